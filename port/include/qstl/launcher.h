@@ -1,0 +1,44 @@
+// The start-menu layer: whether the start-menu UI is up, how the program
+// starts, the start-menu loop, its per-frame tick and event routing. Main
+// thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct VesperEvent;
+
+namespace qstl::launcher {
+
+// 0 boot directly, 1 boot behind the pre-launch screen, 2 run the start menu.
+enum StartMode : int { kBootDirect = 0, kBootPrelaunch = 1, kStartMenu = 2 };
+
+struct StartMenuResult {
+  std::string disc_path;  // empty: the menu closed without a disc
+  bool boot_in_place = false;
+};
+
+// Brings the UI layer up. Without a UI context prints
+// "qstl: launcher UI unavailable", shows the window and returns false.
+bool init_ui();
+bool ui_up();
+// The command-line disc path, else a remembered disc that probes valid.
+std::string disc_path();
+int start_mode();
+StartMenuResult run_start_menu(const std::function<bool()>& frame);
+bool start_menu_frame();
+void show_prelaunch_boot();
+void tick();
+void route_sdl_event(const void* sdl_event);
+void route_runtime_event(const VesperEvent& event);
+bool ui_holds_game();
+bool prelaunch_interactive();
+bool prelaunch_done();
+// Saves the settings file when it was loaded and shuts the UI layer down.
+void shutdown_ui();
+bool log_fps_enabled();
+
+// QSTL_FORCE_LAUNCHER is set, not empty and not exactly "0".
+bool force_launcher_env();
+
+}  // namespace qstl::launcher

@@ -1,0 +1,147 @@
+// The start-menu layer. The start-menu documents come with the UI layer;
+// until a UI context exists the program always boots directly and only the
+// fullscreen keys are routed.
+#include "qstl/launcher.h"
+
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_keyboard.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "qstl/runtime/startup_args.h"
+#include "qstl/settings/settings.h"
+#include "vesper/vesper.h"
+#include "vesper/window.h"
+
+namespace qstl::launcher {
+namespace {
+
+// Main-thread state of the start-menu layer.
+bool g_ui_up = false;
+bool g_window_shown = false;
+bool g_tick_ran = false;
+bool g_prelaunch_done = false;
+
+// Whether the UI back end offers a context to draw documents in. The UI
+// layer provides one once it exists.
+bool ui_context_available() { return false; }
+
+void show_window_once() {
+  if (g_window_shown) return;
+  g_window_shown = true;
+  vesper::window::show_window();
+  if (SDL_Window* window = vesper::window::get_sdl_window(); window != nullptr) {
+    SDL_SyncWindow(window);
+  }
+}
+
+// Probes a remembered disc image. Verification comes with the disc check;
+// until then a remembered disc is never taken as valid, so the menu shows.
+bool probe_valid(const std::string& path) { return false; }
+
+}  // namespace
+
+bool init_ui() {
+  if (!ui_context_available()) {
+    std::fprintf(stderr, "qstl: launcher UI unavailable\n");
+    show_window_once();
+    return false;
+  }
+  g_ui_up = true;
+  if (start_mode() == kBootDirect) {
+    show_window_once();
+  }
+  return true;
+}
+
+bool ui_up() { return g_ui_up; }
+
+std::string disc_path() {
+  const auto& args = qstl::startup::args();
+  if (!args.disc_path.empty()) {
+    return args.disc_path;
+  }
+  const std::string& remembered = qstl::settings().backend.discPath;
+  if (!remembered.empty() && probe_valid(remembered)) {
+    return remembered;
+  }
+  return {};
+}
+
+bool force_launcher_env() {
+  const char* value = std::getenv("QSTL_FORCE_LAUNCHER");
+  return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+int start_mode() {
+  if (!g_ui_up) {
+    return kBootDirect;
+  }
+  const auto& args = qstl::startup::args();
+  const bool live = qstl::settings().interface.liveBackground;
+  const bool forced = force_launcher_env();
+  const bool has_disc = !disc_path().empty();
+  if (!forced && !args.launcher && has_disc &&
+      (args.play || qstl::settings().backend.skipLauncher)) {
+    return kBootDirect;
+  }
+  if (args.disc_from_command_line) {
+    return kBootPrelaunch;
+  }
+  return live && has_disc ? kBootPrelaunch : kStartMenu;
+}
+
+StartMenuResult run_start_menu(const std::function<bool()>& frame) {
+  if (!g_ui_up) {
+    return {};
+  }
+  StartMenuResult result;
+  while (frame()) {
+  }
+  return result;
+}
+
+bool start_menu_frame() {
+  tick();
+  return true;
+}
+
+void show_prelaunch_boot() {
+  if (!g_ui_up) return;
+  g_prelaunch_done = true;
+}
+
+void tick() {
+  if (!g_ui_up) return;
+  g_tick_ran = true;
+  show_window_once();
+}
+
+void route_sdl_event(const void* sdl_event) {
+  const auto& event = *static_cast<const SDL_Event*>(sdl_event);
+  if (event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat &&
+      (event.key.scancode == SDL_SCANCODE_F11 ||
+       (event.key.scancode == SDL_SCANCODE_RETURN && (event.key.mod & SDL_KMOD_ALT) != 0))) {
+    bool& fullscreen = qstl::settings().video.fullscreen;
+    fullscreen = !fullscreen;
+    vesper::window::set_fullscreen(fullscreen);
+    return;
+  }
+}
+
+void route_runtime_event(const VesperEvent& event) {}
+
+bool ui_holds_game() { return false; }
+bool prelaunch_interactive() { return false; }
+bool prelaunch_done() { return g_prelaunch_done; }
+
+void shutdown_ui() {
+  qstl::save_settings_file();
+  g_ui_up = false;
+}
+
+bool log_fps_enabled() { return qstl::settings().tools.logFps; }
+
+}  // namespace qstl::launcher

@@ -1,0 +1,127 @@
+// The vesper runtime's entry points: start-up and shutdown, the per-frame
+// calls of the host's loops, and the configuration record the host fills.
+// All of these run on the main thread.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+// Graphics back ends. 0 tries only the built-in fallback list.
+enum VesperBackend : uint32_t {
+  kVesperBackendAuto = 0,
+  kVesperBackendD3D11 = 1,
+  kVesperBackendD3D12 = 2,
+  kVesperBackendMetal = 3,
+  kVesperBackendVulkan = 4,
+  kVesperBackendOpenGL = 5,
+  kVesperBackendOpenGLES = 6,
+  kVesperBackendWebGPU = 7,
+  kVesperBackendNull = 8,
+};
+
+// Log levels of the runtime's log: 0 debug, 1 info, 2 warning, 3 error,
+// 4 fatal (a fatal line aborts).
+enum VesperLogLevel : int32_t {
+  kVesperLogDebug = 0,
+  kVesperLogInfo = 1,
+  kVesperLogWarning = 2,
+  kVesperLogError = 3,
+  kVesperLogFatal = 4,
+};
+
+// Sizes of the game window.
+struct VesperWindowSize {
+  int32_t width;               // logical units
+  int32_t height;
+  int32_t framebuffer_width;   // what the game image is rendered at
+  int32_t framebuffer_height;
+  int32_t native_width;        // pixels
+  int32_t native_height;
+  float scale;                 // display scale
+};
+
+using VesperLogCallback = void (*)(int32_t level, const char* module, const char* message,
+                                   uint32_t length);
+using VesperWindowSizeCallback = void (*)(const VesperWindowSize* size);
+
+// What the host asks of the runtime; zero means "default" for every field.
+struct VesperConfig {
+  const char* appName;         // window title and per-user folder name; null: "Vesper"
+  const char* configPath;      // settings-like files; null: SDL's per-user folder
+  const char* dataPath;        // generated files; null: SDL's per-user folder
+  const char* resourcePath;    // files shipped with the program; null: SDL's base path
+  uint32_t desiredBackend;     // VesperBackend tried first
+  uint32_t msaa;               // 0 becomes 1
+  uint16_t maxTextureAnisotropy;  // 0 becomes 16
+  bool vsync;
+  uint8_t windowFlags;         // extra SDL window flags (1: fullscreen)
+  bool allowBackgroundInput;
+  bool pauseOnFocusLost;
+  bool dumpTextures;
+  bool allowCpuAdapter;
+  int32_t windowPosX, windowPosY;      // negative: SDL chooses
+  int32_t windowWidth, windowHeight;   // 0: 1280x960, else at least 640x480
+  const void* iconData;        // RGBA pixels, red in the lowest byte
+  int32_t iconWidth, iconHeight;
+  VesperLogCallback logCallback;       // null: standard error
+  int32_t logLevel;            // VesperLogLevel threshold
+  VesperWindowSizeCallback windowSizeCallback;
+  uint32_t mem1Size;           // emulated main memory, bytes
+  uint32_t mem2Size;           // emulated auxiliary RAM, bytes
+  bool startHidden;            // the host shows the window later
+};
+
+struct VesperInfo {
+  uint32_t backend;            // the back end in use
+  const char* configPath;
+  const char* dataPath;
+  SDL_Window* window;
+  VesperWindowSize windowSize;
+};
+
+// One entry of the event list returned by vesper::update: a kind and the
+// payload it carries (128 bytes, the size of an SDL event).
+enum VesperEventKind : uint32_t {
+  kVesperEventNone = 0,  // ends the list
+  kVesperEventExit = 1,
+  kVesperEventSdlEvent = 2,
+  kVesperEventWindowMoved = 3,
+  kVesperEventWindowResized = 4,
+  kVesperEventControllerAdded = 5,
+  kVesperEventControllerRemoved = 6,
+  kVesperEventPaused = 7,
+  kVesperEventUnpaused = 8,
+  kVesperEventDisplayScaleChanged = 9,
+};
+
+struct VesperEvent {
+  uint32_t kind;
+  alignas(8) unsigned char payload[128];
+};
+
+namespace vesper {
+
+// Starts the runtime: logs "Vesper initializing", creates the window and
+// the graphics device. Every failure is fatal (logged, then abort).
+VesperInfo initialize(const VesperConfig* config);
+// Releases everything in reverse order of start-up. Never throws.
+void shutdown();
+
+// Polls window and input events; the list ends with kind 0 and stays valid
+// until the next call.
+const VesperEvent* update();
+// Opens a graphics frame; false when none can be begun now (retry later).
+bool begin_frame();
+// Closes the begun frame, presenting it when present is set.
+void end_frame(bool present);
+// Whether a frame can be presented now.
+bool can_present();
+// Presents submitted and not yet completed.
+int presents_in_flight();
+
+// The configuration as the runtime uses it (defaults applied).
+const VesperConfig& config();
+uint32_t get_backend();
+
+}  // namespace vesper
