@@ -1,0 +1,47 @@
+// Environment value translations.
+#include "settings/env_translate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qstl::settings_detail;
+
+struct Case {
+  uint8_t kind;
+  const char* text;
+  std::optional<std::string> expected;
+};
+
+TEST(EnvTranslate, Table) {
+  const Case cases[] = {
+      {kEnvText, "wss://x", "wss://x"},
+      // Only "0" means false.
+      {kEnvFlag, "0", "false"},
+      {kEnvFlag, "false", "true"},
+      {kEnvFlag, "no", "true"},
+      {kEnvFlag, "1", "true"},
+      {kEnvPercentFactor, "1.5", "150"},
+      {kEnvPercentFactor, "0", "0"},
+      {kEnvPercentFactor, "-0", "0"},
+      {kEnvPercentFactor, "200", "20000"},  // the setting's range clamps later
+      {kEnvPercentFactor, "0.005", "1"},    // halves round away from zero
+      {kEnvPercentFactor, "2x", "200"},     // read from the start
+      {kEnvPercentFactor, "-1", std::nullopt},
+      {kEnvPercentFactor, "abc", std::nullopt},
+      {kEnvPercentFactor, "inf", std::nullopt},
+      {kEnvFirstNumber, "1920x1080", "1920"},
+      {kEnvSecondNumber, "1920X1080", "1080"},
+      {kEnvSecondNumber, "1920*1080", "1080"},
+      {kEnvFirstNumber, "1920,1080", "1920"},
+      {kEnvSecondNumber, "100x100junk", "100"},
+      {kEnvFirstNumber, "1920 1080", std::nullopt},
+      {kEnvSecondNumber, "1920", std::nullopt},
+      {9, "x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(translate_env(c.kind, c.text), c.expected) << int(c.kind) << " " << c.text;
+  }
+}
+
+}  // namespace
