@@ -133,14 +133,14 @@ bool retrace_pass(SchedulerLock& lock) {
     if (now > due + step + kRetraceRestartLagNs) s.next_retrace_time = now + kRetracePeriodNs;
   }
 
-  if (counted || alarm_due(lock, clock) || !s.host_interrupts.empty()) {
-    s.pending.store(true);
-    // A current thread delivers them itself at its next safe point.
-    if (s.current == nullptr) {
-      dispatch_interrupts(lock);
-      s.deferred_reschedule = false;
-      if (s.current == nullptr) switch_thread(lock, nullptr);
-    }
+  if (counted || alarm_due(lock, clock) || !s.host_interrupts.empty()) s.pending.store(true);
+  // A current thread delivers the interrupts itself at its next safe point.
+  // With none current they run here, and the processor goes to the best
+  // eligible thread (one that became ready from a host thread, too).
+  if (s.current == nullptr) {
+    dispatch_interrupts(lock);
+    s.deferred_reschedule = false;
+    if (s.current == nullptr) switch_thread(lock, nullptr);
   }
   return true;
 }

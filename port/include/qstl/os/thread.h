@@ -21,6 +21,7 @@ namespace qstl::os {
 struct Context {
   alignas(8) std::uint8_t bytes[712];
 };
+static_assert(sizeof(Context) == 712);
 
 struct Thread;
 
