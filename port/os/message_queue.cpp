@@ -1,10 +1,11 @@
 // The console's message queues: a ring of pointer-sized messages in the
 // caller's array, with senders and receivers sleeping on thread queues.
+#include "qstl/os/sync.h"
+
 #include <cstring>
 
 #include "os/scheduler.h"
 #include "qstl/os/interrupt.h"
-#include "qstl/os/sync.h"
 
 namespace qstl::os {
 namespace {

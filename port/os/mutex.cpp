@@ -1,9 +1,10 @@
 // The console's recursive mutexes and conditions on thread queues.
+#include "qstl/os/sync.h"
+
 #include <cstring>
 
 #include "os/scheduler.h"
 #include "qstl/os/interrupt.h"
-#include "qstl/os/sync.h"
 
 namespace qstl::os {
 namespace {

@@ -1,7 +1,7 @@
 // Host thread services of the OS emulation on POSIX hosts.
-#include <unistd.h>
+#include "os/scheduler.h"  // declares both functions
 
-#include "os/scheduler.h"
+#include <unistd.h>
 
 namespace qstl::os {
 

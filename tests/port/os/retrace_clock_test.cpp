@@ -112,18 +112,19 @@ TEST_F(RetraceClockTest, EachCountedRetraceConsumesAtMostOneMillisecondOfSlew) {
 
 TEST_F(RetraceClockTest, LateWakeUpsCatchUpFivePeriodsAtMostThenRestart) {
   struct Row {
-    std::int64_t late_periods;
+    std::int64_t late;          // how long after the due time the thread wakes
     int counted_without_waiting;
     std::int64_t next_after_wake;  // when the first waited-for retrace comes
   };
   const Row rows[] = {
-      {3, 4, P},       // the due retrace and the three missed ones
-      {5, 6, P},       // still caught up
-      {10, 1, P},      // one retrace, then the schedule restarts from now
+      {3 * P + P / 2, 4, P - P / 2},  // the due retrace and the three missed ones
+      {5 * P, 6, P},              // five periods behind: still caught up
+      {5 * P + 1, 1, P},          // further: one retrace, then restart from now
+      {10 * P, 1, P},
   };
   for (const Row& row : rows) {
     testing::reset(&clock_);
-    const std::int64_t woke = clock_.now_ns() + P + row.late_periods * P;
+    const std::int64_t woke = clock_.now_ns() + P + row.late;
     clock_.set(woke);
     const int sleeps = clock_.sleeps();
     int counted = 0;
@@ -131,10 +132,8 @@ TEST_F(RetraceClockTest, LateWakeUpsCatchUpFivePeriodsAtMostThenRestart) {
       retrace_pass_on_host_thread();
       if (clock_.sleeps() == sleeps) ++counted;
     }
-    EXPECT_EQ(counted, row.counted_without_waiting) << row.late_periods << " periods late";
-    const std::int64_t expected_next =
-        row.late_periods > 5 ? woke + row.next_after_wake : woke + (P - 0);
-    EXPECT_EQ(clock_.now_ns(), expected_next) << row.late_periods << " periods late";
+    EXPECT_EQ(counted, row.counted_without_waiting) << row.late << " ns late";
+    EXPECT_EQ(clock_.now_ns(), woke + row.next_after_wake) << row.late << " ns late";
   }
 }
 
