@@ -1,14 +1,21 @@
-// The runtime's start-up, shutdown and per-frame entry points.
-#include "vesper/vesper.h"
-
+// The runtime's start-up, shutdown and run-time setters.
 #include <SDL3/SDL.h>
-#include <pthread.h>
 
-#include <atomic>
-#include <cstring>
+#include <string>
 
 #include "core/core_log.h"
+#include "core/fifo_hooks.h"
+#include "core/runtime_state.h"
+#include "gfx/frame/frame.h"
+#include "gfx/frame/render_worker.h"
+#include "vesper/gpu/gpu.h"
+#include "vesper/thread_settings.h"
+#include "vesper/ui/imgui.h"
+#include "vesper/ui/rml.h"
+#include "vesper/vesper.h"
+#include "vesper/webgpu/webgpu.h"
 #include "vesper/window.h"
+#include "window/controller_hooks.h"
 
 namespace vesper {
 namespace {
@@ -16,136 +23,143 @@ namespace {
 constexpr uint32_t kFallbackBackends[] = {kVesperBackendD3D12, kVesperBackendVulkan,
                                           kVesperBackendD3D11, kVesperBackendNull};
 
-// Program-wide runtime state between initialize and shutdown; main thread
-// only except the presents counter.
-struct Runtime {
-  VesperConfig config{};
-  bool first_update = false;
-  bool frame_begun = false;
-  std::atomic<int> presents_in_flight{0};
-};
+// The strings are owned by the runtime for the rest of the process.
+const char* duplicate(const char* text) { return SDL_strdup(text); }
 
-Runtime& runtime() {
-  static Runtime* r = new Runtime();  // lives until exit, never destroyed
-  return *r;
+const char* per_user_folder(const char* app_name) {
+  const char* folder = SDL_GetPrefPath(nullptr, app_name);
+  return folder != nullptr ? folder : duplicate("");
 }
 
-const char* duplicate(const char* text) { return text != nullptr ? SDL_strdup(text) : nullptr; }
-
-// Brings the graphics device up for a back end on the current window. Only
-// the Null back end, which draws through an SDL renderer, exists so far.
-bool bring_up_device(uint32_t backend) { return backend == kVesperBackendNull; }
-
-bool try_backend(uint32_t backend) {
-  if (!window::create_window(backend)) {
-    return false;
-  }
-  if (!bring_up_device(backend)) {
-    window::destroy_window();
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-const VesperConfig& config() { return runtime().config; }
-uint32_t get_backend() { return runtime().config.desiredBackend; }
-
-VesperInfo initialize(const VesperConfig* host_config) {
-  Runtime& r = runtime();
-  r.config = *host_config;
-  VesperConfig& c = r.config;
-  core::log_info("Vesper initializing");
-
+void apply_defaults(VesperConfig& c) {
   c.appName = duplicate(c.appName != nullptr ? c.appName : "Vesper");
-  c.configPath = c.configPath != nullptr ? duplicate(c.configPath) : SDL_GetPrefPath(nullptr, c.appName);
-  c.dataPath = c.dataPath != nullptr ? duplicate(c.dataPath) : SDL_GetPrefPath(nullptr, c.appName);
-  c.resourcePath = c.resourcePath != nullptr ? duplicate(c.resourcePath) : duplicate(SDL_GetBasePath());
+  c.configPath = c.configPath != nullptr ? duplicate(c.configPath) : per_user_folder(c.appName);
+  c.dataPath = c.dataPath != nullptr ? duplicate(c.dataPath) : per_user_folder(c.appName);
+  const char* base = SDL_GetBasePath();
+  c.resourcePath = duplicate(c.resourcePath != nullptr ? c.resourcePath : (base != nullptr ? base : ""));
   if (c.msaa == 0) c.msaa = 1;
   if (c.maxTextureAnisotropy == 0) c.maxTextureAnisotropy = 16;
+}
 
-  if (!window::initialize()) {
-    core::log_fatal("Error initializing window");
+// Window, then device; a back end whose device fails gets its window
+// destroyed. A window whose creation failed needs no destroying.
+bool try_backend(uint32_t backend, bool allow_cpu_adapter) {
+  if (!window::create_window(backend)) return false;
+  if (gpu::initialize(backend, allow_cpu_adapter)) return true;
+  window::destroy_window();
+  return false;
+}
+
+uint32_t choose_backend(const VesperConfig& c) {
+  if (c.desiredBackend != kVesperBackendAuto && try_backend(c.desiredBackend, c.allowCpuAdapter)) {
+    return c.desiredBackend;
   }
+  for (uint32_t backend : kFallbackBackends) {
+    if (try_backend(backend, c.allowCpuAdapter)) return backend;
+  }
+  core::kLog.fatal("Error creating window: {}", SDL_GetError());
+}
+
+VesperInfo initialize_unguarded(const VesperConfig* host_config) {
+  core::RuntimeState& r = core::runtime();
+  r.config = *host_config;
+  VesperConfig& c = r.config;
+  set_log_callback(c.logCallback);
+  set_log_level(c.logLevel);
+  core::kLog.info("Vesper initializing");
+  log_system_info();
+  apply_defaults(c);
+
+  if (!window::initialize()) core::kLog.fatal("Error initializing window");
   const uint32_t base = SDL_RegisterEvents(2);
-  if (base == 0) {
-    core::log_fatal("Failed to allocate user events: {}", SDL_GetError());
-  }
+  if (base == 0) core::kLog.fatal("Failed to allocate user events: {}", SDL_GetError());
   window::set_user_event_base(base);
-  if (!window::add_event_watch()) {
-    core::log_fatal("Error initializing SDL event watch");
-  }
+  if (!window::add_event_watch()) core::kLog.fatal("Error initializing SDL event watch");
 
-  uint32_t chosen = kVesperBackendAuto;
-  if (c.desiredBackend != kVesperBackendAuto && try_backend(c.desiredBackend)) {
-    chosen = c.desiredBackend;
-  } else {
-    for (uint32_t backend : kFallbackBackends) {
-      if (try_backend(backend)) {
-        chosen = backend;
-        break;
-      }
-    }
+  const uint32_t chosen = choose_backend(c);
+  if (gpu::adapter_backend_type() == WGPUBackendType_Null && !window::create_renderer()) {
+    core::kLog.fatal("Failed to initialize SDL renderer: {}", SDL_GetError());
   }
-  if (chosen == kVesperBackendAuto) {
-    core::log_fatal("Error creating window: {}", SDL_GetError());
-  }
-  if (chosen == kVesperBackendNull && !window::create_renderer()) {
-    core::log_fatal("Failed to initialize SDL renderer: {}", SDL_GetError());
-  }
-  if (!c.startHidden) {
-    window::show_window();
-  }
-  pthread_setname_np(pthread_self(), "Main thread");
+  if (!c.startHidden) window::show_window();
+  apply_thread_settings({"Main thread", 1, 1});
 
+  gfx::initialize();
+  core::fifo_hooks::init();
+  imgui::initialize();
   const VesperWindowSize size = window::get_window_size();
-  core::log_info("Using framebuffer size {}x{} scale {}", size.framebuffer_width,
-                 size.framebuffer_height, size.scale);
-  if (c.windowSizeCallback != nullptr) {
-    c.windowSizeCallback(&size);
-  }
+  core::kLog.info("Using framebuffer size {}x{} scale {}", size.framebuffer_width,
+                  size.framebuffer_height, size.scale);
+  if (c.windowSizeCallback != nullptr) c.windowSizeCallback(&size);
+  imgui::initialize_backends();
+  rmlui::initialize(size);
+
   r.first_update = true;
+  r.initialized = true;
   c.desiredBackend = chosen;
   return VesperInfo{chosen, c.configPath, c.dataPath, window::get_sdl_window(), size};
 }
 
-void shutdown() {
+void shutdown_unguarded() {
+  core::RuntimeState& r = core::runtime();
+  if (!r.initialized) return;
+  core::fifo_hooks::shutdown();
+  gfx::wait_idle();
+  rmlui::shutdown();
+  imgui::shutdown();
+  gfx::shutdown();
+  gpu::shutdown();
+  window::controller_hooks::shutdown();
   window::shutdown();
+  r.initialized = false;
+  r.first_update = false;
+  r.frame_open = false;
+  r.presents_in_flight.store(0);
+  r.pending_viewport_mode.store(-1);
 }
 
-const VesperEvent* update() {
-  runtime().first_update = false;
-  return window::poll_events();
+}  // namespace
+
+namespace core {
+
+RuntimeState& runtime() {
+  static RuntimeState* r = new RuntimeState();  // never destroyed
+  return *r;
 }
 
-bool begin_frame() {
-  Runtime& r = runtime();
-  if (r.frame_begun || window::is_paused()) {
-    return false;
-  }
-  r.frame_begun = true;
-  return true;
+}  // namespace core
+
+// No exception may leave start-up or shutdown: noexcept turns one into
+// std::terminate.
+VesperInfo initialize(const VesperConfig* config) noexcept { return initialize_unguarded(config); }
+void shutdown() noexcept { shutdown_unguarded(); }
+
+const VesperConfig& config() { return core::runtime().config; }
+uint32_t get_backend() { return core::runtime().config.desiredBackend; }
+
+const uint32_t* get_fallback_backends(uint32_t* count) {
+  if (count != nullptr) *count = static_cast<uint32_t>(std::size(kFallbackBackends));
+  return kFallbackBackends;
 }
 
-void end_frame(bool present) {
-  Runtime& r = runtime();
-  if (!r.frame_begun) {
-    return;
-  }
-  r.frame_begun = false;
-  SDL_Renderer* renderer = window::get_sdl_renderer();
-  if (present && renderer != nullptr) {
-    r.presents_in_flight.fetch_add(1);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
-    r.presents_in_flight.fetch_sub(1);
-  }
+void set_pause_on_focus_lost(bool pause) { core::runtime().config.pauseOnFocusLost = pause; }
+
+bool set_background_input(bool allow) {
+  core::runtime().config.allowBackgroundInput = allow;
+  return SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, allow ? "1" : "0");
 }
 
-bool can_present() { return window::is_presentable() && !runtime().frame_begun; }
+void set_pipeline_creation_mode(uint8_t mode) { core::runtime().pipeline_creation_mode.store(mode); }
+uint8_t pipeline_creation_mode() { return core::runtime().pipeline_creation_mode.load(); }
 
-int presents_in_flight() { return runtime().presents_in_flight.load(); }
+void set_viewport_mode(int32_t mode) { core::runtime().pending_viewport_mode.store(mode); }
+
+void set_aspect_ratio(int32_t width, int32_t height) {
+  window::set_aspect_override(width < 1 || height < 1
+                                  ? 0.0f
+                                  : static_cast<float>(width) / static_cast<float>(height));
+}
+
+void clear_aspect_ratio() { window::set_aspect_override(0.0f); }
+void set_internal_resolution(float factor) { window::set_internal_resolution(factor); }
 
 }  // namespace vesper

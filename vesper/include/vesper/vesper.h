@@ -102,26 +102,62 @@ struct VesperEvent {
 
 namespace vesper {
 
-// Starts the runtime: logs "Vesper initializing", creates the window and
-// the graphics device. Every failure is fatal (logged, then abort).
-VesperInfo initialize(const VesperConfig* config);
-// Releases everything in reverse order of start-up. Never throws.
-void shutdown();
+// Starts the runtime on the main thread: host description, window, the
+// first back end whose device comes up (desiredBackend first, then the
+// fallback list), renderer and render worker, command FIFO, UI back ends.
+// Every failure is fatal (logged, then abort); a returning call has them all.
+VesperInfo initialize(const VesperConfig* config) noexcept;
+// Stops the FIFO, waits for the render worker, then releases the UI back
+// ends, renderer, device, controllers and window in that order. Never throws.
+void shutdown() noexcept;
 
-// Polls window and input events; the list ends with kind 0 and stays valid
-// until the next call.
-const VesperEvent* update();
-// Opens a graphics frame; false when none can be begun now (retry later).
+// Polls window and input events; blocks for one event while the window is
+// paused. The list ends with kind 0 and stays valid until the next call.
+const VesperEvent* update() noexcept;
+// Opens a graphics frame; false when none can be drawn now (not
+// presentable, paused, no surface, no free frame slot).
 bool begin_frame();
-// Closes the begun frame, presenting it when present is set.
-void end_frame(bool present);
-// Whether a frame can be presented now.
+// Closes the begun frame and hands it to the render worker; presents it
+// when present is set.
+void end_frame(bool present) noexcept;
+// Publishes the FIFO and reports whether the frame being recorded can show
+// the previous picture again.
+bool hold_frame();
+// Whether the window can be presented now and is not paused.
 bool can_present();
-// Presents submitted and not yet completed.
+// Presents queued and not yet submitted.
 int presents_in_flight();
 
 // The configuration as the runtime uses it (defaults applied).
 const VesperConfig& config();
+// The back end chosen at start-up.
 uint32_t get_backend();
+// The built-in fallback list (D3D12, Vulkan, D3D11, Null); writes its
+// length to count when given.
+const uint32_t* get_fallback_backends(uint32_t* count);
+
+// Run-time setters; main thread.
+void set_pause_on_focus_lost(bool pause);
+// Returns SDL's result of setting the background-events hint.
+bool set_background_input(bool allow);
+// Present resampler: 0 bilinear, 1 area average; other values select 0.
+void set_resampler(uint32_t mode);
+uint32_t get_resampler();
+// Sample count: below 4 selects 1, else 4; applied at the next surface
+// reconfiguration.
+void set_msaa(uint32_t samples);
+void set_vsync(bool vsync);
+// 0 becomes 1, above 16 becomes 16.
+void set_anisotropy(uint16_t anisotropy);
+void set_pipeline_creation_mode(uint8_t mode);
+uint8_t pipeline_creation_mode();
+// Viewport mode applied by the next update (0 fits the game image to the
+// video mode's aspect).
+void set_viewport_mode(int32_t mode);
+// Aspect override of the framebuffer (width / height; 0 when either is
+// below 1) and internal-resolution factor (negative becomes 0: none).
+void set_aspect_ratio(int32_t width, int32_t height);
+void clear_aspect_ratio();
+void set_internal_resolution(float factor);
 
 }  // namespace vesper

@@ -1,0 +1,100 @@
+// The host's per-frame entry points: event poll, frame begin and end, the
+// hold-frame path and the presents-in-flight counter.
+#include <memory>
+
+#include "core/core_log.h"
+#include "core/fifo_hooks.h"
+#include "core/runtime_state.h"
+#include "gfx/frame/frame.h"
+#include "gfx/frame/texture_hooks.h"
+#include "gpu/present_frame.h"
+#include "vesper/gpu/gpu.h"
+#include "vesper/gpu/present.h"
+#include "vesper/ui/imgui.h"
+#include "vesper/ui/rml.h"
+#include "vesper/vesper.h"
+#include "vesper/window.h"
+#include "window/controller_hooks.h"
+
+namespace vesper {
+namespace {
+
+const VesperEvent* update_unguarded() {
+  core::RuntimeState& r = core::runtime();
+  if (r.first_update) {
+    r.first_update = false;
+    window::controller_hooks::init_input_subsystems();
+  }
+  const int32_t mode = r.pending_viewport_mode.exchange(-1);
+  if (mode != -1) {
+    r.viewport_mode = mode;
+    window::set_fit_to_video_mode(mode == 0);
+  }
+  return window::poll_events();
+}
+
+void end_frame_unguarded(bool present) {
+  core::RuntimeState& r = core::runtime();
+  r.frame_open = false;
+  core::fifo_hooks::publish();
+  core::fifo_hooks::end_frame();
+  gfx::texture_hooks::end_frame();
+  gfx::finish();
+  imgui::DrawData draw_data = imgui::end_frame();
+
+  const gpu::RenderTargetRef image = gpu::resolved_target();
+  const uint32_t W = gpu::surface_width(), H = gpu::surface_height();
+  const gpu::Viewport box = gpu::letterbox(W, H, image.width, image.height);
+  rmlui::Layer layer;
+  if (rmlui::is_active()) layer = rmlui::render_layer(W, H, box);
+  if (present) r.presents_in_flight.fetch_add(1);
+
+  auto frame = std::make_shared<gpu::PresentFrame>();
+  frame->present = present;
+  frame->layer.reset(layer.bind_group);
+  frame->overlay = layer.overlay;
+  frame->letterbox = box;
+  frame->draw_data = std::move(draw_data);
+  gfx::end_frame([frame](WGPUCommandEncoder encoder, gfx::AfterSubmitList& callbacks) {
+    gpu::run_present(*frame, encoder, callbacks);
+    if (frame->present) core::runtime().presents_in_flight.fetch_sub(1);
+    // The layer, views and draw data go with the last reference.
+    frame->layer.reset();
+    frame->draw_data.reset();
+  });
+}
+
+}  // namespace
+
+const VesperEvent* update() noexcept { return update_unguarded(); }
+
+bool begin_frame() {
+  core::RuntimeState& r = core::runtime();
+  if (!window::is_presentable()) {
+    gpu::release_surface();
+    return false;
+  }
+  if (window::is_paused()) return false;
+  if (!gpu::has_surface() && (!gpu::reconfigure(true) || !gpu::has_surface())) return false;
+  imgui::new_frame(window::get_window_size());
+  if (!gfx::begin_frame()) {
+    imgui::cancel_frame();
+    return false;
+  }
+  core::fifo_hooks::begin_frame();
+  r.frame_open = true;
+  return true;
+}
+
+void end_frame(bool present) noexcept { end_frame_unguarded(present); }
+
+bool hold_frame() {
+  core::fifo_hooks::publish();
+  return gfx::prepare_hold_frame();
+}
+
+bool can_present() { return window::is_presentable() && !window::is_paused(); }
+
+int presents_in_flight() { return core::runtime().presents_in_flight.load(); }
+
+}  // namespace vesper

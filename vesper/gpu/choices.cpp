@@ -1,0 +1,162 @@
+// Surface format, present mode, sample count, anisotropy, limit and
+// feature choices, and the names of WebGPU values in log lines.
+#include "vesper/gpu/choices.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "vesper/vesper.h"
+#include "vesper/webgpu/webgpu.h"
+
+namespace vesper::gpu {
+namespace {
+
+template <size_t N>
+const char* lookup(const char* const (&names)[N], uint32_t index) {
+  return index < N ? names[index] : "";
+}
+
+bool offered(const uint32_t* values, size_t count, uint32_t value) {
+  return std::find(values, values + count, value) != values + count;
+}
+
+}  // namespace
+
+uint32_t backend_type_for(uint32_t backend) {
+  switch (backend) {
+    case kVesperBackendD3D11: return WGPUBackendType_D3D11;
+    case kVesperBackendD3D12: return WGPUBackendType_D3D12;
+    case kVesperBackendMetal: return WGPUBackendType_Metal;
+    case kVesperBackendVulkan: return WGPUBackendType_Vulkan;
+    case kVesperBackendOpenGL: return WGPUBackendType_OpenGL;
+    case kVesperBackendOpenGLES: return WGPUBackendType_OpenGLES;
+    case kVesperBackendWebGPU: return WGPUBackendType_WebGPU;
+    default: return WGPUBackendType_Null;
+  }
+}
+
+uint32_t choose_surface_format(const uint32_t* formats, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t format = formats[i];
+    if (format == WGPUTextureFormat_RGBA8UnormSrgb) format = WGPUTextureFormat_RGBA8Unorm;
+    if (format == WGPUTextureFormat_BGRA8UnormSrgb) format = WGPUTextureFormat_BGRA8Unorm;
+    if (format == WGPUTextureFormat_RGBA8Unorm || format == WGPUTextureFormat_BGRA8Unorm) {
+      return format;
+    }
+  }
+  return count > 0 ? formats[0] : WGPUTextureFormat_Undefined;
+}
+
+uint32_t choose_present_mode(const uint32_t* modes, size_t count, bool vsync, bool metal) {
+  if (vsync) {
+    return offered(modes, count, WGPUPresentMode_FifoRelaxed) ? WGPUPresentMode_FifoRelaxed
+                                                               : WGPUPresentMode_Fifo;
+  }
+  if (!metal && offered(modes, count, WGPUPresentMode_Mailbox)) return WGPUPresentMode_Mailbox;
+  if (offered(modes, count, WGPUPresentMode_Immediate)) return WGPUPresentMode_Immediate;
+  return WGPUPresentMode_Fifo;
+}
+
+uint32_t clamp_sample_count(uint32_t samples) { return samples < 4 ? 1 : 4; }
+
+uint16_t clamp_anisotropy(uint16_t anisotropy) {
+  return std::clamp<uint16_t>(anisotropy, 1, 16);
+}
+
+uint32_t uniform_offset_alignment(uint32_t adapter_value) { return std::max(adapter_value, 64u); }
+uint32_t storage_offset_alignment(uint32_t adapter_value) { return std::max(adapter_value, 16u); }
+
+FeatureChoice choose_features(const uint32_t* features, size_t count) {
+  FeatureChoice choice;
+  for (size_t i = 0; i < count; ++i) {
+    switch (features[i]) {
+      case WGPUFeatureName_CoreFeaturesAndLimits: choice.core_features = true; break;
+      case WGPUFeatureName_TextureCompressionBC: choice.bc_compression = true; break;
+      case WGPUFeatureName_TextureCompressionASTC: choice.astc_compression = true; break;
+      case WGPUFeatureName_DualSourceBlending: choice.dual_source_blending = true; break;
+      // This Dawn build has no TextureComponentSwizzle feature: the flag stays
+      // clear and texture formats are chosen without swizzles.
+      default: continue;
+    }
+    choice.requested.push_back(features[i]);
+  }
+  return choice;
+}
+
+const char* backend_type_name(uint32_t value) {
+  static constexpr const char* kNames[] = {"Undefined", "Null",  "WebGPU", "D3D11",   "D3D12",
+                                           "Metal",     "Vulkan", "OpenGL", "OpenGLES"};
+  return lookup(kNames, value);
+}
+
+const char* adapter_type_name(uint32_t value) {
+  static constexpr const char* kNames[] = {"DiscreteGPU", "IntegratedGPU", "CPU", "Unknown"};
+  return value >= 1 ? lookup(kNames, value - 1) : "";
+}
+
+const char* present_mode_name(uint32_t value) {
+  static constexpr const char* kNames[] = {"Undefined", "Fifo", "FifoRelaxed", "Immediate",
+                                           "Mailbox"};
+  return lookup(kNames, value);
+}
+
+const char* feature_level_name(uint32_t value) {
+  static constexpr const char* kNames[] = {"Undefined", "Compatibility", "Core"};
+  return lookup(kNames, value);
+}
+
+const char* power_preference_name(uint32_t value) {
+  static constexpr const char* kNames[] = {"Undefined", "LowPower", "HighPerformance"};
+  return lookup(kNames, value);
+}
+
+const char* wait_status_name(uint32_t value) {
+  static constexpr const char* kNames[] = {"Success", "TimedOut", "Error"};
+  return value >= 1 ? lookup(kNames, value - 1) : "";
+}
+
+const char* request_adapter_status_name(uint32_t value) {
+  static constexpr const char* kNames[] = {"Success", "CallbackCancelled", "Unavailable", "Error"};
+  return value >= 1 ? lookup(kNames, value - 1) : "";
+}
+
+const char* surface_texture_status_name(uint32_t value) {
+  static constexpr const char* kNames[] = {"SuccessOptimal", "SuccessSuboptimal", "Timeout",
+                                           "Outdated",       "Lost",              "Error"};
+  return value >= 1 ? lookup(kNames, value - 1) : "";
+}
+
+const char* feature_name(uint32_t value) {
+  // This build's numbering (1 to 18).
+  static constexpr const char* kNames[] = {"",
+                                           "DepthClipControl",
+                                           "Depth32FloatStencil8",
+                                           "TimestampQuery",
+                                           "TextureCompressionBC",
+                                           "TextureCompressionBCSliced3D",
+                                           "TextureCompressionETC2",
+                                           "TextureCompressionASTC",
+                                           "TextureCompressionASTCSliced3D",
+                                           "IndirectFirstInstance",
+                                           "ShaderF16",
+                                           "RG11B10UfloatRenderable",
+                                           "BGRA8UnormStorage",
+                                           "Float32Filterable",
+                                           "Float32Blendable",
+                                           "ClipDistances",
+                                           "DualSourceBlending",
+                                           "Subgroups",
+                                           "CoreFeaturesAndLimits"};
+  return lookup(kNames, value);
+}
+
+const char* texture_format_name(uint32_t value) {
+#define VESPER_FORMAT(name) #name,
+  static constexpr const char* kNames[] = {
+#include "gpu/texture_formats.def"
+  };
+#undef VESPER_FORMAT
+  return lookup(kNames, value);
+}
+
+}  // namespace vesper::gpu
