@@ -20,7 +20,7 @@ constexpr core::LogModule kLog{"vesper::gpu"};
 
 void set_surface(WGPUSurface surface) {
   GpuState& s = state();
-  if (s.surface) wgpuSurfaceUnconfigure(s.surface.get());
+  if (s.surface && s.surface_width != 0) wgpuSurfaceUnconfigure(s.surface.get());
   s.surface.reset(surface);
   s.surface_alive.store(surface != nullptr);
   s.surface_width = s.surface_height = 0;

@@ -1,0 +1,159 @@
+// What the program's window shows under Xvfb after real presents: the game
+// image cleared to a known colour, letterboxed by a 16:9 aspect override in
+// a 4:3 window. The screen is grabbed over X11 and kept as a PNG artefact
+// in the build folder (test-artifacts/window_screenshot.png).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "gfx/frame/frame.h"
+#include "gfx/frame/render_worker.h"
+#include "gpu_fixture.h"
+#include "vesper/window.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace vesper::test {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The X server's screen contents, read through a libX11 loaded at run time.
+class ScreenGrabber {
+ public:
+  ScreenGrabber() {
+    library_ = dlopen("libX11.so.6", RTLD_NOW);
+    if (library_ == nullptr) return;
+    open_ = reinterpret_cast<decltype(open_)>(dlsym(library_, "XOpenDisplay"));
+    close_ = reinterpret_cast<decltype(close_)>(dlsym(library_, "XCloseDisplay"));
+    get_image_ = reinterpret_cast<decltype(get_image_)>(dlsym(library_, "XGetImage"));
+    if (open_ != nullptr) display_ = open_(nullptr);
+  }
+  ~ScreenGrabber() {
+    if (display_ != nullptr) close_(display_);
+    if (library_ != nullptr) dlclose(library_);
+  }
+  bool ok() const { return display_ != nullptr && get_image_ != nullptr; }
+
+  std::vector<Rgb> grab(int width, int height) {
+    XImage* image = get_image_(display_, DefaultRootWindow(display_), 0, 0, width, height,
+                               AllPlanes, ZPixmap);
+    std::vector<Rgb> pixels;
+    if (image == nullptr) return pixels;
+    pixels.reserve(size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        pixels.push_back({int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)});
+      }
+    }
+    XDestroyImage(image);
+    return pixels;
+  }
+
+ private:
+  void* library_ = nullptr;
+  Display* (*open_)(const char*) = nullptr;
+  int (*close_)(Display*) = nullptr;
+  XImage* (*get_image_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) =
+      nullptr;
+  Display* display_ = nullptr;
+};
+
+void put_u32(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  put_u32(out, uint32_t(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  put_u32(out, uint32_t(crc32(0, &out[start], uInt(out.size() - start))));
+}
+
+// An 8-bit RGB PNG of the pixels.
+bool write_png(const std::filesystem::path& path, const std::vector<Rgb>& pixels, int width,
+               int height) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < width; ++x) {
+      const Rgb& p = pixels[size_t(y) * width + x];
+      raw.insert(raw.end(), {uint8_t(p.r), uint8_t(p.g), uint8_t(p.b)});
+    }
+  }
+  uLongf packed_size = compressBound(uLong(raw.size()));
+  std::vector<uint8_t> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 6) != Z_OK) return false;
+  packed.resize(packed_size);
+  std::vector<uint8_t> header;
+  put_u32(header, uint32_t(width));
+  put_u32(header, uint32_t(height));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
+  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  put_chunk(file, "IHDR", header);
+  put_chunk(file, "IDAT", packed);
+  put_chunk(file, "IEND", {});
+  std::filesystem::create_directories(path.parent_path());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+bool near(const Rgb& p, const Rgb& q) {
+  return std::abs(p.r - q.r) <= 1 && std::abs(p.g - q.g) <= 1 && std::abs(p.b - q.b) <= 1;
+}
+
+TEST(PresentScreenshot, WindowShowsTheClearedLetterboxedImage) {
+  ScreenGrabber grabber;
+  if (!grabber.ok()) GTEST_SKIP() << "no X display";
+  VesperConfig config = vulkan_config();
+  const VesperInfo info = vesper::initialize(&config);
+  ASSERT_EQ(info.backend, uint32_t{kVesperBackendVulkan});
+  gfx::set_clear_color(0.2f, 0.4f, 0.8f, 1.0f);
+  set_aspect_ratio(16, 9);
+  std::vector<Rgb> pixels;
+  const Rgb blue{51, 102, 204}, black{0, 0, 0};
+  const int width = info.windowSize.native_width, height = info.windowSize.native_height;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    update();  // applies the deferred resize
+    if (begin_frame()) end_frame(true);
+    gfx::wait_idle();
+    pixels = grabber.grab(width, height);
+    ASSERT_EQ(pixels.size(), size_t(width) * height);
+    if (near(pixels[size_t(height / 2) * width + width / 2], blue) && near(pixels[width / 2], black)) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const auto artefact =
+      std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() /
+      "test-artifacts" / "window_screenshot.png";
+  EXPECT_TRUE(write_png(artefact, pixels, width, height)) << artefact;
+  vesper::shutdown();
+
+  // 1280 x 720 in 1280 x 960: bars of 120 rows above and below.
+  auto at = [&](int x, int y) { return pixels[size_t(y) * width + x]; };
+  EXPECT_TRUE(near(at(640, 480), blue));
+  EXPECT_TRUE(near(at(0, 120), blue));
+  EXPECT_TRUE(near(at(1279, 839), blue));
+  EXPECT_TRUE(near(at(640, 119), black));
+  EXPECT_TRUE(near(at(640, 840), black));
+  EXPECT_TRUE(near(at(5, 5), black));
+}
+
+}  // namespace
+}  // namespace vesper::test
