@@ -1,0 +1,132 @@
+// The graphics device on lavapipe: sample-count changes with their log line
+// and the scene-normals target, resizes that re-create the render targets
+// only when a size changes, and the vsync and anisotropy setters.
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/frame/render_worker.h"
+#include "gpu_fixture.h"
+#include "vesper/window.h"
+
+namespace vesper::test {
+namespace {
+
+std::mutex g_lines_mutex;
+std::vector<std::string>* g_lines = nullptr;
+
+void capture(int32_t, const char*, const char* message, uint32_t length) {
+  std::lock_guard lock(g_lines_mutex);
+  if (g_lines != nullptr) g_lines->emplace_back(message, length);
+}
+
+class Device : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_lines = &lines_;
+    config_ = vulkan_config();
+    config_.logLevel = kVesperLogInfo;
+    config_.logCallback = capture;
+    ASSERT_EQ(vesper::initialize(&config_).backend, uint32_t{kVesperBackendVulkan});
+  }
+  void TearDown() override {
+    vesper::shutdown();
+    std::lock_guard lock(g_lines_mutex);
+    g_lines = nullptr;
+  }
+  int count(const std::string& line) {
+    std::lock_guard lock(g_lines_mutex);
+    return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+  }
+  void frames(int n) {
+    for (int done = 0, tries = 0; done < n && tries < 1000; ++tries) {
+      update();
+      if (begin_frame()) {
+        end_frame(true);
+        ++done;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    gfx::wait_idle();
+  }
+  VesperConfig config_{};
+  std::vector<std::string> lines_;
+};
+
+TEST_F(Device, SampleCountChangeLogsOnceAndDropsSceneNormals) {
+  EXPECT_EQ(gpu::sample_count(), 1u);
+  EXPECT_TRUE(gfx::ensure_scene_normals());
+  set_msaa(2);  // below 4: one sample, no change
+  update();
+  EXPECT_EQ(count("MSAA 1x -> 4x"), 0);
+  set_msaa(8);  // above 4: four samples
+  update();     // the reconfiguration event is handled by the poll
+  EXPECT_EQ(count("MSAA 1x -> 4x"), 1);
+  EXPECT_EQ(gpu::sample_count(), 4u);
+  EXPECT_EQ(gpu::color_target().sample_count, 4u);
+  // The game image is the single-sample resolve target now.
+  EXPECT_EQ(gpu::resolved_target().sample_count, 1u);
+  EXPECT_NE(gpu::resolved_target().texture, gpu::color_target().texture);
+  EXPECT_FALSE(gfx::ensure_scene_normals());
+  frames(5);  // multisampled frames present without an error
+  update();
+  EXPECT_EQ(count("MSAA 1x -> 4x"), 1);
+  EXPECT_EQ(presents_in_flight(), 0);
+}
+
+TEST_F(Device, ResizeRecreatesTargetsOnlyWhenASizeChanges) {
+  const uint32_t generation = gpu::render_target_generation();
+  const uint32_t w = gpu::color_target().width, h = gpu::color_target().height;
+  const uint32_t native_w = gpu::surface_width(), native_h = gpu::surface_height();
+  gpu::resize(w, h, native_w, native_h, false);
+  EXPECT_EQ(gpu::render_target_generation(), generation);
+  gpu::resize(w, h - 2, native_w, native_h, false);  // only the framebuffer height
+  EXPECT_EQ(gpu::render_target_generation(), generation + 1);
+  EXPECT_EQ(gpu::color_target().height, h - 2);
+  gpu::resize(w, h - 2, native_w, native_h, true);  // forced: again
+  EXPECT_EQ(gpu::render_target_generation(), generation + 2);
+  gpu::resize(0, h, native_w, native_h, true);  // a zero size: nothing
+  EXPECT_EQ(gpu::render_target_generation(), generation + 2);
+}
+
+TEST_F(Device, VsyncAndAnisotropySetters) {
+  set_vsync(true);
+  EXPECT_TRUE(gpu::present_mode() == WGPUPresentMode_FifoRelaxed ||
+              gpu::present_mode() == WGPUPresentMode_Fifo);
+  set_vsync(false);
+  EXPECT_NE(gpu::present_mode(), uint32_t{WGPUPresentMode_FifoRelaxed});
+  frames(2);  // the reconfigured surface presents
+  EXPECT_EQ(gpu::max_anisotropy(), 16);  // 0 in the configuration becomes 16
+  set_anisotropy(0);
+  EXPECT_EQ(gpu::max_anisotropy(), 1);
+  set_anisotropy(40);
+  EXPECT_EQ(gpu::max_anisotropy(), 16);
+}
+
+TEST_F(Device, HoldFrameOnlyInsideAFreshFrame) {
+  EXPECT_FALSE(hold_frame());  // no frame recording
+  update();
+  ASSERT_TRUE(begin_frame());
+  EXPECT_TRUE(hold_frame());
+  // Targets re-created since the frame began: the old picture is gone.
+  gpu::resize(gpu::color_target().width, gpu::color_target().height, gpu::surface_width(),
+              gpu::surface_height(), true);
+  EXPECT_FALSE(hold_frame());
+  end_frame(true);
+  EXPECT_FALSE(hold_frame());
+  gfx::wait_idle();
+}
+
+TEST_F(Device, ReleasedSurfaceComesBackAtTheNextFrame) {
+  gpu::release_surface();
+  EXPECT_FALSE(gpu::has_surface());
+  frames(2);
+  EXPECT_TRUE(gpu::has_surface());
+  EXPECT_EQ(count("Surface texture is Error, dropping surface"), 0);
+}
+
+}  // namespace
+}  // namespace vesper::test
