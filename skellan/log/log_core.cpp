@@ -28,14 +28,18 @@ const char* level_colour(Level level) {
 
 int length_of(std::string_view text) { return static_cast<int>(text.size()); }
 
+// An empty view may carry a null pointer, which printf and fwrite must not
+// get even for zero bytes.
+const char* bytes_of(std::string_view text) { return text.empty() ? "" : text.data(); }
+
 void write_line_prefix(std::FILE* stream, const Message& message) {
   std::string_view name = level_name(message.level);
   std::fprintf(stream, "[%.*s | %.*s] ", length_of(name), name.data(),
-               length_of(message.module), message.module.data());
+               length_of(message.module), bytes_of(message.module));
 }
 
 void write_text_line(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
   std::fputc('\n', stream);
 }
 
@@ -105,7 +109,7 @@ void LogCore::write_console_locked(const Message& message) {
     std::string_view name = level_name(message.level);
     std::fprintf(stream, "%s[%.*s | %.*s]\033[0m ", level_colour(message.level),
                  length_of(name), name.data(), length_of(message.module),
-                 message.module.data());
+                 bytes_of(message.module));
   } else {
     write_line_prefix(stream, message);
   }
