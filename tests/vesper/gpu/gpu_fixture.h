@@ -72,7 +72,9 @@ inline gpu::Handle<WGPUTexture> offscreen_texture(uint32_t width, uint32_t heigh
 
 // Composes a frame whose game image is `source` into a W x H offscreen
 // target through the present passes and reads it back.
-inline Image present_offscreen(const gpu::RenderTarget& source, uint32_t width, uint32_t height) {
+// A UI layer may be given as a bind group of the copy layout.
+inline Image present_offscreen(const gpu::RenderTarget& source, uint32_t width, uint32_t height,
+                               WGPUBindGroup layer = nullptr, bool overlay = false) {
   gpu::Handle<WGPUTexture> texture = offscreen_texture(width, height);
   Image out{width, height, {}};
   gpu::run_on_render_worker([&] {
@@ -85,7 +87,7 @@ inline Image present_offscreen(const gpu::RenderTarget& source, uint32_t width, 
     gpu::Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(gpu::device(), nullptr));
     const gpu::RenderTargetRef ref = source.ref();
     gpu::compose_frame(encoder.get(), view.get(), width, height,
-                       gpu::letterbox(width, height, source.width, source.height), nullptr, false,
+                       gpu::letterbox(width, height, source.width, source.height), layer, overlay,
                        &ref);
     WGPUTexelCopyTextureInfo from{};
     from.texture = texture.get();

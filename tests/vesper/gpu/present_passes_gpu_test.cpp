@@ -2,6 +2,7 @@
 // resample pass and the opaque copy into an offscreen surface-sized target
 // and is read back.
 #include <cstdlib>
+#include <utility>
 
 #include "gpu_fixture.h"
 
@@ -98,6 +99,37 @@ TEST_P(Letterboxing, PutsTheImageInsideBlackBars) {
 INSTANTIATE_TEST_SUITE_P(Windows, Letterboxing,
                          ::testing::Values(BoxCase{1280, 720, 151, 0, 977, 720},
                                            BoxCase{1280, 1024, 0, 40, 1280, 943}));
+
+Image solid_rgba(uint32_t width, uint32_t height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  Image image = solid(width, height, r, g, b);
+  for (size_t i = 3; i < image.bytes.size(); i += 4) image.bytes[i] = a;
+  return image;
+}
+
+TEST_F(PresentPasses, UiLayerAsOverlayOrCompletePicture) {
+  // A premultiplied half-transparent layer: 100 in channel 0 at alpha 128.
+  const gpu::RenderTarget layer = upload_target(solid_rgba(64, 48, 100, 0, 0, 128));
+  gpu::Handle<WGPUBindGroup> group;
+  gpu::run_on_render_worker([&] { group.reset(gpu::copy_bind_group(layer.ref())); });
+  const gpu::RenderTarget game = upload_target(solid(32, 48, 0, 200, 0));  // narrow: pillarboxed
+
+  // Overlay: the game image first, the layer blended over the whole surface.
+  const Image over = present_offscreen(game, 64, 48, group.get(), true);
+  const uint8_t* centre = over.at(32, 24);
+  EXPECT_NEAR(centre[0], 100, 1);
+  EXPECT_NEAR(centre[1], 200 * 127 / 255, 2);  // one minus source alpha
+  const uint8_t* bar = over.at(2, 24);
+  EXPECT_NEAR(bar[0], 100, 1);
+  EXPECT_EQ(bar[1], 0);
+
+  // Complete picture: the layer alone, opaque, over the whole surface.
+  const Image complete = present_offscreen(game, 64, 48, group.get(), false);
+  for (const auto [x, y] : {std::pair{32u, 24u}, std::pair{2u, 24u}}) {
+    EXPECT_NEAR(complete.at(x, y)[0], 100, 1);
+    EXPECT_EQ(complete.at(x, y)[1], 0);
+    EXPECT_EQ(complete.at(x, y)[3], 255);
+  }
+}
 
 TEST_F(PresentPasses, ResampleTargetFollowsTheLetterboxSize) {
   const gpu::RenderTarget source = upload_target(solid(64, 64, 1, 2, 3));
