@@ -1,7 +1,9 @@
-// Console time base over the host's monotonic and wall clocks.
+// Console time base over the runtime clock and the host's wall clock.
 #include "vesper/os/time.h"
 
 #include <chrono>
+
+#include "vesper/clock.h"
 
 namespace vesper::os {
 namespace {
@@ -17,12 +19,6 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
   return q;
 }
 
-std::int64_t monotonic_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 std::int64_t wall_units_now() {
   // system_clock counts from 1970-01-01 UTC on every supported host.
   return std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, kUnitsPerSecond>>>(
@@ -33,7 +29,7 @@ std::int64_t wall_units_now() {
 std::int64_t time_base_offset() {
   // A magic static: the first caller computes it, concurrent callers wait.
   static const std::int64_t offset =
-      wall_units_to_ticks(wall_units_now()) - ns_to_ticks(monotonic_ns());
+      wall_units_to_ticks(wall_units_now()) - ns_to_ticks(clock::now());
   return offset;
 }
 
@@ -56,7 +52,7 @@ std::int64_t wall_units_to_ticks(std::int64_t units_since_1970) {
 
 std::int64_t get_time() {
   const std::int64_t offset = time_base_offset();
-  return offset + ns_to_ticks(monotonic_ns());
+  return offset + ns_to_ticks(clock::now());
 }
 
 }  // namespace vesper::os

@@ -3,8 +3,10 @@
 // The console's time base: a signed 64-bit count of console ticks at
 // 40,500,000 ticks per second (a quarter of the 162 MHz bus clock), counted
 // from 2000-01-01 00:00:00 UTC. It starts at the host's wall clock and then
-// advances with the host's monotonic clock, so it never goes backwards when
-// the wall clock is changed. Any thread may read it without locks.
+// advances with the runtime clock (vesper/clock.h), which stands still while
+// the window is paused: the game does not see the time the player was away,
+// and console time never goes backwards when the wall clock is changed. Any
+// thread may read it.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +25,8 @@ std::int64_t ns_to_ticks(std::int64_t ns);
 // 1970-01-01 UTC (the host's file-time unit), rounding toward minus infinity.
 std::int64_t wall_units_to_ticks(std::int64_t units_since_1970);
 
-// The console time now. The offset to the monotonic clock is fixed on the
-// first call (thread-safe); later calls only read the monotonic clock.
+// The console time now. The offset to the runtime clock is fixed on the
+// first call (thread-safe); later calls only read the runtime clock.
 std::int64_t get_time();
 
 }  // namespace vesper::os
