@@ -65,8 +65,8 @@ struct GpuState {
   uint32_t sample_count = 1;
   uint16_t max_anisotropy = 16;
   bool scene_normals_present = false;
-  uint32_t surface_width = 0;
-  uint32_t surface_height = 0;
+  std::atomic<uint32_t> surface_width{0};  // read by the main thread while presenting
+  std::atomic<uint32_t> surface_height{0};
 
   RenderTarget color, resolve, depth, normals;
   uint32_t generation = 0;

@@ -124,7 +124,7 @@ TEST_F(PresentPasses, UiLayerAsOverlayOrCompletePicture) {
 
   // Complete picture: the layer alone, opaque, over the whole surface.
   const Image complete = present_offscreen(game, 64, 48, group.get(), false);
-  for (const auto [x, y] : {std::pair{32u, 24u}, std::pair{2u, 24u}}) {
+  for (const auto& [x, y] : {std::pair{32u, 24u}, std::pair{2u, 24u}}) {
     EXPECT_NEAR(complete.at(x, y)[0], 100, 1);
     EXPECT_EQ(complete.at(x, y)[1], 0);
     EXPECT_EQ(complete.at(x, y)[3], 255);
