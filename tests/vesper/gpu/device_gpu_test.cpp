@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
 #include "gpu_fixture.h"
 #include "vesper/window.h"
@@ -118,6 +119,19 @@ TEST_F(Device, HoldFrameOnlyInsideAFreshFrame) {
   end_frame(true);
   EXPECT_FALSE(hold_frame());
   gfx::wait_idle();
+}
+
+TEST_F(Device, WindowResizeReachesTheSurfaceAndTargets) {
+  window::set_window_size(1000, 800);
+  for (int i = 0; i < 200 && gpu::surface_width() != 1000; ++i) frames(1);
+  EXPECT_EQ(gpu::surface_width(), 1000u);
+  EXPECT_EQ(gpu::surface_height(), 800u);
+  EXPECT_EQ(gpu::color_target().width, 1000u);
+  EXPECT_EQ(window::cached_window_size().framebuffer_height, 800);
+  const uint64_t presented = gfx::present_count();
+  frames(3);
+  EXPECT_GE(gfx::present_count(), presented + 3);
+  EXPECT_EQ(presents_in_flight(), 0);
 }
 
 TEST_F(Device, ReleasedSurfaceComesBackAtTheNextFrame) {

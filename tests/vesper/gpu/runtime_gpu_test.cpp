@@ -82,8 +82,15 @@ void expect_in_order(const std::string& text, const std::vector<std::string>& li
 TEST(RuntimeChild, VulkanFrames) {
   if (!in_child()) GTEST_SKIP() << "runs in a child process";
   VesperConfig config = child_config(true);
+  config.appName = nullptr;  // defaults: "Vesper", per-user folders under it
   const VesperInfo info = initialize(&config);
   ASSERT_EQ(info.backend, uint32_t{kVesperBackendVulkan});
+  EXPECT_STREQ(vesper::config().appName, "Vesper");
+  EXPECT_NE(std::string(info.configPath).find("/Vesper/"), std::string::npos) << info.configPath;
+  EXPECT_STREQ(info.configPath, info.dataPath);
+  EXPECT_EQ(vesper::config().msaa, 1u);
+  EXPECT_EQ(vesper::config().maxTextureAnisotropy, 16);
+  EXPECT_EQ(gpu::sample_count(), 1u);
   EXPECT_EQ(get_backend(), uint32_t{kVesperBackendVulkan});
   EXPECT_EQ(window::get_sdl_renderer(), nullptr);
   EXPECT_EQ(info.windowSize.width, 1280);
