@@ -35,6 +35,12 @@ const VesperEvent* update_unguarded() {
 
 void end_frame_unguarded(bool present) {
   core::RuntimeState& r = core::runtime();
+  if (!r.frame_open) {
+    // Closing a frame that was never opened would hand the render worker a
+    // staging buffer it does not own.
+    core::kLog.warn("end_frame: no frame is open");
+    return;
+  }
   r.frame_open = false;
   core::fifo_hooks::publish();
   core::fifo_hooks::end_frame();

@@ -118,7 +118,12 @@ TEST_F(Device, HoldFrameOnlyInsideAFreshFrame) {
   EXPECT_FALSE(hold_frame());
   end_frame(true);
   EXPECT_FALSE(hold_frame());
+  // A second end without a begin is refused and changes nothing.
+  end_frame(true);
+  EXPECT_EQ(count("end_frame: no frame is open"), 1);
   gfx::wait_idle();
+  EXPECT_EQ(presents_in_flight(), 0);
+  frames(4);  // frame slots and staging buffers still cycle
 }
 
 TEST_F(Device, WindowResizeReachesTheSurfaceAndTargets) {
