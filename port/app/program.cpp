@@ -1,14 +1,101 @@
-// Start-up order of the program.
+// The program's main: start-up in its fixed order, then the game.
 #include "app/program.h"
 
-#include <cstdio>
+#include <SDL3/SDL_hints.h>
 
+#include <cstdio>
+#include <cstring>
+
+#include "app/startup.h"
+#include "qstl/dvd/dvd.h"
+#include "qstl/exit.h"
+#include "qstl/harness.h"
+#include "qstl/launcher.h"
+#include "qstl/mods/options.h"
+#include "qstl/os/os.h"
+#include "qstl/runtime/frame.h"
+#include "qstl/runtime/startup_args.h"
+#include "qstl/runtime/widescreen.h"
+#include "qstl/settings/settings.h"
 #include "sysVTU/game_main.h"
+#include "vesper/input.h"
+#include "vesper/vesper.h"
 
 namespace qstl::app {
+namespace {
+
+// The late-sampling margin the frame-order probe reports, in microseconds.
+constexpr long long kDefaultLateSampleUs = 1000;
+
+void close_early() {
+  qstl::launcher::shutdown_ui();
+  vesper::shutdown();
+}
+
+}  // namespace
 
 int program_main(int argc, char** argv) {
-  return game_main();
+  SDL_SetHint("SDL_NO_SIGNAL_HANDLERS", "1");
+  qstl::harness::read_options(argc, argv);
+  qstl::mods::read_options(argc, argv);
+  qstl::harness::probe_init(kDefaultLateSampleUs);
+
+  VesperConfig config;
+  std::memset(&config, 0, sizeof config);
+  config.appName = "qstl";
+  config.mem1Size = qstl::startup::kMainMemorySize;
+  config.mem2Size = qstl::startup::kAuxRamSize;
+  qstl::startup::init(config, argc, argv);
+
+  vesper::initialize(&config);
+  qstl::launcher::init_ui();
+  std::string disc = qstl::launcher::disc_path();
+
+  int mode = qstl::launcher::start_mode();
+  if (mode == qstl::launcher::kStartMenu) {
+    const auto result = qstl::launcher::run_start_menu(qstl::launcher::start_menu_frame);
+    if (result.disc_path.empty()) {
+      close_early();
+      return 0;
+    }
+    disc = result.disc_path;
+    qstl::startup::set_disc_path(disc);
+    mode = result.boot_in_place ? qstl::launcher::kBootPrelaunch : qstl::launcher::kBootDirect;
+  }
+
+  if (disc.empty()) {
+    std::fprintf(stderr, "usage: %s <Tufflet 2 (USA) disc image: .iso/.gcm/.rvz>\n",
+                argc > 0 && argv[0] != nullptr ? argv[0] : "quistal");
+    close_early();
+    return 1;
+  }
+  if (!qstl::dvd::open_image(disc.c_str())) {
+    std::fprintf(stderr, "qstl: could not open disc image '%s'\n", disc.c_str());
+    close_early();
+    return 1;
+  }
+
+  qstl::mods::load();
+  if (mode == qstl::launcher::kBootPrelaunch && qstl::launcher::ui_up()) {
+    qstl::launcher::show_prelaunch_boot();
+  }
+  PADInit();
+  vesper::input::ensure_keyboard_port(0, false);
+  qstl::os::init_memory();
+  qstl::os::init();
+
+  if (qstl::frame::frame_open()) {
+    vesper::end_frame(true);
+    qstl::frame::set_frame_open(false);
+  }
+  qstl::frame::begin_next_frame();
+  qstl::widescreen::update();
+
+  // The game's main runs the section loop for ever once it exists. Should it
+  // return, the program still leaves through the orderly exit, which stops
+  // the emulated OS's threads before anything is torn down.
+  game_main();
+  qstl::exit_orderly();
 }
 
 }  // namespace qstl::app

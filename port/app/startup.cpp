@@ -6,6 +6,12 @@
 #include "qstl/data_folder.h"
 #include "qstl/harness.h"
 #include "qstl/runtime/startup_args.h"
+#include <nlohmann/json.hpp>
+
+#include "qstl/settings/config_file.h"
+#include "qstl/settings/overrides.h"
+#include "qstl/settings/restart.h"
+#include "qstl/settings/services.h"
 #include "qstl/settings/settings.h"
 
 namespace qstl::startup {
@@ -38,34 +44,36 @@ void fill_graphics_config(VesperConfig& config) {
   config.appName = "Quistal";
   config.configPath = data_folder_text().c_str();
   config.dataPath = data_folder_text().c_str();
-  config.desiredBackend = backend_from_name(s.backend.graphicsBackend);
-  config.msaa = static_cast<uint32_t>(s.video.msaa);
-  config.maxTextureAnisotropy = static_cast<uint16_t>(s.video.anisotropy);
-  config.vsync = s.video.vsync;
-  config.windowFlags = s.video.fullscreen ? 1 : 0;
-  config.allowBackgroundInput = s.input.backgroundInput;
-  config.pauseOnFocusLost = s.game.pauseInBackground && !qstl::harness::settings_locked();
-  config.allowCpuAdapter = s.video.allowCpuAdapter;
-  config.windowWidth = s.video.windowWidth;
-  config.windowHeight = s.video.windowHeight;
-  config.logLevel = graphics_log_level(s.tools.logLevel);
+  config.desiredBackend = backend_from_name(s.backend.graphicsBackend.get());
+  config.msaa = static_cast<uint32_t>(s.video.msaa.get());
+  config.maxTextureAnisotropy = static_cast<uint16_t>(s.video.anisotropy.get());
+  config.vsync = s.video.vsync.get();
+  config.windowFlags = s.video.fullscreen.get() ? 1 : 0;
+  config.allowBackgroundInput = s.input.backgroundInput.get();
+  config.pauseOnFocusLost = s.game.pauseInBackground.get() && !qstl::harness::settings_locked();
+  config.allowCpuAdapter = s.video.allowCpuAdapter.get();
+  config.windowWidth = s.video.windowWidth.get();
+  config.windowHeight = s.video.windowHeight.get();
+  config.logLevel = graphics_log_level(static_cast<int>(s.tools.logLevel.get()));
   config.startHidden = true;
 }
 
 void init(VesperConfig& config, int argc, char** argv) {
   const std::vector<std::string> cvars = scan_args(argc, argv);
   settings();
-  const SettingsLoad load = load_settings_file(qstl::data_file("config.json"), 1000);
-  if (load.status > 1) {
+  const skellan::config::Result load = load_settings(qstl::data_file("config.json"));
+  if (load.code > 1) {
     std::fprintf(stderr, "qstl: settings: %s\n", load.message.c_str());
   }
   apply_cvars(cvars);
   apply_env_overrides();
-  if (qstl::harness::settings_locked() && apply_host_settings_lock()) {
-    // The synced-settings hash and the lock report follow the host
-    // settings table once it exists.
+  if (qstl::harness::settings_locked() && apply_host_settings(nlohmann::json::object())) {
+    qstl::harness::set_synced_settings_hash(synced_settings_hash(host_settings_json()));
+    std::fprintf(stderr, "qstl: net: settings locked (%d forced, %d synced)\n",
+                 static_cast<int>(count_settings_with_net(2)),
+                 static_cast<int>(count_settings_with_net(1)));
   }
-  // QSTL_RESUME is read by the restart layer here.
+  // QSTL_RESUME is read here once relaunching exists.
   bind_game_config();
   fill_graphics_config(config);
   record_restart_baseline();

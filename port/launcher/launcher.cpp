@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "qstl/runtime/startup_args.h"
+#include "qstl/settings/config_file.h"
 #include "qstl/settings/settings.h"
 #include "vesper/vesper.h"
 #include "vesper/window.h"
@@ -63,7 +64,7 @@ std::string disc_path() {
   if (!args.disc_path.empty()) {
     return args.disc_path;
   }
-  const std::string& remembered = qstl::settings().backend.discPath;
+  const std::string& remembered = qstl::settings().backend.discPath.get();
   if (!remembered.empty() && probe_valid(remembered)) {
     return remembered;
   }
@@ -80,11 +81,11 @@ int start_mode() {
     return kBootDirect;
   }
   const auto& args = qstl::startup::args();
-  const bool live = qstl::settings().interface.liveBackground;
+  const bool live = qstl::settings().interface.liveBackground.get();
   const bool forced = force_launcher_env();
   const bool has_disc = !disc_path().empty();
   if (!forced && !args.launcher && has_disc &&
-      (args.play || qstl::settings().backend.skipLauncher)) {
+      (args.play || qstl::settings().backend.skipLauncher.get())) {
     return kBootDirect;
   }
   if (args.disc_from_command_line) {
@@ -117,6 +118,7 @@ void tick() {
   if (!g_ui_up) return;
   g_tick_ran = true;
   show_window_once();
+  qstl::poll_settings_autosave();
 }
 
 void route_sdl_event(const void* sdl_event) {
@@ -124,9 +126,11 @@ void route_sdl_event(const void* sdl_event) {
   if (event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat &&
       (event.key.scancode == SDL_SCANCODE_F11 ||
        (event.key.scancode == SDL_SCANCODE_RETURN && (event.key.mod & SDL_KMOD_ALT) != 0))) {
-    bool& fullscreen = qstl::settings().video.fullscreen;
-    fullscreen = !fullscreen;
-    vesper::window::set_fullscreen(fullscreen);
+    auto& fullscreen = qstl::settings().video.fullscreen;
+    if (!fullscreen.is_locked()) {
+      fullscreen.set(!fullscreen.get());
+      vesper::window::set_fullscreen(fullscreen.get());
+    }
     return;
   }
 }
@@ -138,10 +142,10 @@ bool prelaunch_interactive() { return false; }
 bool prelaunch_done() { return g_prelaunch_done; }
 
 void shutdown_ui() {
-  qstl::save_settings_file();
+  qstl::save_settings_if_loaded();
   g_ui_up = false;
 }
 
-bool log_fps_enabled() { return qstl::settings().tools.logFps; }
+bool log_fps_enabled() { return qstl::settings().tools.logFps.get(); }
 
 }  // namespace qstl::launcher

@@ -1,0 +1,37 @@
+// The orderly exit path.
+#include "qstl/exit.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "qstl/audio/output.h"
+#include "qstl/dvd/dvd.h"
+#include "qstl/harness.h"
+#include "qstl/launcher.h"
+#include "qstl/os/os.h"
+#include "qstl/runtime/frame.h"
+#include "vesper/vesper.h"
+
+namespace qstl {
+
+void exit_orderly() {
+  qstl::harness::end_run();
+  const int status = qstl::harness::exit_status();
+  if (qstl::harness::probe_enabled()) {
+    qstl::harness::probe_end();
+  }
+  if (qstl::launcher::log_fps_enabled()) {
+    qstl::frame::print_totals();
+  }
+  qstl::os::shutdown();
+  qstl::audio::stop_output();
+  qstl::dvd::close_image();
+  vesper::shutdown();
+  std::fflush(nullptr);
+  // Leave at once: static destructors must not run while emulated threads
+  // and the retrace clock may still hold their state.
+  _exit(status);
+}
+
+}  // namespace qstl

@@ -1,0 +1,267 @@
+// File: skellan/config/config_file.cpp
+//
+// The settings file of the configuration store: loading it into the
+// registered variables, writing it back atomically, the autosave, and
+// KEY=VALUE overrides. No locks: one thread at a time (see store.h).
+#include <cctype>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "skellan/config/layer.h"
+#include "skellan/config/store.h"
+#include "skellan/config/var_base.h"
+#include "skellan/fs/fs.h"
+#include "skellan/log/log.h"
+
+namespace skellan::config {
+namespace {
+
+constexpr log::Logger kLog("skellan::config");
+
+std::string utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// The path with `suffix` appended to its file name.
+std::filesystem::path with_suffix(const std::filesystem::path& path, const char* suffix) {
+  std::filesystem::path result = path;
+  result += suffix;
+  return result;
+}
+
+// Reads the whole file; a reason on failure, empty on success.
+std::string read_file(const std::filesystem::path& path, std::string& content) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error) return error.message();
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "could not open the file";
+  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return "could not read the file";
+  return {};
+}
+
+bool missing(const std::filesystem::path& path) {
+  std::error_code error;
+  (void)std::filesystem::status(path, error);
+  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+         error == std::errc::filename_too_long || error == std::errc::invalid_argument;
+}
+
+std::string_view trim_c_space(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+Result Store::load(LoadOptions options) {
+  options_ = std::move(options);
+  saving_disabled_ = false;
+  const std::filesystem::path& path = options_.path;
+  if (path.empty()) return {2, "No config path given"};
+
+  if (missing(path)) {
+    kLog.info("Config '{}' does not exist; using defaults", utf8(path));
+    return {1, "'" + utf8(path) + "' does not exist"};
+  }
+  std::string content;
+  if (std::string reason = read_file(path, content); !reason.empty()) {
+    saving_disabled_ = true;
+    kLog.error("Could not read config '{}': {}; saving is disabled", utf8(path), reason);
+    return {3, reason};
+  }
+
+  nlohmann::json parsed;
+  std::string parse_error;
+  try {
+    parsed = nlohmann::json::parse(content, nullptr, true, /*ignore_comments=*/true);
+    if (!parsed.is_object()) parse_error = "the root is not an object";
+  } catch (const nlohmann::json::exception& error) {
+    parse_error = error.what();
+  }
+  if (!parse_error.empty()) {
+    const std::filesystem::path bad = with_suffix(path, ".bad");
+    std::string move_error;
+    if (fs::replace_file(utf8(path), utf8(bad), move_error)) {
+      kLog.error("Could not parse config '{}' ({}); moved it to '{}' and using defaults", utf8(path),
+                 parse_error, utf8(bad));
+    } else {
+      saving_disabled_ = true;
+      kLog.error("Could not parse config '{}' ({}) or move it aside ({}); saving is disabled",
+                 utf8(path), parse_error, move_error);
+    }
+    return {4, parse_error};
+  }
+
+  int32_t file_version = 0;
+  if (auto found = parsed.find("$version"); found != parsed.end()) {
+    if (found->is_number_integer()) file_version = found->get<int32_t>();
+    parsed.erase(found);
+  }
+  bool ends_dirty = false;
+  if (file_version < options_.version && options_.migrate) {
+    try {
+      options_.migrate(parsed, file_version);
+      ends_dirty = true;
+    } catch (const std::exception& error) {
+      kLog.error("Config migration from version {} failed: {}", file_version, error.what());
+    }
+    if (!parsed.is_object()) {
+      kLog.error("Config migration replaced the root object; using defaults");
+      parsed = nlohmann::json::object();
+    }
+  } else if (file_version > options_.version) {
+    kLog.warning("Config '{}' is version {}, newer than {}; unknown settings are kept", utf8(path),
+                 file_version, options_.version);
+  }
+
+  std::map<std::string, VarBase*, std::less<>> by_alias;
+  for (const auto& [key, var] : registry_) {
+    for (const std::string& alias : var->aliases()) by_alias.emplace(alias, var);
+  }
+
+  *document_ = nlohmann::json::object();
+  for (const auto& [key, value] : parsed.items()) {
+    VarBase* var = find(key);
+    bool through_alias = false;
+    if (var == nullptr) {
+      auto found = by_alias.find(key);
+      if (found != by_alias.end()) {
+        var = found->second;
+        through_alias = true;
+      }
+    }
+    if (var == nullptr || !var->persist()) {
+      (*document_)[key] = value;
+      continue;
+    }
+    if (through_alias && parsed.contains(var->key())) {
+      ends_dirty = true;  // the new key wins; the alias member is dropped
+      continue;
+    }
+    try {
+      var->ops().from_json(*var, value, true);
+      if (through_alias) ends_dirty = true;
+    } catch (const std::exception& error) {
+      kLog.warning("Ignoring invalid value for '{}': {}", key, error.what());
+      (*document_)[key] = value;
+    }
+  }
+  dirty_ = ends_dirty;
+  autosave_pending_ = ends_dirty;
+  last_change_ = clock_();
+  kLog.info("Loaded config '{}'", utf8(path));
+  return {0, {}};
+}
+
+Result Store::save() {
+  const std::filesystem::path& path = options_.path;
+  if (path.empty()) return {2, "No config path; call load() first"};
+  if (saving_disabled_) {
+    return {5, "Saving is disabled because '" + utf8(path) + "' could not be read"};
+  }
+  nlohmann::json out = *document_;
+  for (const auto& [key, var] : registry_) {
+    if (!var->persist() || !var->has_user_value()) continue;
+    try {
+      nlohmann::json value;
+      var->ops().to_json(value, *var, true);
+      out[key] = std::move(value);
+    } catch (const std::exception& error) {
+      kLog.error("Failed to encode '{}': {}", key, error.what());
+    }
+  }
+  out["$version"] = options_.version;
+  // nlohmann's objects keep their keys sorted, so "$version" comes first.
+  const std::string text =
+      out.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+
+  if (path.has_parent_path()) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) {
+      kLog.warning("Could not save config '{}': {}", utf8(path), error.message());
+      return {5, error.message()};
+    }
+  }
+  const std::filesystem::path temporary = with_suffix(path, ".tmp");
+  bool written = false;
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (file) {
+      file.write(text.data(), static_cast<std::streamsize>(text.size()));
+      file.close();
+      written = !file.fail();
+    }
+  }
+  if (!written) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    const std::string reason = "could not write '" + utf8(temporary) + "'";
+    kLog.warning("Could not save config '{}': {}", utf8(path), reason);
+    return {5, reason};
+  }
+  std::string replace_error;
+  if (!fs::replace_file(utf8(temporary), utf8(path), replace_error)) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    kLog.warning("Could not save config '{}': {}", utf8(path), replace_error);
+    return {5, replace_error};
+  }
+  dirty_ = false;
+  autosave_pending_ = false;
+  kLog.debug("Saved config '{}'", utf8(path));
+  return {0, {}};
+}
+
+Result Store::save_if_dirty() { return dirty_ ? save() : Result{}; }
+
+void Store::poll_autosave() {
+  if (!autosave_pending_ || options_.path.empty()) return;
+  if (clock_() - last_change_ < options_.autosave_delay_ms * 1'000'000) return;
+  autosave_pending_ = false;
+  save();
+}
+
+Result Store::apply_override(std::string_view key, std::string_view value) {
+  if (key.empty()) return {6, "Config override has an empty key"};
+  if (VarBase* var = find(key); var != nullptr) {
+    try {
+      var->ops().from_text(*var, cli_layer_.get(), value);
+      return {0, {}};
+    } catch (const std::exception& error) {
+      return {6, "Invalid value '" + std::string(value) + "' for '" + std::string(key) +
+                     "': " + error.what()};
+    }
+  }
+  kLog.info("No config var '{}' yet; its override applies if one registers", key);
+  pending_[std::string(key)] = std::string(value);
+  return {0, {}};
+}
+
+Result Store::apply_overrides(std::span<const std::string> texts) {
+  Result first;
+  for (const std::string& text : texts) {
+    Result item;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+      item = {6, "Config override '" + text + "' is not KEY=VALUE"};
+    } else {
+      const std::string_view whole(text);
+      item = apply_override(trim_c_space(whole.substr(0, equals)), whole.substr(equals + 1));
+    }
+    if (item.code != 0 && first.code == 0) first = std::move(item);
+  }
+  return first;
+}
+
+}  // namespace skellan::config

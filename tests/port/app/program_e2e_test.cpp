@@ -1,0 +1,91 @@
+// The program's start-up paths, run as a real process without a display.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/disc_image_builder.h"
+#include "support/process.h"
+
+namespace {
+
+using test_support::ProcessResult;
+using test_support::run_process;
+
+constexpr const char* kUsageTail = " <Tufflet 2 (USA) disc image: .iso/.gcm/.rvz>\n";
+
+class ProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    data_home_ = std::filesystem::temp_directory_path() /
+                 ("quistal-e2e-" + std::to_string(::getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(data_home_);
+  }
+  void TearDown() override { std::filesystem::remove_all(data_home_); }
+
+  // Runs the program on the test display (Xvfb) with a private data folder.
+  ProcessResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+    args.insert(args.begin(), QUISTAL_EXE);
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = data_home_.string();
+    return run_process(args, env, {"QSTL_DISC", "SDL_VIDEO_DRIVER"});
+  }
+
+  std::filesystem::path data_home_;
+};
+
+TEST_F(ProgramTest, WithoutDiscOrDisplayPrintsUsageAndExitsOne) {
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"-x"}}) {
+    const ProcessResult r = run(args);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("qstl: launcher UI unavailable\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("usage: ") + QUISTAL_EXE + kUsageTail), std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(ProgramTest, MissingImageIsReportedAndExitsOne) {
+  const std::string by_arg = (data_home_ / "missing-arg.iso").string();
+  const std::string by_env = (data_home_ / "missing-env.iso").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{by_arg}, {}, by_arg},
+      {{}, {{"QSTL_DISC", by_env}}, by_env},
+      // The argument wins over the environment.
+      {{by_arg}, {{"QSTL_DISC", by_env}}, by_arg},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run(c.args, c.env);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("qstl: could not open disc image '" + c.named + "'\n"), std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(ProgramTest, CvarWithoutValueIsReported) {
+  const ProcessResult r = run({"--cvar"});
+  EXPECT_NE(r.err.find("qstl: --cvar needs key=value\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST_F(ProgramTest, SyntheticDiscBootsTheGameAndExitsOrderly) {
+  test_support::DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2");
+  builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+  builder.add_file("/user/Kando/title.szs", std::vector<uint8_t>(1000, 0x22));
+  const std::string image = (data_home_ / "tufflet2.iso").string();
+  test_support::write_file(image, builder.build());
+
+  const ProcessResult r = run({image});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_NE(r.out.find("bootup -----------------------\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("could not open"), std::string::npos) << r.err;
+}
+
+}  // namespace
