@@ -1,0 +1,36 @@
+// File: gfx/pipeline_config.h
+//
+// What a VX draw's pipeline is built from, and the binding layout derived
+// from it. The renderer fills and interprets these; the command processor
+// only caches and compares them. Processor thread.
+#pragma once
+
+#include <cstdint>
+
+namespace vesper::vx {
+
+struct PipelineConfig {
+  uint32_t primitive = 0;
+  uint32_t vertex_format = 0;
+  uint32_t line_mode = 0;
+  bool fog_range = false;  // range-adjusted fog in use
+  uint64_t state_hash = 0;  // everything else the pipeline depends on
+  bool operator==(const PipelineConfig&) const = default;
+};
+
+}  // namespace vesper::vx
+
+namespace vesper::gfx {
+
+struct BindingLayout {
+  uint32_t uniform_size = 0;
+  uint32_t texture_maps = 0;   // bit n: texture map n is sampled
+  uint32_t palette_slots = 0;  // bit n: palette slot n is read
+  // The texture part, whose change forces a texture rebind.
+  bool same_textures(const BindingLayout& other) const {
+    return texture_maps == other.texture_maps && palette_slots == other.palette_slots;
+  }
+  bool operator==(const BindingLayout&) const = default;
+};
+
+}  // namespace vesper::gfx
