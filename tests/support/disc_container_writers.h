@@ -1,0 +1,50 @@
+// Minimal writers of the disc-image containers (CISO, GCZ, WIA, RVZ, TGC),
+// for tests that encode a synthetic disc and read it back through the
+// disc-image layer. They favour clarity over speed and write whole images
+// in memory.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+struct CisoOptions {
+  uint32_t block_size = 0x8000;  // blocks that hold only zeros are left out
+};
+std::vector<uint8_t> write_ciso(std::span<const uint8_t> image, const CisoOptions& options = {});
+
+struct GczOptions {
+  uint32_t block_size = 0x4000;
+  // Every n-th block (0: none) is stored uncompressed; blocks that zlib
+  // cannot shrink are stored anyway.
+  uint32_t store_every = 0;
+};
+std::vector<uint8_t> write_gcz(std::span<const uint8_t> image, const GczOptions& options = {});
+
+enum class WiaCompression { none = 0, purge = 1, bzip2 = 2, lzma = 3, lzma2 = 4, zstd = 5 };
+
+struct WiaOptions {
+  bool rvz = false;
+  WiaCompression compression = WiaCompression::none;
+  uint32_t chunk_size = 2u << 20;
+  // RVZ: store the builder's junk (disc_image_builder.h) as seeds.
+  bool pack_junk = false;
+  // RVZ: every n-th group (0: none) is stored uncompressed.
+  uint32_t store_every = 0;
+  // Raw-data regions as (disc offset, size); empty: 0x80 to the image end.
+  // Bytes outside every region must be zero to read back unchanged.
+  std::vector<std::pair<uint64_t, uint64_t>> regions;
+};
+std::vector<uint8_t> write_wia(std::span<const uint8_t> image, const WiaOptions& options);
+
+struct TgcOptions {
+  uint32_t header_size = 0x8000;
+  uint32_t shift = 0x10000000;  // the virtual base of the FST's file offsets
+};
+// The image must carry a valid file table; the TGC presents it unchanged.
+std::vector<uint8_t> write_tgc(std::span<const uint8_t> image, const TgcOptions& options = {});
+
+}  // namespace test_support

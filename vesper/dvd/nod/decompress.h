@@ -1,0 +1,27 @@
+// Bounded decoders for the compressed containers: each fills a buffer of
+// known size and never writes past it, whatever the input holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vesper::dvd::nod {
+
+// The WIA/RVZ method numbers.
+enum class Method : uint32_t { none = 0, purge = 1, bzip2 = 2, lzma = 3, lzma2 = 4, zstd = 5 };
+
+// Decodes in into exactly out.size() bytes with method and its properties
+// (5 bytes for LZMA, 1 for LZMA2). Throws code 2, the message starting
+// with context, when the data does not decode or decodes short.
+void decompress(Method method, std::span<const uint8_t> properties, std::span<const uint8_t> in,
+                std::span<uint8_t> out, const std::string& context);
+
+// Inflates a zlib stream (with its header) until its end or until out is
+// full; returns the bytes produced. Throws code 2 on corrupt data.
+size_t inflate_zlib(std::span<const uint8_t> in, std::span<uint8_t> out, const std::string& context);
+
+const char* method_name(Method method);
+
+}  // namespace vesper::dvd::nod
