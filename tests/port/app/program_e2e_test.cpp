@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/disc_image_builder.h"
@@ -71,6 +72,42 @@ TEST_F(ProgramTest, CvarWithoutValueIsReported) {
   const ProcessResult r = run({"--cvar"});
   EXPECT_NE(r.err.find("qstl: --cvar needs key=value\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST_F(ProgramTest, FreshDataFolderUsesDefaultsAndWritesNoSettingsFile) {
+  const std::filesystem::path config = data_home_ / "qstl" / "config.json";
+  const ProcessResult r = run({(data_home_ / "missing.iso").string()});
+  EXPECT_NE(r.out.find("[INFO | skellan::config] Config '" + config.string() +
+                       "' does not exist; using defaults\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(std::filesystem::exists(config));
+}
+
+TEST_F(ProgramTest, UnreadableSettingsAreReportedTwiceAndStartUpGoesOn) {
+  const std::filesystem::path folder = data_home_ / "qstl";
+  const std::filesystem::path config = folder / "config.json";
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream(config) << "{ \"video.vsync\": ";
+  }
+  ProcessResult r = run({(data_home_ / "missing.iso").string()});
+  EXPECT_NE(r.err.find("qstl: settings: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[ERROR | skellan::config] Could not parse config '" + config.string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(std::filesystem::exists(folder / "config.json.bad"));
+  EXPECT_NE(r.err.find("qstl: could not open disc image"), std::string::npos) << "start-up went on";
+
+  std::filesystem::remove(config);
+  std::filesystem::create_directory(config);
+  r = run({(data_home_ / "missing.iso").string()});
+  EXPECT_NE(r.err.find("qstl: settings: not a regular file\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[ERROR | skellan::config] Could not read config '" + config.string() +
+                       "': not a regular file; saving is disabled\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(std::filesystem::is_directory(config));
 }
 
 TEST_F(ProgramTest, SyntheticDiscBootsTheGameAndExitsOrderly) {

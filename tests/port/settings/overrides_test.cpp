@@ -148,3 +148,29 @@ TEST_F(SettingsTest, SyncedSettingsHashOfTheDefaults) {
 }
 
 }  // namespace
+
+#include "qstl/ui/online_ui.h"
+
+namespace {
+
+TEST_F(SettingsTest, HostSettingsTextRoundTrips) {
+  settings().cheat.tuffletLimit.set(150);
+  const std::string text = qstl::ui::online_ui::host_settings_text();
+  EXPECT_NE(text.find("\"cheat.tuffletLimit\":150"), std::string::npos) << text;
+  settings().cheat.tuffletLimit.set(100);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(qstl::ui::online_ui::apply_host_settings_text(text.c_str()));
+  EXPECT_FALSE(qstl::ui::online_ui::apply_host_settings_text("{oops"));
+  EXPECT_FALSE(qstl::ui::online_ui::apply_host_settings_text(nullptr));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "qstl: net: settings locked by the host (4 forced, 6 synced)\n"
+            "qstl: net: settings: the host's values are not JSON\n"
+            "qstl: net: settings: the host's values are not JSON\n");
+  EXPECT_EQ(settings().cheat.tuffletLimit.get(), 150) << "still the host's value";
+  qstl::ui::online_ui::release_host_settings();
+  EXPECT_EQ(settings().cheat.tuffletLimit.get(), 100);
+  EXPECT_FALSE(qstl::host_settings_active());
+}
+
+}  // namespace
