@@ -3,17 +3,17 @@
 #include <memory>
 
 #include "core/core_log.h"
-#include "core/fifo_hooks.h"
 #include "core/runtime_state.h"
 #include "gfx/frame/frame.h"
-#include "gfx/frame/texture_hooks.h"
 #include "gpu/present_frame.h"
+#include "texture/texture.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/gpu/present.h"
 #include "vesper/ui/imgui.h"
 #include "vesper/ui/rml.h"
 #include "vesper/vesper.h"
 #include "vesper/window.h"
+#include "vx/fifo/fifo.h"
 #include "window/controller_hooks.h"
 
 namespace vesper {
@@ -42,9 +42,9 @@ void end_frame_unguarded(bool present) {
     return;
   }
   r.frame_open = false;
-  core::fifo_hooks::publish();
-  core::fifo_hooks::end_frame();
-  gfx::texture_hooks::end_frame();
+  vx::fifo::publish();
+  vx::fifo::end_frame();
+  texture::end_frame();
   gfx::finish();
   imgui::DrawData draw_data = imgui::end_frame();
 
@@ -87,7 +87,7 @@ bool begin_frame() {
     imgui::cancel_frame();
     return false;
   }
-  core::fifo_hooks::begin_frame();
+  vx::fifo::begin_frame();
   r.frame_open = true;
   return true;
 }
@@ -95,7 +95,7 @@ bool begin_frame() {
 void end_frame(bool present) noexcept { end_frame_unguarded(present); }
 
 bool hold_frame() {
-  core::fifo_hooks::publish();
+  vx::fifo::publish();
   return gfx::prepare_hold_frame();
 }
 

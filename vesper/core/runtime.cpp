@@ -4,10 +4,10 @@
 #include <string>
 
 #include "core/core_log.h"
-#include "core/fifo_hooks.h"
 #include "core/runtime_state.h"
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
+#include "vx/fifo/fifo.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/thread_settings.h"
 #include "vesper/ui/imgui.h"
@@ -84,7 +84,7 @@ VesperInfo initialize_unguarded(const VesperConfig* host_config) {
   apply_thread_settings({"Main thread", 1, 1});
 
   gfx::initialize();
-  core::fifo_hooks::init();
+  vx::fifo::init();
   imgui::initialize();
   const VesperWindowSize size = window::get_window_size();
   core::kLog.info("Using framebuffer size {}x{} scale {}", size.framebuffer_width,
@@ -102,7 +102,7 @@ VesperInfo initialize_unguarded(const VesperConfig* host_config) {
 void shutdown_unguarded() {
   core::RuntimeState& r = core::runtime();
   if (!r.initialized) return;
-  core::fifo_hooks::shutdown();
+  vx::fifo::shutdown();
   gfx::wait_idle();
   rmlui::shutdown();
   imgui::shutdown();

@@ -44,7 +44,7 @@ uint32_t choose_surface_format(const uint32_t* formats, size_t count) {
       return format;
     }
   }
-  return count > 0 ? formats[0] : WGPUTextureFormat_Undefined;
+  return count > 0 ? formats[0] : uint32_t{WGPUTextureFormat_Undefined};
 }
 
 uint32_t choose_present_mode(const uint32_t* modes, size_t count, bool vsync, bool metal) {

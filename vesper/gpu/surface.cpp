@@ -5,8 +5,8 @@
 #include "core/core_log.h"
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
-#include "gfx/frame/texture_hooks.h"
 #include "gpu/gpu_state.h"
+#include "texture/texture.h"
 #include "vesper/gpu/choices.h"
 #include "vesper/vesper.h"
 #include "vesper/window.h"
@@ -163,7 +163,7 @@ void set_anisotropy(uint16_t anisotropy) {
   const uint16_t value = gpu::clamp_anisotropy(anisotropy);
   if (value == gpu::state().max_anisotropy) return;
   gpu::state().max_anisotropy = value;
-  gfx::texture_hooks::invalidate_samplers();
+  gfx::invalidate_samplers();
 }
 
 void set_resampler(uint32_t mode) { gpu::state().resampler.store(mode == 1 ? 1 : 0); }

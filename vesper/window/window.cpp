@@ -56,7 +56,6 @@ void reset_state() {
   s.aspect_override = 0;
   s.internal_resolution = 0;
   s.fit_to_video_mode = false;
-  s.video_mode = {640, 480};
   s.presentable = true;
   s.reported_paused = false;
   s.focus_seen = false;

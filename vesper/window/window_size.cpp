@@ -7,6 +7,7 @@
 
 #include "core/core_log.h"
 #include "vesper/gpu/gpu.h"
+#include "vesper/vi/vi.h"
 #include "vesper/window.h"
 #include "window/window_state.h"
 
@@ -80,8 +81,11 @@ VesperWindowSize get_window_size() {
   if (!SDL_GetWindowSizeInPixels(s.window, &size.native_width, &size.native_height)) {
     kLog.fatal("Failed to get window size in pixels: {}", SDL_GetError());
   }
+  uint32_t video_width = 0, video_height = 0;
+  vi::get_video_size(video_width, video_height);
+  const Size video{static_cast<int32_t>(video_width), static_cast<int32_t>(video_height)};
   const Size fb = framebuffer_size({size.native_width, size.native_height}, s.aspect_override,
-                                   s.internal_resolution, s.fit_to_video_mode, s.video_mode);
+                                   s.internal_resolution, s.fit_to_video_mode, video);
   size.framebuffer_width = fb.width;
   size.framebuffer_height = fb.height;
   size.scale = SDL_GetWindowDisplayScale(s.window);
@@ -112,13 +116,6 @@ VesperWindowSize cached_window_size() { return state().cached_size; }
 void set_fit_to_video_mode(bool fit) {
   if (state().fit_to_video_mode == fit) return;
   state().fit_to_video_mode = fit;
-  request_resize();
-}
-
-void set_video_mode_size(uint32_t width, uint32_t height) {
-  const Size size{static_cast<int32_t>(width), static_cast<int32_t>(height)};
-  if (state().video_mode == size) return;
-  state().video_mode = size;
   request_resize();
 }
 

@@ -19,7 +19,6 @@ struct WindowState {
   float aspect_override = 0.0f;
   float internal_resolution = 0.0f;
   bool fit_to_video_mode = false;
-  Size video_mode{640, 480};
   std::atomic<bool> presentable{true};  // the render worker reads it too
   bool reported_paused = false;
   bool focus_seen = false;

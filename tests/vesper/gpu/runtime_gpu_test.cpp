@@ -99,6 +99,7 @@ TEST(RuntimeChild, VulkanFrames) {
   pthread_getname_np(pthread_self(), name, sizeof name);
   EXPECT_STREQ(name, "Main thread");
   EXPECT_TRUE(thread_names().count("Vesper render w"));
+  EXPECT_TRUE(thread_names().count("Vesper FIFO pro"));
 
   const uint64_t before = gfx::present_count();
   run_frames(60, true);

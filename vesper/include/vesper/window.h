@@ -51,9 +51,6 @@ bool push_user_event(int k);
 // Defers a size refresh to the next poll (user event base + 0).
 void request_resize();
 void set_fit_to_video_mode(bool fit);
-// The configured video mode's framebuffer size (640 x 480 until the game
-// configures one); a change requests a resize.
-void set_video_mode_size(uint32_t width, uint32_t height);
 // Framebuffer rules set through vesper::set_aspect_ratio and friends.
 void set_aspect_override(float aspect);
 void set_internal_resolution(float factor);
