@@ -7,6 +7,7 @@
 
 #include "support/disc_image_builder.h"
 #include "support/process.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ constexpr const char* kUsageTail = " <Tufflet 2 (USA) disc image: .iso/.gcm/.rvz
 
 class ProgramTest : public testing::Test {
  protected:
-  void SetUp() override {
-    data_home_ = std::filesystem::temp_directory_path() /
-                 ("quistal-e2e-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(data_home_);
-  }
-  void TearDown() override { std::filesystem::remove_all(data_home_); }
-
   // Runs the program on the test display (Xvfb) with a private data folder.
   ProcessResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
     args.insert(args.begin(), QUISTAL_EXE);
@@ -33,7 +26,8 @@ class ProgramTest : public testing::Test {
     return run_process(args, env, {"QSTL_DISC", "SDL_VIDEO_DRIVER"});
   }
 
-  std::filesystem::path data_home_;
+  test_support::ScratchDir scratch_{"quistal-e2e"};
+  const std::filesystem::path& data_home_ = scratch_.path();
 };
 
 TEST_F(ProgramTest, WithoutDiscOrDisplayPrintsUsageAndExitsOne) {

@@ -12,6 +12,7 @@
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/settings.h"
 #include "skellan/config/layer.h"
+#include "support/scratch_dir.h"
 
 namespace qstl::testing_support {
 
@@ -27,23 +28,15 @@ inline void reset_all_settings() {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qstl-settings-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "config.json").string();
     reset_all_settings();
     // Loading a missing file points the store at this folder.
     load_settings(path_);
   }
-  void TearDown() override {
-    reset_all_settings();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { reset_all_settings(); }
 
-  std::filesystem::path dir_;
-  std::string path_;
+  test_support::ScratchDir scratch_{"qstl-settings"};
+  const std::filesystem::path& dir_ = scratch_.path();
+  const std::string path_ = (dir_ / "config.json").string();
 };
 
 }  // namespace qstl::testing_support

@@ -13,6 +13,7 @@
 #include "skellan/config/store.h"
 #include "skellan/config/var.h"
 #include "skellan/testing/log_lines.h"
+#include "support/scratch_dir.h"
 
 namespace skellan::config {
 namespace {
@@ -35,16 +36,9 @@ void write_text(const stdfs::path& path, std::string_view text) {
 class ConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = stdfs::temp_directory_path() /
-           ("skellan-config-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    stdfs::remove_all(dir_);
-    stdfs::create_directories(dir_);
-    path_ = dir_ / "config.json";
     store_.set_clock(&fake_now);
     g_fake_now = 0;
   }
-  void TearDown() override { stdfs::remove_all(dir_); }
 
   Result load() {
     LoadOptions options;
@@ -53,7 +47,9 @@ class ConfigFileTest : public ::testing::Test {
     return store_.load(std::move(options));
   }
 
-  stdfs::path dir_, path_;
+  test_support::ScratchDir scratch_{"skellan-config"};
+  const stdfs::path& dir_ = scratch_.path();
+  const stdfs::path path_ = dir_ / "config.json";
   Store store_;
 };
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/scratch_dir.h"
+
 namespace {
 
 namespace fs = skellan::fs;
@@ -22,17 +24,10 @@ void write_text(const std::filesystem::path& path, std::string_view text) {
 
 class FsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("skellan-fs-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string path(std::string_view name) const { return (dir_ / name).string(); }
 
-  std::filesystem::path dir_;
+  test_support::ScratchDir scratch_{"skellan-fs"};
+  const std::filesystem::path& dir_ = scratch_.path();
 };
 
 TEST(FsNames, SafeRelativePaths) {

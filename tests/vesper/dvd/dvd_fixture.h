@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "support/disc_image_builder.h"
 #include "vesper/dvd/dvd.h"
 #include "vesper/dvd/file_table.h"
@@ -47,7 +49,9 @@ inline std::string write_disc(const std::string& name, const std::vector<DiscFil
   for (const DiscFile& file : files) {
     builder.add_file(file.path, file.bytes);
   }
-  const std::string path = testing::TempDir() + name;
+  // ctest runs every test in a process of its own, many at once: the pid
+  // keeps one process from rewriting the image another is reading.
+  const std::string path = testing::TempDir() + std::to_string(::getpid()) + "-" + name;
   EXPECT_TRUE(test_support::write_file(path, builder.build_iso()));
   return path;
 }

@@ -1,0 +1,27 @@
+// A private folder for one test: created empty under the system's
+// temporary folder, named after the process and the running test so that
+// tests running in parallel never share one, and removed afterwards.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace test_support {
+
+class ScratchDir {
+ public:
+  // "<tmp>/<prefix>-<pid>-<test name>", emptied if it exists.
+  explicit ScratchDir(std::string_view prefix);
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace test_support
