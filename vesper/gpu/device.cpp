@@ -320,6 +320,27 @@ bool request_device() {
 
 bool choose_surface_settings() {
   GpuState& s = state();
+  if (!s.surface) {
+    // Off screen: no surface to ask, so the targets take the common window
+    // format and nothing is ever presented.
+    s.present_modes.assign(1, WGPUPresentMode_Fifo);
+    s.vsync.store(vesper::config().vsync ? 1 : 0);
+    const VesperWindowSize size = window::get_window_size();
+    WGPUSurfaceConfiguration& t = s.surface_template;
+    t = WGPUSurfaceConfiguration{};
+    t.device = s.device.get();
+    t.format = WGPUTextureFormat_BGRA8Unorm;
+    t.usage = WGPUTextureUsage_RenderAttachment;
+    t.width = static_cast<uint32_t>(size.native_width);
+    t.height = static_cast<uint32_t>(size.native_height);
+    t.alphaMode = WGPUCompositeAlphaMode_Auto;
+    t.presentMode = WGPUPresentMode_Fifo;
+    s.depth_format = WGPUTextureFormat_Depth32Float;
+    s.sample_count = vesper::config().msaa;
+    s.max_anisotropy = vesper::config().maxTextureAnisotropy;
+    s.scene_normals_present = false;
+    return true;
+  }
   WGPUSurfaceCapabilities caps{};
   const WGPUStatus status = wgpuSurfaceGetCapabilities(s.surface.get(), s.adapter.get(), &caps);
   if (status != WGPUStatus_Success) {
@@ -377,7 +398,14 @@ bool initialize(uint32_t backend, bool allow_cpu_adapter) {
   if (!create_instance()) return false;
   const auto type = static_cast<WGPUBackendType>(backend_type_for(backend));
   kLog.info("Attempting to initialize {}", backend_type_name(type));
-  if (!create_surface()) return false;
+  state().offscreen = false;
+  if (!create_surface()) {
+    // Without a display there is no surface for any back end; the Null back
+    // end still runs, off screen, so the program works headless.
+    if (type != WGPUBackendType_Null) return false;
+    kLog.info("No window surface; the Null back end renders off screen");
+    state().offscreen = true;
+  }
   if (!request_adapter(type)) return false;
   if (!read_adapter_info(type, allow_cpu_adapter)) return false;
   if (!request_device()) return false;
@@ -400,6 +428,7 @@ void shutdown() {
   s.depth.release();
   s.normals.release();
   s.scene_normals_present = false;
+  s.offscreen = false;
   // The surface goes before the device: the other order crashes in Dawn.
   s.queue.reset();
   drop_surface();

@@ -81,6 +81,10 @@ struct GpuState {
   std::atomic<uint32_t> resampler{0};
   // Mirrors whether surface holds a surface, for readers on other threads.
   std::atomic<bool> surface_alive{false};
+  // The Null back end came up on a window that offers no native surface
+  // (SDL's dummy and offscreen video drivers): frames render into the
+  // targets only and are never presented.
+  bool offscreen = false;
 };
 
 GpuState& state();

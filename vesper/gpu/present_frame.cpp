@@ -139,7 +139,7 @@ void run_present(PresentFrame& frame, WGPUCommandEncoder encoder,
     imgui::render(pass.get(), frame.draw_data);
     wgpuRenderPassEncoderEnd(pass.get());
     drawn = true;
-  } else if (frame.present) {
+  } else if (frame.present && !s.offscreen) {
     kLog.info("Skipping present; window not presentable");
   }
 

@@ -50,7 +50,7 @@ void release_surface() {
   drop_surface();
 }
 
-bool has_surface() { return state().surface_alive.load(); }
+bool has_surface() { return state().surface_alive.load() || state().offscreen; }
 
 bool reconfigure(bool new_surface) {
   gfx::IdleDeviceLock lock;
@@ -60,7 +60,7 @@ bool reconfigure(bool new_surface) {
     drop_surface();
     return false;
   }
-  if ((new_surface || !s.surface) && !create_surface()) return false;
+  if ((new_surface || !s.surface) && !s.offscreen && !create_surface()) return false;
   uint32_t fb_w = s.surface_width, fb_h = s.surface_height;
   uint32_t native_w = s.surface_width, native_h = s.surface_height;
   if (window::get_sdl_window() != nullptr) {
@@ -90,7 +90,10 @@ bool reconfigure(bool new_surface) {
 
 void resize(uint32_t fb_w, uint32_t fb_h, uint32_t native_w, uint32_t native_h, bool force) {
   GpuState& s = state();
-  if (!s.surface || !s.device || fb_w == 0 || fb_h == 0 || native_w == 0 || native_h == 0) return;
+  if ((!s.surface && !s.offscreen) || !s.device || fb_w == 0 || fb_h == 0 || native_w == 0 ||
+      native_h == 0) {
+    return;
+  }
   gfx::IdleDeviceLock lock;
   const bool same = native_w == s.surface_width && native_h == s.surface_height &&
                     fb_w == s.color.width && fb_h == s.color.height;
@@ -104,7 +107,7 @@ void resize(uint32_t fb_w, uint32_t fb_h, uint32_t native_w, uint32_t native_h, 
   WGPUSurfaceConfiguration config = s.surface_template;
   config.width = native_w;
   config.height = native_h;
-  wgpuSurfaceConfigure(s.surface.get(), &config);
+  if (s.surface) wgpuSurfaceConfigure(s.surface.get(), &config);
   const auto format = s.surface_template.format;
   s.color = create_color_target(fb_w, fb_h, format, s.sample_count);
   ++s.generation;

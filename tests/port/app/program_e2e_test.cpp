@@ -18,12 +18,20 @@ constexpr const char* kUsageTail = " <Tufflet 2 (USA) disc image: .iso/.gcm/.rvz
 
 class ProgramTest : public testing::Test {
  protected:
-  // Runs the program on the test display (Xvfb) with a private data folder.
-  ProcessResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+  // Runs the program with a private data folder, on the test display
+  // (Xvfb), or with no display at all under one of SDL's headless video
+  // drivers ("dummy", "offscreen").
+  ProcessResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+                    const char* headless_driver = nullptr) {
     args.insert(args.begin(), QUISTAL_EXE);
     env["SDL_AUDIO_DRIVER"] = "dummy";
     env["XDG_DATA_HOME"] = data_home_.string();
-    return run_process(args, env, {"QSTL_DISC", "SDL_VIDEO_DRIVER"});
+    std::vector<std::string> unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER"};
+    if (headless_driver != nullptr) {
+      env["SDL_VIDEO_DRIVER"] = headless_driver;
+      unset = {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"};
+    }
+    return run_process(args, env, unset);
   }
 
   test_support::ScratchDir scratch_{"quistal-e2e"};
@@ -31,6 +39,18 @@ class ProgramTest : public testing::Test {
 };
 
 TEST_F(ProgramTest, WithoutDiscOrDisplayPrintsUsageAndExitsOne) {
+  for (const char* driver : {"dummy", "offscreen"}) {
+    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"-x"}}) {
+      const ProcessResult r = run(args, {}, driver);
+      EXPECT_EQ(r.exit_code, 1) << driver << "\n" << r.err;
+      EXPECT_NE(r.err.find("qstl: launcher UI unavailable\n"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(std::string("usage: ") + QUISTAL_EXE + kUsageTail), std::string::npos)
+          << r.err;
+    }
+  }
+}
+
+TEST_F(ProgramTest, OnTheTestDisplayWithoutDiscPrintsUsage) {
   for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"-x"}}) {
     const ProcessResult r = run(args);
     EXPECT_EQ(r.exit_code, 1) << r.err;
@@ -112,11 +132,13 @@ TEST_F(ProgramTest, SyntheticDiscBootsTheGameAndExitsOrderly) {
   const std::string image = (data_home_ / "tufflet2.iso").string();
   test_support::write_file(image, builder.build());
 
-  const ProcessResult r = run({image});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_NE(r.out.find("bootup -----------------------\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.err.find("could not open"), std::string::npos) << r.err;
+  for (const char* driver : {static_cast<const char*>(nullptr), "dummy"}) {
+    const ProcessResult r = run({image}, {}, driver);
+    EXPECT_EQ(r.exit_code, 0) << (driver ? driver : "display") << "\n" << r.err;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_NE(r.out.find("bootup -----------------------\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("could not open"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
