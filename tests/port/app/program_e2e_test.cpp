@@ -18,11 +18,12 @@ constexpr const char* kUsageTail = " <Tufflet 2 (USA) disc image: .iso/.gcm/.rvz
 
 class ProgramTest : public testing::Test {
  protected:
-  // Runs the program with a private data folder, on the test display
-  // (Xvfb), or with no display at all under one of SDL's headless video
-  // drivers ("dummy", "offscreen").
+  // Runs the program with a private data folder: with no display at all
+  // under one of SDL's headless video drivers ("dummy", "offscreen"), or on
+  // the test display (Xvfb) when the driver is kOnDisplay.
+  static constexpr const char* kOnDisplay = nullptr;
   ProcessResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {},
-                    const char* headless_driver = nullptr) {
+                    const char* headless_driver = "dummy") {
     args.insert(args.begin(), QUISTAL_EXE);
     env["SDL_AUDIO_DRIVER"] = "dummy";
     env["XDG_DATA_HOME"] = data_home_.string();
@@ -52,7 +53,7 @@ TEST_F(ProgramTest, WithoutDiscOrDisplayPrintsUsageAndExitsOne) {
 
 TEST_F(ProgramTest, OnTheTestDisplayWithoutDiscPrintsUsage) {
   for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"-x"}}) {
-    const ProcessResult r = run(args);
+    const ProcessResult r = run(args, {}, kOnDisplay);
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_NE(r.err.find("qstl: launcher UI unavailable\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(std::string("usage: ") + QUISTAL_EXE + kUsageTail), std::string::npos)
@@ -132,7 +133,7 @@ TEST_F(ProgramTest, SyntheticDiscBootsTheGameAndExitsOrderly) {
   const std::string image = (data_home_ / "tufflet2.iso").string();
   test_support::write_file(image, builder.build());
 
-  for (const char* driver : {static_cast<const char*>(nullptr), "dummy"}) {
+  for (const char* driver : {kOnDisplay, "dummy"}) {
     const ProcessResult r = run({image}, {}, driver);
     EXPECT_EQ(r.exit_code, 0) << (driver ? driver : "display") << "\n" << r.err;
     EXPECT_EQ(r.signal, 0);
