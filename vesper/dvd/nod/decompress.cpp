@@ -143,6 +143,7 @@ const char* method_name(Method method) {
 
 void decompress(Method method, std::span<const uint8_t> properties, std::span<const uint8_t> in,
                 std::span<uint8_t> out, const std::string& context) {
+  if (out.empty()) return;  // an empty table
   switch (method) {
     case Method::none: return copy_stored(in, out, context);
     case Method::purge: return unpurge(in, out, context);

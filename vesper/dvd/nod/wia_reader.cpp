@@ -157,7 +157,7 @@ class WiaReader final : public PieceReader {
     const uint64_t count = load_be32(disc + 0x90);
     const uint64_t entry_size = load_be32(disc + 0x94);
     const uint64_t offset = load_be64(disc + 0x98);
-    if (count == 0) return;
+    if (count == 0 || entry_size == 0) return;  // empty entries describe no data
     if (count > kMaxPartitions || entry_size > 0x1000 || offset > file_size ||
         count * entry_size > file_size - offset) {
       fail_format(fmt::format("{}: partition table ({} entries) is out of range", name_, count));
