@@ -8,9 +8,14 @@ endfunction()
 # Game and kit code must compute bit-identical results on every machine:
 # signed plain char, wrapping signed overflow, no contraction of floating
 # point into fused operations, zeroed locals and no fast-math shortcuts.
-set(QUISTAL_DETERMINISM_FLAGS
-    -fsigned-char -fwrapv -ffp-contract=off -ftrivial-auto-var-init=zero
-    -fno-fast-math)
+set(QUISTAL_DETERMINISM_FLAGS -fsigned-char -fwrapv -ffp-contract=off -fno-fast-math)
+# Zeroed locals: g++ takes the flag as it is; clang 14 (used only for the
+# fuzzing builds) wants it acknowledged as experimental.
+list(APPEND QUISTAL_DETERMINISM_FLAGS -ftrivial-auto-var-init=zero)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 16)
+  list(APPEND QUISTAL_DETERMINISM_FLAGS
+       -enable-trivial-auto-var-init-zero-knowing-it-will-be-removed-from-clang)
+endif()
 
 function(quistal_deterministic target)
   target_compile_options(${target} PRIVATE ${QUISTAL_DETERMINISM_FLAGS})

@@ -14,6 +14,7 @@
 #include "vesper/vesper.h"
 #include "vesper/window.h"
 #include "vx/fifo/fifo.h"
+#include "vx/state.h"
 #include "window/controller_hooks.h"
 
 namespace vesper {
@@ -28,6 +29,9 @@ const VesperEvent* update_unguarded() {
   const int32_t mode = r.pending_viewport_mode.exchange(-1);
   if (mode != -1) {
     r.viewport_mode = mode;
+    // The processor reads the mode while it decodes; it has drained the
+    // last frame's commands before the next update runs.
+    vx::state().viewport_mode = static_cast<uint32_t>(mode);
     window::set_fit_to_video_mode(mode == 0);
   }
   return window::poll_events();
