@@ -231,14 +231,14 @@ std::vector<uint8_t> write_gcz(std::span<const uint8_t> image, const GczOptions&
              static_cast<uint32_t>(adler32(adler32(0, nullptr, 0), stored.data(), static_cast<uInt>(stored.size()))));
     data.insert(data.end(), stored.begin(), stored.end());
   }
-  std::vector<uint8_t> out(0x20);
+  std::vector<uint8_t> out(0x20 + tables.size() + data.size());
   put_le32(out.data(), 0xB10BC001);
   put_le64(out.data() + 0x08, data.size());
   put_le64(out.data() + 0x10, image.size());
   put_le32(out.data() + 0x18, options.block_size);
   put_le32(out.data() + 0x1C, static_cast<uint32_t>(blocks));
-  out.insert(out.end(), tables.begin(), tables.end());
-  out.insert(out.end(), data.begin(), data.end());
+  std::copy(tables.begin(), tables.end(), out.begin() + 0x20);
+  std::copy(data.begin(), data.end(), out.begin() + 0x20 + static_cast<ptrdiff_t>(tables.size()));
   return out;
 }
 

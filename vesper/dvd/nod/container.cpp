@@ -27,12 +27,19 @@ const std::vector<uint8_t>& PieceReader::block(const Piece& piece) {
       return cache_.front().bytes;
     }
   }
+  // A full cache hands its oldest buffer to the new block: sequential reads
+  // then decode into memory that is already mapped.
   std::vector<uint8_t> bytes;
+  if (cache_.size() >= kCacheEntries) {
+    cached_bytes_ -= cache_.back().bytes.size();
+    bytes = std::move(cache_.back().bytes);
+    cache_.pop_back();
+  }
   decode(piece, bytes);
   if (bytes.size() != piece.length) fail_format("decoded block has the wrong size");
   cached_bytes_ += bytes.size();
   cache_.push_front(Cached{piece.key, std::move(bytes)});
-  while (cache_.size() > 1 && (cache_.size() > kCacheEntries || cached_bytes_ > kCacheBudget)) {
+  while (cache_.size() > 1 && cached_bytes_ > kCacheBudget) {
     cached_bytes_ -= cache_.back().bytes.size();
     cache_.pop_back();
   }

@@ -106,7 +106,7 @@ class WiaReader final : public PieceReader {
   }
 
   void decode(const Piece& piece, std::vector<uint8_t>& out) override {
-    out.assign(piece.length, 0);
+    out.assign(piece.length, 0);  // groups stored as size 0 stay zero
     if (piece.key != kDheadKey) {
       const Region* region = region_at(piece.start);
       if (region == nullptr) fail_format(name_ + ": group lost its region");
@@ -241,16 +241,16 @@ class WiaReader final : public PieceReader {
     if (group.file_offset > stream().size() || group.size > stream().size() - group.file_offset) {
       fail_format(context + ": data lies past the end of the file");
     }
-    std::vector<uint8_t> stored(group.size);
-    stream().read_exact(group.file_offset, stored.data(), stored.size());
+    stored_.resize(group.size);
+    stream().read_exact(group.file_offset, stored_.data(), stored_.size());
     const Method method = group.compressed ? method_ : Method::none;
     if (group.packed == 0) {
-      decompress(method, properties_, stored, out, context);
+      decompress(method, properties_, stored_, out, context);
       return;
     }
-    std::vector<uint8_t> packed(group.packed);
-    decompress(method, properties_, stored, packed, context);
-    unpack(packed, start, out, context);
+    packed_.resize(group.packed);
+    decompress(method, properties_, stored_, packed_, context);
+    unpack(packed_, start, out, context);
   }
 
   // RVZ packing: runs of (u32 n, n bytes) and (u32 n | bit 31, 68-byte
@@ -290,6 +290,7 @@ class WiaReader final : public PieceReader {
   std::vector<Region> regions_;  // sorted by start, disjoint
   std::vector<Group> groups_;
   std::vector<Span> partitions_;
+  std::vector<uint8_t> stored_, packed_;  // scratch, reused from group to group
 };
 
 }  // namespace

@@ -1,0 +1,147 @@
+// Sequential read throughput of a 1 GiB synthetic RVZ image (zstd, packed
+// junk) through the disc-image layer, beside zstd decompression of the same
+// logical data in 2 MiB frames and reads of the same image as a raw ISO.
+// Both image files live in a temporary folder that is removed at the end.
+//   nod_disc_bench [size in MiB]      (default 1024)
+#include <fcntl.h>
+#include <unistd.h>
+#include <zstd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/disc_container_writers.h"
+#include "support/disc_image_builder.h"
+#include "vesper/dvd/nod.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint64_t kMiB = 1ull << 20;
+constexpr uint32_t kChunk = 2u << 20;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Game-like contents: runs of a small alphabet with noise between them,
+// which zstd shrinks to about half.
+std::vector<uint8_t> file_contents(size_t length, uint32_t seed) {
+  std::vector<uint8_t> bytes(length);
+  for (size_t i = 0; i < length; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    bytes[i] = (i & 0x300) == 0 ? static_cast<uint8_t>(seed >> 24) : static_cast<uint8_t>("QUISTAL seeds "[(seed >> 24) % 14]);
+  }
+  return bytes;
+}
+
+struct FileStream {
+  int fd;
+  static int64_t read_at(void* user, uint64_t offset, void* out, uint64_t len) {
+    const ssize_t n = pread(static_cast<FileStream*>(user)->fd, out, len, static_cast<off_t>(offset));
+    return n < 0 ? -1 : n;
+  }
+  static int64_t size(void* user) {
+    return lseek(static_cast<FileStream*>(user)->fd, 0, SEEK_END);
+  }
+  static void close(void* user) { ::close(static_cast<FileStream*>(user)->fd); }
+};
+
+// MiB/s of logical bytes read sequentially through the layer in 1 MiB reads.
+double layer_throughput(const std::string& path, uint64_t expected_size) {
+  FileStream file{open(path.c_str(), O_RDONLY)};
+  if (file.fd < 0) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    std::exit(1);
+  }
+  const NodDiscStream stream{&file, FileStream::read_at, FileStream::size, FileStream::close};
+  NodHandle* disc = nullptr;
+  if (nod_disc_open_stream(&stream, nullptr, &disc) != NOD_RESULT_OK) {
+    std::fprintf(stderr, "open failed: %s\n", nod_error_message());
+    std::exit(1);
+  }
+  std::vector<uint8_t> buffer(kMiB);
+  uint64_t total = 0;
+  const auto start = Clock::now();
+  for (;;) {
+    const int64_t n = nod_read(disc, buffer.data(), buffer.size());
+    if (n < 0) {
+      std::fprintf(stderr, "read failed: %s\n", nod_error_message());
+      std::exit(1);
+    }
+    if (n == 0) break;
+    total += static_cast<uint64_t>(n);
+  }
+  const double elapsed = seconds_since(start);
+  nod_free(disc);
+  if (total != expected_size) {
+    std::fprintf(stderr, "read %llu of %llu bytes\n", static_cast<unsigned long long>(total),
+                 static_cast<unsigned long long>(expected_size));
+    std::exit(1);
+  }
+  return static_cast<double>(total) / kMiB / elapsed;
+}
+
+double zstd_throughput(const std::vector<uint8_t>& image) {
+  std::vector<std::vector<uint8_t>> frames;
+  for (uint64_t at = 0; at < image.size(); at += kChunk) {
+    const size_t n = std::min<uint64_t>(kChunk, image.size() - at);
+    std::vector<uint8_t> frame(ZSTD_compressBound(n));
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), image.data() + at, n, 3));
+    frames.push_back(std::move(frame));
+  }
+  std::vector<uint8_t> out(kChunk);
+  uint64_t total = 0;
+  const auto start = Clock::now();
+  for (const std::vector<uint8_t>& frame : frames) {
+    const size_t n = ZSTD_decompress(out.data(), out.size(), frame.data(), frame.size());
+    if (ZSTD_isError(n)) std::exit(1);
+    total += n;
+  }
+  return static_cast<double>(total) / kMiB / seconds_since(start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const uint64_t size = (argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024) * kMiB;
+  char pattern[] = "/tmp/quistal-bench-disc-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 1;
+  const std::filesystem::path folder = pattern;
+
+  auto start = Clock::now();
+  test_support::DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2").file_gap(0x12345).image_size(size);
+  // About 60% files, the rest junk in the gaps and the tail.
+  const uint64_t file_size = size / 40;
+  for (int i = 0; i < 24; ++i) {
+    builder.add_file("/data/f" + std::to_string(i) + ".bin", file_contents(file_size + i * 7, i + 1));
+  }
+  const std::vector<uint8_t> image = builder.build();
+  test_support::WiaOptions options;
+  options.rvz = true;
+  options.compression = test_support::WiaCompression::zstd;
+  options.chunk_size = kChunk;
+  options.pack_junk = true;
+  const std::vector<uint8_t> rvz = test_support::write_wia(image, options);
+  const std::string iso_path = (folder / "bench.iso").string();
+  const std::string rvz_path = (folder / "bench.rvz").string();
+  if (!test_support::write_file(iso_path, image) || !test_support::write_file(rvz_path, rvz)) return 1;
+  std::printf("image: %llu MiB logical, RVZ %llu MiB (zstd, 2 MiB chunks, packed junk); built in %.1f s\n",
+              static_cast<unsigned long long>(size / kMiB), static_cast<unsigned long long>(rvz.size() / kMiB),
+              seconds_since(start));
+
+  const double rvz_rate = layer_throughput(rvz_path, image.size());
+  const double zstd_rate = zstd_throughput(image);
+  const double iso_rate = layer_throughput(iso_path, image.size());
+  std::printf("RVZ through the layer:          %8.0f MiB/s\n", rvz_rate);
+  std::printf("zstd -3 decompression, 2 MiB:   %8.0f MiB/s\n", zstd_rate);
+  std::printf("raw ISO through the layer:      %8.0f MiB/s\n", iso_rate);
+
+  std::filesystem::remove_all(folder);
+  return 0;
+}
