@@ -5,6 +5,7 @@
 
 #include "qstl/data_folder.h"
 #include "qstl/harness.h"
+#include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
 #include <nlohmann/json.hpp>
 
@@ -59,6 +60,7 @@ void fill_graphics_config(VesperConfig& config) {
 }
 
 void init(VesperConfig& config, int argc, char** argv) {
+  qstl::record_command_line(argc, argv);
   const std::vector<std::string> cvars = scan_args(argc, argv);
   settings();
   const skellan::config::Result load = load_settings(qstl::data_file("config.json"));
@@ -73,7 +75,7 @@ void init(VesperConfig& config, int argc, char** argv) {
                  static_cast<int>(count_settings_with_net(2)),
                  static_cast<int>(count_settings_with_net(1)));
   }
-  // QSTL_RESUME is read here once relaunching exists.
+  qstl::launcher::live::read_resume_env();
   bind_game_config();
   fill_graphics_config(config);
   record_restart_baseline();

@@ -12,12 +12,14 @@
 
 #include "qstl/runtime/startup_args.h"
 #include "qstl/settings/config_file.h"
+#include "qstl/settings/restart.h"
 #include "qstl/settings/settings.h"
 #include "vesper/vesper.h"
 #include "vesper/window.h"
 
 namespace qstl::launcher {
 namespace {
+
 
 // Main-thread state of the start-menu layer.
 bool g_ui_up = false;
@@ -58,6 +60,17 @@ bool init_ui() {
 }
 
 bool ui_up() { return g_ui_up; }
+
+bool probe_disc_path(const std::string& path) { return !path.empty() && probe_valid(path); }
+
+void mark_prelaunch_done() {
+  if (g_prelaunch_done) return;
+  g_prelaunch_done = true;
+  // Choices made before the game started count as the values it started with.
+  for (const SettingBinding& binding : settings_env_overrides()) {
+    if (setting_apply_class(binding) == 1) rebaseline_restart_var(binding.var);
+  }
+}
 
 std::string disc_path() {
   const auto& args = qstl::startup::args();
@@ -111,7 +124,7 @@ bool start_menu_frame() {
 
 void show_prelaunch_boot() {
   if (!g_ui_up) return;
-  g_prelaunch_done = true;
+  mark_prelaunch_done();
 }
 
 void tick() {

@@ -22,6 +22,11 @@ struct StartMenuResult {
 // "qstl: launcher UI unavailable", shows the window and returns false.
 bool init_ui();
 bool ui_up();
+// Whether a disc image path is usable (not empty and its probe succeeds).
+bool probe_disc_path(const std::string& path);
+// Marks the pre-launch phase done (once) and takes the settings that apply
+// only at boot as the values the game started with.
+void mark_prelaunch_done();
 // The command-line disc path, else a remembered disc that probes valid.
 std::string disc_path();
 int start_mode();

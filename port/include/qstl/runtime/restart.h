@@ -1,0 +1,68 @@
+// File: qstl/runtime/restart.h
+//
+// Restarting the program: save the settings, stop the emulation, start a
+// new instance with rebuilt arguments and end this one; and the resume text
+// a relaunch hands to the new instance. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qstl {
+
+// 0 into the start menu, 1 into the game, 2 into the start menu when it is
+// interactive, else into the game. Never returns: the new instance starts
+// and this process ends with 0, or with 1 when the new one cannot start; in
+// a harness run no new instance starts and the run ends with its status.
+[[noreturn]] void restart(int mode);
+
+// The arguments the new instance gets, without the program path.
+std::vector<std::string> restart_args(int mode);
+// Whether a "--cvar" text should reach the new instance: no "=", an empty
+// key, a key that names no setting, or the command-line layer still holds
+// the setting.
+bool cvar_arg_still_wanted(std::string_view text);
+
+// The program's own arguments after its path, recorded at start-up.
+void record_command_line(int argc, char** argv);
+const std::vector<std::string>& command_line_args();
+
+// Starts the program again with the arguments and ends this process with 0.
+// Returns only when the new instance could not be started (after printing
+// why).
+void spawn_self(const std::vector<std::string>& args);
+
+// The state a relaunch hands to the new instance through QSTL_RESUME.
+struct ResumeState {
+  bool present = false;
+  uint64_t time_ms = 0;  // wall clock when the relaunch began; 0 unknown
+  int32_t x = 0, y = 0;
+  bool position_valid = false;  // both "x" and "y" were given
+  float scroll = 0.0f;
+  std::string tab;
+  std::string key;
+  bool maximised = false;
+};
+
+// Items "KEY=VALUE" separated by ";"; unknown keys and items without "="
+// are skipped.
+ResumeState parse_resume_text(std::string_view text);
+
+}  // namespace qstl
+
+namespace qstl::launcher {
+
+// Whether starting the game from the start menu needs a restart first.
+bool restart_needed_to_play();
+
+}  // namespace qstl::launcher
+
+namespace qstl::launcher::live {
+
+// Reads QSTL_RESUME once at start-up and removes it from the environment.
+void read_resume_env();
+const ResumeState& resume_state();
+
+}  // namespace qstl::launcher::live

@@ -1,0 +1,203 @@
+// Restarting the program into a new instance of itself.
+#include "qstl/runtime/restart.h"
+
+#include <spawn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "qstl/audio/output.h"
+#include "qstl/dvd/dvd.h"
+#include "qstl/harness.h"
+#include "qstl/launcher.h"
+#include "qstl/os/os.h"
+#include "qstl/settings/config_file.h"
+#include "qstl/settings/overrides.h"
+#include "qstl/settings/restart.h"
+#include "qstl/settings/settings.h"
+
+extern char** environ;
+
+namespace qstl {
+namespace {
+
+std::vector<std::string>& recorded_args() {
+  static std::vector<std::string>* args = new std::vector<std::string>();  // lives until exit
+  return *args;
+}
+
+bool disc_path_changed_and_usable() {
+  const auto& disc = settings().backend.discPath;
+  for (const auto* var : restart_required_vars(true)) {
+    if (var == &disc) return !disc.get().empty() && qstl::launcher::probe_disc_path(disc.get());
+  }
+  return false;
+}
+
+}  // namespace
+
+void record_command_line(int argc, char** argv) {
+  auto& args = recorded_args();
+  args.clear();
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
+}
+
+const std::vector<std::string>& command_line_args() { return recorded_args(); }
+
+bool cvar_arg_still_wanted(std::string_view text) {
+  const size_t equals = text.find('=');
+  if (equals == std::string_view::npos || equals == 0) return true;
+  const SettingBinding* binding = find_setting_binding(text.substr(0, equals));
+  if (binding == nullptr) return true;
+  return command_line_layer().contains(*binding->var);
+}
+
+std::vector<std::string> restart_args(int mode) {
+  std::vector<std::string> args;
+  for (const std::string& arg : command_line_args()) {
+    if (arg != "--play" && arg != "--launcher") args.push_back(arg);
+  }
+  if (disc_path_changed_and_usable()) {
+    // The new instance takes the disc from the setting.
+    if (!args.empty() && !args.front().empty() && args.front()[0] != '-') args.erase(args.begin());
+    setenv("QSTL_DISC", "", 1);
+  }
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--cvar" && i + 1 < args.size()) {
+      if (cvar_arg_still_wanted(args[i + 1])) {
+        kept.push_back(arg);
+        kept.push_back(args[i + 1]);
+      }
+      ++i;
+    } else if (arg.size() > 6 && arg.compare(0, 7, "--cvar=") == 0) {
+      if (cvar_arg_still_wanted(std::string_view(arg).substr(7))) kept.push_back(arg);
+    } else {
+      kept.push_back(arg);
+    }
+  }
+  const bool to_menu = mode == 0 || (mode == 2 && qstl::launcher::prelaunch_interactive());
+  kept.emplace_back(to_menu ? "--launcher" : "--play");
+  return kept;
+}
+
+void spawn_self(const std::vector<std::string>& args) {
+  char path[PATH_MAX + 1];
+  const ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
+  if (length <= 0 || length >= PATH_MAX) {
+    std::fprintf(stderr, "qstl: restart failed: cannot find the executable\n");
+    return;
+  }
+  path[length] = '\0';
+  std::vector<std::string> storage;
+  storage.reserve(args.size() + 1);
+  storage.emplace_back(path);
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, path, nullptr, nullptr, argv.data(), environ);
+  if (error != 0) {
+    std::fprintf(stderr, "qstl: restart failed: posix_spawn error %d (%s)\n", error, std::strerror(error));
+    return;
+  }
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+void restart(int mode) {
+  const std::vector<std::string> args = restart_args(mode);
+  if (settings_loaded()) {
+    const auto saved = skellan::config::save_if_dirty();
+    if (!saved.message.empty()) std::fprintf(stderr, "qstl: settings: %s\n", saved.message.c_str());
+  }
+  if (qstl::harness::settings_locked()) {
+    std::fprintf(stderr,
+                 "qstl: net: restart requested in a harness run: ending the run and quitting instead\n");
+    qstl::harness::end_run();
+    const int status = qstl::harness::exit_status();
+    qstl::os::shutdown();
+    qstl::audio::stop_output();
+    qstl::dvd::close_image();
+    std::fflush(nullptr);
+    _exit(status);
+  }
+  qstl::os::shutdown();
+  qstl::audio::stop_output();
+  qstl::dvd::close_image();
+  spawn_self(args);
+  std::fflush(nullptr);
+  _exit(1);
+}
+
+ResumeState parse_resume_text(std::string_view text) {
+  ResumeState state;
+  state.present = true;
+  bool have_x = false, have_y = false;
+  while (!text.empty()) {
+    const size_t end = text.find(';');
+    const std::string_view item = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const size_t equals = item.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string key(item.substr(0, equals));
+    const std::string value(item.substr(equals + 1));
+    if (key == "t") {
+      state.time_ms = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (key == "x") {
+      state.x = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+      have_x = true;
+    } else if (key == "y") {
+      state.y = static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+      have_y = true;
+    } else if (key == "scroll") {
+      state.scroll = std::strtof(value.c_str(), nullptr);
+    } else if (key == "tab") {
+      state.tab = value;
+    } else if (key == "key") {
+      state.key = value;
+    } else if (key == "max") {
+      state.maximised = value == "1";
+    }
+  }
+  state.position_valid = have_x && have_y;
+  return state;
+}
+
+}  // namespace qstl
+
+namespace qstl::launcher {
+
+bool restart_needed_to_play() {
+  // The saves and mods windows report their changes once they exist; until
+  // then only the settings can ask for a restart.
+  return !restart_required_vars(prelaunch_done()).empty();
+}
+
+}  // namespace qstl::launcher
+
+namespace qstl::launcher::live {
+namespace {
+
+ResumeState& resume() {
+  static ResumeState* state = new ResumeState();  // lives until exit
+  return *state;
+}
+
+}  // namespace
+
+void read_resume_env() {
+  const char* text = getenv_nonempty("QSTL_RESUME");
+  if (text == nullptr) return;
+  resume() = parse_resume_text(text);
+  unsetenv("QSTL_RESUME");
+}
+
+const ResumeState& resume_state() { return resume(); }
+
+}  // namespace qstl::launcher::live
