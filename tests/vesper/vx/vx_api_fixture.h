@@ -50,6 +50,12 @@ class VxApiTest : public DecodeTest {
   size_t warnings() const { return log_.size(); }
 };
 
-inline std::vector<uint8_t> bytes_of(cmd::StreamBuilder& s) { return s.bytes(); }
+// Runs a call with the log going to standard error, where death tests
+// look for fatal messages.
+template <typename F>
+void uncaptured(F&& call) {
+  set_log_callback(nullptr);
+  call();
+}
 
 }  // namespace vesper::vx::test
