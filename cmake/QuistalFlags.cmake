@@ -26,3 +26,9 @@ if(QUISTAL_SANITIZE)
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Fuzzing builds instrument every library for coverage, so that libFuzzer
+# is guided by the code a target calls and not only by the target itself.
+if(QUISTAL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "nod_test_util.h"
 #include "support/disc_container_writers.h"
@@ -222,5 +223,44 @@ TEST_P(NodContainer, WalkAndFilesMatchTheRawImage) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, NodContainer, testing::ValuesIn(kEncodings),
                          [](const testing::TestParamInfo<Encoding>& info) { return std::string(info.param.name); });
+
+// The disc worker reads files while other threads read the disc directly:
+// all share one reader and its cache, each handle with its own position.
+TEST(NodContainerThreads, ConcurrentHandlesEachReadTheirOwnBytes) {
+  MemoryImage image;
+  image.bytes = test_support::write_wia(disc().image, wia(WiaCompression::zstd, true, 0x8000, true));
+  Handle disc_handle;
+  ASSERT_EQ(nod_test::open_image(image, disc_handle), NOD_RESULT_OK);
+  NodHandle* raw_partition = nullptr;
+  ASSERT_EQ(nod_disc_open_partition_kind(disc_handle.get(), 0, nullptr, &raw_partition), NOD_RESULT_OK);
+  Handle partition(raw_partition);
+
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(disc().layout.files.size() + 1, 0);
+  for (size_t t = 0; t < disc().layout.files.size(); ++t) {
+    threads.emplace_back([&, t] {
+      const DiscLayout::File& file = disc().layout.files[t];
+      const auto begin = disc().image.begin() + static_cast<ptrdiff_t>(file.offset);
+      const std::vector<uint8_t> want(begin, begin + static_cast<ptrdiff_t>(file.size));
+      for (int round = 0; round < 3; ++round) {
+        NodHandle* raw = nullptr;
+        if (nod_partition_open_file(partition.get(), file.index, &raw) != NOD_RESULT_OK) {
+          ++mismatches[t];
+          continue;
+        }
+        Handle handle(raw);
+        if (nod_test::read_to_end(handle.get(), 0x3001) != want) ++mismatches[t];
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    for (int round = 0; round < 2; ++round) {
+      nod_seek(disc_handle.get(), 0, 0);
+      if (nod_test::read_to_end(disc_handle.get(), 0x20001) != disc().image) ++mismatches.back();
+    }
+  });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(mismatches.size(), 0));
+}
 
 }  // namespace
