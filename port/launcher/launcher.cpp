@@ -14,6 +14,7 @@
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/restart.h"
 #include "qstl/settings/settings.h"
+#include "qstl/verify/disc_check.h"
 #include "vesper/vesper.h"
 #include "vesper/window.h"
 
@@ -40,9 +41,11 @@ void show_window_once() {
   }
 }
 
-// Probes a remembered disc image. Verification comes with the disc check;
-// until then a remembered disc is never taken as valid, so the menu shows.
-bool probe_valid(const std::string& path) { return false; }
+// Whether a remembered disc image is a readable image of the supported
+// release.
+bool probe_valid(const std::string& path) {
+  return qstl::disc::probe_image(path).status == qstl::disc::kProbeReady;
+}
 
 }  // namespace
 

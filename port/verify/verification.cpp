@@ -1,0 +1,106 @@
+// File: verify/verification.cpp
+//
+// The verification worker and the texts of its states.
+
+#include "qstl/verify/verification.h"
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+namespace qstl::disc {
+namespace {
+
+void report(const std::string& path, const std::string& message, const char* fallback) {
+  std::fprintf(stderr, "qstl: disc verification of '%s': %s\n", path.c_str(),
+               message.empty() ? fallback : message.c_str());
+}
+
+}  // namespace
+
+Verification::Verification(std::string path, const Reference& reference,
+                           const DiscLibrary& library)
+    : path_(std::move(path)) {
+  worker_ = std::jthread([this, &reference, &library] { run(reference, library); });
+}
+
+Verification::~Verification() {
+  progress_.cancel.store(true, std::memory_order_release);
+  if (worker_.joinable()) worker_.join();
+}
+
+void Verification::wait() const { done_.wait(false, std::memory_order_acquire); }
+
+void Verification::run(const Reference& reference, const DiscLibrary& library) {
+  std::uint32_t state = kVerifyFailed;
+  try {
+    const DiscCheck check = verify_file(path_, reference, &progress_, library);
+    switch (check.code) {
+      case kCheckMatch:
+        state = kVerifyGood;
+        break;
+      case kCheckCancelled:
+        state = kVerifyCancelled;
+        break;
+      case kCheckDigestDiffers:
+        state = kVerifyMismatch;
+        report(path_, check.message, "XXH3-128 differs from the ZTKE99 reference");
+        break;
+      case kCheckUnknownGame:
+      case kCheckOtherRelease:
+        state = kVerifyNotSupported;
+        report(path_, check.message, "failed");
+        break;
+      default:
+        state = kVerifyFailed;
+        report(path_, check.message, "failed");
+        break;
+    }
+  } catch (const std::exception& error) {
+    if (error.what() != nullptr && error.what()[0] != '\0') {
+      std::fprintf(stderr, "qstl: disc verification of '%s' threw: %s\n", path_.c_str(),
+                   error.what());
+    } else {
+      std::fprintf(stderr, "qstl: disc verification of '%s' threw\n", path_.c_str());
+    }
+    state = kVerifyFailed;
+  } catch (...) {
+    std::fprintf(stderr, "qstl: disc verification of '%s' threw\n", path_.c_str());
+    state = kVerifyFailed;
+  }
+  if (progress_.cancel.load(std::memory_order_acquire) && state != kVerifyGood &&
+      state != kVerifyMismatch) {
+    state = kVerifyCancelled;
+  }
+  state_.store(state, std::memory_order_release);
+  done_.store(true, std::memory_order_release);
+  done_.notify_all();
+}
+
+std::unique_ptr<Verification> start_verification(std::string path) {
+  return std::make_unique<Verification>(std::move(path), reference(), disc_library_ops());
+}
+
+std::string_view verification_message(std::uint32_t state) {
+  switch (state) {
+    case kVerifyRunning:
+      return "Checking the disc image...";
+    case kVerifyGood:
+      return "This is a good copy of Tufflet 2 (USA). Every byte matches the known good dump.";
+    case kVerifyMismatch:
+      return "This disc image doesn't match the known good copy of Tufflet 2 (USA). It may be "
+             "damaged or modified. You can keep playing, but crashes may be caused by the image "
+             "rather than by the port.";
+    case kVerifyCancelled:
+      return "Verification was cancelled. Nothing was changed.";
+    case kVerifyNotSupported:
+      return "This is not the North American Tufflet 2 disc (ZTKE99).";
+    case kVerifyFailed:
+      return "The disc image couldn't be read to the end. Check that the file is complete and "
+             "still in place.";
+    default:
+      return {};
+  }
+}
+
+}  // namespace qstl::disc
