@@ -169,6 +169,37 @@ TEST(ConvertModel, ShapesFollowTheirIndicesListsAndMatrixGroups) {
   expect_model(file, expected);
 }
 
+// MAT3 laid out as:
+//   0x084 one 332-byte material entry      0x1D0 material index (1), pad
+//   0x1D4 name table (stays)               0x1D8 texture matrices: the field
+//   0x23C texture numbers (span 8)               at 0x40 shares 0x44's offset,
+//   0x244 TEV colours (span 4)                   so its table is empty and
+//   0x248 block end                              the entry converts once
+TEST(ConvertModel, MaterialTablesSpanToTheNextTableAndSharedOffsetsAreEmpty) {
+  BeWriter b = block_head("MAT3");
+  b.u16(1).u16(0xFFFF);
+  b.pad_to(0x84);
+  b.put32(0x0C, 0x084);
+  b.put32(0x10, 0x1D0);
+  b.put32(0x14, 0x1D4);
+  b.put32(0x40, 0x1D8);
+  b.put32(0x44, 0x1D8);
+  b.put32(0x48, 0x23C);
+  b.put32(0x50, 0x244);
+  for (size_t i = 0; i < 332; ++i) b.u8(static_cast<uint8_t>(i * 7 + 1));
+  b.u16(0x0000).u16(0xFFFF);
+  b.text("ABCD");
+  for (size_t i = 0; i < 100; ++i) b.u8(static_cast<uint8_t>(i * 3 + 2));
+  b.u16(0x0102).u16(0x0304).u16(0x0506).u16(0x0708);
+  b.u16(0x1112).u16(0x1314);
+  auto file = q3d_file("Q3D2", "bmt3", {finish_block(b)});
+  auto expected = with_swaps(file, kFirstBlock,
+                             {{0, 4, 2}, {0x08, 2}, {0x0C, 4, 30}, {0x84 + 8, 2, 74},
+                              {0x84 + 188, 2, 72}, {0x1D0, 2}, {0x1D8 + 2, 2}, {0x1D8 + 4, 4, 5},
+                              {0x1D8 + 24, 2}, {0x1D8 + 28, 4, 18}, {0x23C, 2, 4}, {0x244, 2, 2}});
+  expect_model(file, expected);
+}
+
 // Malformed files: each is refused and left exactly as it was.
 struct BadModel {
   const char* why;
