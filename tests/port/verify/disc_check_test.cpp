@@ -5,6 +5,7 @@
 #include "qstl/verify/disc_check.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xxhash.h>
 
 #include <cstdint>
@@ -106,6 +107,14 @@ TEST_F(DiscProbeTest, PathsWithoutAnImage) {
   const disc::ProbeResult folder = disc::probe_image(dir_.path().string());
   EXPECT_EQ(folder.status, disc::kProbeUnreadable);
   EXPECT_FALSE(folder.message.empty());
+  // A file the user may not read (root reads everything, so only as a user).
+  if (geteuid() != 0) {
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    const disc::ProbeResult locked = disc::probe_image(file);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    EXPECT_EQ(locked.status, disc::kProbeUnreadable);
+    EXPECT_FALSE(locked.message.empty());
+  }
 }
 
 TEST(DiscProbeNames, EveryStatusHasItsText) {
