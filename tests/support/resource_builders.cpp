@@ -103,6 +103,32 @@ void put_host32(std::span<uint8_t> data, size_t at, uint32_t value) {
   std::memcpy(&data[at], &value, 4);
 }
 
+std::vector<uint8_t> rarc_archive(std::span<const RarcDirectory> directories,
+                                  std::span<const RarcFile> files, std::string_view strings) {
+  BeWriter a;
+  a.text("RARC").u32(0).u32(uint32_t(kRarcInfo)).u32(0).u32(0).u32(0).u32(0).u32(0);
+  a.u32(uint32_t(directories.size())).u32(0).u32(uint32_t(files.size())).u32(0);
+  a.u32(uint32_t(strings.size())).u32(0).u16(uint16_t(files.size())).u8(0).zeros(5);
+  auto align = [&] { a.pad_to((a.size() + 31) & ~size_t{31}); };
+  a.put32(kRarcInfo + 4, uint32_t(a.size() - kRarcInfo));
+  for (const RarcDirectory& d : directories) {
+    a.u32(d.kind_tag).u32(d.name_offset).u16(d.name_hash).u16(d.file_count).u32(d.first_file);
+  }
+  align();
+  a.put32(kRarcInfo + 12, uint32_t(a.size() - kRarcInfo));
+  for (const RarcFile& f : files) {
+    a.u16(f.id).u16(f.name_hash).u32(uint32_t{f.flags} << 24 | (f.name_offset & 0xFFFFFF));
+    a.u32(f.data_offset).u32(f.data_size).u32(0);
+  }
+  align();
+  a.put32(kRarcInfo + 20, uint32_t(a.size() - kRarcInfo));
+  a.text(strings);
+  align();
+  a.put32(4, uint32_t(a.size()));
+  a.put32(12, uint32_t(a.size()));
+  return std::move(a.data());
+}
+
 std::vector<uint8_t> with_swaps(std::vector<uint8_t> bytes, std::initializer_list<Swap> swaps) {
   return with_swaps(std::move(bytes), 0, swaps);
 }

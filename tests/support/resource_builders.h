@@ -59,6 +59,28 @@ uint32_t be32(std::span<const uint8_t> data, size_t at);
 // already converted field.
 void put_host32(std::span<uint8_t> data, size_t at, uint32_t value);
 
+// A RARC archive's header, info block and tables (no file data): the
+// header at 0, the info block at 0x20, directory nodes, file entries and
+// the string table after it, each 32-byte aligned as the kit writes them.
+struct RarcDirectory {
+  uint32_t kind_tag;
+  uint32_t name_offset;
+  uint16_t name_hash;
+  uint16_t file_count;
+  uint32_t first_file;
+};
+struct RarcFile {
+  uint16_t id;
+  uint16_t name_hash;
+  uint8_t flags;
+  uint32_t name_offset;  // 24 bits
+  uint32_t data_offset;
+  uint32_t data_size;
+};
+std::vector<uint8_t> rarc_archive(std::span<const RarcDirectory> directories,
+                                  std::span<const RarcFile> files, std::string_view strings);
+inline constexpr size_t kRarcInfo = 0x20;
+
 // Byte reversals a converter is expected to make: `count` values of
 // `width` bytes (2, 4 or 8) from `at`.
 struct Swap {
