@@ -75,7 +75,7 @@ std::unique_ptr<ContainerReader> make_gcz_reader(std::unique_ptr<ImageStream> st
 std::unique_ptr<ContainerReader> make_wia_reader(std::unique_ptr<ImageStream> stream, bool rvz);
 std::unique_ptr<ContainerReader> make_tgc_reader(std::unique_ptr<ImageStream> stream);
 
-// Largest decoded block any reader accepts, and the cache's budget.
+// Largest block or chunk size any reader accepts.
 inline constexpr uint64_t kMaxBlockSize = 256ull << 20;
 
 }  // namespace vesper::dvd::nod

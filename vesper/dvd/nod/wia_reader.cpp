@@ -177,9 +177,10 @@ class WiaReader final : public PieceReader {
 
   void read_regions(const uint8_t* disc, uint64_t file_size) {
     const uint64_t count = load_be32(disc + 0xB4);
-    raw_table_ = read_table(load_be64(disc + 0xB8), load_be32(disc + 0xC0), count * 0x18, file_size, "raw data");
+    const std::vector<uint8_t> table =
+        read_table(load_be64(disc + 0xB8), load_be32(disc + 0xC0), count * 0x18, file_size, "raw data");
     for (uint64_t i = 0; i < count; ++i) {
-      const uint8_t* e = raw_table_.data() + i * 0x18;
+      const uint8_t* e = table.data() + i * 0x18;
       const uint64_t offset = load_be64(e);
       const uint64_t length = load_be64(e + 8);
       const uint64_t start = offset / kSector * kSector;
@@ -187,7 +188,6 @@ class WiaReader final : public PieceReader {
       if (length > UINT64_MAX - offset) fail_format(fmt::format("{}: raw data entry {} overflows", name_, i));
       regions_.push_back({start, offset + length, load_be32(e + 0x10), load_be32(e + 0x14)});
     }
-    raw_table_.clear();
     std::sort(regions_.begin(), regions_.end(), [](const Region& a, const Region& b) { return a.start < b.start; });
     for (size_t i = 0; i < regions_.size(); ++i) {
       const Region& r = regions_[i];
@@ -286,7 +286,6 @@ class WiaReader final : public PieceReader {
   std::vector<uint8_t> properties_;
   uint64_t chunk_ = 0;
   uint8_t dhead_[kDheadSize] = {};
-  std::vector<uint8_t> raw_table_;
   std::vector<Region> regions_;  // sorted by start, disjoint
   std::vector<Group> groups_;
   std::vector<Span> partitions_;

@@ -84,10 +84,11 @@ NodResult nod_partition_iterate_fst(NodHandle* partition, NodFstCallback callbac
 /* Opens the file at a table index; directories and out-of-range indices fail. */
 NodResult nod_partition_open_file(NodHandle* partition, uint32_t index, NodHandle** out);
 /* Reads at most len bytes at the handle's position: the count, 0 at the end,
- * negative on error. */
+ * or the negated NodResult on error (the position then stays). */
 int64_t nod_read(NodHandle* handle, void* out, size_t len);
 /* whence 0 start, 1 current, 2 end. Positions past the end are allowed;
- * negative results are refused. Returns the new position or negative. */
+ * negative results are refused. Returns the new position, or the negated
+ * NodResult on error. */
 int64_t nod_seek(NodHandle* handle, int64_t offset, int32_t whence);
 /* The calling thread's last failure text, or "" when there is none. */
 const char* nod_error_message(void);
