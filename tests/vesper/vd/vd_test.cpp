@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "../vx/vx_api_fixture.h"
+#include "vesper/os/memory.h"
 
 namespace vesper::vd {
 namespace {
@@ -181,6 +182,13 @@ TEST_F(VdTest, OverflowCallbackThatLeavesNoRoomDropsTheValue) {
   EXPECT_EQ(g_overflows, 1u);
   EXPECT_EQ(dl_.cursor, dl_.end);
   EXPECT_EQ(memory_[4], 0xAA);
+}
+
+TEST_F(VdTest, AddressesAreOffsetsIntoMainMemory) {
+  os::init(0x10000);  // once per process; an earlier size stands
+  if (os::main_memory() == nullptr) GTEST_SKIP() << "no main memory";
+  write_address(static_cast<uint8_t*>(os::main_memory()) + 0x1234);
+  EXPECT_EQ(bytes(), (std::vector<uint8_t>{0, 0, 0x12, 0x34}));
 }
 
 TEST_F(VdTest, ConsoleArrayAddressFormsAreRefused) {
