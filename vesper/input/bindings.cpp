@@ -138,9 +138,12 @@ const AxisBinding* get_controller_axis_bindings(int32_t port, uint32_t* count) {
   return r->axes;
 }
 
+// The setters load the record's bindings first: a later lazy load would
+// otherwise overwrite the change with the defaults and the file.
 void set_controller_button_binding(int32_t port, ButtonBinding binding) {
   ControllerRecord* r = get_controller_for_player(port);
   if (r == nullptr) return;
+  ensure_bindings_loaded(*r);
   for (ButtonBinding& b : r->buttons) {
     if (b.bit == binding.bit) {
       b = binding;
@@ -157,6 +160,7 @@ void set_controller_button_bindings(int32_t port, const ButtonBinding* bindings)
 void set_controller_axis_binding(int32_t port, AxisBinding binding) {
   ControllerRecord* r = get_controller_for_player(port);
   if (r == nullptr) return;
+  ensure_bindings_loaded(*r);
   for (AxisBinding& a : r->axes) {
     if (a.id == binding.id) {
       a = binding;
@@ -173,13 +177,16 @@ void set_controller_axis_bindings(int32_t port, const AxisBinding* bindings) {
 void reset_controller_bindings(int32_t port) {
   ControllerRecord* r = get_controller_for_player(port);
   if (r == nullptr) return;
+  ensure_bindings_loaded(*r);
   apply_default_buttons(*r);
   apply_default_axes(*r);
 }
 
 AnalogSettings* get_analog_settings(int32_t port) {
   ControllerRecord* r = get_controller_for_player(port);
-  return r != nullptr ? &r->analog : nullptr;
+  if (r == nullptr) return nullptr;
+  ensure_bindings_loaded(*r);  // so the caller's changes survive the load
+  return &r->analog;
 }
 
 int32_t first_pressed_host_button(int32_t port) {

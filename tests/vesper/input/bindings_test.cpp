@@ -1,0 +1,135 @@
+// Keyboard tables, the keyboard rule for port 0, default controller
+// mappings and display names.
+#include "vesper/input/bindings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "input_fixture.h"
+#include "vesper/input.h"
+
+namespace vesper::input {
+namespace {
+
+using testing::InputTest;
+
+TEST_F(InputTest, FirstRunGivesPortZeroTheDefaultKeysOnce) {
+  EXPECT_TRUE(ensure_keyboard_port(0, false));
+  uint32_t count = 0;
+  const ButtonBinding* buttons = get_key_button_bindings(0, &count);
+  ASSERT_NE(buttons, nullptr);
+  EXPECT_EQ(count, 12u);
+  EXPECT_EQ(buttons[0].host, SDL_SCANCODE_SPACE);
+  EXPECT_EQ(get_key_axis_bindings(0, &count)[9].key, SDL_SCANCODE_2);
+  EXPECT_FALSE(ensure_keyboard_port(0, false));
+  for (uint32_t p = 1; p < 4; ++p) {
+    EXPECT_FALSE(ensure_keyboard_port(static_cast<int>(p), false));
+    EXPECT_EQ(get_key_button_bindings(p, &count), nullptr);
+  }
+  EXPECT_FALSE(ensure_keyboard_port(4, false));
+}
+
+TEST_F(InputTest, ExistingBindingFileDecidesPortZero) {
+  std::ofstream(dir_->path() / "keyboard_bindings.dat") << "x";  // refused, but present
+  EXPECT_FALSE(ensure_keyboard_port(0, false));
+  EXPECT_EQ(get_key_button_bindings(0, nullptr), nullptr);
+}
+
+TEST_F(InputTest, ForcedRuleKeepsAPortsEnabledState) {
+  PADInit();
+  set_keyboard_enabled(2, true);
+  set_key_button_binding(2, {44, kButtonA, 0});
+  EXPECT_TRUE(ensure_keyboard_port(2, true));
+  uint32_t count = 0;
+  const ButtonBinding* b = get_key_button_bindings(2, &count);
+  ASSERT_NE(b, nullptr);
+  for (int i = 0; i < kButtonCount; ++i) EXPECT_EQ(b[i].host, -1);
+  EXPECT_TRUE(ensure_keyboard_port(3, true));
+  EXPECT_EQ(get_key_button_bindings(3, &count), nullptr);
+}
+
+TEST_F(InputTest, ListSettersStopAtTheFirstUnknownBit) {
+  PADInit();
+  set_keyboard_enabled(1, true);
+  const ButtonBinding list[12] = {{1, kButtonA, 0}, {2, kButtonB, 0}, {3, kButtonX, 0},
+                                  {4, 0x0080, 0},   {5, kButtonY, 0}};
+  EXPECT_FALSE(set_key_button_bindings(1, list));
+  const ButtonBinding* b = get_key_button_bindings(1, nullptr);
+  EXPECT_EQ(b[2].host, 3);
+  EXPECT_EQ(b[3].host, -1);  // Y untouched
+  EXPECT_FALSE(set_key_axis_binding(1, {7, 10, 0}));
+  EXPECT_FALSE(set_key_button_binding(4, {7, kButtonA, 0}));
+}
+
+TEST(PadNames, OnlySingleKnownBitsAndIds) {
+  EXPECT_EQ(button_name(0x0001), "Left");
+  EXPECT_EQ(button_name(0x1000), "Start");
+  EXPECT_FALSE(button_name(0x0300).has_value());
+  EXPECT_FALSE(button_name(0x0080).has_value());
+  EXPECT_FALSE(button_name(0).has_value());
+  EXPECT_FALSE(button_name(0x2000).has_value());
+  EXPECT_EQ(axis_name(9), "Trigger R");
+  EXPECT_FALSE(axis_name(10).has_value());
+  EXPECT_EQ(axis_direction_name(3), "Down");
+  EXPECT_EQ(axis_direction_name(8), "N/A");
+}
+
+TEST(PadDefaults, ButtonTablesByType) {
+  struct Case {
+    int32_t type;
+    uint16_t product;
+    int32_t b_host, z_host, l_host;
+  };
+  const Case cases[] = {
+      {1, 0, 1, 10, -1},      {10, 0, 1, 10, -1},  // type 10 uses type 1's table
+      {0, 0, 1, 10, -1},      {2, 0, 2, 10, -1},   {7, 0x1234, 1, 10, -1},
+      {7, 0x2073, 2, 4, 9},   {11, 0, 2, 10, 22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const ButtonBinding* t = default_buttons_for(c.type, c.product);
+    EXPECT_EQ(t[1].host, c.b_host);
+    EXPECT_EQ(t[5].host, c.z_host);
+    EXPECT_EQ(t[6].host, c.l_host);
+    for (int i = 0; i < kButtonCount; ++i) EXPECT_EQ(t[i].bit, kButtonOrder[i]);
+  }
+  EXPECT_EQ(default_axes()[2].sign, -1);
+  EXPECT_EQ(default_axes()[9].axis, 5);
+}
+
+TEST_F(InputTest, SetDefaultMappingReplacesATypeTableBeforeInit) {
+  PadMapping m{};
+  for (int i = 0; i < kButtonCount; ++i) m.buttons[i] = {20 + i, kButtonOrder[i], 0};
+  for (uint16_t i = 0; i < kAxisCount; ++i) m.axes[i] = {1, 1, 0, i, 0};
+  PADSetDefaultMapping(&m, 12);
+  EXPECT_EQ(default_buttons_for(7, 0x2073)[0].host, 20);
+  EXPECT_EQ(default_buttons_for(7, 0)[0].host, 0);
+  EXPECT_EQ(default_axes()[0].axis, 1);
+  PADInit();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(PADSetDefaultMapping(&m, 1), "PADSetDefaultMapping called after PADInit");
+}
+
+TEST_F(InputTest, CaptureHelpersReadTheControllerOnThePort) {
+  EXPECT_EQ(first_pressed_host_button(0), -1);
+  EXPECT_EQ(first_moved_host_axis(0), std::make_pair(-1, 1));
+  const uint32_t pad = plug();
+  SDL_SetGamepadPlayerIndex(SDL_GetGamepadFromID(pad), 0);
+  move(pad, SDL_GAMEPAD_AXIS_LEFT_TRIGGER, 16384);
+  EXPECT_EQ(first_moved_host_axis(0), std::make_pair(4, 1));
+  move(pad, SDL_GAMEPAD_AXIS_LEFTY, -20000);
+  EXPECT_EQ(first_moved_host_axis(0), std::make_pair(1, -1));
+  press(pad, SDL_GAMEPAD_BUTTON_DPAD_UP);
+  press(pad, SDL_GAMEPAD_BUTTON_START);
+  EXPECT_EQ(first_pressed_host_button(0), SDL_GAMEPAD_BUTTON_START);
+
+  set_controller_button_binding(0, {SDL_GAMEPAD_BUTTON_LEFT_SHOULDER, kButtonL, 0});
+  uint32_t count = 0;
+  EXPECT_EQ(get_controller_button_bindings(0, &count)[6].host, SDL_GAMEPAD_BUTTON_LEFT_SHOULDER);
+  reset_controller_bindings(0);
+  EXPECT_EQ(get_controller_button_bindings(0, &count)[6].host, -1);
+}
+
+}  // namespace
+}  // namespace vesper::input
