@@ -127,7 +127,7 @@ bool convert_animation_block(Walker& w, const Block& b) {
 Result convert_animation(std::span<uint8_t> file) {
   Result result;
   if (!internal::q3d_should_convert(file, false, result.outcome)) {
-    return result;
+    return internal::early_result(file, result.outcome, "Q3D animation");
   }
   return internal::run_walk(file, "Q3D animation", [](Walker& w) {
     internal::walk_q3d_blocks(w, convert_animation_block,
@@ -138,7 +138,7 @@ Result convert_animation(std::span<uint8_t> file) {
 Result convert_model(std::span<uint8_t> file) {
   Result result;
   if (!internal::q3d_should_convert(file, true, result.outcome)) {
-    return result;
+    return internal::early_result(file, result.outcome, "Q3D model");
   }
   return internal::run_walk(file, "Q3D model", [](Walker& w) {
     internal::walk_q3d_blocks(w, internal::convert_model_block,

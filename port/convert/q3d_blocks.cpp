@@ -1,6 +1,8 @@
 // The Q3D block walk and the table helpers its block converters share.
 #include "convert/q3d_blocks.h"
 
+#include <cstdio>
+
 #include <fmt/format.h>
 
 namespace qstl::byteswap::internal {
@@ -86,14 +88,35 @@ bool q3d_should_convert(std::span<const uint8_t> file, bool accept_q3d2, Outcome
     outcome = Outcome::refused;
     return true;
   }
-  // Unconverted, a block tag ends in its digit; converted, it is reversed.
-  uint8_t last = file[kQ3DHeaderSize + 3];
-  if (last < '0' || last > '9') {
+  // Unconverted, a block tag ends in its digit; converted, it is reversed
+  // and the digit stands first. A tag with digits at both ends (or none)
+  // tells neither, and converting it could never be marked.
+  auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
+  bool first = digit(file[kQ3DHeaderSize]);
+  bool last = digit(file[kQ3DHeaderSize + 3]);
+  if (first && !last) {
     outcome = Outcome::already_converted;
+    return false;
+  }
+  if (first == last) {
+    outcome = Outcome::refused;
     return false;
   }
   outcome = Outcome::converted;
   return true;
+}
+
+Result early_result(std::span<const uint8_t> file, Outcome outcome, const char* family) {
+  Result result;
+  result.outcome = outcome;
+  if (outcome == Outcome::refused) {
+    const uint8_t* tag = file.data() + kQ3DHeaderSize;
+    uint32_t value = uint32_t{tag[0]} << 24 | uint32_t{tag[1]} << 16 | uint32_t{tag[2]} << 8 | tag[3];
+    result.message = fmt::format("{}: first block tag {} tells neither converted nor stored order",
+                                 family, tag_text(value));
+    std::fprintf(stderr, "qstl: convert: refused, left as stored: %s\n", result.message.c_str());
+  }
+  return result;
 }
 
 }  // namespace qstl::byteswap::internal

@@ -52,6 +52,10 @@ void walk_q3d_blocks(Walker& w, BlockConverter convert, const char* unknown_note
 // unconverted first block; sets `outcome` for the cases that stop early.
 bool q3d_should_convert(std::span<const uint8_t> file, bool accept_q3d2, Outcome& outcome);
 
+// The result for a file that stops early; a refused one names its first
+// block tag.
+Result early_result(std::span<const uint8_t> file, Outcome outcome, const char* family);
+
 bool convert_model_block(Walker& w, const Block& block);
 bool convert_material_block(Walker& w, const Block& block);
 

@@ -250,6 +250,11 @@ std::vector<BadModel> bad_models() {
     auto file = q3d_file("Q3D2", "bmt3", {finish_block(b)});
     cases.push_back({"material table offset past the block", file});
   }
+  {
+    BeWriter b = block_head("1NF1");  // a digit at both ends: no mark could tell
+    b.zeros(16);
+    cases.push_back({"first block tag without a readable mark", q3d_file("Q3D2", "bmd3", {finish_block(b)})});
+  }
   return cases;
 }
 
