@@ -147,11 +147,25 @@ void convert_shapes(Walker& w, const Block& b) {
     }
   }
 
+  // Shapes may share the tail of an attribute list: an entry reached again
+  // is converted already, and so is the rest of the list from it. This
+  // also keeps the work within one pass over the block.
   uint64_t attributes = field32(w, b, 0x18);
-  if (attributes != 0) {
+  if (attributes != 0 && !lists.empty()) {
+    std::vector<bool> converted(b.size, false);
     for (uint16_t list : lists) {
-      scan_list(w, b, attributes + list, 8, 0xFF, [&](uint64_t at) { return w.be32(at); },
-                [&](uint64_t at) { w.swap32_run(at, 2); });
+      uint64_t offset = attributes + list;
+      for (uint64_t at = b.start + offset; at <= b.end() && 8 <= b.end() - at; at += 8) {
+        if (converted[at - b.start]) {
+          break;
+        }
+        converted[at - b.start] = true;
+        uint32_t attribute = w.be32(at);
+        w.swap32_run(at, 2);
+        if (attribute == 0xFF) {
+          break;
+        }
+      }
     }
   }
 

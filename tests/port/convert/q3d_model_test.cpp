@@ -132,14 +132,17 @@ TEST(ConvertModel, DrawMatricesAndJointsConvertTablesSizedByTheirIndices) {
   expect_model(file, expected);
 }
 
-// SHP1 with two shapes sharing one attribute list:
+// SHP1 with two shapes sharing one attribute list, or (V = 8) its tail;
+// either way each list entry is converted once:
 //   0x2C indices [1, 0]      -> S = 2
-//   0x30 shape entries (40 bytes): C=1 V=0 A=0 B=1, and C=2 V=0 A=2 B=0
+//   0x30 shape entries (40 bytes): C=1 V=0 A=0 B=1, and C=2 V=0|8 A=2 B=0
 //        -> G = max(1 + 1, 2 + 2) = 4 groups
 //   0x80 attribute list (until 0xFF)
 //   0x98 matrix groups (8 bytes): the largest count + first index is T = 5
 //   0xB8 group data (two words each), 0xD8 matrix indices, 0xE2 display list
 TEST(ConvertModel, ShapesFollowTheirIndicesListsAndMatrixGroups) {
+  for (uint16_t second_list : {0, 8}) {
+  SCOPED_TRACE(second_list);
   BeWriter b = block_head("SHP1");
   b.u16(2).u16(0).u32(0x30).u32(0x2C).u32(0x00).u32(0x80).u32(0xD8).u32(0xE2).u32(0x98).u32(0xB8);
   b.u16(1).u16(0);
@@ -148,7 +151,7 @@ TEST(ConvertModel, ShapesFollowTheirIndicesListsAndMatrixGroups) {
     for (uint32_t i = 0; i < 7; ++i) b.u32(0x51525354 + i);
   };
   shape(1, 0, 0, 1);
-  shape(2, 0, 2, 0);
+  shape(2, second_list, 2, 0);
   b.u32(0x09).u32(0x01).u32(0x0A).u32(0x03).u32(0xFF).u32(0x00);  // 0x80
   const uint16_t counts[] = {1, 2, 3, 1};
   const uint32_t firsts[] = {0, 1, 2, 4};
@@ -167,6 +170,7 @@ TEST(ConvertModel, ShapesFollowTheirIndicesListsAndMatrixGroups) {
     expected = with_swaps(expected, kFirstBlock + 0x98 + 8 * i, {{0, 2, 2}, {4, 4}});
   }
   expect_model(file, expected);
+  }
 }
 
 // MAT3 laid out as:
