@@ -1,15 +1,12 @@
 // Writers of the frame-buffer copy calls.
 #include "vesper/vx/copy.h"
 
+#include "vesper/vx/shadow.h"
 #include "vx/command_ids.h"
 #include "vx/fifo/fifo.h"
 
 namespace vesper::vx {
 namespace {
-
-// The copy-control word (BP 0x52): the settings of the next copy. Game
-// thread.
-uint32_t g_copy_ctrl = static_cast<uint32_t>(BP_REG_COPY_EXECUTE_ID) << 24;
 
 void write_escape(EscapeCommand command) {
   fifo::write_u8(VX_CMD_VESPER);
@@ -48,10 +45,13 @@ void set_copy_clear(VXColor color, uint32_t depth) {
 void copy_tex(void* dest, bool clear) {
   write_escape(VX_VESPER_SET_COPY_ADDR);
   fifo::write_u64(reinterpret_cast<uintptr_t>(dest));
-  uint32_t ctrl = g_copy_ctrl & 0xFFFFFF & ~(1u << 11 | 1u << 14);
+  // The copy-control word (BP 0x52) lives in the register shadow: the
+  // settings of the next copy.
+  uint32_t& copy_ctrl = shadow().copy_ctrl;
+  uint32_t ctrl = copy_ctrl & 0xFFFFFF & ~(1u << 11 | 1u << 14);
   ctrl |= (clear ? 1u : 0u) << 11;
-  g_copy_ctrl = ctrl | static_cast<uint32_t>(BP_REG_COPY_EXECUTE_ID) << 24;
-  write_bp(g_copy_ctrl);
+  copy_ctrl = ctrl | static_cast<uint32_t>(BP_REG_COPY_EXECUTE_ID) << 24;
+  write_bp(copy_ctrl);
   fifo::publish_async();
 }
 

@@ -185,7 +185,7 @@ TEST_F(VdTest, OverflowCallbackThatLeavesNoRoomDropsTheValue) {
 }
 
 TEST_F(VdTest, AddressesAreOffsetsIntoMainMemory) {
-  os::init(0x10000);  // once per process; an earlier size stands
+  os::init(1 << 20);  // once per process: the size the memory tests use
   if (os::main_memory() == nullptr) GTEST_SKIP() << "no main memory";
   write_address(static_cast<uint8_t*>(os::main_memory()) + 0x1234);
   EXPECT_EQ(bytes(), (std::vector<uint8_t>{0, 0, 0x12, 0x34}));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "vesper/vx/copy.h"
 #include "vesper/vx/display_list.h"
 #include "vesper/vx/vertex_format.h"
 #include "vx_api_fixture.h"
@@ -214,6 +215,23 @@ TEST_F(ShadowTest, SyncCallsWriteTheirRegisters) {
   StreamBuilder s;
   s.bp(0x43000041).bp(0x63, 0);
   EXPECT_EQ(take(), s.bytes());
+}
+
+}  // namespace
+}  // namespace vesper::vx
+
+namespace vesper::vx {
+namespace {
+
+TEST_F(ShadowTest, CopyControlWordLivesInTheShadow) {
+  start_clean();
+  alignas(32) static uint8_t texture[64];
+  copy_tex(texture, true);
+  EXPECT_EQ(shadow().copy_ctrl, 0x52000800u);
+  const std::vector<uint8_t> b = take();
+  ASSERT_GE(b.size(), 5u);
+  EXPECT_EQ(std::vector<uint8_t>(b.end() - 5, b.end()),
+            (std::vector<uint8_t>{0x61, 0x52, 0x00, 0x08, 0x00}));
 }
 
 }  // namespace
