@@ -48,7 +48,8 @@ class InputTest : public ::testing::Test {
     dir_.emplace("input");
     dir_utf8_ = path_to_utf8(dir_->path());
     core::runtime().config.configPath = dir_utf8_.c_str();
-    core::runtime().config.logLevel = kVesperLogError;
+    // The refusals under test are warnings; keep them off the test output.
+    saved_log_level_ = vesper::log_level();
     vesper::set_log_level(kVesperLogError);
   }
 
@@ -60,6 +61,7 @@ class InputTest : public ::testing::Test {
     }
     pads_.clear();
     core::runtime().config.configPath = nullptr;
+    vesper::set_log_level(saved_log_level_);
     SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
   }
 
@@ -121,6 +123,7 @@ class InputTest : public ::testing::Test {
     SDL_UpdateJoysticks();
   }
 
+  int32_t saved_log_level_ = 0;
   std::optional<test_support::ScratchDir> dir_;
   std::string dir_utf8_;
   std::vector<Pad*> pads_;  // leaked on purpose: SDL may call back late
