@@ -236,3 +236,21 @@ TEST_F(ShadowTest, CopyControlWordLivesInTheShadow) {
 
 }  // namespace
 }  // namespace vesper::vx
+
+namespace vesper::vx {
+namespace {
+
+TEST_F(ShadowTest, AsyncDrawDonePublishesWithoutWaiting) {
+  start_clean();
+  fifo::begin_frame();
+  set_num_tex_gens(2);
+  set_draw_done();
+  const fifo::FifoState& f = fifo::state();
+  EXPECT_EQ(f.published.load(), f.base_offset + fifo::write_position());
+  flush_and_publish();  // waits for the processor
+  EXPECT_EQ(f.processed.load(), f.published.load());
+  EXPECT_EQ(state().num_tex_gens, 2);
+}
+
+}  // namespace
+}  // namespace vesper::vx
