@@ -85,6 +85,36 @@ TEST(ConvertParticles, ResourcesBlocksAndTextureHeadsAreConverted) {
   expect_container(file, expected);
 }
 
+// Blocks whose bodies have a fixed layout, each alone in one resource.
+struct FixedBlock {
+  const char* tag;
+  size_t size;  // whole block, head included
+  std::vector<Swap> body;
+};
+
+TEST(ConvertParticles, FixedLayoutBlocksConvertTheirFields) {
+  const FixedBlock cases[] = {
+      {"BEM1", 0x78, {{0x08, 4, 24}, {0x68, 2, 8}}},
+      {"ESP1", 0x60, {{0x08, 4, 8}, {0x2C, 4, 13}, {0x28, 2, 2}}},
+      {"ETX1", 0x28, {{0x08, 4, 7}}},
+      {"FLD1", 0x40, {{0x08, 4, 14}}},
+      {"SSP1", 0x48, {{0x08, 4, 11}, {0x3C, 4}, {0x40, 2, 2}, {0x46, 2}}},
+      {"TDB1", 0x0D, {{0x08, 2, 2}}},  // the odd last byte stays
+      {"TDB1", 0x09, {}},              // shorter than 10 bytes: nothing
+      {"XYZ1", 0x20, {}},              // unknown: head only
+  };
+  for (const FixedBlock& c : cases) {
+    SCOPED_TRACE(c.tag);
+    BeWriter b = block_head(c.tag);
+    fill(b, c.size - 8, 0x11);
+    auto file = container({{7, {finish_block(b)}}}, {});
+    auto expected = with_swaps(file, kHeader);
+    expected = with_swaps(expected, {{16, 2, 2}, {24, 4, 2}});
+    for (const Swap& swap : c.body) expected = with_swaps(expected, 24, {swap});
+    expect_container(file, expected);
+  }
+}
+
 TEST(ConvertParticles, KeyFramesStopAtTheBlockEnd) {
   auto key = key_block(9, 24);  // 9 keys would reach 0x9C; the block ends at 0x24
   auto file = container({{1, {key}}}, {});

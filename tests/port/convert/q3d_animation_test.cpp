@@ -1,6 +1,8 @@
 // Q3D animation conversion: key-frame tables sized by their counts, the
 // TTK1 rotation tables at a third of the count, pattern entries, notes for
 // blocks left as stored, and the refusal of tables outside the file.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "qstl/convert/q3d.h"
@@ -71,6 +73,57 @@ TEST(ConvertAnimation, TextureTransformRotationTableIsAThirdOfTheCount) {
                                     {{0, 4, 2}, {0x0A, 2, 5}, {0x34, 2, 4}, {0x14, 4, 8},
                                      {0x3C, 4, 9}, {0x60, 2, 36}, {0xA8, 2, 1}, {0xB4, 4, 4},
                                      {0xC4, 4, 1}, {0xC8, 2, 1}, {0xCC, 4, 1}}));
+}
+
+// Colour, TEV and visibility blocks with every table offset 0: only the
+// header fields change, whatever the counts say.
+TEST(ConvertAnimation, HeaderFieldsOfBlocksWithoutTables) {
+  struct Case {
+    const char* tag;
+    size_t header;
+    std::vector<test_support::Swap> swaps;
+  } cases[] = {
+      {"PAK1", 0x34, {{0x0C, 2, 6}, {0x18, 4, 7}}},
+      {"PAF1", 0x34, {{0x0C, 2, 6}, {0x18, 4, 7}}},
+      {"TRK1", 0x58, {{0x0A, 2, 11}, {0x20, 4, 14}}},
+      {"VAF1", 0x18, {{0x0A, 2, 3}, {0x10, 4, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    BeWriter b = block_head(c.tag);
+    b.u8(1).u8(2);
+    while (b.size() < c.header) b.u16(0x0003);  // counts 3, offsets 0x00030003...
+    auto raw = finish_block(b);
+    // ...so clear the offset fields: 32-bit fields from the second swap run.
+    for (size_t i = 0; i < c.swaps[1].count; ++i) {
+      std::fill_n(raw.begin() + static_cast<std::ptrdiff_t>(c.swaps[1].at + 4 * i), 4, 0);
+    }
+    auto file = q3d_file("Q3D1", "bpk1", {raw});
+    auto expected = with_swaps(file, kFirstBlock, {{0, 4, 2}});
+    for (const auto& swap : c.swaps) expected = with_swaps(expected, kFirstBlock, {swap});
+    expect_animation(file, expected);
+  }
+}
+
+// PAK1 with two materials: 24 key values, 2 material indices, and four
+// colour tables of 1 to 4 values.
+TEST(ConvertAnimation, MaterialColourKeyTablesFollowTheirCounts) {
+  BeWriter b = block_head("PAK1");
+  b.u8(0).u8(1).u16(40).u16(0).u16(2).u16(1).u16(2).u16(3).u16(4);
+  b.u32(0x34).u32(0x64).u32(0x68).u32(0x6C).u32(0x6E).u32(0x72).u32(0x78);
+  fill(b, 48, 0x01);          // 0x34
+  b.u16(0x0102).u16(0x0304);  // 0x64
+  b.text("NM");               // 0x68: name table stays
+  b.u16(0);
+  b.u16(0x1111);                          // 0x6C: 1 value
+  b.u16(0x2121).u16(0x2222);              // 0x6E: 2 values
+  b.u16(0x3131).u16(0x3232).u16(0x3333);  // 0x72: 3 values
+  b.u16(0x4141).u16(0x4242).u16(0x4343).u16(0x4444);  // 0x78: 4 values
+  auto file = q3d_file("Q3D1", "bpk1", {finish_block(b)});
+  expect_animation(file, with_swaps(file, kFirstBlock,
+                                    {{0, 4, 2}, {0x0C, 2, 6}, {0x18, 4, 7}, {0x34, 2, 24},
+                                     {0x64, 2, 2}, {0x6C, 2, 1}, {0x6E, 2, 2}, {0x72, 2, 3},
+                                     {0x78, 2, 4}}));
 }
 
 TEST(ConvertAnimation, PatternEntriesConvertTheirFirstTwoValues) {
