@@ -85,6 +85,23 @@ void execute(CommandBlock* block) {
   }
 }
 
+// Runs a block as the current one, with the worker's lock held on entry
+// and released on return, then wakes everyone waiting for a block to end.
+void run_current(Worker& w, CommandBlock* block, std::unique_lock<std::mutex>& lock) {
+  w.current = block;
+  lock.unlock();
+  execute(block);
+  lock.lock();
+  if (w.current == block) {
+    w.current = nullptr;
+  }
+  if (w.cancel_target == block) {
+    w.cancel_target = nullptr;
+  }
+  lock.unlock();
+  w.done.notify_all();
+}
+
 void complete_canceled(const std::vector<CommandBlock*>& blocks) {
   for (CommandBlock* block : blocks) {
     complete_at_once(block, kStateCanceled, kResultCanceled);
@@ -103,19 +120,8 @@ void worker_loop(uint64_t generation) {
     }
     CommandBlock* block = w.queue.front();
     w.queue.pop_front();
-    w.current = block;
     store_state(block, kStateBusy);
-    lock.unlock();
-    execute(block);
-    lock.lock();
-    if (w.current == block) {
-      w.current = nullptr;
-    }
-    if (w.cancel_target == block) {
-      w.cancel_target = nullptr;
-    }
-    lock.unlock();
-    w.done.notify_all();
+    run_current(w, block, lock);
     lock.lock();
   }
 }
@@ -170,18 +176,7 @@ void submit(CommandBlock* block, uint32_t command, void* address, uint32_t lengt
     w.work.notify_one();
     return;
   }
-  w.current = block;
-  lock.unlock();
-  execute(block);
-  lock.lock();
-  if (w.current == block) {
-    w.current = nullptr;
-  }
-  if (w.cancel_target == block) {
-    w.cancel_target = nullptr;
-  }
-  lock.unlock();
-  w.done.notify_all();
+  run_current(w, block, lock);
 }
 
 void wait_for(CommandBlock* block) {

@@ -80,17 +80,25 @@ class DiscTest : public testing::Test {
 // Records every log line of the disc while it lives.
 class LogCapture {
  public:
-  LogCapture() {
+  // Lets every level through while it lives: tests that ran before in the
+  // same process may have raised the threshold.
+  LogCapture() : saved_level_(vesper::log_level()) {
     lines().clear();
+    vesper::set_log_level(0);
     vesper::set_log_callback(&LogCapture::capture);
   }
-  ~LogCapture() { vesper::set_log_callback(nullptr); }
+  ~LogCapture() {
+    vesper::set_log_callback(nullptr);
+    vesper::set_log_level(saved_level_);
+  }
   static std::vector<std::string>& lines() {
     static std::vector<std::string> captured;
     return captured;
   }
 
  private:
+  int32_t saved_level_;
+
   static void capture(int32_t, const char* module, const char* message, uint32_t length) {
     if (std::string_view(module) == "vesper::dvd") {
       lines().emplace_back(message, length);
