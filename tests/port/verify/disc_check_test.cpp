@@ -333,6 +333,48 @@ TEST_F(DiscCoreTest, CancelledBeforeStartReadsNothing) {
   EXPECT_EQ(script_.next_read, 0u);
 }
 
+TEST_F(DiscCoreTest, StreamCallbacksReadAtOffsetsAndRefuseBadArguments) {
+  // The image file holds 64 bytes of 1 (SetUp).
+  struct Seen {
+    std::int64_t size = 0, middle = 0, tail = 0, at_end = 0, empty = 0, negative = 0, no_buffer = 0;
+    std::uint8_t byte = 0;
+  } seen;
+  script_.on_open = [&](const NodDiscStream& s) {
+    std::uint8_t buffer[16] = {};
+    seen.size = s.stream_len(s.user_data);
+    seen.middle = s.read_at(s.user_data, 10, buffer, 16);
+    seen.byte = buffer[15];
+    seen.tail = s.read_at(s.user_data, 60, buffer, 16);  // short: 4 bytes remain
+    seen.at_end = s.read_at(s.user_data, 64, buffer, 16);
+    seen.empty = s.read_at(s.user_data, 0, buffer, 0);
+    seen.negative = s.read_at(s.user_data, ~std::uint64_t{0}, buffer, 16);
+    seen.no_buffer = s.read_at(s.user_data, 0, nullptr, 16);
+  };
+  disc::check_file(path_, ref_, verify_test::kFakeLibrary);
+  EXPECT_EQ(seen.size, 64);
+  EXPECT_EQ(seen.middle, 16);
+  EXPECT_EQ(seen.byte, 1);
+  EXPECT_EQ(seen.tail, 4);
+  EXPECT_EQ(seen.at_end, 0);
+  EXPECT_EQ(seen.empty, 0);
+  EXPECT_EQ(seen.negative, -1);
+  EXPECT_EQ(seen.no_buffer, -1);
+
+  // Once the layer has closed the stream, reads fail instead of touching it.
+  std::int64_t after_close = 0, size_after_close = 0;
+  script_.on_open = [&](const NodDiscStream& s) {
+    std::uint8_t buffer[4];
+    s.close(s.user_data);
+    after_close = s.read_at(s.user_data, 0, buffer, 4);
+    size_after_close = s.stream_len(s.user_data);
+  };
+  script_.open_result = 1;  // and the fake closes once more, as on a failed open
+  EXPECT_EQ(disc::check_file(path_, ref_, verify_test::kFakeLibrary).code,
+            disc::kCheckUnreadable);
+  EXPECT_EQ(after_close, -1);
+  EXPECT_EQ(size_after_close, -1);
+}
+
 TEST_F(DiscCoreTest, MissingFileCarriesTheFileLayerText) {
   const disc::DiscCheck check = disc::verify_file((dir_ / "gone.iso").string(), ref_, nullptr,
                                                   verify_test::kFakeLibrary);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <semaphore>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct FakeScript {
   // When set, this is raised as the first 0-byte read returns (the owner
   // cancelling just after the image ended).
   std::atomic<bool>* cancel_at_end = nullptr;
+  // Runs inside open with the stream the core handed over.
+  std::function<void(const NodDiscStream&)> on_open;
 
   // Filled in by the fake.
   int closes = 0;
@@ -57,6 +60,7 @@ inline std::vector<std::uint8_t> pattern_bytes(std::uint64_t size) {
 inline NodResult fake_open(const NodDiscStream* stream, const NodDiscOptions*, NodHandle** out) {
   FakeScript& s = *g_script;
   s.stream = *stream;
+  if (s.on_open) s.on_open(*stream);
   if (s.gate_open) {
     s.opened.release();
     s.proceed.acquire();
