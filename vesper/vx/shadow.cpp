@@ -16,6 +16,8 @@ namespace {
 ShadowState g_shadow;
 ShadowState g_saved_shadow;
 VXFifoObj g_fifo_obj;
+VXFifoObj* g_cpu_fifo = nullptr;
+VXFifoObj* g_gp_fifo = nullptr;
 
 inline constexpr uint8_t kDrawDoneToken = 2;
 
@@ -113,12 +115,16 @@ void set_default_state() {
 
 ShadowState& shadow() { return g_shadow; }
 ShadowState& saved_shadow() { return g_saved_shadow; }
-VXFifoObj* cpu_fifo() { return &g_fifo_obj; }
-VXFifoObj* gp_fifo() { return &g_fifo_obj; }
+void set_cpu_fifo(VXFifoObj* fifo) { g_cpu_fifo = fifo; }
+void set_gp_fifo(VXFifoObj* fifo) { g_gp_fifo = fifo; }
+VXFifoObj* get_cpu_fifo() { return g_cpu_fifo; }
+VXFifoObj* get_gp_fifo() { return g_gp_fifo; }
 
 VXFifoObj* init(void* fifo_memory, uint32_t size) {
   std::memset(&g_shadow, 0, sizeof g_shadow);
   g_fifo_obj = VXFifoObj{fifo_memory, size};
+  set_cpu_fifo(&g_fifo_obj);
+  set_gp_fifo(&g_fifo_obj);
   ShadowState& s = g_shadow;
   s.gen_mode = static_cast<uint32_t>(BP_REG_GEN_MODE_ID) << 24;
   s.ind_mask = static_cast<uint32_t>(BP_REG_IND_MASK_ID) << 24 | 0xFF;

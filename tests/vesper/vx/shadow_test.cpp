@@ -59,7 +59,8 @@ TEST_F(ShadowTest, InitEstablishesDefaultShadowWords) {
   for (const Row& r : rows) EXPECT_EQ(r.actual, r.expected) << r.name;
   EXPECT_EQ(sh.dirty_vat, 0);
   EXPECT_EQ(sh.dirty & (kDirtyGenMode | kDirtyVtxDesc), kDirtyGenMode | kDirtyVtxDesc);
-  EXPECT_EQ(cpu_fifo(), gp_fifo());
+  EXPECT_NE(get_cpu_fifo(), nullptr);
+  EXPECT_EQ(get_cpu_fifo(), get_gp_fifo());
 }
 
 TEST_F(ShadowTest, InitStreamDecodesToTheDefaultState) {

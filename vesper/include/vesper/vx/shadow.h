@@ -75,8 +75,8 @@ ShadowState& shadow();
 // The copy kept while a display list is recorded.
 ShadowState& saved_shadow();
 
-// What init returns and the FIFO-object getters hand out. The memory given
-// to init is recorded, never used: the runtime owns the real FIFO.
+// What init returns and records as the CPU and GP FIFO object. The memory
+// given to init is recorded, never used: the runtime owns the real FIFO.
 struct VXFifoObj {
   void* base;
   uint32_t size;
@@ -86,8 +86,11 @@ struct VXFifoObj {
 // registers and runs the default setters. The FIFO must exist (the
 // runtime creates it first).
 VXFifoObj* init(void* fifo_memory, uint32_t size);
-VXFifoObj* cpu_fifo();
-VXFifoObj* gp_fifo();
+// The FIFO objects last recorded; opaque, never dereferenced here.
+void set_cpu_fifo(VXFifoObj* fifo);
+void set_gp_fifo(VXFifoObj* fifo);
+VXFifoObj* get_cpu_fifo();
+VXFifoObj* get_gp_fifo();
 
 // Writes the dirty groups and clears `dirty`. Callers check `dirty` first.
 void flush_dirty();
