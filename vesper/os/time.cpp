@@ -1,6 +1,8 @@
 // Console time base over the runtime clock and the host's wall clock.
 #include "vesper/os/time.h"
 
+#include <SDL3/SDL_timer.h>
+
 #include <chrono>
 
 #include "vesper/clock.h"
@@ -53,6 +55,12 @@ std::int64_t wall_units_to_ticks(std::int64_t units_since_1970) {
 std::int64_t get_time() {
   const std::int64_t offset = time_base_offset();
   return offset + ns_to_ticks(clock::now());
+}
+
+std::int64_t get_tick() { return get_time(); }
+
+std::int64_t get_raw_ticks() {
+  return ns_to_ticks(clock::counter_to_ns(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()));
 }
 
 }  // namespace vesper::os

@@ -37,5 +37,58 @@ TEST(MainMemory, InitWritesBootInformationAndArenaOnce) {
   EXPECT_EQ(get_arena_hi(), start + 0x9000);
 }
 
+TEST(MainMemory, PhysicalAddressesConvertInsideTheBlockOnly) {
+  init(1 << 20);
+  auto* start = static_cast<std::uint8_t*>(main_memory());
+  ASSERT_NE(start, nullptr);
+  const std::uint32_t size = main_memory_size();
+  EXPECT_EQ(physical_to_host(0), start);
+  EXPECT_EQ(physical_to_host(0x1234), start + 0x1234);
+  EXPECT_EQ(physical_to_host(size), start + size) << "the end is a valid bound";
+  EXPECT_EQ(physical_to_host(size + 1), nullptr);
+  EXPECT_EQ(physical_to_host(0xFFFFFFFF), nullptr);
+  EXPECT_EQ(host_to_physical(start + 0x1234), 0x1234u);
+  EXPECT_EQ(host_to_physical(physical_to_host(size)), size);
+  EXPECT_EQ(cached_to_uncached(start + 8), start + 8);
+  EXPECT_EQ(uncached_to_cached(start + 8), start + 8);
+}
+
+struct ArenaStep {
+  bool low;
+  std::uint32_t size;
+  std::uint32_t alignment;
+  std::int64_t result;  // offset from main memory start; -1: refused
+  std::uint32_t lo_after;
+  std::uint32_t hi_after;
+};
+
+TEST(MainMemory, ArenaAllocationsAlignAndStayInsideTheArena) {
+  init(1 << 20);
+  auto* start = static_cast<std::uint8_t*>(main_memory());
+  ASSERT_NE(start, nullptr);
+  set_arena_lo(start + 0x4004);
+  set_arena_hi(start + 0x5010);
+  const ArenaStep steps[] = {
+      {true, 0x10, 32, 0x4020, 0x4040, 0x5010},   // start and end rounded up
+      {true, 0x11, 1, 0x4040, 0x4051, 0x5010},
+      {true, 0x11, 0, 0x4051, 0x4062, 0x5010},    // alignment 0 counts as 1
+      {false, 0x20, 32, 0x4FE0, 0x4062, 0x4FE0},  // high rounded down first
+      {false, 0x18, 16, 0x4FC0, 0x4062, 0x4FC0},  // 0x4FC8 rounded down
+      {true, 0x20, 3, -1, 0x4062, 0x4FC0},        // not a power of two
+      {true, 0x1000, 32, -1, 0x4062, 0x4FC0},     // more than is left
+      {false, 0x1000, 32, -1, 0x4062, 0x4FC0},
+      {true, 0xF40, 32, 0x4080, 0x4FC0, 0x4FC0},  // exactly what is left
+      {false, 1, 1, -1, 0x4FC0, 0x4FC0},          // nothing left
+      {true, 0, 1, 0x4FC0, 0x4FC0, 0x4FC0},
+  };
+  for (const ArenaStep& s : steps) {
+    void* result = s.low ? alloc_from_arena_lo(s.size, s.alignment) : alloc_from_arena_hi(s.size, s.alignment);
+    SCOPED_TRACE(testing::Message() << (s.low ? "lo " : "hi ") << s.size << " align " << s.alignment);
+    EXPECT_EQ(result, s.result < 0 ? nullptr : start + s.result);
+    EXPECT_EQ(get_arena_lo(), start + s.lo_after);
+    EXPECT_EQ(get_arena_hi(), start + s.hi_after);
+  }
+}
+
 }  // namespace
 }  // namespace vesper::os

@@ -28,5 +28,10 @@ std::int64_t wall_units_to_ticks(std::int64_t units_since_1970);
 // The console time now. The offset to the runtime clock is fixed on the
 // first call (thread-safe); later calls only read the runtime clock.
 std::int64_t get_time();
+// The same value as get_time; its callers use the low 32 bits.
+std::int64_t get_tick();
+// Console ticks of the host clock without the pause handling of the
+// runtime clock: ns_to_ticks of the host's performance counter.
+std::int64_t get_raw_ticks();
 
 }  // namespace vesper::os
