@@ -22,9 +22,9 @@ VDLObj* current_dl = nullptr;
 namespace {
 
 constexpr Module kLog{"vesper::vd"};
+constexpr uint16_t kXfVtxSpecs = 0x1008;
 OverflowCallback g_overflow_callback = nullptr;
 
-constexpr uint16_t kXfVtxSpecs = 0x1008;
 constexpr uint32_t kGenModeMask = 0x003C3F;   // coordinate gens, channels, TEV stages
 constexpr uint32_t kGenMode2Mask = 0x07FC3F;  // also cull mode and indirect stages
 constexpr uint32_t kCullMask = 0x00C000;

@@ -1,8 +1,9 @@
 // Immediate vertex writers and raw command writers: each appends its
 // arguments big-endian at their own width and does nothing else.
+#include "vesper/vx/primitive.h"
+
 #include <cmath>
 
-#include "vesper/vx/primitive.h"
 #include "vx/fifo/fifo.h"
 
 namespace vesper::vx {

@@ -47,7 +47,6 @@ class VxApiTest : public DecodeTest {
   }
   // Decodes everything written so far on the processor thread.
   static void decode() { fifo::publish(); }
-  size_t warnings() const { return log_.size(); }
 };
 
 // Runs a call with the log going to standard error, where death tests
