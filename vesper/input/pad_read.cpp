@@ -42,9 +42,11 @@ int16_t axis_value(const ControllerRecord& r, uint16_t id) {
   for (const AxisBinding& b : r.axes) {
     if (b.id != id) continue;
     if (b.axis == -1) return pressed(r.gamepad, b.button) ? 32767 : 0;
-    const int32_t v =
-        b.sign * static_cast<int32_t>(SDL_GetGamepadAxis(r.gamepad, static_cast<SDL_GamepadAxis>(b.axis)));
-    return static_cast<int16_t>(std::min(v, 32767));
+    // The sign comes from the controller file and may be any value: widen
+    // and clamp both ways so a large one neither overflows nor wraps.
+    const int64_t v = int64_t{b.sign} *
+                      SDL_GetGamepadAxis(r.gamepad, static_cast<SDL_GamepadAxis>(b.axis));
+    return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767));
   }
   return 0;
 }

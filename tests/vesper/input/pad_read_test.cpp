@@ -202,6 +202,20 @@ TEST_F(InputTest, MotorCommands) {
   EXPECT_EQ(probe(1), 8u);
 }
 
+TEST_F(InputTest, OversizedAxisSignsClampInsteadOfWrapping) {
+  PADInit();
+  const uint32_t pad = plug();
+  SDL_SetGamepadPlayerIndex(SDL_GetGamepadFromID(pad), 0);
+  // A file's sign of -3 on "Left X+": -60000 must read as far left, not wrap
+  // to a positive 16-bit value.
+  set_controller_axis_binding(0, {SDL_GAMEPAD_AXIS_LEFTX, -3, 0, kAxisLeftXPos, 0});
+  get_analog_settings(0)->dead_zones = 0;
+  move(pad, SDL_GAMEPAD_AXIS_LEFTX, 20000);
+  PadStatus s[4];
+  PADRead(s);
+  EXPECT_EQ(s[0].stickX, (-32768 + 20000) / 512);
+}
+
 using PadDeathTest = InputTest;
 TEST_F(PadDeathTest, ReadBeforeInitIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
