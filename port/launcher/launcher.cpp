@@ -13,6 +13,7 @@
 #include "qstl/runtime/startup_args.h"
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/restart.h"
+#include "qstl/test/test_drivers.h"
 #include "qstl/settings/settings.h"
 #include "qstl/verify/disc_check.h"
 #include "vesper/vesper.h"
@@ -134,7 +135,23 @@ void tick() {
   if (!g_ui_up) return;
   g_tick_ran = true;
   show_window_once();
+  qstl::test::drive_drop();
+  qstl::test::drive_set();
   qstl::poll_settings_autosave();
+}
+
+// The start-menu document comes with the UI layer; until then there is none
+// and a drop has nowhere to go.
+bool start_menu_document_exists() { return false; }
+
+void drop_file(const std::string& path) {
+  SDL_Event event{};
+  for (const SDL_EventType type : {SDL_EVENT_DROP_BEGIN, SDL_EVENT_DROP_FILE, SDL_EVENT_DROP_COMPLETE}) {
+    event = SDL_Event{};
+    event.type = type;
+    event.drop.data = type == SDL_EVENT_DROP_FILE ? path.c_str() : nullptr;
+    route_sdl_event(&event);
+  }
 }
 
 void route_sdl_event(const void* sdl_event) {

@@ -43,6 +43,12 @@ bool prelaunch_done();
 void shutdown_ui();
 bool log_fps_enabled();
 
+// Whether a start-menu document exists (the UI layer creates it).
+bool start_menu_document_exists();
+// Feeds the start menu's drop routing with a drop of one file: drop begin,
+// the file, drop complete.
+void drop_file(const std::string& path);
+
 // QSTL_FORCE_LAUNCHER is set, not empty and not exactly "0".
 bool force_launcher_env();
 
