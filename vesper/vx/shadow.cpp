@@ -210,6 +210,9 @@ void write_mtx_idx(uint32_t attr) {
 
 void update_tex_coord_scale(uint32_t map, uint32_t coord) {
   ShadowState& s = g_shadow;
+  // Indices of the eight maps and coordinates; never past the shadow.
+  map &= 7;
+  coord &= 7;
   const uint32_t image = s.tex_image0[map];
   const uint32_t mode = s.tex_mode0[map];
   const uint32_t s_bias = field(mode, 0, 2) == 1 ? 1u : 0u;

@@ -41,13 +41,19 @@ void derive_normal(ShadowState& s) {
 
 void mark_desc(ShadowState& s) { s.dirty |= kDirtyVtxDesc; }
 
+// Shadow arrays are indexed by the low three bits only: an out-of-range
+// vertex format or coordinate must not write past the shadow record.
+constexpr uint32_t kIndexMask = 7;
+
 void mark_fmt(ShadowState& s, uint32_t format) {
+  format &= kIndexMask;
   s.dirty_vat = static_cast<uint8_t>(s.dirty_vat | 1u << format);
   s.dirty |= kDirtyVtxAttrFmt;
 }
 
 void apply_to_shadow(ShadowState& s, uint32_t format, uint32_t attr, uint32_t cnt, uint32_t type,
                      uint32_t frac) {
+  format &= kIndexMask;
   uint32_t words[3] = {s.vat_a[format], s.vat_b[format], s.vat_c[format]};
   apply_attr_fmt(words, attr, cnt, type, frac);
   s.vat_a[format] = words[0];
@@ -210,6 +216,7 @@ void set_point_size(uint8_t size, uint32_t tex_offset) {
 
 void enable_tex_offsets(uint32_t coord, bool line, bool point) {
   ShadowState& s = shadow();
+  coord &= kIndexMask;
   set_field(s.su_ts0[coord], 18, 1, line ? 1 : 0);
   set_field(s.su_ts0[coord], 19, 1, point ? 1 : 0);
   write_bp_word(s.su_ts0[coord]);

@@ -187,3 +187,21 @@ TEST_F(VertexFormatTest, LineAndPointSettingsShareTheirRegister) {
 
 }  // namespace
 }  // namespace vesper::vx
+
+namespace vesper::vx {
+namespace {
+
+TEST_F(VertexFormatTest, OutOfRangeIndicesStayInsideTheShadow) {
+  const ShadowState before = shadow();
+  set_vtx_attr_fmt(8, VX_VA_POS, VX_POS_XYZ, VX_S16, 0);  // read as format 0
+  enable_tex_offsets(9, true, false);                      // read as coordinate 1
+  const ShadowState& sh = shadow();
+  EXPECT_EQ(sh.vat_b[0], before.vat_b[0]);
+  EXPECT_EQ(sh.vat_a[0] & 0xF, 0x7u);
+  EXPECT_EQ(sh.dirty_vat, 1u);
+  EXPECT_EQ(sh.su_ts1[1], before.su_ts1[1]);
+  EXPECT_EQ(sh.su_ts0[1] >> 18 & 1, 1u);
+}
+
+}  // namespace
+}  // namespace vesper::vx
