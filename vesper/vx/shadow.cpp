@@ -104,6 +104,17 @@ void set_default_state() {
   set_line_width(6, 0);
   set_point_size(6, 0);
   for (uint32_t n = 0; n < 8; ++n) enable_tex_offsets(n, false, false);
+  // Still to come here, in this order, as their setters are added:
+  // identity position, normal and texture matrices (ids 0, 60, 125) and
+  // current matrix 0; viewport 0, 0, 640, 480, 0, 1; co-planar off, back
+  // faces culled, clipping on; scissor 0, 0, 640, 480; no colour channels,
+  // both channels unlit with material colour white and ambient zero; TEV
+  // order s -> coordinate s, map s, channel 4 for stages 0-7 and none for
+  // 8-15; one TEV stage replacing; alpha compare always; konst selectors,
+  // swap modes and tables; direct stages, no indirect stages or scales;
+  // no fog or range adjust; no blending; colour and alpha update on; depth
+  // test less-equal with update, before texturing; dither on; no
+  // destination alpha; pixel format 0; both fields; no field mode.
   // The display-copy settings have no effect on the host; they are made
   // for callers that read them back.
   set_disp_copy_src(0, 0, kFbWidth, kEfbHeight);
