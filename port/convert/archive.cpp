@@ -31,8 +31,16 @@ struct Info {
   uint32_t strings;
 };
 
-// Refuses tables that do not lie within the info span.
+// Refuses tables that do not lie within the info span, or begin inside
+// the info block's own 32 bytes (its fields and mark).
 void check_tables(const Walker& w, const Info& info) {
+  auto after_header = [](uint64_t offset, uint64_t count, const char* what) {
+    if (count != 0 && offset < kInfoSize) {
+      throw ConvertRefused(fmt::format("{} at 0x{:x} overlap the {}-byte info block", what, offset, kInfoSize));
+    }
+  };
+  after_header(info.nodes, info.directories, "archive directory nodes");
+  after_header(info.entries, info.files, "archive file entries");
   w.check(info.nodes, uint64_t{info.directories} * kNodeSize, w.size(), "archive directory nodes");
   w.check(info.entries, uint64_t{info.files} * kEntrySize, w.size(), "archive file entries");
   w.check(info.strings, info.string_length, w.size(), "archive string table");

@@ -10,7 +10,17 @@
 
 namespace qstl::byteswap::internal {
 
-Walker::Walker(std::span<uint8_t> data) : snapshot_(data.begin(), data.end()), live_(data) {}
+Walker::Walker(std::span<uint8_t> data)
+    : snapshot_(data.begin(), data.end()), live_(data), swapped_(data.size(), false) {}
+
+void Walker::claim(uint64_t offset, uint64_t length) {
+  for (uint64_t i = offset; i < offset + length; ++i) {
+    if (swapped_[i]) {
+      throw ConvertRefused(fmt::format("the value at 0x{:x} would be converted twice (overlapping tables)", i));
+    }
+    swapped_[i] = true;
+  }
+}
 
 void Walker::check(uint64_t offset, uint64_t length, uint64_t limit, const char* what) const {
   if (limit > live_.size()) {
@@ -43,6 +53,7 @@ void Walker::swap32(uint64_t offset) { swap32_run(offset, 1); }
 
 void Walker::swap64(uint64_t offset) {
   check(offset, 8, size(), "64-bit value");
+  claim(offset, 8);
   std::reverse(live_.begin() + static_cast<std::ptrdiff_t>(offset),
                live_.begin() + static_cast<std::ptrdiff_t>(offset + 8));
 }
@@ -50,6 +61,7 @@ void Walker::swap64(uint64_t offset) {
 void Walker::swap16_run(uint64_t offset, uint64_t count) {
   // Counts come from 16- and 32-bit fields, so count * 2 cannot overflow.
   check(offset, count * 2, size(), "16-bit table");
+  claim(offset, count * 2);
   uint8_t* p = live_.data() + offset;
   for (uint64_t i = 0; i < count; ++i, p += 2) {
     std::swap(p[0], p[1]);
@@ -58,6 +70,7 @@ void Walker::swap16_run(uint64_t offset, uint64_t count) {
 
 void Walker::swap32_run(uint64_t offset, uint64_t count) {
   check(offset, count * 4, size(), "32-bit table");
+  claim(offset, count * 4);
   uint8_t* p = live_.data() + offset;
   for (uint64_t i = 0; i < count; ++i, p += 4) {
     std::swap(p[0], p[3]);

@@ -1,7 +1,9 @@
 // Bounded access to a resource being converted in place. Reads come from a
 // snapshot of the buffer taken before the walk, so every count and offset
 // is read in file byte order whatever was already swapped; swaps go to the
-// live buffer. Any access outside the buffer throws ConvertRefused, and the
+// live buffer. Any access outside the buffer throws ConvertRefused, and so
+// does a second swap of the same byte: tables that overlap each other or a
+// header would undo their own conversion (and could undo the mark). The
 // runner then copies the snapshot back, so a refused resource is unchanged.
 // Threads: one walker is used by one thread.
 #pragma once
@@ -52,8 +54,12 @@ class Walker {
   void restore();
 
  private:
+  // Refuses the run if one of its bytes was swapped before; marks them.
+  void claim(uint64_t offset, uint64_t length);
+
   std::vector<uint8_t> snapshot_;
   std::span<uint8_t> live_;
+  std::vector<bool> swapped_;
   std::vector<std::string> notes_;
 };
 

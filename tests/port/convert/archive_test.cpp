@@ -225,6 +225,7 @@ TEST(ConvertArchive, TablesOutsideTheInfoSpanAreRefusedUntouched) {
       {"file-entry count past the span", 8, 0x10000},
       {"directory nodes past the span", 4, 0xFFFFFFF0},
       {"string table longer than the span", 16, 0x1000},
+      {"directory nodes over the info block's fields", 4, 0x00},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -255,6 +255,12 @@ std::vector<BadModel> bad_models() {
     cases.push_back({"material table offset past the block", file});
   }
   {
+    BeWriter b = block_head("DRW1");
+    b.u16(2).u16(0).u32(0x14).u32(0x02);  // indices over the block's own tag and size
+    b.zeros(8);
+    cases.push_back({"table over the block head", q3d_file("Q3D2", "bmd3", {finish_block(b)})});
+  }
+  {
     BeWriter b = block_head("1NF1");  // a digit at both ends: no mark could tell
     b.zeros(16);
     cases.push_back({"first block tag without a readable mark", q3d_file("Q3D2", "bmd3", {finish_block(b)})});
