@@ -58,5 +58,23 @@ TEST(ConsoleTime, StartsAtTheWallClockAndNeverGoesBack) {
   }
 }
 
+TEST(ConsoleTime, TickAndRawTicksRunWithTheTime) {
+  const std::int64_t raw0 = get_raw_ticks();
+  const std::int64_t time0 = get_time();
+  std::int64_t raw = raw0;
+  for (int i = 0; i < 1000; ++i) {
+    const std::int64_t next = get_raw_ticks();
+    ASSERT_GE(next, raw);
+    raw = next;
+  }
+  const std::int64_t tick = get_tick();
+  const std::int64_t time1 = get_time();
+  EXPECT_GE(tick, time0);
+  EXPECT_LE(tick, time1);
+  // Nothing pauses the clock here: both advance alike, within a millisecond.
+  EXPECT_NEAR(static_cast<double>(get_raw_ticks() - raw0), static_cast<double>(get_time() - time0),
+              static_cast<double>(kTicksPerSecond / 1000));
+}
+
 }  // namespace
 }  // namespace vesper::os
