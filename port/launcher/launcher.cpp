@@ -14,6 +14,7 @@
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/restart.h"
 #include "qstl/test/test_drivers.h"
+#include "qstl/video/video.h"
 #include "qstl/settings/settings.h"
 #include "qstl/verify/disc_check.h"
 #include "vesper/vesper.h"
@@ -51,6 +52,7 @@ bool probe_valid(const std::string& path) {
 }  // namespace
 
 bool init_ui() {
+  qstl::video::init(vesper::window::get_sdl_window());
   if (!ui_context_available()) {
     std::fprintf(stderr, "qstl: launcher UI unavailable\n");
     show_window_once();
@@ -156,19 +158,21 @@ void drop_file(const std::string& path) {
 
 void route_sdl_event(const void* sdl_event) {
   const auto& event = *static_cast<const SDL_Event*>(sdl_event);
+  if (event.type == SDL_EVENT_WINDOW_DISPLAY_CHANGED ||
+      event.type == SDL_EVENT_DISPLAY_CURRENT_MODE_CHANGED) {
+    qstl::video::refresh_display();
+  }
   if (event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat &&
       (event.key.scancode == SDL_SCANCODE_F11 ||
        (event.key.scancode == SDL_SCANCODE_RETURN && (event.key.mod & SDL_KMOD_ALT) != 0))) {
-    auto& fullscreen = qstl::settings().video.fullscreen;
-    if (!fullscreen.is_locked()) {
-      fullscreen.set(!fullscreen.get());
-      vesper::window::set_fullscreen(fullscreen.get());
-    }
+    qstl::video::toggle_fullscreen();
     return;
   }
 }
 
-void route_runtime_event(const VesperEvent& event) {}
+void route_runtime_event(const VesperEvent& event) {
+  if (event.kind == kVesperEventWindowResized) qstl::video::window_resized(event);
+}
 
 bool ui_holds_game() { return false; }
 bool prelaunch_interactive() { return false; }

@@ -1,11 +1,54 @@
-// The widescreen layout of the game's 2D screens.
+// File: qstl/runtime/widescreen.h
+//
+// The widescreen layout of the game's 2D screens. The console frame is
+// 608 x 448 layout units with its centre at x = 304; on a wider output the
+// frame is stretched by the scale s, the 3D cameras widen by s, and 2D is
+// compressed about x = 304 by 1/s. Game thread only.
 #pragma once
+
+#include <cstdint>
+#include <functional>
 
 namespace qstl::widescreen {
 
-// Recomputes the widescreen scale from the window and the aspect settings.
+// Recomputes the scale from the output frame size; tells the hold callback
+// when the hold state changed. Called at each end of frame.
 void update();
-// The horizontal widening of the 608x448 console frame, 1 to 3.6.
+// The scale for an output of width x height pixels (1 to 3.6).
+float scale_for_output(uint32_t width, uint32_t height, bool held, bool stretch);
+
+// From the video module: stretch without compensation, the HUD layout
+// (0 centred, 1 edges, 2 stretched) and the widest HUD shape (0: no limit).
+void set_mode(bool stretch, int hud_layout, float max_hud_aspect);
+void set_hold_callback(std::function<void()> callback);
+// A screen that must fill the console frame (the picture book) holds the
+// scale at 1 while it is open.
+void hold(bool on);
+bool held();
+// Drawing that must fill the console frame unwidened.
+void suspend();
+void resume();
+
 float scale();
+// 1 when the HUD layout is stretched or drawing is suspended, else scale().
+float effective_scale();
+float to_screen_x(float x);
+float left_edge();
+float right_edge();
+float effect_width();
+
+// A 2D scissor mapped to the compressed frame: edges at the frame's borders
+// stay there.
+struct Scissor {
+  uint32_t x, y, width, height;
+};
+Scissor map_scissor(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+
+// HUD anchors: -1 left, 1 right, 2 spread, 0 none, by screen file name
+// (QSTL_HUD_ANCHORS may override, "name:L,name:R,..."); the horizontal
+// shift of a HUD screen of a kind.
+int anchor_kind(const char* screen_file);
+float anchor_offset(int kind);
+float right_anchor_offset();
 
 }  // namespace qstl::widescreen
