@@ -3,6 +3,7 @@
 #include "qstl/convert/font.h"
 
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,23 @@ TEST(ConvertFont, ResidentFontIsConvertedOnceAndAlwaysTheSame) {
   EXPECT_EQ(test_support::host16(font, gly + 0x0C), 12);  // cell width
   EXPECT_EQ(test_support::host16(font, gly + 0x0E), 12);  // cell height
   EXPECT_EQ(test_support::host32(font, gly + 0x10), 16384u);
+
+  // The sheet in 4-bit intensity, 8 x 8 tiles: 'A' (cell 33: column 12,
+  // row 1) shows its 5 x 7 dots from 3 right and 2 below the cell corner.
+  std::span<const uint8_t> sheet = font.subspan(gly + 0x20, 16384);
+  auto dot = [&](uint32_t x, uint32_t y) {
+    uint8_t byte = sheet[((y / 8) * 32 + x / 8) * 32 + (y % 8) * 4 + (x % 8) / 2];
+    return (x % 2 == 0 ? byte >> 4 : byte & 0x0F) != 0;
+  };
+  const char* letter_a[] = {".###.", "#...#", "#...#", "#...#", "#####", "#...#", "#...#"};
+  for (uint32_t row = 0; row < 7; ++row) {
+    std::string drawn;
+    for (uint32_t column = 0; column < 5; ++column) drawn += dot(12 * 12 + 3 + column, 12 + 2 + row) ? '#' : '.';
+    EXPECT_EQ(drawn, letter_a[row]) << "row " << row;
+  }
+  for (uint32_t y = 0; y < 12; ++y) {
+    for (uint32_t x = 0; x < 12; ++x) EXPECT_FALSE(dot(x, y)) << "space cell at " << x << "," << y;
+  }
 }
 
 }  // namespace
