@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "convert/walker.h"
-#include "qstl/convert/particles.h"
+#include "qstl/convert/function_values.h"
 
 namespace qstl::byteswap {
 namespace {

@@ -24,14 +24,14 @@ void run32(Walker& w, const Block& b, uint64_t from, uint64_t to) {
 // One colour table of a BSP1 block: `count` 6-byte entries at the signed
 // offset, each with a 16-bit value first.
 void convert_colour_table(Walker& w, const Block& b, int16_t offset, uint64_t count) {
-  int64_t at = static_cast<int64_t>(b.start) + offset;
   if (offset < 0 || static_cast<uint64_t>(offset) > b.size) {
     throw ConvertRefused(fmt::format("block BSP1 at 0x{:x}: colour table offset {} lies outside the block ({} bytes)",
                                      b.start, offset, b.size));
   }
-  w.check(static_cast<uint64_t>(at), count * 6, b.end(), "BSP1 colour table");
+  uint64_t at = b.start + static_cast<uint64_t>(offset);
+  w.check(at, count * 6, b.end(), "BSP1 colour table");
   for (uint64_t i = 0; i < count; ++i) {
-    w.swap16(static_cast<uint64_t>(at) + 6 * i);
+    w.swap16(at + 6 * i);
   }
 }
 

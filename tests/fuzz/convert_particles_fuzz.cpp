@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "qstl/convert/function_values.h"
 #include "qstl/convert/particles.h"
 
 namespace {

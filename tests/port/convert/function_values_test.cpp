@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qstl/convert/particles.h"
+#include "qstl/convert/function_values.h"
 #include "support/resource_builders.h"
 
 namespace {
