@@ -1,11 +1,12 @@
 // FVB function-value files: blocks of paragraphs whose headers stay
 // big-endian and whose bodies are converted by paragraph type.
+#include "qstl/convert/function_values.h"
+
 #include <cstring>
 
 #include <fmt/format.h>
 
 #include "convert/walker.h"
-#include "qstl/convert/function_values.h"
 
 namespace qstl::byteswap {
 namespace {

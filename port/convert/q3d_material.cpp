@@ -3,11 +3,11 @@
 // ends where the next table begins (the nearest greater offset), or at
 // the block end, and a table sharing its offset with a later field is
 // empty.
+#include "convert/q3d_blocks.h"
+
 #include <algorithm>
 
 #include <fmt/format.h>
-
-#include "convert/q3d_blocks.h"
 
 namespace qstl::byteswap::internal {
 namespace {

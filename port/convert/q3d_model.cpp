@@ -1,10 +1,10 @@
 // Model blocks of Q3D model files: hierarchy, vertex formats, envelopes,
 // draw matrices, joints, shapes and textures. Materials are in
 // q3d_material.cpp.
+#include "convert/q3d_blocks.h"
+
 #include <algorithm>
 #include <vector>
-
-#include "convert/q3d_blocks.h"
 
 namespace qstl::byteswap::internal {
 namespace {
