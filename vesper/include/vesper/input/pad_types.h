@@ -95,8 +95,7 @@ struct KeyboardPortBindings {
   uint8_t enabled;
 };
 
-// A controller's stick and trigger handling, stored as 10 bytes.
-#pragma pack(push, 1)
+// A controller's stick and trigger handling, 10 bytes without padding.
 struct AnalogSettings {
   uint8_t digital_triggers = 1;
   uint8_t dead_zones = 1;
@@ -105,7 +104,6 @@ struct AnalogSettings {
   uint16_t l_threshold = 31150;
   uint16_t r_threshold = 31150;
 };
-#pragma pack(pop)
 static_assert(sizeof(AnalogSettings) == 10);
 
 // The argument of PADSetDefaultMapping.
