@@ -210,11 +210,16 @@ extern "C" uint32_t PADInit() {
 
 extern "C" uint32_t PADRead(PadStatus* status) {
   using namespace vesper::input;
-  InputState& s = state();
-  if (!s.initialized) kInputLog.fatal("PADRead called before PADInit()!");
+  if (!state().initialized) kInputLog.fatal("PADRead called before PADInit()!");
   int key_count = 0;
   const bool* keys = SDL_GetKeyboardState(&key_count);
-  const KeyboardSnapshot snapshot{keys, key_count, SDL_GetMouseState(nullptr, nullptr)};
+  return read_pads(status, {keys, key_count, SDL_GetMouseState(nullptr, nullptr)});
+}
+
+namespace vesper::input {
+
+uint32_t read_pads(PadStatus* status, const KeyboardSnapshot& snapshot) {
+  InputState& s = state();
   const bool latch = s.ui_just_released && !s.ui_capture;
   s.ui_just_released = false;
   uint32_t result = 0;
@@ -248,3 +253,5 @@ extern "C" uint32_t PADRead(PadStatus* status) {
   }
   return result;
 }
+
+}  // namespace vesper::input

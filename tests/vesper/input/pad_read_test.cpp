@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "input_fixture.h"
+#include "vesper/input.h"
 #include "vesper/input/bindings.h"
 #include "vesper/input/pad.h"
 
@@ -200,6 +201,27 @@ TEST_F(InputTest, MotorCommands) {
   EXPECT_EQ(calls[1].low, 0);
   EXPECT_EQ(probe(0), 0x09000000u);
   EXPECT_EQ(probe(1), 8u);
+}
+
+TEST_F(InputTest, KeyboardAndControllerOnOnePort) {
+  ASSERT_TRUE(ensure_keyboard_port(0, false));
+  bool keys[512] = {};
+  keys[SDL_SCANCODE_1] = true;      // "Trigger L"
+  keys[SDL_SCANCODE_D] = true;      // "Left X+"
+  keys[SDL_SCANCODE_SPACE] = true;  // A
+  PadStatus s[4];
+  read_pads(s, {keys, 512, 0});
+  EXPECT_EQ(s[0].triggerL, 255);
+  EXPECT_EQ(s[0].stickX, 127);
+  EXPECT_EQ(s[0].button, kButtonA);  // no synthesised L from keys
+
+  const uint32_t pad = plug();
+  SDL_SetGamepadPlayerIndex(SDL_GetGamepadFromID(pad), 0);
+  press(pad, SDL_GAMEPAD_BUTTON_NORTH);
+  read_pads(s, {keys, 512, 0});
+  EXPECT_EQ(s[0].button, kButtonA | kButtonY);
+  EXPECT_EQ(s[0].triggerL, 0);  // the controller's bytes replace the keys'
+  EXPECT_EQ(s[0].stickX, 0);
 }
 
 TEST_F(InputTest, OversizedAxisSignsClampInsteadOfWrapping) {

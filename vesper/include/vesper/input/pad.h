@@ -49,6 +49,8 @@ struct KeyboardSnapshot {
   int32_t key_count;
   uint32_t mouse_buttons; // SDL_GetMouseState's button mask
 };
+// PADRead with the given keyboard and mouse state.
+uint32_t read_pads(PadStatus* status, const KeyboardSnapshot& keys);
 // Adds one port's keyboard part (buttons, sticks, triggers) to the record.
 void read_keyboard_port(const KeyboardPortBindings& table, const KeyboardSnapshot& keys,
                         PadStatus& status);
