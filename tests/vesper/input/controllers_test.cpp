@@ -11,6 +11,7 @@ namespace vesper::input {
 namespace {
 
 using testing::InputTest;
+using testing::VirtualPadDesc;
 
 SDL_Gamepad* pad_of(uint32_t id) { return SDL_GetGamepadFromID(id); }
 int port_of(uint32_t id) { return SDL_GetGamepadPlayerIndex(pad_of(id)); }
@@ -129,6 +130,22 @@ TEST_F(InputTest, HostSensorFallbackIsForPortZeroOnly) {
   float data[3] = {};
   EXPECT_FALSE(get_sensor_data(1, SDL_SENSOR_ACCEL, data, 3));
   EXPECT_FALSE(get_sensor_data(0, SDL_SENSOR_ACCEL, data, 0));
+}
+
+TEST_F(InputTest, GamepadSensorsServeTheirOwnPort) {
+  VirtualPadDesc desc;
+  desc.gyro = true;
+  const uint32_t pad = plug(desc);
+  set_port_for_instance(pad, 1);
+  EXPECT_TRUE(has_sensor(1, SDL_SENSOR_GYRO));
+  EXPECT_FALSE(has_sensor(1, SDL_SENSOR_ACCEL));  // the pad has none, port 1 has no fallback
+  ASSERT_TRUE(set_sensor_enabled(1, SDL_SENSOR_GYRO, true));
+  send_gyro(pad, 1, 2, 3);
+  float v[3] = {};
+  ASSERT_TRUE(get_sensor_data(1, SDL_SENSOR_GYRO, v, 3));
+  EXPECT_EQ(v[0], 1);  // a gamepad's own data is not turned with the display
+  EXPECT_EQ(v[1], 2);
+  EXPECT_EQ(v[2], 3);
 }
 
 TEST(SensorRotation, QuarterTurnsFromNaturalOrientation) {

@@ -26,6 +26,7 @@ struct VirtualPadDesc {
   const char* name = "Test Pad";
   bool rumble = true;
   bool led = false;
+  bool gyro = false;
 };
 
 struct RumbleCall {
@@ -82,6 +83,12 @@ class InputTest : public ::testing::Test {
         return true;
       };
     }
+    static const SDL_VirtualJoystickSensorDesc kGyro = {SDL_SENSOR_GYRO, 100.0f};
+    if (desc.gyro) {
+      d.nsensors = 1;
+      d.sensors = &kGyro;
+      d.SetSensorsEnabled = [](void*, bool) { return true; };
+    }
     if (desc.led) d.SetLED = [](void*, Uint8, Uint8, Uint8) { return true; };
     pad->id = SDL_AttachVirtualJoystick(&d);
     EXPECT_NE(pad->id, 0u) << SDL_GetError();
@@ -124,6 +131,12 @@ class InputTest : public ::testing::Test {
   }
 
   int32_t saved_log_level_ = 0;
+  void send_gyro(uint32_t id, float x, float y, float z) {
+    const float v[3] = {x, y, z};
+    SDL_SendJoystickVirtualSensorData(find(id)->joystick, SDL_SENSOR_GYRO, 1, v, 3);
+    SDL_UpdateJoysticks();
+  }
+
   std::optional<test_support::ScratchDir> dir_;
   std::string dir_utf8_;
   std::vector<Pad*> pads_;  // leaked on purpose: SDL may call back late
