@@ -3,33 +3,19 @@
 // it was, and a converted file must be marked so that a second call
 // changes nothing.
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "qstl/convert/q3d.h"
+#include "support/convert_fuzz_check.h"
 
-namespace {
-
-using qstl::byteswap::Outcome;
-using qstl::byteswap::Result;
-
-template <typename Convert>
-void check(const uint8_t* data, size_t size, Convert convert) {
-  std::vector<uint8_t> file(data, data + size);
-  Result first = convert(file);
-  if (first.outcome != Outcome::converted) {
-    if (size != 0 && std::memcmp(file.data(), data, size) != 0) std::abort();
-    return;
-  }
-  std::vector<uint8_t> converted = file;
-  if (convert(file).outcome != Outcome::already_converted || file != converted) std::abort();
-}
-
-}  // namespace
+using test_support::check_in_place_conversion;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  check(data, size, [](std::vector<uint8_t>& f) { return qstl::byteswap::convert_model(f); });
-  check(data, size, [](std::vector<uint8_t>& f) { return qstl::byteswap::convert_animation(f); });
+  check_in_place_conversion(data, size, [](std::vector<uint8_t>& f) {
+    return qstl::byteswap::convert_model(f);
+  });
+  check_in_place_conversion(data, size, [](std::vector<uint8_t>& f) {
+    return qstl::byteswap::convert_animation(f);
+  });
   return 0;
 }

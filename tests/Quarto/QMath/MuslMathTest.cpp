@@ -3,6 +3,8 @@
 // routine slipping in) changes the hash and breaks lockstep play.
 #include <gtest/gtest.h>
 
+#include "support/fnv1a.h"
+
 #include <cstdint>
 #include <cmath>
 
@@ -10,14 +12,7 @@
 
 namespace {
 
-uint64_t fnv1a64(uint64_t hash, const void* data, size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
+using test_support::fnv1a64;
 
 // Inputs spread over several decades, both signs, and the range-reduction
 // edges around multiples of pi/2 where implementations differ most.
@@ -27,7 +22,7 @@ double input(int i) {
 }
 
 TEST(MuslMath, DoubleResultsMatchThePinnedHash) {
-  uint64_t hash = 0xcbf29ce484222325ULL;
+  uint64_t hash = test_support::kFnv1a64Basis;
   for (int i = 0; i < 4096; ++i) {
     const double x = input(i);
     const double unit = x - 2.0 * static_cast<double>(static_cast<int64_t>(x / 2.0));  // (-2, 2)
@@ -41,7 +36,7 @@ TEST(MuslMath, DoubleResultsMatchThePinnedHash) {
 }
 
 TEST(MuslMath, FloatResultsMatchThePinnedHash) {
-  uint64_t hash = 0xcbf29ce484222325ULL;
+  uint64_t hash = test_support::kFnv1a64Basis;
   for (int i = 0; i < 4096; ++i) {
     const float x = static_cast<float>(input(i));
     const float unit = x - 2.0f * static_cast<float>(static_cast<int32_t>(x / 2.0f));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fnv1a.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -257,14 +259,7 @@ TEST(Mtx, LightProjectionsScaleAndTranslateTextureCoordinates) {
   EXPECT_EQ(p[2][3], 0.0f);
 }
 
-uint64_t fnv1a64(uint64_t hash, const void* data, size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
+using test_support::fnv1a64;
 
 // Lockstep play needs every machine to produce these exact bits: the hash
 // covers every operation over inputs of several magnitudes and both signs.
@@ -275,7 +270,7 @@ TEST(MtxLibrary, ResultsMatchThePinnedHash) {
     const float unit = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;  // [-0.5, 0.5)
     return unit * ((seed & 3) == 0 ? 1000.0f : 8.0f);
   };
-  uint64_t hash = 0xcbf29ce484222325ULL;
+  uint64_t hash = test_support::kFnv1a64Basis;
   // NaN payloads differ between processors; the hash counts a NaN as one.
   auto mix = [&](const void* p, size_t n) {
     for (size_t i = 0; i < n; i += sizeof(float)) {
