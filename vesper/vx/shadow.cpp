@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "vesper/vx/channel_color.h"
 #include "vesper/vx/copy.h"
+#include "vesper/vx/pixel.h"
+#include "vesper/vx/transform.h"
 #include "vesper/vx/vertex_format.h"
 #include "vx/command_write.h"
 #include "vx/fifo/fifo.h"
@@ -25,6 +28,17 @@ inline constexpr uint8_t kDrawDoneToken = 2;
 inline constexpr uint16_t kFbWidth = 640;
 inline constexpr uint16_t kEfbHeight = 480;
 inline constexpr uint16_t kXfbHeight = 480;
+
+// Values of the default state.
+inline constexpr uint32_t kClipEnable = 0;
+inline constexpr uint32_t kSrcRegister = 0;  // colour-channel source
+inline constexpr uint32_t kSrcVertex = 1;
+inline constexpr uint32_t kBlack = 0;  // RGBA in memory order
+inline constexpr uint32_t kWhite = 0xFFFFFFFF;
+inline constexpr uint32_t kBlendSrcAlpha = 4;
+inline constexpr uint32_t kBlendInvSrcAlpha = 5;
+inline constexpr uint32_t kLogicClear = 0;
+inline constexpr uint32_t kCompareLessEqual = 3;
 
 uint32_t field(uint32_t word, uint32_t shift, uint32_t bits) {
   return (word >> shift) & ((1u << bits) - 1);
@@ -104,17 +118,40 @@ void set_default_state() {
   set_line_width(6, 0);
   set_point_size(6, 0);
   for (uint32_t n = 0; n < 8; ++n) enable_tex_offsets(n, false, false);
-  // Still to come here, in this order, as their setters are added:
-  // identity position, normal and texture matrices (ids 0, 60, 125) and
-  // current matrix 0; viewport 0, 0, 640, 480, 0, 1; co-planar off, back
-  // faces culled, clipping on; scissor 0, 0, 640, 480; no colour channels,
-  // both channels unlit with material colour white and ambient zero; TEV
+  constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  load_pos_mtx_imm(kIdentity, 0);
+  load_nrm_mtx_imm(kIdentity, 0);
+  set_current_mtx(0);
+  load_tex_mtx_imm(kIdentity, VX_IDENTITY, VX_MTX3x4);
+  load_tex_mtx_imm(kIdentity, VX_PTIDENTITY, VX_MTX3x4);
+  set_viewport(0, 0, kFbWidth, kEfbHeight, 0, 1);
+  set_co_planar(false);
+  set_cull_mode(VX_CULL_BACK);
+  set_clip_mode(kClipEnable);
+  set_scissor(0, 0, kFbWidth, kEfbHeight);
+  set_num_chans(0);
+  set_chan_ctrl(VX_COLOR0A0, false, kSrcRegister, kSrcVertex, 0, VX_DF_NONE, VX_AF_NONE);
+  set_chan_ctrl(VX_COLOR1A1, false, kSrcRegister, kSrcVertex, 0, VX_DF_NONE, VX_AF_NONE);
+  set_chan_amb_color(VX_COLOR0A0, kBlack);
+  set_chan_mat_color(VX_COLOR0A0, kWhite);
+  set_chan_amb_color(VX_COLOR1A1, kBlack);
+  set_chan_mat_color(VX_COLOR1A1, kWhite);
+  // Still to come here, in this order, as their setters are added: TEV
   // order s -> coordinate s, map s, channel 4 for stages 0-7 and none for
   // 8-15; one TEV stage replacing; alpha compare always; konst selectors,
-  // swap modes and tables; direct stages, no indirect stages or scales;
-  // no fog or range adjust; no blending; colour and alpha update on; depth
-  // test less-equal with update, before texturing; dither on; no
-  // destination alpha; pixel format 0; both fields; no field mode.
+  // swap modes and tables; direct stages, no indirect stages or scales.
+  set_fog(VX_FOG_NONE, 0.0f, 1.0f, 0.1f, 1.0f, VXColor{0, 0, 0, 0});
+  set_fog_range_adj(false, 0, nullptr);
+  set_blend_mode(VX_BM_NONE, kBlendSrcAlpha, kBlendInvSrcAlpha, kLogicClear);
+  set_color_update(true);
+  set_alpha_update(true);
+  set_z_mode(true, kCompareLessEqual, true);
+  set_z_comp_loc(true);
+  set_dither(true);
+  set_dst_alpha(false, 0);
+  VXSetPixelFmt(VX_PF_RGB8_Z24, 0);
+  set_field_mask(true, true);
+  set_field_mode(0, false);
   // The display-copy settings have no effect on the host; they are made
   // for callers that read them back.
   set_disp_copy_src(0, 0, kFbWidth, kEfbHeight);

@@ -13,6 +13,9 @@ namespace {
 using cmd::StreamBuilder;
 using test::VxApiTest;
 
+// The default state culls back faces (cull code 1 in gen_mode bits 14-15).
+constexpr uint32_t kDefaultCull = 1u << 14;
+
 class DisplayListTest : public VxApiTest {
  protected:
   std::vector<uint8_t> list_bytes(uint32_t length) const {
@@ -44,7 +47,7 @@ TEST_F(DisplayListTest, StateSetInsideARecordingStaysInTheList) {
   EXPECT_EQ(shadow().gen_mode, before.gen_mode);
   EXPECT_EQ(shadow().dirty, before.dirty);
   StreamBuilder s;
-  s.xf(XF_REG_NUM_TEXGENS_ID, {2}).bp(BP_REG_GEN_MODE_ID, 2);  // the end's flush
+  s.xf(XF_REG_NUM_TEXGENS_ID, {2}).bp(BP_REG_GEN_MODE_ID, kDefaultCull | 2);  // the end's flush
   s.bytes().resize(length, 0);
   EXPECT_EQ(list_bytes(length), s.bytes());
 }
@@ -56,7 +59,7 @@ TEST_F(DisplayListTest, BeginFlushesPendingStateIntoTheFifo) {
   begin_display_list(list_, sizeof list_);
   end_display_list();
   StreamBuilder s;
-  s.bp(BP_REG_GEN_MODE_ID, 3);
+  s.bp(BP_REG_GEN_MODE_ID, kDefaultCull | 3);
   EXPECT_EQ(written(), s.bytes());
   EXPECT_EQ(shadow().dirty, 0u);
 }

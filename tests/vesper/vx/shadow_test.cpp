@@ -15,6 +15,9 @@ namespace {
 using cmd::StreamBuilder;
 using test::VxApiTest;
 
+// The default state culls back faces (cull code 1 in gen_mode bits 14-15).
+constexpr uint32_t kDefaultCull = 1u << 14;
+
 class ShadowTest : public VxApiTest {};
 
 TEST_F(ShadowTest, InitStartsWithFormatWordsAndStartupRegisters) {
@@ -37,7 +40,7 @@ TEST_F(ShadowTest, InitEstablishesDefaultShadowWords) {
   };
   const uint32_t idx = 60u << 6 | 60u << 12 | 60u << 18 | 60u << 24;
   const Row rows[] = {
-      {"gen_mode: one coordinate generation", sh.gen_mode, 0x00000001},
+      {"gen_mode: one coordinate generation, back faces culled", sh.gen_mode, 0x00004001},
       {"ind_mask", sh.ind_mask, 0x0F0000FF},
       {"lp_size: line width 6, point size 6", sh.lp_size, 0x22000606},
       {"tev_color_env[3]", sh.tev_color_env[3], 0xC6000000},
@@ -48,7 +51,7 @@ TEST_F(ShadowTest, InitEstablishesDefaultShadowWords) {
       {"su_ts0[2]", sh.su_ts0[2], 0x34000000},
       {"su_ts1[7]", sh.su_ts1[7], 0x3F000000},
       {"ind_scale1", sh.ind_scale1, 0x26000000},
-      {"pe_ctrl", sh.pe_ctrl, 0x43000000},
+      {"pe_ctrl: depth test before texturing", sh.pe_ctrl, 0x43000040},
       {"vcd_lo: position direct", sh.vcd_lo, 0x200},
       {"vcd_hi", sh.vcd_hi, 0},
       {"vat_a[5]", sh.vat_a[5], 0x40000000},
@@ -85,7 +88,7 @@ TEST_F(ShadowTest, FlushWritesOnlyDirtyGroupsAndEachOnce) {
   fifo::clear_buffer();  // the two XF count writes
   flush();
   StreamBuilder s;
-  s.bp(BP_REG_GEN_MODE_ID, 3);
+  s.bp(BP_REG_GEN_MODE_ID, kDefaultCull | 3);
   EXPECT_EQ(take(), s.bytes());
   EXPECT_EQ(shadow().dirty, 0u);
 }
@@ -193,7 +196,7 @@ TEST_F(ShadowTest, DrawDoneInsideARecordingGoesIntoTheList) {
   EXPECT_EQ(state().line_point_size, 0x0609);
   const uint32_t length = end_display_list();
   StreamBuilder s;
-  s.xf(XF_REG_NUM_TEXGENS_ID, {2}).bp(BP_REG_GEN_MODE_ID, 2).bp(BP_REG_DRAW_DONE_ID, 2);
+  s.xf(XF_REG_NUM_TEXGENS_ID, {2}).bp(BP_REG_GEN_MODE_ID, kDefaultCull | 2).bp(BP_REG_DRAW_DONE_ID, 2);
   EXPECT_EQ(length, 32u);
   EXPECT_EQ(std::vector<uint8_t>(list, list + s.size()), s.bytes());
 }
