@@ -51,6 +51,7 @@ void init_light_spot(VXLightObj* light, float cutoff_degrees, uint32_t spot_fn) 
       a1 = 1.0f / (1.0f - cr);
       break;
     case VX_SP_COS2:
+      a0 = 0.0f;
       a1 = -cr / (1.0f - cr);
       a2 = 1.0f / (1.0f - cr);
       break;
