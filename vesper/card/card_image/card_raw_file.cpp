@@ -155,6 +155,9 @@ bool CardRawFile::load(const std::filesystem::path& path) {
       !file_.read_at(2 * kBlockSize, dirs_[1].data(), kBlockSize) ||
       !file_.read_at(3 * kBlockSize, bats_[0].data(), kBlockSize) ||
       !file_.read_at(4 * kBlockSize, bats_[1].data(), kBlockSize)) {
+    // Partly read metadata must never count as a card: without a usable
+    // handle every operation answers "no card" until the next load.
+    file_ = FileHandle();
     return false;
   }
   repair_legacy_image();
