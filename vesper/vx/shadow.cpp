@@ -6,7 +6,10 @@
 
 #include "vesper/vx/channel_color.h"
 #include "vesper/vx/copy.h"
+#include "vesper/vx/indirect.h"
 #include "vesper/vx/pixel.h"
+#include "vesper/vx/tev.h"
+#include "vesper/vx/texture_object.h"
 #include "vesper/vx/transform.h"
 #include "vesper/vx/vertex_format.h"
 #include "vx/command_write.h"
@@ -136,10 +139,26 @@ void set_default_state() {
   set_chan_mat_color(VX_COLOR0A0, kWhite);
   set_chan_amb_color(VX_COLOR1A1, kBlack);
   set_chan_mat_color(VX_COLOR1A1, kWhite);
-  // Still to come here, in this order, as their setters are added: TEV
-  // order s -> coordinate s, map s, channel 4 for stages 0-7 and none for
-  // 8-15; one TEV stage replacing; alpha compare always; konst selectors,
-  // swap modes and tables; direct stages, no indirect stages or scales.
+  invalidate_tex_all();
+  for (uint32_t st = 0; st < 8; ++st) set_tev_order(st, st, st, VX_COLOR0A0);
+  for (uint32_t st = 8; st < 16; ++st) set_tev_order(st, 0xFF, 0xFF, VX_COLOR_NULL);
+  set_num_tev_stages(1);
+  set_tev_op(0, 3);  // replace
+  set_alpha_compare(7, 0, 0, 7, 0);  // always passes
+  set_z_texture(0, 17, 0);
+  for (uint32_t st = 0; st < 16; ++st) {
+    set_tev_k_color_sel(st, 6);
+    set_tev_k_alpha_sel(st, 0);
+    set_tev_swap_mode(st, 0, 0);
+  }
+  // Identity, then red, green and blue broadcasts.
+  set_tev_swap_mode_table(0, 0, 1, 2, 3);
+  set_tev_swap_mode_table(1, 0, 0, 0, 3);
+  set_tev_swap_mode_table(2, 1, 1, 1, 3);
+  set_tev_swap_mode_table(3, 2, 2, 2, 3);
+  for (uint32_t st = 0; st < 16; ++st) set_tev_direct(st);
+  set_num_ind_stages(0);
+  for (uint32_t i = 0; i < 4; ++i) set_ind_tex_coord_scale(i, 0, 0);
   set_fog(VX_FOG_NONE, 0.0f, 1.0f, 0.1f, 1.0f, VXColor{0, 0, 0, 0});
   set_fog_range_adj(false, 0, nullptr);
   set_blend_mode(VX_BM_NONE, kBlendSrcAlpha, kBlendInvSrcAlpha, kLogicClear);

@@ -8,6 +8,7 @@
 #include "texture/image_size.h"
 #include "vesper/log.h"
 #include "vesper/vx/shadow.h"
+#include "vx/bit_field.h"
 #include "vx/command_write.h"
 #include "vx/object_ids.h"
 
@@ -42,11 +43,6 @@ uint32_t encode_lod_bias(float bias) {
   if (bias > 3.99f) return 127;
   if (!(bias > -4.0f)) bias = -4.0f;
   return static_cast<uint32_t>(static_cast<int32_t>(bias * 32.0f)) & 0xFF;
-}
-
-uint32_t with_field(uint32_t word, uint32_t shift, uint32_t bits, uint32_t value) {
-  const uint32_t mask = ((1u << bits) - 1) << shift;
-  return (word & ~mask) | ((value << shift) & mask);
 }
 
 // Register of map m in the block that starts at first (maps 0-3) or at
@@ -139,38 +135,38 @@ void init_tex_obj_data(VXTexObj* obj, void* image) {
 }
 
 void init_tex_obj_wrap_mode(VXTexObj* obj, uint32_t wrap_s, uint32_t wrap_t) {
-  obj->mode0 = with_field(obj->mode0, 0, 4, (wrap_s & 3) | (wrap_t & 3) << 2);
+  obj->mode0 = set_field(obj->mode0, 0, 4, (wrap_s & 3) | (wrap_t & 3) << 2);
 }
 
 void init_tex_obj_tlut(VXTexObj* obj, uint32_t tlut_name) { obj->tlut_name = tlut_name; }
 
 void init_tex_obj_filter(VXTexObj* obj, uint32_t min_filter, uint32_t mag_filter) {
-  obj->mode0 = with_field(obj->mode0, 4, 4,
+  obj->mode0 = set_field(obj->mode0, 4, 4,
                           (mag_filter == 1 ? 1u : 0u) | min_filter_code(min_filter) << 1);
 }
 
 void init_tex_obj_min_lod(VXTexObj* obj, float lod) {
-  obj->mode1 = with_field(obj->mode1, 0, 8, encode_lod(lod));
+  obj->mode1 = set_field(obj->mode1, 0, 8, encode_lod(lod));
 }
 
 void init_tex_obj_max_lod(VXTexObj* obj, float lod) {
-  obj->mode1 = with_field(obj->mode1, 8, 8, encode_lod(lod));
+  obj->mode1 = set_field(obj->mode1, 8, 8, encode_lod(lod));
 }
 
 void init_tex_obj_lod_bias(VXTexObj* obj, float bias) {
-  obj->mode0 = with_field(obj->mode0, 9, 8, encode_lod_bias(bias));
+  obj->mode0 = set_field(obj->mode0, 9, 8, encode_lod_bias(bias));
 }
 
 void init_tex_obj_bias_clamp(VXTexObj* obj, bool clamp) {
-  obj->mode0 = with_field(obj->mode0, 21, 1, clamp ? 1 : 0);
+  obj->mode0 = set_field(obj->mode0, 21, 1, clamp ? 1 : 0);
 }
 
 void init_tex_obj_edge_lod(VXTexObj* obj, bool edge_lod) {
-  obj->mode0 = with_field(obj->mode0, 8, 1, edge_lod ? 0 : 1);
+  obj->mode0 = set_field(obj->mode0, 8, 1, edge_lod ? 0 : 1);
 }
 
 void init_tex_obj_max_aniso(VXTexObj* obj, uint32_t max_aniso) {
-  obj->mode0 = with_field(obj->mode0, 19, 2, max_aniso);
+  obj->mode0 = set_field(obj->mode0, 19, 2, max_aniso);
 }
 
 void init_tex_obj_user_data(VXTexObj* obj, void* user_data) { obj->user_data = user_data; }
@@ -279,24 +275,24 @@ void set_tex_coord_scale_manually(uint32_t coord, bool enable, uint16_t s_size, 
     return;
   }
   s.tcs_manual = static_cast<uint8_t>(s.tcs_manual | 1u << coord);
-  s.su_ts0[coord] = with_field(s.su_ts0[coord], 0, 16, s_size - 1u);
-  s.su_ts1[coord] = with_field(s.su_ts1[coord], 0, 16, t_size - 1u);
+  s.su_ts0[coord] = set_field(s.su_ts0[coord], 0, 16, s_size - 1u);
+  s.su_ts1[coord] = set_field(s.su_ts1[coord], 0, 16, t_size - 1u);
   write_scale_words(coord);
 }
 
 void set_tex_coord_cyl_wrap(uint32_t coord, bool s_enable, bool t_enable) {
   coord &= 7;
   ShadowState& s = shadow();
-  s.su_ts0[coord] = with_field(s.su_ts0[coord], 17, 1, s_enable ? 1 : 0);
-  s.su_ts1[coord] = with_field(s.su_ts1[coord], 17, 1, t_enable ? 1 : 0);
+  s.su_ts0[coord] = set_field(s.su_ts0[coord], 17, 1, s_enable ? 1 : 0);
+  s.su_ts1[coord] = set_field(s.su_ts1[coord], 17, 1, t_enable ? 1 : 0);
   if ((s.tcs_manual >> coord) & 1) write_scale_words(coord);
 }
 
 void set_tex_coord_bias(uint32_t coord, bool s_enable, bool t_enable) {
   coord &= 7;
   ShadowState& s = shadow();
-  s.su_ts0[coord] = with_field(s.su_ts0[coord], 16, 1, s_enable ? 1 : 0);
-  s.su_ts1[coord] = with_field(s.su_ts1[coord], 16, 1, t_enable ? 1 : 0);
+  s.su_ts0[coord] = set_field(s.su_ts0[coord], 16, 1, s_enable ? 1 : 0);
+  s.su_ts1[coord] = set_field(s.su_ts1[coord], 16, 1, t_enable ? 1 : 0);
   if ((s.tcs_manual >> coord) & 1) write_scale_words(coord);
 }
 

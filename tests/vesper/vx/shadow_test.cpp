@@ -45,8 +45,8 @@ TEST_F(ShadowTest, InitEstablishesDefaultShadowWords) {
       {"lp_size: line width 6, point size 6", sh.lp_size, 0x22000606},
       {"tev_color_env[3]", sh.tev_color_env[3], 0xC6000000},
       {"tev_alpha_env[15]", sh.tev_alpha_env[15], 0xDF000000},
-      {"tev_order[7]", sh.tev_order[7], 0x2F000000},
-      {"tev_ksel[2]", sh.tev_ksel[2], 0xF8000000},
+      {"tev_order[7]: stages 14 and 15 untextured, zero colour", sh.tev_order[7], 0x2F380380},
+      {"tev_ksel[2]: konst colour selector 6 for stages 4 and 5", sh.tev_ksel[2], 0xF8018060},
       {"tev_tex_map[9]", sh.tev_tex_map[9], 0xFF},
       {"su_ts0[2]", sh.su_ts0[2], 0x34000000},
       {"su_ts1[7]", sh.su_ts1[7], 0x3F000000},
@@ -103,6 +103,7 @@ TEST_F(ShadowTest, FlushRunsGroupsInFixedOrder) {
   flush();
   StreamBuilder s;
   s.bp(0x34, 0).bp(0x35, 0);  // coordinate 2 from the indirect stage
+  s.bp(0x30, 0).bp(0x31, 0);  // coordinate 0 from TEV stage 0 (map 0 by default)
   s.bp(BP_REG_IND_MASK_ID, 1u << 4);
   s.bp(BP_REG_GEN_MODE_ID, 1u << 16);
   s.cp(CP_REG_VCD_LO_ID, 0x200).cp(CP_REG_VCD_HI_ID, 0).xf(0x1008, {0});
