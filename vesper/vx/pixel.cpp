@@ -4,6 +4,7 @@
 
 #include "vesper/log.h"
 #include "vesper/vx/shadow.h"
+#include "vesper/vx/texture_object.h"
 #include "vx/command_write.h"
 
 namespace vesper::vx {
@@ -32,10 +33,6 @@ uint32_t cull_code(uint32_t mode) {
   if (mode == VX_CULL_BACK) return 1;
   return mode;
 }
-
-// Texture-state flush: the indirect mask word ends the current texture
-// state on the console; written around the field-mode change.
-void write_ind_mask() { write_bp_word(shadow().ind_mask); }
 
 }  // namespace
 
@@ -90,9 +87,10 @@ void set_field_mask(bool odd, bool even) { write_bp(kBpFieldMask, pixel_flag(eve
 void set_field_mode(uint8_t field_mode, bool half_aspect) {
   pixel_field(shadow().lp_size, 22, 1, pixel_flag(half_aspect));
   write_bp_word(shadow().lp_size);
-  write_ind_mask();
+  // The field mode takes effect between two texture-state flushes.
+  texture_state_flush();
   write_bp(kBpFieldMode, field_mode);
-  write_ind_mask();
+  texture_state_flush();
 }
 
 void set_scissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
