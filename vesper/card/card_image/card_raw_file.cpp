@@ -371,7 +371,9 @@ int32_t CardRawFile::read(OpenFile& file, void* buffer, int32_t length) {
       in_block = 0;
     }
   }
-  file.offset += length;
+  // A chain that loops can serve any position; wrap like 32-bit console
+  // arithmetic instead of overflowing.
+  file.offset = static_cast<int32_t>(static_cast<uint32_t>(file.offset) + static_cast<uint32_t>(length));
   return kResultReady;
 }
 
