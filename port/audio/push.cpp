@@ -1,0 +1,70 @@
+// The push thread's per-block work: channel exchange, the raw dump and
+// the rule for when a push raises the DMA interrupt.
+#include <cstring>
+
+#include "qstl/audio/output.h"
+
+namespace qstl::audio {
+
+OutputSink::~OutputSink() = default;
+
+std::array<std::uint8_t, 44> wav_header() {
+  std::array<std::uint8_t, 44> h{};
+  auto put32 = [&h](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  auto put16 = [&h](int at, std::uint16_t v) {
+    h[at] = static_cast<std::uint8_t>(v);
+    h[at + 1] = static_cast<std::uint8_t>(v >> 8);
+  };
+  std::memcpy(&h[0], "RIFF", 4);
+  put32(4, 0x7FFFFFFF);  // never corrected: the dump has no known end
+  std::memcpy(&h[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);  // PCM
+  put16(22, 2);
+  put32(24, 32000);
+  put32(28, 128000);
+  put16(32, 4);
+  put16(34, 16);
+  std::memcpy(&h[36], "data", 4);
+  put32(40, 0x7FFFFFFF);
+  return h;
+}
+
+void swap_channels(const void* block, std::uint32_t length, std::vector<std::int16_t>& out) {
+  const std::size_t samples = length / 2;
+  if (out.size() < samples) out.resize(samples);
+  const auto* in = static_cast<const std::uint8_t*>(block);
+  std::size_t k = 0;
+  // The console's DMA words hold the right channel first; SDL wants left.
+  for (; k + 1 < samples; k += 2) {
+    std::memcpy(&out[k], in + 2 * (k + 1), 2);
+    std::memcpy(&out[k + 1], in + 2 * k, 2);
+  }
+  if (k < samples) std::memcpy(&out[k], in + 2 * k, 2);
+}
+
+PushResult push_block(PushState& state, OutputSink& sink, const void* block,
+                      std::uint32_t length, std::uint32_t count,
+                      std::chrono::steady_clock::time_point now) {
+  if (static_cast<std::int64_t>(sink.queued_bytes()) > 2 * std::int64_t{length}) {
+    return PushResult::kQueueFull;
+  }
+  swap_channels(block, length, state.buffer);
+  sink.put(state.buffer.data(), static_cast<int>(length & ~1u));
+  if (state.dump != nullptr) {
+    std::fwrite(state.buffer.data(), 2, length / 2, state.dump);
+    std::fflush(state.dump);
+  }
+  const bool repeat = state.last_raise_count == std::int64_t{count} &&
+                      now - state.last_raise <= std::chrono::milliseconds(50);
+  if (!repeat) {
+    state.last_raise_count = count;
+    state.last_raise = now;
+    state.raise(dma_interrupt_handler, nullptr);
+  }
+  return PushResult::kPushed;
+}
+
+}  // namespace qstl::audio
