@@ -17,7 +17,8 @@ constexpr float kSpecularDistance = -1048576.0f;
 
 }  // namespace
 
-void init_light_attn(VXLightObj* light, float a0, float a1, float a2, float k0, float k1, float k2) {
+void init_light_attn(VXLightObj* light, float a0, float a1, float a2, float k0, float k1,
+                     float k2) {
   init_light_attn_a(light, a0, a1, a2);
   init_light_attn_k(light, k0, k1, k2);
 }

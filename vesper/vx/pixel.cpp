@@ -82,7 +82,9 @@ void set_dst_alpha(bool enable, uint8_t alpha) {
   write_bp_word(w);
 }
 
-void set_field_mask(bool odd, bool even) { write_bp(kBpFieldMask, pixel_flag(even) | pixel_flag(odd) << 1); }
+void set_field_mask(bool odd, bool even) {
+  write_bp(kBpFieldMask, pixel_flag(even) | pixel_flag(odd) << 1);
+}
 
 void set_field_mode(uint8_t field_mode, bool half_aspect) {
   pixel_field(shadow().lp_size, 22, 1, pixel_flag(half_aspect));

@@ -33,8 +33,9 @@ void set_chan_ctrl(int32_t channel, bool enable, uint32_t amb_src, uint32_t mat_
                    uint32_t light_mask, uint32_t diff_fn, uint32_t attn_fn) {
   if (attn_fn == VX_AF_SPEC) diff_fn = VX_DF_NONE;
   const uint32_t word = (mat_src & 1) | chan_bit(enable, 1) | (light_mask & 0xF) << 2 |
-                        (amb_src & 1) << 6 | (diff_fn & 3) << 7 | chan_bit(attn_fn != VX_AF_NONE, 9) |
-                        chan_bit(attn_fn != VX_AF_SPEC, 10) | ((light_mask >> 4) & 0xF) << 11;
+                        (amb_src & 1) << 6 | (diff_fn & 3) << 7 |
+                        chan_bit(attn_fn != VX_AF_NONE, 9) | chan_bit(attn_fn != VX_AF_SPEC, 10) |
+                        ((light_mask >> 4) & 0xF) << 11;
   if (channel == 4 || channel == 5) {
     const uint16_t color = static_cast<uint16_t>(XF_REG_CHAN_CTRL_ID + (channel - 4));
     write_xf(color, word);

@@ -111,7 +111,9 @@ TEST_F(LightLoadTest, LoadWritesSixteenWordsAtTheLightsSlot) {
   load_light_obj_imm(&l, 0x10);
   StreamBuilder s;
   s.u8(VX_CMD_LOAD_XF_REG).u32(15u << 16 | 0x640).u32(0).u32(0).u32(0).u32(0x11223344);
-  for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, -0.0f, -0.0f, -1.0f}) s.f32(v);
+  for (float v : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, -0.0f, -0.0f, -1.0f}) {
+    s.f32(v);
+  }
   EXPECT_EQ(written(), s.bytes());
 
   decode();

@@ -79,7 +79,8 @@ TEST_F(PixelTest, BlendModeAndUpdateFlagsShareOneWord) {
   set_alpha_update(false);
   set_dither(false);
   EXPECT_EQ(shadow().blend_mode, 0x41003102u);
-  EXPECT_EQ(written(), bp_words({0x4100FCBD, 0x4100311E, 0x41003116, 0x41003106, 0x41003102}).bytes());
+  EXPECT_EQ(written(),
+            bp_words({0x4100FCBD, 0x4100311E, 0x41003116, 0x41003106, 0x41003102}).bytes());
   decode();
   EXPECT_EQ(state().blend_mode, VX_BM_LOGIC);
   EXPECT_EQ(state().logic_op, 3u);
