@@ -179,23 +179,27 @@ TEST_F(TransformTest, ViewportWritesScaleAndOffsetAndReadsBack) {
 
 TEST(ProjectTest, PointsLandInWindowCoordinates) {
   const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  // Swaps x and y, then moves by (0.5, 0, -1).
+  const float moved[3][4] = {{0, 1, 0, 0.5f}, {1, 0, 0, 0}, {0, 0, 1, -1}};
   const float viewport[6] = {0, 0, 640, 480, 0, 1};
   const float ortho[7] = {1, 1, 0, 1, 0, 1, 0};
   const float persp[7] = {0, 1, 0, 1, 0, -1, -1};
   struct Case {
     const char* name;
     const float* projection;
+    const float (*model)[4];
     float x, y, z;
     float sx, sy, sz;
   };
   const Case cases[] = {
-      {"orthographic centre", ortho, 0, 0, -0.5f, 320, 240, 0.5f},
-      {"orthographic top right", ortho, 1, 1, 0, 640, 0, 1},
-      {"perspective", persp, 1, 1, -2, 480, 120, 1.5f},
+      {"orthographic centre", ortho, identity, 0, 0, -0.5f, 320, 240, 0.5f},
+      {"orthographic top right", ortho, identity, 1, 1, 0, 640, 0, 1},
+      {"perspective", persp, identity, 1, 1, -2, 480, 120, 1.5f},
+      {"model matrix rows and translation", ortho, moved, 0.5f, 0, 0.5f, 480, 120, 0.5f},
   };
   for (const Case& c : cases) {
     float sx, sy, sz;
-    project(c.x, c.y, c.z, identity, c.projection, viewport, &sx, &sy, &sz);
+    project(c.x, c.y, c.z, c.model, c.projection, viewport, &sx, &sy, &sz);
     EXPECT_FLOAT_EQ(sx, c.sx) << c.name;
     EXPECT_FLOAT_EQ(sy, c.sy) << c.name;
     EXPECT_FLOAT_EQ(sz, c.sz) << c.name;
