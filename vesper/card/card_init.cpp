@@ -9,6 +9,7 @@
 #include "vesper/card/card.h"
 #include "vesper/card/card_paths.h"
 #include "vesper/card/card_raw_file.h"
+#include "vesper/card/card_vti_folder.h"
 #include "vesper/dvd/dvd.h"
 #include "vesper/log.h"
 
@@ -20,8 +21,7 @@ constexpr Module kInitLog{"vesper::card"};
 
 std::unique_ptr<ICard> make_backend(int32_t kind) {
   if (kind == kFileTypeImage) return std::make_unique<CardRawFile>();
-  // No folder back end in this build: the slot stays without a card.
-  return nullptr;
+  return std::make_unique<CardVtiFolder>();
 }
 
 int path_kind_now() { return card_module().kind == kFileTypeFolder ? kPathKindFolder : kPathKindImage; }
