@@ -259,7 +259,9 @@ void load_tlut(const VXTlutObj* obj, uint32_t tlut_name) {
                                     (tlut_name & 0xF003FF));
   texture_state_flush();
   write_escape(VX_VESPER_LOAD_TLUT);
-  fifo::write_u8(static_cast<uint8_t>(tlut_name));
+  // A name past one byte must not wrap onto a real slot: 0xFF is no slot
+  // the processor accepts.
+  fifo::write_u8(tlut_name < 0x100 ? static_cast<uint8_t>(tlut_name) : 0xFF);
   fifo::write_u64(host_address(obj->data));
   fifo::write_u32(obj->format);
   fifo::write_u16(obj->num_entries);

@@ -266,6 +266,14 @@ TEST_F(TextureObjectTest, PaletteLoadWritesTheSlotAndCount) {
   load_tlut(&tlut, 3);
   decode();
   EXPECT_EQ(state().tluts[3].revision, 2u);
+
+  // Name 0x103 is no slot: it must not land on slot 3.
+  VXTlutObj other;
+  init_tlut_obj(&other, g_palette, 0, 16);
+  load_tlut(&other, 0x103);
+  decode();
+  EXPECT_EQ(state().tluts[3].id, tlut.id);
+  EXPECT_EQ(state().tluts[3].entry_count, 256u);
 }
 
 TEST_F(TextureObjectTest, BufferSizeCountsTilesAndMipLevels) {
