@@ -1,54 +1,73 @@
-// Beginning frames and polling events for the host loops.
+// Beginning frames, polling events and quit requests for the host loops.
 #include "qstl/runtime/frame.h"
 
-#include <SDL3/SDL_timer.h>
+#include <algorithm>
+#include <cstdio>
 
+#include "pacing_state.h"
 #include "qstl/exit.h"
 #include "qstl/harness.h"
 #include "qstl/launcher.h"
-#include "qstl/os/thread.h"
+#include "qstl/online.h"
+#include "qstl/runtime/frame_stats.h"
+#include "qstl/runtime/widescreen.h"
+#include "qstl/settings/settings.h"
 #include "vesper/vesper.h"
 
 namespace qstl::frame {
 namespace {
 
-// Main-thread state of the frame loop.
-bool g_frame_open = false;
-long long g_quit_request_ns = 0;
-
-// 2 s: how long a quit request waits for an online match's frame end.
-constexpr long long kQuitGraceNs = 2'000'000'000;
+// 5 ms between tries to begin a frame.
+constexpr std::int64_t kBeginRetryNs = 5'000'000;
+// 500 us: the step of input waits.
+constexpr std::int64_t kInputPollNs = 500'000;
 
 }  // namespace
 
-bool frame_open() { return g_frame_open; }
-void set_frame_open(bool open) { g_frame_open = open; }
+namespace detail {
+
+PacingState& state() {
+  static PacingState s;
+  return s;
+}
+
+std::atomic<int>& input_delay_adjustment() {
+  static std::atomic<int> adjustment{0};
+  return adjustment;
+}
+
+void present_open_frame() {
+  PacingState& s = state();
+  if (s.frame_open) {
+    vesper::end_frame(true);
+    s.frame_open = false;
+  }
+  begin_next_frame();
+  qstl::widescreen::update();
+}
+
+}  // namespace detail
+
+bool frame_open() { return detail::state().frame_open; }
+void set_frame_open(bool open) { detail::state().frame_open = open; }
 
 void begin_next_frame() {
   for (;;) {
     poll_events();
     if (vesper::begin_frame()) {
-      g_frame_open = true;
+      detail::state().frame_open = true;
       return;
     }
-    qstl::os::leave_for_host_work();
-    SDL_Delay(5);
-    qstl::os::return_from_host_work();
+    sleep_for(kBeginRetryNs);
   }
 }
 
 void poll_events() {
-  if (g_quit_request_ns != 0 && static_cast<long long>(SDL_GetTicksNS()) - g_quit_request_ns > kQuitGraceNs) {
-    qstl::exit_orderly();
-  }
+  detail::PacingState& s = detail::state();
+  if (s.quit.expired(now_ns())) qstl::exit_orderly();
   for (const VesperEvent* event = vesper::update(); event->kind != kVesperEventNone; ++event) {
     if (event->kind == kVesperEventExit) {
-      if (!qstl::harness::online_lockstep()) {
-        qstl::exit_orderly();
-      }
-      if (g_quit_request_ns == 0) {
-        g_quit_request_ns = static_cast<long long>(SDL_GetTicksNS());
-      }
+      if (s.quit.on_request(now_ns(), qstl::harness::online_lockstep())) qstl::exit_orderly();
     } else if (event->kind == kVesperEventSdlEvent) {
       qstl::launcher::route_sdl_event(event->payload);
     } else {
@@ -57,8 +76,50 @@ void poll_events() {
   }
 }
 
-long long quit_request_time() { return g_quit_request_ns; }
+long long quit_request_time() { return detail::state().quit.time_ns(); }
 
-void print_totals() {}
+bool wait_while_presenting(bool (*condition)(void*), void* argument) {
+  if (condition(argument)) return true;
+  detail::PacingState& s = detail::state();
+  if (qstl::harness::headless()) {
+    while (!condition(argument)) {
+      poll_events();
+      sleep_for(16'000'000);
+    }
+    return true;
+  }
+  std::int64_t last_present = now_ns();
+  for (;;) {
+    qstl::online::poll(true);
+    if (condition(argument)) return true;
+    if (s.quit.pending()) return false;
+    const std::int64_t now = now_ns();
+    const std::int64_t min_gap = std::max<std::int64_t>(timing().ui_sleep_period_ns, 8'000'000);
+    const std::int64_t next_tick = next_tick_time();
+    const bool tick_near = next_tick != 0 && next_tick - now > -5'000'000 && next_tick - now < 20'000'000;
+    if (now - last_present < min_gap || tick_near) {
+      sleep_for(kInputPollNs);
+      continue;
+    }
+    if (s.frame_open && vesper::can_present()) {
+      detail::present_open_frame();
+      stats().count_between(FrameKind::kUi);
+    } else {
+      poll_events();
+    }
+    qstl::launcher::tick();
+    last_present = now_ns();
+  }
+}
+
+void print_totals() {
+  if (!qstl::settings().tools.logFps.get()) return;
+  std::fprintf(stderr, "%s\n", stats().totals_line().c_str());
+}
+
+float presented_fps() {
+  const float fps = stats().presented_fps();
+  return fps >= 0.0f ? fps : 0.0f;
+}
 
 }  // namespace qstl::frame

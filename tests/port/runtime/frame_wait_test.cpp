@@ -1,0 +1,165 @@
+// The frame wait: tick release against retrace messages, holds, the
+// kit's own wait while pacing is inactive, and the schedule hooks.
+#include "qstl/runtime/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "port/settings/settings_fixture.h"
+#include "qstl/os/sync.h"
+#include "qstl/runtime/pacing.h"
+
+namespace {
+
+using qstl::frame::tick_released;
+
+class FakeClock final : public qstl::frame::HostClock {
+ public:
+  std::int64_t now_ns() override { return now; }
+  void sleep_until_ns(std::int64_t t) override {
+    if (t > now) now = t;
+  }
+  std::int64_t now = 1'000'000'000;
+};
+
+class FrameWaitTest : public qstl::testing_support::SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    qstl::frame::reset_pacing_state();
+    qstl::frame::set_host_clock(&clock_);
+    qstl::os::init_message_queue(&queue_, slots_, 8);
+  }
+  void TearDown() override {
+    qstl::frame::set_host_clock(nullptr);
+    qstl::frame::reset_pacing_state();
+    SettingsTest::TearDown();
+  }
+  void send(std::int32_t retrace) {
+    ASSERT_TRUE(qstl::os::send_message(
+        &queue_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(retrace))), 0));
+  }
+
+  FakeClock clock_;
+  qstl::os::MessageQueue queue_{};
+  void* slots_[8] = {};
+};
+
+TEST(TickRelease, AtOrAfterTheTargetAndNotBeforeAHold) {
+  struct Case {
+    std::int32_t message, target;
+    bool hold;
+    std::int32_t hold_target;
+    bool released;
+  };
+  const Case cases[] = {
+      {9, 10, false, 0, false},
+      {10, 10, false, 0, true},
+      {12, 10, false, 0, true},
+      {INT32_MIN, INT32_MAX, false, 0, true},   // the count wrapped past the target
+      {INT32_MAX, INT32_MIN, false, 0, false},  // still before a wrapped target
+      {12, 10, true, 13, false},                // held
+      {13, 10, true, 13, true},                 // the hold target itself runs
+      {12, 10, true, 5, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tick_released(c.message, c.target, c.hold, c.hold_target), c.released)
+        << c.message << " vs " << c.target << " hold " << c.hold << "@" << c.hold_target;
+  }
+}
+
+TEST_F(FrameWaitTest, InactivePacingLeavesTheWaitToTheKit) {
+  std::int32_t target = 10;
+  send(10);
+  EXPECT_FALSE(qstl::frame::wait_for_tick(&queue_, &target, 1));
+  EXPECT_EQ(target, 10);
+  EXPECT_EQ(qstl::frame::next_tick_time(), 0) << "no valid target";
+}
+
+TEST_F(FrameWaitTest, InactivePacingTakesAMessagePeekedEarly) {
+  std::int32_t target = 10;
+  EXPECT_FALSE(qstl::frame::wait_for_tick(&queue_, &target, 2));  // records the queue
+  send(11);
+  EXPECT_TRUE(qstl::frame::tick_arrived());
+  EXPECT_TRUE(qstl::frame::wait_for_tick(&queue_, &target, 2));
+  EXPECT_EQ(target, 13);
+}
+
+TEST_F(FrameWaitTest, ActivePacingReleasesOnTheTargetRetrace) {
+  std::int32_t target = 7;
+  for (std::int32_t r : {5, 6, 7, 8}) send(r);
+  qstl::frame::set_pacing_active(true);
+  const std::int64_t before = clock_.now;
+  EXPECT_TRUE(qstl::frame::wait_for_tick(&queue_, &target, 2));
+  EXPECT_EQ(target, 9);
+  EXPECT_EQ(clock_.now, before) << "messages were waiting: no sleep";
+  EXPECT_NE(qstl::frame::next_tick_time(), 0);
+  // The retrace left in the queue is before the new target.
+  EXPECT_FALSE(qstl::frame::tick_arrived());
+}
+
+TEST_F(FrameWaitTest, HoldDropsQueuedRetracesAndHoldsTicks) {
+  std::int32_t target = 0;
+  send(0);
+  qstl::frame::wait_for_tick(&queue_, &target, 1);  // records the queue
+  send(1);
+  send(2);
+  qstl::frame::hold_until(4);
+  qstl::frame::set_pacing_active(true);
+  for (std::int32_t r : {2, 3, 4}) send(r);
+  target = 2;
+  EXPECT_TRUE(qstl::frame::wait_for_tick(&queue_, &target, 1));
+  EXPECT_EQ(target, 5) << "retraces 2 and 3 are held; 4 runs";
+}
+
+TEST_F(FrameWaitTest, FreeRunMeasuresTheFrameAndCarriesSoundSteps) {
+  qstl::settings().video.frameRate.set("display");
+  std::int32_t target = 0;
+  const auto free_run_tick = [&](std::int64_t dt_ns, bool requested) {
+    clock_.now += dt_ns;
+    qstl::frame::set_pacing_active(true);
+    qstl::frame::request_free_run(requested);
+    send(target);  // only needed when the tick is not free run
+    EXPECT_TRUE(qstl::frame::wait_for_tick(&queue_, &target, 1));
+  };
+  free_run_tick(0, true);  // no earlier release: one retrace assumed
+  EXPECT_FLOAT_EQ(qstl::frame::free_run_dt(), 0.016683333f);
+  EXPECT_EQ(qstl::frame::free_run_steps(), 0) << "just under one step, carried";
+  // 25 ms frames are 1.4985 steps of 59.94 Hz each.
+  for (const int steps : {2, 1, 2}) {
+    free_run_tick(25'000'000, true);
+    EXPECT_FLOAT_EQ(qstl::frame::free_run_dt(), 0.025f);
+    EXPECT_EQ(qstl::frame::free_run_steps(), steps);
+  }
+  free_run_tick(25'000'000, false);
+  EXPECT_EQ(qstl::frame::free_run_dt(), 0.0f) << "not requested: paced by retraces";
+  EXPECT_EQ(qstl::frame::free_run_steps(), 1);
+  free_run_tick(500'000'000, true);
+  EXPECT_FLOAT_EQ(qstl::frame::free_run_dt(), 0.05f) << "clamped";
+  EXPECT_EQ(qstl::frame::free_run_steps(), 2) << "the carry was cleared by the paced tick";
+}
+
+TEST_F(FrameWaitTest, OriginalRateNeverFreeRuns) {
+  qstl::settings().video.frameRate.set("original");
+  std::int32_t target = 1;
+  for (int i = 0; i < 2; ++i) {
+    send(1 + i);
+    qstl::frame::set_pacing_active(true);
+    qstl::frame::request_free_run(true);
+    ASSERT_TRUE(qstl::frame::wait_for_tick(&queue_, &target, 1));
+    EXPECT_EQ(qstl::frame::free_run_dt(), 0.0f);
+  }
+}
+
+TEST_F(FrameWaitTest, InputDelayShiftsTheScheduleOnlyInAMatch) {
+  // Outside an online match the adjustment is taken and ignored.
+  qstl::frame::adjust_input_delay(3);
+  std::int32_t target = 4;
+  send(4);
+  qstl::frame::set_pacing_active(true);
+  ASSERT_TRUE(qstl::frame::wait_for_tick(&queue_, &target, 1));
+  EXPECT_EQ(target, 5);
+}
+
+}  // namespace
