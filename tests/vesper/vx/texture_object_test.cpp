@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "texture/texture.h"
+#include "vesper/vx/display_list.h"
 #include "vesper/vx/shadow.h"
 #include "vx/object_ids.h"
 #include "vx/state.h"
@@ -234,6 +235,24 @@ TEST_F(TextureObjectTest, ReloadAfterNewDataReachesTheTextureBookkeeping) {
   EXPECT_EQ(gfx::bound_texture(0).revision, 2u);
   EXPECT_EQ(gfx::bound_texture(0).image_address, address_of(g_other_pixels));
   EXPECT_NE(gfx::build_texture_bind_group(layout), first_group);
+}
+
+TEST_F(TextureObjectTest, LoadRecordedIntoADisplayListTakesEffectWhenCalled) {
+  VXTexObj obj;
+  init_tex_obj(&obj, g_pixels, 32, 32, 0x4, 0, 0, false);
+  alignas(32) static uint8_t list[256];
+  start_clean();
+  const uint32_t image0_before = shadow().tex_image0[2];
+  begin_display_list(list, sizeof list);
+  load_tex_obj(&obj, 2);
+  const uint32_t length = end_display_list();
+  EXPECT_TRUE(written().empty()) << "the load went into the list";
+  EXPECT_EQ(shadow().tex_image0[2], image0_before) << "the recording's shadow is put back";
+  ASSERT_GT(length, 0u);
+  call_display_list(list, length);
+  decode();
+  EXPECT_EQ(state().tex_maps[2].id, obj.id);
+  EXPECT_EQ(state().tex_maps[2].image_address, address_of(g_pixels));
 }
 
 TEST_F(TextureObjectTest, PaletteLoadWritesTheSlotAndCount) {
