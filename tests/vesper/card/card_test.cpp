@@ -240,6 +240,28 @@ TEST_F(CardInterfaceTest, MountAsyncReportsTheCheckAndUnmountHasNoCard) {
   EXPECT_EQ(calls_, expected);
 }
 
+TEST_F(CardInterfaceTest, FolderKindReportsItsOwnStateWithoutThePresenceCheck) {
+  set_file_type(kFileTypeFolder);
+  CARDInit("GQTE", "01");
+  // First run: an empty folder for slot A only.
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "USA" / "Card A"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "USA" / "Card B"));
+  EXPECT_EQ(check(0), kResultReady);
+  EXPECT_EQ(probe(0), 1);
+  // Slot B has no folder: the folder's own "no card", still with callback.
+  EXPECT_EQ(check(1), kResultNoCard);
+  EXPECT_EQ(check_async(1, record_call), kResultNoCard);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0], std::make_pair(1, kResultNoCard));
+  FileInfo info{};
+  ASSERT_EQ(create(0, "save", 8192, &info), kResultReady);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "USA" / "Card A" / "01-GQTE-save.vti"));
+  ASSERT_EQ(write(&info, "data", 4, 8188), kResultReady);
+  char back[5] = {};
+  ASSERT_EQ(read(&info, back, 4, 8188), kResultReady);
+  EXPECT_STREQ(back, "data");
+}
+
 struct PathCase {
   const char* code;
   int kind;

@@ -72,6 +72,20 @@ class CardRawFile final : public ICard {
   int32_t probe(const std::filesystem::path& path, int32_t& size_mbit,
                 int32_t& sector_size) override;
 
+  // A save as its big-endian directory entry followed by all its data, for
+  // copying out of the card. Returns the size that needs (blocks x 8192 +
+  // 64) and copies only when the buffer holds that much; 0 when the save is
+  // missing or its entry is implausible for this card, or the read fails.
+  size_t export_file(std::string_view name, uint8_t* buffer, size_t capacity);
+  // Takes in a save in the exported form. The card must be loaded and pass
+  // check(). An existing save of that name is replaced only with replace
+  // set. The card's identity becomes the save's. False on any refusal or
+  // failure; a failed write leaves the image file as it was.
+  bool import_file(const uint8_t* bytes, size_t size, bool replace);
+  // The first used entry at or after start (below 127) that matches the
+  // identity that is set; its index and name. False when there is none.
+  bool next_identity_entry(int32_t start, int32_t& index, std::string& name);
+
   // Loads and repairs the metadata on first use: 0, or -3 without a usable
   // image.
   int32_t ensure_loaded();
