@@ -55,7 +55,7 @@ uint32_t with_register(uint32_t word, uint8_t reg) {
   return (word & kBpMaskAll) | static_cast<uint32_t>(reg) << 24;
 }
 
-uint64_t host_address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+uint64_t pointer_value(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 void write_scale_words(uint32_t coord) {
   write_bp_word(shadow().su_ts0[coord]);
@@ -216,7 +216,7 @@ void load_tex_obj(VXTexObj* obj, uint32_t map) {
 
   write_escape(VX_VESPER_LOAD_TEXOBJ);
   fifo::write_u8(static_cast<uint8_t>(map));
-  fifo::write_u64(host_address(obj->image));
+  fifo::write_u64(pointer_value(obj->image));
   fifo::write_u32(get_tex_obj_width(obj));
   fifo::write_u32(get_tex_obj_height(obj));
   fifo::write_u32(get_tex_obj_fmt(obj));
@@ -262,7 +262,7 @@ void load_tlut(const VXTlutObj* obj, uint32_t tlut_name) {
   // A name past one byte must not wrap onto a real slot: 0xFF is no slot
   // the processor accepts.
   fifo::write_u8(tlut_name < 0x100 ? static_cast<uint8_t>(tlut_name) : 0xFF);
-  fifo::write_u64(host_address(obj->data));
+  fifo::write_u64(pointer_value(obj->data));
   fifo::write_u32(obj->format);
   fifo::write_u16(obj->num_entries);
   fifo::write_u32(obj->id);
