@@ -39,7 +39,7 @@ std::atomic<int>& input_delay_adjustment() {
 void present_open_frame() {
   PacingState& s = state();
   if (s.frame_open) {
-    vesper::end_frame(true);
+    frame_runtime().end_frame(true);
     s.frame_open = false;
   }
   begin_next_frame();
@@ -54,7 +54,7 @@ void set_frame_open(bool open) { detail::state().frame_open = open; }
 void begin_next_frame() {
   for (;;) {
     poll_events();
-    if (vesper::begin_frame()) {
+    if (frame_runtime().begin_frame()) {
       detail::state().frame_open = true;
       return;
     }
@@ -65,7 +65,7 @@ void begin_next_frame() {
 void poll_events() {
   detail::PacingState& s = detail::state();
   if (s.quit.expired(now_ns())) qstl::exit_orderly();
-  for (const VesperEvent* event = vesper::update(); event->kind != kVesperEventNone; ++event) {
+  for (const VesperEvent* event = frame_runtime().update(); event->kind != kVesperEventNone; ++event) {
     if (event->kind == kVesperEventExit) {
       if (s.quit.on_request(now_ns(), qstl::harness::online_lockstep())) qstl::exit_orderly();
     } else if (event->kind == kVesperEventSdlEvent) {
@@ -101,7 +101,7 @@ bool wait_while_presenting(bool (*condition)(void*), void* argument) {
       sleep_for(kInputPollNs);
       continue;
     }
-    if (s.frame_open && vesper::can_present()) {
+    if (s.frame_open && frame_runtime().can_present()) {
       detail::present_open_frame();
       stats().count_between(FrameKind::kUi);
     } else {

@@ -10,6 +10,7 @@
 
 #include "qstl/os/retrace.h"
 #include "qstl/os/thread.h"
+#include "vesper/vesper.h"
 
 namespace qstl::frame {
 namespace {
@@ -32,6 +33,22 @@ SdlClock& sdl_clock() {
 
 HostClock* g_clock = nullptr;
 
+class VesperRuntime final : public FrameRuntime {
+ public:
+  bool begin_frame() override { return vesper::begin_frame(); }
+  void end_frame(bool present) override { vesper::end_frame(present); }
+  bool can_present() override { return vesper::can_present(); }
+  int presents_in_flight() override { return vesper::presents_in_flight(); }
+  const VesperEvent* update() override { return vesper::update(); }
+};
+
+VesperRuntime& vesper_runtime() {
+  static VesperRuntime runtime;
+  return runtime;
+}
+
+FrameRuntime* g_runtime = nullptr;
+
 // 200 us: the shortest sleep of a deadline wait.
 constexpr std::int64_t kMinSleepNs = 200'000;
 // 250 us: the sleep of an unpaced loop.
@@ -42,6 +59,10 @@ constexpr std::int64_t kQuitGraceNs = 2'000'000'000;
 }  // namespace
 
 HostClock::~HostClock() = default;
+FrameRuntime::~FrameRuntime() = default;
+
+void set_frame_runtime(FrameRuntime* runtime) { g_runtime = runtime; }
+FrameRuntime& frame_runtime() { return g_runtime != nullptr ? *g_runtime : vesper_runtime(); }
 
 void set_host_clock(HostClock* clock) { g_clock = clock; }
 HostClock& host_clock() { return g_clock != nullptr ? *g_clock : sdl_clock(); }

@@ -79,7 +79,7 @@ void count_frame(bool shown, std::int64_t now) {
 void end_open_frame(bool present) {
   PacingState& s = state();
   if (!s.frame_open) return;
-  vesper::end_frame(present);
+  frame_runtime().end_frame(present);
   s.frame_open = false;
 }
 
@@ -92,8 +92,8 @@ bool pace_present(std::int64_t period, std::int64_t now, std::int64_t deadline_n
   } else if (period > 0 && !pace_deadline(s.present_deadline, period, now)) {
     return false;
   }
-  while (vesper::presents_in_flight() > 0 && now_ns() < deadline_ns) sleep_for(kInFlightPollNs);
-  return vesper::presents_in_flight() == 0;
+  while (frame_runtime().presents_in_flight() > 0 && now_ns() < deadline_ns) sleep_for(kInFlightPollNs);
+  return frame_runtime().presents_in_flight() == 0;
 }
 
 int detail::present_between_ticks(int n, std::int64_t tick_time, bool& presented, std::int64_t wake) {
@@ -116,7 +116,7 @@ int detail::present_between_ticks(int n, std::int64_t tick_time, bool& presented
   if (interp) {
     const std::int64_t margin = std::max(s.present_cost + kMs, d / 2);
     if (margin >= left && !presented) s.present_cost -= s.present_cost / 16;
-    if (vesper::presents_in_flight() > 0) {
+    if (frame_runtime().presents_in_flight() > 0) {
       sleep_until(std::min(w, now + 500'000));
       return 0;
     }
@@ -139,7 +139,7 @@ int detail::present_between_ticks(int n, std::int64_t tick_time, bool& presented
   const std::int64_t start = now;
   if (interp) {
     if (!s.frame_open || !qstl::present::present_frame(smooth_alpha(now, n))) return 1;
-  } else if (!s.frame_open || !vesper::can_present()) {
+  } else if (!s.frame_open || !frame_runtime().can_present()) {
     return 1;
   }
   present_open_frame();
@@ -196,7 +196,7 @@ void detail::lockstep_wait(int n) {
     }
   }
   s.presented_between_ticks = presented;
-  vesper::update();
+  frame_runtime().update();
 }
 
 void end_of_frame() {
@@ -234,7 +234,7 @@ void end_of_frame() {
     if (headless) {
       static int headless_frames = 0;
       const int k = env_show_every();
-      h = k >= 1 && ++headless_frames % k == 0 && vesper::presents_in_flight() == 0;
+      h = k >= 1 && ++headless_frames % k == 0 && frame_runtime().presents_in_flight() == 0;
     } else if (!free_run && !pace_present(t.present_period_ns, now, wait_deadline)) {
       h = false;
     } else if (env_smooth_only() && captured) {
@@ -246,7 +246,7 @@ void end_of_frame() {
         present = true;
         hold_present = true;
       } else if (!headless && near_hold_tick()) {
-        present = h || vesper::presents_in_flight() == 0;
+        present = h || frame_runtime().presents_in_flight() == 0;
       }
     }
     end_open_frame(present);
@@ -257,7 +257,7 @@ void end_of_frame() {
   if (hold_present) {
     std::fprintf(stderr, "qstl: net: holding tick %u\n", static_cast<unsigned>(qstl::harness::current_tick()));
     const std::int64_t until = now_ns() + 100 * kMs;
-    while (vesper::presents_in_flight() > 0 && now_ns() < until) host_clock().sleep_until_ns(now_ns() + kInFlightPollNs);
+    while (frame_runtime().presents_in_flight() > 0 && now_ns() < until) host_clock().sleep_until_ns(now_ns() + kInFlightPollNs);
     host_clock().sleep_until_ns(now_ns() + 3000 * kMs);
   }
 
@@ -293,7 +293,7 @@ void end_of_frame() {
       s.hold_deferred = false;
       return;
     }
-    if (!vesper::can_present() && s.deferral_count < 3) {
+    if (!frame_runtime().can_present() && s.deferral_count < 3) {
       ++s.deferral_count;
       s.hold_deferred = true;
       return;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+struct VesperEvent;
+
 namespace qstl::frame {
 
 // Host time and sleeping. The installed clock is used by every pacing wait.
@@ -24,6 +26,23 @@ class HostClock {
 // Installs `clock` (not owned); null restores the high-resolution host clock.
 void set_host_clock(HostClock* clock);
 HostClock& host_clock();
+
+// The graphics runtime's frame entry points as the pacer uses them; the
+// default forwards to the runtime. Tests install a fake.
+class FrameRuntime {
+ public:
+  virtual ~FrameRuntime();
+  virtual bool begin_frame() = 0;
+  virtual void end_frame(bool present) = 0;
+  virtual bool can_present() = 0;
+  virtual int presents_in_flight() = 0;
+  // Polls the runtime's events; an event of kind 0 ends the list.
+  virtual const VesperEvent* update() = 0;
+};
+
+// Installs `runtime` (not owned); null restores the graphics runtime.
+void set_frame_runtime(FrameRuntime* runtime);
+FrameRuntime& frame_runtime();
 
 // Host time in ns on the installed clock.
 std::int64_t now_ns();

@@ -1,0 +1,136 @@
+// The end of frame on a fake clock and a fake graphics runtime: which ticked
+// frames are presented or skipped, and the statistics they feed.
+#include "qstl/runtime/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "port/settings/settings_fixture.h"
+#include "qstl/os/retrace.h"
+#include "qstl/runtime/frame_stats.h"
+#include "qstl/runtime/pacing.h"
+#include "vesper/vesper.h"
+
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+
+class FakeClock final : public qstl::frame::HostClock {
+ public:
+  std::int64_t now_ns() override { return now; }
+  void sleep_until_ns(std::int64_t t) override {
+    if (t > now) now = t;
+  }
+  std::int64_t now = 1000 * kMs;
+};
+
+class FakeRuntime final : public qstl::frame::FrameRuntime {
+ public:
+  bool begin_frame() override {
+    ++begun;
+    return true;
+  }
+  void end_frame(bool present) override { ended.push_back(present); }
+  bool can_present() override { return true; }
+  int presents_in_flight() override { return in_flight; }
+  const VesperEvent* update() override { return &none_; }
+
+  int begun = 0;
+  int in_flight = 0;
+  std::vector<bool> ended;
+
+ private:
+  VesperEvent none_{};
+};
+
+class EndOfFrameTest : public qstl::testing_support::SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    qstl::frame::reset_pacing_state();
+    // The fake clock starts at the retrace clock's now, so that deadlines
+    // taken from retrace times lie a retrace ahead.
+    clock_.now = qstl::os::retrace_time(qstl::os::get_retrace_count());
+    t0_ = clock_.now;
+    qstl::frame::set_host_clock(&clock_);
+    qstl::frame::set_frame_runtime(&runtime_);
+  }
+  void TearDown() override {
+    qstl::frame::set_frame_runtime(nullptr);
+    qstl::frame::set_host_clock(nullptr);
+    qstl::frame::reset_pacing_state();
+    SettingsTest::TearDown();
+  }
+  // One ticked frame ending at `at`; whether it was presented.
+  bool frame_at(std::int64_t at) {
+    clock_.now = at;
+    qstl::frame::set_frame_open(true);
+    qstl::frame::set_pacing_active(true);
+    qstl::frame::end_of_frame();
+    EXPECT_TRUE(qstl::frame::frame_open()) << "the next frame is begun";
+    return !runtime_.ended.empty() && runtime_.ended.back();
+  }
+
+  FakeClock clock_;
+  FakeRuntime runtime_;
+  std::int64_t t0_ = 0;
+};
+
+TEST_F(EndOfFrameTest, FramesAheadOfThePresentDeadlineAreSkipped) {
+  // No known refresh and vsync off: "display" caps presents at 60 Hz.
+  qstl::settings().video.vsync.set(false);
+  qstl::settings().video.frameRate.set("display");
+  const std::int64_t p = qstl::period_ns(60.0);
+  const std::int64_t t0 = t0_;
+  EXPECT_TRUE(frame_at(t0));                      // deadline t0 + p
+  EXPECT_TRUE(frame_at(t0 + p - 3 * kMs));        // 3 ms early: presented, deadline t0 + 2p
+  EXPECT_FALSE(frame_at(t0 + p + 2 * kMs));       // 14.7 ms early: skipped
+  EXPECT_TRUE(frame_at(t0 + 2 * p));
+  EXPECT_EQ(runtime_.ended, (std::vector<bool>{true, true, false, true}));
+  EXPECT_STREQ(qstl::frame::pacing_mode(), "game");
+  EXPECT_FALSE(qstl::frame::pacing_active()) << "cleared until the next section frame";
+}
+
+TEST_F(EndOfFrameTest, UncappedFramesWaitForPresentsInFlight) {
+  qstl::settings().video.vsync.set(true);
+  qstl::settings().video.frameRate.set("unlimited");  // no cap without a known refresh
+  const int ticks_before = qstl::frame::stats().totals().ticks;
+  runtime_.in_flight = 1;
+  EXPECT_FALSE(frame_at(t0_)) << "the present would queue behind one in flight";
+  EXPECT_GE(clock_.now, t0_ + 10 * kMs) << "waited until 2 ms before the next retrace";
+  EXPECT_LT(clock_.now, t0_ + qstl::os::kRetracePeriodNs);
+  runtime_.in_flight = 0;
+  EXPECT_TRUE(frame_at(clock_.now));
+  EXPECT_EQ(qstl::frame::stats().totals().ticks, ticks_before + 2);
+}
+
+TEST_F(EndOfFrameTest, SkipNextHookEndsNothing) {
+  qstl::frame::set_frame_open(true);
+  qstl::frame::skip_next_hook();
+  qstl::frame::end_of_frame();
+  EXPECT_TRUE(runtime_.ended.empty());
+  EXPECT_EQ(runtime_.begun, 0);
+}
+
+TEST_F(EndOfFrameTest, BeginNextFrameRetriesEveryFiveMilliseconds) {
+  class Busy final : public qstl::frame::FrameRuntime {
+   public:
+    bool begin_frame() override { return ++tries == 3; }
+    void end_frame(bool) override {}
+    bool can_present() override { return false; }
+    int presents_in_flight() override { return 0; }
+    const VesperEvent* update() override { return &none; }
+    int tries = 0;
+    VesperEvent none{};
+  } busy;
+  qstl::frame::set_frame_runtime(&busy);
+  const std::int64_t start = clock_.now;
+  qstl::frame::begin_next_frame();
+  EXPECT_EQ(busy.tries, 3);
+  EXPECT_EQ(clock_.now - start, 10 * kMs);
+  EXPECT_TRUE(qstl::frame::frame_open());
+}
+
+}  // namespace
