@@ -41,7 +41,6 @@ void reset_card_module() {
 }
 
 void set_file_type(int32_t kind) { card_module().kind = kind; }
-int32_t file_type() { return card_module().kind; }
 
 bool get_mode_flag() { return card_module().mode_flag; }
 bool set_mode_flag(bool flag) {

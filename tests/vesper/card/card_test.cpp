@@ -10,6 +10,8 @@
 #include "card/card_module.h"
 #include "core/runtime_state.h"
 #include "support/card_image_builder.h"
+#include "support/disc_image_builder.h"
+#include "vesper/dvd/dvd.h"
 #include "support/scratch_dir.h"
 #include "vesper/card/card_paths.h"
 #include "vesper/log.h"
@@ -260,6 +262,31 @@ TEST_F(CardInterfaceTest, FolderKindReportsItsOwnStateWithoutThePresenceCheck) {
   char back[5] = {};
   ASSERT_EQ(read(&info, back, 4, 8188), kResultReady);
   EXPECT_STREQ(back, "data");
+}
+
+TEST_F(CardInterfaceTest, BasePathDropsAFileNameAndSetsBothSlotsFromTheDisc) {
+  test_support::DiscImageBuilder disc;
+  const char id[10] = {'G', 'Q', 'T', 'E', '0', '1', 0, 0, 0, 0};
+  disc.set_header_id(id);
+  disc.add_file("/a", std::vector<uint8_t>(4, 1));
+  const std::string iso = (dir_ / "disc.iso").string();
+  ASSERT_TRUE(test_support::write_file(iso, disc.build_iso()));
+  ASSERT_TRUE(dvd::initialize(iso.c_str()));
+  const std::filesystem::path cards = dir_ / "cards";
+  std::filesystem::create_directories(cards);
+  test_support::CardImageBuilder(4).write(cards / "settings.ini");
+  CARDSetBasePath((cards / "settings.ini").string().c_str(), 7);
+  dvd::shutdown();
+  EXPECT_TRUE(logged("Path supplied a filename, discarding. New Path: " + cards.string() + "/"));
+  EXPECT_EQ(slot_path(0), cards / "MemoryCardA.USA.raw");
+  EXPECT_EQ(slot_path(1), cards / "MemoryCardB.USA.raw");
+  // A folder stays as it is; channel 1 sets slot B only.
+  CARDSetBasePath(dir_.path().string().c_str(), 1);
+  EXPECT_EQ(slot_path(0), cards / "MemoryCardA.USA.raw");
+  EXPECT_TRUE(slot_path(1).empty());  // no disc open now: no region
+  CARDInit("GQTE", "01");
+  EXPECT_TRUE(std::filesystem::exists(cards / "MemoryCardA.USA.raw"));
+  EXPECT_EQ(slot_path(1), dir_ / "MemoryCardB.USA.raw");
 }
 
 struct PathCase {

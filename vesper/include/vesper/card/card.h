@@ -33,7 +33,6 @@ inline constexpr int32_t kFileTypeFolder = 1;
 
 // Before CARDInit: 0 card images, 1 VTI folders, for both slots.
 void set_file_type(int32_t kind);
-int32_t file_type();
 // The identity of a slot's name lookups; a channel above 1 does nothing.
 void set_identity(int32_t channel, const char* game_code, const char* company);
 bool get_mode_flag();
