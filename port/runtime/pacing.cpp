@@ -1,6 +1,7 @@
 // The frame pacer's host clock and pacing rules.
 #include "qstl/runtime/pacing.h"
 
+#include <SDL3/SDL_events.h>
 #include <SDL3/SDL_timer.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@ class VesperRuntime final : public FrameRuntime {
   bool can_present() override { return vesper::can_present(); }
   int presents_in_flight() override { return vesper::presents_in_flight(); }
   const VesperEvent* update() override { return vesper::update(); }
+  void pump_events() override { SDL_PumpEvents(); }
 };
 
 VesperRuntime& vesper_runtime() {

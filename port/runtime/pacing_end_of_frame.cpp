@@ -196,7 +196,7 @@ void detail::lockstep_wait(int n) {
     }
   }
   s.presented_between_ticks = presented;
-  frame_runtime().update();
+  frame_runtime().pump_events();
 }
 
 void end_of_frame() {

@@ -36,6 +36,7 @@ class FakeRuntime final : public qstl::frame::FrameRuntime {
   bool can_present() override { return true; }
   int presents_in_flight() override { return in_flight; }
   const VesperEvent* update() override { return &none_; }
+  void pump_events() override {}
 
   int begun = 0;
   int in_flight = 0;
@@ -93,6 +94,16 @@ TEST_F(EndOfFrameTest, FramesAheadOfThePresentDeadlineAreSkipped) {
   EXPECT_FALSE(qstl::frame::pacing_active()) << "cleared until the next section frame";
 }
 
+TEST_F(EndOfFrameTest, ChangedDisplayTimingRestartsThePresentDeadline) {
+  qstl::settings().video.vsync.set(false);
+  qstl::settings().video.frameRate.set("display");
+  EXPECT_TRUE(frame_at(t0_));
+  EXPECT_FALSE(frame_at(t0_ + 2 * kMs));
+  qstl::settings().video.frameRate.set("100");
+  EXPECT_TRUE(frame_at(t0_ + 3 * kMs)) << "the old 60 Hz deadline is dropped";
+  EXPECT_FALSE(frame_at(t0_ + 5 * kMs)) << "paced at 100 Hz from here";
+}
+
 TEST_F(EndOfFrameTest, UncappedFramesWaitForPresentsInFlight) {
   qstl::settings().video.vsync.set(true);
   qstl::settings().video.frameRate.set("unlimited");  // no cap without a known refresh
@@ -122,6 +133,7 @@ TEST_F(EndOfFrameTest, BeginNextFrameRetriesEveryFiveMilliseconds) {
     bool can_present() override { return false; }
     int presents_in_flight() override { return 0; }
     const VesperEvent* update() override { return &none; }
+    void pump_events() override {}
     int tries = 0;
     VesperEvent none{};
   } busy;

@@ -46,6 +46,7 @@ class FakeRuntime final : public qstl::frame::FrameRuntime {
     events[0].kind = quit ? kVesperEventExit : kVesperEventNone;
     return events;
   }
+  void pump_events() override {}
   int presents = 0;
   bool quit = false;
   VesperEvent events[2]{};

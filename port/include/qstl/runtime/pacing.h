@@ -38,6 +38,8 @@ class FrameRuntime {
   virtual int presents_in_flight() = 0;
   // Polls the runtime's events; an event of kind 0 ends the list.
   virtual const VesperEvent* update() = 0;
+  // Lets the window system take in its events without consuming any.
+  virtual void pump_events() = 0;
 };
 
 // Installs `runtime` (not owned); null restores the graphics runtime.
