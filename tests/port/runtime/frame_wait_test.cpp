@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "port/settings/settings_fixture.h"
+#include "qstl/os/retrace.h"
 #include "qstl/os/sync.h"
 #include "qstl/runtime/pacing.h"
 
@@ -160,6 +161,20 @@ TEST_F(FrameWaitTest, InputDelayShiftsTheScheduleOnlyInAMatch) {
   qstl::frame::set_pacing_active(true);
   ASSERT_TRUE(qstl::frame::wait_for_tick(&queue_, &target, 1));
   EXPECT_EQ(target, 5);
+}
+
+TEST_F(FrameWaitTest, NextTickTimeFollowsTheHoldThenTheTarget) {
+  EXPECT_EQ(qstl::frame::next_tick_time(), 0);
+  qstl::frame::hold_until(40);
+  // Before the retrace clock runs its times follow the real clock: compare
+  // within a millisecond.
+  EXPECT_NEAR(qstl::frame::next_tick_time(), qstl::os::retrace_time(40), 1e6);
+  std::int32_t target = 40;
+  send(40);
+  qstl::frame::set_pacing_active(true);
+  ASSERT_TRUE(qstl::frame::wait_for_tick(&queue_, &target, 1));
+  EXPECT_NEAR(qstl::frame::next_tick_time(), qstl::os::retrace_time(41), 1e6) << "the hold ended with its tick";
+  EXPECT_EQ(qstl::frame::late_sample_ns(), qstl::frame::late_sample_us() * 1000);
 }
 
 }  // namespace
