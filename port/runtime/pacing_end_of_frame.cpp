@@ -32,10 +32,6 @@ constexpr std::int64_t kInFlightPollNs = 200'000;
 // 20 ms: the largest present-cost sample.
 constexpr std::int64_t kMaxPresentCostNs = 20 * kMs;
 
-std::int64_t host_time_of(std::int32_t retrace) {
-  return qstl::os::retrace_time(static_cast<std::uint32_t>(retrace));
-}
-
 int env_show_every() {
   static const int k = [] {
     const char* text = std::getenv("QSTL_HEADLESS_SHOW_EVERY");
@@ -159,7 +155,7 @@ int detail::present_between_ticks(int n, std::int64_t tick_time, bool& presented
 void detail::lockstep_wait(int n) {
   PacingState& s = state();
   const long long margin_us = late_sample_us();
-  const std::int64_t tick_time = host_time_of(s.next_target);
+  const std::int64_t tick_time = detail::retrace_host_time(s.next_target);
   const std::int64_t sample_at = margin_us > 0 ? tick_time - margin_us * 1000 : now_ns();
   bool may_present = margin_us > 0;
   bool presented = s.presented_between_ticks;
@@ -212,7 +208,9 @@ void end_of_frame() {
   const bool active = s.pacing_active;
   const bool headless = qstl::harness::headless();
   const int n = s.tick_interval;
-  const std::int64_t wait_deadline = host_time_of(static_cast<std::int32_t>(qstl::os::get_retrace_count() + 1)) - 2 * kMs;
+  // 2 ms before the next retrace: the latest a present may still wait for.
+  const auto next_retrace = static_cast<std::int32_t>(qstl::os::get_retrace_count() + 1);
+  const std::int64_t wait_deadline = detail::retrace_host_time(next_retrace) - 2 * kMs;
 
   bool captured = false;
   if (active && t.allows_smooth(n)) {
@@ -255,9 +253,12 @@ void end_of_frame() {
   count_frame(shown, now_ns());
 
   if (hold_present) {
-    std::fprintf(stderr, "qstl: net: holding tick %u\n", static_cast<unsigned>(qstl::harness::current_tick()));
+    std::fprintf(stderr, "qstl: net: holding tick %u\n",
+                 static_cast<unsigned>(qstl::harness::current_tick()));
     const std::int64_t until = now_ns() + 100 * kMs;
-    while (frame_runtime().presents_in_flight() > 0 && now_ns() < until) host_clock().sleep_until_ns(now_ns() + kInFlightPollNs);
+    while (frame_runtime().presents_in_flight() > 0 && now_ns() < until) {
+      host_clock().sleep_until_ns(now_ns() + kInFlightPollNs);
+    }
     host_clock().sleep_until_ns(now_ns() + 3000 * kMs);
   }
 

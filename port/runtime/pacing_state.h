@@ -54,6 +54,9 @@ struct PacingState {
 PacingState& state();
 std::atomic<int>& input_delay_adjustment();
 
+// Host time of retrace `retrace` on the retrace clock.
+std::int64_t retrace_host_time(std::int32_t retrace);
+
 // Takes a retrace message without blocking (a peeked one first).
 bool take_retrace(std::int32_t* message);
 

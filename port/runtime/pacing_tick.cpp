@@ -25,10 +25,6 @@ std::int32_t as_retrace(void* message) {
   return static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(message));
 }
 
-std::int64_t host_time_of(std::int32_t retrace) {
-  return qstl::os::retrace_time(static_cast<std::uint32_t>(retrace));
-}
-
 void drain_queue(qstl::os::MessageQueue* queue) {
   if (queue == nullptr) return;
   while (qstl::os::receive_message(queue, nullptr, 0)) {
@@ -58,6 +54,10 @@ void release_tick(PacingState& s, std::int32_t message, std::int32_t* target, in
 }
 
 }  // namespace
+
+std::int64_t detail::retrace_host_time(std::int32_t retrace) {
+  return qstl::os::retrace_time(static_cast<std::uint32_t>(retrace));
+}
 
 bool detail::take_retrace(std::int32_t* message) {
   PacingState& s = state();
@@ -155,7 +155,7 @@ bool wait_for_tick(qstl::os::MessageQueue* queue, std::int32_t* target, int inte
       }
       continue;
     }
-    if (detail::present_between_ticks(n, host_time_of(*target), presented, -1) != 0) break;
+    if (detail::present_between_ticks(n, detail::retrace_host_time(*target), presented, -1) != 0) break;
   }
 
   // Blocking wait for the retrace that releases the tick.
@@ -211,8 +211,8 @@ void adjust_input_delay(int ticks) { detail::input_delay_adjustment().fetch_add(
 
 std::int64_t next_tick_time() {
   const PacingState& s = state();
-  if (s.hold_active) return host_time_of(s.hold_target);
-  if (s.target_valid) return host_time_of(s.next_target);
+  if (s.hold_active) return detail::retrace_host_time(s.hold_target);
+  if (s.target_valid) return detail::retrace_host_time(s.next_target);
   return 0;
 }
 
@@ -255,7 +255,7 @@ double smooth_alpha(std::int64_t now, int interval) {
     if (text == nullptr || *text == '\0') return std::nullopt;
     return std::strtod(text, nullptr);
   }();
-  return interpolation_alpha(now, host_time_of(state().tick_retrace), interval, override_alpha);
+  return interpolation_alpha(now, detail::retrace_host_time(state().tick_retrace), interval, override_alpha);
 }
 
 void reset_pacing_state() {
