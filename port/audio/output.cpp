@@ -32,6 +32,10 @@ struct Output {
   std::mutex stream_mutex;
   SDL_AudioStream* stream = nullptr;  // guarded by stream_mutex
   bool destroyed = false;             // guarded by stream_mutex
+  // Mirrors of the two above for the push thread's wait, so it never takes
+  // the stream mutex while it holds the DMA mutex.
+  std::atomic<bool> stream_open{false};
+  std::atomic<bool> stream_gone{false};
 
   std::mutex dump_mutex;
   std::string dump_path;  // guarded by dump_mutex
@@ -74,17 +78,10 @@ void open_stream(Output& o) {
   SDL_ResumeAudioStreamDevice(stream);
   std::lock_guard lock(o.stream_mutex);
   o.stream = stream;
+  o.stream_open = true;
 }
 
-bool has_stream(Output& o) {
-  std::lock_guard lock(o.stream_mutex);
-  return o.stream != nullptr;
-}
-
-bool stream_destroyed(Output& o) {
-  std::lock_guard lock(o.stream_mutex);
-  return o.destroyed;
-}
+}  // namespace
 
 void push_thread_main() {
   Output& o = output();
@@ -95,8 +92,8 @@ void push_thread_main() {
   std::unique_lock dma(o.dma_mutex);
   for (;;) {
     // Stopped, no block yet or no device: wait in 2 ms steps.
-    while (!o.running || o.block == nullptr || !has_stream(o)) {
-      if (stream_destroyed(o)) return;
+    while (!o.running || o.block == nullptr || !o.stream_open) {
+      if (o.stream_gone) return;
       o.dma_wake.wait_for(dma, std::chrono::milliseconds(2));
     }
     const void* block = o.block;
@@ -132,8 +129,6 @@ void push_thread_main() {
   }
 }
 
-}  // namespace
-
 bool is_enabled() {
   static const bool enabled = qstl::settings().audio.enabled.get();
   return enabled;
@@ -153,6 +148,8 @@ float system_sound_target_gain() { return output().system_target; }
 void set_debug_flags(bool statistics, bool voice_log) {
   output().stats = statistics;
   output().voice_log = voice_log;
+  // The interrupt raiser's trace follows the same switch.
+  qstl::os::set_audio_debug(statistics);
 }
 bool stats_enabled() { return output().stats; }
 bool voice_log_enabled() { return output().voice_log; }
@@ -202,9 +199,7 @@ void ai_start_dma() {
   Output& o = output();
   {
     std::lock_guard lock(o.dma_mutex);
-    if (!has_stream(o)) {
-      if (!stream_destroyed(o)) open_stream(o);
-    }
+    if (!o.stream_open && !o.stream_gone) open_stream(o);
     o.running = true;
     if (!o.thread_started) {
       // A failure to create the thread throws and ends the process.
@@ -239,6 +234,8 @@ void shutdown() {
   }
   std::lock_guard lock(o.stream_mutex);
   o.destroyed = true;
+  o.stream_gone = true;
+  o.stream_open = false;
   if (o.stream != nullptr) SDL_DestroyAudioStream(o.stream);
   o.stream = nullptr;
 }

@@ -69,6 +69,12 @@ void stop_output();
 void set_output_gain(float gain);
 float output_gain();
 
+// The push thread's body (started detached by the first ai_start_dma):
+// waits in 2 ms steps while DMA is stopped, no block is set or no device
+// is open; pushes the current block (see push_block), then waits up to
+// 30 ms for a new one; ends once shutdown destroyed the stream.
+void push_thread_main();
+
 // Runs the kit's DMA callback; raised as a host interrupt.
 void dma_interrupt_handler(void* unused);
 
