@@ -42,12 +42,13 @@ struct Output {
 
   std::atomic<DmaCallback> callback{nullptr};
   std::atomic<int> sample_rate{0};
-  float master = 1.0f;
-  float main_target = 1.0f;
-  bool system_mix = false;
-  float system_target = 1.0f;
-  bool stats = false;
-  bool voice_log = false;
+  // Written by the settings, read by the mixer and the push thread.
+  std::atomic<float> master{1.0f};
+  std::atomic<float> main_target{1.0f};
+  std::atomic<bool> system_mix{false};
+  std::atomic<float> system_target{1.0f};
+  std::atomic<bool> stats{false};
+  std::atomic<bool> voice_log{false};
 };
 
 // Never destroyed: the push thread may still run while the process exits.

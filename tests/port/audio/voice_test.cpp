@@ -139,6 +139,28 @@ TEST(VoiceResample, HalfPitchInsertsMidpoints) {
   for (int i = 0; i < 80; ++i) ASSERT_EQ(out[i], 16.0f + i * 8.0f) << i;
 }
 
+TEST(VoiceResample, AdpcmVoiceCarriesHistoryAcrossUnits) {
+  // Unit 0: scale 1, no prediction, every code 1 -> 2. Unit 1: scale 0,
+  // coefficients (2048, 0), every code 1 -> history 1 + 1.
+  std::vector<std::uint8_t> mem = {0x10, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                   0x01, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11};
+  VoiceBlock block{};
+  VoiceState state{};
+  block.active = 1;
+  block.play = 1;
+  block.pitch = 0x1000;
+  block.samples_per_block = 16;
+  block.bytes_per_block = 9;
+  block.length = 32;
+  block.sends[0] = {0x0D00, 0x4000, 0x4000, 0};
+  Buffers buf;
+  mix_voice(block, state, {mem.data(), 18}, buf.view());
+  EXPECT_EQ(buf.l[15] * 65536.0f, 2.0f);
+  for (int i = 16; i < 32; ++i) EXPECT_EQ(buf.l[i] * 65536.0f, static_cast<float>(i - 13)) << i;
+  EXPECT_EQ(buf.l[33], 0.0f);
+  EXPECT_EQ(block.finished, 1);
+}
+
 TEST(VoiceResample, DataEndFinishesInItsSubframeTowardZero) {
   Pcm16Voice v(ramp_samples(100, 16));
   v.mix();
