@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "qstl/audio/output.h"
 
 namespace {
 
@@ -301,6 +304,24 @@ TEST(VoiceLifecycle, StartPositionAndShortLength) {
   EXPECT_EQ(past.state.previous, 0);
   EXPECT_EQ(clamp_s16(40000), 32767);
   EXPECT_EQ(clamp_s16(-40000), -32768);
+}
+
+TEST(VoiceLifecycle, VoiceLogLinesAndStartCounter) {
+  Pcm16Voice v(ramp_samples(100, 16));
+  const auto started = counters().voices_started.load();
+  set_debug_flags(false, true);
+  ::testing::internal::CaptureStderr();
+  v.mix();
+  v.mix();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  set_debug_flags(false, false);
+  EXPECT_NE(log.find(" spb=1 bpb=16 pitch=1000 data=10 blk=0 len=64 loop=0 ls=0 auto=0 lvl=0 "
+                     "m0=d00/4000 m1=0/0\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.rfind("VSTART ", 0), 0u);
+  EXPECT_NE(log.find(" ended\n"), std::string::npos);
+  EXPECT_EQ(counters().voices_started.load(), started + 1);
 }
 
 }  // namespace
