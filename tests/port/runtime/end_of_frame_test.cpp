@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "port/runtime/pacing_fakes.h"
 #include "port/settings/settings_fixture.h"
 #include "qstl/os/retrace.h"
 #include "qstl/runtime/frame_stats.h"
@@ -15,36 +16,10 @@
 
 namespace {
 
+using qstl::testing_support::FakeClock;
+using qstl::testing_support::FakeRuntime;
+
 constexpr std::int64_t kMs = 1'000'000;
-
-class FakeClock final : public qstl::frame::HostClock {
- public:
-  std::int64_t now_ns() override { return now; }
-  void sleep_until_ns(std::int64_t t) override {
-    if (t > now) now = t;
-  }
-  std::int64_t now = 1000 * kMs;
-};
-
-class FakeRuntime final : public qstl::frame::FrameRuntime {
- public:
-  bool begin_frame() override {
-    ++begun;
-    return true;
-  }
-  void end_frame(bool present) override { ended.push_back(present); }
-  bool can_present() override { return true; }
-  int presents_in_flight() override { return in_flight; }
-  const VesperEvent* update() override { return &none_; }
-  void pump_events() override {}
-
-  int begun = 0;
-  int in_flight = 0;
-  std::vector<bool> ended;
-
- private:
-  VesperEvent none_{};
-};
 
 class EndOfFrameTest : public qstl::testing_support::SettingsTest {
  protected:

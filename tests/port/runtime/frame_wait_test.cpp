@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "port/runtime/pacing_fakes.h"
 #include "port/settings/settings_fixture.h"
 #include "qstl/os/retrace.h"
 #include "qstl/os/sync.h"
@@ -13,16 +14,10 @@
 
 namespace {
 
-using qstl::frame::tick_released;
+using qstl::testing_support::FakeClock;
+using qstl::testing_support::FakeRuntime;
 
-class FakeClock final : public qstl::frame::HostClock {
- public:
-  std::int64_t now_ns() override { return now; }
-  void sleep_until_ns(std::int64_t t) override {
-    if (t > now) now = t;
-  }
-  std::int64_t now = 1'000'000'000;
-};
+using qstl::frame::tick_released;
 
 class FrameWaitTest : public qstl::testing_support::SettingsTest {
  protected:

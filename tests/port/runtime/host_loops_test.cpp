@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "port/runtime/pacing_fakes.h"
 #include "port/settings/settings_fixture.h"
 #include "qstl/os/retrace.h"
 #include "qstl/os/sync.h"
@@ -21,36 +22,10 @@
 
 namespace {
 
+using qstl::testing_support::FakeClock;
+using qstl::testing_support::FakeRuntime;
+
 constexpr std::int64_t kMs = 1'000'000;
-
-class FakeClock final : public qstl::frame::HostClock {
- public:
-  std::int64_t now_ns() override { return now; }
-  void sleep_until_ns(std::int64_t t) override {
-    sleeps.push_back(t - now);
-    if (t > now) now = t;
-    if (on_sleep) on_sleep();
-  }
-  std::int64_t now = 0;
-  std::vector<std::int64_t> sleeps;
-  std::function<void()> on_sleep;
-};
-
-class FakeRuntime final : public qstl::frame::FrameRuntime {
- public:
-  bool begin_frame() override { return true; }
-  void end_frame(bool present) override { presents += present ? 1 : 0; }
-  bool can_present() override { return true; }
-  int presents_in_flight() override { return 0; }
-  const VesperEvent* update() override {
-    events[0].kind = quit ? kVesperEventExit : kVesperEventNone;
-    return events;
-  }
-  void pump_events() override {}
-  int presents = 0;
-  bool quit = false;
-  VesperEvent events[2]{};
-};
 
 class HostLoopsTest : public qstl::testing_support::SettingsTest {
  protected:

@@ -184,13 +184,18 @@ int32_t CardVtiFolder::rename(std::string_view old_name, std::string_view new_na
   return kResultReady;
 }
 
-int32_t CardVtiFolder::write(OpenFile& file, const void* data, int32_t length) {
+int32_t CardVtiFolder::check_data_range(const OpenFile& file, int32_t length) const {
   if (!live(file.file_no) || !entries_[file.file_no].open) return kResultNoCard;
-  const Entry& e = entries_[file.file_no];
-  const int64_t end = static_cast<int64_t>(e.file_size) - kEntrySize;
+  const int64_t end = static_cast<int64_t>(entries_[file.file_no].file_size) - kEntrySize;
   if (file.offset < 0 || file.offset > end || length < 0 || length > end - file.offset) {
     return kResultLimit;
   }
+  return kResultReady;
+}
+
+int32_t CardVtiFolder::write(OpenFile& file, const void* data, int32_t length) {
+  if (const int32_t refused = check_data_range(file, length); refused != kResultReady) return refused;
+  const Entry& e = entries_[file.file_no];
   const FileHandle handle(file_path(e));
   if (!handle.usable()) return kResultNoFile;
   return handle.write_at(file.offset + kEntrySize, data, static_cast<size_t>(length))
@@ -199,12 +204,8 @@ int32_t CardVtiFolder::write(OpenFile& file, const void* data, int32_t length) {
 }
 
 int32_t CardVtiFolder::read(OpenFile& file, void* buffer, int32_t length) {
-  if (!live(file.file_no) || !entries_[file.file_no].open) return kResultNoCard;
+  if (const int32_t refused = check_data_range(file, length); refused != kResultReady) return refused;
   const Entry& e = entries_[file.file_no];
-  const int64_t end = static_cast<int64_t>(e.file_size) - kEntrySize;
-  if (file.offset < 0 || file.offset > end || length < 0 || length > end - file.offset) {
-    return kResultLimit;
-  }
   const FileHandle handle(file_path(e));
   if (!handle.usable()) return kResultNoFile;
   return handle.read_at(file.offset + kEntrySize, buffer, static_cast<size_t>(length))

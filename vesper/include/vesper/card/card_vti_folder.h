@@ -81,6 +81,9 @@ class CardVtiFolder final : public ICard {
 
  private:
   bool live(int32_t index) const;
+  // Ready when the file is open and [offset, offset + length) lies inside
+  // its save data; the result code that refuses it otherwise.
+  int32_t check_data_range(const OpenFile& file, int32_t length) const;
   bool find_name(std::string_view name, int32_t& index) const;
   std::filesystem::path file_path(const Entry& e) const { return folder_ / e.file_name; }
 
