@@ -24,9 +24,9 @@ std::unique_ptr<ICard> make_backend(int32_t kind) {
   return std::make_unique<CardVtiFolder>();
 }
 
-int path_kind_now() { return card_module().kind == kFileTypeFolder ? kPathKindFolder : kPathKindImage; }
-
 }  // namespace
+
+int path_kind() { return card_module().kind == kFileTypeFolder ? kPathKindFolder : kPathKindImage; }
 
 CardModule& card_module() {
   static CardModule module;
@@ -88,7 +88,7 @@ void CARDSetBasePath(const char* path, int32_t channel) {
     if (channel == 0 || channel == 1) {
       if (slot != channel) continue;
     }
-    m.slot_paths[slot] = default_path(base, game, path_kind_now(), slot);
+    m.slot_paths[slot] = default_path(base, game, path_kind(), slot);
   }
 }
 
@@ -144,7 +144,7 @@ void CARDInit(const char* game_code, const char* company) {
   bool loaded_any = false;
   for (int slot = 0; slot < 2; ++slot) {
     std::filesystem::path& p = m.slot_paths[slot];
-    if (p.empty()) p = default_path(base, game, path_kind_now(), slot);
+    if (p.empty()) p = default_path(base, game, path_kind(), slot);
     ICard* card = m.slots[slot].get();
     if (card == nullptr) continue;
     std::error_code ec;

@@ -19,6 +19,8 @@ std::optional<std::string> region_of(std::string_view game_code);
 // 1 for the VTI-folder kind, 2 for card images.
 inline constexpr int kPathKindFolder = 1;
 inline constexpr int kPathKindImage = 2;
+// The path kind of the back-end kind chosen for the slots.
+int path_kind();
 
 // base / region / "Card A" for folders, base / "MemoryCardA.USA.raw" for
 // images; empty when the base is empty or the game code has no region.
