@@ -75,7 +75,11 @@ void CARDSetBasePath(const char* path, int32_t channel) {
   if (!base.empty() && base.back() != '/' && base.back() != '\\') {
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::symlink_status(base, ec);
-    if (!std::filesystem::is_directory(st)) {
+    if (ec && st.type() != std::filesystem::file_type::not_found) {
+      // Cannot tell what is there (access denied, a name too long): keep the
+      // path as given rather than guessing at a file name to drop.
+      kInitLog.warn("CARDSetBasePath: cannot inspect '{}': {}", base, ec.message());
+    } else if (!std::filesystem::is_directory(st)) {
       // A file name (or something that is not a plain folder): keep its
       // folder, with the separator.
       const size_t cut = base.find_last_of("/\\");

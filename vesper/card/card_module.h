@@ -20,6 +20,9 @@ struct CardModule {
   std::array<std::filesystem::path, 2> slot_paths;
   // Destroyed slot B first, then A (reverse order), which flushes them.
   std::array<std::unique_ptr<ICard>, 2> slots;
+  // When set, used instead of looking up the Dolphin emulator's user
+  // folder. For tests.
+  std::filesystem::path dolphin_user_folder;
 };
 
 CardModule& card_module();

@@ -8,6 +8,7 @@
 
 #include <system_error>
 
+#include "card/card_module.h"
 #include "vesper/log.h"
 
 namespace vesper::card {
@@ -38,15 +39,20 @@ std::filesystem::path default_path(const std::filesystem::path& base, std::strin
 }
 
 std::filesystem::path find_dolphin_card(int slot, std::string_view region, bool folder_kind) {
-  // The emulator keeps its user folder under the user's documents folder.
-  const char* documents = SDL_GetUserFolder(SDL_FOLDER_DOCUMENTS);
-  if (documents == nullptr || *documents == '\0') {
-    kPathLog.error("Unable to find Dolphin Emulator user directory!");
-    return {};
+  std::string user;
+  if (!card_module().dolphin_user_folder.empty()) {
+    user = card_module().dolphin_user_folder.string();
+  } else {
+    // The emulator keeps its user folder under the user's documents folder.
+    const char* documents = SDL_GetUserFolder(SDL_FOLDER_DOCUMENTS);
+    if (documents == nullptr || *documents == '\0') {
+      kPathLog.error("Unable to find Dolphin Emulator user directory!");
+      return {};
+    }
+    user = documents;
+    while (!user.empty() && (user.back() == '/' || user.back() == '\\')) user.pop_back();
+    user += "/Dolphin Emulator";
   }
-  std::string user = documents;
-  while (!user.empty() && (user.back() == '/' || user.back() == '\\')) user.pop_back();
-  user += "/Dolphin Emulator";
   const char* letter = slot != 0 ? "B" : "A";
   const std::string location = folder_kind
                                    ? fmt::format("{}/VT/{}/Card {}", user, region, letter)

@@ -289,6 +289,59 @@ TEST_F(CardInterfaceTest, BasePathDropsAFileNameAndSetsBothSlotsFromTheDisc) {
   EXPECT_EQ(slot_path(1), dir_ / "MemoryCardB.USA.raw");
 }
 
+// Opens a small disc whose game code is GQTE, for the calls that take the
+// region from the loaded disc.
+bool open_usa_disc(const std::filesystem::path& where) {
+  test_support::DiscImageBuilder disc;
+  const char id[10] = {'G', 'Q', 'T', 'E', '0', '1', 0, 0, 0, 0};
+  disc.set_header_id(id);
+  disc.add_file("/a", std::vector<uint8_t>(4, 1));
+  const std::string iso = (where / "disc.iso").string();
+  return test_support::write_file(iso, disc.build_iso()) && dvd::initialize(iso.c_str());
+}
+
+TEST_F(CardInterfaceTest, DolphinDetectionSetsFoundSlotsAndLogsMisses) {
+  const std::filesystem::path user = dir_ / "Dolphin Emulator";
+  card_module().dolphin_user_folder = user;
+  ASSERT_TRUE(open_usa_disc(dir_.path()));
+  // Nothing there: both errors, slot A stays empty.
+  CARDDetectDolphin(0);
+  EXPECT_TRUE(logged("Unable to find Dolphin Card file! Search Path: " + user.string() +
+                     "/VT/MemoryCardA.USA.raw"));
+  EXPECT_TRUE(logged("Failed to detect Dolphin Card!"));
+  EXPECT_TRUE(slot_path(0).empty());
+
+  std::filesystem::create_directories(user / "VT" / "USA" / "Card B");
+  ASSERT_TRUE(test_support::CardImageBuilder(4).write(user / "VT" / "MemoryCardA.USA.raw"));
+  lines_.clear();
+  CARDDetectDolphin(7);  // both slots: images, so only card A is there
+  EXPECT_EQ(slot_path(0), user / "VT" / "MemoryCardA.USA.raw");
+  EXPECT_TRUE(slot_path(1).empty());
+  EXPECT_TRUE(logged("Detected Dolphin Card at: " + slot_path(0).string() + " and "));
+  EXPECT_FALSE(logged("Failed to detect Dolphin Card!"));
+
+  set_file_type(kFileTypeFolder);
+  lines_.clear();
+  CARDDetectDolphin(1);
+  EXPECT_EQ(slot_path(1), user / "VT" / "USA" / "Card B");
+  EXPECT_TRUE(logged("Detected Dolphin Card at: " + slot_path(1).string()));
+  dvd::shutdown();
+  // Without a disc there is no region to look for.
+  CARDDetectDolphin(1);
+  EXPECT_TRUE(slot_path(1).empty());
+}
+
+TEST_F(CardInterfaceTest, BasePathThatCannotBeInspectedIsKept) {
+  ASSERT_TRUE(open_usa_disc(dir_.path()));
+  // A component longer than any file name: the check fails, not "missing".
+  const std::string base = (dir_ / std::string(300, 'n')).string();
+  CARDSetBasePath(base.c_str(), 0);
+  dvd::shutdown();
+  EXPECT_FALSE(logged("Path supplied a filename"));
+  EXPECT_TRUE(logged("CARDSetBasePath: cannot inspect"));
+  EXPECT_EQ(slot_path(0), std::filesystem::path(base) / "MemoryCardA.USA.raw");
+}
+
 struct PathCase {
   const char* code;
   int kind;
