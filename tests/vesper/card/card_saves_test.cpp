@@ -131,6 +131,28 @@ TEST_F(CardSavesTest, ImportOfAnExistingNameNeedsReplace) {
   EXPECT_EQ(list(image_text()).size(), 2u);
 }
 
+TEST_F(CardSavesTest, ReplacementMayReuseTheOldSavesBlocks) {
+  // A 4 Mbit card has 59 data blocks: "big" takes 50, 9 stay free.
+  const std::string target = (dir_ / "target.raw").string();
+  ASSERT_TRUE(CardImageBuilder(4).add_file({.name = "big", .blocks = 50}).write(target));
+  auto save_of = [&](uint16_t blocks, uint8_t fill) {
+    const std::filesystem::path from = dir_ / "from.raw";
+    EXPECT_TRUE(CardImageBuilder(8).add_file({.name = "big", .blocks = blocks, .fill = fill}).write(from));
+    Bytes save(image_export(from.string().c_str(), "GQTE", "01", "big", nullptr, 0));
+    image_export(from.string().c_str(), "GQTE", "01", "big", save.data(), save.size());
+    return save;
+  };
+  const Bytes too_big = save_of(60, 1);  // 9 + 50 < 60
+  const Bytes before = file_bytes(target);
+  EXPECT_FALSE(image_import(target.c_str(), too_big.data(), too_big.size(), true));
+  EXPECT_EQ(file_bytes(target), before);
+  const Bytes fits = save_of(55, 7);
+  ASSERT_TRUE(image_import(target.c_str(), fits.data(), fits.size(), true));
+  Bytes back(fits.size());
+  ASSERT_EQ(image_export(target.c_str(), "GQTE", "01", "big", back.data(), back.size()), fits.size());
+  EXPECT_TRUE(std::equal(back.begin() + 64, back.end(), fits.begin() + 64));
+}
+
 TEST_F(CardSavesTest, DeleteRemovesOneSaveAndWritesTheImage) {
   EXPECT_FALSE(image_delete(image_text().c_str(), "GQTE", "01", "missing"));
   EXPECT_FALSE(image_delete(image_text().c_str(), "GQTE", "01", nullptr));
