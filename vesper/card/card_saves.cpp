@@ -30,6 +30,10 @@ size_t copy_text(const std::string& text, char* buffer, size_t capacity) {
   return needed;
 }
 
+std::filesystem::path utf8_path(const char* text) {
+  return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(text)));
+}
+
 std::filesystem::path config_base() {
   const char* config_path = core::runtime().config.configPath;
   if (config_path != nullptr && *config_path != '\0') return config_path;
@@ -41,7 +45,7 @@ std::filesystem::path config_base() {
 bool open_image(CardRawFile& card, const char* image_path, const char* game_code,
                 const char* company) {
   card.init(game_code, company);
-  if (!card.load(std::filesystem::u8path(image_path))) return false;
+  if (!card.load(utf8_path(image_path))) return false;
   return card.check() == kResultReady;
 }
 
@@ -104,7 +108,7 @@ size_t image_export(const char* image_path, const char* game_code, const char* c
 
 bool image_import(const char* image_path, const uint8_t* bytes, size_t size, bool replace) {
   if (image_path == nullptr) return false;
-  const std::filesystem::path path = std::filesystem::u8path(image_path);
+  const std::filesystem::path path = utf8_path(image_path);
   CardRawFile card;
   bool loaded = card.load(path);
   std::error_code ec;
