@@ -22,7 +22,7 @@ namespace vesper::card {
 
 namespace {
 
-size_t copy_text(const std::string& text, char* buffer, size_t capacity) {
+size_t saves_copy_text(const std::string& text, char* buffer, size_t capacity) {
   if (text.empty()) return 0;
   if (buffer != nullptr && capacity >= 1) buffer[0] = '\0';
   const size_t needed = text.size() + 1;
@@ -30,11 +30,11 @@ size_t copy_text(const std::string& text, char* buffer, size_t capacity) {
   return needed;
 }
 
-std::filesystem::path utf8_path(const char* text) {
+std::filesystem::path saves_utf8_path(const char* text) {
   return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(text)));
 }
 
-std::filesystem::path config_base() {
+std::filesystem::path saves_config_base() {
   const char* config_path = core::runtime().config.configPath;
   if (config_path != nullptr && *config_path != '\0') return config_path;
   std::error_code ec;
@@ -42,10 +42,10 @@ std::filesystem::path config_base() {
 }
 
 // Loads the image with the identity and requires a clean check.
-bool open_image(CardRawFile& card, const char* image_path, const char* game_code,
+bool saves_open_image(CardRawFile& card, const char* image_path, const char* game_code,
                 const char* company) {
   card.init(game_code, company);
-  if (!card.load(utf8_path(image_path))) return false;
+  if (!card.load(saves_utf8_path(image_path))) return false;
   return card.check() == kResultReady;
 }
 
@@ -54,7 +54,7 @@ bool open_image(CardRawFile& card, const char* image_path, const char* game_code
 int32_t slot_kind(int32_t slot) {
   const CardModule& m = card_module();
   if (!m.initialized || slot < 0 || slot > 1 || m.slot_paths[slot].empty()) return 0;
-  return m.kind == kFileTypeFolder ? kPathKindFolder : kPathKindImage;
+  return path_kind();
 }
 
 size_t slot_path(const char* game_code, int32_t kind, int32_t slot, char* buffer,
@@ -64,11 +64,11 @@ size_t slot_path(const char* game_code, int32_t kind, int32_t slot, char* buffer
   if (kind == slot_kind(slot)) {
     path = card_module().slot_paths[slot];
   } else {
-    path = default_path(config_base(), game_code != nullptr ? game_code : "", kind, slot);
+    path = default_path(saves_config_base(), game_code != nullptr ? game_code : "", kind, slot);
   }
   if (buffer != nullptr && capacity >= 1) buffer[0] = '\0';
   const std::u8string text = path.u8string();
-  return copy_text(std::string(text.begin(), text.end()), buffer, capacity);
+  return saves_copy_text(std::string(text.begin(), text.end()), buffer, capacity);
 }
 
 bool reload(int32_t slot) {
@@ -86,7 +86,7 @@ bool image_list(const char* image_path, const char* game_code, const char* compa
     return false;
   if (std::strlen(game_code) != 4 || std::strlen(company) != 2) return false;
   CardRawFile card;
-  if (!open_image(card, image_path, game_code, company)) return false;
+  if (!saves_open_image(card, image_path, game_code, company)) return false;
   int32_t index = 0;
   std::string name;
   for (int32_t start = 0; card.next_identity_entry(start, index, name); start = index + 1) {
@@ -102,13 +102,13 @@ size_t image_export(const char* image_path, const char* game_code, const char* c
   if (image_path == nullptr || game_code == nullptr || company == nullptr || file_name == nullptr)
     return 0;
   CardRawFile card;
-  if (!open_image(card, image_path, game_code, company)) return 0;
+  if (!saves_open_image(card, image_path, game_code, company)) return 0;
   return card.export_file(file_name, buffer, capacity);
 }
 
 bool image_import(const char* image_path, const uint8_t* bytes, size_t size, bool replace) {
   if (image_path == nullptr) return false;
-  const std::filesystem::path path = utf8_path(image_path);
+  const std::filesystem::path path = saves_utf8_path(image_path);
   CardRawFile card;
   bool loaded = card.load(path);
   std::error_code ec;
@@ -131,7 +131,7 @@ bool image_delete(const char* image_path, const char* game_code, const char* com
   if (image_path == nullptr || game_code == nullptr || company == nullptr || file_name == nullptr)
     return false;
   CardRawFile card;
-  if (!open_image(card, image_path, game_code, company)) return false;
+  if (!saves_open_image(card, image_path, game_code, company)) return false;
   if (card.delete_name(file_name) != kResultReady) return false;
   return card.flush() == kResultReady;
 }
@@ -140,7 +140,7 @@ size_t vti_file_name(const char* game_code, const char* company, const char* fil
                      char* buffer, size_t capacity) {
   if (game_code == nullptr || company == nullptr || file_name == nullptr) return 0;
   if (buffer != nullptr && capacity >= 1) buffer[0] = '\0';
-  return copy_text(make_vti_name(game_code, company, file_name), buffer, capacity);
+  return saves_copy_text(make_vti_name(game_code, company, file_name), buffer, capacity);
 }
 
 }  // namespace vesper::card
