@@ -318,6 +318,27 @@ bool request_device() {
   return true;
 }
 
+// The surface configuration for the window's native size, and the target
+// settings that go with it.
+void fill_surface_template(WGPUTextureFormat format, WGPUPresentMode mode) {
+  GpuState& s = state();
+  const VesperConfig& config = vesper::config();
+  const VesperWindowSize size = window::get_window_size();
+  WGPUSurfaceConfiguration& t = s.surface_template;
+  t = WGPUSurfaceConfiguration{};
+  t.device = s.device.get();
+  t.format = format;
+  t.usage = WGPUTextureUsage_RenderAttachment;
+  t.width = static_cast<uint32_t>(size.native_width);
+  t.height = static_cast<uint32_t>(size.native_height);
+  t.alphaMode = WGPUCompositeAlphaMode_Auto;
+  t.presentMode = mode;
+  s.depth_format = WGPUTextureFormat_Depth32Float;
+  s.sample_count = config.msaa;
+  s.max_anisotropy = config.maxTextureAnisotropy;
+  s.scene_normals_present = false;
+}
+
 bool choose_surface_settings() {
   GpuState& s = state();
   if (!s.surface) {
@@ -325,20 +346,7 @@ bool choose_surface_settings() {
     // format and nothing is ever presented.
     s.present_modes.assign(1, WGPUPresentMode_Fifo);
     s.vsync.store(vesper::config().vsync ? 1 : 0);
-    const VesperWindowSize size = window::get_window_size();
-    WGPUSurfaceConfiguration& t = s.surface_template;
-    t = WGPUSurfaceConfiguration{};
-    t.device = s.device.get();
-    t.format = WGPUTextureFormat_BGRA8Unorm;
-    t.usage = WGPUTextureUsage_RenderAttachment;
-    t.width = static_cast<uint32_t>(size.native_width);
-    t.height = static_cast<uint32_t>(size.native_height);
-    t.alphaMode = WGPUCompositeAlphaMode_Auto;
-    t.presentMode = WGPUPresentMode_Fifo;
-    s.depth_format = WGPUTextureFormat_Depth32Float;
-    s.sample_count = vesper::config().msaa;
-    s.max_anisotropy = vesper::config().maxTextureAnisotropy;
-    s.scene_normals_present = false;
+    fill_surface_template(WGPUTextureFormat_BGRA8Unorm, WGPUPresentMode_Fifo);
     return true;
   }
   WGPUSurfaceCapabilities caps{};
@@ -370,20 +378,7 @@ bool choose_surface_settings() {
   kLog.info("Using surface format {}, present mode {}", texture_format_name(format),
             present_mode_name(mode));
 
-  const VesperWindowSize size = window::get_window_size();
-  WGPUSurfaceConfiguration& t = s.surface_template;
-  t = WGPUSurfaceConfiguration{};
-  t.device = s.device.get();
-  t.format = format;
-  t.usage = WGPUTextureUsage_RenderAttachment;
-  t.width = static_cast<uint32_t>(size.native_width);
-  t.height = static_cast<uint32_t>(size.native_height);
-  t.alphaMode = WGPUCompositeAlphaMode_Auto;
-  t.presentMode = mode;
-  s.depth_format = WGPUTextureFormat_Depth32Float;
-  s.sample_count = config.msaa;
-  s.max_anisotropy = config.maxTextureAnisotropy;
-  s.scene_normals_present = false;
+  fill_surface_template(format, mode);
   return true;
 }
 
