@@ -15,6 +15,12 @@
 
 namespace qstl {
 
+void stop_emulation() {
+  qstl::os::shutdown();
+  qstl::audio::stop_output();
+  qstl::dvd::close_image();
+}
+
 void exit_orderly() {
   qstl::harness::end_run();
   const int status = qstl::harness::exit_status();
@@ -24,9 +30,7 @@ void exit_orderly() {
   if (qstl::launcher::log_fps_enabled()) {
     qstl::frame::print_totals();
   }
-  qstl::os::shutdown();
-  qstl::audio::stop_output();
-  qstl::dvd::close_image();
+  stop_emulation();
   vesper::shutdown();
   std::fflush(nullptr);
   // Leave at once: static destructors must not run while emulated threads

@@ -9,11 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "qstl/audio/output.h"
-#include "qstl/dvd/dvd.h"
+#include "qstl/exit.h"
 #include "qstl/harness.h"
 #include "qstl/launcher.h"
-#include "qstl/os/os.h"
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
@@ -121,15 +119,11 @@ void restart(int mode) {
                  "qstl: net: restart requested in a harness run: ending the run and quitting instead\n");
     qstl::harness::end_run();
     const int status = qstl::harness::exit_status();
-    qstl::os::shutdown();
-    qstl::audio::stop_output();
-    qstl::dvd::close_image();
+    stop_emulation();
     std::fflush(nullptr);
     _exit(status);
   }
-  qstl::os::shutdown();
-  qstl::audio::stop_output();
-  qstl::dvd::close_image();
+  stop_emulation();
   spawn_self(args);
   std::fflush(nullptr);
   _exit(1);

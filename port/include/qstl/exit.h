@@ -9,4 +9,9 @@ namespace qstl {
 // (no static destructors, no exit handlers). Never returns.
 [[noreturn]] void exit_orderly();
 
+// Stops the emulated OS, the audio output and the disc image, in that
+// order: the part of ending the process that the exit and the restart
+// share.
+void stop_emulation();
+
 }  // namespace qstl

@@ -371,9 +371,8 @@ int32_t CardRawFile::read(OpenFile& file, void* buffer, int32_t length) {
       in_block = 0;
     }
   }
-  // A chain that loops can serve any position; wrap like 32-bit console
-  // arithmetic instead of overflowing.
-  file.offset = static_cast<int32_t>(static_cast<uint32_t>(file.offset) + static_cast<uint32_t>(length));
+  // A chain that loops can serve any position; wrap instead of overflowing.
+  file.offset = wrap_position(static_cast<int64_t>(file.offset) + length);
   return kResultReady;
 }
 
@@ -436,16 +435,14 @@ void CardRawFile::seek(OpenFile& file, int32_t offset, int32_t origin) {
     return;
   }
   if (file.file_no < 0 || file.file_no >= kMaxFiles) return;
-  // Positions wrap like the console's 32-bit arithmetic.
-  const auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
   if (origin == 0) {
     file.offset = offset;
   } else if (origin == 1) {
-    file.offset = wrap(static_cast<int64_t>(file.offset) + offset);
+    file.offset = wrap_position(static_cast<int64_t>(file.offset) + offset);
   } else if (origin == 2) {
     const int64_t size =
         static_cast<int64_t>(entry_at(dirs_[current_dir_], file.file_no).block_count) * kBlockSize;
-    file.offset = wrap(size - offset);
+    file.offset = wrap_position(size - offset);
   }
 }
 

@@ -216,13 +216,12 @@ int32_t CardVtiFolder::read(OpenFile& file, void* buffer, int32_t length) {
 void CardVtiFolder::seek(OpenFile& file, int32_t offset, int32_t origin) {
   if (!live(file.file_no) || !entries_[file.file_no].open) return;
   const int64_t end = static_cast<int64_t>(entries_[file.file_no].file_size) - kEntrySize;
-  const auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
   if (origin == 0) {
     file.offset = offset;
   } else if (origin == 1) {
-    file.offset = wrap(static_cast<int64_t>(file.offset) + offset);
+    file.offset = wrap_position(static_cast<int64_t>(file.offset) + offset);
   } else if (origin == 2) {
-    file.offset = wrap(end - offset);
+    file.offset = wrap_position(end - offset);
   }
 }
 

@@ -27,6 +27,12 @@ inline constexpr int32_t kResultExist = -7;
 inline constexpr int32_t kResultNoEntry = -8;
 inline constexpr int32_t kResultInsSpace = -9;
 inline constexpr int32_t kResultLimit = -11;
+
+// A file position after a seek: positions wrap like the console's 32-bit
+// arithmetic.
+inline int32_t wrap_position(int64_t position) {
+  return static_cast<int32_t>(static_cast<uint32_t>(position));
+}
 inline constexpr int32_t kResultNameTooLong = -12;
 inline constexpr int32_t kResultFatal = -128;
 
