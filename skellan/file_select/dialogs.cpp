@@ -43,6 +43,27 @@ bool take_flag() {
   return g_open.compare_exchange_strong(expected, true);
 }
 
+// The checks every dialog makes before it may be shown: SDL's main thread
+// and platform support. Refuses through the callback and answers false.
+bool may_start(Callback& callback, bool supported, const char* unsupported_message) {
+  if (!SDL_IsMainThread()) {
+    refuse(std::move(callback), Outcome::failed, "File selection must be started on SDL's main thread");
+    return false;
+  }
+  if (!supported) {
+    refuse(std::move(callback), Outcome::unsupported, unsupported_message);
+    return false;
+  }
+  return true;
+}
+
+// Takes the one-dialog flag, or refuses as busy and answers false.
+bool claim(Callback& callback) {
+  if (take_flag()) return true;
+  refuse(std::move(callback), Outcome::busy, "Another file dialog is already open");
+  return false;
+}
+
 // What SDL's report means when no export follows.
 Result dialog_result(const char* const* list) {
   if (list == nullptr) {
@@ -100,15 +121,10 @@ Capabilities capabilities() { return Capabilities{}; }
 bool is_open() { return g_open.load(); }
 
 void open(fs::DialogOptions options, Callback callback) {
-  if (!callback) return;
-  if (!SDL_IsMainThread()) {
-    return refuse(std::move(callback), Outcome::failed, "File selection must be started on SDL's main thread");
-  }
-  if (!capabilities().open_file) {
-    return refuse(std::move(callback), Outcome::unsupported, "File selection is not supported on this platform");
-  }
-  if (!take_flag()) {
-    return refuse(std::move(callback), Outcome::busy, "Another file dialog is already open");
+  if (!callback ||
+      !may_start(callback, capabilities().open_file, "File selection is not supported on this platform") ||
+      !claim(callback)) {
+    return;
   }
   auto request = make_request(std::move(callback), std::move(options.filters),
                               std::move(options.default_location));
@@ -119,15 +135,10 @@ void open(fs::DialogOptions options, Callback callback) {
 }
 
 void open_folder(FolderOptions options, Callback callback) {
-  if (!callback) return;
-  if (!SDL_IsMainThread()) {
-    return refuse(std::move(callback), Outcome::failed, "File selection must be started on SDL's main thread");
-  }
-  if (!capabilities().open_folder) {
-    return refuse(std::move(callback), Outcome::unsupported, "Folder selection is not supported on this platform");
-  }
-  if (!take_flag()) {
-    return refuse(std::move(callback), Outcome::busy, "Another file dialog is already open");
+  if (!callback ||
+      !may_start(callback, capabilities().open_folder, "Folder selection is not supported on this platform") ||
+      !claim(callback)) {
+    return;
   }
   auto request = make_request(std::move(callback), {}, std::move(options.default_location));
   Request* raw = request.release();
@@ -135,12 +146,9 @@ void open_folder(FolderOptions options, Callback callback) {
 }
 
 void export_file(ExportOptions options, Callback callback) {
-  if (!callback) return;
-  if (!SDL_IsMainThread()) {
-    return refuse(std::move(callback), Outcome::failed, "File selection must be started on SDL's main thread");
-  }
-  if (!capabilities().export_file) {
-    return refuse(std::move(callback), Outcome::unsupported, "File export is not supported on this platform");
+  if (!callback ||
+      !may_start(callback, capabilities().export_file, "File export is not supported on this platform")) {
+    return;
   }
   if (!fs::is_safe_file_name(options.suggested_name)) {
     return refuse(std::move(callback), Outcome::failed, "Suggested name must be a safe file name");
@@ -148,9 +156,7 @@ void export_file(ExportOptions options, Callback callback) {
   if (fs::location_state(options.source) != fs::ErrorKind::none) {
     return refuse(std::move(callback), Outcome::failed, "Export source is unavailable");
   }
-  if (!take_flag()) {
-    return refuse(std::move(callback), Outcome::busy, "Another file dialog is already open");
-  }
+  if (!claim(callback)) return;
   auto request = make_request(std::move(callback), std::move(options.filters),
                               std::move(options.suggested_name));
   request->is_export = true;
