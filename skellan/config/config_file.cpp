@@ -3,16 +3,19 @@
 // The settings file of the configuration store: loading it into the
 // registered variables, writing it back atomically, the autosave, and
 // KEY=VALUE overrides. No locks: one thread at a time (see store.h).
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "skellan/config/layer.h"
+#include "skellan/config/settings_text.h"
 #include "skellan/config/store.h"
 #include "skellan/config/var_base.h"
 #include "skellan/fs/fs.h"
@@ -35,17 +38,56 @@ std::filesystem::path with_suffix(const std::filesystem::path& path, const char*
   return result;
 }
 
-// Reads the whole file; a reason on failure, empty on success.
+// Reads the whole file; a reason on failure, empty on success. The open
+// never blocks, and what is read must be a regular file on the descriptor,
+// so a FIFO or device put in its place cannot hang the start.
 std::string read_file(const std::filesystem::path& path, std::string& content) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   if (error) return error.message();
   if (!std::filesystem::is_regular_file(status)) return "not a regular file";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "could not open the file";
-  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return "could not read the file";
+  std::string open_error;
+  int error_code = 0;
+  const int fd = fs::open_regular_file(utf8(path), fs::RegularAccess::read, open_error, error_code);
+  if (fd < 0) return error_code == 0 ? open_error : "could not open the file";
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      content.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ::close(fd);
+      return "could not read the file";
+    }
+  }
+  ::close(fd);
   return {};
+}
+
+// The file a settings path finally names: the path itself, or the end of its
+// chain of symbolic links, so that saving replaces the target and keeps the
+// link. A chain too long to follow gives its last link.
+std::filesystem::path final_target(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(current, error);
+    if (error || !std::filesystem::is_symlink(status)) return current;
+    std::filesystem::path target = std::filesystem::read_symlink(current, error);
+    if (error) return current;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return current;
+}
+
+// A member the store would apply holds a number beyond double range: it is
+// a rejected value. Empty when the member is fine.
+std::string out_of_range_reason(const nlohmann::json& value) {
+  const std::string raw = raw_number_in(value);
+  return raw.empty() ? std::string() : "number out of range: " + raw;
 }
 
 bool missing(const std::filesystem::path& path) {
@@ -81,17 +123,15 @@ Result Store::load(LoadOptions options) {
   }
 
   nlohmann::json parsed;
-  std::string parse_error;
-  try {
-    parsed = nlohmann::json::parse(content, nullptr, true, /*ignore_comments=*/true);
-    if (!parsed.is_object()) parse_error = "the root is not an object";
-  } catch (const nlohmann::json::exception& error) {
-    parse_error = error.what();
-  }
+  std::string parse_error = parse_settings_text(content, parsed);
+  if (parse_error.empty() && !parsed.is_object()) parse_error = "the root is not an object";
   if (!parse_error.empty()) {
-    const std::filesystem::path bad = with_suffix(path, ".bad");
+    // A linked file moves aside beside its target; the link stays and the
+    // next save writes a new target.
+    const std::filesystem::path target = final_target(path);
+    const std::filesystem::path bad = with_suffix(target, ".bad");
     std::string move_error;
-    if (fs::replace_file(utf8(path), utf8(bad), move_error)) {
+    if (fs::replace_file(utf8(target), utf8(bad), move_error)) {
       kLog.error("Could not parse config '{}' ({}); moved it to '{}' and using defaults", utf8(path),
                  parse_error, utf8(bad));
     } else {
@@ -130,7 +170,7 @@ Result Store::load(LoadOptions options) {
   }
 
   *document_ = nlohmann::json::object();
-  for (const auto& [key, value] : parsed.items()) {
+  for (auto& [key, value] : parsed.items()) {
     VarBase* var = find(key);
     bool through_alias = false;
     if (var == nullptr) {
@@ -141,11 +181,16 @@ Result Store::load(LoadOptions options) {
       }
     }
     if (var == nullptr || !var->persist()) {
-      (*document_)[key] = value;
+      (*document_)[key] = std::move(value);
       continue;
     }
     if (through_alias && parsed.contains(var->key())) {
       ends_dirty = true;  // the new key wins; the alias member is dropped
+      continue;
+    }
+    if (std::string reason = out_of_range_reason(value); !reason.empty()) {
+      kLog.warning("Ignoring invalid value for '{}': {}", key, reason);
+      (*document_)[key] = std::move(value);
       continue;
     }
     try {
@@ -153,7 +198,7 @@ Result Store::load(LoadOptions options) {
       if (through_alias) ends_dirty = true;
     } catch (const std::exception& error) {
       kLog.warning("Ignoring invalid value for '{}': {}", key, error.what());
-      (*document_)[key] = value;
+      (*document_)[key] = std::move(value);
     }
   }
   dirty_ = ends_dirty;
@@ -169,39 +214,55 @@ Result Store::save() {
   if (saving_disabled_) {
     return {5, "Saving is disabled because '" + utf8(path) + "' could not be read"};
   }
-  nlohmann::json out = *document_;
+  // The members are written straight from the document and the encoded
+  // values, without copying the document.
+  std::map<std::string, nlohmann::json, std::less<>> encoded;
   for (const auto& [key, var] : registry_) {
     if (!var->persist() || !var->has_user_value()) continue;
     try {
       nlohmann::json value;
       var->ops().to_json(value, *var, true);
-      out[key] = std::move(value);
+      encoded[key] = std::move(value);
     } catch (const std::exception& error) {
       kLog.error("Failed to encode '{}': {}", key, error.what());
     }
   }
-  out["$version"] = options_.version;
-  // nlohmann's objects keep their keys sorted, so "$version" comes first.
-  const std::string text =
-      out.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  encoded["$version"] = options_.version;
+  std::vector<SettingsMember> members;
+  members.reserve(document_->size() + encoded.size());
+  const nlohmann::json& document = *document_;
+  auto kept = document.cbegin();
+  const auto kept_end = document.cend();
+  auto own = encoded.begin();
+  // Both are sorted by key ("$version" comes first); an encoded value
+  // replaces a kept member of its key.
+  while (kept != kept_end || own != encoded.end()) {
+    if (own == encoded.end() || (kept != kept_end && kept.key() < own->first)) {
+      members.emplace_back(&kept.key(), &*kept);
+      ++kept;
+    } else {
+      if (kept != kept_end && kept.key() == own->first) ++kept;
+      members.emplace_back(&own->first, &own->second);
+      ++own;
+    }
+  }
+  const std::string text = write_settings_text(members);
 
-  if (path.has_parent_path()) {
+  // A linked settings file keeps its link: the target is replaced.
+  const std::filesystem::path target = final_target(path);
+  if (target.has_parent_path()) {
     std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
+    std::filesystem::create_directories(target.parent_path(), error);
     if (error) {
       kLog.warning("Could not save config '{}': {}", utf8(path), error.message());
       return {5, error.message()};
     }
   }
-  const std::filesystem::path temporary = with_suffix(path, ".tmp");
+  const std::filesystem::path temporary = with_suffix(target, ".tmp");
   bool written = false;
   {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (file) {
-      file.write(text.data(), static_cast<std::streamsize>(text.size()));
-      file.close();
-      written = !file.fail();
-    }
+    auto file = fs::open_file(utf8(temporary), fs::OpenMode::write);
+    written = file.ok() && file.value.write(std::string_view(text)) && file.value.close();
   }
   if (!written) {
     std::error_code ignored;
@@ -211,7 +272,7 @@ Result Store::save() {
     return {5, reason};
   }
   std::string replace_error;
-  if (!fs::replace_file(utf8(temporary), utf8(path), replace_error)) {
+  if (!fs::replace_file(utf8(temporary), utf8(target), replace_error)) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     kLog.warning("Could not save config '{}': {}", utf8(path), replace_error);

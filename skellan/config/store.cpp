@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "skellan/config/layer.h"
+#include "skellan/config/settings_text.h"
 #include "skellan/config/var_base.h"
 #include "skellan/log/log.h"
 
@@ -75,6 +76,10 @@ void Store::adopt_kept_member(VarBase& var) {
     }
   }
   if (member.empty()) return;
+  if (const std::string raw = raw_number_in(document[member]); !raw.empty()) {
+    kLog.warning("Ignoring invalid value for '{}': number out of range: {}", var.key(), raw);
+    return;
+  }
   try {
     var.ops().from_json(var, document[member], true);
   } catch (const std::exception& error) {

@@ -149,10 +149,12 @@ Result<File> open_file(std::string_view location, OpenMode mode) {
     result.message = "Location scheme is not supported";
     return result;
   }
-  const char* mode_text = mode == OpenMode::read ? "rb" : mode == OpenMode::append ? "ab" : "wb";
+  const RegularAccess access = mode == OpenMode::read     ? RegularAccess::read
+                               : mode == OpenMode::append ? RegularAccess::append
+                                                          : RegularAccess::write;
   const std::string path(location);
   SDL_ClearError();
-  SDL_IOStream* stream = SDL_IOFromFile(path.c_str(), mode_text);
+  SDL_IOStream* stream = open_regular_stream(path, access);
   if (stream == nullptr) {
     const char* text = SDL_GetError();
     result.message = text != nullptr && text[0] != '\0' ? text : "Failed to open file";

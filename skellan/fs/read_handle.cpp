@@ -30,10 +30,13 @@ ReadHandle::~ReadHandle() {
 
 Result<ReadHandle> open_read_handle(const std::filesystem::path& path) {
   Result<ReadHandle> result;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string error;
+  int error_code = 0;
+  const int fd = open_regular_file(path.string(), RegularAccess::read, error, error_code);
   if (fd < 0) {
-    result.kind = errno == ENOENT || errno == ENOTDIR ? ErrorKind::not_found : ErrorKind::failed;
-    result.message = std::string("Failed to open file: ") + std::strerror(errno);
+    result.kind = error_code == ENOENT || error_code == ENOTDIR ? ErrorKind::not_found
+                                                                : ErrorKind::failed;
+    result.message = "Failed to open file: " + error;
     return result;
   }
   struct stat info {};

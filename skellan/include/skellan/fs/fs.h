@@ -125,7 +125,24 @@ ErrorKind path_state(std::string_view path);
 ErrorKind location_state(std::string_view location);
 
 // Files.
+// Opens a file through the safe open below: a FIFO, device or folder is
+// refused with "Couldn't open <path>: not a regular file".
 Result<File> open_file(std::string_view location, OpenMode mode);
+
+// Safe opening of outside files. The open never blocks (a FIFO without a
+// writer, or a device, would otherwise wait for ever) and the open
+// descriptor must be a regular file; then it is switched back to blocking.
+// read and read_write need an existing file; write creates or truncates it,
+// append creates it.
+enum class RegularAccess : int32_t { read = 0, read_write = 1, write = 2, append = 3 };
+// Returns the descriptor, or -1 with the reason in `error` ("not a regular
+// file", or the platform's text) and the platform's code in `error_code`
+// (0 when the file is not a regular one).
+int open_regular_file(const std::string& path, RegularAccess access, std::string& error,
+                      int& error_code);
+// The same as an unbuffered SDL stream that owns the descriptor; null with
+// SDL's error set to "Couldn't open <path>: <reason>".
+SDL_IOStream* open_regular_stream(const std::string& path, RegularAccess access);
 
 // Folders.
 Result<std::string> child(std::string_view folder, std::string_view child_path);
