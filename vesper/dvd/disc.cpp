@@ -7,11 +7,13 @@
 #include <mutex>
 
 #include "dvd/disc_context.h"
+#include "dvd/dvd_log.h"
 #include "dvd/file_table_state.h"
 #include "dvd/worker.h"
 #include "vesper/dvd/dvd.h"
 #include "vesper/dvd/file_table.h"
 #include "vesper/dvd/nod.h"
+#include "skellan/fs/fs.h"
 
 namespace vesper::dvd {
 namespace impl {
@@ -64,8 +66,11 @@ bool initialize(const char* path) {
   }
   stop_worker();
   close_disc();
-  SDL_IOStream* io = SDL_IOFromFile(path, "rb");
+  // The image comes from outside: the open must not block (a FIFO would
+  // wait for a writer for ever) and only a regular file is taken.
+  SDL_IOStream* io = skellan::fs::open_regular_stream(path, skellan::fs::RegularAccess::read);
   if (io == nullptr) {
+    impl::kLog.error("{}", SDL_GetError());
     return false;
   }
   const NodDiscStream stream{io, impl::stream_read_at, impl::stream_size, impl::stream_close};

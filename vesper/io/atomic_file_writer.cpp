@@ -90,7 +90,7 @@ AtomicFileWriter AtomicFileWriter::open(const std::filesystem::path& destination
       return writer;
     }
     if (mode == Mode::CopyExisting || exists) {
-      SDL_IOStream* source = SDL_IOFromFile(dest_utf8.c_str(), "rb");
+      SDL_IOStream* source = open_io_stream(destination, "rb");
       const bool copied = source != nullptr && copy_stream(source, temp) &&
                           SDL_SeekIO(temp, 0, SDL_IO_SEEK_SET) == 0;
       if (!copied) {

@@ -4,9 +4,11 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
+#include "skellan/fs/fs.h"
 #include "vesper/io/atomic_file_writer.h"
 
 namespace vesper {
@@ -18,6 +20,14 @@ std::string path_to_utf8(const std::filesystem::path& path) {
 
 SDL_IOStream* open_io_stream(const std::filesystem::path& path, const char* mode) {
   try {
+    if (mode != nullptr && mode[0] == 'r') {
+      // Files the runtime reads come from outside: never block in the open
+      // and take only regular files.
+      const bool update = std::strchr(mode, '+') != nullptr;
+      return skellan::fs::open_regular_stream(
+          path_to_utf8(path), update ? skellan::fs::RegularAccess::read_write
+                                     : skellan::fs::RegularAccess::read);
+    }
     return SDL_IOFromFile(path_to_utf8(path).c_str(), mode);
   } catch (const std::exception& e) {
     SDL_SetError("Failed to open file: %s", e.what());
@@ -85,7 +95,7 @@ bool write_exact_at(SDL_IOStream* stream, uint64_t offset, const void* src, size
 std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path) {
   SDL_IOStream* stream = nullptr;
   try {
-    stream = SDL_IOFromFile(path_to_utf8(path).c_str(), "rb");
+    stream = open_io_stream(path, "rb");
     if (stream == nullptr) return std::nullopt;
     const Sint64 size = SDL_GetIOSize(stream);
     std::optional<std::vector<uint8_t>> result;

@@ -9,12 +9,18 @@
 #include <imgui_impl_sdlrenderer3.h>
 #include <imgui_impl_wgpu.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/core_log.h"
 #include "gfx/frame/render_worker.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/gpu/present.h"
+#include "vesper/io/file_stream.h"
 #include "vesper/window.h"
 
 namespace vesper::imgui {
@@ -27,6 +33,8 @@ struct FrameDrawData {
 };
 
 namespace {
+
+constexpr core::LogModule kLog{"vesper::imgui"};
 
 // Main thread; render() reads only the frame copies it is given.
 struct ImGuiState {
@@ -67,6 +75,21 @@ void update_textures() {
   });
 }
 
+// Reads the window layout before ImGui would (its own reader opens the file
+// with a plain fopen, which waits for ever on a FIFO). Something other than
+// a regular file is neither read nor written over.
+void load_ini_settings(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return;
+  const std::optional<std::vector<uint8_t>> bytes = vesper::read_file(path);
+  if (!bytes) {
+    kLog.warn("Not using '{}': {}", path, sdl_error_text());
+    ImGui::GetIO().IniFilename = nullptr;
+    return;
+  }
+  ImGui::LoadIniSettingsFromMemory(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+}
+
 }  // namespace
 
 void initialize() {
@@ -80,6 +103,7 @@ void initialize() {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = s.ini_path.c_str();
   io.LogFilename = s.log_path.c_str();
+  load_ini_settings(s.ini_path);
 }
 
 void initialize_backends() {

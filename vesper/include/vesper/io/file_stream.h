@@ -22,8 +22,11 @@ namespace vesper {
 // The path as UTF-8 for SDL. Throws std::runtime_error when the path cannot
 // be converted.
 std::string path_to_utf8(const std::filesystem::path& path);
-// SDL_IOFromFile on the UTF-8 path; null with SDL's error set on failure
+// Opens the file as an SDL stream; null with SDL's error set on failure
 // (also when the path cannot be converted). The caller closes the stream.
+// Reading modes ("rb", "r+b") never block in the open and refuse anything
+// but a regular file ("Couldn't open <path>: not a regular file"); other
+// modes go to SDL_IOFromFile.
 SDL_IOStream* open_io_stream(const std::filesystem::path& path, const char* mode);
 
 // Reads until n bytes are in or a read returns 0; true only with all n
@@ -36,7 +39,8 @@ bool write_exact(SDL_IOStream* stream, const void* src, size_t n);
 bool read_exact_at(SDL_IOStream* stream, uint64_t offset, void* dst, size_t n);
 bool write_exact_at(SDL_IOStream* stream, uint64_t offset, const void* src, size_t n);
 
-// The whole file; an empty file gives an empty vector, a failure nothing.
+// The whole file (opened as open_io_stream's "rb"); an empty file gives an
+// empty vector, a failure nothing.
 std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path);
 // Creates the folder and its missing parents; an empty path is true.
 bool create_directories(const std::filesystem::path& path);
