@@ -147,7 +147,7 @@ void load_mapping(ControllerRecord& r) {
     r.loaded = 1;
   }
   const std::filesystem::path path = controller_path(r);
-  SDL_IOStream* s = open_io_stream(path, "rb");
+  SDL_IOStream* s = open_binding_file(path);
   if (s == nullptr) return;
   read_controller_file(s, r, port, path_to_utf8(path));
   SDL_CloseIO(s);

@@ -3,10 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 #include "vesper/io/file_stream.h"
 
 namespace vesper::input {
+
+// Opens a binding file for reading; null when it is missing (silently) or
+// cannot be taken, such as a FIFO or a folder in its place (with a warning
+// naming the file and the reason).
+SDL_IOStream* open_binding_file(const std::filesystem::path& path);
 
 inline bool read_u8(SDL_IOStream* s, uint8_t& v) { return read_exact(s, &v, 1); }
 inline bool read_u16(SDL_IOStream* s, uint16_t& v) {

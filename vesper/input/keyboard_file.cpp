@@ -88,7 +88,7 @@ bool read_keyboard_bindings(SDL_IOStream* stream, KeyboardPortBindings* tables) 
 void load_keyboard_bindings() {
   const std::filesystem::path dir = config_directory();
   if (dir.empty()) return;
-  SDL_IOStream* stream = open_io_stream(dir / kKeyboardFile, "rb");
+  SDL_IOStream* stream = open_binding_file(dir / kKeyboardFile);
   if (stream == nullptr) return;
   read_keyboard_bindings(stream, state().keyboard);
   SDL_CloseIO(stream);

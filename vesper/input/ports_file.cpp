@@ -4,6 +4,7 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "input/file_fields.h"
 #include "input/input_state.h"
@@ -60,12 +61,23 @@ bool read_port_preferences_from(SDL_IOStream* s, PortPreference* records, uint16
   return true;
 }
 
+SDL_IOStream* open_binding_file(const std::filesystem::path& path) {
+  SDL_IOStream* stream = open_io_stream(path, "rb");
+  if (stream != nullptr) return stream;
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (!error && std::filesystem::exists(status)) {
+    kInputLog.warn("Ignoring '{}': {}", path_to_utf8(path), sdl_error_text());
+  }
+  return nullptr;
+}
+
 namespace {
 
 bool read_preferences_into(PortPreference* records, uint16_t* low, uint16_t* high) {
   const std::filesystem::path path = port_preferences_path();
   if (path.empty()) return true;
-  SDL_IOStream* s = open_io_stream(path, "rb");
+  SDL_IOStream* s = open_binding_file(path);
   if (s == nullptr) return true;
   const bool ok = read_port_preferences_from(s, records, low, high);
   SDL_CloseIO(s);

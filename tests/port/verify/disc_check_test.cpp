@@ -16,6 +16,7 @@
 #include "fake_disc_library.h"
 #include "support/disc_container_writers.h"
 #include "support/disc_image_builder.h"
+#include "support/fifo_guard.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -115,6 +116,17 @@ TEST_F(DiscProbeTest, PathsWithoutAnImage) {
     EXPECT_EQ(locked.status, disc::kProbeUnreadable);
     EXPECT_FALSE(locked.message.empty());
   }
+}
+
+TEST_F(DiscProbeTest, AFifoOrDeviceIsUnreadableAtOnce) {
+  test_support::FifoGuard fifo(dir_ / "remembered.iso");
+  ASSERT_TRUE(fifo.created());
+  const std::string path = (dir_ / "remembered.iso").string();
+  const disc::ProbeResult probe = disc::probe_image(path);
+  EXPECT_FALSE(fifo.unblocked_a_reader()) << "the probe waited in the open of the FIFO";
+  EXPECT_EQ(probe.status, disc::kProbeUnreadable);
+  EXPECT_EQ(probe.message, "Couldn't open " + path + ": not a regular file");
+  EXPECT_EQ(disc::probe_image("/dev/zero").status, disc::kProbeUnreadable);
 }
 
 TEST(DiscProbeNames, EveryStatusHasItsText) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/fifo_guard.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -180,6 +181,49 @@ TEST_F(FsTest, ReadAtReadsAbsoluteOffsetsUpToTheEnd) {
   EXPECT_EQ(fs::open_read_handle(path("missing")).kind, ErrorKind::not_found);
   EXPECT_TRUE(fs::to_local_path("x://y").path.empty());
   EXPECT_EQ(fs::to_local_path(path("data")).path, dir_ / "data");
+}
+
+TEST_F(FsTest, OnlyRegularFilesOpenAndNothingWaitsInTheOpen) {
+  test_support::FifoGuard fifo(dir_ / "pipe");
+  ASSERT_TRUE(fifo.created());
+  const std::string not_regular = "Couldn't open " + path("pipe") + ": not a regular file";
+  auto read = fs::open_file(path("pipe"), fs::OpenMode::read);
+  EXPECT_EQ(read.kind, ErrorKind::failed);
+  EXPECT_EQ(read.message, not_regular);
+  // With no reader, opening the FIFO for writing fails at once.
+  EXPECT_FALSE(fs::open_file(path("pipe"), fs::OpenMode::write).ok());
+  EXPECT_FALSE(fs::open_file(path("pipe"), fs::OpenMode::append).ok());
+  const auto handle = fs::open_read_handle(path("pipe"));
+  EXPECT_EQ(handle.kind, ErrorKind::failed);
+  EXPECT_EQ(handle.message, "Failed to open file: not a regular file");
+  EXPECT_FALSE(fifo.unblocked_a_reader()) << "an open waited on the FIFO";
+
+  // Devices and folders are refused the same way.
+  for (const std::string& other : {std::string("/dev/null"), dir_.string()}) {
+    SCOPED_TRACE(other);
+    auto opened = fs::open_file(other, fs::OpenMode::read);
+    EXPECT_EQ(opened.message, "Couldn't open " + other + ": not a regular file");
+    std::string error;
+    int code = -1;
+    EXPECT_EQ(fs::open_regular_file(other, fs::RegularAccess::read, error, code), -1);
+    EXPECT_EQ(error, "not a regular file");
+    EXPECT_EQ(code, 0);
+  }
+  // A regular file reads and writes as before through the descriptor stream.
+  write_text(path("plain"), "abc");
+  auto file = fs::open_file(path("plain"), fs::OpenMode::append);
+  ASSERT_TRUE(file.ok()) << file.message;
+  EXPECT_TRUE(file.value.write(std::string_view("def")));
+  EXPECT_TRUE(file.value.close());
+  auto again = fs::open_file(path("plain"), fs::OpenMode::read);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value.size(), 6u);
+  char buffer[8] = {};
+  EXPECT_EQ(again.value.read(buffer, sizeof buffer), 6u);
+  EXPECT_EQ(std::string(buffer, 6), "abcdef");
+  EXPECT_TRUE(again.value.error().empty());
+  EXPECT_FALSE(again.value.write(std::string_view("x")));
+  EXPECT_EQ(again.value.error(), "File is not writable");
 }
 
 }  // namespace

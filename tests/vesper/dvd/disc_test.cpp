@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "dvd_fixture.h"
+#include "support/fifo_guard.h"
+#include "support/scratch_dir.h"
 #include "vesper/dvd/file_table.h"
 
 namespace {
@@ -73,6 +75,16 @@ TEST(Disc, InitializeFailsAndStaysClosedForWhatIsNoDisc) {
     EXPECT_EQ(vesper::dvd::get_drive_status(), 4);
     EXPECT_EQ(vesper::dvd::convert_path_to_entry("/"), -1);
   }
+}
+
+TEST(Disc, InitializeRefusesAFifoWithoutWaitingForAWriter) {
+  test_support::ScratchDir dir("dvd-fifo");
+  test_support::FifoGuard fifo(dir / "disc.iso");
+  ASSERT_TRUE(fifo.created());
+  EXPECT_FALSE(vesper::dvd::initialize((dir / "disc.iso").c_str()));
+  EXPECT_FALSE(fifo.unblocked_a_reader()) << "the open waited on the FIFO";
+  EXPECT_EQ(vesper::dvd::get_drive_status(), 4);
+  EXPECT_FALSE(vesper::dvd::initialize("/dev/zero"));
 }
 
 TEST_F(DiscTest, OpeningAnotherDiscReplacesTheFirst) {

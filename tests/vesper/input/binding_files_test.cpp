@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "input_fixture.h"
+#include "support/fifo_guard.h"
 #include "vesper/input.h"
 #include "vesper/input/bindings.h"
 
@@ -309,6 +310,18 @@ TEST_F(InputTest, PortFileRefusalsKeepTheTable) {
   get_default_rumble_strength(&low, &high);
   EXPECT_EQ(low, 32768);
   EXPECT_EQ(high, 32768);
+}
+
+TEST_F(InputTest, FifosInPlaceOfTheBindingFilesAreSkippedAtOnce) {
+  test_support::FifoGuard keyboard(dir_->path() / "keyboard_bindings.dat");
+  test_support::FifoGuard ports(port_preferences_path());
+  ASSERT_TRUE(keyboard.created() && ports.created());
+  load_keyboard_bindings();
+  PortPreference prefs[4];
+  EXPECT_TRUE(read_port_preferences(prefs)) << "a file that cannot be taken reads as none";
+  EXPECT_FALSE(keyboard.unblocked_a_reader()) << "the keyboard bindings waited on the FIFO";
+  EXPECT_FALSE(ports.unblocked_a_reader()) << "the port preferences waited on the FIFO";
+  EXPECT_EQ(prefs[1].mode, 0);
 }
 
 TEST_F(InputTest, PortFileRoundTrip) {

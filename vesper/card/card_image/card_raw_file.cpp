@@ -149,7 +149,15 @@ bool CardRawFile::load(const std::filesystem::path& path) {
   loaded_ = false;
   path_ = path;
   file_ = FileHandle(path);
-  if (!file_.usable()) return false;
+  if (!file_.usable()) {
+    // A missing image is a card to be formatted; anything else that cannot
+    // be opened (a FIFO, a folder, no permission) is worth a word.
+    std::error_code error;
+    if (!path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+      kLog.warn("Cannot use card image '{}': {}", path_to_utf8(path), sdl_error_text());
+    }
+    return false;
+  }
   if (!file_.read_at(0, header_.data(), kBlockSize) ||
       !file_.read_at(1 * kBlockSize, dirs_[0].data(), kBlockSize) ||
       !file_.read_at(2 * kBlockSize, dirs_[1].data(), kBlockSize) ||

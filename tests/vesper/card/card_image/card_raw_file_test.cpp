@@ -8,6 +8,7 @@
 
 #include "card/card_image/card_layout.h"
 #include "support/card_image_builder.h"
+#include "support/fifo_guard.h"
 #include "support/scratch_dir.h"
 #include "vesper/io/file_stream.h"
 
@@ -379,6 +380,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"both table copies bad", {3 * kB + 100, 4 * kB + 100},
                                  kResultBroken},
                       DamageCase{"header checksum bad", {40}, kResultBroken}));
+
+TEST_F(CardRawFileTest, AFifoInPlaceOfTheImageIsNoCardAtOnce) {
+  test_support::FifoGuard fifo(image_path());
+  ASSERT_TRUE(fifo.created());
+  EXPECT_FALSE(card_.load(image_path()));
+  EXPECT_FALSE(fifo.unblocked_a_reader()) << "the card waited on the FIFO";
+}
 
 TEST_F(CardRawFileTest, MalformedImagesAreRefused) {
   // Shorter than the five metadata blocks: not loaded.
