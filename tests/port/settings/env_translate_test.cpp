@@ -37,6 +37,18 @@ TEST(EnvTranslate, Table) {
       {kEnvSecondNumber, "100x100junk", "100"},
       {kEnvFirstNumber, "1920 1080", std::nullopt},
       {kEnvSecondNumber, "1920", std::nullopt},
+      // Sizes are read with overflow checks: beyond 32 bits, or negative
+      // (which "%u" would wrap), they are not valid.
+      {kEnvFirstNumber, "4294967296x1", std::nullopt},
+      {kEnvSecondNumber, "4294967296x1", std::nullopt},
+      {kEnvSecondNumber, "1x4294967296", std::nullopt},
+      {kEnvFirstNumber, "99999999999999999999999x1", std::nullopt},
+      {kEnvFirstNumber, "4294967295x1", "4294967295"},  // the setting refuses it later
+      {kEnvFirstNumber, "-1x5", std::nullopt},
+      {kEnvSecondNumber, "640x-480", std::nullopt},
+      {kEnvFirstNumber, " +640x480", "640"},
+      {kEnvSecondNumber, "1920x 1080", "1080"},
+      {kEnvSecondNumber, "1920x", std::nullopt},
       {9, "x", std::nullopt},
   };
   for (const Case& c : cases) {
