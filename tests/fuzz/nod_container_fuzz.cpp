@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/disc_container_writers.h"
 #include "vesper/dvd/nod.h"
 
 namespace {
@@ -51,8 +52,19 @@ uint32_t on_entry(uint32_t index, uint32_t kind, const char* name, uint32_t, voi
 
 }  // namespace
 
+// WIA and RVZ carry SHA-1 digests of their headers. Most inputs get theirs
+// recomputed, so that mutations reach the parsers behind the checks; those
+// whose last byte is odd keep them, so the checks stay in play too.
+std::vector<uint8_t> sealed_input(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
+  const bool wia = size >= 4 && (std::memcmp(data, "WIA\1", 4) == 0 || std::memcmp(data, "RVZ\1", 4) == 0);
+  if (wia && (data[size - 1] & 1) == 0) test_support::reseal_wia(bytes);
+  return bytes;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input input{data, size, 0};
+  const std::vector<uint8_t> bytes = sealed_input(data, size);
+  Input input{bytes.data(), bytes.size(), 0};
   const NodDiscStream stream{&input, read_at, stream_len, close};
   NodHandle* disc = nullptr;
   if (nod_disc_open_stream(&stream, nullptr, &disc) != NOD_RESULT_OK) {

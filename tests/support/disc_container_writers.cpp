@@ -3,6 +3,7 @@
 
 #include <bzlib.h>
 #include <lzma.h>
+#include <openssl/evp.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -39,6 +40,17 @@ uint32_t get_be32(const uint8_t* p) {
 void append_be32(std::vector<uint8_t>& out, uint32_t v) {
   out.resize(out.size() + 4);
   put_be32(out.data() + out.size() - 4, v);
+}
+
+uint64_t get_be64(const uint8_t* p) {
+  return static_cast<uint64_t>(get_be32(p)) << 32 | get_be32(p + 4);
+}
+
+void put_sha1(uint8_t* out, std::span<const uint8_t> bytes) {
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), out, &size, EVP_sha1(), nullptr) != 1 || size != 20) {
+    throw std::runtime_error("SHA-1 failed");
+  }
 }
 
 bool all_zero(std::span<const uint8_t> bytes) {
@@ -105,16 +117,20 @@ std::vector<uint8_t> lzma_properties(bool lzma2) {
   return props;
 }
 
-std::vector<uint8_t> zstd_compress(std::span<const uint8_t> in) {
+std::vector<uint8_t> zstd_compress(std::span<const uint8_t> in, bool checksum) {
   std::vector<uint8_t> out(ZSTD_compressBound(in.size()));
-  const size_t size = ZSTD_compress(out.data(), out.size(), in.data(), in.size(), 3);
+  ZSTD_CCtx* context = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, 3);
+  ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, checksum ? 1 : 0);
+  const size_t size = ZSTD_compress2(context, out.data(), out.size(), in.data(), in.size());
+  ZSTD_freeCCtx(context);
   if (ZSTD_isError(size)) throw std::runtime_error("zstd compression failed");
   out.resize(size);
   return out;
 }
 
-// Segments over the non-zero stretches, then a 20-byte hash that readers
-// ignore.
+// Segments over the non-zero stretches, then the SHA-1 of everything
+// before it.
 std::vector<uint8_t> purge_compress(std::span<const uint8_t> in) {
   std::vector<uint8_t> out;
   size_t i = 0;
@@ -133,17 +149,18 @@ std::vector<uint8_t> purge_compress(std::span<const uint8_t> in) {
     i = end;
   }
   out.resize(out.size() + 20);
+  put_sha1(out.data() + out.size() - 20, std::span<const uint8_t>(out).first(out.size() - 20));
   return out;
 }
 
-std::vector<uint8_t> wia_compress(WiaCompression method, std::span<const uint8_t> in) {
+std::vector<uint8_t> wia_compress(WiaCompression method, std::span<const uint8_t> in, bool zstd_checksum = false) {
   switch (method) {
     case WiaCompression::none: return std::vector<uint8_t>(in.begin(), in.end());
     case WiaCompression::purge: return purge_compress(in);
     case WiaCompression::bzip2: return bzip2_compress(in);
     case WiaCompression::lzma: return lzma_compress(in, false);
     case WiaCompression::lzma2: return lzma_compress(in, true);
-    case WiaCompression::zstd: return zstd_compress(in);
+    case WiaCompression::zstd: return zstd_compress(in, zstd_checksum);
   }
   throw std::invalid_argument("unknown compression");
 }
@@ -242,12 +259,14 @@ std::vector<uint8_t> write_gcz(std::span<const uint8_t> image, const GczOptions&
   return out;
 }
 
-std::vector<uint8_t> write_wia(std::span<const uint8_t> image, const WiaOptions& options) {
+std::vector<uint8_t> write_wia(std::span<const uint8_t> image, const WiaOptions& options, WiaLayout* layout) {
   const uint64_t chunk = options.chunk_size;
   std::vector<std::pair<uint64_t, uint64_t>> regions = options.regions;
   if (regions.empty()) regions.push_back({0x80, image.size() - 0x80});
 
+  // The head, the disc struct, then the (empty) partition table.
   std::vector<uint8_t> out(0x48 + 0xDC);
+  const uint64_t partitions_at = out.size();
   std::vector<uint8_t> raw_table;
   std::vector<uint8_t> group_table;
   uint32_t group_count = 0;
@@ -271,7 +290,7 @@ std::vector<uint8_t> write_wia(std::span<const uint8_t> image, const WiaOptions&
             input = std::move(packed);
           }
         }
-        std::vector<uint8_t> stored = wia_compress(options.compression, input);
+        std::vector<uint8_t> stored = wia_compress(options.compression, input, options.zstd_checksum);
         compressed = options.compression != WiaCompression::none;
         const bool store = options.rvz && (stored.size() >= input.size() ||
                                            (options.store_every != 0 && group_count % options.store_every == 0));
@@ -286,6 +305,7 @@ std::vector<uint8_t> write_wia(std::span<const uint8_t> image, const WiaOptions&
       append_be32(group_table, static_cast<uint32_t>(at / 4));
       append_be32(group_table, stored_size | (compressed && options.rvz ? 0x80000000u : 0));
       if (options.rvz) append_be32(group_table, packed_size);
+      if (layout != nullptr) layout->groups.push_back({at, stored_size, compressed, packed_size});
       ++group_count;
     }
     raw_table.resize(raw_table.size() + 0x18);
@@ -316,6 +336,8 @@ std::vector<uint8_t> write_wia(std::span<const uint8_t> image, const WiaOptions&
   put_be32(disc + 0x08, 5);
   put_be32(disc + 0x0C, options.chunk_size);
   std::memcpy(disc + 0x10, image.data(), 0x80);
+  put_be32(disc + 0x94, 0x30);  // partition entry size
+  put_be64(disc + 0x98, partitions_at);
   put_be32(disc + 0xB4, static_cast<uint32_t>(regions.size()));
   put_be64(disc + 0xB8, raw_at);
   put_be32(disc + 0xC0, static_cast<uint32_t>(raw_stored.size()));
@@ -327,7 +349,26 @@ std::vector<uint8_t> write_wia(std::span<const uint8_t> image, const WiaOptions&
     disc[0xD4] = static_cast<uint8_t>(props.size());
     std::copy(props.begin(), props.end(), disc + 0xD5);
   }
+  reseal_wia(out);
   return out;
+}
+
+void reseal_wia(std::vector<uint8_t>& file) {
+  if (file.size() < 0x48) return;
+  const uint64_t disc_size = get_be32(file.data() + 0x0C);
+  if (disc_size > file.size() - 0x48) return;
+  uint8_t* disc = file.data() + 0x48;
+  if (disc_size >= 0xB4) {
+    const uint64_t count = get_be32(disc + 0x90);
+    const uint64_t entry_size = get_be32(disc + 0x94);
+    const uint64_t offset = get_be64(disc + 0x98);
+    const uint64_t bytes = count * entry_size;
+    if (count <= 0x1000 && entry_size <= 0x1000 && offset <= file.size() && bytes <= file.size() - offset) {
+      put_sha1(disc + 0xA0, std::span<const uint8_t>(file).subspan(offset, bytes));
+    }
+  }
+  put_sha1(file.data() + 0x10, std::span<const uint8_t>(file).subspan(0x48, disc_size));
+  put_sha1(file.data() + 0x34, std::span<const uint8_t>(file).first(0x34));
 }
 
 std::vector<uint8_t> write_tgc(std::span<const uint8_t> image, const TgcOptions& options) {

@@ -34,11 +34,30 @@ struct WiaOptions {
   bool pack_junk = false;
   // RVZ: every n-th group (0: none) is stored uncompressed.
   uint32_t store_every = 0;
+  // zstd: frames carry a content checksum.
+  bool zstd_checksum = false;
   // Raw-data regions as (disc offset, size); empty: 0x80 to the image end.
   // Bytes outside every region must be zero to read back unchanged.
   std::vector<std::pair<uint64_t, uint64_t>> regions;
 };
-std::vector<uint8_t> write_wia(std::span<const uint8_t> image, const WiaOptions& options);
+// Where write_wia put each group, for tests that damage one.
+struct WiaLayout {
+  struct Group {
+    uint64_t file_offset = 0;
+    uint32_t stored_size = 0;  // 0: the group reads as zeros
+    bool compressed = false;
+    uint32_t packed_size = 0;  // RVZ: 0 when not packed
+  };
+  std::vector<Group> groups;
+};
+std::vector<uint8_t> write_wia(std::span<const uint8_t> image, const WiaOptions& options,
+                               WiaLayout* layout = nullptr);
+
+// Recomputes the SHA-1 digests of a WIA/RVZ file's head, disc struct and
+// partition table, for tests that change fields and want the reader to get
+// past the checksums to the field. Leaves digests whose range does not fit
+// the file alone, so it is safe on any bytes.
+void reseal_wia(std::vector<uint8_t>& file);
 
 struct TgcOptions {
   uint32_t header_size = 0x8000;

@@ -12,6 +12,9 @@ namespace {
 constexpr uint64_t kHeaderSize = 0x8000;
 constexpr uint64_t kMapEntries = kHeaderSize - 8;
 constexpr uint64_t kFullDiscSize = 0x57058000;
+// CISO holds either console's discs; the other console's dual-layer discs
+// are the largest.
+constexpr uint64_t kLargestDisc = 0x1FB4E0000;
 
 class CisoReader final : public PieceReader {
  public:
@@ -35,6 +38,12 @@ class CisoReader final : public PieceReader {
     if (blocks == 0) fail_format("CISO: no block is stored");
     index_.resize(blocks);
     size_ = blocks * block_size_;
+    // One stored block far out would otherwise stand for hundreds of GiB of
+    // zeros that a full read never gets through.
+    if (size_ > kLargestDisc) {
+      fail_format(fmt::format("CISO: block map reaches 0x{:X} bytes, beyond the largest disc (0x{:X} bytes)", size_,
+                              kLargestDisc));
+    }
     // The format has no size field: a console disc is taken at full size,
     // its unstored tail reading as zeros.
     if (index_[0] != kNotStored && block_size_ >= 0x20) {

@@ -6,6 +6,7 @@
 #include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,7 +14,9 @@
 #include <fmt/format.h>
 
 #include "dvd/nod/byte_order.h"
+#include "dvd/nod/junk.h"
 #include "dvd/nod/nod_error.h"
+#include "dvd/nod/sha1.h"
 
 namespace vesper::dvd::nod {
 namespace {
@@ -34,9 +37,12 @@ void copy_stored(std::span<const uint8_t> in, std::span<uint8_t> out, const std:
 }
 
 // Segments of (u32 offset, u32 length, bytes) over a zeroed output,
-// ascending, followed by a 20-byte SHA-1 that is not checked.
+// ascending, followed by the SHA-1 of everything before it.
 void unpurge(std::span<const uint8_t> in, std::span<uint8_t> out, const std::string& context) {
   if (in.size() < 20) bad(context, "purge data is shorter than its hash");
+  if (!sha1_matches(in.first(in.size() - 20), in.data() + in.size() - 20)) {
+    fail_checksum(context + ": checksum mismatch in the purge data");
+  }
   std::memset(out.data(), 0, out.size());
   const std::span<const uint8_t> segments = in.first(in.size() - 20);
   uint64_t pos = 0;
@@ -77,7 +83,23 @@ void bunzip(std::span<const uint8_t> in, std::span<uint8_t> out, const std::stri
     if (result == BZ_STREAM_END) break;
     if (result != BZ_OK || (used == 0 && made == 0)) break;
   }
+  // The stream's block and stream CRCs are checked as its end is decoded:
+  // go on to that end when the output filled up first.
+  char scratch[64];
+  while (result == BZ_OK && out_left == 0) {
+    const unsigned in_chunk = static_cast<unsigned>(std::min<size_t>(in_left, UINT_MAX));
+    s.avail_in = in_chunk;
+    s.next_out = scratch;
+    s.avail_out = sizeof scratch;
+    result = BZ2_bzDecompress(&s);
+    const size_t used = in_chunk - s.avail_in;
+    in_left -= used;
+    // Trailing data past the group's bytes is tolerated, as before.
+    if (s.avail_out != sizeof scratch || used == 0) break;
+  }
   BZ2_bzDecompressEnd(&s);
+  // libbz2's word for a CRC that does not match (or data that cannot be).
+  if (result == BZ_DATA_ERROR) fail_checksum(context + ": bzip2 checksum mismatch or damaged data");
   if (result != BZ_OK && result != BZ_STREAM_END) bad(context, fmt::format("bzip2 error {}", result));
   check_full(out.size() - out_left, out.size(), context, "bzip2");
 }
@@ -123,6 +145,9 @@ void unlzma(bool lzma2, std::span<const uint8_t> properties, std::span<const uin
 
 void unzstd(std::span<const uint8_t> in, std::span<uint8_t> out, const std::string& context) {
   const size_t made = ZSTD_decompress(out.data(), out.size(), in.data(), in.size());
+  if (ZSTD_isError(made) && ZSTD_getErrorCode(made) == ZSTD_error_checksum_wrong) {
+    fail_checksum(context + ": zstd frame checksum mismatch");
+  }
   if (ZSTD_isError(made)) bad(context, fmt::format("zstd error: {}", ZSTD_getErrorName(made)));
   check_full(made, out.size(), context, "zstd");
 }
@@ -153,6 +178,31 @@ void decompress(Method method, std::span<const uint8_t> properties, std::span<co
     case Method::zstd: return unzstd(in, out, context);
   }
   fail(NOD_RESULT_UNSUPPORTED, context + ": unknown compression method");
+}
+
+void unpack_rvz(std::span<const uint8_t> in, uint64_t start, std::span<uint8_t> out, const std::string& context) {
+  size_t pos = 0;
+  size_t written = 0;
+  while (pos < in.size()) {
+    if (in.size() - pos < 4) fail_format(context + ": packed run header is cut short");
+    const uint32_t word = load_be32(in.data() + pos);
+    pos += 4;
+    const size_t length = word & 0x7FFFFFFF;
+    if (length > out.size() - written) fail_format(context + ": packed run overflows the group");
+    if ((word & 0x80000000) != 0) {
+      if (in.size() - pos < kJunkSeedSize) fail_format(context + ": junk seed is cut short");
+      write_junk(in.data() + pos, start + written, out.data() + written, length);
+      pos += kJunkSeedSize;
+    } else {
+      if (in.size() - pos < length) fail_format(context + ": packed data is cut short");
+      std::memcpy(out.data() + written, in.data() + pos, length);
+      pos += length;
+    }
+    written += length;
+  }
+  if (written != out.size()) {
+    fail_format(fmt::format("{}: packed runs fill {} of {} bytes", context, written, out.size()));
+  }
 }
 
 size_t inflate_zlib(std::span<const uint8_t> in, std::span<uint8_t> out, const std::string& context) {

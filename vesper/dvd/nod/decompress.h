@@ -22,6 +22,12 @@ void decompress(Method method, std::span<const uint8_t> properties, std::span<co
 // full; returns the bytes produced. Throws code 2 on corrupt data.
 size_t inflate_zlib(std::span<const uint8_t> in, std::span<uint8_t> out, const std::string& context);
 
+// RVZ packing: runs of (u32 n, n bytes) and (u32 n | bit 31, 68-byte junk
+// seed) that together fill out exactly; start is the logical disc offset of
+// out's first byte, which places the junk. Throws code 2 when a run is cut
+// short or overflows out, or the runs leave it unfilled.
+void unpack_rvz(std::span<const uint8_t> in, uint64_t start, std::span<uint8_t> out, const std::string& context);
+
 const char* method_name(Method method);
 
 }  // namespace vesper::dvd::nod

@@ -67,13 +67,16 @@ class GczReader final : public PieceReader {
 
   void decode(const Piece& piece, std::vector<uint8_t>& out) override {
     const uint64_t i = piece.key;
-    const std::string context = fmt::format("GCZ: block {}", i);
     const uint64_t offset = pointers_[i] & ~kStoredBit;
     const uint64_t end = i + 1 < pointers_.size() ? pointers_[i + 1] & ~kStoredBit : compressed_size_;
     const bool stored = (pointers_[i] & kStoredBit) != 0;
-    // A zlib stream of one block is never much larger than the block.
-    const uint64_t stored_size = std::min<uint64_t>(end - offset, stored ? block_size_ : block_size_ * 2ull + 0x1000);
-    std::vector<uint8_t> data(stored_size);
+    const std::string context = fmt::format("GCZ image: block {} (file offset 0x{:X})", i, data_start_ + offset);
+    // A zlib stream of one block is never much larger than the block; a
+    // larger range is damage, and its checksum could not be checked.
+    if (end - offset > block_size_ * 2ull + 0x1000) {
+      fail_format(fmt::format("{}: stored size 0x{:X} is out of range", context, end - offset));
+    }
+    std::vector<uint8_t> data(end - offset);
     stream().read_exact(data_start_ + offset, data.data(), data.size());
     out.resize(piece.length);
     if (stored) {
@@ -81,7 +84,7 @@ class GczReader final : public PieceReader {
         fail_format(fmt::format("{}: stored block holds {} of {} bytes", context, data.size(), piece.length));
       }
       std::copy_n(data.begin(), piece.length, out.begin());
-      check(i, data, data.size() == end - offset, out, context);
+      check(i, data, out, context);
       return;
     }
     std::vector<uint8_t> block(block_size_);
@@ -90,16 +93,14 @@ class GczReader final : public PieceReader {
       fail_format(fmt::format("{}: inflates to {} of {} bytes", context, made, piece.length));
     }
     std::copy_n(block.begin(), piece.length, out.begin());
-    check(i, data, data.size() == end - offset, std::span<const uint8_t>(block.data(), made), context);
+    check(i, data, std::span<const uint8_t>(block.data(), made), context);
   }
 
  private:
   // Adler-32 over the stored bytes; some writers summed the inflated bytes
-  // instead, so those are accepted too. A block whose stored range was too
-  // large to read whole is not checked.
-  void check(uint64_t block, std::span<const uint8_t> stored, bool stored_whole,
-             std::span<const uint8_t> plain, const std::string& context) const {
-    if (!stored_whole) return;
+  // instead, so those are accepted too.
+  void check(uint64_t block, std::span<const uint8_t> stored, std::span<const uint8_t> plain,
+             const std::string& context) const {
     auto adler = [](std::span<const uint8_t> bytes) {
       uLong sum = adler32(0, nullptr, 0);
       for (size_t done = 0; done < bytes.size();) {
@@ -110,7 +111,7 @@ class GczReader final : public PieceReader {
       return static_cast<uint32_t>(sum);
     };
     if (adler(stored) == checksums_[block] || adler(plain) == checksums_[block]) return;
-    fail_format(context + ": checksum mismatch");
+    fail_checksum(fmt::format("{}: checksum mismatch over 0x{:X} bytes", context, stored.size()));
   }
 
   uint64_t compressed_size_ = 0;

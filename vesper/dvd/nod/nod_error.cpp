@@ -16,6 +16,10 @@ void fail_format(const std::string& message) {
   throw NodError(NOD_RESULT_FORMAT, message);
 }
 
+void fail_checksum(const std::string& message) {
+  throw NodError(NOD_RESULT_IO, message);
+}
+
 NodResult set_error(NodResult code, const std::string& message) {
   t_message = message;
   return code;

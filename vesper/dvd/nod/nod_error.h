@@ -22,6 +22,9 @@ class NodError : public std::runtime_error {
 
 [[noreturn]] void fail(NodResult code, const std::string& message);
 [[noreturn]] void fail_format(const std::string& message);
+// A checksum the container carries does not match the bytes read: a read
+// error (code 1), since the image no longer holds what was written.
+[[noreturn]] void fail_checksum(const std::string& message);
 
 // Stores message as the calling thread's last failure and returns code.
 NodResult set_error(NodResult code, const std::string& message);

@@ -9,8 +9,8 @@
 #include "dvd/nod/byte_order.h"
 #include "dvd/nod/container.h"
 #include "dvd/nod/decompress.h"
-#include "dvd/nod/junk.h"
 #include "dvd/nod/nod_error.h"
+#include "dvd/nod/sha1.h"
 
 namespace vesper::dvd::nod {
 namespace {
@@ -22,6 +22,11 @@ constexpr uint64_t kDheadSize = 0x80;
 constexpr uint64_t kMaxTableBytes = 64ull << 20;
 constexpr uint64_t kMaxPartitions = 0x1000;
 constexpr uint64_t kDheadKey = ~0ull;
+constexpr uint64_t kHeadHashed = 0x34;  // the file head's SHA-1 covers bytes 0-0x33
+constexpr uint64_t kMaxDiscStruct = 0x10000;
+// Single-layer discs of the console, dual-layer discs of the other one.
+constexpr uint64_t kLargestDisc = 0x57058000;
+constexpr uint64_t kLargestOtherDisc = 0x1FB4E0000;
 
 struct Region {
   uint64_t start, end;  // logical, start rounded down to a sector
@@ -47,6 +52,10 @@ class WiaReader final : public PieceReader {
     if (file_size < kHeadSize) fail_format(name_ + ": header is truncated");
     uint8_t head[kHeadSize];
     stream().read_exact(0, head, sizeof(head));
+    if (!sha1_matches({head, kHeadHashed}, head + kHeadHashed)) {
+      fail_checksum(fmt::format("{} image: checksum mismatch in the file head (file offset 0x0, 0x{:X} bytes)",
+                                name_, kHeadHashed));
+    }
     const uint32_t compatible = load_be32(head + 0x08);
     if (!rvz_ && compatible > 0x01000000) {
       fail(NOD_RESULT_UNSUPPORTED, fmt::format("WIA: version 0x{:08X} is not supported", compatible));
@@ -55,10 +64,18 @@ class WiaReader final : public PieceReader {
     size_ = load_be64(head + 0x24);
     if (size_ == 0) fail_format(name_ + ": image is empty");
 
+    if (disc_size > kMaxDiscStruct || kHeadSize + disc_size > file_size) {
+      fail_format(fmt::format("{}: disc header of 0x{:X} bytes is truncated or too large", name_, disc_size));
+    }
+    std::vector<uint8_t> disc_bytes(disc_size);
+    stream().read_exact(kHeadSize, disc_bytes.data(), disc_bytes.size());
+    if (!sha1_matches(disc_bytes, head + 0x10)) {
+      fail_checksum(fmt::format("{} image: checksum mismatch in the disc header (file offset 0x{:X}, 0x{:X} bytes)",
+                                name_, kHeadSize, disc_size));
+    }
     uint8_t disc[kDiscStructSize] = {};
-    const uint64_t disc_bytes = std::min(disc_size, kDiscStructSize);
-    if (kHeadSize + disc_bytes > file_size) fail_format(name_ + ": disc header is truncated");
-    stream().read_exact(kHeadSize, disc, disc_bytes);
+    std::memcpy(disc, disc_bytes.data(), std::min(disc_size, kDiscStructSize));
+    check_size(disc);
     parse_disc(disc);
     read_partitions(disc, file_size);
     read_regions(disc, file_size);
@@ -118,6 +135,17 @@ class WiaReader final : public PieceReader {
   }
 
  private:
+  // A logical size beyond the largest disc would make a full read run for
+  // ever over zeros.
+  void check_size(const uint8_t* disc) const {
+    const bool other = load_be32(disc) == 2;
+    const uint64_t largest = other ? kLargestOtherDisc : kLargestDisc;
+    if (size_ > largest) {
+      fail_format(fmt::format("{}: logical size 0x{:X} exceeds the largest disc of the {}console (0x{:X} bytes)",
+                              name_, size_, other ? "other " : "", largest));
+    }
+  }
+
   void parse_disc(const uint8_t* disc) {
     const uint32_t method = load_be32(disc + 0x04);
     const bool known = rvz_ ? (method == 0 || (method >= 2 && method <= 5)) : method <= 4;
@@ -164,6 +192,10 @@ class WiaReader final : public PieceReader {
     }
     std::vector<uint8_t> table(count * entry_size);
     stream().read_exact(offset, table.data(), table.size());
+    if (!sha1_matches(table, disc + 0xA0)) {
+      fail_checksum(fmt::format("{} image: checksum mismatch in the partition table (file offset 0x{:X}, 0x{:X} bytes)",
+                                name_, offset, table.size()));
+    }
     for (uint64_t i = 0; i < count; ++i) {
       uint8_t entry[0x30] = {};
       std::memcpy(entry, table.data() + i * entry_size, std::min<uint64_t>(entry_size, sizeof(entry)));
@@ -234,7 +266,8 @@ class WiaReader final : public PieceReader {
 
   void decode_group(uint64_t index, const Group& group, uint64_t start, std::vector<uint8_t>& out) {
     if (group.size == 0) return;  // all zeros
-    const std::string context = fmt::format("{}: group {}", name_, index);
+    const std::string context =
+        fmt::format("{} image: group {} (file offset 0x{:X})", name_, index, group.file_offset);
     // Compression never grows a group much; anything larger is damage.
     const uint64_t limit = 2 * chunk_ + 0x10000;
     if (group.size > limit || group.packed > limit) fail_format(context + ": stored size is out of range");
@@ -250,34 +283,7 @@ class WiaReader final : public PieceReader {
     }
     packed_.resize(group.packed);
     decompress(method, properties_, stored_, packed_, context);
-    unpack(packed_, start, out, context);
-  }
-
-  // RVZ packing: runs of (u32 n, n bytes) and (u32 n | bit 31, 68-byte
-  // seed) that together fill the group exactly.
-  static void unpack(std::span<const uint8_t> in, uint64_t start, std::span<uint8_t> out, const std::string& context) {
-    size_t pos = 0;
-    size_t written = 0;
-    while (pos < in.size()) {
-      if (in.size() - pos < 4) fail_format(context + ": packed run header is cut short");
-      const uint32_t word = load_be32(in.data() + pos);
-      pos += 4;
-      const size_t length = word & 0x7FFFFFFF;
-      if (length > out.size() - written) fail_format(context + ": packed run overflows the group");
-      if ((word & 0x80000000) != 0) {
-        if (in.size() - pos < kJunkSeedSize) fail_format(context + ": junk seed is cut short");
-        write_junk(in.data() + pos, start + written, out.data() + written, length);
-        pos += kJunkSeedSize;
-      } else {
-        if (in.size() - pos < length) fail_format(context + ": packed data is cut short");
-        std::memcpy(out.data() + written, in.data() + pos, length);
-        pos += length;
-      }
-      written += length;
-    }
-    if (written != out.size()) {
-      fail_format(fmt::format("{}: packed runs fill {} of {} bytes", context, written, out.size()));
-    }
+    unpack_rvz(packed_, start, out, context);
   }
 
   bool rvz_;

@@ -1,6 +1,7 @@
 // Damaged containers: every one fails with a code and a message, at open or
 // at the first read that touches the damage, and none reads out of bounds
 // (the fuzz targets push the same paths much further).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,6 +30,10 @@ std::vector<uint8_t> small_image() {
 void put_be32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (24 - 8 * i));
 }
+void put_be64(std::vector<uint8_t>& v, size_t at, uint64_t x) {
+  put_be32(v, at, static_cast<uint32_t>(x >> 32));
+  put_be32(v, at + 4, static_cast<uint32_t>(x));
+}
 void put_le32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
   for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
 }
@@ -37,63 +42,192 @@ uint64_t be64(const std::vector<uint8_t>& v, size_t at) {
   for (int i = 0; i < 8; ++i) x = x << 8 | v[at + i];
   return x;
 }
-
-std::vector<uint8_t> rvz(WiaCompression method) {
-  test_support::WiaOptions o;
-  o.rvz = true;
-  o.compression = method;
-  o.chunk_size = 0x8000;
-  o.pack_junk = true;
-  return test_support::write_wia(small_image(), o);
+uint32_t be32(const std::vector<uint8_t>& v, size_t at) {
+  return static_cast<uint32_t>(be64(v, at) >> 32);
+}
+uint64_t le64(const std::vector<uint8_t>& v, size_t at) {
+  uint64_t x = 0;
+  for (int i = 7; i >= 0; --i) x = x << 8 | v[at + i];
+  return x;
+}
+uint64_t le32_blocks(const std::vector<uint8_t>& gcz) {
+  return le64(gcz, 0x1C) & 0xFFFFFFFF;
+}
+void put_le64(std::vector<uint8_t>& v, size_t at, uint64_t x) {
+  for (int i = 0; i < 8; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
 }
 
 constexpr size_t kDisc = 0x48;  // WIA/RVZ disc struct
 constexpr NodResult kReadFails = -1;
 
+// An RVZ of the small image in 32 KiB groups with packed junk, and where
+// its groups lie.
+std::vector<uint8_t> rvz(WiaCompression method, bool zstd_checksum = false,
+                         test_support::WiaLayout* layout = nullptr) {
+  test_support::WiaOptions o;
+  o.rvz = true;
+  o.compression = method;
+  o.chunk_size = 0x8000;
+  o.pack_junk = true;
+  o.zstd_checksum = zstd_checksum;
+  return test_support::write_wia(small_image(), o, layout);
+}
+
+std::vector<uint8_t> wia(WiaCompression method, test_support::WiaLayout* layout = nullptr) {
+  test_support::WiaOptions o;
+  o.compression = method;
+  return test_support::write_wia(small_image(), o, layout);
+}
+
+// The first group after group 0 (which holds the header) that passes the
+// test; its index.
+size_t find_group(const test_support::WiaLayout& layout,
+                  const std::function<bool(const test_support::WiaLayout::Group&)>& test) {
+  for (size_t i = 1; i < layout.groups.size(); ++i) {
+    if (test(layout.groups[i])) return i;
+  }
+  ADD_FAILURE() << "no such group";
+  return 0;
+}
+
+// The last stored byte of a group.
+size_t group_end(const test_support::WiaLayout& layout, size_t i) {
+  return layout.groups[i].file_offset + layout.groups[i].stored_size - 1;
+}
+
+// A WIA/RVZ file with a header field changed and its digests made to match
+// again, so that the reader gets past the checksums to the field.
+std::vector<uint8_t> resealed(std::vector<uint8_t> f, const std::function<void(std::vector<uint8_t>&)>& edit) {
+  edit(f);
+  test_support::reseal_wia(f);
+  return f;
+}
+
+// RVZ group entry i, in an uncompressed group table.
+size_t group_entry(const std::vector<uint8_t>& f, size_t i) {
+  return be64(f, kDisc + 0xC8) + 12 * i;
+}
+
+// A packed group of an uncompressed RVZ; its index.
+size_t packed_group(const test_support::WiaLayout& layout) {
+  return find_group(layout, [](const auto& g) { return g.packed_size != 0 && !g.compressed; });
+}
+
 struct Damage {
   const char* why;
   std::function<std::vector<uint8_t>()> make;
   NodResult open_code;  // kReadFails: opens, then reading everything fails
+  const char* message;  // a part of the failure text: the refusal that must fire
 };
 
 const Damage kDamages[] = {
     {"CISO map entry other than 0 or 1",
-     [] { auto f = test_support::write_ciso(small_image()); f[8 + 3] = 2; return f; }, NOD_RESULT_FORMAT},
+     [] { auto f = test_support::write_ciso(small_image()); f[8 + 3] = 2; return f; }, NOD_RESULT_FORMAT,
+     "is 2, not 0 or 1"},
     {"CISO block size below 32 KiB",
-     [] { auto f = test_support::write_ciso(small_image()); put_le32(f, 4, 0x800); return f; }, NOD_RESULT_FORMAT},
+     [] { auto f = test_support::write_ciso(small_image()); put_le32(f, 4, 0x800); return f; }, NOD_RESULT_FORMAT,
+     "block size 0x800"},
+    {"CISO map reaching far beyond any disc",
+     [] {
+       auto f = test_support::write_ciso(small_image());
+       put_le32(f, 4, 0x1000000);
+       f[8 + 0x7FF0] = 1;
+       return f;
+     },
+     NOD_RESULT_FORMAT, "beyond the largest disc"},
     {"CISO stored block cut short by the file's end",
-     [] { auto f = test_support::write_ciso(small_image()); f.resize(f.size() - 0x100); return f; }, kReadFails},
+     [] { auto f = test_support::write_ciso(small_image()); f.resize(f.size() - 0x100); return f; }, kReadFails,
+     "image truncated"},
     {"GCZ too few blocks for its data size",
-     [] { auto f = test_support::write_gcz(small_image()); put_le32(f, 0x1C, 3); return f; }, NOD_RESULT_FORMAT},
+     [] { auto f = test_support::write_gcz(small_image()); put_le32(f, 0x1C, 3); return f; }, NOD_RESULT_FORMAT,
+     "cannot hold"},
     {"GCZ block size zero",
-     [] { auto f = test_support::write_gcz(small_image()); put_le32(f, 0x18, 0); return f; }, NOD_RESULT_FORMAT},
+     [] { auto f = test_support::write_gcz(small_image()); put_le32(f, 0x18, 0); return f; }, NOD_RESULT_FORMAT,
+     "block size 0x0"},
     {"GCZ block pointers out of order",
      [] { auto f = test_support::write_gcz(small_image()); put_le32(f, 0x20 + 8 * 2, 0x7FFFFF); return f; },
-     NOD_RESULT_FORMAT},
+     NOD_RESULT_FORMAT, "out of order or range"},
     {"GCZ tables cut off",
-     [] { auto f = test_support::write_gcz(small_image()); f.resize(0x30); return f; }, NOD_RESULT_FORMAT},
+     [] { auto f = test_support::write_gcz(small_image()); f.resize(0x30); return f; }, NOD_RESULT_FORMAT,
+     "run past the end"},
     {"GCZ compressed block that does not inflate",
      [] {
        auto f = test_support::write_gcz(small_image());
        for (size_t i = f.size() - 0x200; i < f.size(); ++i) f[i] ^= 0x5A;
        return f;
      },
-     kReadFails},
-    {"WIA from a newer, incompatible version",
+     kReadFails, "GCZ image: block"},
+    {"GCZ stored block shorter than the block",
      [] {
-       auto f = test_support::write_wia(small_image(), {});
-       put_be32(f, 0x08, 0x02000000);
+       auto f = test_support::write_gcz(small_image(), {0x4000, 1});
+       put_le64(f, 0x20 + 8 * 3, (le64(f, 0x20 + 8 * 2) + 0x100) | 1ull << 63);
        return f;
      },
-     NOD_RESULT_UNSUPPORTED},
+     kReadFails, "stored block holds 256 of 16384 bytes"},
+    {"GCZ stored block with a flipped byte",
+     [] {
+       auto f = test_support::write_gcz(small_image(), {0x4000, 1});
+       const uint64_t data = 0x20 + 12 * le32_blocks(f);
+       f[data + (le64(f, 0x20 + 8 * 5) & 0xFFFFFFFF) + 0x123] ^= 0x10;
+       return f;
+     },
+     kReadFails, "checksum mismatch"},
+    {"WIA file head with a flipped byte",
+     [] { auto f = wia(WiaCompression::none); f[0x24 + 7] ^= 0x40; return f; }, NOD_RESULT_IO,
+     "WIA image: checksum mismatch in the file head (file offset 0x0"},
+    {"WIA disc header with a flipped byte in the game id",
+     [] { auto f = wia(WiaCompression::lzma2); f[kDisc + 0x10 + 3] ^= 0x01; return f; }, NOD_RESULT_IO,
+     "WIA image: checksum mismatch in the disc header (file offset 0x48"},
+    {"RVZ partition table whose digest does not match",
+     [] {
+       auto f = resealed(rvz(WiaCompression::zstd), [](auto& f) { put_be32(f, kDisc + 0x90, 1); });
+       f[be64(f, kDisc + 0x98) + 0x10] ^= 0x01;
+       return f;
+     },
+     NOD_RESULT_IO, "checksum mismatch in the partition table (file offset 0x124"},
+    {"RVZ zstd frame with a wrong checksum",
+     [] {
+       test_support::WiaLayout layout;
+       auto f = rvz(WiaCompression::zstd, true, &layout);
+       f[group_end(layout, find_group(layout, [](const auto& g) { return g.compressed; }))] ^= 0x01;
+       return f;
+     },
+     kReadFails, "zstd frame checksum mismatch"},
+    {"WIA purge group with a wrong hash",
+     [] {
+       test_support::WiaLayout layout;
+       auto f = wia(WiaCompression::purge, &layout);
+       f[group_end(layout, 0)] ^= 0x01;
+       return f;
+     },
+     NOD_RESULT_IO, "checksum mismatch in the purge data"},
+    {"WIA bzip2 group with a wrong stream checksum",
+     [] {
+       // The stream's combined CRC sits in its last bytes, after the data.
+       test_support::WiaLayout layout;
+       auto f = wia(WiaCompression::bzip2, &layout);
+       f[group_end(layout, 0) - 1] ^= 0x01;
+       return f;
+     },
+     NOD_RESULT_IO, "bzip2 checksum mismatch"},
+    {"RVZ claiming a logical size of 2^62",
+     [] { return resealed(rvz(WiaCompression::zstd), [](auto& f) { put_be64(f, 0x24, 1ull << 62); }); },
+     NOD_RESULT_FORMAT, "logical size 0x4000000000000000 exceeds the largest disc of the console (0x57058000"},
+    {"WIA from a newer, incompatible version",
+     [] { return resealed(wia(WiaCompression::none), [](auto& f) { put_be32(f, 0x08, 0x02000000); }); },
+     NOD_RESULT_UNSUPPORTED, "version 0x02000000"},
     {"RVZ unknown compression method",
-     [] { auto f = rvz(WiaCompression::zstd); put_be32(f, kDisc + 0x04, 9); return f; }, NOD_RESULT_UNSUPPORTED},
+     [] { return resealed(rvz(WiaCompression::zstd), [](auto& f) { put_be32(f, kDisc + 0x04, 9); }); },
+     NOD_RESULT_UNSUPPORTED, "compression method 9"},
     {"RVZ purge, which only WIA has",
-     [] { auto f = rvz(WiaCompression::none); put_be32(f, kDisc + 0x04, 1); return f; }, NOD_RESULT_UNSUPPORTED},
+     [] { return resealed(rvz(WiaCompression::none), [](auto& f) { put_be32(f, kDisc + 0x04, 1); }); },
+     NOD_RESULT_UNSUPPORTED, "compression method 1"},
     {"RVZ chunk size not a power of two",
-     [] { auto f = rvz(WiaCompression::zstd); put_be32(f, kDisc + 0x0C, 0x9000); return f; }, NOD_RESULT_FORMAT},
+     [] { return resealed(rvz(WiaCompression::zstd), [](auto& f) { put_be32(f, kDisc + 0x0C, 0x9000); }); },
+     NOD_RESULT_FORMAT, "chunk size 0x9000"},
     {"RVZ group table past the file's end",
-     [] { auto f = rvz(WiaCompression::zstd); put_be32(f, kDisc + 0xCC, 0x7FFFFFF0); return f; }, NOD_RESULT_FORMAT},
+     [] { return resealed(rvz(WiaCompression::zstd), [](auto& f) { put_be32(f, kDisc + 0xCC, 0x7FFFFFF0); }); },
+     NOD_RESULT_FORMAT, "group table at 0x"},
     {"RVZ group table that does not decompress",
      [] {
        auto f = rvz(WiaCompression::zstd);
@@ -101,54 +235,63 @@ const Damage kDamages[] = {
        for (size_t i = at; i < f.size(); ++i) f[i] = static_cast<uint8_t>(i);
        return f;
      },
-     NOD_RESULT_FORMAT},
+     NOD_RESULT_FORMAT, "group table: zstd error"},
     {"RVZ raw data naming more groups than the table has",
+     [] { return resealed(rvz(WiaCompression::none), [](auto& f) { put_be32(f, kDisc + 0xC4, 2); }); },
+     NOD_RESULT_FORMAT, "names groups past the 2 in the table"},
+    {"RVZ raw data with too few groups for its size",
      [] {
-       auto f = rvz(WiaCompression::none);
-       put_be32(f, kDisc + 0xC4, 2);  // group count
-       return f;
+       return resealed(rvz(WiaCompression::none), [](auto& f) {
+         put_be32(f, be64(f, kDisc + 0xB8) + 0x14, 1);  // the region's group count
+         put_be32(f, kDisc + 0xC4, 1);                  // and the table's
+       });
      },
-     NOD_RESULT_FORMAT},
+     NOD_RESULT_FORMAT, "has too few groups (1)"},
     {"RVZ group data past the file's end",
      [] {
-       auto f = rvz(WiaCompression::none);
-       put_be32(f, be64(f, kDisc + 0xC8) + 12 * 3, 0x3FFFFFFF);  // group 3 offset / 4
+       test_support::WiaLayout layout;
+       auto f = rvz(WiaCompression::none, false, &layout);
+       put_be32(f, group_entry(f, packed_group(layout)), 0x3FFFFFFF);
        return f;
      },
-     kReadFails},
+     kReadFails, "data lies past the end of the file"},
     {"RVZ packed data cut short",
      [] {
-       auto f = rvz(WiaCompression::none);
-       // Group 3 holds the end of a file and then junk, so it is packed.
-       const size_t group = be64(f, kDisc + 0xC8) + 12 * 3;
-       const uint32_t packed = static_cast<uint32_t>(be64(f, group + 4) & 0xFFFFFFFF);
-       if (packed == 0) ADD_FAILURE() << "group 3 is not packed";
-       put_be32(f, group + 8, packed - 1);
+       test_support::WiaLayout layout;
+       auto f = rvz(WiaCompression::none, false, &layout);
+       const size_t entry = group_entry(f, packed_group(layout));
+       put_be32(f, entry + 8, be32(f, entry + 8) - 1);
        return f;
      },
-     kReadFails},
+     kReadFails, "is cut short"},
+    {"RVZ packed junk run that overflows its group",
+     [] {
+       test_support::WiaLayout layout;
+       auto f = rvz(WiaCompression::none, false, &layout);
+       put_be32(f, layout.groups[packed_group(layout)].file_offset, 0x80000000u | 0x7FFFFFF0u);
+       return f;
+     },
+     kReadFails, "packed run overflows the group"},
     {"RVZ compressed first group that does not decompress",
      [] {
        auto f = rvz(WiaCompression::zstd);
        for (size_t i = 0x200; i < 0x400; ++i) f[i] ^= 0xA5;
        return f;
      },
-     NOD_RESULT_FORMAT},  // it holds the header, so the open fails
+     NOD_RESULT_FORMAT, "RVZ image: group 0"},  // it holds the header, so the open fails
     {"WIA file cut in the middle",
      [] {
-       test_support::WiaOptions o;
-       o.compression = WiaCompression::bzip2;
-       auto f = test_support::write_wia(small_image(), o);
+       auto f = wia(WiaCompression::bzip2);
        f.resize(f.size() / 2);
        return f;
      },
-     NOD_RESULT_FORMAT},
+     NOD_RESULT_FORMAT, "table at 0x"},
     {"TGC header size past the file's end",
      [] { auto f = test_support::write_tgc(small_image()); put_be32(f, 0x08, 0x7FFFFFFF); return f; },
-     NOD_RESULT_FORMAT},
+     NOD_RESULT_FORMAT, "leaves no disc"},
     {"TGC shift that moves a file before the image",
      [] { auto f = test_support::write_tgc(small_image()); put_be32(f, 0x34, 0xFFFFFFFF); return f; },
-     NOD_RESULT_FORMAT},
+     NOD_RESULT_FORMAT, "moves to offset"},
 };
 
 void PrintTo(const Damage& d, std::ostream* os) {
@@ -172,7 +315,7 @@ TEST_P(NodDamaged, FailsWithACodeAndAMessage) {
     nod_test::read_to_end(disc.get(), 0x10000, &error);
     EXPECT_LT(error, 0);
   }
-  EXPECT_STRNE(nod_error_message(), "");
+  EXPECT_THAT(nod_error_message(), testing::HasSubstr(GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, NodDamaged, testing::ValuesIn(kDamages),
