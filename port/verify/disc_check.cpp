@@ -9,6 +9,7 @@
 #include <SDL3/SDL_iostream.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -264,7 +265,79 @@ DiscCheck cancelled_check() {
   return check;
 }
 
+std::uint32_t load_be32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// What the data partition's regions must hold for the disc to boot; empty
+// when they are whole.
+std::string boot_regions_problem(const NodPartitionMeta& meta) {
+  constexpr std::uint64_t kBootSize = 0x440;
+  constexpr std::uint64_t kBi2Size = 0x2000;
+  if (meta.boot.len < kBootSize || meta.bi2.len < kBi2Size) {
+    return "Disc image ends inside its boot header";
+  }
+  if (meta.apploader.len < 0x20) return "Disc image ends before its apploader";
+  const std::uint64_t apploader = 0x20ull + load_be32(meta.apploader.data + 0x14) +
+                                  load_be32(meta.apploader.data + 0x18);
+  if (meta.apploader.len != apploader) return "Disc image ends inside its apploader";
+  const std::uint8_t* boot = meta.boot.data;
+  if (meta.fst.len != load_be32(boot + 0x428)) return "Disc image ends inside its file table";
+  if (load_be32(boot + 0x420) == 0 || meta.dol.len < 0x100) {
+    return "Disc image holds no boot program";
+  }
+  // The layer reads the boot program up to its furthest section and stops
+  // at the image's end (or at the console's memory size).
+  std::uint64_t length = 0x100;
+  bool code = false;
+  for (int i = 0; i < 18; ++i) {
+    const std::uint64_t offset = load_be32(meta.dol.data + i * 4);
+    const std::uint64_t size = load_be32(meta.dol.data + 0x90 + i * 4);
+    if (size == 0) continue;
+    length = std::max(length, offset + size);
+    code = code || i < 7;
+  }
+  if (meta.dol.len != length) return "Disc image ends inside its boot program";
+  if (!code) return "Boot program holds no code";
+  return {};
+}
+
+struct PartitionHandle {
+  NodHandle* handle = nullptr;
+  ~PartitionHandle() { nod_free(handle); }
+};
+
 }  // namespace
+
+std::string check_boot_data(std::string_view path) {
+  auto opened = skellan::fs::open_file(path, skellan::fs::OpenMode::read);
+  if (!opened.ok()) {
+    return opened.message.empty() ? std::string("Failed to open disc image") : std::move(opened.message);
+  }
+  StreamRecord record{std::move(opened.value)};
+  const DiscLibrary& library = disc_library_ops();
+  const NodDiscStream stream{&record, stream_read_at, stream_size, stream_close};
+  DiscHandle disc;
+  disc.library = &library;
+  if (nod_disc_open_stream(&stream, nullptr, &disc.handle) != 0 || disc.handle == nullptr) {
+    disc.handle = nullptr;
+    return layer_message(library, "Failed to open disc image");
+  }
+  // Opening the data partition reads and checks the file table and reads
+  // the boot header, the apploader and the boot program through the layer.
+  PartitionHandle partition;
+  if (nod_disc_open_partition_kind(disc.handle, 0, nullptr, &partition.handle) != 0 ||
+      partition.handle == nullptr) {
+    return layer_message(library, "Disc image has no readable data partition");
+  }
+  NodPartitionMeta meta;
+  std::memset(&meta, 0, sizeof meta);
+  if (nod_partition_meta(partition.handle, &meta) != 0) {
+    return layer_message(library, "Failed to read the data partition");
+  }
+  return boot_regions_problem(meta);
+}
 
 const DiscLibrary& disc_library_ops() {
   static constexpr DiscLibrary kLibrary{nod_disc_open_stream, nod_free,      nod_read,

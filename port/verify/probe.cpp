@@ -53,6 +53,13 @@ ProbeResult probe_image(std::string_view path) {
   result.game_id = std::move(check.game_id);
   result.title = std::move(check.title);
   result.message = std::move(check.message);
+  if (result.status == kProbeReady) {
+    std::string problem = check_boot_data(path);
+    if (!problem.empty()) {
+      result.status = kProbeUnreadable;
+      result.message = std::move(problem);
+    }
+  }
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "qstl/verify/disc_check.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xxhash.h>
@@ -42,6 +43,19 @@ std::array<std::uint8_t, 16> digest_of(const std::vector<std::uint8_t>& bytes) {
     out[8 + i] = static_cast<std::uint8_t>(hash.high64 >> (8 * i));
   }
   return out;
+}
+
+test_support::WiaOptions rvz_options() {
+  test_support::WiaOptions options;
+  options.rvz = true;
+  options.compression = test_support::WiaCompression::zstd;
+  options.chunk_size = 0x8000;
+  options.pack_junk = true;
+  return options;
+}
+
+void put_be(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * (size - 1 - i)));
 }
 
 TEST(DiscReference, HoldsTheSupportedReleaseAndTheOtherIds) {
@@ -93,10 +107,94 @@ TEST_F(DiscProbeTest, StatusFollowsTheHeader) {
     SCOPED_TRACE(c.name);
     const disc::ProbeResult probe = disc::probe_image(write(c.name, c.bytes));
     EXPECT_EQ(probe.status, c.status);
-    if (!c.message.empty()) EXPECT_EQ(probe.message, c.message);
-    if (c.status != disc::kProbeUnreadable) EXPECT_EQ(probe.title, "Tufflet 2");
+    if (!c.message.empty()) {
+      EXPECT_EQ(probe.message, c.message);
+    }
+    if (c.status != disc::kProbeUnreadable) {
+      EXPECT_EQ(probe.title, "Tufflet 2");
+    }
   }
   EXPECT_EQ(disc::probe_image(write("id", image_of("ZTKE99"))).game_id, "ZTKE99");
+}
+
+// The probe answers ready only when the layer reads back, whole, what
+// booting needs, and refuses images whose container checksums fail.
+TEST_F(DiscProbeTest, ReadyOnlyWhenWhatBootingNeedsReadsBack) {
+  test_support::DiscLayout layout;
+  DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2").file_gap(0x3001);
+  builder.add_file("/sys/a.bin", std::vector<std::uint8_t>(0x9000, 0x5A));
+  const std::vector<std::uint8_t> iso = builder.build(&layout);
+
+  // A boot program whose one code section reaches 8 MiB past its start.
+  std::vector<std::uint8_t> long_dol(0x200);
+  put_be(long_dol, 0x00, 0x100, 4);
+  put_be(long_dol, 0x90, 0x800000, 4);
+  // A boot program that declares only data.
+  std::vector<std::uint8_t> data_dol(0x200);
+  put_be(data_dol, 0x1C, 0x100, 4);
+  put_be(data_dol, 0xAC, 0x100, 4);
+  auto with_dol = [](std::vector<std::uint8_t> dol) {
+    DiscImageBuilder b;
+    b.game_code("ZTKE99").title("Tufflet 2").dol(std::move(dol));
+    b.add_file("/sys/a.bin", std::vector<std::uint8_t>(3000, 0x5A));
+    return b.build();
+  };
+  std::vector<std::uint8_t> long_apploader = iso;
+  put_be(long_apploader, 0x2440 + 0x14, 0x100000, 4);  // body size
+  std::vector<std::uint8_t> rvz = test_support::write_wia(iso, rvz_options());
+  // The disc head inside the RVZ's disc struct holds the game id: a flipped
+  // bit there would make another game of it.
+  std::vector<std::uint8_t> flipped_id = rvz;
+  flipped_id[0x48 + 0x10 + 3] ^= 0x01;
+  std::vector<std::uint8_t> huge = rvz;
+  put_be(huge, 0x24, 1ull << 62, 8);
+  test_support::reseal_wia(huge);
+  test_support::WiaOptions checked = rvz_options();
+  checked.zstd_checksum = true;
+  test_support::WiaLayout groups;
+  std::vector<std::uint8_t> bad_frame = test_support::write_wia(iso, checked, &groups);
+  // The group after the one holding the boot header, file table and boot
+  // program: the first file's data.
+  const auto& group = groups.groups.at(1);
+  ASSERT_TRUE(group.compressed);
+  bad_frame[group.file_offset + group.stored_size - 1] ^= 0x01;
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t status;
+    std::string message;  // a part of it
+  };
+  const Case cases[] = {
+      {"rvz", rvz, disc::kProbeReady, ""},
+      // The probe reads the boot regions only, not the files.
+      {"rvz-damaged-file-data", bad_frame, disc::kProbeReady, ""},
+      {"cut-in-file-table", std::vector<std::uint8_t>(iso.begin(), iso.begin() + layout.fst_offset + 12),
+       disc::kProbeUnreadable, "file table at 0x"},
+      {"apploader-past-the-end", long_apploader, disc::kProbeUnreadable, "Disc image ends inside its apploader"},
+      {"boot-program-past-the-end", with_dol(long_dol), disc::kProbeUnreadable,
+       "Disc image ends inside its boot program"},
+      {"boot-program-without-code", with_dol(data_dol), disc::kProbeUnreadable, "Boot program holds no code"},
+      {"rvz-flipped-game-id", flipped_id, disc::kProbeUnreadable,
+       "RVZ image: checksum mismatch in the disc header (file offset 0x48"},
+      {"rvz-size-2-62", huge, disc::kProbeUnreadable, "exceeds the largest disc of the console"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const disc::ProbeResult probe = disc::probe_image(write(c.name, c.bytes));
+    EXPECT_EQ(probe.status, c.status) << probe.message;
+    EXPECT_THAT(probe.message, ::testing::HasSubstr(c.message));
+  }
+
+  // A full verification reads the damaged file data and names the group's
+  // place in the image.
+  disc::Release release{"ZTKE99", 0, 0, digest_of(iso)};
+  const disc::Reference ref{{&release, 1}, {}};
+  const disc::DiscCheck check = disc::verify_file(write("verify-bad-frame", bad_frame), ref, nullptr);
+  EXPECT_EQ(check.code, disc::kCheckUnreadable);
+  EXPECT_THAT(check.message, ::testing::HasSubstr("RVZ image: group 1 (file offset 0x"));
+  EXPECT_THAT(check.message, ::testing::HasSubstr("zstd frame checksum mismatch"));
 }
 
 TEST_F(DiscProbeTest, PathsWithoutAnImage) {
@@ -149,8 +247,7 @@ TEST_F(DiscProbeTest, VerifyComparesTheWholeLogicalImage) {
   for (const auto& [name, bytes] :
        {std::pair<const char*, std::vector<std::uint8_t>>{"raw", iso},
         {"gcz", test_support::write_gcz(iso)},
-        {"rvz", test_support::write_wia(iso, {.rvz = true,
-                                              .compression = test_support::WiaCompression::zstd})}}) {
+        {"rvz", test_support::write_wia(iso, rvz_options())}}) {
     SCOPED_TRACE(name);
     const disc::DiscCheck check = disc::verify_file(write(name, bytes), good, &progress);
     EXPECT_EQ(check.code, disc::kCheckMatch) << check.message;

@@ -132,8 +132,15 @@ struct ProbeResult {
   std::string message;
 };
 
-// Whether path holds a readable image of the supported release. Reads only
-// the header; never fails (every problem is a status).
+// Reads through the real layer what booting needs: the header, the file
+// table, the apploader and the boot program. Empty when all of it reads
+// back whole, else the failure text.
+std::string check_boot_data(std::string_view path);
+
+// Whether path holds a readable image of the supported release: the
+// header, and for the supported release what booting reads (see
+// check_boot_data); an image that cannot boot probes as "Not a readable
+// disc image". Never fails (every problem is a status).
 ProbeResult probe_image(std::string_view path);
 
 // "Disc ready" and the like; empty for an unknown status.
