@@ -2,6 +2,7 @@
 #include "Quarto/QKernel/QKRTestHooks.h"
 
 #include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/QKernel/QKRThread.h"
 #include "Quarto/QUtility/QUTConsole.h"
 
 void QKRTestHooks::resetProcessState() {
@@ -10,6 +11,9 @@ void QKRTestHooks::resetProcessState() {
   QKRHeap::sCurrentHeap = nullptr;
   QKRHeap::sErrorHandler = nullptr;
   QKRHeap::sStateReport = false;
+  QKRThread::getList().reset();
+  QKRTask::getTaskList().reset();
+  QKRThread::sMainThread = nullptr;
   QUTConsoleRegistry::sManager = nullptr;
   QUTConsoleRegistry::sReportConsole = nullptr;
   QUTConsoleRegistry::sWarningConsole = nullptr;

@@ -1,0 +1,157 @@
+// The in-memory Yaz0 and Yay0 decoders. They read only inside the source
+// and write only the first maxOutput bytes after the destination.
+#include "Quarto/QKernel/QKRDecomp.h"
+
+namespace {
+
+std::uint32_t decompBe32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+}  // namespace
+
+std::uint32_t QKRDecomp::getCompressionKind(const void* buffer, std::uint32_t size) {
+  if (buffer == nullptr || size < 4) return kQKRCompressionNone;
+  const auto* p = static_cast<const std::uint8_t*>(buffer);
+  if (p[0] != 'Y' || p[1] != 'a' || p[3] != '0') return kQKRCompressionNone;
+  if (p[2] == 'y') return kQKRCompressionYay0;
+  if (p[2] == 'z') return kQKRCompressionYaz0;
+  return kQKRCompressionNone;
+}
+
+std::uint32_t QKRDecomp::getExpandedSize(const void* stream, std::uint32_t size) {
+  if (stream == nullptr || size < 8) return 0;
+  return decompBe32(static_cast<const std::uint8_t*>(stream) + 4);
+}
+
+int QKRDecomp::decode(const std::uint8_t* source, std::uint32_t sourceSize,
+                      std::uint8_t* destination, std::uint32_t maxOutput, std::uint32_t offset) {
+  switch (getCompressionKind(source, sourceSize)) {
+    case kQKRCompressionYaz0: return decodeYaz0(source, sourceSize, destination, maxOutput, offset);
+    case kQKRCompressionYay0: return decodeYay0(source, sourceSize, destination, maxOutput, offset);
+    default: return kDecodeOk;
+  }
+}
+
+int QKRDecomp::decodeYaz0(const std::uint8_t* source, std::uint32_t sourceSize,
+                          std::uint8_t* destination, std::uint32_t maxOutput,
+                          std::uint32_t offset) {
+  if (maxOutput == 0) return kDecodeOk;
+  if (sourceSize < 16) return kDecodeBadStream;
+  const std::uint32_t expanded = decompBe32(source + 4);
+  if (offset > expanded) return kDecodeOk;
+  // A last back-reference may pass the end: the end is reached "at or
+  // beyond", so decoding never runs on over what follows the stream.
+  const std::uint32_t end = expanded - offset;
+  std::uint32_t in = 16;
+  std::uint32_t out = 0;
+  std::uint8_t code = 0;
+  int bits = 0;
+  while (out < end) {
+    if (bits == 0) {
+      if (in >= sourceSize) return kDecodeBadStream;
+      code = source[in++];
+      bits = 8;
+    }
+    if ((code & 0x80) != 0) {
+      if (in >= sourceSize) return kDecodeBadStream;
+      const std::uint8_t literal = source[in++];
+      if (offset != 0) {
+        --offset;
+      } else {
+        destination[out++] = literal;
+        if (--maxOutput == 0) return kDecodeOk;
+      }
+    } else {
+      if (sourceSize - in < 2) return kDecodeBadStream;
+      const std::uint8_t b0 = source[in];
+      const std::uint8_t b1 = source[in + 1];
+      in += 2;
+      const std::uint32_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1;
+      std::uint32_t length;
+      if ((b0 >> 4) == 0) {
+        if (in >= sourceSize) return kDecodeBadStream;
+        length = source[in++] + 18u;
+      } else {
+        length = (b0 >> 4) + 2u;
+      }
+      for (std::uint32_t k = 0; k < length; ++k) {
+        if (offset != 0) {
+          --offset;
+          continue;
+        }
+        if (distance > out) return kDecodeBadStream;
+        destination[out] = destination[out - distance];
+        ++out;
+        if (--maxOutput == 0) return kDecodeOk;
+      }
+    }
+    code = static_cast<std::uint8_t>(code << 1);
+    --bits;
+  }
+  return kDecodeOk;
+}
+
+int QKRDecomp::decodeYay0(const std::uint8_t* source, std::uint32_t sourceSize,
+                          std::uint8_t* destination, std::uint32_t maxOutput,
+                          std::uint32_t offset) {
+  if (maxOutput == 0) return kDecodeOk;
+  if (sourceSize < 16) return kDecodeBadStream;
+  const std::uint32_t expanded = decompBe32(source + 4);
+  if (offset > expanded) return kDecodeOk;
+  std::uint32_t linkIn = decompBe32(source + 8);
+  std::uint32_t chunkIn = decompBe32(source + 12);
+  if (linkIn > sourceSize || chunkIn > sourceSize) return kDecodeBadStream;
+  std::uint32_t codeIn = 16;
+  std::uint32_t code = 0;
+  int bits = 0;
+  std::uint32_t i = 0;
+  while (i < expanded) {
+    if (bits == 0) {
+      if (sourceSize - codeIn < 4 || codeIn > sourceSize) return kDecodeBadStream;
+      code = decompBe32(source + codeIn);
+      codeIn += 4;
+      bits = 32;
+    }
+    if ((code & 0x8000'0000u) != 0) {
+      if (chunkIn >= sourceSize) return kDecodeBadStream;
+      const std::uint8_t byte = source[chunkIn++];
+      if (offset != 0) {
+        --offset;
+      } else {
+        destination[i] = byte;
+        if (--maxOutput == 0) return kDecodeOk;
+      }
+      ++i;
+    } else {
+      if (linkIn > sourceSize - 2 || sourceSize < 2) return kDecodeBadStream;
+      const std::uint8_t b0 = source[linkIn];
+      const std::uint8_t b1 = source[linkIn + 1];
+      linkIn += 2;
+      const std::uint32_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1;
+      std::uint32_t length;
+      if ((b0 >> 4) == 0) {
+        if (chunkIn >= sourceSize) return kDecodeBadStream;
+        length = source[chunkIn++] + 18u;
+      } else {
+        length = (b0 >> 4) + 2u;
+      }
+      if (length > expanded - i) length = expanded - i;
+      for (std::uint32_t k = 0; k < length; ++k) {
+        if (distance > i) return kDecodeBadStream;
+        if (offset != 0) {
+          --offset;
+        } else {
+          destination[i] = destination[i - distance];
+          if (--maxOutput == 0) return kDecodeOk;
+        }
+        ++i;
+      }
+    }
+    code <<= 1;
+    --bits;
+  }
+  return kDecodeOk;
+}
+
