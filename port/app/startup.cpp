@@ -70,7 +70,7 @@ void init(VesperConfig& config, int argc, char** argv) {
   apply_cvars(cvars);
   apply_env_overrides();
   if (qstl::harness::settings_locked() && apply_host_settings(nlohmann::json::object())) {
-    qstl::harness::set_synced_settings_hash(synced_settings_hash(host_settings_json()));
+    qstl::harness::set_synced_hash(synced_settings_hash(host_settings_json()));
     std::fprintf(stderr, "qstl: net: settings locked (%d forced, %d synced)\n",
                  static_cast<int>(count_settings_with_net(2)),
                  static_cast<int>(count_settings_with_net(1)));

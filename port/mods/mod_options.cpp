@@ -3,6 +3,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+
+#include "qstl/harness.h"
+#include "qstl/sha256.h"
 
 namespace qstl::mods {
 namespace {
@@ -42,7 +46,26 @@ const std::string& folder_override() { return g_folder; }
 
 void load() {
   // The mods scanner and archive overrides hook in here; with none built
-  // there is nothing to install.
+  // no mod is loaded, and the harness learns that this run has no mods.
+  qstl::harness::set_content(nullptr, nullptr);
+}
+
+std::array<std::uint8_t, 32> content_digest() {
+  static std::once_flag once;
+  static std::array<std::uint8_t, 32> digest{};
+  std::call_once(once, [] {
+    static constexpr char kTag[] = "qstl-content-v1";
+    const std::uint64_t build = qstl::harness::build_hash();
+    std::uint8_t build_bytes[8];
+    for (int i = 0; i < 8; ++i) build_bytes[i] = static_cast<std::uint8_t>(build >> (8 * i));
+    const std::uint8_t mods_digest[32] = {};
+    qstl::Sha256 sha;
+    sha.update(kTag, sizeof kTag - 1);
+    sha.update(build_bytes, sizeof build_bytes);
+    sha.update(mods_digest, sizeof mods_digest);
+    sha.finish(digest.data());
+  });
+  return digest;
 }
 
 }  // namespace qstl::mods

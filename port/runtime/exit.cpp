@@ -22,8 +22,8 @@ void stop_emulation() {
 }
 
 void exit_orderly() {
-  qstl::harness::end_run();
-  const int status = qstl::harness::exit_status();
+  qstl::harness::finish_run();
+  const int status = qstl::harness::exit_code();
   if (qstl::harness::probe_enabled()) {
     qstl::harness::probe_end();
   }

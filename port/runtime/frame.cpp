@@ -67,7 +67,7 @@ void poll_events() {
   if (s.quit.expired(now_ns())) qstl::exit_orderly();
   for (const VesperEvent* event = frame_runtime().update(); event->kind != kVesperEventNone; ++event) {
     if (event->kind == kVesperEventExit) {
-      if (s.quit.on_request(now_ns(), qstl::harness::online_lockstep())) qstl::exit_orderly();
+      if (s.quit.on_request(now_ns(), qstl::harness::online_match_running())) qstl::exit_orderly();
     } else if (event->kind == kVesperEventSdlEvent) {
       qstl::launcher::route_sdl_event(event->payload);
     } else {

@@ -17,7 +17,7 @@ ResetGuard g_reset_guard;
 TitleAdvance g_title_advance;
 
 bool stage_configured() {
-  return qstl::harness::vs_stage() >= 0 || qstl::harness::challenge_stage() >= 0;
+  return qstl::harness::vs_stage() >= 0 || qstl::harness::ch_stage() >= 0;
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ bool title_advance_due() { return qstl::g_title_advance.due(qstl::stage_configur
 
 int title_choice(int choice) {
   // A versus stage wins over a challenge stage when both are named.
-  const bool challenge = vs_stage() < 0 && challenge_stage() >= 0;
+  const bool challenge = vs_stage() < 0 && ch_stage() >= 0;
   return qstl::g_title_advance.choice(choice, qstl::stage_configured(), challenge);
 }
 

@@ -168,7 +168,7 @@ void detail::lockstep_wait(int n) {
       sleep_until(sample_at);
     }
   }
-  if (qstl::harness::online_lockstep()) {
+  if (qstl::harness::online_match_running()) {
     const auto tick = static_cast<std::uint32_t>(qstl::harness::current_tick() + 1);
     while (!qstl::harness::tick_inputs_ready(tick) && now_ns() < tick_time && !tick_arrived()) {
       qstl::online::poll(true);
@@ -287,7 +287,7 @@ void end_of_frame() {
 
   qstl::online::poll(true);
   qstl::launcher::tick();
-  if (s.quit.pending() || qstl::harness::run_finished()) qstl::exit_orderly();
+  if (s.quit.pending() || qstl::harness::run_should_end()) qstl::exit_orderly();
 
   while (qstl::launcher::ui_holds_game()) {
     if (s.hold_deferred) {
@@ -315,7 +315,7 @@ void end_of_frame() {
   s.hold_deferred = false;
 
   if (active && !free_run && !headless && s.lockstep_wait_pending &&
-      (late_sample_us() > 0 || qstl::harness::online_lockstep())) {
+      (late_sample_us() > 0 || qstl::harness::online_match_running())) {
     s.lockstep_wait_pending = false;
     detail::lockstep_wait(n);
   }

@@ -41,7 +41,7 @@ void reset_tick_flags(PacingState& s) {
 void release_tick(PacingState& s, std::int32_t message, std::int32_t* target, int n, bool ui) {
   int& extra = s.extra_delay;
   const int adjustment = detail::input_delay_adjustment().exchange(0);
-  const bool lockstep = qstl::harness::online_lockstep() && !s.hold_active;
+  const bool lockstep = qstl::harness::online_match_running() && !s.hold_active;
   *target = next_tick_target(message, *target, n, adjustment, lockstep, extra);
   s.next_target = *target;
   s.target_valid = true;

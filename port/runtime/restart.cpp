@@ -117,8 +117,8 @@ void restart(int mode) {
   if (qstl::harness::settings_locked()) {
     std::fprintf(stderr,
                  "qstl: net: restart requested in a harness run: ending the run and quitting instead\n");
-    qstl::harness::end_run();
-    const int status = qstl::harness::exit_status();
+    qstl::harness::finish_run();
+    const int status = qstl::harness::exit_code();
     stop_emulation();
     std::fflush(nullptr);
     _exit(status);

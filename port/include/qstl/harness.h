@@ -1,15 +1,38 @@
-// The test harness and lockstep session as the runtime core sees them:
-// whether a record, replay, checksum or online run is active, its tick and
-// its exit status. Outside such a run every query answers "no run".
+// File: qstl/harness.h
+//
+// The test harness as the rest of the program sees it: the options that
+// turn a run into a recorded, replayed, checksummed or headless one, the
+// effective match values (an online match's configuration first, then a
+// loaded replay's header, then the options), the tick input hook that the
+// kit's pad read calls once per read, and the end of a harness run with its
+// exit status.
+//
+// Threads: everything runs on the game thread except `on_crash_screen`
+// (any emulated thread), the settings lock (any thread) and `build_hash`
+// (any thread). The configuration is built once, by `read_options` in main
+// before other threads start, and is read-only afterwards.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+
+struct PadStatus;
 
 namespace qstl::harness {
 
-// Reads the harness environment and command-line options and the online
-// options. An invalid option ends the process with exit code 2.
+// Reads the harness environment and command line, publishes the
+// configuration (printing the summary line of an active run) and reads the
+// online options. Runs the random-number self-test when asked. An option
+// that cannot be honoured ends the process with status 2.
 void read_options(int argc, char** argv);
+
+// Builds the configuration from the environment alone when `read_options`
+// has not run yet; every query below calls it first. A configuration built
+// this way is kept: a later `read_options` does not read its command line
+// (and says so once on standard error).
+void ensure_config();
 
 // Announces the frame-order probe when it is enabled (late-sampling margin
 // in microseconds, below 1 for off).
@@ -18,24 +41,74 @@ void probe_init(long long late_sample_us);
 bool probe_enabled();
 void probe_end();
 
-// A replay, record or checksum run, or a session lock, pins the settings.
+// Effective values.
 bool settings_locked();
-int current_tick();
-bool online_lockstep();
 bool headless();
-bool run_finished();
-// 0 outside a harness run; see the exit-code table in the README.
-int exit_status();
-// The end-of-run step: final logs and the session's end notice.
-void end_run();
-// 1 "update" (update before draw) or 0 "draw".
-int tick_order();
-bool online_running();
-bool tick_inputs_ready(uint32_t tick);
-void poll_online();
-void set_synced_settings_hash(uint32_t hash);
-uint32_t synced_settings_hash();
+bool latency_probe();
 int vs_stage();
-int challenge_stage();
+int ch_stage();
+int captains();
+float sim_k(float fallback);
+int tick_order();
+int handicap(int team);
+int view_captain();
+std::uint32_t boot_seed(std::uint32_t game_seed);
+std::optional<std::uint32_t> harness_seed();
+std::uint32_t seed_option();
+bool online_match_running();
+int local_seat();
+bool tick_inputs_ready(std::uint32_t tick);
+void poll_online();
+
+// Setters of the online match start and the settings start-up.
+void force_active();
+void set_settings_lock(bool locked);
+void clear_settings_lock();
+void set_synced_hash(std::uint32_t hash);
+std::uint32_t synced_hash();
+
+// The harness session: start (also from stage starts), reseed of later
+// stage starts (n counts stage starts of the process, from 0).
+void start_session();
+void floor_reseed(std::uint32_t n);
+bool session_running();
+std::uint32_t current_tick();
+
+// The end of a harness run: whether it must end now, the end-of-run step
+// and the process's exit status (0 outside a harness run).
+bool run_should_end();
+void finish_run();
+int exit_code();
+void end_session();
+void close_logs();
+// Notes a failed write to the "record" or "checksum" log once.
+void check_write(bool ok, const char* log_name);
+
+// Called whenever the kit's crash screen polls the pads. In a headless run
+// it ends the process with status 5.
+void on_crash_screen();
+// A stage option that cannot be applied: in a harness run, ends the
+// process with status 2 after closing the logs; otherwise returns.
+void fail_start(const char* message);
+
+// The tick input hook: called by the kit's pad read with the four pad
+// statuses of ports 0 to 3, which it may replace. May end the process.
+void tick_input_hook(PadStatus* status);
+// The event code of the current replayed tick (0 when none).
+std::uint8_t replay_event();
+
+// Replay logs: this run's content (called by the mods loader), the path of
+// the log being written, and the hash of this program's executable.
+void set_content(const std::array<std::uint8_t, 32>* mods_digest, const std::string* mods_text);
+std::string record_path();
+std::uint64_t build_hash();
 
 }  // namespace qstl::harness
+
+// Non-simulated spans (loading passes) keep the tick still and the pads
+// neutral. Called by the game's section hooks.
+extern "C" {
+void t2_net_nonsim_enter();
+void t2_net_nonsim_leave();
+int t2_net_nonsim_depth();
+}

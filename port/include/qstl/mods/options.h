@@ -2,6 +2,8 @@
 // start-up step that loads the enabled mods.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace qstl::mods {
@@ -18,6 +20,12 @@ const std::string& folder_override();
 
 // Scans and loads the enabled mods; called after the disc image is open and
 // before the emulated OS starts. Nothing is loaded while mods are disabled.
+// Hands the result to the harness (its mods digest and text).
 void load();
+
+// The content digest of the game files and mods in force: SHA-256 over
+// "qstl-content-v1", the build hash (8 bytes, little-endian) and the mods
+// digest (32 zero bytes while no mod is loaded). Computed once; any thread.
+std::array<std::uint8_t, 32> content_digest();
 
 }  // namespace qstl::mods
