@@ -249,7 +249,9 @@ TEST_F(HarnessOptions, ActiveAndOnFlags) {
   auto& s = qstl::harness::run_state();
   Config c;
   c.exit_after_given = true;
+  testing::internal::CaptureStderr();
   qstl::harness::apply_config(c);
+  testing::internal::GetCapturedStderr();
   EXPECT_TRUE(s.harness_active);
   EXPECT_FALSE(s.harness_on);
   EXPECT_FALSE(qstl::harness::settings_locked());
@@ -260,14 +262,18 @@ TEST_F(HarnessOptions, ActiveAndOnFlags) {
   clean();
   env_.set("QSTL_NET_TEST_SLEW_NS", "-5000");
   Args args{};
+  testing::internal::CaptureStderr();
   qstl::harness::read_options(args.argc(), args.argv());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // not active when the options were published
   EXPECT_TRUE(s.harness_active);  // a slew test alone makes the run active
   EXPECT_EQ(s.net_test.slew_ns, -5000);
 }
 
 TEST_F(HarnessOptions, LazyConfigurationRefusesALaterCommandLine) {
   env_.set("QSTL_HEADLESS_TICKS", "1");
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(qstl::harness::headless());  // built from the environment alone
+  testing::internal::GetCapturedStderr();
   Args plain{"disc.iso"};
   qstl::harness::read_options(plain.argc(), plain.argv());  // nothing to lose: goes on
   Args args{"--record", "x.qsnl"};
