@@ -1,0 +1,44 @@
+// SHA-256 against the standard's test vectors, whole and in pieces.
+#include "qstl/sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string hex(const std::uint8_t* d) {
+  static const char k[] = "0123456789abcdef";
+  std::string s;
+  for (int i = 0; i < 32; ++i) {
+    s += k[d[i] >> 4];
+    s += k[d[i] & 15];
+  }
+  return s;
+}
+
+std::string digest(const std::string& text, std::size_t piece) {
+  qstl::Sha256 sha;
+  for (std::size_t at = 0; at < text.size(); at += piece) sha.update(text.data() + at, std::min(piece, text.size() - at));
+  std::uint8_t out[32];
+  sha.finish(out);
+  return hex(out);
+}
+
+TEST(Sha256, StandardVectors) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const auto& [text, want] : cases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{1000}}) {
+      if (text.size() > 100000 && piece < 64) continue;
+      EXPECT_EQ(digest(text, piece), want) << text.size() << " in pieces of " << piece;
+    }
+  }
+}
+
+}  // namespace
