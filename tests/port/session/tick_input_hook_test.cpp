@@ -9,6 +9,7 @@
 #include "port/session/harness_fixture.h"
 #include "port/session/harness_run_support.h"
 #include "qstl/harness.h"
+#include "qstl/os/retrace.h"
 #include "qstl/os/rng.h"
 #include "qstl/session/tick_record.h"
 #include "session/run_state.h"
@@ -337,6 +338,31 @@ TEST_F(OnlineStep, LeaveAndDesyncTests) {
   EXPECT_TRUE(qstl::harness::run_should_end() == false);  // not a command-line session
   online_.command_line = true;
   EXPECT_TRUE(qstl::harness::run_should_end());
+}
+
+TEST_F(OnlineStep, HangTestLines) {
+  qstl::harness::run_state().net_test.hang_tick = 1;
+  qstl::harness::run_state().net_test.hang_ms = 0;
+  PadStatus pads[4];
+  testing::internal::CaptureStderr();
+  harness_test::pad_read(0, pads);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "qstl: net: test: game thread hangs for 0 ms after tick 1\nqstl: net: test: game thread goes on\n");
+}
+
+TEST_F(TickInputHook, SlewTestSetsTheRetraceOffsetAtTickOne) {
+  Config c;
+  c.record_path = path("slew.qsnl");
+  apply(c);
+  qstl::harness::run_state().net_test.slew_ns = 2'500'000;
+  PadStatus pads[4];
+  testing::internal::CaptureStderr();
+  harness_test::pad_read(0, pads);
+  harness_test::pad_read(1, pads);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("qstl: net: test slew set ns=2500000 at tick 1\n"), std::string::npos) << err;
+  EXPECT_EQ(qstl::os::get_retrace_slew(), 2'500'000);
+  qstl::os::set_retrace_slew(0);
 }
 
 TEST_F(OnlineStep, NonSimLeaveRealignsTheMachines) {
