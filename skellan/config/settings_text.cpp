@@ -233,21 +233,33 @@ void append_value(std::string& out, const json& root, int indent) {
   }
 }
 
+// The parser keeps its own stack; the limit protects everything that later
+// walks the document (copies, dumps, comparisons all recurse).
+bool limit_depth(int depth, json::parse_event_t event, json&) {
+  if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+      depth >= kMaxSettingsDepth) {
+    throw TooDeep{};
+  }
+  return true;
+}
+
 }  // namespace
+
+bool parse_limited_json(std::string_view text, json& document) {
+  try {
+    document = json::parse(text, limit_depth, true, /*ignore_comments=*/false);
+    return true;
+  } catch (const TooDeep&) {
+  } catch (const json::exception&) {
+  }
+  document = json();
+  return false;
+}
 
 std::string parse_settings_text(std::string_view text, json& document) {
   int marker = -1;
   const std::string marked = mark_out_of_range_numbers(text, marker);
   const std::string_view input = marker >= 0 ? std::string_view(marked) : text;
-  // The parser keeps its own stack; the limit protects everything that
-  // later walks the document.
-  const json::parser_callback_t limit_depth = [](int depth, json::parse_event_t event, json&) {
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= kMaxSettingsDepth) {
-      throw TooDeep{};
-    }
-    return true;
-  };
   try {
     document = json::parse(input, limit_depth, true, /*ignore_comments=*/true);
   } catch (const TooDeep&) {

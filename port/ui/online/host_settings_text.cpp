@@ -4,6 +4,7 @@
 #include <string>
 
 #include "qstl/harness.h"
+#include "skellan/config/settings_text.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
 #include "qstl/ui/online_ui.h"
@@ -17,9 +18,10 @@ const char* host_settings_text() {
 }
 
 bool apply_host_settings_text(const char* text) {
-  const nlohmann::json values =
-      nlohmann::json::parse(text != nullptr ? text : "", nullptr, /*allow_exceptions=*/false);
-  if (values.is_discarded()) {
+  // The text comes from another machine: nested too deep to handle, it is
+  // refused like any text that is not JSON.
+  nlohmann::json values;
+  if (!skellan::config::parse_limited_json(text != nullptr ? text : "", values)) {
     std::fprintf(stderr, "qstl: net: settings: the host's values are not JSON\n");
     return false;
   }

@@ -163,8 +163,14 @@ TEST_F(SettingsTest, HostSettingsTextRoundTrips) {
   EXPECT_TRUE(qstl::ui::online_ui::apply_host_settings_text(text.c_str()));
   EXPECT_FALSE(qstl::ui::online_ui::apply_host_settings_text("{oops"));
   EXPECT_FALSE(qstl::ui::online_ui::apply_host_settings_text(nullptr));
+  // A synced value nested 100,000 deep would overflow the stack when its
+  // text is taken; it is refused as it arrives.
+  const std::string deep = "{\"cheat.daySpeed\":" + std::string(100'000, '[') +
+                           std::string(100'000, ']') + "}";
+  EXPECT_FALSE(qstl::ui::online_ui::apply_host_settings_text(deep.c_str()));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "qstl: net: settings locked by the host (4 forced, 6 synced)\n"
+            "qstl: net: settings: the host's values are not JSON\n"
             "qstl: net: settings: the host's values are not JSON\n"
             "qstl: net: settings: the host's values are not JSON\n");
   EXPECT_EQ(settings().cheat.tuffletLimit.get(), 150) << "still the host's value";

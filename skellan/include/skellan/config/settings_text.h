@@ -31,6 +31,11 @@ inline constexpr int kMaxSettingsDepth = 64;
 // value; the caller checks that it is an object.
 std::string parse_settings_text(std::string_view text, nlohmann::json& document);
 
+// Parses strict JSON (no comments, no raw numbers) nested at most
+// kMaxSettingsDepth levels deep, for texts from other machines such as a
+// host's settings. False on any error, with `document` left null.
+bool parse_limited_json(std::string_view text, nlohmann::json& document);
+
 // The digits of the first number beyond double range anywhere in the value,
 // or empty when it holds none.
 std::string raw_number_in(const nlohmann::json& value);
