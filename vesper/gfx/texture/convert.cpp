@@ -1,0 +1,221 @@
+// Whole-chain conversion, palettes, indexed images and the custom-mip check.
+#include "gfx/texture/convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gfx/texture/decode.h"
+#include "gfx/texture/texture_formats.h"
+#include "vesper/log.h"
+#include "vesper/webgpu/webgpu.h"
+
+namespace vesper::gfx {
+namespace {
+
+constexpr Module kLog{"vesper::gfx"};
+
+uint32_t next_side(uint32_t side) { return side > 1 ? side >> 1 : side; }
+
+// The formats uploaded unchanged on this device (empty conversion data).
+bool passes_through(uint32_t vx_format, uint32_t width, uint32_t height) {
+  switch (vx_format) {
+    case kVxRGBA8PC:
+      return true;
+    case kVxR8PC:
+    case kVxRG8PC:
+    case kVxBC1PC:
+      return upload_texture_format(vx_format, width, height) != WGPUTextureFormat_RGBA8Unorm;
+    default:
+      return false;
+  }
+}
+
+bool decodes_to_rgba(uint32_t vx_format) {
+  return vx_format <= kVxRGBA8 || vx_format == kVxCMPR;
+}
+
+// Output bytes of the decoded chain, or nullopt past what memory can hold.
+std::optional<uint64_t> output_size(uint32_t width, uint32_t height, uint32_t mip_count,
+                                    uint32_t texel_bytes) {
+  uint64_t total = 0;
+  uint32_t w = width, h = height;
+  for (uint32_t level = 0; level < mip_count; ++level) {
+    const uint64_t level_bytes = uint64_t{w} * h * texel_bytes;
+    if (level_bytes / texel_bytes / h != w) return std::nullopt;
+    if (__builtin_add_overflow(total, level_bytes, &total)) return std::nullopt;
+    w = next_side(w);
+    h = next_side(h);
+  }
+  return total;
+}
+
+// Box reduction of an RGBA8 level (sw x sh) to dw x dh.
+std::vector<uint8_t> box_reduce(const uint8_t* source, uint32_t sw, uint32_t sh, uint32_t dw,
+                                uint32_t dh) {
+  std::vector<uint8_t> out(size_t{dw} * dh * 4);
+  for (uint32_t y = 0; y < dh; ++y) {
+    const uint32_t y0 = std::min(2 * y, sh - 1), y1 = std::min(y0 + 1, sh - 1);
+    for (uint32_t x = 0; x < dw; ++x) {
+      const uint32_t x0 = std::min(2 * x, sw - 1), x1 = std::min(x0 + 1, sw - 1);
+      const uint8_t* s00 = source + (size_t{y0} * sw + x0) * 4;
+      const uint8_t* s10 = source + (size_t{y0} * sw + x1) * 4;
+      const uint8_t* s01 = source + (size_t{y1} * sw + x0) * 4;
+      const uint8_t* s11 = source + (size_t{y1} * sw + x1) * 4;
+      uint8_t* d = &out[(size_t{y} * dw + x) * 4];
+      for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((s00[c] + s10[c] + s01[c] + s11[c] + 2) >> 2);
+    }
+  }
+  return out;
+}
+
+// Root-mean-square difference as a percentage of full scale.
+float level_error(const uint8_t* stored, const uint8_t* generated, uint32_t w, uint32_t h) {
+  const size_t n = size_t{w} * h * 4;
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double d = double(stored[i]) - double(generated[i]);
+    sum += d * d;
+  }
+  return static_cast<float>(std::sqrt(sum / double(n)) / 2.56);
+}
+
+}  // namespace
+
+std::optional<ConvertedTexture> convert_texture(uint32_t vx_format, uint32_t width,
+                                                uint32_t height, uint32_t mip_count,
+                                                ByteSpan source) {
+  const bool through = passes_through(vx_format, width, height);
+  if (!through && !decode::has_decoder(vx_format)) {
+    kLog.fatal("convert_texture: unknown texture format {}", vx_format);
+  }
+  if (width == 0 || height == 0 || mip_count == 0) {
+    kLog.warn("convert_texture: {} texture of {}x{} with {} levels has no texels",
+              vx_texture_format_name(vx_format), width, height, mip_count);
+    return std::nullopt;
+  }
+  const uint64_t needed = texture_data_size(vx_format, width, height, mip_count);
+  if (source.data == nullptr || source.size < needed) {
+    kLog.warn("convert_texture: {} texture of {}x{} with {} levels needs {} bytes, given {}",
+              vx_texture_format_name(vx_format), width, height, mip_count, needed,
+              source.data == nullptr ? 0 : source.size);
+    return std::nullopt;
+  }
+
+  ConvertedTexture result;
+  result.width = width;
+  result.height = height;
+  result.mip_count = mip_count;
+  result.format = upload_texture_format(vx_format, width, height);
+  if (through) return result;
+
+  const uint32_t texel_bytes = decode::output_texel_bytes(vx_format);
+  const std::optional<uint64_t> out_size = output_size(width, height, mip_count, texel_bytes);
+  // The source covers every level, so the output is a small multiple of
+  // it; this only guards the arithmetic.
+  if (!out_size || *out_size > SIZE_MAX / 2) return std::nullopt;
+  result.data.assign(static_cast<size_t>(*out_size), 0);
+
+  const uint8_t* in = source.data;
+  uint8_t* out = result.data.data();
+  uint32_t w = width, h = height;
+  for (uint32_t level = 0; level < mip_count; ++level) {
+    decode::decode_level(vx_format, w, h, in, out);
+    in += texture_data_size(vx_format, w, h, 1);
+    out += size_t{w} * h * texel_bytes;
+    w = next_side(w);
+    h = next_side(h);
+  }
+  if (decodes_to_rgba(vx_format) && mip_count >= 2) {
+    result.has_custom_mips =
+        detect_custom_mips(width, height, mip_count, result.data.data(), result.data.size());
+  }
+  return result;
+}
+
+std::optional<ConvertedTexture> convert_tlut(uint32_t vx_format, uint32_t entries,
+                                             ByteSpan source) {
+  if (vx_format < kVxIA8 || vx_format > kVxRGB5A3) {
+    kLog.fatal("convert_tlut: unsupported tlut format {}", vx_texture_format_name(vx_format));
+  }
+  if (entries == 0 || source.data == nullptr || source.size / 2 < entries) {
+    kLog.warn("convert_tlut: {} entries need {} bytes, given {}", entries, uint64_t{entries} * 2,
+              source.data == nullptr ? 0 : source.size);
+    return std::nullopt;
+  }
+  ConvertedTexture result;
+  result.format = WGPUTextureFormat_RGBA8Unorm;
+  result.width = entries;
+  result.height = 1;
+  result.mip_count = 1;
+  result.data.resize(size_t{entries} * 4);
+  for (uint32_t i = 0; i < entries; ++i) {
+    const uint32_t v = uint32_t{source.data[2 * i]} << 8 | source.data[2 * i + 1];
+    const uint32_t texel = vx_format == kVxIA8      ? decode::ia8(v)
+                           : vx_format == kVxRGB565 ? decode::rgb565(v)
+                                                    : decode::rgb5a3(v);
+    std::memcpy(&result.data[size_t{i} * 4], &texel, 4);
+  }
+  return result;
+}
+
+ConvertedTexture convert_indexed_to_rgba8(uint32_t index_format, uint32_t width, uint32_t height,
+                                          uint32_t mip_count, ByteSpan indices,
+                                          uint32_t tlut_format, uint16_t entries,
+                                          ByteSpan palette) {
+  const std::optional<ConvertedTexture> index_data =
+      convert_texture(index_format, width, height, mip_count, indices);
+  if (!index_data || index_data->data.empty()) return ConvertedTexture{};
+  const std::optional<ConvertedTexture> colours =
+      convert_tlut(tlut_texture_format(tlut_format), entries, palette);
+  if (!colours || colours->data.empty()) return ConvertedTexture{};
+
+  ConvertedTexture result;
+  result.format = WGPUTextureFormat_RGBA8Unorm;
+  result.width = width;
+  result.height = height;
+  result.mip_count = mip_count;
+  const size_t texels = index_data->data.size() / 2;
+  result.data.assign(texels * 4, 0);
+  const uint8_t* in = index_data->data.data();
+  const uint8_t* table = colours->data.data();
+  uint8_t* out = result.data.data();
+  for (size_t i = 0; i < texels; ++i) {
+    const uint32_t index = uint32_t{in[2 * i]} | uint32_t{in[2 * i + 1]} << 8;
+    if (index < entries) std::memcpy(out + 4 * i, table + size_t{index} * 4, 4);
+  }
+  result.has_custom_mips =
+      detect_custom_mips(width, height, mip_count, result.data.data(), result.data.size());
+  return result;
+}
+
+bool detect_custom_mips(uint32_t width, uint32_t height, uint32_t mip_count, const uint8_t* rgba,
+                        uint64_t size) {
+  if (mip_count < 2 || width == 0 || height == 0) return false;
+  struct Level {
+    uint64_t offset;
+    uint32_t w, h;
+  };
+  std::vector<Level> levels;
+  uint64_t offset = 0;
+  uint32_t w = width, h = height;
+  for (uint32_t i = 0; i < mip_count; ++i) {
+    levels.push_back({offset, w, h});
+    offset += uint64_t{w} * h * 4;
+    if (offset > size) return false;
+    w = std::max(1u, w / 2);
+    h = std::max(1u, h / 2);
+  }
+  double total = 0;
+  std::vector<uint8_t> generated;
+  for (uint32_t i = 1; i < mip_count; ++i) {
+    const Level& from = levels[i - 1];
+    const Level& to = levels[i];
+    generated = i == 1 ? box_reduce(rgba + from.offset, from.w, from.h, to.w, to.h)
+                       : box_reduce(generated.data(), from.w, from.h, to.w, to.h);
+    total += level_error(rgba + to.offset, generated.data(), to.w, to.h);
+  }
+  return total / (mip_count - 1) > 15.0;
+}
+
+}  // namespace vesper::gfx
