@@ -8,7 +8,7 @@
 
 #include "gfx/null/recording_renderer.h"
 #include "gfx/renderer.h"
-#include "texture/texture.h"
+#include "gfx/texture/texture_lifetime.h"
 #include "vesper/log.h"
 #include "vx/copy_exec.h"
 #include "vx/fifo/command_processor.h"
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vesper::vx::reset_state();
   vesper::vx::cmd::reset_draw_state();
   vesper::vx::clear_copy_cache();
-  vesper::gfx::reset_textures();
+  vesper::gfx::shutdown_texture_state();
   renderer.begin_frame();
   const auto total = static_cast<uint32_t>(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : size);
   uint32_t pos = 0;

@@ -6,7 +6,7 @@
 #include "core/runtime_state.h"
 #include "gfx/frame/frame.h"
 #include "gpu/present_frame.h"
-#include "texture/texture.h"
+#include "gfx/texture/texture_lifetime.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/gpu/present.h"
 #include "vesper/ui/imgui.h"
@@ -48,7 +48,7 @@ void end_frame_unguarded(bool present) {
   r.frame_open = false;
   vx::fifo::publish();
   vx::fifo::end_frame();
-  texture::end_frame();
+  gfx::texture_end_frame();
   gfx::finish();
   imgui::DrawData draw_data = imgui::end_frame();
 

@@ -19,7 +19,6 @@ Renderer& null_renderer() {
 }  // namespace
 
 Renderer::~Renderer() = default;
-Texture::~Texture() = default;
 
 Renderer& renderer() {
   Renderer* r = installed();

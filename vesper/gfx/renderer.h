@@ -34,6 +34,17 @@ struct TexCopy {
   uint32_t pixel_format = 0;
 };
 
+// One mip level of a texture to upload: the texels (valid during the
+// call only), the row pitch and row count, and the block-aligned extent.
+struct TextureUpload {
+  TextureRef texture;
+  uint32_t mip_level = 0;
+  uint32_t bytes_per_row = 0, rows = 0;
+  TextureSize extent;
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;
+};
+
 class Renderer {
  public:
   virtual ~Renderer();
@@ -72,9 +83,8 @@ class Renderer {
   virtual std::optional<std::string> end_offscreen() = 0;
   virtual void queue_tex_copy(const TexCopy& copy) = 0;
 
-  // A texture usable as copy destination and binding.
-  virtual TextureRef new_texture(uint32_t width, uint32_t height, uint32_t format,
-                                 bool conversion, std::string_view label) = 0;
+  // Stages one level upload of a texture for the GPU; copies the data.
+  virtual void record_texture_upload(const TextureUpload& upload) = 0;
 };
 
 // The installed back end; the null back end until another is installed.

@@ -6,7 +6,7 @@
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
 #include "gpu/gpu_state.h"
-#include "texture/texture.h"
+#include "gfx/texture/texture_lifetime.h"
 #include "vesper/gpu/choices.h"
 #include "vesper/vesper.h"
 #include "vesper/window.h"
@@ -166,7 +166,7 @@ void set_anisotropy(uint16_t anisotropy) {
   const uint16_t value = gpu::clamp_anisotropy(anisotropy);
   if (value == gpu::state().max_anisotropy) return;
   gpu::state().max_anisotropy = value;
-  gfx::invalidate_samplers();
+  gfx::note_texture_change();
 }
 
 void set_resampler(uint32_t mode) { gpu::state().resampler.store(mode == 1 ? 1 : 0); }

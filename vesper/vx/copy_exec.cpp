@@ -7,7 +7,10 @@
 
 #include "gfx/renderer.h"
 #include "gfx/target_scale.h"
-#include "texture/texture.h"
+#include "gfx/texture/copy_conversion.h"
+#include "gfx/texture/texture_bindings.h"
+#include "gfx/texture/texture_handles.h"
+#include "gfx/texture/texture_lifetime.h"
 #include "vx/state.h"
 
 namespace vesper::vx {
@@ -67,8 +70,8 @@ void execute_tex_copy(uint64_t address, bool clear) {
   CopyCacheEntry& entry = copy_cache()[CopyKey{address, width, height, format}];
   if (!entry.texture) {
     entry.texture = gfx::has_copy_conversion(format)
-                        ? gfx::new_conversion_texture(width, height, format, "Copy Conv Texture")
-                        : gfx::new_render_texture(width, height, kRgba8, "Resolved Texture");
+                        ? gfx::new_render_texture_2d(width, height, format, "Copy Conv Texture")
+                        : gfx::new_efb_texture_2d(width, height, kRgba8, "Resolved Texture");
     entry.use_count = 0;
   }
 
@@ -83,8 +86,8 @@ void execute_tex_copy(uint64_t address, bool clear) {
   gfx::renderer().queue_tex_copy(copy);
 
   ++entry.use_count;
-  gfx::record_copy(address, entry.texture, entry.use_count);
-  gfx::invalidate_samplers();
+  gfx::record_copy_texture(address, entry.texture, entry.use_count);
+  gfx::note_texture_change();
 }
 
 CopyCacheEntry find_copy_cache(uint64_t address, uint32_t width, uint32_t height,
@@ -96,5 +99,18 @@ CopyCacheEntry find_copy_cache(uint64_t address, uint32_t width, uint32_t height
 size_t copy_cache_size() { return copy_cache().size(); }
 
 void clear_copy_cache() { copy_cache().clear(); }
+
+std::vector<gfx::TextureRef> erase_copy_cache_address(uint64_t address) {
+  std::vector<gfx::TextureRef> dropped;
+  for (auto it = copy_cache().begin(); it != copy_cache().end();) {
+    if (it->first.address == address) {
+      dropped.push_back(std::move(it->second.texture));
+      it = copy_cache().erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return dropped;
+}
 
 }  // namespace vesper::vx

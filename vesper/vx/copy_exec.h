@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gfx/texture_ref.h"
 
@@ -23,5 +24,8 @@ struct CopyCacheEntry {
 CopyCacheEntry find_copy_cache(uint64_t address, uint32_t width, uint32_t height, uint32_t format);
 size_t copy_cache_size();
 void clear_copy_cache();
+// Drops the entries of every size and format for an address; returns
+// their textures.
+std::vector<gfx::TextureRef> erase_copy_cache_address(uint64_t address);
 
 }  // namespace vesper::vx

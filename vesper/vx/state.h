@@ -80,11 +80,13 @@ enum TexFlags : uint8_t {
   kTexStale = 1 << 7,
 };
 
+// A texture map slot: the object last loaded into the map. image0 and
+// format start as 0xFFFFFFFF (not set).
 struct TexMap {
-  uint32_t mode0 = 0, mode1 = 0, image0 = 0, image3 = 0;
+  uint32_t mode0 = 0, mode1 = 0, image0 = 0xFFFFFFFF, image3 = 0;
   uint64_t user_data = 0;
   uint64_t image_address = 0;
-  uint32_t width = 0, height = 0, format = 0, tlut_name = 0, id = 0, revision = 0;
+  uint32_t width = 0, height = 0, format = 0xFFFFFFFF, tlut_name = 0, id = 0, revision = 0;
   uint8_t flags = 0;
 };
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "fifo/decode_fixture.h"
+#include "gfx/texture/copy_conversion.h"
+#include "gfx/texture/texture_bindings.h"
+#include "gfx/texture/texture_lifetime.h"
 #include "vx/fifo/fifo.h"
 
 namespace vesper::vx {
@@ -67,7 +70,7 @@ TEST_F(CopyTest, CopyTexWritesAddressThenExecuteAndCopiesWithoutClear) {
   fifo::publish();
   ASSERT_EQ(copies().size(), 1u);
   EXPECT_FALSE(copies()[0].clear_color);
-  EXPECT_EQ(gfx::find_copy(reinterpret_cast<uintptr_t>(&destination)).use_count, 1u);
+  EXPECT_EQ(gfx::find_copy_texture(reinterpret_cast<uintptr_t>(&destination)).copy_count, 1u);
 }
 
 TEST_F(CopyTest, DestinationScalesWithTheTarget) {
@@ -87,8 +90,8 @@ TEST_F(CopyTest, DestinationScalesWithTheTarget) {
     copy(address, row.width, row.height, 6, false);
     const auto entry = find_copy_cache(address, row.out_width, row.out_height, 6);
     ASSERT_TRUE(entry.texture) << row.target_width << " " << row.viewport_mode;
-    EXPECT_EQ(entry.texture->width, row.out_width);
-    EXPECT_EQ(entry.texture->height, row.out_height);
+    EXPECT_EQ(entry.texture->size.width, row.out_width);
+    EXPECT_EQ(entry.texture->size.height, row.out_height);
     EXPECT_EQ(entry.texture->label, "Resolved Texture");
     address += 0x1000;
   }
@@ -100,7 +103,7 @@ TEST_F(CopyTest, CacheReusesTexturesAndRegistryKeepsTheNewest) {
   EXPECT_EQ(copy_cache_size(), 1u);
   const auto first = find_copy_cache(0x8000, 64, 64, 6);
   EXPECT_EQ(first.use_count, 2u);
-  EXPECT_EQ(gfx::find_copy(0x8000).use_count, 2u);
+  EXPECT_EQ(gfx::find_copy_texture(0x8000).copy_count, 2u);
 
   gfx::add_copy_conversion(0x11);
   copy(0x8000, 64, 64, 0x11, false);
@@ -108,9 +111,10 @@ TEST_F(CopyTest, CacheReusesTexturesAndRegistryKeepsTheNewest) {
   const auto converted = find_copy_cache(0x8000, 64, 64, 0x11);
   ASSERT_TRUE(converted.texture);
   EXPECT_EQ(converted.texture->label, "Copy Conv Texture");
-  EXPECT_TRUE(converted.texture->conversion);
-  EXPECT_EQ(gfx::find_copy(0x8000).texture, converted.texture);
-  EXPECT_EQ(gfx::find_copy(0x8000).use_count, 1u);
+  EXPECT_EQ(converted.texture->vx_format, 0x11u);
+  EXPECT_EQ(converted.texture->attachment_view, converted.texture->view);
+  EXPECT_EQ(gfx::find_copy_texture(0x8000).texture, converted.texture);
+  EXPECT_EQ(gfx::find_copy_texture(0x8000).copy_count, 1u);
 }
 
 TEST_F(CopyTest, RendererGetsRectangleFormatsAndClearSettings) {
@@ -125,7 +129,7 @@ TEST_F(CopyTest, RendererGetsRectangleFormatsAndClearSettings) {
   setup.escape(VX_VESPER_SET_COPY_DST).u32(100).u32(50).u32(4).u8(1);
   setup.escape(VX_VESPER_SET_COPY_ADDR).u64(0x4000);
   setup.bp(BP_REG_COPY_EXECUTE_ID, 1 << 11);
-  const uint32_t revision = gfx::texture_revision();
+  const uint64_t generation = gfx::texture_generation();
   run_ok(setup);
   const std::vector<gfx::TexCopy> all = copies();
   ASSERT_EQ(all.size(), 1u);
@@ -137,8 +141,8 @@ TEST_F(CopyTest, RendererGetsRectangleFormatsAndClearSettings) {
   EXPECT_EQ(c.depth, 0.0f);
   EXPECT_EQ(c.copy_format, 4u);
   EXPECT_EQ(c.pixel_format, 1u);
-  EXPECT_EQ(c.texture->width, 200u);
-  EXPECT_NE(gfx::texture_revision(), revision);  // bindings are re-checked
+  EXPECT_EQ(c.texture->size.width, 200u);
+  EXPECT_NE(gfx::texture_generation(), generation);  // bindings are re-checked
 }
 
 TEST_F(CopyTest, DisplayCopiesAreInert) {

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "texture/texture.h"
+#include "gfx/texture/texture_bindings.h"
+#include "vx/fifo/command_processor.h"
 #include "vesper/vx/display_list.h"
 #include "vesper/vx/shadow.h"
 #include "vx/object_ids.h"
@@ -211,30 +212,46 @@ TEST_F(TextureObjectTest, LoadOntoAnUpperMapWritesItsRegistersAndTheEscape) {
   EXPECT_EQ(state().bp_regs[0xB9] & 0xFFFFFF, 3u);
 }
 
+// Accepts reads inside the two pixel buffers only.
+bool pixels_readable(uint64_t address, uint64_t size) {
+  for (const uint8_t* buffer : {g_pixels, g_other_pixels}) {
+    const uint64_t start = address_of(buffer);
+    if (address >= start && address + size <= start + sizeof g_pixels) return true;
+  }
+  return false;
+}
+
 TEST_F(TextureObjectTest, ReloadAfterNewDataReachesTheTextureBookkeeping) {
   VXTexObj obj;
-  init_tex_obj(&obj, g_pixels, 16, 16, 0x6, 0, 0, false);
+  init_tex_obj(&obj, g_pixels, 4, 4, 0x6, 0, 0, false);  // 64 bytes of RGBA8
   start_clean();
   load_tex_obj(&obj, 0);
   const std::vector<uint8_t> bytes = written();
   EXPECT_EQ(bytes.size(), 6u * 5u + 4u + 8u + 4u * 4u + 1u + 8u)
       << "a direct-colour object writes no palette register";
   decode();
-  gfx::BindingLayout layout{};
-  layout.texture_maps = 1;
-  gfx::resolve_bound_textures(layout);
-  const uint64_t first_group = gfx::build_texture_bind_group(layout);
-  EXPECT_EQ(gfx::bound_texture(0).id, obj.id);
-  EXPECT_EQ(gfx::bound_texture(0).revision, 1u);
+  cmd::set_host_memory_guard(pixels_readable);
+  gfx::resolve_texture_bindings(1);
+  const uint64_t first_group = gfx::build_texture_bind_group(1);
+  const gfx::ResolvedTextureBinding& binding = gfx::texture_binding(0);
+  EXPECT_EQ(binding.object.id, obj.id);
+  EXPECT_EQ(binding.object.revision, 1u);
+  ASSERT_TRUE(binding.texture);
+  EXPECT_EQ(binding.texture->label, "VX Static Texture");
+  const uint64_t first_texture = binding.texture->id;
 
+  g_other_pixels[0] = 1;  // other bytes: not served by the content cache
   init_tex_obj_data(&obj, g_other_pixels);
   load_tex_obj(&obj, 0);
   decode();
-  gfx::resolve_bound_textures(layout);
-  EXPECT_EQ(gfx::bound_texture(0).id, obj.id);
-  EXPECT_EQ(gfx::bound_texture(0).revision, 2u);
-  EXPECT_EQ(gfx::bound_texture(0).image_address, address_of(g_other_pixels));
-  EXPECT_NE(gfx::build_texture_bind_group(layout), first_group);
+  gfx::resolve_texture_bindings(1);
+  EXPECT_EQ(binding.object.id, obj.id);
+  EXPECT_EQ(binding.object.revision, 2u);
+  EXPECT_EQ(binding.object.image_address, address_of(g_other_pixels));
+  ASSERT_TRUE(binding.texture);
+  EXPECT_NE(binding.texture->id, first_texture);
+  EXPECT_NE(gfx::build_texture_bind_group(1), first_group);
+  cmd::set_host_memory_guard(nullptr);
 }
 
 TEST_F(TextureObjectTest, LoadRecordedIntoADisplayListTakesEffectWhenCalled) {

@@ -10,6 +10,7 @@
 
 #include "core/core_log.h"
 #include "gfx/frame/render_worker.h"
+#include "gfx/texture/bind_group_cache.h"
 #include "gpu/handle.h"
 #include "vesper/clock.h"
 #include "vesper/gpu/gpu.h"
@@ -167,6 +168,7 @@ void shutdown() {
     staging.mapped.store(false);
     staging.data = nullptr;
   }
+  shutdown_caches();
   f.shared_uniform.reset();
   f.shared_vertex.reset();
   f.shared_index.reset();
@@ -195,6 +197,7 @@ bool begin_frame() {
 
 void end_frame(FrameEndFunction function) {
   FrameState& f = frame_state();
+  advance_current_frame();
   const FramePacket packet{f.slot, !f.clears_cancelled, f.clear_color};
   f.staging[f.slot].mapped.store(false);
   ++f.frame_index;
@@ -222,9 +225,13 @@ void record_present() {
   f.presents.fetch_add(1);
 }
 
-void after_submit() {}
+// Render worker, once per frame after its work.
+void after_submit() { prune_bind_groups(); }
 void clear_pipeline_caches() {}
-void clear_target_caches() {}
+// Bind groups may refer to the render targets being dropped.
+void clear_target_caches() { clear_bind_groups(); }
+
+WGPUBuffer shared_uniform_buffer() { return frame_state().shared_uniform.get(); }
 
 StagingRange frame_staging() {
   FrameState& f = frame_state();

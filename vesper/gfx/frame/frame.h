@@ -49,6 +49,9 @@ struct StagingRange {
 StagingRange frame_staging();
 // The clear colour of the game image's first pass (RGBA, 0 to 1).
 void set_clear_color(float r, float g, float b, float a);
+// The shared uniform buffer that draws' uniform windows point into (null
+// before initialize).
+WGPUBuffer shared_uniform_buffer();
 // Presents recorded so far and the last present interval (ns).
 uint64_t present_count();
 

@@ -2,8 +2,12 @@
 #include "gfx/null/recording_renderer.h"
 
 #include <cstring>
+#include <mutex>
 
+#include "gfx/frame/render_worker.h"
+#include "vesper/gpu/gpu.h"
 #include "vesper/log.h"
+#include "vesper/webgpu/webgpu.h"
 #include "vx/state.h"
 
 namespace vesper::gfx::null {
@@ -30,6 +34,7 @@ void RecordingRenderer::begin_frame() {
   storage_.clear();
   uniforms_.clear();
   passes_.clear();
+  uploads_.clear();
   passes_.push_back(Pass{"EFB", target_width_, target_height_, {}});
   offscreen_ = false;
   have_viewport_ = false;
@@ -242,16 +247,24 @@ void RecordingRenderer::queue_tex_copy(const TexCopy& copy) {
   }
 }
 
-TextureRef RecordingRenderer::new_texture(uint32_t width, uint32_t height, uint32_t format,
-                                          bool conversion, std::string_view label) {
-  auto texture = std::make_shared<Texture>();
-  texture->id = next_texture_id_++;
-  texture->width = width;
-  texture->height = height;
-  texture->format = format;
-  texture->conversion = conversion;
-  texture->label = std::string(label);
-  return texture;
+void RecordingRenderer::record_texture_upload(const TextureUpload& upload) {
+  if (frame_active_) {
+    uploads_.push_back(Upload{upload.texture, upload.mip_level, upload.bytes_per_row, upload.rows,
+                              upload.extent, upload.size});
+  }
+  if (!upload.texture || upload.texture->texture == nullptr || gpu::queue() == nullptr) return;
+  // No staging of its own: the level goes to the queue at once.
+  std::lock_guard lock(device_mutex());
+  WGPUTexelCopyTextureInfo destination{};
+  destination.texture = upload.texture->texture;
+  destination.mipLevel = upload.mip_level;
+  destination.aspect = WGPUTextureAspect_All;
+  WGPUTexelCopyBufferLayout layout{};
+  layout.bytesPerRow = upload.bytes_per_row;
+  layout.rowsPerImage = upload.rows;
+  const WGPUExtent3D extent{upload.extent.width, upload.extent.height,
+                            upload.extent.depth_or_layers};
+  wgpuQueueWriteTexture(gpu::queue(), &destination, upload.data, upload.size, &layout, &extent);
 }
 
 }  // namespace vesper::gfx::null

@@ -31,6 +31,15 @@ struct Pass {
   std::vector<Command> commands;
 };
 
+// A recorded level upload: everything but the texels, and their byte count.
+struct Upload {
+  TextureRef texture;
+  uint32_t mip_level = 0;
+  uint32_t bytes_per_row = 0, rows = 0;
+  TextureSize extent;
+  uint64_t size = 0;
+};
+
 class RecordingRenderer final : public Renderer {
  public:
   RecordingRenderer();
@@ -46,6 +55,9 @@ class RecordingRenderer final : public Renderer {
   const std::vector<uint8_t>& indices() const { return indices_; }
   const std::vector<uint8_t>& storage() const { return storage_; }
   const std::vector<Pass>& passes() const { return passes_; }
+  // Level uploads of the frame (when a device exists they are also
+  // written to the texture at once, under the device lock).
+  const std::vector<Upload>& uploads() const { return uploads_; }
   // The draws of every pass, in order.
   std::vector<vx::cmd::DrawRecord> draws() const;
   // The u16 indices of a draw's index range.
@@ -79,8 +91,7 @@ class RecordingRenderer final : public Renderer {
   std::optional<std::string> begin_offscreen(uint32_t width, uint32_t height) override;
   std::optional<std::string> end_offscreen() override;
   void queue_tex_copy(const TexCopy& copy) override;
-  TextureRef new_texture(uint32_t width, uint32_t height, uint32_t format, bool conversion,
-                         std::string_view label) override;
+  void record_texture_upload(const TextureUpload& upload) override;
 
  private:
   uint64_t push(std::vector<uint8_t>& buffer, const char* name, const void* data, size_t size,
@@ -91,11 +102,11 @@ class RecordingRenderer final : public Renderer {
   uint32_t target_width_ = 640, target_height_ = 480;
   std::vector<uint8_t> verts_, indices_, storage_, uniforms_;
   std::vector<Pass> passes_;
+  std::vector<Upload> uploads_;
   bool offscreen_ = false;
   float last_viewport_[6]{};
   bool have_viewport_ = false;
   uint32_t merged_ = 0, uniform_builds_ = 0, pipeline_builds_ = 0, depth_peeks_ = 0;
-  uint64_t next_texture_id_ = 1;
 };
 
 }  // namespace vesper::gfx::null

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "gfx/target_scale.h"
-#include "texture/texture.h"
 #include "vesper/log.h"
 #include "vx/command_ids.h"
 #include "vx/copy_exec.h"

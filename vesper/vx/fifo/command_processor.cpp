@@ -111,6 +111,7 @@ bool decode_one(Reader& r, bool& draw_done) {
 }  // namespace
 
 void set_host_memory_guard(HostMemoryGuard guard) { g_guard = guard; }
+bool has_host_memory_guard() { return g_guard != nullptr; }
 
 bool host_memory_readable(uint64_t address, uint64_t size) {
   return g_guard == nullptr || g_guard(address, size);

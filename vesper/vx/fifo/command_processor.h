@@ -35,5 +35,6 @@ uint64_t command_processor(const uint8_t* data, uint32_t size);
 using HostMemoryGuard = bool (*)(uint64_t address, uint64_t size);
 void set_host_memory_guard(HostMemoryGuard guard);
 bool host_memory_readable(uint64_t address, uint64_t size);
+bool has_host_memory_guard();
 
 }  // namespace vesper::vx::cmd

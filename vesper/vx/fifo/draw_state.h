@@ -22,7 +22,7 @@ struct SubmitCache {
   gfx::BindingLayout binding;
   uint64_t pipeline = 0;
   uint64_t bind_group = 0;
-  uint32_t texture_revision = 0;
+  uint64_t texture_generation = 0;  // 0: resolve the texture bindings
   uint64_t uniform_range = 0;
   FogRangeKey fog_key;
   bool fog_key_valid = false;

@@ -9,7 +9,7 @@
 
 #include "gfx/renderer.h"
 #include "gfx/target_scale.h"
-#include "texture/texture.h"
+#include "gfx/texture/texture_lifetime.h"
 #include "vesper/log.h"
 #include "vx/command_ids.h"
 #include "vx/fifo/draw.h"
@@ -138,7 +138,7 @@ bool load_tlut(Reader& r) {
     return true;
   }
   t.flags &= static_cast<uint8_t>(~kTexStale);
-  if (t.id != id || t.revision != revision) gfx::invalidate_samplers();
+  if (t.id != id || t.revision != revision) gfx::note_texture_change();
   t.address = address;
   t.format = format;
   t.entry_count = count;
@@ -151,21 +151,21 @@ bool load_tlut(Reader& r) {
 bool release_texobj(Reader& r) {
   uint32_t id;
   if (!r.u32(id)) return false;
-  gfx::release_texobj(id);
+  gfx::invalidate_texture_object(id);
   return true;
 }
 
 bool release_tlut(Reader& r) {
   uint32_t id;
   if (!r.u32(id)) return false;
-  gfx::release_tlut(id);
+  gfx::invalidate_tlut(id);
   return true;
 }
 
 bool release_texture_key(Reader& r) {
   uint64_t key;
   if (!r.u64(key)) return false;
-  gfx::release_texture_key(key);
+  gfx::invalidate_copy_address(key);
   return true;
 }
 

@@ -3,7 +3,8 @@
 #include <fmt/format.h>
 
 #include "gfx/renderer.h"
-#include "texture/texture.h"
+#include "gfx/texture/texture_bindings.h"
+#include "gfx/texture/texture_lifetime.h"
 #include "vx/fifo/command_processor.h"
 #include "vx/fifo/draw.h"
 #include "vx/fifo/draw_state.h"
@@ -66,7 +67,7 @@ bool submit_draw(uint32_t kind, uint32_t format, uint32_t count, uint64_t vertex
     PipelineConfig config;
     renderer.populate_pipeline_config(config, kind, format);
     const gfx::BindingLayout binding = renderer.build_binding_layout(config);
-    if (!c.valid || !binding.same_textures(c.binding)) c.texture_revision = 0;
+    if (!c.valid || !binding.same_textures(c.binding)) c.texture_generation = 0;
     c.pipeline = renderer.resolve_vx_pipeline(config, binding);
     c.config = config;
     c.binding = binding;
@@ -77,11 +78,11 @@ bool submit_draw(uint32_t kind, uint32_t format, uint32_t count, uint64_t vertex
     s.dirty = static_cast<uint8_t>((s.dirty & ~kDirtyPipeline) | kDirtyUniforms);
   }
 
-  const uint32_t revision = gfx::texture_revision();
-  if ((s.dirty & kDirtyTextures) || revision != c.texture_revision) {
-    gfx::resolve_bound_textures(c.binding);
-    const uint64_t bind_group = gfx::build_texture_bind_group(c.binding);
-    c.texture_revision = revision;
+  const uint64_t generation = gfx::texture_generation();
+  if ((s.dirty & kDirtyTextures) || generation != c.texture_generation) {
+    gfx::resolve_texture_bindings(c.binding.texture_maps);
+    const uint64_t bind_group = gfx::build_texture_bind_group(c.binding.texture_maps);
+    c.texture_generation = generation;
     s.dirty &= static_cast<uint8_t>(~kDirtyTextures);
     if (bind_group != c.bind_group) s.dirty |= kDirtyUniforms;
     c.bind_group = bind_group;
@@ -120,7 +121,7 @@ bool submit_draw(uint32_t kind, uint32_t format, uint32_t count, uint64_t vertex
 
 void reset_frame_caches() {
   SubmitCache& c = draw_state().cache;
-  c.texture_revision = 0;
+  c.texture_generation = 0;
   c.fog_key_valid = false;
   c.uniform_range = 0;
   c.fog_table_range = 0;

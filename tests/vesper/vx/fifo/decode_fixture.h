@@ -9,7 +9,7 @@
 
 #include "gfx/null/recording_renderer.h"
 #include "gfx/renderer.h"
-#include "texture/texture.h"
+#include "gfx/texture/texture_lifetime.h"
 #include "vesper/log.h"
 #include "vx/copy_exec.h"
 #include "vx/fifo/command_processor.h"
@@ -37,7 +37,7 @@ class DecodeTest : public ::testing::Test {
     reset_state();
     cmd::reset_draw_state();
     clear_copy_cache();
-    gfx::reset_textures();
+    gfx::shutdown_texture_state();
     gfx::set_renderer(&renderer_);
     renderer_.set_target_size(640, 480);
     renderer_.begin_frame();

@@ -382,9 +382,9 @@ TEST_F(RegisterRulesTest, TextureObjectAppliesOnlyOnChangeOrAfterImageWrite) {
 TEST_F(RegisterRulesTest, PaletteObjectInvalidatesSamplersOnNewIdentity) {
   StreamBuilder load;
   load.escape(VX_VESPER_LOAD_TLUT).u8(4).u64(0x9000).u32(1).u16(16).u32(3).u32(1);
-  const uint32_t before = gfx::texture_revision();
+  const uint64_t before = gfx::texture_generation();
   EXPECT_EQ(dirty_after(load), kDirtyTextures);
-  EXPECT_NE(gfx::texture_revision(), before);
+  EXPECT_NE(gfx::texture_generation(), before);
   EXPECT_EQ(dirty_after(load), 0);
   StreamBuilder release;
   release.escape(VX_VESPER_RELEASE_TLUT).u32(3);

@@ -1,0 +1,124 @@
+// Draw-time texture bindings: which maps are resolved, copies at the image
+// address, the address floor, TLUT slots, the fast path and its sampler
+// words.
+#include "gfx/texture/texture_bindings.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "gfx/texture/texture_formats.h"
+#include "gfx/texture/texture_handles.h"
+#include "texture_fixture.h"
+
+namespace vesper::gfx::test {
+namespace {
+
+class TextureBindingsTest : public TextureCacheTest {
+ protected:
+  void load(uint32_t map, const TexObj& obj) { vx::state().tex_maps[map] = obj; }
+  std::vector<uint8_t> image_ = std::vector<uint8_t>(texture_data_size(kVxRGBA8, 8, 8, 1), 7);
+};
+
+std::vector<uint64_t> g_queried;
+bool record_queries(uint64_t address, uint64_t) {
+  g_queried.push_back(address);
+  return false;
+}
+
+TEST_F(TextureBindingsTest, OnlyTheMaskedMapsAreResolved) {
+  load(0, object(1, 1, image_, 8, 8, kVxRGBA8));
+  load(3, object(2, 1, image_, 8, 8, kVxRGBA8));
+  resolve_texture_bindings(1u << 3);
+  EXPECT_TRUE(texture_binding(3).texture);
+  EXPECT_EQ(texture_binding(3).object.format, uint32_t{kVxRGBA8});
+  EXPECT_EQ(texture_binding(3).generation, texture_generation());
+  EXPECT_FALSE(texture_binding(0).texture);
+  EXPECT_EQ(texture_binding(0).generation, 0u);
+  EXPECT_EQ(texture_binding(0).object.image0, 0xFFFFFFFFu) << "still the empty slot";
+}
+
+TEST_F(TextureBindingsTest, ImagesBelow0x10000ResolveOnlyThroughACopy) {
+  vx::cmd::set_host_memory_guard(record_queries);
+  g_queried.clear();
+  TexObj obj = object(0, 1, image_, 8, 8, kVxI8);
+  obj.image_address = 0xFFFF;
+  load(0, obj);
+  resolve_texture_bindings(1);
+  EXPECT_FALSE(texture_binding(0).texture);
+  EXPECT_TRUE(g_queried.empty()) << "0xFFFF is never read";
+  obj.image_address = 0x10000;
+  load(0, obj);
+  resolve_texture_bindings(1);
+  EXPECT_EQ(g_queried, (std::vector<uint64_t>{0x10000})) << "0x10000 is looked at";
+
+  // A copy at the address wins, whatever format the object names.
+  const TextureRef copy = new_efb_texture_2d(8, 8, kVxRGBA8, "Resolved Texture");
+  record_copy_texture(0xFFFF, copy, 1);
+  obj.image_address = 0xFFFF;
+  load(0, obj);
+  resolve_texture_bindings(1);
+  EXPECT_EQ(texture_binding(0).texture, copy);
+  EXPECT_EQ(texture_binding(0).object.format, uint32_t{kVxRGBA8});
+  copy->vx_format = kNoVxFormat;
+  resolve_texture_bindings(1);
+  EXPECT_EQ(texture_binding(0).object.format, uint32_t{kVxRGBA8PC}) << "70 without a VX format";
+  EXPECT_EQ(binding_texture_format(nullptr), uint32_t{kVxRGBA8});
+}
+
+TEST_F(TextureBindingsTest, ColourIndexedMapsNeedALoadedTlutSlot) {
+  std::vector<uint8_t> indices(texture_data_size(kVxC8, 8, 4, 1));
+  std::iota(indices.begin(), indices.end(), 0);
+  const std::vector<uint8_t> table(2 * 256, 0x7F);
+  TexObj obj = object(5, 1, indices, 8, 4, kVxC8);
+  const struct {
+    uint32_t slot;
+    bool loaded;
+    bool bound;
+  } rows[] = {{20, true, false}, {2, false, false}, {2, true, true}};
+  for (const auto& row : rows) {
+    shutdown_texture_state();
+    if (row.loaded) vx::state().tluts[2] = tlut(8, 1, table, kVxTlutRGB565);
+    obj.tlut_name = row.slot;
+    load(1, obj);
+    resolve_texture_bindings(1u << 1);
+    EXPECT_EQ(texture_binding(1).texture != nullptr, row.bound) << row.slot << " " << row.loaded;
+  }
+  EXPECT_EQ(texture_binding(1).object.format, uint32_t{kVxRGBA8PC});
+}
+
+TEST_F(TextureBindingsTest, AnUnchangedObjectKeepsItsTextureAndTakesNewSamplerWords) {
+  TexObj obj = object(9, 1, image_, 8, 8, kVxRGBA8);
+  obj.mode0 = 0x10;
+  load(0, obj);
+  resolve_texture_bindings(1);
+  const TextureRef first = texture_binding(0).texture;
+  const TextureCacheStats before = texture_cache_stats();
+  obj.mode0 = 0x1 | 0x4;  // repeat on both axes now
+  load(0, obj);
+  resolve_texture_bindings(1);
+  EXPECT_EQ(texture_binding(0).texture, first);
+  EXPECT_EQ(texture_binding(0).object.mode0, 0x5u);
+  EXPECT_EQ(texture_cache_stats().hashed_bytes, before.hashed_bytes) << "fast path";
+
+  // Id 0 is resolved anew every time.
+  load(0, object(0, 1, image_, 8, 8, kVxRGBA8));
+  resolve_texture_bindings(1);
+  resolve_texture_bindings(1);
+  EXPECT_EQ(texture_cache_stats().hashed_bytes, before.hashed_bytes + 2 * image_.size());
+}
+
+TEST_F(TextureBindingsTest, BindGroupKeysFollowTexturesAndSamplerWords) {
+  load(0, object(1, 1, image_, 8, 8, kVxRGBA8));
+  resolve_texture_bindings(1);
+  const uint64_t first = build_texture_bind_group(1);
+  EXPECT_EQ(build_texture_bind_group(1), first);
+  TexObj changed = vx::state().tex_maps[0];
+  changed.mode0 = 0x10;
+  load(0, changed);
+  resolve_texture_bindings(1);
+  EXPECT_NE(build_texture_bind_group(1), first);
+}
+
+}  // namespace
+}  // namespace vesper::gfx::test
