@@ -30,8 +30,9 @@ void read_options(int argc, char** argv);
 
 // Builds the configuration from the environment alone when `read_options`
 // has not run yet; every query below calls it first. A configuration built
-// this way is kept: a later `read_options` does not read its command line
-// (and says so once on standard error).
+// this way is kept: a later `read_options` does not read its command line,
+// and ends the process with status 2 when that command line holds harness
+// options it would otherwise drop.
 void ensure_config();
 
 // Announces the frame-order probe when it is enabled (late-sampling margin
