@@ -280,6 +280,9 @@ void apply_config(const Config& config) {
   check_openable(c.checksum_path, "ab", "cannot create output log");
   check_openable(c.verify_path, "rb", "cannot open checksum verify log");
   warn_replay_overrides();
+  // Logs written later carry the build hash: hash the executable now, at
+  // start-up, rather than on the game thread when the session starts.
+  if (s.harness_on) build_hash();
 
   char seed_text[32];
   if (s.replay.loaded) {
