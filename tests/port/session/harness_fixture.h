@@ -83,6 +83,8 @@ class FakeSession : public qstl::session::GameThread {
   bool ended() override { return has_ended; }
   bool exists() override { return true; }
   bool from_command_line() override { return command_line; }
+  bool online_configured() override { return configured; }
+  void set_tick_limit(std::uint32_t ticks) override { tick_limit = ticks; }
   qstl::session::MatchConfig match_config() override { return config; }
   int local_seat() override { return seat; }
   std::string code_text() override { return code; }
@@ -116,6 +118,8 @@ class FakeSession : public qstl::session::GameThread {
   bool started = true;
   bool has_ended = false;
   bool command_line = false;
+  bool configured = false;
+  std::uint32_t tick_limit = 0;
   bool halt = false;
   qstl::session::MatchConfig config;
   int seat = 0;

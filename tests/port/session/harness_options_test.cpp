@@ -14,6 +14,7 @@
 #include "session/run_state.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "vesper/input/pad_types.h"
 
 namespace {
 
@@ -267,6 +268,25 @@ TEST_F(HarnessOptions, ActiveAndOnFlags) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // not active when the options were published
   EXPECT_TRUE(s.harness_active);  // a slew test alone makes the run active
   EXPECT_EQ(s.net_test.slew_ns, -5000);
+}
+
+TEST_F(HarnessOptions, OnlineConfigurationMakesTheRunActiveAndTakesTheTickLimit) {
+  FakeSession online;
+  online.started = false;
+  online.configured = true;
+  qstl::session::install(&online);
+  Args args{"--exit-after-ticks=600"};
+  testing::internal::CaptureStderr();
+  qstl::harness::read_options(args.argc(), args.argv());
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(qstl::harness::run_state().harness_active);
+  EXPECT_FALSE(qstl::harness::run_state().harness_on);
+  EXPECT_EQ(online.tick_limit, 600u);
+  // Until the match starts the run is not on: the pads pass unchanged.
+  PadStatus pads[4] = {};
+  pads[0].button = 0x100;
+  qstl::harness::tick_input_hook(pads);
+  EXPECT_EQ(pads[0].button, 0x100);
 }
 
 TEST_F(HarnessOptions, LazyConfigurationRefusesALaterCommandLine) {
