@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 #include "skellan/fs/fs.h"
 
@@ -51,21 +50,30 @@ Sint64 SDLCALL fd_seek(void* userdata, Sint64 offset, SDL_IOWhence whence) {
   return static_cast<Sint64>(at);
 }
 
+// Fills the buffer as fread does: a short count means the end of the file
+// or an error (a single read may return less, for example past 2 GiB).
 size_t SDLCALL fd_read(void* userdata, void* ptr, size_t size, SDL_IOStatus* status) {
   const int fd = static_cast<int>(reinterpret_cast<intptr_t>(userdata));
-  const size_t limit = static_cast<size_t>(std::numeric_limits<ssize_t>::max());
-  for (;;) {
-    const ssize_t got = ::read(fd, ptr, size < limit ? size : limit);
-    if (got > 0) return static_cast<size_t>(got);
+  constexpr size_t kPiece = size_t{1} << 30;
+  auto* out = static_cast<char*>(ptr);
+  size_t done = 0;
+  while (done < size) {
+    const size_t want = size - done < kPiece ? size - done : kPiece;
+    const ssize_t got = ::read(fd, out + done, want);
+    if (got > 0) {
+      done += static_cast<size_t>(got);
+      continue;
+    }
     if (got == 0) {
       *status = SDL_IO_STATUS_EOF;
-      return 0;
+      break;
     }
     if (errno == EINTR) continue;
     SDL_SetError("Couldn't read the file: %s", std::strerror(errno));
     *status = SDL_IO_STATUS_ERROR;
-    return 0;
+    break;
   }
+  return done;
 }
 
 size_t SDLCALL fd_write(void* userdata, const void* ptr, size_t size, SDL_IOStatus* status) {
