@@ -65,7 +65,7 @@ class CisoReader final : public PieceReader {
     }
     return piece;
   }
-  void decode(const Piece&, std::vector<uint8_t>&) override { fail_format("CISO: no block to decode"); }
+  void decode(const Piece&, std::span<uint8_t>, DecodeScratch&) override { fail_format("CISO: no block to decode"); }
 
  private:
   static constexpr uint32_t kNotStored = 0xFFFFFFFF;

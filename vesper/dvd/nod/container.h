@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "dvd/nod/decompress.h"
 #include "dvd/nod/image_stream.h"
 
 namespace vesper::dvd::nod {
@@ -33,11 +33,20 @@ class ContainerReader {
   std::unique_ptr<ImageStream> stream_;
 };
 
-// A reader whose image is made of pieces: blocks decoded whole and kept in
-// a small cache, zero-filled spans, or spans read straight from the file.
+// Per-thread decoding state, kept from block to block: the decompressors'
+// contexts and the buffers for stored and packed bytes.
+struct DecodeScratch {
+  Decoder decoder;
+  std::vector<uint8_t> stored, packed;
+};
+
+// A reader whose image is made of pieces: blocks decoded whole, zero-filled
+// spans, or spans read straight from the file. Decoded blocks are kept for
+// re-reads; once reads run sequentially, the blocks after the one being read
+// are decoded ahead on a few worker threads, within a fixed memory budget.
 class PieceReader : public ContainerReader {
  public:
-  using ContainerReader::ContainerReader;
+  explicit PieceReader(std::unique_ptr<ImageStream> stream);
   ~PieceReader() override;
   void read(uint64_t offset, std::span<uint8_t> out) final;
 
@@ -50,19 +59,29 @@ class PieceReader : public ContainerReader {
     uint64_t key = 0;     // block number for Kind::block
     uint64_t file_offset = 0;  // for Kind::direct: where start lies in the file
   };
-  // The piece holding logical offset (< size()).
+  // The piece holding logical offset (< size()). Called on the reading
+  // thread only.
   virtual Piece locate(uint64_t offset) = 0;
-  // Decodes the block of a Kind::block piece into exactly piece.length bytes.
-  virtual void decode(const Piece& piece, std::vector<uint8_t>& out) = 0;
+  // Decodes the block of a Kind::block piece into out (exactly
+  // piece.length bytes), writing every byte of it. Runs on the reading
+  // thread and on the read-ahead workers at once, each with its own
+  // scratch, so it may only read state that is fixed once the reader is
+  // open, and the file through stream().
+  virtual void decode(const Piece& piece, std::span<uint8_t> out, DecodeScratch& scratch) = 0;
+  // Stops and joins the read-ahead workers. A derived class calls it first
+  // in its destructor, before the state that decode() reads goes away.
+  void stop_read_ahead();
 
  private:
-  struct Cached {
-    uint64_t key;
-    std::vector<uint8_t> bytes;
-  };
-  const std::vector<uint8_t>& block(const Piece& piece);
-  std::list<Cached> cache_;  // most recent first
-  uint64_t cached_bytes_ = 0;
+  struct Block;
+  class Blocks;
+  void serve(const Piece& piece, uint64_t skip, std::span<uint8_t> out);
+  void read_ahead(const Piece& after);
+
+  std::unique_ptr<Blocks> blocks_;
+  DecodeScratch scratch_;  // the reading thread's
+  uint64_t last_end_ = ~0ull;  // where the previous read ended
+  int streak_ = 0;             // reads in a row that went on from there
 };
 
 // Picks the format from the stream's first bytes and parses its headers.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <cstring>
 #include <fmt/format.h>
 
@@ -143,8 +144,9 @@ void unlzma(bool lzma2, std::span<const uint8_t> properties, std::span<const uin
   check_full(made, out.size(), context, lzma2 ? "LZMA2" : "LZMA");
 }
 
-void unzstd(std::span<const uint8_t> in, std::span<uint8_t> out, const std::string& context) {
-  const size_t made = ZSTD_decompress(out.data(), out.size(), in.data(), in.size());
+void unzstd(ZSTD_DCtx* zstd, std::span<const uint8_t> in, std::span<uint8_t> out, const std::string& context) {
+  const size_t made = zstd != nullptr ? ZSTD_decompressDCtx(zstd, out.data(), out.size(), in.data(), in.size())
+                                      : ZSTD_decompress(out.data(), out.size(), in.data(), in.size());
   if (ZSTD_isError(made) && ZSTD_getErrorCode(made) == ZSTD_error_checksum_wrong) {
     fail_checksum(context + ": zstd frame checksum mismatch");
   }
@@ -166,8 +168,10 @@ const char* method_name(Method method) {
   return "unknown";
 }
 
-void decompress(Method method, std::span<const uint8_t> properties, std::span<const uint8_t> in,
-                std::span<uint8_t> out, const std::string& context) {
+namespace {
+
+void decode(ZSTD_DCtx* zstd, Method method, std::span<const uint8_t> properties, std::span<const uint8_t> in,
+            std::span<uint8_t> out, const std::string& context) {
   if (out.empty()) return;  // an empty table
   switch (method) {
     case Method::none: return copy_stored(in, out, context);
@@ -175,9 +179,29 @@ void decompress(Method method, std::span<const uint8_t> properties, std::span<co
     case Method::bzip2: return bunzip(in, out, context);
     case Method::lzma: return unlzma(false, properties, in, out, context);
     case Method::lzma2: return unlzma(true, properties, in, out, context);
-    case Method::zstd: return unzstd(in, out, context);
+    case Method::zstd: return unzstd(zstd, in, out, context);
   }
   fail(NOD_RESULT_UNSUPPORTED, context + ": unknown compression method");
+}
+
+}  // namespace
+
+void decompress(Method method, std::span<const uint8_t> properties, std::span<const uint8_t> in,
+                std::span<uint8_t> out, const std::string& context) {
+  decode(nullptr, method, properties, in, out, context);
+}
+
+Decoder::Decoder() : zstd_(ZSTD_createDCtx()) {
+  if (zstd_ == nullptr) throw std::bad_alloc();
+}
+
+Decoder::~Decoder() {
+  ZSTD_freeDCtx(zstd_);
+}
+
+void Decoder::decompress(Method method, std::span<const uint8_t> properties, std::span<const uint8_t> in,
+                         std::span<uint8_t> out, const std::string& context) {
+  decode(zstd_, method, properties, in, out, context);
 }
 
 void unpack_rvz(std::span<const uint8_t> in, uint64_t start, std::span<uint8_t> out, const std::string& context) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+struct ZSTD_DCtx_s;
+
 namespace vesper::dvd::nod {
 
 // The WIA/RVZ method numbers.
@@ -17,6 +19,22 @@ enum class Method : uint32_t { none = 0, purge = 1, bzip2 = 2, lzma = 3, lzma2 =
 // with context, when the data does not decode or decodes short.
 void decompress(Method method, std::span<const uint8_t> properties, std::span<const uint8_t> in,
                 std::span<uint8_t> out, const std::string& context);
+
+// decompress() with state kept from call to call (a zstd context), for a
+// thread that decodes group after group. One per thread.
+class Decoder {
+ public:
+  Decoder();
+  ~Decoder();
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  void decompress(Method method, std::span<const uint8_t> properties, std::span<const uint8_t> in,
+                  std::span<uint8_t> out, const std::string& context);
+
+ private:
+  ZSTD_DCtx_s* zstd_ = nullptr;
+};
 
 // Inflates a zlib stream (with its header) until its end or until out is
 // full; returns the bytes produced. Throws code 2 on corrupt data.

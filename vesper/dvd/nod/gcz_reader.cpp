@@ -19,6 +19,8 @@ constexpr uint64_t kStoredBit = 1ull << 63;
 
 class GczReader final : public PieceReader {
  public:
+  ~GczReader() override { stop_read_ahead(); }
+
   explicit GczReader(std::unique_ptr<ImageStream> s) : PieceReader(std::move(s)) {
     const uint64_t file_size = stream().size();
     if (file_size < kHeaderSize) fail_format("GCZ: header is truncated");
@@ -65,7 +67,7 @@ class GczReader final : public PieceReader {
     return piece;
   }
 
-  void decode(const Piece& piece, std::vector<uint8_t>& out) override {
+  void decode(const Piece& piece, std::span<uint8_t> out, DecodeScratch& scratch) override {
     const uint64_t i = piece.key;
     const uint64_t offset = pointers_[i] & ~kStoredBit;
     const uint64_t end = i + 1 < pointers_.size() ? pointers_[i + 1] & ~kStoredBit : compressed_size_;
@@ -76,9 +78,9 @@ class GczReader final : public PieceReader {
     if (end - offset > block_size_ * 2ull + 0x1000) {
       fail_format(fmt::format("{}: stored size 0x{:X} is out of range", context, end - offset));
     }
-    std::vector<uint8_t> data(end - offset);
+    std::vector<uint8_t>& data = scratch.stored;
+    data.resize(end - offset);
     stream().read_exact(data_start_ + offset, data.data(), data.size());
-    out.resize(piece.length);
     if (stored) {
       if (data.size() < piece.length) {
         fail_format(fmt::format("{}: stored block holds {} of {} bytes", context, data.size(), piece.length));
@@ -87,13 +89,19 @@ class GczReader final : public PieceReader {
       check(i, data, out, context);
       return;
     }
-    std::vector<uint8_t> block(block_size_);
+    // A whole block inflates straight into place; a short last block,
+    // which may inflate to a whole one, goes through scratch.
+    std::span<uint8_t> block = out;
+    if (piece.length != block_size_) {
+      scratch.packed.resize(block_size_);
+      block = scratch.packed;
+    }
     const size_t made = inflate_zlib(data, block, context);
     if (made < piece.length) {
       fail_format(fmt::format("{}: inflates to {} of {} bytes", context, made, piece.length));
     }
-    std::copy_n(block.begin(), piece.length, out.begin());
-    check(i, data, std::span<const uint8_t>(block.data(), made), context);
+    if (block.data() != out.data()) std::copy_n(block.begin(), piece.length, out.begin());
+    check(i, data, block.first(made), context);
   }
 
  private:

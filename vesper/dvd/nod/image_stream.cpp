@@ -23,6 +23,7 @@ void ImageStream::query_size() {
 
 void ImageStream::read_exact(uint64_t offset, void* out, size_t len) {
   auto* bytes = static_cast<uint8_t*>(out);
+  std::lock_guard lock(mutex_);
   size_t done = 0;
   while (done < len) {
     const uint64_t want = len - done;

@@ -4,13 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "vesper/dvd/nod.h"
 
 namespace vesper::dvd::nod {
 
-// Owns one NodDiscStream: closes it when destroyed. Not thread-safe; the
-// disc core's mutex guards it.
+// Owns one NodDiscStream: closes it when destroyed. read_exact may be
+// called from any thread: the caller's callbacks see one call at a time.
 class ImageStream {
  public:
   explicit ImageStream(const NodDiscStream& stream) : stream_(stream) {}
@@ -28,6 +29,7 @@ class ImageStream {
   void read_exact(uint64_t offset, void* out, size_t len);
 
  private:
+  std::mutex mutex_;  // guards the callbacks
   NodDiscStream stream_;
   uint64_t size_ = 0;
 };

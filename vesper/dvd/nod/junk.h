@@ -23,8 +23,7 @@ class JunkGenerator {
   void refresh();
 
   uint32_t words_[kWords];
-  uint8_t bytes_[kBufferBytes];  // words_ as output bytes
-  size_t cursor_ = 0;
+  size_t cursor_ = 0;  // output byte position in the current refresh
 };
 
 // Writes the junk of a run that begins at logical disc offset `offset`: the

@@ -46,6 +46,8 @@ struct Span {
 
 class WiaReader final : public PieceReader {
  public:
+  ~WiaReader() override { stop_read_ahead(); }
+
   WiaReader(std::unique_ptr<ImageStream> s, bool rvz)
       : PieceReader(std::move(s)), rvz_(rvz), name_(rvz ? "RVZ" : "WIA") {
     const uint64_t file_size = stream().size();
@@ -122,13 +124,14 @@ class WiaReader final : public PieceReader {
     return piece;
   }
 
-  void decode(const Piece& piece, std::vector<uint8_t>& out) override {
-    out.assign(piece.length, 0);  // groups stored as size 0 stay zero
+  void decode(const Piece& piece, std::span<uint8_t> out, DecodeScratch& scratch) override {
     if (piece.key != kDheadKey) {
       const Region* region = region_at(piece.start);
       if (region == nullptr) fail_format(name_ + ": group lost its region");
       const uint64_t index = region->first_group + (piece.start - region->start) / chunk_;
-      decode_group(index, groups_[index], piece.start, out);
+      decode_group(index, groups_[index], piece.start, out, scratch);
+    } else {
+      std::memset(out.data(), 0, out.size());
     }
     // Bytes 0-0x7F always come from the disc head.
     if (piece.start == 0) std::memcpy(out.data(), dhead_, std::min<uint64_t>(out.size(), kDheadSize));
@@ -264,8 +267,12 @@ class WiaReader final : public PieceReader {
     return offset < it->end ? &*it : nullptr;
   }
 
-  void decode_group(uint64_t index, const Group& group, uint64_t start, std::vector<uint8_t>& out) {
-    if (group.size == 0) return;  // all zeros
+  void decode_group(uint64_t index, const Group& group, uint64_t start, std::span<uint8_t> out,
+                    DecodeScratch& scratch) {
+    if (group.size == 0) {
+      std::memset(out.data(), 0, out.size());
+      return;
+    }
     const std::string context =
         fmt::format("{} image: group {} (file offset 0x{:X})", name_, index, group.file_offset);
     // Compression never grows a group much; anything larger is damage.
@@ -274,16 +281,24 @@ class WiaReader final : public PieceReader {
     if (group.file_offset > stream().size() || group.size > stream().size() - group.file_offset) {
       fail_format(context + ": data lies past the end of the file");
     }
-    stored_.resize(group.size);
-    stream().read_exact(group.file_offset, stored_.data(), stored_.size());
     const Method method = group.compressed ? method_ : Method::none;
-    if (group.packed == 0) {
-      decompress(method, properties_, stored_, out, context);
+    if (method == Method::none && group.packed == 0) {
+      // Stored as is: straight from the file into place.
+      if (group.size < out.size()) {
+        fail_format(fmt::format("{}: stored data holds {} of {} bytes", context, group.size, out.size()));
+      }
+      stream().read_exact(group.file_offset, out.data(), out.size());
       return;
     }
-    packed_.resize(group.packed);
-    decompress(method, properties_, stored_, packed_, context);
-    unpack_rvz(packed_, start, out, context);
+    scratch.stored.resize(group.size);
+    stream().read_exact(group.file_offset, scratch.stored.data(), scratch.stored.size());
+    if (group.packed == 0) {
+      scratch.decoder.decompress(method, properties_, scratch.stored, out, context);
+      return;
+    }
+    scratch.packed.resize(group.packed);
+    scratch.decoder.decompress(method, properties_, scratch.stored, scratch.packed, context);
+    unpack_rvz(scratch.packed, start, out, context);
   }
 
   bool rvz_;
@@ -295,7 +310,6 @@ class WiaReader final : public PieceReader {
   std::vector<Region> regions_;  // sorted by start, disjoint
   std::vector<Group> groups_;
   std::vector<Span> partitions_;
-  std::vector<uint8_t> stored_, packed_;  // scratch, reused from group to group
 };
 
 }  // namespace

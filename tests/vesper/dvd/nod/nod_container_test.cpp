@@ -2,6 +2,7 @@
 // one synthetic disc and read back: the same bytes, size, header, walk and
 // file contents as the raw image, including reads across block, group and
 // chunk edges.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -261,6 +262,44 @@ TEST(NodContainerThreads, ConcurrentHandlesEachReadTheirOwnBytes) {
   });
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(mismatches, std::vector<int>(mismatches.size(), 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Sequential reads decode the next groups ahead on worker threads: a
+// damaged group ahead must fail only the read that reaches it, with that
+// group's error, and reads past it must go on as before.
+TEST(NodReadAhead, ADamagedGroupFailsOnlyTheReadThatReachesIt) {
+  constexpr uint64_t kChunk = 0x8000;
+  test_support::WiaLayout layout;
+  MemoryImage image;
+  image.bytes = test_support::write_wia(disc().image, wia(WiaCompression::zstd, true, kChunk, true), &layout);
+  size_t damaged = 0;
+  for (size_t i = 20; i < layout.groups.size() && damaged == 0; ++i) {
+    if (layout.groups[i].compressed && layout.groups[i].stored_size > 16) damaged = i;
+  }
+  ASSERT_NE(damaged, 0u);
+  const auto& group = layout.groups[damaged];
+  for (uint64_t i = 0; i < group.stored_size; ++i) image.bytes[group.file_offset + i] ^= 0x5A;
+  Handle disc_handle;
+  ASSERT_EQ(nod_test::open_image(image, disc_handle), NOD_RESULT_OK) << nod_error_message();
+
+  const std::vector<uint8_t>& want = disc().image;
+  std::vector<uint8_t> buffer(kChunk);
+  for (uint64_t at = 0; at < damaged * kChunk; at += kChunk) {
+    ASSERT_EQ(nod_read(disc_handle.get(), buffer.data(), buffer.size()), static_cast<int64_t>(kChunk))
+        << "read at 0x" << std::hex << at << ": " << nod_error_message();
+    ASSERT_TRUE(std::equal(buffer.begin(), buffer.end(), want.begin() + static_cast<ptrdiff_t>(at)));
+  }
+  EXPECT_LT(nod_read(disc_handle.get(), buffer.data(), buffer.size()), 0);
+  EXPECT_THAT(nod_error_message(), testing::HasSubstr("RVZ image: group " + std::to_string(damaged) + " "));
+
+  const uint64_t after = (damaged + 1) * kChunk;
+  ASSERT_EQ(nod_seek(disc_handle.get(), static_cast<int64_t>(after), 0), static_cast<int64_t>(after));
+  const std::vector<uint8_t> rest = nod_test::read_to_end(disc_handle.get(), 0x10000);
+  EXPECT_TRUE(rest.size() == want.size() - after && std::equal(rest.begin(), rest.end(), want.begin() + after));
 }
 
 }  // namespace

@@ -10,7 +10,11 @@
  *
  * Threads: handles may be used from several threads; all handles derived
  * from one disc share one reader whose stream and cache are guarded by one
- * mutex, and each handle keeps its own position. */
+ * mutex, and each handle keeps its own position. Once a disc is read
+ * sequentially, its compressed blocks after the one being read are decoded
+ * ahead on a few worker threads of the disc's own (stopped when the disc's
+ * last handle is freed); the stream's callbacks still see one call at a
+ * time. */
 #pragma once
 
 #include <stddef.h>
