@@ -1,12 +1,16 @@
-// Sequential read throughput of a 1 GiB synthetic RVZ image (zstd, packed
-// junk) through the disc-image layer, beside zstd decompression of the same
-// logical data in 2 MiB frames and reads of the same image as a raw ISO.
-// Both image files live in a temporary folder that is removed at the end.
+// Sequential read throughput of a 1 GiB synthetic RVZ image (zstd, 2 MiB
+// groups, the junk in the gaps packed as seeds) through the disc-image
+// layer, beside zstd's own decompression of the same groups (one thread,
+// one context: the frames the image stores, into their packed size), and
+// reads of the same image as a raw ISO. Rates are logical bytes a second,
+// best of three runs. Both image files live in a temporary folder that is
+// removed at the end.
 //   nod_disc_bench [size in MiB]      (default 1024)
 #include <fcntl.h>
 #include <unistd.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr uint64_t kMiB = 1ull << 20;
+constexpr double kMB = 1e6;
+constexpr int kRuns = 3;
 constexpr uint32_t kChunk = 2u << 20;
 
 double seconds_since(Clock::time_point start) {
@@ -51,7 +57,7 @@ struct FileStream {
   static void close(void* user) { ::close(static_cast<FileStream*>(user)->fd); }
 };
 
-// MiB/s of logical bytes read sequentially through the layer in 1 MiB reads.
+// MB/s of logical bytes read sequentially through the layer in 1 MiB reads.
 double layer_throughput(const std::string& path, uint64_t expected_size) {
   FileStream file{open(path.c_str(), O_RDONLY)};
   if (file.fd < 0) {
@@ -83,26 +89,37 @@ double layer_throughput(const std::string& path, uint64_t expected_size) {
                  static_cast<unsigned long long>(expected_size));
     std::exit(1);
   }
-  return static_cast<double>(total) / kMiB / elapsed;
+  return static_cast<double>(total) / kMB / elapsed;
 }
 
-double zstd_throughput(const std::vector<uint8_t>& image) {
-  std::vector<std::vector<uint8_t>> frames;
-  for (uint64_t at = 0; at < image.size(); at += kChunk) {
-    const size_t n = std::min<uint64_t>(kChunk, image.size() - at);
-    std::vector<uint8_t> frame(ZSTD_compressBound(n));
-    frame.resize(ZSTD_compress(frame.data(), frame.size(), image.data() + at, n, 3));
-    frames.push_back(std::move(frame));
-  }
-  std::vector<uint8_t> out(kChunk);
-  uint64_t total = 0;
+// MB/s of logical bytes for decompressing the image's zstd groups as
+// stored: each frame into its group's packed (or plain) size.
+double zstd_throughput(const std::vector<uint8_t>& rvz, const test_support::WiaLayout& layout, uint64_t image_size) {
+  ZSTD_DCtx* context = ZSTD_createDCtx();
+  std::vector<uint8_t> out(2 * kChunk);
   const auto start = Clock::now();
-  for (const std::vector<uint8_t>& frame : frames) {
-    const size_t n = ZSTD_decompress(out.data(), out.size(), frame.data(), frame.size());
-    if (ZSTD_isError(n)) std::exit(1);
-    total += n;
+  for (size_t i = 0; i < layout.groups.size(); ++i) {
+    const test_support::WiaLayout::Group& group = layout.groups[i];
+    if (!group.compressed || group.stored_size == 0) continue;
+    const uint64_t logical = std::min<uint64_t>(kChunk, image_size - i * kChunk);
+    const size_t size = group.packed_size != 0 ? group.packed_size : logical;
+    const size_t n =
+        ZSTD_decompressDCtx(context, out.data(), size, rvz.data() + group.file_offset, group.stored_size);
+    if (ZSTD_isError(n) || n != size) {
+      std::fprintf(stderr, "zstd: group %zu does not decompress\n", i);
+      std::exit(1);
+    }
   }
-  return static_cast<double>(total) / kMiB / seconds_since(start);
+  const double elapsed = seconds_since(start);
+  ZSTD_freeDCtx(context);
+  return static_cast<double>(image_size) / kMB / elapsed;
+}
+
+template <typename Fn>
+double best_of(Fn&& fn) {
+  double best = 0;
+  for (int i = 0; i < kRuns; ++i) best = std::max(best, fn());
+  return best;
 }
 
 }  // namespace
@@ -127,7 +144,8 @@ int main(int argc, char** argv) {
   options.compression = test_support::WiaCompression::zstd;
   options.chunk_size = kChunk;
   options.pack_junk = true;
-  const std::vector<uint8_t> rvz = test_support::write_wia(image, options);
+  test_support::WiaLayout layout;
+  const std::vector<uint8_t> rvz = test_support::write_wia(image, options, &layout);
   const std::string iso_path = (folder / "bench.iso").string();
   const std::string rvz_path = (folder / "bench.rvz").string();
   if (!test_support::write_file(iso_path, image) || !test_support::write_file(rvz_path, rvz)) return 1;
@@ -135,12 +153,13 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(size / kMiB), static_cast<unsigned long long>(rvz.size() / kMiB),
               seconds_since(start));
 
-  const double rvz_rate = layer_throughput(rvz_path, image.size());
-  const double zstd_rate = zstd_throughput(image);
-  const double iso_rate = layer_throughput(iso_path, image.size());
-  std::printf("RVZ through the layer:          %8.0f MiB/s\n", rvz_rate);
-  std::printf("zstd -3 decompression, 2 MiB:   %8.0f MiB/s\n", zstd_rate);
-  std::printf("raw ISO through the layer:      %8.0f MiB/s\n", iso_rate);
+  const double rvz_rate = best_of([&] { return layer_throughput(rvz_path, image.size()); });
+  const double zstd_rate = best_of([&] { return zstd_throughput(rvz, layout, image.size()); });
+  const double iso_rate = best_of([&] { return layer_throughput(iso_path, image.size()); });
+  std::printf("RVZ through the layer:            %8.0f MB/s\n", rvz_rate);
+  std::printf("zstd on the same groups, 1 thread: %7.0f MB/s\n", zstd_rate);
+  std::printf("layer / zstd:                     %8.2f\n", rvz_rate / zstd_rate);
+  std::printf("raw ISO through the layer:        %8.0f MB/s\n", iso_rate);
 
   std::filesystem::remove_all(folder);
   return 0;

@@ -4,6 +4,7 @@
 
 #include "qstl/verify/verification.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <utility>
@@ -14,6 +15,15 @@ namespace {
 void report(const std::string& path, const std::string& message, const char* fallback) {
   std::fprintf(stderr, "qstl: disc verification of '%s': %s\n", path.c_str(),
                message.empty() ? fallback : message.c_str());
+}
+
+// How fast the image was read: on standard output, as information.
+void report_rate(const std::string& path, std::uint64_t bytes, std::chrono::steady_clock::duration elapsed) {
+  const double seconds = std::chrono::duration<double>(elapsed).count();
+  if (bytes == 0 || seconds <= 0) return;
+  std::printf("qstl: disc verification of '%s' read %.1f MB in %.2f s (%.0f MB/s)\n", path.c_str(),
+              static_cast<double>(bytes) / 1e6, seconds, static_cast<double>(bytes) / 1e6 / seconds);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -33,8 +43,11 @@ void Verification::wait() const { done_.wait(false, std::memory_order_acquire); 
 
 void Verification::run(const Reference& reference, const DiscLibrary& library) {
   std::uint32_t state = kVerifyFailed;
+  const auto started = std::chrono::steady_clock::now();
   try {
     const DiscCheck check = verify_file(path_, reference, &progress_, library);
+    report_rate(path_, progress_.bytes_hashed.load(std::memory_order_acquire),
+                std::chrono::steady_clock::now() - started);
     switch (check.code) {
       case kCheckMatch:
         state = kVerifyGood;

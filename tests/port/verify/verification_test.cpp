@@ -161,10 +161,15 @@ TEST(VerificationReal, UnknownImageOfTheSupportedIdIsAMismatch) {
   const std::string path = (dir / "disc.iso").string();
   ASSERT_TRUE(test_support::write_file(path, builder.build()));
   ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
   auto v = disc::start_verification(path);
   v->wait();
+  const std::string rate = ::testing::internal::GetCapturedStdout();
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(v->state(), disc::kVerifyMismatch);
+  // The read rate goes out as information, not as an error.
+  EXPECT_NE(rate.find("qstl: disc verification of '" + path + "' read "), std::string::npos) << rate;
+  EXPECT_NE(rate.find(" MB/s)\n"), std::string::npos) << rate;
   EXPECT_EQ(v->progress().bytes_hashed.load(), v->progress().total.load());
   EXPECT_GT(v->progress().total.load(), 0u);
 }
