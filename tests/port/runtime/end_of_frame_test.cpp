@@ -9,9 +9,13 @@
 
 #include "port/runtime/pacing_fakes.h"
 #include "port/settings/settings_fixture.h"
+#include "qstl/harness.h"
 #include "qstl/os/retrace.h"
 #include "qstl/runtime/frame_stats.h"
 #include "qstl/runtime/pacing.h"
+#include "session/harness_testing.h"
+#include "session/run_state.h"
+#include "vesper/input/pad_types.h"
 #include "vesper/vesper.h"
 
 namespace {
@@ -118,6 +122,31 @@ TEST_F(EndOfFrameTest, BeginNextFrameRetriesEveryFiveMilliseconds) {
   EXPECT_EQ(busy.tries, 3);
   EXPECT_EQ(clock_.now - start, 10 * kMs);
   EXPECT_TRUE(qstl::frame::frame_open());
+}
+
+}  // namespace
+
+namespace {
+
+// A harness run ends at the frame end once its end condition holds, with
+// the run's exit status: a flags-only run after its pad reads, a verify
+// run that found a mismatch with 3.
+TEST_F(EndOfFrameTest, HarnessRunEndsAtTheFrameEndWithItsStatus) {
+  qstl::harness::testing::reset();
+  qstl::harness::Config c;
+  c.exit_after_given = true;
+  c.exit_after = 2;
+  testing::internal::CaptureStderr();
+  qstl::harness::apply_config(c);
+  testing::internal::GetCapturedStderr();
+  PadStatus pads[4] = {};
+  qstl::harness::tick_input_hook(pads);
+  EXPECT_TRUE(frame_at(t0_)) << "one pad read: the run goes on";
+  qstl::harness::tick_input_hook(pads);
+  EXPECT_EXIT(frame_at(t0_ + 20 * kMs), testing::ExitedWithCode(0), "");
+  qstl::harness::run_state().verify_mismatch = true;
+  EXPECT_EXIT(frame_at(t0_ + 20 * kMs), testing::ExitedWithCode(3), "");
+  qstl::harness::testing::reset();
 }
 
 }  // namespace

@@ -117,6 +117,11 @@ TEST_F(HarnessSession, FloorReseedDependsOnlyOnTheSeedAndTheStartNumber) {
   EXPECT_EQ(qstl::rng::get_sim_state(), 0x32f5f636u);
 }
 
+TEST(ChecksumLine, LightLineValueIsTheCrcOfTickAndState) {
+  EXPECT_EQ(qstl::harness::crc32_words(30, 0), 0x0c13fc70u);
+  EXPECT_EQ(qstl::harness::crc32_words(30, 0x12345678u), 0x823aa4beu);
+}
+
 TEST_F(HarnessSession, RecordRunPatchesTheTickCountAtByte12) {
   Config c;
   c.record_path = path("r.qsnl");
