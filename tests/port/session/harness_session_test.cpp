@@ -223,8 +223,16 @@ TEST_F(HarnessExit, AChecksumLogVerifiesItsOwnRunAndNotAnotherSeed) {
   EXPECT_NE(log.find("\nE 35 "), std::string::npos);
   EXPECT_NE(log.find(" lines=3\n"), std::string::npos) << log;
 
-  for (const std::uint32_t seed : {5u, 6u}) {
+  // The same seed verifies, also with the presentation and other streams
+  // perturbed and drawn from; another seed parts at the first line.
+  struct Pass {
+    std::uint32_t seed;
+    bool perturbed;
+  };
+  for (const Pass pass : {Pass{5, false}, Pass{5, true}, Pass{6, false}}) {
+    const std::uint32_t seed = pass.seed;
     clean();
+    if (pass.perturbed) qstl::rng::set_perturbation(1, 2);
     Config v;
     v.verify_path = path("a.log");
     v.checksum_interval = 10;
@@ -239,6 +247,11 @@ TEST_F(HarnessExit, AChecksumLogVerifiesItsOwnRunAndNotAnotherSeed) {
           for (std::uint32_t t = 0; !qstl::harness::run_should_end(); ++t) {
             harness_test::pad_read(t, p);
             qstl::rng::rand();
+            if (pass.perturbed) {
+              qstl::rng::pres_scope_enter();
+              qstl::rng::rand();
+              qstl::rng::pres_scope_leave();
+            }
           }
           qstl::harness::finish_run();
           qstl::harness::exit_now(qstl::harness::exit_code());
