@@ -56,13 +56,15 @@ void verify_line(const std::string& line) {
     if (n == 0) continue;
     if (line == buffer) return;
     s.verify_mismatch = true;
-    std::fprintf(stderr, "qstl: net: CHECKSUM MISMATCH at tick %u\nqstl: net:   got:  %s\nqstl: net:   want: %s\n",
+    std::fprintf(stderr,
+                 "qstl: net: CHECKSUM MISMATCH at tick %u\nqstl: net:   got:  %s\nqstl: net:   want: %s\n",
                  s.tick, line.c_str(), printable(buffer).c_str());
     std::fflush(stderr);
     return;
   }
   s.verify_mismatch = true;
-  std::fprintf(stderr, "qstl: net: CHECKSUM MISMATCH at tick %u\nqstl: net:   got:  %s\nqstl: net:   want: %s\n",
+  std::fprintf(stderr,
+               "qstl: net: CHECKSUM MISMATCH at tick %u\nqstl: net:   got:  %s\nqstl: net:   want: %s\n",
                s.tick, line.c_str(), "(verify log ended)");
   std::fflush(stderr);
 }
@@ -84,7 +86,9 @@ void write_checksum_header(std::FILE* file) {
   bool ok = std::fprintf(file, "# qstl-cksum v2 seed=%u interval=%u\n# build=%016llx\n", s.session_seed,
                          s.config.checksum_interval, static_cast<unsigned long long>(build_hash())) > 0;
   if (!s.mods_off) {
-    ok = std::fprintf(file, "# mods=%s %s\n", hex_digest(s.mods_digest).c_str(), printable(s.mods_text).c_str()) > 0 && ok;
+    ok = std::fprintf(file, "# mods=%s %s\n", hex_digest(s.mods_digest).c_str(),
+                      printable(s.mods_text).c_str()) > 0 &&
+         ok;
   }
   if (captains() >= 3) ok = std::fprintf(file, "# players=%d\n", captains()) > 0 && ok;
   ok = std::fflush(file) == 0 && ok;
@@ -94,8 +98,8 @@ void write_checksum_header(std::FILE* file) {
 void write_log_line(const std::string& line) {
   RunState& s = run_state();
   if (s.checksum_file != nullptr) {
-    const bool ok = std::fputs(line.c_str(), s.checksum_file) >= 0 && std::fputc('\n', s.checksum_file) != EOF &&
-                    std::fflush(s.checksum_file) == 0;
+    const bool ok = std::fputs(line.c_str(), s.checksum_file) >= 0 &&
+                    std::fputc('\n', s.checksum_file) != EOF && std::fflush(s.checksum_file) == 0;
     check_write(ok, "checksum");
   }
   verify_line(line);

@@ -32,8 +32,20 @@ const char* env_value(const char* name) {
 }
 
 enum class Opt {
-  kRecord, kReplay, kChecksumLog, kChecksumVerify, kSeed, kVsStage, kHeadless, kExitAfter,
-  kLatencyProbe, kTickOrder, kSimK, kVsPlayers, kViewCaptain, kChStage,
+  kRecord,
+  kReplay,
+  kChecksumLog,
+  kChecksumVerify,
+  kSeed,
+  kVsStage,
+  kHeadless,
+  kExitAfter,
+  kLatencyProbe,
+  kTickOrder,
+  kSimK,
+  kVsPlayers,
+  kViewCaptain,
+  kChStage,
 };
 
 struct OptionName {
@@ -68,10 +80,18 @@ const OptionName* find_option(const std::string& name) {
 
 void apply_option(Config& c, Opt opt, const char* value) {
   switch (opt) {
-    case Opt::kRecord: c.record_path = value; return;
-    case Opt::kReplay: c.replay_path = value; return;
-    case Opt::kChecksumLog: c.checksum_path = value; return;
-    case Opt::kChecksumVerify: c.verify_path = value; return;
+    case Opt::kRecord:
+      c.record_path = value;
+      return;
+    case Opt::kReplay:
+      c.replay_path = value;
+      return;
+    case Opt::kChecksumLog:
+      c.checksum_path = value;
+      return;
+    case Opt::kChecksumVerify:
+      c.verify_path = value;
+      return;
     case Opt::kSeed:
       if (const auto seed = parse_u32(value)) {
         c.seed_given = true;
@@ -87,8 +107,12 @@ void apply_option(Config& c, Opt opt, const char* value) {
         net_log("bad --vs-stage '%s' (0 to %u); ignored", value, kMaxVsStage);
       }
       return;
-    case Opt::kHeadless: c.headless = value == nullptr || std::strcmp(value, "0") != 0; return;
-    case Opt::kLatencyProbe: c.latency_probe = value == nullptr || std::strcmp(value, "0") != 0; return;
+    case Opt::kHeadless:
+      c.headless = value == nullptr || std::strcmp(value, "0") != 0;
+      return;
+    case Opt::kLatencyProbe:
+      c.latency_probe = value == nullptr || std::strcmp(value, "0") != 0;
+      return;
     case Opt::kExitAfter:
       if (const auto ticks = parse_u32(value)) {
         c.exit_after_given = true;
@@ -111,7 +135,9 @@ void apply_option(Config& c, Opt opt, const char* value) {
         net_log("bad --sim-k '%s' (1.0 to 3.6); ignored", value);
       }
       return;
-    case Opt::kVsPlayers: c.vs_players = parse_players(value, "--vs-players"); return;
+    case Opt::kVsPlayers:
+      c.vs_players = parse_players(value, "--vs-players");
+      return;
     case Opt::kViewCaptain:
       if (const int captain = parse_view_captain(value, "--view-captain"); captain >= 0) {
         c.view_captain = captain;
@@ -257,8 +283,7 @@ void apply_config(const Config& config) {
   const Config& c = s.config;
   s.harness_on = !c.record_path.empty() || !c.replay_path.empty() || !c.checksum_path.empty() ||
                  !c.verify_path.empty() || c.vs_stage >= 0 || c.ch_stage >= 0;
-  s.harness_active =
-      s.harness_on || c.seed_given || c.headless || c.latency_probe || c.exit_after_given;
+  s.harness_active = s.harness_on || c.seed_given || c.headless || c.latency_probe || c.exit_after_given;
   if (!s.harness_active) return;
 
   constexpr const char* kClash = "an output log is on the path of another log";
@@ -297,8 +322,8 @@ void apply_config(const Config& config) {
   if (ch_stage() >= 0) suffix += ", ch-stage=" + std::to_string(ch_stage());
   net_log("%s (record=%s, replay=%s, checksum=%s, verify=%s, vs-stage=%d, seed=%s, headless=%d%s)",
           s.harness_on ? "harness on" : "harness off, flags only", path_or_dash(c.record_path),
-          path_or_dash(c.replay_path), path_or_dash(c.checksum_path), path_or_dash(c.verify_path),
-          vs_stage(), seed_text, c.headless ? 1 : 0, suffix.c_str());
+          path_or_dash(c.replay_path), path_or_dash(c.checksum_path), path_or_dash(c.verify_path), vs_stage(),
+          seed_text, c.headless ? 1 : 0, suffix.c_str());
 }
 
 void ensure_config() {
@@ -320,8 +345,9 @@ void read_options(int argc, char** argv) {
     // turn a record or verify run into a plain one that still reports
     // success, so refuse to go on.
     if (s.built_lazily && has_harness_option(argc, argv)) {
-      qstl::net::fail("harness options on the command line cannot apply: the harness "
-                      "configuration was built from the environment before they were read");
+      qstl::net::fail(
+          "harness options on the command line cannot apply: the harness "
+          "configuration was built from the environment before they were read");
     }
     return;
   }

@@ -62,8 +62,7 @@ void check_write(bool ok, const char* log_name) {
   s.write_error = true;
   const bool record = log_name[0] == 'r';
   const std::string& path = record ? s.record_file_path : s.config.checksum_path;
-  net_log("write error on the %s log (%s); the run will exit %d", log_name, path.c_str(),
-          kWriteErrorStatus);
+  net_log("write error on the %s log (%s); the run will exit %d", log_name, path.c_str(), kWriteErrorStatus);
 }
 
 void start_session() {
@@ -165,8 +164,7 @@ bool run_should_end() {
     return qstl::session::ended() || s.left_by_test || limit_reached();
   }
   if (s.harness_on) {
-    return limit_reached() ||
-           (s.session_running && s.replay.loaded && s.tick >= s.replay.h.tick_count);
+    return limit_reached() || (s.session_running && s.replay.loaded && s.tick >= s.replay.h.tick_count);
   }
   return s.config.exit_after_given && s.hook_calls >= s.config.exit_after;
 }
@@ -200,7 +198,8 @@ void end_session() {
       if (ok) {
         const std::uint32_t n = s.records_written;
         const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                                       static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+                                       static_cast<std::uint8_t>(n >> 16),
+                                       static_cast<std::uint8_t>(n >> 24)};
         ok = std::fwrite(bytes, 1, 4, s.record_file) == 4;
       }
       check_write(ok, "record");

@@ -73,8 +73,9 @@ ReplayParse parse_replay(const std::uint8_t* data, std::size_t size) {
   if (size > kReplayMaxBytes) return refuse("replay log is larger than 1 GiB");
   h.version = get16(data + 4);
   if (h.version == 1) {
-    return refuse("replay log is version 1 (M5.1a): its ticks include loading passes; make a new one "
-            "with netlog.py synth");
+    return refuse(
+        "replay log is version 1 (M5.1a): its ticks include loading passes; make a new one "
+        "with netlog.py synth");
   }
   if (h.version < 2 || h.version > 5) return refuse("replay log has an unsupported version");
   h.header_size = get16(data + 6);
@@ -104,7 +105,8 @@ ReplayParse parse_replay(const std::uint8_t* data, std::size_t size) {
     h.captains = captains == 4 ? 4 : 2;
   }
   if (h.version == 5) {
-    if (data[34] > 10 || data[35] > 10) return refuse("replay log has a bad header (version 5: handicap above 10)");
+    if (data[34] > 10 || data[35] > 10)
+      return refuse("replay log has a bad header (version 5: handicap above 10)");
     if (h.start_mode == 2 && h.stage >= 30) {
       return refuse("replay log has a bad header (version 5: Challenge course above 29)");
     }
@@ -114,7 +116,8 @@ ReplayParse parse_replay(const std::uint8_t* data, std::size_t size) {
   if (h.start_mode > 2 || (h.start_mode == 2 && h.version != 5)) {
     return refuse("replay log has a bad header (start mode)");
   }
-  if (seats != 4 || record_size != kReplayRecordSize) return refuse("replay log has an unsupported record layout");
+  if (seats != 4 || record_size != kReplayRecordSize)
+    return refuse("replay log has an unsupported record layout");
   h.tick_order = data[32];
   if (h.tick_order > 1) return refuse("replay log has a bad header (tick order byte)");
   const std::uint32_t k_bits = get32(data + 36);
@@ -172,7 +175,7 @@ void load_replay(const std::string& path) {
   const std::size_t begin = replay.h.header_size;
   replay.records.assign(data.begin() + static_cast<std::ptrdiff_t>(begin),
                         data.begin() + static_cast<std::ptrdiff_t>(begin + std::size_t{replay.h.tick_count} *
-                                                                                    kReplayRecordSize));
+                                                                               kReplayRecordSize));
   replay.loaded = true;
   const std::uint64_t ours = build_hash();
   if (replay.h.build_hash != 0 && replay.h.build_hash != ours) {
@@ -187,12 +190,12 @@ void warn_replay_overrides() {
   const ReplayHeader& h = s.replay.h;
   const Config& c = s.config;
   if (c.vs_stage >= 0 && h.start_mode == 1 && c.vs_stage != h.stage) {
-    net_log("warning: --vs-stage %d differs from the replay header's stage %u; using the header",
-            c.vs_stage, h.stage);
+    net_log("warning: --vs-stage %d differs from the replay header's stage %u; using the header", c.vs_stage,
+            h.stage);
   }
   if (c.ch_stage >= 0 && h.start_mode == 2 && c.ch_stage != h.stage) {
-    net_log("warning: --ch-stage %d differs from the replay header's course %u; using the header",
-            c.ch_stage, h.stage);
+    net_log("warning: --ch-stage %d differs from the replay header's course %u; using the header", c.ch_stage,
+            h.stage);
   }
   if (h.version == 5 && (h.handicap[0] != 0 || h.handicap[1] != 0) &&
       std::getenv("QSTL_VS_HANDICAP") != nullptr) {
@@ -256,16 +259,19 @@ void set_content(const std::array<std::uint8_t, 32>* mods_digest, const std::str
   const ReplayState& replay = s.replay;
   const bool synthetic = replay.loaded && (replay.h.flags & 1u) != 0;
   if (replay.loaded && !synthetic && replay.h.version >= 3 && replay.h.mods_digest != s.mods_digest) {
-    net_log("the replay was recorded with other content: replay has %s (mods %.8s), this run has %s "
-            "(mods %.8s); turn on the same mods in the same order",
-            printable(replay.h.mods_text).c_str(), hex_digest(replay.h.mods_digest).c_str(),
-            ours_text.c_str(), ours_hex.c_str());
+    net_log(
+        "the replay was recorded with other content: replay has %s (mods %.8s), this run has %s "
+        "(mods %.8s); turn on the same mods in the same order",
+        printable(replay.h.mods_text).c_str(), hex_digest(replay.h.mods_digest).c_str(), ours_text.c_str(),
+        ours_hex.c_str());
     exit_now(2);
   }
   if (s.mods_off) return;
   if (s.harness_on) {
     const std::size_t mods =
-        s.mods_text.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(s.mods_text.begin(), s.mods_text.end(), ','));
+        s.mods_text.empty()
+            ? 0
+            : 1 + static_cast<std::size_t>(std::count(s.mods_text.begin(), s.mods_text.end(), ','));
     net_log("content: %zu mods %.8s (%s)", mods, ours_hex.c_str(), ours_text.c_str());
   }
   if (synthetic) net_log("synthetic replay: content not checked (this run: %s)", ours_text.c_str());
@@ -364,9 +370,9 @@ bool InputLog::load(const std::string& path, std::string* error) {
     const std::size_t header = static_cast<std::size_t>(data[6] | data[7] << 8);
     if (version >= 2 && version <= 5 && header >= 64 && header <= data.size() && data[24] == 4 &&
         data[25] == 48) {
-      const std::uint32_t claimed = static_cast<std::uint32_t>(data[12]) | static_cast<std::uint32_t>(data[13]) << 8 |
-                                    static_cast<std::uint32_t>(data[14]) << 16 |
-                                    static_cast<std::uint32_t>(data[15]) << 24;
+      const std::uint32_t claimed =
+          static_cast<std::uint32_t>(data[12]) | static_cast<std::uint32_t>(data[13]) << 8 |
+          static_cast<std::uint32_t>(data[14]) << 16 | static_cast<std::uint32_t>(data[15]) << 24;
       const std::size_t held = (data.size() - header) / 48;
       const std::size_t count = std::min<std::size_t>(claimed, held);
       records_.assign(data.begin() + static_cast<std::ptrdiff_t>(header),

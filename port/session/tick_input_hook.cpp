@@ -68,8 +68,7 @@ void slew_test_step() {
 
 bool inputs_ready_or_gone(void* argument) {
   const std::uint32_t n = *static_cast<std::uint32_t*>(argument);
-  return qstl::session::inputs_ready(n) ||
-         (qstl::session::from_command_line() && qstl::session::halted(n));
+  return qstl::session::inputs_ready(n) || (qstl::session::from_command_line() && qstl::session::halted(n));
 }
 
 void exchange_online_tick(PadStatus* status) {

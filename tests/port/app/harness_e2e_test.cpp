@@ -56,8 +56,8 @@ TEST_F(HarnessProgram, UnusableHarnessOptionsExitTwoBeforeTheGame) {
   test_support::ReplayLogBuilder b;
   b.version = 1;
   const auto bytes = b.build();
-  std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(bad, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   struct Case {
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
@@ -67,8 +67,11 @@ TEST_F(HarnessProgram, UnusableHarnessOptionsExitTwoBeforeTheGame) {
       {{disc_, "--replay", bad},
        {},
        "qstl: net: replay log is version 1 (M5.1a): its ticks include loading passes; make a new one with "
-       "netlog.py synth: " + bad + "\n"},
-      {{disc_}, {{"QSTL_REPLAY", bad + ".missing"}}, "qstl: net: cannot open replay log: " + bad + ".missing\n"},
+       "netlog.py synth: " +
+           bad + "\n"},
+      {{disc_},
+       {{"QSTL_REPLAY", bad + ".missing"}},
+       "qstl: net: cannot open replay log: " + bad + ".missing\n"},
       {{disc_, "--vs-players=3"},
        {},
        "qstl: net: bad --vs-players '3' (2 or 4 captains; 3 teams are not supported yet); exiting 2\n"},

@@ -19,7 +19,8 @@ std::string hex(const std::uint8_t* d) {
 
 std::string digest(const std::string& text, std::size_t piece) {
   qstl::Sha256 sha;
-  for (std::size_t at = 0; at < text.size(); at += piece) sha.update(text.data() + at, std::min(piece, text.size() - at));
+  for (std::size_t at = 0; at < text.size(); at += piece)
+    sha.update(text.data() + at, std::min(piece, text.size() - at));
   std::uint8_t out[32];
   sha.finish(out);
   return hex(out);

@@ -18,13 +18,29 @@
 namespace harness_test {
 
 // Every variable the harness reads; cleared around each test.
-inline const char* const kHarnessVariables[] = {
-    "QSTL_RECORD", "QSTL_REPLAY", "QSTL_CHECKSUM_LOG", "QSTL_CHECKSUM_VERIFY", "QSTL_SEED",
-    "QSTL_VS_STAGE", "QSTL_HEADLESS_TICKS", "QSTL_LATENCY_PROBE", "QSTL_EXIT_AFTER_TICKS",
-    "QSTL_CHECKSUM_INTERVAL", "QSTL_TICK_ORDER", "QSTL_SIM_K", "QSTL_VS_PLAYERS",
-    "QSTL_VIEW_CAPTAIN", "QSTL_CH_STAGE", "QSTL_VS_HANDICAP", "QSTL_NET_TEST_DESYNC",
-    "QSTL_NET_TEST_LEAVE_AT", "QSTL_NET_TEST_HANG_AT", "QSTL_NET_TEST_SLEW_NS", "QSTL_RNG_STRICT",
-    "QSTL_RNG_PERTURB", "QSTL_RNG_AUDIT"};
+inline const char* const kHarnessVariables[] = {"QSTL_RECORD",
+                                                "QSTL_REPLAY",
+                                                "QSTL_CHECKSUM_LOG",
+                                                "QSTL_CHECKSUM_VERIFY",
+                                                "QSTL_SEED",
+                                                "QSTL_VS_STAGE",
+                                                "QSTL_HEADLESS_TICKS",
+                                                "QSTL_LATENCY_PROBE",
+                                                "QSTL_EXIT_AFTER_TICKS",
+                                                "QSTL_CHECKSUM_INTERVAL",
+                                                "QSTL_TICK_ORDER",
+                                                "QSTL_SIM_K",
+                                                "QSTL_VS_PLAYERS",
+                                                "QSTL_VIEW_CAPTAIN",
+                                                "QSTL_CH_STAGE",
+                                                "QSTL_VS_HANDICAP",
+                                                "QSTL_NET_TEST_DESYNC",
+                                                "QSTL_NET_TEST_LEAVE_AT",
+                                                "QSTL_NET_TEST_HANG_AT",
+                                                "QSTL_NET_TEST_SLEW_NS",
+                                                "QSTL_RNG_STRICT",
+                                                "QSTL_RNG_PERTURB",
+                                                "QSTL_RNG_AUDIT"};
 
 // Sets variables for one test and restores what was there.
 class EnvGuard {
@@ -110,9 +126,7 @@ class FakeSession : public qstl::session::GameThread {
   void leave(int reason) override { left = reason; }
   void harness_started() override { ++started_calls; }
   void barrier(std::uint32_t tick) override { barriers.push_back(tick); }
-  void end_of_run(bool limit, std::uint32_t tick) override {
-    end_calls.push_back({limit, tick});
-  }
+  void end_of_run(bool limit, std::uint32_t tick) override { end_calls.push_back({limit, tick}); }
   int exit_code() override { return code_on_exit; }
 
   bool started = true;

@@ -31,19 +31,19 @@ struct U32Case {
 TEST(HarnessParse, U32TakesAutomaticBasesAndRefusesSignsAndOverflow) {
   const U32Case cases[] = {
       {"7", 7u},
-      {" \t7", 7u},         // leading spaces and tabs are skipped
-      {"0x10", 16u},        // hexadecimal
-      {"010", 8u},          // octal
+      {" \t7", 7u},   // leading spaces and tabs are skipped
+      {"0x10", 16u},  // hexadecimal
+      {"010", 8u},    // octal
       {"0", 0u},
       {"4294967295", 0xFFFFFFFFu},
       {"4294967296", std::nullopt},  // does not fit 32 bits
       {"-1", std::nullopt},          // no sign
       {"+1", std::nullopt},
-      {"7x", std::nullopt},          // must use the whole text
+      {"7x", std::nullopt},  // must use the whole text
       {"7 ", std::nullopt},
       {"", std::nullopt},
       {"0x", std::nullopt},
-      {"08", std::nullopt},          // not octal
+      {"08", std::nullopt},  // not octal
       {nullptr, std::nullopt},
   };
   for (const U32Case& c : cases) {
@@ -53,7 +53,8 @@ TEST(HarnessParse, U32TakesAutomaticBasesAndRefusesSignsAndOverflow) {
 
 TEST(HarnessParse, EnvFlagIsFalseOnlyWhenUnsetEmptyOrExactlyZero) {
   harness_test::EnvGuard env;
-  const std::pair<const char*, bool> cases[] = {{"", false}, {"0", false}, {"00", true}, {"1", true}, {"no", true}};
+  const std::pair<const char*, bool> cases[] = {
+      {"", false}, {"0", false}, {"00", true}, {"1", true}, {"no", true}};
   for (const auto& [value, want] : cases) {
     env.set("QSTL_TEST_FLAG", value);
     EXPECT_EQ(qstl::harness::env_flag("QSTL_TEST_FLAG"), want) << value;
@@ -63,8 +64,9 @@ TEST(HarnessParse, EnvFlagIsFalseOnlyWhenUnsetEmptyOrExactlyZero) {
 }
 
 TEST(HarnessParse, TickOrderWords) {
-  const std::pair<const char*, int> cases[] = {{"update", 1}, {"update-first", 1}, {"1", 1}, {"draw", 0},
-                                               {"draw-first", 0}, {"0", 0}, {"Update", -1}, {"", -1}, {"2", -1}};
+  const std::pair<const char*, int> cases[] = {
+      {"update", 1}, {"update-first", 1}, {"1", 1}, {"draw", 0}, {"draw-first", 0},
+      {"0", 0},      {"Update", -1},      {"", -1}, {"2", -1}};
   for (const auto& [text, want] : cases) EXPECT_EQ(qstl::harness::parse_tick_order(text), want) << text;
 }
 
@@ -99,8 +101,17 @@ TEST_F(HarnessOptions, CommandLineOverridesTheEnvironment) {
   qstl::harness::read_environment(c);
   EXPECT_EQ(c.record_path, "from-env.qsnl");
   EXPECT_EQ(c.checksum_interval, 30u);
-  Args args{"--record=", "--seed", "0x10", "--headless-ticks=0", "--latency-probe", "--tick-order=draw",
-            "--exit-after-ticks", "100", "disc.iso", "--other=1", "--sim-k=2"};
+  Args args{"--record=",
+            "--seed",
+            "0x10",
+            "--headless-ticks=0",
+            "--latency-probe",
+            "--tick-order=draw",
+            "--exit-after-ticks",
+            "100",
+            "disc.iso",
+            "--other=1",
+            "--sim-k=2"};
   qstl::harness::parse_args(c, args.argc(), args.argv());
   EXPECT_EQ(c.record_path, "");  // an empty value clears QSTL_RECORD
   EXPECT_TRUE(c.seed_given);
@@ -115,8 +126,16 @@ TEST_F(HarnessOptions, CommandLineOverridesTheEnvironment) {
 
 TEST_F(HarnessOptions, BadValuesAreReportedAndIgnored) {
   Config c;
-  Args args{"--seed", "-1", "--seed=4294967296", "--vs-stage=255", "--tick-order=x", "--sim-k=4",
-            "--view-captain=4", "--exit-after-ticks=z", "--headless-ticks=yes", "--record"};
+  Args args{"--seed",
+            "-1",
+            "--seed=4294967296",
+            "--vs-stage=255",
+            "--tick-order=x",
+            "--sim-k=4",
+            "--view-captain=4",
+            "--exit-after-ticks=z",
+            "--headless-ticks=yes",
+            "--record"};
   testing::internal::CaptureStderr();
   qstl::harness::parse_args(c, args.argc(), args.argv());
   const std::string err = testing::internal::GetCapturedStderr();
@@ -221,15 +240,18 @@ TEST_F(HarnessOptions, SummaryLine) {
   const SummaryCase cases[] = {
       {{}, ""},  // not active: nothing printed
       {{"--exit-after-ticks=100"},
-       "qstl: net: harness off, flags only (record=-, replay=-, checksum=-, verify=-, vs-stage=-1, seed=clock, "
+       "qstl: net: harness off, flags only (record=-, replay=-, checksum=-, verify=-, vs-stage=-1, "
+       "seed=clock, "
        "headless=0)\n"},
       {{"--record", rec, "--seed=7", "--headless-ticks"},
-       "qstl: net: harness on (record=" + rec + ", replay=-, checksum=-, verify=-, vs-stage=-1, seed=7, headless=1)\n"},
+       "qstl: net: harness on (record=" + rec +
+           ", replay=-, checksum=-, verify=-, vs-stage=-1, seed=7, headless=1)\n"},
       {{"--vs-stage=3", "--vs-players=4"},
        "qstl: net: harness on (record=-, replay=-, checksum=-, verify=-, vs-stage=3, seed=clock, headless=0, "
        "players=4)\n"},
       {{"--ch-stage=3"},
-       "qstl: net: harness on (record=-, replay=-, checksum=-, verify=-, vs-stage=-1, seed=clock, headless=0, "
+       "qstl: net: harness on (record=-, replay=-, checksum=-, verify=-, vs-stage=-1, seed=clock, "
+       "headless=0, "
        "ch-stage=3)\n"},
   };
   for (const SummaryCase& c : cases) {
@@ -266,7 +288,7 @@ TEST_F(HarnessOptions, ActiveAndOnFlags) {
   testing::internal::CaptureStderr();
   qstl::harness::read_options(args.argc(), args.argv());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // not active when the options were published
-  EXPECT_TRUE(s.harness_active);  // a slew test alone makes the run active
+  EXPECT_TRUE(s.harness_active);                          // a slew test alone makes the run active
   EXPECT_EQ(s.net_test.slew_ns, -5000);
 }
 
@@ -308,8 +330,8 @@ class EffectiveValues : public HarnessTest {
   void load(const test_support::ReplayLogBuilder& b) {
     const std::string path = (dir_ / "in.qsnl").string();
     const auto bytes = b.build();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     config_.replay_path = path;
     qstl::harness::apply_config(config_);
   }
@@ -369,15 +391,20 @@ TEST_F(EffectiveValues, ReplayHeaderWinsOverOptions) {
   testing::internal::CaptureStderr();
   load(b);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("qstl: net: warning: --seed 1 ignored: the replay header's seed 77 is used\n"), std::string::npos);
-  EXPECT_NE(err.find("qstl: net: warning: --vs-stage 5 differs from the replay header's stage 3; using the header\n"),
+  EXPECT_NE(err.find("qstl: net: warning: --seed 1 ignored: the replay header's seed 77 is used\n"),
             std::string::npos);
-  EXPECT_NE(err.find("qstl: net: warning: QSTL_VS_HANDICAP differs from the replay header's handicaps; using the "
-                     "header\n"),
-            std::string::npos);
-  EXPECT_NE(err.find("qstl: net: warning: --vs-players 2 differs from the replay header's 4 captains; using the "
-                     "header\n"),
-            std::string::npos);
+  EXPECT_NE(
+      err.find(
+          "qstl: net: warning: --vs-stage 5 differs from the replay header's stage 3; using the header\n"),
+      std::string::npos);
+  EXPECT_NE(
+      err.find("qstl: net: warning: QSTL_VS_HANDICAP differs from the replay header's handicaps; using the "
+               "header\n"),
+      std::string::npos);
+  EXPECT_NE(
+      err.find("qstl: net: warning: --vs-players 2 differs from the replay header's 4 captains; using the "
+               "header\n"),
+      std::string::npos);
   EXPECT_NE(err.find("seed=77(replay)"), std::string::npos) << err;
   EXPECT_EQ(qstl::harness::vs_stage(), 3);
   EXPECT_EQ(qstl::harness::captains(), 4);
@@ -390,7 +417,8 @@ TEST_F(EffectiveValues, ReplayHeaderWinsOverOptions) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(qstl::harness::tick_order(), 1);
   EXPECT_EQ(qstl::harness::tick_order(), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "qstl: net: tick order update overrides the replay header's draw\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "qstl: net: tick order update overrides the replay header's draw\n");
 }
 
 TEST_F(EffectiveValues, ChallengeReplayAndOnlineMatch) {

@@ -92,14 +92,16 @@ TEST_F(HarnessSession, OnlineSeedAndSuffix) {
   c.record_path = path("o.qsnl");
   apply(c);
   qstl::harness::force_active();
-  EXPECT_EQ(start_line(), "qstl: net: session start seed=31 start=vs order=update sim-k=3.60 players=4 "
-                          "online=ABCD-EFGH seat=3 record=" + path("o.qsnl") + "\n");
+  EXPECT_EQ(start_line(),
+            "qstl: net: session start seed=31 start=vs order=update sim-k=3.60 players=4 "
+            "online=ABCD-EFGH seat=3 record=" +
+                path("o.qsnl") + "\n");
   EXPECT_EQ(online.started_calls, 1);
   EXPECT_EQ(online.barriers, std::vector<std::uint32_t>{0});
   const auto header = read_bytes(path("o.qsnl"));
   ASSERT_GE(header.size(), 144u);
   EXPECT_EQ(harness_test::le32(header, 28), 2u);  // recorded online
-  EXPECT_EQ(header[4], 4);                         // four captains: version 4
+  EXPECT_EQ(header[4], 4);                        // four captains: version 4
 }
 
 TEST_F(HarnessSession, FloorReseedDependsOnlyOnTheSeedAndTheStartNumber) {
@@ -185,9 +187,7 @@ TEST_F(HarnessExit, RecordWriteErrorExitsFour) {
 }
 
 TEST_F(HarnessExit, VerifyMismatchExitsThree) {
-  {
-    std::ofstream(path("v.log")) << "# qstl-cksum v2 seed=0 interval=10\n\nL 10 00000000 rng=00000000\r\n";
-  }
+  { std::ofstream(path("v.log")) << "# qstl-cksum v2 seed=0 interval=10\n\nL 10 00000000 rng=00000000\r\n"; }
   Config c;
   c.verify_path = path("v.log");
   c.checksum_interval = 10;
@@ -256,7 +256,8 @@ TEST_F(HarnessExit, AChecksumLogVerifiesItsOwnRunAndNotAnotherSeed) {
           qstl::harness::finish_run();
           qstl::harness::exit_now(qstl::harness::exit_code());
         },
-        testing::ExitedWithCode(seed == 5 ? 0 : 3), seed == 5 ? "session end" : "CHECKSUM MISMATCH at tick 10");
+        testing::ExitedWithCode(seed == 5 ? 0 : 3),
+        seed == 5 ? "session end" : "CHECKSUM MISMATCH at tick 10");
   }
 }
 

@@ -55,7 +55,7 @@ class ReplayLog : public HarnessTest {
 };
 
 TEST(ReplayHeaderSize, TextRoomRule) {
-  const std::pair<std::size_t, std::size_t> cases[] = {{0, 144},    {1, 144},     {15, 144},   {16, 160},
+  const std::pair<std::size_t, std::size_t> cases[] = {{0, 144},     {1, 144},     {15, 144},   {16, 160},
                                                        {1008, 1152}, {1023, 1152}, {2000, 1152}};
   for (const auto& [n, want] : cases) EXPECT_EQ(qstl::harness::replay_header_size(n), want) << n;
 }
@@ -119,31 +119,77 @@ struct Refusal {
 };
 
 const Refusal kRefusals[] = {
-    {"short", [](ReplayLogBuilder& b) { b.version = 2; b.header_size = 64; b.trailing = {}; }, nullptr},
-    {"magic", [](ReplayLogBuilder& b) { b.mods_text = "x"; b.seats = 4; b.version = 0x4C53; }, nullptr},
+    {"short",
+     [](ReplayLogBuilder& b) {
+       b.version = 2;
+       b.header_size = 64;
+       b.trailing = {};
+     },
+     nullptr},
+    {"magic",
+     [](ReplayLogBuilder& b) {
+       b.mods_text = "x";
+       b.seats = 4;
+       b.version = 0x4C53;
+     },
+     nullptr},
     {"version 1", [](ReplayLogBuilder& b) { b.version = 1; },
-     "replay log is version 1 (M5.1a): its ticks include loading passes; make a new one with netlog.py synth"},
+     "replay log is version 1 (M5.1a): its ticks include loading passes; make a new one with netlog.py "
+     "synth"},
     {"version 6", [](ReplayLogBuilder& b) { b.version = 6; }, "replay log has an unsupported version"},
-    {"header below 64", [](ReplayLogBuilder& b) { b.version = 2; b.header_size = 40; },
+    {"header below 64",
+     [](ReplayLogBuilder& b) {
+       b.version = 2;
+       b.header_size = 40;
+     },
      "replay log has a bad header size"},
-    {"header past the file", [](ReplayLogBuilder& b) { b.version = 2; b.header_size = 4000; },
+    {"header past the file",
+     [](ReplayLogBuilder& b) {
+       b.version = 2;
+       b.header_size = 4000;
+     },
      "replay log has a bad header size"},
-    {"v3 header of 128", [](ReplayLogBuilder& b) { b.header_size = 128; b.trailing.assign(100, 0); },
+    {"v3 header of 128",
+     [](ReplayLogBuilder& b) {
+       b.header_size = 128;
+       b.trailing.assign(100, 0);
+     },
      "replay log has a bad header size (versions 3 to 5: 144 to 1152)"},
     {"no NUL", [](ReplayLogBuilder& b) { b.mods_nul = false; },
      "replay log has a bad header (mod list without a NUL)"},
-    {"v4 captains 3", [](ReplayLogBuilder& b) { b.version = 4; b.captains = 3; },
+    {"v4 captains 3",
+     [](ReplayLogBuilder& b) {
+       b.version = 4;
+       b.captains = 3;
+     },
      "replay log has a bad header (version 4: captains byte not 2 or 4)"},
-    {"v5 handicap 11", [](ReplayLogBuilder& b) { b.version = 5; b.handicap_blue = 11; },
+    {"v5 handicap 11",
+     [](ReplayLogBuilder& b) {
+       b.version = 5;
+       b.handicap_blue = 11;
+     },
      "replay log has a bad header (version 5: handicap above 10)"},
-    {"v5 course 30", [](ReplayLogBuilder& b) { b.version = 5; b.start_mode = 2; b.stage = 30; },
+    {"v5 course 30",
+     [](ReplayLogBuilder& b) {
+       b.version = 5;
+       b.start_mode = 2;
+       b.stage = 30;
+     },
      "replay log has a bad header (version 5: Challenge course above 29)"},
-    {"v4 start mode 2", [](ReplayLogBuilder& b) { b.version = 4; b.start_mode = 2; b.stage = 3; },
+    {"v4 start mode 2",
+     [](ReplayLogBuilder& b) {
+       b.version = 4;
+       b.start_mode = 2;
+       b.stage = 3;
+     },
      "replay log has a bad header (start mode)"},
-    {"start mode 3", [](ReplayLogBuilder& b) { b.start_mode = 3; }, "replay log has a bad header (start mode)"},
+    {"start mode 3", [](ReplayLogBuilder& b) { b.start_mode = 3; },
+     "replay log has a bad header (start mode)"},
     {"seats 2", [](ReplayLogBuilder& b) { b.seats = 2; }, "replay log has an unsupported record layout"},
-    {"record 12", [](ReplayLogBuilder& b) { b.record_size = 12; }, "replay log has an unsupported record layout"},
-    {"tick order 2", [](ReplayLogBuilder& b) { b.tick_order = 2; }, "replay log has a bad header (tick order byte)"},
+    {"record 12", [](ReplayLogBuilder& b) { b.record_size = 12; },
+     "replay log has an unsupported record layout"},
+    {"tick order 2", [](ReplayLogBuilder& b) { b.tick_order = 2; },
+     "replay log has a bad header (tick order byte)"},
     {"sim k 4", [](ReplayLogBuilder& b) { b.sim_k_bits = 0x40800000u; },
      "replay log has a bad header (sim k not 1.0 to 3.6)"},
     {"sim k NaN", [](ReplayLogBuilder& b) { b.sim_k_bits = 0x7FC00000u; },
@@ -206,7 +252,8 @@ TEST_F(ReplayLog, TickCountRules) {
     std::uint32_t used;
     bool warns;
   };
-  const Case cases[] = {{100, 120, 100, false}, {120, 100, 100, true}, {0xFFFFFFFFu, 7, 7, false}, {0, 5, 0, false}};
+  const Case cases[] = {
+      {100, 120, 100, false}, {120, 100, 100, true}, {0xFFFFFFFFu, 7, 7, false}, {0, 5, 0, false}};
   for (const Case& c : cases) {
     clean();
     ReplayLogBuilder b;
@@ -220,8 +267,9 @@ TEST_F(ReplayLog, TickCountRules) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(qstl::harness::run_state().replay.h.tick_count, c.used);
     EXPECT_EQ(qstl::harness::run_state().replay.records.size(), c.used * 48u);
-    EXPECT_EQ(err.find("qstl: net: replay log claims 120 ticks but holds 100; using 100\n") != std::string::npos,
-              c.warns)
+    EXPECT_EQ(
+        err.find("qstl: net: replay log claims 120 ticks but holds 100; using 100\n") != std::string::npos,
+        c.warns)
         << err;
   }
 }
@@ -234,7 +282,8 @@ TEST_F(ReplayLog, BuildHashWarningNamesBothBuilds) {
   testing::internal::CaptureStderr();
   qstl::harness::apply_config(c);
   char want[128];
-  std::snprintf(want, sizeof want, "warning: replay log was made by another build (0123456789abcdef, this is %016llx)",
+  std::snprintf(want, sizeof want,
+                "warning: replay log was made by another build (0123456789abcdef, this is %016llx)",
                 static_cast<unsigned long long>(qstl::harness::build_hash()));
   EXPECT_NE(testing::internal::GetCapturedStderr().find(want), std::string::npos);
 }
@@ -249,9 +298,10 @@ TEST_F(ReplayLog, ContentCheck) {
   qstl::harness::apply_config(c);
   testing::internal::GetCapturedStderr();
   // Control bytes from the replay reach the log as "?".
-  EXPECT_EXIT(qstl::harness::set_content(nullptr, nullptr), testing::ExitedWithCode(2),
-              "^qstl: net: the replay was recorded with other content: replay has tuffy@1\\.0,\\?\\[2J \\(mods "
-              "12000000\\), this run has none \\(mods 00000000\\); turn on the same mods in the same order\n$");
+  EXPECT_EXIT(
+      qstl::harness::set_content(nullptr, nullptr), testing::ExitedWithCode(2),
+      "^qstl: net: the replay was recorded with other content: replay has tuffy@1\\.0,\\?\\[2J \\(mods "
+      "12000000\\), this run has none \\(mods 00000000\\); turn on the same mods in the same order\n$");
 
   clean();
   b.flags = 1;  // synthetic: never checked
@@ -264,7 +314,8 @@ TEST_F(ReplayLog, ContentCheck) {
   qstl::harness::set_content(&digest, &text);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("qstl: net: content: 2 mods fe000000 (a@1,b@2)\n"), std::string::npos) << err;
-  EXPECT_NE(err.find("qstl: net: synthetic replay: content not checked (this run: a@1,b@2)\n"), std::string::npos);
+  EXPECT_NE(err.find("qstl: net: synthetic replay: content not checked (this run: a@1,b@2)\n"),
+            std::string::npos);
 
   clean();
   b.flags = 0;
@@ -330,7 +381,8 @@ TEST_F(ReplayLog, OnlineLogsKeepTheFourNewestOlderOnes) {
     const std::string name = qstl::harness::online_record_path();
     qstl::session::install(nullptr);
     std::vector<std::string> left;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
     std::vector<std::string> want;
     for (int i = count - 4; i < count; ++i) want.push_back("XY-20260101-00000" + std::to_string(i) + ".qsnl");

@@ -281,7 +281,8 @@ class OnlineStep : public TickInputHook {
     testing::internal::GetCapturedStderr();
   }
   void TearDown() override {
-    qstl::harness::set_hold_loop([](bool (*condition)(void*), void* argument) { return condition(argument); });
+    qstl::harness::set_hold_loop(
+        [](bool (*condition)(void*), void* argument) { return condition(argument); });
     TickInputHook::TearDown();
   }
   FakeSession online_;
@@ -346,8 +347,9 @@ TEST_F(OnlineStep, HangTestLines) {
   PadStatus pads[4];
   testing::internal::CaptureStderr();
   harness_test::pad_read(0, pads);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "qstl: net: test: game thread hangs for 0 ms after tick 1\nqstl: net: test: game thread goes on\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "qstl: net: test: game thread hangs for 0 ms after tick 1\nqstl: net: test: game thread goes on\n");
 }
 
 TEST_F(TickInputHook, SlewTestSetsTheRetraceOffsetAtTickOne) {

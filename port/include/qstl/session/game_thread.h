@@ -53,8 +53,8 @@ class GameThread {
   virtual MatchConfig match_config();
   virtual int local_seat();
   virtual std::string code_text();
-  virtual void put_input(std::uint32_t tick, std::int64_t due_ns, std::int64_t offset_ns,
-                         bool has_seat, const PadRecord& input);
+  virtual void put_input(std::uint32_t tick, std::int64_t due_ns, std::int64_t offset_ns, bool has_seat,
+                         const PadRecord& input);
   virtual bool inputs_ready(std::uint32_t tick);
   virtual bool halted(std::uint32_t tick);
   virtual bool barrier_waiting();
