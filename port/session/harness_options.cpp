@@ -169,7 +169,8 @@ const char* path_or_dash(const std::string& path) { return path.empty() ? "-" : 
 // Opens and closes a path to prove it usable before the game starts.
 void check_openable(const std::string& path, const char* mode, const char* message) {
   if (path.empty()) return;
-  std::FILE* file = std::fopen(path.c_str(), mode);
+  // Logs read back are outside files: never block on a FIFO or device.
+  std::FILE* file = mode[0] == 'r' ? open_input_file(path, mode) : std::fopen(path.c_str(), mode);
   if (file == nullptr) qstl::net::fail_with(message, path);
   std::fclose(file);
 }

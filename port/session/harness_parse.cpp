@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include "qstl/session/harness_options.h"
+#include "skellan/fs/fs.h"
 #include "session/run_state.h"
 
 namespace qstl::harness {
@@ -76,6 +80,16 @@ void parse_hang(const char* text, std::uint32_t* tick, std::uint32_t* ms) {
     const unsigned long long m = std::strtoull(end + 1, nullptr, 10);
     *ms = static_cast<std::uint32_t>(m > 600'000 ? 600'000 : m);
   }
+}
+
+std::FILE* open_input_file(const std::string& path, const char* mode) {
+  std::string error;
+  int code = 0;
+  const int fd = skellan::fs::open_regular_file(path, skellan::fs::RegularAccess::read, error, code);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, mode);
+  if (file == nullptr) close(fd);
+  return file;
 }
 
 void net_log(const char* format, ...) {

@@ -107,7 +107,7 @@ void start_session() {
   }
   const std::string& verify = s.config.verify_path;
   if (!verify.empty()) {
-    s.verify_file = std::fopen(verify.c_str(), "r");
+    s.verify_file = open_input_file(verify, "r");
     if (s.verify_file == nullptr) {
       net_log("cannot open checksum verify log %s", verify.c_str());
       s.verify_mismatch = true;

@@ -138,7 +138,7 @@ ReplayParse parse_replay(const std::uint8_t* data, std::size_t size) {
 }
 
 void load_replay(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_input_file(path, "rb");
   if (file == nullptr) qstl::net::fail_with("cannot open replay log", path);
   std::vector<std::uint8_t> data(kReplayMinHeader);
   const std::size_t first = std::fread(data.data(), 1, kReplayMinHeader, file);
@@ -352,7 +352,7 @@ namespace qstl::session {
 
 bool InputLog::load(const std::string& path, std::string* error) {
   records_.clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = qstl::harness::open_input_file(path, "rb");
   if (file == nullptr) {
     if (error != nullptr) *error = "cannot open " + path;
     return false;

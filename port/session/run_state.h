@@ -97,6 +97,10 @@ void write_end_line();
 // CRC-32 (IEEE, reflected) over two 32-bit little-endian words.
 std::uint32_t crc32_words(std::uint32_t a, std::uint32_t b);
 
+// Opens an outside file for reading without blocking on a FIFO or device:
+// only a regular file opens. Null when it cannot be opened.
+std::FILE* open_input_file(const std::string& path, const char* mode);
+
 // Prints "qstl: net: " and the formatted text (cut to 1,023 bytes) and a
 // line break to standard error, and flushes it.
 void net_log(const char* format, ...) __attribute__((format(printf, 1, 2)));

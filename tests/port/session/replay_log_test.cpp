@@ -4,6 +4,7 @@
 #include "qstl/session/replay_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -223,6 +224,24 @@ TEST_F(ReplayLog, EveryRefusalHasItsMessageAndExitsTwoBeforeTheGame) {
   harness_test::Args missing{"--replay", path("missing.qsnl")};
   EXPECT_EXIT(qstl::harness::read_options(missing.argc(), missing.argv()), testing::ExitedWithCode(2),
               "^qstl: net: cannot open replay log: .*missing\\.qsnl\n$");
+}
+
+TEST_F(ReplayLog, LogsReadBackMustBeRegularFiles) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  // A FIFO without a writer would block an ordinary open for ever.
+  harness_test::Args replay{"--replay", path("fifo")};
+  EXPECT_EXIT(qstl::harness::read_options(replay.argc(), replay.argv()), testing::ExitedWithCode(2),
+              "^qstl: net: cannot open replay log: .*fifo\n$");
+  harness_test::Args verify{"--checksum-verify", path("fifo")};
+  EXPECT_EXIT(qstl::harness::read_options(verify.argc(), verify.argv()), testing::ExitedWithCode(2),
+              "^qstl: net: cannot open checksum verify log: .*fifo\n$");
+  harness_test::Args folder{"--replay", dir_.path().string()};
+  EXPECT_EXIT(qstl::harness::read_options(folder.argc(), folder.argv()), testing::ExitedWithCode(2),
+              "^qstl: net: cannot open replay log: ");
+  qstl::session::InputLog log;
+  std::string error;
+  EXPECT_FALSE(log.load(path("fifo"), &error));
+  EXPECT_EQ(error, "cannot open " + path("fifo"));
 }
 
 TEST_F(ReplayLog, AcceptedOddities) {
