@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/disc_refusal.h"
 #include "app/startup.h"
 #include "qstl/dvd/dvd.h"
 #include "qstl/exit.h"
@@ -18,6 +19,8 @@
 #include "qstl/runtime/widescreen.h"
 #include "qstl/settings/settings.h"
 #include "sysVTU/game_main.h"
+#include "qstl/verify/disc_check.h"
+#include "vesper/dvd/dvd.h"
 #include "vesper/input.h"
 #include "vesper/vesper.h"
 
@@ -36,6 +39,7 @@ void close_early() {
 
 int program_main(int argc, char** argv) {
   SDL_SetHint("SDL_NO_SIGNAL_HANDLERS", "1");
+  qstl::startup::route_support_log();
   qstl::harness::read_options(argc, argv);
   qstl::mods::read_options(argc, argv);
   qstl::harness::probe_init(kDefaultLateSampleUs);
@@ -69,8 +73,16 @@ int program_main(int argc, char** argv) {
     close_early();
     return 1;
   }
+  // Every disc about to boot is probed, wherever its path came from: another
+  // game's image would only fail later, far from the cause.
+  if (const std::string refusal = boot_refusal(disc, qstl::disc::probe_image(disc));
+      !refusal.empty()) {
+    std::fputs(refusal.c_str(), stderr);
+    close_early();
+    return 1;
+  }
   if (!qstl::dvd::open_image(disc.c_str())) {
-    std::fprintf(stderr, "qstl: could not open disc image '%s'\n", disc.c_str());
+    std::fputs(open_failure(disc, vesper::dvd::open_error()).c_str(), stderr);
     close_early();
     return 1;
   }
@@ -84,6 +96,8 @@ int program_main(int argc, char** argv) {
   qstl::os::init_memory();
   qstl::os::init();
 
+  // The window's first picture, unless the start menu showed one already.
+  qstl::launcher::present_first_frame();
   if (qstl::frame::frame_open()) {
     vesper::end_frame(true);
     qstl::frame::set_frame_open(false);

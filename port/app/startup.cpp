@@ -2,12 +2,16 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <string>
 
 #include "qstl/data_folder.h"
 #include "qstl/harness.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
 #include <nlohmann/json.hpp>
+#include <skellan/log/log.h>
+
+#include "vesper/log.h"
 
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/overrides.h"
@@ -40,8 +44,9 @@ int32_t graphics_log_level(int level) { return level >= 0 && level <= 3 ? level 
 
 void fill_graphics_config(VesperConfig& config) {
   const Settings& s = settings();
-  data_folder_text() = qstl::data_folder();
-  if (data_folder_text().empty()) data_folder_text() = ".";
+  std::string folder = qstl::data_folder();
+  if (folder.empty()) folder.push_back('.');
+  data_folder_text() = std::move(folder);
   config.appName = "Quistal";
   config.configPath = data_folder_text().c_str();
   config.dataPath = data_folder_text().c_str();
@@ -57,6 +62,25 @@ void fill_graphics_config(VesperConfig& config) {
   config.windowHeight = s.video.windowHeight.get();
   config.logLevel = graphics_log_level(static_cast<int>(s.tools.logLevel.get()));
   config.startHidden = true;
+}
+
+void route_support_log() {
+  skellan::log::Options options;
+  options.level = skellan::log::Level::trace;  // the runtime's level decides
+  options.console = false;
+  options.history_size = 0;
+  options.hook = [](const skellan::log::Message& message) {
+    const int32_t level = skellan::log::to_vesper_level(message.level);
+    if (level >= vesper::log_level()) {
+      const std::string module(message.module);
+      vesper::log_internal(level, module.c_str(), message.text.data(), message.text.size());
+    }
+    return true;
+  };
+  options.fatal_handler = [](std::string_view text) {
+    vesper::log_internal(kVesperLogFatal, "skellan", text.data(), text.size());
+  };
+  skellan::log::init(options);
 }
 
 void init(VesperConfig& config, int argc, char** argv) {

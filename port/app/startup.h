@@ -13,6 +13,11 @@ namespace qstl::startup {
 constexpr uint32_t kMainMemorySize = 256u << 20;
 constexpr uint32_t kAuxRamSize = 16u << 20;
 
+// Sends the support library's messages to the graphics runtime's log, so
+// every diagnostic line has one form ("[level] [module] text") on standard
+// error and goes by the runtime's level (tools.logLevel).
+void route_support_log();
+
 // Scans the arguments, builds and loads the settings, applies "--cvar", the
 // environment and (in a harness run) the settings lock, connects the game
 // bindings, fills the graphics configuration and records the restart

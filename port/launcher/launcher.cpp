@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qstl/runtime/frame.h"
 #include "qstl/runtime/startup_args.h"
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/restart.h"
@@ -29,6 +30,7 @@ bool g_ui_up = false;
 bool g_window_shown = false;
 bool g_tick_ran = false;
 bool g_prelaunch_done = false;
+bool g_first_frame_presented = false;
 
 // Whether the UI back end offers a context to draw documents in. The UI
 // layer provides one once it exists.
@@ -131,6 +133,20 @@ bool start_menu_frame() {
 void show_prelaunch_boot() {
   if (!g_ui_up) return;
   mark_prelaunch_done();
+}
+
+void present_first_frame() {
+  if (g_first_frame_presented || g_tick_ran) return;
+  g_first_frame_presented = true;
+  show_window_once();
+  if (qstl::frame::frame_open()) {
+    vesper::end_frame(true);
+    qstl::frame::set_frame_open(false);
+  }
+  qstl::frame::begin_next_frame();
+  tick();
+  vesper::end_frame(true);
+  qstl::frame::set_frame_open(false);
 }
 
 void tick() {

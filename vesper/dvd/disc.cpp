@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string>
 
 #include "dvd/disc_context.h"
 #include "dvd/dvd_log.h"
@@ -58,10 +59,29 @@ void stream_close(void* stream) {
   }
 }
 
+// Why the last open failed; written by initialize on the main thread.
+std::string& open_error_text() {
+  static std::string* text = new std::string();  // lives until exit
+  return *text;
+}
+
+bool fail_open(std::string reason) {
+  close_disc();
+  open_error_text() = std::move(reason);
+  return false;
+}
+
+std::string layer_error(const char* fallback) {
+  const char* message = nod_error_message();
+  return message != nullptr && message[0] != '\0' ? std::string(message) : std::string(fallback);
+}
+
 }  // namespace impl
 
 bool initialize(const char* path) {
+  impl::open_error_text().clear();
   if (path == nullptr) {
+    impl::open_error_text() = "no path given";
     return false;
   }
   stop_worker();
@@ -70,24 +90,21 @@ bool initialize(const char* path) {
   // wait for a writer for ever) and only a regular file is taken.
   SDL_IOStream* io = skellan::fs::open_regular_stream(path, skellan::fs::RegularAccess::read);
   if (io == nullptr) {
-    impl::kLog.error("{}", SDL_GetError());
-    return false;
+    return impl::fail_open(SDL_GetError());
   }
   const NodDiscStream stream{io, impl::stream_read_at, impl::stream_size, impl::stream_close};
   const NodDiscOptions options{0, 1};
   NodHandle* disc = nullptr;
   // From here nod owns the stream and closes it, on failure too.
   if (nod_disc_open_stream(&stream, &options, &disc) != NOD_RESULT_OK || disc == nullptr) {
-    close_disc();
-    return false;
+    return impl::fail_open(impl::layer_error("not a disc image"));
   }
   impl::DiscContext& context = impl::disc_context();
   context.disc_source.store(new CommandDataNod(disc));
   NodHandle* partition = nullptr;
   if (nod_disc_open_partition_kind(disc, 0, nullptr, &partition) != NOD_RESULT_OK ||
       partition == nullptr) {
-    close_disc();
-    return false;
+    return impl::fail_open(impl::layer_error("the disc has no data partition"));
   }
   {
     impl::TableState& table = impl::table_state();
@@ -100,8 +117,7 @@ bool initialize(const char* path) {
     std::memcpy(&context.id, header, 10);
   }
   if (!rebuild_file_table()) {
-    close_disc();
-    return false;
+    return impl::fail_open("the disc's file table could not be read");
   }
   {
     impl::TableState& table = impl::table_state();
@@ -112,6 +128,8 @@ bool initialize(const char* path) {
   impl::start_worker();
   return true;
 }
+
+const std::string& open_error() { return impl::open_error_text(); }
 
 void shutdown() {
   stop_worker();

@@ -63,11 +63,18 @@ void on_log(WGPULoggingType type, WGPUStringView message, void*, void*) {
   kLog.report(level, "WebGPU message: {}", view(message));
 }
 
-void on_device_lost(WGPUDevice const*, WGPUDeviceLostReason, WGPUStringView message, void*, void*) {
+void on_device_lost(WGPUDevice const*, WGPUDeviceLostReason reason, WGPUStringView message, void*,
+                    void*) {
   if (state().running.load()) {
     kLog.fatal("Device lost: {}", view(message));
   }
-  kLog.warn("Device lost: {}", view(message));
+  // Releasing the device at shutdown (or dropping one whose bring-up failed)
+  // ends it this way; only another loss is news.
+  if (reason == WGPUDeviceLostReason_Destroyed || reason == WGPUDeviceLostReason_CallbackCancelled) {
+    kLog.debug("Device lost: {}", view(message));
+  } else {
+    kLog.warn("Device lost: {}", view(message));
+  }
 }
 
 void on_uncaptured_error(WGPUDevice const*, WGPUErrorType type, WGPUStringView message, void*,
@@ -91,8 +98,10 @@ void on_adapter(WGPURequestAdapterStatus status, WGPUAdapter adapter, WGPUString
   request->status = status;
   request->message = std::string(view(message));
   if (status != WGPURequestAdapterStatus_Success) {
-    kLog.warn("Adapter request failed: {}: {}", request_adapter_status_name(status),
-              request->message);
+    // A back end of the fallback list that this machine lacks is no fault.
+    kLog.report(status == WGPURequestAdapterStatus_Unavailable ? kVesperLogInfo : kVesperLogWarning,
+                "Adapter request failed: {}: {}", request_adapter_status_name(status),
+                request->message);
     if (adapter != nullptr) wgpuAdapterRelease(adapter);
     return;
   }
@@ -177,7 +186,9 @@ bool request_adapter(WGPUBackendType type) {
     return false;
   }
   if (!s.adapter) {
-    if (request.called) {
+    if (request.called && request.status == WGPURequestAdapterStatus_Unavailable) {
+      kLog.info("No {} adapter", backend_type_name(type));
+    } else if (request.called) {
       kLog.error("Failed to create adapter: request status {}, message: {}",
                  request_adapter_status_name(request.status), request.message);
     } else {

@@ -36,6 +36,12 @@ bool create_surface() {
     return false;
   }
   drop_surface();
+  if (!window::has_native_windows()) {
+    // Expected with the off-screen and dummy video drivers: only the Null
+    // back end runs there, off screen.
+    kLog.debug("No window surface with the '{}' video driver", SDL_GetCurrentVideoDriver());
+    return false;
+  }
   // A new surface is configured at the next resize.
   set_surface(surface_from_window(s.instance.get(), window, "Surface"));
   if (!s.surface) {

@@ -4,6 +4,9 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/core_log.h"
 #include "vesper/clock.h"
 #include "window/window_state.h"
@@ -14,6 +17,59 @@ namespace {
 constexpr core::LogModule kLog{"vesper::window"};
 
 bool event_watch(void*, SDL_Event*) { return true; }
+
+// SDL's off-screen video driver: windows without a display, and no surface
+// for any back end but Null.
+constexpr const char* kOffscreenDriver = "offscreen";
+
+bool env_set(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+// Without a display server to talk to and no driver asked for, SDL finds no
+// video device; the program then runs off screen rather than not at all.
+bool display_expected() { return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY"); }
+bool driver_requested() {
+  const char* hint = SDL_GetHint(SDL_HINT_VIDEO_DRIVER);
+  return (hint != nullptr && hint[0] != '\0') || env_set("SDL_VIDEO_DRIVER");
+}
+
+bool init_video() {
+  if (!driver_requested() && !display_expected()) {
+    kLog.info("No display; running off screen");
+    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, kOffscreenDriver);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) return true;
+  if (driver_requested()) return false;
+  kLog.info("No video device ({}); running off screen", SDL_GetError());
+  SDL_SetHint(SDL_HINT_VIDEO_DRIVER, kOffscreenDriver);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+// The display the window opens on: the one under its position when one is
+// given, else the primary one.
+SDL_DisplayID target_display(int64_t x, int64_t y) {
+  if (x >= 0 && y >= 0) {
+    const SDL_Point point{static_cast<int>(x), static_cast<int>(y)};
+    if (const SDL_DisplayID id = SDL_GetDisplayForPoint(&point); id != 0) return id;
+  }
+  return SDL_GetPrimaryDisplay();
+}
+
+// The window size fitted to the display's usable bounds (unchanged when the
+// display cannot tell them).
+Size fit_to_display(Size size, SDL_DisplayID display) {
+  SDL_Rect usable{};
+  if (display == 0 || !SDL_GetDisplayUsableBounds(display, &usable)) return size;
+  const Size fitted = fit_within(size, {usable.w, usable.h});
+  if (!(fitted == size)) {
+    kLog.debug("Window {}x{} fitted to the display's {}x{}: {}x{}", size.width, size.height,
+              usable.w, usable.h, fitted.width, fitted.height);
+  }
+  return fitted;
+}
 
 bool set_hint(const char* name, const char* value) {
   if (!SDL_SetHint(name, value)) {
@@ -66,7 +122,7 @@ void reset_state() {
 bool initialize() {
   const VesperConfig& config = vesper::config();
   if (!set_hint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight")) return false;
-  if (!SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
+  if (!init_video()) {
     kLog.error("Error initializing SDL: {}", SDL_GetError());
     return false;
   }
@@ -111,7 +167,8 @@ bool create_window(uint32_t backend) {
   if (!SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_Y_NUMBER, y)) {
     return fail(SDL_PROP_WINDOW_CREATE_Y_NUMBER);
   }
-  const Size size = initial_window_size(config.windowWidth, config.windowHeight);
+  const Size size = fit_to_display(initial_window_size(config.windowWidth, config.windowHeight),
+                                   target_display(x, y));
   if (!SDL_SetNumberProperty(props, SDL_PROP_WINDOW_CREATE_WIDTH_NUMBER, size.width)) {
     return fail(SDL_PROP_WINDOW_CREATE_WIDTH_NUMBER);
   }
@@ -136,7 +193,8 @@ bool create_window(uint32_t backend) {
     return false;
   }
   state().window = window;
-  SDL_SetWindowMinimumSize(window, 640, 480);
+  // A display smaller than the usual minimum keeps the window it fitted.
+  SDL_SetWindowMinimumSize(window, std::min(size.width, 640), std::min(size.height, 480));
   set_icon(window, config);
   return true;
 }
@@ -183,10 +241,20 @@ void shutdown() {
   }
   destroy_window();
   if (!SDL_EnableScreenSaver()) {
-    kLog.warn("Error enabling screensaver: {}", SDL_GetError());
+    // The off-screen and dummy drivers have no screen saver to give back.
+    if (has_native_windows()) {
+      kLog.warn("Error enabling screensaver: {}", SDL_GetError());
+    } else {
+      kLog.debug("Error enabling screensaver: {}", SDL_GetError());
+    }
   }
   SDL_Quit();
   reset_state();
+}
+
+bool has_native_windows() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
 }
 
 bool is_presentable() { return state().window != nullptr && state().presentable; }

@@ -32,6 +32,17 @@ Size initial_window_size(int32_t width, int32_t height) {
   return {std::max(width, 640), std::max(height, 480)};
 }
 
+Size fit_within(Size size, Size bounds) {
+  if (bounds.width <= 0 || bounds.height <= 0 || size.width <= 0 || size.height <= 0) return size;
+  if (size.width <= bounds.width && size.height <= bounds.height) return size;
+  // Compare w / h with the bounds' aspect in integers: the tighter side sets the scale.
+  const int64_t w = size.width, h = size.height, bw = bounds.width, bh = bounds.height;
+  if (w * bh >= h * bw) {
+    return {bounds.width, at_least_one(static_cast<long>(h * bw / w))};
+  }
+  return {at_least_one(static_cast<long>(w * bh / h)), bounds.height};
+}
+
 Size fit_aspect(Size size, float aspect) {
   const int32_t w = size.width, h = size.height;
   if (w <= 0 || h <= 0 || aspect <= 0) return {std::max(w, 1), std::max(h, 1)};

@@ -33,6 +33,10 @@ int start_mode();
 StartMenuResult run_start_menu(const std::function<bool()>& frame);
 bool start_menu_frame();
 void show_prelaunch_boot();
+// Once per run and only before the first tick: shows the window, begins a
+// frame, runs the tick and presents the frame (the cleared picture until
+// something draws).
+void present_first_frame();
 void tick();
 void route_sdl_event(const void* sdl_event);
 void route_runtime_event(const VesperEvent& event);

@@ -15,6 +15,25 @@ TEST(WindowSize, InitialSizeDefaultsAndMinimums) {
   EXPECT_EQ(initial_window_size(1024, 768), (Size{1024, 768}));
 }
 
+TEST(WindowSize, FitWithinKeepsAspectInsideTheBounds) {
+  struct Case {
+    Size size, bounds, expected;
+  };
+  const Case cases[] = {
+      {{1280, 960}, {1280, 720}, {960, 720}},    // too tall: the height decides
+      {{1280, 960}, {1024, 768}, {1024, 768}},   // same aspect
+      {{1920, 1080}, {1280, 1024}, {1280, 720}},  // too wide: the width decides
+      {{1280, 960}, {1920, 1080}, {1280, 960}},  // fits already
+      {{1280, 960}, {0, 0}, {1280, 960}},        // bounds unknown
+      {{4000, 1}, {100, 100}, {100, 1}},         // never below one pixel
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fit_within(c.size, c.bounds), c.expected)
+        << c.size.width << "x" << c.size.height << " in " << c.bounds.width << "x"
+        << c.bounds.height;
+  }
+}
+
 struct FramebufferCase {
   const char* why;
   Size native;

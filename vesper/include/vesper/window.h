@@ -22,6 +22,9 @@ bool create_window(uint32_t backend);
 // An SDL renderer on the window (adaptive vsync); false after an error line.
 bool create_renderer();
 void show_window();
+// Whether the video driver gives windows a surface to draw on (X11 and
+// Wayland); the off-screen and dummy drivers do not.
+bool has_native_windows();
 // Destroys the renderer, then the window, and forgets both.
 void destroy_window();
 // Removes the watch, destroys renderer and window, re-enables the screen
@@ -79,6 +82,9 @@ struct Size {
 // The initial window size: 1280 x 960 when either configured value is 0,
 // otherwise at least 640 x 480.
 Size initial_window_size(int32_t width, int32_t height);
+// The largest size of the same aspect that fits in bounds; size itself when
+// it fits or bounds are empty. Never below 1 x 1.
+Size fit_within(Size size, Size bounds);
 // Shrinks (w, h) in one direction to the aspect a (width / height).
 Size fit_aspect(Size size, float aspect);
 // Scales (w, h) by s and grows it in one direction to the aspect a.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -92,18 +93,29 @@ void load_ini_settings(const std::string& path) {
 
 }  // namespace
 
+std::string file_in_folder(const char* folder, std::string_view name) {
+  // A relative folder ("." when the program found no data folder) would put
+  // the file wherever the program was started from.
+  if (folder == nullptr || !std::filesystem::path(folder).is_absolute()) return {};
+  std::string path(folder);
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 void initialize() {
   ImGuiState& s = ui_state();
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   s.context = true;
   const VesperConfig& config = vesper::config();
-  s.ini_path = std::string(config.configPath != nullptr ? config.configPath : "") + "/imgui.ini";
-  s.log_path = std::string(config.dataPath != nullptr ? config.dataPath : "") + "/imgui.log";
+  s.ini_path = file_in_folder(config.configPath, "imgui.ini");
+  s.log_path = file_in_folder(config.dataPath, "imgui.log");
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = s.ini_path.c_str();
-  io.LogFilename = s.log_path.c_str();
-  load_ini_settings(s.ini_path);
+  // Without a folder of its own ImGui keeps its settings in memory only.
+  io.IniFilename = s.ini_path.empty() ? nullptr : s.ini_path.c_str();
+  io.LogFilename = s.log_path.empty() ? nullptr : s.log_path.c_str();
+  if (!s.ini_path.empty()) load_ini_settings(s.ini_path);
 }
 
 void initialize_backends() {

@@ -97,6 +97,9 @@ static_assert(sizeof(DiscId) == 32);
 // unreadable file, a file that is not a disc image or has no data
 // partition. Logs nothing: the caller reports the failure.
 bool initialize(const char* path);
+// Why the last initialize failed, in the file or disc-image layer's words;
+// empty after a success. Main thread.
+const std::string& open_error();
 // Stops the worker, then closes the disc. Harmless when none is open.
 void shutdown();
 // Stops the worker: queued blocks complete with -6 and a running one is

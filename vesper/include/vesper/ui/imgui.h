@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "vesper/vesper.h"
 
@@ -17,9 +19,11 @@ namespace vesper::imgui {
 struct FrameDrawData;
 using DrawData = std::shared_ptr<const FrameDrawData>;
 
-// Creates the context with "/imgui.ini" under configPath and "/imgui.log"
-// under dataPath.
+// Creates the context with "imgui.ini" in configPath and "imgui.log" in
+// dataPath; a file whose folder is empty or relative is not used.
 void initialize();
+// folder + "/" + name for an absolute folder; empty otherwise.
+std::string file_in_folder(const char* folder, std::string_view name);
 // Starts the platform back end on the window and the renderer back end.
 void initialize_backends();
 void new_frame(const VesperWindowSize& size);
