@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,9 +17,42 @@ extern char** environ;
 
 namespace test_support {
 
+namespace {
+
+// Fills the pipe behind fd (shrunk to one page first) and returns how many
+// bytes that took.
+size_t fill_pipe(int fd) {
+  fcntl(fd, F_SETPIPE_SZ, 4096);
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const char filler[512] = {};
+  size_t filled = 0;
+  for (;;) {
+    const ssize_t n = write(fd, filler, sizeof filler);
+    if (n <= 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  // Back to blocking: the flag is shared with the child's descriptor.
+  fcntl(fd, F_SETFL, flags);
+  return filled;
+}
+
+}  // namespace
+
 ProcessResult run_process(const std::vector<std::string>& argv,
                           const std::map<std::string, std::string>& env_set,
                           const std::vector<std::string>& env_unset, int timeout_seconds) {
+  ProcessOptions options;
+  options.env_set = env_set;
+  options.env_unset = env_unset;
+  options.timeout_seconds = timeout_seconds;
+  return run_process(argv, options);
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  const auto& env_set = options.env_set;
+  const auto& env_unset = options.env_unset;
+  const int timeout_seconds = options.timeout_seconds;
   std::map<std::string, std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const char* eq = std::strchr(*e, '=');
@@ -45,6 +79,8 @@ ProcessResult run_process(const std::vector<std::string>& argv,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+  const size_t held = options.while_output_held ? fill_pipe(out_pipe[1]) : 0;
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -55,6 +91,8 @@ ProcessResult run_process(const std::vector<std::string>& argv,
     close(err_pipe[0]);
     throw std::runtime_error("could not start " + argv[0]);
   }
+
+  if (options.while_output_held) options.while_output_held();
 
   ProcessResult result;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
@@ -86,6 +124,7 @@ ProcessResult run_process(const std::vector<std::string>& argv,
   for (auto& fd : fds) {
     if (fd.fd >= 0) close(fd.fd);
   }
+  result.out.erase(0, std::min(held, result.out.size()));
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);

@@ -2,6 +2,7 @@
 // ended: for end-to-end tests of the executable.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,21 @@ struct ProcessResult {
   std::string out;     // standard output
   std::string err;     // standard error
 };
+
+struct ProcessOptions {
+  std::map<std::string, std::string> env_set;  // added or replaced
+  std::vector<std::string> env_unset;          // removed
+  std::string cwd;                             // empty: the test's own
+  int timeout_seconds = 60;
+  // When set, the child's standard output starts as a full pipe, so the
+  // child stops at its first write there; this runs meanwhile, and the
+  // output is read (and the child goes on) once it returns.
+  std::function<void()> while_output_held;
+};
+
+// Runs argv[0] with the given arguments and options. Standard input is
+// empty. Gives up (killing the child) after the timeout.
+ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options);
 
 // Runs argv[0] with the given arguments. env_set adds or replaces
 // environment variables; env_unset removes them. Standard input is empty.

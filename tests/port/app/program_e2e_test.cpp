@@ -92,10 +92,10 @@ TEST_F(ProgramTest, CvarWithoutValueIsReported) {
 TEST_F(ProgramTest, FreshDataFolderUsesDefaultsAndWritesNoSettingsFile) {
   const std::filesystem::path config = data_home_ / "qstl" / "config.json";
   const ProcessResult r = run({(data_home_ / "missing.iso").string()});
-  EXPECT_NE(r.out.find("[INFO | skellan::config] Config '" + config.string() +
+  EXPECT_NE(r.err.find("[info] [skellan::config] Config '" + config.string() +
                        "' does not exist; using defaults\n"),
             std::string::npos)
-      << r.out;
+      << r.err;
   EXPECT_FALSE(std::filesystem::exists(config));
 }
 
@@ -108,7 +108,7 @@ TEST_F(ProgramTest, UnreadableSettingsAreReportedTwiceAndStartUpGoesOn) {
   }
   ProcessResult r = run({(data_home_ / "missing.iso").string()});
   EXPECT_NE(r.err.find("qstl: settings: "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("[ERROR | skellan::config] Could not parse config '" + config.string()),
+  EXPECT_NE(r.err.find("[error] [skellan::config] Could not parse config '" + config.string()),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(std::filesystem::exists(folder / "config.json.bad"));
@@ -118,7 +118,7 @@ TEST_F(ProgramTest, UnreadableSettingsAreReportedTwiceAndStartUpGoesOn) {
   std::filesystem::create_directory(config);
   r = run({(data_home_ / "missing.iso").string()});
   EXPECT_NE(r.err.find("qstl: settings: not a regular file\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("[ERROR | skellan::config] Could not read config '" + config.string() +
+  EXPECT_NE(r.err.find("[error] [skellan::config] Could not read config '" + config.string() +
                        "': not a regular file; saving is disabled\n"),
             std::string::npos)
       << r.err;

@@ -67,7 +67,12 @@ void on_mapped(WGPUMapAsyncStatus status, WGPUStringView message, void* userdata
   auto* staging = static_cast<StagingBuffer*>(userdata);
   add_pending_map(-1);
   if (status != WGPUMapAsyncStatus_Success) {
-    kLog.warn("Staging buffer map failed: {}", static_cast<int>(status));
+    // A map still pending when the buffers or the device go away at
+    // shutdown ends cancelled or aborted; that is no fault.
+    const bool shutting_down =
+        status == WGPUMapAsyncStatus_CallbackCancelled || status == WGPUMapAsyncStatus_Aborted;
+    kLog.report(shutting_down ? kVesperLogDebug : kVesperLogWarning, "Staging buffer map failed: {}",
+                static_cast<int>(status));
     return;
   }
   staging->data = wgpuBufferGetMappedRange(staging->buffer.get(), 0, kStagingSize);

@@ -1,0 +1,296 @@
+// What a new user meets on the first runs of the program: no display at
+// all, a disc of another game, a file that is no disc, the window's first
+// picture, the lines a normal run prints, the files it leaves and the size
+// of its first window. Each runs the program as a user would.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "support/disc_image_builder.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/xvfb_server.h"
+
+namespace {
+
+using test_support::ProcessOptions;
+using test_support::ProcessResult;
+using test_support::run_process;
+
+constexpr const char* kUsageTail = " <Tufflet 2 (USA) disc image: .iso/.gcm/.rvz>\n";
+
+// Every line of standard error that reports a warning or an error, by the
+// runtime's form ("[warning] ...", "[error] ..."), the support library's or
+// any library's own "error:" / "warning:" prefix.
+std::string problem_lines(const std::string& text) {
+  static const std::regex kProblem(R"(\[(warning|error|fatal)\]|\[(WARNING|ERROR|FATAL) \||(^|\s)(error|warning):)",
+                                   std::regex::icase);
+  std::string found;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (std::regex_search(line, kProblem)) found += line + "\n";
+    start = end + 1;
+  }
+  return found;
+}
+
+// "Using framebuffer size WxH": the window's size in pixels at scale 1.
+bool framebuffer_size(const std::string& err, int& width, int& height) {
+  static const std::regex kSize(R"(Using framebuffer size (\d+)x(\d+) scale)");
+  std::smatch match;
+  if (!std::regex_search(err, match, kSize)) return false;
+  width = std::stoi(match[1]);
+  height = std::stoi(match[2]);
+  return true;
+}
+
+class FirstRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(runtime_dir_);
+    std::filesystem::permissions(runtime_dir_, std::filesystem::perms::owner_all);
+  }
+
+  // The environment of a user's shell: a private data folder, a runtime
+  // folder, the dummy audio driver; nothing of the test display.
+  ProcessOptions user_options() const {
+    ProcessOptions options;
+    options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
+                       {"XDG_DATA_HOME", (home_ / "data").string()},
+                       {"XDG_RUNTIME_DIR", runtime_dir_.string()}};
+    options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    return options;
+  }
+
+  ProcessResult run(std::vector<std::string> args, const ProcessOptions& options) const {
+    args.insert(args.begin(), QUISTAL_EXE);
+    return run_process(args, options);
+  }
+
+  std::string write_disc(const std::string& name, const std::string& game_code) const {
+    test_support::DiscImageBuilder builder;
+    builder.game_code(game_code).title(game_code == "ZTKE99" ? "Tufflet 2" : "Another Game");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    const std::string path = (home_ / name).string();
+    test_support::write_file(path, builder.build());
+    return path;
+  }
+
+  test_support::ScratchDir scratch_{"quistal-first-run"};
+  const std::filesystem::path& home_ = scratch_.path();
+  const std::filesystem::path runtime_dir_ = home_ / "runtime";
+};
+
+TEST_F(FirstRunTest, WithoutAnyDisplayTheProgramTakesItsNormalPath) {
+  const std::string disc = write_disc("tufflet2.iso", "ZTKE99");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+  };
+  const Case cases[] = {{{}, 1}, {{"--help"}, 1}, {{disc}, 0}};
+  for (const Case& c : cases) {
+    const ProcessResult r = run(c.args, user_options());
+    const std::string what = c.args.empty() ? "no arguments" : c.args[0];
+    EXPECT_EQ(r.signal, 0) << what << "\n" << r.err;
+    EXPECT_EQ(r.exit_code, c.exit_code) << what << "\n" << r.err;
+    EXPECT_NE(r.err.find("running off screen"), std::string::npos) << what << "\n" << r.err;
+    if (c.exit_code == 1) {
+      EXPECT_NE(r.err.find(std::string("usage: ") + QUISTAL_EXE + kUsageTail), std::string::npos)
+          << what << "\n" << r.err;
+    } else {
+      EXPECT_NE(r.out.find("bootup -----------------------\n"), std::string::npos) << r.out;
+    }
+  }
+}
+
+TEST_F(FirstRunTest, AnotherGamesDiscIsRefusedWithItsReason) {
+  const std::string other_game = write_disc("other-game.iso", "ABCD01");
+  const std::string other_release = write_disc("tufflet2-europe.iso", "ZTKP99");
+  const std::string game_line = "qstl: refusing disc image '" + other_game +
+                                "': not a Tufflet 2 disc (game code ABCD01, \"Another Game\")\n";
+  const std::string release_line = "qstl: refusing disc image '" + other_release +
+                                   "': another release of Tufflet 2 (game code ZTKP99, \"Another "
+                                   "Game\"); this program runs ZTKE99\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string env_disc;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{other_game}, "", game_line},
+      {{}, other_game, game_line},
+      {{}, other_release, release_line},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions options = user_options();
+    if (!c.env_disc.empty()) options.env_set["QSTL_DISC"] = c.env_disc;
+    const ProcessResult r = run(c.args, options);
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("bootup"), std::string::npos) << "booted another game's disc";
+  }
+}
+
+TEST_F(FirstRunTest, RememberedDiscOfAnotherGameIsNotBooted) {
+  const std::string other_game = write_disc("other-game.iso", "ABCD01");
+  std::filesystem::create_directories(home_ / "data" / "qstl");
+  std::ofstream(home_ / "data" / "qstl" / "config.json")
+      << "{\n    \"backend.discPath\": \"" << other_game << "\"\n}\n";
+  const ProcessResult r = run({}, user_options());
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find(std::string("usage: ") + QUISTAL_EXE + kUsageTail), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("bootup"), std::string::npos);
+}
+
+TEST_F(FirstRunTest, ImageThatCannotBeOpenedIsReportedWithTheReason) {
+  const std::string missing = (home_ / "missing.iso").string();
+  const std::string text = (home_ / "notes.iso").string();
+  std::ofstream(text) << std::string(8192, 'x');
+  const std::string empty = (home_ / "empty.iso").string();
+  std::ofstream(empty).flush();
+  struct Case {
+    std::string path;
+    std::string reason;  // the start of the second line
+  };
+  const Case cases[] = {
+      {missing, "qstl: no such file\n"},
+      {text, "qstl: not a readable disc image: "},
+      {empty, "qstl: not a readable disc image: "},
+      {home_.string(), "qstl: not a readable disc image"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run({c.path}, user_options());
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find("qstl: could not open disc image '" + c.path + "'\n" + c.reason),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+// The window shows the cleared picture while the program runs: a private
+// X server whose root is white, and a window of the program that turns
+// black once its first frame is presented through lavapipe. Standard output
+// is held full, so the program waits at its boot banner with the window up.
+TEST_F(FirstRunTest, WindowShowsTheFirstFrameWhileTheProgramRuns) {
+  constexpr int kWidth = 1280, kHeight = 1024;
+  test_support::XvfbServer server(kWidth, kHeight);
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  const std::string disc = write_disc("tufflet2.iso", "ZTKE99");
+  ProcessOptions options = user_options();
+  options.env_set["DISPLAY"] = server.display();
+  options.env_set["QSTL_ALLOW_CPU_ADAPTER"] = "1";
+  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
+  size_t black = 0;
+  options.while_output_held = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto pixels = test_support::grab_screen(server.display(), kWidth, kHeight);
+      black = static_cast<size_t>(std::count(pixels.begin(), pixels.end(), test_support::Rgb{0, 0, 0}));
+      if (black >= 1280u * 960u) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  };
+  const ProcessResult r = run({disc}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("API: Vulkan"), std::string::npos) << "not on lavapipe:\n" << r.err;
+  EXPECT_NE(r.out.find("bootup -----------------------\n"), std::string::npos) << r.out;
+  EXPECT_EQ(black, 1280u * 960u) << "pixels of the cleared picture on screen\n" << r.err;
+}
+
+TEST_F(FirstRunTest, NormalRunsPrintNoWarningOrError) {
+  const std::string disc = write_disc("tufflet2.iso", "ZTKE99");
+  test_support::XvfbServer server(1280, 1024);
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  struct Case {
+    const char* what;
+    const char* driver;   // SDL_VIDEO_DRIVER, or null
+    const char* display;  // DISPLAY, or null
+  };
+  const Case cases[] = {
+      {"no display", nullptr, nullptr},
+      {"dummy driver", "dummy", nullptr},
+      {"off-screen driver", "offscreen", nullptr},
+      {"display", nullptr, server.display().c_str()},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions options = user_options();
+    if (c.driver != nullptr) options.env_set["SDL_VIDEO_DRIVER"] = c.driver;
+    if (c.display != nullptr) {
+      options.env_set["DISPLAY"] = c.display;
+      options.env_set["QSTL_ALLOW_CPU_ADAPTER"] = "1";
+    }
+    for (const auto& args : {std::vector<std::string>{disc}, std::vector<std::string>{}}) {
+      const ProcessResult r = run(args, options);
+      EXPECT_EQ(r.exit_code, args.empty() ? 1 : 0) << c.what << "\n" << r.err;
+      EXPECT_EQ(problem_lines(r.err), "") << c.what;
+      // Standard output carries the game's own lines only.
+      EXPECT_EQ(r.out, args.empty() ? "" : "bootup -----------------------\n") << c.what;
+    }
+  }
+}
+
+TEST_F(FirstRunTest, ImGuiKeepsNoFileInTheWorkingFolder) {
+  const std::string disc = write_disc("tufflet2.iso", "ZTKE99");
+  const std::filesystem::path work = home_ / "work";
+  std::filesystem::create_directories(work);
+  ProcessOptions options = user_options();
+  options.env_set["SDL_VIDEO_DRIVER"] = "dummy";
+  options.cwd = work.string();
+  // With no data folder to be found the program falls back to the working
+  // folder for its settings, but ImGui must not write there.
+  for (bool data_folder : {true, false}) {
+    if (!data_folder) options.env_unset.insert(options.env_unset.end(), {"XDG_DATA_HOME", "HOME"});
+    const ProcessResult r = run({disc}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(work / "imgui.ini")) << "data folder " << data_folder;
+    EXPECT_FALSE(std::filesystem::exists(work / "imgui.log")) << "data folder " << data_folder;
+  }
+}
+
+TEST_F(FirstRunTest, FirstWindowFitsTheDisplayKeepingItsAspect) {
+  test_support::XvfbServer small(1280, 720);
+  ASSERT_TRUE(small.ok()) << "Xvfb did not start";
+  const std::string disc = write_disc("tufflet2.iso", "ZTKE99");
+  struct Case {
+    const char* what;
+    const char* driver;   // SDL_VIDEO_DRIVER, or null for the display
+    std::vector<std::string> args;
+    int width, height;
+  };
+  const Case cases[] = {
+      // The default 1280 x 960 on a 1280 x 720 screen.
+      {"1280x720 screen", nullptr, {disc}, 960, 720},
+      {"1280x720 screen, 1920x1080 asked", nullptr,
+       {disc, "--cvar", "video.windowWidth=1920", "--cvar", "video.windowHeight=1080"}, 1280, 720},
+      // SDL's dummy display is 1024 x 768.
+      {"dummy display", "dummy", {disc}, 1024, 768},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions options = user_options();
+    if (c.driver != nullptr) {
+      options.env_set["SDL_VIDEO_DRIVER"] = c.driver;
+    } else {
+      options.env_set["DISPLAY"] = small.display();
+      options.env_set["QSTL_ALLOW_CPU_ADAPTER"] = "1";
+    }
+    const ProcessResult r = run(c.args, options);
+    EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.err;
+    int width = 0, height = 0;
+    ASSERT_TRUE(framebuffer_size(r.err, width, height)) << c.what << "\n" << r.err;
+    EXPECT_EQ(width, c.width) << c.what;
+    EXPECT_EQ(height, c.height) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// A private X server for one test, and its screen read back.
+#include "support/xvfb_server.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+// Last: Xlib's macros (None, Bool, Status) would break other headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace test_support {
+
+XvfbServer::XvfbServer(int width, int height) {
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) return;
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen,
+                                   "-wr", "-nolisten", "tcp"};
+  std::vector<char*> argp;
+  for (auto& arg : args) argp.push_back(arg.data());
+  argp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+  const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argp.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ready[1]);
+  if (spawned != 0) {
+    pid_ = -1;
+    close(ready[0]);
+    return;
+  }
+  // The server writes its display number once it accepts clients.
+  std::string number;
+  pollfd fd{ready[0], POLLIN, 0};
+  while (poll(&fd, 1, 20000) > 0) {
+    char c = 0;
+    if (read(ready[0], &c, 1) != 1 || c == '\n') break;
+    number.push_back(c);
+  }
+  close(ready[0]);
+  if (!number.empty()) display_ = ":" + number;
+}
+
+XvfbServer::~XvfbServer() {
+  if (pid_ <= 0) return;
+  // SIGTERM lets the server remove its lock file and socket.
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+}
+
+std::vector<Rgb> grab_screen(const std::string& display, int width, int height) {
+  std::vector<Rgb> pixels;
+  // Loaded once and kept: libX11 does not expect to be unloaded.
+  static void* const library = dlopen("libX11.so.6", RTLD_NOW);
+  if (library == nullptr) return pixels;
+  auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(library, "XOpenDisplay"));
+  auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(library, "XCloseDisplay"));
+  auto get_image = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned,
+                                                unsigned, unsigned long, int)>(
+      dlsym(library, "XGetImage"));
+  Display* connection = open != nullptr ? open(display.c_str()) : nullptr;
+  if (connection != nullptr && get_image != nullptr && close_display != nullptr) {
+    XImage* image = get_image(connection, DefaultRootWindow(connection), 0, 0,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image != nullptr) {
+      pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const unsigned long p = XGetPixel(image, x, y);
+          pixels.push_back({static_cast<uint8_t>((p >> 16) & 0xFF),
+                            static_cast<uint8_t>((p >> 8) & 0xFF), static_cast<uint8_t>(p & 0xFF)});
+        }
+      }
+      XDestroyImage(image);
+    }
+  }
+  if (connection != nullptr && close_display != nullptr) close_display(connection);
+  return pixels;
+}
+
+}  // namespace test_support

@@ -1,0 +1,41 @@
+// A private X server (Xvfb) for one test, with a screen size of the test's
+// choosing, and reading its screen back over X11.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+class XvfbServer {
+ public:
+  // Starts "Xvfb -displayfd ... -screen 0 <width>x<height>x24" with a white
+  // root window, so anything a client draws stands out. ok() tells whether
+  // it came up.
+  XvfbServer(int width, int height);
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  bool ok() const { return !display_.empty(); }
+  // ":N", the value for DISPLAY.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// The screen of an X display as RGB pixels, row by row, read through a
+// libX11 loaded at run time; empty when the display cannot be reached.
+std::vector<Rgb> grab_screen(const std::string& display, int width, int height);
+
+}  // namespace test_support
