@@ -250,7 +250,10 @@ TEST_F(FirstRunTest, ImGuiKeepsNoFileInTheWorkingFolder) {
   // With no data folder to be found the program falls back to the working
   // folder for its settings, but ImGui must not write there.
   for (bool data_folder : {true, false}) {
-    if (!data_folder) options.env_unset.insert(options.env_unset.end(), {"XDG_DATA_HOME", "HOME"});
+    if (!data_folder) {
+      options.env_set.erase("XDG_DATA_HOME");
+      options.env_unset.insert(options.env_unset.end(), {"XDG_DATA_HOME", "HOME"});
+    }
     const ProcessResult r = run({disc}, options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(work / "imgui.ini")) << "data folder " << data_folder;
