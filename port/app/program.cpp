@@ -96,8 +96,9 @@ int program_main(int argc, char** argv) {
   qstl::os::init_memory();
   qstl::os::init();
 
-  // The window's first picture, unless the start menu showed one already.
-  qstl::launcher::present_first_frame();
+  // The window's first picture, unless the start menu showed one already
+  // (a headless harness run presents only what it asks for).
+  if (!qstl::harness::headless()) qstl::launcher::present_first_frame();
   if (qstl::frame::frame_open()) {
     vesper::end_frame(true);
     qstl::frame::set_frame_open(false);
