@@ -1,6 +1,9 @@
 // Clearing of the kit's process-wide state between harness runs.
 #include "Quarto/QKernel/QKRTestHooks.h"
 
+#include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QKernel/QKRDecomp.h"
+#include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QKernel/QKRThread.h"
 #include "Quarto/QUtility/QUTConsole.h"
@@ -14,6 +17,12 @@ void QKRTestHooks::resetProcessState() {
   QKRThread::getList().reset();
   QKRTask::getTaskList().reset();
   QKRThread::sMainThread = nullptr;
+  QKRDecomp::sInstance = nullptr;
+  QKRFileLoader::getVolumeList().reset();
+  QKRFileLoader::sCurrentLoader = nullptr;
+  QKRFileLoader::sCurrentDirectory = 0;
+  QKRArchive::sOverrides = nullptr;
+  QKRDvdFile::getOpenList().reset();
   QUTConsoleRegistry::sManager = nullptr;
   QUTConsoleRegistry::sReportConsole = nullptr;
   QUTConsoleRegistry::sWarningConsole = nullptr;

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 #include "Quarto/QKernel/QKRTestHooks.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "os/testing.h"
+#include "support/disc_image_builder.h"
+#include "vesper/dvd/dvd.h"
 #include "vesper/os/memory.h"
 #include "vesper/os/time.h"
 
@@ -37,6 +40,7 @@ KitHarness::KitHarness(std::uint32_t arenaSize) : size_(arenaSize) {
 
 KitHarness::~KitHarness() {
   resetKit();
+  if (disc_) vesper::dvd::shutdown();
   vesper::os::set_arena_lo(nullptr);
   vesper::os::set_arena_hi(nullptr);
   qstl::os::testing::reset(nullptr);
@@ -68,6 +72,19 @@ QKRExpHeap* KitHarness::exactExpHeap(std::uint32_t managed, bool errorFlag) {
     EXPECT_EQ(heap->getHeapSize(), managed);
   }
   return heap;
+}
+
+void KitHarness::insertDisc(
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files) {
+  test_support::DiscImageBuilder builder;
+  for (const auto& [path, bytes] : files) builder.add_file(path, bytes);
+  static int serial = 0;
+  // Test processes run side by side: the pid keeps their images apart.
+  const std::string path = ::testing::TempDir() + "kit-disc-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(serial++) + ".iso";
+  ASSERT_TRUE(test_support::write_file(path, builder.build_iso()));
+  ASSERT_TRUE(vesper::dvd::initialize(path.c_str()));
+  disc_ = true;
 }
 
 QUTConsole* KitHarness::captureReports() {

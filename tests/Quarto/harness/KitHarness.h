@@ -61,6 +61,10 @@ class KitHarness {
   // (a multiple of 32) that starts 32-byte aligned.
   QKRExpHeap* exactExpHeap(std::uint32_t managed, bool errorFlag = false);
 
+  // Writes a disc image holding these files (path, bytes) and opens it as
+  // the game disc until the harness ends.
+  void insertDisc(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files);
+
   // A report console of 200 columns x 400 lines in host memory.
   QUTConsole* captureReports();
   // Every stored line from the oldest to the current one, each line
@@ -76,6 +80,7 @@ class KitHarness {
   std::uint32_t size_ = 0;
   std::vector<std::uint64_t> consoleMemory_;
   QUTConsole* console_ = nullptr;
+  bool disc_ = false;
 };
 
 class KitTest : public ::testing::Test {

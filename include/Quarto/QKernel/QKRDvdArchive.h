@@ -1,0 +1,38 @@
+// File: Quarto/QKernel/QKRDvdArchive.h
+//
+// An archive whose tables are in main memory and whose files are read from
+// the disc (and decompressed) when first asked for. A Yaz0 archive file is
+// decompressed from its start on every read. Emulated console threads.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRArchive.h"
+
+class QKRDvdFile;
+
+class QKRDvdArchive : public QKRArchive {
+ public:
+  QKRDvdArchive(std::int32_t entry, int direction);
+  ~QKRDvdArchive() override;
+
+  std::uint32_t expandedSize(const void* data) override;
+  void* fetchInto(void* buffer, std::uint32_t bufferSize, SEntry* entry,
+                  std::uint32_t* sizeOut) override;
+  void* fetch(SEntry* entry, std::uint32_t* sizeOut) override;
+
+  // Loads `size` stored bytes at `fileOffset` onto `heap` (decompressed for
+  // a compressed entry); returns the byte count (0 on failure) and the data.
+  std::uint32_t fetchFromDisc(std::uint32_t fileOffset, std::uint32_t size, QKRHeap* heap,
+                              std::uint32_t entryKind, void** dataOut);
+
+  std::uint32_t getCompression() const { return mCompression; }
+
+ private:
+  bool open(std::int32_t entry);
+
+  std::uint32_t mCompression = 0;
+  int mDirection = 1;
+  std::uint32_t mDiscBase = 0;
+  QKRDvdFile* mFile = nullptr;
+};
