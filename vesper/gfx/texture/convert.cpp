@@ -50,34 +50,51 @@ std::optional<uint64_t> output_size(uint32_t width, uint32_t height, uint32_t mi
   return total;
 }
 
-// Box reduction of an RGBA8 level (sw x sh) to dw x dh.
-std::vector<uint8_t> box_reduce(const uint8_t* source, uint32_t sw, uint32_t sh, uint32_t dw,
-                                uint32_t dh) {
-  std::vector<uint8_t> out(size_t{dw} * dh * 4);
+// Box reduction of an RGBA8 level (sw x sh) to dw x dh into `out`:
+// output texel (x, y) averages source columns min(2x, sw - 1) and the one
+// after it (clamped), and the same for rows, rounding to nearest.
+void box_reduce(const uint8_t* source, uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh,
+                uint8_t* out) {
   for (uint32_t y = 0; y < dh; ++y) {
     const uint32_t y0 = std::min(2 * y, sh - 1), y1 = std::min(y0 + 1, sh - 1);
-    for (uint32_t x = 0; x < dw; ++x) {
+    const uint8_t* r0 = source + size_t{y0} * sw * 4;
+    const uint8_t* r1 = source + size_t{y1} * sw * 4;
+    uint8_t* d = out + size_t{y} * dw * 4;
+    // Columns whose pair lies inside the row need no clamping; their four
+    // channels are summed at once in 16-bit lanes (at most 4 x 255 + 2).
+    const uint32_t inside = std::min(dw, sw / 2);
+    for (uint32_t x = 0; x < inside; ++x) {
+      uint32_t t[4];
+      std::memcpy(&t[0], r0 + x * 8, 4);
+      std::memcpy(&t[1], r0 + x * 8 + 4, 4);
+      std::memcpy(&t[2], r1 + x * 8, 4);
+      std::memcpy(&t[3], r1 + x * 8 + 4, 4);
+      constexpr uint32_t kLanes = 0x00FF00FF, kRound = 0x00020002;
+      const uint32_t even = (t[0] & kLanes) + (t[1] & kLanes) + (t[2] & kLanes) + (t[3] & kLanes) + kRound;
+      const uint32_t odd = (t[0] >> 8 & kLanes) + (t[1] >> 8 & kLanes) + (t[2] >> 8 & kLanes) +
+                           (t[3] >> 8 & kLanes) + kRound;
+      const uint32_t texel = (even >> 2 & kLanes) | (odd >> 2 & kLanes) << 8;
+      std::memcpy(d + x * 4, &texel, 4);
+    }
+    for (uint32_t x = inside; x < dw; ++x) {
       const uint32_t x0 = std::min(2 * x, sw - 1), x1 = std::min(x0 + 1, sw - 1);
-      const uint8_t* s00 = source + (size_t{y0} * sw + x0) * 4;
-      const uint8_t* s10 = source + (size_t{y0} * sw + x1) * 4;
-      const uint8_t* s01 = source + (size_t{y1} * sw + x0) * 4;
-      const uint8_t* s11 = source + (size_t{y1} * sw + x1) * 4;
-      uint8_t* d = &out[(size_t{y} * dw + x) * 4];
-      for (int c = 0; c < 4; ++c) d[c] = static_cast<uint8_t>((s00[c] + s10[c] + s01[c] + s11[c] + 2) >> 2);
+      for (uint32_t c = 0; c < 4; ++c) {
+        d[x * 4 + c] = static_cast<uint8_t>(
+            (r0[x0 * 4 + c] + r0[x1 * 4 + c] + r1[x0 * 4 + c] + r1[x1 * 4 + c] + 2) >> 2);
+      }
     }
   }
-  return out;
 }
 
 // Root-mean-square difference as a percentage of full scale.
 float level_error(const uint8_t* stored, const uint8_t* generated, uint32_t w, uint32_t h) {
   const size_t n = size_t{w} * h * 4;
-  double sum = 0;
+  uint64_t sum = 0;  // at most 255^2 per byte: no overflow below 2^47 bytes
   for (size_t i = 0; i < n; ++i) {
-    const double d = double(stored[i]) - double(generated[i]);
-    sum += d * d;
+    const int32_t d = int32_t{stored[i]} - int32_t{generated[i]};
+    sum += static_cast<uint32_t>(d * d);
   }
-  return static_cast<float>(std::sqrt(sum / double(n)) / 2.56);
+  return static_cast<float>(std::sqrt(double(sum) / double(n)) / 2.56);
 }
 
 }  // namespace
@@ -207,13 +224,18 @@ bool detect_custom_mips(uint32_t width, uint32_t height, uint32_t mip_count, con
     h = std::max(1u, h / 2);
   }
   double total = 0;
-  std::vector<uint8_t> generated;
+  // Generated levels alternate between two buffers; level 1 is the largest.
+  std::vector<uint8_t> buffers[2];
+  buffers[0].resize(size_t{levels[1].w} * levels[1].h * 4);
+  buffers[1].resize(buffers[0].size());
+  const uint8_t* previous = rgba;
   for (uint32_t i = 1; i < mip_count; ++i) {
     const Level& from = levels[i - 1];
     const Level& to = levels[i];
-    generated = i == 1 ? box_reduce(rgba + from.offset, from.w, from.h, to.w, to.h)
-                       : box_reduce(generated.data(), from.w, from.h, to.w, to.h);
-    total += level_error(rgba + to.offset, generated.data(), to.w, to.h);
+    uint8_t* generated = buffers[i & 1].data();
+    box_reduce(previous, from.w, from.h, to.w, to.h, generated);
+    total += level_error(rgba + to.offset, generated, to.w, to.h);
+    previous = generated;
   }
   return total / (mip_count - 1) > 15.0;
 }

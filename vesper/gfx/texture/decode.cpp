@@ -16,33 +16,43 @@ static_assert(std::endian::native == std::endian::little, "texels are stored as 
 uint32_t be16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
 
 // Walks the tiles of a level in storage order. `Tile` decodes one tile of
-// TW x TH texels from TileBytes source bytes into `Out` words, row-major.
+// TW x TH texels from TileBytes source bytes into `Out` words at a row
+// stride in texels: whole tiles straight into the level, tiles that
+// overhang its edge into a local buffer whose inside part is copied out.
 template <uint32_t TW, uint32_t TH, uint32_t TileBytes, typename Out, typename Tile>
 void walk_tiles(uint32_t w, uint32_t h, const uint8_t* source, uint8_t* out, Tile tile) {
-  const size_t stride = size_t{w} * sizeof(Out);
+  const size_t stride = w;
   const uint32_t tiles_x = (w + TW - 1) / TW;
   const uint32_t tiles_y = (h + TH - 1) / TH;
+  auto* level = reinterpret_cast<Out*>(out);
   Out texels[TW * TH];
   for (uint32_t ty = 0; ty < tiles_y; ++ty) {
     const uint32_t y0 = ty * TH;
     const uint32_t rows = h - y0 < TH ? h - y0 : TH;
-    uint8_t* row_out = out + size_t{y0} * stride;
+    Out* row_out = level + size_t{y0} * stride;
     for (uint32_t tx = 0; tx < tiles_x; ++tx, source += TileBytes) {
       const uint32_t x0 = tx * TW;
       const uint32_t columns = w - x0 < TW ? w - x0 : TW;
-      tile(source, texels);
-      uint8_t* dst = row_out + size_t{x0} * sizeof(Out);
-      if (columns == TW) {
-        for (uint32_t y = 0; y < rows; ++y) {
-          std::memcpy(dst + y * stride, texels + y * TW, TW * sizeof(Out));
-        }
-      } else {
-        for (uint32_t y = 0; y < rows; ++y) {
-          std::memcpy(dst + y * stride, texels + y * TW, columns * sizeof(Out));
-        }
+      if (columns == TW && rows == TH) {
+        tile(source, row_out + x0, stride);
+        continue;
+      }
+      tile(source, texels, size_t{TW});
+      for (uint32_t y = 0; y < rows; ++y) {
+        std::memcpy(row_out + y * stride + x0, texels + y * TW, columns * sizeof(Out));
       }
     }
   }
+}
+
+// A tile whose texel k (row-major) is texel(tile, k).
+template <uint32_t TW, uint32_t TH, typename Out, typename Texel>
+auto per_texel(Texel texel) {
+  return [texel](const uint8_t* t, Out* o, size_t stride) {
+    for (uint32_t y = 0; y < TH; ++y) {
+      for (uint32_t x = 0; x < TW; ++x) o[y * stride + x] = texel(t, y * TW + x);
+    }
+  };
 }
 
 // The four colours of a compressed 4 x 4 block; `three_alpha` is the
@@ -71,7 +81,7 @@ void block_palette(uint32_t c0, uint32_t c1, bool cmpr, uint32_t palette[4]) {
 }
 
 // One CMPR sub-block into a tile of row stride `stride` texels.
-void cmpr_block(const uint8_t* block, uint32_t* out, uint32_t stride) {
+void cmpr_block(const uint8_t* block, uint32_t* out, size_t stride) {
   uint32_t palette[4];
   block_palette(be16(block), be16(block + 2), true, palette);
   for (uint32_t y = 0; y < 4; ++y) {
@@ -84,14 +94,14 @@ void cmpr_block(const uint8_t* block, uint32_t* out, uint32_t stride) {
   }
 }
 
-void bc1_block(const uint8_t* block, uint32_t* out) {
+void bc1_block(const uint8_t* block, uint32_t* out, size_t stride) {
   uint32_t palette[4];
   const uint32_t c0 = uint32_t{block[0]} | uint32_t{block[1]} << 8;
   const uint32_t c1 = uint32_t{block[2]} | uint32_t{block[3]} << 8;
   block_palette(c0, c1, false, palette);
   uint32_t bits;
   std::memcpy(&bits, block + 4, 4);
-  for (uint32_t i = 0; i < 16; ++i) out[i] = palette[bits >> (2 * i) & 3];
+  for (uint32_t i = 0; i < 16; ++i) out[i / 4 * stride + i % 4] = palette[bits >> (2 * i) & 3];
 }
 
 void decode_linear(uint32_t vx_format, uint64_t texels, const uint8_t* source, uint8_t* out) {
@@ -129,71 +139,62 @@ void decode_level(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* sou
                   uint8_t* out) {
   switch (vx_format) {
     case kVxI4:
-      walk_tiles<8, 8, 32, uint32_t>(w, h, source, out, [](const uint8_t* t, uint32_t* o) {
-        for (uint32_t i = 0; i < 32; ++i) {
-          o[2 * i] = expand4(t[i] >> 4) * 0x01010101u;
-          o[2 * i + 1] = expand4(t[i] & 0xF) * 0x01010101u;
-        }
-      });
+      walk_tiles<8, 8, 32, uint32_t>(w, h, source, out, per_texel<8, 8, uint32_t>([](const uint8_t* t, uint32_t k) {
+        const uint32_t nibble = k % 2 == 0 ? t[k / 2] >> 4 : t[k / 2] & 0xF;
+        return expand4(nibble) * 0x01010101u;
+      }));
       break;
     case kVxI8:
-      walk_tiles<8, 4, 32, uint32_t>(w, h, source, out, [](const uint8_t* t, uint32_t* o) {
-        for (uint32_t i = 0; i < 32; ++i) o[i] = t[i] * 0x01010101u;
-      });
+      walk_tiles<8, 4, 32, uint32_t>(w, h, source, out, per_texel<8, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+        return t[k] * 0x01010101u;
+      }));
       break;
     case kVxIA4:
-      walk_tiles<8, 4, 32, uint32_t>(w, h, source, out, [](const uint8_t* t, uint32_t* o) {
-        for (uint32_t i = 0; i < 32; ++i) {
-          o[i] = (expand4(t[i] & 0xF) * 0x00010101u) | uint32_t{expand4(t[i] >> 4)} << 24;
-        }
-      });
+      walk_tiles<8, 4, 32, uint32_t>(w, h, source, out, per_texel<8, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+        return (expand4(t[k] & 0xF) * 0x00010101u) | uint32_t{expand4(t[k] >> 4)} << 24;
+      }));
       break;
     case kVxIA8:
-      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out, [](const uint8_t* t, uint32_t* o) {
-        for (uint32_t i = 0; i < 16; ++i) o[i] = ia8(be16(t + 2 * i));
-      });
+      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out, per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+        return ia8(be16(t + 2 * k));
+      }));
       break;
     case kVxRGB565:
-      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out, [](const uint8_t* t, uint32_t* o) {
-        for (uint32_t i = 0; i < 16; ++i) o[i] = rgb565(be16(t + 2 * i));
-      });
+      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out, per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+        return rgb565(be16(t + 2 * k));
+      }));
       break;
     case kVxRGB5A3:
-      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out, [](const uint8_t* t, uint32_t* o) {
-        for (uint32_t i = 0; i < 16; ++i) o[i] = rgb5a3(be16(t + 2 * i));
-      });
+      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out, per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+        return rgb5a3(be16(t + 2 * k));
+      }));
       break;
     case kVxRGBA8:
-      walk_tiles<4, 4, 64, uint32_t>(w, h, source, out, [](const uint8_t* t, uint32_t* o) {
-        for (uint32_t i = 0; i < 16; ++i) {
-          o[i] = rgba(t[2 * i + 1], t[32 + 2 * i], t[33 + 2 * i], t[2 * i]);
-        }
-      });
+      walk_tiles<4, 4, 64, uint32_t>(w, h, source, out, per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+        return rgba(t[2 * k + 1], t[32 + 2 * k], t[33 + 2 * k], t[2 * k]);
+      }));
       break;
     case kVxC4:
-      walk_tiles<8, 8, 32, uint16_t>(w, h, source, out, [](const uint8_t* t, uint16_t* o) {
-        for (uint32_t i = 0; i < 32; ++i) {
-          o[2 * i] = static_cast<uint16_t>(t[i] >> 4);
-          o[2 * i + 1] = static_cast<uint16_t>(t[i] & 0xF);
-        }
-      });
+      walk_tiles<8, 8, 32, uint16_t>(w, h, source, out, per_texel<8, 8, uint16_t>([](const uint8_t* t, uint32_t k) {
+        return static_cast<uint16_t>(k % 2 == 0 ? t[k / 2] >> 4 : t[k / 2] & 0xF);
+      }));
       break;
     case kVxC8:
-      walk_tiles<8, 4, 32, uint16_t>(w, h, source, out, [](const uint8_t* t, uint16_t* o) {
-        for (uint32_t i = 0; i < 32; ++i) o[i] = t[i];
-      });
+      walk_tiles<8, 4, 32, uint16_t>(w, h, source, out, per_texel<8, 4, uint16_t>([](const uint8_t* t, uint32_t k) {
+        return static_cast<uint16_t>(t[k]);
+      }));
       break;
     case kVxC14X2:
-      walk_tiles<4, 4, 32, uint16_t>(w, h, source, out, [](const uint8_t* t, uint16_t* o) {
-        for (uint32_t i = 0; i < 16; ++i) o[i] = static_cast<uint16_t>(be16(t + 2 * i) & 0x3FFF);
-      });
+      walk_tiles<4, 4, 32, uint16_t>(w, h, source, out, per_texel<4, 4, uint16_t>([](const uint8_t* t, uint32_t k) {
+        return static_cast<uint16_t>(be16(t + 2 * k) & 0x3FFF);
+      }));
       break;
     case kVxCMPR:
-      walk_tiles<8, 8, 32, uint32_t>(w, h, source, out, [](const uint8_t* t, uint32_t* o) {
-        cmpr_block(t, o, 8);
-        cmpr_block(t + 8, o + 4, 8);
-        cmpr_block(t + 16, o + 32, 8);
-        cmpr_block(t + 24, o + 36, 8);
+      walk_tiles<8, 8, 32, uint32_t>(w, h, source, out, [](const uint8_t* t, uint32_t* o, size_t stride) {
+        cmpr_block(t, o, stride);
+        cmpr_block(t + 8, o + 4, stride);
+        cmpr_block(t + 16, o + 4 * stride, stride);
+        cmpr_block(t + 24, o + 4 * stride + 4, stride);
       });
       break;
     case kVxBC1PC:

@@ -33,13 +33,29 @@ Hash128 hash128(uint64_t address, uint64_t size) {
   return {h.low64, h.high64};
 }
 
-// One warning per address for data the caches will not read.
+// Whether a warning about the image at an address is still to be given:
+// one per address.
+bool first_report(uint64_t address) {
+  TextureCaches& c = texture_caches();
+  return c.unreadable_reported.size() < kUnreadableReportLimit &&
+         c.unreadable_reported.insert(address).second;
+}
+
 bool readable_or_report(uint64_t address, uint64_t size, const char* what) {
   if (texture_memory_readable(address, size)) return true;
-  TextureCaches& c = texture_caches();
-  if (c.unreadable_reported.size() < kUnreadableReportLimit &&
-      c.unreadable_reported.insert(address).second) {
+  if (first_report(address)) {
     kLog.warn("{} at 0x{:x}: {} bytes lie outside readable memory", what, address, size);
+  }
+  return false;
+}
+
+// The console data of an object, or nothing (with one warning) for a
+// format without a layout or an empty size, which cannot be decoded.
+bool has_layout(const TexObj& obj, uint32_t format, uint32_t w, uint32_t h, uint64_t size) {
+  if (size != 0) return true;
+  if (first_report(obj.image_address)) {
+    kLog.warn("texture {} at 0x{:x}: {} of {}x{} cannot be decoded", obj.id, obj.image_address,
+              vx_texture_format_name(format), w, h);
   }
   return false;
 }
@@ -320,7 +336,10 @@ TextureRef get_static_texture(const TexObj& obj) {
   const uint32_t w = effective_width(obj), h = effective_height(obj);
   const uint32_t format = effective_format(obj), levels = level_count(obj);
   const uint64_t size = texture_data_size(format, w, h, levels);
-  if (!readable_or_report(obj.image_address, size, "texture")) return nullptr;
+  if (!has_layout(obj, format, w, h, size) ||
+      !readable_or_report(obj.image_address, size, "texture")) {
+    return nullptr;
+  }
 
   uint64_t registration = 0;
   TextureRef texture = resolve(
@@ -356,7 +375,8 @@ TextureRef get_static_palette_texture(const TexObj& obj, const TlutObj& tlut) {
     kLog.warn("palette texture: TLUT {} has format {}", tlut.id, vx_tlut_format_name(tlut.format));
     return nullptr;
   }
-  if (!readable_or_report(obj.image_address, size, "palette texture") ||
+  if (!has_layout(obj, format, w, h, size) ||
+      !readable_or_report(obj.image_address, size, "palette texture") ||
       !readable_or_report(tlut.address, palette_size, "TLUT")) {
     return nullptr;
   }

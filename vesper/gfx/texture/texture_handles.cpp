@@ -20,6 +20,8 @@ namespace vesper::gfx {
 namespace {
 
 constexpr Module kLog{"vesper::gfx"};
+// WebGPU's guaranteed maxTextureDimension2D.
+constexpr uint32_t kMaxTextureSide = 8192;
 
 std::atomic<uint64_t> g_next_texture_id{1};
 
@@ -155,8 +157,9 @@ void Texture::write_texture(ByteSpan data) {
 TextureRef new_static_texture_2d(uint32_t width, uint32_t height, uint32_t mip_count,
                                  uint32_t vx_format, ByteSpan data, bool is_tlut,
                                  std::string_view label) {
-  if (width == 0 || height == 0) {
-    kLog.warn("new_static_texture_2d[{}]: {}x{} texture has no texels", label, width, height);
+  if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
+    kLog.warn("new_static_texture_2d[{}]: {}x{} is outside 1 to {} texels a side", label, width,
+              height, kMaxTextureSide);
     return nullptr;
   }
   // More levels than the chain has would make WebGPU refuse the texture.

@@ -24,9 +24,10 @@ namespace vesper::gfx {
 // unless vx_format is kNoVxFormat; with is_tlut the data are palette
 // entries (`width` of them, VX format 3, 4 or 5). The level count is
 // capped at the full chain of the size. Null, with a warning, when a side
-// is 0, the conversion refuses the data or the data are shorter than the
-// levels need; a longer span only warns
-// ("new_static_texture_2d[{label}]: texture used {} bytes, but given {} bytes").
+// is 0 or above 8192 (WebGPU's guaranteed limit), the conversion refuses
+// the data or the data are shorter than the levels need; a longer span
+// only warns ("new_static_texture_2d[{label}]: texture used {} bytes, but
+// given {} bytes").
 TextureRef new_static_texture_2d(uint32_t width, uint32_t height, uint32_t mip_count,
                                  uint32_t vx_format, ByteSpan data, bool is_tlut,
                                  std::string_view label);

@@ -118,6 +118,10 @@ TEST_F(TextureCacheTest, UnreadableImagesGetNoTexture) {
   EXPECT_EQ(texture_cache_stats().hashed_bytes, 0u) << "nothing hashed";
   EXPECT_FALSE(texture_memory_readable(0, 16));
   EXPECT_FALSE(texture_memory_readable(UINT64_MAX - 4, 16)) << "wraps";
+  // Formats without a console layout are refused before anything is read.
+  vx::cmd::set_host_memory_guard(any_range);
+  EXPECT_FALSE(get_static_texture(object(2, 1, bytes, 8, 8, 7)));
+  EXPECT_FALSE(get_static_texture(object(3, 1, bytes, 0, 8, kVxRGBA8)));
 }
 
 TEST_F(TextureCacheTest, PaletteRangeOfC8CoversTheUsedEntries) {
