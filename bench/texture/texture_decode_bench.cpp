@@ -4,7 +4,9 @@
 // content key's hash) over the same input bytes, measured in the same run.
 // The custom-mip check runs inside the decode of the RGBA formats with
 // more than one level, as it does when textures are created; it is also
-// timed on its own.
+// timed on its own. The memcpy baseline copies between two buffers that
+// stay in the cache; "new+memcpy" copies into a new zero-filled buffer
+// each time, as the decoder hands out its output.
 //
 //   texture_decode_bench [iterations]
 #include <xxhash.h>
@@ -63,7 +65,7 @@ std::vector<uint8_t> bc1_chain(std::mt19937& rng) {
 }
 
 struct Result {
-  double decode_mbs, memcpy_mbs, hash_mbs;
+  double decode_mbs, memcpy_mbs, fresh_mbs, hash_mbs;
 };
 
 Result measure(uint32_t format, const std::vector<uint8_t>& source, const std::vector<uint8_t>& palette,
@@ -96,13 +98,24 @@ Result measure(uint32_t format, const std::vector<uint8_t>& source, const std::v
   }
   const double copy_time = seconds_since(start);
 
+  // The same copy into a new zero-filled buffer each time, as the decoder
+  // returns its output.
+  start = Clock::now();
+  for (int i = 0; i < iterations; ++i) {
+    std::vector<uint8_t> fresh(out_bytes);
+    std::memcpy(fresh.data(), from.data(), out_bytes);
+    sink += fresh[static_cast<size_t>(i) % out_bytes];
+  }
+  const double fresh_time = seconds_since(start);
+
   start = Clock::now();
   for (int i = 0; i < iterations; ++i) sink += XXH3_128bits(source.data(), source.size()).low64 & 1;
   const double hash_time = seconds_since(start);
   if (sink == 42) std::printf(" ");  // keeps the loops
 
   const double out_mb = double(out_bytes) * iterations / 1e6;
-  return {out_mb / decode_time, out_mb / copy_time, double(source.size()) * iterations / 1e6 / hash_time};
+  return {out_mb / decode_time, out_mb / copy_time, out_mb / fresh_time,
+          double(source.size()) * iterations / 1e6 / hash_time};
 }
 
 }  // namespace
@@ -130,8 +143,8 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> palette = test_support::encode_tlut(kVxTlutRGB565, colours);
 
   std::printf("256 x 256, %u levels, %d iterations; MB/s of decoded output\n", kLevels, iterations);
-  std::printf("%-10s %10s %10s %7s %14s %8s\n", "format", "decode", "memcpy", "ratio", "XXH3-128 in",
-              "goal");
+  std::printf("%-10s %10s %10s %7s %12s %14s %8s\n", "format", "decode", "memcpy", "ratio",
+              "new+memcpy", "XXH3-128 in", "goal");
   bool all_met = true;
   for (const Case& c : cases) {
     const std::vector<uint8_t> source =
@@ -141,8 +154,8 @@ int main(int argc, char** argv) {
     const double ratio = r.decode_mbs / r.memcpy_mbs;
     const bool met = ratio >= 0.25;
     all_met = all_met && met;
-    std::printf("%-10s %10.1f %10.1f %7.2f %14.1f %8s\n", c.name, r.decode_mbs, r.memcpy_mbs, ratio,
-                r.hash_mbs, met ? "met" : "MISSED");
+    std::printf("%-10s %10.1f %10.1f %7.2f %12.1f %14.1f %8s\n", c.name, r.decode_mbs, r.memcpy_mbs,
+                ratio, r.fresh_mbs, r.hash_mbs, met ? "met" : "MISSED");
   }
 
   // The custom-mip check alone over an RGBA8 chain of the same size.
