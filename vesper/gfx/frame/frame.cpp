@@ -11,6 +11,8 @@
 #include "core/core_log.h"
 #include "gfx/frame/render_worker.h"
 #include "gfx/texture/bind_group_cache.h"
+#include "gfx/texture/texture_lifetime.h"
+#include "gfx/texture/ui_bind_groups.h"
 #include "gpu/handle.h"
 #include "vesper/clock.h"
 #include "vesper/gpu/gpu.h"
@@ -161,6 +163,8 @@ void initialize() {
   f.frames_in_flight.store(0);
   f.frame_index = 0;
   f.recording = false;
+  set_current_frame(0);
+  ui_bind_groups::initialize();
   start_render_worker();
 }
 
@@ -173,6 +177,9 @@ void shutdown() {
     staging.mapped.store(false);
     staging.data = nullptr;
   }
+  // Cached textures and bind groups belong to this device.
+  shutdown_texture_state();
+  ui_bind_groups::shutdown();
   shutdown_caches();
   f.shared_uniform.reset();
   f.shared_vertex.reset();

@@ -272,6 +272,25 @@ TEST(TextureConvert, CustomMipsAreLevelsThatAreNotReductions) {
   EXPECT_TRUE(detect_custom_mips(4, 4, 2, chain.data(), chain.size()));
   EXPECT_FALSE(detect_custom_mips(4, 4, 2, chain.data(), chain.size() - 1)) << "short chain";
   EXPECT_FALSE(detect_custom_mips(4, 4, 1, chain.data(), chain.size()));
+
+  // Odd sizes clamp the second column and row: 5 x 3 -> 2 x 1 -> 1 x 1,
+  // level 2 reduced from the generated level 1.
+  std::vector<uint8_t> odd((15 + 2 + 1) * 4);
+  for (size_t i = 0; i < 60; ++i) odd[i] = static_cast<uint8_t>(rng());
+  const auto texel = [&](uint32_t x, uint32_t y, int c) { return odd[(y * 5 + x) * 4 + c]; };
+  for (uint32_t x = 0; x < 2; ++x) {
+    for (int c = 0; c < 4; ++c) {
+      odd[60 + x * 4 + c] = static_cast<uint8_t>(
+          (texel(2 * x, 0, c) + texel(2 * x + 1, 0, c) + texel(2 * x, 1, c) + texel(2 * x + 1, 1, c) + 2) >> 2);
+    }
+  }
+  for (int c = 0; c < 4; ++c) {
+    // Level 1 is 2 x 1: the second row clamps to the first.
+    odd[68 + c] = static_cast<uint8_t>((2 * odd[60 + c] + 2 * odd[64 + c] + 2) >> 2);
+  }
+  EXPECT_FALSE(detect_custom_mips(5, 3, 3, odd.data(), odd.size()));
+  for (int c = 0; c < 3; ++c) odd[68 + c] = odd[68 + c] < 128 ? 255 : 0;  // far from the reduction
+  EXPECT_TRUE(detect_custom_mips(5, 3, 3, odd.data(), odd.size())) << "a last level of its own";
 }
 
 TEST(TextureFormats, GeometryAndSizes) {
