@@ -27,9 +27,6 @@
 namespace qstl::app {
 namespace {
 
-// The late-sampling margin the frame-order probe reports, in microseconds.
-constexpr long long kDefaultLateSampleUs = 1000;
-
 void close_early() {
   qstl::launcher::shutdown_ui();
   vesper::shutdown();
@@ -42,7 +39,7 @@ int program_main(int argc, char** argv) {
   qstl::startup::route_support_log();
   qstl::harness::read_options(argc, argv);
   qstl::mods::read_options(argc, argv);
-  qstl::harness::probe_init(kDefaultLateSampleUs);
+  qstl::harness::probe_init(qstl::frame::late_sample_us());
 
   VesperConfig config;
   std::memset(&config, 0, sizeof config);

@@ -1,7 +1,9 @@
 // Bindings from settings to the game-side values and switches.
 #include "qstl/bindings/game_config.h"
 
-#include "qstl/os/interrupt.h"
+#include <string>
+
+#include "qstl/audio/output.h"
 #include "qstl/os/retrace.h"
 #include "qstl/settings/settings.h"
 
@@ -18,12 +20,11 @@ Connection bind_var(Var<T>& var, Apply apply) {
 }
 
 // tools.audioDebug and tools.audioVoiceLog share one body: both switches go
-// to the audio layer together.
+// to the audio layer together (the statistics switch also drives the
+// interrupt raiser's trace).
 void apply_audio_debug() {
   const Settings& s = settings();
-  game_config().audio_debug = s.tools.audioDebug.get();
-  game_config().audio_voice_log = s.tools.audioVoiceLog.get();
-  qstl::os::set_audio_debug(s.tools.audioDebug.get());
+  qstl::audio::set_debug_flags(s.tools.audioDebug.get(), s.tools.audioVoiceLog.get());
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ Connection panic_screen() {
 Connection master_volume() {
   return bind_var(settings().audio.masterVolume, [](int v) {
     const float fraction = static_cast<float>(v) / 100.0f;
-    game_config().master_volume = fraction * fraction;
+    qstl::audio::set_master_volume(fraction * fraction);
   });
 }
 Connection audio_debug() {
@@ -91,7 +92,7 @@ Connection audio_voice_log() {
 }
 Connection audio_dump_path() {
   return bind_var(settings().tools.audioDumpPath,
-                  [](const std::string& v) { game_config().audio_dump_path = v; });
+                  [](const std::string& v) { qstl::audio::set_dump_path(v.c_str()); });
 }
 Connection sched_debug() {
   return bind_var(settings().tools.schedDebug, [](bool v) { qstl::os::set_sched_debug(v); });

@@ -3,6 +3,8 @@
 // fullscreen keys are routed.
 #include "qstl/launcher.h"
 
+#include "launcher/launcher_testing.h"
+
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_keyboard.h>
 
@@ -39,7 +41,7 @@ bool ui_context_available() { return false; }
 void show_window_once() {
   if (g_window_shown) return;
   g_window_shown = true;
-  vesper::window::show_window();
+  vesper::window::show();
   if (SDL_Window* window = vesper::window::get_sdl_window(); window != nullptr) {
     SDL_SyncWindow(window);
   }
@@ -192,7 +194,9 @@ void route_runtime_event(const VesperEvent& event) {
 
 bool ui_holds_game() { return false; }
 bool prelaunch_interactive() { return false; }
-bool prelaunch_done() { return g_prelaunch_done; }
+// Before the phase is marked done, the game counts as started once the start
+// menu no longer takes input (with no start menu: from the start).
+bool prelaunch_done() { return g_prelaunch_done || !prelaunch_interactive(); }
 
 void shutdown_ui() {
   qstl::save_settings_if_loaded();
@@ -200,5 +204,10 @@ void shutdown_ui() {
 }
 
 bool log_fps_enabled() { return qstl::settings().tools.logFps.get(); }
+
+namespace testing {
+void set_ui_up(bool up) { g_ui_up = up; }
+void reset_prelaunch_done() { g_prelaunch_done = false; }
+}  // namespace testing
 
 }  // namespace qstl::launcher

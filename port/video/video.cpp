@@ -1,6 +1,8 @@
 // The video module.
 #include "qstl/video/video.h"
 
+#include "video/video_testing.h"
+
 #include <SDL3/SDL_video.h>
 
 #include <cstdlib>
@@ -43,7 +45,8 @@ State& state() {
 
 float read_refresh_rate() {
   if (const char* forced = std::getenv("QSTL_TEST_REFRESH"); forced != nullptr && forced[0] != '\0') {
-    return std::strtof(forced, nullptr);
+    const float rate = std::strtof(forced, nullptr);
+    return rate > 0.0f ? rate : 0.0f;
   }
   SDL_Window* window = state().window;
   if (window == nullptr) return 0.0f;
@@ -98,7 +101,7 @@ void init(SDL_Window* window) {
   set_window_aspect(width, height);
   qstl::widescreen::set_hold_callback([] { apply_aspect(); });
   const char* async = std::getenv("QSTL_ASYNC_PIPELINES");
-  vesper::set_pipeline_creation_mode(async != nullptr && async[0] != '\0' && async[0] != '0' ? 1 : 0);
+  vesper::set_async_pipelines(async != nullptr && async[0] != '\0' && async[0] != '0');
 
   Settings& mutable_settings = qstl::settings();
   for (skellan::config::VarBase* var : std::initializer_list<skellan::config::VarBase*>{
@@ -125,7 +128,7 @@ void apply_settings() {
   }
   if (settings.video.anisotropy.get() != s.applied_anisotropy) {
     s.applied_anisotropy = settings.video.anisotropy.get();
-    vesper::set_anisotropy(static_cast<uint16_t>(s.applied_anisotropy));
+    vesper::set_max_anisotropy(static_cast<uint16_t>(s.applied_anisotropy));
   }
   vesper::set_resampler(settings.video.resampler.get() == Resampler::area ? 1 : 0);
   vesper::set_internal_resolution(static_cast<float>(settings.video.internalResolution.get()));
@@ -208,8 +211,7 @@ bool apply_msaa_live(int32_t count) {
   const int samples = sample_count_for(count);
   if (samples == s.applied_samples) return count > 3;
   s.applied_samples = samples;
-  vesper::set_msaa(static_cast<uint32_t>(samples));
-  return true;
+  return vesper::set_sample_count(static_cast<uint32_t>(samples));
 }
 
 void toggle_fullscreen() {
@@ -227,5 +229,13 @@ void reset_window() {
   settings.video.windowWidth.reset();
   settings.video.windowHeight.reset();
 }
+
+namespace testing {
+void reset() {
+  State& s = state();
+  s.connections.clear();
+  s = State{};
+}
+}  // namespace testing
 
 }  // namespace qstl::video

@@ -80,7 +80,7 @@ VesperInfo initialize_unguarded(const VesperConfig* host_config) {
   if (gpu::adapter_backend_type() == WGPUBackendType_Null && !window::create_renderer()) {
     core::kLog.fatal("Failed to initialize SDL renderer: {}", SDL_GetError());
   }
-  if (!c.startHidden) window::show_window();
+  if (!c.startHidden) window::show();
   apply_thread_settings({"Main thread", 1, 1});
 
   gfx::initialize();
@@ -148,8 +148,8 @@ bool set_background_input(bool allow) {
   return SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, allow ? "1" : "0");
 }
 
-void set_pipeline_creation_mode(uint8_t mode) { core::runtime().pipeline_creation_mode.store(mode); }
-uint8_t pipeline_creation_mode() { return core::runtime().pipeline_creation_mode.load(); }
+void set_async_pipelines(bool async) { core::runtime().async_pipelines.store(async); }
+bool async_pipelines() { return core::runtime().async_pipelines.load(); }
 
 void set_viewport_mode(int32_t mode) { core::runtime().pending_viewport_mode.store(mode); }
 

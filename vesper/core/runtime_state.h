@@ -17,7 +17,7 @@ struct RuntimeState {
   bool frame_open = false;
   std::atomic<int32_t> pending_viewport_mode{-1};
   int32_t viewport_mode = 0;
-  std::atomic<uint8_t> pipeline_creation_mode{0};
+  std::atomic<bool> async_pipelines{false};
   std::atomic<int32_t> presents_in_flight{0};
 };
 

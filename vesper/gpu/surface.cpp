@@ -154,9 +154,12 @@ bool ensure_scene_normals() {
 
 namespace vesper {
 
-void set_msaa(uint32_t samples) {
-  gpu::state().pending_samples.store(gpu::clamp_sample_count(samples));
+bool set_sample_count(uint32_t samples) {
+  gpu::GpuState& s = gpu::state();
+  const uint32_t count = gpu::clamp_sample_count(samples);
+  s.pending_samples.store(count);
   window::push_user_event(1);
+  return s.device && count != s.sample_count;
 }
 
 void set_vsync(bool vsync) {
@@ -168,7 +171,7 @@ void set_vsync(bool vsync) {
   window::push_user_event(1);
 }
 
-void set_anisotropy(uint16_t anisotropy) {
+void set_max_anisotropy(uint16_t anisotropy) {
   const uint16_t value = gpu::clamp_anisotropy(anisotropy);
   if (value == gpu::state().max_anisotropy) return;
   gpu::state().max_anisotropy = value;

@@ -217,7 +217,7 @@ bool create_renderer() {
   return ok;
 }
 
-void show_window() {
+void show() {
   if (state().window != nullptr && !SDL_ShowWindow(state().window)) {
     kLog.warn("Failed to show window: {}", SDL_GetError());
   }

@@ -30,6 +30,17 @@ TEST(EnvTranslate, Table) {
       {kEnvPercentFactor, "-1", std::nullopt},
       {kEnvPercentFactor, "abc", std::nullopt},
       {kEnvPercentFactor, "inf", std::nullopt},
+      {kEnvPercentFactor, "nan", std::nullopt},
+      // Decimal only: a hexadecimal text is read up to its "x".
+      {kEnvPercentFactor, "0x10", "0"},
+      {kEnvPercentFactor, ".5", "50"},
+      {kEnvPercentFactor, "5.", "500"},
+      {kEnvPercentFactor, "1e", "100"},   // an exponent without digits is not read
+      {kEnvPercentFactor, "1.5e1", "1500"},
+      {kEnvPercentFactor, ".", std::nullopt},
+      {kEnvPercentFactor, "-", std::nullopt},
+      // However large, the number goes on in decimal for the setting to judge.
+      {kEnvPercentFactor, "1e20", "10000000000000000000000"},
       {kEnvFirstNumber, "1920x1080", "1920"},
       {kEnvSecondNumber, "1920X1080", "1080"},
       {kEnvSecondNumber, "1920*1080", "1080"},

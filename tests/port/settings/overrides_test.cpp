@@ -88,6 +88,27 @@ TEST_F(SettingsTest, EnvironmentWinsOverTheCommandLineAndBadValuesAreReported) {
   EXPECT_EQ(settings().video.frameRate.get(), "original") << "sanitised like any value";
 }
 
+TEST_F(SettingsTest, TimeScaleRefusalsNameTheirReason) {
+  struct Case {
+    const char* text;
+    const char* message;  // null: accepted
+  };
+  const Case cases[] = {
+      {"-1", "qstl: ignoring QSTL_TIME_SCALE=-1 (not a valid value)\n"},
+      {"0x1p3", nullptr},  // decimal only: this reads as 0
+      {"1e10", "qstl: ignoring QSTL_TIME_SCALE=1e10: integer is out of range\n"},
+      {"1e300", "qstl: ignoring QSTL_TIME_SCALE=1e300: expected an integer\n"},
+      {"1e400", "qstl: ignoring QSTL_TIME_SCALE=1e400 (not a valid value)\n"},  // not finite
+  };
+  for (const Case& c : cases) {
+    EnvGuard scale("QSTL_TIME_SCALE", c.text);
+    ::testing::internal::CaptureStderr();
+    qstl::apply_env_overrides();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message ? c.message : "") << c.text;
+  }
+  EXPECT_EQ(settings().cheat.daySpeed.get(), 0) << "0x1p3 is the factor 0";
+}
+
 TEST_F(SettingsTest, HostValuesPinSyncedAndForcedSettingsUntilReleased) {
   auto& s = settings();
   s.cheat.daySpeed.set(300);

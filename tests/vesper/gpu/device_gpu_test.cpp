@@ -60,10 +60,10 @@ class Device : public ::testing::Test {
 TEST_F(Device, SampleCountChangeLogsOnceAndDropsSceneNormals) {
   EXPECT_EQ(gpu::sample_count(), 1u);
   EXPECT_TRUE(gfx::ensure_scene_normals());
-  set_msaa(2);  // below 4: one sample, no change
+  EXPECT_FALSE(set_sample_count(2));  // below 4: one sample, no change
   update();
   EXPECT_EQ(count("MSAA 1x -> 4x"), 0);
-  set_msaa(8);  // above 4: four samples
+  EXPECT_TRUE(set_sample_count(8));  // above 4: four samples
   update();     // the reconfiguration event is handled by the poll
   EXPECT_EQ(count("MSAA 1x -> 4x"), 1);
   EXPECT_EQ(gpu::sample_count(), 4u);
@@ -101,9 +101,9 @@ TEST_F(Device, VsyncAndAnisotropySetters) {
   EXPECT_NE(gpu::present_mode(), uint32_t{WGPUPresentMode_FifoRelaxed});
   frames(2);  // the reconfigured surface presents
   EXPECT_EQ(gpu::max_anisotropy(), 16);  // 0 in the configuration becomes 16
-  set_anisotropy(0);
+  set_max_anisotropy(0);
   EXPECT_EQ(gpu::max_anisotropy(), 1);
-  set_anisotropy(40);
+  set_max_anisotropy(40);
   EXPECT_EQ(gpu::max_anisotropy(), 16);
 }
 

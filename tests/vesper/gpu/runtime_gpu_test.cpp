@@ -126,7 +126,7 @@ TEST(RuntimeChild, CpuAdapterRefused) {
   EXPECT_NE(window::get_sdl_renderer(), nullptr);
   EXPECT_TRUE(window::is_paused());  // still hidden: no frame can begin
   EXPECT_FALSE(begin_frame());
-  window::show_window();
+  window::show();
   EXPECT_FALSE(window::is_paused());
   run_frames(5, true);
   wait_for_presents();

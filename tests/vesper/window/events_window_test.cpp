@@ -78,7 +78,7 @@ TEST_F(WindowEvents, HiddenWindowPausesAndTheListEndsWithNone) {
   EXPECT_EQ(size.width, 1280);
   EXPECT_EQ(size.framebuffer_height, size.native_height);
 
-  show_window();
+  show();
   EXPECT_FALSE(is_paused());
   const std::vector<uint32_t> shown = kinds(poll_events());
   EXPECT_EQ(std::count(shown.begin(), shown.end(), kVesperEventUnpaused), 1);
@@ -87,7 +87,7 @@ TEST_F(WindowEvents, HiddenWindowPausesAndTheListEndsWithNone) {
 
 TEST_F(WindowEvents, QuitGivesExitThenTheSdlEvent) {
   ASSERT_TRUE(create_window(kVesperBackendNull));
-  show_window();
+  show();
   poll_events();
   // A user event at the quit type is SDL's quit request.
   set_user_event_base(kSdlQuit);
@@ -99,7 +99,7 @@ TEST_F(WindowEvents, QuitGivesExitThenTheSdlEvent) {
 
 TEST_F(WindowEvents, FramebufferRulesApplyAtTheNextPoll) {
   ASSERT_TRUE(create_window(kVesperBackendNull));
-  show_window();
+  show();
   poll_events();
   set_aspect_override(16.0f / 9);
   const VesperEvent* events = poll_events();

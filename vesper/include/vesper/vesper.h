@@ -144,13 +144,16 @@ bool set_background_input(bool allow);
 void set_resampler(uint32_t mode);
 uint32_t get_resampler();
 // Sample count: below 4 selects 1, else 4; applied at the next surface
-// reconfiguration.
-void set_msaa(uint32_t samples);
+// reconfiguration. Answers whether that changes the count in use (false
+// without a device).
+bool set_sample_count(uint32_t samples);
 void set_vsync(bool vsync);
 // 0 becomes 1, above 16 becomes 16.
-void set_anisotropy(uint16_t anisotropy);
-void set_pipeline_creation_mode(uint8_t mode);
-uint8_t pipeline_creation_mode();
+void set_max_anisotropy(uint16_t anisotropy);
+// Whether the renderer creates pipelines asynchronously (read by the
+// pipeline compiler).
+void set_async_pipelines(bool async);
+bool async_pipelines();
 // Viewport mode applied by the next update (0 fits the game image to the
 // video mode's aspect).
 void set_viewport_mode(int32_t mode);

@@ -21,7 +21,7 @@ bool add_event_watch();
 bool create_window(uint32_t backend);
 // An SDL renderer on the window (adaptive vsync); false after an error line.
 bool create_renderer();
-void show_window();
+void show();
 // Whether the video driver gives windows a surface to draw on (X11 and
 // Wayland); the off-screen and dummy drivers do not.
 bool has_native_windows();

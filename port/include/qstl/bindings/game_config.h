@@ -2,11 +2,11 @@
 //
 // The game-side values that settings drive. Each binding applies its
 // setting's effective value at once and again on every change; the game
-// reads the values here. Main thread only.
+// reads the values here, the audio settings go to the audio output
+// (master gain, debug switches, dump path). Main thread only.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "skellan/config/var_base.h"
 
@@ -25,10 +25,6 @@ struct GameConfig {
   bool card_folder = true;         // backend.cardFileType is not card-image
   bool audio_enabled = true;       // audio.enabled
   bool panic_screen = false;       // tools.panicScreen
-  float master_volume = 0.64f;     // (audio.masterVolume / 100)^2
-  bool audio_debug = false;        // tools.audioDebug
-  bool audio_voice_log = false;    // tools.audioVoiceLog
-  std::string audio_dump_path;     // tools.audioDumpPath
 };
 
 GameConfig& game_config();

@@ -1,0 +1,12 @@
+// Test access to the start-menu layer's state.
+#pragma once
+
+namespace qstl::launcher::testing {
+
+// Marks the UI layer up or down without bringing it up, so the start-mode
+// rules can be tested where no UI context exists.
+void set_ui_up(bool up);
+// Forgets that the pre-launch phase was marked done.
+void reset_prelaunch_done();
+
+}  // namespace qstl::launcher::testing

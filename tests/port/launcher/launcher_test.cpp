@@ -1,0 +1,157 @@
+// The start-menu layer: how the program starts, the fullscreen keys and
+// when the game counts as started for the restart checks.
+#include "qstl/launcher.h"
+
+#include <SDL3/SDL_events.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "launcher/launcher_testing.h"
+#include "qstl/runtime/startup_args.h"
+#include "qstl/settings/overrides.h"
+#include "qstl/settings/restart.h"
+#include "port/settings/settings_fixture.h"
+#include "support/disc_image_builder.h"
+
+namespace {
+
+namespace launcher = qstl::launcher;
+using qstl::settings;
+
+void scan(std::vector<std::string> args) {
+  args.insert(args.begin(), "quistal");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  qstl::startup::scan_args(static_cast<int>(args.size()), argv.data());
+}
+
+class LauncherTest : public qstl::testing_support::SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    unsetenv("QSTL_DISC");
+    unsetenv("QSTL_FORCE_LAUNCHER");
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::write_file(disc_, builder.build());
+  }
+  void TearDown() override {
+    launcher::testing::set_ui_up(false);
+    launcher::testing::reset_prelaunch_done();
+    unsetenv("QSTL_FORCE_LAUNCHER");
+    scan({});
+    SettingsTest::TearDown();
+  }
+
+  const std::string disc_ = (dir_ / "tufflet2.iso").string();
+  const std::string missing_ = (dir_ / "missing.iso").string();
+};
+
+TEST_F(LauncherTest, StartModeRules) {
+  struct Case {
+    const char* name;
+    bool ui_up;
+    std::vector<std::string> args;  // "$disc" and "$missing" stand for the images
+    std::string remembered;
+    bool skip_launcher;
+    bool live_background;
+    const char* force;  // QSTL_FORCE_LAUNCHER, null when unset
+    int mode;
+  };
+  const Case cases[] = {
+      {"no UI boots directly", false, {}, "", false, false, nullptr, launcher::kBootDirect},
+      {"no disc shows the menu", true, {}, "", false, false, nullptr, launcher::kStartMenu},
+      {"play with a remembered disc", true, {"--play"}, "$disc", false, false, nullptr,
+       launcher::kBootDirect},
+      {"play and launcher", true, {"--play", "--launcher"}, "$disc", false, false, nullptr,
+       launcher::kStartMenu},
+      {"skip launcher", true, {}, "$disc", true, false, nullptr, launcher::kBootDirect},
+      {"skip launcher, remembered disc unusable", true, {}, "$missing", true, false, nullptr,
+       launcher::kStartMenu},
+      {"live background", true, {}, "$disc", false, true, nullptr, launcher::kBootPrelaunch},
+      {"disc on the command line", true, {"$disc"}, "", false, false, nullptr,
+       launcher::kBootPrelaunch},
+      {"missing disc on the command line", true, {"$missing"}, "", false, false, nullptr,
+       launcher::kBootPrelaunch},
+      {"forced with 0 does not force", true, {"--play"}, "$disc", false, false, "0",
+       launcher::kBootDirect},
+      {"forced with 00", true, {"--play"}, "$disc", false, false, "00", launcher::kStartMenu},
+      {"forced with 1", true, {"$disc", "--play"}, "", false, false, "1",
+       launcher::kBootPrelaunch},
+  };
+  const auto expand = [&](const std::string& s) {
+    return s == "$disc" ? disc_ : s == "$missing" ? missing_ : s;
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(expand(a));
+    scan(args);
+    settings().backend.discPath.set(expand(c.remembered));
+    settings().backend.skipLauncher.set(c.skip_launcher);
+    settings().interface.liveBackground.set(c.live_background);
+    if (c.force != nullptr) {
+      setenv("QSTL_FORCE_LAUNCHER", c.force, 1);
+    } else {
+      unsetenv("QSTL_FORCE_LAUNCHER");
+    }
+    launcher::testing::set_ui_up(c.ui_up);
+    EXPECT_EQ(launcher::start_mode(), c.mode) << c.name;
+  }
+}
+
+TEST_F(LauncherTest, DiscPathPrefersTheCommandLineAndProbesTheRemembered) {
+  settings().backend.discPath.set(missing_);
+  EXPECT_EQ(launcher::disc_path(), "") << "an unusable remembered disc is no disc";
+  settings().backend.discPath.set(disc_);
+  EXPECT_EQ(launcher::disc_path(), disc_);
+  scan({missing_});
+  EXPECT_EQ(launcher::disc_path(), missing_) << "the command line is taken as it is";
+}
+
+TEST_F(LauncherTest, FullscreenKeysIgnoreKeyRepeat) {
+  const auto key = [](SDL_Scancode code, SDL_Keymod mod, bool repeat) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_KEY_DOWN;
+    event.key.scancode = code;
+    event.key.mod = mod;
+    event.key.repeat = repeat;
+    launcher::route_sdl_event(&event);
+    return settings().video.fullscreen.get();
+  };
+  EXPECT_FALSE(key(SDL_SCANCODE_F11, SDL_KMOD_NONE, true)) << "a repeat does not toggle";
+  EXPECT_TRUE(key(SDL_SCANCODE_F11, SDL_KMOD_NONE, false));
+  EXPECT_TRUE(key(SDL_SCANCODE_RETURN, SDL_KMOD_LALT, true));
+  EXPECT_FALSE(key(SDL_SCANCODE_RETURN, SDL_KMOD_LALT, false)) << "Alt+Return toggles back";
+  EXPECT_FALSE(key(SDL_SCANCODE_RETURN, SDL_KMOD_NONE, false)) << "Return alone does nothing";
+}
+
+TEST_F(LauncherTest, PrelaunchDoneAndTheBootRebaseline) {
+  // Without a start menu taking input the game counts as started from the
+  // beginning, so class-1 changes need a relaunch and the disc path counts.
+  EXPECT_TRUE(launcher::prelaunch_done());
+  EXPECT_STREQ(qstl::setting_apply_mode(*qstl::find_setting_binding(&settings().audio.enabled),
+                                        launcher::prelaunch_done()),
+               "relaunch");
+
+  qstl::record_restart_baseline();
+  settings().audio.enabled.set(false);
+  settings().backend.discPath.set(disc_);
+  settings().video.allowCpuAdapter.set(true);
+  const auto listed = qstl::restart_required_vars(launcher::prelaunch_done());
+  EXPECT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed.front(), &settings().backend.discPath);
+
+  // Booting behind the pre-launch screen takes the boot-time settings as
+  // the values the game started with; the others still count.
+  launcher::mark_prelaunch_done();
+  const auto after = qstl::restart_required_vars(true);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after.front(), &settings().video.allowCpuAdapter);
+}
+
+}  // namespace
