@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "qstl/runtime/frame.h"
+#include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/restart.h"
@@ -204,6 +205,11 @@ void shutdown_ui() {
 }
 
 bool log_fps_enabled() { return qstl::settings().tools.logFps.get(); }
+
+void soft_reset(bool to_start_menu) {
+  std::fprintf(stderr, "qstl: soft reset (%s)\n", to_start_menu ? "start menu" : "title");
+  qstl::restart(to_start_menu ? 0 : 1);
+}
 
 namespace testing {
 void set_ui_up(bool up) { g_ui_up = up; }

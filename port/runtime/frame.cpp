@@ -12,6 +12,7 @@
 #include "qstl/runtime/frame_stats.h"
 #include "qstl/runtime/widescreen.h"
 #include "qstl/settings/settings.h"
+#include "vesper/gfx/present_rate.h"
 #include "vesper/vesper.h"
 
 namespace qstl::frame {
@@ -118,8 +119,9 @@ void print_totals() {
 }
 
 float presented_fps() {
+  // Until a second has been measured here, the graphics runtime's own rate.
   const float fps = stats().presented_fps();
-  return fps >= 0.0f ? fps : 0.0f;
+  return fps >= 0.0f ? fps : vesper::gfx::now_seconds();
 }
 
 }  // namespace qstl::frame

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "qstl/runtime/restart.h"
+#include "qstl/launcher.h"
 #include "vesper/vx/channel_color.h"
 #include "vesper/vx/shadow.h"
 
@@ -107,7 +107,7 @@ void* clear_new_block(void* block, uint32_t size) {
 
 void reset_system(int32_t reset, int32_t code, int32_t to_menu) {
   // A soft reset starts the program again, into the start menu or the game.
-  qstl::restart(to_menu != 0 ? 0 : 1);
+  qstl::launcher::soft_reset(to_menu != 0);
 }
 
 int32_t get_sound_mode() { return g_sound_mode; }

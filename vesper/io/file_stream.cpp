@@ -92,23 +92,24 @@ bool write_exact_at(SDL_IOStream* stream, uint64_t offset, const void* src, size
   return seek_to(stream, offset) && write_exact(stream, src, n);
 }
 
+void IoStreamCloser::operator()(SDL_IOStream* stream) const {
+  if (stream != nullptr) SDL_CloseIO(stream);
+}
+
 std::optional<std::vector<uint8_t>> read_file(const std::filesystem::path& path) {
-  SDL_IOStream* stream = nullptr;
   try {
-    stream = open_io_stream(path, "rb");
+    const IoStreamPtr stream(open_io_stream(path, "rb"));
     if (stream == nullptr) return std::nullopt;
-    const Sint64 size = SDL_GetIOSize(stream);
+    const Sint64 size = SDL_GetIOSize(stream.get());
     std::optional<std::vector<uint8_t>> result;
     if (size == 0) {
       result.emplace();
     } else if (size > 0) {
       std::vector<uint8_t> buffer(static_cast<size_t>(size));
-      if (read_exact(stream, buffer.data(), buffer.size())) result = std::move(buffer);
+      if (read_exact(stream.get(), buffer.data(), buffer.size())) result = std::move(buffer);
     }
-    SDL_CloseIO(stream);
     return result;
   } catch (const std::exception& e) {
-    if (stream != nullptr) SDL_CloseIO(stream);
     SDL_SetError("Failed to read file: %s", e.what());
     return std::nullopt;
   }

@@ -35,18 +35,19 @@ bool has_room(const VDLObj* list, uint32_t n) {
          static_cast<size_t>(list->end - list->cursor) >= n;
 }
 
-// Writes n bytes, most significant first.
-void put(uint64_t v, uint32_t n) {
+// Writes n bytes, most significant first; false when they were dropped.
+bool put(uint64_t v, uint32_t n) {
   if (!has_room(current_dl, n)) {
     overflowed();
     // The callback may have made another list current; a value that still
     // does not fit is dropped instead of being written past the end.
-    if (!has_room(current_dl, n)) return;
+    if (!has_room(current_dl, n)) return false;
   }
   for (uint32_t i = 0; i < n; ++i) {
     current_dl->cursor[i] = static_cast<uint8_t>(v >> (8 * (n - 1 - i)));
   }
   current_dl->cursor += n;
+  return true;
 }
 
 uint32_t cull_bits(uint32_t mode) {
@@ -66,11 +67,16 @@ void init_vdl_obj(VDLObj* list, void* memory, uint32_t length) {
   *list = VDLObj{bytes, length, bytes, bytes + length};
 }
 
-void pad_curr32() {
-  VDLObj* list = current_dl;
-  if (list == nullptr) return;
-  while ((list->cursor - list->start) % 32 != 0 && list->cursor < list->end) *list->cursor++ = 0;
+uint32_t pad_curr32() {
+  uint32_t added = 0;
+  while (current_dl != nullptr && (current_dl->cursor - current_dl->start) % 32 != 0) {
+    if (!put(0, 1)) break;
+    ++added;
+  }
+  return added;
 }
+
+VDLObj* flush_curr_to_mem() { return current_dl; }
 
 void overflowed() {
   if (g_overflow_callback != nullptr) {

@@ -46,6 +46,10 @@ bool prelaunch_done();
 // Saves the settings file when it was loaded and shuts the UI layer down.
 void shutdown_ui();
 bool log_fps_enabled();
+// The soft reset of the menu bar and the console's reset call: prints
+// "qstl: soft reset (start menu)" or "(title)" and restarts the program
+// into the start menu or straight into the game. Never returns.
+[[noreturn]] void soft_reset(bool to_start_menu);
 
 // Whether a start-menu document exists (the UI layer creates it).
 bool start_menu_document_exists();

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "launcher/launcher_testing.h"
+#include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
+#include "qstl/sdk/sdk.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
 #include "port/settings/settings_fixture.h"
@@ -152,6 +154,19 @@ TEST_F(LauncherTest, PrelaunchDoneAndTheBootRebaseline) {
   const auto after = qstl::restart_required_vars(true);
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after.front(), &settings().video.allowCpuAdapter);
+}
+
+// The console's reset call goes through the soft reset, which starts the
+// program again: here the program is this test binary, told to run no test.
+TEST_F(LauncherTest, ResetSystemIsTheSoftReset) {
+  std::vector<std::string> args = {"quistal", "--gtest_filter=-*"};
+  std::vector<char*> argv = {args[0].data(), args[1].data(), nullptr};
+  qstl::record_command_line(2, argv.data());
+  EXPECT_EXIT(qstl::sdk::reset_system(0, 0, 1), ::testing::ExitedWithCode(0),
+              "qstl: soft reset \\(start menu\\)");
+  EXPECT_EXIT(qstl::sdk::reset_system(0, 0, 0), ::testing::ExitedWithCode(0),
+              "qstl: soft reset \\(title\\)");
+  qstl::record_command_line(0, nullptr);
 }
 
 }  // namespace

@@ -133,18 +133,24 @@ TEST_F(VdTest, MaskedGenModeWritesChangeOnlyTheirBits) {
   EXPECT_EQ((gen >> 19) & 1, 1u);
 }
 
-TEST_F(VdTest, PaddingFillsToThirtyTwoWithinCapacity) {
+TEST_F(VdTest, PaddingFillsToThirtyTwoThroughTheBoundedWriter) {
   write_u8(0x61);
-  pad_curr32();
+  EXPECT_EQ(pad_curr32(), 31u);
   EXPECT_EQ(dl_.cursor - dl_.start, 32);
-  pad_curr32();
-  EXPECT_EQ(dl_.cursor - dl_.start, 32);  // already aligned
+  EXPECT_EQ(pad_curr32(), 0u) << "already aligned";
+  EXPECT_EQ(flush_curr_to_mem(), &dl_);
+  // A list that cannot hold the padding overflows like any write.
   VDLObj small{};
   init_vdl_obj(&small, memory_, 20);
   current_dl = &small;
   write_u8(1);
-  pad_curr32();
+  EXPECT_DEATH(vx::test::uncaptured([] { pad_curr32(); }), "VDWrite: display list overflowed");
+  // With a callback that leaves the list full, the padding stops there.
+  set_overflow_callback([] {});
+  EXPECT_EQ(pad_curr32(), 19u);
   EXPECT_EQ(small.cursor, small.end);
+  current_dl = nullptr;
+  EXPECT_EQ(pad_curr32(), 0u);
 }
 
 TEST_F(VdTest, OverflowWithoutCallbackIsFatal) {

@@ -15,6 +15,7 @@
 #include "gfx/texture/ui_bind_groups.h"
 #include "gpu/handle.h"
 #include "vesper/clock.h"
+#include "vesper/gfx/present_rate.h"
 #include "vesper/gpu/gpu.h"
 
 namespace vesper::gfx {
@@ -53,6 +54,15 @@ struct FrameState {
 FrameState& frame_state() {
   static FrameState* f = new FrameState();  // never destroyed
   return *f;
+}
+
+PresentRate& present_rate() {
+  static PresentRate* rate = new PresentRate();  // never destroyed
+  return *rate;
+}
+
+int64_t host_now_ns() {
+  return clock::counter_to_ns(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
 }
 
 gpu::Handle<WGPUBuffer> create_buffer(const std::string& label, WGPUBufferUsage usage,
@@ -231,11 +241,14 @@ bool prepare_hold_frame() {
 
 void record_present() {
   FrameState& f = frame_state();
-  const int64_t now = clock::counter_to_ns(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
+  const int64_t now = host_now_ns();
   if (f.last_present_ns != 0) f.present_interval_ns.store(now - f.last_present_ns);
   f.last_present_ns = now;
   f.presents.fetch_add(1);
+  present_rate().record(now);
 }
+
+float now_seconds() { return present_rate().rate(host_now_ns()); }
 
 // Render worker, once per frame after its work.
 void after_submit() { prune_bind_groups(); }

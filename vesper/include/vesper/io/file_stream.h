@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // but a regular file ("Couldn't open <path>: not a regular file"); other
 // modes go to SDL_IOFromFile.
 SDL_IOStream* open_io_stream(const std::filesystem::path& path, const char* mode);
+
+// Closes an owned stream with SDL_CloseIO (null is ignored).
+struct IoStreamCloser {
+  void operator()(SDL_IOStream* stream) const;
+};
+using IoStreamPtr = std::unique_ptr<SDL_IOStream, IoStreamCloser>;
 
 // Reads until n bytes are in or a read returns 0; true only with all n
 // bytes (n = 0 is true). A null stream, or a null buffer with n > 0, is

@@ -39,8 +39,12 @@ extern VDLObj* current_dl;
 
 void init_vdl_obj(VDLObj* list, void* memory, uint32_t length);
 // Appends zero bytes (no-operation commands) up to the next multiple of 32
-// of the written length, within the capacity.
-void pad_curr32();
+// of the written length, through the same bounded writer as every value (a
+// full list overflows); returns the number of bytes added.
+uint32_t pad_curr32();
+// Nothing to flush on the host: the list is the memory. Returns the
+// current list.
+VDLObj* flush_curr_to_mem();
 
 // Called before a value that does not fit: calls the installed callback
 // and returns, or aborts when there is none. After the callback the write
