@@ -44,6 +44,38 @@ struct Scissor {
 };
 Scissor map_scissor(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
 
+// --- Hooks of the kit's 2D drawing ---
+
+// Maps a 2D context's scissor (map_scissor) and sets it.
+void adjust_scissor(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+// A widening bracket is open and the effective scale is not 1.
+bool widening();
+// A 2D context sets its viewport (left to right in layout units) while
+// widening: the projection correction that load_projection applies.
+void context_widen(float left, float right);
+// Loads a 2D projection (row-major 4 x 4; kind 0 perspective, 1
+// orthographic), corrected while widening.
+void load_projection(const float projection[4][4], uint32_t kind);
+// Around a filled box from left to right: a box over the whole layout
+// width drawn in the compressed full frame covers the whole output.
+// Returns whether the viewport was widened; fill_end restores it.
+bool fill_begin(float left, float right);
+void fill_end();
+// Around the quad of a picture with its position matrix (3 x 4), its left
+// and right edges and the s texture coordinates (8 fraction bits) of its
+// top-left, top-right, bottom-left and bottom-right corners: a picture over
+// the whole frame is drawn widened; a narrow or wrapping texture also has
+// its edges moved out to the output's borders and its s coordinates
+// extended to match. Returns whether it widened; picture_end ends it.
+bool picture_begin(const float matrix[3][4], float* left, float* right, int16_t* s_top_left,
+                   int16_t* s_top_right, int16_t* s_bottom_left, int16_t* s_bottom_right,
+                   uint16_t texture_width, uint8_t wrap_mode);
+void picture_end();
+// A bracket that lets the drawing inside reach the whole output; nests,
+// only the outermost changes viewport and projection.
+void widen_begin();
+void widen_end();
+
 // HUD anchors: -1 left, 1 right, 2 spread, 0 none, by screen file name
 // (QSTL_HUD_ANCHORS may override, "name:L,name:R,..."); the horizontal
 // shift of a HUD screen of a kind.
