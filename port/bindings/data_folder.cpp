@@ -5,23 +5,37 @@
 #include <SDL3/SDL_stdinc.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <system_error>
+
+#include "bindings/data_folder_rule.h"
 
 namespace qstl {
 
-std::string data_folder() {
-  if (const char* base = SDL_GetBasePath(); base != nullptr) {
+namespace detail {
+
+std::string data_folder_from(const char* base_path, const std::function<std::string()>& pref_path) {
+  if (base_path != nullptr) {
     std::error_code error;
-    if (std::filesystem::is_regular_file(std::filesystem::path(base) / "portable.txt", error)) {
-      return base;
+    if (std::filesystem::is_regular_file(std::filesystem::path(base_path) / "portable.txt", error)) {
+      return base_path;
     }
   }
-  std::string folder;
-  if (char* pref = SDL_GetPrefPath(nullptr, "qstl"); pref != nullptr) {
-    folder = pref;
-    SDL_free(pref);
-  }
-  return folder;
+  return pref_path();
+}
+
+}  // namespace detail
+
+std::string data_folder() {
+  return detail::data_folder_from(SDL_GetBasePath(), [] {
+    std::string folder;
+    if (char* pref = SDL_GetPrefPath(nullptr, "qstl"); pref != nullptr) {
+      folder = pref;
+      SDL_free(pref);
+    }
+    return folder;
+  });
 }
 
 std::string data_file(const std::string& name) {

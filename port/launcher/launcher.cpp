@@ -3,8 +3,6 @@
 // fullscreen keys are routed.
 #include "qstl/launcher.h"
 
-#include "launcher/launcher_testing.h"
-
 #include <SDL3/SDL_events.h>
 #include <SDL3/SDL_keyboard.h>
 
@@ -12,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "launcher/launcher_testing.h"
 #include "qstl/runtime/frame.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"

@@ -24,6 +24,7 @@ bool env_flag(const char* name) {
 
 void read_options(int argc, char** argv) {
   g_disabled = env_flag("QSTL_NO_MODS");
+  g_folder.clear();
   if (const char* dir = std::getenv("QSTL_MODS_DIR"); dir != nullptr && dir[0] != '\0') {
     g_folder = dir;
   }

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "qstl/launcher.h"
 #include "qstl/settings/overrides.h"
@@ -107,21 +109,29 @@ void drive_set() { drive_set_at(SDL_GetTicks()); }
 
 void reset_set_driver() { set_driver() = SetDriver{}; }
 
-void drive_drop() {
+void drive_drop_at(uint64_t now_ms, bool document_exists,
+                   const std::function<void(const std::string&)>& drop) {
   DropDriver& d = drop_driver();
   if (!d.read) {
     d.read = true;
     if (const char* text = getenv_nonempty("QSTL_TEST_DROP"); text != nullptr) d.path = text;
   }
-  if (d.path.empty() || !qstl::launcher::start_menu_document_exists()) return;
-  const uint64_t now = SDL_GetTicks();
+  if (d.path.empty() || !document_exists) return;
   if (!d.started) {
     d.started = true;
-    d.start_ms = now;
+    d.start_ms = now_ms;
   }
-  if (now - d.start_ms < kDropDelayMs) return;
-  qstl::launcher::drop_file(d.path);
-  d.path.clear();
+  if (now_ms - d.start_ms < kDropDelayMs) return;
+  const std::string path = std::move(d.path);
+  d.path.clear();  // the drop happens once per run
+  drop(path);
 }
+
+void drive_drop() {
+  drive_drop_at(SDL_GetTicks(), qstl::launcher::start_menu_document_exists(),
+                qstl::launcher::drop_file);
+}
+
+void reset_drop_driver() { drop_driver() = DropDriver{}; }
 
 }  // namespace qstl::test

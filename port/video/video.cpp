@@ -1,8 +1,6 @@
 // The video module.
 #include "qstl/video/video.h"
 
-#include "video/video_testing.h"
-
 #include <SDL3/SDL_video.h>
 
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "vesper/vesper.h"
 #include "vesper/vi/vi.h"
 #include "vesper/window.h"
+#include "video/video_testing.h"
 
 namespace qstl::video {
 namespace {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "port/settings/settings_fixture.h"
 
@@ -46,6 +48,28 @@ TEST_F(SettingsTest, SetDriverAppliesItemsWhenTheirTimeComes) {
   EXPECT_TRUE(settings().audio.masterVolume.has_user_value()) << "a user change";
   unsetenv("QSTL_TEST_SET");
   qstl::test::reset_set_driver();
+}
+
+TEST(TestDropDriver, DropsOnceThreeSecondsAfterTheStartMenuExists) {
+  setenv("QSTL_TEST_DROP", "/discs/tufflet2.iso", 1);
+  qstl::test::reset_drop_driver();
+  std::vector<std::string> dropped;
+  const auto drop = [&](const std::string& path) { dropped.push_back(path); };
+  qstl::test::drive_drop_at(1'000, false, drop);  // no start menu yet: no clock either
+  qstl::test::drive_drop_at(5'000, true, drop);   // the clock starts here
+  qstl::test::drive_drop_at(7'999, true, drop);
+  EXPECT_TRUE(dropped.empty());
+  qstl::test::drive_drop_at(8'000, true, drop);
+  qstl::test::drive_drop_at(20'000, true, drop);
+  EXPECT_EQ(dropped, std::vector<std::string>{"/discs/tufflet2.iso"}) << "once per run";
+
+  setenv("QSTL_TEST_DROP", "", 1);
+  qstl::test::reset_drop_driver();
+  qstl::test::drive_drop_at(0, true, drop);
+  qstl::test::drive_drop_at(10'000, true, drop);
+  EXPECT_EQ(dropped.size(), 1u) << "an empty variable drops nothing";
+  unsetenv("QSTL_TEST_DROP");
+  qstl::test::reset_drop_driver();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,13 @@ void drive_set();
 void drive_set_at(uint64_t now_ms);
 // Forgets the parsed list and its start time (tests only).
 void reset_set_driver();
+// The drop driver at a given time, with whether a start-menu document
+// exists and where the drop goes (the start menu's drop routing in the
+// program), for tests.
+void drive_drop_at(uint64_t now_ms, bool document_exists,
+                   const std::function<void(const std::string&)>& drop);
+// Forgets the drop path and its start time; QSTL_TEST_DROP is read again
+// (tests only).
+void reset_drop_driver();
 
 }  // namespace qstl::test
