@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "vesper/dvd/dvd.h"
@@ -46,7 +47,9 @@ void walk_table() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/dvd_image_fuzz." + std::to_string(getpid()) + ".iso";
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("dvd_image_fuzz." + std::to_string(getpid()) + ".iso"))
+          .string();
   FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) {
     return 0;

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/disc_image_builder.h"
+#include "support/scratch_dir.h"
 #include "vesper/dvd/dvd.h"
 #include "vesper/dvd/file_table.h"
 
@@ -31,8 +33,11 @@ bool open_disc() {
     builder.add_file("/a.bin", {1, 2, 3});
     builder.add_file("/dir/b.bin", {4});
     builder.add_file("/dir/sub/c.bin", {5, 6});
-    const std::string p = "/tmp/dvd_overlay_fuzz." + std::to_string(getpid()) + ".iso";
+    const std::string p = (std::filesystem::temp_directory_path() /
+                           ("dvd_overlay_fuzz." + std::to_string(getpid()) + ".iso"))
+                              .string();
     test_support::write_file(p, builder.build());
+    test_support::ScratchDir::remove_at_exit(p);
     return p;
   }();
   static const VesperDvdOverlayCallbacks callbacks{open_cb, close_cb, read_cb, seek_cb};

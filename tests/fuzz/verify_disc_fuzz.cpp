@@ -8,20 +8,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qstl/verify/disc_check.h"
 #include "support/disc_container_writers.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 constexpr uint64_t kMaxVerified = 64ull << 20;
 
 const std::string& scratch_path() {
-  static const std::string path =
-      "/tmp/qstl-verify-disc-fuzz-" + std::to_string(static_cast<long>(getpid())) + ".bin";
+  static const std::string path = [] {
+    const std::string p =
+        (std::filesystem::temp_directory_path() /
+         ("qstl-verify-disc-fuzz-" + std::to_string(static_cast<long>(getpid())) + ".bin"))
+            .string();
+    test_support::ScratchDir::remove_at_exit(p);
+    return p;
+  }();
   return path;
 }
 

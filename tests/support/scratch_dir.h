@@ -1,6 +1,8 @@
 // A private folder for one test: created empty under the system's
 // temporary folder, named after the process and the running test so that
-// tests running in parallel never share one, and removed afterwards.
+// tests running in parallel never share one, and removed afterwards. In
+// the child process of a death test it lies inside its parent's folder for
+// the same test, since the child ends without removing it.
 #pragma once
 
 #include <filesystem>
@@ -18,6 +20,9 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // Removes the file or folder when the process ends normally (for
+  // fixtures kept for a whole test program).
+  static void remove_at_exit(const std::filesystem::path& path);
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
  private:

@@ -64,9 +64,10 @@ TEST_F(DiscTest, ShutdownClosesTheDiscAndBareReadsThenFailOnTheCallingThread) {
 }
 
 TEST(Disc, InitializeFailsAndStaysClosedForWhatIsNoDisc) {
-  const std::string garbage = testing::TempDir() + std::to_string(::getpid()) + "-dvd_garbage.iso";
+  test_support::ScratchDir scratch("dvd-no-disc");
+  const std::string garbage = (scratch / "garbage.iso").string();
   std::ofstream(garbage, std::ios::binary) << std::string(4096, 'x');
-  const std::string empty = testing::TempDir() + std::to_string(::getpid()) + "-dvd_empty.iso";
+  const std::string empty = (scratch / "empty.iso").string();
   std::ofstream(empty, std::ios::binary).flush();
   const char* paths[] = {nullptr, "/nonexistent/disc.iso", garbage.c_str(), empty.c_str()};
   for (const char* path : paths) {

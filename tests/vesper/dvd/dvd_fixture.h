@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "support/disc_image_builder.h"
+#include "support/scratch_dir.h"
 #include "vesper/dvd/dvd.h"
 #include "vesper/dvd/file_table.h"
 #include "vesper/log.h"
@@ -42,7 +43,7 @@ struct DiscFile {
 inline constexpr char kHeaderId[10] = {'G', 'T', 'F', 'E', '0', '1', 2, 3, 1, 7};
 
 // Writes a raw image holding these files (their directories implied) and
-// returns its path.
+// returns its path; the image is removed when the test program ends.
 inline std::string write_disc(const std::string& name, const std::vector<DiscFile>& files) {
   test_support::DiscImageBuilder builder;
   builder.set_header_id(kHeaderId);
@@ -53,6 +54,7 @@ inline std::string write_disc(const std::string& name, const std::vector<DiscFil
   // keeps one process from rewriting the image another is reading.
   const std::string path = testing::TempDir() + std::to_string(::getpid()) + "-" + name;
   EXPECT_TRUE(test_support::write_file(path, builder.build_iso()));
+  test_support::ScratchDir::remove_at_exit(path);
   return path;
 }
 
