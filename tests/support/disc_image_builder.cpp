@@ -10,7 +10,6 @@
 namespace test_support {
 namespace {
 
-constexpr uint64_t kBootSize = 0x440;
 constexpr uint64_t kBi2Offset = 0x440;
 constexpr uint64_t kApploaderOffset = 0x2440;
 constexpr uint32_t kApploaderBody = 0x120;

@@ -39,13 +39,15 @@ ExitRemovals& exit_removals() {
 
 }  // namespace
 
+bool in_death_test_child() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
+
 void ScratchDir::remove_at_exit(const std::filesystem::path& path) {
   exit_removals().paths.push_back(path);
 }
 
 ScratchDir::ScratchDir(std::string_view prefix) {
   const std::filesystem::path temp = std::filesystem::temp_directory_path();
-  if (!GTEST_FLAG_GET(internal_run_death_test).empty()) {
+  if (in_death_test_child()) {
     // A death test's child process ends without cleaning up: its folder
     // goes inside the one its parent (the test process) made for the same
     // test, which the parent removes.

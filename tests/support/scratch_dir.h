@@ -11,6 +11,10 @@
 
 namespace test_support {
 
+// Whether this process is the child a death test started to run its
+// statement, which ends without cleaning up.
+bool in_death_test_child();
+
 class ScratchDir {
  public:
   // "<tmp>/<prefix>-<pid>-<test name>", emptied if it exists.

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -51,10 +52,14 @@ inline std::string write_disc(const std::string& name, const std::vector<DiscFil
     builder.add_file(file.path, file.bytes);
   }
   // ctest runs every test in a process of its own, many at once: the pid
-  // keeps one process from rewriting the image another is reading.
-  const std::string path = testing::TempDir() + std::to_string(::getpid()) + "-" + name;
+  // keeps one process from rewriting the image another is reading. A death
+  // test's child, which ends without cleaning up, reads its parent's.
+  const bool child = test_support::in_death_test_child();
+  const std::string path =
+      testing::TempDir() + std::to_string(child ? ::getppid() : ::getpid()) + "-" + name;
+  if (child && std::filesystem::exists(path)) return path;
   EXPECT_TRUE(test_support::write_file(path, builder.build_iso()));
-  test_support::ScratchDir::remove_at_exit(path);
+  if (!child) test_support::ScratchDir::remove_at_exit(path);
   return path;
 }
 
