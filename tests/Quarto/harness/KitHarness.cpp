@@ -11,6 +11,7 @@
 #include "Quarto/QUtility/QUTConsole.h"
 #include "os/testing.h"
 #include "support/disc_image_builder.h"
+#include "support/scratch_dir.h"
 #include "vesper/dvd/dvd.h"
 #include "vesper/os/memory.h"
 #include "vesper/os/time.h"
@@ -83,6 +84,7 @@ void KitHarness::insertDisc(
   const std::string path = ::testing::TempDir() + "kit-disc-" + std::to_string(::getpid()) + "-" +
                            std::to_string(serial++) + ".iso";
   ASSERT_TRUE(test_support::write_file(path, builder.build_iso()));
+  test_support::ScratchDir::remove_at_exit(path);
   ASSERT_TRUE(vesper::dvd::initialize(path.c_str()));
   disc_ = true;
 }
