@@ -77,6 +77,8 @@ class PieceReader : public ContainerReader {
   class Blocks;
   void serve(const Piece& piece, uint64_t skip, std::span<uint8_t> out);
   void read_ahead(const Piece& after);
+  void start_workers();
+  void work();
 
   std::unique_ptr<Blocks> blocks_;
   DecodeScratch scratch_;  // the reading thread's

@@ -11,6 +11,7 @@
 #include <list>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "dvd/nod/container.h"
@@ -59,6 +60,7 @@ class PieceReader::Blocks {
   std::list<Block> list;         // in the order they were added
   std::vector<std::thread> workers;
   bool stop = false;
+  bool started = false;  // workers were started (or could not be)
   uint64_t tick = 0;
   uint64_t ahead_end = 0;  // the reader's: where the last block queued ends
   // Buffers of dropped blocks, for the next ones.
@@ -127,11 +129,22 @@ class PieceReader::Blocks {
     block.capacity = length;
   }
 
-  // Blocks ahead of offset that the reader has not used yet.
-  size_t pending_after(uint64_t offset) const {
-    size_t n = 0;
-    for (const Block& b : list) n += b.used == 0 && b.piece.start > offset ? 1 : 0;
-    return n;
+  // Drops blocks read ahead that the reads have left behind or that lie
+  // beyond the window (first, last] (unless a worker is on them), and
+  // returns how many unused blocks remain in the window.
+  size_t settle_ahead(uint64_t first, uint64_t last) {
+    size_t pending = 0;
+    for (auto it = list.begin(); it != list.end();) {
+      Block& b = *it++;
+      if (b.used != 0) continue;
+      const bool inside = b.piece.start > first && b.piece.start <= last;
+      if (inside) {
+        ++pending;
+      } else if (b.piece.start != first && b.state != Block::State::decoding) {
+        drop(&b);
+      }
+    }
+    return pending;
   }
 
  private:
@@ -242,58 +255,18 @@ void PieceReader::read_ahead(const Piece& after) {
   if (after.length > kBudget / 8) return;
   std::unique_lock lock(blocks.mutex);
   if (blocks.stop) return;
-  if (blocks.workers.empty()) {
-    const size_t count = worker_count();
-    for (size_t i = 0; i < count; ++i) {
-      blocks.workers.emplace_back([this] {
-        DecodeScratch scratch;
-        Blocks& b = *blocks_;
-        std::unique_lock worker_lock(b.mutex);
-        for (;;) {
-          Block* next = nullptr;
-          b.work.wait(worker_lock, [&] {
-            if (b.stop) return true;
-            for (Block& candidate : b.list) {
-              if (candidate.state == Block::State::queued) {
-                next = &candidate;
-                return true;
-              }
-            }
-            return false;
-          });
-          if (b.stop) return;
-          next->state = Block::State::decoding;
-          NodResult code = NOD_RESULT_OK;
-          std::string message;
-          try {
-            b.provide_buffer(*next);
-            worker_lock.unlock();
-            decode(next->piece, std::span<uint8_t>(next->bytes.get(), next->piece.length), scratch);
-          } catch (const NodError& e) {
-            code = e.code();
-            message = e.what();
-          } catch (const std::bad_alloc&) {
-            code = NOD_RESULT_NO_MEMORY;
-            message = "out of memory";
-          } catch (const std::exception& e) {
-            code = NOD_RESULT_FORMAT;
-            message = e.what();
-          }
-          if (!worker_lock.owns_lock()) worker_lock.lock();
-          next->state = code == NOD_RESULT_OK ? Block::State::ready : Block::State::failed;
-          next->code = code;
-          next->message = std::move(message);
-          b.done.notify_all();
-        }
-      });
-    }
+  if (!blocks.started) {
+    blocks.started = true;
+    start_workers();
   }
+  if (blocks.workers.empty()) return;  // none could start: decode as read
   const size_t depth = std::clamp<size_t>(kAheadBytes / after.length, 2 * blocks.workers.size(), kMaxAhead);
   // Go on from where the last call stopped queuing when that lies just
   // ahead, so each block is located once.
   const uint64_t end = after.start + after.length;
-  uint64_t at = blocks.ahead_end > end && blocks.ahead_end - end <= 2 * depth * after.length ? blocks.ahead_end : end;
-  size_t pending = blocks.pending_after(after.start);
+  const uint64_t window = 2 * depth * after.length;
+  uint64_t at = blocks.ahead_end > end && blocks.ahead_end - end <= window ? blocks.ahead_end : end;
+  size_t pending = blocks.settle_ahead(after.start, end + window);
   // Zero and direct pieces between blocks are passed over, within bounds.
   for (size_t steps = 0; pending < depth && steps < 4 * depth && at < size_; ++steps) {
     Piece next;
@@ -313,6 +286,62 @@ void PieceReader::read_ahead(const Piece& after) {
     at = next.start + next.length;
   }
   blocks.ahead_end = at;
+}
+
+// Starts the read-ahead workers; fewer (or none) when the system has no
+// threads to spare. Caller holds the blocks' mutex.
+void PieceReader::start_workers() {
+  const size_t count = worker_count();
+  for (size_t i = 0; i < count; ++i) {
+    try {
+      blocks_->workers.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+// A worker: decodes queued blocks, first queued first, until stopped.
+void PieceReader::work() {
+  DecodeScratch scratch;
+  Blocks& b = *blocks_;
+  std::unique_lock lock(b.mutex);
+  for (;;) {
+    Block* next = nullptr;
+    b.work.wait(lock, [&] {
+      if (b.stop) return true;
+      for (Block& candidate : b.list) {
+        if (candidate.state == Block::State::queued) {
+          next = &candidate;
+          return true;
+        }
+      }
+      return false;
+    });
+    if (b.stop) return;
+    next->state = Block::State::decoding;
+    NodResult code = NOD_RESULT_OK;
+    std::string message;
+    try {
+      b.provide_buffer(*next);
+      lock.unlock();
+      decode(next->piece, std::span<uint8_t>(next->bytes.get(), next->piece.length), scratch);
+    } catch (const NodError& e) {
+      code = e.code();
+      message = e.what();
+    } catch (const std::bad_alloc&) {
+      code = NOD_RESULT_NO_MEMORY;
+      message = "out of memory";
+    } catch (const std::exception& e) {
+      code = NOD_RESULT_FORMAT;
+      message = e.what();
+    }
+    if (!lock.owns_lock()) lock.lock();
+    next->state = code == NOD_RESULT_OK ? Block::State::ready : Block::State::failed;
+    next->code = code;
+    next->message = std::move(message);
+    b.done.notify_all();
+  }
 }
 
 }  // namespace vesper::dvd::nod
