@@ -76,7 +76,7 @@ class WiaReader final : public PieceReader {
                                 name_, kHeadSize, disc_size));
     }
     uint8_t disc[kDiscStructSize] = {};
-    std::memcpy(disc, disc_bytes.data(), std::min(disc_size, kDiscStructSize));
+    if (!disc_bytes.empty()) std::memcpy(disc, disc_bytes.data(), std::min(disc_size, kDiscStructSize));
     check_size(disc);
     parse_disc(disc);
     read_partitions(disc, file_size);
