@@ -1,23 +1,19 @@
 // The program-wide emulated VX state.
 #include "vx/state.h"
 
-#include "vx/command_ids.h"
+#include "gfx/vx_state_init.h"
 
 namespace vesper::vx {
 
 VxState& state() {
   static VxState* s = [] {
     auto* fresh = new VxState;  // used until exit
-    fresh->bp_regs[BP_REG_MASK_ID] = kBpMaskAll;
+    gfx::init_vx_state(*fresh);
     return fresh;
   }();
   return *s;
 }
 
-void reset_state() {
-  VxState& s = state();
-  s = VxState{};
-  s.bp_regs[BP_REG_MASK_ID] = kBpMaskAll;
-}
+void reset_state() { gfx::init_vx_state(state()); }
 
 }  // namespace vesper::vx

@@ -196,8 +196,9 @@ struct VxState {
 
 // The program-wide record.
 VxState& state();
-// Back to the initial contents: cleared register files and written bits,
-// an empty vertex-size cache, the BP write mask at 0xFFFFFF.
+// Back to the initial contents (gfx/vx_state_init.h): cleared register
+// files and written bits, an empty vertex-size cache, the BP write mask at
+// 0xFFFFFF and the graphics defaults.
 void reset_state();
 
 }  // namespace vesper::vx

@@ -175,12 +175,12 @@ TEST_F(FifoTest, PatchingPublishedOrUnwrittenBytesIsFatal) {
 
 TEST_F(FifoTest, ClearBufferDropsUnpublishedCommands) {
   StreamBuilder s;
-  s.bp(BP_REG_Z_MODE_ID, 1);
+  s.bp(BP_REG_Z_MODE_ID, 0);  // depth test off; it starts on
   write_stream(s);
   fifo::clear_buffer();
   EXPECT_EQ(fifo::write_position(), 0u);
   fifo::publish();
-  EXPECT_EQ(state().depth_test, 0);
+  EXPECT_EQ(state().depth_test, 1);
 }
 
 TEST_F(FifoTest, ShutdownDecodesEverythingPublished) {

@@ -323,7 +323,7 @@ TEST_F(RegisterRulesTest, ViewportBlockNeedsAllSixWordsAndIsNeverDeduplicated) {
   StreamBuilder partial;
   partial.xf_floats(0x101C, {1, 2, 3, 4});
   run_ok(partial);
-  EXPECT_EQ(state().game_viewport[2], 0.0f);
+  EXPECT_EQ(state().game_viewport[2], 640.0f) << "still the initial viewport";
 
   StreamBuilder full;
   full.xf_floats(0x101A, {320, -240, 16777215, 340 + 320, 340 + 240, 16777215});
