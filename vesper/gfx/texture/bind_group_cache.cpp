@@ -8,6 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "gfx/frame/render_worker.h"
 #include "vesper/gpu/gpu.h"
 
 namespace vesper::gfx {
@@ -54,18 +55,26 @@ uint64_t bind_group_id(const WGPUBindGroupDescriptor& descriptor) {
 uint64_t get_bind_group_id(const WGPUBindGroupDescriptor& descriptor) {
   const uint64_t id = bind_group_id(descriptor);
   Caches& c = caches();
+  {
+    std::lock_guard lock(c.bind_group_mutex);
+    const auto it = c.bind_groups.find(id);
+    if (it != c.bind_groups.end()) {
+      it->second.last_used = c.frame.load();
+      return id;
+    }
+  }
+  // A miss creates the group. Device calls need the device lock, which
+  // the render worker holds while it looks groups up: it is always taken
+  // before the cache's own lock.
+  std::lock_guard device_lock(device_mutex());
   std::lock_guard lock(c.bind_group_mutex);
-  const uint32_t frame = c.frame.load();
-  const auto it = c.bind_groups.find(id);
-  if (it != c.bind_groups.end()) {
-    it->second.last_used = frame;
-    return id;
+  const auto [it, inserted] = c.bind_groups.try_emplace(id, BindGroupEntry{nullptr, c.frame.load()});
+  it->second.last_used = c.frame.load();
+  if (inserted) {
+    if (WGPUDevice device = gpu::device(); device != nullptr) {
+      it->second.group = wgpuDeviceCreateBindGroup(device, &descriptor);
+    }
   }
-  WGPUBindGroup group = nullptr;
-  if (WGPUDevice device = gpu::device(); device != nullptr) {
-    group = wgpuDeviceCreateBindGroup(device, &descriptor);
-  }
-  c.bind_groups.emplace(id, BindGroupEntry{group, frame});
   return id;
 }
 
@@ -116,14 +125,22 @@ uint64_t sampler_key(const WGPUSamplerDescriptor& descriptor) {
 WGPUSampler get_sampler(const WGPUSamplerDescriptor& descriptor) {
   const uint64_t key = sampler_key(descriptor);
   Caches& c = caches();
-  std::lock_guard lock(c.sampler_mutex);
-  auto it = c.samplers.find(key);
-  if (it == c.samplers.end()) {
-    WGPUSampler sampler = nullptr;
-    if (WGPUDevice device = gpu::device(); device != nullptr) {
-      sampler = wgpuDeviceCreateSampler(device, &descriptor);
+  {
+    std::lock_guard lock(c.sampler_mutex);
+    const auto it = c.samplers.find(key);
+    if (it != c.samplers.end()) {
+      if (it->second != nullptr) wgpuSamplerAddRef(it->second);
+      return it->second;
     }
-    it = c.samplers.emplace(key, sampler).first;
+  }
+  // The device lock before the cache's own, as for bind groups.
+  std::lock_guard device_lock(device_mutex());
+  std::lock_guard lock(c.sampler_mutex);
+  auto [it, inserted] = c.samplers.try_emplace(key, nullptr);
+  if (inserted) {
+    if (WGPUDevice device = gpu::device(); device != nullptr) {
+      it->second = wgpuDeviceCreateSampler(device, &descriptor);
+    }
   }
   if (it->second != nullptr) wgpuSamplerAddRef(it->second);
   return it->second;

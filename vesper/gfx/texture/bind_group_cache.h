@@ -8,9 +8,10 @@
 // Samplers are shared between descriptors equal from their first address
 // mode through their maximum anisotropy.
 //
-// Any thread: each cache has its own mutex, held for every operation,
-// device calls included. Callers zero their entry arrays before filling
-// them so that padding bytes hash alike.
+// Any thread: each cache has its own mutex, held for every operation; a
+// miss creates its object holding the device lock first (the render worker
+// holds it while it looks groups up), then the cache's. Callers zero their
+// entry arrays before filling them so that padding bytes hash alike.
 #pragma once
 
 #include <cstdint>

@@ -134,6 +134,9 @@ std::optional<uint64_t> upload_levels(const TextureRef& t, ByteSpan data) {
 }  // namespace
 
 Texture::~Texture() {
+  if (texture == nullptr && view == nullptr && attachment_view == nullptr) return;
+  // The last reference may go on any thread; releases are device work.
+  std::lock_guard lock(device_mutex());
   if (attachment_view != nullptr) wgpuTextureViewRelease(attachment_view);
   if (view != nullptr) wgpuTextureViewRelease(view);
   if (texture != nullptr) wgpuTextureRelease(texture);
