@@ -17,7 +17,6 @@ constexpr uint8_t kBpFieldMode = 0x68;
 // Scissor coordinates carry an offset of 342.
 constexpr uint32_t kScissorOffset = 342;
 constexpr uint32_t kCoPlanarBit = 1u << 19;
-constexpr uint32_t kMultisampleBit = 1u << 9;
 
 void pixel_field(uint32_t& word, uint32_t shift, uint32_t bits, uint32_t value) {
   const uint32_t mask = ((1u << bits) - 1) << shift;

@@ -169,7 +169,7 @@ class QKRArcFinder : public QKRFileFinder {
 
  private:
   QKRArchive* mArchive;
-  std::int32_t mFirst;
+  [[maybe_unused]] std::int32_t mFirst;
   std::int32_t mLast;
   std::int32_t mNext;
 };

@@ -38,7 +38,7 @@ class QKRMemArchive : public QKRArchive {
   std::uint8_t* dataOf(const SEntry* entry) const;
 
   std::uint32_t mCompression = 0;
-  int mDirection = 1;
+  [[maybe_unused]] int mDirection = 1;
   std::uint8_t* mImage = nullptr;
   std::uint32_t mImageSize = 0;
   std::uint8_t* mDataBase = nullptr;

@@ -74,7 +74,7 @@ class QUTConsole : public QKRDisposer {
   std::uint32_t mColumns;
   std::uint32_t mLines;
   char* mBuffer;
-  bool mOwnsMemory;
+  [[maybe_unused]] bool mOwnsMemory;
   std::uint32_t mTopLine = 0;
   std::uint32_t mOldestLine = 0;
   std::uint32_t mCurrentLine = 0;

@@ -19,7 +19,6 @@ namespace vesper::vx::cmd {
 namespace {
 
 constexpr Module kLog{"vesper::vx::fifo"};
-constexpr const char* kModule = "vesper::vx::fifo";
 
 bool read_floats(Reader& r, float* out, int count) {
   for (int i = 0; i < count; ++i) {
