@@ -24,7 +24,7 @@ XvfbServer::XvfbServer(int width, int height) {
   if (pipe2(ready, O_CLOEXEC) != 0) return;
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen,
-                                   "-wr", "-nolisten", "tcp"};
+                                   "-wr", "-noreset", "-nolisten", "tcp"};
   std::vector<char*> argp;
   for (auto& arg : args) argp.push_back(arg.data());
   argp.push_back(nullptr);
@@ -42,7 +42,9 @@ XvfbServer::XvfbServer(int width, int height) {
     close(ready[0]);
     return;
   }
-  // The server writes its display number once it accepts clients.
+  // The server writes its display number once it accepts clients. It must
+  // not reset when its last client leaves: a client connecting meanwhile
+  // would be turned away.
   std::string number;
   pollfd fd{ready[0], POLLIN, 0};
   while (poll(&fd, 1, 20000) > 0) {
