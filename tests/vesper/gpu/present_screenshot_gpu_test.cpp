@@ -2,7 +2,6 @@
 // image cleared to a known colour, letterboxed by a 16:9 aspect override in
 // a 4:3 window. The screen is grabbed over X11 and kept as a PNG artefact
 // in the build folder (test-artifacts/window_screenshot.png).
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -16,60 +15,13 @@
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
 #include "gpu_fixture.h"
+#include "support/xvfb_server.h"
 #include "vesper/window.h"
-
-// Last: Xlib's macros (None, Bool, Status) would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace vesper::test {
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-// The X server's screen contents, read through a libX11 loaded at run time.
-class ScreenGrabber {
- public:
-  ScreenGrabber() {
-    library_ = dlopen("libX11.so.6", RTLD_NOW);
-    if (library_ == nullptr) return;
-    open_ = reinterpret_cast<decltype(open_)>(dlsym(library_, "XOpenDisplay"));
-    close_ = reinterpret_cast<decltype(close_)>(dlsym(library_, "XCloseDisplay"));
-    get_image_ = reinterpret_cast<decltype(get_image_)>(dlsym(library_, "XGetImage"));
-    if (open_ != nullptr) display_ = open_(nullptr);
-  }
-  ~ScreenGrabber() {
-    if (display_ != nullptr) close_(display_);
-    if (library_ != nullptr) dlclose(library_);
-  }
-  bool ok() const { return display_ != nullptr && get_image_ != nullptr; }
-
-  std::vector<Rgb> grab(int width, int height) {
-    XImage* image = get_image_(display_, DefaultRootWindow(display_), 0, 0, width, height,
-                               AllPlanes, ZPixmap);
-    std::vector<Rgb> pixels;
-    if (image == nullptr) return pixels;
-    pixels.reserve(size_t(width) * height);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        pixels.push_back({int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)});
-      }
-    }
-    XDestroyImage(image);
-    return pixels;
-  }
-
- private:
-  void* library_ = nullptr;
-  Display* (*open_)(const char*) = nullptr;
-  int (*close_)(Display*) = nullptr;
-  XImage* (*get_image_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) =
-      nullptr;
-  Display* display_ = nullptr;
-};
+using test_support::Rgb;
 
 void put_u32(std::vector<uint8_t>& out, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
@@ -118,8 +70,10 @@ bool near(const Rgb& p, const Rgb& q) {
 }
 
 TEST(PresentScreenshot, WindowShowsTheClearedLetterboxedImage) {
-  ScreenGrabber grabber;
-  if (!grabber.ok()) GTEST_SKIP() << "no X display";
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || test_support::grab_screen(display, 1, 1).empty()) {
+    GTEST_SKIP() << "no X display";
+  }
   VesperConfig config = vulkan_config();
   const VesperInfo info = vesper::initialize(&config);
   ASSERT_EQ(info.backend, uint32_t{kVesperBackendVulkan});
@@ -132,7 +86,7 @@ TEST(PresentScreenshot, WindowShowsTheClearedLetterboxedImage) {
     update();  // applies the deferred resize
     if (begin_frame()) end_frame(true);
     gfx::wait_idle();
-    pixels = grabber.grab(width, height);
+    pixels = test_support::grab_screen(display, width, height);
     ASSERT_EQ(pixels.size(), size_t(width) * height);
     if (near(pixels[size_t(height / 2) * width + width / 2], blue) && near(pixels[width / 2], black)) {
       break;
