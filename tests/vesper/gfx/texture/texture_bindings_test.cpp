@@ -108,6 +108,37 @@ TEST_F(TextureBindingsTest, AnUnchangedObjectKeepsItsTextureAndTakesNewSamplerWo
   EXPECT_EQ(texture_cache_stats().hashed_bytes, before.hashed_bytes + 2 * image_.size());
 }
 
+TEST_F(TextureBindingsTest, AnInvalidatedObjectKeepsItsBindingUntilTheGenerationMoves) {
+  const TexObj obj = object(12, 1, image_, 8, 8, kVxRGBA8);
+  load(4, obj);
+  resolve_texture_bindings(1u << 4);
+  const TextureRef first = texture_binding(4).texture;
+  ASSERT_TRUE(first);
+  invalidate_texture_object(12);
+  EXPECT_NE(vx::state().tex_maps[4].flags & vx::kTexStale, 0);
+  resolve_texture_bindings(1u << 4);
+  EXPECT_EQ(texture_binding(4).texture, first) << "same generation, id and revision";
+  note_texture_change();
+  resolve_texture_bindings(1u << 4);
+  EXPECT_EQ(texture_binding(4).texture, first) << "resolved again, served by content";
+  EXPECT_EQ(caches().texture_object_cache.count(12), 0u) << "a marked slot is not registered";
+
+  // A TLUT invalidation takes effect at the next resolution.
+  std::vector<uint8_t> indices(texture_data_size(kVxC8, 8, 4, 1), 1);
+  const std::vector<uint8_t> table(32, 0x40);
+  vx::state().tluts[1] = tlut(3, 1, table, kVxTlutIA8);
+  TexObj indexed = object(13, 1, indices, 8, 4, kVxC8);
+  indexed.tlut_name = 1;
+  load(5, indexed);
+  resolve_texture_bindings(1u << 5);
+  ASSERT_TRUE(texture_binding(5).texture);
+  const uint64_t generation = texture_binding(5).generation;
+  invalidate_tlut(3);
+  resolve_texture_bindings(1u << 5);
+  EXPECT_NE(texture_binding(5).generation, generation);
+  EXPECT_EQ(caches().texture_object_cache.count(13), 0u) << "the marked TLUT slot registers nothing";
+}
+
 TEST_F(TextureBindingsTest, BindGroupKeysFollowTexturesAndSamplerWords) {
   load(0, object(1, 1, image_, 8, 8, kVxRGBA8));
   resolve_texture_bindings(1);
