@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "gfx/texture/decode.h"
 #include "gfx/texture/texture_formats.h"
 #include "vesper/log.h"
@@ -63,7 +67,25 @@ void box_reduce(const uint8_t* source, uint32_t sw, uint32_t sh, uint32_t dw, ui
     // Columns whose pair lies inside the row need no clamping; their four
     // channels are summed at once in 16-bit lanes (at most 4 x 255 + 2).
     const uint32_t inside = std::min(dw, sw / 2);
-    for (uint32_t x = 0; x < inside; ++x) {
+    uint32_t x = 0;
+#ifdef __SSE2__
+    // Four output texels at a time from eight source texels of each row.
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(2);
+    const auto pair_sums = [&](__m128i texels) {
+      // Lanes 0-3: texel 0 + texel 1; lanes 4-7: texel 2 + texel 3.
+      const __m128i lo = _mm_unpacklo_epi8(texels, zero), hi = _mm_unpackhi_epi8(texels, zero);
+      return _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
+                                _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+    };
+    for (; x + 4 <= inside; x += 4) {
+      const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+      const __m128i a = _mm_add_epi16(_mm_add_epi16(pair_sums(load(r0 + x * 8)), pair_sums(load(r1 + x * 8))), round);
+      const __m128i b = _mm_add_epi16(_mm_add_epi16(pair_sums(load(r0 + x * 8 + 16)), pair_sums(load(r1 + x * 8 + 16))), round);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4),
+                       _mm_packus_epi16(_mm_srli_epi16(a, 2), _mm_srli_epi16(b, 2)));
+    }
+#endif
+    for (; x < inside; ++x) {
       uint32_t t[4];
       std::memcpy(&t[0], r0 + x * 8, 4);
       std::memcpy(&t[1], r0 + x * 8 + 4, 4);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -289,6 +290,24 @@ TEST(TextureConvert, CustomMipsAreLevelsThatAreNotReductions) {
     odd[68 + c] = static_cast<uint8_t>((2 * odd[60 + c] + 2 * odd[64 + c] + 2) >> 2);
   }
   EXPECT_FALSE(detect_custom_mips(5, 3, 3, odd.data(), odd.size()));
+
+  // Wide levels (the reduction takes four texels at a time there): 2 x 2
+  // blocks of one random colour reduce to that colour; level 1 of exactly
+  // those colours is no custom level, while a shifted copy of it is.
+  const uint32_t bw = 40, bh = 4;
+  std::vector<uint8_t> wide((80 * 8 + 40 * 4) * 4);
+  for (uint32_t by = 0; by < bh; ++by) {
+    for (uint32_t bx = 0; bx < bw; ++bx) {
+      const uint32_t colour = rng();
+      for (uint32_t y = 2 * by; y < 2 * by + 2; ++y) {
+        for (uint32_t x = 2 * bx; x < 2 * bx + 2; ++x) std::memcpy(&wide[(y * 80 + x) * 4], &colour, 4);
+      }
+      std::memcpy(&wide[(80 * 8 + by * bw + bx) * 4], &colour, 4);
+    }
+  }
+  EXPECT_FALSE(detect_custom_mips(80, 8, 2, wide.data(), wide.size()));
+  std::rotate(wide.begin() + 80 * 8 * 4, wide.begin() + 80 * 8 * 4 + 4, wide.end());
+  EXPECT_TRUE(detect_custom_mips(80, 8, 2, wide.data(), wide.size())) << "level 1 shifted by a texel";
   for (int c = 0; c < 3; ++c) odd[68 + c] = odd[68 + c] < 128 ? 255 : 0;  // far from the reduction
   EXPECT_TRUE(detect_custom_mips(5, 3, 3, odd.data(), odd.size())) << "a last level of its own";
 }
