@@ -25,9 +25,14 @@ constexpr uint32_t rgb565(uint32_t v) {
   return rgba(expand5(v >> 11 & 0x1F), expand6(v >> 5 & 0x3F), expand5(v & 0x1F), 255);
 }
 
+// Both layouts are computed and bit 15 selects one, so that whole rows
+// decode without branches.
 constexpr uint32_t rgb5a3(uint32_t v) {
-  if (v & 0x8000) return rgba(expand5(v >> 10 & 0x1F), expand5(v >> 5 & 0x1F), expand5(v & 0x1F), 255);
-  return rgba(expand4(v >> 8 & 0xF), expand4(v >> 4 & 0xF), expand4(v & 0xF), expand3(v >> 12 & 7));
+  const uint32_t opaque = rgba(expand5(v >> 10 & 0x1F), expand5(v >> 5 & 0x1F), expand5(v & 0x1F), 255);
+  const uint32_t translucent =
+      rgba(expand4(v >> 8 & 0xF), expand4(v >> 4 & 0xF), expand4(v & 0xF), expand3(v >> 12 & 7));
+  const uint32_t opaque_mask = 0u - (v >> 15 & 1);
+  return (opaque & opaque_mask) | (translucent & ~opaque_mask);
 }
 
 // IA8 as stored: alpha in the high byte, intensity in the low byte.
