@@ -40,16 +40,16 @@ double seconds_since(Clock::time_point start) {
 // mip levels are reductions of level 0 (no custom mips).
 std::vector<std::vector<uint32_t>> picture(uint32_t format, std::mt19937& rng) {
   std::vector<std::vector<uint32_t>> levels;
-  for (uint32_t l = 0, w = kSize; l < kLevels; ++l, w = w > 1 ? w / 2 : 1) {
+  for (uint32_t l = 0, w = kSize; l<kLevels; ++l, w = w> 1 ? w / 2 : 1) {
     std::vector<uint32_t> texels(size_t{w} * w);
     for (uint32_t y = 0; y < w; ++y) {
       for (uint32_t x = 0; x < w; ++x) {
         const uint32_t v = rng();
         const bool indexed = format == kVxC4 || format == kVxC8 || format == kVxC14X2;
-        texels[size_t{y} * w + x] =
-            indexed ? v % 16
-                    : test_support::rgba((x * 255 / w) ^ (v & 7), (y * 255 / w), v >> 8 & 0xFF,
-                                         0xF0 | (v >> 16 & 0xF));
+        texels[size_t{y} * w + x] = indexed
+                                        ? v % 16
+                                        : test_support::rgba((x * 255 / w) ^ (v & 7), (y * 255 / w),
+                                                             v >> 8 & 0xFF, 0xF0 | (v >> 16 & 0xF));
       }
     }
     levels.push_back(std::move(texels));
@@ -68,13 +68,14 @@ struct Result {
   double decode_mbs, memcpy_mbs, fresh_mbs, hash_mbs;
 };
 
-Result measure(uint32_t format, const std::vector<uint8_t>& source, const std::vector<uint8_t>& palette,
-               int iterations) {
+Result measure(uint32_t format, const std::vector<uint8_t>& source,
+               const std::vector<uint8_t>& palette, int iterations) {
   const ByteSpan in{source.data(), source.size()};
   const ByteSpan pal{palette.data(), palette.size()};
   const auto decode = [&] {
     if (format == kVxC8) {
-      return convert_indexed_to_rgba8(kVxC8, kSize, kSize, kLevels, in, kVxTlutRGB565, 16, pal).data.size();
+      return convert_indexed_to_rgba8(kVxC8, kSize, kSize, kLevels, in, kVxTlutRGB565, 16, pal)
+          .data.size();
     }
     const auto t = convert_texture(format, kSize, kSize, kLevels, in);
     return t ? t->data.size() : size_t{0};
@@ -134,9 +135,9 @@ int main(int argc, char** argv) {
   struct Case {
     const char* name;
     uint32_t format;
-  } cases[] = {{"I4", kVxI4},         {"I8", kVxI8},         {"IA4", kVxIA4},
-               {"IA8", kVxIA8},       {"RGB565", kVxRGB565}, {"RGB5A3", kVxRGB5A3},
-               {"RGBA8", kVxRGBA8},   {"CMPR", kVxCMPR},     {"BC1 (CPU)", kVxBC1PC},
+  } cases[] = {{"I4", kVxI4},       {"I8", kVxI8},         {"IA4", kVxIA4},
+               {"IA8", kVxIA8},     {"RGB565", kVxRGB565}, {"RGB5A3", kVxRGB5A3},
+               {"RGBA8", kVxRGBA8}, {"CMPR", kVxCMPR},     {"BC1 (CPU)", kVxBC1PC},
                {"C8 + TLUT", kVxC8}};
   std::vector<uint32_t> colours(16);
   for (uint32_t& c : colours) c = rng() | 0xFF000000u;
@@ -148,8 +149,9 @@ int main(int argc, char** argv) {
   bool all_met = true;
   for (const Case& c : cases) {
     const std::vector<uint8_t> source =
-        c.format == kVxBC1PC ? bc1_chain(rng)
-                             : test_support::encode_mip_chain(c.format, kSize, kSize, picture(c.format, rng));
+        c.format == kVxBC1PC
+            ? bc1_chain(rng)
+            : test_support::encode_mip_chain(c.format, kSize, kSize, picture(c.format, rng));
     const Result r = measure(c.format, source, palette, iterations);
     const double ratio = r.decode_mbs / r.memcpy_mbs;
     const bool met = ratio >= 0.25;
@@ -163,10 +165,12 @@ int main(int argc, char** argv) {
   for (uint8_t& b : rgba) b = static_cast<uint8_t>(rng());
   const auto start = Clock::now();
   int custom = 0;
-  for (int i = 0; i < iterations; ++i) custom += detect_custom_mips(kSize, kSize, kLevels, rgba.data(), rgba.size());
+  for (int i = 0; i < iterations; ++i)
+    custom += detect_custom_mips(kSize, kSize, kLevels, rgba.data(), rgba.size());
   const double t = seconds_since(start);
   std::printf("detect_custom_mips: %.1f MB/s of chain (%.3f ms per chain)%s\n",
-              double(rgba.size()) * iterations / 1e6 / t, t * 1e3 / iterations, custom < 0 ? " " : "");
+              double(rgba.size()) * iterations / 1e6 / t, t * 1e3 / iterations,
+              custom < 0 ? " " : "");
   std::printf("goal (every format >= 0.25 x memcpy): %s\n", all_met ? "met" : "missed");
   return 0;
 }

@@ -79,12 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       break;
     }
-    case 1:
-      (void)convert_tlut(tlut_texture_format(tlut_format), entries, span_of(palette));
-      break;
+    case 1: (void)convert_tlut(tlut_texture_format(tlut_format), entries, span_of(palette)); break;
     default:
-      (void)convert_indexed_to_rgba8(kIndexed[selector % 3], width, height, levels,
-                                     span_of(image), tlut_format, entries, span_of(palette));
+      (void)convert_indexed_to_rgba8(kIndexed[selector % 3], width, height, levels, span_of(image),
+                                     tlut_format, entries, span_of(palette));
       break;
   }
   return 0;

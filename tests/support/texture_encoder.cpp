@@ -13,9 +13,16 @@ struct Layout {
 
 Layout layout_of(uint32_t format) {
   switch (format) {
-    case 0: case 8: case 14: return {8, 8, 32};
-    case 1: case 2: case 9: return {8, 4, 32};
-    case 3: case 4: case 5: case 10: return {4, 4, 32};
+    case 0:
+    case 8:
+    case 14: return {8, 8, 32};
+    case 1:
+    case 2:
+    case 9: return {8, 4, 32};
+    case 3:
+    case 4:
+    case 5:
+    case 10: return {4, 4, 32};
     case 6: return {4, 4, 64};
     default: throw std::invalid_argument("no tiled layout for this format");
   }
@@ -32,7 +39,8 @@ uint16_t to_rgb565(uint32_t c) {
 
 uint16_t to_rgb5a3(uint32_t c) {
   if (a_of(c) == 255) {
-    return static_cast<uint16_t>(0x8000 | (r_of(c) >> 3) << 10 | (g_of(c) >> 3) << 5 | b_of(c) >> 3);
+    return static_cast<uint16_t>(0x8000 | (r_of(c) >> 3) << 10 | (g_of(c) >> 3) << 5 |
+                                 b_of(c) >> 3);
   }
   return static_cast<uint16_t>((a_of(c) >> 5) << 12 | (r_of(c) >> 4) << 8 | (g_of(c) >> 4) << 4 |
                                b_of(c) >> 4);
@@ -159,7 +167,9 @@ std::vector<uint8_t> encode_tlut(uint32_t tlut_format, const std::vector<uint32_
   std::vector<uint8_t> out(colours.size() * 2);
   for (size_t i = 0; i < colours.size(); ++i) {
     const uint32_t c = colours[i];
-    const uint16_t v = tlut_format == 0 ? to_ia8(c) : tlut_format == 1 ? to_rgb565(c) : to_rgb5a3(c);
+    const uint16_t v = tlut_format == 0   ? to_ia8(c)
+                       : tlut_format == 1 ? to_rgb565(c)
+                                          : to_rgb5a3(c);
     put_be16(&out[2 * i], v);
   }
   return out;

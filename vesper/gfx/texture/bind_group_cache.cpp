@@ -48,8 +48,8 @@ uint64_t bind_group_id(const WGPUBindGroupDescriptor& descriptor) {
   const uint64_t head[2] = {reinterpret_cast<uintptr_t>(descriptor.layout),
                             static_cast<uint64_t>(descriptor.entryCount)};
   const uint64_t seed = XXH3_64bits(head, sizeof head);
-  return XXH3_64bits_withSeed(descriptor.entries, descriptor.entryCount * sizeof(WGPUBindGroupEntry),
-                              seed);
+  return XXH3_64bits_withSeed(descriptor.entries,
+                              descriptor.entryCount * sizeof(WGPUBindGroupEntry), seed);
 }
 
 uint64_t get_bind_group_id(const WGPUBindGroupDescriptor& descriptor) {
@@ -68,7 +68,8 @@ uint64_t get_bind_group_id(const WGPUBindGroupDescriptor& descriptor) {
   // before the cache's own lock.
   std::lock_guard device_lock(device_mutex());
   std::lock_guard lock(c.bind_group_mutex);
-  const auto [it, inserted] = c.bind_groups.try_emplace(id, BindGroupEntry{nullptr, c.frame.load()});
+  const auto [it, inserted] =
+      c.bind_groups.try_emplace(id, BindGroupEntry{nullptr, c.frame.load()});
   it->second.last_used = c.frame.load();
   if (inserted) {
     if (WGPUDevice device = gpu::device(); device != nullptr) {

@@ -24,20 +24,16 @@ uint32_t next_side(uint32_t side) { return side > 1 ? side >> 1 : side; }
 // The formats uploaded unchanged on this device (empty conversion data).
 bool passes_through(uint32_t vx_format, uint32_t width, uint32_t height) {
   switch (vx_format) {
-    case kVxRGBA8PC:
-      return true;
+    case kVxRGBA8PC: return true;
     case kVxR8PC:
     case kVxRG8PC:
     case kVxBC1PC:
       return upload_texture_format(vx_format, width, height) != WGPUTextureFormat_RGBA8Unorm;
-    default:
-      return false;
+    default: return false;
   }
 }
 
-bool decodes_to_rgba(uint32_t vx_format) {
-  return vx_format <= kVxRGBA8 || vx_format == kVxCMPR;
-}
+bool decodes_to_rgba(uint32_t vx_format) { return vx_format <= kVxRGBA8 || vx_format == kVxCMPR; }
 
 // Output bytes of the decoded chain, or nullopt past what memory can hold.
 std::optional<uint64_t> output_size(uint32_t width, uint32_t height, uint32_t mip_count,
@@ -78,9 +74,13 @@ void box_reduce(const uint8_t* source, uint32_t sw, uint32_t sh, uint32_t dw, ui
                                 _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
     };
     for (; x + 4 <= inside; x += 4) {
-      const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-      const __m128i a = _mm_add_epi16(_mm_add_epi16(pair_sums(load(r0 + x * 8)), pair_sums(load(r1 + x * 8))), round);
-      const __m128i b = _mm_add_epi16(_mm_add_epi16(pair_sums(load(r0 + x * 8 + 16)), pair_sums(load(r1 + x * 8 + 16))), round);
+      const auto load = [](const uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      };
+      const __m128i a = _mm_add_epi16(
+          _mm_add_epi16(pair_sums(load(r0 + x * 8)), pair_sums(load(r1 + x * 8))), round);
+      const __m128i b = _mm_add_epi16(
+          _mm_add_epi16(pair_sums(load(r0 + x * 8 + 16)), pair_sums(load(r1 + x * 8 + 16))), round);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4),
                        _mm_packus_epi16(_mm_srli_epi16(a, 2), _mm_srli_epi16(b, 2)));
     }
@@ -92,7 +92,8 @@ void box_reduce(const uint8_t* source, uint32_t sw, uint32_t sh, uint32_t dw, ui
       std::memcpy(&t[2], r1 + x * 8, 4);
       std::memcpy(&t[3], r1 + x * 8 + 4, 4);
       constexpr uint32_t kLanes = 0x00FF00FF, kRound = 0x00020002;
-      const uint32_t even = (t[0] & kLanes) + (t[1] & kLanes) + (t[2] & kLanes) + (t[3] & kLanes) + kRound;
+      const uint32_t even =
+          (t[0] & kLanes) + (t[1] & kLanes) + (t[2] & kLanes) + (t[3] & kLanes) + kRound;
       const uint32_t odd = (t[0] >> 8 & kLanes) + (t[1] >> 8 & kLanes) + (t[2] >> 8 & kLanes) +
                            (t[3] >> 8 & kLanes) + kRound;
       const uint32_t texel = (even >> 2 & kLanes) | (odd >> 2 & kLanes) << 8;
@@ -121,9 +122,8 @@ float level_error(const uint8_t* stored, const uint8_t* generated, uint32_t w, u
 
 }  // namespace
 
-std::optional<ConvertedTexture> convert_texture(uint32_t vx_format, uint32_t width,
-                                                uint32_t height, uint32_t mip_count,
-                                                ByteSpan source) {
+std::optional<ConvertedTexture> convert_texture(uint32_t vx_format, uint32_t width, uint32_t height,
+                                                uint32_t mip_count, ByteSpan source) {
   const bool through = passes_through(vx_format, width, height);
   if (!through && !decode::has_decoder(vx_format)) {
     kLog.fatal("convert_texture: unknown texture format {}", vx_format);

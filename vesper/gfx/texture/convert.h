@@ -40,16 +40,14 @@ struct ConvertedTexture {
 // each side). Fatal "convert_texture: unknown texture format {}" for a
 // format without a decoder. nullopt, with a warning, when a side or the
 // level count is 0 or the source holds fewer bytes than the chain needs.
-std::optional<ConvertedTexture> convert_texture(uint32_t vx_format, uint32_t width,
-                                                uint32_t height, uint32_t mip_count,
-                                                ByteSpan source);
+std::optional<ConvertedTexture> convert_texture(uint32_t vx_format, uint32_t width, uint32_t height,
+                                                uint32_t mip_count, ByteSpan source);
 
 // Palette entries (VX texture format 3, 4 or 5) to a one-row RGBA8Unorm
 // image `entries` texels wide. Fatal "convert_tlut: unsupported tlut
 // format {}" for other formats; nullopt when there are no entries or the
 // source is shorter than 2 bytes per entry.
-std::optional<ConvertedTexture> convert_tlut(uint32_t vx_format, uint32_t entries,
-                                             ByteSpan source);
+std::optional<ConvertedTexture> convert_tlut(uint32_t vx_format, uint32_t entries, ByteSpan source);
 
 // A colour-indexed image (format 8, 9 or 10) looked up in its palette
 // (VX TLUT format, entry count, big-endian entries) to RGBA8Unorm; indices
@@ -57,8 +55,7 @@ std::optional<ConvertedTexture> convert_tlut(uint32_t vx_format, uint32_t entrie
 // refused the result is empty: format 0, size 0 x 0, one level, no data.
 ConvertedTexture convert_indexed_to_rgba8(uint32_t index_format, uint32_t width, uint32_t height,
                                           uint32_t mip_count, ByteSpan indices,
-                                          uint32_t tlut_format, uint16_t entries,
-                                          ByteSpan palette);
+                                          uint32_t tlut_format, uint16_t entries, ByteSpan palette);
 
 // Whether the levels of an RGBA8 chain differ from box reductions of level
 // 0 by more than 15 % on average. False for fewer than 2 levels or when

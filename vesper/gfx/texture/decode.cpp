@@ -126,86 +126,100 @@ uint32_t output_texel_bytes(uint32_t vx_format) {
 
 bool has_decoder(uint32_t vx_format) {
   switch (vx_format) {
-    case kVxI4: case kVxI8: case kVxIA4: case kVxIA8: case kVxRGB565: case kVxRGB5A3:
-    case kVxRGBA8: case kVxC4: case kVxC8: case kVxC14X2: case kVxCMPR: case kVxR8PC:
-    case kVxRG8PC: case kVxBC1PC:
-      return true;
-    default:
-      return false;
+    case kVxI4:
+    case kVxI8:
+    case kVxIA4:
+    case kVxIA8:
+    case kVxRGB565:
+    case kVxRGB5A3:
+    case kVxRGBA8:
+    case kVxC4:
+    case kVxC8:
+    case kVxC14X2:
+    case kVxCMPR:
+    case kVxR8PC:
+    case kVxRG8PC:
+    case kVxBC1PC: return true;
+    default: return false;
   }
 }
 
-void decode_level(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
-                  uint8_t* out) {
+void decode_level(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source, uint8_t* out) {
   switch (vx_format) {
     case kVxI4:
-      walk_tiles<8, 8, 32, uint32_t>(w, h, source, out, per_texel<8, 8, uint32_t>([](const uint8_t* t, uint32_t k) {
-        const uint32_t nibble = k % 2 == 0 ? t[k / 2] >> 4 : t[k / 2] & 0xF;
-        return expand4(nibble) * 0x01010101u;
-      }));
+      walk_tiles<8, 8, 32, uint32_t>(
+          w, h, source, out, per_texel<8, 8, uint32_t>([](const uint8_t* t, uint32_t k) {
+            const uint32_t nibble = k % 2 == 0 ? t[k / 2] >> 4 : t[k / 2] & 0xF;
+            return expand4(nibble) * 0x01010101u;
+          }));
       break;
     case kVxI8:
-      walk_tiles<8, 4, 32, uint32_t>(w, h, source, out, per_texel<8, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
-        return t[k] * 0x01010101u;
-      }));
+      walk_tiles<8, 4, 32, uint32_t>(w, h, source, out,
+                                     per_texel<8, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+                                       return t[k] * 0x01010101u;
+                                     }));
       break;
     case kVxIA4:
-      walk_tiles<8, 4, 32, uint32_t>(w, h, source, out, per_texel<8, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
-        return (expand4(t[k] & 0xF) * 0x00010101u) | uint32_t{expand4(t[k] >> 4)} << 24;
-      }));
+      walk_tiles<8, 4, 32, uint32_t>(
+          w, h, source, out, per_texel<8, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+            return (expand4(t[k] & 0xF) * 0x00010101u) | uint32_t{expand4(t[k] >> 4)} << 24;
+          }));
       break;
     case kVxIA8:
-      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out, per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
-        return ia8(be16(t + 2 * k));
-      }));
+      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out,
+                                     per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+                                       return ia8(be16(t + 2 * k));
+                                     }));
       break;
     case kVxRGB565:
-      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out, per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
-        return rgb565(be16(t + 2 * k));
-      }));
+      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out,
+                                     per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+                                       return rgb565(be16(t + 2 * k));
+                                     }));
       break;
     case kVxRGB5A3:
-      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out, per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
-        return rgb5a3(be16(t + 2 * k));
-      }));
+      walk_tiles<4, 4, 32, uint32_t>(w, h, source, out,
+                                     per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+                                       return rgb5a3(be16(t + 2 * k));
+                                     }));
       break;
     case kVxRGBA8:
-      walk_tiles<4, 4, 64, uint32_t>(w, h, source, out, per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
-        return rgba(t[2 * k + 1], t[32 + 2 * k], t[33 + 2 * k], t[2 * k]);
-      }));
+      walk_tiles<4, 4, 64, uint32_t>(
+          w, h, source, out, per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
+            return rgba(t[2 * k + 1], t[32 + 2 * k], t[33 + 2 * k], t[2 * k]);
+          }));
       break;
     case kVxC4:
-      walk_tiles<8, 8, 32, uint16_t>(w, h, source, out, per_texel<8, 8, uint16_t>([](const uint8_t* t, uint32_t k) {
-        return static_cast<uint16_t>(k % 2 == 0 ? t[k / 2] >> 4 : t[k / 2] & 0xF);
-      }));
+      walk_tiles<8, 8, 32, uint16_t>(
+          w, h, source, out, per_texel<8, 8, uint16_t>([](const uint8_t* t, uint32_t k) {
+            return static_cast<uint16_t>(k % 2 == 0 ? t[k / 2] >> 4 : t[k / 2] & 0xF);
+          }));
       break;
     case kVxC8:
-      walk_tiles<8, 4, 32, uint16_t>(w, h, source, out, per_texel<8, 4, uint16_t>([](const uint8_t* t, uint32_t k) {
-        return static_cast<uint16_t>(t[k]);
-      }));
+      walk_tiles<8, 4, 32, uint16_t>(w, h, source, out,
+                                     per_texel<8, 4, uint16_t>([](const uint8_t* t, uint32_t k) {
+                                       return static_cast<uint16_t>(t[k]);
+                                     }));
       break;
     case kVxC14X2:
-      walk_tiles<4, 4, 32, uint16_t>(w, h, source, out, per_texel<4, 4, uint16_t>([](const uint8_t* t, uint32_t k) {
-        return static_cast<uint16_t>(be16(t + 2 * k) & 0x3FFF);
-      }));
+      walk_tiles<4, 4, 32, uint16_t>(w, h, source, out,
+                                     per_texel<4, 4, uint16_t>([](const uint8_t* t, uint32_t k) {
+                                       return static_cast<uint16_t>(be16(t + 2 * k) & 0x3FFF);
+                                     }));
       break;
     case kVxCMPR:
-      walk_tiles<8, 8, 32, uint32_t>(w, h, source, out, [](const uint8_t* t, uint32_t* o, size_t stride) {
-        cmpr_block(t, o, stride);
-        cmpr_block(t + 8, o + 4, stride);
-        cmpr_block(t + 16, o + 4 * stride, stride);
-        cmpr_block(t + 24, o + 4 * stride + 4, stride);
-      });
+      walk_tiles<8, 8, 32, uint32_t>(w, h, source, out,
+                                     [](const uint8_t* t, uint32_t* o, size_t stride) {
+                                       cmpr_block(t, o, stride);
+                                       cmpr_block(t + 8, o + 4, stride);
+                                       cmpr_block(t + 16, o + 4 * stride, stride);
+                                       cmpr_block(t + 24, o + 4 * stride + 4, stride);
+                                     });
       break;
-    case kVxBC1PC:
-      walk_tiles<4, 4, 8, uint32_t>(w, h, source, out, bc1_block);
-      break;
+    case kVxBC1PC: walk_tiles<4, 4, 8, uint32_t>(w, h, source, out, bc1_block); break;
     case kVxR8PC:
-    case kVxRG8PC:
-      decode_linear(vx_format, uint64_t{w} * h, source, out);
-      break;
-    default:
-      break;
+    case kVxRG8PC: decode_linear(vx_format, uint64_t{w} * h, source, out); break;
+    default: break;
   }
 }
 

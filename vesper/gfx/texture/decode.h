@@ -14,7 +14,9 @@ namespace vesper::gfx::decode {
 constexpr uint8_t expand4(uint32_t x) { return static_cast<uint8_t>(x * 0x11); }
 constexpr uint8_t expand5(uint32_t x) { return static_cast<uint8_t>((x << 3) | (x >> 2)); }
 constexpr uint8_t expand6(uint32_t x) { return static_cast<uint8_t>((x << 2) | (x >> 4)); }
-constexpr uint8_t expand3(uint32_t x) { return static_cast<uint8_t>((x << 5) | (x << 2) | (x >> 1)); }
+constexpr uint8_t expand3(uint32_t x) {
+  return static_cast<uint8_t>((x << 5) | (x << 2) | (x >> 1));
+}
 
 // One texel as R, G, B, A in a little-endian u32 (R in the low byte).
 constexpr uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -28,7 +30,8 @@ constexpr uint32_t rgb565(uint32_t v) {
 // Both layouts are computed and bit 15 selects one, so that whole rows
 // decode without branches.
 constexpr uint32_t rgb5a3(uint32_t v) {
-  const uint32_t opaque = rgba(expand5(v >> 10 & 0x1F), expand5(v >> 5 & 0x1F), expand5(v & 0x1F), 255);
+  const uint32_t opaque =
+      rgba(expand5(v >> 10 & 0x1F), expand5(v >> 5 & 0x1F), expand5(v & 0x1F), 255);
   const uint32_t translucent =
       rgba(expand4(v >> 8 & 0xF), expand4(v >> 4 & 0xF), expand4(v & 0xF), expand3(v >> 12 & 7));
   const uint32_t opaque_mask = 0u - (v >> 15 & 1);
@@ -47,7 +50,6 @@ uint32_t output_texel_bytes(uint32_t vx_format);
 // the CPU fallbacks of the _PC formats).
 bool has_decoder(uint32_t vx_format);
 // Decodes one w x h level (see the file comment).
-void decode_level(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
-                  uint8_t* out);
+void decode_level(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source, uint8_t* out);
 
 }  // namespace vesper::gfx::decode

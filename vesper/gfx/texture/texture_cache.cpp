@@ -75,7 +75,8 @@ void index_range(uint32_t format, const uint8_t* data, uint64_t size, uint32_t& 
   } else if (format == kVxC8) {
     for (uint64_t i = 0; i < size; ++i) take(data[i]);
   } else if (format == kVxC14X2) {
-    for (uint64_t i = 0; i + 1 < size; i += 2) take((uint32_t{data[i]} << 8 | data[i + 1]) & 0x3FFF);
+    for (uint64_t i = 0; i + 1 < size; i += 2)
+      take((uint32_t{data[i]} << 8 | data[i + 1]) & 0x3FFF);
   }
 }
 
@@ -129,11 +130,14 @@ TextureRef resolve(const TexObj& obj, const TlutObj* tlut, Create create, uint64
 
 size_t TextureKeyHasher::operator()(const TextureKey& key) const noexcept {
   // Field by field: the record's padding bytes are not part of the key.
-  const uint64_t words[8] = {key.image_hash.low, key.image_hash.high,
+  const uint64_t words[8] = {key.image_hash.low,
+                             key.image_hash.high,
                              uint64_t{key.width} << 32 | key.height,
                              uint64_t{key.format} << 32 | key.levels,
-                             key.tlut_hash.low, key.tlut_hash.high,
-                             uint64_t{key.tlut_format} << 32 | key.tlut_entries, 0};
+                             key.tlut_hash.low,
+                             key.tlut_hash.high,
+                             uint64_t{key.tlut_format} << 32 | key.tlut_entries,
+                             0};
   return static_cast<size_t>(XXH3_64bits(words, sizeof words));
 }
 
@@ -209,7 +213,8 @@ TextureKeyInfo compute_texture_key(const TexObj& obj, const TlutObj* tlut, bool 
       info.replacement.has_palette = is_color_indexed(key.format);
       if (s0 != 0) index_range(key.format, host_bytes(obj.image_address), s0, smallest, largest);
       if (c.palette_range_cache.size() >= kPaletteRangeLimit) c.palette_range_cache.clear();
-      c.palette_range_cache.emplace(key.image_hash, PaletteRangeEntry{info.replacement, smallest, largest});
+      c.palette_range_cache.emplace(key.image_hash,
+                                    PaletteRangeEntry{info.replacement, smallest, largest});
     }
     info.names_valid = true;
   }
@@ -221,8 +226,8 @@ TextureKeyInfo compute_texture_key(const TexObj& obj, const TlutObj* tlut, bool 
     key.tlut_entries = tlut->entry_count;
     c.stats.hashed_bytes += m;
     if (with_names && smallest <= largest && m >= 2 * (uint64_t{largest} + 1)) {
-      info.replacement.palette_hash =
-          XXH64(host_bytes(tlut->address) + 2 * uint64_t{smallest}, 2 * (uint64_t{largest} - smallest + 1), 0);
+      info.replacement.palette_hash = XXH64(host_bytes(tlut->address) + 2 * uint64_t{smallest},
+                                            2 * (uint64_t{largest} - smallest + 1), 0);
     }
   }
   return info;
@@ -308,7 +313,8 @@ void unlink_texture_object(uint32_t id, uint32_t tlut_id, uint64_t registration_
     const auto t = c.tlut_cache.find(tlut_id);
     if (t != c.tlut_cache.end()) {
       t->second.dependents.erase(id);
-      if (!t->second.texture && t->second.dynamic_palettes.empty() && t->second.dependents.empty()) {
+      if (!t->second.texture && t->second.dynamic_palettes.empty() &&
+          t->second.dependents.empty()) {
         c.tlut_cache.erase(t);
       }
     }
@@ -427,8 +433,9 @@ TextureRef get_tlut_texture(const TlutObj& tlut) {
   }
   const uint64_t size = tlut_data_size(tlut.entry_count);
   if (!readable_or_report(tlut.address, size, "TLUT")) return nullptr;
-  TextureRef texture = new_static_texture_2d(tlut.entry_count, 1, 1, tlut_texture_format(tlut.format),
-                                             {host_bytes(tlut.address), size}, true, "Loaded TLUT");
+  TextureRef texture =
+      new_static_texture_2d(tlut.entry_count, 1, 1, tlut_texture_format(tlut.format),
+                            {host_bytes(tlut.address), size}, true, "Loaded TLUT");
   if (e != nullptr) {
     e->texture = texture;
     e->revision = tlut.revision;

@@ -58,9 +58,9 @@ struct TextureKeyInfo {
 };
 
 struct TextureCacheStats {
-  uint64_t created_bytes = 0, hashed_bytes = 0, id_hits = 0, content_hits = 0,
-           replacement_hits = 0, textures_created = 0, evictions = 0;
-  uint64_t content_bytes = 0, content_entries = 0;  // snapshots
+  uint64_t created_bytes = 0, hashed_bytes = 0, id_hits = 0, content_hits = 0, replacement_hits = 0,
+           textures_created = 0, evictions = 0;
+  uint64_t content_bytes = 0, content_entries = 0;                   // snapshots
   uint64_t pending_loads = 0, uploads_made = 0, bytes_uploaded = 0;  // replacement pump
 };
 

@@ -23,7 +23,9 @@ struct TextureKeyHasher {
   size_t operator()(const TextureKey& key) const noexcept;
 };
 struct Hash128Hasher {
-  size_t operator()(const Hash128& h) const noexcept { return h.low ^ (h.high * 0x9E3779B97F4A7C15ull); }
+  size_t operator()(const Hash128& h) const noexcept {
+    return h.low ^ (h.high * 0x9E3779B97F4A7C15ull);
+  }
 };
 
 struct TextureObjectEntry {

@@ -33,29 +33,20 @@ uint64_t level_bytes(uint32_t format, uint32_t w, uint32_t h) {
   switch (format) {
     case kVxI4:
     case kVxC4:
-    case kVxCMPR:
-      return saturating_mul(ceil_div(w, 8) * ceil_div(h, 8), 32);
+    case kVxCMPR: return saturating_mul(ceil_div(w, 8) * ceil_div(h, 8), 32);
     case kVxI8:
     case kVxIA4:
-    case kVxC8:
-      return saturating_mul(ceil_div(w, 8) * ceil_div(h, 4), 32);
+    case kVxC8: return saturating_mul(ceil_div(w, 8) * ceil_div(h, 4), 32);
     case kVxIA8:
     case kVxRGB565:
     case kVxRGB5A3:
-    case kVxC14X2:
-      return saturating_mul(ceil_div(w, 4) * ceil_div(h, 4), 32);
-    case kVxRGBA8:
-      return saturating_mul(ceil_div(w, 4) * ceil_div(h, 4), 64);
-    case kVxR8PC:
-      return uint64_t{w} * h;
-    case kVxRG8PC:
-      return saturating_mul(uint64_t{w} * h, 2);
-    case kVxRGBA8PC:
-      return saturating_mul(uint64_t{w} * h, 4);
-    case kVxBC1PC:
-      return saturating_mul(ceil_div(w, 4) * ceil_div(h, 4), 8);
-    default:
-      return 0;
+    case kVxC14X2: return saturating_mul(ceil_div(w, 4) * ceil_div(h, 4), 32);
+    case kVxRGBA8: return saturating_mul(ceil_div(w, 4) * ceil_div(h, 4), 64);
+    case kVxR8PC: return uint64_t{w} * h;
+    case kVxRG8PC: return saturating_mul(uint64_t{w} * h, 2);
+    case kVxRGBA8PC: return saturating_mul(uint64_t{w} * h, 4);
+    case kVxBC1PC: return saturating_mul(ceil_div(w, 4) * ceil_div(h, 4), 8);
+    default: return 0;
   }
 }
 
@@ -115,8 +106,7 @@ uint32_t gpu_texture_format(uint32_t vx_format) {
   switch (vx_format) {
     case kVxC4:
     case kVxC8:
-    case kVxC14X2:
-      return WGPUTextureFormat_R16Sint;
+    case kVxC14X2: return WGPUTextureFormat_R16Sint;
     case kVxR8PC:
       return caps.texture_component_swizzle ? WGPUTextureFormat_R8Unorm
                                             : WGPUTextureFormat_RGBA8Unorm;
@@ -125,8 +115,7 @@ uint32_t gpu_texture_format(uint32_t vx_format) {
                                             : WGPUTextureFormat_RGBA8Unorm;
     case kVxBC1PC:
       return caps.bc_compression ? WGPUTextureFormat_BC1RGBAUnorm : WGPUTextureFormat_RGBA8Unorm;
-    default:
-      return WGPUTextureFormat_RGBA8Unorm;
+    default: return WGPUTextureFormat_RGBA8Unorm;
   }
 }
 
@@ -147,23 +136,17 @@ uint32_t tlut_texture_format(uint32_t tlut_format) {
 
 FormatInfo format_info(uint32_t gpu_format) {
   switch (gpu_format) {
-    case WGPUTextureFormat_R8Unorm:
-      return {1, 1, 1, false};
+    case WGPUTextureFormat_R8Unorm: return {1, 1, 1, false};
     case WGPUTextureFormat_R16Sint:
-    case WGPUTextureFormat_RG8Unorm:
-      return {1, 1, 2, false};
+    case WGPUTextureFormat_RG8Unorm: return {1, 1, 2, false};
     case WGPUTextureFormat_R32Float:
     case WGPUTextureFormat_RGBA8Unorm:
-    case WGPUTextureFormat_BGRA8Unorm:
-      return {1, 1, 4, false};
-    case WGPUTextureFormat_BC1RGBAUnorm:
-      return {4, 4, 8, true};
+    case WGPUTextureFormat_BGRA8Unorm: return {1, 1, 4, false};
+    case WGPUTextureFormat_BC1RGBAUnorm: return {4, 4, 8, true};
     case WGPUTextureFormat_BC3RGBAUnorm:
     case WGPUTextureFormat_BC5RGUnorm:
-    case WGPUTextureFormat_BC7RGBAUnorm:
-      return {4, 4, 16, true};
-    default:
-      break;
+    case WGPUTextureFormat_BC7RGBAUnorm: return {4, 4, 16, true};
+    default: break;
   }
   if (gpu_format >= WGPUTextureFormat_ASTC4x4Unorm &&
       gpu_format <= WGPUTextureFormat_ASTC12x12UnormSrgb) {

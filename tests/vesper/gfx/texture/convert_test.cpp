@@ -72,7 +72,8 @@ TEST(TextureConvert, GoldenTexelsOfEveryFormat) {
       {"CMPR colour 0", kVxCMPR, cmpr, rgba(255, 0, 0, 255)},
   };
   for (const GoldenRow& row : rows) {
-    const uint32_t w = row.format == kVxIA8 || (row.format >= kVxRGB565 && row.format <= kVxRGBA8) ? 4 : 8;
+    const uint32_t w =
+        row.format == kVxIA8 || (row.format >= kVxRGB565 && row.format <= kVxRGBA8) ? 4 : 8;
     const uint32_t h = row.format == kVxI4 || row.format == kVxCMPR ? 8 : 4;
     const ConvertedTexture t = convert(row.format, w, h, 1, row.tile);
     ASSERT_EQ(t.format, uint32_t{WGPUTextureFormat_RGBA8Unorm}) << row.what;
@@ -86,8 +87,8 @@ TEST(TextureConvert, CmprPalettesAndThreeColourModeDifferFromBc1) {
   std::vector<uint8_t> tile(32);
   const uint8_t four[] = {0xF8, 0x00, 0x00, 0x1F, 0x1B, 0, 0, 0};
   const uint8_t three[] = {0x07, 0xE0, 0x07, 0xE0, 0x1B, 0, 0, 0};  // equal colours
-  std::memcpy(&tile[0], four, 8);   // top-left sub-block
-  std::memcpy(&tile[8], three, 8);  // top-right sub-block
+  std::memcpy(&tile[0], four, 8);                                   // top-left sub-block
+  std::memcpy(&tile[8], three, 8);                                  // top-right sub-block
   const auto t = texels_of(convert(kVxCMPR, 8, 8, 1, tile));
   EXPECT_EQ(t[0], rgba(255, 0, 0, 255));
   EXPECT_EQ(t[1], rgba(0, 0, 255, 255));
@@ -152,10 +153,22 @@ uint32_t representable(uint32_t format, std::mt19937& rng) {
   const auto e3 = [](uint32_t x) { return (x << 5) | (x << 2) | (x >> 1); };
   const uint32_t r = rng();
   switch (format) {
-    case kVxI4: { const uint32_t i = e4(r & 15); return rgba(i, i, i, i); }
-    case kVxI8: { const uint32_t i = r & 255; return rgba(i, i, i, i); }
-    case kVxIA4: { const uint32_t i = e4(r & 15); return rgba(i, i, i, e4(r >> 4 & 15)); }
-    case kVxIA8: { const uint32_t i = r & 255; return rgba(i, i, i, r >> 8 & 255); }
+    case kVxI4: {
+      const uint32_t i = e4(r & 15);
+      return rgba(i, i, i, i);
+    }
+    case kVxI8: {
+      const uint32_t i = r & 255;
+      return rgba(i, i, i, i);
+    }
+    case kVxIA4: {
+      const uint32_t i = e4(r & 15);
+      return rgba(i, i, i, e4(r >> 4 & 15));
+    }
+    case kVxIA8: {
+      const uint32_t i = r & 255;
+      return rgba(i, i, i, r >> 8 & 255);
+    }
     case kVxRGB565: return rgba(e5(r & 31), e6(r >> 5 & 63), e5(r >> 11 & 31), 255);
     case kVxRGB5A3:
       if (r & 0x80000000u) return rgba(e5(r & 31), e5(r >> 5 & 31), e5(r >> 10 & 31), 255);
@@ -171,8 +184,8 @@ uint32_t representable(uint32_t format, std::mt19937& rng) {
 TEST(TextureConvert, EncoderFixturesRoundTripForEveryFormat) {
   std::mt19937 rng(17);
   // Odd sizes so every format has overhanging tiles.
-  for (uint32_t format : {kVxI4, kVxI8, kVxIA4, kVxIA8, kVxRGB565, kVxRGB5A3, kVxRGBA8, kVxC4,
-                          kVxC8, kVxC14X2}) {
+  for (uint32_t format :
+       {kVxI4, kVxI8, kVxIA4, kVxIA8, kVxRGB565, kVxRGB5A3, kVxRGBA8, kVxC4, kVxC8, kVxC14X2}) {
     const uint32_t w = 13, h = 7;
     std::vector<uint32_t> texels(w * h);
     for (uint32_t& t : texels) t = representable(format, rng);
@@ -180,7 +193,8 @@ TEST(TextureConvert, EncoderFixturesRoundTripForEveryFormat) {
     ASSERT_EQ(bytes.size(), texture_data_size(format, w, h, 1)) << format;
     const ConvertedTexture t = convert(format, w, h, 1, bytes);
     const bool indexed = format >= kVxC4 && format <= kVxC14X2;
-    EXPECT_EQ(t.format, indexed ? uint32_t{WGPUTextureFormat_R16Sint} : uint32_t{WGPUTextureFormat_RGBA8Unorm});
+    EXPECT_EQ(t.format, indexed ? uint32_t{WGPUTextureFormat_R16Sint}
+                                : uint32_t{WGPUTextureFormat_RGBA8Unorm});
     EXPECT_EQ(indexed ? indices_of(t) : texels_of(t), texels) << vx_texture_format_name(format);
   }
 
@@ -219,7 +233,8 @@ TEST(TextureConvert, PaletteFormatsAndIndexedImages) {
     }
   }
   const std::vector<uint8_t> seven(7);
-  EXPECT_FALSE(convert_tlut(kVxRGB565, 4, {seven.data(), seven.size()})) << "4 entries need 8 bytes";
+  EXPECT_FALSE(convert_tlut(kVxRGB565, 4, {seven.data(), seven.size()}))
+      << "4 entries need 8 bytes";
 
   // C4, C8 and C14X2 through 16 RGB565 entries: indices 16 and up are
   // transparent black.
@@ -235,9 +250,8 @@ TEST(TextureConvert, PaletteFormatsAndIndexedImages) {
       for (uint32_t& v : idx) v &= 15;
     }
     const auto image = test_support::encode_texture(format, 8, 4, idx);
-    const ConvertedTexture t =
-        convert_indexed_to_rgba8(format, 8, 4, 1, {image.data(), image.size()}, kVxTlutRGB565, 16,
-                                 {pal.data(), pal.size()});
+    const ConvertedTexture t = convert_indexed_to_rgba8(
+        format, 8, 4, 1, {image.data(), image.size()}, kVxTlutRGB565, 16, {pal.data(), pal.size()});
     ASSERT_EQ(t.format, uint32_t{WGPUTextureFormat_RGBA8Unorm});
     const auto texels = texels_of(t);
     for (size_t i = 0; i < idx.size(); ++i) {
@@ -247,8 +261,8 @@ TEST(TextureConvert, PaletteFormatsAndIndexedImages) {
   }
   // A palette shorter than its entry count gives the empty result.
   const auto image = test_support::encode_texture(kVxC8, 8, 4, indices);
-  const ConvertedTexture none = convert_indexed_to_rgba8(kVxC8, 8, 4, 1, {image.data(), image.size()},
-                                                         kVxTlutRGB565, 16, {pal.data(), 31});
+  const ConvertedTexture none = convert_indexed_to_rgba8(
+      kVxC8, 8, 4, 1, {image.data(), image.size()}, kVxTlutRGB565, 16, {pal.data(), 31});
   EXPECT_TRUE(none.data.empty());
   EXPECT_EQ(none.format, 0u);
   EXPECT_EQ(none.width, 0u);
@@ -263,8 +277,10 @@ TEST(TextureConvert, CustomMipsAreLevelsThatAreNotReductions) {
     for (uint32_t x = 0; x < 2; ++x) {
       for (int c = 0; c < 4; ++c) {
         const auto at = [&](uint32_t sx, uint32_t sy) { return chain[(sy * 4 + sx) * 4 + c]; };
-        chain[64 + (y * 2 + x) * 4 + c] = static_cast<uint8_t>(
-            (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) >> 2);
+        chain[64 + (y * 2 + x) * 4 + c] =
+            static_cast<uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                                  at(2 * x + 1, 2 * y + 1) + 2) >>
+                                 2);
       }
     }
   }
@@ -281,8 +297,10 @@ TEST(TextureConvert, CustomMipsAreLevelsThatAreNotReductions) {
   const auto texel = [&](uint32_t x, uint32_t y, int c) { return odd[(y * 5 + x) * 4 + c]; };
   for (uint32_t x = 0; x < 2; ++x) {
     for (int c = 0; c < 4; ++c) {
-      odd[60 + x * 4 + c] = static_cast<uint8_t>(
-          (texel(2 * x, 0, c) + texel(2 * x + 1, 0, c) + texel(2 * x, 1, c) + texel(2 * x + 1, 1, c) + 2) >> 2);
+      odd[60 + x * 4 + c] =
+          static_cast<uint8_t>((texel(2 * x, 0, c) + texel(2 * x + 1, 0, c) + texel(2 * x, 1, c) +
+                                texel(2 * x + 1, 1, c) + 2) >>
+                               2);
     }
   }
   for (int c = 0; c < 4; ++c) {
@@ -300,14 +318,16 @@ TEST(TextureConvert, CustomMipsAreLevelsThatAreNotReductions) {
     for (uint32_t bx = 0; bx < bw; ++bx) {
       const uint32_t colour = rng();
       for (uint32_t y = 2 * by; y < 2 * by + 2; ++y) {
-        for (uint32_t x = 2 * bx; x < 2 * bx + 2; ++x) std::memcpy(&wide[(y * 80 + x) * 4], &colour, 4);
+        for (uint32_t x = 2 * bx; x < 2 * bx + 2; ++x)
+          std::memcpy(&wide[(y * 80 + x) * 4], &colour, 4);
       }
       std::memcpy(&wide[(80 * 8 + by * bw + bx) * 4], &colour, 4);
     }
   }
   EXPECT_FALSE(detect_custom_mips(80, 8, 2, wide.data(), wide.size()));
   std::rotate(wide.begin() + 80 * 8 * 4, wide.begin() + 80 * 8 * 4 + 4, wide.end());
-  EXPECT_TRUE(detect_custom_mips(80, 8, 2, wide.data(), wide.size())) << "level 1 shifted by a texel";
+  EXPECT_TRUE(detect_custom_mips(80, 8, 2, wide.data(), wide.size()))
+      << "level 1 shifted by a texel";
   for (int c = 0; c < 3; ++c) odd[68 + c] = odd[68 + c] < 128 ? 255 : 0;  // far from the reduction
   EXPECT_TRUE(detect_custom_mips(5, 3, 3, odd.data(), odd.size())) << "a last level of its own";
 }
@@ -371,8 +391,10 @@ TEST(TextureFormatsDeathTest, FormatsWithoutAConversionAreFatal) {
                "convert_texture: unknown texture format 7");
   EXPECT_DEATH(convert_tlut(6, 4, {bytes.data(), bytes.size()}),
                "convert_tlut: unsupported tlut format VX_TF_RGBA8");
-  EXPECT_DEATH(tlut_texture_format(3), "tlut_texture_format: unsupported tlut format VXTlutFmt\\(3\\)");
-  EXPECT_DEATH(format_info(WGPUTextureFormat_RGBA16Float), "unimplemented texture format RGBA16Float");
+  EXPECT_DEATH(tlut_texture_format(3),
+               "tlut_texture_format: unsupported tlut format VXTlutFmt\\(3\\)");
+  EXPECT_DEATH(format_info(WGPUTextureFormat_RGBA16Float),
+               "unimplemented texture format RGBA16Float");
 }
 
 }  // namespace

@@ -40,15 +40,20 @@ TEST(SamplerState, DescriptorsFromModeWords) {
     uint16_t aniso;
   } rows[] = {
       {"all zero", binding(0, 0, true), 16, N, N, none, 0, 0, 1},
-      {"min 5, maxLod 10, aniso 2 of 16", binding(min_field(5) | aniso_field(2), 0xA000 | 0x10, true), 16, L, L, mL, 1, 10, 16},
-      {"the same with custom mips", binding(min_field(5) | aniso_field(2), 0xA000, true, true), 16, N, L, mN, 0, 10, 1},
+      {"min 5, maxLod 10, aniso 2 of 16",
+       binding(min_field(5) | aniso_field(2), 0xA000 | 0x10, true), 16, L, L, mL, 1, 10, 16},
+      {"the same with custom mips", binding(min_field(5) | aniso_field(2), 0xA000, true, true), 16,
+       N, L, mN, 0, 10, 1},
       {"aniso 1 of 1", binding(min_field(6) | aniso_field(1), 0x1000, true), 1, N, L, mL, 0, 1, 1},
       {"aniso 1 of 8", binding(min_field(2) | aniso_field(1), 0x1000, true), 8, L, L, mL, 0, 1, 4},
-      {"replacement without mips", binding(min_field(0), 0xA000, true, false, true), 16, N, N, mN, 0, 1000, 1},
-      {"replacement with mips", binding(min_field(1), 0x0820, true, false, true), 16, N, N, mN, 0, 1000, 1},
+      {"replacement without mips", binding(min_field(0), 0xA000, true, false, true), 16, N, N, mN,
+       0, 1000, 1},
+      {"replacement with mips", binding(min_field(1), 0x0820, true, false, true), 16, N, N, mN, 0,
+       1000, 1},
       {"field 3 reads as 0", binding(min_field(3) | 0x10, 0xA000, true), 16, L, N, none, 0, 0, 1},
       {"field 4: linear, no mips", binding(min_field(4), 0xA000, true), 16, N, L, none, 0, 0, 1},
-      {"no texture, mips", binding(min_field(1) | aniso_field(2), 0x2010, false), 4, L, L, mL, 1, 2, 4},
+      {"no texture, mips", binding(min_field(1) | aniso_field(2), 0x2010, false), 4, L, L, mL, 1, 2,
+       4},
   };
   for (const Row& row : rows) {
     const WGPUSamplerDescriptor d = make_sampler_descriptor(row.b, row.configured);
@@ -64,7 +69,8 @@ TEST(SamplerState, DescriptorsFromModeWords) {
   const WGPUSamplerDescriptor wrap = make_sampler_descriptor(binding(1 | 2 << 2, 0, true), 1);
   EXPECT_EQ(wrap.addressModeU, WGPUAddressMode_Repeat);
   EXPECT_EQ(wrap.addressModeV, WGPUAddressMode_MirrorRepeat);
-  EXPECT_EQ(make_sampler_descriptor(binding(0, 0, true), 1).addressModeU, WGPUAddressMode_ClampToEdge);
+  EXPECT_EQ(make_sampler_descriptor(binding(0, 0, true), 1).addressModeU,
+            WGPUAddressMode_ClampToEdge);
 }
 
 TEST(SamplerStateDeathTest, WrapField3IsFatal) {

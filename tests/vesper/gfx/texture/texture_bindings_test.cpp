@@ -136,7 +136,8 @@ TEST_F(TextureBindingsTest, AnInvalidatedObjectKeepsItsBindingUntilTheGeneration
   invalidate_tlut(3);
   resolve_texture_bindings(1u << 5);
   EXPECT_NE(texture_binding(5).generation, generation);
-  EXPECT_EQ(caches().texture_object_cache.count(13), 0u) << "the marked TLUT slot registers nothing";
+  EXPECT_EQ(caches().texture_object_cache.count(13), 0u)
+      << "the marked TLUT slot registers nothing";
 }
 
 TEST_F(TextureBindingsTest, BindGroupKeysFollowTexturesAndSamplerWords) {

@@ -89,10 +89,9 @@ TEST_F(TextureCacheTest, LevelCountsFollowTheMaximumLodClampedToTheChain) {
     uint32_t max_lod;
     uint32_t levels;
   } rows[] = {
-      {1024, false, 255, 1},  // not mipmapped
-      {1024, true, 0, 1},
-      {1024, true, 255, 11},  // 16 asked, the chain of 1024 has 11
-      {16, true, 160, 5},     // 10 asked
+      {1024, false, 255, 1},                         // not mipmapped
+      {1024, true, 0, 1},    {1024, true, 255, 11},  // 16 asked, the chain of 1024 has 11
+      {16, true, 160, 5},                            // 10 asked
       {16, true, 47, 3},
   };
   for (const auto& row : rows) {

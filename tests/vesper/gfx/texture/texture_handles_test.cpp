@@ -20,8 +20,8 @@ TEST_F(TextureHandlesTest, Bc1LevelsUploadInWholeBlocks) {
   const gpu::Capabilities saved = caps;
   caps.bc_compression = true;
   const std::vector<uint8_t> blocks(64);
-  const TextureRef t = new_static_texture_2d(8, 8, 4, kVxBC1PC, {blocks.data(), blocks.size()}, false,
-                                             "VX Static Texture");
+  const TextureRef t = new_static_texture_2d(8, 8, 4, kVxBC1PC, {blocks.data(), blocks.size()},
+                                             false, "VX Static Texture");
   caps = saved;
   ASSERT_TRUE(t);
   EXPECT_EQ(t->format, uint32_t{WGPUTextureFormat_BC1RGBAUnorm});
@@ -45,7 +45,8 @@ TEST_F(TextureHandlesTest, SpansAreCheckedAndTexturesCanBeWrittenAgain) {
   EXPECT_FALSE(new_static_texture_2d(4, 4, 1, kVxRGBA8PC, {texels.data(), 63}, false, "short"));
   EXPECT_FALSE(new_static_texture_2d(0, 4, 1, kVxRGBA8PC, {texels.data(), 64}, false, "empty"));
   EXPECT_FALSE(new_static_texture_2d(8193, 1, 1, kVxRGBA8PC, {texels.data(), 64}, false, "wide"));
-  const TextureRef t = new_static_texture_2d(4, 4, 1, kVxRGBA8PC, {texels.data(), 64}, false, "exact");
+  const TextureRef t =
+      new_static_texture_2d(4, 4, 1, kVxRGBA8PC, {texels.data(), 64}, false, "exact");
   ASSERT_TRUE(t);
   EXPECT_EQ(renderer_.uploads().size(), 1u);
   texels.resize(80);
@@ -56,8 +57,9 @@ TEST_F(TextureHandlesTest, SpansAreCheckedAndTexturesCanBeWrittenAgain) {
 
   // A TLUT of 16 RGB565 entries becomes a 16 x 1 RGBA8 texture of 64 bytes.
   const std::vector<uint8_t> entries(32, 0xF8);
-  const TextureRef tlut = new_static_texture_2d(16, 1, 1, tlut_texture_format(kVxTlutRGB565),
-                                                {entries.data(), entries.size()}, true, "Loaded TLUT");
+  const TextureRef tlut =
+      new_static_texture_2d(16, 1, 1, tlut_texture_format(kVxTlutRGB565),
+                            {entries.data(), entries.size()}, true, "Loaded TLUT");
   ASSERT_TRUE(tlut);
   EXPECT_EQ(tlut->format, uint32_t{WGPUTextureFormat_RGBA8Unorm});
   EXPECT_EQ(renderer_.uploads().back().size, 64u);

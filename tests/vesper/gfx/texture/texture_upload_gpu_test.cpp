@@ -54,7 +54,8 @@ class TextureUploadTest : public test::GpuRuntime {
 
   // The RGBA8 texels of one level, read through a view of that level.
   std::vector<uint8_t> read_level(const TextureRef& t, uint32_t level) {
-    const uint32_t w = std::max(1u, t->size.width >> level), h = std::max(1u, t->size.height >> level);
+    const uint32_t w = std::max(1u, t->size.width >> level),
+                   h = std::max(1u, t->size.height >> level);
     std::vector<uint8_t> out(size_t{w} * h * 4);
     gpu::run_on_render_worker([&] {
       WGPUDevice device = gpu::device();
@@ -63,7 +64,8 @@ class TextureUploadTest : public test::GpuRuntime {
       wgsl.code = gpu::str(kReadShader);
       WGPUShaderModuleDescriptor module_descriptor{};
       module_descriptor.nextInChain = &wgsl.chain;
-      gpu::Handle<WGPUShaderModule> module(wgpuDeviceCreateShaderModule(device, &module_descriptor));
+      gpu::Handle<WGPUShaderModule> module(
+          wgpuDeviceCreateShaderModule(device, &module_descriptor));
       WGPUComputePipelineDescriptor pipeline_descriptor{};
       pipeline_descriptor.compute.module = module.get();
       pipeline_descriptor.compute.entryPoint = gpu::str("main");
@@ -107,7 +109,8 @@ class TextureUploadTest : public test::GpuRuntime {
       wgpuComputePassEncoderDispatchWorkgroups(pass, w, h, 1);
       wgpuComputePassEncoderEnd(pass);
       wgpuComputePassEncoderRelease(pass);
-      wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), storage.get(), 0, readback.get(), 0, out.size());
+      wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), storage.get(), 0, readback.get(), 0,
+                                           out.size());
       gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
       WGPUCommandBuffer submitted = commands.get();
       wgpuQueueSubmit(gpu::queue(), 1, &submitted);
@@ -119,10 +122,12 @@ class TextureUploadTest : public test::GpuRuntime {
         *static_cast<bool*>(done) = status == WGPUMapAsyncStatus_Success;
       };
       callback.userdata1 = &mapped;
-      WGPUFutureWaitInfo wait{wgpuBufferMapAsync(readback.get(), WGPUMapMode_Read, 0, out.size(), callback), 0};
+      WGPUFutureWaitInfo wait{
+          wgpuBufferMapAsync(readback.get(), WGPUMapMode_Read, 0, out.size(), callback), 0};
       wgpuInstanceWaitAny(gpu::instance(), 1, &wait, 10'000'000'000);
       ASSERT_TRUE(mapped);
-      std::memcpy(out.data(), wgpuBufferGetConstMappedRange(readback.get(), 0, out.size()), out.size());
+      std::memcpy(out.data(), wgpuBufferGetConstMappedRange(readback.get(), 0, out.size()),
+                  out.size());
       wgpuBufferUnmap(readback.get());
       wgpuComputePipelineRelease(pipeline);
     });
@@ -164,7 +169,8 @@ TEST_F(TextureUploadTest, Rgb565MipChainUploadsAndReadsBackAsTheCpuDecode) {
   size_t offset = 0;
   for (uint32_t l = 0; l < 3; ++l) {
     const std::vector<uint8_t> gpu = read_level(t, l);
-    const std::vector<uint8_t> expected(cpu->data.begin() + offset, cpu->data.begin() + offset + gpu.size());
+    const std::vector<uint8_t> expected(cpu->data.begin() + offset,
+                                        cpu->data.begin() + offset + gpu.size());
     EXPECT_EQ(gpu, expected) << "level " << l;
     offset += gpu.size();
   }
