@@ -1,0 +1,104 @@
+// The context: documents of one window, linked-sheet loading and the update.
+#include "rml/context.h"
+
+#include <algorithm>
+
+#include <skellan/log/log.h>
+
+#include "layout/layout.h"
+#include "rml/markup.h"
+#include "rml/style_sheet.h"
+#include "style/cascade.h"
+
+namespace qstl::rml {
+namespace {
+
+constexpr skellan::log::Logger kLog{"rml"};
+
+}  // namespace
+
+Context::Context(std::string name, int width, int height)
+    : name_(std::move(name)), width_(std::max(width, 0)), height_(std::max(height, 0)) {}
+
+Context::~Context() = default;
+
+void Context::SetDimensions(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  width_ = width;
+  height_ = height;
+  // vw and vh change with the size.
+  for (auto& d : documents_) d->mark_style_dirty();
+  layout_dirty_ = true;
+}
+
+void Context::SetDensityIndependentPixelRatio(float ratio) {
+  if (!(ratio > 0.0f) || ratio == dp_ratio_) return;
+  dp_ratio_ = ratio;
+  for (auto& d : documents_) d->mark_style_dirty();
+  layout_dirty_ = true;
+}
+
+std::optional<ImageSize> Context::image_size(const std::string& source) const {
+  if (!image_sizer_) return std::nullopt;
+  return image_sizer_(source);
+}
+
+std::shared_ptr<const StyleSheet> Context::load_style_sheet(const std::string& path) {
+  if (auto it = sheet_cache_.find(path); it != sheet_cache_.end()) return it->second;
+  std::optional<std::string> text;
+  if (file_reader_) text = file_reader_(path);
+  if (!text) {
+    kLog.warning("style sheet '{}' could not be read", path);
+    return nullptr;
+  }
+  std::string error;
+  std::shared_ptr<const StyleSheet> sheet = StyleSheet::Parse(*text, path, &error);
+  if (!sheet) kLog.warning("style sheet refused: {}", error);
+  sheet_cache_[path] = sheet;
+  return sheet;
+}
+
+ElementDocument* Context::LoadDocumentFromMemory(const std::string& rml, const std::string& source_url) {
+  auto document = std::make_unique<ElementDocument>(this);
+  document->set_source_url(source_url);
+  DocumentHead head;
+  parse_rml(rml, *document, &head);
+  document->set_title(head.title);
+  for (const std::string& path : default_sheets_) document->add_style_sheet(load_style_sheet(path));
+  for (const std::string& path : head.style_links) document->add_style_sheet(load_style_sheet(path));
+  for (const std::string& block : head.style_blocks) {
+    std::string error;
+    auto sheet = StyleSheet::Parse(block, source_url.empty() ? "<style>" : source_url, &error);
+    if (!sheet) kLog.warning("style block refused: {}", error);
+    document->add_style_sheet(std::move(sheet));
+  }
+  ElementDocument* raw = document.get();
+  documents_.push_back(std::move(document));
+  layout_dirty_ = true;
+  return raw;
+}
+
+void Context::UnloadDocument(ElementDocument* document) {
+  std::erase_if(documents_, [&](const std::unique_ptr<ElementDocument>& d) { return d.get() == document; });
+  layout_dirty_ = true;
+}
+
+ElementDocument* Context::GetDocument(int index) const {
+  if (index < 0 || index >= GetNumDocuments()) return nullptr;
+  return documents_[static_cast<size_t>(index)].get();
+}
+
+void Context::Update() {
+  style::ViewInfo view{dp_ratio_, static_cast<float>(width_), static_cast<float>(height_)};
+  for (auto& d : documents_) style::update_styles(*d, view);
+  if (!layout_dirty_) return;
+  layout_dirty_ = false;
+  for (auto& d : documents_) {
+    layout::LayoutEngine engine(*this);
+    engine.layout_document(*d);
+  }
+}
+
+}  // namespace qstl::rml

@@ -1,0 +1,84 @@
+// File: rml/context.h
+//
+// A context holds the documents of one window: their size, the dp ratio,
+// the file reader for linked sheets, the font engine, and the update that
+// re-styles and lays out what changed. Main thread only.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rml/document.h"
+
+namespace qstl::rml {
+
+class FontEngine;
+class StyleSheet;
+
+struct ImageSize {
+  int width = 0;
+  int height = 0;
+};
+
+class Context {
+ public:
+  Context(std::string name, int width, int height);
+  ~Context();
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  const std::string& GetName() const { return name_; }
+  void SetDimensions(int width, int height);
+  int GetWidth() const { return width_; }
+  int GetHeight() const { return height_; }
+  void SetDensityIndependentPixelRatio(float ratio);
+  float GetDensityIndependentPixelRatio() const { return dp_ratio_; }
+
+  // Reads the files that documents link ("res/rml/theme.rcss"); a missing
+  // reader or file leaves the link out with a warning.
+  using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
+  void SetFileReader(FileReader reader) { file_reader_ = std::move(reader); }
+  // Gives the natural size of an image source; none means 0 x 0.
+  using ImageSizer = std::function<std::optional<ImageSize>(const std::string& source)>;
+  void SetImageSizer(ImageSizer sizer) { image_sizer_ = std::move(sizer); }
+  std::optional<ImageSize> image_size(const std::string& source) const;
+  // The engine that measures and shapes text; the context does not own it.
+  void SetFontEngine(FontEngine* engine) { font_engine_ = engine; }
+  FontEngine* font_engine() const { return font_engine_; }
+
+  // Sheets given to every document before its own ("res/rml/global.rcss").
+  void SetDefaultStyleSheetPaths(std::vector<std::string> paths) { default_sheets_ = std::move(paths); }
+
+  // Builds a document from markup; never null (bad markup gives what could
+  // be read).
+  ElementDocument* LoadDocumentFromMemory(const std::string& rml, const std::string& source_url = {});
+  void UnloadDocument(ElementDocument* document);
+  int GetNumDocuments() const { return static_cast<int>(documents_.size()); }
+  ElementDocument* GetDocument(int index) const;
+
+  // A cached parsed sheet for a path, or null when it cannot be read.
+  std::shared_ptr<const StyleSheet> load_style_sheet(const std::string& path);
+
+  // Re-styles dirty elements and lays out what changed.
+  void Update();
+  bool layout_dirty() const { return layout_dirty_; }
+  void mark_layout_dirty() { layout_dirty_ = true; }
+
+ private:
+  std::string name_;
+  int width_, height_;
+  float dp_ratio_ = 1.0f;
+  FileReader file_reader_;
+  ImageSizer image_sizer_;
+  FontEngine* font_engine_ = nullptr;
+  std::vector<std::string> default_sheets_;
+  std::map<std::string, std::shared_ptr<const StyleSheet>> sheet_cache_;
+  std::vector<std::unique_ptr<ElementDocument>> documents_;
+  bool layout_dirty_ = true;
+};
+
+}  // namespace qstl::rml

@@ -1,0 +1,225 @@
+// File: rml/element.h
+//
+// The document tree: elements with a tag, attributes, classes, pseudo-classes,
+// inline style and children; text nodes; and the document, which is the body
+// element of one RML document. Method names follow RmlUi's, so callers read
+// like code written against it. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rml/observer_ptr.h"
+#include "rml/style_types.h"
+
+namespace qstl::rml {
+
+class Context;
+class Element;
+class ElementDocument;
+class StyleSheet;
+struct Declaration;
+struct ShapedText;
+
+using ElementPtr = std::unique_ptr<Element>;
+
+// Results of layout for one element, in document coordinates (scrolling of
+// ancestors applied).
+struct LayoutBox {
+  float x = 0, y = 0;           // border-box top-left
+  float width = 0, height = 0;  // border-box size
+  float margin[4] = {0, 0, 0, 0};
+  float border[4] = {0, 0, 0, 0};
+  float padding[4] = {0, 0, 0, 0};
+  float scroll_width = 0, scroll_height = 0;  // scrollable overflow of the padding box
+  bool laid_out = false;
+
+  float client_width() const { return width - border[kLeft] - border[kRight]; }
+  float client_height() const { return height - border[kTop] - border[kBottom]; }
+  float content_x() const { return x + border[kLeft] + padding[kLeft]; }
+  float content_y() const { return y + border[kTop] + padding[kTop]; }
+  float content_width() const { return client_width() - padding[kLeft] - padding[kRight]; }
+  float content_height() const { return client_height() - padding[kTop] - padding[kBottom]; }
+};
+
+// One placed piece of text: a line's slice of a text node.
+struct TextFragment {
+  float x = 0, y = 0;  // top-left of the line box slice
+  float width = 0, height = 0;
+  float baseline = 0;  // from y
+  std::string text;
+};
+
+enum class ScrollAlignment : uint8_t { start, center, end, nearest };
+enum class ScrollBehavior : uint8_t { instant, smooth };
+
+struct ScrollIntoViewOptions {
+  ScrollAlignment vertical = ScrollAlignment::start;
+  ScrollAlignment horizontal = ScrollAlignment::nearest;
+  ScrollBehavior behavior = ScrollBehavior::instant;
+  // Only the closest scrollable ancestor moves.
+  bool parent_only = true;
+};
+
+class Element {
+ public:
+  explicit Element(std::string tag);
+  virtual ~Element();
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+
+  const std::string& GetTagName() const { return tag_; }
+  const std::string& GetId() const { return id_; }
+  void SetId(const std::string& id) { SetAttribute("id", id); }
+
+  // Attributes. "id", "class" and "style" are mirrored into the element's
+  // id, class list and inline style.
+  void SetAttribute(const std::string& name, const std::string& value);
+  void RemoveAttribute(const std::string& name);
+  bool HasAttribute(const std::string& name) const;
+  // The attribute's text, or `fallback` when it is not set.
+  std::string GetAttribute(const std::string& name, const std::string& fallback = {}) const;
+  const std::vector<std::pair<std::string, std::string>>& GetAttributes() const { return attributes_; }
+
+  void SetClass(const std::string& name, bool activate);
+  bool IsClassSet(const std::string& name) const;
+  void SetClassNames(const std::string& names);
+  std::string GetClassNames() const;
+  const std::vector<std::string>& GetClassList() const { return classes_; }
+
+  void SetPseudoClass(const std::string& name, bool activate);
+  bool IsPseudoClassSet(const std::string& name) const;
+  const std::vector<std::string>& GetPseudoClasses() const { return pseudo_classes_; }
+
+  // Properties set from code override the style attribute. SetProperty
+  // returns false, changing nothing, for an unknown property or a value that
+  // does not parse.
+  bool SetProperty(const std::string& name, const std::string& value);
+  void RemoveProperty(const std::string& name);
+  const ComputedValues& GetComputedValues() const { return computed_; }
+  // The computed value of a custom property ("--name"), or empty.
+  std::string GetCustomProperty(const std::string& name) const;
+
+  // Tree.
+  Element* GetParentNode() const { return parent_; }
+  int GetNumChildren() const { return static_cast<int>(children_.size()); }
+  Element* GetChild(int index) const;
+  Element* GetFirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
+  Element* GetLastChild() const { return children_.empty() ? nullptr : children_.back().get(); }
+  Element* GetNextSibling() const;
+  Element* GetPreviousSibling() const;
+  int GetChildIndex() const;
+  Element* AppendChild(ElementPtr child);
+  // Inserts before `adjacent` (appends when it is null or not a child).
+  Element* InsertBefore(ElementPtr child, Element* adjacent);
+  ElementPtr RemoveChild(Element* child);
+  void RemoveAllChildren();
+  ElementDocument* GetOwnerDocument() const;
+  Context* GetContext() const;
+  bool Contains(const Element* other) const;
+
+  // Queries over the subtree below this element.
+  Element* GetElementById(const std::string& id);
+  void GetElementsByTagName(std::vector<Element*>& out, const std::string& tag);
+  void GetElementsByClassName(std::vector<Element*>& out, const std::string& name);
+  // Elements matching a selector list, in document order; an invalid
+  // selector finds nothing.
+  void QuerySelectorAll(std::vector<Element*>& out, const std::string& selectors);
+  Element* QuerySelector(const std::string& selectors);
+  bool Matches(const std::string& selectors);
+  Element* Closest(const std::string& selectors);
+
+  // Markup of the children, with text escaped; SetInnerRML replaces the
+  // children by the parsed markup.
+  std::string GetInnerRML() const;
+  void SetInnerRML(const std::string& rml);
+
+  // Layout results.
+  const LayoutBox& GetBox() const { return box_; }
+  float GetAbsoluteLeft() const { return box_.x; }
+  float GetAbsoluteTop() const { return box_.y; }
+  float GetOffsetWidth() const { return box_.width; }
+  float GetOffsetHeight() const { return box_.height; }
+  float GetClientWidth() const { return box_.client_width(); }
+  float GetClientHeight() const { return box_.client_height(); }
+  float GetScrollTop() const { return scroll_top_; }
+  float GetScrollLeft() const { return scroll_left_; }
+  // Clamped to [0, scroll size - client size] at the next layout.
+  void SetScrollTop(float value);
+  void SetScrollLeft(float value);
+  float GetScrollHeight() const { return box_.scroll_height; }
+  float GetScrollWidth() const { return box_.scroll_width; }
+  bool IsScrollContainer() const;
+  void ScrollIntoView(const ScrollIntoViewOptions& options);
+  void ScrollIntoView(bool align_with_top = true);
+  // Displayed: neither it nor an ancestor has display none or hidden
+  // visibility, and its document is shown.
+  bool IsVisible() const;
+
+  ObserverPtr<Element> GetObserverPtr();
+
+  virtual bool IsTextNode() const { return false; }
+
+  // Engine internals (style, layout and paint stages).
+  struct Internal;
+  std::vector<ElementPtr>& children_list() { return children_; }
+  const std::vector<ElementPtr>& children_list() const { return children_; }
+  ComputedValues& computed_mut() { return computed_; }
+  LayoutBox& box_mut() { return box_; }
+  const std::vector<Declaration>& inline_declarations() const;
+  const std::vector<Declaration>& code_declarations() const;
+  const std::vector<std::pair<std::string, std::string>>& custom_properties() const { return custom_; }
+  std::vector<std::pair<std::string, std::string>>& custom_properties_mut() { return custom_; }
+  void mark_style_dirty();
+  void mark_layout_dirty();
+  bool style_dirty() const { return style_dirty_; }
+  bool child_style_dirty() const { return child_style_dirty_; }
+  void clear_style_dirty() { style_dirty_ = false; child_style_dirty_ = false; }
+  void set_scroll_raw(float left, float top) { scroll_left_ = left; scroll_top_ = top; }
+  void set_owner_document(ElementDocument* document);
+
+ protected:
+  ElementDocument* owner_document_ = nullptr;
+
+ private:
+  void parse_inline_style();
+
+  std::string tag_;
+  std::string id_;
+  std::vector<std::pair<std::string, std::string>> attributes_;
+  std::vector<std::string> classes_;
+  std::vector<std::string> pseudo_classes_;
+  std::unique_ptr<std::vector<Declaration>> inline_style_;
+  std::unique_ptr<std::vector<Declaration>> code_style_;
+  std::vector<std::pair<std::string, std::string>> custom_;
+  Element* parent_ = nullptr;
+  std::vector<ElementPtr> children_;
+  ComputedValues computed_;
+  LayoutBox box_;
+  float scroll_top_ = 0, scroll_left_ = 0;
+  bool style_dirty_ = true;
+  bool child_style_dirty_ = true;
+  std::shared_ptr<ObserverBlock> observer_;
+};
+
+// A text node ("#text").
+class ElementText : public Element {
+ public:
+  explicit ElementText(std::string text);
+  ~ElementText() override;
+  const std::string& GetText() const { return text_; }
+  void SetText(const std::string& text);
+  bool IsTextNode() const override { return true; }
+
+  std::vector<TextFragment>& fragments() { return fragments_; }
+  const std::vector<TextFragment>& fragments() const { return fragments_; }
+
+ private:
+  std::string text_;
+  std::vector<TextFragment> fragments_;
+};
+
+}  // namespace qstl::rml
