@@ -64,9 +64,9 @@ class QKRDecomp : public QKRThread {
   // slots), running; null when it cannot be made.
   static QKRDecomp* create(int priority);
   static QKRDecomp* getManager() { return sInstance; }
-  // Sends a request and sleeps until the decompressor has served it. True
-  // when the stream decoded; false for a malformed stream, no decompressor
-  // or a full system heap.
+  // Sends a request and sleeps until the decompressor has served it (without
+  // a decompressor the caller decodes itself). True when the stream decoded;
+  // false for a malformed stream or a full system heap.
   static bool decodeAndWait(const std::uint8_t* source, std::uint32_t sourceSize,
                             std::uint8_t* destination, std::uint32_t maxOutput,
                             std::uint32_t offset);

@@ -60,7 +60,10 @@ bool QKRDecomp::postRequest(QKRDecompRequest* request) {
 bool QKRDecomp::decodeAndWait(const std::uint8_t* source, std::uint32_t sourceSize,
                               std::uint8_t* destination, std::uint32_t maxOutput,
                               std::uint32_t offset) {
-  if (sInstance == nullptr) return false;
+  // Without the thread (before start-up, or in a tool) the caller decodes.
+  if (sInstance == nullptr) {
+    return decode(source, sourceSize, destination, maxOutput, offset) == kDecodeOk;
+  }
   auto* request = static_cast<QKRDecompRequest*>(
       QKRHeap::allocFrom(sizeof(QKRDecompRequest), -16, QKRHeap::getSystemHeap()));
   if (request == nullptr) return false;

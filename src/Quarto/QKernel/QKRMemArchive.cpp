@@ -88,9 +88,7 @@ std::uint32_t QKRMemArchive::copyFromImage(const std::uint8_t* source, std::uint
     const std::uint32_t expanded = QKRDecomp::getExpandedSize(source, length);
     const std::uint32_t n = expanded < bufferSize ? expanded : bufferSize;
     auto* out = static_cast<std::uint8_t*>(buffer);
-    const bool ok = QKRDecomp::getManager() != nullptr
-                        ? QKRDecomp::decodeAndWait(source, length, out, n, 0)
-                        : QKRDecomp::decode(source, length, out, n, 0) == kDecodeOk;
+    const bool ok = QKRDecomp::decodeAndWait(source, length, out, n, 0);
     return ok ? n : 0;
   }
   const std::uint32_t n = length < bufferSize ? length : bufferSize;

@@ -1,6 +1,7 @@
 // Clearing of the kit's process-wide state between harness runs.
 #include "Quarto/QKernel/QKRTestHooks.h"
 
+#include "Quarto/QKernel/QKRAram.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRDecomp.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
@@ -18,6 +19,8 @@ void QKRTestHooks::resetProcessState() {
   QKRTask::getTaskList().reset();
   QKRThread::sMainThread = nullptr;
   QKRDecomp::sInstance = nullptr;
+  QKRAram::sInstance = nullptr;
+  QKRAramHeap::getBlockList().reset();
   QKRFileLoader::getVolumeList().reset();
   QKRFileLoader::sCurrentLoader = nullptr;
   QKRFileLoader::sCurrentDirectory = 0;

@@ -12,6 +12,7 @@
 #include "os/testing.h"
 #include "support/disc_image_builder.h"
 #include "support/scratch_dir.h"
+#include "vesper/ar/aram.h"
 #include "vesper/dvd/dvd.h"
 #include "vesper/os/memory.h"
 #include "vesper/os/time.h"
@@ -36,6 +37,12 @@ KitHarness::KitHarness(std::uint32_t arenaSize) : size_(arenaSize) {
   std::memset(arena_, 0, size_);
   vesper::os::set_arena_lo(arena_);
   vesper::os::set_arena_hi(arena_ + size_);
+  // 16 MiB of ARAM, made once per process; every harness starts with all of
+  // it free again.
+  static std::uint32_t aramStack[8];
+  vesper::ar::Aram& aram = vesper::ar::aram();
+  if (!aram.initialized()) aram.init(aramStack, 8, kAramSize);
+  while (aram.top() > vesper::ar::kFirstAddress) aram.free(nullptr);
   resetKit();
 }
 

@@ -41,6 +41,7 @@ class FakeHostClock final : public qstl::os::HostClock {
 // (the benchmark uses it too).
 class KitHarness {
  public:
+  static constexpr std::uint32_t kAramSize = 16u << 20;
   // 16 MiB of arena unless the test asks for more.
   explicit KitHarness(std::uint32_t arenaSize = 16u << 20);
   ~KitHarness();
