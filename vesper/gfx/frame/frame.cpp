@@ -253,8 +253,12 @@ float now_seconds() { return present_rate().rate(host_now_ns()); }
 // Render worker, once per frame after its work.
 void after_submit() { prune_bind_groups(); }
 void clear_pipeline_caches() {}
-// Bind groups may refer to the render targets being dropped.
-void clear_target_caches() { clear_bind_groups(); }
+// The render targets are being re-created: bind groups may refer to them,
+// and copy textures were made at their old size.
+void clear_target_caches() {
+  request_copy_texture_clear();
+  clear_bind_groups();
+}
 
 WGPUBuffer shared_uniform_buffer() { return frame_state().shared_uniform.get(); }
 

@@ -80,6 +80,7 @@ struct TextureCaches {
   uint64_t generation = 1;
   std::atomic<uint64_t> pending_changes{0};
   std::atomic<uint64_t> pending_resets{0};
+  std::atomic<bool> copy_clear_requested{false};
   TextureCacheStats stats;
   // Addresses already reported as unreadable (bounded).
   std::unordered_set<uint64_t> unreadable_reported;

@@ -37,8 +37,12 @@ void note_texture_change() { texture_caches().pending_changes.fetch_add(1); }
 
 void request_texture_object_reset() { texture_caches().pending_resets.fetch_add(1); }
 
+void request_copy_texture_clear() { texture_caches().copy_clear_requested.store(true); }
+
 void update_texture_generation() {
   TextureCaches& c = texture_caches();
+  // First, so that the change the clear notes is folded in below.
+  if (c.copy_clear_requested.exchange(false)) clear_copy_textures();
   const uint64_t resets = c.pending_resets.exchange(0);
   const uint64_t changes = c.pending_changes.exchange(0);
   if (resets != 0) forget_texture_objects();
@@ -188,6 +192,7 @@ void clear_texture_caches() {
   c.generation = 1;
   c.pending_changes.store(0);
   c.pending_resets.store(0);
+  c.copy_clear_requested.store(false);
   c.stats = {};
 }
 

@@ -19,6 +19,10 @@ inline constexpr uint64_t kTextureExpiryFrames = 600;
 
 void note_texture_change();
 void request_texture_object_reset();
+// Any thread: the render targets were re-created, so the copy textures
+// made from them go; the thread that executes the VX command stream drops
+// them (clear_copy_textures) at its next generation update.
+void request_copy_texture_clear();
 // Folds pending resets and changes into the generation (never 0).
 void update_texture_generation();
 uint64_t texture_generation();

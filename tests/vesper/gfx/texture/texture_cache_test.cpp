@@ -8,6 +8,7 @@
 
 #include <numeric>
 
+#include "gfx/texture/texture_bindings.h"
 #include "gfx/texture/texture_formats.h"
 #include "gfx/texture/texture_lifetime.h"
 #include "texture_fixture.h"
@@ -194,6 +195,12 @@ TEST_F(TextureCacheTest, GenerationFoldsNotesAndResets) {
 
   invalidate_copy_address(0x1234);  // no copy there: still a change
   EXPECT_EQ(texture_generation(), start + 4);
+  // A target re-creation drops the copy textures at the next update.
+  record_copy_texture(0x8000, std::make_shared<Texture>(), 1);
+  request_copy_texture_clear();
+  EXPECT_TRUE(find_copy_texture(0x8000).texture) << "not on the requesting thread";
+  EXPECT_EQ(texture_generation(), start + 5);
+  EXPECT_FALSE(find_copy_texture(0x8000).texture);
   end_frames(3);
   clear_texture_caches();
   EXPECT_EQ(texture_generation(), 1u);
