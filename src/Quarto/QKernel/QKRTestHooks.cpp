@@ -8,6 +8,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QKernel/QKRThread.h"
 #include "Quarto/QUtility/QUTConsole.h"
+#include "Quarto/framework/QFWSystem.h"
 
 void QKRTestHooks::resetProcessState() {
   QKRHeap::sRootHeap = nullptr;
@@ -27,6 +28,15 @@ void QKRTestHooks::resetProcessState() {
   QKRArchive::sOverrides = nullptr;
   QKRDvdFile::getOpenList().reset();
   QUTConsoleRegistry::sManager = nullptr;
+  QFWSystem::sConfig = QFWSystem::Config();
+  QFWSystem::sRootHeap = nullptr;
+  QFWSystem::sSystemHeap = nullptr;
+  QFWSystem::sInitialised = 0;
+  QFWSystem::sMainThread = nullptr;
+  QFWSystem::sResidentFont = nullptr;
+  QFWSystem::sConsoleManager = nullptr;
+  QFWSystem::sSystemConsole = nullptr;
+  QFWSystem::sExceptionConsoleMemory = nullptr;
   QUTConsoleRegistry::sReportConsole = nullptr;
   QUTConsoleRegistry::sWarningConsole = nullptr;
 }
