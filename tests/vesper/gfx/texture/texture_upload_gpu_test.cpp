@@ -12,6 +12,7 @@
 #include "gfx/renderer.h"
 #include "gfx/texture/bind_group_cache.h"
 #include "gfx/texture/convert.h"
+#include "gfx/texture/sampler_state.h"
 #include "gfx/texture/texture_cache.h"
 #include "gfx/texture/texture_formats.h"
 #include "gfx/texture/texture_handles.h"
@@ -214,6 +215,26 @@ TEST_F(TextureUploadTest, UnalignedBc1IsDecodedOnTheCpu) {
     ASSERT_TRUE(bc);
     EXPECT_EQ(bc->format, uint32_t{WGPUTextureFormat_BC1RGBAUnorm});
   }
+}
+
+TEST_F(TextureUploadTest, SamplersOfEveryFilterAndAnisotropyAreAccepted) {
+  ResolvedTextureBinding binding;
+  binding.texture = new_render_texture_2d(4, 4, kVxRGBA8, "Sampled");
+  for (uint32_t wrap = 0; wrap < 9; ++wrap) {
+    for (uint32_t filter = 0; filter < 8; ++filter) {
+      for (uint32_t aniso = 0; aniso < 4; ++aniso) {
+        binding.object.mode0 = (wrap % 3) | (wrap / 3) << 2 | (filter & 1) << 4 | filter << 5 | aniso << 19;
+        // Minimum LODs above, at and below the maximum.
+        binding.object.mode1 = (wrap * 29 & 0xFF) | (filter * 37 & 0xFF) << 8;
+        binding.texture->has_custom_mips = (filter & 2) != 0;
+        binding.texture->is_replacement = aniso == 3;
+        WGPUSampler sampler = get_sampler(make_sampler_descriptor(binding, 16));
+        ASSERT_NE(sampler, nullptr);
+        wgpuSamplerRelease(sampler);
+      }
+    }
+  }
+  EXPECT_GT(sampler_count(), 1u);
 }
 
 TEST_F(TextureUploadTest, RenderTexturesShareOneViewAndUiBindGroupsComeFromTheCache) {
