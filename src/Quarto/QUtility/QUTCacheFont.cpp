@@ -1,0 +1,413 @@
+// The cache font: FONT tables in main memory, glyph sheets in ARAM, and a
+// page cache that brings sheets back on demand.
+#include "Quarto/QUtility/QUTCacheFont.h"
+
+#include <cstring>
+
+#include "Quarto/QKernel/QKRAram.h"
+#include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/QUtility/QUTConsole.h"
+#include "Quarto/QUtility/QUTException.h"
+#include "qstl/convert/font.h"
+
+namespace {
+
+constexpr std::uint32_t kTagInf1 = 0x494E4631;
+constexpr std::uint32_t kTagWid1 = 0x57494431;
+constexpr std::uint32_t kTagGly1 = 0x474C5931;
+constexpr std::uint32_t kTagMap1 = 0x4D415031;
+
+std::uint32_t fontU32(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+std::uint16_t fontU16(const std::uint8_t* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+std::uint32_t fontRound32(std::uint32_t n) { return (n + 31u) & ~31u; }
+
+// Walks the blocks of a converted FONT resource, each checked against the
+// resource's size; stops at the first block that does not fit.
+template <typename Visit>
+void forEachBlock(const std::uint8_t* font, std::uint32_t size, Visit visit) {
+  if (size < 32) return;
+  const std::uint32_t count = fontU32(font + 12);
+  std::uint32_t at = 32;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (size - at < 8) return;
+    const std::uint32_t blockSize = fontU32(font + at + 4);
+    if (blockSize < 8 || blockSize > size - at) return;
+    visit(fontU32(font + at), font + at, blockSize);
+    at += blockSize;
+    if (at >= size) return;
+  }
+}
+
+}  // namespace
+
+QUTCacheFont::QUTCacheFont(std::uint8_t* resource, std::uint32_t resourceSize,
+                           std::uint32_t cacheSize, QKRHeap* heap) {
+  if (!setResource(resource, resourceSize, nullptr, cacheSize, heap)) freeBuffers();
+}
+
+QUTCacheFont::~QUTCacheFont() { freeBuffers(); }
+
+void QUTCacheFont::freeBuffers() {
+  auto release = [](auto*& p) {
+    if (p != nullptr) QKRHeap::freeFromAnyHeap(p);
+    p = nullptr;
+  };
+  release(mInfo);
+  release(mWidthArea);
+  release(mGlyphArea);
+  release(mMapArea);
+  release(mMapTable);
+  release(mMapSizes);
+  release(mGlyphPayload);
+  if (mOwnsCache) release(mCache);
+  mCache = nullptr;
+  mOwnsCache = false;
+  QKRDelete(mAramBlock);
+  mAramBlock = nullptr;
+  mValid = false;
+  mUsedHead = mUsedTail = mFreeHead = mFreeTail = nullptr;
+  mBoundPage = nullptr;
+  mPageCount = 0;
+  mGlyphCount = mWidthCount = mMapCount = 0;
+  mTotalWidth = mTotalMap = mTotalAram = mMaxSheetSize = 0;
+  mCurrentSheet = mCurrentBlock = -1;
+}
+
+bool QUTCacheFont::setResource(std::uint8_t* resource, std::uint32_t resourceSize,
+                               void* cacheBuffer, std::uint32_t cacheSize, QKRHeap* heap) {
+  freeBuffers();
+  if (resource == nullptr) return false;
+  const std::uint8_t* font = qstl::byteswap::convert_font(resource, resourceSize);
+  if (font == nullptr || font != resource) return false;
+  mResource = font;
+  mResourceSize = resourceSize;
+  mHeap = heap;
+  mValid = true;
+  if (!measureResource() || !allocBuffers(cacheBuffer, cacheSize) || !setBlocks()) {
+    freeBuffers();
+    return false;
+  }
+  return true;
+}
+
+bool QUTCacheFont::measureResource() {
+  forEachBlock(mResource, mResourceSize, [&](std::uint32_t tag, const std::uint8_t* block,
+                                             std::uint32_t size) {
+    switch (tag) {
+      case kTagInf1: break;
+      case kTagGly1:
+        if (size >= 32) {
+          ++mGlyphCount;
+          mTotalAram += fontRound32(size - 32);
+          const std::uint32_t sheet = fontRound32(fontU32(block + 16));
+          if (sheet > mMaxSheetSize) mMaxSheetSize = sheet;
+        }
+        break;
+      case kTagWid1: ++mWidthCount; mTotalWidth += size; break;
+      case kTagMap1: ++mMapCount; mTotalMap += size; break;
+      default: QUTReport("QUTCacheFont: Unknown data block\n"); break;
+    }
+  });
+  return true;
+}
+
+bool QUTCacheFont::allocBuffers(void* cacheBuffer, std::uint32_t cacheSize) {
+  mInfo = static_cast<std::uint8_t*>(QKRHeap::alloc(32, 0, mHeap));
+  if (mInfo == nullptr) return false;
+  if (mTotalWidth != 0 && (mWidthArea = static_cast<std::uint8_t*>(QKRHeap::alloc(mTotalWidth, 0, mHeap))) == nullptr) return false;
+  if (mGlyphCount != 0) {
+    mGlyphArea = static_cast<std::uint8_t*>(QKRHeap::alloc(32 * mGlyphCount, 0, mHeap));
+    mGlyphPayload = static_cast<std::uint32_t*>(QKRHeap::alloc(4 * mGlyphCount, 0, mHeap));
+    QKRAramHeap* aram = QKRAram::getAramHeap();
+    if (mGlyphArea == nullptr || mGlyphPayload == nullptr || aram == nullptr) return false;
+    mAramBlock = aram->alloc(mTotalAram, false);
+    if (mAramBlock == nullptr) return false;
+  }
+  if (mMapCount != 0) {
+    mMapArea = static_cast<std::uint8_t*>(QKRHeap::alloc(mTotalMap, 0, mHeap));
+    mMapTable = static_cast<std::uint8_t**>(QKRHeap::alloc(sizeof(void*) * mMapCount, 0, mHeap));
+    mMapSizes = static_cast<std::uint32_t*>(QKRHeap::alloc(4 * mMapCount, 0, mHeap));
+    if (mMapArea == nullptr || mMapTable == nullptr || mMapSizes == nullptr) return false;
+  }
+  mPageSize = mMaxSheetSize + static_cast<std::uint32_t>(sizeof(GlyphPage));
+  if (mPageSize > cacheSize) return false;
+  mPageCount = cacheSize / mPageSize;
+  if (cacheBuffer != nullptr) {
+    mCache = static_cast<std::uint8_t*>(cacheBuffer);
+    mOwnsCache = false;
+  } else {
+    mCache = static_cast<std::uint8_t*>(QKRHeap::alloc(mPageCount * mPageSize, 32, mHeap));
+    if (mCache == nullptr) return false;
+    mOwnsCache = true;
+  }
+  initPageList();
+  return true;
+}
+
+bool QUTCacheFont::setBlocks() {
+  std::uint32_t width = 0;
+  std::uint32_t map = 0;
+  std::uint32_t glyph = 0;
+  std::uint32_t mapIndex = 0;
+  std::uint32_t aramAddress = mAramBlock != nullptr ? mAramBlock->getAddress() : 0;
+  bool ok = true;
+  forEachBlock(mResource, mResourceSize, [&](std::uint32_t tag, const std::uint8_t* block,
+                                             std::uint32_t size) {
+    if (!ok) return;
+    switch (tag) {
+      case kTagInf1:
+        std::memset(mInfo, 0, 32);
+        std::memcpy(mInfo, block, size < 32 ? size : 32);
+        mFontType = fontU16(mInfo + 8);
+        mDefaultGlyph = fontU16(mInfo + 18);
+        break;
+      case kTagWid1:
+        std::memcpy(mWidthArea + width, block, size);
+        width += size;
+        break;
+      case kTagMap1: {
+        std::uint8_t* copy = mMapArea + map;
+        std::memcpy(copy, block, size);
+        map += size;
+        const std::uint32_t slot = mapIndex++;
+        mMapTable[slot] = copy;
+        mMapSizes[slot] = size;
+        if (size >= 16 && fontU16(copy + 10) < mSmallestFirstCode) mSmallestFirstCode = fontU16(copy + 10);
+        break;
+      }
+      case kTagGly1: {
+        if (size < 32) break;
+        std::uint8_t* header = mGlyphArea + 32 * glyph;
+        std::memcpy(header, block, 32);
+        const std::uint32_t payload = fontRound32(size - 32);
+        // The sheets go through an aligned staging block: the resource's
+        // own alignment is whatever the file gave.
+        auto* staging = static_cast<std::uint8_t*>(QKRHeap::alloc(payload, -32, mHeap));
+        if (staging == nullptr) {
+          ok = false;
+          return;
+        }
+        std::memcpy(staging, block + 32, size - 32);
+        std::memset(staging + (size - 32), 0, payload - (size - 32));
+        std::uint32_t moved = 0;
+        if (QKRAram::copyToAram(staging, aramAddress, payload, 0, 0, mHeap, -1, &moved) == nullptr ||
+            moved != payload) {
+          QUTException::panic("src/Quarto/QUtility/QUTCacheFont", 477, "%s",
+                              "trouble occurred in QKRMainRamToAram.");
+        }
+        QKRHeap::freeFromAnyHeap(staging);
+        std::memcpy(header, &aramAddress, 4);
+        mGlyphPayload[glyph] = size - 32;
+        aramAddress += payload;
+        ++glyph;
+        break;
+      }
+      default:
+        QUTReport("Unknown data block\n");
+        break;
+    }
+  });
+  return ok;
+}
+
+void QUTCacheFont::initPageList() {
+  mUsedHead = mUsedTail = nullptr;
+  mFreeHead = mFreeTail = nullptr;
+  GlyphPage* prev = nullptr;
+  for (std::uint32_t i = 0; i < mPageCount; ++i) {
+    auto* page = reinterpret_cast<GlyphPage*>(mCache + i * mPageSize);
+    std::memset(page, 0, sizeof(GlyphPage));
+    page->mPrev = prev;
+    page->mNext = nullptr;
+    if (prev != nullptr) prev->mNext = page; else mFreeHead = page;
+    prev = page;
+  }
+  mFreeTail = prev;
+}
+
+QUTCacheFont::GlyphPage* QUTCacheFont::takeBlankPage() {
+  if (GlyphPage* page = mFreeHead) {
+    mFreeHead = page->mNext;
+    if (mFreeHead != nullptr) mFreeHead->mPrev = nullptr; else mFreeTail = nullptr;
+    return page;
+  }
+  for (GlyphPage* page = mUsedTail; page != nullptr; page = page->mPrev) {
+    if (page->mLock != 0) continue;
+    unlinkPage(page);
+    ++mEvictions;
+    return page;
+  }
+  return nullptr;
+}
+
+void QUTCacheFont::pushPageFront(GlyphPage* page) {
+  page->mPrev = nullptr;
+  page->mNext = mUsedHead;
+  if (mUsedHead != nullptr) mUsedHead->mPrev = page; else mUsedTail = page;
+  mUsedHead = page;
+}
+
+void QUTCacheFont::unlinkPage(GlyphPage* page) {
+  if (page->mPrev != nullptr) page->mPrev->mNext = page->mNext; else mUsedHead = page->mNext;
+  if (page->mNext != nullptr) page->mNext->mPrev = page->mPrev; else mUsedTail = page->mPrev;
+  page->mPrev = page->mNext = nullptr;
+}
+
+void QUTCacheFont::loadPageFromAram(std::uint32_t block, GlyphPage* page, int* glyph,
+                                    int* sheetOut) {
+  const std::uint8_t* header = mGlyphArea + 32 * block;
+  page->mFirstGlyph = fontU16(header + 8);
+  page->mLastGlyph = fontU16(header + 10);
+  page->mCellWidth = fontU16(header + 12);
+  page->mCellHeight = fontU16(header + 14);
+  page->mSheetSize = fontU32(header + 16);
+  page->mFormat = fontU16(header + 20);
+  page->mPerRow = fontU16(header + 22);
+  page->mRows = fontU16(header + 24);
+  page->mSheetWidth = fontU16(header + 26);
+  page->mSheetHeight = fontU16(header + 28);
+  page->mLock = 0;
+  pushPageFront(page);
+  const int perSheet = page->mPerRow * page->mRows > 0 ? page->mPerRow * page->mRows : 1;
+  const int sheet = *glyph / perSheet;
+  const int first = page->mFirstGlyph + sheet * perSheet;
+  page->mFirstGlyph = static_cast<std::uint16_t>(first);
+  const int last = first + perSheet - 1;
+  if (last < page->mLastGlyph) page->mLastGlyph = static_cast<std::uint16_t>(last);
+  *sheetOut = sheet;
+  *glyph -= sheet * perSheet;
+  // Only sheets the block really holds come back; a short block leaves the
+  // page's image cleared.
+  const std::uint64_t offset = std::uint64_t{static_cast<std::uint32_t>(sheet)} * page->mSheetSize;
+  std::uint8_t* image = page->getImage();
+  std::memset(image, 0, mMaxSheetSize);
+  if (offset + page->mSheetSize <= mGlyphPayload[block] && page->mSheetSize != 0) {
+    const std::uint32_t address = fontU32(header) + static_cast<std::uint32_t>(offset);
+    QKRAram::copyFromAram(address, image, fontRound32(page->mSheetSize), 0, 0, mHeap, -1, nullptr);
+  }
+}
+
+QUTCacheFont::GlyphPage* QUTCacheFont::findPage(int* glyph, bool lock) {
+  for (GlyphPage* page = mUsedHead; page != nullptr; page = page->mNext) {
+    if (*glyph >= page->mFirstGlyph && *glyph <= page->mLastGlyph) {
+      *glyph -= page->mFirstGlyph;
+      if (lock) page->mLock = 1;
+      return page;
+    }
+  }
+  for (std::uint32_t block = 0; block < mGlyphCount; ++block) {
+    const std::uint8_t* header = mGlyphArea + 32 * block;
+    const int first = fontU16(header + 8);
+    const int last = fontU16(header + 10);
+    if (*glyph < first || *glyph > last) continue;
+    *glyph -= first;
+    GlyphPage* page = takeBlankPage();
+    if (page == nullptr) return nullptr;
+    int sheet = 0;
+    loadPageFromAram(block, page, glyph, &sheet);
+    mCurrentSheet = sheet;
+    mCurrentBlock = static_cast<int>(block);
+    if (lock) page->mLock = 1;
+    return page;
+  }
+  return nullptr;
+}
+
+void QUTCacheFont::loadSheet(int glyph, int) {
+  GlyphPage* page = findPage(&glyph, false);
+  if (page == nullptr) return;
+  const int perRow = page->mPerRow > 0 ? page->mPerRow : 1;
+  mGlyphX = (glyph % perRow) * page->mCellWidth;
+  mGlyphY = (glyph / perRow) * page->mCellHeight;
+  mBoundPage = page;
+  if (mPagingMode == 1) {
+    unlinkPage(page);
+    pushPageFront(page);
+  }
+}
+
+bool QUTCacheFont::preloadString(const char* text, bool lock) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    int code = *p++;
+    if (isLeadByte(code) && *p != 0) code = code << 8 | *p++;
+    int glyph = glyphIndex(code);
+    if (findPage(&glyph, lock) == nullptr) return false;
+  }
+  return true;
+}
+
+bool QUTCacheFont::isLeadByte(int byte) const {
+  const int b = byte & 0xFF;
+  if (mFontType == 1) return true;
+  if (mFontType == 2) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+  return false;
+}
+
+std::uint16_t QUTCacheFont::glyphIndex(int code) const {
+  static const std::uint16_t kFullWidth[] = {
+      0x8140, 0x8149, 0x8168, 0x8194, 0x8190, 0x8193, 0x8195, 0x8166, 0x8169, 0x816A, 0x8196,
+      0x817B, 0x8143, 0x817C, 0x8144, 0x815E, 0x824F, 0x8250, 0x8251, 0x8252, 0x8253, 0x8254,
+      0x8255, 0x8256, 0x8257, 0x8258, 0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148, 0x8197};
+  static const std::uint16_t kBrackets[] = {0x816D, 0x818F, 0x816E, 0x814F, 0x8151, 0x8165};
+  static const std::uint16_t kBraces[] = {0x816F, 0x8162, 0x8170, 0x8160};
+  std::uint16_t glyph = mDefaultGlyph;
+  if (mFontType == 2 && code >= 0x20 && code <= 0x7E && mSmallestFirstCode >= 0x8000) {
+    if (code <= 0x40) code = kFullWidth[code - 0x20];
+    else if (code <= 0x5A) code = 0x8260 + (code - 0x41);
+    else if (code <= 0x60) code = kBrackets[code - 0x5B];
+    else if (code <= 0x7A) code = 0x8281 + (code - 0x61);
+    else code = kBraces[code - 0x7B];
+  }
+  for (std::uint32_t i = 0; i < mMapCount; ++i) {
+    const std::uint8_t* map = mMapTable[i];
+    const std::uint32_t size = mMapSizes[i];
+    if (size < 16) continue;
+    const int kind = fontU16(map + 8);
+    const int first = fontU16(map + 10);
+    const int last = fontU16(map + 12);
+    const std::uint32_t count = fontU16(map + 14);
+    if (code < first || code > last) continue;
+    const std::uint32_t entries = (size - 16) / 2;
+    switch (kind) {
+      case 0: glyph = static_cast<std::uint16_t>(code - first); break;
+      case 1: {
+        const int base = count == 1 && entries >= 1 ? fontU16(map + 16) : 796;
+        const int lead = code >> 8;
+        const int trail = code & 0xFF;
+        glyph = static_cast<std::uint16_t>(base + (trail - 0x40 - (trail >= 0x80 ? 1 : 0)) +
+                                           (lead - 0x88) * 188 - 94);
+        break;
+      }
+      case 2:
+        if (static_cast<std::uint32_t>(code - first) < entries) glyph = fontU16(map + 16 + 2 * (code - first));
+        break;
+      case 3: {
+        int low = 0;
+        int high = static_cast<int>((count < entries / 2 ? count : entries / 2)) - 1;
+        while (low <= high) {
+          const int middle = (low + high) / 2;
+          const int at = fontU16(map + 16 + 4 * middle);
+          if (code < at) high = middle - 1;
+          else if (code > at) low = middle + 1;
+          else {
+            glyph = fontU16(map + 18 + 4 * middle);
+            break;
+          }
+        }
+        break;
+      }
+      default: break;
+    }
+    break;
+  }
+  return glyph;
+}
