@@ -1,16 +1,385 @@
-// Lays out documents.
+// Block boxes: sizing against the containing block, block flow, relative
+// offsets, absolutely and fixed positioned boxes, and scroll geometry.
 #include "layout/layout.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "rml/context.h"
+#include "rml/document.h"
 
 namespace qstl::rml::layout {
+namespace {
+
+FontEngine& fallback_fonts() {
+  static FixedFontEngine* engine = new FixedFontEngine();
+  return *engine;
+}
+
+float clamp_size(float value, float min_v, float max_v) {
+  return std::max(min_v, std::min(value, max_v));
+}
+
+bool is_whitespace_text(const Element& e) {
+  if (!e.IsTextNode()) return false;
+  for (char c : static_cast<const ElementText&>(e).GetText()) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
+  }
+  return true;
+}
+
+void clear_subtree(Element& e) {
+  std::vector<Element*> stack{&e};
+  while (!stack.empty()) {
+    Element* x = stack.back();
+    stack.pop_back();
+    x->box_mut() = {};
+    if (x->IsTextNode()) static_cast<ElementText*>(x)->fragments().clear();
+    for (auto& c : x->children_list()) stack.push_back(c.get());
+  }
+}
+
+}  // namespace
+
+LayoutEngine::LayoutEngine(Context& context)
+    : context_(context), fonts_(context.font_engine() != nullptr ? context.font_engine() : &fallback_fonts()) {}
+
+bool LayoutEngine::is_replaced(const Element& e) { return e.GetTagName() == "img"; }
+
+bool LayoutEngine::is_inline_level(const Element& e) {
+  if (e.IsTextNode()) return true;
+  Display d = e.GetComputedValues().display;
+  return d == Display::inline_ || d == Display::inline_block || d == Display::inline_flex;
+}
+
+bool LayoutEngine::is_out_of_flow(const Element& e) {
+  Position p = e.GetComputedValues().position;
+  return !e.IsTextNode() && (p == Position::absolute || p == Position::fixed);
+}
+
+FontKey LayoutEngine::font_key(const ComputedValues& cv) const {
+  return {cv.font_family, cv.font_weight, cv.font_style == FontStyle::italic, cv.font_size};
+}
+
+Edges LayoutEngine::edges(const Element& e, float cb_width) const {
+  Edges out;
+  const ComputedValues& cv = e.GetComputedValues();
+  float ref = std::max(cb_width, 0.0f);
+  for (int s = 0; s < 4; ++s) {
+    out.margin_auto[s] = cv.margin[s].automatic;
+    out.margin[s] = cv.margin[s].resolve(ref, 0.0f);
+    out.border[s] = cv.border_width[s];
+    out.padding[s] = cv.padding[s].resolve(ref, 0.0f);
+  }
+  return out;
+}
+
+void LayoutEngine::translate(Element& e, float dx, float dy) {
+  if (dx == 0 && dy == 0) return;
+  std::vector<Element*> stack{&e};
+  while (!stack.empty()) {
+    Element* x = stack.back();
+    stack.pop_back();
+    LayoutBox& b = x->box_mut();
+    b.x += dx;
+    b.y += dy;
+    if (x->IsTextNode()) {
+      for (TextFragment& f : static_cast<ElementText*>(x)->fragments()) {
+        f.x += dx;
+        f.y += dy;
+      }
+    }
+    for (auto& c : x->children_list()) stack.push_back(c.get());
+  }
+}
+
+void LayoutEngine::defer_positioned(Element& e, float static_x, float static_y) {
+  auto record = [&](std::vector<Deferred>& list) {
+    for (Deferred& d : list) {
+      if (d.element == &e) {
+        d.static_x = static_x;
+        d.static_y = static_y;
+        return;
+      }
+    }
+    list.push_back({&e, static_x, static_y});
+  };
+  if (e.GetComputedValues().position == Position::fixed || frames_.empty()) record(fixed_);
+  else record(frames_.back().boxes);
+}
 
 void LayoutEngine::layout_document(ElementDocument& document) {
-  LayoutBox& box = document.box_mut();
+  frames_.clear();
+  fixed_.clear();
+  float vw = static_cast<float>(context_.GetWidth());
+  float vh = static_cast<float>(context_.GetHeight());
+  if (document.GetComputedValues().display == Display::none) {
+    clear_subtree(document);
+    return;
+  }
+  SizeRequest request;
+  request.cb_width = vw;
+  request.cb_height = vh;
+  const ComputedValues& cv = document.GetComputedValues();
+  Edges e = edges(document, vw);
+  // The document fills the viewport unless its sheet sizes it.
+  if (cv.width.automatic) request.border_width = std::max(0.0f, vw - e.margin_h());
+  if (cv.height.automatic) request.border_height = std::max(0.0f, vh - e.margin_v());
+  layout_box(document, 0, 0, request);
+  // Fixed boxes are placed against the viewport.
+  Frame viewport{nullptr, std::move(fixed_)};
+  fixed_.clear();
+  layout_positioned(viewport);
+}
+
+bool LayoutEngine::content_width_of(Element& e, bool max_content, float& out) {
+  out = max_content ? max_content_width(e) : min_content_width(e);
+  return true;
+}
+
+void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& request) {
+  const ComputedValues& cv = e.GetComputedValues();
+  LayoutBox& box = e.box_mut();
+  if (cv.display == Display::none) {
+    clear_subtree(e);
+    return;
+  }
+  Edges ed = edges(e, request.cb_width);
+  bool border_box = cv.box_sizing == BoxSizing::border_box;
+  float extra_w = ed.horizontal(), extra_h = ed.vertical();
+  auto to_border_w = [&](float specified) { return border_box ? std::max(specified, extra_w) : specified + extra_w; };
+  auto to_border_h = [&](float specified) { return border_box ? std::max(specified, extra_h) : specified + extra_h; };
+  float min_w = to_border_w(cv.min_width.resolve(request.cb_width, 0.0f));
+  float max_w = cv.max_width.value == kNoLimit && !cv.max_width.percent
+                    ? kNoLimit
+                    : to_border_w(cv.max_width.resolve(request.cb_width, kNoLimit));
+  float cb_h = request.cb_height;
+  float min_h = to_border_h(cv.min_height.resolve(cb_h, 0.0f));
+  float max_h = cv.max_height.value == kNoLimit && !cv.max_height.percent
+                    ? kNoLimit
+                    : to_border_h(cv.max_height.resolve(cb_h, kNoLimit));
+
+  // Width.
+  float width;
+  bool replaced = is_replaced(e);
+  float natural_w = 0, natural_h = 0;
+  if (replaced) {
+    if (auto size = context_.image_size(e.GetAttribute("src"))) {
+      natural_w = static_cast<float>(size->width);
+      natural_h = static_cast<float>(size->height);
+    }
+  }
+  if (request.border_width >= 0) {
+    width = request.border_width;
+  } else if (!cv.width.automatic && !(cv.width.percent && request.cb_width < 0)) {
+    width = to_border_w(cv.width.resolve(request.cb_width, 0.0f));
+  } else if (replaced) {
+    float w = natural_w;
+    if (!cv.height.automatic && natural_h > 0 && !(cv.height.percent && cb_h < 0)) {
+      w = natural_w * cv.height.resolve(cb_h, 0.0f) / natural_h;
+    }
+    width = w + extra_w;
+  } else if (request.shrink_to_fit) {
+    float avail = request.cb_width - ed.margin_h();
+    float lo = min_content_width(e), hi = max_content_width(e);
+    width = std::min(std::max(lo, avail), hi);
+  } else {
+    width = std::max(0.0f, request.cb_width - ed.margin_h());
+  }
+  width = clamp_size(width, min_w, max_w);
+  if (request.border_width >= 0) width = request.border_width;
+  // Auto horizontal margins centre a sized block in flow.
+  if (!request.shrink_to_fit && request.border_width < 0 && (ed.margin_auto[kLeft] || ed.margin_auto[kRight])) {
+    float free = request.cb_width - width - ed.margin_h();
+    if (free > 0) {
+      if (ed.margin_auto[kLeft] && ed.margin_auto[kRight]) {
+        ed.margin[kLeft] += free / 2;
+        ed.margin[kRight] += free / 2;
+      } else if (ed.margin_auto[kLeft]) {
+        ed.margin[kLeft] += free;
+      } else {
+        ed.margin[kRight] += free;
+      }
+    }
+  }
+
   box = {};
-  box.width = static_cast<float>(context_.GetWidth());
-  box.height = static_cast<float>(context_.GetHeight());
+  box.x = x + ed.margin[kLeft];
+  box.y = y + ed.margin[kTop];
+  box.width = width;
+  for (int s = 0; s < 4; ++s) {
+    box.margin[s] = ed.margin[s];
+    box.border[s] = ed.border[s];
+    box.padding[s] = ed.padding[s];
+  }
   box.laid_out = true;
+
+  // Height known before the content?
+  float height = -1;
+  if (request.border_height >= 0) {
+    height = request.border_height;
+  } else if (!cv.height.automatic && !(cv.height.percent && cb_h < 0)) {
+    height = clamp_size(to_border_h(cv.height.resolve(cb_h, 0.0f)), min_h, max_h);
+  } else if (replaced) {
+    float h = natural_h;
+    if (natural_w > 0) h = natural_h * (width - extra_w) / natural_w;
+    height = clamp_size(h + extra_h, min_h, max_h);
+  }
+
+  bool positioned = cv.position != Position::static_ || &e == e.GetOwnerDocument();
+  if (positioned) frames_.push_back({&e, {}});
+
+  float cx = box.content_x(), cy = box.content_y();
+  float cw = std::max(0.0f, width - extra_w);
+  float ch = height >= 0 ? std::max(0.0f, height - extra_h) : -1.0f;
+  float content_h = replaced ? 0.0f : layout_content(e, cx, cy, cw, ch);
+  if (height < 0) height = clamp_size(content_h + extra_h, min_h, max_h);
+  box.height = height;
+
+  if (positioned) {
+    Frame frame = std::move(frames_.back());
+    frames_.pop_back();
+    layout_positioned(frame);
+  }
+  finish_scroll(e);
+  if (cv.position == Position::relative) {
+    float dx = 0, dy = 0;
+    if (!cv.inset[kLeft].automatic) dx = cv.inset[kLeft].resolve(request.cb_width, 0.0f);
+    else if (!cv.inset[kRight].automatic) dx = -cv.inset[kRight].resolve(request.cb_width, 0.0f);
+    if (!cv.inset[kTop].automatic) dy = cv.inset[kTop].resolve(cb_h, 0.0f);
+    else if (!cv.inset[kBottom].automatic) dy = -cv.inset[kBottom].resolve(cb_h, 0.0f);
+    translate(e, dx, dy);
+  }
+}
+
+float LayoutEngine::layout_content(Element& e, float x, float y, float width, float height) {
+  Display d = e.GetComputedValues().display;
+  if (d == Display::flex || d == Display::inline_flex) return layout_flex(e, x, y, width, height);
+  return layout_block_children(e, x, y, width, height);
+}
+
+float LayoutEngine::layout_block_children(Element& e, float x, float y, float width, float height) {
+  float cursor = y;
+  std::vector<Element*> run;
+  auto flush = [&]() {
+    if (run.empty()) return;
+    bool blank = std::all_of(run.begin(), run.end(), [](Element* r) { return is_whitespace_text(*r); });
+    if (blank) {
+      for (Element* r : run) clear_subtree(*r);
+    } else {
+      cursor += layout_inline_run(e, run, x, cursor, width);
+    }
+    run.clear();
+  };
+  for (auto& child_ptr : e.children_list()) {
+    Element& child = *child_ptr;
+    if (!child.IsTextNode() && child.GetComputedValues().display == Display::none) {
+      clear_subtree(child);
+      continue;
+    }
+    if (is_out_of_flow(child)) {
+      defer_positioned(child, x, cursor);
+      continue;
+    }
+    if (is_inline_level(child)) {
+      run.push_back(&child);
+      continue;
+    }
+    flush();
+    SizeRequest req;
+    req.cb_width = width;
+    req.cb_height = height;
+    layout_box(child, x, cursor, req);
+    const LayoutBox& b = child.GetBox();
+    cursor += b.margin[kTop] + b.height + b.margin[kBottom];
+  }
+  flush();
+  return cursor - y;
+}
+
+void LayoutEngine::layout_positioned(const Frame& frame) {
+  for (const Deferred& d : frame.boxes) {
+    Element& e = *d.element;
+    const ComputedValues& cv = e.GetComputedValues();
+    float cb_x, cb_y, cb_w, cb_h;
+    if (frame.container == nullptr) {
+      cb_x = 0;
+      cb_y = 0;
+      cb_w = static_cast<float>(context_.GetWidth());
+      cb_h = static_cast<float>(context_.GetHeight());
+    } else {
+      const LayoutBox& cb = frame.container->GetBox();
+      cb_x = cb.x + cb.border[kLeft];
+      cb_y = cb.y + cb.border[kTop];
+      cb_w = cb.client_width();
+      cb_h = cb.client_height();
+    }
+    Edges ed = edges(e, cb_w);
+    const LengthPct* in = cv.inset;
+    bool has_l = !in[kLeft].automatic, has_r = !in[kRight].automatic;
+    bool has_t = !in[kTop].automatic, has_b = !in[kBottom].automatic;
+    float l = in[kLeft].resolve(cb_w, 0), r = in[kRight].resolve(cb_w, 0);
+    float t = in[kTop].resolve(cb_h, 0), b = in[kBottom].resolve(cb_h, 0);
+    SizeRequest req;
+    req.cb_width = cb_w;
+    req.cb_height = cb_h;
+    req.shrink_to_fit = true;
+    if (cv.width.automatic && has_l && has_r) {
+      req.border_width = std::max(0.0f, cb_w - l - r - ed.margin_h());
+    }
+    if (cv.height.automatic && has_t && has_b) {
+      req.border_height = std::max(0.0f, cb_h - t - b - ed.margin_v());
+    }
+    layout_box(e, 0, 0, req);
+    const LayoutBox& box = e.GetBox();
+    float outer_w = box.width + box.margin[kLeft] + box.margin[kRight];
+    float outer_h = box.height + box.margin[kTop] + box.margin[kBottom];
+    float px = has_l ? cb_x + l : has_r ? cb_x + cb_w - r - outer_w : d.static_x;
+    float py = has_t ? cb_y + t : has_b ? cb_y + cb_h - b - outer_h : d.static_y;
+    translate(e, px, py);
+  }
+}
+
+void LayoutEngine::finish_scroll(Element& e) {
+  LayoutBox& box = e.box_mut();
+  // The scrollable overflow: the padding box and every in-flow child's
+  // margin box, relative to the padding box's top-left.
+  float px = box.x + box.border[kLeft], py = box.y + box.border[kTop];
+  float right = box.client_width(), bottom = box.client_height();
+  float content_right = 0, content_bottom = 0;
+  bool any = false;
+  for (auto& c : e.children_list()) {
+    const LayoutBox& b = c->GetBox();
+    if (!b.laid_out) continue;
+    any = true;
+    if (c->IsTextNode()) {
+      for (const TextFragment& f : static_cast<ElementText*>(c.get())->fragments()) {
+        content_right = std::max(content_right, f.x + f.width - px);
+        content_bottom = std::max(content_bottom, f.y + f.height - py);
+      }
+      continue;
+    }
+    content_right = std::max(content_right, b.x + b.width + b.margin[kRight] - px);
+    content_bottom = std::max(content_bottom, b.y + b.height + b.margin[kBottom] - py);
+  }
+  if (any) {
+    right = std::max(right, content_right + box.padding[kRight]);
+    bottom = std::max(bottom, content_bottom + box.padding[kBottom]);
+  }
+  box.scroll_width = right;
+  box.scroll_height = bottom;
+  if (!e.IsScrollContainer()) {
+    e.set_scroll_raw(0, 0);
+    return;
+  }
+  float max_left = std::max(0.0f, box.scroll_width - box.client_width());
+  float max_top = std::max(0.0f, box.scroll_height - box.client_height());
+  float left = std::clamp(e.GetScrollLeft(), 0.0f, max_left);
+  float top = std::clamp(e.GetScrollTop(), 0.0f, max_top);
+  if (!std::isfinite(left)) left = 0;
+  if (!std::isfinite(top)) top = 0;
+  e.set_scroll_raw(left, top);
+  for (auto& c : e.children_list()) translate(*c, -left, -top);
 }
 
 }  // namespace qstl::rml::layout

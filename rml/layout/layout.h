@@ -1,6 +1,12 @@
 // The layout stage: block flow, inline line boxes, flex, positioned boxes
-// and scroll geometry over a styled document.
+// and scroll geometry over a styled document. Boxes are written in
+// document coordinates with the scrolling of ancestors applied.
 #pragma once
+
+#include <vector>
+
+#include "rml/element.h"
+#include "rml/font_engine.h"
 
 namespace qstl::rml {
 class Context;
@@ -9,14 +15,79 @@ class ElementDocument;
 
 namespace qstl::rml::layout {
 
+// Margin, border and padding of a box against its containing block width.
+struct Edges {
+  float margin[4] = {0, 0, 0, 0};
+  bool margin_auto[4] = {false, false, false, false};
+  float border[4] = {0, 0, 0, 0};
+  float padding[4] = {0, 0, 0, 0};
+  float horizontal() const { return border[kLeft] + border[kRight] + padding[kLeft] + padding[kRight]; }
+  float vertical() const { return border[kTop] + border[kBottom] + padding[kTop] + padding[kBottom]; }
+  float margin_h() const { return margin[kLeft] + margin[kRight]; }
+  float margin_v() const { return margin[kTop] + margin[kBottom]; }
+};
+
+// How a box is to be sized. Sizes are border-box sizes; negative: not given.
+struct SizeRequest {
+  float cb_width = 0;
+  float cb_height = -1;  // negative: indefinite
+  float border_width = -1;
+  float border_height = -1;
+  bool shrink_to_fit = false;
+};
+
 class LayoutEngine {
  public:
-  explicit LayoutEngine(Context& context) : context_(context) {}
+  explicit LayoutEngine(Context& context);
   // Lays out a whole document in the context's viewport.
   void layout_document(ElementDocument& document);
 
+  // Lays out `e` with its margin box's top-left at (x, y).
+  void layout_box(Element& e, float x, float y, const SizeRequest& request);
+  // Lays out the children of `e` into its content box; returns the content
+  // height they need.
+  float layout_content(Element& e, float x, float y, float width, float height);
+  float layout_block_children(Element& e, float x, float y, float width, float height);
+  float layout_flex(Element& e, float x, float y, float width, float height);
+  // Lays out a run of inline-level siblings as line boxes; returns their height.
+  float layout_inline_run(Element& container, const std::vector<Element*>& run, float x, float y, float width);
+
+  // Border-box widths without margins: the narrowest the box can be and
+  // its width with no line broken.
+  float min_content_width(Element& e);
+  float max_content_width(Element& e);
+  // The same for a run of inline content.
+  void inline_run_widths(const std::vector<Element*>& run, float& min_width, float& max_width);
+
+  Edges edges(const Element& e, float cb_width) const;
+  FontKey font_key(const ComputedValues& cv) const;
+  FontEngine& fonts() { return *fonts_; }
+  Context& context() { return context_; }
+  void translate(Element& e, float dx, float dy);
+  // Records an absolutely or fixed positioned box met in flow.
+  void defer_positioned(Element& e, float static_x, float static_y);
+
+  static bool is_inline_level(const Element& e);
+  static bool is_out_of_flow(const Element& e);
+  static bool is_replaced(const Element& e);
+
  private:
+  struct Deferred {
+    Element* element;
+    float static_x, static_y;
+  };
+  struct Frame {
+    Element* container;
+    std::vector<Deferred> boxes;
+  };
+  void layout_positioned(const Frame& frame);
+  void finish_scroll(Element& e);
+  bool content_width_of(Element& e, bool max_content, float& out);
+
   Context& context_;
+  FontEngine* fonts_;
+  std::vector<Frame> frames_;
+  std::vector<Deferred> fixed_;
 };
 
 }  // namespace qstl::rml::layout

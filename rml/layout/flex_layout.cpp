@@ -1,0 +1,381 @@
+// Flex layout: rows and columns, wrapping, gaps, flexible lengths with
+// min/max freezing, justify-content, align-items/self/content, auto margins
+// and the reverse directions.
+#include <algorithm>
+#include <cmath>
+
+#include "layout/layout.h"
+
+namespace qstl::rml::layout {
+namespace {
+
+struct Item {
+  Element* e;
+  bool text = false;
+  Edges ed;
+  float base = 0, hypo = 0, target = 0;
+  float min_main = 0, max_main = kNoLimit;
+  float grow = 0, shrink = 1;
+  bool frozen = false;
+  float cross = 0;  // border-box cross size
+  AlignItems align = AlignItems::stretch;
+  bool cross_auto = true;
+  float main_pos = 0, cross_pos = 0;
+};
+
+struct FlexLine {
+  size_t begin, end;
+  float cross = 0;
+  float pos = 0;
+};
+
+bool is_blank(const Element& e) {
+  for (char c : static_cast<const ElementText&>(e).GetText()) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+float LayoutEngine::layout_flex(Element& container, float x, float y, float width, float height) {
+  const ComputedValues& ccv = container.GetComputedValues();
+  bool row = ccv.flex_direction == FlexDirection::row || ccv.flex_direction == FlexDirection::row_reverse;
+  bool reverse = ccv.flex_direction == FlexDirection::row_reverse || ccv.flex_direction == FlexDirection::column_reverse;
+  bool wrap = ccv.flex_wrap != FlexWrap::nowrap;
+  float main_size = row ? width : height;       // may be negative: indefinite
+  float cross_size = row ? height : width;      // may be negative
+  float gap_main = (row ? ccv.column_gap : ccv.row_gap).resolve(std::max(main_size, 0.0f), 0.0f);
+  float gap_cross = (row ? ccv.row_gap : ccv.column_gap).resolve(std::max(cross_size, 0.0f), 0.0f);
+
+  std::vector<Item> items;
+  for (auto& c : container.children_list()) {
+    Element& child = *c;
+    if (child.IsTextNode()) {
+      if (is_blank(child)) {
+        static_cast<ElementText&>(child).fragments().clear();
+        child.box_mut() = {};
+        continue;
+      }
+      Item it;
+      it.e = &child;
+      it.text = true;
+      it.align = AlignItems::flex_start;
+      items.push_back(it);
+      continue;
+    }
+    const ComputedValues& cv = child.GetComputedValues();
+    if (cv.display == Display::none) {
+      layout_box(child, 0, 0, {});
+      continue;
+    }
+    if (is_out_of_flow(child)) {
+      defer_positioned(child, x, y);
+      continue;
+    }
+    Item it;
+    it.e = &child;
+    it.ed = edges(child, width);
+    it.grow = cv.flex_grow;
+    it.shrink = cv.flex_shrink;
+    it.align = cv.align_self == AlignSelf::auto_ ? ccv.align_items : static_cast<AlignItems>(static_cast<int>(cv.align_self) - 1);
+    it.cross_auto = row ? cv.height.automatic : cv.width.automatic;
+    items.push_back(it);
+  }
+
+  auto border_main = [&](Item& it, const LengthPct& l, float ref) {
+    const ComputedValues& cv = it.e->GetComputedValues();
+    float extra = row ? it.ed.horizontal() : it.ed.vertical();
+    float v = l.resolve(ref, 0.0f);
+    return cv.box_sizing == BoxSizing::border_box ? std::max(v, extra) : v + extra;
+  };
+  auto margins_main = [&](const Item& it) { return row ? it.ed.margin_h() : it.ed.margin_v(); };
+  auto margins_cross = [&](const Item& it) { return row ? it.ed.margin_v() : it.ed.margin_h(); };
+
+  // Cross size of a column item before its main size is known.
+  auto column_item_width = [&](Item& it) {
+    if (it.text) {
+      float lo = 0, hi = 0;
+      inline_run_widths({it.e}, lo, hi);
+      return std::min(hi, std::max(lo, width));
+    }
+    const ComputedValues& cv = it.e->GetComputedValues();
+    if (!cv.width.automatic && !(cv.width.percent && width < 0)) return -1.0f;  // layout_box resolves it
+    float avail = width - it.ed.margin_h();
+    if (it.align == AlignItems::stretch && !it.ed.margin_auto[kLeft] && !it.ed.margin_auto[kRight]) {
+      return std::max(0.0f, avail);
+    }
+    return std::min(std::max(min_content_width(*it.e), avail), max_content_width(*it.e));
+  };
+
+  auto layout_item = [&](Item& it, float main, float cross) {
+    // Lays the item out at the origin with the given border-box sizes
+    // (negative: from its content).
+    if (it.text) {
+      float w = row ? main : cross;
+      if (w < 0) w = width;
+      layout_inline_run(container, {it.e}, 0, 0, w);
+      return;
+    }
+    SizeRequest req;
+    req.cb_width = width;
+    req.cb_height = height;
+    if (row) {
+      req.border_width = main;
+      req.border_height = cross;
+    } else {
+      req.border_height = main;
+      req.border_width = cross;
+      req.shrink_to_fit = cross < 0;
+    }
+    layout_box(*it.e, 0, 0, req);
+  };
+
+  auto text_size = [&](Item& it, bool main_axis) {
+    const LayoutBox& b = it.e->GetBox();
+    return (row == main_axis) ? b.width : b.height;
+  };
+
+  // Flex base and hypothetical main sizes.
+  for (Item& it : items) {
+    if (it.text) {
+      if (row) {
+        float lo = 0, hi = 0;
+        inline_run_widths({it.e}, lo, hi);
+        it.base = hi;
+        it.min_main = 0;
+      } else {
+        layout_item(it, -1, column_item_width(it));
+        it.base = text_size(it, true);
+      }
+      it.hypo = it.base;
+      continue;
+    }
+    const ComputedValues& cv = it.e->GetComputedValues();
+    const LengthPct& size_prop = row ? cv.width : cv.height;
+    if (!cv.flex_basis.automatic && !(cv.flex_basis.percent && main_size < 0)) {
+      it.base = border_main(it, cv.flex_basis, main_size);
+    } else if (!size_prop.automatic && !(size_prop.percent && main_size < 0)) {
+      it.base = border_main(it, size_prop, main_size);
+    } else if (row) {
+      it.base = max_content_width(*it.e);
+    } else {
+      layout_item(it, -1, column_item_width(it));
+      it.base = it.e->GetBox().height;
+    }
+    const LengthPct& min_prop = row ? cv.min_width : cv.min_height;
+    const LengthPct& max_prop = row ? cv.max_width : cv.max_height;
+    it.min_main = border_main(it, min_prop, main_size < 0 ? 0 : main_size);
+    if (min_prop.percent && main_size < 0) it.min_main = row ? it.ed.horizontal() : it.ed.vertical();
+    it.max_main = (max_prop.value == kNoLimit && !max_prop.percent) || (max_prop.percent && main_size < 0)
+                      ? kNoLimit
+                      : border_main(it, max_prop, main_size);
+    it.hypo = std::clamp(it.base, it.min_main, std::max(it.min_main, it.max_main));
+  }
+
+  // Lines.
+  std::vector<FlexLine> lines;
+  {
+    size_t begin = 0;
+    float used = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+      float outer = items[i].hypo + margins_main(items[i]);
+      if (wrap && main_size >= 0 && i > begin && used + gap_main + outer > main_size + 0.01f) {
+        lines.push_back({begin, i});
+        begin = i;
+        used = 0;
+      }
+      used += (i > begin ? gap_main : 0) + outer;
+    }
+    if (!items.empty()) lines.push_back({begin, items.size()});
+  }
+
+  // Flexible lengths.
+  float content_main = 0;
+  for (FlexLine& line : lines) {
+    size_t n = line.end - line.begin;
+    float gaps = n > 1 ? gap_main * static_cast<float>(n - 1) : 0;
+    float used = gaps;
+    for (size_t i = line.begin; i < line.end; ++i) used += items[i].hypo + margins_main(items[i]);
+    for (size_t i = line.begin; i < line.end; ++i) items[i].target = items[i].hypo;
+    if (main_size >= 0) {
+      bool growing = used < main_size;
+      for (size_t i = line.begin; i < line.end; ++i) {
+        Item& it = items[i];
+        it.frozen = (growing ? it.grow == 0 : it.shrink == 0) || (growing ? it.base > it.hypo : it.base < it.hypo);
+        if (it.frozen) it.target = it.hypo;
+      }
+      for (size_t round = 0; round <= n; ++round) {
+        float free = main_size - gaps;
+        float sum_grow = 0, sum_scaled = 0;
+        bool any = false;
+        for (size_t i = line.begin; i < line.end; ++i) {
+          Item& it = items[i];
+          free -= margins_main(it) + (it.frozen ? it.target : it.base);
+          if (it.frozen) continue;
+          any = true;
+          sum_grow += it.grow;
+          sum_scaled += it.shrink * it.base;
+        }
+        if (!any) break;
+        if (growing && sum_grow < 1.0f) free *= sum_grow > 0 ? sum_grow : 0.0f;
+        float violation = 0;
+        for (size_t i = line.begin; i < line.end; ++i) {
+          Item& it = items[i];
+          if (it.frozen) continue;
+          float t = it.base;
+          if (growing && sum_grow > 0) t += free * it.grow / sum_grow;
+          else if (!growing && sum_scaled > 0) t += free * it.shrink * it.base / sum_scaled;
+          float clamped = std::clamp(t, it.min_main, std::max(it.min_main, it.max_main));
+          clamped = std::max(clamped, 0.0f);
+          violation += clamped - t;
+          it.target = clamped;
+        }
+        for (size_t i = line.begin; i < line.end; ++i) {
+          Item& it = items[i];
+          if (it.frozen) continue;
+          if (violation == 0) it.frozen = true;
+          else if (violation > 0 && it.target == it.min_main) it.frozen = true;
+          else if (violation < 0 && it.target == it.max_main) it.frozen = true;
+        }
+        if (violation == 0) break;
+      }
+    }
+    float total = gaps;
+    for (size_t i = line.begin; i < line.end; ++i) total += items[i].target + margins_main(items[i]);
+    content_main = std::max(content_main, total);
+  }
+
+  // Cross sizes from a layout at the final main size.
+  for (Item& it : items) {
+    float cross = row ? -1.0f : column_item_width(it);
+    layout_item(it, it.target, cross);
+    if (it.text) {
+      it.cross = text_size(it, false);
+      if (row) it.target = std::max(it.target, 0.0f);
+    } else {
+      it.cross = row ? it.e->GetBox().height : it.e->GetBox().width;
+    }
+  }
+  float content_cross = 0;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    FlexLine& line = lines[l];
+    for (size_t i = line.begin; i < line.end; ++i) line.cross = std::max(line.cross, items[i].cross + margins_cross(items[i]));
+  }
+  if (lines.size() == 1 && !wrap && cross_size >= 0) lines[0].cross = cross_size;
+  for (size_t l = 0; l < lines.size(); ++l) content_cross += lines[l].cross + (l > 0 ? gap_cross : 0);
+
+  // align-content.
+  float cross_avail = cross_size >= 0 ? cross_size : content_cross;
+  {
+    float free = cross_avail - content_cross;
+    float start = 0, between = gap_cross;
+    size_t n = lines.size();
+    if (free > 0 && n > 0) {
+      switch (ccv.align_content) {
+        case AlignContent::flex_end: start = free; break;
+        case AlignContent::center: start = free / 2; break;
+        case AlignContent::space_between: if (n > 1) between += free / static_cast<float>(n - 1); break;
+        case AlignContent::space_around: start = free / static_cast<float>(2 * n); between += free / static_cast<float>(n); break;
+        case AlignContent::space_evenly: start = free / static_cast<float>(n + 1); between += free / static_cast<float>(n + 1); break;
+        case AlignContent::stretch:
+          for (FlexLine& line : lines) line.cross += free / static_cast<float>(n);
+          break;
+        case AlignContent::flex_start: break;
+      }
+    }
+    float pos = start;
+    for (FlexLine& line : lines) {
+      line.pos = pos;
+      pos += line.cross + between;
+    }
+    if (ccv.flex_wrap == FlexWrap::wrap_reverse) {
+      for (FlexLine& line : lines) line.pos = cross_avail - line.pos - line.cross;
+    }
+  }
+
+  // Stretch, cross positions, main positions.
+  float main_avail = main_size >= 0 ? main_size : content_main;
+  for (FlexLine& line : lines) {
+    for (size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      bool auto_start = row ? it.ed.margin_auto[kTop] : it.ed.margin_auto[kLeft];
+      bool auto_end = row ? it.ed.margin_auto[kBottom] : it.ed.margin_auto[kRight];
+      if (!it.text && it.align == AlignItems::stretch && it.cross_auto && !auto_start && !auto_end) {
+        float stretched = std::max(0.0f, line.cross - margins_cross(it));
+        const ComputedValues& cv = it.e->GetComputedValues();
+        const LengthPct& min_c = row ? cv.min_height : cv.min_width;
+        const LengthPct& max_c = row ? cv.max_height : cv.max_width;
+        float lo = min_c.percent ? 0 : min_c.value;
+        float hi = max_c.percent ? kNoLimit : max_c.value;
+        stretched = std::clamp(stretched, lo, std::max(lo, hi));
+        if (std::fabs(stretched - it.cross) > 0.001f) {
+          layout_item(it, it.target, stretched);
+          it.cross = stretched;
+        }
+      }
+      float free = line.cross - it.cross - margins_cross(it);
+      float offset = 0;
+      if (auto_start && auto_end) offset = free / 2;
+      else if (auto_start) offset = free;
+      else if (!auto_end) {
+        switch (it.align) {
+          case AlignItems::flex_end: offset = free; break;
+          case AlignItems::center: offset = free / 2; break;
+          default: break;
+        }
+      }
+      it.cross_pos = line.pos + offset;
+    }
+    // Main axis.
+    size_t n = line.end - line.begin;
+    float used = n > 1 ? gap_main * static_cast<float>(n - 1) : 0;
+    int auto_margins = 0;
+    for (size_t i = line.begin; i < line.end; ++i) {
+      used += items[i].target + margins_main(items[i]);
+      auto_margins += row ? items[i].ed.margin_auto[kLeft] + items[i].ed.margin_auto[kRight]
+                          : items[i].ed.margin_auto[kTop] + items[i].ed.margin_auto[kBottom];
+    }
+    float free = main_avail - used;
+    float start = 0, between = gap_main, per_auto = 0;
+    if (free > 0 && auto_margins > 0) {
+      per_auto = free / static_cast<float>(auto_margins);
+    } else if (free > 0) {
+      switch (ccv.justify_content) {
+        case JustifyContent::flex_end: start = free; break;
+        case JustifyContent::center: start = free / 2; break;
+        case JustifyContent::space_between: if (n > 1) between += free / static_cast<float>(n - 1); break;
+        case JustifyContent::space_around: start = free / static_cast<float>(2 * n); between += free / static_cast<float>(n); break;
+        case JustifyContent::space_evenly: start = free / static_cast<float>(n + 1); between += free / static_cast<float>(n + 1); break;
+        case JustifyContent::flex_start: break;
+      }
+    }
+    float pos = start;
+    for (size_t i = line.begin; i < line.end; ++i) {
+      Item& it = items[i];
+      bool a0 = row ? it.ed.margin_auto[kLeft] : it.ed.margin_auto[kTop];
+      bool a1 = row ? it.ed.margin_auto[kRight] : it.ed.margin_auto[kBottom];
+      pos += a0 ? per_auto : 0;
+      it.main_pos = pos;
+      pos += it.target + margins_main(it) + (a1 ? per_auto : 0) + between;
+      if (reverse) it.main_pos = main_avail - it.main_pos - it.target - margins_main(it);
+    }
+  }
+
+  // Move every item from the origin to its place.
+  for (Item& it : items) {
+    float ix = row ? it.main_pos : it.cross_pos;
+    float iy = row ? it.cross_pos : it.main_pos;
+    if (it.text) {
+      translate(*it.e, x + ix, y + iy);
+      continue;
+    }
+    const LayoutBox& b = it.e->GetBox();
+    // layout_box put the margin box at the origin, so the border box sits at
+    // the margins; auto margins were laid out as zero.
+    translate(*it.e, x + ix - (b.x - b.margin[kLeft]) + (row ? 0 : 0), y + iy - (b.y - b.margin[kTop]));
+  }
+  return row ? content_cross : content_main;
+}
+
+}  // namespace qstl::rml::layout

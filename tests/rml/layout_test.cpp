@@ -1,0 +1,207 @@
+// Layout box tables for small fixture documents: flex with gaps, growing,
+// shrinking and wrapping; inline wrapping with pre-line and break-word;
+// absolute percentages, fixed boxes, min/max, shrink-to-fit; scroll clamps
+// and scroll-into-view. Text uses the fixed-advance engine: every
+// character is half an em wide, ascent 0.8 em, descent 0.2 em.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rml/font_engine.h"
+#include "rml/rml.h"
+
+namespace {
+
+struct Rect {
+  float x, y, w, h;
+};
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  Rml::ElementDocument* load(const std::string& style, const std::string& body) {
+    context_.SetFontEngine(&fonts_);
+    Rml::ElementDocument* doc = context_.LoadDocumentFromMemory(
+        "<rml><head><style>body { display: block; font-size: 10px; line-height: 1.2; } div { display: block; }" +
+        style + "</style></head><body>" + body + "</body></rml>");
+    doc->Show();
+    context_.Update();
+    doc_ = doc;
+    return doc;
+  }
+  Rml::Element* id(const char* name) {
+    Rml::Element* e = doc_->GetElementById(name);
+    EXPECT_NE(e, nullptr) << name;
+    return e;
+  }
+  void expect_boxes(std::initializer_list<std::pair<const char*, Rect>> table) {
+    for (const auto& [name, r] : table) {
+      Rml::Element* e = id(name);
+      if (e == nullptr) continue;
+      const Rml::LayoutBox& b = e->GetBox();
+      EXPECT_NEAR(b.x, r.x, 0.01) << name << " x";
+      EXPECT_NEAR(b.y, r.y, 0.01) << name << " y";
+      EXPECT_NEAR(b.width, r.w, 0.01) << name << " width";
+      EXPECT_NEAR(b.height, r.h, 0.01) << name << " height";
+    }
+  }
+  std::vector<std::string> lines(const char* name) {
+    std::vector<std::string> out;
+    Rml::Element* e = id(name);
+    for (int i = 0; e != nullptr && i < e->GetNumChildren(); ++i) {
+      if (!e->GetChild(i)->IsTextNode()) continue;
+      for (const Rml::TextFragment& f : static_cast<Rml::ElementText*>(e->GetChild(i))->fragments()) {
+        out.push_back(f.text);
+      }
+    }
+    return out;
+  }
+
+  Rml::FixedFontEngine fonts_;
+  Rml::Context context_{"layout", 800, 600};
+  Rml::ElementDocument* doc_ = nullptr;
+};
+
+TEST_F(LayoutTest, FlexRowWithGapGrowAndAlignment) {
+  load("#row { display: flex; width: 500px; height: 80px; gap: 10px; padding: 5px; align-items: center; }"
+       "#a { width: 100px; height: 20px; } #b { flex: 1; height: 40px; } #c { flex: 2 1 50px; height: 10px; }"
+       "#d { display: flex; width: 300px; justify-content: space-between; } #d div { width: 50px; height: 5px; }",
+       "<div id=\"row\"><div id=\"a\"/><div id=\"b\"/><div id=\"c\"/></div>"
+       "<div id=\"d\"><div id=\"d1\"/><div id=\"d2\"/><div id=\"d3\"/></div>");
+  // Free space: 500 - 100 - 0 - 50 - 2 * 10 = 330, shared 1 : 2.
+  expect_boxes({{"row", {0, 0, 510, 90}},
+                {"a", {5, 35, 100, 20}},
+                {"b", {115, 25, 110, 40}},
+                {"c", {235, 40, 270, 10}},
+                {"d1", {0, 90, 50, 5}},
+                {"d2", {125, 90, 50, 5}},
+                {"d3", {250, 90, 50, 5}}});
+}
+
+TEST_F(LayoutTest, FlexColumnWrapShrinkAndMinMax) {
+  load("#col { display: flex; flex-direction: column; height: 200px; width: 100px; row-gap: 20px; }"
+       "#c1 { height: 50px; } #c2 { flex-grow: 1; max-height: 40px; } #c3 { flex-grow: 1; }"
+       "#wrap { display: flex; flex-wrap: wrap; width: 500px; gap: 10px 20px; }"
+       "#wrap div { width: 200px; height: 30px; }"
+       "#shrink { display: flex; width: 300px; } #s1 { width: 200px; height: 1px; } "
+       "#s2 { width: 200px; height: 1px; min-width: 180px; }"
+       "#rev { display: flex; flex-direction: row-reverse; width: 100px; } #rev div { width: 10px; height: 10px; }",
+       "<div id=\"col\"><div id=\"c1\"/><div id=\"c2\"/><div id=\"c3\"/></div>"
+       "<div id=\"wrap\"><div id=\"w1\"/><div id=\"w2\"/><div id=\"w3\"/></div>"
+       "<div id=\"shrink\"><div id=\"s1\"/><div id=\"s2\"/></div>"
+       "<div id=\"rev\"><div id=\"r1\"/><div id=\"r2\"/></div>");
+  // Column: free 200 - 50 - 40 = 110; c2 is held at 40 and c3 takes the rest.
+  expect_boxes({{"c1", {0, 0, 100, 50}},
+                {"c2", {0, 70, 100, 40}},
+                {"c3", {0, 130, 100, 70}},
+                {"w1", {0, 200, 200, 30}},
+                {"w2", {220, 200, 200, 30}},
+                {"w3", {0, 240, 200, 30}},
+                {"wrap", {0, 200, 500, 70}},
+                // Shrink 100 by base size; s2 is frozen at its minimum.
+                {"s1", {0, 270, 120, 1}},
+                {"s2", {120, 270, 180, 1}},
+                {"r1", {90, 271, 10, 10}},
+                {"r2", {80, 271, 10, 10}}});
+}
+
+TEST_F(LayoutTest, InlineWrappingPreLineAndBreakWord) {
+  load("#p { width: 50px; } #pre { width: 200px; white-space: pre-line; }"
+       "#bw { width: 25px; word-break: break-word; } #center { width: 100px; text-align: center; }",
+       "<div id=\"p\">aaaa bbbb cccc</div>"
+       "<div id=\"pre\">one  two\n  three</div>"
+       "<div id=\"bw\">abcdefghijkl</div>"
+       "<div id=\"center\">ab</div>"
+       "<div id=\"mixed\">Press <b id=\"b\" style=\"font-size: 20px\">F1</b> now</div>");
+  EXPECT_EQ(lines("p"), (std::vector<std::string>{"aaaa bbbb", "cccc"}));
+  expect_boxes({{"p", {0, 0, 50, 24}}});
+  EXPECT_EQ(lines("pre"), (std::vector<std::string>{"one two", "three"}));
+  EXPECT_EQ(lines("bw"), (std::vector<std::string>{"abcde", "fghij", "kl"}));
+  Rml::Element* center = id("center");
+  const auto& f = static_cast<Rml::ElementText*>(center->GetChild(0))->fragments();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_FLOAT_EQ(f[0].x, 45.0f);
+  // Mixed sizes: the 20px run sets the line's ascent (16 + 2 half-leading).
+  Rml::Element* b = id("b");
+  EXPECT_NEAR(b->GetBox().x, 30.0f, 0.01);
+  EXPECT_NEAR(b->GetBox().width, 20.0f, 0.01);
+  EXPECT_NEAR(id("mixed")->GetBox().height, 24.0f, 0.01);
+}
+
+TEST_F(LayoutTest, AbsoluteRelativeFixedAndShrinkToFit) {
+  load("#frame { position: relative; width: 400px; height: 200px; margin-left: 10px; top: 5px; }"
+       "#abs { position: absolute; left: 25%; top: 50%; width: 50%; height: 10%; }"
+       "#br { position: absolute; right: 0; bottom: 0; width: 10px; height: 10px; }"
+       "#fit { position: absolute; left: 0; top: 0; padding: 2px; }"
+       "#inset { position: absolute; left: 10px; right: 10px; top: 10px; bottom: 10px; }"
+       "#fixed { position: fixed; right: 10px; top: 10px; width: 50px; height: 20px; }"
+       "#mm { width: 50%; max-width: 100px; min-height: 30px; }"
+       "#ib { display: inline-block; padding: 1px; }",
+       "<div id=\"frame\"><div id=\"abs\"/><div id=\"br\"/><div id=\"fit\">abc de</div><div id=\"inset\"/>"
+       "<div id=\"fixed\"/></div><div id=\"mm\"/><div id=\"line\">x<span id=\"ib\">yy</span></div>");
+  expect_boxes({{"frame", {10, 5, 400, 200}},
+                {"abs", {110, 105, 200, 20}},
+                {"br", {400, 195, 10, 10}},
+                {"fit", {10, 5, 34, 16}},
+                {"inset", {20, 15, 380, 180}},
+                {"fixed", {740, 10, 50, 20}},
+                {"mm", {0, 200, 100, 30}},
+                {"ib", {5, 230, 12, 14}}});
+}
+
+TEST_F(LayoutTest, ScrollOffsetsClampAndScrollIntoView) {
+  load("#list { height: 100px; overflow: auto; } #list div { height: 30px; }",
+       "<div id=\"list\"><div id=\"r0\"/><div id=\"r1\"/><div id=\"r2\"/><div id=\"r3\"/><div id=\"r4\"/>"
+       "<div id=\"r5\"/><div id=\"r6\"/><div id=\"r7\"/><div id=\"r8\"/><div id=\"r9\"/></div>");
+  Rml::Element* list = id("list");
+  EXPECT_FLOAT_EQ(list->GetScrollHeight(), 300.0f);
+  list->SetScrollTop(1000);
+  context_.Update();
+  EXPECT_FLOAT_EQ(list->GetScrollTop(), 200.0f);
+  EXPECT_FLOAT_EQ(id("r0")->GetBox().y, -200.0f);
+  list->SetScrollTop(-5);
+  context_.Update();
+  EXPECT_FLOAT_EQ(list->GetScrollTop(), 0.0f);
+
+  struct Case {
+    const char* row;
+    Rml::ScrollAlignment align;
+    float start;
+    float expected;
+  } cases[] = {
+      {"r5", Rml::ScrollAlignment::start, 0, 150},
+      {"r5", Rml::ScrollAlignment::center, 0, 115},
+      {"r5", Rml::ScrollAlignment::end, 0, 80},
+      {"r5", Rml::ScrollAlignment::nearest, 0, 80},     // below the view: its end
+      {"r5", Rml::ScrollAlignment::nearest, 200, 150},  // above the view: its start
+      {"r2", Rml::ScrollAlignment::nearest, 50, 50},    // already shown: no move
+      {"r9", Rml::ScrollAlignment::center, 0, 200},     // clamped
+      {"r0", Rml::ScrollAlignment::center, 100, 0},     // clamped
+  };
+  for (const Case& c : cases) {
+    list->SetScrollTop(c.start);
+    context_.Update();
+    Rml::ScrollIntoViewOptions options;
+    options.vertical = c.align;
+    options.behavior = Rml::ScrollBehavior::smooth;
+    id(c.row)->ScrollIntoView(options);
+    EXPECT_FLOAT_EQ(list->GetScrollTop(), c.expected) << c.row << " from " << c.start;
+  }
+}
+
+TEST_F(LayoutTest, DisplayNoneAndRelayoutAfterChanges) {
+  load("#a { height: 10px; } #b { height: 20px; } .gone { display: none; }",
+       "<div id=\"a\"/><div id=\"b\"/>");
+  EXPECT_FLOAT_EQ(id("b")->GetBox().y, 10.0f);
+  id("a")->SetClass("gone", true);
+  context_.Update();
+  EXPECT_FALSE(id("a")->GetBox().laid_out);
+  EXPECT_FLOAT_EQ(id("b")->GetBox().y, 0.0f);
+  EXPECT_FALSE(id("a")->IsVisible());
+  EXPECT_TRUE(id("b")->IsVisible());
+  id("b")->SetProperty("height", "5dp");
+  context_.SetDensityIndependentPixelRatio(2.0f);
+  context_.Update();
+  EXPECT_FLOAT_EQ(id("b")->GetBox().height, 10.0f);
+}
+
+}  // namespace
