@@ -15,6 +15,20 @@ static_assert(std::endian::native == std::endian::little, "texels are stored as 
 
 uint32_t be16(const uint8_t* p) { return uint32_t{p[0]} << 8 | p[1]; }
 
+// Texels of every 16-bit value of a format, indexed by the stored
+// (big-endian) bytes read as a little-endian word.
+template <uint32_t (*Decode)(uint32_t)>
+const uint32_t* table16() {
+  static const uint32_t* table = [] {
+    auto* t = new uint32_t[65536];  // used until exit
+    for (uint32_t v = 0; v < 65536; ++v) t[(v >> 8) | (v & 0xFF) << 8] = Decode(v);
+    return t;
+  }();
+  return table;
+}
+
+uint32_t le16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
+
 // Walks the tiles of a level in storage order. `Tile` decodes one tile of
 // TW x TH texels from TileBytes source bytes into `Out` words at a row
 // stride in texels: whole tiles straight into the level, tiles that
@@ -177,12 +191,14 @@ void decode_level(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* sou
                                        return rgb565(be16(t + 2 * k));
                                      }));
       break;
-    case kVxRGB5A3:
+    case kVxRGB5A3: {
+      const uint32_t* table = table16<rgb5a3>();
       walk_tiles<4, 4, 32, uint32_t>(w, h, source, out,
-                                     per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
-                                       return rgb5a3(be16(t + 2 * k));
+                                     per_texel<4, 4, uint32_t>([table](const uint8_t* t, uint32_t k) {
+                                       return table[le16(t + 2 * k)];
                                      }));
       break;
+    }
     case kVxRGBA8:
       walk_tiles<4, 4, 64, uint32_t>(
           w, h, source, out, per_texel<4, 4, uint32_t>([](const uint8_t* t, uint32_t k) {
