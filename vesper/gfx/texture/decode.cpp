@@ -72,25 +72,33 @@ auto per_texel(Texel texel) {
 // The four colours of a compressed 4 x 4 block; `three_alpha` is the
 // alpha of colour 3 in three-colour mode (CMPR keeps the average colour
 // with alpha 0, BC1 gives transparent black).
+// The four channels of a texel in 16-bit lanes and back.
+uint64_t widen(uint32_t texel) {
+  uint64_t x = texel;
+  x = (x | x << 16) & 0x0000FFFF0000FFFFull;
+  return (x | x << 8) & 0x00FF00FF00FF00FFull;
+}
+
+uint32_t narrow(uint64_t lanes) {
+  lanes &= 0x00FF00FF00FF00FFull;
+  lanes = (lanes | lanes >> 8) & 0x0000FFFF0000FFFFull;
+  return static_cast<uint32_t>(lanes | lanes >> 16);
+}
+
 void block_palette(uint32_t c0, uint32_t c1, bool cmpr, uint32_t palette[4]) {
   palette[0] = rgb565(c0);
   palette[1] = rgb565(c1);
-  uint32_t p2 = 0, p3 = 0;
-  for (uint32_t shift = 0; shift < 24; shift += 8) {
-    const uint32_t a = palette[0] >> shift & 0xFF;
-    const uint32_t b = palette[1] >> shift & 0xFF;
-    if (c0 > c1) {
-      p2 |= ((5 * a + 3 * b) >> 3) << shift;
-      p3 |= ((3 * a + 5 * b) >> 3) << shift;
-    } else {
-      p2 |= ((a + b) >> 1) << shift;
-    }
-  }
-  palette[2] = p2 | 0xFF000000u;
+  // All channels at once: each lane's sum stays below 2^11, and what a
+  // shift moves into the lane below lands in bits the narrowing drops.
+  // Alpha is 255 in both colours, so it stays 255.
+  const uint64_t a = widen(palette[0]), b = widen(palette[1]);
   if (c0 > c1) {
-    palette[3] = p3 | 0xFF000000u;
+    palette[2] = narrow((5 * a + 3 * b) >> 3);
+    palette[3] = narrow((3 * a + 5 * b) >> 3);
   } else {
-    palette[3] = cmpr ? p2 : 0;  // CMPR: the average colour with alpha 0
+    palette[2] = narrow((a + b) >> 1);
+    // CMPR: the average colour with alpha 0; BC1: transparent black.
+    palette[3] = cmpr ? palette[2] & 0x00FFFFFFu : 0;
   }
 }
 
