@@ -5,6 +5,7 @@
 #include "core/core_log.h"
 #include "core/runtime_state.h"
 #include "gfx/frame/frame.h"
+#include "gfx/pass/recorder.h"
 #include "gpu/present_frame.h"
 #include "gfx/texture/texture_lifetime.h"
 #include "vesper/gpu/gpu.h"
@@ -65,7 +66,7 @@ void end_frame_unguarded(bool present) {
   frame->overlay = layer.overlay;
   frame->letterbox = box;
   frame->draw_data = std::move(draw_data);
-  gfx::end_frame([frame](WGPUCommandEncoder encoder, gfx::AfterSubmitList& callbacks) {
+  gfx::end_frame([frame](WGPUCommandEncoder encoder, gfx::detail::PostSubmitList& callbacks) {
     gpu::run_present(*frame, encoder, callbacks);
     if (frame->present) core::runtime().presents_in_flight.fetch_sub(1);
     // The layer, views and draw data go with the last reference.
@@ -100,7 +101,7 @@ void end_frame(bool present) noexcept { end_frame_unguarded(present); }
 
 bool hold_frame() {
   vx::fifo::publish();
-  return gfx::prepare_hold_frame();
+  return gfx::preserve_efb_if_idle();
 }
 
 bool can_present() { return window::is_presentable() && !window::is_paused(); }

@@ -1,19 +1,16 @@
-// The installed renderer back end; the null one by default.
+// The installed renderer back end; the GPU renderer by default.
 #include "gfx/renderer.h"
 
-#include "gfx/null/recording_renderer.h"
 
 namespace vesper::gfx {
+namespace detail {
+Renderer& gpu_renderer();
+}  // namespace detail
 namespace {
 
 Renderer*& installed() {
   static Renderer* r = nullptr;
   return r;
-}
-
-Renderer& null_renderer() {
-  static auto* r = new null::RecordingRenderer;  // used until exit
-  return *r;
 }
 
 }  // namespace
@@ -22,7 +19,7 @@ Renderer::~Renderer() = default;
 
 Renderer& renderer() {
   Renderer* r = installed();
-  return r != nullptr ? *r : null_renderer();
+  return r != nullptr ? *r : detail::gpu_renderer();
 }
 
 void set_renderer(Renderer* renderer) { installed() = renderer; }

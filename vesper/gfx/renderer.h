@@ -3,8 +3,9 @@
 // The renderer as the command processor and the texture system see it:
 // the frame's vertex, index and storage data, the current render pass and
 // its commands, pipelines and uniforms, offscreen passes and texture
-// copies. One back end is installed at a time; the null back end
-// (gfx/null/) records everything for tests and for runs without a GPU.
+// copies. One back end is installed at a time: the GPU renderer
+// (gfx/pass/) by default; tests install the null back end (gfx/null/),
+// which records what the decoder hands over.
 //
 // The free functions below forward to the installed back end. They run on
 // the FIFO processor thread under the FIFO mutex, except installation,
@@ -23,8 +24,8 @@
 
 namespace vesper::gfx {
 
-// One frame-buffer-to-texture copy.
-struct TexCopy {
+// One EFB copy as the copy command hands it over.
+struct EfbCopy {
   TextureRef texture;
   int32_t rect[4]{};  // left, top, width, height in render-target pixels
   bool clear_color = false, clear_alpha = false, clear_depth = false;
@@ -54,13 +55,14 @@ class Renderer {
   virtual uint64_t push_verts(const void* data, size_t size, uint32_t alignment) = 0;
   virtual uint64_t push_indices(const void* data, size_t size, uint32_t alignment) = 0;
   virtual uint64_t push_storage(const void* data, size_t size) = 0;
+  virtual uint64_t push_uniform(const void* data, size_t size) = 0;
 
   // The current pass's last command when it is a VX draw, else null.
   virtual vx::cmd::DrawRecord* last_vx_draw() = 0;
   virtual void push_vx_draw(const vx::cmd::DrawRecord& draw) = 0;
   virtual void count_merged_draw() = 0;
   virtual uint64_t current_render_target_layout() = 0;
-  virtual void render_target_size(uint32_t& width, uint32_t& height) = 0;
+  virtual void current_target_size(uint32_t& width, uint32_t& height) = 0;
   virtual bool offscreen_active() = 0;
 
   virtual void populate_pipeline_config(vx::PipelineConfig& config, uint32_t primitive,
@@ -81,13 +83,14 @@ class Renderer {
   // Empty on success; otherwise the message of the misuse.
   virtual std::optional<std::string> begin_offscreen(uint32_t width, uint32_t height) = 0;
   virtual std::optional<std::string> end_offscreen() = 0;
-  virtual void queue_tex_copy(const TexCopy& copy) = 0;
+  virtual void record_efb_copy(const EfbCopy& copy) = 0;
 
   // Stages one level upload of a texture for the GPU; copies the data.
   virtual void record_texture_upload(const TextureUpload& upload) = 0;
 };
 
-// The installed back end; the null back end until another is installed.
+// The installed back end; the GPU renderer (the pass recorder over the
+// frame core) until another is installed.
 Renderer& renderer();
 // Installs a back end (null restores the null back end). The caller keeps
 // it alive while installed.
@@ -104,8 +107,8 @@ inline uint64_t push_storage(const void* data, size_t size) {
 }
 // Width and height of the current pass's target (or the window's
 // framebuffer when no pass is open).
-inline void render_target_size(uint32_t& width, uint32_t& height) {
-  renderer().render_target_size(width, height);
+inline void current_target_size(uint32_t& width, uint32_t& height) {
+  renderer().current_target_size(width, height);
 }
 inline bool offscreen_active() { return renderer().offscreen_active(); }
 

@@ -23,7 +23,7 @@ Scale current_scale() {
   Scale s;
   uint32_t fw, fh;
   logical_framebuffer_size(fw, fh);
-  render_target_size(s.target_width, s.target_height);
+  current_target_size(s.target_width, s.target_height);
   if (vx::state().viewport_mode == kUnscaledViewportMode || fw == 0 || fh == 0 ||
       s.target_width == 0 || s.target_height == 0) {
     return s;
@@ -42,7 +42,7 @@ bool size_changed(const float* a, const float* b) {
 
 void logical_framebuffer_size(uint32_t& width, uint32_t& height) {
   if (offscreen_active()) {
-    render_target_size(width, height);
+    current_target_size(width, height);
   } else {
     vi::get_video_size(width, height);
   }
@@ -63,6 +63,26 @@ void set_game_viewport(float left, float top, float width, float height, float n
     effective[3] *= scale.y;
   }
   set_viewport(effective);
+}
+
+std::array<float, 6> scaled_viewport() {
+  const vx::VxState& s = vx::state();
+  std::array<float, 6> v;
+  std::copy(s.game_viewport, s.game_viewport + 6, v.begin());
+  const Scale scale = current_scale();
+  if (scale.active) {
+    v[0] *= scale.x;
+    v[2] *= scale.x;
+    v[1] *= scale.y;
+    v[3] *= scale.y;
+  }
+  return v;
+}
+
+std::array<int32_t, 4> scaled_scissor() {
+  const vx::VxState& s = vx::state();
+  return copy_rect_to_target(s.game_scissor[0], s.game_scissor[1], s.game_scissor[2],
+                             s.game_scissor[3]);
 }
 
 void set_viewport(const float viewport[6]) {

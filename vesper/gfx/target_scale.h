@@ -22,6 +22,10 @@ void set_game_viewport(float left, float top, float width, float height, float n
 void set_viewport(const float viewport[6]);
 void set_game_scissor(int32_t left, int32_t top, int32_t width, int32_t height);
 void set_scissor(const int32_t scissor[4]);
+// The game's viewport and scissor scaled to the current target, with no
+// side effect (the start of each frame's recording).
+std::array<float, 6> scaled_viewport();
+std::array<int32_t, 4> scaled_scissor();
 // A console rectangle in render-target pixels, clamped to the target.
 std::array<int32_t, 4> copy_rect_to_target(int32_t left, int32_t top, int32_t width,
                                            int32_t height);

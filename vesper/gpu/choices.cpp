@@ -74,6 +74,8 @@ FeatureChoice choose_features(const uint32_t* features, size_t count) {
       case WGPUFeatureName_TextureCompressionBC: choice.bc_compression = true; break;
       case WGPUFeatureName_TextureCompressionASTC: choice.astc_compression = true; break;
       case WGPUFeatureName_DualSourceBlending: choice.dual_source_blending = true; break;
+      // The render worker encodes while the FIFO thread creates textures.
+      case WGPUFeatureName_ImplicitDeviceSynchronization: choice.implicit_synchronization = true; break;
       // This Dawn build has no TextureComponentSwizzle feature: the flag stays
       // clear and texture formats are chosen without swizzles.
       default: continue;
@@ -127,6 +129,7 @@ const char* surface_texture_status_name(uint32_t value) {
 }
 
 const char* feature_name(uint32_t value) {
+  if (value == WGPUFeatureName_ImplicitDeviceSynchronization) return "ImplicitDeviceSynchronization";
   // This build's numbering (1 to 18).
   static constexpr const char* kNames[] = {"",
                                            "DepthClipControl",

@@ -275,7 +275,7 @@ bool request_device() {
   wgpuSupportedFeaturesFreeMembers(supported);
   s.caps = Capabilities{features.core_features, features.dual_source_blending,
                         features.bc_compression, features.astc_compression,
-                        features.texture_component_swizzle};
+                        features.texture_component_swizzle, features.implicit_synchronization};
   std::string names;
   for (uint32_t feature : features.requested) names += fmt::format("\n  {}", feature_name(feature));
   kLog.info("Enabling features: {}", names);

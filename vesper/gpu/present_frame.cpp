@@ -188,7 +188,7 @@ void run_present(PresentFrame& frame, WGPUCommandEncoder encoder,
     }
   }
   for (auto& callback : callbacks) callback();
-  gfx::after_submit();
+  gfx::after_present();
 }
 
 }  // namespace vesper::gpu

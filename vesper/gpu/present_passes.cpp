@@ -211,7 +211,7 @@ RenderTargetRef resample_for_present(WGPUCommandEncoderImpl* encoder, const View
       static_cast<uint32_t>(target.format) != source.format) {
     target = create_color_target(width, height, static_cast<WGPUTextureFormat>(source.format), 1);
   }
-  if (!gfx::on_render_worker()) {
+  if (!gfx::render_worker::is_worker_thread()) {
     kLog.fatal("Present resample queue write must run on the render worker");
   }
   struct {

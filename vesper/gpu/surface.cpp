@@ -5,6 +5,7 @@
 #include "core/core_log.h"
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
+#include "gfx/pass/recorder.h"
 #include "gpu/gpu_state.h"
 #include "gfx/texture/texture_lifetime.h"
 #include "vesper/gpu/choices.h"
@@ -80,8 +81,7 @@ bool reconfigure(bool new_surface) {
   if (pending != 0 && pending != s.sample_count) {
     kLog.info("MSAA {}x -> {}x", s.sample_count, pending);
     s.sample_count = pending;
-    gfx::clear_pipeline_caches();
-    gfx::clear_target_caches();
+    gfx::invalidate_targets();
     if (pending >= 2 && s.scene_normals_present) {
       s.normals.release();
       s.scene_normals_present = false;
@@ -105,8 +105,7 @@ void resize(uint32_t fb_w, uint32_t fb_h, uint32_t native_w, uint32_t native_h, 
                     fb_w == s.color.width && fb_h == s.color.height;
   if (same && !force) return;
   if (!same) {
-    gfx::clear_pipeline_caches();
-    gfx::clear_target_caches();
+    gfx::invalidate_targets();
   }
   s.surface_width = native_w;
   s.surface_height = native_h;
@@ -128,6 +127,9 @@ RenderTargetRef resolved_target() {
 }
 RenderTargetRef color_target() { return state().color.ref(); }
 RenderTargetRef depth_target() { return state().depth.ref(); }
+RenderTargetRef normals_target() {
+  return state().scene_normals_present ? state().normals.ref() : RenderTargetRef{};
+}
 uint32_t render_target_generation() { return state().generation; }
 uint32_t sample_count() { return state().sample_count; }
 uint16_t max_anisotropy() { return state().max_anisotropy; }

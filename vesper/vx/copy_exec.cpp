@@ -51,7 +51,7 @@ uint32_t scaled(uint32_t size, uint32_t target, uint32_t frame) {
 
 void execute_tex_copy(uint64_t address, bool clear) {
   VxState& s = state();
-  gfx::TexCopy copy;
+  gfx::EfbCopy copy;
   const auto rect = gfx::copy_rect_to_target(
       static_cast<int32_t>(s.copy_src[0]), static_cast<int32_t>(s.copy_src[1]),
       static_cast<int32_t>(s.copy_src[2]), static_cast<int32_t>(s.copy_src[3]));
@@ -60,7 +60,7 @@ void execute_tex_copy(uint64_t address, bool clear) {
   uint32_t width = s.copy_dst_width, height = s.copy_dst_height;
   uint32_t fw, fh, tw, th;
   gfx::logical_framebuffer_size(fw, fh);
-  gfx::render_target_size(tw, th);
+  gfx::current_target_size(tw, th);
   if (s.viewport_mode != kUnscaledViewportMode && fw != 0 && fh != 0 && tw != 0 && th != 0) {
     width = scaled(width, tw, fw);
     height = scaled(height, th, fh);
@@ -83,7 +83,7 @@ void execute_tex_copy(uint64_t address, bool clear) {
   copy.depth = 1.0f + static_cast<float>(s.clear_depth) / -16777215.0f;
   copy.copy_format = format;
   copy.pixel_format = s.pixel_format;
-  gfx::renderer().queue_tex_copy(copy);
+  gfx::renderer().record_efb_copy(copy);
 
   ++entry.use_count;
   gfx::record_copy_texture(address, entry.texture, entry.use_count);

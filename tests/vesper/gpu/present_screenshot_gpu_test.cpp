@@ -17,6 +17,7 @@
 #include "gpu_fixture.h"
 #include "support/xvfb_server.h"
 #include "vesper/window.h"
+#include "vx/state.h"
 
 namespace vesper::test {
 namespace {
@@ -77,7 +78,7 @@ TEST(PresentScreenshot, WindowShowsTheClearedLetterboxedImage) {
   VesperConfig config = vulkan_config();
   const VesperInfo info = vesper::initialize(&config);
   ASSERT_EQ(info.backend, uint32_t{kVesperBackendVulkan});
-  gfx::set_clear_color(0.2f, 0.4f, 0.8f, 1.0f);
+  vx::state().clear_color = {0.2f, 0.4f, 0.8f, 1.0f};
   set_aspect_ratio(16, 9);
   std::vector<Rgb> pixels;
   const Rgb blue{51, 102, 204}, black{0, 0, 0};

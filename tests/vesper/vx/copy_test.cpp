@@ -37,8 +37,8 @@ class CopyTest : public test::DecodeTest {
     s.bp(BP_REG_COPY_EXECUTE_ID, clear ? 1 << 11 : 0);
     run_ok(s);
   }
-  std::vector<gfx::TexCopy> copies() const {
-    std::vector<gfx::TexCopy> out;
+  std::vector<gfx::EfbCopy> copies() const {
+    std::vector<gfx::EfbCopy> out;
     for (const auto& pass : renderer_.passes()) {
       for (const auto& c : pass.commands) {
         if (c.kind == gfx::null::Command::Kind::tex_copy) out.push_back(c.copy);
@@ -131,9 +131,9 @@ TEST_F(CopyTest, RendererGetsRectangleFormatsAndClearSettings) {
   setup.bp(BP_REG_COPY_EXECUTE_ID, 1 << 11);
   const uint64_t generation = gfx::texture_generation();
   run_ok(setup);
-  const std::vector<gfx::TexCopy> all = copies();
+  const std::vector<gfx::EfbCopy> all = copies();
   ASSERT_EQ(all.size(), 1u);
-  const gfx::TexCopy& c = all[0];
+  const gfx::EfbCopy& c = all[0];
   const int32_t rect[4] = {20, 40, 200, 100};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(c.rect[i], rect[i]) << i;
   EXPECT_TRUE(c.clear_color && c.clear_alpha && c.clear_depth);

@@ -28,4 +28,9 @@ float PresentRate::rate(int64_t now_ns) {
                             static_cast<double>(span));
 }
 
+void PresentRate::reset() {
+  std::lock_guard lock(mutex_);
+  times_.clear();
+}
+
 }  // namespace vesper::gfx

@@ -1,28 +1,95 @@
-// The render worker thread and its queue.
+// The render worker thread and its bounded queue.
 #include "gfx/frame/render_worker.h"
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <deque>
 #include <thread>
 
 #include "vesper/gpu/gpu.h"
 #include "vesper/gpu/present.h"
+#include "vesper/log.h"
 #include "vesper/thread_settings.h"
 #include "vesper/webgpu/webgpu.h"
 
 namespace vesper::gfx {
+namespace render_worker {
 namespace {
 
-// Guarded by mutex: queue, stopping. pending_maps is atomic.
-struct Worker {
+constexpr Module kLog{"vesper::gfx"};
+
+struct WorkItem {
+  ItemKind kind = ItemKind::task;
+  uint64_t serial = 0;
+  uint32_t op_index = 0;
+  std::function<void()> job;
+  std::shared_ptr<SyncState> completion;
+};
+
+// The queue's mutex guards items and stopped.
+struct Queue {
   std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<std::function<void()>> queue;
-  bool stopping = false;
-  std::atomic<int> pending_maps{0};
-  std::atomic<std::thread::id> id{};
+  std::condition_variable not_empty, not_full;
+  std::deque<WorkItem> items;
+  bool stopped = false;
+
+  bool push(WorkItem&& item) {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      if (stopped) return false;
+      if (items.size() < kQueueCapacity) {
+        items.push_back(std::move(item));
+        lock.unlock();
+        not_empty.notify_one();
+        return true;
+      }
+      not_full.wait(lock);
+    }
+  }
+
+  // Waits up to 1 ms; nothing when empty. `closed`: stopped and empty.
+  bool pop(WorkItem& out, bool& closed) {
+    std::unique_lock lock(mutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+    if (items.empty() && !stopped) {
+      not_empty.wait_until(lock, deadline, [&] { return !items.empty() || stopped; });
+    }
+    closed = stopped && items.empty();
+    if (items.empty()) return false;
+    out = std::move(items.front());
+    items.pop_front();
+    lock.unlock();
+    not_full.notify_one();
+    return true;
+  }
+
+  void stop() {
+    {
+      std::lock_guard lock(mutex);
+      stopped = true;
+    }
+    not_empty.notify_all();
+    not_full.notify_all();
+  }
+
+  void reset() {
+    std::deque<WorkItem> dropped;
+    {
+      std::lock_guard lock(mutex);
+      dropped.swap(items);
+      stopped = false;
+    }
+    not_full.notify_all();
+  }
+};
+
+struct Worker {
+  Queue queue;
   std::jthread thread;
+  std::atomic<std::thread::id> id{};
+  std::atomic<bool> started{false};
+  std::atomic<uint64_t> pending{0};
+  std::atomic<bool> events_requested{false};
   std::recursive_mutex device;
 };
 
@@ -31,117 +98,159 @@ Worker& worker() {
   return *w;
 }
 
-void process_events() {
-  std::lock_guard lock(worker().device);
-  if (gpu::instance() != nullptr) wgpuInstanceProcessEvents(gpu::instance());
+void run_item(WorkItem& item) {
+  if (item.job) {
+    std::lock_guard lock(worker().device);
+    item.job();
+  }
+  if (item.completion) item.completion->signal();
 }
 
-void run() {
+void loop(std::stop_token token) {
   Worker& w = worker();
-  apply_thread_settings({"Vesper render worker", 1, 1});
   w.id.store(std::this_thread::get_id());
   for (;;) {
-    std::function<void()> item;
-    {
-      std::unique_lock lock(w.mutex);
-      if (w.pending_maps.load() > 0) {
-        // Mapping callbacks arrive through event processing: look again
-        // every 0.1 ms while any is pending.
-        w.wake.wait_for(lock, std::chrono::microseconds(100),
-                        [&] { return !w.queue.empty() || w.stopping; });
-      } else {
-        w.wake.wait(lock, [&] { return !w.queue.empty() || w.stopping || w.pending_maps.load() > 0; });
-      }
-      if (!w.queue.empty()) {
-        item = std::move(w.queue.front());
-        w.queue.pop_front();
-      } else if (w.stopping) {
-        break;
-      }
-    }
-    if (item) {
-      std::lock_guard lock(w.device);
-      item();
-    } else {
-      process_events();
+    WorkItem item;
+    bool closed = false;
+    if (w.queue.pop(item, closed)) {
+      const bool stop_item = item.kind == ItemKind::stop;
+      run_item(item);
+      item = WorkItem{};
+      w.pending.fetch_sub(1);
+      if (stop_item) break;
+    } else if (closed || token.stop_requested()) {
+      break;
     }
   }
   w.id.store(std::thread::id{});
 }
 
-}  // namespace
-
-void start_render_worker() {
+void enqueue(WorkItem&& item) {
   Worker& w = worker();
-  if (w.thread.joinable()) return;
-  w.stopping = false;
-  w.thread = std::jthread(run);
-}
-
-void stop_render_worker() {
-  Worker& w = worker();
-  if (!w.thread.joinable()) return;
-  {
-    std::lock_guard lock(w.mutex);
-    w.stopping = true;
-  }
-  w.wake.notify_all();
-  w.thread.join();
-  w.pending_maps.store(0);
-}
-
-bool render_worker_running() { return worker().thread.joinable(); }
-
-void post_to_render_worker(std::function<void()> work) {
-  Worker& w = worker();
-  if (!w.thread.joinable()) {
-    std::lock_guard lock(w.device);
-    work();
+  if (is_worker_thread()) {
+    // Queued from inside a job: runs inline, before the job returns.
+    if (item.job) item.job();
+    if (item.completion) item.completion->signal();
     return;
   }
-  {
-    std::lock_guard lock(w.mutex);
-    w.queue.push_back(std::move(work));
+  if (w.started.load()) {
+    w.pending.fetch_add(1);
+    if (!w.queue.push(std::move(item))) w.pending.fetch_sub(1);
+    return;
   }
-  w.wake.notify_all();
+  run_item(item);
 }
 
-bool on_render_worker() { return worker().id.load() == std::this_thread::get_id(); }
+}  // namespace
 
-void wait_idle() {
-  if (on_render_worker() || !render_worker_running()) return;
-  std::mutex done_mutex;
-  std::condition_variable done_signal;
-  bool done = false;
-  post_to_render_worker([&] {
-    std::lock_guard lock(done_mutex);
+void SyncState::signal() {
+  {
+    std::lock_guard lock(mutex);
     done = true;
-    done_signal.notify_all();
-  });
-  std::unique_lock lock(done_mutex);
+  }
+  done_signal.notify_all();
+}
+
+void SyncState::wait() {
+  std::unique_lock lock(mutex);
   done_signal.wait(lock, [&] { return done; });
 }
 
-void add_pending_map(int delta) {
-  worker().pending_maps.fetch_add(delta);
-  worker().wake.notify_all();
+void start() {
+  Worker& w = worker();
+  if (w.started.exchange(true)) return;
+  if (w.thread.joinable()) kLog.fatal("render worker started while its previous thread is held");
+  w.queue.reset();
+  w.pending.store(0);
+  w.thread = std::jthread([](std::stop_token token) {
+    apply_thread_settings({"Vesper render worker", 1, 1});
+    loop(token);
+  });
 }
 
-std::recursive_mutex& device_mutex() { return worker().device; }
+void stop() {
+  Worker& w = worker();
+  if (!w.started.load()) return;
+  if (is_worker_thread()) kLog.fatal("render worker stopped from its own thread");
+  WorkItem item;
+  item.kind = ItemKind::stop;
+  w.pending.fetch_add(1);
+  if (!w.queue.push(std::move(item))) w.pending.fetch_sub(1);
+  w.thread.join();
+  w.thread = std::jthread();
+  w.started.store(false);
+  w.queue.stop();
+  w.queue.reset();
+  w.pending.store(0);
+}
+
+bool running() { return worker().started.load(); }
+
+void enqueue_begin_frame(uint64_t serial, std::function<void()> job) {
+  enqueue(WorkItem{ItemKind::begin_frame, serial, 0, std::move(job), nullptr});
+}
+
+void enqueue_op_item(uint64_t serial, uint32_t op_index, std::function<void()> job) {
+  enqueue(WorkItem{ItemKind::op, serial, op_index, std::move(job), nullptr});
+}
+
+void enqueue_end_frame(uint64_t serial, std::function<void()> job) {
+  enqueue(WorkItem{ItemKind::end_frame, serial, 0, std::move(job), nullptr});
+}
+
+void enqueue_task(std::function<void()> job) {
+  enqueue(WorkItem{ItemKind::task, 0, 0, std::move(job), nullptr});
+}
+
+void wait_idle() {
+  if (is_worker_thread()) return;
+  auto sync = std::make_shared<SyncState>();
+  enqueue(WorkItem{ItemKind::task, 0, 0, nullptr, sync});
+  sync->wait();
+}
+
+bool is_worker_thread() { return worker().id.load() == std::this_thread::get_id(); }
+bool is_idle() { return worker().pending.load() == 0; }
+uint64_t pending() { return worker().pending.load(); }
+
+}  // namespace render_worker
+
+namespace {
+void process_instance_events() {
+  if (gpu::instance() != nullptr) wgpuInstanceProcessEvents(gpu::instance());
+}
+}  // namespace
+
+void enqueue_process_events() {
+  if (render_worker::is_worker_thread()) {
+    process_instance_events();
+    return;
+  }
+  auto& w = render_worker::worker();
+  if (w.events_requested.exchange(true)) return;
+  render_worker::enqueue_task([] {
+    process_instance_events();
+    render_worker::worker().events_requested.store(false);
+  });
+}
+
+void reset_process_events_request() { render_worker::worker().events_requested.store(false); }
+
+std::recursive_mutex& device_mutex() { return render_worker::worker().device; }
 
 namespace {
 thread_local int t_device_lock_depth = 0;
 }  // namespace
 
 IdleDeviceLock::IdleDeviceLock() {
-  if (t_device_lock_depth == 0) wait_idle();
-  worker().device.lock();
+  if (t_device_lock_depth == 0) render_worker::wait_idle();
+  device_mutex().lock();
   ++t_device_lock_depth;
 }
 
 IdleDeviceLock::~IdleDeviceLock() {
   --t_device_lock_depth;
-  worker().device.unlock();
+  device_mutex().unlock();
 }
 
 }  // namespace vesper::gfx
@@ -149,22 +258,17 @@ IdleDeviceLock::~IdleDeviceLock() {
 namespace vesper::gpu {
 
 void run_on_render_worker(const std::function<void()>& work) {
-  if (gfx::on_render_worker() || !gfx::render_worker_running()) {
+  if (gfx::render_worker::is_worker_thread() || !gfx::render_worker::running()) {
     std::lock_guard lock(gfx::device_mutex());
     work();
     return;
   }
-  std::mutex done_mutex;
-  std::condition_variable done_signal;
-  bool done = false;
-  gfx::post_to_render_worker([&] {
+  auto sync = std::make_shared<gfx::render_worker::SyncState>();
+  gfx::render_worker::enqueue_task([&work, sync] {
     work();
-    std::lock_guard lock(done_mutex);
-    done = true;
-    done_signal.notify_all();
+    sync->signal();
   });
-  std::unique_lock lock(done_mutex);
-  done_signal.wait(lock, [&] { return done; });
+  sync->wait();
 }
 
 }  // namespace vesper::gpu

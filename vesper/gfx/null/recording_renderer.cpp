@@ -99,6 +99,10 @@ uint64_t RecordingRenderer::push_storage(const void* data, size_t size) {
   return push(storage_, "push_storage", data, size, kStorageAlignment);
 }
 
+uint64_t RecordingRenderer::push_uniform(const void* data, size_t size) {
+  return push(uniforms_, "push_uniform", data, size, kStorageAlignment);
+}
+
 vx::cmd::DrawRecord* RecordingRenderer::last_vx_draw() {
   if (passes_.empty() || passes_.back().commands.empty()) return nullptr;
   Command& last = passes_.back().commands.back();
@@ -126,7 +130,7 @@ void RecordingRenderer::count_merged_draw() {
 
 uint64_t RecordingRenderer::current_render_target_layout() { return offscreen_ ? 2 : 1; }
 
-void RecordingRenderer::render_target_size(uint32_t& width, uint32_t& height) {
+void RecordingRenderer::current_target_size(uint32_t& width, uint32_t& height) {
   if (!passes_.empty()) {
     width = passes_.back().width;
     height = passes_.back().height;
@@ -235,11 +239,11 @@ std::optional<std::string> RecordingRenderer::end_offscreen() {
   return std::nullopt;
 }
 
-void RecordingRenderer::queue_tex_copy(const TexCopy& copy) {
+void RecordingRenderer::record_efb_copy(const EfbCopy& copy) {
   Command c;
   c.kind = Command::Kind::tex_copy;
   c.copy = copy;
-  append(std::move(c), "TexCopy");
+  append(std::move(c), "EfbCopy");
   // A copy ends the render pass; the pass after it continues on the target.
   if (frame_active_ && !passes_.empty()) {
     Pass next{passes_.back().target, passes_.back().width, passes_.back().height, {}};

@@ -21,7 +21,7 @@ struct Command {
   vx::cmd::DrawRecord draw;
   float viewport[6]{};
   int32_t scissor[4]{};
-  TexCopy copy;
+  EfbCopy copy;
   std::string label;
 };
 
@@ -70,11 +70,12 @@ class RecordingRenderer final : public Renderer {
   uint64_t push_verts(const void* data, size_t size, uint32_t alignment) override;
   uint64_t push_indices(const void* data, size_t size, uint32_t alignment) override;
   uint64_t push_storage(const void* data, size_t size) override;
+  uint64_t push_uniform(const void* data, size_t size) override;
   vx::cmd::DrawRecord* last_vx_draw() override;
   void push_vx_draw(const vx::cmd::DrawRecord& draw) override;
   void count_merged_draw() override;
   uint64_t current_render_target_layout() override;
-  void render_target_size(uint32_t& width, uint32_t& height) override;
+  void current_target_size(uint32_t& width, uint32_t& height) override;
   bool offscreen_active() override;
   void populate_pipeline_config(vx::PipelineConfig& config, uint32_t primitive,
                                 uint32_t vertex_format) override;
@@ -90,7 +91,7 @@ class RecordingRenderer final : public Renderer {
   void request_depth_peek() override;
   std::optional<std::string> begin_offscreen(uint32_t width, uint32_t height) override;
   std::optional<std::string> end_offscreen() override;
-  void queue_tex_copy(const TexCopy& copy) override;
+  void record_efb_copy(const EfbCopy& copy) override;
   void record_texture_upload(const TextureUpload& upload) override;
 
  private:

@@ -100,7 +100,7 @@ uint64_t ui_texture_bind_group(WGPUTextureView view) {
 uint64_t ui_uniform_sampler_bind_group() {
   WGPUBindGroupEntry entries[2]{};
   entries[0].binding = 0;
-  entries[0].buffer = shared_uniform_buffer();
+  entries[0].buffer = shared_state().uniform_buffer.get();
   entries[0].offset = 0;
   entries[0].size = 96;
   entries[1].binding = 1;
@@ -111,7 +111,7 @@ uint64_t ui_uniform_sampler_bind_group() {
 uint64_t ui_uniform_bind_group() {
   WGPUBindGroupEntry entry{};
   entry.binding = 0;
-  entry.buffer = shared_uniform_buffer();
+  entry.buffer = shared_state().uniform_buffer.get();
   entry.offset = 0;
   entry.size = 352;
   return bind(ui_bind_groups::uniform_layout(), &entry, 1);

@@ -35,7 +35,7 @@ FogRangeKey make_fog_range_key() {
                1.0f;
   key.width = eff_width;
   uint32_t height;
-  gfx::render_target_size(key.columns, height);
+  gfx::current_target_size(key.columns, height);
   return key;
 }
 

@@ -18,6 +18,8 @@ class PresentRate {
   // The presents of the second before `now_ns`, minus one, divided by the
   // time between the first and the last of them; 0 with fewer than two.
   float rate(int64_t now_ns);
+  // Forgets every present (renderer start and stop).
+  void reset();
 
  private:
   void drop_older_than(int64_t now_ns);

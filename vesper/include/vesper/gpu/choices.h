@@ -40,6 +40,7 @@ struct FeatureChoice {
   bool astc_compression = false;
   bool dual_source_blending = false;
   bool texture_component_swizzle = false;
+  bool implicit_synchronization = false;
 };
 FeatureChoice choose_features(const uint32_t* features, size_t count);
 

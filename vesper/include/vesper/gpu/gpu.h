@@ -54,6 +54,8 @@ void resize(uint32_t framebuffer_width, uint32_t framebuffer_height, uint32_t na
 RenderTargetRef resolved_target();
 RenderTargetRef color_target();
 RenderTargetRef depth_target();
+// The scene-normals target; empty while it is not enabled.
+RenderTargetRef normals_target();
 // Incremented whenever the colour target is re-created.
 uint32_t render_target_generation();
 uint32_t sample_count();
@@ -73,6 +75,8 @@ struct Capabilities {
   bool bc_compression = false;
   bool astc_compression = false;
   bool texture_component_swizzle = false;
+  // Dawn serialises device use across threads itself.
+  bool implicit_synchronization = false;
 };
 Capabilities capabilities();
 

@@ -1,0 +1,152 @@
+// The renderer back end behind the command processor: the pass recorder
+// and the frame core's data areas. VX pipelines and uniform blocks come
+// with the pipeline layer; until then a draw's pipeline is an id with no
+// pipeline behind it, and draw_vx draws nothing for it.
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "gfx/frame/frame.h"
+#include "gfx/frame/render_worker.h"
+#include "gfx/pass/recorder.h"
+#include "gfx/renderer.h"
+#include "vesper/gpu/gpu.h"
+#include "vx/state.h"
+
+namespace vesper::gfx {
+namespace {
+
+uint64_t fnv(uint64_t h, const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h;
+}
+
+class GpuRenderer final : public Renderer {
+ public:
+  uint64_t push_verts(const void* data, size_t size, uint32_t alignment) override {
+    return detail::push_verts(data, size, alignment).packed();
+  }
+  uint64_t push_indices(const void* data, size_t size, uint32_t alignment) override {
+    return detail::push_indices(data, size, alignment).packed();
+  }
+  uint64_t push_storage(const void* data, size_t size) override {
+    return detail::push_storage(data, size).packed();
+  }
+  uint64_t push_uniform(const void* data, size_t size) override {
+    return detail::push_uniform(data, size).packed();
+  }
+  vx::cmd::DrawRecord* last_vx_draw() override { return gfx::last_vx_draw(); }
+  void push_vx_draw(const vx::cmd::DrawRecord& draw) override { gfx::push_vx_draw(draw); }
+  void count_merged_draw() override { gfx::count_merged_draw(); }
+  uint64_t current_render_target_layout() override {
+    return gfx::current_render_target_layout().hash;
+  }
+  void current_target_size(uint32_t& width, uint32_t& height) override {
+    const TextureSize size = gfx::current_target_size();
+    width = size.width;
+    height = size.height;
+  }
+  bool offscreen_active() override { return detail::offscreen_recording(); }
+
+  void populate_pipeline_config(vx::PipelineConfig& config, uint32_t primitive,
+                                uint32_t vertex_format) override {
+    const vx::VxState& s = vx::state();
+    config.primitive = primitive;
+    config.vertex_format = vertex_format;
+    config.line_mode = primitive == 0xA8 ? 1 : primitive == 0xB0 ? 2 : primitive == 0xB8 ? 3 : 0;
+    config.fog_range = s.fog.range_enabled != 0 && (s.fog.type & 7) != 0;
+    uint64_t h = 0xCBF29CE484222325ull;
+    h = fnv(h, &s.blend_mode, sizeof s.blend_mode);
+    h = fnv(h, &s.cull_mode, sizeof s.cull_mode);
+    h = fnv(h, &s.depth_func, sizeof s.depth_func);
+    h = fnv(h, &s.num_tev_stages, sizeof s.num_tev_stages);
+    h = fnv(h, s.vtx_desc.data(), sizeof s.vtx_desc);
+    config.state_hash = h;
+  }
+  BindingLayout build_binding_layout(const vx::PipelineConfig&) override {
+    const vx::VxState& s = vx::state();
+    BindingLayout layout;
+    layout.uniform_size = align_uniform(256);
+    for (uint32_t i = 0; i < s.num_tev_stages && i < 16; ++i) {
+      const uint32_t map = s.tev_stages[i].tex_map;
+      if (map < 8) layout.texture_maps |= 1u << map;
+    }
+    return layout;
+  }
+  uint64_t resolve_vx_pipeline(const vx::PipelineConfig& config,
+                               const BindingLayout& layout) override {
+    uint64_t h = fnv(0xCBF29CE484222325ull, &config.state_hash, sizeof config.state_hash);
+    const uint32_t fields[] = {config.primitive, config.vertex_format, config.line_mode,
+                               config.fog_range ? 1u : 0u, layout.texture_maps};
+    h = fnv(h, fields, sizeof fields);
+    const uint64_t target = gfx::current_render_target_layout().hash;
+    h = fnv(h, &target, sizeof target);
+    return h == 0 ? 1 : h;
+  }
+  uint64_t build_vx_uniform(const BindingLayout& layout) override {
+    block_.assign(layout.uniform_size, 0);
+    return detail::push_uniform(block_.data(), block_.size()).packed();
+  }
+
+  void set_viewport(const float viewport[6]) override {
+    record_viewport(viewport[0], viewport[1], viewport[2], viewport[3], viewport[4], viewport[5]);
+  }
+  void set_scissor(const int32_t scissor[4]) override {
+    auto u = [](int32_t v) { return v < 0 ? 0u : static_cast<uint32_t>(v); };
+    record_scissor(u(scissor[0]), u(scissor[1]), u(scissor[2]), u(scissor[3]));
+  }
+  // Debug labels are hooks with nothing behind them in this configuration.
+  void push_debug_group(std::string_view) override {}
+  void pop_debug_group() override {}
+  void insert_debug_marker(std::string_view) override {}
+  void request_depth_peek() override {}
+  std::optional<std::string> begin_offscreen(uint32_t width, uint32_t height) override {
+    gfx::begin_offscreen(width, height);
+    return std::nullopt;
+  }
+  std::optional<std::string> end_offscreen() override {
+    gfx::end_offscreen();
+    return std::nullopt;
+  }
+  void record_efb_copy(const EfbCopy& copy) override { gfx::record_efb_copy(copy); }
+
+  void record_texture_upload(const TextureUpload& upload) override {
+    if (detail::current_packet() != nullptr) {
+      gfx::record_texture_upload(upload.data, upload.bytes_per_row, upload.rows, upload.texture,
+                                 upload.mip_level, upload.extent);
+      return;
+    }
+    // Outside a frame: straight to the queue.
+    if (!upload.texture || upload.texture->texture == nullptr || gpu::queue() == nullptr) return;
+    std::lock_guard lock(device_mutex());
+    WGPUTexelCopyTextureInfo destination{};
+    destination.texture = upload.texture->texture;
+    destination.mipLevel = upload.mip_level;
+    destination.aspect = WGPUTextureAspect_All;
+    WGPUTexelCopyBufferLayout layout{};
+    layout.bytesPerRow = upload.bytes_per_row;
+    layout.rowsPerImage = upload.rows;
+    const WGPUExtent3D extent{upload.extent.width, upload.extent.height,
+                              upload.extent.depth_or_layers};
+    wgpuQueueWriteTexture(gpu::queue(), &destination, upload.data, upload.size, &layout, &extent);
+  }
+
+ private:
+  std::vector<uint8_t> block_;
+};
+
+}  // namespace
+
+namespace detail {
+
+Renderer& gpu_renderer() {
+  static auto* r = new GpuRenderer;  // used until exit
+  return *r;
+}
+
+// No VX pipeline exists yet: a draw whose pipeline is not ready is skipped.
+void draw_vx(const uint8_t*, WGPURenderPassEncoder, const RenderPass&) {}
+
+}  // namespace detail
+}  // namespace vesper::gfx

@@ -1,0 +1,44 @@
+// The pass recorder's own state, shared by the recorder's source files.
+// Recording thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "gfx/frame/frame_packet.h"
+#include "gfx/pass/recorder.h"
+
+namespace vesper::gfx::detail {
+
+struct RecorderState {
+  FramePacket* packet = nullptr;
+  uint32_t packet_index = 0;
+  uint32_t current_pass = kNoPass;
+  bool offscreen = false;
+  std::optional<RenderPass> suspended;
+  std::array<float, 6> saved_viewport{};
+  std::array<uint32_t, 4> saved_scissor{};
+  std::array<float, 6> viewport{};
+  std::array<uint32_t, 4> scissor{};
+  TextureRef offscreen_color, offscreen_depth;
+  bool handoff_suppressed = false;
+  bool normal_snapshot_requested = false;
+  std::map<std::pair<uint32_t, uint32_t>, std::pair<TextureRef, TextureRef>> offscreen_cache;
+  std::array<std::vector<TextureRef>, 2> snapshot_pools;
+  std::array<uint32_t, 2> snapshot_use{};
+  uint32_t merged = 0;
+  uint32_t dropped = 0;
+};
+
+RecorderState& recorder();
+void append_viewport_and_scissor();
+// The staging sizes and uploads of this moment, into the op.
+void fill_staging_sizes(const FramePacket& packet, FrameOp& op);
+std::array<float, 6> current_scaled_viewport();
+std::array<uint32_t, 4> current_scaled_scissor();
+
+}  // namespace vesper::gfx::detail
