@@ -54,6 +54,9 @@ void end_frame(PresentCallback callback);
 // Closes the frame's current render pass.
 void finish();
 void wait_idle();
+// The frame counter: 0 after initialize, +1 per end_frame, 0xFFFFFFFF after
+// shutdown (kept with the bind-group cache, which ages groups by it).
+uint32_t current_frame();
 
 SharedState& shared_state();
 WGPUBuffer staging_buffer(uint32_t index);
