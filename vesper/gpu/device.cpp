@@ -280,13 +280,20 @@ bool request_device() {
   for (uint32_t feature : features.requested) names += fmt::format("\n  {}", feature_name(feature));
   kLog.info("Enabling features: {}", names);
 
-  const char* enabled[] = {"use_dxc",
-                           "skip_validation",
-                           "disable_robustness",
-                           "use_user_defined_labels_in_backend",
-                           "disable_symbol_renaming",
-                           "enable_immediate_error_handling",
-                           "gl_allow_context_on_multi_threads"};
+  const char* all_enabled[] = {"use_dxc",
+                               "skip_validation",
+                               "disable_robustness",
+                               "use_user_defined_labels_in_backend",
+                               "disable_symbol_renaming",
+                               "enable_immediate_error_handling",
+                               "gl_allow_context_on_multi_threads"};
+  // Tests keep Dawn's validation and robustness on.
+  std::vector<const char*> enabled;
+  for (const char* toggle : all_enabled) {
+    const std::string_view name(toggle);
+    if (s.keep_validation && (name == "skip_validation" || name == "disable_robustness")) continue;
+    enabled.push_back(toggle);
+  }
   const char* disabled[] = {"timestamp_quantization", "use_spirv_reconvergence_mode"};
   WGPUDawnCacheDeviceDescriptor cache{};
   cache.chain.sType = WGPUSType_DawnCacheDeviceDescriptor;
@@ -295,8 +302,8 @@ bool request_device() {
   WGPUDawnTogglesDescriptor toggles{};
   toggles.chain.sType = WGPUSType_DawnTogglesDescriptor;
   toggles.chain.next = &cache.chain;
-  toggles.enabledToggleCount = std::size(enabled);
-  toggles.enabledToggles = enabled;
+  toggles.enabledToggleCount = enabled.size();
+  toggles.enabledToggles = enabled.data();
   toggles.disabledToggleCount = std::size(disabled);
   toggles.disabledToggles = disabled;
 

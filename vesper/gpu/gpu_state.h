@@ -85,6 +85,9 @@ struct GpuState {
   // (SDL's dummy and offscreen video drivers): frames render into the
   // targets only and are never presented.
   bool offscreen = false;
+  // Set by GPU tests before bring-up: Dawn validates every call and keeps
+  // its robustness checks (a normal run skips both for speed).
+  bool keep_validation = false;
 };
 
 GpuState& state();
