@@ -222,5 +222,156 @@ TEST_F(RendererGpu, TextureUploadsArriveByteExactAlsoThroughTheOverflowBuffer) {
   }
 }
 
+// Fixed pipelines of the synthetic frame, built on the render worker for
+// the pass they draw into: a solid red full-screen triangle, and one that
+// shows a texture mirrored left to right.
+constexpr const char* kSolidSource = R"(
+@vertex fn vs_main(@builtin(vertex_index) i: u32) -> @builtin(position) vec4f {
+    var p = array<vec2f, 3>(vec2f(-1.0, 1.0), vec2f(-1.0, -3.0), vec2f(3.0, 1.0));
+    return vec4f(p[i], 0.5, 1.0);
+}
+@fragment fn fs_main() -> @location(0) vec4f { return vec4f(1.0, 0.0, 0.0, 1.0); }
+)";
+constexpr const char* kMirrorSource = R"(
+@group(0) @binding(0) var copy: texture_2d<f32>;
+@vertex fn vs_main(@builtin(vertex_index) i: u32) -> @builtin(position) vec4f {
+    var p = array<vec2f, 3>(vec2f(-1.0, 1.0), vec2f(-1.0, -3.0), vec2f(3.0, 1.0));
+    return vec4f(p[i], 0.5, 1.0);
+}
+@fragment fn fs_main(@builtin(position) pos: vec4f) -> @location(0) vec4f {
+    let size = vec2i(textureDimensions(copy));
+    return textureLoad(copy, vec2i(size.x - 1 - i32(pos.x), i32(pos.y)), 0);
+}
+)";
+
+struct TestDraw {
+  int kind;  // 0 solid, 1 mirrored copy
+  gfx::Texture* texture;
+};
+
+gpu::Handle<WGPURenderPipeline>& test_pipeline(int kind) {
+  static gpu::Handle<WGPURenderPipeline> pipelines[2];
+  return pipelines[kind];
+}
+
+void draw_test(const uint8_t* data, WGPURenderPassEncoder pass, const gfx::detail::RenderPass& record) {
+  TestDraw draw;
+  std::memcpy(&draw, data, sizeof draw);
+  auto& pipeline = test_pipeline(draw.kind);
+  if (!pipeline) {
+    WGPUShaderSourceWGSL wgsl{};
+    wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
+    wgsl.code = gpu::str(draw.kind == 0 ? kSolidSource : kMirrorSource);
+    WGPUShaderModuleDescriptor module_descriptor{};
+    module_descriptor.nextInChain = &wgsl.chain;
+    gpu::Handle<WGPUShaderModule> module(wgpuDeviceCreateShaderModule(gpu::device(), &module_descriptor));
+    WGPUColorTargetState target{};
+    target.format = static_cast<WGPUTextureFormat>(record.attachments[0].format);
+    target.writeMask = WGPUColorWriteMask_All;
+    WGPUFragmentState fragment{};
+    fragment.module = module.get();
+    fragment.entryPoint = gpu::str("fs_main");
+    fragment.targetCount = 1;
+    fragment.targets = &target;
+    WGPUDepthStencilState depth{};
+    depth.format = static_cast<WGPUTextureFormat>(record.depth_format);
+    depth.depthWriteEnabled = WGPUOptionalBool_False;
+    depth.depthCompare = WGPUCompareFunction_Always;
+    WGPURenderPipelineDescriptor descriptor{};
+    descriptor.label = gpu::str("Synthetic Frame Pipeline");
+    descriptor.vertex.module = module.get();
+    descriptor.vertex.entryPoint = gpu::str("vs_main");
+    descriptor.primitive.topology = WGPUPrimitiveTopology_TriangleList;
+    descriptor.depthStencil = record.depth_view != nullptr ? &depth : nullptr;
+    descriptor.multisample.count = record.sample_count;
+    descriptor.multisample.mask = 0xFFFFFFFF;
+    descriptor.fragment = &fragment;
+    pipeline.reset(wgpuDeviceCreateRenderPipeline(gpu::device(), &descriptor));
+  }
+  wgpuRenderPassEncoderSetPipeline(pass, pipeline.get());
+  gpu::Handle<WGPUBindGroup> group;
+  if (draw.kind == 1) {
+    WGPUBindGroupEntry entry{};
+    entry.binding = 0;
+    entry.textureView = draw.texture->view;
+    WGPUBindGroupDescriptor descriptor{};
+    descriptor.layout = wgpuRenderPipelineGetBindGroupLayout(pipeline.get(), 0);
+    descriptor.entryCount = 1;
+    descriptor.entries = &entry;
+    group.reset(wgpuDeviceCreateBindGroup(gpu::device(), &descriptor));
+    wgpuBindGroupLayoutRelease(descriptor.layout);
+    wgpuRenderPassEncoderSetBindGroup(pass, 0, group.get(), 0, nullptr);
+  }
+  wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
+}
+
+struct Rgba {
+  int r, g, b, a;
+};
+Rgba pixel(const Image& image, uint32_t x, uint32_t y, bool bgra) {
+  const uint8_t* p = image.at(x, y);
+  return bgra ? Rgba{p[2], p[1], p[0], p[3]} : Rgba{p[0], p[1], p[2], p[3]};
+}
+bool near(Rgba p, Rgba q) {
+  return std::abs(p.r - q.r) <= 1 && std::abs(p.g - q.g) <= 1 && std::abs(p.b - q.b) <= 1;
+}
+
+// Clear to blue; red over the left half; an EFB copy of the whole target
+// that clears it to green; the copy drawn mirrored over the bottom half.
+// Top: green. Bottom left: blue (the copy's right half). Bottom right: red.
+TEST_F(RendererGpu, SyntheticFramePresentsClearDrawCopyAndASampledCopy) {
+  ScreenGrabber grabber;
+  vx::state().clear_color = {0.0f, 0.0f, 1.0f, 1.0f};
+  gfx::TextureRef copy;
+  const uint32_t W = gpu::color_target().width, H = gpu::color_target().height;
+  ASSERT_GT(W, 0u);
+  const bool bgra = gpu::color_target().format == WGPUTextureFormat_BGRA8Unorm;
+  std::vector<Rgb> screen;
+  const int sw = info_.windowSize.native_width, sh = info_.windowSize.native_height;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    update();
+    if (!begin_frame()) continue;
+    if (!copy) copy = gfx::new_efb_texture_2d(W, H, 6, "Resolved Texture");
+    gfx::record_viewport(0, 0, static_cast<float>(W), static_cast<float>(H), 0, 1);
+    gfx::record_scissor(0, 0, W / 2, H);
+    const TestDraw solid{0, nullptr};
+    gfx::push_draw(draw_test, &solid, sizeof solid);
+    gfx::EfbCopy efb;
+    efb.texture = copy;
+    efb.rect[2] = static_cast<int32_t>(W);
+    efb.rect[3] = static_cast<int32_t>(H);
+    efb.clear_color = efb.clear_alpha = efb.clear_depth = true;
+    efb.color[1] = efb.color[3] = 1.0f;
+    efb.copy_format = 6;
+    efb.pixel_format = 1;
+    gfx::record_efb_copy(efb);
+    gfx::record_scissor(0, H / 2, W, H - H / 2);
+    const TestDraw mirrored{1, copy.get()};
+    gfx::push_draw(draw_test, &mirrored, sizeof mirrored);
+    end_frame(true);
+    gfx::wait_idle();
+    if (!grabber.ok()) break;
+    screen = grabber.grab(sw, sh);
+    const Rgb centre = screen[size_t(sh) / 4 * sw + sw / 2];
+    if (centre.g > 200 && centre.r < 50) break;  // presented
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const Image efb = read_texture(gpu::resolved_target().texture, W, H);
+  EXPECT_TRUE(near(pixel(efb, W / 2, H / 4, bgra), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(pixel(efb, W / 4, 3 * H / 4, bgra), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(pixel(efb, 3 * W / 4, 3 * H / 4, bgra), {255, 0, 0, 255}));
+  test_pipeline(0).reset();
+  test_pipeline(1).reset();
+  if (!grabber.ok()) GTEST_SKIP() << "no X display to read the presented picture from";
+  EXPECT_TRUE(write_png(artefact_path("synthetic_frame.png"), screen, sw, sh));
+  // The window shows the image letterboxed: sample well inside each area.
+  auto at = [&](int x, int y) { return screen[size_t(y) * sw + x]; };
+  const Rgb top = at(sw / 2, sh / 4), bottom_left = at(sw / 4, 3 * sh / 4),
+            bottom_right = at(3 * sw / 4, 3 * sh / 4);
+  EXPECT_TRUE(top.g > 250 && top.r < 5 && top.b < 5) << top.r << "," << top.g << "," << top.b;
+  EXPECT_TRUE(bottom_left.b > 250 && bottom_left.r < 5 && bottom_left.g < 5);
+  EXPECT_TRUE(bottom_right.r > 250 && bottom_right.g < 5 && bottom_right.b < 5);
+}
+
 }  // namespace
 }  // namespace vesper::test
