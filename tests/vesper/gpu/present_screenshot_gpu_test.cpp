@@ -15,6 +15,7 @@
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
 #include "gpu_fixture.h"
+#include "png_artifact.h"
 #include "support/xvfb_server.h"
 #include "vesper/window.h"
 #include "vx/state.h"
@@ -23,48 +24,6 @@ namespace vesper::test {
 namespace {
 
 using test_support::Rgb;
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
-}
-
-void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-  put_u32(out, uint32_t(data.size()));
-  const size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  put_u32(out, uint32_t(crc32(0, &out[start], uInt(out.size() - start))));
-}
-
-// An 8-bit RGB PNG of the pixels.
-bool write_png(const std::filesystem::path& path, const std::vector<Rgb>& pixels, int width,
-               int height) {
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < width; ++x) {
-      const Rgb& p = pixels[size_t(y) * width + x];
-      raw.insert(raw.end(), {uint8_t(p.r), uint8_t(p.g), uint8_t(p.b)});
-    }
-  }
-  uLongf packed_size = compressBound(uLong(raw.size()));
-  std::vector<uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, raw.data(), uLong(raw.size()), 6) != Z_OK) return false;
-  packed.resize(packed_size);
-  std::vector<uint8_t> header;
-  put_u32(header, uint32_t(width));
-  put_u32(header, uint32_t(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB
-  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  put_chunk(file, "IHDR", header);
-  put_chunk(file, "IDAT", packed);
-  put_chunk(file, "IEND", {});
-  std::filesystem::create_directories(path.parent_path());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 bool near(const Rgb& p, const Rgb& q) {
   return std::abs(p.r - q.r) <= 1 && std::abs(p.g - q.g) <= 1 && std::abs(p.b - q.b) <= 1;

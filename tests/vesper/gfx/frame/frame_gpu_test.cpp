@@ -18,9 +18,8 @@
 #include "vesper/log.h"
 #include "vesper/vesper.h"
 #include "vesper/gpu/gpu_fixture.h"
+#include "vesper/gpu/png_artifact.h"
 #include "vx/state.h"
-// Last: it brings Xlib's macros.
-#include "vesper/gpu/screen_capture.h"
 
 namespace vesper::test {
 namespace {
@@ -320,13 +319,14 @@ bool near(Rgba p, Rgba q) {
 // that clears it to green; the copy drawn mirrored over the bottom half.
 // Top: green. Bottom left: blue (the copy's right half). Bottom right: red.
 TEST_F(RendererGpu, SyntheticFramePresentsClearDrawCopyAndASampledCopy) {
-  ScreenGrabber grabber;
+  const char* display = std::getenv("DISPLAY");
+  const bool can_grab = display != nullptr && !test_support::grab_screen(display, 1, 1).empty();
   vx::state().clear_color = {0.0f, 0.0f, 1.0f, 1.0f};
   gfx::TextureRef copy;
   const uint32_t W = gpu::color_target().width, H = gpu::color_target().height;
   ASSERT_GT(W, 0u);
   const bool bgra = gpu::color_target().format == WGPUTextureFormat_BGRA8Unorm;
-  std::vector<Rgb> screen;
+  std::vector<test_support::Rgb> screen;
   const int sw = info_.windowSize.native_width, sh = info_.windowSize.native_height;
   for (int attempt = 0; attempt < 20; ++attempt) {
     update();
@@ -350,9 +350,10 @@ TEST_F(RendererGpu, SyntheticFramePresentsClearDrawCopyAndASampledCopy) {
     gfx::push_draw(draw_test, &mirrored, sizeof mirrored);
     end_frame(true);
     gfx::wait_idle();
-    if (!grabber.ok()) break;
-    screen = grabber.grab(sw, sh);
-    const Rgb centre = screen[size_t(sh) / 4 * sw + sw / 2];
+    if (!can_grab) break;
+    screen = test_support::grab_screen(display, sw, sh);
+    if (screen.empty()) continue;
+    const test_support::Rgb centre = screen[size_t(sh) / 4 * sw + sw / 2];
     if (centre.g > 200 && centre.r < 50) break;  // presented
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -362,11 +363,11 @@ TEST_F(RendererGpu, SyntheticFramePresentsClearDrawCopyAndASampledCopy) {
   EXPECT_TRUE(near(pixel(efb, 3 * W / 4, 3 * H / 4, bgra), {255, 0, 0, 255}));
   test_pipeline(0).reset();
   test_pipeline(1).reset();
-  if (!grabber.ok()) GTEST_SKIP() << "no X display to read the presented picture from";
+  if (!can_grab) GTEST_SKIP() << "no X display to read the presented picture from";
   EXPECT_TRUE(write_png(artefact_path("synthetic_frame.png"), screen, sw, sh));
   // The window shows the image letterboxed: sample well inside each area.
   auto at = [&](int x, int y) { return screen[size_t(y) * sw + x]; };
-  const Rgb top = at(sw / 2, sh / 4), bottom_left = at(sw / 4, 3 * sh / 4),
+  const test_support::Rgb top = at(sw / 2, sh / 4), bottom_left = at(sw / 4, 3 * sh / 4),
             bottom_right = at(3 * sw / 4, 3 * sh / 4);
   EXPECT_TRUE(top.g > 250 && top.r < 5 && top.b < 5) << top.r << "," << top.g << "," << top.b;
   EXPECT_TRUE(bottom_left.b > 250 && bottom_left.r < 5 && bottom_left.g < 5);
