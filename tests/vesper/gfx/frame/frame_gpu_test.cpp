@@ -48,7 +48,8 @@ size_t warned(std::string_view text) {
 
 class RendererGpu : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { bring_up(); }
+  void bring_up() {
     {
       std::lock_guard lock(warnings_mutex());
       warnings().clear();
@@ -318,7 +319,24 @@ bool near(Rgba p, Rgba q) {
 // Clear to blue; red over the left half; an EFB copy of the whole target
 // that clears it to green; the copy drawn mirrored over the bottom half.
 // Top: green. Bottom left: blue (the copy's right half). Bottom right: red.
-TEST_F(RendererGpu, SyntheticFramePresentsClearDrawCopyAndASampledCopy) {
+// On an X server of its own, so no other test's window covers it.
+class SyntheticFrame : public RendererGpu {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("DISPLAY");
+    if (old != nullptr) old_display_ = old;
+    if (server_.ok()) setenv("DISPLAY", server_.display().c_str(), 1);
+    bring_up();
+  }
+  void TearDown() override {
+    RendererGpu::TearDown();
+    if (!old_display_.empty()) setenv("DISPLAY", old_display_.c_str(), 1);
+  }
+  test_support::XvfbServer server_{1280, 960};
+  std::string old_display_;
+};
+
+TEST_F(SyntheticFrame, PresentsClearDrawCopyAndASampledCopy) {
   const char* display = std::getenv("DISPLAY");
   const bool can_grab = display != nullptr && !test_support::grab_screen(display, 1, 1).empty();
   vx::state().clear_color = {0.0f, 0.0f, 1.0f, 1.0f};
