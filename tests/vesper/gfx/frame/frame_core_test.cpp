@@ -167,7 +167,6 @@ TEST_F(FrameTest, WorkerRunsInOrderInlineFromJobsAndWaitIdleFromAJobReturns) {
   render_worker::enqueue_task([&] { order.push_back(4); });
   render_worker::wait_idle();
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_TRUE(render_worker::is_idle());
 }
 
 TEST_F(FrameTest, WorkerStoppedRunsOnTheCallerAndRestartsFresh) {
@@ -187,15 +186,23 @@ TEST_F(FrameTest, ProcessEventRequestsCoalesceUntilTheFirstRuns) {
   render_worker::enqueue_task([&] {
     while (!release.load()) std::this_thread::sleep_for(std::chrono::microseconds(50));
   });
-  const uint64_t before = render_worker::pending();
+  while (render_worker::pending() != 1) std::this_thread::yield();  // only the blocker
   enqueue_process_events();
   enqueue_process_events();
-  EXPECT_EQ(render_worker::pending(), before + 1);
+  EXPECT_EQ(render_worker::pending(), 2u);
   release.store(true);
   render_worker::wait_idle();
+  // The flag was cleared: the next request queues a task again. (The
+  // count drops just after an item's completion is signalled.)
+  while (!render_worker::is_idle()) std::this_thread::yield();
+  release.store(false);
+  render_worker::enqueue_task([&] {
+    while (!release.load()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+  });
   enqueue_process_events();
+  EXPECT_EQ(render_worker::pending(), 2u);
+  release.store(true);
   render_worker::wait_idle();
-  EXPECT_TRUE(render_worker::is_idle());
 }
 
 TEST_F(FrameTest, AFullQueueHoldsTheProducerBack) {
