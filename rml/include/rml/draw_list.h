@@ -1,0 +1,66 @@
+// File: rml/draw_list.h
+//
+// What the paint stage produces: textured, coloured triangles with
+// scissor rectangles, in drawing order, and the textures they sample (the
+// glyph atlas among them). A render back end draws the list; the CPU
+// reference rasterizer draws it into an image for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rml/style_types.h"
+
+namespace qstl::rml {
+
+class Context;
+class FreeTypeFontEngine;
+
+struct Vertex {
+  float x = 0, y = 0;
+  Colour colour;  // straight alpha
+  float u = 0, v = 0;
+};
+
+struct Scissor {
+  bool enabled = false;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct DrawCommand {
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  int texture = -1;  // index into DrawList::textures; -1: colour only
+  Scissor scissor;
+};
+
+struct Texture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // straight alpha
+};
+
+struct DrawList {
+  std::vector<DrawCommand> commands;
+  std::vector<Texture> textures;
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // straight alpha
+  Colour pixel(int x, int y) const;
+};
+
+// Paints every shown document of the context, lowest z_order first, into a
+// draw list. Text is drawn when `glyphs` is given (it must be the
+// context's font engine); without it text is left out.
+void build_draw_list(Context& context, FreeTypeFontEngine* glyphs, DrawList& out);
+
+// Draws the list into an image of the given size over a transparent
+// background: nearest texel sampling, source-over blending.
+Image rasterize(const DrawList& list, int width, int height);
+
+// Writes an image as PNG; false when the file cannot be written.
+bool write_png(const Image& image, const std::string& path);
+
+}  // namespace qstl::rml

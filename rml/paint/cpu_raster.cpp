@@ -1,0 +1,153 @@
+// The CPU reference rasterizer: draws a draw list's triangles into an image
+// (pixel centres, top-left fill rule, nearest texel sampling, source-over
+// blending in straight alpha), and a PNG writer for looking at results.
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "rml/draw_list.h"
+
+namespace qstl::rml {
+namespace {
+
+float edge(float ax, float ay, float bx, float by, float px, float py) {
+  return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+bool top_left(float ax, float ay, float bx, float by) {
+  float dx = bx - ax, dy = by - ay;
+  return (dy == 0 && dx > 0) || dy < 0;
+}
+
+void blend(uint8_t* dst, float r, float g, float b, float a) {
+  float da = dst[3] / 255.0f;
+  float out_a = a + da * (1 - a);
+  if (out_a <= 0) {
+    dst[0] = dst[1] = dst[2] = dst[3] = 0;
+    return;
+  }
+  auto mix = [&](float s, uint8_t d) {
+    float v = (s * a + (d / 255.0f) * da * (1 - a)) / out_a;
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
+  dst[0] = mix(r, dst[0]);
+  dst[1] = mix(g, dst[1]);
+  dst[2] = mix(b, dst[2]);
+  dst[3] = static_cast<uint8_t>(std::lround(std::clamp(out_a, 0.0f, 1.0f) * 255.0f));
+}
+
+void triangle(Image& img, const Vertex& v0, const Vertex& v1, const Vertex& v2, const Texture* tex,
+              const Scissor& sc) {
+  float area = edge(v0.x, v0.y, v1.x, v1.y, v2.x, v2.y);
+  if (area == 0 || !std::isfinite(area)) return;
+  const Vertex* a = &v0;
+  const Vertex* b = &v1;
+  const Vertex* c = &v2;
+  if (area < 0) {
+    std::swap(b, c);
+    area = -area;
+  }
+  int x0 = std::max(0, static_cast<int>(std::floor(std::min({a->x, b->x, c->x}))));
+  int y0 = std::max(0, static_cast<int>(std::floor(std::min({a->y, b->y, c->y}))));
+  int x1 = std::min(img.width - 1, static_cast<int>(std::ceil(std::max({a->x, b->x, c->x}))));
+  int y1 = std::min(img.height - 1, static_cast<int>(std::ceil(std::max({a->y, b->y, c->y}))));
+  if (sc.enabled) {
+    x0 = std::max(x0, sc.x);
+    y0 = std::max(y0, sc.y);
+    x1 = std::min(x1, sc.x + sc.width - 1);
+    y1 = std::min(y1, sc.y + sc.height - 1);
+  }
+  bool tl0 = top_left(b->x, b->y, c->x, c->y), tl1 = top_left(c->x, c->y, a->x, a->y),
+       tl2 = top_left(a->x, a->y, b->x, b->y);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      float w0 = edge(b->x, b->y, c->x, c->y, px, py);
+      float w1 = edge(c->x, c->y, a->x, a->y, px, py);
+      float w2 = edge(a->x, a->y, b->x, b->y, px, py);
+      if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+      if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2)) continue;
+      w0 /= area;
+      w1 /= area;
+      w2 /= area;
+      auto lerp = [&](float p, float q, float r) { return p * w0 + q * w1 + r * w2; };
+      float r = lerp(a->colour.red, b->colour.red, c->colour.red) / 255.0f;
+      float g = lerp(a->colour.green, b->colour.green, c->colour.green) / 255.0f;
+      float bl = lerp(a->colour.blue, b->colour.blue, c->colour.blue) / 255.0f;
+      float al = lerp(a->colour.alpha, b->colour.alpha, c->colour.alpha) / 255.0f;
+      if (tex != nullptr && tex->width > 0 && tex->height > 0) {
+        float u = lerp(a->u, b->u, c->u), v = lerp(a->v, b->v, c->v);
+        int tx = std::clamp(static_cast<int>(u * static_cast<float>(tex->width)), 0, tex->width - 1);
+        int ty = std::clamp(static_cast<int>(v * static_cast<float>(tex->height)), 0, tex->height - 1);
+        const uint8_t* t = &tex->rgba[(static_cast<size_t>(ty) * static_cast<size_t>(tex->width) + static_cast<size_t>(tx)) * 4];
+        r *= t[0] / 255.0f;
+        g *= t[1] / 255.0f;
+        bl *= t[2] / 255.0f;
+        al *= t[3] / 255.0f;
+      }
+      if (al <= 0) continue;
+      blend(&img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4], r, g,
+            bl, al);
+    }
+  }
+}
+
+}  // namespace
+
+Colour Image::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {};
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+Image rasterize(const DrawList& list, int width, int height) {
+  Image img;
+  img.width = std::max(width, 0);
+  img.height = std::max(height, 0);
+  img.rgba.assign(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4, 0);
+  for (const DrawCommand& c : list.commands) {
+    const Texture* tex = nullptr;
+    if (c.texture >= 0 && static_cast<size_t>(c.texture) < list.textures.size()) {
+      tex = &list.textures[static_cast<size_t>(c.texture)];
+    }
+    for (size_t i = 0; i + 2 < c.indices.size(); i += 3) {
+      uint32_t i0 = c.indices[i], i1 = c.indices[i + 1], i2 = c.indices[i + 2];
+      if (i0 >= c.vertices.size() || i1 >= c.vertices.size() || i2 >= c.vertices.size()) continue;
+      triangle(img, c.vertices[i0], c.vertices[i1], c.vertices[i2], tex, c.scissor);
+    }
+  }
+  return img;
+}
+
+bool write_png(const Image& image, const std::string& path) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  // libpng reports errors by jumping back here.
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, &image.rgba[static_cast<size_t>(y) * static_cast<size_t>(image.width) * 4]);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+}  // namespace qstl::rml

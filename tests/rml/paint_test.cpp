@@ -1,0 +1,100 @@
+// The paint stage and the CPU reference rasterizer: backgrounds, borders,
+// opacity, z-order, overflow clipping and text ink, probed pixel by pixel.
+// The rendered fixture is saved as a PNG in the test's working folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "rml/draw_list.h"
+#include "rml/freetype_font_engine.h"
+#include "rml/rml.h"
+
+namespace {
+
+const std::string kFontDir = QUISTAL_FONT_DIR;
+
+void expect_colour(const Rml::Image& img, int x, int y, Rml::Colour want, int tolerance = 2) {
+  Rml::Colour got = img.pixel(x, y);
+  EXPECT_NEAR(got.red, want.red, tolerance) << x << "," << y;
+  EXPECT_NEAR(got.green, want.green, tolerance) << x << "," << y;
+  EXPECT_NEAR(got.blue, want.blue, tolerance) << x << "," << y;
+  EXPECT_NEAR(got.alpha, want.alpha, tolerance) << x << "," << y;
+}
+
+TEST(RmlPaint, BoxesBordersOpacityOrderAndClipping) {
+  Rml::Context context("paint", 200, 120);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>"
+      "body { display: block; background-color: #102030; }"
+      "#box { display: block; position: absolute; left: 10px; top: 10px; width: 40px; height: 30px;"
+      "  background-color: #ff0000; border: 2px #00ff00; }"
+      "#half { display: block; position: absolute; left: 60px; top: 10px; width: 20px; height: 20px;"
+      "  background-color: #ffffff; opacity: 0.5; }"
+      "#under { position: absolute; left: 100px; top: 10px; width: 30px; height: 30px; background: #0000ff;"
+      "  z-index: 2; }"
+      "#over { position: absolute; left: 110px; top: 20px; width: 30px; height: 30px; background: #ffff00;"
+      "  z-index: 1; }"
+      "#clip { position: absolute; left: 10px; top: 60px; width: 50px; height: 20px; overflow: hidden; }"
+      "#wide { display: block; width: 100px; height: 40px; background: #ff00ff; }"
+      "</style></head><body><div id=\"box\"/><div id=\"half\"/><div id=\"under\"/><div id=\"over\"/>"
+      "<div id=\"clip\"><div id=\"wide\"/></div></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  Rml::Image img = Rml::rasterize(list, 200, 120);
+  const Rml::Colour bg{0x10, 0x20, 0x30, 255};
+  expect_colour(img, 0, 0, bg);
+  expect_colour(img, 10, 10, {0, 255, 0, 255});    // border corner
+  expect_colour(img, 11, 30, {0, 255, 0, 255});    // left border
+  expect_colour(img, 12, 12, {255, 0, 0, 255});    // background inside the border
+  expect_colour(img, 51, 41, {255, 0, 0, 255});    // last background pixel
+  expect_colour(img, 53, 43, {0, 255, 0, 255});    // bottom-right border
+  expect_colour(img, 54, 44, bg);                  // outside the border box
+  expect_colour(img, 70, 20, {0x88, 0x90, 0x98, 255});  // half white over the body
+  expect_colour(img, 115, 25, {0, 0, 255, 255});   // higher z-index drawn later
+  expect_colour(img, 135, 45, {255, 255, 0, 255});
+  expect_colour(img, 59, 70, {255, 0, 255, 255});  // inside the clip
+  expect_colour(img, 61, 70, bg);                  // clipped away
+  doc->Hide();
+  Rml::build_draw_list(context, nullptr, list);
+  EXPECT_TRUE(list.commands.empty());
+}
+
+TEST(RmlPaint, TextInkLandsInsideItsBox) {
+  Rml::FreeTypeFontEngine fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.LoadFace(kFontDir + "/Nunito-VF.woff2", "Nunito", true, &error)) << error;
+  ASSERT_TRUE(fonts.LoadFace(kFontDir + "/MaterialSymbolsRounded-Regular.woff2", "Material Symbols Rounded", false,
+                             &error))
+      << error;
+  Rml::Context context("text", 240, 60);
+  context.SetFontEngine(&fonts);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; background: #000; color: #fff; font-family: Nunito;"
+      " font-size: 24px; } icon { font-family: 'Material Symbols Rounded'; }</style></head>"
+      "<body><p id=\"p\" style=\"display: block\">Disc <b style=\"font-weight: 800\">ready</b> "
+      "<icon>check_circle</icon></p></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, &fonts, list);
+  ASSERT_FALSE(list.textures.empty());
+  Rml::Image img = Rml::rasterize(list, 240, 60);
+  const Rml::LayoutBox& p = doc->GetElementById("p")->GetBox();
+  int inside = 0, outside = 0;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      bool ink = img.pixel(x, y).red > 128;
+      bool in_box = x >= p.x && x < p.x + 200 && y >= p.y && y < p.y + p.height;
+      (in_box ? inside : outside) += ink;
+    }
+  }
+  EXPECT_GT(inside, 200);
+  EXPECT_EQ(outside, 0);
+  const char* out_dir = std::getenv("QUISTAL_ARTIFACTS");
+  std::string path = std::string(out_dir != nullptr ? out_dir : ".") + "/rml_paint_text.png";
+  EXPECT_TRUE(Rml::write_png(img, path));
+  EXPECT_FALSE(Rml::write_png(img, "/nonexistent-folder/x.png"));
+}
+
+}  // namespace
