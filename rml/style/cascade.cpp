@@ -138,8 +138,9 @@ void compute_element(Element& e, const RuleIndex& index, const ViewInfo& view, f
     CustomMap resolved = custom;
     for (auto& [name, value] : resolved) {
       if (!has_var(value)) continue;
+      const std::string& self = name;  // clang 14 cannot capture a structured binding
       auto lookup = [&](std::string_view n) -> const std::string* {
-        return n == name ? nullptr : find_custom(custom, n);
+        return n == self ? nullptr : find_custom(custom, n);
       };
       auto r = substitute_vars(value, lookup);
       value = r ? *r : std::string();
