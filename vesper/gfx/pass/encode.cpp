@@ -14,8 +14,6 @@
 namespace vesper::gfx::detail {
 namespace {
 
-constexpr Module kLog{"vesper::gfx"};
-
 thread_local WGPURenderPipeline t_last_pipeline = nullptr;
 
 struct DebugScope {
