@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (QKRExpHeap::createRoot(2, false) == nullptr) return 0;
   void* image = QKRHeap::alloc(static_cast<std::uint32_t>(size), 32, nullptr);
   if (image == nullptr) return 0;
-  std::memcpy(image, data, size);
+  if (size != 0) std::memcpy(image, data, size);
   QKRArchive* archive = QKRArchive::mountMemory(image, static_cast<std::uint32_t>(size), nullptr, 1);
   if (archive != nullptr) {
     walk(archive, "/", 0);

@@ -18,8 +18,10 @@ class QKRExpHeap : public QKRHeap {
   static constexpr std::uint32_t kObjectReserve = 256;
   static constexpr std::uint16_t kUsedMagic = 0x484D;  // "HM"
 
-  // The header in front of every block's data.
-  struct CMemBlock {
+  // The header in front of every block's data. Headers sit at 4-byte
+  // boundaries (block sizes are multiples of 4), so the record is packed to
+  // that alignment and its pointers are read without alignment traps.
+  struct __attribute__((packed, aligned(4))) CMemBlock {
     std::uint16_t mMagic;    // kUsedMagic on used blocks, 0 on listed free ones
     std::uint8_t mFlags;     // bit 7 temporary, bits 0-6 padding before the header
     std::uint8_t mGroupId;
