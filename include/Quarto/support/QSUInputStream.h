@@ -97,3 +97,21 @@ class QSUOutputStream : public QSUIosBase {
   // writes nothing.
   void writeString(const char* text);
 };
+
+class QKRFile;
+
+// Reads a kit file through its read at the stream position.
+class QSUFileInputStream : public QSURandomInputStream {
+ public:
+  explicit QSUFileInputStream(QKRFile* file);
+  ~QSUFileInputStream() override;
+
+  std::int32_t readRaw(void* destination, std::int32_t count) override;
+  std::int32_t streamLength() override;
+  std::int32_t streamPosition() override { return mPosition; }
+  std::int32_t seekRaw(std::int32_t offset, int origin) override;
+
+ private:
+  QKRFile* mFile;
+  std::int32_t mPosition = 0;
+};
