@@ -96,6 +96,63 @@ TEST(VoiceDecode, FirstSamplesOfEveryFormat) {
   }
 }
 
+// Every predictor row with both histories non-zero and different, so a
+// row index cut to fewer bits or swapped history updates change the
+// result. Expected values worked out by hand from
+//   sample = clamp_s16((c1 * history1 + c2 * history2 + (code << scale << k)) >> 11)
+// (k = 11 for 4-bit, 13 for 2-bit codes; >> rounds towards minus infinity),
+// then history2 = history1, history1 = sample. For example row 4
+// (4096, -2048), histories 1000 and -300, code 3 at scale 2:
+// (4096000 + 614400 + 24576) >> 11 = 2312.
+TEST(VoiceDecode, EveryPredictorRowUsesBothHistories) {
+  struct Row {
+    std::int16_t adpcm4[3];  // histories 1000, -300; codes 3, -2, 5 at scale 2
+    std::int16_t adpcm2[3];  // histories -700, 400; codes 1, -2, -1 at scale 3
+  };
+  const Row rows[16] = {
+      {{12, -8, 20}, {32, -64, -32}},
+      {{1012, 1004, 1024}, {-668, -732, -764}},
+      {{-288, 992, -268}, {432, -764, 400}},
+      {{362, 673, 537}, {-118, -473, -328}},
+      {{2312, 3616, 4940}, {-1768, -2900, -4064}},
+      {{1987, 2719, 3288}, {-1493, -2152, -2679}},
+      {{1662, 1985, 2166}, {-1218, -1541, -1735}},
+      {{2637, 4675, 7242}, {-2043, -3786, -5997}},
+      {{2392, 3799, 5185}, {-1843, -3076, -4318}},
+      {{2692, 5178, 9132}, {-2058, -4102, -7335}},
+      {{2962, 5897, 10319}, {-2318, -4809, -8578}},
+      {{1312, 304, -988}, {-1068, -432, 604}},
+      {{662, -177, -400}, {-518, 27, 240}},
+      {{-638, 811, -705}, {582, -705, 611}},
+      {{-488, 236, -98}, {382, -255, 95}},
+      {{-988, 980, -960}, {732, -796, 764}},
+  };
+  for (int row = 0; row < 16; ++row) {
+    SCOPED_TRACE(row);
+    const auto header4 = static_cast<std::uint8_t>(0x20 | row);
+    const std::vector<std::uint8_t> adpcm4 = {header4, 0x3E, 0x50, 0, 0, 0, 0, 0, 0};
+    VoiceBlock block{};
+    block.samples_per_block = 16;
+    block.bytes_per_block = 9;
+    VoiceState state{};
+    state.history1 = 1000;
+    state.history2 = -300;
+    ASSERT_TRUE(decode_block(block, state, {adpcm4.data(), 9}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(state.decoded[i], rows[row].adpcm4[i]) << "4-bit " << i;
+
+    const auto header2 = static_cast<std::uint8_t>(0x30 | row);
+    const std::vector<std::uint8_t> adpcm2 = {header2, 0b01101100, 0, 0, 0};
+    block = VoiceBlock{};
+    block.samples_per_block = 16;
+    block.bytes_per_block = 5;
+    state = VoiceState{};
+    state.history1 = -700;
+    state.history2 = 400;
+    ASSERT_TRUE(decode_block(block, state, {adpcm2.data(), 5}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(state.decoded[i], rows[row].adpcm2[i]) << "2-bit " << i;
+  }
+}
+
 TEST(VoiceDecode, SeekUsesUnitOfTheFormat) {
   VoiceBlock block{};
   block.data = 100;

@@ -246,6 +246,37 @@ TEST(ConvertArchive, TablesOutsideTheInfoSpanAreRefusedUntouched) {
   EXPECT_EQ(convert_archive_tables(none).outcome, Outcome::not_recognised);
 }
 
+TEST(ConvertArchive, ConvertedTablesChangedSinceAreRefusedOnTheNextMount) {
+  // The info block is converted in place and stays so; whatever changes
+  // it afterwards (a mod, a stray write) is checked again at every mount.
+  struct Case {
+    const char* why;
+    size_t field;
+    uint32_t value;
+  } cases[] = {
+      {"file entries far past the span", 12, 0x7FFFFFF0},
+      {"file-entry count past the span", 8, 0x10000},
+      {"string table past the span", 20, 0xFFFFFFFF},
+      {"directory nodes over the info block's fields", 4, 0x10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto archive = sample();
+    TestHeap heap;
+    ArchiveMount first = mount_of(archive, heap, ArchiveKind::disc);
+    ASSERT_EQ(convert_archive_tables(first).outcome, Outcome::converted);
+    std::memcpy(archive.data() + kRarcInfo + c.field, &c.value, 4);  // host order now
+    auto before = archive;
+    ArchiveMount again = mount_of(archive, heap, ArchiveKind::disc);
+    const Result result = convert_archive_tables(again);
+    EXPECT_EQ(result.outcome, Outcome::refused);
+    EXPECT_NE(result.message.find("RARC info block: archive"), std::string::npos) << result.message;
+    EXPECT_EQ(again.file_table, nullptr);
+    EXPECT_EQ(heap.sizes.size(), 1u);  // only the first mount's table
+    EXPECT_EQ(archive, before);
+  }
+}
+
 TEST(ConvertArchiveDeathTest, FileTableThatCannotBeAllocatedIsFatal) {
   auto archive = sample();
   TestHeap heap;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -386,6 +387,71 @@ TEST_F(CardRawFileTest, AFifoInPlaceOfTheImageIsNoCardAtOnce) {
   ASSERT_TRUE(fifo.created());
   EXPECT_FALSE(card_.load(image_path()));
   EXPECT_FALSE(fifo.unblocked_a_reader()) << "the card waited on the FIFO";
+}
+
+// "keep": two blocks whose byte i is (0x10 + i), read whole.
+void expect_keep(CardRawFile& card) {
+  OpenFile f;
+  ASSERT_EQ(card.open("keep", f), kResultReady);
+  Bytes data(2 * kB);
+  ASSERT_EQ(card.read(f, data.data(), static_cast<int32_t>(data.size())), kResultReady);
+  for (uint32_t i = 0; i < data.size(); ++i) {
+    ASSERT_EQ(data[i], static_cast<uint8_t>(0x10 + i)) << "byte " << i;
+  }
+}
+
+// After a repair the card takes changes, and a fresh load still has "keep".
+void expect_kept_after_change(CardRawFile& card, const std::filesystem::path& path) {
+  OpenFile f;
+  ASSERT_EQ(card.create("later", kB, f), kResultReady);
+  ASSERT_EQ(card.flush(), kResultReady);
+  CardRawFile again;
+  again.init("GQTE", "01");
+  ASSERT_TRUE(again.load(path));
+  ASSERT_EQ(again.check(), kResultReady);
+  expect_keep(again);
+  EXPECT_EQ(again.open("later", f), kResultReady);
+}
+
+TEST_F(CardRawFileTest, DamagedNewerDirectoryFallsBackOnTheOlderCopy) {
+  // Copy 0 (update counter 3) also lists "newer"; copy 1 (counter 2) does
+  // not. The damage hits the name of "keep" in copy 0.
+  const Bytes older = CardImageBuilder(4).add_file({.name = "keep", .blocks = 2, .fill = 0x10})
+                          .counters(2, 2).build();
+  Bytes img = CardImageBuilder(4).add_file({.name = "keep", .blocks = 2, .fill = 0x10})
+                  .add_file({.name = "newer", .blocks = 1, .fill = 0x80}).counters(3, 3).build();
+  for (uint32_t block : {CardImageBuilder::kDir1, CardImageBuilder::kBat1}) {
+    std::copy_n(older.begin() + block, kB, img.begin() + block);
+  }
+  img[CardImageBuilder::kDir0 + 8] ^= 0x01;
+  write_all(image_path(), img);
+  card_.init("GQTE", "01");
+  ASSERT_TRUE(card_.load(image_path()));
+  ASSERT_EQ(card_.check(), kResultReady);
+  EXPECT_EQ(card_.current_directory(), 1);
+  expect_keep(card_);
+  OpenFile f;
+  EXPECT_EQ(card_.open("newer", f), kResultNoFile);  // only the damaged copy had it
+  int32_t bytes = 0, entries = 0;
+  card_.free_blocks(bytes, entries);
+  EXPECT_EQ(entries, 126);
+  expect_kept_after_change(card_, image_path());
+}
+
+TEST_F(CardRawFileTest, DamagedNewerTableFallsBackOnTheOlderCopy) {
+  // Copy 0 (counter 3) is newer. The damage turns block 5's link to 6 into
+  // a link to 7, which belongs to "other".
+  Bytes img = CardImageBuilder(4).add_file({.name = "keep", .blocks = 2, .fill = 0x10})
+                  .add_file({.name = "other", .blocks = 1, .fill = 0x80}).counters(3, 2).build();
+  ASSERT_EQ(be16(img, CardImageBuilder::kBat0 + 10), 6);
+  img[CardImageBuilder::kBat0 + 11] ^= 0x01;
+  write_all(image_path(), img);
+  card_.init("GQTE", "01");
+  ASSERT_TRUE(card_.load(image_path()));
+  ASSERT_EQ(card_.check(), kResultReady);
+  EXPECT_EQ(card_.current_table(), 1);
+  expect_keep(card_);
+  expect_kept_after_change(card_, image_path());
 }
 
 TEST_F(CardRawFileTest, MalformedImagesAreRefused) {

@@ -196,6 +196,26 @@ TEST_F(DrawTest, IndexedDraws) {
   EXPECT_EQ(r.error->message, "VX_VESPER_DRAW_INDEXED: primitive must be VX_TRIANGLES, got 152");
 }
 
+TEST_F(DrawTest, IndexCountBeyondTheStreamIsRefused) {
+  // 0x80000001 indices are 4 GiB + 2 bytes; in 32 bits the byte count
+  // would wrap to 2.
+  const auto v = test::vertices(3);
+  const auto one_too_many = static_cast<uint32_t>((6 + v.size()) / 2 + 1);
+  for (uint32_t count : {0x80000001u, 0xFFFFFFFFu, one_too_many}) {
+    SCOPED_TRACE(count);
+    StreamBuilder s;
+    s.escape(VX_VESPER_DRAW_INDEXED).u8(VX_TRIANGLES).u16(3).u32(count);
+    s.u16(0).u16(1).u16(2);
+    s.raw(v.data(), v.size());
+    const auto r = run(s);
+    ASSERT_TRUE(r.error.has_value());
+    EXPECT_EQ(r.error->message,
+              "Reader overrun: need " + std::to_string(uint64_t{count} * 2) +
+                  " bytes at offset 10, have " + std::to_string(6 + v.size()));
+    EXPECT_TRUE(renderer_.draws().empty());
+  }
+}
+
 TEST_F(DrawTest, CutOffVertexDataIsDumpedAndRefused) {
   StreamBuilder s;
   s.u8(VX_TRIANGLES).u16(3).u8(1).u8(2);

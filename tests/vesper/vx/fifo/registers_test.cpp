@@ -264,6 +264,289 @@ const RegisterCase kRegisterCases[] = {
 INSTANTIATE_TEST_SUITE_P(Registers, RegisterTableTest, ::testing::ValuesIn(kRegisterCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every field at its largest value: a word with all field bits set, so a
+// field cut to fewer bits shows. Fields whose neighbours could be mistaken
+// for them (blend factors, alpha references) also get a row of their own.
+const RegisterCase kMaximumCases[] = {
+    {"GenMode",
+     [](StreamBuilder& s) { s.bp(BP_REG_GEN_MODE_ID, 0xFFFFFF); },
+     [](const VxState& v) {
+       EXPECT_EQ(v.num_tex_gens, 15);
+       EXPECT_EQ(v.num_channels, 7);
+       EXPECT_EQ(v.num_tev_stages, 16);
+       EXPECT_EQ(v.cull_mode, 3u);
+       EXPECT_EQ(v.num_ind_stages, 7);
+     }},
+    {"IndirectMatrix",
+     [](StreamBuilder& s) {
+       for (uint32_t row = 0; row < 3; ++row) s.bp(BP_REG_IND_MTX_ID + row, 0xFFFFFF);
+     },
+     [](const VxState& v) {
+       for (int row = 0; row < 3; ++row) {
+         EXPECT_FLOAT_EQ(v.ind_mtx[0].m[row][0], -1.0f / 1024.0f);
+         EXPECT_FLOAT_EQ(v.ind_mtx[0].m[row][1], -1.0f / 1024.0f);
+       }
+       EXPECT_EQ(v.ind_mtx[0].scale_code, 31);
+       EXPECT_EQ(v.ind_mtx[0].scale_exp, 14);
+     }},
+    {"TevIndirect",
+     [](StreamBuilder& s) { s.bp(BP_REG_TEV_IND_ID + 15, 0xFFFFFF); },
+     [](const VxState& v) {
+       const TevStage& t = v.tev_stages[15];
+       EXPECT_EQ(t.ind_stage, 3u);
+       EXPECT_EQ(t.ind_format, 3u);
+       EXPECT_EQ(t.ind_bias, 7u);
+       EXPECT_EQ(t.ind_alpha, 3u);
+       EXPECT_EQ(t.ind_mtx, 15u);
+       EXPECT_EQ(t.ind_wrap_s, 7u);
+       EXPECT_EQ(t.ind_wrap_t, 7u);
+       EXPECT_EQ(t.ind_use_lod, 1);
+       EXPECT_EQ(t.ind_add_prev, 1);
+     }},
+    {"LinePointSize",
+     [](StreamBuilder& s) { s.bp(BP_REG_LINE_POINT_SIZE_ID, 0xFFFFFF); },
+     [](const VxState& v) {
+       EXPECT_EQ(v.line_point_size, 0xFFFF);
+       EXPECT_EQ(v.line_tex_offset, 7u);
+       EXPECT_EQ(v.point_tex_offset, 7u);
+       EXPECT_EQ(v.line_aspect, 1);
+     }},
+    {"IndirectScaleAndOrder",
+     [](StreamBuilder& s) {
+       s.bp(BP_REG_IND_SCALE_ID + 1, 0xFFFFFF);
+       s.bp(BP_REG_IND_ORDER_ID, 0xFFFFFF);
+     },
+     [](const VxState& v) {
+       for (int i = 0; i < 4; ++i) {
+         EXPECT_EQ(v.ind_stages[i].tex_map, 7u) << i;
+         EXPECT_EQ(v.ind_stages[i].tex_coord, 7u) << i;
+       }
+       EXPECT_EQ(v.ind_stages[2].scale_s, 15u);
+       EXPECT_EQ(v.ind_stages[2].scale_t, 15u);
+       EXPECT_EQ(v.ind_stages[3].scale_s, 15u);
+       EXPECT_EQ(v.ind_stages[3].scale_t, 15u);
+     }},
+    {"TevOrder",
+     [](StreamBuilder& s) { s.bp(BP_REG_TEV_ORDER_ID + 7, 0xFFFFFF); },
+     [](const VxState& v) {
+       for (int stage : {14, 15}) {
+         EXPECT_EQ(v.tev_stages[stage].tex_map, 7u) << stage;
+         EXPECT_EQ(v.tev_stages[stage].tex_coord, 7u) << stage;
+         EXPECT_EQ(v.tev_stages[stage].channel, uint32_t{VX_COLOR_ZERO}) << stage;
+       }
+     }},
+    {"TexCoordSize",
+     [](StreamBuilder& s) {
+       s.bp(BP_REG_TEX_COORD_SIZE_ID + 14, 0xFFFFFF);
+       s.bp(BP_REG_TEX_COORD_SIZE_ID + 15, 0xFFFFFF);
+     },
+     [](const VxState& v) {
+       const TexCoordScale& c = v.tex_coord_scales[7];
+       EXPECT_EQ(c.s_scale, 0xFFFF);
+       EXPECT_EQ(c.t_scale, 0xFFFF);
+       EXPECT_EQ(c.s_bias + c.t_bias + c.s_wrap + c.t_wrap, 4);
+       EXPECT_EQ(c.line_offset, 1);
+       EXPECT_EQ(c.point_offset, 1);
+     }},
+    {"DepthAndClear",
+     [](StreamBuilder& s) {
+       s.bp(BP_REG_Z_MODE_ID, 0xFFFFFF);
+       s.bp(BP_REG_PE_CONTROL_ID, 0x000038 | 1 << 6 | 3);  // format 3: no warning
+       s.bp(BP_REG_CLEAR_AR_ID, 0xFFFFFF);
+       s.bp(BP_REG_CLEAR_GB_ID, 0xFFFFFF);
+       s.bp(BP_REG_CLEAR_Z_ID, 0xFFFFFF);
+     },
+     [](const VxState& v) {
+       EXPECT_EQ(v.depth_test, 1);
+       EXPECT_EQ(v.depth_func, 7u);
+       EXPECT_EQ(v.depth_update, 1);
+       EXPECT_EQ(v.depth_format, 7u);
+       EXPECT_EQ(v.early_z, 1);
+       for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(v.clear_color[i], 1.0f) << i;
+       EXPECT_EQ(v.clear_depth, 0xFFFFFFu);
+     }},
+    {"BlendMode",
+     [](StreamBuilder& s) { s.bp(BP_REG_BLEND_MODE_ID, 0xFFFFFF); },
+     [](const VxState& v) {
+       EXPECT_EQ(v.blend_mode, 3u);
+       EXPECT_EQ(v.color_update, 1);
+       EXPECT_EQ(v.alpha_update, 1);
+       EXPECT_EQ(v.blend_dst, 7u);
+       EXPECT_EQ(v.blend_src, 7u);
+       EXPECT_EQ(v.logic_op, 15u);
+     }},
+    {"BlendSourceAlone",
+     [](StreamBuilder& s) { s.bp(BP_REG_BLEND_MODE_ID, 7 << 8); },
+     [](const VxState& v) {
+       EXPECT_EQ(v.blend_src, 7u);
+       EXPECT_EQ(v.blend_dst, 0u);
+       EXPECT_EQ(v.blend_mode, 0u);
+     }},
+    {"BlendDestinationAlone",
+     [](StreamBuilder& s) { s.bp(BP_REG_BLEND_MODE_ID, 7 << 5); },
+     [](const VxState& v) {
+       EXPECT_EQ(v.blend_dst, 7u);
+       EXPECT_EQ(v.blend_src, 0u);
+       EXPECT_EQ(v.alpha_update, 0);
+     }},
+    {"ConstantAlpha",
+     [](StreamBuilder& s) { s.bp(BP_REG_CONST_ALPHA_ID, 0x1FF | 2 << 9); },
+     [](const VxState& v) { EXPECT_EQ(v.dst_alpha, 255); }},
+    {"PaletteLoadOfEveryEntry",
+     [](StreamBuilder& s) { s.bp(BP_REG_TLUT_LOAD_ID, 19 | 0x3FF << 10); },
+     [](const VxState& v) { EXPECT_EQ(v.tluts[19].entry_count, 1024); }},
+    {"TevColorCombiner",
+     [](StreamBuilder& s) { s.bp(BP_REG_TEV_COLOR_ENV_ID + 30, 0xFFFFFF); },
+     [](const VxState& v) {
+       const TevStage& t = v.tev_stages[15];
+       for (int i = 0; i < 4; ++i) EXPECT_EQ(t.color_in[i], 15u) << i;
+       EXPECT_EQ(t.color_op, 15u);  // comparison: 8 + subtract + 2 x scale 3
+       EXPECT_EQ(t.color_clamp, 1);
+       EXPECT_EQ(t.color_out, 3u);
+     }},
+    {"TevAlphaCombiner",
+     [](StreamBuilder& s) { s.bp(BP_REG_TEV_ALPHA_ENV_ID + 30, 0xFFFFFF); },
+     [](const VxState& v) {
+       const TevStage& t = v.tev_stages[15];
+       EXPECT_EQ(t.ras_swap, 3u);
+       EXPECT_EQ(t.tex_swap, 3u);
+       for (int i = 0; i < 4; ++i) EXPECT_EQ(t.alpha_in[i], 7u) << i;
+       EXPECT_EQ(t.alpha_op, 15u);
+       EXPECT_EQ(t.alpha_clamp, 1);
+       EXPECT_EQ(t.alpha_out, 3u);
+     }},
+    {"TevRegistersAndKonst",
+     [](StreamBuilder& s) {
+       s.bp(BP_REG_TEV_REG_RA_ID + 6, 0x7FFFFF);  // REG3 red and alpha: -1
+       s.bp(BP_REG_TEV_REG_BG_ID + 6, 0x3FF3FF);  // REG3 blue and green: 1023
+       s.bp(BP_REG_TEV_REG_RA_ID + 4, 0xFFFFFF);  // konst 2
+     },
+     [](const VxState& v) {
+       EXPECT_FLOAT_EQ(v.tev_regs[3][0], -1.0f / 255.0f);
+       EXPECT_FLOAT_EQ(v.tev_regs[3][3], -1.0f / 255.0f);
+       EXPECT_FLOAT_EQ(v.tev_regs[3][2], 1023.0f / 255.0f);
+       EXPECT_FLOAT_EQ(v.tev_regs[3][1], 1023.0f / 255.0f);
+       EXPECT_FLOAT_EQ(v.konst[2][0], 1.0f);
+       EXPECT_FLOAT_EQ(v.konst[2][3], 1.0f);
+     }},
+    {"FogRangeAndType",
+     [](StreamBuilder& s) {
+       s.bp(BP_REG_FOG_RANGE_ID, 0xFFFFFF);
+       s.bp(BP_REG_FOG_RANGE_ADJ_ID + 4, 0xFFFFFF);
+       s.bp(BP_REG_FOG_B_SHIFT_ID, 0xFFFFFF);
+       s.bp(BP_REG_FOG_C_ID, 0xFFFFFF);
+     },
+     [](const VxState& v) {
+       EXPECT_EQ(v.fog.range_center, 1023 - 342);
+       EXPECT_EQ(v.fog.range_enabled, 1);
+       EXPECT_EQ(v.fog.range_adjust[8], 0xFFF);
+       EXPECT_EQ(v.fog.range_adjust[9], 0xFFF);
+       EXPECT_EQ(v.fog.b_shift, 31u);
+       EXPECT_EQ(v.fog.type, 15u);
+     }},
+    {"AlphaCompare",
+     [](StreamBuilder& s) { s.bp(BP_REG_ALPHA_COMPARE_ID, 0xFFFFFF); },
+     [](const VxState& v) {
+       EXPECT_EQ(v.alpha_ref0, 255u);
+       EXPECT_EQ(v.alpha_ref1, 255u);
+       EXPECT_EQ(v.alpha_func0, 7u);
+       EXPECT_EQ(v.alpha_func1, 7u);
+       EXPECT_EQ(v.alpha_op, 3u);
+     }},
+    {"AlphaReference1Alone",
+     [](StreamBuilder& s) { s.bp(BP_REG_ALPHA_COMPARE_ID, 0xFF << 8); },
+     [](const VxState& v) {
+       EXPECT_EQ(v.alpha_ref1, 255u);
+       EXPECT_EQ(v.alpha_ref0, 0u);
+       EXPECT_EQ(v.alpha_func0, 0u);
+     }},
+    {"KonstSelectionsAndSwapTable",
+     [](StreamBuilder& s) {
+       s.bp(BP_REG_TEV_KSEL_ID + 6, 0xFFFFFF);
+       s.bp(BP_REG_TEV_KSEL_ID + 7, 0xFFFFFF);
+     },
+     [](const VxState& v) {
+       for (int i = 0; i < 4; ++i) EXPECT_EQ(v.swap_tables[3][i], 3u) << i;
+       for (int stage = 12; stage < 16; ++stage) {
+         EXPECT_EQ(v.tev_stages[stage].kcolor_sel, 31u) << stage;
+         EXPECT_EQ(v.tev_stages[stage].kalpha_sel, 31u) << stage;
+       }
+     }},
+    {"VertexDescriptor",
+     [](StreamBuilder& s) {
+       s.cp(CP_REG_VCD_LO_ID, 0x1FFFF);
+       s.cp(CP_REG_VCD_HI_ID, 0xFFFF);
+     },
+     [](const VxState& v) {
+       for (uint32_t a = VX_VA_PNMTXIDX; a <= VX_VA_TEX7MTXIDX; ++a) EXPECT_EQ(v.vtx_desc[a], 1u) << a;
+       for (uint32_t a = VX_VA_POS; a <= VX_VA_TEX7; ++a) EXPECT_EQ(v.vtx_desc[a], 3u) << a;
+     }},
+    {"VertexFormatWords",
+     [](StreamBuilder& s) {
+       s.cp(CP_REG_VAT_A_ID + 7, 0xFFFFFFFF);
+       s.cp(CP_REG_VAT_B_ID + 7, 0xFFFFFFFF);
+       s.cp(CP_REG_VAT_C_ID + 7, 0xFFFFFFFF);
+     },
+     [](const VxState& v) {
+       const auto& f = v.vtx_fmts[7];
+       for (uint32_t a : {VX_VA_POS, VX_VA_TEX0, VX_VA_TEX1, VX_VA_TEX2, VX_VA_TEX3, VX_VA_TEX4,
+                          VX_VA_TEX5, VX_VA_TEX6, VX_VA_TEX7}) {
+         EXPECT_EQ(f[a].count, 1u) << a;
+         EXPECT_EQ(f[a].type, 7u) << a;
+         EXPECT_EQ(f[a].frac, 31) << a;  // five fraction bits
+       }
+       EXPECT_EQ(f[VX_VA_NRM].count, 2u);
+       EXPECT_EQ(f[VX_VA_NRM].type, 7u);
+       for (uint32_t a : {VX_VA_CLR0, VX_VA_CLR1}) {
+         EXPECT_EQ(f[a].count, 1u) << a;
+         EXPECT_EQ(f[a].type, 7u) << a;
+         EXPECT_EQ(f[a].frac, 0) << a;
+       }
+     }},
+    {"VertexFormatFractionTopBitAlone",
+     [](StreamBuilder& s) {
+       s.cp(CP_REG_VAT_A_ID, 16u << 4 | 16u << 25);
+       s.cp(CP_REG_VAT_B_ID, 16u << 4 | 16u << 13 | 16u << 22);
+       s.cp(CP_REG_VAT_C_ID, 16u | 16u << 9 | 16u << 18 | 16u << 27);
+     },
+     [](const VxState& v) {
+       for (uint32_t a : {VX_VA_POS, VX_VA_TEX0, VX_VA_TEX1, VX_VA_TEX2, VX_VA_TEX3, VX_VA_TEX4,
+                          VX_VA_TEX5, VX_VA_TEX6, VX_VA_TEX7}) {
+         EXPECT_EQ(v.vtx_fmts[0][a].frac, 16) << a;
+         EXPECT_EQ(v.vtx_fmts[0][a].count, 0u) << a;
+         EXPECT_EQ(v.vtx_fmts[0][a].type, 0u) << a;
+       }
+     }},
+    {"MatrixIndicesAndStride",
+     [](StreamBuilder& s) {
+       s.cp(CP_REG_ARRAYSTRIDE_ID + 15, 0xFFFFFFFF);
+       s.xf(XF_REG_MTX_INDEX_A_ID, {0x3FFFFFFF});
+       s.xf(XF_REG_MTX_INDEX_B_ID, {0xFFFFFF});
+       s.xf(XF_REG_POST_TEXGEN_ID + 7, {0x1FF});
+     },
+     [](const VxState& v) {
+       EXPECT_EQ(v.arrays[VX_VA_POS + 15].stride, 255);
+       EXPECT_EQ(v.current_pn_mtx, 21u);
+       for (int g = 0; g < 8; ++g) EXPECT_EQ(v.tex_gens[g].mtx_row, 63u) << g;
+       EXPECT_EQ(v.tex_gens[7].post_row, 63u + 64u);
+       EXPECT_EQ(v.tex_gens[7].normalize, 1);
+     }},
+    {"ChannelControl",
+     [](StreamBuilder& s) { s.xf(XF_REG_CHAN_CTRL_ID + 3, {0x7FFF}); },
+     [](const VxState& v) {
+       const ChannelCtrl& c = v.channel_ctrl[3];
+       EXPECT_EQ(c.mat_src, 1u);
+       EXPECT_EQ(c.lighting, 1);
+       EXPECT_EQ(c.amb_src, 1u);
+       EXPECT_EQ(c.diff_fn, 3u);
+       EXPECT_EQ(c.atten_fn, 1u);
+       EXPECT_EQ(v.channel_color[3].light_mask, 0xFFu);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Maximum, RegisterTableTest, ::testing::ValuesIn(kMaximumCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class RegisterRulesTest : public test::DecodeTest {
  protected:
   uint8_t dirty_after(const StreamBuilder& s) {
