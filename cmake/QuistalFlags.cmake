@@ -21,6 +21,11 @@ function(quistal_deterministic target)
   target_compile_options(${target} PRIVATE ${QUISTAL_DETERMINISM_FLAGS})
 endfunction()
 
+# The tree is position-independent; without this flag every exported
+# function could be replaced at load time, so small helpers called across
+# files of one library are never inlined.
+add_compile_options(-fno-semantic-interposition)
+
 if(QUISTAL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
