@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (out == nullptr) {
     return 0;
   }
-  std::fwrite(data, 1, size, out);
+  if (size > 0) std::fwrite(data, 1, size, out);  // the empty input comes as a null pointer
   std::fclose(out);
   if (vesper::dvd::initialize(path.c_str())) {
     walk_table();

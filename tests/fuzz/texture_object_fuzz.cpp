@@ -24,7 +24,7 @@ struct Input {
   T take() {
     T v{};
     const size_t n = size - pos < sizeof v ? size - pos : sizeof v;
-    std::memcpy(&v, data + pos, n);
+    if (n != 0) std::memcpy(&v, data + pos, n);  // the empty input comes as a null pointer
     pos += n;
     return v;
   }

@@ -60,10 +60,11 @@ class InputTest : public ::testing::Test {
       if (pad->joystick != nullptr) SDL_CloseJoystick(pad->joystick);
       SDL_DetachVirtualJoystick(pad->id);
     }
-    pads_.clear();
     core::runtime().config.configPath = nullptr;
     vesper::set_log_level(saved_log_level_);
     SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
+    // Detached and closed, no pad is called back any more.
+    pads_.clear();
   }
 
   uint32_t attach(const VirtualPadDesc& desc = {}) {
@@ -93,7 +94,7 @@ class InputTest : public ::testing::Test {
     pad->id = SDL_AttachVirtualJoystick(&d);
     EXPECT_NE(pad->id, 0u) << SDL_GetError();
     pad->joystick = SDL_OpenJoystick(pad->id);
-    pads_.push_back(pad.release());
+    pads_.push_back(std::move(pad));
     return pads_.back()->id;
   }
 
@@ -115,7 +116,7 @@ class InputTest : public ::testing::Test {
 
   Pad* find(uint32_t id) {
     for (auto& pad : pads_) {
-      if (pad->id == id) return pad;
+      if (pad->id == id) return pad.get();
     }
     return nullptr;
   }
@@ -139,7 +140,7 @@ class InputTest : public ::testing::Test {
 
   std::optional<test_support::ScratchDir> dir_;
   std::string dir_utf8_;
-  std::vector<Pad*> pads_;  // leaked on purpose: SDL may call back late
+  std::vector<std::unique_ptr<Pad>> pads_;
 };
 
 }  // namespace vesper::input::testing
