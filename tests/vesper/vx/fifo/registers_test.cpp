@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <functional>
+#include <ostream>
 
 #include "decode_fixture.h"
 
@@ -22,6 +23,9 @@ struct RegisterCase {
   std::function<void(StreamBuilder&)> build;
   std::function<void(const VxState&)> check;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const RegisterCase& c, std::ostream* os) { *os << c.name; }
 
 class RegisterTableTest : public test::DecodeTest,
                           public ::testing::WithParamInterface<RegisterCase> {};
