@@ -12,10 +12,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
+// libFuzzer hands every input over in a buffer of its own, the empty one
+// too, so a target never sees a null pointer; the replay does the same.
+void run_bytes(const std::vector<char>& bytes) {
+  static const uint8_t kEmpty[1] = {};
+  const auto* data = bytes.empty() ? kEmpty : reinterpret_cast<const uint8_t*>(bytes.data());
+  LLVMFuzzerTestOneInput(data, bytes.size());
+}
+
 void run_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  run_bytes(std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 }  // namespace
@@ -37,7 +44,7 @@ int main(int argc, char** argv) {
     }
   }
   // An empty input always runs too: every target must accept it.
-  LLVMFuzzerTestOneInput(nullptr, 0);
+  run_bytes({});
   std::printf("replayed %d inputs\n", count + 1);
   return 0;
 }
