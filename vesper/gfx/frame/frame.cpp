@@ -15,6 +15,7 @@
 #include "gfx/frame/type_registry.h"
 #include "gfx/pass/recorder.h"
 #include "gfx/texture/bind_group_cache.h"
+#include "gfx/texture/tex_copy_conv.h"
 #include "gfx/texture/texture_lifetime.h"
 #include "gfx/texture/ui_bind_groups.h"
 #include "vesper/clock.h"
@@ -361,6 +362,7 @@ void initialize() {
     }
     create_bind_groups(s);
   }
+  tex_copy_conv::initialize();
   ui_bind_groups::initialize();
   f.finished_once = false;
   f.initialized = true;
@@ -372,6 +374,7 @@ void shutdown() {
   render_worker::stop();
   reset_process_events_request();
   present_rate().reset();
+  tex_copy_conv::shutdown();
   // Cached textures and bind groups belong to this device.
   shutdown_texture_state();
   ui_bind_groups::shutdown();

@@ -11,6 +11,7 @@
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
 #include "gfx/pass/recorder.h"
+#include "gfx/texture/copy_conversion.h"
 #include "gfx/texture/texture_handles.h"
 #include "gpu/gpu_state.h"
 #include "vesper/gpu/gpu.h"
@@ -220,6 +221,89 @@ TEST_F(RendererGpu, TextureUploadsArriveByteExactAlsoThroughTheOverflowBuffer) {
     const Image image = read_texture(texture->texture, width, height);
     EXPECT_TRUE(image.bytes == rows) << height;
   }
+}
+
+
+// A copy destination that can be read back: render texture usage plus
+// CopySrc, with its attachment view.
+gfx::TextureRef readable_render_texture(uint32_t width, uint32_t height) {
+  gfx::TextureRef t = plain_texture(width, height, WGPUTextureFormat_RGBA8Unorm,
+                                    WGPUTextureUsage_RenderAttachment |
+                                        WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopySrc,
+                                    "Copy Conv Texture");
+  gpu::run_on_render_worker([&] {
+    t->view = wgpuTextureCreateView(t->texture, nullptr);
+    wgpuTextureViewAddRef(t->view);
+    t->attachment_view = t->view;
+  });
+  return t;
+}
+
+struct ConversionCase {
+  uint32_t format;
+  std::array<float, 4> clear;
+  uint32_t clear_z;
+  std::array<int, 4> expected;
+};
+
+TEST_F(RendererGpu, CopyConversionsMatchTheirFormulas) {
+  const ConversionCase cases[] = {
+      {1, {1, 1, 1, 1}, 0, {235, 235, 235, 235}},    // I8 of white
+      {1, {0, 0, 0, 1}, 0, {16, 16, 16, 16}},        // I8 of black
+      {0, {1, 1, 1, 1}, 0, {238, 238, 238, 238}},    // I4: quantize4(0.922) = 14/15
+      {32, {0.5f, 0, 0, 1}, 0, {136, 136, 136, 136}},  // R4 of 128/255: 8/15
+      {3, {1, 0, 0, 0.5f}, 0, {82, 82, 82, 128}},    // IA8
+      {43, {0.2f, 0.6f, 0, 1}, 0, {51, 51, 51, 153}},  // RG8
+      {17, {0, 0, 0, 1}, 0xFFFFFF, {255, 255, 255, 255}},  // Z8 of GPU depth 0.0
+      {19, {0, 0, 0, 1}, 0x123456, {0x12, 0x12, 0x12, 0x34}},  // Z16 byte split
+  };
+  for (const ConversionCase& c : cases) {
+    ASSERT_TRUE(gfx::has_copy_conversion(c.format)) << c.format;
+    vx::state().clear_color = c.clear;
+    vx::state().clear_depth = c.clear_z;
+    gfx::TextureRef destination = readable_render_texture(8, 8);
+    ASSERT_TRUE(gfx::begin_frame());
+    const gfx::TextureSize size = gfx::current_target_size();
+    gfx::EfbCopy copy;
+    copy.texture = destination;
+    copy.rect[0] = 0;
+    copy.rect[1] = 0;
+    copy.rect[2] = static_cast<int32_t>(size.width);
+    copy.rect[3] = static_cast<int32_t>(size.height);
+    copy.copy_format = c.format;
+    copy.pixel_format = 1;
+    gfx::record_efb_copy(copy);
+    gfx::finish();
+    gfx::end_frame(submit);
+    gfx::wait_idle();
+    const Image image = read_texture(destination->texture, 8, 8);
+    const uint8_t* p = image.at(4, 4);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(p[i], c.expected[i], 1) << "format " << c.format << " channel " << i;
+    }
+  }
+  EXPECT_FALSE(gfx::has_copy_conversion(6));
+  EXPECT_FALSE(gfx::has_copy_conversion(22));
+}
+
+TEST_F(RendererGpu, DepthCopiesWithoutAConversionAreRefusedOnce) {
+  gfx::TextureRef destination = readable_render_texture(8, 8);
+  for (const uint32_t format : {22u, 48u, 57u, 58u, 60u, 22u}) {
+    ASSERT_TRUE(gfx::begin_frame());
+    const gfx::TextureSize size = gfx::current_target_size();
+    gfx::EfbCopy copy;
+    copy.texture = destination;
+    copy.rect[2] = static_cast<int32_t>(size.width);
+    copy.rect[3] = static_cast<int32_t>(size.height);
+    copy.copy_format = format;
+    copy.pixel_format = 1;
+    gfx::record_efb_copy(copy);
+    gfx::finish();
+    gfx::end_frame(submit);
+    gfx::wait_idle();
+  }
+  EXPECT_EQ(warned("Depth copy format 22 has no conversion; such copies are skipped"), 1u);
+  EXPECT_EQ(warned("has no conversion"), 5u);
 }
 
 // Fixed pipelines of the synthetic frame, built on the render worker for
