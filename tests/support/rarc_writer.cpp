@@ -111,17 +111,35 @@ std::vector<uint8_t> RarcWriter::build() const {
     uint8_t flags;
     uint32_t name, offset, size;
   };
+  // The data area holds the main-memory files (flag 0x10, or none of the
+  // placement flags) first, then the ARAM part (0x20), then the disc part
+  // (0x40), each file 32-byte aligned.
+  std::vector<uint8_t> data;
+  std::vector<uint32_t> offsets(files_.size());
+  uint32_t part_sizes[3] = {};
+  for (int part = 0; part < 3; ++part) {
+    const size_t part_start = data.size();
+    for (size_t n = 0; n < nodes.size(); ++n) {
+      for (size_t f : nodes[n].files) {
+        const uint8_t flags = files_[f].flags;
+        const int file_part = (flags & 0x20) != 0 ? 1 : (flags & 0x40) != 0 ? 2 : 0;
+        if (file_part != part) continue;
+        data.resize(align32(data.size()));
+        offsets[f] = static_cast<uint32_t>(data.size());
+        data.insert(data.end(), files_[f].data.begin(), files_[f].data.end());
+      }
+    }
+    data.resize(align32(data.size()));
+    part_sizes[part] = static_cast<uint32_t>(data.size() - part_start);
+  }
   std::vector<Entry> entries;
   std::vector<uint32_t> first(nodes.size()), count(nodes.size());
-  std::vector<uint8_t> data;
   for (size_t n = 0; n < nodes.size(); ++n) {
     first[n] = static_cast<uint32_t>(entries.size());
     for (size_t f : nodes[n].files) {
       const File& file = files_[f];
       const std::string name = base_name(file.path);
-      data.resize(align32(data.size()));
-      const auto offset = static_cast<uint32_t>(data.size());
-      data.insert(data.end(), file.data.begin(), file.data.end());
+      const uint32_t offset = offsets[f];
       entries.push_back({static_cast<uint16_t>(file.id >= 0 ? file.id : static_cast<int>(f)),
                          rarc_name_hash(name), static_cast<uint8_t>(0x01 | file.flags), intern(name),
                          offset, static_cast<uint32_t>(file.data.size())});
@@ -150,8 +168,8 @@ std::vector<uint8_t> RarcWriter::build() const {
   be32(out, 8, 0x20);
   be32(out, 12, static_cast<uint32_t>(info_size));
   be32(out, 16, static_cast<uint32_t>(data.size()));
-  be32(out, 20, static_cast<uint32_t>(data.size()));
-  be32(out, 24, 0);
+  be32(out, 20, part_sizes[0]);
+  be32(out, 24, part_sizes[1]);
   const size_t info = 0x20;
   be32(out, info + 0, static_cast<uint32_t>(nodes.size()));
   be32(out, info + 4, static_cast<uint32_t>(node_table));

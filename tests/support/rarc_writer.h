@@ -21,6 +21,8 @@ namespace test_support {
 inline constexpr uint8_t kRarcYay0 = 0x04;
 inline constexpr uint8_t kRarcYaz0 = 0x84;
 inline constexpr uint8_t kRarcMainRam = 0x10;
+inline constexpr uint8_t kRarcAram = 0x20;
+inline constexpr uint8_t kRarcDisc = 0x40;
 
 uint16_t rarc_name_hash(std::string_view name);
 

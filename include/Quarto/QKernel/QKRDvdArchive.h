@@ -21,10 +21,17 @@ class QKRDvdArchive : public QKRArchive {
                   std::uint32_t* sizeOut) override;
   void* fetch(SEntry* entry, std::uint32_t* sizeOut) override;
 
-  // Loads `size` stored bytes at `fileOffset` onto `heap` (decompressed for
-  // a compressed entry); returns the byte count (0 on failure) and the data.
-  std::uint32_t fetchFromDisc(std::uint32_t fileOffset, std::uint32_t size, QKRHeap* heap,
-                              std::uint32_t entryKind, void** dataOut);
+  // Loads `size` stored bytes at `fileOffset` of an archive file of kind
+  // `archiveKind` onto `heap` (decompressed for a compressed entry of a
+  // plain file); returns the byte count (0 on failure) and the data.
+  static std::uint32_t fetchFromDisc(QKRDvdFile* file, std::uint32_t archiveKind, int direction,
+                                     std::uint32_t fileOffset, std::uint32_t size, QKRHeap* heap,
+                                     std::uint32_t entryKind, void** dataOut);
+  // The same into a caller's buffer of `bufferSize` bytes; the byte count.
+  static std::uint32_t fetchFromDiscInto(QKRDvdFile* file, std::uint32_t archiveKind,
+                                         std::uint32_t fileOffset, std::uint32_t size,
+                                         void* buffer, std::uint32_t bufferSize,
+                                         std::uint32_t entryKind);
 
   std::uint32_t getCompression() const { return mCompression; }
 

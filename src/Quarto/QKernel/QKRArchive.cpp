@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "Quarto/QKernel/QKRCompArchive.h"
 #include "Quarto/QKernel/QKRDvdArchive.h"
 #include "Quarto/QKernel/QKRMemArchive.h"
 #include "qstl/dvd/dvd.h"
@@ -80,6 +81,9 @@ QKRArchive* QKRArchive::mountEntry(std::int32_t entry, MountMode mode, QKRHeap* 
       break;
     case kMountDvd:
       archive = new (heap, alignment) QKRDvdArchive(entry, direction);
+      break;
+    case kMountComp:
+      archive = new (heap, alignment) QKRCompArchive(entry, direction);
       break;
     default:
       return nullptr;

@@ -59,17 +59,18 @@ bool QKRDvdArchive::open(std::int32_t entry) {
   return true;
 }
 
-std::uint32_t QKRDvdArchive::fetchFromDisc(std::uint32_t fileOffset, std::uint32_t size,
-                                           QKRHeap* heap, std::uint32_t entryKind,
-                                           void** dataOut) {
+std::uint32_t QKRDvdArchive::fetchFromDisc(QKRDvdFile* file, std::uint32_t archiveKind,
+                                           int direction, std::uint32_t fileOffset,
+                                           std::uint32_t size, QKRHeap* heap,
+                                           std::uint32_t entryKind, void** dataOut) {
   *dataOut = nullptr;
-  const int alignment = mDirection == 1 ? 32 : -32;
-  if (mCompression == kQKRCompressionYay0) {
+  const int alignment = direction == 1 ? 32 : -32;
+  if (archiveKind == kQKRCompressionYay0) {
     OSPanic("src/Quarto/QKernel/QKRDvdArchive", 756, "Sorry, not prepared for SZP archive.\n");
   }
-  if (mCompression == kQKRCompressionNone && entryKind != 0) {
+  if (archiveKind == kQKRCompressionNone && entryKind != 0) {
     alignas(32) std::uint8_t head[32] = {};
-    if (QKRDvdRipper::loadFileToMainRam(mFile, head, 2, 32, nullptr, 1, fileOffset, nullptr,
+    if (QKRDvdRipper::loadFileToMainRam(file, head, 2, 32, nullptr, 1, fileOffset, nullptr,
                                         nullptr) == nullptr) {
       return 0;
     }
@@ -77,7 +78,7 @@ std::uint32_t QKRDvdArchive::fetchFromDisc(std::uint32_t fileOffset, std::uint32
     void* data = QKRHeap::allocFrom(expanded, alignment, heap);
     if (data == nullptr) return 0;
     std::uint32_t got = 0;
-    if (QKRDvdRipper::loadFileToMainRam(mFile, data, 1, expanded, heap, mDirection, fileOffset,
+    if (QKRDvdRipper::loadFileToMainRam(file, data, 1, expanded, heap, direction, fileOffset,
                                         nullptr, &got) == nullptr) {
       QKRHeap::free(data, heap);
       return 0;
@@ -88,9 +89,9 @@ std::uint32_t QKRDvdArchive::fetchFromDisc(std::uint32_t fileOffset, std::uint32
   const std::uint32_t rounded = (size + 31u) & ~31u;
   void* data = QKRHeap::allocFrom(rounded, alignment, heap);
   if (data == nullptr) return 0;
-  const int expand = mCompression == kQKRCompressionYaz0 ? 1 : 2;
-  if (QKRDvdRipper::loadFileToMainRam(mFile, data, expand, mCompression != 0 ? size : rounded,
-                                      heap, mDirection, fileOffset, nullptr, nullptr) == nullptr) {
+  const int expand = archiveKind == kQKRCompressionYaz0 ? 1 : 2;
+  if (QKRDvdRipper::loadFileToMainRam(file, data, expand, archiveKind != 0 ? size : rounded,
+                                      heap, direction, fileOffset, nullptr, nullptr) == nullptr) {
     QKRHeap::free(data, heap);
     return 0;
   }
@@ -104,8 +105,9 @@ void* QKRDvdArchive::fetch(SEntry* entry, std::uint32_t* sizeOut) {
     if (std::uint64_t{entry->data_offset} + entry->data_size > mDataSize) return nullptr;
     void* data = nullptr;
     const std::uint32_t kind = compressionOf(entry);
-    const std::uint32_t size =
-        fetchFromDisc(mDiscBase + entry->data_offset, entry->data_size, mHeap, kind, &data);
+    const std::uint32_t size = fetchFromDisc(mFile, mCompression, mDirection,
+                                             mDiscBase + entry->data_offset, entry->data_size,
+                                             mHeap, kind, &data);
     if (data == nullptr) return nullptr;
     entry->data_address = reinterpret_cast<std::uintptr_t>(data);
     if (kind != 0 && mCompression == 0) setExpandedSizeOf(entry, size);
@@ -124,24 +126,32 @@ void* QKRDvdArchive::fetchInto(void* buffer, std::uint32_t bufferSize, SEntry* e
       n = entry->data_size < bufferSize ? entry->data_size : bufferSize;
       std::memcpy(buffer, reinterpret_cast<const void*>(entry->data_address), n);
     } else if (std::uint64_t{entry->data_offset} + entry->data_size <= mDataSize) {
-      if (mCompression == kQKRCompressionYay0) {
-        OSPanic("src/Quarto/QKernel/QKRDvdArchive", 649, "Sorry, not prepared for SZP archive.\n");
-      }
-      const std::uint32_t room = bufferSize & ~31u;
-      const std::uint32_t offset = mDiscBase + entry->data_offset;
-      const bool compressed = compressionOf(entry) != 0 && mCompression == 0;
-      const std::uint32_t stored = (entry->data_size + 31u) & ~31u;
-      const std::uint32_t limit = compressed ? room : (stored < room ? stored : room);
-      std::uint32_t got = 0;
-      const int expand = compressed || mCompression == kQKRCompressionYaz0 ? 1 : 2;
-      if (limit != 0 && QKRDvdRipper::loadFileToMainRam(mFile, buffer, expand, limit, nullptr, 1,
-                                                        offset, nullptr, &got) != nullptr) {
-        n = got;
-      }
+      n = fetchFromDiscInto(mFile, mCompression, mDiscBase + entry->data_offset, entry->data_size,
+                            buffer, bufferSize, compressionOf(entry));
     }
   }
   if (sizeOut != nullptr) *sizeOut = n;
   return buffer;
+}
+
+std::uint32_t QKRDvdArchive::fetchFromDiscInto(QKRDvdFile* file, std::uint32_t archiveKind,
+                                               std::uint32_t fileOffset, std::uint32_t size,
+                                               void* buffer, std::uint32_t bufferSize,
+                                               std::uint32_t entryKind) {
+  if (archiveKind == kQKRCompressionYay0) {
+    OSPanic("src/Quarto/QKernel/QKRDvdArchive", 649, "Sorry, not prepared for SZP archive.\n");
+  }
+  const std::uint32_t room = bufferSize & ~31u;
+  const bool compressed = entryKind != 0 && archiveKind == 0;
+  const std::uint32_t stored = (size + 31u) & ~31u;
+  const std::uint32_t limit = compressed ? room : (stored < room ? stored : room);
+  const int expand = compressed || archiveKind == kQKRCompressionYaz0 ? 1 : 2;
+  std::uint32_t got = 0;
+  if (limit == 0 || QKRDvdRipper::loadFileToMainRam(file, buffer, expand, limit, nullptr, 1,
+                                                    fileOffset, nullptr, &got) == nullptr) {
+    return 0;
+  }
+  return got;
 }
 
 std::uint32_t QKRDvdArchive::expandedSize(const void* data) {

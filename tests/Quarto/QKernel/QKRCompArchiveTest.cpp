@@ -1,0 +1,91 @@
+// Archives split into a main-memory part, an ARAM part and disc files.
+#include "Quarto/QKernel/QKRCompArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Quarto/QKernel/QKRAram.h"
+#include "Quarto/QKernel/QKRDecomp.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/harness/KitHarness.h"
+#include "support/lz_writers.h"
+#include "support/rarc_writer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes pattern(std::size_t n, int seed) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 3);
+  return b;
+}
+
+class QKRCompArchiveTest : public kit_test::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    kit().createRoot();
+    heap_ = QKRExpHeap::create(4 << 20, nullptr, false);
+    ASSERT_NE(QKRAram::create(0x100000, 0x100000, 8, 7, 6), nullptr);
+  }
+  QKRExpHeap* heap_ = nullptr;
+};
+
+TEST_F(QKRCompArchiveTest, FilesComeFromTheirPart) {
+  test_support::RarcWriter w("split");
+  w.add("main.bin", pattern(100, 1), test_support::kRarcMainRam);
+  w.add("aram.bin", pattern(200, 2), test_support::kRarcAram);
+  w.add("disc.bin", pattern(300, 3), test_support::kRarcDisc);
+  w.add("aram.szs", test_support::yaz0_compress(pattern(500, 4)), test_support::kRarcAram | test_support::kRarcYaz0);
+  w.add("disc.szs", test_support::yaz0_compress(pattern(600, 5)), test_support::kRarcDisc | test_support::kRarcYaz0);
+  test_support::RarcWriter plain("plain");
+  plain.add("only.bin", pattern(64, 6), test_support::kRarcMainRam);
+  const Bytes archive = w.build();
+  kit().insertDisc({{"/split.arc", archive}, {"/split.szs", test_support::yaz0_compress(archive)},
+                    {"/plain.arc", plain.build()}});
+
+  for (const char* path : {"/split.arc", "/split.szs"}) {
+    SCOPED_TRACE(path);
+    auto* comp = static_cast<QKRCompArchive*>(QKRArchive::mount(path, QKRArchive::kMountComp, nullptr, 1));
+    ASSERT_NE(comp, nullptr);
+    ASSERT_NE(comp->getAramBlock(), nullptr);
+    void* main = comp->loadByName(0, "main.bin");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(std::memcmp(main, pattern(100, 1).data(), 100), 0);
+    EXPECT_TRUE(comp->release(main));  // frees nothing: it lies in the main part
+    EXPECT_EQ(comp->loadByName(0, "main.bin"), main);
+    const std::uint32_t free = heap_->getTotalFreeSize();
+    void* aram = comp->loadByName(0, "aram.bin");
+    ASSERT_NE(aram, nullptr);
+    EXPECT_EQ(std::memcmp(aram, pattern(200, 2).data(), 200), 0);
+    void* aramPacked = comp->loadByName(0, "aram.szs");
+    ASSERT_NE(aramPacked, nullptr);
+    EXPECT_EQ(std::memcmp(aramPacked, pattern(500, 4).data(), 500), 0);
+    void* disc = comp->loadByName(0, "disc.bin");
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(std::memcmp(disc, pattern(300, 3).data(), 300), 0);
+    Bytes out(640);
+    if (std::string(path) == "/split.arc") {
+      EXPECT_EQ(comp->readByName(out.data(), 640, 0, "disc.szs"), 600u);  // expanded on the way
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + 600), pattern(600, 5));
+    } else {
+      // Out of a compressed archive file the entry comes as stored.
+      EXPECT_GT(comp->readByName(out.data(), 640, 0, "disc.szs"), 16u);
+      EXPECT_EQ(QKRDecomp::getCompressionKind(out.data()), kQKRCompressionYaz0);
+    }
+    comp->releaseAll();  // frees the ARAM and disc files only
+    EXPECT_EQ(heap_->getTotalFreeSize(), free);
+    EXPECT_EQ(comp->loadByName(0, "main.bin"), main);
+    comp->dismount();
+  }
+  auto* none = static_cast<QKRCompArchive*>(QKRArchive::mount("/plain.arc", QKRArchive::kMountComp, nullptr, 1));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->getAramBlock(), nullptr);  // an ARAM part of 0 bytes takes no block
+  none->dismount();
+}
+
+}  // namespace
