@@ -7,18 +7,7 @@
 
 #include <cstdint>
 
-namespace vesper::vx {
-
-struct PipelineConfig {
-  uint32_t primitive = 0;
-  uint32_t vertex_format = 0;
-  uint32_t line_mode = 0;
-  bool fog_range = false;  // range-adjusted fog in use
-  uint64_t state_hash = 0;  // everything else the pipeline depends on
-  bool operator==(const PipelineConfig&) const = default;
-};
-
-}  // namespace vesper::vx
+#include "gfx/pipeline/vx_config.h"  // vesper::vx::PipelineConfig
 
 namespace vesper::gfx {
 

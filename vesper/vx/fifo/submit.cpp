@@ -93,7 +93,7 @@ bool submit_draw(uint32_t kind, uint32_t format, uint32_t count, uint64_t vertex
     s.dirty &= static_cast<uint8_t>(~kDirtyUniforms);
   }
 
-  if (c.config.fog_range) {
+  if (c.config.shader.range_fog()) {
     const FogRangeKey key = make_fog_range_key();
     if (!c.fog_key_valid || !(c.fog_key == key)) {
       const std::vector<float>& table = find_fog_range_table(key);
