@@ -51,18 +51,7 @@ class GpuRenderer final : public Renderer {
 
   void populate_pipeline_config(vx::PipelineConfig& config, uint32_t primitive,
                                 uint32_t vertex_format) override {
-    const vx::VxState& s = vx::state();
-    config.primitive = primitive;
-    config.vertex_format = vertex_format;
-    config.line_mode = primitive == 0xA8 ? 1 : primitive == 0xB0 ? 2 : primitive == 0xB8 ? 3 : 0;
-    config.fog_range = s.fog.range_enabled != 0 && (s.fog.type & 7) != 0;
-    uint64_t h = 0xCBF29CE484222325ull;
-    h = fnv(h, &s.blend_mode, sizeof s.blend_mode);
-    h = fnv(h, &s.cull_mode, sizeof s.cull_mode);
-    h = fnv(h, &s.depth_func, sizeof s.depth_func);
-    h = fnv(h, &s.num_tev_stages, sizeof s.num_tev_stages);
-    h = fnv(h, s.vtx_desc.data(), sizeof s.vtx_desc);
-    config.state_hash = h;
+    vx::populate_pipeline_config(config, primitive, vertex_format);
   }
   BindingLayout build_binding_layout(const vx::PipelineConfig&) override {
     const vx::VxState& s = vx::state();
@@ -76,10 +65,8 @@ class GpuRenderer final : public Renderer {
   }
   uint64_t resolve_vx_pipeline(const vx::PipelineConfig& config,
                                const BindingLayout& layout) override {
-    uint64_t h = fnv(0xCBF29CE484222325ull, &config.state_hash, sizeof config.state_hash);
-    const uint32_t fields[] = {config.primitive, config.vertex_format, config.line_mode,
-                               config.fog_range ? 1u : 0u, layout.texture_maps};
-    h = fnv(h, fields, sizeof fields);
+    uint64_t h = fnv(0xCBF29CE484222325ull, &config, sizeof config);
+    h = fnv(h, &layout.texture_maps, sizeof layout.texture_maps);
     const uint64_t target = gfx::current_render_target_layout().hash;
     h = fnv(h, &target, sizeof target);
     return h == 0 ? 1 : h;
