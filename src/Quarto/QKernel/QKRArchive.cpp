@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "Quarto/QKernel/QKRAramArchive.h"
 #include "Quarto/QKernel/QKRCompArchive.h"
 #include "Quarto/QKernel/QKRDvdArchive.h"
 #include "Quarto/QKernel/QKRMemArchive.h"
@@ -81,6 +82,9 @@ QKRArchive* QKRArchive::mountEntry(std::int32_t entry, MountMode mode, QKRHeap* 
       break;
     case kMountDvd:
       archive = new (heap, alignment) QKRDvdArchive(entry, direction);
+      break;
+    case kMountAram:
+      archive = new (heap, alignment) QKRAramArchive(entry, direction);
       break;
     case kMountComp:
       archive = new (heap, alignment) QKRCompArchive(entry, direction);

@@ -125,7 +125,8 @@ bool QKRCompArchive::aramAddressOf(const SEntry* entry, std::uint32_t* address) 
     return false;
   }
   *address = mAramBlock->getAddress() + entry->data_offset - mMramSize;
-  return true;
+  // ARAM moves whole 32-byte units: only a malformed archive misaligns one.
+  return (*address & 31u) == 0;
 }
 
 void* QKRCompArchive::fetch(SEntry* entry, std::uint32_t* sizeOut) {

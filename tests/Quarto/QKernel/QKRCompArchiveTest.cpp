@@ -89,3 +89,33 @@ TEST_F(QKRCompArchiveTest, FilesComeFromTheirPart) {
 }
 
 }  // namespace
+
+namespace {
+
+class QKRAramArchiveTest : public QKRCompArchiveTest {};
+
+TEST_F(QKRAramArchiveTest, TheDataAreaLivesInAramAndComesBackOnDemand) {
+  test_support::RarcWriter w("inaram");
+  w.add("a.bin", pattern(200, 7));
+  w.add("b.szs", test_support::yaz0_compress(pattern(900, 8)), test_support::kRarcYaz0);
+  const Bytes archive = w.build();
+  kit().insertDisc({{"/aram.arc", archive}, {"/aram.szs", test_support::yaz0_compress(archive)}});
+  for (const char* path : {"/aram.arc", "/aram.szs"}) {
+    SCOPED_TRACE(path);
+    QKRArchive* arc = QKRArchive::mount(path, QKRArchive::kMountAram, nullptr, 1);
+    ASSERT_NE(arc, nullptr);
+    void* a = arc->loadByName(0, "a.bin");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(std::memcmp(a, pattern(200, 7).data(), 200), 0);
+    EXPECT_EQ(arc->loadByName(0, "a.bin"), a);
+    void* b = arc->loadByName(0, "b.szs");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(std::memcmp(b, pattern(900, 8).data(), 900), 0);
+    EXPECT_EQ(arc->expandedSize(b), 900u);
+    Bytes out(320);
+    EXPECT_EQ(arc->readByPath(out.data(), 320, "/a.bin"), 200u);
+    arc->dismount();
+  }
+}
+
+}  // namespace
