@@ -416,10 +416,21 @@ void Element::mark_style_dirty() {
   for (Element* e = parent_; e != nullptr && !e->child_style_dirty_; e = e->parent_) {
     e->child_style_dirty_ = true;
   }
-  mark_layout_dirty();
+  // Layout follows only when the computed values change.
+  if (Context* c = GetContext()) c->mark_layout_dirty();
 }
 
 void Element::mark_layout_dirty() {
+  for (Element* e = this; e != nullptr; e = e->parent_) {
+    bool was_dirty = e->layout_dirty_ && !e->layout_cache_.current.valid && !e->layout_cache_.other.valid &&
+                     e->layout_cache_.max_content < 0 && e->layout_cache_.min_content < 0;
+    e->layout_dirty_ = true;
+    e->layout_cache_.current.valid = false;
+    e->layout_cache_.other.valid = false;
+    e->layout_cache_.min_content = -1;
+    e->layout_cache_.max_content = -1;
+    if (was_dirty && e != this) break;
+  }
   if (Context* c = GetContext()) c->mark_layout_dirty();
 }
 

@@ -13,6 +13,18 @@ bool definite_width(const ComputedValues& cv) { return !cv.width.automatic && !c
 }  // namespace
 
 float LayoutEngine::min_content_width(Element& e) {
+  float& cached = e.layout_cache().min_content;
+  if (cached < 0) cached = compute_min_content(e);
+  return cached;
+}
+
+float LayoutEngine::max_content_width(Element& e) {
+  float& cached = e.layout_cache().max_content;
+  if (cached < 0) cached = compute_max_content(e);
+  return cached;
+}
+
+float LayoutEngine::compute_min_content(Element& e) {
   if (e.IsTextNode()) {
     float lo = 0, hi = 0;
     inline_run_widths({&e}, lo, hi);
@@ -69,7 +81,7 @@ float LayoutEngine::min_content_width(Element& e) {
   return border_w(content);
 }
 
-float LayoutEngine::max_content_width(Element& e) {
+float LayoutEngine::compute_max_content(Element& e) {
   if (e.IsTextNode()) {
     float lo = 0, hi = 0;
     inline_run_widths({&e}, lo, hi);

@@ -104,13 +104,22 @@ void LayoutEngine::defer_positioned(Element& e, float static_x, float static_y) 
     }
     list.push_back({&e, static_x, static_y});
   };
-  if (e.GetComputedValues().position == Position::fixed || frames_.empty()) record(fixed_);
+  bool fixed = e.GetComputedValues().position == Position::fixed || frames_.empty();
+  if (fixed) record(fixed_);
   else record(frames_.back().boxes);
+  // Boxes laid out around this one must not reuse a cached layout: it would
+  // skip this record.
+  size_t target = fixed ? 0 : frames_.size() - 1;
+  for (size_t i = active_.size(); i-- > 0;) {
+    if (!fixed && active_[i].frames_at_entry <= target) break;
+    active_[i].escaped = true;
+  }
 }
 
 void LayoutEngine::layout_document(ElementDocument& document) {
   frames_.clear();
   fixed_.clear();
+  active_.clear();
   float vw = static_cast<float>(context_.GetWidth());
   float vh = static_cast<float>(context_.GetHeight());
   if (document.GetComputedValues().display == Display::none) {
@@ -144,6 +153,34 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
     clear_subtree(e);
     return;
   }
+  Element::LayoutCache& cache = e.layout_cache();
+  // The containing block's height matters only to percentage heights and
+  // vertical offsets; without them every height is the same request.
+  bool uses_cb_height = cv.height.percent || cv.min_height.percent || cv.max_height.percent ||
+                        (cv.position == Position::relative && (cv.inset[kTop].percent || cv.inset[kBottom].percent));
+  float cb_height_key = uses_cb_height ? request.cb_height : -2.0f;
+  auto matches = [&](const Element::LayoutSlot& slot) {
+    return slot.valid && slot.cb_width == request.cb_width && slot.cb_height == cb_height_key &&
+           slot.border_width == request.border_width && slot.border_height == request.border_height &&
+           slot.shrink_to_fit == request.shrink_to_fit;
+  };
+  if (!e.layout_dirty() && matches(cache.current)) {
+    // The box may have moved since (flex placement, scrolling): put it
+    // where this request places it.
+    translate(e, x + cache.current.x - box.x, y + cache.current.y - box.y);
+    box.width = cache.current.width;
+    box.height = cache.current.height;
+    return;
+  }
+  if (!e.layout_dirty() && matches(cache.other)) {
+    // A measuring pass: only the size is wanted; the subtree stays as the
+    // current layout left it until a layout at that request comes back.
+    translate(e, x + cache.other.x - box.x, y + cache.other.y - box.y);
+    box.width = cache.other.width;
+    box.height = cache.other.height;
+    return;
+  }
+  active_.push_back({frames_.size(), false});
   Edges ed = edges(e, request.cb_width);
   bool border_box = cv.box_sizing == BoxSizing::border_box;
   float extra_w = ed.horizontal(), extra_h = ed.vertical();
@@ -250,6 +287,23 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
     else if (!cv.inset[kBottom].automatic) dy = -cv.inset[kBottom].resolve(cb_h, 0.0f);
     translate(e, dx, dy);
   }
+  bool escaped = active_.back().escaped;
+  active_.pop_back();
+  Element::LayoutSlot slot;
+  slot.valid = !escaped;
+  slot.cb_width = request.cb_width;
+  slot.cb_height = cb_height_key;
+  slot.border_width = request.border_width;
+  slot.border_height = request.border_height;
+  slot.shrink_to_fit = request.shrink_to_fit;
+  slot.x = box.x - x;
+  slot.y = box.y - y;
+  slot.width = box.width;
+  slot.height = box.height;
+  if (e.layout_dirty()) cache.other = {};
+  else cache.other = cache.current;
+  cache.current = slot;
+  e.clear_layout_dirty();
 }
 
 float LayoutEngine::layout_content(Element& e, float x, float y, float width, float height) {

@@ -81,12 +81,20 @@ class LayoutEngine {
     std::vector<Deferred> boxes;
   };
   void layout_positioned(const Frame& frame);
+  float compute_min_content(Element& e);
+  float compute_max_content(Element& e);
   void finish_scroll(Element& e);
   bool content_width_of(Element& e, bool max_content, float& out);
+
+  struct Active {
+    size_t frames_at_entry;
+    bool escaped;  // a positioned descendant belongs to a frame outside
+  };
 
   Context& context_;
   FontEngine* fonts_;
   std::vector<Frame> frames_;
+  std::vector<Active> active_;
   std::vector<Deferred> fixed_;
 };
 

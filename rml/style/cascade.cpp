@@ -102,7 +102,10 @@ void compute_element(Element& e, const RuleIndex& index, const ViewInfo& view, f
   ComputedValues cv;
   if (parent_cv != nullptr) inherit_values(*parent_cv, cv);
   if (e.IsTextNode()) {
-    e.computed_mut() = std::move(cv);
+    if (!(e.GetComputedValues() == cv)) {
+      e.computed_mut() = std::move(cv);
+      e.mark_layout_dirty();
+    }
     if (parent != nullptr) e.custom_properties_mut() = parent->custom_properties();
     return;
   }
@@ -136,14 +139,14 @@ void compute_element(Element& e, const RuleIndex& index, const ViewInfo& view, f
   }
   if (any_custom_var) {
     CustomMap resolved = custom;
-    for (auto& [name, value] : resolved) {
-      if (!has_var(value)) continue;
-      const std::string& self = name;  // clang 14 cannot capture a structured binding
+    for (auto& entry : resolved) {
+      if (!has_var(entry.second)) continue;
+      const std::string& self = entry.first;
       auto lookup = [&](std::string_view n) -> const std::string* {
         return n == self ? nullptr : find_custom(custom, n);
       };
-      auto r = substitute_vars(value, lookup);
-      value = r ? *r : std::string();
+      auto r = substitute_vars(entry.second, lookup);
+      entry.second = r ? *r : std::string();
     }
     custom = std::move(resolved);
   }
@@ -178,7 +181,10 @@ void compute_element(Element& e, const RuleIndex& index, const ViewInfo& view, f
   for (const Declaration* d : ordered) apply(*d, true);
   ctx.font_size = cv.font_size;
   for (const Declaration* d : ordered) apply(*d, false);
-  e.computed_mut() = std::move(cv);
+  if (!(e.GetComputedValues() == cv)) {
+    e.computed_mut() = std::move(cv);
+    e.mark_layout_dirty();
+  }
   e.custom_properties_mut() = std::move(custom);
 }
 

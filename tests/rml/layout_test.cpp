@@ -205,3 +205,64 @@ TEST_F(LayoutTest, DisplayNoneAndRelayoutAfterChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a series of changes, the cached incremental layout must equal a
+// fresh layout of the same final document.
+TEST(LayoutCache, IncrementalLayoutEqualsAFreshOne) {
+  const std::string sheet =
+      "<style>body { display: block; font-size: 10px; } div, row, cell { display: block; }"
+      "#win { position: absolute; inset: 10px; display: flex; flex-direction: column; }"
+      "#list { display: flex; flex-direction: column; flex: 1; overflow: auto; gap: 2px; }"
+      "row { display: flex; align-items: center; gap: 4px; padding: 2px; }"
+      "row cell.key { flex: 1; } row.big { padding: 8px; } cell.wide { width: 50%; }"
+      ".gone { display: none; } .tall { height: 40px; } #abs { position: absolute; left: 10%; top: 5px; }"
+      "</style>";
+  std::string body = "<div id=\"win\"><div id=\"head\">Head line</div><div id=\"list\">";
+  for (int i = 0; i < 30; ++i) {
+    body += "<row id=\"r" + std::to_string(i) + "\"><cell class=\"key\">Row " + std::to_string(i) +
+            "</cell><cell id=\"v" + std::to_string(i) + "\">value " + std::to_string(i) + "</cell></row>";
+  }
+  body += "</div><div id=\"abs\">x</div></div>";
+  auto build = [&](Rml::Context& context) {
+    Rml::ElementDocument* doc =
+        context.LoadDocumentFromMemory("<rml><head>" + sheet + "</head><body>" + body + "</body></rml>");
+    doc->Show();
+    context.Update();
+    return doc;
+  };
+  auto change = [](Rml::ElementDocument* doc, int step) {
+    doc->GetElementById("r3")->SetClass("big", step % 2 == 0);
+    doc->GetElementById("v7")->SetClass("wide", step % 3 == 0);
+    doc->GetElementById("r9")->SetClass("gone", step == 2);
+    doc->GetElementById("v12")->SetClass("tall", step >= 1);
+    static_cast<Rml::ElementText*>(doc->GetElementById("v20")->GetChild(0))->SetText(step % 2 ? "a much longer value text" : "short");
+    doc->GetElementById("list")->SetScrollTop(static_cast<float>(step * 37));
+  };
+  Rml::Context a("a", 400, 300), b("b", 400, 300);
+  Rml::ElementDocument* doc_a = build(a);
+  for (int step = 0; step < 4; ++step) {
+    change(doc_a, step);
+    a.Update();
+  }
+  Rml::ElementDocument* doc_b = build(b);
+  change(doc_b, 3);
+  b.Update();
+  std::vector<Rml::Element*> all_a, all_b;
+  doc_a->QuerySelectorAll(all_a, "*");
+  doc_b->QuerySelectorAll(all_b, "*");
+  ASSERT_EQ(all_a.size(), all_b.size());
+  for (size_t i = 0; i < all_a.size(); ++i) {
+    const Rml::LayoutBox& x = all_a[i]->GetBox();
+    const Rml::LayoutBox& y = all_b[i]->GetBox();
+    std::string what = all_a[i]->GetTagName() + "#" + all_a[i]->GetId();
+    EXPECT_FLOAT_EQ(x.x, y.x) << what;
+    EXPECT_FLOAT_EQ(x.y, y.y) << what;
+    EXPECT_FLOAT_EQ(x.width, y.width) << what;
+    EXPECT_FLOAT_EQ(x.height, y.height) << what;
+  }
+  EXPECT_FLOAT_EQ(doc_a->GetElementById("list")->GetScrollTop(), doc_b->GetElementById("list")->GetScrollTop());
+}
+
+}  // namespace

@@ -174,7 +174,25 @@ class Element {
   const std::vector<std::pair<std::string, std::string>>& custom_properties() const { return custom_; }
   std::vector<std::pair<std::string, std::string>>& custom_properties_mut() { return custom_; }
   void mark_style_dirty();
+  // Marks this element and its ancestors for layout (dropping their cached
+  // layouts and intrinsic widths).
   void mark_layout_dirty();
+  // The last two layouts of this box: the subtree holds the current one;
+  // the other keeps only its size, for the measuring passes of flex.
+  struct LayoutSlot {
+    bool valid = false;
+    float cb_width = 0, cb_height = 0, border_width = 0, border_height = 0;
+    bool shrink_to_fit = false;
+    float x = 0, y = 0;  // border-box position from the requested origin
+    float width = 0, height = 0;
+  };
+  struct LayoutCache {
+    LayoutSlot current, other;
+    float min_content = -1, max_content = -1;
+  };
+  bool layout_dirty() const { return layout_dirty_; }
+  void clear_layout_dirty() { layout_dirty_ = false; }
+  LayoutCache& layout_cache() { return layout_cache_; }
   bool style_dirty() const { return style_dirty_; }
   bool child_style_dirty() const { return child_style_dirty_; }
   void clear_style_dirty() { style_dirty_ = false; child_style_dirty_ = false; }
@@ -202,6 +220,8 @@ class Element {
   float scroll_top_ = 0, scroll_left_ = 0;
   bool style_dirty_ = true;
   bool child_style_dirty_ = true;
+  bool layout_dirty_ = true;
+  LayoutCache layout_cache_;
   std::shared_ptr<ObserverBlock> observer_;
 };
 

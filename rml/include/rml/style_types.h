@@ -109,6 +109,7 @@ struct ComputedValues {
   // Kept as text for the animation and paint stages.
   std::string transition, animation, transform, decorator, box_shadow, filter, backdrop_filter;
 
+  bool operator==(const ComputedValues&) const = default;
   float used_line_height() const { return line_height_factor ? line_height * font_size : line_height; }
 };
 

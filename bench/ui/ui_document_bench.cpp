@@ -1,0 +1,121 @@
+// Benchmark of the document engine on a settings-like window: a tab bar, a
+// list pane of 120 rows and a help pane, styled with custom properties,
+// flex and a modified-value class. It times building the document from
+// markup (parse, style, layout), re-styling and re-laying out after one
+// class change, and a full rebuild, and prints each against its budget.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rml/freetype_font_engine.h"
+#include "rml/rml.h"
+
+namespace {
+
+const char kSheet[] = R"(
+body { display: block; font-family: Nunito; font-size: 16dp; color: var(--color-text);
+  --color-text: #E6F0FF; --color-info: #4AB0E0; --color-text-rgb: 230, 240, 255; }
+window { display: flex; flex-direction: column; position: absolute; inset: 40dp; padding: 16dp;
+  background-color: #1A2233; border-radius: 12dp; }
+tab-bar { display: flex; gap: 8dp; margin-bottom: 12dp; }
+tab { display: block; padding: 6dp 12dp; border-radius: 8dp; }
+tab.sel { background-color: rgba(var(--color-text-rgb), 16%); }
+content { display: flex; flex: 1; gap: 16dp; min-height: 0; }
+pane { display: flex; flex-direction: column; flex: 1; overflow: auto; gap: 2dp; }
+pane.help { flex: 0 0 320dp; }
+section-heading { display: block; margin-top: 12dp; font-weight: 800; color: var(--color-info); }
+select-button { display: flex; align-items: center; gap: 8dp; padding: 6dp 10dp; border-radius: 6dp; }
+select-button:focus-visible { background-color: rgba(var(--color-text-rgb), 10%); }
+select-button key { display: block; flex: 1; }
+select-button value { display: block; color: rgba(var(--color-text-rgb), 70%); }
+select-button value.modified { color: var(--color-info); font-weight: 700; }
+select-button icon { display: block; width: 20dp; height: 20dp; font-family: 'Material Symbols Rounded'; }
+help-title { display: block; font-size: 20dp; font-weight: 800; }
+help-body { display: block; white-space: pre-line; margin-top: 8dp; }
+)";
+
+std::string document_markup(int rows) {
+  std::string rml = "<rml><head><title>Settings</title><style>";
+  rml += kSheet;
+  rml += "</style></head><body><window id=\"window\" class=\"settings\" open=\"\"><tab-bar>";
+  for (const char* t : {"Video", "Input", "Audio", "Gameplay", "Cheats", "Interface", "Online", "Tools"}) {
+    rml += std::string("<tab") + (t[0] == 'V' ? " class=\"sel\"" : "") + ">" + t + "</tab>";
+  }
+  rml += "</tab-bar><content><pane class=\"list\">";
+  for (int i = 0; i < rows; ++i) {
+    if (i % 12 == 0) rml += "<section-heading>Section " + std::to_string(i / 12 + 1) + "</section-heading>";
+    rml += "<select-button id=\"row" + std::to_string(i) + "\"><key>Setting number " + std::to_string(i) +
+           "</key><icon>expand_more</icon><value>" + (i % 3 == 0 ? "On" : "Automatic") + "</value></select-button>";
+  }
+  rml += "</pane><pane class=\"help\"><help-title>Setting number 0</help-title><help-body>What this setting does,"
+         " in a few lines of text.\nA second line.</help-body></pane></content></window></body></rml>";
+  return rml;
+}
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+  const char* deps = std::getenv("QUISTAL_DEPS");
+  std::string font_dir = std::string(deps != nullptr ? deps : "") + "/fonts";
+  Rml::FreeTypeFontEngine fonts;
+  bool real_fonts = fonts.LoadFace(font_dir + "/Nunito-VF.woff2", "Nunito", true) &&
+                    fonts.LoadFace(font_dir + "/MaterialSymbolsRounded-Regular.woff2", "Material Symbols Rounded",
+                                   false);
+  Rml::FixedFontEngine fixed;
+  Rml::Context context("bench", 1920, 1080);
+  context.SetDensityIndependentPixelRatio(1.5f);
+  context.SetFontEngine(real_fonts ? static_cast<Rml::FontEngine*>(&fonts) : &fixed);
+  const std::string markup = document_markup(rows);
+
+  std::vector<double> build, change, rebuild;
+  Rml::ElementDocument* doc = nullptr;
+  for (int i = 0; i < 30; ++i) {
+    if (doc != nullptr) context.UnloadDocument(doc);
+    auto start = std::chrono::steady_clock::now();
+    doc = context.LoadDocumentFromMemory(markup, "settings");
+    doc->Show();
+    context.Update();
+    build.push_back(ms_since(start));
+  }
+  int elements = 0;
+  {
+    std::vector<Rml::Element*> all;
+    doc->QuerySelectorAll(all, "*");
+    elements = static_cast<int>(all.size());
+  }
+  for (int i = 0; i < 200; ++i) {
+    Rml::Element* value = doc->GetElementById("row" + std::to_string(i % rows))->GetChild(2);
+    auto start = std::chrono::steady_clock::now();
+    value->SetClass("modified", !value->IsClassSet("modified"));
+    context.Update();
+    change.push_back(ms_since(start));
+  }
+  for (int i = 0; i < 30; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    context.UnloadDocument(doc);
+    doc = context.LoadDocumentFromMemory(markup, "settings");
+    doc->Show();
+    context.Update();
+    rebuild.push_back(ms_since(start));
+  }
+  double b = median(build), c = median(change), r = median(rebuild);
+  std::printf("document: %d rows, %d elements, %s text\n", rows, elements, real_fonts ? "FreeType" : "fixed-advance");
+  std::printf("build from markup        %7.3f ms  (budget 5 ms)  %s\n", b, b < 5.0 ? "ok" : "OVER");
+  std::printf("class change re-style    %7.3f ms  (budget 1 ms)  %s\n", c, c < 1.0 ? "ok" : "OVER");
+  std::printf("full rebuild             %7.3f ms\n", r);
+  return 0;
+}
