@@ -84,6 +84,8 @@ TextureRef new_offscreen_texture(uint32_t width, uint32_t height, uint32_t forma
   const std::string view_label = fmt::format("{} view", label);
   WGPUTextureViewDescriptor view{};
   view.label = {view_label.data(), view_label.size()};
+  view.mipLevelCount = WGPU_MIP_LEVEL_COUNT_UNDEFINED;
+  view.arrayLayerCount = WGPU_ARRAY_LAYER_COUNT_UNDEFINED;
   t->view = wgpuTextureCreateView(t->texture, &view);
   return t;
 }

@@ -8,6 +8,7 @@
 #include "gfx/frame/frame.h"
 #include "gfx/frame/type_registry.h"
 #include "gfx/pass/recorder.h"
+#include "gfx/texture/tex_copy_conv.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/log.h"
 
@@ -188,6 +189,9 @@ void encode_render_pass(WGPUCommandEncoder encoder, const RenderPass& pass, uint
     DebugScope scope(encoder, "Pass snapshot");
     copy_texture(encoder, pass.color_source_texture, {0, 0, 0}, pass.color_snapshot->texture, width,
                  height);
+  }
+  if (pass.depth_snapshot && pass.depth_snapshot->view != nullptr) {
+    depth_snapshot(encoder, pass.depth_source_view, pass.sample_count, pass.depth_snapshot->view);
   }
   if (pass.normal_snapshot && pass.normal_snapshot->texture != nullptr && pass.normal_texture) {
     DebugScope scope(encoder, "Normal snapshot");

@@ -58,6 +58,20 @@ void continue_efb_pass(const detail::RenderPass& previous);
 bool push_custom_draw(uint64_t type, const void* payload, uint32_t size);
 bool push_encoder_task(uint64_t type, const void* payload, uint32_t size);
 
+// Snapshots of the current pass's targets, handed to the caller; the
+// textures come from a pool per frame packet and are rendered into again
+// two frames later.
+struct SnapshotRequest {
+  bool color = false, depth = false, normal = false;
+};
+struct SnapshotResult {
+  TextureRef color, depth, normal;
+  uint32_t color_format = 0;
+  uint32_t width = 0, height = 0;
+};
+bool create_pass(uint32_t width, uint32_t height);
+bool resolve_pass(const SnapshotRequest& request, SnapshotResult& result);
+
 namespace detail {
 // The frame core's start and end of recording.
 void start_recording(FramePacket& packet, uint32_t index);

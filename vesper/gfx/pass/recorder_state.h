@@ -14,6 +14,10 @@
 
 namespace vesper::gfx::detail {
 
+struct SnapshotEntry {
+  TextureRef color, depth, normal;
+};
+
 struct RecorderState {
   FramePacket* packet = nullptr;
   uint32_t packet_index = 0;
@@ -28,7 +32,7 @@ struct RecorderState {
   bool handoff_suppressed = false;
   bool normal_snapshot_requested = false;
   std::map<std::pair<uint32_t, uint32_t>, std::pair<TextureRef, TextureRef>> offscreen_cache;
-  std::array<std::vector<TextureRef>, 2> snapshot_pools;
+  std::array<std::vector<SnapshotEntry>, 2> snapshot_pools;
   std::array<uint32_t, 2> snapshot_use{};
   uint32_t merged = 0;
   uint32_t dropped = 0;

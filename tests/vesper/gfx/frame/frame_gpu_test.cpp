@@ -400,6 +400,41 @@ bool near(Rgba p, Rgba q) {
   return std::abs(p.r - q.r) <= 1 && std::abs(p.g - q.g) <= 1 && std::abs(p.b - q.b) <= 1;
 }
 
+TEST_F(RendererGpu, PassSnapshotsHoldTheTargetsAndThePoolIsReused) {
+  EXPECT_FALSE(gfx::create_pass(0, 100));
+  EXPECT_EQ(warned("create_pass: invalid size 0x100"), 1u);
+  vx::state().clear_color = {0.0f, 1.0f, 0.0f, 1.0f};
+  vx::state().clear_depth = 0x400000;  // GPU depth 0.75
+  gfx::TextureRef first_color;
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_TRUE(gfx::begin_frame());
+    gfx::SnapshotResult result;
+    ASSERT_TRUE(gfx::resolve_pass({true, true, false}, result));
+    ASSERT_TRUE(result.color && result.depth);
+    EXPECT_FALSE(result.normal);
+    const uint32_t W = result.width, H = result.height;
+    EXPECT_EQ(gfx::detail::current_packet()->passes.back().name, "EFB");  // continued
+    gfx::finish();
+    gfx::end_frame(submit);
+    gfx::wait_idle();
+    if (frame == 0) {
+      first_color = result.color;
+      const bool bgra = result.color_format == WGPUTextureFormat_BGRA8Unorm;
+      const Image color = read_texture(result.color->texture, W, H);
+      EXPECT_TRUE(near(pixel(color, W / 2, H / 2, bgra), {0, 255, 0, 255}));
+      const Image depth = read_texture(result.depth->texture, W, H);
+      float d;
+      std::memcpy(&d, depth.at(W / 2, H / 2), sizeof d);
+      EXPECT_NEAR(d, 1.0f - 4194304.0f / 16777215.0f, 1e-6);
+    }
+    // Each frame is retired before the next begins, so every frame records
+    // into packet 0 and takes the same pool entry again.
+    if (frame > 0) {
+      EXPECT_EQ(result.color, first_color);
+    }
+  }
+}
+
 // Clear to blue; red over the left half; an EFB copy of the whole target
 // that clears it to green; the copy drawn mirrored over the bottom half.
 // Top: green. Bottom left: blue (the copy's right half). Bottom right: red.
