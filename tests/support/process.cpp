@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 extern char** environ;
 
@@ -38,6 +39,14 @@ size_t fill_pipe(int fd) {
 }
 
 }  // namespace
+
+std::string ending(const ProcessResult& result) {
+  if (result.signal != 0) {
+    const char* name = strsignal(result.signal);
+    return "signal " + std::to_string(result.signal) + " (" + (name != nullptr ? name : "?") + ")";
+  }
+  return "exit code " + std::to_string(result.exit_code);
+}
 
 ProcessResult run_process(const std::vector<std::string>& argv,
                           const std::map<std::string, std::string>& env_set,

@@ -27,6 +27,10 @@ struct ProcessOptions {
   std::function<void()> while_output_held;
 };
 
+// How the child ended, for failure messages: "exit code 3" or "signal 11
+// (Segmentation fault)" (a child killed at the timeout shows signal 9).
+std::string ending(const ProcessResult& result);
+
 // Runs argv[0] with the given arguments and options. Standard input is
 // empty. Gives up (killing the child) after the timeout.
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options);

@@ -137,7 +137,7 @@ TEST(RuntimeChild, CpuAdapterRefused) {
 TEST(Runtime, StartsLogsDrawsAndStopsOnVulkan) {
   if (in_child()) GTEST_SKIP();
   const test_support::ProcessResult result = run_child("VulkanFrames");
-  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+  ASSERT_EQ(test_support::ending(result), "exit code 0") << result.out << result.err;
   expect_in_order(result.err, {"[info] [vesper] Vesper initializing",
                                "[info] [vesper::system_info] CPU model: ",
                                "[info] [vesper::system_info] Architecture: x86_64",
@@ -153,7 +153,7 @@ TEST(Runtime, StartsLogsDrawsAndStopsOnVulkan) {
 TEST(Runtime, RefusedCpuAdapterEndsOnTheNullBackend) {
   if (in_child()) GTEST_SKIP();
   const test_support::ProcessResult result = run_child("CpuAdapterRefused");
-  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+  ASSERT_EQ(test_support::ending(result), "exit code 0") << result.out << result.err;
   expect_in_order(result.err, {"Attempting to initialize Vulkan", "Ignoring CPU adapter: ",
                                "Attempting to initialize D3D12", "Attempting to initialize Vulkan",
                                "Ignoring CPU adapter: ", "Attempting to initialize D3D11",

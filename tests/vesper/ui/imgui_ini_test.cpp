@@ -42,6 +42,16 @@ TEST_F(ImGuiIniTest, ARegularFileIsReadAtStart) {
       << settings;
 }
 
+// What a second instance sees while the first rewrites the file: it is
+// truncated before the layout is written. Start-up goes on without one.
+TEST_F(ImGuiIniTest, AnEmptyFileStartsWithoutALayout) {
+  std::ofstream(dir_ / "imgui.ini").flush();
+  initialize();
+  ASSERT_NE(ImGui::GetIO().IniFilename, nullptr);
+  EXPECT_EQ(std::string(ImGui::GetIO().IniFilename), folder_ + "/imgui.ini");
+  EXPECT_EQ(std::string(ImGui::SaveIniSettingsToMemory()), "");
+}
+
 TEST_F(ImGuiIniTest, AFifoIsNeitherReadNorWritten) {
   test_support::FifoGuard fifo(dir_ / "imgui.ini");
   ASSERT_TRUE(fifo.created());

@@ -78,7 +78,10 @@ void update_textures() {
 
 // Reads the window layout before ImGui would (its own reader opens the file
 // with a plain fopen, which waits for ever on a FIFO). Something other than
-// a regular file is neither read nor written over.
+// a regular file is neither read nor written over. An empty file holds no
+// layout; it is not handed on, since ImGui takes a size of 0 to mean a
+// terminated string and measures the (null) data. Such a file is what a
+// reader sees while another instance rewrites it: ImGui truncates first.
 void load_ini_settings(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return;
@@ -88,6 +91,7 @@ void load_ini_settings(const std::string& path) {
     ImGui::GetIO().IniFilename = nullptr;
     return;
   }
+  if (bytes->empty()) return;
   ImGui::LoadIniSettingsFromMemory(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 
