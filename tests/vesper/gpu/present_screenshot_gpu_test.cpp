@@ -1,7 +1,8 @@
 // What the program's window shows under Xvfb after real presents: the game
 // image cleared to a known colour, letterboxed by a 16:9 aspect override in
 // a 4:3 window. The screen is grabbed over X11 and kept as a PNG artefact
-// in the build folder (test-artifacts/window_screenshot.png).
+// in the build folder (test-artifacts/window_screenshot.png). On an X server
+// of its own, so no other test's window covers it.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,10 +32,13 @@ bool near(const Rgb& p, const Rgb& q) {
 }
 
 TEST(PresentScreenshot, WindowShowsTheClearedLetterboxedImage) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || test_support::grab_screen(display, 1, 1).empty()) {
-    GTEST_SKIP() << "no X display";
-  }
+  const test_support::XvfbServer server(1280, 1024);
+  if (!server.ok()) GTEST_SKIP() << "no Xvfb";
+  const std::string display = server.display();
+  if (test_support::grab_screen(display, 1, 1).empty()) GTEST_SKIP() << "no X display";
+  const char* old = std::getenv("DISPLAY");
+  const std::string old_display = old != nullptr ? old : "";
+  setenv("DISPLAY", display.c_str(), 1);
   VesperConfig config = vulkan_config();
   const VesperInfo info = vesper::initialize(&config);
   ASSERT_EQ(info.backend, uint32_t{kVesperBackendVulkan});
@@ -58,6 +63,11 @@ TEST(PresentScreenshot, WindowShowsTheClearedLetterboxedImage) {
       "test-artifacts" / "window_screenshot.png";
   EXPECT_TRUE(write_png(artefact, pixels, width, height)) << artefact;
   vesper::shutdown();
+  if (old_display.empty()) {
+    unsetenv("DISPLAY");
+  } else {
+    setenv("DISPLAY", old_display.c_str(), 1);
+  }
 
   // 1280 x 720 in 1280 x 960: bars of 120 rows above and below.
   auto at = [&](int x, int y) { return pixels[size_t(y) * width + x]; };
