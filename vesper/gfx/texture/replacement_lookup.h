@@ -2,8 +2,10 @@
 //
 // What the texture caches ask of texture replacement: lookups by image
 // address and by replacement key, whether key lookups are wanted, and the
-// end-of-frame pump. Nothing registers replacements in this program, so
-// every lookup answers "not found" and the pump does nothing. Any thread.
+// end-of-frame pump (gfx/texture/replace/registry.cpp). With nothing
+// registered and dumps off, every lookup answers "not found" and the pump
+// does nothing. Lookups run on the thread that executes the VX command
+// stream, the pump on the game thread at the end of a frame.
 #pragma once
 
 #include <cstdint>

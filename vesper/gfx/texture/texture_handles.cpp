@@ -191,6 +191,24 @@ TextureRef new_static_texture_2d(uint32_t width, uint32_t height, uint32_t mip_c
   return t;
 }
 
+TextureRef new_gpu_texture_2d(uint32_t width, uint32_t height, uint32_t mip_count,
+                              uint32_t gpu_format, ByteSpan data, std::string_view label) {
+  if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
+    kLog.warn("new_gpu_texture_2d[{}]: {}x{} is outside 1 to {} texels a side", label, width,
+              height, kMaxTextureSide);
+    return nullptr;
+  }
+  mip_count = std::clamp(mip_count, 1u, full_mip_count(width, height));
+  TextureRef t = new_handle(width, height, gpu_format, mip_count, kNoVxFormat, label);
+  create_objects(*t, WGPUTextureUsage_CopyDst | WGPUTextureUsage_TextureBinding);
+  if (!upload_levels(t, data)) {
+    kLog.warn("new_gpu_texture_2d[{}]: texture needs more than the {} bytes given", label,
+              data.size);
+    return nullptr;
+  }
+  return t;
+}
+
 TextureRef new_render_texture_2d(uint32_t width, uint32_t height, uint32_t vx_format,
                                  std::string_view label) {
   return new_render_handle(width, height, gpu_texture_format(vx_format), vx_format, label,

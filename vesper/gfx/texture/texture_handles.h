@@ -31,6 +31,12 @@ namespace vesper::gfx {
 TextureRef new_static_texture_2d(uint32_t width, uint32_t height, uint32_t mip_count,
                                  uint32_t vx_format, ByteSpan data, bool is_tlut,
                                  std::string_view label);
+// A sampled texture of `mip_count` levels in a WebGPU format whose bytes
+// (levels back to back, tightly packed blocks) go up unchanged; null,
+// with a warning, for sides outside 1 to 8192 or data shorter than the
+// levels.
+TextureRef new_gpu_texture_2d(uint32_t width, uint32_t height, uint32_t mip_count,
+                              uint32_t gpu_format, ByteSpan data, std::string_view label);
 // One level, TextureBinding | RenderAttachment, gpu_texture_format of the
 // VX format; `view` and `attachment_view` are the same view.
 TextureRef new_render_texture_2d(uint32_t width, uint32_t height, uint32_t vx_format,

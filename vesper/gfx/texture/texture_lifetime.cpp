@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "gfx/texture/copy_conversion.h"
+#include "gfx/texture/replace/registry.h"
 #include "gfx/texture/replacement_lookup.h"
 #include "gfx/texture/texture_cache_state.h"
 #include "vx/copy_exec.h"
@@ -202,6 +203,8 @@ void shutdown_texture_state() {
   for (vx::TexMap& slot : s.tex_maps) slot = vx::TexMap{};
   for (vx::TlutSlot& slot : s.tluts) slot = vx::TlutSlot{};
   clear_copy_textures();
+  // Replacement registrations go and the texture workers stop.
+  texture::shutdown();
   clear_texture_caches();
   clear_copy_conversions();
 }
