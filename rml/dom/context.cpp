@@ -93,12 +93,15 @@ ElementDocument* Context::GetDocument(int index) const {
 void Context::Update() {
   style::ViewInfo view{dp_ratio_, static_cast<float>(width_), static_cast<float>(height_)};
   for (auto& d : documents_) style::update_styles(*d, view);
-  if (!layout_dirty_) return;
-  layout_dirty_ = false;
-  for (auto& d : documents_) {
-    layout::LayoutEngine engine(*this);
-    engine.layout_document(*d);
+  if (layout_dirty_) {
+    layout_dirty_ = false;
+    for (auto& d : documents_) {
+      layout::LayoutEngine engine(*this);
+      engine.layout_document(*d);
+    }
   }
+  // A focused element that is disabled or no longer shown gives it up.
+  if (Element* f = focus_.get(); f != nullptr && !f->IsFocusable()) set_focus(nullptr, false);
 }
 
 }  // namespace qstl::rml

@@ -50,6 +50,7 @@ Element::Element(std::string tag) : tag_(std::move(tag)) {}
 
 Element::~Element() {
   if (observer_) observer_->pointer = nullptr;
+  for (Listener& l : listeners_) l.listener->OnDetach(this);
   // Tear the subtree down without recursion: deep trees must not exhaust
   // the stack.
   std::vector<ElementPtr> pending = std::move(children_);
@@ -78,6 +79,7 @@ void Element::SetAttribute(const std::string& name, const std::string& value) {
     parse_inline_style();
   }
   mark_style_dirty();
+  OnAttributeChange(name);
 }
 
 void Element::RemoveAttribute(const std::string& name) {
@@ -89,6 +91,7 @@ void Element::RemoveAttribute(const std::string& name) {
   else if (name == "class") classes_.clear();
   else if (name == "style") inline_style_.reset();
   mark_style_dirty();
+  OnAttributeChange(name);
 }
 
 bool Element::HasAttribute(const std::string& name) const {
@@ -433,6 +436,8 @@ void Element::mark_layout_dirty() {
   }
   if (Context* c = GetContext()) c->mark_layout_dirty();
 }
+
+void Element::OnAttributeChange(const std::string&) {}
 
 ElementText::ElementText(std::string text) : Element("#text"), text_(std::move(text)) {}
 

@@ -278,7 +278,7 @@ class Parser {
       if (!self_closing) raw_content(tag);
       return;
     }
-    auto child = std::make_unique<Element>(tag);
+    ElementPtr child = create_element(tag);
     for (const auto& [n, v] : attrs) child->SetAttribute(n, v);
     Element* added = top().AppendChild(std::move(child));
     if (tag == "style" && !self_closing) {

@@ -8,6 +8,7 @@ namespace qstl::rml {
 namespace {
 
 void write_element(const Element& element, std::string& out) {
+  if (element.IsInternal()) return;
   if (element.IsTextNode()) {
     out += escape_rml(static_cast<const ElementText&>(element).GetText());
     return;
@@ -21,7 +22,9 @@ void write_element(const Element& element, std::string& out) {
     out += escape_rml(value);
     out += '"';
   }
-  if (element.GetNumChildren() == 0) {
+  bool empty = true;
+  for (const ElementPtr& c : element.children_list()) empty = empty && c->IsInternal();
+  if (empty) {
     out += "/>";
     return;
   }

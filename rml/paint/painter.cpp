@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "rml/context.h"
+#include "rml/controls.h"
 #include "rml/document.h"
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
@@ -100,7 +101,14 @@ class Painter {
     if (cv.display == Display::none || !b.laid_out) return;
     opacity *= cv.opacity;
     if (opacity <= 0.0f) return;
-    if (cv.visibility == Visibility::visible) paint_box(e, opacity, scissor);
+    if (cv.visibility == Visibility::visible) {
+      paint_box(e, opacity, scissor);
+      // A progress bar fills its content box from the left in its colour.
+      if (auto* progress = dynamic_cast<ElementProgress*>(&e)) {
+        quad(b.content_x(), b.content_y(), b.content_width() * progress->GetFraction(), b.content_height(),
+             fade(cv.colour, opacity), scissor);
+      }
+    }
     if (e.IsScrollContainer()) {
       Scissor clip;
       clip.enabled = true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "rml/document.h"
+#include "rml/event.h"
 
 namespace qstl::rml {
 
@@ -63,8 +64,43 @@ class Context {
   // A cached parsed sheet for a path, or null when it cannot be read.
   std::shared_ptr<const StyleSheet> load_style_sheet(const std::string& path);
 
-  // Re-styles dirty elements and lays out what changed.
+  // Re-styles dirty elements and lays out what changed. A focused element
+  // that became disabled or hidden gives up the focus here.
   void Update();
+
+  // Input, as the window reports it. Each returns true when no element
+  // consumed the input (nothing under the pointer, or nothing stopped the
+  // event), so the caller may hand it on.
+  bool ProcessMouseMove(int x, int y, int modifiers);
+  bool ProcessMouseButtonDown(int button, int modifiers);  // 0 left, 1 right, 2 middle
+  bool ProcessMouseButtonUp(int button, int modifiers);
+  // Wheel steps; positive y scrolls down.
+  bool ProcessMouseWheel(float delta_x, float delta_y, int modifiers);
+  void ProcessMouseLeave();
+  bool ProcessKeyDown(Input::KeyIdentifier key, int modifiers);
+  bool ProcessKeyUp(Input::KeyIdentifier key, int modifiers);
+  bool ProcessTextInput(const std::string& text);
+
+  Element* GetFocusElement() const { return focus_.get(); }
+  Element* GetHoverElement() const { return hover_.get(); }
+  // The topmost element under a point in a shown document, or null.
+  Element* GetElementAtPoint(float x, float y);
+  // Moves the focus (null: none), sending blur and focus events. Returns
+  // whether `element` has the focus afterwards.
+  bool set_focus(Element* element, bool focus_visible);
+
+  // The clipboard the text fields copy to and paste from; empty readers
+  // and writers make copy and paste do nothing.
+  using ClipboardGet = std::function<std::string()>;
+  using ClipboardSet = std::function<void(const std::string&)>;
+  void SetClipboard(ClipboardGet get, ClipboardSet set) {
+    clipboard_get_ = std::move(get);
+    clipboard_set_ = std::move(set);
+  }
+  std::string clipboard_text() const { return clipboard_get_ ? clipboard_get_() : std::string(); }
+  void set_clipboard_text(const std::string& text) const {
+    if (clipboard_set_) clipboard_set_(text);
+  }
   bool layout_dirty() const { return layout_dirty_; }
   void mark_layout_dirty() { layout_dirty_ = true; }
 
@@ -79,6 +115,27 @@ class Context {
   std::map<std::string, std::shared_ptr<const StyleSheet>> sheet_cache_;
   std::vector<std::unique_ptr<ElementDocument>> documents_;
   bool layout_dirty_ = true;
+
+  void update_hover(int modifiers);
+  EventParameters mouse_parameters(int button, int modifiers) const;
+
+  ObserverPtr<Element> focus_;
+  ObserverPtr<Element> hover_;
+  std::vector<ObserverPtr<Element>> hover_chain_;
+  std::vector<ObserverPtr<Element>> active_chain_;
+  ObserverPtr<Element> pressed_;
+  int mouse_x_ = -1, mouse_y_ = -1;
+  int press_x_ = 0, press_y_ = 0;
+  bool mouse_inside_ = false;
+  bool dragging_ = false;
+  uint32_t buttons_ = 0;
+  ClipboardGet clipboard_get_;
+  ClipboardSet clipboard_set_;
 };
+
+// Feeds one SDL event (an SDL_Event) to the context: mouse motion, buttons,
+// wheel, keys, text input and the pointer leaving the window. Returns true
+// when the context did not consume it.
+bool ProcessSdlEvent(Context& context, const void* sdl_event);
 
 }  // namespace qstl::rml

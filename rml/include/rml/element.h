@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "rml/event.h"
 #include "rml/observer_ptr.h"
 #include "rml/style_types.h"
 
@@ -161,7 +162,36 @@ class Element {
 
   ObserverPtr<Element> GetObserverPtr();
 
+  // Events. A listener is not owned; it is told when the element goes.
+  void AddEventListener(EventId id, EventListener* listener, bool in_capture_phase = false);
+  void AddEventListener(const std::string& type, EventListener* listener, bool in_capture_phase = false);
+  void RemoveEventListener(EventId id, EventListener* listener, bool in_capture_phase = false);
+  void RemoveEventListener(const std::string& type, EventListener* listener, bool in_capture_phase = false);
+  // Dispatches from this element through the capture, target and (for
+  // bubbling events) bubble phases, then runs the element's own default
+  // action. True when nothing stopped it.
+  bool DispatchEvent(EventId id, const EventParameters& parameters = {});
+  bool DispatchEvent(const std::string& type, const EventParameters& parameters);
+  // Takes the focus: false when focus is "none", the element is disabled,
+  // not displayed or not in a shown document. `focus_visible` sets
+  // :focus-visible too (keyboard and gamepad focus).
+  bool Focus(bool focus_visible = false);
+  void Blur();
+  // A click from code: mousedown-free, straight to the click event.
+  void Click();
+  bool IsFocusable() const;
+  bool IsDisabled() const;
+
   virtual bool IsTextNode() const { return false; }
+  // Children the engine made for itself (an input's shown text) are left
+  // out of the inner markup.
+  bool IsInternal() const { return internal_; }
+  void set_internal(bool internal) { internal_ = internal; }
+  // Called after an attribute was set or removed.
+  virtual void OnAttributeChange(const std::string& name);
+  // The element's own reaction to an event that reached it (text editing,
+  // for instance); runs after the listeners unless they stopped it.
+  virtual void ProcessDefaultAction(Event& event);
 
   // Engine internals (style, layout and paint stages).
   struct Internal;
@@ -221,9 +251,26 @@ class Element {
   bool style_dirty_ = true;
   bool child_style_dirty_ = true;
   bool layout_dirty_ = true;
+  bool internal_ = false;
   LayoutCache layout_cache_;
   std::shared_ptr<ObserverBlock> observer_;
+  struct Listener {
+    EventId id;
+    std::string type;
+    EventListener* listener;
+    bool capture;
+  };
+  std::vector<Listener> listeners_;
+
+  friend bool dispatch_event(Element& target, Event& event, bool bubbles);
 };
+
+// A new element for a tag: form controls ("input", "progress") get their
+// own classes, every other tag a generic element.
+ElementPtr create_element(const std::string& tag);
+
+// Runs an event through its phases from `target`.
+bool dispatch_event(Element& target, Event& event, bool bubbles);
 
 // A text node ("#text").
 class ElementText : public Element {

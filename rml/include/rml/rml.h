@@ -5,8 +5,10 @@
 #pragma once
 
 #include "rml/context.h"
+#include "rml/controls.h"
 #include "rml/document.h"
 #include "rml/element.h"
+#include "rml/event.h"
 #include "rml/markup.h"
 #include "rml/style_sheet.h"
 

@@ -1,0 +1,277 @@
+// Input of a context: hit testing, the hover chain, presses, clicks and
+// drags, the focus, wheel scrolling and keyboard and text events.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "rml/context.h"
+#include "rml/document.h"
+
+namespace qstl::rml {
+namespace {
+
+constexpr int kDragThreshold = 3;   // pixels before a press becomes a drag
+constexpr float kWheelStep = 40.0f;  // pixels per wheel step
+
+struct Clip {
+  float x0 = -1e30f, y0 = -1e30f, x1 = 1e30f, y1 = 1e30f;
+};
+
+Element* hit(Element& e, float x, float y, Clip clip) {
+  if (e.IsTextNode()) return nullptr;
+  const ComputedValues& cv = e.GetComputedValues();
+  const LayoutBox& b = e.GetBox();
+  if (cv.display == Display::none || !b.laid_out) return nullptr;
+  Clip inner = clip;
+  if (e.IsScrollContainer()) {
+    inner.x0 = std::max(inner.x0, b.x + b.border[kLeft]);
+    inner.y0 = std::max(inner.y0, b.y + b.border[kTop]);
+    inner.x1 = std::min(inner.x1, b.x + b.border[kLeft] + b.client_width());
+    inner.y1 = std::min(inner.y1, b.y + b.border[kTop] + b.client_height());
+  }
+  // Children in reverse painting order: positioned ones (highest z first),
+  // then the others from the last.
+  std::vector<Element*> positioned;
+  for (auto& c : e.children_list()) {
+    if (!c->IsTextNode() && c->GetComputedValues().position != Position::static_) positioned.push_back(c.get());
+  }
+  std::stable_sort(positioned.begin(), positioned.end(), [](Element* a, Element* c) {
+    return a->GetComputedValues().z_index > c->GetComputedValues().z_index;
+  });
+  for (Element* p : positioned) {
+    Clip c = p->GetComputedValues().position == Position::fixed ? Clip{} : inner;
+    if (Element* h = hit(*p, x, y, c)) return h;
+  }
+  auto& kids = e.children_list();
+  for (size_t i = kids.size(); i-- > 0;) {
+    Element& c = *kids[i];
+    if (c.IsTextNode() || c.GetComputedValues().position != Position::static_) continue;
+    if (Element* h = hit(c, x, y, inner)) return h;
+  }
+  bool inside = x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height && x >= clip.x0 &&
+                y >= clip.y0 && x < clip.x1 && y < clip.y1;
+  if (inside && cv.pointer_events == PointerEvents::auto_ && cv.visibility == Visibility::visible) return &e;
+  return nullptr;
+}
+
+void set_chain(std::vector<ObserverPtr<Element>>& chain, Element* leaf, const char* pseudo) {
+  std::vector<Element*> next;
+  for (Element* e = leaf; e != nullptr; e = e->GetParentNode()) next.push_back(e);
+  for (ObserverPtr<Element>& old : chain) {
+    if (Element* e = old.get(); e != nullptr && std::find(next.begin(), next.end(), e) == next.end()) {
+      e->SetPseudoClass(pseudo, false);
+    }
+  }
+  chain.clear();
+  for (Element* e : next) {
+    e->SetPseudoClass(pseudo, true);
+    chain.push_back(e->GetObserverPtr());
+  }
+}
+
+void add_modifiers(EventParameters& p, int modifiers) {
+  p.emplace_back("ctrl_key", (modifiers & Input::KM_CTRL) != 0 ? 1 : 0);
+  p.emplace_back("shift_key", (modifiers & Input::KM_SHIFT) != 0 ? 1 : 0);
+  p.emplace_back("alt_key", (modifiers & Input::KM_ALT) != 0 ? 1 : 0);
+  p.emplace_back("meta_key", (modifiers & Input::KM_META) != 0 ? 1 : 0);
+}
+
+}  // namespace
+
+Element* Context::GetElementAtPoint(float x, float y) {
+  std::vector<ElementDocument*> docs;
+  for (auto& d : documents_) {
+    if (d->IsShown()) docs.push_back(d.get());
+  }
+  std::stable_sort(docs.begin(), docs.end(),
+                   [](ElementDocument* a, ElementDocument* b) { return a->z_order > b->z_order; });
+  // Later documents of the same z order lie above earlier ones.
+  std::stable_sort(docs.begin(), docs.end(), [&](ElementDocument* a, ElementDocument* b) {
+    if (a->z_order != b->z_order) return false;
+    auto index = [&](ElementDocument* d) {
+      for (size_t i = 0; i < documents_.size(); ++i) {
+        if (documents_[i].get() == d) return i;
+      }
+      return size_t{0};
+    };
+    return index(a) > index(b);
+  });
+  for (ElementDocument* d : docs) {
+    if (Element* h = hit(*d, x, y, {})) return h;
+  }
+  return nullptr;
+}
+
+EventParameters Context::mouse_parameters(int button, int modifiers) const {
+  EventParameters p{{"mouse_x", mouse_x_}, {"mouse_y", mouse_y_}, {"button", button}};
+  add_modifiers(p, modifiers);
+  return p;
+}
+
+bool Context::set_focus(Element* element, bool focus_visible) {
+  Element* old = focus_.get();
+  if (old == element) {
+    if (element != nullptr) element->SetPseudoClass("focus-visible", focus_visible);
+    return element != nullptr;
+  }
+  if (old != nullptr) {
+    old->SetPseudoClass("focus", false);
+    old->SetPseudoClass("focus-visible", false);
+    focus_.reset();
+    old->DispatchEvent(EventId::Blur, {});
+  }
+  if (element == nullptr) return false;
+  focus_ = element->GetObserverPtr();
+  element->SetPseudoClass("focus", true);
+  element->SetPseudoClass("focus-visible", focus_visible);
+  element->DispatchEvent(EventId::Focus, {{"focus_visible", focus_visible ? 1 : 0}});
+  return focus_.get() == element;
+}
+
+void Context::update_hover(int modifiers) {
+  Update();
+  Element* now = mouse_inside_ ? GetElementAtPoint(static_cast<float>(mouse_x_), static_cast<float>(mouse_y_)) : nullptr;
+  Element* before = hover_.get();
+  if (now == before) return;
+  if (before != nullptr) before->DispatchEvent(EventId::Mouseout, mouse_parameters(0, modifiers));
+  set_chain(hover_chain_, now, "hover");
+  hover_ = now != nullptr ? now->GetObserverPtr() : ObserverPtr<Element>();
+  if (now != nullptr) now->DispatchEvent(EventId::Mouseover, mouse_parameters(0, modifiers));
+}
+
+bool Context::ProcessMouseMove(int x, int y, int modifiers) {
+  // The window repeats the position with button events; only motion moves.
+  if (mouse_inside_ && x == mouse_x_ && y == mouse_y_) return hover_.get() == nullptr;
+  mouse_x_ = x;
+  mouse_y_ = y;
+  mouse_inside_ = true;
+  update_hover(modifiers);
+  Element* target = hover_.get();
+  bool free = true;
+  if (target != nullptr) free = false;
+  if (target != nullptr) target->DispatchEvent(EventId::Mousemove, mouse_parameters(0, modifiers));
+  if (Element* pressed = pressed_.get(); pressed != nullptr && (buttons_ & 1u) != 0) {
+    if (!dragging_ && std::abs(x - press_x_) + std::abs(y - press_y_) > kDragThreshold) {
+      dragging_ = true;
+      pressed->DispatchEvent(EventId::Dragstart, mouse_parameters(0, modifiers));
+    }
+    if (dragging_ && pressed_.get() != nullptr) {
+      pressed_.get()->DispatchEvent(EventId::Drag, mouse_parameters(0, modifiers));
+    }
+  }
+  return free;
+}
+
+bool Context::ProcessMouseButtonDown(int button, int modifiers) {
+  if (button < 0 || button > 31) return true;
+  buttons_ |= 1u << button;
+  update_hover(modifiers);
+  Element* target = hover_.get();
+  if (target == nullptr) return true;
+  if (button == 0) {
+    set_chain(active_chain_, target, "active");
+    pressed_ = target->GetObserverPtr();
+    press_x_ = mouse_x_;
+    press_y_ = mouse_y_;
+    dragging_ = false;
+    // The press focuses the closest element that takes the focus.
+    Element* focusable = target;
+    while (focusable != nullptr && !focusable->IsFocusable()) focusable = focusable->GetParentNode();
+    if (focusable != nullptr && focusable != focus_.get()) set_focus(focusable, false);
+    else if (focusable != nullptr) focusable->SetPseudoClass("focus-visible", false);
+  }
+  ObserverPtr<Element> keep = target->GetObserverPtr();
+  target->DispatchEvent(EventId::Mousedown, mouse_parameters(button, modifiers));
+  return false;
+}
+
+bool Context::ProcessMouseButtonUp(int button, int modifiers) {
+  if (button < 0 || button > 31) return true;
+  buttons_ &= ~(1u << button);
+  update_hover(modifiers);
+  Element* target = hover_.get();
+  if (target != nullptr) target->DispatchEvent(EventId::Mouseup, mouse_parameters(button, modifiers));
+  if (button == 0) {
+    Element* pressed = pressed_.get();
+    if (dragging_) {
+      if (pressed != nullptr) pressed->DispatchEvent(EventId::Dragend, mouse_parameters(0, modifiers));
+    } else if (pressed != nullptr && target != nullptr && pressed->Contains(target)) {
+      pressed->DispatchEvent(EventId::Click, mouse_parameters(0, modifiers));
+    }
+    dragging_ = false;
+    pressed_.reset();
+    set_chain(active_chain_, nullptr, "active");
+  }
+  return target == nullptr;
+}
+
+bool Context::ProcessMouseWheel(float delta_x, float delta_y, int modifiers) {
+  update_hover(modifiers);
+  Element* target = hover_.get();
+  if (target == nullptr) return true;
+  EventParameters p = mouse_parameters(0, modifiers);
+  p.emplace_back("wheel_delta_x", delta_x);
+  p.emplace_back("wheel_delta_y", delta_y);
+  if (!target->DispatchEvent(EventId::Mousescroll, p)) return false;
+  // Scroll the closest ancestor that can still move that way.
+  for (Element* e = target; e != nullptr; e = e->GetParentNode()) {
+    if (!e->IsScrollContainer()) continue;
+    const LayoutBox& b = e->GetBox();
+    float max_top = std::max(0.0f, b.scroll_height - b.client_height());
+    float max_left = std::max(0.0f, b.scroll_width - b.client_width());
+    float top = std::clamp(e->GetScrollTop() + delta_y * kWheelStep, 0.0f, max_top);
+    float left = std::clamp(e->GetScrollLeft() + delta_x * kWheelStep, 0.0f, max_left);
+    if (top == e->GetScrollTop() && left == e->GetScrollLeft()) continue;
+    e->SetScrollTop(top);
+    e->SetScrollLeft(left);
+    Update();
+    update_hover(modifiers);
+    return false;
+  }
+  return true;
+}
+
+void Context::ProcessMouseLeave() {
+  mouse_inside_ = false;
+  update_hover(0);
+}
+
+namespace {
+
+Element* key_target(Context& context) {
+  if (Element* f = context.GetFocusElement()) return f;
+  ElementDocument* top = nullptr;
+  for (int i = 0; i < context.GetNumDocuments(); ++i) {
+    ElementDocument* d = context.GetDocument(i);
+    if (d->IsShown() && (top == nullptr || d->z_order >= top->z_order)) top = d;
+  }
+  return top;
+}
+
+}  // namespace
+
+bool Context::ProcessKeyDown(Input::KeyIdentifier key, int modifiers) {
+  Update();
+  Element* target = key_target(*this);
+  if (target == nullptr) return true;
+  EventParameters p{{"key_identifier", static_cast<int>(key)}};
+  add_modifiers(p, modifiers);
+  return target->DispatchEvent(EventId::Keydown, p);
+}
+
+bool Context::ProcessKeyUp(Input::KeyIdentifier key, int modifiers) {
+  Update();
+  Element* target = key_target(*this);
+  if (target == nullptr) return true;
+  EventParameters p{{"key_identifier", static_cast<int>(key)}};
+  add_modifiers(p, modifiers);
+  return target->DispatchEvent(EventId::Keyup, p);
+}
+
+bool Context::ProcessTextInput(const std::string& text) {
+  Element* target = focus_.get();
+  if (target == nullptr || text.empty()) return true;
+  return target->DispatchEvent(EventId::Textinput, {{"text", text}});
+}
+
+}  // namespace qstl::rml
