@@ -89,7 +89,8 @@ class QKRAramPiece {
 
 class QKRAram : public QKRThread {
  public:
-  // The manager (once), then the decompressor; its thread is resumed.
+  // The manager (once), then the ARAM stream and the decompressor; its
+  // thread is resumed.
   static QKRAram* create(std::uint32_t audioSize, std::uint32_t graphicsSize, int streamPriority,
                          int decompPriority, int aramPriority);
   static QKRAram* getManager() { return sInstance; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Quarto/QKernel/QKRAramStream.h"
 #include "Quarto/QKernel/QKRDecomp.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTException.h"
@@ -28,7 +29,6 @@ std::uint32_t round32(std::uint32_t n) { return (n + 31u) & ~31u; }
 
 QKRAram* QKRAram::create(std::uint32_t audioSize, std::uint32_t graphicsSize, int streamPriority,
                          int decompPriority, int aramPriority) {
-  (void)streamPriority;  // the ARAM stream thread is not part of this kit yet
   if (sInstance == nullptr) {
     void* block = QKRHeap::allocFrom(sizeof(QKRAram), 0, QKRHeap::getSystemHeap());
     if (block == nullptr) return nullptr;
@@ -40,6 +40,7 @@ QKRAram* QKRAram::create(std::uint32_t audioSize, std::uint32_t graphicsSize, in
     }
     sInstance = aram;
   }
+  QKRAramStream::create(streamPriority);
   QKRDecomp::create(decompPriority);
   sInstance->resume();
   return sInstance;

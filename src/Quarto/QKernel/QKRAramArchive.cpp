@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Quarto/QKernel/QKRAram.h"
+#include "Quarto/QKernel/QKRAramStream.h"
 #include "Quarto/QKernel/QKRDecomp.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
 
@@ -63,21 +64,17 @@ bool QKRAramArchive::open(std::int32_t entry) {
     mInfo = nullptr;
     return false;
   }
-  // The data area reaches ARAM through a staging block in main memory.
+  // The load is bounded by the end of the data area, so nothing after it
+  // reaches past the block.
   const std::uint32_t size = aramArcRound32(mDataSize);
   QKRAramHeap* aram = QKRAram::getAramHeap();
   mAramBlock = aram != nullptr ? aram->alloc(size, mDirection != 1) : nullptr;
-  auto* staging = static_cast<std::uint8_t*>(QKRHeap::allocFrom(size != 0 ? size : 32, -32, mHeap));
-  ok = mAramBlock != nullptr && staging != nullptr;
+  ok = mAramBlock != nullptr;
   if (ok && size != 0) {
-    got = 0;
-    ok = QKRDvdRipper::loadFileToMainRam(mFile, staging, 1, mDataSize, mHeap, mDirection,
-                                         mHeaderSize + mInfoSize, nullptr, &got) != nullptr &&
-         got >= mDataSize;
-    ok = ok && QKRAram::copyToAram(staging, mAramBlock->getAddress(), size, 0, 0, mHeap, -1,
-                                   nullptr) != nullptr;
+    ok = QKRDvdAramLoader::loadFileToAram(mFile, mAramBlock->getAddress(), 1,
+                                          mHeaderSize + mInfoSize,
+                                          mHeaderSize + mInfoSize + mDataSize, nullptr) != nullptr;
   }
-  if (staging != nullptr) QKRHeap::free(staging, nullptr);
   if (!ok) {
     freeTables();
     QKRHeap::free(info, nullptr);

@@ -2,6 +2,7 @@
 #include "Quarto/QKernel/QKRTestHooks.h"
 
 #include "Quarto/QKernel/QKRAram.h"
+#include "Quarto/QKernel/QKRAramStream.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRDecomp.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
@@ -21,6 +22,7 @@ void QKRTestHooks::resetProcessState() {
   QKRThread::sMainThread = nullptr;
   QKRDecomp::sInstance = nullptr;
   QKRAram::sInstance = nullptr;
+  QKRAramStream::sInstance = nullptr;
   QKRAramHeap::getBlockList().reset();
   QKRFileLoader::getVolumeList().reset();
   QKRFileLoader::sCurrentLoader = nullptr;

@@ -1,0 +1,70 @@
+// File: Quarto/QKernel/QKRAramStream.h
+//
+// Disc-to-ARAM loading: QKRAramStream, the kit thread that copies a disc
+// file into ARAM through a main-memory buffer in chunks, and
+// QKRDvdAramLoader, which loads whole disc files into ARAM (allocating the
+// ARAM block when asked, decompressing Yaz0 on the way). One ARAM load per
+// file at a time. Emulated console threads.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRThread.h"
+#include "qstl/os/sync.h"
+
+class QKRAramBlock;
+class QKRDvdFile;
+class QSUFileInputStream;
+
+struct QKRAramStreamRequest {
+  std::uint32_t mKind;  // 2: copy from the stream to ARAM
+  QSUFileInputStream* mStream;
+  std::uint32_t mDestination;
+  std::uint32_t mLength;
+  std::uint32_t mOffset;
+  std::uint32_t* mProgress;
+  std::uint8_t* mBuffer;
+  std::uint32_t mBufferSize;
+  QKRHeap* mHeap;
+  qstl::os::MessageQueue mReplyQueue;
+  void* mReplySlot;
+};
+
+class QKRAramStream : public QKRThread {
+ public:
+  static QKRAramStream* create(int priority);
+  static QKRAramStream* getManager() { return sInstance; }
+  // Buffer (rounded up to 32), size (rounded down to 32; 0 keeps 0x8000) and
+  // heap (only without a buffer) of later copies.
+  static void setCopyBuffer(std::uint8_t* buffer, std::uint32_t size, QKRHeap* heap);
+  // Queues a copy and returns at once; null when the system heap is full.
+  static QKRAramStreamRequest* postTransfer(QSUFileInputStream* stream, std::uint32_t destination,
+                                            std::uint32_t length, std::uint32_t offset,
+                                            std::uint32_t* progress);
+  // The request once it reported a non-zero byte count, else null.
+  static QKRAramStreamRequest* waitTransfer(QKRAramStreamRequest* request, bool nonBlocking);
+
+  ~QKRAramStream() override;
+  void* run() override;
+
+  static QKRAramStream* sInstance;
+
+ private:
+  explicit QKRAramStream(int priority);
+  static void readToAram(QKRAramStreamRequest* request);
+};
+
+class QKRDvdAramLoader {
+ public:
+  // The block the load made when `aramAddress` is 0, the value -1 as a
+  // pointer when the caller gave the address, null on failure.
+  static QKRAramBlock* loadToAram(const char* path, std::uint32_t aramAddress, int expandSwitch,
+                                  std::uint32_t offset, std::uint32_t maxSize,
+                                  std::uint32_t* sizeOut);
+  static QKRAramBlock* loadEntryToAram(std::int32_t entry, std::uint32_t aramAddress,
+                                       int expandSwitch, std::uint32_t offset,
+                                       std::uint32_t maxSize, std::uint32_t* sizeOut);
+  static QKRAramBlock* loadFileToAram(QKRDvdFile* file, std::uint32_t aramAddress,
+                                      int expandSwitch, std::uint32_t offset,
+                                      std::uint32_t maxSize, std::uint32_t* sizeOut);
+};

@@ -1,0 +1,224 @@
+// The ARAM stream thread and disc-to-ARAM loading.
+#include "Quarto/QKernel/QKRAramStream.h"
+
+#include <cstring>
+#include <new>
+
+#include "Quarto/QKernel/QKRAram.h"
+#include "Quarto/QKernel/QKRDecomp.h"
+#include "Quarto/QKernel/QKRDvdFile.h"
+#include "Quarto/QUtility/QUTException.h"
+#include "Quarto/support/QSUInputStream.h"
+
+QKRAramStream* QKRAramStream::sInstance = nullptr;
+
+namespace {
+
+qstl::os::MessageQueue gStreamQueue;
+void* gStreamSlots[4];
+std::uint8_t* gCopyBuffer = nullptr;
+std::uint32_t gCopySize = 0x8000;
+QKRHeap* gCopyHeap = nullptr;
+
+std::uint32_t streamRound32(std::uint32_t n) { return (n + 31u) & ~31u; }
+
+}  // namespace
+
+QKRAramStream::QKRAramStream(int priority) : QKRThread(0x4000, 16, priority) { resume(); }
+
+QKRAramStream::~QKRAramStream() {
+  if (sInstance == this) sInstance = nullptr;
+}
+
+QKRAramStream* QKRAramStream::create(int priority) {
+  if (sInstance != nullptr) return sInstance;
+  void* block = QKRHeap::allocFrom(sizeof(QKRAramStream), 0, QKRHeap::getSystemHeap());
+  if (block == nullptr) return nullptr;
+  qstl::os::init_message_queue(&gStreamQueue, gStreamSlots, 4);
+  auto* stream = new (block) QKRAramStream(priority);
+  if (!stream->isValid()) {
+    QKRDelete(stream);
+    return nullptr;
+  }
+  sInstance = stream;
+  setCopyBuffer(nullptr, 0, nullptr);
+  return stream;
+}
+
+void QKRAramStream::setCopyBuffer(std::uint8_t* buffer, std::uint32_t size, QKRHeap* heap) {
+  gCopyBuffer = nullptr;
+  gCopySize = 0x8000;
+  gCopyHeap = nullptr;
+  if (buffer != nullptr) {
+    gCopyBuffer = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(buffer) + 31) & ~std::uintptr_t{31});
+  }
+  if (size != 0) gCopySize = size & ~31u;
+  if (buffer == nullptr) gCopyHeap = heap;
+}
+
+void* QKRAramStream::run() {
+  for (;;) {
+    void* message = nullptr;
+    qstl::os::receive_message(&gStreamQueue, &message, qstl::os::kMessageBlock);
+    auto* request = static_cast<QKRAramStreamRequest*>(message);
+    if (request != nullptr && request->mKind == 2) readToAram(request);
+  }
+}
+
+void QKRAramStream::readToAram(QKRAramStreamRequest* request) {
+  const std::uint32_t size = request->mBufferSize != 0 ? request->mBufferSize : 0x8000;
+  std::uint8_t* buffer = request->mBuffer;
+  const bool allocated = buffer == nullptr;
+  if (allocated) {
+    QKRHeap* heap = request->mHeap != nullptr ? request->mHeap : QKRHeap::getSystemHeap();
+    buffer = static_cast<std::uint8_t*>(QKRHeap::allocFrom(size, -32, heap));
+    if (buffer == nullptr) {
+      if (heap != nullptr) heap->dump();
+      QUTException::panic("src/Quarto/QKernel/QKRAramStream", 172, "%s", ":::Cannot alloc memory\n");
+    }
+  }
+  request->mStream->seekTo(static_cast<std::int32_t>(request->mOffset), QSURandomInputStream::kFromStart);
+  std::uint32_t total = 0;
+  std::uint32_t destination = request->mDestination;
+  std::uint32_t left = request->mLength;
+  while (left != 0) {
+    const std::uint32_t n = left < size ? left : size;
+    const std::int32_t got = request->mStream->read(buffer, static_cast<std::int32_t>(n));
+    if (got <= 0) {
+      total = 0;
+      break;
+    }
+    // Whole 32-byte units go to ARAM; a short last read is padded.
+    const std::uint32_t moved = streamRound32(static_cast<std::uint32_t>(got));
+    if (moved > static_cast<std::uint32_t>(got)) std::memset(buffer + got, 0, moved - static_cast<std::uint32_t>(got));
+    QKRAramPiece::transfer(0, reinterpret_cast<std::uintptr_t>(buffer), destination, moved, nullptr);
+    if (request->mProgress != nullptr) *request->mProgress += static_cast<std::uint32_t>(got);
+    total += static_cast<std::uint32_t>(got);
+    destination += moved;
+    left -= n < static_cast<std::uint32_t>(got) ? n : static_cast<std::uint32_t>(got);
+    if (static_cast<std::uint32_t>(got) < n) break;
+  }
+  if (allocated) QKRHeap::free(buffer, nullptr);
+  qstl::os::send_message(&request->mReplyQueue, reinterpret_cast<void*>(static_cast<std::uintptr_t>(total)), 0);
+}
+
+QKRAramStreamRequest* QKRAramStream::postTransfer(QSUFileInputStream* stream,
+                                                  std::uint32_t destination, std::uint32_t length,
+                                                  std::uint32_t offset, std::uint32_t* progress) {
+  auto* request = static_cast<QKRAramStreamRequest*>(
+      QKRHeap::allocFrom(sizeof(QKRAramStreamRequest), -16, QKRHeap::getSystemHeap()));
+  if (request == nullptr) return nullptr;
+  request->mKind = 2;
+  request->mStream = stream;
+  request->mDestination = destination;
+  request->mLength = length;
+  request->mOffset = offset;
+  request->mProgress = progress;
+  request->mBuffer = gCopyBuffer;
+  request->mBufferSize = gCopySize;
+  request->mHeap = gCopyHeap;
+  qstl::os::init_message_queue(&request->mReplyQueue, &request->mReplySlot, 1);
+  if (progress != nullptr) *progress = 0;
+  qstl::os::send_message(&gStreamQueue, request, qstl::os::kMessageBlock);
+  return request;
+}
+
+QKRAramStreamRequest* QKRAramStream::waitTransfer(QKRAramStreamRequest* request, bool nonBlocking) {
+  void* reply = nullptr;
+  if (!qstl::os::receive_message(&request->mReplyQueue, &reply,
+                                 nonBlocking ? 0 : qstl::os::kMessageBlock)) {
+    return nullptr;
+  }
+  return reply != nullptr ? request : nullptr;
+}
+
+// ---- the disc-to-ARAM loader ---------------------------------------------------
+
+QKRAramBlock* QKRDvdAramLoader::loadToAram(const char* path, std::uint32_t aramAddress,
+                                           int expandSwitch, std::uint32_t offset,
+                                           std::uint32_t maxSize, std::uint32_t* sizeOut) {
+  QKRDvdFile file;
+  if (!file.open(path)) return nullptr;
+  return loadFileToAram(&file, aramAddress, expandSwitch, offset, maxSize, sizeOut);
+}
+
+QKRAramBlock* QKRDvdAramLoader::loadEntryToAram(std::int32_t entry, std::uint32_t aramAddress,
+                                                int expandSwitch, std::uint32_t offset,
+                                                std::uint32_t maxSize, std::uint32_t* sizeOut) {
+  QKRDvdFile file;
+  if (!file.openEntry(entry)) return nullptr;
+  return loadFileToAram(&file, aramAddress, expandSwitch, offset, maxSize, sizeOut);
+}
+
+QKRAramBlock* QKRDvdAramLoader::loadFileToAram(QKRDvdFile* file, std::uint32_t aramAddress,
+                                               int expandSwitch, std::uint32_t offset,
+                                               std::uint32_t maxSize, std::uint32_t* sizeOut) {
+  if (sizeOut != nullptr) *sizeOut = 0;
+  qstl::os::lock_mutex(&file->mAramLock);
+  if (file->mAramThread != nullptr) {
+    qstl::os::unlock_mutex(&file->mAramLock);
+    return nullptr;
+  }
+  file->mAramThread = qstl::os::get_current_thread();
+  const bool callerAddress = aramAddress != 0;
+  QKRAramBlock* block = nullptr;
+  bool ok = true;
+  std::uint32_t size = static_cast<std::uint32_t>(file->fileSize());
+  if (maxSize != 0 && size > maxSize) size = maxSize;
+  const std::uint32_t length = streamRound32(size);
+  std::uint32_t kind = 0;
+  std::uint32_t expanded = 0;
+  if (expandSwitch == 1) {
+    alignas(32) std::uint8_t head[32] = {};
+    ok = QKRDvdRipper::readWithRetry(file, head, 32, 0) >= 0;
+    kind = QKRDecomp::getCompressionKind(head);
+    expanded = QKRDecomp::getExpandedSize(head, 32);
+    if (maxSize != 0 && expanded > maxSize) expanded = maxSize;
+  }
+  auto takeBlock = [&](std::uint32_t bytes) {
+    if (aramAddress != 0) return;
+    QKRAramHeap* heap = QKRAram::getAramHeap();
+    block = heap != nullptr ? heap->alloc(bytes, false) : nullptr;
+    if (block != nullptr) aramAddress = block->getAddress();
+  };
+  if (ok && kind == kQKRCompressionYaz0) {
+    // Expanded through main memory in one piece, then moved to ARAM.
+    takeBlock(expanded);
+    std::uint32_t got = 0;
+    // What follows the offset, within the maximum size.
+    const std::uint32_t output = expanded > offset ? expanded - offset : 0;
+    void* staging = aramAddress != 0 && output != 0
+                        ? QKRDvdRipper::loadFileToMainRam(file, nullptr, 1, output, nullptr, 2,
+                                                          offset, nullptr, &got)
+                        : nullptr;
+    ok = staging != nullptr;
+    if (ok) {
+      const std::uint32_t moved = streamRound32(got);
+      ok = QKRAram::copyToAram(static_cast<std::uint8_t*>(staging), aramAddress, moved, 0, 0,
+                               nullptr, -1, nullptr) != nullptr;
+      if (sizeOut != nullptr) *sizeOut = got;
+      QKRHeap::free(staging, nullptr);
+    }
+  } else if (ok) {
+    // A Yay0 file is copied as stored, into room for its expanded size; it
+    // must not be larger than that room.
+    const std::uint32_t room = kind == kQKRCompressionYay0 ? streamRound32(expanded) : length;
+    takeBlock(room);
+    ok = aramAddress != 0 && QKRAramStream::getManager() != nullptr && offset <= length &&
+         length - offset <= room;
+    if (ok) {
+      QSUFileInputStream stream(file);
+      QKRAramStreamRequest* request =
+          QKRAramStream::postTransfer(&stream, aramAddress, length - offset, offset, sizeOut);
+      ok = request != nullptr && QKRAramStream::waitTransfer(request, false) != nullptr;
+      if (request != nullptr) QKRHeap::freeFromAnyHeap(request);
+    }
+  }
+  file->mAramThread = nullptr;
+  qstl::os::unlock_mutex(&file->mAramLock);
+  if (!ok) {
+    QKRDelete(block);
+    return nullptr;
+  }
+  return callerAddress ? reinterpret_cast<QKRAramBlock*>(static_cast<std::intptr_t>(-1)) : block;
+}

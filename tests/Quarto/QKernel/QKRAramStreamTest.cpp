@@ -1,0 +1,87 @@
+// Disc files loaded into ARAM: plain copies in chunks through the stream
+// thread, Yaz0 expanded on the way, Yay0 as stored, one load per file.
+#include "Quarto/QKernel/QKRAramStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Quarto/QKernel/QKRAram.h"
+#include "Quarto/QKernel/QKRDvdFile.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/harness/KitHarness.h"
+#include "support/lz_writers.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class QKRAramStreamTest : public kit_test::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    kit().createRoot();
+    heap_ = QKRExpHeap::create(4 << 20, nullptr, false);
+    ASSERT_NE(QKRAram::create(0x100000, 0x200000, 8, 7, 6), nullptr);
+    ASSERT_NE(QKRAramStream::getManager(), nullptr);
+  }
+  Bytes back(QKRAramBlock* block, std::uint32_t n) {
+    std::uint32_t got = 0;
+    auto* data = QKRAram::copyFromBlock(block, nullptr, (n + 31) & ~31u, 0, 0, 0, heap_, -1, &got);
+    return data != nullptr ? Bytes(data, data + n) : Bytes();
+  }
+  QKRExpHeap* heap_ = nullptr;
+};
+
+Bytes sample(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 5 + i / 251);
+  return b;
+}
+
+TEST_F(QKRAramStreamTest, PlainFilesAreCopiedInChunks) {
+  const Bytes data = sample(100'000);
+  kit().insertDisc({{"/big.bin", data}});
+  QKRAramStream::setCopyBuffer(nullptr, 0x1000, nullptr);  // many chunks
+  std::uint32_t size = 0;
+  QKRAramBlock* block = QKRDvdAramLoader::loadToAram("/big.bin", 0, 0, 0, 0, &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->getSize(), (100'000u + 31) & ~31u);
+  EXPECT_EQ(size, 100'000u);
+  EXPECT_EQ(back(block, 100'000), data);
+  EXPECT_EQ(QKRDvdAramLoader::loadToAram("/big.bin", block->getAddress(), 0, 0, 0, nullptr),
+            reinterpret_cast<QKRAramBlock*>(static_cast<std::intptr_t>(-1)));
+  EXPECT_EQ(QKRDvdAramLoader::loadToAram("/none.bin", 0, 0, 0, 0, nullptr), nullptr);
+}
+
+TEST_F(QKRAramStreamTest, CompressedFilesExpandOrStayAsStored) {
+  const Bytes data = sample(20'000);
+  const Bytes yay0 = test_support::yay0_compress(data);
+  kit().insertDisc({{"/a.szs", test_support::yaz0_compress(data)}, {"/a.szp", yay0}});
+  std::uint32_t size = 0;
+  QKRAramBlock* expanded = QKRDvdAramLoader::loadToAram("/a.szs", 0, 1, 0, 0, &size);
+  ASSERT_NE(expanded, nullptr);
+  EXPECT_EQ(size, 20'000u);
+  EXPECT_EQ(back(expanded, 20'000), data);
+  QKRAramBlock* cut = QKRDvdAramLoader::loadToAram("/a.szs", 0, 1, 0, 5000, &size);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(size, 5000u);  // the maximum size cuts the block and the output
+  EXPECT_EQ(cut->getSize(), 5024u);
+  QKRAramBlock* stored = QKRDvdAramLoader::loadToAram("/a.szp", 0, 1, 0, 0, &size);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->getSize(), 20'000u);  // room for the expanded size
+  EXPECT_EQ(back(stored, static_cast<std::uint32_t>(yay0.size())), yay0);
+}
+
+TEST_F(QKRAramStreamTest, OneLoadPerFileAtATime) {
+  kit().insertDisc({{"/f.bin", sample(64)}});
+  QKRDvdFile file("/f.bin");
+  ASSERT_TRUE(file.isOpen());
+  file.mAramThread = qstl::os::get_current_thread();  // a load in progress
+  EXPECT_EQ(QKRDvdAramLoader::loadFileToAram(&file, 0, 0, 0, 0, nullptr), nullptr);
+  file.mAramThread = nullptr;
+  EXPECT_NE(QKRDvdAramLoader::loadFileToAram(&file, 0, 0, 0, 0, nullptr), nullptr);
+}
+
+}  // namespace
