@@ -22,6 +22,7 @@ inline void release_handle(WGPUBindGroupLayout h) { wgpuBindGroupLayoutRelease(h
 inline void release_handle(WGPUBindGroup h) { wgpuBindGroupRelease(h); }
 inline void release_handle(WGPUPipelineLayout h) { wgpuPipelineLayoutRelease(h); }
 inline void release_handle(WGPURenderPipeline h) { wgpuRenderPipelineRelease(h); }
+inline void release_handle(WGPUComputePipeline h) { wgpuComputePipelineRelease(h); }
 inline void release_handle(WGPUCommandEncoder h) { wgpuCommandEncoderRelease(h); }
 inline void release_handle(WGPUCommandBuffer h) { wgpuCommandBufferRelease(h); }
 inline void release_handle(WGPURenderPassEncoder h) { wgpuRenderPassEncoderRelease(h); }

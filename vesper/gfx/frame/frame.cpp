@@ -13,6 +13,7 @@
 #include "gfx/frame/index_pool.h"
 #include "gfx/frame/render_worker.h"
 #include "gfx/frame/type_registry.h"
+#include "gfx/pass/depth_peek.h"
 #include "gfx/pass/recorder.h"
 #include "gfx/texture/bind_group_cache.h"
 #include "gfx/texture/tex_copy_conv.h"
@@ -362,6 +363,7 @@ void initialize() {
     }
     create_bind_groups(s);
   }
+  depth_peek_init();
   tex_copy_conv::initialize();
   ui_bind_groups::initialize();
   f.finished_once = false;
@@ -374,6 +376,7 @@ void shutdown() {
   render_worker::stop();
   reset_process_events_request();
   present_rate().reset();
+  depth_peek_shutdown();
   tex_copy_conv::shutdown();
   // Cached textures and bind groups belong to this device.
   shutdown_texture_state();
@@ -539,7 +542,7 @@ float now_seconds() { return presented_fps(); }
 
 uint64_t present_count() { return frames().present_count.load(); }
 
-void after_present() {}
+void after_present() { process_depth_peek_readbacks(); }
 
 uint32_t align_uniform(uint32_t size) {
   const uint32_t a = frames().shared.uniform_alignment;

@@ -7,6 +7,7 @@
 
 #include "gfx/frame/frame.h"
 #include "gfx/frame/type_registry.h"
+#include "gfx/pass/depth_peek.h"
 #include "gfx/pass/recorder.h"
 #include "gfx/texture/tex_copy_conv.h"
 #include "vesper/gpu/gpu.h"
@@ -183,8 +184,11 @@ void encode_render_pass(WGPUCommandEncoder encoder, const RenderPass& pass, uint
   wgpuRenderPassEncoderEnd(render);
   wgpuRenderPassEncoderRelease(render);
 
-  if (pass.copy_destination) encode_efb_copy(encoder, pass);
   const uint32_t width = pass.attachments[0].size.width, height = pass.attachments[0].size.height;
+  if (pass.depth_peek) {
+    encode_depth_peek(encoder, pass.depth_source_view, width, height, pass.sample_count);
+  }
+  if (pass.copy_destination) encode_efb_copy(encoder, pass);
   if (pass.color_snapshot && pass.color_snapshot->texture != nullptr) {
     DebugScope scope(encoder, "Pass snapshot");
     copy_texture(encoder, pass.color_source_texture, {0, 0, 0}, pass.color_snapshot->texture, width,

@@ -8,6 +8,7 @@
 
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
+#include "gfx/pass/depth_peek.h"
 #include "gfx/pass/recorder.h"
 #include "gfx/renderer.h"
 #include "vesper/gpu/gpu.h"
@@ -87,7 +88,7 @@ class GpuRenderer final : public Renderer {
   void push_debug_group(std::string_view) override {}
   void pop_debug_group() override {}
   void insert_debug_marker(std::string_view) override {}
-  void request_depth_peek() override {}
+  void request_depth_peek() override { gfx::request_depth_peek(); }
   std::optional<std::string> begin_offscreen(uint32_t width, uint32_t height) override {
     gfx::begin_offscreen(width, height);
     return std::nullopt;

@@ -10,6 +10,7 @@
 
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
+#include "gfx/pass/depth_peek.h"
 #include "gfx/pass/recorder.h"
 #include "gfx/texture/copy_conversion.h"
 #include "gfx/texture/texture_handles.h"
@@ -433,6 +434,36 @@ TEST_F(RendererGpu, PassSnapshotsHoldTheTargetsAndThePoolIsReused) {
       EXPECT_EQ(result.color, first_color);
     }
   }
+}
+
+TEST_F(RendererGpu, DepthPeekReadsTheConsoleDepthAndIsRateLimited) {
+  uint32_t value = 0;
+  EXPECT_FALSE(gfx::read_peeked_depth(0, 0, value));
+  vx::state().clear_depth = 0x800000;
+  gfx::request_depth_peek();
+  gfx::request_depth_peek();  // two requests, one peek
+  ASSERT_TRUE(gfx::begin_frame());
+  gfx::finish();
+  gfx::end_frame([](WGPUCommandEncoder& encoder, gfx::detail::PostSubmitList& callbacks) {
+    submit(encoder, callbacks);
+    gfx::after_present();
+  });
+  gfx::wait_idle();
+  EXPECT_FALSE(gfx::depth_peek_pending());
+  // A request right after a peek waits for the interval (33.3 ms).
+  gfx::request_depth_peek();
+  ASSERT_TRUE(gfx::begin_frame());
+  gfx::finish();
+  gfx::end_frame(submit);
+  gfx::wait_idle();
+  EXPECT_TRUE(gfx::depth_peek_pending());
+  for (int i = 0; i < 5000 && !gfx::read_peeked_depth(10, 10, value); ++i) {
+    gfx::enqueue_process_events();
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ASSERT_TRUE(gfx::read_peeked_depth(10, 10, value));
+  EXPECT_NEAR(static_cast<double>(value), 8388608.0, 1.0);
+  EXPECT_FALSE(gfx::read_peeked_depth(640, 0, value));  // the render mode's 640 x 480
 }
 
 // Clear to blue; red over the left half; an EFB copy of the whole target

@@ -6,6 +6,7 @@
 #include "frame_fixture.h"
 #include "gfx/frame/type_registry.h"
 #include "gfx/pass/clear.h"
+#include "gfx/pass/depth_peek.h"
 #include "gfx/pass/encode.h"
 
 namespace vesper::gfx::test {
@@ -246,6 +247,20 @@ TEST_F(FrameTest, EncoderTaskFirstKeepsTheClearAndContinuesInALoadingPass) {
   EXPECT_FALSE(push_encoder_task(type, nullptr, 0));
   EXPECT_EQ(count_lines("push_encoder_task: unsupported while an offscreen pass is active"), 1u);
   end_offscreen();
+}
+
+TEST(DepthPeek, ParamsLetterboxStretchOrKeepTheSource) {
+  const DepthPeekParams keep = depth_peek_params(1280, 720, 640, 480, 0);
+  EXPECT_FLOAT_EQ(keep.scale[0], 1.5f);
+  EXPECT_FLOAT_EQ(keep.scale[1], 1.5f);
+  EXPECT_FLOAT_EQ(keep.offset[0], 160.0f);
+  EXPECT_FLOAT_EQ(keep.offset[1], 0.0f);
+  const DepthPeekParams stretch = depth_peek_params(1280, 720, 640, 480, 1);
+  EXPECT_FLOAT_EQ(stretch.scale[0], 2.0f);
+  EXPECT_FLOAT_EQ(stretch.scale[1], 1.5f);
+  const DepthPeekParams unscaled = depth_peek_params(1280, 720, 640, 480, 2);
+  EXPECT_FLOAT_EQ(unscaled.scale[0], 1.0f);
+  EXPECT_FLOAT_EQ(unscaled.offset[0], 0.0f);
 }
 
 TEST(PassEncoding, ScissorClampAndStagingSpans) {
