@@ -19,13 +19,6 @@ endif()
 
 function(quistal_deterministic target)
   target_compile_options(${target} PRIVATE ${QUISTAL_DETERMINISM_FLAGS})
-  # Kit and game data keep the console's 4-byte alignment (heap block
-  # headers and structures at 4-byte boundaries) while their host pointers
-  # are 8 bytes; x86-64 reads such fields unaligned at no cost, so the
-  # sanitizer build leaves the alignment check out here, and only here.
-  if(QUISTAL_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=alignment)
-  endif()
 endfunction()
 
 # The tree is position-independent; without this flag every exported
