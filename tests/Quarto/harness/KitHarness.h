@@ -5,7 +5,11 @@
 // place of the console's main memory, no window, and the kit's process-wide
 // state cleared before and after each test. Kit tests derive their fixture
 // from KitTest; `captureReports` installs a console that collects what the
-// kit reports, so tests can read the exact lines.
+// kit reports, so tests can read the exact lines; `insertDisc` opens a disc
+// image of the test's files; ARAM (16 MiB) is made once and freed for every
+// harness. No retrace clock runs: code that waits for a retrace (a disc read
+// retried after an error) would wait for ever, so fixtures must not fail
+// reads that the code under test retries.
 #pragma once
 
 #include <gtest/gtest.h>
