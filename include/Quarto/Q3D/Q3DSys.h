@@ -1,0 +1,53 @@
+// File: Quarto/Q3D/Q3DSys.h
+//
+// The one global record of the kit's 3D drawing state: view matrix, flags,
+// the current texture table and draw buffers, the texture size table that
+// texture loads fill and the TEV blocks read, the display-list writer
+// record the material builds write through, and the lookup tables of the
+// material blocks. Plain data; game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "vesper/vd/vd.h"
+
+class Q3DTexture;
+class Q3DDrawBuffer;
+
+struct Q3DTexSize {
+  std::uint16_t width;
+  std::uint16_t height;
+  std::uint16_t sBias;
+  std::uint16_t tBias;
+};
+
+class Q3DSys {
+ public:
+  // Post-texture-matrix mode (texture matrices load as post matrices).
+  static constexpr std::uint32_t kPostTexMtx = 0x40000000;
+  static constexpr std::uint32_t kSkipSharedDL = 0x2;
+
+  Q3DSys();
+  // Back to the start values (tests and the program's restart).
+  void reset();
+
+  float mViewMtx[3][4];
+  std::uint32_t mFlags;
+  Q3DDrawBuffer* mDrawBuffer[2];
+  std::uint32_t mMatMode;
+  const Q3DTexture* mTexture;
+  Q3DTexSize mTexSize[8];
+  std::uint32_t mDefaultViewCell;
+  // The record Q3DDisplayListObj::beginDL makes current, and the interrupt
+  // level it saved.
+  VDLObj mDL;
+  std::uint8_t mDLInterrupts;
+
+  // Material block lookup tables.
+  std::uint8_t mTexCoordTable[11][21][11][3];
+  std::uint8_t mSwapTable[256][4];
+  std::uint8_t mAlphaCompTable[256][3];
+  std::uint8_t mZModeTable[32][3];
+};
+
+extern Q3DSys q3dSys;
