@@ -5,7 +5,10 @@
 
 #include <skellan/log/log.h>
 
+#include <chrono>
+
 #include "layout/layout.h"
+#include "motion/motion.h"
 #include "rml/markup.h"
 #include "rml/style_sheet.h"
 #include "style/cascade.h"
@@ -90,9 +93,20 @@ ElementDocument* Context::GetDocument(int index) const {
   return documents_[static_cast<size_t>(index)].get();
 }
 
+double Context::now() const {
+  if (time_source_) return time_source_();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void Context::Update() {
-  style::ViewInfo view{dp_ratio_, static_cast<float>(width_), static_cast<float>(height_)};
-  for (auto& d : documents_) style::update_styles(*d, view);
+  double time = now();
+  style::ViewInfo view{dp_ratio_, static_cast<float>(width_), static_cast<float>(height_), time};
+  motion::Frame frame{time, dp_ratio_, view.width, view.height};
+  for (auto& d : documents_) {
+    style::update_styles(*d, view);
+    // Motion over the new values; inherited changes re-style children.
+    if (motion::update(*d, frame)) style::update_styles(*d, view);
+  }
   if (layout_dirty_) {
     layout_dirty_ = false;
     for (auto& d : documents_) {

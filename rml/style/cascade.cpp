@@ -8,6 +8,7 @@
 #include "rml/document.h"
 #include "rml/element.h"
 #include "rml/style_sheet.h"
+#include "motion/motion.h"
 #include "style/properties.h"
 #include "style/values.h"
 
@@ -181,6 +182,9 @@ void compute_element(Element& e, const RuleIndex& index, const ViewInfo& view, f
   for (const Declaration* d : ordered) apply(*d, true);
   ctx.font_size = cv.font_size;
   for (const Declaration* d : ordered) apply(*d, false);
+  motion::Frame frame{view.now, view.dp_ratio, view.width, view.height};
+  motion::restyled(e, e.GetComputedValues(), cv, frame);
+  e.set_styled();
   if (!(e.GetComputedValues() == cv)) {
     e.computed_mut() = std::move(cv);
     e.mark_layout_dirty();

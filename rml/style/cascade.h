@@ -17,6 +17,7 @@ namespace qstl::rml::style {
 struct ViewInfo {
   float dp_ratio = 1.0f;
   float width = 0.0f, height = 0.0f;
+  double now = 0.0;  // the context's clock, for transitions
 };
 
 // Replaces every var(--name[, fallback]) in `text`; a reference that has no

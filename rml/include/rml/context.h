@@ -64,6 +64,11 @@ class Context {
   // A cached parsed sheet for a path, or null when it cannot be read.
   std::shared_ptr<const StyleSheet> load_style_sheet(const std::string& path);
 
+  // The clock of transitions and animations, in seconds; the steady clock
+  // unless set (tests set their own).
+  void SetTimeSource(std::function<double()> now) { time_source_ = std::move(now); }
+  double now() const;
+
   // Re-styles dirty elements and lays out what changed. A focused element
   // that became disabled or hidden gives up the focus here.
   void Update();
@@ -129,6 +134,7 @@ class Context {
   bool mouse_inside_ = false;
   bool dragging_ = false;
   uint32_t buttons_ = 0;
+  std::function<double()> time_source_;
   ClipboardGet clipboard_get_;
   ClipboardSet clipboard_set_;
 };

@@ -43,6 +43,8 @@ class ElementDocument : public Element {
   int z_order = 0;
   // Built by the style stage from the sheets; dropped when they change.
   std::shared_ptr<void> rule_index;
+  // Elements with running transitions or animations.
+  std::vector<ObserverPtr<Element>> animated;
 
  private:
   Context* context_;

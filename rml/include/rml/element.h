@@ -220,6 +220,10 @@ class Element {
     LayoutSlot current, other;
     float min_content = -1, max_content = -1;
   };
+  // The motion stage's state of this element (transitions, animations).
+  std::shared_ptr<void>& motion_state() { return motion_; }
+  bool styled() const { return styled_; }
+  void set_styled() { styled_ = true; }
   bool layout_dirty() const { return layout_dirty_; }
   void clear_layout_dirty() { layout_dirty_ = false; }
   LayoutCache& layout_cache() { return layout_cache_; }
@@ -252,7 +256,9 @@ class Element {
   bool child_style_dirty_ = true;
   bool layout_dirty_ = true;
   bool internal_ = false;
+  bool styled_ = false;
   LayoutCache layout_cache_;
+  std::shared_ptr<void> motion_;
   std::shared_ptr<ObserverBlock> observer_;
   struct Listener {
     EventId id;
