@@ -17,6 +17,7 @@
 #include "gfx/pass/recorder.h"
 #include "gfx/texture/bind_group_cache.h"
 #include "gfx/texture/tex_copy_conv.h"
+#include "gfx/texture/tex_palette_conv.h"
 #include "gfx/texture/texture_lifetime.h"
 #include "gfx/texture/ui_bind_groups.h"
 #include "vesper/clock.h"
@@ -365,6 +366,7 @@ void initialize() {
   }
   depth_peek_init();
   tex_copy_conv::initialize();
+  tex_palette_conv::initialize();
   ui_bind_groups::initialize();
   f.finished_once = false;
   f.initialized = true;
@@ -378,6 +380,7 @@ void shutdown() {
   present_rate().reset();
   depth_peek_shutdown();
   tex_copy_conv::shutdown();
+  tex_palette_conv::shutdown();
   // Cached textures and bind groups belong to this device.
   shutdown_texture_state();
   ui_bind_groups::shutdown();

@@ -10,6 +10,7 @@
 #include "gfx/pass/depth_peek.h"
 #include "gfx/pass/recorder.h"
 #include "gfx/texture/tex_copy_conv.h"
+#include "gfx/texture/tex_palette_conv.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/log.h"
 
@@ -148,6 +149,10 @@ void execute_op(WGPUCommandEncoder encoder, FramePacket& packet, const FrameOp& 
 }
 
 void encode_render_pass(WGPUCommandEncoder encoder, const RenderPass& pass, uint32_t index) {
+  // Palette conversions run first, even for a skipped pass.
+  for (const PaletteConversion& conversion : pass.palette_conversions) {
+    convert_palette(encoder, conversion);
+  }
   if (pass.skip) return;
   std::array<WGPURenderPassColorAttachment, 8> colors{};
   for (uint32_t i = 0; i < pass.attachment_count && i < 8; ++i) {

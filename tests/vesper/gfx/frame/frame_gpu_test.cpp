@@ -13,6 +13,7 @@
 #include "gfx/pass/depth_peek.h"
 #include "gfx/pass/recorder.h"
 #include "gfx/texture/copy_conversion.h"
+#include "gfx/texture/tex_palette_conv.h"
 #include "gfx/texture/texture_handles.h"
 #include "gpu/gpu_state.h"
 #include "vesper/gpu/gpu.h"
@@ -464,6 +465,69 @@ TEST_F(RendererGpu, DepthPeekReadsTheConsoleDepthAndIsRateLimited) {
   ASSERT_TRUE(gfx::read_peeked_depth(10, 10, value));
   EXPECT_NEAR(static_cast<double>(value), 8388608.0, 1.0);
   EXPECT_FALSE(gfx::read_peeked_depth(640, 0, value));  // the render mode's 640 x 480
+}
+
+// A sampled texture holding the bytes (4 bytes per texel, or 2 for R16Sint).
+gfx::TextureRef filled_texture(uint32_t width, WGPUTextureFormat format,
+                               const std::vector<uint8_t>& bytes) {
+  gfx::TextureRef t = plain_texture(width, 1, format,
+                                    WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst,
+                                    "Palette Test Texture");
+  gpu::run_on_render_worker([&] {
+    t->view = wgpuTextureCreateView(t->texture, nullptr);
+    WGPUTexelCopyTextureInfo destination{};
+    destination.texture = t->texture;
+    destination.aspect = WGPUTextureAspect_All;
+    WGPUTexelCopyBufferLayout layout{};
+    layout.bytesPerRow = static_cast<uint32_t>(bytes.size());
+    layout.rowsPerImage = 1;
+    const WGPUExtent3D size{width, 1, 1};
+    wgpuQueueWriteTexture(gpu::queue(), &destination, bytes.data(), bytes.size(), &layout, &size);
+  });
+  return t;
+}
+
+TEST_F(RendererGpu, PaletteConversionsLookUpTheTlutAndGiveBlackPastItsEnd) {
+  std::vector<uint8_t> tlut256, tlut16;
+  for (int i = 0; i < 256; ++i) tlut256.insert(tlut256.end(), {uint8_t(i), 7, 9, 255});
+  tlut16.assign(tlut256.begin(), tlut256.begin() + 16 * 4);
+  const gfx::TextureRef big = filled_texture(256, WGPUTextureFormat_RGBA8Unorm, tlut256);
+  const gfx::TextureRef small = filled_texture(16, WGPUTextureFormat_RGBA8Unorm, tlut16);
+  // Red 255, 0, 16 and 128 in an RGBA8 source; indices 5, 0, 300, 15 as R16Sint.
+  const gfx::TextureRef floats = filled_texture(
+      4, WGPUTextureFormat_RGBA8Unorm, {255, 0, 0, 255, 0, 0, 0, 255, 16, 0, 0, 255, 128, 0, 0, 255});
+  const gfx::TextureRef indices =
+      filled_texture(4, WGPUTextureFormat_R16Sint, {5, 0, 0, 0, 0x2C, 0x01, 15, 0});
+  struct Case {
+    uint32_t variant;
+    gfx::TextureRef source, tlut;
+    std::array<int, 4> expected_red;  // -1: transparent black
+  };
+  const Case cases[] = {
+      {gfx::tex_palette_conv::kFromFloat4, floats, big, {15, 0, 0, 7}},
+      {gfx::tex_palette_conv::kFromFloat8, floats, big, {255, 0, 16, 128}},
+      {gfx::tex_palette_conv::kFromFloat8, floats, small, {-1, 0, -1, -1}},
+      {gfx::tex_palette_conv::kDirect, indices, small, {5, 0, -1, 15}},
+  };
+  for (const Case& c : cases) {
+    gfx::TextureRef destination = readable_render_texture(4, 1);
+    ASSERT_TRUE(gfx::begin_frame());
+    gfx::record_palette_conversion({c.variant, c.source, c.tlut, destination});
+    gfx::finish();
+    gfx::end_frame(submit);
+    gfx::wait_idle();
+    const Image image = read_texture(destination->texture, 4, 1);
+    for (uint32_t x = 0; x < 4; ++x) {
+      const uint8_t* p = image.at(x, 0);
+      if (c.expected_red[x] < 0) {
+        EXPECT_EQ(p[0] | p[1] | p[2] | p[3], 0) << "variant " << c.variant << " x " << x;
+      } else {
+        EXPECT_EQ(p[0], c.expected_red[x]) << "variant " << c.variant << " x " << x;
+        EXPECT_EQ(p[1], 7);
+        EXPECT_EQ(p[3], 255);
+      }
+    }
+  }
 }
 
 // Clear to blue; red over the left half; an EFB copy of the whole target

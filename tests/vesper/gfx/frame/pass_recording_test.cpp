@@ -8,6 +8,7 @@
 #include "gfx/pass/clear.h"
 #include "gfx/pass/depth_peek.h"
 #include "gfx/pass/encode.h"
+#include "gfx/texture/tex_palette_conv.h"
 
 namespace vesper::gfx::test {
 namespace {
@@ -311,6 +312,8 @@ TEST_F(FrameDeathTest, MisuseOfThePassModelIsFatal) {
                  record_palette_conversion({});
                }),
                "Attempted to append palette conversion to sealed render pass 0");
+  EXPECT_DEATH(uncaptured([] { convert_palette(nullptr, {3, nullptr, nullptr, nullptr}); }),
+               "invalid palette conv variant 3");
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+// Palette conversion pipelines (Direct, FromFloat8, FromFloat4) and their
+// pass. An index at or beyond the TLUT's width gives transparent black,
+// as the CPU conversion does, instead of an out-of-bounds load.
+#include "gfx/texture/tex_palette_conv.h"
+
+#include <array>
+#include <mutex>
+
+#include "gfx/frame/frame_packet.h"
+#include "gpu/handle.h"
+#include "vesper/gpu/gpu.h"
+#include "vesper/log.h"
+
+namespace vesper::gfx {
+namespace {
+
+constexpr Module kLog{"vesper::gfx::tex_palette_conv"};
+constexpr const char* kLabels[] = {"TexPaletteConv Direct", "TexPaletteConv FromFloat8",
+                                   "TexPaletteConv FromFloat4"};
+
+constexpr const char* kHeader =
+    "struct VertexOutput {\n"
+    "    @builtin(position) pos: vec4f,\n"
+    "    @location(0) uv: vec2f,\n"
+    "};\n"
+    "var<private> positions: array<vec2f, 3> = array<vec2f, 3>(\n"
+    "    vec2f(-1.0, 1.0),\n"
+    "    vec2f(-1.0, -3.0),\n"
+    "    vec2f(3.0, 1.0),\n"
+    ");\n"
+    "var<private> uvs: array<vec2f, 3> = array<vec2f, 3>(\n"
+    "    vec2f(0.0, 0.0),\n"
+    "    vec2f(0.0, 2.0),\n"
+    "    vec2f(2.0, 0.0),\n"
+    ");\n"
+    "@vertex fn vs_main(@builtin(vertex_index) vi: u32) -> VertexOutput {\n"
+    "    var out: VertexOutput;\n"
+    "    out.pos = vec4f(positions[vi], 0.0, 1.0);\n"
+    "    out.uv = uvs[vi];\n"
+    "    return out;\n"
+    "}\n"
+    "fn intensity(rgb: vec3f) -> f32 {\n"
+    "    // ITU-R BT.601 luma coefficients\n"
+    "    return dot(rgb, vec3f(0.257, 0.504, 0.098)) + 16.0 / 255.0;\n"
+    "}\n"
+    "fn tlut_entry(idx: i32) -> vec4f {\n"
+    "    let width = i32(textureDimensions(tlut).x);\n"
+    "    return select(vec4f(0.0), textureLoad(tlut, vec2i(clamp(idx, 0, width - 1), 0), 0),\n"
+    "                  idx >= 0 && idx < width);\n"
+    "}\n";
+
+struct State {
+  std::mutex mutex;
+  std::array<gpu::Handle<WGPUBindGroupLayout>, 3> layouts;
+  std::array<gpu::Handle<WGPURenderPipeline>, 3> pipelines;
+  gpu::Handle<WGPUSampler> sampler;
+};
+
+State& state() {
+  static auto* s = new State;  // used until exit
+  return *s;
+}
+
+}  // namespace
+
+namespace tex_palette_conv {
+
+std::string shader_source(uint32_t variant) {
+  std::string s = kHeader;
+  s += "@group(0) @binding(0) var src_samp: sampler;\n";
+  s += variant == kDirect ? "@group(0) @binding(1) var src: texture_2d<i32>;\n"
+                          : "@group(0) @binding(1) var src: texture_2d<f32>;\n";
+  s += "@group(0) @binding(2) var tlut: texture_2d<f32>;\n";
+  s += "@fragment fn fs_main(in: VertexOutput) -> @location(0) vec4f {\n";
+  s += "    let texSize = vec2f(textureDimensions(src));\n";
+  s += "    let coord = vec2i(floor(in.uv * texSize));\n";
+  if (variant == kDirect) {
+    s += "    let idx = textureLoad(src, coord, 0).r;\n";
+    s += "    return tlut_entry(idx);\n";
+  } else {
+    s += "    let r = textureLoad(src, coord, 0).r;\n";
+    s += variant == kFromFloat8 ? "    return tlut_entry(i32(r * 255.0));\n"
+                                : "    return tlut_entry(i32(r * 15.0));\n";
+  }
+  s += "}\n";
+  return s;
+}
+
+void initialize() {
+  if (gpu::device() == nullptr) return;
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  WGPUDevice device = gpu::device();
+  for (uint32_t v = 0; v < 3; ++v) {
+    const std::string source = shader_source(v);
+    WGPUShaderSourceWGSL wgsl{};
+    wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
+    wgsl.code = {source.data(), source.size()};
+    WGPUShaderModuleDescriptor module_descriptor{};
+    module_descriptor.nextInChain = &wgsl.chain;
+    module_descriptor.label = gpu::str(kLabels[v]);
+    gpu::Handle<WGPUShaderModule> module(wgpuDeviceCreateShaderModule(device, &module_descriptor));
+    WGPUBindGroupLayoutEntry entries[3]{};
+    entries[0].binding = 0;
+    entries[0].visibility = WGPUShaderStage_Fragment;
+    entries[0].sampler.type = WGPUSamplerBindingType_NonFiltering;
+    entries[1].binding = 1;
+    entries[1].visibility = WGPUShaderStage_Fragment;
+    entries[1].texture.sampleType =
+        v == kDirect ? WGPUTextureSampleType_Sint : WGPUTextureSampleType_UnfilterableFloat;
+    entries[1].texture.viewDimension = WGPUTextureViewDimension_2D;
+    entries[2].binding = 2;
+    entries[2].visibility = WGPUShaderStage_Fragment;
+    entries[2].texture.sampleType = WGPUTextureSampleType_Float;
+    entries[2].texture.viewDimension = WGPUTextureViewDimension_2D;
+    const std::string layout_label = fmt::format("{} Bind Group Layout", kLabels[v]);
+    WGPUBindGroupLayoutDescriptor layout{};
+    layout.label = {layout_label.data(), layout_label.size()};
+    layout.entryCount = 3;
+    layout.entries = entries;
+    s.layouts[v].reset(wgpuDeviceCreateBindGroupLayout(device, &layout));
+    WGPUBindGroupLayout raw = s.layouts[v].get();
+    WGPUPipelineLayoutDescriptor pipeline_layout{};
+    pipeline_layout.bindGroupLayoutCount = 1;
+    pipeline_layout.bindGroupLayouts = &raw;
+    gpu::Handle<WGPUPipelineLayout> pl(wgpuDeviceCreatePipelineLayout(device, &pipeline_layout));
+    WGPUColorTargetState target{};
+    target.format = WGPUTextureFormat_RGBA8Unorm;
+    target.writeMask = WGPUColorWriteMask_All;
+    WGPUFragmentState fragment{};
+    fragment.module = module.get();
+    fragment.entryPoint = gpu::str("fs_main");
+    fragment.targetCount = 1;
+    fragment.targets = &target;
+    WGPURenderPipelineDescriptor descriptor{};
+    descriptor.label = gpu::str(kLabels[v]);
+    descriptor.layout = pl.get();
+    descriptor.vertex.module = module.get();
+    descriptor.vertex.entryPoint = gpu::str("vs_main");
+    descriptor.primitive.topology = WGPUPrimitiveTopology_TriangleList;
+    descriptor.multisample.count = 1;
+    descriptor.multisample.mask = 0xFFFFFFFF;
+    descriptor.fragment = &fragment;
+    s.pipelines[v].reset(wgpuDeviceCreateRenderPipeline(device, &descriptor));
+  }
+  WGPUSamplerDescriptor sampler{};
+  sampler.label = gpu::str("TexPaletteConv Sampler");
+  sampler.addressModeU = sampler.addressModeV = sampler.addressModeW = WGPUAddressMode_ClampToEdge;
+  sampler.magFilter = sampler.minFilter = WGPUFilterMode_Nearest;
+  sampler.mipmapFilter = WGPUMipmapFilterMode_Nearest;
+  sampler.lodMaxClamp = 32.0f;
+  sampler.maxAnisotropy = 1;
+  s.sampler.reset(wgpuDeviceCreateSampler(device, &sampler));
+}
+
+void shutdown() {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  for (auto& p : s.pipelines) p.reset();
+  for (auto& l : s.layouts) l.reset();
+  s.sampler.reset();
+}
+
+}  // namespace tex_palette_conv
+
+void convert_palette(WGPUCommandEncoder encoder, const detail::PaletteConversion& c) {
+  if (c.variant > 2) kLog.fatal("invalid palette conv variant {}", c.variant);
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  WGPURenderPipeline pipeline = s.pipelines[c.variant].get();
+  if (pipeline == nullptr || !c.source || !c.tlut || !c.destination) return;
+  WGPUTextureView target =
+      c.destination->attachment_view != nullptr ? c.destination->attachment_view : c.destination->view;
+  if (target == nullptr || c.source->view == nullptr || c.tlut->view == nullptr) return;
+  WGPUBindGroupEntry entries[3]{};
+  entries[0].binding = 0;
+  entries[0].sampler = s.sampler.get();
+  entries[1].binding = 1;
+  entries[1].textureView = c.source->view;
+  entries[2].binding = 2;
+  entries[2].textureView = c.tlut->view;
+  WGPUBindGroupDescriptor group{};
+  group.layout = s.layouts[c.variant].get();
+  group.entryCount = 3;
+  group.entries = entries;
+  gpu::Handle<WGPUBindGroup> bind_group(wgpuDeviceCreateBindGroup(gpu::device(), &group));
+  WGPURenderPassColorAttachment color{};
+  color.view = target;
+  color.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+  color.loadOp = WGPULoadOp_Clear;
+  color.storeOp = WGPUStoreOp_Store;
+  WGPURenderPassDescriptor descriptor{};
+  descriptor.label = gpu::str("TexPaletteConv Pass");
+  descriptor.colorAttachmentCount = 1;
+  descriptor.colorAttachments = &color;
+  WGPURenderPassEncoder pass = wgpuCommandEncoderBeginRenderPass(encoder, &descriptor);
+  wgpuRenderPassEncoderSetPipeline(pass, pipeline);
+  wgpuRenderPassEncoderSetBindGroup(pass, 0, bind_group.get(), 0, nullptr);
+  wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
+  wgpuRenderPassEncoderEnd(pass);
+  wgpuRenderPassEncoderRelease(pass);
+}
+
+}  // namespace vesper::gfx
