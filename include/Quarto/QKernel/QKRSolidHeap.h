@@ -17,8 +17,8 @@ class QKRSolidHeap : public QKRHeap {
   static constexpr std::uint32_t kObjectReserve = 240;
 
   // A solid heap carved from `parent` (the root heap when null); 0xFFFFFFFF
-  // takes all the parent offers. Null for 239 bytes or less or when the
-  // parent is full.
+  // takes all the parent offers. Null for 240 bytes or less (no room after
+  // the object) or when the parent is full.
   static QKRSolidHeap* create(std::uint32_t size, QKRHeap* parent, bool errorFlag);
 
   ~QKRSolidHeap() override;
