@@ -32,6 +32,13 @@ if(QUISTAL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer builds (scripts/tsan-texture-replace) instrument the
+# whole tree for data races; not combinable with QUISTAL_SANITIZE.
+if(QUISTAL_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Fuzzing builds instrument every library for coverage, so that libFuzzer
 # is guided by the code a target calls and not only by the target itself.
 if(QUISTAL_FUZZ)
