@@ -1,0 +1,240 @@
+// Texture replacement on lavapipe: a folder holding the replacement named
+// after a synthetic game texture's key makes the binding of the next
+// frames resolve to a GPU texture holding the replacement's pixels (read
+// back with textureLoad in a compute pass), after a first frame that
+// still shows the game's texture; a single-level base with a separate mip
+// file uploads two levels. The draw path samples the bound texture, so
+// the binding's texture is what the draws use.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "gfx/null/recording_renderer.h"
+#include "gfx/renderer.h"
+#include "gfx/texture/convert.h"
+#include "gfx/texture/replace/loader.h"
+#include "gfx/texture/replace/registry.h"
+#include "gfx/texture/texture_bindings.h"
+#include "gfx/texture/texture_formats.h"
+#include "gfx/texture/texture_lifetime.h"
+#include "gpu/gpu_state.h"
+#include "vesper/gfx/texture/replace/dds_builder.h"
+#include "vesper/gpu/gpu_fixture.h"
+#include "vx/fifo/command_processor.h"
+#include "vx/state.h"
+
+namespace vesper::texture {
+namespace {
+
+constexpr const char* kReadShader = R"(
+@group(0) @binding(0) var level: texture_2d<f32>;
+@group(0) @binding(1) var<storage, read_write> texels: array<u32>;
+@compute @workgroup_size(1)
+fn main(@builtin(global_invocation_id) id: vec3u) {
+  let size = textureDimensions(level);
+  texels[id.y * size.x + id.x] = pack4x8unorm(textureLoad(level, vec2i(id.xy), 0));
+}
+)";
+
+class ReplacementGpuTest : public vesper::test::GpuRuntime {
+ protected:
+  void SetUp() override {
+    GpuRuntime::SetUp();
+    gfx::shutdown_texture_state();
+    vx::cmd::set_host_memory_guard([](uint64_t, uint64_t) { return true; });
+    gfx::set_renderer(&renderer_);
+    renderer_.begin_frame();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("replacement_gpu_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    renderer_.end_frame();
+    gfx::shutdown_texture_state();
+    gfx::set_renderer(nullptr);
+    vx::cmd::set_host_memory_guard(nullptr);
+    std::filesystem::remove_all(dir_);
+    GpuRuntime::TearDown();
+  }
+
+  void write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::vector<uint8_t> rgba_dds(uint32_t w, uint32_t h,
+                                       const std::vector<uint8_t>& pixels) {
+    test::DdsSpec s;
+    s.width = w;
+    s.height = h;
+    return test::dds_bytes(s, pixels);
+  }
+  static std::vector<uint8_t> solid(uint32_t texels, uint32_t rgba) {
+    std::vector<uint8_t> out(size_t{texels} * 4);
+    for (uint32_t i = 0; i < texels; ++i) std::memcpy(&out[i * 4], &rgba, 4);
+    return out;
+  }
+
+  // Binds the object to map 0 and resolves it as a draw does.
+  gfx::TextureRef bound_texture(const gfx::TexObj& obj) {
+    vx::state().tex_maps[0] = obj;
+    gfx::resolve_texture_bindings(1);
+    return gfx::texture_binding(0).texture;
+  }
+  // Frames until the binding resolves to a replacement (at most 2000).
+  gfx::TextureRef next_replacement(const gfx::TexObj& obj) {
+    for (int frame = 0; frame < 2000; ++frame) {
+      renderer_.end_frame();
+      gfx::texture_end_frame();
+      renderer_.begin_frame();
+      const gfx::TextureRef t = bound_texture(obj);
+      if (t && t->is_replacement) return t;
+      wait_for_completions(0, 1, 1);  // let the workers run
+    }
+    return nullptr;
+  }
+
+  std::vector<uint8_t> read_level(const gfx::TextureRef& t, uint32_t level);
+
+  gfx::null::RecordingRenderer renderer_;
+  std::filesystem::path dir_;
+};
+
+std::vector<uint8_t> ReplacementGpuTest::read_level(const gfx::TextureRef& t, uint32_t level) {
+  const uint32_t w = std::max(1u, t->size.width >> level),
+                 h = std::max(1u, t->size.height >> level);
+  std::vector<uint8_t> out(size_t{w} * h * 4);
+  gpu::run_on_render_worker([&] {
+    WGPUDevice device = gpu::device();
+    WGPUShaderSourceWGSL wgsl{};
+    wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
+    wgsl.code = gpu::str(kReadShader);
+    WGPUShaderModuleDescriptor module_descriptor{};
+    module_descriptor.nextInChain = &wgsl.chain;
+    gpu::Handle<WGPUShaderModule> module(wgpuDeviceCreateShaderModule(device, &module_descriptor));
+    WGPUComputePipelineDescriptor pipeline_descriptor{};
+    pipeline_descriptor.compute.module = module.get();
+    pipeline_descriptor.compute.entryPoint = gpu::str("main");
+    WGPUComputePipeline pipeline = wgpuDeviceCreateComputePipeline(device, &pipeline_descriptor);
+    WGPUTextureViewDescriptor view_descriptor{};
+    view_descriptor.format = static_cast<WGPUTextureFormat>(t->format);
+    view_descriptor.dimension = WGPUTextureViewDimension_2D;
+    view_descriptor.baseMipLevel = level;
+    view_descriptor.mipLevelCount = 1;
+    view_descriptor.arrayLayerCount = 1;
+    view_descriptor.aspect = WGPUTextureAspect_All;
+    gpu::Handle<WGPUTextureView> view(wgpuTextureCreateView(t->texture, &view_descriptor));
+    WGPUBufferDescriptor storage_descriptor{};
+    storage_descriptor.usage = WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc;
+    storage_descriptor.size = out.size();
+    gpu::Handle<WGPUBuffer> storage(wgpuDeviceCreateBuffer(device, &storage_descriptor));
+    WGPUBufferDescriptor read_descriptor{};
+    read_descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
+    read_descriptor.size = out.size();
+    gpu::Handle<WGPUBuffer> readback(wgpuDeviceCreateBuffer(device, &read_descriptor));
+    WGPUBindGroupEntry entries[2]{};
+    entries[0].binding = 0;
+    entries[0].textureView = view.get();
+    entries[1].binding = 1;
+    entries[1].buffer = storage.get();
+    entries[1].size = out.size();
+    gpu::Handle<WGPUBindGroupLayout> layout(wgpuComputePipelineGetBindGroupLayout(pipeline, 0));
+    WGPUBindGroupDescriptor group_descriptor{};
+    group_descriptor.layout = layout.get();
+    group_descriptor.entryCount = 2;
+    group_descriptor.entries = entries;
+    gpu::Handle<WGPUBindGroup> group(wgpuDeviceCreateBindGroup(device, &group_descriptor));
+    gpu::Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(device, nullptr));
+    WGPUComputePassEncoder pass = wgpuCommandEncoderBeginComputePass(encoder.get(), nullptr);
+    wgpuComputePassEncoderSetPipeline(pass, pipeline);
+    wgpuComputePassEncoderSetBindGroup(pass, 0, group.get(), 0, nullptr);
+    wgpuComputePassEncoderDispatchWorkgroups(pass, w, h, 1);
+    wgpuComputePassEncoderEnd(pass);
+    wgpuComputePassEncoderRelease(pass);
+    wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), storage.get(), 0, readback.get(), 0,
+                                         out.size());
+    gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
+    WGPUCommandBuffer submitted = commands.get();
+    wgpuQueueSubmit(gpu::queue(), 1, &submitted);
+    bool mapped = false;
+    WGPUBufferMapCallbackInfo callback{};
+    callback.mode = WGPUCallbackMode_WaitAnyOnly;
+    callback.callback = [](WGPUMapAsyncStatus status, WGPUStringView, void* done, void*) {
+      *static_cast<bool*>(done) = status == WGPUMapAsyncStatus_Success;
+    };
+    callback.userdata1 = &mapped;
+    WGPUFutureWaitInfo wait{
+        wgpuBufferMapAsync(readback.get(), WGPUMapMode_Read, 0, out.size(), callback), 0};
+    wgpuInstanceWaitAny(gpu::instance(), 1, &wait, 10'000'000'000);
+    ASSERT_TRUE(mapped);
+    std::memcpy(out.data(), wgpuBufferGetConstMappedRange(readback.get(), 0, out.size()),
+                out.size());
+    wgpuBufferUnmap(readback.get());
+    wgpuComputePipelineRelease(pipeline);
+  });
+  return out;
+}
+
+gfx::TexObj i8_object(const std::vector<uint8_t>& bytes, uint32_t w, uint32_t h) {
+  gfx::TexObj obj{};
+  obj.image0 = 0xFFFFFFFF;
+  obj.image_address = reinterpret_cast<uintptr_t>(bytes.data());
+  obj.width = w;
+  obj.height = h;
+  obj.format = gfx::kVxI8;
+  obj.id = 1;
+  obj.revision = 1;
+  obj.flags = 2;
+  return obj;
+}
+
+TEST_F(ReplacementGpuTest, FolderReplacementReplacesTheBoundTexture) {
+  std::vector<uint8_t> game(16 * 16);
+  for (size_t i = 0; i < game.size(); ++i) game[i] = static_cast<uint8_t>(i);
+  const gfx::TexObj obj = i8_object(game, 16, 16);
+  const gfx::TextureRef before = bound_texture(obj);
+  ASSERT_TRUE(before);
+  EXPECT_FALSE(before->is_replacement);
+  const auto cpu = gfx::convert_texture(gfx::kVxI8, 16, 16, 1, {game.data(), game.size()});
+  EXPECT_EQ(read_level(before, 0), cpu->data);
+
+  std::vector<uint8_t> pixels(16 * 16 * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(255 - i % 251);
+  const std::string name = texture_replacement_name(obj);
+  write(dir_ / name, rgba_dds(16, 16, pixels));
+  ASSERT_EQ(scan_directory(dir_, 0).size(), 1u);
+
+  // The frame that meets the new registration still draws the game texture.
+  const gfx::TextureRef first = bound_texture(obj);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(first->is_replacement);
+
+  const gfx::TextureRef replaced = next_replacement(obj);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->label, "TextureReplacement " + name);
+  EXPECT_EQ(read_level(replaced, 0), pixels);
+  // Later frames keep it.
+  EXPECT_EQ(bound_texture(obj), replaced);
+}
+
+TEST_F(ReplacementGpuTest, SeparateMipFileGivesTwoLevels) {
+  std::vector<uint8_t> game(128 * 128, 3);
+  const gfx::TexObj obj = i8_object(game, 128, 128);
+  const std::string name = texture_replacement_name(obj);
+  const std::string stem = name.substr(0, name.size() - 4);
+  write(dir_ / name, rgba_dds(128, 128, solid(128 * 128, 0xFF0000FF)));
+  write(dir_ / (stem + "_mip1.dds"), rgba_dds(64, 64, solid(64 * 64, 0xFF00FF00)));
+  ASSERT_EQ(scan_directory(dir_, 0).size(), 1u);
+  const gfx::TextureRef replaced = next_replacement(obj);
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->mip_count, 2u);
+  EXPECT_EQ(read_level(replaced, 0), solid(128 * 128, 0xFF0000FF));
+  EXPECT_EQ(read_level(replaced, 1), solid(64 * 64, 0xFF00FF00));
+}
+
+}  // namespace
+}  // namespace vesper::texture
