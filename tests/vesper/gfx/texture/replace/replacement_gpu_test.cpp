@@ -7,6 +7,7 @@
 // the binding's texture is what the draws use.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -85,9 +86,10 @@ class ReplacementGpuTest : public vesper::test::GpuRuntime {
     gfx::resolve_texture_bindings(1);
     return gfx::texture_binding(0).texture;
   }
-  // Frames until the binding resolves to a replacement (at most 2000).
+  // Frames until the binding resolves to a replacement (at most 20 s).
   gfx::TextureRef next_replacement(const gfx::TexObj& obj) {
-    for (int frame = 0; frame < 2000; ++frame) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
       renderer_.end_frame();
       gfx::texture_end_frame();
       renderer_.begin_frame();

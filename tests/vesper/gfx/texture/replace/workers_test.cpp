@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "vesper/gfx/texture/replace/png_builder.h"
@@ -140,7 +141,8 @@ TEST_F(ReplacementWorkers, ConcurrentLookupsPumpsAndRemovals) {
     pump();
   }
   registrar.join();
-  for (int frame = 0; frame < 2000 && registry_stats().resolved < size_t{kKeys}; ++frame) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline && registry_stats().resolved < size_t{kKeys}) {
     for (const auto& key : keys) lookup_by_key(gfx::TexObj{}, key);
     pump();
     std::this_thread::yield();
