@@ -10,6 +10,7 @@
 #include "layout/layout.h"
 #include "motion/motion.h"
 #include "rml/markup.h"
+#include "rml/tween.h"
 #include "rml/style_sheet.h"
 #include "style/cascade.h"
 
@@ -98,8 +99,27 @@ double Context::now() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+void Context::glide_scroll(Element& scroller, float left, float top) {
+  std::erase_if(glides_, [&](const Glide& g) { return g.element.get() == &scroller || !g.element; });
+  if (left == scroller.GetScrollLeft() && top == scroller.GetScrollTop()) return;
+  glides_.push_back({scroller.GetObserverPtr(), scroller.GetScrollLeft(), scroller.GetScrollTop(), left, top, now()});
+}
+
 void Context::Update() {
   double time = now();
+  // Scroll glides: 0.25 s, cubic-out.
+  for (auto it = glides_.begin(); it != glides_.end();) {
+    Element* e = it->element.get();
+    double t = (time - it->start) / 0.25;
+    if (e == nullptr) {
+      it = glides_.erase(it);
+      continue;
+    }
+    float eased = t >= 1.0 ? 1.0f : Tween{Tween::Type::cubic, Tween::Direction::out}(static_cast<float>(t));
+    e->SetScrollLeft(it->from_left + (it->to_left - it->from_left) * eased);
+    e->SetScrollTop(it->from_top + (it->to_top - it->from_top) * eased);
+    it = t >= 1.0 ? glides_.erase(it) : it + 1;
+  }
   style::ViewInfo view{dp_ratio_, static_cast<float>(width_), static_cast<float>(height_), time};
   motion::Frame frame{time, dp_ratio_, view.width, view.height};
   for (auto& d : documents_) {

@@ -48,10 +48,12 @@ void Element::ScrollIntoView(const ScrollIntoViewOptions& options) {
         aligned_offset(options.horizontal, scroller->GetScrollLeft(), left, tb.width, sb.client_width());
     new_top = std::clamp(new_top, 0.0f, std::max(0.0f, sb.scroll_height - sb.client_height()));
     new_left = std::clamp(new_left, 0.0f, std::max(0.0f, sb.scroll_width - sb.client_width()));
-    // Smooth scrolling is animated by the motion stage once it runs; until
-    // then both behaviours land at once.
-    scroller->SetScrollTop(new_top);
-    scroller->SetScrollLeft(new_left);
+    if (options.behavior == ScrollBehavior::smooth && context != nullptr) {
+      context->glide_scroll(*scroller, new_left, new_top);
+    } else {
+      scroller->SetScrollTop(new_top);
+      scroller->SetScrollLeft(new_left);
+    }
     if (options.parent_only) break;
     if (context != nullptr) context->Update();
     target = scroller;

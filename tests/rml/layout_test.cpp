@@ -182,10 +182,29 @@ TEST_F(LayoutTest, ScrollOffsetsClampAndScrollIntoView) {
     context_.Update();
     Rml::ScrollIntoViewOptions options;
     options.vertical = c.align;
-    options.behavior = Rml::ScrollBehavior::smooth;
+    options.behavior = Rml::ScrollBehavior::instant;
     id(c.row)->ScrollIntoView(options);
     EXPECT_FLOAT_EQ(list->GetScrollTop(), c.expected) << c.row << " from " << c.start;
   }
+}
+
+TEST_F(LayoutTest, SmoothScrollIntoViewGlidesOnTheClock) {
+  double now = 5.0;
+  context_.SetTimeSource([&] { return now; });
+  load("#list { height: 100px; overflow: auto; } #list div { height: 30px; }",
+       "<div id=\"list\"><div/><div/><div/><div/><div/><div/><div id=\"r6\"/><div/><div/><div/></div>");
+  Rml::ScrollIntoViewOptions options;
+  options.vertical = Rml::ScrollAlignment::start;
+  options.behavior = Rml::ScrollBehavior::smooth;
+  id("r6")->ScrollIntoView(options);
+  EXPECT_FLOAT_EQ(id("list")->GetScrollTop(), 0.0f);
+  now = 5.125;  // halfway: cubic-out gives 7/8 of the way
+  context_.Update();
+  EXPECT_NEAR(id("list")->GetScrollTop(), 180.0f * 0.875f, 0.01);
+  now = 6.0;
+  context_.Update();
+  EXPECT_FLOAT_EQ(id("list")->GetScrollTop(), 180.0f);
+  EXPECT_FLOAT_EQ(id("r6")->GetBox().y, 0.0f);
 }
 
 TEST_F(LayoutTest, DisplayNoneAndRelayoutAfterChanges) {

@@ -94,6 +94,11 @@ class Context {
   // whether `element` has the focus afterwards.
   bool set_focus(Element* element, bool focus_visible);
 
+  // Moves a scroll container to an offset over a short eased glide on the
+  // context's clock (smooth scroll-into-view); a later glide of the same
+  // element replaces it.
+  void glide_scroll(Element& scroller, float left, float top);
+
   // The clipboard the text fields copy to and paste from; empty readers
   // and writers make copy and paste do nothing.
   using ClipboardGet = std::function<std::string()>;
@@ -134,6 +139,12 @@ class Context {
   bool mouse_inside_ = false;
   bool dragging_ = false;
   uint32_t buttons_ = 0;
+  struct Glide {
+    ObserverPtr<Element> element;
+    float from_left, from_top, to_left, to_top;
+    double start;
+  };
+  std::vector<Glide> glides_;
   std::function<double()> time_source_;
   ClipboardGet clipboard_get_;
   ClipboardSet clipboard_set_;
