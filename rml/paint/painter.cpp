@@ -12,6 +12,7 @@
 #include "rml/document.h"
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
+#include "style/values.h"
 
 namespace qstl::rml {
 namespace {
@@ -80,6 +81,180 @@ class GlyphAtlas {
   int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
 };
 
+// A 2D affine map: x' = a x + c y + e, y' = b x + d y + f.
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+  Affine then(const Affine& o) const {  // this, then o
+    return {o.a * a + o.c * b, o.b * a + o.d * b, o.a * c + o.c * d, o.b * c + o.d * d, o.a * e + o.c * f + o.e,
+            o.b * e + o.d * f + o.f};
+  }
+  void apply(float& x, float& y) const {
+    float nx = a * x + c * y + e, ny = b * x + d * y + f;
+    x = nx;
+    y = ny;
+  }
+  bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
+};
+
+// The transform property as an affine map about the box centre; lengths
+// in px or dp (with the ratio), angles in deg or rad.
+Affine parse_transform(const std::string& text, float cx, float cy, float dp) {
+  Affine m;
+  size_t i = 0;
+  auto number = [&](std::string_view arg, float percent_of) {
+    auto d = style::parse_dimension(arg);
+    if (!d) return 0.0f;
+    switch (d->unit) {
+      case style::Unit::dp: return d->value * dp;
+      case style::Unit::percent: return d->value * percent_of / 100.0f;
+      case style::Unit::rad: return d->value * 57.29577951f;
+      default: return d->value;
+    }
+  };
+  Affine local;
+  while (i < text.size()) {
+    size_t open = text.find('(', i);
+    size_t close = open == std::string::npos ? std::string::npos : text.find(')', open);
+    if (close == std::string::npos) break;
+    std::string name = style::to_lower(style::trim(std::string_view(text).substr(i, open - i)));
+    auto args = style::split_commas(std::string_view(text).substr(open + 1, close - open - 1));
+    Affine step;
+    auto arg = [&](size_t k, float percent_of) { return k < args.size() ? number(args[k], percent_of) : 0.0f; };
+    if (name == "translate") {
+      step.e = arg(0, cx * 2);
+      step.f = arg(1, cy * 2);
+    } else if (name == "translatex") {
+      step.e = arg(0, cx * 2);
+    } else if (name == "translatey") {
+      step.f = arg(0, cy * 2);
+    } else if (name == "scale") {
+      step.a = arg(0, 1);
+      step.d = args.size() > 1 ? arg(1, 1) : step.a;
+    } else if (name == "scalex") {
+      step.a = arg(0, 1);
+    } else if (name == "scaley") {
+      step.d = arg(0, 1);
+    } else if (name == "rotate" || name == "rotatez") {
+      float rad = arg(0, 0) / 57.29577951f;
+      step.a = std::cos(rad);
+      step.b = std::sin(rad);
+      step.c = -std::sin(rad);
+      step.d = std::cos(rad);
+    }
+    // Functions apply right to left, as in CSS.
+    local = step.then(local);
+    i = close + 1;
+  }
+  Affine to_origin{1, 0, 0, 1, -cx, -cy}, back{1, 0, 0, 1, cx, cy};
+  m = to_origin.then(local).then(back);
+  return m;
+}
+
+struct GradientStop {
+  float position;  // 0..1 along the gradient
+  Colour colour;
+};
+
+struct Gradient {
+  enum class Kind { linear, radial, conic } kind = Kind::linear;
+  float angle = 180;  // degrees: linear direction, conic start
+  std::vector<GradientStop> stops;
+};
+
+std::optional<Gradient> parse_gradient(const std::string& text) {
+  size_t open = text.find('(');
+  if (open == std::string::npos || text.back() != ')') return std::nullopt;
+  std::string name = style::to_lower(style::trim(std::string_view(text).substr(0, open)));
+  Gradient g;
+  if (name == "linear-gradient") g.kind = Gradient::Kind::linear;
+  else if (name == "radial-gradient") g.kind = Gradient::Kind::radial;
+  else if (name == "conic-gradient") g.kind = Gradient::Kind::conic, g.angle = 0;
+  else return std::nullopt;
+  auto args = style::split_commas(std::string_view(text).substr(open + 1, text.size() - open - 2));
+  size_t first = 0;
+  if (!args.empty() && !style::parse_colour(style::split_components(args[0]).empty() ? "" : style::split_components(args[0])[0])) {
+    std::string head = style::to_lower(args[0]);
+    if (auto a = style::parse_angle(head)) g.angle = *a;
+    else if (head.rfind("from ", 0) == 0) g.angle = style::parse_angle(head.substr(5)).value_or(0);
+    else if (head == "to top") g.angle = 0;
+    else if (head == "to right") g.angle = 90;
+    else if (head == "to bottom") g.angle = 180;
+    else if (head == "to left") g.angle = 270;
+    first = 1;
+  }
+  for (size_t k = first; k < args.size(); ++k) {
+    auto parts = style::split_components(args[k]);
+    if (parts.empty()) return std::nullopt;
+    auto c = style::parse_colour(parts[0]);
+    if (!c) return std::nullopt;
+    float pos = -1;
+    if (parts.size() > 1) {
+      auto d = style::parse_dimension(parts[1]);
+      if (!d) return std::nullopt;
+      if (d->unit == style::Unit::percent) pos = d->value / 100.0f;
+      else if (d->unit == style::Unit::deg) pos = d->value / 360.0f;
+      else if (d->unit == style::Unit::number) pos = d->value;
+    }
+    g.stops.push_back({pos, *c});
+  }
+  if (g.stops.empty()) return std::nullopt;
+  // Stops without a position spread evenly between their neighbours.
+  if (g.stops.front().position < 0) g.stops.front().position = 0;
+  if (g.stops.back().position < 0) g.stops.back().position = 1;
+  for (size_t k = 1; k < g.stops.size(); ++k) {
+    if (g.stops[k].position >= 0) continue;
+    size_t j = k;
+    while (g.stops[j].position < 0) ++j;
+    float a = g.stops[k - 1].position, b = g.stops[j].position;
+    for (size_t m = k; m < j; ++m) g.stops[m].position = a + (b - a) * static_cast<float>(m - k + 1) / static_cast<float>(j - k + 1);
+  }
+  for (size_t k = 1; k < g.stops.size(); ++k) g.stops[k].position = std::max(g.stops[k].position, g.stops[k - 1].position);
+  return g;
+}
+
+Colour gradient_colour(const Gradient& g, float t) {
+  if (t <= g.stops.front().position) return g.stops.front().colour;
+  for (size_t k = 1; k < g.stops.size(); ++k) {
+    const GradientStop& a = g.stops[k - 1];
+    const GradientStop& b = g.stops[k];
+    if (t > b.position) continue;
+    float span = b.position - a.position;
+    float u = span > 0 ? (t - a.position) / span : 1.0f;
+    auto ch = [&](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::lround(x + (y - x) * u)); };
+    return {ch(a.colour.red, b.colour.red), ch(a.colour.green, b.colour.green), ch(a.colour.blue, b.colour.blue),
+            ch(a.colour.alpha, b.colour.alpha)};
+  }
+  return g.stops.back().colour;
+}
+
+// How far along the gradient a point of a w x h box lies (0..1).
+float gradient_position(const Gradient& g, float x, float y, float w, float h) {
+  constexpr float kPi = 3.14159265f;
+  float cx = w / 2, cy = h / 2;
+  switch (g.kind) {
+    case Gradient::Kind::linear: {
+      float rad = g.angle * kPi / 180.0f;
+      float dx = std::sin(rad), dy = -std::cos(rad);
+      float half = std::fabs(w / 2 * dx) + std::fabs(h / 2 * dy);
+      if (half <= 0) return 0;
+      return ((x - cx) * dx + (y - cy) * dy) / (2 * half) + 0.5f;
+    }
+    case Gradient::Kind::radial: {
+      float rx = w / 2, ry = h / 2;
+      if (rx <= 0 || ry <= 0) return 0;
+      // Farthest corner, as CSS's default.
+      float nx = (x - cx) / rx, ny = (y - cy) / ry;
+      return std::sqrt(nx * nx + ny * ny) / std::sqrt(2.0f);
+    }
+    case Gradient::Kind::conic: {
+      float angle = std::atan2(x - cx, -(y - cy)) * 180.0f / kPi - g.angle;
+      angle = std::fmod(angle + 720.0f, 360.0f);
+      return angle / 360.0f;
+    }
+  }
+  return 0;
+}
+
 Colour fade(Colour c, float opacity) {
   c.alpha = static_cast<uint8_t>(std::lround(static_cast<float>(c.alpha) * std::clamp(opacity, 0.0f, 1.0f)));
   return c;
@@ -91,6 +266,8 @@ class Painter {
     if (glyphs != nullptr) atlas_.emplace(list, *glyphs), engine_ = glyphs;
   }
 
+  float dp = 1.0f;
+
   void paint(Element& e, float opacity, Scissor scissor) {
     if (e.IsTextNode()) {
       paint_text(static_cast<ElementText&>(e), opacity, scissor);
@@ -101,6 +278,18 @@ class Painter {
     if (cv.display == Display::none || !b.laid_out) return;
     opacity *= cv.opacity;
     if (opacity <= 0.0f) return;
+    Affine saved = transform_;
+    if (!cv.transform.empty()) {
+      transform_ = parse_transform(cv.transform, b.x + b.width / 2, b.y + b.height / 2, dp).then(transform_);
+    }
+    paint_element(e, opacity, scissor);
+    transform_ = saved;
+  }
+
+ private:
+  void paint_element(Element& e, float opacity, Scissor scissor) {
+    const ComputedValues& cv = e.GetComputedValues();
+    const LayoutBox& b = e.GetBox();
     if (cv.visibility == Visibility::visible) {
       paint_box(e, opacity, scissor);
       // A progress bar fills its content box from the left in its colour.
@@ -133,7 +322,6 @@ class Painter {
     }
   }
 
- private:
   static Scissor intersect(const Scissor& a, const Scissor& b) {
     if (!a.enabled) return b;
     if (!b.enabled) return a;
@@ -167,16 +355,116 @@ class Painter {
     if (w <= 0 || h <= 0 || colour.alpha == 0) return;
     DrawCommand& c = command(texture, scissor);
     auto base = static_cast<uint32_t>(c.vertices.size());
-    c.vertices.push_back({x, y, colour, u0, v0});
-    c.vertices.push_back({x + w, y, colour, u1, v0});
-    c.vertices.push_back({x + w, y + h, colour, u1, v1});
-    c.vertices.push_back({x, y + h, colour, u0, v1});
+    c.vertices.push_back(vertex(x, y, colour, u0, v0));
+    c.vertices.push_back(vertex(x + w, y, colour, u1, v0));
+    c.vertices.push_back(vertex(x + w, y + h, colour, u1, v1));
+    c.vertices.push_back(vertex(x, y + h, colour, u0, v1));
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) c.indices.push_back(base + i);
+  }
+
+  Vertex vertex(float x, float y, Colour colour, float u = 0, float v = 0) const {
+    transform_.apply(x, y);
+    return {x, y, colour, u, v};
+  }
+
+  // The outline of a rounded rectangle, clockwise from the top-left arc.
+  static std::vector<std::pair<float, float>> rounded_outline(float x, float y, float w, float h, const float r[4]) {
+    constexpr int kSegments = 8;
+    constexpr float kHalfPi = 1.5707963f;
+    std::vector<std::pair<float, float>> pts;
+    float cx[4] = {x + r[0], x + w - r[1], x + w - r[2], x + r[3]};
+    float cy[4] = {y + r[0], y + r[1], y + h - r[2], y + h - r[3]};
+    for (int corner = 0; corner < 4; ++corner) {
+      float start = kHalfPi * static_cast<float>(corner + 2);  // 180°, 270°, 360°, 450°
+      for (int k = 0; k <= kSegments; ++k) {
+        float a = start + kHalfPi * static_cast<float>(k) / kSegments;
+        pts.emplace_back(cx[corner] + r[corner] * std::cos(a), cy[corner] + r[corner] * std::sin(a));
+      }
+    }
+    return pts;
+  }
+
+  // A filled shape: a convex outline fanned from its centre; each vertex
+  // coloured by `shade`.
+  template <typename Shade>
+  void fan(const std::vector<std::pair<float, float>>& pts, float cx, float cy, const Scissor& scissor, Shade&& shade) {
+    DrawCommand& c = command(-1, scissor);
+    auto base = static_cast<uint32_t>(c.vertices.size());
+    c.vertices.push_back(vertex(cx, cy, shade(cx, cy)));
+    for (const auto& [px, py] : pts) c.vertices.push_back(vertex(px, py, shade(px, py)));
+    auto n = static_cast<uint32_t>(pts.size());
+    for (uint32_t k = 0; k < n; ++k) {
+      c.indices.push_back(base);
+      c.indices.push_back(base + 1 + k);
+      c.indices.push_back(base + 1 + (k + 1) % n);
+    }
+  }
+
+  // The band between two outlines of the same point count.
+  void ring(const std::vector<std::pair<float, float>>& outer, const std::vector<std::pair<float, float>>& inner,
+            Colour colour, const Scissor& scissor) {
+    if (colour.alpha == 0 || outer.size() != inner.size()) return;
+    DrawCommand& c = command(-1, scissor);
+    auto base = static_cast<uint32_t>(c.vertices.size());
+    for (size_t k = 0; k < outer.size(); ++k) {
+      c.vertices.push_back(vertex(outer[k].first, outer[k].second, colour));
+      c.vertices.push_back(vertex(inner[k].first, inner[k].second, colour));
+    }
+    auto n = static_cast<uint32_t>(outer.size());
+    for (uint32_t k = 0; k < n; ++k) {
+      uint32_t o0 = base + 2 * k, i0 = o0 + 1, o1 = base + 2 * ((k + 1) % n), i1 = o1 + 1;
+      for (uint32_t v : {o0, o1, i1, o0, i1, i0}) c.indices.push_back(v);
+    }
+  }
+
+  // A gradient over a rectangle as a grid of vertex colours.
+  void gradient(const Gradient& g, float x, float y, float w, float h, float opacity, const Scissor& scissor) {
+    constexpr int kCells = 32;
+    DrawCommand& c = command(-1, scissor);
+    auto base = static_cast<uint32_t>(c.vertices.size());
+    for (int j = 0; j <= kCells; ++j) {
+      for (int i = 0; i <= kCells; ++i) {
+        float px = w * static_cast<float>(i) / kCells, py = h * static_cast<float>(j) / kCells;
+        Colour col = fade(gradient_colour(g, gradient_position(g, px, py, w, h)), opacity);
+        c.vertices.push_back(vertex(x + px, y + py, col));
+      }
+    }
+    for (int j = 0; j < kCells; ++j) {
+      for (int i = 0; i < kCells; ++i) {
+        uint32_t v0 = base + static_cast<uint32_t>(j * (kCells + 1) + i), v1 = v0 + 1;
+        uint32_t v2 = v0 + kCells + 1, v3 = v2 + 1;
+        for (uint32_t v : {v0, v1, v3, v0, v3, v2}) c.indices.push_back(v);
+      }
+    }
   }
 
   void paint_box(Element& e, float opacity, const Scissor& scissor) {
     const ComputedValues& cv = e.GetComputedValues();
     const LayoutBox& b = e.GetBox();
+    float radius[4];
+    bool rounded = false;
+    for (int k = 0; k < 4; ++k) {
+      radius[k] = std::clamp(cv.border_radius[k].resolve(std::min(b.width, b.height), 0.0f), 0.0f,
+                             std::min(b.width, b.height) / 2);
+      rounded = rounded || radius[k] > 0;
+    }
+    if (!cv.decorator.empty()) {
+      if (auto g = parse_gradient(cv.decorator)) {
+        Scissor s = scissor;
+        gradient(*g, b.x, b.y, b.width, b.height, opacity, s);
+      }
+    }
+    if (rounded) {
+      auto outer = rounded_outline(b.x, b.y, b.width, b.height, radius);
+      float inner_r[4];
+      for (int k = 0; k < 4; ++k) inner_r[k] = std::max(0.0f, radius[k] - std::max(b.border[kTop], b.border[kLeft]));
+      auto inner = rounded_outline(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(), b.client_height(),
+                                   inner_r);
+      Colour bg = fade(cv.background_colour, opacity);
+      if (bg.alpha > 0) fan(inner, b.x + b.width / 2, b.y + b.height / 2, scissor, [&](float, float) { return bg; });
+      if (b.border[kTop] > 0 || b.border[kLeft] > 0) ring(outer, inner, fade(cv.border_colour[kTop], opacity), scissor);
+      return;
+    }
     quad(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(), b.client_height(),
          fade(cv.background_colour, opacity), scissor);
     // Borders: top and bottom span the width, the sides fit between them.
@@ -213,6 +501,7 @@ class Painter {
   DrawList& list_;
   std::optional<GlyphAtlas> atlas_;
   FreeTypeFontEngine* engine_ = nullptr;
+  Affine transform_;
 };
 
 }  // namespace
@@ -228,6 +517,7 @@ void build_draw_list(Context& context, FreeTypeFontEngine* glyphs, DrawList& out
   std::stable_sort(docs.begin(), docs.end(),
                    [](ElementDocument* a, ElementDocument* b) { return a->z_order < b->z_order; });
   Painter painter(out, glyphs);
+  painter.dp = context.GetDensityIndependentPixelRatio();
   for (ElementDocument* d : docs) painter.paint(*d, 1.0f, {});
 }
 

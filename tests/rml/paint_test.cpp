@@ -98,3 +98,44 @@ TEST(RmlPaint, TextInkLandsInsideItsBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RmlPaint, RoundedBoxesGradientsAndTransforms) {
+  Rml::Context context("shapes", 300, 100);
+  context.SetDensityIndependentPixelRatio(2.0f);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>"
+      "body { display: block; } div { display: block; position: absolute; top: 0; width: 40px; height: 40px; }"
+      "#round { left: 0; background-color: #ff0000; border-radius: 20px; }"
+      "#ring { left: 50px; border: 4px #0000ff; border-radius: 10px; background-color: #ffffff; }"
+      "#linear { left: 100px; decorator: linear-gradient(90deg, #000000, #ffffff); }"
+      "#conic { left: 150px; decorator: conic-gradient(#8CE04A 0deg, #8CE04A 90deg, rgba(255,255,255,16%) 90deg); }"
+      "#moved { left: 200px; background-color: #00ff00; transform: translateX(10dp) scale(0.5); }"
+      "</style></head><body><div id=\"round\"/><div id=\"ring\"/><div id=\"linear\"/><div id=\"conic\"/>"
+      "<div id=\"moved\"/></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  Rml::Image img = Rml::rasterize(list, 300, 100);
+  EXPECT_EQ(img.pixel(1, 1).alpha, 0);                              // outside the circle
+  EXPECT_EQ(img.pixel(20, 20), (Rml::Colour{255, 0, 0, 255}));      // inside it
+  EXPECT_EQ(img.pixel(20, 1), (Rml::Colour{255, 0, 0, 255}));       // top edge middle
+  EXPECT_EQ(img.pixel(70, 1), (Rml::Colour{0, 0, 255, 255}));       // border of the ring
+  EXPECT_EQ(img.pixel(70, 20), (Rml::Colour{255, 255, 255, 255}));  // inside the ring
+  EXPECT_EQ(img.pixel(50, 0).alpha, 0);                             // rounded corner
+  EXPECT_LT(img.pixel(101, 20).red, 16);                            // gradient: dark left
+  EXPECT_GT(img.pixel(138, 20).red, 239);                           // light right
+  EXPECT_NEAR(img.pixel(120, 20).red, 128, 8);
+  EXPECT_EQ(img.pixel(180, 5), (Rml::Colour{0x8C, 0xE0, 0x4A, 255}));  // first quarter of the conic
+  EXPECT_EQ(img.pixel(155, 35).alpha, 41);                             // the rest: 16% white
+  // Scaled to half about its centre, then moved 20 px (10dp).
+  EXPECT_EQ(img.pixel(205, 20).alpha, 0);
+  EXPECT_EQ(img.pixel(231, 11), (Rml::Colour{0, 255, 0, 255}));
+  EXPECT_EQ(img.pixel(249, 29), (Rml::Colour{0, 255, 0, 255}));
+  EXPECT_EQ(img.pixel(251, 20).alpha, 0);
+  const char* out_dir = std::getenv("QUISTAL_ARTIFACTS");
+  EXPECT_TRUE(Rml::write_png(img, std::string(out_dir != nullptr ? out_dir : ".") + "/rml_paint_shapes.png"));
+}
+
+}  // namespace
