@@ -13,6 +13,7 @@
 
 class Q3DTexture;
 class Q3DDrawBuffer;
+class Q3DMatPacket;
 
 struct Q3DTexSize {
   std::uint16_t width;
@@ -34,6 +35,7 @@ class Q3DSys {
   float mViewMtx[3][4];
   std::uint32_t mFlags;
   Q3DDrawBuffer* mDrawBuffer[2];
+  Q3DMatPacket* mCurrentMatPacket;
   std::uint32_t mMatMode;
   const Q3DTexture* mTexture;
   Q3DTexSize mTexSize[8];

@@ -43,6 +43,7 @@ void Q3DSys::reset() {
   }
   mFlags = 0;
   mDrawBuffer[0] = mDrawBuffer[1] = nullptr;
+  mCurrentMatPacket = nullptr;
   mMatMode = 0;
   mTexture = nullptr;
   for (Q3DTexSize& size : mTexSize) size = Q3DTexSize{1, 1, 0, 0};
