@@ -161,7 +161,10 @@ std::optional<ReplacementImage> load_virtual_image(const LoadRequest& request) {
     return std::nullopt;
   }
   if (!usable_base(*base, name)) return std::nullopt;
-  const auto [stem, extension] = split_virtual(name);
+  // Named members, not a structured binding: clang 14 cannot capture one.
+  const std::pair<std::string, std::string> parts = split_virtual(name);
+  const std::string& stem = parts.first;
+  const std::string& extension = parts.second;
   return add_mip_files(std::move(*base), [&](uint32_t l, std::string& mip_name)
                                              -> std::optional<std::optional<ReplacementImage>> {
     mip_name = stem + "_mip" + std::to_string(l) + extension;
