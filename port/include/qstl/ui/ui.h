@@ -1,0 +1,83 @@
+// The UI layer: the shared document context, its fonts and style sheets,
+// the per-frame update, the input bridge from SDL, navigation commands,
+// sound cues and the menu scale. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "rml/rml.h"
+
+namespace qstl::ui {
+
+// The navigation command of a key event.
+enum class NavCommand : int {
+  none = 0,
+  up = 1,
+  down = 2,
+  left = 3,
+  right = 4,
+  next_tab = 5,      // Page Down
+  previous_tab = 6,  // Page Up
+  confirm = 7,       // Return, keypad Enter
+  close = 8,         // Escape
+  menu = 9,          // F1 without Shift
+};
+NavCommand nav_command_of_key(int key_identifier, int modifiers);
+NavCommand nav_command_of(const Rml::Event& event);
+
+// Whether a document context exists for the UI to draw in.
+bool context_available();
+Rml::Context* context();
+// The context the back end draws (null detaches it). Tests attach a
+// headless one.
+void set_context(Rml::Context* context);
+
+// Once: loads the UI fonts and notes a gallery request. False when no
+// context exists or no font could be loaded.
+bool init();
+// QSTL_UI_GALLERY is set, not empty and not exactly "0".
+bool gallery_requested();
+// What runs a pending gallery request (the gallery installs it).
+void set_gallery_opener(std::function<void()> opener);
+
+// The per-frame update: input bridge, scale, gallery request, document
+// updates, removal of closed documents, focus and input capture.
+void update();
+inline void update_documents() { update(); }
+// Closes every document and forgets the context.
+void shutdown();
+
+// The input bridge: feeds one SDL event (an SDL_Event) to the context,
+// gamepad buttons as keys (south Return, east Escape, north F13, Back F1,
+// shoulders Page Up and Page Down, d-pad arrows).
+void handle_sdl_event(const void* sdl_event);
+
+namespace input {
+bool using_gamepad();
+bool using_mouse();
+}  // namespace input
+
+// The UI sound cues (1 to 13), played through the installed callback while
+// "audio.menuSounds" is on.
+using SoundCallback = std::function<void(int cue)>;
+void set_sound_callback(SoundCallback callback);
+void play_sound(int cue);
+
+// The clock the UI reads (steady nanoseconds); tests inject their own.
+using Clock = std::function<uint64_t()>;
+void set_clock(Clock clock);
+uint64_t now_ns();
+
+// The largest menu size in percent the window can hold, and the scale that
+// follows from the window and "interface.uiScale".
+int max_ui_scale_percent();
+void apply_ui_scale();
+inline void update_scale() { apply_ui_scale(); }
+// The window size the scale is computed from (the back end or a test sets
+// it); display_scale is the window's pixel density.
+void set_window_size(int width, int height, float display_scale);
+float ui_scale();
+
+}  // namespace qstl::ui
