@@ -45,8 +45,20 @@ void Context::SetDensityIndependentPixelRatio(float ratio) {
 }
 
 std::optional<ImageSize> Context::image_size(const std::string& source) const {
-  if (!image_sizer_) return std::nullopt;
-  return image_sizer_(source);
+  if (image_sizer_) return image_sizer_(source);
+  if (auto pixels = load_image(source)) return ImageSize{pixels->width, pixels->height};
+  return std::nullopt;
+}
+
+std::optional<Context::ImagePixels> Context::load_image(const std::string& source) const {
+  if (!image_loader_) return std::nullopt;
+  auto pixels = image_loader_(source);
+  // A loader that hands over fewer bytes than its size needs gives nothing.
+  if (!pixels || pixels->width <= 0 || pixels->height <= 0 ||
+      pixels->rgba.size() != static_cast<size_t>(pixels->width) * static_cast<size_t>(pixels->height) * 4) {
+    return std::nullopt;
+  }
+  return pixels;
 }
 
 std::shared_ptr<const StyleSheet> Context::load_style_sheet(const std::string& path) {

@@ -255,6 +255,40 @@ float gradient_position(const Gradient& g, float x, float y, float w, float h) {
   return 0;
 }
 
+struct Shadow {
+  float x = 0, y = 0, blur = 0, spread = 0;
+  Colour colour{0, 0, 0, 255};
+  bool inset = false;
+};
+
+// "2dp 4dp 8dp 0 rgba(0,0,0,40%), …"; unreadable entries are skipped.
+std::vector<Shadow> parse_shadows(const std::string& text, float dp) {
+  std::vector<Shadow> out;
+  for (std::string_view item : style::split_commas(text)) {
+    Shadow sh;
+    std::vector<float> lengths;
+    bool ok = true;
+    for (std::string_view token : style::split_components(item)) {
+      if (style::to_lower(token) == "inset") {
+        sh.inset = true;
+      } else if (auto c = style::parse_colour(token)) {
+        sh.colour = *c;
+      } else if (auto d = style::parse_dimension(token)) {
+        lengths.push_back(d->unit == style::Unit::dp ? d->value * dp : d->value);
+      } else {
+        ok = false;
+      }
+    }
+    if (!ok || lengths.size() < 2) continue;
+    sh.x = lengths[0];
+    sh.y = lengths[1];
+    if (lengths.size() > 2) sh.blur = std::max(0.0f, lengths[2]);
+    if (lengths.size() > 3) sh.spread = lengths[3];
+    out.push_back(sh);
+  }
+  return out;
+}
+
 Colour fade(Colour c, float opacity) {
   c.alpha = static_cast<uint8_t>(std::lround(static_cast<float>(c.alpha) * std::clamp(opacity, 0.0f, 1.0f)));
   return c;
@@ -292,6 +326,7 @@ class Painter {
     const LayoutBox& b = e.GetBox();
     if (cv.visibility == Visibility::visible) {
       paint_box(e, opacity, scissor);
+      if (e.GetTagName() == "img") paint_image(e, opacity, scissor);
       // A progress bar fills its content box from the left in its colour.
       if (auto* progress = dynamic_cast<ElementProgress*>(&e)) {
         quad(b.content_x(), b.content_y(), b.content_width() * progress->GetFraction(), b.content_height(),
@@ -448,6 +483,25 @@ class Painter {
                              std::min(b.width, b.height) / 2);
       rounded = rounded || radius[k] > 0;
     }
+    // Outer shadows, blurred as a few widening layers of falling alpha.
+    if (!cv.box_shadow.empty()) {
+      for (const Shadow& sh : parse_shadows(cv.box_shadow, dp)) {
+        if (sh.inset) continue;
+        int layers = sh.blur > 0 ? 4 : 1;
+        for (int k = layers; k-- > 0;) {
+          float grow = sh.spread + sh.blur * (static_cast<float>(k) + 0.5f) / static_cast<float>(layers) -
+                       (sh.blur > 0 ? sh.blur / 2 : 0);
+          Colour c = fade(sh.colour, opacity / static_cast<float>(layers));
+          float r[4];
+          for (int q = 0; q < 4; ++q) r[q] = std::max(0.0f, radius[q] + grow);
+          float w = b.width + 2 * grow, h = b.height + 2 * grow;
+          if (w <= 0 || h <= 0) continue;
+          for (float& q : r) q = std::min(q, std::min(w, h) / 2);
+          auto outline = rounded_outline(b.x + sh.x - grow, b.y + sh.y - grow, w, h, r);
+          fan(outline, b.x + sh.x + b.width / 2, b.y + sh.y + b.height / 2, scissor, [&](float, float) { return c; });
+        }
+      }
+    }
     if (!cv.decorator.empty()) {
       if (auto g = parse_gradient(cv.decorator)) {
         Scissor s = scissor;
@@ -477,6 +531,28 @@ class Painter {
          b.height - b.border[kTop] - b.border[kBottom], fade(cv.border_colour[kRight], opacity), scissor);
   }
 
+  void paint_image(Element& e, float opacity, const Scissor& scissor) {
+    if (context_ == nullptr) return;
+    std::string src = e.GetAttribute("src");
+    auto it = images_.find(src);
+    if (it == images_.end()) {
+      int index = -1;
+      if (auto pixels = context_->load_image(src)) {
+        Texture t;
+        t.width = pixels->width;
+        t.height = pixels->height;
+        t.rgba = std::move(pixels->rgba);
+        list_.textures.push_back(std::move(t));
+        index = static_cast<int>(list_.textures.size()) - 1;
+      }
+      it = images_.emplace(src, index).first;
+    }
+    if (it->second < 0) return;
+    const LayoutBox& b = e.GetBox();
+    quad(b.content_x(), b.content_y(), b.content_width(), b.content_height(),
+         fade(e.GetComputedValues().image_colour, opacity), scissor, it->second, 0, 0, 1, 1);
+  }
+
   void paint_text(ElementText& t, float opacity, const Scissor& scissor) {
     if (!atlas_ || engine_ == nullptr) return;
     const ComputedValues& cv = t.GetComputedValues();
@@ -502,6 +578,10 @@ class Painter {
   std::optional<GlyphAtlas> atlas_;
   FreeTypeFontEngine* engine_ = nullptr;
   Affine transform_;
+  std::map<std::string, int> images_;
+
+ public:
+  Context* context_ = nullptr;
 };
 
 }  // namespace
@@ -518,6 +598,7 @@ void build_draw_list(Context& context, FreeTypeFontEngine* glyphs, DrawList& out
                    [](ElementDocument* a, ElementDocument* b) { return a->z_order < b->z_order; });
   Painter painter(out, glyphs);
   painter.dp = context.GetDensityIndependentPixelRatio();
+  painter.context_ = &context;
   for (ElementDocument* d : docs) painter.paint(*d, 1.0f, {});
 }
 

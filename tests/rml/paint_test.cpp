@@ -139,3 +139,47 @@ TEST(RmlPaint, RoundedBoxesGradientsAndTransforms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RmlPaint, ImagesAndBoxShadows) {
+  Rml::Context context("images", 120, 60);
+  context.SetImageLoader([](const std::string& src) -> std::optional<Rml::Context::ImagePixels> {
+    if (src == "res/img/pad.png") {
+      // 4 x 2: left half red, right half blue.
+      Rml::Context::ImagePixels p{4, 2, {}};
+      for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 4; ++x) {
+          uint8_t px[4] = {static_cast<uint8_t>(x < 2 ? 255 : 0), 0, static_cast<uint8_t>(x < 2 ? 0 : 255), 255};
+          p.rgba.insert(p.rgba.end(), px, px + 4);
+        }
+      }
+      return p;
+    }
+    if (src == "short.png") return Rml::Context::ImagePixels{4, 4, std::vector<uint8_t>(8, 255)};  // too few bytes
+    return std::nullopt;
+  });
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "img { position: absolute; left: 0; top: 0; height: 20px; }"
+      "#bad { left: 60px; width: 10px; height: 10px; }"
+      "#shadowed { display: block; position: absolute; left: 70px; top: 10px; width: 20px; height: 20px;"
+      " background-color: #ffffff; box-shadow: 5px 5px 0 0 #000000; }"
+      "</style></head><body><img id=\"pad\" src=\"res/img/pad.png\"/><img id=\"bad\" src=\"short.png\"/>"
+      "<div id=\"shadowed\"/></body></rml>");
+  doc->Show();
+  context.Update();
+  // Natural aspect from the pixels: 20 px high, 40 px wide.
+  EXPECT_FLOAT_EQ(doc->GetElementById("pad")->GetBox().width, 40.0f);
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  Rml::Image img = Rml::rasterize(list, 120, 60);
+  EXPECT_EQ(img.pixel(5, 10), (Rml::Colour{255, 0, 0, 255}));
+  EXPECT_EQ(img.pixel(35, 10), (Rml::Colour{0, 0, 255, 255}));
+  EXPECT_EQ(img.pixel(65, 5).alpha, 0);                               // refused image: nothing drawn
+  EXPECT_EQ(img.pixel(80, 20), (Rml::Colour{255, 255, 255, 255}));    // the box
+  EXPECT_EQ(img.pixel(92, 32), (Rml::Colour{0, 0, 0, 255}));          // its shadow below right
+  EXPECT_EQ(img.pixel(72, 32).alpha, 0);                              // not below left
+}
+
+}  // namespace

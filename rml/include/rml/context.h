@@ -47,6 +47,16 @@ class Context {
   using ImageSizer = std::function<std::optional<ImageSize>(const std::string& source)>;
   void SetImageSizer(ImageSizer sizer) { image_sizer_ = std::move(sizer); }
   std::optional<ImageSize> image_size(const std::string& source) const;
+  // Gives an image's pixels (straight-alpha RGBA, width * height * 4 bytes)
+  // for painting; images it gives nothing for are not drawn. Its sizes also
+  // serve layout when no sizer is set.
+  struct ImagePixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+  };
+  using ImageLoader = std::function<std::optional<ImagePixels>(const std::string& source)>;
+  void SetImageLoader(ImageLoader loader) { image_loader_ = std::move(loader); }
+  std::optional<ImagePixels> load_image(const std::string& source) const;
   // The engine that measures and shapes text; the context does not own it.
   void SetFontEngine(FontEngine* engine) { font_engine_ = engine; }
   FontEngine* font_engine() const { return font_engine_; }
@@ -120,6 +130,7 @@ class Context {
   float dp_ratio_ = 1.0f;
   FileReader file_reader_;
   ImageSizer image_sizer_;
+  ImageLoader image_loader_;
   FontEngine* font_engine_ = nullptr;
   std::vector<std::string> default_sheets_;
   std::map<std::string, std::shared_ptr<const StyleSheet>> sheet_cache_;
