@@ -365,8 +365,7 @@ bool open() {
   if (s.disabled) return false;
   if (s.db != nullptr) return true;
   const std::string path = db_path();
-  if (path.empty()) {
-    kLog.error("Failed to open pipeline cache database: {}", "no configuration folder");
+  if (path.empty()) {  // a run without a configuration folder keeps no cache
     s.disabled = true;
     return false;
   }

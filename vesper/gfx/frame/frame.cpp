@@ -15,6 +15,8 @@
 #include "gfx/frame/type_registry.h"
 #include "gfx/pass/depth_peek.h"
 #include "gfx/pass/recorder.h"
+#include "gfx/pipeline/pipelines.h"
+#include "gfx/pipeline/vx_render_pipeline.h"
 #include "gfx/texture/bind_group_cache.h"
 #include "gfx/texture/tex_copy_conv.h"
 #include "gfx/texture/tex_palette_conv.h"
@@ -368,6 +370,10 @@ void initialize() {
   tex_copy_conv::initialize();
   tex_palette_conv::initialize();
   ui_bind_groups::initialize();
+  if (gpu::device() != nullptr) {
+    vx::init_render_state();
+    initialize_pipelines();
+  }
   f.finished_once = false;
   f.initialized = true;
 }
@@ -376,6 +382,8 @@ void shutdown() {
   Frames& f = frames();
   wait_idle();
   render_worker::stop();
+  shutdown_pipelines();
+  vx::shutdown_render_state();
   reset_process_events_request();
   present_rate().reset();
   depth_peek_shutdown();
@@ -419,6 +427,7 @@ void shutdown() {
 
 bool begin_frame() {
   Frames& f = frames();
+  if (gpu::device() != nullptr) pipelines_begin_frame();
   uint32_t p = 0, s = 0;
   while (!f.packet_pool.try_acquire(p)) idle_wait(100'000);
   while (!f.staging_pool.try_acquire(s)) idle_wait(100'000);

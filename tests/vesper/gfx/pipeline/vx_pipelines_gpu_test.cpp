@@ -43,13 +43,8 @@ class VxPipelinesTest : public ::testing::Test {
     config_.resourcePath = config_path_.c_str();
     vesper::initialize(&config_);
     ASSERT_NE(gpu::device(), nullptr);
-    vx::init_render_state();
   }
-  void TearDown() override {
-    shutdown_pipelines();
-    vx::shutdown_render_state();
-    vesper::shutdown();
-  }
+  void TearDown() override { vesper::shutdown(); }
   std::filesystem::path db() const { return dir_ / "pipeline_cache.db"; }
 
   test_support::ScratchDir dir_{"vx-pipelines"};
@@ -91,7 +86,6 @@ TEST_F(VxPipelinesTest, DestinationAlphaWithSourceAlphaBlendingUsesDualSourceOrA
 }
 
 TEST_F(VxPipelinesTest, ResolutionBuildsEachIdOnce) {
-  initialize_pipelines();
   const vx::PipelineConfig c = corpus_.next();
   RenderTargetLayout a = scene_render_target_layout();
   RenderTargetLayout b = a;
@@ -118,7 +112,6 @@ TEST_F(VxPipelinesTest, StressThenASecondStartFromTheCache) {
     keys.push_back(c);
   }
   set_blocking_pipelines(false);
-  initialize_pipelines();
   const RenderTargetLayout scene = scene_render_target_layout();
   std::atomic<bool> done{false};
   std::thread textures([&] {
@@ -166,7 +159,6 @@ TEST_F(VxPipelinesTest, StressThenASecondStartFromTheCache) {
   }
   for (const vx::PipelineConfig& c : keys) request_pipeline(c, scene);
   EXPECT_EQ((*pipeline_progress())[1].load(), built);  // nothing new to build
-  shutdown_pipelines();
   EXPECT_EQ(rows(db()), 200);
 }
 
