@@ -3,6 +3,7 @@
 
 #include <xxhash.h>
 
+#include "gfx/texture/dynamic_palette.h"
 #include "gfx/texture/texture_cache_state.h"
 #include "gfx/texture/texture_formats.h"
 #include "gfx/texture/texture_lifetime.h"
@@ -25,9 +26,9 @@ TextureRef resolve_map(const TexObj& obj, const CopyTextureEntry* copy) {
   if (is_color_indexed(effective_format(obj))) {
     const uint32_t slot = obj.tlut_name;
     if (slot > 19 || s.tluts[slot].address == 0) return nullptr;
-    // Palettes over frame-buffer copies need the GPU palette conversion,
-    // which this renderer does not have yet: such maps stay unbound.
-    if (copy != nullptr) return nullptr;
+    // A copy at the address holds indices: the GPU palette conversion
+    // applies the TLUT.
+    if (copy != nullptr) return get_dynamic_palette_texture(obj, *copy, slot);
     if (obj.image_address >= kLowestImageAddress) {
       return get_static_palette_texture(obj, s.tluts[slot]);
     }
