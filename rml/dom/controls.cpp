@@ -48,10 +48,15 @@ ElementPtr create_element(const std::string& tag) {
   return std::make_unique<Element>(tag);
 }
 
-ElementFormControlInput::ElementFormControlInput() : Element("input") {
-  auto text = std::make_unique<ElementText>(std::string());
+ElementFormControlInput::ElementFormControlInput() : Element("input") { shown(); }
+
+ElementText& ElementFormControlInput::shown() {
+  if (Element* e = shown_.get(); e != nullptr && e->GetParentNode() == this) return static_cast<ElementText&>(*e);
+  auto text = std::make_unique<ElementText>(shown_text_);
   text->set_internal(true);
-  shown_ = static_cast<ElementText*>(AppendChild(std::move(text)));
+  Element* added = AppendChild(std::move(text));
+  shown_ = added->GetObserverPtr();
+  return static_cast<ElementText&>(*added);
 }
 
 ElementFormControlInput::~ElementFormControlInput() = default;
@@ -62,8 +67,6 @@ int ElementFormControlInput::max_length() const {
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   return ec == std::errc() && p == text.data() + text.size() && v >= 0 ? v : -1;
 }
-
-const std::string& ElementFormControlInput::shown_text() const { return shown_->GetText(); }
 
 void ElementFormControlInput::refresh_shown() {
   std::string value = GetValue();
@@ -76,7 +79,8 @@ void ElementFormControlInput::refresh_shown() {
     shown = value;
   }
   SetPseudoClass("placeholder-shown", value.empty());
-  shown_->SetText(shown);
+  shown_text_ = shown;
+  this->shown().SetText(shown);
 }
 
 void ElementFormControlInput::OnAttributeChange(const std::string& name) {

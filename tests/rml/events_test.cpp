@@ -289,6 +289,12 @@ TEST_F(EventsTest, TextFieldMaxlengthSelectionClipboardAndMasking) {
   EXPECT_EQ(field->shown_text(), "Name");
   EXPECT_FALSE(changes.empty());
   EXPECT_EQ(changes.back(), "");
+  // Code that empties the field's children does not break it.
+  field->RemoveAllChildren();
+  field->SetInnerRML("<b>x</b>");
+  type("k");
+  EXPECT_EQ(field->GetValue(), "k");
+  EXPECT_EQ(field->shown_text(), "k");
   // Disabled fields take no typing.
   field->SetValue("abc");
   field->SetAttribute("disabled", "");

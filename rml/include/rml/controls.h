@@ -24,7 +24,7 @@ class ElementFormControlInput : public Element {
   void GetSelection(int& start, int& end) const;
   void SetSelection(int start, int end);
   // What the field shows: the value, its mask, or the placeholder.
-  const std::string& shown_text() const;
+  const std::string& shown_text() const { return shown_text_; }
   bool is_password() const { return GetAttribute("type") == "password"; }
 
   void ProcessDefaultAction(Event& event) override;
@@ -37,8 +37,12 @@ class ElementFormControlInput : public Element {
   void changed(bool linebreak);
   int max_length() const;
 
+  ElementText& shown();
+
   int caret_ = 0, anchor_ = 0;
-  ElementText* shown_ = nullptr;
+  // The internal text child; made again when code removed it.
+  ObserverPtr<Element> shown_;
+  std::string shown_text_;
 };
 
 class ElementProgress : public Element {
