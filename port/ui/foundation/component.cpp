@@ -13,7 +13,19 @@ Component::~Component() {
 }
 
 void Component::refresh() {
+  for (auto& doomed : doomed_) {
+    if (Rml::Element* element = doomed.get(); element != nullptr && element->GetParentNode() != nullptr) {
+      element->GetParentNode()->RemoveChild(element);
+    }
+  }
+  doomed_.clear();
   for (auto& child : children_) child->refresh();
+}
+
+void Component::remove_later(Rml::Element* element) {
+  if (element == nullptr) return;
+  set_displayed(element, false);
+  doomed_.push_back(element->GetObserverPtr());
 }
 
 bool Component::focus() {
@@ -90,6 +102,7 @@ Component& Component::on_nav_command(NavHandler handler) {
   listen(nullptr, Rml::EventId::Keydown, [this, shared](Rml::Event& event) {
     const NavCommand command = nav_command_of(event);
     if (command == NavCommand::none || is_disabled()) return;
+    if (is_text_entry(event.GetTargetElement()) && command != NavCommand::close) return;
     if ((*shared)(event, command)) event.StopPropagation();
   });
   return *this;
@@ -179,6 +192,11 @@ void BaseControlledSelectButton::refresh() {
   set_value_text(value_text());
   set_modified(is_modified());
   Component::refresh();
+}
+
+void BaseControlledSelectButton::refresh_value() {
+  set_value_text(value_text());
+  set_modified(is_modified());
 }
 
 bool BaseControlledSelectButton::is_modified() const { return modified_ ? modified_() : false; }

@@ -6,6 +6,10 @@
 
 namespace qstl::ui {
 
+bool is_text_entry(const Rml::Element* element) {
+  return element != nullptr && element->GetTagName() == "input";
+}
+
 OwnedListener::OwnedListener(Rml::Element* element, Rml::EventId id, EventCallback callback, bool capture)
     : element_(element->GetObserverPtr()), id_(id), callback_(std::move(callback)), capture_(capture) {
   element->AddEventListener(id, this, capture);
@@ -122,7 +126,11 @@ Rml::Element* Document::get(const std::string& id) const {
 }
 
 void Document::on_key_down(Rml::Event& event) {
-  const NavCommand command = nav_command_of(event);
+  NavCommand command = nav_command_of(event);
+  // Keys typed into a text field edit it; only Escape and the menu key
+  // navigate from there, and nothing may stop the field's own handling.
+  const bool typing = is_text_entry(event.GetTargetElement());
+  if (typing && command != NavCommand::close && command != NavCommand::menu) return;
   if (pass_through_) {
     // Navigation belongs to the topmost interactive document.
     Document* top = top_interactive_document();
@@ -137,7 +145,7 @@ void Document::on_key_down(Rml::Event& event) {
   }
   // Keys stay in an open, interactive document; the menu command goes on
   // to the documents that may toggle on it.
-  if (command != NavCommand::menu && is_open() && is_interactive()) event.StopPropagation();
+  if (!typing && command != NavCommand::menu && is_open() && is_interactive()) event.StopPropagation();
 }
 
 }  // namespace qstl::ui

@@ -75,6 +75,8 @@ class HeadlessUi : public ::testing::Test {
     e.type = SDL_EVENT_MOUSE_MOTION;
     e.motion.x = x;
     e.motion.y = y;
+    mouse_x_ = x;
+    mouse_y_ = y;
     send(e);
   }
   void mouse_button(bool down) {
@@ -82,6 +84,8 @@ class HeadlessUi : public ::testing::Test {
     e.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.down = down;
+    e.button.x = mouse_x_;
+    e.button.y = mouse_y_;
     send(e);
   }
   // Moves the pointer to an element's centre and clicks there.
@@ -98,6 +102,7 @@ class HeadlessUi : public ::testing::Test {
 
   std::unique_ptr<Rml::Context> context_;
   uint64_t now_ = 1000000000ull;
+  float mouse_x_ = 0, mouse_y_ = 0;
   std::vector<int> cues_;
 };
 

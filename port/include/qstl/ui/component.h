@@ -57,9 +57,14 @@ class Component {
   const std::vector<std::unique_ptr<Component>>& children() const { return children_; }
 
  protected:
+  // Hides an element now and removes it on the next refresh: for elements
+  // whose own event is still running.
+  void remove_later(Rml::Element* element);
+
   Rml::Element* element_;
 
  private:
+  std::vector<Rml::ObserverPtr<Rml::Element>> doomed_;
   std::vector<std::unique_ptr<Component>> children_;
   std::vector<std::unique_ptr<OwnedListener>> listeners_;
   Rml::Element* tooltip_ = nullptr;
@@ -131,6 +136,8 @@ class BaseControlledSelectButton : public SelectButton {
   virtual std::string value_text() const = 0;
 
  protected:
+  // Shows the current value and modified look without a full refresh.
+  void refresh_value();
   std::function<bool()> disabled_;
   std::function<bool()> modified_;
 };

@@ -25,6 +25,9 @@ inline constexpr DocumentScope kScopeOverlay = 5;
 
 using EventCallback = std::function<void(Rml::Event&)>;
 
+// Whether key presses on the element edit text (an "input").
+bool is_text_entry(const Rml::Element* element);
+
 // A listener owned by a document or component; it unregisters itself when
 // destroyed and forgets its element when the element goes first.
 class OwnedListener : public Rml::EventListener {
