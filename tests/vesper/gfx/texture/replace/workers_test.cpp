@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "vesper/gfx/texture/replace/png_builder.h"
@@ -114,6 +116,64 @@ TEST_F(ReplacementWorkers, StopEndsPausedWorkers) {
   shutdown_workers();  // returns although items were queued
   EXPECT_EQ(in_flight_full_loads(), 0u);
   EXPECT_TRUE(take_completions().empty());
+}
+
+// A read callback that blocks until released and records the order of
+// events.
+struct BlockingReader {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false, released = false, finished = false;
+  std::vector<uint8_t> file;
+  static bool read(void* user, const char*, std::vector<uint8_t>& out) {
+    auto* self = static_cast<BlockingReader*>(user);
+    std::unique_lock lock(self->mutex);
+    self->entered = true;
+    self->changed.notify_all();
+    self->changed.wait(lock, [&] { return self->released; });
+    self->finished = true;
+    out = self->file;
+    return true;
+  }
+};
+
+TEST_F(ReplacementWorkers, UnregisterWaitsForARunningVirtualRead) {
+  BlockingReader reader;
+  reader.file = png(8);
+  const RegistrationHandle h =
+      register_virtual_file("packs/tex1_8x8_ab_1.png", BlockingReader::read, &reader, 0);
+  ASSERT_NE(h.id, 0u);
+  EXPECT_TRUE(lookup_by_key(gfx::TexObj{}, h.key.key).found);  // queues the full load
+  {
+    std::unique_lock lock(reader.mutex);
+    ASSERT_TRUE(reader.changed.wait_for(lock, std::chrono::seconds(20), [&] { return reader.entered; }));
+  }
+  std::atomic<bool> returned{false};
+  bool finished_before_return = false;
+  std::thread remover([&] {
+    unregister(h);
+    {
+      std::lock_guard lock(reader.mutex);
+      finished_before_return = reader.finished;
+    }
+    returned = true;
+  });
+  // While the callback runs, the removal does not return.
+  {
+    std::unique_lock lock(reader.mutex);
+    EXPECT_FALSE(reader.changed.wait_for(lock, std::chrono::milliseconds(50),
+                                         [&] { return returned.load(); }));
+    reader.released = true;
+  }
+  reader.changed.notify_all();
+  remover.join();
+  EXPECT_TRUE(finished_before_return);
+  // The finished read of a removed registration is dropped by the pump.
+  ASSERT_TRUE(wait_for_completions(h.id, 1, 10000));
+  const PumpCounters c = pump();
+  EXPECT_EQ(c.uploads_made, 0u);
+  EXPECT_EQ(c.pending_loads, 0u);
+  EXPECT_EQ(registry_stats().registrations, 0u);
 }
 
 TEST_F(ReplacementWorkers, ConcurrentLookupsPumpsAndRemovals) {
