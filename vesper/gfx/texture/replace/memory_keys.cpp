@@ -1,7 +1,6 @@
 // Memory-image replacements and the replacement key of a texture object.
-#include <xxhash.h>
-
 #include <fmt/format.h>
+#include <xxhash.h>
 
 #include "gfx/texture/replace/image_loading.h"
 #include "gfx/texture/replace/registry_state.h"

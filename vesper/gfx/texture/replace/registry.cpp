@@ -2,11 +2,10 @@
 // end-of-frame pump.
 #include <fmt/format.h>
 
-#include "gfx/texture/replace/image_loading.h"
-#include "gfx/texture/replace/registry_state.h"
-
 #include <algorithm>
 
+#include "gfx/texture/replace/image_loading.h"
+#include "gfx/texture/replace/registry_state.h"
 #include "gfx/texture/texture_formats.h"
 #include "gfx/texture/texture_handles.h"
 #include "gfx/texture/texture_lifetime.h"
