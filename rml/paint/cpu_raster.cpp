@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "rml/draw_list.h"
 
@@ -94,6 +95,64 @@ void triangle(Image& img, const Vertex& v0, const Vertex& v1, const Vertex& v2, 
   }
 }
 
+// Three box blurs of the given radius over a rectangle of the image (about
+// a Gaussian of that radius), in place.
+void blur_region(Image& img, const DrawCommand& c) {
+  int x0 = std::max(0, static_cast<int>(std::floor(c.rect_x)));
+  int y0 = std::max(0, static_cast<int>(std::floor(c.rect_y)));
+  int x1 = std::min(img.width, static_cast<int>(std::ceil(c.rect_x + c.rect_width)));
+  int y1 = std::min(img.height, static_cast<int>(std::ceil(c.rect_y + c.rect_height)));
+  if (c.scissor.enabled) {
+    x0 = std::max(x0, c.scissor.x);
+    y0 = std::max(y0, c.scissor.y);
+    x1 = std::min(x1, c.scissor.x + c.scissor.width);
+    y1 = std::min(y1, c.scissor.y + c.scissor.height);
+  }
+  if (x1 <= x0 || y1 <= y0) return;
+  int r = std::max(1, static_cast<int>(std::lround(c.blur_radius / 3.0f)));
+  int w = x1 - x0, h = y1 - y0;
+  std::vector<float> buf(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int k = 0; k < 4; ++k) {
+        buf[(static_cast<size_t>(y) * w + x) * 4 + k] =
+            img.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(img.width) + static_cast<size_t>(x0 + x)) * 4 + k];
+      }
+    }
+  }
+  std::vector<float> tmp(buf.size());
+  auto pass = [&](bool horizontal) {
+    int n = horizontal ? w : h, lines = horizontal ? h : w;
+    for (int line = 0; line < lines; ++line) {
+      for (int i = 0; i < n; ++i) {
+        float sum[4] = {0, 0, 0, 0};
+        int count = 0;
+        for (int d = -r; d <= r; ++d) {
+          int j = std::clamp(i + d, 0, n - 1);
+          int x = horizontal ? j : line, y = horizontal ? line : j;
+          for (int k = 0; k < 4; ++k) sum[k] += buf[(static_cast<size_t>(y) * w + x) * 4 + k];
+          ++count;
+        }
+        int x = horizontal ? i : line, y = horizontal ? line : i;
+        for (int k = 0; k < 4; ++k) tmp[(static_cast<size_t>(y) * w + x) * 4 + k] = sum[k] / static_cast<float>(count);
+      }
+    }
+    buf.swap(tmp);
+  };
+  for (int k = 0; k < 3; ++k) {
+    pass(true);
+    pass(false);
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      for (int k = 0; k < 4; ++k) {
+        img.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(img.width) + static_cast<size_t>(x0 + x)) * 4 + k] =
+            static_cast<uint8_t>(std::lround(std::clamp(buf[(static_cast<size_t>(y) * w + x) * 4 + k], 0.0f, 255.0f)));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Colour Image::pixel(int x, int y) const {
@@ -108,6 +167,10 @@ Image rasterize(const DrawList& list, int width, int height) {
   img.height = std::max(height, 0);
   img.rgba.assign(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4, 0);
   for (const DrawCommand& c : list.commands) {
+    if (c.kind == DrawCommand::Kind::backdrop_blur) {
+      blur_region(img, c);
+      continue;
+    }
     const Texture* tex = nullptr;
     if (c.texture >= 0 && static_cast<size_t>(c.texture) < list.textures.size()) {
       tex = &list.textures[static_cast<size_t>(c.texture)];

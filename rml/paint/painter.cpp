@@ -372,7 +372,8 @@ class Painter {
   }
 
   DrawCommand& command(int texture, const Scissor& scissor) {
-    if (list_.commands.empty() || list_.commands.back().texture != texture ||
+    if (list_.commands.empty() || list_.commands.back().kind != DrawCommand::Kind::triangles ||
+        list_.commands.back().texture != texture ||
         list_.commands.back().scissor.enabled != scissor.enabled ||
         (scissor.enabled && std::tie(list_.commands.back().scissor.x, list_.commands.back().scissor.y,
                                      list_.commands.back().scissor.width, list_.commands.back().scissor.height) !=
@@ -483,6 +484,25 @@ class Painter {
                              std::min(b.width, b.height) / 2);
       rounded = rounded || radius[k] > 0;
     }
+    // A backdrop blur works on what was drawn before this element.
+    if (!cv.backdrop_filter.empty()) {
+      std::string f = style::to_lower(cv.backdrop_filter);
+      if (f.rfind("blur(", 0) == 0 && f.back() == ')') {
+        auto d = style::parse_dimension(std::string_view(f).substr(5, f.size() - 6));
+        if (d && (d->unit == style::Unit::px || d->unit == style::Unit::dp || d->unit == style::Unit::number) &&
+            d->value > 0) {
+          DrawCommand c;
+          c.kind = DrawCommand::Kind::backdrop_blur;
+          c.blur_radius = d->unit == style::Unit::dp ? d->value * dp : d->value;
+          c.rect_x = b.x;
+          c.rect_y = b.y;
+          c.rect_width = b.width;
+          c.rect_height = b.height;
+          c.scissor = scissor;
+          list_.commands.push_back(std::move(c));
+        }
+      }
+    }
     // Outer shadows, blurred as a few widening layers of falling alpha.
     if (!cv.box_shadow.empty()) {
       for (const Shadow& sh : parse_shadows(cv.box_shadow, dp)) {
@@ -585,6 +605,11 @@ class Painter {
 };
 
 }  // namespace
+
+bool DrawList::has_backdrop() const {
+  return std::any_of(commands.begin(), commands.end(),
+                     [](const DrawCommand& c) { return c.kind == DrawCommand::Kind::backdrop_blur; });
+}
 
 void build_draw_list(Context& context, FreeTypeFontEngine* glyphs, DrawList& out) {
   context.Update();

@@ -183,3 +183,34 @@ TEST(RmlPaint, ImagesAndBoxShadows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RmlPaint, BackdropBlurSoftensWhatLiesBehindAndEndsTheOverlay) {
+  Rml::Context context("glass", 100, 40);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "#black { position: absolute; left: 0; top: 0; width: 50px; height: 40px; background-color: #000000; }"
+      "#white { position: absolute; left: 50px; top: 0; width: 50px; height: 40px; background-color: #ffffff; }"
+      "#glass { position: absolute; left: 20px; top: 0; width: 60px; height: 40px; z-index: 1; }"
+      "#glass.on { backdrop-filter: blur(6px); }"
+      "</style></head><body><div id=\"black\"/><div id=\"white\"/><div id=\"glass\"/></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  EXPECT_FALSE(list.has_backdrop());  // without the effect the layer stays an overlay
+  Rml::Image sharp = Rml::rasterize(list, 100, 40);
+  EXPECT_EQ(sharp.pixel(49, 20).red, 0);
+  EXPECT_EQ(sharp.pixel(50, 20).red, 255);
+  doc->GetElementById("glass")->SetClass("on", true);
+  Rml::build_draw_list(context, nullptr, list);
+  EXPECT_TRUE(list.has_backdrop());
+  Rml::Image soft = Rml::rasterize(list, 100, 40);
+  EXPECT_GT(soft.pixel(49, 20).red, 60);     // the edge is softened inside the glass
+  EXPECT_LT(soft.pixel(50, 20).red, 195);
+  EXPECT_EQ(soft.pixel(10, 20).red, 0);      // outside the glass nothing moves
+  EXPECT_EQ(soft.pixel(90, 20).red, 255);
+  EXPECT_LT(soft.pixel(40, 20).red, soft.pixel(45, 20).red);  // a ramp, not a step
+}
+
+}  // namespace

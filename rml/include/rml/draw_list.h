@@ -29,6 +29,10 @@ struct Scissor {
 };
 
 struct DrawCommand {
+  // Triangles, or a blur of what lies below a rectangle (backdrop-filter).
+  enum class Kind : uint8_t { triangles, backdrop_blur } kind = Kind::triangles;
+  float blur_radius = 0;
+  float rect_x = 0, rect_y = 0, rect_width = 0, rect_height = 0;
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
   int texture = -1;  // index into DrawList::textures; -1: colour only
@@ -43,6 +47,9 @@ struct Texture {
 struct DrawList {
   std::vector<DrawCommand> commands;
   std::vector<Texture> textures;
+  // True when some command works on what lies behind the UI: the layer is
+  // then a complete picture drawn over the game image, not an overlay.
+  bool has_backdrop() const;
 };
 
 struct Image {
