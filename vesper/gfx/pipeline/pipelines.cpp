@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/runtime_state.h"
+#include "gfx/cache/blob_cache.h"
 #include "gfx/cache/pipeline_cache.h"
 #include "gfx/frame/frame.h"
 #include "vesper/gpu/gpu.h"
@@ -72,9 +73,13 @@ CompiledPipeline build(const Job& job) {
 
 uint32_t count(const CompiledPipeline& p) { return (p.main ? 1u : 0u) + (p.prepass ? 1u : 0u); }
 
+// Set when the cache's keys were queued at start: the blob cache drops
+// what this run did not use once they have all been built.
+std::atomic<bool> g_warmup_pending{false};
+
 void finish_job(uint32_t built) {
   progress(1) += built;
-  progress(0) -= 1;
+  if (progress(0).fetch_sub(1) == 1 && g_warmup_pending.exchange(false)) gpu::cache::prune();
   tables().done.notify_all();
 }
 
@@ -242,10 +247,13 @@ void initialize_pipelines() {
   pipeline_cache::set_folders(runtime.config.configPath != nullptr ? runtime.config.configPath : "",
                               runtime.config.resourcePath != nullptr ? runtime.config.resourcePath : "");
   if (gpu::device() != nullptr && !t.worker.joinable()) t.worker = std::thread(worker_loop);
-  pipeline_cache::load_all([](uint8_t type, const uint8_t* config, size_t size, uint32_t first_frame) {
+  g_warmup_pending = false;
+  const size_t loaded = pipeline_cache::load_all([](uint8_t type, const uint8_t* config, size_t size, uint32_t first_frame) {
     record_pipeline_use(static_cast<ShaderType>(type), config, size, first_frame, false);
   });
   if (gpu::device() != nullptr) prewarm();
+  if (loaded != 0 && t.worker.joinable()) g_warmup_pending = true;
+  if (g_warmup_pending && progress(0).load() == 0 && g_warmup_pending.exchange(false)) gpu::cache::prune();
   pipeline_cache::start_writer();
 }
 
@@ -285,6 +293,7 @@ void shutdown_pipelines() {
     t.done.notify_all();
     t.worker.join();
   }
+  g_warmup_pending = false;
   pipeline_cache::stop_writer();
   pipeline_cache::close();
   pipeline_cache::clear_failure();

@@ -1,0 +1,104 @@
+// Dawn's blob cache on disk: the load protocol, compressed and raw values,
+// entries that cannot reproduce their size, a damaged file, and the prune
+// of entries a run did not use.
+#include "gfx/cache/blob_cache.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "vesper/log.h"
+
+namespace vesper::gpu::cache {
+namespace {
+
+class BlobCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shutdown();
+    use_folder(dir_.path().string().c_str());
+  }
+  void TearDown() override { shutdown(); }
+  std::filesystem::path db() const { return dir_ / "dawn_cache.db"; }
+  int64_t query(const char* sql) {
+    sqlite3* h = nullptr;
+    sqlite3_open(db().string().c_str(), &h);
+    sqlite3_stmt* st = nullptr;
+    int64_t v = -1;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+      v = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return v;
+  }
+  void reopen() {
+    shutdown();
+    use_folder(dir_.path().string().c_str());
+  }
+  test_support::ScratchDir dir_{"blob-cache"};
+};
+
+TEST_F(BlobCacheTest, LoadFollowsDawnsProtocol) {
+  const std::string key = "shader key";
+  const std::vector<uint8_t> repetitive(4000, 7);
+  std::vector<uint8_t> noise(64);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 151 + 17);
+  EXPECT_EQ(load(key.data(), key.size(), nullptr, 0), 0u);
+  store(key.data(), key.size(), repetitive.data(), repetitive.size());
+  store("k2", 2, noise.data(), noise.size());
+  reopen();
+  EXPECT_EQ(load(key.data(), key.size(), nullptr, 0), 4000u);
+  std::vector<uint8_t> small(10);
+  EXPECT_EQ(load(key.data(), key.size(), small.data(), small.size()), 4000u);
+  std::vector<uint8_t> out(4000);
+  EXPECT_EQ(load(key.data(), key.size(), out.data(), out.size()), 4000u);
+  EXPECT_EQ(out, repetitive);
+  std::vector<uint8_t> raw(64);
+  EXPECT_EQ(load("k2", 2, raw.data(), raw.size()), 64u);
+  EXPECT_EQ(raw, noise);
+  EXPECT_EQ(query("SELECT SUM(compressed) FROM cache"), 1);
+  EXPECT_EQ(query("SELECT value FROM vesper_schema"), 2);
+}
+
+TEST_F(BlobCacheTest, EntriesThatCannotReproduceTheirSizeAreDropped) {
+  const std::vector<uint8_t> value(100, 1);
+  store("k", 1, value.data(), value.size());
+  shutdown();
+  sqlite3* h = nullptr;
+  sqlite3_open(db().string().c_str(), &h);
+  sqlite3_exec(h, "UPDATE cache SET size = 5000", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  use_folder(dir_.path().string().c_str());
+  EXPECT_EQ(load("k", 1, nullptr, 0), 0u);
+  EXPECT_EQ(query("SELECT COUNT(*) FROM cache"), 0);
+}
+
+TEST_F(BlobCacheTest, DamagedFileIsReplaced) {
+  shutdown();
+  std::ofstream(db(), std::ios::binary) << std::string(32, '\x5a');
+  use_folder(dir_.path().string().c_str());
+  const std::vector<uint8_t> value(10, 3);
+  store("k", 1, value.data(), value.size());
+  std::vector<uint8_t> out(10);
+  EXPECT_EQ(load("k", 1, out.data(), out.size()), 10u);
+}
+
+TEST_F(BlobCacheTest, PruneKeepsOnlyWhatThisRunUsed) {
+  const std::vector<uint8_t> value(50, 9);
+  for (char k = 'a'; k < 'a' + 10; ++k) store(&k, 1, value.data(), value.size());
+  reopen();
+  prune();  // nothing used yet: a warning, nothing deleted
+  EXPECT_EQ(query("SELECT COUNT(*) FROM cache"), 10);
+  std::vector<uint8_t> out(50);
+  for (char k = 'a'; k < 'a' + 7; ++k) EXPECT_EQ(load(&k, 1, out.data(), out.size()), 50u);
+  prune();
+  EXPECT_EQ(query("SELECT COUNT(*) FROM cache"), 7);
+}
+
+}  // namespace
+}  // namespace vesper::gpu::cache
