@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "gfx/pass/encode.h"
+#include "gfx/pass/error_scope.h"
 #include "gfx/pass/recorder.h"
 #include "gpu/handle.h"
 #include "vesper/gpu/gpu.h"
@@ -14,6 +15,8 @@
 
 namespace vesper::gfx::clear {
 namespace {
+
+constexpr Module kLog{"vesper::gfx"};
 
 struct DrawData {
   PipelineConfig key;
@@ -40,6 +43,7 @@ uint32_t key_bits(const PipelineConfig& key) {
 gpu::Handle<WGPURenderPipeline> build_pipeline(const PipelineConfig& key,
                                                const RenderTargetLayout& layout) {
   WGPUDevice device = gpu::device();
+  ErrorScope scope;
   const std::string source = shader_source(key, layout);
   WGPUShaderSourceWGSL wgsl{};
   wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
@@ -92,15 +96,23 @@ gpu::Handle<WGPURenderPipeline> build_pipeline(const PipelineConfig& key,
   descriptor.multisample.count = layout.sample_count;
   descriptor.multisample.mask = 0xFFFFFFFF;
   descriptor.fragment = &fragment;
-  return gpu::Handle<WGPURenderPipeline>(wgpuDeviceCreateRenderPipeline(device, &descriptor));
+  gpu::Handle<WGPURenderPipeline> pipeline(wgpuDeviceCreateRenderPipeline(device, &descriptor));
+  std::string error;
+  if (!scope.ok(&error)) {
+    // A refused pipeline is an error object: its draws are skipped instead.
+    kLog.error("{} was refused: {}", label, error);
+    pipeline.reset();
+  }
+  return pipeline;
 }
 
 WGPURenderPipeline get_pipeline(const PipelineConfig& key, const RenderTargetLayout& layout) {
   Pipelines& p = pipelines();
   std::lock_guard lock(p.mutex);
-  auto& slot = p.cache[{layout.hash, key_bits(key)}];
-  if (!slot) slot = build_pipeline(key, layout);
-  return slot.get();
+  // Built once per key and layout, also when the device refuses it.
+  auto [slot, inserted] = p.cache.try_emplace({layout.hash, key_bits(key)});
+  if (inserted) slot->second = build_pipeline(key, layout);
+  return slot->second.get();
 }
 
 void draw_clear(const uint8_t* data, WGPURenderPassEncoder encoder, const detail::RenderPass& pass) {

@@ -3,11 +3,13 @@
 #include "gfx/texture/tex_copy_conv.h"
 
 #include <map>
+#include <set>
 #include <mutex>
 
 #include "gfx/frame/frame.h"
 #include "gfx/texture/copy_conversion.h"
 #include "gfx/texture/texture_formats.h"
+#include "gfx/pass/error_scope.h"
 #include "gpu/handle.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/log.h"
@@ -141,6 +143,8 @@ struct State {
   gpu::Handle<WGPUBindGroupLayout> color_layout, depth_layout;
   gpu::Handle<WGPUPipelineLayout> color_pipeline_layout, depth_pipeline_layout;
   gpu::Handle<WGPURenderPipeline> blit;
+  uint32_t blit_format = 0;
+  std::set<uint32_t> blit_refused;
   std::map<uint32_t, gpu::Handle<WGPURenderPipeline>> pipelines;
   gpu::Handle<WGPUSampler> nearest, linear;
   gpu::Handle<WGPUBindGroupLayout> snapshot_layout, snapshot_ms_layout;
@@ -162,6 +166,7 @@ gpu::Handle<WGPUPipelineLayout> pipeline_layout(WGPUBindGroupLayout layout) {
 
 gpu::Handle<WGPURenderPipeline> build(const std::string& source, const char* label,
                                       WGPUPipelineLayout layout, uint32_t format) {
+  ErrorScope scope;
   WGPUShaderSourceWGSL wgsl{};
   wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
   wgsl.code = {source.data(), source.size()};
@@ -186,7 +191,13 @@ gpu::Handle<WGPURenderPipeline> build(const std::string& source, const char* lab
   descriptor.multisample.count = 1;
   descriptor.multisample.mask = 0xFFFFFFFF;
   descriptor.fragment = &fragment;
-  return gpu::Handle<WGPURenderPipeline>(wgpuDeviceCreateRenderPipeline(gpu::device(), &descriptor));
+  gpu::Handle<WGPURenderPipeline> pipeline(wgpuDeviceCreateRenderPipeline(gpu::device(), &descriptor));
+  std::string error;
+  if (!scope.ok(&error)) {
+    kLog.error("{} was refused: {}", label, error);
+    pipeline.reset();
+  }
+  return pipeline;
 }
 
 gpu::Handle<WGPUBindGroupLayout> layout_of(const char* label, const WGPUBindGroupLayoutEntry* entries,
@@ -312,6 +323,7 @@ void initialize() {
   if (efb_format == 0) efb_format = gpu::surface_format();
   if (efb_format == 0) efb_format = WGPUTextureFormat_RGBA8Unorm;
   s.blit = build(conversion_source(kBlit), "TexCopyConv Blit", s.color_pipeline_layout.get(), efb_format);
+  s.blit_format = efb_format;
   s.depth_supported = gpu::capabilities().core_features;
   for (const Row& row : kRows) {
     const bool depth_row = is_depth_copy_format(row.format);
@@ -370,6 +382,8 @@ void shutdown() {
   s.snapshot_layout.reset();
   s.snapshot_ms_layout.reset();
   s.depth_supported = false;
+  s.blit_format = 0;
+  s.blit_refused.clear();
   clear_copy_conversions();
 }
 
@@ -395,6 +409,14 @@ void convert_copy(WGPUCommandEncoder encoder, const CopyConversion& request) {
 void blit_copy(WGPUCommandEncoder encoder, const CopyConversion& request) {
   State& s = state();
   std::lock_guard lock(s.mutex);
+  // The blit renders in the EFB colour format only.
+  if (request.destination && request.destination->format != s.blit_format) {
+    if (s.blit_refused.insert(request.destination->format).second) {
+      kLog.warn("EFB copies into format {} cannot be blitted; such copies are skipped",
+                request.destination->format);
+    }
+    return;
+  }
   encode_pass(encoder, s.blit.get(), request);
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "gfx/frame/frame_packet.h"
+#include "gfx/pass/error_scope.h"
 #include "gpu/handle.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/log.h"
@@ -92,6 +93,7 @@ void initialize() {
   std::lock_guard lock(s.mutex);
   WGPUDevice device = gpu::device();
   for (uint32_t v = 0; v < 3; ++v) {
+    ErrorScope scope;
     const std::string source = shader_source(v);
     WGPUShaderSourceWGSL wgsl{};
     wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
@@ -142,6 +144,11 @@ void initialize() {
     descriptor.multisample.mask = 0xFFFFFFFF;
     descriptor.fragment = &fragment;
     s.pipelines[v].reset(wgpuDeviceCreateRenderPipeline(device, &descriptor));
+    std::string error;
+    if (!scope.ok(&error)) {
+      kLog.error("{} was refused: {}", kLabels[v], error);
+      s.pipelines[v].reset();
+    }
   }
   WGPUSamplerDescriptor sampler{};
   sampler.label = gpu::str("TexPaletteConv Sampler");

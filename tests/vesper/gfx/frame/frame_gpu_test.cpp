@@ -11,6 +11,7 @@
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
 #include "gfx/pass/depth_peek.h"
+#include "gfx/pass/error_scope.h"
 #include "gfx/pass/recorder.h"
 #include "gfx/texture/copy_conversion.h"
 #include "gfx/texture/tex_palette_conv.h"
@@ -161,6 +162,17 @@ gfx::TextureRef plain_texture(uint32_t width, uint32_t height, WGPUTextureFormat
     t->texture = wgpuDeviceCreateTexture(gpu::device(), &descriptor);
   });
   return t;
+}
+
+struct Rgba {
+  int r, g, b, a;
+};
+Rgba pixel(const Image& image, uint32_t x, uint32_t y, bool bgra) {
+  const uint8_t* p = image.at(x, y);
+  return bgra ? Rgba{p[2], p[1], p[0], p[3]} : Rgba{p[0], p[1], p[2], p[3]};
+}
+bool near(Rgba p, Rgba q) {
+  return std::abs(p.r - q.r) <= 1 && std::abs(p.g - q.g) <= 1 && std::abs(p.b - q.b) <= 1;
 }
 
 TEST_F(RendererGpu, ThousandFramesWithAnEmptyPresentLeaveBothPoolsFull) {
@@ -391,16 +403,6 @@ void draw_test(const uint8_t* data, WGPURenderPassEncoder pass, const gfx::detai
   wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
 }
 
-struct Rgba {
-  int r, g, b, a;
-};
-Rgba pixel(const Image& image, uint32_t x, uint32_t y, bool bgra) {
-  const uint8_t* p = image.at(x, y);
-  return bgra ? Rgba{p[2], p[1], p[0], p[3]} : Rgba{p[0], p[1], p[2], p[3]};
-}
-bool near(Rgba p, Rgba q) {
-  return std::abs(p.r - q.r) <= 1 && std::abs(p.g - q.g) <= 1 && std::abs(p.b - q.b) <= 1;
-}
 
 TEST_F(RendererGpu, PassSnapshotsHoldTheTargetsAndThePoolIsReused) {
   EXPECT_FALSE(gfx::create_pass(0, 100));
@@ -528,6 +530,55 @@ TEST_F(RendererGpu, PaletteConversionsLookUpTheTlutAndGiveBlackPastItsEnd) {
       }
     }
   }
+}
+
+TEST_F(RendererGpu, APartialCopyClearsOnlyItsRectangleThroughTheClearDraw) {
+  vx::state().clear_color = {0.0f, 0.0f, 1.0f, 1.0f};
+  ASSERT_TRUE(gfx::begin_frame());
+  const gfx::TextureSize size = gfx::current_target_size();
+  const uint32_t W = size.width, H = size.height;
+  gfx::TextureRef destination = gfx::new_efb_texture_2d(W / 2, H / 2, 6, "Resolved Texture");
+  gfx::EfbCopy copy;
+  copy.texture = destination;
+  copy.rect[0] = static_cast<int32_t>(W / 4);
+  copy.rect[1] = static_cast<int32_t>(H / 4);
+  copy.rect[2] = static_cast<int32_t>(W / 2);
+  copy.rect[3] = static_cast<int32_t>(H / 2);
+  copy.clear_color = copy.clear_alpha = copy.clear_depth = true;
+  copy.color[0] = copy.color[3] = 1.0f;  // red
+  copy.depth = 0.25f;
+  copy.copy_format = 6;
+  copy.pixel_format = 1;
+  gfx::record_efb_copy(copy);
+  gfx::finish();
+  gfx::end_frame(submit);
+  gfx::wait_idle();
+  const bool bgra = gpu::color_target().format == WGPUTextureFormat_BGRA8Unorm;
+  const Image efb = read_texture(gpu::resolved_target().texture, W, H);
+  EXPECT_TRUE(near(pixel(efb, W / 2, H / 2, bgra), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixel(efb, W / 4, H / 4, bgra), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixel(efb, W / 4 - 1, H / 2, bgra), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(pixel(efb, 3 * W / 4, H / 2, bgra), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(pixel(efb, W / 2, 3 * H / 4, bgra), {0, 0, 255, 255}));
+}
+
+TEST_F(RendererGpu, ARefusedObjectIsReportedByItsErrorScopeNotAsAnUncapturedError) {
+  std::string message;
+  gpu::run_on_render_worker([&] {
+    gfx::ErrorScope scope;
+    WGPUShaderSourceWGSL wgsl{};
+    wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
+    wgsl.code = gpu::str("fn broken( {");
+    WGPUShaderModuleDescriptor descriptor{};
+    descriptor.nextInChain = &wgsl.chain;
+    gpu::Handle<WGPUShaderModule> module(wgpuDeviceCreateShaderModule(gpu::device(), &descriptor));
+    EXPECT_FALSE(scope.ok(&message));
+  });
+  EXPECT_FALSE(message.empty());
+  ASSERT_TRUE(gfx::begin_frame());  // the device goes on working
+  gfx::finish();
+  gfx::end_frame(submit);
+  gfx::wait_idle();
 }
 
 // Clear to blue; red over the left half; an EFB copy of the whole target
