@@ -16,11 +16,13 @@
 
 #include <cstdint>
 
-struct Q3DTexCoordInfo {
+// A texgen record: generation type, source, matrix (60 = identity) and the
+// matrix slot it uses at draw time.
+struct Q3DTexCoordGen {
   std::uint8_t type;
   std::uint8_t source;
   std::uint8_t matrix;
-  std::uint8_t pad;
+  std::uint16_t loadedMtx;
 };
 
 // One entry of a vertex attribute format list; attribute 0xFF ends a list.
@@ -56,7 +58,7 @@ void Q3DVDSetLightAttn(std::uint32_t mask, float a0, float a1, float a2, float k
 void Q3DVDSetVtxAttrFmtv(std::uint32_t format, const Q3DVtxAttrFmt* list, bool nbt);
 std::uint32_t Q3DVDTexCoordGenWord(std::uint32_t type, std::uint32_t source);
 void Q3DVDSetTexCoordGen(std::uint32_t type, std::uint32_t source);
-void Q3DVDLoadTexCoordGens(std::uint32_t count, const Q3DTexCoordInfo* coords);
+void Q3DVDLoadTexCoordGens(std::uint32_t count, const Q3DTexCoordGen* coords);
 void Q3DVDSetTexCoordScale(std::uint32_t coord, std::uint16_t sSize, std::uint8_t sBias,
                            std::uint8_t sWrap, std::uint16_t tSize, std::uint8_t tBias,
                            std::uint8_t tWrap);

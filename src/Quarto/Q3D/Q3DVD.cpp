@@ -173,7 +173,7 @@ void Q3DVDSetTexCoordGen(std::uint32_t type, std::uint32_t source) {
   vesper::vd::write_u32(Q3DVDTexCoordGenWord(type, source));
 }
 
-void Q3DVDLoadTexCoordGens(std::uint32_t count, const Q3DTexCoordInfo* coords) {
+void Q3DVDLoadTexCoordGens(std::uint32_t count, const Q3DTexCoordGen* coords) {
   Q3DVDRoom(8 * count + 10);
   if (count == 0) return;  // an XF block of no words does not exist
   Q3DVDWriteXFHeader(0x1040, static_cast<std::uint16_t>(count));

@@ -30,7 +30,7 @@ TEST_F(Q3DVDTest, WritersProduceTheConsoleBytes) {
   const float ind[2][3] = {{0.5f, 0.0f, -0.5f}, {0.25f, 1.0f, 0.0f}};
   const std::uint8_t indOrder[4][2] = {{1, 2}, {0, 3}, {2, 1}, {3, 0}};
   const std::uint16_t factors[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  const Q3DTexCoordInfo gens[3] = {{1, 4, 60, 0}, {0, 0, 30, 0}, {10, 19, 60, 0}};
+  const Q3DTexCoordGen gens[3] = {{1, 4, 60, 0}, {0, 0, 30, 0}, {10, 19, 60, 0}};
   const Q3DVtxAttrFmt noFormats[1] = {{0xFF, 0, 0, 0}};
   const Golden rows[] = {
       {"gen mode, 1 stage", [] { Q3DVDSetGenMode(1, 1, 1, 0, 0); },
