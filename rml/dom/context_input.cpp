@@ -35,6 +35,8 @@ Element* hit(Element& e, float x, float y, Clip clip) {
   for (auto& c : e.children_list()) {
     if (!c->IsTextNode() && c->GetComputedValues().position != Position::static_) positioned.push_back(c.get());
   }
+  // Of equal z-index, the later one paints above: it is hit first.
+  std::reverse(positioned.begin(), positioned.end());
   std::stable_sort(positioned.begin(), positioned.end(), [](Element* a, Element* c) {
     return a->GetComputedValues().z_index > c->GetComputedValues().z_index;
   });

@@ -1,0 +1,420 @@
+// The start menu document: its template, the menu built from the entry
+// registry, navigation with focus memory, the disc line, the version line
+// and the prompt glyph.
+#include "qstl/ui/prelaunch.h"
+
+#include <SDL3/SDL_events.h>
+#include <SDL3/SDL_timer.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "qstl/settings/settings.h"
+#include "qstl/ui/elements.h"
+#include "qstl/ui/menu_entries.h"
+#include "qstl/verify/disc_check.h"
+
+namespace qstl::ui {
+namespace {
+
+constexpr const char* kTemplate = R"(<rml>
+<head>
+<link type="text/rcss" href="res/rml/theme.rcss"/>
+<link type="text/rcss" href="res/rml/prelaunch.rcss"/>
+</head>
+<body>
+<prelaunch-background>
+  <bd-sky/>
+  <bd-stars class="far"/><bd-stars class="near"/><bd-stars class="twinkle"/>
+  <bd-sun/><bd-planet/><bd-atmosphere/>
+  <bd-ship><bd-bob><bd-tilt>
+    <bd-spark class="b"/><bd-spark class="y"/><bd-spark class="r"/>
+    <bd-flame/>
+    <img src="res/img/ship.png"/>
+  </bd-tilt></bd-bob></bd-ship>
+  <bd-glow/>
+</prelaunch-background>
+<intro-veil/>
+<prelaunch-vignette/>
+<content id="root">
+  <scrims><scrim-extend/><prelaunch-gradient/><corner-scrim/></scrims>
+  <menu>
+    <hero class="intro-item">
+      <eyebrow>A native port for your own disc</eyebrow>
+      <wordmark-box><img src="res/img/wordmark.png"/><wordmark-leaf><img src="res/img/wordmark-leaf.png"/></wordmark-leaf></wordmark-box>
+    </hero>
+    <menu-list id="menu-list"/>
+  </menu>
+  <disc-info class="intro-item">
+    <disc-status id="disc-status"><status-orb><icon/></status-orb><disc-status-label id="disc-status-label"/></disc-status>
+    <disc-line id="disc-line"><disc-version id="disc-version"/></disc-line>
+    <disc-hint id="disc-hint"/>
+  </disc-info>
+  <version-info class="intro-item">
+    <update-status id="update-status">
+      <update-checking><update-text>Checking for updates...</update-text><beads><bead/><bead/><bead/></beads></update-checking>
+      <update-failed><update-text>Couldn't check for updates</update-text></update-failed>
+    </update-status>
+    <version-row>
+      <prompts><prompt><glyph id="prompt-confirm">Enter</glyph><prompt-label>Select</prompt-label></prompt></prompts>
+      <version-label id="version-label"/>
+    </version-row>
+  </version-info>
+</content>
+<launch-bloom id="launch-bloom"/>
+<letterbox class="top"/><letterbox class="bottom"/>
+<skip-hint id="skip-hint">Press any button to skip</skip-hint>
+<drop-target><drop-card><icon/><drop-text>Drop to use this disc image</drop-text></drop-card></drop-target>
+<launch-flash><flash-core/><beads><bead/><bead/><bead/></beads></launch-flash>
+</body>
+</rml>)";
+
+constexpr const char* kProduct = "Quistal";
+constexpr const char* kVersion = "0.1.0-rc.1";
+
+Prelaunch* g_instance = nullptr;
+bool g_constructed_before = false;
+
+}  // namespace
+
+bool take_seamless_restart_flag() {
+  const char* value = std::getenv("QSTL_SEAMLESS_RESTART");
+  if (value == nullptr || value[0] == '\0') return false;
+  unsetenv("QSTL_SEAMLESS_RESTART");
+  return true;
+}
+
+Prelaunch* Prelaunch::instance() { return g_instance; }
+
+Prelaunch::Prelaunch(bool in_place) : Document(kTemplate, false, kScopeStartMenu), in_place_(in_place) {
+  skip_intro_ = g_constructed_before;
+  if (take_seamless_restart_flag()) skip_intro_ = true;
+  g_constructed_before = true;
+  g_instance = this;
+  disc_path_ = qstl::settings().backend.discPath.get();
+  if (document() == nullptr) return;
+  launch_bloom_ = get("launch-bloom");
+  build_menu();
+  if (Rml::Element* line = get("disc-line")) {
+    change_button_ = std::make_unique<Button>(line, "Change", "button");
+    change_button_->element()->SetId("disc-change");
+    Button* change = change_button_.get();
+    change_button_->listen(nullptr, Rml::EventId::Mousemove, [this, change](Rml::Event&) { hover_focus(change); });
+  }
+  if (Rml::Element* status = get("update-status")) {
+    update_pill_ = std::make_unique<Button>(status, "", "button");
+    Rml::Element* pill = update_pill_->element();
+    pill->SetId("update-pill");
+    append_element(append_element(pill, "pill-orb"), "icon");
+    append_element(pill, "pill-label")->SetId("update-pill-label");
+    append_element(pill, "pill-open");
+    update_pill_->on_pressed([this] { consume_press(); });
+    Button* button = update_pill_.get();
+    update_pill_->listen(nullptr, Rml::EventId::Mousemove, [this, button](Rml::Event&) { hover_focus(button); });
+  }
+  refresh_version_line();
+  refresh_disc();
+  update_prompt_glyph();
+  set_body_class("anim-done", true);
+}
+
+Prelaunch::~Prelaunch() {
+  if (g_instance == this) g_instance = nullptr;
+  update_pill_.reset();
+  change_button_.reset();
+  items_.clear();
+}
+
+void Prelaunch::build_menu() {
+  const auto all = all_menu_entries(MenuList::start_menu);
+  const bool has_settings = std::any_of(all.begin(), all.end(), [](const MenuEntry* e) { return e->id == "settings"; });
+  if (!has_settings) {
+    // The settings window takes this entry over once it exists.
+    register_menu_entry(MenuList::start_menu, MenuEntry{"settings", "Settings", 50, {}, [] {}});
+  }
+  items_.reserve(8);
+  MenuItem& play_item = add_item("Play", [this] { play(); });
+  Rml::Element* button = play_item.button->element();
+  button->SetClass("play", true);
+  play_halo_ = append_element(button, "play-halo");
+  play_item.icon = append_element(button, "menu-icon");
+  Rml::Element* beads = append_element(play_item.icon, "beads");
+  for (int i = 0; i < 3; ++i) append_element(beads, "bead");
+  for (MenuEntry* entry : available_menu_entries(MenuList::start_menu)) {
+    const int index = static_cast<int>(items_.size());
+    add_item(entry->label, [this, index, entry] {
+      last_focus_index_ = index;
+      last_focus_button_ = nullptr;
+      if (entry->action) entry->action();
+    });
+  }
+  add_item("Quit", [this] { quit(); });
+  const int count = static_cast<int>(items_.size());
+  for (int i = 0; i < count; ++i) {
+    Rml::Element* element = items_[static_cast<size_t>(i)].button->element();
+    element->SetClass("intro-item", true);
+    element->SetClass("n" + std::to_string(std::min(i, 5)), true);
+    if (i > 0) element->SetClass("k" + std::to_string(std::min(count - 1 - i, 4)), true);
+  }
+}
+
+Prelaunch::MenuItem& Prelaunch::add_item(const std::string& label, std::function<void()> action) {
+  MenuItem item;
+  item.button = std::make_unique<Button>(get("menu-list"), "", "button");
+  Rml::Element* element = item.button->element();
+  Rml::Element* sprout = append_element(element, "cursor-sprout");
+  append_element(sprout, "leaf")->SetClass("l", true);
+  append_element(sprout, "leaf")->SetClass("r", true);
+  item.label = append_element_with_text(element, "menu-label", label);
+  item.button->on_pressed([this, action = std::move(action)] {
+    if (consume_press()) return;
+    action();
+  });
+  Button* button = item.button.get();
+  item.button->listen(nullptr, Rml::EventId::Mousemove, [this, button](Rml::Event&) { hover_focus(button); });
+  items_.push_back(std::move(item));
+  return items_.back();
+}
+
+void Prelaunch::play() {
+  if (!in_place_ && !disc_ready_) return;  // the disc panel offers the file dialog
+  if (!items_.empty() && items_.front().button->is_disabled()) return;
+  play_sound(2);
+  play_requested_ = true;
+}
+
+void Prelaunch::quit() {
+  quit_requested_ = true;
+  if (in_place_) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_QUIT;
+    event.quit.timestamp = SDL_GetTicksNS();
+    SDL_PushEvent(&event);
+  }
+}
+
+bool Prelaunch::consume_press() {
+  Document* top = top_interactive_document();
+  if (top != nullptr && top != this && top->is_open()) {
+    top->focus_default();
+    return true;
+  }
+  return false;
+}
+
+bool Prelaunch::focus_default() {
+  if (items_.empty()) return false;
+  return items_.front().button->focus();
+}
+
+void Prelaunch::suspend() {
+  Document::suspend();
+  // The menu stays visible under the covering document.
+  if (document() != nullptr && !document()->IsShown()) document()->Show();
+  covered_ = true;
+  set_body_class("covered", true);
+}
+
+void Prelaunch::resume() {
+  covered_ = false;
+  set_body_class("covered", false);
+  if (!is_open()) show();
+  restore_focus();
+}
+
+bool Prelaunch::visible(const Component* component) const {
+  return component != nullptr && component->element() != nullptr && component->element()->IsVisible();
+}
+
+bool Prelaunch::focus_inside(const Component* component) const {
+  Rml::Context* ctx = context();
+  return component != nullptr && ctx != nullptr && component->contains(ctx->GetFocusElement());
+}
+
+int Prelaunch::focused_item_index() const {
+  Rml::Context* ctx = context();
+  if (ctx == nullptr) return -1;
+  Rml::Element* focus = ctx->GetFocusElement();
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].button->contains(focus)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Prelaunch::select_item(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) return;
+  const int before = focused_item_index();
+  if (items_[static_cast<size_t>(index)].button->focus() && before != index) play_sound(9);
+}
+
+bool Prelaunch::focus_element(Component* component) {
+  if (!visible(component) || !component->element()->IsFocusable()) return false;
+  if (!component->focus()) return false;
+  play_sound(9);
+  return true;
+}
+
+void Prelaunch::remember_focus() {
+  if (covered_) return;
+  const int index = focused_item_index();
+  if (index >= 0) {
+    last_focus_index_ = index;
+    last_focus_button_ = nullptr;
+  } else if (focus_inside(change_button_.get())) {
+    last_focus_index_ = -1;
+    last_focus_button_ = change_button_.get();
+  } else if (focus_inside(update_pill_.get())) {
+    last_focus_index_ = -1;
+    last_focus_button_ = update_pill_.get();
+  }
+}
+
+bool Prelaunch::restore_focus() {
+  if (last_focus_button_ != nullptr && visible(last_focus_button_) && last_focus_button_->focus()) return true;
+  if (last_focus_index_ >= 0 && last_focus_index_ < static_cast<int>(items_.size()) &&
+      items_[static_cast<size_t>(last_focus_index_)].button->focus()) {
+    return true;
+  }
+  return focus_default();
+}
+
+void Prelaunch::hover_focus(Button* button) {
+  if (covered_ || document() == nullptr || button->is_disabled() || !visible(button)) return;
+  Document* top = top_interactive_document();
+  if (top != nullptr && top != this && top->is_open()) return;
+  if (focus_inside(button)) return;
+  if (button->focus()) play_sound(9);
+}
+
+bool Prelaunch::handle_nav_command(Rml::Event& event, NavCommand command) {
+  if (command == NavCommand::menu) return true;
+  if (consume_press()) return true;
+  if (items_.empty()) return Document::handle_nav_command(event, command);
+  const int n = static_cast<int>(items_.size());
+  const int i = focused_item_index();
+  Button* change = visible(change_button_.get()) ? change_button_.get() : nullptr;
+  Button* pill = visible(update_pill_.get()) ? update_pill_.get() : nullptr;
+  const bool in_change = focus_inside(change);
+  const bool in_pill = focus_inside(pill);
+  if (command == NavCommand::confirm && i < 0 && !in_change && !in_pill) {
+    const Rml::Element* before = context()->GetFocusElement();
+    restore_focus();
+    if (context()->GetFocusElement() != before) play_sound(9);
+    return true;
+  }
+  Button* extra = change != nullptr ? change : pill;
+  if (in_change || in_pill) {
+    switch (command) {
+      case NavCommand::up: select_item(n - 1); return true;
+      case NavCommand::down: select_item(0); return true;
+      case NavCommand::left:
+        if (in_pill && change != nullptr) focus_element(change);
+        return true;
+      case NavCommand::right:
+        if (in_change && pill != nullptr) focus_element(pill);
+        return true;
+      default: return Document::handle_nav_command(event, command);
+    }
+  }
+  switch (command) {
+    case NavCommand::up:
+      if (i > 0) {
+        select_item(i - 1);
+      } else if (extra != nullptr) {
+        focus_element(extra);
+      } else {
+        select_item(n - 1);
+      }
+      return true;
+    case NavCommand::down:
+      if (i >= 0 && i < n - 1) {
+        select_item(i + 1);
+      } else if (i == n - 1 && extra != nullptr) {
+        focus_element(extra);
+      } else {
+        select_item(0);
+      }
+      return true;
+    case NavCommand::left: return true;
+    case NavCommand::right:
+      if (pill != nullptr) focus_element(pill);
+      return true;
+    default: return Document::handle_nav_command(event, command);
+  }
+}
+
+void Prelaunch::update_prompt_glyph() {
+  Rml::Element* glyph = get("prompt-confirm");
+  if (glyph == nullptr) return;
+  const bool pad = input::using_gamepad();
+  if (glyph->IsClassSet("pad") == pad) return;
+  glyph->SetClass("pad", pad);
+  set_text(glyph, pad ? "A" : "Enter");
+}
+
+void Prelaunch::refresh_version_line() {
+  // Mods report their count once they are loaded in this run; none so far.
+  const int mods = 0;
+  std::string text = std::string(kProduct) + " v" + kVersion;
+  if (mods > 0) text += " \u00b7 " + std::to_string(mods) + (mods == 1 ? " mod" : " mods");
+  set_text(get("version-label"), text);
+}
+
+void Prelaunch::refresh_disc() {
+  disc_path_ = qstl::settings().backend.discPath.get();
+  if (disc_checked_ && disc_path_ == disc_seen_) return;
+  disc_checked_ = true;
+  disc_seen_ = disc_path_;
+  std::string status = "none", label = "No disc image chosen", version;
+  disc_ready_ = false;
+  if (!disc_path_.empty()) {
+    const qstl::disc::ProbeResult probe = qstl::disc::probe_image(disc_path_);
+    disc_ready_ = probe.status == qstl::disc::kProbeReady;
+    switch (probe.status) {
+      case qstl::disc::kProbeReady: status = "good"; label = "Disc ready"; break;
+      case qstl::disc::kProbeUnsupportedRelease: status = "mismatch"; label = "Not a supported release"; break;
+      case qstl::disc::kProbeOtherGame: status = "bad"; label = "Not a Tufflet 2 disc"; break;
+      case qstl::disc::kProbeNotFound: status = "bad"; label = "File not found"; break;
+      default: status = "bad"; label = "Not a readable disc image"; break;
+    }
+    version = std::filesystem::path(disc_path_).filename().string();
+  }
+  if (Rml::Element* e = get("disc-status")) e->SetAttribute("status", status);
+  set_text(get("disc-status-label"), label);
+  Rml::Element* version_element = get("disc-version");
+  set_text(version_element, version);
+  set_class(version_element, "empty", version.empty());
+  set_class(get("disc-line"), "empty", version.empty());
+}
+
+void Prelaunch::refresh_play_item() {
+  if (items_.empty()) return;
+  MenuItem& play_item = items_.front();
+  const bool ready = in_place_ || disc_ready_;
+  set_text(play_item.label, ready ? "Play" : "Choose Disc Image");
+  set_class(play_item.icon, "rocket", ready);
+  set_class(play_item.icon, "album", !ready);
+  set_class(play_item.icon, "loading", false);
+  Rml::Element* button = play_item.button->element();
+  set_class(button, "long", !ready);
+  set_class(button, "halo", focused_item_index() <= 0);
+}
+
+void Prelaunch::set_body_class(const std::string& name, bool on) {
+  if (document() != nullptr) set_class(document(), name, on);
+}
+
+void Prelaunch::update() {
+  if (document() == nullptr) return;
+  remember_focus();
+  refresh_disc();
+  refresh_play_item();
+  update_prompt_glyph();
+  for (auto& item : items_) item.button->refresh();
+  if (change_button_) change_button_->refresh();
+  if (update_pill_) update_pill_->refresh();
+}
+
+}  // namespace qstl::ui

@@ -1,0 +1,167 @@
+// The start menu on a headless 1920 x 1080 context at dp ratio 1.5 with its
+// real template and sheets: the menu from the registry, the stagger
+// classes, keyboard and gamepad navigation, the disc line, the version line,
+// the prompt glyph, covering and quitting.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "port/ui/ui_fixture.h"
+#include "qstl/ui/menu_entries.h"
+#include "qstl/ui/prelaunch.h"
+
+namespace qstl::ui::test {
+namespace {
+
+class StartMenu : public HeadlessUi {
+ protected:
+  void SetUp() override {
+    HeadlessUi::SetUp();
+    qstl::settings().backend.discPath.set("");
+    register_menu_entry(MenuList::start_menu, {"mods", "Mods", 30, {}, [this] { ++mods_pressed_; }});
+    register_menu_entry(MenuList::start_menu, {"multiplayer", "Multiplayer", 20, {}, {}});
+    register_menu_entry(MenuList::start_menu, {"hidden", "Hidden", 25, [] { return false; }, {}});
+    menu_ = static_cast<Prelaunch*>(push_document(std::make_unique<Prelaunch>(false), true));
+    frame();
+  }
+  std::vector<std::string> labels() const {
+    std::vector<std::string> out;
+    for (const auto& item : menu_->items()) out.push_back(text_of(item.label));
+    return out;
+  }
+  Rml::Element* item(int i) const { return menu_->items()[static_cast<size_t>(i)].button->element(); }
+
+  Prelaunch* menu_ = nullptr;
+  int mods_pressed_ = 0;
+};
+
+TEST_F(StartMenu, MenuComesFromTheRegistryWithStaggerClasses) {
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Choose Disc Image", "Multiplayer", "Mods", "Settings", "Quit"}));
+  const char* classes[] = {"play intro-item n0", "intro-item n1 k3", "intro-item n2 k2", "intro-item n3 k1",
+                           "intro-item n4 k0"};
+  for (int i = 0; i < 5; ++i) {
+    for (const std::string& c : {std::string("n") + std::to_string(i)}) EXPECT_TRUE(item(i)->IsClassSet(c));
+    std::string want = classes[i];
+    size_t at = 0;
+    while (at < want.size()) {
+      size_t end = want.find(' ', at);
+      if (end == std::string::npos) end = want.size();
+      EXPECT_TRUE(item(i)->IsClassSet(want.substr(at, end - at))) << i << " " << want.substr(at, end - at);
+      at = end + 1;
+    }
+    EXPECT_EQ(item(i)->IsClassSet("k4") || (i == 0 && item(i)->IsClassSet("k0")), false);
+  }
+  EXPECT_NE(item(0)->QuerySelector("play-halo"), nullptr);
+  EXPECT_NE(item(0)->QuerySelector("menu-icon beads"), nullptr);
+  EXPECT_TRUE(item(0)->QuerySelector("menu-icon")->IsClassSet("album"));
+  EXPECT_TRUE(item(0)->IsClassSet("long"));
+  EXPECT_EQ(text_of(menu_->get("version-label")), "Quistal v0.1.0-rc.1");
+  EXPECT_EQ(menu_->get("update-pill")->GetComputedValues().display, Rml::Display::none);
+  EXPECT_EQ(menu_->get("disc-change")->GetComputedValues().display, Rml::Display::block);
+  EXPECT_EQ(menu_->get("disc-status")->GetAttribute("status"), "none");
+  EXPECT_EQ(text_of(menu_->get("disc-status-label")), "No disc image chosen");
+  EXPECT_EQ(focused(), item(0));  // the default focus is Play
+  EXPECT_GT(item(0)->GetBox().width, 0);
+}
+
+TEST_F(StartMenu, KeyboardAndGamepadMoveTheFocusAroundTheMenu) {
+  struct Step {
+    SDL_Keycode key;
+    SDL_GamepadButton pad;  // used when key is 0
+    const char* want;       // id or label of the focused element
+  };
+  const Step steps[] = {
+      {SDLK_DOWN, {}, "Multiplayer"},
+      {0, SDL_GAMEPAD_BUTTON_DPAD_DOWN, "Mods"},
+      {SDLK_DOWN, {}, "Settings"},
+      {SDLK_DOWN, {}, "Quit"},
+      {SDLK_DOWN, {}, "disc-change"},  // past Quit: the change button
+      {SDLK_RIGHT, {}, "disc-change"},  // no visible pill
+      {SDLK_UP, {}, "Quit"},
+      {0, SDL_GAMEPAD_BUTTON_DPAD_UP, "Settings"},
+      {SDLK_LEFT, {}, "Settings"},
+  };
+  for (const Step& step : steps) {
+    cues_.clear();
+    if (step.key != 0) {
+      key(step.key);
+    } else {
+      pad(step.pad);
+    }
+    frame();
+    Rml::Element* f = focused();
+    ASSERT_NE(f, nullptr);
+    const std::string got = f->GetId().empty() ? text_of(f->QuerySelector("menu-label")) : f->GetId();
+    EXPECT_EQ(got, step.want);
+  }
+  EXPECT_TRUE(focused()->IsPseudoClassSet("focus-visible"));
+  pad(SDL_GAMEPAD_BUTTON_DPAD_DOWN);
+  frame();
+  EXPECT_EQ(text_of(menu_->get("prompt-confirm")), "A");
+  EXPECT_TRUE(menu_->get("prompt-confirm")->IsClassSet("pad"));
+  cues_.clear();
+  key(SDLK_UP);
+  frame();
+  EXPECT_EQ(text_of(menu_->get("prompt-confirm")), "Enter");
+  EXPECT_EQ(cues_, std::vector<int>{9});
+  // Up from Play goes to the change button.
+  item(0)->Focus(true);
+  key(SDLK_UP);
+  EXPECT_EQ(focused(), menu_->get("disc-change"));
+}
+
+TEST_F(StartMenu, EntriesRunTheirActionsAndQuitEndsTheLoop) {
+  item(2)->Focus(true);
+  pad(SDL_GAMEPAD_BUTTON_SOUTH);
+  EXPECT_EQ(mods_pressed_, 1);
+  click(item(2));
+  EXPECT_EQ(mods_pressed_, 2);
+  item(0)->Focus(true);
+  key(SDLK_RETURN);  // no disc: nothing to play yet
+  EXPECT_FALSE(menu_->play_requested());
+  item(4)->Focus(true);
+  key(SDLK_RETURN);
+  EXPECT_TRUE(menu_->quit_requested());
+  key(SDLK_F1);  // the menu command does nothing here
+  EXPECT_TRUE(menu_->is_open());
+}
+
+TEST_F(StartMenu, CoveredMenuGivesPressesToTheDocumentOnTop) {
+  item(3)->Focus(true);
+  frame();
+  class Cover : public Document {
+   public:
+    Cover() : Document("<rml><body><button id=\"b\">Cover</button></body></rml>", false, kScopeWindow) {}
+    bool focus_default() override { return get("b")->Focus(true); }
+  };
+  auto* cover = push_document(std::make_unique<Cover>(), true);
+  menu_->suspend();
+  EXPECT_TRUE(menu_->document()->IsClassSet("covered"));
+  EXPECT_TRUE(menu_->is_open());
+  click(item(2));  // only refocuses the cover
+  EXPECT_EQ(mods_pressed_, 0);
+  EXPECT_EQ(focused(), cover->get("b"));
+  cover->hide(true);
+  apply_top_document_state();
+  EXPECT_FALSE(menu_->document()->IsClassSet("covered"));
+  EXPECT_EQ(focused(), item(3));  // focus memory
+}
+
+TEST_F(StartMenu, DiscLineShowsFileNamesLiterallyAndASecondMenuSkipsTheIntro) {
+  qstl::settings().backend.discPath.set("/nonexistent/<b>Tom & \"Jerry\".iso");
+  frame();
+  EXPECT_EQ(text_of(menu_->get("disc-version")), "<b>Tom & \"Jerry\".iso");
+  EXPECT_EQ(menu_->get("disc-version")->GetNumChildren(), 1);
+  EXPECT_EQ(menu_->get("disc-status")->GetAttribute("status"), "bad");
+  EXPECT_EQ(text_of(menu_->get("disc-status-label")), "File not found");
+  menu_->hide(true);
+  frame();
+  setenv("QSTL_SEAMLESS_RESTART", "1", 1);
+  auto* second = static_cast<Prelaunch*>(push_document(std::make_unique<Prelaunch>(false), true));
+  EXPECT_TRUE(second->skip_intro());
+  EXPECT_EQ(std::getenv("QSTL_SEAMLESS_RESTART"), nullptr);
+  EXPECT_EQ(Prelaunch::instance(), second);
+}
+
+}  // namespace
+}  // namespace qstl::ui::test
