@@ -11,6 +11,8 @@
 #include "gfx/pass/depth_peek.h"
 #include "gfx/pass/recorder.h"
 #include "gfx/renderer.h"
+#include "gfx/shader/uniform_info.h"
+#include "gfx/shader/uniform_writer.h"
 #include "vesper/gpu/gpu.h"
 #include "vx/state.h"
 
@@ -54,14 +56,12 @@ class GpuRenderer final : public Renderer {
                                 uint32_t vertex_format) override {
     vx::populate_pipeline_config(config, primitive, vertex_format);
   }
-  BindingLayout build_binding_layout(const vx::PipelineConfig&) override {
-    const vx::VxState& s = vx::state();
+  BindingLayout build_binding_layout(const vx::PipelineConfig& config) override {
+    shader::build_uniform_info(uniform_info_, config.shader, shared_state().uniform_alignment);
+    shader_config_ = config.shader;
     BindingLayout layout;
-    layout.uniform_size = align_uniform(256);
-    for (uint32_t i = 0; i < s.num_tev_stages && i < 16; ++i) {
-      const uint32_t map = s.tev_stages[i].tex_map;
-      if (map < 8) layout.texture_maps |= 1u << map;
-    }
+    layout.uniform_size = uniform_info_.uniformSize;
+    layout.texture_maps = uniform_info_.usedTexMaps | uniform_info_.indTexMaps;
     return layout;
   }
   uint64_t resolve_vx_pipeline(const vx::PipelineConfig& config,
@@ -73,7 +73,8 @@ class GpuRenderer final : public Renderer {
     return h == 0 ? 1 : h;
   }
   uint64_t build_vx_uniform(const BindingLayout& layout) override {
-    block_.assign(layout.uniform_size, 0);
+    shader::write_uniform_data(uniform_info_, shader_config_, block_);
+    block_.resize(layout.uniform_size, 0);
     return detail::push_uniform(block_.data(), block_.size()).packed();
   }
 
@@ -122,6 +123,8 @@ class GpuRenderer final : public Renderer {
 
  private:
   std::vector<uint8_t> block_;
+  shader::UniformInfo uniform_info_;
+  vx::ShaderConfig shader_config_{};
 };
 
 }  // namespace
