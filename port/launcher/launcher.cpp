@@ -1,6 +1,7 @@
-// The start-menu layer. The start-menu documents come with the UI layer;
-// until a UI context exists the program always boots directly and only the
-// fullscreen keys are routed.
+// The start-menu layer: the UI layer's start, the start mode, the
+// start-menu loop with the start-menu document, its per-frame tick and the
+// routing of events to the UI. Without a UI context the program always
+// boots directly and only the fullscreen keys are routed.
 #include "qstl/launcher.h"
 
 #include <SDL3/SDL_events.h>
@@ -11,12 +12,16 @@
 #include <cstring>
 
 #include "launcher/launcher_testing.h"
+#include "qstl/harness.h"
 #include "qstl/runtime/frame.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/restart.h"
 #include "qstl/test/test_drivers.h"
+#include "qstl/ui/document.h"
+#include "qstl/ui/prelaunch.h"
+#include "qstl/ui/ui.h"
 #include "qstl/video/video.h"
 #include "qstl/settings/settings.h"
 #include "qstl/verify/disc_check.h"
@@ -26,6 +31,8 @@
 namespace qstl::launcher {
 namespace {
 
+bool probe_valid(const std::string& path);
+
 
 // Main-thread state of the start-menu layer.
 bool g_ui_up = false;
@@ -33,10 +40,54 @@ bool g_window_shown = false;
 bool g_tick_ran = false;
 bool g_prelaunch_done = false;
 bool g_first_frame_presented = false;
+// The current start-menu document, owned by the main document stack.
+qstl::ui::Prelaunch* g_start_menu = nullptr;
+bool g_start_menu_active = false;
 
-// Whether the UI back end offers a context to draw documents in. The UI
-// layer provides one once it exists.
-bool ui_context_available() { return false; }
+// Saves the settings when the program is asked to quit; SDL may call this
+// from the thread that queues the event.
+bool save_on_quit_watch(void*, SDL_Event* event) {
+  if (event->type == SDL_EVENT_QUIT || event->type == SDL_EVENT_WINDOW_CLOSE_REQUESTED) {
+    qstl::save_settings_if_loaded();
+  }
+  return true;
+}
+
+void note_prelaunch_active() {
+  g_start_menu_active = prelaunch_interactive();
+}
+
+// Forgets the start-menu document once it is closing or gone.
+void forget_closed_start_menu() {
+  if (g_start_menu != nullptr && (qstl::ui::Prelaunch::instance() != g_start_menu || g_start_menu->is_closed())) {
+    g_start_menu = nullptr;
+  }
+}
+
+void route_drop_event(const SDL_Event& event) {
+  if (g_start_menu == nullptr) return;
+  switch (event.type) {
+    case SDL_EVENT_DROP_BEGIN:
+    case SDL_EVENT_DROP_POSITION:
+      if (g_start_menu->is_interactive() && qstl::ui::top_interactive_document() == g_start_menu) {
+        g_start_menu->document()->SetClass("drop-hover", true);
+      }
+      break;
+    case SDL_EVENT_DROP_COMPLETE:
+      g_start_menu->document()->SetClass("drop-hover", false);
+      break;
+    case SDL_EVENT_DROP_FILE:
+      if (g_start_menu->is_interactive() && event.drop.data != nullptr && probe_valid(event.drop.data)) {
+        std::fprintf(stderr, "qstl: dropped disc image: %s\n", event.drop.data);
+        qstl::settings().backend.discPath.set(event.drop.data);
+      } else if (g_start_menu->is_interactive() && event.drop.data != nullptr) {
+        std::fprintf(stderr, "qstl: dropped file is not a usable disc: %s\n", event.drop.data);
+      }
+      break;
+    default:
+      break;
+  }
+}
 
 void show_window_once() {
   if (g_window_shown) return;
@@ -57,11 +108,15 @@ bool probe_valid(const std::string& path) {
 
 bool init_ui() {
   qstl::video::init(vesper::window::get_sdl_window());
-  if (!ui_context_available()) {
+  if (!qstl::ui::context_available() || !qstl::ui::init()) {
     std::fprintf(stderr, "qstl: launcher UI unavailable\n");
     show_window_once();
     return false;
   }
+  const VesperWindowSize size = vesper::window::get_window_size();
+  if (size.width > 0 && size.height > 0) qstl::ui::set_window_size(size.width, size.height, size.scale);
+  qstl::ui::update_scale();
+  SDL_AddEventWatch(save_on_quit_watch, nullptr);
   g_ui_up = true;
   if (start_mode() == kBootDirect) {
     show_window_once();
@@ -122,8 +177,50 @@ StartMenuResult run_start_menu(const std::function<bool()>& frame) {
     return {};
   }
   StartMenuResult result;
-  while (frame()) {
+  g_start_menu = static_cast<qstl::ui::Prelaunch*>(
+      qstl::ui::push_document(std::make_unique<qstl::ui::Prelaunch>(false), true, false));
+  note_prelaunch_active();
+  present_first_frame();
+  std::string seen_path;
+  bool seen_any = false;
+  bool seen_valid = false;
+  int in_place_count = 0;
+  while (true) {
+    if (!frame() || g_start_menu == nullptr || g_start_menu->quit_requested()) break;
+    const std::string& remembered = qstl::settings().backend.discPath.get();
+    if (!seen_any || remembered != seen_path) {
+      seen_any = true;
+      seen_path = remembered;
+      seen_valid = probe_disc_path(remembered);
+    }
+    // With the live background a usable disc boots the game behind the
+    // menu once the menu has been idle for three frames.
+    const bool idle = qstl::settings().interface.liveBackground.get() && seen_valid &&
+                      g_start_menu->is_interactive() && qstl::ui::top_interactive_document() == g_start_menu &&
+                      !g_start_menu->play_requested();
+    in_place_count = idle ? in_place_count + 1 : 0;
+    if (in_place_count >= 3) {
+      std::fprintf(stderr, "qstl: start menu: booting the game in place\n");
+      result.disc_path = remembered;
+      result.boot_in_place = true;
+      break;
+    }
+    if (g_start_menu->play_requested()) {
+      const auto& args = qstl::startup::args();
+      result.disc_path = !args.disc_path.empty() ? args.disc_path : remembered;
+      break;
+    }
   }
+  if (!result.disc_path.empty() && result.disc_path == qstl::settings().backend.discPath.get()) {
+    rebaseline_restart_var(&qstl::settings().backend.discPath);
+  }
+  if (!result.boot_in_place) {
+    qstl::ui::hide_all_documents();
+    if (g_start_menu != nullptr) g_start_menu->hide(true);
+    g_start_menu = nullptr;
+  }
+  qstl::save_settings_if_loaded();
+  note_prelaunch_active();
   return result;
 }
 
@@ -135,6 +232,13 @@ bool start_menu_frame() {
 void show_prelaunch_boot() {
   if (!g_ui_up) return;
   mark_prelaunch_done();
+  if (g_start_menu == nullptr) {
+    g_start_menu = static_cast<qstl::ui::Prelaunch*>(
+        qstl::ui::push_document(std::make_unique<qstl::ui::Prelaunch>(true), true, false));
+    note_prelaunch_active();
+    present_first_frame();
+  }
+  note_prelaunch_active();
 }
 
 void present_first_frame() {
@@ -157,12 +261,13 @@ void tick() {
   show_window_once();
   qstl::test::drive_drop();
   qstl::test::drive_set();
+  qstl::ui::update_documents();
   qstl::poll_settings_autosave();
+  forget_closed_start_menu();
+  note_prelaunch_active();
 }
 
-// The start-menu document comes with the UI layer; until then there is none
-// and a drop has nowhere to go.
-bool start_menu_document_exists() { return false; }
+bool start_menu_document_exists() { return g_start_menu != nullptr; }
 
 void drop_file(const std::string& path) {
   SDL_Event event{};
@@ -186,20 +291,35 @@ void route_sdl_event(const void* sdl_event) {
     qstl::video::toggle_fullscreen();
     return;
   }
+  if (!g_ui_up) return;
+  if (event.type >= SDL_EVENT_DROP_FILE && event.type <= SDL_EVENT_DROP_POSITION) route_drop_event(event);
+  qstl::ui::handle_sdl_event(&event);
 }
 
 void route_runtime_event(const VesperEvent& event) {
   if (event.kind == kVesperEventWindowResized) qstl::video::window_resized(event);
 }
 
-bool ui_holds_game() { return false; }
-bool prelaunch_interactive() { return false; }
+bool ui_holds_game() {
+  if (qstl::harness::settings_locked() || !g_ui_up || !qstl::settings().game.pauseInMenu.get() ||
+      !prelaunch_done()) {
+    return false;
+  }
+  if ((g_start_menu != nullptr && g_start_menu->is_interactive()) || qstl::ui::any_prelaunch_interactive()) return false;
+  return qstl::ui::any_document_captures_input();
+}
+
+bool prelaunch_interactive() { return g_start_menu != nullptr && g_start_menu->is_interactive(); }
 // Before the phase is marked done, the game counts as started once the start
 // menu no longer takes input (with no start menu: from the start).
 bool prelaunch_done() { return g_prelaunch_done || !prelaunch_interactive(); }
 
 void shutdown_ui() {
   qstl::save_settings_if_loaded();
+  if (!g_ui_up) return;
+  SDL_RemoveEventWatch(save_on_quit_watch, nullptr);
+  g_start_menu = nullptr;
+  qstl::ui::shutdown();
   g_ui_up = false;
 }
 

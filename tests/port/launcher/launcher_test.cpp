@@ -15,6 +15,7 @@
 #include "qstl/sdk/sdk.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
+#include "qstl/ui/ui.h"
 #include "port/settings/settings_fixture.h"
 #include "support/disc_image_builder.h"
 
@@ -170,3 +171,102 @@ TEST_F(LauncherTest, ResetSystemIsTheSoftReset) {
 }
 
 }  // namespace
+
+// With a document context attached the UI layer comes up for real and the
+// start mode follows the same rules; the start-menu loop shows the menu and
+// ends without a disc when Quit is chosen.
+class LauncherWithUi : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    context_ = std::make_unique<Rml::Context>("ui", 1920, 1080);
+    qstl::ui::set_context(context_.get());
+    qstl::ui::set_window_size(1920, 1080, 1.0f);
+  }
+  // Runs one tick, so the loop presents no first frame (no graphics runtime
+  // runs here).
+  void bring_up() {
+    ASSERT_TRUE(launcher::init_ui());
+    launcher::tick();
+  }
+  void TearDown() override {
+    launcher::shutdown_ui();
+    qstl::ui::shutdown();
+    context_.reset();
+    LauncherTest::TearDown();
+  }
+  std::unique_ptr<Rml::Context> context_;
+};
+
+TEST_F(LauncherWithUi, StartModesWithTheRealUiContext) {
+  ASSERT_TRUE(launcher::init_ui());
+  EXPECT_TRUE(launcher::ui_up());
+  EXPECT_FLOAT_EQ(context_->GetDensityIndependentPixelRatio(), 1.5f);
+  struct Case {
+    std::vector<std::string> args;
+    std::string remembered;
+    bool skip_launcher, live;
+    int mode;
+  };
+  const Case cases[] = {
+      {{}, "", false, false, launcher::kStartMenu},
+      {{"--play"}, "$disc", false, false, launcher::kBootDirect},
+      {{"--play", "--launcher"}, "$disc", false, false, launcher::kStartMenu},
+      {{}, "$disc", true, false, launcher::kBootDirect},
+      {{}, "$missing", true, false, launcher::kStartMenu},
+      {{}, "$disc", false, true, launcher::kBootPrelaunch},
+      {{"$disc"}, "", false, false, launcher::kBootPrelaunch},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args;
+    for (const auto& a : c.args) args.push_back(a == "$disc" ? disc_ : a);
+    scan(args);
+    settings().backend.discPath.set(c.remembered == "$disc" ? disc_ : c.remembered == "$missing" ? missing_ : "");
+    settings().backend.skipLauncher.set(c.skip_launcher);
+    settings().interface.liveBackground.set(c.live);
+    EXPECT_EQ(launcher::start_mode(), c.mode) << c.args.size() << c.remembered;
+  }
+}
+
+TEST_F(LauncherWithUi, StartMenuLoopEndsWithoutADiscOnQuit) {
+  bring_up();
+  scan({});
+  settings().backend.discPath.set("");
+  int frames = 0;
+  const launcher::StartMenuResult result = launcher::run_start_menu([&] {
+    ++frames;
+    launcher::tick();
+    if (frames == 2) {
+      // Up from Play to the disc's change button, up again to Quit (the
+      // last item), then choose it, as a player would.
+      for (SDL_Keycode k : {SDLK_UP, SDLK_UP, SDLK_RETURN}) {
+        SDL_Event e{};
+        e.type = SDL_EVENT_KEY_DOWN;
+        e.key.key = k;
+        e.key.down = true;
+        launcher::route_sdl_event(&e);
+      }
+    }
+    return frames < 50;
+  });
+  EXPECT_LT(frames, 50);
+  EXPECT_TRUE(result.disc_path.empty());
+  EXPECT_FALSE(launcher::start_menu_document_exists());
+}
+
+TEST_F(LauncherWithUi, LiveBackgroundBootsAUsableDiscInPlace) {
+  bring_up();
+  scan({});
+  settings().backend.discPath.set(disc_);
+  settings().interface.liveBackground.set(true);
+  int frames = 0;
+  const launcher::StartMenuResult result = launcher::run_start_menu([&] {
+    launcher::tick();
+    return ++frames < 50;
+  });
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(result.disc_path, disc_);
+  EXPECT_TRUE(result.boot_in_place);
+  EXPECT_TRUE(launcher::start_menu_document_exists());
+  EXPECT_TRUE(launcher::prelaunch_interactive());
+}
