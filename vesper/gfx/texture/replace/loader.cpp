@@ -1,6 +1,7 @@
 // The replacement load worker pool.
 #include "gfx/texture/replace/loader.h"
 
+#include <SDL3/SDL_thread.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -40,7 +41,14 @@ Loader& loader() {
   return *l;
 }
 
+// SDL keeps per-thread data (its error text) for threads it did not start
+// until the thread itself releases it.
+struct SdlThreadDataRelease {
+  ~SdlThreadDataRelease() { SDL_CleanupTLS(); }
+};
+
 void worker_main(std::stop_token stop, uint32_t index) {
+  const SdlThreadDataRelease release_sdl_thread_data;
   apply_thread_settings({fmt::format("Vesper texture worker {}", index), 1, 0});
   Loader& l = loader();
   const std::stop_callback wake(stop, [&l] {
