@@ -1,6 +1,7 @@
 // The replacement load worker pool.
 #include "gfx/texture/replace/loader.h"
 
+#include <SDL3/SDL_stdinc.h>
 #include <SDL3/SDL_thread.h>
 #include <fmt/format.h>
 
@@ -122,6 +123,9 @@ void start_workers() {
   Loader& l = loader();
   std::lock_guard lock(l.mutex);
   if (!l.workers.empty()) return;
+  // SDL makes its environment copy on first use without a lock; make it
+  // here so the workers' thread-priority lookups never race to create it.
+  SDL_GetEnvironment();
   const uint32_t n = l.configured != 0 ? l.configured
                                        : automatic_worker_count(std::thread::hardware_concurrency());
   for (uint32_t i = 0; i < n; ++i) l.workers.emplace_back(worker_main, i);
