@@ -118,7 +118,9 @@ TEST(RmlMarkup, DeepNestingIsCappedWithoutRecursion) {
     EXPECT_GE(depth, Rml::kMaxNestingDepth - 1);
     (void)doc->GetInnerRML();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  // A bound for a hang, not a speed check: the sanitizer build on a loaded
+  // machine takes tens of seconds where a plain build takes one.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(150));
 }
 
 TEST(RmlMarkup, DeepTreesBuiltFromCodeAreDestroyedWithoutRecursion) {
