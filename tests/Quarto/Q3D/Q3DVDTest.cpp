@@ -9,6 +9,7 @@
 
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DTestDL.h"
+#include "vesper/vx/display_list.h"
 
 namespace {
 
@@ -185,6 +186,47 @@ TEST_F(Q3DVDTest, HashesAndRegisterReaders) {
   EXPECT_EQ(Q3DLightIndex(0x80), 7u);
   EXPECT_EQ(Q3DLightIndex(0x9), 3u);
   EXPECT_EQ(Q3DLightIndex(0x100), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The FIFO writers, recorded through a VX display list.
+TEST(Q3DFifoTest, MatrixAndCacheRegionWriters) {
+  alignas(32) static std::uint8_t buffer[512];
+  std::memset(buffer, 0xEE, sizeof(buffer));
+  const float m[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+  vesper::vx::begin_display_list(buffer, sizeof(buffer));
+  Q3DFifoLoadPosMtxImm(m, 3);        // 5 + 48
+  Q3DFifoLoadNrmMtxImm(m, 3);        // 5 + 36
+  Q3DFifoLoadRotMtxImm(m, 0);        // 5 + 48
+  Q3DFifoSetTexCacheRegion(5, 0x8000, 0, 0x100000, 0);  // odd region off: 5
+  Q3DFifoSetTexCacheRegion(1, 0x8000, 1, 0x20000, 2);   // both: 10
+  vesper::vx::end_display_list();
+  auto be32 = [&](int at) {
+    return static_cast<std::uint32_t>(buffer[at]) << 24 | buffer[at + 1] << 16 |
+           buffer[at + 2] << 8 | buffer[at + 3];
+  };
+  EXPECT_EQ(buffer[0], 0x10);
+  EXPECT_EQ(be32(1), 0x000B000Cu);  // 12 words at 4 x 3
+  auto floatAt = [&](int at) {
+    const std::uint32_t bits = be32(at);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+  };
+  EXPECT_EQ(floatAt(5 + 44), 12.0f);
+  EXPECT_EQ(be32(54), 0x00080409u);  // 9 words at 0x400 + 9
+  EXPECT_EQ(floatAt(58 + 32), 11.0f);
+  const int rot = 94;
+  EXPECT_EQ(floatAt(rot + 5 + 12), 0.0f);  // the rotation rows end in 0
+  EXPECT_EQ(floatAt(rot + 5 + 16), 5.0f);
+  const int region = rot + 53;
+  EXPECT_EQ(buffer[region], 0x61);
+  EXPECT_EQ(be32(region + 1), 0xAD000000u | 0x400 | 3u << 15 | 3u << 18);
+  EXPECT_EQ(be32(region + 6), 0x8D000000u | 0x400 | 4u << 15 | 4u << 18);
+  EXPECT_EQ(be32(region + 11), 0x91000000u | 0x1000 | 5u << 15 | 5u << 18);
 }
 
 }  // namespace
