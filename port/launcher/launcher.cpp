@@ -297,7 +297,12 @@ void route_sdl_event(const void* sdl_event) {
 }
 
 void route_runtime_event(const VesperEvent& event) {
-  if (event.kind == kVesperEventWindowResized) qstl::video::window_resized(event);
+  if (event.kind != kVesperEventWindowResized) return;
+  qstl::video::window_resized(event);
+  if (!g_ui_up) return;
+  // The next UI update applies the menu scale for the new size.
+  const VesperWindowSize size = vesper::window::get_window_size();
+  if (size.width > 0 && size.height > 0) qstl::ui::set_window_size(size.width, size.height, size.scale);
 }
 
 bool ui_holds_game() {
