@@ -33,13 +33,20 @@ void put_word(std::vector<uint8_t>& out, uint64_t offset, uint32_t value) {
 
 std::optional<uint32_t> dxgi_format(uint32_t dxgi) {
   switch (dxgi) {
-    case 28: return WGPUTextureFormat_RGBA8Unorm;
-    case 71: return WGPUTextureFormat_BC1RGBAUnorm;
-    case 77: return WGPUTextureFormat_BC3RGBAUnorm;
-    case 83: return WGPUTextureFormat_BC5RGUnorm;
-    case 87: return WGPUTextureFormat_BGRA8Unorm;
-    case 98: return WGPUTextureFormat_BC7RGBAUnorm;
-    default: break;
+    case 28:
+      return WGPUTextureFormat_RGBA8Unorm;
+    case 71:
+      return WGPUTextureFormat_BC1RGBAUnorm;
+    case 77:
+      return WGPUTextureFormat_BC3RGBAUnorm;
+    case 83:
+      return WGPUTextureFormat_BC5RGUnorm;
+    case 87:
+      return WGPUTextureFormat_BGRA8Unorm;
+    case 98:
+      return WGPUTextureFormat_BC7RGBAUnorm;
+    default:
+      break;
   }
   if (dxgi >= 134 && dxgi <= 187) {
     // Per block size: unorm at 134 + 4k, sRGB at 135 + 4k; the two codes

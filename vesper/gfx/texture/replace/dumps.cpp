@@ -36,9 +36,9 @@ void dump_texture(const ReplacementKey& key, const gfx::TexObj& obj) {
     const gfx::TlutObj& tlut = vx::state().tluts[obj.tlut_name];
     const uint64_t palette = gfx::tlut_data_size(tlut.entry_count);
     if (tlut.address == 0 || !gfx::texture_memory_readable(tlut.address, palette)) return;
-    converted = gfx::convert_indexed_to_rgba8(format, w, h, 1, {host_bytes(obj.image_address), size},
-                                              tlut.format, tlut.entry_count,
-                                              {host_bytes(tlut.address), palette});
+    converted = gfx::convert_indexed_to_rgba8(
+        format, w, h, 1, {host_bytes(obj.image_address), size}, tlut.format, tlut.entry_count,
+        {host_bytes(tlut.address), palette});
   } else {
     converted = gfx::convert_texture(format, w, h, 1, {host_bytes(obj.image_address), size});
   }

@@ -54,8 +54,8 @@ std::pair<std::string, std::string> split_virtual(const std::string& path) {
 // The checks every decoded base image goes through; `name` for messages.
 bool usable_base(const ReplacementImage& image, const std::string& name) {
   if (!format_usable(image.format)) {
-    kLog.warn("texture_replacement: failed to load texture {} due to unsupported format: {}",
-              name, image.format);
+    kLog.warn("texture_replacement: failed to load texture {} due to unsupported format: {}", name,
+              image.format);
     return false;
   }
   return check_block_alignment(image.format, image.width, image.height, name);
@@ -139,14 +139,15 @@ std::optional<ReplacementImage> load_file_image(const LoadRequest& request) {
   const std::filesystem::path folder = request.file_path.parent_path();
   const std::string stem = utf8(request.file_path.stem());
   const std::string extension = utf8(request.file_path.extension());
-  return add_mip_files(std::move(*base), [&](uint32_t l, std::string& mip_name)
-                                             -> std::optional<std::optional<ReplacementImage>> {
-    const std::filesystem::path mip = folder / (stem + "_mip" + std::to_string(l) + extension);
-    mip_name = utf8(mip);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(mip, ec)) return std::nullopt;
-    return decode_file(mip);
-  });
+  return add_mip_files(
+      std::move(*base),
+      [&](uint32_t l, std::string& mip_name) -> std::optional<std::optional<ReplacementImage>> {
+        const std::filesystem::path mip = folder / (stem + "_mip" + std::to_string(l) + extension);
+        mip_name = utf8(mip);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(mip, ec)) return std::nullopt;
+        return decode_file(mip);
+      });
 }
 
 std::optional<ReplacementImage> load_virtual_image(const LoadRequest& request) {
@@ -165,16 +166,17 @@ std::optional<ReplacementImage> load_virtual_image(const LoadRequest& request) {
   const std::pair<std::string, std::string> parts = split_virtual(name);
   const std::string& stem = parts.first;
   const std::string& extension = parts.second;
-  return add_mip_files(std::move(*base), [&](uint32_t l, std::string& mip_name)
-                                             -> std::optional<std::optional<ReplacementImage>> {
-    mip_name = stem + "_mip" + std::to_string(l) + extension;
-    std::vector<uint8_t> mip_bytes;
-    if (!invoke_virtual_read(request.read_state, request.read, request.user, mip_name,
-                             mip_bytes)) {
-      return std::nullopt;
-    }
-    return decode_bytes(mip_name, mip_bytes);
-  });
+  return add_mip_files(
+      std::move(*base),
+      [&](uint32_t l, std::string& mip_name) -> std::optional<std::optional<ReplacementImage>> {
+        mip_name = stem + "_mip" + std::to_string(l) + extension;
+        std::vector<uint8_t> mip_bytes;
+        if (!invoke_virtual_read(request.read_state, request.read, request.user, mip_name,
+                                 mip_bytes)) {
+          return std::nullopt;
+        }
+        return decode_bytes(mip_name, mip_bytes);
+      });
 }
 
 std::optional<std::pair<ReplacementImage, bool>> load_preview(const LoadRequest& request) {

@@ -30,7 +30,6 @@ bool invoke_virtual_read(const std::shared_ptr<VirtualReadState>& state, Virtual
                          void* user, const std::string& path, std::vector<uint8_t>& out);
 // BC formats need TextureCompressionBC, ASTC formats TextureCompressionASTC.
 bool format_usable(uint32_t format);
-bool check_block_alignment(uint32_t format, uint32_t width, uint32_t height,
-                           std::string_view name);
+bool check_block_alignment(uint32_t format, uint32_t width, uint32_t height, std::string_view name);
 
 }  // namespace vesper::texture

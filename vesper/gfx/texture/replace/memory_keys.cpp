@@ -31,9 +31,9 @@ gfx::TextureRef create_memory_replacement(Registry& r, const Registration& reg) 
     if (check_block_alignment(gfx::gpu_texture_format(m.format), m.width, m.height, name)) {
       const std::string label =
           reg.label.empty() ? fmt::format("TextureReplacement {}", reg.id) : reg.label;
-      texture = gfx::new_static_texture_2d(m.width, m.height, m.mip_count, m.format,
-                                           {static_cast<const uint8_t*>(m.data), m.size}, false,
-                                           label);
+      texture =
+          gfx::new_static_texture_2d(m.width, m.height, m.mip_count, m.format,
+                                     {static_cast<const uint8_t*>(m.data), m.size}, false, label);
       if (texture) texture->is_replacement = true;
     }
   }
@@ -64,7 +64,8 @@ std::optional<uint64_t> palette_hash(const gfx::TexObj& obj, const uint8_t* pale
   } else if (format == gfx::kVxC8) {
     for (uint64_t i = 0; i < size; ++i) take(data[i]);
   } else if (format == gfx::kVxC14X2) {
-    for (uint64_t i = 0; i + 1 < size; i += 2) take((uint32_t{data[i]} << 8 | data[i + 1]) & 0x3FFF);
+    for (uint64_t i = 0; i + 1 < size; i += 2)
+      take((uint32_t{data[i]} << 8 | data[i + 1]) & 0x3FFF);
   }
   if (smallest > largest || palette_bytes / 2 < uint64_t{largest} + 1) return std::nullopt;
   return XXH64(palette + 2 * uint64_t{smallest}, 2 * (uint64_t{largest} - smallest + 1), 0);

@@ -149,8 +149,8 @@ std::optional<ReplacementKey> parse_replacement_name(std::string_view name) {
 
 std::string replacement_file_name(const ReplacementKey& key) {
   if (key.has_palette) {
-    return fmt::format("tex1_{}x{}_{:016x}_{:016x}_{}.dds", key.width, key.height,
-                       key.texture_hash, key.palette_hash, key.format);
+    return fmt::format("tex1_{}x{}_{:016x}_{:016x}_{}.dds", key.width, key.height, key.texture_hash,
+                       key.palette_hash, key.format);
   }
   return fmt::format("tex1_{}x{}_{:016x}_{}.dds", key.width, key.height, key.texture_hash,
                      key.format);

@@ -91,11 +91,20 @@ Failure decode_into(const uint8_t* bytes, uint64_t length, Decoded* out) {
 std::optional<ReplacementImage> decode_png(const uint8_t* bytes, uint64_t length) {
   Decoded decoded{};
   switch (decode_into(bytes, length, &decoded)) {
-    case Failure::none: break;
-    case Failure::create_read: kLog.error("png_create_read_struct failed"); return std::nullopt;
-    case Failure::create_info: kLog.error("png_create_info_struct failed"); return std::nullopt;
-    case Failure::libpng: kLog.error("libpng encountered an error"); return std::nullopt;
-    case Failure::ihdr: kLog.error("libpng unable to read IHDR"); return std::nullopt;
+    case Failure::none:
+      break;
+    case Failure::create_read:
+      kLog.error("png_create_read_struct failed");
+      return std::nullopt;
+    case Failure::create_info:
+      kLog.error("png_create_info_struct failed");
+      return std::nullopt;
+    case Failure::libpng:
+      kLog.error("libpng encountered an error");
+      return std::nullopt;
+    case Failure::ihdr:
+      kLog.error("libpng unable to read IHDR");
+      return std::nullopt;
   }
   ReplacementImage image;
   image.format = WGPUTextureFormat_RGBA8Unorm;

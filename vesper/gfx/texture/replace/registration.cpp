@@ -139,9 +139,10 @@ void collect(const std::filesystem::path& root, const std::vector<std::string>& 
   };
   std::pair<uint64_t, uint64_t> root_id;
   if (identity(root, root_id)) seen.push_back(root_id);
-  fs::recursive_directory_iterator it(
-      root, fs::directory_options::follow_directory_symlink | fs::directory_options::skip_permission_denied,
-      ec);
+  fs::recursive_directory_iterator it(root,
+                                      fs::directory_options::follow_directory_symlink |
+                                          fs::directory_options::skip_permission_denied,
+                                      ec);
   if (ec) return;
   for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) {
@@ -201,7 +202,8 @@ RegistrationHandle register_virtual_file(const std::string& virtual_path, Virtua
                                          void* user, int32_t priority) {
   if (read == nullptr) return {};
   const size_t slash = virtual_path.rfind('/');
-  const std::string name = slash == std::string::npos ? virtual_path : virtual_path.substr(slash + 1);
+  const std::string name =
+      slash == std::string::npos ? virtual_path : virtual_path.substr(slash + 1);
   const std::optional<ReplacementKey> key = parse_replacement_name(name);
   if (!key) return {};
   Registration reg;
@@ -236,9 +238,10 @@ std::vector<RegistrationHandle> scan_directory(const std::filesystem::path& root
   }
   std::vector<Candidate> candidates;
   collect(root, dump_components, candidates);
-  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    return components_less(a.components, b.components);
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) {
+                     return components_less(a.components, b.components);
+                   });
   std::vector<RegistrationHandle> handles;
   std::unordered_set<ReplacementKey, ReplacementKeyHasher> seen;
   for (const Candidate& c : candidates) {

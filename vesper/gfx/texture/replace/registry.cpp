@@ -24,8 +24,8 @@ uint64_t upload_size(const ReplacementImage& image) {
   for (uint32_t i = 0; i < image.mip_count && i < 32; ++i) {
     const uint64_t w = std::max(1u, image.width >> i), h = std::max(1u, image.height >> i);
     const uint64_t rows = (h + info.block_height - 1) / info.block_height;
-    const uint64_t pitch = ((w + info.block_width - 1) / info.block_width * info.block_bytes + 255) /
-                           256 * 256;
+    const uint64_t pitch =
+        ((w + info.block_width - 1) / info.block_width * info.block_bytes + 255) / 256 * 256;
     const uint64_t level = rows * pitch;
     if (total > UINT64_MAX - level) return UINT64_MAX;
     total += level;
@@ -82,8 +82,7 @@ LookupResult resolve_key(Registry& r, const RegistryKey& key) {
   }
   gfx::TextureRef preview;
   if (w->preview && format_usable(w->preview->format) &&
-      check_block_alignment(w->preview->format, w->preview->width, w->preview->height,
-                            w->label)) {
+      check_block_alignment(w->preview->format, w->preview->width, w->preview->height, w->label)) {
     preview = texture_from_image(*w->preview, w->id, w->label);
     if (preview) {
       const bool full = w->preview_full;
@@ -204,9 +203,9 @@ void flush_invalidations(std::vector<uint64_t> ids) {
 gfx::TextureRef texture_from_image(const ReplacementImage& image, uint64_t id,
                                    const std::string& label) {
   const std::string name = label.empty() ? fmt::format("TextureReplacement {}", id) : label;
-  gfx::TextureRef texture = gfx::new_gpu_texture_2d(
-      image.width, image.height, image.mip_count, image.format,
-      {image.pixels.data(), image.pixels.size()}, name);
+  gfx::TextureRef texture =
+      gfx::new_gpu_texture_2d(image.width, image.height, image.mip_count, image.format,
+                              {image.pixels.data(), image.pixels.size()}, name);
   if (texture) texture->is_replacement = true;
   return texture;
 }

@@ -51,8 +51,7 @@ RegistrationHandle register_file(const ReplacementKey& key, const std::filesyste
 // Registers every replacement file below the root (created when missing),
 // in a fixed order; the first file of a key wins within the scan. Logs
 // "Loaded {} texture replacement registrations from {}".
-std::vector<RegistrationHandle> scan_directory(const std::filesystem::path& root,
-                                               int32_t priority);
+std::vector<RegistrationHandle> scan_directory(const std::filesystem::path& root, int32_t priority);
 void load_directory(const std::filesystem::path& root, std::vector<RegistrationHandle>& handles,
                     int32_t priority);
 

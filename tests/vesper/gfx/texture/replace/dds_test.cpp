@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "vesper/gfx/texture/replace/dds_builder.h"
 #include "gfx/texture/texture_formats.h"
+#include "vesper/gfx/texture/replace/dds_builder.h"
 #include "vesper/io/file_stream.h"
 #include "vesper/webgpu/webgpu.h"
 
@@ -117,13 +117,20 @@ TEST(DdsFiles, RefusedHeaders) {
     const char* what;
     DdsSpec spec;
   } cases[] = {
-      {"cube map", cube},          {"volume", volume},
-      {"DX10 array", array},       {"DX10 dimension 2", dim2},
-      {"DX10 dimension 4", dim4},  {"DXT3", four_cc_spec("DXT3")},
-      {"BC1 sRGB", dx10_spec(72)}, {"BC3 sRGB", dx10_spec(78)},
-      {"BC7 sRGB", dx10_spec(99)}, {"ASTC float", dx10_spec(136)},
-      {"alpha mask 0", no_alpha},  {"24-bit", rgb24},
-      {"width 0", zero_width},     {"60000 x 60000", huge},
+      {"cube map", cube},
+      {"volume", volume},
+      {"DX10 array", array},
+      {"DX10 dimension 2", dim2},
+      {"DX10 dimension 4", dim4},
+      {"DXT3", four_cc_spec("DXT3")},
+      {"BC1 sRGB", dx10_spec(72)},
+      {"BC3 sRGB", dx10_spec(78)},
+      {"BC7 sRGB", dx10_spec(99)},
+      {"ASTC float", dx10_spec(136)},
+      {"alpha mask 0", no_alpha},
+      {"24-bit", rgb24},
+      {"width 0", zero_width},
+      {"60000 x 60000", huge},
       {"5 levels without 0x20000", no_count_flag},
       {"levels without caps 0x400000", no_complex},
       {"256 x 1 with 10 levels", too_many},
@@ -214,7 +221,8 @@ class DdsFileTest : public ::testing::Test {
   std::filesystem::path write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const auto path = dir_ / name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   std::filesystem::path dir_;

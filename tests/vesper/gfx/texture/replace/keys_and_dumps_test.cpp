@@ -116,6 +116,42 @@ TEST_F(KeysAndDumps, MissingTexturesAreDumpedOnce) {
   EXPECT_EQ(*parse_replacement_name(name), texture_object_key(obj, nullptr));
 }
 
+TEST_F(KeysAndDumps, MissingKeyReportListsCandidatesOnce) {
+  set_dumps(true);
+  std::vector<uint8_t> pixels(8 * 8 * 4, 1);
+  const MemoryImage image{pixels.data(), pixels.size(), 8, 8, 1, gfx::kVxRGBA8PC, "m"};
+  // Same width and format, other hashes: ten candidates. Other formats and
+  // other widths with other hashes are no candidates.
+  for (uint64_t i = 0; i < 10; ++i) {
+    register_memory(RegistryKey::for_key({0x100 + i, 0, 8, 8 + uint32_t(i % 2), 1, false}), image,
+                    0);
+  }
+  register_memory(RegistryKey::for_key({0x300, 0, 8, 8, 6, false}), image, 0);
+  register_memory(RegistryKey::for_key({0x301, 0, 16, 8, 1, false}), image, 0);
+  log_.clear();
+  const ReplacementKey missing{0x42, 0, 8, 8, 1, false};
+  std::vector<uint8_t> texels(64);
+  const gfx::TexObj obj = object(texels, 8, 8, gfx::kVxI8);
+  EXPECT_FALSE(lookup_by_key(obj, missing).found);
+  const auto lines = log_.messages("vesper::texture");
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "texture_replacement: missing runtime key 8x8 tex=0000000000000042 fmt=1");
+  int dimensions = 0, width = 0;
+  for (size_t i = 1; i < 9; ++i) {
+    EXPECT_EQ(lines[i].rfind("texture_replacement: candidate (", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find(" path="), std::string::npos);
+    if (lines[i].find("(same dimensions)") != std::string::npos) ++dimensions;
+    if (lines[i].find("(same width/format)") != std::string::npos) ++width;
+  }
+  EXPECT_EQ(dimensions + width, 8);
+  EXPECT_EQ(lines[9],
+            "texture_replacement: omitted 2 additional candidate(s) for missing key 8x8 "
+            "tex=0000000000000042 fmt=1");
+  log_.clear();
+  EXPECT_FALSE(lookup_by_key(obj, missing).found);
+  EXPECT_TRUE(log_.messages("vesper::texture").empty());
+}
+
 TEST_F(KeysAndDumps, IndexedDumpsNeedAPaletteAndDifferByIt) {
   set_dumps(true);
   std::vector<uint8_t> indices(32, 1);

@@ -19,8 +19,7 @@ TEST(ReplacementNames, AcceptedNames) {
     ReplacementKey expected;
   } cases[] = {
       {"tex1_64x32_00000000000000ab_14.dds", key(0xAB, 0, 64, 32, 14, false)},
-      {"tex1_128x128_00000000000000ab_0000000000000fac_9.PNG",
-       key(0xAB, 0xFAC, 128, 128, 9, true)},
+      {"tex1_128x128_00000000000000ab_0000000000000fac_9.PNG", key(0xAB, 0xFAC, 128, 128, 9, true)},
       {"tex1_64x64_m_00000000000000AB_14.dds", key(0xAB, 0, 64, 64, 14, false)},
       {"tex1_64x64_00000000000000ab_14.dds", key(0xAB, 0, 64, 64, 14, false)},
       {"tex1_64x64_$_fac_9.dds", key(kTextureWildcard, 0xFAC, 64, 64, 9, true)},
@@ -39,14 +38,28 @@ TEST(ReplacementNames, AcceptedNames) {
 }
 
 TEST(ReplacementNames, RejectedNames) {
-  for (const char* name : {
-           "Tex1_64x64_ab_14.dds", "tex1_64X64_ab_14.dds", "tex1_64x64_ab_14.bmp",
-           "tex1_64x64_ab.dds", "tex1_64x64_ab_1_2_3.dds", "tex1_64x64_ab_1_2_3_4.dds",
-           "tex1__ab_14.dds", "tex1_x64_ab_14.dds", "tex1_64x_ab_14.dds", "tex1_64x64__14.dds",
-           "tex1_64x64_ab_.dds", "tex1_4294967296x1_ab_14.dds", "tex1_1x1_ab_4294967296.dds",
-           "tex1_64x64_ag_14.dds", "tex1_64x64_ab_+1.dds", "tex1_64x64_ab_14", "tex1.dds",
-           "TEX1_8x8_ab_14.dds", "tex1_8x8_ab_14.DDS.bak",
-           "tex1_64x64_ab_$$_9.dds", "tex2_64x64_ab_14.dds", ""}) {
+  for (const char* name : {"Tex1_64x64_ab_14.dds",
+                           "tex1_64X64_ab_14.dds",
+                           "tex1_64x64_ab_14.bmp",
+                           "tex1_64x64_ab.dds",
+                           "tex1_64x64_ab_1_2_3.dds",
+                           "tex1_64x64_ab_1_2_3_4.dds",
+                           "tex1__ab_14.dds",
+                           "tex1_x64_ab_14.dds",
+                           "tex1_64x_ab_14.dds",
+                           "tex1_64x64__14.dds",
+                           "tex1_64x64_ab_.dds",
+                           "tex1_4294967296x1_ab_14.dds",
+                           "tex1_1x1_ab_4294967296.dds",
+                           "tex1_64x64_ag_14.dds",
+                           "tex1_64x64_ab_+1.dds",
+                           "tex1_64x64_ab_14",
+                           "tex1.dds",
+                           "TEX1_8x8_ab_14.dds",
+                           "tex1_8x8_ab_14.DDS.bak",
+                           "tex1_64x64_ab_$$_9.dds",
+                           "tex2_64x64_ab_14.dds",
+                           ""}) {
     EXPECT_FALSE(parse_replacement_name(name).has_value()) << name;
   }
 }

@@ -16,21 +16,26 @@ struct PngSpec {
   uint32_t width = 1, height = 1;
   uint8_t bit_depth = 8, color_type = 0;  // 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
   bool interlaced = false;
-  std::vector<uint8_t> palette;  // PLTE bytes
-  std::vector<uint8_t> trns;     // tRNS bytes
+  std::vector<uint8_t> palette;   // PLTE bytes
+  std::vector<uint8_t> trns;      // tRNS bytes
   std::vector<uint16_t> samples;  // row-major, channels per pixel
 };
 
 inline int png_channels(uint8_t color_type) {
   switch (color_type) {
-    case 2: return 3;
-    case 4: return 2;
-    case 6: return 4;
-    default: return 1;
+    case 2:
+      return 3;
+    case 4:
+      return 2;
+    case 6:
+      return 4;
+    default:
+      return 1;
   }
 }
 
-inline void png_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+inline void png_chunk(std::vector<uint8_t>& out, const char* type,
+                      const std::vector<uint8_t>& data) {
   const auto be = [&](uint32_t v) {
     for (int i = 3; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };

@@ -78,7 +78,8 @@ TEST(PngDecoding, InterlacedEqualsPlain) {
   plain.width = 13;
   plain.height = 11;
   plain.color_type = 2;
-  for (uint32_t i = 0; i < 13 * 11 * 3; ++i) plain.samples.push_back(static_cast<uint16_t>(i * 37 % 256));
+  for (uint32_t i = 0; i < 13 * 11 * 3; ++i)
+    plain.samples.push_back(static_cast<uint16_t>(i * 37 % 256));
   PngSpec interlaced = plain;
   interlaced.interlaced = true;
   const auto a = decode(png_bytes(plain));

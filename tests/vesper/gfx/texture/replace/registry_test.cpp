@@ -94,9 +94,9 @@ TEST_F(RegistryTest, AddressKeysAndRefusals) {
   MemoryImage empty{pixels_.data(), 0, 8, 8, 1, gfx::kVxRGBA8PC, ""};
   EXPECT_EQ(register_memory(RegistryKey::for_key(kKey), empty, 0).id, 0u);
   EXPECT_EQ(register_virtual_file("a/b.dds", nullptr, nullptr, 0).id, 0u);
-  EXPECT_EQ(register_virtual_file("a/not_a_replacement.dds",
-                                  [](void*, const char*, std::vector<uint8_t>&) { return true; },
-                                  nullptr, 0)
+  EXPECT_EQ(register_virtual_file(
+                "a/not_a_replacement.dds",
+                [](void*, const char*, std::vector<uint8_t>&) { return true; }, nullptr, 0)
                 .id,
             0u);
 }
@@ -167,8 +167,8 @@ TEST_F(RegistryTest, MissingFileEndsInTheFailedSet) {
   EXPECT_EQ(in_flight_full_loads(), 0u);
   const auto lines = log_.messages("vesper::texture");
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "texture_replacement: failed to load texture " +
-                              (dir_ / "tex1_8x8_ab_1.png").string());
+  EXPECT_EQ(lines.back(),
+            "texture_replacement: failed to load texture " + (dir_ / "tex1_8x8_ab_1.png").string());
 }
 
 TEST_F(RegistryTest, UploadBudgetPerFrame) {

@@ -71,8 +71,7 @@ class ReplaceTest : public ::testing::Test {
   }
 
   // An RGBA8 DDS of the size, every texel the colour (red first).
-  static std::vector<uint8_t> rgba_dds(uint32_t w, uint32_t h, uint32_t colour,
-                                       uint32_t mips = 1) {
+  static std::vector<uint8_t> rgba_dds(uint32_t w, uint32_t h, uint32_t colour, uint32_t mips = 1) {
     DdsSpec s;
     s.width = w;
     s.height = h;

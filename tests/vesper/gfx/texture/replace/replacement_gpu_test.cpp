@@ -67,8 +67,7 @@ class ReplacementGpuTest : public vesper::test::GpuRuntime {
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
   }
-  static std::vector<uint8_t> rgba_dds(uint32_t w, uint32_t h,
-                                       const std::vector<uint8_t>& pixels) {
+  static std::vector<uint8_t> rgba_dds(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels) {
     test::DdsSpec s;
     s.width = w;
     s.height = h;

@@ -2,7 +2,6 @@
 // the dump folder left out, folder links followed without looping, and
 // entries whose status cannot be read logged instead of thrown.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include "vesper/gfx/texture/replace/png_builder.h"

@@ -35,7 +35,7 @@ class ReplacementWorkers : public test::ReplaceTest {
 };
 
 TEST_F(ReplacementWorkers, AutomaticCount) {
-  const std::pair<uint32_t, uint32_t> table[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 2},
+  const std::pair<uint32_t, uint32_t> table[] = {{0, 1}, {1, 1}, {2, 1},  {3, 1}, {4, 2},
                                                  {8, 4}, {9, 4}, {10, 4}, {64, 4}};
   for (const auto& [threads, workers] : table) {
     EXPECT_EQ(automatic_worker_count(threads), workers) << threads;
@@ -146,7 +146,8 @@ TEST_F(ReplacementWorkers, UnregisterWaitsForARunningVirtualRead) {
   EXPECT_TRUE(lookup_by_key(gfx::TexObj{}, h.key.key).found);  // queues the full load
   {
     std::unique_lock lock(reader.mutex);
-    ASSERT_TRUE(reader.changed.wait_for(lock, std::chrono::seconds(20), [&] { return reader.entered; }));
+    ASSERT_TRUE(
+        reader.changed.wait_for(lock, std::chrono::seconds(20), [&] { return reader.entered; }));
   }
   std::atomic<bool> returned{false};
   bool finished_before_return = false;
