@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "port/ui/ui_fixture.h"
 #include "qstl/ui/menu_entries.h"
 #include "qstl/ui/prelaunch.h"
+#include "rml/draw_list.h"
+#include "rml/freetype_font_engine.h"
 
 namespace qstl::ui::test {
 namespace {
@@ -161,6 +164,34 @@ TEST_F(StartMenu, DiscLineShowsFileNamesLiterallyAndASecondMenuSkipsTheIntro) {
   EXPECT_TRUE(second->skip_intro());
   EXPECT_EQ(std::getenv("QSTL_SEAMLESS_RESTART"), nullptr);
   EXPECT_EQ(Prelaunch::instance(), second);
+}
+
+}  // namespace
+}  // namespace qstl::ui::test
+
+namespace qstl::ui::test {
+namespace {
+
+// The start menu through the engine's reference rasterizer, saved for a
+// person to look at (build/test-artifacts/start_menu_reference.png); the
+// probes check that the menu and its focus are drawn where layout put them.
+TEST_F(StartMenu, ReferenceRasterShowsTheMenu) {
+  context_->Update();
+  auto* fonts = dynamic_cast<Rml::FreeTypeFontEngine*>(context_->font_engine());
+  ASSERT_NE(fonts, nullptr);
+  Rml::DrawList list;
+  Rml::build_draw_list(*context_, fonts, list);
+  const Rml::Image image = Rml::rasterize(list, 1920, 1080);
+  const std::filesystem::path path =
+      std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "test-artifacts" /
+      "start_menu_reference.png";
+  std::filesystem::create_directories(path.parent_path());
+  EXPECT_TRUE(Rml::write_png(image, path.string()));
+  // The focused Play button is drawn in the accent colour; the sky is not.
+  const Rml::LayoutBox& play = item(0)->GetBox();
+  const Rml::Colour button = image.pixel(static_cast<int>(play.x + 8), static_cast<int>(play.y + play.height / 2));
+  EXPECT_GT(button.red, 200);
+  EXPECT_LT(image.pixel(1900, 10).red, 120);
 }
 
 }  // namespace
