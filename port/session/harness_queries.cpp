@@ -29,6 +29,8 @@ bool settings_locked() {
   return s.harness_active && s.harness_on;
 }
 
+bool session_locked() { return settings_locked(); }
+
 bool headless() {
   ensure_config();
   return run_state().harness_active && run_state().config.headless;

@@ -43,6 +43,7 @@ uint32_t probe(int32_t port) {
 void set_spec(uint32_t) {}
 void set_analog_mode(uint32_t) {}
 uint32_t reset(uint32_t) { return 1; }
+uint32_t reset_after_error(uint32_t) { return 1; }
 uint32_t recalibrate(uint32_t) { return 1; }
 
 }  // namespace vesper::input

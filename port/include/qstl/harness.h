@@ -44,6 +44,9 @@ void probe_end();
 
 // Effective values.
 bool settings_locked();
+// True while a replay, record or checksum run or an online session lock is
+// in force: the kit then ignores its soft-reset combination.
+bool session_locked();
 bool headless();
 bool latency_probe();
 int vs_stage();

@@ -8,6 +8,7 @@
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QKernel/QKRThread.h"
+#include "Quarto/QUtility/QUTGamePad.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Quarto/framework/QFWSystem.h"
 
@@ -41,4 +42,5 @@ void QKRTestHooks::resetProcessState() {
   QFWSystem::sExceptionConsoleMemory = nullptr;
   QUTConsoleRegistry::sReportConsole = nullptr;
   QUTConsoleRegistry::sWarningConsole = nullptr;
+  QUTGamePad::resetState();
 }

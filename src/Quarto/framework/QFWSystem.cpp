@@ -7,6 +7,7 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRThread.h"
 #include "Quarto/QUtility/QUTConsole.h"
+#include "Quarto/QUtility/QUTGamePad.h"
 #include "qstl/os/os.h"
 
 const vesper::vi::VideoMode QFWSystem::kDefaultRenderMode = {
@@ -40,6 +41,8 @@ void QFWSystem::init() {
     sMainThread = new (block) QKRThread(qstl::os::get_current_thread(), 4);
     QKRThread::sMainThread = sMainThread;
   }
+
+  QUTGamePad::init();
 
   sConsoleManager = QUTConsoleRegistry::create(nullptr);
 

@@ -41,6 +41,7 @@ uint32_t probe(int32_t port);
 void set_spec(uint32_t spec);
 void set_analog_mode(uint32_t mode);
 uint32_t reset(uint32_t mask);
+uint32_t reset_after_error(uint32_t mask);
 uint32_t recalibrate(uint32_t mask);
 
 // The pieces of PADRead, for tests and the reader itself.
