@@ -8,6 +8,7 @@
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QKernel/QKRThread.h"
+#include "Quarto/QUtility/QUTFrameBuffers.h"
 #include "Quarto/QUtility/QUTGamePad.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Quarto/framework/QFWSystem.h"
@@ -43,4 +44,5 @@ void QKRTestHooks::resetProcessState() {
   QUTConsoleRegistry::sReportConsole = nullptr;
   QUTConsoleRegistry::sWarningConsole = nullptr;
   QUTGamePad::resetState();
+  QUTFrameBuffers::sManager = nullptr;
 }
