@@ -3,6 +3,7 @@
 #include "qstl/ui/ui.h"
 
 #include <SDL3/SDL_filesystem.h>
+#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +68,30 @@ std::optional<Rml::ImageSize> image_size_of(const std::string& source) {
   const uint32_t w = be32(16), h = be32(20);
   if (w == 0 || h == 0 || w > 16384 || h > 16384) return std::nullopt;
   return Rml::ImageSize{static_cast<int>(w), static_cast<int>(h)};
+}
+
+// The pixels of a PNG picture of the resources, through libpng's
+// simplified reader; pictures past 4096 pixels a side are refused.
+std::optional<Rml::Context::ImagePixels> image_pixels_of(const std::string& source) {
+  std::optional<std::string> data = read_resource(source);
+  if (!data) return std::nullopt;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, data->data(), data->size()) == 0) return std::nullopt;
+  if (image.width == 0 || image.height == 0 || image.width > 4096 || image.height > 4096) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  Rml::Context::ImagePixels pixels;
+  pixels.width = static_cast<int>(image.width);
+  pixels.height = static_cast<int>(image.height);
+  pixels.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, pixels.rgba.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return pixels;
 }
 
 struct FontFile {
@@ -140,6 +165,7 @@ void set_context(Rml::Context* context) {
   if (context == nullptr) return;
   context->SetFileReader(read_resource);
   context->SetImageSizer(image_size_of);
+  context->SetImageLoader(image_pixels_of);
   context->SetDefaultStyleSheetPaths({"res/rml/global.rcss"});
   if (s.fonts) context->SetFontEngine(s.fonts.get());
 }
