@@ -81,8 +81,7 @@ class LayoutEngine {
     std::vector<Deferred> boxes;
   };
   void layout_positioned(const Frame& frame);
-  float compute_min_content(Element& e);
-  float compute_max_content(Element& e);
+  float compute_content(Element& e, bool max_content);
   void finish_scroll(Element& e);
   bool content_width_of(Element& e, bool max_content, float& out);
 
