@@ -11,34 +11,16 @@
 // image bytes (all that is left).
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_input.h"
 #include "gfx/texture/convert.h"
 #include "gfx/texture/texture_formats.h"
 #include "gpu/gpu_state.h"
 
 namespace {
 
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t pos = 0;
-  template <typename T>
-  T take() {
-    T v{};
-    const size_t n = size - pos < sizeof v ? size - pos : sizeof v;
-    std::memcpy(&v, data + pos, n);
-    pos += n;
-    return v;
-  }
-  std::vector<uint8_t> bytes(size_t n) {
-    n = n < size - pos ? n : size - pos;
-    std::vector<uint8_t> out(data + pos, data + pos + n);
-    pos += n;
-    return out;
-  }
-};
+using fuzz_support::Input;
 
 constexpr uint32_t kFormats[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 14, 65, 67, 70, 78};
 constexpr uint32_t kIndexed[] = {8, 9, 10};

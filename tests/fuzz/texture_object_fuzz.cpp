@@ -8,29 +8,13 @@
 // host width and height; missing bytes read as zero.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "fuzz/fuzz_input.h"
 #include "texture/image_size.h"
 #include "vesper/vx/texture_object.h"
 #include "vx/object_ids.h"
 
-namespace {
-
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t pos = 0;
-  template <typename T>
-  T take() {
-    T v{};
-    const size_t n = size - pos < sizeof v ? size - pos : sizeof v;
-    if (n != 0) std::memcpy(&v, data + pos, n);  // the empty input comes as a null pointer
-    pos += n;
-    return v;
-  }
-};
-
-}  // namespace
+using fuzz_support::Input;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
