@@ -14,6 +14,8 @@
 #include "Quarto/QKernel/QKRFileLoader.h"
 #include "qstl/convert/archive.h"
 
+class QKRDvdFile;
+
 class QKRArchive : public QKRFileLoader {
  public:
   enum MountMode : std::uint8_t {
@@ -116,6 +118,12 @@ class QKRArchive : public QKRFileLoader {
   // sizes against an archive of `fileSize` bytes (0: unknown). False, with
   // the mount mode set to 0, for a malformed header.
   bool parseHeader(std::uint8_t* header, std::uint64_t fileSize);
+  // Loads the first 32 bytes of `file` into a block of the system heap
+  // placed by `alignment` and parses them as the header, checked against
+  // the file's size when it is stored plainly. `kind` gets the file's
+  // compression as the load found it. False for a short read or a
+  // malformed header.
+  bool readHeader(QKRDvdFile* file, int alignment, std::uint32_t* kind);
   // Converts the info block (the header's info size readable at `info`),
   // checks every table and builds the host entry table. False, with the
   // mount mode set to 0, for malformed tables.

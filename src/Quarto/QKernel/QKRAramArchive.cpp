@@ -36,22 +36,15 @@ bool QKRAramArchive::open(std::int32_t entry) {
   QKRHeap* system = QKRHeap::getSystemHeap();
   mFile = new (system, mDirection == 1 ? 4 : -4) QKRDvdFile(entry);
   if (mFile == nullptr || !mFile->isOpen()) return false;
-  auto* header = static_cast<std::uint8_t*>(QKRHeap::allocFrom(32, -32, system));
-  if (header == nullptr) return false;
   std::uint32_t kind = 0;
-  std::uint32_t got = 0;
-  bool ok = QKRDvdRipper::loadFileToMainRam(mFile, header, 1, 32, nullptr, 1, 0, &kind, &got) !=
-                nullptr &&
-            got == 32;
+  bool ok = readHeader(mFile, -32, &kind);
   mCompression = kind;
-  ok = ok && parseHeader(header, kind == 0 ? static_cast<std::uint32_t>(mFile->fileSize()) : 0);
-  QKRHeap::free(header, nullptr);
   if (!ok) return false;
 
   const int alignment = mDirection == 1 ? 32 : -32;
   auto* info = static_cast<std::uint8_t*>(QKRHeap::allocFrom(aramArcRound32(mInfoSize), alignment, mHeap));
   if (info == nullptr) return false;
-  got = 0;
+  std::uint32_t got = 0;
   if (QKRDvdRipper::loadFileToMainRam(mFile, info, 1, mInfoSize, mHeap, mDirection, mHeaderSize,
                                       nullptr, &got) == nullptr ||
       got < mInfoSize || !setUpTables(info)) {

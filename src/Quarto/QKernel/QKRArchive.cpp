@@ -8,6 +8,7 @@
 #include "Quarto/QKernel/QKRAramArchive.h"
 #include "Quarto/QKernel/QKRCompArchive.h"
 #include "Quarto/QKernel/QKRDvdArchive.h"
+#include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRMemArchive.h"
 #include "qstl/dvd/dvd.h"
 
@@ -159,6 +160,21 @@ bool QKRArchive::parseHeader(std::uint8_t* header, std::uint64_t fileSize) {
     return false;
   }
   return true;
+}
+
+bool QKRArchive::readHeader(QKRDvdFile* file, int alignment, std::uint32_t* kind) {
+  *kind = 0;
+  QKRHeap* system = QKRHeap::getSystemHeap();
+  auto* header = static_cast<std::uint8_t*>(QKRHeap::allocFrom(32, alignment, system));
+  if (header == nullptr) return false;
+  std::uint32_t got = 0;
+  bool ok = QKRDvdRipper::loadFileToMainRam(file, header, 1, 32, nullptr, 1, 0, kind, &got) !=
+                nullptr &&
+            got == 32;
+  const std::uint64_t fileSize = *kind == 0 ? static_cast<std::uint32_t>(file->fileSize()) : 0;
+  ok = ok && parseHeader(header, fileSize);
+  QKRHeap::free(header, nullptr);
+  return ok;
 }
 
 bool QKRArchive::setUpTables(std::uint8_t* info) {

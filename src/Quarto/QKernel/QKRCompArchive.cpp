@@ -46,18 +46,12 @@ bool QKRCompArchive::open(std::int32_t entry) {
   QKRHeap* system = QKRHeap::getSystemHeap();
   mFile = new (system, 0) QKRDvdFile(entry);
   if (mFile == nullptr || !mFile->isOpen()) return false;
-  auto* header = static_cast<std::uint8_t*>(QKRHeap::allocFrom(32, -32, system));
-  if (header == nullptr) return false;
   std::uint32_t kind = 0;
-  std::uint32_t got = 0;
-  bool ok = QKRDvdRipper::loadFileToMainRam(mFile, header, 1, 32, nullptr, 1, 0, &kind, &got) !=
-                nullptr &&
-            got == 32;
+  bool ok = readHeader(mFile, -32, &kind);
   mCompression = kind;
-  ok = ok && parseHeader(header, kind == 0 ? static_cast<std::uint32_t>(mFile->fileSize()) : 0);
-  QKRHeap::free(header, nullptr);
   if (!ok) return false;
 
+  std::uint32_t got = 0;
   const int alignment = mDirection == 1 ? 32 : -32;
   const std::uint64_t mainSize = std::uint64_t{mMramSize} + mInfoSize;
   if (mainSize > 0xFFFF'FFFFu) return false;

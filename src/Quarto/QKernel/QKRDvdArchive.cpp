@@ -27,22 +27,14 @@ QKRDvdArchive::~QKRDvdArchive() {
 bool QKRDvdArchive::open(std::int32_t entry) {
   mFile = new (QKRHeap::getSystemHeap(), 0) QKRDvdFile(entry);
   if (mFile == nullptr || !mFile->isOpen()) return false;
-  auto* header = static_cast<std::uint8_t*>(QKRHeap::allocFrom(32, 32, QKRHeap::getSystemHeap()));
-  if (header == nullptr) return false;
   std::uint32_t kind = 0;
-  std::uint32_t got = 0;
-  bool ok = QKRDvdRipper::loadFileToMainRam(mFile, header, 1, 32, nullptr, 1, 0, &kind, &got) !=
-                nullptr &&
-            got == 32;
+  const bool ok = readHeader(mFile, 32, &kind);
   mCompression = kind;
-  const std::uint64_t fileSize = kind == 0 ? static_cast<std::uint32_t>(mFile->fileSize()) : 0;
-  ok = ok && parseHeader(header, fileSize);
-  QKRHeap::free(header, nullptr);
   if (!ok) return false;
   auto* info = static_cast<std::uint8_t*>(
       QKRHeap::allocFrom(mInfoSize, mDirection == 1 ? 32 : -32, mHeap));
   if (info == nullptr) return false;
-  got = 0;
+  std::uint32_t got = 0;
   if (QKRDvdRipper::loadFileToMainRam(mFile, info, 1, mInfoSize, mHeap, mDirection, mHeaderSize,
                                       nullptr, &got) == nullptr ||
       got < mInfoSize || !setUpTables(info)) {
