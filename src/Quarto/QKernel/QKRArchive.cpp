@@ -37,6 +37,23 @@ void* allocateForConverter(void* heap, std::uint64_t size, std::uint32_t alignme
                             static_cast<QKRHeap*>(heap));
 }
 
+// Fills the key from `text` up to its end or, with `atSlash`, up to its
+// first "/"; returns where it stopped.
+const char* fillNameKey(QKRArchive::NameKey* key, const char* text, bool atSlash) {
+  std::uint16_t hash = 0;
+  std::uint32_t length = 0;
+  const char* p = text;
+  for (; *p != 0 && !(atSlash && *p == '/'); ++p, ++length) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    hash = static_cast<std::uint16_t>(hash * 3 + static_cast<signed char>(c));
+    if (length < 256) key->mText[length] = c;
+  }
+  key->mText[length < 256 ? length : 256] = 0;
+  key->mHash = hash;
+  key->mLength = static_cast<std::uint16_t>(length);
+  return p;
+}
+
 }  // namespace
 
 QKRArchive::QKRArchive(std::uint32_t entry, MountMode mode) {
@@ -244,31 +261,10 @@ const char* QKRArchive::nameAt(std::uint32_t offset) const {
   return end != nullptr ? mStrings + offset : nullptr;
 }
 
-void QKRArchive::makeNameKey(NameKey* key, const char* name) {
-  std::uint16_t hash = 0;
-  std::uint32_t length = 0;
-  for (const char* p = name; *p != 0; ++p, ++length) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-    hash = static_cast<std::uint16_t>(hash * 3 + static_cast<signed char>(c));
-    if (length < 256) key->mText[length] = c;
-  }
-  key->mText[length < 256 ? length : 256] = 0;
-  key->mHash = hash;
-  key->mLength = static_cast<std::uint16_t>(length);
-}
+void QKRArchive::makeNameKey(NameKey* key, const char* name) { fillNameKey(key, name, false); }
 
 const char* QKRArchive::makePathKey(NameKey* key, const char* path) {
-  std::uint16_t hash = 0;
-  std::uint32_t length = 0;
-  const char* p = path;
-  for (; *p != 0 && *p != '/'; ++p, ++length) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-    hash = static_cast<std::uint16_t>(hash * 3 + static_cast<signed char>(c));
-    if (length < 256) key->mText[length] = c;
-  }
-  key->mText[length < 256 ? length : 256] = 0;
-  key->mHash = hash;
-  key->mLength = static_cast<std::uint16_t>(length);
+  const char* p = fillNameKey(key, path, true);
   return *p == '/' ? p + 1 : nullptr;
 }
 
