@@ -1,6 +1,7 @@
 // Shared pieces of the harness tests: a fixture that puts the harness, the
-// generator and the session table back to their start around every test,
-// an environment guard, an argument vector and a fake online session.
+// generator and the session table back to their start around every test and
+// publishes configurations quietly, an environment guard, an argument vector
+// and a fake online session.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include "os/rng_testing.h"
 #include "qstl/session/game_thread.h"
+#include "qstl/session/harness_options.h"
 #include "session/harness_testing.h"
 
 namespace harness_test {
@@ -162,6 +164,12 @@ class HarnessTest : public testing::Test {
     qstl::harness::testing::reset();
     qstl::rng::testing::reset();
     qstl::session::install(nullptr);
+  }
+  // Publishes a configuration quietly.
+  static void apply(const qstl::harness::Config& c) {
+    testing::internal::CaptureStderr();
+    qstl::harness::apply_config(c);
+    testing::internal::GetCapturedStderr();
   }
   EnvGuard env_;
 };

@@ -28,12 +28,6 @@ using qstl::harness::Config;
 
 class HarnessSession : public HarnessTest {
  protected:
-  // Publishes the configuration quietly.
-  void apply(const Config& c) {
-    testing::internal::CaptureStderr();
-    qstl::harness::apply_config(c);
-    testing::internal::GetCapturedStderr();
-  }
   std::string start_line() {
     testing::internal::CaptureStderr();
     qstl::harness::start_session();

@@ -81,11 +81,6 @@ TEST(TickRecord, Fillings) {
 
 class TickInputHook : public HarnessTest {
  protected:
-  void apply(const Config& c) {
-    testing::internal::CaptureStderr();
-    qstl::harness::apply_config(c);
-    testing::internal::GetCapturedStderr();
-  }
   // Runs a whole record or replay run quietly; returns the exit status.
   int run(const Config& c, std::uint32_t frames = 1000) {
     clean();
