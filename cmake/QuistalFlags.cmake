@@ -27,8 +27,10 @@ endfunction()
 add_compile_options(-fno-semantic-interposition)
 
 if(QUISTAL_SANITIZE)
+  # -O1 and line tables only: the sanitizer tree builds in about half the
+  # time, and reports still name files and lines.
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
+                      -fno-sanitize-recover=undefined -O1 -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
