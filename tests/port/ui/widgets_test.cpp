@@ -263,7 +263,8 @@ TEST_F(Widgets, DataControlledTextsShowAsWritten) {
   };
   for (const std::string& text : texts) {
     std::string value = text;
-    auto* field = add<TextField>(TextField::Props{text, [&] { return value; }, [&](const std::string&) {}, "", {}, {},
+    // The widgets outlive this iteration: their callbacks keep copies.
+    auto* field = add<TextField>(TextField::Props{text, [value] { return value; }, [](const std::string&) {}, "", {}, {},
                                                   -1, false, false});
     EXPECT_EQ(text_of(field->key_element()), text);
     EXPECT_EQ(text_of(field->value_element()), text);
@@ -271,7 +272,7 @@ TEST_F(Widgets, DataControlledTextsShowAsWritten) {
     EXPECT_TRUE(field->value_element()->GetFirstChild()->IsTextNode());
     int at = 0;
     auto* dropdown = add<DropdownButton>(
-        DropdownButton::Props{"d", {{text, true}}, [&] { return at; }, [&](int) {}, {}, {}});
+        DropdownButton::Props{"d", {{text, true}}, [at] { return at; }, [](int) {}, {}, {}});
     EXPECT_EQ(text_of(dropdown->value_element()), text);
     auto* button = page_->root.add<Button>(text);
     EXPECT_EQ(text_of(button->element()), text);
