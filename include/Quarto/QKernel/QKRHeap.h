@@ -128,6 +128,10 @@ class QKRHeap : public QKRDisposer {
   // A child heap's size: doubled when the parent offers at least four times
   // as much at 16-byte alignment; -1 or no parent leave it.
   static std::uint32_t scaleHeapSize(std::uint32_t size, QKRHeap* parent);
+  // The size asked of `parent` (not null) for a child heap: 0xFFFFFFFF takes
+  // all the parent offers at 16-byte alignment, anything else is scaled as
+  // above.
+  static std::uint32_t childHeapSize(std::uint32_t size, QKRHeap* parent);
 
   static QKRHeap* getRootHeap() { return sRootHeap; }
   static QKRHeap* getSystemHeap() { return sSystemHeap; }

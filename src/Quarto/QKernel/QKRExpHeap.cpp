@@ -61,11 +61,7 @@ QKRExpHeap* QKRExpHeap::createRoot(int maxHeaps, bool errorFlag) {
 QKRExpHeap* QKRExpHeap::create(std::uint32_t size, QKRHeap* parent, bool errorFlag) {
   if (parent == nullptr) parent = sRootHeap;
   if (parent == nullptr) return nullptr;
-  if (size == 0xFFFF'FFFF) {
-    size = parent->getFreeSizeAligned(16);
-  } else {
-    size = scaleHeapSize(size, parent);
-  }
+  size = childHeapSize(size, parent);
   // Below the object and one block header a heap could not hold anything.
   if (size < kObjectReserve + 32) return nullptr;
   size &= ~15u;

@@ -151,6 +151,11 @@ std::uint32_t QKRHeap::scaleHeapSize(std::uint32_t size, QKRHeap* parent) {
   return size;
 }
 
+std::uint32_t QKRHeap::childHeapSize(std::uint32_t size, QKRHeap* parent) {
+  if (size == 0xFFFF'FFFF) return parent->getFreeSizeAligned(16);
+  return scaleHeapSize(size, parent);
+}
+
 QKRHeap* QKRHeap::find(const void* address) {
   const auto* p = static_cast<const char*>(address);
   if (p < mStart || p >= mEnd) return nullptr;

@@ -16,11 +16,7 @@ QKRSolidHeap::~QKRSolidHeap() { disposeAll(); }
 QKRSolidHeap* QKRSolidHeap::create(std::uint32_t size, QKRHeap* parent, bool errorFlag) {
   if (parent == nullptr) parent = sRootHeap;
   if (parent == nullptr) return nullptr;
-  if (size == 0xFFFF'FFFF) {
-    size = parent->getFreeSizeAligned(16);
-  } else {
-    size = scaleHeapSize(size, parent);
-  }
+  size = childHeapSize(size, parent);
   // 239 bytes or less cannot hold the object; 240 would hold nothing.
   if (size <= kObjectReserve) return nullptr;
   size &= ~15u;
