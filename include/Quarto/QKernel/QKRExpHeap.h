@@ -81,6 +81,9 @@ class QKRExpHeap : public QKRHeap {
   QKRExpHeap(void* start, std::uint32_t size, QKRHeap* parent, bool errorFlag);
 
   void initFreeBlock();
+  // Uses the front `n` bytes of the free block `chosen` (no padding): the
+  // rest stays free in its place, or the block leaves the free list whole.
+  void* takeFreeFront(CMemBlock* chosen, std::uint32_t n);
   void* allocFromHead(std::uint32_t size);
   void* allocFromHead(std::uint32_t size, std::uint32_t alignment);
   void* allocFromTail(std::uint32_t size);

@@ -165,6 +165,16 @@ void* QKRExpHeap::allocImpl(std::uint32_t size, int alignment) {
   return data;
 }
 
+void* QKRExpHeap::takeFreeFront(CMemBlock* chosen, std::uint32_t n) {
+  if (Block* rest = splitFront(chosen, n, mCurrentGroupId, 0, 0, 0)) {
+    setFreeBlock(rest, chosen->mPrev, chosen->mNext);
+  } else {
+    removeFreeBlock(chosen);
+  }
+  appendUsedList(chosen);
+  return chosen->getData();
+}
+
 void* QKRExpHeap::allocFromHead(std::uint32_t size) {
   const std::uint32_t n = round4(size);
   if (n < size) return nullptr;
@@ -179,13 +189,7 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size) {
     if (b->mSize == n) break;
   }
   if (chosen == nullptr) return nullptr;
-  if (Block* rest = splitFront(chosen, n, mCurrentGroupId, 0, 0, 0)) {
-    setFreeBlock(rest, chosen->mPrev, chosen->mNext);
-  } else {
-    removeFreeBlock(chosen);
-  }
-  appendUsedList(chosen);
-  return chosen->getData();
+  return takeFreeFront(chosen, n);
 }
 
 void* QKRExpHeap::allocFromHead(std::uint32_t size, std::uint32_t alignment) {
@@ -237,13 +241,7 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size, std::uint32_t alignment) {
     appendUsedList(used);
     return used->getData();
   }
-  if (Block* rest = splitFront(chosen, n, mCurrentGroupId, 0, 0, 0)) {
-    setFreeBlock(rest, chosen->mPrev, chosen->mNext);
-  } else {
-    removeFreeBlock(chosen);
-  }
-  appendUsedList(chosen);
-  return chosen->getData();
+  return takeFreeFront(chosen, n);
 }
 
 void* QKRExpHeap::allocFromTail(std::uint32_t size) {
