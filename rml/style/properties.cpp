@@ -298,6 +298,14 @@ bool expand_declaration(std::string_view name, std::string_view value, bool impo
     for (const char* n : names) longhands.push_back({n, std::string(value), important, false});
     return true;
   };
+  // One or two values; a single one serves both longhands.
+  auto pair = [&](const char* first, const char* second) {
+    auto parts = split_components(value);
+    if (parts.empty() || parts.size() > 2) return false;
+    longhands.push_back({first, std::string(parts[0]), important, false});
+    longhands.push_back({second, std::string(parts.size() > 1 ? parts[1] : parts[0]), important, false});
+    return true;
+  };
   bool ok = true;
   if (name == "margin") ok = global ? all({kMargin[0], kMargin[1], kMargin[2], kMargin[3]}) : expand_box(value, kMargin, important, longhands);
   else if (name == "padding") ok = global ? all({kPadding[0], kPadding[1], kPadding[2], kPadding[3]}) : expand_box(value, kPadding, important, longhands);
@@ -319,19 +327,9 @@ bool expand_declaration(std::string_view name, std::string_view value, bool impo
     ok = global ? all({kBorderWidth[side], kBorderColour[side]})
                 : expand_border_side(value, kBorderWidth[side], kBorderColour[side], important, longhands);
   } else if (name == "overflow") {
-    auto parts = split_components(value);
-    ok = !parts.empty() && parts.size() <= 2;
-    if (ok) {
-      longhands.push_back({"overflow-x", std::string(parts[0]), important, false});
-      longhands.push_back({"overflow-y", std::string(parts.size() > 1 ? parts[1] : parts[0]), important, false});
-    }
+    ok = pair("overflow-x", "overflow-y");
   } else if (name == "gap") {
-    auto parts = split_components(value);
-    ok = !parts.empty() && parts.size() <= 2;
-    if (ok) {
-      longhands.push_back({"row-gap", std::string(parts[0]), important, false});
-      longhands.push_back({"column-gap", std::string(parts.size() > 1 ? parts[1] : parts[0]), important, false});
-    }
+    ok = pair("row-gap", "column-gap");
   } else if (name == "flex") {
     auto parts = split_components(value);
     std::string grow = "0", shrink = "1", basis = "auto";
