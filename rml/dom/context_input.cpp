@@ -250,24 +250,24 @@ Element* key_target(Context& context) {
   return top;
 }
 
+// Sends a key event to the key target; true when nothing consumed it.
+bool dispatch_key(Context& context, EventId id, Input::KeyIdentifier key, int modifiers) {
+  context.Update();
+  Element* target = key_target(context);
+  if (target == nullptr) return true;
+  EventParameters p{{"key_identifier", static_cast<int>(key)}};
+  add_modifiers(p, modifiers);
+  return target->DispatchEvent(id, p);
+}
+
 }  // namespace
 
 bool Context::ProcessKeyDown(Input::KeyIdentifier key, int modifiers) {
-  Update();
-  Element* target = key_target(*this);
-  if (target == nullptr) return true;
-  EventParameters p{{"key_identifier", static_cast<int>(key)}};
-  add_modifiers(p, modifiers);
-  return target->DispatchEvent(EventId::Keydown, p);
+  return dispatch_key(*this, EventId::Keydown, key, modifiers);
 }
 
 bool Context::ProcessKeyUp(Input::KeyIdentifier key, int modifiers) {
-  Update();
-  Element* target = key_target(*this);
-  if (target == nullptr) return true;
-  EventParameters p{{"key_identifier", static_cast<int>(key)}};
-  add_modifiers(p, modifiers);
-  return target->DispatchEvent(EventId::Keyup, p);
+  return dispatch_key(*this, EventId::Keyup, key, modifiers);
 }
 
 bool Context::ProcessTextInput(const std::string& text) {
