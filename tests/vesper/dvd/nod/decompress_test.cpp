@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dvd/nod/nod_error.h"
+#include "nod_test_util.h"
 
 namespace {
 
@@ -153,11 +154,7 @@ TEST_P(NodDecoder, RefusesWithCodeAndText) {
 
 INSTANTIATE_TEST_SUITE_P(Groups, NodDecoder, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) {
-                           std::string name = info.param.why;
-                           for (char& c : name) {
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
+                           return nod_test::case_name(info.param.why);
                          });
 
 TEST(NodDecoder, UnpacksDataAndJunkRunsThatFillTheGroup) {

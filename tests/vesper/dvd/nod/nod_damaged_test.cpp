@@ -320,11 +320,7 @@ TEST_P(NodDamaged, FailsWithACodeAndAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Containers, NodDamaged, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& info) {
-                           std::string name = info.param.why;
-                           for (char& c : name) {
-                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
+                           return nod_test::case_name(info.param.why);
                          });
 
 }  // namespace

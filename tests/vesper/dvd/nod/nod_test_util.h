@@ -1,10 +1,11 @@
 // Helpers of the disc-image layer tests: an in-memory image stream that
 // counts its closes and can cut reads short, owning handle wrappers, and
-// whole-image and walk collectors.
+// whole-image and walk collectors, and test names from case descriptions.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -14,6 +15,15 @@
 #include "vesper/dvd/nod.h"
 
 namespace nod_test {
+
+// A parameterised case's name from its description: every character but
+// letters and digits becomes '_'.
+inline std::string case_name(std::string why) {
+  for (char& c : why) {
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return why;
+}
 
 struct HandleDeleter {
   void operator()(NodHandle* h) const { nod_free(h); }
