@@ -17,12 +17,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class QKRAramStreamTest : public kit_test::KitTest {
+class QKRAramStreamTest : public kit_test::KitHeapTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
-    kit().createRoot();
-    heap_ = QKRExpHeap::create(4 << 20, nullptr, false);
+    KitHeapTest::SetUp();
     ASSERT_NE(QKRAram::create(0x100000, 0x200000, 8, 7, 6), nullptr);
     ASSERT_NE(QKRAramStream::getManager(), nullptr);
   }
@@ -31,7 +29,6 @@ class QKRAramStreamTest : public kit_test::KitTest {
     auto* data = QKRAram::copyFromBlock(block, nullptr, (n + 31) & ~31u, 0, 0, 0, heap_, -1, &got);
     return data != nullptr ? Bytes(data, data + n) : Bytes();
   }
-  QKRExpHeap* heap_ = nullptr;
 };
 
 Bytes sample(std::size_t n) {

@@ -17,19 +17,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class QKRAramTest : public kit_test::KitTest {
+class QKRAramTest : public kit_test::KitHeapTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
-    kit().createRoot();
-    heap_ = QKRExpHeap::create(4 << 20, nullptr, false);
+    KitHeapTest::SetUp();
     aram_ = QKRAram::create(0x800000, 0x600000, 8, 7, 6);
     ASSERT_NE(aram_, nullptr);
   }
   std::uint8_t* buffer(std::uint32_t size) {
     return static_cast<std::uint8_t*>(QKRHeap::alloc(size, 32, heap_));
   }
-  QKRExpHeap* heap_ = nullptr;
   QKRAram* aram_ = nullptr;
 };
 

@@ -39,20 +39,14 @@ Bytes standardArchive() {
   return w.build();
 }
 
-class QKRArchiveTest : public kit_test::KitTest {
+class QKRArchiveTest : public kit_test::KitHeapTest {
  protected:
-  void SetUp() override {
-    KitTest::SetUp();
-    kit().createRoot();
-    heap_ = QKRExpHeap::create(4 << 20, nullptr, false);
-  }
   // A copy of the image on the kit heap, mounted in memory mode.
   QKRArchive* mountImage(const Bytes& image) {
     auto* copy = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(image.size()), 32, heap_));
     std::memcpy(copy, image.data(), image.size());
     return QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
   }
-  QKRExpHeap* heap_ = nullptr;
 };
 
 TEST_F(QKRArchiveTest, ChangeDirectoryToTheRootOrNowhere) {

@@ -24,15 +24,12 @@ Bytes pattern(std::size_t n, int seed) {
   return b;
 }
 
-class QKRCompArchiveTest : public kit_test::KitTest {
+class QKRCompArchiveTest : public kit_test::KitHeapTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
-    kit().createRoot();
-    heap_ = QKRExpHeap::create(4 << 20, nullptr, false);
+    KitHeapTest::SetUp();
     ASSERT_NE(QKRAram::create(0x100000, 0x100000, 8, 7, 6), nullptr);
   }
-  QKRExpHeap* heap_ = nullptr;
 };
 
 TEST_F(QKRCompArchiveTest, FilesComeFromTheirPart) {

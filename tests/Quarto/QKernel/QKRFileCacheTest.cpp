@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
 
 namespace {
@@ -16,12 +15,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes filled(std::size_t n, char c) { return Bytes(n, static_cast<std::uint8_t>(c)); }
 
-class QKRFileCacheTest : public kit_test::KitTest {
+class QKRFileCacheTest : public kit_test::KitHeapTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
-    kit().createRoot();
-    QKRExpHeap::create(4 << 20, nullptr, false);
+    KitHeapTest::SetUp();
     kit().insertDisc({{"/audiores/one.bin", filled(1000, '1')},
                       {"/audiores/two.bin", filled(64, '2')},
                       {"/audiores/sub/deep.bin", filled(40, 'd')},

@@ -11,14 +11,9 @@
 
 namespace {
 
-class QKRThreadTest : public kit_test::KitTest {
+class QKRThreadTest : public kit_test::KitHeapTest {
  protected:
-  void SetUp() override {
-    KitTest::SetUp();
-    kit().createRoot();
-    heap_ = QKRExpHeap::create(1 << 20, nullptr, false);
-  }
-  QKRExpHeap* heap_ = nullptr;
+  QKRThreadTest() : KitHeapTest(1 << 20) {}
 };
 
 std::vector<int>* gRan = nullptr;

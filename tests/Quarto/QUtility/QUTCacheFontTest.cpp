@@ -59,12 +59,10 @@ Bytes makeFont(const FontSpec& spec) {
   return file.data();
 }
 
-class QUTCacheFontTest : public kit_test::KitTest {
+class QUTCacheFontTest : public kit_test::KitHeapTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
-    kit().createRoot();
-    heap_ = QKRExpHeap::create(4 << 20, nullptr, false);
+    KitHeapTest::SetUp();
     ASSERT_NE(QKRAram::create(0x100000, 0x100000, 8, 7, 6), nullptr);
   }
   // The resource on the kit heap, 32-byte aligned like a loaded file; its
@@ -81,7 +79,6 @@ class QUTCacheFontTest : public kit_test::KitTest {
     font.loadSheet(font.glyphIndex(code), 0);
     return font.getBoundPage() != nullptr ? font.getBoundPage()->getImage()[0] - 1 : -1;
   }
-  QKRExpHeap* heap_ = nullptr;
   std::uint32_t size_ = 0;
 };
 

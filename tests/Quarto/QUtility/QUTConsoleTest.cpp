@@ -6,18 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTFont.h"
 #include "Quarto/harness/KitHarness.h"
 
 namespace {
 
-class QUTConsoleTest : public kit_test::KitTest {
+class QUTConsoleTest : public kit_test::KitHeapTest {
  protected:
+  QUTConsoleTest() : KitHeapTest(1 << 20) {}
   void SetUp() override {
-    KitTest::SetUp();
-    kit().createRoot();
-    QKRExpHeap::create(1 << 20, nullptr, false);
+    KitHeapTest::SetUp();
     QUTConsoleRegistry::create(nullptr);
   }
 };

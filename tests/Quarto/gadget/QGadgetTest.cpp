@@ -5,18 +5,13 @@
 
 #include <vector>
 
-#include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
 
 namespace {
 
-class QGadgetTest : public kit_test::KitTest {
+class QGadgetTest : public kit_test::KitHeapTest {
  protected:
-  void SetUp() override {
-    KitTest::SetUp();
-    kit().createRoot();
-    QKRExpHeap::create(1 << 20, nullptr, false);
-  }
+  QGadgetTest() : KitHeapTest(1 << 20) {}
 };
 
 void* p(std::intptr_t v) { return reinterpret_cast<void*>(v); }

@@ -62,6 +62,12 @@ void KitHarness::resetKit() {
 
 QKRExpHeap* KitHarness::createRoot() { return QKRExpHeap::createRoot(2, false); }
 
+void KitHeapTest::SetUp() {
+  KitTest::SetUp();
+  kit().createRoot();
+  heap_ = QKRExpHeap::create(heapSize_, nullptr, false);
+}
+
 void KitHarness::leaveLargestFree(QKRExpHeap* heap, std::uint32_t bytes) {
   const std::uint32_t free = heap->getFreeSize();
   EXPECT_GE(free, bytes + 64);

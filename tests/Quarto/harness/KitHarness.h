@@ -104,4 +104,17 @@ class KitTest : public ::testing::Test {
   KitHarness* harness_ = nullptr;
 };
 
+// A kit test whose set-up also creates the root heap and an expandable
+// heap of `heapSize` bytes in it (heap_), the current heap from then on.
+class KitHeapTest : public KitTest {
+ protected:
+  explicit KitHeapTest(std::uint32_t heapSize = 4u << 20) : heapSize_(heapSize) {}
+  void SetUp() override;
+
+  QKRExpHeap* heap_ = nullptr;
+
+ private:
+  std::uint32_t heapSize_;
+};
+
 }  // namespace kit_test
