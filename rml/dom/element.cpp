@@ -32,6 +32,16 @@ void split_classes(const std::string& names, std::vector<std::string>& out) {
   }
 }
 
+// Puts a name into a list kept in insertion order, or takes it out; false
+// when the list already was so.
+bool set_listed(std::vector<std::string>& names, const std::string& name, bool listed) {
+  auto it = std::find(names.begin(), names.end(), name);
+  if ((it != names.end()) == listed) return false;
+  if (listed) names.push_back(name);
+  else names.erase(it);
+  return true;
+}
+
 template <typename F>
 void for_each_descendant(Element& root, F&& visit) {
   std::vector<Element*> stack;
@@ -107,10 +117,7 @@ std::string Element::GetAttribute(const std::string& name, const std::string& fa
 }
 
 void Element::SetClass(const std::string& name, bool activate) {
-  auto it = std::find(classes_.begin(), classes_.end(), name);
-  if ((it != classes_.end()) == activate) return;
-  if (activate) classes_.push_back(name);
-  else classes_.erase(it);
+  if (!set_listed(classes_, name, activate)) return;
   // Keep the attribute in step without re-splitting it.
   std::string joined = GetClassNames();
   auto attr = std::find_if(attributes_.begin(), attributes_.end(),
@@ -144,10 +151,7 @@ std::string Element::GetClassNames() const {
 }
 
 void Element::SetPseudoClass(const std::string& name, bool activate) {
-  auto it = std::find(pseudo_classes_.begin(), pseudo_classes_.end(), name);
-  if ((it != pseudo_classes_.end()) == activate) return;
-  if (activate) pseudo_classes_.push_back(name);
-  else pseudo_classes_.erase(it);
+  if (!set_listed(pseudo_classes_, name, activate)) return;
   mark_style_dirty();
 }
 
