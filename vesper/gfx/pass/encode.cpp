@@ -9,6 +9,7 @@
 #include "gfx/frame/type_registry.h"
 #include "gfx/pass/depth_peek.h"
 #include "gfx/pass/recorder.h"
+#include "gfx/pipeline/vx_render_pipeline.h"
 #include "gfx/texture/tex_copy_conv.h"
 #include "gfx/texture/tex_palette_conv.h"
 #include "vesper/gpu/gpu.h"
@@ -37,6 +38,9 @@ void bind_pass_defaults(WGPURenderPassEncoder encoder) {
   t_last_pipeline = nullptr;
   const SharedState& s = shared_state();
   if (s.static_bind_group) wgpuRenderPassEncoderSetBindGroup(encoder, 0, s.static_bind_group.get(), 0, nullptr);
+  if (WGPUBindGroup empty = vx::vx_empty_texture_bind_group(); empty != nullptr) {
+    wgpuRenderPassEncoderSetBindGroup(encoder, 2, empty, 0, nullptr);
+  }
 }
 
 void staging_copies(WGPUCommandEncoder encoder, FramePacket& packet, const FrameOp& op) {

@@ -1,7 +1,6 @@
-// The renderer back end behind the command processor: the pass recorder
-// and the frame core's data areas. VX pipelines and uniform blocks come
-// with the pipeline layer; until then a draw's pipeline is an id with no
-// pipeline behind it, and draw_vx draws nothing for it.
+// The renderer back end behind the command processor: the pass recorder,
+// the frame core's data areas and the pipeline layer; and the VX draw
+// function the render worker runs for each recorded VX draw.
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -9,21 +8,19 @@
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
 #include "gfx/pass/depth_peek.h"
+#include "gfx/pass/encode.h"
 #include "gfx/pass/recorder.h"
+#include "gfx/pipeline/pipelines.h"
 #include "gfx/renderer.h"
 #include "gfx/shader/uniform_info.h"
 #include "gfx/shader/uniform_writer.h"
+#include "gfx/texture/bind_group_cache.h"
 #include "vesper/gpu/gpu.h"
 #include "vx/state.h"
 
 namespace vesper::gfx {
 namespace {
 
-uint64_t fnv(uint64_t h, const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-  return h;
-}
 
 class GpuRenderer final : public Renderer {
  public:
@@ -64,13 +61,8 @@ class GpuRenderer final : public Renderer {
     layout.texture_maps = uniform_info_.usedTexMaps | uniform_info_.indTexMaps;
     return layout;
   }
-  uint64_t resolve_vx_pipeline(const vx::PipelineConfig& config,
-                               const BindingLayout& layout) override {
-    uint64_t h = fnv(0xCBF29CE484222325ull, &config, sizeof config);
-    h = fnv(h, &layout.texture_maps, sizeof layout.texture_maps);
-    const uint64_t target = gfx::current_render_target_layout().hash;
-    h = fnv(h, &target, sizeof target);
-    return h == 0 ? 1 : h;
+  uint64_t resolve_vx_pipeline(const vx::PipelineConfig& config, const BindingLayout&) override {
+    return request_pipeline(config, gfx::current_render_target_layout());
   }
   uint64_t build_vx_uniform(const BindingLayout& layout) override {
     shader::write_uniform_data(uniform_info_, shader_config_, block_);
@@ -136,8 +128,45 @@ Renderer& gpu_renderer() {
   return *r;
 }
 
-// No VX pipeline exists yet: a draw whose pipeline is not ready is skipped.
-void draw_vx(const uint8_t*, WGPURenderPassEncoder, const RenderPass&) {}
+void draw_vx(const uint8_t* data, WGPURenderPassEncoder pass, const RenderPass&) {
+  vx::cmd::DrawRecord draw;
+  std::memcpy(&draw, data, sizeof draw);
+  CompiledPipeline pipelines;
+  // Still compiling (or failed): not drawn this time.
+  if (!try_get_pipeline(draw.pipeline, pipelines)) return;
+  const SharedState& shared = shared_state();
+  // Vertex start, matrix index, fog-range table and array-offset block.
+  wgpuRenderPassEncoderSetImmediateData(pass, 0, draw.storage.data(), 4 * sizeof(uint32_t));
+  const uint32_t uniform_offset = vx::cmd::range_offset(draw.uniform_range);
+  wgpuRenderPassEncoderSetBindGroup(pass, 1, shared.uniform_bind_group.get(), 1, &uniform_offset);
+  if (draw.bind_group != 0) {
+    const gpu::Handle<WGPUBindGroup> textures(lookup_bind_group(draw.bind_group));
+    if (!textures) return;  // pruned: drawing with the wrong textures is worse
+    wgpuRenderPassEncoderSetBindGroup(pass, 2, textures.get(), 0, nullptr);
+  }
+  if (draw.index_count != 0) {
+    wgpuRenderPassEncoderSetIndexBuffer(pass, shared.index_buffer.get(), WGPUIndexFormat_Uint16,
+                                        vx::cmd::range_offset(draw.index_range),
+                                        vx::cmd::range_size(draw.index_range));
+  }
+  if (draw.dst_alpha >= 0) {
+    const WGPUColor constant{0.0, 0.0, 0.0, static_cast<double>(draw.dst_alpha) / 255.0};
+    wgpuRenderPassEncoderSetBlendConstant(pass, &constant);
+  }
+  auto issue = [&] {
+    if (draw.index_count != 0) {
+      wgpuRenderPassEncoderDrawIndexed(pass, draw.index_count, draw.instance_count, 0, 0, 0);
+    } else {
+      wgpuRenderPassEncoderDraw(pass, draw.vertex_count, draw.instance_count, 0, 0);
+    }
+  };
+  if (pipelines.prepass) {
+    set_pipeline_cached(pipelines.prepass.get(), pass);
+    issue();
+  }
+  set_pipeline_cached(pipelines.main.get(), pass);
+  issue();
+}
 
 }  // namespace detail
 }  // namespace vesper::gfx

@@ -166,6 +166,8 @@ void shutdown_render_state() {
 WGPUBindGroupLayout vx_texture_layout() { return render_state().texture_layout.get(); }
 WGPUBindGroup vx_empty_texture_bind_group() { return render_state().empty_group.get(); }
 WGPUPipelineLayout vx_pipeline_layout() { return render_state().pipeline_layout.get(); }
+WGPUTextureView vx_empty_texture_view() { return render_state().empty_view.get(); }
+WGPUSampler vx_empty_sampler() { return render_state().empty_sampler; }
 
 int32_t normal_location(const gfx::RenderTargetLayout& layout) {
   int32_t location = -1;

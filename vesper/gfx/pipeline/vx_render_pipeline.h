@@ -29,6 +29,9 @@ void shutdown_render_state();
 WGPUBindGroupLayout vx_texture_layout();
 WGPUBindGroup vx_empty_texture_bind_group();
 WGPUPipelineLayout vx_pipeline_layout();
+// What a texture map without a texture is bound to (no reference added).
+WGPUTextureView vx_empty_texture_view();
+WGPUSampler vx_empty_sampler();
 
 // Builds one pipeline; takes over the module's reference. Null when the
 // device refuses the descriptor (reported as a warning, never as a device

@@ -3,7 +3,12 @@
 
 #include <xxhash.h>
 
+#include <cstring>
+
+#include "gfx/pipeline/vx_render_pipeline.h"
+#include "gfx/texture/bind_group_cache.h"
 #include "gfx/texture/dynamic_palette.h"
+#include "gfx/texture/sampler_state.h"
 #include "gfx/texture/texture_cache_state.h"
 #include "gfx/texture/texture_formats.h"
 #include "gfx/texture/texture_lifetime.h"
@@ -114,17 +119,51 @@ void reset_texture_bindings() {
 }
 
 uint64_t build_texture_bind_group(uint32_t mask) {
+  if (mask == 0) return 0;
   const BindingState& b = binding_state();
-  uint64_t h = XXH3_64bits(&mask, sizeof mask);
-  for (uint32_t map = 0; map < 8; ++map) {
-    if ((mask & (1u << map)) == 0) continue;
-    const ResolvedTextureBinding& binding = b.bindings[map];
-    const uint64_t words[3] = {binding.texture ? binding.texture->id : 0,
-                               uint64_t{binding.object.mode0} << 32 | binding.object.mode1,
-                               binding.object.format};
-    h = XXH3_64bits_withSeed(words, sizeof words, h);
+  const WGPUBindGroupLayout layout = vx::vx_texture_layout();
+  if (layout == nullptr) {
+    // No device (the recording renderer): a key of the bindings stands in
+    // for the group.
+    uint64_t h = XXH3_64bits(&mask, sizeof mask);
+    for (uint32_t map = 0; map < 8; ++map) {
+      if ((mask & (1u << map)) == 0) continue;
+      const ResolvedTextureBinding& binding = b.bindings[map];
+      const uint64_t words[3] = {binding.texture ? binding.texture->id : 0,
+                                 uint64_t{binding.object.mode0} << 32 | binding.object.mode1,
+                                 binding.object.format};
+      h = XXH3_64bits_withSeed(words, sizeof words, h);
+    }
+    return h == 0 ? 1 : h;
   }
-  return h == 0 ? 1 : h;
+  // Zeroed first: the cache hashes the entries as raw memory.
+  WGPUBindGroupEntry entries[16];
+  std::memset(entries, 0, sizeof entries);
+  WGPUSampler samplers[8] = {};
+  for (uint32_t map = 0; map < 8; ++map) {
+    const ResolvedTextureBinding& binding = b.bindings[map];
+    entries[2 * map].binding = 2 * map;
+    entries[2 * map + 1].binding = 2 * map + 1;
+    if ((mask & (1u << map)) != 0 && binding.texture && binding.texture->view != nullptr) {
+      samplers[map] = get_sampler(make_sampler_descriptor(binding));
+      entries[2 * map].textureView = binding.texture->view;
+      entries[2 * map + 1].sampler = samplers[map];
+    } else {
+      entries[2 * map].textureView = vx::vx_empty_texture_view();
+      entries[2 * map + 1].sampler = vx::vx_empty_sampler();
+    }
+  }
+  WGPUBindGroupDescriptor descriptor{};
+  descriptor.label = {"VX Texture Bind Group", WGPU_STRLEN};
+  descriptor.layout = layout;
+  descriptor.entryCount = 16;
+  descriptor.entries = entries;
+  const uint64_t id = get_bind_group_id(descriptor);
+  // The group holds its own references to the samplers.
+  for (WGPUSampler sampler : samplers) {
+    if (sampler != nullptr) wgpuSamplerRelease(sampler);
+  }
+  return id;
 }
 
 void record_copy_texture(uint64_t address, TextureRef texture, uint64_t copy_count) {

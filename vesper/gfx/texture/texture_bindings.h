@@ -32,8 +32,11 @@ void touch_texture_binding(const TexObj& obj);
 const ResolvedTextureBinding& texture_binding(uint32_t map);
 void reset_texture_bindings();
 
-// A key of the resolved bindings of the mask: equal keys, equal textures
-// and sampler words.
+// The id of the texture bind group of the resolved bindings of the mask
+// (maps outside it, or without a texture, get the empty view and sampler),
+// turned back into the group with lookup_bind_group; 0 for an empty mask.
+// Without a device, a key of the bindings: equal keys, equal textures and
+// sampler words.
 uint64_t build_texture_bind_group(uint32_t mask);
 
 // The texture the last frame-buffer copy to an address produced.

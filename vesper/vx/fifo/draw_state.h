@@ -4,6 +4,7 @@
 // processor thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct SubmitCache {
   FogRangeKey fog_key;
   bool fog_key_valid = false;
   uint64_t fog_table_range = 0;
+  // The storage offsets of the indexed arrays as last pushed.
+  std::array<uint32_t, 12> array_block{};
+  uint64_t array_block_range = 0;
 };
 
 struct DrawState {

@@ -2,6 +2,9 @@
 // the fog-range table, rebuilt only when the dirty flags or keys say so.
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+
 #include "gfx/renderer.h"
 #include "gfx/texture/texture_bindings.h"
 #include "gfx/texture/texture_lifetime.h"
@@ -44,6 +47,7 @@ bool submit_draw(uint32_t kind, uint32_t format, uint32_t count, uint64_t vertex
   SubmitCache& c = draw_state().cache;
   gfx::Renderer& renderer = gfx::renderer();
   DrawRecord draw;
+  bool indexed = false;
   draw.storage[0] = range_offset(vertex_range);
   draw.storage[1] = s.current_pn_mtx;
   for (uint32_t attr = VX_VA_POS; attr <= VX_VA_TEX7; ++attr) {
@@ -58,6 +62,18 @@ bool submit_draw(uint32_t kind, uint32_t format, uint32_t count, uint64_t vertex
           reinterpret_cast<const void*>(static_cast<uintptr_t>(array.address)), array.size);
     }
     draw.storage[4 + attr - VX_VA_POS] = range_offset(array.uploaded);
+    indexed = true;
+  }
+  if (indexed) {
+    // The shader reads the array offsets from storage at word storage[3];
+    // the block is pushed again only when an offset changed.
+    std::array<uint32_t, 12> block;
+    std::copy(draw.storage.begin() + 4, draw.storage.end(), block.begin());
+    if (range_size(c.array_block_range) == 0 || block != c.array_block) {
+      c.array_block_range = renderer.push_storage(block.data(), sizeof block);
+      c.array_block = block;
+    }
+    draw.storage[3] = range_offset(c.array_block_range) / 4;
   }
 
   const uint32_t line_mode = line_mode_of(kind);
@@ -125,6 +141,7 @@ void reset_frame_caches() {
   c.fog_key_valid = false;
   c.uniform_range = 0;
   c.fog_table_range = 0;
+  c.array_block_range = 0;
 }
 
 void reset_draw_state() {

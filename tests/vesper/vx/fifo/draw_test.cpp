@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "decode_fixture.h"
 #include "vx/fifo/draw_state.h"
@@ -265,8 +266,17 @@ TEST_F(DrawTest, IndexedArraysAreUploadedOncePerBinding) {
   run_ok(s);
   const auto draws = renderer_.draws();
   ASSERT_EQ(draws.size(), 2u);
-  EXPECT_EQ(renderer_.storage().size(), 64u);  // pushed once
+  // The array once, and once the block of array offsets the shader reads
+  // from word storage[3].
+  const auto& storage = renderer_.storage();
+  const size_t block = size_t{draws[0].storage[3]} * 4;
+  ASSERT_GE(block, 64u);
+  EXPECT_EQ(storage.size(), block + 48);
+  uint32_t offset = 1;
+  std::memcpy(&offset, storage.data() + block, 4);
+  EXPECT_EQ(offset, draws[0].storage[4]);
   EXPECT_EQ(draws[1].storage[4], draws[0].storage[4]);
+  EXPECT_EQ(draws[1].storage[3], draws[0].storage[3]);
   EXPECT_EQ(draws[0].storage[0], cmd::range_offset(draws[0].vertex_range));
 }
 
