@@ -90,51 +90,6 @@ class RendererGpu : public ::testing::Test {
   VesperInfo info_{};
 };
 
-// Copies a 4-byte-per-pixel texture into packed rows.
-Image read_texture(WGPUTexture texture, uint32_t width, uint32_t height, uint32_t mip = 0) {
-  Image out{width, height, {}};
-  gpu::run_on_render_worker([&] {
-    const uint32_t row = (width * 4 + 255) / 256 * 256;
-    WGPUBufferDescriptor descriptor{};
-    descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
-    descriptor.size = uint64_t{row} * height;
-    gpu::Handle<WGPUBuffer> buffer(wgpuDeviceCreateBuffer(gpu::device(), &descriptor));
-    gpu::Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(gpu::device(), nullptr));
-    WGPUTexelCopyTextureInfo from{};
-    from.texture = texture;
-    from.mipLevel = mip;
-    from.aspect = WGPUTextureAspect_All;
-    WGPUTexelCopyBufferInfo to{};
-    to.buffer = buffer.get();
-    to.layout.bytesPerRow = row;
-    to.layout.rowsPerImage = height;
-    const WGPUExtent3D size{width, height, 1};
-    wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &from, &to, &size);
-    gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
-    WGPUCommandBuffer submitted = commands.get();
-    wgpuQueueSubmit(gpu::queue(), 1, &submitted);
-    bool mapped = false;
-    WGPUBufferMapCallbackInfo callback{};
-    callback.mode = WGPUCallbackMode_WaitAnyOnly;
-    callback.callback = [](WGPUMapAsyncStatus status, WGPUStringView, void* done, void*) {
-      *static_cast<bool*>(done) = status == WGPUMapAsyncStatus_Success;
-    };
-    callback.userdata1 = &mapped;
-    WGPUFutureWaitInfo wait{
-        wgpuBufferMapAsync(buffer.get(), WGPUMapMode_Read, 0, descriptor.size, callback), 0};
-    wgpuInstanceWaitAny(gpu::instance(), 1, &wait, 10'000'000'000);
-    ASSERT_TRUE(mapped);
-    const auto* data =
-        static_cast<const uint8_t*>(wgpuBufferGetConstMappedRange(buffer.get(), 0, descriptor.size));
-    out.bytes.resize(size_t{width} * height * 4);
-    for (uint32_t y = 0; y < height; ++y) {
-      std::memcpy(&out.bytes[size_t{y} * width * 4], data + size_t{y} * row, width * 4);
-    }
-    wgpuBufferUnmap(buffer.get());
-  });
-  return out;
-}
-
 // A present callback that only submits the frame's work.
 void submit(WGPUCommandEncoder& encoder, gfx::detail::PostSubmitList& callbacks) {
   gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder, nullptr));

@@ -1,0 +1,174 @@
+// VX draws end to end on lavapipe with Dawn's validation on (a WebGPU error
+// is fatal): the VX interface writes a frame into the FIFO, the command
+// processor decodes it into VX draws, the render worker draws them with
+// their pipelines, uniforms and textures, and the scene target holds the
+// expected pixels. Left half: a quad in its vertex colour. Right half: a
+// quad replacing its colour with an RGB565 texture, red above blue.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gfx/frame/frame.h"
+#include "gfx/frame/render_worker.h"
+#include "gfx/pipeline/pipelines.h"
+#include "gpu/gpu_state.h"
+#include "support/scratch_dir.h"
+#include "vesper/gpu/gpu.h"
+#include "vesper/gpu/gpu_fixture.h"
+#include "vesper/gpu/png_artifact.h"
+#include "vesper/gpu/present.h"
+#include "vesper/vesper.h"
+#include "vesper/vx/channel_color.h"
+#include "vesper/vx/pixel.h"
+#include "vesper/vx/primitive.h"
+#include "vesper/vx/shadow.h"
+#include "vesper/vx/tev.h"
+#include "vesper/vx/texture_object.h"
+#include "vesper/vx/transform.h"
+#include "vesper/vx/vertex_format.h"
+#include "vx/fifo/command_processor.h"
+#include "vx/state.h"
+
+namespace vesper::test {
+namespace {
+
+constexpr float kWidth = 640.0f, kHeight = 528.0f;
+
+// One 4x4 tile of big-endian RGB565: two rows red, two rows blue.
+alignas(32) uint8_t g_texels[32];
+
+void fill_texels() {
+  for (int i = 0; i < 16; ++i) {
+    const uint16_t texel = i < 8 ? 0xF800 : 0x001F;
+    g_texels[2 * i] = static_cast<uint8_t>(texel >> 8);
+    g_texels[2 * i + 1] = static_cast<uint8_t>(texel);
+  }
+}
+
+void quad(float x0, float x1, uint8_t r, uint8_t g, uint8_t b) {
+  const float xs[4] = {x0, x1, x1, x0}, ys[4] = {0, 0, kHeight, kHeight};
+  const float ss[4] = {0, 1, 1, 0}, ts[4] = {0, 0, 1, 1};
+  VXBegin(VX_QUADS, 0, 4);
+  for (int i = 0; i < 4; ++i) {
+    vx::position3f32(xs[i], ys[i], -0.5f);
+    vx::color4u8(r, g, b, 255);
+    vx::tex_coord2f32(ss[i], ts[i]);
+  }
+  VXEnd();
+}
+
+void record_scene(VXTexObj& texture) {
+  // Screen coordinates: x right, y down, z in [-1, 0].
+  const float ortho[4][4] = {{2 / kWidth, 0, 0, -1},
+                             {0, -2 / kHeight, 0, 1},
+                             {0, 0, -1, -1},
+                             {0, 0, 0, 1}};
+  vx::set_projection(ortho, 1);
+  vx::set_viewport(0, 0, kWidth, kHeight, 0, 1);
+  vx::set_cull_mode(VX_CULL_NONE);
+  vx::set_z_mode(false, 7, false);
+  vx::clear_vtx_desc();
+  vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
+  vx::set_vtx_desc(VX_VA_CLR0, VX_DIRECT);
+  vx::set_vtx_desc(VX_VA_TEX0, VX_DIRECT);
+  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_F32, 0);
+  vx::set_vtx_attr_fmt(0, VX_VA_CLR0, VX_CLR_RGBA, VX_RGBA8, 0);
+  vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_F32, 0);
+  vx::set_num_chans(1);
+  vx::set_chan_ctrl(VX_COLOR0A0, false, 0, 1, 0, VX_DF_NONE, VX_AF_NONE);
+  vx::set_num_tex_gens(1);
+  vx::set_tex_coord_gen2(0, VX_TG_MTX2x4, VX_TG_TEX0, VX_IDENTITY, false, VX_PTIDENTITY);
+  vx::set_num_tev_stages(1);
+
+  // Pass the rasterised colour through.
+  vx::set_tev_order(0, 0xFF, 0xFF, VX_COLOR0A0);
+  vx::set_tev_op(0, 4);
+  quad(0, kWidth / 2, 0, 255, 0);
+
+  // Replace it with the texture.
+  vx::load_tex_obj(&texture, 0);
+  vx::set_tev_order(0, 0, 0, VX_COLOR0A0);
+  vx::set_tev_op(0, 3);
+  quad(kWidth / 2, kWidth, 255, 255, 255);
+}
+
+class VxDrawGpu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gpu::state().keep_validation = true;
+    config_ = vulkan_config();
+    config_path_ = dir_.path().string();
+    config_.configPath = config_path_.c_str();
+    config_.resourcePath = config_path_.c_str();
+    info_ = vesper::initialize(&config_);
+    ASSERT_EQ(info_.backend, uint32_t{kVesperBackendVulkan});
+    vx::init(nullptr, 0);
+    // The texture lives in this test's memory, not in main memory.
+    vx::cmd::set_host_memory_guard([](uint64_t, uint64_t) { return true; });
+    for (int i = 0; i < 50 && gpu::color_target().width == 0; ++i) {
+      update();
+      if (begin_frame()) end_frame(false);
+    }
+    gfx::wait_idle();
+  }
+  void TearDown() override {
+    vesper::shutdown();
+    vx::cmd::set_host_memory_guard(nullptr);
+    gpu::state().keep_validation = false;
+  }
+  test_support::ScratchDir dir_{"vx-draw"};
+  std::string config_path_;
+  VesperConfig config_{};
+  VesperInfo info_{};
+};
+
+TEST_F(VxDrawGpu, VertexColourAndTexturedQuadsReachTheSceneTarget) {
+  fill_texels();
+  VXTexObj texture;
+  vx::init_tex_obj(&texture, g_texels, 4, 4, 4 /* RGB565 */, 0, 0, false);
+  vx::init_tex_obj_filter(&texture, 0, 0);
+  vx::state().clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
+  bool drawn = false;
+  for (int attempt = 0; attempt < 10 && !drawn; ++attempt) {
+    update();
+    if (!begin_frame()) continue;
+    record_scene(texture);
+    end_frame(true);
+    gfx::wait_idle();
+    drawn = true;
+  }
+  ASSERT_TRUE(drawn);
+  const uint32_t W = gpu::resolved_target().width, H = gpu::resolved_target().height;
+  ASSERT_GT(W, 0u);
+  const Image efb = read_texture(gpu::resolved_target().texture, W, H);
+  const bool bgra = gpu::resolved_target().format == WGPUTextureFormat_BGRA8Unorm;
+  std::vector<test_support::Rgb> pixels(size_t{W} * H);
+  for (uint32_t y = 0; y < H; ++y) {
+    for (uint32_t x = 0; x < W; ++x) {
+      const uint8_t* p = efb.at(x, y);
+      pixels[size_t{y} * W + x] = bgra ? test_support::Rgb{p[2], p[1], p[0]}
+                                       : test_support::Rgb{p[0], p[1], p[2]};
+    }
+  }
+  EXPECT_TRUE(write_png(artefact_path("vx_draw.png"), pixels, static_cast<int>(W), static_cast<int>(H)));
+  auto at = [&](uint32_t x, uint32_t y) { return pixels[size_t{y} * W + x]; };
+  const struct {
+    uint32_t x, y;
+    test_support::Rgb expected;
+    const char* what;
+  } probes[] = {
+      {W / 4, H / 4, {0, 255, 0}, "vertex colour, top"},
+      {W / 4, 3 * H / 4, {0, 255, 0}, "vertex colour, bottom"},
+      {3 * W / 4, H / 4, {255, 0, 0}, "texture, upper rows"},
+      {3 * W / 4, 3 * H / 4, {0, 0, 255}, "texture, lower rows"},
+  };
+  for (const auto& probe : probes) {
+    const test_support::Rgb p = at(probe.x, probe.y);
+    EXPECT_TRUE(std::abs(p.r - probe.expected.r) <= 2 && std::abs(p.g - probe.expected.g) <= 2 &&
+                std::abs(p.b - probe.expected.b) <= 2)
+        << probe.what << ": " << int(p.r) << "," << int(p.g) << "," << int(p.b);
+  }
+}
+
+}  // namespace
+}  // namespace vesper::test
