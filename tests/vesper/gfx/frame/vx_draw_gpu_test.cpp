@@ -2,8 +2,9 @@
 // is fatal): the VX interface writes a frame into the FIFO, the command
 // processor decodes it into VX draws, the render worker draws them with
 // their pipelines, uniforms and textures, and the scene target holds the
-// expected pixels. Left half: a quad in its vertex colour. Right half: a
-// quad replacing its colour with an RGB565 texture, red above blue.
+// expected pixels. Left half: a quad in its vertex colour, its positions
+// read from an indexed array. Right half: a quad replacing its colour with
+// an RGB565 texture, red above blue.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -45,14 +46,38 @@ void fill_texels() {
   }
 }
 
-void quad(float x0, float x1, uint8_t r, uint8_t g, uint8_t b) {
-  const float xs[4] = {x0, x1, x1, x0}, ys[4] = {0, 0, kHeight, kHeight};
-  const float ss[4] = {0, 1, 1, 0}, ts[4] = {0, 0, 1, 1};
+// From the top right corner, so that no offset read from the array's
+// first word could pass for the right one.
+const float kXs[4] = {1, 1, 0, 0}, kYs[4] = {0, kHeight, kHeight, 0};
+const float kSs[4] = {1, 1, 0, 0}, kTs[4] = {0, 1, 1, 0};
+
+// Positions of the left half, read through 8-bit indices.
+float g_positions[12];
+
+void fill_positions() {
+  for (int i = 0; i < 4; ++i) {
+    g_positions[3 * i] = kXs[i] * kWidth / 2;
+    g_positions[3 * i + 1] = kYs[i];
+    g_positions[3 * i + 2] = -0.5f;
+  }
+}
+
+void indexed_quad(uint8_t r, uint8_t g, uint8_t b) {
+  VXBegin(VX_QUADS, 0, 4);
+  for (uint8_t i = 0; i < 4; ++i) {
+    vx::position1x8(i);
+    vx::color4u8(r, g, b, 255);
+    vx::tex_coord2f32(kSs[i], kTs[i]);
+  }
+  VXEnd();
+}
+
+void direct_quad(float x0, float x1, uint8_t r, uint8_t g, uint8_t b) {
   VXBegin(VX_QUADS, 0, 4);
   for (int i = 0; i < 4; ++i) {
-    vx::position3f32(xs[i], ys[i], -0.5f);
+    vx::position3f32(x0 + kXs[i] * (x1 - x0), kYs[i], -0.5f);
     vx::color4u8(r, g, b, 255);
-    vx::tex_coord2f32(ss[i], ts[i]);
+    vx::tex_coord2f32(kSs[i], kTs[i]);
   }
   VXEnd();
 }
@@ -68,7 +93,8 @@ void record_scene(VXTexObj& texture) {
   vx::set_cull_mode(VX_CULL_NONE);
   vx::set_z_mode(false, 7, false);
   vx::clear_vtx_desc();
-  vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
+  vx::set_vtx_desc(VX_VA_POS, VX_INDEX8);
+  vx::set_array(VX_VA_POS, g_positions, sizeof g_positions, 12, 1);
   vx::set_vtx_desc(VX_VA_CLR0, VX_DIRECT);
   vx::set_vtx_desc(VX_VA_TEX0, VX_DIRECT);
   vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_F32, 0);
@@ -83,13 +109,14 @@ void record_scene(VXTexObj& texture) {
   // Pass the rasterised colour through.
   vx::set_tev_order(0, 0xFF, 0xFF, VX_COLOR0A0);
   vx::set_tev_op(0, 4);
-  quad(0, kWidth / 2, 0, 255, 0);
+  indexed_quad(0, 255, 0);
 
   // Replace it with the texture.
   vx::load_tex_obj(&texture, 0);
   vx::set_tev_order(0, 0, 0, VX_COLOR0A0);
   vx::set_tev_op(0, 3);
-  quad(kWidth / 2, kWidth, 255, 255, 255);
+  vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
+  direct_quad(kWidth / 2, kWidth, 255, 255, 255);
 }
 
 class VxDrawGpu : public ::testing::Test {
@@ -124,6 +151,7 @@ class VxDrawGpu : public ::testing::Test {
 
 TEST_F(VxDrawGpu, VertexColourAndTexturedQuadsReachTheSceneTarget) {
   fill_texels();
+  fill_positions();
   VXTexObj texture;
   vx::init_tex_obj(&texture, g_texels, 4, 4, 4 /* RGB565 */, 0, 0, false);
   vx::init_tex_obj_filter(&texture, 0, 0);
