@@ -85,7 +85,9 @@ uint32_t current_pass_index();
 bool offscreen_recording();
 // Applies the scene targets to a pass record.
 void apply_scene_attachments(RenderPass& pass);
-// The VX draw function (pipelines come with the pipeline layer).
+// The VX draw function: the draw record's pipeline (skipped while it is not
+// built), immediates, uniform and texture bind groups, indices and the
+// draw, twice when the pipeline has an alpha prepass. Render worker.
 void draw_vx(const uint8_t* data, WGPURenderPassEncoder pass, const RenderPass& record);
 // Draws the frame drops once a data area is full.
 uint32_t dropped_draws();

@@ -11,6 +11,7 @@
 
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
+#include "gfx/pass/recorder.h"
 #include "gfx/pipeline/pipelines.h"
 #include "gpu/gpu_state.h"
 #include "support/scratch_dir.h"
@@ -161,6 +162,15 @@ TEST_F(VxDrawGpu, VertexColourAndTexturedQuadsReachTheSceneTarget) {
     update();
     if (!begin_frame()) continue;
     record_scene(texture);
+    // A draw whose pipeline is not built is skipped, not drawn without one
+    // (which validation would refuse). The processor is idle after the
+    // synchronous publish, so this thread records.
+    vx::flush_and_publish();
+    vx::cmd::DrawRecord unbuilt;
+    unbuilt.pipeline = 0x5EED;
+    unbuilt.vertex_count = 4;
+    unbuilt.instance_count = 1;
+    gfx::push_vx_draw(unbuilt);
     end_frame(true);
     gfx::wait_idle();
     drawn = true;
