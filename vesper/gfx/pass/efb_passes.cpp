@@ -62,48 +62,21 @@ bool has_reader(const RenderPass& pass) {
          pass.normal_snapshot;
 }
 
-// An offscreen target with its default view (no device: the description).
-TextureRef new_offscreen_texture(uint32_t width, uint32_t height, uint32_t format,
-                                 const char* label, bool color) {
-  auto t = std::make_shared<Texture>();
-  t->size = {width, height, 1};
-  t->format = format;
-  t->label = label;
-  if (gpu::device() == nullptr) return t;
-  WGPUTextureDescriptor descriptor{};
-  descriptor.label = gpu::str(label);
-  descriptor.usage = color ? WGPUTextureUsage_CopySrc | WGPUTextureUsage_CopyDst |
-                                 WGPUTextureUsage_TextureBinding | WGPUTextureUsage_RenderAttachment
-                           : WGPUTextureUsage_TextureBinding | WGPUTextureUsage_RenderAttachment;
-  descriptor.dimension = WGPUTextureDimension_2D;
-  descriptor.size = {width, height, 1};
-  descriptor.format = static_cast<WGPUTextureFormat>(format);
-  descriptor.mipLevelCount = 1;
-  descriptor.sampleCount = 1;
-  t->texture = wgpuDeviceCreateTexture(gpu::device(), &descriptor);
-  const std::string view_label = fmt::format("{} view", label);
-  WGPUTextureViewDescriptor view{};
-  view.label = {view_label.data(), view_label.size()};
-  view.mipLevelCount = WGPU_MIP_LEVEL_COUNT_UNDEFINED;
-  view.arrayLayerCount = WGPU_ARRAY_LAYER_COUNT_UNDEFINED;
-  t->view = wgpuTextureCreateView(t->texture, &view);
-  return t;
-}
-
-uint32_t render_texture_format() {
-  const uint32_t format = gpu::color_target().format;
-  return format != 0 ? format : uint32_t{WGPUTextureFormat_RGBA8Unorm};
-}
-
 std::pair<TextureRef, TextureRef> acquire_offscreen_targets(uint32_t width, uint32_t height) {
   auto& slot = recorder().offscreen_cache[{width, height}];
   if (!slot.first) {
-    slot.first = new_offscreen_texture(width, height, render_texture_format(), "Offscreen Color",
-                                       true);
-    slot.second = new_offscreen_texture(width, height, gpu::depth_target().format != 0
-                                                           ? gpu::depth_target().format
-                                                           : uint32_t{WGPUTextureFormat_Depth32Float},
-                                        "Offscreen Depth", false);
+    slot.first = detail::pass_texture(width, height, detail::render_texture_format(),
+                                      WGPUTextureUsage_CopySrc | WGPUTextureUsage_CopyDst |
+                                          WGPUTextureUsage_TextureBinding |
+                                          WGPUTextureUsage_RenderAttachment,
+                                      "Offscreen Color");
+    slot.second = detail::pass_texture(width, height,
+                                       gpu::depth_target().format != 0
+                                           ? gpu::depth_target().format
+                                           : uint32_t{WGPUTextureFormat_Depth32Float},
+                                       WGPUTextureUsage_TextureBinding |
+                                           WGPUTextureUsage_RenderAttachment,
+                                       "Offscreen Depth");
   }
   return slot;
 }

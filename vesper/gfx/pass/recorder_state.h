@@ -44,5 +44,12 @@ void append_viewport_and_scissor();
 void fill_staging_sizes(const FramePacket& packet, FrameOp& op);
 std::array<float, 6> current_scaled_viewport();
 std::array<uint32_t, 4> current_scaled_scissor();
+// A one-level 2D texture with its default view, for the recorder's own
+// targets (offscreen passes, pass snapshots); without a device only the
+// description.
+TextureRef pass_texture(uint32_t width, uint32_t height, uint32_t format, WGPUTextureUsage usage,
+                        const char* label);
+// The colour target's format, RGBA8 while there is none.
+uint32_t render_texture_format();
 
 }  // namespace vesper::gfx::detail

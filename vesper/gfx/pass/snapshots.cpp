@@ -13,38 +13,8 @@ namespace {
 
 constexpr Module kLog{"vesper::gfx"};
 
-TextureRef snapshot_texture(uint32_t width, uint32_t height, uint32_t format, WGPUTextureUsage usage,
-                            const char* label) {
-  auto t = std::make_shared<Texture>();
-  t->size = {width, height, 1};
-  t->format = format;
-  t->label = label;
-  if (gpu::device() == nullptr) return t;
-  WGPUTextureDescriptor descriptor{};
-  descriptor.label = gpu::str(label);
-  descriptor.usage = usage;
-  descriptor.dimension = WGPUTextureDimension_2D;
-  descriptor.size = {width, height, 1};
-  descriptor.format = static_cast<WGPUTextureFormat>(format);
-  descriptor.mipLevelCount = 1;
-  descriptor.sampleCount = 1;
-  t->texture = wgpuDeviceCreateTexture(gpu::device(), &descriptor);
-  const std::string view_label = fmt::format("{} view", label);
-  WGPUTextureViewDescriptor view{};
-  view.label = {view_label.data(), view_label.size()};
-  view.mipLevelCount = WGPU_MIP_LEVEL_COUNT_UNDEFINED;
-  view.arrayLayerCount = WGPU_ARRAY_LAYER_COUNT_UNDEFINED;
-  t->view = wgpuTextureCreateView(t->texture, &view);
-  return t;
-}
-
 bool sized(const TextureRef& t, uint32_t width, uint32_t height) {
   return t && t->size.width == width && t->size.height == height;
-}
-
-uint32_t render_texture_format() {
-  const uint32_t format = gpu::color_target().format;
-  return format != 0 ? format : uint32_t{WGPUTextureFormat_RGBA8Unorm};
 }
 
 detail::SnapshotEntry& acquire_pass_snapshot(uint32_t width, uint32_t height, bool color,
@@ -54,24 +24,24 @@ detail::SnapshotEntry& acquire_pass_snapshot(uint32_t width, uint32_t height, bo
   auto& pool = r.snapshot_pools[p];
   if (r.snapshot_use[p] == pool.size()) pool.emplace_back();
   detail::SnapshotEntry& entry = pool[r.snapshot_use[p]++];
-  const uint32_t format = render_texture_format();
+  const uint32_t format = detail::render_texture_format();
   if (color && (!sized(entry.color, width, height) || entry.color->format != format)) {
-    entry.color = snapshot_texture(width, height, format,
-                                   WGPUTextureUsage_CopySrc | WGPUTextureUsage_CopyDst |
-                                       WGPUTextureUsage_TextureBinding,
-                                   "Pass Snapshot Color");
+    entry.color = detail::pass_texture(width, height, format,
+                                       WGPUTextureUsage_CopySrc | WGPUTextureUsage_CopyDst |
+                                           WGPUTextureUsage_TextureBinding,
+                                       "Pass Snapshot Color");
   }
   if (depth && !sized(entry.depth, width, height)) {
-    entry.depth = snapshot_texture(width, height, WGPUTextureFormat_R32Float,
-                                   WGPUTextureUsage_CopySrc | WGPUTextureUsage_TextureBinding |
-                                       WGPUTextureUsage_RenderAttachment,
-                                   "Pass Snapshot Depth");
+    entry.depth = detail::pass_texture(width, height, WGPUTextureFormat_R32Float,
+                                       WGPUTextureUsage_CopySrc | WGPUTextureUsage_TextureBinding |
+                                           WGPUTextureUsage_RenderAttachment,
+                                       "Pass Snapshot Depth");
   }
   if (normal && !sized(entry.normal, width, height)) {
-    entry.normal = snapshot_texture(width, height, WGPUTextureFormat_RGB10A2Unorm,
-                                    WGPUTextureUsage_CopySrc | WGPUTextureUsage_CopyDst |
-                                        WGPUTextureUsage_TextureBinding,
-                                    "Pass Snapshot Normal");
+    entry.normal = detail::pass_texture(width, height, WGPUTextureFormat_RGB10A2Unorm,
+                                        WGPUTextureUsage_CopySrc | WGPUTextureUsage_CopyDst |
+                                            WGPUTextureUsage_TextureBinding,
+                                        "Pass Snapshot Normal");
   }
   return entry;
 }
@@ -146,5 +116,39 @@ bool resolve_pass(const SnapshotRequest& request, SnapshotResult& result) {
   continue_efb_pass(*pass);
   return true;
 }
+
+namespace detail {
+
+TextureRef pass_texture(uint32_t width, uint32_t height, uint32_t format, WGPUTextureUsage usage,
+                        const char* label) {
+  auto t = std::make_shared<Texture>();
+  t->size = {width, height, 1};
+  t->format = format;
+  t->label = label;
+  if (gpu::device() == nullptr) return t;
+  WGPUTextureDescriptor descriptor{};
+  descriptor.label = gpu::str(label);
+  descriptor.usage = usage;
+  descriptor.dimension = WGPUTextureDimension_2D;
+  descriptor.size = {width, height, 1};
+  descriptor.format = static_cast<WGPUTextureFormat>(format);
+  descriptor.mipLevelCount = 1;
+  descriptor.sampleCount = 1;
+  t->texture = wgpuDeviceCreateTexture(gpu::device(), &descriptor);
+  const std::string view_label = fmt::format("{} view", label);
+  WGPUTextureViewDescriptor view{};
+  view.label = {view_label.data(), view_label.size()};
+  view.mipLevelCount = WGPU_MIP_LEVEL_COUNT_UNDEFINED;
+  view.arrayLayerCount = WGPU_ARRAY_LAYER_COUNT_UNDEFINED;
+  t->view = wgpuTextureCreateView(t->texture, &view);
+  return t;
+}
+
+uint32_t render_texture_format() {
+  const uint32_t format = gpu::color_target().format;
+  return format != 0 ? format : uint32_t{WGPUTextureFormat_RGBA8Unorm};
+}
+
+}  // namespace detail
 
 }  // namespace vesper::gfx
