@@ -8,6 +8,7 @@
 
 #include "gfx/frame/frame.h"
 #include "gfx/texture/copy_conversion.h"
+#include "gfx/texture/fullscreen_pass.h"
 #include "gfx/texture/texture_formats.h"
 #include "gfx/pass/error_scope.h"
 #include "gpu/handle.h"
@@ -174,24 +175,8 @@ gpu::Handle<WGPURenderPipeline> build(const std::string& source, const char* lab
   module_descriptor.nextInChain = &wgsl.chain;
   module_descriptor.label = gpu::str(label);
   gpu::Handle<WGPUShaderModule> module(wgpuDeviceCreateShaderModule(gpu::device(), &module_descriptor));
-  WGPUColorTargetState target{};
-  target.format = static_cast<WGPUTextureFormat>(format);
-  target.writeMask = WGPUColorWriteMask_All;
-  WGPUFragmentState fragment{};
-  fragment.module = module.get();
-  fragment.entryPoint = gpu::str("fs_main");
-  fragment.targetCount = 1;
-  fragment.targets = &target;
-  WGPURenderPipelineDescriptor descriptor{};
-  descriptor.label = gpu::str(label);
-  descriptor.layout = layout;
-  descriptor.vertex.module = module.get();
-  descriptor.vertex.entryPoint = gpu::str("vs_main");
-  descriptor.primitive.topology = WGPUPrimitiveTopology_TriangleList;
-  descriptor.multisample.count = 1;
-  descriptor.multisample.mask = 0xFFFFFFFF;
-  descriptor.fragment = &fragment;
-  gpu::Handle<WGPURenderPipeline> pipeline(wgpuDeviceCreateRenderPipeline(gpu::device(), &descriptor));
+  gpu::Handle<WGPURenderPipeline> pipeline =
+      fullscreen_pipeline(module.get(), layout, format, label);
   std::string error;
   if (!scope.ok(&error)) {
     kLog.error("{} was refused: {}", label, error);
@@ -242,21 +227,7 @@ void encode_pass(WGPUCommandEncoder encoder, WGPURenderPipeline pipeline, const 
   }
   group.entries = entries;
   gpu::Handle<WGPUBindGroup> bind_group(wgpuDeviceCreateBindGroup(gpu::device(), &group));
-  WGPURenderPassColorAttachment color{};
-  color.view = target;
-  color.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-  color.loadOp = WGPULoadOp_Clear;
-  color.storeOp = WGPUStoreOp_Store;
-  WGPURenderPassDescriptor descriptor{};
-  descriptor.label = gpu::str("TexCopyConv Pass");
-  descriptor.colorAttachmentCount = 1;
-  descriptor.colorAttachments = &color;
-  WGPURenderPassEncoder pass = wgpuCommandEncoderBeginRenderPass(encoder, &descriptor);
-  wgpuRenderPassEncoderSetPipeline(pass, pipeline);
-  wgpuRenderPassEncoderSetBindGroup(pass, 0, bind_group.get(), 0, nullptr);
-  wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
-  wgpuRenderPassEncoderEnd(pass);
-  wgpuRenderPassEncoderRelease(pass);
+  draw_fullscreen(encoder, pipeline, bind_group.get(), target, "TexCopyConv Pass");
 }
 
 }  // namespace
@@ -437,21 +408,7 @@ void depth_snapshot(WGPUCommandEncoder encoder, WGPUTextureView depth, uint32_t 
   group.entryCount = 1;
   group.entries = &entry;
   gpu::Handle<WGPUBindGroup> bind_group(wgpuDeviceCreateBindGroup(gpu::device(), &group));
-  WGPURenderPassColorAttachment color{};
-  color.view = destination;
-  color.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-  color.loadOp = WGPULoadOp_Clear;
-  color.storeOp = WGPUStoreOp_Store;
-  WGPURenderPassDescriptor descriptor{};
-  descriptor.label = gpu::str("Depth Snapshot Pass");
-  descriptor.colorAttachmentCount = 1;
-  descriptor.colorAttachments = &color;
-  WGPURenderPassEncoder pass = wgpuCommandEncoderBeginRenderPass(encoder, &descriptor);
-  wgpuRenderPassEncoderSetPipeline(pass, pipeline);
-  wgpuRenderPassEncoderSetBindGroup(pass, 0, bind_group.get(), 0, nullptr);
-  wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
-  wgpuRenderPassEncoderEnd(pass);
-  wgpuRenderPassEncoderRelease(pass);
+  draw_fullscreen(encoder, pipeline, bind_group.get(), destination, "Depth Snapshot Pass");
 }
 
 }  // namespace vesper::gfx

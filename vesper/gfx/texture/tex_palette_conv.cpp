@@ -8,6 +8,7 @@
 
 #include "gfx/frame/frame_packet.h"
 #include "gfx/pass/error_scope.h"
+#include "gfx/texture/fullscreen_pass.h"
 #include "gpu/handle.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/log.h"
@@ -126,24 +127,8 @@ void initialize() {
     pipeline_layout.bindGroupLayoutCount = 1;
     pipeline_layout.bindGroupLayouts = &raw;
     gpu::Handle<WGPUPipelineLayout> pl(wgpuDeviceCreatePipelineLayout(device, &pipeline_layout));
-    WGPUColorTargetState target{};
-    target.format = WGPUTextureFormat_RGBA8Unorm;
-    target.writeMask = WGPUColorWriteMask_All;
-    WGPUFragmentState fragment{};
-    fragment.module = module.get();
-    fragment.entryPoint = gpu::str("fs_main");
-    fragment.targetCount = 1;
-    fragment.targets = &target;
-    WGPURenderPipelineDescriptor descriptor{};
-    descriptor.label = gpu::str(kLabels[v]);
-    descriptor.layout = pl.get();
-    descriptor.vertex.module = module.get();
-    descriptor.vertex.entryPoint = gpu::str("vs_main");
-    descriptor.primitive.topology = WGPUPrimitiveTopology_TriangleList;
-    descriptor.multisample.count = 1;
-    descriptor.multisample.mask = 0xFFFFFFFF;
-    descriptor.fragment = &fragment;
-    s.pipelines[v].reset(wgpuDeviceCreateRenderPipeline(device, &descriptor));
+    s.pipelines[v] =
+        fullscreen_pipeline(module.get(), pl.get(), WGPUTextureFormat_RGBA8Unorm, kLabels[v]);
     std::string error;
     if (!scope.ok(&error)) {
       kLog.error("{} was refused: {}", kLabels[v], error);
@@ -191,21 +176,7 @@ void convert_palette(WGPUCommandEncoder encoder, const detail::PaletteConversion
   group.entryCount = 3;
   group.entries = entries;
   gpu::Handle<WGPUBindGroup> bind_group(wgpuDeviceCreateBindGroup(gpu::device(), &group));
-  WGPURenderPassColorAttachment color{};
-  color.view = target;
-  color.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-  color.loadOp = WGPULoadOp_Clear;
-  color.storeOp = WGPUStoreOp_Store;
-  WGPURenderPassDescriptor descriptor{};
-  descriptor.label = gpu::str("TexPaletteConv Pass");
-  descriptor.colorAttachmentCount = 1;
-  descriptor.colorAttachments = &color;
-  WGPURenderPassEncoder pass = wgpuCommandEncoderBeginRenderPass(encoder, &descriptor);
-  wgpuRenderPassEncoderSetPipeline(pass, pipeline);
-  wgpuRenderPassEncoderSetBindGroup(pass, 0, bind_group.get(), 0, nullptr);
-  wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
-  wgpuRenderPassEncoderEnd(pass);
-  wgpuRenderPassEncoderRelease(pass);
+  draw_fullscreen(encoder, pipeline, bind_group.get(), target, "TexPaletteConv Pass");
 }
 
 }  // namespace vesper::gfx
