@@ -95,6 +95,10 @@ Renderer& renderer();
 // Installs a back end (null restores the null back end). The caller keeps
 // it alive while installed.
 void set_renderer(Renderer* renderer);
+// Writes the level to the queue at once, under the device lock; nothing
+// without a device texture or a queue. For uploads outside a frame's
+// staging.
+void write_texture_upload_now(const TextureUpload& upload);
 
 inline uint64_t push_verts(const void* data, size_t size, uint32_t alignment) {
   return renderer().push_verts(data, size, alignment);

@@ -2,10 +2,7 @@
 #include "gfx/null/recording_renderer.h"
 
 #include <cstring>
-#include <mutex>
 
-#include "gfx/frame/render_worker.h"
-#include "vesper/gpu/gpu.h"
 #include "vesper/log.h"
 #include "vesper/webgpu/webgpu.h"
 #include "vx/state.h"
@@ -243,19 +240,8 @@ void RecordingRenderer::record_texture_upload(const TextureUpload& upload) {
     uploads_.push_back(Upload{upload.texture, upload.mip_level, upload.bytes_per_row, upload.rows,
                               upload.extent, upload.size});
   }
-  if (!upload.texture || upload.texture->texture == nullptr || gpu::queue() == nullptr) return;
   // No staging of its own: the level goes to the queue at once.
-  std::lock_guard lock(device_mutex());
-  WGPUTexelCopyTextureInfo destination{};
-  destination.texture = upload.texture->texture;
-  destination.mipLevel = upload.mip_level;
-  destination.aspect = WGPUTextureAspect_All;
-  WGPUTexelCopyBufferLayout layout{};
-  layout.bytesPerRow = upload.bytes_per_row;
-  layout.rowsPerImage = upload.rows;
-  const WGPUExtent3D extent{upload.extent.width, upload.extent.height,
-                            upload.extent.depth_or_layers};
-  wgpuQueueWriteTexture(gpu::queue(), &destination, upload.data, upload.size, &layout, &extent);
+  write_texture_upload_now(upload);
 }
 
 }  // namespace vesper::gfx::null

@@ -2,11 +2,9 @@
 // the frame core's data areas and the pipeline layer; and the VX draw
 // function the render worker runs for each recorded VX draw.
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "gfx/frame/frame.h"
-#include "gfx/frame/render_worker.h"
 #include "gfx/pass/depth_peek.h"
 #include "gfx/pass/encode.h"
 #include "gfx/pass/recorder.h"
@@ -99,18 +97,7 @@ class GpuRenderer final : public Renderer {
       return;
     }
     // Outside a frame: straight to the queue.
-    if (!upload.texture || upload.texture->texture == nullptr || gpu::queue() == nullptr) return;
-    std::lock_guard lock(device_mutex());
-    WGPUTexelCopyTextureInfo destination{};
-    destination.texture = upload.texture->texture;
-    destination.mipLevel = upload.mip_level;
-    destination.aspect = WGPUTextureAspect_All;
-    WGPUTexelCopyBufferLayout layout{};
-    layout.bytesPerRow = upload.bytes_per_row;
-    layout.rowsPerImage = upload.rows;
-    const WGPUExtent3D extent{upload.extent.width, upload.extent.height,
-                              upload.extent.depth_or_layers};
-    wgpuQueueWriteTexture(gpu::queue(), &destination, upload.data, upload.size, &layout, &extent);
+    write_texture_upload_now(upload);
   }
 
  private:
