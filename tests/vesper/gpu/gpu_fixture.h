@@ -70,6 +70,57 @@ inline gpu::Handle<WGPUTexture> offscreen_texture(uint32_t width, uint32_t heigh
   return texture;
 }
 
+// Submits the encoder's commands and maps `size` bytes of `buffer` for
+// reading, waiting 10 s at most. Render worker; true once mapped.
+inline bool submit_and_map_read(WGPUCommandEncoder encoder, WGPUBuffer buffer, uint64_t size) {
+  gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder, nullptr));
+  WGPUCommandBuffer submitted = commands.get();
+  wgpuQueueSubmit(gpu::queue(), 1, &submitted);
+  bool mapped = false;
+  WGPUBufferMapCallbackInfo callback{};
+  callback.mode = WGPUCallbackMode_WaitAnyOnly;
+  callback.callback = [](WGPUMapAsyncStatus status, WGPUStringView, void* done, void*) {
+    *static_cast<bool*>(done) = status == WGPUMapAsyncStatus_Success;
+  };
+  callback.userdata1 = &mapped;
+  WGPUFutureWaitInfo wait{wgpuBufferMapAsync(buffer, WGPUMapMode_Read, 0, size, callback), 0};
+  wgpuInstanceWaitAny(gpu::instance(), 1, &wait, 10'000'000'000);
+  return mapped;
+}
+
+// Records a copy of level `mip` of a 4-byte-per-pixel texture (out.width x
+// out.height at that level) after the encoder's work, submits it and
+// unpacks the rows into out.bytes. Render worker; false, out.bytes
+// untouched, when the read-back buffer could not be mapped.
+inline bool read_back_rows(WGPUCommandEncoder encoder, WGPUTexture texture, uint32_t mip,
+                           Image& out) {
+  const uint32_t width = out.width, height = out.height;
+  const uint32_t row = (width * 4 + 255) / 256 * 256;
+  WGPUBufferDescriptor descriptor{};
+  descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
+  descriptor.size = uint64_t{row} * height;
+  gpu::Handle<WGPUBuffer> buffer(wgpuDeviceCreateBuffer(gpu::device(), &descriptor));
+  WGPUTexelCopyTextureInfo from{};
+  from.texture = texture;
+  from.mipLevel = mip;
+  from.aspect = WGPUTextureAspect_All;
+  WGPUTexelCopyBufferInfo to{};
+  to.buffer = buffer.get();
+  to.layout.bytesPerRow = row;
+  to.layout.rowsPerImage = height;
+  const WGPUExtent3D size{width, height, 1};
+  wgpuCommandEncoderCopyTextureToBuffer(encoder, &from, &to, &size);
+  if (!submit_and_map_read(encoder, buffer.get(), descriptor.size)) return false;
+  const auto* data =
+      static_cast<const uint8_t*>(wgpuBufferGetConstMappedRange(buffer.get(), 0, descriptor.size));
+  out.bytes.resize(size_t{width} * height * 4);
+  for (uint32_t y = 0; y < height; ++y) {
+    std::memcpy(&out.bytes[size_t{y} * width * 4], data + size_t{y} * row, width * 4);
+  }
+  wgpuBufferUnmap(buffer.get());
+  return true;
+}
+
 // Composes a frame whose game image is `source` into a W x H offscreen
 // target through the present passes and reads it back.
 // A UI layer may be given as a bind group of the copy layout.
@@ -78,48 +129,13 @@ inline Image present_offscreen(const gpu::RenderTarget& source, uint32_t width, 
   gpu::Handle<WGPUTexture> texture = offscreen_texture(width, height);
   Image out{width, height, {}};
   gpu::run_on_render_worker([&] {
-    const uint32_t row = (width * 4 + 255) / 256 * 256;
-    WGPUBufferDescriptor buffer_descriptor{};
-    buffer_descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
-    buffer_descriptor.size = uint64_t{row} * height;
-    gpu::Handle<WGPUBuffer> buffer(wgpuDeviceCreateBuffer(gpu::device(), &buffer_descriptor));
     gpu::Handle<WGPUTextureView> view(wgpuTextureCreateView(texture.get(), nullptr));
     gpu::Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(gpu::device(), nullptr));
     const gpu::RenderTargetRef ref = source.ref();
     gpu::compose_frame(encoder.get(), view.get(), width, height,
                        gpu::letterbox(width, height, source.width, source.height), layer, overlay,
                        &ref);
-    WGPUTexelCopyTextureInfo from{};
-    from.texture = texture.get();
-    from.aspect = WGPUTextureAspect_All;
-    WGPUTexelCopyBufferInfo to{};
-    to.buffer = buffer.get();
-    to.layout.bytesPerRow = row;
-    to.layout.rowsPerImage = height;
-    const WGPUExtent3D size{width, height, 1};
-    wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &from, &to, &size);
-    gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
-    WGPUCommandBuffer submitted = commands.get();
-    wgpuQueueSubmit(gpu::queue(), 1, &submitted);
-    bool mapped = false;
-    WGPUBufferMapCallbackInfo callback{};
-    callback.mode = WGPUCallbackMode_WaitAnyOnly;
-    callback.callback = [](WGPUMapAsyncStatus status, WGPUStringView, void* done, void*) {
-      *static_cast<bool*>(done) = status == WGPUMapAsyncStatus_Success;
-    };
-    callback.userdata1 = &mapped;
-    WGPUFutureWaitInfo wait{wgpuBufferMapAsync(buffer.get(), WGPUMapMode_Read, 0,
-                                               buffer_descriptor.size, callback),
-                            0};
-    wgpuInstanceWaitAny(gpu::instance(), 1, &wait, 10'000'000'000);
-    ASSERT_TRUE(mapped);
-    const auto* data = static_cast<const uint8_t*>(
-        wgpuBufferGetConstMappedRange(buffer.get(), 0, buffer_descriptor.size));
-    out.bytes.resize(size_t{width} * height * 4);
-    for (uint32_t y = 0; y < height; ++y) {
-      std::memcpy(&out.bytes[size_t{y} * width * 4], data + size_t{y} * row, width * 4);
-    }
-    wgpuBufferUnmap(buffer.get());
+    ASSERT_TRUE(read_back_rows(encoder.get(), texture.get(), 0, out));
   });
   return out;
 }
@@ -128,43 +144,8 @@ inline Image present_offscreen(const gpu::RenderTarget& source, uint32_t width, 
 inline Image read_texture(WGPUTexture texture, uint32_t width, uint32_t height, uint32_t mip = 0) {
   Image out{width, height, {}};
   gpu::run_on_render_worker([&] {
-    const uint32_t row = (width * 4 + 255) / 256 * 256;
-    WGPUBufferDescriptor descriptor{};
-    descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
-    descriptor.size = uint64_t{row} * height;
-    gpu::Handle<WGPUBuffer> buffer(wgpuDeviceCreateBuffer(gpu::device(), &descriptor));
     gpu::Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(gpu::device(), nullptr));
-    WGPUTexelCopyTextureInfo from{};
-    from.texture = texture;
-    from.mipLevel = mip;
-    from.aspect = WGPUTextureAspect_All;
-    WGPUTexelCopyBufferInfo to{};
-    to.buffer = buffer.get();
-    to.layout.bytesPerRow = row;
-    to.layout.rowsPerImage = height;
-    const WGPUExtent3D size{width, height, 1};
-    wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &from, &to, &size);
-    gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
-    WGPUCommandBuffer submitted = commands.get();
-    wgpuQueueSubmit(gpu::queue(), 1, &submitted);
-    bool mapped = false;
-    WGPUBufferMapCallbackInfo callback{};
-    callback.mode = WGPUCallbackMode_WaitAnyOnly;
-    callback.callback = [](WGPUMapAsyncStatus status, WGPUStringView, void* done, void*) {
-      *static_cast<bool*>(done) = status == WGPUMapAsyncStatus_Success;
-    };
-    callback.userdata1 = &mapped;
-    WGPUFutureWaitInfo wait{
-        wgpuBufferMapAsync(buffer.get(), WGPUMapMode_Read, 0, descriptor.size, callback), 0};
-    wgpuInstanceWaitAny(gpu::instance(), 1, &wait, 10'000'000'000);
-    ASSERT_TRUE(mapped);
-    const auto* data =
-        static_cast<const uint8_t*>(wgpuBufferGetConstMappedRange(buffer.get(), 0, descriptor.size));
-    out.bytes.resize(size_t{width} * height * 4);
-    for (uint32_t y = 0; y < height; ++y) {
-      std::memcpy(&out.bytes[size_t{y} * width * 4], data + size_t{y} * row, width * 4);
-    }
-    wgpuBufferUnmap(buffer.get());
+    ASSERT_TRUE(read_back_rows(encoder.get(), texture, mip, out));
   });
   return out;
 }

@@ -112,21 +112,8 @@ class TextureUploadTest : public test::GpuRuntime {
       wgpuComputePassEncoderRelease(pass);
       wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), storage.get(), 0, readback.get(), 0,
                                            out.size());
-      gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
-      WGPUCommandBuffer submitted = commands.get();
-      wgpuQueueSubmit(gpu::queue(), 1, &submitted);
 
-      bool mapped = false;
-      WGPUBufferMapCallbackInfo callback{};
-      callback.mode = WGPUCallbackMode_WaitAnyOnly;
-      callback.callback = [](WGPUMapAsyncStatus status, WGPUStringView, void* done, void*) {
-        *static_cast<bool*>(done) = status == WGPUMapAsyncStatus_Success;
-      };
-      callback.userdata1 = &mapped;
-      WGPUFutureWaitInfo wait{
-          wgpuBufferMapAsync(readback.get(), WGPUMapMode_Read, 0, out.size(), callback), 0};
-      wgpuInstanceWaitAny(gpu::instance(), 1, &wait, 10'000'000'000);
-      ASSERT_TRUE(mapped);
+      ASSERT_TRUE(test::submit_and_map_read(encoder.get(), readback.get(), out.size()));
       std::memcpy(out.data(), wgpuBufferGetConstMappedRange(readback.get(), 0, out.size()),
                   out.size());
       wgpuBufferUnmap(readback.get());
