@@ -20,22 +20,6 @@ namespace {
 
 constexpr Module kLog{"vesper::gfx::tex_copy_conv"};
 
-constexpr const char* kVertexPart =
-    "struct VertexOutput {\n"
-    "    @builtin(position) pos: vec4f,\n"
-    "    @location(0) uv: vec2f,\n"
-    "};\n"
-    "var<private> positions: array<vec2f, 3> = array<vec2f, 3>(\n"
-    "    vec2f(-1.0, 1.0),\n"
-    "    vec2f(-1.0, -3.0),\n"
-    "    vec2f(3.0, 1.0),\n"
-    ");\n"
-    "var<private> uvs: array<vec2f, 3> = array<vec2f, 3>(\n"
-    "    vec2f(0.0, 0.0),\n"
-    "    vec2f(0.0, 2.0),\n"
-    "    vec2f(2.0, 0.0),\n"
-    ");\n";
-
 std::string color_header() {
   return std::string(
              "@group(0) @binding(0) var src_samp: sampler;\n"
@@ -46,7 +30,7 @@ std::string color_header() {
              "    opaqueAlpha: u32,\n"
              "};\n"
              "@group(0) @binding(2) var<uniform> ubuf: Uniforms;\n") +
-         kVertexPart +
+         kFullscreenTriangleWgsl +
          "@vertex fn vs_main(@builtin(vertex_index) vi: u32) -> VertexOutput {\n"
          "    var out: VertexOutput;\n"
          "    out.pos = vec4f(positions[vi], 0.0, 1.0);\n"
@@ -56,11 +40,8 @@ std::string color_header() {
          "fn sample_efb(uv: vec2f) -> vec4f {\n"
          "    let c = textureSample(src, src_samp, uv);\n"
          "    return vec4f(c.rgb, select(c.a, 1.0, ubuf.opaqueAlpha != 0u));\n"
-         "}\n"
-         "fn intensity(rgb: vec3f) -> f32 {\n"
-         "    // ITU-R BT.601 luma coefficients\n"
-         "    return dot(rgb, vec3f(0.257, 0.504, 0.098)) + 16.0 / 255.0;\n"
-         "}\n"
+         "}\n" +
+         kIntensityWgsl +
          "fn quantize4(v: f32) -> f32 {\n"
          "    return floor(v * 16.0) / 15.0;\n"
          "}\n";
@@ -74,7 +55,7 @@ std::string depth_header() {
              "    scale: vec2f,\n"
              "};\n"
              "@group(0) @binding(1) var<uniform> uv_xf: UVTransform;\n") +
-         kVertexPart +
+         kFullscreenTriangleWgsl +
          "@vertex fn vs_main(@builtin(vertex_index) vi: u32) -> VertexOutput {\n"
          "    var out: VertexOutput;\n"
          "    out.pos = vec4f(positions[vi], 0.0, 1.0);\n"

@@ -20,31 +20,14 @@ constexpr Module kLog{"vesper::gfx::tex_palette_conv"};
 constexpr const char* kLabels[] = {"TexPaletteConv Direct", "TexPaletteConv FromFloat8",
                                    "TexPaletteConv FromFloat4"};
 
-constexpr const char* kHeader =
-    "struct VertexOutput {\n"
-    "    @builtin(position) pos: vec4f,\n"
-    "    @location(0) uv: vec2f,\n"
-    "};\n"
-    "var<private> positions: array<vec2f, 3> = array<vec2f, 3>(\n"
-    "    vec2f(-1.0, 1.0),\n"
-    "    vec2f(-1.0, -3.0),\n"
-    "    vec2f(3.0, 1.0),\n"
-    ");\n"
-    "var<private> uvs: array<vec2f, 3> = array<vec2f, 3>(\n"
-    "    vec2f(0.0, 0.0),\n"
-    "    vec2f(0.0, 2.0),\n"
-    "    vec2f(2.0, 0.0),\n"
-    ");\n"
+constexpr const char* kVertexMain =
     "@vertex fn vs_main(@builtin(vertex_index) vi: u32) -> VertexOutput {\n"
     "    var out: VertexOutput;\n"
     "    out.pos = vec4f(positions[vi], 0.0, 1.0);\n"
     "    out.uv = uvs[vi];\n"
     "    return out;\n"
-    "}\n"
-    "fn intensity(rgb: vec3f) -> f32 {\n"
-    "    // ITU-R BT.601 luma coefficients\n"
-    "    return dot(rgb, vec3f(0.257, 0.504, 0.098)) + 16.0 / 255.0;\n"
-    "}\n"
+    "}\n";
+constexpr const char* kTlutEntry =
     "fn tlut_entry(idx: i32) -> vec4f {\n"
     "    let width = i32(textureDimensions(tlut).x);\n"
     "    return select(vec4f(0.0), textureLoad(tlut, vec2i(clamp(idx, 0, width - 1), 0), 0),\n"
@@ -68,7 +51,7 @@ State& state() {
 namespace tex_palette_conv {
 
 std::string shader_source(uint32_t variant) {
-  std::string s = kHeader;
+  std::string s = std::string(kFullscreenTriangleWgsl) + kVertexMain + kIntensityWgsl + kTlutEntry;
   s += "@group(0) @binding(0) var src_samp: sampler;\n";
   s += variant == kDirect ? "@group(0) @binding(1) var src: texture_2d<i32>;\n"
                           : "@group(0) @binding(1) var src: texture_2d<f32>;\n";
