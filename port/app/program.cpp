@@ -18,6 +18,7 @@
 #include "qstl/runtime/startup_args.h"
 #include "qstl/runtime/widescreen.h"
 #include "qstl/settings/settings.h"
+#include "qstl/ui/ui.h"
 #include "sysVTU/game_main.h"
 #include "qstl/verify/disc_check.h"
 #include "vesper/dvd/dvd.h"
@@ -48,6 +49,7 @@ int program_main(int argc, char** argv) {
   config.mem2Size = qstl::startup::kAuxRamSize;
   qstl::startup::init(config, argc, argv);
 
+  qstl::ui::install_render_backend();
   vesper::initialize(&config);
   qstl::launcher::init_ui();
   std::string disc = qstl::launcher::disc_path();

@@ -1,5 +1,6 @@
-// The RmlUi layer's entry points over an installable back end; without one
-// there is no context and the layer draws nothing.
+// The RmlUi layer's entry points over an installable back end; without one,
+// or on the Null back end (nothing is shown), there is no context and the
+// layer draws nothing.
 #include "vesper/ui/rml.h"
 
 #include <SDL3/SDL.h>
@@ -7,7 +8,9 @@
 #include <algorithm>
 
 #include "core/core_log.h"
+#include "vesper/gpu/gpu.h"
 #include "vesper/ui/imgui.h"
+#include "vesper/webgpu/webgpu.h"
 #include "vesper/window.h"
 
 namespace vesper::rmlui {
@@ -41,7 +44,7 @@ void set_backend_factory(BackendFactory factory) { rml_state().factory = factory
 
 void initialize(const VesperWindowSize& size) {
   RmlState& s = rml_state();
-  if (s.factory == nullptr) return;
+  if (s.factory == nullptr || gpu::adapter_backend_type() == WGPUBackendType_Null) return;
   s.backend = s.factory(size);
   if (s.backend == nullptr) {
     kLog.fatal("Failed to initialize RmlUI Backend!");

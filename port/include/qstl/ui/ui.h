@@ -33,6 +33,10 @@ Rml::Context* context();
 // The context the back end draws (null detaches it). Tests attach a
 // headless one.
 void set_context(Rml::Context* context);
+// Has the runtime start the WebGPU back end with the window: it creates the
+// context at the framebuffer size and dp ratio and attaches it. Call
+// before vesper::initialize.
+void install_render_backend();
 
 // Once: loads the UI fonts and notes a gallery request. False when no
 // context exists or no font could be loaded.

@@ -1,7 +1,8 @@
 // The RmlUi layer of the runtime as start-up, frames and shutdown call it.
-// RmlUi itself is not part of this build: until the UI foundation supplies a
-// back end, initialize creates no context, so is_active stays false and the
-// present closure composes the game image and ImGui only. Main thread.
+// The UI foundation installs the back end (the document engine drawn by the
+// WebGPU render interface); without one, or on the Null back end,
+// initialize creates no context, so is_active stays false and the present
+// closure composes the game image and ImGui only. Main thread.
 #pragma once
 
 #include <cstdint>

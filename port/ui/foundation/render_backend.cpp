@@ -1,0 +1,62 @@
+// The UI's render back end as the runtime starts it: the document context
+// at the framebuffer size and the window's dp ratio, handed to the UI
+// layer, and each frame's draw list drawn by the WebGPU render interface
+// into the UI layer. Input reaches the context through the start-menu
+// loop's event routing, not here. Main thread.
+#include <memory>
+
+#include "qstl/ui/ui.h"
+#include "rml/draw_list.h"
+#include "rml/freetype_font_engine.h"
+#include "vesper/ui/rml.h"
+#include "vesper/ui/rml_render.h"
+
+namespace qstl::ui {
+namespace {
+
+class RenderBackend final : public vesper::rmlui::Backend {
+ public:
+  explicit RenderBackend(const VesperWindowSize& size)
+      : context_("main", std::max(size.framebuffer_width, 1), std::max(size.framebuffer_height, 1)) {
+    context_.SetDensityIndependentPixelRatio(size.scale > 0 ? size.scale : 1.0f);
+    set_context(&context_);
+  }
+  ~RenderBackend() override {
+    if (qstl::ui::context() == &context_) set_context(nullptr);
+  }
+
+  vesper::rmlui::Layer render_layer(uint32_t width, uint32_t height,
+                                    const vesper::rmlui::Viewport&) override {
+    if (context_.GetWidth() != static_cast<int>(width) || context_.GetHeight() != static_cast<int>(height)) {
+      context_.SetDimensions(static_cast<int>(width), static_cast<int>(height));
+    }
+    auto* glyphs = dynamic_cast<Rml::FreeTypeFontEngine*>(context_.font_engine());
+    Rml::build_draw_list(context_, glyphs, list_);
+    return renderer_.render(list_, width, height);
+  }
+
+  void process_event(const void*) override {}
+
+  void resize(const VesperWindowSize& size) override {
+    if (size.framebuffer_width > 0 && size.framebuffer_height > 0) {
+      context_.SetDimensions(size.framebuffer_width, size.framebuffer_height);
+    }
+    if (size.scale > 0) context_.SetDensityIndependentPixelRatio(size.scale);
+    if (size.width > 0 && size.height > 0) set_window_size(size.width, size.height, size.scale);
+  }
+
+ private:
+  Rml::Context context_;
+  Rml::DrawList list_;
+  vesper::rmlui::WebGPURenderInterface renderer_;
+};
+
+std::unique_ptr<vesper::rmlui::Backend> create_backend(const VesperWindowSize& size) {
+  return std::make_unique<RenderBackend>(size);
+}
+
+}  // namespace
+
+void install_render_backend() { vesper::rmlui::set_backend_factory(&create_backend); }
+
+}  // namespace qstl::ui

@@ -1,0 +1,169 @@
+// The UI layer's WebGPU back end on lavapipe: a small document (boxes,
+// borders, opacity, a clipped child, text) and a textured, scissored quad
+// are drawn into the layer and read back; the pixels match the CPU
+// reference rasterizer's. The layer is saved as
+// test-artifacts/rml_layer_gpu.png in the build folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "../gpu/gpu_fixture.h"
+#include "rml/draw_list.h"
+#include "rml/freetype_font_engine.h"
+#include "rml/rml.h"
+#include "vesper/ui/rml_render.h"
+
+namespace vesper::test {
+namespace {
+
+// The layer texture's pixels, premultiplied as drawn.
+Image read_layer(WGPUTexture texture, uint32_t width, uint32_t height) {
+  Image out{width, height, {}};
+  gpu::run_on_render_worker([&] {
+    const uint32_t row = (width * 4 + 255) / 256 * 256;
+    WGPUBufferDescriptor bd{};
+    bd.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
+    bd.size = uint64_t{row} * height;
+    gpu::Handle<WGPUBuffer> buffer(wgpuDeviceCreateBuffer(gpu::device(), &bd));
+    gpu::Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(gpu::device(), nullptr));
+    WGPUTexelCopyTextureInfo from{};
+    from.texture = texture;
+    from.aspect = WGPUTextureAspect_All;
+    WGPUTexelCopyBufferInfo to{};
+    to.buffer = buffer.get();
+    to.layout.bytesPerRow = row;
+    to.layout.rowsPerImage = height;
+    const WGPUExtent3D size{width, height, 1};
+    wgpuCommandEncoderCopyTextureToBuffer(encoder.get(), &from, &to, &size);
+    gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
+    WGPUCommandBuffer submitted = commands.get();
+    wgpuQueueSubmit(gpu::queue(), 1, &submitted);
+    bool mapped = false;
+    WGPUBufferMapCallbackInfo callback{};
+    callback.mode = WGPUCallbackMode_WaitAnyOnly;
+    callback.callback = [](WGPUMapAsyncStatus status, WGPUStringView, void* done, void*) {
+      *static_cast<bool*>(done) = status == WGPUMapAsyncStatus_Success;
+    };
+    callback.userdata1 = &mapped;
+    WGPUFutureWaitInfo wait{wgpuBufferMapAsync(buffer.get(), WGPUMapMode_Read, 0, bd.size, callback), 0};
+    wgpuInstanceWaitAny(gpu::instance(), 1, &wait, 10'000'000'000);
+    ASSERT_TRUE(mapped);
+    const auto* data = static_cast<const uint8_t*>(wgpuBufferGetConstMappedRange(buffer.get(), 0, bd.size));
+    out.bytes.resize(size_t{width} * height * 4);
+    for (uint32_t y = 0; y < height; ++y) {
+      std::memcpy(&out.bytes[size_t{y} * width * 4], data + size_t{y} * row, width * 4);
+    }
+    wgpuBufferUnmap(buffer.get());
+  });
+  return out;
+}
+
+// A 4 x 4 texture of four colours in 2 x 2 blocks, one of them half
+// transparent, drawn as a 32 x 32 quad with a scissor that cuts it.
+void add_textured_quad(Rml::DrawList& list) {
+  Rml::Texture t;
+  t.width = t.height = 4;
+  const uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 128}, {255, 255, 0, 255}};
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const uint8_t* c = colours[(y / 2) * 2 + x / 2];
+      t.rgba.insert(t.rgba.end(), c, c + 4);
+    }
+  }
+  list.textures.push_back(t);
+  Rml::DrawCommand c;
+  c.texture = static_cast<int>(list.textures.size()) - 1;
+  const Rml::Colour tint{255, 255, 255, 230};
+  c.vertices = {{120, 8, tint, 0, 0}, {152, 8, tint, 1, 0}, {152, 40, tint, 1, 1}, {120, 40, tint, 0, 1}};
+  c.indices = {0, 1, 2, 0, 2, 3, 0, 1, 9};  // the last triangle names a missing vertex
+  c.scissor = {true, 124, 4, 24, 40};
+  list.commands.push_back(std::move(c));
+}
+
+using RmlRender = GpuRuntime;
+
+TEST_F(RmlRender, LayerMatchesTheReferenceRaster) {
+  constexpr int kWidth = 160, kHeight = 100;
+  Rml::FreeTypeFontEngine fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.LoadFace(std::string(QUISTAL_FONT_DIR) + "/Nunito-VF.woff2", "Nunito", true, &error))
+      << error;
+  Rml::Context context("gpu", kWidth, kHeight);
+  context.SetFontEngine(&fonts);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>"
+      "body { display: block; font-family: Nunito; font-size: 18px; color: #204060; }"
+      "#box { position: absolute; left: 6px; top: 6px; width: 50px; height: 30px;"
+      "  background-color: #c02040; border: 3px #20e080; }"
+      "#half { position: absolute; left: 70px; top: 10px; width: 30px; height: 30px;"
+      "  background-color: #3060ff; opacity: 0.5; }"
+      "#clip { position: absolute; left: 10px; top: 50px; width: 40px; height: 16px; overflow: hidden; }"
+      "#wide { display: block; width: 90px; height: 30px; background: #ff00ff; }"
+      "#text { position: absolute; left: 60px; top: 60px; }"
+      "</style></head><body><div id=\"box\"/><div id=\"half\"/>"
+      "<div id=\"clip\"><div id=\"wide\"/></div><p id=\"text\">Play</p></body></rml>");
+  ASSERT_NE(doc, nullptr);
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, &fonts, list);
+  add_textured_quad(list);
+  const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
+
+  rmlui::WebGPURenderInterface renderer;
+  rmlui::Layer layer = renderer.render(list, kWidth, kHeight);
+  ASSERT_NE(layer.bind_group, nullptr);
+  EXPECT_TRUE(layer.overlay);
+  wgpuBindGroupRelease(layer.bind_group);
+  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+
+  // The layer is premultiplied; the reference is straight alpha.
+  Rml::Image straight{kWidth, kHeight, std::vector<uint8_t>(got.bytes.size())};
+  int off = 0, worst = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* g = got.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+      const Rml::Colour w = want.pixel(x, y);
+      const int wa = w.alpha;
+      const int expect[4] = {(w.red * wa + 127) / 255, (w.green * wa + 127) / 255, (w.blue * wa + 127) / 255, wa};
+      int diff = 0;
+      for (int k = 0; k < 4; ++k) diff = std::max(diff, std::abs(g[k] - expect[k]));
+      worst = std::max(worst, diff);
+      if (diff > 3) ++off;
+      uint8_t* s = &straight.rgba[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+      for (int k = 0; k < 3; ++k) s[k] = g[3] == 0 ? 0 : static_cast<uint8_t>(std::min(255, g[k] * 255 / g[3]));
+      s[3] = g[3];
+    }
+  }
+  const auto artefact = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() /
+                        "test-artifacts" / "rml_layer_gpu.png";
+  std::filesystem::create_directories(artefact.parent_path());
+  EXPECT_TRUE(Rml::write_png(straight, artefact.string())) << artefact;
+  // Glyph and triangle edges may fall a little differently; the rest agrees.
+  EXPECT_LE(off, kWidth * kHeight / 200) << "worst channel difference " << worst;
+  // Probes: the border, the half-transparent box, the scissored quad.
+  EXPECT_EQ(got.at(7, 7)[1], 0xe0);
+  EXPECT_NEAR(got.at(80, 20)[3], 128, 2);
+  EXPECT_EQ(got.at(121, 20)[3], 0);  // left of the scissor
+  EXPECT_NEAR(got.at(130, 12)[0], 230, 2);
+  int ink = 0;  // text is drawn at all
+  for (uint32_t y = 60; y < 90; ++y) {
+    for (uint32_t x = 60; x < 110; ++x) ink += got.at(x, y)[3] > 128 ? 1 : 0;
+  }
+  EXPECT_GT(ink, 40);
+}
+
+TEST_F(RmlRender, NothingToDrawGivesNoLayer) {
+  rmlui::WebGPURenderInterface renderer;
+  Rml::DrawList list;
+  EXPECT_EQ(renderer.render(list, 64, 64).bind_group, nullptr);
+  Rml::DrawCommand blur;
+  blur.kind = Rml::DrawCommand::Kind::backdrop_blur;
+  list.commands.push_back(blur);
+  EXPECT_EQ(renderer.render(list, 64, 64).bind_group, nullptr);
+}
+
+}  // namespace
+}  // namespace vesper::test
