@@ -182,6 +182,8 @@ TEST_F(FirstRunTest, ImageThatCannotBeOpenedIsReportedWithTheReason) {
 // X server whose root is white, and a window of the program that turns
 // black once its first frame is presented through lavapipe. Standard output
 // is held full, so the program waits at its boot banner with the window up.
+// "--play" boots straight into the game, so no start-menu document covers
+// the picture.
 TEST_F(FirstRunTest, WindowShowsTheFirstFrameWhileTheProgramRuns) {
   constexpr int kWidth = 1280, kHeight = 1024;
   test_support::XvfbServer server(kWidth, kHeight);
@@ -201,7 +203,7 @@ TEST_F(FirstRunTest, WindowShowsTheFirstFrameWhileTheProgramRuns) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   };
-  const ProcessResult r = run({disc}, options);
+  const ProcessResult r = run({disc, "--play"}, options);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("API: Vulkan"), std::string::npos) << "not on lavapipe:\n" << r.err;
   EXPECT_NE(r.out.find("bootup -----------------------\n"), std::string::npos) << r.out;
@@ -230,7 +232,11 @@ TEST_F(FirstRunTest, NormalRunsPrintNoWarningOrError) {
       options.env_set["DISPLAY"] = c.display;
       options.env_set["QSTL_ALLOW_CPU_ADAPTER"] = "1";
     }
-    for (const auto& args : {std::vector<std::string>{disc}, std::vector<std::string>{}}) {
+    // On a display the start menu shows without a disc and before one
+    // (the start-menu test covers it); "--play" boots the disc at once.
+    std::vector<std::vector<std::string>> runs = {{disc}, {}};
+    if (c.display != nullptr) runs = {{disc, "--play"}};
+    for (const auto& args : runs) {
       const ProcessResult r = run(args, options);
       EXPECT_EQ(r.exit_code, args.empty() ? 1 : 0) << c.what << "\n" << r.err;
       EXPECT_EQ(problem_lines(r.err), "") << c.what;
@@ -273,9 +279,9 @@ TEST_F(FirstRunTest, FirstWindowFitsTheDisplayKeepingItsAspect) {
   };
   const Case cases[] = {
       // The default 1280 x 960 on a 1280 x 720 screen.
-      {"1280x720 screen", nullptr, {disc}, 960, 720},
+      {"1280x720 screen", nullptr, {disc, "--play"}, 960, 720},
       {"1280x720 screen, 1920x1080 asked", nullptr,
-       {disc, "--cvar", "video.windowWidth=1920", "--cvar", "video.windowHeight=1080"}, 1280, 720},
+       {disc, "--play", "--cvar", "video.windowWidth=1920", "--cvar", "video.windowHeight=1080"}, 1280, 720},
       // SDL's dummy display is 1024 x 768.
       {"dummy display", "dummy", {disc}, 1024, 768},
   };
