@@ -9,23 +9,16 @@
 #include <string>
 
 #include "vesper/gfx/shader/config_corpus.h"
+#include "vesper/gfx/shader/one_stage_config.h"
 #include "vesper/log.h"
 
 namespace vesper::gfx::shader {
 namespace {
 
-vx::PipelineConfig one_stage() {
-  vx::PipelineConfig c = vx::default_pipeline_config();
-  c.shader.numTevStages = 1;
-  c.shader.vertexAttrs[9] = {1, 3, 4, 0, 0, 0, 0, 0};
-  c.shader.vertexStride = 12;
-  return c;
-}
-
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(GenerateShaderTest, ClampedConstantStageNeedsNoWrap) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   vx::TevStageConfig& t = c.shader.tevStages[0];
   t.colorIn[0] = 12;
   t.colorIn[1] = 15;
@@ -40,7 +33,7 @@ TEST(GenerateShaderTest, ClampedConstantStageNeedsNoWrap) {
 }
 
 TEST(GenerateShaderTest, UnclampedRegistersWrapAsInputsButNotAsD) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   c.shader.numTevStages = 2;
   vx::TevStageConfig& s0 = c.shader.tevStages[0];
   s0.colorOut = 2;
@@ -58,7 +51,7 @@ TEST(GenerateShaderTest, UnclampedRegistersWrapAsInputsButNotAsD) {
 }
 
 TEST(GenerateShaderTest, AlphaCompareAlphaReadsColourInputs) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   c.shader.tevStages[0].alphaOp = 10;
   const std::string text = generate_shader(c.shader, 0, -1);
   EXPECT_TRUE(has(text, "round(dot(tevColorA0.rg * 255.0, vec2(1.0, 256.0)))"));
@@ -78,7 +71,7 @@ TEST(GenerateShaderTest, AlphaTestFoldsConstants) {
       {{5, 3, 3, 0, 0}, "if (!!(alphaCompare != 3u)) { discard; }", true},
   };
   for (const Case& k : cases) {
-    vx::PipelineConfig c = one_stage();
+    vx::PipelineConfig c = test::one_stage_config();
     c.shader.alphaCompare = k.test;
     const std::string text = generate_shader(c.shader, 0, -1);
     if (*k.want) {
@@ -91,7 +84,7 @@ TEST(GenerateShaderTest, AlphaTestFoldsConstants) {
 }
 
 TEST(GenerateShaderTest, OutputsByAlphaModeAndNormalLocation) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   std::string text = generate_shader(c.shader, 2, 1);
   EXPECT_EQ(text.rfind("enable chromium_experimental_immediate;\nenable dual_source_blending;\n", 0), 0u);
   EXPECT_TRUE(has(text, "@location(0) @blend_src(1) blend: vec4f,"));
@@ -110,7 +103,7 @@ TEST(GenerateShaderTest, OutputsByAlphaModeAndNormalLocation) {
 }
 
 TEST(GenerateShaderTest, AttributeFetches) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   c.shader.vertexAttrs[9] = {1, 2, 3, 0, 0, 8, 0, 0};   // two s16
   c.shader.vertexAttrs[10] = {1, 3, 3, 4, 0, 14, 0, 0};  // three s16
   c.shader.vertexAttrs[13] = {2, 1, 2, 10, 4, 0, 1, 0};  // one u16 through an 8-bit index
@@ -130,7 +123,7 @@ TEST(GenerateShaderTest, AttributeFetches) {
 }
 
 TEST(GenerateShaderTest, RangeFogReadsThroughTheGuard) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   c.shader.fogType = 12;
   c.shader.flags = 4;
   const std::string text = generate_shader(c.shader, 0, -1);
@@ -140,7 +133,7 @@ TEST(GenerateShaderTest, RangeFogReadsThroughTheGuard) {
 }
 
 TEST(GenerateShaderTest, IndirectStageWithBias) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   c.shader.texGens[0] = {1, 0, 60, 125, 0, 0, {}};
   c.shader.numIndStages = 1;
   c.shader.indStages[0] = {0, 1, 0, 2};
@@ -226,7 +219,7 @@ const Fatal kFatal[] = {
 TEST(GenerateShaderDeathTest, FatalTable) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Fatal& f : kFatal) {
-    vx::PipelineConfig c = one_stage();
+    vx::PipelineConfig c = test::one_stage_config();
     f.apply(c);
     // The checking path reports the same message without ending the process.
     EXPECT_EQ(check_shader_config(c.shader), f.message);

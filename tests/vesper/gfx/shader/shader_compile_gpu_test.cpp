@@ -12,6 +12,7 @@
 #include "gfx/shader/generate_shader.h"
 #include "gfx/shader/shader_module.h"
 #include "vesper/gfx/shader/config_corpus.h"
+#include "vesper/gfx/shader/one_stage_config.h"
 #include "vesper/gpu/gpu_fixture.h"
 
 namespace vesper::gfx::shader {
@@ -87,16 +88,8 @@ class ShaderCompileTest : public test::GpuRuntime {
   }
 };
 
-vx::PipelineConfig base() {
-  vx::PipelineConfig c = vx::default_pipeline_config();
-  c.shader.numTevStages = 1;
-  c.shader.vertexAttrs[9] = {1, 3, 4, 0, 0, 0, 0, 0};
-  c.shader.vertexStride = 12;
-  return c;
-}
-
 TEST_F(ShaderCompileTest, BrokenModulesAreReported) {
-  const vx::PipelineConfig c = base();
+  const vx::PipelineConfig c = test::one_stage_config();
   EXPECT_NE(compile(c.shader, -1, 0, "fn broken( {"), "");
   std::string text = generate_shader(c.shader, 0, -1);
   text.replace(text.find("var prev: vec4f;"), 16, "var prev: vec4i;");
@@ -220,7 +213,7 @@ TEST_F(ShaderCompileTest, EdgeCases) {
        }},
   };
   for (const Case& k : cases) {
-    vx::PipelineConfig c = base();
+    vx::PipelineConfig c = test::one_stage_config();
     k.apply(c);
     ASSERT_EQ(check_shader_config(c.shader), "") << k.what;
     for (uint8_t mode = 0; mode < 3; ++mode) {

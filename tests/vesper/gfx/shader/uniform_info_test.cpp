@@ -5,21 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "vesper/gfx/shader/one_stage_config.h"
 #include "vesper/log.h"
 
 namespace vesper::gfx::shader {
 namespace {
 
-vx::PipelineConfig one_stage() {
-  vx::PipelineConfig c = vx::default_pipeline_config();
-  c.shader.numTevStages = 1;
-  c.shader.vertexAttrs[9] = {1, 3, 4, 0, 0, 0, 0, 0};
-  c.shader.vertexStride = 12;
-  return c;
-}
-
 TEST(UniformInfoTest, RegistersReadBeforeWrittenLoadFromTheBlock) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   UniformInfo info;
   // Stage 0 writes reg0 from constants; stage 1 reads it: no load.
   c.shader.numTevStages = 2;
@@ -36,14 +29,14 @@ TEST(UniformInfoTest, RegistersReadBeforeWrittenLoadFromTheBlock) {
   EXPECT_EQ(info.loadedTevRegs, 2u);
   EXPECT_EQ(info.uniformSize, before + 16);
   // prev used only as an alpha output still loads (its colour half).
-  c = one_stage();
+  c = test::one_stage_config();
   c.shader.tevStages[0].colorOut = 1;
   build_uniform_info(info, c.shader, 1);
   EXPECT_EQ(info.loadedTevRegs, 1u);
 }
 
 TEST(UniformInfoTest, SizesWithAndWithoutLineFields) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   UniformInfo info;
   build_uniform_info(info, c.shader, 1);
   // 1520 fixed + the coordinate scales.
@@ -57,7 +50,7 @@ TEST(UniformInfoTest, SizesWithAndWithoutLineFields) {
 }
 
 TEST(UniformInfoTest, BumpGeneratorMarksItsSourceAndTheLights) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   c.shader.tevStages[0].colorIn[0] = 8;
   c.shader.tevStages[0].texCoord = 1;
   c.shader.tevStages[0].texMap = 2;
@@ -72,7 +65,7 @@ TEST(UniformInfoTest, BumpGeneratorMarksItsSourceAndTheLights) {
 }
 
 TEST(UniformInfoTest, StageWithMapButNoCoordinateSamplesNothing) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   c.shader.tevStages[0].colorIn[0] = 8;
   c.shader.tevStages[0].texCoord = 0xFF;
   c.shader.tevStages[0].texMap = 3;
@@ -83,7 +76,7 @@ TEST(UniformInfoTest, StageWithMapButNoCoordinateSamplesNothing) {
 }
 
 TEST(UniformInfoTest, KonstChannelsAndIndirectMatrices) {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   vx::TevStageConfig& t = c.shader.tevStages[0];
   t.colorIn[1] = 14;
   t.kcSel = 13;  // K1
@@ -107,7 +100,7 @@ TEST(UniformInfoTest, KonstChannelsAndIndirectMatrices) {
 // A block near the limit: lights, post matrices, fog, konst colours, all
 // four registers, both lit channels, an indirect matrix and every map.
 vx::PipelineConfig large_block() {
-  vx::PipelineConfig c = one_stage();
+  vx::PipelineConfig c = test::one_stage_config();
   c.shader.fogType = 2;
   c.shader.numTevStages = 8;
   for (uint32_t s = 0; s < 8; ++s) {
