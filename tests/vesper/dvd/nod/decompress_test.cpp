@@ -85,7 +85,7 @@ const Case kCases[] = {
     {"junk seed cut short",
      [](std::span<uint8_t> out) {
        std::vector<uint8_t> run = junk_run(0x8000);
-       run.resize(run.size() - 1);
+       run.pop_back();
        unpack(run, out);
      },
      NOD_RESULT_FORMAT, "junk seed is cut short"},
