@@ -207,12 +207,16 @@ TEST_F(ReplacementGpuTest, FolderReplacementReplacesTheBoundTexture) {
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(255 - i % 251);
   const std::string name = texture_replacement_name(obj);
   write(dir_ / name, rgba_dds(16, 16, pixels));
+  // Held workers keep the load pending, as a slower disk would, so the first
+  // frame cannot race a load that finishes before it.
+  set_workers_paused(true);
   ASSERT_EQ(scan_directory(dir_, 0).size(), 1u);
 
   // The frame that meets the new registration still draws the game texture.
   const gfx::TextureRef first = bound_texture(obj);
   ASSERT_TRUE(first);
   EXPECT_FALSE(first->is_replacement);
+  set_workers_paused(false);
 
   const gfx::TextureRef replaced = next_replacement(obj);
   ASSERT_TRUE(replaced);
