@@ -408,13 +408,18 @@ TEST_F(RendererGpu, DepthPeekReadsTheConsoleDepthAndIsRateLimited) {
   });
   gfx::wait_idle();
   EXPECT_FALSE(gfx::depth_peek_pending());
-  // A request right after a peek waits for the interval (33.3 ms).
+  const auto peeked = std::chrono::steady_clock::now();
+  // A request right after a peek waits for the interval (33.3 ms). On a
+  // loaded machine the next frame may come later than that; the request is
+  // then served at once, so it is checked only when the frame was quick.
   gfx::request_depth_peek();
   ASSERT_TRUE(gfx::begin_frame());
   gfx::finish();
   gfx::end_frame(submit);
   gfx::wait_idle();
-  EXPECT_TRUE(gfx::depth_peek_pending());
+  if (std::chrono::steady_clock::now() - peeked < std::chrono::milliseconds(30)) {
+    EXPECT_TRUE(gfx::depth_peek_pending());
+  }
   for (int i = 0; i < 5000 && !gfx::read_peeked_depth(10, 10, value); ++i) {
     gfx::enqueue_process_events();
     std::this_thread::sleep_for(std::chrono::microseconds(200));
