@@ -90,7 +90,10 @@ TEST_F(EndOfFrameTest, UncappedFramesWaitForPresentsInFlight) {
   runtime_.in_flight = 1;
   EXPECT_FALSE(frame_at(t0_)) << "the present would queue behind one in flight";
   EXPECT_GE(clock_.now, t0_ + 10 * kMs) << "waited until 2 ms before the next retrace";
-  EXPECT_LT(clock_.now, t0_ + qstl::os::kRetracePeriodNs);
+  // Without a retrace thread the retrace times follow the host's real clock,
+  // so the bound is the next retrace as seen after the wait: a loaded machine
+  // may have moved on since the fixture was set up.
+  EXPECT_LT(clock_.now, qstl::os::retrace_time(qstl::os::get_retrace_count() + 1));
   runtime_.in_flight = 0;
   EXPECT_TRUE(frame_at(clock_.now));
   EXPECT_EQ(qstl::frame::stats().totals().ticks, ticks_before + 2);
