@@ -68,8 +68,8 @@ void walk_font(Walker& w) {
 }
 
 // The resident font's file image: 12 x 12 cells for the codes 0x20 to
-// 0x7F on one 256 x 128 sheet of 4-bit intensity (16,384 bytes), drawn
-// from a plain 5 x 7 dot-matrix face.
+// 0x7F, 42 a row in three rows of one 512 x 64 sheet of 4-bit intensity
+// (16,384 bytes), drawn from a plain 5 x 7 dot-matrix face.
 constexpr uint32_t kResidentSize = 16736;
 constexpr uint32_t kInfSize = 0x20;
 constexpr uint32_t kWidSize = 0xE0;
@@ -183,18 +183,18 @@ constexpr uint8_t kGlyphs[96][7] = {
 // bytes, tiles left to right, rows of tiles top to bottom, two dots a
 // byte with the left one in the high nibble.
 void set_dot(uint8_t* sheet, uint32_t x, uint32_t y) {
-  constexpr uint32_t kTilesPerRow = 256 / 8;
+  constexpr uint32_t kTilesPerRow = 512 / 8;
   uint32_t tile = (y / 8) * kTilesPerRow + x / 8;
   uint8_t& byte = sheet[tile * 32 + (y % 8) * 4 + (x % 8) / 2];
   byte |= (x % 2 == 0) ? 0xF0 : 0x0F;
 }
 
-// Draws every glyph into its 12 x 12 cell, 21 cells a row, the dots
+// Draws every glyph into its 12 x 12 cell, 42 cells a row, the dots
 // starting 3 right of and 2 below the cell's corner.
 void draw_glyphs(uint8_t* sheet) {
   for (uint32_t glyph = 0; glyph < 96; ++glyph) {
-    uint32_t left = (glyph % 21) * 12 + 3;
-    uint32_t top = (glyph / 21) * 12 + 2;
+    uint32_t left = (glyph % 42) * 12 + 3;
+    uint32_t top = (glyph / 42) * 12 + 2;
     for (uint32_t row = 0; row < 7; ++row) {
       for (uint32_t column = 0; column < 5; ++column) {
         if (kGlyphs[glyph][row] & (0x10 >> column)) {
@@ -234,8 +234,8 @@ std::array<uint32_t, kResidentSize / 4> make_resident_words() {
   uint32_t at = 32;
   out.block(at, "INF1", kInfSize);
   out.u16(at + 0x08, 0);   // font type: one byte per code
-  out.u16(at + 0x0A, 10);  // ascent
-  out.u16(at + 0x0C, 2);   // descent
+  out.u16(at + 0x0A, 12);  // ascent: the baseline is the cell's foot
+  out.u16(at + 0x0C, 0);   // descent
   out.u16(at + 0x0E, 12);  // width
   out.u16(at + 0x10, 12);  // leading
   out.u16(at + 0x12, 0);   // default glyph: the space
@@ -261,10 +261,10 @@ std::array<uint32_t, kResidentSize / 4> make_resident_words() {
   out.u16(at + 0x0E, 12);  // cell height
   out.u32(at + 0x10, kSheetSize);
   out.u16(at + 0x14, 0);    // 4-bit intensity
-  out.u16(at + 0x16, 21);   // cells per row
-  out.u16(at + 0x18, 10);   // rows
-  out.u16(at + 0x1A, 256);  // sheet width
-  out.u16(at + 0x1C, 128);  // sheet height
+  out.u16(at + 0x16, 42);   // cells per row
+  out.u16(at + 0x18, 3);    // rows
+  out.u16(at + 0x1A, 512);  // sheet width
+  out.u16(at + 0x1C, 64);   // sheet height
   draw_glyphs(image + at + 0x20);
 
   // Each stored word is the big-endian value of its group of four bytes.

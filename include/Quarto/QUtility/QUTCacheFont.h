@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Quarto/QUtility/QUTFont.h"
+#include "vesper/vx/texture_object.h"
 
 class QKRAramBlock;
 class QKRHeap;
@@ -16,7 +17,7 @@ class QKRHeap;
 class QUTCacheFont : public QUTFont {
  public:
   // One cached sheet: this record, then room for the sheet image.
-  struct GlyphPage {
+  struct alignas(32) GlyphPage {
     GlyphPage* mPrev;
     GlyphPage* mNext;
     std::uint16_t mFirstGlyph;
@@ -30,7 +31,7 @@ class QUTCacheFont : public QUTFont {
     std::uint16_t mSheetWidth;
     std::uint16_t mSheetHeight;
     std::uint16_t mLock;
-    std::uint8_t mReserved[24];
+    VXTexObj mTexture;  // over the page's image, built when the sheet is loaded
 
     std::uint8_t* getImage() { return reinterpret_cast<std::uint8_t*>(this + 1); }
   };
@@ -47,8 +48,21 @@ class QUTCacheFont : public QUTFont {
   bool setResource(std::uint8_t* resource, std::uint32_t resourceSize, void* cacheBuffer,
                    std::uint32_t cacheSize, QKRHeap* heap);
 
+  void setupDrawState(VXColor first, VXColor second) override;
+  void setupDrawState() override;
+  float drawGlyph(float x, float y, float width, float height, int code,
+                  bool applyMargin) override;
+  int getLeading() const override;
+  int getAscent() const override;
+  int getDescent() const override;
+  int getHeight() const override;
+  int getWidth() const override;
+  void getGlyphWidth(int code, GlyphWidth* out) const override;
+  int getCellWidth() const override;
+  int getCellHeight() const override;
+  int getFontType() const override;
+  const void* getResource() const override;
   bool isLeadByte(int byte) const override;
-  bool isValid() const { return mValid; }
   // The glyph index of a character code (MAP1 blocks, default glyph).
   std::uint16_t glyphIndex(int code) const;
   // Pages the sheet of a glyph in and binds it; without a page nothing is
@@ -81,7 +95,6 @@ class QUTCacheFont : public QUTFont {
   void loadPageFromAram(std::uint32_t block, GlyphPage* page, int* glyph, int* sheetOut);
   GlyphPage* findPage(int* glyph, bool lock);
 
-  bool mValid = false;
   QKRHeap* mHeap = nullptr;
   const std::uint8_t* mResource = nullptr;
   std::uint32_t mResourceSize = 0;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "QUTFontBlocks.h"
+
 #include "Quarto/QKernel/QKRAram.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTConsole.h"
@@ -99,8 +101,14 @@ bool QUTCacheFont::setResource(std::uint8_t* resource, std::uint32_t resourceSiz
 }
 
 bool QUTCacheFont::measureResource() {
+  bool ok = true;
   forEachBlock(mResource, mResourceSize, [&](std::uint32_t tag, const std::uint8_t* block,
                                              std::uint32_t size) {
+    if (!ok) return;
+    if (!qut_font::checkBlock("QUTCacheFont", tag, block, size)) {
+      ok = false;
+      return;
+    }
     switch (tag) {
       case kTagInf1: break;
       case kTagGly1:
@@ -116,7 +124,7 @@ bool QUTCacheFont::measureResource() {
       default: QUTReport("QUTCacheFont: Unknown data block\n"); break;
     }
   });
-  return true;
+  return ok;
 }
 
 bool QUTCacheFont::allocBuffers(void* cacheBuffer, std::uint32_t cacheSize) {
@@ -293,6 +301,9 @@ void QUTCacheFont::loadPageFromAram(std::uint32_t block, GlyphPage* page, int* g
     const std::uint32_t address = fontU32(header) + static_cast<std::uint32_t>(offset);
     QKRAram::copyFromAram(address, image, fontRound32(page->mSheetSize), 0, 0, mHeap, -1, nullptr);
   }
+  vesper::vx::init_tex_obj(&page->mTexture, image, page->mSheetWidth, page->mSheetHeight,
+                           page->mFormat, 0, 0, false);
+  vesper::vx::init_tex_obj_lod(&page->mTexture, 1, 1, 0.0f, 0.0f, 0.0f, false, false, 0);
 }
 
 QUTCacheFont::GlyphPage* QUTCacheFont::findPage(int* glyph, bool lock) {
@@ -321,13 +332,14 @@ QUTCacheFont::GlyphPage* QUTCacheFont::findPage(int* glyph, bool lock) {
   return nullptr;
 }
 
-void QUTCacheFont::loadSheet(int glyph, int) {
+void QUTCacheFont::loadSheet(int glyph, int texMap) {
   GlyphPage* page = findPage(&glyph, false);
   if (page == nullptr) return;
   const int perRow = page->mPerRow > 0 ? page->mPerRow : 1;
   mGlyphX = (glyph % perRow) * page->mCellWidth;
   mGlyphY = (glyph / perRow) * page->mCellHeight;
   mBoundPage = page;
+  vesper::vx::load_tex_obj(&page->mTexture, static_cast<std::uint32_t>(texMap));
   if (mPagingMode == 1) {
     unlinkPage(page);
     pushPageFront(page);
@@ -346,68 +358,90 @@ bool QUTCacheFont::preloadString(const char* text, bool lock) {
 }
 
 bool QUTCacheFont::isLeadByte(int byte) const {
-  const int b = byte & 0xFF;
-  if (mFontType == 1) return true;
-  if (mFontType == 2) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-  return false;
+  return qut_font::leadByteTest(mFontType)(byte);
 }
 
 std::uint16_t QUTCacheFont::glyphIndex(int code) const {
-  static const std::uint16_t kFullWidth[] = {
-      0x8140, 0x8149, 0x8168, 0x8194, 0x8190, 0x8193, 0x8195, 0x8166, 0x8169, 0x816A, 0x8196,
-      0x817B, 0x8143, 0x817C, 0x8144, 0x815E, 0x824F, 0x8250, 0x8251, 0x8252, 0x8253, 0x8254,
-      0x8255, 0x8256, 0x8257, 0x8258, 0x8146, 0x8147, 0x8183, 0x8181, 0x8184, 0x8148, 0x8197};
-  static const std::uint16_t kBrackets[] = {0x816D, 0x818F, 0x816E, 0x814F, 0x8151, 0x8165};
-  static const std::uint16_t kBraces[] = {0x816F, 0x8162, 0x8170, 0x8160};
-  std::uint16_t glyph = mDefaultGlyph;
-  if (mFontType == 2 && code >= 0x20 && code <= 0x7E && mSmallestFirstCode >= 0x8000) {
-    if (code <= 0x40) code = kFullWidth[code - 0x20];
-    else if (code <= 0x5A) code = 0x8260 + (code - 0x41);
-    else if (code <= 0x60) code = kBrackets[code - 0x5B];
-    else if (code <= 0x7A) code = 0x8281 + (code - 0x61);
-    else code = kBraces[code - 0x7B];
+  return qut_font::mapGlyph(code, mFontType, mDefaultGlyph, mSmallestFirstCode, mMapTable,
+                            mMapCount);
+}
+
+int QUTCacheFont::getLeading() const { return mInfo != nullptr ? fontU16(mInfo + 16) : 0; }
+int QUTCacheFont::getAscent() const { return mInfo != nullptr ? fontU16(mInfo + 10) : 0; }
+int QUTCacheFont::getDescent() const { return mInfo != nullptr ? fontU16(mInfo + 12) : 0; }
+int QUTCacheFont::getHeight() const { return getAscent() + getDescent(); }
+int QUTCacheFont::getWidth() const { return mInfo != nullptr ? fontU16(mInfo + 14) : 0; }
+int QUTCacheFont::getFontType() const { return mFontType; }
+const void* QUTCacheFont::getResource() const { return mResource; }
+
+int QUTCacheFont::getCellWidth() const {
+  return mGlyphCount != 0 ? fontU16(mGlyphArea + 12) : getWidth();
+}
+
+int QUTCacheFont::getCellHeight() const {
+  return mGlyphCount != 0 ? fontU16(mGlyphArea + 14) : getHeight();
+}
+
+void QUTCacheFont::getGlyphWidth(int code, GlyphWidth* out) const {
+  const int glyph = glyphIndex(code);
+  *out = {0, static_cast<std::uint8_t>(getWidth())};
+  std::uint32_t at = 0;
+  for (std::uint32_t i = 0; i < mWidthCount; ++i) {
+    const std::uint8_t* wid = mWidthArea + at;
+    const std::uint32_t size = fontU32(wid + 4);
+    at += size;
+    if (size < 12) continue;
+    const int first = fontU16(wid + 8);
+    const int last = fontU16(wid + 10);
+    if (glyph < first || glyph > last) continue;
+    const std::uint32_t offset = 12 + 2 * static_cast<std::uint32_t>(glyph - first);
+    if (offset + 2 <= size) *out = {wid[offset], wid[offset + 1]};
+    return;
   }
-  for (std::uint32_t i = 0; i < mMapCount; ++i) {
-    const std::uint8_t* map = mMapTable[i];
-    const std::uint32_t size = mMapSizes[i];
-    if (size < 16) continue;
-    const int kind = fontU16(map + 8);
-    const int first = fontU16(map + 10);
-    const int last = fontU16(map + 12);
-    const std::uint32_t count = fontU16(map + 14);
-    if (code < first || code > last) continue;
-    const std::uint32_t entries = (size - 16) / 2;
-    switch (kind) {
-      case 0: glyph = static_cast<std::uint16_t>(code - first); break;
-      case 1: {
-        const int base = count == 1 && entries >= 1 ? fontU16(map + 16) : 796;
-        const int lead = code >> 8;
-        const int trail = code & 0xFF;
-        glyph = static_cast<std::uint16_t>(base + (trail - 0x40 - (trail >= 0x80 ? 1 : 0)) +
-                                           (lead - 0x88) * 188 - 94);
-        break;
-      }
-      case 2:
-        if (static_cast<std::uint32_t>(code - first) < entries) glyph = fontU16(map + 16 + 2 * (code - first));
-        break;
-      case 3: {
-        int low = 0;
-        int high = static_cast<int>((count < entries / 2 ? count : entries / 2)) - 1;
-        while (low <= high) {
-          const int middle = (low + high) / 2;
-          const int at = fontU16(map + 16 + 4 * middle);
-          if (code < at) high = middle - 1;
-          else if (code > at) low = middle + 1;
-          else {
-            glyph = fontU16(map + 18 + 4 * middle);
-            break;
-          }
-        }
-        break;
-      }
-      default: break;
-    }
-    break;
+}
+
+void QUTCacheFont::setupDrawState(VXColor first, VXColor second) {
+  const bool plain = first.r == 0 && first.g == 0 && first.b == 0 && first.a == 0 &&
+                     second.r == 255 && second.g == 255 && second.b == 255 && second.a == 255;
+  if (plain) {
+    setupDrawState();
+  } else {
+    qut_font::twoColourDrawState(first, second);
   }
-  return glyph;
+}
+
+void QUTCacheFont::setupDrawState() { qut_font::plainDrawState(false); }
+
+float QUTCacheFont::drawGlyph(float x, float y, float width, float height, int code,
+                              bool applyMargin) {
+  GlyphWidth entry{0, 0};
+  getGlyphWidth(code, &entry);
+  loadSheet(glyphIndex(code), 0);
+  const int cellWidth = getCellWidth();
+  const int fontHeight = getHeight();
+  const float scale = cellWidth != 0 ? width / static_cast<float>(cellWidth) : 0.0f;
+  if (applyMargin && !mFixed) x -= static_cast<float>(entry.mMargin) * scale;
+  float advance;
+  if (mFixed) {
+    advance = static_cast<float>(mFixedWidth) * scale;
+  } else if (applyMargin) {
+    advance = static_cast<float>(entry.mWidth) * scale;
+  } else {
+    advance = static_cast<float>(entry.mMargin + entry.mWidth) * scale;
+  }
+  const float perPixel = fontHeight != 0 ? height / static_cast<float>(fontHeight) : 0.0f;
+  const float y1 = y - perPixel * static_cast<float>(getAscent());
+  const float y2 = y + perPixel * static_cast<float>(getDescent());
+  std::uint16_t s1 = 0, t1 = 0, s2 = 0, t2 = 0;
+  if (const GlyphPage* page = mBoundPage; page != nullptr && page->mSheetWidth != 0 &&
+                                          page->mSheetHeight != 0) {
+    const std::uint64_t gx = static_cast<std::uint32_t>(mGlyphX);
+    const std::uint64_t gy = static_cast<std::uint32_t>(mGlyphY);
+    s1 = static_cast<std::uint16_t>((gx << 15) / page->mSheetWidth);
+    t1 = static_cast<std::uint16_t>((gy << 15) / page->mSheetHeight);
+    s2 = static_cast<std::uint16_t>(((gx + page->mCellWidth) << 15) / page->mSheetWidth);
+    t2 = static_cast<std::uint16_t>(((gy + page->mCellHeight) << 15) / page->mSheetHeight);
+  }
+  qut_font::sendQuad(*this, x, y1, x + width, y2, s1, t1, s2, t2, false);
+  return advance;
 }

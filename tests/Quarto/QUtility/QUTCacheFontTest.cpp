@@ -10,6 +10,8 @@
 
 #include "Quarto/QKernel/QKRAram.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QUtility/FontCapture.h"
+#include "Quarto/QUtility/QUTResFont.h"
 #include "Quarto/harness/KitHarness.h"
 #include "support/resource_builders.h"
 
@@ -164,6 +166,40 @@ TEST_F(QUTCacheFontTest, RefusedResourcesBuildNothing) {
   EXPECT_FALSE(font.isValid());
   QUTCacheFont none(nullptr, 0, pages(2), heap_);
   EXPECT_FALSE(none.isValid());
+}
+
+TEST_F(QUTCacheFontTest, DrawsWhatTheResourceFontDrawsFromItsPages) {
+  const Bytes file = makeFont({});
+  std::uint8_t* cacheResource = resource(file);
+  QUTCacheFont cached(cacheResource, size_, pages(2), heap_);
+  std::uint8_t* plainResource = resource(file);
+  QUTResFont plain(plainResource, size_, heap_);
+  ASSERT_TRUE(cached.isValid());
+  ASSERT_TRUE(plain.isValid());
+  EXPECT_EQ(cached.getCellWidth(), plain.getCellWidth());
+  EXPECT_EQ(cached.getHeight(), plain.getHeight());
+  font_test::Capture dl;
+  // Glyph 1 (margin 0, width 8) and glyph 13 (sheet 1, beyond WID1).
+  for (int code : {0x21, 0x20 + 13}) {
+    SCOPED_TRACE(code);
+    for (bool applyMargin : {false, true}) {
+      const float cachedAdvance = cached.drawGlyph(5.0f, 30.0f, 16.0f, 16.0f, code, applyMargin);
+      const auto cachedQuad = font_test::lastQuad(dl.take());
+      EXPECT_FLOAT_EQ(cachedAdvance, plain.drawGlyph(5.0f, 30.0f, 16.0f, 16.0f, code, applyMargin));
+      const auto plainQuad = font_test::lastQuad(dl.take());
+      ASSERT_EQ(cachedQuad.size(), 4u);
+      ASSERT_EQ(plainQuad.size(), 4u);
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(cachedQuad[i].x, plainQuad[i].x);
+        EXPECT_FLOAT_EQ(cachedQuad[i].y, plainQuad[i].y);
+        EXPECT_EQ(cachedQuad[i].s, plainQuad[i].s);
+        EXPECT_EQ(cachedQuad[i].t, plainQuad[i].t);
+      }
+    }
+  }
+  // The page's texture is the sheet brought back from ARAM.
+  EXPECT_EQ(static_cast<std::uint8_t*>(cached.getBoundPage()->mTexture.image)[0], 2);
+  EXPECT_EQ(cached.getBoundPage()->mTexture.width, 32u);
 }
 
 }  // namespace

@@ -20,8 +20,19 @@ class QUTConsoleTest : public kit_test::KitHeapTest {
   }
 };
 
+// Only the lead-byte test matters to the console's layout.
 class SjisFont : public QUTFont {
  public:
+  void setupDrawState() override {}
+  float drawGlyph(float, float, float, float, int, bool) override { return 0.0f; }
+  int getLeading() const override { return 0; }
+  int getAscent() const override { return 0; }
+  int getDescent() const override { return 0; }
+  int getHeight() const override { return 0; }
+  int getWidth() const override { return 0; }
+  void getGlyphWidth(int, GlyphWidth* out) const override { *out = {0, 0}; }
+  int getFontType() const override { return 2; }
+  const void* getResource() const override { return nullptr; }
   bool isLeadByte(int byte) const override {
     const int b = byte & 0xFF;
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);

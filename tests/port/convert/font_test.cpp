@@ -120,17 +120,18 @@ TEST(ConvertFont, ResidentFontIsConvertedOnceAndAlwaysTheSame) {
   EXPECT_EQ(test_support::host16(font, gly + 0x0E), 12);  // cell height
   EXPECT_EQ(test_support::host32(font, gly + 0x10), 16384u);
 
-  // The sheet in 4-bit intensity, 8 x 8 tiles: 'A' (cell 33: column 12,
-  // row 1) shows its 5 x 7 dots from 3 right and 2 below the cell corner.
+  // The sheet in 4-bit intensity, 8 x 8 tiles, 64 a row: 'A' (cell 33:
+  // column 33, row 0) shows its 5 x 7 dots from 3 right and 2 below the
+  // cell corner.
   std::span<const uint8_t> sheet = font.subspan(gly + 0x20, 16384);
   auto dot = [&](uint32_t x, uint32_t y) {
-    uint8_t byte = sheet[((y / 8) * 32 + x / 8) * 32 + (y % 8) * 4 + (x % 8) / 2];
+    uint8_t byte = sheet[((y / 8) * 64 + x / 8) * 32 + (y % 8) * 4 + (x % 8) / 2];
     return (x % 2 == 0 ? byte >> 4 : byte & 0x0F) != 0;
   };
   const char* letter_a[] = {".###.", "#...#", "#...#", "#...#", "#####", "#...#", "#...#"};
   for (uint32_t row = 0; row < 7; ++row) {
     std::string drawn;
-    for (uint32_t column = 0; column < 5; ++column) drawn += dot(12 * 12 + 3 + column, 12 + 2 + row) ? '#' : '.';
+    for (uint32_t column = 0; column < 5; ++column) drawn += dot(33 * 12 + 3 + column, 2 + row) ? '#' : '.';
     EXPECT_EQ(drawn, letter_a[row]) << "row " << row;
   }
   for (uint32_t y = 0; y < 12; ++y) {
