@@ -225,6 +225,7 @@ StartMenuResult run_start_menu(const std::function<bool()>& frame) {
 }
 
 bool start_menu_frame() {
+  qstl::frame::launcher_frame();
   tick();
   return true;
 }

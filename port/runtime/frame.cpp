@@ -77,6 +77,20 @@ void poll_events() {
   }
 }
 
+void launcher_frame() {
+  detail::PacingState& s = detail::state();
+  s.mode = "launcher";
+  const DisplayTiming& t = timing();
+  if (s.frame_open) {
+    frame_runtime().end_frame(true);
+    s.frame_open = false;
+    stats().count_between(FrameKind::kUi);
+  }
+  s.ui_loop_deadline = paced_loop_sleep(s.ui_loop_deadline, t.ui_sleep_period_ns);
+  begin_next_frame();
+  qstl::online::poll(false);
+}
+
 long long quit_request_time() { return detail::state().quit.time_ns(); }
 
 bool wait_while_presenting(bool (*condition)(void*), void* argument) {

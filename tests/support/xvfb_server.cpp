@@ -95,4 +95,44 @@ std::vector<Rgb> grab_screen(const std::string& display, int width, int height) 
   return pixels;
 }
 
+bool press_key(const std::string& display, unsigned long keysym, int x, int y) {
+  static void* const x11 = dlopen("libX11.so.6", RTLD_NOW);
+  static void* const xtst = dlopen("libXtst.so.6", RTLD_NOW);
+  if (x11 == nullptr || xtst == nullptr) return false;
+  auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto close_display = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+  auto keycode_of = reinterpret_cast<unsigned char (*)(Display*, unsigned long)>(dlsym(x11, "XKeysymToKeycode"));
+  auto sync = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11, "XSync"));
+  auto motion = reinterpret_cast<int (*)(Display*, int, int, int, unsigned long)>(dlsym(xtst, "XTestFakeMotionEvent"));
+  auto key = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(dlsym(xtst, "XTestFakeKeyEvent"));
+  if (open == nullptr || close_display == nullptr || keycode_of == nullptr || sync == nullptr ||
+      motion == nullptr || key == nullptr) {
+    return false;
+  }
+  Display* connection = open(display.c_str());
+  if (connection == nullptr) return false;
+  const unsigned code = keycode_of(connection, keysym);
+  bool ok = code != 0;
+  // Without a window manager nothing gives the program's window the focus:
+  // hand it to the top-most window on the screen.
+  auto query_tree = reinterpret_cast<int (*)(Display*, Window, Window*, Window*, Window**, unsigned*)>(
+      dlsym(x11, "XQueryTree"));
+  auto set_focus = reinterpret_cast<int (*)(Display*, Window, int, unsigned long)>(dlsym(x11, "XSetInputFocus"));
+  auto free_data = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
+  Window root_return = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (ok && query_tree != nullptr && set_focus != nullptr && free_data != nullptr &&
+      query_tree(connection, DefaultRootWindow(connection), &root_return, &parent, &children, &count) != 0) {
+    if (count > 0) set_focus(connection, children[count - 1], RevertToParent, CurrentTime);
+    if (children != nullptr) free_data(children);
+  }
+  if (ok) {
+    motion(connection, -1, x, y, 0);
+    ok = key(connection, code, 1, 0) != 0 && key(connection, code, 0, 0) != 0;
+    sync(connection, 0);
+  }
+  close_display(connection);
+  return ok;
+}
+
 }  // namespace test_support

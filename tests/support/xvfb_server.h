@@ -38,4 +38,10 @@ struct Rgb {
 // libX11 loaded at run time; empty when the display cannot be reached.
 std::vector<Rgb> grab_screen(const std::string& display, int width, int height);
 
+// Presses and releases one key (an X keysym, e.g. 0xff1b for Escape) on an
+// X display through the XTEST extension, with the pointer moved to (x, y)
+// first so the window under it has the focus; false when libXtst or the
+// display cannot be reached.
+bool press_key(const std::string& display, unsigned long keysym, int x, int y);
+
 }  // namespace test_support

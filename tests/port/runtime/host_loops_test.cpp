@@ -136,6 +136,28 @@ TEST_F(HostLoopsTest, WaitingWhilePresentingKeepsTheWindowAlive) {
   for (const std::int64_t s : clock_.sleeps) EXPECT_LE(s, 500'000) << "polls in 500 us steps";
 }
 
+TEST_F(HostLoopsTest, StartMenuFramesPresentOnTheUiScheduleAndBeginTheNext) {
+  // Without a known display the UI period is that of 60 Hz.
+  const std::int64_t period = qstl::frame::timing().ui_sleep_period_ns;
+  ASSERT_GT(period, 0);
+  const int ui_before = qstl::frame::stats().totals().ui;
+  qstl::frame::launcher_frame();  // no frame open yet: only begins one
+  EXPECT_STREQ(qstl::frame::pacing_mode(), "launcher");
+  EXPECT_TRUE(runtime_.ended.empty());
+  EXPECT_EQ(runtime_.begun, 1);
+  EXPECT_TRUE(qstl::frame::frame_open());
+  const std::int64_t first = clock_.now;
+  for (int i = 1; i <= 3; ++i) {
+    clock_.now += 2 * kMs;  // the tick's work
+    qstl::frame::launcher_frame();
+    EXPECT_EQ(clock_.now, first + i * period) << "frame " << i;
+  }
+  EXPECT_EQ(runtime_.ended, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(runtime_.begun, 4);
+  EXPECT_EQ(qstl::frame::stats().totals().ui - ui_before, 3);
+  EXPECT_TRUE(qstl::frame::frame_open());
+}
+
 TEST_F(HostLoopsTest, ConditionAlreadyHoldingReturnsAtOnce) {
   EXPECT_TRUE(qstl::frame::wait_while_presenting([](void*) { return true; }, nullptr));
   EXPECT_TRUE(clock_.sleeps.empty());

@@ -31,6 +31,12 @@ void begin_next_frame();
 // through the orderly exit (online: after the next frame end or 2 s).
 void poll_events();
 
+// One frame of the start-menu loop before its tick: pacing mode
+// "launcher"; presents an open frame (counted as a UI frame), sleeps to the
+// UI-loop deadline, begins the next frame (polling events on the way) and
+// polls the online session without its game step.
+void launcher_frame();
+
 // Host time (ns) of the first quit request during an online match, 0 if none.
 long long quit_request_time();
 

@@ -1,0 +1,112 @@
+// The start menu as a user without a disc meets it: on a display (Xvfb,
+// lavapipe) the program draws the menu in its window, the arrow keys move
+// its focus and it leaves with exit code 0 when the user chooses Quit with
+// the keyboard. The screen is saved as
+// test-artifacts/start_menu_screenshot.png in the build folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "../../vesper/gpu/png_artifact.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/xvfb_server.h"
+
+namespace {
+
+using test_support::ProcessOptions;
+using test_support::ProcessResult;
+using test_support::Rgb;
+
+constexpr int kWidth = 1280, kHeight = 1024;
+constexpr unsigned long kDown = 0xff54, kReturn = 0xff0d;  // X keysyms
+
+// Pixels neither the white root nor the black of an empty frame: what the
+// menu drew.
+size_t drawn_pixels(const std::vector<Rgb>& pixels) {
+  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
+    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
+  }));
+}
+
+// Pixels that differ between two screens in the menu list (the left third
+// of the upper half, where the entries and their focus highlight are; the
+// animated backdrop lies to the right and below).
+size_t menu_changes(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  size_t changed = 0;
+  for (int y = kHeight / 5; y < kHeight / 2; ++y) {
+    for (int x = 0; x < kWidth / 2; ++x) {
+      const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+      changed += a[i] == b[i] ? 0 : 1;
+    }
+  }
+  return changed;
+}
+
+TEST(StartMenu, ShowsKeysMoveFocusQuitExits) {
+  test_support::XvfbServer server(kWidth, kHeight);
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  test_support::ScratchDir scratch("quistal-start-menu");
+  const std::filesystem::path runtime = scratch.path() / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  ProcessOptions options;
+  options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
+                     {"XDG_DATA_HOME", (scratch.path() / "data").string()},
+                     {"XDG_RUNTIME_DIR", runtime.string()},
+                     {"DISPLAY", server.display()},
+                     {"QSTL_ALLOW_CPU_ADAPTER", "1"}};
+  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
+  options.timeout_seconds = 75;
+  std::vector<Rgb> settled, first_down, second_down;
+  size_t drawn = 0;
+  bool pressed = false;
+  // Waits until the menu list looks the same on two screens 300 ms apart
+  // (its transitions have ended), at most `seconds`.
+  auto steady_screen = [&](int seconds) {
+    std::vector<Rgb> last = test_support::grab_screen(server.display(), kWidth, kHeight);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::vector<Rgb> now = test_support::grab_screen(server.display(), kWidth, kHeight);
+      const bool same = !now.empty() && menu_changes(last, now) == 0 && drawn_pixels(now) > 50'000;
+      last = std::move(now);
+      if (same) break;
+    }
+    return last;
+  };
+  auto press = [&](unsigned long key) {
+    return test_support::press_key(server.display(), key, kWidth / 2, kHeight - 20);
+  };
+  options.while_output_held = [&] {
+    // The menu comes up with an intro animation; wait for it to settle.
+    settled = steady_screen(60);
+    drawn = drawn_pixels(settled);
+    // Play is focused; Quit is the last of three entries.
+    pressed = press(kDown);
+    first_down = steady_screen(10);
+    pressed = pressed && press(kDown);
+    second_down = steady_screen(10);
+    pressed = pressed && press(kReturn);
+  };
+  const ProcessResult r = test_support::run_process({QUISTAL_EXE}, options);
+  const auto artefact = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() /
+                        "test-artifacts" / "start_menu_screenshot.png";
+  std::filesystem::create_directories(artefact.parent_path());
+  if (!settled.empty()) {
+    EXPECT_TRUE(vesper::test::write_png(artefact, settled, kWidth, kHeight)) << artefact;
+  }
+  EXPECT_GT(drawn, 50'000u) << "the start menu did not show\n" << r.err;
+  EXPECT_TRUE(pressed) << "could not press the keys";
+  EXPECT_GT(menu_changes(settled, first_down), 500u) << "Down did not move the focus";
+  EXPECT_GT(menu_changes(first_down, second_down), 500u) << "a second Down did not move the focus";
+  EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << "\n" << r.err;
+  EXPECT_EQ(r.err.find("launcher UI unavailable"), std::string::npos) << r.err;
+}
+
+}  // namespace
