@@ -1,0 +1,70 @@
+// File: Quarto/Q2D/Q2DMaterial.h
+//
+// The drawing state of one pane of the newer layout version: lighting
+// channel colours and controls (colour block), alpha test, blend and dither
+// (pixel block). A screen builds the materials of a layout from its "MAT1"
+// block into one array and owns them; panes refer to them by index.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+class QKRArchive;
+class Q2DPane;
+
+class Q2DColorBlock {
+ public:
+  Q2DColorBlock() { reset(); }
+  virtual ~Q2DColorBlock();
+
+  void reset();
+  void applyState() const;
+
+  std::uint32_t mMatColor[2];  // 0xRRGGBBAA
+  std::uint8_t mChannelCount;
+  std::uint16_t mChannelCtrl[4];  // colour 0, alpha 0, colour 1, alpha 1
+  std::uint8_t mCullMode;
+};
+
+struct Q2DPixelBlock {
+  Q2DPixelBlock() { reset(); }
+  void reset();
+  void applyState() const;
+
+  std::uint16_t mAlphaTest;  // compare 0 bits 5-7, operation 3-4, compare 1 0-2
+  std::uint8_t mRef0, mRef1;
+  std::uint8_t mBlend[4];    // type, source, destination, logic operation
+  std::uint8_t mDither;
+};
+
+class Q2DMaterial {
+ public:
+  Q2DMaterial();
+  virtual ~Q2DMaterial();
+  Q2DMaterial(const Q2DMaterial&) = delete;
+  Q2DMaterial& operator=(const Q2DMaterial&) = delete;
+
+  // Writes the whole state; nothing while disabled.
+  void applyState() const;
+  // Applies the bound animations at their current frames.
+  void animate();
+
+  Q2DPane* mOwner = nullptr;
+  std::uint32_t mMode = 1;
+  std::uint16_t mIndex = 0xFFFF;
+  std::uint8_t mEnabled = 1;
+  std::uint8_t mVertexAlpha = 0;
+  Q2DColorBlock mColorBlock;
+  Q2DPixelBlock mPixelBlock;
+};
+
+inline void Q2DMaterialAnimate(Q2DMaterial* material) { material->animate(); }
+
+// Builds `count` materials from a whole "MAT1" block (bounded by `size`);
+// null when the block is malformed or memory runs out.
+Q2DMaterial* Q2DMaterialBuildArray(const std::uint8_t* block, std::uint32_t size,
+                                   std::uint16_t count, std::uint32_t flags,
+                                   const std::uint8_t* textureList, std::uint32_t textureListSize,
+                                   const std::uint8_t* fontList, std::uint32_t fontListSize,
+                                   QKRArchive* archive);
+void Q2DMaterialDestroyArray(Q2DMaterial* materials, std::uint16_t count);

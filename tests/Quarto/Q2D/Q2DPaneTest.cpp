@@ -1,0 +1,165 @@
+// The pane tree: anchoring, placing, tree changes with their shifts,
+// alpha inheritance, the draw walk, search and animation dispatch.
+#include "Quarto/Q2D/Q2DPane.h"
+
+#include <gtest/gtest.h>
+
+#include "Quarto/Q2D/Q2DAnimation.h"
+#include "Quarto/Q2D/Q2DTestVX.h"
+#include "Quarto/QKernel/QKRHeap.h"
+
+namespace {
+
+// Panes own their children and delete them through the kit's allocator.
+Q2DPane* make(Q2DPane* parent, std::uint64_t tag, Q2DBox box) {
+  return new (4) Q2DPane(parent, true, tag, box);
+}
+
+TEST(Q2DPane, CentreAnchorPutsTheOriginInTheMiddle) {
+  struct Anchored : Q2DPane {
+    Anchored() : Q2DPane() {
+      mBasePosition = 4;
+      initBasePosition(nullptr, Q2DBox{0, 0, 100, 50});
+    }
+  } centre;
+  EXPECT_FLOAT_EQ(centre.getTranslateX(), 50.0f);
+  EXPECT_FLOAT_EQ(centre.getTranslateY(), 25.0f);
+  EXPECT_FLOAT_EQ(centre.getLocalBounds().x0, -50.0f);
+  EXPECT_FLOAT_EQ(centre.getLocalBounds().y1, 25.0f);
+  EXPECT_FLOAT_EQ(centre.getRotOffsetX(), 50.0f);
+  EXPECT_FLOAT_EQ(centre.getRotOffsetY(), 25.0f);
+  // The box relative to the parent's corner is unchanged.
+  EXPECT_FLOAT_EQ(centre.getBounds().x0, 0.0f);
+  EXPECT_FLOAT_EQ(centre.getBounds().x1, 100.0f);
+  // Changing the base position later moves only the centre of rotation.
+  Q2DPane later(nullptr, true, 1, Q2DBox{0, 0, 100, 50});
+  later.setBasePosition(8);
+  EXPECT_FLOAT_EQ(later.getRotOffsetX(), 100.0f);
+  EXPECT_FLOAT_EQ(later.getTranslateX(), 0.0f);
+}
+
+TEST(Q2DPane, AppendShiftsOnlyParentlessPanes) {
+  Q2DPane root(nullptr, true, Q2DTag("root"), Q2DBox{0, 0, 640, 480});
+  Q2DPane* centred = make(&root, Q2DTag("cent"), Q2DBox{0, 0, 100, 50});
+  // Make its bounds start at (-50, -25) as a centre-anchored pane.
+  centred->place(Q2DBox{0, 0, 100, 50});
+  struct Centre : Q2DPane {
+    void anchor() {
+      mBounds = Q2DBox{-50, -25, 50, 25};
+    }
+  };
+  static_cast<Centre*>(centred)->anchor();
+  Q2DPane* loose = new (4) Q2DPane(Q2DTag("lose"), Q2DBox{10, 10, 20, 20});
+  ASSERT_TRUE(centred->appendChild(loose));
+  EXPECT_FLOAT_EQ(loose->getTranslateX(), -40.0f);
+  EXPECT_FLOAT_EQ(loose->getTranslateY(), -15.0f);
+  Q2DPane* other = make(&root, Q2DTag("othr"), Q2DBox{0, 0, 10, 10});
+  // Re-parenting keeps the translation.
+  ASSERT_TRUE(other->appendChild(loose));
+  EXPECT_FLOAT_EQ(loose->getTranslateX(), -40.0f);
+  EXPECT_EQ(loose->getParentPane(), other);
+  EXPECT_FALSE(other->appendChild(nullptr));
+  Q2DPane stranger;
+  EXPECT_FALSE(centred->insertChild(loose, &stranger));  // `loose` is not its child
+  EXPECT_TRUE(other->removeChild(loose));
+  EXPECT_FALSE(other->removeChild(loose));
+  QKRDelete(loose);
+}
+
+TEST(Q2DPane, PlaceKeepsTheAnchorSide) {
+  struct Right : Q2DPane {
+    Right() { mBounds = Q2DBox{-40, 0, 0, 20}; }
+  } right;
+  right.place(Q2DBox{100, 0, 160, 30});
+  EXPECT_FLOAT_EQ(right.getTranslateX(), 160.0f);
+  EXPECT_FLOAT_EQ(right.getLocalBounds().x0, -60.0f);
+  EXPECT_FLOAT_EQ(right.getLocalBounds().x1, 0.0f);
+  EXPECT_FLOAT_EQ(right.getBounds().x1, 160.0f);
+}
+
+TEST(Q2DPane, DrawInheritsAlphaAndSkipsInvertedSubtrees) {
+  q2d_test::DecodedVX vx;
+  Q2DPane root(nullptr, true, Q2DTag("root"), Q2DBox{0, 0, 640, 480});
+  Q2DPane* parent = make(&root, 1, Q2DBox{10, 10, 110, 110});
+  parent->setAlpha(128);
+  Q2DPane* child = make(parent, 2, Q2DBox{5, 5, 15, 15});
+  child->setAlpha(128);
+  Q2DPane* inverted = make(&root, 3, Q2DBox{10, 0, 5, 20});
+  Q2DPane* under = make(inverted, 4, Q2DBox{0, 0, 5, 5});
+  Q2DOrthoGraph graph(0, 0, 640, 480, -1, 1);
+  ASSERT_TRUE(vx.run([&] { root.draw(0, 0, &graph, true, true); }));
+  EXPECT_EQ(child->getEffectiveAlpha(), 64);
+  EXPECT_FLOAT_EQ(child->getGlobalBounds().x0, 15.0f);
+  EXPECT_FLOAT_EQ(child->getGlobalMtx()[0][3], 15.0f);
+  // The inverted pane and its child were never visited.
+  EXPECT_FLOAT_EQ(under->getGlobalMtx()[0][0], 0.0f);
+  EXPECT_FLOAT_EQ(child->getGlobalCorner(3).x, 25.0f);
+  EXPECT_FLOAT_EQ(child->getGlobalCorner(4).x, 0.0f);
+}
+
+TEST(Q2DPane, InheritAlphaAdjustKeepsTheVisibleAlpha) {
+  Q2DPane root(nullptr, true, 1, Q2DBox{0, 0, 10, 10});
+  root.setAlpha(128);
+  Q2DPane* child = make(&root, 2, Q2DBox{0, 0, 5, 5});
+  child->setInheritAlpha(false, false);
+  child->setAlpha(64);
+  // Turning on divides by the ancestors' alpha: 64 / 128 * 255.
+  child->setInheritAlpha(true, true);
+  EXPECT_EQ(child->getAlpha(), 127);
+  child->setInheritAlpha(false, true);
+  EXPECT_EQ(child->getAlpha(), 63);
+}
+
+TEST(Q2DPane, FindIsPreOrder) {
+  Q2DPane root(nullptr, true, 1, Q2DBox{0, 0, 10, 10});
+  Q2DPane* a = make(&root, 2, Q2DBox{});
+  Q2DPane* deep = make(a, 7, Q2DBox{});
+  make(&root, 7, Q2DBox{});
+  EXPECT_EQ(root.findByTag(7), deep);
+  deep->setUserInfo(99);
+  EXPECT_EQ(root.findByUserInfo(99), deep);
+}
+
+class RecordingPane : public Q2DPane {
+ public:
+  void setColorAnimation(Q2DAnmBase* a) override { mLast = a, mWhich = 1; }
+  void setVisibilityAnimation(Q2DAnmBase* a) override { mLast = a, mWhich = 6; }
+  Q2DAnmBase* mLast = nullptr;
+  int mWhich = -1;
+};
+
+class FixedTransform : public Q2DAnmTransform {
+ public:
+  void getTransform(std::uint16_t, Q2DTransformRecord* r) const override {
+    r->scaleX = 2, r->scaleZ = 3;
+    r->rotationY = -1;  // 65535: a whole turn
+    r->translationX = 7, r->translationZ = 8;
+  }
+};
+
+TEST(Q2DPane, AnimationsGoByKindAndTransformsMapTheirAxes) {
+  RecordingPane pane;
+  Q2DAnmBase colour(1), kind3(3), kind9(9), visibility(6);
+  pane.setAnimation(&colour);
+  EXPECT_EQ(pane.mWhich, 1);
+  pane.mWhich = -1;
+  pane.setAnimation(&kind3);
+  pane.setAnimation(&kind9);
+  pane.setAnimation(nullptr);
+  EXPECT_EQ(pane.mWhich, -1);
+  pane.setAnimation(&visibility);
+  EXPECT_EQ(pane.mWhich, 6);
+
+  struct Indexed : Q2DPane {
+    Indexed() { mAnimationIndex = 0; }
+  } indexed;
+  FixedTransform t;
+  indexed.animatePane(&t);
+  EXPECT_FLOAT_EQ(indexed.getScaleX(), 2.0f);
+  EXPECT_FLOAT_EQ(indexed.getScaleY(), 3.0f);
+  EXPECT_FLOAT_EQ(indexed.getRotationZ(), 360.0f);
+  EXPECT_FLOAT_EQ(indexed.getTranslateX(), 7.0f);
+  EXPECT_FLOAT_EQ(indexed.getTranslateY(), 8.0f);
+}
+
+}  // namespace
