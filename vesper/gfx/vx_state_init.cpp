@@ -24,7 +24,10 @@ void init_vx_state(vx::VxState& s) {
     for (uint32_t& in : t.color_in) in = 15;  // zero
     for (uint32_t& in : t.alpha_in) in = 7;   // zero
     t.color_clamp = t.alpha_clamp = 1;
+    t.tex_coord = t.tex_map = t.channel = 0xFF;  // none
   }
+  for (vx::TexGen& g : s.tex_gens) g = {1, 21, 60, 125, 0, 0};  // 2x4 identity
+  for (auto& format : s.vtx_fmts) format.fill(vx::AttrFormat{});
   s.swap_tables = {{{0, 1, 2, 3}, {0, 0, 0, 3}, {1, 1, 1, 3}, {2, 2, 2, 3}}};
   for (vx::Array& a : s.arrays) a.host_order = 1;
   s.depth_test = s.depth_update = s.color_update = s.alpha_update = 1;

@@ -68,7 +68,8 @@ struct TevStage {
   uint32_t alpha_op = 0, alpha_bias = 0, alpha_scale = 0, alpha_out = 0;
   uint8_t alpha_clamp = 0;
   uint32_t kcolor_sel = 0, kalpha_sel = 0;
-  uint32_t tex_coord = 0, tex_map = 0xFF, channel = VX_COLOR_ZERO;
+  // 0xFF: no texture coordinate, texture map or colour channel.
+  uint32_t tex_coord = 0xFF, tex_map = 0xFF, channel = VX_COLOR_NULL;
   uint32_t ras_swap = 0, tex_swap = 0;
   uint32_t ind_stage = 0, ind_format = 0, ind_bias = 0, ind_alpha = 0, ind_mtx = 0;
   uint32_t ind_wrap_s = 0, ind_wrap_t = 0;
@@ -99,8 +100,12 @@ struct TlutSlot {
   uint8_t flags = 0;
 };
 
+// A texture coordinate generator in the pipeline key's numbering: kind 0
+// 3x4 matrix, 1 2x4 matrix, 2-9 bump mapping, 10 SRTG; the matrix rows
+// are XF rows, the post-transform row counted from 64. The initial one is
+// a 2x4 identity with source 21 and the identity post-transform (row 61).
 struct TexGen {
-  uint32_t kind = 0, source = 0, mtx_row = 0, post_row = 64;
+  uint32_t kind = 1, source = 21, mtx_row = 60, post_row = 125;
   uint8_t normalize = 0, emboss_row = 0;
 };
 
