@@ -6,7 +6,8 @@
 // more than one level, as it does when textures are created; it is also
 // timed on its own. The memcpy baseline copies between two buffers that
 // stay in the cache; "new+memcpy" copies into a new zero-filled buffer
-// each time, as the decoder hands out its output.
+// each time, as the decoder hands out its output. Every loop runs in five
+// rounds interleaved with the others and its fastest round is reported.
 //
 //   texture_decode_bench [iterations]
 #include <xxhash.h>
@@ -85,38 +86,46 @@ Result measure(uint32_t format, const std::vector<uint8_t>& source,
     std::fprintf(stderr, "format %u decoded to nothing\n", format);
     std::exit(1);
   }
-  auto start = Clock::now();
   size_t sink = 0;
-  for (int i = 0; i < iterations; ++i) sink += decode();
-  const double decode_time = seconds_since(start);
-
   std::vector<uint8_t> from(out_bytes, 1), to(out_bytes);
-  start = Clock::now();
-  for (int i = 0; i < iterations; ++i) {
+  const auto copy = [&](int i) {
     from[static_cast<size_t>(i) % out_bytes] = static_cast<uint8_t>(i);
     std::memcpy(to.data(), from.data(), out_bytes);
     sink += to[static_cast<size_t>(i) % out_bytes];
-  }
-  const double copy_time = seconds_since(start);
-
+  };
   // The same copy into a new zero-filled buffer each time, as the decoder
   // returns its output.
-  start = Clock::now();
-  for (int i = 0; i < iterations; ++i) {
+  const auto fresh_copy = [&](int i) {
     std::vector<uint8_t> fresh(out_bytes);
     std::memcpy(fresh.data(), from.data(), out_bytes);
     sink += fresh[static_cast<size_t>(i) % out_bytes];
+  };
+  const auto hash = [&](int) {
+    sink += XXH3_128bits(source.data(), source.size()).low64 & 1;
+  };
+  // Each loop runs in rounds interleaved with the others, and the fastest
+  // round counts, so that a busy machine slows all of them alike and a
+  // round disturbed by other work is left out.
+  constexpr int kRounds = 5;
+  const int per_round = iterations / kRounds > 0 ? iterations / kRounds : 1;
+  double decode_time = 1e30, copy_time = 1e30, fresh_time = 1e30, hash_time = 1e30;
+  const auto timed = [&](double& best, const auto& body) {
+    const auto start = Clock::now();
+    for (int i = 0; i < per_round; ++i) body(i);
+    const double t = seconds_since(start);
+    if (t < best) best = t;
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    timed(decode_time, [&](int) { sink += decode(); });
+    timed(copy_time, copy);
+    timed(fresh_time, fresh_copy);
+    timed(hash_time, hash);
   }
-  const double fresh_time = seconds_since(start);
-
-  start = Clock::now();
-  for (int i = 0; i < iterations; ++i) sink += XXH3_128bits(source.data(), source.size()).low64 & 1;
-  const double hash_time = seconds_since(start);
   if (sink == 42) std::printf(" ");  // keeps the loops
 
-  const double out_mb = double(out_bytes) * iterations / 1e6;
+  const double out_mb = double(out_bytes) * per_round / 1e6;
   return {out_mb / decode_time, out_mb / copy_time, out_mb / fresh_time,
-          double(source.size()) * iterations / 1e6 / hash_time};
+          double(source.size()) * per_round / 1e6 / hash_time};
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 #include "gfx/texture/decode.h"
+#include "gfx/texture/decode_simd.h"
 #include "gfx/texture/texture_formats.h"
 #include "vesper/log.h"
 #include "vesper/webgpu/webgpu.h"
@@ -63,7 +65,11 @@ void box_reduce(const uint8_t* source, uint32_t sw, uint32_t sh, uint32_t dw, ui
     // Columns whose pair lies inside the row need no clamping; their four
     // channels are summed at once in 16-bit lanes (at most 4 x 255 + 2).
     const uint32_t inside = std::min(dw, sw / 2);
-    uint32_t x = 0;
+    uint32_t x = decode::avx2_available() ? decode::box_reduce_row_avx2(r0, r1, inside, d) : 0;
+    if (decode::simd_available()) {
+      x += decode::box_reduce_row_ssse3(r0 + size_t{x} * 8, r1 + size_t{x} * 8, inside - x,
+                                        d + size_t{x} * 4);
+    }
 #ifdef __SSE2__
     // Four output texels at a time from eight source texels of each row.
     const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(2);
@@ -113,11 +119,65 @@ void box_reduce(const uint8_t* source, uint32_t sw, uint32_t sh, uint32_t dw, ui
 float level_error(const uint8_t* stored, const uint8_t* generated, uint32_t w, uint32_t h) {
   const size_t n = size_t{w} * h * 4;
   uint64_t sum = 0;  // at most 255^2 per byte: no overflow below 2^47 bytes
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = decode::avx2_available() ? decode::squared_error_avx2(stored, generated, n, &sum) : 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: differences in 16-bit lanes, squared and
+  // summed in pairs into 32-bit lanes. A lane gains at most 4 x 255^2 per
+  // step, so the lanes are added into `sum` every 2048 steps, long before
+  // they could overflow; the total is the same integer.
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i lanes = zero;
+    const size_t end = std::min(n - 15, i + size_t{16} * 2048);
+    for (; i < end; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(generated + i));
+      const __m128i lo = _mm_sub_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+      const __m128i hi = _mm_sub_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+      lanes = _mm_add_epi32(lanes, _mm_add_epi32(_mm_madd_epi16(lo, lo), _mm_madd_epi16(hi, hi)));
+    }
+    uint32_t parts[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(parts), lanes);
+    sum += uint64_t{parts[0]} + parts[1] + parts[2] + parts[3];
+  }
+#endif
+  for (; i < n; ++i) {
     const int32_t d = int32_t{stored[i]} - int32_t{generated[i]};
     sum += static_cast<uint32_t>(d * d);
   }
   return static_cast<float>(std::sqrt(double(sum) / double(n)) / 2.56);
+}
+
+// Whether the size and source can hold the chain; warns when not.
+bool chain_readable(uint32_t vx_format, uint32_t width, uint32_t height, uint32_t mip_count,
+                    ByteSpan source) {
+  if (width == 0 || height == 0 || mip_count == 0) {
+    kLog.warn("convert_texture: {} texture of {}x{} with {} levels has no texels",
+              vx_texture_format_name(vx_format), width, height, mip_count);
+    return false;
+  }
+  const uint64_t needed = texture_data_size(vx_format, width, height, mip_count);
+  if (source.data == nullptr || source.size < needed) {
+    kLog.warn("convert_texture: {} texture of {}x{} with {} levels needs {} bytes, given {}",
+              vx_texture_format_name(vx_format), width, height, mip_count, needed,
+              source.data == nullptr ? 0 : source.size);
+    return false;
+  }
+  return true;
+}
+
+// Decodes a checked chain into `out`, which holds output_size bytes.
+void decode_chain(uint32_t vx_format, uint32_t width, uint32_t height, uint32_t mip_count,
+                  const uint8_t* in, uint8_t* out) {
+  const uint32_t texel_bytes = decode::output_texel_bytes(vx_format);
+  uint32_t w = width, h = height;
+  for (uint32_t level = 0; level < mip_count; ++level) {
+    decode::decode_level(vx_format, w, h, in, out);
+    in += texture_data_size(vx_format, w, h, 1);
+    out += size_t{w} * h * texel_bytes;
+    w = next_side(w);
+    h = next_side(h);
+  }
 }
 
 }  // namespace
@@ -128,18 +188,7 @@ std::optional<ConvertedTexture> convert_texture(uint32_t vx_format, uint32_t wid
   if (!through && !decode::has_decoder(vx_format)) {
     kLog.fatal("convert_texture: unknown texture format {}", vx_format);
   }
-  if (width == 0 || height == 0 || mip_count == 0) {
-    kLog.warn("convert_texture: {} texture of {}x{} with {} levels has no texels",
-              vx_texture_format_name(vx_format), width, height, mip_count);
-    return std::nullopt;
-  }
-  const uint64_t needed = texture_data_size(vx_format, width, height, mip_count);
-  if (source.data == nullptr || source.size < needed) {
-    kLog.warn("convert_texture: {} texture of {}x{} with {} levels needs {} bytes, given {}",
-              vx_texture_format_name(vx_format), width, height, mip_count, needed,
-              source.data == nullptr ? 0 : source.size);
-    return std::nullopt;
-  }
+  if (!chain_readable(vx_format, width, height, mip_count, source)) return std::nullopt;
 
   ConvertedTexture result;
   result.width = width;
@@ -154,17 +203,7 @@ std::optional<ConvertedTexture> convert_texture(uint32_t vx_format, uint32_t wid
   // it; this only guards the arithmetic.
   if (!out_size || *out_size > SIZE_MAX / 2) return std::nullopt;
   result.data.assign(static_cast<size_t>(*out_size), 0);
-
-  const uint8_t* in = source.data;
-  uint8_t* out = result.data.data();
-  uint32_t w = width, h = height;
-  for (uint32_t level = 0; level < mip_count; ++level) {
-    decode::decode_level(vx_format, w, h, in, out);
-    in += texture_data_size(vx_format, w, h, 1);
-    out += size_t{w} * h * texel_bytes;
-    w = next_side(w);
-    h = next_side(h);
-  }
+  decode_chain(vx_format, width, height, mip_count, source.data, result.data.data());
   if (decodes_to_rgba(vx_format) && mip_count >= 2) {
     result.has_custom_mips =
         detect_custom_mips(width, height, mip_count, result.data.data(), result.data.size());
@@ -202,27 +241,45 @@ ConvertedTexture convert_indexed_to_rgba8(uint32_t index_format, uint32_t width,
                                           uint32_t mip_count, ByteSpan indices,
                                           uint32_t tlut_format, uint16_t entries,
                                           ByteSpan palette) {
-  const std::optional<ConvertedTexture> index_data =
-      convert_texture(index_format, width, height, mip_count, indices);
-  if (!index_data || index_data->data.empty()) return ConvertedTexture{};
+  if (!decode::has_decoder(index_format)) {
+    kLog.fatal("convert_texture: unknown texture format {}", index_format);
+  }
+  // The largest index of each format plus one: the lookup table holds
+  // that many colours, those past the palette's entries transparent black.
+  // A format that holds no indices gives the empty result.
+  const uint32_t index_range = index_format == kVxC4      ? 16
+                               : index_format == kVxC8    ? 256
+                               : index_format == kVxC14X2 ? 16384
+                                                          : 0;
+  if (index_range == 0) return ConvertedTexture{};
+  if (!chain_readable(index_format, width, height, mip_count, indices)) return ConvertedTexture{};
+  const std::optional<uint64_t> index_bytes = output_size(width, height, mip_count, 2);
+  if (!index_bytes || *index_bytes > SIZE_MAX / 4) return ConvertedTexture{};
   const std::optional<ConvertedTexture> colours =
       convert_tlut(tlut_texture_format(tlut_format), entries, palette);
   if (!colours || colours->data.empty()) return ConvertedTexture{};
+
+  // Indices of the whole chain, then each looked up: the decoders give
+  // only indices below the format's range.
+  const size_t texels = static_cast<size_t>(*index_bytes / 2);
+  const std::unique_ptr<uint16_t[]> index_data(new uint16_t[texels]);
+  decode_chain(index_format, width, height, mip_count, indices.data,
+               reinterpret_cast<uint8_t*>(index_data.get()));
+  const std::unique_ptr<uint32_t[]> table(new uint32_t[index_range]());
+  std::memcpy(table.get(), colours->data.data(),
+              size_t{std::min<uint32_t>(entries, index_range)} * 4);
 
   ConvertedTexture result;
   result.format = WGPUTextureFormat_RGBA8Unorm;
   result.width = width;
   result.height = height;
   result.mip_count = mip_count;
-  const size_t texels = index_data->data.size() / 2;
   result.data.assign(texels * 4, 0);
-  const uint8_t* in = index_data->data.data();
-  const uint8_t* table = colours->data.data();
+  const uint16_t* in = index_data.get();
+  const uint32_t* colour = table.get();
+  const uint32_t mask = index_range - 1;
   uint8_t* out = result.data.data();
-  for (size_t i = 0; i < texels; ++i) {
-    const uint32_t index = uint32_t{in[2 * i]} | uint32_t{in[2 * i + 1]} << 8;
-    if (index < entries) std::memcpy(out + 4 * i, table + size_t{index} * 4, 4);
-  }
+  for (size_t i = 0; i < texels; ++i) std::memcpy(out + 4 * i, &colour[in[i] & mask], 4);
   result.has_custom_mips =
       detect_custom_mips(width, height, mip_count, result.data.data(), result.data.size());
   return result;
@@ -246,15 +303,18 @@ bool detect_custom_mips(uint32_t width, uint32_t height, uint32_t mip_count, con
     h = std::max(1u, h / 2);
   }
   double total = 0;
-  // Generated levels alternate between two buffers; level 1 is the largest.
-  std::vector<uint8_t> buffers[2];
-  buffers[0].resize(size_t{levels[1].w} * levels[1].h * 4);
-  buffers[1].resize(buffers[0].size());
+  // Generated levels alternate between two parts of one buffer, each
+  // written before it is read: odd levels in the first part (level 1 is
+  // the largest of them), even ones in the second (level 2 the largest).
+  const size_t odd_bytes = size_t{levels[1].w} * levels[1].h * 4;
+  const size_t even_bytes = mip_count > 2 ? size_t{levels[2].w} * levels[2].h * 4 : 0;
+  const std::unique_ptr<uint8_t[]> buffer(new uint8_t[odd_bytes + even_bytes]);
+  uint8_t* const parts[2] = {buffer.get() + odd_bytes, buffer.get()};
   const uint8_t* previous = rgba;
   for (uint32_t i = 1; i < mip_count; ++i) {
     const Level& from = levels[i - 1];
     const Level& to = levels[i];
-    uint8_t* generated = buffers[i & 1].data();
+    uint8_t* generated = parts[i & 1];
     box_reduce(previous, from.w, from.h, to.w, to.h, generated);
     total += level_error(rgba + to.offset, generated, to.w, to.h);
     previous = generated;

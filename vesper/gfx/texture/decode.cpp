@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "gfx/texture/decode_simd.h"
 #include "gfx/texture/texture_formats.h"
 
 namespace vesper::gfx::decode {
@@ -166,7 +167,37 @@ bool has_decoder(uint32_t vx_format) {
   }
 }
 
+bool simd_available() {
+#if defined(__x86_64__)
+  static const bool available = __builtin_cpu_supports("ssse3");
+  return available;
+#else
+  return false;
+#endif
+}
+
+bool avx2_available() {
+#if defined(__x86_64__)
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+#else
+  return false;
+#endif
+}
+
+bool decode_level_simd(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
+                       uint8_t* out) {
+  return simd_available() && decode_level_ssse3(vx_format, w, h, source, out);
+}
+
 void decode_level(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source, uint8_t* out) {
+  if (!decode_level_simd(vx_format, w, h, source, out)) {
+    decode_level_scalar(vx_format, w, h, source, out);
+  }
+}
+
+void decode_level_scalar(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
+                         uint8_t* out) {
   switch (vx_format) {
     case kVxI4:
       walk_tiles<8, 8, 32, uint32_t>(

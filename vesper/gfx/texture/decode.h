@@ -49,7 +49,12 @@ uint32_t output_texel_bytes(uint32_t vx_format);
 // Whether a CPU decoder exists for the format (the console formats and
 // the CPU fallbacks of the _PC formats).
 bool has_decoder(uint32_t vx_format);
-// Decodes one w x h level (see the file comment).
+// Decodes one w x h level (see the file comment): with the vector decoder
+// of the format where the processor has one (gfx/texture/decode_simd.h),
+// else with the scalar one; both give the same bytes.
 void decode_level(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source, uint8_t* out);
+// The scalar decoders, the reference for the vector ones.
+void decode_level_scalar(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
+                         uint8_t* out);
 
 }  // namespace vesper::gfx::decode

@@ -1,0 +1,162 @@
+// The vector texture decoders against the scalar ones: for every format
+// with a vector decoder, random sources at sizes that are and are not
+// whole tiles, and every 16-bit value of the 16-bit formats, decode to
+// the same bytes, and neither writes outside the level.
+#include "gfx/texture/decode_simd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <random>
+#include <vector>
+
+#include "gfx/texture/decode.h"
+#include "gfx/texture/texture_formats.h"
+
+namespace vesper::gfx::decode {
+namespace {
+
+struct Format {
+  const char* name;
+  uint32_t format;
+};
+
+constexpr Format kFormats[] = {
+    {"I4", kVxI4},         {"I8", kVxI8},       {"IA4", kVxIA4},   {"IA8", kVxIA8},
+    {"RGB565", kVxRGB565}, {"RGB5A3", kVxRGB5A3}, {"RGBA8", kVxRGBA8}, {"C4", kVxC4},
+    {"C8", kVxC8},         {"C14X2", kVxC14X2}, {"CMPR", kVxCMPR}, {"BC1", kVxBC1PC},
+};
+
+constexpr size_t kGuard = 64;  // bytes past the level that must stay untouched
+
+// Decodes with both paths into guarded buffers and compares them whole.
+void expect_same(uint32_t format, uint32_t w, uint32_t h, const std::vector<uint8_t>& source,
+                 const char* name) {
+  const size_t level = size_t{w} * h * output_texel_bytes(format);
+  std::vector<uint8_t> scalar(level + kGuard, 0xCD), vector(level + kGuard, 0xCD);
+  decode_level_scalar(format, w, h, source.data(), scalar.data());
+  ASSERT_TRUE(decode_level_simd(format, w, h, source.data(), vector.data())) << name;
+  for (size_t i = 0; i < scalar.size(); ++i) {
+    ASSERT_EQ(vector[i], scalar[i]) << name << " " << w << "x" << h << " byte " << i << " (texel "
+                                    << i / output_texel_bytes(format) << ")";
+  }
+  for (size_t i = level; i < vector.size(); ++i) ASSERT_EQ(vector[i], 0xCD) << name;
+}
+
+class DecodeSimdTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!simd_available()) GTEST_SKIP() << "the processor has no SSSE3";
+  }
+};
+
+TEST_F(DecodeSimdTest, RandomSourcesAtWholeAndPartTileSizes) {
+  const struct {
+    uint32_t w, h;
+  } sizes[] = {{1, 1}, {2, 3}, {3, 5}, {4, 4}, {7, 9}, {8, 8}, {13, 4}, {5, 16}, {17, 31},
+               {64, 32}, {33, 65}, {256, 8}, {1, 100}};
+  std::mt19937 rng(17);
+  for (const Format& f : kFormats) {
+    for (const auto& size : sizes) {
+      std::vector<uint8_t> source(texture_data_size(f.format, size.w, size.h, 1));
+      for (uint8_t& b : source) b = static_cast<uint8_t>(rng());
+      expect_same(f.format, size.w, size.h, source, f.name);
+    }
+  }
+}
+
+// A 256 x 256 level whose texels are the 65,536 values in turn, and for
+// the block formats blocks whose colour pairs run through equal, ordered
+// and reversed values (both colour modes).
+TEST_F(DecodeSimdTest, EveryValueOfTheWideFormats) {
+  for (uint32_t format : {kVxIA8, kVxRGB565, kVxRGB5A3, kVxC14X2}) {
+    std::vector<uint8_t> source(texture_data_size(format, 256, 256, 1));
+    for (size_t i = 0; i < source.size() / 2; ++i) {
+      source[2 * i] = static_cast<uint8_t>(i >> 8);
+      source[2 * i + 1] = static_cast<uint8_t>(i);
+    }
+    expect_same(format, 256, 256, source, vx_texture_format_name(format).c_str());
+  }
+  for (uint32_t format : {kVxI4, kVxI8, kVxIA4, kVxC4, kVxC8}) {
+    std::vector<uint8_t> source(texture_data_size(format, 64, 64, 1));
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7);
+    expect_same(format, 64, 64, source, vx_texture_format_name(format).c_str());
+  }
+  for (uint32_t format : {kVxCMPR, kVxBC1PC}) {
+    std::vector<uint8_t> source(texture_data_size(format, 64, 64, 1));
+    std::mt19937 rng(3);
+    for (size_t block = 0; block < source.size() / 8; ++block) {
+      uint8_t* b = &source[block * 8];
+      const uint32_t c0 = rng() & 0xFFFF;
+      const uint32_t c1 = block % 3 == 0 ? c0 : block % 3 == 1 ? c0 / 2 : c0 | 0x8000;
+      b[0] = static_cast<uint8_t>(c0 >> 8);
+      b[1] = static_cast<uint8_t>(c0);
+      b[2] = static_cast<uint8_t>(c1 >> 8);
+      b[3] = static_cast<uint8_t>(c1);
+      for (int i = 4; i < 8; ++i) b[i] = static_cast<uint8_t>(rng());
+    }
+    expect_same(format, 64, 64, source, vx_texture_format_name(format).c_str());
+  }
+}
+
+// The box-reduction row kernels: each written texel is the rounded mean
+// of its 2 x 2 source texels, nothing past the texels they report is
+// written, and the AVX2 kernel takes groups of eight, the SSSE3 one of four.
+TEST_F(DecodeSimdTest, BoxReductionRowsMatchTheMean) {
+  std::mt19937 rng(5);
+  for (uint32_t count : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 31u, 64u}) {
+    std::vector<uint8_t> r0(size_t{count} * 8), r1(size_t{count} * 8);
+    for (uint8_t& b : r0) b = static_cast<uint8_t>(rng());
+    for (uint8_t& b : r1) b = static_cast<uint8_t>(rng() | (count % 2 ? 0xF0 : 0));
+    const auto check = [&](uint32_t done, const std::vector<uint8_t>& out, uint32_t group,
+                           const char* kernel) {
+      EXPECT_EQ(done, count / group * group) << kernel << " " << count;
+      for (uint32_t i = 0; i < done * 4; ++i) {
+        const uint32_t x = i / 4, c = i % 4;
+        const uint32_t mean =
+            (r0[x * 8 + c] + r0[x * 8 + 4 + c] + r1[x * 8 + c] + r1[x * 8 + 4 + c] + 2) >> 2;
+        ASSERT_EQ(out[i], mean) << kernel << " " << count << " texel " << x;
+      }
+      for (size_t i = size_t{done} * 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCD) << kernel;
+    };
+    std::vector<uint8_t> out(size_t{count} * 4 + kGuard, 0xCD);
+    check(box_reduce_row_ssse3(r0.data(), r1.data(), count, out.data()), out, 4, "SSSE3");
+    if (avx2_available()) {
+      std::fill(out.begin(), out.end(), 0xCD);
+      check(box_reduce_row_avx2(r0.data(), r1.data(), count, out.data()), out, 8, "AVX2");
+    }
+  }
+}
+
+TEST_F(DecodeSimdTest, SquaredErrorMatchesTheScalarSum) {
+  if (!avx2_available()) GTEST_SKIP() << "the processor has no AVX2";
+  std::mt19937 rng(9);
+  // 32 x 2049 + 5 bytes: more than one flush of the 32-bit lanes, and a tail.
+  for (size_t n : {size_t{0}, size_t{31}, size_t{32}, size_t{100}, size_t{32} * 2049 + 5}) {
+    std::vector<uint8_t> a(n), b(n);
+    for (size_t i = 0; i < n; ++i) {
+      a[i] = static_cast<uint8_t>(i % 3 == 0 ? 255 : rng());
+      b[i] = static_cast<uint8_t>(i % 3 == 0 ? 0 : rng());
+    }
+    uint64_t sum = 7;
+    const size_t done = squared_error_avx2(a.data(), b.data(), n, &sum);
+    EXPECT_EQ(done, n / 32 * 32) << n;
+    uint64_t expected = 7;
+    for (size_t i = 0; i < done; ++i) {
+      const int64_t d = int64_t{a[i]} - b[i];
+      expected += static_cast<uint64_t>(d * d);
+    }
+    EXPECT_EQ(sum, expected) << n;
+  }
+}
+
+TEST(DecodeSimd, FormatsWithoutVectorDecoderAreLeftToTheScalarOne) {
+  uint8_t source[32] = {}, out[64] = {};
+  for (uint32_t format : std::initializer_list<uint32_t>{kVxR8PC, kVxRG8PC, kVxRGBA8PC, 0xFF}) {
+    EXPECT_FALSE(decode_level_simd(format, 4, 4, source, out)) << format;
+  }
+}
+
+}  // namespace
+}  // namespace vesper::gfx::decode

@@ -1,0 +1,47 @@
+// File: gfx/texture/decode_simd.h
+//
+// Vector versions of the per-level decoders (gfx/texture/decode.h) for
+// x86-64 processors with SSSE3, and the custom-mip check's kernels for
+// those with AVX2. Each gives the same bytes as the scalar
+// decoder of its format; the scalar decoders stay the reference, and
+// decode_level uses these only when the processor has the instructions.
+// Same contract as decode_level: the caller has checked the source and
+// output sizes. Pure computation, any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vesper::gfx::decode {
+
+// Whether this build has the vector decoders and the processor runs them
+// (checked once).
+bool simd_available();
+// Decodes one w x h level with a vector decoder and returns true, or
+// returns false without writing when the format has none or
+// simd_available() is false.
+bool decode_level_simd(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
+                       uint8_t* out);
+
+// The vector decoders' own entry, without the processor check (the file
+// compiled with SSSE3; call only when simd_available()).
+bool decode_level_ssse3(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
+                        uint8_t* out);
+
+// One row of a 2 x 2 box reduction of RGBA8 texels: output texel x is the
+// rounded mean of source texels 2x and 2x + 1 of rows r0 and r1, channel
+// by channel ((a + b + c + d + 2) >> 2). Writes the first texels of
+// `count` in groups of four and returns how many it wrote (call only when
+// simd_available()).
+uint32_t box_reduce_row_ssse3(const uint8_t* r0, const uint8_t* r1, uint32_t count, uint8_t* out);
+
+// Whether this build has the AVX2 kernels and the processor runs them.
+bool avx2_available();
+// box_reduce_row_ssse3 in groups of eight (call only when avx2_available()).
+uint32_t box_reduce_row_avx2(const uint8_t* r0, const uint8_t* r1, uint32_t count, uint8_t* out);
+// Adds the squares of the byte differences of a and b over the first
+// bytes of n, in groups of 32, to *sum and returns how many it covered
+// (call only when avx2_available()).
+size_t squared_error_avx2(const uint8_t* a, const uint8_t* b, size_t n, uint64_t* sum);
+
+}  // namespace vesper::gfx::decode
