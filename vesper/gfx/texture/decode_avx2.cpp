@@ -14,16 +14,14 @@
 namespace vesper::gfx::decode {
 namespace {
 
-__m256i load32(const uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+__m256i load32(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
 }  // namespace
 
 uint32_t box_reduce_row_avx2(const uint8_t* r0, const uint8_t* r1, uint32_t count, uint8_t* out) {
   // As the SSSE3 kernel, in both 16-byte halves at once.
-  const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0,
-                                         4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4,
+                                         1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
   const __m256i ones = _mm256_set1_epi8(1), round = _mm256_set1_epi16(2);
   const auto sums = [&](const uint8_t* p) {
     return _mm256_maddubs_epi16(_mm256_shuffle_epi8(load32(p), pairs), ones);
@@ -57,8 +55,8 @@ size_t squared_error_avx2(const uint8_t* a, const uint8_t* b, size_t n, uint64_t
           _mm256_sub_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero));
       const __m256i hi =
           _mm256_sub_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero));
-      lanes = _mm256_add_epi32(lanes,
-                               _mm256_add_epi32(_mm256_madd_epi16(lo, lo), _mm256_madd_epi16(hi, hi)));
+      lanes = _mm256_add_epi32(
+          lanes, _mm256_add_epi32(_mm256_madd_epi16(lo, lo), _mm256_madd_epi16(hi, hi)));
     }
     alignas(32) uint32_t parts[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(parts), lanes);

@@ -33,14 +33,8 @@ __m128i swap16(__m128i v) {
   return _mm_shuffle_epi8(v, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
 }
 
-// Bit widening in 16-bit lanes holding a 5-, 6-, 4- or 3-bit field.
-__m128i widen5(__m128i x) { return _mm_or_si128(_mm_slli_epi16(x, 3), _mm_srli_epi16(x, 2)); }
-__m128i widen6(__m128i x) { return _mm_or_si128(_mm_slli_epi16(x, 2), _mm_srli_epi16(x, 4)); }
+// Bit widening in 16-bit lanes holding a 4-bit field.
 __m128i widen4(__m128i x) { return _mm_or_si128(_mm_slli_epi16(x, 4), x); }
-__m128i widen3(__m128i x) {
-  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(x, 5), _mm_slli_epi16(x, 2)),
-                      _mm_srli_epi16(x, 1));
-}
 
 // Eight texels from 16-bit lanes of R | G << 8 and B | A << 8: texels 0-3
 // to `row0`, 4-7 to `row1`.
@@ -109,35 +103,49 @@ void tile_ia8(const uint8_t* t, uint8_t* o, size_t stride) {
   }
 }
 
+// Fields of 16-bit lanes widened to 8 bits with one multiply each:
+// widening a 5-bit x is floor(33x / 4), a 6-bit x floor(65x / 16), a
+// 4-bit x 17x and a 3-bit x floor(73x / 2), so a field masked in place is
+// multiplied by the constant that also shifts it down.
+__m128i field(__m128i v, int mask, int multiplier) {
+  return _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(static_cast<int16_t>(mask))),
+                         _mm_set1_epi16(static_cast<int16_t>(multiplier)));
+}
+// A 5-bit field in bits 0-4: (33x << 6) >> 8.
+__m128i low5(__m128i v) {
+  return _mm_srli_epi16(
+      _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x1F)), _mm_set1_epi16(33 * 64)), 8);
+}
+
 void tile_rgb565(const uint8_t* t, uint8_t* o, size_t stride) {
-  const __m128i five = _mm_set1_epi16(0x1F), six = _mm_set1_epi16(0x3F);
   const __m128i opaque = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
   for (int half = 0; half < 2; ++half) {
     const __m128i v = swap16(load16(t + 16 * half));
-    const __m128i r = widen5(_mm_srli_epi16(v, 11));
-    const __m128i g = widen6(_mm_and_si128(_mm_srli_epi16(v, 5), six));
-    const __m128i b = widen5(_mm_and_si128(v, five));
+    const __m128i r = field(v, 0xF800, 264);   // (x << 11) * 264 >> 16 = 33x / 4
+    const __m128i g = field(v, 0x07E0, 8320);  // (x << 5) * 8320 >> 16 = 65x / 16
+    const __m128i b = low5(v);
     uint8_t* row = o + 2 * half * stride;
     store_rgba(_mm_or_si128(r, _mm_slli_epi16(g, 8)), _mm_or_si128(b, opaque), row, row + stride);
   }
 }
 
 void tile_rgb5a3(const uint8_t* t, uint8_t* o, size_t stride) {
-  const __m128i five = _mm_set1_epi16(0x1F), four = _mm_set1_epi16(0x0F);
-  const __m128i three = _mm_set1_epi16(7), byte = _mm_set1_epi16(0xFF);
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
   for (int half = 0; half < 2; ++half) {
     const __m128i v = swap16(load16(t + 16 * half));
     const __m128i opaque = _mm_srai_epi16(v, 15);
     const auto pick = [opaque](__m128i when_opaque, __m128i otherwise) {
       return _mm_or_si128(_mm_and_si128(opaque, when_opaque), _mm_andnot_si128(opaque, otherwise));
     };
-    const __m128i r = pick(widen5(_mm_and_si128(_mm_srli_epi16(v, 10), five)),
-                           widen4(_mm_and_si128(_mm_srli_epi16(v, 8), four)));
-    const __m128i g = pick(widen5(_mm_and_si128(_mm_srli_epi16(v, 5), five)),
-                           widen4(_mm_and_si128(_mm_srli_epi16(v, 4), four)));
-    const __m128i b = pick(widen5(_mm_and_si128(v, five)), widen4(_mm_and_si128(v, four)));
-    // widen3 of a 3-bit field fits a byte; widen4 of 4 bits too.
-    const __m128i a = pick(byte, widen3(_mm_and_si128(_mm_srli_epi16(v, 12), three)));
+    // Opaque: 5 bits each in bits 10-14, 5-9 and 0-4. Translucent: 4 bits
+    // each in bits 8-11, 4-7 and 0-3, alpha's 3 bits in 12-14.
+    const __m128i r = pick(field(v, 0x7C00, 528), field(v, 0x0F00, 4352));
+    const __m128i g4 = _mm_srli_epi16(
+        _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0xF0)), _mm_set1_epi16(17)), 4);
+    const __m128i g = pick(field(v, 0x03E0, 16896), g4);
+    const __m128i b4 = _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x0F)), _mm_set1_epi16(17));
+    const __m128i b = pick(low5(v), b4);
+    const __m128i a = pick(low_byte, field(v, 0x7000, 584));
     uint8_t* row = o + 2 * half * stride;
     store_rgba(_mm_or_si128(r, _mm_slli_epi16(g, 8)), _mm_or_si128(b, _mm_slli_epi16(a, 8)), row,
                row + stride);
@@ -212,58 +220,110 @@ constexpr RowShuffles kBc1Rows(false);
 // RGB565 as R, G, B, 255 in four 16-bit lanes of the low half.
 __m128i colour_lanes(uint32_t v) {
   const uint32_t r = v >> 11 & 0x1F, g = v >> 5 & 0x3F, b = v & 0x1F;
-  const uint32_t texel = (r << 3 | r >> 2) | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2) << 16 |
-                         0xFF000000u;
+  const uint32_t texel =
+      (r << 3 | r >> 2) | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2) << 16 | 0xFF000000u;
   return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texel)), _mm_setzero_si128());
 }
 
-// The four colours of a block as 16 bytes (colour 0 first); in
-// three-colour mode colour 3 is the average with alpha 0 for CMPR and
-// transparent black for BC1.
-__m128i block_colours(uint32_t c0, uint32_t c1, bool cmpr) {
+// The four colours of one BC1 block as 16 bytes (colour 0 first); in
+// three-colour mode colour 3 is transparent black.
+__m128i block_colours(uint32_t c0, uint32_t c1) {
   const __m128i a = colour_lanes(c0), b = colour_lanes(c1);
   const __m128i five = _mm_set1_epi16(5), three = _mm_set1_epi16(3);
-  const __m128i p2 = _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(a, five), _mm_mullo_epi16(b, three)), 3);
-  const __m128i p3 = _mm_srli_epi16(
-      _mm_add_epi16(_mm_mullo_epi16(a, three), _mm_mullo_epi16(b, five)), 3);
+  const __m128i p2 =
+      _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, five), _mm_mullo_epi16(b, three)), 3);
+  const __m128i p3 =
+      _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, three), _mm_mullo_epi16(b, five)), 3);
   const __m128i four = _mm_packus_epi16(_mm_unpacklo_epi64(a, b), _mm_unpacklo_epi64(p2, p3));
   const __m128i average = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
-  const __m128i last = cmpr ? _mm_and_si128(average, _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0))
-                            : _mm_setzero_si128();
   const __m128i three_mode =
-      _mm_packus_epi16(_mm_unpacklo_epi64(a, b), _mm_unpacklo_epi64(average, last));
+      _mm_packus_epi16(_mm_unpacklo_epi64(a, b), _mm_unpacklo_epi64(average, _mm_setzero_si128()));
   const __m128i four_mode = _mm_set1_epi32(-static_cast<int>(c0 > c1));
   return _mm_or_si128(_mm_and_si128(four_mode, four), _mm_andnot_si128(four_mode, three_mode));
 }
 
-void cmpr_block(const uint8_t* block, uint8_t* o, size_t stride) {
-  const __m128i colours = block_colours(uint32_t{block[0]} << 8 | block[1],
-                                        uint32_t{block[2]} << 8 | block[3], true);
+// The colours of four blocks at once. `words` holds their colour pairs
+// as native 16-bit lanes: block k's colour 0 in lane 2k, colour 1 in lane
+// 2k + 1. Lane pairs give each block's colours 2 and 3 in one step: with
+// X a channel and S the same with each pair swapped, (5X + 3S) >> 3 is
+// colour 2 in the even lane and colour 3 in the odd one.
+void four_block_colours(__m128i words, bool cmpr, __m128i colours[4]) {
+  const __m128i r = field(words, 0xF800, 264), g = field(words, 0x07E0, 8320), b = low5(words);
+  const auto swapped = [](__m128i x) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
+  };
+  const __m128i sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  // Unsigned colour 0 > colour 1, from the even lane into both.
+  const __m128i greater =
+      _mm_cmpgt_epi16(_mm_xor_si128(words, sign), _mm_xor_si128(swapped(words), sign));
+  const __m128i four_mode = _mm_shufflehi_epi16(_mm_shufflelo_epi16(greater, 0xA0), 0xA0);
+  const __m128i even = _mm_setr_epi16(-1, 0, -1, 0, -1, 0, -1, 0);
+  const __m128i five = _mm_set1_epi16(5), three = _mm_set1_epi16(3);
+  const auto extra = [&](__m128i x) {
+    const __m128i s = swapped(x);
+    const __m128i mixed =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, five), _mm_mullo_epi16(s, three)), 3);
+    __m128i average = _mm_srli_epi16(_mm_add_epi16(x, s), 1);
+    // BC1's colour 3 in three-colour mode is black; CMPR's the average.
+    if (!cmpr) average = _mm_and_si128(average, even);
+    return _mm_or_si128(_mm_and_si128(four_mode, mixed), _mm_andnot_si128(four_mode, average));
+  };
+  const __m128i byte = _mm_set1_epi16(0xFF);
+  const __m128i alpha = _mm_and_si128(_mm_or_si128(four_mode, even), byte);
+  const __m128i base_rg = _mm_or_si128(r, _mm_slli_epi16(g, 8));
+  const __m128i base_ba = _mm_or_si128(b, _mm_slli_epi16(byte, 8));
+  const __m128i extra_rg = _mm_or_si128(extra(r), _mm_slli_epi16(extra(g), 8));
+  const __m128i extra_ba = _mm_or_si128(extra(b), _mm_slli_epi16(alpha, 8));
+  const __m128i base01 = _mm_unpacklo_epi16(base_rg, base_ba);
+  const __m128i base23 = _mm_unpackhi_epi16(base_rg, base_ba);
+  const __m128i extra01 = _mm_unpacklo_epi16(extra_rg, extra_ba);
+  const __m128i extra23 = _mm_unpackhi_epi16(extra_rg, extra_ba);
+  colours[0] = _mm_unpacklo_epi64(base01, extra01);
+  colours[1] = _mm_unpackhi_epi64(base01, extra01);
+  colours[2] = _mm_unpacklo_epi64(base23, extra23);
+  colours[3] = _mm_unpackhi_epi64(base23, extra23);
+}
+
+// Four rows of four texels of one block: row y's index byte `rows[y]`
+// picks colours through its shuffle control.
+void block_rows(__m128i colours, const uint8_t* rows, const RowShuffles& shuffles, uint8_t* o,
+                size_t stride) {
   for (int y = 0; y < 4; ++y) {
     const __m128i control =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kCmprRows.control[block[4 + y]]));
+        _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles.control[rows[y]]));
     store16(o + y * stride, _mm_shuffle_epi8(colours, control));
   }
 }
 
 // 8 x 8 texels of four 4 x 4 blocks (top left, top right, bottom left,
-// bottom right).
+// bottom right), colours big-endian.
 void tile_cmpr(const uint8_t* t, uint8_t* o, size_t stride) {
-  cmpr_block(t, o, stride);
-  cmpr_block(t + 8, o + 16, stride);
-  cmpr_block(t + 16, o + 4 * stride, stride);
-  cmpr_block(t + 24, o + 4 * stride + 16, stride);
+  // Colour pairs of two blocks from each 16 bytes, byte-swapped.
+  const __m128i pick = _mm_setr_epi8(1, 0, 3, 2, 9, 8, 11, 10, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i words =
+      _mm_unpacklo_epi64(_mm_shuffle_epi8(load16(t), pick), _mm_shuffle_epi8(load16(t + 16), pick));
+  __m128i colours[4];
+  four_block_colours(words, true, colours);
+  block_rows(colours[0], t + 4, kCmprRows, o, stride);
+  block_rows(colours[1], t + 12, kCmprRows, o + 16, stride);
+  block_rows(colours[2], t + 20, kCmprRows, o + 4 * stride, stride);
+  block_rows(colours[3], t + 28, kCmprRows, o + 4 * stride + 16, stride);
 }
 
 void tile_bc1(const uint8_t* block, uint8_t* o, size_t stride) {
   const __m128i colours = block_colours(uint32_t{block[0]} | uint32_t{block[1]} << 8,
-                                        uint32_t{block[2]} | uint32_t{block[3]} << 8, false);
-  for (int y = 0; y < 4; ++y) {
-    const __m128i control =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(kBc1Rows.control[block[4 + y]]));
-    store16(o + y * stride, _mm_shuffle_epi8(colours, control));
-  }
+                                        uint32_t{block[2]} | uint32_t{block[3]} << 8);
+  block_rows(colours, block + 4, kBc1Rows, o, stride);
+}
+
+// Four BC1 blocks side by side (16 x 4 texels), colours little-endian.
+void four_bc1_blocks(const uint8_t* t, uint8_t* o, size_t stride) {
+  const __m128i pick = _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i words =
+      _mm_unpacklo_epi64(_mm_shuffle_epi8(load16(t), pick), _mm_shuffle_epi8(load16(t + 16), pick));
+  __m128i colours[4];
+  four_block_colours(words, false, colours);
+  for (int k = 0; k < 4; ++k) block_rows(colours[k], t + 8 * k + 4, kBc1Rows, o + 16 * k, stride);
 }
 
 // Walks a level's tiles in storage order (see the file comment). Tiles
@@ -295,6 +355,34 @@ void walk(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint32_t tile_bytes,
   }
 }
 
+// BC1 blocks in raster order: runs of four whole blocks at once, the
+// rest (and blocks over the edge) one by one through the walker's rule.
+void walk_bc1(uint32_t w, uint32_t h, const uint8_t* source, uint8_t* out) {
+  const size_t stride = size_t{w} * 4;
+  const uint32_t blocks_x = (w + 3) / 4, blocks_y = (h + 3) / 4;
+  alignas(16) uint8_t local[4 * 4 * 4];
+  for (uint32_t by = 0; by < blocks_y; ++by) {
+    const uint32_t rows = h - by * 4 < 4 ? h - by * 4 : 4;
+    uint8_t* row_out = out + size_t{by} * 4 * stride;
+    uint32_t bx = 0;
+    if (rows == 4) {
+      for (; (bx + 4) * 4 <= w; bx += 4, source += 32)
+        four_bc1_blocks(source, row_out + bx * 16, stride);
+    }
+    for (; bx < blocks_x; ++bx, source += 8) {
+      const uint32_t columns = w - bx * 4 < 4 ? w - bx * 4 : 4;
+      if (rows == 4 && columns == 4) {
+        tile_bc1(source, row_out + bx * 16, stride);
+        continue;
+      }
+      tile_bc1(source, local, 16);
+      for (uint32_t y = 0; y < rows; ++y) {
+        std::memcpy(row_out + y * stride + bx * 16, local + y * 16, size_t{columns} * 4);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 uint32_t box_reduce_row_ssse3(const uint8_t* r0, const uint8_t* r1, uint32_t count, uint8_t* out) {
@@ -319,19 +407,44 @@ uint32_t box_reduce_row_ssse3(const uint8_t* r0, const uint8_t* r1, uint32_t cou
 bool decode_level_ssse3(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
                         uint8_t* out) {
   switch (vx_format) {
-    case kVxI4: walk<tile_i4>(w, h, 8, 8, 32, 4, source, out); return true;
-    case kVxI8: walk<tile_i8>(w, h, 8, 4, 32, 4, source, out); return true;
-    case kVxIA4: walk<tile_ia4>(w, h, 8, 4, 32, 4, source, out); return true;
-    case kVxIA8: walk<tile_ia8>(w, h, 4, 4, 32, 4, source, out); return true;
-    case kVxRGB565: walk<tile_rgb565>(w, h, 4, 4, 32, 4, source, out); return true;
-    case kVxRGB5A3: walk<tile_rgb5a3>(w, h, 4, 4, 32, 4, source, out); return true;
-    case kVxRGBA8: walk<tile_rgba8>(w, h, 4, 4, 64, 4, source, out); return true;
-    case kVxC4: walk<tile_c4>(w, h, 8, 8, 32, 2, source, out); return true;
-    case kVxC8: walk<tile_c8>(w, h, 8, 4, 32, 2, source, out); return true;
-    case kVxC14X2: walk<tile_c14x2>(w, h, 4, 4, 32, 2, source, out); return true;
-    case kVxCMPR: walk<tile_cmpr>(w, h, 8, 8, 32, 4, source, out); return true;
-    case kVxBC1PC: walk<tile_bc1>(w, h, 4, 4, 8, 4, source, out); return true;
-    default: return false;
+    case kVxI4:
+      walk<tile_i4>(w, h, 8, 8, 32, 4, source, out);
+      return true;
+    case kVxI8:
+      walk<tile_i8>(w, h, 8, 4, 32, 4, source, out);
+      return true;
+    case kVxIA4:
+      walk<tile_ia4>(w, h, 8, 4, 32, 4, source, out);
+      return true;
+    case kVxIA8:
+      walk<tile_ia8>(w, h, 4, 4, 32, 4, source, out);
+      return true;
+    case kVxRGB565:
+      walk<tile_rgb565>(w, h, 4, 4, 32, 4, source, out);
+      return true;
+    case kVxRGB5A3:
+      walk<tile_rgb5a3>(w, h, 4, 4, 32, 4, source, out);
+      return true;
+    case kVxRGBA8:
+      walk<tile_rgba8>(w, h, 4, 4, 64, 4, source, out);
+      return true;
+    case kVxC4:
+      walk<tile_c4>(w, h, 8, 8, 32, 2, source, out);
+      return true;
+    case kVxC8:
+      walk<tile_c8>(w, h, 8, 4, 32, 2, source, out);
+      return true;
+    case kVxC14X2:
+      walk<tile_c14x2>(w, h, 4, 4, 32, 2, source, out);
+      return true;
+    case kVxCMPR:
+      walk<tile_cmpr>(w, h, 8, 8, 32, 4, source, out);
+      return true;
+    case kVxBC1PC:
+      walk_bc1(w, h, source, out);
+      return true;
+    default:
+      return false;
   }
 }
 
