@@ -11,7 +11,9 @@
 class Q3DColorBlock;
 class Q3DDisplayListObj;
 class Q3DIndBlock;
+class Q3DJoint;
 class Q3DPEBlock;
+class Q3DShape;
 class Q3DTevBlock;
 class Q3DTexGenBlock;
 
@@ -29,8 +31,8 @@ class Q3DMaterial {
   std::uint32_t makeDisplayListInto(Q3DDisplayListObj* list);
 
   Q3DMaterial* mNext;
-  void* mShape;
-  void* mJoint;
+  Q3DShape* mShape;
+  Q3DJoint* mJoint;
   std::uint32_t mMode;
   std::uint16_t mIndex;
   std::uint32_t mMode2;

@@ -40,7 +40,9 @@ void Q3DMaterial::initialize() {
   mPEBlock = nullptr;
   mReference = nullptr;
   mMaterialAnm = nullptr;
-  mCurrentMtx[0] = mCurrentMtx[1] = 0;
+  // Every texture coordinate uses the identity texture matrix.
+  mCurrentMtx[0] = 0x3CF3CF00;
+  mCurrentMtx[1] = 0x00F3CF3C;
   mSharedDisplayList = nullptr;
 }
 
