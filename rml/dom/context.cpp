@@ -146,8 +146,13 @@ void Context::Update() {
       engine.layout_document(*d);
     }
   }
-  // A focused element that is disabled or no longer shown gives it up.
-  if (Element* f = focus_.get(); f != nullptr && !f->IsFocusable()) set_focus(nullptr, false);
+  // A focused element that becomes disabled or is no longer shown gives it
+  // up; one focused on purpose while disabled keeps it while it is shown.
+  if (Element* f = focus_.get(); f != nullptr && !f->IsFocusable()) {
+    const bool kept = focus_given_disabled_ && f->IsDisabled() && f->GetComputedValues().display != Display::none &&
+                      f->IsVisible();
+    if (!kept) set_focus(nullptr, false);
+  }
 }
 
 }  // namespace qstl::rml

@@ -124,6 +124,7 @@ bool Context::set_focus(Element* element, bool focus_visible) {
   }
   if (element == nullptr) return false;
   focus_ = element->GetObserverPtr();
+  focus_given_disabled_ = element->IsDisabled();
   element->SetPseudoClass("focus", true);
   element->SetPseudoClass("focus-visible", focus_visible);
   element->DispatchEvent(EventId::Focus, {{"focus_visible", focus_visible ? 1 : 0}});

@@ -226,6 +226,13 @@ TEST_F(EventsTest, FocusFocusVisibleDisabledAndKeys) {
   EXPECT_EQ(context_.GetFocusElement(), nullptr);
   EXPECT_FALSE(id("b")->IsPseudoClassSet("focus"));
   EXPECT_FALSE(id("b")->Focus());
+  // Given the focus on purpose while disabled, it keeps it until hidden.
+  EXPECT_TRUE(context_.set_focus(id("b"), true));
+  context_.Update();
+  EXPECT_EQ(context_.GetFocusElement(), id("b"));
+  id("b")->SetProperty("display", "none");
+  context_.Update();
+  EXPECT_EQ(context_.GetFocusElement(), nullptr);
   id("a")->SetProperty("focus", "none");
   EXPECT_FALSE(id("a")->Focus());
   // A hidden document's elements cannot take the focus.

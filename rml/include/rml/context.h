@@ -141,6 +141,9 @@ class Context {
   EventParameters mouse_parameters(int button, int modifiers) const;
 
   ObserverPtr<Element> focus_;
+  // The focused element was given the focus while disabled (so that it can
+  // be read); it keeps it while it stays disabled.
+  bool focus_given_disabled_ = false;
   ObserverPtr<Element> hover_;
   std::vector<ObserverPtr<Element>> hover_chain_;
   std::vector<ObserverPtr<Element>> active_chain_;

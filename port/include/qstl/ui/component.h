@@ -104,6 +104,8 @@ class SelectButton : public Component {
   virtual bool handle_nav_command(Rml::Event& event, NavCommand command);
   SelectButton& on_pressed(std::function<void()> callback);
   void activate();
+  // Whether confirm on the row activates it.
+  bool is_pressable() const { return pressable_; }
   const std::string& label() const { return props_.label; }
   const std::string& description() const { return props_.description; }
 

@@ -1,0 +1,113 @@
+// The remaining controls: buttons whose state follows callbacks, the icon
+// button, the group row, the bound select row, the string row and the
+// layout row. Every text they show is shown as written. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "qstl/ui/widgets.h"
+
+namespace qstl::ui {
+
+// A button whose selected and disabled states follow the callbacks given,
+// on every refresh.
+class ControlledButton : public Button {
+ public:
+  struct Props {
+    std::string label;
+    std::function<bool()> selected;
+    std::function<bool()> disabled;
+  };
+  ControlledButton(Rml::Element* parent, Props props, const std::string& tag = "button");
+  void refresh() override;
+
+ private:
+  Props props_;
+};
+
+// A button with an icon-font ligature name ("content_copy") in front of its
+// label; class "icon-button".
+class IconButton : public Button {
+ public:
+  struct Props {
+    std::string icon;
+    std::string label;
+    std::function<bool()> disabled;
+    std::function<void()> pressed;
+  };
+  IconButton(Rml::Element* parent, Props props);
+  void refresh() override;
+  Rml::Element* icon_element() const { return icon_; }
+
+ private:
+  Props props_;
+  Rml::Element* icon_ = nullptr;
+};
+
+// A focusable row of class "group-button" with its label in "key"; its
+// selected and disabled states follow the callbacks given.
+class GroupButton : public SelectButton {
+ public:
+  struct Props {
+    std::string label;
+    std::function<bool()> selected;
+    std::function<bool()> disabled;
+  };
+  GroupButton(Rml::Element* parent, Props props);
+  void refresh() override;
+
+ private:
+  Props group_props_;
+};
+
+// A row that shows the text a callback gives; confirm raises its
+// activation when it is pressable.
+class ControlledSelectButton : public BaseControlledSelectButton {
+ public:
+  struct Props {
+    std::string label;
+    std::function<std::string()> value_text;
+    std::function<bool()> disabled;
+    std::function<bool()> modified;
+    bool pressable = false;
+  };
+  ControlledSelectButton(Rml::Element* parent, Props props);
+  std::string value_text() const override;
+
+ private:
+  Props props_;
+};
+
+// A text row without a placeholder: the text field under its own name.
+class StringButton : public TextField {
+ public:
+  struct Props {
+    std::string label;
+    std::function<std::string()> get;
+    std::function<void(const std::string&)> set;
+    std::function<bool()> disabled;
+    std::function<bool()> modified;
+    int max_length = -1;
+    bool commit_while_typing = false;
+  };
+  StringButton(Rml::Element* parent, Props props);
+};
+
+// A "ui-row" whose children it owns: `align` 1 to 3 aligns its children at
+// the start, the centre or the end (any other value leaves the sheet's);
+// `wrap` lets them wrap onto further lines.
+class Row : public Component {
+ public:
+  struct Props {
+    int align = 0;
+    bool wrap = false;
+  };
+  Row(Rml::Element* parent, Props props);
+};
+
+// The hexadecimal text of the Material Symbols code point for a power
+// state (an SDL_PowerState) and a charge in percent.
+std::string battery_icon(int power_state, int percent);
+
+}  // namespace qstl::ui

@@ -1,0 +1,95 @@
+// Buttons and rows whose state follows callbacks, the string row, the
+// layout row and the battery icon.
+#include "qstl/ui/controls.h"
+
+#include <SDL3/SDL_power.h>
+
+#include "qstl/ui/elements.h"
+
+namespace qstl::ui {
+
+ControlledButton::ControlledButton(Rml::Element* parent, Props props, const std::string& tag)
+    : Button(parent, props.label, tag), props_(std::move(props)) {
+  refresh();
+}
+
+void ControlledButton::refresh() {
+  if (props_.selected) set_selected(props_.selected());
+  if (props_.disabled) set_disabled(props_.disabled());
+  Button::refresh();
+}
+
+IconButton::IconButton(Rml::Element* parent, Props props) : Button(parent, ""), props_(std::move(props)) {
+  element_->SetClass("icon-button", true);
+  icon_ = append_element_with_text(element_, "icon", props_.icon);
+  if (!props_.label.empty()) append_element_with_text(element_, "button-label", props_.label);
+  if (props_.pressed) on_pressed(props_.pressed);
+  refresh();
+}
+
+void IconButton::refresh() {
+  if (props_.disabled) set_disabled(props_.disabled());
+  Button::refresh();
+}
+
+GroupButton::GroupButton(Rml::Element* parent, Props props)
+    : SelectButton(parent, SelectButton::Props{props.label, {}, {}}), group_props_(std::move(props)) {
+  element_->SetClass("group-button", true);
+  refresh();
+}
+
+void GroupButton::refresh() {
+  if (group_props_.selected) set_selected(group_props_.selected());
+  if (group_props_.disabled) set_disabled(group_props_.disabled());
+  SelectButton::refresh();
+}
+
+ControlledSelectButton::ControlledSelectButton(Rml::Element* parent, Props props)
+    : BaseControlledSelectButton(parent, props.label), props_(std::move(props)) {
+  disabled_ = props_.disabled;
+  modified_ = props_.modified;
+  pressable_ = props_.pressable;
+  refresh();
+}
+
+std::string ControlledSelectButton::value_text() const { return props_.value_text ? props_.value_text() : ""; }
+
+StringButton::StringButton(Rml::Element* parent, Props props)
+    : TextField(parent, TextField::Props{std::move(props.label), std::move(props.get), std::move(props.set), {},
+                                         std::move(props.disabled), std::move(props.modified), props.max_length,
+                                         props.commit_while_typing, false}) {
+  element_->SetClass("string-button", true);
+}
+
+Row::Row(Rml::Element* parent, Props props) : Component(append_element(parent, "ui-row")) {
+  static constexpr const char* kAlign[] = {"flex-start", "center", "flex-end"};
+  if (element_ == nullptr) return;
+  if (props.align >= 1 && props.align <= 3) element_->SetProperty("align-items", kAlign[props.align - 1]);
+  if (props.wrap) element_->SetProperty("flex-wrap", "wrap");
+}
+
+std::string battery_icon(int power_state, int percent) {
+  struct Step {
+    int from;
+    const char* charging;
+    const char* on_battery;
+  };
+  static constexpr Step kSteps[] = {{90, "f0a7", "ebd2"}, {80, "f0a6", "ebd4"}, {60, "f0a5", "ebe2"},
+                                    {50, "f0a4", "ebdd"}, {30, "f0a3", "ebe0"}, {20, "f0a2", "ebd9"}};
+  switch (power_state) {
+    case SDL_POWERSTATE_ERROR: return "f7ea";
+    case SDL_POWERSTATE_CHARGED: return "e1a4";
+    case SDL_POWERSTATE_CHARGING:
+    case SDL_POWERSTATE_ON_BATTERY: {
+      if (percent >= 100) return "e1a4";
+      const bool charging = power_state == SDL_POWERSTATE_CHARGING;
+      for (const Step& step : kSteps) {
+        if (percent >= step.from) return charging ? step.charging : step.on_battery;
+      }
+      return charging ? "e1a3" : "e19c";
+    }
+    default: return "e1a6";
+  }
+}
+
+}  // namespace qstl::ui
