@@ -6,6 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Quarto/QAS/QASKernel.h"
 #include "Quarto/QKernel/QKRTestHooks.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTConsole.h"
@@ -57,6 +58,7 @@ KitHarness::~KitHarness() {
 
 void KitHarness::resetKit() {
   QKRTestHooks::resetProcessState();
+  QASKernel::resetProcessState();
   console_ = nullptr;
 }
 

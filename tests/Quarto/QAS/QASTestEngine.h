@@ -1,0 +1,120 @@
+// File: tests/Quarto/QAS/QASTestEngine.h
+//
+// A headless audio engine for tests: the engine heap, a fake device that
+// records what the engine hands it (or a private instance of the port's
+// real mixer) and helpers that pump output interrupts and sub-frame mails
+// by hand, so no thread and no real clock is involved.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Quarto/QAS/QASDriver.h"
+#include "Quarto/QAS/QASKernel.h"
+#include "Quarto/QAS/QASVoice.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/harness/KitHarness.h"
+#include "qstl/audio/dsp.h"
+#include "vesper/ar/aram.h"
+
+namespace qas_test {
+
+struct FakeDevice {
+  std::vector<std::vector<std::int16_t>> submitted;
+  int mixes = 0;
+  int subFramesRequested = 0;  // each owes one mail
+  int opens = 0;
+  int rateCode = -1;
+  void* voiceBlocks = nullptr;
+  float mixerLevel = 0.0f;
+  // Fills every rendered plane sample with this value (left, right).
+  std::int16_t leftValue = 0;
+  std::int16_t rightValue = 0;
+  // A real mixer over the voice blocks instead of the constant fill.
+  qstl::audio::Dsp* dsp = nullptr;
+  QASDevice::Handler dmaHandler = nullptr;
+  QASDevice::Handler dspHandler = nullptr;
+};
+
+inline FakeDevice& fake() {
+  static FakeDevice device;
+  return device;
+}
+
+inline QASDevice fakeDevice() {
+  QASDevice d{};
+  d.submit = [](const void* block, std::uint32_t length) {
+    const auto* s = static_cast<const std::int16_t*>(block);
+    fake().submitted.emplace_back(s, s + length / 2);
+  };
+  d.open = [] { ++fake().opens; };
+  d.setDmaCallback = [](QASDevice::Handler h) {
+    QASDevice::Handler old = fake().dmaHandler;
+    fake().dmaHandler = h;
+    return old;
+  };
+  d.setDspCallback = [](QASDevice::Handler h) { fake().dspHandler = h; };
+  d.setSampleRateCode = [](int code) { fake().rateCode = code; };
+  d.setVoiceBlocks = [](int count, void* blocks) {
+    fake().voiceBlocks = blocks;
+    if (fake().dsp != nullptr) {
+      fake().dsp->set_voice_table(count, static_cast<qstl::audio::VoiceBlock*>(blocks));
+    }
+  };
+  d.setMixerLevel = [](float level) {
+    fake().mixerLevel = level;
+    if (fake().dsp != nullptr) fake().dsp->set_mixer_level(level);
+  };
+  d.mix = [](int n, std::int16_t* left, std::int16_t* right) {
+    ++fake().mixes;
+    fake().subFramesRequested += n;
+    if (fake().dsp != nullptr) {
+      fake().dsp->run_frame(n, left, right);
+      return;
+    }
+    for (int i = 0; i < n * 80; ++i) {
+      left[i] = fake().leftValue;
+      right[i] = fake().rightValue;
+    }
+  };
+  d.mailPending = [] { return true; };
+  d.readMail = [] { return qstl::audio::kSubframeMail; };
+  return d;
+}
+
+// The engine set up by hand on the test's heap: memory, a fake device,
+// output buffers, voices and the auxiliary-RAM root over the harness's
+// ARAM.
+class EngineTest : public kit_test::KitHeapTest {
+ protected:
+  void SetUp() override {
+    KitHeapTest::SetUp();
+    fake() = FakeDevice{};
+    ASSERT_TRUE(QASKernel::initMemory(heap_, 8192));
+    QASDriver::setDevice(fakeDevice());
+    QASKernel::getAramRoot()->setRange(0x4000, vesper::ar::aram().size() - 0x4000);
+  }
+  void TearDown() override {
+    QASDriver::setDevice(QASDriver::portDevice());
+    fake() = FakeDevice{};
+    KitHeapTest::TearDown();
+  }
+  void startVoices() {
+    ASSERT_TRUE(QASDriver::initOutput());
+    ASSERT_TRUE(QASDriver::initVoices());
+  }
+  // One output interrupt, then every sub-frame mail the mixer owes, as a
+  // mixer that renders at once would deliver them.
+  void pumpBlock() {
+    QASDriver::onOutputInterrupt();
+    while (delivered_ < fake().subFramesRequested) {
+      ++delivered_;
+      QASDriver::onSubFrameDone();
+    }
+  }
+  int delivered_ = 0;
+};
+
+}  // namespace qas_test
