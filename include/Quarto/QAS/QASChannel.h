@@ -23,6 +23,8 @@ struct QASOscPoint {
   std::int16_t mValue;
 };
 
+static_assert(sizeof(QASOscPoint) == 6);
+
 // How an oscillator shapes one parameter of a channel.
 struct QASOscData {
   std::uint32_t mTarget;  // 0 volume, 1 pitch, 2 pan, 3 fx, 4 surround
@@ -35,7 +37,8 @@ struct QASOscData {
   // oscillator); tables inside sequence data are big-endian.
   std::uint16_t mAttackCount = 0;
   std::uint16_t mReleaseCount = 0;
-  bool mBigEndian = false;
+  bool mAttackBigEndian = false;
+  bool mReleaseBigEndian = false;
 };
 
 class QASOscillator {

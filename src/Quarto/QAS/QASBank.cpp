@@ -32,9 +32,9 @@ std::uint32_t gRandState = 0;
 
 // The release table of the built-in waveforms: one curved fall, then stop.
 const QASOscPoint kOscRelease[2] = {{1, 10, 0}, {15, 0, 0}};
-const QASOscData kOscBuiltIn = {0, 1.0f, nullptr, kOscRelease, 1.0f, 0.0f, 0, 2, false};
+const QASOscData kOscBuiltIn = {0, 1.0f, nullptr, kOscRelease, 1.0f, 0.0f, 0, 2, false, false};
 // Percussion notes: a flat envelope that ends by its direct release.
-const QASOscData kDrumOsc = {0, 1.0f, nullptr, nullptr, 1.0f, 0.0f, 0, 0, false};
+const QASOscData kDrumOsc = {0, 1.0f, nullptr, nullptr, 1.0f, 0.0f, 0, 0, false, false};
 const QASOscData* const kDrumOscList[1] = {&kDrumOsc};
 
 QKRHeap* audioHeap() {

@@ -1,6 +1,7 @@
 // Envelope oscillators: table walks, curved and linear segments, holds,
 // jumps and the two release forms.
 #include <cmath>
+#include <cstring>
 
 #include "Quarto/QAS/QASChannel.h"
 
@@ -34,10 +35,12 @@ float curveValue(int table, int k) { return kCurves[table - 1][k]; }
 }  // namespace QASOsc
 
 QASOscPoint QASOscillator::point(const QASOscPoint* table, int i) const {
-  const std::uint16_t count = table == mData->mAttack ? mData->mAttackCount : mData->mReleaseCount;
+  const bool attack = table == mData->mAttack;
+  const std::uint16_t count = attack ? mData->mAttackCount : mData->mReleaseCount;
   if (i >= count) return QASOscPoint{15, 0, 0};  // past the readable points: stop
-  QASOscPoint p = table[i];
-  if (mData->mBigEndian) {
+  QASOscPoint p;
+  std::memcpy(&p, reinterpret_cast<const unsigned char*>(table) + 6 * i, sizeof p);
+  if (attack ? mData->mAttackBigEndian : mData->mReleaseBigEndian) {
     p.mCurve = swap16(p.mCurve);
     p.mTime = swap16(p.mTime);
     p.mValue = swap16(p.mValue);

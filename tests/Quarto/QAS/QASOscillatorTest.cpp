@@ -138,7 +138,7 @@ TEST(QASOscillator, BigEndianTablesAreReadAsSuch) {
   // (0, 0, 0x4000), (14, 0, 0) stored big-endian.
   const QASOscPoint table[] = {{0, 0, 0x0040}, {0x0E00, 0, 0}};
   QASOscData d = makeData(table, 2);
-  d.mBigEndian = true;
+  d.mAttackBigEndian = true;
   QASOscillator o;
   o.start(&d);
   EXPECT_FLOAT_EQ(o.getValue(), 0.5f);
