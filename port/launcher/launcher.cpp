@@ -20,6 +20,7 @@
 #include "qstl/settings/restart.h"
 #include "qstl/test/test_drivers.h"
 #include "qstl/ui/document.h"
+#include "qstl/ui/overlay.h"
 #include "qstl/ui/prelaunch.h"
 #include "qstl/ui/ui.h"
 #include "qstl/video/video.h"
@@ -117,6 +118,8 @@ bool init_ui() {
   if (size.width > 0 && size.height > 0) qstl::ui::set_window_size(size.width, size.height, size.scale);
   qstl::ui::update_scale();
   SDL_AddEventWatch(save_on_quit_watch, nullptr);
+  qstl::ui::install_overlay();
+  qstl::ui::set_fps_source([] { return qstl::frame::presented_fps(); });
   g_ui_up = true;
   if (start_mode() == kBootDirect) {
     show_window_once();

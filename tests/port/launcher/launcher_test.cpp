@@ -15,6 +15,7 @@
 #include "qstl/sdk/sdk.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
+#include "qstl/ui/overlay.h"
 #include "qstl/ui/ui.h"
 #include "port/settings/settings_fixture.h"
 #include "support/disc_image_builder.h"
@@ -201,6 +202,7 @@ class LauncherWithUi : public LauncherTest {
 TEST_F(LauncherWithUi, StartModesWithTheRealUiContext) {
   ASSERT_TRUE(launcher::init_ui());
   EXPECT_TRUE(launcher::ui_up());
+  EXPECT_NE(qstl::ui::Overlay::instance(), nullptr) << "the overlay comes up with the UI";
   EXPECT_FLOAT_EQ(context_->GetDensityIndependentPixelRatio(), 1.5f);
   struct Case {
     std::vector<std::string> args;
