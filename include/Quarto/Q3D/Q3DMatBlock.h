@@ -204,6 +204,12 @@ class Q3DColorBlockLightOn : public Q3DColorBlock {
 class Q3DTexGenBlock {
  public:
   virtual void reset(Q3DTexGenBlock* other);
+  // Texture-matrix calculation from the model matrix `m` each frame: with
+  // the 3D state's view, without it, and the two post-transform forms.
+  virtual void calc(const float[3][4]) {}
+  virtual void calcWithoutView(const float[3][4]) {}
+  virtual void calcPost(const float[3][4]) {}
+  virtual void calcPostWithoutView(const float[3][4]) {}
   virtual void load() = 0;
   virtual void patch() = 0;
   virtual void diff(std::uint32_t flags) = 0;
@@ -219,6 +225,8 @@ class Q3DTexGenBlock {
   virtual Q3DTexMtx* getTexMtx(std::uint32_t) { return nullptr; }
   virtual void setNBTScale(const Q3DNBTScale&) {}
   virtual Q3DNBTScale* getNBTScale() { return nullptr; }
+  virtual std::uint32_t getTexMtxOffset() const { return 0; }
+  virtual void setTexMtxOffset(std::uint32_t) {}
   virtual ~Q3DTexGenBlock();
 };
 
@@ -250,6 +258,12 @@ class Q3DTexGenBlockPatched : public Q3DTexGenBlock {
   Q3DTexCoordGen* getTexCoord(std::uint32_t i) override { return &mTexCoord[i]; }
   void setTexMtx(std::uint32_t i, Q3DTexMtx* m) override { mTexMtx[i] = m; }
   Q3DTexMtx* getTexMtx(std::uint32_t i) override { return mTexMtx[i]; }
+  void calc(const float m[3][4]) override;
+  void calcWithoutView(const float m[3][4]) override;
+  void calcPost(const float m[3][4]) override;
+  void calcPostWithoutView(const float m[3][4]) override;
+  std::uint32_t getTexMtxOffset() const override { return mTexMtxOffset; }
+  void setTexMtxOffset(std::uint32_t o) override { mTexMtxOffset = o; }
   ~Q3DTexGenBlockPatched() override;
 
   std::uint32_t mTexGenNum = 0;
@@ -308,6 +322,8 @@ class Q3DPEBlock {
   virtual std::uint8_t getZCompLoc() const { return 0; }
   virtual void setDither(std::uint8_t) {}
   virtual std::uint8_t getDither() const { return 0; }
+  virtual std::uint32_t getFogOffset() const { return 0; }
+  virtual void setFogOffset(std::uint32_t) {}
   virtual ~Q3DPEBlock();
 };
 
@@ -382,6 +398,8 @@ class Q3DPEBlockFull : public Q3DPEBlockFogOff {
   std::uint32_t countDisplayListSize() override { return 85; }
   std::uint32_t getType() override { return Q3DTypeCode('P', 'E', 'F', 'L'); }
   Q3DFogInfo* getFog() override { return &mFog; }
+  std::uint32_t getFogOffset() const override { return mFogOffset; }
+  void setFogOffset(std::uint32_t o) override { mFogOffset = o; }
   ~Q3DPEBlockFull() override;
 
   Q3DFogInfo mFog;

@@ -105,8 +105,3 @@ class Q3DModelLoader_v21 : public Q3DModelLoader {
   bool readMaterialsV21(const std::uint8_t* block, std::uint32_t flags) override;
   bool readMaterialTableV21(const std::uint8_t* block, std::uint32_t flags) override;
 };
-
-// The 30-bit merge key a material's diff flags hold: an address-derived
-// value that never sets bits 30 and 31 (which mark a material as changed
-// and never merged), whatever the host address.
-std::uint32_t Q3DMaterialKey(const void* address, bool shift, std::uint32_t add);

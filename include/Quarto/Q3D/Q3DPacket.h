@@ -61,6 +61,9 @@ class Q3DMatPacket : public Q3DDrawPacket {
   ~Q3DMatPacket() override;
 
   void addShapePacket(Q3DShapePacket* packet);
+  // Begin and end writing into the first shape packet's display list.
+  void beginDiff();
+  std::uint32_t endDiff();
   // Equal and non-negative diff flags: a changed material never merges.
   bool isSame(const Q3DMatPacket* other) const {
     return mDiffFlag == other->mDiffFlag && static_cast<std::int32_t>(mDiffFlag) >= 0;

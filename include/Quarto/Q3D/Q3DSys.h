@@ -14,6 +14,7 @@
 class Q3DTexture;
 class Q3DDrawBuffer;
 class Q3DMatPacket;
+struct Q3DNBTScale;
 
 struct Q3DTexSize {
   std::uint16_t width;
@@ -31,6 +32,8 @@ class Q3DSys {
   Q3DSys();
   // Back to the start values (tests and the program's restart).
   void reset();
+  // Current NBT scale := the record's vector when it is enabled, else none.
+  void loadNBTScale(const Q3DNBTScale* scale);
 
   float mViewMtx[3][4];
   std::uint32_t mFlags;
@@ -44,6 +47,8 @@ class Q3DSys {
   // level it saved.
   VDLObj mDL;
   std::uint8_t mDLInterrupts;
+  // The current material's NBT scale (enabled), or null.
+  const Q3DNBTScale* mNBTScale;
 
   // Material block lookup tables.
   std::uint8_t mTexCoordTable[11][21][11][3];

@@ -16,6 +16,7 @@
 #include "Quarto/Q3D/Q3DMaterialFactory.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DMtxCalc.h"
+#include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/Q3D/Q3DShapeFactory.h"
 #include "Quarto/Q3D/Q3DTexture.h"
@@ -86,11 +87,6 @@ bool forEachBlock(const std::uint8_t* image, Visit visit) {
 }
 
 }  // namespace
-
-std::uint32_t Q3DMaterialKey(const void* address, bool shift, std::uint32_t add) {
-  const std::uint32_t base = QKRAddr32(address);
-  return ((shift ? base >> 4 : base) + add) & 0x3FFFFFFFu;
-}
 
 const char* Q3DModelLoader::lastError() { return sError; }
 
@@ -422,7 +418,7 @@ bool Q3DModelLoader::makeMaterials(Q3DMaterialFactory& factory, std::uint32_t fl
     for (std::uint16_t u = 0; u < table.mUniqueMaterialNum; ++u) {
       Q3DMaterial* material = &table.mUniqueMaterials[u];
       if (factory.createNormal(material, u, flags) == nullptr) return false;
-      material->mDiffFlag = Q3DMaterialKey(material, true, 0);
+      material->mDiffFlag = Q3DMaterialMergeKey(material, 0, true);
     }
   }
   for (std::uint16_t i = 0; i < count; ++i) {
@@ -434,9 +430,9 @@ bool Q3DModelLoader::makeMaterials(Q3DMaterialFactory& factory, std::uint32_t fl
     Q3DMaterial* material = table.mMaterials[i];
     if (table.mUniqueMaterials != nullptr && entry < table.mUniqueMaterialNum) {
       material->mReference = &table.mUniqueMaterials[entry];
-      material->mDiffFlag = Q3DMaterialKey(material->mReference, true, 0);
+      material->mDiffFlag = Q3DMaterialMergeKey(material->mReference, 0, true);
     } else {
-      material->mDiffFlag = Q3DMaterialKey(table.mMaterials, true, entry);
+      material->mDiffFlag = Q3DMaterialMergeKey(table.mMaterials, entry, true);
     }
   }
   return true;
@@ -471,7 +467,7 @@ bool Q3DModelLoader_v26::readMaterialTable(const std::uint8_t* block, std::uint3
   // Material tables keep the unshifted address in their keys.
   for (std::uint16_t i = 0; i < table.mMaterialNum; ++i) {
     table.mMaterials[i]->mDiffFlag =
-        Q3DMaterialKey(table.mMaterials, false, factory.getEntryIndex(i));
+        Q3DMaterialMergeKey(table.mMaterials, factory.getEntryIndex(i), false);
   }
   return true;
 }

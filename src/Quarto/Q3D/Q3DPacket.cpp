@@ -74,6 +74,10 @@ void Q3DMatPacket::addShapePacket(Q3DShapePacket* packet) {
   mShapePacket = packet;
 }
 
+void Q3DMatPacket::beginDiff() { mShapePacket->mDisplayList->beginDL(); }
+
+std::uint32_t Q3DMatPacket::endDiff() { return mShapePacket->mDisplayList->endDL(); }
+
 std::uint32_t Q3DMatPacket::imageKey() const {
   const Q3DTexture* table = q3dSys.mTexture;
   if (mTexNo0 == 0xFFFF || table == nullptr) return 0;

@@ -3,6 +3,7 @@
 // The global 3D state and its lookup tables.
 #include "Quarto/Q3D/Q3DSys.h"
 
+#include "Quarto/Q3D/Q3DMatBlock.h"
 #include "Quarto/Q3D/Q3DTexture.h"
 
 Q3DSys q3dSys;
@@ -50,4 +51,9 @@ void Q3DSys::reset() {
   mDefaultViewCell = 0;
   mDL = VDLObj{nullptr, 0, nullptr, nullptr};
   mDLInterrupts = 0;
+  mNBTScale = nullptr;
+}
+
+void Q3DSys::loadNBTScale(const Q3DNBTScale* scale) {
+  mNBTScale = scale != nullptr && scale->mEnabled == 1 ? scale : nullptr;
 }

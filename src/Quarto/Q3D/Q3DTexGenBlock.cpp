@@ -2,7 +2,12 @@
 //
 // Texture-coordinate generation blocks: texture matrices and texgens.
 #include "Quarto/Q3D/Q3DMatBlock.h"
+
+#include <cstring>
+
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DTexMtx.h"
+#include "vesper/mtx/mtx.h"
 #include "vesper/vd/vd.h"
 
 namespace {
@@ -29,6 +34,25 @@ void copyTexGens(Q3DTexGenBlock* self, Q3DTexGenBlock* other, std::uint32_t coun
     if (from != nullptr && to != nullptr) *to = *from;
   }
 }
+
+using Mtx34 = float[3][4];
+
+void identity(Mtx34 out) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) out[r][c] = r == c ? 1.0f : 0.0f;
+  }
+}
+
+void noTranslation(Mtx34 m) { m[0][3] = m[1][3] = m[2][3] = 0.0f; }
+
+// The inverse of the view matrix; zero when it is singular.
+void inverseView(Mtx34 out) {
+  std::memset(out, 0, sizeof(Mtx34));
+  vesper::mtx::inverse(q3dSys.mViewMtx, out);
+}
+
+// Mapping modes of a texture matrix (low six bits of its info byte).
+std::uint32_t modeOf(const Q3DTexMtx* m) { return m->mMode & 0x3Fu; }
 
 void copyNBT(Q3DTexGenBlock* self, Q3DTexGenBlock* other) {
   if (const Q3DNBTScale* s = other->getNBTScale()) self->setNBTScale(*s);
@@ -122,4 +146,109 @@ void Q3DTexGenBlock4::load() {
 void Q3DTexGenBlock4::patch() {
   seek(mTexMtxOffset);
   loadTexMtx(4);
+}
+
+// The input matrix of texture matrix i for the 3D state's view S and the
+// model matrix V; F4 and F8 are the 3D state flags 0x4 and 0x8.
+void Q3DTexGenBlockPatched::calc(const float v[3][4]) {
+  const bool f4 = (q3dSys.mFlags & 0x4) != 0;
+  const bool f8 = (q3dSys.mFlags & 0x8) != 0;
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    Q3DTexMtx* t = mTexMtx[i];
+    if (t == nullptr) continue;
+    mTexCoord[i].loadedMtx = mTexCoord[i].matrix;
+    Mtx34 in;
+    switch (modeOf(t)) {
+      case 1: case 6: case 7:
+        if (f8) {
+          std::memcpy(in, q3dSys.mViewMtx, sizeof in);
+        } else {
+          vesper::mtx::concat(q3dSys.mViewMtx, v, in);
+        }
+        noTranslation(in);
+        break;
+      case 2: case 8:
+        if (f4) identity(in); else std::memcpy(in, v, sizeof in);
+        break;
+      case 3: case 9:
+        if (f4) std::memcpy(in, q3dSys.mViewMtx, sizeof in);
+        else vesper::mtx::concat(q3dSys.mViewMtx, v, in);
+        break;
+      case 5: case 10: case 11:
+        if (f8) {
+          identity(in);
+        } else {
+          std::memcpy(in, v, sizeof in);
+          noTranslation(in);
+        }
+        break;
+      default:
+        identity(in);
+        break;
+    }
+    t->calc(in);
+  }
+}
+
+void Q3DTexGenBlockPatched::calcWithoutView(const float v[3][4]) {
+  const bool f4 = (q3dSys.mFlags & 0x4) != 0;
+  const bool f8 = (q3dSys.mFlags & 0x8) != 0;
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    Q3DTexMtx* t = mTexMtx[i];
+    if (t == nullptr) continue;
+    mTexCoord[i].loadedMtx = mTexCoord[i].matrix;
+    Mtx34 in;
+    identity(in);
+    switch (modeOf(t)) {
+      case 2: case 8:
+        if (!f4) std::memcpy(in, v, sizeof in);
+        break;
+      case 5: case 10: case 11:
+        if (!f8) {
+          std::memcpy(in, v, sizeof in);
+          noTranslation(in);
+        }
+        break;
+      default:
+        break;
+    }
+    t->calc(in);
+  }
+}
+
+void Q3DTexGenBlockPatched::calcPost(const float[3][4]) {
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    Q3DTexMtx* t = mTexMtx[i];
+    if (t == nullptr) continue;
+    mTexCoord[i].loadedMtx = mTexCoord[i].matrix;
+    Mtx34 in;
+    identity(in);
+    std::uint8_t id = 60;
+    switch (modeOf(t)) {
+      case 1: case 6: case 7: id = 30; break;
+      case 2: case 8: id = 0; inverseView(in); break;
+      case 3: case 9: id = 0; break;
+      case 5: case 10: case 11:
+        id = 30;
+        inverseView(in);
+        noTranslation(in);
+        break;
+      default: break;
+    }
+    mTexCoord[i].loadedMtx = id;
+    t->calcPostTexMtx(in);
+  }
+}
+
+void Q3DTexGenBlockPatched::calcPostWithoutView(const float[3][4]) {
+  static constexpr std::uint8_t kIds[12] = {60, 30, 0, 0, 60, 30, 30, 30, 0, 0, 30, 30};
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    Q3DTexMtx* t = mTexMtx[i];
+    if (t == nullptr) continue;
+    const std::uint32_t mode = modeOf(t);
+    mTexCoord[i].loadedMtx = mode < 12 ? kIds[mode] : 60;
+    Mtx34 in;
+    identity(in);
+    t->calcPostTexMtx(in);
+  }
 }

@@ -8,6 +8,8 @@
 #include "Quarto/Q3D/Q3DDisplayListObj.h"
 #include "Quarto/Q3D/Q3DIndBlock.h"
 #include "Quarto/Q3D/Q3DMatBlock.h"
+#include "Quarto/Q3D/Q3DPacket.h"
+#include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/Q3D/Q3DTexMtx.h"
@@ -15,6 +17,7 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
 #include "vesper/vd/vd.h"
+#include "vesper/vx/display_list.h"
 
 namespace {
 
@@ -129,6 +132,178 @@ TEST_F(Q3DMaterialTest, WorstCaseMaterialBuildsWithoutOverflow) {
     }
     EXPECT_TRUE(found);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the calls in `body` send into the command stream.
+template <typename Body>
+std::uint32_t recorded(Body body) {
+  alignas(32) static std::uint8_t buffer[4096];
+  vesper::vx::begin_display_list(buffer, sizeof buffer);
+  body();
+  return vesper::vx::end_display_list();
+}
+
+class Q3DMaterialObjectTest : public Q3DMaterialTest {
+ protected:
+  // A material with real blocks, as a block model's factory makes it.
+  Q3DMaterial* makeMaterial() {
+    auto* m = new (4) Q3DMaterial;
+    m->mColorBlock = new (4) Q3DColorBlockLightOff;
+    m->mTexGenBlock = new (4) Q3DTexGenBlockBasic;
+    m->mTevBlock = new (4) Q3DTevBlock1;
+    m->mPEBlock = new (4) Q3DPEBlockOpa;
+    return m;
+  }
+};
+
+TEST_F(Q3DMaterialObjectTest, LockedPacketKeepsItsListAndFlags) {
+  Q3DMaterial* m = makeMaterial();
+  m->mDiffFlag = 0x1234;
+  Q3DMatPacket packet;
+  packet.allocDisplayList(m->countDisplayListSize());
+  q3dSys.mCurrentMatPacket = &packet;
+  packet.mFlags = Q3DDrawPacket::kLocked;
+  m->makeDisplayList();
+  EXPECT_EQ(packet.mDiffFlag, 0xFFFFFFFFu);
+  EXPECT_EQ(packet.mDisplayList->getDisplayListSize(), 0u);
+  packet.mFlags = 0;
+  m->makeDisplayList();
+  EXPECT_EQ(packet.mDiffFlag, 0x1234u);
+  EXPECT_GT(packet.mDisplayList->getDisplayListSize(), 0u);
+  q3dSys.mCurrentMatPacket = nullptr;
+}
+
+TEST_F(Q3DMaterialObjectTest, DiffWithoutAShapeListWritesNothing) {
+  Q3DMaterial* m = makeMaterial();
+  Q3DMatPacket packet;
+  Q3DShapePacket shape;
+  packet.addShapePacket(&shape);
+  q3dSys.mCurrentMatPacket = &packet;
+  m->diff(0xFFFFFFFF);  // no diff list: nothing, no crash
+  EXPECT_EQ(vesper::vd::current_dl, nullptr);
+  shape.allocDiffDisplayList(0x2000F00, 1, 1);
+  m->diff(0x2000F00);
+  // Gen-mode counts (10 bytes) and the texgen count (9) at least.
+  EXPECT_GE(shape.mDisplayList->getDisplayListSize(), 32u);
+  EXPECT_EQ(vesper::vd::current_dl, nullptr);
+  q3dSys.mCurrentMatPacket = nullptr;
+}
+
+TEST_F(Q3DMaterialObjectTest, ChangeAndResetFollowTheDiffFlagBits) {
+  Q3DMaterial* reference = makeMaterial();
+  reference->mMode = 4;
+  reference->mColorBlock->setMaterialColor(0, Q3DColor{1, 2, 3, 4});
+  Q3DMaterial* m = makeMaterial();
+  m->mReference = reference;
+  int anm = 0;
+  m->mMaterialAnm = &anm;
+
+  m->reset();  // unchanged: nothing
+  EXPECT_EQ(m->mMode, 1u);
+  m->change();
+  EXPECT_EQ(m->mDiffFlag, Q3DMaterial::kChanged);
+  EXPECT_EQ(m->mMaterialAnm, nullptr);
+  m->mMode = 2;
+  m->reset();
+  EXPECT_EQ(m->mDiffFlag, 0u);
+  EXPECT_EQ(m->mMode, 4u);
+  EXPECT_EQ(m->mColorBlock->getMaterialColor(0)->word(), 0x01020304u);
+
+  // Bit 30 refuses the change.
+  m->mDiffFlag = Q3DMaterial::kNoChange | 5;
+  m->mMaterialAnm = &anm;
+  m->change();
+  EXPECT_EQ(m->mDiffFlag, Q3DMaterial::kNoChange | 5);
+  EXPECT_EQ(m->mMaterialAnm, &anm);
+}
+
+TEST_F(Q3DMaterialObjectTest, SkipFlagSuppressesSharedListsAndNBTScales) {
+  Q3DMaterial* normal = makeMaterial();
+  Q3DNBTScale nbt{1, 2.0f, 3.0f, 4.0f};
+  normal->mTexGenBlock->setNBTScale(nbt);
+  auto* patched = new (4) Q3DPatchedMaterial;
+  auto* locked = new (4) Q3DLockedMaterial;
+  Q3DMaterial* all[] = {normal, patched, locked};
+  for (Q3DMaterial* m : all) {
+    m->mMode = 2;
+    m->allocSingleSharedDisplayList(64);
+    m->mSharedDisplayList->beginDL();
+    Q3DVDWriteBP(0x42, 0x123456);
+    m->mSharedDisplayList->endDL();
+  }
+  for (bool skip : {true, false}) {
+    q3dSys.mFlags = skip ? Q3DSys::kSkipSharedDL : 0;
+    for (Q3DMaterial* m : all) {
+      q3dSys.mNBTScale = nullptr;
+      q3dSys.mMatMode = 0;
+      const std::uint32_t size = recorded([&] { m->loadSharedDL(); });
+      EXPECT_EQ(q3dSys.mMatMode, 2u);
+      EXPECT_EQ(size, skip ? 0u : 32u);
+      // Only the normal material has an NBT scale to load.
+      EXPECT_EQ(q3dSys.mNBTScale != nullptr, !skip && m == normal);
+      q3dSys.mNBTScale = nullptr;
+      m->load();
+      EXPECT_EQ(q3dSys.mNBTScale != nullptr, !skip && m == normal);
+    }
+  }
+}
+
+TEST_F(Q3DMaterialObjectTest, CurrentMatrixWordsFromTexgenMatricesIntoTheShape) {
+  Q3DMaterial* m = makeMaterial();
+  Q3DShape shape;
+  m->mShape = &shape;
+  const std::uint8_t matrices[8] = {30, 33, 36, 39, 42, 45, 48, 51};
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    const Q3DTexCoordGen g{1, 4, matrices[i], 0};
+    m->mTexGenBlock->setTexCoord(i, &g);
+    m->mTexGenBlock->getTexCoord(i)->loadedMtx = i < 4 ? 0 : 60;
+  }
+  const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  m->calc(identity);
+  EXPECT_EQ(shape.mCurrentMtx[0], 30u << 6 | 33u << 12 | 36u << 18 | 39u << 24);
+  EXPECT_EQ(shape.mCurrentMtx[1], 42u | 45u << 6 | 48u << 12 | 51u << 18);
+  // Post-transform matrices take the loaded ids.
+  q3dSys.mFlags = Q3DSys::kPostTexMtx;
+  m->calcCurrentMtx();
+  EXPECT_EQ(m->mCurrentMtx[0], 0u);
+  EXPECT_EQ(m->mCurrentMtx[1], 0x00F3CF3Cu);
+}
+
+TEST_F(Q3DMaterialObjectTest, TexgenCalculationPicksItsInputByMode) {
+  // Mode 2 (F4 clear) passes the model matrix V; mode 4 the identity; the
+  // post form of mode 2 loads id 0 with the view's inverse.
+  Q3DTexGenBlockBasic block;
+  Q3DTexMtx mtx;
+  mtx.mMode = 2;
+  mtx.mProjection = 1;
+  mtx.mSRT = Q3DTextureSRTInfo{1.0f, 1.0f, 0, 0, 0.0f, 0.0f};
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) mtx.mEffect[r][c] = r == c ? 1.0f : 0.0f;
+  }
+  block.setTexMtx(0, &mtx);
+  const Q3DTexCoordGen g{1, 4, 30, 0};
+  block.setTexCoord(0, &g);
+  const float v[3][4] = {{1, 0, 0, 5}, {0, 1, 0, 6}, {0, 0, 1, 7}};
+  block.calc(v);
+  EXPECT_EQ(block.getTexCoord(0)->loadedMtx, 30);
+  EXPECT_FLOAT_EQ(mtx.mMtx[0][3], 5.0f);
+  mtx.mMode = 4;
+  block.calc(v);
+  EXPECT_FLOAT_EQ(mtx.mMtx[0][3], 0.0f);
+  mtx.mMode = 2;
+  q3dSys.mViewMtx[0][3] = 2.0f;
+  block.calcPost(v);
+  EXPECT_EQ(block.getTexCoord(0)->loadedMtx, 0);
+  EXPECT_FLOAT_EQ(mtx.mMtx[0][3], -2.0f);
+  block.calcPostWithoutView(v);
+  EXPECT_EQ(block.getTexCoord(0)->loadedMtx, 0);
+  mtx.mMode = 40;
+  block.calcPostWithoutView(v);
+  EXPECT_EQ(block.getTexCoord(0)->loadedMtx, 60);
 }
 
 }  // namespace

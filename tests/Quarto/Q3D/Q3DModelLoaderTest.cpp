@@ -15,6 +15,7 @@
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DMtxCalc.h"
+#include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
@@ -315,12 +316,12 @@ TEST_F(Q3DModelLoaderTest, MergeKeysNeverCarryTheTopTwoBits) {
   for (std::uintptr_t a : addresses) {
     const void* p = reinterpret_cast<const void*>(a);
     for (bool shift : {false, true}) {
-      EXPECT_EQ(Q3DMaterialKey(p, shift, 0xFFFF) & 0xC0000000u, 0u) << std::hex << a;
+      EXPECT_EQ(Q3DMaterialMergeKey(p, 0xFFFF, shift) & 0xC0000000u, 0u) << std::hex << a;
     }
   }
   // Consecutive entries stay distinct.
   int slot = 0;
-  EXPECT_EQ(Q3DMaterialKey(&slot, true, 1), Q3DMaterialKey(&slot, true, 0) + 1);
+  EXPECT_EQ(Q3DMaterialMergeKey(&slot, 1, true), Q3DMaterialMergeKey(&slot, 0, true) + 1);
 }
 
 TEST_F(Q3DModelLoaderTest, StageCountAndBlockKindsFollowEntryAndFlags) {
