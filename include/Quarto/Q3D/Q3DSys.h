@@ -14,6 +14,7 @@
 class Q3DTexture;
 class Q3DDrawBuffer;
 class Q3DMatPacket;
+class Q3DModelData;
 struct Q3DNBTScale;
 
 struct Q3DTexSize {
@@ -35,6 +36,19 @@ class Q3DSys {
   // Current NBT scale := the record's vector when it is enabled, else none.
   void loadNBTScale(const Q3DNBTScale* scale);
 
+  // Resets the whole graphics state to the kit's 3D defaults (blend, z,
+  // alpha compare, vertex format 0, dummy textures, TEV, texgens,
+  // channels, indirect state and the texture cache regions).
+  void initDrawState();
+  // The dummy 4 x 4 texture into maps 0-7.
+  void loadDummyTexture();
+  // Texture cache regions for size code 0-3 (8, 4, 1 or 0 regions).
+  void setTexCacheRegion(std::uint32_t sizeCode);
+  // Entries of the current model's draw and normal matrix arrays: the
+  // largest of its joint, draw-matrix and single-joint counts; 10 without
+  // a current model.
+  std::uint16_t matrixArrayCount() const;
+
   float mViewMtx[3][4];
   std::uint32_t mFlags;
   Q3DDrawBuffer* mDrawBuffer[2];
@@ -49,6 +63,9 @@ class Q3DSys {
   std::uint8_t mDLInterrupts;
   // The current material's NBT scale (enabled), or null.
   const Q3DNBTScale* mNBTScale;
+  // The model data of the model being drawn, or null.
+  const Q3DModelData* mModelData;
+  std::uint32_t mTexRegionCount;
 
   // Material block lookup tables.
   std::uint8_t mTexCoordTable[11][21][11][3];

@@ -52,6 +52,8 @@ void Q3DSys::reset() {
   mDL = VDLObj{nullptr, 0, nullptr, nullptr};
   mDLInterrupts = 0;
   mNBTScale = nullptr;
+  mModelData = nullptr;
+  mTexRegionCount = 0;
 }
 
 void Q3DSys::loadNBTScale(const Q3DNBTScale* scale) {
