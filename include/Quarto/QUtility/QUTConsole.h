@@ -32,6 +32,11 @@ class QUTConsole : public QKRDisposer {
   void scroll(int lines);
   std::uint32_t usedLines() const;
   std::uint32_t topOffset() const;
+  // Draws the visible lines: mode 0 active and 1 inactive (a translucent
+  // box and text in the console's font, on a 2D context over the screen),
+  // 2 straight into the frame buffer with the frame-buffer print. Nothing
+  // when hidden, without visible lines, or without a font in modes 0 and 1.
+  void draw(int mode);
 
   // The text of ring line `line` (modulo the line count) and whether it is
   // in use; for the drawing code and tests.
@@ -92,6 +97,12 @@ class QUTConsoleRegistry {
   void add(QUTConsole* console);
   void remove(QUTConsole* console);
   void setDirectConsole(QUTConsole* console);
+  // Every listed console but the visible one inactive, then the visible
+  // one active.
+  void draw();
+  // The direct console into the frame buffer, after the next retrace when
+  // `wait` (interrupts enabled meanwhile).
+  void drawDirect(bool wait);
   QUTConsole* getDirectConsole() const { return mDirect; }
   QUTConsole* getVisibleConsole() const { return mVisible; }
   const QSUPtrList& getConsoles() const { return mConsoles; }

@@ -16,8 +16,8 @@ class QUTFader {
   struct Color {
     std::uint8_t r, g, b, a;
   };
-  // Fills the box in the fader's colour; the display's 2D context sets it.
-  // Without one nothing is filled.
+  // Fills the box in the fader's colour instead of the default fill (an
+  // orthographic context over the screen and one box).
   using FillBox = void (*)(const float box[4], Color color);
 
   QUTFader(float x, float y, float width, float height, Color color);

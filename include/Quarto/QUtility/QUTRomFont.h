@@ -42,6 +42,12 @@ class QUTRomFont : public QUTFont {
   static const void* getSharedHeader();
   static int getUserCount();
 
+  // Process-wide: the encoding in use (index, -1 none), the header buffer
+  // and the number of users.
+  static int sEncoding;
+  static std::uint8_t* sHeader;
+  static int sUsers;
+
  private:
   void loadSystemFont(QKRHeap* heap);
   bool mLoaded = false;

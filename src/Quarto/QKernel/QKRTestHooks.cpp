@@ -8,7 +8,17 @@
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QKernel/QKRThread.h"
+#include "Quarto/QUtility/QUTException.h"
+#include "Quarto/QUtility/QUTFrameBufferPrint.h"
 #include "Quarto/QUtility/QUTFrameBuffers.h"
+#include "Quarto/QUtility/QUTFrameTimeBar.h"
+#include "Quarto/QUtility/QUTGraphFifo.h"
+#include "Quarto/QUtility/QUTOverlayPrint.h"
+#include "Quarto/QUtility/QUTRomFont.h"
+#include "Quarto/QUtility/QUTVideo.h"
+#include "Quarto/framework/QFWDisplay.h"
+#include "qstl/os/retrace.h"
+#include "vesper/vx/shadow.h"
 #include "Quarto/QUtility/QUTGamePad.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Quarto/framework/QFWSystem.h"
@@ -45,4 +55,38 @@ void QKRTestHooks::resetProcessState() {
   QUTConsoleRegistry::sWarningConsole = nullptr;
   QUTGamePad::resetState();
   QUTFrameBuffers::sManager = nullptr;
+  QUTRomFont::sEncoding = -1;
+  QUTRomFont::sHeader = nullptr;
+  QUTRomFont::sUsers = 0;
+  QUTException::sInstance = nullptr;
+  QUTException::sConsole = nullptr;
+  QUTException::sPreCallback = nullptr;
+  QUTException::sPostCallback = nullptr;
+  for (const char*& name : QUTException::sMapFiles) name = nullptr;
+  QUTFrameBufferPrint::sInstance = nullptr;
+  QUTVideo::sManager = nullptr;
+  QUTVideo::sLastRetraceTime = 0;
+  QUTVideo::sRetracePeriod = 670'000;
+  QUTVideo::sDrawDonePending = 0;
+  QUTVideo::sExceptionFrameBuffer = nullptr;
+  QUTVideo::sScreenBlack = false;
+  QFWDisplay::sManager = nullptr;
+  QFWDisplay::sAlarmList.reset();
+  QFWDisplay::sTargetsSet = false;
+  QFWDisplay::sTargetTime = 0;
+  QFWDisplay::sTargetRetrace = 0;
+  QFWDisplay::sLastFrameRetrace = 0;
+  QFWDisplay::sEarlyUpdateHook = nullptr;
+  QFWDisplay::sDrawDoneWait = &vesper::vx::draw_done;
+  QUTFrameTimeBar::sInstance = nullptr;
+  QUTFrameTimeBar::sFrameScale = 8.0f;
+  QUTFrameTimeBar::sUserScale = 10.0f;
+  QUTFrameTimeBar::sFrameGrowth = 0;
+  QUTFrameTimeBar::sUserGrowth = 0;
+  QUTOverlayPrint::sInstance = nullptr;
+  QUTAssertDisplay::sCount = 0;
+  QUTGraphFifo::sFirstCreated = false;
+  QUTGraphFifo::sCurrent = nullptr;
+  qstl::os::set_pre_retrace_callback(nullptr);
+  qstl::os::set_retrace_callback(nullptr);
 }

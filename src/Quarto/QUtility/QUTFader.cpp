@@ -1,6 +1,8 @@
 // The fader: its per-frame status machine and its box.
 #include "Quarto/QUtility/QUTFader.h"
 
+#include "QUTDraw2D.h"
+
 QUTFader::FillBox QUTFader::sFillBox = nullptr;
 
 QUTFader::QUTFader(float x, float y, float width, float height, Color color)
@@ -61,5 +63,13 @@ void QUTFader::control() {
 
 void QUTFader::draw() {
   if (mColor.a == 0) return;
-  if (sFillBox != nullptr) sFillBox(mBox, mColor);
+  if (sFillBox != nullptr) {
+    sFillBox(mBox, mColor);
+    return;
+  }
+  std::uint32_t width = 0, height = 0;
+  qut_draw::screenSize(&width, &height);
+  qut_draw::setOrtho(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), -1.0f,
+                     1.0f);
+  qut_draw::fillBox(mBox[0], mBox[1], mBox[2], mBox[3], {mColor.r, mColor.g, mColor.b, mColor.a});
 }

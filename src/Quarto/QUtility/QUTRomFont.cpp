@@ -24,14 +24,16 @@ constexpr Encoding kEncodings[] = {
     {2, 0x120F00, qut_font::shiftJisLead},
 };
 
-const Encoding* sEncoding = nullptr;
-std::uint8_t* sHeader = nullptr;
-int sUsers = 0;
+
+const Encoding* encoding() {
+  return QUTRomFont::sEncoding >= 0 ? &kEncodings[QUTRomFont::sEncoding] : nullptr;
+}
 
 // Header fields from offset 8: ascent, descent, width, leading, cell
 // width, cell height.
 int headerField(int index) {
-  return sHeader != nullptr ? qut_font::u16(sHeader + 8 + 2 * index) : 0;
+  const std::uint8_t* header = QUTRomFont::sHeader;
+  return header != nullptr ? qut_font::u16(header + 8 + 2 * index) : 0;
 }
 
 // The one- or two-byte string of a code, high byte first.
@@ -48,6 +50,10 @@ void codeText(int code, char text[3]) {
 
 }  // namespace
 
+int QUTRomFont::sEncoding = -1;
+std::uint8_t* QUTRomFont::sHeader = nullptr;
+int QUTRomFont::sUsers = 0;
+
 QUTRomFont::QUTRomFont() = default;
 
 QUTRomFont::QUTRomFont(QKRHeap* heap) {
@@ -61,7 +67,7 @@ QUTRomFont::~QUTRomFont() {
   if (mLoaded && --sUsers == 0) {
     if (sHeader != nullptr) QKRHeap::freeFromAnyHeap(sHeader);
     sHeader = nullptr;
-    sEncoding = nullptr;
+    sEncoding = -1;
   }
   mValid = false;
 }
@@ -71,9 +77,9 @@ void QUTRomFont::loadSystemFont(QKRHeap* heap) {
     if (heap == nullptr) heap = QKRHeap::getCurrentHeap();
     const std::uint32_t encode = qstl::sdk::get_font_encode();
     QUTReport("Font Encode Type %d\n", static_cast<int>(encode));
-    sEncoding = &kEncodings[encode == 1 ? 1 : 0];
-    QUTReport("IPLROM fontdata size : %u\n", sEncoding->mBufferSize);
-    sHeader = static_cast<std::uint8_t*>(QKRHeap::allocFrom(sEncoding->mBufferSize, 32, heap));
+    sEncoding = encode == 1 ? 1 : 0;
+    QUTReport("IPLROM fontdata size : %u\n", encoding()->mBufferSize);
+    sHeader = static_cast<std::uint8_t*>(QKRHeap::allocFrom(encoding()->mBufferSize, 32, heap));
     if (sHeader != nullptr) {
       // The services may leave the buffer as it is: start from zero.
       std::memset(sHeader, 0, 32);
@@ -97,11 +103,11 @@ int QUTRomFont::getLeading() const { return headerField(3); }
 int QUTRomFont::getCellWidth() const { return headerField(4); }
 int QUTRomFont::getCellHeight() const { return headerField(5); }
 int QUTRomFont::getHeight() const { return getAscent() + getDescent(); }
-int QUTRomFont::getFontType() const { return sEncoding != nullptr ? sEncoding->mFontType : 0; }
+int QUTRomFont::getFontType() const { return encoding() != nullptr ? encoding()->mFontType : 0; }
 const void* QUTRomFont::getResource() const { return nullptr; }
 
 bool QUTRomFont::isLeadByte(int byte) const {
-  return sEncoding != nullptr && sEncoding->mLeadByte(byte);
+  return encoding() != nullptr && encoding()->mLeadByte(byte);
 }
 
 void QUTRomFont::getGlyphWidth(int code, GlyphWidth* out) const {

@@ -62,6 +62,11 @@ void KitHarness::resetKit() {
   console_ = nullptr;
 }
 
+void KitHarness::countRetrace() {
+  std::thread host([] { qstl::os::testing::retrace_pass(); });
+  host.join();
+}
+
 QKRExpHeap* KitHarness::createRoot() { return QKRExpHeap::createRoot(2, false); }
 
 void KitHeapTest::SetUp() {

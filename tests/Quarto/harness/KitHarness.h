@@ -70,6 +70,11 @@ class KitHarness {
   // the game disc until the harness ends.
   void insertDisc(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files);
 
+  // Counts the next retrace (the fake clock jumps to it) from a host
+  // thread, as the retrace clock would; the test's thread delivers it at
+  // its next safe point (any OS call), or at once when it is blocked.
+  static void countRetrace();
+
   // A report console of 200 columns x 400 lines in host memory.
   QUTConsole* captureReports();
   // Every stored line from the oldest to the current one, each line
