@@ -243,7 +243,7 @@ void QFWDisplay::beginDoubleBuffer() {
       QUTVideo::sDrawDonePending = 1;
     } else {
       fb.mDrawn = fb.mDrawing;
-      vesper::vx::draw_done();
+      sDrawDoneWait();
       QUTVideo::sDrawDonePending = 0;
       pointPrintAt(fb.mDrawing);
     }
