@@ -222,6 +222,11 @@ bool pixels_readable(uint64_t address, uint64_t size) {
 }
 
 TEST_F(TextureObjectTest, ReloadAfterNewDataReachesTheTextureBookkeeping) {
+  auto sampling_map0 = [] {
+    gfx::shader::UniformInfo info;
+    info.usedTexMaps = 1;
+    return info;
+  };
   VXTexObj obj;
   init_tex_obj(&obj, g_pixels, 4, 4, 0x6, 0, 0, false);  // 64 bytes of RGBA8
   start_clean();
@@ -232,7 +237,7 @@ TEST_F(TextureObjectTest, ReloadAfterNewDataReachesTheTextureBookkeeping) {
   decode();
   cmd::set_host_memory_guard(pixels_readable);
   gfx::resolve_texture_bindings(1);
-  const uint64_t first_group = gfx::build_texture_bind_group(1);
+  const uint64_t first_group = gfx::build_texture_bind_group(sampling_map0());
   const gfx::ResolvedTextureBinding& binding = gfx::texture_binding(0);
   EXPECT_EQ(binding.object.id, obj.id);
   EXPECT_EQ(binding.object.revision, 1u);
@@ -250,7 +255,7 @@ TEST_F(TextureObjectTest, ReloadAfterNewDataReachesTheTextureBookkeeping) {
   EXPECT_EQ(binding.object.image_address, address_of(g_other_pixels));
   ASSERT_TRUE(binding.texture);
   EXPECT_NE(binding.texture->id, first_texture);
-  EXPECT_NE(gfx::build_texture_bind_group(1), first_group);
+  EXPECT_NE(gfx::build_texture_bind_group(sampling_map0()), first_group);
   cmd::set_host_memory_guard(nullptr);
 }
 

@@ -152,6 +152,7 @@ BindingLayout RecordingRenderer::build_binding_layout(const vx::PipelineConfig&)
     const uint32_t map = s.tev_stages[i].tex_map;
     if (map < 8) layout.texture_maps |= 1u << map;
   }
+  layout.uniform_info.usedTexMaps = layout.texture_maps;
   return layout;
 }
 

@@ -57,6 +57,7 @@ class GpuRenderer final : public Renderer {
     BindingLayout layout;
     layout.uniform_size = uniform_info_.uniformSize;
     layout.texture_maps = uniform_info_.usedTexMaps | uniform_info_.indTexMaps;
+    layout.uniform_info = uniform_info_;
     return layout;
   }
   uint64_t resolve_vx_pipeline(const vx::PipelineConfig& config, const BindingLayout&) override {

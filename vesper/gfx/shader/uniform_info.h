@@ -41,6 +41,7 @@ struct UniformInfo {
   bool fog() const { return (flags & 1u) != 0; }
   bool lights() const { return (flags & 2u) != 0; }
   uint32_t expansion_mode() const { return (flags >> 2) & 3u; }
+  bool operator==(const UniformInfo&) const = default;
 };
 
 // The block size before rounding, for callers that check it themselves.

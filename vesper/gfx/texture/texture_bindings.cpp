@@ -118,7 +118,8 @@ void reset_texture_bindings() {
   for (ResolvedTextureBinding& b : binding_state().bindings) b = {nullptr, empty_slot(), 0};
 }
 
-uint64_t build_texture_bind_group(uint32_t mask) {
+uint64_t build_texture_bind_group(const shader::UniformInfo& info) {
+  const uint32_t mask = info.usedTexMaps | info.indTexMaps;
   if (mask == 0) return 0;
   const BindingState& b = binding_state();
   const WGPUBindGroupLayout layout = vx::vx_texture_layout();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "gfx/shader/uniform_info.h"
 #include "gfx/texture/texture_cache.h"
 
 namespace vesper::gfx {
@@ -32,12 +33,13 @@ void touch_texture_binding(const TexObj& obj);
 const ResolvedTextureBinding& texture_binding(uint32_t map);
 void reset_texture_bindings();
 
-// The id of the texture bind group of the resolved bindings of the mask
-// (maps outside it, or without a texture, get the empty view and sampler),
-// turned back into the group with lookup_bind_group; 0 for an empty mask.
-// Without a device, a key of the bindings: equal keys, equal textures and
-// sampler words.
-uint64_t build_texture_bind_group(uint32_t mask);
+// The id of the texture bind group of a draw whose shader samples the maps
+// of `info` (usedTexMaps and indTexMaps): those maps get their resolved
+// textures, the others (and maps without a texture) the empty view and
+// sampler. Turned back into the group with lookup_bind_group; 0 when the
+// shader samples no map. Without a device, a key of the bindings: equal
+// keys, equal textures and sampler words.
+uint64_t build_texture_bind_group(const shader::UniformInfo& info);
 
 // The texture the last frame-buffer copy to an address produced.
 struct CopyTextureEntry {

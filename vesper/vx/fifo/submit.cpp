@@ -97,7 +97,7 @@ bool submit_draw(uint32_t kind, uint32_t format, uint32_t count, uint64_t vertex
   const uint64_t generation = gfx::texture_generation();
   if ((s.dirty & kDirtyTextures) || generation != c.texture_generation) {
     gfx::resolve_texture_bindings(c.binding.texture_maps);
-    const uint64_t bind_group = gfx::build_texture_bind_group(c.binding.texture_maps);
+    const uint64_t bind_group = gfx::build_texture_bind_group(c.binding.uniform_info);
     c.texture_generation = generation;
     s.dirty &= static_cast<uint8_t>(~kDirtyTextures);
     if (bind_group != c.bind_group) s.dirty |= kDirtyUniforms;

@@ -140,16 +140,35 @@ TEST_F(TextureBindingsTest, AnInvalidatedObjectKeepsItsBindingUntilTheGeneration
       << "the marked TLUT slot registers nothing";
 }
 
+shader::UniformInfo sampling(uint32_t maps, uint32_t indirect_maps = 0) {
+  shader::UniformInfo info;
+  info.usedTexMaps = maps;
+  info.indTexMaps = indirect_maps;
+  return info;
+}
+
 TEST_F(TextureBindingsTest, BindGroupKeysFollowTexturesAndSamplerWords) {
   load(0, object(1, 1, image_, 8, 8, kVxRGBA8));
   resolve_texture_bindings(1);
-  const uint64_t first = build_texture_bind_group(1);
-  EXPECT_EQ(build_texture_bind_group(1), first);
+  const uint64_t first = build_texture_bind_group(sampling(1));
+  EXPECT_EQ(build_texture_bind_group(sampling(1)), first);
   TexObj changed = vx::state().tex_maps[0];
   changed.mode0 = 0x10;
   load(0, changed);
   resolve_texture_bindings(1);
-  EXPECT_NE(build_texture_bind_group(1), first);
+  EXPECT_NE(build_texture_bind_group(sampling(1)), first);
+}
+
+// Both texture masks of the shader count: a map read only by an indirect
+// stage is bound like one read by a TEV stage; no map at all binds none.
+TEST_F(TextureBindingsTest, BindGroupTakesTheMapsOfBothShaderMasks) {
+  load(0, object(1, 1, image_, 8, 8, kVxRGBA8));
+  resolve_texture_bindings(1);
+  EXPECT_EQ(build_texture_bind_group(sampling(0)), 0u);
+  const uint64_t direct = build_texture_bind_group(sampling(1));
+  EXPECT_NE(direct, 0u);
+  EXPECT_EQ(build_texture_bind_group(sampling(0, 1)), direct);
+  EXPECT_EQ(build_texture_bind_group(sampling(1, 1)), direct);
 }
 
 }  // namespace
