@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "gfx/cache/seed_vfs.h"
 #include "gfx/pipeline/vx_config.h"
 #include "gfx/shader/generate_shader.h"
 #include "vesper/log.h"
@@ -151,7 +152,7 @@ bool upsert(const Row& row) {
 }
 
 // Merges the shipped rows; false when that disabled the cache. The file is
-// opened read-only and immutable, so nothing of it is ever written.
+// read through the read-only SDL VFS, so nothing of it is ever written.
 bool seed() {
   State& s = state();
   const std::string path = seed_path();
@@ -160,10 +161,13 @@ bool seed() {
     kLog.info("No bundled initial pipeline cache found at '{}'", path);
     return true;
   }
+  if (!register_seed_vfs()) {
+    kLog.warn("Failed to register SDL pipeline cache seed VFS");
+    return true;
+  }
   sqlite3* seed_db = nullptr;
-  const std::string uri = "file:" + path + "?immutable=1";
-  if (sqlite3_open_v2(uri.c_str(), &seed_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_PRIVATECACHE,
-                      nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &seed_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_PRIVATECACHE, kSeedVfsName) !=
+      SQLITE_OK) {
     sqlite3_close_v2(seed_db);
     kLog.info("No bundled initial pipeline cache found at '{}'", path);
     return true;
