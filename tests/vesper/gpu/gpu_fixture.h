@@ -12,6 +12,7 @@
 #include "gfx/frame/render_worker.h"
 #include "gpu/gpu_state.h"
 #include "gpu/handle.h"
+#include "support/scratch_dir.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/gpu/present.h"
 #include "vesper/vesper.h"
@@ -19,8 +20,16 @@
 
 namespace vesper::test {
 
+// The data folder of this test process, for tests that name none: test
+// processes running in parallel never share a cache database.
+inline const char* process_config_folder() {
+  static const test_support::ScratchDir dir{"vesper-gpu"};
+  return dir.path().c_str();
+}
+
 inline VesperConfig vulkan_config(bool allow_cpu = true) {
   VesperConfig config{};
+  config.configPath = process_config_folder();
   config.appName = "Vesper Test";
   config.desiredBackend = kVesperBackendVulkan;
   config.allowCpuAdapter = allow_cpu;

@@ -316,5 +316,24 @@ TEST_F(FrameDeathTest, MisuseOfThePassModelIsFatal) {
                "invalid palette conv variant 3");
 }
 
+// The copy is refused before anything is encoded, for depth formats with a
+// conversion (Z24X8) and without one (Z8M).
+TEST_F(FrameDeathTest, DepthCopyFromAMultisampledTargetIsFatal) {
+  for (const uint32_t format : {22u, 57u}) {
+    EXPECT_DEATH(uncaptured([format] {
+                   detail::RenderPass pass;
+                   pass.sample_count = 4;
+                   pass.copy_format = format;
+                   pass.copy_rect = {0, 0, 8, 8};
+                   pass.copy_destination = std::make_shared<Texture>();
+                   // Never touched: the check comes first.
+                   pass.copy_destination->texture = reinterpret_cast<WGPUTextureImpl*>(uintptr_t{64});
+                   detail::encode_efb_copy(nullptr, pass);
+                 }),
+                 "Depth tex copies from multisampled EFB targets are not supported")
+        << "format " << format;
+  }
+}
+
 }  // namespace
 }  // namespace vesper::gfx::test

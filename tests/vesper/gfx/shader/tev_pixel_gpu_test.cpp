@@ -34,6 +34,7 @@
 #include "vesper/vesper.h"
 #include "vesper/vi/vi.h"
 #include "vesper/vx/channel_color.h"
+#include "vesper/vx/copy.h"
 #include "vesper/vx/indirect.h"
 #include "vesper/vx/pixel.h"
 #include "vesper/vx/primitive.h"
@@ -256,6 +257,8 @@ class TevPixelGpu : public ::testing::Test {
   void record(const std::vector<Case>& cases, Geometry g, const std::vector<Blend>& blends) {
     const float ortho[4][4] = {{2 / width_, 0, 0, -1}, {0, -2 / height_, 0, 1}, {0, 0, -1, -1}, {0, 0, 0, 1}};
     VXSetPixelFmt(1 /* RGBA6_Z24 */, 0);
+    // The clear colour of the next frames (this one's was set before it began).
+    vx::set_copy_clear(VXColor{kClear[0], kClear[1], kClear[2], kClear[3]}, 0xFFFFFF);
     vx::set_projection(ortho, 1);
     vx::set_viewport(0, 0, width_, height_, 0, 1);
     vx::set_cull_mode(VX_CULL_NONE);
