@@ -33,6 +33,10 @@ Track hostTrack(const std::uint8_t* p) {
 Track bigTrack(const std::uint8_t* p) {
   return {q3d_anm::be16(p), q3d_anm::be16(p + 2), q3d_anm::be16(p + 4)};
 }
+// Full tracks are two fields (count, first); reading a third would pass
+// the table's end.
+Track hostFullTrack(const std::uint8_t* p) { return {q3d_anm::host16(p), q3d_anm::host16(p + 2), 0}; }
+Track bigFullTrack(const std::uint8_t* p) { return {q3d_anm::be16(p), q3d_anm::be16(p + 2), 0}; }
 
 // Cubic Hermite over keys of 3 (frame, value, tangent) or 4 (frame, value,
 // in, out) elements; `direct` selects the textbook evaluation order used
@@ -191,9 +195,9 @@ void Q3DAnmTransformFull::getTransform(std::uint16_t joint, Q3DTransformInfo* ou
   const float x = mFrame;
   for (int axis = 0; axis < 3; ++axis) {
     const std::uint8_t* g = rec + 12 * axis;
-    *scale[axis] = fullValue<HostF32>(x, hostTrack(g), mScaleValues, 1.0f);
-    *rot[axis] = static_cast<std::int16_t>(fullValue<HostS16>(x, hostTrack(g + 4), mRotationValues, 0.0f));
-    *trans[axis] = fullValue<HostF32>(x, hostTrack(g + 8), mTranslationValues, 0.0f);
+    *scale[axis] = fullValue<HostF32>(x, hostFullTrack(g), mScaleValues, 1.0f);
+    *rot[axis] = static_cast<std::int16_t>(fullValue<HostS16>(x, hostFullTrack(g + 4), mRotationValues, 0.0f));
+    *trans[axis] = fullValue<HostF32>(x, hostFullTrack(g + 8), mTranslationValues, 0.0f);
   }
 }
 
@@ -211,7 +215,7 @@ void Q3DAnmColorFull::getColor(std::uint16_t entry, Q3DColor* out) const {
   const std::uint8_t* rec = mTrackTable + 16u * entry;
   std::uint8_t* c[4] = {&out->r, &out->g, &out->b, &out->a};
   for (int i = 0; i < 4; ++i) {
-    const Track tr = hostTrack(rec + 4 * i);
+    const Track tr = hostFullTrack(rec + 4 * i);
     *c[i] = fullByte(mFrame, tr.count, tr.first, mValues[i]);
   }
 }
@@ -236,7 +240,7 @@ void Q3DAnmColor::searchUpdateMaterialID(const QUTNameTab& materialNames) {
 
 void Q3DAnmTexPattern::getTexNo(std::uint16_t slot, std::uint16_t* out) const {
   if (slot >= mSlotCount || mSlotTable == nullptr || mTexNoTable == nullptr) return;
-  const Track tr = hostTrack(mSlotTable + 8u * slot);
+  const Track tr = hostFullTrack(mSlotTable + 8u * slot);
   if (tr.count == 0) return;
   const float x = mFrame;
   std::uint32_t i = 0;
@@ -263,7 +267,7 @@ float Q3DAnmClusterKey::getWeight(std::uint16_t key) const {
 
 float Q3DAnmClusterFull::getWeight(std::uint16_t key) const {
   if (key >= mTrackCount || mClusterTable == nullptr || mWeights == nullptr) return 1.0f;
-  const Track tr = bigTrack(mClusterTable + 4u * key);
+  const Track tr = bigFullTrack(mClusterTable + 4u * key);
   if (tr.count == 0) return 1.0f;
   return BigF32::at(mWeights, tr.first + fullIndex(mFrame, tr.count));
 }
@@ -312,7 +316,7 @@ void Q3DAnmTevRegKey::searchUpdateMaterialID(const QUTNameTab& materialNames) {
 
 std::uint8_t Q3DAnmVisibilityFull::getVisibility(std::uint16_t shape) const {
   if (shape >= mShapeCount || mShapeTable == nullptr) return 0;
-  const Track tr = hostTrack(mShapeTable + 4u * shape);
+  const Track tr = hostFullTrack(mShapeTable + 4u * shape);
   return fullByte(mFrame, tr.count, tr.first, mValues);
 }
 
@@ -351,7 +355,7 @@ void Q3DAnmVtxColorFull::getColor(std::uint8_t set, std::uint16_t track, Q3DColo
   const std::uint8_t* rec = mTrackTable[set] + 16u * track;
   std::uint8_t* c[4] = {&out->r, &out->g, &out->b, &out->a};
   for (int i = 0; i < 4; ++i) {
-    const Track tr = bigTrack(rec + 4 * i);
+    const Track tr = bigFullTrack(rec + 4 * i);
     *c[i] = fullByte(mFrame, tr.count, tr.first, mValues[i]);
   }
 }
