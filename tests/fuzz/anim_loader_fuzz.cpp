@@ -7,6 +7,7 @@
 
 #include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/Q3D/Q3DAnmLoader.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/Q3D/Q3DMatBlock.h"
 #include "Quarto/Q3D/Q3DTexMtx.h"
 #include "Quarto/Q3D/Q3DVD.h"
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Q3DAnmBase* anm = Q3DAnmLoader::load(file.data(), static_cast<std::uint32_t>(file.size()));
   if (anm != nullptr) {
     readAll(anm);
-    delete anm;
+    QKRDelete(anm);
   }
   return 0;
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+class Q3DModelData;
+
 using Q3DMtx34 = float[3][4];
 using Q3DMtx33 = float[3][3];
 
@@ -54,6 +56,10 @@ class Q3DMtxBuffer {
   // Allocates the joint, envelope, draw and normal arrays for `views`
   // views on the current heap; always 0.
   std::int32_t create(const Q3DMtxBufferLayout& layout, std::uint32_t views);
+  // The same from a model's data; without flag 0x10 a block model's
+  // materials with NBT scaling get bump matrices, and the data's NBT flag
+  // says whether any has them.
+  std::int32_t create(Q3DModelData* data, std::uint32_t views);
 
   // Envelope e = sum of weight x joint matrix x inverse bind matrix over
   // its mixes; its scale flag is the AND of the mixed joints' flags.
@@ -66,6 +72,9 @@ class Q3DMtxBuffer {
   // rotation, else the inverse transpose (kept when singular).
   void calcNormalMatrices();
   void calcBillboardMatrices();
+  // Bump matrices of NBT material k (in material order) for the current
+  // view, set 1; null when there are none.
+  Q3DMtx33* getBumpMtxPtr(std::uint32_t k) const;
   // Swaps sets 0 and 1 of the current view's draw and normal matrices.
   void swapDrawMtx();
   void swapNrmMtx();
@@ -89,4 +98,5 @@ class Q3DMtxBuffer {
   Q3DMtxBufferLayout mLayout;
   // False while the draw and normal sets are the shared placeholders.
   bool mOwnDrawMtx;
+  std::uint32_t mBumpMtxNum;
 };

@@ -16,6 +16,7 @@ class Q3DDrawBuffer;
 class Q3DMatPacket;
 class Q3DModelData;
 struct Q3DNBTScale;
+class Q3DModel;
 
 struct Q3DTexSize {
   std::uint16_t width;
@@ -57,6 +58,8 @@ class Q3DSys {
   const Q3DTexture* mTexture;
   Q3DTexSize mTexSize[8];
   std::uint32_t mDefaultViewCell;
+  // The model being calculated, entered or drawn.
+  Q3DModel* mModel;
   // The record Q3DDisplayListObj::beginDL makes current, and the interrupt
   // level it saved.
   VDLObj mDL;

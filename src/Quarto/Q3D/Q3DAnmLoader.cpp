@@ -9,6 +9,7 @@
 
 #include "Q3D/Q3DAnmRead.h"
 #include "Quarto/Q3D/Q3DAnm.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "qstl/convert/q3d.h"
 
@@ -410,7 +411,7 @@ struct KindEntry {
 
 template <typename T>
 Q3DAnmBase* makeAnm() {
-  return new T;
+  return new (4) T;
 }
 
 const KindEntry kKinds[] = {
@@ -518,7 +519,7 @@ Q3DAnmFullLoader_v15::~Q3DAnmFullLoader_v15() = default;
 
 Q3DAnmBase* Q3DAnmKeyLoader_v15::readResource(const void* resource, std::uint32_t size) {
   if (!setResource(mAnm, resource, size)) {
-    delete mAnm;
+    QKRDelete(mAnm);
     mAnm = nullptr;
   }
   return mAnm;
@@ -530,7 +531,7 @@ bool Q3DAnmKeyLoader_v15::setResource(Q3DAnmBase* anm, const void* resource, std
 
 Q3DAnmBase* Q3DAnmFullLoader_v15::readResource(const void* resource, std::uint32_t size) {
   if (!setResource(mAnm, resource, size)) {
-    delete mAnm;
+    QKRDelete(mAnm);
     mAnm = nullptr;
   }
   return mAnm;

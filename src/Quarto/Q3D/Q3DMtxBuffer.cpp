@@ -46,6 +46,12 @@ void Q3DMtxBuffer::initialize() {
   mCurrentView = 0;
   mLayout = Q3DMtxBufferLayout{};
   mOwnDrawMtx = false;
+  mBumpMtxNum = 0;
+}
+
+Q3DMtx33* Q3DMtxBuffer::getBumpMtxPtr(std::uint32_t k) const {
+  if (mBumpMtx[1] == nullptr || k >= mBumpMtxNum || mCurrentView >= mViewCount) return nullptr;
+  return mBumpMtx[1][k][mCurrentView];
 }
 
 std::int32_t Q3DMtxBuffer::create(const Q3DMtxBufferLayout& layout, std::uint32_t views) {

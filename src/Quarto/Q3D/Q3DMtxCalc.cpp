@@ -5,6 +5,7 @@
 
 #include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/Q3D/Q3DMtxUtil.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/math/QMath.h"
 #include "vesper/mtx/mtx.h"
 
@@ -230,9 +231,9 @@ template class Q3DMtxCalcNoAnm<Q3DMtxCalcCalcTransformMaya, Q3DMtxCalcQ3DSysInit
 
 Q3DMtxCalc* Q3DMtxCalcNoAnmCreate(std::uint32_t rule) {
   switch (rule) {
-    case 0: return new Q3DMtxCalcNoAnmBasic;
-    case 1: return new Q3DMtxCalcNoAnmSoftimage;
-    case 2: return new Q3DMtxCalcNoAnmMaya;
+    case 0: return new (4) Q3DMtxCalcNoAnmBasic;
+    case 1: return new (4) Q3DMtxCalcNoAnmSoftimage;
+    case 2: return new (4) Q3DMtxCalcNoAnmMaya;
     default: return nullptr;
   }
 }
@@ -246,9 +247,9 @@ Q3DMtxCalc* Q3DMtxCalcAnimation<void, void>::create(std::uint32_t rule, Q3DAnmTr
   using Maya = Q3DMtxCalcAnimation<Q3DMtxCalcAnimationAdaptorDefault<Q3DMtxCalcCalcTransformMaya>,
                                    Q3DMtxCalcQ3DSysInitMaya>;
   switch (rule) {
-    case 0: return new Basic(anm);
-    case 1: return new Softimage(anm);
-    case 2: return new Maya(anm);
+    case 0: return new (4) Basic(anm);
+    case 1: return new (4) Softimage(anm);
+    case 2: return new (4) Maya(anm);
     default: return nullptr;
   }
 }
@@ -257,7 +258,7 @@ namespace {
 
 template <typename Blend, typename Scale, typename Init>
 Q3DMtxCalc* makeBlend() {
-  return new Q3DMtxCalcBlendAnm<Q3DMtxCalcBlendAdaptorDefault<Blend, Scale>, Init>;
+  return new (4) Q3DMtxCalcBlendAnm<Q3DMtxCalcBlendAdaptorDefault<Blend, Scale>, Init>;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ void Q3DSys::reset() {
     for (int c = 0; c < 4; ++c) mViewMtx[r][c] = r == c ? 1.0f : 0.0f;
   }
   mFlags = 0;
+  mModel = nullptr;
   mDrawBuffer[0] = mDrawBuffer[1] = nullptr;
   mCurrentMatPacket = nullptr;
   mMatMode = 0;

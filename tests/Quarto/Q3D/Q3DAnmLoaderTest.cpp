@@ -13,10 +13,20 @@
 #include "Quarto/Q3D/Q3DMatBlock.h"
 #include "Quarto/Q3D/Q3DTexMtx.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/harness/KitHarness.h"
 #include "support/q3d_anim_writer.h"
 
 namespace {
+
+struct KitDelete {
+  template <typename T>
+  void operator()(T* p) const {
+    QKRDelete(p);
+  }
+};
+template <typename T>
+using KitPtr = std::unique_ptr<T, KitDelete>;
 
 using test_support::AnimBlock;
 using test_support::anim_file;
@@ -58,7 +68,7 @@ TEST_F(Q3DAnmLoaderTest, EveryKindGivesItsClassAtFrameZero) {
     EXPECT_EQ(anm->getAttribute(), 2);
     EXPECT_EQ(anm->getFrameMax(), 20);
     EXPECT_EQ(anm->getFrame(), 0.0f);
-    delete anm;
+    QKRDelete(anm);
   }
 }
 
@@ -134,15 +144,15 @@ TEST_F(Q3DAnmLoaderTest, SampleValuesReadThroughTheConvertedTables) {
   EXPECT_EQ(reg.b, 200);
   for (Q3DAnmBase* a : std::initializer_list<Q3DAnmBase*>{joint, colour, srt, pattern, cluster,
                                                            clusterKeys, vtx, tev}) {
-    delete a;
+    QKRDelete(a);
   }
 }
 
 TEST_F(Q3DAnmLoaderTest, ASecondLoadOfTheSameFileReadsTheSameValues) {
   std::vector<std::uint8_t> file = sample_animation("bck1");
-  std::unique_ptr<Q3DAnmBase> first(load(file));
+  KitPtr<Q3DAnmBase> first(load(file));
   const std::vector<std::uint8_t> converted = file;
-  std::unique_ptr<Q3DAnmBase> second(load(file));
+  KitPtr<Q3DAnmBase> second(load(file));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(file, converted);
   Q3DTransformInfo a{}, b{};
@@ -156,7 +166,7 @@ TEST_F(Q3DAnmLoaderTest, HeaderFieldsOfTheBlocks) {
   AnimBlock pak("PAK1");
   pak.u8(8, 4).u16(10, 99).u16(12, 33);
   std::vector<std::uint8_t> colour = anim_file("bpk1", {pak.finish()});
-  std::unique_ptr<Q3DAnmBase> c(load(colour));
+  KitPtr<Q3DAnmBase> c(load(colour));
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->getFrameMax(), 33);
   EXPECT_EQ(c->getAttribute(), 4);
@@ -167,7 +177,7 @@ TEST_F(Q3DAnmLoaderTest, HeaderFieldsOfTheBlocks) {
   ttk.u8(9, 5).u16(10, 8).u32(92, 7);
   ttk.table(28, test_support::name_table({"m"}));
   std::vector<std::uint8_t> srtFile = anim_file("btk1", {ttk.finish()});
-  std::unique_ptr<Q3DAnmBase> s(load(srtFile));
+  KitPtr<Q3DAnmBase> s(load(srtFile));
   ASSERT_NE(s, nullptr);
   auto* srt = static_cast<Q3DAnmTextureSRTKey*>(s.get());
   EXPECT_EQ(srt->mTexMtxCalcType, 0u);
@@ -184,7 +194,7 @@ TEST_F(Q3DAnmLoaderTest, TableOffsetsCountFromTheBlockStart) {
   b.u16(10, 5).u16(12, 1).u16(14, 2).u32(20, 8);
   b.table(16, u16s({2, 0}));
   std::vector<std::uint8_t> file = anim_file("bva1", {b.finish()});
-  std::unique_ptr<Q3DAnmBase> a(load(file));
+  KitPtr<Q3DAnmBase> a(load(file));
   ASSERT_NE(a, nullptr);
   auto* vis = static_cast<Q3DAnmVisibilityFull*>(a.get());
   EXPECT_EQ(vis->mValues, file.data() + 32 + 8);
@@ -194,7 +204,7 @@ TEST_F(Q3DAnmLoaderTest, TableOffsetsCountFromTheBlockStart) {
 TEST_F(Q3DAnmLoaderTest, EmptyAndUnknownBlocksGiveTheEmptyObject) {
   // No blocks at all, and one block of a tag no loader reads.
   std::vector<std::uint8_t> empty = anim_file("bck1", {});
-  std::unique_ptr<Q3DAnmBase> a(load(empty));
+  KitPtr<Q3DAnmBase> a(load(empty));
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->getKind(), Q3DAnmBase::kTransformKey);
   EXPECT_EQ(static_cast<Q3DAnmTransformKey*>(a.get())->mJointTable, nullptr);
@@ -206,7 +216,7 @@ TEST_F(Q3DAnmLoaderTest, EmptyAndUnknownBlocksGiveTheEmptyObject) {
   AnimBlock other("XYZ1");
   std::vector<std::uint8_t> unknown = anim_file("bca1", {other.finish()});
   kit().captureReports();
-  std::unique_ptr<Q3DAnmBase> b(load(unknown));
+  KitPtr<Q3DAnmBase> b(load(unknown));
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->getKind(), Q3DAnmBase::kTransformFull);
 }

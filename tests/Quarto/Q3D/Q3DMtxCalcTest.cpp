@@ -10,10 +10,20 @@
 #include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/Q3D/Q3DMtxUtil.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/harness/KitHarness.h"
 #include "vesper/mtx/mtx.h"
 
 namespace {
+
+struct KitDelete {
+  template <typename T>
+  void operator()(T* p) const {
+    QKRDelete(p);
+  }
+};
+template <typename T>
+using KitPtr = std::unique_ptr<T, KitDelete>;
 
 // An animation that gives every joint the same transform.
 class FixedAnm : public Q3DAnmTransform {
@@ -125,7 +135,7 @@ TEST_F(Q3DMtxCalcTest, ScaleJustBelowOneIsNotUnit) {
 
 TEST_F(Q3DMtxCalcTest, AnimationCalculatorUsesTheAnimatedTransformOrTheRest) {
   FixedAnm anm(transform(1.0f, 0x1000, 4.0f));
-  std::unique_ptr<Q3DMtxCalc> calc(Q3DMtxCalcAnimation<>::create(0, &anm));
+  KitPtr<Q3DMtxCalc> calc(Q3DMtxCalcAnimation<>::create(0, &anm));
   ASSERT_NE(calc, nullptr);
   EXPECT_EQ(calc->getAnmTransform(), &anm);
   init(*calc, 1.0f);
@@ -149,7 +159,7 @@ TEST_F(Q3DMtxCalcTest, FactoriesRefuseUnknownRules) {
   EXPECT_EQ(Q3DMtxCalcAnimation<>::create(3, &anm), nullptr);
   EXPECT_EQ(Q3DMtxCalcBlendAnm<>::create(-1, &anm, nullptr, nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(Q3DMtxCalcNoAnmCreate(3), nullptr);
-  std::unique_ptr<Q3DMtxCalc> blend(Q3DMtxCalcBlendAnm<>::create(2, &anm, &anm, nullptr, nullptr, 1));
+  KitPtr<Q3DMtxCalc> blend(Q3DMtxCalcBlendAnm<>::create(2, &anm, &anm, nullptr, nullptr, 1));
   ASSERT_NE(blend, nullptr);
   EXPECT_EQ(blend->getWeight(0), 1.0f);
   EXPECT_EQ(blend->getWeight(1), 0.0f);
@@ -160,13 +170,13 @@ TEST_F(Q3DMtxCalcTest, FactoriesRefuseUnknownRules) {
 TEST_F(Q3DMtxCalcTest, BlendSkipsWeightsAtOrBelowTheThresholdAndTakesOneAtFullStrength) {
   FixedAnm a(transform(3.0f, 0x1000, 1.0f));
   FixedAnm b(transform(2.0f, 0x3000, 5.0f));
-  std::unique_ptr<Q3DMtxCalc> blend(Q3DMtxCalcBlendAnm<>::create(0, &a, &b, nullptr, nullptr, 0));
+  KitPtr<Q3DMtxCalc> blend(Q3DMtxCalcBlendAnm<>::create(0, &a, &b, nullptr, nullptr, 0));
   blend->setWeight(0, 0.005f);
   blend->setWeight(1, 0.3f);
   init(*blend, 1.0f);
   run(*blend, 0, transform(1.0f));
   EXPECT_EQ(q3dCalcState.mBlendCalc, blend.get());
-  std::unique_ptr<Q3DMtxCalc> single(Q3DMtxCalcAnimation<>::create(0, &b));
+  KitPtr<Q3DMtxCalc> single(Q3DMtxCalcAnimation<>::create(0, &b));
   Mtx blended;
   vesper::mtx::copy(joint(0), blended);
   init(*single, 1.0f);
@@ -177,7 +187,7 @@ TEST_F(Q3DMtxCalcTest, BlendSkipsWeightsAtOrBelowTheThresholdAndTakesOneAtFullSt
 TEST_F(Q3DMtxCalcTest, BlendOfEqualRotationsAveragesScaleAndTranslation) {
   FixedAnm a(transform(1.0f, 0x2000, 2.0f));
   FixedAnm b(transform(3.0f, 0x2000, 6.0f));
-  std::unique_ptr<Q3DMtxCalc> blend(Q3DMtxCalcBlendAnm<>::create(0, &a, &b, nullptr, nullptr, 0));
+  KitPtr<Q3DMtxCalc> blend(Q3DMtxCalcBlendAnm<>::create(0, &a, &b, nullptr, nullptr, 0));
   blend->setWeight(1, 1.0f);
   init(*blend, 1.0f);
   run(*blend, 0, transform(1.0f));
@@ -192,7 +202,7 @@ TEST_F(Q3DMtxCalcTest, BlendOfEqualRotationsAveragesScaleAndTranslation) {
 
 TEST_F(Q3DMtxCalcTest, BlendWithoutContributorsGivesZeroScale) {
   FixedAnm a(transform(1.0f, 0x2000, 2.0f));
-  std::unique_ptr<Q3DMtxCalc> blend(Q3DMtxCalcBlendAnm<>::create(0, &a, &a, &a, &a, 0));
+  KitPtr<Q3DMtxCalc> blend(Q3DMtxCalcBlendAnm<>::create(0, &a, &a, &a, &a, 0));
   for (std::uint8_t i = 0; i < 4; ++i) blend->setWeight(i, i == 0 ? 0.005f : 0.0f);
   init(*blend, 1.0f);
   run(*blend, 0, transform(1.0f));
@@ -203,7 +213,7 @@ TEST_F(Q3DMtxCalcTest, BlendWithoutContributorsGivesZeroScale) {
 
 TEST_F(Q3DMtxCalcTest, SharedMotionScalesTranslationsByTheRestTranslation) {
   FixedAnm a(transform(1.0f, 0, 0.5f));
-  std::unique_ptr<Q3DMtxCalc> blend(Q3DMtxCalcBlendAnm<>::create(0, &a, nullptr, nullptr, nullptr, 1));
+  KitPtr<Q3DMtxCalc> blend(Q3DMtxCalcBlendAnm<>::create(0, &a, nullptr, nullptr, nullptr, 1));
   init(*blend, 1.0f);
   run(*blend, 0, transform(1.0f, 0, 8.0f));
   EXPECT_EQ(joint(0)[0][3], 4.0f);

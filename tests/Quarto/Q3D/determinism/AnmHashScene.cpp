@@ -6,6 +6,7 @@
 
 #include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/Q3D/Q3DAnmLoader.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/Q3D/Q3DMtxBuffer.h"
 #include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "Quarto/Q3D/Q3DMtxUtil.h"
@@ -143,10 +144,10 @@ std::uint64_t runScene(int frames) {
     hash = test_support::fnv1a64(hash, buffer.getNrmMtxPtr(), sizeof(Q3DMtx33) * 4);
     for (const float v : buffer.getDrawMtxPtr()[3][0]) finite = finite && std::isfinite(v);
   }
-  delete basic;
-  delete blend;
-  delete keys;
-  delete full;
+  QKRDelete(basic);
+  QKRDelete(blend);
+  QKRDelete(keys);
+  QKRDelete(full);
   return finite ? hash : 0;
 }
 
