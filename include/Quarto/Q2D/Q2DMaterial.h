@@ -1,13 +1,18 @@
 // File: Quarto/Q2D/Q2DMaterial.h
 //
 // The drawing state of one pane of the newer layout version: lighting
-// channel colours and controls (colour block), alpha test, blend and dither
-// (pixel block). A screen builds the materials of a layout from its "MAT1"
-// block into one array and owns them; panes refer to them by index.
-// Game thread only.
+// channel colours and controls (colour block), texture-coordinate
+// generators and matrices, the TEV block with its textures and font, the
+// indirect block, and alpha test, blend and dither (pixel block). A screen
+// builds the materials of a layout from its "MAT1" block into one array and
+// owns them; panes refer to them by index. Game thread only.
 #pragma once
 
 #include <cstdint>
+
+#include "Quarto/Q2D/Q2DMatBlocks.h"
+
+class Q2DTevBlock;
 
 class QKRArchive;
 class Q2DPane;
@@ -40,6 +45,11 @@ struct Q2DPixelBlock {
 class Q2DMaterial {
  public:
   Q2DMaterial();
+  // A TEV block for the stage count in bits 16-20 and an indirect block,
+  // full when bit 24 is set, both from the heap head.
+  explicit Q2DMaterial(std::uint32_t flags);
+  // Deletes the TEV and indirect blocks; the texgen block frees its
+  // matrices.
   virtual ~Q2DMaterial();
   Q2DMaterial(const Q2DMaterial&) = delete;
   Q2DMaterial& operator=(const Q2DMaterial&) = delete;
@@ -55,6 +65,9 @@ class Q2DMaterial {
   std::uint8_t mEnabled = 1;
   std::uint8_t mVertexAlpha = 0;
   Q2DColorBlock mColorBlock;
+  Q2DTexGenBlock mTexGenBlock;
+  Q2DTevBlock* mTevBlock = nullptr;
+  Q2DIndBlock* mIndBlock = nullptr;
   Q2DPixelBlock mPixelBlock;
 };
 

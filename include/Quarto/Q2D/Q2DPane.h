@@ -14,6 +14,7 @@
 #include "Quarto/support/QSUPtrList.h"
 
 class QSURandomInputStream;
+class QKRArchive;
 class Q2DAnmBase;
 class Q2DAnmTransform;
 
@@ -165,6 +166,11 @@ class Q2DPane {
   float getTranslateY() const { return mTranslateY; }
   std::uint16_t getAnimationIndex() const { return mAnimationIndex; }
   Q2DAnmTransform* getTransformAnimation() const { return mTransformAnm; }
+
+  // Reads one resource reference record and resolves it: in the archive
+  // first (when given), then in every mounted one. The stream ends after
+  // the record.
+  static void* readResource(QSURandomInputStream* stream, std::uint32_t type, QKRArchive* archive);
 
   // Layout readers (the field rules of the layout file).
   void readPaneBody(Q2DPane* parent, QSURandomInputStream* stream);

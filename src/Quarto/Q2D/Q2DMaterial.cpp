@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Q2D/Q2DMaterialTable.h"
+#include "Quarto/Q2D/Q2DTevBlock.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "qstl/sdk/sdk.h"
 #include "vesper/vx/channel_color.h"
@@ -51,11 +52,23 @@ void Q2DPixelBlock::applyState() const {
 
 Q2DMaterial::Q2DMaterial() = default;
 
-Q2DMaterial::~Q2DMaterial() = default;
+Q2DMaterial::Q2DMaterial(std::uint32_t flags) {
+  mTevBlock = Q2DCreateTevBlock((flags >> 16) & 0x1F, true);
+  mIndBlock = Q2DCreateIndBlock((flags & 0x1000000) != 0, true);
+  mVertexAlpha = 1;
+}
+
+Q2DMaterial::~Q2DMaterial() {
+  QKRDelete(mTevBlock);
+  QKRDelete(mIndBlock);
+}
 
 void Q2DMaterial::applyState() const {
   if (mEnabled == 0) return;
   mColorBlock.applyState();
+  mTexGenBlock.applyState();
+  if (mTevBlock != nullptr) mTevBlock->applyState();
+  if (mIndBlock != nullptr) mIndBlock->applyState();
   mPixelBlock.applyState();
 }
 

@@ -8,6 +8,7 @@
 #include "Q2D/Q2DStreamRead.h"
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/QUtility/QUTNameTab.h"
 #include "Quarto/support/QSUInputStream.h"
 #include "vesper/mtx/mtx.h"
 #include "vesper/vx/pixel.h"
@@ -553,4 +554,15 @@ void Q2DPane::draw(float x, float y, const Q2DGrafContext* context, bool clip, b
   for (QSUPtrLink* link = mChildren.getFirst(); link != nullptr; link = link->getNext()) {
     static_cast<Q2DPane*>(link->getObject())->draw(0.0f, 0.0f, context, clip, v);
   }
+}
+
+void* Q2DPane::readResource(QSURandomInputStream* stream, std::uint32_t type, QKRArchive* archive) {
+  const std::int32_t start = stream->streamPosition();
+  QUTResourceRef ref;
+  void* found = ref.getResource(stream, type, archive);
+  if (found == nullptr && archive != nullptr) {
+    stream->seekTo(start, QSURandomInputStream::kFromStart);
+    found = ref.getResource(stream, type, nullptr);
+  }
+  return found;
 }

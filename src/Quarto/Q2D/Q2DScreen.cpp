@@ -8,6 +8,9 @@
 #include "Q2D/Q2DStreamRead.h"
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
+#include "Quarto/Q2D/Q2DPicture.h"
+#include "Quarto/Q2D/Q2DTextBox.h"
+#include "Quarto/Q2D/Q2DWindow.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRFileLoader.h"
 #include "Quarto/QKernel/QKRHeap.h"
@@ -181,14 +184,24 @@ Q2DPane* Q2DScreen::createPane(const std::uint8_t header[8], QSURandomInputStrea
       pane = new (4) Q2DPane(parent, stream, true);
       break;
     case Q2DKind("PIC1"):
-    case Q2DKind("WIN1"):
-    case Q2DKind("TBX1"):
-      pane = new (4) Q2DPane(parent, stream, false);
+      pane = new (4) Q2DPicture(parent, stream, archive);
       break;
+    case Q2DKind("WIN1"):
+      pane = new (4) Q2DWindow(parent, stream, archive);
+      break;
+    case Q2DKind("TBX1"):
+      pane = new (4) Q2DTextBox(parent, stream, flags, archive);
+      break;
+    // The material forms of these panes draw through the plain classes,
+    // which read what they need of their material.
     case Q2DKind("PIC2"):
+      pane = new (4) Q2DPicture(parent, stream, mMaterials, mMaterialCount);
+      break;
     case Q2DKind("WIN2"):
+      pane = new (4) Q2DWindow(parent, stream, mMaterials, mMaterialCount);
+      break;
     case Q2DKind("TBX2"):
-      pane = new (4) Q2DPane(parent, stream, true);
+      pane = new (4) Q2DTextBox(parent, stream, flags, mMaterials, mMaterialCount);
       break;
     default:
       // Unknown blocks become plain panes read from their first bytes.

@@ -1,0 +1,42 @@
+// File: Q2D/Q2DTexUtil.h
+//
+// What the 2D panes read of a texture object's image header (byte 1 the
+// alpha flag, 6 and 7 the wrap modes, 8 the palette flag), and texture and
+// palette objects made on the current kit heap.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/QUtility/QUTPalette.h"
+#include "Quarto/QUtility/QUTTexture.h"
+
+namespace q2d {
+
+inline bool hasImage(const QUTTexture* t) { return t != nullptr && t->getHeader() != nullptr; }
+inline bool isIndexed(const QUTTexture* t) { return hasImage(t) && t->getHeader()[8] != 0; }
+inline bool hasAlpha(const QUTTexture* t) { return hasImage(t) && t->getHeader()[1] != 0; }
+inline std::uint8_t wrapS(const QUTTexture* t) { return hasImage(t) ? t->getHeader()[6] : 0; }
+
+// A texture showing `image` under the palette slot; null when memory runs
+// out.
+inline QUTTexture* newTexture(const void* image, std::uint8_t slot) {
+  auto* t = new (4) QUTTexture();
+  if (t != nullptr && image != nullptr) t->storeImage(image, slot);
+  return t;
+}
+
+inline QUTPalette* newPalette(std::uint8_t slot, const void* resource) {
+  auto* p = new (4) QUTPalette();
+  if (p != nullptr) p->storeTLUT(slot, resource);
+  return p;
+}
+
+// Releases what the texture owns and frees it.
+inline void deleteTexture(QUTTexture* t) {
+  if (t == nullptr) return;
+  t->releaseOwned();
+  QKRDelete(t);
+}
+
+}  // namespace q2d
