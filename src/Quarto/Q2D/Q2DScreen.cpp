@@ -37,6 +37,40 @@ std::uint8_t* allocList(std::uint32_t size, std::uint32_t flags) {
       QKRHeap::alloc(size == 0 ? 1 : size, materialPanes(flags) ? 4 : -4, nullptr));
 }
 
+// A pane block's view of the layout stream: positions stay those of the
+// file (pane bodies align from the file's start), but nothing before the
+// block or past its end can be read or reached, and a read that the block
+// cannot satisfy is remembered even after later seeks.
+class BlockStream : public QSURandomInputStream {
+ public:
+  BlockStream(QSURandomInputStream* file, std::int32_t start, std::int32_t end)
+      : mFile(file), mStart(start), mEnd(end) {}
+  ~BlockStream() override = default;
+
+  std::int32_t readRaw(void* destination, std::int32_t count) override {
+    const std::int32_t room = std::max(0, mEnd - mFile->streamPosition());
+    const std::int32_t n = std::min(count, room);
+    const std::int32_t got = n > 0 ? mFile->readRaw(destination, n) : 0;
+    if (got < count) mOverrun = true;
+    return got;
+  }
+  std::int32_t streamLength() override { return mEnd; }
+  std::int32_t streamPosition() override { return mFile->streamPosition(); }
+  std::int32_t seekRaw(std::int32_t offset, int origin) override {
+    const std::int64_t base = origin == kFromStart ? 0 : origin == kFromCurrent ? mFile->streamPosition() : mEnd;
+    const std::int64_t target = std::clamp<std::int64_t>(base + offset, mStart, mEnd);
+    const std::int32_t before = mFile->streamPosition();
+    mFile->seekRaw(static_cast<std::int32_t>(target), kFromStart);
+    return mFile->streamPosition() - before;
+  }
+  bool overrun() const { return mOverrun; }
+
+ private:
+  QSURandomInputStream* mFile;
+  std::int32_t mStart, mEnd;
+  bool mOverrun = false;
+};
+
 }  // namespace
 
 const std::uint8_t* Q2DListRecord(const std::uint8_t* list, std::uint32_t listSize,
@@ -138,9 +172,15 @@ int Q2DScreen::readBlocks(Q2DPane* parent, QSURandomInputStream* stream, std::ui
         stream->seekTo(end, QSURandomInputStream::kFromStart);
         break;
       default: {
-        Q2DPane* pane = archive != nullptr ? createPane(header, stream, parent, flags, archive)
-                                           : createPane(header, stream, parent, flags);
+        BlockStream block(stream, start, end);
+        Q2DPane* pane = archive != nullptr ? createPane(header, &block, parent, flags, archive)
+                                           : createPane(header, &block, parent, flags);
         if (pane == nullptr) return 2;
+        // A pane whose fields run past its block is a broken file.
+        if (block.overrun()) {
+          QKRDelete(pane);
+          return 2;
+        }
         last = pane;
         // A pane reader never leaves its block, whatever its fields say.
         stream->seekTo(end, QSURandomInputStream::kFromStart);

@@ -131,9 +131,12 @@ Q2DTextBox::Q2DTextBox(Q2DPane* parent, QSURandomInputStream* stream, std::uint3
   mFontWidth = q2d::readU16(stream);
   mFontHeight = q2d::readU16(stream);
   const std::uint16_t length = q2d::readU16(stream);
-  // The text must lie inside the block: a longer count is a broken file.
+  // The text must lie inside the block: a longer count is a broken file,
+  // which the short read reports.
   if (static_cast<std::int32_t>(length) > end - stream->streamPosition()) {
-    stream->setState(QSUIosBase::kShort);
+    char probe;
+    stream->skipBytes(end - stream->streamPosition());
+    stream->read(&probe, 1);
   } else {
     mText = static_cast<char*>(QKRHeap::alloc(length + 1u, 4, nullptr));
     if (mText != nullptr) {

@@ -34,9 +34,12 @@ class DecodedVX {
     mRenderer.begin_frame();
     vesper::vx::fifo::init();
     vesper::vx::init(nullptr, 0);
+    // Textures live in the tests' memory, not in the emulated main memory.
+    vesper::vx::cmd::set_host_memory_guard([](std::uint64_t, std::uint64_t) { return true; });
     decodeWritten();
   }
   ~DecodedVX() {
+    vesper::vx::cmd::set_host_memory_guard(nullptr);
     vesper::vx::fifo::clear_buffer();
     vesper::vx::fifo::end_frame();
     vesper::vx::fifo::shutdown();
