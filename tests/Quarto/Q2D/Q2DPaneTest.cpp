@@ -40,15 +40,13 @@ TEST(Q2DPane, CentreAnchorPutsTheOriginInTheMiddle) {
 
 TEST(Q2DPane, AppendShiftsOnlyParentlessPanes) {
   Q2DPane root(nullptr, true, Q2DTag("root"), Q2DBox{0, 0, 640, 480});
-  Q2DPane* centred = make(&root, Q2DTag("cent"), Q2DBox{0, 0, 100, 50});
-  // Make its bounds start at (-50, -25) as a centre-anchored pane.
-  centred->place(Q2DBox{0, 0, 100, 50});
+  // A centre-anchored parent: its bounds start at (-50, -25).
   struct Centre : Q2DPane {
-    void anchor() {
+    explicit Centre(Q2DPane* parent) : Q2DPane(parent, true, Q2DTag("cent"), Q2DBox{0, 0, 100, 50}) {
       mBounds = Q2DBox{-50, -25, 50, 25};
     }
   };
-  static_cast<Centre*>(centred)->anchor();
+  Q2DPane* centred = new (4) Centre(&root);
   Q2DPane* loose = new (4) Q2DPane(Q2DTag("lose"), Q2DBox{10, 10, 20, 20});
   ASSERT_TRUE(centred->appendChild(loose));
   EXPECT_FLOAT_EQ(loose->getTranslateX(), -40.0f);
