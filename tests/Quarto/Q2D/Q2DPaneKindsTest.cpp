@@ -21,6 +21,18 @@
 
 namespace {
 
+// A texture object on the kit heap showing the image.
+QUTTexture* newTexture(const void* image, std::uint8_t slot) {
+  auto* t = new (4) QUTTexture();
+  t->storeImage(image, slot);
+  return t;
+}
+
+void deleteTexture(QUTTexture* t) {
+  t->releaseOwned();
+  QKRDelete(t);
+}
+
 using q2d_test::DecodedVX;
 using test_support::LayoutWriter;
 
@@ -43,7 +55,8 @@ TEST(Q2DPicture, TextureCoordinatesFollowBindingAndMirror) {
       {15, 2, false, {256, 0}, {0, 256}},       // mirrored s
       {15, 0, true, {0, 256}, {256, 0}},
   };
-  QUTTexture texture(kImage64.data(), 0);
+  QUTTexture texture;
+  texture.storeImage(kImage64.data(), 0);
   for (const Row& r : rows) {
     Q2DPicture pic(1, Q2DBox{0, 0, 100, 50});
     pic.setTextureLayout(&texture, r.binding, r.mirror, r.rotate);
@@ -69,7 +82,7 @@ TEST(Q2DPicture, SlotsRatiosAndPaletteSlots) {
   // Ratios 1 and 3: factor 1 = trunc(0.75 * 255) = 191, in the constant's alpha.
   EXPECT_EQ(pic.getColorMixConstant() & 0xFF, 191u);
   ASSERT_TRUE(pic.insertTexture(a.data(), nullptr, 1, 1.0f));
-  EXPECT_EQ(pic.getTexture(2)->getImage(), b.data());
+  EXPECT_EQ(pic.getTexture(2)->getHeader(), b.data());
   EXPECT_EQ(pic.getOwnership(), 0x07);
   ASSERT_TRUE(pic.appendTexture(a.data()));
   EXPECT_FALSE(pic.appendTexture(a.data()));  // a fifth
@@ -101,12 +114,12 @@ TEST(Q2DPicture, FreePaletteSlots) {
     Q2DPicture pic;
     std::vector<QUTTexture*> owned;
     for (std::size_t i = 0; i < r.slots.size(); ++i) {
-      owned.push_back(new (4) QUTTexture(images[i].data(), r.slots[i]));
+      owned.push_back(newTexture(images[i].data(), r.slots[i]));
       ASSERT_TRUE(pic.appendTexture(owned.back()));
     }
     EXPECT_EQ(pic.findFreePaletteSlot(7), r.free);
     while (pic.getTextureCount() > 1) pic.removeTexture();
-    for (QUTTexture* t : owned) QKRDelete(t);
+    for (QUTTexture* t : owned) deleteTexture(t);
   }
 }
 

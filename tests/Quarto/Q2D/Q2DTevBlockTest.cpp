@@ -17,6 +17,18 @@
 
 namespace {
 
+// A texture object on the kit heap showing the image.
+QUTTexture* newTexture(const void* image, std::uint8_t slot) {
+  auto* t = new (4) QUTTexture();
+  t->storeImage(image, slot);
+  return t;
+}
+
+void deleteTexture(QUTTexture* t) {
+  t->releaseOwned();
+  QKRDelete(t);
+}
+
 using q2d_test::DecodedVX;
 
 // A colour-indexed image header with `entries` palette entries.
@@ -118,7 +130,7 @@ TEST(Q2DTevBlock, TextureSlotsKeepAPackedPrefix) {
   two.setTexNo(0, 7);
   // Inserting at 0 moves the loaded texture, its number and its bit to 1.
   ASSERT_TRUE(two.insertImage(0, b.data()));
-  EXPECT_EQ(two.getTexture(1)->getImage(), a.data());
+  EXPECT_EQ(two.getTexture(1)->getHeader(), a.data());
   EXPECT_EQ(two.getTexNo(1), 7);
   EXPECT_TRUE(two.ownsTexture(1));
   EXPECT_FALSE(two.insertImage(0, a.data()));  // full
@@ -130,7 +142,7 @@ TEST(Q2DTevBlock, TextureSlotsKeepAPackedPrefix) {
   ASSERT_TRUE(four.insertImage(2, a.data()));
   four.setTexNo(1, 11);
   ASSERT_TRUE(four.removeTexture(0));
-  EXPECT_EQ(four.getTexture(0)->getImage(), b.data());
+  EXPECT_EQ(four.getTexture(0)->getHeader(), b.data());
   EXPECT_EQ(four.getTexNo(0), 11);
   EXPECT_TRUE(four.ownsTexture(1));
   EXPECT_EQ(four.getTexture(2), nullptr);
@@ -144,19 +156,19 @@ TEST(Q2DTevBlock, PaletteNamesSkipTheOnesInUse) {
   for (int i = 0; i < 5; ++i) images.push_back(indexedImage(i == 4 ? 512 : 16));
   // Names 0, 1, 2, 3 and then 17 (a 512-entry palette asked for name 1).
   for (std::uint8_t i = 0; i < 4; ++i) {
-    auto* t = new (4) QUTTexture(images[i].data(), i);
+    auto* t = newTexture(images[i].data(), i);
     ASSERT_TRUE(eight.insertTexture(i, t));
   }
-  auto* big = new (4) QUTTexture(images[4].data(), 1);
-  EXPECT_EQ(big->getPaletteName(), 17);
+  auto* big = newTexture(images[4].data(), 1);
+  EXPECT_EQ(big->getPaletteSlot(), 17);
   ASSERT_TRUE(eight.insertTexture(4, big));
   const std::vector<std::uint8_t> next = indexedImage(16);
   ASSERT_TRUE(eight.insertImage(5, next.data()));
-  EXPECT_EQ(eight.getTexture(5)->getPaletteName(), 4);
+  EXPECT_EQ(eight.getTexture(5)->getPaletteSlot(), 4);
   // Setting an image searches only 0 to 3: all taken gives 0.
   ASSERT_TRUE(eight.setImage(6, next.data()));
-  EXPECT_EQ(eight.getTexture(6)->getPaletteName(), 0);
-  for (std::uint8_t i = 0; i < 5; ++i) QKRDelete(eight.getTexture(i));  // handed in, not owned
+  EXPECT_EQ(eight.getTexture(6)->getPaletteSlot(), 0);
+  for (std::uint8_t i = 0; i < 5; ++i) deleteTexture(eight.getTexture(i));  // handed in, not owned
 }
 
 TEST(Q2DTevBlock, FontAndOwnership) {
@@ -176,7 +188,7 @@ TEST(Q2DTevBlock, FontAndOwnership) {
     // Not owned: the test deletes both.
     QUTTexture* t = b1.getTexture(0);
     b1.setTexture(0, nullptr);
-    QKRDelete(t);
+    deleteTexture(t);
     QKRDelete(font);
   }
   EXPECT_EQ(deleted, 1);
