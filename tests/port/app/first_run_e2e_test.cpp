@@ -285,8 +285,12 @@ TEST_F(FirstRunTest, FirstWindowFitsTheDisplayKeepingItsAspect) {
       // SDL's dummy display is 1024 x 768.
       {"dummy display", "dummy", {disc}, 1024, 768},
   };
+  int run_number = 0;
   for (const Case& c : cases) {
     ProcessOptions options = user_options();
+    // Each case is a first run: a window size saved by an earlier case
+    // must not be read back.
+    options.env_set["XDG_DATA_HOME"] = (home_ / ("data-" + std::to_string(run_number++))).string();
     if (c.driver != nullptr) {
       options.env_set["SDL_VIDEO_DRIVER"] = c.driver;
     } else {
