@@ -398,6 +398,9 @@ TEST_F(RendererGpu, DepthPeekReadsTheConsoleDepthAndIsRateLimited) {
   uint32_t value = 0;
   EXPECT_FALSE(gfx::read_peeked_depth(0, 0, value));
   vx::state().clear_depth = 0x800000;
+  // Taken before the first request: whenever the renderer starts the
+  // interval, it is no earlier than this.
+  const auto start = std::chrono::steady_clock::now();
   gfx::request_depth_peek();
   gfx::request_depth_peek();  // two requests, one peek
   ASSERT_TRUE(gfx::begin_frame());
@@ -408,16 +411,15 @@ TEST_F(RendererGpu, DepthPeekReadsTheConsoleDepthAndIsRateLimited) {
   });
   gfx::wait_idle();
   EXPECT_FALSE(gfx::depth_peek_pending());
-  const auto peeked = std::chrono::steady_clock::now();
   // A request right after a peek waits for the interval (33.3 ms). On a
-  // loaded machine the next frame may come later than that; the request is
-  // then served at once, so it is checked only when the frame was quick.
+  // loaded machine the frames may take longer than that; the request is
+  // then served at once, so it is checked only when both frames were quick.
   gfx::request_depth_peek();
   ASSERT_TRUE(gfx::begin_frame());
   gfx::finish();
   gfx::end_frame(submit);
   gfx::wait_idle();
-  if (std::chrono::steady_clock::now() - peeked < std::chrono::milliseconds(30)) {
+  if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(30)) {
     EXPECT_TRUE(gfx::depth_peek_pending());
   }
   for (int i = 0; i < 5000 && !gfx::read_peeked_depth(10, 10, value); ++i) {
