@@ -75,6 +75,9 @@ class Q3DModel {
   std::int32_t allocDiffTexMatrices(std::uint32_t kind);
   void lockMaterialPackets();
   void makeMaterialDisplayLists();
+  // Every material rewrites the parts of its display list the model's
+  // diff flags select.
+  void diffMaterials();
   void setVertexColorCalc(void* calculator, std::uint32_t arrayFlags);
   void calcEnvelopeMatrices();
   void calcNormalMatrices();

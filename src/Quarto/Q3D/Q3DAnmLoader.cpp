@@ -67,7 +67,35 @@ class BlockReader {
            static_cast<unsigned long long>(bytes), static_cast<long long>(offset));
       return nullptr;
     }
+    if (bytes != 0 && mRangeCount < kMaxRanges) {
+      mRanges[mRangeCount++] = {static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(first) + bytes,
+                                false, what};
+    }
     return mFile + first;
+  }
+
+  // A table the kit writes into later (material indices): as table(),
+  // and no table that is read may share its bytes.
+  std::uint8_t* writableTable(std::uint32_t at, std::uint64_t bytes, const char* what) {
+    const int before = mRangeCount;
+    std::uint8_t* t = table(at, bytes, what);
+    if (mRangeCount > before) mRanges[before].written = true;
+    return t;
+  }
+
+  // Refuses a block where a written table overlaps another table.
+  bool checkOverlaps() {
+    for (int i = 0; i < mRangeCount && mOk; ++i) {
+      if (!mRanges[i].written) continue;
+      for (int j = 0; j < mRangeCount; ++j) {
+        if (i == j) continue;
+        if (mRanges[i].first < mRanges[j].end && mRanges[j].first < mRanges[i].end) {
+          fail("%s overlaps %s", mRanges[i].what, mRanges[j].what);
+          break;
+        }
+      }
+    }
+    return mOk;
   }
 
   // Bytes of the file from `p` to its end (for name tables).
@@ -110,12 +138,21 @@ class BlockReader {
   void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:
+  struct Range {
+    std::uint64_t first, end;
+    bool written;
+    const char* what;
+  };
+  static constexpr int kMaxRanges = 40;
+
   std::uint8_t* mFile;
   std::uint32_t mFileSize;
   std::uint32_t mStart;
   std::uint32_t mSize;
   bool mBig;
   bool mOk = true;
+  Range mRanges[kMaxRanges] = {};
+  int mRangeCount = 0;
 };
 
 void BlockReader::fail(const char* format, ...) {
@@ -198,7 +235,7 @@ void readColor(Q3DAnmColor* anm, BlockReader& r, bool key) {
     anm->mValues[c] = r.values(36 + 4 * c, key ? 2 : 1, needed, key ? r.u16(16 + 2 * c) : -1, kNames[c]);
     anm->mValueCount[c] = key ? r.u16(16 + 2 * c) : 0;
   }
-  anm->mMaterialIndex = r.table(28, std::uint64_t{materials} * 2, "material index table");
+  anm->mMaterialIndex = r.writableTable(28, std::uint64_t{materials} * 2, "material index table");
   if (!r.ok()) return;
   setNames(anm->mMaterialNames, r, 32, "material name table");
   anm->mMaterialCount = static_cast<std::uint16_t>(materials);
@@ -213,7 +250,7 @@ void readTexPattern(Q3DAnmTexPattern* anm, BlockReader& r) {
   if (table == nullptr && slots != 0 && r.ok()) r.fail("slot table is missing");
   auto end = [&](const std::uint8_t* p) { return r.fullEnd(p); };
   anm->mTexNoTable = r.values(20, 2, maxEnd(table, slots, 8, 0, end), r.u16(14), "texture numbers");
-  anm->mMaterialIndex = r.table(24, std::uint64_t{slots} * 2, "material index table");
+  anm->mMaterialIndex = r.writableTable(24, std::uint64_t{slots} * 2, "material index table");
   if (!r.ok()) return;
   setNames(anm->mMaterialNames, r, 28, "material name table");
   anm->mSlotTable = table;
@@ -248,7 +285,7 @@ SrtList readSrtList(BlockReader& r, std::uint32_t counts, std::uint32_t tables) 
                               maxEnd(list.trackTable, list.tracks, 18, 6 * v, end),
                               list.counts[v], kNames[v]);
   }
-  list.index = r.table(tables + 4, std::uint64_t{matrices} * 2, "material index table");
+  list.index = r.writableTable(tables + 4, std::uint64_t{matrices} * 2, "material index table");
   list.slots = r.table(tables + 12, matrices, "texture matrix slots");
   list.centres = r.table(tables + 16, std::uint64_t{matrices} * 12, "centres");
   return list;
@@ -309,8 +346,8 @@ void readTevReg(Q3DAnmTevRegKey* anm, BlockReader& r) {
                            valueCounts[c], kNames[l][c]);
     }
   }
-  anm->mCRegMaterialIndex = r.table(40, std::uint64_t{counts[0]} * 2, "colour material indices");
-  anm->mKRegMaterialIndex = r.table(44, std::uint64_t{counts[1]} * 2, "konst material indices");
+  anm->mCRegMaterialIndex = r.writableTable(40, std::uint64_t{counts[0]} * 2, "colour material indices");
+  anm->mKRegMaterialIndex = r.writableTable(44, std::uint64_t{counts[1]} * 2, "konst material indices");
   if (!r.ok()) return;
   setNames(anm->mCRegNames, r, 48, "colour name table");
   setNames(anm->mKRegNames, r, 52, "konst name table");
@@ -504,7 +541,7 @@ bool readBlocks(Q3DAnmBase* anm, const void* resource, std::uint32_t size, bool 
         return false;
       }
       readBlock(anm, tag, r);
-      if (!r.ok()) return false;
+      if (!r.ok() || !r.checkOverlaps()) return false;
     }
     at += blockSize;
   }

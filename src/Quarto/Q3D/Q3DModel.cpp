@@ -201,9 +201,29 @@ void Q3DModel::makeMaterialDisplayLists() {
   for (std::uint16_t i = 0; i < mModelData->mMaterialTable.mMaterialNum && mMatPacket != nullptr; ++i) {
     Q3DMaterial* m = mModelData->mMaterialTable.getMaterialNodePointer(i);
     q3dSys.mCurrentMatPacket = &mMatPacket[i];
-    if (m != nullptr && mMatPacket[i].mDisplayList != nullptr) m->makeDisplayListInto(mMatPacket[i].mDisplayList);
+    if (m != nullptr) m->makeDisplayList();
   }
 }
+
+void Q3DModel::diffMaterials() {
+  for (std::uint16_t i = 0; i < mModelData->mMaterialTable.mMaterialNum && mMatPacket != nullptr; ++i) {
+    Q3DMaterial* m = mModelData->mMaterialTable.getMaterialNodePointer(i);
+    q3dSys.mCurrentMatPacket = &mMatPacket[i];
+    if (m != nullptr) m->diff(mDiffFlag);
+  }
+}
+
+namespace {
+
+// The joint matrix of a material's joint (joint 0's when it names none),
+// null outside the buffer.
+const float (*materialJointMtx(const Q3DModel* model, const Q3DMaterial* m))[4] {
+  const std::uint16_t j = m->mJoint != nullptr ? m->mJoint->mJntNo : 0;
+  if (j >= model->mMtxBuffer->mLayout.jointCount) return nullptr;
+  return model->mMtxBuffer->mJointMtx[j];
+}
+
+}  // namespace
 
 void Q3DModel::setVertexColorCalc(void* calculator, std::uint32_t arrayFlags) {
   mVtxColorCalc = calculator;
@@ -284,20 +304,18 @@ void entryJoint(Q3DModel* model, Q3DJoint* joint) {
       s = &model->mShapePacket[mat->mShape->mIndex];
     }
     Q3DMaterialAnm* anm = materialAnm(mat);
-    if ((p->mFlags & Q3DDrawPacket::kLocked) == 0 && anm != nullptr) anm->calc(mat);
-    if (mat->mShape != nullptr) {
-      mat->mShape->mCurrentMtx[0] = mat->mCurrentMtx[0];
-      mat->mShape->mCurrentMtx[1] = mat->mCurrentMtx[1];
+    if ((p->mFlags & Q3DDrawPacket::kLocked) == 0) {
+      if (anm != nullptr) anm->calc(mat);
+      mat->calc(m);
     }
+    mat->setCurrentMtx();
     p->mMaterialAnm = anm;
     p->mShapePacket = s;
     Q3DDrawBuffer* target = q3dSys.mDrawBuffer[(mat->mMode & 3) != 0 ? 0 : 1];
     if (target == nullptr) continue;
     if (p->entry(target)) {
       q3dSys.mCurrentMatPacket = p;
-      if (p->mDisplayList != nullptr && (p->mFlags & Q3DDrawPacket::kLocked) == 0) {
-        mat->makeDisplayListInto(p->mDisplayList);
-      }
+      mat->makeDisplayList();
     }
   }
 }
@@ -325,11 +343,20 @@ void Q3DModel::calcMaterial() {
     q3dSys.mCurrentMatPacket = &mMatPacket[i];
     if (m == nullptr) continue;
     if (Q3DMaterialAnm* anm = materialAnm(m)) anm->calc(m);
+    const auto* mtx = materialJointMtx(this, m);
+    if (mtx != nullptr) m->calc(mtx);
   }
 }
 
 void Q3DModel::calcDiffTexMtx() {
   makeCurrent();
+  for (std::uint16_t i = 0; i < mModelData->mMaterialTable.mMaterialNum && mMatPacket != nullptr; ++i) {
+    Q3DMaterial* m = mModelData->mMaterialTable.getMaterialNodePointer(i);
+    q3dSys.mCurrentMatPacket = &mMatPacket[i];
+    if (m == nullptr) continue;
+    const auto* mtx = materialJointMtx(this, m);
+    if (mtx != nullptr) m->calcDiffTexMtx(mtx);
+  }
   const Q3DShapeTable& shapes = mModelData->mShapeTable;
   for (std::uint16_t i = 0; i < shapes.mShapeNum && mShapePacket != nullptr; ++i) {
     const Q3DShape* shape = shapes.getShapeNodePointer(i);

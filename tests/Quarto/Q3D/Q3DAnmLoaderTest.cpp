@@ -302,6 +302,17 @@ TEST_F(Q3DAnmLoaderTest, RefusesTablesAndTracksOutsideTheFile) {
     block.resize(16);
     rows.push_back({"short block", anim_file("btp1", {block}), ""});
   }
+  {
+    // The material index table, which binding writes, laid over the slot
+    // table that is read afterwards (on its four bytes the conversion
+    // leaves alone).
+    std::vector<std::uint8_t> f = sample_animation("btp1");
+    const std::size_t block = 32;
+    const std::uint32_t slots = test_support::be32(f, block + 16);
+    f[block + 24] = 0, f[block + 25] = 0, f[block + 26] = 0;
+    f[block + 27] = static_cast<std::uint8_t>(slots + 4);
+    rows.push_back({"index over slots", f, "material index table overlaps slot table"});
+  }
   for (Row& r : rows) {
     SCOPED_TRACE(r.what);
     expectRefused(r.file, r.report);

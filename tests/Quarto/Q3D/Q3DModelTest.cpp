@@ -431,4 +431,39 @@ TEST_F(Q3DModelTest, CacheTableHoldsEveryFrameOfTheCalculation) {
   QKRDelete(empty);
 }
 
+TEST_F(Q3DModelTest, EnvelopesFromTheFileAndTheNoViewFlag) {
+  Q3DModelWriter w;
+  w.joints = 2;
+  w.envelopes = {{{0, 0.25f}, {1, 0.75f}}};
+  Q3DModelData* data = load(w);
+  ASSERT_NE(data, nullptr);
+  Q3DModel* model = instance(data);
+  model->calc();
+  const Q3DMtxBuffer* b = model->mMtxBuffer;
+  const Q3DJointTree& tree = data->mJointTree;
+  Mtx a, c, want;
+  vesper::mtx::concat(b->mJointMtx[0], tree.mInvBindMtx[0], a);
+  vesper::mtx::concat(b->mJointMtx[1], tree.mInvBindMtx[1], c);
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 4; ++k) want[r][k] = 0.25f * a[r][k] + 0.75f * c[r][k];
+  }
+  expectMtx(b->mEnvMtx[0], want, 0.0f);
+  // Model flag 0x10 skips the envelopes.
+  std::memset(b->mEnvMtx, 0, sizeof(Q3DMtx34));
+  model->mFlags = Q3DModel::kNoEnvelopes;
+  model->calc();
+  EXPECT_EQ(b->mEnvMtx[0][0][0], 0.0f);
+
+  // Model flag 0x10: no draw matrices of its own and no NBT scaling.
+  Q3DModelData* flat = load(w, Q3DModelData::kConcatView);
+  ASSERT_NE(flat, nullptr);
+  flat->mNBTFlag = 1;
+  Q3DModel* view = instance(flat);
+  EXPECT_EQ(flat->mNBTFlag, 0);
+  EXPECT_FALSE(view->mMtxBuffer->hasDrawMatrices());
+  view->calc();
+  view->viewCalc();
+  EXPECT_EQ(view->mMtxBuffer->getDrawMtxPtr(), nullptr);
+}
+
 }  // namespace
