@@ -54,8 +54,9 @@ class Q3DShapeTable {
   Q3DShape* getShapeNodePointer(std::uint16_t index) const {
     return index < mShapeNum ? mShapes[index] : nullptr;
   }
-  // Gives every shape the draw matrices and vertex data.
-  void attachShapeData(const Q3DDrawMtxData* drawMtx, const Q3DVertexData* vertices);
+  // Gives every shape the draw matrices and vertex data and builds its
+  // vertex-command list.
+  void attachShapeData(const Q3DDrawMtxData* drawMtx, Q3DVertexData* vertices);
   // Shapes whose 192-byte vertex-command lists are equal share the list of
   // the last earlier equal shape.
   void shareVertexCommandLists();

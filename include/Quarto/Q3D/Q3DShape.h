@@ -12,8 +12,13 @@
 #include "Quarto/Q3D/Q3DMatBlock.h"
 
 class Q3DMaterial;
+class Q3DTexGenBlock;
+class Q3DTexMtxObj;
 struct Q3DDrawMtxData;
 class Q3DVertexData;
+
+using Q3DMtx34 = float[3][4];
+using Q3DMtx33 = float[3][3];
 
 // One matrix group's display list, in the file image.
 class Q3DShapeDraw {
@@ -37,6 +42,15 @@ class Q3DShapeMtx {
   virtual std::uint32_t matrixSlotCount() const { return 1; }
   // The draw matrix of a slot (0xFFFF: an empty slot).
   virtual std::uint16_t matrixIndex(std::uint32_t) const { return mDrawMtxIndex; }
+  // Loads the group's matrices before its display list is sent, through
+  // the current pipeline (shape flags bits 2-4).
+  virtual void load() const;
+
+  // Pipelines 0-3 for matrix slot `slot` and draw matrix `index`: indexed
+  // loads from the draw and normal matrix arrays, or the shape packet's
+  // base matrix loaded immediately.
+  static void loadIndexed(std::uint32_t pipeline, std::uint32_t slot, std::uint16_t index);
+  static void resetLoadCache();
 
   std::uint16_t mDrawMtxIndex;
 };
@@ -51,17 +65,23 @@ class Q3DShapeMtxMulti : public Q3DShapeMtx {
   std::uint32_t typeCode() const override { return Q3DTypeCode('S', 'M', 'M', 'L'); }
   std::uint32_t matrixSlotCount() const override { return mSlotNum; }
   std::uint16_t matrixIndex(std::uint32_t slot) const override { return mSlots[slot]; }
+  // Every slot that is not empty.
+  void load() const override;
 
   std::uint16_t mSlotNum;
   const std::uint16_t* mSlots;
 };
 
 // The classes that concatenate the view matrix on the CPU.
+// Their CPU-side concatenation with the model's joint and envelope
+// matrices is not written yet: they load nothing, and their groups draw
+// with the matrices already loaded.
 class Q3DShapeMtxConcatView : public Q3DShapeMtx {
  public:
   using Q3DShapeMtx::Q3DShapeMtx;
   ~Q3DShapeMtxConcatView() override;
   std::uint32_t typeCode() const override { return Q3DTypeCode('S', 'M', 'C', 'V'); }
+  void load() const override {}
 };
 
 class Q3DShapeMtxBBoardConcatView : public Q3DShapeMtxConcatView {
@@ -95,19 +115,59 @@ class Q3DShapeMtxMultiConcatView : public Q3DShapeMtxConcatView {
 class Q3DShape {
  public:
   // Shape flags.
+  static constexpr std::uint32_t kHidden = 0x1;
+  static constexpr std::uint32_t kPipelineMask = 0x1C;  // bits 2-4
+  static constexpr std::uint32_t kKeepBit3Clear = 0x100;
   static constexpr std::uint32_t kNoMtxArray = 0x200;  // draw with matrix 0 only
+  static constexpr std::uint32_t kTexMtxLoadMask = 0xF000;
   // Matrix-index words: every texture coordinate uses the identity matrix.
   static constexpr std::uint32_t kDefaultMtxWord0 = 0x3CF3CF00;
   static constexpr std::uint32_t kDefaultMtxWord1 = 0x00F3CF3C;
+  static constexpr std::uint32_t kVtxCommandSize = 192;
+
+  // One vertex array as the graphics layer loads it.
+  struct Array {
+    const void* data;
+    std::uint32_t size;
+    std::uint8_t stride;
+  };
 
   Q3DShape() { initialize(); }
   virtual ~Q3DShape();
   void initialize();
 
+  // The full draw: vertex set-up reloaded, then drawFast.
+  virtual void draw();
+  // Vertex set-up when another shape's was loaded, arrays, the model's
+  // draw and normal matrix arrays, then per matrix group its matrices and
+  // display list (with flag 0x200 the base matrix as matrix 0 instead).
+  virtual void drawFast();
+  // Vertex set-up and the groups' display lists, no matrices.
+  virtual void simpleDraw();
+  virtual void simpleDrawCache();
+
+  // Builds the 192-byte vertex-command list (descriptor, array table and
+  // attribute formats) from the shape's descriptor and the vertex data.
+  void makeVtxCommands();
+  void makeVtxArrayTable();
+  bool isSameVtxCommands(const Q3DShape* other) const;
+  // The command list and arrays when they are not the ones loaded last,
+  // then the matrix-index registers.
+  void loadDrawSetup();
+  void loadVtxArrays() const;
+  // Attribute `attribute` (9-20, or 25 for NBT) from `data` with the
+  // table's size and stride; nothing for null data.
+  void loadArray(std::uint32_t attribute, const void* data) const;
+  // CP 0x30 and 0x40 and XF 0x1018-0x1019 := the current matrix words.
+  void loadMtxIndices() const;
+  // Matrix slots over all groups.
+  std::uint32_t countBumpMatrices() const;
+
   std::uint16_t getIndex() const { return mIndex; }
   std::uint16_t getMtxGroupNum() const { return mMtxGroupNum; }
   std::uint32_t getFlags() const { return mFlags; }
   void onFlag(std::uint32_t flag) { mFlags |= flag; }
+  void offFlag(std::uint32_t flag) { mFlags &= ~flag; }
   Q3DShapeMtx* getShapeMtx(std::uint16_t group) const { return mShapeMtx[group]; }
   Q3DShapeDraw* getShapeDraw(std::uint16_t group) const { return mShapeDraw[group]; }
 
@@ -127,5 +187,42 @@ class Q3DShape {
   Q3DShapeDraw** mShapeDraw;
   std::uint32_t mCurrentMtx[2];
   const Q3DDrawMtxData* mDrawMtxData;
-  const Q3DVertexData* mVertexData;
+  Q3DVertexData* mVertexData;
+  std::uint8_t mUsesNBT;
+  std::uint8_t mHasMtxIndices;
+  // Set per draw from the model's matrix buffer: joint scale flags, and
+  // per view the draw and normal (or bump) matrices; the current view.
+  const std::uint8_t* mScaleFlags;
+  Q3DMtx34* const* mDrawMtx;
+  Q3DMtx33* const* mNrmMtx;
+  const std::uint32_t* mCurrentView;
+  std::uint32_t mBumpIndex;
+  // Positions, normals, colours 0-1, texture coordinates 0-7.
+  Array mArrays[12];
 };
+
+// What consecutive shape draws share; the shape-matrix objects read it.
+struct Q3DShapeDrawState {
+  // The vertex-command list loaded last (null: none).
+  const std::uint8_t* mVtxCommands;
+  std::uint8_t mPrevHadMtxIndices;
+  std::uint32_t mPipeline;
+  const std::uint8_t* mScaleFlags;
+  std::uint8_t mUsesNBT;
+  std::uint32_t mTexMtxLoadKind;
+  // Model flag 0x10: clear the loaded-matrix cache for every shape.
+  std::uint8_t mClearCachePerShape;
+  Q3DTexMtxObj* mTexMtxObj;
+  Q3DTexGenBlock* mTexGenBlock;
+  std::uint16_t mLoadCache[10];
+  // The current shape packet's base matrix (view or model-view).
+  const float (*mBaseMtx)[4];
+  // The model's current vertex arrays (positions, normals, colours).
+  const void* mVtxPos;
+  const void* mVtxNrm;
+  const void* mVtxColor;
+
+  void reset();
+};
+
+extern Q3DShapeDrawState q3dShapeState;

@@ -108,5 +108,9 @@ void Q3DFifoLoadNrmMtxImm(const float matrix[3][4], std::uint32_t id);
 void Q3DFifoLoadNrmMtxImm3x3(const float matrix[3][3], std::uint32_t id);
 void Q3DFifoLoadRotMtxImm(const float matrix[3][4], std::uint32_t id);
 void Q3DFifoLoadRotMtxImm3x3(const float matrix[3][3], std::uint32_t id);
+// Indexed matrix loads from the position (array 21) and normal (22)
+// matrix arrays into matrix slot `slot`.
+void Q3DFifoLoadPosMtxIndx(std::uint32_t slot, std::uint16_t index);
+void Q3DFifoLoadNrmMtxIndx3x3(std::uint32_t slot, std::uint16_t index);
 void Q3DFifoSetTexCacheRegion(std::uint32_t map, std::uint32_t evenAddress, std::uint32_t evenCode,
                               std::uint32_t oddAddress, std::uint32_t oddCode);

@@ -65,6 +65,18 @@ void Q3DFifoLoadRotMtxImm3x3(const float m[3][3], std::uint32_t id) {
   }
 }
 
+void Q3DFifoLoadPosMtxIndx(std::uint32_t slot, std::uint16_t index) {
+  vesper::vx::cmd1u8(0x20);
+  vesper::vx::param1u16(index);
+  vesper::vx::param1u16(static_cast<std::uint16_t>((slot * 12) | 0xB000));
+}
+
+void Q3DFifoLoadNrmMtxIndx3x3(std::uint32_t slot, std::uint16_t index) {
+  vesper::vx::cmd1u8(0x28);
+  vesper::vx::param1u16(index);
+  vesper::vx::param1u16(static_cast<std::uint16_t>((slot * 9 + 0x400) | 0x8000));
+}
+
 void Q3DFifoSetTexCacheRegion(std::uint32_t map, std::uint32_t evenAddress, std::uint32_t evenCode,
                               std::uint32_t oddAddress, std::uint32_t oddCode) {
   map &= 7;

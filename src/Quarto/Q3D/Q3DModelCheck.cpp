@@ -152,6 +152,10 @@ bool Checker::checkVertices() {
   const Block& b = mVtx;
   if (b.size < 64) return fail("Q3D model: VTX1 is shorter than its header");
   if (const std::uint32_t list = b.u32(8); list != 0) {
+    // Read as 32-bit fields by the vertex set-up.
+    if (reinterpret_cast<std::uintptr_t>(b.p + list) % 4 != 0) {
+      return fail("Q3D model: vertex format list at 0x%x is misaligned", list);
+    }
     std::uint64_t at = list;
     while (true) {
       if (!inside(b, at, 16)) return fail("Q3D model: vertex format list has no end entry");
@@ -246,7 +250,8 @@ bool Checker::checkShape(std::uint16_t entry) {
   const std::uint16_t desc = q3dU16(e + 4);
   const std::uint32_t firstGroup = q3dU16(e + 6);
   const std::uint32_t firstDraw = q3dU16(e + 8);
-  if (!table(b, 24, std::uint64_t{desc} + 8, "vertex descriptor")) return false;
+  if (!table(b, 24, std::uint64_t{desc} + 8, "vertex descriptor", 4)) return false;
+  if (desc % 4 != 0) return fail("Q3D model: a vertex descriptor list is misaligned");
   for (std::uint64_t at = std::uint64_t{b.u32(24)} + desc;; at += 8) {
     if (!inside(b, at, 8)) return fail("Q3D model: a vertex descriptor list has no end entry");
     if (b.u32(static_cast<std::uint32_t>(at)) == 255) break;

@@ -164,12 +164,12 @@ void Q3DShapeTable::clear() {
   mShapeName = nullptr;
 }
 
-void Q3DShapeTable::attachShapeData(const Q3DDrawMtxData* drawMtx,
-                                    const Q3DVertexData* vertices) {
+void Q3DShapeTable::attachShapeData(const Q3DDrawMtxData* drawMtx, Q3DVertexData* vertices) {
   for (std::uint16_t i = 0; i < mShapeNum; ++i) {
     if (Q3DShape* shape = mShapes[i]) {
       shape->mDrawMtxData = drawMtx;
       shape->mVertexData = vertices;
+      shape->makeVtxCommands();
     }
   }
 }
@@ -181,7 +181,7 @@ void Q3DShapeTable::shareVertexCommandLists() {
     for (std::uint16_t j = 0; j < i; ++j) {
       const Q3DShape* earlier = mShapes[j];
       if (earlier == nullptr || earlier->mVtxCommands == nullptr) continue;
-      if (std::memcmp(shape->mVtxCommands, earlier->mVtxCommands, 192) == 0) {
+      if (shape->isSameVtxCommands(earlier)) {
         shape->mVtxCommands = earlier->mVtxCommands;
       }
     }

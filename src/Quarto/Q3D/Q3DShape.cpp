@@ -8,6 +8,7 @@
 
 #include "Q3D/Q3DMaterialLayout.h"
 #include "Quarto/Q3D/Q3DShapeFactory.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "vesper/vx/display_list.h"
 
@@ -26,7 +27,7 @@ void Q3DShapeDraw::draw() const {
 
 void Q3DShape::initialize() {
   mMaterial = nullptr;
-  mIndex = 0;
+  mIndex = 0xFFFF;
   mMtxGroupNum = 0;
   mFlags = 0;
   mRadius = 0.0f;
@@ -39,6 +40,14 @@ void Q3DShape::initialize() {
   mCurrentMtx[1] = kDefaultMtxWord1;
   mDrawMtxData = nullptr;
   mVertexData = nullptr;
+  mUsesNBT = 0;
+  mHasMtxIndices = 0;
+  mScaleFlags = nullptr;
+  mDrawMtx = nullptr;
+  mNrmMtx = nullptr;
+  mCurrentView = &q3dSys.mDefaultViewCell;
+  mBumpIndex = 0;
+  for (Array& a : mArrays) a = Array{nullptr, 0, 0};
 }
 
 const std::uint8_t* Q3DShapeFactory::entry(std::uint32_t index) const {

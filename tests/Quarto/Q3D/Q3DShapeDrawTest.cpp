@@ -1,0 +1,191 @@
+// Shape drawing: array sizes by the nearest-array rule, NBT normals, the
+// matrix-0-only flag, indexed matrix loads and shared vertex commands.
+#include "Quarto/Q3D/Q3DShape.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/Q3D/Q3DSys.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/harness/KitHarness.h"
+#include "support/q3d_model_writer.h"
+#include "vesper/vx/display_list.h"
+
+namespace {
+
+using test_support::Q3DModelWriter;
+
+std::vector<std::uint8_t> record(const std::function<void()>& body) {
+  static std::vector<std::uint8_t> buffer(16 * 1024);
+  vesper::vx::begin_display_list(buffer.data(), static_cast<std::uint32_t>(buffer.size()));
+  body();
+  const std::uint32_t size = vesper::vx::end_display_list();
+  return {buffer.begin(), buffer.begin() + size};
+}
+
+bool contains(const std::vector<std::uint8_t>& stream, std::initializer_list<std::uint8_t> bytes) {
+  const std::vector<std::uint8_t> want(bytes);
+  for (std::size_t at = 0; at + want.size() <= stream.size(); ++at) {
+    if (std::equal(want.begin(), want.end(), stream.begin() + static_cast<std::ptrdiff_t>(at))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class Q3DShapeDrawTest : public kit_test::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    QKRHeap::makeCurrent(kit().createRoot());
+    q3dSys.reset();
+    q3dShapeState.reset();
+  }
+  void TearDown() override {
+    q3dShapeState.reset();
+    q3dSys.reset();
+    KitTest::TearDown();
+  }
+  Q3DModelData* load(const Q3DModelWriter& w, std::uint32_t flags = 0) {
+    const std::vector<std::uint8_t> file = w.build();
+    auto* bytes = static_cast<std::uint8_t*>(
+        QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+    std::memcpy(bytes, file.data(), file.size());
+    Q3DModelData* data =
+        Q3DModelLoader::loadModel(bytes, static_cast<std::uint32_t>(file.size()), flags);
+    EXPECT_NE(data, nullptr) << Q3DModelLoader::lastError();
+    return data;
+  }
+};
+
+TEST_F(Q3DShapeDrawTest, ArraySizesReachTheNearestArrayAboveOrTheBlockEnd) {
+  Q3DModelWriter w;
+  w.normals = w.colors = w.tex_coords = true;
+  Q3DModelData* data = load(w);
+  ASSERT_NE(data, nullptr);
+  const Q3DShape* shape = data->getShapeTable().getShapeNodePointer(0);
+  // Positions, normals and colours each run to the next 32-byte array;
+  // the texture coordinates, topmost, to the block end.
+  EXPECT_EQ(shape->mArrays[0].size, 64u);
+  EXPECT_EQ(shape->mArrays[0].stride, 12);
+  EXPECT_EQ(shape->mArrays[1].size, 64u);
+  EXPECT_EQ(shape->mArrays[2].size, 32u);
+  EXPECT_EQ(shape->mArrays[2].stride, 4);
+  EXPECT_EQ(shape->mArrays[4].size, 24u);
+  EXPECT_EQ(shape->mArrays[4].stride, 8);
+  EXPECT_EQ(shape->mArrays[3].data, nullptr);
+
+  // Arrays in any order, the topmost outside the vertex block: the last
+  // takes its count x stride.
+  alignas(4) static std::uint8_t memory[256];
+  Q3DVertexData v;
+  v.mVtxNum = 5;
+  v.mColNum = 7;
+  v.mVtxColorArray[0] = memory + 16;
+  v.mVtxPosArray = memory + 100;
+  const std::uint32_t formats[] = {9, 1, 4, 0, 11, 1, 5, 0, 255, 0, 0, 0};
+  v.mVtxAttrFmtList = reinterpret_cast<const std::uint8_t*>(formats);
+  v.mBlockStart = memory;
+  v.mBlockEnd = memory + 64;
+  const std::uint32_t desc[] = {9, 3, 11, 3, 255, 0};
+  Q3DShape manual;
+  manual.mVertexData = &v;
+  manual.mVtxDesc = reinterpret_cast<const std::uint8_t*>(desc);
+  manual.makeVtxArrayTable();
+  EXPECT_EQ(manual.mArrays[2].size, 84u);     // colours up to the positions
+  EXPECT_EQ(manual.mArrays[0].size, 5u * 12);  // positions: outside the block
+}
+
+TEST_F(Q3DShapeDrawTest, NBTNormalsComeFromTheNBTArrayAndSkipTheCurrentNormals) {
+  alignas(4) static std::uint8_t memory[512];
+  Q3DVertexData v;
+  v.mVtxNum = 3;
+  v.mNrmNum = 3;
+  v.mVtxPosArray = memory;
+  v.mVtxNrmArray = memory + 64;
+  v.mVtxNBTArray = memory + 128;
+  const std::uint32_t formats[] = {9, 1, 4, 0, 10, 0, 4, 0, 255, 0, 0, 0};
+  v.mVtxAttrFmtList = reinterpret_cast<const std::uint8_t*>(formats);
+  const std::uint32_t desc[] = {9, 3, 25, 3, 255, 0};
+  alignas(32) static std::uint8_t commands[192];
+  Q3DShape shape;
+  shape.mVertexData = &v;
+  shape.mVtxDesc = reinterpret_cast<const std::uint8_t*>(desc);
+  shape.mVtxCommands = commands;
+  shape.makeVtxCommands();
+  EXPECT_EQ(shape.mUsesNBT, 1);
+  EXPECT_EQ(shape.mArrays[1].data, v.mVtxNBTArray);
+  EXPECT_EQ(shape.mArrays[1].stride, 36);
+
+  // The current normal array is never loaded: with the set-up cached only
+  // the positions' stride (CP 0xB0) is written, no normal stride (0xB1).
+  static std::uint8_t current[64];
+  q3dShapeState.mVtxPos = memory;
+  q3dShapeState.mVtxNrm = current;
+  q3dShapeState.mVtxCommands = commands;  // set-up already loaded
+  const std::vector<std::uint8_t> stream = record([&] { shape.drawFast(); });
+  EXPECT_FALSE(contains(stream, {0x08, 0xB1}));
+  EXPECT_TRUE(contains(stream, {0x08, 0xB0, 0x00, 0x00, 0x00, 0x0C}));
+}
+
+TEST_F(Q3DShapeDrawTest, IndexedPipelinesAndTheMatrixZeroFlag) {
+  // Pipeline 0, slot 2, draw matrix 5: 0x20 0005 B018, 0x28 0005 8412.
+  std::vector<std::uint8_t> stream = record([] { Q3DShapeMtx::loadIndexed(0, 2, 5); });
+  EXPECT_TRUE(contains(stream, {0x20, 0x00, 0x05, 0xB0, 0x18, 0x28, 0x00, 0x05, 0x84, 0x12}));
+  // Pipeline 3 with a base matrix: both immediate (12 + 9 words).
+  const float base[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  q3dShapeState.mBaseMtx = base;
+  stream = record([] { Q3DShapeMtx::loadIndexed(3, 1, 5); });
+  EXPECT_TRUE(contains(stream, {0x10, 0x00, 0x0B, 0x00, 0x0C}));
+  EXPECT_TRUE(contains(stream, {0x10, 0x00, 0x08, 0x04, 0x09}));
+  EXPECT_FALSE(contains(stream, {0x20, 0x00, 0x05}));
+
+  // A multi-matrix group skips empty slots.
+  const std::uint16_t slots[3] = {4, 0xFFFF, 6};
+  Q3DShapeMtxMulti multi(0, 3, slots);
+  q3dShapeState.mPipeline = 0;
+  stream = record([&] { multi.load(); });
+  EXPECT_TRUE(contains(stream, {0x20, 0x00, 0x04, 0xB0, 0x00}));
+  EXPECT_TRUE(contains(stream, {0x20, 0x00, 0x06, 0xB0, 0x18}));
+  EXPECT_FALSE(contains(stream, {0x20, 0xFF, 0xFF}));
+
+  // Flag 0x200: the base matrix as matrix 0, no shape-matrix load.
+  Q3DModelWriter w;
+  Q3DModelData* data = load(w, 0x100);
+  ASSERT_NE(data, nullptr);
+  Q3DShape* shape = data->getShapeTable().getShapeNodePointer(0);
+  ASSERT_EQ(shape->getFlags() & Q3DShape::kNoMtxArray, Q3DShape::kNoMtxArray);
+  stream = record([&] { shape->draw(); });
+  EXPECT_TRUE(contains(stream, {0x10, 0x00, 0x0B, 0x00, 0x00}));
+  EXPECT_FALSE(contains(stream, {0x20, 0x00, 0x00, 0xB0, 0x00}));
+  EXPECT_TRUE(contains(stream, {0x98, 0x00, 0x03}));
+  // Without the flag the group loads draw matrix 0 by index.
+  Q3DModelData* plain = load(w);
+  ASSERT_NE(plain, nullptr);
+  stream = record([&] { plain->getShapeTable().getShapeNodePointer(0)->draw(); });
+  EXPECT_TRUE(contains(stream, {0x20, 0x00, 0x00, 0xB0, 0x00}));
+  EXPECT_TRUE(contains(stream, {0x98, 0x00, 0x03}));
+}
+
+TEST_F(Q3DShapeDrawTest, IdenticalVertexCommandsAreShared) {
+  Q3DModelWriter w;
+  w.shapes = 3;
+  w.script = {{0x10, 0}, {1, 0}, {0x11, 0}, {0x12, 0}, {0x12, 1}, {0x12, 2}, {2, 0}, {0, 0}};
+  Q3DModelData* data = load(w);
+  ASSERT_NE(data, nullptr);
+  const Q3DShapeTable& shapes = data->getShapeTable();
+  const std::uint8_t* first = shapes.getShapeNodePointer(0)->mVtxCommands;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(shapes.getShapeNodePointer(1)->mVtxCommands, first);
+  EXPECT_EQ(shapes.getShapeNodePointer(2)->mVtxCommands, first);
+  // The list holds the descriptor (CP 0x50) and the formats (CP 0x70).
+  const std::vector<std::uint8_t> list(first, first + 192);
+  EXPECT_TRUE(contains(list, {0x08, 0x50}));
+  EXPECT_TRUE(contains(list, {0x08, 0x70}));
+}
+
+}  // namespace
