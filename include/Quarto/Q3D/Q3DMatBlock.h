@@ -14,7 +14,7 @@
 
 #include "Quarto/Q3D/Q3DVD.h"
 
-class Q3DLightObj;
+struct Q3DLightObj;
 class Q3DTexMtx;
 
 constexpr std::uint32_t Q3DTypeCode(char a, char b, char c, char d) {
