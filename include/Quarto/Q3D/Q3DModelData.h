@@ -94,6 +94,19 @@ class Q3DModelData {
   // Bit 0x20 of the model flags becomes the 3D system's post-texture-
   // matrix flag; its other flags stay.
   void syncSystemFlags() const;
+  // Every material's shared display list of its counted size: one buffer
+  // with flag 0x40000, else two.
+  void allocSharedDisplayLists(std::uint32_t flags);
+  // With the model's texture table current, every material writes its
+  // shared display list.
+  void makeSharedDisplayLists();
+  // Display-list models: the texture references in every material's
+  // shared list become texture loads from the model's texture table.
+  // Runs with the emulated thread's interrupts and the scheduler off.
+  void resolveTextureReferences();
+  // The materials of joint `index`: their animations, then their texture
+  // matrices from `mtx`.
+  void calcJointMaterials(std::uint16_t index, const float mtx[3][4]);
 
   const std::uint8_t* mFile;
   std::uint32_t mFlags;

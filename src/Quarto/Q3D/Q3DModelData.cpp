@@ -9,7 +9,13 @@
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DShape.h"
+#include "Quarto/Q3D/Q3DDisplayListObj.h"
+#include "Quarto/Q3D/Q3DMaterialAnm.h"
 #include "Quarto/Q3D/Q3DSys.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
+#include "qstl/os/interrupt.h"
+#include "qstl/os/thread.h"
+#include "vesper/vd/vd.h"
 
 void Q3DJoint::initialize() {
   mUserArea = nullptr;
@@ -203,5 +209,59 @@ void Q3DModelData::syncSystemFlags() const {
     q3dSys.mFlags |= Q3DSys::kPostTexMtx;
   } else {
     q3dSys.mFlags &= ~Q3DSys::kPostTexMtx;
+  }
+}
+
+void Q3DModelData::allocSharedDisplayLists(std::uint32_t flags) {
+  for (std::uint16_t i = 0; i < mMaterialTable.mMaterialNum; ++i) {
+    Q3DMaterial* m = mMaterialTable.mMaterials[i];
+    if (flags & 0x40000) {
+      m->allocSingleSharedDisplayList(m->countDisplayListSize());
+    } else {
+      m->allocSharedDisplayList(m->countDisplayListSize());
+    }
+  }
+}
+
+void Q3DModelData::makeSharedDisplayLists() {
+  q3dSys.mTexture = mMaterialTable.mTexture;
+  for (std::uint16_t i = 0; i < mMaterialTable.mMaterialNum; ++i) {
+    mMaterialTable.mMaterials[i]->makeSharedDisplayList();
+  }
+}
+
+void Q3DModelData::resolveTextureReferences() {
+  q3dSys.mTexture = mMaterialTable.mTexture;
+  const std::uint8_t level = qstl::os::disable_interrupts();
+  qstl::os::disable_scheduler();
+  VDLObj* previous = vesper::vd::current_dl;
+  for (std::uint16_t i = 0; i < mMaterialTable.mMaterialNum; ++i) {
+    Q3DMaterial* m = mMaterialTable.mMaterials[i];
+    Q3DDisplayListObj* shared = m->mSharedDisplayList;
+    if (shared == nullptr || m->mTevBlock == nullptr || shared->getDisplayList(0) == nullptr) {
+      continue;
+    }
+    VDLObj list;
+    vesper::vd::init_vdl_obj(&list, shared->getDisplayList(0), shared->getDisplayListSize());
+    vesper::vd::current_dl = &list;
+    m->mTevBlock->resolveTexReferences();
+  }
+  vesper::vd::current_dl = previous;
+  qstl::os::enable_scheduler();
+  qstl::os::restore_interrupts(level);
+}
+
+void Q3DModelData::calcJointMaterials(std::uint16_t index, const float mtx[3][4]) {
+  syncSystemFlags();
+  Q3DJoint* joint = mJointTree.getJointNodePointer(index);
+  if (joint == nullptr) return;
+  for (Q3DMaterial* m = joint->mMesh; m != nullptr; m = m->mNext) {
+    // A holder reference in the top quarter of the console's address
+    // space marks none.
+    const auto holder = reinterpret_cast<std::uintptr_t>(m->mMaterialAnm);
+    if (holder != 0 && !(holder >= 0xC0000000u && holder <= 0xFFFFFFFFu)) {
+      static_cast<const Q3DMaterialAnm*>(m->mMaterialAnm)->calc(m);
+    }
+    m->calc(mtx);
   }
 }

@@ -256,8 +256,14 @@ bool Q3DModelLoader::readInfo(const std::uint8_t* block, std::uint32_t flags) {
   Q3DJointTree& tree = data.mJointTree;
   tree.mFlags = data.mFlags;
   const std::uint32_t rule = data.mFlags & Q3DModelData::kCalcRuleMask;
-  tree.mBasicMtxCalc = nullptr;
-  if (rule <= 2 && (tree.mBasicMtxCalc = Q3DMtxCalcNoAnmCreate(rule)) == nullptr) return false;
+  // The calculator goes on the load heap with the rest of the model.
+  switch (rule) {
+    case 0: tree.mBasicMtxCalc = new (4) Q3DMtxCalcNoAnmBasic; break;
+    case 1: tree.mBasicMtxCalc = new (4) Q3DMtxCalcNoAnmSoftimage; break;
+    case 2: tree.mBasicMtxCalc = new (4) Q3DMtxCalcNoAnmMaya; break;
+    default: tree.mBasicMtxCalc = nullptr; break;
+  }
+  if (rule <= 2 && tree.mBasicMtxCalc == nullptr) return false;
   data.mVertexData.mPacketNum = q3dU32(block + 12);
   data.mVertexData.mVtxNum = q3dU32(block + 16);
   tree.mHierarchy = block + q3dU32(block + 20);
