@@ -13,6 +13,7 @@
 #include "gfx/frame/index_pool.h"
 #include "gfx/frame/render_worker.h"
 #include "gfx/frame/type_registry.h"
+#include "gfx/pass/clear.h"
 #include "gfx/pass/depth_peek.h"
 #include "gfx/pass/recorder.h"
 #include "gfx/pipeline/pipelines.h"
@@ -372,6 +373,7 @@ void initialize() {
   ui_bind_groups::initialize();
   if (gpu::device() != nullptr) {
     vx::init_render_state();
+    clear::register_pipeline_builder();
     initialize_pipelines();
   }
   f.finished_once = false;

@@ -80,11 +80,6 @@ WGPUBlendComponent color_component(const PipelineConfig& c, bool dual_source) {
   }
 }
 
-struct PipelineResult {
-  WGPURenderPipeline pipeline = nullptr;
-  std::string message;
-};
-
 }  // namespace
 
 void init_render_state() {
@@ -235,6 +230,22 @@ WGPURenderPipeline build_render_pipeline(const PipelineConfig& c, const gfx::Ren
   fragment.targets = targets;
   d.fragment = &fragment;
 
+  return gfx::create_render_pipeline_or_warn(d, label);
+}
+
+}  // namespace vesper::vx
+
+namespace vesper::gfx {
+namespace {
+
+struct PipelineResult {
+  WGPURenderPipeline pipeline = nullptr;
+  std::string message;
+};
+
+}  // namespace
+
+WGPURenderPipeline create_render_pipeline_or_warn(const WGPURenderPipelineDescriptor& d, const std::string& label) {
   // Created asynchronously and waited for, so a refused descriptor comes
   // back as a status instead of a device error.
   PipelineResult result;
@@ -255,13 +266,9 @@ WGPURenderPipeline build_render_pipeline(const PipelineConfig& c, const gfx::Ren
   info.userdata1 = &result;
   WGPUFutureWaitInfo wait{wgpuDeviceCreateRenderPipelineAsync(gpu::device(), &d, info), 0};
   wgpuInstanceWaitAny(gpu::instance(), 1, &wait, UINT64_MAX);
-  if (result.pipeline == nullptr) kLog.warn("Failed to create render pipeline '{}': {}", label, result.message);
+  if (result.pipeline == nullptr) vx::kLog.warn("Failed to create render pipeline '{}': {}", label, result.message);
   return result.pipeline;
 }
-
-}  // namespace vesper::vx
-
-namespace vesper::gfx {
 
 CompiledPipeline build_vx_pipelines(const vx::PipelineConfig& c, const RenderTargetLayout& layout,
                                     uint64_t pipeline_id) {

@@ -48,6 +48,11 @@ int32_t normal_location(const gfx::RenderTargetLayout& layout);
 
 namespace vesper::gfx {
 
+// Creates a render pipeline and waits for it; a descriptor the device
+// refuses gives null and the warning "Failed to create render pipeline
+// '{}': {}" (label, the device's message) instead of a device error.
+WGPURenderPipeline create_render_pipeline_or_warn(const WGPURenderPipelineDescriptor& d, const std::string& label);
+
 struct CompiledPipeline {
   gpu::Handle<WGPURenderPipeline> main, prepass;
 };

@@ -10,9 +10,11 @@
 
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
+#include "gfx/pass/clear.h"
 #include "gfx/pass/depth_peek.h"
 #include "gfx/pass/error_scope.h"
 #include "gfx/pass/recorder.h"
+#include "gfx/pipeline/pipelines.h"
 #include "gfx/texture/copy_conversion.h"
 #include "gfx/texture/tex_palette_conv.h"
 #include "gfx/texture/texture_handles.h"
@@ -522,6 +524,15 @@ TEST_F(RendererGpu, APartialCopyClearsOnlyItsRectangleThroughTheClearDraw) {
   EXPECT_TRUE(near(pixel(efb, W / 4 - 1, H / 2, bgra), {0, 0, 255, 255}));
   EXPECT_TRUE(near(pixel(efb, 3 * W / 4, H / 2, bgra), {0, 0, 255, 255}));
   EXPECT_TRUE(near(pixel(efb, W / 2, 3 * H / 4, bgra), {0, 0, 255, 255}));
+  // Drawn with a pipeline of the clear family, which has no prepass.
+  gfx::clear::PipelineConfig key;
+  key.color = key.alpha = key.depth = true;
+  gfx::CompiledPipeline built;
+  ASSERT_TRUE(gfx::try_get_pipeline(
+      gfx::pipeline_id(gfx::ShaderType::Clear, gfx::pipeline_config_hash(gfx::ShaderType::Clear, &key, sizeof key),
+                       gfx::scene_render_target_layout()),
+      built));
+  EXPECT_FALSE(built.prepass);
 }
 
 TEST_F(RendererGpu, ARefusedObjectIsReportedByItsErrorScopeNotAsAnUncapturedError) {

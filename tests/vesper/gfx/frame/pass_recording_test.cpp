@@ -8,6 +8,7 @@
 #include "gfx/pass/clear.h"
 #include "gfx/pass/depth_peek.h"
 #include "gfx/pass/encode.h"
+#include "gfx/pipeline/pipelines.h"
 #include "gfx/texture/tex_palette_conv.h"
 
 namespace vesper::gfx::test {
@@ -137,13 +138,15 @@ TEST_F(FrameTest, PartialColourCopyRecordsAClearDrawScissoredToTheClampedRectang
   ASSERT_EQ(next.commands.size(), 3u);
   ASSERT_EQ(next.commands[0].type, CommandType::draw);
   EXPECT_TRUE(next.has_draws);
-  // Clear draw data: key, colour (4 f64), depth, scissor.
+  // Clear draw data: pipeline id, colour (4 f64), depth, scissor. The id is
+  // the clear key (colour only) resolved for the pass's layout.
   const auto* draw = reinterpret_cast<const detail::DrawPayload*>(next.commands[0].payload.data());
   clear::PipelineConfig key;
-  std::memcpy(&key, draw->data.data(), sizeof key);
-  EXPECT_TRUE(key.color);
-  EXPECT_FALSE(key.alpha);
-  EXPECT_FALSE(key.depth);
+  key.color = true;
+  uint64_t id;
+  std::memcpy(&id, draw->data.data(), sizeof id);
+  EXPECT_EQ(id, pipeline_id(ShaderType::Clear, pipeline_config_hash(ShaderType::Clear, &key, sizeof key),
+                            pass_render_target_layout(next)));
   uint32_t scissor[4];
   std::memcpy(scissor, draw->data.data() + 8 + 32 + 4, sizeof scissor);
   EXPECT_EQ(scissor[0], 600u);

@@ -89,7 +89,6 @@ class UiPipelinesGpu : public ::testing::Test {
   }
   void TearDown() override {
     set_ui_pipeline_builder(nullptr);
-    set_pipeline_builder(ShaderType::Clear, nullptr);
     vesper::shutdown();
     gpu::state().keep_validation = false;
   }
@@ -193,15 +192,15 @@ TEST_F(UiPipelinesGpu, SinglePipelineBindsAndDraws) {
 }
 
 TEST_F(UiPipelinesGpu, PipelineWithAPrepassIsRefused) {
-  set_pipeline_builder(ShaderType::Clear, [](const uint8_t*, size_t, const RenderTargetLayout&, uint64_t) {
+  // Only the generic builder can give a pipeline a prepass.
+  set_pipeline_builder(ShaderType::RmlUi, [](const uint8_t*, size_t, const RenderTargetLayout&, uint64_t) {
     CompiledPipeline out;
     out.main.reset(green_pipeline());
     out.prepass.reset(green_pipeline());
     return out;
   });
-  const uint8_t key[8] = {5};
-  const uint64_t id =
-      resolve_pipeline(ShaderType::Clear, key, sizeof key, scene_render_target_layout(), PipelinePriority::Blocking);
+  const auto key = ui_key(kUiPipelineConfigVersion, 3);
+  const uint64_t id = request_ui_pipeline(key.data(), scene_render_target_layout());
   EXPECT_DEATH(draw_with(id), "Prepass pipelines require individual binding");
 }
 
