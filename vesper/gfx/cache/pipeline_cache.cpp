@@ -411,6 +411,13 @@ std::string check_row(uint8_t type, const uint8_t* config, size_t size, uint64_t
     if (why.empty()) why = shader::check_shader_config(c.shader);
     return why;
   }
+  if (type == 0) {
+    // Version, then the colour, alpha and depth flags and one zero byte.
+    for (size_t i = 4; i < 7; ++i) {
+      if (config[i] > 1) return fmt::format("clear flag {}", config[i]);
+    }
+    if (config[7] != 0) return "clear padding";
+  }
   return {};
 }
 

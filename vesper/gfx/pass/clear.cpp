@@ -155,7 +155,10 @@ void register_pipeline_builder() {
   set_pipeline_builder(ShaderType::Clear, [](const uint8_t* config, size_t size, const RenderTargetLayout& layout,
                                              uint64_t) {
     PipelineConfig key;
-    if (config == nullptr || size != sizeof key) return CompiledPipeline{};
+    // Flags other than 0 or 1 are no bool values.
+    if (config == nullptr || size != sizeof key || config[4] > 1 || config[5] > 1 || config[6] > 1) {
+      return CompiledPipeline{};
+    }
     std::memcpy(&key, config, sizeof key);
     return build_clear_pipeline(key, layout);
   });

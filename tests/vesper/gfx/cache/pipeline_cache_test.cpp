@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -185,6 +186,16 @@ TEST_F(PipelineCacheTest, RowsThatFailTheChecksAreSkippedWithOneError) {
   Row short_blob = vx_row(corpus_.next(), 5);
   short_blob.config.pop_back();
   rows.push_back(short_blob);
+  // Clear keys: version 5, three flags that are 0 or 1, one zero byte.
+  for (const std::array<uint8_t, 4> flags : {std::array<uint8_t, 4>{2, 0, 0, 0}, std::array<uint8_t, 4>{1, 1, 1, 9}}) {
+    Row clear;
+    clear.type = 0;
+    clear.config_version = 5;
+    clear.config = {5, 0, 0, 0, flags[0], flags[1], flags[2], flags[3]};
+    clear.hash = config_hash(0, clear.config.data(), clear.config.size());
+    clear.first_frame_used = 6;
+    rows.push_back(clear);
+  }
   run(rows);
   const size_t before = errors();
   const std::vector<Loaded> loaded = run();
