@@ -22,6 +22,8 @@
 struct Q3DColor;
 struct Q3DColorS10;
 struct Q3DTextureSRTInfo;
+class Q3DMaterialTable;
+class Q3DModelData;
 
 // Loop modes of animations and of Q3DFrameCtrl.
 enum : std::uint8_t {
@@ -120,6 +122,7 @@ class Q3DAnmColor : public Q3DAnmBase {
   // Writes each animated material's number in the model's material names
   // into the material index table (0xFFFF for an absent name).
   void searchUpdateMaterialID(const QUTNameTab& materialNames);
+  void searchUpdateMaterialID(const Q3DModelData* data);
 
   std::uint16_t mValueCount[4] = {};  // red, green, blue, alpha
   std::uint16_t mMaterialCount = 0;
@@ -191,6 +194,8 @@ class Q3DAnmTextureSRTKey : public Q3DAnmBase {
   // Matrix `entry`'s scale s and t, rotation and translation s and t.
   void calcTransform(float frame, std::uint16_t entry, Q3DTextureSRTInfo* out) const;
   void searchUpdateMaterialID(const QUTNameTab& materialNames);
+  void searchUpdateMaterialID(const Q3DMaterialTable* table);
+  void searchUpdateMaterialID(const Q3DModelData* data);
 
   std::uint32_t mRotationShift = 0;
   const std::uint8_t* mTrackTable = nullptr;
@@ -223,6 +228,7 @@ class Q3DAnmTevRegKey : public Q3DAnmBase {
   void getTevColorReg(std::uint16_t entry, Q3DColorS10* out) const;
   void getTevKonstReg(std::uint16_t entry, Q3DColor* out) const;
   void searchUpdateMaterialID(const QUTNameTab& materialNames);
+  void searchUpdateMaterialID(const Q3DModelData* data);
 
   std::uint16_t mCRegCount = 0, mKRegCount = 0;
   std::uint16_t mCValueCount[4] = {}, mKValueCount[4] = {};

@@ -466,4 +466,49 @@ TEST_F(Q3DModelTest, EnvelopesFromTheFileAndTheNoViewFlag) {
   EXPECT_EQ(view->mMtxBuffer->getDrawMtxPtr(), nullptr);
 }
 
+TEST_F(Q3DModelTest, AnimationsTakeTheirMaterialNumbersFromTheModel) {
+  Q3DModelData* data = load(Q3DModelWriter{});
+  ASSERT_NE(data, nullptr);
+  test_support::AnimBlock b("PAK1");
+  b.u16(12, 10).u16(14, 2);
+  b.table(24, test_support::u16s({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  b.table(28, test_support::u16s({7, 7}));
+  b.table(32, test_support::name_table({"ghost", "material0"}));
+  std::vector<std::uint8_t> file = test_support::anim_file("bpk1", {b.finish()});
+  auto* colour = static_cast<Q3DAnmColor*>(Q3DAnmLoader::load(file.data(), std::uint32_t(file.size())));
+  ASSERT_NE(colour, nullptr);
+  colour->searchUpdateMaterialID(data);
+  std::uint16_t index[2];
+  std::memcpy(index, colour->mMaterialIndex, sizeof index);
+  EXPECT_EQ(index[0], 0xFFFF);
+  EXPECT_EQ(index[1], 0);
+  QKRDelete(colour);
+}
+
+TEST_F(Q3DModelTest, DiffListsTextureMatricesAndColourArrays) {
+  Q3DModelWriter w;
+  w.colors = true;
+  Q3DModelData* data = load(w);
+  ASSERT_NE(data, nullptr);
+  Q3DModel* model = instance(data);
+  EXPECT_EQ(model->allocDiffDisplayLists(0x1000000), 0);
+  EXPECT_EQ(model->mDiffFlag, 0x1000000u);
+  EXPECT_NE(model->getShapePacket(0)->mDisplayList, nullptr);
+  EXPECT_EQ(model->allocDiffTexMatrices(1), 0);
+  ASSERT_NE(model->getShapePacket(0)->mTexMtxObj, nullptr);
+  EXPECT_EQ(model->getShapePacket(0)->mTexMtxObj->mCount, 8);
+  EXPECT_EQ(model->allocDiffTexMatrices(2), 5);
+  // Colour arrays: a calculator gets a second array once.
+  int calculator = 0;
+  model->setVertexColorCalc(&calculator, 0);
+  Q3DVertexBuffer& vb = model->mVertexBuffer;
+  void* second = vb.mVtxColArray[1];
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(vb.mVtxColArray[0], data->mVertexData.mVtxColorArray[0]);
+  EXPECT_EQ(std::memcmp(second, data->mVertexData.mVtxColorArray[0], 4 * data->mVertexData.mColNum), 0);
+  vb.allocColorArrays(1);
+  EXPECT_EQ(vb.mVtxColArray[1], second);
+}
+
 }  // namespace
