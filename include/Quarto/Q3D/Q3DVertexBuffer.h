@@ -24,6 +24,9 @@ class Q3DVertexBuffer {
   // `flags` both are copies of the data's colours, without it set 0 stays
   // the data's own; nothing when set 1 exists already.
   void allocColorArrays(std::uint32_t flags);
+  // The current position, normal and colour arrays become the ones the
+  // shapes draw from.
+  void makeCurrent() const;
   // Swaps the two position and the two normal arrays, where both exist.
   void swapVtxPosArrayPointer();
   void swapVtxNrmArrayPointer();

@@ -15,16 +15,6 @@ bool hasNBT(const Q3DMaterial* m) {
   return nbt != nullptr && nbt->mEnabled == 1;
 }
 
-// Bump matrices a shape needs: the slots of all its matrix groups.
-std::uint32_t bumpCount(const Q3DShape* shape) {
-  std::uint32_t n = 0;
-  if (shape == nullptr || shape->mShapeMtx == nullptr) return 0;
-  for (std::uint16_t g = 0; g < shape->mMtxGroupNum; ++g) {
-    if (shape->mShapeMtx[g] != nullptr) n += shape->mShapeMtx[g]->matrixSlotCount();
-  }
-  return n;
-}
-
 }  // namespace
 
 std::int32_t Q3DMtxBuffer::create(Q3DModelData* data, std::uint32_t views) {
@@ -68,7 +58,7 @@ std::int32_t Q3DMtxBuffer::create(Q3DModelData* data, std::uint32_t views) {
     const Q3DMaterial* m = materials.getMaterialNodePointer(i);
     if (!hasNBT(m)) continue;
     ++nbt;
-    sum = static_cast<std::uint16_t>(sum + bumpCount(m->mShape));
+    if (m->mShape != nullptr) sum = static_cast<std::uint16_t>(sum + m->mShape->countBumpMatrices());
   }
   // Bump matrices need a view and a matrix to hold; without them the
   // materials draw without NBT scaling.
@@ -83,6 +73,7 @@ std::int32_t Q3DMtxBuffer::create(Q3DModelData* data, std::uint32_t views) {
   for (std::uint16_t i = 0; i < materials.mMaterialNum; ++i) {
     const Q3DMaterial* m = materials.getMaterialNodePointer(i);
     if (!hasNBT(m)) continue;
+    if (m->mShape != nullptr) m->mShape->mBumpIndex = k;
     for (int set = 0; set < 2; ++set) {
       mBumpMtx[set][k] = static_cast<Q3DMtx33**>(operator new[](sizeof(Q3DMtx33*) * views, 4));
       for (std::uint32_t v = 0; v < views; ++v) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/QKernel/QKRHeap.h"
 
 Q3DVertexBuffer::~Q3DVertexBuffer() = default;
@@ -68,4 +69,10 @@ void Q3DVertexBuffer::swapVtxPosArrayPointer() {
 
 void Q3DVertexBuffer::swapVtxNrmArrayPointer() {
   if (mVtxNrmArray[0] != nullptr && mVtxNrmArray[1] != nullptr) std::swap(mVtxNrmArray[0], mVtxNrmArray[1]);
+}
+
+void Q3DVertexBuffer::makeCurrent() const {
+  q3dShapeState.mVtxPos = mCurrentVtxPos;
+  q3dShapeState.mVtxNrm = mCurrentVtxNrm;
+  q3dShapeState.mVtxColor = mCurrentVtxCol;
 }

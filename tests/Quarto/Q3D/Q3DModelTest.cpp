@@ -15,6 +15,7 @@
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMatBlock.h"
 #include "Quarto/Q3D/Q3DMaterialAnm.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
@@ -509,6 +510,26 @@ TEST_F(Q3DModelTest, DiffListsTextureMatricesAndColourArrays) {
   EXPECT_EQ(std::memcmp(second, data->mVertexData.mVtxColorArray[0], 4 * data->mVertexData.mColNum), 0);
   vb.allocColorArrays(1);
   EXPECT_EQ(vb.mVtxColArray[1], second);
+}
+
+TEST_F(Q3DModelTest, MaterialsWithNBTScalingGetBumpMatricesPerView) {
+  Q3DModelData* data = load(Q3DModelWriter{});
+  ASSERT_NE(data, nullptr);
+  Q3DMaterial* m = data->mMaterialTable.getMaterialNodePointer(0);
+  Q3DNBTScale* nbt = m->mTexGenBlock->getNBTScale();
+  ASSERT_NE(nbt, nullptr);
+  Q3DModel* plain = instance(data);
+  EXPECT_EQ(data->mNBTFlag, 0);
+  EXPECT_EQ(plain->mMtxBuffer->mBumpMtx[1], nullptr);
+  nbt->mEnabled = 1;
+  m->mShape->mBumpIndex = 7;
+  Q3DModel* bumped = instance(data, 0, 2);
+  EXPECT_EQ(data->mNBTFlag, 1);
+  EXPECT_EQ(m->mShape->mBumpIndex, 0u);
+  bumped->mMtxBuffer->setCurrentViewNo(1);
+  EXPECT_NE(bumped->mMtxBuffer->getBumpMtxPtr(0), nullptr);
+  EXPECT_NE(bumped->mMtxBuffer->mBumpMtx[0][0][1], bumped->mMtxBuffer->mBumpMtx[1][0][1]);
+  EXPECT_EQ(bumped->mMtxBuffer->getBumpMtxPtr(1), nullptr);
 }
 
 }  // namespace
