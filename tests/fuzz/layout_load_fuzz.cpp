@@ -2,8 +2,8 @@
 // first input byte picks the load flags (plain panes, material panes, text
 // dropped), the rest is the layout file with its material table. The
 // loader must refuse what is malformed without reading outside the file,
-// looping or recursing without bound; the loaded tree is then searched and
-// destroyed.
+// looping or recursing without bound; the loaded tree is then searched,
+// animated, drawn into the command FIFO (not decoded) and destroyed.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -12,9 +12,17 @@
 #include "Quarto/Q2D/Q2DScreen.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/support/QSUInputStream.h"
+#include "vesper/vx/shadow.h"
+#include "vx/fifo/fifo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
+  static const bool kReady = [] {
+    vesper::vx::fifo::init();
+    vesper::vx::init(nullptr, 0);
+    return true;
+  }();
+  (void)kReady;
   static const std::uint32_t kFlags[4] = {0, 0x10000, 0x1100000, 0x02000000};
   const std::uint32_t flags = kFlags[data[0] & 3];
   // A copy of exactly the file's size, so any over-read is caught.
@@ -28,6 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::uint16_t i = 0; i < screen->getMaterialCount(); ++i) {
     if (Q2DMaterial* m = screen->getMaterial(i)) m->animate();
   }
+  screen->setClipFlag((data[0] & 4) != 0);
+  screen->draw(0, 0, nullptr);
+  vesper::vx::flush();
+  vesper::vx::fifo::clear_buffer();
   QKRDelete(screen);
   return 0;
 }

@@ -94,6 +94,17 @@ class Q2DPicture : public Q2DPane {
 
   // Direct drawing by game code at (x, y), outside the tree.
   void drawAt(float x, float y, float width, float height, bool mirrorX, bool mirrorY, bool rotate);
+  // The source box (in the texture's pixels) mapped onto the destination
+  // box, with the position matrix the caller set.
+  void drawRegion(const Q2DBox& destination, const Q2DBox& source);
+  void drawRegion(float x, float y, float width, float height, float sx, float sy, float sw, float sh) {
+    drawRegion(Q2DBox{x, y, x + width, y + height}, Q2DBox{sx, sy, sx + sw, sy + sh});
+  }
+  void drawRegion(float x, float y, float width, float height, float sx, float sy);
+  // By resource name, found in every mounted loader.
+  bool appendTexture(const char* name, float ratio = 1.0f) {
+    return appendTexture(Q2DFindResource(name), ratio);
+  }
   void drawQuad(float x, float y, float width, float height, const std::int16_t coords[4][2],
                 const float (*viewMtx)[4]);
   // The TEV stages for the textures, the black/white remap and the corner
@@ -105,6 +116,8 @@ class Q2DPicture : public Q2DPane {
   void computeCoords(const QUTTexture* texture, std::uint8_t binding, std::uint8_t mirror, bool rotate,
                      float width, float height, std::int16_t out[4][2]) const;
   void releaseSlot(std::uint8_t slot);
+  bool beginDirect(std::uint32_t colours[4]);
+  void endDirect(bool resetMatrix);
   void cornerColorsWithAlpha(std::uint32_t out[4]) const;
   void updateMix();
 

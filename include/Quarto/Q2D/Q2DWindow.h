@@ -34,6 +34,10 @@ class Q2DWindow : public Q2DPane {
   // depicts (0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right).
   Q2DWindow(std::uint64_t tag, const Q2DBox& box, const void* image, std::uint8_t cornerKind,
             const void* palette);
+  // The same two forms with resource names found in every mounted loader.
+  Q2DWindow(std::uint64_t tag, const Q2DBox& box, const char* const names[4], const void* palette);
+  Q2DWindow(std::uint64_t tag, const Q2DBox& box, const char* name, std::uint8_t cornerKind,
+            const void* palette);
   // A "WIN1" block.
   Q2DWindow(Q2DPane* parent, QSURandomInputStream* stream, QKRArchive* archive);
   // A "WIN2" block read as a plain window.

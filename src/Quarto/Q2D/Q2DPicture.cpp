@@ -550,14 +550,35 @@ void Q2DPicture::drawSelf(float, float, const float (*parentMtx)[4]) {
   drawQuad(mBounds.x0, mBounds.y0, getWidth(), getHeight(), mCoords, parentMtx);
 }
 
-void Q2DPicture::drawAt(float x, float y, float width, float height, bool mirrorX, bool mirrorY,
-                        bool rotate) {
-  if (!mVisible || mCount == 0 || mTextures[0] == nullptr) return;
+bool Q2DPicture::beginDirect(std::uint32_t colours[4]) {
+  if (!mVisible || mCount == 0 || mTextures[0] == nullptr) return false;
   for (std::uint8_t i = 0; i < mCount; ++i) loadTexture(i, i);
   mEffectiveAlpha = mAlpha;
-  std::uint32_t colours[4];
   cornerColorsWithAlpha(colours);
   setupTev();
+  return true;
+}
+
+void Q2DPicture::endDirect(bool resetMatrix) {
+  vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_U16, 15);
+  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_S16, 0);
+  vx::set_num_tex_gens(0);
+  vx::set_num_tev_stages(1);
+  vx::set_tev_op(0, 4);
+  vx::set_tev_order(0, 0xFF, 0xFF, VX_COLOR0A0);
+  if (resetMatrix) {
+    Mtx identity;
+    vesper::mtx::identity(identity);
+    vx::load_pos_mtx_imm(identity, 0);
+  }
+  vx::set_chan_ctrl(VX_COLOR0A0, false, 0, 1, 0, 0, 2);
+  vx::set_vtx_desc(VX_VA_TEX0, VX_NONE);
+}
+
+void Q2DPicture::drawAt(float x, float y, float width, float height, bool mirrorX, bool mirrorY,
+                        bool rotate) {
+  std::uint32_t colours[4];
+  if (!beginDirect(colours)) return;
   makeMatrix(x, y, 0.0f, 0.0f);
   vx::load_pos_mtx_imm(mLocalMtx, 0);
   vx::set_current_mtx(0);
@@ -579,15 +600,42 @@ void Q2DPicture::drawAt(float x, float y, float width, float height, bool mirror
     vx::tex_coord2s16(coords[corner[v]][0], coords[corner[v]][1]);
   }
   VXEnd();
-  vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_U16, 15);
-  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_S16, 0);
-  vx::set_num_tex_gens(0);
-  vx::set_num_tev_stages(1);
-  vx::set_tev_op(0, 4);
-  vx::set_tev_order(0, 0xFF, 0xFF, VX_COLOR0A0);
-  Mtx identity;
-  vesper::mtx::identity(identity);
-  vx::load_pos_mtx_imm(identity, 0);
-  vx::set_chan_ctrl(VX_COLOR0A0, false, 0, 1, 0, 0, 2);
-  vx::set_vtx_desc(VX_VA_TEX0, VX_NONE);
+  endDirect(true);
+}
+
+void Q2DPicture::drawRegion(const Q2DBox& dst, const Q2DBox& src) {
+  std::uint32_t colours[4];
+  if (src.width() == 0.0f || src.height() == 0.0f) return;
+  if (!beginDirect(colours)) return;
+  const float sl = (dst.x0 - src.x0) / src.width(), sr = (dst.x1 - src.x1) / src.width() + 1.0f;
+  const float tt = (dst.y0 - src.y0) / src.height(), tb = (dst.y1 - src.y1) / src.height() + 1.0f;
+  const float x0 = std::trunc(dst.x0), y0 = std::trunc(dst.y0);
+  const float x1 = std::trunc(dst.x1), y1 = std::trunc(dst.y1);
+  vx::clear_vtx_desc();
+  vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
+  vx::set_vtx_desc(VX_VA_CLR0, VX_DIRECT);
+  vx::set_vtx_desc(VX_VA_TEX0, VX_DIRECT);
+  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_F32, 0);
+  vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_F32, 0);
+  VXBegin(VX_QUADS, 0, 4);
+  vx::position3f32(x0, y0, 0);
+  vx::color1u32(colours[0]);
+  vx::tex_coord2f32(sl, tt);
+  vx::position3f32(x1, y0, 0);
+  vx::color1u32(colours[1]);
+  vx::tex_coord2f32(sr, tt);
+  vx::position3f32(x1, y1, 0);
+  vx::color1u32(colours[3]);
+  vx::tex_coord2f32(sr, tb);
+  vx::position3f32(x0, y1, 0);
+  vx::color1u32(colours[2]);
+  vx::tex_coord2f32(sl, tb);
+  VXEnd();
+  endDirect(false);
+}
+
+void Q2DPicture::drawRegion(float x, float y, float width, float height, float sx, float sy) {
+  if (mTextures[0] == nullptr) return;
+  drawRegion(Q2DBox{x, y, x + width, y + height},
+             Q2DBox{sx, sy, sx + mTextures[0]->getWidth(), sy + mTextures[0]->getHeight()});
 }

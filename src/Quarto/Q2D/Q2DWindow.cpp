@@ -6,6 +6,7 @@
 
 #include "Q2D/Q2DStreamRead.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
+#include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Q2D/Q2DTexUtil.h"
@@ -74,6 +75,21 @@ Q2DWindow::Q2DWindow(std::uint64_t tag, const Q2DBox& box, const void* const ima
 Q2DWindow::Q2DWindow(std::uint64_t tag, const Q2DBox& box, const void* image, std::uint8_t cornerKind,
                      const void* palette)
     : Q2DPane(tag, box) {
+  const void* images[4] = {image, image, image, image};
+  setupFrom(images, palette, mirrorForCorner(cornerKind), box);
+}
+
+Q2DWindow::Q2DWindow(std::uint64_t tag, const Q2DBox& box, const char* const names[4], const void* palette)
+    : Q2DPane(tag, box) {
+  const void* images[4];
+  for (int i = 0; i < 4; ++i) images[i] = names[i] != nullptr ? Q2DFindResource(names[i]) : nullptr;
+  setupFrom(images, palette, 0x27, box);
+}
+
+Q2DWindow::Q2DWindow(std::uint64_t tag, const Q2DBox& box, const char* name, std::uint8_t cornerKind,
+                     const void* palette)
+    : Q2DPane(tag, box) {
+  const void* image = name != nullptr ? Q2DFindResource(name) : nullptr;
   const void* images[4] = {image, image, image, image};
   setupFrom(images, palette, mirrorForCorner(cornerKind), box);
 }

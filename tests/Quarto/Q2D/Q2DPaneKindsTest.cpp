@@ -18,6 +18,8 @@
 #include "qstl/runtime/widescreen.h"
 #include "runtime/widescreen_testing.h"
 #include "support/layout_writer.h"
+#include "vesper/mtx/mtx.h"
+#include "vesper/vx/transform.h"
 
 namespace {
 
@@ -360,6 +362,29 @@ TEST(Q2DWindow, ContentBlendingResizeAndClipping) {
     small->Q2DPane::draw(0, 0, &graph, true, true);
   }));
   EXPECT_FLOAT_EQ(small->getClipRect().x0, 8.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Q2DPicture, DrawRegionMapsTheSourceBoxWithoutAMatrix) {
+  DecodedVX vx;
+  const std::vector<std::uint8_t> a = test_support::timg(6, 8, 8, 1);
+  Q2DPicture pic(a.data());
+  Q2DOrthoGraph graph(0, 0, 640, 480, -1, 1);
+  Mtx shifted;
+  vesper::mtx::trans(shifted, 7, 0, 0);
+  ASSERT_TRUE(vx.run([&] {
+    graph.setPort();
+    vesper::vx::load_pos_mtx_imm(shifted, 0);
+    pic.drawRegion(10.5f, 20, 16, 16, 0, 0);
+  }));
+  ASSERT_EQ(vx.draws().size(), 1u);
+  // The caller's matrix stays; the destination x is cut to an integer.
+  EXPECT_FLOAT_EQ(vx.state().pos_nrm_mtx[0].pos[3], 7.0f);
+  EXPECT_FLOAT_EQ(firstVertexX(vx), 10.0f);
+  EXPECT_EQ(vx.state().num_tex_gens, 0);
 }
 
 }  // namespace

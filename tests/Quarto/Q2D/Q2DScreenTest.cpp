@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "Quarto/Q2D/Q2DMaterial.h"
 #include "Quarto/QUtility/QUTNameTab.h"
 #include "Quarto/support/QSUInputStream.h"
 #include "support/layout_writer.h"
+#include "Quarto/Q2D/Q2DTestVX.h"
+#include "vesper/vx/pixel.h"
+#include "vesper/vx/tev.h"
 
 namespace {
 
@@ -276,6 +280,56 @@ TEST(Q2DScreen, GatherCountsPastTheCapacity) {
   EXPECT_EQ(screen.gatherByTagRange(found, Q2DTag("aa00"), Q2DTag("aa99"), 2), 3);
   EXPECT_EQ(found[0]->getTag(), Q2DTag("aa01"));
   EXPECT_EQ(found[1]->getTag(), Q2DTag("aa02"));
+}
+
+}  // namespace
+
+namespace {
+
+using q2d_test::DecodedVX;
+
+TEST(Q2DScreenDraw, OwnQuadClipFlagAndThePlainStateAfterwards) {
+  struct Row {
+    std::uint8_t alpha;
+    std::uint32_t colour;
+    std::size_t draws;
+  } rows[] = {// alpha x colour alpha below 255: nothing drawn
+              {255, 0x102030FF, 1}, {128, 0x102030FF, 1}, {0, 0x102030FF, 0}, {1, 0x102030FE, 0},
+              {255, 0x10203000, 0}};
+  for (const Row& r : rows) {
+    DecodedVX vx;
+    Q2DScreen screen;
+    LayoutWriter w;
+    w.info(640, 480, r.colour).ext();
+    ASSERT_TRUE(load(screen, w.finish()));
+    screen.setAlpha(r.alpha);
+    ASSERT_TRUE(vx.run([&] { screen.draw(0, 0, nullptr); }));
+    EXPECT_EQ(vx.draws().size(), r.draws) << int(r.alpha) << " " << r.colour;
+  }
+  // With the clip flag the scissor in force before the draw comes back;
+  // VX is left with one pass-colour stage, no texture generators and
+  // identity swap tables.
+  DecodedVX vx;
+  LayoutWriter w;
+  w.info(640, 480, 0xFFFFFFFF).pan1({.tag = "kid_", .x = 10, .y = 10, .width = 20, .height = 20}).ext();
+  Q2DScreen screen;
+  ASSERT_TRUE(load(screen, w.finish()));
+  screen.setClipFlag(true);
+  Q2DOrthoGraph graph(0, 0, 640, 480, -1, 1);
+  ASSERT_TRUE(vx.run([&] {
+    graph.setPort();
+    vesper::vx::set_scissor(3, 4, 50, 60);
+    vesper::vx::set_tev_swap_mode_table(2, 3, 3, 3, 3);
+    screen.draw(0, 0, &graph);
+  }));
+  const auto& s = vx.state();
+  EXPECT_EQ(s.game_scissor[0], 3);
+  EXPECT_EQ(s.game_scissor[3], 60);
+  EXPECT_EQ(s.num_tev_stages, 1);
+  EXPECT_EQ(s.num_tex_gens, 0);
+  EXPECT_EQ(s.num_ind_stages, 0);
+  EXPECT_EQ(s.tev_stages[0].tex_map, 0xFFu);
+  EXPECT_EQ(s.swap_tables[2], (std::array<std::uint32_t, 4>{0, 1, 2, 3}));
 }
 
 }  // namespace

@@ -115,3 +115,40 @@ TEST_F(Q2DSharedMaterialTest, PanesOutliveTheMaterialAndDeleteSharedObjectsOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// Loading by name through the archive, and panes built by code from
+// resource names.
+TEST_F(Q2DSharedMaterialTest, LayoutsAndImagesByName) {
+  test_support::RarcWriter w("screens");
+  LayoutWriter layout("blo1");
+  layout.info(320, 240, 0xFFFFFFFF).pan1({.tag = "pane", .width = 10, .height = 10}).ext();
+  w.add("scrn/menu.blo", layout.finish());
+  const std::vector<std::uint8_t> image = w.build();
+  auto* copy = static_cast<std::uint8_t*>(std::aligned_alloc(32, (image.size() + 31) & ~std::size_t{31}));
+  std::memcpy(copy, image.data(), image.size());
+  QKRHeap::makeCurrent(mPrevious);
+  QKRArchive* screens = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
+  QKRHeap::makeCurrent(nullptr);
+  ASSERT_NE(screens, nullptr);
+  {
+    Q2DScreen screen;
+    EXPECT_FALSE(screen.set("menu.blo", 0, nullptr));  // the archive is required
+    EXPECT_FALSE(screen.set("none.blo", 0, screens));
+    ASSERT_TRUE(screen.set("menu.blo", 0, screens));
+    EXPECT_FLOAT_EQ(screen.getWidth(), 320.0f);
+    EXPECT_NE(screen.findByTag(Q2DTag("pane")), nullptr);
+  }
+  const char* names[4] = {"frame.bti", "frame.bti", "frame.bti", "missing.bti"};
+  Q2DWindow partial(1, Q2DBox{0, 0, 40, 40}, names, nullptr);
+  EXPECT_NE(partial.getCornerTexture(0, 0), nullptr);
+  EXPECT_EQ(partial.getMinWidth(), 1);  // a corner is missing: no frame
+  Q2DWindow whole(2, Q2DBox{0, 0, 40, 40}, "frame.bti", 3, nullptr);
+  EXPECT_EQ(whole.getMirror(), 0xD8);
+  EXPECT_EQ(whole.getMinWidth(), 16);
+  screens->dismount();
+  std::free(copy);
+}
+
+}  // namespace
