@@ -567,6 +567,17 @@ TEST_F(Q3DModelLoaderTest, WrongKindsAndMalformedFilesAreRefusedWithTheHeapUncha
          put32(f, shp + get32(f, shp + 40), 0x10000);
        }},
       {"no hierarchy", false, none, [](auto& f) { std::memcpy(&f[32], "XXXX", 4); }},
+      {"texture image past the file end", false, [](Q3DModelWriter& w) { w.textures = true; },
+       [](auto& f) {
+         const std::size_t tex = blockAt(f, "TEX1");
+         put32(f, tex + get32(f, tex + 12) + 28, 0x100000);
+       }},
+      {"texture image before the file start", false,
+       [](Q3DModelWriter& w) { w.textures = true; },
+       [](auto& f) {
+         const std::size_t tex = blockAt(f, "TEX1");
+         put32(f, tex + get32(f, tex + 12) + 28, 0xFFFF0000u);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
