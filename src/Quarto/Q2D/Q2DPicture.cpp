@@ -90,6 +90,13 @@ Q2DPicture::Q2DPicture(QUTTexture* texture) : Q2DPane() {
 
 Q2DPicture::Q2DPicture(std::uint64_t tag, const Q2DBox& box) : Q2DPane(tag, box) { setup(); }
 
+Q2DPicture::Q2DPicture(const char* name) : Q2DPane() {
+  if (const void* image = name != nullptr ? Q2DFindResource(name) : nullptr) {
+    insertTexture(image, nullptr, 0, 1.0f);
+  }
+  setup();
+}
+
 void Q2DPicture::setup() {
   mKind = Q2DKind("PIC1");
   setTextureLayout(nullptr, 15, 0, false);
@@ -394,6 +401,20 @@ const void* Q2DPicture::replaceTexture(const void* image, std::uint8_t index) {
   return previous;
 }
 
+const void* Q2DPicture::replaceTexture(const void* image, std::uint8_t index, QUTPalette* palette) {
+  if (palette == nullptr) return replaceTexture(image, index);
+  if (image == nullptr || index > 3 || index > mCount) return nullptr;
+  if (index == mCount) {
+    insertTexture(image, palette, mCount, 1.0f);
+    return nullptr;
+  }
+  QUTTexture* t = mTextures[index];
+  if (t == nullptr) return nullptr;
+  const void* previous = t->getHeader();
+  t->replaceImage(image, palette, Q2DPaletteSlotFor(image, palette->getSlot()));
+  return previous;
+}
+
 bool Q2DPicture::reserveTextures(std::uint32_t count) {
   if (count == 0) return true;
   const std::uint32_t n = std::min<std::uint32_t>(count, 4);
@@ -594,6 +615,11 @@ void Q2DPicture::drawAt(float x, float y, float width, float height, bool mirror
   }
   VXEnd();
   endDirect(true);
+}
+
+void Q2DPicture::drawAt(float x, float y, std::uint8_t index, bool mirrorX, bool mirrorY, bool rotate) {
+  if (index >= mCount || mTextures[index] == nullptr) return;
+  drawAt(x, y, mTextures[index]->getWidth(), mTextures[index]->getHeight(), mirrorX, mirrorY, rotate);
 }
 
 void Q2DPicture::drawRegion(const Q2DBox& dst, const Q2DBox& src) {

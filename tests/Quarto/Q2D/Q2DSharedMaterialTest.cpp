@@ -12,6 +12,7 @@
 #include "Quarto/Q2D/Q2DScreen.h"
 #include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
+#include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
 #include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/Q2D/Q2DWindow.h"
@@ -176,6 +177,21 @@ TEST_F(Q2DSharedMaterialTest, AMissingFirstImageLeavesEverySlotEmpty) {
     EXPECT_EQ(tev->getTexture(1) != nullptr, firstPresent);
     EXPECT_EQ(tev->getTexNo(1), 1);  // the reference list index
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Q2DSharedMaterialTest, PicturesByName) {
+  Q2DPicture pic("frame.bti");
+  EXPECT_EQ(pic.getTextureCount(), 1);
+  EXPECT_FLOAT_EQ(pic.getWidth(), 8.0f);
+  Q2DPicture none("missing.bti");
+  EXPECT_EQ(none.getTextureCount(), 0);
+  EXPECT_TRUE(pic.appendTexture("frame.bti"));
+  EXPECT_FALSE(pic.appendTexture("missing.bti"));
+  EXPECT_NE(pic.replaceTexture("frame.bti", 1), nullptr);
 }
 
 }  // namespace
