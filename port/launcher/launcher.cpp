@@ -71,19 +71,14 @@ void route_drop_event(const SDL_Event& event) {
     case SDL_EVENT_DROP_BEGIN:
     case SDL_EVENT_DROP_POSITION:
       if (g_start_menu->is_interactive() && qstl::ui::top_interactive_document() == g_start_menu) {
-        g_start_menu->document()->SetClass("drop-hover", true);
+        g_start_menu->set_drop_hover(true);
       }
       break;
     case SDL_EVENT_DROP_COMPLETE:
-      g_start_menu->document()->SetClass("drop-hover", false);
+      g_start_menu->set_drop_hover(false);
       break;
     case SDL_EVENT_DROP_FILE:
-      if (g_start_menu->is_interactive() && event.drop.data != nullptr && probe_valid(event.drop.data)) {
-        std::fprintf(stderr, "qstl: dropped disc image: %s\n", event.drop.data);
-        qstl::settings().backend.discPath.set(event.drop.data);
-      } else if (g_start_menu->is_interactive() && event.drop.data != nullptr) {
-        std::fprintf(stderr, "qstl: dropped file is not a usable disc: %s\n", event.drop.data);
-      }
+      if (g_start_menu->is_interactive() && event.drop.data != nullptr) g_start_menu->drop_file(event.drop.data);
       break;
     default:
       break;
@@ -199,6 +194,7 @@ StartMenuResult run_start_menu(const std::function<bool()>& frame) {
     // With the live background a usable disc boots the game behind the
     // menu once the menu has been idle for three frames.
     const bool idle = qstl::settings().interface.liveBackground.get() && seen_valid &&
+                      g_start_menu->phase() == qstl::ui::Prelaunch::kIdle && !g_start_menu->picking() &&
                       g_start_menu->is_interactive() && qstl::ui::top_interactive_document() == g_start_menu &&
                       !g_start_menu->play_requested();
     in_place_count = idle ? in_place_count + 1 : 0;

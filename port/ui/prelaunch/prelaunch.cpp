@@ -4,6 +4,7 @@
 #include "qstl/ui/prelaunch.h"
 
 #include <SDL3/SDL_events.h>
+#include <SDL3/SDL_keyboard.h>
 #include <SDL3/SDL_timer.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "qstl/runtime/restart.h"
+#include "qstl/runtime/startup_args.h"
 #include "qstl/settings/settings.h"
 #include "qstl/ui/elements.h"
 #include "qstl/ui/menu_entries.h"
@@ -75,6 +78,11 @@ constexpr const char* kProduct = "Quistal";
 constexpr const char* kVersion = "0.1.0-rc.1";
 
 Prelaunch* g_instance = nullptr;
+
+PlayRestartHooks& restart_hooks() {
+  static PlayRestartHooks hooks;
+  return hooks;
+}
 bool g_constructed_before = false;
 
 }  // namespace
@@ -88,18 +96,25 @@ bool take_seamless_restart_flag() {
 
 Prelaunch* Prelaunch::instance() { return g_instance; }
 
+void set_play_restart_hooks(PlayRestartHooks hooks) { restart_hooks() = std::move(hooks); }
+
+namespace testing {
+void forget_start_menus() { g_constructed_before = false; }
+}  // namespace testing
+
 Prelaunch::Prelaunch(bool in_place) : Document(kTemplate, false, kScopeStartMenu), in_place_(in_place) {
   skip_intro_ = g_constructed_before;
   if (take_seamless_restart_flag()) skip_intro_ = true;
   g_constructed_before = true;
   g_instance = this;
-  disc_path_ = qstl::settings().backend.discPath.get();
+  disc_path_ = in_place_ ? qstl::startup::args().disc_path : qstl::settings().backend.discPath.get();
   if (document() == nullptr) return;
   launch_bloom_ = get("launch-bloom");
   build_menu();
   if (Rml::Element* line = get("disc-line")) {
     change_button_ = std::make_unique<Button>(line, "Change", "button");
     change_button_->element()->SetId("disc-change");
+    change_button_->on_pressed([this] { pick_disc(); });
     Button* change = change_button_.get();
     change_button_->listen(nullptr, Rml::EventId::Mousemove, [this, change](Rml::Event&) { hover_focus(change); });
   }
@@ -115,9 +130,12 @@ Prelaunch::Prelaunch(bool in_place) : Document(kTemplate, false, kScopeStartMenu
     update_pill_->listen(nullptr, Rml::EventId::Mousemove, [this, button](Rml::Event&) { hover_focus(button); });
   }
   refresh_version_line();
-  refresh_disc();
+  listen(document(), Rml::EventId::Mousedown, [this](Rml::Event&) {
+    if (phase_ == kLaunching) skip_launch();
+  });
+  refresh_disc_status();
   update_prompt_glyph();
-  set_body_class("anim-done", true);
+  if (skip_intro_) finish_intro();
 }
 
 Prelaunch::~Prelaunch() {
@@ -169,7 +187,11 @@ Prelaunch::MenuItem& Prelaunch::add_item(const std::string& label, std::function
   append_element(sprout, "leaf")->SetClass("r", true);
   item.label = append_element_with_text(element, "menu-label", label);
   item.button->on_pressed([this, action = std::move(action)] {
-    if (consume_press()) return;
+    if (phase_ != kIdle) {
+      skip_launch();
+      return;
+    }
+    if (consume_press() || phase_ != kIdle) return;
     action();
   });
   Button* button = item.button.get();
@@ -179,13 +201,34 @@ Prelaunch::MenuItem& Prelaunch::add_item(const std::string& label, std::function
 }
 
 void Prelaunch::play() {
-  if (!in_place_ && !disc_ready_) return;  // the disc panel offers the file dialog
+  if (phase_ != kIdle) {
+    skip_launch();
+    return;
+  }
+  if (!intro_done_) {
+    finish_intro();
+    return;
+  }
+  if (picking_) return;
+  if (!in_place_ && !disc_ready()) {
+    pick_disc();
+    return;
+  }
   if (!items_.empty() && items_.front().button->is_disabled()) return;
+  const PlayRestartHooks& restart = restart_hooks();
+  if (restart.needed ? restart.needed() : qstl::launcher::restart_needed_to_play()) {
+    if (restart.restart) {
+      restart.restart();
+      return;
+    }
+    qstl::restart(1);
+  }
   play_sound(2);
-  play_requested_ = true;
+  start_launch();
 }
 
 void Prelaunch::quit() {
+  if (phase_ != kIdle) return;
   quit_requested_ = true;
   if (in_place_) {
     SDL_Event event{};
@@ -218,6 +261,7 @@ void Prelaunch::suspend() {
 }
 
 void Prelaunch::resume() {
+  if (covered_) uncovered_at_ms_ = ticks_ms();
   covered_ = false;
   set_body_class("covered", false);
   if (!is_open()) show();
@@ -290,7 +334,16 @@ void Prelaunch::hover_focus(Button* button) {
 
 bool Prelaunch::handle_nav_command(Rml::Event& event, NavCommand command) {
   if (command == NavCommand::menu) return true;
+  if (phase_ != kIdle) {
+    constexpr SDL_Keymod kModifiers = SDL_KMOD_SHIFT | SDL_KMOD_CTRL | SDL_KMOD_ALT | SDL_KMOD_GUI;
+    if ((SDL_GetModState() & kModifiers) == 0) skip_launch();
+    return true;
+  }
   if (consume_press()) return true;
+  if (command == NavCommand::confirm && !intro_done_) {
+    finish_intro();
+    return true;
+  }
   if (items_.empty()) return Document::handle_nav_command(event, command);
   const int n = static_cast<int>(items_.size());
   const int i = focused_item_index();
@@ -362,37 +415,10 @@ void Prelaunch::refresh_version_line() {
   set_text(get("version-label"), text);
 }
 
-void Prelaunch::refresh_disc() {
-  disc_path_ = qstl::settings().backend.discPath.get();
-  if (disc_checked_ && disc_path_ == disc_seen_) return;
-  disc_checked_ = true;
-  disc_seen_ = disc_path_;
-  std::string status = "none", label = "No disc image chosen", version;
-  disc_ready_ = false;
-  if (!disc_path_.empty()) {
-    const qstl::disc::ProbeResult probe = qstl::disc::probe_image(disc_path_);
-    disc_ready_ = probe.status == qstl::disc::kProbeReady;
-    switch (probe.status) {
-      case qstl::disc::kProbeReady: status = "good"; label = "Disc ready"; break;
-      case qstl::disc::kProbeUnsupportedRelease: status = "mismatch"; label = "Not a supported release"; break;
-      case qstl::disc::kProbeOtherGame: status = "bad"; label = "Not a Tufflet 2 disc"; break;
-      case qstl::disc::kProbeNotFound: status = "bad"; label = "File not found"; break;
-      default: status = "bad"; label = "Not a readable disc image"; break;
-    }
-    version = std::filesystem::path(disc_path_).filename().string();
-  }
-  if (Rml::Element* e = get("disc-status")) e->SetAttribute("status", status);
-  set_text(get("disc-status-label"), label);
-  Rml::Element* version_element = get("disc-version");
-  set_text(version_element, version);
-  set_class(version_element, "empty", version.empty());
-  set_class(get("disc-line"), "empty", version.empty());
-}
-
 void Prelaunch::refresh_play_item() {
   if (items_.empty()) return;
   MenuItem& play_item = items_.front();
-  const bool ready = in_place_ || disc_ready_;
+  const bool ready = in_place_ || disc_ready();
   set_text(play_item.label, ready ? "Play" : "Choose Disc Image");
   set_class(play_item.icon, "rocket", ready);
   set_class(play_item.icon, "album", !ready);
@@ -408,8 +434,11 @@ void Prelaunch::set_body_class(const std::string& name, bool on) {
 
 void Prelaunch::update() {
   if (document() == nullptr) return;
+  update_intro();
   remember_focus();
-  refresh_disc();
+  take_pick_results();
+  update_picking();
+  if (phase_ != kIdle) tick_launch();
   refresh_play_item();
   update_prompt_glyph();
   for (auto& item : items_) item.button->refresh();

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "port/ui/ui_fixture.h"
+#include "port/ui/start_menu_fixture.h"
 #include "qstl/ui/menu_entries.h"
 #include "qstl/ui/prelaunch.h"
 #include "rml/draw_list.h"
@@ -15,28 +15,6 @@
 
 namespace qstl::ui::test {
 namespace {
-
-class StartMenu : public HeadlessUi {
- protected:
-  void SetUp() override {
-    HeadlessUi::SetUp();
-    qstl::settings().backend.discPath.set("");
-    register_menu_entry(MenuList::start_menu, {"mods", "Mods", 30, {}, [this] { ++mods_pressed_; }});
-    register_menu_entry(MenuList::start_menu, {"multiplayer", "Multiplayer", 20, {}, {}});
-    register_menu_entry(MenuList::start_menu, {"hidden", "Hidden", 25, [] { return false; }, {}});
-    menu_ = static_cast<Prelaunch*>(push_document(std::make_unique<Prelaunch>(false), true));
-    frame();
-  }
-  std::vector<std::string> labels() const {
-    std::vector<std::string> out;
-    for (const auto& item : menu_->items()) out.push_back(text_of(item.label));
-    return out;
-  }
-  Rml::Element* item(int i) const { return menu_->items()[static_cast<size_t>(i)].button->element(); }
-
-  Prelaunch* menu_ = nullptr;
-  int mods_pressed_ = 0;
-};
 
 TEST_F(StartMenu, MenuComesFromTheRegistryWithStaggerClasses) {
   EXPECT_EQ(labels(), (std::vector<std::string>{"Choose Disc Image", "Multiplayer", "Mods", "Settings", "Quit"}));

@@ -2,11 +2,14 @@
 // still backdrop, with the disc line and the version line. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qstl/ui/component.h"
+#include "qstl/verify/disc_check.h"
+#include <skellan/file_select/file_select.h>
 
 namespace qstl::ui {
 
@@ -39,9 +42,34 @@ class Prelaunch : public Document {
   Button* update_pill() const { return update_pill_.get(); }
   // The disc the menu would play.
   const std::string& disc_path() const { return disc_path_; }
-  bool disc_ready() const { return disc_ready_; }
+  bool disc_ready() const { return disc_probe_.status == qstl::disc::kProbeReady; }
+  const qstl::disc::ProbeResult& disc_probe() const { return disc_probe_; }
+
+  // The disc panel: a file dialog is open; drag-and-drop from the window.
+  bool picking() const { return picking_; }
+  void set_drop_hover(bool on);
+  void drop_file(const std::string& path);
+  void refresh_disc_status();
+
+  // The intro and the launch sequence.
+  enum Phase : int { kIdle = 0, kLaunching = 1, kFlash = 2, kWait = 3, kHandoff = 4, kReveal = 5, kDone = 6 };
+  int phase() const { return phase_; }
+  bool intro_done() const { return intro_done_; }
+  void finish_intro();
+  void start_launch();
+  void skip_launch();
+  void mark_cue(int index);
 
  private:
+  // Disc panel.
+  void update_picking();
+  void pick_disc();
+  void take_pick_results();
+  // Launch sequence.
+  void update_intro();
+  void tick_launch();
+  void set_phase(int phase);
+  double launch_ms() const;
   void build_menu();
   MenuItem& add_item(const std::string& label, std::function<void()> action);
   void play();
@@ -56,7 +84,6 @@ class Prelaunch : public Document {
   void update_prompt_glyph();
   void refresh_play_item();
   void refresh_version_line();
-  void refresh_disc();
   void set_body_class(const std::string& name, bool on);
   bool visible(const Component* component) const;
   bool focus_inside(const Component* component) const;
@@ -74,10 +101,64 @@ class Prelaunch : public Document {
   int last_focus_index_ = 0;
   Button* last_focus_button_ = nullptr;
   std::string disc_path_;
-  std::string disc_seen_;
-  bool disc_checked_ = false;
-  bool disc_ready_ = false;
+
+  // Disc panel state.
+  qstl::disc::ProbeResult disc_probe_;
+  std::string seen_disc_path_;
+  bool seen_any_ = false;
+  bool picking_ = false;
+  std::string rejected_path_;
+  qstl::disc::ProbeResult rejected_probe_;
+  bool dialog_failed_shown_ = false;
+  uint64_t last_ignored_pick_ms_ = 0;
+  uint64_t uncovered_at_ms_ = 0;
+
+  // Intro and launch state.
+  int update_count_ = 0;
+  bool intro_started_ = false;
+  bool intro_done_ = false;
+  uint64_t intro_start_ns_ = 0;
+  int phase_ = kIdle;
+  bool launch_off_ = false;
+  bool navy_ = false;
+  bool skipped_ = false;
+  bool scene_fade_ = false;
+  bool scene_fade_ended_ = false;
+  double scene_fade_end_ms_ = 0;
+  uint64_t launch_t0_ns_ = 0;
+  double phase_start_ms_ = 0;
+  struct Mark {
+    double ms = 0;
+    bool seen = false;
+  };
+  Mark marks_[7];
+  const int* timing_ = nullptr;
 };
+
+// The file dialog the start menu opens; tests install a fake. Empty members
+// restore the system's dialog.
+struct FileDialogHooks {
+  std::function<void(skellan::fs::DialogOptions, skellan::file_select::Callback)> open;
+  std::function<bool()> is_open;
+};
+void set_file_dialog_hooks(FileDialogHooks hooks);
+
+// Milliseconds since start as SDL_GetTicks gives them; tests inject their own.
+void set_ticks_ms_source(std::function<uint64_t()> source);
+uint64_t ticks_ms();
+
+// Whether Play must restart the program first, and the restart into the
+// game; tests install their own (empty members restore the runtime's).
+struct PlayRestartHooks {
+  std::function<bool()> needed;
+  std::function<void()> restart;
+};
+void set_play_restart_hooks(PlayRestartHooks hooks);
+
+namespace testing {
+// As if no start menu had been built in this process (its intro plays).
+void forget_start_menus();
+}  // namespace testing
 
 // QSTL_SEAMLESS_RESTART exists and is not empty; it is then removed.
 bool take_seamless_restart_flag();
