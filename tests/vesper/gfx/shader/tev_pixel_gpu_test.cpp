@@ -626,11 +626,15 @@ TEST_F(TevPixelGpu, DualSourceBlendingMatchesTheAlphaPrepass) {
   const std::vector<Case> cases = corpus(kSeed ^ 0xD5B, 24);
   std::vector<Blend> blends;
   for (size_t i = 0; i < cases.size(); ++i) blends.push_back({true, static_cast<uint8_t>(i * 11)});
+  auto built = [] { return (*gfx::pipeline_progress())[1].load(); };
   const std::vector<Tile> dual = render(cases, Geometry::F32, blends);
+  const uint32_t single = built();
   restart();
   gpu::state().caps.dual_source_blending = false;
   const std::vector<Tile> prepass = render(cases, Geometry::F32, blends);
   EXPECT_EQ(differing_tiles(dual, prepass, "prepass"), 0u);
+  // Every key with a destination alpha other than 0 got a second pipeline.
+  EXPECT_EQ(built(), single + cases.size() - 1);
   // Not vacuous: the blend reached the target, whose alpha is the constant.
   size_t blended = 0;
   for (size_t k = 0; k < cases.size(); ++k) blended += prepass[k][0][3] == blends[k].dst_alpha;
