@@ -10,9 +10,11 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTFrameBuffers.h"
 #include "Quarto/QUtility/QUTVideo.h"
+#include "Quarto/framework/QFWSystem.h"
 #include "Quarto/harness/KitHarness.h"
 #include "port/os/os_test_support.h"
 #include "qstl/os/retrace.h"
+#include "qstl/runtime/frame.h"
 #include "vesper/vx/display_list.h"
 
 namespace {
@@ -48,6 +50,48 @@ TEST_F(QFWDisplayTest, AFrameRateOfTwoWaitsForEveryOtherRetrace) {
   // count + 2, and the counts in between are skipped.
   EXPECT_EQ(returned, (std::vector<std::uint32_t>{1, 3, 5}));
   EXPECT_EQ(QFWDisplay::sTargetRetrace, 7u);
+}
+
+TEST_F(QFWDisplayTest, TheKitWaitsNoFurtherWhenThePortsFrameWaitAnswers) {
+  qstl::frame::reset_pacing_state();
+  QUTVideo::postRetraceCallback(0);
+  display_->waitForTick(0, 2);  // the port declines: the kit takes retrace 0
+  EXPECT_EQ(QFWDisplay::sTargetRetrace, 2u);
+  // The port takes retrace 9 ahead of the wait and then answers it: the
+  // kit's own receive would block on the empty queue.
+  QUTVideo::postRetraceCallback(9);
+  EXPECT_TRUE(qstl::frame::tick_arrived());
+  display_->waitForTick(0, 2);
+  EXPECT_EQ(QFWDisplay::sTargetRetrace, 11u);
+  qstl::frame::reset_pacing_state();
+}
+
+TEST_F(QFWDisplayTest, AChangeOfTvModeKeepsTheScreenBlackForFourRetraces) {
+  static const vesper::vi::VideoMode kPal = {1, 640, 480, 480, 0, 0, 640, 480, 0, 0, 0, {}, {}};
+  QUTVideo* video = QUTVideo::getManager();
+  {
+    kit_test::KitHarness::RetraceClock retraces;
+    video->setRenderMode(&QFWSystem::kDefaultRenderMode);  // black at start: waits two retraces
+  }
+  video->mSetBlack = 0;
+  video->mBlackCount = 0;
+  const std::uint32_t start = qstl::os::get_retrace_count();
+  {
+    kit_test::KitHarness::RetraceClock retraces;
+    video->setRenderMode(&kPal);  // another TV mode: black again, waiting two retraces
+  }
+  // Each retrace delivered since counted one of the four down.
+  const std::uint32_t passed = qstl::os::get_retrace_count() - start;
+  ASSERT_GE(passed, 2u);
+  const int left = passed >= 4 ? 0 : 4 - static_cast<int>(passed);
+  EXPECT_EQ(video->mBlackCount, left);
+  for (int i = 0; i < left; ++i) {
+    EXPECT_EQ(video->mSetBlack, 1) << i;
+    QUTVideo::preRetraceCallback(static_cast<std::uint32_t>(i));
+    EXPECT_TRUE(QUTVideo::sScreenBlack);
+  }
+  EXPECT_EQ(video->mSetBlack, 0);
+  EXPECT_EQ(video->getRenderMode(), &kPal);
 }
 
 TEST_F(QFWDisplayTest, AStuckDrawDoneIsDiagnosedAfterHalfASecond) {
