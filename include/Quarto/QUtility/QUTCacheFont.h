@@ -8,13 +8,13 @@
 
 #include <cstdint>
 
-#include "Quarto/QUtility/QUTFont.h"
+#include "Quarto/QUtility/QUTResFont.h"
 #include "vesper/vx/texture_object.h"
 
 class QKRAramBlock;
 class QKRHeap;
 
-class QUTCacheFont : public QUTFont {
+class QUTCacheFont : public QUTResFont {
  public:
   // One cached sheet: this record, then room for the sheet image.
   struct alignas(32) GlyphPage {
@@ -48,26 +48,9 @@ class QUTCacheFont : public QUTFont {
   bool setResource(std::uint8_t* resource, std::uint32_t resourceSize, void* cacheBuffer,
                    std::uint32_t cacheSize, QKRHeap* heap);
 
-  void setupDrawState(VXColor first, VXColor second) override;
-  void setupDrawState() override;
-  float drawGlyph(float x, float y, float width, float height, int code,
-                  bool applyMargin) override;
-  int getLeading() const override;
-  int getAscent() const override;
-  int getDescent() const override;
-  int getHeight() const override;
-  int getWidth() const override;
-  void getGlyphWidth(int code, GlyphWidth* out) const override;
-  int getCellWidth() const override;
-  int getCellHeight() const override;
-  int getFontType() const override;
-  const void* getResource() const override;
-  bool isLeadByte(int byte) const override;
-  // The glyph index of a character code (MAP1 blocks, default glyph).
-  std::uint16_t glyphIndex(int code) const;
   // Pages the sheet of a glyph in and binds it; without a page nothing is
   // bound. The cell's texel position goes to the glyph fields.
-  void loadSheet(int glyph, int texMap);
+  void loadSheet(int glyph, int texMap) override;
   // Pages in every character of the text (locking the pages when asked);
   // false at the first character no page can be had for.
   bool preloadString(const char* text, bool lock);
@@ -80,13 +63,12 @@ class QUTCacheFont : public QUTFont {
   GlyphPage* getBoundPage() const { return mBoundPage; }
   std::uint32_t getPageCount() const { return mPageCount; }
   std::uint32_t getEvictions() const { return mEvictions; }
-  int getGlyphX() const { return mGlyphX; }
-  int getGlyphY() const { return mGlyphY; }
 
  private:
   bool measureResource();
   bool allocBuffers(void* cacheBuffer, std::uint32_t cacheSize);
-  bool setBlocks();
+  bool allocBlockTables();
+  bool setBlocks() override;
   void freeBuffers();
   void initPageList();
   GlyphPage* takeBlankPage();
@@ -96,26 +78,15 @@ class QUTCacheFont : public QUTFont {
   GlyphPage* findPage(int* glyph, bool lock);
 
   QKRHeap* mHeap = nullptr;
-  const std::uint8_t* mResource = nullptr;
-  std::uint32_t mResourceSize = 0;
-  std::uint16_t mFontType = 0;
-  std::uint16_t mDefaultGlyph = 0;
-  std::uint16_t mSmallestFirstCode = 0xFFFF;
-
-  std::uint32_t mGlyphCount = 0;
-  std::uint32_t mWidthCount = 0;
-  std::uint32_t mMapCount = 0;
   std::uint32_t mTotalWidth = 0;
   std::uint32_t mTotalMap = 0;
   std::uint32_t mTotalAram = 0;
   std::uint32_t mMaxSheetSize = 0;
 
-  std::uint8_t* mInfo = nullptr;        // 32-byte INF1 copy
+  std::uint8_t* mInfoCopy = nullptr;    // 32-byte INF1 copy
   std::uint8_t* mWidthArea = nullptr;   // WID1 copies
   std::uint8_t* mGlyphArea = nullptr;   // 32-byte GLY1 headers, ARAM address in word 0
   std::uint8_t* mMapArea = nullptr;     // MAP1 copies
-  std::uint8_t** mMapTable = nullptr;
-  std::uint32_t* mMapSizes = nullptr;   // bytes of each MAP1 copy
   std::uint32_t* mGlyphPayload = nullptr;  // sheet bytes of each GLY1 block
   QKRAramBlock* mAramBlock = nullptr;
 
@@ -130,8 +101,4 @@ class QUTCacheFont : public QUTFont {
   std::uint32_t mEvictions = 0;
 
   GlyphPage* mBoundPage = nullptr;
-  int mCurrentSheet = -1;
-  int mCurrentBlock = -1;
-  int mGlyphX = 0;
-  int mGlyphY = 0;
 };

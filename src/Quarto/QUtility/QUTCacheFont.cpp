@@ -62,38 +62,37 @@ void QUTCacheFont::freeBuffers() {
     if (p != nullptr) QKRHeap::freeFromAnyHeap(p);
     p = nullptr;
   };
-  release(mInfo);
+  release(mInfoCopy);
   release(mWidthArea);
   release(mGlyphArea);
   release(mMapArea);
-  release(mMapTable);
-  release(mMapSizes);
   release(mGlyphPayload);
   if (mOwnsCache) release(mCache);
   mCache = nullptr;
   mOwnsCache = false;
   QKRDelete(mAramBlock);
   mAramBlock = nullptr;
-  mValid = false;
   mUsedHead = mUsedTail = mFreeHead = mFreeTail = nullptr;
   mBoundPage = nullptr;
   mPageCount = 0;
-  mGlyphCount = mWidthCount = mMapCount = 0;
   mTotalWidth = mTotalMap = mTotalAram = mMaxSheetSize = 0;
-  mCurrentSheet = mCurrentBlock = -1;
+  freeTables();
+  mValid = false;
 }
 
 bool QUTCacheFont::setResource(std::uint8_t* resource, std::uint32_t resourceSize,
                                void* cacheBuffer, std::uint32_t cacheSize, QKRHeap* heap) {
   freeBuffers();
+  resetState();
   if (resource == nullptr) return false;
   const std::uint8_t* font = qstl::byteswap::convert_font(resource, resourceSize);
   if (font == nullptr || font != resource) return false;
-  mResource = font;
+  mResource = resource;
   mResourceSize = resourceSize;
   mHeap = heap;
   mValid = true;
-  if (!measureResource() || !allocBuffers(cacheBuffer, cacheSize) || !setBlocks()) {
+  if (!measureResource() || !allocBuffers(cacheBuffer, cacheSize) || !allocBlockTables() ||
+      !setBlocks()) {
     freeBuffers();
     return false;
   }
@@ -123,13 +122,19 @@ bool QUTCacheFont::measureResource() {
       case kTagMap1: ++mMapCount; mTotalMap += size; break;
       default: QUTReport("QUTCacheFont: Unknown data block\n"); break;
     }
+    // The counts are 16-bit fields: a resource with more blocks is refused.
+    if (mGlyphCount == 0xFFFF || mWidthCount == 0xFFFF || mMapCount == 0xFFFF) {
+      QUTReport("QUTCacheFont: FONT resource has more than 65534 blocks of one kind\n");
+      ok = false;
+    }
   });
   return ok;
 }
 
 bool QUTCacheFont::allocBuffers(void* cacheBuffer, std::uint32_t cacheSize) {
-  mInfo = static_cast<std::uint8_t*>(QKRHeap::alloc(32, 0, mHeap));
-  if (mInfo == nullptr) return false;
+  mInfoCopy = static_cast<std::uint8_t*>(QKRHeap::alloc(32, 0, mHeap));
+  if (mInfoCopy == nullptr) return false;
+  std::memset(mInfoCopy, 0, 32);
   if (mTotalWidth != 0 && (mWidthArea = static_cast<std::uint8_t*>(QKRHeap::alloc(mTotalWidth, 0, mHeap))) == nullptr) return false;
   if (mGlyphCount != 0) {
     mGlyphArea = static_cast<std::uint8_t*>(QKRHeap::alloc(32 * mGlyphCount, 0, mHeap));
@@ -141,9 +146,7 @@ bool QUTCacheFont::allocBuffers(void* cacheBuffer, std::uint32_t cacheSize) {
   }
   if (mMapCount != 0) {
     mMapArea = static_cast<std::uint8_t*>(QKRHeap::alloc(mTotalMap, 0, mHeap));
-    mMapTable = static_cast<std::uint8_t**>(QKRHeap::alloc(sizeof(void*) * mMapCount, 0, mHeap));
-    mMapSizes = static_cast<std::uint32_t*>(QKRHeap::alloc(4 * mMapCount, 0, mHeap));
-    if (mMapArea == nullptr || mMapTable == nullptr || mMapSizes == nullptr) return false;
+    if (mMapArea == nullptr) return false;
   }
   mPageSize = mMaxSheetSize + static_cast<std::uint32_t>(sizeof(GlyphPage));
   if (mPageSize > cacheSize) return false;
@@ -160,39 +163,53 @@ bool QUTCacheFont::allocBuffers(void* cacheBuffer, std::uint32_t cacheSize) {
   return true;
 }
 
+bool QUTCacheFont::allocBlockTables() {
+  const std::uint32_t tables = std::uint32_t{mWidthCount} + mGlyphCount + mMapCount;
+  if (tables == 0) return true;
+  mBlockTable = static_cast<const std::uint8_t**>(
+      QKRHeap::alloc(static_cast<std::uint32_t>(sizeof(void*)) * tables, 0, mHeap));
+  if (mBlockTable == nullptr) return false;
+  const std::uint8_t** next = mBlockTable;
+  if (mWidthCount != 0) mWidths = next, next += mWidthCount;
+  if (mGlyphCount != 0) mGlyphs = next, next += mGlyphCount;
+  if (mMapCount != 0) mMaps = next;
+  return true;
+}
+
 bool QUTCacheFont::setBlocks() {
   std::uint32_t width = 0;
   std::uint32_t map = 0;
   std::uint32_t glyph = 0;
+  std::uint32_t widthIndex = 0;
   std::uint32_t mapIndex = 0;
   std::uint32_t aramAddress = mAramBlock != nullptr ? mAramBlock->getAddress() : 0;
+  mSmallestFirstCode = 0xFFFF;
+  mInfo = mInfoCopy;
+  mLeadByte = qut_font::leadByteTest(0);
   bool ok = true;
   forEachBlock(mResource, mResourceSize, [&](std::uint32_t tag, const std::uint8_t* block,
                                              std::uint32_t size) {
     if (!ok) return;
     switch (tag) {
       case kTagInf1:
-        std::memset(mInfo, 0, 32);
-        std::memcpy(mInfo, block, size < 32 ? size : 32);
-        mFontType = fontU16(mInfo + 8);
-        mDefaultGlyph = fontU16(mInfo + 18);
+        std::memset(mInfoCopy, 0, 32);
+        std::memcpy(mInfoCopy, block, size < 32 ? size : 32);
+        mLeadByte = qut_font::leadByteTest(fontU16(mInfoCopy + 8));
         break;
       case kTagWid1:
         std::memcpy(mWidthArea + width, block, size);
+        mWidths[widthIndex++] = mWidthArea + width;
         width += size;
         break;
       case kTagMap1: {
         std::uint8_t* copy = mMapArea + map;
         std::memcpy(copy, block, size);
         map += size;
-        const std::uint32_t slot = mapIndex++;
-        mMapTable[slot] = copy;
-        mMapSizes[slot] = size;
-        if (size >= 16 && fontU16(copy + 10) < mSmallestFirstCode) mSmallestFirstCode = fontU16(copy + 10);
+        mMaps[mapIndex++] = copy;
+        if (fontU16(copy + 10) < mSmallestFirstCode) mSmallestFirstCode = fontU16(copy + 10);
         break;
       }
       case kTagGly1: {
-        if (size < 32) break;
         std::uint8_t* header = mGlyphArea + 32 * glyph;
         std::memcpy(header, block, 32);
         const std::uint32_t payload = fontRound32(size - 32);
@@ -213,6 +230,7 @@ bool QUTCacheFont::setBlocks() {
         }
         QKRHeap::freeFromAnyHeap(staging);
         std::memcpy(header, &aramAddress, 4);
+        mGlyphs[glyph] = header;
         mGlyphPayload[glyph] = size - 32;
         aramAddress += payload;
         ++glyph;
@@ -357,91 +375,3 @@ bool QUTCacheFont::preloadString(const char* text, bool lock) {
   return true;
 }
 
-bool QUTCacheFont::isLeadByte(int byte) const {
-  return qut_font::leadByteTest(mFontType)(byte);
-}
-
-std::uint16_t QUTCacheFont::glyphIndex(int code) const {
-  return qut_font::mapGlyph(code, mFontType, mDefaultGlyph, mSmallestFirstCode, mMapTable,
-                            mMapCount);
-}
-
-int QUTCacheFont::getLeading() const { return mInfo != nullptr ? fontU16(mInfo + 16) : 0; }
-int QUTCacheFont::getAscent() const { return mInfo != nullptr ? fontU16(mInfo + 10) : 0; }
-int QUTCacheFont::getDescent() const { return mInfo != nullptr ? fontU16(mInfo + 12) : 0; }
-int QUTCacheFont::getHeight() const { return getAscent() + getDescent(); }
-int QUTCacheFont::getWidth() const { return mInfo != nullptr ? fontU16(mInfo + 14) : 0; }
-int QUTCacheFont::getFontType() const { return mFontType; }
-const void* QUTCacheFont::getResource() const { return mResource; }
-
-int QUTCacheFont::getCellWidth() const {
-  return mGlyphCount != 0 ? fontU16(mGlyphArea + 12) : getWidth();
-}
-
-int QUTCacheFont::getCellHeight() const {
-  return mGlyphCount != 0 ? fontU16(mGlyphArea + 14) : getHeight();
-}
-
-void QUTCacheFont::getGlyphWidth(int code, GlyphWidth* out) const {
-  const int glyph = glyphIndex(code);
-  *out = {0, static_cast<std::uint8_t>(getWidth())};
-  std::uint32_t at = 0;
-  for (std::uint32_t i = 0; i < mWidthCount; ++i) {
-    const std::uint8_t* wid = mWidthArea + at;
-    const std::uint32_t size = fontU32(wid + 4);
-    at += size;
-    if (size < 12) continue;
-    const int first = fontU16(wid + 8);
-    const int last = fontU16(wid + 10);
-    if (glyph < first || glyph > last) continue;
-    const std::uint32_t offset = 12 + 2 * static_cast<std::uint32_t>(glyph - first);
-    if (offset + 2 <= size) *out = {wid[offset], wid[offset + 1]};
-    return;
-  }
-}
-
-void QUTCacheFont::setupDrawState(VXColor first, VXColor second) {
-  const bool plain = first.r == 0 && first.g == 0 && first.b == 0 && first.a == 0 &&
-                     second.r == 255 && second.g == 255 && second.b == 255 && second.a == 255;
-  if (plain) {
-    setupDrawState();
-  } else {
-    qut_font::twoColourDrawState(first, second);
-  }
-}
-
-void QUTCacheFont::setupDrawState() { qut_font::plainDrawState(false); }
-
-float QUTCacheFont::drawGlyph(float x, float y, float width, float height, int code,
-                              bool applyMargin) {
-  GlyphWidth entry{0, 0};
-  getGlyphWidth(code, &entry);
-  loadSheet(glyphIndex(code), 0);
-  const int cellWidth = getCellWidth();
-  const int fontHeight = getHeight();
-  const float scale = cellWidth != 0 ? width / static_cast<float>(cellWidth) : 0.0f;
-  if (applyMargin && !mFixed) x -= static_cast<float>(entry.mMargin) * scale;
-  float advance;
-  if (mFixed) {
-    advance = static_cast<float>(mFixedWidth) * scale;
-  } else if (applyMargin) {
-    advance = static_cast<float>(entry.mWidth) * scale;
-  } else {
-    advance = static_cast<float>(entry.mMargin + entry.mWidth) * scale;
-  }
-  const float perPixel = fontHeight != 0 ? height / static_cast<float>(fontHeight) : 0.0f;
-  const float y1 = y - perPixel * static_cast<float>(getAscent());
-  const float y2 = y + perPixel * static_cast<float>(getDescent());
-  std::uint16_t s1 = 0, t1 = 0, s2 = 0, t2 = 0;
-  if (const GlyphPage* page = mBoundPage; page != nullptr && page->mSheetWidth != 0 &&
-                                          page->mSheetHeight != 0) {
-    const std::uint64_t gx = static_cast<std::uint32_t>(mGlyphX);
-    const std::uint64_t gy = static_cast<std::uint32_t>(mGlyphY);
-    s1 = static_cast<std::uint16_t>((gx << 15) / page->mSheetWidth);
-    t1 = static_cast<std::uint16_t>((gy << 15) / page->mSheetHeight);
-    s2 = static_cast<std::uint16_t>(((gx + page->mCellWidth) << 15) / page->mSheetWidth);
-    t2 = static_cast<std::uint16_t>(((gy + page->mCellHeight) << 15) / page->mSheetHeight);
-  }
-  qut_font::sendQuad(*this, x, y1, x + width, y2, s1, t1, s2, t2, false);
-  return advance;
-}
