@@ -67,4 +67,12 @@ class QKRDvdAramLoader {
   static QKRAramBlock* loadFileToAram(QKRDvdFile* file, std::uint32_t aramAddress,
                                       int expandSwitch, std::uint32_t offset,
                                       std::uint32_t maxSize, std::uint32_t* sizeOut);
+  // Streams a Yaz0 file off the disc into ARAM at `aramAddress`: the bytes
+  // after `outputOffset`, at most `maxOutput`, through a 256-byte staging
+  // buffer moved in lengths rounded up to 32. `sizeOut` gets the bytes
+  // produced. 0, or -1 for a stream that is not Yaz0, is damaged or cannot
+  // get its buffers. One at a time, process-wide.
+  static int unpackToAram(QKRDvdFile* file, std::uint32_t aramAddress, std::uint32_t fileSize,
+                          std::uint32_t maxOutput, std::uint32_t outputOffset,
+                          std::uint32_t fileOffset, std::uint32_t* sizeOut);
 };

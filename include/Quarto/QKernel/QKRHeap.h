@@ -24,7 +24,38 @@ class QKRHeap;
 
 // Registers with the heap that holds the object's own address (objects in no
 // kit heap, such as static ones, stay unregistered).
-class QKRDisposer {
+// The allocation of kit objects. A plain `new` of a class derived from this
+// one (every disposer: threads, consoles, pads, heaps, and the game's
+// objects built on them) takes a zero-filled block from the current heap,
+// 16-byte aligned, or from the host before the root heap exists; `delete`
+// returns the block to whichever heap holds it (host blocks to the host).
+// A failed allocation gives null. The process's global operators stay the
+// host's: graphics, audio, UI and test-framework threads allocate at any
+// time, and their blocks must neither take room in the game's heaps (whose
+// layout must not depend on them) nor take the heaps' locks, which are
+// emulated mutexes for emulated threads only. The placement form and the
+// kit's forms (alignment; heap and alignment) are kept for these classes.
+class QKRHeapObject {
+ public:
+  static void* operator new(std::size_t size) noexcept;
+  static void* operator new[](std::size_t size) noexcept;
+  static void* operator new(std::size_t size, int alignment) noexcept;
+  static void* operator new[](std::size_t size, int alignment) noexcept;
+  static void* operator new(std::size_t size, QKRHeap* heap, int alignment) noexcept;
+  static void* operator new[](std::size_t size, QKRHeap* heap, int alignment) noexcept;
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void* operator new[](std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* block) noexcept;
+  static void operator delete[](void* block) noexcept;
+  static void operator delete(void* block, int) noexcept;
+  static void operator delete[](void* block, int) noexcept;
+  static void operator delete(void* block, QKRHeap*, int) noexcept;
+  static void operator delete[](void* block, QKRHeap*, int) noexcept;
+  static void operator delete(void*, void*) noexcept {}
+  static void operator delete[](void*, void*) noexcept {}
+};
+
+class QKRDisposer : public QKRHeapObject {
  public:
   QKRDisposer();
   virtual ~QKRDisposer();

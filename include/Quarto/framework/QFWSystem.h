@@ -2,10 +2,10 @@
 //
 // The kit's start-up: a configuration the game may change first, and
 // `init`, which makes the kit's heaps over the console arena, the ARAM
-// manager with its worker threads, the main kit thread and the consoles, in
-// that fixed order. The video object, graphics FIFO, pads, exception
-// handler, resident font and overlay printer are made by their own modules
-// as they join the kit. Called once, on the game's first emulated thread.
+// manager with its worker threads, the main kit thread, the video object,
+// the graphics FIFO, the pads, the exception handler, the resident font,
+// the overlay printer and the consoles, in that fixed order. Called once,
+// on the game's first emulated thread.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ class QKRThread;
 class QUTConsole;
 class QUTConsoleRegistry;
 class QUTFont;
+class QUTGraphFifo;
+class QUTOverlayPrint;
 
 class QFWSystem {
  public:
@@ -34,6 +36,9 @@ class QFWSystem {
     int mAramPiecePriority = 6;
     const vesper::vi::VideoMode* mRenderMode = &kDefaultRenderMode;
     std::uint32_t mExceptionConsoleSize = 9'468;
+    // The resident font's FONT resource (null: the program's own).
+    void* mResidentFont = nullptr;
+    std::uint32_t mResidentFontSize = 16'736;
   };
 
   // The start-up sequence. Only the heap step is guarded: the rest runs on
@@ -51,4 +56,6 @@ class QFWSystem {
   static QUTConsoleRegistry* sConsoleManager;
   static QUTConsole* sSystemConsole;
   static void* sExceptionConsoleMemory;
+  static QUTGraphFifo* sGraphFifo;
+  static QUTOverlayPrint* sDebugPrint;
 };

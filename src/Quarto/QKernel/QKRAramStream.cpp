@@ -9,6 +9,7 @@
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QUtility/QUTException.h"
 #include "Quarto/support/QSUInputStream.h"
+#include "QKRYaz0Stream.h"
 
 QKRAramStream* QKRAramStream::sInstance = nullptr;
 
@@ -21,6 +22,10 @@ std::uint32_t gCopySize = 0x8000;
 QKRHeap* gCopyHeap = nullptr;
 
 std::uint32_t streamRound32(std::uint32_t n) { return (n + 31u) & ~31u; }
+
+constexpr std::uint32_t kStaging = 256;
+qstl::os::Mutex gUnpackMutex;
+bool gUnpackMutexReady = false;
 
 }  // namespace
 
@@ -182,23 +187,12 @@ QKRAramBlock* QKRDvdAramLoader::loadFileToAram(QKRDvdFile* file, std::uint32_t a
     if (block != nullptr) aramAddress = block->getAddress();
   };
   if (ok && kind == kQKRCompressionYaz0) {
-    // Expanded through main memory in one piece, then moved to ARAM.
     takeBlock(expanded);
-    std::uint32_t got = 0;
-    // What follows the offset, within the maximum size.
-    const std::uint32_t output = expanded > offset ? expanded - offset : 0;
-    void* staging = aramAddress != 0 && output != 0
-                        ? QKRDvdRipper::loadFileToMainRam(file, nullptr, 1, output, nullptr, 2,
-                                                          offset, nullptr, &got)
-                        : nullptr;
-    ok = staging != nullptr;
-    if (ok) {
-      const std::uint32_t moved = streamRound32(got);
-      ok = QKRAram::copyToAram(static_cast<std::uint8_t*>(staging), aramAddress, moved, 0, 0,
-                               nullptr, -1, nullptr) != nullptr;
-      if (sizeOut != nullptr) *sizeOut = got;
-      QKRHeap::free(staging, nullptr);
-    }
+    // The decoder reads the file as it is: past its end the host's disc
+    // read fails rather than returning padding.
+    ok = aramAddress != 0 &&
+         unpackToAram(file, aramAddress, static_cast<std::uint32_t>(file->fileSize()), expanded,
+                      offset, 0, sizeOut) == 0;
   } else if (ok) {
     // A Yay0 file is copied as stored, into room for its expanded size; it
     // must not be larger than that room.
@@ -221,4 +215,53 @@ QKRAramBlock* QKRDvdAramLoader::loadFileToAram(QKRDvdFile* file, std::uint32_t a
     return nullptr;
   }
   return callerAddress ? reinterpret_cast<QKRAramBlock*>(static_cast<std::intptr_t>(-1)) : block;
+}
+
+int QKRDvdAramLoader::unpackToAram(QKRDvdFile* file, std::uint32_t aramAddress,
+                                   std::uint32_t fileSize, std::uint32_t maxOutput,
+                                   std::uint32_t outputOffset, std::uint32_t fileOffset,
+                                   std::uint32_t* sizeOut) {
+  if (!gUnpackMutexReady) {
+    qstl::os::init_mutex(&gUnpackMutex);
+    gUnpackMutexReady = true;
+  }
+  qstl::os::lock_mutex(&gUnpackMutex);
+  if (sizeOut != nullptr) *sizeOut = 0;
+  QKRHeap* system = QKRHeap::getSystemHeap();
+  auto* readBuffer =
+      static_cast<std::uint8_t*>(QKRHeap::allocFrom(qkr_yaz0::kReadBuffer, 32, system));
+  auto* ring = static_cast<std::uint8_t*>(QKRHeap::allocFrom(qkr_yaz0::kRing, 32, system));
+  auto* staging = static_cast<std::uint8_t*>(QKRHeap::allocFrom(kStaging, 32, system));
+  int result = -1;
+  std::uint32_t written = 0;
+  if (readBuffer != nullptr && ring != nullptr && staging != nullptr && fileOffset <= fileSize) {
+    qkr_yaz0::DiscByteSource in(file, readBuffer, fileOffset, fileSize - fileOffset);
+    std::uint32_t filled = 0;
+    bool moved = true;
+    auto flush = [&] {
+      if (filled == 0 || !moved) return;
+      const std::uint32_t length = streamRound32(filled);
+      std::memset(staging + filled, 0, length - filled);
+      moved = QKRAramPiece::transfer(0, reinterpret_cast<std::uintptr_t>(staging), aramAddress,
+                                     length, nullptr);
+      aramAddress += length;
+      filled = 0;
+    };
+    result = qkr_yaz0::decode(
+        in, outputOffset, maxOutput, ring,
+        [&](std::uint8_t byte) {
+          staging[filled++] = byte;
+          ++written;
+          if (filled == kStaging) flush();
+        },
+        [](std::uint32_t) { return std::uint8_t{0}; });
+    flush();
+    if (!moved) result = -1;
+  }
+  if (sizeOut != nullptr) *sizeOut = written;
+  if (staging != nullptr) QKRHeap::free(staging, system);
+  if (ring != nullptr) QKRHeap::free(ring, system);
+  if (readBuffer != nullptr) QKRHeap::free(readBuffer, system);
+  qstl::os::unlock_mutex(&gUnpackMutex);
+  return result;
 }

@@ -7,11 +7,12 @@
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "qstl/fatal.h"
 #include "qstl/os/retrace.h"
+#include "QKRYaz0Stream.h"
 
 namespace {
 
-constexpr std::uint32_t kRipperReadBuffer = 1024;
-constexpr std::uint32_t kRipperRing = 4384;  // holds the 4096 bytes a reference reaches
+using qkr_yaz0::kReadBuffer;
+using qkr_yaz0::kRing;
 
 std::uint32_t ripperBe32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
@@ -24,43 +25,6 @@ bool gRipperMutexReady = false;
 void* allocByDirection(std::uint32_t size, QKRHeap* heap, int direction) {
   return QKRHeap::allocFrom(size, direction == 1 ? 32 : -32, heap);
 }
-
-// The compressed input, read from the disc a buffer at a time.
-class DiscByteSource {
- public:
-  DiscByteSource(QKRDvdFile* file, std::uint8_t* buffer, std::uint32_t position,
-                 std::uint32_t left)
-      : mFile(file), mBuffer(buffer), mPosition(position), mLeft(left) {}
-
-  // False at the end of the file or after a failed read.
-  bool next(std::uint8_t* byte) {
-    if (mAt == mEnd) {
-      if (mLeft == 0 || mFailed) return false;
-      const std::uint32_t n = mLeft < kRipperReadBuffer ? mLeft : kRipperReadBuffer;
-      const std::int32_t got = QKRDvdRipper::readWithRetry(mFile, mBuffer, n, mPosition);
-      if (got <= 0) {
-        mFailed = true;
-        return false;
-      }
-      const auto count = static_cast<std::uint32_t>(got) < n ? static_cast<std::uint32_t>(got) : n;
-      mPosition += count;
-      mLeft -= count;
-      mAt = 0;
-      mEnd = count;
-    }
-    *byte = mBuffer[mAt++];
-    return true;
-  }
-
- private:
-  QKRDvdFile* mFile;
-  std::uint8_t* mBuffer;
-  std::uint32_t mPosition;
-  std::uint32_t mLeft;
-  std::uint32_t mAt = 0;
-  std::uint32_t mEnd = 0;
-  bool mFailed = false;
-};
 
 }  // namespace
 
@@ -197,61 +161,18 @@ int QKRDvdRipper::unpackFromDisc(QKRDvdFile* file, std::uint8_t* destination,
   std::uint32_t written = 0;
   if (sizeOut != nullptr) *sizeOut = 0;
   QKRHeap* system = QKRHeap::getSystemHeap();
-  auto* readBuffer = static_cast<std::uint8_t*>(QKRHeap::allocFrom(kRipperReadBuffer, -32, system));
+  auto* readBuffer = static_cast<std::uint8_t*>(QKRHeap::allocFrom(kReadBuffer, -32, system));
   auto* ring = outputOffset != 0
-                   ? static_cast<std::uint8_t*>(QKRHeap::allocFrom(kRipperRing, -32, system))
+                   ? static_cast<std::uint8_t*>(QKRHeap::allocFrom(kRing, -32, system))
                    : nullptr;
   int result = -1;
   if (readBuffer != nullptr && (outputOffset == 0 || ring != nullptr) && fileOffset <= fileSize) {
-    DiscByteSource in(file, readBuffer, fileOffset, fileSize - fileOffset);
-    std::uint8_t header[16];
-    bool ok = true;
-    for (std::uint8_t& b : header) ok = ok && in.next(&b);
-    if (ok && std::memcmp(header, "Yaz0", 4) == 0) {
-      const std::uint32_t expanded = ripperBe32(header + 4);
-      const std::uint32_t available = expanded > outputOffset ? expanded - outputOffset : 0;
-      const std::uint32_t stop = available < maxOutput ? available : maxOutput;
-      std::uint32_t produced = 0;
-      std::uint32_t ringAt = 0;
-      auto emit = [&](std::uint8_t byte) {
-        if (ring != nullptr) {
-          ring[ringAt] = byte;
-          ringAt = (ringAt + 1) % kRipperRing;
-        }
-        if (produced++ >= outputOffset) destination[written++] = byte;
-      };
-      std::uint8_t code = 0;
-      int bits = 0;
-      result = 0;
-      while (written < stop) {
-        if (bits == 0) {
-          if (!in.next(&code)) { result = -1; break; }
-          bits = 8;
-        }
-        if ((code & 0x80) != 0) {
-          std::uint8_t literal;
-          if (!in.next(&literal)) { result = -1; break; }
-          emit(literal);
-        } else {
-          std::uint8_t b0, b1, b2 = 0;
-          if (!in.next(&b0) || !in.next(&b1) || ((b0 >> 4) == 0 && !in.next(&b2))) {
-            result = -1;
-            break;
-          }
-          const std::uint32_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1;
-          const std::uint32_t length = (b0 >> 4) == 0 ? b2 + 18u : (b0 >> 4) + 2u;
-          if (distance > produced) { result = -1; break; }
-          for (std::uint32_t k = 0; k < length && written < stop; ++k) {
-            const std::uint8_t byte =
-                ring != nullptr ? ring[(ringAt + kRipperRing - distance) % kRipperRing]
-                                : destination[written - distance];
-            emit(byte);
-          }
-        }
-        code = static_cast<std::uint8_t>(code << 1);
-        --bits;
-      }
-    }
+    qkr_yaz0::DiscByteSource in(file, readBuffer, fileOffset, fileSize - fileOffset);
+    // Without an offset every byte produced is in the destination, so
+    // back-references read it there.
+    result = qkr_yaz0::decode(
+        in, outputOffset, maxOutput, ring, [&](std::uint8_t byte) { destination[written++] = byte; },
+        [&](std::uint32_t distance) { return destination[written - distance]; });
   }
   if (sizeOut != nullptr) *sizeOut = written;
   if (ring != nullptr) QKRHeap::free(ring, system);

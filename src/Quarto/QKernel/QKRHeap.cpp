@@ -284,3 +284,46 @@ void operator delete(void* block, int) noexcept { QKRHeap::freeFromAnyHeap(block
 void operator delete[](void* block, int) noexcept { QKRHeap::freeFromAnyHeap(block); }
 void operator delete(void* block, QKRHeap*, int) noexcept { QKRHeap::freeFromAnyHeap(block); }
 void operator delete[](void* block, QKRHeap*, int) noexcept { QKRHeap::freeFromAnyHeap(block); }
+
+namespace {
+
+// A kit object's block: from the given or current heap, or zero-filled from
+// the host before the root heap exists.
+void* allocKitObject(std::size_t size, int alignment, QKRHeap* heap) {
+  if (size > 0xFFFFFFFFu) return nullptr;
+  const bool host = heap == nullptr && QKRHeap::getCurrentHeap() == nullptr;
+  void* block = QKRHeap::alloc(static_cast<std::uint32_t>(size), alignment, heap);
+  if (host && block != nullptr) std::memset(block, 0, size > 0 ? size : 1);
+  return block;
+}
+
+}  // namespace
+
+void* QKRHeapObject::operator new(std::size_t size) noexcept { return allocKitObject(size, 4, nullptr); }
+void* QKRHeapObject::operator new[](std::size_t size) noexcept {
+  return allocKitObject(size, 4, nullptr);
+}
+void* QKRHeapObject::operator new(std::size_t size, int alignment) noexcept {
+  return allocKitObject(size, alignment, nullptr);
+}
+void* QKRHeapObject::operator new[](std::size_t size, int alignment) noexcept {
+  return allocKitObject(size, alignment, nullptr);
+}
+void* QKRHeapObject::operator new(std::size_t size, QKRHeap* heap, int alignment) noexcept {
+  return allocKitObject(size, alignment, heap);
+}
+void* QKRHeapObject::operator new[](std::size_t size, QKRHeap* heap, int alignment) noexcept {
+  return allocKitObject(size, alignment, heap);
+}
+void QKRHeapObject::operator delete(void* block) noexcept { QKRHeap::freeFromAnyHeap(block); }
+void QKRHeapObject::operator delete[](void* block) noexcept { QKRHeap::freeFromAnyHeap(block); }
+void QKRHeapObject::operator delete(void* block, int) noexcept { QKRHeap::freeFromAnyHeap(block); }
+void QKRHeapObject::operator delete[](void* block, int) noexcept {
+  QKRHeap::freeFromAnyHeap(block);
+}
+void QKRHeapObject::operator delete(void* block, QKRHeap*, int) noexcept {
+  QKRHeap::freeFromAnyHeap(block);
+}
+void QKRHeapObject::operator delete[](void* block, QKRHeap*, int) noexcept {
+  QKRHeap::freeFromAnyHeap(block);
+}

@@ -51,6 +51,8 @@ void QKRTestHooks::resetProcessState() {
   QFWSystem::sConsoleManager = nullptr;
   QFWSystem::sSystemConsole = nullptr;
   QFWSystem::sExceptionConsoleMemory = nullptr;
+  QFWSystem::sGraphFifo = nullptr;
+  QFWSystem::sDebugPrint = nullptr;
   QUTConsoleRegistry::sReportConsole = nullptr;
   QUTConsoleRegistry::sWarningConsole = nullptr;
   QUTGamePad::resetState();

@@ -7,7 +7,14 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRThread.h"
 #include "Quarto/QUtility/QUTConsole.h"
+#include "Quarto/QUtility/QUTException.h"
+#include "Quarto/QUtility/QUTFrameBufferPrint.h"
 #include "Quarto/QUtility/QUTGamePad.h"
+#include "Quarto/QUtility/QUTGraphFifo.h"
+#include "Quarto/QUtility/QUTOverlayPrint.h"
+#include "Quarto/QUtility/QUTResFont.h"
+#include "Quarto/QUtility/QUTVideo.h"
+#include "qstl/convert/font.h"
 #include "qstl/os/os.h"
 
 const vesper::vi::VideoMode QFWSystem::kDefaultRenderMode = {
@@ -22,6 +29,8 @@ QUTFont* QFWSystem::sResidentFont = nullptr;
 QUTConsoleRegistry* QFWSystem::sConsoleManager = nullptr;
 QUTConsole* QFWSystem::sSystemConsole = nullptr;
 void* QFWSystem::sExceptionConsoleMemory = nullptr;
+QUTGraphFifo* QFWSystem::sGraphFifo = nullptr;
+QUTOverlayPrint* QFWSystem::sDebugPrint = nullptr;
 
 void QFWSystem::initHeaps() {
   if (QKRHeap::getRootHeap() != nullptr) return;
@@ -42,7 +51,26 @@ void QFWSystem::init() {
     QKRThread::sMainThread = sMainThread;
   }
 
+  QUTVideo::createManager(sConfig.mRenderMode);
+
+  if (void* block = QKRHeap::alloc(sizeof(QUTGraphFifo), 0, nullptr)) {
+    sGraphFifo = new (block) QUTGraphFifo(sConfig.mGraphFifoSize);
+  }
+
   QUTGamePad::init();
+
+  QUTException::create(QUTFrameBufferPrint::start());
+
+  // The resident font is the program's own, kept in host order.
+  void* resident = sConfig.mResidentFont != nullptr
+                       ? sConfig.mResidentFont
+                       : const_cast<std::uint32_t*>(qstl::byteswap::resident_font_words().data());
+  if (void* block = QKRHeap::alloc(sizeof(QUTResFont), 0, nullptr)) {
+    sResidentFont = new (block) QUTResFont(resident, sConfig.mResidentFontSize, nullptr);
+  }
+
+  sDebugPrint = QUTOverlayPrint::start(nullptr, nullptr);
+  QUTOverlayPrint::changeFont(sResidentFont);
 
   sConsoleManager = QUTConsoleRegistry::create(nullptr);
 
@@ -52,8 +80,9 @@ void QFWSystem::init() {
     const vesper::vi::VideoMode* mode =
         sConfig.mRenderMode != nullptr ? sConfig.mRenderMode : &kDefaultRenderMode;
     // The resident font's cell; without the font the cell stays empty.
-    const float width = 0.0f;
-    const float height = 0.0f;
+    const float width = sResidentFont != nullptr ? static_cast<float>(sResidentFont->getWidth()) : 0.0f;
+    const float height =
+        sResidentFont != nullptr ? static_cast<float>(sResidentFont->getHeight()) : 0.0f;
     console->mPositionX = 20;
     if (mode->efb_height > 299) {
       console->mPositionY = 50;
@@ -73,4 +102,5 @@ void QFWSystem::init() {
 
   sExceptionConsoleMemory =
       QKRHeap::alloc(sConfig.mExceptionConsoleSize, 4, QKRHeap::getSystemHeap());
+  QUTException::setExceptionConsole(sExceptionConsoleMemory, sConfig.mExceptionConsoleSize);
 }

@@ -157,6 +157,49 @@ TEST_F(QKRHeapTest, DisposersRunWhenTheirHeapIsEmptied) {
   gDestroyed = nullptr;
 }
 
+TEST_F(QKRHeapTest, PlainNewOfKitObjectsUsesTheCurrentHeapAndTheHostBeforeIt) {
+  std::vector<std::string> destroyed;
+  gDestroyed = &destroyed;
+  // Before the root heap: a zero-filled host block, freed by the host later.
+  Named* early = new Named("early");
+  ASSERT_NE(early, nullptr);
+  QKRExpHeap* root = kit().createRoot();
+  QKRExpHeap* heap = QKRExpHeap::create(64 << 10, nullptr, false);
+  ASSERT_EQ(QKRHeap::getCurrentHeap(), heap);
+  EXPECT_EQ(QKRHeap::findFromRoot(early), nullptr);
+  delete early;
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"early"}));
+
+  const std::uint32_t before = heap->getTotalFreeSize();
+  Named* object = new Named("kit");
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(QKRHeap::findFromRoot(object), heap);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(object) % 16, 0u);
+  EXPECT_EQ(object->getDisposerHeap(), heap);
+  EXPECT_LT(heap->getTotalFreeSize(), before);
+  Named* tail = new (-4) Named("tail");
+  EXPECT_GT(reinterpret_cast<char*>(tail), reinterpret_cast<char*>(object));
+  Named* onRoot = new (root, 0) Named("root");
+  EXPECT_EQ(QKRHeap::findFromRoot(onRoot), root);
+  delete tail;
+  delete onRoot;
+  delete object;
+  EXPECT_EQ(heap->getTotalFreeSize(), before);
+  EXPECT_EQ(destroyed.back(), "kit");
+
+  // Out of memory: null, and no constructor runs.
+  struct Big : QKRDisposer {
+    char bytes[1 << 20];
+  };
+  EXPECT_EQ(new Big, nullptr);
+  // The process's own allocations stay off the kit's heaps.
+  auto* host = new std::string(100, 'x');
+  EXPECT_EQ(QKRHeap::findFromRoot(host), nullptr);
+  delete host;
+  EXPECT_TRUE(heap->check());
+  gDestroyed = nullptr;
+}
+
 TEST_F(QKRHeapTest, TypeCodesAndTheDefaultHandler) {
   kit().createRoot();
   QKRExpHeap* exp = QKRExpHeap::create(4096, nullptr, false);

@@ -67,6 +67,19 @@ void KitHarness::countRetrace() {
   host.join();
 }
 
+KitHarness::RetraceClock::RetraceClock()
+    : thread_([this] {
+        while (!stop_.load()) {
+          qstl::os::testing::retrace_pass();
+          std::this_thread::yield();
+        }
+      }) {}
+
+KitHarness::RetraceClock::~RetraceClock() {
+  stop_.store(true);
+  thread_.join();
+}
+
 QKRExpHeap* KitHarness::createRoot() { return QKRExpHeap::createRoot(2, false); }
 
 void KitHeapTest::SetUp() {

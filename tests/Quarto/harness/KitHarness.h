@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/host_clock.h"
@@ -74,6 +75,22 @@ class KitHarness {
   // thread, as the retrace clock would; the test's thread delivers it at
   // its next safe point (any OS call), or at once when it is blocked.
   static void countRetrace();
+
+  // A retrace clock on a host thread for the life of the object: retraces
+  // come one after another (the fake clock jumping to each) and wake the
+  // threads that wait for them. For code that waits for retraces without
+  // caring how many pass.
+  class RetraceClock {
+   public:
+    RetraceClock();
+    ~RetraceClock();
+    RetraceClock(const RetraceClock&) = delete;
+    RetraceClock& operator=(const RetraceClock&) = delete;
+
+   private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+  };
 
   // A report console of 200 columns x 400 lines in host memory.
   QUTConsole* captureReports();
