@@ -6,7 +6,7 @@
 // more than one level, as it does when textures are created; it is also
 // timed on its own. The memcpy baseline copies between two buffers that
 // stay in the cache; "new+memcpy" copies into a new zero-filled buffer
-// each time, as the decoder hands out its output. Every loop runs in five
+// each time (the decoder's own output buffer is not zero-filled). Every loop runs in five
 // rounds interleaved with the others and its fastest round is reported.
 //
 //   texture_decode_bench [iterations]
@@ -93,8 +93,7 @@ Result measure(uint32_t format, const std::vector<uint8_t>& source,
     std::memcpy(to.data(), from.data(), out_bytes);
     sink += to[static_cast<size_t>(i) % out_bytes];
   };
-  // The same copy into a new zero-filled buffer each time, as the decoder
-  // returns its output.
+  // The same copy into a new zero-filled buffer each time.
   const auto fresh_copy = [&](int i) {
     std::vector<uint8_t> fresh(out_bytes);
     std::memcpy(fresh.data(), from.data(), out_bytes);

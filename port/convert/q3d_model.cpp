@@ -205,6 +205,9 @@ bool convert_model_block(Walker& w, const Block& b) {
     case tag_of("JNT1"): convert_joints(w, b); return true;
     case tag_of("SHP1"): convert_shapes(w, b); return true;
     case tag_of("TEX1"): convert_textures(w, b); return true;
+    // Material display lists: the kit reads the header and tables in file
+    // order, as it reads the lists themselves.
+    case tag_of("MDL3"): return true;
     default: return convert_material_block(w, b);
   }
 }

@@ -267,6 +267,32 @@ std::vector<uint8_t> texture_block() {
   return finish_block(b);
 }
 
+std::vector<uint8_t> display_list_block(const Q3DModelWriter& w) {
+  const uint16_t count = w.display_lists;
+  BeWriter b = block_head("MDL3");
+  b.u16(count).u16(0xFFFF);
+  for (int i = 0; i < 6; ++i) b.u32(0);
+  table_at(b, 12);
+  const size_t entries = b.size();
+  for (uint16_t m = 0; m < count; ++m) b.u32(0).u32(64);
+  table_at(b, 16);
+  for (uint16_t m = 0; m < count; ++m) b.u16(0).u16(0).u16(0).u16(0).u16(0).u16(0);
+  table_at(b, 20);
+  for (uint16_t m = 0; m < count; ++m) b.u32(0x3CF3CF00 + m).u32(0x00F3CF3C);
+  table_at(b, 24);
+  for (uint16_t m = 0; m < count; ++m) b.u8(1);
+  table_at(b, 32);
+  name_table(b, numbered("material", count));
+  for (uint16_t m = 0; m < count; ++m) {
+    align32(b);
+    const size_t list = b.size();
+    b.put32(entries + 8 * m, static_cast<uint32_t>(list - (entries + 8 * m)));
+    b.u8(0x61).u32(0x94000000);  // texture 0 for map 0, to be resolved
+    b.pad_to(list + 64);
+  }
+  return finish_block(b);
+}
+
 }  // namespace
 
 uint16_t q3d_name_hash(const std::string& name) {
@@ -291,6 +317,7 @@ std::vector<uint8_t> Q3DModelWriter::build() const {
   blocks.push_back(joint_block(*this));
   blocks.push_back(shape_block(*this));
   if (!material_block.empty()) blocks.push_back(test_support::material_block(*this));
+  if (display_lists != 0) blocks.push_back(display_list_block(*this));
   if (textures) blocks.push_back(texture_block());
 
   // q3d_file takes an initializer list; assemble the same layout here.

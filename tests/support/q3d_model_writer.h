@@ -66,6 +66,12 @@ struct Q3DModelWriter {
   // Every entry index "default" (only the material mode is set).
   bool default_entry = false;
 
+  // An MDL3 block (display-list models) with `display_lists` materials:
+  // each list a texture-number reference for map 0 (BP 0x94 with texture
+  // 0) padded to 64 bytes, its texture-number patch offset 0, matrix words
+  // 0x3CF3CF00 + i / 0x00F3CF3C and material mode 1.
+  uint16_t display_lists = 0;
+
   std::vector<uint8_t> build() const;
 };
 

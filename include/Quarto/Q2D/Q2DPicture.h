@@ -37,6 +37,8 @@ class Q2DPicture : public Q2DPane {
   explicit Q2DPicture(const void* image);
   explicit Q2DPicture(QUTTexture* texture);
   Q2DPicture(std::uint64_t tag, const Q2DBox& box);
+  // The image of that resource name, found in every mounted loader.
+  explicit Q2DPicture(const char* name);
   // A "PIC1" block.
   Q2DPicture(Q2DPane* parent, QSURandomInputStream* stream, QKRArchive* archive);
   // A "PIC2" block read as a plain picture; an index beyond `count` means
@@ -65,6 +67,12 @@ class Q2DPicture : public Q2DPane {
   // The previous image; null when nothing was replaced (an index equal to
   // the count appends).
   const void* replaceTexture(const void* image, std::uint8_t index);
+  // The same with a palette object, whose slot goes through
+  // Q2DPaletteSlotFor; the append case uses the palette too.
+  const void* replaceTexture(const void* image, std::uint8_t index, QUTPalette* palette);
+  const void* replaceTexture(const char* name, std::uint8_t index) {
+    return replaceTexture(Q2DFindResource(name), index);
+  }
   void loadTexture(std::uint32_t map, std::uint8_t index);
   void setMixRatios(const float colour[4], const float alpha[4]);
   void setColorMixRatios(const float ratios[4]);
@@ -94,6 +102,11 @@ class Q2DPicture : public Q2DPane {
 
   // Direct drawing by game code at (x, y), outside the tree.
   void drawAt(float x, float y, float width, float height, bool mirrorX, bool mirrorY, bool rotate);
+  // At the size of texture `index` (0 in the short form).
+  void drawAt(float x, float y, std::uint8_t index, bool mirrorX, bool mirrorY, bool rotate);
+  void drawAt(float x, float y, bool mirrorX, bool mirrorY, bool rotate) {
+    drawAt(x, y, std::uint8_t{0}, mirrorX, mirrorY, rotate);
+  }
   // The source box (in the texture's pixels) mapped onto the destination
   // box, with the position matrix the caller set.
   void drawRegion(const Q2DBox& destination, const Q2DBox& source);

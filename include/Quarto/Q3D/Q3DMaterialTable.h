@@ -7,9 +7,16 @@
 
 #include <cstdint>
 
+class Q3DAnmColor;
+class Q3DAnmTevRegKey;
+class Q3DAnmTexPattern;
+class Q3DAnmTextureSRTKey;
 class Q3DMaterial;
+class Q3DTexNoAnm;
 class Q3DTexture;
 class QUTNameTab;
+template <typename Anm>
+struct Q3DMaterialAnmEntry;
 
 class Q3DMaterialTable {
  public:
@@ -24,6 +31,35 @@ class Q3DMaterialTable {
   const Q3DTexture* getTexture() const { return mTexture; }
   // Materials made from display lists alone take no animation.
   bool isLocked() const { return mDisplayListFlag == 1; }
+
+  // Binding results.
+  static constexpr int kBound = 0;
+  static constexpr int kNoHolder = 1;     // some addressed material has no holder
+  static constexpr int kLockedTable = 2;  // nothing done
+  static constexpr int kMadeTexMtx = 4;   // texture matrices created, nothing bound
+
+  // Slot arrays on the current heap, one record {entry, active, animation}
+  // per animated entry; null when the heap runs out or there is none.
+  static void makeColorAnmSlots(Q3DAnmColor* anm, Q3DMaterialAnmEntry<Q3DAnmColor>** out);
+  static void makeTexNoAnmSlots(Q3DAnmTexPattern* anm, Q3DTexNoAnm** out);
+  static void makeTexMtxAnmSlots(Q3DAnmTextureSRTKey* anm,
+                                 Q3DMaterialAnmEntry<Q3DAnmTextureSRTKey>** out);
+  static void makeTevRegAnmSlots(Q3DAnmTevRegKey* anm, Q3DMaterialAnmEntry<Q3DAnmTevRegKey>** colors,
+                                 Q3DMaterialAnmEntry<Q3DAnmTevRegKey>** konsts);
+
+  // Binds the animation into the holders of the materials it addresses.
+  int bindColorAnimation(Q3DAnmColor* anm);
+  // Gives addressed materials the texture matrices the animation needs
+  // (an identity-effect matrix per missing slot).
+  int createTexMatricesForAnimation(Q3DAnmTextureSRTKey* anm);
+  // Creates missing texture matrices first (returning 4 without binding);
+  // then points the texgens at the animated matrices, sets their mode
+  // form and centres, and binds.
+  int bindTexMtxAnimation(Q3DAnmTextureSRTKey* anm);
+  int bindTevRegAnimation(Q3DAnmTevRegKey* anm);
+  // Clears only the active flag of the addressed slots.
+  int unbindTexMtxAnimation(Q3DAnmTextureSRTKey* anm);
+  int unbindTevRegAnimation(Q3DAnmTevRegKey* anm);
 
   std::uint16_t mMaterialNum;
   std::uint16_t mUniqueMaterialNum;

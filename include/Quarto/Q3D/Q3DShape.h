@@ -73,15 +73,26 @@ class Q3DShapeMtxMulti : public Q3DShapeMtx {
 };
 
 // The classes that concatenate the view matrix on the CPU.
-// Their CPU-side concatenation with the model's joint and envelope
-// matrices is not written yet: they load nothing, and their groups draw
-// with the matrices already loaded.
+// The classes that concatenate on the CPU: M = base x source[index],
+// where the source is the model's joint or envelope matrices by the draw
+// matrix's kind; normal matrices are M's 3x3 part for unscaled joints,
+// else its inverse transpose. Texture matrices that depend on the
+// position are not loaded by these classes yet.
 class Q3DShapeMtxConcatView : public Q3DShapeMtx {
  public:
   using Q3DShapeMtx::Q3DShapeMtx;
   ~Q3DShapeMtxConcatView() override;
   std::uint32_t typeCode() const override { return Q3DTypeCode('S', 'M', 'C', 'V'); }
-  void load() const override {}
+  void load() const override;
+
+  // Pipelines 0-3 for slot `slot` and source index `index`.
+  static void loadConcat(std::uint32_t pipeline, std::uint32_t slot, std::uint16_t index);
+  // Pipeline 0 with the joint's inverse bind matrix; the others as above.
+  static void loadConcatInverse(std::uint32_t pipeline, std::uint32_t slot, std::uint16_t index);
+  static void loadNormalMatrix(std::uint32_t slot, std::uint16_t index, const float m[3][4]);
+  // The source for draw matrix `drawMtx` (joint or envelope matrices)
+  // becomes current and the position-matrix array; returns its index.
+  static std::uint16_t selectSource(std::uint16_t drawMtx);
 };
 
 class Q3DShapeMtxBBoardConcatView : public Q3DShapeMtxConcatView {
@@ -89,6 +100,7 @@ class Q3DShapeMtxBBoardConcatView : public Q3DShapeMtxConcatView {
   using Q3DShapeMtxConcatView::Q3DShapeMtxConcatView;
   ~Q3DShapeMtxBBoardConcatView() override;
   std::uint32_t typeCode() const override { return Q3DTypeCode('S', 'M', 'B', 'B'); }
+  void load() const override;
 };
 
 class Q3DShapeMtxYBBoardConcatView : public Q3DShapeMtxConcatView {
@@ -96,6 +108,7 @@ class Q3DShapeMtxYBBoardConcatView : public Q3DShapeMtxConcatView {
   using Q3DShapeMtxConcatView::Q3DShapeMtxConcatView;
   ~Q3DShapeMtxYBBoardConcatView() override;
   std::uint32_t typeCode() const override { return Q3DTypeCode('S', 'M', 'Y', 'B'); }
+  void load() const override;
 };
 
 class Q3DShapeMtxMultiConcatView : public Q3DShapeMtxConcatView {
@@ -107,6 +120,9 @@ class Q3DShapeMtxMultiConcatView : public Q3DShapeMtxConcatView {
   std::uint32_t typeCode() const override { return Q3DTypeCode('S', 'M', 'M', 'C'); }
   std::uint32_t matrixSlotCount() const override { return mSlotNum; }
   std::uint16_t matrixIndex(std::uint32_t slot) const override { return mSlots[slot]; }
+  // With the reduced-detail flag each envelope is its dominant joint and a
+  // slot already holding that joint is not loaded again.
+  void load() const override;
 
   std::uint16_t mSlotNum;
   const std::uint16_t* mSlots;
@@ -221,6 +237,11 @@ struct Q3DShapeDrawState {
   const void* mVtxPos;
   const void* mVtxNrm;
   const void* mVtxColor;
+  // The current model's joint and envelope matrices, and the one of them
+  // the concatenating shape matrices read.
+  const Q3DMtx34* mJointMtx;
+  const Q3DMtx34* mEnvMtx;
+  const Q3DMtx34* mSourceMtx;
 
   void reset();
 };

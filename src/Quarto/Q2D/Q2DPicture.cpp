@@ -29,11 +29,6 @@ namespace vx = vesper::vx;
 
 namespace {
 
-VXColor toVX(std::uint32_t c) {
-  return VXColor{static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
-                 static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
-}
-
 std::uint8_t mixFactor(const float ratios[4], int i) {
   float s = 0.0f;
   for (int k = 0; k < i; ++k) s += ratios[k];
@@ -94,6 +89,13 @@ Q2DPicture::Q2DPicture(QUTTexture* texture) : Q2DPane() {
 }
 
 Q2DPicture::Q2DPicture(std::uint64_t tag, const Q2DBox& box) : Q2DPane(tag, box) { setup(); }
+
+Q2DPicture::Q2DPicture(const char* name) : Q2DPane() {
+  if (const void* image = name != nullptr ? Q2DFindResource(name) : nullptr) {
+    insertTexture(image, nullptr, 0, 1.0f);
+  }
+  setup();
+}
 
 void Q2DPicture::setup() {
   mKind = Q2DKind("PIC1");
@@ -298,7 +300,6 @@ bool Q2DPicture::insertTexture(const void* image, QUTPalette* palette, std::uint
   const bool indexed = h[8] != 0;
   QUTTexture* texture = mTextures[mCount];  // a reserved object, or null
   Q2DShare* share = mShares[mCount];
-  const bool reusedOwned = texture != nullptr && (mOwned >> mCount & 1) != 0;
   const std::uint8_t slot = (palette == nullptr && indexed) ? findFreePaletteSlot(mCount) : 0;
   if (texture != nullptr && !q2d::hasImage(texture)) {
     if (palette != nullptr) {
@@ -322,7 +323,6 @@ bool Q2DPicture::insertTexture(const void* image, QUTPalette* palette, std::uint
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << i);
     mOwned = static_cast<std::uint8_t>((mOwned & ~bit) | ((mOwned >> (i - 1) & 1) != 0 ? bit : 0));
   }
-  (void)reusedOwned;
   mTextures[index] = texture;
   mShares[index] = share;
   mOwned |= static_cast<std::uint8_t>(1u << index);
@@ -401,6 +401,20 @@ const void* Q2DPicture::replaceTexture(const void* image, std::uint8_t index) {
   return previous;
 }
 
+const void* Q2DPicture::replaceTexture(const void* image, std::uint8_t index, QUTPalette* palette) {
+  if (palette == nullptr) return replaceTexture(image, index);
+  if (image == nullptr || index > 3 || index > mCount) return nullptr;
+  if (index == mCount) {
+    insertTexture(image, palette, mCount, 1.0f);
+    return nullptr;
+  }
+  QUTTexture* t = mTextures[index];
+  if (t == nullptr) return nullptr;
+  const void* previous = t->getHeader();
+  t->replaceImage(image, palette, Q2DPaletteSlotFor(image, palette->getSlot()));
+  return previous;
+}
+
 bool Q2DPicture::reserveTextures(std::uint32_t count) {
   if (count == 0) return true;
   const std::uint32_t n = std::min<std::uint32_t>(count, 4);
@@ -454,7 +468,7 @@ std::uint32_t Q2DPicture::setupTev() {
   static const std::uint32_t kAlphaSel[4] = {0, 30, 26, 22};
   std::uint32_t stage = 0;
   for (std::uint32_t i = 0; i < mCount; ++i) vx::set_tev_order(i, i, i, 0xFF);
-  vx::set_tev_color(3, toVX(0xFFFFFFFF));  // register 2: white, the alpha of images without one
+  vx::set_tev_color(3, q2d::toVX(0xFFFFFFFF));  // register 2: white, the alpha of images without one
   auto texAlpha = [this](std::uint32_t i) {
     return q2d::hasAlpha(mTextures[i]) ? 4u : 3u;
   };
@@ -475,8 +489,8 @@ std::uint32_t Q2DPicture::setupTev() {
   }
   if (mBlack != 0x00000000 || mWhite != 0xFFFFFFFF) {
     vx::set_tev_order(stage, 0xFF, 0xFF, 0xFF);
-    vx::set_tev_color(1, toVX(mBlack));
-    vx::set_tev_color(2, toVX(mWhite));
+    vx::set_tev_color(1, q2d::toVX(mBlack));
+    vx::set_tev_color(2, q2d::toVX(mWhite));
     vx::set_tev_color_in(stage, 2, 4, 0, 15);
     vx::set_tev_alpha_in(stage, 1, 2, 0, 7);
     ops(stage);
@@ -492,8 +506,8 @@ std::uint32_t Q2DPicture::setupTev() {
     ++stage;
   }
   vx::set_num_tev_stages(stage);
-  vx::set_tev_k_color(0, toVX(mColorMix));
-  vx::set_tev_k_color(2, toVX(mAlphaMix));
+  vx::set_tev_k_color(0, q2d::toVX(mColorMix));
+  vx::set_tev_k_color(2, q2d::toVX(mAlphaMix));
   vx::set_blend_mode(1, 4, 5, 15);
   for (std::uint32_t j = 0; j < mCount; ++j) vx::set_tex_coord_gen2(j, 1, 4, 60, false, 125);
   vx::set_num_tex_gens(mCount);
@@ -601,6 +615,11 @@ void Q2DPicture::drawAt(float x, float y, float width, float height, bool mirror
   }
   VXEnd();
   endDirect(true);
+}
+
+void Q2DPicture::drawAt(float x, float y, std::uint8_t index, bool mirrorX, bool mirrorY, bool rotate) {
+  if (index >= mCount || mTextures[index] == nullptr) return;
+  drawAt(x, y, mTextures[index]->getWidth(), mTextures[index]->getHeight(), mirrorX, mirrorY, rotate);
 }
 
 void Q2DPicture::drawRegion(const Q2DBox& dst, const Q2DBox& src) {

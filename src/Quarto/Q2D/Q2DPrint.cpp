@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "Q2D/Q2DTexUtil.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTFont.h"
 
@@ -15,11 +16,6 @@ char* Q2DPrint::sBuffer = nullptr;
 std::uint32_t Q2DPrint::sBufferSize = 0;
 
 namespace {
-
-VXColor toVX(std::uint32_t c) {
-  return VXColor{static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
-                 static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
-}
 
 std::uint32_t withAlpha(std::uint32_t c, std::uint8_t alpha) {
   return (c & 0xFFFFFF00u) | ((c & 0xFF) * alpha / 255);
@@ -111,7 +107,7 @@ void Q2DPrint::init(QUTFont* font, float spacing, float lineSpacing, bool lineGi
     mInitial.tabWidth = static_cast<std::int16_t>(4 * font->getWidth());
     mInitial.glyphWidth = static_cast<float>(font->getCellWidth());
     mInitial.glyphHeight = static_cast<float>(font->getCellHeight());
-    font->setupDrawState(toVX(black), toVX(white));
+    font->setupDrawState(q2d::toVX(black), q2d::toVX(white));
   } else {
     if (!lineGiven) mInitial.lineSpacing = 32.0f;
     mInitial.tabWidth = 80;
@@ -120,7 +116,7 @@ void Q2DPrint::init(QUTFont* font, float spacing, float lineSpacing, bool lineGi
 }
 
 void Q2DPrint::setupFont() {
-  if (mFont != nullptr) mFont->setupDrawState(toVX(mBlack), toVX(mWhite));
+  if (mFont != nullptr) mFont->setupDrawState(q2d::toVX(mBlack), q2d::toVX(mWhite));
 }
 
 QUTFont* Q2DPrint::changeFont(QUTFont* font) {
@@ -144,7 +140,7 @@ void Q2DPrint::updateColors(std::uint8_t alpha) {
   if (mFont == nullptr) return;
   const std::uint32_t top = withAlpha(mCurrent.colour, alpha);
   const std::uint32_t bottom = mCurrent.gradientOn ? withAlpha(mCurrent.gradient, alpha) : top;
-  mFont->setGradient(toVX(top), toVX(bottom));
+  mFont->setGradient(q2d::toVX(top), q2d::toVX(bottom));
 }
 
 float Q2DPrint::print(float x, float y, const char* format, ...) {

@@ -186,8 +186,7 @@ void Q2DTevBlock::applyState() {
   }
   for (std::uint32_t k = 0; k < 4; ++k) {
     const std::uint32_t c = mKonst[k];
-    vx::set_tev_k_color(k, VXColor{static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
-                                   static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
+    vx::set_tev_k_color(k, q2d::toVX(c));
   }
   for (std::uint32_t i = 0; i < n; ++i) {
     vx::set_tev_swap_mode(i, mStage[i].mBytes[7] & 3, (mStage[i].mBytes[7] >> 2) & 3);
@@ -328,7 +327,6 @@ bool Q2DTevBlock::insertImage(std::uint32_t slot, const void* image, QUTPalette*
   const std::uint8_t name = palette != nullptr ? palette->getSlot() : choosePaletteName(slot, true);
   if (mTexture[n] != nullptr) {
     QUTTexture* t = mTexture[n];
-    const bool owned = ownsTexture(n);
     if (palette != nullptr) {
       t->replaceImage(image, palette, name);
     } else {
@@ -342,7 +340,6 @@ bool Q2DTevBlock::insertImage(std::uint32_t slot, const void* image, QUTPalette*
       const std::uint8_t bit = static_cast<std::uint8_t>(1u << i);
       mTextureOwned = static_cast<std::uint8_t>((mTextureOwned & ~bit) | (ownsTexture(i - 1) ? bit : 0));
     }
-    (void)owned;
     mTexture[slot] = t;
   } else {
     QUTTexture* t = q2d::newTexture(image, name);
@@ -426,23 +423,21 @@ bool Q2DTevBlock::setFont(QUTFont* font) {
   return true;
 }
 
-namespace {
-
-// The size of a resource as the volume holding it tells.
-std::uint32_t resourceSize(const void* resource) {
-  for (QSUPtrLink* link = QKRFileLoader::getVolumeList().getFirst(); link != nullptr;
+QUTFont* q2d::newResFont(const void* resource) {
+  if (resource == nullptr) return nullptr;
+  // The size of the resource as the volume holding it tells.
+  std::uint32_t size = 0;
+  for (QSUPtrLink* link = QKRFileLoader::getVolumeList().getFirst(); link != nullptr && size == 0;
        link = link->getNext()) {
-    const std::int32_t size = static_cast<QKRFileLoader*>(link->getObject())->dataSize(resource);
-    if (size > 0) return static_cast<std::uint32_t>(size);
+    const std::int32_t n = static_cast<QKRFileLoader*>(link->getObject())->dataSize(resource);
+    if (n > 0) size = static_cast<std::uint32_t>(n);
   }
-  return 0;
+  return new (4) QUTResFont(const_cast<void*>(resource), size, nullptr);
 }
-
-}  // namespace
 
 bool Q2DTevBlock::setFontResource(const void* resource) {
   if (resource == nullptr) return false;
-  auto* font = new (4) QUTResFont(const_cast<void*>(resource), resourceSize(resource), nullptr);
+  QUTFont* font = q2d::newResFont(resource);
   if (font == nullptr) return false;
   if (mFontOwned && mFontShare == nullptr) QKRDelete(mFont);
   mFont = font;

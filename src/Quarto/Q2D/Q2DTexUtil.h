@@ -1,8 +1,9 @@
 // File: Q2D/Q2DTexUtil.h
 //
 // What the 2D panes read of a texture object's image header (byte 1 the
-// alpha flag, 6 and 7 the wrap modes, 8 the palette flag), and texture and
-// palette objects made on the current kit heap.
+// alpha flag, 6 and 7 the wrap modes, 8 the palette flag); texture,
+// palette and font objects made on the current kit heap; colours as VX
+// takes them.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,21 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTPalette.h"
 #include "Quarto/QUtility/QUTTexture.h"
+#include "vesper/vx/copy.h"
+
+class QUTFont;
 
 namespace q2d {
+
+// 0xRRGGBBAA as VX's colour record.
+inline VXColor toVX(std::uint32_t c) {
+  return VXColor{static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
+                 static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
+}
+
+// A font over a FONT resource found in a mounted volume (which gives its
+// size); null for a null resource or when memory runs out.
+QUTFont* newResFont(const void* resource);
 
 inline bool hasImage(const QUTTexture* t) { return t != nullptr && t->getHeader() != nullptr; }
 inline bool isIndexed(const QUTTexture* t) { return hasImage(t) && t->getHeader()[8] != 0; }

@@ -10,9 +10,9 @@
 #include "Quarto/Q2D/Q2DPrint.h"
 #include "Quarto/Q2D/Q2DScreen.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
-#include "Quarto/QKernel/QKRFileLoader.h"
+#include "Q2D/Q2DTexUtil.h"
 #include "Quarto/QKernel/QKRHeap.h"
-#include "Quarto/QUtility/QUTResFont.h"
+#include "Quarto/QUtility/QUTFont.h"
 #include "vesper/mtx/mtx.h"
 #include "vesper/vx/indirect.h"
 #include "vesper/vx/transform.h"
@@ -24,21 +24,7 @@ namespace {
 
 constexpr std::uint32_t kWindowTypeId = 17;
 
-std::uint32_t resourceSize(const void* resource) {
-  for (QSUPtrLink* link = QKRFileLoader::getVolumeList().getFirst(); link != nullptr;
-       link = link->getNext()) {
-    const std::int32_t size = static_cast<QKRFileLoader*>(link->getObject())->dataSize(resource);
-    if (size > 0) return static_cast<std::uint32_t>(size);
-  }
-  return 0;
-}
-
-QUTFont* makeFont(const void* resource) {
-  if (resource == nullptr) return nullptr;
-  return new (4) QUTResFont(const_cast<void*>(resource), resourceSize(resource), nullptr);
-}
-
-void textureSetup() {
+void textBoxTextureSetup() {
   vx::set_num_ind_stages(0);
   for (std::uint32_t s = 0; s < 16; ++s) vx::set_tev_direct(s);
   vx::set_num_tex_gens(1);
@@ -68,7 +54,7 @@ void Q2DTextBox::dropFont() {
 
 void Q2DTextBox::setup(const void* fontResource, const char* text, std::uint16_t length,
                        std::uint8_t hBinding, std::uint8_t vBinding) {
-  if (fontResource != nullptr) mFont = makeFont(fontResource);
+  if (fontResource != nullptr) mFont = q2d::newResFont(fontResource);
   mCharColor = mGradColor = 0xFFFFFFFF;
   mWhite = 0xFFFFFFFF;
   mBlack = 0;
@@ -122,7 +108,7 @@ Q2DTextBox::Q2DTextBox(Q2DPane* parent, QSURandomInputStream* stream, std::uint3
   const std::int32_t end = start + static_cast<std::int32_t>(size);
   readPaneBody(parent, stream);
   const std::uint8_t count = q2d::readU8(stream);
-  if (void* resource = readResource(stream, Q2DKind("FONT"), archive)) mFont = makeFont(resource);
+  if (void* resource = readResource(stream, Q2DKind("FONT"), archive)) mFont = q2d::newResFont(resource);
   mCharColor = q2d::readU32(stream);
   mGradColor = q2d::readU32(stream);
   mBinding = q2d::readU8(stream);
@@ -253,7 +239,7 @@ void Q2DTextBox::drawSelf(float x, float y, const float (*parentMtx)[4]) {
   Mtx m;
   vesper::mtx::concat(parentMtx, mGlobalMtx, m);
   vx::load_pos_mtx_imm(m, 0);
-  textureSetup();
+  textBoxTextureSetup();
   printer.setCursor(x + mBounds.x0, y + mBounds.y0);
   if (mText != nullptr) {
     printer.printBox(mText, getWidth() + 0.0001f, getHeight(), mBinding >> 2 & 3, mBinding & 3, mTextX,
@@ -268,7 +254,7 @@ void Q2DTextBox::draw(float x, float y, float width, std::uint8_t hBinding) {
   makeMatrix(x, y, 0.0f, 0.0f);
   vx::load_pos_mtx_imm(mLocalMtx, 0);
   vx::set_current_mtx(0);
-  textureSetup();
+  textBoxTextureSetup();
   if (mText != nullptr) printer.printBox(mText, width, 0.0f, hBinding, 2, 0.0f, -mFontHeight, mAlpha);
   Mtx identity;
   vesper::mtx::identity(identity);
@@ -282,7 +268,7 @@ void Q2DTextBox::draw(float x, float y) {
   makeMatrix(x, y, 0.0f, 0.0f);
   vx::load_pos_mtx_imm(mLocalMtx, 0);
   vx::set_current_mtx(0);
-  textureSetup();
+  textBoxTextureSetup();
   if (mText != nullptr) printer.printAlpha(0.0f, 0.0f, mAlpha, "%s", mText);
   Mtx identity;
   vesper::mtx::identity(identity);

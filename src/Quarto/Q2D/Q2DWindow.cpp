@@ -27,11 +27,6 @@ namespace {
 
 constexpr std::uint32_t kTextBoxTypeId = 19;
 
-VXColor toVX(std::uint32_t c) {
-  return VXColor{static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
-                 static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
-}
-
 bool sameTexture(const QUTTexture* a, const QUTTexture* b) {
   if (a == b) return true;
   return a->getHeader() == b->getHeader() && a->getPalette() == b->getPalette() &&
@@ -296,7 +291,7 @@ std::uint32_t Q2DWindow::vertexWhite() const { return 0xFFFFFF00u | mEffectiveAl
 
 void Q2DWindow::setTevForTexture(const QUTTexture* texture, std::uint32_t black, std::uint32_t white) {
   const std::uint32_t texAlpha = q2d::hasAlpha(texture) ? 4 : 3;
-  if (texAlpha == 3) vx::set_tev_color(3, toVX(0xFFFFFFFF));
+  if (texAlpha == 3) vx::set_tev_color(3, q2d::toVX(0xFFFFFFFF));
   auto ops = [](std::uint32_t s) {
     vx::set_tev_color_op(s, 0, 0, 0, true, 0);
     vx::set_tev_alpha_op(s, 0, 0, 0, true, 0);
@@ -310,8 +305,8 @@ void Q2DWindow::setTevForTexture(const QUTTexture* texture, std::uint32_t black,
   } else {
     vx::set_num_tev_stages(2);
     vx::set_tev_order(0, 0, 0, 0xFF);
-    vx::set_tev_color(1, toVX(black));
-    vx::set_tev_color(2, toVX(white));
+    vx::set_tev_color(1, q2d::toVX(black));
+    vx::set_tev_color(2, q2d::toVX(white));
     vx::set_tev_color_in(0, 2, 4, 8, 15);
     vx::set_tev_alpha_in(0, 1, 2, texAlpha, 7);
     ops(0);

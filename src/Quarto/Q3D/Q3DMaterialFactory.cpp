@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Q3D/Q3DMaterialLayout.h"
+#include "Quarto/Q3D/Q3DDisplayListObj.h"
 #include "Quarto/Q3D/Q3DIndBlock.h"
 #include "Quarto/Q3D/Q3DMatBlock.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
@@ -343,8 +344,51 @@ Q3DMaterial* Q3DMaterialFactory::buildNormal(Q3DMaterial* material, std::uint32_
   return material;
 }
 
-Q3DMaterial* Q3DMaterialFactory::createLocked(Q3DMaterial* material, std::uint32_t) {
-  // Display-list materials come with the display-list model loader.
+Q3DMaterial* Q3DMaterialFactory::createLocked(Q3DMaterial* material, std::uint32_t index) {
+  // Only a factory over MDL3 holds display lists (big-endian tables).
+  if (!mDisplayLists) return material;
+  const std::uint8_t* modes = mBlock + q3dBE32(mBlock + 24);
+  if (material == nullptr) {
+    material = new (4) Q3DLockedMaterial;
+    if (material == nullptr) return nullptr;
+    material->mColorBlock = new (4) Q3DColorBlockNull;
+    material->mTexGenBlock = new (4) Q3DTexGenBlockNull;
+    material->mTevBlock = new (4) Q3DTevBlockNull;
+    material->mIndBlock = new (4) Q3DIndBlockNull;
+    material->mPEBlock = new (4) Q3DPEBlockNull;
+    if (material->mColorBlock == nullptr || material->mTexGenBlock == nullptr ||
+        material->mTevBlock == nullptr || material->mIndBlock == nullptr ||
+        material->mPEBlock == nullptr) {
+      return nullptr;
+    }
+    material->mTevBlock->setTexNoOffset(0);
+    material->mIndex = static_cast<std::uint16_t>(index);
+    material->mMode = modes[index];
+  }
+  const std::uint8_t* words = mBlock + q3dBE32(mBlock + 20) + 8 * index;
+  material->mCurrentMtx[0] = q3dBE32(words);
+  material->mCurrentMtx[1] = q3dBE32(words + 4);
+  // Patch offsets: material colour, channels, texture matrices, texture
+  // numbers, TEV registers, fog.
+  const std::uint8_t* patch = mBlock + q3dBE32(mBlock + 16) + 12 * index;
+  if (material->mColorBlock != nullptr) {
+    material->mColorBlock->setMatColorOffset(q3dBE16(patch));
+    material->mColorBlock->setColorChanOffset(q3dBE16(patch + 2));
+  }
+  if (material->mTexGenBlock != nullptr) material->mTexGenBlock->setTexMtxOffset(q3dBE16(patch + 4));
+  if (material->mTevBlock != nullptr) {
+    material->mTevBlock->setTexNoOffset(q3dBE16(patch + 6));
+    material->mTevBlock->setTevRegOffset(q3dBE16(patch + 8));
+  }
+  if (material->mPEBlock != nullptr) material->mPEBlock->setFogOffset(q3dBE16(patch + 10));
+  if (material->mSharedDisplayList == nullptr) {
+    // The list stays in the file image; its offset is from its own entry.
+    const std::uint8_t* entry = mBlock + q3dBE32(mBlock + 12) + 8 * index;
+    auto* list = new (4) Q3DDisplayListObj;
+    if (list == nullptr) return nullptr;
+    list->setSingle(const_cast<std::uint8_t*>(entry + q3dBE32(entry)), q3dBE32(entry + 4));
+    material->mSharedDisplayList = list;
+  }
   return material;
 }
 

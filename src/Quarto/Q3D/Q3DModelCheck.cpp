@@ -10,6 +10,7 @@
 
 #include "Q3D/Q3DMaterialLayout.h"
 #include "Quarto/Q3D/Q3DShape.h"
+#include "vesper/vx/texture_object.h"
 
 namespace {
 
@@ -307,7 +308,34 @@ bool Checker::checkTextures() {
   if (!mTex.present()) return true;
   const Block& b = mTex;
   if (b.size < 20) return fail("Q3D model: TEX1 is shorter than its header");
-  if (!table(b, 12, b.u16(8) * 32ull, "texture header")) return false;
+  const std::uint32_t count = b.u16(8);
+  if (!table(b, 12, count * 32ull, "texture header")) return false;
+  // Texture headers stay big-endian; their image and palette offsets count
+  // from the header. Loads read the whole image (at least the 32 bytes
+  // its content hash covers) and palette.
+  const std::uint64_t file = mSize;
+  for (std::uint32_t t = 0; t < count; ++t) {
+    const std::uint8_t* h = b.p + b.u32(12) + 32 * t;
+    const std::int64_t at = h - mImage;
+    const std::uint32_t width = q3dBE16(h + 2), height = q3dBE16(h + 4);
+    const bool mipmap = h[16] == 1 && h[24] >= 2;
+    std::uint64_t bytes = vesper::vx::get_tex_buffer_size(
+        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), h[0] & 0xF, mipmap,
+        static_cast<std::uint8_t>(mipmap ? h[24] - 1 : 0));
+    bytes = std::max<std::uint64_t>(bytes, 32);
+    const std::int64_t image = at + static_cast<std::int32_t>(q3dBE32(h + 28));
+    if (image < 0 || static_cast<std::uint64_t>(image) > file || bytes > file - image) {
+      return fail("Q3D model: the image of texture %u lies outside the file", t);
+    }
+    if (h[8] == 1) {
+      const std::uint64_t palette_bytes = std::max<std::uint64_t>(q3dBE16(h + 10) * 2ull, 32);
+      const std::int64_t palette = at + static_cast<std::int32_t>(q3dBE32(h + 12));
+      if (palette < 0 || static_cast<std::uint64_t>(palette) > file ||
+          palette_bytes > file - palette) {
+        return fail("Q3D model: the palette of texture %u lies outside the file", t);
+      }
+    }
+  }
   return nameTable(b, 16);
 }
 
@@ -357,7 +385,51 @@ bool Checker::checkMaterials(const Block& b, const Q3DMaterialLayout& l, bool in
 
 bool Checker::checkDisplayLists() {
   if (!mMdl.present()) return true;
-  return fail("Q3D model: material display lists are not loaded yet");
+  // MDL3 keeps its header and tables big-endian.
+  const Block& b = mMdl;
+  if (b.size < 36) return fail("Q3D model: MDL3 is shorter than its header");
+  const std::uint32_t count = q3dBE16(b.p + 8);
+  auto bigTable = [&](std::uint32_t field, std::uint64_t bytes, const char* what) {
+    if (bytes == 0) return true;
+    const std::uint32_t offset = q3dBE32(b.p + field);
+    if (offset == 0 || !inside(b, offset, bytes)) {
+      return fail("Q3D model: MDL3 %s table is missing or passes the block end", what);
+    }
+    return true;
+  };
+  if (!bigTable(12, count * 8ull, "display-list") || !bigTable(16, count * 12ull, "patch") ||
+      !bigTable(20, count * 8ull, "matrix-word") || !bigTable(24, count, "mode")) {
+    return false;
+  }
+  for (std::uint32_t m = 0; m < count; ++m) {
+    const std::uint64_t entry = std::uint64_t{q3dBE32(b.p + 12)} + 8 * m;
+    const std::uint64_t list = entry + q3dBE32(b.p + entry);
+    const std::uint32_t size = q3dBE32(b.p + entry + 4);
+    // The list is patched in place: its 32-byte rounded size stays inside.
+    if (!inside(b, list, (std::uint64_t{size} + 31) & ~std::uint64_t{31})) {
+      return fail("Q3D model: material display list %u passes the MDL3 block end", m);
+    }
+    const std::uint8_t* patch = b.p + q3dBE32(b.p + 16) + 12 * m;
+    for (int k = 0; k < 6; ++k) {
+      if (q3dBE16(patch + 2 * k) > size) {
+        return fail("Q3D model: a patch offset of material display list %u passes it", m);
+      }
+    }
+  }
+  const std::uint32_t names = q3dBE32(b.p + 32);
+  if (names != 0 && names >= b.size) return fail("Q3D model: MDL3 name table lies past its block");
+  // Materials from MAT3 take their display lists from MDL3, and the
+  // matrix words come from MAT3 in modes 0x2000 and 0x3000.
+  const std::uint32_t mode = mHow.flags & 0x3000;
+  const std::uint32_t mat3 = mMat3.present() ? mMat3.u16(8) : 0;
+  if ((mode == 0 || mode == 0x2000) && mat3 > count) {
+    return fail("Q3D model: %u materials but %u material display lists", mat3, count);
+  }
+  if ((mode & 0x2000) != 0 && count != 0 && (!mMat3.present() || mat3 < count)) {
+    return fail("Q3D model: material display lists need MAT3 for their matrix words");
+  }
+  if (mMat3.present() && mMat3.p > mMdl.p) return fail("Q3D model: MAT3 comes after MDL3");
+  return true;
 }
 
 std::uint32_t Checker::materialCount() const {

@@ -235,6 +235,10 @@ void Q3DModelData::resolveTextureReferences() {
   const std::uint8_t level = qstl::os::disable_interrupts();
   qstl::os::disable_scheduler();
   VDLObj* previous = vesper::vd::current_dl;
+  // Loads that do not fit a list from the file are dropped, not fatal: the
+  // list keeps what fits.
+  const vesper::vd::OverflowCallback overflow = vesper::vd::get_overflow_callback();
+  vesper::vd::set_overflow_callback([] {});
   for (std::uint16_t i = 0; i < mMaterialTable.mMaterialNum; ++i) {
     Q3DMaterial* m = mMaterialTable.mMaterials[i];
     Q3DDisplayListObj* shared = m->mSharedDisplayList;
@@ -246,6 +250,7 @@ void Q3DModelData::resolveTextureReferences() {
     vesper::vd::current_dl = &list;
     m->mTevBlock->resolveTexReferences();
   }
+  vesper::vd::set_overflow_callback(overflow);
   vesper::vd::current_dl = previous;
   qstl::os::enable_scheduler();
   qstl::os::restore_interrupts(level);

@@ -247,6 +247,7 @@ Q3DModelData* Q3DModelLoader::readDisplayListBlocks(const std::uint8_t* image,
   data.mShapeTable.shareVertexCommandLists();
   data.mJointTree.findDominantJoints();
   setupBillboards();
+  data.resolveTextureReferences();
   return mModelData;
 }
 
@@ -492,8 +493,32 @@ bool Q3DModelLoader::readPatchedMaterials(const std::uint8_t*, std::uint32_t) {
   return false;
 }
 
-bool Q3DModelLoader::readMaterialDisplayLists(const std::uint8_t*, std::uint32_t) {
-  return false;
+bool Q3DModelLoader::readMaterialDisplayLists(const std::uint8_t* block, std::uint32_t) {
+  Q3DMaterialFactory factory(block, true);
+  Q3DMaterialTable& table = *mMaterialTable;
+  if (table.mMaterialNum != 0) {
+    // Materials from MAT3 take their display lists, offsets and words.
+    for (std::uint16_t i = 0; i < table.mMaterialNum; ++i) {
+      if (factory.createLocked(table.mMaterials[i], i) == nullptr) return false;
+    }
+    return true;
+  }
+  table.mDisplayListFlag = 1;
+  const std::uint16_t count = factory.getMaterialNum();
+  table.mMaterialNum = table.mUniqueMaterialNum = count;
+  if (const std::uint32_t names = q3dBE32(block + 32); names != 0) {
+    table.mMaterialName = new (4) QUTNameTab(block + names, q3dU32(block + 4) - names);
+    if (table.mMaterialName == nullptr) return false;
+  }
+  table.mMaterials = allocArray<Q3DMaterial*>(count);
+  if (count != 0 && table.mMaterials == nullptr) return false;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    table.mMaterials[i] = factory.createLocked(nullptr, i);
+    if (table.mMaterials[i] == nullptr) return false;
+    // Never merged, never changed.
+    table.mMaterials[i]->mDiffFlag = 0xC0000000;
+  }
+  return true;
 }
 
 void Q3DModelLoader::patchTexGenMatrixWords(std::uint32_t flags) {

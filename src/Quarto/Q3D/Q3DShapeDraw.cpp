@@ -47,6 +47,7 @@ void Q3DShapeDrawState::reset() {
   for (std::uint16_t& e : mLoadCache) e = 0xFFFF;
   mBaseMtx = nullptr;
   mVtxPos = mVtxNrm = mVtxColor = nullptr;
+  mJointMtx = mEnvMtx = mSourceMtx = nullptr;
 }
 
 void Q3DShape::makeVtxCommands() {

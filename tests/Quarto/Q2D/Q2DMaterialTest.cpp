@@ -146,3 +146,22 @@ TEST(Q2DMaterial, DisabledMaterialWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Q2DMaterial, FourIndirectStagesLoadTheThreeMatrices) {
+  std::vector<std::uint8_t> block = test_support::material_block({{.name = "ind", .stages = 1}});
+  const std::uint32_t at = static_cast<std::uint32_t>(block.size());
+  block.resize(block.size() + 296, 0);
+  put32(block, 24, at);
+  put32(block, 4, static_cast<std::uint32_t>(block.size()));
+  block[at] = 1;
+  block[at + 1] = 4;
+  Built b(block, 1, 0, 0x1010000);
+  EXPECT_EQ(b.material.mIndBlock->getIndStageCount(), 4);
+  DecodedVX vx;
+  ASSERT_TRUE(vx.run([&] { b.material.mIndBlock->applyState(); }));
+  EXPECT_EQ(vx.state().num_ind_stages, 4);
+}
+
+}  // namespace

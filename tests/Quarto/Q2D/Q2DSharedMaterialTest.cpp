@@ -11,6 +11,9 @@
 
 #include "Quarto/Q2D/Q2DScreen.h"
 #include "Quarto/Q2D/Q2DTestVX.h"
+#include "Quarto/Q2D/Q2DMaterial.h"
+#include "Quarto/Q2D/Q2DPicture.h"
+#include "Quarto/Q2D/Q2DTevBlock.h"
 #include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/Q2D/Q2DWindow.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -149,6 +152,46 @@ TEST_F(Q2DSharedMaterialTest, LayoutsAndImagesByName) {
   EXPECT_EQ(whole.getMinWidth(), 16);
   screens->dismount();
   std::free(copy);
+}
+
+}  // namespace
+
+namespace {
+
+// Images are inserted in slot order: without the image of slot 0 the
+// later slots stay empty too, though their texture numbers are kept.
+TEST_F(Q2DSharedMaterialTest, AMissingFirstImageLeavesEverySlotEmpty) {
+  for (bool firstPresent : {true, false}) {
+    LayoutWriter w("blo2");
+    w.info(640, 480, 0xFFFFFFFF);
+    w.list("TEX1", {{2, firstPresent ? "frame.bti" : "missing.bti"}, {2, "frame.bti"}});
+    w.block(test_support::material_block({{.name = "two", .stages = 2, .textures = {0, 1}}}));
+    w.ext();
+    const std::vector<std::uint8_t> file = w.finish();
+    QSUMemoryInputStream stream(file.data(), static_cast<std::int32_t>(file.size()));
+    Q2DScreen screen;
+    ASSERT_TRUE(screen.setResource(&stream, 0x10000, nullptr));
+    const Q2DTevBlock* tev = screen.getMaterial(0)->mTevBlock;
+    ASSERT_NE(tev, nullptr);
+    EXPECT_EQ(tev->getTexture(0) != nullptr, firstPresent);
+    EXPECT_EQ(tev->getTexture(1) != nullptr, firstPresent);
+    EXPECT_EQ(tev->getTexNo(1), 1);  // the reference list index
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Q2DSharedMaterialTest, PicturesByName) {
+  Q2DPicture pic("frame.bti");
+  EXPECT_EQ(pic.getTextureCount(), 1);
+  EXPECT_FLOAT_EQ(pic.getWidth(), 8.0f);
+  Q2DPicture none("missing.bti");
+  EXPECT_EQ(none.getTextureCount(), 0);
+  EXPECT_TRUE(pic.appendTexture("frame.bti"));
+  EXPECT_FALSE(pic.appendTexture("missing.bti"));
+  EXPECT_NE(pic.replaceTexture("frame.bti", 1), nullptr);
 }
 
 }  // namespace

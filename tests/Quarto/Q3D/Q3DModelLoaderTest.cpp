@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Quarto/Q3D/Q3DDisplayListObj.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DMatBlock.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
@@ -566,6 +567,17 @@ TEST_F(Q3DModelLoaderTest, WrongKindsAndMalformedFilesAreRefusedWithTheHeapUncha
          put32(f, shp + get32(f, shp + 40), 0x10000);
        }},
       {"no hierarchy", false, none, [](auto& f) { std::memcpy(&f[32], "XXXX", 4); }},
+      {"texture image past the file end", false, [](Q3DModelWriter& w) { w.textures = true; },
+       [](auto& f) {
+         const std::size_t tex = blockAt(f, "TEX1");
+         put32(f, tex + get32(f, tex + 12) + 28, 0x100000);
+       }},
+      {"texture image before the file start", false,
+       [](Q3DModelWriter& w) { w.textures = true; },
+       [](auto& f) {
+         const std::size_t tex = blockAt(f, "TEX1");
+         put32(f, tex + get32(f, tex + 12) + 28, 0xFFFF0000u);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -597,6 +609,132 @@ TEST_F(Q3DModelLoaderTest, KindRefusalsLeaveTheFileAsStored) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->getJointTree().getJointNum(), 1);
   EXPECT_STREQ(Q3DModelLoader::lastError(), "");
+}
+
+}  // namespace
+
+namespace {
+
+class Q3DDisplayListModelTest : public Q3DModelLoaderTest {
+ protected:
+  Q3DModelData* loadDL(const Q3DModelWriter& w, std::uint32_t flags) {
+    std::uint8_t* bytes = image(w.build());
+    mImage = bytes;
+    Q3DModelData* data = Q3DModelLoader::loadBinaryDisplayList(bytes, mSize, flags);
+    EXPECT_NE(data, nullptr) << Q3DModelLoader::lastError();
+    return data;
+  }
+  std::uint8_t* mImage = nullptr;
+};
+
+TEST_F(Q3DDisplayListModelTest, LockedModeMakesLockedMaterialsFromTheListsAlone) {
+  Q3DModelWriter w;
+  w.kind = "bdl4";
+  w.material_block = "";
+  w.display_lists = 2;
+  w.textures = true;
+  w.script = {{0x10, 0}, {1, 0}, {0x11, 0}, {0x12, 0}, {0x11, 1}, {2, 0}, {0, 0}};
+  Q3DModelData* data = loadDL(w, 0x1000);
+  ASSERT_NE(data, nullptr);
+  const Q3DMaterialTable& t = data->getMaterialTable();
+  EXPECT_EQ(data->getJointTree().mModelType, Q3DJointTree::kDisplayListModel);
+  ASSERT_EQ(t.getMaterialNum(), 2);
+  EXPECT_EQ(t.mUniqueMaterialNum, 2);
+  EXPECT_TRUE(t.isLocked());
+  EXPECT_STREQ(t.mMaterialName->getName(1), "material1");
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    Q3DMaterial* m = t.getMaterialNodePointer(i);
+    EXPECT_NE(dynamic_cast<Q3DLockedMaterial*>(m), nullptr);
+    EXPECT_EQ(m->mDiffFlag, 0xC0000000u);
+    EXPECT_EQ(m->mMode, 1u);
+    EXPECT_EQ(m->mCurrentMtx[0], 0x3CF3CF00u + i);
+    EXPECT_EQ(m->mTevBlock->getType(), Q3DTypeCode('T', 'V', 'N', 'L'));
+    ASSERT_NE(m->mSharedDisplayList, nullptr);
+    // The list stays in the image; its texture reference became a full
+    // texture load (registers and escape) from the model's table.
+    const std::uint8_t* list = m->mSharedDisplayList->getDisplayList(0);
+    EXPECT_GE(list, mImage);
+    EXPECT_LT(list, mImage + mSize);
+    EXPECT_EQ(m->mSharedDisplayList->getDisplayListSize(), 64u);
+    // The bare reference was one BP write followed by padding.
+    EXPECT_EQ(list[0], 0x61);
+    EXPECT_EQ(list[5], 0x61);
+  }
+  // A change or reset never touches a locked material.
+  Q3DMaterial* m = t.getMaterialNodePointer(0);
+  m->change();
+  EXPECT_EQ(m->mDiffFlag, 0xC0000000u);
+}
+
+TEST_F(Q3DDisplayListModelTest, NormalModeAppliesTheListsToMaterialsFromMAT3) {
+  Q3DModelWriter w;
+  w.kind = "bdl3";
+  w.display_lists = 1;
+  Q3DModelData* data = loadDL(w, 0);
+  ASSERT_NE(data, nullptr);
+  const Q3DMaterialTable& t = data->getMaterialTable();
+  ASSERT_EQ(t.getMaterialNum(), 1);
+  EXPECT_FALSE(t.isLocked());
+  Q3DMaterial* m = t.getMaterialNodePointer(0);
+  EXPECT_EQ(dynamic_cast<Q3DLockedMaterial*>(m), nullptr);
+  // Display-list materials get lights, the full pixel engine and 16 stages.
+  EXPECT_EQ(m->mColorBlock->getType(), Q3DTypeCode('C', 'L', 'O', 'N'));
+  EXPECT_EQ(m->mTevBlock->getType(), Q3DTypeCode('T', 'V', '1', '6'));
+  EXPECT_EQ(m->mCurrentMtx[0], 0x3CF3CF00u);
+  ASSERT_NE(m->mSharedDisplayList, nullptr);
+  EXPECT_EQ(m->mSharedDisplayList->getDisplayListSize(), 64u);
+}
+
+TEST_F(Q3DDisplayListModelTest, MaterialMode3000RecomputesTheWordsFromMAT3) {
+  Q3DModelWriter w;
+  w.kind = "bdl4";
+  w.display_lists = 1;
+  w.textures = true;
+  w.tex_gen_count = 2;
+  Q3DModelData* data = loadDL(w, 0x3000);
+  ASSERT_NE(data, nullptr);
+  Q3DMaterial* m = data->getMaterialTable().getMaterialNodePointer(0);
+  EXPECT_NE(dynamic_cast<Q3DLockedMaterial*>(m), nullptr);
+  // Two texgens with matrix 60 and the defaults: the identity words.
+  EXPECT_EQ(m->mCurrentMtx[0], 0x3CF3CF00u);
+  EXPECT_EQ(m->mCurrentMtx[1], 0x00F3CF3Cu);
+}
+
+TEST_F(Q3DDisplayListModelTest, MalformedListsAreRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+  };
+  const Case cases[] = {
+      {"list past the block",
+       [](auto& f) {
+         const std::size_t mdl = blockAt(f, "MDL3");
+         put32(f, mdl + get32(f, mdl + 12) + 4, 0x10000);
+       }},
+      {"patch offset past the list",
+       [](auto& f) {
+         const std::size_t mdl = blockAt(f, "MDL3");
+         put16(f, mdl + get32(f, mdl + 16) + 6, 65);
+       }},
+      {"count past the tables",
+       [](auto& f) {
+         const std::size_t mdl = blockAt(f, "MDL3");
+         put16(f, mdl + 8, 0x4000);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Q3DModelWriter w;
+    w.kind = "bdl4";
+    w.material_block = "";
+    w.display_lists = 1;
+    std::vector<std::uint8_t> file = w.build();
+    c.damage(file);
+    std::uint8_t* bytes = image(file);
+    const std::uint32_t before = mRoot->getTotalFreeSize();
+    EXPECT_EQ(Q3DModelLoader::loadBinaryDisplayList(bytes, mSize, 0x1000), nullptr);
+    EXPECT_EQ(mRoot->getTotalFreeSize(), before);
+  }
 }
 
 }  // namespace

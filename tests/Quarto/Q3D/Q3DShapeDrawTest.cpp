@@ -189,3 +189,88 @@ TEST_F(Q3DShapeDrawTest, IdenticalVertexCommandsAreShared) {
 }
 
 }  // namespace
+
+namespace {
+
+float xfFloat(const std::vector<std::uint8_t>& s, std::size_t at) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(s[at]) << 24 | s[at + 1] << 16 |
+                             s[at + 2] << 8 | s[at + 3];
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+// The words of the first XF write to `address` in the stream.
+std::vector<float> xfWords(const std::vector<std::uint8_t>& s, std::uint16_t address) {
+  for (std::size_t at = 0; at + 5 <= s.size(); ++at) {
+    if (s[at] != 0x10 || (s[at + 3] << 8 | s[at + 4]) != address) continue;
+    const std::size_t n = (s[at + 1] << 8 | s[at + 2]) + 1u;
+    std::vector<float> words;
+    for (std::size_t k = 0; k < n && at + 5 + 4 * k + 4 <= s.size(); ++k) {
+      words.push_back(xfFloat(s, at + 5 + 4 * k));
+    }
+    return words;
+  }
+  return {};
+}
+
+TEST_F(Q3DShapeDrawTest, BillboardKeepsOnlyTheColumnLengths) {
+  static Q3DMtx34 joints[1] = {{{2, 0, 0, 7}, {0, 3, 0, 8}, {0, 0, 0, 9}}};
+  q3dShapeState.mJointMtx = joints;
+  Q3DShapeMtxBBoardConcatView billboard(0);
+  const std::vector<std::uint8_t> s = record([&] { billboard.load(); });
+  const std::vector<float> pos = xfWords(s, 0x0000);
+  ASSERT_EQ(pos.size(), 12u);
+  const float expectedPos[12] = {2, 0, 0, 7, 0, 3, 0, 8, 0, 0, 0, 9};
+  for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(pos[i], expectedPos[i]) << i;
+  const std::vector<float> nrm = xfWords(s, 0x0400);
+  ASSERT_EQ(nrm.size(), 9u);
+  const float expectedNrm[9] = {0.5f, 0, 0, 0, 1.0f / 3, 0, 0, 0, 0};
+  for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(nrm[i], expectedNrm[i]) << i;
+}
+
+TEST_F(Q3DShapeDrawTest, ConcatenatedNormalMatrixOfAScaledSingularJointIsZero) {
+  // Joint 0 scales (scale flag 0) and is singular: its normal matrix is
+  // zero; joint 1 carries no scaling (flag 1): its 3x3 part is loaded.
+  static Q3DMtx34 joints[2] = {{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}},
+                               {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}}};
+  static const std::uint8_t flags[2] = {0, 1};
+  q3dShapeState.mJointMtx = joints;
+  q3dShapeState.mScaleFlags = flags;
+  Q3DShapeMtxConcatView singular(0), rotation(1);
+  std::vector<std::uint8_t> s = record([&] { singular.load(); });
+  std::vector<float> nrm = xfWords(s, 0x0400);
+  ASSERT_EQ(nrm.size(), 9u);
+  for (float v : nrm) EXPECT_EQ(v, 0.0f);
+  s = record([&] { rotation.load(); });
+  nrm = xfWords(s, 0x0400);
+  ASSERT_EQ(nrm.size(), 9u);
+  EXPECT_FLOAT_EQ(nrm[1], -1.0f);
+  EXPECT_FLOAT_EQ(nrm[3], 1.0f);
+}
+
+TEST_F(Q3DShapeDrawTest, ReducedDetailLoadsASlotOnceForTheSameDominantJoint) {
+  Q3DModelWriter w;
+  w.joints = 2;
+  w.envelopes = {{{1, 0.25f}, {0, 0.75f}}};
+  Q3DModelData* data = load(w);
+  ASSERT_NE(data, nullptr);
+  q3dSys.mModelData = data;
+  static Q3DMtx34 joints[2] = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},
+                               {{1, 0, 0, 5}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  q3dShapeState.mJointMtx = joints;
+  q3dShapeState.mEnvMtx = joints;
+  q3dShapeState.mClearCachePerShape = 1;
+  Q3DShapeMtx::resetLoadCache();
+  // Draw matrix 2 is the envelope (dominant joint 0); slot 0 in both groups.
+  const std::uint16_t slots[1] = {2};
+  Q3DShapeMtxMultiConcatView group(0, 1, slots);
+  const std::vector<std::uint8_t> first = record([&] { group.load(); });
+  const std::vector<std::uint8_t> second = record([&] { group.load(); });
+  EXPECT_EQ(xfWords(first, 0x0000).size(), 12u);
+  EXPECT_TRUE(xfWords(second, 0x0000).empty());
+  EXPECT_EQ(q3dShapeState.mLoadCache[0], 0);
+  q3dSys.mModelData = nullptr;
+}
+
+}  // namespace

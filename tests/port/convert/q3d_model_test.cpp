@@ -58,7 +58,7 @@ TEST(ConvertModel, HierarchyWithoutEndEntryStopsAtTheBlockEnd) {
 }
 
 TEST(ConvertModel, UnknownBlockGetsTagAndSizeAndANoteAndTheWalkGoesOn) {
-  BeWriter mdl = block_head("MDL3");
+  BeWriter mdl = block_head("XYZ1");
   mdl.u32(0x01020304).u32(0x05060708);
   BeWriter tex = block_head("TEX1");
   tex.u16(3).u16(0xEEEE).u32(0x11121314).u32(0x21222324);
@@ -73,7 +73,18 @@ TEST(ConvertModel, UnknownBlockGetsTagAndSizeAndANoteAndTheWalkGoesOn) {
   ASSERT_EQ(result.outcome, Outcome::converted);
   EXPECT_EQ(copy, expected);
   EXPECT_EQ(result.notes,
-            std::vector<std::string>{"qstl: Q3D model block MDL3 is not converted for the host yet"});
+            std::vector<std::string>{"qstl: Q3D model block XYZ1 is not converted for the host yet"});
+}
+
+TEST(ConvertModel, MaterialDisplayListsKeepTheirBodyInFileOrderWithoutANote) {
+  BeWriter mdl = block_head("MDL3");
+  mdl.u16(1).u16(0xFFFF).u32(0x01020304).u32(0x05060708);
+  auto file = q3d_file("Q3D2", "bdl4", {finish_block(mdl)});
+  auto copy = file;
+  auto result = convert_model(copy);
+  ASSERT_EQ(result.outcome, Outcome::converted);
+  EXPECT_EQ(copy, with_swaps(file, kFirstBlock, {{0, 4, 2}}));
+  EXPECT_TRUE(result.notes.empty());
 }
 
 TEST(ConvertModel, VertexFormatsConvertTheirFirstThreeWordsUntilTheEndAttribute) {

@@ -51,6 +51,9 @@ struct Tables {
   bool prewarmed = false;
   uint64_t prewarmed_layout = 0;
   PipelineBuilder builders[3];
+  // Ids of families other than VX built while their family had no builder:
+  // dropped when one is installed, so they build on their next request.
+  std::unordered_set<uint64_t> unbuilt[3];
 };
 
 Tables& tables() {
@@ -60,15 +63,22 @@ Tables& tables() {
 
 std::atomic<uint32_t>& progress(int i) { return (*pipeline_progress())[i]; }
 
-CompiledPipeline build(const Job& job) {
+// `builder`: the family's build function, copied under the mutex (VX has
+// its own).
+CompiledPipeline build(const Job& job, const PipelineBuilder& builder) {
   if (job.type == ShaderType::VX) {
     if (job.config.size() != sizeof(vx::PipelineConfig)) return {};
     vx::PipelineConfig c;
     std::memcpy(&c, job.config.data(), sizeof c);
     return build_vx_pipelines(c, job.layout, job.id);
   }
-  const PipelineBuilder& b = tables().builders[static_cast<int>(job.type)];
-  return b ? b(job.config.data(), job.config.size(), job.layout, job.id) : CompiledPipeline{};
+  return builder ? builder(job.config.data(), job.config.size(), job.layout, job.id) : CompiledPipeline{};
+}
+
+// Under the mutex: files a finished build.
+void file_result(Tables& t, const Job& job, bool had_builder, CompiledPipeline result) {
+  if (job.type != ShaderType::VX && !had_builder) t.unbuilt[static_cast<int>(job.type)].insert(job.id);
+  t.compiled.try_emplace(job.id, std::move(result));
 }
 
 uint32_t count(const CompiledPipeline& p) { return (p.main ? 1u : 0u) + (p.prepass ? 1u : 0u); }
@@ -87,6 +97,7 @@ void worker_loop() {
   Tables& t = tables();
   for (;;) {
     Job job;
+    PipelineBuilder builder;
     {
       std::unique_lock lock(t.mutex);
       t.work.wait(lock, [&] { return t.stop.load() || !t.high.empty() || !t.low.empty(); });
@@ -95,14 +106,22 @@ void worker_loop() {
       job = std::move(q.front());
       q.pop_front();
       t.building = true;
+      if (job.type != ShaderType::VX) builder = t.builders[static_cast<int>(job.type)];
     }
-    CompiledPipeline result = build(job);
+    const bool had_builder = static_cast<bool>(builder);
+    CompiledPipeline result = build(job, builder);
+    builder = nullptr;
     const uint32_t built = count(result);
     {
       std::lock_guard lock(t.mutex);
-      t.compiled.try_emplace(job.id, std::move(result));
-      t.pending.erase(job.id);
       t.building = false;
+      if (!had_builder && job.type != ShaderType::VX && t.builders[static_cast<int>(job.type)]) {
+        // The family's builder arrived while this job ran without it: again.
+        t.high.push_front(std::move(job));
+        continue;
+      }
+      file_result(t, job, had_builder, std::move(result));
+      t.pending.erase(job.id);
     }
     finish_job(built);
   }
@@ -149,7 +168,13 @@ void prewarm() {
 }  // namespace
 
 void set_pipeline_builder(ShaderType type, PipelineBuilder builder) {
-  tables().builders[static_cast<int>(type)] = std::move(builder);
+  Tables& t = tables();
+  std::lock_guard lock(t.mutex);
+  const int family = static_cast<int>(type);
+  t.builders[family] = std::move(builder);
+  if (!t.builders[family]) return;
+  for (const uint64_t id : t.unbuilt[family]) t.compiled.erase(id);
+  t.unbuilt[family].clear();
 }
 
 uint64_t pipeline_config_hash(ShaderType type, const void* config, size_t size) {
@@ -171,9 +196,11 @@ uint64_t resolve_pipeline(ShaderType type, const void* config, size_t size, cons
     Job job{id, type, {static_cast<const uint8_t*>(config), static_cast<const uint8_t*>(config) + size}, layout};
     if (!t.worker.joinable()) {
       // No worker (not started, or stopped): build on this thread.
-      CompiledPipeline result = build(job);
+      const PipelineBuilder& builder = t.builders[static_cast<int>(type)];
+      const bool had_builder = static_cast<bool>(builder);
+      CompiledPipeline result = build(job, builder);
       progress(1) += count(result);
-      t.compiled.try_emplace(id, std::move(result));
+      file_result(t, job, had_builder, std::move(result));
       t.done.notify_all();
       return id;
     }
@@ -299,6 +326,7 @@ void shutdown_pipelines() {
   pipeline_cache::clear_failure();
   std::lock_guard lock(t.mutex);
   t.compiled.clear();
+  for (auto& ids : t.unbuilt) ids.clear();
   t.known.clear();
   t.high.clear();
   t.low.clear();

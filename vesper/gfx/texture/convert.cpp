@@ -202,7 +202,7 @@ std::optional<ConvertedTexture> convert_texture(uint32_t vx_format, uint32_t wid
   // The source covers every level, so the output is a small multiple of
   // it; this only guards the arithmetic.
   if (!out_size || *out_size > SIZE_MAX / 2) return std::nullopt;
-  result.data.assign(static_cast<size_t>(*out_size), 0);
+  result.data.resize(static_cast<size_t>(*out_size));  // every byte decoded below
   decode_chain(vx_format, width, height, mip_count, source.data, result.data.data());
   if (decodes_to_rgba(vx_format) && mip_count >= 2) {
     result.has_custom_mips =
@@ -274,7 +274,7 @@ ConvertedTexture convert_indexed_to_rgba8(uint32_t index_format, uint32_t width,
   result.width = width;
   result.height = height;
   result.mip_count = mip_count;
-  result.data.assign(texels * 4, 0);
+  result.data.resize(texels * 4);  // every texel looked up below
   const uint16_t* in = index_data.get();
   const uint32_t* colour = table.get();
   const uint32_t mask = index_range - 1;

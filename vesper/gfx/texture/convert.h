@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vesper::gfx {
@@ -25,6 +27,32 @@ struct ByteSpan {
   uint64_t size = 0;
 };
 
+// Allocates without zero-filling: the decoders write every byte of their
+// output, and a 256 x 256 chain's zero fill alone costs about a quarter of
+// its decode.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Bytes whose resize leaves new bytes unwritten.
+using TexelBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 struct ConvertedTexture {
   uint32_t format = 0;  // WebGPU format code; 0 (undefined) for the empty result
   uint32_t width = 0, height = 0, mip_count = 1;
@@ -32,7 +60,7 @@ struct ConvertedTexture {
   // A) for RGBA8Unorm, one little-endian u16 index for R16Sint. Empty: the
   // caller's bytes are already in the GPU format and are uploaded as they
   // are.
-  std::vector<uint8_t> data;
+  TexelBytes data;
   bool has_custom_mips = false;
 };
 

@@ -187,6 +187,7 @@ bool avx2_available() {
 
 bool decode_level_simd(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
                        uint8_t* out) {
+  if (avx2_available() && decode_level_avx2(vx_format, w, h, source, out)) return true;
   return simd_available() && decode_level_ssse3(vx_format, w, h, source, out);
 }
 

@@ -1,8 +1,8 @@
 // File: gfx/texture/decode_simd.h
 //
 // Vector versions of the per-level decoders (gfx/texture/decode.h) for
-// x86-64 processors with SSSE3, and the custom-mip check's kernels for
-// those with AVX2. Each gives the same bytes as the scalar
+// x86-64 processors with SSSE3 and, for the formats that decode to RGBA
+// and the custom-mip check's kernels, AVX2. Each gives the same bytes as the scalar
 // decoder of its format; the scalar decoders stay the reference, and
 // decode_level uses these only when the processor has the instructions.
 // Same contract as decode_level: the caller has checked the source and
@@ -37,6 +37,10 @@ uint32_t box_reduce_row_ssse3(const uint8_t* r0, const uint8_t* r1, uint32_t cou
 
 // Whether this build has the AVX2 kernels and the processor runs them.
 bool avx2_available();
+// The AVX2 decoders of I4, I8, IA4, IA8, RGB565, RGB5A3 and RGBA8; false
+// for other formats (call only when avx2_available()).
+bool decode_level_avx2(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
+                       uint8_t* out);
 // box_reduce_row_ssse3 in groups of eight (call only when avx2_available()).
 uint32_t box_reduce_row_avx2(const uint8_t* r0, const uint8_t* r1, uint32_t count, uint8_t* out);
 // Adds the squares of the byte differences of a and b over the first

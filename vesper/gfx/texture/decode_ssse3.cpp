@@ -61,7 +61,7 @@ __m128i nibbles(__m128i bytes) {
 }
 
 // 8 x 8 texels, rows of 4 bytes.
-void tile_i4(const uint8_t* t, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_i4(const uint8_t* t, uint8_t* o, size_t stride) {
   for (int half = 0; half < 2; ++half) {
     const __m128i x = load16(t + 16 * half);
     uint8_t* rows = o + 4 * half * stride;
@@ -72,13 +72,13 @@ void tile_i4(const uint8_t* t, uint8_t* o, size_t stride) {
 }
 
 // 8 x 4 texels, rows of 8 bytes.
-void tile_i8(const uint8_t* t, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_i8(const uint8_t* t, uint8_t* o, size_t stride) {
   store_intensity(load16(t), o, o + stride);
   store_intensity(load16(t + 16), o + 2 * stride, o + 3 * stride);
 }
 
 // 8 x 4 texels, each byte alpha in the high nibble, intensity in the low.
-void tile_ia4(const uint8_t* t, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_ia4(const uint8_t* t, uint8_t* o, size_t stride) {
   const __m128i mask = _mm_set1_epi8(0x0F);
   for (int half = 0; half < 2; ++half) {
     const __m128i x = load16(t + 16 * half);
@@ -91,7 +91,7 @@ void tile_ia4(const uint8_t* t, uint8_t* o, size_t stride) {
 }
 
 // 4 x 4 texels of alpha byte, intensity byte.
-void tile_ia8(const uint8_t* t, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_ia8(const uint8_t* t, uint8_t* o, size_t stride) {
   const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
   for (int half = 0; half < 2; ++half) {
     const __m128i w = load16(t + 16 * half);  // alpha | intensity << 8
@@ -117,7 +117,7 @@ __m128i low5(__m128i v) {
       _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x1F)), _mm_set1_epi16(33 * 64)), 8);
 }
 
-void tile_rgb565(const uint8_t* t, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_rgb565(const uint8_t* t, uint8_t* o, size_t stride) {
   const __m128i opaque = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
   for (int half = 0; half < 2; ++half) {
     const __m128i v = swap16(load16(t + 16 * half));
@@ -129,31 +129,43 @@ void tile_rgb565(const uint8_t* t, uint8_t* o, size_t stride) {
   }
 }
 
-void tile_rgb5a3(const uint8_t* t, uint8_t* o, size_t stride) {
-  const __m128i low_byte = _mm_set1_epi16(0xFF);
+// RGB5A3 from the stored bytes u (per texel 1aaarrrr ggggbbbb when
+// translucent, 1rrrrrgg gggbbbbb when opaque). The translucent fields are
+// all nibbles, widened by table: the low nibbles give R and B, the high
+// ones alpha and G. Both layouts are made as the byte pairs (R, B) and
+// (A, G), bit 15 of each texel picks one, and a final shuffle puts the
+// bytes in R, G, B, A order.
+[[gnu::always_inline]] inline void tile_rgb5a3(const uint8_t* t, uint8_t* o, size_t stride) {
+  const __m128i times17 =
+      _mm_setr_epi8(0, 17, 34, 51, 68, 85, 102, 119, -120, -103, -86, -69, -52, -35, -18, -1);
+  // The 3-bit alpha widened: (a << 5) | (a << 2) | (a >> 1).
+  const __m128i alpha3 =
+      _mm_setr_epi8(0, 36, 73, 109, -110, -74, -37, -1, 0, 36, 73, 109, -110, -74, -37, -1);
+  const __m128i nibble = _mm_set1_epi8(0x0F), first_byte = _mm_set1_epi16(0x00FF);
+  const __m128i order = _mm_setr_epi8(0, 3, 1, 2, 4, 7, 5, 6, 8, 11, 9, 10, 12, 15, 13, 14);
+  const auto pick = [](__m128i mask, __m128i when_set, __m128i otherwise) {
+    return _mm_or_si128(_mm_and_si128(mask, when_set), _mm_andnot_si128(mask, otherwise));
+  };
   for (int half = 0; half < 2; ++half) {
-    const __m128i v = swap16(load16(t + 16 * half));
+    const __m128i u = load16(t + 16 * half);
+    const __m128i v = swap16(u);
     const __m128i opaque = _mm_srai_epi16(v, 15);
-    const auto pick = [opaque](__m128i when_opaque, __m128i otherwise) {
-      return _mm_or_si128(_mm_and_si128(opaque, when_opaque), _mm_andnot_si128(opaque, otherwise));
-    };
-    // Opaque: 5 bits each in bits 10-14, 5-9 and 0-4. Translucent: 4 bits
-    // each in bits 8-11, 4-7 and 0-3, alpha's 3 bits in 12-14.
-    const __m128i r = pick(field(v, 0x7C00, 528), field(v, 0x0F00, 4352));
-    const __m128i g4 = _mm_srli_epi16(
-        _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0xF0)), _mm_set1_epi16(17)), 4);
-    const __m128i g = pick(field(v, 0x03E0, 16896), g4);
-    const __m128i b4 = _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x0F)), _mm_set1_epi16(17));
-    const __m128i b = pick(low5(v), b4);
-    const __m128i a = pick(low_byte, field(v, 0x7000, 584));
+    const __m128i low = _mm_shuffle_epi8(times17, _mm_and_si128(u, nibble));
+    const __m128i high_nibbles = _mm_and_si128(_mm_srli_epi16(u, 4), nibble);
+    const __m128i high = pick(first_byte, _mm_shuffle_epi8(alpha3, high_nibbles),
+                              _mm_shuffle_epi8(times17, high_nibbles));
+    const __m128i r = field(v, 0x7C00, 528), g = field(v, 0x03E0, 16896);
+    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(v, 11), _mm_set1_epi16(264));
+    const __m128i rb = pick(opaque, _mm_or_si128(r, _mm_slli_epi16(b, 8)), low);
+    const __m128i ag = pick(opaque, _mm_or_si128(first_byte, _mm_slli_epi16(g, 8)), high);
     uint8_t* row = o + 2 * half * stride;
-    store_rgba(_mm_or_si128(r, _mm_slli_epi16(g, 8)), _mm_or_si128(b, _mm_slli_epi16(a, 8)), row,
-               row + stride);
+    store16(row, _mm_shuffle_epi8(_mm_unpacklo_epi16(rb, ag), order));
+    store16(row + stride, _mm_shuffle_epi8(_mm_unpackhi_epi16(rb, ag), order));
   }
 }
 
 // 4 x 4 texels: 32 bytes of A, R pairs, then 32 bytes of G, B pairs.
-void tile_rgba8(const uint8_t* t, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_rgba8(const uint8_t* t, uint8_t* o, size_t stride) {
   const __m128i order = _mm_setr_epi8(1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12);
   for (int half = 0; half < 2; ++half) {
     const __m128i ar = load16(t + 16 * half), gb = load16(t + 32 + 16 * half);
@@ -164,7 +176,7 @@ void tile_rgba8(const uint8_t* t, uint8_t* o, size_t stride) {
 }
 
 // Colour-indexed formats: u16 indices.
-void tile_c4(const uint8_t* t, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_c4(const uint8_t* t, uint8_t* o, size_t stride) {
   const __m128i zero = _mm_setzero_si128();
   for (int half = 0; half < 2; ++half) {
     const __m128i x = load16(t + 16 * half);
@@ -177,7 +189,7 @@ void tile_c4(const uint8_t* t, uint8_t* o, size_t stride) {
   }
 }
 
-void tile_c8(const uint8_t* t, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_c8(const uint8_t* t, uint8_t* o, size_t stride) {
   const __m128i zero = _mm_setzero_si128();
   for (int half = 0; half < 2; ++half) {
     const __m128i x = load16(t + 16 * half);
@@ -187,7 +199,7 @@ void tile_c8(const uint8_t* t, uint8_t* o, size_t stride) {
   }
 }
 
-void tile_c14x2(const uint8_t* t, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_c14x2(const uint8_t* t, uint8_t* o, size_t stride) {
   const __m128i mask = _mm_set1_epi16(0x3FFF);
   for (int half = 0; half < 2; ++half) {
     const __m128i v = _mm_and_si128(swap16(load16(t + 16 * half)), mask);
@@ -297,7 +309,7 @@ void block_rows(__m128i colours, const uint8_t* rows, const RowShuffles& shuffle
 
 // 8 x 8 texels of four 4 x 4 blocks (top left, top right, bottom left,
 // bottom right), colours big-endian.
-void tile_cmpr(const uint8_t* t, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_cmpr(const uint8_t* t, uint8_t* o, size_t stride) {
   // Colour pairs of two blocks from each 16 bytes, byte-swapped.
   const __m128i pick = _mm_setr_epi8(1, 0, 3, 2, 9, 8, 11, 10, -1, -1, -1, -1, -1, -1, -1, -1);
   const __m128i words =
@@ -310,7 +322,7 @@ void tile_cmpr(const uint8_t* t, uint8_t* o, size_t stride) {
   block_rows(colours[3], t + 28, kCmprRows, o + 4 * stride + 16, stride);
 }
 
-void tile_bc1(const uint8_t* block, uint8_t* o, size_t stride) {
+[[gnu::always_inline]] inline void tile_bc1(const uint8_t* block, uint8_t* o, size_t stride) {
   const __m128i colours = block_colours(uint32_t{block[0]} | uint32_t{block[1]} << 8,
                                         uint32_t{block[2]} | uint32_t{block[3]} << 8);
   block_rows(colours, block + 4, kBc1Rows, o, stride);

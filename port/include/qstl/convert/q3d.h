@@ -3,8 +3,9 @@
 //
 // A file is a 32-byte header ("Q3D1"/"Q3D2", kind, size, block count) and
 // its blocks, each a tag, a size and a body. Block bodies are converted;
-// the file header, name tables, vertex arrays, display lists, textures and
-// byte tables stay as stored. A converted block tag reads reversed, so its
+// the file header, name tables, vertex arrays, display lists (also the
+// whole MDL3 body, which the kit reads in file order), textures and byte
+// tables stay as stored. A converted block tag reads reversed, so its
 // digit stands first: that is the mark the loaders' repeated calls test.
 // Threads: any; no state is kept.
 #pragma once

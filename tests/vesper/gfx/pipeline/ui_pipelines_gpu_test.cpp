@@ -1,8 +1,9 @@
 // The UI pipeline family and single-pipeline binding on lavapipe: a UI key
 // builds once whatever the layout, a key of another version builds
 // nothing, its cache row (first frame 0) is loaded again by a start that
-// has no UI builder; a built pipeline binds and draws, an unknown one does
-// not, and one with an alpha prepass is refused.
+// has no UI builder and builds once a builder is installed later; a built
+// pipeline binds and draws, an unknown one does not, and one with an alpha
+// prepass is refused.
 #include "gfx/pipeline/ui_pipelines.h"
 
 #include <gtest/gtest.h>
@@ -174,7 +175,16 @@ TEST_F(UiPipelinesGpu, KeysBuildOnceByRecordAndSurviveAStartWithoutBuilder) {
   EXPECT_GE(known_pipeline_configs(), 1u);
   vesper::shutdown();
   EXPECT_EQ(ui_rows(dir_ / "pipeline_cache.db").first, 1);
+
+  // The UI back end starts after the renderer: keys prewarmed before its
+  // builder was installed build on their next request.
   start();
+  wait_for_pipelines();
+  EXPECT_FALSE(try_get_pipeline(id, built));
+  install_green(builds);
+  EXPECT_EQ(request_ui_pipeline(key.data(), scene_render_target_layout()), id);
+  EXPECT_TRUE(try_get_pipeline(id, built));
+  EXPECT_EQ(builds.load(), 2);
 }
 
 TEST_F(UiPipelinesGpu, SinglePipelineBindsAndDraws) {

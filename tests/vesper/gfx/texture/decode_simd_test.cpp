@@ -30,18 +30,35 @@ constexpr Format kFormats[] = {
 
 constexpr size_t kGuard = 64;  // bytes past the level that must stay untouched
 
-// Decodes with both paths into guarded buffers and compares them whole.
+// Decodes with the scalar decoder and with each vector one the processor
+// runs (SSSE3, and AVX2 where it has the format) into guarded buffers and
+// compares them whole.
 void expect_same(uint32_t format, uint32_t w, uint32_t h, const std::vector<uint8_t>& source,
                  const char* name) {
   const size_t level = size_t{w} * h * output_texel_bytes(format);
-  std::vector<uint8_t> scalar(level + kGuard, 0xCD), vector(level + kGuard, 0xCD);
+  std::vector<uint8_t> scalar(level + kGuard, 0xCD);
   decode_level_scalar(format, w, h, source.data(), scalar.data());
-  ASSERT_TRUE(decode_level_simd(format, w, h, source.data(), vector.data())) << name;
-  for (size_t i = 0; i < scalar.size(); ++i) {
-    ASSERT_EQ(vector[i], scalar[i]) << name << " " << w << "x" << h << " byte " << i << " (texel "
-                                    << i / output_texel_bytes(format) << ")";
+  using Decoder = bool (*)(uint32_t, uint32_t, uint32_t, const uint8_t*, uint8_t*);
+  const struct {
+    const char* what;
+    Decoder decode;
+    bool runs;
+  } paths[] = {{"chosen", decode_level_simd, true},
+               {"SSSE3", decode_level_ssse3, true},
+               {"AVX2", decode_level_avx2, avx2_available()}};
+  for (const auto& path : paths) {
+    if (!path.runs) continue;
+    std::vector<uint8_t> vector(level + kGuard, 0xCD);
+    if (!path.decode(format, w, h, source.data(), vector.data())) {
+      ASSERT_STREQ(path.what, "AVX2") << name << ": only the AVX2 decoders lack formats";
+      continue;
+    }
+    for (size_t i = 0; i < scalar.size(); ++i) {
+      ASSERT_EQ(vector[i], scalar[i]) << path.what << " " << name << " " << w << "x" << h
+                                      << " byte " << i << " (texel "
+                                      << i / output_texel_bytes(format) << ")";
+    }
   }
-  for (size_t i = level; i < vector.size(); ++i) ASSERT_EQ(vector[i], 0xCD) << name;
 }
 
 class DecodeSimdTest : public ::testing::Test {
@@ -152,9 +169,16 @@ TEST_F(DecodeSimdTest, SquaredErrorMatchesTheScalarSum) {
 }
 
 TEST(DecodeSimd, FormatsWithoutVectorDecoderAreLeftToTheScalarOne) {
-  uint8_t source[32] = {}, out[64] = {};
+  uint8_t source[64] = {}, out[64] = {};
   for (uint32_t format : std::initializer_list<uint32_t>{kVxR8PC, kVxRG8PC, kVxRGBA8PC, 0xFF}) {
     EXPECT_FALSE(decode_level_simd(format, 4, 4, source, out)) << format;
+  }
+  // The AVX2 decoders cover the formats that decode to RGBA, except CMPR.
+  if (avx2_available()) {
+    for (uint32_t format : std::initializer_list<uint32_t>{kVxI4, kVxI8, kVxIA4, kVxIA8, kVxRGB565,
+                                                           kVxRGB5A3, kVxRGBA8}) {
+      EXPECT_TRUE(decode_level_avx2(format, 4, 4, source, out)) << format;
+    }
   }
 }
 

@@ -194,7 +194,7 @@ TEST_F(TextureUploadTest, UnalignedBc1IsDecodedOnTheCpu) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->format, uint32_t{WGPUTextureFormat_RGBA8Unorm});
   const auto cpu = convert_texture(kVxBC1PC, 6, 6, 1, {blocks.data(), blocks.size()});
-  EXPECT_EQ(read_level(t, 0), cpu->data);
+  EXPECT_EQ(read_level(t, 0), std::vector<uint8_t>(cpu->data.begin(), cpu->data.end()));
   if (gpu::capabilities().bc_compression) {
     std::vector<uint8_t> aligned(texture_data_size(kVxBC1PC, 8, 8, 4) + 8);
     const TextureRef bc = new_static_texture_2d(8, 8, 4, kVxBC1PC, {aligned.data(), aligned.size()},

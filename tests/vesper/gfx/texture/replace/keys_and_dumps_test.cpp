@@ -104,7 +104,7 @@ TEST_F(KeysAndDumps, MissingTexturesAreDumpedOnce) {
   ASSERT_TRUE(image.has_value());
   const auto decoded = gfx::convert_texture(gfx::kVxI8, 32, 16, 1, {texels.data(), texels.size()});
   ASSERT_TRUE(decoded.has_value());
-  EXPECT_EQ(image->pixels, decoded->data);
+  EXPECT_EQ(image->pixels, std::vector<uint8_t>(decoded->data.begin(), decoded->data.end()));
   int missing = 0;
   for (const auto& line : log_.messages("vesper::texture")) {
     if (line.rfind("texture_replacement: missing runtime key ", 0) == 0) ++missing;

@@ -201,7 +201,7 @@ TEST_F(ReplacementGpuTest, FolderReplacementReplacesTheBoundTexture) {
   ASSERT_TRUE(before);
   EXPECT_FALSE(before->is_replacement);
   const auto cpu = gfx::convert_texture(gfx::kVxI8, 16, 16, 1, {game.data(), game.size()});
-  EXPECT_EQ(read_level(before, 0), cpu->data);
+  EXPECT_EQ(read_level(before, 0), std::vector<uint8_t>(cpu->data.begin(), cpu->data.end()));
 
   std::vector<uint8_t> pixels(16 * 16 * 4);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(255 - i % 251);
