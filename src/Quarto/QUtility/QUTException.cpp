@@ -334,7 +334,8 @@ void QUTException::followPads() {
 bool QUTException::readPad(std::uint32_t* pressed, std::uint32_t* held) {
   qstl::harness::on_crash_screen();
   busyWaitTicks(2'025'000);
-  const std::int64_t now = vesper::os::get_time();
+  // The pads' own time base, which their reset timers run on.
+  const std::int64_t now = QUTGamePad::sTimeSource();
   auto resetElapsed = [&](QUTGamePad& pad, int port) {
     if (pad.mErrorStatus == 0 && pad.mResetTimerRunning != 0) {
       if (sResetStart[port] == 0) sResetStart[port] = now;

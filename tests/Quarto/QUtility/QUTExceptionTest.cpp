@@ -17,6 +17,7 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Quarto/QUtility/QUTFrameBufferPrint.h"
+#include "Quarto/QUtility/QUTGamePad.h"
 #include "Quarto/harness/KitHarness.h"
 #include "os/testing.h"
 #include "qstl/bindings/game_config.h"
@@ -189,6 +190,36 @@ TEST_F(QUTExceptionTest, MapFilesAndCallbacksAreKeptOnce) {
   auto callback = [](std::uint16_t, qstl::os::Context*, std::uint32_t, std::uint32_t) {};
   EXPECT_EQ(QUTException::setPreUserCallback(callback), nullptr);
   EXPECT_EQ(QUTException::setPreUserCallback(nullptr), callback);
+}
+
+std::int64_t gPadTicks = 1'000'000'000;  // any time but 0
+
+TEST_F(QUTExceptionTest, HoldingTheResetCombinationOnAnyPortForHalfASecondResets) {
+  QUTGamePad::init();
+  QUTGamePad::sTimeSource = [] { return gPadTicks; };
+  // B, X and Start held on port 2; the other ports empty.
+  QUTGamePad::sReadSource = [](PadStatus* status) -> std::uint32_t {
+    for (int port = 0; port < 4; ++port) {
+      status[port] = PadStatus{};
+      status[port].err = port == 2 ? 0 : -1;
+    }
+    status[2].button = 0x1600;
+    return 0;
+  };
+  QUTException* exception = QUTException::create(nullptr);
+  exception->mPad = QUTException::allPads();
+  std::uint32_t pressed = 0, held = 0;
+  for (int poll = 0; poll < 2; ++poll) {
+    ASSERT_TRUE(exception->readPad(&pressed, &held));
+    EXPECT_EQ(held, 0x1600u);
+    EXPECT_EQ(QUTGamePad::mResetOccurred, 0) << poll;
+    gPadTicks += 10'125'000;  // a quarter of a second
+  }
+  ASSERT_TRUE(exception->readPad(&pressed, &held));
+  EXPECT_EQ(QUTGamePad::mResetOccurred, 1);
+  EXPECT_EQ(QUTGamePad::mResetPort, 2);
+  exception->mPad = nullptr;
+  EXPECT_FALSE(exception->readPad(&pressed, &held));  // no pad: nothing read
 }
 
 }  // namespace

@@ -190,4 +190,23 @@ TEST_F(QFWDisplayTest, ASecondCreateReturnsTheFirstDisplayUnchanged) {
   EXPECT_EQ(display_->mFrameRate, 1);
 }
 
+TEST_F(QFWDisplayTest, ShutdownCancelsTheAlarmsAndEndsVideoAndDisplay) {
+  QFWDisplay::Alarm pending;
+  qstl::os::init_alarm(&pending.mAlarm);
+  QFWDisplay::sAlarmList.append(&pending.mLink);
+  qstl::os::set_alarm(&pending.mAlarm, 1'000'000'000, [](qstl::os::Alarm*, qstl::os::Context*) {
+    ADD_FAILURE() << "a cancelled alarm fired";
+  });
+  {
+    kit_test::KitHarness::RetraceClock retraces;  // the shutdown waits one retrace
+    QFWDisplay::shutdownAll();
+  }
+  EXPECT_EQ(QFWDisplay::getManager(), nullptr);
+  EXPECT_EQ(QUTVideo::getManager(), nullptr);
+  EXPECT_EQ(QUTFrameBuffers::getManager(), nullptr);
+  EXPECT_EQ(QFWDisplay::sAlarmList.getFirst(), nullptr);
+  EXPECT_TRUE(QUTVideo::sScreenBlack);
+  EXPECT_EQ(pending.mAlarm.handler, nullptr);
+}
+
 }  // namespace
