@@ -236,6 +236,9 @@ std::int32_t QASChannel::updateFrame(QASVoiceBlock* block) {
 
 void QASChannel::startVoice(QASVoiceBlock* block) {
   if (mCallback != nullptr) mCallback(1, this, block, mUser);
+  // The direct stereo path needs the block's direct mode, whoever owns the
+  // channel.
+  if (mOutputs[0] == 0xFFFF && block->mDirectOn == 0) block->enableDirect();
   if (mWaveKind == 2) {
     block->setGeneratedWave(mWaveAddress);
   } else if (mWaveKind == 0 && mWaveInfo != nullptr) {

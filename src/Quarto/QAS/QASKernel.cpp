@@ -188,6 +188,7 @@ void resetProcessState() {
   QASState::resetThreads();
   QASState::resetBanks();
   QASState::resetTracks();
+  QASState::resetStreams();
 }
 
 }  // namespace QASKernel

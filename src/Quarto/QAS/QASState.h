@@ -8,4 +8,5 @@ void resetVoices();
 void resetThreads();
 void resetBanks();
 void resetTracks();
+void resetStreams();
 }  // namespace QASState
