@@ -63,6 +63,7 @@ class QASStreamPlayerTest : public qas_test::EngineTest {
   }
   void TearDown() override {
     qas_test::fake().dsp = nullptr;
+    player_.cancel();  // closes the stream file
     QASDiscTask::stopThread();
     EngineTest::TearDown();
   }
