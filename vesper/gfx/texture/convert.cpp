@@ -279,7 +279,20 @@ ConvertedTexture convert_indexed_to_rgba8(uint32_t index_format, uint32_t width,
   const uint32_t* colour = table.get();
   const uint32_t mask = index_range - 1;
   uint8_t* out = result.data.data();
-  for (size_t i = 0; i < texels; ++i) std::memcpy(out + 4 * i, &colour[in[i] & mask], 4);
+  size_t i = 0;
+  if (entries <= 16 && decode::simd_available()) {
+    // Small palettes (every C4 one): sixteen texels at a time from the
+    // channel planes of the table's first 16 colours (those past the
+    // entries are transparent black, as are indices past 15 here).
+    uint8_t planes[64];
+    for (uint32_t e = 0; e < 16; ++e) {
+      for (uint32_t c = 0; c < 4; ++c) {
+        planes[16 * c + e] = static_cast<uint8_t>(colour[e] >> (8 * c));
+      }
+    }
+    i = decode::lookup16_ssse3(in, texels, planes, out);
+  }
+  for (; i < texels; ++i) std::memcpy(out + 4 * i, &colour[in[i] & mask], 4);
   result.has_custom_mips =
       detect_custom_mips(width, height, mip_count, result.data.data(), result.data.size());
   return result;

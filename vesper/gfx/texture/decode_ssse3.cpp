@@ -397,6 +397,29 @@ void walk_bc1(uint32_t w, uint32_t h, const uint8_t* source, uint8_t* out) {
 
 }  // namespace
 
+size_t lookup16_ssse3(const uint16_t* indices, size_t count, const uint8_t planes[64],
+                      uint8_t* out) {
+  const __m128i r = load16(planes), g = load16(planes + 16), b = load16(planes + 32),
+                a = load16(planes + 48);
+  // Indices past 15 (saturated to a byte, then past 127) pick nothing.
+  const __m128i past = _mm_set1_epi8(0x70);
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(indices + i);
+    const __m128i control = _mm_adds_epu8(_mm_packus_epi16(load16(in), load16(in + 16)), past);
+    const __m128i rs = _mm_shuffle_epi8(r, control), gs = _mm_shuffle_epi8(g, control);
+    const __m128i bs = _mm_shuffle_epi8(b, control), as = _mm_shuffle_epi8(a, control);
+    const __m128i rg_lo = _mm_unpacklo_epi8(rs, gs), ba_lo = _mm_unpacklo_epi8(bs, as);
+    const __m128i rg_hi = _mm_unpackhi_epi8(rs, gs), ba_hi = _mm_unpackhi_epi8(bs, as);
+    uint8_t* o = out + i * 4;
+    store16(o, _mm_unpacklo_epi16(rg_lo, ba_lo));
+    store16(o + 16, _mm_unpackhi_epi16(rg_lo, ba_lo));
+    store16(o + 32, _mm_unpacklo_epi16(rg_hi, ba_hi));
+    store16(o + 48, _mm_unpackhi_epi16(rg_hi, ba_hi));
+  }
+  return i;
+}
+
 uint32_t box_reduce_row_ssse3(const uint8_t* r0, const uint8_t* r1, uint32_t count, uint8_t* out) {
   // Each source texel pair's channels side by side, so that one multiply-
   // add against ones sums a channel over the pair in a 16-bit lane.
@@ -467,6 +490,7 @@ bool decode_level_ssse3(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_
 namespace vesper::gfx::decode {
 
 uint32_t box_reduce_row_ssse3(const uint8_t*, const uint8_t*, uint32_t, uint8_t*) { return 0; }
+size_t lookup16_ssse3(const uint16_t*, size_t, const uint8_t*, uint8_t*) { return 0; }
 
 bool decode_level_ssse3(uint32_t, uint32_t, uint32_t, const uint8_t*, uint8_t*) { return false; }
 

@@ -168,6 +168,35 @@ TEST_F(DecodeSimdTest, SquaredErrorMatchesTheScalarSum) {
   }
 }
 
+// Small-palette lookup: indices below 16 give their colour, any larger
+// one (up to the 14-bit indices) transparent black; nothing past the
+// texels it reports is written.
+TEST_F(DecodeSimdTest, SmallPaletteLookupMatchesTheTable) {
+  std::mt19937 rng(11);
+  uint8_t planes[64];
+  for (uint8_t& p : planes) p = static_cast<uint8_t>(rng());
+  for (size_t count : {size_t{0}, size_t{15}, size_t{16}, size_t{33}, size_t{1000}}) {
+    std::vector<uint16_t> indices(count);
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t kind = rng() % 4;
+      indices[i] = static_cast<uint16_t>(kind == 0   ? rng() % 16
+                                         : kind == 1 ? 16 + rng() % 240
+                                         : kind == 2 ? rng() % 0x4000
+                                                     : rng() % 16);
+    }
+    std::vector<uint8_t> out(count * 4 + kGuard, 0xCD);
+    const size_t done = lookup16_ssse3(indices.data(), count, planes, out.data());
+    EXPECT_EQ(done, count / 16 * 16);
+    for (size_t i = 0; i < done; ++i) {
+      for (int c = 0; c < 4; ++c) {
+        const uint8_t want = indices[i] < 16 ? planes[16 * c + indices[i]] : 0;
+        ASSERT_EQ(out[i * 4 + c], want) << "texel " << i << " index " << indices[i];
+      }
+    }
+    for (size_t i = done * 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCD);
+  }
+}
+
 TEST(DecodeSimd, FormatsWithoutVectorDecoderAreLeftToTheScalarOne) {
   uint8_t source[64] = {}, out[64] = {};
   for (uint32_t format : std::initializer_list<uint32_t>{kVxR8PC, kVxRG8PC, kVxRGBA8PC, 0xFF}) {
