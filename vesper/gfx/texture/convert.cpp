@@ -259,40 +259,47 @@ ConvertedTexture convert_indexed_to_rgba8(uint32_t index_format, uint32_t width,
       convert_tlut(tlut_texture_format(tlut_format), entries, palette);
   if (!colours || colours->data.empty()) return ConvertedTexture{};
 
-  // Indices of the whole chain, then each looked up: the decoders give
-  // only indices below the format's range.
-  const size_t texels = static_cast<size_t>(*index_bytes / 2);
-  const std::unique_ptr<uint16_t[]> index_data(new uint16_t[texels]);
-  decode_chain(index_format, width, height, mip_count, indices.data,
-               reinterpret_cast<uint8_t*>(index_data.get()));
-  const std::unique_ptr<uint32_t[]> table(new uint32_t[index_range]());
-  std::memcpy(table.get(), colours->data.data(),
-              size_t{std::min<uint32_t>(entries, index_range)} * 4);
-
   ConvertedTexture result;
   result.format = WGPUTextureFormat_RGBA8Unorm;
   result.width = width;
   result.height = height;
   result.mip_count = mip_count;
+  const size_t texels = static_cast<size_t>(*index_bytes / 2);
   result.data.resize(texels * 4);  // every texel looked up below
-  const uint16_t* in = index_data.get();
-  const uint32_t* colour = table.get();
-  const uint32_t mask = index_range - 1;
-  uint8_t* out = result.data.data();
-  size_t i = 0;
+  // The table of every index's colour: those past the palette's entries
+  // are transparent black.
+  const std::unique_ptr<uint32_t[]> table(new uint32_t[index_range]());
+  std::memcpy(table.get(), colours->data.data(),
+              size_t{std::min<uint32_t>(entries, index_range)} * 4);
   if (entries <= 16 && decode::simd_available()) {
-    // Small palettes (every C4 one): sixteen texels at a time from the
-    // channel planes of the table's first 16 colours (those past the
-    // entries are transparent black, as are indices past 15 here).
+    // Small palettes (every C4 one): the tiles decode straight to colours
+    // through the channel planes of the table's first 16 entries.
     uint8_t planes[64];
     for (uint32_t e = 0; e < 16; ++e) {
-      for (uint32_t c = 0; c < 4; ++c) {
-        planes[16 * c + e] = static_cast<uint8_t>(colour[e] >> (8 * c));
-      }
+      for (uint32_t c = 0; c < 4; ++c) planes[16 * c + e] = static_cast<uint8_t>(table[e] >> (8 * c));
     }
-    i = decode::lookup16_ssse3(in, texels, planes, out);
+    const uint8_t* in = indices.data;
+    uint8_t* out = result.data.data();
+    uint32_t w = width, h = height;
+    for (uint32_t level = 0; level < mip_count; ++level) {
+      decode::decode_indexed16_ssse3(index_format, w, h, in, planes, out);
+      in += texture_data_size(index_format, w, h, 1);
+      out += size_t{w} * h * 4;
+      w = next_side(w);
+      h = next_side(h);
+    }
+  } else {
+    // Indices of the whole chain, then each looked up: the decoders give
+    // only indices below the format's range.
+    const std::unique_ptr<uint16_t[]> index_data(new uint16_t[texels]);
+    decode_chain(index_format, width, height, mip_count, indices.data,
+                 reinterpret_cast<uint8_t*>(index_data.get()));
+    const uint16_t* in = index_data.get();
+    const uint32_t* colour = table.get();
+    const uint32_t mask = index_range - 1;
+    uint8_t* out = result.data.data();
+    for (size_t i = 0; i < texels; ++i) std::memcpy(out + 4 * i, &colour[in[i] & mask], 4);
   }
-  for (; i < texels; ++i) std::memcpy(out + 4 * i, &colour[in[i] & mask], 4);
   result.has_custom_mips =
       detect_custom_mips(width, height, mip_count, result.data.data(), result.data.size());
   return result;

@@ -35,13 +35,13 @@ bool decode_level_ssse3(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_
 // simd_available()).
 uint32_t box_reduce_row_ssse3(const uint8_t* r0, const uint8_t* r1, uint32_t count, uint8_t* out);
 
-// Palette lookup of up to 16 colours: texel k of `out` (RGBA8) is colour
-// indices[k] of the palette given as four 16-byte planes (all reds, then
-// greens, blues and alphas), transparent black for indices past 15. Does
-// the first texels of `count` in groups of 16 and returns how many (call
-// only when simd_available()).
-size_t lookup16_ssse3(const uint16_t* indices, size_t count, const uint8_t planes[64],
-                      uint8_t* out);
+// Decodes one w x h level of C4, C8 or C14X2 straight to RGBA8 through
+// a palette of up to 16 colours, given as four 16-byte channel planes (all
+// reds, then greens, blues and alphas); indices past 15 give transparent
+// black; false for other formats (call only when
+// simd_available()).
+bool decode_indexed16_ssse3(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
+                            const uint8_t planes[64], uint8_t* out);
 
 // Whether this build has the AVX2 kernels and the processor runs them.
 bool avx2_available();

@@ -395,29 +395,98 @@ void walk_bc1(uint32_t w, uint32_t h, const uint8_t* source, uint8_t* out) {
   }
 }
 
+// Sixteen texels of a palette of up to 16 colours (channel planes) from
+// 16 control bytes (index, or bit 7 set for transparent black): texels
+// 0-3, 4-7, 8-11 and 12-15.
+struct Planes {
+  __m128i r, g, b, a;
+};
+void lookup(const Planes& p, __m128i control, __m128i texels[4]) {
+  const __m128i rs = _mm_shuffle_epi8(p.r, control), gs = _mm_shuffle_epi8(p.g, control);
+  const __m128i bs = _mm_shuffle_epi8(p.b, control), as = _mm_shuffle_epi8(p.a, control);
+  const __m128i rg_lo = _mm_unpacklo_epi8(rs, gs), ba_lo = _mm_unpacklo_epi8(bs, as);
+  const __m128i rg_hi = _mm_unpackhi_epi8(rs, gs), ba_hi = _mm_unpackhi_epi8(bs, as);
+  texels[0] = _mm_unpacklo_epi16(rg_lo, ba_lo);
+  texels[1] = _mm_unpackhi_epi16(rg_lo, ba_lo);
+  texels[2] = _mm_unpacklo_epi16(rg_hi, ba_hi);
+  texels[3] = _mm_unpackhi_epi16(rg_hi, ba_hi);
+}
+
+// Indices past 15, saturated to a byte, pass 127 and so pick nothing.
+__m128i control_of(__m128i index_bytes) { return _mm_adds_epu8(index_bytes, _mm_set1_epi8(0x70)); }
+
+// Two rows of eight RGBA texels from 16 indices in row order.
+void store_row_pair(const Planes& p, __m128i control, uint8_t* row0, uint8_t* row1) {
+  __m128i texels[4];
+  lookup(p, control, texels);
+  store16(row0, texels[0]);
+  store16(row0 + 16, texels[1]);
+  store16(row1, texels[2]);
+  store16(row1 + 16, texels[3]);
+}
+
+// Walks a level's tiles like `walk`, with a tile function object.
+template <typename TileFn>
+void walk_with(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint32_t tile_bytes,
+               const uint8_t* source, uint8_t* out, const TileFn& tile) {
+  const size_t stride = size_t{w} * 4, tile_row = size_t{tw} * 4;
+  const uint32_t tiles_x = (w + tw - 1) / tw, tiles_y = (h + th - 1) / th;
+  alignas(16) uint8_t local[8 * 8 * 4];
+  for (uint32_t ty = 0; ty < tiles_y; ++ty) {
+    const uint32_t y0 = ty * th;
+    const uint32_t rows = h - y0 < th ? h - y0 : th;
+    uint8_t* row_out = out + size_t{y0} * stride;
+    for (uint32_t tx = 0; tx < tiles_x; ++tx, source += tile_bytes) {
+      const uint32_t x0 = tx * tw;
+      const uint32_t columns = w - x0 < tw ? w - x0 : tw;
+      uint8_t* at = row_out + size_t{x0} * 4;
+      if (columns == tw && rows == th) {
+        tile(source, at, stride);
+        continue;
+      }
+      tile(source, local, tile_row);
+      for (uint32_t y = 0; y < rows; ++y) {
+        std::memcpy(at + y * stride, local + y * tile_row, size_t{columns} * 4);
+      }
+    }
+  }
+}
+
 }  // namespace
 
-size_t lookup16_ssse3(const uint16_t* indices, size_t count, const uint8_t planes[64],
-                      uint8_t* out) {
-  const __m128i r = load16(planes), g = load16(planes + 16), b = load16(planes + 32),
-                a = load16(planes + 48);
-  // Indices past 15 (saturated to a byte, then past 127) pick nothing.
-  const __m128i past = _mm_set1_epi8(0x70);
-  size_t i = 0;
-  for (; i + 16 <= count; i += 16) {
-    const uint8_t* in = reinterpret_cast<const uint8_t*>(indices + i);
-    const __m128i control = _mm_adds_epu8(_mm_packus_epi16(load16(in), load16(in + 16)), past);
-    const __m128i rs = _mm_shuffle_epi8(r, control), gs = _mm_shuffle_epi8(g, control);
-    const __m128i bs = _mm_shuffle_epi8(b, control), as = _mm_shuffle_epi8(a, control);
-    const __m128i rg_lo = _mm_unpacklo_epi8(rs, gs), ba_lo = _mm_unpacklo_epi8(bs, as);
-    const __m128i rg_hi = _mm_unpackhi_epi8(rs, gs), ba_hi = _mm_unpackhi_epi8(bs, as);
-    uint8_t* o = out + i * 4;
-    store16(o, _mm_unpacklo_epi16(rg_lo, ba_lo));
-    store16(o + 16, _mm_unpackhi_epi16(rg_lo, ba_lo));
-    store16(o + 32, _mm_unpacklo_epi16(rg_hi, ba_hi));
-    store16(o + 48, _mm_unpackhi_epi16(rg_hi, ba_hi));
+bool decode_indexed16_ssse3(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
+                            const uint8_t planes[64], uint8_t* out) {
+  const Planes p{load16(planes), load16(planes + 16), load16(planes + 32), load16(planes + 48)};
+  switch (vx_format) {
+    case kVxC4:
+      walk_with(w, h, 8, 8, 32, source, out, [&p](const uint8_t* t, uint8_t* o, size_t stride) {
+        for (int half = 0; half < 2; ++half) {
+          const __m128i x = load16(t + 16 * half);
+          uint8_t* rows = o + 4 * half * stride;
+          store_row_pair(p, nibbles(x), rows, rows + stride);
+          store_row_pair(p, nibbles(_mm_srli_si128(x, 8)), rows + 2 * stride, rows + 3 * stride);
+        }
+      });
+      return true;
+    case kVxC8:
+      walk_with(w, h, 8, 4, 32, source, out, [&p](const uint8_t* t, uint8_t* o, size_t stride) {
+        store_row_pair(p, control_of(load16(t)), o, o + stride);
+        store_row_pair(p, control_of(load16(t + 16)), o + 2 * stride, o + 3 * stride);
+      });
+      return true;
+    case kVxC14X2:
+      walk_with(w, h, 4, 4, 32, source, out, [&p](const uint8_t* t, uint8_t* o, size_t stride) {
+        const __m128i mask = _mm_set1_epi16(0x3FFF);
+        const __m128i a = _mm_and_si128(swap16(load16(t)), mask);
+        const __m128i b = _mm_and_si128(swap16(load16(t + 16)), mask);
+        __m128i texels[4];
+        lookup(p, control_of(_mm_packus_epi16(a, b)), texels);
+        for (int y = 0; y < 4; ++y) store16(o + y * stride, texels[y]);
+      });
+      return true;
+    default:
+      return false;
   }
-  return i;
 }
 
 uint32_t box_reduce_row_ssse3(const uint8_t* r0, const uint8_t* r1, uint32_t count, uint8_t* out) {
@@ -490,7 +559,10 @@ bool decode_level_ssse3(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_
 namespace vesper::gfx::decode {
 
 uint32_t box_reduce_row_ssse3(const uint8_t*, const uint8_t*, uint32_t, uint8_t*) { return 0; }
-size_t lookup16_ssse3(const uint16_t*, size_t, const uint8_t*, uint8_t*) { return 0; }
+bool decode_indexed16_ssse3(uint32_t, uint32_t, uint32_t, const uint8_t*, const uint8_t*,
+                            uint8_t*) {
+  return false;
+}
 
 bool decode_level_ssse3(uint32_t, uint32_t, uint32_t, const uint8_t*, uint8_t*) { return false; }
 

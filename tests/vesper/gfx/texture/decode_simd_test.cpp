@@ -168,33 +168,43 @@ TEST_F(DecodeSimdTest, SquaredErrorMatchesTheScalarSum) {
   }
 }
 
-// Small-palette lookup: indices below 16 give their colour, any larger
-// one (up to the 14-bit indices) transparent black; nothing past the
-// texels it reports is written.
-TEST_F(DecodeSimdTest, SmallPaletteLookupMatchesTheTable) {
+// Colour-indexed levels decoded straight to RGBA through a palette of up
+// to 16 colours: the scalar index decode looked up in the palette, indices
+// past 15 (C8 and C14X2 reach them) transparent black, nothing written
+// past the level.
+TEST_F(DecodeSimdTest, SmallPaletteIndexedLevelsMatchTheScalarIndices) {
   std::mt19937 rng(11);
   uint8_t planes[64];
   for (uint8_t& p : planes) p = static_cast<uint8_t>(rng());
-  for (size_t count : {size_t{0}, size_t{15}, size_t{16}, size_t{33}, size_t{1000}}) {
-    std::vector<uint16_t> indices(count);
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t kind = rng() % 4;
-      indices[i] = static_cast<uint16_t>(kind == 0   ? rng() % 16
-                                         : kind == 1 ? 16 + rng() % 240
-                                         : kind == 2 ? rng() % 0x4000
-                                                     : rng() % 16);
-    }
-    std::vector<uint8_t> out(count * 4 + kGuard, 0xCD);
-    const size_t done = lookup16_ssse3(indices.data(), count, planes, out.data());
-    EXPECT_EQ(done, count / 16 * 16);
-    for (size_t i = 0; i < done; ++i) {
-      for (int c = 0; c < 4; ++c) {
-        const uint8_t want = indices[i] < 16 ? planes[16 * c + indices[i]] : 0;
-        ASSERT_EQ(out[i * 4 + c], want) << "texel " << i << " index " << indices[i];
+  const struct {
+    uint32_t w, h;
+  } sizes[] = {{1, 1}, {3, 5}, {8, 8}, {13, 4}, {17, 31}, {64, 32}};
+  for (uint32_t format : {kVxC4, kVxC8, kVxC14X2}) {
+    for (const auto& size : sizes) {
+      std::vector<uint8_t> source(texture_data_size(format, size.w, size.h, 1));
+      for (size_t i = 0; i < source.size(); ++i) {
+        // Half the bytes small, so that indices below 16 are common.
+        source[i] = static_cast<uint8_t>(i % 2 ? rng() % 16 : rng());
       }
+      const size_t texels = size_t{size.w} * size.h;
+      std::vector<uint8_t> indices(texels * 2);
+      decode_level_scalar(format, size.w, size.h, source.data(), indices.data());
+      std::vector<uint8_t> out(texels * 4 + kGuard, 0xCD);
+      ASSERT_TRUE(
+          decode_indexed16_ssse3(format, size.w, size.h, source.data(), planes, out.data()));
+      for (size_t i = 0; i < texels; ++i) {
+        const uint32_t index = indices[2 * i] | indices[2 * i + 1] << 8;
+        for (int c = 0; c < 4; ++c) {
+          const uint8_t want = index < 16 ? planes[16 * c + index] : 0;
+          ASSERT_EQ(out[i * 4 + c], want) << vx_texture_format_name(format) << " " << size.w
+                                          << "x" << size.h << " texel " << i << " index " << index;
+        }
+      }
+      for (size_t i = texels * 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCD);
     }
-    for (size_t i = done * 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCD);
   }
+  uint8_t source[64] = {}, out[64] = {};
+  EXPECT_FALSE(decode_indexed16_ssse3(kVxI8, 4, 4, source, planes, out));
 }
 
 TEST(DecodeSimd, FormatsWithoutVectorDecoderAreLeftToTheScalarOne) {
