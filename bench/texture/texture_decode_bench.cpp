@@ -39,7 +39,7 @@ double seconds_since(Clock::time_point start) {
 
 // A smooth picture with noise, so CMPR blocks hold two colours and the
 // mip levels are reductions of level 0 (no custom mips).
-std::vector<std::vector<uint32_t>> picture(uint32_t format, std::mt19937& rng) {
+std::vector<std::vector<uint32_t>> picture(uint32_t format, uint32_t entries, std::mt19937& rng) {
   std::vector<std::vector<uint32_t>> levels;
   for (uint32_t l = 0, w = kSize; l<kLevels; ++l, w = w> 1 ? w / 2 : 1) {
     std::vector<uint32_t> texels(size_t{w} * w);
@@ -48,7 +48,7 @@ std::vector<std::vector<uint32_t>> picture(uint32_t format, std::mt19937& rng) {
         const uint32_t v = rng();
         const bool indexed = format == kVxC4 || format == kVxC8 || format == kVxC14X2;
         texels[size_t{y} * w + x] = indexed
-                                        ? v % 16
+                                        ? v % entries
                                         : test_support::rgba((x * 255 / w) ^ (v & 7), (y * 255 / w),
                                                              v >> 8 & 0xFF, 0xF0 | (v >> 16 & 0xF));
       }
@@ -70,12 +70,12 @@ struct Result {
 };
 
 Result measure(uint32_t format, const std::vector<uint8_t>& source,
-               const std::vector<uint8_t>& palette, int iterations) {
+               const std::vector<uint8_t>& palette, uint16_t entries, int iterations) {
   const ByteSpan in{source.data(), source.size()};
   const ByteSpan pal{palette.data(), palette.size()};
   const auto decode = [&] {
     if (format == kVxC8) {
-      return convert_indexed_to_rgba8(kVxC8, kSize, kSize, kLevels, in, kVxTlutRGB565, 16, pal)
+      return convert_indexed_to_rgba8(kVxC8, kSize, kSize, kLevels, in, kVxTlutRGB565, entries, pal)
           .data.size();
     }
     const auto t = convert_texture(format, kSize, kSize, kLevels, in);
@@ -140,31 +140,35 @@ int main(int argc, char** argv) {
   vesper::gpu::state().caps.bc_compression = false;
   std::mt19937 rng(256);
 
+  // C8 with a 16-colour palette (as every C4 image has) and with a full
+  // 256-colour one.
   struct Case {
     const char* name;
     uint32_t format;
-  } cases[] = {{"I4", kVxI4},       {"I8", kVxI8},         {"IA4", kVxIA4},
-               {"IA8", kVxIA8},     {"RGB565", kVxRGB565}, {"RGB5A3", kVxRGB5A3},
-               {"RGBA8", kVxRGBA8}, {"CMPR", kVxCMPR},     {"BC1 (CPU)", kVxBC1PC},
-               {"C8 + TLUT", kVxC8}};
-  std::vector<uint32_t> colours(16);
+    uint16_t entries;
+  } cases[] = {{"I4", kVxI4, 0},         {"I8", kVxI8, 0},         {"IA4", kVxIA4, 0},
+               {"IA8", kVxIA8, 0},       {"RGB565", kVxRGB565, 0}, {"RGB5A3", kVxRGB5A3, 0},
+               {"RGBA8", kVxRGBA8, 0},   {"CMPR", kVxCMPR, 0},     {"BC1 (CPU)", kVxBC1PC, 0},
+               {"C8 + TLUT16", kVxC8, 16}, {"C8 + TLUT256", kVxC8, 256}};
+  std::vector<uint32_t> colours(256);
   for (uint32_t& c : colours) c = rng() | 0xFF000000u;
   const std::vector<uint8_t> palette = test_support::encode_tlut(kVxTlutRGB565, colours);
 
   std::printf("256 x 256, %u levels, %d iterations; MB/s of decoded output\n", kLevels, iterations);
-  std::printf("%-10s %10s %10s %7s %12s %14s %8s\n", "format", "decode", "memcpy", "ratio",
+  std::printf("%-12s %10s %10s %7s %12s %14s %8s\n", "format", "decode", "memcpy", "ratio",
               "new+memcpy", "XXH3-128 in", "goal");
   bool all_met = true;
   for (const Case& c : cases) {
     const std::vector<uint8_t> source =
         c.format == kVxBC1PC
             ? bc1_chain(rng)
-            : test_support::encode_mip_chain(c.format, kSize, kSize, picture(c.format, rng));
-    const Result r = measure(c.format, source, palette, iterations);
+            : test_support::encode_mip_chain(c.format, kSize, kSize,
+                                             picture(c.format, c.entries ? c.entries : 16, rng));
+    const Result r = measure(c.format, source, palette, c.entries, iterations);
     const double ratio = r.decode_mbs / r.memcpy_mbs;
     const bool met = ratio >= 0.25;
     all_met = all_met && met;
-    std::printf("%-10s %10.1f %10.1f %7.2f %12.1f %14.1f %8s\n", c.name, r.decode_mbs, r.memcpy_mbs,
+    std::printf("%-12s %10.1f %10.1f %7.2f %12.1f %14.1f %8s\n", c.name, r.decode_mbs, r.memcpy_mbs,
                 ratio, r.fresh_mbs, r.hash_mbs, met ? "met" : "MISSED");
   }
 
