@@ -41,6 +41,16 @@ class Q3DSys {
   // alpha compare, vertex format 0, dummy textures, TEV, texgens,
   // channels, indirect state and the texture cache regions).
   void initDrawState();
+  // The lighter reset the game and its HUD run between 2D and 3D: counts,
+  // cull mode, lighting, texgens, dummy textures, TEV, indirect and pixel
+  // state, in that order.
+  void reinitGraphics();
+  void reinitGeneral();
+  void reinitLighting();
+  void reinitTexture();
+  void reinitTev();
+  void reinitIndirect();
+  void reinitPixel();
   // The dummy 4 x 4 texture into maps 0-7.
   void loadDummyTexture();
   // Texture cache regions for size code 0-3 (8, 4, 1 or 0 regions).

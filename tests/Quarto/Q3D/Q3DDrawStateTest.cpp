@@ -11,6 +11,8 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "vesper/vx/display_list.h"
+#include "vesper/vx/pixel.h"
+#include "vesper/vx/tev.h"
 
 namespace {
 
@@ -79,6 +81,27 @@ TEST(Q3DDrawStateTest, InitDrawStateWritesTheGoldenStream) {
   EXPECT_EQ(state.num_ind_stages, 0);
   EXPECT_EQ(state.swap_tables[2][0], 1u);
   EXPECT_EQ(state.swap_tables[3][3], 3u);
+}
+
+TEST(Q3DDrawStateTest, ReinitGraphicsLeavesTheLighterDefaults) {
+  q2d_test::DecodedVX vx;
+  q3dSys.reset();
+  ASSERT_TRUE(vx.run([] {
+    vesper::vx::set_blend_mode(1, 4, 5, 5);
+    vesper::vx::set_num_tev_stages(4);
+    q3dSys.reinitGraphics();
+  }));
+  const vesper::vx::VxState& s = vx.state();
+  EXPECT_EQ(s.num_channels, 0);
+  EXPECT_EQ(s.num_tex_gens, 1);
+  EXPECT_EQ(s.num_tev_stages, 1);
+  EXPECT_EQ(s.num_ind_stages, 0);
+  EXPECT_EQ(s.blend_mode, 0u);
+  EXPECT_EQ(s.alpha_update, 1);
+  EXPECT_EQ(s.depth_func, 3u);
+  EXPECT_EQ(s.alpha_func1, 7u);
+  EXPECT_EQ(s.swap_tables[1][0], 0u);
+  EXPECT_EQ(s.swap_tables[1][3], 3u);
 }
 
 TEST(Q3DDrawStateTest, TexCacheRegionCodes) {
