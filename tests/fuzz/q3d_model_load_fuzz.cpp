@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   static char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
   const auto length = static_cast<std::uint32_t>(size);
-  for (int path = 0; path < 5; ++path) {
+  for (int path = 0; path < 6; ++path) {
     QKRTestHooks::resetProcessState();
     vesper::os::set_arena_lo(arena);
     vesper::os::set_arena_hi(arena + kArena);
@@ -112,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 4: touchModel(Q3DModelLoader::loadBinaryDisplayList(image, length, 0x3000)); break;
+      case 5: touchModel(Q3DModelLoader::loadBinaryDisplayList(image, length, 0x2000)); break;
     }
   }
   QKRTestHooks::resetProcessState();

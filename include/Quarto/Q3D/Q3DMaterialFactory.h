@@ -56,8 +56,10 @@ class Q3DMaterialFactory {
   const std::uint8_t* table(std::uint32_t table, std::uint32_t element,
                             std::uint32_t size) const;
   // The shared part of normal materials of both versions.
+  // `patched` makes a patched material's blocks (lights, patched texgen
+  // and TEV blocks, the full pixel engine) without ambient colours.
   Q3DMaterial* buildNormal(Q3DMaterial* material, std::uint32_t index, std::uint32_t flags,
-                           bool ambient, bool indirect);
+                           bool ambient, bool indirect, bool patched = false);
 
   const std::uint8_t* mBlock;
   const Q3DMaterialLayout* mLayout;

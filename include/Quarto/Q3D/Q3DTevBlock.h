@@ -183,6 +183,22 @@ class Q3DTevBlock16 : public Q3DTevBlockFixed {
   ~Q3DTevBlock16() override;
 };
 
+// The TEV block of a patched material: eight texture slots and stages
+// over a display list from the file, which it patches in place; its own
+// load writes nothing. It has no konst alpha selectors or swap tables.
+class Q3DTevBlockPatched : public Q3DTevBlockFixed {
+ public:
+  Q3DTevBlockPatched() : Q3DTevBlockFixed(8, 8) {}
+  void load() override {}
+  std::uint32_t getType() override { return Q3DTypeCode('T', 'V', 'P', 'T'); }
+  std::uint32_t countDisplayListSize() override { return 1064; }
+  void setTevKAlphaSel(std::uint32_t, std::uint8_t) override {}
+  std::uint8_t getTevKAlphaSel(std::uint32_t) const override { return 0; }
+  void setTevSwapTable(std::uint32_t, std::uint8_t) override {}
+  std::uint8_t* getTevSwapTable(std::uint32_t) override { return nullptr; }
+  ~Q3DTevBlockPatched() override;
+};
+
 namespace Q3DMatBlockFactory {
 // Stage count <= 1 (signed): Block1; 2: Block2; 3-4: Block4; 5-16:
 // Block16; above 16: null.

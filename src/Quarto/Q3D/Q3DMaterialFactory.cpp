@@ -127,6 +127,7 @@ Q3DMaterial* Q3DMaterialFactory::create(Q3DMaterial* material, std::uint32_t kin
   switch (kind) {
     case kNormal: return createNormal(material, index, flags);
     case kLocked: return createLocked(material, index);
+    case kPatched: return createPatched(material, index, flags);
     default: return material;
   }
 }
@@ -142,11 +143,17 @@ Q3DMaterial* Q3DMaterialFactoryV21::createNormal(Q3DMaterial* material, std::uin
   return buildNormal(material, index, flags, false, false);
 }
 
+Q3DMaterial* Q3DMaterialFactory::createPatched(Q3DMaterial* material, std::uint32_t index,
+                                               std::uint32_t flags) {
+  return buildNormal(material, index, flags, false, true, true);
+}
+
 Q3DMaterial* Q3DMaterialFactory::buildNormal(Q3DMaterial* material, std::uint32_t index,
-                                             std::uint32_t flags, bool ambient, bool indirect) {
+                                             std::uint32_t flags, bool ambient, bool indirect,
+                                             bool patched) {
   const Q3DMaterialLayout& l = *mLayout;
   if (material == nullptr) {
-    material = new (4) Q3DMaterial;
+    material = patched ? new (4) Q3DPatchedMaterial : new (4) Q3DMaterial;
     if (material == nullptr) return nullptr;
   }
   material->mCurrentMtx[0] = Q3DShape::kDefaultMtxWord0;
@@ -167,14 +174,26 @@ Q3DMaterial* Q3DMaterialFactory::buildNormal(Q3DMaterial* material, std::uint32_
 
   const std::uint8_t mode = u8At(l.mode);
   const std::uint8_t texGenNum = byteOf(l.texGenNum, kMatTexGenNum, 0);
-  const std::uint32_t n = countStages(index, flags);
+  std::uint32_t n = countStages(index, flags);
 
-  Q3DColorBlock* color = Q3DMatBlockFactory::newColorBlock(flags & 0xC0000000u);
-  Q3DTexGenBlock* texGen =
-      Q3DMatBlockFactory::newTexGenBlock(texGenNum < 5 ? flags & 0x0C000000u : 0);
-  Q3DTevBlock* tev = Q3DMatBlockFactory::newTevBlock(static_cast<std::int32_t>(n));
-  Q3DIndBlock* ind = (flags & 0x01000000u) != 0 ? Q3DMatBlockFactory::newIndBlock(1) : nullptr;
-  Q3DPEBlock* pe = Q3DMatBlockFactory::newPEBlock(flags & 0x30000000u, mode);
+  Q3DColorBlock* color = nullptr;
+  Q3DTexGenBlock* texGen = nullptr;
+  Q3DTevBlock* tev = nullptr;
+  Q3DIndBlock* ind = nullptr;
+  Q3DPEBlock* pe = nullptr;
+  if (patched) {
+    color = Q3DMatBlockFactory::newColorBlock(0x40000000u);
+    texGen = new (4) Q3DTexGenBlockPatched;
+    tev = new (4) Q3DTevBlockPatched;
+    ind = (flags & 0x03000000u) != 0 ? Q3DMatBlockFactory::newIndBlock(1) : nullptr;
+    pe = Q3DMatBlockFactory::newPEBlock(0x10000000u, mode);
+  } else {
+    color = Q3DMatBlockFactory::newColorBlock(flags & 0xC0000000u);
+    texGen = Q3DMatBlockFactory::newTexGenBlock(texGenNum < 5 ? flags & 0x0C000000u : 0);
+    tev = Q3DMatBlockFactory::newTevBlock(static_cast<std::int32_t>(n));
+    ind = (flags & 0x01000000u) != 0 ? Q3DMatBlockFactory::newIndBlock(1) : nullptr;
+    pe = Q3DMatBlockFactory::newPEBlock(flags & 0x30000000u, mode);
+  }
   if (tev == nullptr || texGen == nullptr) return nullptr;
   material->mColorBlock = color;
   material->mTexGenBlock = texGen;
@@ -237,9 +256,12 @@ Q3DMaterial* Q3DMaterialFactory::buildNormal(Q3DMaterial* material, std::uint32_
   }
   const std::uint8_t stageIndex = u8At(l.stageNum);
   tev->setTevStageNum(stageIndex == kNone8 ? kNone8 : *table(kMatTevStageNum, stageIndex, 1));
+  // A patched block sets its eight texture slots and as many stages as it
+  // holds (its count is kept at its capacity).
+  if (patched) n = tev->getTevStageNum();
 
   // TEV block: texture numbers, orders, stages, colours and swap tables.
-  for (std::uint32_t i = 0; i < std::min<std::uint32_t>(n, 8); ++i) {
+  for (std::uint32_t i = 0; i < (patched ? 8u : std::min<std::uint32_t>(n, 8)); ++i) {
     const std::uint16_t t = u16At(l.texNo + 2 * i);
     tev->setTexNo(i, t == kNone16 ? kNone16 : q3dU16(table(kMatTexNo, t, 2)));
   }

@@ -530,9 +530,6 @@ bool Checker::run() {
   }
   if (mHow.kind == Q3DModelCheck::kDisplayListModel) {
     if (mMat3.present() && !checkMaterials(mMat3, kQ3DMat3Layout, true)) return false;
-    if (mMat3.present() && (mHow.flags & 0x3000) == 0x2000) {
-      return fail("Q3D model: patched display-list materials are not loaded yet");
-    }
     if (!checkDisplayLists()) return false;
   } else if (mHow.version == Q3DModelCheck::kV26) {
     if (mMat3.present() && !checkMaterials(mMat3, kQ3DMat3Layout, true)) return false;

@@ -488,9 +488,25 @@ bool Q3DModelLoader_v21::readMaterialTableV21(const std::uint8_t* block, std::ui
   return makeMaterials(factory, flags, false);
 }
 
-bool Q3DModelLoader::readPatchedMaterials(const std::uint8_t*, std::uint32_t) {
-  // The display-list model check refuses files that need these for now.
-  return false;
+bool Q3DModelLoader::readPatchedMaterials(const std::uint8_t* block, std::uint32_t flags) {
+  Q3DMaterialFactory factory(block);
+  Q3DMaterialTable& table = *mMaterialTable;
+  if (q3dU32(block + kQ3DMaterialNameField) != 0 &&
+      (table.mMaterialName = makeNameTab(block, kQ3DMaterialNameField)) == nullptr) {
+    return false;
+  }
+  const std::uint16_t count = factory.getMaterialNum();
+  table.mMaterialNum = count;
+  table.mUniqueMaterialNum = factory.countUniqueEntries();
+  table.mMaterials = allocArray<Q3DMaterial*>(count);
+  if (count != 0 && table.mMaterials == nullptr) return false;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    table.mMaterials[i] = factory.createPatched(nullptr, i, flags);
+    if (table.mMaterials[i] == nullptr) return false;
+    table.mMaterials[i]->mDiffFlag =
+        Q3DMaterialMergeKey(table.mMaterials, factory.getEntryIndex(i), true);
+  }
+  return true;
 }
 
 bool Q3DModelLoader::readMaterialDisplayLists(const std::uint8_t* block, std::uint32_t) {

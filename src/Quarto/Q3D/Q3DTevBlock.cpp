@@ -41,6 +41,7 @@ Q3DTevBlock1::~Q3DTevBlock1() = default;
 Q3DTevBlock2::~Q3DTevBlock2() = default;
 Q3DTevBlock4::~Q3DTevBlock4() = default;
 Q3DTevBlock16::~Q3DTevBlock16() = default;
+Q3DTevBlockPatched::~Q3DTevBlockPatched() = default;
 
 void Q3DTevBlock::diff(std::uint32_t flags) {
   if (flags & 0x000F0000) diffTexNo();

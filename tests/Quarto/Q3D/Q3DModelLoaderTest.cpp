@@ -700,6 +700,38 @@ TEST_F(Q3DDisplayListModelTest, MaterialMode3000RecomputesTheWordsFromMAT3) {
   EXPECT_EQ(m->mCurrentMtx[1], 0x00F3CF3Cu);
 }
 
+TEST_F(Q3DDisplayListModelTest, PatchedModeMakesPatchedMaterialsOverTheLists) {
+  Q3DModelWriter w;
+  w.kind = "bdl4";
+  w.display_lists = 2;
+  w.material_entries = 2;
+  w.material_remap = {0, 0};
+  w.textures = true;
+  // The entries' stage count index is the default: the patched block holds
+  // it at its eight stages.
+  w.default_entry = true;
+  w.script = {{0x10, 0}, {1, 0}, {0x11, 0}, {0x12, 0}, {0x11, 1}, {2, 0}, {0, 0}};
+  Q3DModelData* data = loadDL(w, 0x2000);
+  ASSERT_NE(data, nullptr);
+  const Q3DMaterialTable& t = data->getMaterialTable();
+  ASSERT_EQ(t.getMaterialNum(), 2);
+  EXPECT_FALSE(t.isLocked());
+  for (std::uint16_t i = 0; i < 2; ++i) {
+    Q3DMaterial* m = t.getMaterialNodePointer(i);
+    EXPECT_NE(dynamic_cast<Q3DPatchedMaterial*>(m), nullptr);
+    EXPECT_EQ(m->mColorBlock->getType(), Q3DTypeCode('C', 'L', 'O', 'N'));
+    EXPECT_EQ(m->mTexGenBlock->getType(), Q3DTypeCode('T', 'G', 'P', 'T'));
+    EXPECT_EQ(m->mTevBlock->getType(), Q3DTypeCode('T', 'V', 'P', 'T'));
+    EXPECT_EQ(m->mPEBlock->getType(), Q3DTypeCode('P', 'E', 'F', 'L'));
+    EXPECT_EQ(m->mTevBlock->getTevStageNum(), 8);
+    ASSERT_NE(m->mSharedDisplayList, nullptr);
+    // Words from MAT3 (no texgens): the identity words, not MDL3's.
+    EXPECT_EQ(m->mCurrentMtx[0], 0x3CF3CF00u);
+  }
+  // Equal entries merge.
+  EXPECT_EQ(t.getMaterialNodePointer(0)->mDiffFlag, t.getMaterialNodePointer(1)->mDiffFlag);
+}
+
 TEST_F(Q3DDisplayListModelTest, MalformedListsAreRefused) {
   struct Case {
     const char* name;
