@@ -76,8 +76,8 @@ class Q3DShapeMtxMulti : public Q3DShapeMtx {
 // The classes that concatenate on the CPU: M = base x source[index],
 // where the source is the model's joint or envelope matrices by the draw
 // matrix's kind; normal matrices are M's 3x3 part for unscaled joints,
-// else its inverse transpose. Texture matrices that depend on the
-// position are not loaded by these classes yet.
+// else its inverse transpose; texture matrices that depend on the
+// position follow M when a texgen block is current.
 class Q3DShapeMtxConcatView : public Q3DShapeMtx {
  public:
   using Q3DShapeMtx::Q3DShapeMtx;
@@ -90,6 +90,11 @@ class Q3DShapeMtxConcatView : public Q3DShapeMtx {
   // Pipeline 0 with the joint's inverse bind matrix; the others as above.
   static void loadConcatInverse(std::uint32_t pipeline, std::uint32_t slot, std::uint16_t index);
   static void loadNormalMatrix(std::uint32_t slot, std::uint16_t index, const float m[3][4]);
+  // The current texgen block's position-dependent texture matrices for
+  // the model-view `m` (from the shape packet's texture-matrix object),
+  // as texture matrices 30 + 3i or, in the post-texture-matrix mode, as
+  // post matrices 64 + 3i.
+  static void loadPositionTexMatrices(const float m[3][4]);
   // The source for draw matrix `drawMtx` (joint or envelope matrices)
   // becomes current and the position-matrix array; returns its index.
   static std::uint16_t selectSource(std::uint16_t drawMtx);

@@ -44,7 +44,8 @@ class Q3DTexMtx {
   float mEffect[4][4];
   float mMtx[3][4];
 
- private:
+  // The SRT matrix in its 3-row form, and in the projection form with
+  // the translation in column 2 (Maya style when the mode byte says so).
   void makeS3(float out[3][4]) const;
   void makeS2(float out[3][4]) const;
 };

@@ -7,7 +7,9 @@
 
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DShape.h"
+#include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/Q3D/Q3DSys.h"
+#include "Quarto/Q3D/Q3DTexMtx.h"
 #include "Quarto/Q3D/Q3DVD.h"
 #include "musl_math.h"
 #include "vesper/mtx/mtx.h"
@@ -85,6 +87,67 @@ void Q3DShapeMtxConcatView::loadNormalMatrix(std::uint32_t slot, std::uint16_t i
   Q3DFifoLoadNrmMtxImm(n, slot * 3);
 }
 
+void Q3DShapeMtxConcatView::loadPositionTexMatrices(const float m[3][4]) {
+  const Q3DShapeDrawState& st = q3dShapeState;
+  Q3DTexGenBlock* block = st.mTexGenBlock;
+  const Q3DTexMtxObj* obj = st.mTexMtxObj;
+  if (block == nullptr || obj == nullptr || obj->mMtx == nullptr) return;
+  const bool post = (q3dSys.mFlags & Q3DSys::kPostTexMtx) != 0;
+  Mtx inverseView;
+  std::memset(inverseView, 0, sizeof inverseView);
+  vesper::mtx::inverse(q3dSys.mViewMtx, inverseView);
+  Mtx noTranslation;
+  std::memcpy(noTranslation, m, sizeof noTranslation);
+  noTranslation[0][3] = noTranslation[1][3] = noTranslation[2][3] = 0.0f;
+  static const float kP10[3][4] = {{0.5f, 0, 0, 0.5f}, {0, -0.5f, 0, 0.5f}, {0, 0, 1, 0}};
+  static const float kP11[3][4] = {{0.5f, 0, 0.5f, 0}, {0, -0.5f, 0.5f, 0}, {0, 0, 1, 0}};
+  for (std::uint32_t i = 0; i < obj->mCount && i < 8; ++i) {
+    const Q3DTexMtx* t = block->getTexMtx(i);
+    if (t == nullptr) continue;
+    const std::uint32_t mode = t->mMode & 0x3Fu;
+    const float (*tex)[4] = obj->mMtx[i];
+    Mtx out;
+    std::memcpy(out, tex, sizeof out);
+    const bool projected = mode == 5 || mode == 10 || mode == 11;
+    Mtx r;
+    if (projected) {
+      Mtx srt;
+      if (mode == 5) {
+        t->makeS3(srt);
+      } else {
+        Mtx form;
+        t->makeS2(form);
+        vesper::mtx::concat(form, mode == 10 ? kP10 : kP11, srt);
+      }
+      Mtx effect;
+      if (obj->mEffectMtx != nullptr) {
+        Q3DConcatMtx34x44(srt, obj->mEffectMtx[i], effect);
+      } else {
+        std::memcpy(effect, srt, sizeof effect);
+      }
+      vesper::mtx::concat(effect, inverseView, r);
+    }
+    if (!post) {
+      if (mode == 1 || mode == 6 || mode == 7) {
+        vesper::mtx::concat(tex, noTranslation, out);
+      } else if (mode == 3 || mode == 9) {
+        vesper::mtx::concat(tex, m, out);
+      } else if (projected) {
+        vesper::mtx::concat(r, noTranslation, out);
+      }
+      vesper::vx::load_tex_mtx_imm(out, 30 + 3 * i, t->mProjection);
+    } else {
+      if (mode == 2 || mode == 8) {
+        vesper::mtx::concat(tex, inverseView, out);
+      } else if (projected) {
+        std::memcpy(out, r, sizeof out);
+        out[0][3] = out[1][3] = out[2][3] = 0.0f;
+      }
+      vesper::vx::load_tex_mtx_imm(out, 64 + 3 * i, 0);
+    }
+  }
+}
+
 void Q3DShapeMtxConcatView::loadConcat(std::uint32_t pipeline, std::uint32_t slot,
                                        std::uint16_t index) {
   const Q3DShapeDrawState& st = q3dShapeState;
@@ -92,6 +155,7 @@ void Q3DShapeMtxConcatView::loadConcat(std::uint32_t pipeline, std::uint32_t slo
   if (st.mSourceMtx == nullptr) return;
   Mtx m;
   vesper::mtx::concat(base, st.mSourceMtx[index], m);
+  loadPositionTexMatrices(m);
   switch (pipeline & 3) {
     case 0:
       Q3DFifoLoadPosMtxImm(m, slot * 3);
@@ -123,6 +187,7 @@ void Q3DShapeMtxConcatView::loadConcatInverse(std::uint32_t pipeline, std::uint3
   Mtx joint, m;
   vesper::mtx::concat(st.mJointMtx[index], model->getJointTree().mInvBindMtx[index], joint);
   vesper::mtx::concat(base, joint, m);
+  loadPositionTexMatrices(m);
   Q3DFifoLoadPosMtxImm(m, slot * 3);
   loadNormalMatrix(slot, index, m);
 }

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DMatBlock.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/Q3D/Q3DPacket.h"
+#include "Quarto/Q3D/Q3DTexMtx.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
@@ -271,6 +274,46 @@ TEST_F(Q3DShapeDrawTest, ReducedDetailLoadsASlotOnceForTheSameDominantJoint) {
   EXPECT_TRUE(xfWords(second, 0x0000).empty());
   EXPECT_EQ(q3dShapeState.mLoadCache[0], 0);
   q3dSys.mModelData = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Q3DShapeDrawTest, PositionTextureMatricesFollowTheModelView) {
+  Q3DTexGenBlockBasic block;
+  Q3DTexMtx mode3, mode1;
+  mode3.mMode = 3;
+  mode3.mProjection = 0;  // 3 x 4
+  mode1.mMode = 1;
+  mode1.mProjection = 0;
+  block.setTexMtx(0, &mode3);
+  block.setTexMtx(1, &mode1);
+  float texture[2][3][4] = {};
+  for (auto& t : texture) {
+    for (int r = 0; r < 3; ++r) t[r][r] = 1.0f;
+  }
+  Q3DTexMtxObj obj;
+  obj.mMtx = texture;
+  obj.mCount = 2;
+  q3dShapeState.mTexGenBlock = &block;
+  q3dShapeState.mTexMtxObj = &obj;
+  const float m[3][4] = {{2, 0, 0, 5}, {0, 2, 0, 6}, {0, 0, 2, 7}};
+  const std::vector<std::uint8_t> s =
+      record([&] { Q3DShapeMtxConcatView::loadPositionTexMatrices(m); });
+  // Mode 3: T x M at texture matrix 30 (XF 0x78); mode 1 drops the
+  // translation (matrix 33, XF 0x84).
+  const std::vector<float> t0 = xfWords(s, 0x78);
+  const std::vector<float> t1 = xfWords(s, 0x84);
+  ASSERT_EQ(t0.size(), 12u);
+  ASSERT_EQ(t1.size(), 12u);
+  EXPECT_FLOAT_EQ(t0[3], 5.0f);
+  EXPECT_FLOAT_EQ(t0[5], 2.0f);
+  EXPECT_FLOAT_EQ(t1[3], 0.0f);
+  EXPECT_FLOAT_EQ(t1[10], 2.0f);
+  // Without a current texgen block nothing is loaded.
+  q3dShapeState.mTexGenBlock = nullptr;
+  EXPECT_TRUE(record([&] { Q3DShapeMtxConcatView::loadPositionTexMatrices(m); }).empty());
 }
 
 }  // namespace
