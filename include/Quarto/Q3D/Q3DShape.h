@@ -45,6 +45,10 @@ class Q3DShapeMtx {
   // Loads the group's matrices before its display list is sent, through
   // the current pipeline (shape flags bits 2-4).
   virtual void load() const;
+  // bumps[d] := normals[d] with column c scaled by scale[c], for the draw
+  // matrix d this object uses.
+  virtual void calcBumpMatrices(const float scale[3], const Q3DMtx33* normals,
+                                Q3DMtx33* bumps) const;
 
   // Pipelines 0-3 for matrix slot `slot` and draw matrix `index`: indexed
   // loads from the draw and normal matrix arrays, or the shape packet's
@@ -67,6 +71,8 @@ class Q3DShapeMtxMulti : public Q3DShapeMtx {
   std::uint16_t matrixIndex(std::uint32_t slot) const override { return mSlots[slot]; }
   // Every slot that is not empty.
   void load() const override;
+  void calcBumpMatrices(const float scale[3], const Q3DMtx33* normals,
+                        Q3DMtx33* bumps) const override;
 
   std::uint16_t mSlotNum;
   const std::uint16_t* mSlots;
@@ -183,6 +189,8 @@ class Q3DShape {
   void loadMtxIndices() const;
   // Matrix slots over all groups.
   std::uint32_t countBumpMatrices() const;
+  // Every group's NBT-scaled normal matrices into `bumps`.
+  void calcNBTScale(const float scale[3], const Q3DMtx33* normals, Q3DMtx33* bumps) const;
 
   std::uint16_t getIndex() const { return mIndex; }
   std::uint16_t getMtxGroupNum() const { return mMtxGroupNum; }

@@ -282,3 +282,35 @@ void Q3DShapeMtxMulti::load() const {
     if (mSlots[k] != 0xFFFF) loadIndexed(q3dShapeState.mPipeline & 3, k, mSlots[k]);
   }
 }
+
+// ---- NBT-scaled normal matrices ----------------------------------------------
+
+namespace {
+
+void scaleColumns(const float scale[3], const Q3DMtx33& in, Q3DMtx33& out) {
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) out[r][c] = in[r][c] * scale[c];
+  }
+}
+
+}  // namespace
+
+void Q3DShapeMtx::calcBumpMatrices(const float scale[3], const Q3DMtx33* normals,
+                                   Q3DMtx33* bumps) const {
+  scaleColumns(scale, normals[mDrawMtxIndex], bumps[mDrawMtxIndex]);
+}
+
+void Q3DShapeMtxMulti::calcBumpMatrices(const float scale[3], const Q3DMtx33* normals,
+                                        Q3DMtx33* bumps) const {
+  for (std::uint32_t k = 0; k < mSlotNum; ++k) {
+    if (mSlots[k] != 0xFFFF) scaleColumns(scale, normals[mSlots[k]], bumps[mSlots[k]]);
+  }
+}
+
+void Q3DShape::calcNBTScale(const float scale[3], const Q3DMtx33* normals,
+                            Q3DMtx33* bumps) const {
+  if (normals == nullptr || bumps == nullptr) return;
+  for (std::uint16_t g = 0; g < mMtxGroupNum; ++g) {
+    if (mShapeMtx[g] != nullptr) mShapeMtx[g]->calcBumpMatrices(scale, normals, bumps);
+  }
+}

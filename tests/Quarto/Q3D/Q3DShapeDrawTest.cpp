@@ -317,3 +317,26 @@ TEST_F(Q3DShapeDrawTest, PositionTextureMatricesFollowTheModelView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Q3DShapeBumpTest, NormalMatrixColumnsScaledPerSlot) {
+  Q3DMtx33 normals[3], bumps[3] = {};
+  for (int d = 0; d < 3; ++d) {
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) normals[d][r][c] = float(d + 1);
+    }
+  }
+  const float scale[3] = {1.0f, 2.0f, 4.0f};
+  const std::uint16_t slots[3] = {2, 0xFFFF, 0};
+  Q3DShapeMtxMulti multi(0, 3, slots);
+  multi.calcBumpMatrices(scale, normals, bumps);
+  EXPECT_FLOAT_EQ(bumps[2][1][2], 12.0f);  // 3 x 4
+  EXPECT_FLOAT_EQ(bumps[0][0][1], 2.0f);   // 1 x 2
+  EXPECT_FLOAT_EQ(bumps[1][0][0], 0.0f);   // draw matrix 1 untouched
+  Q3DShapeMtx single(1);
+  single.calcBumpMatrices(scale, normals, bumps);
+  EXPECT_FLOAT_EQ(bumps[1][2][1], 4.0f);
+}
+
+}  // namespace
