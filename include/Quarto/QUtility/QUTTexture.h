@@ -22,11 +22,14 @@ class QUTTexture {
 
   QUTTexture() = default;
 
+  // A size that asks for no check: the caller vouches for the image.
+  static constexpr std::uint32_t kUnchecked = 0xFFFFFFFF;
+
   // Sets up from an image header; nothing for a null header or a slot of
   // 16 or more. With `size` (bytes from the header on) given, a header
   // whose image or palette lies outside is refused (reported) and nothing
   // changes.
-  void storeImage(const void* header, std::uint8_t paletteSlot, std::uint32_t size = 0);
+  void storeImage(const void* header, std::uint8_t paletteSlot, std::uint32_t size = kUnchecked);
   // An owned, empty image of that size and format.
   void createBuffer(std::uint16_t width, std::uint16_t height, std::uint8_t format);
   // Sets up from a header with a palette owned by somebody else.

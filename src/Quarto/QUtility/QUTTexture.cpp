@@ -82,7 +82,7 @@ void QUTTexture::initIndexed(std::uint8_t slot) {
 void QUTTexture::storeImage(const void* header, std::uint8_t paletteSlot, std::uint32_t size) {
   if (header == nullptr || paletteSlot >= 16) return;
   const auto* h = static_cast<const std::uint8_t*>(header);
-  if (size != 0 && !fits(h, size)) {
+  if (size != kUnchecked && !fits(h, size)) {
     QUTReport("QUTTexture: image or palette lies outside the %u-byte texture\n", size);
     return;
   }

@@ -111,6 +111,11 @@ TEST_F(QUTTextureTest, HeadersNamingBytesOutsideTheTextureAreRefused) {
     tex.storeImage(row.file.data(), 0, static_cast<std::uint32_t>(row.file.size()));
     EXPECT_EQ(tex.getHeader(), nullptr);
   }
+  // A texture of no bytes at all is refused too.
+  Bytes whole = texture({});
+  QUTTexture empty;
+  empty.storeImage(whole.data(), 0, 0);
+  EXPECT_EQ(empty.getHeader(), nullptr);
   EXPECT_NE(kit().reports().find("QUTTexture: image or palette lies outside"), std::string::npos);
 }
 
