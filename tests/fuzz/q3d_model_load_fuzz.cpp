@@ -18,8 +18,13 @@
 #include "Quarto/Q3D/Q3DTexture.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRTestHooks.h"
+#include "Quarto/Q3D/Q3DDisplayListObj.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QUtility/QUTNameTab.h"
 #include "vesper/os/memory.h"
+#include "vesper/vd/vd.h"
+#include "vesper/vx/display_list.h"
+#include "vesper/vx/shadow.h"
 
 namespace {
 
@@ -55,8 +60,38 @@ void touchJoints(const Q3DJoint* joint, int depth) {
   }
 }
 
-void touchModel(const Q3DModelData* data) {
+// Builds every material's display list within its counted size (an
+// overflow is a sizing fault and aborts) and draws every shape into a
+// recording.
+void drawModel(Q3DModelData* data) {
+  vesper::vd::set_overflow_callback(nullptr);
+  q3dSys.reset();
+  q3dShapeState.reset();
+  q3dSys.mTexture = data->getMaterialTable().getTexture();
+  q3dSys.mModelData = data;
+  const Q3DMaterialTable& t = data->getMaterialTable();
+  for (std::uint16_t i = 0; i < t.getMaterialNum(); ++i) {
+    Q3DMaterial* m = t.getMaterialNodePointer(i);
+    Q3DDisplayListObj list;
+    if (list.allocSingle(m->countDisplayListSize()) != 0 || list.getDisplayList(0) == nullptr) {
+      continue;
+    }
+    m->makeDisplayListInto(&list);
+  }
+  static std::uint8_t recording[64 * 1024];
+  vesper::vx::begin_display_list(recording, sizeof recording);
+  const Q3DShapeTable& shapes = data->getShapeTable();
+  for (std::uint16_t i = 0; i < shapes.getShapeNum(); ++i) {
+    if (Q3DShape* shape = shapes.getShapeNodePointer(i)) shape->draw();
+  }
+  vesper::vx::end_display_list();
+  q3dSys.reset();
+  q3dShapeState.reset();
+}
+
+void touchModel(Q3DModelData* data) {
   if (data == nullptr) return;
+  drawModel(data);
   const Q3DJointTree& tree = data->getJointTree();
   touchJoints(tree.getRootNode(), 0);
   const Q3DDrawMtxData& d = tree.mDrawMtxData;
@@ -88,6 +123,8 @@ void touchModel(const Q3DModelData* data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   static char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
+  static const bool vxReady = (vesper::vx::init(nullptr, 0), true);
+  (void)vxReady;
   const auto length = static_cast<std::uint32_t>(size);
   for (int path = 0; path < 6; ++path) {
     QKRTestHooks::resetProcessState();
