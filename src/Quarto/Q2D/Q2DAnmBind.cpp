@@ -1,0 +1,89 @@
+// Binding material animations to a screen: entry names become indices
+// into the screen's materials (written into the resource's update tables),
+// and a texture pattern gets the table of the images and palettes its
+// texture numbers stand for in that screen.
+#include <cstring>
+#include <new>
+
+#include "Quarto/Q2D/Q2DAnimation.h"
+#include "Quarto/Q2D/Q2DPane.h"
+#include "Quarto/Q2D/Q2DScreen.h"
+#include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/QUtility/QUTPalette.h"
+
+namespace {
+
+std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+std::uint32_t be32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// Writes the screen's index of each entry's material name (0xFFFF when the
+// screen has none of that name); nothing without a screen name table.
+void bindNames(Q2DScreen* screen, const QUTNameTab& names, std::uint8_t* table, std::uint16_t count) {
+  if (screen == nullptr || table == nullptr) return;
+  const QUTNameTab* materials = screen->getMaterialNameTable();
+  if (materials == nullptr) return;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const char* name = names.getName(i);
+    const std::int32_t found = name != nullptr ? materials->getIndex(name) : -1;
+    const std::uint16_t index = static_cast<std::uint16_t>(found);
+    std::memcpy(table + 2u * i, &index, 2);
+  }
+}
+
+}  // namespace
+
+void Q2DAnmColor::resolveMaterials(Q2DScreen* screen) {
+  bindNames(screen, mNameTab, mUpdateMaterial, mEntryCount);
+}
+
+void Q2DAnmTextureSRTKey::resolveMaterials(Q2DScreen* screen) {
+  bindNames(screen, mNameTab, mUpdateMaterial, getUpdateMaterialNum());
+}
+
+void Q2DAnmTevRegKey::resolveMaterials(Q2DScreen* screen) {
+  bindNames(screen, mCRegNameTab, mCRegUpdateMaterial, mCRegCount);
+  bindNames(screen, mKRegNameTab, mKRegUpdateMaterial, mKRegCount);
+}
+
+Q2DAnmTexPattern::~Q2DAnmTexPattern() { freeTextures(); }
+
+void Q2DAnmTexPattern::freeTextures() {
+  if (mTextures == nullptr) return;
+  for (std::uint16_t i = 0; i < mTextureCount; ++i) QKRDelete(mTextures[i].palette);
+  QKRHeap::freeFromAnyHeap(mTextures);
+  mTextures = nullptr;
+  mTextureCount = 0;
+}
+
+void Q2DAnmTexPattern::resolveMaterials(Q2DScreen* screen) {
+  if (screen == nullptr || screen->getMaterialNameTable() == nullptr) return;
+  const std::uint8_t* list = screen->getTextureList();
+  const std::uint32_t listSize = screen->getTextureListSize();
+  if (list == nullptr || listSize < 2) return;
+  bindNames(screen, mNameTab, mUpdateMaterial, mEntryCount);
+  freeTextures();
+  const std::uint16_t count = be16(list);
+  if (count == 0) return;
+  void* block = ::operator new[](sizeof(Q2DAnmTexture) * count, 4);
+  if (block == nullptr) return;
+  mTextures = new (block) Q2DAnmTexture[count];
+  mTextureCount = count;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint8_t* record = Q2DListRecord(list, listSize, i);
+    if (record == nullptr) continue;
+    QUTResourceRef ref;
+    const auto* image = static_cast<std::uint8_t*>(ref.getResource(record, Q2DKind("TIMG"), nullptr));
+    if (image == nullptr) continue;
+    mTextures[i].image = image;
+    if (image[8] != 0) {
+      auto* palette = new (4) QUTPalette();
+      if (palette == nullptr) continue;
+      palette->storeTLUT(0, image[9], image[1], be16(image + 10),
+                         const_cast<std::uint8_t*>(image) + be32(image + 12));
+      mTextures[i].palette = palette;
+    }
+  }
+}
