@@ -13,6 +13,10 @@
 #include "Quarto/Q2D/Q2DMatBlocks.h"
 
 class Q2DTevBlock;
+class Q2DAnmColor;
+class Q2DAnmTextureSRTKey;
+class Q2DAnmTexPattern;
+class Q2DAnmTevRegKey;
 
 class QKRArchive;
 class Q2DPane;
@@ -42,6 +46,23 @@ struct Q2DPixelBlock {
   std::uint8_t mDither;
 };
 
+// The animations bound to one material and the entry of each that drives
+// it: one colour entry, one per texture matrix and texture slot, one per
+// TEV colour register and konst colour (0xFFFF: none).
+struct Q2DMaterialAnimations {
+  Q2DMaterialAnimations();
+
+  Q2DAnmColor* mColor = nullptr;
+  Q2DAnmTextureSRTKey* mTexSrt = nullptr;
+  Q2DAnmTexPattern* mTexPattern = nullptr;
+  Q2DAnmTevRegKey* mTevReg = nullptr;
+  std::uint16_t mColorEntry;
+  std::uint16_t mSrtEntry[8];
+  std::uint16_t mPatternEntry[8];
+  std::uint16_t mCRegEntry[4];
+  std::uint16_t mKRegEntry[4];
+};
+
 class Q2DMaterial {
  public:
   Q2DMaterial();
@@ -56,8 +77,22 @@ class Q2DMaterial {
 
   // Writes the whole state; nothing while disabled.
   void applyState() const;
-  // Applies the bound animations at their current frames.
+  // Applies the bound animations at their current frames: material colour
+  // 0, texture matrices (created when missing), the textures shown and the
+  // TEV colour and konst registers.
   void animate();
+
+  // Creates the animation record once.
+  void makeAnimationRecord();
+  // Binds the entries of an animation whose update-material table names
+  // this material's index (bound with Q2DAnmBase::resolveMaterials
+  // first); null unbinds that kind. Entries whose slot or register lies
+  // outside the record are skipped.
+  void bindColorAnimation(Q2DAnmColor* animation);
+  void bindTexSrtAnimation(Q2DAnmTextureSRTKey* animation);
+  void bindTexPatternAnimation(Q2DAnmTexPattern* animation);
+  void bindTevRegAnimation(Q2DAnmTevRegKey* animation);
+  const Q2DMaterialAnimations* getAnimations() const { return mAnimations; }
 
   Q2DPane* mOwner = nullptr;
   std::uint32_t mMode = 1;
@@ -69,6 +104,7 @@ class Q2DMaterial {
   Q2DTevBlock* mTevBlock = nullptr;
   Q2DIndBlock* mIndBlock = nullptr;
   Q2DPixelBlock mPixelBlock;
+  Q2DMaterialAnimations* mAnimations = nullptr;
 };
 
 inline void Q2DMaterialAnimate(Q2DMaterial* material) { material->animate(); }

@@ -57,6 +57,13 @@ class Q2DScreen : public Q2DPane {
   void setVisibilityAnimation(Q2DAnmBase* animation) override { setVisibilityAnimationTree(animation); }
   void setVisibilityAnimationSelf(Q2DAnmBase*) override {}
   void setVertexColorAnimationSelf(Q2DAnmBase*) override {}
+  // Material animations: the names are bound to this screen's materials
+  // (written into the animation's resource), then every material an entry
+  // names binds the animation.
+  void setColorAnimation(Q2DAnmBase* animation) override;
+  void setTextureSrtAnimation(Q2DAnmBase* animation) override;
+  void setTexturePatternAnimation(Q2DAnmBase* animation) override;
+  void setTevRegisterAnimation(Q2DAnmBase* animation) override;
   virtual Q2DPane* createPane(const std::uint8_t header[8], QSURandomInputStream* stream,
                               Q2DPane* parent, std::uint32_t flags, QKRArchive* archive);
   virtual Q2DPane* createPane(const std::uint8_t header[8], QSURandomInputStream* stream,

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Quarto/Q2D/Q2DAnimation.h"
+#include "Quarto/Q2D/Q2DMaterial.h"
 #include "Quarto/Q2D/Q2DPane.h"
 #include "Quarto/Q2D/Q2DScreen.h"
 #include "Quarto/QKernel/QKRHeap.h"
@@ -85,5 +86,46 @@ void Q2DAnmTexPattern::resolveMaterials(Q2DScreen* screen) {
                          const_cast<std::uint8_t*>(image) + be32(image + 12));
       mTextures[i].palette = palette;
     }
+  }
+}
+
+// The screen's side of binding: each material index an entry holds that
+// is below the material count binds the animation, in table order.
+void Q2DScreen::setColorAnimation(Q2DAnmBase* animation) {
+  auto* a = dynamic_cast<Q2DAnmColor*>(animation);
+  if (a == nullptr) return;
+  a->resolveMaterials(this);
+  for (std::uint16_t e = 0; e < a->getUpdateMaterialNum(); ++e) {
+    if (Q2DMaterial* m = getMaterial(a->getUpdateMaterialID(e))) m->bindColorAnimation(a);
+  }
+}
+
+void Q2DScreen::setTextureSrtAnimation(Q2DAnmBase* animation) {
+  auto* a = dynamic_cast<Q2DAnmTextureSRTKey*>(animation);
+  if (a == nullptr) return;
+  a->resolveMaterials(this);
+  for (std::uint16_t e = 0; e < a->getUpdateMaterialNum(); ++e) {
+    if (Q2DMaterial* m = getMaterial(a->getUpdateMaterialID(e))) m->bindTexSrtAnimation(a);
+  }
+}
+
+void Q2DScreen::setTexturePatternAnimation(Q2DAnmBase* animation) {
+  auto* a = dynamic_cast<Q2DAnmTexPattern*>(animation);
+  if (a == nullptr) return;
+  a->resolveMaterials(this);
+  for (std::uint16_t e = 0; e < a->getUpdateMaterialNum(); ++e) {
+    if (Q2DMaterial* m = getMaterial(a->getUpdateMaterialID(e))) m->bindTexPatternAnimation(a);
+  }
+}
+
+void Q2DScreen::setTevRegisterAnimation(Q2DAnmBase* animation) {
+  auto* a = dynamic_cast<Q2DAnmTevRegKey*>(animation);
+  if (a == nullptr) return;
+  a->resolveMaterials(this);
+  for (std::uint16_t e = 0; e < a->getCRegUpdateMaterialNum(); ++e) {
+    if (Q2DMaterial* m = getMaterial(a->getCRegUpdateMaterialID(e))) m->bindTevRegAnimation(a);
+  }
+  for (std::uint16_t e = 0; e < a->getKRegUpdateMaterialNum(); ++e) {
+    if (Q2DMaterial* m = getMaterial(a->getKRegUpdateMaterialID(e))) m->bindTevRegAnimation(a);
   }
 }

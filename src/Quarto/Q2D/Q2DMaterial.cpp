@@ -61,6 +61,7 @@ Q2DMaterial::Q2DMaterial(std::uint32_t flags) {
 Q2DMaterial::~Q2DMaterial() {
   QKRDelete(mTevBlock);
   QKRDelete(mIndBlock);
+  QKRDelete(mAnimations);
 }
 
 void Q2DMaterial::applyState() const {
@@ -71,8 +72,6 @@ void Q2DMaterial::applyState() const {
   if (mIndBlock != nullptr) mIndBlock->applyState();
   mPixelBlock.applyState();
 }
-
-void Q2DMaterial::animate() {}
 
 Q2DMaterial* Q2DMaterialBuildArray(const std::uint8_t* block, std::uint32_t size,
                                    std::uint16_t count, std::uint32_t flags,
