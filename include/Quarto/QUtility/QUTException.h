@@ -95,6 +95,9 @@ class QUTException : public QKRThread {
   static UserCallback sPostCallback;
   static constexpr int kMapFileSlots = 16;
   static const char* sMapFiles[kMapFileSlots];
+  // Per port: when the screen's pad read first saw the reset timer run
+  // (0: not running).
+  static std::int64_t sResetStart[4];
 
  private:
   explicit QUTException(QUTFrameBufferPrint* print);

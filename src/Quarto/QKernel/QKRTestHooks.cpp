@@ -65,6 +65,7 @@ void QKRTestHooks::resetProcessState() {
   QUTException::sPreCallback = nullptr;
   QUTException::sPostCallback = nullptr;
   for (const char*& name : QUTException::sMapFiles) name = nullptr;
+  for (std::int64_t& start : QUTException::sResetStart) start = 0;
   QUTFrameBufferPrint::sInstance = nullptr;
   QUTVideo::sManager = nullptr;
   QUTVideo::sLastRetraceTime = 0;

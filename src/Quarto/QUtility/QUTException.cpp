@@ -26,6 +26,7 @@ QUTConsole* QUTException::sConsole = nullptr;
 QUTException::UserCallback QUTException::sPreCallback = nullptr;
 QUTException::UserCallback QUTException::sPostCallback = nullptr;
 const char* QUTException::sMapFiles[QUTException::kMapFileSlots] = {};
+std::int64_t QUTException::sResetStart[4] = {};
 
 namespace {
 
@@ -36,7 +37,6 @@ qstl::os::Context sContextCopy;
 QUTException::FailureMessage sMessage;
 qstl::os::MessageQueue sQueue;
 void* sQueueSlot[1];
-std::int64_t sResetStart[QUTGamePad::kPortCount] = {};
 
 // The emergency screen: 640 x 480 interlaced NTSC.
 const vesper::vi::VideoMode kEmergencyMode = {
