@@ -90,7 +90,7 @@ class Q3DModelTest : public kit_test::KitTest {
     return data;
   }
   Q3DModel* instance(Q3DModelData* data, std::uint32_t packetFlags = 0, std::uint32_t views = 1) {
-    auto* model = new Q3DModel;
+    auto* model = new (4) Q3DModel;  // on the test heap, as the game makes it
     model->initialize();
     EXPECT_EQ(model->setModelData(data, packetFlags, views), 0);
     return model;
@@ -363,7 +363,7 @@ TEST_F(Q3DModelTest, DrawBufferDrawsTheMaterialListThenTheShapes) {
   const std::uint32_t materialBytes = p->mDisplayList->mSize;
   ASSERT_GT(materialBytes, 0u);
   // The shape packet's own list: a marker that shows where it lands.
-  s->mDisplayList = new Q3DDisplayListObj;
+  s->mDisplayList = new (4) Q3DDisplayListObj;
   s->mDisplayList->allocDouble(32);
   const std::uint8_t marker[4] = {0x61, 0x00, 0x00, 0x42};
   std::memset(s->mDisplayList->mBuffer0, 0, 32);

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <string>
 
+#include "Quarto/harness/KitHarness.h"
 #include "support/process.h"
 
 namespace {
 
-TEST(Q3DAnmDeterminismTest, SixHundredFramesHashTheSameUnoptimised) {
+using Q3DAnmDeterminismTest = kit_test::KitHeapTest;
+
+TEST_F(Q3DAnmDeterminismTest, SixHundredFramesHashTheSameUnoptimised) {
   const std::uint64_t hash = anm_hash::runScene(600);
   ASSERT_NE(hash, 0u);
   char want[32];
