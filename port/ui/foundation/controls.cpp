@@ -93,3 +93,75 @@ std::string battery_icon(int power_state, int percent) {
 }
 
 }  // namespace qstl::ui
+
+namespace qstl::ui {
+namespace {
+
+// Byte offsets where code points start, and the end.
+std::vector<size_t> code_point_starts(const std::string& text) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
+}  // namespace
+
+ClampedText::ClampedText(Rml::Element* parent, const std::string& text, int max_lines, const std::string& tag)
+    : Component(append_element(parent, tag)), text_(text), max_lines_(max_lines < 1 ? 1 : max_lines) {
+  if (element_ == nullptr) return;
+  element_->SetProperty("white-space", "pre-line");
+  element_->SetProperty("word-break", "break-word");
+  clamp();
+}
+
+void ClampedText::set_text(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  clamp();
+}
+
+void ClampedText::refresh() {
+  Component::refresh();
+  if (element_ == nullptr) return;
+  if (element_->GetBox().content_width() != clamped_width_) clamp();
+}
+
+void ClampedText::clamp() {
+  if (element_ == nullptr) return;
+  Rml::Context* context = element_->GetContext();
+  auto height_of = [&](const std::string& text) {
+    ui::set_text(element_, text);
+    if (context != nullptr) context->Update();
+    return element_->GetBox().content_height();
+  };
+  shown_ = text_;
+  const float full = height_of(text_);  // styles the element too
+  const float line = element_->GetComputedValues().used_line_height();
+  const float limit = line * static_cast<float>(max_lines_) + line * 0.5f;
+  if (full <= limit || context == nullptr) {
+    clamped_width_ = element_->GetBox().content_width();
+    return;
+  }
+  // The longest prefix (in code points) that fits with the ellipsis.
+  const std::vector<size_t> starts = code_point_starts(text_);
+  size_t low = 0, high = starts.size() - 1;
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (height_of(text_.substr(0, starts[mid]) + "\u2026") <= limit) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  std::string cut = text_.substr(0, starts[low]);
+  while (!cut.empty() && (cut.back() == ' ' || cut.back() == '\n')) cut.pop_back();
+  shown_ = cut + "\u2026";
+  ui::set_text(element_, shown_);
+  context->Update();
+  clamped_width_ = element_->GetBox().content_width();
+}
+
+}  // namespace qstl::ui

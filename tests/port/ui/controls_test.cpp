@@ -123,6 +123,51 @@ TEST_F(Controls, RowAlignmentAndWrapping) {
   }
 }
 
+TEST_F(Controls, ClampedTextKeepsToItsLinesAndReclampsWhenWidened) {
+  Rml::Element* box = page_->get("pane");
+  box->SetProperty("width", "240px");
+  const std::string long_text =
+      "Adds new outfits for every character, a palette editor and twelve stages \u00e9t\u00e9 "
+      "with \u00fcml\u00e4uts that run on and on well past what two lines can hold";
+  struct Case {
+    std::string text;
+    int max_lines;
+    bool clamped;
+  };
+  const Case cases[] = {
+      {"Short", 2, false},
+      {long_text, 2, true},
+      {long_text, 0, true},  // at least one line
+      {"one\ntwo\nthree", 2, true},  // kept line breaks count
+      {"one\ntwo", 2, false},
+  };
+  for (const Case& c : cases) {
+    auto* clamp = page_->root.add<ClampedText>(c.text, c.max_lines);
+    frame();
+    const float line = clamp->element()->GetComputedValues().used_line_height();
+    const int lines = std::max(c.max_lines, 1);
+    EXPECT_EQ(clamp->clamped(), c.clamped) << c.text << " / " << c.max_lines;
+    EXPECT_LE(clamp->element()->GetBox().content_height(), line * lines + 1) << c.text;
+    EXPECT_EQ(text_of(clamp->element()), clamp->shown());
+    if (c.clamped) {
+      EXPECT_EQ(clamp->shown().substr(clamp->shown().size() - 3), "\u2026") << clamp->shown();
+      const std::string kept = clamp->shown().substr(0, clamp->shown().size() - 3);
+      EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0) << "a prefix cut at a code point: " << kept;
+    }
+    clamp->element()->GetParentNode()->RemoveChild(clamp->element());
+    page_->root.clear_children();
+  }
+  auto* wide = page_->root.add<ClampedText>(long_text, 2);
+  frame();
+  ASSERT_TRUE(wide->clamped());
+  const size_t narrow_length = wide->shown().size();
+  box->SetProperty("width", "1200px");
+  frame();
+  frame();  // the refresh after the width changed clamps again
+  EXPECT_GT(wide->shown().size(), narrow_length);
+  EXPECT_FALSE(wide->clamped()) << wide->shown();
+}
+
 TEST(BatteryIcon, CodePointsByStateAndCharge) {
   struct Case {
     int state, percent;

@@ -111,3 +111,29 @@ class Row : public Component {
 std::string battery_icon(int power_state, int percent);
 
 }  // namespace qstl::ui
+
+namespace qstl::ui {
+
+// A plain text shown in at most `max_lines` lines (at least 1) of its
+// element, cut at a code point and ended with "…" when it would take more;
+// clamped again on refresh when the element's width changed. The element
+// keeps the text's line breaks and breaks long words.
+class ClampedText : public Component {
+ public:
+  ClampedText(Rml::Element* parent, const std::string& text, int max_lines, const std::string& tag = "clamped-text");
+  void refresh() override;
+  void set_text(const std::string& text);
+  const std::string& text() const { return text_; }
+  // The text shown now.
+  const std::string& shown() const { return shown_; }
+  bool clamped() const { return shown_ != text_; }
+
+ private:
+  void clamp();
+  std::string text_;
+  std::string shown_;
+  int max_lines_;
+  float clamped_width_ = -1.0f;
+};
+
+}  // namespace qstl::ui
