@@ -20,6 +20,7 @@ class Q3DMatPacket;
 class Q3DModelData;
 class Q3DMtxBuffer;
 class Q3DShapePacket;
+class Q3DVtxColorCalc;
 
 // A skin deformer: slot 0 deforms the vertex buffer with the matrix
 // buffer; bit 1 of its flags mirrors model flag 4, bit 0 model flag 8.
@@ -78,7 +79,8 @@ class Q3DModel {
   // Every material rewrites the parts of its display list the model's
   // diff flags select.
   void diffMaterials();
-  void setVertexColorCalc(void* calculator, std::uint32_t arrayFlags);
+  // A colour calculator gets the vertex buffer's two colour arrays.
+  void setVertexColorCalc(Q3DVtxColorCalc* calculator, std::uint32_t arrayFlags);
   void calcEnvelopeMatrices();
   void calcNormalMatrices();
   void calcBillboardMatrices();
@@ -107,7 +109,7 @@ class Q3DModel {
   Q3DShapePacket* mShapePacket;
   Q3DBlendShapeData* mDeformData;
   Q3DDeformer* mSkinDeform;
-  void* mVtxColorCalc;
+  Q3DVtxColorCalc* mVtxColorCalc;
   Q3DModelHook* mPreJointHook;
   Q3DModelHook* mPreCalcHook;
 

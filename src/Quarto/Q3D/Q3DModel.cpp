@@ -19,6 +19,7 @@
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/Q3D/Q3DTexMtx.h"
+#include "Quarto/Q3D/Q3DVtxColorCalc.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "qstl/present.h"
 #include "vesper/mtx/mtx.h"
@@ -225,7 +226,7 @@ const float (*materialJointMtx(const Q3DModel* model, const Q3DMaterial* m))[4] 
 
 }  // namespace
 
-void Q3DModel::setVertexColorCalc(void* calculator, std::uint32_t arrayFlags) {
+void Q3DModel::setVertexColorCalc(Q3DVtxColorCalc* calculator, std::uint32_t arrayFlags) {
   mVtxColorCalc = calculator;
   if (calculator != nullptr) mVertexBuffer.allocColorArrays(arrayFlags);
 }
@@ -254,6 +255,7 @@ void Q3DModel::calc() {
   vb.mCurrentVtxCol = vb.mVtxColArray[0];
   if (mPreCalcHook != nullptr) mPreCalcHook->beforeCalc(mModelData);
   if (mDeformData != nullptr) mDeformData->deformModel(this);
+  if (mVtxColorCalc != nullptr) mVtxColorCalc->calcModel(this);
   if (mPreJointHook != nullptr) mPreJointHook->beforeJoints(this);
   makeCurrent();
   if ((mFlags & kUnitBase) != 0) {
@@ -377,8 +379,19 @@ void Q3DModel::calcBillboardMatrices() {
 }
 
 void Q3DModel::calcBumpMatrices() {
-  // The NBT-scaled normal matrices come from the shapes' own calculation,
-  // which the shape drawing provides; without it there is nothing to do.
+  if (mModelData->mNBTFlag != 1) return;
+  const Q3DMaterialTable& materials = mModelData->mMaterialTable;
+  const Q3DMtx33* normals = mMtxBuffer->getNrmMtxPtr();
+  std::uint32_t k = 0;
+  for (std::uint16_t i = 0; i < materials.mMaterialNum; ++i) {
+    const Q3DMaterial* m = materials.getMaterialNodePointer(i);
+    if (m == nullptr || m->mTexGenBlock == nullptr) continue;
+    const Q3DNBTScale* nbt = m->mTexGenBlock->getNBTScale();
+    if (nbt == nullptr || nbt->mEnabled != 1) continue;
+    const float scale[3] = {nbt->mX, nbt->mY, nbt->mZ};
+    if (m->mShape != nullptr) m->mShape->calcNBTScale(scale, normals, mMtxBuffer->getBumpMtxPtr(k));
+    ++k;
+  }
 }
 
 void Q3DModel::viewCalc() {

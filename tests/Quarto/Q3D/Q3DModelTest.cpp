@@ -27,6 +27,7 @@
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/Q3D/Q3DUMtxAnmCacheTable.h"
+#include "Quarto/Q3D/Q3DVtxColorCalc.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
 #include "qstl/present.h"
@@ -501,7 +502,7 @@ TEST_F(Q3DModelTest, DiffListsTextureMatricesAndColourArrays) {
   EXPECT_EQ(model->getShapePacket(0)->mTexMtxObj->mCount, 8);
   EXPECT_EQ(model->allocDiffTexMatrices(2), 5);
   // Colour arrays: a calculator gets a second array once.
-  int calculator = 0;
+  Q3DVtxColorCalc calculator;
   model->setVertexColorCalc(&calculator, 0);
   Q3DVertexBuffer& vb = model->mVertexBuffer;
   void* second = vb.mVtxColArray[1];
@@ -530,6 +531,19 @@ TEST_F(Q3DModelTest, MaterialsWithNBTScalingGetBumpMatricesPerView) {
   EXPECT_NE(bumped->mMtxBuffer->getBumpMtxPtr(0), nullptr);
   EXPECT_NE(bumped->mMtxBuffer->mBumpMtx[0][0][1], bumped->mMtxBuffer->mBumpMtx[1][0][1]);
   EXPECT_EQ(bumped->mMtxBuffer->getBumpMtxPtr(1), nullptr);
+  // The view calculation scales the normal matrices' columns by the NBT
+  // vector into the bump matrices of the view.
+  nbt->mX = 2.0f, nbt->mY = 3.0f, nbt->mZ = 4.0f;
+  bumped->calc();
+  bumped->viewCalc();
+  const std::uint16_t d = data->mShapeTable.getShapeNodePointer(0)->getShapeMtx(0)->mDrawMtxIndex;
+  const Q3DMtx33& normal = bumped->mMtxBuffer->getNrmMtxPtr()[d];
+  const Q3DMtx33& bump = bumped->mMtxBuffer->getBumpMtxPtr(0)[d];
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(bump[r][0], normal[r][0] * 2.0f) << r;
+    EXPECT_EQ(bump[r][1], normal[r][1] * 3.0f) << r;
+    EXPECT_EQ(bump[r][2], normal[r][2] * 4.0f) << r;
+  }
 }
 
 }  // namespace
