@@ -1,0 +1,151 @@
+#include "studio_writers.h"
+
+#include <cstring>
+
+namespace test_support {
+namespace {
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  out.push_back(static_cast<std::uint8_t>(v));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  put16(out, v >> 16);
+  put16(out, v & 0xFFFF);
+}
+void pad4(std::vector<std::uint8_t>& out) {
+  while (out.size() % 4 != 0) out.push_back(0);
+}
+
+}  // namespace
+
+std::uint32_t fvb_float_bits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, 4);
+  return bits;
+}
+
+FvbParagraph fvb_words(std::uint32_t type, const std::vector<std::uint32_t>& words) {
+  FvbParagraph p;
+  p.type = type;
+  for (std::uint32_t w : words) put32(p.data, w);
+  return p;
+}
+
+FvbParagraph fvb_floats(std::uint32_t type, const std::vector<float>& values) {
+  FvbParagraph p;
+  p.type = type;
+  for (float v : values) put32(p.data, fvb_float_bits(v));
+  return p;
+}
+
+void fvb_add_range(FvbBlock& block, const FvbRange& range) {
+  if (range.hasRange) block.paragraphs.push_back(fvb_floats(18, {range.begin, range.end}));
+  if (range.progress >= 0) block.paragraphs.push_back(fvb_words(19, {static_cast<std::uint32_t>(range.progress)}));
+  if (range.adjust >= 0) block.paragraphs.push_back(fvb_words(20, {static_cast<std::uint32_t>(range.adjust)}));
+  if (range.before >= 0 || range.after >= 0) {
+    const std::uint32_t before = range.before < 0 ? 0 : static_cast<std::uint32_t>(range.before);
+    const std::uint32_t after = range.after < 0 ? 0 : static_cast<std::uint32_t>(range.after);
+    block.paragraphs.push_back(fvb_words(21, {before << 16 | after}));
+  }
+  if (range.interpolation >= 0) {
+    block.paragraphs.push_back(fvb_words(22, {static_cast<std::uint32_t>(range.interpolation)}));
+  }
+}
+
+FvbBlock fvb_constant(const std::string& id, float value) {
+  FvbBlock b{2, id, {fvb_floats(1, {value})}};
+  return b;
+}
+
+FvbBlock fvb_transition(const std::string& id, float before, float after, const FvbRange& range) {
+  FvbBlock b{3, id, {fvb_floats(1, {before, after})}};
+  fvb_add_range(b, range);
+  return b;
+}
+
+FvbBlock fvb_list(const std::string& id, float step, const std::vector<float>& samples, const FvbRange& range) {
+  FvbParagraph data = fvb_floats(1, {step});
+  put32(data.data, static_cast<std::uint32_t>(samples.size()));
+  for (float v : samples) put32(data.data, fvb_float_bits(v));
+  FvbBlock b{4, id, {data}};
+  fvb_add_range(b, range);
+  return b;
+}
+
+FvbBlock fvb_list_parameter(const std::string& id, const std::vector<float>& pairs, const FvbRange& range) {
+  FvbParagraph data = fvb_words(1, {static_cast<std::uint32_t>(pairs.size() / 2)});
+  for (float v : pairs) put32(data.data, fvb_float_bits(v));
+  FvbBlock b{5, id, {data}};
+  fvb_add_range(b, range);
+  return b;
+}
+
+FvbBlock fvb_hermite(const std::string& id, std::uint32_t stride, const std::vector<float>& keys,
+                     const FvbRange& range) {
+  FvbParagraph data = fvb_words(1, {stride << 28 | static_cast<std::uint32_t>(keys.size() / stride)});
+  for (float v : keys) put32(data.data, fvb_float_bits(v));
+  FvbBlock b{6, id, {data}};
+  fvb_add_range(b, range);
+  return b;
+}
+
+FvbBlock fvb_composite(const std::string& id, std::uint32_t operation, std::uint32_t raw, float value,
+                       const std::vector<std::uint32_t>& byIndex, const std::vector<std::string>& byIdentifier) {
+  const std::uint32_t parameter = operation == 1 || operation == 2 ? raw : fvb_float_bits(value);
+  FvbBlock b{1, id, {}};
+  if (!byIdentifier.empty()) {
+    FvbParagraph refs = fvb_words(16, {static_cast<std::uint32_t>(byIdentifier.size())});
+    for (const std::string& name : byIdentifier) {
+      put32(refs.data, static_cast<std::uint32_t>(name.size()));
+      refs.data.insert(refs.data.end(), name.begin(), name.end());
+      pad4(refs.data);
+    }
+    b.paragraphs.push_back(refs);
+  }
+  if (!byIndex.empty()) {
+    std::vector<std::uint32_t> words{static_cast<std::uint32_t>(byIndex.size())};
+    words.insert(words.end(), byIndex.begin(), byIndex.end());
+    b.paragraphs.push_back(fvb_words(17, words));
+  }
+  b.paragraphs.push_back(fvb_words(1, {operation, 0, parameter}));
+  return b;
+}
+
+std::vector<std::uint8_t> write_fvb(const std::vector<FvbBlock>& blocks, std::uint16_t version) {
+  std::vector<std::uint8_t> out{'F', 'V', 'B', 0, 0xFE, 0xFF};
+  put16(out, version);
+  put32(out, 0);
+  put32(out, static_cast<std::uint32_t>(blocks.size()));
+  for (const FvbBlock& block : blocks) {
+    const std::size_t start = out.size();
+    put32(out, 0);
+    put16(out, block.kind);
+    put16(out, static_cast<std::uint32_t>(block.identifier.size()));
+    out.insert(out.end(), block.identifier.begin(), block.identifier.end());
+    pad4(out);
+    for (const FvbParagraph& p : block.paragraphs) {
+      const auto size = static_cast<std::uint32_t>(p.data.size());
+      if (p.longForm || size > 0x7FFF || p.type > 0xFFFF) {
+        put16(out, 0x8000 | size >> 16);
+        put16(out, size & 0xFFFF);
+        put32(out, p.type);
+      } else {
+        put16(out, size);
+        put16(out, p.type);
+      }
+      out.insert(out.end(), p.data.begin(), p.data.end());
+      pad4(out);
+    }
+    put32(out, 0);  // the end paragraph
+    const std::uint32_t size = block.sizeOverride >= 0 ? static_cast<std::uint32_t>(block.sizeOverride)
+                                                        : static_cast<std::uint32_t>(out.size() - start);
+    out[start] = static_cast<std::uint8_t>(size >> 24);
+    out[start + 1] = static_cast<std::uint8_t>(size >> 16);
+    out[start + 2] = static_cast<std::uint8_t>(size >> 8);
+    out[start + 3] = static_cast<std::uint8_t>(size);
+  }
+  return out;
+}
+
+}  // namespace test_support
