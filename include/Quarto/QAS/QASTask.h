@@ -13,6 +13,7 @@
 #include "Quarto/QKernel/QKRThread.h"
 #include "qstl/os/sync.h"
 
+class QKRArchive;
 class QKRHeap;
 
 // Chunked record storage of the task thread (own emulated mutex).
@@ -76,6 +77,17 @@ QASTaskThread* getThread();
 // Stores `value` through `out` and calls `function` with it once the
 // thread reaches this record.
 bool postNotify(std::int32_t value, std::int32_t* out, void (*function)(std::int32_t));
+// Size of archive entry `index`, 0 when there is none (or it is a folder).
+std::uint32_t getResourceSize(QKRArchive* archive, std::uint32_t index);
+// Reads the entry into `destination` (at most `size` bytes) on the task
+// thread and blocks the caller until it is done: `size` when data came, 0
+// when nothing was read or the post failed.
+std::uint32_t loadResource(QKRArchive* archive, std::uint32_t index, void* destination,
+                           std::uint32_t size);
+// The same without waiting; `callback` (when given) gets the bytes read
+// and `user` on the task thread.
+bool loadResourceAsync(QKRArchive* archive, std::uint32_t index, void* destination,
+                       std::uint32_t size, void (*callback)(std::uint32_t, void*), void* user);
 // Ends the task thread after the records already posted and waits for it.
 void stopThread();
 }  // namespace QASDiscTask

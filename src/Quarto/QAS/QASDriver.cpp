@@ -6,6 +6,7 @@
 
 #include "QASState.h"
 #include "Quarto/QAS/QASChannel.h"
+#include "Quarto/QAS/QASEffectLine.h"
 #include "Quarto/QAS/QASKernel.h"
 #include "Quarto/QAS/QASVoice.h"
 #include "Quarto/QKernel/QKRHeap.h"
@@ -154,6 +155,7 @@ bool initVoices() {
           sizeof(QASVoiceBlock) * QASVoice::kSlots, 32));
   if (blocks == nullptr) return false;
   std::memset(static_cast<void*>(blocks), 0, sizeof(QASVoiceBlock) * QASVoice::kSlots);
+  QASEffectLine::resetAll();  // every line off until the setup file sets one
   gDevice.setVoiceBlocks(QASVoice::kSlots, blocks);
   QASVoiceSlot::initSlots(blocks);
   {

@@ -189,6 +189,7 @@ void resetProcessState() {
   QASState::resetBanks();
   QASState::resetTracks();
   QASState::resetStreams();
+  QASState::resetEffects();
 }
 
 }  // namespace QASKernel

@@ -9,4 +9,5 @@ void resetThreads();
 void resetBanks();
 void resetTracks();
 void resetStreams();
+void resetEffects();
 }  // namespace QASState

@@ -7,6 +7,7 @@
 #include "QASState.h"
 #include "Quarto/QAS/QASDriver.h"
 #include "Quarto/QAS/QASKernel.h"
+#include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "qstl/audio/dsp.h"
 
@@ -34,6 +35,36 @@ struct NotifyArgs {
   std::int32_t* mOut;
   void (*mFunction)(std::int32_t);
 };
+
+struct ReadArgs {
+  QKRArchive* mArchive;
+  std::uint32_t mIndex;
+  void* mDestination;
+  std::uint32_t mSize;
+  void (*mCallback)(std::uint32_t, void*);
+  void* mUser;
+  qstl::os::MessageQueue* mReply;
+};
+
+QKRArchive::SEntry* fileEntry(QKRArchive* archive, std::uint32_t index) {
+  if (archive == nullptr) return nullptr;
+  QKRArchive::SEntry* entry = archive->entryAt(index);
+  if (entry == nullptr || ((entry->flags_and_name >> 24) & 0x02) != 0) return nullptr;
+  return entry;
+}
+
+void runRead(void* argument) {
+  const ReadArgs* args = static_cast<const ReadArgs*>(argument);
+  std::uint32_t got = 0;
+  if (QKRArchive::SEntry* entry = fileEntry(args->mArchive, args->mIndex)) {
+    args->mArchive->fetchInto(args->mDestination, args->mSize, entry, &got);
+  }
+  if (args->mCallback != nullptr) args->mCallback(got, args->mUser);
+  if (args->mReply != nullptr) {
+    qstl::os::send_message(args->mReply, reinterpret_cast<void*>(static_cast<std::uintptr_t>(got)),
+                           qstl::os::kMessageBlock);
+  }
+}
 
 void runNotify(void* argument) {
   NotifyArgs* args = static_cast<NotifyArgs*>(argument);
@@ -200,6 +231,31 @@ bool postNotify(std::int32_t value, std::int32_t* out, void (*function)(std::int
   if (gTaskThread == nullptr) return false;
   const NotifyArgs args{value, out, function};
   return gTaskThread->postCopy(runNotify, &args, sizeof(args));
+}
+
+std::uint32_t getResourceSize(QKRArchive* archive, std::uint32_t index) {
+  QKRArchive::SEntry* entry = fileEntry(archive, index);
+  return entry != nullptr ? entry->data_size : 0;
+}
+
+std::uint32_t loadResource(QKRArchive* archive, std::uint32_t index, void* destination,
+                           std::uint32_t size) {
+  if (gTaskThread == nullptr) return 0;
+  qstl::os::MessageQueue reply;
+  void* slot[1];
+  qstl::os::init_message_queue(&reply, slot, 1);
+  const ReadArgs args{archive, index, destination, size, nullptr, nullptr, &reply};
+  if (!gTaskThread->postCopy(runRead, &args, sizeof args)) return 0;
+  void* got = nullptr;
+  qstl::os::receive_message(&reply, &got, qstl::os::kMessageBlock);
+  return reinterpret_cast<std::uintptr_t>(got) != 0 ? size : 0;
+}
+
+bool loadResourceAsync(QKRArchive* archive, std::uint32_t index, void* destination,
+                       std::uint32_t size, void (*callback)(std::uint32_t, void*), void* user) {
+  if (gTaskThread == nullptr) return false;
+  const ReadArgs args{archive, index, destination, size, callback, user, nullptr};
+  return gTaskThread->postCopy(runRead, &args, sizeof args);
 }
 
 void stopThread() {

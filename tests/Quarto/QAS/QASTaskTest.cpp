@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "Quarto/QAS/QASTestEngine.h"
@@ -74,6 +75,42 @@ TEST_F(QASTaskTest, AudioThreadSetsUpAndStopsOnItsExitMessage) {
   EXPECT_GE(QASDriver::getSubFrameCount(), 7u);
   QASAudioThread::stopAndJoin();
   EXPECT_TRUE(qstl::os::is_thread_terminated(QASAudioThread::get()->getThreadRecord()));
+}
+
+}  // namespace
+
+#include "Quarto/QKernel/QKRArchive.h"
+#include "support/rarc_writer.h"
+
+namespace {
+
+class QASTaskReadTest : public qas_test::EngineTest {};
+
+std::uint32_t gAsyncBytes = 0;
+
+TEST_F(QASTaskReadTest, ArchiveEntriesLoadThroughTheTaskThread) {
+  test_support::RarcWriter w("seq");
+  w.add("a.bms", std::vector<std::uint8_t>(40, 0xAB));
+  w.add("b.bms", std::vector<std::uint8_t>(12, 0xCD));
+  std::vector<std::uint8_t> image = w.build();
+  void* copy = heap_->allocBlock(static_cast<std::uint32_t>(image.size()), 32);
+  std::memcpy(copy, image.data(), image.size());
+  QKRArchive* archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), heap_, 1);
+  ASSERT_NE(archive, nullptr);
+  ASSERT_TRUE(QASDiscTask::createThread(3, 128, 4096));
+  EXPECT_EQ(QASDiscTask::getResourceSize(archive, 0), 40u);
+  EXPECT_EQ(QASDiscTask::getResourceSize(archive, 1), 12u);
+  EXPECT_EQ(QASDiscTask::getResourceSize(archive, 99), 0u);
+  std::vector<std::uint8_t> out(40, 0);
+  EXPECT_EQ(QASDiscTask::loadResource(archive, 0, out.data(), 40), 40u);
+  EXPECT_EQ(out[39], 0xAB);
+  EXPECT_EQ(QASDiscTask::loadResource(archive, 99, out.data(), 40), 0u);
+  gAsyncBytes = 0;
+  ASSERT_TRUE(QASDiscTask::loadResourceAsync(archive, 1, out.data(), 40,
+                                             [](std::uint32_t n, void*) { gAsyncBytes = n; }, nullptr));
+  QASDiscTask::stopThread();
+  EXPECT_EQ(gAsyncBytes, 12u);
+  EXPECT_EQ(out[11], 0xCD);
 }
 
 }  // namespace
