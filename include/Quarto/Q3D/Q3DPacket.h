@@ -55,8 +55,9 @@ class Q3DMatPacket : public Q3DDrawPacket {
   // Enters the packet through the buffer's sort mode; false when it was
   // merged into an equal packet or kept by no one.
   bool entry(Q3DDrawBuffer* buffer) override;
-  // The packet's display list, then every chained shape packet's diff list
-  // (and the shape's draw), head first.
+  // The material's mode and its display list, the head shape's vertex
+  // set-up, then every chained shape packet's diff list and fast draw,
+  // head first.
   void draw() override;
   ~Q3DMatPacket() override;
 
@@ -85,7 +86,13 @@ class Q3DMatPacket : public Q3DDrawPacket {
 
 class Q3DShapePacket : public Q3DDrawPacket {
  public:
+  // Drawn on its own: its display list, then the shape's full draw.
   void draw() override;
+  // Drawn from a material packet: the shape's fast draw.
+  void drawFast();
+  // The model's vertex arrays, matrices and flags become the ones the
+  // shape draws with.
+  void prepareDraw();
   ~Q3DShapePacket() override;
 
   // Stores the flags and gives the packet a double-buffered list of the

@@ -5,6 +5,11 @@
 
 #include "Quarto/Q3D/Q3DDisplayListObj.h"
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DMtxBuffer.h"
+#include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DTexture.h"
 #include "Quarto/QKernel/QKRHeap.h"
@@ -57,13 +62,20 @@ bool Q3DMatPacket::entry(Q3DDrawBuffer* buffer) {
 }
 
 void Q3DMatPacket::draw() {
+  if (mMaterial != nullptr) static_cast<Q3DMaterial*>(mMaterial)->load();
   callDL();
+  if (mShapePacket != nullptr && mShapePacket->mShape != nullptr) {
+    static_cast<Q3DShape*>(mShapePacket->mShape)->loadDrawSetup();
+  }
   for (Q3DShapePacket* p = mShapePacket; p != nullptr;
        p = static_cast<Q3DShapePacket*>(p->mNext)) {
     // A hidden shape still restores its diff state; only its draw is
     // skipped.
     p->callDL();
+    p->drawFast();
   }
+  // The next shape loads its vertex set-up again.
+  q3dShapeState.mVtxCommands = nullptr;
 }
 
 Q3DMatPacket::~Q3DMatPacket() = default;
@@ -91,9 +103,58 @@ std::uint32_t Q3DMatPacket::imageKey() const {
   return vesper::os::host_to_physical(h + offset) >> 5;
 }
 
+void Q3DShapePacket::prepareDraw() {
+  auto* shape = static_cast<Q3DShape*>(mShape);
+  auto* model = static_cast<Q3DModel*>(mModel);
+  q3dShapeState.mBaseMtx = mBaseMtx;
+  if (model == nullptr) return;
+  model->mVertexBuffer.makeCurrent();
+  q3dSys.mModelData = model->mModelData;
+  q3dShapeState.mClearCachePerShape = (model->mFlags & 0x10) != 0 ? 1 : 0;
+  shape->mFlags = (shape->mFlags & ~0xCu) | (model->mFlags & 0x4u);
+  if ((shape->mFlags & Q3DShape::kKeepBit3Clear) == 0) shape->mFlags |= model->mFlags & 0x8u;
+  if (auto* buffer = static_cast<Q3DMtxBuffer*>(mMtxBuffer)) {
+    shape->mCurrentView = &buffer->mCurrentView;
+    shape->mScaleFlags = buffer->mScaleFlags;
+    shape->mDrawMtx = buffer->mDrawMtx[1];
+    shape->mNrmMtx = shape->mUsesNBT != 0 && buffer->mBumpMtx[1] != nullptr
+                         ? buffer->mBumpMtx[1][shape->mBumpIndex]
+                         : buffer->mNrmMtx[1];
+    q3dShapeState.mJointMtx = buffer->mJointMtx;
+    q3dShapeState.mEnvMtx = buffer->mEnvMtx;
+  }
+  if (model->mModelData != nullptr) model->mModelData->syncSystemFlags();
+}
+
+namespace {
+
+// The shape packet's texture matrices and its material's texgen block
+// become current for the position-dependent texture matrices.
+void selectTexMatrices(Q3DShapePacket* packet) {
+  auto* shape = static_cast<Q3DShape*>(packet->mShape);
+  if (packet->mTexMtxObj != nullptr && shape->mMaterial != nullptr) {
+    q3dShapeState.mTexMtxObj = packet->mTexMtxObj;
+    q3dShapeState.mTexGenBlock = shape->mMaterial->mTexGenBlock;
+  } else {
+    q3dShapeState.mTexGenBlock = nullptr;
+  }
+}
+
+}  // namespace
+
 void Q3DShapePacket::draw() {
   if (isHidden() || mShape == nullptr) return;
+  prepareDraw();
+  selectTexMatrices(this);
   callDL();
+  static_cast<Q3DShape*>(mShape)->draw();
+}
+
+void Q3DShapePacket::drawFast() {
+  if (isHidden() || mShape == nullptr) return;
+  prepareDraw();
+  selectTexMatrices(this);
+  static_cast<Q3DShape*>(mShape)->drawFast();
 }
 
 Q3DShapePacket::~Q3DShapePacket() = default;

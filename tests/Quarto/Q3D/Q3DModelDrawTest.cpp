@@ -8,7 +8,10 @@
 
 #include "Q3DModelDrawScene.h"
 #include "Quarto/Q2D/Q2DTestVX.h"
+#include "Quarto/Q3D/Q3DDrawBuffer.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
 #include "support/q3d_model_writer.h"
@@ -65,6 +68,51 @@ TEST_F(Q3DModelDrawTest, FixtureModelDecodesIntoTheExpectedState) {
   const auto draws = vx.draws();
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].vertex_count, 3u);
+}
+
+// The game's road: a model instance calculates, enters its packets into
+// the draw buffers and computes its view; the buffers draw the material
+// packet and its shape packet.
+TEST_F(Q3DModelDrawTest, ModelInstanceDrawsThroughTheDrawBuffers) {
+  const std::vector<std::uint8_t> file = test_support::Q3DModelWriter{}.build();
+  auto* image = static_cast<std::uint8_t*>(
+      QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+  std::memcpy(image, file.data(), file.size());
+  Q3DModelData* data =
+      Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0);
+  ASSERT_NE(data, nullptr) << Q3DModelLoader::lastError();
+  std::memset(&q3dCalcState, 0, sizeof q3dCalcState);
+  Q3DDrawBuffer opaque, translucent;
+  opaque.allocBuffer(8);
+  translucent.allocBuffer(8);
+  q3dSys.mDrawBuffer[0] = &opaque;
+  q3dSys.mDrawBuffer[1] = &translucent;
+  // The view places the model's triangle on the test screen.
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) q3dSys.mViewMtx[r][c] = q3d_test::gDrawMtx[0][r][c];
+  }
+  auto* model = new Q3DModel;
+  model->initialize();
+  ASSERT_EQ(model->setModelData(data, 0, 1), 0);
+
+  q2d_test::DecodedVX vx;
+  ASSERT_TRUE(vx.run([&] {
+    q3d_test::drawModel(data);  // the default state and projection
+    model->calc();
+    model->entry();
+    model->viewCalc();
+    opaque.draw();
+    translucent.draw();
+  }));
+  const auto draws = vx.draws();
+  // The direct draw above and the one through the buffers.
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[1].vertex_count, 3u);
+  // Matrix 0 came from the model's draw matrices: view x joint 0.
+  const vesper::vx::VxState& s = vx.state();
+  EXPECT_FLOAT_EQ(s.pos_nrm_mtx[0].pos[0], 200.0f);
+  EXPECT_FLOAT_EQ(s.pos_nrm_mtx[0].pos[3], 100.0f);
+  q3dSys.mDrawBuffer[0] = q3dSys.mDrawBuffer[1] = nullptr;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -386,7 +388,11 @@ TEST_F(Q3DModelTest, DrawBufferDrawsTheMaterialListThenTheShapes) {
   vesper::vx::fifo::shutdown();
   ASSERT_GE(bytes.size(), materialBytes + 32);
   EXPECT_EQ(std::memcmp(bytes.data(), p->mDisplayList->mBuffer0, materialBytes), 0);
-  EXPECT_EQ(std::memcmp(bytes.data() + materialBytes, marker, 4), 0);
+  // The shape's vertex set-up comes between the material's list and the
+  // shape packet's own list.
+  const auto at = std::search(bytes.begin() + materialBytes, bytes.end(), marker, marker + 4);
+  ASSERT_NE(at, bytes.end());
+  EXPECT_GT(at - bytes.begin(), static_cast<std::ptrdiff_t>(materialBytes));
 }
 
 TEST_F(Q3DModelTest, CacheTableHoldsEveryFrameOfTheCalculation) {
