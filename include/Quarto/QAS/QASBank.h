@@ -170,4 +170,10 @@ QASWaveArc* getWaveArc(std::uint32_t bankSlot, std::uint32_t i);
 bool loadWaveArc(std::uint32_t bankSlot, std::uint32_t i, QASAramHeap* heap);
 bool loadWaveArcTail(std::uint32_t bankSlot, std::uint32_t i, QASAramHeap* heap);
 bool eraseWaveArc(std::uint32_t bankSlot, std::uint32_t i);
+// Per-archive calls kept for their callers; they do nothing and fail.
+bool loadWaveArcAsync(std::uint32_t bankSlot, std::uint32_t i, QASAramHeap* heap);
+bool loadWaveArcTailAsync(std::uint32_t bankSlot, std::uint32_t i, QASAramHeap* heap);
+// Heap bytes the parsed banks and wave banks took, process-wide.
+std::uint32_t getBankMemory();
+std::uint32_t getWaveBankMemory();
 }  // namespace QASBankRegistry

@@ -26,6 +26,8 @@ struct Registry {
   QASAramHeap* mAramHeap = nullptr;
   QKRHeap* mBankHeap = nullptr;
   QKRHeap* mWaveBankHeap = nullptr;
+  std::uint32_t mBankMemory = 0;
+  std::uint32_t mWaveBankMemory = 0;
 };
 Registry gRegistry;
 std::uint32_t gRandState = 0;
@@ -408,8 +410,11 @@ bool initBankTable(std::uint32_t n) {
 
 bool registerBank(std::uint32_t slot, const void* file, std::uint32_t size) {
   if (slot >= gRegistry.mBankCount) return false;
-  QASBasicBank* bank = QASBankParser::createBank(file, size, getBankHeap());
+  QKRHeap* heap = getBankHeap();
+  const std::uint32_t before = heap->getFreeSize();
+  QASBasicBank* bank = QASBankParser::createBank(file, size, heap);
   if (bank == nullptr) return false;
+  gRegistry.mBankMemory += before - heap->getFreeSize();
   if (bank->mBankNumber < kMapSize) gRegistry.mMap[bank->mBankNumber] = static_cast<std::uint16_t>(slot);
   gRegistry.mBanks[slot] = bank;
   return true;
@@ -499,10 +504,12 @@ bool initWaveBankTable(std::uint32_t n) {
 bool registerWaveBank(std::uint32_t slot, const void* file, std::uint32_t size) {
   if (slot >= gRegistry.mWaveBankCount) return false;
   QKRHeap* heap = getWaveBankHeap();
+  const std::uint32_t before = heap->getFreeSize();
   QASWaveBank* bank = QASWaveBankParser::getGroupCount(file, size) == 1
                           ? QASWaveBankParser::createSimpleWaveBank(file, size, heap)
                           : QASWaveBankParser::createBasicWaveBank(file, size, heap);
   if (bank == nullptr) return false;
+  gRegistry.mWaveBankMemory += before - heap->getFreeSize();
   gRegistry.mWaveBanks[slot] = bank;
   return true;
 }
@@ -547,5 +554,10 @@ bool eraseWaveArc(std::uint32_t bankSlot, std::uint32_t i) {
   QASWaveArc* arc = getWaveArc(bankSlot, i);
   return arc != nullptr && arc->erase();
 }
+
+bool loadWaveArcAsync(std::uint32_t, std::uint32_t, QASAramHeap*) { return false; }
+bool loadWaveArcTailAsync(std::uint32_t, std::uint32_t, QASAramHeap*) { return false; }
+std::uint32_t getBankMemory() { return gRegistry.mBankMemory; }
+std::uint32_t getWaveBankMemory() { return gRegistry.mWaveBankMemory; }
 
 }  // namespace QASBankRegistry

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Quarto/QAS/QASTestEngine.h"
 #include "support/audio_writers.h"
 
@@ -160,6 +162,40 @@ TEST_F(QASBankTest, RegistryMapsBankNumbersToSlots) {
   EXPECT_FALSE(QASBankRegistry::assignWaveBank(4, 0));  // no wave-bank table yet
   QASBankRegistry::setWaveDir("AudioRes/Banks");
   EXPECT_STREQ(QASBankRegistry::getWaveDir(), "AudioRes/Banks/");
+}
+
+}  // namespace
+
+namespace {
+
+class QASBankRegistryTest : public qas_test::EngineTest {};
+
+TEST_F(QASBankRegistryTest, CountsTheHeapBytesBanksTake) {
+  ASSERT_TRUE(QASBankRegistry::initBankTable(256));
+  std::vector<std::uint8_t> file = test_support::write_bank(1, {test_support::InstSpec{}});
+  EXPECT_EQ(QASBankRegistry::getBankMemory(), 0u);
+  ASSERT_TRUE(QASBankRegistry::registerBank(0, file.data(), static_cast<std::uint32_t>(file.size())));
+  EXPECT_GT(QASBankRegistry::getBankMemory(), 0u);
+  EXPECT_FALSE(QASBankRegistry::registerBank(300, file.data(), static_cast<std::uint32_t>(file.size())));
+  EXPECT_FALSE(QASBankRegistry::loadWaveArcAsync(0, 0, nullptr));
+  EXPECT_FALSE(QASBankRegistry::loadWaveArcTailAsync(0, 0, nullptr));
+  EXPECT_FALSE(QASBankRegistry::loadWaveArc(0, 0, nullptr));  // no wave bank
+}
+
+TEST_F(QASBankRegistryTest, RandomEffectStaysInItsRange) {
+  QASInstRand r;
+  r.mBase = 1.0f;
+  r.mRange = 0.25f;
+  float low = 2.0f, high = 0.0f;
+  for (int i = 0; i < 1000; ++i) {
+    const float y = r.getY(60, 100);
+    low = std::min(low, y);
+    high = std::max(high, y);
+  }
+  EXPECT_GE(low, 0.75f);
+  EXPECT_LE(high, 1.25f);
+  EXPECT_LT(low, 0.8f);
+  EXPECT_GT(high, 1.2f);
 }
 
 }  // namespace
