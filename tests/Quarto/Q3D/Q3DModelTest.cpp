@@ -393,6 +393,12 @@ TEST_F(Q3DModelTest, DrawBufferDrawsTheMaterialListThenTheShapes) {
   const auto at = std::search(bytes.begin() + materialBytes, bytes.end(), marker, marker + 4);
   ASSERT_NE(at, bytes.end());
   EXPECT_GT(at - bytes.begin(), static_cast<std::ptrdiff_t>(materialBytes));
+  // Then the shape's own display list from the file.
+  const Q3DShapeDraw* shapeList = static_cast<Q3DShape*>(s->mShape)->getShapeDraw(0);
+  ASSERT_NE(shapeList, nullptr);
+  ASSERT_GT(shapeList->mSize, 0u);
+  const auto drawn = std::search(at + 4, bytes.end(), shapeList->mList, shapeList->mList + shapeList->mSize);
+  EXPECT_NE(drawn, bytes.end());
 }
 
 TEST_F(Q3DModelTest, CacheTableHoldsEveryFrameOfTheCalculation) {
