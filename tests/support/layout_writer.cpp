@@ -129,7 +129,8 @@ LayoutWriter& LayoutWriter::tbx1(const PaneBody& b, const Tbx1Fields& f) {
 LayoutWriter& LayoutWriter::pic2(const PaneBodyEx& b, const Pic2Fields& f) {
   const size_t start = open("PIC2");
   bodyEx(b);
-  out_.zeros(4).u16(f.material).zeros(10);
+  out_.zeros(2).u16(f.visibility).u16(f.material).zeros(2);
+  for (uint16_t i : f.colour_indices) out_.u16(i);
   for (int16_t c : f.coords) out_.u16(static_cast<uint16_t>(c));
   for (uint32_t c : f.corners) out_.u32(c);
   close(start);

@@ -84,6 +84,8 @@ struct Tbx1Fields {
 
 struct Pic2Fields {
   uint16_t material = 0xFFFF;
+  uint16_t visibility = 0;            // visibility animation entry
+  uint16_t colour_indices[4] = {};    // vertex colour animation indices
   int16_t coords[8] = {0, 0, 256, 0, 0, 256, 256, 256};
   uint32_t corners[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 };

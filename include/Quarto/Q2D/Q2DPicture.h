@@ -51,48 +51,50 @@ class Q2DPicture : public Q2DPane {
   void drawSelf(float x, float y, const float (*parentMtx)[4]) override;
   bool usesTexture(const void* image) const override;
 
-  void initFromImage(const void* image, const void* paletteResource);
-  bool reserveTextures(std::uint32_t count);
-  bool insertTexture(const void* image, QUTPalette* palette, std::uint8_t index, float ratio);
-  bool insertTexture(QUTTexture* texture, std::uint8_t index, float ratio);
+  virtual void initFromImage(const void* image, const void* paletteResource);
+  virtual bool reserveTextures(std::uint32_t count);
+  virtual bool insertTexture(const void* image, QUTPalette* palette, std::uint8_t index, float ratio);
+  virtual bool insertTexture(QUTTexture* texture, std::uint8_t index, float ratio);
   bool appendTexture(const void* image, float ratio = 1.0f) {
-    return insertTexture(image, nullptr, mCount, ratio);
+    return insertTexture(image, nullptr, getTextureCount(), ratio);
   }
-  bool appendTexture(QUTTexture* texture, float ratio = 1.0f) { return insertTexture(texture, mCount, ratio); }
+  bool appendTexture(QUTTexture* texture, float ratio = 1.0f) {
+    return insertTexture(texture, getTextureCount(), ratio);
+  }
   bool prependTexture(const void* image, float ratio = 1.0f) { return insertTexture(image, nullptr, 0, ratio); }
   bool prependTexture(QUTTexture* texture, float ratio = 1.0f) { return insertTexture(texture, 0, ratio); }
-  bool removeTexture(std::uint8_t index);
-  bool removeTexture(QUTTexture* texture);
-  bool removeTexture() { return removeTexture(static_cast<std::uint8_t>(mCount - 1)); }
+  virtual bool removeTexture(std::uint8_t index);
+  virtual bool removeTexture(QUTTexture* texture);
+  bool removeTexture() { return removeTexture(static_cast<std::uint8_t>(getTextureCount() - 1)); }
   // The previous image; null when nothing was replaced (an index equal to
   // the count appends).
-  const void* replaceTexture(const void* image, std::uint8_t index);
+  virtual const void* replaceTexture(const void* image, std::uint8_t index);
   // The same with a palette object, whose slot goes through
   // Q2DPaletteSlotFor; the append case uses the palette too.
-  const void* replaceTexture(const void* image, std::uint8_t index, QUTPalette* palette);
+  virtual const void* replaceTexture(const void* image, std::uint8_t index, QUTPalette* palette);
   const void* replaceTexture(const char* name, std::uint8_t index) {
     return replaceTexture(Q2DFindResource(name), index);
   }
-  void loadTexture(std::uint32_t map, std::uint8_t index);
+  virtual void loadTexture(std::uint32_t map, std::uint8_t index);
   void setMixRatios(const float colour[4], const float alpha[4]);
   void setColorMixRatios(const float ratios[4]);
   void setAlphaMixRatios(const float ratios[4]);
-  QUTTexture* getTexture(std::uint8_t index) const { return index < 4 ? mTextures[index] : nullptr; }
-  std::uint8_t getTextureCount() const { return mCount; }
-  std::uint8_t findFreePaletteSlot(std::uint8_t excluded) const;
-  bool setBlackColor(std::uint32_t c) { return mBlack = c, true; }
-  bool setWhiteColor(std::uint32_t c) { return mWhite = c, true; }
-  bool setBlackWhiteColors(std::uint32_t black, std::uint32_t white) {
+  virtual QUTTexture* getTexture(std::uint8_t index) const { return index < 4 ? mTextures[index] : nullptr; }
+  virtual std::uint8_t getTextureCount() const { return mCount; }
+  virtual std::uint8_t findFreePaletteSlot(std::uint8_t excluded) const;
+  virtual bool setBlackColor(std::uint32_t c) { return mBlack = c, true; }
+  virtual bool setWhiteColor(std::uint32_t c) { return mWhite = c, true; }
+  virtual bool setBlackWhiteColors(std::uint32_t black, std::uint32_t white) {
     mBlack = black, mWhite = white;
     return true;
   }
-  std::uint32_t getBlackColor() const { return mBlack; }
-  std::uint32_t getWhiteColor() const { return mWhite; }
+  virtual std::uint32_t getBlackColor() const { return mBlack; }
+  virtual std::uint32_t getWhiteColor() const { return mWhite; }
   void setCornerColors(std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br) {
     mCorner[0] = tl, mCorner[1] = tr, mCorner[2] = bl, mCorner[3] = br;
   }
   std::uint32_t getCornerColor(int i) const { return mCorner[i & 3]; }
-  Q2DMaterial* getMaterial() const { return nullptr; }
+  virtual Q2DMaterial* getMaterial() const { return nullptr; }
   void setTextureLayout(const QUTTexture* texture, std::uint8_t binding, std::uint8_t mirror, bool rotate);
   void setTexCoords(const std::int16_t coords[8]);
   const std::int16_t* getTexCoords() const { return &mCoords[0][0]; }
@@ -101,30 +103,30 @@ class Q2DPicture : public Q2DPane {
   std::uint8_t getOwnership() const { return mOwned; }
 
   // Direct drawing by game code at (x, y), outside the tree.
-  void drawAt(float x, float y, float width, float height, bool mirrorX, bool mirrorY, bool rotate);
+  virtual void drawAt(float x, float y, float width, float height, bool mirrorX, bool mirrorY, bool rotate);
   // At the size of texture `index` (0 in the short form).
-  void drawAt(float x, float y, std::uint8_t index, bool mirrorX, bool mirrorY, bool rotate);
+  virtual void drawAt(float x, float y, std::uint8_t index, bool mirrorX, bool mirrorY, bool rotate);
   void drawAt(float x, float y, bool mirrorX, bool mirrorY, bool rotate) {
     drawAt(x, y, std::uint8_t{0}, mirrorX, mirrorY, rotate);
   }
   // The source box (in the texture's pixels) mapped onto the destination
   // box, with the position matrix the caller set.
-  void drawRegion(const Q2DBox& destination, const Q2DBox& source);
+  virtual void drawRegion(const Q2DBox& destination, const Q2DBox& source);
   void drawRegion(float x, float y, float width, float height, float sx, float sy, float sw, float sh) {
     drawRegion(Q2DBox{x, y, x + width, y + height}, Q2DBox{sx, sy, sx + sw, sy + sh});
   }
-  void drawRegion(float x, float y, float width, float height, float sx, float sy);
+  virtual void drawRegion(float x, float y, float width, float height, float sx, float sy);
   // By resource name, found in every mounted loader.
   bool appendTexture(const char* name, float ratio = 1.0f) {
     return appendTexture(Q2DFindResource(name), ratio);
   }
-  void drawQuad(float x, float y, float width, float height, const std::int16_t coords[4][2],
-                const float (*viewMtx)[4]);
+  virtual void drawQuad(float x, float y, float width, float height, const std::int16_t coords[4][2],
+                        const float (*viewMtx)[4]);
   // The TEV stages for the textures, the black/white remap and the corner
   // colours; returns the number of stages.
   std::uint32_t setupTev();
 
- private:
+ protected:
   void setup();
   void computeCoords(const QUTTexture* texture, std::uint8_t binding, std::uint8_t mirror, bool rotate,
                      float width, float height, std::int16_t out[4][2]) const;

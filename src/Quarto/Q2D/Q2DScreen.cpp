@@ -9,6 +9,7 @@
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
 #include "Quarto/Q2D/Q2DPicture.h"
+#include "Quarto/Q2D/Q2DPictureEx.h"
 #include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/Q2D/Q2DWindow.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -235,7 +236,11 @@ Q2DPane* Q2DScreen::createPane(const std::uint8_t header[8], QSURandomInputStrea
     // The material forms of these panes draw through the plain classes,
     // which read what they need of their material.
     case Q2DKind("PIC2"):
-      pane = new (4) Q2DPicture(parent, stream, mMaterials, mMaterialCount);
+      if ((flags & kQ2DMaterialPanes) != 0) {
+        pane = new (4) Q2DPictureEx(parent, stream, flags, mMaterials, mMaterialCount);
+      } else {
+        pane = new (4) Q2DPicture(parent, stream, mMaterials, mMaterialCount);
+      }
       break;
     case Q2DKind("WIN2"):
       pane = new (4) Q2DWindow(parent, stream, mMaterials, mMaterialCount);
