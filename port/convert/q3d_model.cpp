@@ -56,7 +56,8 @@ void convert_envelopes(Walker& w, const Block& b) {
   if (envelopes != 0 && counts != 0) {
     w.check(b.start + counts, envelopes, w.size(), "envelope sizes");
     for (uint64_t i = 0; i < envelopes; ++i) {
-      weights += w.u8(b.start + counts + i);
+      // Mix count 0 still takes one (joint, weight) pair.
+      weights += std::max<uint64_t>(w.u8(b.start + counts + i), 1);
     }
   }
   uint64_t largest_joint = 0;

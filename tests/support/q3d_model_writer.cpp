@@ -80,11 +80,14 @@ std::vector<uint8_t> envelope_block(const Q3DModelWriter& w) {
   table_at(b, 12);
   for (const auto& e : w.envelopes) b.u8(static_cast<uint8_t>(e.size()));
   table_at(b, 16);
+  // An envelope without mixes still holds one pair: joint 0 at weight 1.
   for (const auto& e : w.envelopes) {
+    if (e.empty()) b.u16(0);
     for (auto [joint, weight] : e) b.u16(joint);
   }
   table_at(b, 20);
   for (const auto& e : w.envelopes) {
+    if (e.empty()) b.f32(1.0f);
     for (auto [joint, weight] : e) b.f32(weight);
   }
   table_at(b, 24);

@@ -188,7 +188,9 @@ bool Checker::checkEnvelopes() {
   mEnvelopes = b.u16(8);
   if (!table(b, 12, mEnvelopes, "envelope mix count")) return false;
   std::uint64_t mixes = 0;
-  for (std::uint32_t k = 0; k < mEnvelopes; ++k) mixes += b.p[b.u32(12) + k];
+  // An envelope with mix count 0 still has one joint and weight in the
+  // tables: the matrix buffer reads it as a single mix.
+  for (std::uint32_t k = 0; k < mEnvelopes; ++k) mixes += std::max<std::uint8_t>(b.p[b.u32(12) + k], 1);
   if (!table(b, 16, mixes * 2, "envelope joint", 2) ||
       !table(b, 20, mixes * 4, "envelope weight", 4)) {
     return false;

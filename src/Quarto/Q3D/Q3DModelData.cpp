@@ -126,6 +126,11 @@ void Q3DJointTree::findDominantJoints() {
   for (std::uint16_t k = 0; k < mEnvelopeNum; ++k) {
     float best = -0.1f;
     std::uint16_t joint = 0;
+    if (mMixCounts[k] == 0) {
+      // No mixes: joint 0, passing over the one pair such an envelope
+      // still has, which the matrix buffer reads as its single mix.
+      ++mix;
+    }
     for (std::uint8_t m = 0; m < mMixCounts[k]; ++m, ++mix) {
       if (mMixWeights[mix] > best) {
         best = mMixWeights[mix];

@@ -1,5 +1,7 @@
 // The matrix buffer of a model's data: its layout from the joint tree and
 // the bump matrices of the materials with NBT scaling.
+#include <algorithm>
+
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModelData.h"
@@ -33,7 +35,7 @@ std::int32_t Q3DMtxBuffer::create(Q3DModelData* data, std::uint32_t views) {
   layout.mixWeights = tree.mMixWeights;
   layout.invBindMtx = tree.mInvBindMtx;
   for (std::uint16_t e = 0; e < tree.mEnvelopeNum && tree.mMixCounts != nullptr; ++e) {
-    layout.mixEntryCount += tree.mMixCounts[e];
+    layout.mixEntryCount += std::max<std::uint8_t>(tree.mMixCounts[e], 1);
   }
   if (tree.mJointNum != 0) {
     auto* kinds = static_cast<std::uint8_t*>(operator new[](tree.mJointNum, 4));

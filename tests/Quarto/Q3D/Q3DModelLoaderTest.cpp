@@ -15,6 +15,7 @@
 #include "Quarto/Q3D/Q3DMatBlock.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DMtxBuffer.h"
 #include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/Q3D/Q3DShape.h"
@@ -25,6 +26,7 @@
 #include "Quarto/QUtility/QUTNameTab.h"
 #include "Quarto/harness/KitHarness.h"
 #include "support/q3d_model_writer.h"
+#include "vesper/mtx/mtx.h"
 
 namespace {
 
@@ -154,7 +156,8 @@ TEST_F(Q3DModelLoaderTest, DrawMatricesEnvelopesAndDominantJoints) {
   Q3DModelWriter w;
   w.joints = 3;
   // Weights 0.5/0.5 take the first joint, 0.25/0.75 the heavier, no mixes
-  // joint 0 (consuming nothing, so the third envelope still reads its own).
+  // joint 0 (passing over its one pair, so the third envelope still reads
+  // its own, as the matrix buffer does).
   w.envelopes = {{{1, 0.5f}, {2, 0.5f}}, {}, {{1, 0.25f}, {2, 0.75f}}};
   // Kinds 0, 0, 1, 0 among the first draw matrices: two single joints.
   w.draw_matrices = {{0, 0}, {0, 1}, {1, 0}, {0, 2}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}};
@@ -167,7 +170,16 @@ TEST_F(Q3DModelLoaderTest, DrawMatricesEnvelopesAndDominantJoints) {
   const std::uint16_t dominant[] = {0, 1, 1, 0, 2};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(tree.mDominantJoints[i], dominant[i]) << i;
   EXPECT_FLOAT_EQ(tree.mInvBindMtx[2][0][3], -2.0f);
-  EXPECT_FLOAT_EQ(tree.mMixWeights[3], 0.75f);
+  EXPECT_FLOAT_EQ(tree.mMixWeights[4], 0.75f);
+  // The matrix buffer walks the same pairs: with identity joints the third
+  // envelope is 0.25 of joint 1's inverse bind and 0.75 of joint 2's.
+  Q3DMtxBuffer buffer;
+  ASSERT_EQ(buffer.create(data, 1), 0);
+  EXPECT_EQ(buffer.mLayout.mixEntryCount, 5u);
+  for (std::uint16_t j = 0; j < 3; ++j) vesper::mtx::identity(buffer.mJointMtx[j]);
+  buffer.calcEnvelopeMatrices();
+  EXPECT_FLOAT_EQ(buffer.mEnvMtx[2][0][3], -1.75f);
+  EXPECT_FLOAT_EQ(buffer.mEnvMtx[1][0][3], 0.0f) << "no mixes: joint 0 at weight 1";
 }
 
 TEST_F(Q3DModelLoaderTest, MaterialBlockFollowsTheLoaderVersion) {
