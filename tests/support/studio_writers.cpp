@@ -1,5 +1,6 @@
 #include "studio_writers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace test_support {
@@ -138,6 +139,126 @@ std::vector<std::uint8_t> write_fvb(const std::vector<FvbBlock>& blocks, std::ui
       pad4(out);
     }
     put32(out, 0);  // the end paragraph
+    const std::uint32_t size = block.sizeOverride >= 0 ? static_cast<std::uint32_t>(block.sizeOverride)
+                                                        : static_cast<std::uint32_t>(out.size() - start);
+    out[start] = static_cast<std::uint8_t>(size >> 24);
+    out[start + 1] = static_cast<std::uint8_t>(size >> 16);
+    out[start + 2] = static_cast<std::uint8_t>(size >> 8);
+    out[start + 3] = static_cast<std::uint8_t>(size);
+  }
+  return out;
+}
+
+StbParagraph stb_command(std::uint32_t command, std::uint32_t dataType, const std::vector<std::uint8_t>& data) {
+  return StbParagraph{command << 5 | dataType, data};
+}
+
+StbParagraph stb_command_float(std::uint32_t command, std::uint32_t dataType, float value) {
+  return stb_command_word(command, dataType, fvb_float_bits(value));
+}
+
+StbParagraph stb_command_word(std::uint32_t command, std::uint32_t dataType, std::uint32_t value) {
+  StbParagraph p{command << 5 | dataType, {}};
+  put32(p.data, value);
+  return p;
+}
+
+StbParagraph stb_command_name(std::uint32_t command, std::uint32_t dataType, const std::string& name) {
+  StbParagraph p{command << 5 | dataType, std::vector<std::uint8_t>(name.begin(), name.end())};
+  if (dataType == 24) p.data.push_back(0);
+  return p;
+}
+
+StbSequence& StbSequence::word(std::uint32_t raw) {
+  put32(bytes, raw);
+  return *this;
+}
+StbSequence& StbSequence::end() { return word(0); }
+StbSequence& StbSequence::flags(std::uint32_t operation, std::uint32_t operand) {
+  return word(1u << 24 | (operation & 0xFF) << 16 | (operand & 0xFFFF));
+}
+StbSequence& StbSequence::wait(std::uint32_t frames) { return word(2u << 24 | (frames & 0xFFFFFF)); }
+StbSequence& StbSequence::jump(std::int32_t offset) {
+  return word(3u << 24 | (static_cast<std::uint32_t>(offset) & 0xFFFFFF));
+}
+StbSequence& StbSequence::suspend(std::int32_t count) {
+  return word(4u << 24 | (static_cast<std::uint32_t>(count) & 0xFFFFFF));
+}
+StbSequence& StbSequence::paragraphs(const std::vector<StbParagraph>& list) {
+  std::vector<std::uint8_t> content;
+  for (const StbParagraph& p : list) {
+    const auto size = static_cast<std::uint32_t>(p.data.size());
+    if (p.longForm || size > 0x7FFF || p.type > 0xFFFF) {
+      put16(content, 0x8000 | size >> 16);
+      put16(content, size & 0xFFFF);
+      put32(content, p.type);
+    } else {
+      put16(content, size);
+      put16(content, p.type);
+    }
+    content.insert(content.end(), p.data.begin(), p.data.end());
+    pad4(content);
+  }
+  word(0x80u << 24 | static_cast<std::uint32_t>(content.size()));
+  bytes.insert(bytes.end(), content.begin(), content.end());
+  return *this;
+}
+
+std::uint32_t stb_type(const char (&name)[5]) {
+  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(name[0])) << 24 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(name[1])) << 16 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(name[2])) << 8 | static_cast<std::uint8_t>(name[3]);
+}
+
+StbBlock stb_object(const char (&type)[5], const std::string& id, const StbSequence& sequence, std::uint16_t flags) {
+  StbBlock b;
+  b.type = stb_type(type);
+  b.flags = flags;
+  b.identifier = id;
+  b.sequence = sequence.bytes;
+  return b;
+}
+
+StbBlock stb_control(const StbSequence& sequence) {
+  StbBlock b;
+  b.type = 0xFFFFFFFF;
+  b.sequence = sequence.bytes;
+  return b;
+}
+
+StbBlock stb_function_values(const std::vector<std::uint8_t>& fvb) {
+  StbBlock b;
+  b.type = stb_type("QFVB");
+  b.body = fvb;
+  return b;
+}
+
+std::vector<std::uint8_t> write_stb(const std::vector<StbBlock>& blocks, std::uint16_t version,
+                                    std::uint16_t studioVersion, const char* tag) {
+  std::vector<std::uint8_t> out{'S', 'T', 'B', 0, 0xFE, 0xFF};
+  put16(out, version);
+  put32(out, 0);
+  put32(out, static_cast<std::uint32_t>(blocks.size()));
+  char tagBytes[8] = {};
+  std::memcpy(tagBytes, tag, std::min<std::size_t>(std::strlen(tag), 8));
+  out.insert(out.end(), tagBytes, tagBytes + 8);
+  out.insert(out.end(), 6, 0);
+  put16(out, studioVersion);
+  for (const StbBlock& block : blocks) {
+    const std::size_t start = out.size();
+    put32(out, 0);
+    put32(out, block.type);
+    if (!block.body.empty()) {
+      out.insert(out.end(), block.body.begin(), block.body.end());
+      pad4(out);
+    } else {
+      put16(out, block.flags);
+      put16(out, static_cast<std::uint32_t>(block.identifier.size() + 1));
+      out.insert(out.end(), block.identifier.begin(), block.identifier.end());
+      out.push_back(0);
+      pad4(out);
+      out.insert(out.end(), block.sequence.begin(), block.sequence.end());
+    }
     const std::uint32_t size = block.sizeOverride >= 0 ? static_cast<std::uint32_t>(block.sizeOverride)
                                                         : static_cast<std::uint32_t>(out.size() - start);
     out[start] = static_cast<std::uint8_t>(size >> 24);

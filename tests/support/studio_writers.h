@@ -58,4 +58,47 @@ FvbBlock fvb_composite(const std::string& id, std::uint32_t operation, std::uint
 
 std::vector<std::uint8_t> write_fvb(const std::vector<FvbBlock>& blocks, std::uint16_t version = 2);
 
+// A paragraph of a sequence: type and data in disc order.
+struct StbParagraph {
+  std::uint32_t type = 0;
+  std::vector<std::uint8_t> data;
+  bool longForm = false;
+};
+// A command paragraph: type = command << 5 | data type.
+StbParagraph stb_command(std::uint32_t command, std::uint32_t dataType, const std::vector<std::uint8_t>& data = {});
+StbParagraph stb_command_float(std::uint32_t command, std::uint32_t dataType, float value);
+StbParagraph stb_command_word(std::uint32_t command, std::uint32_t dataType, std::uint32_t value);
+StbParagraph stb_command_name(std::uint32_t command, std::uint32_t dataType, const std::string& name);
+
+// Builds a sequence element by element; offsets are byte positions in the
+// sequence, for jumps.
+class StbSequence {
+ public:
+  StbSequence& end();
+  StbSequence& flags(std::uint32_t operation, std::uint32_t operand);
+  StbSequence& wait(std::uint32_t frames);
+  StbSequence& jump(std::int32_t offset);
+  StbSequence& suspend(std::int32_t count);
+  StbSequence& paragraphs(const std::vector<StbParagraph>& list);
+  StbSequence& word(std::uint32_t raw);
+  std::uint32_t here() const { return static_cast<std::uint32_t>(bytes.size()); }
+  std::vector<std::uint8_t> bytes;
+};
+
+struct StbBlock {
+  std::uint32_t type = 0;  // four characters packed big-endian, or 0xFFFFFFFF
+  std::uint16_t flags = 0;
+  std::string identifier;  // written with its NUL, counted in the length
+  std::vector<std::uint8_t> sequence;
+  std::vector<std::uint8_t> body;  // when set, written after the 8-byte head instead (QFVB)
+  std::int64_t sizeOverride = -1;
+};
+std::uint32_t stb_type(const char (&name)[5]);
+StbBlock stb_object(const char (&type)[5], const std::string& id, const StbSequence& sequence, std::uint16_t flags = 0);
+StbBlock stb_control(const StbSequence& sequence);
+StbBlock stb_function_values(const std::vector<std::uint8_t>& fvb);
+
+std::vector<std::uint8_t> write_stb(const std::vector<StbBlock>& blocks, std::uint16_t version = 3,
+                                    std::uint16_t studioVersion = 4, const char* tag = "qstudio");
+
 }  // namespace test_support
