@@ -14,6 +14,7 @@
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
 #include "rml/rml.h"
+#include "ui/rml/ui_pipeline.h"
 #include "vesper/ui/rml_render.h"
 
 namespace vesper::test {
@@ -153,6 +154,28 @@ TEST_F(RmlRender, LayerMatchesTheReferenceRaster) {
     for (uint32_t x = 60; x < 110; ++x) ink += got.at(x, y)[3] > 128 ? 1 : 0;
   }
   EXPECT_GT(ink, 40);
+}
+
+// The key is the renderer's UI record; keys of another version or an
+// unknown program build nothing.
+TEST_F(RmlRender, PipelineKeysBuildOnlyTheirPrograms) {
+  static_assert(sizeof(rmlui::PipelineConfig) == 36);
+  EXPECT_EQ(rmlui::PipelineConfig{}.version, 3u);
+  struct Case {
+    uint32_t version, program;
+    bool builds;
+  };
+  const Case cases[] = {{3, rmlui::kProgramDraw, true}, {3, rmlui::kProgramBlur, true}, {2, rmlui::kProgramDraw, false},
+                        {3, 7, false}};
+  for (const Case& c : cases) {
+    rmlui::PipelineConfig key;
+    key.version = c.version;
+    key.program = c.program;
+    key.color_format = WGPUTextureFormat_RGBA8Unorm;
+    WGPURenderPipeline built = rmlui::build_pipeline(reinterpret_cast<const uint8_t*>(&key), {});
+    EXPECT_EQ(built != nullptr, c.builds) << c.version << " " << c.program;
+    if (built != nullptr) wgpuRenderPipelineRelease(built);
+  }
 }
 
 TEST_F(RmlRender, NothingToDrawGivesNoLayer) {

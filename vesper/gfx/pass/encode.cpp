@@ -120,6 +120,8 @@ void set_pipeline_cached(WGPURenderPipeline pipeline, WGPURenderPassEncoder enco
   t_last_pipeline = pipeline;
 }
 
+void forget_pipeline() { t_last_pipeline = nullptr; }
+
 void execute_op(WGPUCommandEncoder encoder, FramePacket& packet, const FrameOp& op) {
   staging_copies(encoder, packet, op);
   switch (op.kind) {

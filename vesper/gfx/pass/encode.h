@@ -13,6 +13,8 @@ void encode_pass_commands(WGPURenderPassEncoder encoder, const RenderPass& pass)
 void execute_encoder_task(WGPUCommandEncoder encoder, FramePacket& packet, const EncoderTask& task);
 // Sets the pipeline unless it is the one last set in this pass.
 void set_pipeline_cached(WGPURenderPipeline pipeline, WGPURenderPassEncoder encoder);
+// A pass begun outside the frame's operations has no pipeline set yet.
+void forget_pipeline();
 // The EFB copy after a pass: conversion, blit or direct copy.
 void encode_efb_copy(WGPUCommandEncoder encoder, const RenderPass& pass);
 

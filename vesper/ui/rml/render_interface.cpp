@@ -1,7 +1,13 @@
-// The UI layer's WebGPU back end: one pipeline (straight-alpha vertex
-// colours times a nearest-sampled texture, written premultiplied and blended
-// source-over), the list's textures kept on the GPU while their pixels stay
-// the same, and one pass per frame into the layer texture.
+// The UI layer's WebGPU back end: the UI pipeline family (straight-alpha
+// vertex colours times the texel under the coordinate, written premultiplied
+// and blended source-over), the renderer's UI bind groups and uniform
+// windows, the list's textures kept on the GPU while their pixels stay the
+// same, and one pass per frame into the layer texture.
+//
+// The uniform window lives at the start of the renderer's shared uniform
+// buffer. The back end writes it with a queue write on the render worker
+// between frames: queue order puts the write after the reads of every frame
+// submitted before and the copies of later frames after this layer's pass.
 #include "vesper/ui/rml_render.h"
 
 #include <algorithm>
@@ -9,7 +15,13 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/frame/frame.h"
+#include "gfx/pass/encode.h"
+#include "gfx/pipeline/ui_pipelines.h"
+#include "gfx/texture/bind_group_cache.h"
+#include "gfx/texture/ui_bind_groups.h"
 #include "gpu/gpu_state.h"
+#include "ui/rml/ui_pipeline.h"
 #include "gpu/handle.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/gpu/present.h"
@@ -24,77 +36,44 @@ using qstl::rml::DrawCommand;
 using qstl::rml::DrawList;
 using qstl::rml::Vertex;
 
-constexpr const char* kCommonShader = R"(
-struct Uniforms { size: vec2<f32>, unused: vec2<f32> };
-struct VertexOutput {
-  @builtin(position) position: vec4<f32>,
-  @location(0) colour: vec4<f32>,
-  @location(1) uv: vec2<f32>,
-};
-)";
-
-constexpr const char* kVertexShader = R"(
-@group(0) @binding(0) var<uniform> uniforms: Uniforms;
-@vertex fn vs_main(@location(0) position: vec2<f32>, @location(1) colour: vec4<f32>,
-                   @location(2) uv: vec2<f32>) -> VertexOutput {
-  var out: VertexOutput;
-  out.position = vec4(position.x / uniforms.size.x * 2.0 - 1.0,
-                      1.0 - position.y / uniforms.size.y * 2.0, 0.0, 1.0);
-  out.colour = colour;
-  out.uv = uv;
-  return out;
-}
-)";
-
-constexpr const char* kFragmentShader = R"(
-@group(0) @binding(1) var ui_sampler: sampler;
-@group(1) @binding(0) var ui_texture: texture_2d<f32>;
-@fragment fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
-  let c = in.colour * textureSample(ui_texture, ui_sampler, in.uv);
-  return vec4(c.rgb * c.a, c.a);
-}
-)";
-
 constexpr WGPUTextureFormat kLayerFormat = WGPUTextureFormat_RGBA8Unorm;
 
 struct GpuTexture {
   Handle<WGPUTexture> texture;
   Handle<WGPUTextureView> view;
-  Handle<WGPUBindGroup> bind_group;
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // what was uploaded
 };
 
-WGPUShaderModule create_module(const char* label, const char* body) {
-  const std::string code = std::string(kCommonShader) + body;
-  WGPUShaderSourceWGSL wgsl{};
-  wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
-  wgsl.code = str(code.c_str());
-  WGPUShaderModuleDescriptor descriptor{};
-  descriptor.nextInChain = &wgsl.chain;
-  descriptor.label = str(label);
-  return wgpuDeviceCreateShaderModule(gpu::device(), &descriptor);
-}
+// The 96-byte uniform window of a draw.
+struct DrawUniforms {
+  float transform[16];
+  float translate[2];
+  float unused[2];
+  float params[4];
+};
+static_assert(sizeof(DrawUniforms) == 96);
+
+// Owns one reference to a bind group of the cache.
+struct CachedGroup {
+  Handle<WGPUBindGroup> group;
+  explicit CachedGroup(uint64_t id) : group(id == 0 ? nullptr : gfx::lookup_bind_group(id)) {}
+};
 
 }  // namespace
 
 struct WebGPURenderInterface::Impl {
-  Handle<WGPUBindGroupLayout> uniform_sampler_layout, texture_layout;
-  Handle<WGPUPipelineLayout> pipeline_layout;
-  Handle<WGPURenderPipeline> pipeline;
-  Handle<WGPUSampler> sampler;
-  Handle<WGPUBuffer> uniforms, vertices, indices;
+  uint64_t draw_pipeline = 0;
+  Handle<WGPUBuffer> vertices, indices;
   uint64_t vertex_capacity = 0, index_capacity = 0;
-  Handle<WGPUBindGroup> uniform_group;
   GpuTexture white;
   std::vector<GpuTexture> textures;
   Handle<WGPUTexture> layer;
   Handle<WGPUTextureView> layer_view;
   Handle<WGPUBindGroup> layer_group;
   uint32_t layer_width = 0, layer_height = 0;
-  bool failed = false;
 
-  bool ensure_pipeline();
+  bool ready() const;
   void upload(GpuTexture& t, int width, int height, const uint8_t* rgba);
   void ensure_layer(uint32_t width, uint32_t height);
   static void ensure_buffer(Handle<WGPUBuffer>& buffer, uint64_t& capacity, uint64_t size,
@@ -102,104 +81,9 @@ struct WebGPURenderInterface::Impl {
   void draw(const DrawList& list, uint32_t width, uint32_t height);
 };
 
-bool WebGPURenderInterface::Impl::ensure_pipeline() {
-  if (pipeline) return true;
-  if (failed) return false;
-  WGPUBindGroupLayoutEntry pair[2]{};
-  pair[0].binding = 0;
-  pair[0].visibility = WGPUShaderStage_Vertex;
-  pair[0].buffer.type = WGPUBufferBindingType_Uniform;
-  pair[0].buffer.minBindingSize = 16;
-  pair[1].binding = 1;
-  pair[1].visibility = WGPUShaderStage_Fragment;
-  pair[1].sampler.type = WGPUSamplerBindingType_Filtering;
-  WGPUBindGroupLayoutDescriptor ld{};
-  ld.entryCount = 2;
-  ld.entries = pair;
-  uniform_sampler_layout.reset(wgpuDeviceCreateBindGroupLayout(gpu::device(), &ld));
-  WGPUBindGroupLayoutEntry tex{};
-  tex.binding = 0;
-  tex.visibility = WGPUShaderStage_Fragment;
-  tex.texture.sampleType = WGPUTextureSampleType_Float;
-  tex.texture.viewDimension = WGPUTextureViewDimension_2D;
-  ld.entryCount = 1;
-  ld.entries = &tex;
-  texture_layout.reset(wgpuDeviceCreateBindGroupLayout(gpu::device(), &ld));
-  WGPUBindGroupLayout groups[2] = {uniform_sampler_layout.get(), texture_layout.get()};
-  WGPUPipelineLayoutDescriptor pd{};
-  pd.bindGroupLayoutCount = 2;
-  pd.bindGroupLayouts = groups;
-  pipeline_layout.reset(wgpuDeviceCreatePipelineLayout(gpu::device(), &pd));
-
-  Handle<WGPUShaderModule> vs(create_module("RmlUi Vertex Shader", kVertexShader));
-  Handle<WGPUShaderModule> fs(create_module("RmlUi Fragment Shader", kFragmentShader));
-  WGPUVertexAttribute attributes[3]{};
-  attributes[0] = {nullptr, WGPUVertexFormat_Float32x2, offsetof(Vertex, x), 0};
-  attributes[1] = {nullptr, WGPUVertexFormat_Unorm8x4, offsetof(Vertex, colour), 1};
-  attributes[2] = {nullptr, WGPUVertexFormat_Float32x2, offsetof(Vertex, u), 2};
-  WGPUVertexBufferLayout vertex_layout{};
-  vertex_layout.stepMode = WGPUVertexStepMode_Vertex;
-  vertex_layout.arrayStride = sizeof(Vertex);
-  vertex_layout.attributeCount = 3;
-  vertex_layout.attributes = attributes;
-  WGPUBlendState blend{};
-  blend.color = {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha};
-  blend.alpha = blend.color;
-  WGPUColorTargetState target{};
-  target.format = kLayerFormat;
-  target.blend = &blend;
-  target.writeMask = WGPUColorWriteMask_All;
-  WGPUFragmentState fragment{};
-  fragment.module = fs.get();
-  fragment.entryPoint = str("fs_main");
-  fragment.targetCount = 1;
-  fragment.targets = &target;
-  WGPURenderPipelineDescriptor d{};
-  d.label = str("RmlUi Pipeline");
-  d.layout = pipeline_layout.get();
-  d.vertex.module = vs.get();
-  d.vertex.entryPoint = str("vs_main");
-  d.vertex.bufferCount = 1;
-  d.vertex.buffers = &vertex_layout;
-  d.primitive.topology = WGPUPrimitiveTopology_TriangleList;
-  d.primitive.cullMode = WGPUCullMode_None;
-  d.multisample.count = 1;
-  d.multisample.mask = 0xFFFFFFFF;
-  d.fragment = &fragment;
-  pipeline.reset(wgpuDeviceCreateRenderPipeline(gpu::device(), &d));
-  if (!pipeline) {
-    failed = true;
-    return false;
-  }
-
-  // Nearest texels, as the reference rasterizer samples them.
-  WGPUSamplerDescriptor s{};
-  s.addressModeU = s.addressModeV = s.addressModeW = WGPUAddressMode_ClampToEdge;
-  s.magFilter = s.minFilter = WGPUFilterMode_Nearest;
-  s.mipmapFilter = WGPUMipmapFilterMode_Nearest;
-  s.lodMaxClamp = 32;
-  s.maxAnisotropy = 1;
-  sampler.reset(wgpuDeviceCreateSampler(gpu::device(), &s));
-
-  WGPUBufferDescriptor bd{};
-  bd.usage = WGPUBufferUsage_Uniform | WGPUBufferUsage_CopyDst;
-  bd.size = 16;
-  uniforms.reset(wgpuDeviceCreateBuffer(gpu::device(), &bd));
-  WGPUBindGroupEntry entries[2]{};
-  entries[0].binding = 0;
-  entries[0].buffer = uniforms.get();
-  entries[0].size = 16;
-  entries[1].binding = 1;
-  entries[1].sampler = sampler.get();
-  WGPUBindGroupDescriptor gd{};
-  gd.layout = uniform_sampler_layout.get();
-  gd.entryCount = 2;
-  gd.entries = entries;
-  uniform_group.reset(wgpuDeviceCreateBindGroup(gpu::device(), &gd));
-
-  const uint8_t white_pixel[4] = {255, 255, 255, 255};
-  upload(white, 1, 1, white_pixel);
-  return true;
+bool WebGPURenderInterface::Impl::ready() const {
+  return draw_pipeline != 0 && gfx::ui_bind_groups::uniform_sampler_layout() != nullptr &&
+         gfx::shared_state().uniform_buffer;
 }
 
 void WebGPURenderInterface::Impl::upload(GpuTexture& t, int width, int height, const uint8_t* rgba) {
@@ -219,14 +103,6 @@ void WebGPURenderInterface::Impl::upload(GpuTexture& t, int width, int height, c
     d.sampleCount = 1;
     t.texture.reset(wgpuDeviceCreateTexture(gpu::device(), &d));
     t.view.reset(wgpuTextureCreateView(t.texture.get(), nullptr));
-    WGPUBindGroupEntry entry{};
-    entry.binding = 0;
-    entry.textureView = t.view.get();
-    WGPUBindGroupDescriptor gd{};
-    gd.layout = texture_layout.get();
-    gd.entryCount = 1;
-    gd.entries = &entry;
-    t.bind_group.reset(wgpuDeviceCreateBindGroup(gpu::device(), &gd));
     t.width = width;
     t.height = height;
   }
@@ -257,7 +133,7 @@ void WebGPURenderInterface::Impl::ensure_layer(uint32_t width, uint32_t height) 
   gpu::RenderTargetRef ref;
   ref.texture = layer.get();
   ref.view = layer_view.get();
-  ref.sampler = sampler.get();
+  ref.sampler = gfx::ui_bind_groups::sampler();
   ref.width = width;
   ref.height = height;
   ref.format = kLayerFormat;
@@ -279,6 +155,10 @@ void WebGPURenderInterface::Impl::ensure_buffer(Handle<WGPUBuffer>& buffer, uint
 }
 
 void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uint32_t height) {
+  if (!white.texture) {
+    const uint8_t white_pixel[4] = {255, 255, 255, 255};
+    upload(white, 1, 1, white_pixel);
+  }
   textures.resize(list.textures.size());
   for (size_t i = 0; i < list.textures.size(); ++i) {
     const qstl::rml::Texture& t = list.textures[i];
@@ -318,8 +198,17 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   }
 
   ensure_layer(width, height);
-  const float size[4] = {static_cast<float>(width), static_cast<float>(height), 0, 0};
-  wgpuQueueWriteBuffer(gpu::queue(), uniforms.get(), 0, size, sizeof size);
+  // Layer pixels to clip space, y down.
+  DrawUniforms u{};
+  u.transform[0] = 2.0f / static_cast<float>(width);
+  u.transform[5] = -2.0f / static_cast<float>(height);
+  u.transform[10] = 1.0f;
+  u.transform[12] = -1.0f;
+  u.transform[13] = 1.0f;
+  u.transform[15] = 1.0f;
+  u.params[0] = 1.0f;
+  wgpuQueueWriteBuffer(gpu::queue(), gfx::shared_state().uniform_buffer.get(), 0, &u, sizeof u);
+  const CachedGroup uniform_group(gfx::ui_uniform_sampler_bind_group());
   if (!batches.empty()) {
     ensure_buffer(this->vertices, vertex_capacity, vertices.size() * sizeof(Vertex),
                   WGPUBufferUsage_Vertex);
@@ -343,14 +232,19 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   pd.colorAttachmentCount = 1;
   pd.colorAttachments = &attachment;
   Handle<WGPURenderPassEncoder> pass(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pd));
-  if (!batches.empty()) {
-    wgpuRenderPassEncoderSetPipeline(pass.get(), pipeline.get());
-    wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.get(), 0, nullptr);
+  gfx::detail::forget_pipeline();
+  if (!batches.empty() && uniform_group.group && gfx::bind_single_pipeline(draw_pipeline, pass.get())) {
+    const uint32_t offset = 0;
+    wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &offset);
     wgpuRenderPassEncoderSetVertexBuffer(pass.get(), 0, this->vertices.get(), 0,
                                          vertices.size() * sizeof(Vertex));
     wgpuRenderPassEncoderSetIndexBuffer(pass.get(), this->indices.get(), WGPUIndexFormat_Uint32, 0,
                                         indices.size() * sizeof(uint32_t));
+  } else {
+    batches.clear();
   }
+  std::vector<CachedGroup> texture_groups;
+  texture_groups.reserve(batches.size());
   for (const Batch& b : batches) {
     const DrawCommand& c = *b.command;
     int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
@@ -365,10 +259,12 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
                                         static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0));
     const GpuTexture* t = &white;
     if (c.texture >= 0 && static_cast<size_t>(c.texture) < textures.size() &&
-        textures[static_cast<size_t>(c.texture)].bind_group) {
+        textures[static_cast<size_t>(c.texture)].view) {
       t = &textures[static_cast<size_t>(c.texture)];
     }
-    wgpuRenderPassEncoderSetBindGroup(pass.get(), 1, t->bind_group.get(), 0, nullptr);
+    texture_groups.emplace_back(gfx::ui_texture_bind_group(t->view.get()));
+    if (!texture_groups.back().group) continue;
+    wgpuRenderPassEncoderSetBindGroup(pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
     wgpuRenderPassEncoderDrawIndexed(pass.get(), b.index_count, 1, b.first_index, b.base_vertex, 0);
   }
   wgpuRenderPassEncoderEnd(pass.get());
@@ -377,7 +273,7 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   wgpuQueueSubmit(gpu::queue(), 1, &submitted);
 }
 
-WebGPURenderInterface::WebGPURenderInterface() : impl_(std::make_unique<Impl>()) {}
+WebGPURenderInterface::WebGPURenderInterface() : impl_(std::make_unique<Impl>()) { install_pipeline_builder(); }
 
 WebGPURenderInterface::~WebGPURenderInterface() {
   if (gpu::device() == nullptr) return;
@@ -392,9 +288,16 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
     any = any || (c.kind == DrawCommand::Kind::triangles && !c.indices.empty());
   }
   if (!any) return {};
+  // Resolved before the render worker's task: the build takes the device
+  // lock, which the task holds.
+  if (impl_->draw_pipeline == 0) {
+    PipelineConfig config;
+    config.color_format = kLayerFormat;
+    impl_->draw_pipeline = resolve_ui_pipeline(config);
+  }
   Layer out;
   gpu::run_on_render_worker([&] {
-    if (!impl_->ensure_pipeline()) return;
+    if (!impl_->ready()) return;
     impl_->draw(list, width, height);
     if (impl_->layer_group) {
       wgpuBindGroupAddRef(impl_->layer_group.get());

@@ -15,6 +15,21 @@ struct WGPUTextureImpl;
 
 namespace vesper::rmlui {
 
+inline constexpr uint32_t kPipelineConfigVersion = 3;
+inline constexpr uint32_t kProgramDraw = 0, kProgramBlur = 1;
+inline constexpr uint32_t kBlendPremultipliedOver = 0, kBlendReplace = 1;
+
+// The UI pipeline key: a plain 36-byte record, version first; the renderer
+// hashes and stores it whole.
+struct PipelineConfig {
+  uint32_t version = kPipelineConfigVersion;
+  uint32_t program = kProgramDraw;
+  uint32_t color_format = 0;  // WGPUTextureFormat of the target
+  uint32_t blend = kBlendPremultipliedOver;
+  uint32_t sample_count = 1;
+  uint32_t reserved[4] = {};
+};
+
 class WebGPURenderInterface {
  public:
   WebGPURenderInterface();

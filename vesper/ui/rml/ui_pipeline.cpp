@@ -1,0 +1,164 @@
+// The UI layer's render pipelines: one WGSL module pair, a program per
+// key (draw, blur), built over the renderer's UI bind-group layouts.
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "gfx/frame/render_worker.h"
+#include "gfx/pipeline/ui_pipelines.h"
+#include "gfx/texture/ui_bind_groups.h"
+#include "gpu/handle.h"
+#include "vesper/gpu/gpu.h"
+#include "ui/rml/ui_pipeline.h"
+#include "vesper/webgpu/webgpu.h"
+
+namespace vesper::rmlui {
+namespace {
+
+static_assert(sizeof(PipelineConfig) == gfx::kUiPipelineConfigSize);
+static_assert(kPipelineConfigVersion == gfx::kUiPipelineConfigVersion);
+
+using gpu::Handle;
+using gpu::str;
+using qstl::rml::Vertex;
+
+// The 96-byte window: the layer's projection, a translation and a
+// parameter vector. The 352-byte window: the blur's direction, its radius
+// in texels and the region it reads (the rest of the window is spare).
+constexpr const char* kVertexShader = R"(
+struct Uniforms { transform: mat4x4<f32>, translate: vec2<f32>, unused: vec2<f32>, params: vec4<f32> };
+struct VertexOutput {
+  @builtin(position) position: vec4<f32>,
+  @location(0) colour: vec4<f32>,
+  @location(1) uv: vec2<f32>,
+};
+@group(0) @binding(0) var<uniform> uniforms: Uniforms;
+@vertex fn vs_main(@location(0) position: vec2<f32>, @location(1) colour: vec4<f32>,
+                   @location(2) uv: vec2<f32>) -> VertexOutput {
+  var out: VertexOutput;
+  out.position = uniforms.transform * vec4(position + uniforms.translate, 0.0, 1.0);
+  out.colour = colour;
+  out.uv = uv;
+  return out;
+}
+struct BlurVertex { @builtin(position) position: vec4<f32> };
+@vertex fn vs_fullscreen(@builtin(vertex_index) index: u32) -> BlurVertex {
+  let corner = vec2<f32>(f32((index << 1u) & 2u), f32(index & 2u));
+  return BlurVertex(vec4(corner * vec2(2.0, -2.0) + vec2(-1.0, 1.0), 0.0, 1.0));
+}
+)";
+
+// Texels are fetched whole (the texel under the coordinate, clamped to the
+// edge), as the reference rasterizer takes them.
+constexpr const char* kFragmentShader = R"(
+struct VertexOutput {
+  @builtin(position) position: vec4<f32>,
+  @location(0) colour: vec4<f32>,
+  @location(1) uv: vec2<f32>,
+};
+@group(1) @binding(0) var ui_texture: texture_2d<f32>;
+@fragment fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
+  let size = vec2<i32>(textureDimensions(ui_texture));
+  let texel = clamp(vec2<i32>(floor(in.uv * vec2<f32>(size))), vec2<i32>(0), size - vec2<i32>(1));
+  let c = in.colour * textureLoad(ui_texture, texel, 0);
+  return vec4(c.rgb * c.a, c.a);
+}
+struct Blur {
+  direction: vec2<i32>, radius: i32, unused: i32,
+  region: vec4<i32>,
+  spare: array<vec4<f32>, 20>,
+};
+@group(0) @binding(0) var<uniform> blur: Blur;
+@fragment fn fs_blur(@builtin(position) position: vec4<f32>) -> @location(0) vec4<f32> {
+  let p = vec2<i32>(floor(position.xy));
+  var sum = vec4<f32>(0.0);
+  for (var d = -blur.radius; d <= blur.radius; d++) {
+    let q = clamp(p + blur.direction * d, blur.region.xy, blur.region.zw - vec2<i32>(1));
+    sum += textureLoad(ui_texture, q, 0);
+  }
+  return sum / f32(2 * blur.radius + 1);
+}
+)";
+
+WGPUShaderModule create_module(const char* label, const char* code) {
+  WGPUShaderSourceWGSL wgsl{};
+  wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
+  wgsl.code = str(code);
+  WGPUShaderModuleDescriptor descriptor{};
+  descriptor.nextInChain = &wgsl.chain;
+  descriptor.label = str(label);
+  return wgpuDeviceCreateShaderModule(gpu::device(), &descriptor);
+}
+
+}  // namespace
+
+WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLayout&) {
+  if (gpu::device() == nullptr || key == nullptr) return nullptr;
+  PipelineConfig config;
+  std::memcpy(&config, key, sizeof config);
+  if (config.version != kPipelineConfigVersion || config.program > kProgramBlur) return nullptr;
+  std::lock_guard lock(gfx::device_mutex());
+  const bool blur = config.program == kProgramBlur;
+  // Blur passes read a texture and a uniform window; draws read the
+  // uniform window with the sampler, and a texture.
+  WGPUBindGroupLayout groups[2] = {
+      blur ? gfx::ui_bind_groups::uniform_layout() : gfx::ui_bind_groups::uniform_sampler_layout(),
+      gfx::ui_bind_groups::texture_layout()};
+  if (groups[0] == nullptr || groups[1] == nullptr) return nullptr;
+  WGPUPipelineLayoutDescriptor pd{};
+  pd.bindGroupLayoutCount = 2;
+  pd.bindGroupLayouts = groups;
+  Handle<WGPUPipelineLayout> layout(wgpuDeviceCreatePipelineLayout(gpu::device(), &pd));
+
+  Handle<WGPUShaderModule> vs(create_module("RmlUi Vertex Shader", kVertexShader));
+  Handle<WGPUShaderModule> fs(create_module("RmlUi Fragment Shader", kFragmentShader));
+  WGPUVertexAttribute attributes[3]{};
+  attributes[0] = {nullptr, WGPUVertexFormat_Float32x2, offsetof(Vertex, x), 0};
+  attributes[1] = {nullptr, WGPUVertexFormat_Unorm8x4, offsetof(Vertex, colour), 1};
+  attributes[2] = {nullptr, WGPUVertexFormat_Float32x2, offsetof(Vertex, u), 2};
+  WGPUVertexBufferLayout vertex_layout{};
+  vertex_layout.stepMode = WGPUVertexStepMode_Vertex;
+  vertex_layout.arrayStride = sizeof(Vertex);
+  vertex_layout.attributeCount = 3;
+  vertex_layout.attributes = attributes;
+  WGPUBlendState blend{};
+  blend.color = {WGPUBlendOperation_Add, WGPUBlendFactor_One, WGPUBlendFactor_OneMinusSrcAlpha};
+  blend.alpha = blend.color;
+  WGPUColorTargetState target{};
+  target.format = static_cast<WGPUTextureFormat>(config.color_format);
+  target.blend = config.blend == kBlendPremultipliedOver ? &blend : nullptr;
+  target.writeMask = WGPUColorWriteMask_All;
+  WGPUFragmentState fragment{};
+  fragment.module = fs.get();
+  fragment.entryPoint = str(blur ? "fs_blur" : "fs_main");
+  fragment.targetCount = 1;
+  fragment.targets = &target;
+  WGPURenderPipelineDescriptor d{};
+  d.label = str(blur ? "RmlUi Blur Pipeline" : "RmlUi Pipeline");
+  d.layout = layout.get();
+  d.vertex.module = vs.get();
+  d.vertex.entryPoint = str(blur ? "vs_fullscreen" : "vs_main");
+  d.vertex.bufferCount = blur ? 0 : 1;
+  d.vertex.buffers = blur ? nullptr : &vertex_layout;
+  d.primitive.topology = WGPUPrimitiveTopology_TriangleList;
+  d.primitive.cullMode = WGPUCullMode_None;
+  d.multisample.count = config.sample_count == 0 ? 1 : config.sample_count;
+  d.multisample.mask = 0xFFFFFFFF;
+  d.fragment = &fragment;
+  return wgpuDeviceCreateRenderPipeline(gpu::device(), &d);
+}
+
+void install_pipeline_builder() { gfx::set_ui_pipeline_builder(build_pipeline); }
+
+uint64_t resolve_ui_pipeline(const PipelineConfig& config) {
+  gfx::RenderTargetLayout layout;
+  layout.color_count = 1;
+  layout.colors[0].role = 0;
+  layout.colors[0].format = config.color_format;
+  layout.sample_count = config.sample_count;
+  layout.hash = gfx::hash_render_target_layout(layout);
+  return gfx::request_ui_pipeline(&config, layout);
+}
+
+}  // namespace vesper::rmlui
