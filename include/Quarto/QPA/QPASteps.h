@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Quarto/QPA/QPAResource.h"
+#include "vesper/mtx/types.h"
 
 // Volume shapes (emission positions and velocities).
 void QPAVolumeCube(QPAEmitterWork* work);

@@ -306,7 +306,7 @@ void QPAResourceManager::load(void* container, std::uint32_t size) {
       }
     }
     if (failed) break;
-    // STEPS
+    res->buildSteps(mHeap);
     registerResource(res);
   }
   at = rd32(data + 12);
