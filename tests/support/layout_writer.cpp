@@ -153,7 +153,7 @@ LayoutWriter& LayoutWriter::win2(const PaneBodyEx& b, const Win2Fields& f) {
 LayoutWriter& LayoutWriter::tbx2(const PaneBodyEx& b, const Tbx2Fields& f) {
   const size_t start = open("TBX2");
   bodyEx(b);
-  out_.zeros(4).u16(f.material);
+  out_.zeros(2).u16(f.visibility).u16(f.material);
   out_.u16(static_cast<uint16_t>(f.spacing)).u16(static_cast<uint16_t>(f.line_spacing));
   out_.u16(f.font_width).u16(f.font_height).u8(f.h_binding).u8(f.v_binding);
   out_.u32(f.colour).u32(f.gradient).u8(f.connect).zeros(3);

@@ -100,6 +100,7 @@ struct Win2Fields {
 
 struct Tbx2Fields {
   uint16_t material = 0xFFFF;
+  uint16_t visibility = 0;  // visibility animation entry
   int16_t spacing = 0, line_spacing = 0;
   uint16_t font_width = 0, font_height = 0;
   uint8_t h_binding = 2, v_binding = 2;

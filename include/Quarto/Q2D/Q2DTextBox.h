@@ -48,19 +48,19 @@ class Q2DTextBox : public Q2DPane {
   bool usesFont(const void* fontResource) const override;
 
   // Direct drawing by game code: wrapped to `width`, or one run.
-  void draw(float x, float y, float width, std::uint8_t hBinding);
-  void draw(float x, float y);
+  virtual void draw(float x, float y, float width, std::uint8_t hBinding);
+  virtual void draw(float x, float y);
   // Null is ignored; the new font is not owned.
-  void setFont(QUTFont* font);
-  QUTFont* getFont() const { return mFont; }
-  bool setBlackColor(std::uint32_t c) { return mBlack = c, true; }
-  bool setWhiteColor(std::uint32_t c) { return mWhite = c, true; }
-  bool setBlackWhiteColors(std::uint32_t black, std::uint32_t white) {
+  virtual void setFont(QUTFont* font);
+  virtual QUTFont* getFont() const { return mFont; }
+  virtual bool setBlackColor(std::uint32_t c) { return mBlack = c, true; }
+  virtual bool setWhiteColor(std::uint32_t c) { return mWhite = c, true; }
+  virtual bool setBlackWhiteColors(std::uint32_t black, std::uint32_t white) {
     mBlack = black, mWhite = white;
     return true;
   }
-  std::uint32_t getBlackColor() const { return mBlack; }
-  std::uint32_t getWhiteColor() const { return mWhite; }
+  virtual std::uint32_t getBlackColor() const { return mBlack; }
+  virtual std::uint32_t getWhiteColor() const { return mWhite; }
   std::uint32_t getCharColor() const { return mCharColor; }
   std::uint32_t getGradColor() const { return mGradColor; }
   float getCharSpacing() const { return mCharSpace; }
@@ -69,9 +69,9 @@ class Q2DTextBox : public Q2DPane {
   float getFontHeight() const { return mFontHeight; }
   std::uint8_t getBinding() const { return mBinding; }
   bool ownsFont() const { return mOwnsFont; }
-  Q2DMaterial* getMaterial() const { return nullptr; }
+  virtual Q2DMaterial* getMaterial() const { return nullptr; }
 
- private:
+ protected:
   void textSetup();
   void dropFont();
 

@@ -10,6 +10,7 @@
 #include "Quarto/Q2D/Q2DMaterial.h"
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/Q2D/Q2DPictureEx.h"
+#include "Quarto/Q2D/Q2DTextBoxEx.h"
 #include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/Q2D/Q2DWindow.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -246,7 +247,11 @@ Q2DPane* Q2DScreen::createPane(const std::uint8_t header[8], QSURandomInputStrea
       pane = new (4) Q2DWindow(parent, stream, mMaterials, mMaterialCount);
       break;
     case Q2DKind("TBX2"):
-      pane = new (4) Q2DTextBox(parent, stream, flags, mMaterials, mMaterialCount);
+      if ((flags & kQ2DMaterialPanes) != 0) {
+        pane = new (4) Q2DTextBoxEx(parent, stream, flags, mMaterials, mMaterialCount);
+      } else {
+        pane = new (4) Q2DTextBox(parent, stream, flags, mMaterials, mMaterialCount);
+      }
       break;
     default:
       // Unknown blocks become plain panes read from their first bytes.
