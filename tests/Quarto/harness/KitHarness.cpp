@@ -6,6 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAS/QASKernel.h"
 #include "Quarto/QKernel/QKRTestHooks.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
@@ -59,6 +60,7 @@ KitHarness::~KitHarness() {
 void KitHarness::resetKit() {
   QKRTestHooks::resetProcessState();
   QASKernel::resetProcessState();
+  QAInter::resetProcessState();
   console_ = nullptr;
 }
 
