@@ -52,19 +52,19 @@ class Q2DWindow : public Q2DPane {
   bool usesTexture(const void* image) const override;
 
   // Direct drawing by game code.
-  void draw(const Q2DBox& box, const Q2DBox& content);
-  void draw(const Q2DBox& box);
+  virtual void draw(const Q2DBox& box, const Q2DBox& content);
+  virtual void draw(const Q2DBox& box);
   void setContentColors(std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br);
-  bool setBlackWhiteColors(std::uint32_t black, std::uint32_t white) {
+  virtual bool setBlackWhiteColors(std::uint32_t black, std::uint32_t white) {
     mBlack = black, mWhite = white;
     return true;
   }
-  std::uint32_t getBlackColor() const { return mBlack; }
-  std::uint32_t getWhiteColor() const { return mWhite; }
-  QUTTexture* getCornerTexture(std::uint32_t corner, std::uint32_t index) const {
+  virtual std::uint32_t getBlackColor() const { return mBlack; }
+  virtual std::uint32_t getWhiteColor() const { return mWhite; }
+  virtual QUTTexture* getCornerTexture(std::uint32_t corner, std::uint32_t index) const {
     return corner < 4 && index == 0 ? mFrame[corner] : nullptr;
   }
-  QUTTexture* getContentTexture(std::uint32_t index) const { return index == 0 ? mContents : nullptr; }
+  virtual QUTTexture* getContentTexture(std::uint32_t index) const { return index == 0 ? mContents : nullptr; }
   const Q2DBox& getContentRect() const { return mContent; }
   std::uint8_t getMirror() const { return mMirror; }
   std::uint8_t getChangeFlags() const { return mChange; }
@@ -74,7 +74,7 @@ class Q2DWindow : public Q2DPane {
 
   void updateFrameInfo();
 
- private:
+ protected:
   void setupFrom(const void* const images[4], const void* palette, std::uint8_t mirror, const Q2DBox& box);
   void drawFrame(const Q2DBox& box, const Q2DBox& content);
   void drawFrameCorner(QUTTexture* texture, float x, float y, bool mirrorX, bool mirrorY, bool load);

@@ -7,6 +7,7 @@
 
 #include "Q2D/Q2DStreamRead.h"
 #include "Q2D/Q2DTexUtil.h"
+#include "Q2D/Q2DVtxColorUtil.h"
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
@@ -33,8 +34,6 @@ std::uint32_t scaleAlpha(std::uint32_t colour, std::uint8_t alpha) {
 
 }  // namespace
 
-// Which corners a vertex-colour animation drives: bit n for each corner
-// whose colour index appears in an index list of the animation's table 0.
 std::uint8_t Q2DAnimatedCorners(const Q2DAnmVtxColor* animation, const std::uint16_t* indices, int corners) {
   if (animation == nullptr) return 0;
   std::uint8_t bits = 0;
@@ -52,7 +51,6 @@ std::uint8_t Q2DAnimatedCorners(const Q2DAnmVtxColor* animation, const std::uint
   return bits;
 }
 
-// The colour of the first table-0 entry whose index list holds `index`.
 bool Q2DVertexColorOf(const Q2DAnmVtxColor* animation, std::uint16_t index, std::uint32_t* colour) {
   for (std::uint16_t e = 0; e < animation->getEntryCount(0); ++e) {
     for (std::uint16_t k = 0; k < animation->getIndexCount(0, e); ++k) {

@@ -11,6 +11,7 @@
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/Q2D/Q2DPictureEx.h"
 #include "Quarto/Q2D/Q2DTextBoxEx.h"
+#include "Quarto/Q2D/Q2DWindowEx.h"
 #include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/Q2D/Q2DWindow.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -234,8 +235,8 @@ Q2DPane* Q2DScreen::createPane(const std::uint8_t header[8], QSURandomInputStrea
     case Q2DKind("TBX1"):
       pane = new (4) Q2DTextBox(parent, stream, flags, archive);
       break;
-    // The material forms of these panes draw through the plain classes,
-    // which read what they need of their material.
+    // With material panes these blocks draw through their materials;
+    // otherwise the plain classes take what they need of them.
     case Q2DKind("PIC2"):
       if ((flags & kQ2DMaterialPanes) != 0) {
         pane = new (4) Q2DPictureEx(parent, stream, flags, mMaterials, mMaterialCount);
@@ -244,7 +245,11 @@ Q2DPane* Q2DScreen::createPane(const std::uint8_t header[8], QSURandomInputStrea
       }
       break;
     case Q2DKind("WIN2"):
-      pane = new (4) Q2DWindow(parent, stream, mMaterials, mMaterialCount);
+      if ((flags & kQ2DMaterialPanes) != 0) {
+        pane = new (4) Q2DWindowEx(parent, stream, flags, mMaterials, mMaterialCount);
+      } else {
+        pane = new (4) Q2DWindow(parent, stream, mMaterials, mMaterialCount);
+      }
       break;
     case Q2DKind("TBX2"):
       if ((flags & kQ2DMaterialPanes) != 0) {
