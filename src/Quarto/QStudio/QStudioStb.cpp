@@ -305,8 +305,8 @@ bool TParse::parseHeader(QGadget::binary::TParseCursor* cursor, std::uint32_t* b
   const std::uint8_t* p = cursor->mData;
   if (mFile == nullptr || p != mFile || mFileSize < kHeaderSize) return false;
   const std::uint32_t count = be32(p + 12);
-  // Every block holds at least its 12-byte head.
-  const std::uint32_t room = (mFileSize - kHeaderSize) / 12;
+  // Every block holds at least its size and type.
+  const std::uint32_t room = (mFileSize - kHeaderSize) / 8;
   *blockCount = count < room ? count : room;
   cursor->mData = p + kHeaderSize;
   if (count > room) return false;
@@ -321,15 +321,15 @@ bool TParse::parseHeaderNext(const std::uint8_t*, std::uint32_t) { return true; 
 bool TParse::parseBlock(QGadget::binary::TParseCursor* cursor, void*, std::uint32_t flags) {
   const std::uint8_t* p = cursor->mData;
   const std::uint8_t* end = mFile + mFileSize;
-  if (p == nullptr || p < mFile || end - p < 12) {
+  if (p == nullptr || p < mFile || end - p < 8) {
     cursor->mData = end;
     return false;
   }
   const std::uint32_t size = be32(p);
   const TBlock block{p, size};
-  // A block smaller than its head and identifier, or leaving the file,
-  // ends the walk (a size of 0 would never move on).
-  if (size < 12 || size > static_cast<std::uint64_t>(end - p) || 12u + block.identifierLength() > size) {
+  // A block smaller than its size and type, or leaving the file, ends the
+  // walk (a size of 0 would never move on).
+  if (size < 8 || size > static_cast<std::uint64_t>(end - p)) {
     cursor->mData = end;
     return false;
   }
@@ -340,6 +340,8 @@ bool TParse::parseBlock(QGadget::binary::TParseCursor* cursor, void*, std::uint3
 bool TParse::parseBlockNext(const TBlock& block, std::uint32_t flags) { return parseObjectBlock(block, flags); }
 
 bool TParse::parseObjectBlock(const TBlock& block, std::uint32_t flags) {
+  // An object block holds its flags, identifier length and identifier.
+  if (block.mSize < 12 || 12u + block.identifierLength() > block.mSize) return false;
   if (block.type() == kControlBlockType) {
     mControl->getControlObject().setSequence(block);
     return true;
