@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <filesystem>
 #include <string>
 
@@ -154,6 +155,77 @@ TEST_F(RmlRender, LayerMatchesTheReferenceRaster) {
     for (uint32_t x = 60; x < 110; ++x) ink += got.at(x, y)[3] > 128 ? 1 : 0;
   }
   EXPECT_GT(ink, 40);
+}
+
+// Worst channel difference and count of pixels off by more than 3 between
+// the premultiplied layer and the straight-alpha reference.
+std::pair<int, int> compare(const Image& got, const Rml::Image& want) {
+  int off = 0, worst = 0;
+  for (int y = 0; y < want.height; ++y) {
+    for (int x = 0; x < want.width; ++x) {
+      const uint8_t* g = got.at(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+      const Rml::Colour w = want.pixel(x, y);
+      const int wa = w.alpha;
+      const int expect[4] = {(w.red * wa + 127) / 255, (w.green * wa + 127) / 255, (w.blue * wa + 127) / 255, wa};
+      int diff = 0;
+      for (int k = 0; k < 4; ++k) diff = std::max(diff, std::abs(g[k] - expect[k]));
+      worst = std::max(worst, diff);
+      if (diff > 3) ++off;
+    }
+  }
+  return {worst, off};
+}
+
+Rml::DrawCommand quad(float x0, float y0, float x1, float y1, Rml::Colour colour) {
+  Rml::DrawCommand c;
+  c.vertices = {{x0, y0, colour, 0, 0}, {x1, y0, colour, 0, 0}, {x1, y1, colour, 0, 0}, {x0, y1, colour, 0, 0}};
+  c.indices = {0, 1, 2, 0, 2, 3};
+  return c;
+}
+
+// Opaque stripes, blurred in two regions (one cut by its scissor, one
+// reaching past the layer's edge), then a box drawn over the blur: the
+// layer follows the reference blur, and the stripes outside stay sharp.
+TEST_F(RmlRender, BackdropBlurMatchesTheReferenceRaster) {
+  constexpr int kWidth = 96, kHeight = 64;
+  Rml::DrawList list;
+  for (int x = 0; x < kWidth; x += 4) {
+    list.commands.push_back(quad(static_cast<float>(x), 0, static_cast<float>(x + 2), kHeight, {255, 40, 0, 255}));
+    list.commands.push_back(
+        quad(static_cast<float>(x + 2), 0, static_cast<float>(x + 4), kHeight, {0, 80, 255, 255}));
+  }
+  Rml::DrawCommand blur;
+  blur.kind = Rml::DrawCommand::Kind::backdrop_blur;
+  blur.blur_radius = 6;
+  blur.rect_x = 8.5f;
+  blur.rect_y = 4;
+  blur.rect_width = 40;
+  blur.rect_height = 30;
+  blur.scissor = {true, 0, 0, 40, 64};
+  list.commands.push_back(blur);
+  blur.rect_x = 70;
+  blur.rect_y = 40;
+  blur.rect_width = 100;
+  blur.rect_height = 100;
+  blur.scissor = {};
+  list.commands.push_back(blur);
+  list.commands.push_back(quad(20, 10, 28, 18, {255, 255, 255, 200}));
+  const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
+
+  rmlui::WebGPURenderInterface renderer;
+  rmlui::Layer layer = renderer.render(list, kWidth, kHeight);
+  ASSERT_NE(layer.bind_group, nullptr);
+  wgpuBindGroupRelease(layer.bind_group);
+  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  const auto [worst, off] = compare(got, want);
+  EXPECT_EQ(off, 0) << "worst channel difference " << worst;
+  // Blurred stripes mix; beyond the scissor and outside the rectangles
+  // they stay as drawn.
+  EXPECT_GT(got.at(30, 25)[0], 60);
+  EXPECT_GT(got.at(30, 25)[2], 60);
+  EXPECT_EQ(got.at(44, 25)[0], 255);
+  EXPECT_EQ(got.at(28, 50)[0], 255);
+  EXPECT_GT(got.at(24, 14)[1], 190);  // the box drawn over the blur
 }
 
 // The key is the renderer's UI record; keys of another version or an

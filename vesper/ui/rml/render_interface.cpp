@@ -11,6 +11,7 @@
 #include "vesper/ui/rml_render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -37,6 +38,7 @@ using qstl::rml::DrawList;
 using qstl::rml::Vertex;
 
 constexpr WGPUTextureFormat kLayerFormat = WGPUTextureFormat_RGBA8Unorm;
+constexpr WGPUTextureFormat kBlurFormat = WGPUTextureFormat_RGBA16Float;
 
 struct GpuTexture {
   Handle<WGPUTexture> texture;
@@ -54,6 +56,48 @@ struct DrawUniforms {
 };
 static_assert(sizeof(DrawUniforms) == 96);
 
+// The 352-byte uniform window of one blur pass: a box filter of the given
+// radius along one axis, reading only inside the region (x0, y0, x1, y1).
+struct BlurUniforms {
+  int32_t direction[2];
+  int32_t radius;
+  int32_t unused;
+  int32_t region[4];
+  float spare[80];
+};
+static_assert(sizeof(BlurUniforms) == 352);
+
+// Box blurs repeated this often along each axis, about a Gaussian.
+constexpr int kBlurRounds = 3;
+
+// Where a blur command reads and writes: its rectangle within the layer and
+// its scissor; empty when nothing is left.
+struct BlurRegion {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0, radius = 1;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+BlurRegion blur_region(const DrawCommand& c, uint32_t width, uint32_t height) {
+  BlurRegion r;
+  const auto clamp_to = [](float v, uint32_t limit) {
+    if (!(v > 0)) return 0;
+    return static_cast<int>(std::min<float>(v, static_cast<float>(limit)));
+  };
+  r.x0 = clamp_to(std::floor(c.rect_x), width);
+  r.y0 = clamp_to(std::floor(c.rect_y), height);
+  r.x1 = clamp_to(std::ceil(c.rect_x + c.rect_width), width);
+  r.y1 = clamp_to(std::ceil(c.rect_y + c.rect_height), height);
+  if (c.scissor.enabled) {
+    r.x0 = std::max(r.x0, c.scissor.x);
+    r.y0 = std::max(r.y0, c.scissor.y);
+    r.x1 = static_cast<int>(std::min<int64_t>(r.x1, int64_t{c.scissor.x} + c.scissor.width));
+    r.y1 = static_cast<int>(std::min<int64_t>(r.y1, int64_t{c.scissor.y} + c.scissor.height));
+  }
+  const float third = std::isfinite(c.blur_radius) ? std::clamp(c.blur_radius / 3.0f, 0.0f, 256.0f) : 0.0f;
+  r.radius = std::max(1, static_cast<int>(std::lround(third)));
+  return r;
+}
+
 // Owns one reference to a bind group of the cache.
 struct CachedGroup {
   Handle<WGPUBindGroup> group;
@@ -63,7 +107,7 @@ struct CachedGroup {
 }  // namespace
 
 struct WebGPURenderInterface::Impl {
-  uint64_t draw_pipeline = 0;
+  uint64_t draw_pipeline = 0, blur_pipeline = 0, blur_out_pipeline = 0;
   Handle<WGPUBuffer> vertices, indices;
   uint64_t vertex_capacity = 0, index_capacity = 0;
   GpuTexture white;
@@ -72,10 +116,15 @@ struct WebGPURenderInterface::Impl {
   Handle<WGPUTextureView> layer_view;
   Handle<WGPUBindGroup> layer_group;
   uint32_t layer_width = 0, layer_height = 0;
+  // Two layer-sized targets the blur passes work between.
+  Handle<WGPUTexture> blur_textures[2];
+  Handle<WGPUTextureView> blur_views[2];
+  uint32_t blur_width = 0, blur_height = 0;
 
   bool ready() const;
   void upload(GpuTexture& t, int width, int height, const uint8_t* rgba);
   void ensure_layer(uint32_t width, uint32_t height);
+  void ensure_blur_targets(uint32_t width, uint32_t height);
   static void ensure_buffer(Handle<WGPUBuffer>& buffer, uint64_t& capacity, uint64_t size,
                             WGPUBufferUsage usage);
   void draw(const DrawList& list, uint32_t width, uint32_t height);
@@ -142,6 +191,24 @@ void WebGPURenderInterface::Impl::ensure_layer(uint32_t width, uint32_t height) 
   layer_height = height;
 }
 
+void WebGPURenderInterface::Impl::ensure_blur_targets(uint32_t width, uint32_t height) {
+  if (blur_textures[0] && blur_width == width && blur_height == height) return;
+  for (int i = 0; i < 2; ++i) {
+    WGPUTextureDescriptor d{};
+    d.label = str("RmlUi Blur Target");
+    d.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding;
+    d.dimension = WGPUTextureDimension_2D;
+    d.size = {width, height, 1};
+    d.format = kBlurFormat;
+    d.mipLevelCount = 1;
+    d.sampleCount = 1;
+    blur_textures[i].reset(wgpuDeviceCreateTexture(gpu::device(), &d));
+    blur_views[i].reset(wgpuTextureCreateView(blur_textures[i].get(), nullptr));
+  }
+  blur_width = width;
+  blur_height = height;
+}
+
 void WebGPURenderInterface::Impl::ensure_buffer(Handle<WGPUBuffer>& buffer, uint64_t& capacity,
                                                 uint64_t size, WGPUBufferUsage usage) {
   if (buffer && capacity >= size) return;
@@ -175,12 +242,27 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
     uint32_t first_index = 0, index_count = 0;
     int32_t base_vertex = 0;
     const DrawCommand* command = nullptr;
+    BlurRegion blur;  // of a backdrop blur
+    uint32_t uniform_offset = 0;  // of its first blur pass
   };
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<Batch> batches;
+  const uint32_t blur_offset = gfx::align_uniform(sizeof(DrawUniforms));
+  const uint32_t blur_stride = gfx::align_uniform(sizeof(BlurUniforms));
+  uint32_t blur_passes = 0;
   for (const DrawCommand& c : list.commands) {
-    if (c.kind != DrawCommand::Kind::triangles || c.vertices.empty()) continue;
+    if (c.kind == DrawCommand::Kind::backdrop_blur) {
+      Batch b;
+      b.command = &c;
+      b.blur = blur_region(c, width, height);
+      if (b.blur.empty()) continue;
+      b.uniform_offset = blur_offset + blur_passes * blur_stride;
+      blur_passes += 2 * kBlurRounds;
+      batches.push_back(b);
+      continue;
+    }
+    if (c.vertices.empty()) continue;
     Batch b;
     b.first_index = static_cast<uint32_t>(indices.size());
     b.base_vertex = static_cast<int32_t>(vertices.size());
@@ -207,9 +289,28 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   u.transform[13] = 1.0f;
   u.transform[15] = 1.0f;
   u.params[0] = 1.0f;
-  wgpuQueueWriteBuffer(gpu::queue(), gfx::shared_state().uniform_buffer.get(), 0, &u, sizeof u);
+  std::vector<uint8_t> window(blur_offset + size_t{blur_passes} * blur_stride);
+  std::memcpy(window.data(), &u, sizeof u);
+  for (const Batch& b : batches) {
+    if (b.command->kind != DrawCommand::Kind::backdrop_blur) continue;
+    for (int pass = 0; pass < 2 * kBlurRounds; ++pass) {
+      BlurUniforms w{};
+      w.direction[0] = pass % 2 == 0 ? 1 : 0;
+      w.direction[1] = pass % 2 == 0 ? 0 : 1;
+      w.radius = b.blur.radius;
+      w.region[0] = b.blur.x0;
+      w.region[1] = b.blur.y0;
+      w.region[2] = b.blur.x1;
+      w.region[3] = b.blur.y1;
+      std::memcpy(window.data() + b.uniform_offset + size_t{blur_stride} * static_cast<size_t>(pass), &w, sizeof w);
+    }
+  }
+  if (window.size() > gfx::kUniformBufferSize) return;
+  wgpuQueueWriteBuffer(gpu::queue(), gfx::shared_state().uniform_buffer.get(), 0, window.data(), window.size());
   const CachedGroup uniform_group(gfx::ui_uniform_sampler_bind_group());
-  if (!batches.empty()) {
+  const CachedGroup blur_group(blur_passes == 0 ? 0 : gfx::ui_uniform_bind_group());
+  if (blur_passes > 0) ensure_blur_targets(width, height);
+  if (!vertices.empty()) {
     ensure_buffer(this->vertices, vertex_capacity, vertices.size() * sizeof(Vertex),
                   WGPUBufferUsage_Vertex);
     ensure_buffer(this->indices, index_capacity, indices.size() * sizeof(uint32_t),
@@ -221,32 +322,88 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   }
 
   Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(gpu::device(), nullptr));
-  WGPURenderPassColorAttachment attachment{};
-  attachment.view = layer_view.get();
-  attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-  attachment.loadOp = WGPULoadOp_Clear;
-  attachment.storeOp = WGPUStoreOp_Store;
-  attachment.clearValue = {0, 0, 0, 0};
-  WGPURenderPassDescriptor pd{};
-  pd.label = str("RmlUi Render Pass");
-  pd.colorAttachmentCount = 1;
-  pd.colorAttachments = &attachment;
-  Handle<WGPURenderPassEncoder> pass(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pd));
-  gfx::detail::forget_pipeline();
-  if (!batches.empty() && uniform_group.group && gfx::bind_single_pipeline(draw_pipeline, pass.get())) {
+  Handle<WGPURenderPassEncoder> pass;
+  bool cleared = false;
+  // Opens a pass onto the layer that continues what is drawn so far.
+  const auto open_layer_pass = [&] {
+    WGPURenderPassColorAttachment attachment{};
+    attachment.view = layer_view.get();
+    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+    attachment.loadOp = cleared ? WGPULoadOp_Load : WGPULoadOp_Clear;
+    attachment.storeOp = WGPUStoreOp_Store;
+    attachment.clearValue = {0, 0, 0, 0};
+    WGPURenderPassDescriptor pd{};
+    pd.label = str("RmlUi Render Pass");
+    pd.colorAttachmentCount = 1;
+    pd.colorAttachments = &attachment;
+    pass.reset(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pd));
+    cleared = true;
+    gfx::detail::forget_pipeline();
+    if (vertices.empty() || !uniform_group.group || !gfx::bind_single_pipeline(draw_pipeline, pass.get())) {
+      return false;
+    }
     const uint32_t offset = 0;
     wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &offset);
     wgpuRenderPassEncoderSetVertexBuffer(pass.get(), 0, this->vertices.get(), 0,
                                          vertices.size() * sizeof(Vertex));
     wgpuRenderPassEncoderSetIndexBuffer(pass.get(), this->indices.get(), WGPUIndexFormat_Uint32, 0,
                                         indices.size() * sizeof(uint32_t));
-  } else {
-    batches.clear();
-  }
+    return true;
+  };
+  const auto close_pass = [&] {
+    if (!pass) return;
+    wgpuRenderPassEncoderEnd(pass.get());
+    pass.reset();
+  };
   std::vector<CachedGroup> texture_groups;
-  texture_groups.reserve(batches.size());
+  texture_groups.reserve(batches.size() + size_t{blur_passes});
+  // One blur: the layer's region through the two blur targets, axis by
+  // axis, and the last pass back into the layer.
+  const auto blur = [&](const Batch& b) {
+    close_pass();
+    if (!cleared) {
+      open_layer_pass();
+      close_pass();
+    }
+    if (!blur_group.group) return;
+    for (int i = 0; i < 2 * kBlurRounds; ++i) {
+      const bool last = i == 2 * kBlurRounds - 1;
+      WGPUTextureView source = i == 0 ? layer_view.get() : blur_views[(i + 1) % 2].get();
+      WGPURenderPassColorAttachment attachment{};
+      attachment.view = last ? layer_view.get() : blur_views[i % 2].get();
+      attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
+      attachment.loadOp = last ? WGPULoadOp_Load : WGPULoadOp_Clear;
+      attachment.storeOp = WGPUStoreOp_Store;
+      WGPURenderPassDescriptor pd{};
+      pd.label = str("RmlUi Blur Pass");
+      pd.colorAttachmentCount = 1;
+      pd.colorAttachments = &attachment;
+      Handle<WGPURenderPassEncoder> blur_pass(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pd));
+      gfx::detail::forget_pipeline();
+      texture_groups.emplace_back(gfx::ui_texture_bind_group(source));
+      if (texture_groups.back().group &&
+          gfx::bind_single_pipeline(last ? blur_out_pipeline : blur_pipeline, blur_pass.get())) {
+        const uint32_t offset = b.uniform_offset + blur_stride * static_cast<uint32_t>(i);
+        wgpuRenderPassEncoderSetBindGroup(blur_pass.get(), 0, blur_group.group.get(), 1, &offset);
+        wgpuRenderPassEncoderSetBindGroup(blur_pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
+        wgpuRenderPassEncoderSetScissorRect(blur_pass.get(), static_cast<uint32_t>(b.blur.x0),
+                                            static_cast<uint32_t>(b.blur.y0),
+                                            static_cast<uint32_t>(b.blur.x1 - b.blur.x0),
+                                            static_cast<uint32_t>(b.blur.y1 - b.blur.y0));
+        wgpuRenderPassEncoderDraw(blur_pass.get(), 3, 1, 0, 0);
+      }
+      wgpuRenderPassEncoderEnd(blur_pass.get());
+    }
+  };
+  bool drawable = false;
   for (const Batch& b : batches) {
     const DrawCommand& c = *b.command;
+    if (c.kind == DrawCommand::Kind::backdrop_blur) {
+      blur(b);
+      continue;
+    }
+    if (!pass) drawable = open_layer_pass();
+    if (!drawable) continue;
     int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
     if (c.scissor.enabled) {
       x0 = std::max<int64_t>(x0, c.scissor.x);
@@ -267,7 +424,8 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
     wgpuRenderPassEncoderSetBindGroup(pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
     wgpuRenderPassEncoderDrawIndexed(pass.get(), b.index_count, 1, b.first_index, b.base_vertex, 0);
   }
-  wgpuRenderPassEncoderEnd(pass.get());
+  if (!cleared) open_layer_pass();
+  close_pass();
   Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
   WGPUCommandBuffer submitted = commands.get();
   wgpuQueueSubmit(gpu::queue(), 1, &submitted);
@@ -294,6 +452,15 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
     PipelineConfig config;
     config.color_format = kLayerFormat;
     impl_->draw_pipeline = resolve_ui_pipeline(config);
+  }
+  if (impl_->blur_pipeline == 0 && list.has_backdrop()) {
+    PipelineConfig config;
+    config.program = kProgramBlur;
+    config.blend = kBlendReplace;
+    config.color_format = kBlurFormat;
+    impl_->blur_pipeline = resolve_ui_pipeline(config);
+    config.color_format = kLayerFormat;
+    impl_->blur_out_pipeline = resolve_ui_pipeline(config);
   }
   Layer out;
   gpu::run_on_render_worker([&] {
