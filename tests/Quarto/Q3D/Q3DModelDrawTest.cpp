@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Q3DModelDrawScene.h"
@@ -91,7 +92,7 @@ TEST_F(Q3DModelDrawTest, ModelInstanceDrawsThroughTheDrawBuffers) {
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 4; ++c) q3dSys.mViewMtx[r][c] = q3d_test::gDrawMtx[0][r][c];
   }
-  auto* model = new Q3DModel;
+  auto model = std::make_unique<Q3DModel>();
   model->initialize();
   ASSERT_EQ(model->setModelData(data, 0, 1), 0);
 

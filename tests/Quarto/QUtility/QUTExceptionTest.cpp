@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -137,8 +138,14 @@ TEST(QUTExceptionChild, PanicsWithTheScreenOn) {
     _exit(0);
   });
   // The direct console waits for retraces: a retrace clock on a host thread.
+  // Each pass takes the scheduler lock; the pause between passes lets the
+  // kit threads waiting for that lock have it (on the fake clock a pass
+  // does not wait, and a loop that only relocks can starve them for good).
   std::thread([] {
-    for (;;) qstl::os::testing::retrace_pass();
+    for (;;) {
+      qstl::os::testing::retrace_pass();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }).detach();
   class Panicker : public QKRThread {
    public:

@@ -1,6 +1,7 @@
 // The headless kit harness: emulated OS, test arena, clean kit state.
 #include "Quarto/harness/KitHarness.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -73,7 +74,9 @@ KitHarness::RetraceClock::RetraceClock()
     : thread_([this] {
         while (!stop_.load()) {
           qstl::os::testing::retrace_pass();
-          std::this_thread::yield();
+          // On the fake clock a pass does not wait: a short pause lets the
+          // threads waiting for the scheduler lock have it.
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
       }) {}
 
