@@ -7,6 +7,7 @@
 
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
+#include "Quarto/Q2D/Q2DNamedResource.h"
 #include "Quarto/Q2D/Q2DPane.h"
 #include "Quarto/Q2D/Q2DScreen.h"
 #include "Quarto/QKernel/QKRHeap.h"
@@ -77,6 +78,11 @@ void Q2DAnmTexPattern::resolveMaterials(Q2DScreen* screen) {
     if (record == nullptr) continue;
     QUTResourceRef ref;
     const auto* image = static_cast<std::uint8_t*>(ref.getResource(record, Q2DKind("TIMG"), nullptr));
+    if (image == nullptr && !Q2DNamedResources::empty()) {
+      char name[256];
+      Q2DNamedResources::getResourceName(record, name, sizeof name);
+      image = static_cast<std::uint8_t*>(Q2DNamedResources::find(name));
+    }
     if (image == nullptr) continue;
     mTextures[i].image = image;
     if (image[8] != 0) {

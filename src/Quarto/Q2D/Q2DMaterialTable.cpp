@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Quarto/Q2D/Q2DMaterial.h"
+#include "Quarto/Q2D/Q2DNamedResource.h"
 #include "Quarto/Q2D/Q2DScreen.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
 #include "Quarto/QUtility/QUTNameTab.h"
@@ -77,6 +78,11 @@ void* listResource(const std::uint8_t* list, std::uint32_t listSize, std::uint32
   QUTResourceRef ref;
   void* found = ref.getResource(record, type, archive);
   if (found == nullptr && archive != nullptr) found = ref.getResource(record, type, nullptr);
+  if (found == nullptr && !Q2DNamedResources::empty()) {
+    char name[256];
+    Q2DNamedResources::getResourceName(record, name, sizeof name);
+    found = Q2DNamedResources::find(name);
+  }
   return found;
 }
 

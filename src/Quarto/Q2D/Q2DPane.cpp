@@ -7,6 +7,7 @@
 
 #include "Q2D/Q2DStreamRead.h"
 #include "Quarto/Q2D/Q2DAnimation.h"
+#include "Quarto/Q2D/Q2DNamedResource.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTNameTab.h"
 #include "Quarto/support/QSUInputStream.h"
@@ -563,6 +564,10 @@ void* Q2DPane::readResource(QSURandomInputStream* stream, std::uint32_t type, QK
   if (found == nullptr && archive != nullptr) {
     stream->seekTo(start, QSURandomInputStream::kFromStart);
     found = ref.getResource(stream, type, nullptr);
+  }
+  if (found == nullptr && !Q2DNamedResources::empty()) {
+    stream->seekTo(start, QSURandomInputStream::kFromStart);
+    found = Q2DNamedResources::findFromStream(stream);
   }
   return found;
 }

@@ -8,6 +8,7 @@
 
 #include "Q2D/Q2DStreamRead.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
+#include "Quarto/Q2D/Q2DNamedResource.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
 #include "Quarto/QKernel/QKRFileLoader.h"
 #include "Quarto/QKernel/QKRHeap.h"
@@ -74,7 +75,10 @@ std::uint8_t Q2DPaletteSlotFor(const void* image, std::uint8_t slot) {
   return static_cast<std::uint8_t>((slot & 3) | 0x10);
 }
 
-void* Q2DFindResource(const char* name) { return QKRFileLoader::findResource(name, nullptr); }
+void* Q2DFindResource(const char* name) {
+  void* found = QKRFileLoader::findResource(name, nullptr);
+  return found != nullptr ? found : Q2DNamedResources::find(name);
+}
 
 Q2DPicture::Q2DPicture() : Q2DPane() { setup(); }
 
