@@ -26,13 +26,14 @@ class RenderBackend final : public vesper::rmlui::Backend {
   }
 
   vesper::rmlui::Layer render_layer(uint32_t width, uint32_t height,
-                                    const vesper::rmlui::Viewport&) override {
+                                    const vesper::rmlui::Viewport& letterbox) override {
     if (context_.GetWidth() != static_cast<int>(width) || context_.GetHeight() != static_cast<int>(height)) {
       context_.SetDimensions(static_cast<int>(width), static_cast<int>(height));
     }
     auto* glyphs = dynamic_cast<Rml::FreeTypeFontEngine*>(context_.font_engine());
     Rml::build_draw_list(context_, glyphs, list_);
-    return renderer_.render(list_, width, height);
+    return renderer_.render(list_, width, height, letterbox,
+                            list_.has_backdrop() ? vesper::gpu::resolved_target() : vesper::gpu::RenderTargetRef{});
   }
 
   void process_event(const void*) override {}

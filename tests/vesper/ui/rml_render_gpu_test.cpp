@@ -228,6 +228,52 @@ TEST_F(RmlRender, BackdropBlurMatchesTheReferenceRaster) {
   EXPECT_GT(got.at(24, 14)[1], 190);  // the box drawn over the blur
 }
 
+// With a backdrop effect and a game image the layer first draws the image
+// into the letterbox, opaque, and is a complete picture; without the effect
+// the same list stays an overlay and the image is not drawn.
+TEST_F(RmlRender, BackdropDrawsTheGameImageUnderTheLayer) {
+  constexpr int kWidth = 64, kHeight = 40;
+  Image game{8, 4, {}};
+  for (uint32_t y = 0; y < 4; ++y) {
+    for (uint32_t x = 0; x < 8; ++x) {
+      const uint8_t pixel[4] = {static_cast<uint8_t>(x < 4 ? 250 : 10), 20, static_cast<uint8_t>(x < 4 ? 10 : 240), 0};
+      game.bytes.insert(game.bytes.end(), pixel, pixel + 4);  // alpha 0: the image still shows opaque
+    }
+  }
+  const gpu::RenderTarget target = upload_target(game);
+  const rmlui::Viewport letterbox{0, 4, 64, 32, 0, 1};
+  Rml::DrawList list;
+  list.commands.push_back(quad(40, 0, 48, 8, {0, 255, 0, 255}));
+  rmlui::WebGPURenderInterface renderer;
+  rmlui::Layer overlay = renderer.render(list, kWidth, kHeight, letterbox, target.ref());
+  ASSERT_NE(overlay.bind_group, nullptr);
+  EXPECT_TRUE(overlay.overlay);
+  wgpuBindGroupRelease(overlay.bind_group);
+  EXPECT_EQ(read_layer(renderer.layer_texture(), kWidth, kHeight).at(10, 20)[3], 0);
+
+  Rml::DrawCommand blur;
+  blur.kind = Rml::DrawCommand::Kind::backdrop_blur;
+  blur.blur_radius = 3;
+  blur.rect_x = 28;
+  blur.rect_y = 10;
+  blur.rect_width = 8;
+  blur.rect_height = 20;
+  list.commands.insert(list.commands.begin(), blur);
+  rmlui::Layer complete = renderer.render(list, kWidth, kHeight, letterbox, target.ref());
+  ASSERT_NE(complete.bind_group, nullptr);
+  EXPECT_FALSE(complete.overlay);
+  wgpuBindGroupRelease(complete.bind_group);
+  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  // The surface format may be BGRA: compare by the red and blue pair.
+  const auto redder = [&](uint32_t x, uint32_t y) { return got.at(x, y)[0] > got.at(x, y)[2]; };
+  EXPECT_EQ(got.at(10, 20)[3], 255);
+  EXPECT_NE(redder(10, 20), redder(54, 20));  // the image's two halves
+  EXPECT_EQ(got.at(10, 2)[3], 0);             // above the letterbox
+  EXPECT_EQ(got.at(44, 4)[1], 255);           // the UI over the image
+  // The blur mixes the halves where it crosses them.
+  EXPECT_GT(std::min(got.at(32, 20)[0], got.at(32, 20)[2]), 40);
+}
+
 // The key is the renderer's UI record; keys of another version or an
 // unknown program build nothing.
 TEST_F(RmlRender, PipelineKeysBuildOnlyTheirPrograms) {

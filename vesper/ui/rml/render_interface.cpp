@@ -127,7 +127,9 @@ struct WebGPURenderInterface::Impl {
   void ensure_blur_targets(uint32_t width, uint32_t height);
   static void ensure_buffer(Handle<WGPUBuffer>& buffer, uint64_t& capacity, uint64_t size,
                             WGPUBufferUsage usage);
-  void draw(const DrawList& list, uint32_t width, uint32_t height);
+  // True when the game image was drawn under the list.
+  bool draw(const DrawList& list, uint32_t width, uint32_t height, const Viewport& letterbox,
+            WGPUTextureView game_image);
 };
 
 bool WebGPURenderInterface::Impl::ready() const {
@@ -221,7 +223,8 @@ void WebGPURenderInterface::Impl::ensure_buffer(Handle<WGPUBuffer>& buffer, uint
   capacity = grown;
 }
 
-void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uint32_t height) {
+bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uint32_t height,
+                                       const Viewport& letterbox, WGPUTextureView game_image) {
   if (!white.texture) {
     const uint8_t white_pixel[4] = {255, 255, 255, 255};
     upload(white, 1, 1, white_pixel);
@@ -244,13 +247,29 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
     const DrawCommand* command = nullptr;
     BlurRegion blur;  // of a backdrop blur
     uint32_t uniform_offset = 0;  // of its first blur pass
+    bool underlay = false;        // the game image
   };
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<Batch> batches;
-  const uint32_t blur_offset = gfx::align_uniform(sizeof(DrawUniforms));
+  const uint32_t underlay_offset = gfx::align_uniform(sizeof(DrawUniforms));
+  const uint32_t blur_offset = 2 * underlay_offset;
   const uint32_t blur_stride = gfx::align_uniform(sizeof(BlurUniforms));
   uint32_t blur_passes = 0;
+  const bool underlay = game_image != nullptr && list.has_backdrop() && letterbox.width > 0 && letterbox.height > 0;
+  DrawCommand underlay_command;
+  if (underlay) {
+    const float x0 = letterbox.x, y0 = letterbox.y, x1 = x0 + letterbox.width, y1 = y0 + letterbox.height;
+    const qstl::rml::Colour white_colour{255, 255, 255, 255};
+    vertices = {{x0, y0, white_colour, 0, 0}, {x1, y0, white_colour, 1, 0}, {x1, y1, white_colour, 1, 1},
+                {x0, y1, white_colour, 0, 1}};
+    indices = {0, 1, 2, 0, 2, 3};
+    Batch b;
+    b.index_count = 6;
+    b.command = &underlay_command;
+    b.underlay = true;
+    batches.push_back(b);
+  }
   for (const DrawCommand& c : list.commands) {
     if (c.kind == DrawCommand::Kind::backdrop_blur) {
       Batch b;
@@ -291,6 +310,10 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   u.params[0] = 1.0f;
   std::vector<uint8_t> window(blur_offset + size_t{blur_passes} * blur_stride);
   std::memcpy(window.data(), &u, sizeof u);
+  u.params[0] = 1.0f;
+  u.params[1] = 1.0f;  // the game image: filtered and opaque
+  std::memcpy(window.data() + underlay_offset, &u, sizeof u);
+  u.params[1] = 0.0f;
   for (const Batch& b : batches) {
     if (b.command->kind != DrawCommand::Kind::backdrop_blur) continue;
     for (int pass = 0; pass < 2 * kBlurRounds; ++pass) {
@@ -305,7 +328,7 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       std::memcpy(window.data() + b.uniform_offset + size_t{blur_stride} * static_cast<size_t>(pass), &w, sizeof w);
     }
   }
-  if (window.size() > gfx::kUniformBufferSize) return;
+  if (window.size() > gfx::kUniformBufferSize) return false;
   wgpuQueueWriteBuffer(gpu::queue(), gfx::shared_state().uniform_buffer.get(), 0, window.data(), window.size());
   const CachedGroup uniform_group(gfx::ui_uniform_sampler_bind_group());
   const CachedGroup blur_group(blur_passes == 0 ? 0 : gfx::ui_uniform_bind_group());
@@ -419,16 +442,24 @@ void WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
         textures[static_cast<size_t>(c.texture)].view) {
       t = &textures[static_cast<size_t>(c.texture)];
     }
-    texture_groups.emplace_back(gfx::ui_texture_bind_group(t->view.get()));
+    texture_groups.emplace_back(gfx::ui_texture_bind_group(b.underlay ? game_image : t->view.get()));
     if (!texture_groups.back().group) continue;
     wgpuRenderPassEncoderSetBindGroup(pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
+    if (b.underlay) {
+      wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &underlay_offset);
+    }
     wgpuRenderPassEncoderDrawIndexed(pass.get(), b.index_count, 1, b.first_index, b.base_vertex, 0);
+    if (b.underlay) {
+      const uint32_t offset = 0;
+      wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &offset);
+    }
   }
   if (!cleared) open_layer_pass();
   close_pass();
   Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
   WGPUCommandBuffer submitted = commands.get();
   wgpuQueueSubmit(gpu::queue(), 1, &submitted);
+  return underlay;
 }
 
 WebGPURenderInterface::WebGPURenderInterface() : impl_(std::make_unique<Impl>()) { install_pipeline_builder(); }
@@ -439,12 +470,14 @@ WebGPURenderInterface::~WebGPURenderInterface() {
   gpu::run_on_render_worker([this] { impl_.reset(); });
 }
 
-Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32_t height) {
+Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32_t height,
+                                    const Viewport& letterbox, const gpu::RenderTargetRef& game_image) {
   if (gpu::device() == nullptr || width == 0 || height == 0) return {};
   bool any = false;
   for (const DrawCommand& c : list.commands) {
     any = any || (c.kind == DrawCommand::Kind::triangles && !c.indices.empty());
   }
+  any = any || (list.has_backdrop() && game_image.view != nullptr);
   if (!any) return {};
   // Resolved before the render worker's task: the build takes the device
   // lock, which the task holds.
@@ -465,11 +498,11 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
   Layer out;
   gpu::run_on_render_worker([&] {
     if (!impl_->ready()) return;
-    impl_->draw(list, width, height);
+    const bool complete = impl_->draw(list, width, height, letterbox, game_image.view);
     if (impl_->layer_group) {
       wgpuBindGroupAddRef(impl_->layer_group.get());
       out.bind_group = impl_->layer_group.get();
-      out.overlay = true;
+      out.overlay = !complete;
     }
   });
   return out;

@@ -50,20 +50,32 @@ struct BlurVertex { @builtin(position) position: vec4<f32> };
 )";
 
 // Texels are fetched whole (the texel under the coordinate, clamped to the
-// edge), as the reference rasterizer takes them.
+// edge), as the reference rasterizer takes them. A draw whose window sets
+// params.y samples through the UI sampler and is opaque: the game image
+// under a layer that is a complete picture.
 constexpr const char* kFragmentShader = R"(
+struct Uniforms { transform: mat4x4<f32>, translate: vec2<f32>, unused: vec2<f32>, params: vec4<f32> };
 struct VertexOutput {
   @builtin(position) position: vec4<f32>,
   @location(0) colour: vec4<f32>,
   @location(1) uv: vec2<f32>,
 };
+@group(0) @binding(0) var<uniform> uniforms: Uniforms;
+@group(0) @binding(1) var ui_sampler: sampler;
 @group(1) @binding(0) var ui_texture: texture_2d<f32>;
 @fragment fn fs_main(in: VertexOutput) -> @location(0) vec4<f32> {
+  if (uniforms.params.y > 0.5) {
+    return vec4(textureSample(ui_texture, ui_sampler, in.uv).rgb, 1.0);
+  }
   let size = vec2<i32>(textureDimensions(ui_texture));
   let texel = clamp(vec2<i32>(floor(in.uv * vec2<f32>(size))), vec2<i32>(0), size - vec2<i32>(1));
   let c = in.colour * textureLoad(ui_texture, texel, 0);
   return vec4(c.rgb * c.a, c.a);
 }
+)";
+
+constexpr const char* kBlurFragmentShader = R"(
+@group(1) @binding(0) var ui_texture: texture_2d<f32>;
 struct Blur {
   direction: vec2<i32>, radius: i32, unused: i32,
   region: vec4<i32>,
@@ -112,7 +124,7 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
   Handle<WGPUPipelineLayout> layout(wgpuDeviceCreatePipelineLayout(gpu::device(), &pd));
 
   Handle<WGPUShaderModule> vs(create_module("RmlUi Vertex Shader", kVertexShader));
-  Handle<WGPUShaderModule> fs(create_module("RmlUi Fragment Shader", kFragmentShader));
+  Handle<WGPUShaderModule> fs(create_module("RmlUi Fragment Shader", blur ? kBlurFragmentShader : kFragmentShader));
   WGPUVertexAttribute attributes[3]{};
   attributes[0] = {nullptr, WGPUVertexFormat_Float32x2, offsetof(Vertex, x), 0};
   attributes[1] = {nullptr, WGPUVertexFormat_Unorm8x4, offsetof(Vertex, colour), 1};

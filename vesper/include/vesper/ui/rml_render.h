@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "rml/draw_list.h"
+#include "vesper/gpu/gpu.h"
 #include "vesper/ui/rml.h"
 
 struct WGPUTextureImpl;
@@ -38,9 +39,12 @@ class WebGPURenderInterface {
   WebGPURenderInterface& operator=(const WebGPURenderInterface&) = delete;
 
   // Draws the list into a width x height layer cleared to transparent;
-  // {null, false} when the list draws nothing or no device exists.
-  // Backdrop effects are not drawn, so the layer is always an overlay.
-  Layer render(const qstl::rml::DrawList& list, uint32_t width, uint32_t height);
+  // {null, false} when the list draws nothing or no device exists. When
+  // the list blurs what lies behind it and a game image is given, the layer
+  // first draws that image (filtered, opaque) into the letterbox rectangle
+  // and is a complete picture (overlay false); otherwise it is an overlay.
+  Layer render(const qstl::rml::DrawList& list, uint32_t width, uint32_t height, const Viewport& letterbox = {},
+               const gpu::RenderTargetRef& game_image = {});
   // The layer texture of the last render (RGBA8, premultiplied alpha).
   WGPUTextureImpl* layer_texture() const;
 
