@@ -12,6 +12,7 @@
 #include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
 #include "support/layout_writer.h"
+#include "vesper/vx/indirect.h"
 
 namespace {
 
@@ -162,6 +163,31 @@ TEST(Q2DMaterial, FourIndirectStagesLoadTheThreeMatrices) {
   DecodedVX vx;
   ASSERT_TRUE(vx.run([&] { b.material.mIndBlock->applyState(); }));
   EXPECT_EQ(vx.state().num_ind_stages, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Channel controls go out as colour 0, alpha 0, colour 1, alpha 1 (VX
+// channels 0, 2, 1, 3); a material without an indirect block leaves the
+// indirect stage count as the previous draw left it.
+TEST(Q2DMaterial, ChannelControlOrderAndNoIndirectBlock) {
+  Q2DMaterial m;
+  ASSERT_EQ(m.mIndBlock, nullptr);
+  m.mColorBlock.mChannelCtrl[0] = 1;
+  m.mColorBlock.mChannelCtrl[1] = 1;
+  m.mColorBlock.mChannelCtrl[2] = 0;
+  m.mColorBlock.mChannelCtrl[3] = 0;
+  DecodedVX vx;
+  ASSERT_TRUE(vx.run([&] {
+    vesper::vx::set_num_ind_stages(3);
+    m.applyState();
+  }));
+  EXPECT_EQ(vx.state().num_ind_stages, 3);
+  EXPECT_EQ(vx.state().num_channels, 2);
+  const std::uint32_t expected[4] = {1, 0, 1, 0};  // VX channels 0..3
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(vx.state().channel_ctrl[c].mat_src, expected[c]) << c;
 }
 
 }  // namespace
