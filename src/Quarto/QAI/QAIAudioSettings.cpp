@@ -2,6 +2,8 @@
 #include "Quarto/QAI/QAIAudioSettings.h"
 
 #include "Quarto/QAI/QAIAudioSetupFile.h"
+#include "Quarto/QAI/QAIMath.h"
+#include "Quarto/QAI/QAISe.h"
 #include "Quarto/QAI/QAISoundInfo.h"
 #include "Quarto/QAS/QASKernel.h"
 
@@ -37,6 +39,8 @@ void AudioSettings::resetDefaults() {
 void resetProcessState() {
   AudioSettings::resetDefaults();
   soundInfoTable().unload();
+  resetRandom();
+  QAISe::resetHooks();
 }
 
 }  // namespace QAInter
