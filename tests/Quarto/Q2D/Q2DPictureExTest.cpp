@@ -271,4 +271,56 @@ TEST(Q2DPictureEx, DrawsThroughTheMaterialAndDirectDrawsResetTheState) {
   EXPECT_EQ(vx.draws().size(), 3u);
 }
 
+// The texture coordinates of the four vertices of the last direct draw
+// (three f32 positions, a u32 colour, two u16 coordinates per vertex, in
+// the order the stream sent them; the stream's byte order is found from
+// the second vertex's x, the quad's width).
+std::array<std::array<std::uint16_t, 2>, 4> lastQuadCoords(const DecodedVX& vx, float width) {
+  const auto draws = vx.draws();
+  const auto& v = vx.renderer().vertices();
+  const std::uint8_t* q = v.data() + vesper::vx::cmd::range_offset(draws.back().vertex_range);
+  float x = 0;
+  std::memcpy(&x, q + 20, 4);
+  const bool swapped = x != width;
+  std::array<std::array<std::uint16_t, 2>, 4> out{};
+  for (int i = 0; i < 4; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      std::uint16_t c;
+      std::memcpy(&c, q + 20 * i + 16 + 2 * k, 2);
+      out[i][k] = swapped ? static_cast<std::uint16_t>(c >> 8 | c << 8) : c;
+    }
+  }
+  return out;
+}
+
+// Corners in vertex order top-left, top-right, bottom-right, bottom-left:
+// (m, n xor r), (m == r, n), (not m, n == r), (m xor r, not n).
+TEST(Q2DPictureEx, DirectDrawCornersFollowMirrorAndRotation) {
+  const std::vector<std::uint8_t> image = test_support::timg(6, 8, 8, 0x10203040);
+  Q2DPictureEx pic(image.data(), Q2DPictureEx::kDefaultFlags);
+  Q2DOrthoGraph graph(0, 0, 640, 480, -1, 1);
+  constexpr std::uint16_t k1 = 0x8000;
+  struct Row {
+    bool m, n, r;
+    std::uint16_t st[4][2];
+  } rows[] = {
+      {false, false, false, {{0, 0}, {k1, 0}, {k1, k1}, {0, k1}}},
+      {false, false, true, {{0, k1}, {0, 0}, {k1, 0}, {k1, k1}}},
+      {true, false, false, {{k1, 0}, {0, 0}, {0, k1}, {k1, k1}}},
+  };
+  for (const Row& r : rows) {
+    DecodedVX vx;
+    ASSERT_TRUE(vx.run([&] {
+      graph.setPort();
+      pic.drawAt(0, 0, 8.0f, 8.0f, r.m, r.n, r.r);
+    }));
+    ASSERT_EQ(vx.draws().size(), 1u);
+    const auto st = lastQuadCoords(vx, 8.0f);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(st[i][0], r.st[i][0]) << r.m << r.n << r.r << " vertex " << i;
+      EXPECT_EQ(st[i][1], r.st[i][1]) << r.m << r.n << r.r << " vertex " << i;
+    }
+  }
+}
+
 }  // namespace
