@@ -16,22 +16,27 @@ namespace {
 
 class RenderBackend final : public vesper::rmlui::Backend {
  public:
-  explicit RenderBackend(const VesperWindowSize& size)
-      : context_("main", std::max(size.framebuffer_width, 1), std::max(size.framebuffer_height, 1)) {
-    context_.SetDensityIndependentPixelRatio(size.scale > 0 ? size.scale : 1.0f);
-    set_context(&context_);
-  }
+  explicit RenderBackend(const VesperWindowSize& size) : size_(size) {}
   ~RenderBackend() override {
-    if (qstl::ui::context() == &context_) set_context(nullptr);
+    if (context_ != nullptr && qstl::ui::context() == context_.get()) set_context(nullptr);
+  }
+
+  bool create_context() override {
+    context_ = std::make_unique<Rml::Context>("main", std::max(size_.framebuffer_width, 1),
+                                              std::max(size_.framebuffer_height, 1));
+    context_->SetDensityIndependentPixelRatio(size_.scale > 0 ? size_.scale : 1.0f);
+    set_context(context_.get());
+    return true;
   }
 
   vesper::rmlui::Layer render_layer(uint32_t width, uint32_t height,
                                     const vesper::rmlui::Viewport& letterbox) override {
-    if (context_.GetWidth() != static_cast<int>(width) || context_.GetHeight() != static_cast<int>(height)) {
-      context_.SetDimensions(static_cast<int>(width), static_cast<int>(height));
+    if (context_ == nullptr) return {};
+    if (context_->GetWidth() != static_cast<int>(width) || context_->GetHeight() != static_cast<int>(height)) {
+      context_->SetDimensions(static_cast<int>(width), static_cast<int>(height));
     }
-    auto* glyphs = dynamic_cast<Rml::FreeTypeFontEngine*>(context_.font_engine());
-    Rml::build_draw_list(context_, glyphs, list_);
+    auto* glyphs = dynamic_cast<Rml::FreeTypeFontEngine*>(context_->font_engine());
+    Rml::build_draw_list(*context_, glyphs, list_);
     return renderer_.render(list_, width, height, letterbox,
                             list_.has_backdrop() ? vesper::gpu::resolved_target() : vesper::gpu::RenderTargetRef{});
   }
@@ -39,17 +44,20 @@ class RenderBackend final : public vesper::rmlui::Backend {
   void process_event(const void*) override {}
 
   void resize(const VesperWindowSize& size) override {
-    if (size.framebuffer_width > 0 && size.framebuffer_height > 0) {
-      context_.SetDimensions(size.framebuffer_width, size.framebuffer_height);
+    size_ = size;
+    if (context_ != nullptr && size.framebuffer_width > 0 && size.framebuffer_height > 0) {
+      context_->SetDimensions(size.framebuffer_width, size.framebuffer_height);
     }
-    if (size.scale > 0) context_.SetDensityIndependentPixelRatio(size.scale);
+    if (context_ != nullptr && size.scale > 0) context_->SetDensityIndependentPixelRatio(size.scale);
     if (size.width > 0 && size.height > 0) set_window_size(size.width, size.height, size.scale);
   }
 
  private:
-  Rml::Context context_;
-  Rml::DrawList list_;
+  VesperWindowSize size_;
+  // Members destroy in reverse: the context goes before the renderer.
   vesper::rmlui::WebGPURenderInterface renderer_;
+  std::unique_ptr<Rml::Context> context_;
+  Rml::DrawList list_;
 };
 
 std::unique_ptr<vesper::rmlui::Backend> create_backend(const VesperWindowSize& size) {

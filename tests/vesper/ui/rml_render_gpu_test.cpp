@@ -296,6 +296,26 @@ TEST_F(RmlRender, PipelineKeysBuildOnlyTheirPrograms) {
   }
 }
 
+// A back end that starts but whose context cannot be made.
+class NoContextBackend final : public rmlui::Backend {
+ public:
+  rmlui::Layer render_layer(uint32_t, uint32_t, const rmlui::Viewport&) override { return {}; }
+  void process_event(const void*) override {}
+  void resize(const VesperWindowSize&) override {}
+  bool create_context() override { return false; }
+};
+
+TEST_F(RmlRender, BackendOrContextThatFailsToStartIsFatal) {
+  const VesperWindowSize size{640, 480, 640, 480, 640, 480, 1.0f};
+  rmlui::set_backend_factory([](const VesperWindowSize&) -> std::unique_ptr<rmlui::Backend> { return nullptr; });
+  EXPECT_DEATH(rmlui::initialize(size), "Failed to initialize RmlUI Backend!");
+  rmlui::set_backend_factory(
+      [](const VesperWindowSize&) -> std::unique_ptr<rmlui::Backend> { return std::make_unique<NoContextBackend>(); });
+  EXPECT_DEATH(rmlui::initialize(size), "Failed to initialize RmlUI Context!");
+  rmlui::set_backend_factory(nullptr);
+  EXPECT_FALSE(rmlui::is_active());
+}
+
 TEST_F(RmlRender, NothingToDrawGivesNoLayer) {
   rmlui::WebGPURenderInterface renderer;
   Rml::DrawList list;

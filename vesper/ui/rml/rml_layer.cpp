@@ -49,6 +49,10 @@ void initialize(const VesperWindowSize& size) {
   if (s.backend == nullptr) {
     kLog.fatal("Failed to initialize RmlUI Backend!");
   }
+  if (!s.backend->create_context()) {
+    s.backend.reset();
+    kLog.fatal("Failed to initialize RmlUI Context!");
+  }
 }
 
 void shutdown() { rml_state().backend.reset(); }

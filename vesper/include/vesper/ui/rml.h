@@ -34,6 +34,9 @@ class Backend {
                              const Viewport& letterbox) = 0;
   virtual void process_event(const void* sdl_event) = 0;
   virtual void resize(const VesperWindowSize& size) = 0;
+  // Creates the document context once the back end runs; false when it
+  // cannot be made.
+  virtual bool create_context() = 0;
 };
 
 // Installs the factory that initialize uses to create the back end; null
@@ -41,8 +44,9 @@ class Backend {
 using BackendFactory = std::unique_ptr<Backend> (*)(const VesperWindowSize& size);
 void set_backend_factory(BackendFactory factory);
 
-// Starts the back end at the framebuffer size; a factory that returns null
-// is fatal ("Failed to initialize RmlUI Backend!").
+// Starts the back end at the framebuffer size, then its context; a factory
+// that returns null is fatal ("Failed to initialize RmlUI Backend!"), a
+// context that cannot be made too ("Failed to initialize RmlUI Context!").
 void initialize(const VesperWindowSize& size);
 // Releases the context; nothing when none exists.
 void shutdown();
