@@ -2,6 +2,7 @@
 #include "Quarto/QAI/QAIAudioSettings.h"
 
 #include "Quarto/QAI/QAIAudioSetupFile.h"
+#include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAISe.h"
 #include "Quarto/QAI/QAISoundInfo.h"
@@ -41,6 +42,7 @@ void resetProcessState() {
   soundInfoTable().unload();
   resetRandom();
   QAISe::resetHooks();
+  QAIBasic::resetProcessState();
 }
 
 }  // namespace QAInter

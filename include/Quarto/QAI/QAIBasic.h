@@ -1,0 +1,124 @@
+// File: Quarto/QAI/QAIBasic.h
+//
+// The audio system: the one object through which the game starts the
+// audio engine, drives the sound interface once per game frame, tells it
+// where the listeners are, and fades everything out before a reset. With
+// audio switched off by the port every entry returns at once and nothing
+// waits for the engine. Game thread, except the fade's sub-frame callback
+// (audio thread), which shares only the stop state and two volumes.
+#pragma once
+
+#include <cstdint>
+
+#include "vesper/mtx/mtx.h"
+
+class QAISound;
+class QKRHeap;
+
+namespace QAInter {
+struct SoundInfo;
+}
+
+class QAIBasic {
+ public:
+  enum StopState : std::uint8_t { kRunning = 0, kFading = 1, kSilenced = 2, kFinished = 3 };
+
+  struct Listener {
+    const Vec* position;
+    const Vec* second;
+    const float (*matrix)[4];
+  };
+
+  struct DelayedStop {
+    DelayedStop* prev;
+    DelayedStop* next;
+    QAISound* sound;
+    std::uint32_t framesLeft;
+  };
+
+  // Records itself as the current audio system and makes the engine heap
+  // the audio heap until start-up chooses one.
+  QAIBasic();
+  virtual ~QAIBasic();
+
+  static QAIBasic* getCurrent() { return sCurrent; }
+  // Where the system asks whether audio runs (the port's switch unless a
+  // test replaces it).
+  using AudioSwitch = bool (*)();
+  static void setAudioSwitch(AudioSwitch audioSwitch);
+  static bool isAudioEnabled();
+
+  virtual bool getActorFlag(std::uint32_t actorInfo);
+  virtual std::uint32_t getVariantOffset(std::uint32_t actorInfo);
+  virtual float getActorFx(std::uint32_t actorInfo);
+  // The sound table's defaults for a new sound, in move slot 1, at once.
+  virtual void applyTableEntry(QAISound* sound);
+
+  // Engine start-up: memory, the auxiliary range from 0x4000, the track
+  // pool, the task and audio threads, output volume and level; then the
+  // state is running. False (state left finished) when a step fails.
+  bool initDriver(QKRHeap* heap, std::uint32_t auxiliarySize);
+  // Interface start-up: the audio heap, the bank and stream paths, the
+  // setup file, the start-up bank hook, the delayed-stop table and the
+  // listener table. False when audio is off or the setup file fails.
+  bool initInterface();
+  void processFrame();
+
+  // Nothing when audio is off or the system is not running. Frames below 6
+  // become 5.
+  void stopAll(std::uint32_t frames, std::uint8_t stopThread);
+  // 0 running, 1 fading or silenced, 2 finished.
+  std::uint8_t getStopState() const;
+  std::uint8_t getSystemState() const;
+
+  // Null when no entry is free; the caller stores the sound to stop.
+  DelayedStop* addDelayedStop(std::uint32_t frames);
+  void setListener(const Vec* pos, const Vec* second,
+                   const float (*matrix)[4], std::uint32_t i);
+  const Listener* getListener(std::uint32_t i) const;
+
+  static std::uint32_t getSubIndex(std::uint32_t id);
+  static std::uint32_t getDataNumber(std::uint32_t id);
+
+  void setLoadMode(std::uint8_t mode) { mLoadMode = mode; }
+  std::uint32_t getFrameCount() const { return mFrameCount; }
+  const char* getBankPath() const { return mBankPath; }
+  const char* getStreamPath() const { return mStreamPath; }
+
+  using Hook = void (*)(QAIBasic* system);
+  static void setStartBanksHook(Hook hook);
+  static void setFrameBanksHook(Hook hook);
+
+  // The audio system back to nothing (test harness).
+  static void resetProcessState();
+
+  std::uint8_t mSystemFlags = 0;
+  std::uint8_t mOutputModeCopy = 0;
+
+ protected:
+  // The system state after the engine start-up.
+  void markRunning();
+
+ private:
+  static std::int32_t fadeCallback(void* user);
+  void runDelayedStops();
+
+  static QAIBasic* sCurrent;
+
+  Listener* mListeners = nullptr;
+  std::uint32_t mListenerCount = 0;
+  std::uint8_t mLoadMode = 2;
+  std::uint32_t mFrameCount = 0;
+  char* mBankPath = nullptr;
+  char* mStreamPath = nullptr;
+  DelayedStop* mDelayedTable = nullptr;
+  DelayedStop* mFreeStops = nullptr;
+  DelayedStop* mUsedStops = nullptr;
+  // The final fade.
+  std::uint32_t mFadeTarget = 0;
+  std::uint8_t mStopThread = 0;
+  float mLevelStep = 0.0f;
+  float mDirectStep = 0.0f;
+  float mLevel = 0.0f;
+  float mDirect = 0.0f;
+};

@@ -1,0 +1,209 @@
+// The audio system: sub-indices and data numbers, the table defaults, the
+// delayed stops, the listener defaults, the final fade's timeline over the
+// engine's sub-frames, and the switched-off system that returns at once.
+#include "Quarto/QAI/QAIBasic.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Quarto/QAI/QAIAudioSettings.h"
+#include "Quarto/QAI/QAIAudioSetupFile.h"
+#include "Quarto/QAI/QAISe.h"
+#include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAS/QASTestEngine.h"
+#include "support/sound_setup_writer.h"
+#include "vesper/mtx/mtx.h"
+
+namespace {
+
+using QAInter::AudioSettings;
+
+class StopCounter : public QAISe {
+ public:
+  void stop(std::uint32_t frames) override {
+    ++stops;
+    lastFrames = frames;
+  }
+  int stops = 0;
+  std::uint32_t lastFrames = 99;
+};
+
+bool audioOn() { return true; }
+bool audioOff() { return false; }
+
+class QAIBasicTest : public qas_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    QAIBasic::setAudioSwitch(&audioOn);
+  }
+};
+
+TEST_F(QAIBasicTest, SubIndexAndDataNumber) {
+  EXPECT_EQ(QAIBasic::getSubIndex(0x1000002Bu), 0xBu);
+  EXPECT_EQ(QAIBasic::getSubIndex(0x2000002Bu), 0x2Bu);
+  EXPECT_EQ(QAIBasic::getSubIndex(0x3000002Bu), 0u);
+  EXPECT_EQ(QAIBasic::getSubIndex(0x0FFFFFFFu), 0u);
+
+  test_support::SoundInfoTableSpec spec;
+  spec.tableFlags = {0x00, 0x01, 0x00};
+  spec.rows[0] = {{0, 1, 0, 77, 1.0f, 127, 0}};
+  spec.rows[16] = {{0, 1, 0, 55, 1.0f, 127, 0}};
+  const auto table = test_support::write_sound_info_table(spec);
+  ASSERT_TRUE(QAInter::soundInfoTable().load(table.data(), static_cast<std::uint32_t>(table.size())));
+  EXPECT_EQ(QAIBasic::getDataNumber(0x80000000u), 55u);  // flag bit 0: the entry's
+  EXPECT_EQ(QAIBasic::getDataNumber(0x00000000u), 0u);   // effects: the id's
+  EXPECT_EQ(QAIBasic::getDataNumber(0x80000005u), 5u);   // no entry: the id's
+}
+
+TEST_F(QAIBasicTest, TableDefaultsGoToMoveSlotOne) {
+  test_support::SoundInfoTableSpec spec;
+  spec.tableFlags = {0x0E, 0x00, 0x00};
+  spec.rows[1] = {{0, 1, 0, 0, 0.75f, 64, 32}};
+  const auto table = test_support::write_sound_info_table(spec);
+  ASSERT_TRUE(QAInter::soundInfoTable().load(table.data(), static_cast<std::uint32_t>(table.size())));
+  QAIBasic system;
+  QAISe se;
+  se.resetParams();
+  se.init(nullptr, nullptr, 0x1000, 0, 0, QAInter::soundInfoTable().find(0x1000));
+  system.applyTableEntry(&se);
+  EXPECT_FLOAT_EQ(se.getVolume(1), 64.0f / 127.0f);
+  EXPECT_FLOAT_EQ(se.getFxMix(1), 32.0f / 127.0f);
+  EXPECT_FLOAT_EQ(se.getPitch(1), 0.75f);
+  EXPECT_EQ(se.move(QAISe::kVolume, 1).stepsLeft, 0);
+  EXPECT_EQ(system.getActorFx(0), 0.0f);
+  EXPECT_EQ(system.getActorFx(3), 1.0f);
+  EXPECT_EQ(system.getVariantOffset(3), 1u);
+  EXPECT_FALSE(system.getActorFlag(0));
+}
+
+TEST_F(QAIBasicTest, DelayedStopsAndListeners) {
+  QAIBasic system;
+  system.setLoadMode(0);
+  AudioSettings::setDelayedStopCount(2);
+  ASSERT_TRUE(system.initInterface());
+  EXPECT_STREQ(system.getBankPath(), "AudioRes/Banks/");
+  EXPECT_STREQ(system.getStreamPath(), "AudioRes/Stream/");
+
+  StopCounter a;
+  QAIBasic::DelayedStop* e = system.addDelayedStop(3);
+  ASSERT_NE(e, nullptr);
+  e->sound = &a;
+  ASSERT_NE(system.addDelayedStop(50), nullptr);  // holds no sound: freed next frame
+  EXPECT_EQ(system.addDelayedStop(1), nullptr);   // table full
+  // The system state is running only after the engine start-up; a frame in
+  // any other state runs no delayed stop.
+  system.processFrame();
+  EXPECT_EQ(a.stops, 0);
+  EXPECT_EQ(system.getFrameCount(), 1u);
+  EXPECT_EQ(system.getStopState(), 2);
+}
+
+TEST_F(QAIBasicTest, ListenerDefaultsLookAtTheOrigin) {
+  QAIBasic system;
+  system.setLoadMode(0);
+  ASSERT_TRUE(system.initInterface());
+  const QAIBasic::Listener* l = system.getListener(0);
+  ASSERT_NE(l, nullptr);
+  EXPECT_FLOAT_EQ(l->position->z, -50.0f);
+  Vec origin{0.0f, 0.0f, 0.0f};
+  Vec rel{};
+  vesper::mtx::mult_vec(l->matrix, &origin, &rel);
+  EXPECT_NEAR(rel.x, 0.0f, 1e-5);
+  EXPECT_NEAR(rel.y, 0.0f, 1e-5);
+  EXPECT_NEAR(std::abs(rel.z), 50.0f, 1e-4);
+  EXPECT_EQ(system.getListener(1), nullptr);
+  Vec pos{1, 2, 3};
+  Mtx m;
+  vesper::mtx::identity(m);
+  system.setListener(&pos, &pos, m, 0);
+  system.setListener(&pos, &pos, m, 1);  // no such listener: ignored
+  EXPECT_EQ(system.getListener(0)->position, &pos);
+}
+
+// The engine's start-up without its threads: the tests pump the output
+// interrupts and sub-frames by hand.
+class ThreadlessSystem : public QAIBasic {
+ public:
+  using QAIBasic::markRunning;
+};
+
+class QAIBasicRunningTest : public QAIBasicTest {
+ protected:
+  void SetUp() override {
+    QAIBasicTest::SetUp();
+    startVoices();
+  }
+  void start(ThreadlessSystem& system) {
+    system.setLoadMode(0);
+    ASSERT_TRUE(system.initInterface());
+    QASDriver::setOutputVolumes(0.5f, 1.0f, 1.2f);
+    system.markRunning();
+  }
+};
+
+TEST_F(QAIBasicRunningTest, DelayedStopOfThreeFrames) {
+  ThreadlessSystem system;
+  start(system);
+  StopCounter a;
+  system.addDelayedStop(3)->sound = &a;
+  system.processFrame();
+  system.processFrame();
+  EXPECT_EQ(a.stops, 0);
+  system.processFrame();
+  EXPECT_EQ(a.stops, 1);
+  EXPECT_EQ(a.lastFrames, 0u);
+  system.processFrame();
+  EXPECT_EQ(a.stops, 1);
+}
+
+TEST_F(QAIBasicRunningTest, StopAllTimeline) {
+  ThreadlessSystem system;
+  start(system);
+  ASSERT_EQ(system.getStopState(), 0);
+  const float level = QASDriver::getMixerLevel();
+  ASSERT_GT(level, 0.0f);
+  system.stopAll(10, 0);
+  EXPECT_EQ(system.getStopState(), 1);
+  // A second call while fading changes nothing.
+  system.stopAll(10, 0);
+
+  // One output block (7 sub-frames) per game frame.
+  std::vector<std::uint8_t> states;
+  std::vector<float> levels;
+  for (int frame = 0; frame < 12; ++frame) {
+    const int before = delivered_;
+    pumpBlock();
+    ASSERT_EQ(delivered_ - before, 7);
+    states.push_back(system.getSystemState());
+    levels.push_back(QASDriver::getMixerLevel());
+    system.processFrame();
+  }
+  // 14 sub-frames of fade: level / 14 per sub-frame.
+  EXPECT_NEAR(levels[0], level / 2.0f, 1e-5);
+  EXPECT_NEAR(levels[1], 0.0f, 1e-5);
+  // Dropped 6 frames after the call, finished at 10.
+  EXPECT_EQ(states[5], QAIBasic::kFading);
+  EXPECT_EQ(states[6], QAIBasic::kSilenced);
+  EXPECT_EQ(states[9], QAIBasic::kSilenced);
+  EXPECT_EQ(states[10], QAIBasic::kFinished);
+  EXPECT_EQ(system.getStopState(), 2);
+}
+
+TEST_F(QAIBasicTest, SwitchedOffEveryEntryReturnsAtOnce) {
+  QAIBasic::setAudioSwitch(&audioOff);
+  // A setup file on the disc is not even looked at.
+  test_support::SetupFileWriter w;
+  kit().insertDisc({{"/AudioRes/QaiInit.aaf", w.finish()}});
+  QAIBasic system;
+  EXPECT_FALSE(system.initInterface());
+  EXPECT_FALSE(QAInter::soundInfoTable().isLoaded());
+  system.processFrame();
+  EXPECT_EQ(system.getFrameCount(), 0u);
+  system.stopAll(10, 1);
+  EXPECT_EQ(system.getStopState(), 2);  // never started, never fading
+  EXPECT_EQ(system.addDelayedStop(3), nullptr);
+}
+
+}  // namespace
