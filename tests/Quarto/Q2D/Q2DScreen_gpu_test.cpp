@@ -25,6 +25,7 @@
 #include "vesper/gpu/gpu.h"
 #include "vesper/gpu/gpu_fixture.h"
 #include "vesper/gpu/png_artifact.h"
+#include "vesper/gpu/vx_scene.h"
 #include "vesper/gpu/present.h"
 #include "vesper/vesper.h"
 #include "vesper/vx/shadow.h"
@@ -68,31 +69,12 @@ std::vector<std::uint8_t> solidFont() {
 class Q2DScreenGpu : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu::state().keep_validation = true;
-    config_ = vulkan_config();
-    config_path_ = dir_.path().string();
-    config_.configPath = config_path_.c_str();
-    config_.resourcePath = config_path_.c_str();
-    info_ = vesper::initialize(&config_);
-    ASSERT_EQ(info_.backend, uint32_t{kVesperBackendVulkan});
-    vx::init(nullptr, 0);
-    // Images and fonts live in this test's memory, not in main memory.
-    vx::cmd::set_host_memory_guard([](uint64_t, uint64_t) { return true; });
-    for (int i = 0; i < 50 && gpu::color_target().width == 0; ++i) {
-      update();
-      if (begin_frame()) end_frame(false);
-    }
-    gfx::wait_idle();
+    scene_.start(dir_.path().string());
+    ASSERT_TRUE(scene_.started());
   }
-  void TearDown() override {
-    vesper::shutdown();
-    vx::cmd::set_host_memory_guard(nullptr);
-    gpu::state().keep_validation = false;
-  }
+  void TearDown() override { scene_.stop(); }
   test_support::ScratchDir dir_{"q2d-screen"};
-  std::string config_path_;
-  VesperConfig config_{};
-  VesperInfo info_{};
+  VxScene scene_;
 };
 
 TEST_F(Q2DScreenGpu, WindowPictureAndTextReachTheSceneTarget) {
@@ -115,28 +97,14 @@ TEST_F(Q2DScreenGpu, WindowPictureAndTextReachTheSceneTarget) {
   text->setFont(resFont);
 
   vx::state().clear_color = {0.2f, 0.2f, 0.2f, 1.0f};
-  bool drawn = false;
-  for (int attempt = 0; attempt < 10 && !drawn; ++attempt) {
-    update();
-    if (!begin_frame()) continue;
+  ASSERT_TRUE(scene_.draw([&] {
     screen->draw(0, 0, nullptr);
     vx::flush_and_publish();
-    end_frame(true);
-    gfx::wait_idle();
-    drawn = true;
-  }
-  ASSERT_TRUE(drawn);
-  const uint32_t W = gpu::resolved_target().width, H = gpu::resolved_target().height;
+  }));
+  const ScenePicture target = scene_.read();
+  const uint32_t W = target.width, H = target.height;
   ASSERT_GT(W, 0u);
-  const Image efb = read_texture(gpu::resolved_target().texture, W, H);
-  const bool bgra = gpu::resolved_target().format == WGPUTextureFormat_BGRA8Unorm;
-  std::vector<test_support::Rgb> pixels(size_t{W} * H);
-  for (uint32_t y = 0; y < H; ++y) {
-    for (uint32_t x = 0; x < W; ++x) {
-      const uint8_t* p = efb.at(x, y);
-      pixels[size_t{y} * W + x] = bgra ? test_support::Rgb{p[2], p[1], p[0]} : test_support::Rgb{p[0], p[1], p[2]};
-    }
-  }
+  const std::vector<test_support::Rgb>& pixels = target.pixels;
   EXPECT_TRUE(write_png(artefact_path("q2d_screen.png"), pixels, static_cast<int>(W), static_cast<int>(H)));
   // Layout units to target pixels: the 640 x 480 layout spans the target.
   auto at = [&](float x, float y) {

@@ -18,6 +18,7 @@
 #include "support/scratch_dir.h"
 #include "vesper/gpu/gpu_fixture.h"
 #include "vesper/gpu/png_artifact.h"
+#include "vesper/gpu/vx_scene.h"
 #include "vesper/vesper.h"
 #include "vesper/vx/shadow.h"
 #include "vx/fifo/command_processor.h"
@@ -32,34 +33,17 @@ class Q3DModelDrawGpu : public kit_test::KitTest {
     KitTest::SetUp();
     QKRHeap::makeCurrent(kit().createRoot());
     q3dSys.reset();
-    gpu::state().keep_validation = true;
-    config_ = vulkan_config();
-    config_path_ = dir_.path().string();
-    config_.configPath = config_path_.c_str();
-    config_.resourcePath = config_path_.c_str();
-    info_ = vesper::initialize(&config_);
-    ASSERT_EQ(info_.backend, uint32_t{kVesperBackendVulkan});
-    vx::init(nullptr, 0);
-    // The draw matrices live in this test's memory.
-    vx::cmd::set_host_memory_guard([](uint64_t, uint64_t) { return true; });
-    for (int i = 0; i < 50 && gpu::color_target().width == 0; ++i) {
-      update();
-      if (begin_frame()) end_frame(false);
-    }
-    gfx::wait_idle();
+    scene_.start(dir_.path().string());
+    ASSERT_TRUE(scene_.started());
   }
   void TearDown() override {
-    vesper::shutdown();
-    vx::cmd::set_host_memory_guard(nullptr);
-    gpu::state().keep_validation = false;
+    scene_.stop();
     q3dShapeState.reset();
     q3dSys.reset();
     KitTest::TearDown();
   }
   test_support::ScratchDir dir_{"q3d-draw"};
-  std::string config_path_;
-  VesperConfig config_{};
-  VesperInfo info_{};
+  VxScene scene_;
 };
 
 TEST_F(Q3DModelDrawGpu, FixtureTriangleReachesTheSceneTarget) {
@@ -72,29 +56,14 @@ TEST_F(Q3DModelDrawGpu, FixtureTriangleReachesTheSceneTarget) {
   ASSERT_NE(data, nullptr) << Q3DModelLoader::lastError();
 
   vx::state().clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
-  bool drawn = false;
-  for (int attempt = 0; attempt < 10 && !drawn; ++attempt) {
-    update();
-    if (!begin_frame()) continue;
+  ASSERT_TRUE(scene_.draw([&] {
     q3d_test::drawModel(data);
     vx::flush_and_publish();
-    end_frame(true);
-    gfx::wait_idle();
-    drawn = true;
-  }
-  ASSERT_TRUE(drawn);
-  const uint32_t W = gpu::resolved_target().width, H = gpu::resolved_target().height;
+  }));
+  const ScenePicture picture = scene_.read();
+  const uint32_t W = picture.width, H = picture.height;
   ASSERT_GT(W, 0u);
-  const Image efb = read_texture(gpu::resolved_target().texture, W, H);
-  const bool bgra = gpu::resolved_target().format == WGPUTextureFormat_BGRA8Unorm;
-  std::vector<test_support::Rgb> pixels(size_t{W} * H);
-  for (uint32_t y = 0; y < H; ++y) {
-    for (uint32_t x = 0; x < W; ++x) {
-      const uint8_t* p = efb.at(x, y);
-      pixels[size_t{y} * W + x] = bgra ? test_support::Rgb{p[2], p[1], p[0]}
-                                       : test_support::Rgb{p[0], p[1], p[2]};
-    }
-  }
+  const std::vector<test_support::Rgb>& pixels = picture.pixels;
   EXPECT_TRUE(write_png(artefact_path("q3d_model_draw.png"), pixels, static_cast<int>(W),
                         static_cast<int>(H)));
   // Screen (100, 100), (300, 100), (100, 300) of 640 x 528, scaled to the

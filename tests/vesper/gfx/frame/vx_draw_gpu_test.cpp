@@ -18,6 +18,7 @@
 #include "vesper/gpu/gpu.h"
 #include "vesper/gpu/gpu_fixture.h"
 #include "vesper/gpu/png_artifact.h"
+#include "vesper/gpu/vx_scene.h"
 #include "vesper/gpu/present.h"
 #include "vesper/vesper.h"
 #include "vesper/vx/channel_color.h"
@@ -123,31 +124,12 @@ void record_scene(VXTexObj& texture) {
 class VxDrawGpu : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu::state().keep_validation = true;
-    config_ = vulkan_config();
-    config_path_ = dir_.path().string();
-    config_.configPath = config_path_.c_str();
-    config_.resourcePath = config_path_.c_str();
-    info_ = vesper::initialize(&config_);
-    ASSERT_EQ(info_.backend, uint32_t{kVesperBackendVulkan});
-    vx::init(nullptr, 0);
-    // The texture lives in this test's memory, not in main memory.
-    vx::cmd::set_host_memory_guard([](uint64_t, uint64_t) { return true; });
-    for (int i = 0; i < 50 && gpu::color_target().width == 0; ++i) {
-      update();
-      if (begin_frame()) end_frame(false);
-    }
-    gfx::wait_idle();
+    scene_.start(dir_.path().string());
+    ASSERT_TRUE(scene_.started());
   }
-  void TearDown() override {
-    vesper::shutdown();
-    vx::cmd::set_host_memory_guard(nullptr);
-    gpu::state().keep_validation = false;
-  }
+  void TearDown() override { scene_.stop(); }
   test_support::ScratchDir dir_{"vx-draw"};
-  std::string config_path_;
-  VesperConfig config_{};
-  VesperInfo info_{};
+  VxScene scene_;
 };
 
 TEST_F(VxDrawGpu, VertexColourAndTexturedQuadsReachTheSceneTarget) {
@@ -157,10 +139,7 @@ TEST_F(VxDrawGpu, VertexColourAndTexturedQuadsReachTheSceneTarget) {
   vx::init_tex_obj(&texture, g_texels, 4, 4, 4 /* RGB565 */, 0, 0, false);
   vx::init_tex_obj_filter(&texture, 0, 0);
   vx::state().clear_color = {0.0f, 0.0f, 0.0f, 1.0f};
-  bool drawn = false;
-  for (int attempt = 0; attempt < 10 && !drawn; ++attempt) {
-    update();
-    if (!begin_frame()) continue;
+  ASSERT_TRUE(scene_.draw([&] {
     record_scene(texture);
     // A draw whose pipeline is not built is skipped, not drawn without one
     // (which validation would refuse). The processor is idle after the
@@ -171,25 +150,11 @@ TEST_F(VxDrawGpu, VertexColourAndTexturedQuadsReachTheSceneTarget) {
     unbuilt.vertex_count = 4;
     unbuilt.instance_count = 1;
     gfx::push_vx_draw(unbuilt);
-    end_frame(true);
-    gfx::wait_idle();
-    drawn = true;
-  }
-  ASSERT_TRUE(drawn);
-  const uint32_t W = gpu::resolved_target().width, H = gpu::resolved_target().height;
+  }));
+  const ScenePicture picture = scene_.read();
+  const uint32_t W = picture.width, H = picture.height;
   ASSERT_GT(W, 0u);
-  const Image efb = read_texture(gpu::resolved_target().texture, W, H);
-  const bool bgra = gpu::resolved_target().format == WGPUTextureFormat_BGRA8Unorm;
-  std::vector<test_support::Rgb> pixels(size_t{W} * H);
-  for (uint32_t y = 0; y < H; ++y) {
-    for (uint32_t x = 0; x < W; ++x) {
-      const uint8_t* p = efb.at(x, y);
-      pixels[size_t{y} * W + x] = bgra ? test_support::Rgb{p[2], p[1], p[0]}
-                                       : test_support::Rgb{p[0], p[1], p[2]};
-    }
-  }
-  EXPECT_TRUE(write_png(artefact_path("vx_draw.png"), pixels, static_cast<int>(W), static_cast<int>(H)));
-  auto at = [&](uint32_t x, uint32_t y) { return pixels[size_t{y} * W + x]; };
+  EXPECT_TRUE(write_png(artefact_path("vx_draw.png"), picture.pixels, static_cast<int>(W), static_cast<int>(H)));
   const struct {
     uint32_t x, y;
     test_support::Rgb expected;
@@ -201,7 +166,7 @@ TEST_F(VxDrawGpu, VertexColourAndTexturedQuadsReachTheSceneTarget) {
       {3 * W / 4, 3 * H / 4, {0, 0, 255}, "texture, lower rows"},
   };
   for (const auto& probe : probes) {
-    const test_support::Rgb p = at(probe.x, probe.y);
+    const test_support::Rgb p = picture.at(probe.x, probe.y);
     EXPECT_TRUE(std::abs(p.r - probe.expected.r) <= 2 && std::abs(p.g - probe.expected.g) <= 2 &&
                 std::abs(p.b - probe.expected.b) <= 2)
         << probe.what << ": " << int(p.r) << "," << int(p.g) << "," << int(p.b);

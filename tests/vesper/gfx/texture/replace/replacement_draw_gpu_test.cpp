@@ -20,6 +20,7 @@
 #include "vesper/gfx/texture/replace/log_capture.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/gpu/gpu_fixture.h"
+#include "vesper/gpu/vx_scene.h"
 #include "vesper/vesper.h"
 #include "vesper/vx/channel_color.h"
 #include "vesper/vx/pixel.h"
@@ -102,22 +103,9 @@ void record_scene(VXTexObj& texture) {
 class ReplacementDrawGpu : public ::testing::Test {
  protected:
   void SetUp() override {
-    gpu::state().keep_validation = true;
     saved_caps_ = gpu::state().caps;
-    config_ = vesper::test::vulkan_config();
-    config_path_ = dir_.path().string();
-    config_.configPath = config_path_.c_str();
-    config_.resourcePath = config_path_.c_str();
-    info_ = vesper::initialize(&config_);
-    ASSERT_EQ(info_.backend, uint32_t{kVesperBackendVulkan});
-    vx::init(nullptr, 0);
-    // The texture lives in this test's memory, not in main memory.
-    vx::cmd::set_host_memory_guard([](uint64_t, uint64_t) { return true; });
-    for (int i = 0; i < 50 && gpu::color_target().width == 0; ++i) {
-      update();
-      if (begin_frame()) end_frame(false);
-    }
-    gfx::wait_idle();
+    scene_.start(dir_.path().string());
+    ASSERT_TRUE(scene_.started());
     fill_texels();
     vx::init_tex_obj(&texture_, g_texels, 4, 4, 4 /* RGB565 */, 0, 0, false);
     vx::init_tex_obj_filter(&texture_, 0, 0);
@@ -126,34 +114,21 @@ class ReplacementDrawGpu : public ::testing::Test {
     std::filesystem::create_directories(pack_);
   }
   void TearDown() override {
-    vesper::shutdown();
+    scene_.stop();
     gpu::state().caps = saved_caps_;
-    vx::cmd::set_host_memory_guard(nullptr);
-    gpu::state().keep_validation = false;
   }
 
   // Draws one frame of the scene and returns the colours at the middle
   // of its upper and lower halves.
   std::pair<Rgb, Rgb> draw_frame() {
-    bool drawn = false;
-    for (int attempt = 0; attempt < 10 && !drawn; ++attempt) {
-      update();
-      if (!begin_frame()) continue;
-      record_scene(texture_);
-      end_frame(true);
-      gfx::wait_idle();
-      drawn = true;
-    }
-    EXPECT_TRUE(drawn);
-    const uint32_t W = gpu::resolved_target().width, H = gpu::resolved_target().height;
-    const vesper::test::Image efb =
-        vesper::test::read_texture(gpu::resolved_target().texture, W, H);
-    const bool bgra = gpu::resolved_target().format == WGPUTextureFormat_BGRA8Unorm;
-    const auto at = [&](uint32_t x, uint32_t y) {
-      const uint8_t* p = efb.at(x, y);
-      return bgra ? Rgb{p[2], p[1], p[0]} : Rgb{p[0], p[1], p[2]};
+    EXPECT_TRUE(scene_.draw([&] { record_scene(texture_); }));
+    const vesper::test::ScenePicture picture = scene_.read();
+    const uint32_t W = picture.width, H = picture.height;
+    const auto rgb = [&](uint32_t x, uint32_t y) {
+      const test_support::Rgb p = picture.at(x, y);
+      return Rgb{p.r, p.g, p.b};
     };
-    return {at(W / 2, H / 4), at(W / 2, 3 * H / 4)};
+    return {rgb(W / 2, H / 4), rgb(W / 2, 3 * H / 4)};
   }
 
   // The game texture's key as a file name, from the object the command
@@ -168,9 +143,7 @@ class ReplacementDrawGpu : public ::testing::Test {
 
   test_support::ScratchDir dir_{"replacement-draw"};
   std::filesystem::path pack_;
-  std::string config_path_;
-  VesperConfig config_{};
-  VesperInfo info_{};
+  vesper::test::VxScene scene_;
   VXTexObj texture_{};
   gpu::Capabilities saved_caps_{};
 };
