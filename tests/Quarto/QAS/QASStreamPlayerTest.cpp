@@ -87,6 +87,11 @@ class QASStreamPlayerTest : public qas_test::EngineTest {
   QASStreamPlayer player_;
 };
 
+void cancelWhenPrepared(int code, QASStreamPlayer* player, void* user) {
+  onEvent(code, player, user);
+  if (code == 1) player->cancel();
+}
+
 TEST_F(QASStreamPlayerTest, RingOfEightSlotsPreloadsSevenBlocksAndIsPreparedAfterThree) {
   insert(countingStream(2, 10, false));
   player_.init(ring_.getBase(), 8 * kBlock * 2, onEvent, &events_);
@@ -223,6 +228,86 @@ TEST_F(QASStreamPlayerTest, LoopingStreamCountsItsLoopsInThePosition) {
   EXPECT_EQ(events_.finished, 0);
   EXPECT_GE(player_.mLoops, 5u);
   EXPECT_NEAR(player_.mPosition, static_cast<float>(player_.mLoops) * length, length);
+}
+
+TEST_F(QASStreamPlayerTest, DriveErrorPausesUntilTheDriveIsIdleAgain) {
+  auto dsp = std::make_unique<qstl::audio::Dsp>();
+  dsp->set_voice_table(64, reinterpret_cast<qstl::audio::VoiceBlock*>(QASVoiceSlot::getBlocks()));
+  qas_test::fake().dsp = dsp.get();
+  constexpr std::uint32_t kBig = 4608;  // a slot lasts several mixes
+  const std::vector<std::uint8_t> file = countingStream(1, 20, true, 0, kBig);
+  insert(file, kBig);
+  player_.init(ring_.getBase(), 8 * kBig, onEvent, &events_);
+  ASSERT_TRUE(player_.prepare(entry_, -1));
+  drain();
+  ASSERT_TRUE(player_.start());
+  pumpBlock();
+  pumpBlock();
+  ASSERT_EQ(player_.mChannelCount, 1);
+  QASChannel* ch = player_.mChannels[0];
+  EXPECT_EQ(ch->mPaused, 0);
+  vesper::dvd::close_disc();  // the drive reports no disc
+  pumpBlock();
+  EXPECT_NE(player_.mStatus & QASStreamPlayer::kDiscError, 0);
+  EXPECT_EQ(ch->mPaused, 1);
+  const float paused = player_.mPosition;
+  pumpBlock();
+  EXPECT_EQ(player_.mPosition, paused);
+  kit().insertDisc({{"/Stream/s.ast", file}});
+  pumpBlock();
+  EXPECT_EQ(player_.mStatus, 0);
+  EXPECT_EQ(ch->mPaused, 0);
+  pumpBlock();
+  EXPECT_GT(player_.mPosition, paused);
+  EXPECT_FALSE(QASStreamPlayer::hasFatalError());
+}
+
+TEST_F(QASStreamPlayerTest, ReleaseFadesTheChannelsOutAndFinishes) {
+  auto dsp = std::make_unique<qstl::audio::Dsp>();
+  dsp->set_voice_table(64, reinterpret_cast<qstl::audio::VoiceBlock*>(QASVoiceSlot::getBlocks()));
+  qas_test::fake().dsp = dsp.get();
+  insert(countingStream(2, 20, true));  // loops: only the release ends it
+  player_.init(ring_.getBase(), 8 * kBlock * 2, onEvent, &events_);
+  ASSERT_TRUE(player_.prepare(entry_, 3));
+  drain();
+  ASSERT_TRUE(player_.start());
+  for (int i = 0; i < 4; ++i) {
+    pumpBlock();
+    drain();
+  }
+  ASSERT_EQ(player_.mChannelCount, 2);
+  ASSERT_EQ(events_.finished, 0);
+  ASSERT_TRUE(player_.release(10));
+  int blocks = 0;
+  for (; blocks < 50 && events_.finished == 0; ++blocks) {
+    pumpBlock();
+    drain();
+  }
+  EXPECT_LT(blocks, 50);
+  EXPECT_EQ(events_.finished, 1);
+  EXPECT_EQ(player_.mChannelCount, 0);
+  EXPECT_TRUE(player_.mStopping);
+  // The device's output runs a few blocks behind the mix; then silence.
+  for (int i = 0; i < 4; ++i) pumpBlock();
+  for (std::int16_t sample : qas_test::fake().submitted.back()) ASSERT_EQ(sample, 0);
+  EXPECT_FALSE(QASStreamPlayer::hasFatalError());
+}
+
+TEST_F(QASStreamPlayerTest, CancelWhileLoadingStopsTheRemainingLoads) {
+  insert(countingStream(2, 10, false));
+  player_.init(ring_.getBase(), 8 * kBlock * 2, cancelWhenPrepared, &events_);
+  ASSERT_TRUE(player_.prepare(entry_, 3));
+  drain();
+  EXPECT_EQ(events_.prepared, 1);
+  EXPECT_EQ(events_.finished, 1);
+  EXPECT_EQ(player_.mBlocksLoaded, 3);  // of the seven a full preload reads
+  EXPECT_EQ(player_.mPendingLoads, 0);
+  // The update left the sub-frame table: a start is never taken.
+  ASSERT_TRUE(player_.start());
+  QASDriver::updateSubFrame();
+  QASDriver::updateSubFrame();
+  EXPECT_FALSE(player_.mPrepared);
+  EXPECT_EQ(player_.mChannelCount, 0);
 }
 
 }  // namespace
