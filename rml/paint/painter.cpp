@@ -537,10 +537,12 @@ class Painter {
       Colour bg = fade(cv.background_colour, opacity);
       if (bg.alpha > 0) fan(inner, b.x + b.width / 2, b.y + b.height / 2, scissor, [&](float, float) { return bg; });
       if (b.border[kTop] > 0 || b.border[kLeft] > 0) ring(outer, inner, fade(cv.border_colour[kTop], opacity), scissor);
+      paint_inset_shadows(cv, b, radius, opacity, scissor);
       return;
     }
     quad(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(), b.client_height(),
          fade(cv.background_colour, opacity), scissor);
+    paint_inset_shadows(cv, b, radius, opacity, scissor);
     // Borders: top and bottom span the width, the sides fit between them.
     quad(b.x, b.y, b.width, b.border[kTop], fade(cv.border_colour[kTop], opacity), scissor);
     quad(b.x, b.y + b.height - b.border[kBottom], b.width, b.border[kBottom], fade(cv.border_colour[kBottom], opacity),
@@ -549,6 +551,46 @@ class Painter {
          fade(cv.border_colour[kLeft], opacity), scissor);
     quad(b.x + b.width - b.border[kRight], b.y + b.border[kTop], b.border[kRight],
          b.height - b.border[kTop] - b.border[kBottom], fade(cv.border_colour[kRight], opacity), scissor);
+  }
+
+  // Inner shadows over the background, inside the padding box: for each of
+  // a few layers of falling alpha, the band between the box and the box
+  // moved by the offset and shrunk by the spread (and part of the blur).
+  void paint_inset_shadows(const ComputedValues& cv, const LayoutBox& b, const float radius[4], float opacity,
+                           const Scissor& scissor) {
+    if (cv.box_shadow.empty()) return;
+    const float px = b.x + b.border[kLeft], py = b.y + b.border[kTop];
+    const float pw = b.client_width(), ph = b.client_height();
+    if (pw <= 0 || ph <= 0) return;
+    Scissor inside;
+    inside.enabled = true;
+    inside.x = static_cast<int>(std::floor(px));
+    inside.y = static_cast<int>(std::floor(py));
+    inside.width = static_cast<int>(std::ceil(px + pw)) - inside.x;
+    inside.height = static_cast<int>(std::ceil(py + ph)) - inside.y;
+    const Scissor clip = intersect(scissor, inside);
+    const float border = std::max(b.border[kTop], b.border[kLeft]);
+    for (const Shadow& sh : parse_shadows(cv.box_shadow, dp)) {
+      if (!sh.inset) continue;
+      // Far enough out that the band covers the whole box whatever the offset.
+      const float reach = std::abs(sh.x) + std::abs(sh.y) + sh.blur + std::abs(sh.spread) + 1;
+      const float zero[4] = {0, 0, 0, 0};
+      const auto outer = rounded_outline(px - reach, py - reach, pw + 2 * reach, ph + 2 * reach, zero);
+      const int layers = sh.blur > 0 ? 4 : 1;
+      for (int k = 0; k < layers; ++k) {
+        const float shrink = sh.spread + sh.blur * (static_cast<float>(k) + 0.5f) / static_cast<float>(layers) -
+                             (sh.blur > 0 ? sh.blur / 2 : 0);
+        const Colour c = fade(sh.colour, opacity / static_cast<float>(layers));
+        const float w = pw - 2 * shrink, h = ph - 2 * shrink;
+        if (w <= 0 || h <= 0) {
+          quad(px, py, pw, ph, c, clip);
+          continue;
+        }
+        float r[4];
+        for (int q = 0; q < 4; ++q) r[q] = std::min(std::max(0.0f, radius[q] - border - shrink), std::min(w, h) / 2);
+        ring(outer, rounded_outline(px + sh.x + shrink, py + sh.y + shrink, w, h, r), c, clip);
+      }
+    }
   }
 
   void paint_image(Element& e, float opacity, const Scissor& scissor) {

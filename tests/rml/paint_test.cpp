@@ -186,6 +186,42 @@ TEST(RmlPaint, ImagesAndBoxShadows) {
 
 namespace {
 
+// Inner shadows darken the inside edges the offset points away from, stay
+// inside the padding box (not over the border nor outside), fade with the
+// blur, and leave the centre as it was.
+TEST(RmlPaint, InsetShadowsStayInsideThePaddingBox) {
+  Rml::Context context("inset", 120, 60);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "#hard { position: absolute; left: 10px; top: 10px; width: 30px; height: 30px; background-color: #ffffff;"
+      "  border: 2px #00ff00; box-shadow: inset 4px 4px 0 0 #000000; }"
+      "#soft { position: absolute; left: 60px; top: 10px; width: 40px; height: 40px; background-color: #ffffff;"
+      "  border-radius: 8px; box-shadow: inset 0 0 8px 2px #ff0000, 3px 3px 0 0 #0000ff; }"
+      "</style></head><body><div id=\"hard\"/><div id=\"soft\"/></body></rml>");
+  doc->Show();
+  context.Update();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image img = Rml::rasterize(list, 120, 60);
+  struct Probe {
+    int x, y;
+    Rml::Colour want;
+  } probes[] = {
+      {14, 25, {0, 0, 0, 255}},        // #hard: the left inner edge, in shadow
+      {25, 14, {0, 0, 0, 255}},        // the top inner edge
+      {25, 25, {255, 255, 255, 255}},  // its centre
+      {40, 25, {255, 255, 255, 255}},  // the right inner edge: offset points away from it
+      {11, 25, {0, 255, 0, 255}},      // the border stays
+      {80, 30, {255, 255, 255, 255}},  // #soft's centre
+  };
+  for (const Probe& p : probes) EXPECT_EQ(img.pixel(p.x, p.y), p.want) << p.x << "," << p.y;
+  // The soft shadow falls off from the edge inwards and stays red.
+  const Rml::Colour edge = img.pixel(61, 30), inner = img.pixel(68, 30);
+  EXPECT_LT(edge.green, inner.green);
+  EXPECT_EQ(edge.red, 255);
+  EXPECT_EQ(img.pixel(102, 30), (Rml::Colour{0, 0, 255, 255}));  // the outer shadow still drawn
+}
+
 TEST(RmlPaint, BackdropBlurSoftensWhatLiesBehindAndEndsTheOverlay) {
   Rml::Context context("glass", 100, 40);
   Rml::ElementDocument* doc = context.LoadDocumentFromMemory(

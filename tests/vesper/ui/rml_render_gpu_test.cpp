@@ -105,7 +105,9 @@ TEST_F(RmlRender, LayerMatchesTheReferenceRaster) {
       "#clip { position: absolute; left: 10px; top: 50px; width: 40px; height: 16px; overflow: hidden; }"
       "#wide { display: block; width: 90px; height: 30px; background: #ff00ff; }"
       "#text { position: absolute; left: 60px; top: 60px; }"
-      "</style></head><body><div id=\"box\"/><div id=\"half\"/>"
+      "#inset { position: absolute; left: 112px; top: 56px; width: 40px; height: 36px; background-color: #ffffff;"
+      "  border-radius: 6px; box-shadow: inset 0 0 6px 2px #8000ff; }"
+      "</style></head><body><div id=\"box\"/><div id=\"half\"/><div id=\"inset\"/>"
       "<div id=\"clip\"><div id=\"wide\"/></div><p id=\"text\">Play</p></body></rml>");
   ASSERT_NE(doc, nullptr);
   doc->Show();
@@ -150,6 +152,7 @@ TEST_F(RmlRender, LayerMatchesTheReferenceRaster) {
   EXPECT_NEAR(got.at(80, 20)[3], 128, 2);
   EXPECT_EQ(got.at(121, 20)[3], 0);  // left of the scissor
   EXPECT_NEAR(got.at(130, 12)[0], 230, 2);
+  EXPECT_LT(got.at(113, 74)[1], got.at(132, 74)[1]);  // the inner shadow darkens the edge, not the centre
   int ink = 0;  // text is drawn at all
   for (uint32_t y = 60; y < 90; ++y) {
     for (uint32_t x = 60; x < 110; ++x) ink += got.at(x, y)[3] > 128 ? 1 : 0;
