@@ -52,73 +52,68 @@ std::optional<uint64_t> output_size(uint32_t width, uint32_t height, uint32_t mi
   return total;
 }
 
-// Box reduction of an RGBA8 level (sw x sh) to dw x dh into `out`:
-// output texel (x, y) averages source columns min(2x, sw - 1) and the one
-// after it (clamped), and the same for rows, rounding to nearest.
-void box_reduce(const uint8_t* source, uint32_t sw, uint32_t sh, uint32_t dw, uint32_t dh,
-                uint8_t* out) {
-  for (uint32_t y = 0; y < dh; ++y) {
-    const uint32_t y0 = std::min(2 * y, sh - 1), y1 = std::min(y0 + 1, sh - 1);
-    const uint8_t* r0 = source + size_t{y0} * sw * 4;
-    const uint8_t* r1 = source + size_t{y1} * sw * 4;
-    uint8_t* d = out + size_t{y} * dw * 4;
-    // Columns whose pair lies inside the row need no clamping; their four
-    // channels are summed at once in 16-bit lanes (at most 4 x 255 + 2).
-    const uint32_t inside = std::min(dw, sw / 2);
-    uint32_t x = decode::avx2_available() ? decode::box_reduce_row_avx2(r0, r1, inside, d) : 0;
-    if (decode::simd_available()) {
-      x += decode::box_reduce_row_ssse3(r0 + size_t{x} * 8, r1 + size_t{x} * 8, inside - x,
-                                        d + size_t{x} * 4);
-    }
+// One row of the box reduction of an RGBA8 level sw texels wide to dw:
+// output texel x averages source columns min(2x, sw - 1) and the one
+// after it (clamped) of source rows r0 and r1, rounding to nearest.
+// Writes the texels from `x` on (those before it are written already).
+void box_reduce_row(const uint8_t* r0, const uint8_t* r1, uint32_t sw, uint32_t dw, uint32_t x,
+                    uint8_t* d) {
+  // Columns whose pair lies inside the row need no clamping; their four
+  // channels are summed at once in 16-bit lanes (at most 4 x 255 + 2).
+  const uint32_t inside = std::min(dw, sw / 2);
+  if (x < inside && decode::simd_available()) {
+    x += decode::box_reduce_row_ssse3(r0 + size_t{x} * 8, r1 + size_t{x} * 8, inside - x,
+                                      d + size_t{x} * 4);
+  }
 #ifdef __SSE2__
-    // Four output texels at a time from eight source texels of each row.
-    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(2);
-    const auto pair_sums = [&](__m128i texels) {
-      // Lanes 0-3: texel 0 + texel 1; lanes 4-7: texel 2 + texel 3.
-      const __m128i lo = _mm_unpacklo_epi8(texels, zero), hi = _mm_unpackhi_epi8(texels, zero);
-      return _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
-                                _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+  // Four output texels at a time from eight source texels of each row.
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(2);
+  const auto pair_sums = [&](__m128i texels) {
+    // Lanes 0-3: texel 0 + texel 1; lanes 4-7: texel 2 + texel 3.
+    const __m128i lo = _mm_unpacklo_epi8(texels, zero), hi = _mm_unpackhi_epi8(texels, zero);
+    return _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
+                              _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+  };
+  for (; x + 4 <= inside; x += 4) {
+    const auto load = [](const uint8_t* p) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     };
-    for (; x + 4 <= inside; x += 4) {
-      const auto load = [](const uint8_t* p) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      };
-      const __m128i a = _mm_add_epi16(
-          _mm_add_epi16(pair_sums(load(r0 + x * 8)), pair_sums(load(r1 + x * 8))), round);
-      const __m128i b = _mm_add_epi16(
-          _mm_add_epi16(pair_sums(load(r0 + x * 8 + 16)), pair_sums(load(r1 + x * 8 + 16))), round);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4),
-                       _mm_packus_epi16(_mm_srli_epi16(a, 2), _mm_srli_epi16(b, 2)));
-    }
+    const __m128i a = _mm_add_epi16(
+        _mm_add_epi16(pair_sums(load(r0 + x * 8)), pair_sums(load(r1 + x * 8))), round);
+    const __m128i b = _mm_add_epi16(
+        _mm_add_epi16(pair_sums(load(r0 + x * 8 + 16)), pair_sums(load(r1 + x * 8 + 16))), round);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4),
+                     _mm_packus_epi16(_mm_srli_epi16(a, 2), _mm_srli_epi16(b, 2)));
+  }
 #endif
-    for (; x < inside; ++x) {
-      uint32_t t[4];
-      std::memcpy(&t[0], r0 + x * 8, 4);
-      std::memcpy(&t[1], r0 + x * 8 + 4, 4);
-      std::memcpy(&t[2], r1 + x * 8, 4);
-      std::memcpy(&t[3], r1 + x * 8 + 4, 4);
-      constexpr uint32_t kLanes = 0x00FF00FF, kRound = 0x00020002;
-      const uint32_t even =
-          (t[0] & kLanes) + (t[1] & kLanes) + (t[2] & kLanes) + (t[3] & kLanes) + kRound;
-      const uint32_t odd = (t[0] >> 8 & kLanes) + (t[1] >> 8 & kLanes) + (t[2] >> 8 & kLanes) +
-                           (t[3] >> 8 & kLanes) + kRound;
-      const uint32_t texel = (even >> 2 & kLanes) | (odd >> 2 & kLanes) << 8;
-      std::memcpy(d + x * 4, &texel, 4);
-    }
-    for (uint32_t x = inside; x < dw; ++x) {
-      const uint32_t x0 = std::min(2 * x, sw - 1), x1 = std::min(x0 + 1, sw - 1);
-      for (uint32_t c = 0; c < 4; ++c) {
-        d[x * 4 + c] = static_cast<uint8_t>(
-            (r0[x0 * 4 + c] + r0[x1 * 4 + c] + r1[x0 * 4 + c] + r1[x1 * 4 + c] + 2) >> 2);
-      }
+  for (; x < inside; ++x) {
+    uint32_t t[4];
+    std::memcpy(&t[0], r0 + x * 8, 4);
+    std::memcpy(&t[1], r0 + x * 8 + 4, 4);
+    std::memcpy(&t[2], r1 + x * 8, 4);
+    std::memcpy(&t[3], r1 + x * 8 + 4, 4);
+    constexpr uint32_t kLanes = 0x00FF00FF, kRound = 0x00020002;
+    const uint32_t even =
+        (t[0] & kLanes) + (t[1] & kLanes) + (t[2] & kLanes) + (t[3] & kLanes) + kRound;
+    const uint32_t odd = (t[0] >> 8 & kLanes) + (t[1] >> 8 & kLanes) + (t[2] >> 8 & kLanes) +
+                         (t[3] >> 8 & kLanes) + kRound;
+    const uint32_t texel = (even >> 2 & kLanes) | (odd >> 2 & kLanes) << 8;
+    std::memcpy(d + x * 4, &texel, 4);
+  }
+  for (x = inside; x < dw; ++x) {
+    const uint32_t x0 = std::min(2 * x, sw - 1), x1 = std::min(x0 + 1, sw - 1);
+    for (uint32_t c = 0; c < 4; ++c) {
+      d[x * 4 + c] = static_cast<uint8_t>(
+          (r0[x0 * 4 + c] + r0[x1 * 4 + c] + r1[x0 * 4 + c] + r1[x1 * 4 + c] + 2) >> 2);
     }
   }
 }
 
-// Root-mean-square difference as a percentage of full scale.
-float level_error(const uint8_t* stored, const uint8_t* generated, uint32_t w, uint32_t h) {
-  const size_t n = size_t{w} * h * 4;
-  uint64_t sum = 0;  // at most 255^2 per byte: no overflow below 2^47 bytes
+// Adds the squares of the differences of n bytes of `stored` and
+// `generated` to *total (at most 255^2 per byte: no overflow below 2^47
+// bytes).
+void add_squared_error(const uint8_t* stored, const uint8_t* generated, size_t n, uint64_t* total) {
+  uint64_t sum = 0;
   size_t i = decode::avx2_available() ? decode::squared_error_avx2(stored, generated, n, &sum) : 0;
 #ifdef __SSE2__
   // Sixteen bytes at a time: differences in 16-bit lanes, squared and
@@ -145,6 +140,32 @@ float level_error(const uint8_t* stored, const uint8_t* generated, uint32_t w, u
     const int32_t d = int32_t{stored[i]} - int32_t{generated[i]};
     sum += static_cast<uint32_t>(d * d);
   }
+  *total += sum;
+}
+
+// Box reduction of the level before (sw x sh) into `generated` (w x h)
+// and the root-mean-square difference of the stored level from it, as a
+// percentage of full scale. Row by row, so that each generated row is
+// compared while it is in the cache; where the processor has AVX2 one
+// kernel reduces and compares.
+float reduce_and_compare(const uint8_t* previous, uint32_t sw, uint32_t sh, const uint8_t* stored,
+                         uint32_t w, uint32_t h, uint8_t* generated) {
+  uint64_t sum = 0;
+  const size_t row_bytes = size_t{w} * 4;
+  const uint32_t inside = std::min(w, sw / 2);
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint32_t y0 = std::min(2 * y, sh - 1), y1 = std::min(y0 + 1, sh - 1);
+    const uint8_t* r0 = previous + size_t{y0} * sw * 4;
+    const uint8_t* r1 = previous + size_t{y1} * sw * 4;
+    const uint8_t* s = stored + y * row_bytes;
+    uint8_t* d = generated + y * row_bytes;
+    const uint32_t x = decode::avx2_available()
+                           ? decode::box_reduce_compare_row_avx2(r0, r1, inside, s, d, &sum)
+                           : 0;
+    box_reduce_row(r0, r1, sw, w, x, d);
+    add_squared_error(s + size_t{x} * 4, d + size_t{x} * 4, row_bytes - size_t{x} * 4, &sum);
+  }
+  const size_t n = row_bytes * h;
   return static_cast<float>(std::sqrt(double(sum) / double(n)) / 2.56);
 }
 
@@ -276,13 +297,31 @@ ConvertedTexture convert_indexed_to_rgba8(uint32_t index_format, uint32_t width,
     // through the channel planes of the table's first 16 entries.
     uint8_t planes[64];
     for (uint32_t e = 0; e < 16; ++e) {
-      for (uint32_t c = 0; c < 4; ++c) planes[16 * c + e] = static_cast<uint8_t>(table[e] >> (8 * c));
+      for (uint32_t c = 0; c < 4; ++c)
+        planes[16 * c + e] = static_cast<uint8_t>(table[e] >> (8 * c));
     }
     const uint8_t* in = indices.data;
     uint8_t* out = result.data.data();
     uint32_t w = width, h = height;
     for (uint32_t level = 0; level < mip_count; ++level) {
       decode::decode_indexed16_ssse3(index_format, w, h, in, planes, out);
+      in += texture_data_size(index_format, w, h, 1);
+      out += size_t{w} * h * 4;
+      w = next_side(w);
+      h = next_side(h);
+    }
+  } else if (index_format == kVxC8) {
+    // Every byte is an index of the 256-colour table: the tiles decode
+    // straight to colours.
+    const uint8_t* in = indices.data;
+    uint8_t* out = result.data.data();
+    uint32_t w = width, h = height;
+    for (uint32_t level = 0; level < mip_count; ++level) {
+      if (decode::avx2_available()) {
+        decode::decode_c8_rgba_avx2(w, h, in, table.get(), out);
+      } else {
+        decode::decode_c8_rgba(w, h, in, table.get(), out);
+      }
       in += texture_data_size(index_format, w, h, 1);
       out += size_t{w} * h * 4;
       w = next_side(w);
@@ -335,8 +374,7 @@ bool detect_custom_mips(uint32_t width, uint32_t height, uint32_t mip_count, con
     const Level& from = levels[i - 1];
     const Level& to = levels[i];
     uint8_t* generated = parts[i & 1];
-    box_reduce(previous, from.w, from.h, to.w, to.h, generated);
-    total += level_error(rgba + to.offset, generated, to.w, to.h);
+    total += reduce_and_compare(previous, from.w, from.h, rgba + to.offset, to.w, to.h, generated);
     previous = generated;
   }
   return total / (mip_count - 1) > 15.0;

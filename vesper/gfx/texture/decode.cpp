@@ -197,6 +197,13 @@ void decode_level(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* sou
   }
 }
 
+void decode_c8_rgba(uint32_t w, uint32_t h, const uint8_t* source, const uint32_t* table,
+                    uint8_t* out) {
+  walk_tiles<8, 4, 32, uint32_t>(
+      w, h, source, out,
+      per_texel<8, 4, uint32_t>([table](const uint8_t* t, uint32_t k) { return table[t[k]]; }));
+}
+
 void decode_level_scalar(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
                          uint8_t* out) {
   switch (vx_format) {

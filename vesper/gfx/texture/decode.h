@@ -53,6 +53,11 @@ bool has_decoder(uint32_t vx_format);
 // of the format where the processor has one (gfx/texture/decode_simd.h),
 // else with the scalar one; both give the same bytes.
 void decode_level(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source, uint8_t* out);
+// Decodes one w x h C8 level straight to RGBA8 texels, each index byte
+// looked up in `table` (256 colours, R in the low byte), without the
+// 16-bit index level in between.
+void decode_c8_rgba(uint32_t w, uint32_t h, const uint8_t* source, const uint32_t* table,
+                    uint8_t* out);
 // The scalar decoders, the reference for the vector ones.
 void decode_level_scalar(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
                          uint8_t* out);

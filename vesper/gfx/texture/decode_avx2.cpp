@@ -161,11 +161,35 @@ __m256i widen4(__m256i x) { return _mm256_or_si256(_mm256_slli_epi16(x, 4), x); 
                _mm256_shuffle_epi8(_mm256_unpackhi_epi16(ar, gb), order));
 }
 
+// 8 x 4 C8 indices through a table of 256 colours: each row's eight
+// indices from one load, the colours inserted into two 16-byte halves
+// (faster than a gather here).
+[[gnu::always_inline]] inline void tile_c8(const uint8_t* t, const uint32_t* table, uint8_t* o,
+                                           size_t stride) {
+  const auto colour = [table](uint64_t indices, int k) {
+    return static_cast<int>(table[indices >> (8 * k) & 0xFF]);
+  };
+  for (int y = 0; y < 4; ++y) {
+    uint64_t i;
+    std::memcpy(&i, t + 8 * y, 8);
+    __m128i a = _mm_cvtsi32_si128(colour(i, 0));
+    __m128i b = _mm_cvtsi32_si128(colour(i, 4));
+    a = _mm_insert_epi32(a, colour(i, 1), 1);
+    b = _mm_insert_epi32(b, colour(i, 5), 1);
+    a = _mm_insert_epi32(a, colour(i, 2), 2);
+    b = _mm_insert_epi32(b, colour(i, 6), 2);
+    a = _mm_insert_epi32(a, colour(i, 3), 3);
+    b = _mm_insert_epi32(b, colour(i, 7), 3);
+    store32(o + y * stride, _mm256_set_m128i(b, a));
+  }
+}
+
 // The tile walker of the SSSE3 file, for tiles of at most 8 x 8 texels
-// of 4 bytes.
-template <Tile tile>
-void walk(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint32_t tile_bytes,
-          const uint8_t* source, uint8_t* out) {
+// of 4 bytes; `tile(source, out, stride)` decodes one.
+template <typename TileFn>
+[[gnu::always_inline]] inline void walk_with(uint32_t w, uint32_t h, uint32_t tw, uint32_t th,
+                                             uint32_t tile_bytes, const uint8_t* source,
+                                             uint8_t* out, TileFn tile) {
   const size_t stride = size_t{w} * 4, tile_row = size_t{tw} * 4;
   const uint32_t tiles_x = (w + tw - 1) / tw, tiles_y = (h + th - 1) / th;
   alignas(32) uint8_t local[8 * 8 * 4];
@@ -187,6 +211,12 @@ void walk(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint32_t tile_bytes,
       }
     }
   }
+}
+
+template <Tile tile>
+void walk(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, uint32_t tile_bytes,
+          const uint8_t* source, uint8_t* out) {
+  walk_with(w, h, tw, th, tile_bytes, source, out, tile);
 }
 
 }  // namespace
@@ -220,6 +250,12 @@ bool decode_level_avx2(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t
   }
 }
 
+void decode_c8_rgba_avx2(uint32_t w, uint32_t h, const uint8_t* source, const uint32_t* table,
+                         uint8_t* out) {
+  walk_with(w, h, 8, 4, 32, source, out,
+            [table](const uint8_t* t, uint8_t* o, size_t stride) { tile_c8(t, table, o, stride); });
+}
+
 uint32_t box_reduce_row_avx2(const uint8_t* r0, const uint8_t* r1, uint32_t count, uint8_t* out) {
   // As the SSSE3 kernel, in both 16-byte halves at once.
   const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4,
@@ -239,6 +275,46 @@ uint32_t box_reduce_row_avx2(const uint8_t* r0, const uint8_t* r1, uint32_t coun
     // Packing works per half: texels 0-1, 4-5, 2-3, 6-7 back in order.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + size_t{x} * 4),
                         _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  return x;
+}
+
+uint32_t box_reduce_compare_row_avx2(const uint8_t* r0, const uint8_t* r1, uint32_t count,
+                                     const uint8_t* stored, uint8_t* out, uint64_t* sum) {
+  const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4,
+                                         1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i ones = _mm256_set1_epi8(1), round = _mm256_set1_epi16(2);
+  const __m256i zero = _mm256_setzero_si256();
+  const auto sums = [&](const uint8_t* p) {
+    return _mm256_maddubs_epi16(_mm256_shuffle_epi8(load32(p), pairs), ones);
+  };
+  // As squared_error_avx2: a 32-bit lane gains at most 4 x 255^2 per
+  // step, so the lanes are added into `sum` every 2048 steps.
+  __m256i lanes = zero;
+  uint32_t steps = 0;
+  uint32_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const uint8_t* a = r0 + size_t{x} * 8;
+    const uint8_t* b = r1 + size_t{x} * 8;
+    const __m256i lo = _mm256_add_epi16(_mm256_add_epi16(sums(a), sums(b)), round);
+    const __m256i hi = _mm256_add_epi16(_mm256_add_epi16(sums(a + 32), sums(b + 32)), round);
+    const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2));
+    const __m256i texels = _mm256_permute4x64_epi64(packed, 0xD8);
+    store32(out + size_t{x} * 4, texels);
+    const __m256i s = load32(stored + size_t{x} * 4);
+    const __m256i dl =
+        _mm256_sub_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(texels, zero));
+    const __m256i dh =
+        _mm256_sub_epi16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(texels, zero));
+    lanes = _mm256_add_epi32(
+        lanes, _mm256_add_epi32(_mm256_madd_epi16(dl, dl), _mm256_madd_epi16(dh, dh)));
+    if (++steps == 2048 || x + 16 > count) {
+      alignas(32) uint32_t parts[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(parts), lanes);
+      for (uint32_t p : parts) *sum += p;
+      lanes = zero;
+      steps = 0;
+    }
   }
   return x;
 }
@@ -275,6 +351,11 @@ namespace vesper::gfx::decode {
 
 bool decode_level_avx2(uint32_t, uint32_t, uint32_t, const uint8_t*, uint8_t*) { return false; }
 uint32_t box_reduce_row_avx2(const uint8_t*, const uint8_t*, uint32_t, uint8_t*) { return 0; }
+void decode_c8_rgba_avx2(uint32_t, uint32_t, const uint8_t*, const uint32_t*, uint8_t*) {}
+uint32_t box_reduce_compare_row_avx2(const uint8_t*, const uint8_t*, uint32_t, const uint8_t*,
+                                     uint8_t*, uint64_t*) {
+  return 0;
+}
 size_t squared_error_avx2(const uint8_t*, const uint8_t*, size_t, uint64_t*) { return 0; }
 
 }  // namespace vesper::gfx::decode

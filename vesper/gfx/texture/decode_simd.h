@@ -2,8 +2,8 @@
 //
 // Vector versions of the per-level decoders (gfx/texture/decode.h) for
 // x86-64 processors with SSSE3 and, for the formats that decode to RGBA
-// and the custom-mip check's kernels, AVX2. Each gives the same bytes as the scalar
-// decoder of its format; the scalar decoders stay the reference, and
+// and the custom-mip check's kernels, AVX2. Each gives the same bytes as the
+// scalar decoder of its format; the scalar decoders stay the reference, and
 // decode_level uses these only when the processor has the instructions.
 // Same contract as decode_level: the caller has checked the source and
 // output sizes. Pure computation, any thread.
@@ -49,8 +49,17 @@ bool avx2_available();
 // for other formats (call only when avx2_available()).
 bool decode_level_avx2(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
                        uint8_t* out);
+// decode_c8_rgba (gfx/texture/decode.h) in vectors (call only when
+// avx2_available()).
+void decode_c8_rgba_avx2(uint32_t w, uint32_t h, const uint8_t* source, const uint32_t* table,
+                         uint8_t* out);
 // box_reduce_row_ssse3 in groups of eight (call only when avx2_available()).
 uint32_t box_reduce_row_avx2(const uint8_t* r0, const uint8_t* r1, uint32_t count, uint8_t* out);
+// box_reduce_row_avx2 that also adds the squares of the byte differences
+// of the texels it writes from those of `stored` (the same texels of a
+// stored level) to *sum (call only when avx2_available()).
+uint32_t box_reduce_compare_row_avx2(const uint8_t* r0, const uint8_t* r1, uint32_t count,
+                                     const uint8_t* stored, uint8_t* out, uint64_t* sum);
 // Adds the squares of the byte differences of a and b over the first
 // bytes of n, in groups of 32, to *sum and returns how many it covered
 // (call only when avx2_available()).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "gfx/texture/texture_formats.h"
 #include "gpu/gpu_state.h"
@@ -267,6 +268,38 @@ TEST(TextureConvert, PaletteFormatsAndIndexedImages) {
   EXPECT_EQ(none.format, 0u);
   EXPECT_EQ(none.width, 0u);
   EXPECT_EQ(none.mip_count, 1u);
+}
+
+// Level 1 of a 64 x 64 chain (rows long enough for the vector kernels)
+// as the exact reduction of level 0 plus d on every byte: the error is
+// d / 2.56 percent, so 38 stays below the 15 percent line and 39 passes
+// it.
+TEST(TextureConvert, CustomMipsThresholdOnWideLevels) {
+  constexpr uint32_t kSide = 64, kHalf = kSide / 2;
+  std::vector<uint8_t> chain(size_t{kSide} * kSide * 4 + size_t{kHalf} * kHalf * 4);
+  std::mt19937 rng(21);
+  for (size_t i = 0; i < size_t{kSide} * kSide * 4; ++i)
+    chain[i] = static_cast<uint8_t>(rng() % 200);
+  std::vector<uint8_t> reduced(size_t{kHalf} * kHalf * 4);
+  for (uint32_t y = 0; y < kHalf; ++y) {
+    for (uint32_t x = 0; x < kHalf; ++x) {
+      for (uint32_t c = 0; c < 4; ++c) {
+        const auto at = [&](uint32_t sx, uint32_t sy) {
+          return uint32_t{chain[(size_t{sy} * kSide + sx) * 4 + c]};
+        };
+        reduced[(size_t{y} * kHalf + x) * 4 + c] =
+            static_cast<uint8_t>((at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                                  at(2 * x + 1, 2 * y + 1) + 2) >>
+                                 2);
+      }
+    }
+  }
+  for (const auto& [delta, custom] : {std::pair{0, false}, {38, false}, {39, true}}) {
+    for (size_t i = 0; i < reduced.size(); ++i) {
+      chain[size_t{kSide} * kSide * 4 + i] = static_cast<uint8_t>(reduced[i] + delta);
+    }
+    EXPECT_EQ(detect_custom_mips(kSide, kSide, 2, chain.data(), chain.size()), custom) << delta;
+  }
 }
 
 TEST(TextureConvert, CustomMipsAreLevelsThatAreNotReductions) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <random>
 #include <vector>
@@ -23,9 +24,9 @@ struct Format {
 };
 
 constexpr Format kFormats[] = {
-    {"I4", kVxI4},         {"I8", kVxI8},       {"IA4", kVxIA4},   {"IA8", kVxIA8},
+    {"I4", kVxI4},         {"I8", kVxI8},         {"IA4", kVxIA4},     {"IA8", kVxIA8},
     {"RGB565", kVxRGB565}, {"RGB5A3", kVxRGB5A3}, {"RGBA8", kVxRGBA8}, {"C4", kVxC4},
-    {"C8", kVxC8},         {"C14X2", kVxC14X2}, {"CMPR", kVxCMPR}, {"BC1", kVxBC1PC},
+    {"C8", kVxC8},         {"C14X2", kVxC14X2},   {"CMPR", kVxCMPR},   {"BC1", kVxBC1PC},
 };
 
 constexpr size_t kGuard = 64;  // bytes past the level that must stay untouched
@@ -54,9 +55,9 @@ void expect_same(uint32_t format, uint32_t w, uint32_t h, const std::vector<uint
       continue;
     }
     for (size_t i = 0; i < scalar.size(); ++i) {
-      ASSERT_EQ(vector[i], scalar[i]) << path.what << " " << name << " " << w << "x" << h
-                                      << " byte " << i << " (texel "
-                                      << i / output_texel_bytes(format) << ")";
+      ASSERT_EQ(vector[i], scalar[i])
+          << path.what << " " << name << " " << w << "x" << h << " byte " << i << " (texel "
+          << i / output_texel_bytes(format) << ")";
     }
   }
 }
@@ -71,8 +72,8 @@ class DecodeSimdTest : public ::testing::Test {
 TEST_F(DecodeSimdTest, RandomSourcesAtWholeAndPartTileSizes) {
   const struct {
     uint32_t w, h;
-  } sizes[] = {{1, 1}, {2, 3}, {3, 5}, {4, 4}, {7, 9}, {8, 8}, {13, 4}, {5, 16}, {17, 31},
-               {64, 32}, {33, 65}, {256, 8}, {1, 100}};
+  } sizes[] = {{1, 1},  {2, 3},   {3, 5},   {4, 4},   {7, 9},   {8, 8},  {13, 4},
+               {5, 16}, {17, 31}, {64, 32}, {33, 65}, {256, 8}, {1, 100}};
   std::mt19937 rng(17);
   for (const Format& f : kFormats) {
     for (const auto& size : sizes) {
@@ -176,9 +177,7 @@ TEST_F(DecodeSimdTest, SmallPaletteIndexedLevelsMatchTheScalarIndices) {
   std::mt19937 rng(11);
   uint8_t planes[64];
   for (uint8_t& p : planes) p = static_cast<uint8_t>(rng());
-  const struct {
-    uint32_t w, h;
-  } sizes[] = {{1, 1}, {3, 5}, {8, 8}, {13, 4}, {17, 31}, {64, 32}};
+  const struct { uint32_t w, h; } sizes[] = {{1, 1}, {3, 5}, {8, 8}, {13, 4}, {17, 31}, {64, 32}};
   for (uint32_t format : {kVxC4, kVxC8, kVxC14X2}) {
     for (const auto& size : sizes) {
       std::vector<uint8_t> source(texture_data_size(format, size.w, size.h, 1));
@@ -196,8 +195,8 @@ TEST_F(DecodeSimdTest, SmallPaletteIndexedLevelsMatchTheScalarIndices) {
         const uint32_t index = indices[2 * i] | indices[2 * i + 1] << 8;
         for (int c = 0; c < 4; ++c) {
           const uint8_t want = index < 16 ? planes[16 * c + index] : 0;
-          ASSERT_EQ(out[i * 4 + c], want) << vx_texture_format_name(format) << " " << size.w
-                                          << "x" << size.h << " texel " << i << " index " << index;
+          ASSERT_EQ(out[i * 4 + c], want) << vx_texture_format_name(format) << " " << size.w << "x"
+                                          << size.h << " texel " << i << " index " << index;
         }
       }
       for (size_t i = texels * 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCD);
@@ -205,6 +204,70 @@ TEST_F(DecodeSimdTest, SmallPaletteIndexedLevelsMatchTheScalarIndices) {
   }
   uint8_t source[64] = {}, out[64] = {};
   EXPECT_FALSE(decode_indexed16_ssse3(kVxI8, 4, 4, source, planes, out));
+}
+
+// The reduction kernel that also compares: the same texels as the plain
+// one, and the squared differences from the stored texels added to the
+// sum; a row long enough to pass a flush of the 32-bit lanes with the
+// largest differences (all 255 against 0) adds them without overflow.
+TEST_F(DecodeSimdTest, BoxReductionWithComparisonAddsTheSquaredDifferences) {
+  if (!avx2_available()) GTEST_SKIP() << "the processor has no AVX2";
+  std::mt19937 rng(13);
+  for (uint32_t count : {0u, 7u, 8u, 9u, 61u, 8u * 2100u + 5u}) {
+    const bool extreme = count > 1000;
+    std::vector<uint8_t> r0(size_t{count} * 8), r1(size_t{count} * 8), stored(size_t{count} * 4);
+    for (uint8_t& b : r0) b = extreme ? 255 : static_cast<uint8_t>(rng());
+    for (uint8_t& b : r1) b = extreme ? 255 : static_cast<uint8_t>(rng());
+    for (uint8_t& b : stored) b = extreme ? 0 : static_cast<uint8_t>(rng());
+    std::vector<uint8_t> plain(size_t{count} * 4 + kGuard, 0xCD), out(plain.size(), 0xCD);
+    const uint32_t done = box_reduce_row_avx2(r0.data(), r1.data(), count, plain.data());
+    uint64_t sum = 11;
+    ASSERT_EQ(
+        box_reduce_compare_row_avx2(r0.data(), r1.data(), count, stored.data(), out.data(), &sum),
+        done)
+        << count;
+    EXPECT_EQ(out, plain) << count;
+    uint64_t expected = 11;
+    for (size_t i = 0; i < size_t{done} * 4; ++i) {
+      const int64_t d = int64_t{stored[i]} - plain[i];
+      expected += static_cast<uint64_t>(d * d);
+    }
+    EXPECT_EQ(sum, expected) << count;
+  }
+}
+
+// C8 straight to RGBA through a table of 256 colours, scalar and vector:
+// every index byte's colour, nothing written past the level.
+TEST_F(DecodeSimdTest, FullPaletteC8LevelsLookUpEveryIndex) {
+  std::mt19937 rng(17);
+  std::vector<uint32_t> table(256);
+  for (uint32_t& c : table) c = rng();
+  const struct { uint32_t w, h; } sizes[] = {{1, 1}, {3, 5}, {8, 4}, {13, 4}, {17, 31}, {64, 32}};
+  for (const auto& size : sizes) {
+    std::vector<uint8_t> source(texture_data_size(kVxC8, size.w, size.h, 1));
+    for (uint8_t& b : source) b = static_cast<uint8_t>(rng());
+    const size_t texels = size_t{size.w} * size.h;
+    std::vector<uint8_t> indices(texels * 2);
+    decode_level_scalar(kVxC8, size.w, size.h, source.data(), indices.data());
+    std::vector<uint32_t> want(texels);
+    for (size_t i = 0; i < texels; ++i) want[i] = table[indices[2 * i] | indices[2 * i + 1] << 8];
+    for (bool vector : {false, true}) {
+      if (vector && !avx2_available()) continue;
+      std::vector<uint8_t> out(texels * 4 + kGuard, 0xCD);
+      if (vector) {
+        decode_c8_rgba_avx2(size.w, size.h, source.data(), table.data(), out.data());
+      } else {
+        decode_c8_rgba(size.w, size.h, source.data(), table.data(), out.data());
+      }
+      for (size_t i = 0; i < texels; ++i) {
+        uint32_t texel;
+        std::memcpy(&texel, &out[i * 4], 4);
+        ASSERT_EQ(texel, want[i]) << (vector ? "AVX2 " : "scalar ") << size.w << "x" << size.h
+                                  << " texel " << i;
+      }
+      for (size_t i = texels * 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0xCD);
+    }
+  }
 }
 
 TEST(DecodeSimd, FormatsWithoutVectorDecoderAreLeftToTheScalarOne) {
