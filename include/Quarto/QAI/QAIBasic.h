@@ -14,6 +14,7 @@
 
 class QAISound;
 class QKRHeap;
+struct QAISoundActor;
 
 namespace QAInter {
 struct SoundInfo;
@@ -32,8 +33,9 @@ class QAIBasic {
   struct DelayedStop {
     DelayedStop* prev;
     DelayedStop* next;
-    QAISound* sound;
+    QAISound* sound;  // the handle slot of the sound to stop
     std::uint32_t framesLeft;
+    float position[3];  // where a sound outliving its holder stays
   };
 
   // Records itself as the current audio system and makes the engine heap
@@ -63,6 +65,19 @@ class QAIBasic {
   // listener table. False when audio is off or the setup file fails.
   bool initInterface();
   void processFrame();
+
+  // Starts a sound by id: effects, sequences and streams go to the control
+  // module registered for their kind; kind 1 starts nothing. Nothing when
+  // audio is off; sequence starts are refused while system flag bit 1 is
+  // set, stream starts while bit 2 is. False when nothing was started.
+  bool startSoundById(std::uint32_t id, QAISound** handleSlot, const QAISoundActor* actor,
+                      std::uint32_t fadeFrames, std::uint8_t listener);
+  using Starter = bool (*)(QAIBasic* system, std::uint32_t id, QAISound** handleSlot,
+                           const QAISoundActor* actor, std::uint32_t fadeFrames,
+                           std::uint8_t listener);
+  // The control modules register how they start their kind (0 effects, 2
+  // sequences, 3 streams).
+  static void setStarter(std::uint32_t kind, Starter starter);
 
   // Nothing when audio is off or the system is not running. Frames below 6
   // become 5.

@@ -14,8 +14,8 @@ class QAISe : public QAISound {
   static constexpr int kMoves = 8;
   static constexpr int kOverride = 7;
 
-  // Where the game's holders give their pan and dolby; the defaults (no
-  // holder) give 0.5 and 0.
+  // Where the holders give their pan and dolby; the defaults read the
+  // kit's holder (`QAInter::Object`), or give 0.5 and 0 without one.
   using HolderValue = float (*)(void* actor);
   static void setHolderHooks(HolderValue pan, HolderValue dolby);
   // The fx value of an actor info (0 until the audio system sets it).

@@ -27,6 +27,7 @@ namespace {
 QAIBasic::AudioSwitch gAudioSwitch = &qstl::audio::is_enabled;
 QAIBasic::Hook gStartBanksHook = nullptr;
 QAIBasic::Hook gFrameBanksHook = nullptr;
+QAIBasic::Starter gStarters[4] = {};
 // Written by the fade callback on the audio thread; single stores.
 volatile std::uint8_t gSystemState = QAIBasic::kFinished;
 
@@ -70,6 +71,22 @@ void QAIBasic::resetProcessState() {
   gStartBanksHook = nullptr;
   gFrameBanksHook = nullptr;
   gSystemState = kFinished;
+  for (QAIBasic::Starter& s : gStarters) s = nullptr;
+}
+
+void QAIBasic::setStarter(std::uint32_t kind, Starter starter) {
+  if (kind < 4 && kind != 1) gStarters[kind] = starter;
+}
+
+bool QAIBasic::startSoundById(std::uint32_t id, QAISound** handleSlot, const QAISoundActor* actor,
+                              std::uint32_t fadeFrames, std::uint8_t listener) {
+  if (!isAudioEnabled()) return false;
+  const std::uint32_t kind = id >> 30;
+  if (kind == 1) return false;
+  if (kind == 2 && (mSystemFlags & 2) != 0) return false;
+  if (kind == 3 && (mSystemFlags & 4) != 0) return false;
+  Starter starter = gStarters[kind];
+  return starter != nullptr && starter(this, id, handleSlot, actor, fadeFrames, listener);
 }
 
 bool QAIBasic::getActorFlag(std::uint32_t actorInfo) { return actorInfo != 0; }
@@ -134,7 +151,8 @@ bool QAIBasic::initInterface() {
     if (mDelayedTable == nullptr) return false;
     for (std::uint32_t i = 0; i < stops; ++i) {
       mDelayedTable[i] = DelayedStop{i == 0 ? nullptr : &mDelayedTable[i - 1],
-                                     i + 1 < stops ? &mDelayedTable[i + 1] : nullptr, nullptr, 0};
+                                     i + 1 < stops ? &mDelayedTable[i + 1] : nullptr, nullptr, 0,
+                                     {0.0f, 0.0f, 0.0f}};
     }
     mFreeStops = mDelayedTable;
   }

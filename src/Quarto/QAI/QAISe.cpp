@@ -3,13 +3,19 @@
 
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIMath.h"
+#include "Quarto/QAI/QAIObject.h"
 
 using QAInter::AudioSettings;
 
 namespace {
 
-float noHolderPan(void*) { return 0.5f; }
-float noHolderDolby(void*) { return 0.0f; }
+// The kit's holders keep one pan and dolby for all their sounds.
+float noHolderPan(void* actor) {
+  return actor != nullptr ? static_cast<QAInter::Object*>(actor)->mPan : 0.5f;
+}
+float noHolderDolby(void* actor) {
+  return actor != nullptr ? static_cast<QAInter::Object*>(actor)->mDolby : 0.0f;
+}
 float noActorFx(std::uint32_t) { return 0.0f; }
 
 QAISe::HolderValue gHolderPan = &noHolderPan;
