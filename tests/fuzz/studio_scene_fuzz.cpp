@@ -1,6 +1,6 @@
 // Fuzz target: a whole cut-scene file through the studio parser, with its
 // embedded function values, over a scene that has an actor and a camera
-// for every name (other kinds are skipped). The first byte gives the parse
+// for every name, and a light and fog (ambient lights are skipped). The first byte gives the parse
 // flags; the scene is advanced for 64 frames with both placements on, and
 // every paragraph reaches the command tables and the stage adaptors.
 #include <cstddef>
@@ -37,11 +37,21 @@ class System : public QStage::TSystem {
       *object = const_cast<Actor*>(&mActor);
       return 0;
     }
+    if (kind == QStage::kLight) {
+      *object = const_cast<QStage::TLight*>(&mLight);
+      return 0;
+    }
+    if (kind == QStage::kFog) {
+      *object = const_cast<QStage::TFog*>(&mFog);
+      return 0;
+    }
     *object = nullptr;
     return 2;
   }
   Actor mActor;
   QStage::TCamera mCamera;
+  QStage::TLight mLight;
+  QStage::TFog mFog;
 };
 
 }  // namespace

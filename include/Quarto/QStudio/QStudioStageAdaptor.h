@@ -87,11 +87,61 @@ class TAdaptor_camera : public QStudio::TAdaptor_camera {
   bool mTargetParentOn = false;
 };
 
+class TAdaptor_light : public QStudio::TAdaptor_light {
+ public:
+  enum TDirectionMode : std::uint32_t { kNoDirection = 0, kFromAngles = 1, kFromTarget = 2 };
+  TAdaptor_light(QStage::TSystem* system, QStage::TLight* light) : mSystem(system), mObject(light) {}
+  void prepare(const QStudio::TObject* object) override;
+  void begin(const QStudio::TObject* object) override;
+  void end(const QStudio::TObject* object) override;
+  void update(const QStudio::TObject* object, std::uint32_t frames) override;
+  void data(const QStudio::TObject* object, const void* identifier, std::uint32_t identifierLength, const void* data,
+            std::uint32_t size) override;
+  void enableLight(std::uint32_t dataType, const void* data, std::uint32_t size) override;
+  void setLightType(std::uint32_t dataType, const void* data, std::uint32_t size) override;
+
+  QStage::TSystem* mSystem;
+  QStage::TLight* mObject;
+  std::uint32_t mDirectionMode = kNoDirection;
+};
+
+class TAdaptor_ambientLight : public QStudio::TAdaptor_ambientLight {
+ public:
+  TAdaptor_ambientLight(QStage::TSystem* system, QStage::TAmbientLight* light) : mSystem(system), mObject(light) {}
+  void begin(const QStudio::TObject* object) override;
+  void end(const QStudio::TObject* object) override;
+  void update(const QStudio::TObject* object, std::uint32_t frames) override;
+  void data(const QStudio::TObject* object, const void* identifier, std::uint32_t identifierLength, const void* data,
+            std::uint32_t size) override;
+
+  QStage::TSystem* mSystem;
+  QStage::TAmbientLight* mObject;
+};
+
+class TAdaptor_fog : public QStudio::TAdaptor_fog {
+ public:
+  TAdaptor_fog(QStage::TSystem* system, QStage::TFog* fog) : mSystem(system), mObject(fog) {}
+  void prepare(const QStudio::TObject* object) override;
+  void begin(const QStudio::TObject* object) override;
+  void end(const QStudio::TObject* object) override;
+  void update(const QStudio::TObject* object, std::uint32_t frames) override;
+  void data(const QStudio::TObject* object, const void* identifier, std::uint32_t identifierLength, const void* data,
+            std::uint32_t size) override;
+
+  QStage::TSystem* mSystem;
+  QStage::TFog* mObject;
+};
+
+// Helpers shared by the stage adaptors.
+void setObjectDriven(QStage::TObject* object, bool on);
+void passObjectData(QStage::TObject* object, const void* identifier, std::uint32_t length, const void* data,
+                    std::uint32_t size);
+
 class TCreateObject : public QStudio::TCreateObject {
  public:
   explicit TCreateObject(QStage::TSystem* system) : mSystem(system) {}
-  // Handles actor and camera blocks; light, ambient-light and fog blocks
-  // only when the scene skips them (result 2).
+  // Handles actor, camera, light, ambient-light and fog blocks whose scene
+  // object the scene system finds (or skips, result 2).
   bool create(QStudio::stb::TObject** object, const QStudio::stb::TBlock& block) override;
 
   QStage::TSystem* mSystem;

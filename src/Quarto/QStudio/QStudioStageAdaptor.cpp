@@ -518,8 +518,35 @@ bool TCreateObject::create(QStudio::stb::TObject** object, const QStudio::stb::T
     *object = made;
     return true;
   }
-  // Lights, ambient lights and fog have no stage adaptor yet.
-  return false;
+  QStudio::TAdaptor* adaptor = nullptr;
+  QStudio::TObject* made = nullptr;
+  if (kind == QStage::kLight) {
+    auto* a = new TAdaptor_light(mSystem, static_cast<QStage::TLight*>(found));
+    adaptor = a;
+    if (a != nullptr) made = new QStudio::TObject_light(block, a);
+  } else if (kind == QStage::kAmbientLight) {
+    auto* a = new TAdaptor_ambientLight(mSystem, static_cast<QStage::TAmbientLight*>(found));
+    adaptor = a;
+    if (a != nullptr) made = new QStudio::TObject_ambientLight(block, a);
+  } else {
+    auto* a = new TAdaptor_fog(mSystem, static_cast<QStage::TFog*>(found));
+    adaptor = a;
+    if (a != nullptr) made = new QStudio::TObject_fog(block, a);
+  }
+  if (made == nullptr) {
+    delete adaptor;
+    return true;
+  }
+  adaptor->prepare(made);
+  *object = made;
+  return true;
+}
+
+void setObjectDriven(QStage::TObject* object, bool on) { setFlagDriven(object, on); }
+
+void passObjectData(QStage::TObject* object, const void* identifier, std::uint32_t length, const void* data,
+                    std::uint32_t size) {
+  passData(object, identifier, length, data, size);
 }
 
 }  // namespace QStudio_QStage
