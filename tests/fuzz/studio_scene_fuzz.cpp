@@ -1,8 +1,9 @@
 // Fuzz target: a whole cut-scene file through the studio parser, with its
 // embedded function values, over a scene that has an actor and a camera
-// for every name, and a light and fog (ambient lights are skipped). The first byte gives the parse
-// flags; the scene is advanced for 64 frames with both placements on, and
-// every paragraph reaches the command tables and the stage adaptors.
+// for every name, and a light and fog (ambient lights are skipped). The
+// first byte gives the parse flags; the scene is advanced for 64 frames
+// with both placements on, and every paragraph reaches the command tables
+// and the stage adaptors.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
