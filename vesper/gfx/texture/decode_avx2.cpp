@@ -1,7 +1,9 @@
 // The AVX2 decoders of the formats that decode to RGBA (a whole 4 x 4 or
-// 8 x 4 tile, or half an 8 x 8 one, per 32-byte vector), and the AVX2
-// kernels of the custom-mip check: a row of the 2 x 2 box reduction and
-// the sum of squared byte differences, 32 bytes at a time. Compiled with
+// 8 x 4 tile, or half an 8 x 8 one, per 32-byte vector; CMPR a row of
+// two blocks per vector), of C8 through a full palette, and the AVX2
+// kernels of the custom-mip check: a row of the 2 x 2 box reduction (alone
+// or compared with the stored row) and the sum of squared byte
+// differences, 32 bytes at a time. Compiled with
 // AVX2 enabled and entered only after the processor check
 // (gfx/texture/decode.cpp); like the SSSE3 file it shares no inline
 // functions with other files.
@@ -161,6 +163,97 @@ __m256i widen4(__m256i x) { return _mm256_or_si256(_mm256_slli_epi16(x, 4), x); 
                _mm256_shuffle_epi8(_mm256_unpackhi_epi16(ar, gb), order));
 }
 
+// Shuffle controls that spread one CMPR row byte of 2-bit indices
+// (texel 0 in bits 6-7) over four RGBA texels of a 16-byte palette, built
+// at compile time.
+struct CmprRowShuffles {
+  alignas(16) uint8_t control[256][16]{};
+  constexpr CmprRowShuffles() {
+    for (int bits = 0; bits < 256; ++bits) {
+      for (int x = 0; x < 4; ++x) {
+        const int index = bits >> (6 - 2 * x) & 3;
+        for (int c = 0; c < 4; ++c) control[bits][4 * x + c] = static_cast<uint8_t>(4 * index + c);
+      }
+    }
+  }
+};
+
+constexpr CmprRowShuffles kCmprRows;
+
+// The 16-byte forms of field() and low5().
+__m128i field_lanes(__m128i v, int mask, int multiplier) {
+  return _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(static_cast<int16_t>(mask))),
+                         _mm_set1_epi16(static_cast<int16_t>(multiplier)));
+}
+__m128i low5_lanes(__m128i v) {
+  return _mm_srli_epi16(
+      _mm_mullo_epi16(_mm_and_si128(v, _mm_set1_epi16(0x1F)), _mm_set1_epi16(33 * 64)), 8);
+}
+
+// The colours of a CMPR tile's four blocks, as in the SSSE3 decoder:
+// `words` holds block k's colour 0 in lane 2k and colour 1 in lane
+// 2k + 1, and (5X + 3S) >> 3 of a channel X and its pair-swapped S gives
+// colour 2 in the even lane and colour 3 in the odd one. Returns the
+// colours of blocks 0 and 1 in `top` (low and high half) and of 2 and 3
+// in `bottom`; in three-colour mode colour 3 is the average with alpha 0.
+[[gnu::always_inline]] inline void cmpr_colours(__m128i words, __m256i& top, __m256i& bottom) {
+  const __m128i r = field_lanes(words, 0xF800, 264), g = field_lanes(words, 0x07E0, 8320);
+  const __m128i b = low5_lanes(words);
+  const auto swapped = [](__m128i x) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
+  };
+  const __m128i sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  const __m128i greater =
+      _mm_cmpgt_epi16(_mm_xor_si128(words, sign), _mm_xor_si128(swapped(words), sign));
+  const __m128i four_mode = _mm_shufflehi_epi16(_mm_shufflelo_epi16(greater, 0xA0), 0xA0);
+  const __m128i even = _mm_setr_epi16(-1, 0, -1, 0, -1, 0, -1, 0);
+  const __m128i five = _mm_set1_epi16(5), three = _mm_set1_epi16(3);
+  const auto extra = [&](__m128i x) {
+    const __m128i sw = swapped(x);
+    const __m128i mixed =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, five), _mm_mullo_epi16(sw, three)), 3);
+    const __m128i average = _mm_srli_epi16(_mm_add_epi16(x, sw), 1);
+    return _mm_blendv_epi8(average, mixed, four_mode);
+  };
+  const __m128i byte = _mm_set1_epi16(0xFF);
+  const __m128i alpha = _mm_and_si128(_mm_or_si128(four_mode, even), byte);
+  const __m128i base_rg = _mm_or_si128(r, _mm_slli_epi16(g, 8));
+  const __m128i base_ba = _mm_or_si128(b, _mm_slli_epi16(byte, 8));
+  const __m128i extra_rg = _mm_or_si128(extra(r), _mm_slli_epi16(extra(g), 8));
+  const __m128i extra_ba = _mm_or_si128(extra(b), _mm_slli_epi16(alpha, 8));
+  const __m128i base01 = _mm_unpacklo_epi16(base_rg, base_ba);
+  const __m128i base23 = _mm_unpackhi_epi16(base_rg, base_ba);
+  const __m128i extra01 = _mm_unpacklo_epi16(extra_rg, extra_ba);
+  const __m128i extra23 = _mm_unpackhi_epi16(extra_rg, extra_ba);
+  top = _mm256_set_m128i(_mm_unpackhi_epi64(base01, extra01), _mm_unpacklo_epi64(base01, extra01));
+  bottom =
+      _mm256_set_m128i(_mm_unpackhi_epi64(base23, extra23), _mm_unpacklo_epi64(base23, extra23));
+}
+
+// 8 x 8 texels of four 4 x 4 blocks (top left, top right, bottom left,
+// bottom right): each row of eight from one shuffle of the colours of two
+// blocks side by side, by the controls of both blocks' row bytes.
+[[gnu::always_inline]] inline void tile_cmpr(const uint8_t* t, uint8_t* o, size_t stride) {
+  const __m128i pick = _mm_setr_epi8(1, 0, 3, 2, 9, 8, 11, 10, -1, -1, -1, -1, -1, -1, -1, -1);
+  const auto load16 = [](const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  };
+  const __m128i words =
+      _mm_unpacklo_epi64(_mm_shuffle_epi8(load16(t), pick), _mm_shuffle_epi8(load16(t + 16), pick));
+  __m256i top, bottom;
+  cmpr_colours(words, top, bottom);
+  const auto control = [&](uint8_t left, uint8_t right) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kCmprRows.control[left]))),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kCmprRows.control[right])), 1);
+  };
+  for (int y = 0; y < 4; ++y) {
+    store32(o + y * stride, _mm256_shuffle_epi8(top, control(t[4 + y], t[12 + y])));
+    store32(o + (4 + y) * stride, _mm256_shuffle_epi8(bottom, control(t[20 + y], t[28 + y])));
+  }
+}
+
 // 8 x 4 C8 indices through a table of 256 colours: each row's eight
 // indices from one load, the colours inserted into two 16-byte halves
 // (faster than a gather here).
@@ -244,6 +337,9 @@ bool decode_level_avx2(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t
       return true;
     case kVxRGBA8:
       walk<tile_rgba8>(w, h, 4, 4, 64, source, out);
+      return true;
+    case kVxCMPR:
+      walk<tile_cmpr>(w, h, 8, 8, 32, source, out);
       return true;
     default:
       return false;

@@ -45,7 +45,7 @@ bool decode_indexed16_ssse3(uint32_t vx_format, uint32_t w, uint32_t h, const ui
 
 // Whether this build has the AVX2 kernels and the processor runs them.
 bool avx2_available();
-// The AVX2 decoders of I4, I8, IA4, IA8, RGB565, RGB5A3 and RGBA8; false
+// The AVX2 decoders of I4, I8, IA4, IA8, RGB565, RGB5A3, RGBA8 and CMPR; false
 // for other formats (call only when avx2_available()).
 bool decode_level_avx2(uint32_t vx_format, uint32_t w, uint32_t h, const uint8_t* source,
                        uint8_t* out);

@@ -275,10 +275,10 @@ TEST(DecodeSimd, FormatsWithoutVectorDecoderAreLeftToTheScalarOne) {
   for (uint32_t format : std::initializer_list<uint32_t>{kVxR8PC, kVxRG8PC, kVxRGBA8PC, 0xFF}) {
     EXPECT_FALSE(decode_level_simd(format, 4, 4, source, out)) << format;
   }
-  // The AVX2 decoders cover the formats that decode to RGBA, except CMPR.
+  // The AVX2 decoders cover the formats that decode to RGBA.
   if (avx2_available()) {
     for (uint32_t format : std::initializer_list<uint32_t>{kVxI4, kVxI8, kVxIA4, kVxIA8, kVxRGB565,
-                                                           kVxRGB5A3, kVxRGBA8}) {
+                                                           kVxRGB5A3, kVxRGBA8, kVxCMPR}) {
       EXPECT_TRUE(decode_level_avx2(format, 4, 4, source, out)) << format;
     }
   }
