@@ -229,6 +229,7 @@ void shutdown() {
   s.gallery_pending = false;
   s.using_gamepad = s.using_mouse = false;
   s.applied_width = s.applied_height = -1;
+  s.preset_offered = false;
 }
 
 void set_sound_callback(SoundCallback callback) { state().sound = std::move(callback); }

@@ -27,6 +27,7 @@ struct UiState {
   float display_scale = 1.0f;
   int applied_width = -1, applied_height = -1;
   float scale = 1.0f;
+  bool preset_offered = false;
 };
 
 UiState& state();

@@ -17,6 +17,7 @@
 #include "qstl/settings/settings.h"
 #include "qstl/ui/elements.h"
 #include "qstl/ui/menu_entries.h"
+#include "qstl/ui/preset_window.h"
 #include "qstl/verify/disc_check.h"
 
 namespace qstl::ui {
@@ -244,7 +245,11 @@ bool Prelaunch::consume_press() {
     top->focus_default();
     return true;
   }
-  return false;
+  if (preset_offered_ || qstl::settings().interface.presetChosen.get()) return false;
+  // The first press after the start only ends the intro; the preset offer
+  // follows on the next update.
+  finish_intro();
+  return true;
 }
 
 bool Prelaunch::focus_default() {
@@ -435,6 +440,10 @@ void Prelaunch::set_body_class(const std::string& name, bool on) {
 void Prelaunch::update() {
   if (document() == nullptr) return;
   update_intro();
+  if (intro_done_ && !preset_offered_) {
+    preset_offered_ = true;
+    offer_preset_window();
+  }
   remember_focus();
   take_pick_results();
   update_picking();

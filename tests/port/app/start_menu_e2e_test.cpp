@@ -94,7 +94,8 @@ TEST(StartMenu, ShowsKeysMoveFocusQuitExits) {
     second_down = steady_screen(10);
     pressed = pressed && press(kReturn);
   };
-  const ProcessResult r = test_support::run_process({QUISTAL_EXE}, options);
+  // A preset was chosen on an earlier run, so no chooser covers the menu.
+  const ProcessResult r = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
   const auto artefact = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() /
                         "test-artifacts" / "start_menu_screenshot.png";
   std::filesystem::create_directories(artefact.parent_path());

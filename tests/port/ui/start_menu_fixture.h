@@ -16,6 +16,8 @@ class StartMenu : public HeadlessUi {
   void SetUp() override {
     HeadlessUi::SetUp();
     qstl::settings().backend.discPath.set("");
+    // A preset was chosen on an earlier run unless a test says otherwise.
+    qstl::settings().interface.presetChosen.set(true);
     testing::forget_start_menus();
     set_file_dialog_hooks({[this](skellan::fs::DialogOptions options, skellan::file_select::Callback callback) {
                              dialogs_.push_back(std::move(options));

@@ -93,6 +93,7 @@ class Prelaunch : public Document {
   bool play_requested_ = false;
   bool quit_requested_ = false;
   bool covered_ = false;
+  bool preset_offered_ = false;
   std::vector<MenuItem> items_;
   std::unique_ptr<Button> change_button_;
   std::unique_ptr<Button> update_pill_;
