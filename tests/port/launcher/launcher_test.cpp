@@ -183,6 +183,8 @@ class LauncherWithUi : public LauncherTest {
     context_ = std::make_unique<Rml::Context>("ui", 1920, 1080);
     qstl::ui::set_context(context_.get());
     qstl::ui::set_window_size(1920, 1080, 1.0f);
+    // A preset was chosen on an earlier run unless a test says otherwise.
+    settings().interface.presetChosen.set(true);
   }
   // Runs one tick, so the loop presents no first frame (no graphics runtime
   // runs here).

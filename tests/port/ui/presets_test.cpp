@@ -2,9 +2,14 @@
 // offer, and the start menu holding back presses until a preset is chosen.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "port/ui/start_menu_fixture.h"
+#include "qstl/settings/config_file.h"
 #include "qstl/ui/preset_window.h"
 #include "qstl/ui/widgets.h"
+#include "support/scratch_dir.h"
 
 namespace qstl::ui::test {
 namespace {
@@ -99,6 +104,20 @@ TEST_F(Presets, KeysMoveBetweenChoicesAndTheToggleAndBackLeavesTheSettings) {
   EXPECT_FALSE(qstl::settings().interface.presetChosen.get());
   EXPECT_EQ(qstl::settings().video.aspectRatio.get(), AspectRatio::automatic) << "nothing applied";
   EXPECT_EQ(qstl::settings().video.anisotropy.get(), 1);
+  frame();
+}
+
+TEST_F(Presets, TheFirstRunChoiceIsSavedAtOnce) {
+  test_support::ScratchDir scratch("qstl-presets");
+  const std::string path = (scratch.path() / "config.json").string();
+  qstl::load_settings(path);  // a missing file points the store there
+  auto* w = static_cast<PresetWindow*>(push_document(std::make_unique<PresetWindow>(true), true));
+  frame();
+  w->choose(Preset::original);
+  std::ifstream file(path);
+  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("\"interface.presetChosen\": true"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"video.aspectRatio\": \"original\""), std::string::npos) << saved;
   frame();
 }
 
