@@ -57,7 +57,7 @@ class QAIAudioSetupFileTest : public kit_test::KitHeapTest {
   // A 4-aligned writable copy, as the heap would hold it.
   std::vector<std::uint32_t> aligned(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint32_t> words((bytes.size() + 3) / 4, 0);
-    std::memcpy(words.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(words.data(), bytes.data(), bytes.size());
     return words;
   }
   bool parse(AudioSetupFile& file, std::vector<std::uint32_t>& words, std::uint32_t size) {
