@@ -379,31 +379,36 @@ uint32_t box_reduce_compare_row_avx2(const uint8_t* r0, const uint8_t* r1, uint3
                                      const uint8_t* stored, uint8_t* out, uint64_t* sum) {
   const __m256i pairs = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4,
                                          1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-  const __m256i ones = _mm256_set1_epi8(1), round = _mm256_set1_epi16(2);
-  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ones = _mm256_set1_epi8(1), quarter = _mm256_set1_epi16(1 << 13);
   const auto sums = [&](const uint8_t* p) {
     return _mm256_maddubs_epi16(_mm256_shuffle_epi8(load32(p), pairs), ones);
   };
+  // (s + 2) >> 2 of a sum s of four bytes, by one rounding multiply:
+  // ((s * 2^13 >> 14) + 1) >> 1 is the same for every s from 0 to 1020.
+  const auto mean = [&](__m256i s) { return _mm256_mulhrs_epi16(s, quarter); };
+  // The stored texels widened to 16-bit lanes in the order of the means:
+  // texels 0-1 in the low half, 2-3 in the high one.
+  const auto widened = [](const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  };
   // As squared_error_avx2: a 32-bit lane gains at most 4 x 255^2 per
   // step, so the lanes are added into `sum` every 2048 steps.
+  const __m256i zero = _mm256_setzero_si256();
   __m256i lanes = zero;
   uint32_t steps = 0;
   uint32_t x = 0;
   for (; x + 8 <= count; x += 8) {
     const uint8_t* a = r0 + size_t{x} * 8;
     const uint8_t* b = r1 + size_t{x} * 8;
-    const __m256i lo = _mm256_add_epi16(_mm256_add_epi16(sums(a), sums(b)), round);
-    const __m256i hi = _mm256_add_epi16(_mm256_add_epi16(sums(a + 32), sums(b + 32)), round);
-    const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2));
-    const __m256i texels = _mm256_permute4x64_epi64(packed, 0xD8);
-    store32(out + size_t{x} * 4, texels);
-    const __m256i s = load32(stored + size_t{x} * 4);
-    const __m256i dl =
-        _mm256_sub_epi16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(texels, zero));
-    const __m256i dh =
-        _mm256_sub_epi16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(texels, zero));
-    lanes = _mm256_add_epi32(
-        lanes, _mm256_add_epi32(_mm256_madd_epi16(dl, dl), _mm256_madd_epi16(dh, dh)));
+    // Halves of `lo`: output texels 0-1 and 2-3; of `hi`: 4-5 and 6-7.
+    const __m256i lo = mean(_mm256_add_epi16(sums(a), sums(b)));
+    const __m256i hi = mean(_mm256_add_epi16(sums(a + 32), sums(b + 32)));
+    store32(out + size_t{x} * 4, _mm256_permute4x64_epi64(_mm256_packus_epi16(lo, hi), 0xD8));
+    const uint8_t* s = stored + size_t{x} * 4;
+    const __m256i dl = _mm256_sub_epi16(lo, widened(s));
+    const __m256i dh = _mm256_sub_epi16(hi, widened(s + 16));
+    lanes = _mm256_add_epi32(lanes,
+                             _mm256_add_epi32(_mm256_madd_epi16(dl, dl), _mm256_madd_epi16(dh, dh)));
     if (++steps == 2048 || x + 16 > count) {
       alignas(32) uint32_t parts[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(parts), lanes);
