@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DAnmLoader.h"
+#include "Quarto/Q2D/Q2DGrafContext.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
 #include "Quarto/Q2D/Q2DScreen.h"
 #include "Quarto/Q2D/Q2DTestVX.h"
@@ -76,7 +78,7 @@ class Q2DWindowExTest : public kit_test::KitHeapTest {
 };
 
 TEST_F(Q2DWindowExTest, FrameMaterialsComeFromTheScreenAndSharedOnesBindOnce) {
-  Q2DWindowEx* win = load({.materials = {1, 1, 2, 1}, .content = {8, 8, 48, 32}, .contents_material = 0});
+  Q2DWindowEx* win = load({.materials = {1, 2, 1, 1}, .content = {8, 8, 48, 32}, .contents_material = 0});
   ASSERT_NE(win, nullptr);
   EXPECT_EQ(win->getCornerMaterial(0), screen_->getMaterial(1));
   EXPECT_EQ(win->getCornerMaterial(2), screen_->getMaterial(2));
@@ -99,7 +101,7 @@ TEST_F(Q2DWindowExTest, FrameMaterialsComeFromTheScreenAndSharedOnesBindOnce) {
 }
 
 TEST_F(Q2DWindowExTest, BlackAndWhitePresetsPerFrameTexture) {
-  Q2DWindowEx* win = load({.materials = {1, 1, 2, 1}, .contents_material = 0xFFFF});
+  Q2DWindowEx* win = load({.materials = {1, 2, 1, 1}, .contents_material = 0xFFFF});
   ASSERT_NE(win, nullptr);
   ASSERT_TRUE(win->setBlackWhiteColors(0x20202020, 0xD0D0D0D0));
   EXPECT_EQ(win->getBlackColor(), 0x20202020u);
@@ -156,6 +158,59 @@ TEST_F(Q2DWindowExTest, AnimationsDriveVisibilityAndContentColours) {
   EXPECT_EQ(vx.draws().size(), 2u);
   QKRDelete(colours);
   QKRDelete(visibility);
+}
+
+// Sizes come from the top-left and bottom-right textures only: a top-right
+// texture of 4 x 4 next to a bottom-right one of 8 x 8 still draws its
+// corner 8 wide, and the top edge ends where that corner begins.
+TEST_F(Q2DWindowExTest, NarrowTopRightCornerTakesTheBottomRightWidth) {
+  Q2DWindowEx* win = load({.materials = {1, 2, 1, 1}, .contents_material = 0xFFFF});
+  ASSERT_NE(win, nullptr);
+  q2d_test::DecodedVX vx;
+  Q2DOrthoGraph graph(0, 0, 640, 480, -1, 1);
+  ASSERT_TRUE(vx.run([&] {
+    graph.setPort();  // the 2D vertex formats
+    win->draw(0, 0, 64, 48);
+  }));
+  // Every frame vertex in drawing order: three f32, a colour, two u16.
+  std::vector<std::uint8_t> bytes;
+  const auto& v = vx.renderer().vertices();
+  for (const auto& d : vx.draws()) {
+    const std::uint32_t at = vesper::vx::cmd::range_offset(d.vertex_range);
+    bytes.insert(bytes.end(), v.begin() + at, v.begin() + at + vesper::vx::cmd::range_size(d.vertex_range));
+  }
+  ASSERT_EQ(bytes.size(), 8u * 4u * 20u);
+  auto read = [&](std::size_t at, bool swap) {
+    std::uint32_t bits;
+    std::memcpy(&bits, bytes.data() + at, 4);
+    if (swap) bits = __builtin_bswap32(bits);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+  };
+  const bool swap = read(20, false) != 8.0f;  // the first quad's second x is w0
+  struct Piece {
+    const char* what;
+    float left, top, right, bottom;
+  };
+  const std::array<Piece, 8> pieces = {{
+      {"top-left corner", 0, 0, 8, 8},
+      {"top-right corner", 56, 0, 64, 8},
+      {"top edge", 8, 0, 56, 8},
+      {"bottom-right corner", 56, 40, 64, 48},
+      {"bottom edge", 8, 40, 56, 48},
+      {"right edge", 56, 8, 64, 40},
+      {"bottom-left corner", 0, 40, 8, 48},
+      {"left edge", 0, 8, 8, 40},
+  }};
+  for (std::size_t q = 0; q < pieces.size(); ++q) {
+    const std::size_t at = q * 80;
+    const Piece& p = pieces[q];
+    EXPECT_EQ(read(at, swap), p.left) << p.what;
+    EXPECT_EQ(read(at + 4, swap), p.top) << p.what;
+    EXPECT_EQ(read(at + 40, swap), p.right) << p.what;  // the bottom-right vertex
+    EXPECT_EQ(read(at + 44, swap), p.bottom) << p.what;
+  }
 }
 
 }  // namespace
