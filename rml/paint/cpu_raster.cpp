@@ -1,6 +1,7 @@
 // The CPU reference rasterizer: draws a draw list's triangles into an image
 // (pixel centres, top-left fill rule, nearest texel sampling, source-over
-// blending in straight alpha), and a PNG writer for looking at results.
+// blending in straight alpha, groups on layers of their own), and a PNG
+// writer for looking at results.
 #include <png.h>
 
 #include <algorithm>
@@ -112,12 +113,14 @@ void blur_region(Image& img, const DrawCommand& c) {
   int r = std::max(1, static_cast<int>(std::lround(c.blur_radius / 3.0f)));
   int w = x1 - x0, h = y1 - y0;
   std::vector<float> buf(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  // Blurred premultiplied, so that transparent pixels add no colour.
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      for (int k = 0; k < 4; ++k) {
-        buf[(static_cast<size_t>(y) * w + x) * 4 + k] =
-            img.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(img.width) + static_cast<size_t>(x0 + x)) * 4 + k];
-      }
+      const uint8_t* p =
+          &img.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(img.width) + static_cast<size_t>(x0 + x)) * 4];
+      float* q = &buf[(static_cast<size_t>(y) * w + x) * 4];
+      for (int k = 0; k < 3; ++k) q[k] = p[k] * (p[3] / 255.0f);
+      q[3] = p[3];
     }
   }
   std::vector<float> tmp(buf.size());
@@ -145,10 +148,14 @@ void blur_region(Image& img, const DrawCommand& c) {
   }
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      for (int k = 0; k < 4; ++k) {
-        img.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(img.width) + static_cast<size_t>(x0 + x)) * 4 + k] =
-            static_cast<uint8_t>(std::lround(std::clamp(buf[(static_cast<size_t>(y) * w + x) * 4 + k], 0.0f, 255.0f)));
+      uint8_t* p =
+          &img.rgba[(static_cast<size_t>(y0 + y) * static_cast<size_t>(img.width) + static_cast<size_t>(x0 + x)) * 4];
+      const float* q = &buf[(static_cast<size_t>(y) * w + x) * 4];
+      const float a = std::clamp(q[3], 0.0f, 255.0f);
+      for (int k = 0; k < 3; ++k) {
+        p[k] = a <= 0 ? 0 : static_cast<uint8_t>(std::lround(std::clamp(q[k] * 255.0f / a, 0.0f, 255.0f)));
       }
+      p[3] = static_cast<uint8_t>(std::lround(a));
     }
   }
 }
@@ -166,9 +173,31 @@ Image rasterize(const DrawList& list, int width, int height) {
   img.width = std::max(width, 0);
   img.height = std::max(height, 0);
   img.rgba.assign(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4, 0);
+  // Groups: what lay below waits here while the group draws on a fresh
+  // layer, which is then blended over it at the group's opacity.
+  std::vector<std::vector<uint8_t>> below;
+  const auto end_layer = [&](float opacity) {
+    std::vector<uint8_t> layer = std::move(img.rgba);
+    img.rgba = std::move(below.back());
+    below.pop_back();
+    const float o = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 0.0f;
+    for (size_t i = 0; i + 3 < layer.size(); i += 4) {
+      if (layer[i + 3] == 0) continue;
+      blend(&img.rgba[i], layer[i] / 255.0f, layer[i + 1] / 255.0f, layer[i + 2] / 255.0f, layer[i + 3] / 255.0f * o);
+    }
+  };
   for (const DrawCommand& c : list.commands) {
     if (c.kind == DrawCommand::Kind::backdrop_blur) {
       blur_region(img, c);
+      continue;
+    }
+    if (c.kind == DrawCommand::Kind::begin_layer) {
+      below.push_back(std::move(img.rgba));
+      img.rgba.assign(below.back().size(), 0);
+      continue;
+    }
+    if (c.kind == DrawCommand::Kind::end_layer) {
+      if (!below.empty()) end_layer(c.opacity);
       continue;
     }
     const Texture* tex = nullptr;
@@ -181,6 +210,7 @@ Image rasterize(const DrawList& list, int width, int height) {
       triangle(img, c.vertices[i0], c.vertices[i1], c.vertices[i2], tex, c.scissor);
     }
   }
+  while (!below.empty()) end_layer(1.0f);
   return img;
 }
 

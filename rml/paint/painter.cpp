@@ -1,6 +1,7 @@
 // The paint stage: backgrounds, borders and text of laid-out elements, in
 // stacking order (positioned children after the others, by z-index), with
-// overflow clipping as scissor rectangles and opacity multiplied down.
+// overflow clipping as scissor rectangles, the opacity of a childless
+// element multiplied into its colours and that of a group on a layer.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -316,7 +317,23 @@ class Painter {
     if (!cv.transform.empty()) {
       transform_ = parse_transform(cv.transform, b.x + b.width / 2, b.y + b.height / 2, dp).then(transform_);
     }
+    // An element with children and opacity below 1 is drawn as a group:
+    // its subtree on a layer, faded as a whole, so that overlapping
+    // descendants do not show through one another.
+    const bool group = cv.opacity < 1.0f && !e.children_list().empty();
+    if (group) {
+      opacity /= cv.opacity;
+      DrawCommand begin;
+      begin.kind = DrawCommand::Kind::begin_layer;
+      list_.commands.push_back(std::move(begin));
+    }
     paint_element(e, opacity, scissor);
+    if (group) {
+      DrawCommand end;
+      end.kind = DrawCommand::Kind::end_layer;
+      end.opacity = cv.opacity;
+      list_.commands.push_back(std::move(end));
+    }
     transform_ = saved;
   }
 

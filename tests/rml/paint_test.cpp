@@ -222,6 +222,44 @@ TEST(RmlPaint, InsetShadowsStayInsideThePaddingBox) {
   EXPECT_EQ(img.pixel(102, 30), (Rml::Colour{0, 0, 255, 255}));  // the outer shadow still drawn
 }
 
+// Opacity on an element with children fades the group as a whole: where
+// its children overlap the lower one does not show through; a nested group
+// multiplies; a childless element still fades its own colours.
+TEST(RmlPaint, OpacityOfAGroupAppliesToItsLayer) {
+  Rml::Context context("group", 100, 40);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; } div { position: absolute; }"
+      "#group { left: 0; top: 0; width: 60px; height: 30px; opacity: 0.5; }"
+      "#a { left: 0; top: 0; width: 30px; height: 20px; background-color: #ff0000; }"
+      "#b { left: 10px; top: 5px; width: 30px; height: 20px; background-color: #0000ff; opacity: 0.5; }"
+      "#inner { left: 40px; top: 0; width: 20px; height: 20px; opacity: 0.5; }"
+      "#c { left: 0; top: 0; width: 20px; height: 20px; background-color: #00ff00; }"
+      "</style></head><body><div id=\"group\"><div id=\"a\"/><div id=\"b\"/>"
+      "<div id=\"inner\"><div id=\"c\"/></div></div></body></rml>");
+  doc->Show();
+  context.Update();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image img = Rml::rasterize(list, 100, 40);
+  EXPECT_EQ(img.pixel(5, 5), (Rml::Colour{255, 0, 0, 128}));      // red alone, half
+  EXPECT_EQ(img.pixel(35, 15).alpha, 64);                         // the half blue alone, halved again
+  const Rml::Colour both = img.pixel(20, 10);                     // blue at half over red, then halved
+  EXPECT_EQ(both.alpha, 128);
+  EXPECT_NEAR(both.red, 128, 1);
+  EXPECT_NEAR(both.blue, 128, 1);
+  EXPECT_EQ(img.pixel(50, 10), (Rml::Colour{0, 255, 0, 64}));     // nested group: a quarter
+  // An end with no start is ignored; a start never ended ends with the list.
+  Rml::DrawList loose = list;
+  Rml::DrawCommand end;
+  end.kind = Rml::DrawCommand::Kind::end_layer;
+  end.opacity = 0;
+  loose.commands.insert(loose.commands.begin(), end);
+  Rml::DrawCommand begin;
+  begin.kind = Rml::DrawCommand::Kind::begin_layer;
+  loose.commands.push_back(begin);
+  EXPECT_EQ(Rml::rasterize(loose, 100, 40).rgba, img.rgba);
+}
+
 TEST(RmlPaint, BackdropBlurSoftensWhatLiesBehindAndEndsTheOverlay) {
   Rml::Context context("glass", 100, 40);
   Rml::ElementDocument* doc = context.LoadDocumentFromMemory(

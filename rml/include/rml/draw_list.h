@@ -29,9 +29,14 @@ struct Scissor {
 };
 
 struct DrawCommand {
-  // Triangles, or a blur of what lies below a rectangle (backdrop-filter).
-  enum class Kind : uint8_t { triangles, backdrop_blur } kind = Kind::triangles;
+  // Triangles; a blur of what lies below a rectangle (backdrop-filter); the
+  // start of a group drawn on a layer of its own, cleared to transparent;
+  // its end, where the layer is drawn over what lay below at `opacity`.
+  // An end without a start is ignored; a start never ended ends with the
+  // list, at full opacity.
+  enum class Kind : uint8_t { triangles, backdrop_blur, begin_layer, end_layer } kind = Kind::triangles;
   float blur_radius = 0;
+  float opacity = 1;  // of an end_layer
   float rect_x = 0, rect_y = 0, rect_width = 0, rect_height = 0;
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;

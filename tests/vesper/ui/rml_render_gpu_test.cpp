@@ -107,7 +107,11 @@ TEST_F(RmlRender, LayerMatchesTheReferenceRaster) {
       "#text { position: absolute; left: 60px; top: 60px; }"
       "#inset { position: absolute; left: 112px; top: 56px; width: 40px; height: 36px; background-color: #ffffff;"
       "  border-radius: 6px; box-shadow: inset 0 0 6px 2px #8000ff; }"
+      "#group { position: absolute; left: 4px; top: 72px; width: 50px; height: 24px; opacity: 0.6; }"
+      "#ga { position: absolute; left: 0; top: 0; width: 30px; height: 20px; background-color: #ff0000; }"
+      "#gb { position: absolute; left: 15px; top: 4px; width: 30px; height: 20px; background-color: #0000ff; }"
       "</style></head><body><div id=\"box\"/><div id=\"half\"/><div id=\"inset\"/>"
+      "<div id=\"group\"><div id=\"ga\"/><div id=\"gb\"/></div>"
       "<div id=\"clip\"><div id=\"wide\"/></div><p id=\"text\">Play</p></body></rml>");
   ASSERT_NE(doc, nullptr);
   doc->Show();
@@ -152,7 +156,10 @@ TEST_F(RmlRender, LayerMatchesTheReferenceRaster) {
   EXPECT_NEAR(got.at(80, 20)[3], 128, 2);
   EXPECT_EQ(got.at(121, 20)[3], 0);  // left of the scissor
   EXPECT_NEAR(got.at(130, 12)[0], 230, 2);
-  EXPECT_LT(got.at(113, 74)[1], got.at(132, 74)[1]);  // the inner shadow darkens the edge, not the centre
+  EXPECT_LT(got.at(113, 74)[1], got.at(132, 74)[1]);
+  // The group fades as one: where its children overlap only the upper shows.
+  EXPECT_EQ(got.at(25, 82)[0], 0);
+  EXPECT_NEAR(got.at(25, 82)[2], 153, 2);  // the inner shadow darkens the edge, not the centre
   int ink = 0;  // text is drawn at all
   for (uint32_t y = 60; y < 90; ++y) {
     for (uint32_t x = 60; x < 110; ++x) ink += got.at(x, y)[3] > 128 ? 1 : 0;
@@ -229,6 +236,48 @@ TEST_F(RmlRender, BackdropBlurMatchesTheReferenceRaster) {
   EXPECT_EQ(got.at(44, 25)[0], 255);
   EXPECT_EQ(got.at(28, 50)[0], 255);
   EXPECT_GT(got.at(24, 14)[1], 190);  // the box drawn over the blur
+}
+
+// Nested groups, a blur inside a group (it reads the group's layer only),
+// an end with no start and a start never ended: the layer follows the
+// reference raster.
+TEST_F(RmlRender, GroupLayersMatchTheReferenceRaster) {
+  constexpr int kWidth = 64, kHeight = 48;
+  using Kind = Rml::DrawCommand::Kind;
+  const auto op = [](Kind kind, float opacity = 1) {
+    Rml::DrawCommand c;
+    c.kind = kind;
+    c.opacity = opacity;
+    return c;
+  };
+  Rml::DrawList list;
+  list.commands.push_back(op(Kind::end_layer, 0));
+  list.commands.push_back(quad(0, 0, 64, 48, {200, 200, 40, 255}));
+  list.commands.push_back(op(Kind::begin_layer));
+  list.commands.push_back(quad(4, 4, 30, 30, {255, 0, 0, 255}));
+  list.commands.push_back(op(Kind::begin_layer));
+  list.commands.push_back(quad(10, 10, 40, 40, {0, 0, 255, 200}));
+  Rml::DrawCommand blur = op(Kind::backdrop_blur);
+  blur.blur_radius = 6;
+  blur.rect_x = 20;
+  blur.rect_y = 20;
+  blur.rect_width = 24;
+  blur.rect_height = 24;
+  list.commands.push_back(blur);
+  list.commands.push_back(op(Kind::end_layer, 0.5f));
+  list.commands.push_back(op(Kind::end_layer, 0.75f));
+  list.commands.push_back(op(Kind::begin_layer));
+  list.commands.push_back(quad(50, 2, 60, 12, {0, 255, 0, 255}));
+  const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
+
+  rmlui::WebGPURenderInterface renderer;
+  rmlui::Layer layer = renderer.render(list, kWidth, kHeight);
+  ASSERT_NE(layer.bind_group, nullptr);
+  wgpuBindGroupRelease(layer.bind_group);
+  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  const auto [worst, off] = compare(got, want);
+  EXPECT_EQ(off, 0) << "worst channel difference " << worst;
+  EXPECT_EQ(got.at(55, 7)[1], 255);  // the group never ended is drawn
 }
 
 // With a backdrop effect and a game image the layer first draws the image

@@ -120,11 +120,16 @@ struct WebGPURenderInterface::Impl {
   Handle<WGPUTexture> blur_textures[2];
   Handle<WGPUTextureView> blur_views[2];
   uint32_t blur_width = 0, blur_height = 0;
+  // A layer-sized target per nesting depth of groups.
+  std::vector<Handle<WGPUTexture>> group_textures;
+  std::vector<Handle<WGPUTextureView>> group_views;
+  uint32_t group_width = 0, group_height = 0;
 
   bool ready() const;
   void upload(GpuTexture& t, int width, int height, const uint8_t* rgba);
   void ensure_layer(uint32_t width, uint32_t height);
   void ensure_blur_targets(uint32_t width, uint32_t height);
+  void ensure_group_targets(size_t count, uint32_t width, uint32_t height);
   static void ensure_buffer(Handle<WGPUBuffer>& buffer, uint64_t& capacity, uint64_t size,
                             WGPUBufferUsage usage);
   // True when the game image was drawn under the list.
@@ -211,6 +216,27 @@ void WebGPURenderInterface::Impl::ensure_blur_targets(uint32_t width, uint32_t h
   blur_height = height;
 }
 
+void WebGPURenderInterface::Impl::ensure_group_targets(size_t count, uint32_t width, uint32_t height) {
+  if (group_width != width || group_height != height) {
+    group_textures.clear();
+    group_views.clear();
+    group_width = width;
+    group_height = height;
+  }
+  while (group_textures.size() < count) {
+    WGPUTextureDescriptor d{};
+    d.label = str("RmlUi Group Layer");
+    d.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding;
+    d.dimension = WGPUTextureDimension_2D;
+    d.size = {width, height, 1};
+    d.format = kLayerFormat;
+    d.mipLevelCount = 1;
+    d.sampleCount = 1;
+    group_textures.emplace_back(wgpuDeviceCreateTexture(gpu::device(), &d));
+    group_views.emplace_back(wgpuTextureCreateView(group_textures.back().get(), nullptr));
+  }
+}
+
 void WebGPURenderInterface::Impl::ensure_buffer(Handle<WGPUBuffer>& buffer, uint64_t& capacity,
                                                 uint64_t size, WGPUBufferUsage usage) {
   if (buffer && capacity >= size) return;
@@ -248,12 +274,16 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
     BlurRegion blur;  // of a backdrop blur
     uint32_t uniform_offset = 0;  // of its first blur pass
     bool underlay = false;        // the game image
+    // A group's start or its end (its layer drawn over what lies below,
+    // the batch's quad covering the layer).
+    enum class Group : uint8_t { none, begin, end } group = Group::none;
   };
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<Batch> batches;
   const uint32_t underlay_offset = gfx::align_uniform(sizeof(DrawUniforms));
-  const uint32_t blur_offset = 2 * underlay_offset;
+  const uint32_t composite_offset = 2 * underlay_offset;
+  const uint32_t blur_offset = 3 * underlay_offset;
   const uint32_t blur_stride = gfx::align_uniform(sizeof(BlurUniforms));
   uint32_t blur_passes = 0;
   const bool underlay = game_image != nullptr && list.has_backdrop() && letterbox.width > 0 && letterbox.height > 0;
@@ -270,7 +300,36 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
     b.underlay = true;
     batches.push_back(b);
   }
+  size_t depth = 0, max_depth = 0;
+  const DrawCommand group_end{};
+  const auto end_group = [&](float opacity) {
+    const float o = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 0.0f;
+    const qstl::rml::Colour fade{255, 255, 255, static_cast<uint8_t>(std::lround(o * 255.0f))};
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    Batch b;
+    b.command = &group_end;
+    b.group = Batch::Group::end;
+    b.first_index = static_cast<uint32_t>(indices.size());
+    b.base_vertex = static_cast<int32_t>(vertices.size());
+    b.index_count = 6;
+    vertices.insert(vertices.end(), {{0, 0, fade, 0, 0}, {w, 0, fade, 1, 0}, {w, h, fade, 1, 1}, {0, h, fade, 0, 1}});
+    indices.insert(indices.end(), {0, 1, 2, 0, 2, 3});
+    batches.push_back(b);
+    --depth;
+  };
   for (const DrawCommand& c : list.commands) {
+    if (c.kind == DrawCommand::Kind::begin_layer) {
+      Batch b;
+      b.command = &c;
+      b.group = Batch::Group::begin;
+      batches.push_back(b);
+      max_depth = std::max(max_depth, ++depth);
+      continue;
+    }
+    if (c.kind == DrawCommand::Kind::end_layer) {
+      if (depth > 0) end_group(c.opacity);
+      continue;
+    }
     if (c.kind == DrawCommand::Kind::backdrop_blur) {
       Batch b;
       b.command = &c;
@@ -297,8 +356,10 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
     vertices.insert(vertices.end(), c.vertices.begin(), c.vertices.end());
     batches.push_back(b);
   }
+  while (depth > 0) end_group(1.0f);
 
   ensure_layer(width, height);
+  if (max_depth > 0) ensure_group_targets(max_depth, width, height);
   // Layer pixels to clip space, y down.
   DrawUniforms u{};
   u.transform[0] = 2.0f / static_cast<float>(width);
@@ -314,6 +375,8 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   u.params[1] = 1.0f;  // the game image: filtered and opaque
   std::memcpy(window.data() + underlay_offset, &u, sizeof u);
   u.params[1] = 0.0f;
+  u.params[2] = 1.0f;  // a group's layer: premultiplied
+  std::memcpy(window.data() + composite_offset, &u, sizeof u);
   for (const Batch& b : batches) {
     if (b.command->kind != DrawCommand::Kind::backdrop_blur) continue;
     for (int pass = 0; pass < 2 * kBlurRounds; ++pass) {
@@ -346,11 +409,18 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
 
   Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(gpu::device(), nullptr));
   Handle<WGPURenderPassEncoder> pass;
-  bool cleared = false;
-  // Opens a pass onto the layer that continues what is drawn so far.
+  // The layer, and over it the layers of the groups open at this point.
+  struct Target {
+    WGPUTextureView view;
+    bool cleared;
+  };
+  std::vector<Target> targets{{layer_view.get(), false}};
+  // Opens a pass onto the current target that continues what is drawn so
+  // far.
   const auto open_layer_pass = [&] {
+    bool& cleared = targets.back().cleared;
     WGPURenderPassColorAttachment attachment{};
-    attachment.view = layer_view.get();
+    attachment.view = targets.back().view;
     attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
     attachment.loadOp = cleared ? WGPULoadOp_Load : WGPULoadOp_Clear;
     attachment.storeOp = WGPUStoreOp_Store;
@@ -384,16 +454,16 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   // axis, and the last pass back into the layer.
   const auto blur = [&](const Batch& b) {
     close_pass();
-    if (!cleared) {
+    if (!targets.back().cleared) {
       open_layer_pass();
       close_pass();
     }
     if (!blur_group.group) return;
     for (int i = 0; i < 2 * kBlurRounds; ++i) {
       const bool last = i == 2 * kBlurRounds - 1;
-      WGPUTextureView source = i == 0 ? layer_view.get() : blur_views[(i + 1) % 2].get();
+      WGPUTextureView source = i == 0 ? targets.back().view : blur_views[(i + 1) % 2].get();
       WGPURenderPassColorAttachment attachment{};
-      attachment.view = last ? layer_view.get() : blur_views[i % 2].get();
+      attachment.view = last ? targets.back().view : blur_views[i % 2].get();
       attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
       attachment.loadOp = last ? WGPULoadOp_Load : WGPULoadOp_Clear;
       attachment.storeOp = WGPUStoreOp_Store;
@@ -425,6 +495,27 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       blur(b);
       continue;
     }
+    if (b.group == Batch::Group::begin) {
+      close_pass();
+      targets.push_back({group_views[targets.size() - 1].get(), false});
+      continue;
+    }
+    if (b.group == Batch::Group::end) {
+      close_pass();
+      const Target group = targets.back();
+      targets.pop_back();
+      if (!group.cleared) continue;  // nothing was drawn in it
+      if (!(drawable = open_layer_pass())) continue;
+      texture_groups.emplace_back(gfx::ui_texture_bind_group(group.view));
+      if (!texture_groups.back().group) continue;
+      wgpuRenderPassEncoderSetScissorRect(pass.get(), 0, 0, width, height);
+      wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &composite_offset);
+      wgpuRenderPassEncoderSetBindGroup(pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
+      wgpuRenderPassEncoderDrawIndexed(pass.get(), b.index_count, 1, b.first_index, b.base_vertex, 0);
+      const uint32_t offset = 0;
+      wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &offset);
+      continue;
+    }
     if (!pass) drawable = open_layer_pass();
     if (!drawable) continue;
     int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
@@ -454,7 +545,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &offset);
     }
   }
-  if (!cleared) open_layer_pass();
+  if (!targets.front().cleared) open_layer_pass();
   close_pass();
   Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
   WGPUCommandBuffer submitted = commands.get();

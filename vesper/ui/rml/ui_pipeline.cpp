@@ -52,7 +52,8 @@ struct BlurVertex { @builtin(position) position: vec4<f32> };
 // Texels are fetched whole (the texel under the coordinate, clamped to the
 // edge), as the reference rasterizer takes them. A draw whose window sets
 // params.y samples through the UI sampler and is opaque: the game image
-// under a layer that is a complete picture.
+// under a layer that is a complete picture. One that sets params.z draws a
+// premultiplied texture (a group's layer) at the vertex alpha.
 constexpr const char* kFragmentShader = R"(
 struct Uniforms { transform: mat4x4<f32>, translate: vec2<f32>, unused: vec2<f32>, params: vec4<f32> };
 struct VertexOutput {
@@ -69,6 +70,9 @@ struct VertexOutput {
   }
   let size = vec2<i32>(textureDimensions(ui_texture));
   let texel = clamp(vec2<i32>(floor(in.uv * vec2<f32>(size))), vec2<i32>(0), size - vec2<i32>(1));
+  if (uniforms.params.z > 0.5) {
+    return textureLoad(ui_texture, texel, 0) * in.colour.a;
+  }
   let c = in.colour * textureLoad(ui_texture, texel, 0);
   return vec4(c.rgb * c.a, c.a);
 }
