@@ -78,7 +78,7 @@ class Q2DWindowExTest : public kit_test::KitHeapTest {
 };
 
 TEST_F(Q2DWindowExTest, FrameMaterialsComeFromTheScreenAndSharedOnesBindOnce) {
-  Q2DWindowEx* win = load({.materials = {1, 2, 1, 1}, .content = {8, 8, 48, 32}, .contents_material = 0});
+  Q2DWindowEx* win = load({.materials = {1, 1, 2, 1}, .content = {8, 8, 48, 32}, .contents_material = 0});
   ASSERT_NE(win, nullptr);
   EXPECT_EQ(win->getCornerMaterial(0), screen_->getMaterial(1));
   EXPECT_EQ(win->getCornerMaterial(2), screen_->getMaterial(2));
@@ -101,7 +101,7 @@ TEST_F(Q2DWindowExTest, FrameMaterialsComeFromTheScreenAndSharedOnesBindOnce) {
 }
 
 TEST_F(Q2DWindowExTest, BlackAndWhitePresetsPerFrameTexture) {
-  Q2DWindowEx* win = load({.materials = {1, 2, 1, 1}, .contents_material = 0xFFFF});
+  Q2DWindowEx* win = load({.materials = {1, 1, 2, 1}, .contents_material = 0xFFFF});
   ASSERT_NE(win, nullptr);
   ASSERT_TRUE(win->setBlackWhiteColors(0x20202020, 0xD0D0D0D0));
   EXPECT_EQ(win->getBlackColor(), 0x20202020u);
