@@ -100,6 +100,15 @@ class QAIBasic {
   const char* getBankPath() const { return mBankPath; }
   const char* getStreamPath() const { return mStreamPath; }
 
+  // A 32-byte-aligned copy on the audio heap; null when it does not fit.
+  static void* copyToAudioHeap(const void* data, std::uint32_t size);
+  // Reads a disc file whole into the tail of the engine heap. `out` gets
+  // the block, or null when the file does not open, is empty or does not
+  // load; `sizeOut` (may be null) its length.
+  static void loadFileToHeapTail(const char* path, void** out, std::uint32_t* sizeOut);
+  // Releases the engine heap's tail blocks when `block` was loaded.
+  static void freeHeapTail(void* block);
+
   using Hook = void (*)(QAIBasic* system);
   static void setStartBanksHook(Hook hook);
   static void setFrameBanksHook(Hook hook);

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISoundInfo.h"
-#include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QAS/QASKernel.h"
 #include "qstl/dvd/dvd.h"
@@ -290,20 +290,12 @@ bool AudioSetupFile::load() {
     AudioSettings::setSetupFileName(joined);
     name = joined;
   }
-  // Disc reads come in 32-byte units; the file's own length bounds the walk.
-  std::uint32_t length = 0;
-  {
-    QKRDvdFile file;
-    if (!file.open(name)) return false;
-    length = static_cast<std::uint32_t>(file.fileSize());
-    file.close();
-  }
+  void* data = nullptr;
   std::uint32_t size = 0;
-  void* data =
-      QKRDvdRipper::loadToMainRam(name, nullptr, 0, 0, engineHeap, 2, 0, nullptr, &size);
+  QAIBasic::loadFileToHeapTail(name, &data, &size);
   if (data == nullptr) return false;
-  const bool ok = parse(data, size < length ? size : length);
-  engineHeap->freeTail();
+  const bool ok = parse(data, size);
+  QAIBasic::freeHeapTail(data);
   // The tail is reused by the next read: a file there is a new block.
   mConverted = nullptr;
   return ok;

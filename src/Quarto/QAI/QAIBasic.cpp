@@ -16,6 +16,7 @@
 #include "Quarto/QAS/QASTask.h"
 #include "Quarto/QAS/QASTrack.h"
 #include "Quarto/QAS/QASVoice.h"
+#include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "qstl/audio/output.h"
@@ -87,6 +88,42 @@ bool QAIBasic::startSoundById(std::uint32_t id, QAISound** handleSlot, const QAI
   if (kind == 3 && (mSystemFlags & 4) != 0) return false;
   Starter starter = gStarters[kind];
   return starter != nullptr && starter(this, id, handleSlot, actor, fadeFrames, listener);
+}
+
+void* QAIBasic::copyToAudioHeap(const void* data, std::uint32_t size) {
+  QKRHeap* heap = AudioSettings::getAudioHeap();
+  if (heap == nullptr || data == nullptr) return nullptr;
+  void* block = QKRHeap::allocFrom(size, 32, heap);
+  if (block != nullptr) std::memcpy(block, data, size);
+  return block;
+}
+
+void QAIBasic::loadFileToHeapTail(const char* path, void** out, std::uint32_t* sizeOut) {
+  *out = nullptr;
+  if (sizeOut != nullptr) *sizeOut = 0;
+  QKRHeap* engine = QASKernel::getEngineHeap();
+  if (engine == nullptr || path == nullptr) return;
+  QKRDvdFile file;
+  if (!file.open(path)) return;
+  const auto length = static_cast<std::uint32_t>(file.fileSize());
+  file.close();
+  if (length == 0) return;
+  // Disc reads come in 32-byte units: the block holds the rounded length.
+  const std::uint32_t rounded = (length + 31u) & ~31u;
+  void* block = QKRHeap::allocFrom(rounded, -32, engine);
+  if (block == nullptr) return;
+  if (QKRDvdRipper::loadToMainRam(path, block, 0, rounded, engine, 2, 0, nullptr, nullptr) ==
+      nullptr) {
+    QKRHeap::free(block, engine);
+    return;
+  }
+  *out = block;
+  if (sizeOut != nullptr) *sizeOut = length;
+}
+
+void QAIBasic::freeHeapTail(void* block) {
+  QKRHeap* engine = QASKernel::getEngineHeap();
+  if (block != nullptr && engine != nullptr) engine->freeTail();
 }
 
 bool QAIBasic::getActorFlag(std::uint32_t actorInfo) { return actorInfo != 0; }
