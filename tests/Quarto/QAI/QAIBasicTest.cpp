@@ -191,6 +191,38 @@ TEST_F(QAIBasicRunningTest, StopAllTimeline) {
   EXPECT_EQ(system.getStopState(), 2);
 }
 
+std::vector<std::uint32_t>& startedIds() {
+  static std::vector<std::uint32_t> ids;
+  return ids;
+}
+bool recordStart(QAIBasic*, std::uint32_t id, QAISound**, const QAISoundActor*, std::uint32_t,
+                 std::uint8_t) {
+  startedIds().push_back(id);
+  return true;
+}
+
+TEST_F(QAIBasicTest, StartDispatchByKind) {
+  QAIBasic system;
+  startedIds().clear();
+  for (std::uint32_t kind : {0u, 1u, 2u, 3u}) QAIBasic::setStarter(kind, &recordStart);
+  EXPECT_TRUE(system.startSoundById(0x00001005u, nullptr, nullptr, 0, 0));
+  EXPECT_FALSE(system.startSoundById(0x40000000u, nullptr, nullptr, 0, 0));  // kind 1: never
+  EXPECT_TRUE(system.startSoundById(0x80000001u, nullptr, nullptr, 0, 0));
+  EXPECT_TRUE(system.startSoundById(0xC0000002u, nullptr, nullptr, 0, 0));
+  system.mSystemFlags = 2;  // sequences refused
+  EXPECT_FALSE(system.startSoundById(0x80000001u, nullptr, nullptr, 0, 0));
+  EXPECT_TRUE(system.startSoundById(0xC0000002u, nullptr, nullptr, 0, 0));
+  system.mSystemFlags = 4;  // streams refused
+  EXPECT_TRUE(system.startSoundById(0x80000003u, nullptr, nullptr, 0, 0));
+  EXPECT_FALSE(system.startSoundById(0xC0000002u, nullptr, nullptr, 0, 0));
+  EXPECT_EQ(startedIds(), (std::vector<std::uint32_t>{0x00001005u, 0x80000001u, 0xC0000002u,
+                                                      0xC0000002u, 0x80000003u}));
+  // Without a module for the kind nothing starts.
+  QAIBasic::setStarter(3, nullptr);
+  system.mSystemFlags = 0;
+  EXPECT_FALSE(system.startSoundById(0xC0000002u, nullptr, nullptr, 0, 0));
+}
+
 TEST_F(QAIBasicTest, SwitchedOffEveryEntryReturnsAtOnce) {
   QAIBasic::setAudioSwitch(&audioOff);
   // A setup file on the disc is not even looked at.
@@ -204,6 +236,11 @@ TEST_F(QAIBasicTest, SwitchedOffEveryEntryReturnsAtOnce) {
   system.stopAll(10, 1);
   EXPECT_EQ(system.getStopState(), 2);  // never started, never fading
   EXPECT_EQ(system.addDelayedStop(3), nullptr);
+  startedIds().clear();
+  QAIBasic::setStarter(0, &recordStart);
+  QAISound* slot = nullptr;
+  EXPECT_FALSE(system.startSoundById(0x1000u, &slot, nullptr, 0, 0));
+  EXPECT_TRUE(startedIds().empty());
 }
 
 }  // namespace
