@@ -259,20 +259,22 @@ __m128i low5_lanes(__m128i v) {
 // (faster than a gather here).
 [[gnu::always_inline]] inline void tile_c8(const uint8_t* t, const uint32_t* table, uint8_t* o,
                                            size_t stride) {
-  const auto colour = [table](uint64_t indices, int k) {
+  // Four indices per 32-bit word, so that each byte is reached in at
+  // most one shift.
+  const auto colour = [table](uint32_t indices, int k) {
     return static_cast<int>(table[indices >> (8 * k) & 0xFF]);
   };
   for (int y = 0; y < 4; ++y) {
-    uint64_t i;
-    std::memcpy(&i, t + 8 * y, 8);
-    __m128i a = _mm_cvtsi32_si128(colour(i, 0));
-    __m128i b = _mm_cvtsi32_si128(colour(i, 4));
-    a = _mm_insert_epi32(a, colour(i, 1), 1);
-    b = _mm_insert_epi32(b, colour(i, 5), 1);
-    a = _mm_insert_epi32(a, colour(i, 2), 2);
-    b = _mm_insert_epi32(b, colour(i, 6), 2);
-    a = _mm_insert_epi32(a, colour(i, 3), 3);
-    b = _mm_insert_epi32(b, colour(i, 7), 3);
+    uint32_t i[2];
+    std::memcpy(i, t + 8 * y, 8);
+    __m128i a = _mm_cvtsi32_si128(colour(i[0], 0));
+    __m128i b = _mm_cvtsi32_si128(colour(i[1], 0));
+    a = _mm_insert_epi32(a, colour(i[0], 1), 1);
+    b = _mm_insert_epi32(b, colour(i[1], 1), 1);
+    a = _mm_insert_epi32(a, colour(i[0], 2), 2);
+    b = _mm_insert_epi32(b, colour(i[1], 2), 2);
+    a = _mm_insert_epi32(a, colour(i[0], 3), 3);
+    b = _mm_insert_epi32(b, colour(i[1], 3), 3);
     store32(o + y * stride, _mm256_set_m128i(b, a));
   }
 }
