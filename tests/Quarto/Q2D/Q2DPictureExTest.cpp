@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -17,8 +18,11 @@
 #include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/QUtility/QUTPalette.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Quarto/support/QSUInputStream.h"
+#include "qstl/runtime/widescreen.h"
+#include "runtime/widescreen_testing.h"
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
 
@@ -321,6 +325,138 @@ TEST(Q2DPictureEx, DirectDrawCornersFollowMirrorAndRotation) {
       EXPECT_EQ(st[i][1], r.st[i][1]) << r.m << r.n << r.r << " vertex " << i;
     }
   }
+}
+
+TEST(Q2DPictureEx, ReservedSlotsAreEmptyAndTheNextAppendUsesThem) {
+  const std::vector<std::uint8_t> image = test_support::timg(6, 8, 8, 0x10203040);
+  Q2DPictureEx pic;
+  EXPECT_TRUE(pic.reserveTextures(0));
+  EXPECT_EQ(pic.getTexture(0), nullptr);
+  Q2DTexGenBlock& gens = pic.getMaterial()->mTexGenBlock;
+  gens.setTexMtx(1, Q2DTexMtx{.mType = 0, .mCalcMode = 0, .mRotation = 90.0f});
+  ASSERT_TRUE(pic.reserveTextures(3));
+  EXPECT_EQ(pic.getTextureCount(), 0);
+  for (std::uint8_t i = 0; i < 3; ++i) {
+    ASSERT_NE(pic.getTexture(i), nullptr) << int(i);
+    EXPECT_EQ(pic.getTexture(i)->getHeader(), nullptr) << int(i);  // empty
+    Q2DTexMtx m;
+    gens.getTexMtx(i, &m);
+    EXPECT_EQ(m.mType, 1) << int(i);
+    EXPECT_EQ(m.mCalcMode, 1) << int(i);
+    EXPECT_EQ(m.mRotation, 0.0f) << int(i);
+    EXPECT_EQ(m.mCentre[0], 0.5f) << int(i);
+  }
+  EXPECT_EQ(pic.getTexture(3), nullptr);
+  QUTTexture* reserved = pic.getTexture(0);
+  ASSERT_TRUE(pic.appendTexture(image.data()));
+  EXPECT_EQ(pic.getTexture(0), reserved);
+  EXPECT_EQ(reserved->getHeader(), image.data());
+  EXPECT_EQ(pic.getTextureCount(), 1);
+  // More than the eight slots: false, though the slots there are made.
+  EXPECT_TRUE(pic.reserveTextures(8));
+  EXPECT_FALSE(pic.reserveTextures(9));
+  EXPECT_NE(pic.getTexture(7), nullptr);
+}
+
+TEST(Q2DPictureEx, InitFromImageOnlyFillsAnEmptyPictureAndKeepsItsBox) {
+  const std::vector<std::uint8_t> image = test_support::timg(9, 8, 8, 1);
+  const std::vector<std::uint8_t> other = test_support::timg(6, 16, 16, 0x10203040);
+  std::vector<std::uint8_t> tlut(32 + 32, 0);  // format 1, 16 entries
+  tlut[0] = 1;
+  const std::uint16_t entries = 16;
+  std::memcpy(&tlut[2], &entries, 2);
+  Q2DPictureEx pic(Q2DTag("p"), Q2DBox{0, 0, 30, 20}, static_cast<const void*>(nullptr), Q2DPictureEx::kDefaultFlags);
+  ASSERT_NE(pic.getMaterial(), nullptr);
+  ASSERT_EQ(pic.getTextureCount(), 0);
+  pic.initFromImage(image.data(), tlut.data());
+  EXPECT_EQ(pic.getTextureCount(), 1);
+  ASSERT_NE(pic.getTexture(0), nullptr);
+  EXPECT_EQ(pic.getTexture(0)->getHeader(), image.data());
+  const QUTPalette* palette = pic.getMaterial()->mTevBlock->getPalette(0);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(palette->getCount(), 16);
+  EXPECT_EQ(palette->getFormat(), 1);
+  EXPECT_EQ(pic.getWidth(), 30.0f);  // not resized to the 8 x 8 image
+  EXPECT_EQ(pic.getHeight(), 20.0f);
+  // A picture that holds a texture is left as it is.
+  pic.initFromImage(other.data(), nullptr);
+  EXPECT_EQ(pic.getTextureCount(), 1);
+  EXPECT_EQ(pic.getTexture(0)->getHeader(), image.data());
+  EXPECT_EQ(pic.getMaterial()->mTevBlock->getPalette(0), palette);
+}
+
+// The s coordinates (8 fraction bits) and x of the four vertices of the
+// last draw: three f32, a u32 colour, two s16 per vertex.
+struct QuadEdges {
+  float left, right;
+  std::int16_t sLeft, sRight;
+};
+QuadEdges lastQuadEdges(const DecodedVX& vx, float width) {
+  const auto draws = vx.draws();
+  const auto& v = vx.renderer().vertices();
+  const std::uint8_t* q = v.data() + vesper::vx::cmd::range_offset(draws.back().vertex_range);
+  auto f32 = [&](std::size_t at, bool swap) {
+    std::uint32_t bits;
+    std::memcpy(&bits, q + at, 4);
+    if (swap) bits = __builtin_bswap32(bits);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+  };
+  auto s16 = [&](std::size_t at, bool swap) {
+    std::uint16_t c;
+    std::memcpy(&c, q + at, 2);
+    return static_cast<std::int16_t>(swap ? static_cast<std::uint16_t>(c >> 8 | c << 8) : c);
+  };
+  float x1 = f32(20, false);
+  const bool swap = !(std::fabs(x1) < 1e5f && std::fabs(x1) > 1e-3f) || (x1 != width && f32(20, true) == width);
+  return {f32(0, swap), f32(20, swap), s16(16, swap), s16(36, swap)};
+}
+
+// A picture over the whole 608-unit layout with a narrow repeating texture:
+// at scale 1 the hook leaves its quad and coordinates as they are and ends
+// no mapping (a bracket opened around it stays open); widened, the quad
+// reaches past the layout and its coordinates repeat further.
+TEST(Q2DPictureEx, WidescreenHookChangesNothingAtScaleOne) {
+  const std::vector<std::uint8_t> image = test_support::timg(6, 16, 16, 1, 1);  // repeating
+  for (float scale : {1.0f, 810.0f / 608.0f}) {
+    qstl::widescreen::testing::set_scale(scale);
+    DecodedVX vx;
+    Q2DScreen screen;
+    screen.place(Q2DBox{0, 0, 608, 448});
+    screen.setAlpha(0);
+    auto* pic = new (4) Q2DPictureEx(Q2DTag("p"), Q2DBox{0, 0, 608, 448}, image.data(), Q2DPictureEx::kDefaultFlags);
+    screen.appendChild(pic);
+    Q2DOrthoGraph graph(0, 0, 608, 448, -1, 1);
+    ASSERT_TRUE(vx.run([&] {
+      graph.setPort();
+      if (scale != 1.0f) {
+        screen.draw(0, 0, &graph);
+        EXPECT_FALSE(qstl::widescreen::widening());  // its mapping ended
+        return;
+      }
+      qstl::widescreen::widen_begin();
+      screen.draw(0, 0, &graph);
+      // The bracket is still open: it widens once the scale moves from 1.
+      qstl::widescreen::testing::set_scale(810.0f / 608.0f);
+      EXPECT_TRUE(qstl::widescreen::widening());
+      qstl::widescreen::widen_end();
+      qstl::widescreen::testing::set_scale(scale);
+    }));
+    ASSERT_EQ(vx.draws().size(), 1u) << scale;
+    const QuadEdges e = lastQuadEdges(vx, 608.0f);
+    if (scale == 1.0f) {
+      EXPECT_EQ(e.left, 0.0f);
+      EXPECT_EQ(e.right, 608.0f);
+      EXPECT_EQ(e.sLeft, 0);
+      EXPECT_EQ(e.sRight, 0x100);
+    } else {
+      EXPECT_LT(e.left, -1.0f);
+      EXPECT_GT(e.right, 609.0f);
+      EXPECT_GT(e.sRight, 0x100);
+    }
+  }
+  qstl::widescreen::testing::set_scale(1.0f);
 }
 
 }  // namespace
