@@ -290,6 +290,32 @@ std::vector<Shadow> parse_shadows(const std::string& text, float dp) {
   return out;
 }
 
+// What `filter` asks of a group: "blur(4dp) opacity(50%)"; functions it
+// cannot read are left out.
+struct Filter {
+  float blur = 0, opacity = 1;
+};
+
+Filter parse_filter(const std::string& text, float dp) {
+  Filter f;
+  for (std::string_view item : style::split_components(text)) {
+    const std::string lower = style::to_lower(item);
+    const size_t open = lower.find('(');
+    if (open == std::string::npos || lower.back() != ')') continue;
+    const std::string name = lower.substr(0, open);
+    const std::string_view argument = std::string_view(lower).substr(open + 1, lower.size() - open - 2);
+    auto d = style::parse_dimension(style::trim(argument));
+    if (!d || !std::isfinite(d->value)) continue;
+    if (name == "blur" && d->value > 0 &&
+        (d->unit == style::Unit::px || d->unit == style::Unit::dp || d->unit == style::Unit::number)) {
+      f.blur += d->unit == style::Unit::dp ? d->value * dp : d->value;
+    } else if (name == "opacity" && (d->unit == style::Unit::number || d->unit == style::Unit::percent)) {
+      f.opacity *= std::clamp(d->unit == style::Unit::percent ? d->value / 100.0f : d->value, 0.0f, 1.0f);
+    }
+  }
+  return f;
+}
+
 Colour fade(Colour c, float opacity) {
   c.alpha = static_cast<uint8_t>(std::lround(static_cast<float>(c.alpha) * std::clamp(opacity, 0.0f, 1.0f)));
   return c;
@@ -319,19 +345,32 @@ class Painter {
     }
     // An element with children and opacity below 1 is drawn as a group:
     // its subtree on a layer, faded as a whole, so that overlapping
-    // descendants do not show through one another.
-    const bool group = cv.opacity < 1.0f && !e.children_list().empty();
+    // descendants do not show through one another. So is one with a
+    // filter, blurred on its layer before it is faded.
+    const Filter filter = cv.filter.empty() ? Filter{} : parse_filter(cv.filter, dp);
+    const bool group = (cv.opacity < 1.0f && !e.children_list().empty()) || filter.blur > 0 || filter.opacity < 1;
     if (group) {
-      opacity /= cv.opacity;
+      if (cv.opacity < 1.0f && !e.children_list().empty()) opacity /= cv.opacity;
       DrawCommand begin;
       begin.kind = DrawCommand::Kind::begin_layer;
       list_.commands.push_back(std::move(begin));
     }
     paint_element(e, opacity, scissor);
     if (group) {
+      if (filter.blur > 0) {
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::backdrop_blur;
+        c.blur_radius = filter.blur;
+        c.rect_x = b.x - filter.blur;
+        c.rect_y = b.y - filter.blur;
+        c.rect_width = b.width + 2 * filter.blur;
+        c.rect_height = b.height + 2 * filter.blur;
+        c.scissor = scissor;
+        list_.commands.push_back(std::move(c));
+      }
       DrawCommand end;
       end.kind = DrawCommand::Kind::end_layer;
-      end.opacity = cv.opacity;
+      end.opacity = (cv.opacity < 1.0f && !e.children_list().empty() ? cv.opacity : 1.0f) * filter.opacity;
       list_.commands.push_back(std::move(end));
     }
     transform_ = saved;
@@ -666,8 +705,14 @@ class Painter {
 }  // namespace
 
 bool DrawList::has_backdrop() const {
-  return std::any_of(commands.begin(), commands.end(),
-                     [](const DrawCommand& c) { return c.kind == DrawCommand::Kind::backdrop_blur; });
+  // A blur inside a group works on the group's layer only.
+  int depth = 0;
+  for (const DrawCommand& c : commands) {
+    if (c.kind == DrawCommand::Kind::begin_layer) ++depth;
+    if (c.kind == DrawCommand::Kind::end_layer && depth > 0) --depth;
+    if (c.kind == DrawCommand::Kind::backdrop_blur && depth == 0) return true;
+  }
+  return false;
 }
 
 void build_draw_list(Context& context, FreeTypeFontEngine* glyphs, DrawList& out) {

@@ -260,6 +260,31 @@ TEST(RmlPaint, OpacityOfAGroupAppliesToItsLayer) {
   EXPECT_EQ(Rml::rasterize(loose, 100, 40).rgba, img.rgba);
 }
 
+// `filter` blurs and fades the element's own group: the blur spreads past
+// its box but never touches what lies behind, so the layer stays an overlay.
+TEST(RmlPaint, FilterBlursAndFadesTheElementsOwnLayer) {
+  Rml::Context context("filter", 100, 40);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; } div { position: absolute; top: 10px; width: 20px; height: 20px; }"
+      "#under { left: 0; top: 0; width: 100px; height: 40px; background-color: #00ff00; }"
+      "#soft { left: 10px; background-color: #ff0000; filter: blur(6px); }"
+      "#faded { left: 50px; background-color: #0000ff; filter: opacity(50%) sepia(1) bogus; }"
+      "</style></head><body><div id=\"under\"/><div id=\"soft\"/><div id=\"faded\"/></body></rml>");
+  doc->Show();
+  context.Update();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  EXPECT_FALSE(list.has_backdrop());
+  const Rml::Image img = Rml::rasterize(list, 100, 40);
+  EXPECT_GT(img.pixel(8, 20).red, 40);         // spread past the box's left edge
+  EXPECT_GT(img.pixel(8, 20).green, 40);       // over the green behind, not blurring it away
+  EXPECT_LT(img.pixel(12, 20).red, 250);       // the box's own edge softened
+  EXPECT_EQ(img.pixel(40, 20), (Rml::Colour{0, 255, 0, 255}));  // far from it: untouched
+  const Rml::Colour faded = img.pixel(60, 20);  // blue at half over green
+  EXPECT_NEAR(faded.blue, 128, 1);
+  EXPECT_NEAR(faded.green, 128, 1);
+}
+
 TEST(RmlPaint, BackdropBlurSoftensWhatLiesBehindAndEndsTheOverlay) {
   Rml::Context context("glass", 100, 40);
   Rml::ElementDocument* doc = context.LoadDocumentFromMemory(

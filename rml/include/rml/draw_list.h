@@ -52,8 +52,9 @@ struct Texture {
 struct DrawList {
   std::vector<DrawCommand> commands;
   std::vector<Texture> textures;
-  // True when some command works on what lies behind the UI: the layer is
-  // then a complete picture drawn over the game image, not an overlay.
+  // True when some command outside every group works on what lies behind
+  // the UI: the layer is then a complete picture drawn over the game image,
+  // not an overlay.
   bool has_backdrop() const;
 };
 

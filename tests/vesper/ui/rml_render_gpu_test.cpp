@@ -280,6 +280,33 @@ TEST_F(RmlRender, GroupLayersMatchTheReferenceRaster) {
   EXPECT_EQ(got.at(55, 7)[1], 255);  // the group never ended is drawn
 }
 
+// A document's `filter` (a blur and a fade of the element's own layer)
+// draws on the GPU as in the reference raster, and the layer stays an
+// overlay.
+TEST_F(RmlRender, FilterMatchesTheReferenceRaster) {
+  constexpr int kWidth = 100, kHeight = 40;
+  Rml::Context context("filter", kWidth, kHeight);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; } div { position: absolute; top: 10px; width: 20px; height: 20px; }"
+      "#soft { left: 10px; background-color: #ff0000; filter: blur(6px); }"
+      "#faded { left: 50px; background-color: #0000ff; filter: opacity(50%) blur(2px); }"
+      "</style></head><body><div id=\"soft\"/><div id=\"faded\"/></body></rml>");
+  ASSERT_NE(doc, nullptr);
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
+  rmlui::WebGPURenderInterface renderer;
+  rmlui::Layer layer = renderer.render(list, kWidth, kHeight, rmlui::Viewport{0, 0, 100, 40, 0, 1});
+  ASSERT_NE(layer.bind_group, nullptr);
+  EXPECT_TRUE(layer.overlay);
+  wgpuBindGroupRelease(layer.bind_group);
+  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  const auto [worst, off] = compare(got, want);
+  EXPECT_EQ(off, 0) << "worst channel difference " << worst;
+  EXPECT_GT(got.at(8, 20)[3], 20);  // the blur spreads past the box
+}
+
 // With a backdrop effect and a game image the layer first draws the image
 // into the letterbox, opaque, and is a complete picture; without the effect
 // the same list stays an overlay and the image is not drawn.

@@ -577,7 +577,10 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
     config.color_format = kLayerFormat;
     impl_->draw_pipeline = resolve_ui_pipeline(config);
   }
-  if (impl_->blur_pipeline == 0 && list.has_backdrop()) {
+  const bool blurs = std::any_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
+    return c.kind == DrawCommand::Kind::backdrop_blur;
+  });
+  if (impl_->blur_pipeline == 0 && blurs) {
     PipelineConfig config;
     config.program = kProgramBlur;
     config.blend = kBlendReplace;
