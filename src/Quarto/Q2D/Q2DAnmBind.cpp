@@ -12,14 +12,12 @@
 #include "Quarto/Q2D/Q2DScreen.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTPalette.h"
+#include "support/QSUBytes.h"
 
 namespace {
 
-std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-std::uint32_t be32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
+using qsu::be16;
+using qsu::be32;
 
 // Writes the screen's index of each entry's material name (0xFFFF when the
 // screen has none of that name); nothing without a screen name table.

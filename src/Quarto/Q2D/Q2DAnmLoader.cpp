@@ -12,6 +12,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "qstl/convert/q3d.h"
+#include "support/QSUBytes.h"
 
 namespace {
 
@@ -22,21 +23,10 @@ constexpr std::uint32_t tagOf(const char (&t)[5]) {
          static_cast<unsigned char>(t[3]);
 }
 
-std::uint32_t be32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-std::uint32_t host32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-std::uint16_t host16(const std::uint8_t* p) {
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+using qsu::be32;
+using qsu::be16;
+using qsu::host32;
+using qsu::host16;
 
 // One block, with checked tables. Converted blocks read in host order;
 // `big` blocks (left as stored by the conversion) big-endian.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Quarto/support/QSUInputStream.h"
+#include "support/QSUBytes.h"
 
 namespace q2d {
 
@@ -43,16 +44,8 @@ inline float readF32(QSUInputStream* s) {
   return v;
 }
 
-inline std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-inline std::uint32_t be32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
-inline float beF32(const std::uint8_t* p) {
-  const std::uint32_t bits = be32(p);
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
-}
+using qsu::be16;
+using qsu::be32;
+using qsu::beF32;
 
 }  // namespace q2d

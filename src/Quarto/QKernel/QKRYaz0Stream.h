@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Quarto/QKernel/QKRDvdFile.h"
+#include "support/QSUBytes.h"
 
 namespace qkr_yaz0 {
 
@@ -55,10 +56,7 @@ class DiscByteSource {
 };
 
 
-inline std::uint32_t be32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
-}
+using qsu::be32;
 
 // Decodes the Yaz0 stream `in` (header first). Of the expanded bytes, those
 // after `outputOffset`, at most `maxOutput` of them, go to `emit`. A

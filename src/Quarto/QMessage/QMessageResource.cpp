@@ -1,5 +1,6 @@
 // Message and colour file parsing and the resource container's look-ups.
 #include "Quarto/QMessage/QMessageResource.h"
+#include "support/QSUBytes.h"
 
 #include <cstring>
 
@@ -9,9 +10,7 @@ namespace {
 constexpr std::uint32_t kHeaderSize = 32;
 
 std::uint32_t be16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] << 8 | p[1]); }
-std::uint32_t be32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
+using qsu::be32;
 
 bool neverLead(int) { return false; }
 bool alwaysLead(int) { return true; }

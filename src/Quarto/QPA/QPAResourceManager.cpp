@@ -8,6 +8,7 @@
 #include "Quarto/QPA/QPAField.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "qstl/convert/particles.h"
+#include "support/QSUBytes.h"
 
 namespace {
 
@@ -22,16 +23,8 @@ constexpr std::uint32_t kBEM1 = tagOf("BEM1"), kBSP1 = tagOf("BSP1"), kESP1 = ta
                         kSSP1 = tagOf("SSP1"), kETX1 = tagOf("ETX1"), kFLD1 = tagOf("FLD1"),
                         kKFA1 = tagOf("KFA1"), kTDB1 = tagOf("TDB1");
 
-std::uint32_t rd32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-std::uint16_t rd16(const std::uint8_t* p) {
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+using qsu::host16;
+using qsu::host32;
 
 // The checking walk. Every rule the steps rely on is checked here, so the
 // build that follows needs no checks of its own.
@@ -40,18 +33,18 @@ class Checker {
   Checker(const std::uint8_t* data, std::uint32_t size) : mData(data), mSize(size) {}
 
   bool run() {
-    const std::uint16_t resources = rd16(mData + 8);
-    const std::uint16_t textures = rd16(mData + 10);
+    const std::uint16_t resources = host16(mData + 8);
+    const std::uint16_t textures = host16(mData + 10);
     std::uint64_t at = 16;
     for (std::uint32_t r = 0; r < resources; ++r) {
       mResource = r;
       if (!resource(at)) return false;
     }
     mResource = -1;
-    at = rd32(mData + 12);
+    at = host32(mData + 12);
     for (std::uint32_t t = 0; t < textures; ++t) {
       if (at + 32 > mSize) return fail("texture %u at 0x%llx lies outside the container", t, ull(at));
-      const std::uint32_t size = rd32(mData + at + 4);
+      const std::uint32_t size = host32(mData + at + 4);
       if (size < 64 || at + size > mSize) {
         return fail("texture %u at 0x%llx has size %u (64 to %llu)", t, ull(at), size, ull(mSize - at));
       }
@@ -82,15 +75,15 @@ class Checker {
 
   bool resource(std::uint64_t& at) {
     if (at + 8 > mSize) return fail("head at 0x%llx lies outside the container", ull(at));
-    const std::uint16_t blocks = rd16(mData + at + 2);
+    const std::uint16_t blocks = host16(mData + at + 2);
     const std::uint8_t fieldLimit = mData[at + 4], keyLimit = mData[at + 5];
     std::uint32_t fields = 0, keys = 0;
     bool emitter = false, shape = false;
     at += 8;
     for (std::uint32_t b = 0; b < blocks; ++b) {
       if (at + 8 > mSize) return fail("block %u at 0x%llx lies outside the container", b, ull(at));
-      const std::uint32_t tag = rd32(mData + at);
-      const std::uint32_t size = rd32(mData + at + 4);
+      const std::uint32_t tag = host32(mData + at);
+      const std::uint32_t size = host32(mData + at + 4);
       if (size < 8 || at + size > mSize) {
         return fail("block %u at 0x%llx has size %u (8 to %llu)", b, ull(at), size, ull(mSize - at));
       }
@@ -110,7 +103,7 @@ class Checker {
         ok = need(size, QPABlockSize::kExtraTexture, "ETX1");
       } else if (tag == kFLD1) {
         ok = need(size, QPABlockSize::kField, "FLD1");
-        if (ok && (rd32(p + 8) & 0xF) > 8) ok = fail("field kind %u (0 to 8)", rd32(p + 8) & 0xF);
+        if (ok && (host32(p + 8) & 0xF) > 8) ok = fail("field kind %u (0 to 8)", host32(p + 8) & 0xF);
         if (ok && ++fields > fieldLimit) ok = fail("more than the %u field blocks of its head", fieldLimit);
       } else if (tag == kKFA1) {
         ok = need(size, QPABlockSize::kKey, "KFA1");
@@ -195,7 +188,7 @@ class Checker {
     return true;
   }
 
-  bool childShape(const std::uint8_t* p) { return shapeNumber(rd32(p + 8) & 0xF, "SSP1"); }
+  bool childShape(const std::uint8_t* p) { return shapeNumber(host32(p + 8) & 0xF, "SSP1"); }
 
   const std::uint8_t* mData;
   std::uint32_t mSize;
@@ -230,14 +223,14 @@ void QPAResourceManager::load(void* container, std::uint32_t size) {
     QUTReport("QPAResourceManager: %s\n", converted.message.c_str());
     return;
   }
-  if (std::memcmp(data, "QPAC", 4) != 0 || rd32(data + 4) != kVersion) return;
+  if (std::memcmp(data, "QPAC", 4) != 0 || host32(data + 4) != kVersion) return;
   Checker checker(data, size);
   if (!checker.run()) {
     QUTReport("QPAResourceManager: %s\n", checker.mMessage);
     return;
   }
 
-  const std::uint16_t resources = rd16(data + 8), textures = rd16(data + 10);
+  const std::uint16_t resources = host16(data + 8), textures = host16(data + 10);
   mResources = static_cast<QPAResource**>(QKRHeap::alloc(resources * 8u + 8, 8, mHeap));
   mTextures = static_cast<QPATexture**>(QKRHeap::alloc(textures * 8u + 8, 8, mHeap));
   bool failed = mResources == nullptr || mTextures == nullptr;
@@ -253,8 +246,8 @@ void QPAResourceManager::load(void* container, std::uint32_t size) {
       break;
     }
     const std::uint8_t* head = data + at;
-    const std::uint16_t blocks = rd16(head + 2);
-    res->mId = static_cast<std::int16_t>(rd16(head));
+    const std::uint16_t blocks = host16(head + 2);
+    res->mId = static_cast<std::int16_t>(host16(head));
     res->mRecorded = head[6];
     if (head[4] != 0) res->mFields = static_cast<QPAFieldBlock**>(QKRHeap::alloc(head[4] * 8u, 8, mHeap));
     if (head[5] != 0) res->mKeys = static_cast<QPAKeyBlock**>(QKRHeap::alloc(head[5] * 8u, 8, mHeap));
@@ -262,7 +255,7 @@ void QPAResourceManager::load(void* container, std::uint32_t size) {
     at += 8;
     for (std::uint32_t b = 0; b < blocks && !failed; ++b) {
       const std::uint8_t* p = data + at;
-      const std::uint32_t tag = rd32(p), size = rd32(p + 4);
+      const std::uint32_t tag = host32(p), size = host32(p + 4);
       at += size;
       if (tag == kBEM1) {
         const auto* d = copyBlock<QPAEmitterData>(p, size, mHeap);
@@ -309,9 +302,9 @@ void QPAResourceManager::load(void* container, std::uint32_t size) {
     res->buildSteps(mHeap);
     registerResource(res);
   }
-  at = rd32(data + 12);
+  at = host32(data + 12);
   for (std::uint32_t t = 0; t < textures && !failed; ++t) {
-    const std::uint32_t size = rd32(data + at + 4);
+    const std::uint32_t size = host32(data + at + 4);
     auto* texture = new (mHeap, 4) QPATexture(data + at, size - 32);
     failed = texture == nullptr;
     if (!failed) registerTexture(texture);

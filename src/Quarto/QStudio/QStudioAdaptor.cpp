@@ -6,20 +6,13 @@
 
 #include "Quarto/QStudio/QStudioControl.h"
 #include "Quarto/QStudio/QStudioFunctionValue.h"
+#include "support/QSUBytes.h"
 
 namespace QStudio {
 namespace {
 
-std::uint32_t be32(const void* data) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-float beF32(const void* data) {
-  const std::uint32_t bits = be32(data);
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
-}
+using qsu::be32;
+using qsu::beF32;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "qstl/convert/function_values.h"
+#include "support/QSUBytes.h"
 
 namespace QStudio::fvb {
 namespace {
@@ -12,25 +13,11 @@ namespace {
 constexpr std::uint32_t kHeaderSize = 16;
 
 std::uint32_t be16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] << 8 | p[1]); }
-std::uint32_t be32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
+using qsu::be32;
 // Paragraph contents are host order after conversion.
-std::uint32_t host32(const std::uint8_t* p) {
-  std::uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-float hostF32(const std::uint8_t* p) {
-  float v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-std::uint16_t host16(const std::uint8_t* p) {
-  std::uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+using qsu::host16;
+using qsu::host32;
+using qsu::hostF32;
 const float* floats(const std::uint8_t* p) { return reinterpret_cast<const float*>(p); }
 
 // The next paragraph at `at` inside a block ending at `end`: false when its

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "musl_math.h"
+#include "support/QSUBytes.h"
 
 namespace QStudio_QStage {
 namespace {
@@ -13,10 +14,7 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 constexpr std::size_t kNameCapacity = 128;
 
-std::uint32_t be32(const void* data) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
+using qsu::be32;
 
 // A name from command data, cut at its NUL or the data's end.
 void readName(const void* data, std::uint32_t size, char (&out)[kNameCapacity]) {

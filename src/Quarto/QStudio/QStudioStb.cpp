@@ -1,6 +1,7 @@
 // The studio's sequence layer: sequence objects, the control and the
 // sequence-file parser.
 #include "Quarto/QStudio/QStudioStb.h"
+#include "support/QSUBytes.h"
 
 #include <cstring>
 
@@ -10,9 +11,7 @@ namespace {
 constexpr std::uint32_t kHeaderSize = 32;
 
 std::uint32_t be16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] << 8 | p[1]); }
-std::uint32_t be32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
+using qsu::be32;
 std::int32_t signed24(std::uint32_t v) {
   return (v & 0x800000) != 0 ? static_cast<std::int32_t>(v | 0xFF000000u) : static_cast<std::int32_t>(v);
 }

@@ -8,13 +8,12 @@
 #include "Quarto/QUtility/QUTPalette.h"
 #include "vesper/vx/copy.h"
 #include "vesper/vx/shadow.h"
+#include "support/QSUBytes.h"
 
 namespace {
 
-std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-std::uint32_t be32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
+using qsu::be16;
+using qsu::be32;
 
 // Header fields.
 constexpr int kFormat = 0, kTransparency = 1, kWidth = 2, kHeight = 4, kWrapS = 6, kWrapT = 7,
