@@ -176,13 +176,28 @@ Image rasterize(const DrawList& list, int width, int height) {
   // Groups: what lay below waits here while the group draws on a fresh
   // layer, which is then blended over it at the group's opacity.
   std::vector<std::vector<uint8_t>> below;
-  const auto end_layer = [&](float opacity) {
+  const auto end_layer = [&](float opacity, const DrawCommand* mask) {
+    // The mask's coverage: its triangles drawn opaque on a blank image.
+    Image covered;
+    if (mask != nullptr && !mask->indices.empty()) {
+      covered.width = img.width;
+      covered.height = img.height;
+      covered.rgba.assign(img.rgba.size(), 0);
+      for (size_t i = 0; i + 2 < mask->indices.size(); i += 3) {
+        const uint32_t i0 = mask->indices[i], i1 = mask->indices[i + 1], i2 = mask->indices[i + 2];
+        if (i0 >= mask->vertices.size() || i1 >= mask->vertices.size() || i2 >= mask->vertices.size()) continue;
+        Vertex v[3] = {mask->vertices[i0], mask->vertices[i1], mask->vertices[i2]};
+        for (Vertex& x : v) x.colour = {255, 255, 255, 255};
+        triangle(covered, v[0], v[1], v[2], nullptr, mask->scissor);
+      }
+    }
     std::vector<uint8_t> layer = std::move(img.rgba);
     img.rgba = std::move(below.back());
     below.pop_back();
     const float o = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 0.0f;
     for (size_t i = 0; i + 3 < layer.size(); i += 4) {
       if (layer[i + 3] == 0) continue;
+      if (!covered.rgba.empty() && covered.rgba[i + 3] == 0) continue;
       blend(&img.rgba[i], layer[i] / 255.0f, layer[i + 1] / 255.0f, layer[i + 2] / 255.0f, layer[i + 3] / 255.0f * o);
     }
   };
@@ -197,7 +212,7 @@ Image rasterize(const DrawList& list, int width, int height) {
       continue;
     }
     if (c.kind == DrawCommand::Kind::end_layer) {
-      if (!below.empty()) end_layer(c.opacity);
+      if (!below.empty()) end_layer(c.opacity, &c);
       continue;
     }
     const Texture* tex = nullptr;
@@ -210,7 +225,7 @@ Image rasterize(const DrawList& list, int width, int height) {
       triangle(img, c.vertices[i0], c.vertices[i1], c.vertices[i2], tex, c.scissor);
     }
   }
-  while (!below.empty()) end_layer(1.0f);
+  while (!below.empty()) end_layer(1.0f, nullptr);
   return img;
 }
 

@@ -389,6 +389,38 @@ class Painter {
              fade(cv.colour, opacity), scissor);
       }
     }
+    // A clipping box with rounded corners clips its children to the rounded
+    // padding box: they draw as a group whose mask is that shape.
+    DrawCommand mask;
+    bool masked = false;
+    if (e.IsScrollContainer()) {
+      float r[4];
+      const float border = std::max(b.border[kTop], b.border[kLeft]);
+      for (int k = 0; k < 4; ++k) {
+        r[k] = std::clamp(cv.border_radius[k].resolve(std::min(b.width, b.height), 0.0f), 0.0f,
+                          std::min(b.width, b.height) / 2);
+        masked = masked || r[k] > border;
+        r[k] = std::max(0.0f, r[k] - border);
+      }
+      if (masked && b.client_width() > 0 && b.client_height() > 0) {
+        for (float& q : r) q = std::min(q, std::min(b.client_width(), b.client_height()) / 2);
+        const auto outline =
+            rounded_outline(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(), b.client_height(), r);
+        mask.kind = DrawCommand::Kind::end_layer;
+        mask.vertices.push_back(vertex(b.x + b.border[kLeft] + b.client_width() / 2,
+                                       b.y + b.border[kTop] + b.client_height() / 2, Colour{255, 255, 255, 255}));
+        for (const auto& [px, py] : outline) mask.vertices.push_back(vertex(px, py, Colour{255, 255, 255, 255}));
+        const auto n = static_cast<uint32_t>(outline.size());
+        for (uint32_t k = 0; k < n; ++k) {
+          for (uint32_t v : {0u, 1 + k, 1 + (k + 1) % n}) mask.indices.push_back(v);
+        }
+        DrawCommand begin;
+        begin.kind = DrawCommand::Kind::begin_layer;
+        list_.commands.push_back(std::move(begin));
+      } else {
+        masked = false;
+      }
+    }
     if (e.IsScrollContainer()) {
       Scissor clip;
       clip.enabled = true;
@@ -410,6 +442,10 @@ class Painter {
       // Fixed boxes are clipped by the viewport only.
       Scissor s = p->GetComputedValues().position == Position::fixed ? Scissor{} : scissor;
       paint(*p, opacity, s);
+    }
+    if (masked) {
+      mask.scissor = scissor;
+      list_.commands.push_back(std::move(mask));
     }
   }
 

@@ -285,6 +285,32 @@ TEST(RmlPaint, FilterBlursAndFadesTheElementsOwnLayer) {
   EXPECT_NEAR(faded.green, 128, 1);
 }
 
+// A clipping box with rounded corners clips its children to its rounded
+// padding box; its own border is drawn as before, and a square box still
+// clips by its rectangle alone.
+TEST(RmlPaint, RoundedClippingBoxesMaskTheirChildren) {
+  Rml::Context context("mask", 100, 50);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "#round { position: absolute; left: 0; top: 0; width: 40px; height: 40px; overflow: hidden;"
+      "  border-radius: 16px; border: 2px #00ff00; }"
+      "#square { position: absolute; left: 50px; top: 0; width: 40px; height: 40px; overflow: hidden; }"
+      ".fill { display: block; width: 60px; height: 60px; background-color: #ff0000; }"
+      "</style></head><body><div id=\"round\"><div class=\"fill\"/></div>"
+      "<div id=\"square\"><div class=\"fill\"/></div></body></rml>");
+  doc->Show();
+  context.Update();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  EXPECT_FALSE(list.has_backdrop());
+  const Rml::Image img = Rml::rasterize(list, 100, 50);
+  EXPECT_EQ(img.pixel(20, 20), (Rml::Colour{255, 0, 0, 255}));  // inside
+  EXPECT_EQ(img.pixel(3, 3).alpha, 0);                           // the rounded corner
+  EXPECT_EQ(img.pixel(20, 0), (Rml::Colour{0, 255, 0, 255}));    // the border
+  EXPECT_EQ(img.pixel(51, 1), (Rml::Colour{255, 0, 0, 255}));    // the square box's corner
+  EXPECT_EQ(img.pixel(95, 20).alpha, 0);                         // past its right edge
+}
+
 TEST(RmlPaint, BackdropBlurSoftensWhatLiesBehindAndEndsTheOverlay) {
   Rml::Context context("glass", 100, 40);
   Rml::ElementDocument* doc = context.LoadDocumentFromMemory(

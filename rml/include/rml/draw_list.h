@@ -33,7 +33,8 @@ struct DrawCommand {
   // start of a group drawn on a layer of its own, cleared to transparent;
   // its end, where the layer is drawn over what lay below at `opacity`.
   // An end without a start is ignored; a start never ended ends with the
-  // list, at full opacity.
+  // list, at full opacity. An end with triangles is a clip mask: only the
+  // layer's pixels the triangles cover are drawn.
   enum class Kind : uint8_t { triangles, backdrop_blur, begin_layer, end_layer } kind = Kind::triangles;
   float blur_radius = 0;
   float opacity = 1;  // of an end_layer

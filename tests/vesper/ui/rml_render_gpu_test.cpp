@@ -281,16 +281,19 @@ TEST_F(RmlRender, GroupLayersMatchTheReferenceRaster) {
 }
 
 // A document's `filter` (a blur and a fade of the element's own layer)
-// draws on the GPU as in the reference raster, and the layer stays an
-// overlay.
-TEST_F(RmlRender, FilterMatchesTheReferenceRaster) {
+// and a rounded clip mask draw on the GPU as in the reference raster, and
+// the layer stays an overlay.
+TEST_F(RmlRender, FilterAndClipMaskMatchTheReferenceRaster) {
   constexpr int kWidth = 100, kHeight = 40;
   Rml::Context context("filter", kWidth, kHeight);
   Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
       "<rml><head><style>body { display: block; } div { position: absolute; top: 10px; width: 20px; height: 20px; }"
       "#soft { left: 10px; background-color: #ff0000; filter: blur(6px); }"
       "#faded { left: 50px; background-color: #0000ff; filter: opacity(50%) blur(2px); }"
-      "</style></head><body><div id=\"soft\"/><div id=\"faded\"/></body></rml>");
+      "#round { left: 74px; top: 4px; width: 24px; height: 32px; overflow: hidden; border-radius: 10px; }"
+      "#fill { position: static; display: block; width: 40px; height: 40px; background-color: #ffff00; }"
+      "</style></head><body><div id=\"soft\"/><div id=\"faded\"/>"
+      "<div id=\"round\"><div id=\"fill\"/></div></body></rml>");
   ASSERT_NE(doc, nullptr);
   doc->Show();
   Rml::DrawList list;
@@ -305,6 +308,8 @@ TEST_F(RmlRender, FilterMatchesTheReferenceRaster) {
   const auto [worst, off] = compare(got, want);
   EXPECT_EQ(off, 0) << "worst channel difference " << worst;
   EXPECT_GT(got.at(8, 20)[3], 20);  // the blur spreads past the box
+  EXPECT_EQ(got.at(75, 5)[3], 0);   // the rounded clip's corner
+  EXPECT_EQ(got.at(86, 20)[3], 255);
 }
 
 // With a backdrop effect and a game image the layer first draws the image

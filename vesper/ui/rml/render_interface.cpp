@@ -302,18 +302,30 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   }
   size_t depth = 0, max_depth = 0;
   const DrawCommand group_end{};
-  const auto end_group = [&](float opacity) {
+  // The end of a group: a quad over the whole layer, or the triangles of
+  // its clip mask, sampling the group's layer where they lie.
+  const auto end_group = [&](float opacity, const DrawCommand* mask) {
     const float o = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 0.0f;
     const qstl::rml::Colour fade{255, 255, 255, static_cast<uint8_t>(std::lround(o * 255.0f))};
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     Batch b;
-    b.command = &group_end;
+    b.command = mask != nullptr ? mask : &group_end;
     b.group = Batch::Group::end;
     b.first_index = static_cast<uint32_t>(indices.size());
     b.base_vertex = static_cast<int32_t>(vertices.size());
-    b.index_count = 6;
-    vertices.insert(vertices.end(), {{0, 0, fade, 0, 0}, {w, 0, fade, 1, 0}, {w, h, fade, 1, 1}, {0, h, fade, 0, 1}});
-    indices.insert(indices.end(), {0, 1, 2, 0, 2, 3});
+    if (mask != nullptr && !mask->indices.empty()) {
+      const auto n = static_cast<uint32_t>(mask->vertices.size());
+      for (size_t i = 0; i + 2 < mask->indices.size(); i += 3) {
+        if (mask->indices[i] >= n || mask->indices[i + 1] >= n || mask->indices[i + 2] >= n) continue;
+        indices.insert(indices.end(), mask->indices.begin() + static_cast<std::ptrdiff_t>(i),
+                       mask->indices.begin() + static_cast<std::ptrdiff_t>(i) + 3);
+      }
+      for (const Vertex& v : mask->vertices) vertices.push_back({v.x, v.y, fade, v.x / w, v.y / h});
+    } else {
+      vertices.insert(vertices.end(), {{0, 0, fade, 0, 0}, {w, 0, fade, 1, 0}, {w, h, fade, 1, 1}, {0, h, fade, 0, 1}});
+      indices.insert(indices.end(), {0, 1, 2, 0, 2, 3});
+    }
+    b.index_count = static_cast<uint32_t>(indices.size()) - b.first_index;
     batches.push_back(b);
     --depth;
   };
@@ -327,7 +339,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       continue;
     }
     if (c.kind == DrawCommand::Kind::end_layer) {
-      if (depth > 0) end_group(c.opacity);
+      if (depth > 0) end_group(c.opacity, &c);
       continue;
     }
     if (c.kind == DrawCommand::Kind::backdrop_blur) {
@@ -356,7 +368,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
     vertices.insert(vertices.end(), c.vertices.begin(), c.vertices.end());
     batches.push_back(b);
   }
-  while (depth > 0) end_group(1.0f);
+  while (depth > 0) end_group(1.0f, nullptr);
 
   ensure_layer(width, height);
   if (max_depth > 0) ensure_group_targets(max_depth, width, height);
@@ -507,8 +519,18 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       if (!group.cleared) continue;  // nothing was drawn in it
       if (!(drawable = open_layer_pass())) continue;
       texture_groups.emplace_back(gfx::ui_texture_bind_group(group.view));
-      if (!texture_groups.back().group) continue;
-      wgpuRenderPassEncoderSetScissorRect(pass.get(), 0, 0, width, height);
+      if (!texture_groups.back().group || b.index_count == 0) continue;
+      const DrawCommand& m = *b.command;
+      int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
+      if (m.scissor.enabled) {
+        x0 = std::max<int64_t>(x0, m.scissor.x);
+        y0 = std::max<int64_t>(y0, m.scissor.y);
+        x1 = std::min<int64_t>(x1, int64_t{m.scissor.x} + m.scissor.width);
+        y1 = std::min<int64_t>(y1, int64_t{m.scissor.y} + m.scissor.height);
+      }
+      if (x1 <= x0 || y1 <= y0) continue;
+      wgpuRenderPassEncoderSetScissorRect(pass.get(), static_cast<uint32_t>(x0), static_cast<uint32_t>(y0),
+                                          static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0));
       wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &composite_offset);
       wgpuRenderPassEncoderSetBindGroup(pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
       wgpuRenderPassEncoderDrawIndexed(pass.get(), b.index_count, 1, b.first_index, b.base_vertex, 0);
