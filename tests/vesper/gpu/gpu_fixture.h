@@ -38,6 +38,19 @@ inline VesperConfig vulkan_config(bool allow_cpu = true) {
   return config;
 }
 
+// Starts the runtime. On a loaded machine lavapipe can answer the adapter
+// request later than the start waits for, and the start then ends on the
+// Null back end: it is tried again a few times before a test gives up.
+inline VesperInfo initialize_vulkan(const VesperConfig& config) {
+  VesperInfo info{};
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    info = vesper::initialize(&config);
+    if (info.backend == kVesperBackendVulkan) break;
+    vesper::shutdown();
+  }
+  return info;
+}
+
 // Pixels of a 4-byte-per-pixel texture, rows packed.
 struct Image {
   uint32_t width = 0, height = 0;
@@ -164,7 +177,7 @@ class GpuRuntime : public ::testing::Test {
  protected:
   void SetUp() override {
     config_ = vulkan_config();
-    info_ = vesper::initialize(&config_);
+    info_ = initialize_vulkan(config_);
     ASSERT_EQ(info_.backend, uint32_t{kVesperBackendVulkan});
   }
   void TearDown() override { vesper::shutdown(); }

@@ -40,7 +40,7 @@ TEST(PresentScreenshot, WindowShowsTheClearedLetterboxedImage) {
   const std::string old_display = old != nullptr ? old : "";
   setenv("DISPLAY", display.c_str(), 1);
   VesperConfig config = vulkan_config();
-  const VesperInfo info = vesper::initialize(&config);
+  const VesperInfo info = initialize_vulkan(config);
   ASSERT_EQ(info.backend, uint32_t{kVesperBackendVulkan});
   vx::state().clear_color = {0.2f, 0.4f, 0.8f, 1.0f};
   set_aspect_ratio(16, 9);

@@ -44,7 +44,7 @@ class VxScene {
     config_ = vulkan_config();
     config_.configPath = folder_.c_str();
     config_.resourcePath = folder_.c_str();
-    info_ = vesper::initialize(&config_);
+    info_ = initialize_vulkan(config_);
     EXPECT_EQ(info_.backend, uint32_t{kVesperBackendVulkan});
     if (info_.backend != kVesperBackendVulkan) return;
     vx::init(nullptr, 0);

@@ -63,7 +63,7 @@ class RendererGpu : public ::testing::Test {
     gpu::state().keep_validation = true;
     config_ = vulkan_config();
     config_.logCallback = collect;
-    info_ = vesper::initialize(&config_);
+    info_ = initialize_vulkan(config_);
     ASSERT_EQ(info_.backend, uint32_t{kVesperBackendVulkan});
     for (int i = 0; i < 50 && gpu::color_target().width == 0; ++i) {
       update();

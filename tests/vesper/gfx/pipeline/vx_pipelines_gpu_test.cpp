@@ -41,7 +41,7 @@ class VxPipelinesTest : public ::testing::Test {
     config_path_ = dir_.path().string();
     config_.configPath = config_path_.c_str();
     config_.resourcePath = config_path_.c_str();
-    vesper::initialize(&config_);
+    test::initialize_vulkan(config_);
     ASSERT_NE(gpu::device(), nullptr);
   }
   void TearDown() override { vesper::shutdown(); }

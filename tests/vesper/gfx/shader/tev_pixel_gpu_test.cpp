@@ -180,7 +180,7 @@ class TevPixelGpu : public ::testing::Test {
     config_path_ = dir_->path().string();
     config_.configPath = config_path_.c_str();
     config_.resourcePath = config_path_.c_str();
-    const VesperInfo info = vesper::initialize(&config_);
+    const VesperInfo info = initialize_vulkan(config_);
     ASSERT_EQ(info.backend, uint32_t{kVesperBackendVulkan});
     vx::init(nullptr, 0);
     vx::cmd::set_host_memory_guard([](uint64_t, uint64_t) { return true; });
