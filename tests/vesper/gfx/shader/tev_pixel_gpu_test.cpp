@@ -143,10 +143,6 @@ void set_geometry(Geometry g) {
 void draw_tile(size_t index, const tev::Rgba& color, Geometry g) {
   const float x0 = static_cast<float>(index % kColumns * kTile), y0 = static_cast<float>(index / kColumns * kTile);
   static const float kXs[4] = {0, 1, 1, 0}, kYs[4] = {0, 0, 1, 1};
-  if (g == Geometry::IndexedColor) {
-    uint8_t* c = g_colors[index % 256];
-    c[0] = uint8_t(color.r), c[1] = uint8_t(color.g), c[2] = uint8_t(color.b), c[3] = uint8_t(color.a);
-  }
   VXBegin(VX_QUADS, 0, 4);
   for (int i = 0; i < 4; ++i) {
     const float x = x0 + kXs[i] * kTile, y = y0 + kYs[i] * kTile;
@@ -275,6 +271,17 @@ class TevPixelGpu : public ::testing::Test {
     vx::set_num_ind_stages(0);
     vx::load_tex_obj(&texture_, 0);
     set_geometry(g);
+    if (g == Geometry::IndexedColor) {
+      // The whole colour table is written before the first draw: the
+      // command processor reads it on its own thread while the frame is
+      // still being recorded, as the console's GPU reads main memory.
+      EXPECT_LE(cases.size(), size_t{256});
+      for (size_t k = 0; k < cases.size(); ++k) {
+        const tev::Rgba& color = cases[k].raster;
+        uint8_t* c = g_colors[k % 256];
+        c[0] = uint8_t(color.r), c[1] = uint8_t(color.g), c[2] = uint8_t(color.b), c[3] = uint8_t(color.a);
+      }
+    }
     for (size_t k = 0; k < cases.size(); ++k) {
       if (k < blends.size()) {
         vx::set_blend_mode(blends[k].on ? 1 : 0, 4, 5, 0);
