@@ -27,6 +27,8 @@ class QAISe : public QAISound {
   QAISe();
   ~QAISe() override;
 
+  // Through the effect control: at once, or a fade to silence first.
+  void stop(std::uint32_t fadeOutFrames) override;
   void setPortData(std::uint8_t port, std::uint16_t value) override;
   std::uint16_t getPortData(std::uint8_t port) override;
   void setVolume(float value, std::uint32_t frames, std::uint8_t moveSlot) override;

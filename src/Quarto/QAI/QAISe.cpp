@@ -4,6 +4,7 @@
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAIObject.h"
+#include "Quarto/QAI/QAISeControl.h"
 
 using QAInter::AudioSettings;
 
@@ -62,6 +63,11 @@ QAISe::QAISe() {
 }
 
 QAISe::~QAISe() = default;
+
+void QAISe::stop(std::uint32_t fadeOutFrames) {
+  QAInter::SeControl* control = QAInter::SeControl::getCurrent();
+  if (control != nullptr) control->stopEffect(this, fadeOutFrames);
+}
 
 void QAISe::resetParams() {
   for (int g = 0; g < kGroups; ++g) {
