@@ -25,6 +25,18 @@ bool invertMatrix(const QStage::TMatrix34 m, QStage::TMatrix34 out);
 void multiplyMatrix(const QStage::TMatrix34 a, const QStage::TMatrix34 b, QStage::TMatrix34 out);
 QStage::TVec3 transformPoint(const QStage::TMatrix34 m, const QStage::TVec3& p);
 
+// Command data shared by the adaptors that follow scene objects: an object
+// by name (null when the system does not find it), a node by number (25)
+// or by a name (24) looked up on `owner`, and a switch that is on when any
+// of its first four bytes is non-zero.
+QStage::TObject* findObjectByName(QStage::TSystem* system, const void* data, std::uint32_t size);
+void readNodeIndex(QStage::TObject* owner, std::uint32_t dataType, const void* data, std::uint32_t size,
+                   std::int32_t* node);
+bool switchValue(const void* data, std::uint32_t size);
+// A length in frames from a value (2): the big-endian float truncated; a
+// negative or undefined length is 0.
+std::uint32_t frameCount(std::uint32_t dataType, const void* data, std::uint32_t size);
+
 class TAdaptor_actor : public QStudio::TAdaptor_actor {
  public:
   TAdaptor_actor(QStage::TSystem* system, QStage::TActor* actor) : mSystem(system), mObject(actor) {}

@@ -143,6 +143,25 @@ const TCameraValue kFar{&QStage::TCamera::setFar};
 
 }  // namespace
 
+QStage::TObject* findObjectByName(QStage::TSystem* system, const void* data, std::uint32_t size) {
+  return findByName(system, data, size);
+}
+
+void readNodeIndex(QStage::TObject* owner, std::uint32_t dataType, const void* data, std::uint32_t size,
+                   std::int32_t* node) {
+  readNode(owner, dataType, data, size, node);
+}
+
+bool switchValue(const void* data, std::uint32_t size) { return truth(data, size); }
+
+std::uint32_t frameCount(std::uint32_t dataType, const void* data, std::uint32_t size) {
+  if (dataType != QStudio::kDataValue || size < 4) return 0;
+  const float f = qsu::beF32(data);
+  if (!(f > 0)) return 0;
+  if (f >= 4294967040.0f) return 0xFFFFFF00u;
+  return static_cast<std::uint32_t>(f);
+}
+
 void composeMatrix(const QStage::TVec3& t, const QStage::TVec3& r, const QStage::TVec3& s, QStage::TMatrix34 m) {
   const float sx = musl_sinf(r.x * kDegreesToRadians), cx = musl_cosf(r.x * kDegreesToRadians);
   const float sy = musl_sinf(r.y * kDegreesToRadians), cy = musl_cosf(r.y * kDegreesToRadians);
