@@ -53,6 +53,7 @@ class QAISeControlTest : public kit_test::KitHeapTest {
  protected:
   void SetUp() override {
     KitHeapTest::SetUp();
+    QAInter::resetProcessState();
     AudioSettings::setAudioHeap(heap_);
     QAIBasic::setAudioSwitch(&audioOn);
     // Category 0: entries 0..3; entry 2 ducks the music, entry 3 has the
@@ -68,8 +69,7 @@ class QAISeControlTest : public kit_test::KitHeapTest {
   }
   void TearDown() override {
     control_.reset();
-    QAInter::soundInfoTable().unload();
-    QAIBasic::resetProcessState();
+    QAInter::resetProcessState();
     KitHeapTest::TearDown();
   }
   SeControl& make(const std::vector<std::uint8_t>* categoryTable = nullptr) {
@@ -324,7 +324,6 @@ TEST_F(QAISeControlTest, CategoryTableRowsAndMalformedRows) {
   // Two rows; row 0 gives category 0 three voices, row 1 lies past the end.
   std::vector<std::uint8_t> table = {0, 0, 0, 2, 0, 0, 0, 12, 0, 0, 1, 0, 3, 1};
   table.resize(12 + 32, 0);
-  AudioSettings::setTotalEffectVoices(32);
   SeControl& c = make(&table);
   EXPECT_EQ(c.getSetCount(), 2u);
   EXPECT_EQ(c.getVoices(0), 3);
