@@ -256,11 +256,21 @@ TEST_F(QStudioParticleAdaptorTest, BeginningAgainReplacesTheEmitterAndScriptsDri
   ASSERT_TRUE(scene.parse({test_support::stb_object("QPTC", "spark", s)}));
   ASSERT_EQ(scene.control.getObjectCount(), 1u);
   auto* a = static_cast<TAdaptor_particle*>(scene.object("spark")->getAdaptor());
+  // The scene is placed in the world: moved by (10, 0, 0) and turned 90 degrees about y.
+  const float move[3] = {10, 0, 0};
+  scene.control.setTransformOnSet(move, 90);
+  scene.control.mTransformOnSet = true;
   scene.control.advance(1);
   QPAEmitter* first = a->mEmitter;
   ASSERT_NE(first, nullptr);
   EXPECT_FLOAT_EQ(a->value(6), 1.0f);
   EXPECT_FLOAT_EQ(a->value(16), 255.0f);
+  manager_->calc();
+  EXPECT_NEAR(first->mGlobalTranslate[0], 10, 1e-5);
+  Mtx turned;
+  QPAGetXYZRotateMtx(0, 16384, 0, turned);
+  EXPECT_FLOAT_EQ(first->mGlobalRotation[0][2], turned[0][2]);
+  EXPECT_FLOAT_EQ(first->mGlobalRotation[2][0], turned[2][0]);
   while (scene.control.advance(1)) {
   }
   EXPECT_EQ(emitters(), 1u);

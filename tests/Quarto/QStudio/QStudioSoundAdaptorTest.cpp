@@ -250,10 +250,16 @@ TEST_F(QStudioSoundAdaptorTest, SoundObjectsOfAScriptDriveTheAdaptor) {
   s.wait(2).paragraphs({test_support::stb_command(80, 1)}).wait(1).end();
   ASSERT_TRUE(scene.parse({test_support::stb_object("QSND", "bell", s)}));
   ASSERT_EQ(scene.control.getObjectCount(), 1u);
+  const float move[3] = {10, 0, 5};
+  scene.control.setTransformOnSet(move, 0);
+  scene.control.mTransformOnSet = true;
   while (scene.control.advance(1)) {
   }
   ASSERT_GE(starter.starts.size(), 2u);
   EXPECT_EQ(starter.starts[0].id, 7u);
+  const auto* a = static_cast<TAdaptor_sound*>(scene.object("bell")->getAdaptor());
+  EXPECT_FLOAT_EQ(a->mPosition[0], 10);  // the scene's placement moves the sound
+  EXPECT_FLOAT_EQ(a->mPosition[2], 5);
   EXPECT_EQ(starter.sound.log, (std::vector<std::string>{"stop 0"}));
 }
 
