@@ -2,6 +2,8 @@
 // creator of sound objects.
 #include "Quarto/QStudio/QStudioSoundAdaptor.h"
 
+#include <functional>
+
 #include "Quarto/QAI/QAISound.h"
 #include "Quarto/QAI/QAISoundId.h"
 #include "Quarto/QStudio/QStudioStageAdaptor.h"
@@ -22,7 +24,7 @@ class TVVOSetValue_ : public QStudio::TVariableValue::TOutput {
   explicit TVVOSetValue_(TSoundMove move) : mMove(move) {}
   void apply(float value, QStudio::TAdaptor* adaptor) const override {
     auto* a = static_cast<TAdaptor_sound*>(adaptor);
-    if (a->mHandle != nullptr) (a->mHandle->*mMove)(value, 0);
+    if (QAISound* handle = a->mHandle; handle != nullptr) std::invoke(mMove, handle, value, 0u);
   }
 
  private:

@@ -3,6 +3,7 @@
 #include "Quarto/QStudio/QStudioStageAdaptor.h"
 
 #include <cstring>
+#include <functional>
 
 #include "musl_math.h"
 #include "support/QSUBytes.h"
@@ -126,7 +127,7 @@ class TCameraValue : public QStudio::TVariableValue::TOutput {
   explicit TCameraValue(TCameraSetter setter) : mSetter(setter) {}
   void apply(float value, QStudio::TAdaptor* adaptor) const override {
     auto* a = static_cast<TAdaptor_camera*>(adaptor);
-    if (a->mObject != nullptr) (a->mObject->*mSetter)(value);
+    if (auto* object = a->mObject; object != nullptr) std::invoke(mSetter, object, value);
   }
 
  private:

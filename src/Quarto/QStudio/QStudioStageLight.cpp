@@ -1,5 +1,6 @@
 // Stage adaptors for lights, ambient lights and fog.
 #include <cstring>
+#include <functional>
 
 #include "Quarto/QStudio/QStudioStageAdaptor.h"
 #include "musl_math.h"
@@ -58,7 +59,7 @@ class TFogValue : public QStudio::TVariableValue::TOutput {
   explicit TFogValue(TFogSetter setter) : mSetter(setter) {}
   void apply(float value, QStudio::TAdaptor* adaptor) const override {
     auto* a = static_cast<TAdaptor_fog*>(adaptor);
-    if (a->mObject != nullptr) (a->mObject->*mSetter)(value);
+    if (auto* object = a->mObject; object != nullptr) std::invoke(mSetter, object, value);
   }
 
  private:

@@ -55,6 +55,9 @@ class Q2DWindowExTest : public kit_test::KitHeapTest {
   // Material 0 one stage on the RGBA texture, 1 two stages on it, 2 two
   // stages on the grey (intensity) texture.
   Q2DWindowEx* load(const test_support::Win2Fields& fields) {
+    // A test may load more than one layout: the earlier screen goes first.
+    delete screen_;
+    screen_ = nullptr;
     LayoutWriter w("blo2");
     w.info(640, 480, 0xFFFFFFFF);
     w.list("TEX1", {{2, "rgba.bti"}, {2, "grey.bti"}});
