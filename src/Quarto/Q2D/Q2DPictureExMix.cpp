@@ -5,6 +5,7 @@
 // corner colours.
 #include <algorithm>
 
+#include "Q2D/Q2DTexUtil.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
 #include "Quarto/Q2D/Q2DPictureEx.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
@@ -290,12 +291,8 @@ bool Q2DPictureEx::setBlackWhiteColors(std::uint32_t black, std::uint32_t white)
   mMaterial->mTevBlock->setStageCount(static_cast<std::uint8_t>(stages));
   setupBlend(c, stages, bw);
   if (bw) {
-    auto unpack = [](std::uint32_t v) {
-      return Q2DRegisterColor{static_cast<std::int16_t>(v >> 24), static_cast<std::int16_t>(v >> 16 & 0xFF),
-                              static_cast<std::int16_t>(v >> 8 & 0xFF), static_cast<std::int16_t>(v & 0xFF)};
-    };
-    mMaterial->mTevBlock->setRegisterColor(0, unpack(black));
-    mMaterial->mTevBlock->setRegisterColor(1, unpack(white));
+    mMaterial->mTevBlock->setRegisterColor(0, q2d::toRegister(black));
+    mMaterial->mTevBlock->setRegisterColor(1, q2d::toRegister(white));
   }
   return true;
 }

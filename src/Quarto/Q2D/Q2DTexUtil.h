@@ -3,11 +3,12 @@
 // What the 2D panes read of a texture object's image header (byte 1 the
 // alpha flag, 6 and 7 the wrap modes, 8 the palette flag); texture,
 // palette and font objects made on the current kit heap; colours as VX
-// takes them.
+// and the TEV registers take them.
 #pragma once
 
 #include <cstdint>
 
+#include "Quarto/Q2D/Q2DTevBlock.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTPalette.h"
 #include "Quarto/QUtility/QUTTexture.h"
@@ -21,6 +22,12 @@ namespace q2d {
 inline VXColor toVX(std::uint32_t c) {
   return VXColor{static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
                  static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
+}
+
+// 0xRRGGBBAA as a TEV colour register's value.
+inline Q2DRegisterColor toRegister(std::uint32_t c) {
+  return Q2DRegisterColor{static_cast<std::int16_t>(c >> 24), static_cast<std::int16_t>(c >> 16 & 0xFF),
+                          static_cast<std::int16_t>(c >> 8 & 0xFF), static_cast<std::int16_t>(c & 0xFF)};
 }
 
 // A font over a FONT resource found in a mounted volume (which gives its

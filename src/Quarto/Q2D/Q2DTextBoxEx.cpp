@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Q2D/Q2DStreamRead.h"
+#include "Q2D/Q2DTexUtil.h"
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
 #include "Quarto/Q2D/Q2DPrint.h"
@@ -264,12 +265,8 @@ bool Q2DTextBoxEx::setBlackWhiteColors(std::uint32_t black, std::uint32_t white)
   const int c0[3] = {2, 4, 8}, a0[3] = {1, 2, 4}, c1[3] = {15, 10, 0}, a1[3] = {7, 5, 0};
   setCombiner(tev, 0, c0, a0);
   setCombiner(tev, 1, c1, a1);
-  auto unpack = [](std::uint32_t v) {
-    return Q2DRegisterColor{static_cast<std::int16_t>(v >> 24), static_cast<std::int16_t>(v >> 16 & 0xFF),
-                            static_cast<std::int16_t>(v >> 8 & 0xFF), static_cast<std::int16_t>(v & 0xFF)};
-  };
-  tev->setRegisterColor(0, unpack(black));
-  tev->setRegisterColor(1, unpack(white));
+  tev->setRegisterColor(0, q2d::toRegister(black));
+  tev->setRegisterColor(1, q2d::toRegister(white));
   return true;
 }
 

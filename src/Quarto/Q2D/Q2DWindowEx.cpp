@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Q2D/Q2DStreamRead.h"
+#include "Q2D/Q2DTexUtil.h"
 #include "Q2D/Q2DVtxColorUtil.h"
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DMaterial.h"
@@ -415,13 +416,9 @@ bool Q2DWindowEx::setBlackWhiteColors(std::uint32_t black, std::uint32_t white) 
     }
   }
   if (plain) return true;
-  auto unpack = [](std::uint32_t v) {
-    return Q2DRegisterColor{static_cast<std::int16_t>(v >> 24), static_cast<std::int16_t>(v >> 16 & 0xFF),
-                            static_cast<std::int16_t>(v >> 8 & 0xFF), static_cast<std::int16_t>(v & 0xFF)};
-  };
   for (Q2DMaterial* m : mFrameMaterial) {
-    m->mTevBlock->setRegisterColor(0, unpack(black));
-    m->mTevBlock->setRegisterColor(1, unpack(white));
+    m->mTevBlock->setRegisterColor(0, q2d::toRegister(black));
+    m->mTevBlock->setRegisterColor(1, q2d::toRegister(white));
   }
   return true;
 }
