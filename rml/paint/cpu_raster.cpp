@@ -160,6 +160,31 @@ void blur_region(Image& img, const DrawCommand& c) {
   }
 }
 
+// Maps every pixel of the image within the command's scissor through its
+// colour matrix, on straight-alpha values in 0..1.
+void recolour(Image& img, const DrawCommand& c) {
+  int x0 = 0, y0 = 0, x1 = img.width, y1 = img.height;
+  if (c.scissor.enabled) {
+    x0 = std::max(x0, c.scissor.x);
+    y0 = std::max(y0, c.scissor.y);
+    x1 = std::min(x1, c.scissor.x + c.scissor.width);
+    y1 = std::min(y1, c.scissor.y + c.scissor.height);
+  }
+  const auto& m = c.matrix;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
+      if (p[3] == 0) continue;
+      const float in[4] = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+      for (size_t r = 0; r < 4; ++r) {
+        float v = m[r * 5 + 4];
+        for (size_t k = 0; k < 4; ++k) v += m[r * 5 + k] * in[k];
+        p[r] = static_cast<uint8_t>(std::lround(std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) * 255.0f : 0.0f));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Colour Image::pixel(int x, int y) const {
@@ -204,6 +229,10 @@ Image rasterize(const DrawList& list, int width, int height) {
   for (const DrawCommand& c : list.commands) {
     if (c.kind == DrawCommand::Kind::backdrop_blur) {
       blur_region(img, c);
+      continue;
+    }
+    if (c.kind == DrawCommand::Kind::colour_matrix) {
+      recolour(img, c);
       continue;
     }
     if (c.kind == DrawCommand::Kind::begin_layer) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "rml/draw_list.h"
@@ -268,7 +269,7 @@ TEST(RmlPaint, FilterBlursAndFadesTheElementsOwnLayer) {
       "<rml><head><style>body { display: block; } div { position: absolute; top: 10px; width: 20px; height: 20px; }"
       "#under { left: 0; top: 0; width: 100px; height: 40px; background-color: #00ff00; }"
       "#soft { left: 10px; background-color: #ff0000; filter: blur(6px); }"
-      "#faded { left: 50px; background-color: #0000ff; filter: opacity(50%) sepia(1) bogus; }"
+      "#faded { left: 50px; background-color: #0000ff; filter: opacity(50%) bogus sepia(-1) hue-rotate(2px); }"
       "</style></head><body><div id=\"under\"/><div id=\"soft\"/><div id=\"faded\"/></body></rml>");
   doc->Show();
   context.Update();
@@ -283,6 +284,58 @@ TEST(RmlPaint, FilterBlursAndFadesTheElementsOwnLayer) {
   const Rml::Colour faded = img.pixel(60, 20);  // blue at half over green
   EXPECT_NEAR(faded.blue, 128, 1);
   EXPECT_NEAR(faded.green, 128, 1);
+}
+
+// The colour functions of `filter` map the element's layer through their
+// matrices, one after another in the order written; alpha stays, and a
+// function with an amount it refuses is left out.
+TEST(RmlPaint, ColourFiltersMapTheElementsLayer) {
+  struct Case {
+    const char* filter;
+    Rml::Colour want;  // of #c86432 under the filter
+  };
+  const Case cases[] = {
+      {"brightness(50%)", {100, 50, 25, 255}},
+      {"contrast(2)", {255, 72, 0, 255}},
+      {"grayscale(1)", {118, 118, 118, 255}},
+      {"grayscale(300%)", {118, 118, 118, 255}},  // stops at 100%
+      {"sepia()", {165, 147, 114, 255}},
+      {"saturate(0)", {118, 118, 118, 255}},
+      {"invert(1)", {55, 155, 205, 255}},
+      {"hue-rotate(180deg)", {35, 135, 185, 255}},
+      {"hue-rotate(0)", {200, 100, 50, 255}},
+      {"brightness(0.5) contrast(0.5)", {114, 89, 76, 255}},
+      {"contrast(0.5) brightness(0.5)", {82, 57, 44, 255}},
+      {"brightness(-1) contrast(1s) invert(2px)", {200, 100, 50, 255}},  // all refused
+  };
+  std::string rml =
+      "<rml><head><style>body { display: block; } div { position: absolute; top: 0; width: 10px; height: 10px;"
+      " background-color: #c86432; }</style></head><body>";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    rml += "<div style=\"left: " + std::to_string(i * 10) + "px; filter: " + cases[i].filter + ";\"/>";
+  }
+  rml += "<div style=\"left: 0; top: 20px; background-color: rgba(200, 100, 50, 50%); filter: invert(1);\"/></body></rml>";
+  Rml::Context context("colour", 160, 40);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(rml);
+  ASSERT_NE(doc, nullptr);
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  EXPECT_FALSE(list.has_backdrop());
+  const Rml::Image img = Rml::rasterize(list, 160, 40);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Rml::Colour got = img.pixel(static_cast<int>(i * 10) + 5, 5);
+    const Rml::Colour want = cases[i].want;
+    EXPECT_NEAR(got.red, want.red, 1) << cases[i].filter;
+    EXPECT_NEAR(got.green, want.green, 1) << cases[i].filter;
+    EXPECT_NEAR(got.blue, want.blue, 1) << cases[i].filter;
+    EXPECT_EQ(got.alpha, want.alpha) << cases[i].filter;
+  }
+  const Rml::Colour half = img.pixel(5, 25);  // straight colour inverted, alpha kept
+  EXPECT_NEAR(half.red, 55, 1);
+  EXPECT_NEAR(half.green, 155, 1);
+  EXPECT_NEAR(half.blue, 205, 1);
+  EXPECT_NEAR(half.alpha, 128, 1);
 }
 
 // A clipping box with rounded corners clips its children to its rounded

@@ -6,6 +6,7 @@
 // reference rasterizer draws it into an image for tests.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,10 +35,15 @@ struct DrawCommand {
   // its end, where the layer is drawn over what lay below at `opacity`.
   // An end without a start is ignored; a start never ended ends with the
   // list, at full opacity. An end with triangles is a clip mask: only the
-  // layer's pixels the triangles cover are drawn.
-  enum class Kind : uint8_t { triangles, backdrop_blur, begin_layer, end_layer } kind = Kind::triangles;
+  // layer's pixels the triangles cover are drawn. A colour matrix maps
+  // every pixel of what was drawn (within the scissor) through `matrix`.
+  enum class Kind : uint8_t { triangles, backdrop_blur, begin_layer, end_layer, colour_matrix } kind = Kind::triangles;
   float blur_radius = 0;
   float opacity = 1;  // of an end_layer
+  // Of a colour matrix: four rows (red, green, blue, alpha out) of five,
+  // the weights of straight-alpha red, green, blue and alpha in 0..1 and an
+  // offset; results are clamped to 0..1.
+  std::array<float, 20> matrix{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
   float rect_x = 0, rect_y = 0, rect_width = 0, rect_height = 0;
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;

@@ -312,6 +312,40 @@ TEST_F(RmlRender, FilterAndClipMaskMatchTheReferenceRaster) {
   EXPECT_EQ(got.at(86, 20)[3], 255);
 }
 
+// The colour functions of `filter` run as a pass over the group's layer
+// on the GPU and give what the reference raster gives, on opaque and half
+// transparent pixels, after a blur and on a group with children.
+TEST_F(RmlRender, ColourFiltersMatchTheReferenceRaster) {
+  constexpr int kWidth = 100, kHeight = 40;
+  Rml::Context context("colour", kWidth, kHeight);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; } div { position: absolute; top: 4px; width: 16px; height: 16px; }"
+      "#sepia { left: 2px; background-color: #3080f0; filter: sepia(80%); }"
+      "#spin { left: 22px; background-color: rgba(240, 64, 32, 60%); filter: hue-rotate(90deg) saturate(2); }"
+      "#soft { left: 44px; background-color: #20c040; filter: blur(3px) invert(1) contrast(1.5); }"
+      "#group { left: 70px; width: 24px; height: 30px; background-color: #ffffff; filter: grayscale(1) brightness(0.7); }"
+      "#child { left: 4px; top: 8px; width: 12px; height: 12px; background-color: #ff0000; }"
+      "</style></head><body><div id=\"sepia\"/><div id=\"spin\"/><div id=\"soft\"/>"
+      "<div id=\"group\"><div id=\"child\"/></div></body></rml>");
+  ASSERT_NE(doc, nullptr);
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
+  rmlui::WebGPURenderInterface renderer;
+  rmlui::Layer layer = renderer.render(list, kWidth, kHeight, rmlui::Viewport{0, 0, 100, 40, 0, 1});
+  ASSERT_NE(layer.bind_group, nullptr);
+  EXPECT_TRUE(layer.overlay);
+  wgpuBindGroupRelease(layer.bind_group);
+  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  const auto [worst, off] = compare(got, want);
+  EXPECT_EQ(off, 0) << "worst channel difference " << worst;
+  const uint8_t* child = got.at(80, 16);  // red turned grey, then darkened
+  EXPECT_EQ(child[0], child[1]);
+  EXPECT_NEAR(child[0], 38, 2);
+  EXPECT_EQ(got.at(10, 30)[3], 0);  // nothing drawn outside the boxes
+}
+
 // With a backdrop effect and a game image the layer first draws the image
 // into the letterbox, opaque, and is a complete picture; without the effect
 // the same list stays an overlay and the image is not drawn.
@@ -367,7 +401,8 @@ TEST_F(RmlRender, PipelineKeysBuildOnlyTheirPrograms) {
     uint32_t version, program;
     bool builds;
   };
-  const Case cases[] = {{3, rmlui::kProgramDraw, true}, {3, rmlui::kProgramBlur, true}, {2, rmlui::kProgramDraw, false},
+  const Case cases[] = {{3, rmlui::kProgramDraw, true}, {3, rmlui::kProgramBlur, true},
+                        {3, rmlui::kProgramColourMatrix, true}, {2, rmlui::kProgramDraw, false},
                         {3, 7, false}};
   for (const Case& c : cases) {
     rmlui::PipelineConfig key;

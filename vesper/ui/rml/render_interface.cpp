@@ -98,6 +98,17 @@ BlurRegion blur_region(const DrawCommand& c, uint32_t width, uint32_t height) {
   return r;
 }
 
+// Where a colour matrix maps the layer: all of it, within its scissor.
+BlurRegion scissor_region(const DrawCommand& c, uint32_t width, uint32_t height) {
+  DrawCommand whole = c;
+  whole.rect_x = 0;
+  whole.rect_y = 0;
+  whole.rect_width = static_cast<float>(width);
+  whole.rect_height = static_cast<float>(height);
+  whole.blur_radius = 0;
+  return blur_region(whole, width, height);
+}
+
 // Owns one reference to a bind group of the cache.
 struct CachedGroup {
   Handle<WGPUBindGroup> group;
@@ -107,7 +118,7 @@ struct CachedGroup {
 }  // namespace
 
 struct WebGPURenderInterface::Impl {
-  uint64_t draw_pipeline = 0, blur_pipeline = 0, blur_out_pipeline = 0;
+  uint64_t draw_pipeline = 0, blur_pipeline = 0, blur_out_pipeline = 0, colour_matrix_pipeline = 0;
   Handle<WGPUBuffer> vertices, indices;
   uint64_t vertex_capacity = 0, index_capacity = 0;
   GpuTexture white;
@@ -342,6 +353,18 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       if (depth > 0) end_group(c.opacity, &c);
       continue;
     }
+    if (c.kind == DrawCommand::Kind::colour_matrix) {
+      // Two passes: the layer through the matrix into a blur target, and
+      // back.
+      Batch b;
+      b.command = &c;
+      b.blur = scissor_region(c, width, height);
+      if (b.blur.empty()) continue;
+      b.uniform_offset = blur_offset + blur_passes * blur_stride;
+      blur_passes += 2;
+      batches.push_back(b);
+      continue;
+    }
     if (c.kind == DrawCommand::Kind::backdrop_blur) {
       Batch b;
       b.command = &c;
@@ -390,6 +413,23 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   u.params[2] = 1.0f;  // a group's layer: premultiplied
   std::memcpy(window.data() + composite_offset, &u, sizeof u);
   for (const Batch& b : batches) {
+    if (b.command->kind == DrawCommand::Kind::colour_matrix) {
+      BlurUniforms w{};
+      w.region[0] = b.blur.x0;
+      w.region[1] = b.blur.y0;
+      w.region[2] = b.blur.x1;
+      w.region[3] = b.blur.y1;
+      for (size_t r = 0; r < 4; ++r) {
+        for (size_t k = 0; k < 4; ++k) w.spare[r * 4 + k] = b.command->matrix[r * 5 + k];
+        w.spare[16 + r] = b.command->matrix[r * 5 + 4];
+      }
+      std::memcpy(window.data() + b.uniform_offset, &w, sizeof w);
+      // The way back: a blur of radius 0 copies.
+      w.direction[0] = 1;
+      w.radius = 0;
+      std::memcpy(window.data() + b.uniform_offset + blur_stride, &w, sizeof w);
+      continue;
+    }
     if (b.command->kind != DrawCommand::Kind::backdrop_blur) continue;
     for (int pass = 0; pass < 2 * kBlurRounds; ++pass) {
       BlurUniforms w{};
@@ -471,8 +511,10 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       close_pass();
     }
     if (!blur_group.group) return;
-    for (int i = 0; i < 2 * kBlurRounds; ++i) {
-      const bool last = i == 2 * kBlurRounds - 1;
+    const bool recolour = b.command->kind == DrawCommand::Kind::colour_matrix;
+    const int passes = recolour ? 2 : 2 * kBlurRounds;
+    for (int i = 0; i < passes; ++i) {
+      const bool last = i == passes - 1;
       WGPUTextureView source = i == 0 ? targets.back().view : blur_views[(i + 1) % 2].get();
       WGPURenderPassColorAttachment attachment{};
       attachment.view = last ? targets.back().view : blur_views[i % 2].get();
@@ -487,7 +529,8 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       gfx::detail::forget_pipeline();
       texture_groups.emplace_back(gfx::ui_texture_bind_group(source));
       if (texture_groups.back().group &&
-          gfx::bind_single_pipeline(last ? blur_out_pipeline : blur_pipeline, blur_pass.get())) {
+          gfx::bind_single_pipeline(last ? blur_out_pipeline : recolour ? colour_matrix_pipeline : blur_pipeline,
+                                    blur_pass.get())) {
         const uint32_t offset = b.uniform_offset + blur_stride * static_cast<uint32_t>(i);
         wgpuRenderPassEncoderSetBindGroup(blur_pass.get(), 0, blur_group.group.get(), 1, &offset);
         wgpuRenderPassEncoderSetBindGroup(blur_pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
@@ -503,7 +546,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   bool drawable = false;
   for (const Batch& b : batches) {
     const DrawCommand& c = *b.command;
-    if (c.kind == DrawCommand::Kind::backdrop_blur) {
+    if (c.kind == DrawCommand::Kind::backdrop_blur || c.kind == DrawCommand::Kind::colour_matrix) {
       blur(b);
       continue;
     }
@@ -600,7 +643,7 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
     impl_->draw_pipeline = resolve_ui_pipeline(config);
   }
   const bool blurs = std::any_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
-    return c.kind == DrawCommand::Kind::backdrop_blur;
+    return c.kind == DrawCommand::Kind::backdrop_blur || c.kind == DrawCommand::Kind::colour_matrix;
   });
   if (impl_->blur_pipeline == 0 && blurs) {
     PipelineConfig config;
@@ -610,6 +653,9 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
     impl_->blur_pipeline = resolve_ui_pipeline(config);
     config.color_format = kLayerFormat;
     impl_->blur_out_pipeline = resolve_ui_pipeline(config);
+    config.program = kProgramColourMatrix;
+    config.color_format = kBlurFormat;
+    impl_->colour_matrix_pipeline = resolve_ui_pipeline(config);
   }
   Layer out;
   gpu::run_on_render_worker([&] {

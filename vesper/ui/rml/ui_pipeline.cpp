@@ -1,5 +1,5 @@
 // The UI layer's render pipelines: one WGSL module pair, a program per
-// key (draw, blur), built over the renderer's UI bind-group layouts.
+// key (draw, blur, colour matrix), built over the renderer's UI bind-group layouts.
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -95,6 +95,18 @@ struct Blur {
   }
   return sum / f32(2 * blur.radius + 1);
 }
+// The colour matrix's rows of weights in spare[0..3], its offsets in
+// spare[4]; it maps straight-alpha colours of a premultiplied texture.
+@fragment fn fs_colour_matrix(@builtin(position) position: vec4<f32>) -> @location(0) vec4<f32> {
+  let t = textureLoad(ui_texture, vec2<i32>(floor(position.xy)), 0);
+  if (t.a <= 0.0) {
+    return vec4<f32>(0.0);
+  }
+  let c = vec4(t.rgb / t.a, t.a);
+  let m = vec4(dot(blur.spare[0], c), dot(blur.spare[1], c), dot(blur.spare[2], c), dot(blur.spare[3], c));
+  let o = clamp(m + blur.spare[4], vec4<f32>(0.0), vec4<f32>(1.0));
+  return vec4(o.rgb * o.a, o.a);
+}
 )";
 
 WGPUShaderModule create_module(const char* label, const char* code) {
@@ -113,10 +125,11 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
   if (gpu::device() == nullptr || key == nullptr) return nullptr;
   PipelineConfig config;
   std::memcpy(&config, key, sizeof config);
-  if (config.version != kPipelineConfigVersion || config.program > kProgramBlur) return nullptr;
+  if (config.version != kPipelineConfigVersion || config.program > kProgramColourMatrix) return nullptr;
   std::lock_guard lock(gfx::device_mutex());
-  const bool blur = config.program == kProgramBlur;
-  // Blur passes read a texture and a uniform window; draws read the
+  const bool blur = config.program != kProgramDraw;
+  // Blur and colour-matrix passes cover the target and read a texture
+  // and a uniform window; draws read the
   // uniform window with the sampler, and a texture.
   WGPUBindGroupLayout groups[2] = {
       blur ? gfx::ui_bind_groups::uniform_layout() : gfx::ui_bind_groups::uniform_sampler_layout(),
@@ -147,11 +160,14 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
   target.writeMask = WGPUColorWriteMask_All;
   WGPUFragmentState fragment{};
   fragment.module = fs.get();
-  fragment.entryPoint = str(blur ? "fs_blur" : "fs_main");
+  fragment.entryPoint =
+      str(config.program == kProgramBlur ? "fs_blur" : config.program == kProgramColourMatrix ? "fs_colour_matrix" : "fs_main");
   fragment.targetCount = 1;
   fragment.targets = &target;
   WGPURenderPipelineDescriptor d{};
-  d.label = str(blur ? "RmlUi Blur Pipeline" : "RmlUi Pipeline");
+  d.label = str(config.program == kProgramBlur            ? "RmlUi Blur Pipeline"
+                : config.program == kProgramColourMatrix ? "RmlUi Colour Matrix Pipeline"
+                                                         : "RmlUi Pipeline");
   d.layout = layout.get();
   d.vertex.module = vs.get();
   d.vertex.entryPoint = str(blur ? "vs_fullscreen" : "vs_main");
