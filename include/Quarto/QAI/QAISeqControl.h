@@ -1,0 +1,129 @@
+// File: Quarto/QAI/QAISeqControl.h
+//
+// The sequence control: a fixed number of players, each playing one music
+// sequence on its own root track. It starts sequences by id (replacing or
+// refusing what a player holds by priority), gets their data through the
+// game's data callback, starts the root track with an optional fade-in,
+// merges each sequence's moves once per game frame into a parameter slot
+// that the audio thread applies to the root track, fades sequences out on
+// request and releases them when they end. Game thread only, except the
+// slot's apply step (audio thread).
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QAI/QAISequence.h"
+#include "Quarto/QAS/QASDriver.h"
+
+namespace QAInter {
+
+// The values one track of a sequence is to take, handed to the audio
+// thread as a one-shot command.
+struct TrackParamSlot {
+  enum : std::uint32_t {
+    kVolumeBit = 1u << 0,
+    kPitchBit = 1u << 1,
+    kPanBit = 1u << 2,
+    kFxBit = 1u << 3,
+    kDolbyBit = 1u << 4,
+    kTempoBit = 1u << 7,
+  };
+  QASTrack* track = nullptr;
+  std::uint32_t pending = 0;
+  float volume = 1.0f, pitch = 1.0f, pan = 0.5f, fx = 0.0f, dolby = 0.0f, tempo = 1.0f;
+  QASCommand node;
+
+  // Sends the pending values to the track's parameter block (audio thread).
+  static void apply(void* slot);
+};
+
+class SeqControl {
+ public:
+  static constexpr std::uint32_t kPlayers = 8;
+  static constexpr std::uint32_t kHandles = 10;
+
+  enum State : std::uint8_t {
+    kFree = 0, kLoading = 1, kReady = 2, kRootStarted = 3, kPlaying = 4, kFadingOut = 5
+  };
+  enum Flag : std::uint32_t {
+    kLoadPending = 1u << 0,
+    kStopRequested = 1u << 1,
+    kTempoMoving = 1u << 2,
+    kVolumeChanged = 1u << 18,
+    kPanChanged = 1u << 19,
+    kPitchChanged = 1u << 20,
+    kFxChanged = 1u << 21,
+    kDolbyChanged = 1u << 22,
+  };
+
+  // What the game's data callback gives in phase 0: where the sequence's
+  // data is and how long it is; `mustLoad` asks the kit to read it.
+  struct DataResult {
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint8_t mustLoad = 0;
+  };
+  // Phase 0 asks for the data, 2 says it is no longer needed.
+  using DataCallback = void (*)(DataResult* result, std::uint32_t phase,
+                                std::uint16_t dataNumber, QAISequence* handle);
+
+  struct Player {
+    std::uint8_t hold = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t initialisedTracks = 0;
+    // The merged values last sent to the root.
+    float volume = 1.0f, pitch = 1.0f, fx = 0.0f, pan = 0.5f, dolby = 0.0f, tempo = 1.0f;
+    const void* data = nullptr;
+    std::uint32_t size = 0;
+    QAISequence* handle = nullptr;
+    QASTrack root;
+    QASTrackParamBlock block{};
+    TrackParamSlot rootSlot;
+  };
+
+  SeqControl();
+  ~SeqControl();
+  SeqControl(const SeqControl&) = delete;
+  SeqControl& operator=(const SeqControl&) = delete;
+
+  static SeqControl* getCurrent() { return sCurrent; }
+
+  // Makes the handles free and registers the sequence start with the
+  // audio system.
+  void init();
+  void setDataCallback(DataCallback callback) { mDataCallback = callback; }
+
+  // False when nothing was started (the handle slot, if given, then holds
+  // null unless the start was dropped in favour of a running sequence).
+  bool startSequence(QAISound** handleSlot, const QAISoundActor* actor, std::uint32_t soundId,
+                     std::uint32_t fadeFrames, std::uint8_t listener, const SoundInfo* info);
+  void stopSequence(QAISequence* handle, std::uint32_t fadeFrames);
+  void processFrame();
+
+  void setHold(QAISequence* handle, std::uint8_t flag);
+  void markMoving(QAISequence* handle, QAISequence::Group group);
+  void markTempoMoving(QAISequence* handle);
+
+  Player& getPlayer(std::uint32_t i) { return mPlayers[i]; }
+  std::uint32_t getFreeHandles() const;
+
+ private:
+  QAISequence* acquire();
+  void release(QAISequence& s);
+  void releaseData(QAISequence& s);
+  void stopNow(QAISequence& s);
+  void duckOthers(const QAISequence& s, float value);
+  void load(Player& p);
+  void startRoot(Player& p);
+  void merge(Player& p);
+  void sendPending(Player& p);
+
+  static SeqControl* sCurrent;
+
+  QAISequence mHandles[kHandles];
+  bool mUsed[kHandles] = {};
+  Player mPlayers[kPlayers];
+  DataCallback mDataCallback = nullptr;
+};
+
+}  // namespace QAInter

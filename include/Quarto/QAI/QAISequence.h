@@ -1,0 +1,62 @@
+// File: Quarto/QAI/QAISequence.h
+//
+// The music sequence handle: the root track it plays on, and its moves
+// for the whole sequence (volume, pan, pitch, fx, dolby, tempo). The
+// sequence control merges the moves once per game frame and sends the
+// result to the root track. Game thread only.
+#pragma once
+
+#include "Quarto/QAI/QAISound.h"
+#include "Quarto/QAS/QASTrack.h"
+
+class QAISequence : public QAISound {
+ public:
+  enum Group : int { kVolume = 0, kPan, kPitch, kFx, kDolby, kGroups };
+  // Volume moves: one per player plus twelve (7 the control's fade, 10
+  // the ducking by other sequences, 11 the pause volume).
+  static constexpr int kVolumeMoves = 20;
+  static constexpr int kMoves = 7;
+  static constexpr int kFadeMove = 7;
+  static constexpr int kDuckMove = 10;
+
+  QAISequence();
+  ~QAISequence() override;
+
+  // Through the sequence control: at once, or a fade to silence first.
+  void stop(std::uint32_t fadeOutFrames) override;
+  void setVolume(float value, std::uint32_t frames, std::uint8_t moveSlot) override;
+  float getVolume(std::uint8_t moveSlot) override;
+  void setPan(float value, std::uint32_t frames, std::uint8_t moveSlot) override;
+  float getPan(std::uint8_t moveSlot) override;
+  void setPitch(float value, std::uint32_t frames, std::uint8_t moveSlot) override;
+  float getPitch(std::uint8_t moveSlot) override;
+  void setFxMix(float value, std::uint32_t frames, std::uint8_t moveSlot) override;
+  float getFxMix(std::uint8_t moveSlot) override;
+  void setDolby(float value, std::uint32_t frames, std::uint8_t moveSlot) override;
+  float getDolby(std::uint8_t moveSlot) override;
+  void setTempo(float value, std::uint32_t frames) override;
+  float getTempo() override;
+
+  // The reset when the control hands the handle out.
+  void resetParams();
+  QAIMove& volumeMove(int slot) { return mVolume[slot]; }
+  QAIMove& move(Group group, int slot) { return mMoves[group][slot]; }
+  QAIMove& tempoMove() { return mTempo; }
+  // The number of moves of a group (volume has more).
+  static int moveCount(Group group) { return group == kVolume ? kVolumeMoves : kMoves; }
+
+  QASTrack* mRoot = nullptr;  // the player's root track
+  std::int32_t mWaitId = -1;
+  std::uint8_t mPauseMode = 0;
+
+ protected:
+  void setHoldImpl(std::uint8_t flag) override;
+
+ private:
+  void setGroup(Group group, float value, std::uint32_t frames, std::uint8_t moveSlot);
+  float getGroup(Group group, std::uint8_t moveSlot);
+
+  QAIMove mVolume[kVolumeMoves];
+  QAIMove mMoves[kGroups][kMoves];  // row kVolume unused: see mVolume
+  QAIMove mTempo;
+};

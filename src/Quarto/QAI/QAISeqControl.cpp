@@ -1,0 +1,391 @@
+// The sequence control: start by id, data through the game's callback,
+// the root track's start with fade-in, the per-frame merge into the root
+// track's parameter slot, fades, stops and releases.
+#include "Quarto/QAI/QAISeqControl.h"
+
+#include "Quarto/QAI/QAIBasic.h"
+
+namespace QAInter {
+
+SeqControl* SeqControl::sCurrent = nullptr;
+
+namespace {
+
+// Info flags of sequences.
+constexpr std::uint32_t kDucksOthers = 0x1;
+constexpr std::uint32_t kNotDucked = 0x2;
+constexpr std::uint32_t kSequenceKind = 2;
+constexpr std::uint32_t kDuckFrames = 10;
+
+std::uint32_t infoFlags(const QAISound& s) { return s.mInfo != nullptr ? s.mInfo->flags() : 0; }
+std::uint8_t priorityOf(const QAISound& s) {
+  return s.mInfo != nullptr ? s.mInfo->priority() : 0;
+}
+
+bool startSequenceById(QAIBasic*, std::uint32_t id, QAISound** handleSlot,
+                       const QAISoundActor* actor, std::uint32_t fadeFrames,
+                       std::uint8_t listener) {
+  SeqControl* control = SeqControl::getCurrent();
+  if (control == nullptr) return false;
+  return control->startSequence(handleSlot, actor, id, fadeFrames, listener,
+                                soundInfoTable().find(id));
+}
+
+// Steps every move of a group; true while one is still moving.
+bool stepAll(QAIMove* moves, int count) {
+  bool moving = false;
+  for (int i = 0; i < count; ++i) {
+    if (moves[i].stepsLeft != 0 && moves[i].step() != 0) moving = true;
+  }
+  return moving;
+}
+
+float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+}  // namespace
+
+void TrackParamSlot::apply(void* user) {
+  TrackParamSlot* slot = static_cast<TrackParamSlot*>(user);
+  QASTrack* track = slot->track;
+  if (track == nullptr || track->mParamBlock == nullptr) return;
+  QASTrackParamBlock& b = *track->mParamBlock;
+  if ((slot->pending & kVolumeBit) != 0) b.setValue(1, slot->volume);
+  if ((slot->pending & kPitchBit) != 0) b.setValue(2, slot->pitch);
+  if ((slot->pending & kPanBit) != 0) b.setValue(8, slot->pan);
+  if ((slot->pending & kFxBit) != 0) b.setValue(4, slot->fx);
+  if ((slot->pending & kTempoBit) != 0) b.setValue(64, slot->tempo);
+  if ((slot->pending & kDolbyBit) != 0) b.setValue(16, slot->dolby);
+  slot->pending = 0;
+}
+
+SeqControl::SeqControl() {
+  sCurrent = this;
+  for (Player& p : mPlayers) {
+    p.rootSlot.node.setFunction(&TrackParamSlot::apply, &p.rootSlot);
+  }
+}
+
+SeqControl::~SeqControl() {
+  for (Player& p : mPlayers) {
+    QASDriver::rejectCallback(&QASTrack::onSubFrame, &p.root);
+    QSUPtrLink& link = p.rootSlot.node.mLink;
+    if (link.getList() != nullptr) link.getList()->remove(&link);
+  }
+  if (sCurrent == this) {
+    sCurrent = nullptr;
+    QAIBasic::setStarter(kSequenceKind, nullptr);
+  }
+}
+
+void SeqControl::init() {
+  for (std::uint32_t i = 0; i < kHandles; ++i) {
+    mUsed[i] = false;
+    mHandles[i].mState = kFree;
+  }
+  QAIBasic::setStarter(kSequenceKind, &startSequenceById);
+}
+
+std::uint32_t SeqControl::getFreeHandles() const {
+  std::uint32_t n = 0;
+  for (bool used : mUsed) n += used ? 0 : 1;
+  return n;
+}
+
+QAISequence* SeqControl::acquire() {
+  for (std::uint32_t i = 0; i < kHandles; ++i) {
+    if (!mUsed[i]) {
+      mUsed[i] = true;
+      return &mHandles[i];
+    }
+  }
+  return nullptr;
+}
+
+bool SeqControl::startSequence(QAISound** handleSlot, const QAISoundActor* actor,
+                               std::uint32_t soundId, std::uint32_t fadeFrames,
+                               std::uint8_t listener, const SoundInfo* info) {
+  if (!QAIBasic::isAudioEnabled() || info == nullptr) return false;
+  const std::uint32_t p = info->playerIndex();
+  if (p >= kPlayers) return false;
+  if (handleSlot != nullptr && *handleSlot != nullptr) {
+    QAISound* h = *handleSlot;
+    if ((h->mSoundId >> 30) == kSequenceKind && h->mTrack != p) {
+      stopNow(*static_cast<QAISequence*>(h));
+    } else if ((h->mSoundId >> 30) == (soundId >> 30) && info->priority() < priorityOf(*h)) {
+      return false;
+    }
+  }
+  Player& player = mPlayers[p];
+  if (QAISequence* s = player.handle) {
+    if (s->mState == kLoading ||
+        (s->mState != kFadingOut && priorityOf(*s) > info->priority())) {
+      if (handleSlot != nullptr) *handleSlot = nullptr;
+      return false;
+    }
+    player.root.requestStop();
+    release(*s);
+  }
+  QAISequence* s = acquire();
+  if (s == nullptr) {
+    if (handleSlot != nullptr) *handleSlot = nullptr;
+    return false;
+  }
+  s->resetParams();
+  s->mSoundId = soundId;
+  s->mTrack = static_cast<std::uint8_t>(p);
+  s->mRoot = &player.root;
+  player.handle = s;
+  player.flags = kLoadPending;
+  player.hold = 0;
+  player.initialisedTracks = 0;
+  if ((info->flags() & kDucksOthers) != 0) {
+    s->mInfo = info;
+    duckOthers(*s, 0.0f);
+  }
+  s->init(handleSlot, actor, soundId, fadeFrames, listener, info);
+  if (handleSlot != nullptr) *handleSlot = s;
+  return true;
+}
+
+void SeqControl::duckOthers(const QAISequence& s, float value) {
+  for (Player& other : mPlayers) {
+    QAISequence* o = other.handle;
+    if (o == nullptr || o == &s || (infoFlags(*o) & kNotDucked) != 0) continue;
+    if (o->volumeMove(QAISequence::kDuckMove).set(value, kDuckFrames) != QAIMove::kUnchanged) {
+      other.flags |= kVolumeChanged;
+    }
+  }
+}
+
+void SeqControl::stopSequence(QAISequence* handle, std::uint32_t fadeFrames) {
+  if (handle == nullptr || handle->mTrack >= kPlayers) return;
+  Player& p = mPlayers[handle->mTrack];
+  if (p.handle != handle) return;
+  if ((handle->mState == kPlaying || handle->mState == kFadingOut) && fadeFrames > 0) {
+    p.flags |= kStopRequested;
+    handle->mFadeFrames = fadeFrames;
+    return;
+  }
+  stopNow(*handle);
+}
+
+void SeqControl::stopNow(QAISequence& s) {
+  if (s.mTrack >= kPlayers) return;
+  Player& p = mPlayers[s.mTrack];
+  if (s.mState >= kRootStarted) p.root.requestStop();
+  if (s.mState == kLoading || s.mState == kReady) releaseData(s);
+  release(s);
+}
+
+void SeqControl::releaseData(QAISequence& s) {
+  if (s.mTrack >= kPlayers) return;
+  Player& p = mPlayers[s.mTrack];
+  if (mDataCallback != nullptr && s.mInfo != nullptr && p.data != nullptr) {
+    mDataCallback(nullptr, 2, s.mInfo->dataNumber(), &s);
+  }
+  p.data = nullptr;
+  p.size = 0;
+}
+
+void SeqControl::release(QAISequence& s) {
+  if ((infoFlags(s) & kDucksOthers) != 0) duckOthers(s, 1.0f);
+  s.releaseHandle();
+  if (s.mState >= kRootStarted) releaseData(s);
+  if (s.mTrack < kPlayers && mPlayers[s.mTrack].handle == &s) {
+    mPlayers[s.mTrack].handle = nullptr;
+    mPlayers[s.mTrack].flags = 0;
+  }
+  s.mTrack = 0xFF;
+  s.mRoot = nullptr;
+  s.mState = kFree;
+  for (std::uint32_t i = 0; i < kHandles; ++i) {
+    if (&mHandles[i] == &s) mUsed[i] = false;
+  }
+}
+
+void SeqControl::setHold(QAISequence* handle, std::uint8_t flag) {
+  if (handle != nullptr && handle->mTrack < kPlayers && mPlayers[handle->mTrack].handle == handle) {
+    mPlayers[handle->mTrack].hold = flag;
+  }
+}
+
+void SeqControl::markMoving(QAISequence* handle, QAISequence::Group group) {
+  if (handle == nullptr || handle->mTrack >= kPlayers) return;
+  static constexpr std::uint32_t kBits[QAISequence::kGroups] = {
+      kVolumeChanged, kPanChanged, kPitchChanged, kFxChanged, kDolbyChanged};
+  mPlayers[handle->mTrack].flags |= kBits[group];
+}
+
+void SeqControl::markTempoMoving(QAISequence* handle) {
+  if (handle != nullptr && handle->mTrack < kPlayers) {
+    mPlayers[handle->mTrack].flags |= kTempoMoving;
+  }
+}
+
+void SeqControl::load(Player& p) {
+  QAISequence& s = *p.handle;
+  DataResult result;
+  if (mDataCallback != nullptr && s.mInfo != nullptr) {
+    mDataCallback(&result, 0, s.mInfo->dataNumber(), &s);
+  }
+  // Reading the data from the sequence archive is left to the game's
+  // callback: data it asks the kit to load is not had.
+  if (result.data == nullptr || result.mustLoad != 0) {
+    release(s);
+    return;
+  }
+  p.data = result.data;
+  p.size = result.size;
+  p.flags &= ~kLoadPending;
+  s.mState = kReady;
+}
+
+void SeqControl::merge(Player& p) {
+  QAISequence& s = *p.handle;
+  if (s.mPauseMode == 2) return;
+  p.rootSlot.pending = 0;
+  if ((p.flags & kStopRequested) != 0) {
+    if (s.mFadeFrames == 0 || s.mState < kPlaying) {
+      stopNow(s);
+      return;
+    }
+    if (s.volumeMove(QAISequence::kFadeMove).set(0.0f, s.mFadeFrames) != QAIMove::kUnchanged) {
+      p.flags |= kVolumeChanged;
+    }
+    s.mState = kFadingOut;
+    p.flags &= ~kStopRequested;
+  }
+  s.mFrameCount += 1;
+  if (p.flags == 0) return;
+  TrackParamSlot& slot = p.rootSlot;
+  const auto update = [&](std::uint32_t flag, QAISequence::Group group, float& last,
+                          float& out, std::uint32_t bit) {
+    if ((p.flags & flag) == 0) return;
+    const int n = QAISequence::moveCount(group);
+    QAIMove* moves = group == QAISequence::kVolume ? &s.volumeMove(0) : &s.move(group, 0);
+    if (!stepAll(moves, n)) p.flags &= ~flag;
+    float v = 0.0f;
+    switch (group) {
+      case QAISequence::kVolume:
+      case QAISequence::kPitch:
+        v = 1.0f;
+        for (int i = 0; i < n; ++i) v *= moves[i].current;
+        break;
+      case QAISequence::kFx:
+        for (int i = 0; i < n; ++i) v += moves[i].current;
+        v = clamp01(v);
+        break;
+      default:
+        v = 0.5f;
+        for (int i = 0; i < n; ++i) v += moves[i].current - 0.5f;
+        v = clamp01(v);
+        break;
+    }
+    if (v != last) {
+      last = v;
+      out = v;
+      slot.pending |= bit;
+    }
+  };
+  update(kVolumeChanged, QAISequence::kVolume, p.volume, slot.volume, TrackParamSlot::kVolumeBit);
+  update(kPanChanged, QAISequence::kPan, p.pan, slot.pan, TrackParamSlot::kPanBit);
+  update(kPitchChanged, QAISequence::kPitch, p.pitch, slot.pitch, TrackParamSlot::kPitchBit);
+  update(kFxChanged, QAISequence::kFx, p.fx, slot.fx, TrackParamSlot::kFxBit);
+  update(kDolbyChanged, QAISequence::kDolby, p.dolby, slot.dolby, TrackParamSlot::kDolbyBit);
+  if ((p.flags & kTempoMoving) != 0) {
+    QAIMove& t = s.tempoMove();
+    if (t.stepsLeft == 0 || t.step() == 0) p.flags &= ~kTempoMoving;
+    if (t.current != p.tempo) {
+      p.tempo = slot.tempo = t.current;
+      slot.pending |= TrackParamSlot::kTempoBit;
+    }
+  }
+}
+
+void SeqControl::sendPending(Player& p) {
+  if (p.rootSlot.pending != 0 && !p.rootSlot.node.isQueued()) {
+    QASDriver::queueCommand(&p.rootSlot.node);
+  }
+}
+
+void SeqControl::startRoot(Player& p) {
+  QAISequence& s = *p.handle;
+  p.root.startRoot(p.data, p.size);
+  p.root.setParamBlock(&p.block);
+  p.volume = 1.0f;
+  p.pitch = 1.0f;
+  p.fx = 0.0f;
+  p.pan = 0.5f;
+  p.dolby = 0.0f;
+  p.tempo = 1.0f;
+  s.mState = kRootStarted;
+  if (s.mFadeFrames > 1) {
+    QAIMove& fade = s.volumeMove(QAISequence::kFadeMove);
+    fade.reset(0.0f);
+    fade.set(1.0f, s.mFadeFrames);
+    p.flags |= kVolumeChanged;
+  }
+  if (QAIBasic* system = QAIBasic::getCurrent()) system->applyTableEntry(&s);
+  merge(p);
+  if (p.handle != &s) return;
+  TrackParamSlot& slot = p.rootSlot;
+  slot.track = &p.root;
+  slot.volume = p.volume;
+  slot.pitch = p.pitch;
+  slot.fx = p.fx;
+  slot.pan = p.pan;
+  slot.dolby = p.dolby;
+  slot.tempo = p.tempo;
+  slot.pending = 0xFF;
+  p.block.setFlags(64);
+  p.block.setFlags(1 | 2 | 4 | 8 | 16);
+  sendPending(p);
+  p.root.startPlaying();
+}
+
+void SeqControl::processFrame() {
+  if (!QAIBasic::isAudioEnabled()) return;
+  for (Player& p : mPlayers) {
+    if (p.handle != nullptr && (p.flags & kLoadPending) != 0) load(p);
+  }
+  for (Player& p : mPlayers) {
+    QAISequence* s = p.handle;
+    if (s != nullptr && (s->mState == kPlaying || s->mState == kFadingOut) &&
+        p.root.mState == QASTrack::kStopped) {
+      release(*s);
+    }
+  }
+  for (Player& p : mPlayers) {
+    QAISequence* s = p.handle;
+    if (s == nullptr || (s->mState != kPlaying && s->mState != kFadingOut)) continue;
+    merge(p);
+    if (p.handle == s) sendPending(p);
+  }
+  for (Player& p : mPlayers) {
+    QAISequence* s = p.handle;
+    if (s != nullptr && s->mState == kFadingOut &&
+        s->volumeMove(QAISequence::kFadeMove).current <= 0.0f) {
+      p.root.requestStop();
+      release(*s);
+    }
+  }
+  for (Player& p : mPlayers) {
+    QAISequence* s = p.handle;
+    if (s == nullptr || s->mState != kRootStarted || p.root.mState != QASTrack::kPlaying) continue;
+    for (QASTrack* child : p.root.mChildren) {
+      if (child != nullptr) {
+        s->mState = kPlaying;
+        break;
+      }
+    }
+  }
+  for (Player& p : mPlayers) {
+    QAISequence* s = p.handle;
+    if (s != nullptr && s->mState == kReady && s->mWaitId == -1 && p.hold == 0 &&
+        p.root.mState == QASTrack::kStopped) {
+      startRoot(p);
+    }
+  }
+}
+
+}  // namespace QAInter

@@ -1,0 +1,234 @@
+// The sequence control: start by id through the audio system, replacement
+// by priority and while loading or fading, data through the game's
+// callback, fade-in and fade-out on the root track, ducking, and release.
+#include "Quarto/QAI/QAISeqControl.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Quarto/QAI/QAIAudioSettings.h"
+#include "Quarto/QAI/QAIBasic.h"
+#include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/harness/KitHarness.h"
+#include "support/sound_setup_writer.h"
+
+namespace {
+
+using QAInter::AudioSettings;
+using QAInter::SeqControl;
+
+bool audioOn() { return true; }
+bool audioOff() { return false; }
+
+constexpr std::uint32_t kSeq = 0x80000000u;
+// A root block that only waits, so the root track never ends by itself.
+const std::uint8_t kData[4] = {0, 0, 0, 0};
+
+std::vector<std::uint16_t> gGivenUp;
+std::uint8_t gMustLoad = 0;
+void dataCallback(SeqControl::DataResult* result, std::uint32_t phase, std::uint16_t number,
+                  QAISequence*) {
+  if (phase == 2) {
+    gGivenUp.push_back(number);
+    return;
+  }
+  result->data = number == 99 ? nullptr : kData;
+  result->size = sizeof(kData);
+  result->mustLoad = gMustLoad;
+}
+
+class QAISeqControlTest : public kit_test::KitHeapTest {
+ protected:
+  void SetUp() override {
+    KitHeapTest::SetUp();
+    QAInter::resetProcessState();
+    AudioSettings::setAudioHeap(heap_);
+    QAIBasic::setAudioSwitch(&audioOn);
+    gGivenUp.clear();
+    gMustLoad = 0;
+    // Sequences: 0 and 1 on player 0 (priority 10 and 20), 2 on player 1
+    // ducking the others, 3 on player 2 not ducked, 4 with no data, 5 on
+    // player 1 ducking too.
+    test_support::SoundInfoTableSpec spec;
+    spec.rows[QAInter::kSequenceRow] = {{0, 10, 0, 40, 1.0f, 127, 0},
+                                        {0, 20, 0, 41, 1.0f, 127, 0},
+                                        {0x1, 10, 1, 42, 1.0f, 127, 0},
+                                        {0x2, 10, 2, 43, 1.0f, 127, 0},
+                                        {0, 10, 3, 99, 1.0f, 127, 0},
+                                        {0x1, 10, 4, 45, 1.0f, 127, 0}};
+    table_ = test_support::write_sound_info_table(spec);
+    ASSERT_TRUE(QAInter::soundInfoTable().load(table_.data(),
+                                               static_cast<std::uint32_t>(table_.size())));
+    control_ = std::make_unique<SeqControl>();
+    control_->init();
+    control_->setDataCallback(&dataCallback);
+  }
+  void TearDown() override {
+    control_.reset();
+    QAInter::resetProcessState();
+    KitHeapTest::TearDown();
+  }
+  bool start(std::uint32_t n, int slot, std::uint32_t fade = 0) {
+    return control_->startSequence(&slots_[slot], nullptr, kSeq | n, fade, 0,
+                                   QAInter::soundInfoTable().find(kSeq | n));
+  }
+  QAISequence* seq(int slot) { return static_cast<QAISequence*>(slots_[slot]); }
+  // Runs frames; the root track gains a child once it runs, as its data
+  // would open one, and queued parameter slots are applied as the audio
+  // thread would.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      control_->processFrame();
+      for (std::uint32_t p = 0; p < SeqControl::kPlayers; ++p) {
+        QAInter::TrackParamSlot& slot = control_->getPlayer(p).rootSlot;
+        if (slot.node.isQueued()) {
+          slot.node.mLink.getList()->remove(&slot.node.mLink);
+          QAInter::TrackParamSlot::apply(&slot);
+        }
+        QASTrack& root = control_->getPlayer(p).root;
+        root.mChildren[0] = root.mState == QASTrack::kPlaying ? &child_ : nullptr;
+      }
+    }
+  }
+  float sentVolume(std::uint32_t player) {
+    QAInter::TrackParamSlot& slot = control_->getPlayer(player).rootSlot;
+    QAInter::TrackParamSlot::apply(&slot);
+    return control_->getPlayer(player).block.mVolume;
+  }
+
+  std::vector<std::uint8_t> table_;
+  std::unique_ptr<SeqControl> control_;
+  QASTrack child_;
+  QAISound* slots_[4] = {};
+};
+
+TEST_F(QAISeqControlTest, LoadsStartsTheRootAndPlaysOnceItHasChildren) {
+  ASSERT_TRUE(start(0, 0));
+  QAISequence* s = seq(0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->mState, SeqControl::kFree);
+  control_->processFrame();  // loaded and started in one frame
+  EXPECT_EQ(s->mState, SeqControl::kRootStarted);
+  EXPECT_EQ(s->mRoot->mState, QASTrack::kPlaying);
+  EXPECT_EQ(s->mRoot->mData, kData);
+  QAInter::TrackParamSlot& slot = control_->getPlayer(0).rootSlot;
+  EXPECT_EQ(slot.pending, 0xFFu);
+  EXPECT_TRUE(slot.node.isQueued());
+  frames(2);
+  EXPECT_EQ(s->mState, SeqControl::kPlaying);
+  EXPECT_FLOAT_EQ(sentVolume(0), 1.0f);
+  // The root track ends: the sequence is released and its slot cleared.
+  s->mRoot->mState = QASTrack::kStopped;
+  frames(1);
+  EXPECT_EQ(slots_[0], nullptr);
+  EXPECT_EQ(control_->getFreeHandles(), SeqControl::kHandles);
+  EXPECT_EQ(gGivenUp, std::vector<std::uint16_t>{40});
+}
+
+TEST_F(QAISeqControlTest, FadeInOfOneFrameIsFullAndOfSixtyRises) {
+  ASSERT_TRUE(start(3, 0, 1));
+  ASSERT_TRUE(start(0, 1, 60));
+  frames(1);
+  EXPECT_FLOAT_EQ(sentVolume(2), 1.0f);
+  EXPECT_LT(sentVolume(0), 0.05f);
+  frames(30);
+  const float half = sentVolume(0);
+  EXPECT_GT(half, 0.4f);
+  EXPECT_LT(half, 0.6f);
+  frames(31);
+  EXPECT_FLOAT_EQ(sentVolume(0), 1.0f);
+}
+
+TEST_F(QAISeqControlTest, StopWithFramesFadesToTheEndAndWithoutStopsAtOnce) {
+  ASSERT_TRUE(start(0, 0));
+  ASSERT_TRUE(start(2, 1));
+  frames(3);
+  seq(0)->stop(10);
+  frames(1);
+  EXPECT_EQ(seq(0)->mState, SeqControl::kFadingOut);
+  frames(5);
+  EXPECT_GT(sentVolume(0), 0.0f);
+  EXPECT_LT(sentVolume(0), 1.0f);
+  frames(6);
+  EXPECT_EQ(slots_[0], nullptr);
+  EXPECT_EQ(control_->getPlayer(0).root.mState, QASTrack::kStopRequested);
+  seq(1)->stop(0);
+  EXPECT_EQ(slots_[1], nullptr);
+}
+
+TEST_F(QAISeqControlTest, ReplacementOnOnePlayerFollowsPriorityLoadingAndFading) {
+  // A lower-priority start is refused while the higher one plays...
+  ASSERT_TRUE(start(1, 0));
+  frames(3);
+  EXPECT_FALSE(start(0, 1));
+  EXPECT_EQ(slots_[1], nullptr);
+  // ...but replaces it once it fades out, whatever the priorities.
+  QAISequence* high = seq(0);
+  high->stop(30);
+  frames(1);
+  ASSERT_EQ(high->mState, SeqControl::kFadingOut);
+  EXPECT_TRUE(start(0, 1));
+  EXPECT_EQ(slots_[0], nullptr);
+  EXPECT_EQ(control_->getPlayer(0).handle, seq(1));
+  // A higher-priority start replaces a playing one.
+  frames(3);
+  EXPECT_TRUE(start(1, 2));
+  EXPECT_EQ(slots_[1], nullptr);
+}
+
+TEST_F(QAISeqControlTest, DataThatIsMissingOrStillLoadingIsHandled) {
+  // No data: released in the load pass.
+  ASSERT_TRUE(start(4, 0));
+  frames(1);
+  EXPECT_EQ(slots_[0], nullptr);
+  // A sequence in the loading state cannot be replaced on its player.
+  ASSERT_TRUE(start(0, 1));
+  seq(1)->mState = SeqControl::kLoading;
+  EXPECT_FALSE(start(1, 2));
+  EXPECT_EQ(slots_[2], nullptr);
+  EXPECT_EQ(control_->getPlayer(0).handle, seq(1));
+}
+
+TEST_F(QAISeqControlTest, DuckingSequencesEachRestoreTheOthersOnRelease) {
+  ASSERT_TRUE(start(0, 0));
+  ASSERT_TRUE(start(3, 1));  // not ducked
+  frames(3);
+  ASSERT_TRUE(start(2, 2));
+  ASSERT_TRUE(start(5, 3));
+  QAISequence* music = seq(0);
+  EXPECT_FLOAT_EQ(music->volumeMove(QAISequence::kDuckMove).target, 0.0f);
+  EXPECT_FLOAT_EQ(seq(1)->volumeMove(QAISequence::kDuckMove).target, 1.0f);
+  // Each ducking sequence ducks every other one playing when it starts.
+  EXPECT_FLOAT_EQ(seq(2)->volumeMove(QAISequence::kDuckMove).target, 0.0f);
+  frames(12);
+  EXPECT_FLOAT_EQ(sentVolume(0), 0.0f);
+  seq(2)->stop(0);
+  EXPECT_FLOAT_EQ(music->volumeMove(QAISequence::kDuckMove).target, 1.0f);
+  seq(3)->stop(0);
+  EXPECT_FLOAT_EQ(music->volumeMove(QAISequence::kDuckMove).target, 1.0f);
+  frames(12);
+  EXPECT_FLOAT_EQ(sentVolume(0), 1.0f);
+}
+
+TEST_F(QAISeqControlTest, StartsThroughTheAudioSystemAndNotWhileAudioIsOff) {
+  QAIBasic system;
+  AudioSettings::setAudioHeap(heap_);
+  control_->init();  // registers the start again after the system's reset
+  QAISound* slot = nullptr;
+  EXPECT_TRUE(system.startSoundById(kSeq | 0, &slot, nullptr, 0, 0));
+  EXPECT_NE(slot, nullptr);
+  QAISound* missing = nullptr;
+  EXPECT_FALSE(system.startSoundById(kSeq | 9, &missing, nullptr, 0, 0));
+  QAIBasic::setAudioSwitch(&audioOff);
+  QAISound* off = nullptr;
+  EXPECT_FALSE(system.startSoundById(kSeq | 3, &off, nullptr, 0, 0));
+  EXPECT_FALSE(start(3, 1));
+  EXPECT_EQ(off, nullptr);
+  control_->processFrame();  // returns at once
+  EXPECT_EQ(static_cast<QAISequence*>(slot)->mState, SeqControl::kFree);
+}
+
+}  // namespace
