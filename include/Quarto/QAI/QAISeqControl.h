@@ -10,10 +10,13 @@
 // slot's apply step (audio thread).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Quarto/QAI/QAISequence.h"
 #include "Quarto/QAS/QASDriver.h"
+
+class QKRArchive;
 
 namespace QAInter {
 
@@ -63,7 +66,9 @@ class SeqControl {
     std::uint32_t size = 0;
     std::uint8_t mustLoad = 0;
   };
-  // Phase 0 asks for the data, 2 says it is no longer needed.
+  // Phase 0 asks for the data (with `mustLoad` the kit reads the sequence
+  // archive's entry into `data`), 1 reports that a read the kit started
+  // has finished, 2 says the data is no longer needed.
   using DataCallback = void (*)(DataResult* result, std::uint32_t phase,
                                 std::uint16_t dataNumber, QAISequence* handle);
 
@@ -75,6 +80,9 @@ class SeqControl {
     float volume = 1.0f, pitch = 1.0f, fx = 0.0f, pan = 0.5f, dolby = 0.0f, tempo = 1.0f;
     const void* data = nullptr;
     std::uint32_t size = 0;
+    std::uint8_t loading = 0;
+    // Set by the task thread when a read without waiting is done.
+    std::atomic<bool> readDone{false};
     QAISequence* handle = nullptr;
     QASTrack root;
     QASTrackParamBlock block{};
@@ -92,6 +100,9 @@ class SeqControl {
   // audio system.
   void init();
   void setDataCallback(DataCallback callback) { mDataCallback = callback; }
+  // The sequence archive, whose entries are the data numbers.
+  void setArchiveCache(QKRArchive* archive) { mArchive = archive; }
+  QKRArchive* getArchiveCache() const { return mArchive; }
 
   // False when nothing was started (the handle slot, if given, then holds
   // null unless the start was dropped in favour of a running sequence).
@@ -114,6 +125,7 @@ class SeqControl {
   void stopNow(QAISequence& s);
   void duckOthers(const QAISequence& s, float value);
   void load(Player& p);
+  void finishRead(Player& p);
   void startRoot(Player& p);
   void merge(Player& p);
   void sendPending(Player& p);
@@ -124,6 +136,7 @@ class SeqControl {
   bool mUsed[kHandles] = {};
   Player mPlayers[kPlayers];
   DataCallback mDataCallback = nullptr;
+  QKRArchive* mArchive = nullptr;
 };
 
 }  // namespace QAInter

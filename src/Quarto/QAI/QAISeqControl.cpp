@@ -4,6 +4,7 @@
 #include "Quarto/QAI/QAISeqControl.h"
 
 #include "Quarto/QAI/QAIBasic.h"
+#include "Quarto/QAS/QASTask.h"
 
 namespace QAInter {
 
@@ -15,7 +16,12 @@ namespace {
 constexpr std::uint32_t kDucksOthers = 0x1;
 constexpr std::uint32_t kNotDucked = 0x2;
 constexpr std::uint32_t kSequenceKind = 2;
+constexpr std::uint32_t kReadAtOnce = 0x40;
 constexpr std::uint32_t kDuckFrames = 10;
+
+void onReadDone(std::uint32_t, void* user) {
+  static_cast<SeqControl::Player*>(user)->readDone.store(true, std::memory_order_release);
+}
 
 std::uint32_t infoFlags(const QAISound& s) { return s.mInfo != nullptr ? s.mInfo->flags() : 0; }
 std::uint8_t priorityOf(const QAISound& s) {
@@ -224,20 +230,58 @@ void SeqControl::markTempoMoving(QAISequence* handle) {
 
 void SeqControl::load(Player& p) {
   QAISequence& s = *p.handle;
-  DataResult result;
-  if (mDataCallback != nullptr && s.mInfo != nullptr) {
-    mDataCallback(&result, 0, s.mInfo->dataNumber(), &s);
+  if (mDataCallback == nullptr || s.mInfo == nullptr) {
+    release(s);  // no data to be had
+    return;
   }
-  // Reading the data from the sequence archive is left to the game's
-  // callback: data it asks the kit to load is not had.
-  if (result.data == nullptr || result.mustLoad != 0) {
+  const std::uint16_t number = s.mInfo->dataNumber();
+  DataResult result;
+  mDataCallback(&result, 0, number, &s);
+  if (result.data == nullptr) {
     release(s);
     return;
   }
   p.data = result.data;
   p.size = result.size;
+  if (result.mustLoad == 0) {
+    s.mState = kReady;
+  } else {
+    const std::uint32_t size =
+        mArchive != nullptr ? QASDiscTask::getResourceSize(mArchive, number) : 0;
+    void* destination = const_cast<void*>(result.data);
+    p.size = size;
+    if (size == 0) {
+      p.data = nullptr;  // nothing to give up: the entry is not there
+      release(s);
+      return;
+    }
+    if ((s.mInfo->flags() & kReadAtOnce) != 0) {
+      if (QASDiscTask::loadResource(mArchive, number, destination, size) != size) {
+        stopNow(s);
+        return;
+      }
+      s.mState = kReady;
+    } else {
+      p.readDone.store(false, std::memory_order_relaxed);
+      if (!QASDiscTask::loadResourceAsync(mArchive, number, destination, size, &onReadDone, &p)) {
+        stopNow(s);
+        return;
+      }
+      s.mState = kLoading;
+      p.loading = 1;
+    }
+  }
   p.flags &= ~kLoadPending;
-  s.mState = kReady;
+}
+
+void SeqControl::finishRead(Player& p) {
+  if (p.loading == 0 || !p.readDone.load(std::memory_order_acquire)) return;
+  p.loading = 0;
+  // A sequence stopped meanwhile has already given its data up.
+  QAISequence* s = p.handle;
+  if (s == nullptr || s->mState != kLoading || s->mInfo == nullptr) return;
+  if (mDataCallback != nullptr) mDataCallback(nullptr, 1, s->mInfo->dataNumber(), s);
+  s->mState = kReady;
 }
 
 void SeqControl::merge(Player& p) {
@@ -346,7 +390,8 @@ void SeqControl::startRoot(Player& p) {
 void SeqControl::processFrame() {
   if (!QAIBasic::isAudioEnabled()) return;
   for (Player& p : mPlayers) {
-    if (p.handle != nullptr && (p.flags & kLoadPending) != 0) load(p);
+    finishRead(p);
+    if (p.handle != nullptr && (p.flags & kLoadPending) != 0 && p.loading == 0) load(p);
   }
   for (Player& p : mPlayers) {
     QAISequence* s = p.handle;

@@ -232,3 +232,108 @@ TEST_F(QAISeqControlTest, StartsThroughTheAudioSystemAndNotWhileAudioIsOff) {
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "Quarto/QAS/QASTask.h"
+#include "Quarto/QAS/QASTestEngine.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "support/rarc_writer.h"
+
+namespace {
+
+// The game's buffer that the kit reads archive entries into.
+std::uint8_t gBuffer[64];
+std::vector<std::uint32_t> gPhases;
+void loadingCallback(SeqControl::DataResult* result, std::uint32_t phase, std::uint16_t,
+                     QAISequence*) {
+  gPhases.push_back(phase);
+  if (phase != 0) return;
+  result->data = gBuffer;
+  result->mustLoad = 1;
+}
+
+class QAISeqArchiveTest : public qas_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    QAInter::resetProcessState();
+    AudioSettings::setAudioHeap(heap_);
+    QAIBasic::setAudioSwitch(&audioOn);
+    gPhases.clear();
+    std::memset(gBuffer, 0, sizeof gBuffer);
+    // Sequence 0 reads entry 1 at once, sequence 1 reads it without
+    // waiting, sequence 2 names an entry the archive lacks.
+    test_support::SoundInfoTableSpec spec;
+    spec.rows[QAInter::kSequenceRow] = {{0x40, 10, 0, 1, 1.0f, 127, 0},
+                                        {0, 10, 1, 1, 1.0f, 127, 0},
+                                        {0x40, 10, 2, 7, 1.0f, 127, 0}};
+    table_ = test_support::write_sound_info_table(spec);
+    ASSERT_TRUE(QAInter::soundInfoTable().load(table_.data(),
+                                               static_cast<std::uint32_t>(table_.size())));
+    test_support::RarcWriter w("seq");
+    w.add("a.bms", std::vector<std::uint8_t>(8, 0x11));
+    w.add("b.bms", std::vector<std::uint8_t>(24, 0xAB));
+    const std::vector<std::uint8_t> image = w.build();
+    void* copy = heap_->allocBlock(static_cast<std::uint32_t>(image.size()), 32);
+    std::memcpy(copy, image.data(), image.size());
+    archive_ = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), heap_, 1);
+    ASSERT_NE(archive_, nullptr);
+    ASSERT_TRUE(QASDiscTask::createThread(3, 128, 4096));
+    control_ = std::make_unique<SeqControl>();
+    control_->init();
+    control_->setDataCallback(&loadingCallback);
+    control_->setArchiveCache(archive_);
+  }
+  void TearDown() override {
+    QASDiscTask::stopThread();
+    control_.reset();
+    QAInter::resetProcessState();
+    EngineTest::TearDown();
+  }
+  bool start(std::uint32_t n, int slot) {
+    return control_->startSequence(&slots_[slot], nullptr, kSeq | n, 0, 0,
+                                   QAInter::soundInfoTable().find(kSeq | n));
+  }
+
+  std::vector<std::uint8_t> table_;
+  QKRArchive* archive_ = nullptr;
+  std::unique_ptr<SeqControl> control_;
+  QAISound* slots_[3] = {};
+};
+
+TEST_F(QAISeqArchiveTest, DataIsReadFromTheArchiveAtOnceOrWithoutWaiting) {
+  ASSERT_TRUE(start(0, 0));
+  control_->processFrame();
+  QAISequence* s = static_cast<QAISequence*>(slots_[0]);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->mState, SeqControl::kRootStarted);
+  EXPECT_EQ(s->mRoot->mData, gBuffer);
+  EXPECT_EQ(s->mRoot->mSize, 24u);
+  EXPECT_EQ(gBuffer[23], 0xAB);
+  s->stop(0);
+
+  std::memset(gBuffer, 0, sizeof gBuffer);
+  ASSERT_TRUE(start(1, 1));
+  control_->processFrame();
+  QAISequence* t = static_cast<QAISequence*>(slots_[1]);
+  ASSERT_NE(t, nullptr);
+  // Loading: a start on the same player is refused meanwhile.
+  EXPECT_EQ(t->mState, SeqControl::kLoading);
+  QAISound* other = nullptr;
+  EXPECT_FALSE(control_->startSequence(&other, nullptr, kSeq | 1, 0, 0,
+                                       QAInter::soundInfoTable().find(kSeq | 1)));
+  QASDiscTask::stopThread();  // the read has run
+  ASSERT_TRUE(QASDiscTask::createThread(3, 128, 4096));
+  control_->processFrame();
+  EXPECT_EQ(t->mState, SeqControl::kRootStarted);
+  EXPECT_EQ(gBuffer[23], 0xAB);
+  EXPECT_EQ(gPhases, (std::vector<std::uint32_t>{0, 2, 0, 1}));
+
+  // An entry the archive lacks: released, nothing given up.
+  ASSERT_TRUE(start(2, 2));
+  control_->processFrame();
+  EXPECT_EQ(slots_[2], nullptr);
+}
+
+}  // namespace
