@@ -73,6 +73,8 @@ class SeqControl {
                                 std::uint16_t dataNumber, QAISequence* handle);
 
   struct Player {
+    std::uint8_t pauseCommand = 0;
+    std::uint8_t pauseValue = 0;
     std::uint8_t hold = 0;
     std::uint32_t flags = 0;
     std::uint32_t initialisedTracks = 0;
@@ -112,6 +114,7 @@ class SeqControl {
   void processFrame();
 
   void setHold(QAISequence* handle, std::uint8_t flag);
+  void setPauseMode(QAISequence* handle, std::uint8_t mode, std::uint8_t value);
   void markMoving(QAISequence* handle, QAISequence::Group group);
   void markTempoMoving(QAISequence* handle);
 
@@ -124,6 +127,7 @@ class SeqControl {
   void releaseData(QAISequence& s);
   void stopNow(QAISequence& s);
   void duckOthers(const QAISequence& s, float value);
+  void applyPause(Player& p, QAISequence& s, std::uint8_t mode, std::uint8_t value);
   void load(Player& p);
   void finishRead(Player& p);
   void startRoot(Player& p);

@@ -18,6 +18,7 @@ class QAISequence : public QAISound {
   static constexpr int kMoves = 7;
   static constexpr int kFadeMove = 7;
   static constexpr int kDuckMove = 10;
+  static constexpr int kPauseMove = 11;
 
   QAISequence();
   ~QAISequence() override;
@@ -36,6 +37,11 @@ class QAISequence : public QAISound {
   float getDolby(std::uint8_t moveSlot) override;
   void setTempo(float value, std::uint32_t frames) override;
   float getTempo() override;
+
+  // 1: volume to value / 127; 2: the tracks stand still (and the moves
+  // are not merged); 0: the previous mode undone; 3: stored as 4, nothing
+  // else. Before the root track starts, kept for the start.
+  void setPauseMode(std::uint8_t mode, std::uint8_t value);
 
   // The reset when the control hands the handle out.
   void resetParams();

@@ -143,6 +143,8 @@ bool SeqControl::startSequence(QAISound** handleSlot, const QAISoundActor* actor
   player.handle = s;
   player.flags = kLoadPending;
   player.hold = 0;
+  player.pauseCommand = 0;
+  player.pauseValue = 0;
   player.initialisedTracks = 0;
   if ((info->flags() & kDucksOthers) != 0) {
     s->mInfo = info;
@@ -213,6 +215,39 @@ void SeqControl::setHold(QAISequence* handle, std::uint8_t flag) {
   if (handle != nullptr && handle->mTrack < kPlayers && mPlayers[handle->mTrack].handle == handle) {
     mPlayers[handle->mTrack].hold = flag;
   }
+}
+
+void SeqControl::setPauseMode(QAISequence* handle, std::uint8_t mode, std::uint8_t value) {
+  if (handle == nullptr || handle->mTrack >= kPlayers) return;
+  Player& p = mPlayers[handle->mTrack];
+  if (p.handle != handle) return;
+  if (handle->mState < kRootStarted) {
+    p.pauseCommand = mode;
+    p.pauseValue = value;
+    return;
+  }
+  applyPause(p, *handle, mode, value);
+}
+
+void SeqControl::applyPause(Player& p, QAISequence& s, std::uint8_t mode, std::uint8_t value) {
+  QAIMove& volume = s.volumeMove(QAISequence::kPauseMove);
+  switch (mode) {
+    case 0:
+      if (s.mPauseMode == 2) p.root.setPause(false, true);
+      if (s.mPauseMode == 1 && volume.set(1.0f, 1) != QAIMove::kUnchanged) {
+        p.flags |= kVolumeChanged;
+      }
+      break;
+    case 1:
+      if (volume.set(static_cast<float>(value) / 127.0f, 1) != QAIMove::kUnchanged) {
+        p.flags |= kVolumeChanged;
+      }
+      break;
+    case 2: p.root.setPause(true, true); break;
+    case 3: mode = 4; break;
+    default: break;
+  }
+  s.mPauseMode = mode;
 }
 
 void SeqControl::markMoving(QAISequence* handle, QAISequence::Group group) {
@@ -367,6 +402,12 @@ void SeqControl::startRoot(Player& p) {
     QAIMove& fade = s.volumeMove(QAISequence::kFadeMove);
     fade.reset(0.0f);
     fade.set(1.0f, s.mFadeFrames);
+    p.flags |= kVolumeChanged;
+  }
+  if (p.pauseCommand != 0) {
+    applyPause(p, s, p.pauseCommand, p.pauseValue);
+    p.pauseCommand = 0;
+    p.volume = 1.1f;  // the next merge sends the volume again
     p.flags |= kVolumeChanged;
   }
   if (QAIBasic* system = QAIBasic::getCurrent()) system->applyTableEntry(&s);

@@ -74,3 +74,9 @@ void QAISequence::setTempo(float value, std::uint32_t frames) {
   }
 }
 float QAISequence::getTempo() { return mTempo.current; }
+
+void QAISequence::setPauseMode(std::uint8_t mode, std::uint8_t value) {
+  if (QAInter::SeqControl* control = QAInter::SeqControl::getCurrent()) {
+    control->setPauseMode(this, mode, value);
+  }
+}

@@ -213,6 +213,37 @@ TEST_F(QAISeqControlTest, DuckingSequencesEachRestoreTheOthersOnRelease) {
   EXPECT_FLOAT_EQ(sentVolume(0), 1.0f);
 }
 
+TEST_F(QAISeqControlTest, PauseModesLowerTheVolumeOrHoldTheTracksAndAreUndone) {
+  ASSERT_TRUE(start(0, 0));
+  QAISequence* music = seq(0);
+  music->setPauseMode(1, 0);  // before the start: applied when it starts
+  frames(3);
+  ASSERT_EQ(music->mState, SeqControl::kPlaying);
+  EXPECT_FLOAT_EQ(sentVolume(0), 0.0f);
+  // Mode 1 at another value, and undone.
+  music->setPauseMode(0, 0);
+  frames(3);
+  EXPECT_FLOAT_EQ(sentVolume(0), 1.0f);
+  music->setPauseMode(1, 64);
+  frames(3);
+  EXPECT_FLOAT_EQ(sentVolume(0), 64.0f / 127.0f);
+  music->setPauseMode(0, 0);
+  frames(3);
+  EXPECT_FLOAT_EQ(sentVolume(0), 1.0f);
+  // Mode 2: the tracks stand still and nothing is merged until undone.
+  music->setPauseMode(2, 0);
+  EXPECT_EQ(music->mRoot->mPauseState, 1);
+  music->setVolume(0.5f, 0, 2);
+  frames(3);
+  EXPECT_FLOAT_EQ(sentVolume(0), 1.0f);
+  music->setPauseMode(0, 0);
+  EXPECT_EQ(music->mRoot->mPauseState, 0);
+  frames(1);
+  EXPECT_FLOAT_EQ(sentVolume(0), 0.5f);
+  music->setPauseMode(3, 0);
+  EXPECT_EQ(music->mPauseMode, 4);
+}
+
 TEST_F(QAISeqControlTest, StartsThroughTheAudioSystemAndNotWhileAudioIsOff) {
   QAIBasic system;
   AudioSettings::setAudioHeap(heap_);
