@@ -185,6 +185,55 @@ void recolour(Image& img, const DrawCommand& c) {
   }
 }
 
+// Puts the command's shadow under the image within its scissor: the
+// image's alpha in the shadow's colour, moved and blurred.
+void drop_shadow(Image& img, const DrawCommand& c) {
+  const auto shift = [](float v) {
+    return std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v, -65536.0f, 65536.0f))) : 0;
+  };
+  const int dx = shift(c.offset_x), dy = shift(c.offset_y);
+  Image shadow;
+  shadow.width = img.width;
+  shadow.height = img.height;
+  shadow.rgba.assign(img.rgba.size(), 0);
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      const int sx = x - dx, sy = y - dy;
+      if (sx < 0 || sy < 0 || sx >= img.width || sy >= img.height) continue;
+      const uint8_t a = img.rgba[(static_cast<size_t>(sy) * static_cast<size_t>(img.width) + static_cast<size_t>(sx)) * 4 + 3];
+      uint8_t* q = &shadow.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
+      q[0] = c.colour.red;
+      q[1] = c.colour.green;
+      q[2] = c.colour.blue;
+      q[3] = static_cast<uint8_t>((a * c.colour.alpha + 127) / 255);
+    }
+  }
+  if (c.blur_radius > 0) {
+    DrawCommand whole;
+    whole.rect_width = static_cast<float>(img.width);
+    whole.rect_height = static_cast<float>(img.height);
+    whole.blur_radius = c.blur_radius;
+    whole.scissor = c.scissor;
+    blur_region(shadow, whole);
+  }
+  int x0 = 0, y0 = 0, x1 = img.width, y1 = img.height;
+  if (c.scissor.enabled) {
+    x0 = std::max(x0, c.scissor.x);
+    y0 = std::max(y0, c.scissor.y);
+    x1 = std::min(x1, c.scissor.x + c.scissor.width);
+    y1 = std::min(y1, c.scissor.y + c.scissor.height);
+  }
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4;
+      uint8_t* p = &img.rgba[i];
+      uint8_t* q = &shadow.rgba[i];
+      blend(q, p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+      std::copy(q, q + 4, p);
+    }
+  }
+}
+
 }  // namespace
 
 Colour Image::pixel(int x, int y) const {
@@ -233,6 +282,10 @@ Image rasterize(const DrawList& list, int width, int height) {
     }
     if (c.kind == DrawCommand::Kind::colour_matrix) {
       recolour(img, c);
+      continue;
+    }
+    if (c.kind == DrawCommand::Kind::drop_shadow) {
+      drop_shadow(img, c);
       continue;
     }
     if (c.kind == DrawCommand::Kind::begin_layer) {

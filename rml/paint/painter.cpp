@@ -298,6 +298,7 @@ std::vector<Shadow> parse_shadows(const std::string& text, float dp) {
 struct Filter {
   float blur = 0, opacity = 1;
   bool recolours = false;
+  std::vector<Shadow> shadows;
   std::array<float, 20> matrix{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
 };
 
@@ -398,6 +399,17 @@ Filter parse_filter(const std::string& text, float dp) {
     if (open == std::string::npos || lower.back() != ')') continue;
     const std::string name = lower.substr(0, open);
     const std::string_view argument = std::string_view(lower).substr(open + 1, lower.size() - open - 2);
+    if (name == "drop-shadow") {
+      // One shadow of two or three lengths and a colour; no spread.
+      const std::vector<Shadow> one = parse_shadows(std::string(argument), dp);
+      size_t lengths = 0;
+      for (std::string_view token : style::split_components(argument)) lengths += style::parse_dimension(token) ? 1 : 0;
+      if (one.size() == 1 && !one[0].inset && one[0].spread == 0 && lengths <= 3 &&
+          std::isfinite(one[0].x) && std::isfinite(one[0].y) && std::isfinite(one[0].blur)) {
+        f.shadows.push_back(one[0]);
+      }
+      continue;
+    }
     if (name != "blur" && name != "opacity") {
       const std::optional<float> amount = colour_amount(name, argument);
       const std::optional<ColourMatrix> m = amount ? colour_function(name, *amount) : std::nullopt;
@@ -449,7 +461,8 @@ class Painter {
     // filter, blurred on its layer before it is faded.
     const Filter filter = cv.filter.empty() ? Filter{} : parse_filter(cv.filter, dp);
     const bool group =
-        (cv.opacity < 1.0f && !e.children_list().empty()) || filter.blur > 0 || filter.opacity < 1 || filter.recolours;
+        (cv.opacity < 1.0f && !e.children_list().empty()) || filter.blur > 0 || filter.opacity < 1 || filter.recolours ||
+        !filter.shadows.empty();
     if (group) {
       if (cv.opacity < 1.0f && !e.children_list().empty()) opacity /= cv.opacity;
       DrawCommand begin;
@@ -473,6 +486,15 @@ class Painter {
         DrawCommand c;
         c.kind = DrawCommand::Kind::colour_matrix;
         c.matrix = filter.matrix;
+        list_.commands.push_back(std::move(c));
+      }
+      for (const Shadow& sh : filter.shadows) {
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::drop_shadow;
+        c.offset_x = sh.x;
+        c.offset_y = sh.y;
+        c.blur_radius = sh.blur;
+        c.colour = sh.colour;
         list_.commands.push_back(std::move(c));
       }
       DrawCommand end;

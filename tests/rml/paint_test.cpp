@@ -338,6 +338,34 @@ TEST(RmlPaint, ColourFiltersMapTheElementsLayer) {
   EXPECT_NEAR(half.alpha, 128, 1);
 }
 
+// `drop-shadow()` puts the element's silhouette, moved and in its colour,
+// under the element's layer; with a blur it spreads. A shadow with one
+// length or a spread is left out.
+TEST(RmlPaint, DropShadowsGoUnderTheElementsLayer) {
+  Rml::Context context("shadow", 120, 40);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; } div { position: absolute; top: 10px; width: 10px; height: 10px;"
+      " background-color: #ff0000; }"
+      "#hard { left: 10px; filter: drop-shadow(5px 5px rgba(0, 0, 255, 50%)); }"
+      "#soft { left: 50px; filter: drop-shadow(4px 0 6px #000000); }"
+      "#bad { left: 90px; filter: drop-shadow(5px) drop-shadow(5px 5px 0 2px #000000); }"
+      "</style></head><body><div id=\"hard\"/><div id=\"soft\"/><div id=\"bad\"/></body></rml>");
+  ASSERT_NE(doc, nullptr);
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  EXPECT_FALSE(list.has_backdrop());
+  const Rml::Image img = Rml::rasterize(list, 120, 40);
+  EXPECT_EQ(img.pixel(15, 15), (Rml::Colour{255, 0, 0, 255}));  // the element over its shadow
+  EXPECT_EQ(img.pixel(22, 22), (Rml::Colour{0, 0, 255, 128}));   // the shadow alone
+  EXPECT_EQ(img.pixel(8, 8).alpha, 0);                            // nothing before the element
+  EXPECT_GT(img.pixel(63, 15).alpha, 20);                         // the blurred shadow spreads past it
+  EXPECT_LT(img.pixel(63, 15).alpha, 255);
+  EXPECT_EQ(img.pixel(55, 15), (Rml::Colour{255, 0, 0, 255}));
+  EXPECT_EQ(img.pixel(102, 22).alpha, 0);                         // no shadow for #bad
+  EXPECT_EQ(img.pixel(95, 15), (Rml::Colour{255, 0, 0, 255}));
+}
+
 // A clipping box with rounded corners clips its children to its rounded
 // padding box; its own border is drawn as before, and a square box still
 // clips by its rectangle alone.

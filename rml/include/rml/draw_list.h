@@ -37,7 +37,18 @@ struct DrawCommand {
   // list, at full opacity. An end with triangles is a clip mask: only the
   // layer's pixels the triangles cover are drawn. A colour matrix maps
   // every pixel of what was drawn (within the scissor) through `matrix`.
-  enum class Kind : uint8_t { triangles, backdrop_blur, begin_layer, end_layer, colour_matrix } kind = Kind::triangles;
+  // A drop shadow puts under what was drawn its silhouette in `colour`,
+  // moved by the offset (whole pixels) and blurred by `blur_radius`.
+  enum class Kind : uint8_t {
+    triangles,
+    backdrop_blur,
+    begin_layer,
+    end_layer,
+    colour_matrix,
+    drop_shadow
+  } kind = Kind::triangles;
+  float offset_x = 0, offset_y = 0;  // of a drop shadow
+  Colour colour;                     // of a drop shadow
   float blur_radius = 0;
   float opacity = 1;  // of an end_layer
   // Of a colour matrix: four rows (red, green, blue, alpha out) of five,

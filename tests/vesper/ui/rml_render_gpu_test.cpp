@@ -312,11 +312,12 @@ TEST_F(RmlRender, FilterAndClipMaskMatchTheReferenceRaster) {
   EXPECT_EQ(got.at(86, 20)[3], 255);
 }
 
-// The colour functions of `filter` run as a pass over the group's layer
-// on the GPU and give what the reference raster gives, on opaque and half
-// transparent pixels, after a blur and on a group with children.
-TEST_F(RmlRender, ColourFiltersMatchTheReferenceRaster) {
-  constexpr int kWidth = 100, kHeight = 40;
+// The colour functions and drop shadows of `filter` run as passes over the
+// group's layer on the GPU and give what the reference raster gives, on
+// opaque and half transparent pixels, after a blur and on a group with
+// children.
+TEST_F(RmlRender, ColourFiltersAndDropShadowsMatchTheReferenceRaster) {
+  constexpr int kWidth = 100, kHeight = 60;
   Rml::Context context("colour", kWidth, kHeight);
   Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
       "<rml><head><style>body { display: block; } div { position: absolute; top: 4px; width: 16px; height: 16px; }"
@@ -325,21 +326,27 @@ TEST_F(RmlRender, ColourFiltersMatchTheReferenceRaster) {
       "#soft { left: 44px; background-color: #20c040; filter: blur(3px) invert(1) contrast(1.5); }"
       "#group { left: 70px; width: 24px; height: 30px; background-color: #ffffff; filter: grayscale(1) brightness(0.7); }"
       "#child { left: 4px; top: 8px; width: 12px; height: 12px; background-color: #ff0000; }"
+      "#shade { left: 4px; top: 38px; width: 14px; height: 12px; background-color: #ffcc00;"
+      "  filter: drop-shadow(3px 4px rgba(0, 0, 255, 50%)); }"
+      "#haze { left: 40px; top: 38px; width: 14px; height: 12px; background-color: rgba(255, 255, 255, 70%);"
+      "  filter: drop-shadow(-2px 3px 5px #102030) sepia(1); }"
       "</style></head><body><div id=\"sepia\"/><div id=\"spin\"/><div id=\"soft\"/>"
-      "<div id=\"group\"><div id=\"child\"/></div></body></rml>");
+      "<div id=\"group\"><div id=\"child\"/></div><div id=\"shade\"/><div id=\"haze\"/></body></rml>");
   ASSERT_NE(doc, nullptr);
   doc->Show();
   Rml::DrawList list;
   Rml::build_draw_list(context, nullptr, list);
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
   rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = renderer.render(list, kWidth, kHeight, rmlui::Viewport{0, 0, 100, 40, 0, 1});
+  rmlui::Layer layer = renderer.render(list, kWidth, kHeight, rmlui::Viewport{0, 0, 100, 60, 0, 1});
   ASSERT_NE(layer.bind_group, nullptr);
   EXPECT_TRUE(layer.overlay);
   wgpuBindGroupRelease(layer.bind_group);
   const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
   const auto [worst, off] = compare(got, want);
   EXPECT_EQ(off, 0) << "worst channel difference " << worst;
+  EXPECT_NEAR(got.at(19, 52)[3], 128, 2);  // the hard shadow's corner
+  EXPECT_GT(got.at(38, 52)[3], 10);        // the soft one spreads left
   const uint8_t* child = got.at(80, 16);  // red turned grey, then darkened
   EXPECT_EQ(child[0], child[1]);
   EXPECT_NEAR(child[0], 38, 2);
@@ -402,7 +409,8 @@ TEST_F(RmlRender, PipelineKeysBuildOnlyTheirPrograms) {
     bool builds;
   };
   const Case cases[] = {{3, rmlui::kProgramDraw, true}, {3, rmlui::kProgramBlur, true},
-                        {3, rmlui::kProgramColourMatrix, true}, {2, rmlui::kProgramDraw, false},
+                        {3, rmlui::kProgramColourMatrix, true}, {3, rmlui::kProgramShadow, true},
+                        {2, rmlui::kProgramDraw, false},
                         {3, 7, false}};
   for (const Case& c : cases) {
     rmlui::PipelineConfig key;

@@ -119,6 +119,7 @@ struct CachedGroup {
 
 struct WebGPURenderInterface::Impl {
   uint64_t draw_pipeline = 0, blur_pipeline = 0, blur_out_pipeline = 0, colour_matrix_pipeline = 0;
+  uint64_t shadow_pipeline = 0, shadow_under_pipeline = 0;
   Handle<WGPUBuffer> vertices, indices;
   uint64_t vertex_capacity = 0, index_capacity = 0;
   GpuTexture white;
@@ -365,6 +366,18 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       batches.push_back(b);
       continue;
     }
+    if (c.kind == DrawCommand::Kind::drop_shadow) {
+      // The silhouette into a blur target, its blur passes (or a copy),
+      // the last under the layer.
+      Batch b;
+      b.command = &c;
+      b.blur = scissor_region(c, width, height);
+      if (b.blur.empty()) continue;
+      b.uniform_offset = blur_offset + blur_passes * blur_stride;
+      blur_passes += c.blur_radius > 0 ? 1 + 2 * kBlurRounds : 2;
+      batches.push_back(b);
+      continue;
+    }
     if (c.kind == DrawCommand::Kind::backdrop_blur) {
       Batch b;
       b.command = &c;
@@ -428,6 +441,37 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       w.direction[0] = 1;
       w.radius = 0;
       std::memcpy(window.data() + b.uniform_offset + blur_stride, &w, sizeof w);
+      continue;
+    }
+    if (b.command->kind == DrawCommand::Kind::drop_shadow) {
+      const DrawCommand& c = *b.command;
+      BlurUniforms w{};
+      const auto shift = [](float v) {
+        return std::isfinite(v) ? static_cast<int32_t>(std::lround(std::clamp(v, -65536.0f, 65536.0f))) : 0;
+      };
+      w.direction[0] = shift(c.offset_x);
+      w.direction[1] = shift(c.offset_y);
+      w.region[0] = b.blur.x0;
+      w.region[1] = b.blur.y0;
+      w.region[2] = b.blur.x1;
+      w.region[3] = b.blur.y1;
+      w.spare[0] = c.colour.red / 255.0f;
+      w.spare[1] = c.colour.green / 255.0f;
+      w.spare[2] = c.colour.blue / 255.0f;
+      w.spare[3] = c.colour.alpha / 255.0f;
+      std::memcpy(window.data() + b.uniform_offset, &w, sizeof w);
+      const int passes = c.blur_radius > 0 ? 2 * kBlurRounds : 1;
+      DrawCommand whole = c;
+      whole.rect_x = whole.rect_y = 0;
+      whole.rect_width = static_cast<float>(width);
+      whole.rect_height = static_cast<float>(height);
+      w.radius = c.blur_radius > 0 ? blur_region(whole, width, height).radius : 0;
+      for (int pass = 0; pass < passes; ++pass) {
+        w.direction[0] = pass % 2 == 0 ? 1 : 0;
+        w.direction[1] = pass % 2 == 0 ? 0 : 1;
+        std::memcpy(window.data() + b.uniform_offset + size_t{blur_stride} * static_cast<size_t>(pass + 1), &w,
+                    sizeof w);
+      }
       continue;
     }
     if (b.command->kind != DrawCommand::Kind::backdrop_blur) continue;
@@ -512,9 +556,14 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
     }
     if (!blur_group.group) return;
     const bool recolour = b.command->kind == DrawCommand::Kind::colour_matrix;
-    const int passes = recolour ? 2 : 2 * kBlurRounds;
+    const bool shadow = b.command->kind == DrawCommand::Kind::drop_shadow;
+    const int passes = recolour ? 2 : shadow ? (b.command->blur_radius > 0 ? 1 + 2 * kBlurRounds : 2) : 2 * kBlurRounds;
     for (int i = 0; i < passes; ++i) {
       const bool last = i == passes - 1;
+      uint64_t pipeline = last ? blur_out_pipeline : blur_pipeline;
+      if (i == 0 && recolour) pipeline = colour_matrix_pipeline;
+      if (i == 0 && shadow) pipeline = shadow_pipeline;
+      if (last && shadow) pipeline = shadow_under_pipeline;
       WGPUTextureView source = i == 0 ? targets.back().view : blur_views[(i + 1) % 2].get();
       WGPURenderPassColorAttachment attachment{};
       attachment.view = last ? targets.back().view : blur_views[i % 2].get();
@@ -529,8 +578,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       gfx::detail::forget_pipeline();
       texture_groups.emplace_back(gfx::ui_texture_bind_group(source));
       if (texture_groups.back().group &&
-          gfx::bind_single_pipeline(last ? blur_out_pipeline : recolour ? colour_matrix_pipeline : blur_pipeline,
-                                    blur_pass.get())) {
+          gfx::bind_single_pipeline(pipeline, blur_pass.get())) {
         const uint32_t offset = b.uniform_offset + blur_stride * static_cast<uint32_t>(i);
         wgpuRenderPassEncoderSetBindGroup(blur_pass.get(), 0, blur_group.group.get(), 1, &offset);
         wgpuRenderPassEncoderSetBindGroup(blur_pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
@@ -546,7 +594,8 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   bool drawable = false;
   for (const Batch& b : batches) {
     const DrawCommand& c = *b.command;
-    if (c.kind == DrawCommand::Kind::backdrop_blur || c.kind == DrawCommand::Kind::colour_matrix) {
+    if (c.kind == DrawCommand::Kind::backdrop_blur || c.kind == DrawCommand::Kind::colour_matrix ||
+        c.kind == DrawCommand::Kind::drop_shadow) {
       blur(b);
       continue;
     }
@@ -643,7 +692,8 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
     impl_->draw_pipeline = resolve_ui_pipeline(config);
   }
   const bool blurs = std::any_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
-    return c.kind == DrawCommand::Kind::backdrop_blur || c.kind == DrawCommand::Kind::colour_matrix;
+    return c.kind == DrawCommand::Kind::backdrop_blur || c.kind == DrawCommand::Kind::colour_matrix ||
+           c.kind == DrawCommand::Kind::drop_shadow;
   });
   if (impl_->blur_pipeline == 0 && blurs) {
     PipelineConfig config;
@@ -656,6 +706,12 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
     config.program = kProgramColourMatrix;
     config.color_format = kBlurFormat;
     impl_->colour_matrix_pipeline = resolve_ui_pipeline(config);
+    config.program = kProgramShadow;
+    impl_->shadow_pipeline = resolve_ui_pipeline(config);
+    config.program = kProgramBlur;
+    config.blend = kBlendUnder;
+    config.color_format = kLayerFormat;
+    impl_->shadow_under_pipeline = resolve_ui_pipeline(config);
   }
   Layer out;
   gpu::run_on_render_worker([&] {

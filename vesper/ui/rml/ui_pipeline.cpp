@@ -1,5 +1,5 @@
 // The UI layer's render pipelines: one WGSL module pair, a program per
-// key (draw, blur, colour matrix), built over the renderer's UI bind-group layouts.
+// key (draw, blur, colour matrix, shadow), built over the renderer's UI bind-group layouts.
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -107,6 +107,17 @@ struct Blur {
   let o = clamp(m + blur.spare[4], vec4<f32>(0.0), vec4<f32>(1.0));
   return vec4(o.rgb * o.a, o.a);
 }
+// A shadow's silhouette: the texture's alpha, moved by direction, in the
+// straight colour spare[0].
+@fragment fn fs_shadow(@builtin(position) position: vec4<f32>) -> @location(0) vec4<f32> {
+  let p = vec2<i32>(floor(position.xy)) - blur.direction;
+  let size = vec2<i32>(textureDimensions(ui_texture));
+  if (any(p < vec2<i32>(0)) || any(p >= size)) {
+    return vec4<f32>(0.0);
+  }
+  let a = textureLoad(ui_texture, p, 0).a * blur.spare[0].a;
+  return vec4(blur.spare[0].rgb * a, a);
+}
 )";
 
 WGPUShaderModule create_module(const char* label, const char* code) {
@@ -125,7 +136,7 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
   if (gpu::device() == nullptr || key == nullptr) return nullptr;
   PipelineConfig config;
   std::memcpy(&config, key, sizeof config);
-  if (config.version != kPipelineConfigVersion || config.program > kProgramColourMatrix) return nullptr;
+  if (config.version != kPipelineConfigVersion || config.program > kProgramShadow) return nullptr;
   std::lock_guard lock(gfx::device_mutex());
   const bool blur = config.program != kProgramDraw;
   // Blur and colour-matrix passes cover the target and read a texture
@@ -156,17 +167,24 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
   blend.alpha = blend.color;
   WGPUColorTargetState target{};
   target.format = static_cast<WGPUTextureFormat>(config.color_format);
-  target.blend = config.blend == kBlendPremultipliedOver ? &blend : nullptr;
+  WGPUBlendState under{};
+  under.color = {WGPUBlendOperation_Add, WGPUBlendFactor_OneMinusDstAlpha, WGPUBlendFactor_One};
+  under.alpha = under.color;
+  target.blend = config.blend == kBlendPremultipliedOver ? &blend : config.blend == kBlendUnder ? &under : nullptr;
   target.writeMask = WGPUColorWriteMask_All;
   WGPUFragmentState fragment{};
   fragment.module = fs.get();
   fragment.entryPoint =
-      str(config.program == kProgramBlur ? "fs_blur" : config.program == kProgramColourMatrix ? "fs_colour_matrix" : "fs_main");
+      str(config.program == kProgramBlur            ? "fs_blur"
+          : config.program == kProgramColourMatrix ? "fs_colour_matrix"
+          : config.program == kProgramShadow       ? "fs_shadow"
+                                                   : "fs_main");
   fragment.targetCount = 1;
   fragment.targets = &target;
   WGPURenderPipelineDescriptor d{};
   d.label = str(config.program == kProgramBlur            ? "RmlUi Blur Pipeline"
                 : config.program == kProgramColourMatrix ? "RmlUi Colour Matrix Pipeline"
+                : config.program == kProgramShadow       ? "RmlUi Shadow Pipeline"
                                                          : "RmlUi Pipeline");
   d.layout = layout.get();
   d.vertex.module = vs.get();
