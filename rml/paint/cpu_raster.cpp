@@ -110,7 +110,9 @@ void blur_region(Image& img, const DrawCommand& c) {
     y1 = std::min(y1, c.scissor.y + c.scissor.height);
   }
   if (x1 <= x0 || y1 <= y0) return;
-  int r = std::max(1, static_cast<int>(std::lround(c.blur_radius / 3.0f)));
+  // As the GPU passes take it: at most 256 texels each way.
+  const float third = std::isfinite(c.blur_radius) ? std::clamp(c.blur_radius / 3.0f, 0.0f, 256.0f) : 0.0f;
+  int r = std::max(1, static_cast<int>(std::lround(third)));
   int w = x1 - x0, h = y1 - y0;
   std::vector<float> buf(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   // Blurred premultiplied, so that transparent pixels add no colour.
