@@ -1,0 +1,121 @@
+// File: Quarto/QAI/QAIStreamControl.h
+//
+// The stream control: one streamed-music handle played through the audio
+// engine's stream player. A start by id turns the id's data number into a
+// file name from the setup file's stream table; a small state machine
+// opens, prepares, starts and stops the player (the latest request wins
+// while the player is busy); each game frame the handle's moves are merged
+// and written into the player's per-channel values. Game thread only,
+// except the player's status callback.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QAI/QAIStream.h"
+#include "Quarto/QAS/QASStream.h"
+
+namespace QAInter {
+
+struct SoundInfo;
+
+class StreamControl {
+ public:
+  enum Machine : std::uint32_t {
+    kIdle = 0, kWaitStop = 1, kOpen = 2, kStart = 3, kPreparing = 4, kPlaying = 5,
+    kStopRequested = 6, kCancelRequested = 7
+  };
+  enum Flag : std::uint32_t {
+    kStopFlag = 1u << 1,
+    kChannelVolumeMoving = 1u << 6,
+    kChannelPanMoving = 1u << 7,
+    kChannelDolbyMoving = 1u << 8,
+    kChannelFxMoving = 1u << 11,
+    kVolumeMoving = 1u << 18,
+    kPanMoving = 1u << 19,
+    kPitchMoving = 1u << 20,
+    kFxMoving = 1u << 21,
+    kDolbyMoving = 1u << 22,
+  };
+  // Handle states.
+  enum : std::uint8_t { kFree = 0, kStarted = 1, kOpening = 2, kStarting = 3, kStreaming = 4,
+                        kFadingOut = 5 };
+
+  struct State {
+    std::uint8_t hold = 0;
+    float volume = 1.0f, pitch = 1.0f, pan = 0.5f, fx = 0.5f, dolby = 0.5f;
+    std::uint32_t flags = 0;
+    QAIStream* handle = nullptr;
+  };
+
+  StreamControl();
+  ~StreamControl();
+  StreamControl(const StreamControl&) = delete;
+  StreamControl& operator=(const StreamControl&) = delete;
+
+  static StreamControl* getCurrent() { return sCurrent; }
+
+  // Resets the handle and the state, sizes the stream buffer and registers
+  // the stream start with the audio system. `auxAddress` is where the
+  // stream buffer lies in auxiliary memory.
+  void init(std::uint32_t auxAddress = 0);
+  // The setup file's stream table: a big-endian u16 offset per data number
+  // at byte 4 + 2n, each to a zero-terminated name inside the table.
+  void setStreamTable(const std::uint8_t* table, std::uint32_t size);
+  // The name for a data number; null when the table does not hold one
+  // (offset outside the table, or no terminator before its end).
+  const char* getStreamName(std::uint16_t dataNumber) const;
+
+  bool startStream(QAISound** handleSlot, const QAISoundActor* actor, std::uint32_t soundId,
+                   std::uint32_t fadeFrames, std::uint8_t listener, const SoundInfo* info);
+  void stopStream(QAIStream* handle, std::uint32_t fadeFrames);
+  void processFrame();
+
+  void setHold(QAIStream* handle, std::uint8_t flag);
+  void markMoving(QAIStream* handle, QAIStream::Group group);
+  void setChannelVolume(int channel, float value, std::uint32_t frames);
+  void setChannelPan(int channel, float value, std::uint32_t frames);
+
+  // What the player reports: 1 prepared, 0 stopped.
+  static void onStatus(int code, QASStreamPlayer* player, void* user);
+
+  QASStreamPlayer& getPlayer() { return mPlayer; }
+  QAIStream& getStreamHandle() { return mHandle; }
+  State& getState() { return mState; }
+  std::int32_t getLastStatus() const { return mLastStatus; }
+  std::uint32_t getMachineState() const { return mMachine; }
+  std::uint32_t getEntry() const { return mEntry; }
+  std::uint8_t getPhase() const { return mPhase; }
+  std::uint32_t getBufferSize() const { return mBufferSize; }
+
+ private:
+  enum Callback : std::uint8_t { kNoCallback = 0, kFrameStep = 1 };
+
+  void stopNow();
+  void endHandle();
+  void openName(const char* name);
+  void setupPlayer();
+  void applyMutes();
+  void machineStep();
+  void openStep();
+  void frameStep();
+  void merge();
+
+  static StreamControl* sCurrent;
+
+  QASStreamPlayer mPlayer;
+  QAIStream mHandle;
+  State mState;
+  std::uint32_t mMachine = kIdle;
+  std::uint32_t mEntry = 0;
+  std::uint8_t mPhase = 0;
+  volatile std::uint8_t mPrepared = 0;
+  std::uint8_t mHoldStart = 0;
+  std::int32_t mLastStatus = 0;
+  Callback mCallback = kNoCallback;
+  const std::uint8_t* mTable = nullptr;
+  std::uint32_t mTableSize = 0;
+  std::uint32_t mAuxAddress = 0;
+  std::uint32_t mBufferSize = 0;
+};
+
+}  // namespace QAInter
