@@ -156,6 +156,33 @@ TEST_F(QAIStreamControlTest, EqualPriorityReplacesOnceThePlayerStoppedAndLowerIs
   EXPECT_EQ(control_->getEntry(), entryB_);
 }
 
+TEST_F(QAIStreamControlTest, LatestOpenRequestWinsWhileThePlayerIsBusy) {
+  ASSERT_TRUE(start(0, 0));
+  frames(1);  // preparing a.ast
+  ASSERT_TRUE(start(1, 0));
+  frames(1);  // the preparation is cancelled; b.ast waits
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kWaitStop);
+  EXPECT_EQ(control_->getEntry(), entryB_);
+  ASSERT_TRUE(start(0, 0));
+  frames(1);
+  EXPECT_EQ(control_->getEntry(), entryA_);
+  StreamControl::onStatus(0, nullptr, control_.get());
+  frames(2);
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kPreparing);
+  EXPECT_EQ(control_->getEntry(), entryA_);
+  EXPECT_EQ(slots_[0], &control_->getStreamHandle());
+}
+
+bool audioOff() { return false; }
+
+TEST_F(QAIStreamControlTest, NothingStartsWithAudioOff) {
+  QAIBasic::setAudioSwitch(&audioOff);
+  EXPECT_FALSE(start(0, 0));
+  EXPECT_EQ(slots_[0], nullptr);
+  frames(1);
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
+}
+
 TEST_F(QAIStreamControlTest, HeldStreamPreparesButStartsOnlyWhenReleased) {
   ASSERT_TRUE(start(0, 0));
   slots_[0]->setHold(1);
