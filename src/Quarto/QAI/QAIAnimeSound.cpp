@@ -2,19 +2,19 @@
 // range checks for the sounds they started, loops and backwards playback.
 #include "Quarto/QAI/QAIAnimeSound.h"
 
-#include "QAIBigEndian.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISound.h"
+#include "support/QSUBytes.h"
 
 namespace {
 
 constexpr std::uint32_t kHeld = 0xC00;
 
-std::uint32_t entryId(const std::uint8_t* e) { return QAIBE::u32(e); }
-float entryStart(const std::uint8_t* e) { return QAIBE::f32(e + 4); }
-float entryEnd(const std::uint8_t* e) { return QAIBE::f32(e + 8); }
-float entryPitch(const std::uint8_t* e) { return QAIBE::f32(e + 12); }
-std::uint32_t entryFlags(const std::uint8_t* e) { return QAIBE::u32(e + 16); }
+std::uint32_t entryId(const std::uint8_t* e) { return qsu::be32(e); }
+float entryStart(const std::uint8_t* e) { return qsu::beF32(e + 4); }
+float entryEnd(const std::uint8_t* e) { return qsu::beF32(e + 8); }
+float entryPitch(const std::uint8_t* e) { return qsu::beF32(e + 12); }
+std::uint32_t entryFlags(const std::uint8_t* e) { return qsu::be32(e + 16); }
 std::int8_t signedByte(const std::uint8_t* e, int at) { return static_cast<std::int8_t>(e[at]); }
 
 }  // namespace
@@ -67,7 +67,7 @@ void QAIAnimeSound::setAnimation(const void* table, std::uint32_t size, std::int
   mCount = 0;
   if (table != nullptr && size >= kHeaderSize) {
     mTable = static_cast<const std::uint8_t*>(table);
-    const std::uint32_t count = QAIBE::u16(mTable);
+    const std::uint32_t count = qsu::be16(mTable);
     const std::uint32_t held = (size - kHeaderSize) / kEntrySize;
     mCount = count < held ? count : held;
   }

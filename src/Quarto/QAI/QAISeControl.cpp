@@ -6,13 +6,13 @@
 #include <initializer_list>
 #include <new>
 
-#include "QAIBigEndian.h"
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAISoundId.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "musl_math.h"
+#include "support/QSUBytes.h"
 #include "vesper/mtx/mtx.h"
 
 namespace QAInter {
@@ -101,7 +101,7 @@ const std::uint8_t* SeControl::row(std::uint32_t set) const {
   // Row offsets come from the file: a row that does not lie within the
   // table counts as the built-in one.
   if (mTable == nullptr || set >= mSetCount || 8 + 4 * set > mTableSize) return kDefaultRow;
-  const std::uint32_t offset = QAIBE::u32(mTable + 4 + 4 * set);
+  const std::uint32_t offset = qsu::be32(mTable + 4 + 4 * set);
   if (offset > mTableSize || mTableSize - offset < kRowSize) return kDefaultRow;
   return mTable + offset;
 }
@@ -125,7 +125,7 @@ bool SeControl::init(const std::uint8_t* table, std::uint32_t tableSize) {
   if (table != nullptr && tableSize >= 4) {
     mTable = table;
     mTableSize = tableSize;
-    mSetCount = QAIBE::u32(table);
+    mSetCount = qsu::be32(table);
   }
   mCategoryCount = soundInfoTable().getCategoryCount();
   if (mTable != nullptr) {

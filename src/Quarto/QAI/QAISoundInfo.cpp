@@ -2,14 +2,14 @@
 // lookup bounded by the block it was loaded from.
 #include "Quarto/QAI/QAISoundInfo.h"
 
-#include "QAIBigEndian.h"
 #include "Quarto/QAI/QAISoundId.h"
+#include "support/QSUBytes.h"
 
 namespace QAInter {
 
-std::uint32_t SoundInfo::flags() const { return QAIBE::u32(mRaw); }
-std::uint16_t SoundInfo::dataNumber() const { return QAIBE::u16(mRaw + 6); }
-float SoundInfo::pitch() const { return QAIBE::f32(mRaw + 8); }
+std::uint32_t SoundInfo::flags() const { return qsu::be32(mRaw); }
+std::uint16_t SoundInfo::dataNumber() const { return qsu::be16(mRaw + 6); }
+float SoundInfo::pitch() const { return qsu::beF32(mRaw + 8); }
 
 bool SoundInfoTable::load(const void* block, std::uint32_t size) {
   unload();
@@ -17,8 +17,8 @@ bool SoundInfoTable::load(const void* block, std::uint32_t size) {
   mBlock = static_cast<const std::uint8_t*>(block);
   mSize = size;
   for (std::uint32_t r = 0; r < kInfoRows; ++r) {
-    mCount[r] = QAIBE::u16(mBlock + 6 + 4 * r);
-    mStart[r] = QAIBE::u16(mBlock + 8 + 4 * r);
+    mCount[r] = qsu::be16(mBlock + 6 + 4 * r);
+    mStart[r] = qsu::be16(mBlock + 8 + 4 * r);
   }
   for (std::uint32_t r = 0; r < kEffectRows; ++r) {
     if (mCount[r] != 0) mCategoryCount = r + 1;
