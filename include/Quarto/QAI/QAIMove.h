@@ -28,3 +28,31 @@ struct QAIMove {
   std::int32_t stepsLeft = 0;
 };
 static_assert(sizeof(QAIMove) == 16);
+
+// The moves of a sequence or stream handle for the whole sound: twenty
+// volume moves and seven each of pan, pitch, fx and dolby, every one
+// resting on its group's start value until moved.
+class QAIMoveBank {
+ public:
+  enum Group : int { kVolume = 0, kPan, kPitch, kFx, kDolby, kGroups };
+  static constexpr int kVolumeMoves = 20;
+  static constexpr int kMoves = 7;
+  // The number of moves of a group (volume has more).
+  static int moveCount(Group group) { return group == kVolume ? kVolumeMoves : kMoves; }
+
+  // Every move back at rest on the start value of its group.
+  void resetMoves(const float (&starts)[kGroups]);
+  // Moves one slot of a group; false when the slot is out of range or the
+  // move does not change.
+  bool setMove(Group group, float value, std::uint32_t frames, std::uint8_t moveSlot);
+  // A slot's value now; the group's start value for a slot out of range.
+  float getMove(Group group, std::uint8_t moveSlot) const;
+
+  QAIMove& volumeMove(int slot) { return mVolume[slot]; }
+  QAIMove& move(Group group, int slot) { return mMoves[group][slot]; }
+
+ private:
+  float mStart[kGroups] = {};
+  QAIMove mVolume[kVolumeMoves];
+  QAIMove mMoves[kGroups][kMoves];  // row kVolume unused: see mVolume
+};

@@ -6,16 +6,14 @@
 // result to the root track. Game thread only.
 #pragma once
 
+#include "Quarto/QAI/QAIMove.h"
 #include "Quarto/QAI/QAISound.h"
 #include "Quarto/QAS/QASTrack.h"
 
-class QAISequence : public QAISound {
+class QAISequence : public QAISound, public QAIMoveBank {
  public:
-  enum Group : int { kVolume = 0, kPan, kPitch, kFx, kDolby, kGroups };
   // Volume moves: one per player plus twelve (7 the control's fade, 10
   // the ducking by other sequences, 11 the pause volume).
-  static constexpr int kVolumeMoves = 20;
-  static constexpr int kMoves = 7;
   static constexpr int kFadeMove = 7;
   static constexpr int kDuckMove = 10;
   static constexpr int kPauseMove = 11;
@@ -45,11 +43,7 @@ class QAISequence : public QAISound {
 
   // The reset when the control hands the handle out.
   void resetParams();
-  QAIMove& volumeMove(int slot) { return mVolume[slot]; }
-  QAIMove& move(Group group, int slot) { return mMoves[group][slot]; }
   QAIMove& tempoMove() { return mTempo; }
-  // The number of moves of a group (volume has more).
-  static int moveCount(Group group) { return group == kVolume ? kVolumeMoves : kMoves; }
 
   QASTrack* mRoot = nullptr;  // the player's root track
   std::int32_t mWaitId = -1;
@@ -60,9 +54,6 @@ class QAISequence : public QAISound {
 
  private:
   void setGroup(Group group, float value, std::uint32_t frames, std::uint8_t moveSlot);
-  float getGroup(Group group, std::uint8_t moveSlot);
 
-  QAIMove mVolume[kVolumeMoves];
-  QAIMove mMoves[kGroups][kMoves];  // row kVolume unused: see mVolume
   QAIMove mTempo;
 };

@@ -6,16 +6,14 @@
 // writes the result into the stream player. Game thread only.
 #pragma once
 
+#include "Quarto/QAI/QAIMove.h"
 #include "Quarto/QAI/QAISound.h"
 
-class QAIStream : public QAISound {
+class QAIStream : public QAISound, public QAIMoveBank {
  public:
-  enum Group : int { kVolume = 0, kPan, kPitch, kFx, kDolby, kGroups };
   enum ChannelGroup : int { kChannelVolume = 0, kChannelPan, kChannelFx, kChannelDolby,
                             kChannelGroups };
   // Volume moves: 7 is the control's fade.
-  static constexpr int kVolumeMoves = 20;
-  static constexpr int kMoves = 7;
   static constexpr int kFadeMove = 7;
   static constexpr int kChannels = 6;
 
@@ -37,10 +35,7 @@ class QAIStream : public QAISound {
 
   // The reset when the control hands the handle out.
   void resetParams();
-  QAIMove& volumeMove(int slot) { return mVolume[slot]; }
-  QAIMove& move(Group group, int slot) { return mMoves[group][slot]; }
   QAIMove& channelMove(ChannelGroup group, int channel) { return mChannelMoves[group][channel]; }
-  static int moveCount(Group group) { return group == kVolume ? kVolumeMoves : kMoves; }
 
   std::uint8_t mPauseMode = 0;
 
@@ -49,9 +44,6 @@ class QAIStream : public QAISound {
 
  private:
   void setGroup(Group group, float value, std::uint32_t frames, std::uint8_t moveSlot);
-  float getGroup(Group group, std::uint8_t moveSlot);
 
-  QAIMove mVolume[kVolumeMoves];
-  QAIMove mMoves[kGroups][kMoves];  // row kVolume unused: see mVolume
   QAIMove mChannelMoves[kChannelGroups][kChannels];
 };

@@ -23,3 +23,23 @@ int QAIMove::step() {
   current -= stepAmount;
   return 1;
 }
+
+void QAIMoveBank::resetMoves(const float (&starts)[kGroups]) {
+  for (int g = 0; g < kGroups; ++g) mStart[g] = starts[g];
+  for (QAIMove& m : mVolume) m.reset(starts[kVolume]);
+  for (int g = kPan; g < kGroups; ++g) {
+    for (QAIMove& m : mMoves[g]) m.reset(starts[g]);
+  }
+}
+
+bool QAIMoveBank::setMove(Group group, float value, std::uint32_t frames, std::uint8_t moveSlot) {
+  if (moveSlot >= moveCount(group)) return false;
+  QAIMove& m = group == kVolume ? mVolume[moveSlot] : mMoves[group][moveSlot];
+  return m.set(value, frames) != QAIMove::kUnchanged;
+}
+
+float QAIMoveBank::getMove(Group group, std::uint8_t moveSlot) const {
+  if (moveSlot >= moveCount(group)) return mStart[group];
+  return group == kVolume ? mVolume[moveSlot].current : mMoves[group][moveSlot].current;
+}
+

@@ -5,14 +5,8 @@
 
 namespace {
 
-float groupStart(QAISequence::Group group) {
-  switch (group) {
-    case QAISequence::kVolume:
-    case QAISequence::kPitch: return 1.0f;
-    case QAISequence::kFx: return 0.0f;
-    default: return 0.5f;  // pan and dolby move around their centre
-  }
-}
+// Volume, pan, pitch, fx, dolby: pan and dolby move around their centre.
+constexpr float kGroupStarts[QAIMoveBank::kGroups] = {1.0f, 0.5f, 1.0f, 0.0f, 0.5f};
 
 }  // namespace
 
@@ -20,10 +14,7 @@ QAISequence::QAISequence() { resetParams(); }
 QAISequence::~QAISequence() = default;
 
 void QAISequence::resetParams() {
-  for (QAIMove& m : mVolume) m.reset(1.0f);
-  for (int g = kPan; g < kGroups; ++g) {
-    for (QAIMove& m : mMoves[g]) m.reset(groupStart(static_cast<Group>(g)));
-  }
+  resetMoves(kGroupStarts);
   mTempo.reset(1.0f);
   mPauseMode = 0;
   mWaitId = -1;
@@ -43,29 +34,22 @@ void QAISequence::setHoldImpl(std::uint8_t flag) {
 
 void QAISequence::setGroup(Group group, float value, std::uint32_t frames,
                            std::uint8_t moveSlot) {
-  if (moveSlot >= moveCount(group)) return;
-  QAIMove& m = group == kVolume ? mVolume[moveSlot] : mMoves[group][moveSlot];
-  if (m.set(value, frames) == QAIMove::kUnchanged) return;
+  if (!setMove(group, value, frames, moveSlot)) return;
   if (QAInter::SeqControl* control = QAInter::SeqControl::getCurrent()) {
     control->markMoving(this, group);
   }
 }
 
-float QAISequence::getGroup(Group group, std::uint8_t moveSlot) {
-  if (moveSlot >= moveCount(group)) return groupStart(group);
-  return group == kVolume ? mVolume[moveSlot].current : mMoves[group][moveSlot].current;
-}
-
 void QAISequence::setVolume(float v, std::uint32_t f, std::uint8_t s) { setGroup(kVolume, v, f, s); }
-float QAISequence::getVolume(std::uint8_t s) { return getGroup(kVolume, s); }
+float QAISequence::getVolume(std::uint8_t s) { return getMove(kVolume, s); }
 void QAISequence::setPan(float v, std::uint32_t f, std::uint8_t s) { setGroup(kPan, v, f, s); }
-float QAISequence::getPan(std::uint8_t s) { return getGroup(kPan, s); }
+float QAISequence::getPan(std::uint8_t s) { return getMove(kPan, s); }
 void QAISequence::setPitch(float v, std::uint32_t f, std::uint8_t s) { setGroup(kPitch, v, f, s); }
-float QAISequence::getPitch(std::uint8_t s) { return getGroup(kPitch, s); }
+float QAISequence::getPitch(std::uint8_t s) { return getMove(kPitch, s); }
 void QAISequence::setFxMix(float v, std::uint32_t f, std::uint8_t s) { setGroup(kFx, v, f, s); }
-float QAISequence::getFxMix(std::uint8_t s) { return getGroup(kFx, s); }
+float QAISequence::getFxMix(std::uint8_t s) { return getMove(kFx, s); }
 void QAISequence::setDolby(float v, std::uint32_t f, std::uint8_t s) { setGroup(kDolby, v, f, s); }
-float QAISequence::getDolby(std::uint8_t s) { return getGroup(kDolby, s); }
+float QAISequence::getDolby(std::uint8_t s) { return getMove(kDolby, s); }
 
 void QAISequence::setTempo(float value, std::uint32_t frames) {
   if (mTempo.set(value, frames) == QAIMove::kUnchanged) return;

@@ -5,14 +5,8 @@
 
 namespace {
 
-float groupStart(QAIStream::Group group) {
-  switch (group) {
-    case QAIStream::kVolume:
-    case QAIStream::kPitch: return 1.0f;
-    case QAIStream::kPan: return 0.5f;
-    default: return 0.0f;  // fx and dolby add up from nothing
-  }
-}
+// Volume, pan, pitch, fx, dolby: fx and dolby add up from nothing.
+constexpr float kGroupStarts[QAIMoveBank::kGroups] = {1.0f, 0.5f, 1.0f, 0.0f, 0.0f};
 
 }  // namespace
 
@@ -20,10 +14,7 @@ QAIStream::QAIStream() { resetParams(); }
 QAIStream::~QAIStream() = default;
 
 void QAIStream::resetParams() {
-  for (QAIMove& m : mVolume) m.reset(1.0f);
-  for (int g = kPan; g < kGroups; ++g) {
-    for (QAIMove& m : mMoves[g]) m.reset(groupStart(static_cast<Group>(g)));
-  }
+  resetMoves(kGroupStarts);
   for (int c = 0; c < kChannels; ++c) {
     mChannelMoves[kChannelVolume][c].reset(1.0f);
     mChannelMoves[kChannelPan][c].reset(0.5f);
@@ -46,26 +37,19 @@ void QAIStream::setHoldImpl(std::uint8_t flag) {
 }
 
 void QAIStream::setGroup(Group group, float value, std::uint32_t frames, std::uint8_t moveSlot) {
-  if (moveSlot >= moveCount(group)) return;
-  QAIMove& m = group == kVolume ? mVolume[moveSlot] : mMoves[group][moveSlot];
-  if (m.set(value, frames) == QAIMove::kUnchanged) return;
+  if (!setMove(group, value, frames, moveSlot)) return;
   if (QAInter::StreamControl* control = QAInter::StreamControl::getCurrent()) {
     control->markMoving(this, group);
   }
 }
 
-float QAIStream::getGroup(Group group, std::uint8_t moveSlot) {
-  if (moveSlot >= moveCount(group)) return groupStart(group);
-  return group == kVolume ? mVolume[moveSlot].current : mMoves[group][moveSlot].current;
-}
-
 void QAIStream::setVolume(float v, std::uint32_t f, std::uint8_t s) { setGroup(kVolume, v, f, s); }
-float QAIStream::getVolume(std::uint8_t s) { return getGroup(kVolume, s); }
+float QAIStream::getVolume(std::uint8_t s) { return getMove(kVolume, s); }
 void QAIStream::setPan(float v, std::uint32_t f, std::uint8_t s) { setGroup(kPan, v, f, s); }
-float QAIStream::getPan(std::uint8_t s) { return getGroup(kPan, s); }
+float QAIStream::getPan(std::uint8_t s) { return getMove(kPan, s); }
 void QAIStream::setPitch(float v, std::uint32_t f, std::uint8_t s) { setGroup(kPitch, v, f, s); }
-float QAIStream::getPitch(std::uint8_t s) { return getGroup(kPitch, s); }
+float QAIStream::getPitch(std::uint8_t s) { return getMove(kPitch, s); }
 void QAIStream::setFxMix(float v, std::uint32_t f, std::uint8_t s) { setGroup(kFx, v, f, s); }
-float QAIStream::getFxMix(std::uint8_t s) { return getGroup(kFx, s); }
+float QAIStream::getFxMix(std::uint8_t s) { return getMove(kFx, s); }
 void QAIStream::setDolby(float v, std::uint32_t f, std::uint8_t s) { setGroup(kDolby, v, f, s); }
-float QAIStream::getDolby(std::uint8_t s) { return getGroup(kDolby, s); }
+float QAIStream::getDolby(std::uint8_t s) { return getMove(kDolby, s); }
