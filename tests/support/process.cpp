@@ -10,9 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -138,6 +143,45 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+namespace {
+
+// The thread names of this process's children.
+std::set<std::string> child_thread_names() {
+  std::set<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    std::string pid;
+    while (children >> pid) {
+      std::error_code ec;
+      for (const auto& t : std::filesystem::directory_iterator("/proc/" + pid + "/task", ec)) {
+        std::ifstream comm(t.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.insert(name);
+      }
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+ProcessResult run_process_listing_threads(const std::vector<std::string>& argv,
+                                          const ProcessOptions& options,
+                                          std::set<std::string>& thread_names) {
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    while (!done.load()) {
+      for (const std::string& name : child_thread_names()) thread_names.insert(name);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  ProcessResult result = run_process(argv, options);
+  done.store(true);
+  watcher.join();
   return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ std::string ending(const ProcessResult& result);
 // Runs argv[0] with the given arguments and options. Standard input is
 // empty. Gives up (killing the child) after the timeout.
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options);
+
+// Runs as above and also gathers the name of every thread the child had
+// while it ran (Linux shows a name cut to 15 characters).
+ProcessResult run_process_listing_threads(const std::vector<std::string>& argv,
+                                          const ProcessOptions& options,
+                                          std::set<std::string>& thread_names);
 
 // Runs argv[0] with the given arguments. env_set adds or replaces
 // environment variables; env_unset removes them. Standard input is empty.
