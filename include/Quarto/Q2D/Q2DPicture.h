@@ -127,6 +127,13 @@ class Q2DPicture : public Q2DPane {
   std::uint32_t setupTev();
 
  protected:
+  // The quad of a direct draw: float positions from (x, y) to (x1, y +
+  // height), the corner colours and 16-bit texture coordinates (s from
+  // `s`, t from `coords`), corners in the order top-left, top-right,
+  // bottom-left, bottom-right; the vertex formats are restored after it
+  // and the widescreen mapping ended when `anchored`.
+  static void emitQuad(float x, float x1, float y, float height, const std::uint32_t colours[4],
+                       const std::int16_t s[4], const std::int16_t coords[4][2], bool anchored);
   void setup();
   void computeCoords(const QUTTexture* texture, std::uint8_t binding, std::uint8_t mirror, bool rotate,
                      float width, float height, std::int16_t out[4][2]) const;

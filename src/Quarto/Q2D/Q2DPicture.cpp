@@ -542,6 +542,11 @@ void Q2DPicture::drawQuad(float x, float y, float width, float height, const std
   vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
   vx::set_vtx_desc(VX_VA_CLR0, VX_DIRECT);
   vx::set_vtx_desc(VX_VA_TEX0, VX_DIRECT);
+  emitQuad(x, x1, y, height, colours, s, coords, anchored);
+}
+
+void Q2DPicture::emitQuad(float x, float x1, float y, float height, const std::uint32_t colours[4],
+                          const std::int16_t s[4], const std::int16_t coords[4][2], bool anchored) {
   vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_F32, 0);
   vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_S16, 8);
   VXBegin(VX_QUADS, 0, 4);

@@ -236,25 +236,7 @@ void Q2DPictureEx::drawQuad(float x, float y, float width, float height, const s
                                                         t0 != nullptr ? t0->getWidth() : 0, q2d::wrapS(t0));
   std::uint32_t colours[4];
   cornerColours(colours);
-  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_F32, 0);
-  vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_S16, 8);
-  VXBegin(VX_QUADS, 0, 4);
-  vx::position3f32(x, y, 0);
-  vx::color1u32(colours[0]);
-  vx::tex_coord2s16(s[0], coords[0][1]);
-  vx::position3f32(x1, y, 0);
-  vx::color1u32(colours[1]);
-  vx::tex_coord2s16(s[1], coords[1][1]);
-  vx::position3f32(x1, y + height, 0);
-  vx::color1u32(colours[3]);
-  vx::tex_coord2s16(s[3], coords[3][1]);
-  vx::position3f32(x, y + height, 0);
-  vx::color1u32(colours[2]);
-  vx::tex_coord2s16(s[2], coords[2][1]);
-  VXEnd();
-  vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_U16, 15);
-  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_S16, 0);
-  if (anchored) qstl::widescreen::picture_end();
+  emitQuad(x, x1, y, height, colours, s, coords, anchored);
 }
 
 // Back to the plain 2D state after a direct draw.
