@@ -3,7 +3,7 @@
 // The sequence control: a fixed number of players, each playing one music
 // sequence on its own root track. It starts sequences by id (replacing or
 // refusing what a player holds by priority), gets their data through the
-// game's data callback, starts the root track with an optional fade-in,
+// game's data callback or its own data cache, starts the root track with an optional fade-in,
 // merges each sequence's moves once per game frame into a parameter slot
 // that the audio thread applies to the root track, fades sequences out on
 // request and releases them when they end. Game thread only, except the
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Quarto/QAI/QAISeqDataCache.h"
 #include "Quarto/QAI/QAISequence.h"
 #include "Quarto/QAS/QASDriver.h"
 
@@ -60,7 +61,9 @@ class SeqControl {
   };
 
   // What the game's data callback gives in phase 0: where the sequence's
-  // data is and how long it is; `mustLoad` asks the kit to read it.
+  // data is and how long it is; `mustLoad` asks the kit to read it there
+  // (then a non-zero `size` is the room the buffer has: a larger entry is
+  // refused).
   struct DataResult {
     const void* data = nullptr;
     std::uint32_t size = 0;
@@ -83,8 +86,14 @@ class SeqControl {
     const void* data = nullptr;
     std::uint32_t size = 0;
     std::uint8_t loading = 0;
-    // Set by the task thread when a read without waiting is done.
+    // The cache slot being read into (SeqDataCache index as in
+    // QAISequence::mCacheSlot, 255 none) and the number read.
+    std::uint8_t loadSlot = 255;
+    std::int32_t loadNumber = -1;
+    // Set by the task thread when a read without waiting is done, with
+    // the bytes it read.
     std::atomic<bool> readDone{false};
+    std::atomic<std::uint32_t> readBytes{0};
     QAISequence* handle = nullptr;
     QASTrack root;
     QASTrackParamBlock block{};
@@ -105,6 +114,15 @@ class SeqControl {
   // The sequence archive, whose entries are the data numbers.
   void setArchiveCache(QKRArchive* archive) { mArchive = archive; }
   QKRArchive* getArchiveCache() const { return mArchive; }
+  // The cache used while no data callback is installed. False when the
+  // audio heap cannot hold it (sequences then find no data).
+  bool initDataCache(std::uint32_t autoSlots, std::uint32_t autoSlotSize,
+                     std::uint32_t staySlots, std::uint32_t stayDataSize);
+  SeqDataCache& getDataCache() { return mCache; }
+  // The sequence archive's path: the audio resource folder (when set),
+  // the sequence folder and the archive name. False (buffer holding as
+  // much as fits) when it does not fit in `size` bytes.
+  static bool buildArchivePath(char* buffer, std::uint32_t size);
 
   // False when nothing was started (the handle slot, if given, then holds
   // null unless the start was dropped in favour of a running sequence).
@@ -129,6 +147,9 @@ class SeqControl {
   void duckOthers(const QAISequence& s, float value);
   void applyPause(Player& p, QAISequence& s, std::uint8_t mode, std::uint8_t value);
   void load(Player& p);
+  void loadFromCache(Player& p);
+  SeqDataCache::Slot* cacheSlot(std::uint8_t index);
+  static bool isPlayingNumber(std::int32_t number, void* control);
   void finishRead(Player& p);
   void startRoot(Player& p);
   void merge(Player& p);
@@ -141,6 +162,7 @@ class SeqControl {
   Player mPlayers[kPlayers];
   DataCallback mDataCallback = nullptr;
   QKRArchive* mArchive = nullptr;
+  SeqDataCache mCache;
 };
 
 }  // namespace QAInter

@@ -47,6 +47,9 @@ class QAISequence : public QAISound, public QAIMoveBank {
 
   QASTrack* mRoot = nullptr;  // the player's root track
   std::int32_t mWaitId = -1;
+  // The data cache slot holding its data (auto slots first, then the
+  // stay entries), 255 none.
+  std::uint8_t mCacheSlot = 255;
   std::uint8_t mPauseMode = 0;
 
  protected:

@@ -18,6 +18,7 @@ void QAISequence::resetParams() {
   mTempo.reset(1.0f);
   mPauseMode = 0;
   mWaitId = -1;
+  mCacheSlot = 255;
 }
 
 void QAISequence::stop(std::uint32_t fadeOutFrames) {
