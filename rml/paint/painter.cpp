@@ -9,6 +9,7 @@
 #include <numbers>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "rml/context.h"
 #include "rml/controls.h"
@@ -460,17 +461,11 @@ class Painter {
     // descendants do not show through one another. So is one with a
     // filter, blurred on its layer before it is faded.
     const Filter filter = cv.filter.empty() ? Filter{} : parse_filter(cv.filter, dp);
-    const bool group =
-        (cv.opacity < 1.0f && !e.children_list().empty()) || filter.blur > 0 || filter.opacity < 1 || filter.recolours ||
-        !filter.shadows.empty();
+    const bool faded = cv.opacity < 1.0f && !e.children_list().empty();
+    const bool group = faded || filter.blur > 0 || filter.opacity < 1 || filter.recolours || !filter.shadows.empty();
     if (group) {
-      if (cv.opacity < 1.0f && !e.children_list().empty()) opacity /= cv.opacity;
-      DrawCommand begin;
-      begin.kind = DrawCommand::Kind::begin_layer;
-      list_.commands.push_back(std::move(begin));
-    }
-    paint_element(e, opacity, scissor);
-    if (group) {
+      if (faded) opacity /= cv.opacity;
+      std::vector<DrawCommand> close;
       if (filter.blur > 0) {
         DrawCommand c;
         c.kind = DrawCommand::Kind::backdrop_blur;
@@ -480,13 +475,13 @@ class Painter {
         c.rect_width = b.width + 2 * filter.blur;
         c.rect_height = b.height + 2 * filter.blur;
         c.scissor = scissor;
-        list_.commands.push_back(std::move(c));
+        close.push_back(std::move(c));
       }
       if (filter.recolours) {
         DrawCommand c;
         c.kind = DrawCommand::Kind::colour_matrix;
         c.matrix = filter.matrix;
-        list_.commands.push_back(std::move(c));
+        close.push_back(std::move(c));
       }
       for (const Shadow& sh : filter.shadows) {
         DrawCommand c;
@@ -495,17 +490,139 @@ class Painter {
         c.offset_y = sh.y;
         c.blur_radius = sh.blur;
         c.colour = sh.colour;
-        list_.commands.push_back(std::move(c));
+        close.push_back(std::move(c));
       }
       DrawCommand end;
       end.kind = DrawCommand::Kind::end_layer;
-      end.opacity = (cv.opacity < 1.0f && !e.children_list().empty() ? cv.opacity : 1.0f) * filter.opacity;
-      list_.commands.push_back(std::move(end));
+      end.opacity = (faded ? cv.opacity : 1.0f) * filter.opacity;
+      close.push_back(std::move(end));
+      open_layer(std::move(close));
     }
+    paint_element(e, opacity, scissor);
+    if (group) close_layer();
     transform_ = saved;
   }
 
  private:
+  // A layer the painter has begun and not yet ended, with the commands
+  // that end it (a group's filter passes and its end, or a clip mask).
+  struct OpenLayer {
+    int id = 0;
+    std::vector<DrawCommand> close;
+  };
+  // A clip a scroll container puts on its descendants: its padding box,
+  // and the layer whose mask rounds it (-1: none).
+  struct Clip {
+    const Element* owner = nullptr;
+    Scissor rect;
+    int layer = -1;
+  };
+
+  int open_layer(std::vector<DrawCommand> close) {
+    DrawCommand begin;
+    begin.kind = DrawCommand::Kind::begin_layer;
+    list_.commands.push_back(std::move(begin));
+    layers_.push_back({next_layer_++, std::move(close)});
+    return layers_.back().id;
+  }
+
+  void close_layer() {
+    OpenLayer top = std::move(layers_.back());
+    layers_.pop_back();
+    for (DrawCommand& c : top.close) list_.commands.push_back(std::move(c));
+  }
+
+  // Ends the top layer and keeps what ends it, to begin it again.
+  OpenLayer suspend_layer() {
+    OpenLayer top = layers_.back();
+    close_layer();
+    return top;
+  }
+
+  void resume_layer(OpenLayer layer) {
+    DrawCommand begin;
+    begin.kind = DrawCommand::Kind::begin_layer;
+    list_.commands.push_back(std::move(begin));
+    layers_.push_back(std::move(layer));
+  }
+
+  // The end of a layer that keeps only what a rounded rectangle covers.
+  DrawCommand rounded_mask(float x, float y, float w, float h, const float r[4], const Scissor& scissor) const {
+    DrawCommand mask;
+    mask.kind = DrawCommand::Kind::end_layer;
+    mask.scissor = scissor;
+    const auto outline = rounded_outline(x, y, w, h, r);
+    mask.vertices.push_back(vertex(x + w / 2, y + h / 2, Colour{255, 255, 255, 255}));
+    for (const auto& [px, py] : outline) mask.vertices.push_back(vertex(px, py, Colour{255, 255, 255, 255}));
+    const auto n = static_cast<uint32_t>(outline.size());
+    for (uint32_t k = 0; k < n; ++k) {
+      for (uint32_t v : {0u, 1 + k, 1 + (k + 1) % n}) mask.indices.push_back(v);
+    }
+    return mask;
+  }
+
+  // The box a positioned element's clips come from: for an absolute one
+  // the nearest positioned, transformed or filtered ancestor (the document
+  // at the latest); for a fixed one the nearest transformed or filtered
+  // ancestor, or none (the viewport).
+  static const Element* containing_block(const Element& e) {
+    const bool fixed = e.GetComputedValues().position == Position::fixed;
+    for (const Element* a = e.GetParentNode(); a != nullptr; a = a->GetParentNode()) {
+      const ComputedValues& cv = a->GetComputedValues();
+      if (!cv.transform.empty() || !cv.filter.empty()) return a;
+      if (!fixed && (cv.position != Position::static_ || a == a->GetOwnerDocument())) return a;
+    }
+    return nullptr;
+  }
+
+  static bool ancestor_or_self(const Element* a, const Element* of) {
+    for (; of != nullptr; of = of->GetParentNode()) {
+      if (of == a) return true;
+    }
+    return false;
+  }
+
+  // A positioned child is clipped only by the clips of its containing
+  // block and the boxes around it: clip masks of boxes in between end
+  // before it and begin again after it, and the layers of groups in
+  // between are begun again around it alone.
+  void paint_positioned(Element& p, float opacity, const Scissor& scissor) {
+    const Element* cb = containing_block(p);
+    std::vector<Clip> kept;
+    std::vector<int> dropped_masks;
+    for (const Clip& c : clips_) {
+      if (ancestor_or_self(c.owner, cb)) kept.push_back(c);
+      else if (c.layer >= 0) dropped_masks.push_back(c.layer);
+    }
+    if (kept.size() == clips_.size()) {
+      paint(p, opacity, scissor);
+      return;
+    }
+    Scissor s;
+    for (const Clip& c : kept) s = intersect(s, c.rect);
+    std::vector<Clip> saved = std::exchange(clips_, std::move(kept));
+    size_t lowest = layers_.size();
+    for (size_t i = 0; i < layers_.size(); ++i) {
+      if (std::find(dropped_masks.begin(), dropped_masks.end(), layers_[i].id) != dropped_masks.end()) {
+        lowest = i;
+        break;
+      }
+    }
+    std::vector<OpenLayer> suspended;
+    while (layers_.size() > lowest) suspended.push_back(suspend_layer());
+    std::reverse(suspended.begin(), suspended.end());
+    size_t around = 0;
+    for (const OpenLayer& l : suspended) {
+      if (std::find(dropped_masks.begin(), dropped_masks.end(), l.id) != dropped_masks.end()) continue;
+      resume_layer(l);
+      ++around;
+    }
+    paint(p, opacity, s);
+    while (around-- > 0) close_layer();
+    for (OpenLayer& l : suspended) resume_layer(std::move(l));
+    clips_ = std::move(saved);
+  }
+
   void paint_element(Element& e, float opacity, Scissor scissor) {
     const ComputedValues& cv = e.GetComputedValues();
     const LayoutBox& b = e.GetBox();
@@ -518,46 +635,35 @@ class Painter {
              fade(cv.colour, opacity), scissor);
       }
     }
-    // A clipping box with rounded corners clips its children to the rounded
-    // padding box: they draw as a group whose mask is that shape.
-    DrawCommand mask;
-    bool masked = false;
-    if (e.IsScrollContainer()) {
+    const bool clips = e.IsScrollContainer();
+    if (clips) {
+      Clip clip;
+      clip.owner = &e;
+      clip.rect.enabled = true;
+      clip.rect.x = static_cast<int>(std::floor(b.x + b.border[kLeft]));
+      clip.rect.y = static_cast<int>(std::floor(b.y + b.border[kTop]));
+      clip.rect.width = static_cast<int>(std::ceil(b.client_width()));
+      clip.rect.height = static_cast<int>(std::ceil(b.client_height()));
+      scissor = intersect(scissor, clip.rect);
+      // A clipping box with rounded corners clips its children to the
+      // rounded padding box: they draw as a group whose mask is that shape.
       float r[4];
+      bool rounded = false;
       const float border = std::max(b.border[kTop], b.border[kLeft]);
       for (int k = 0; k < 4; ++k) {
         r[k] = std::clamp(cv.border_radius[k].resolve(std::min(b.width, b.height), 0.0f), 0.0f,
                           std::min(b.width, b.height) / 2);
-        masked = masked || r[k] > border;
+        rounded = rounded || r[k] > border;
         r[k] = std::max(0.0f, r[k] - border);
       }
-      if (masked && b.client_width() > 0 && b.client_height() > 0) {
+      if (rounded && b.client_width() > 0 && b.client_height() > 0) {
         for (float& q : r) q = std::min(q, std::min(b.client_width(), b.client_height()) / 2);
-        const auto outline =
-            rounded_outline(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(), b.client_height(), r);
-        mask.kind = DrawCommand::Kind::end_layer;
-        mask.vertices.push_back(vertex(b.x + b.border[kLeft] + b.client_width() / 2,
-                                       b.y + b.border[kTop] + b.client_height() / 2, Colour{255, 255, 255, 255}));
-        for (const auto& [px, py] : outline) mask.vertices.push_back(vertex(px, py, Colour{255, 255, 255, 255}));
-        const auto n = static_cast<uint32_t>(outline.size());
-        for (uint32_t k = 0; k < n; ++k) {
-          for (uint32_t v : {0u, 1 + k, 1 + (k + 1) % n}) mask.indices.push_back(v);
-        }
-        DrawCommand begin;
-        begin.kind = DrawCommand::Kind::begin_layer;
-        list_.commands.push_back(std::move(begin));
-      } else {
-        masked = false;
+        std::vector<DrawCommand> close;
+        close.push_back(rounded_mask(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(),
+                                     b.client_height(), r, scissor));
+        clip.layer = open_layer(std::move(close));
       }
-    }
-    if (e.IsScrollContainer()) {
-      Scissor clip;
-      clip.enabled = true;
-      clip.x = static_cast<int>(std::floor(b.x + b.border[kLeft]));
-      clip.y = static_cast<int>(std::floor(b.y + b.border[kTop]));
-      clip.width = static_cast<int>(std::ceil(b.client_width()));
-      clip.height = static_cast<int>(std::ceil(b.client_height()));
-      scissor = intersect(scissor, clip);
+      clips_.push_back(clip);
     }
     std::vector<Element*> positioned;
     for (auto& c : e.children_list()) {
@@ -568,13 +674,13 @@ class Painter {
       return a->GetComputedValues().z_index < b2->GetComputedValues().z_index;
     });
     for (Element* p : positioned) {
-      // Fixed boxes are clipped by the viewport only.
-      Scissor s = p->GetComputedValues().position == Position::fixed ? Scissor{} : scissor;
-      paint(*p, opacity, s);
+      const Position position = p->GetComputedValues().position;
+      if (position == Position::absolute || position == Position::fixed) paint_positioned(*p, opacity, scissor);
+      else paint(*p, opacity, scissor);
     }
-    if (masked) {
-      mask.scissor = scissor;
-      list_.commands.push_back(std::move(mask));
+    if (clips) {
+      if (clips_.back().layer >= 0) close_layer();
+      clips_.pop_back();
     }
   }
 
@@ -791,8 +897,23 @@ class Painter {
     inside.height = static_cast<int>(std::ceil(py + ph)) - inside.y;
     const Scissor clip = intersect(scissor, inside);
     const float border = std::max(b.border[kTop], b.border[kLeft]);
-    for (const Shadow& sh : parse_shadows(cv.box_shadow, dp)) {
-      if (!sh.inset) continue;
+    std::vector<Shadow> shadows = parse_shadows(cv.box_shadow, dp);
+    std::erase_if(shadows, [](const Shadow& sh) { return !sh.inset; });
+    if (shadows.empty()) return;
+    // A padding box with rounded corners keeps the shadows inside its
+    // curves: they draw on a layer masked by its shape.
+    float padding_radius[4];
+    bool rounded = false;
+    for (int q = 0; q < 4; ++q) {
+      padding_radius[q] = std::min(std::max(0.0f, radius[q] - border), std::min(pw, ph) / 2);
+      rounded = rounded || padding_radius[q] > 0;
+    }
+    if (rounded) {
+      std::vector<DrawCommand> close;
+      close.push_back(rounded_mask(px, py, pw, ph, padding_radius, clip));
+      open_layer(std::move(close));
+    }
+    for (const Shadow& sh : shadows) {
       // Far enough out that the band covers the whole box whatever the offset.
       const float reach = std::abs(sh.x) + std::abs(sh.y) + sh.blur + std::abs(sh.spread) + 1;
       const float zero[4] = {0, 0, 0, 0};
@@ -812,6 +933,7 @@ class Painter {
         ring(outer, rounded_outline(px + sh.x + shrink, py + sh.y + shrink, w, h, r), c, clip);
       }
     }
+    if (rounded) close_layer();
   }
 
   void paint_image(Element& e, float opacity, const Scissor& scissor) {
@@ -862,6 +984,9 @@ class Painter {
   FreeTypeFontEngine* engine_ = nullptr;
   Affine transform_;
   std::map<std::string, int> images_;
+  std::vector<OpenLayer> layers_;
+  std::vector<Clip> clips_;
+  int next_layer_ = 0;
 
  public:
   Context* context_ = nullptr;
@@ -897,3 +1022,4 @@ void build_draw_list(Context& context, FreeTypeFontEngine* glyphs, DrawList& out
 }
 
 }  // namespace qstl::rml
+

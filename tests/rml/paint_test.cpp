@@ -420,3 +420,83 @@ TEST(RmlPaint, BackdropBlurSoftensWhatLiesBehindAndEndsTheOverlay) {
 }
 
 }  // namespace
+
+// On a rounded box an inner shadow keeps inside the curved padding box (the
+// border ring and what lies outside the corner stay as they were), and its
+// inner edge is the padding box's curve shrunk by the spread.
+TEST(RmlPaint, InsetShadowsFollowRoundedCorners) {
+  Rml::Context context("round-inset", 60, 60);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "#box { position: absolute; left: 10px; top: 10px; width: 40px; height: 40px; background-color: #ffffff;"
+      "  border: 2px #00ff00; border-radius: 16px; box-shadow: inset 0 0 0 6px #000000; }"
+      "</style></head><body><div id=\"box\"/></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image img = Rml::rasterize(list, 60, 60);
+  // The padding box is 12..52 with corner radius 14 about (26, 26); the
+  // shadow's inner edge is 18..46 with radius 8 about the same centre.
+  struct Probe {
+    int x, y;
+    Rml::Colour want;
+  } probes[] = {
+      {12, 12, {0, 0, 0, 0}},          // outside the corner altogether
+      {15, 15, {0, 255, 0, 255}},      // the border ring's curve, not shadowed over
+      {48, 48, {0, 255, 0, 255}},      // the same at the bottom-right
+      {17, 17, {0, 0, 0, 255}},        // inside the padding curve: shadow
+      {19, 19, {0, 0, 0, 255}},        // beyond the inner curve, inside its square corner
+      {22, 22, {255, 255, 255, 255}},  // inside the inner curve
+      {30, 14, {0, 0, 0, 255}},        // a straight edge
+      {30, 30, {255, 255, 255, 255}},  // the centre
+  };
+  for (const Probe& p : probes) EXPECT_EQ(img.pixel(p.x, p.y), p.want) << p.x << "," << p.y;
+}
+
+// A clipping box clips only the descendants whose containing block chain
+// runs through it: a fixed child leaves a positioned rounded clip's mask
+// while an absolute sibling stays in it, also when drawn after the fixed
+// one; an absolute child of a clipping box that is not positioned leaves
+// the clip and its mask but keeps the opacity of a group it lies in.
+TEST(RmlPaint, ClipsApplyToTheirContainingBlockChainOnly) {
+  Rml::Context context("escape", 120, 50);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "#round { position: absolute; left: 0; top: 0; width: 40px; height: 40px; overflow: hidden;"
+      "  border-radius: 16px; }"
+      "#in { position: absolute; left: 0; top: 0; width: 60px; height: 20px; background-color: #00ff00; }"
+      "#out { position: fixed; left: 0; top: 20px; width: 60px; height: 20px; background-color: #ff0000;"
+      "  z-index: 1; }"
+      "#late { position: absolute; left: 0; top: 30px; width: 60px; height: 10px; background-color: #ffff00;"
+      "  z-index: 2; }"
+      "#frame { position: absolute; left: 60px; top: 0; width: 60px; height: 50px; }"
+      "#clipper { display: block; width: 40px; height: 40px; overflow: hidden; border-radius: 16px; }"
+      "#half { display: block; opacity: 0.5; }"
+      "#abs { position: absolute; left: 0; top: 0; width: 60px; height: 40px; background-color: #0000ff; }"
+      "</style></head><body>"
+      "<div id=\"round\"><div id=\"in\"/><div id=\"out\"/><div id=\"late\"/></div>"
+      "<div id=\"frame\"><div id=\"clipper\"><div id=\"half\"><div id=\"abs\"/></div></div></div>"
+      "</body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image img = Rml::rasterize(list, 120, 50);
+  const Rml::Colour none{0, 0, 0, 0}, green{0, 255, 0, 255}, red{255, 0, 0, 255}, yellow{255, 255, 0, 255},
+      half_blue{0, 0, 255, 128};
+  struct Probe {
+    int x, y;
+    Rml::Colour want;
+  } probes[] = {
+      {2, 2, none},        // the absolute child: masked at the corner
+      {20, 10, green},     //   drawn inside
+      {45, 10, none},      //   cut at the clip's edge
+      {2, 37, red},        // the fixed child: drawn in the corner
+      {45, 25, red},       //   and past the clip's edge
+      {20, 35, yellow},    // the later absolute child: over the fixed one inside
+      {45, 35, red},       //   still cut at the edge
+      {1, 39, red},        //   and masked at the corner
+      {61, 1, half_blue},  // the absolute grandchild of the unpositioned clip: in its corner
+      {110, 20, half_blue},  //   past its edge, faded by the group around it
+  };
+  for (const Probe& p : probes) expect_colour(img, p.x, p.y, p.want, 1);
+}

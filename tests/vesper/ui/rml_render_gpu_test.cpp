@@ -453,5 +453,45 @@ TEST_F(RmlRender, NothingToDrawGivesNoLayer) {
   EXPECT_EQ(renderer.render(list, 64, 64).bind_group, nullptr);
 }
 
+// Inner shadows on rounded boxes and children that leave a rounded clip's
+// mask (a fixed one, and an absolute one of a clip that is not positioned,
+// inside a faded group) split and mask layers as the reference raster does.
+TEST_F(RmlRender, RoundedInsetShadowsAndEscapingChildrenMatchTheReferenceRaster) {
+  constexpr int kWidth = 120, kHeight = 60;
+  Rml::Context context("escape", kWidth, kHeight);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "#box { position: absolute; left: 2px; top: 2px; width: 30px; height: 30px; background-color: #ffffff;"
+      "  border: 2px #00ff00; border-radius: 12px; box-shadow: inset 2px 3px 4px 3px rgba(0, 0, 0, 80%); }"
+      "#round { position: absolute; left: 40px; top: 0; width: 36px; height: 36px; overflow: hidden;"
+      "  border-radius: 14px; }"
+      "#in { position: absolute; left: 0; top: 0; width: 60px; height: 60px; background-color: #00ff00; }"
+      "#out { position: fixed; left: 40px; top: 30px; width: 30px; height: 20px; background-color: #ff0000; }"
+      "#frame { position: absolute; left: 80px; top: 0; width: 40px; height: 60px; }"
+      "#clipper { display: block; width: 30px; height: 30px; overflow: hidden; border-radius: 12px; }"
+      "#half { display: block; opacity: 0.5; }"
+      "#abs { position: absolute; left: 0; top: 10px; width: 40px; height: 40px; background-color: #0000ff; }"
+      "</style></head><body><div id=\"box\"/>"
+      "<div id=\"round\"><div id=\"in\"/><div id=\"out\"/></div>"
+      "<div id=\"frame\"><div id=\"clipper\"><div id=\"half\"><div id=\"abs\"/></div></div></div>"
+      "</body></rml>");
+  ASSERT_NE(doc, nullptr);
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
+  rmlui::WebGPURenderInterface renderer;
+  rmlui::Layer layer = renderer.render(list, kWidth, kHeight, rmlui::Viewport{0, 0, kWidth, kHeight, 0, 1});
+  ASSERT_NE(layer.bind_group, nullptr);
+  wgpuBindGroupRelease(layer.bind_group);
+  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  const auto [worst, off] = compare(got, want);
+  EXPECT_EQ(off, 0) << "worst channel difference " << worst;
+  EXPECT_EQ(got.at(3, 3)[3], 0);     // outside the shadowed box's corner
+  EXPECT_EQ(got.at(41, 1)[3], 0);    // the clip's corner
+  EXPECT_EQ(got.at(41, 34)[0], 255);  // the fixed child in it
+  EXPECT_EQ(got.at(81, 29)[3], 128);  // the absolute child in the unpositioned clip's corner, faded
+}
+
 }  // namespace
 }  // namespace vesper::test
