@@ -170,6 +170,16 @@ std::optional<Gradient> parse_gradient(const std::string& text) {
   if (open == std::string::npos || text.back() != ')') return std::nullopt;
   std::string name = style::to_lower(style::trim(std::string_view(text).substr(0, open)));
   Gradient g;
+  if (name == "vertical-gradient" || name == "horizontal-gradient") {
+    // Two colours, top to bottom or left to right.
+    const auto parts = style::split_components(std::string_view(text).substr(open + 1, text.size() - open - 2));
+    const auto from = parts.size() == 2 ? style::parse_colour(parts[0]) : std::nullopt;
+    const auto to = parts.size() == 2 ? style::parse_colour(parts[1]) : std::nullopt;
+    if (!from || !to) return std::nullopt;
+    g.angle = name == "vertical-gradient" ? 180.0f : 90.0f;
+    g.stops = {{0, *from}, {1, *to}};
+    return g;
+  }
   if (name == "linear-gradient") g.kind = Gradient::Kind::linear;
   else if (name == "radial-gradient") g.kind = Gradient::Kind::radial;
   else if (name == "conic-gradient") g.kind = Gradient::Kind::conic, g.angle = 0;
@@ -434,6 +444,22 @@ Colour fade(Colour c, float opacity) {
   return c;
 }
 
+// The radii of a rounded box's corners (top-left, top-right, bottom-right,
+// bottom-left), across and down.
+struct Corners {
+  float x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0};
+  Corners() = default;
+  explicit Corners(const float r[4]) {
+    for (int k = 0; k < 4; ++k) x[k] = y[k] = r[k];
+  }
+  bool any() const {
+    for (int k = 0; k < 4; ++k) {
+      if (x[k] > 0 && y[k] > 0) return true;
+    }
+    return false;
+  }
+};
+
 class Painter {
  public:
   Painter(DrawList& list, FreeTypeFontEngine* glyphs) : list_(list) {
@@ -547,7 +573,7 @@ class Painter {
   }
 
   // The end of a layer that keeps only what a rounded rectangle covers.
-  DrawCommand rounded_mask(float x, float y, float w, float h, const float r[4], const Scissor& scissor) const {
+  DrawCommand rounded_mask(float x, float y, float w, float h, const Corners& r, const Scissor& scissor) const {
     DrawCommand mask;
     mask.kind = DrawCommand::Kind::end_layer;
     mask.scissor = scissor;
@@ -647,17 +673,8 @@ class Painter {
       scissor = intersect(scissor, clip.rect);
       // A clipping box with rounded corners clips its children to the
       // rounded padding box: they draw as a group whose mask is that shape.
-      float r[4];
-      bool rounded = false;
-      const float border = std::max(b.border[kTop], b.border[kLeft]);
-      for (int k = 0; k < 4; ++k) {
-        r[k] = std::clamp(cv.border_radius[k].resolve(std::min(b.width, b.height), 0.0f), 0.0f,
-                          std::min(b.width, b.height) / 2);
-        rounded = rounded || r[k] > border;
-        r[k] = std::max(0.0f, r[k] - border);
-      }
-      if (rounded && b.client_width() > 0 && b.client_height() > 0) {
-        for (float& q : r) q = std::min(q, std::min(b.client_width(), b.client_height()) / 2);
+      const Corners r = padding_corners(border_radii(cv, b).data(), b);
+      if (r.any() && b.client_width() > 0 && b.client_height() > 0) {
         std::vector<DrawCommand> close;
         close.push_back(rounded_mask(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(),
                                      b.client_height(), r, scissor));
@@ -730,21 +747,65 @@ class Painter {
     return {x, y, colour, u, v};
   }
 
-  // The outline of a rounded rectangle, clockwise from the top-left arc.
-  static std::vector<std::pair<float, float>> rounded_outline(float x, float y, float w, float h, const float r[4]) {
-    constexpr int kSegments = 8;
+  // The outline of a rounded rectangle, clockwise from the top-left arc:
+  // kArcPoints points on each corner's arc (top-left, top-right,
+  // bottom-right, bottom-left), elliptical where the corner's radii differ.
+  static constexpr int kArcSegments = 8;
+  static constexpr int kArcPoints = kArcSegments + 1;
+  static std::vector<std::pair<float, float>> rounded_outline(float x, float y, float w, float h, const Corners& r) {
     constexpr float kHalfPi = 1.5707963f;
     std::vector<std::pair<float, float>> pts;
-    float cx[4] = {x + r[0], x + w - r[1], x + w - r[2], x + r[3]};
-    float cy[4] = {y + r[0], y + r[1], y + h - r[2], y + h - r[3]};
+    float cx[4] = {x + r.x[0], x + w - r.x[1], x + w - r.x[2], x + r.x[3]};
+    float cy[4] = {y + r.y[0], y + r.y[1], y + h - r.y[2], y + h - r.y[3]};
     for (int corner = 0; corner < 4; ++corner) {
       float start = kHalfPi * static_cast<float>(corner + 2);  // 180°, 270°, 360°, 450°
-      for (int k = 0; k <= kSegments; ++k) {
-        float a = start + kHalfPi * static_cast<float>(k) / kSegments;
-        pts.emplace_back(cx[corner] + r[corner] * std::cos(a), cy[corner] + r[corner] * std::sin(a));
+      for (int k = 0; k <= kArcSegments; ++k) {
+        float a = start + kHalfPi * static_cast<float>(k) / kArcSegments;
+        pts.emplace_back(cx[corner] + r.x[corner] * std::cos(a), cy[corner] + r.y[corner] * std::sin(a));
       }
     }
     return pts;
+  }
+  static std::vector<std::pair<float, float>> rounded_outline(float x, float y, float w, float h, const float r[4]) {
+    return rounded_outline(x, y, w, h, Corners(r));
+  }
+
+  // The corners of a box's padding edge: each border radius less the
+  // widths of the borders beside it, within half the padding box.
+  static Corners padding_corners(const float radius[4], const LayoutBox& b) {
+    Corners c;
+    const float side_x[4] = {b.border[kLeft], b.border[kRight], b.border[kRight], b.border[kLeft]};
+    const float side_y[4] = {b.border[kTop], b.border[kTop], b.border[kBottom], b.border[kBottom]};
+    for (int k = 0; k < 4; ++k) {
+      c.x[k] = std::clamp(radius[k] - side_x[k], 0.0f, std::max(0.0f, b.client_width() / 2));
+      c.y[k] = std::clamp(radius[k] - side_y[k], 0.0f, std::max(0.0f, b.client_height() / 2));
+    }
+    return c;
+  }
+
+  // The band between a rounded box's outer and inner outlines, each part
+  // in the colour of its side; corners split at their middle.
+  void border_ring(const std::vector<std::pair<float, float>>& outer, const std::vector<std::pair<float, float>>& inner,
+                   const Colour colours[4], float opacity, const Scissor& scissor) {
+    if (outer.size() != inner.size() || outer.size() != 4 * kArcPoints) return;
+    DrawCommand& c = command(-1, scissor);
+    const auto n = static_cast<uint32_t>(outer.size());
+    for (uint32_t i = 0; i < n; ++i) {
+      // Sides top, right, bottom, left: the first half of corner k's arc
+      // belongs to the side before it, the rest and the straight edge
+      // after the corner to side k.
+      const uint32_t corner = i / kArcPoints, along = i % kArcPoints;
+      const uint32_t side = along < kArcSegments / 2 ? (corner + 3) % 4 : corner;
+      const Colour colour = fade(colours[side], opacity);
+      if (colour.alpha == 0) continue;
+      const uint32_t j = (i + 1) % n;
+      const auto base = static_cast<uint32_t>(c.vertices.size());
+      c.vertices.push_back(vertex(outer[i].first, outer[i].second, colour));
+      c.vertices.push_back(vertex(outer[j].first, outer[j].second, colour));
+      c.vertices.push_back(vertex(inner[j].first, inner[j].second, colour));
+      c.vertices.push_back(vertex(inner[i].first, inner[i].second, colour));
+      for (uint32_t v : {0u, 1u, 2u, 0u, 2u, 3u}) c.indices.push_back(base + v);
+    }
   }
 
   // A filled shape: a convex outline fanned from its centre; each vertex
@@ -801,16 +862,22 @@ class Painter {
     }
   }
 
+  // The border box's corner radii, within half its shorter side.
+  static std::array<float, 4> border_radii(const ComputedValues& cv, const LayoutBox& b) {
+    std::array<float, 4> r{};
+    const float half = std::max(0.0f, std::min(b.width, b.height) / 2);
+    for (size_t k = 0; k < 4; ++k) {
+      r[k] = std::clamp(cv.border_radius[k].resolve(std::min(b.width, b.height), 0.0f), 0.0f, half);
+    }
+    return r;
+  }
+
   void paint_box(Element& e, float opacity, const Scissor& scissor) {
     const ComputedValues& cv = e.GetComputedValues();
     const LayoutBox& b = e.GetBox();
-    float radius[4];
-    bool rounded = false;
-    for (int k = 0; k < 4; ++k) {
-      radius[k] = std::clamp(cv.border_radius[k].resolve(std::min(b.width, b.height), 0.0f), 0.0f,
-                             std::min(b.width, b.height) / 2);
-      rounded = rounded || radius[k] > 0;
-    }
+    const std::array<float, 4> radii = border_radii(cv, b);
+    const float* radius = radii.data();
+    const bool rounded = radii[0] > 0 || radii[1] > 0 || radii[2] > 0 || radii[3] > 0;
     // A backdrop blur works on what was drawn before this element.
     if (!cv.backdrop_filter.empty()) {
       std::string f = style::to_lower(cv.backdrop_filter);
@@ -849,26 +916,30 @@ class Painter {
         }
       }
     }
-    if (!cv.decorator.empty()) {
-      if (auto g = parse_gradient(cv.decorator)) {
-        Scissor s = scissor;
-        gradient(*g, b.x, b.y, b.width, b.height, opacity, s);
-      }
-    }
+    // The background colour, the decorator over it, inner shadows, then
+    // the border.
+    const std::optional<Gradient> g = cv.decorator.empty() ? std::nullopt : parse_gradient(cv.decorator);
     if (rounded) {
-      auto outer = rounded_outline(b.x, b.y, b.width, b.height, radius);
-      float inner_r[4];
-      for (int k = 0; k < 4; ++k) inner_r[k] = std::max(0.0f, radius[k] - std::max(b.border[kTop], b.border[kLeft]));
-      auto inner = rounded_outline(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(), b.client_height(),
-                                   inner_r);
-      Colour bg = fade(cv.background_colour, opacity);
+      const auto outer = rounded_outline(b.x, b.y, b.width, b.height, radius);
+      const auto inner = rounded_outline(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(),
+                                         b.client_height(), padding_corners(radius, b));
+      const Colour bg = fade(cv.background_colour, opacity);
       if (bg.alpha > 0) fan(inner, b.x + b.width / 2, b.y + b.height / 2, scissor, [&](float, float) { return bg; });
-      if (b.border[kTop] > 0 || b.border[kLeft] > 0) ring(outer, inner, fade(cv.border_colour[kTop], opacity), scissor);
+      if (g) {
+        // Cut to the rounded border box by a mask.
+        std::vector<DrawCommand> close;
+        close.push_back(rounded_mask(b.x, b.y, b.width, b.height, Corners(radius), scissor));
+        open_layer(std::move(close));
+        gradient(*g, b.x, b.y, b.width, b.height, opacity, scissor);
+        close_layer();
+      }
       paint_inset_shadows(cv, b, radius, opacity, scissor);
+      border_ring(outer, inner, cv.border_colour, opacity, scissor);
       return;
     }
     quad(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(), b.client_height(),
          fade(cv.background_colour, opacity), scissor);
+    if (g) gradient(*g, b.x, b.y, b.width, b.height, opacity, scissor);
     paint_inset_shadows(cv, b, radius, opacity, scissor);
     // Borders: top and bottom span the width, the sides fit between them.
     quad(b.x, b.y, b.width, b.border[kTop], fade(cv.border_colour[kTop], opacity), scissor);
@@ -896,18 +967,13 @@ class Painter {
     inside.width = static_cast<int>(std::ceil(px + pw)) - inside.x;
     inside.height = static_cast<int>(std::ceil(py + ph)) - inside.y;
     const Scissor clip = intersect(scissor, inside);
-    const float border = std::max(b.border[kTop], b.border[kLeft]);
     std::vector<Shadow> shadows = parse_shadows(cv.box_shadow, dp);
     std::erase_if(shadows, [](const Shadow& sh) { return !sh.inset; });
     if (shadows.empty()) return;
     // A padding box with rounded corners keeps the shadows inside its
     // curves: they draw on a layer masked by its shape.
-    float padding_radius[4];
-    bool rounded = false;
-    for (int q = 0; q < 4; ++q) {
-      padding_radius[q] = std::min(std::max(0.0f, radius[q] - border), std::min(pw, ph) / 2);
-      rounded = rounded || padding_radius[q] > 0;
-    }
+    const Corners padding_radius = padding_corners(radius, b);
+    const bool rounded = padding_radius.any();
     if (rounded) {
       std::vector<DrawCommand> close;
       close.push_back(rounded_mask(px, py, pw, ph, padding_radius, clip));
@@ -928,8 +994,11 @@ class Painter {
           quad(px, py, pw, ph, c, clip);
           continue;
         }
-        float r[4];
-        for (int q = 0; q < 4; ++q) r[q] = std::min(std::max(0.0f, radius[q] - border - shrink), std::min(w, h) / 2);
+        Corners r;
+        for (int q = 0; q < 4; ++q) {
+          r.x[q] = std::clamp(padding_radius.x[q] - shrink, 0.0f, w / 2);
+          r.y[q] = std::clamp(padding_radius.y[q] - shrink, 0.0f, h / 2);
+        }
         ring(outer, rounded_outline(px + sh.x + shrink, py + sh.y + shrink, w, h, r), c, clip);
       }
     }

@@ -500,3 +500,52 @@ TEST(RmlPaint, ClipsApplyToTheirContainingBlockChainOnly) {
   };
   for (const Probe& p : probes) expect_colour(img, p.x, p.y, p.want, 1);
 }
+
+// A rounded border draws each side in its own colour and width (a stripe
+// on one side alone, as a toast has); a decorator lies over the background
+// colour, under the border, and inside the rounded corners; the two-colour
+// vertical and horizontal gradients draw.
+TEST(RmlPaint, RoundedBordersPerSideAndDecoratorsOverTheBackground) {
+  Rml::Context context("sides", 200, 40);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "div { position: absolute; top: 0; width: 34px; height: 34px; }"
+      "#stripe { left: 0; border-radius: 10px; border-left-width: 4px; border-left-color: #ff0000;"
+      "  background-color: #ffffff; }"
+      "#sides { left: 50px; border-radius: 10px; border-width: 3px; border-color: #00ff00 #0000ff #ffff00 #ff0000;"
+      "  background-color: #ffffff; }"
+      "#sky { left: 100px; background-color: #000000; decorator: vertical-gradient(#ff0000 #0000ff); }"
+      "#pill { left: 150px; border-radius: 12px; border: 2px #ffffff; background-color: #000000;"
+      "  decorator: horizontal-gradient(#00ff00 #00ff00); }"
+      "</style></head><body><div id=\"stripe\"/><div id=\"sides\"/><div id=\"sky\"/><div id=\"pill\"/>"
+      "</body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image img = Rml::rasterize(list, 200, 40);
+  const Rml::Colour none{0, 0, 0, 0}, white{255, 255, 255, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255},
+      blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
+  struct Probe {
+    int x, y;
+    Rml::Colour want;
+  } probes[] = {
+      {1, 19, red},       // the stripe down the left side
+      {20, 1, white},     // no border at the top
+      {1, 1, none},       // outside the corner
+      {36, 19, white},    // the right edge without a border
+      {70, 1, green},     // top
+      {88, 20, blue},     // right
+      {70, 38, yellow},   // bottom
+      {51, 20, red},      // left
+      {70, 20, white},    // inside
+      {150, 1, none},     // the rounded gradient's corner
+      {170, 20, green},   // its middle, over the black background
+      {170, 0, white},    // its border over it
+  };
+  for (const Probe& p : probes) EXPECT_EQ(img.pixel(p.x, p.y), p.want) << p.x << "," << p.y;
+  const Rml::Colour top = img.pixel(120, 1), bottom = img.pixel(120, 32);
+  EXPECT_GT(top.red, 200);
+  EXPECT_LT(top.blue, 40);
+  EXPECT_GT(bottom.blue, 200);
+  EXPECT_EQ(top.alpha, 255);
+}

@@ -453,11 +453,12 @@ TEST_F(RmlRender, NothingToDrawGivesNoLayer) {
   EXPECT_EQ(renderer.render(list, 64, 64).bind_group, nullptr);
 }
 
-// Inner shadows on rounded boxes and children that leave a rounded clip's
+// Inner shadows on rounded boxes, children that leave a rounded clip's
 // mask (a fixed one, and an absolute one of a clip that is not positioned,
-// inside a faded group) split and mask layers as the reference raster does.
+// inside a faded group), a rounded gradient and a one-sided rounded border
+// split and mask layers as the reference raster does.
 TEST_F(RmlRender, RoundedInsetShadowsAndEscapingChildrenMatchTheReferenceRaster) {
-  constexpr int kWidth = 120, kHeight = 60;
+  constexpr int kWidth = 160, kHeight = 60;
   Rml::Context context("escape", kWidth, kHeight);
   Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
       "<rml><head><style>body { display: block; }"
@@ -471,7 +472,10 @@ TEST_F(RmlRender, RoundedInsetShadowsAndEscapingChildrenMatchTheReferenceRaster)
       "#clipper { display: block; width: 30px; height: 30px; overflow: hidden; border-radius: 12px; }"
       "#half { display: block; opacity: 0.5; }"
       "#abs { position: absolute; left: 0; top: 10px; width: 40px; height: 40px; background-color: #0000ff; }"
-      "</style></head><body><div id=\"box\"/>"
+      "#pill { position: absolute; left: 124px; top: 2px; width: 30px; height: 50px; border-radius: 12px;"
+      "  border-left-width: 5px; border-left-color: #ff8a3d; background-color: #000000;"
+      "  decorator: vertical-gradient(#ffffff #203040); }"
+      "</style></head><body><div id=\"box\"/><div id=\"pill\"/>"
       "<div id=\"round\"><div id=\"in\"/><div id=\"out\"/></div>"
       "<div id=\"frame\"><div id=\"clipper\"><div id=\"half\"><div id=\"abs\"/></div></div></div>"
       "</body></rml>");
