@@ -30,14 +30,27 @@ struct TrackParamSlot {
     kPanBit = 1u << 2,
     kFxBit = 1u << 3,
     kDolbyBit = 1u << 4,
+    kInterruptBit = 1u << 6,
     kTempoBit = 1u << 7,
   };
+  // Or-ed into `index` for a track two levels below the root.
+  static constexpr std::uint32_t kTwoLevel = 0x800;
+  static constexpr std::uint32_t kRootIndex = 0xFFFF;
+
   QASTrack* track = nullptr;
+  QASTrack* owner = nullptr;  // the root track
+  std::uint32_t index = kRootIndex;
   std::uint32_t pending = 0;
-  float volume = 1.0f, pitch = 1.0f, pan = 0.5f, fx = 0.0f, dolby = 0.0f, tempo = 1.0f;
+  float volume = 1.0f, pitch = 1.0f, pan = 0.5f, fx = 0.0f, dolby = 0.0f;
+  std::int32_t interrupt = 0;
+  float tempo = 1.0f;
   QASCommand node;
 
-  // Sends the pending values to the track's parameter block (audio thread).
+  // The track the slot drives now, looked up from the root (null when it
+  // is not open).
+  QASTrack* findTrack() const;
+  // Sends the pending values to the track's parameter block, and a
+  // pending interrupt request as interrupt 5 (audio thread).
   static void apply(void* slot);
 };
 
@@ -53,12 +66,22 @@ class SeqControl {
     kLoadPending = 1u << 0,
     kStopRequested = 1u << 1,
     kTempoMoving = 1u << 2,
+    kPortMoves = 1u << 4,
+    kMuteChanges = 1u << 5,
+    kTrackVolume = 1u << 6,
+    kTrackPan = 1u << 7,
+    kTrackDolby = 1u << 8,
+    kTrackPitch = 1u << 9,
+    kTrackFx = 1u << 11,
+    kStagedPorts = 1u << 12,
     kVolumeChanged = 1u << 18,
     kPanChanged = 1u << 19,
     kPitchChanged = 1u << 20,
     kFxChanged = 1u << 21,
     kDolbyChanged = 1u << 22,
+    kTrackInterrupts = 1u << 23,
   };
+  static constexpr std::uint32_t kTracks = QAISequence::kTracks;
 
   // What the game's data callback gives in phase 0: where the sequence's
   // data is and how long it is; `mustLoad` asks the kit to read it there
@@ -80,9 +103,16 @@ class SeqControl {
     std::uint8_t pauseValue = 0;
     std::uint8_t hold = 0;
     std::uint32_t flags = 0;
-    std::uint32_t initialisedTracks = 0;
+    // Bit i: track slot i is set up (also set from the audio thread when
+    // the data opens a track).
+    std::atomic<std::uint32_t> initialisedTracks{0};
     // The merged values last sent to the root.
     float volume = 1.0f, pitch = 1.0f, fx = 0.0f, pan = 0.5f, dolby = 0.0f, tempo = 1.0f;
+    // Per track, the values last sent (volume, pan, pitch, fx, dolby, in
+    // the order of the move groups).
+    float lastTrack[kTracks][QAISequence::kGroups] = {};
+    // This frame's pending bits per track slot, the root's last.
+    std::uint32_t pending[kTracks + 1] = {};
     const void* data = nullptr;
     std::uint32_t size = 0;
     std::uint8_t loading = 0;
@@ -98,6 +128,7 @@ class SeqControl {
     QASTrack root;
     QASTrackParamBlock block{};
     TrackParamSlot rootSlot;
+    TrackParamSlot trackSlots[kTracks];
   };
 
   SeqControl();
@@ -135,6 +166,21 @@ class SeqControl {
   void setPauseMode(QAISequence* handle, std::uint8_t mode, std::uint8_t value);
   void markMoving(QAISequence* handle, QAISequence::Group group);
   void markTempoMoving(QAISequence* handle);
+  void markPortsMoving(QAISequence* handle);
+  bool isStopPending(const QAISequence* handle) const;
+  // The per-track helpers of a sequence handle.
+  void setTrackMove(QAISequence* handle, QAISequence::Group group, std::uint8_t track,
+                    float value, std::uint32_t frames);
+  void setTrackMute(QAISequence* handle, std::uint8_t track, bool muted);
+  void setTrackPort(QAISequence* handle, std::uint8_t track, std::uint8_t port,
+                    std::uint16_t value);
+  void requestTrackInterrupt(QAISequence* handle, std::uint8_t track, std::uint8_t value);
+
+  // Called when sequence data opens a child track (the audio system's
+  // track callback, audio thread): the player whose root the track hangs
+  // from sets up the track's parameter slot with the channels the
+  // sequence's info flags give it. False when no playing sequence owns it.
+  bool registerTrack(QASTrack* track);
 
   Player& getPlayer(std::uint32_t i) { return mPlayers[i]; }
   std::uint32_t getFreeHandles() const;
@@ -154,6 +200,16 @@ class SeqControl {
   void startRoot(Player& p);
   void merge(Player& p);
   void sendPending(Player& p);
+  Player* playerOf(const QAISequence* handle);
+  // Sets up slot i (kTracks: the root) with the channel mask `channels`.
+  void initSlot(Player& p, std::uint32_t i, std::uint32_t channels);
+  void initMissingSlots(Player& p);
+  void resetLastValues(Player& p);
+  void mergePorts(Player& p, QAISequence& s);
+  void mergeMutes(Player& p, QAISequence& s);
+  void mergeTracks(Player& p, QAISequence& s);
+  void mergeInterrupts(Player& p, QAISequence& s);
+  void mergeStagedPorts(Player& p, QAISequence& s);
 
   static SeqControl* sCurrent;
 

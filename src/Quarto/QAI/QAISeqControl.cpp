@@ -58,32 +58,23 @@ float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
 
-void TrackParamSlot::apply(void* user) {
-  TrackParamSlot* slot = static_cast<TrackParamSlot*>(user);
-  QASTrack* track = slot->track;
-  if (track == nullptr || track->mParamBlock == nullptr) return;
-  QASTrackParamBlock& b = *track->mParamBlock;
-  if ((slot->pending & kVolumeBit) != 0) b.setValue(1, slot->volume);
-  if ((slot->pending & kPitchBit) != 0) b.setValue(2, slot->pitch);
-  if ((slot->pending & kPanBit) != 0) b.setValue(8, slot->pan);
-  if ((slot->pending & kFxBit) != 0) b.setValue(4, slot->fx);
-  if ((slot->pending & kTempoBit) != 0) b.setValue(64, slot->tempo);
-  if ((slot->pending & kDolbyBit) != 0) b.setValue(16, slot->dolby);
-  slot->pending = 0;
-}
-
 SeqControl::SeqControl() {
   sCurrent = this;
   for (Player& p : mPlayers) {
     p.rootSlot.node.setFunction(&TrackParamSlot::apply, &p.rootSlot);
+    for (TrackParamSlot& slot : p.trackSlots) slot.node.setFunction(&TrackParamSlot::apply, &slot);
   }
 }
 
 SeqControl::~SeqControl() {
   for (Player& p : mPlayers) {
     QASDriver::rejectCallback(&QASTrack::onSubFrame, &p.root);
-    QSUPtrLink& link = p.rootSlot.node.mLink;
-    if (link.getList() != nullptr) link.getList()->remove(&link);
+    const auto unqueue = [](TrackParamSlot& slot) {
+      QSUPtrLink& link = slot.node.mLink;
+      if (link.getList() != nullptr) link.getList()->remove(&link);
+    };
+    unqueue(p.rootSlot);
+    for (TrackParamSlot& slot : p.trackSlots) unqueue(slot);
   }
   if (sCurrent == this) {
     sCurrent = nullptr;
@@ -153,7 +144,7 @@ bool SeqControl::startSequence(QAISound** handleSlot, const QAISoundActor* actor
   player.hold = 0;
   player.pauseCommand = 0;
   player.pauseValue = 0;
-  player.initialisedTracks = 0;
+  player.initialisedTracks.store(0);
   if ((info->flags() & kDucksOthers) != 0) {
     s->mInfo = info;
     duckOthers(*s, 0.0f);
@@ -480,7 +471,7 @@ void SeqControl::finishRead(Player& p) {
 void SeqControl::merge(Player& p) {
   QAISequence& s = *p.handle;
   if (s.mPauseMode == 2) return;
-  p.rootSlot.pending = 0;
+  for (std::uint32_t& m : p.pending) m = 0;
   if ((p.flags & kStopRequested) != 0) {
     if (s.mFadeFrames == 0 || s.mState < kPlaying) {
       stopNow(s);
@@ -495,6 +486,7 @@ void SeqControl::merge(Player& p) {
   s.mFrameCount += 1;
   if (p.flags == 0) return;
   TrackParamSlot& slot = p.rootSlot;
+  std::uint32_t& rootPending = p.pending[kTracks];
   const auto update = [&](std::uint32_t flag, QAISequence::Group group, float& last,
                           float& out, std::uint32_t bit) {
     if ((p.flags & flag) == 0) return;
@@ -521,7 +513,7 @@ void SeqControl::merge(Player& p) {
     if (v != last) {
       last = v;
       out = v;
-      slot.pending |= bit;
+      rootPending |= bit;
     }
   };
   update(kVolumeChanged, QAISequence::kVolume, p.volume, slot.volume, TrackParamSlot::kVolumeBit);
@@ -534,14 +526,24 @@ void SeqControl::merge(Player& p) {
     if (t.stepsLeft == 0 || t.step() == 0) p.flags &= ~kTempoMoving;
     if (t.current != p.tempo) {
       p.tempo = slot.tempo = t.current;
-      slot.pending |= TrackParamSlot::kTempoBit;
+      rootPending |= TrackParamSlot::kTempoBit;
     }
   }
+  mergePorts(p, s);
+  mergeMutes(p, s);
+  mergeTracks(p, s);
+  mergeInterrupts(p, s);
+  mergeStagedPorts(p, s);
 }
 
 void SeqControl::sendPending(Player& p) {
-  if (p.rootSlot.pending != 0 && !p.rootSlot.node.isQueued()) {
-    QASDriver::queueCommand(&p.rootSlot.node);
+  const std::uint32_t ready = p.initialisedTracks.load();
+  for (std::uint32_t i = 0; i <= kTracks; ++i) {
+    if (p.pending[i] == 0 || (i < kTracks && (ready & (1u << i)) == 0)) continue;
+    TrackParamSlot& slot = i == kTracks ? p.rootSlot : p.trackSlots[i];
+    // A slot the audio thread has not applied yet keeps its older bits.
+    slot.pending |= p.pending[i];
+    if (!slot.node.isQueued()) QASDriver::queueCommand(&slot.node);
   }
 }
 
@@ -555,6 +557,7 @@ void SeqControl::startRoot(Player& p) {
   p.pan = 0.5f;
   p.dolby = 0.0f;
   p.tempo = 1.0f;
+  resetLastValues(p);
   s.mState = kRootStarted;
   if (s.mFadeFrames > 1) {
     QAIMove& fade = s.volumeMove(QAISequence::kFadeMove);
@@ -571,18 +574,7 @@ void SeqControl::startRoot(Player& p) {
   if (QAIBasic* system = QAIBasic::getCurrent()) system->applyTableEntry(&s);
   merge(p);
   if (p.handle != &s) return;
-  TrackParamSlot& slot = p.rootSlot;
-  slot.track = &p.root;
-  slot.volume = p.volume;
-  slot.pitch = p.pitch;
-  slot.fx = p.fx;
-  slot.pan = p.pan;
-  slot.dolby = p.dolby;
-  slot.tempo = p.tempo;
-  slot.pending = 0xFF;
-  p.block.setFlags(64);
-  p.block.setFlags(1 | 2 | 4 | 8 | 16);
-  sendPending(p);
+  initSlot(p, kTracks, 255);
   p.root.startPlaying();
 }
 
@@ -619,6 +611,7 @@ void SeqControl::processFrame() {
     for (QASTrack* child : p.root.mChildren) {
       if (child != nullptr) {
         s->mState = kPlaying;
+        initMissingSlots(p);
         break;
       }
     }

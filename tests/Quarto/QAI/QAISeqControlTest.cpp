@@ -83,15 +83,18 @@ class QAISeqControlTest : public kit_test::KitHeapTest {
     for (int i = 0; i < n; ++i) {
       control_->processFrame();
       for (std::uint32_t p = 0; p < SeqControl::kPlayers; ++p) {
-        QAInter::TrackParamSlot& slot = control_->getPlayer(p).rootSlot;
-        if (slot.node.isQueued()) {
-          slot.node.mLink.getList()->remove(&slot.node.mLink);
-          QAInter::TrackParamSlot::apply(&slot);
-        }
+        SeqControl::Player& player = control_->getPlayer(p);
+        applyQueued(player.rootSlot);
+        for (QAInter::TrackParamSlot& slot : player.trackSlots) applyQueued(slot);
         QASTrack& root = control_->getPlayer(p).root;
         root.mChildren[0] = root.mState == QASTrack::kPlaying ? &child_ : nullptr;
       }
     }
+  }
+  static void applyQueued(QAInter::TrackParamSlot& slot) {
+    if (!slot.node.isQueued()) return;
+    slot.node.mLink.getList()->remove(&slot.node.mLink);
+    QAInter::TrackParamSlot::apply(&slot);
   }
   float sentVolume(std::uint32_t player) {
     QAInter::TrackParamSlot& slot = control_->getPlayer(player).rootSlot;
