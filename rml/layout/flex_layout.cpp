@@ -17,6 +17,7 @@ struct Item {
   float min_main = 0, max_main = kNoLimit;
   float grow = 0, shrink = 1;
   bool frozen = false;
+  int clamped = 0;  // this round: 1 raised to its minimum, -1 cut to its maximum
   float cross = 0;  // border-box cross size
   AlignItems align = AlignItems::stretch;
   bool cross_auto = true;
@@ -43,6 +44,7 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
   bool row = ccv.flex_direction == FlexDirection::row || ccv.flex_direction == FlexDirection::row_reverse;
   bool reverse = ccv.flex_direction == FlexDirection::row_reverse || ccv.flex_direction == FlexDirection::column_reverse;
   bool wrap = ccv.flex_wrap != FlexWrap::nowrap;
+  bool wrap_reverse = ccv.flex_wrap == FlexWrap::wrap_reverse;
   float main_size = row ? width : height;       // may be negative: indefinite
   float cross_size = row ? height : width;      // may be negative
   float gap_main = (row ? ccv.column_gap : ccv.row_gap).resolve(std::max(main_size, 0.0f), 0.0f);
@@ -89,6 +91,24 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     float v = l.resolve(ref, 0.0f);
     return cv.box_sizing == BoxSizing::border_box ? std::max(v, extra) : v + extra;
   };
+  auto border_cross = [&](Item& it, const LengthPct& l, float ref) {
+    const ComputedValues& cv = it.e->GetComputedValues();
+    float extra = row ? it.ed.vertical() : it.ed.horizontal();
+    float v = l.resolve(ref, 0.0f);
+    return cv.box_sizing == BoxSizing::border_box ? std::max(v, extra) : v + extra;
+  };
+  // The border-box limits of an item's cross size; percentages of an
+  // indefinite size do not apply.
+  auto cross_limits = [&](Item& it, float& lo, float& hi) {
+    const ComputedValues& cv = it.e->GetComputedValues();
+    const LengthPct& min_c = row ? cv.min_height : cv.min_width;
+    const LengthPct& max_c = row ? cv.max_height : cv.max_width;
+    float ref = row ? height : width;
+    lo = border_cross(it, min_c, ref);
+    hi = (max_c.value == kNoLimit && !max_c.percent) || (max_c.percent && ref < 0)
+             ? kNoLimit
+             : border_cross(it, max_c, ref);
+  };
   auto margins_main = [&](const Item& it) { return row ? it.ed.margin_h() : it.ed.margin_v(); };
   auto margins_cross = [&](const Item& it) { return row ? it.ed.margin_v() : it.ed.margin_h(); };
 
@@ -102,10 +122,16 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     const ComputedValues& cv = it.e->GetComputedValues();
     if (!cv.width.automatic && !(cv.width.percent && width < 0)) return -1.0f;  // layout_box resolves it
     float avail = width - it.ed.margin_h();
-    if (it.align == AlignItems::stretch && !it.ed.margin_auto[kLeft] && !it.ed.margin_auto[kRight]) {
+    // A single line fills the width, so a stretched item is laid out at it
+    // straight away; on several lines it takes its fitting width until the
+    // line's width is known.
+    if (!wrap && it.align == AlignItems::stretch && !it.ed.margin_auto[kLeft] && !it.ed.margin_auto[kRight]) {
       return std::max(0.0f, avail);
     }
-    return std::min(std::max(min_content_width(*it.e), avail), max_content_width(*it.e));
+    float lo = 0, hi = kNoLimit;
+    cross_limits(it, lo, hi);
+    float fit = std::min(std::max(min_content_width(*it.e), avail), max_content_width(*it.e));
+    return std::max(lo, std::min(fit, hi));
   };
 
   auto layout_item = [&](Item& it, float main, float cross) {
@@ -158,10 +184,11 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     } else if (!size_prop.automatic && !(size_prop.percent && main_size < 0)) {
       it.base = border_main(it, size_prop, main_size);
     } else if (row) {
-      it.base = max_content_width(*it.e);
+      // A content-sized base ignores the item's own min and max.
+      it.base = max_content_size(*it.e);
     } else {
       layout_item(it, -1, column_item_width(it));
-      it.base = it.e->GetBox().height;
+      it.base = natural_height();
     }
     const LengthPct& min_prop = row ? cv.min_width : cv.min_height;
     const LengthPct& max_prop = row ? cv.max_width : cv.max_height;
@@ -205,38 +232,47 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
         it.frozen = (growing ? it.grow == 0 : it.shrink == 0) || (growing ? it.base > it.hypo : it.base < it.hypo);
         if (it.frozen) it.target = it.hypo;
       }
+      // Shrinking weighs each item's content-box base size.
+      auto inner_base = [&](const Item& it) {
+        return std::max(0.0f, it.base - (row ? it.ed.horizontal() : it.ed.vertical()));
+      };
+      float initial_free = 0;
       for (size_t round = 0; round <= n; ++round) {
         float free = main_size - gaps;
-        float sum_grow = 0, sum_scaled = 0;
+        float sum_factor = 0, sum_scaled = 0;
         bool any = false;
         for (size_t i = line.begin; i < line.end; ++i) {
           Item& it = items[i];
           free -= margins_main(it) + (it.frozen ? it.target : it.base);
           if (it.frozen) continue;
           any = true;
-          sum_grow += it.grow;
-          sum_scaled += it.shrink * it.base;
+          sum_factor += growing ? it.grow : it.shrink;
+          sum_scaled += it.shrink * inner_base(it);
         }
         if (!any) break;
-        if (growing && sum_grow < 1.0f) free *= sum_grow > 0 ? sum_grow : 0.0f;
+        // Factors that add up to less than one hand out only that share of
+        // the free space the line started with.
+        if (round == 0) initial_free = free;
+        if (sum_factor < 1.0f && std::fabs(initial_free * sum_factor) < std::fabs(free)) free = initial_free * sum_factor;
         float violation = 0;
         for (size_t i = line.begin; i < line.end; ++i) {
           Item& it = items[i];
           if (it.frozen) continue;
           float t = it.base;
-          if (growing && sum_grow > 0) t += free * it.grow / sum_grow;
-          else if (!growing && sum_scaled > 0) t += free * it.shrink * it.base / sum_scaled;
+          if (growing && sum_factor > 0) t += free * it.grow / sum_factor;
+          else if (!growing && sum_scaled > 0) t += free * it.shrink * inner_base(it) / sum_scaled;
           float clamped = std::clamp(t, it.min_main, std::max(it.min_main, it.max_main));
           clamped = std::max(clamped, 0.0f);
           violation += clamped - t;
+          it.clamped = clamped > t ? 1 : clamped < t ? -1 : 0;
           it.target = clamped;
         }
+        // Freeze every item clamped the way the total went (all of them
+        // when nothing was clamped on balance).
         for (size_t i = line.begin; i < line.end; ++i) {
           Item& it = items[i];
           if (it.frozen) continue;
-          if (violation == 0) it.frozen = true;
-          else if (violation > 0 && it.target == it.min_main) it.frozen = true;
-          else if (violation < 0 && it.target == it.max_main) it.frozen = true;
+          if (violation == 0 || (violation > 0 && it.clamped > 0) || (violation < 0 && it.clamped < 0)) it.frozen = true;
         }
         if (violation == 0) break;
       }
@@ -271,15 +307,33 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     float free = cross_avail - content_cross;
     float start = 0, between = gap_cross;
     size_t n = lines.size();
-    if (free > 0 && n > 0) {
+    // Lines that overflow still honour flex-end and center; the spacing
+    // values fall back to center, or to flex-start for space-between.
+    if (n > 0 && free != 0) {
       switch (ccv.align_content) {
         case AlignContent::flex_end: start = free; break;
         case AlignContent::center: start = free / 2; break;
-        case AlignContent::space_between: if (n > 1) between += free / static_cast<float>(n - 1); break;
-        case AlignContent::space_around: start = free / static_cast<float>(2 * n); between += free / static_cast<float>(n); break;
-        case AlignContent::space_evenly: start = free / static_cast<float>(n + 1); between += free / static_cast<float>(n + 1); break;
+        case AlignContent::space_between: if (free > 0 && n > 1) between += free / static_cast<float>(n - 1); break;
+        case AlignContent::space_around:
+          if (free > 0) {
+            start = free / static_cast<float>(2 * n);
+            between += free / static_cast<float>(n);
+          } else {
+            start = free / 2;
+          }
+          break;
+        case AlignContent::space_evenly:
+          if (free > 0) {
+            start = free / static_cast<float>(n + 1);
+            between += free / static_cast<float>(n + 1);
+          } else {
+            start = free / 2;
+          }
+          break;
         case AlignContent::stretch:
-          for (FlexLine& line : lines) line.cross += free / static_cast<float>(n);
+          if (free > 0) {
+            for (FlexLine& line : lines) line.cross += free / static_cast<float>(n);
+          }
           break;
         case AlignContent::flex_start: break;
       }
@@ -289,7 +343,7 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
       line.pos = pos;
       pos += line.cross + between;
     }
-    if (ccv.flex_wrap == FlexWrap::wrap_reverse) {
+    if (wrap_reverse) {
       for (FlexLine& line : lines) line.pos = cross_avail - line.pos - line.cross;
     }
   }
@@ -303,11 +357,8 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
       bool auto_end = row ? it.ed.margin_auto[kBottom] : it.ed.margin_auto[kRight];
       if (!it.text && it.align == AlignItems::stretch && it.cross_auto && !auto_start && !auto_end) {
         float stretched = std::max(0.0f, line.cross - margins_cross(it));
-        const ComputedValues& cv = it.e->GetComputedValues();
-        const LengthPct& min_c = row ? cv.min_height : cv.min_width;
-        const LengthPct& max_c = row ? cv.max_height : cv.max_width;
-        float lo = min_c.percent ? 0 : min_c.value;
-        float hi = max_c.percent ? kNoLimit : max_c.value;
+        float lo = 0, hi = kNoLimit;
+        cross_limits(it, lo, hi);
         stretched = std::clamp(stretched, lo, std::max(lo, hi));
         if (std::fabs(stretched - it.cross) > 0.001f) {
           layout_item(it, it.target, stretched);
@@ -316,10 +367,17 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
       }
       float free = line.cross - it.cross - margins_cross(it);
       float offset = 0;
-      if (auto_start && auto_end) offset = free / 2;
-      else if (auto_start) offset = free;
-      else if (!auto_end) {
-        switch (it.align) {
+      if (auto_start || auto_end) {
+        // Auto margins share positive free space; an item too big for its
+        // line keeps to the line's top (or left).
+        if (free > 0) offset = auto_start && auto_end ? free / 2 : auto_start ? free : 0;
+      } else {
+        // With wrap-reverse the cross axis starts at the bottom (or right).
+        AlignItems align = it.align == AlignItems::stretch || it.align == AlignItems::baseline ? AlignItems::flex_start : it.align;
+        if (wrap_reverse && align != AlignItems::center) {
+          align = align == AlignItems::flex_start ? AlignItems::flex_end : AlignItems::flex_start;
+        }
+        switch (align) {
           case AlignItems::flex_end: offset = free; break;
           case AlignItems::center: offset = free / 2; break;
           default: break;
@@ -340,21 +398,40 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     float start = 0, between = gap_main, per_auto = 0;
     if (free > 0 && auto_margins > 0) {
       per_auto = free / static_cast<float>(auto_margins);
-    } else if (free > 0) {
+    } else if (free != 0) {
+      // As with align-content, overflow honours flex-end and center.
       switch (ccv.justify_content) {
         case JustifyContent::flex_end: start = free; break;
         case JustifyContent::center: start = free / 2; break;
-        case JustifyContent::space_between: if (n > 1) between += free / static_cast<float>(n - 1); break;
-        case JustifyContent::space_around: start = free / static_cast<float>(2 * n); between += free / static_cast<float>(n); break;
-        case JustifyContent::space_evenly: start = free / static_cast<float>(n + 1); between += free / static_cast<float>(n + 1); break;
+        case JustifyContent::space_between: if (free > 0 && n > 1) between += free / static_cast<float>(n - 1); break;
+        case JustifyContent::space_around:
+          if (free > 0) {
+            start = free / static_cast<float>(2 * n);
+            between += free / static_cast<float>(n);
+          } else {
+            start = free / 2;
+          }
+          break;
+        case JustifyContent::space_evenly:
+          if (free > 0) {
+            start = free / static_cast<float>(n + 1);
+            between += free / static_cast<float>(n + 1);
+          } else {
+            start = free / 2;
+          }
+          break;
         case JustifyContent::flex_start: break;
       }
     }
     float pos = start;
+    // Placed from the main start, mirrored afterwards when reversed: the
+    // start side of a reversed row is its right (of a column its bottom).
+    int start_side = row ? (reverse ? kRight : kLeft) : (reverse ? kBottom : kTop);
+    int end_side = (start_side + 2) % 4;
     for (size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
-      bool a0 = row ? it.ed.margin_auto[kLeft] : it.ed.margin_auto[kTop];
-      bool a1 = row ? it.ed.margin_auto[kRight] : it.ed.margin_auto[kBottom];
+      bool a0 = it.ed.margin_auto[start_side];
+      bool a1 = it.ed.margin_auto[end_side];
       pos += a0 ? per_auto : 0;
       it.main_pos = pos;
       pos += it.target + margins_main(it) + (a1 ? per_auto : 0) + between;

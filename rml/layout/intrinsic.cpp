@@ -24,11 +24,16 @@ float LayoutEngine::max_content_width(Element& e) {
   return cached;
 }
 
+float LayoutEngine::max_content_size(Element& e) {
+  if (e.IsTextNode()) return max_content_width(e);
+  return compute_content(e, true, false);
+}
+
 // One walk serves both widths. They differ in which end of each inline run
 // counts, in the recursion, in that text with no width takes no flex slot of
 // its own for max-content, and in that only a nowrap flex row sums its items'
 // min-content widths (a wrapping row can break between any two).
-float LayoutEngine::compute_content(Element& e, bool max_content) {
+float LayoutEngine::compute_content(Element& e, bool max_content, bool clamp) {
   auto pick = [max_content](float lo, float hi) { return max_content ? hi : lo; };
   if (e.IsTextNode()) {
     float lo = 0, hi = 0;
@@ -40,6 +45,7 @@ float LayoutEngine::compute_content(Element& e, bool max_content) {
   Edges ed = edges(e, 0);
   float extra = ed.horizontal();
   auto border_w = [&](float content) {
+    if (!clamp) return cv.box_sizing == BoxSizing::border_box ? std::max(content + extra, extra) : content + extra;
     float min_w = cv.min_width.percent ? 0 : cv.min_width.value;
     float max_w = cv.max_width.percent ? kNoLimit : cv.max_width.value;
     if (cv.box_sizing == BoxSizing::border_box) return std::clamp(content + extra, std::max(min_w, extra), std::max(max_w, extra));

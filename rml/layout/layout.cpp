@@ -170,6 +170,7 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
     translate(e, x + cache.current.x - box.x, y + cache.current.y - box.y);
     box.width = cache.current.width;
     box.height = cache.current.height;
+    natural_height_ = cache.current.natural_height;
     return;
   }
   if (!e.layout_dirty() && matches(cache.other)) {
@@ -178,6 +179,7 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
     translate(e, x + cache.other.x - box.x, y + cache.other.y - box.y);
     box.width = cache.other.width;
     box.height = cache.other.height;
+    natural_height_ = cache.other.natural_height;
     return;
   }
   active_.push_back({frames_.size(), false});
@@ -270,7 +272,11 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
   float cw = std::max(0.0f, width - extra_w);
   float ch = height >= 0 ? std::max(0.0f, height - extra_h) : -1.0f;
   float content_h = replaced ? 0.0f : layout_content(e, cx, cy, cw, ch);
-  if (height < 0) height = clamp_size(content_h + extra_h, min_h, max_h);
+  float natural = height;
+  if (height < 0) {
+    natural = content_h + extra_h;
+    height = clamp_size(natural, min_h, max_h);
+  }
   box.height = height;
 
   if (positioned) {
@@ -300,10 +306,12 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
   slot.y = box.y - y;
   slot.width = box.width;
   slot.height = box.height;
+  slot.natural_height = natural;
   if (e.layout_dirty()) cache.other = {};
   else cache.other = cache.current;
   cache.current = slot;
   e.clear_layout_dirty();
+  natural_height_ = natural;
 }
 
 float LayoutEngine::layout_content(Element& e, float x, float y, float width, float height) {

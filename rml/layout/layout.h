@@ -56,6 +56,12 @@ class LayoutEngine {
   // its width with no line broken.
   float min_content_width(Element& e);
   float max_content_width(Element& e);
+  // The max-content border-box width before the box's own min-width and
+  // max-width apply: a flex item's base size.
+  float max_content_size(Element& e);
+  // The border-box height the content of the box last laid out (or
+  // found in its cache) asked for, before min-height and max-height.
+  float natural_height() const { return natural_height_; }
   // The same for a run of inline content.
   void inline_run_widths(const std::vector<Element*>& run, float& min_width, float& max_width);
 
@@ -81,7 +87,7 @@ class LayoutEngine {
     std::vector<Deferred> boxes;
   };
   void layout_positioned(const Frame& frame);
-  float compute_content(Element& e, bool max_content);
+  float compute_content(Element& e, bool max_content, bool clamp = true);
   void finish_scroll(Element& e);
   bool content_width_of(Element& e, bool max_content, float& out);
 
@@ -95,6 +101,7 @@ class LayoutEngine {
   std::vector<Frame> frames_;
   std::vector<Active> active_;
   std::vector<Deferred> fixed_;
+  float natural_height_ = 0;
 };
 
 }  // namespace qstl::rml::layout

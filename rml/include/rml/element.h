@@ -215,6 +215,7 @@ class Element {
     bool shrink_to_fit = false;
     float x = 0, y = 0;  // border-box position from the requested origin
     float width = 0, height = 0;
+    float natural_height = 0;  // what the content asked for, before min/max height
   };
   struct LayoutCache {
     LayoutSlot current, other;
