@@ -13,6 +13,7 @@
 
 #include "launcher/launcher_testing.h"
 #include "qstl/harness.h"
+#include "qstl/launcher/scene.h"
 #include "qstl/runtime/frame.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
@@ -232,7 +233,10 @@ bool start_menu_frame() {
 void show_prelaunch_boot() {
   if (!g_ui_up) return;
   mark_prelaunch_done();
-  if (g_start_menu == nullptr) {
+  scene::arm();
+  if (g_start_menu != nullptr) {
+    g_start_menu->set_boot_form();
+  } else {
     g_start_menu = static_cast<qstl::ui::Prelaunch*>(
         qstl::ui::push_document(std::make_unique<qstl::ui::Prelaunch>(true), true, false));
     note_prelaunch_active();
@@ -262,6 +266,7 @@ void tick() {
   qstl::test::drive_drop();
   qstl::test::drive_set();
   qstl::ui::update_documents();
+  scene::update();
   qstl::poll_settings_autosave();
   forget_closed_start_menu();
   note_prelaunch_active();
@@ -293,6 +298,9 @@ void route_sdl_event(const void* sdl_event) {
   }
   if (!g_ui_up) return;
   if (event.type >= SDL_EVENT_DROP_FILE && event.type <= SDL_EVENT_DROP_POSITION) route_drop_event(event);
+  // The scene's input watch sees a press before the menu acts on it, so a
+  // key that starts the launch counts as held at its start.
+  scene::watch_sdl_event(event);
   qstl::ui::handle_sdl_event(&event);
 }
 

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "qstl/launcher.h"
+#include "qstl/launcher/scene.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
 #include "qstl/settings/settings.h"
@@ -108,7 +110,7 @@ Prelaunch::Prelaunch(bool in_place) : Document(kTemplate, false, kScopeStartMenu
   if (take_seamless_restart_flag()) skip_intro_ = true;
   g_constructed_before = true;
   g_instance = this;
-  disc_path_ = in_place_ ? qstl::startup::args().disc_path : qstl::settings().backend.discPath.get();
+  disc_path_ = in_place_ ? qstl::launcher::disc_path() : qstl::settings().backend.discPath.get();
   if (document() == nullptr) return;
   launch_bloom_ = get("launch-bloom");
   build_menu();
@@ -134,12 +136,14 @@ Prelaunch::Prelaunch(bool in_place) : Document(kTemplate, false, kScopeStartMenu
   listen(document(), Rml::EventId::Mousedown, [this](Rml::Event&) {
     if (phase_ == kLaunching) skip_launch();
   });
+  cue_subscription_ = qstl::launcher::scene::on_cue([this](qstl::launcher::scene::Cue cue) { mark_cue(static_cast<int>(cue)); });
   refresh_disc_status();
   update_prompt_glyph();
   if (skip_intro_) finish_intro();
 }
 
 Prelaunch::~Prelaunch() {
+  if (cue_subscription_ != 0) qstl::launcher::scene::remove_cue_listener(cue_subscription_);
   if (g_instance == this) g_instance = nullptr;
   update_pill_.reset();
   change_button_.reset();
@@ -421,16 +425,29 @@ void Prelaunch::refresh_version_line() {
 }
 
 void Prelaunch::refresh_play_item() {
-  if (items_.empty()) return;
+  if (items_.empty() || phase_ != kIdle) return;
+  namespace scene = qstl::launcher::scene;
   MenuItem& play_item = items_.front();
-  const bool ready = in_place_ || disc_ready();
-  set_text(play_item.label, ready ? "Play" : "Choose Disc Image");
-  set_class(play_item.icon, "rocket", ready);
-  set_class(play_item.icon, "album", !ready);
-  set_class(play_item.icon, "loading", false);
+  bool ready = true;
+  bool loading = false;
+  if (!in_place_) {
+    ready = disc_ready();
+  } else {
+    const int state = scene::state();
+    if (state == scene::kArmed || scene::reconfiguring()) {
+      loading = true;
+    } else if (state >= scene::kRunning && state <= scene::kEnded && landing_expected_) {
+      loading = !scene_ready_;
+    }
+  }
+  set_text(play_item.label, loading ? "Landing..." : ready ? "Play" : "Choose Disc Image");
+  set_class(play_item.icon, "rocket", ready && !loading && !picking_);
+  set_class(play_item.icon, "album", !ready && !loading && !picking_);
+  set_class(play_item.icon, "loading", loading || picking_);
   Rml::Element* button = play_item.button->element();
-  set_class(button, "long", !ready);
-  set_class(button, "halo", focused_item_index() <= 0);
+  set_class(button, "long", !ready && !loading);
+  play_item.button->set_disabled(loading);
+  set_class(button, "halo", focused_item_index() <= 0 && !loading);
 }
 
 void Prelaunch::set_body_class(const std::string& name, bool on) {
@@ -447,12 +464,15 @@ void Prelaunch::update() {
   remember_focus();
   take_pick_results();
   update_picking();
-  if (phase_ != kIdle) tick_launch();
+  const int scene_state = qstl::launcher::scene::state();
+  update_landing(scene_state);
+  update_scene_readiness(scene_state);
   refresh_play_item();
   update_prompt_glyph();
   for (auto& item : items_) item.button->refresh();
   if (change_button_) change_button_->refresh();
   if (update_pill_) update_pill_->refresh();
+  if (phase_ != kIdle) tick_launch();
 }
 
 }  // namespace qstl::ui

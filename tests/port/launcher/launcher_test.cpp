@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/launcher_testing.h"
+#include "qstl/launcher/scene.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
 #include "qstl/sdk/sdk.h"
@@ -47,6 +48,7 @@ class LauncherTest : public qstl::testing_support::SettingsTest {
   void TearDown() override {
     launcher::testing::set_ui_up(false);
     launcher::testing::reset_prelaunch_done();
+    launcher::scene::testing::reset();
     unsetenv("QSTL_FORCE_LAUNCHER");
     scan({});
     SettingsTest::TearDown();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "port/ui/ui_fixture.h"
+#include "qstl/launcher/scene.h"
 #include "qstl/ui/menu_entries.h"
 #include "qstl/ui/prelaunch.h"
 
@@ -15,6 +16,7 @@ class StartMenu : public HeadlessUi {
  protected:
   void SetUp() override {
     HeadlessUi::SetUp();
+    qstl::launcher::scene::testing::reset();
     qstl::settings().backend.discPath.set("");
     // A preset was chosen on an earlier run unless a test says otherwise.
     qstl::settings().interface.presetChosen.set(true);
@@ -46,6 +48,7 @@ class StartMenu : public HeadlessUi {
     set_ticks_ms_source({});
     set_play_restart_hooks({});
     HeadlessUi::TearDown();
+    qstl::launcher::scene::testing::reset();
   }
   // Ends the fake file dialog with a result, as its callback would.
   void answer_dialog(skellan::file_select::Result result) {

@@ -45,6 +45,11 @@ class Prelaunch : public Document {
   bool disc_ready() const { return disc_probe_.status == qstl::disc::kProbeReady; }
   const qstl::disc::ProbeResult& disc_probe() const { return disc_probe_; }
 
+  // The game starts booting behind this menu: in-place mode with the boot
+  // disc, the scene and landing state taken afresh.
+  void rearm_for_boot();
+  void set_boot_form() { rearm_for_boot(); }
+
   // The disc panel: a file dialog is open; drag-and-drop from the window.
   bool picking() const { return picking_; }
   void set_drop_hover(bool on);
@@ -55,6 +60,8 @@ class Prelaunch : public Document {
   enum Phase : int { kIdle = 0, kLaunching = 1, kFlash = 2, kWait = 3, kHandoff = 4, kReveal = 5, kDone = 6 };
   int phase() const { return phase_; }
   bool intro_done() const { return intro_done_; }
+  bool scene_ready() const { return scene_ready_; }
+  bool landing_expected() const { return landing_expected_; }
   void finish_intro();
   void start_launch();
   void skip_launch();
@@ -67,6 +74,8 @@ class Prelaunch : public Document {
   void take_pick_results();
   // Launch sequence.
   void update_intro();
+  void update_landing(int scene_state);
+  void update_scene_readiness(int scene_state);
   void tick_launch();
   void set_phase(int phase);
   double launch_ms() const;
@@ -119,10 +128,22 @@ class Prelaunch : public Document {
   bool intro_started_ = false;
   bool intro_done_ = false;
   uint64_t intro_start_ns_ = 0;
+  bool landing_expected_ = false;
+  bool landing_ = false;
+  bool landed_ = false;
+  uint64_t landing_start_ns_ = 0;
+  bool scene_ready_ = false;
+  bool scene_swap_shown_ = false;
   int phase_ = kIdle;
   bool launch_off_ = false;
   bool navy_ = false;
   bool skipped_ = false;
+  bool scene_skip_requested_ = false;
+  bool scene_driven_ = false;
+  bool scene_driven_at_start_ = false;
+  uint64_t last_frame_count_ = 0;
+  int same_frame_ticks_ = 0;
+  int cue_subscription_ = 0;
   bool scene_fade_ = false;
   bool scene_fade_ended_ = false;
   double scene_fade_end_ms_ = 0;
