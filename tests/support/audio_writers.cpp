@@ -193,6 +193,12 @@ std::vector<std::uint8_t> write_stream(const StreamSpec& s) {
   for (std::uint32_t n = 0; n < s.blocks; ++n) {
     const std::size_t at = b.reserve(32 + std::size_t{s.blockSize} * s.channels);
     b.put32(at + 4, s.blockSize);
+    for (std::size_t c = 0; c < s.levels.size() && c < s.channels; ++c) {
+      const std::size_t data = at + 32 + c * s.blockSize;
+      for (std::uint32_t i = 0; i + 1 < s.blockSize; i += 2) {
+        b.put16(data + i, static_cast<std::uint16_t>(s.levels[c]));
+      }
+    }
   }
   return b.d;
 }

@@ -108,9 +108,13 @@ struct StreamSpec {
   std::uint8_t volume = 127;
   std::uint32_t blockSize = 288;  // bytes of one channel in one block
   std::uint32_t blocks = 0;
+  // 16-bit PCM: every sample of channel c is levels[c] (channels past the
+  // list stay silent).
+  std::vector<std::int16_t> levels;
 };
 
-// The header and `blocks` blocks of zero samples with stride blockSize.
+// The header and `blocks` blocks with stride blockSize: zero samples, or
+// the channels' levels.
 std::vector<std::uint8_t> write_stream(const StreamSpec& spec);
 
 // Sequence byte-code, assembled big-endian.

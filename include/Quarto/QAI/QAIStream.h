@@ -3,7 +3,8 @@
 // The streamed-music handle: its moves for the whole stream (volume, pan,
 // pitch, fx, dolby) and one volume, pan, fx and dolby move per stream
 // channel. The stream control merges the moves once per game frame and
-// writes the result into the stream player. Game thread only.
+// writes the result into the stream player. The getters give -1 unless the
+// stream plays (states 4 and 5). Game thread only.
 #pragma once
 
 #include "Quarto/QAI/QAIMove.h"
@@ -20,8 +21,14 @@ class QAIStream : public QAISound, public QAIMoveBank {
   QAIStream();
   ~QAIStream() override;
 
+  // Streams have no ports: writes are ignored, reads give 0xFFFF.
+  void setPortData(std::uint8_t port, std::uint16_t value) override;
+  std::uint16_t getPortData(std::uint8_t port) override;
   // Through the stream control: at once, or a fade to silence first.
   void stop(std::uint32_t fadeOutFrames) override;
+  std::int32_t getFadeFramesLeft() override;
+  // The player has the stream's first blocks and it waits to start.
+  bool isPrepared() override;
   void setVolume(float value, std::uint32_t frames, std::uint8_t moveSlot) override;
   float getVolume(std::uint8_t moveSlot) override;
   void setPan(float value, std::uint32_t frames, std::uint8_t moveSlot) override;
@@ -44,6 +51,7 @@ class QAIStream : public QAISound, public QAIMoveBank {
 
  private:
   void setGroup(Group group, float value, std::uint32_t frames, std::uint8_t moveSlot);
+  float getGroup(Group group, std::uint8_t moveSlot) const;
 
   QAIMove mChannelMoves[kChannelGroups][kChannels];
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Quarto/QAI/QAIStream.h"
+#include "Quarto/QAS/QASKernel.h"
 #include "Quarto/QAS/QASStream.h"
 
 namespace QAInter {
@@ -54,10 +55,17 @@ class StreamControl {
 
   static StreamControl* getCurrent() { return sCurrent; }
 
-  // Resets the handle and the state, sizes the stream buffer and registers
-  // the stream start with the audio system. `auxAddress` is where the
-  // stream buffer lies in auxiliary memory.
-  void init(std::uint32_t auxAddress = 0);
+  // Flag word: while kDisabled is set, init, starts and the per-frame step
+  // do nothing.
+  enum : std::uint16_t { kDisabled = 1u << 1 };
+
+  // Once the audio engine runs: resets the handle and the state, sets the
+  // stream player's block buffers up for the configured block size and
+  // channel count, reserves the stream buffer (10 x block x channels / 2
+  // bytes) in auxiliary memory and registers the stream start with the
+  // audio system. False when the player's buffers or the stream buffer
+  // could not be had; no stream plays then.
+  bool init();
   // The setup file's stream table: a big-endian u16 offset per data number
   // at byte 4 + 2n, each to a zero-terminated name inside the table.
   void setStreamTable(const std::uint8_t* table, std::uint32_t size);
@@ -78,6 +86,19 @@ class StreamControl {
   // What the player reports: 1 prepared, 0 stopped.
   static void onStatus(int code, QASStreamPlayer* player, void* user);
 
+  void setDisabled(bool on);
+  bool isDisabled() const { return (mFlags & kDisabled) != 0; }
+  // The player reported the stream prepared and it waits to start.
+  bool isPrepared(const QAIStream* handle) const;
+  // Frames left of the fade-out: the requested fade while the stop waits
+  // for the merge, else what the fade move still has to go.
+  std::int32_t getFadeFramesLeft(QAIStream* handle);
+
+  static void setStreamChannels(std::uint32_t n);
+  static std::uint32_t getStreamChannels();
+  static void setStreamBlockSamples(std::uint32_t n);
+  static std::uint32_t getStreamBlockSamples();
+
   QASStreamPlayer& getPlayer() { return mPlayer; }
   QAIStream& getStreamHandle() { return mHandle; }
   State& getState() { return mState; }
@@ -86,6 +107,7 @@ class StreamControl {
   std::uint32_t getEntry() const { return mEntry; }
   std::uint8_t getPhase() const { return mPhase; }
   std::uint32_t getBufferSize() const { return mBufferSize; }
+  const QASAramHeap& getBuffer() const { return mBuffer; }
 
  private:
   enum Callback : std::uint8_t { kNoCallback = 0, kFrameStep = 1 };
@@ -103,6 +125,9 @@ class StreamControl {
   static StreamControl* sCurrent;
 
   QASStreamPlayer mPlayer;
+  QASAramHeap mBuffer;
+  bool mPlayerBuffers = false;
+  std::uint16_t mFlags = 0;
   QAIStream mHandle;
   State mState;
   std::uint32_t mMachine = kIdle;
@@ -114,7 +139,6 @@ class StreamControl {
   Callback mCallback = kNoCallback;
   const std::uint8_t* mTable = nullptr;
   std::uint32_t mTableSize = 0;
-  std::uint32_t mAuxAddress = 0;
   std::uint32_t mBufferSize = 0;
 };
 

@@ -24,6 +24,20 @@ void QAIStream::resetParams() {
   mPauseMode = 0;
 }
 
+void QAIStream::setPortData(std::uint8_t, std::uint16_t) {}
+std::uint16_t QAIStream::getPortData(std::uint8_t) { return 0xFFFF; }
+
+std::int32_t QAIStream::getFadeFramesLeft() {
+  QAInter::StreamControl* control = QAInter::StreamControl::getCurrent();
+  return control != nullptr ? control->getFadeFramesLeft(this)
+                            : volumeMove(kFadeMove).stepsLeft - 1;
+}
+
+bool QAIStream::isPrepared() {
+  QAInter::StreamControl* control = QAInter::StreamControl::getCurrent();
+  return control != nullptr && control->isPrepared(this);
+}
+
 void QAIStream::stop(std::uint32_t fadeOutFrames) {
   if (QAInter::StreamControl* control = QAInter::StreamControl::getCurrent()) {
     control->stopStream(this, fadeOutFrames);
@@ -43,13 +57,21 @@ void QAIStream::setGroup(Group group, float value, std::uint32_t frames, std::ui
   }
 }
 
+float QAIStream::getGroup(Group group, std::uint8_t moveSlot) const {
+  if (mState != QAInter::StreamControl::kStreaming &&
+      mState != QAInter::StreamControl::kFadingOut) {
+    return -1.0f;
+  }
+  return getMove(group, moveSlot);
+}
+
 void QAIStream::setVolume(float v, std::uint32_t f, std::uint8_t s) { setGroup(kVolume, v, f, s); }
-float QAIStream::getVolume(std::uint8_t s) { return getMove(kVolume, s); }
+float QAIStream::getVolume(std::uint8_t s) { return getGroup(kVolume, s); }
 void QAIStream::setPan(float v, std::uint32_t f, std::uint8_t s) { setGroup(kPan, v, f, s); }
-float QAIStream::getPan(std::uint8_t s) { return getMove(kPan, s); }
+float QAIStream::getPan(std::uint8_t s) { return getGroup(kPan, s); }
 void QAIStream::setPitch(float v, std::uint32_t f, std::uint8_t s) { setGroup(kPitch, v, f, s); }
-float QAIStream::getPitch(std::uint8_t s) { return getMove(kPitch, s); }
+float QAIStream::getPitch(std::uint8_t s) { return getGroup(kPitch, s); }
 void QAIStream::setFxMix(float v, std::uint32_t f, std::uint8_t s) { setGroup(kFx, v, f, s); }
-float QAIStream::getFxMix(std::uint8_t s) { return getMove(kFx, s); }
+float QAIStream::getFxMix(std::uint8_t s) { return getGroup(kFx, s); }
 void QAIStream::setDolby(float v, std::uint32_t f, std::uint8_t s) { setGroup(kDolby, v, f, s); }
-float QAIStream::getDolby(std::uint8_t s) { return getMove(kDolby, s); }
+float QAIStream::getDolby(std::uint8_t s) { return getGroup(kDolby, s); }

@@ -62,16 +62,19 @@ float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 StreamControl::StreamControl() { sCurrent = this; }
 
 StreamControl::~StreamControl() {
+  if (mBuffer.isAllocated()) mBuffer.free();
   if (sCurrent == this) {
     sCurrent = nullptr;
     QAIBasic::setStarter(kStreamKind, nullptr);
   }
 }
 
-void StreamControl::init(std::uint32_t auxAddress) {
+bool StreamControl::init() {
+  if (isDisabled()) return false;
+  mFlags &= static_cast<std::uint16_t>(~0x7u);
+  endHandle();
   mPlayer.reset();
   mHandle.resetParams();
-  mHandle.mState = kFree;
   mState = State{};
   mMachine = kIdle;
   mEntry = 0;
@@ -79,9 +82,48 @@ void StreamControl::init(std::uint32_t auxAddress) {
   mPrepared = 0;
   mHoldStart = 0;
   mCallback = kNoCallback;
-  mAuxAddress = auxAddress;
-  mBufferSize = 10 * AudioSettings::getStreamBlockSamples() * AudioSettings::getStreamChannels() / 2;
+  const std::uint32_t block = AudioSettings::getStreamBlockSamples();
+  const std::uint32_t channels = AudioSettings::getStreamChannels();
+  // The player's read buffer and disc watcher are set up once, again only
+  // for another block size.
+  if (!mPlayerBuffers || QASStreamPlayer::getBlockSize() != block) {
+    mPlayerBuffers = QASStreamPlayer::initSystem(block, channels);
+  }
+  mBufferSize = 10 * block * channels / 2;
+  if (mBuffer.isAllocated()) mBuffer.free();
+  QASAramHeap* root = QASKernel::getAramRoot();
+  const bool reserved = mBufferSize != 0 && root != nullptr && root->isAllocated() &&
+                        mBuffer.alloc(root, mBufferSize);
   QAIBasic::setStarter(kStreamKind, &startStreamById);
+  return mPlayerBuffers && reserved;
+}
+
+void StreamControl::setDisabled(bool on) {
+  if (on) {
+    mFlags |= kDisabled;
+  } else {
+    mFlags &= static_cast<std::uint16_t>(~kDisabled);
+  }
+}
+
+bool StreamControl::isPrepared(const QAIStream* handle) const {
+  return handle == &mHandle && (mHandle.mState == kOpening || mHandle.mState == kStarting) &&
+         mPrepared == 1;
+}
+
+std::int32_t StreamControl::getFadeFramesLeft(QAIStream* handle) {
+  if (handle != &mHandle) return 0;
+  if ((mState.flags & kStopFlag) != 0) return static_cast<std::int32_t>(mHandle.mFadeFrames);
+  return mHandle.volumeMove(QAIStream::kFadeMove).stepsLeft - 1;
+}
+
+void StreamControl::setStreamChannels(std::uint32_t n) { AudioSettings::setStreamChannels(n); }
+std::uint32_t StreamControl::getStreamChannels() { return AudioSettings::getStreamChannels(); }
+void StreamControl::setStreamBlockSamples(std::uint32_t n) {
+  AudioSettings::setStreamBlockSamples(n);
+}
+std::uint32_t StreamControl::getStreamBlockSamples() {
+  return AudioSettings::getStreamBlockSamples();
 }
 
 void StreamControl::setStreamTable(const std::uint8_t* table, std::uint32_t size) {
@@ -102,7 +144,9 @@ const char* StreamControl::getStreamName(std::uint16_t dataNumber) const {
 bool StreamControl::startStream(QAISound** handleSlot, const QAISoundActor* actor,
                                 std::uint32_t soundId, std::uint32_t fadeFrames,
                                 std::uint8_t listener, const SoundInfo* info) {
-  if (!QAIBasic::isAudioEnabled() || info == nullptr) return false;
+  if (isDisabled() || !QAIBasic::isAudioEnabled() || info == nullptr) return false;
+  // Without the stream buffer no stream can play.
+  if (!mBuffer.isAllocated()) return false;
   if (handleSlot != nullptr && *handleSlot != nullptr) {
     QAISound* h = *handleSlot;
     if ((h->mSoundId >> 30) == (soundId >> 30) && priorityOf(*h) > info->priority()) return false;
@@ -193,12 +237,13 @@ void StreamControl::onStatus(int code, QASStreamPlayer*, void* user) {
 }
 
 void StreamControl::processFrame() {
+  if (isDisabled()) return;
   machineStep();
   openStep();
 }
 
 void StreamControl::setupPlayer() {
-  mPlayer.init(mAuxAddress, mBufferSize, &StreamControl::onStatus, this);
+  mPlayer.init(mBuffer.getBase(), mBufferSize, &StreamControl::onStatus, this);
   mPlayer.prepare(static_cast<std::int32_t>(mEntry), kPreparedAfter);
 }
 

@@ -12,8 +12,7 @@
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISoundInfo.h"
-#include "Quarto/QKernel/QKRExpHeap.h"
-#include "Quarto/harness/KitHarness.h"
+#include "Quarto/QAS/QASTestEngine.h"
 #include "qstl/dvd/dvd.h"
 #include "support/sound_setup_writer.h"
 
@@ -39,10 +38,10 @@ std::vector<std::uint8_t> streamTable() {
   return t;
 }
 
-class QAIStreamControlTest : public kit_test::KitHeapTest {
+class QAIStreamControlTest : public qas_test::EngineTest {
  protected:
   void SetUp() override {
-    KitHeapTest::SetUp();
+    EngineTest::SetUp();
     QAInter::resetProcessState();
     AudioSettings::setAudioHeap(heap_);
     QAIBasic::setAudioSwitch(&audioOn);
@@ -63,14 +62,14 @@ class QAIStreamControlTest : public kit_test::KitHeapTest {
     AudioSettings::setStreamPath("/Stream/");
     table_ = streamTable();
     control_ = std::make_unique<StreamControl>();
-    control_->init();
+    ASSERT_TRUE(control_->init());
     control_->setStreamTable(table_.data(), static_cast<std::uint32_t>(table_.size()));
   }
   void TearDown() override {
     control_.reset();
     AudioSettings::setStreamPath("Stream/");
     QAInter::resetProcessState();
-    KitHeapTest::TearDown();
+    EngineTest::TearDown();
   }
   bool start(std::uint32_t n, int slot) {
     return control_->startStream(&slots_[slot], nullptr, kStream | n, 0, 0,
@@ -107,6 +106,50 @@ TEST_F(QAIStreamControlTest, NamesComeFromTheTableAndBadEntriesAreRefused) {
   frames(1);
   EXPECT_EQ(slots_[0], nullptr);
   EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
+}
+
+TEST_F(QAIStreamControlTest, InitReservesTheStreamBufferInAuxiliaryMemory) {
+  const QASAramHeap& buffer = control_->getBuffer();
+  ASSERT_TRUE(buffer.isAllocated());
+  EXPECT_EQ(buffer.getSize(), 100800u);
+  EXPECT_EQ(buffer.getParent(), QASKernel::getAramRoot());
+  EXPECT_EQ(QASStreamPlayer::getBlockSize(), 10080u);
+  // A second init gives the buffer back before it takes one again.
+  const std::uint32_t freeBefore = QASKernel::getAramRoot()->getFreeAfterHint();
+  ASSERT_TRUE(control_->init());
+  EXPECT_EQ(QASKernel::getAramRoot()->getFreeAfterHint(), freeBefore);
+  // The player plays out of that buffer.
+  ASSERT_TRUE(start(0, 0));
+  frames(1);
+  EXPECT_EQ(control_->getPlayer().mAuxAddress, control_->getBuffer().getBase());
+  EXPECT_EQ(control_->getPlayer().mAuxSize, 100800u);
+}
+
+TEST_F(QAIStreamControlTest, NoStreamPlaysWithoutItsBufferOrWhileDisabled) {
+  // Auxiliary memory too small for the buffer.
+  control_.reset();
+  QASKernel::getAramRoot()->setRange(0x4000, 50000);
+  control_ = std::make_unique<StreamControl>();
+  EXPECT_FALSE(control_->init());
+  control_->setStreamTable(table_.data(), static_cast<std::uint32_t>(table_.size()));
+  EXPECT_FALSE(start(0, 0));
+  EXPECT_EQ(slots_[0], nullptr);
+
+  QASKernel::getAramRoot()->setRange(0x4000, vesper::ar::aram().size() - 0x4000);
+  control_->setDisabled(true);
+  EXPECT_FALSE(control_->init());
+  EXPECT_FALSE(control_->getBuffer().isAllocated());
+  control_->setDisabled(false);
+  ASSERT_TRUE(control_->init());
+  ASSERT_TRUE(start(0, 0));
+  control_->setDisabled(true);
+  EXPECT_FALSE(start(1, 1));
+  frames(3);  // the open step waits as well
+  EXPECT_EQ(control_->getStreamHandle().mState, StreamControl::kStarted);
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
+  control_->setDisabled(false);
+  frames(1);
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kPreparing);
 }
 
 TEST_F(QAIStreamControlTest, OpensPreparesStartsAndPlaysThroughTheHandleStates) {
@@ -173,6 +216,39 @@ TEST_F(QAIStreamControlTest, LatestOpenRequestWinsWhileThePlayerIsBusy) {
   EXPECT_EQ(slots_[0], &control_->getStreamHandle());
 }
 
+TEST_F(QAIStreamControlTest, GettersAnswerOnlyWhileTheStreamPlays) {
+  ASSERT_TRUE(start(0, 0));
+  QAISound* h = slots_[0];
+  h->setVolume(0.5f, 0, 2);
+  h->setPan(0.25f, 0, 2);
+  const auto getters = [&] {
+    return std::vector<float>{h->getVolume(2), h->getPan(2), h->getPitch(2), h->getFxMix(2),
+                              h->getDolby(2)};
+  };
+  EXPECT_EQ(getters(), std::vector<float>(5, -1.0f));  // started
+  frames(1);
+  EXPECT_EQ(getters(), std::vector<float>(5, -1.0f));  // opening
+  StreamControl::onStatus(1, nullptr, control_.get());
+  frames(1);
+  EXPECT_EQ(h->mState, StreamControl::kStarting);
+  EXPECT_EQ(getters(), std::vector<float>(5, -1.0f));
+  frames(1);
+  EXPECT_EQ(getters(), (std::vector<float>{0.5f, 0.25f, 1.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(h->getPortData(0), 0xFFFF);
+  h->setPortData(0, 5);
+  EXPECT_EQ(h->getPortData(0), 0xFFFF);
+  // The fade-out: the asked frames until the merge takes the stop, then
+  // what the fade move has left.
+  EXPECT_EQ(h->getFadeFramesLeft(), -1);
+  h->stop(5);
+  EXPECT_EQ(h->getFadeFramesLeft(), 5);
+  frames(1);
+  EXPECT_EQ(h->mState, StreamControl::kFadingOut);
+  EXPECT_EQ(h->getFadeFramesLeft(), 4);
+  EXPECT_FLOAT_EQ(h->getVolume(2), 0.5f);
+  EXPECT_FLOAT_EQ(h->getVolume(QAIStream::kFadeMove), 1.0f - 1.0f / 6.0f);
+}
+
 bool audioOff() { return false; }
 
 TEST_F(QAIStreamControlTest, NothingStartsWithAudioOff) {
@@ -187,13 +263,16 @@ TEST_F(QAIStreamControlTest, HeldStreamPreparesButStartsOnlyWhenReleased) {
   ASSERT_TRUE(start(0, 0));
   slots_[0]->setHold(1);
   frames(1);
+  EXPECT_FALSE(slots_[0]->isPrepared());
   StreamControl::onStatus(1, nullptr, control_.get());
   frames(4);
   EXPECT_EQ(control_->getMachineState(), StreamControl::kPreparing);
+  EXPECT_TRUE(slots_[0]->isPrepared());
   slots_[0]->startPrepared(0);
   frames(1);  // the hold clears the start's wait
   frames(1);
   EXPECT_EQ(control_->getMachineState(), StreamControl::kPlaying);
+  EXPECT_FALSE(slots_[0]->isPrepared());
 }
 
 TEST_F(QAIStreamControlTest, FadeOutEndsOnlyAfterTheWaitCountdown) {

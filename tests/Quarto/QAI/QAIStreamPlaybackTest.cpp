@@ -1,0 +1,191 @@
+// A stream file played through the stream control, the engine's stream
+// player and the port's mixer, one game frame and one output block at a
+// time: the channel mutes and pans reach the output, the stream ends by
+// itself, and a replacement is opened only once the player has stopped.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Quarto/QAI/QAIAudioSettings.h"
+#include "Quarto/QAI/QAIBasic.h"
+#include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAIStreamControl.h"
+#include "Quarto/QAS/QASTask.h"
+#include "Quarto/QAS/QASTestEngine.h"
+#include "qstl/audio/dsp.h"
+#include "qstl/dvd/dvd.h"
+#include "support/audio_writers.h"
+#include "support/sound_setup_writer.h"
+
+namespace {
+
+using QAInter::AudioSettings;
+using QAInter::StreamControl;
+
+bool audioOn() { return true; }
+
+constexpr std::uint32_t kStream = 0xC0000000u;
+// 2,304 samples a block: a ring of five slots a channel spans many mixes.
+constexpr std::uint32_t kBlock = 4608;
+
+// Stream 0 "a.ast" (channel 0 full left, channel 1 full right), stream 1
+// "b.ast" (no mutes).
+std::vector<std::uint8_t> streamTable() {
+  std::vector<std::uint8_t> t = {0, 0, 0, 2, 0, 8, 0, 14};
+  for (const char* name : {"a.ast", "b.ast"}) {
+    for (const char* c = name; *c != 0; ++c) t.push_back(static_cast<std::uint8_t>(*c));
+    t.push_back(0);
+  }
+  return t;
+}
+
+std::vector<std::uint8_t> stereoStream(std::int16_t left, std::int16_t right, std::uint32_t blocks) {
+  test_support::StreamSpec s;
+  s.channels = 2;
+  s.blockSize = kBlock;
+  s.blocks = blocks;
+  s.end = blocks * (kBlock / 2);
+  s.levels = {left, right};
+  return test_support::write_stream(s);
+}
+
+struct Levels {
+  long long left = 0;
+  long long right = 0;
+};
+
+class QAIStreamPlaybackTest : public qas_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    QAInter::resetProcessState();
+    AudioSettings::setAudioHeap(heap_);
+    AudioSettings::setStreamBlockSamples(kBlock);
+    AudioSettings::setStreamPath("/Stream/");
+    QAIBasic::setAudioSwitch(&audioOn);
+    dsp_ = std::make_unique<qstl::audio::Dsp>();
+    qas_test::fake().dsp = dsp_.get();
+    startVoices();
+    ASSERT_TRUE(QASDiscTask::createThread(3, 128, 4096));
+    test_support::SoundInfoTableSpec spec;
+    spec.rows[QAInter::kStreamRow] = {{0x21, 10, 0, 0, 1.0f, 127, 0},
+                                      {0, 10, 0, 0, 1.0f, 127, 0}};
+    info_ = test_support::write_sound_info_table(spec);
+    ASSERT_TRUE(QAInter::soundInfoTable().load(info_.data(),
+                                               static_cast<std::uint32_t>(info_.size())));
+    // Eight blocks of a, three seconds of b.
+    kit().insertDisc({{"/Stream/a.ast", stereoStream(3000, -3000, 8)},
+                      {"/Stream/b.ast", stereoStream(-2000, -2000, 40)}});
+    table_ = streamTable();
+    control_ = std::make_unique<StreamControl>();
+    ASSERT_TRUE(control_->init());
+    control_->setStreamTable(table_.data(), static_cast<std::uint32_t>(table_.size()));
+  }
+  void TearDown() override {
+    control_.reset();
+    qas_test::fake().dsp = nullptr;
+    QASDiscTask::stopThread();
+    QAInter::resetProcessState();
+    EngineTest::TearDown();
+  }
+  void drain() {
+    static qstl::os::MessageQueue queue;
+    static void* slots[1];
+    qstl::os::init_message_queue(&queue, slots, 1);
+    ASSERT_TRUE(QASDiscTask::postNotify(0, nullptr, [](std::int32_t) {
+      qstl::os::send_message(&queue, nullptr, 0);
+    }));
+    qstl::os::receive_message(&queue, nullptr, qstl::os::kMessageBlock);
+  }
+  // One game frame: the control's step, then one output block of audio.
+  Levels frame() {
+    control_->processFrame();
+    pumpBlock();
+    drain();
+    Levels l;
+    const std::vector<std::int16_t>& out = qas_test::fake().submitted.back();
+    // The device takes (right, left) pairs.
+    for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+      l.right += out[i];
+      l.left += out[i + 1];
+    }
+    return l;
+  }
+  bool start(std::uint32_t n) {
+    return control_->startStream(&slot_, nullptr, kStream | n, 0, 0,
+                                 QAInter::soundInfoTable().find(kStream | n));
+  }
+
+  std::unique_ptr<qstl::audio::Dsp> dsp_;
+  std::vector<std::uint8_t> info_, table_;
+  std::unique_ptr<StreamControl> control_;
+  QAISound* slot_ = nullptr;
+};
+
+TEST_F(QAIStreamPlaybackTest, StreamPlaysItsChannelsLeftAndRightAndEndsByItself) {
+  ASSERT_TRUE(start(0));
+  int heard = 0, frames = 0;
+  bool wrongSide = false;
+  for (; frames < 300 && slot_ != nullptr; ++frames) {
+    const Levels l = frame();
+    if (l.left > 560 * 500) ++heard;
+    // Channel 1 (negative) plays only on the right, channel 0 only left.
+    if (l.left < 0 || l.right > 0) wrongSide = true;
+  }
+  EXPECT_EQ(slot_, nullptr);
+  EXPECT_FALSE(wrongSide);
+  // Eight blocks of 2,304 samples are about 33 output blocks.
+  EXPECT_GE(heard, 28);
+  EXPECT_LT(frames, 60);
+  EXPECT_EQ(control_->getLastStatus(), 0);
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
+  EXPECT_EQ(control_->getStreamHandle().mState, StreamControl::kFree);
+  EXPECT_FALSE(QASStreamPlayer::hasFatalError());
+  // Silence after the end (the device's output lags the mix a little).
+  for (int i = 0; i < 4; ++i) frame();
+  const Levels after = frame();
+  EXPECT_EQ(after.left, 0);
+  EXPECT_EQ(after.right, 0);
+}
+
+TEST_F(QAIStreamPlaybackTest, ReplacementIsHeardOnlyAfterThePlayerStopped) {
+  ASSERT_TRUE(start(0));
+  for (int i = 0; i < 15; ++i) frame();
+  ASSERT_EQ(control_->getMachineState(), StreamControl::kPlaying);
+  ASSERT_TRUE(start(1));  // equal priority: the old one stops at once
+  // a is heard on the left (positive), b on both sides (negative); between
+  // them the output falls silent: b opens only once a has stopped.
+  int frames = 0, firstSilent = -1, firstB = -1, heardB = 0;
+  bool aAfterSilence = false;
+  for (; frames < 120; ++frames) {
+    const Levels l = frame();
+    if (l.left == 0 && l.right == 0 && firstSilent < 0) firstSilent = frames;
+    if (l.left > 560 * 500 && firstSilent >= 0) aAfterSilence = true;
+    if (l.left < -560 * 500 && l.right < -560 * 500) {
+      if (firstB < 0) firstB = frames;
+      ++heardB;
+    }
+  }
+  EXPECT_GE(firstSilent, 0);
+  EXPECT_GT(firstB, firstSilent);
+  EXPECT_FALSE(aAfterSilence);
+  EXPECT_GE(heardB, 100);
+  EXPECT_EQ(slot_, &control_->getStreamHandle());
+  EXPECT_EQ(control_->getStreamHandle().mState, StreamControl::kStreaming);
+  // A fade-out of ten frames brings it to silence and ends it.
+  slot_->stop(10);
+  int fade = 0;
+  for (; fade < 60 && slot_ != nullptr; ++fade) frame();
+  EXPECT_EQ(slot_, nullptr);
+  EXPECT_LE(fade, 12);
+  for (int i = 0; i < 20 && control_->getMachineState() != StreamControl::kIdle; ++i) frame();
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
+  for (int i = 0; i < 4; ++i) frame();
+  const Levels after = frame();
+  EXPECT_EQ(after.left, 0);
+  EXPECT_EQ(after.right, 0);
+  EXPECT_FALSE(QASStreamPlayer::hasFatalError());
+}
+
+}  // namespace
