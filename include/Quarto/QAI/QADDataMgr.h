@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Quarto/QAI/QADPrmSet.h"
 #include "Quarto/QKernel/QKRHeap.h"
 
 namespace QADUtility {
@@ -48,10 +49,14 @@ class DataLoadMgrNode : public virtual DataMgrBase {
 
 class DataMgrNode : public DataLoadMgrNode {
  public:
+  DataMgrNode();
   ~DataMgrNode() override;
   virtual const char* getName();
   // Copies a text shorter than 256 characters; a longer one leaves the name.
   virtual void setName(const char* text);
+
+  // The name as a zero-terminated text parameter.
+  StrPrm mNamePrm;
 };
 
 }  // namespace QADUtility

@@ -54,6 +54,7 @@ bool DataLoadMgrNode::processUntilDone() {
   return result;
 }
 
+DataMgrNode::DataMgrNode() : mNamePrm(nullptr, mName, 0, sizeof mName) {}
 DataMgrNode::~DataMgrNode() = default;
 
 const char* DataMgrNode::getName() { return mName; }
