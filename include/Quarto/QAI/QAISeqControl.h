@@ -13,10 +13,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Quarto/QAI/QAISeControl.h"
 #include "Quarto/QAI/QAISeqDataCache.h"
 #include "Quarto/QAI/QAISequence.h"
 #include "Quarto/QAS/QASDriver.h"
 
+class QAIBasic;
 class QKRArchive;
 
 namespace QAInter {
@@ -52,6 +54,28 @@ struct TrackParamSlot {
   // Sends the pending values to the track's parameter block, and a
   // pending interrupt request as interrupt 5 (audio thread).
   static void apply(void* slot);
+};
+
+class SeqControl;
+
+// The effect sequence as the effect control drives it: the tracks of the
+// sequence in the control's effect-sequence slot are the effect voices.
+// Every call does nothing (reads give 0) while no effect sequence runs.
+// Game thread only.
+class SeqEffectTracks final : public EffectTracks {
+ public:
+  explicit SeqEffectTracks(SeqControl& control) : mControl(control) {}
+  ~SeqEffectTracks() override;
+  std::uint16_t readPort(std::uint8_t track, std::uint8_t port) override;
+  void writePort(std::uint8_t track, std::uint8_t port, std::uint16_t value) override;
+  void requestInterrupt(std::uint8_t track) override;
+  std::uint8_t pauseMode() override;
+  void setParam(std::uint8_t track, Param param, float value) override;
+  void queue(std::uint8_t track) override;
+  void duckOthers(float value, std::uint32_t frames) override;
+
+ private:
+  SeqControl& mControl;
 };
 
 class SeqControl {
@@ -182,6 +206,20 @@ class SeqControl {
   // sequence's info flags give it. False when no playing sequence owns it.
   bool registerTrack(QASTrack* track);
 
+  // The handle slot of the effect sequence, whose tracks play the effects,
+  // and the effect control's view of it. The sequence control hands that
+  // view to the effect control while the effect sequence runs.
+  QAISound** getEffectSequenceSlot() { return &mEffectSequence; }
+  QAISequence* getEffectSequence() const;
+  EffectTracks* getEffectTracks() { return &mEffectTracks; }
+  // The audio system's default start-up hook: the effect sequence (id
+  // 0x80000800: number 0, two-level tracks) into the effect-sequence slot
+  // with a fade of 1 frame, for all listeners.
+  static void startEffectSequence(QAIBasic* system);
+  // Volume move 9 of every other sequence that does not duck itself
+  // (info flag 8) to `value` over `frames` (the music under effects).
+  void duckForEffects(float value, std::uint32_t frames);
+
   Player& getPlayer(std::uint32_t i) { return mPlayers[i]; }
   std::uint32_t getFreeHandles() const;
 
@@ -200,6 +238,8 @@ class SeqControl {
   void startRoot(Player& p);
   void merge(Player& p);
   void sendPending(Player& p);
+  // The effect control gets the effect sequence's tracks while it plays.
+  void handEffectTracks();
   Player* playerOf(const QAISequence* handle);
   // Sets up slot i (kTracks: the root) with the channel mask `channels`.
   void initSlot(Player& p, std::uint32_t i, std::uint32_t channels);
@@ -211,6 +251,7 @@ class SeqControl {
   void mergeInterrupts(Player& p, QAISequence& s);
   void mergeStagedPorts(Player& p, QAISequence& s);
 
+  friend class SeqEffectTracks;
   static SeqControl* sCurrent;
 
   QAISequence mHandles[kHandles];
@@ -219,6 +260,8 @@ class SeqControl {
   DataCallback mDataCallback = nullptr;
   QKRArchive* mArchive = nullptr;
   SeqDataCache mCache;
+  QAISound* mEffectSequence = nullptr;
+  SeqEffectTracks mEffectTracks{*this};
 };
 
 }  // namespace QAInter

@@ -76,6 +76,10 @@ SeqControl::~SeqControl() {
     unqueue(p.rootSlot);
     for (TrackParamSlot& slot : p.trackSlots) unqueue(slot);
   }
+  SeControl* effects = SeControl::getCurrent();
+  if (effects != nullptr && effects->getEffectSequence() == &mEffectTracks) {
+    effects->setEffectSequence(nullptr);
+  }
   if (sCurrent == this) {
     sCurrent = nullptr;
     QAIBasic::setStarter(kSequenceKind, nullptr);
@@ -622,6 +626,19 @@ void SeqControl::processFrame() {
         p.root.mState == QASTrack::kStopped) {
       startRoot(p);
     }
+  }
+  handEffectTracks();
+}
+
+void SeqControl::handEffectTracks() {
+  SeControl* effects = SeControl::getCurrent();
+  if (effects == nullptr) return;
+  const QAISequence* s = getEffectSequence();
+  const bool plays = s != nullptr && (s->mState == kPlaying || s->mState == kFadingOut);
+  if (plays) {
+    effects->setEffectSequence(&mEffectTracks);
+  } else if (effects->getEffectSequence() == &mEffectTracks) {
+    effects->setEffectSequence(nullptr);
   }
 }
 
