@@ -458,6 +458,11 @@ struct Corners {
     }
     return false;
   }
+  float largest() const {
+    float m = 0;
+    for (int k = 0; k < 4; ++k) m = std::max({m, x[k], y[k]});
+    return m;
+  }
 };
 
 class Painter {
@@ -673,7 +678,7 @@ class Painter {
       scissor = intersect(scissor, clip.rect);
       // A clipping box with rounded corners clips its children to the
       // rounded padding box: they draw as a group whose mask is that shape.
-      const Corners r = padding_corners(border_radii(cv, b).data(), b);
+      const Corners r = padding_corners(border_radii(cv, b), b);
       if (r.any() && b.client_width() > 0 && b.client_height() > 0) {
         std::vector<DrawCommand> close;
         close.push_back(rounded_mask(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(),
@@ -747,38 +752,45 @@ class Painter {
     return {x, y, colour, u, v};
   }
 
+  // How many segments a quarter arc of the given radius takes for its
+  // chords to stay within a quarter pixel of the curve: an even count,
+  // 8 to 64.
+  static int arc_segments(float radius) {
+    const float n = std::ceil(1.5707963f * std::sqrt(std::max(radius, 0.0f) / 2.0f));
+    const int even = 2 * static_cast<int>(std::ceil(std::clamp(n, 8.0f, 64.0f) / 2.0f));
+    return std::clamp(even, 8, 64);
+  }
+
   // The outline of a rounded rectangle, clockwise from the top-left arc:
-  // kArcPoints points on each corner's arc (top-left, top-right,
+  // segments + 1 points on each corner's arc (top-left, top-right,
   // bottom-right, bottom-left), elliptical where the corner's radii differ.
-  static constexpr int kArcSegments = 8;
-  static constexpr int kArcPoints = kArcSegments + 1;
-  static std::vector<std::pair<float, float>> rounded_outline(float x, float y, float w, float h, const Corners& r) {
+  // Without a count the largest radius chooses it.
+  static std::vector<std::pair<float, float>> rounded_outline(float x, float y, float w, float h, const Corners& r,
+                                                              int segments = 0) {
     constexpr float kHalfPi = 1.5707963f;
+    if (segments <= 0) segments = arc_segments(r.largest());
     std::vector<std::pair<float, float>> pts;
     float cx[4] = {x + r.x[0], x + w - r.x[1], x + w - r.x[2], x + r.x[3]};
     float cy[4] = {y + r.y[0], y + r.y[1], y + h - r.y[2], y + h - r.y[3]};
     for (int corner = 0; corner < 4; ++corner) {
       float start = kHalfPi * static_cast<float>(corner + 2);  // 180°, 270°, 360°, 450°
-      for (int k = 0; k <= kArcSegments; ++k) {
-        float a = start + kHalfPi * static_cast<float>(k) / kArcSegments;
+      for (int k = 0; k <= segments; ++k) {
+        float a = start + kHalfPi * static_cast<float>(k) / static_cast<float>(segments);
         pts.emplace_back(cx[corner] + r.x[corner] * std::cos(a), cy[corner] + r.y[corner] * std::sin(a));
       }
     }
     return pts;
   }
-  static std::vector<std::pair<float, float>> rounded_outline(float x, float y, float w, float h, const float r[4]) {
-    return rounded_outline(x, y, w, h, Corners(r));
-  }
 
   // The corners of a box's padding edge: each border radius less the
   // widths of the borders beside it, within half the padding box.
-  static Corners padding_corners(const float radius[4], const LayoutBox& b) {
+  static Corners padding_corners(const Corners& radius, const LayoutBox& b) {
     Corners c;
     const float side_x[4] = {b.border[kLeft], b.border[kRight], b.border[kRight], b.border[kLeft]};
     const float side_y[4] = {b.border[kTop], b.border[kTop], b.border[kBottom], b.border[kBottom]};
     for (int k = 0; k < 4; ++k) {
-      c.x[k] = std::clamp(radius[k] - side_x[k], 0.0f, std::max(0.0f, b.client_width() / 2));
-      c.y[k] = std::clamp(radius[k] - side_y[k], 0.0f, std::max(0.0f, b.client_height() / 2));
+      c.x[k] = std::clamp(radius.x[k] - side_x[k], 0.0f, std::max(0.0f, b.client_width() / 2));
+      c.y[k] = std::clamp(radius.y[k] - side_y[k], 0.0f, std::max(0.0f, b.client_height() / 2));
     }
     return c;
   }
@@ -787,15 +799,16 @@ class Painter {
   // in the colour of its side; corners split at their middle.
   void border_ring(const std::vector<std::pair<float, float>>& outer, const std::vector<std::pair<float, float>>& inner,
                    const Colour colours[4], float opacity, const Scissor& scissor) {
-    if (outer.size() != inner.size() || outer.size() != 4 * kArcPoints) return;
+    if (outer.size() != inner.size() || outer.size() % 4 != 0 || outer.size() < 8) return;
+    const auto points = static_cast<uint32_t>(outer.size() / 4), segments = points - 1;
     DrawCommand& c = command(-1, scissor);
     const auto n = static_cast<uint32_t>(outer.size());
     for (uint32_t i = 0; i < n; ++i) {
       // Sides top, right, bottom, left: the first half of corner k's arc
       // belongs to the side before it, the rest and the straight edge
       // after the corner to side k.
-      const uint32_t corner = i / kArcPoints, along = i % kArcPoints;
-      const uint32_t side = along < kArcSegments / 2 ? (corner + 3) % 4 : corner;
+      const uint32_t corner = i / points, along = i % points;
+      const uint32_t side = along < segments / 2 ? (corner + 3) % 4 : corner;
       const Colour colour = fade(colours[side], opacity);
       if (colour.alpha == 0) continue;
       const uint32_t j = (i + 1) % n;
@@ -862,12 +875,29 @@ class Painter {
     }
   }
 
-  // The border box's corner radii, within half its shorter side.
-  static std::array<float, 4> border_radii(const ComputedValues& cv, const LayoutBox& b) {
-    std::array<float, 4> r{};
-    const float half = std::max(0.0f, std::min(b.width, b.height) / 2);
-    for (size_t k = 0; k < 4; ++k) {
-      r[k] = std::clamp(cv.border_radius[k].resolve(std::min(b.width, b.height), 0.0f), 0.0f, half);
+  // The border box's corner radii: a percentage of the width across and
+  // of the height down; where two corners together pass a side, all are
+  // scaled down by the same factor until they fit.
+  static Corners border_radii(const ComputedValues& cv, const LayoutBox& b) {
+    Corners r;
+    const float w = std::max(0.0f, b.width), h = std::max(0.0f, b.height);
+    for (int k = 0; k < 4; ++k) {
+      const LengthPct& v = cv.border_radius[k];
+      r.x[k] = std::max(0.0f, v.resolve(w, 0.0f));
+      r.y[k] = std::max(0.0f, v.resolve(h, 0.0f));
+      if (!std::isfinite(r.x[k]) || !std::isfinite(r.y[k])) r.x[k] = r.y[k] = 0;
+    }
+    float f = 1;
+    const auto fit = [&](float side, float a, float c) {
+      if (a + c > side) f = std::min(f, side / (a + c));
+    };
+    fit(w, r.x[0], r.x[1]);
+    fit(w, r.x[3], r.x[2]);
+    fit(h, r.y[0], r.y[3]);
+    fit(h, r.y[1], r.y[2]);
+    for (int k = 0; k < 4; ++k) {
+      r.x[k] *= f;
+      r.y[k] *= f;
     }
     return r;
   }
@@ -875,9 +905,8 @@ class Painter {
   void paint_box(Element& e, float opacity, const Scissor& scissor) {
     const ComputedValues& cv = e.GetComputedValues();
     const LayoutBox& b = e.GetBox();
-    const std::array<float, 4> radii = border_radii(cv, b);
-    const float* radius = radii.data();
-    const bool rounded = radii[0] > 0 || radii[1] > 0 || radii[2] > 0 || radii[3] > 0;
+    const Corners radius = border_radii(cv, b);
+    const bool rounded = radius.any();
     // A backdrop blur works on what was drawn before this element.
     if (!cv.backdrop_filter.empty()) {
       std::string f = style::to_lower(cv.backdrop_filter);
@@ -906,11 +935,13 @@ class Painter {
           float grow = sh.spread + sh.blur * (static_cast<float>(k) + 0.5f) / static_cast<float>(layers) -
                        (sh.blur > 0 ? sh.blur / 2 : 0);
           Colour c = fade(sh.colour, opacity / static_cast<float>(layers));
-          float r[4];
-          for (int q = 0; q < 4; ++q) r[q] = std::max(0.0f, radius[q] + grow);
           float w = b.width + 2 * grow, h = b.height + 2 * grow;
           if (w <= 0 || h <= 0) continue;
-          for (float& q : r) q = std::min(q, std::min(w, h) / 2);
+          Corners r;
+          for (int q = 0; q < 4; ++q) {
+            r.x[q] = std::clamp(radius.x[q] + grow, 0.0f, w / 2);
+            r.y[q] = std::clamp(radius.y[q] + grow, 0.0f, h / 2);
+          }
           auto outline = rounded_outline(b.x + sh.x - grow, b.y + sh.y - grow, w, h, r);
           fan(outline, b.x + sh.x + b.width / 2, b.y + sh.y + b.height / 2, scissor, [&](float, float) { return c; });
         }
@@ -920,15 +951,17 @@ class Painter {
     // the border.
     const std::optional<Gradient> g = cv.decorator.empty() ? std::nullopt : parse_gradient(cv.decorator);
     if (rounded) {
-      const auto outer = rounded_outline(b.x, b.y, b.width, b.height, radius);
+      // The border's two edges share their point count.
+      const int segments = arc_segments(radius.largest());
+      const auto outer = rounded_outline(b.x, b.y, b.width, b.height, radius, segments);
       const auto inner = rounded_outline(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(),
-                                         b.client_height(), padding_corners(radius, b));
+                                         b.client_height(), padding_corners(radius, b), segments);
       const Colour bg = fade(cv.background_colour, opacity);
       if (bg.alpha > 0) fan(inner, b.x + b.width / 2, b.y + b.height / 2, scissor, [&](float, float) { return bg; });
       if (g) {
         // Cut to the rounded border box by a mask.
         std::vector<DrawCommand> close;
-        close.push_back(rounded_mask(b.x, b.y, b.width, b.height, Corners(radius), scissor));
+        close.push_back(rounded_mask(b.x, b.y, b.width, b.height, radius, scissor));
         open_layer(std::move(close));
         gradient(*g, b.x, b.y, b.width, b.height, opacity, scissor);
         close_layer();
@@ -954,7 +987,7 @@ class Painter {
   // Inner shadows over the background, inside the padding box: for each of
   // a few layers of falling alpha, the band between the box and the box
   // moved by the offset and shrunk by the spread (and part of the blur).
-  void paint_inset_shadows(const ComputedValues& cv, const LayoutBox& b, const float radius[4], float opacity,
+  void paint_inset_shadows(const ComputedValues& cv, const LayoutBox& b, const Corners& radius, float opacity,
                            const Scissor& scissor) {
     if (cv.box_shadow.empty()) return;
     const float px = b.x + b.border[kLeft], py = b.y + b.border[kTop];
@@ -982,8 +1015,8 @@ class Painter {
     for (const Shadow& sh : shadows) {
       // Far enough out that the band covers the whole box whatever the offset.
       const float reach = std::abs(sh.x) + std::abs(sh.y) + sh.blur + std::abs(sh.spread) + 1;
-      const float zero[4] = {0, 0, 0, 0};
-      const auto outer = rounded_outline(px - reach, py - reach, pw + 2 * reach, ph + 2 * reach, zero);
+      const int segments = arc_segments(padding_radius.largest() + std::max(0.0f, sh.blur / 2 - sh.spread));
+      const auto outer = rounded_outline(px - reach, py - reach, pw + 2 * reach, ph + 2 * reach, Corners{}, segments);
       const int layers = sh.blur > 0 ? 4 : 1;
       for (int k = 0; k < layers; ++k) {
         const float shrink = sh.spread + sh.blur * (static_cast<float>(k) + 0.5f) / static_cast<float>(layers) -
@@ -999,7 +1032,7 @@ class Painter {
           r.x[q] = std::clamp(padding_radius.x[q] - shrink, 0.0f, w / 2);
           r.y[q] = std::clamp(padding_radius.y[q] - shrink, 0.0f, h / 2);
         }
-        ring(outer, rounded_outline(px + sh.x + shrink, py + sh.y + shrink, w, h, r), c, clip);
+        ring(outer, rounded_outline(px + sh.x + shrink, py + sh.y + shrink, w, h, r, segments), c, clip);
       }
     }
     if (rounded) close_layer();

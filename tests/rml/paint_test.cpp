@@ -549,3 +549,29 @@ TEST(RmlPaint, RoundedBordersPerSideAndDecoratorsOverTheBackground) {
   EXPECT_GT(bottom.blue, 200);
   EXPECT_EQ(top.alpha, 255);
 }
+
+// A percentage radius is of the width across and of the height down: 50%
+// of a wide box is an ellipse, not a pill; radii that together pass a side
+// shrink in proportion.
+TEST(RmlPaint, PercentageRadiiAreElliptical) {
+  Rml::Context context("oval", 140, 40);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "div { position: absolute; top: 0; height: 40px; background-color: #ffffff; }"
+      "#oval { left: 0; width: 80px; border-radius: 50%; }"
+      "#big { left: 90px; width: 40px; border-radius: 40px 40px 0 0; }"
+      "</style></head><body><div id=\"oval\"/><div id=\"big\"/></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image img = Rml::rasterize(list, 140, 40);
+  struct Probe {
+    int x, y, alpha;
+  } probes[] = {
+      {40, 1, 255}, {22, 1, 0},  // the top: flat only at its middle
+      {1, 20, 255}, {5, 30, 0},  // the left end
+      {110, 1, 255}, {110, 38, 255},  // the 40px top corners scaled to 20px: a half circle
+      {91, 5, 0}, {91, 38, 255},      // on square bottom corners
+  };
+  for (const Probe& p : probes) EXPECT_EQ(img.pixel(p.x, p.y).alpha, p.alpha) << p.x << "," << p.y;
+}
