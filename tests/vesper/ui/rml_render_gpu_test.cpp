@@ -1,10 +1,11 @@
 // The UI layer's WebGPU back end on lavapipe: a small document (boxes,
 // borders, opacity, a clipped child, text) and a textured, scissored quad
-// are drawn into the layer and read back; the pixels match the CPU
-// reference rasterizer's. The layer is saved as
+// are recorded into a frame, drawn into the layer and read back; the
+// pixels match the CPU reference rasterizer's. The layer is saved as
 // test-artifacts/rml_layer_gpu.png in the build folder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "../gpu/gpu_fixture.h"
+#include "gfx/frame/frame.h"
+#include "gfx/pass/recorder.h"
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
 #include "rml/rml.h"
@@ -20,6 +23,27 @@
 
 namespace vesper::test {
 namespace {
+
+// A present callback that only submits the frame's work.
+void submit(WGPUCommandEncoder& encoder, gfx::detail::PostSubmitList& callbacks) {
+  gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder, nullptr));
+  WGPUCommandBuffer submitted = commands.get();
+  wgpuQueueSubmit(gpu::queue(), 1, &submitted);
+  for (auto& callback : callbacks) callback();
+}
+
+// Records the layer into a frame, as the frame's end does after the game's
+// passes, and runs the frame's work.
+rmlui::Layer render_in_frame(rmlui::WebGPURenderInterface& renderer, const Rml::DrawList& list, uint32_t width,
+                             uint32_t height, const rmlui::Viewport& letterbox = {},
+                             const gpu::RenderTargetRef& image = {}) {
+  EXPECT_TRUE(gfx::begin_frame());
+  gfx::finish();
+  rmlui::Layer layer = renderer.render(list, width, height, letterbox, image);
+  gfx::end_frame(submit);
+  gfx::wait_idle();
+  return layer;
+}
 
 // The layer texture's pixels, premultiplied as drawn.
 Image read_layer(WGPUTexture texture, uint32_t width, uint32_t height) {
@@ -121,7 +145,7 @@ TEST_F(RmlRender, LayerMatchesTheReferenceRaster) {
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
 
   rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = renderer.render(list, kWidth, kHeight);
+  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight);
   ASSERT_NE(layer.bind_group, nullptr);
   EXPECT_TRUE(layer.overlay);
   wgpuBindGroupRelease(layer.bind_group);
@@ -223,7 +247,7 @@ TEST_F(RmlRender, BackdropBlurMatchesTheReferenceRaster) {
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
 
   rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = renderer.render(list, kWidth, kHeight);
+  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight);
   ASSERT_NE(layer.bind_group, nullptr);
   wgpuBindGroupRelease(layer.bind_group);
   const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
@@ -271,7 +295,7 @@ TEST_F(RmlRender, GroupLayersMatchTheReferenceRaster) {
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
 
   rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = renderer.render(list, kWidth, kHeight);
+  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight);
   ASSERT_NE(layer.bind_group, nullptr);
   wgpuBindGroupRelease(layer.bind_group);
   const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
@@ -300,7 +324,7 @@ TEST_F(RmlRender, FilterAndClipMaskMatchTheReferenceRaster) {
   Rml::build_draw_list(context, nullptr, list);
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
   rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = renderer.render(list, kWidth, kHeight, rmlui::Viewport{0, 0, 100, 40, 0, 1});
+  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight, rmlui::Viewport{0, 0, 100, 40, 0, 1});
   ASSERT_NE(layer.bind_group, nullptr);
   EXPECT_TRUE(layer.overlay);
   wgpuBindGroupRelease(layer.bind_group);
@@ -338,7 +362,7 @@ TEST_F(RmlRender, ColourFiltersAndDropShadowsMatchTheReferenceRaster) {
   Rml::build_draw_list(context, nullptr, list);
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
   rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = renderer.render(list, kWidth, kHeight, rmlui::Viewport{0, 0, 100, 60, 0, 1});
+  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight, rmlui::Viewport{0, 0, 100, 60, 0, 1});
   ASSERT_NE(layer.bind_group, nullptr);
   EXPECT_TRUE(layer.overlay);
   wgpuBindGroupRelease(layer.bind_group);
@@ -370,7 +394,7 @@ TEST_F(RmlRender, BackdropDrawsTheGameImageUnderTheLayer) {
   Rml::DrawList list;
   list.commands.push_back(quad(40, 0, 48, 8, {0, 255, 0, 255}));
   rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer overlay = renderer.render(list, kWidth, kHeight, letterbox, target.ref());
+  rmlui::Layer overlay = render_in_frame(renderer, list, kWidth, kHeight, letterbox, target.ref());
   ASSERT_NE(overlay.bind_group, nullptr);
   EXPECT_TRUE(overlay.overlay);
   wgpuBindGroupRelease(overlay.bind_group);
@@ -384,7 +408,7 @@ TEST_F(RmlRender, BackdropDrawsTheGameImageUnderTheLayer) {
   blur.rect_width = 8;
   blur.rect_height = 20;
   list.commands.insert(list.commands.begin(), blur);
-  rmlui::Layer complete = renderer.render(list, kWidth, kHeight, letterbox, target.ref());
+  rmlui::Layer complete = render_in_frame(renderer, list, kWidth, kHeight, letterbox, target.ref());
   ASSERT_NE(complete.bind_group, nullptr);
   EXPECT_FALSE(complete.overlay);
   wgpuBindGroupRelease(complete.bind_group);
@@ -446,10 +470,13 @@ TEST_F(RmlRender, BackendOrContextThatFailsToStartIsFatal) {
 TEST_F(RmlRender, NothingToDrawGivesNoLayer) {
   rmlui::WebGPURenderInterface renderer;
   Rml::DrawList list;
-  EXPECT_EQ(renderer.render(list, 64, 64).bind_group, nullptr);
+  EXPECT_EQ(render_in_frame(renderer, list, 64, 64).bind_group, nullptr);
   Rml::DrawCommand blur;
   blur.kind = Rml::DrawCommand::Kind::backdrop_blur;
   list.commands.push_back(blur);
+  EXPECT_EQ(render_in_frame(renderer, list, 64, 64).bind_group, nullptr);
+  // Outside a frame there is nothing to record into.
+  list.commands.push_back(quad(0, 0, 8, 8, {255, 0, 0, 255}));
   EXPECT_EQ(renderer.render(list, 64, 64).bind_group, nullptr);
 }
 
@@ -485,7 +512,7 @@ TEST_F(RmlRender, RoundedInsetShadowsAndEscapingChildrenMatchTheReferenceRaster)
   Rml::build_draw_list(context, nullptr, list);
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
   rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = renderer.render(list, kWidth, kHeight, rmlui::Viewport{0, 0, kWidth, kHeight, 0, 1});
+  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight, rmlui::Viewport{0, 0, kWidth, kHeight, 0, 1});
   ASSERT_NE(layer.bind_group, nullptr);
   wgpuBindGroupRelease(layer.bind_group);
   const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
@@ -495,6 +522,72 @@ TEST_F(RmlRender, RoundedInsetShadowsAndEscapingChildrenMatchTheReferenceRaster)
   EXPECT_EQ(got.at(41, 1)[3], 0);    // the clip's corner
   EXPECT_EQ(got.at(41, 34)[0], 255);  // the fixed child in it
   EXPECT_EQ(got.at(81, 29)[3], 128);  // the absolute child in the unpositioned clip's corner, faded
+}
+
+// The layer is recorded into the frame: after the game's pass come the
+// layer's passes, each sealed and handed over in order, the first clearing
+// the layer and the others continuing it; a backdrop blur is its own six
+// passes through the blur targets; every UI draw is a Draw command of the
+// UI draw function; nothing is left open for the frame's end.
+TEST_F(RmlRender, LayerPassesAreRecordedIntoTheFrame) {
+  Rml::DrawList list;
+  list.commands.push_back(quad(0, 0, 32, 32, {255, 0, 0, 255}));
+  Rml::DrawCommand blur;
+  blur.kind = Rml::DrawCommand::Kind::backdrop_blur;
+  blur.blur_radius = 3;
+  blur.rect_x = blur.rect_y = 4;
+  blur.rect_width = blur.rect_height = 16;
+  list.commands.push_back(blur);
+  list.commands.push_back(quad(8, 8, 16, 16, {0, 0, 255, 255}));
+  rmlui::WebGPURenderInterface renderer;
+  ASSERT_TRUE(gfx::begin_frame());
+  gfx::finish();
+  const gfx::detail::FramePacket& packet = *gfx::detail::current_packet();
+  const size_t game_passes = packet.passes.size();
+  const auto uniforms_before = packet.uniforms.size();
+  const rmlui::Layer layer = renderer.render(list, 32, 32);
+  ASSERT_NE(layer.bind_group, nullptr);
+  wgpuBindGroupRelease(layer.bind_group);
+  EXPECT_EQ(gfx::detail::current_pass(), nullptr);
+  EXPECT_GT(packet.uniforms.size(), uniforms_before);
+  ASSERT_EQ(packet.passes.size(), game_passes + 8);
+  ASSERT_EQ(packet.ops.size(), packet.passes.size());
+  for (size_t i = game_passes; i < packet.passes.size(); ++i) {
+    const gfx::detail::RenderPass& pass = packet.passes[i];
+    const bool blurs = i > game_passes && i < game_passes + 7;
+    EXPECT_EQ(pass.name, blurs ? "RmlUi Blur Pass" : "RmlUi Render Pass") << i;
+    EXPECT_TRUE(pass.sealed) << i;
+    EXPECT_EQ(packet.ops[i].pass, &pass) << i;
+    EXPECT_EQ(pass.attachment_count, 1u);
+    EXPECT_EQ(pass.attachments[0].size.width, 32u);
+    // Each pass starts with the whole target as viewport and scissor.
+    ASSERT_GE(pass.commands.size(), 2u);
+    ASSERT_EQ(pass.commands[0].type, gfx::detail::CommandType::set_viewport);
+    std::array<float, 6> viewport{};
+    std::memcpy(viewport.data(), pass.commands[0].payload.data(), sizeof viewport);
+    EXPECT_EQ(viewport, (std::array<float, 6>{0, 0, 32, 32, 0, 1})) << i;
+    EXPECT_EQ(pass.commands[1].type, gfx::detail::CommandType::set_scissor);
+    // The layer is cleared once; the blur targets are cleared by each
+    // pass that writes them, the last blur pass writes back into the layer.
+    const bool into_layer = !blurs || i == game_passes + 6;
+    EXPECT_EQ(pass.attachments[0].clear, i == game_passes || !into_layer) << i;
+    int ui_draws = 0;
+    for (const gfx::detail::PassCommand& command : pass.commands) {
+      if (command.type != gfx::detail::CommandType::draw) continue;
+      const auto* draw = reinterpret_cast<const gfx::detail::DrawPayload*>(command.payload.data());
+      EXPECT_EQ(draw->function, &rmlui::draw_ui_batch);
+      ++ui_draws;
+    }
+    EXPECT_EQ(ui_draws, 1) << i;
+  }
+  const WGPUTextureView layer_view = static_cast<WGPUTextureView>(packet.passes[game_passes].attachments[0].view);
+  EXPECT_EQ(static_cast<WGPUTextureView>(packet.passes.back().attachments[0].view), layer_view);
+  EXPECT_EQ(static_cast<WGPUTextureView>(packet.passes[game_passes + 6].attachments[0].view), layer_view);
+  gfx::end_frame(submit);
+  gfx::wait_idle();
+  const Image got = read_layer(renderer.layer_texture(), 32, 32);
+  EXPECT_EQ(got.at(12, 12)[2], 255);  // the box drawn after the blur
+  EXPECT_EQ(got.at(28, 28)[0], 255);  // outside the blur
 }
 
 }  // namespace

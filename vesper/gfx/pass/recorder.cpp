@@ -7,6 +7,7 @@
 
 #include "gfx/frame/frame.h"
 #include "gfx/frame/render_worker.h"
+#include "gfx/pipeline/ui_pipelines.h"
 #include "gfx/pass/encode.h"
 #include "gfx/pass/recorder_state.h"
 #include "gfx/texture/bind_group_cache.h"
@@ -14,6 +15,7 @@
 #include "gpu/handle.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/log.h"
+#include "vesper/ui/rml_render.h"
 #include "vesper/window.h"
 #include "vx/state.h"
 
@@ -257,6 +259,61 @@ void end_pass() {
   if (r.current_pass == kNoPass) return;
   seal_pass(r.current_pass);
   r.current_pass = kNoPass;
+}
+
+void begin_pass(const PassTarget& target) {
+  RecorderState& r = recorder();
+  FramePacket* packet = r.packet;
+  if (packet == nullptr) {
+    kLog.warn("Dropping render pass {}: no frame is recording", target.label != nullptr ? target.label : "");
+    return;
+  }
+  end_pass();
+  RenderPass& pass = packet->passes.emplace_back();
+  if (target.label != nullptr) pass.name = target.label;
+  detail::PassAttachment& a = pass.attachments[0];
+  a.view = target.color_view;
+  a.resolve_target = target.color_resolve_view;
+  a.format = target.color_format;
+  a.size = target.size;
+  a.load_op = target.color_load_op;
+  a.store_op = target.color_store_op;
+  a.clear = target.color_load_op == WGPULoadOp_Clear;
+  for (size_t i = 0; i < 4; ++i) a.clear_color[i] = static_cast<float>(target.clear_color[i]);
+  pass.attachment_count = 1;
+  pass.depth_view = target.depth_view;
+  pass.depth_format = target.depth_format;
+  pass.sample_count = target.sample_count;
+  pass.depth_clear = target.depth_load_op == WGPULoadOp_Clear;
+  pass.has_depth = target.has_depth;
+  pass.has_stencil = target.has_stencil;
+  pass.depth_load_op = target.depth_load_op;
+  pass.depth_store_op = target.depth_store_op;
+  pass.depth_clear_value = target.depth_clear_value;
+  pass.stencil_load_op = target.stencil_load_op;
+  pass.stencil_store_op = target.stencil_store_op;
+  pass.stencil_clear_value = target.stencil_clear_value;
+  pass.commands.reserve(128);
+  r.current_pass = static_cast<uint32_t>(packet->passes.size() - 1);
+  const auto width = static_cast<float>(target.size.width), height = static_cast<float>(target.size.height);
+  r.viewport = {0, 0, width, height, 0.0f, 1.0f};
+  r.scissor = {0, 0, target.size.width, target.size.height};
+  detail::append_viewport_and_scissor();
+}
+
+void push_ui_draw(const void* record, size_t size) {
+  if (size > detail::kDrawData) kLog.fatal("UI draw record of {} bytes exceeds {}", size, detail::kDrawData);
+  push_draw(rmlui::draw_ui_batch, record, size);
+}
+
+uint64_t resolve_ui_pipeline(const rmlui::PipelineConfig& config) {
+  RenderTargetLayout layout;
+  layout.color_count = 1;
+  layout.colors[0].role = 0;
+  layout.colors[0].format = config.color_format;
+  layout.sample_count = config.sample_count;
+  layout.hash = hash_render_target_layout(layout);
+  return request_ui_pipeline(&config, layout);
 }
 
 void enqueue_op(FramePacket& packet, uint32_t op_index) {

@@ -7,6 +7,7 @@
 // thread); no lock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,9 +16,34 @@
 #include "gfx/renderer.h"
 #include "vx/fifo/draw_record.h"
 
+namespace vesper::rmlui {
+struct PipelineConfig;
+}  // namespace vesper::rmlui
+
 namespace vesper::gfx {
 
 inline constexpr uint32_t kNoPass = 0xFFFFFFFF;
+
+// A pass onto a caller's own target (the UI layer's passes): one colour
+// attachment and, when has_depth or has_stencil is set, a depth attachment.
+struct PassTarget {
+  const char* label = nullptr;
+  WGPUTextureView color_view = nullptr;
+  WGPUTextureView color_resolve_view = nullptr;
+  uint32_t color_format = 0;
+  WGPUTextureView depth_view = nullptr;
+  uint32_t depth_format = 0;
+  TextureSize size;
+  uint32_t sample_count = 1;
+  uint32_t color_load_op = WGPULoadOp_Clear;
+  uint32_t color_store_op = WGPUStoreOp_Store;
+  std::array<double, 4> clear_color{};
+  bool has_depth = false;
+  uint32_t depth_load_op = 0, depth_store_op = 0;
+  float depth_clear_value = 1.0f;
+  bool has_stencil = false;
+  uint32_t stencil_load_op = 0, stencil_store_op = 0, stencil_clear_value = 0;
+};
 
 void append_command(detail::CommandType type, const void* payload);
 void record_viewport(float x, float y, float width, float height, float near, float far);
@@ -29,6 +55,15 @@ void count_merged_draw();
 uint32_t merged_draw_count();
 void seal_pass(uint32_t index);
 void end_pass();
+// Seals the current pass and makes a pass onto the target current, its
+// viewport and scissor the whole target.
+void begin_pass(const PassTarget& target);
+// A Draw of the UI layer's draw function with the back end's own record
+// (at most 128 bytes; fatal beyond).
+void push_ui_draw(const void* record, size_t size);
+// The pipeline of a UI key, built when this returns (blocking; never
+// while holding the device lock). The key names its own target.
+uint64_t resolve_ui_pipeline(const rmlui::PipelineConfig& config);
 void enqueue_op(detail::FramePacket& packet, uint32_t op_index);
 // Stages tightly packed rows (256-byte pitch) for a texture level.
 void record_texture_upload(const uint8_t* rows_data, uint32_t bytes_per_row, uint32_t rows,
@@ -94,3 +129,9 @@ uint32_t dropped_draws();
 }  // namespace detail
 
 }  // namespace vesper::gfx
+
+namespace vesper::rmlui {
+// The UI layer's draw function: its record, the pass encoder and the pass
+// record. Render worker.
+void draw_ui_batch(const uint8_t* data, WGPURenderPassEncoder pass, const gfx::detail::RenderPass& record);
+}  // namespace vesper::rmlui

@@ -2,12 +2,15 @@
 // vertex colours times the texel under the coordinate, written premultiplied
 // and blended source-over), the renderer's UI bind groups and uniform
 // windows, the list's textures kept on the GPU while their pixels stay the
-// same, and one pass per frame into the layer texture.
+// same, and the layer's passes recorded into the frame.
 //
-// The uniform window lives at the start of the renderer's shared uniform
-// buffer. The back end writes it with a queue write on the render worker
-// between frames: queue order puts the write after the reads of every frame
-// submitted before and the copies of later frames after this layer's pass.
+// Everything goes through the frame being recorded: the list's vertices,
+// indices and uniform blocks are pushed into the frame's data areas (each
+// draw binds its block at the offset the push returned), changed textures
+// are staged as texture uploads, and the layer, blur and group passes are
+// recorded passes whose draws the render worker encodes with draw_ui_batch.
+// So the layer is drawn in the frame's own command buffer, after the game's
+// passes and before the present samples it.
 #include "vesper/ui/rml_render.h"
 
 #include <algorithm>
@@ -17,11 +20,12 @@
 #include <vector>
 
 #include "gfx/frame/frame.h"
-#include "gfx/pass/encode.h"
+#include "gfx/frame/render_worker.h"
+#include "gfx/pass/recorder.h"
+#include "gfx/pass/recorder_state.h"
 #include "gfx/pipeline/ui_pipelines.h"
 #include "gfx/texture/bind_group_cache.h"
 #include "gfx/texture/ui_bind_groups.h"
-#include "gpu/gpu_state.h"
 #include "ui/rml/ui_pipeline.h"
 #include "gpu/handle.h"
 #include "vesper/gpu/gpu.h"
@@ -41,11 +45,27 @@ constexpr WGPUTextureFormat kLayerFormat = WGPUTextureFormat_RGBA8Unorm;
 constexpr WGPUTextureFormat kBlurFormat = WGPUTextureFormat_RGBA16Float;
 
 struct GpuTexture {
-  Handle<WGPUTexture> texture;
-  Handle<WGPUTextureView> view;
+  gfx::TextureRef texture;
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // what was uploaded
 };
+
+// What one Draw of the layer records: its pipeline, bind groups (by id)
+// and uniform offset, and either an indexed range of the frame's shared
+// vertex and index buffers or one triangle over the target (the blur and
+// filter passes).
+struct UiDraw {
+  uint64_t pipeline = 0;
+  uint64_t uniform_group = 0;  // group 0, dynamic offset below
+  uint64_t texture_group = 0;  // group 1
+  uint32_t uniform_offset = 0;
+  uint32_t vertex_offset = 0, vertex_size = 0;
+  uint32_t index_offset = 0, index_size = 0;
+  uint32_t first_index = 0, index_count = 0;
+  int32_t base_vertex = 0;
+  uint32_t whole_target = 0;
+};
+static_assert(sizeof(UiDraw) <= gfx::detail::kDrawData);
 
 // The 96-byte uniform window of a draw.
 struct DrawUniforms {
@@ -109,32 +129,49 @@ BlurRegion scissor_region(const DrawCommand& c, uint32_t width, uint32_t height)
   return blur_region(whole, width, height);
 }
 
-// Owns one reference to a bind group of the cache.
-struct CachedGroup {
-  Handle<WGPUBindGroup> group;
-  explicit CachedGroup(uint64_t id) : group(id == 0 ? nullptr : gfx::lookup_bind_group(id)) {}
-};
+// A layer-sized target of the back end's own. Recording thread; the
+// device work under the device lock.
+gfx::TextureRef make_target(uint32_t width, uint32_t height, WGPUTextureFormat format, WGPUTextureUsage usage,
+                            const char* label) {
+  std::lock_guard lock(gfx::device_mutex());
+  return gfx::detail::pass_texture(width, height, format, usage, label);
+}
 
 }  // namespace
+
+void draw_ui_batch(const uint8_t* data, WGPURenderPassEncoder pass, const gfx::detail::RenderPass&) {
+  UiDraw d;
+  std::memcpy(&d, data, sizeof d);
+  if (!gfx::bind_single_pipeline(d.pipeline, pass)) return;
+  const Handle<WGPUBindGroup> uniforms(d.uniform_group == 0 ? nullptr : gfx::lookup_bind_group(d.uniform_group));
+  const Handle<WGPUBindGroup> texture(d.texture_group == 0 ? nullptr : gfx::lookup_bind_group(d.texture_group));
+  if (!uniforms || !texture) return;
+  wgpuRenderPassEncoderSetBindGroup(pass, 0, uniforms.get(), 1, &d.uniform_offset);
+  wgpuRenderPassEncoderSetBindGroup(pass, 1, texture.get(), 0, nullptr);
+  if (d.whole_target != 0) {
+    wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
+    return;
+  }
+  const gfx::SharedState& shared = gfx::shared_state();
+  wgpuRenderPassEncoderSetVertexBuffer(pass, 0, shared.vertex_buffer.get(), d.vertex_offset, d.vertex_size);
+  wgpuRenderPassEncoderSetIndexBuffer(pass, shared.index_buffer.get(), WGPUIndexFormat_Uint32, d.index_offset,
+                                      d.index_size);
+  wgpuRenderPassEncoderDrawIndexed(pass, d.index_count, 1, d.first_index, d.base_vertex, 0);
+}
 
 struct WebGPURenderInterface::Impl {
   uint64_t draw_pipeline = 0, blur_pipeline = 0, blur_out_pipeline = 0, colour_matrix_pipeline = 0;
   uint64_t shadow_pipeline = 0, shadow_under_pipeline = 0;
-  Handle<WGPUBuffer> vertices, indices;
-  uint64_t vertex_capacity = 0, index_capacity = 0;
   GpuTexture white;
   std::vector<GpuTexture> textures;
-  Handle<WGPUTexture> layer;
-  Handle<WGPUTextureView> layer_view;
+  gfx::TextureRef layer;
   Handle<WGPUBindGroup> layer_group;
   uint32_t layer_width = 0, layer_height = 0;
   // Two layer-sized targets the blur passes work between.
-  Handle<WGPUTexture> blur_textures[2];
-  Handle<WGPUTextureView> blur_views[2];
+  gfx::TextureRef blur_targets[2];
   uint32_t blur_width = 0, blur_height = 0;
   // A layer-sized target per nesting depth of groups.
-  std::vector<Handle<WGPUTexture>> group_textures;
-  std::vector<Handle<WGPUTextureView>> group_views;
+  std::vector<gfx::TextureRef> group_targets;
   uint32_t group_width = 0, group_height = 0;
 
   bool ready() const;
@@ -142,11 +179,10 @@ struct WebGPURenderInterface::Impl {
   void ensure_layer(uint32_t width, uint32_t height);
   void ensure_blur_targets(uint32_t width, uint32_t height);
   void ensure_group_targets(size_t count, uint32_t width, uint32_t height);
-  static void ensure_buffer(Handle<WGPUBuffer>& buffer, uint64_t& capacity, uint64_t size,
-                            WGPUBufferUsage usage);
-  // True when the game image was drawn under the list.
-  bool draw(const DrawList& list, uint32_t width, uint32_t height, const Viewport& letterbox,
-            WGPUTextureView game_image);
+  // Records the list's passes into the frame; false when nothing could be
+  // recorded. `complete` tells whether the game image was drawn under it.
+  bool record(const DrawList& list, uint32_t width, uint32_t height, const Viewport& letterbox,
+              WGPUTextureView game_image, bool& complete);
 };
 
 bool WebGPURenderInterface::Impl::ready() const {
@@ -160,69 +196,42 @@ void WebGPURenderInterface::Impl::upload(GpuTexture& t, int width, int height, c
       std::memcmp(t.rgba.data(), rgba, bytes) == 0) {
     return;
   }
+  const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
   if (!t.texture || t.width != width || t.height != height) {
-    WGPUTextureDescriptor d{};
-    d.label = str("RmlUi Texture");
-    d.usage = WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst;
-    d.dimension = WGPUTextureDimension_2D;
-    d.size = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
-    d.format = WGPUTextureFormat_RGBA8Unorm;
-    d.mipLevelCount = 1;
-    d.sampleCount = 1;
-    t.texture.reset(wgpuDeviceCreateTexture(gpu::device(), &d));
-    t.view.reset(wgpuTextureCreateView(t.texture.get(), nullptr));
+    t.texture = make_target(w, h, WGPUTextureFormat_RGBA8Unorm,
+                            WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst, "RmlUi Texture");
     t.width = width;
     t.height = height;
   }
   t.rgba.assign(rgba, rgba + bytes);
-  WGPUTexelCopyTextureInfo destination{};
-  destination.texture = t.texture.get();
-  destination.aspect = WGPUTextureAspect_All;
-  WGPUTexelCopyBufferLayout layout{};
-  layout.bytesPerRow = static_cast<uint32_t>(width) * 4;
-  layout.rowsPerImage = static_cast<uint32_t>(height);
-  const WGPUExtent3D size{static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
-  wgpuQueueWriteTexture(gpu::queue(), &destination, rgba, bytes, &layout, &size);
+  gfx::record_texture_upload(rgba, w * 4, h, t.texture, 0, {w, h, 1});
 }
 
 void WebGPURenderInterface::Impl::ensure_layer(uint32_t width, uint32_t height) {
   if (layer && layer_width == width && layer_height == height) return;
-  WGPUTextureDescriptor d{};
-  d.label = str("RmlUi Layer");
-  d.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding |
-            WGPUTextureUsage_CopySrc;
-  d.dimension = WGPUTextureDimension_2D;
-  d.size = {width, height, 1};
-  d.format = kLayerFormat;
-  d.mipLevelCount = 1;
-  d.sampleCount = 1;
-  layer.reset(wgpuDeviceCreateTexture(gpu::device(), &d));
-  layer_view.reset(wgpuTextureCreateView(layer.get(), nullptr));
+  layer = make_target(width, height, kLayerFormat,
+                      WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopySrc,
+                      "RmlUi Layer");
   gpu::RenderTargetRef ref;
-  ref.texture = layer.get();
-  ref.view = layer_view.get();
+  ref.texture = layer->texture;
+  ref.view = layer->view;
   ref.sampler = gfx::ui_bind_groups::sampler();
   ref.width = width;
   ref.height = height;
   ref.format = kLayerFormat;
-  layer_group.reset(gpu::copy_bind_group(ref));
+  {
+    std::lock_guard lock(gfx::device_mutex());
+    layer_group.reset(gpu::copy_bind_group(ref));
+  }
   layer_width = width;
   layer_height = height;
 }
 
 void WebGPURenderInterface::Impl::ensure_blur_targets(uint32_t width, uint32_t height) {
-  if (blur_textures[0] && blur_width == width && blur_height == height) return;
-  for (int i = 0; i < 2; ++i) {
-    WGPUTextureDescriptor d{};
-    d.label = str("RmlUi Blur Target");
-    d.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding;
-    d.dimension = WGPUTextureDimension_2D;
-    d.size = {width, height, 1};
-    d.format = kBlurFormat;
-    d.mipLevelCount = 1;
-    d.sampleCount = 1;
-    blur_textures[i].reset(wgpuDeviceCreateTexture(gpu::device(), &d));
-    blur_views[i].reset(wgpuTextureCreateView(blur_textures[i].get(), nullptr));
+  if (blur_targets[0] && blur_width == width && blur_height == height) return;
+  for (gfx::TextureRef& target : blur_targets) {
+    target = make_target(width, height, kBlurFormat,
+                         WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding, "RmlUi Blur Target");
   }
   blur_width = width;
   blur_height = height;
@@ -230,39 +239,20 @@ void WebGPURenderInterface::Impl::ensure_blur_targets(uint32_t width, uint32_t h
 
 void WebGPURenderInterface::Impl::ensure_group_targets(size_t count, uint32_t width, uint32_t height) {
   if (group_width != width || group_height != height) {
-    group_textures.clear();
-    group_views.clear();
+    group_targets.clear();
     group_width = width;
     group_height = height;
   }
-  while (group_textures.size() < count) {
-    WGPUTextureDescriptor d{};
-    d.label = str("RmlUi Group Layer");
-    d.usage = WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding;
-    d.dimension = WGPUTextureDimension_2D;
-    d.size = {width, height, 1};
-    d.format = kLayerFormat;
-    d.mipLevelCount = 1;
-    d.sampleCount = 1;
-    group_textures.emplace_back(wgpuDeviceCreateTexture(gpu::device(), &d));
-    group_views.emplace_back(wgpuTextureCreateView(group_textures.back().get(), nullptr));
+  while (group_targets.size() < count) {
+    group_targets.push_back(make_target(width, height, kLayerFormat,
+                                        WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding,
+                                        "RmlUi Group Layer"));
   }
 }
 
-void WebGPURenderInterface::Impl::ensure_buffer(Handle<WGPUBuffer>& buffer, uint64_t& capacity,
-                                                uint64_t size, WGPUBufferUsage usage) {
-  if (buffer && capacity >= size) return;
-  uint64_t grown = std::max<uint64_t>(capacity, 4096);
-  while (grown < size) grown *= 2;
-  WGPUBufferDescriptor d{};
-  d.usage = usage | WGPUBufferUsage_CopyDst;
-  d.size = grown;
-  buffer.reset(wgpuDeviceCreateBuffer(gpu::device(), &d));
-  capacity = grown;
-}
-
-bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uint32_t height,
-                                       const Viewport& letterbox, WGPUTextureView game_image) {
+bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, uint32_t height,
+                                         const Viewport& letterbox, WGPUTextureView game_image,
+                                         bool& complete) {
   if (!white.texture) {
     const uint8_t white_pixel[4] = {255, 255, 255, 255};
     upload(white, 1, 1, white_pixel);
@@ -284,7 +274,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
     int32_t base_vertex = 0;
     const DrawCommand* command = nullptr;
     BlurRegion blur;  // of a backdrop blur
-    uint32_t uniform_offset = 0;  // of its first blur pass
+    size_t first_window = 0;  // of its blur passes
     bool underlay = false;        // the game image
     // A group's start or its end (its layer drawn over what lies below,
     // the batch's quad covering the layer).
@@ -293,11 +283,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<Batch> batches;
-  const uint32_t underlay_offset = gfx::align_uniform(sizeof(DrawUniforms));
-  const uint32_t composite_offset = 2 * underlay_offset;
-  const uint32_t blur_offset = 3 * underlay_offset;
-  const uint32_t blur_stride = gfx::align_uniform(sizeof(BlurUniforms));
-  uint32_t blur_passes = 0;
+  size_t blur_passes = 0;
   const bool underlay = game_image != nullptr && list.has_backdrop() && letterbox.width > 0 && letterbox.height > 0;
   DrawCommand underlay_command;
   if (underlay) {
@@ -361,7 +347,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       b.command = &c;
       b.blur = scissor_region(c, width, height);
       if (b.blur.empty()) continue;
-      b.uniform_offset = blur_offset + blur_passes * blur_stride;
+      b.first_window = blur_passes;
       blur_passes += 2;
       batches.push_back(b);
       continue;
@@ -373,7 +359,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       b.command = &c;
       b.blur = scissor_region(c, width, height);
       if (b.blur.empty()) continue;
-      b.uniform_offset = blur_offset + blur_passes * blur_stride;
+      b.first_window = blur_passes;
       blur_passes += c.blur_radius > 0 ? 1 + 2 * kBlurRounds : 2;
       batches.push_back(b);
       continue;
@@ -383,7 +369,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       b.command = &c;
       b.blur = blur_region(c, width, height);
       if (b.blur.empty()) continue;
-      b.uniform_offset = blur_offset + blur_passes * blur_stride;
+      b.first_window = blur_passes;
       blur_passes += 2 * kBlurRounds;
       batches.push_back(b);
       continue;
@@ -408,6 +394,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
 
   ensure_layer(width, height);
   if (max_depth > 0) ensure_group_targets(max_depth, width, height);
+  if (blur_passes > 0) ensure_blur_targets(width, height);
   // Layer pixels to clip space, y down.
   DrawUniforms u{};
   u.transform[0] = 2.0f / static_cast<float>(width);
@@ -417,14 +404,13 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
   u.transform[13] = 1.0f;
   u.transform[15] = 1.0f;
   u.params[0] = 1.0f;
-  std::vector<uint8_t> window(blur_offset + size_t{blur_passes} * blur_stride);
-  std::memcpy(window.data(), &u, sizeof u);
-  u.params[0] = 1.0f;
+  const gfx::Range draw_block = gfx::detail::push_uniform(&u, sizeof u);
   u.params[1] = 1.0f;  // the game image: filtered and opaque
-  std::memcpy(window.data() + underlay_offset, &u, sizeof u);
+  const gfx::Range underlay_block = gfx::detail::push_uniform(&u, sizeof u);
   u.params[1] = 0.0f;
   u.params[2] = 1.0f;  // a group's layer: premultiplied
-  std::memcpy(window.data() + composite_offset, &u, sizeof u);
+  const gfx::Range composite_block = gfx::detail::push_uniform(&u, sizeof u);
+  std::vector<BlurUniforms> windows(blur_passes);
   for (const Batch& b : batches) {
     if (b.command->kind == DrawCommand::Kind::colour_matrix) {
       BlurUniforms w{};
@@ -436,11 +422,11 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
         for (size_t k = 0; k < 4; ++k) w.spare[r * 4 + k] = b.command->matrix[r * 5 + k];
         w.spare[16 + r] = b.command->matrix[r * 5 + 4];
       }
-      std::memcpy(window.data() + b.uniform_offset, &w, sizeof w);
+      windows[b.first_window] = w;
       // The way back: a blur of radius 0 copies.
       w.direction[0] = 1;
       w.radius = 0;
-      std::memcpy(window.data() + b.uniform_offset + blur_stride, &w, sizeof w);
+      windows[b.first_window + 1] = w;
       continue;
     }
     if (b.command->kind == DrawCommand::Kind::drop_shadow) {
@@ -459,7 +445,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       w.spare[1] = c.colour.green / 255.0f;
       w.spare[2] = c.colour.blue / 255.0f;
       w.spare[3] = c.colour.alpha / 255.0f;
-      std::memcpy(window.data() + b.uniform_offset, &w, sizeof w);
+      windows[b.first_window] = w;
       const int passes = c.blur_radius > 0 ? 2 * kBlurRounds : 1;
       DrawCommand whole = c;
       whole.rect_x = whole.rect_y = 0;
@@ -469,8 +455,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       for (int pass = 0; pass < passes; ++pass) {
         w.direction[0] = pass % 2 == 0 ? 1 : 0;
         w.direction[1] = pass % 2 == 0 ? 0 : 1;
-        std::memcpy(window.data() + b.uniform_offset + size_t{blur_stride} * static_cast<size_t>(pass + 1), &w,
-                    sizeof w);
+        windows[b.first_window + static_cast<size_t>(pass) + 1] = w;
       }
       continue;
     }
@@ -484,68 +469,81 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       w.region[1] = b.blur.y0;
       w.region[2] = b.blur.x1;
       w.region[3] = b.blur.y1;
-      std::memcpy(window.data() + b.uniform_offset + size_t{blur_stride} * static_cast<size_t>(pass), &w, sizeof w);
+      windows[b.first_window + static_cast<size_t>(pass)] = w;
     }
   }
-  if (window.size() > gfx::kUniformBufferSize) return false;
-  wgpuQueueWriteBuffer(gpu::queue(), gfx::shared_state().uniform_buffer.get(), 0, window.data(), window.size());
-  const CachedGroup uniform_group(gfx::ui_uniform_sampler_bind_group());
-  const CachedGroup blur_group(blur_passes == 0 ? 0 : gfx::ui_uniform_bind_group());
-  if (blur_passes > 0) ensure_blur_targets(width, height);
+  std::vector<uint32_t> window_offsets;
+  window_offsets.reserve(windows.size());
+  for (const BlurUniforms& w : windows) window_offsets.push_back(gfx::detail::push_uniform(&w, sizeof w).offset);
+  gfx::Range vertex_range, index_range;
   if (!vertices.empty()) {
-    ensure_buffer(this->vertices, vertex_capacity, vertices.size() * sizeof(Vertex),
-                  WGPUBufferUsage_Vertex);
-    ensure_buffer(this->indices, index_capacity, indices.size() * sizeof(uint32_t),
-                  WGPUBufferUsage_Index);
-    wgpuQueueWriteBuffer(gpu::queue(), this->vertices.get(), 0, vertices.data(),
-                         vertices.size() * sizeof(Vertex));
-    wgpuQueueWriteBuffer(gpu::queue(), this->indices.get(), 0, indices.data(),
-                         indices.size() * sizeof(uint32_t));
+    vertex_range = gfx::detail::push_verts(vertices.data(), vertices.size() * sizeof(Vertex), 4);
+    index_range = gfx::detail::push_indices(indices.data(), indices.size() * sizeof(uint32_t), 4);
   }
+  // A full data area leaves the layer out of this frame rather than
+  // drawing another draw's bytes.
+  if (gfx::detail::frame_data_overflowed() || draw_block.size == 0) return false;
+  const uint64_t uniform_group = gfx::ui_uniform_sampler_bind_group();
+  const uint64_t blur_group = blur_passes == 0 ? 0 : gfx::ui_uniform_bind_group();
 
-  Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(gpu::device(), nullptr));
-  Handle<WGPURenderPassEncoder> pass;
   // The layer, and over it the layers of the groups open at this point.
   struct Target {
-    WGPUTextureView view;
+    gfx::TextureRef texture;
     bool cleared;
   };
-  std::vector<Target> targets{{layer_view.get(), false}};
+  std::vector<Target> targets{{layer, false}};
+  bool open = false;
   // Opens a pass onto the current target that continues what is drawn so
-  // far.
+  // far; false when its draws cannot be made.
   const auto open_layer_pass = [&] {
-    bool& cleared = targets.back().cleared;
-    WGPURenderPassColorAttachment attachment{};
-    attachment.view = targets.back().view;
-    attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-    attachment.loadOp = cleared ? WGPULoadOp_Load : WGPULoadOp_Clear;
-    attachment.storeOp = WGPUStoreOp_Store;
-    attachment.clearValue = {0, 0, 0, 0};
-    WGPURenderPassDescriptor pd{};
-    pd.label = str("RmlUi Render Pass");
-    pd.colorAttachmentCount = 1;
-    pd.colorAttachments = &attachment;
-    pass.reset(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pd));
-    cleared = true;
-    gfx::detail::forget_pipeline();
-    if (vertices.empty() || !uniform_group.group || !gfx::bind_single_pipeline(draw_pipeline, pass.get())) {
-      return false;
-    }
-    const uint32_t offset = 0;
-    wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &offset);
-    wgpuRenderPassEncoderSetVertexBuffer(pass.get(), 0, this->vertices.get(), 0,
-                                         vertices.size() * sizeof(Vertex));
-    wgpuRenderPassEncoderSetIndexBuffer(pass.get(), this->indices.get(), WGPUIndexFormat_Uint32, 0,
-                                        indices.size() * sizeof(uint32_t));
-    return true;
+    Target& target = targets.back();
+    gfx::PassTarget pass;
+    pass.label = "RmlUi Render Pass";
+    pass.color_view = target.texture->view;
+    pass.color_format = kLayerFormat;
+    pass.size = {width, height, 1};
+    pass.color_load_op = target.cleared ? WGPULoadOp_Load : WGPULoadOp_Clear;
+    gfx::begin_pass(pass);
+    target.cleared = true;
+    open = true;
+    return !vertices.empty() && uniform_group != 0;
   };
   const auto close_pass = [&] {
-    if (!pass) return;
-    wgpuRenderPassEncoderEnd(pass.get());
-    pass.reset();
+    if (!open) return;
+    gfx::end_pass();
+    open = false;
   };
-  std::vector<CachedGroup> texture_groups;
-  texture_groups.reserve(batches.size() + size_t{blur_passes});
+  const auto scissor_to = [&](const DrawCommand& c) {
+    int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
+    if (c.scissor.enabled) {
+      x0 = std::max<int64_t>(x0, c.scissor.x);
+      y0 = std::max<int64_t>(y0, c.scissor.y);
+      x1 = std::min<int64_t>(x1, int64_t{c.scissor.x} + c.scissor.width);
+      y1 = std::min<int64_t>(y1, int64_t{c.scissor.y} + c.scissor.height);
+    }
+    if (x1 <= x0 || y1 <= y0) return false;
+    gfx::record_scissor(static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(x1 - x0),
+                        static_cast<uint32_t>(y1 - y0));
+    return true;
+  };
+  // An indexed draw of a batch's triangles with a uniform block and a
+  // texture.
+  const auto draw_batch = [&](const Batch& b, uint32_t uniform_offset, WGPUTextureView view) {
+    UiDraw d;
+    d.pipeline = draw_pipeline;
+    d.uniform_group = uniform_group;
+    d.uniform_offset = uniform_offset;
+    d.texture_group = gfx::ui_texture_bind_group(view);
+    if (d.texture_group == 0) return;
+    d.vertex_offset = vertex_range.offset;
+    d.vertex_size = vertex_range.size;
+    d.index_offset = index_range.offset;
+    d.index_size = index_range.size;
+    d.first_index = b.first_index;
+    d.index_count = b.index_count;
+    d.base_vertex = b.base_vertex;
+    gfx::push_ui_draw(&d, sizeof d);
+  };
   // One blur: the layer's region through the two blur targets, axis by
   // axis, and the last pass back into the layer.
   const auto blur = [&](const Batch& b) {
@@ -554,7 +552,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       open_layer_pass();
       close_pass();
     }
-    if (!blur_group.group) return;
+    if (blur_group == 0) return;
     const bool recolour = b.command->kind == DrawCommand::Kind::colour_matrix;
     const bool shadow = b.command->kind == DrawCommand::Kind::drop_shadow;
     const int passes = recolour ? 2 : shadow ? (b.command->blur_radius > 0 ? 1 + 2 * kBlurRounds : 2) : 2 * kBlurRounds;
@@ -564,31 +562,26 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       if (i == 0 && recolour) pipeline = colour_matrix_pipeline;
       if (i == 0 && shadow) pipeline = shadow_pipeline;
       if (last && shadow) pipeline = shadow_under_pipeline;
-      WGPUTextureView source = i == 0 ? targets.back().view : blur_views[(i + 1) % 2].get();
-      WGPURenderPassColorAttachment attachment{};
-      attachment.view = last ? targets.back().view : blur_views[i % 2].get();
-      attachment.depthSlice = WGPU_DEPTH_SLICE_UNDEFINED;
-      attachment.loadOp = last ? WGPULoadOp_Load : WGPULoadOp_Clear;
-      attachment.storeOp = WGPUStoreOp_Store;
-      WGPURenderPassDescriptor pd{};
-      pd.label = str("RmlUi Blur Pass");
-      pd.colorAttachmentCount = 1;
-      pd.colorAttachments = &attachment;
-      Handle<WGPURenderPassEncoder> blur_pass(wgpuCommandEncoderBeginRenderPass(encoder.get(), &pd));
-      gfx::detail::forget_pipeline();
-      texture_groups.emplace_back(gfx::ui_texture_bind_group(source));
-      if (texture_groups.back().group &&
-          gfx::bind_single_pipeline(pipeline, blur_pass.get())) {
-        const uint32_t offset = b.uniform_offset + blur_stride * static_cast<uint32_t>(i);
-        wgpuRenderPassEncoderSetBindGroup(blur_pass.get(), 0, blur_group.group.get(), 1, &offset);
-        wgpuRenderPassEncoderSetBindGroup(blur_pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
-        wgpuRenderPassEncoderSetScissorRect(blur_pass.get(), static_cast<uint32_t>(b.blur.x0),
-                                            static_cast<uint32_t>(b.blur.y0),
-                                            static_cast<uint32_t>(b.blur.x1 - b.blur.x0),
-                                            static_cast<uint32_t>(b.blur.y1 - b.blur.y0));
-        wgpuRenderPassEncoderDraw(blur_pass.get(), 3, 1, 0, 0);
+      const gfx::TextureRef& source = i == 0 ? targets.back().texture : blur_targets[(i + 1) % 2];
+      gfx::PassTarget pass;
+      pass.label = "RmlUi Blur Pass";
+      pass.color_view = last ? targets.back().texture->view : blur_targets[i % 2]->view;
+      pass.color_format = last ? kLayerFormat : kBlurFormat;
+      pass.size = {width, height, 1};
+      pass.color_load_op = last ? WGPULoadOp_Load : WGPULoadOp_Clear;
+      gfx::begin_pass(pass);
+      UiDraw d;
+      d.pipeline = pipeline;
+      d.uniform_group = blur_group;
+      d.uniform_offset = window_offsets[b.first_window + static_cast<size_t>(i)];
+      d.texture_group = gfx::ui_texture_bind_group(source->view);
+      d.whole_target = 1;
+      if (d.texture_group != 0) {
+        gfx::record_scissor(static_cast<uint32_t>(b.blur.x0), static_cast<uint32_t>(b.blur.y0),
+                            static_cast<uint32_t>(b.blur.x1 - b.blur.x0), static_cast<uint32_t>(b.blur.y1 - b.blur.y0));
+        gfx::push_ui_draw(&d, sizeof d);
       }
-      wgpuRenderPassEncoderEnd(blur_pass.get());
+      gfx::end_pass();
     }
   };
   bool drawable = false;
@@ -601,7 +594,7 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
     }
     if (b.group == Batch::Group::begin) {
       close_pass();
-      targets.push_back({group_views[targets.size() - 1].get(), false});
+      targets.push_back({group_targets[targets.size() - 1], false});
       continue;
     }
     if (b.group == Batch::Group::end) {
@@ -610,61 +603,27 @@ bool WebGPURenderInterface::Impl::draw(const DrawList& list, uint32_t width, uin
       targets.pop_back();
       if (!group.cleared) continue;  // nothing was drawn in it
       if (!(drawable = open_layer_pass())) continue;
-      texture_groups.emplace_back(gfx::ui_texture_bind_group(group.view));
-      if (!texture_groups.back().group || b.index_count == 0) continue;
-      const DrawCommand& m = *b.command;
-      int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
-      if (m.scissor.enabled) {
-        x0 = std::max<int64_t>(x0, m.scissor.x);
-        y0 = std::max<int64_t>(y0, m.scissor.y);
-        x1 = std::min<int64_t>(x1, int64_t{m.scissor.x} + m.scissor.width);
-        y1 = std::min<int64_t>(y1, int64_t{m.scissor.y} + m.scissor.height);
-      }
-      if (x1 <= x0 || y1 <= y0) continue;
-      wgpuRenderPassEncoderSetScissorRect(pass.get(), static_cast<uint32_t>(x0), static_cast<uint32_t>(y0),
-                                          static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0));
-      wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &composite_offset);
-      wgpuRenderPassEncoderSetBindGroup(pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
-      wgpuRenderPassEncoderDrawIndexed(pass.get(), b.index_count, 1, b.first_index, b.base_vertex, 0);
-      const uint32_t offset = 0;
-      wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &offset);
+      if (b.index_count == 0 || !scissor_to(c)) continue;
+      draw_batch(b, composite_block.offset, group.texture->view);
       continue;
     }
-    if (!pass) drawable = open_layer_pass();
-    if (!drawable) continue;
-    int64_t x0 = 0, y0 = 0, x1 = width, y1 = height;
-    if (c.scissor.enabled) {
-      x0 = std::max<int64_t>(x0, c.scissor.x);
-      y0 = std::max<int64_t>(y0, c.scissor.y);
-      x1 = std::min<int64_t>(x1, int64_t{c.scissor.x} + c.scissor.width);
-      y1 = std::min<int64_t>(y1, int64_t{c.scissor.y} + c.scissor.height);
-    }
-    if (x1 <= x0 || y1 <= y0) continue;
-    wgpuRenderPassEncoderSetScissorRect(pass.get(), static_cast<uint32_t>(x0), static_cast<uint32_t>(y0),
-                                        static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0));
+    if (!open) drawable = open_layer_pass();
+    if (!drawable || !scissor_to(c)) continue;
     const GpuTexture* t = &white;
     if (c.texture >= 0 && static_cast<size_t>(c.texture) < textures.size() &&
-        textures[static_cast<size_t>(c.texture)].view) {
+        textures[static_cast<size_t>(c.texture)].texture) {
       t = &textures[static_cast<size_t>(c.texture)];
     }
-    texture_groups.emplace_back(gfx::ui_texture_bind_group(b.underlay ? game_image : t->view.get()));
-    if (!texture_groups.back().group) continue;
-    wgpuRenderPassEncoderSetBindGroup(pass.get(), 1, texture_groups.back().group.get(), 0, nullptr);
     if (b.underlay) {
-      wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &underlay_offset);
-    }
-    wgpuRenderPassEncoderDrawIndexed(pass.get(), b.index_count, 1, b.first_index, b.base_vertex, 0);
-    if (b.underlay) {
-      const uint32_t offset = 0;
-      wgpuRenderPassEncoderSetBindGroup(pass.get(), 0, uniform_group.group.get(), 1, &offset);
+      draw_batch(b, underlay_block.offset, game_image);
+    } else {
+      draw_batch(b, draw_block.offset, t->texture->view);
     }
   }
   if (!targets.front().cleared) open_layer_pass();
   close_pass();
-  Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
-  WGPUCommandBuffer submitted = commands.get();
-  wgpuQueueSubmit(gpu::queue(), 1, &submitted);
-  return underlay;
+  complete = underlay;
+  return true;
 }
 
 WebGPURenderInterface::WebGPURenderInterface() : impl_(std::make_unique<Impl>()) { install_pipeline_builder(); }
@@ -677,19 +636,19 @@ WebGPURenderInterface::~WebGPURenderInterface() {
 
 Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32_t height,
                                     const Viewport& letterbox, const gpu::RenderTargetRef& game_image) {
-  if (gpu::device() == nullptr || width == 0 || height == 0) return {};
+  // The layer is recorded into the frame: outside one there is nothing to
+  // record into.
+  if (gpu::device() == nullptr || width == 0 || height == 0 || gfx::detail::current_packet() == nullptr) return {};
   bool any = false;
   for (const DrawCommand& c : list.commands) {
     any = any || (c.kind == DrawCommand::Kind::triangles && !c.indices.empty());
   }
   any = any || (list.has_backdrop() && game_image.view != nullptr);
   if (!any) return {};
-  // Resolved before the render worker's task: the build takes the device
-  // lock, which the task holds.
   if (impl_->draw_pipeline == 0) {
     PipelineConfig config;
     config.color_format = kLayerFormat;
-    impl_->draw_pipeline = resolve_ui_pipeline(config);
+    impl_->draw_pipeline = gfx::resolve_ui_pipeline(config);
   }
   const bool blurs = std::any_of(list.commands.begin(), list.commands.end(), [](const DrawCommand& c) {
     return c.kind == DrawCommand::Kind::backdrop_blur || c.kind == DrawCommand::Kind::colour_matrix ||
@@ -700,32 +659,28 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
     config.program = kProgramBlur;
     config.blend = kBlendReplace;
     config.color_format = kBlurFormat;
-    impl_->blur_pipeline = resolve_ui_pipeline(config);
+    impl_->blur_pipeline = gfx::resolve_ui_pipeline(config);
     config.color_format = kLayerFormat;
-    impl_->blur_out_pipeline = resolve_ui_pipeline(config);
+    impl_->blur_out_pipeline = gfx::resolve_ui_pipeline(config);
     config.program = kProgramColourMatrix;
     config.color_format = kBlurFormat;
-    impl_->colour_matrix_pipeline = resolve_ui_pipeline(config);
+    impl_->colour_matrix_pipeline = gfx::resolve_ui_pipeline(config);
     config.program = kProgramShadow;
-    impl_->shadow_pipeline = resolve_ui_pipeline(config);
+    impl_->shadow_pipeline = gfx::resolve_ui_pipeline(config);
     config.program = kProgramBlur;
     config.blend = kBlendUnder;
     config.color_format = kLayerFormat;
-    impl_->shadow_under_pipeline = resolve_ui_pipeline(config);
+    impl_->shadow_under_pipeline = gfx::resolve_ui_pipeline(config);
   }
-  Layer out;
-  gpu::run_on_render_worker([&] {
-    if (!impl_->ready()) return;
-    const bool complete = impl_->draw(list, width, height, letterbox, game_image.view);
-    if (impl_->layer_group) {
-      wgpuBindGroupAddRef(impl_->layer_group.get());
-      out.bind_group = impl_->layer_group.get();
-      out.overlay = !complete;
-    }
-  });
-  return out;
+  if (!impl_->ready()) return {};
+  bool complete = false;
+  if (!impl_->record(list, width, height, letterbox, game_image.view, complete) || !impl_->layer_group) return {};
+  wgpuBindGroupAddRef(impl_->layer_group.get());
+  return {impl_->layer_group.get(), !complete};
 }
 
-WGPUTextureImpl* WebGPURenderInterface::layer_texture() const { return impl_ ? impl_->layer.get() : nullptr; }
+WGPUTextureImpl* WebGPURenderInterface::layer_texture() const {
+  return impl_ && impl_->layer ? impl_->layer->texture : nullptr;
+}
 
 }  // namespace vesper::rmlui

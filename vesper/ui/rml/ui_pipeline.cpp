@@ -201,14 +201,4 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
 
 void install_pipeline_builder() { gfx::set_ui_pipeline_builder(build_pipeline); }
 
-uint64_t resolve_ui_pipeline(const PipelineConfig& config) {
-  gfx::RenderTargetLayout layout;
-  layout.color_count = 1;
-  layout.colors[0].role = 0;
-  layout.colors[0].format = config.color_format;
-  layout.sample_count = config.sample_count;
-  layout.hash = gfx::hash_render_target_layout(layout);
-  return gfx::request_ui_pipeline(&config, layout);
-}
-
 }  // namespace vesper::rmlui

@@ -1,8 +1,7 @@
 // File: ui/rml/ui_pipeline.h
 //
 // The UI layer's pipeline family: the builder the renderer calls for a UI
-// key and the request of a key's pipeline (blocking; never from a thread
-// that holds the device lock, since the build takes it).
+// key (the recorder resolves keys to pipelines).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +17,5 @@ namespace vesper::rmlui {
 WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLayout& layout);
 // Makes build_pipeline the renderer's UI pipeline builder.
 void install_pipeline_builder();
-// The pipeline id of a key, built when this returns.
-uint64_t resolve_ui_pipeline(const PipelineConfig& config);
 
 }  // namespace vesper::rmlui

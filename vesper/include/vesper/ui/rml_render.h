@@ -1,8 +1,10 @@
 // The UI layer's WebGPU render back end: draws a document draw list
 // (coloured and textured triangles with scissor rectangles) into a
 // window-sized layer texture, premultiplied, and hands the layer out as a
-// bind group of the present copy layout. Main thread; the GPU work runs on
-// the render worker.
+// bind group of the present copy layout. The layer's passes are recorded
+// into the frame being recorded (after its last pass is finished, before
+// the frame ends) and drawn by the render worker with the frame's work.
+// Game thread.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +41,9 @@ class WebGPURenderInterface {
   WebGPURenderInterface(const WebGPURenderInterface&) = delete;
   WebGPURenderInterface& operator=(const WebGPURenderInterface&) = delete;
 
-  // Draws the list into a width x height layer cleared to transparent;
-  // {null, false} when the list draws nothing or no device exists. When
+  // Records the list's drawing into a width x height layer cleared to
+  // transparent; {null, false} when the list draws nothing, no device
+  // exists, no frame is recording or the frame's data areas are full. When
   // the list blurs what lies behind it and a game image is given, the layer
   // first draws that image (filtered, opaque) into the letterbox rectangle
   // and is a complete picture (overlay false); otherwise it is an overlay.
