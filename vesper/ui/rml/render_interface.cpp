@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "gfx/frame/frame.h"
@@ -36,7 +37,6 @@ namespace vesper::rmlui {
 namespace {
 
 using gpu::Handle;
-using gpu::str;
 using qstl::rml::DrawCommand;
 using qstl::rml::DrawList;
 using qstl::rml::Vertex;
@@ -129,8 +129,9 @@ BlurRegion scissor_region(const DrawCommand& c, uint32_t width, uint32_t height)
   return blur_region(whole, width, height);
 }
 
-// A layer-sized target of the back end's own. Recording thread; the
-// device work under the device lock.
+// A texture of the back end's own (the list's textures and the layer's
+// targets) with its view. Recording thread; the device work under the
+// device lock.
 gfx::TextureRef make_target(uint32_t width, uint32_t height, WGPUTextureFormat format, WGPUTextureUsage usage,
                             const char* label) {
   std::lock_guard lock(gfx::device_mutex());
@@ -273,9 +274,9 @@ bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, u
     uint32_t first_index = 0, index_count = 0;
     int32_t base_vertex = 0;
     const DrawCommand* command = nullptr;
-    BlurRegion blur;  // of a backdrop blur
+    BlurRegion blur;          // of a backdrop blur
     size_t first_window = 0;  // of its blur passes
-    bool underlay = false;        // the game image
+    bool underlay = false;    // the game image
     // A group's start or its end (its layer drawn over what lies below,
     // the batch's quad covering the layer).
     enum class Group : uint8_t { none, begin, end } group = Group::none;
