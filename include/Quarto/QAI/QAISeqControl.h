@@ -220,6 +220,12 @@ class SeqControl {
   // (info flag 8) to `value` over `frames` (the music under effects).
   void duckForEffects(float value, std::uint32_t frames);
 
+  // The event that releases sequences waiting for it (wait id equal, or
+  // one of the wildcards 0xFF00FF00 any event, 0xFFFF any event below
+  // 0x10000, 0xFFFF0000 any event whose low 16 bits are 0); -1 none.
+  void setEventId(std::int32_t id) { mEventId = id; }
+  std::int32_t getEventId() const { return mEventId; }
+
   Player& getPlayer(std::uint32_t i) { return mPlayers[i]; }
   std::uint32_t getFreeHandles() const;
 
@@ -240,6 +246,10 @@ class SeqControl {
   void sendPending(Player& p);
   // The effect control gets the effect sequence's tracks while it plays.
   void handEffectTracks();
+  // A sequence with an actor: its positions refreshed, then distance
+  // volume, pan and doppler pitch into move 4.
+  void place(QAISequence& s);
+  void releaseWaits();
   Player* playerOf(const QAISequence* handle);
   // Sets up slot i (kTracks: the root) with the channel mask `channels`.
   void initSlot(Player& p, std::uint32_t i, std::uint32_t channels);
@@ -261,6 +271,7 @@ class SeqControl {
   QKRArchive* mArchive = nullptr;
   SeqDataCache mCache;
   QAISound* mEffectSequence = nullptr;
+  std::int32_t mEventId = -1;
   SeqEffectTracks mEffectTracks{*this};
 };
 

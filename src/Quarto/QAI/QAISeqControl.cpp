@@ -487,6 +487,7 @@ void SeqControl::merge(Player& p) {
     s.mState = kFadingOut;
     p.flags &= ~kStopRequested;
   }
+  place(s);
   s.mFrameCount += 1;
   if (p.flags == 0) return;
   TrackParamSlot& slot = p.rootSlot;
@@ -627,6 +628,7 @@ void SeqControl::processFrame() {
       startRoot(p);
     }
   }
+  releaseWaits();
   handEffectTracks();
 }
 

@@ -371,3 +371,59 @@ TEST_F(QAISeqArchiveTest, DataIsReadFromTheArchiveAtOnceOrWithoutWaiting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QAISeqControlTest, APlacedSequenceTakesDistanceVolumePanAndDoppler) {
+  float position[3] = {3000.0f, 0.0f, 0.0f};
+  int holder = 0;
+  const QAISoundActor actor{&holder, position, nullptr, 0, 0};
+  ASSERT_TRUE(control_->startSequence(&slots_[0], &actor, kSeq | 0, 0, 0,
+                                      QAInter::soundInfoTable().find(kSeq | 0)));
+  QAISequence* s = seq(0);
+  frames(6);
+  ASSERT_EQ(s->mState, SeqControl::kPlaying);
+  // 2000 past the full-volume distance of 1000, of 4000 to the maximum.
+  EXPECT_FLOAT_EQ(sentVolume(0), 0.5f);
+  EXPECT_NEAR(control_->getPlayer(0).block.mPan, 1.0f - 500.0f / 12000.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(s->move(QAISequence::kPitch, 4).target, 1.0f);
+  // Coming 100 units nearer each frame raises the pitch.
+  position[0] = 2900.0f;
+  frames(1);
+  EXPECT_NEAR(s->move(QAISequence::kPitch, 4).target, 1.0f / (1.0f - 100.0f / 3200.0f), 1e-4f);
+  // A sequence without an actor keeps move 4 at rest.
+  ASSERT_TRUE(start(3, 1));
+  frames(3);
+  EXPECT_FLOAT_EQ(seq(1)->move(QAISequence::kPitch, 4).target, 1.0f);
+  EXPECT_FLOAT_EQ(seq(1)->volumeMove(4).target, 1.0f);
+}
+
+TEST_F(QAISeqControlTest, AWaitingSequenceStartsOnceItsEventComes) {
+  struct Case {
+    std::uint32_t wait;
+    std::int32_t event;
+    bool released;
+  };
+  const Case cases[] = {{0x1234, 0x1234, true},       {5, 6, false},
+                        {0xFF00FF00u, 7, true},       {0xFFFF, 0xFFFF, true},
+                        {0xFFFF, 0x10000, false},     {0xFFFF0000u, 0x30000, true},
+                        {0xFFFF0000u, 0x30001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wait);
+    ASSERT_TRUE(start(0, 0));
+    QAISequence* s = seq(0);
+    s->mWaitId = static_cast<std::int32_t>(c.wait);
+    frames(2);
+    EXPECT_EQ(s->mState, SeqControl::kReady);
+    EXPECT_FALSE(s->isPrepared());
+    control_->setEventId(c.event);
+    frames(1);
+    control_->setEventId(-1);
+    frames(1);
+    EXPECT_EQ(s->mState != SeqControl::kReady, c.released);
+    s->stop(0);
+    control_->getPlayer(0).root.mState = QASTrack::kStopped;  // as the audio thread ends it
+  }
+}
+
+}  // namespace
