@@ -149,7 +149,7 @@ std::unique_ptr<Button> make_button(Rml::Element* parent, const std::string& lab
 }
 
 SelectButton::SelectButton(Rml::Element* parent, Props props)
-    : Component(append_element(parent, "select-button")), props_(std::move(props)) {
+    : FluentComponent(append_element(parent, "select-button")), props_(std::move(props)) {
   key_ = append_element_with_text(element_, "key", props_.label);
   icon_ = append_element(element_, "icon");
   value_ = append_element(element_, "value");

@@ -70,6 +70,17 @@ class Component {
   Rml::Element* tooltip_ = nullptr;
 };
 
+// A component whose chained set-up calls return its own type.
+template <typename T>
+class FluentComponent : public Component {
+ public:
+  using Component::Component;
+  T& on_nav_command(NavHandler handler) {
+    Component::on_nav_command(std::move(handler));
+    return static_cast<T&>(*this);
+  }
+};
+
 // A pressable "button" (or another tag) with a label.
 class Button : public Component {
  public:
@@ -88,7 +99,7 @@ std::unique_ptr<Button> make_button(Rml::Element* parent, const std::string& lab
 
 // A focusable row: "select-button" holding "key" (the label), "icon" and
 // "value".
-class SelectButton : public Component {
+class SelectButton : public FluentComponent<SelectButton> {
  public:
   struct Props {
     std::string label;
