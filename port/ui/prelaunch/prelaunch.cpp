@@ -133,6 +133,7 @@ Prelaunch::Prelaunch(bool in_place) : Document(kTemplate, false, kScopeStartMenu
     update_pill_->listen(nullptr, Rml::EventId::Mousemove, [this, button](Rml::Event&) { hover_focus(button); });
   }
   refresh_version_line();
+  listen(document(), Rml::EventId::Keydown, [this](Rml::Event&) { set_pointer_input(false); }, true);
   listen(document(), Rml::EventId::Mousedown, [this](Rml::Event&) {
     if (phase_ == kLaunching) skip_launch();
   });
@@ -232,6 +233,34 @@ void Prelaunch::play() {
   start_launch();
 }
 
+bool Prelaunch::start_online() {
+  if (phase_ != kIdle || picking_) return false;
+  if (!in_place_ && !disc_ready()) {
+    std::fprintf(stderr, "qstl: start menu: an online match started without a usable disc\n");
+    return false;
+  }
+  // Every window above the menu goes, the topmost first.
+  std::vector<Document*> above;
+  bool seen = false;
+  for_each_open_document([&](Document& document) {
+    if (&document == this) {
+      seen = true;
+    } else if (seen && !document.stays_in_place()) {
+      above.push_back(&document);
+    }
+  });
+  for (auto it = above.rbegin(); it != above.rend(); ++it) {
+    (*it)->hide(true);
+    apply_top_document_state();
+  }
+  finish_intro();
+  preset_offered_ = true;
+  std::fprintf(stderr, "qstl: start menu: online match starting\n");
+  play_sound(2);
+  start_launch();
+  return true;
+}
+
 void Prelaunch::quit() {
   if (phase_ != kIdle) return;
   quit_requested_ = true;
@@ -257,7 +286,7 @@ bool Prelaunch::consume_press() {
 }
 
 bool Prelaunch::focus_default() {
-  if (items_.empty()) return false;
+  if (items_.empty() || phase_ != kIdle) return false;
   return items_.front().button->focus();
 }
 
@@ -325,6 +354,7 @@ void Prelaunch::remember_focus() {
 }
 
 bool Prelaunch::restore_focus() {
+  if (phase_ != kIdle) return false;
   if (last_focus_button_ != nullptr && visible(last_focus_button_) && last_focus_button_->focus()) return true;
   if (last_focus_index_ >= 0 && last_focus_index_ < static_cast<int>(items_.size()) &&
       items_[static_cast<size_t>(last_focus_index_)].button->focus()) {
@@ -334,7 +364,10 @@ bool Prelaunch::restore_focus() {
 }
 
 void Prelaunch::hover_focus(Button* button) {
-  if (covered_ || document() == nullptr || button->is_disabled() || !visible(button)) return;
+  if (phase_ != kIdle || !intro_done_ || covered_ || picking_ || document() == nullptr || button->is_disabled() ||
+      !visible(button)) {
+    return;
+  }
   Document* top = top_interactive_document();
   if (top != nullptr && top != this && top->is_open()) return;
   if (focus_inside(button)) return;
@@ -354,6 +387,7 @@ bool Prelaunch::handle_nav_command(Rml::Event& event, NavCommand command) {
     return true;
   }
   if (items_.empty()) return Document::handle_nav_command(event, command);
+  if (picking_) return true;
   const int n = static_cast<int>(items_.size());
   const int i = focused_item_index();
   Button* change = visible(change_button_.get()) ? change_button_.get() : nullptr;
@@ -468,6 +502,7 @@ void Prelaunch::update() {
   update_landing(scene_state);
   update_scene_readiness(scene_state);
   refresh_play_item();
+  detect_pointer_input();
   update_prompt_glyph();
   for (auto& item : items_) item.button->refresh();
   if (change_button_) change_button_->refresh();

@@ -144,6 +144,58 @@ TEST_F(StartMenu, DiscLineShowsFileNamesLiterallyAndASecondMenuSkipsTheIntro) {
   EXPECT_EQ(Prelaunch::instance(), second);
 }
 
+TEST_F(StartMenu, PointerInputFollowsTheMouseUntilAKeyIsPressed) {
+  bool keys[SDL_SCANCODE_COUNT] = {};
+  InputSample sample;
+  sample.x = 100;
+  sample.y = 100;
+  sample.keys = keys;
+  sample.key_count = SDL_SCANCODE_COUNT;
+  set_input_sample_source([&] { return sample; });
+  const auto pointer = [this] { return menu_->document()->IsClassSet("pointer-input"); };
+  sample.x = 900;  // before the intro started, nothing counts
+  frame();
+  frame();
+  EXPECT_FALSE(pointer());
+  struct Step {
+    float dx, dy;
+    uint32_t buttons;
+    int key;  // scancode held from now on, or 0
+    bool pointer;
+  };
+  const Step steps[] = {
+      {1.5f, 0.5f, 0, 0, false},  // 2.0 in all is not a move yet
+      {2.0f, 1.0f, 0, 0, true},
+      {0, 0, 0, SDL_SCANCODE_A, false},  // a new key press
+      {0, 0, 0, 0, false},               // the key stays held: no new press, no move
+      {0, 0, SDL_BUTTON_LMASK, 0, true},  // a new mouse button
+      {-3, 0, SDL_BUTTON_LMASK, SDL_SCANCODE_B, false},  // a key press outweighs a move
+  };
+  for (const Step& s : steps) {
+    sample.x += s.dx;
+    sample.y += s.dy;
+    sample.buttons = s.buttons;
+    if (s.key != 0) keys[s.key] = true;
+    frame();
+    EXPECT_EQ(pointer(), s.pointer) << s.dx << "," << s.dy << " buttons " << s.buttons << " key " << s.key;
+  }
+  sample.x += 10;
+  frame();
+  ASSERT_TRUE(pointer());
+  key(SDLK_DOWN);  // a key event clears it at once
+  EXPECT_FALSE(pointer());
+}
+
+TEST_F(StartMenu, HoverFocusWaitsForTheIntro) {
+  context_->Update();
+  const auto& box = item(2)->GetBox();
+  mouse_move(box.x + box.width / 2, box.y + box.height / 2);
+  EXPECT_NE(focused(), item(2)) << "the intro is still playing";
+  settle();
+  mouse_move(box.x + box.width / 2 + 1, box.y + box.height / 2);
+  EXPECT_EQ(focused(), item(2));
+}
+
 }  // namespace
 }  // namespace qstl::ui::test
 

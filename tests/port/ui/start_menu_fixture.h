@@ -47,6 +47,7 @@ class StartMenu : public HeadlessUi {
     set_file_dialog_hooks({});
     set_ticks_ms_source({});
     set_play_restart_hooks({});
+    set_input_sample_source({});
     HeadlessUi::TearDown();
     qstl::launcher::scene::testing::reset();
   }

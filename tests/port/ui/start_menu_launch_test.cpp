@@ -155,5 +155,37 @@ TEST_F(Launch, SkippingWorksOnlyAfterTheFirstMomentsOfALaunch) {
   EXPECT_EQ(err.find("qstl: start menu: skip at 700 ms\n"), 0u) << err;
 }
 
+TEST_F(Launch, OnlineStartNeedsAUsableDiscAndClearsTheWindowsAbove) {
+  qstl::settings().interface.presetChosen.set(false);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(menu_->start_online());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "qstl: start menu: an online match started without a usable disc\n");
+  EXPECT_EQ(menu_->phase(), Prelaunch::kIdle);
+  qstl::settings().backend.discPath.set(disc_);
+  frame();
+  class Cover : public Document {
+   public:
+    Cover() : Document("<rml><body><button id=\"b\">Cover</button></body></rml>", false, kScopeWindow) {}
+  };
+  Document* cover = push_document(std::make_unique<Cover>(), true);
+  menu_->suspend();
+  cues_.clear();
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(menu_->start_online());
+  EXPECT_FALSE(menu_->start_online()) << "a launch is under way";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "qstl: start menu: online match starting\nqstl: start menu: flash at 0 ms\n");
+  EXPECT_EQ(cues_, (std::vector<int>{2}));
+  EXPECT_FALSE(cover->is_open());
+  EXPECT_FALSE(body("covered"));
+  EXPECT_TRUE(menu_->intro_done());
+  frame();
+  frame();
+  EXPECT_EQ(stack_size(), 1) << "the first-run preset window is never offered";
+  frame(400);
+  EXPECT_TRUE(menu_->play_requested());
+}
+
 }  // namespace
 }  // namespace qstl::ui::test

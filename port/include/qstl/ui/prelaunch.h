@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ class Prelaunch : public Document {
   // disc, the scene and landing state taken afresh.
   void rearm_for_boot();
   void set_boot_form() { rearm_for_boot(); }
+  // Launches for an online match: hides the windows over the menu and
+  // starts the launch. Refused while a launch or a file dialog is under
+  // way, and in the start-menu mode without a usable disc.
+  bool start_online();
 
   // The disc panel: a file dialog is open; drag-and-drop from the window.
   bool picking() const { return picking_; }
@@ -90,6 +95,8 @@ class Prelaunch : public Document {
   void remember_focus();
   bool restore_focus();
   void hover_focus(Button* button);
+  void detect_pointer_input();
+  void set_pointer_input(bool on);
   void update_prompt_glyph();
   void refresh_play_item();
   void refresh_version_line();
@@ -122,6 +129,15 @@ class Prelaunch : public Document {
   bool dialog_failed_shown_ = false;
   uint64_t last_ignored_pick_ms_ = 0;
   uint64_t uncovered_at_ms_ = 0;
+
+  // Pointer input.
+  bool pointer_input_ = false;
+  bool mouse_tracking_ = false;
+  float mouse_x_ = 0;
+  float mouse_y_ = 0;
+  uint32_t mouse_buttons_ = 0;
+  std::vector<uint8_t> key_snapshot_;
+  bool last_pad_ = false;
 
   // Intro and launch state.
   int update_count_ = 0;
@@ -165,6 +181,17 @@ struct FileDialogHooks {
 };
 void set_file_dialog_hooks(FileDialogHooks hooks);
 
+// The mouse and keyboard state the start menu samples each frame (SDL's
+// own unless a test installs a source; an empty one restores SDL's).
+struct InputSample {
+  float x = 0;
+  float y = 0;
+  uint32_t buttons = 0;
+  const bool* keys = nullptr;  // one per scancode
+  int key_count = 0;
+};
+void set_input_sample_source(std::function<InputSample()> source);
+
 // Milliseconds since start as SDL_GetTicks gives them; tests inject their own.
 void set_ticks_ms_source(std::function<uint64_t()> source);
 uint64_t ticks_ms();
@@ -176,6 +203,9 @@ struct PlayRestartHooks {
   std::function<void()> restart;
 };
 void set_play_restart_hooks(PlayRestartHooks hooks);
+
+// The start-menu document when one exists, else null.
+inline Prelaunch* current_prelaunch() { return Prelaunch::instance(); }
 
 namespace testing {
 // As if no start menu had been built in this process (its intro plays).
