@@ -9,6 +9,7 @@
 // except the player's status callback.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "Quarto/QAI/QAIStream.h"
@@ -132,10 +133,11 @@ class StreamControl {
   State mState;
   std::uint32_t mMachine = kIdle;
   std::uint32_t mEntry = 0;
-  std::uint8_t mPhase = 0;
-  volatile std::uint8_t mPrepared = 0;
+  // Written by the player's status callback on the engine's threads too.
+  std::atomic<std::uint8_t> mPhase{0};
+  std::atomic<std::uint8_t> mPrepared{0};
   std::uint8_t mHoldStart = 0;
-  std::int32_t mLastStatus = 0;
+  std::atomic<std::int32_t> mLastStatus{0};
   Callback mCallback = kNoCallback;
   const std::uint8_t* mTable = nullptr;
   std::uint32_t mTableSize = 0;

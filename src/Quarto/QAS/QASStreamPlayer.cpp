@@ -115,10 +115,18 @@ bool QASStreamPlayer::prepare(std::int32_t fileEntry, std::int32_t preparedAfter
   if (mStopping || gReadBuffer == nullptr) return false;
   if (!vesper::dvd::fast_open(fileEntry, &mFile)) return false;
   mFileOpen = true;
-  if (!QASDriver::registerPostChannelCallback(&QASStreamPlayer::update, this)) return false;
+  const bool registered = QASDriver::registerPostChannelCallback(&QASStreamPlayer::update, this);
   const LoadArgs args{this, 0, preparedAfter};
   QASTaskThread* thread = QASDiscTask::getThread();
-  return thread != nullptr && thread->postCopy(&QASStreamPlayer::headerTask, &args, sizeof args);
+  if (registered && thread != nullptr &&
+      thread->postCopy(&QASStreamPlayer::headerTask, &args, sizeof args)) {
+    return true;
+  }
+  // Nothing is left behind by a prepare that failed.
+  if (registered) QASDriver::rejectCallback(&QASStreamPlayer::update, this);
+  vesper::dvd::close(&mFile);
+  mFileOpen = false;
+  return false;
 }
 
 bool QASStreamPlayer::start() { return qstl::os::send_message(&mCommands, reinterpret_cast<void*>(std::uintptr_t{0}), 0); }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Quarto/QAI/QAIAudioSettings.h"
@@ -108,6 +109,37 @@ TEST_F(QAIStreamControlTest, NamesComeFromTheTableAndBadEntriesAreRefused) {
   EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
 }
 
+TEST_F(QAIStreamControlTest, NamesThatDoNotFitTheNameBufferAreRefused) {
+  // "/Stream/" and the name and its terminator in 256 bytes: 247
+  // characters fit, 248 and 300 do not.
+  for (const std::size_t length : {247u, 248u, 300u}) {
+    const std::string name(length, 'n');
+    kit().insertDisc({{"/Stream/" + name, std::vector<std::uint8_t>(64, 1)}});
+    // One offset, to the name at byte 6.
+    std::vector<std::uint8_t> table(6 + length + 1, 'n');
+    table[0] = table[1] = table[2] = table[4] = 0;
+    table[3] = 1;
+    table[5] = 6;
+    table.back() = 0;
+    control_->setStreamTable(table.data(), static_cast<std::uint32_t>(table.size()));
+    ASSERT_TRUE(start(0, 0)) << length;
+    frames(1);
+    if (length == 247) {
+      EXPECT_EQ(slots_[0], &control_->getStreamHandle());
+      EXPECT_EQ(control_->getMachineState(), StreamControl::kPreparing);
+      EXPECT_EQ(control_->getEntry(),
+                static_cast<std::uint32_t>(qstl::dvd::path_to_entry(("/Stream/" + name).c_str())));
+      slots_[0]->stop(0);
+      frames(1);  // the preparation is cancelled
+      StreamControl::onStatus(0, nullptr, control_.get());
+      frames(1);
+    } else {
+      EXPECT_EQ(slots_[0], nullptr) << length;
+    }
+    EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle) << length;
+  }
+}
+
 TEST_F(QAIStreamControlTest, InitReservesTheStreamBufferInAuxiliaryMemory) {
   const QASAramHeap& buffer = control_->getBuffer();
   ASSERT_TRUE(buffer.isAllocated());
@@ -123,6 +155,9 @@ TEST_F(QAIStreamControlTest, InitReservesTheStreamBufferInAuxiliaryMemory) {
   frames(1);
   EXPECT_EQ(control_->getPlayer().mAuxAddress, control_->getBuffer().getBase());
   EXPECT_EQ(control_->getPlayer().mAuxSize, 100800u);
+  // Without the engine's task thread the player could not prepare: it
+  // keeps no file open.
+  EXPECT_FALSE(control_->getPlayer().mFileOpen);
 }
 
 TEST_F(QAIStreamControlTest, NoStreamPlaysWithoutItsBufferOrWhileDisabled) {
