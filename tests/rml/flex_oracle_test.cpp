@@ -150,6 +150,15 @@ TEST(FlexOracle, FixtureContainersMatchTheReference) {
             {with(Item{}, [](Item& i) { i.basis = Length::pct(25); i.height = Length::pct(50); }),
              with(Item{}, [](Item& i) { i.width = Length::pct(40); i.margin[3] = Length::pct(5); }),
              with(Item{}, [](Item& i) { i.basis = Length::pct(10); i.grow = 1; })})},
+      {"content-sized items grow and fit from their content, not their min and max",
+       flex(300, 60, [](Container& c) { c.column_gap = 5; c.align_items = "flex-start"; },
+            {with(Item{}, [](Item& i) { i.content_width = 40; i.content_height = 20; i.min_width = 80; i.grow = 1; }),
+             with(Item{}, [](Item& i) { i.content_width = 70; i.content_height = 30; i.max_width = 50; i.grow = 1; }),
+             with(Item{}, [](Item& i) { i.content_width = 30; i.content_height = 10; i.padding[3] = 4; })})},
+      {"column items sized by their content",
+       flex(200, 150, [](Container& c) { c.direction = "column"; c.align_items = "center"; },
+            {with(Item{}, [](Item& i) { i.content_width = 40; i.content_height = 20; i.min_height = 50; i.grow = 1; }),
+             with(Item{}, [](Item& i) { i.content_width = 250; i.content_height = 30; i.grow = 1; })})},
       {"an empty container", flex(120, -1, [](Container& c) { c.padding = 4; }, {})},
   };
   for (const Fixture& f : fixtures) EXPECT_EQ(compare(f.c, f.name, true), 0) << f.name;
@@ -209,6 +218,10 @@ TEST(FlexOracle, RandomContainersMatchTheReference) {
       }
       it.border_box = chance(25);
       if (chance(20)) it.align_self = one_of({"flex-start", "flex-end", "center", "stretch"});
+      if (chance(30)) {
+        it.content_width = pick(1, 80);
+        it.content_height = pick(1, 60);
+      }
       c.items.push_back(it);
     }
     if (compare(c, "random case " + std::to_string(n), failed < 5) > 0) ++failed;

@@ -1,7 +1,7 @@
 // A small reference flex layout, written from the CSS Flexible Box
 // algorithm independently of the engine, for checking the engine's boxes.
-// It lays out one flex container holding empty boxes (no text, no nested
-// content) in the subset the engine reads: px and % lengths, min/max,
+// It lays out one flex container holding boxes that are empty or hold one
+// fixed-size block (no text) in the subset the engine reads: px and % lengths, min/max,
 // box-sizing, gaps, wrapping, the four directions, justify-content,
 // align-items/self/content and auto margins. As in RCSS, an item's
 // automatic minimum size is zero, and a base size floors its content box
@@ -35,6 +35,8 @@ struct Item {
   double border[4] = {0, 0, 0, 0};
   bool border_box = false;
   std::string align_self = "auto";
+  // The size of the one block the item holds (none when both are zero).
+  double content_width = 0, content_height = 0;
 };
 
 struct Container {

@@ -173,13 +173,16 @@ Result solve(const Container& c) {
     }
     double basis = resolve(it.basis, main_size);
     double size = resolve(row ? it.width : it.height, main_size);
-    x.base = basis >= 0 ? to_border(basis, x.pb_main) : size >= 0 ? to_border(size, x.pb_main) : x.pb_main;
+    // Content-sized boxes are as big as the block they hold.
+    double content_main = x.pb_main + (row ? it.content_width : it.content_height);
+    double content_cross = x.pb_cross + (row ? it.content_height : it.content_width);
+    x.base = basis >= 0 ? to_border(basis, x.pb_main) : size >= 0 ? to_border(size, x.pb_main) : content_main;
     x.hypo = clamp_min_wins(x.base, x.min_main, x.max_main);
     // A percentage of an indefinite size sizes as auto but is not stretched.
     const Length& cross_prop = row ? it.height : it.width;
     double cross = resolve(cross_prop, cross_size);
     x.cross_auto = cross_prop.automatic();
-    x.cross = clamp_min_wins(cross < 0 ? x.pb_cross : to_border(cross, x.pb_cross), x.min_cross, x.max_cross);
+    x.cross = clamp_min_wins(cross < 0 ? content_cross : to_border(cross, x.pb_cross), x.min_cross, x.max_cross);
     x.align = it.align_self == "auto" ? c.align_items : it.align_self;
   }
 
@@ -356,7 +359,14 @@ std::string to_style(const Container& c) {
 
 std::string to_markup(const Container& c) {
   std::string m = "<div id=\"flex\">";
-  for (size_t i = 0; i < c.items.size(); ++i) m += "<div id=\"i" + std::to_string(i) + "\"/>";
+  for (size_t i = 0; i < c.items.size(); ++i) {
+    const Item& it = c.items[i];
+    m += "<div id=\"i" + std::to_string(i) + "\">";
+    if (it.content_width > 0 || it.content_height > 0) {
+      m += "<div style=\"width: " + num(it.content_width) + "px; height: " + num(it.content_height) + "px\"/>";
+    }
+    m += "</div>";
+  }
   return m + "</div>";
 }
 
