@@ -1,23 +1,33 @@
 // File: Quarto/QAI/QAIBasic.h
 //
 // The audio system: the one object through which the game starts the
-// audio engine, drives the sound interface once per game frame, tells it
-// where the listeners are, and fades everything out before a reset. With
-// audio switched off by the port every entry returns at once and nothing
-// waits for the engine. Game thread, except the fade's sub-frame callback
-// (audio thread), which shares only the stop state and two volumes.
+// audio engine, mounts the sequence archive, reads the audio setup file,
+// registers and loads the sound banks, owns the effect, sequence and
+// stream controls and drives them once per game frame, starts and stops
+// sounds by id, tells the controls where the listeners are, and fades
+// everything out before a reset. With audio switched off by the port every
+// entry returns at once and nothing waits for the engine. Game thread,
+// except the fade's sub-frame callback (audio thread) and the bank-load
+// markers (task thread).
 #pragma once
 
 #include <cstdint>
 
+#include "Quarto/QAI/QAIAudioSetupFile.h"
 #include "vesper/mtx/mtx.h"
 
+class QAISe;
 class QAISound;
+class QASTrack;
+class QKRArchive;
 class QKRHeap;
 struct QAISoundActor;
 
 namespace QAInter {
 struct SoundInfo;
+class SeControl;
+class SeqControl;
+class StreamControl;
 }
 
 class QAIBasic {
@@ -55,16 +65,28 @@ class QAIBasic {
   virtual float getActorFx(std::uint32_t actorInfo);
   // The sound table's defaults for a new sound, in move slot 1, at once.
   virtual void applyTableEntry(QAISound* sound);
+  // Installs the sequence callback on the engine's tracks.
+  virtual void setSeqCallback();
+  // A new effect handle on the audio heap (the effect control's pools).
+  virtual QAISe* newSe();
 
   // Engine start-up: memory, the auxiliary range from 0x4000, the track
   // pool, the task and audio threads, output volume and level; then the
   // state is running. False (state left finished) when a step fails.
   bool initDriver(QKRHeap* heap, std::uint32_t auxiliarySize);
   // Interface start-up: the audio heap, the bank and stream paths, the
-  // setup file, the start-up bank hook, the delayed-stop table and the
-  // listener table. False when audio is off or the setup file fails.
+  // sequence archive, the setup file (with the bank registration), the
+  // start-up bank loads, the delayed-stop table, the effect lines, the
+  // three controls and the sequence data cache, the listener table and the
+  // start-up sequence hook. False when audio is off, the setup file fails
+  // or the heap cannot hold a table.
   bool initInterface();
+  // The delayed stops, the per-frame bank loads, then the effect, sequence
+  // and stream controls, while running or fading; then the frame count.
   void processFrame();
+  // Setup data already in memory (4-aligned, writable): read at start-up
+  // instead of the file (load mode 4).
+  void setSetupData(void* data, std::uint32_t size);
 
   // Starts a sound by id: effects, sequences and streams go to the control
   // module registered for their kind; kind 1 starts nothing. Nothing when
@@ -78,6 +100,27 @@ class QAIBasic {
   // The control modules register how they start their kind (0 effects, 2
   // sequences, 3 streams).
   static void setStarter(std::uint32_t kind, Starter starter);
+  // The effect branch of the start (the effect control refuses a blocked
+  // category and clears the handle slot).
+  bool startSe(std::uint32_t id, QAISound** handleSlot, const QAISoundActor* actor,
+               std::uint32_t fadeFrames, std::uint8_t listener);
+  // Stops one sound through the control of its kind.
+  void haltSound(QAISound* sound, std::uint32_t fadeFrames);
+  // Stops at once every playing effect of the category.
+  void stopSeCategory(std::uint32_t category);
+  // Stops at once every effect, sequence and stream with exactly this id.
+  void haltSoundsWithId(std::uint32_t id);
+
+  QAInter::SeControl* getSeControl() const { return mSeControl; }
+  QAInter::SeqControl* getSeqControl() const { return mSeqControl; }
+  QAInter::StreamControl* getStreamControl() const { return mStreamControl; }
+  const QAInter::AudioSetupFile& getSetupFile() const { return mSetup; }
+  // The effect sequence's handle slot (null until it is started).
+  QAISound** getEffectSequenceSlot() { return &mEffectSequence; }
+  // The slot a sequence start without one uses for player `player`.
+  QAISound** getDefaultSequenceSlot(std::uint32_t player);
+  // The mounted sequence archive (null when it is not on the disc).
+  static QKRArchive* getSequenceArchive();
 
   // Nothing when audio is off or the system is not running. Frames below 6
   // become 5.
@@ -110,8 +153,33 @@ class QAIBasic {
   static void freeHeapTail(void* block);
 
   using Hook = void (*)(QAIBasic* system);
+  // Null restores the default of each hook.
+  static void setRegisterBanksHook(Hook hook);
   static void setStartBanksHook(Hook hook);
   static void setFrameBanksHook(Hook hook);
+  // Runs last at start-up; the default starts the effect sequence.
+  static void setStartSequenceHook(Hook hook);
+  static void startEffectSequence(QAIBasic* system);
+
+  // The default bank hooks. Registration runs at the setup file's end,
+  // while the bank data is still in memory.
+  static void registerBanks(QAIBasic* system);
+  static void loadBanksAtStart(QAIBasic* system);
+  static void loadBanksLater(QAIBasic* system);
+  // Starts loading a group of a wave bank into auxiliary memory; the bank
+  // counts as loaded once the task thread has done the transfer.
+  void loadWaveBank(std::uint32_t bank, std::uint32_t group);
+  // -1 / 0 for a bank that is not registered.
+  std::int32_t getWaveBankGroup(std::uint32_t bank) const;
+  std::uint8_t getWaveBankState(std::uint32_t bank) const;
+  std::uint32_t getWaveBankCount() const { return mWaveBankCount; }
+  // (bank << 16) + group of the last finished load, -1 while one is pending.
+  std::int32_t getLastBankLoad() const { return mLastBankLoad; }
+
+  // Called by the sequence interpreter: 127 writes the effect category set
+  // to port 0, 1 hands the last values of an effect voice to the track, 0
+  // tells the sound that plays the track about its new child. Returns 0.
+  static std::uint16_t seqCallback(QASTrack* track, std::uint16_t code);
 
   // The audio system back to nothing (test harness).
   static void resetProcessState();
@@ -125,7 +193,12 @@ class QAIBasic {
 
  private:
   static std::int32_t fadeCallback(void* user);
+  static void onSetupEnd(QAInter::AudioSetupFile& file);
+  static void onBankLoaded(std::int32_t value);
   void runDelayedStops();
+  bool initControls();
+  void destroyControls();
+  void silenceSounds();
 
   static QAIBasic* sCurrent;
 
@@ -138,6 +211,24 @@ class QAIBasic {
   DelayedStop* mDelayedTable = nullptr;
   DelayedStop* mFreeStops = nullptr;
   DelayedStop* mUsedStops = nullptr;
+  void* mSetupData = nullptr;
+  std::uint32_t mSetupSize = 0;
+  QAInter::AudioSetupFile mSetup;
+  // The bank lists while the setup file's end runs, then the bank state.
+  QAInter::BankList mInstBanks;
+  QAInter::BankList mWaveBanks;
+  std::uint32_t mWaveBankCount = 0;
+  std::uint32_t* mWaveLoadTimes = nullptr;
+  std::int32_t* mBankGroups = nullptr;
+  volatile std::uint8_t* mBankStates = nullptr;
+  volatile std::int32_t mLastBankLoad = -1;
+  bool mStartBanksDone = false;
+  bool mLaterBanksDone = false;
+  QAInter::SeControl* mSeControl = nullptr;
+  QAInter::SeqControl* mSeqControl = nullptr;
+  QAInter::StreamControl* mStreamControl = nullptr;
+  QAISound* mEffectSequence = nullptr;
+  QAISound* mSequenceSlots[8] = {};
   // The final fade.
   std::uint32_t mFadeTarget = 0;
   std::uint8_t mStopThread = 0;

@@ -73,6 +73,10 @@ class SeControl {
                    std::uint32_t fadeFrames, std::uint8_t listener, const SoundInfo* info);
   void stopEffect(QAISe* effect, std::uint32_t fadeFrames);
   void releaseEffect(QAISe* effect);
+  // Stops at once every used effect of the category; with `soundId` other
+  // than kAnyId only the effects with exactly that id.
+  static constexpr std::uint32_t kAnyId = 0xFFFFFFFFu;
+  void stopCategory(std::uint32_t category, std::uint32_t soundId = kAnyId);
   void processFrame();
 
   void setEffectSequence(EffectTracks* tracks) { mTracks = tracks; }
@@ -81,6 +85,7 @@ class SeControl {
   std::uint8_t getVoices(std::uint32_t category) const;
   std::uint8_t getPerActorLimit(std::uint32_t category) const;
   std::uint32_t getSetCount() const { return mSetCount; }
+  std::uint8_t getCurrentSet() const { return mCurrentSet; }
   void setCategoryVolume(std::uint32_t category, float volume);
   void setBlocked(std::uint32_t category, bool blocked);
   const LastSent* getLastSent(std::uint32_t track) const;

@@ -1,34 +1,52 @@
-// The audio system: engine and interface start-up, the per-frame drive,
-// delayed stops, the listener table and the final fade before a reset.
+// The audio system: engine and interface start-up, the controls it owns
+// and drives, start and stop by id, delayed stops, the listener table, the
+// banks and the final fade before a reset.
 #include "Quarto/QAI/QAIBasic.h"
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIAudioSetupFile.h"
+#include "Quarto/QAI/QAISe.h"
+#include "Quarto/QAI/QAISeControl.h"
+#include "Quarto/QAI/QAISeqControl.h"
 #include "Quarto/QAI/QAISound.h"
 #include "Quarto/QAI/QAISoundId.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAIStreamControl.h"
+#include "Quarto/QAS/QASBank.h"
 #include "Quarto/QAS/QASDriver.h"
+#include "Quarto/QAS/QASEffectLine.h"
 #include "Quarto/QAS/QASKernel.h"
 #include "Quarto/QAS/QASTask.h"
 #include "Quarto/QAS/QASTrack.h"
 #include "Quarto/QAS/QASVoice.h"
+#include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "qstl/audio/output.h"
+#include "qstl/dvd/dvd.h"
 
 using QAInter::AudioSettings;
 
 namespace {
 
 QAIBasic::AudioSwitch gAudioSwitch = &qstl::audio::is_enabled;
-QAIBasic::Hook gStartBanksHook = nullptr;
-QAIBasic::Hook gFrameBanksHook = nullptr;
+QAIBasic::Hook gRegisterBanksHook = &QAIBasic::registerBanks;
+QAIBasic::Hook gStartBanksHook = &QAIBasic::loadBanksAtStart;
+QAIBasic::Hook gFrameBanksHook = &QAIBasic::loadBanksLater;
+QAIBasic::Hook gStartSequenceHook = &QAIBasic::startEffectSequence;
 QAIBasic::Starter gStarters[4] = {};
+// Mounted once for the life of the process.
+QKRArchive* gSequenceArchive = nullptr;
+
+constexpr std::uint32_t kEffectSequenceId = 0x80000800u;
+constexpr float kSilentLevel = std::numeric_limits<float>::min();
+constexpr std::uint32_t kBankTableSize = 256;
 // Written by the fade callback on the audio thread; single stores.
 volatile std::uint8_t gSystemState = QAIBasic::kFinished;
 
@@ -45,6 +63,35 @@ char* joinPath(const char* a, const char* b, QKRHeap* heap) {
   return out;
 }
 
+template <typename T>
+T* makeOn(QKRHeap* heap) {
+  void* block = QKRHeap::allocFrom(static_cast<std::uint32_t>(sizeof(T)), 32, heap);
+  return block != nullptr ? new (block) T() : nullptr;
+}
+
+template <typename T>
+void destroy(T*& object) {
+  if (object == nullptr) return;
+  object->~T();
+  QKRHeap::free(object, nullptr);
+  object = nullptr;
+}
+
+// The effect control's handles come from the current audio system.
+QAISe* makeSe() {
+  QAIBasic* system = QAIBasic::getCurrent();
+  return system != nullptr ? system->newSe() : nullptr;
+}
+void dropSe(QAISe* e) {
+  e->~QAISe();
+  QKRHeap::free(e, nullptr);
+}
+
+float actorFx(std::uint32_t actorInfo) {
+  QAIBasic* system = QAIBasic::getCurrent();
+  return system != nullptr ? system->getActorFx(actorInfo) : 0.0f;
+}
+
 }  // namespace
 
 QAIBasic* QAIBasic::sCurrent = nullptr;
@@ -55,7 +102,17 @@ QAIBasic::QAIBasic() {
 }
 
 QAIBasic::~QAIBasic() {
+  destroyControls();
   if (sCurrent == this) sCurrent = nullptr;
+}
+
+void QAIBasic::destroyControls() {
+  destroy(mStreamControl);
+  destroy(mSeqControl);
+  destroy(mSeControl);
+  QAInter::SeControl::setFactory(nullptr, nullptr);
+  mEffectSequence = nullptr;
+  for (QAISound*& slot : mSequenceSlots) slot = nullptr;
 }
 
 void QAIBasic::setAudioSwitch(AudioSwitch audioSwitch) {
@@ -63,16 +120,41 @@ void QAIBasic::setAudioSwitch(AudioSwitch audioSwitch) {
 }
 bool QAIBasic::isAudioEnabled() { return gAudioSwitch(); }
 
-void QAIBasic::setStartBanksHook(Hook hook) { gStartBanksHook = hook; }
-void QAIBasic::setFrameBanksHook(Hook hook) { gFrameBanksHook = hook; }
+void QAIBasic::setRegisterBanksHook(Hook hook) {
+  gRegisterBanksHook = hook != nullptr ? hook : &QAIBasic::registerBanks;
+}
+void QAIBasic::setStartBanksHook(Hook hook) {
+  gStartBanksHook = hook != nullptr ? hook : &QAIBasic::loadBanksAtStart;
+}
+void QAIBasic::setFrameBanksHook(Hook hook) {
+  gFrameBanksHook = hook != nullptr ? hook : &QAIBasic::loadBanksLater;
+}
+void QAIBasic::setStartSequenceHook(Hook hook) {
+  gStartSequenceHook = hook != nullptr ? hook : &QAIBasic::startEffectSequence;
+}
 
 void QAIBasic::resetProcessState() {
   sCurrent = nullptr;
   gAudioSwitch = &qstl::audio::is_enabled;
-  gStartBanksHook = nullptr;
-  gFrameBanksHook = nullptr;
+  gRegisterBanksHook = &QAIBasic::registerBanks;
+  gStartBanksHook = &QAIBasic::loadBanksAtStart;
+  gFrameBanksHook = &QAIBasic::loadBanksLater;
+  gStartSequenceHook = &QAIBasic::startEffectSequence;
   gSystemState = kFinished;
+  gSequenceArchive = nullptr;
   for (QAIBasic::Starter& s : gStarters) s = nullptr;
+}
+
+QKRArchive* QAIBasic::getSequenceArchive() { return gSequenceArchive; }
+
+QAISound** QAIBasic::getDefaultSequenceSlot(std::uint32_t player) {
+  return player < QAInter::SeqControl::kPlayers ? &mSequenceSlots[player] : nullptr;
+}
+
+void QAIBasic::setSetupData(void* data, std::uint32_t size) {
+  mSetupData = data;
+  mSetupSize = size;
+  mLoadMode = 4;
 }
 
 void QAIBasic::setStarter(std::uint32_t kind, Starter starter) {
@@ -83,11 +165,84 @@ bool QAIBasic::startSoundById(std::uint32_t id, QAISound** handleSlot, const QAI
                               std::uint32_t fadeFrames, std::uint8_t listener) {
   if (!isAudioEnabled()) return false;
   const std::uint32_t kind = id >> 30;
+  if (kind == 0) return startSe(id, handleSlot, actor, fadeFrames, listener);
   if (kind == 1) return false;
-  if (kind == 2 && (mSystemFlags & 2) != 0) return false;
+  if (kind == 2) {
+    if ((mSystemFlags & 2) != 0) return false;
+    // The effect sequence's own number is not started a second time.
+    const QAISound* effects = mEffectSequence;
+    if (effects != nullptr && QAInter::soundNumber(effects->mSoundId) == QAInter::soundNumber(id)) {
+      return false;
+    }
+    if (handleSlot == nullptr) {
+      if (const QAInter::SoundInfo* info = QAInter::soundInfoTable().find(id)) {
+        handleSlot = getDefaultSequenceSlot(info->playerIndex());
+      }
+    }
+  }
   if (kind == 3 && (mSystemFlags & 4) != 0) return false;
   Starter starter = gStarters[kind];
   return starter != nullptr && starter(this, id, handleSlot, actor, fadeFrames, listener);
+}
+
+bool QAIBasic::startSe(std::uint32_t id, QAISound** handleSlot, const QAISoundActor* actor,
+                       std::uint32_t fadeFrames, std::uint8_t listener) {
+  if (!isAudioEnabled()) return false;
+  Starter starter = gStarters[0];
+  return starter != nullptr && starter(this, id, handleSlot, actor, fadeFrames, listener);
+}
+
+void QAIBasic::haltSound(QAISound* sound, std::uint32_t fadeFrames) {
+  if (!isAudioEnabled() || sound == nullptr) return;
+  switch (sound->mSoundId >> 30) {
+    case 0:
+      if (mSeControl != nullptr) mSeControl->stopEffect(static_cast<QAISe*>(sound), fadeFrames);
+      break;
+    case 2:
+      if (mSeqControl != nullptr) {
+        mSeqControl->stopSequence(static_cast<QAISequence*>(sound), fadeFrames);
+      }
+      break;
+    case 3:
+      if (mStreamControl != nullptr) {
+        mStreamControl->stopStream(static_cast<QAIStream*>(sound), fadeFrames);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void QAIBasic::stopSeCategory(std::uint32_t category) {
+  if (!isAudioEnabled() || mSeControl == nullptr) return;
+  mSeControl->stopCategory(category);
+}
+
+void QAIBasic::haltSoundsWithId(std::uint32_t id) {
+  if (!isAudioEnabled()) return;
+  switch (id >> 30) {
+    case 0:
+      if (mSeControl != nullptr) mSeControl->stopCategory(QAInter::soundCategory(id), id);
+      break;
+    case 2:
+      if (mSeqControl != nullptr) {
+        for (std::uint32_t p = 0; p < QAInter::SeqControl::kPlayers; ++p) {
+          QAISequence* s = mSeqControl->getPlayer(p).handle;
+          if (s != nullptr && s->mSoundId == id) mSeqControl->stopSequence(s, 0);
+        }
+      }
+      break;
+    case 3:
+      if (mStreamControl != nullptr) {
+        QAIStream& s = mStreamControl->getStreamHandle();
+        if (s.mState != QAInter::StreamControl::kFree && s.mSoundId == id) {
+          mStreamControl->stopStream(&s, 0);
+        }
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void* QAIBasic::copyToAudioHeap(const void* data, std::uint32_t size) {
@@ -126,6 +281,10 @@ void QAIBasic::freeHeapTail(void* block) {
   if (block != nullptr && engine != nullptr) engine->freeTail();
 }
 
+QAISe* QAIBasic::newSe() { return makeOn<QAISe>(AudioSettings::getAudioHeap()); }
+
+void QAIBasic::setSeqCallback() { QASTrack::setSeqCallback(&QAIBasic::seqCallback); }
+
 bool QAIBasic::getActorFlag(std::uint32_t actorInfo) { return actorInfo != 0; }
 std::uint32_t QAIBasic::getVariantOffset(std::uint32_t actorInfo) { return actorInfo != 0 ? 1 : 0; }
 float QAIBasic::getActorFx(std::uint32_t actorInfo) { return actorInfo != 0 ? 1.0f : 0.0f; }
@@ -149,6 +308,7 @@ bool QAIBasic::initDriver(QKRHeap* heap, std::uint32_t auxiliarySize) {
   if (!QASTrack::initPool(AudioSettings::getTrackPoolSize())) return false;
   if (!QASDiscTask::createThread(AudioSettings::getTaskThreadPriority(), 128, 4096)) return false;
   if (!QASAudioThread::create(AudioSettings::getAudioThreadPriority())) return false;
+  setSeqCallback();
   QASDriver::setOutputVolumeAndLevel(AudioSettings::getInitialOutputVolume(),
                                      AudioSettings::getInitialMixerLevel());
   markRunning();
@@ -168,17 +328,36 @@ bool QAIBasic::initInterface() {
   } else {
     AudioSettings::setAudioHeap(engine);
   }
+  QKRHeap* audio = AudioSettings::getAudioHeap();
   // 2. The bank and stream folders under the resource folder.
   mBankPath = joinPath(AudioSettings::getAudioResPath(), AudioSettings::getBankPath(), engine);
   mStreamPath = joinPath(AudioSettings::getAudioResPath(), AudioSettings::getStreamPath(), engine);
   if (mBankPath == nullptr || mStreamPath == nullptr) return false;
-  // 4. The setup file.
-  if (!isAudioEnabled()) return false;
-  if (mLoadMode == 2) {
-    QAInter::AudioSetupFile setup;
-    if (!setup.load()) return false;
+  // 3. The sequence archive, read from the disc entry by entry. Without it
+  // sequences find no data, and everything else still runs.
+  if (gSequenceArchive == nullptr) {
+    char path[256];
+    const char* res = AudioSettings::getAudioResPath();
+    const int n = std::snprintf(path, sizeof path, "%s%s%s", res != nullptr ? res : "",
+                                AudioSettings::getSequencePath(),
+                                AudioSettings::getSequenceArchiveName());
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof path &&
+        qstl::dvd::path_to_entry(path) >= 0) {
+      gSequenceArchive = QKRArchive::mount(path, QKRArchive::kMountDvd, audio, 1);
+    }
   }
-  // 5. The start-up bank loader.
+  // 4. The setup file; its end registers the banks while their data is in
+  // memory.
+  if (!isAudioEnabled()) return false;
+  if (AudioSettings::getSetupEndHook() == nullptr) {
+    AudioSettings::setSetupEndHook(&QAIBasic::onSetupEnd);
+  }
+  if (mLoadMode == 2) {
+    if (!mSetup.load()) return false;
+  } else if (mLoadMode == 4 && mSetupData != nullptr) {
+    if (!mSetup.parse(mSetupData, mSetupSize)) return false;
+  }
+  // 5. The banks loaded at start-up.
   if ((mSystemFlags & 1) == 0 && gStartBanksHook != nullptr) gStartBanksHook(this);
   // 6. The delayed-stop table, all free.
   const std::uint32_t stops = AudioSettings::getDelayedStopCount();
@@ -193,6 +372,11 @@ bool QAIBasic::initInterface() {
     }
     mFreeStops = mDelayedTable;
   }
+  // 7. The effect lines from the setup file's effect section (its block).
+  const QAInter::SetupBlock& effects = mSetup.getSystemBlock();
+  if (effects.data != nullptr) QASEffectLine::setUpFromSection(effects.data, effects.size, audio);
+  // 8. The controls.
+  if (!initControls()) return false;
   // 9. The listener table with its defaults.
   mListenerCount = AudioSettings::getListenerCount();
   if (mListenerCount != 0) {
@@ -206,7 +390,36 @@ bool QAIBasic::initInterface() {
       mListeners[i] = Listener{&kDefaultPosition, &kDefaultSecond, gDefaultView};
     }
   }
+  // 10. The start-up sequence.
+  if (gStartSequenceHook != nullptr) gStartSequenceHook(this);
   return true;
+}
+
+bool QAIBasic::initControls() {
+  if (mSeControl != nullptr) return true;
+  QKRHeap* audio = AudioSettings::getAudioHeap();
+  mSeqControl = makeOn<QAInter::SeqControl>(audio);
+  mSeControl = makeOn<QAInter::SeControl>(audio);
+  mStreamControl = makeOn<QAInter::StreamControl>(audio);
+  if (mSeqControl == nullptr || mSeControl == nullptr || mStreamControl == nullptr) {
+    destroyControls();
+    return false;
+  }
+  mSeqControl->init();
+  mSeqControl->setArchiveCache(gSequenceArchive);
+  QAInter::SeControl::setFactory(&makeSe, &dropSe);
+  QAISe::setActorFxHook(&actorFx);
+  const QAInter::SetupBlock& categories = mSetup.getCategoryTable();
+  if (!mSeControl->init(categories.data, categories.size)) return false;
+  mStreamControl->init();
+  const QAInter::SetupBlock& streams = mSetup.getStreamTable();
+  mStreamControl->setStreamTable(streams.data, streams.size);
+  return true;
+}
+
+void QAIBasic::startEffectSequence(QAIBasic* system) {
+  if (system == nullptr) return;
+  system->startSoundById(kEffectSequenceId, &system->mEffectSequence, nullptr, 1, 4);
 }
 
 void QAIBasic::runDelayedStops() {
@@ -236,6 +449,9 @@ void QAIBasic::processFrame() {
   if (state == kRunning || state == kFading) {
     runDelayedStops();
     if (gFrameBanksHook != nullptr) gFrameBanksHook(this);
+    if (mSeControl != nullptr) mSeControl->processFrame();
+    if (mSeqControl != nullptr) mSeqControl->processFrame();
+    if (mStreamControl != nullptr) mStreamControl->processFrame();
   }
   ++mFrameCount;
 }
@@ -308,6 +524,23 @@ void QAIBasic::stopAll(std::uint32_t frames, std::uint8_t stopThread) {
   QASDriver::registerSubFrameCallback(&QAIBasic::fadeCallback, this);
 }
 
+void QAIBasic::silenceSounds() {
+  for (int i = 0; i < QASVoice::kSlots; ++i) {
+    QASVoiceSlot* slot = QASVoiceSlot::get(i);
+    if (slot != nullptr && slot->mState == QASVoiceSlot::kPlaying) slot->drop();
+  }
+  QASEffectLine::clearBuffers();
+  if (mSeqControl != nullptr) {
+    for (std::uint32_t p = 0; p < QAInter::SeqControl::kPlayers; ++p) {
+      if (QAISequence* s = mSeqControl->getPlayer(p).handle) mSeqControl->stopSequence(s, 0);
+    }
+  }
+  if (mStreamControl != nullptr) {
+    QAIStream& s = mStreamControl->getStreamHandle();
+    if (s.mState != QAInter::StreamControl::kFree) mStreamControl->stopStream(&s, 0);
+  }
+}
+
 std::int32_t QAIBasic::fadeCallback(void* user) {
   auto* self = static_cast<QAIBasic*>(user);
   if (self->mFrameCount == self->mFadeTarget) {
@@ -316,20 +549,141 @@ std::int32_t QAIBasic::fadeCallback(void* user) {
     return -1;
   }
   if (self->mFrameCount == self->mFadeTarget - 4 && gSystemState == kFading) {
-    for (int i = 0; i < QASVoice::kSlots; ++i) {
-      QASVoiceSlot* slot = QASVoiceSlot::get(i);
-      if (slot != nullptr && slot->mState == QASVoiceSlot::kPlaying) slot->drop();
-    }
+    self->silenceSounds();
     gSystemState = kSilenced;
     return 0;
   }
   if (gSystemState == kFading) {
+    // The mixer reads a level of 0 as full scale: the fade ends at the
+    // smallest positive level, which is silence.
     self->mLevel -= self->mLevelStep;
-    if (self->mLevel < 0.0f) self->mLevel = 0.0f;
+    if (!(self->mLevel > kSilentLevel)) self->mLevel = kSilentLevel;
     self->mDirect -= self->mDirectStep;
     if (self->mDirect < 0.0f) self->mDirect = 0.0f;
     QASDriver::setMixerLevel(self->mLevel);
     QASDriver::setDirectVolume(self->mDirect);
+  }
+  return 0;
+}
+
+// ---- banks ----
+
+void QAIBasic::onSetupEnd(QAInter::AudioSetupFile& file) {
+  QAIBasic* system = sCurrent;
+  if (system == nullptr) return;
+  system->mInstBanks = file.getInstBanks();
+  system->mWaveBanks = file.getWaveBanks();
+  if (gRegisterBanksHook != nullptr) gRegisterBanksHook(system);
+  // The entries point into the file, which is released after this.
+  system->mInstBanks = QAInter::BankList{};
+  system->mWaveBanks = QAInter::BankList{};
+}
+
+void QAIBasic::registerBanks(QAIBasic* system) {
+  if (system == nullptr) return;
+  QKRHeap* audio = AudioSettings::getAudioHeap();
+  const QAInter::BankList& waves = system->mWaveBanks;
+  const QAInter::BankList& insts = system->mInstBanks;
+  const std::uint32_t count = waves.count < kBankTableSize ? waves.count : kBankTableSize;
+  if (count != 0) {
+    system->mBankGroups = static_cast<std::int32_t*>(QKRHeap::allocFrom(4 * count, 4, audio));
+    system->mBankStates =
+        static_cast<volatile std::uint8_t*>(QKRHeap::allocFrom(count, 4, audio));
+    system->mWaveLoadTimes = static_cast<std::uint32_t*>(QKRHeap::allocFrom(4 * count, 4, audio));
+    if (system->mBankGroups == nullptr || system->mBankStates == nullptr ||
+        system->mWaveLoadTimes == nullptr) {
+      return;
+    }
+  }
+  system->mWaveBankCount = count;
+  QASBankRegistry::setWaveDir(system->mBankPath != nullptr ? system->mBankPath : "");
+  QASBankRegistry::initWaveBankTable(kBankTableSize);
+  QASBankRegistry::setDefaultAramHeap(QASKernel::getAramRoot());
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const QAInter::BankListEntry& e = waves.entries[i];
+    QASBankRegistry::registerWaveBank(i, e.data, e.available);
+    system->mBankGroups[i] = -1;
+    system->mBankStates[i] = 0;
+    system->mWaveLoadTimes[i] = e.word2;
+  }
+  QASBankRegistry::initBankTable(kBankTableSize);
+  const std::uint32_t banks = insts.count < kBankTableSize ? insts.count : kBankTableSize;
+  for (std::uint32_t j = 0; j < banks; ++j) {
+    QASBankRegistry::registerBank(j, insts.entries[j].data, insts.entries[j].available);
+  }
+  for (std::uint32_t j = 0; j < banks; ++j) {
+    QASBankRegistry::assignWaveBank(j, insts.entries[j].word2);
+  }
+}
+
+void QAIBasic::loadBanksAtStart(QAIBasic* system) {
+  if (system == nullptr || system->mStartBanksDone) return;
+  system->mStartBanksDone = true;
+  for (std::uint32_t i = 0; i < system->mWaveBankCount; ++i) {
+    if (system->mWaveLoadTimes[i] == 0) system->loadWaveBank(i, 0);
+  }
+}
+
+void QAIBasic::loadBanksLater(QAIBasic* system) {
+  if (system == nullptr || system->mLaterBanksDone) return;
+  system->mLaterBanksDone = true;
+  for (std::uint32_t i = 0; i < system->mWaveBankCount; ++i) {
+    if (system->mWaveLoadTimes[i] == 1) system->loadWaveBank(i, 0);
+  }
+}
+
+void QAIBasic::loadWaveBank(std::uint32_t bank, std::uint32_t group) {
+  if (!isAudioEnabled() || bank >= mWaveBankCount) return;
+  if (!QASBankRegistry::loadWaveArc(bank, group, nullptr)) return;
+  mLastBankLoad = -1;
+  mBankStates[bank] = 1;
+  mBankGroups[bank] = static_cast<std::int32_t>(group);
+  QASDiscTask::postNotify(static_cast<std::int32_t>((bank << 16) + group),
+                          const_cast<std::int32_t*>(&mLastBankLoad), &QAIBasic::onBankLoaded);
+}
+
+void QAIBasic::onBankLoaded(std::int32_t value) {
+  QAIBasic* system = sCurrent;
+  if (system == nullptr || value < 0) return;
+  const auto bank = static_cast<std::uint32_t>(value) >> 16;
+  if (bank < system->mWaveBankCount) system->mBankStates[bank] = 2;
+}
+
+std::int32_t QAIBasic::getWaveBankGroup(std::uint32_t bank) const {
+  return bank < mWaveBankCount ? mBankGroups[bank] : -1;
+}
+
+std::uint8_t QAIBasic::getWaveBankState(std::uint32_t bank) const {
+  return bank < mWaveBankCount ? mBankStates[bank] : 0;
+}
+
+// ---- sequence callback ----
+
+std::uint16_t QAIBasic::seqCallback(QASTrack* track, std::uint16_t code) {
+  QAIBasic* system = sCurrent;
+  if (system == nullptr || track == nullptr) return 0;
+  switch (code) {
+    case 127:
+      if (system->mSeControl != nullptr) {
+        QASTrack::writePortByPath(track, 0, system->mSeControl->getCurrentSet());
+      }
+      break;
+    case 1: {
+      if (system->mSeControl == nullptr || track->mParamBlock == nullptr) break;
+      const QAInter::SeControl::LastSent* last =
+          system->mSeControl->getLastSent(track->mId & 0xFF);
+      if (last == nullptr) break;
+      using P = QAInter::EffectTracks;
+      QASTrackParamBlock& b = *track->mParamBlock;
+      b.setValue(1, last->values[P::kVolume]);
+      b.setValue(8, last->values[P::kPan]);
+      b.setValue(2, last->values[P::kPitch]);
+      b.setValue(4, last->values[P::kFx]);
+      b.setValue(16, system->mOutputModeCopy == 2 ? last->values[P::kDolby] : 0.0f);
+      break;
+    }
+    default:
+      break;
   }
   return 0;
 }

@@ -302,6 +302,16 @@ void SeControl::stopEffect(QAISe* e, std::uint32_t fadeFrames) {
   e->move(QAISe::kVolume, 6).set(0.0f, fadeFrames);
 }
 
+void SeControl::stopCategory(std::uint32_t category, std::uint32_t soundId) {
+  if (category >= mCategoryCount) return;
+  QSUPtrLink* link = mCategories[category].usedList.getFirst();
+  while (link != nullptr) {
+    QAISe* e = handleOf(link);
+    link = link->getNext();
+    if (soundId == kAnyId || e->mSoundId == soundId) stopEffect(e, 0);
+  }
+}
+
 void SeControl::silenceTrack(QAISe& e) {
   if (mTracks == nullptr || e.mTrack == kNoTrack) return;
   mTracks->writePort(e.mTrack, 0, 0);

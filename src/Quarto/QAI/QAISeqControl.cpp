@@ -421,15 +421,20 @@ void SeqControl::load(Player& p) {
       release(s);
       return;
     }
+    // Disc reads come in whole 32-byte units: read the rounded length when
+    // the buffer the callback gave holds it.
+    const std::uint32_t rounded = (size + 31u) & ~31u;
+    const std::uint32_t length = rounded != 0 && result.size >= rounded ? rounded : size;
     if ((s.mInfo->flags() & kReadAtOnce) != 0) {
-      if (QASDiscTask::loadResource(mArchive, number, destination, size) != size) {
+      if (QASDiscTask::loadResource(mArchive, number, destination, length) != length) {
         stopNow(s);
         return;
       }
       s.mState = kReady;
     } else {
       p.readDone.store(false, std::memory_order_relaxed);
-      if (!QASDiscTask::loadResourceAsync(mArchive, number, destination, size, &onReadDone, &p)) {
+      if (!QASDiscTask::loadResourceAsync(mArchive, number, destination, length, &onReadDone,
+                                          &p)) {
         stopNow(s);
         return;
       }

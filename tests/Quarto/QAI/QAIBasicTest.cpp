@@ -195,9 +195,11 @@ std::vector<std::uint32_t>& startedIds() {
   static std::vector<std::uint32_t> ids;
   return ids;
 }
-bool recordStart(QAIBasic*, std::uint32_t id, QAISound**, const QAISoundActor*, std::uint32_t,
-                 std::uint8_t) {
+QAISound** gLastSlot = nullptr;
+bool recordStart(QAIBasic*, std::uint32_t id, QAISound** slot, const QAISoundActor*,
+                 std::uint32_t, std::uint8_t) {
   startedIds().push_back(id);
+  gLastSlot = slot;
   return true;
 }
 
@@ -223,6 +225,57 @@ TEST_F(QAIBasicTest, StartDispatchByKind) {
   EXPECT_FALSE(system.startSoundById(0xC0000002u, nullptr, nullptr, 0, 0));
 }
 
+TEST_F(QAIBasicTest, SequenceStartsUseThePlayersSlotAndSpareTheEffectSequence) {
+  test_support::SoundInfoTableSpec spec;
+  spec.rows[QAInter::kSequenceRow] = {{0, 1, 3, 0, 1.0f, 127, 0}, {0, 1, 5, 1, 1.0f, 127, 0}};
+  const auto table = test_support::write_sound_info_table(spec);
+  ASSERT_TRUE(QAInter::soundInfoTable().load(table.data(), static_cast<std::uint32_t>(table.size())));
+  QAIBasic system;
+  startedIds().clear();
+  QAIBasic::setStarter(2, &recordStart);
+  // Without a slot of its own a sequence plays from its player's slot.
+  EXPECT_TRUE(system.startSoundById(0x80000001u, nullptr, nullptr, 0, 0));
+  EXPECT_EQ(gLastSlot, system.getDefaultSequenceSlot(5));
+  QAISound* own = nullptr;
+  EXPECT_TRUE(system.startSoundById(0x80000001u, &own, nullptr, 0, 0));
+  EXPECT_EQ(gLastSlot, &own);
+  EXPECT_EQ(system.getDefaultSequenceSlot(8), nullptr);
+  // While the effect sequence plays, its number is not started again.
+  QAISe effects;
+  effects.mSoundId = 0x80000800u;
+  *system.getEffectSequenceSlot() = &effects;
+  EXPECT_FALSE(system.startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
+  EXPECT_TRUE(system.startSoundById(0x80000001u, nullptr, nullptr, 0, 0));
+  *system.getEffectSequenceSlot() = nullptr;
+  EXPECT_TRUE(system.startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
+  EXPECT_EQ(startedIds(), (std::vector<std::uint32_t>{0x80000001u, 0x80000001u, 0x80000001u,
+                                                      0x80000000u}));
+}
+
+TEST_F(QAIBasicTest, StartUpOwnsTheControlsAndStartsTheEffectSequence) {
+  QAIBasic system;
+  system.setLoadMode(0);
+  startedIds().clear();
+  ASSERT_TRUE(system.initInterface());
+  ASSERT_NE(system.getSeControl(), nullptr);
+  ASSERT_NE(system.getSeqControl(), nullptr);
+  ASSERT_NE(system.getStreamControl(), nullptr);
+  // The controls registered their starts; the default start-up hook asked
+  // for the effect sequence (which this empty table does not hold).
+  QAIBasic::setStarter(2, &recordStart);
+  QAIBasic::startEffectSequence(&system);
+  EXPECT_EQ(startedIds(), std::vector<std::uint32_t>{0x80000800u});
+  EXPECT_EQ(gLastSlot, system.getEffectSequenceSlot());
+  // Without an info entry nothing stops or starts, and a frame runs the
+  // three controls.
+  system.haltSoundsWithId(0x1000u);
+  system.haltSoundsWithId(0x80000000u);
+  system.haltSoundsWithId(0xC0000000u);
+  system.stopSeCategory(0);
+  system.processFrame();
+  EXPECT_EQ(system.getFrameCount(), 1u);
+}
+
 TEST_F(QAIBasicTest, SwitchedOffEveryEntryReturnsAtOnce) {
   QAIBasic::setAudioSwitch(&audioOff);
   // A setup file on the disc is not even looked at.
@@ -240,7 +293,21 @@ TEST_F(QAIBasicTest, SwitchedOffEveryEntryReturnsAtOnce) {
   QAIBasic::setStarter(0, &recordStart);
   QAISound* slot = nullptr;
   EXPECT_FALSE(system.startSoundById(0x1000u, &slot, nullptr, 0, 0));
+  EXPECT_FALSE(system.startSe(0x1000u, &slot, nullptr, 0, 0));
+  QAIBasic::setStarter(2, &recordStart);
+  EXPECT_FALSE(system.startSoundById(0x80000000u, &slot, nullptr, 0, 0));
   EXPECT_TRUE(startedIds().empty());
+  StopCounter playing;
+  playing.mSoundId = 0x1000u;
+  system.haltSound(&playing, 0);
+  system.stopSeCategory(1);
+  system.haltSoundsWithId(0x1000u);
+  system.loadWaveBank(0, 0);
+  QAIBasic::loadBanksAtStart(&system);
+  QAIBasic::loadBanksLater(&system);
+  EXPECT_EQ(playing.stops, 0);
+  EXPECT_EQ(system.getWaveBankState(0), 0);
+  EXPECT_EQ(system.getSeControl(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,290 @@
+// The audio system end to end: a synthetic disc with the setup file, the
+// wave archive and the sequence archive; the engine started with its real
+// task and audio threads over a device that renders with the port's mixer;
+// a sequence started by id and driven by game frames at 60 Hz while the
+// test pumps the output interrupts and sub-frame mails the audio thread
+// waits for. The output is checked for the note's onset, period, level and
+// length and written to build/test-artifacts; the final fade silences it
+// and finishes the system.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Quarto/QAI/QAIAudioSettings.h"
+#include "Quarto/QAI/QAIBasic.h"
+#include "Quarto/QAI/QAISeqControl.h"
+#include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAS/QASBank.h"
+#include "Quarto/QAS/QASMusicFixture.h"
+#include "Quarto/QAS/QASTask.h"
+#include "Quarto/QAS/QASTestEngine.h"
+#include "qstl/audio/dsp.h"
+#include "qstl/os/thread.h"
+#include "support/rarc_writer.h"
+#include "support/sound_setup_writer.h"
+
+namespace {
+
+using QAInter::AudioSettings;
+
+bool audioOn() { return true; }
+
+struct Stereo {
+  std::vector<std::int16_t> left;
+  std::vector<std::int16_t> right;
+};
+
+void writeWav(const std::string& name, const Stereo& s) {
+  const std::filesystem::path dir =
+      std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "test-artifacts";
+  std::filesystem::create_directories(dir);
+  std::FILE* f = std::fopen((dir / name).c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  const auto frames = static_cast<std::uint32_t>(s.left.size());
+  auto u32 = [f](std::uint32_t v) {
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16),
+                                static_cast<unsigned char>(v >> 24)};
+    std::fwrite(b, 1, 4, f);
+  };
+  auto u16 = [f](std::uint16_t v) {
+    const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+    std::fwrite(b, 1, 2, f);
+  };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + frames * 4);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(32000);
+  u32(32000 * 4);
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(frames * 4);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    u16(static_cast<std::uint16_t>(s.left[i]));
+    u16(static_cast<std::uint16_t>(s.right[i]));
+  }
+  std::fclose(f);
+}
+
+// The disc the game would bring: the setup file under the resource folder
+// with the info table (sequence 0 on player 0, archive entry 0) and the two
+// bank lists, the wave archive in the bank folder and the sequence archive.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> testDisc() {
+  test_support::SoundInfoTableSpec info;
+  info.rows[QAInter::kSequenceRow] = {{0, 10, 0, 0, 1.0f, 127, 0}};
+  test_support::SetupFileWriter setup;
+  setup.block(1, test_support::write_sound_info_table(info));
+  // Wave bank 0 is loaded at start-up, 1 (the same archive) at the first
+  // frame.
+  setup.bankList(3, {{qas_test::testWaveBank(), 0, 0}, {qas_test::testWaveBank(), 0, 1}});
+  setup.bankList(2, {{qas_test::testBank(), 0, 0}});      // plays from wave bank 0
+  test_support::RarcWriter archive("seqs");
+  archive.add("note.bms", qas_test::testSequence(false), 0x10, 0);
+  return {{"/AudioRes/QaiInit.aaf", setup.finish()},
+          {"/AudioRes/Banks/t.aw", qas_test::testWaveArchive()},
+          {"/AudioRes/Seqs/QaiSeqs.arc", archive.build()}};
+}
+
+// The game's own start-up sequence hook: the effect sequence is started
+// elsewhere, only its slot is cleared.
+void clearEffectSequence(QAIBasic* system) { *system->getEffectSequenceSlot() = nullptr; }
+
+// Where the game would keep sequence data: the kit reads the archive entry
+// into it.
+alignas(32) std::uint8_t gSequenceBuffer[4096];
+void sequenceData(QAInter::SeqControl::DataResult* result, std::uint32_t phase, std::uint16_t,
+                  QAISequence*) {
+  if (phase != 0) return;
+  result->data = gSequenceBuffer;
+  result->size = sizeof gSequenceBuffer;
+  result->mustLoad = 1;
+}
+
+class QAIBasicEndToEndTest : public kit_test::KitHeapTest {
+ protected:
+  QAIBasicEndToEndTest() : KitHeapTest(8u << 20) {}
+
+  void SetUp() override {
+    KitHeapTest::SetUp();
+    QAInter::resetProcessState();
+    qas_test::fake() = qas_test::FakeDevice{};
+    dsp_ = std::make_unique<qstl::audio::Dsp>();
+    qas_test::fake().dsp = dsp_.get();
+    QASDriver::setDevice(qas_test::fakeDevice());
+    QAIBasic::setAudioSwitch(&audioOn);
+    QAIBasic::setStartSequenceHook(&clearEffectSequence);
+    kit().insertDisc(testDisc());
+    system_ = std::make_unique<QAIBasic>();
+    ASSERT_TRUE(system_->initDriver(heap_, vesper::ar::aram().size() - 0x4000));
+    ASSERT_NE(QASAudioThread::get(), nullptr);
+    ASSERT_TRUE(system_->initInterface());
+    ASSERT_NE(system_->getSeqControl(), nullptr);
+    system_->getSeqControl()->setDataCallback(&sequenceData);
+  }
+  void TearDown() override {
+    QASAudioThread::stopAndJoin();
+    QASDiscTask::stopThread();
+    system_.reset();
+    QASDriver::setDevice(QASDriver::portDevice());
+    qas_test::fake() = qas_test::FakeDevice{};
+    QAInter::resetProcessState();
+    KitHeapTest::TearDown();
+  }
+
+  // Blocks until the task thread has run everything posted so far.
+  void waitForTasks() {
+    static qstl::os::MessageQueue queue;
+    static void* slots[1];
+    qstl::os::init_message_queue(&queue, slots, 1);
+    ASSERT_TRUE(QASDiscTask::postNotify(1, nullptr, [](std::int32_t) {
+      qstl::os::send_message(&queue, nullptr, 0);
+    }));
+    qstl::os::receive_message(&queue, nullptr, qstl::os::kMessageBlock);
+  }
+
+  // One output interrupt and every sub-frame mail of the mix it starts,
+  // each handed to the audio thread and run before the next.
+  static bool audioThreadRuns() {
+    return !qstl::os::is_thread_terminated(QASAudioThread::get()->getThreadRecord());
+  }
+  void pumpBlock() {
+    qas_test::fake().dmaHandler();
+    qstl::os::yield_thread();
+    while (delivered_ < qas_test::fake().subFramesRequested) {
+      ++delivered_;
+      qas_test::fake().dspHandler();
+      qstl::os::yield_thread();
+    }
+  }
+  std::size_t framesOut() const {
+    std::size_t n = 0;
+    for (const auto& block : qas_test::fake().submitted) n += block.size() / 2;
+    return n;
+  }
+  // One game frame at 60 Hz: the audio the device has asked for by then,
+  // the disc reads, then the frame.
+  void gameFrame() {
+    ++frames_;
+    const std::size_t due = static_cast<std::size_t>(frames_) * 32000 / 60;
+    while (audioThreadRuns() && framesOut() < due) pumpBlock();
+    waitForTasks();
+    system_->processFrame();
+  }
+  // What the device played, its (right, left) pairs as left and right.
+  static Stereo captured() {
+    Stereo out;
+    for (const auto& block : qas_test::fake().submitted) {
+      for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
+        out.right.push_back(block[i]);
+        out.left.push_back(block[i + 1]);
+      }
+    }
+    return out;
+  }
+
+  std::unique_ptr<qstl::audio::Dsp> dsp_;
+  std::unique_ptr<QAIBasic> system_;
+  int delivered_ = 0;
+  int frames_ = 0;
+};
+
+TEST_F(QAIBasicEndToEndTest, SequenceByIdPlaysTheNoteAndTheFinalFadeSilencesIt) {
+  // The banks were registered from the setup file and the wave archive
+  // reached auxiliary memory through the task thread.
+  waitForTasks();
+  EXPECT_EQ(system_->getWaveBankCount(), 2u);
+  EXPECT_EQ(system_->getWaveBankState(0), 2);
+  EXPECT_EQ(system_->getWaveBankGroup(0), 0);
+  EXPECT_EQ(system_->getLastBankLoad(), 0);
+  EXPECT_EQ(system_->getWaveBankState(1), 0);
+  EXPECT_EQ(system_->getWaveBankGroup(1), -1);
+  // The start-up loads run once.
+  QAIBasic::loadBanksAtStart(system_.get());
+  EXPECT_EQ(system_->getWaveBankState(0), 2);
+  ASSERT_NE(QAIBasic::getSequenceArchive(), nullptr);
+
+  ASSERT_TRUE(system_->startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
+  ASSERT_NE(*system_->getDefaultSequenceSlot(0), nullptr);
+  for (int i = 0; i < 80; ++i) gameFrame();
+  EXPECT_EQ(system_->getWaveBankState(1), 2);
+  EXPECT_EQ(system_->getLastBankLoad(), 1 << 16);
+
+  const Stereo s = captured();
+  writeWav("audio_system_sequence.wav", s);
+  const int n = static_cast<int>(s.left.size());
+  int onset = -1;
+  for (int i = 0; i < n; ++i) {
+    if (std::abs(s.left[i]) > 64) {
+      onset = i;
+      break;
+    }
+  }
+  ASSERT_GE(onset, 0);
+  // Loaded and started within the first frames, then the pipeline's
+  // latency.
+  EXPECT_LE(onset, 6 * 560 + 3 * 533);
+  for (int i = 0; i < n; ++i) ASSERT_NEAR(s.left[i], s.right[i], 1) << i;
+  // 8192 x 5791/32768 x mixer level 1.2 (the start-up level) in full scale.
+  const double expected = 8192.0 / 32768.0 * (5791.0 / 32768.0) * 1.2 * 32767.0;
+  int sustainEnd = onset;
+  for (int p = onset; p + 64 <= n; p += 64) {
+    const int peak = *std::max_element(s.left.begin() + p, s.left.begin() + p + 64);
+    if (std::abs(peak - expected) > expected * 0.01) break;
+    sustainEnd = p + 64;
+  }
+  EXPECT_NEAR(sustainEnd - onset, 16000, 560);
+  for (int i = onset + 64; i + 128 < sustainEnd; ++i) {
+    ASSERT_NEAR(s.left[i], s.left[i + 64], 1) << i;
+  }
+  std::vector<int> crossings;
+  for (int i = onset + 1; i < sustainEnd; ++i) {
+    if (s.left[i - 1] < 0 && s.left[i] >= 0) crossings.push_back(i);
+  }
+  ASSERT_GE(crossings.size(), 10u);
+  for (std::size_t k = 1; k < crossings.size(); ++k) EXPECT_EQ(crossings[k] - crossings[k - 1], 64);
+  int lastSound = onset;
+  for (int i = onset; i < n; ++i) {
+    if (s.left[i] != 0 || s.right[i] != 0) lastSound = i;
+  }
+  EXPECT_NEAR(lastSound - sustainEnd, 3203, 560);
+  ASSERT_LT(lastSound + 1, n);
+  // The sequence data has ended its root track.
+  EXPECT_EQ(system_->getSeqControl()->getPlayer(0).root.mState, QASTrack::kStopped);
+
+  // The note again, then the final fade while it sounds.
+  ASSERT_TRUE(system_->startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
+  for (int i = 0; i < 12; ++i) gameFrame();
+  const std::size_t stopAt = framesOut();
+  ASSERT_GT(std::abs(captured().left.back()), 0);
+  system_->stopAll(10, 1);
+  EXPECT_EQ(system_->getStopState(), 1);
+  const int subFramesAtStop = delivered_;
+  while (delivered_ < subFramesAtStop + 14) pumpBlock();
+  EXPECT_NEAR(QASDriver::getMixerLevel(), 0.0f, 1e-30f);
+  for (int i = 0; i < 12 && system_->getStopState() != 2; ++i) gameFrame();
+  EXPECT_EQ(system_->getStopState(), 2);
+  EXPECT_FALSE(audioThreadRuns());
+  // Past the 14 sub-frames of the fade and the three output blocks the
+  // engine had mixed ahead of the device, only silence: the level never
+  // reaches the 0 that the mixer would read as full scale.
+  const Stereo after = captured();
+  writeWav("audio_system_stop_all.wav", after);
+  const std::size_t silentFrom = stopAt + 14 * 80 + 3 * 560;
+  ASSERT_GT(after.left.size(), silentFrom);
+  for (std::size_t i = silentFrom; i < after.left.size(); ++i) {
+    ASSERT_EQ(after.left[i], 0) << i;
+    ASSERT_EQ(after.right[i], 0) << i;
+  }
+}
+
+}  // namespace
