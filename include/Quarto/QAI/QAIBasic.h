@@ -115,8 +115,8 @@ class QAIBasic {
   QAInter::SeqControl* getSeqControl() const { return mSeqControl; }
   QAInter::StreamControl* getStreamControl() const { return mStreamControl; }
   const QAInter::AudioSetupFile& getSetupFile() const { return mSetup; }
-  // The effect sequence's handle slot (null until it is started).
-  QAISound** getEffectSequenceSlot() { return &mEffectSequence; }
+  // The sequence control's effect-sequence slot (null before start-up).
+  QAISound** getEffectSequenceSlot();
   // The slot a sequence start without one uses for player `player`.
   QAISound** getDefaultSequenceSlot(std::uint32_t player);
   // The mounted sequence archive (null when it is not on the disc).
@@ -157,9 +157,9 @@ class QAIBasic {
   static void setRegisterBanksHook(Hook hook);
   static void setStartBanksHook(Hook hook);
   static void setFrameBanksHook(Hook hook);
-  // Runs last at start-up; the default starts the effect sequence.
+  // Runs last at start-up; the default starts the effect sequence
+  // (`QAInter::SeqControl::startEffectSequence`).
   static void setStartSequenceHook(Hook hook);
-  static void startEffectSequence(QAIBasic* system);
 
   // The default bank hooks. Registration runs at the setup file's end,
   // while the bank data is still in memory.
@@ -227,7 +227,6 @@ class QAIBasic {
   QAInter::SeControl* mSeControl = nullptr;
   QAInter::SeqControl* mSeqControl = nullptr;
   QAInter::StreamControl* mStreamControl = nullptr;
-  QAISound* mEffectSequence = nullptr;
   QAISound* mSequenceSlots[8] = {};
   // The final fade.
   std::uint32_t mFadeTarget = 0;

@@ -39,12 +39,11 @@ QAIBasic::AudioSwitch gAudioSwitch = &qstl::audio::is_enabled;
 QAIBasic::Hook gRegisterBanksHook = &QAIBasic::registerBanks;
 QAIBasic::Hook gStartBanksHook = &QAIBasic::loadBanksAtStart;
 QAIBasic::Hook gFrameBanksHook = &QAIBasic::loadBanksLater;
-QAIBasic::Hook gStartSequenceHook = &QAIBasic::startEffectSequence;
+QAIBasic::Hook gStartSequenceHook = &QAInter::SeqControl::startEffectSequence;
 QAIBasic::Starter gStarters[4] = {};
 // Mounted once for the life of the process.
 QKRArchive* gSequenceArchive = nullptr;
 
-constexpr std::uint32_t kEffectSequenceId = 0x80000800u;
 constexpr float kSilentLevel = std::numeric_limits<float>::min();
 constexpr std::uint32_t kBankTableSize = 256;
 // Written by the fade callback on the audio thread; single stores.
@@ -111,7 +110,6 @@ void QAIBasic::destroyControls() {
   destroy(mSeqControl);
   destroy(mSeControl);
   QAInter::SeControl::setFactory(nullptr, nullptr);
-  mEffectSequence = nullptr;
   for (QAISound*& slot : mSequenceSlots) slot = nullptr;
 }
 
@@ -130,7 +128,7 @@ void QAIBasic::setFrameBanksHook(Hook hook) {
   gFrameBanksHook = hook != nullptr ? hook : &QAIBasic::loadBanksLater;
 }
 void QAIBasic::setStartSequenceHook(Hook hook) {
-  gStartSequenceHook = hook != nullptr ? hook : &QAIBasic::startEffectSequence;
+  gStartSequenceHook = hook != nullptr ? hook : &QAInter::SeqControl::startEffectSequence;
 }
 
 void QAIBasic::resetProcessState() {
@@ -139,13 +137,17 @@ void QAIBasic::resetProcessState() {
   gRegisterBanksHook = &QAIBasic::registerBanks;
   gStartBanksHook = &QAIBasic::loadBanksAtStart;
   gFrameBanksHook = &QAIBasic::loadBanksLater;
-  gStartSequenceHook = &QAIBasic::startEffectSequence;
+  gStartSequenceHook = &QAInter::SeqControl::startEffectSequence;
   gSystemState = kFinished;
   gSequenceArchive = nullptr;
   for (QAIBasic::Starter& s : gStarters) s = nullptr;
 }
 
 QKRArchive* QAIBasic::getSequenceArchive() { return gSequenceArchive; }
+
+QAISound** QAIBasic::getEffectSequenceSlot() {
+  return mSeqControl != nullptr ? mSeqControl->getEffectSequenceSlot() : nullptr;
+}
 
 QAISound** QAIBasic::getDefaultSequenceSlot(std::uint32_t player) {
   return player < QAInter::SeqControl::kPlayers ? &mSequenceSlots[player] : nullptr;
@@ -170,7 +172,7 @@ bool QAIBasic::startSoundById(std::uint32_t id, QAISound** handleSlot, const QAI
   if (kind == 2) {
     if ((mSystemFlags & 2) != 0) return false;
     // The effect sequence's own number is not started a second time.
-    const QAISound* effects = mEffectSequence;
+    const QAISound* effects = mSeqControl != nullptr ? mSeqControl->getEffectSequence() : nullptr;
     if (effects != nullptr && QAInter::soundNumber(effects->mSoundId) == QAInter::soundNumber(id)) {
       return false;
     }
@@ -337,11 +339,7 @@ bool QAIBasic::initInterface() {
   // sequences find no data, and everything else still runs.
   if (gSequenceArchive == nullptr) {
     char path[256];
-    const char* res = AudioSettings::getAudioResPath();
-    const int n = std::snprintf(path, sizeof path, "%s%s%s", res != nullptr ? res : "",
-                                AudioSettings::getSequencePath(),
-                                AudioSettings::getSequenceArchiveName());
-    if (n > 0 && static_cast<std::size_t>(n) < sizeof path &&
+    if (QAInter::SeqControl::buildArchivePath(path, sizeof path) &&
         qstl::dvd::path_to_entry(path) >= 0) {
       gSequenceArchive = QKRArchive::mount(path, QKRArchive::kMountDvd, audio, 1);
     }
@@ -407,6 +405,8 @@ bool QAIBasic::initControls() {
   }
   mSeqControl->init();
   mSeqControl->setArchiveCache(gSequenceArchive);
+  mSeqControl->initDataCache(AudioSettings::getAutoDataSlots(), AudioSettings::getAutoDataSlotSize(),
+                             AudioSettings::getStayDataSlots(), AudioSettings::getStayDataSize());
   QAInter::SeControl::setFactory(&makeSe, &dropSe);
   QAISe::setActorFxHook(&actorFx);
   const QAInter::SetupBlock& categories = mSetup.getCategoryTable();
@@ -417,10 +417,6 @@ bool QAIBasic::initControls() {
   return true;
 }
 
-void QAIBasic::startEffectSequence(QAIBasic* system) {
-  if (system == nullptr) return;
-  system->startSoundById(kEffectSequenceId, &system->mEffectSequence, nullptr, 1, 4);
-}
 
 void QAIBasic::runDelayedStops() {
   DelayedStop* e = mUsedStops;
@@ -682,6 +678,9 @@ std::uint16_t QAIBasic::seqCallback(QASTrack* track, std::uint16_t code) {
       b.setValue(16, system->mOutputModeCopy == 2 ? last->values[P::kDolby] : 0.0f);
       break;
     }
+    case 0:
+      if (system->mSeqControl != nullptr) system->mSeqControl->registerTrack(track);
+      break;
     default:
       break;
   }

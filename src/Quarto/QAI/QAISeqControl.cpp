@@ -363,14 +363,16 @@ void SeqControl::loadFromCache(Player& p) {
   p.data = slot->buffer;
   p.size = size;
   const auto n = static_cast<std::uint32_t>(number);
+  // Whole 32-byte disc units: the cache's buffers hold the rounded length.
+  const std::uint32_t length = (size + 31u) & ~31u;
   bool ok;
   if ((flags & kReadAtOnce) != 0) {
-    ok = QASDiscTask::loadResource(mArchive, n, slot->buffer, size) == size;
+    ok = QASDiscTask::loadResource(mArchive, n, slot->buffer, length) == length;
     if (ok) s.mState = kReady;
   } else {
     p.readDone.store(false, std::memory_order_relaxed);
     slot->loading = 1;
-    ok = QASDiscTask::loadResourceAsync(mArchive, n, slot->buffer, size, &onReadDone, &p);
+    ok = QASDiscTask::loadResourceAsync(mArchive, n, slot->buffer, length, &onReadDone, &p);
     if (ok) {
       s.mState = kLoading;
       p.loading = 1;
@@ -457,7 +459,8 @@ void SeqControl::finishRead(Player& p) {
   const bool same = s != nullptr && s->mState == kLoading && s->mInfo != nullptr &&
                     static_cast<std::int32_t>(s->mInfo->dataNumber()) == p.loadNumber;
   const std::uint32_t bytes = p.readBytes.load(std::memory_order_relaxed);
-  const bool complete = bytes == (slot != nullptr ? slot->size : p.size);
+  // Reads come in whole 32-byte units, so a complete one may be longer.
+  const bool complete = bytes >= (slot != nullptr ? slot->size : p.size);
   if (slot != nullptr) {
     slot->loading = 0;
     if (!complete || (!same && autoSlot)) {

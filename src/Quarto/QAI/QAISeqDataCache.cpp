@@ -24,6 +24,10 @@ void SeqDataCache::clear() {
   mStayUsed = mStayNext = mCounter = 0;
 }
 
+namespace {
+std::uint32_t roundUp32(std::uint32_t n) { return n <= 0xFFFFFFE0u ? (n + 31u) & ~31u : n; }
+}  // namespace
+
 bool SeqDataCache::init(std::uint32_t autoSlots, std::uint32_t autoSlotSize,
                         std::uint32_t staySlots, std::uint32_t stayDataSize) {
   clear();
@@ -44,13 +48,17 @@ bool SeqDataCache::init(std::uint32_t autoSlots, std::uint32_t autoSlotSize,
   bool ok = mAuto != nullptr;
   if (ok) mAutoCount = autoSlots;
   for (std::uint32_t i = 0; ok && i < autoSlots; ++i) {
-    mAuto[i].buffer = static_cast<std::uint8_t*>(QKRHeap::allocFrom(autoSlotSize, 32, heap));
+    // Disc reads come in whole 32-byte units: every buffer holds the last
+    // unit of the largest sequence it takes.
+    mAuto[i].buffer =
+        static_cast<std::uint8_t*>(QKRHeap::allocFrom(roundUp32(autoSlotSize), 32, heap));
     ok = mAuto[i].buffer != nullptr;
   }
   if (ok && staySlots != 0) {
     mStay = table(staySlots);
     mStayArea = stayDataSize != 0
-                    ? static_cast<std::uint8_t*>(QKRHeap::allocFrom(stayDataSize, 32, heap))
+                    ? static_cast<std::uint8_t*>(
+                          QKRHeap::allocFrom(roundUp32(stayDataSize), 32, heap))
                     : nullptr;
     ok = mStay != nullptr && (stayDataSize == 0 || mStayArea != nullptr);
   }

@@ -1,9 +1,9 @@
 // The audio system end to end: a synthetic disc with the setup file, the
 // wave archive and the sequence archive; the engine started with its real
 // task and audio threads over a device that renders with the port's mixer;
-// a sequence started by id and driven by game frames at 60 Hz while the
-// test pumps the output interrupts and sub-frame mails the audio thread
-// waits for. The output is checked for the note's onset, period, level and
+// a sequence started by id, read from the archive into the sequence data
+// cache and driven by game frames at 60 Hz while the test pumps the output
+// interrupts and sub-frame mails the audio thread waits for. The output is checked for the note's onset, period, level and
 // length and written to build/test-artifacts; the final fade silences it
 // and finishes the system.
 #include <gtest/gtest.h>
@@ -99,17 +99,6 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> testDisc() {
 // elsewhere, only its slot is cleared.
 void clearEffectSequence(QAIBasic* system) { *system->getEffectSequenceSlot() = nullptr; }
 
-// Where the game would keep sequence data: the kit reads the archive entry
-// into it.
-alignas(32) std::uint8_t gSequenceBuffer[4096];
-void sequenceData(QAInter::SeqControl::DataResult* result, std::uint32_t phase, std::uint16_t,
-                  QAISequence*) {
-  if (phase != 0) return;
-  result->data = gSequenceBuffer;
-  result->size = sizeof gSequenceBuffer;
-  result->mustLoad = 1;
-}
-
 class QAIBasicEndToEndTest : public kit_test::KitHeapTest {
  protected:
   QAIBasicEndToEndTest() : KitHeapTest(8u << 20) {}
@@ -129,7 +118,6 @@ class QAIBasicEndToEndTest : public kit_test::KitHeapTest {
     ASSERT_NE(QASAudioThread::get(), nullptr);
     ASSERT_TRUE(system_->initInterface());
     ASSERT_NE(system_->getSeqControl(), nullptr);
-    system_->getSeqControl()->setDataCallback(&sequenceData);
   }
   void TearDown() override {
     QASAudioThread::stopAndJoin();

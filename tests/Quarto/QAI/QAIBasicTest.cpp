@@ -10,6 +10,7 @@
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIAudioSetupFile.h"
 #include "Quarto/QAI/QAISe.h"
+#include "Quarto/QAI/QAISeqControl.h"
 #include "Quarto/QAI/QAISoundInfo.h"
 #include "Quarto/QAS/QASTestEngine.h"
 #include "support/sound_setup_writer.h"
@@ -226,13 +227,21 @@ TEST_F(QAIBasicTest, StartDispatchByKind) {
 }
 
 TEST_F(QAIBasicTest, SequenceStartsUseThePlayersSlotAndSpareTheEffectSequence) {
+  // Sequence 0 (the effect sequence's number) on player 3, 1 on player 5.
   test_support::SoundInfoTableSpec spec;
   spec.rows[QAInter::kSequenceRow] = {{0, 1, 3, 0, 1.0f, 127, 0}, {0, 1, 5, 1, 1.0f, 127, 0}};
   const auto table = test_support::write_sound_info_table(spec);
   ASSERT_TRUE(QAInter::soundInfoTable().load(table.data(), static_cast<std::uint32_t>(table.size())));
   QAIBasic system;
+  system.setLoadMode(0);
+  ASSERT_TRUE(system.initInterface());
+  // Start-up started the effect sequence into its slot.
+  ASSERT_NE(*system.getEffectSequenceSlot(), nullptr);
+  EXPECT_EQ((*system.getEffectSequenceSlot())->mSoundId, 0x80000800u);
   startedIds().clear();
   QAIBasic::setStarter(2, &recordStart);
+  // While it plays its number is not started again.
+  EXPECT_FALSE(system.startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
   // Without a slot of its own a sequence plays from its player's slot.
   EXPECT_TRUE(system.startSoundById(0x80000001u, nullptr, nullptr, 0, 0));
   EXPECT_EQ(gLastSlot, system.getDefaultSequenceSlot(5));
@@ -240,16 +249,10 @@ TEST_F(QAIBasicTest, SequenceStartsUseThePlayersSlotAndSpareTheEffectSequence) {
   EXPECT_TRUE(system.startSoundById(0x80000001u, &own, nullptr, 0, 0));
   EXPECT_EQ(gLastSlot, &own);
   EXPECT_EQ(system.getDefaultSequenceSlot(8), nullptr);
-  // While the effect sequence plays, its number is not started again.
-  QAISe effects;
-  effects.mSoundId = 0x80000800u;
-  *system.getEffectSequenceSlot() = &effects;
-  EXPECT_FALSE(system.startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
-  EXPECT_TRUE(system.startSoundById(0x80000001u, nullptr, nullptr, 0, 0));
   *system.getEffectSequenceSlot() = nullptr;
   EXPECT_TRUE(system.startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
-  EXPECT_EQ(startedIds(), (std::vector<std::uint32_t>{0x80000001u, 0x80000001u, 0x80000001u,
-                                                      0x80000000u}));
+  EXPECT_EQ(gLastSlot, system.getDefaultSequenceSlot(3));
+  EXPECT_EQ(startedIds(), (std::vector<std::uint32_t>{0x80000001u, 0x80000001u, 0x80000000u}));
 }
 
 TEST_F(QAIBasicTest, StartUpOwnsTheControlsAndStartsTheEffectSequence) {
@@ -263,7 +266,7 @@ TEST_F(QAIBasicTest, StartUpOwnsTheControlsAndStartsTheEffectSequence) {
   // The controls registered their starts; the default start-up hook asked
   // for the effect sequence (which this empty table does not hold).
   QAIBasic::setStarter(2, &recordStart);
-  QAIBasic::startEffectSequence(&system);
+  QAInter::SeqControl::startEffectSequence(&system);
   EXPECT_EQ(startedIds(), std::vector<std::uint32_t>{0x80000800u});
   EXPECT_EQ(gLastSlot, system.getEffectSequenceSlot());
   // Without an info entry nothing stops or starts, and a frame runs the
