@@ -20,6 +20,7 @@
 #include "rml/rml.h"
 #include "ui/rml/ui_pipeline.h"
 #include "vesper/ui/rml_render.h"
+#include "vx/state.h"
 
 namespace vesper::test {
 namespace {
@@ -444,6 +445,32 @@ TEST_F(RmlRender, PipelineKeysBuildOnlyTheirPrograms) {
     WGPURenderPipeline built = rmlui::build_pipeline(reinterpret_cast<const uint8_t*>(&key), {});
     EXPECT_EQ(built != nullptr, c.builds) << c.version << " " << c.program;
     if (built != nullptr) wgpuRenderPipelineRelease(built);
+  }
+}
+
+// The game image under a backdrop is the one this frame drew: the layer's
+// passes follow the game's in the frame's own work, so a frame cleared red
+// after one cleared blue shows red.
+TEST_F(RmlRender, BackdropShowsThisFramesGameImage) {
+  const gpu::RenderTargetRef image = gpu::resolved_target();
+  ASSERT_NE(image.view, nullptr);
+  Rml::DrawList list;
+  Rml::DrawCommand blur;
+  blur.kind = Rml::DrawCommand::Kind::backdrop_blur;
+  blur.blur_radius = 3;
+  blur.rect_width = blur.rect_height = 8;
+  list.commands.push_back(blur);
+  rmlui::WebGPURenderInterface renderer;
+  const rmlui::Viewport box{0, 0, 32, 32, 0, 1};
+  const std::array<float, 4> clears[] = {{0, 0, 1, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
+  for (const std::array<float, 4>& clear : clears) {
+    vx::state().clear_color = clear;
+    const rmlui::Layer layer = render_in_frame(renderer, list, 32, 32, box, image);
+    ASSERT_NE(layer.bind_group, nullptr);
+    EXPECT_FALSE(layer.overlay);
+    wgpuBindGroupRelease(layer.bind_group);
+    const uint8_t* pixel = read_layer(renderer.layer_texture(), 32, 32).at(20, 20);
+    EXPECT_EQ(pixel[0] > pixel[2], clear[0] > clear[2]) << int{pixel[0]} << " " << int{pixel[2]};
   }
 }
 
