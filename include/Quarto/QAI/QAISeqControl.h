@@ -81,7 +81,9 @@ class SeqEffectTracks final : public EffectTracks {
 class SeqControl {
  public:
   static constexpr std::uint32_t kPlayers = 8;
-  static constexpr std::uint32_t kHandles = 10;
+  // Room for twice the players; the sequence handle setting says how
+  // many of them are handed out.
+  static constexpr std::uint32_t kHandles = 2 * kPlayers;
 
   enum State : std::uint8_t {
     kFree = 0, kLoading = 1, kReady = 2, kRootStarted = 3, kPlaying = 4, kFadingOut = 5
@@ -162,9 +164,10 @@ class SeqControl {
 
   static SeqControl* getCurrent() { return sCurrent; }
 
-  // Makes the handles free and registers the sequence start with the
-  // audio system.
+  // Makes the handles free (as many as the sequence handle setting, at
+  // least one) and registers the sequence start with the audio system.
   void init();
+  std::uint32_t getHandleCount() const { return mHandleCount; }
   void setDataCallback(DataCallback callback) { mDataCallback = callback; }
   // The sequence archive, whose entries are the data numbers.
   void setArchiveCache(QKRArchive* archive) { mArchive = archive; }
@@ -181,6 +184,7 @@ class SeqControl {
 
   // False when nothing was started (the handle slot, if given, then holds
   // null unless the start was dropped in favour of a running sequence).
+  // Without a handle slot the player's default slot is used.
   bool startSequence(QAISound** handleSlot, const QAISoundActor* actor, std::uint32_t soundId,
                      std::uint32_t fadeFrames, std::uint8_t listener, const SoundInfo* info);
   void stopSequence(QAISequence* handle, std::uint32_t fadeFrames);
@@ -227,6 +231,7 @@ class SeqControl {
   std::int32_t getEventId() const { return mEventId; }
 
   Player& getPlayer(std::uint32_t i) { return mPlayers[i]; }
+  QAISound** getDefaultSlot(std::uint32_t player) { return &mDefaultSlots[player]; }
   std::uint32_t getFreeHandles() const;
 
  private:
@@ -266,6 +271,8 @@ class SeqControl {
 
   QAISequence mHandles[kHandles];
   bool mUsed[kHandles] = {};
+  std::uint32_t mHandleCount = kHandles;
+  QAISound* mDefaultSlots[kPlayers] = {};
   Player mPlayers[kPlayers];
   DataCallback mDataCallback = nullptr;
   QKRArchive* mArchive = nullptr;

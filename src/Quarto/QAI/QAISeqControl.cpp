@@ -87,8 +87,10 @@ SeqControl::~SeqControl() {
 }
 
 void SeqControl::init() {
+  const std::uint32_t wanted = AudioSettings::getSequenceHandles();
+  mHandleCount = wanted == 0 ? 1 : (wanted < kHandles ? wanted : kHandles);
   for (std::uint32_t i = 0; i < kHandles; ++i) {
-    mUsed[i] = false;
+    mUsed[i] = i >= mHandleCount;
     mHandles[i].mState = kFree;
   }
   QAIBasic::setStarter(kSequenceKind, &startSequenceById);
@@ -96,14 +98,15 @@ void SeqControl::init() {
 
 std::uint32_t SeqControl::getFreeHandles() const {
   std::uint32_t n = 0;
-  for (bool used : mUsed) n += used ? 0 : 1;
+  for (std::uint32_t i = 0; i < mHandleCount; ++i) n += mUsed[i] ? 0 : 1;
   return n;
 }
 
 QAISequence* SeqControl::acquire() {
-  for (std::uint32_t i = 0; i < kHandles; ++i) {
+  for (std::uint32_t i = 0; i < mHandleCount; ++i) {
     if (!mUsed[i]) {
       mUsed[i] = true;
+      mHandles[i].onAcquire(&mHandles[i].mLink);
       return &mHandles[i];
     }
   }
@@ -116,6 +119,7 @@ bool SeqControl::startSequence(QAISound** handleSlot, const QAISoundActor* actor
   if (!QAIBasic::isAudioEnabled() || info == nullptr) return false;
   const std::uint32_t p = info->playerIndex();
   if (p >= kPlayers) return false;
+  if (handleSlot == nullptr) handleSlot = &mDefaultSlots[p];
   if (handleSlot != nullptr && *handleSlot != nullptr) {
     QAISound* h = *handleSlot;
     if ((h->mSoundId >> 30) == kSequenceKind && h->mTrack != p) {
@@ -194,7 +198,9 @@ void SeqControl::releaseData(QAISequence& s) {
   if (mDataCallback != nullptr && s.mInfo != nullptr && p.data != nullptr) {
     mDataCallback(nullptr, 2, s.mInfo->dataNumber(), &s);
   }
-  if (s.mCacheSlot < mCache.getAutoSlots()) mCache.autoSlot(s.mCacheSlot).inUse = SeqDataCache::kNone;
+  if (s.mCacheSlot < mCache.getAutoSlots()) {
+    mCache.autoSlot(s.mCacheSlot).inUse = SeqDataCache::kNone;
+  }
   s.mCacheSlot = kNoSlot;
   p.data = nullptr;
   p.size = 0;
@@ -205,14 +211,25 @@ void SeqControl::release(QAISequence& s) {
   s.releaseHandle();
   if (s.mState >= kRootStarted) releaseData(s);
   if (s.mTrack < kPlayers && mPlayers[s.mTrack].handle == &s) {
-    mPlayers[s.mTrack].handle = nullptr;
-    mPlayers[s.mTrack].flags = 0;
+    Player& p = mPlayers[s.mTrack];
+    p.handle = nullptr;
+    p.flags = 0;
+    // Values still queued for its tracks go nowhere.
+    for (TrackParamSlot& slot : p.trackSlots) {
+      slot.owner = nullptr;
+      slot.track = nullptr;
+      slot.pending = 0;
+    }
+    p.initialisedTracks.store(0);
   }
   s.mTrack = 0xFF;
   s.mRoot = nullptr;
   s.mState = kFree;
-  for (std::uint32_t i = 0; i < kHandles; ++i) {
-    if (&mHandles[i] == &s) mUsed[i] = false;
+  for (std::uint32_t i = 0; i < mHandleCount; ++i) {
+    if (&mHandles[i] == &s && mUsed[i]) {
+      mUsed[i] = false;
+      s.onRelease(&s.mLink);
+    }
   }
 }
 
@@ -332,7 +349,8 @@ void SeqControl::loadFromCache(Player& p) {
     p.flags &= ~kLoadPending;
     return;
   }
-  const std::uint32_t size = QASDiscTask::getResourceSize(mArchive, static_cast<std::uint32_t>(number));
+  const std::uint32_t size =
+      QASDiscTask::getResourceSize(mArchive, static_cast<std::uint32_t>(number));
   if (size == 0) {
     release(s);  // the archive lacks the entry
     return;

@@ -81,8 +81,8 @@ void SeqControl::initSlot(Player& p, std::uint32_t i, std::uint32_t channels) {
   QAISequence* s = p.handle;
   if (s == nullptr || i > kTracks) return;
   const bool root = i == kTracks;
-  QASTrack* track = root ? &p.root
-                         : QASTrack::findByPath(&p.root, s->trackPath(static_cast<std::uint8_t>(i)));
+  const auto index = static_cast<std::uint8_t>(i);
+  QASTrack* track = root ? &p.root : QASTrack::findByPath(&p.root, s->trackPath(index));
   if (track == nullptr) return;
   TrackParamSlot& slot = root ? p.rootSlot : p.trackSlots[i];
   slot.track = track;
@@ -102,7 +102,7 @@ void SeqControl::initSlot(Player& p, std::uint32_t i, std::uint32_t channels) {
     if (block != nullptr) block->setFlags(64);
   } else {
     for (int g = 0; g < QAISequence::kGroups; ++g) {
-      slotValue(slot, g) = s->trackMove(static_cast<QAISequence::Group>(g), static_cast<int>(i)).current;
+      slotValue(slot, g) = s->trackMove(static_cast<QAISequence::Group>(g), index).current;
     }
     slot.interrupt = 0;
     slot.pending |= kTrackPending;

@@ -125,11 +125,21 @@ void QAISequence::setTrackMove(Group group, std::uint8_t track, float value,
     control->setTrackMove(this, group, track, value, frames);
   }
 }
-void QAISequence::setTrackVolume(std::uint8_t t, float v, std::uint32_t f) { setTrackMove(kVolume, t, v, f); }
-void QAISequence::setTrackPan(std::uint8_t t, float v, std::uint32_t f) { setTrackMove(kPan, t, v, f); }
-void QAISequence::setTrackPitch(std::uint8_t t, float v, std::uint32_t f) { setTrackMove(kPitch, t, v, f); }
-void QAISequence::setTrackFxMix(std::uint8_t t, float v, std::uint32_t f) { setTrackMove(kFx, t, v, f); }
-void QAISequence::setTrackDolby(std::uint8_t t, float v, std::uint32_t f) { setTrackMove(kDolby, t, v, f); }
+void QAISequence::setTrackVolume(std::uint8_t t, float v, std::uint32_t f) {
+  setTrackMove(kVolume, t, v, f);
+}
+void QAISequence::setTrackPan(std::uint8_t t, float v, std::uint32_t f) {
+  setTrackMove(kPan, t, v, f);
+}
+void QAISequence::setTrackPitch(std::uint8_t t, float v, std::uint32_t f) {
+  setTrackMove(kPitch, t, v, f);
+}
+void QAISequence::setTrackFxMix(std::uint8_t t, float v, std::uint32_t f) {
+  setTrackMove(kFx, t, v, f);
+}
+void QAISequence::setTrackDolby(std::uint8_t t, float v, std::uint32_t f) {
+  setTrackMove(kDolby, t, v, f);
+}
 
 void QAISequence::setTrackMute(std::uint8_t track, bool muted) {
   if (QAInter::SeqControl* control = QAInter::SeqControl::getCurrent()) {

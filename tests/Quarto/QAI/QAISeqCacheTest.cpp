@@ -211,7 +211,7 @@ TEST_F(QAISeqCacheControlTest, OversizedAndMissingEntriesAreRefused) {
   control_->processFrame();
   EXPECT_EQ(slots_[3], nullptr);
   EXPECT_EQ(slots_[7], nullptr);
-  EXPECT_EQ(control_->getFreeHandles(), SeqControl::kHandles);
+  EXPECT_EQ(control_->getFreeHandles(), control_->getHandleCount());
   EXPECT_EQ(control_->getDataCache().findAuto(3), SeqDataCache::kNone);
 }
 

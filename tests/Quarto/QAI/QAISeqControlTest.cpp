@@ -127,7 +127,7 @@ TEST_F(QAISeqControlTest, LoadsStartsTheRootAndPlaysOnceItHasChildren) {
   s->mRoot->mState = QASTrack::kStopped;
   frames(1);
   EXPECT_EQ(slots_[0], nullptr);
-  EXPECT_EQ(control_->getFreeHandles(), SeqControl::kHandles);
+  EXPECT_EQ(control_->getFreeHandles(), control_->getHandleCount());
   EXPECT_EQ(gGivenUp, std::vector<std::uint16_t>{40});
 }
 
@@ -279,11 +279,13 @@ namespace {
 // The game's buffer that the kit reads archive entries into.
 std::uint8_t gBuffer[64];
 std::vector<std::uint32_t> gPhases;
+std::uint32_t gRoom = 0;  // the room the game says its buffer has (0: not said)
 void loadingCallback(SeqControl::DataResult* result, std::uint32_t phase, std::uint16_t,
                      QAISequence*) {
   gPhases.push_back(phase);
   if (phase != 0) return;
   result->data = gBuffer;
+  result->size = gRoom;
   result->mustLoad = 1;
 }
 
@@ -295,6 +297,7 @@ class QAISeqArchiveTest : public qas_test::EngineTest {
     AudioSettings::setAudioHeap(heap_);
     QAIBasic::setAudioSwitch(&audioOn);
     gPhases.clear();
+    gRoom = 0;
     std::memset(gBuffer, 0, sizeof gBuffer);
     // Sequence 0 reads entry 1 at once, sequence 1 reads it without
     // waiting, sequence 2 names an entry the archive lacks.
@@ -370,6 +373,19 @@ TEST_F(QAISeqArchiveTest, DataIsReadFromTheArchiveAtOnceOrWithoutWaiting) {
   EXPECT_EQ(slots_[2], nullptr);
 }
 
+TEST_F(QAISeqArchiveTest, AnEntryLargerThanTheGamesBufferIsNotRead) {
+  gRoom = 16;  // entry 1 has 24 bytes
+  ASSERT_TRUE(start(0, 0));
+  control_->processFrame();
+  EXPECT_EQ(slots_[0], nullptr);
+  EXPECT_EQ(gBuffer[16], 0);
+  gRoom = 24;
+  ASSERT_TRUE(start(0, 0));
+  control_->processFrame();
+  ASSERT_NE(slots_[0], nullptr);
+  EXPECT_EQ(gBuffer[23], 0xAB);
+}
+
 }  // namespace
 
 namespace {
@@ -424,6 +440,33 @@ TEST_F(QAISeqControlTest, AWaitingSequenceStartsOnceItsEventComes) {
     s->stop(0);
     control_->getPlayer(0).root.mState = QASTrack::kStopped;  // as the audio thread ends it
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QAISeqControlTest, HandlesFollowTheSettingAndAStartWithoutSlotUsesThePlayers) {
+  EXPECT_EQ(control_->getHandleCount(), 8u);
+  AudioSettings::setSequencePlayers(5);
+  control_->init();
+  EXPECT_EQ(control_->getHandleCount(), 10u);
+  ASSERT_TRUE(control_->startSequence(nullptr, nullptr, kSeq | 2, 0, 0,
+                                      QAInter::soundInfoTable().find(kSeq | 2)));
+  QAISound** slot = control_->getDefaultSlot(1);
+  ASSERT_NE(*slot, nullptr);
+  EXPECT_EQ(control_->getPlayer(1).handle, *slot);
+  (*slot)->stop(0);
+  EXPECT_EQ(*slot, nullptr);
+  // Three handles on four players: the fourth start finds none.
+  AudioSettings::setSequenceHandles(3);
+  control_->init();
+  ASSERT_TRUE(start(0, 0));
+  ASSERT_TRUE(start(2, 1));
+  ASSERT_TRUE(start(3, 2));
+  EXPECT_FALSE(start(4, 3));
+  EXPECT_EQ(slots_[3], nullptr);
+  EXPECT_EQ(control_->getFreeHandles(), 0u);
 }
 
 }  // namespace
