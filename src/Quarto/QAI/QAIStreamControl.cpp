@@ -70,7 +70,7 @@ StreamControl::~StreamControl() {
 }
 
 bool StreamControl::init() {
-  if (isDisabled()) return false;
+  if (isDisabled() || !QAIBasic::isAudioEnabled()) return false;
   mFlags &= static_cast<std::uint16_t>(~0x7u);
   endHandle();
   mPlayer.reset();
@@ -86,16 +86,18 @@ bool StreamControl::init() {
   const std::uint32_t channels = AudioSettings::getStreamChannels();
   // The player's read buffer and disc watcher are set up once, again only
   // for another block size.
-  if (!mPlayerBuffers || QASStreamPlayer::getBlockSize() != block) {
+  if (QASKernel::getEngineHeap() == nullptr) {
+    mPlayerBuffers = false;  // the engine does not run
+  } else if (!mPlayerBuffers || QASStreamPlayer::getBlockSize() != block) {
     mPlayerBuffers = QASStreamPlayer::initSystem(block, channels);
   }
   mBufferSize = 10 * block * channels / 2;
   if (mBuffer.isAllocated()) mBuffer.free();
   QASAramHeap* root = QASKernel::getAramRoot();
-  const bool reserved = mBufferSize != 0 && root != nullptr && root->isAllocated() &&
-                        mBuffer.alloc(root, mBufferSize);
+  const bool reserved = mPlayerBuffers && mBufferSize != 0 && root != nullptr &&
+                        root->isAllocated() && mBuffer.alloc(root, mBufferSize);
   QAIBasic::setStarter(kStreamKind, &startStreamById);
-  return mPlayerBuffers && reserved;
+  return reserved;
 }
 
 void StreamControl::setDisabled(bool on) {
@@ -237,7 +239,7 @@ void StreamControl::onStatus(int code, QASStreamPlayer*, void* user) {
 }
 
 void StreamControl::processFrame() {
-  if (isDisabled()) return;
+  if (isDisabled() || !QAIBasic::isAudioEnabled()) return;
   machineStep();
   openStep();
 }

@@ -23,6 +23,7 @@ using QAInter::AudioSettings;
 using QAInter::StreamControl;
 
 bool audioOn() { return true; }
+bool audioOff() { return false; }
 
 constexpr std::uint32_t kStream = 0xC0000000u;
 
@@ -171,6 +172,10 @@ TEST_F(QAIStreamControlTest, NoStreamPlaysWithoutItsBufferOrWhileDisabled) {
   EXPECT_EQ(slots_[0], nullptr);
 
   QASKernel::getAramRoot()->setRange(0x4000, vesper::ar::aram().size() - 0x4000);
+  QAIBasic::setAudioSwitch(&audioOff);
+  EXPECT_FALSE(control_->init());
+  EXPECT_FALSE(control_->getBuffer().isAllocated());
+  QAIBasic::setAudioSwitch(&audioOn);
   control_->setDisabled(true);
   EXPECT_FALSE(control_->init());
   EXPECT_FALSE(control_->getBuffer().isAllocated());
@@ -284,8 +289,6 @@ TEST_F(QAIStreamControlTest, GettersAnswerOnlyWhileTheStreamPlays) {
   EXPECT_FLOAT_EQ(h->getVolume(QAIStream::kFadeMove), 1.0f - 1.0f / 6.0f);
 }
 
-bool audioOff() { return false; }
-
 TEST_F(QAIStreamControlTest, NothingStartsWithAudioOff) {
   QAIBasic::setAudioSwitch(&audioOff);
   EXPECT_FALSE(start(0, 0));
@@ -364,6 +367,23 @@ TEST_F(QAIStreamControlTest, StartsThroughTheAudioSystemByKind) {
   QAISound* slot = nullptr;
   EXPECT_TRUE(system.startSoundById(kStream | 0, &slot, nullptr, 0, 0));
   EXPECT_EQ(slot, &control_->getStreamHandle());
+}
+
+class QAIStreamControlNoEngineTest : public kit_test::KitHeapTest {};
+
+TEST_F(QAIStreamControlNoEngineTest, InitBeforeTheEngineRunsFailsAndNothingStarts) {
+  QAInter::resetProcessState();
+  QAIBasic::setAudioSwitch(&audioOn);
+  {
+    StreamControl control;
+    EXPECT_FALSE(control.init());
+    QAISound* slot = nullptr;
+    QAInter::SoundInfo info{};
+    EXPECT_FALSE(control.startStream(&slot, nullptr, kStream, 0, 0, &info));
+    EXPECT_EQ(slot, nullptr);
+    control.processFrame();
+  }
+  QAInter::resetProcessState();
 }
 
 }  // namespace
