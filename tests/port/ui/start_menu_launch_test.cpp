@@ -155,6 +155,50 @@ TEST_F(Launch, SkippingWorksOnlyAfterTheFirstMomentsOfALaunch) {
   EXPECT_EQ(err.find("qstl: start menu: skip at 700 ms\n"), 0u) << err;
 }
 
+TEST_F(Launch, InPlaceLaunchVariantsKeepTheirOwnTimes) {
+  struct Case {
+    const char* name;
+    qstl::LaunchAnimation animation;
+    bool reduce_motion;
+    const char* look;  // "launch-short" or "launch-off"
+    const char* log;
+  };
+  const Case cases[] = {
+      {"reduced motion", qstl::LaunchAnimation::full, true, "launch-short",
+       "qstl: start menu: flash at 5600 ms\nqstl: start menu: handoff at 6350 ms\n"
+       "qstl: start menu: reveal at 6500 ms\nqstl: start menu: done at 6900 ms\n"},
+      {"off", qstl::LaunchAnimation::off, false, "launch-off",
+       "qstl: start menu: flash at 0 ms\nqstl: start menu: handoff at 1500 ms\n"
+       "qstl: start menu: reveal at 1650 ms\nqstl: start menu: done at 2050 ms\n"},
+  };
+  menu_->hide(true);
+  frame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qstl::settings().interface.launchAnimation.set(c.animation);
+    qstl::settings().interface.reduceMotion.set(c.reduce_motion);
+    auto* live = static_cast<Prelaunch*>(push_document(std::make_unique<Prelaunch>(true), true));
+    frame();
+    frame();
+    ::testing::internal::CaptureStderr();
+    live->start_launch();
+    EXPECT_TRUE(live->document()->IsClassSet(c.look));
+    EXPECT_TRUE(live->document()->IsClassSet("launch-navy"));
+    bool hint = false;
+    for (int t = 0; t < 9000 && Prelaunch::instance() == live; t += 10) {
+      frame(10);
+      if (Prelaunch::instance() == live) hint = hint || live->document()->IsClassSet("skip-hint-on");
+      if (t == 3500) {
+        EXPECT_FALSE(live->document()->IsClassSet("launch-ignite")) << "reduced looks keep the marks quiet";
+        EXPECT_FALSE(live->document()->IsClassSet("launch-liftoff"));
+      }
+    }
+    EXPECT_EQ(hint, c.reduce_motion) << "the hint shows only while the animation is on";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.log);
+    frame();
+  }
+}
+
 TEST_F(Launch, OnlineStartNeedsAUsableDiscAndClearsTheWindowsAbove) {
   qstl::settings().interface.presetChosen.set(false);
   ::testing::internal::CaptureStderr();
@@ -183,8 +227,10 @@ TEST_F(Launch, OnlineStartNeedsAUsableDiscAndClearsTheWindowsAbove) {
   frame();
   frame();
   EXPECT_EQ(stack_size(), 1) << "the first-run preset window is never offered";
+  ::testing::internal::CaptureStderr();
   frame(400);
   EXPECT_TRUE(menu_->play_requested());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "qstl: start menu: done at 432 ms\n");
 }
 
 }  // namespace

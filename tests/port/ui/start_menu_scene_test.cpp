@@ -243,6 +243,23 @@ TEST_F(SceneMenu, AbandonedSceneLeavesTheLaunchOnTheSceneTimes) {
   }
 }
 
+TEST_F(SceneMenu, LateIgniteCueMovesTheLiftoffOfTheFallbackTimes) {
+  land();
+  start();
+  scene::report_state(scene::kTakingOff);
+  run(0, 12790);
+  scene::report_cue(3);  // 200 ms after the table's ignite
+  tick(0);
+  EXPECT_TRUE(body("launch-ignite"));
+  scene::report_state(scene::kFailed);
+  run(12790, 13180, 10, false);  // the scene is given up at the next update
+  EXPECT_FALSE(body("launch-liftoff")) << "the table's 12990 ms moved by 200 ms";
+  run(13180, 13190, 10, false);
+  EXPECT_TRUE(body("launch-liftoff"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "qstl: start menu: scene gone at 12800 ms, using the nominal times\n");
+}
+
 TEST_F(SceneMenu, SceneStillDrivingAtSixtySecondsIsAbandoned) {
   land();
   start();
