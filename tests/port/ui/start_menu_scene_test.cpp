@@ -130,6 +130,26 @@ TEST_F(SceneMenu, CoveredMenuLandsWithoutTheAnimation) {
   EXPECT_TRUE(body("scene-ready"));
 }
 
+TEST_F(SceneMenu, BootingInPlaceRearmsTheMenuForTheLanding) {
+  live_ = static_cast<Prelaunch*>(push_document(std::make_unique<Prelaunch>(false), true));
+  frame();
+  frame();
+  tick();
+  EXPECT_FALSE(live_->landing_expected()) << "the start-menu form expects no landing";
+  EXPECT_TRUE(body("scene-ready"));
+  live_->set_boot_form();
+  EXPECT_TRUE(live_->in_place());
+  EXPECT_TRUE(live_->landing_expected());
+  EXPECT_FALSE(body("scene-ready"));
+  tick();
+  EXPECT_TRUE(body("landing"));
+  EXPECT_EQ(play_label(), "Landing...");
+  run(0, 1300);
+  EXPECT_TRUE(body("landed"));
+  EXPECT_TRUE(body("scene-ready"));
+  EXPECT_EQ(play_label(), "Play");
+}
+
 TEST_F(SceneMenu, LaunchFollowsTheSceneCuesToItsEnd) {
   land();
   start();
