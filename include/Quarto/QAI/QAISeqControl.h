@@ -146,6 +146,10 @@ class SeqControl {
     // QAISequence::mCacheSlot, 255 none) and the number read.
     std::uint8_t loadSlot = 255;
     std::int32_t loadNumber = -1;
+    QAISequence* readHandle = nullptr;
+    // The game's buffer of a sequence stopped while the kit reads into
+    // it is given up once the read is done.
+    std::uint8_t giveUpAfterRead = 0;
     // Set by the task thread when a read without waiting is done, with
     // the bytes it read.
     std::atomic<bool> readDone{false};

@@ -196,7 +196,11 @@ void SeqControl::releaseData(QAISequence& s) {
   if (s.mTrack >= kPlayers) return;
   Player& p = mPlayers[s.mTrack];
   if (mDataCallback != nullptr && s.mInfo != nullptr && p.data != nullptr) {
-    mDataCallback(nullptr, 2, s.mInfo->dataNumber(), &s);
+    if (p.loading != 0 && p.loadSlot == kNoSlot && p.readHandle == &s) {
+      p.giveUpAfterRead = 1;  // the read still fills the game's buffer
+    } else {
+      mDataCallback(nullptr, 2, s.mInfo->dataNumber(), &s);
+    }
   }
   if (s.mCacheSlot < mCache.getAutoSlots()) {
     mCache.autoSlot(s.mCacheSlot).inUse = SeqDataCache::kNone;
@@ -396,6 +400,7 @@ void SeqControl::loadFromCache(Player& p) {
       p.loading = 1;
       p.loadSlot = static_cast<std::uint8_t>(index);
       p.loadNumber = number;
+      p.readHandle = &s;
     } else {
       slot->loading = 0;
     }
@@ -462,6 +467,7 @@ void SeqControl::load(Player& p) {
       p.loading = 1;
       p.loadSlot = kNoSlot;
       p.loadNumber = number;
+      p.readHandle = &s;
     }
   }
   p.flags &= ~kLoadPending;
@@ -474,8 +480,17 @@ void SeqControl::finishRead(Player& p) {
   const bool autoSlot = p.loadSlot < mCache.getAutoSlots();
   p.loadSlot = kNoSlot;
   QAISequence* s = p.handle;
-  const bool same = s != nullptr && s->mState == kLoading && s->mInfo != nullptr &&
+  const bool same = s != nullptr && s == p.readHandle && s->mState == kLoading &&
+                    s->mInfo != nullptr &&
                     static_cast<std::int32_t>(s->mInfo->dataNumber()) == p.loadNumber;
+  QAISequence* reader = p.readHandle;
+  p.readHandle = nullptr;
+  if (p.giveUpAfterRead != 0) {
+    p.giveUpAfterRead = 0;
+    if (mDataCallback != nullptr && !same) {
+      mDataCallback(nullptr, 2, static_cast<std::uint16_t>(p.loadNumber), reader);
+    }
+  }
   const std::uint32_t bytes = p.readBytes.load(std::memory_order_relaxed);
   // Reads come in whole 32-byte units, so a complete one may be longer.
   const bool complete = bytes >= (slot != nullptr ? slot->size : p.size);
@@ -488,7 +503,7 @@ void SeqControl::finishRead(Player& p) {
       slot->inUse = SeqDataCache::kNone;
     }
   }
-  // A sequence stopped meanwhile has already given its data up.
+  // A sequence stopped meanwhile has given its data up.
   if (!same) return;
   if (!complete) {
     stopNow(*s);

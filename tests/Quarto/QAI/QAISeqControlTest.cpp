@@ -373,6 +373,20 @@ TEST_F(QAISeqArchiveTest, DataIsReadFromTheArchiveAtOnceOrWithoutWaiting) {
   EXPECT_EQ(slots_[2], nullptr);
 }
 
+TEST_F(QAISeqArchiveTest, AStopDuringAReadGivesTheBufferUpOnlyOnceTheReadIsDone) {
+  ASSERT_TRUE(start(1, 0));
+  control_->processFrame();
+  ASSERT_EQ(static_cast<QAISequence*>(slots_[0])->mState, SeqControl::kLoading);
+  slots_[0]->stop(0);
+  EXPECT_EQ(slots_[0], nullptr);
+  EXPECT_EQ(gPhases, std::vector<std::uint32_t>{0});
+  QASDiscTask::stopThread();  // the read has run
+  ASSERT_TRUE(QASDiscTask::createThread(3, 128, 4096));
+  control_->processFrame();
+  EXPECT_EQ(gPhases, (std::vector<std::uint32_t>{0, 2}));
+  EXPECT_EQ(gBuffer[23], 0xAB);
+}
+
 TEST_F(QAISeqArchiveTest, AnEntryLargerThanTheGamesBufferIsNotRead) {
   gRoom = 16;  // entry 1 has 24 bytes
   ASSERT_TRUE(start(0, 0));
