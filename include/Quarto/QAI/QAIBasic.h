@@ -139,6 +139,11 @@ class QAIBasic {
   static std::uint32_t getDataNumber(std::uint32_t id);
 
   void setLoadMode(std::uint8_t mode) { mLoadMode = mode; }
+  // The player's sound mode: kept for the sounds (2 = surround) and given
+  // to the engine as mono 0, surround 2, else stereo 1.
+  void setOutputMode(std::uint8_t mode);
+  // Bit 4 of the system flags (kept, read by nothing in the kit).
+  void setOptionFlag(bool on);
   std::uint32_t getFrameCount() const { return mFrameCount; }
   const char* getBankPath() const { return mBankPath; }
   const char* getStreamPath() const { return mStreamPath; }

@@ -153,6 +153,15 @@ QAISound** QAIBasic::getDefaultSequenceSlot(std::uint32_t player) {
   return player < QAInter::SeqControl::kPlayers ? &mSequenceSlots[player] : nullptr;
 }
 
+void QAIBasic::setOutputMode(std::uint8_t mode) {
+  mOutputModeCopy = mode;
+  QASDriver::setOutputMode(mode == 0 ? 0 : (mode == 2 ? 2 : 1));
+}
+
+void QAIBasic::setOptionFlag(bool on) {
+  mSystemFlags = static_cast<std::uint8_t>(on ? (mSystemFlags | 0x10) : (mSystemFlags & ~0x10));
+}
+
 void QAIBasic::setSetupData(void* data, std::uint32_t size) {
   mSetupData = data;
   mSetupSize = size;
@@ -182,7 +191,10 @@ bool QAIBasic::startSoundById(std::uint32_t id, QAISound** handleSlot, const QAI
       }
     }
   }
-  if (kind == 3 && (mSystemFlags & 4) != 0) return false;
+  if (kind == 3 &&
+      ((mSystemFlags & 4) != 0 || (mStreamControl != nullptr && mStreamControl->isDisabled()))) {
+    return false;
+  }
   Starter starter = gStarters[kind];
   return starter != nullptr && starter(this, id, handleSlot, actor, fadeFrames, listener);
 }
@@ -514,9 +526,11 @@ void QAIBasic::stopAll(std::uint32_t frames, std::uint8_t stopThread) {
   mDirect = QASDriver::getDirectVolumeF();
   // One step per sub-frame of the fade: 7 sub-frames for each frame after
   // the first eight. For 5..7 frames the count wraps as an unsigned value.
+  // With 8 frames there is no sub-frame to spread over: everything goes in
+  // the first step.
   const auto subFrames = static_cast<std::uint32_t>((frames - 8) * 7);
-  mLevelStep = mLevel / static_cast<float>(subFrames);
-  mDirectStep = mDirect / static_cast<float>(subFrames);
+  mLevelStep = subFrames != 0 ? mLevel / static_cast<float>(subFrames) : mLevel;
+  mDirectStep = subFrames != 0 ? mDirect / static_cast<float>(subFrames) : mDirect;
   QASDriver::registerSubFrameCallback(&QAIBasic::fadeCallback, this);
 }
 

@@ -12,6 +12,7 @@
 #include "Quarto/QAI/QAISe.h"
 #include "Quarto/QAI/QAISeqControl.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAIStreamControl.h"
 #include "Quarto/QAS/QASTestEngine.h"
 #include "support/sound_setup_writer.h"
 #include "vesper/mtx/mtx.h"
@@ -192,6 +193,35 @@ TEST_F(QAIBasicRunningTest, StopAllTimeline) {
   EXPECT_EQ(system.getStopState(), 2);
 }
 
+// 8 frames leave no sub-frame to spread the fade over: the level is gone
+// at the first step. 5 frames wrap the sub-frame count: the level barely
+// moves before the voices are dropped.
+TEST_F(QAIBasicRunningTest, ShortFinalFadesDoNotFault) {
+  struct Case {
+    std::uint32_t frames;
+    bool silentAfterOneBlock;
+  };
+  for (const Case c : {Case{8, true}, Case{5, false}}) {
+    SCOPED_TRACE(c.frames);
+    ThreadlessSystem system;
+    start(system);
+    const float level = QASDriver::getMixerLevel();
+    system.stopAll(c.frames, 0);
+    pumpBlock();
+    if (c.silentAfterOneBlock) {
+      EXPECT_LT(QASDriver::getMixerLevel(), 1e-30f);
+      EXPECT_GT(QASDriver::getMixerLevel(), 0.0f);  // 0 would be full scale
+    } else {
+      EXPECT_NEAR(QASDriver::getMixerLevel(), level, 1e-5f);
+    }
+    for (std::uint32_t f = 0; f < c.frames + 1; ++f) {
+      system.processFrame();
+      pumpBlock();
+    }
+    EXPECT_EQ(system.getStopState(), 2);
+  }
+}
+
 std::vector<std::uint32_t>& startedIds() {
   static std::vector<std::uint32_t> ids;
   return ids;
@@ -253,6 +283,30 @@ TEST_F(QAIBasicTest, SequenceStartsUseThePlayersSlotAndSpareTheEffectSequence) {
   EXPECT_TRUE(system.startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
   EXPECT_EQ(gLastSlot, system.getDefaultSequenceSlot(3));
   EXPECT_EQ(startedIds(), (std::vector<std::uint32_t>{0x80000001u, 0x80000001u, 0x80000000u}));
+}
+
+TEST_F(QAIBasicTest, OutputModeAndADisabledStreamControl) {
+  QAIBasic system;
+  struct Case {
+    std::uint8_t mode;
+    std::int32_t engine;
+  };
+  for (const Case c : {Case{0, 0}, Case{2, 2}, Case{1, 1}, Case{7, 1}}) {
+    system.setOutputMode(c.mode);
+    EXPECT_EQ(system.mOutputModeCopy, c.mode);
+    EXPECT_EQ(QASDriver::getOutputMode(), c.engine);
+  }
+  system.setOptionFlag(true);
+  EXPECT_EQ(system.mSystemFlags, 0x10);
+  system.setLoadMode(0);
+  ASSERT_TRUE(system.initInterface());
+  startedIds().clear();
+  QAIBasic::setStarter(3, &recordStart);
+  system.getStreamControl()->setDisabled(true);
+  EXPECT_FALSE(system.startSoundById(0xC0000000u, nullptr, nullptr, 0, 0));
+  system.getStreamControl()->setDisabled(false);
+  EXPECT_TRUE(system.startSoundById(0xC0000000u, nullptr, nullptr, 0, 0));
+  EXPECT_EQ(startedIds(), std::vector<std::uint32_t>{0xC0000000u});
 }
 
 TEST_F(QAIBasicTest, StartUpOwnsTheControlsAndStartsTheEffectSequence) {
