@@ -190,6 +190,10 @@ TEST_F(QAIBasicEndToEndTest, SequenceByIdPlaysTheNoteAndTheFinalFadeSilencesIt) 
   // The banks were registered from the setup file and the wave archive
   // reached auxiliary memory through the task thread.
   waitForTasks();
+  // The engine start-up set the output volume (0.5) and the mixer level.
+  EXPECT_EQ(QASDriver::getOutputVolume(), 8191);
+  EXPECT_FLOAT_EQ(QASDriver::getMixerLevel(), 1.2f);
+  EXPECT_EQ(system_->getStopState(), 0);
   EXPECT_EQ(system_->getWaveBankCount(), 2u);
   EXPECT_EQ(system_->getWaveBankState(0), 2);
   EXPECT_EQ(system_->getWaveBankGroup(0), 0);

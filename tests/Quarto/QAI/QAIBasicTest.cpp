@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "Quarto/QAI/QAIAudioSettings.h"
@@ -14,6 +16,7 @@
 #include "Quarto/QAI/QAISoundInfo.h"
 #include "Quarto/QAI/QAIStreamControl.h"
 #include "Quarto/QAS/QASTestEngine.h"
+#include "Quarto/QAS/QASTrack.h"
 #include "support/sound_setup_writer.h"
 #include "vesper/mtx/mtx.h"
 
@@ -331,6 +334,94 @@ TEST_F(QAIBasicTest, StartUpOwnsTheControlsAndStartsTheEffectSequence) {
   system.stopSeCategory(0);
   system.processFrame();
   EXPECT_EQ(system.getFrameCount(), 1u);
+}
+
+void noStartUpSequence(QAIBasic*) {}
+
+TEST_F(QAIBasicTest, StopsReachEveryKindThroughItsControl) {
+  // Effects 0x1000 and 0x1001 in category 1, sequence 0 on player 2,
+  // stream 0.
+  test_support::SoundInfoTableSpec spec;
+  spec.rows[1] = {{0, 1, 0, 0, 1.0f, 127, 0}, {0, 1, 0, 1, 1.0f, 127, 0}};
+  spec.rows[QAInter::kSequenceRow] = {{0, 1, 2, 0, 1.0f, 127, 0}};
+  spec.rows[QAInter::kStreamRow] = {{0, 1, 0, 0, 1.0f, 127, 0}};
+  const auto table = test_support::write_sound_info_table(spec);
+  ASSERT_TRUE(QAInter::soundInfoTable().load(table.data(), static_cast<std::uint32_t>(table.size())));
+  QAIBasic::setStartSequenceHook(&noStartUpSequence);
+  QAIBasic system;
+  system.setLoadMode(0);
+  ASSERT_TRUE(system.initInterface());
+  QAInter::SeControl& effects = *system.getSeControl();
+  QAISound* a = nullptr;
+  QAISound* b = nullptr;
+  QAISound* c = nullptr;
+  const QAISoundActor actorA{&a}, actorB{&b}, actorC{&c};
+  ASSERT_TRUE(system.startSoundById(0x1000u, &a, &actorA, 0, 0));
+  ASSERT_TRUE(system.startSoundById(0x1001u, &b, &actorB, 0, 0));
+  ASSERT_TRUE(system.startSoundById(0x1000u, &c, &actorC, 0, 0));
+  EXPECT_EQ(effects.getUsedCount(1), 3u);
+  system.haltSoundsWithId(0x1000u);  // both instances of that id
+  EXPECT_EQ(effects.getUsedCount(1), 1u);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  ASSERT_TRUE(system.startSoundById(0x1000u, &a, &actorA, 0, 0));
+  system.stopSeCategory(1);
+  EXPECT_EQ(effects.getUsedCount(1), 0u);
+  EXPECT_EQ(b, nullptr);
+
+  ASSERT_TRUE(system.startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
+  QAISound* seq = *system.getDefaultSequenceSlot(2);
+  ASSERT_NE(seq, nullptr);
+  system.haltSound(seq, 0);
+  EXPECT_EQ(*system.getDefaultSequenceSlot(2), nullptr);
+  ASSERT_TRUE(system.startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
+  system.haltSoundsWithId(0x80000001u);  // another id: kept
+  EXPECT_NE(*system.getDefaultSequenceSlot(2), nullptr);
+  system.haltSoundsWithId(0x80000000u);
+  EXPECT_EQ(*system.getDefaultSequenceSlot(2), nullptr);
+
+  QAISound* stream = nullptr;
+  ASSERT_TRUE(system.startSoundById(0xC0000000u, &stream, nullptr, 0, 0));
+  ASSERT_NE(stream, nullptr);
+  system.haltSound(stream, 0);
+  EXPECT_EQ(stream, nullptr);
+  ASSERT_TRUE(system.startSoundById(0xC0000000u, &stream, nullptr, 0, 0));
+  system.haltSoundsWithId(0xC0000000u);
+  EXPECT_EQ(stream, nullptr);
+}
+
+// The sequence interpreter's calls: the category set into port 0, and an
+// effect voice's last values into the calling track's parameters, the
+// surround only in surround output.
+TEST_F(QAIBasicTest, SequenceCallbackCodes) {
+  QAIBasic system;
+  system.setLoadMode(0);
+  ASSERT_TRUE(system.initInterface());
+  auto* last = const_cast<QAInter::SeControl::LastSent*>(system.getSeControl()->getLastSent(3));
+  ASSERT_NE(last, nullptr);
+  const float values[QAInter::EffectTracks::kParams] = {0.25f, 1.5f, 0.125f, 0.75f, 0.5f};
+  std::copy(std::begin(values), std::end(values), last->values);
+  QASTrack track;
+  QASTrackParamBlock block{};
+  track.setParamBlock(&block);
+  track.mId = 0x10000103u;  // voice 3
+  for (std::uint8_t mode : {1, 2}) {
+    system.setOutputMode(mode);
+    EXPECT_EQ(QAIBasic::seqCallback(&track, 1), 0);
+    EXPECT_FLOAT_EQ(block.mVolume, 0.25f);
+    EXPECT_FLOAT_EQ(block.mPitch, 1.5f);
+    EXPECT_FLOAT_EQ(block.mFx, 0.125f);
+    EXPECT_FLOAT_EQ(block.mPan, 0.75f);
+    EXPECT_FLOAT_EQ(block.mSurround, mode == 2 ? 0.5f : 0.0f);
+  }
+  track.mPorts[0] = 99;
+  EXPECT_EQ(QAIBasic::seqCallback(&track, 127), 0);
+  EXPECT_EQ(track.mPorts[0], system.getSeControl()->getCurrentSet());
+  // Other codes, or no track, do nothing.
+  block.mVolume = 7.0f;
+  EXPECT_EQ(QAIBasic::seqCallback(&track, 5), 0);
+  EXPECT_EQ(QAIBasic::seqCallback(nullptr, 1), 0);
+  EXPECT_FLOAT_EQ(block.mVolume, 7.0f);
 }
 
 TEST_F(QAIBasicTest, SwitchedOffEveryEntryReturnsAtOnce) {
