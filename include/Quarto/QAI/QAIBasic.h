@@ -117,7 +117,8 @@ class QAIBasic {
   const QAInter::AudioSetupFile& getSetupFile() const { return mSetup; }
   // The sequence control's effect-sequence slot (null before start-up).
   QAISound** getEffectSequenceSlot();
-  // The slot a sequence start without one uses for player `player`.
+  // The sequence control's slot that a sequence start without one uses
+  // for player `player` (null before start-up or for no such player).
   QAISound** getDefaultSequenceSlot(std::uint32_t player);
   // The mounted sequence archive (null when it is not on the disc).
   static QKRArchive* getSequenceArchive();
@@ -232,7 +233,6 @@ class QAIBasic {
   QAInter::SeControl* mSeControl = nullptr;
   QAInter::SeqControl* mSeqControl = nullptr;
   QAInter::StreamControl* mStreamControl = nullptr;
-  QAISound* mSequenceSlots[8] = {};
   // The final fade.
   std::uint32_t mFadeTarget = 0;
   std::uint8_t mStopThread = 0;

@@ -110,7 +110,6 @@ void QAIBasic::destroyControls() {
   destroy(mSeqControl);
   destroy(mSeControl);
   QAInter::SeControl::setFactory(nullptr, nullptr);
-  for (QAISound*& slot : mSequenceSlots) slot = nullptr;
 }
 
 void QAIBasic::setAudioSwitch(AudioSwitch audioSwitch) {
@@ -150,7 +149,9 @@ QAISound** QAIBasic::getEffectSequenceSlot() {
 }
 
 QAISound** QAIBasic::getDefaultSequenceSlot(std::uint32_t player) {
-  return player < QAInter::SeqControl::kPlayers ? &mSequenceSlots[player] : nullptr;
+  return mSeqControl != nullptr && player < QAInter::SeqControl::kPlayers
+             ? mSeqControl->getDefaultSlot(player)
+             : nullptr;
 }
 
 void QAIBasic::setOutputMode(std::uint8_t mode) {
