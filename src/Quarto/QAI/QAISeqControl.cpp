@@ -56,6 +56,16 @@ bool stepAll(QAIMove* moves, int count) {
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+// The moves of a group that count: one volume move per player plus twelve,
+// and the sequence move count of the others (never more than there are).
+int mergedMoves(QAISequence::Group group) {
+  const std::uint32_t wanted = group == QAISequence::kVolume
+                                   ? AudioSettings::getSequencePlayers() + 12
+                                   : AudioSettings::getSequenceMoveCount();
+  const auto room = static_cast<std::uint32_t>(QAISequence::moveCount(group));
+  return static_cast<int>(wanted < room ? wanted : room);
+}
+
 }  // namespace
 
 SeqControl::SeqControl() {
@@ -536,7 +546,7 @@ void SeqControl::merge(Player& p) {
   const auto update = [&](std::uint32_t flag, QAISequence::Group group, float& last,
                           float& out, std::uint32_t bit) {
     if ((p.flags & flag) == 0) return;
-    const int n = QAISequence::moveCount(group);
+    const int n = mergedMoves(group);
     QAIMove* moves = group == QAISequence::kVolume ? &s.volumeMove(0) : &s.move(group, 0);
     if (!stepAll(moves, n)) p.flags &= ~flag;
     float v = 0.0f;

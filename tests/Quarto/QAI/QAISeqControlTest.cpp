@@ -484,3 +484,17 @@ TEST_F(QAISeqControlTest, HandlesFollowTheSettingAndAStartWithoutSlotUsesThePlay
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QAISeqControlTest, OnlyTheVolumeMovesOfThePlayersPlusTwelveCount) {
+  AudioSettings::setSequencePlayers(5);  // 17 volume moves
+  ASSERT_TRUE(start(0, 0));
+  frames(3);
+  seq(0)->setVolume(0.0f, 0, 17);
+  seq(0)->setVolume(0.5f, 0, 16);
+  frames(1);
+  EXPECT_FLOAT_EQ(sentVolume(0), 0.5f);
+}
+
+}  // namespace
