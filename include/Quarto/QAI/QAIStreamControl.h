@@ -6,7 +6,9 @@
 // opens, prepares, starts and stops the player (the latest request wins
 // while the player is busy); each game frame the handle's moves are merged
 // and written into the player's per-channel values. Game thread only,
-// except the player's status callback.
+// except the player's status callback. The engine's threads use the
+// player inside the control until it reports that it stopped: the control
+// is destroyed only with its machine idle (or the engine stopped).
 #pragma once
 
 #include <atomic>
@@ -115,7 +117,9 @@ class StreamControl {
 
   void stopNow();
   void endHandle();
-  void openName(const char* name);
+  // The name's disc entry (0 when it is not on the disc).
+  std::uint32_t openName(const char* name);
+  bool playerFailed();
   void setupPlayer();
   void applyMutes();
   void machineStep();

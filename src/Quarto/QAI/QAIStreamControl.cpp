@@ -249,7 +249,7 @@ void StreamControl::setupPlayer() {
   mPlayer.prepare(static_cast<std::int32_t>(mEntry), kPreparedAfter);
 }
 
-void StreamControl::openName(const char* name) {
+std::uint32_t StreamControl::openName(const char* name) {
   mHoldStart = 0;
   mCallback = kNoCallback;
   const std::int32_t found = qstl::dvd::path_to_entry(name);
@@ -271,6 +271,12 @@ void StreamControl::openName(const char* name) {
     setupPlayer();
     mMachine = kPreparing;
   }
+  return entry;
+}
+
+bool StreamControl::playerFailed() {
+  InterruptsOff off;
+  return (mPlayer.mStatus & QASStreamPlayer::kFailed) != 0 || QASStreamPlayer::hasFatalError();
 }
 
 void StreamControl::applyMutes() {
@@ -310,7 +316,11 @@ void StreamControl::openStep() {
   }
   std::memcpy(buffer, path, pathLength);
   std::memcpy(buffer + pathLength, name, std::strlen(name) + 1);
-  openName(buffer);
+  if (openName(buffer) == 0) {
+    // Not on the disc: nothing will play.
+    endHandle();
+    return;
+  }
   applyMutes();
   if (mState.hold != 0) mHoldStart = 1;
   mCallback = kFrameStep;
@@ -340,6 +350,16 @@ void StreamControl::machineStep() {
       mMachine = kPreparing;
       break;
     case kPreparing:
+      if (mPrepared != 1 && playerFailed()) {
+        // A file the player cannot play never gets prepared: the stream
+        // being opened ends and the player is let go.
+        if (mHandle.mState == kOpening) endHandle();
+        mPhase = 1;
+        mPlayer.cancel();
+        mEntry = 0;
+        mMachine = kWaitStop;
+        break;
+      }
       if (mPrepared != 1) break;
       if (mCallback == kFrameStep) frameStep();
       if (mHoldStart != 0) break;

@@ -141,6 +141,18 @@ TEST_F(QAIStreamControlTest, NamesThatDoNotFitTheNameBufferAreRefused) {
   }
 }
 
+TEST_F(QAIStreamControlTest, StreamNotOnTheDiscEndsAtOnce) {
+  kit().insertDisc({{"/Stream/b.ast", std::vector<std::uint8_t>(64, 2)}});
+  ASSERT_TRUE(start(0, 0));  // a.ast
+  frames(1);
+  EXPECT_EQ(slots_[0], nullptr);
+  EXPECT_EQ(control_->getStreamHandle().mState, StreamControl::kFree);
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
+  ASSERT_TRUE(start(1, 0));
+  frames(1);
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kPreparing);
+}
+
 TEST_F(QAIStreamControlTest, InitReservesTheStreamBufferInAuxiliaryMemory) {
   const QASAramHeap& buffer = control_->getBuffer();
   ASSERT_TRUE(buffer.isAllocated());

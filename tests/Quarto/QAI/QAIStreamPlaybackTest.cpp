@@ -30,10 +30,10 @@ constexpr std::uint32_t kStream = 0xC0000000u;
 constexpr std::uint32_t kBlock = 4608;
 
 // Stream 0 "a.ast" (channel 0 full left, channel 1 full right), stream 1
-// "b.ast" (no mutes).
+// "b.ast" (no mutes), stream 2 "c.ast" (a header the player refuses).
 std::vector<std::uint8_t> streamTable() {
-  std::vector<std::uint8_t> t = {0, 0, 0, 2, 0, 8, 0, 14};
-  for (const char* name : {"a.ast", "b.ast"}) {
+  std::vector<std::uint8_t> t = {0, 0, 0, 3, 0, 10, 0, 16, 0, 22};
+  for (const char* name : {"a.ast", "b.ast", "c.ast"}) {
     for (const char* c = name; *c != 0; ++c) t.push_back(static_cast<std::uint8_t>(*c));
     t.push_back(0);
   }
@@ -70,13 +70,17 @@ class QAIStreamPlaybackTest : public qas_test::EngineTest {
     ASSERT_TRUE(QASDiscTask::createThread(3, 128, 4096));
     test_support::SoundInfoTableSpec spec;
     spec.rows[QAInter::kStreamRow] = {{0x21, 10, 0, 0, 1.0f, 127, 0},
+                                      {0, 10, 0, 0, 1.0f, 127, 0},
                                       {0, 10, 0, 0, 1.0f, 127, 0}};
     info_ = test_support::write_sound_info_table(spec);
     ASSERT_TRUE(QAInter::soundInfoTable().load(info_.data(),
                                                static_cast<std::uint32_t>(info_.size())));
     // Eight blocks of a, three seconds of b.
+    std::vector<std::uint8_t> bad = stereoStream(1000, 1000, 8);
+    bad[13] = 7;  // seven channels
     kit().insertDisc({{"/Stream/a.ast", stereoStream(3000, -3000, 8)},
-                      {"/Stream/b.ast", stereoStream(-2000, -2000, 40)}});
+                      {"/Stream/b.ast", stereoStream(-2000, -2000, 40)},
+                      {"/Stream/c.ast", bad}});
     table_ = streamTable();
     control_ = std::make_unique<StreamControl>();
     ASSERT_TRUE(control_->init());
@@ -186,6 +190,28 @@ TEST_F(QAIStreamPlaybackTest, ReplacementIsHeardOnlyAfterThePlayerStopped) {
   EXPECT_EQ(after.left, 0);
   EXPECT_EQ(after.right, 0);
   EXPECT_FALSE(QASStreamPlayer::hasFatalError());
+}
+
+TEST_F(QAIStreamPlaybackTest, FileThePlayerRefusesEndsTheStreamAndTheNextOnePlays) {
+  ASSERT_TRUE(start(2));
+  int frames = 0;
+  for (; frames < 20 && slot_ != nullptr; ++frames) frame();
+  EXPECT_EQ(slot_, nullptr);
+  EXPECT_LE(frames, 3);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
+  EXPECT_FALSE(control_->getPlayer().mFileOpen);
+  // The player is free for the next stream.
+  ASSERT_TRUE(start(1));
+  int heard = 0;
+  for (int i = 0; i < 30; ++i) {
+    const Levels l = frame();
+    if (l.left < -560 * 500) ++heard;
+  }
+  EXPECT_GE(heard, 20);
+  slot_->stop(0);
+  for (int i = 0; i < 20 && control_->getMachineState() != StreamControl::kIdle; ++i) frame();
+  EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
 }
 
 }  // namespace
