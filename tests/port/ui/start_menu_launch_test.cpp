@@ -199,6 +199,16 @@ TEST_F(Launch, InPlaceLaunchVariantsKeepTheirOwnTimes) {
   }
 }
 
+TEST_F(Launch, PreLaunchScreenShowsTheRememberedDiscItBoots) {
+  qstl::settings().backend.discPath.set(disc_);  // no disc on the command line
+  menu_->hide(true);
+  frame();
+  auto* live = static_cast<Prelaunch*>(push_document(std::make_unique<Prelaunch>(true), true));
+  EXPECT_EQ(live->disc_path(), disc_);
+  EXPECT_EQ(live->get("disc-status")->GetAttribute("status"), "good");
+  EXPECT_EQ(text_of(live->get("disc-status-label")), "Disc ready");
+}
+
 TEST_F(Launch, OnlineStartNeedsAUsableDiscAndClearsTheWindowsAbove) {
   qstl::settings().interface.presetChosen.set(false);
   ::testing::internal::CaptureStderr();
