@@ -266,6 +266,8 @@ TEST_F(QAIBasicEndToEndTest, SequenceByIdPlaysTheNoteAndTheFinalFadeSilencesIt) 
   for (int i = 0; i < 12 && system_->getStopState() != 2; ++i) gameFrame();
   EXPECT_EQ(system_->getStopState(), 2);
   EXPECT_FALSE(audioThreadRuns());
+  // The silencing step stopped the sequence at once.
+  EXPECT_EQ(*system_->getDefaultSequenceSlot(0), nullptr);
   // Past the 14 sub-frames of the fade and the three output blocks the
   // engine had mixed ahead of the device, only silence: the level never
   // reaches the 0 that the mixer would read as full scale.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Quarto/QAI/QAIAudioSettings.h"
@@ -81,6 +83,62 @@ TEST_F(QAIBasicTest, TableDefaultsGoToMoveSlotOne) {
   EXPECT_EQ(system.getActorFx(3), 1.0f);
   EXPECT_EQ(system.getVariantOffset(3), 1u);
   EXPECT_FALSE(system.getActorFlag(0));
+}
+
+int gStartBankCalls = 0;
+void countStartBanks(QAIBasic*) { ++gStartBankCalls; }
+
+// Where the setup comes from (load mode 4: memory, 2: the disc) and what a
+// missing or malformed file leaves: no controls, no sounds.
+TEST_F(QAIBasicTest, SetupFromMemoryOrDisc) {
+  test_support::SoundInfoTableSpec spec;
+  spec.rows[QAInter::kSequenceRow] = {{0, 1, 0, 0, 1.0f, 127, 0}};
+  test_support::SetupFileWriter w;
+  w.block(1, test_support::write_sound_info_table(spec));
+  const std::vector<std::uint8_t> good = w.finish();
+  test_support::SetupFileWriter bad;
+  bad.raw({1, 0x10000, 80, 0});  // the info table past the file's end
+  const std::vector<std::uint8_t> pastEnd = bad.finish();
+  struct Case {
+    const char* name;
+    std::uint8_t loadMode;
+    const std::vector<std::uint8_t>* memory;
+    const std::vector<std::uint8_t>* disc;
+    std::uint8_t systemFlags;
+    bool started;
+  };
+  const Case cases[] = {
+      {"memory", 4, &good, nullptr, 0, true},
+      {"disc", 2, nullptr, &good, 0, true},
+      {"disc, no start-up banks", 2, nullptr, &good, 1, true},
+      {"missing", 2, nullptr, nullptr, 0, false},
+      {"malformed", 2, nullptr, &pastEnd, 0, false},
+      {"malformed in memory", 4, &pastEnd, nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QAInter::soundInfoTable().unload();
+    kit().insertDisc(c.disc != nullptr
+                         ? std::vector<std::pair<std::string, std::vector<std::uint8_t>>>{
+                               {"/AudioRes/QaiInit.aaf", *c.disc}}
+                         : std::vector<std::pair<std::string, std::vector<std::uint8_t>>>{
+                               {"/AudioRes/Other.bin", {1, 2, 3, 4}}});
+    AudioSettings::setSetupFileName("QaiInit.aaf");
+    QAIBasic::setStartBanksHook(&countStartBanks);
+    gStartBankCalls = 0;
+    QAIBasic system;
+    system.mSystemFlags = c.systemFlags;
+    std::vector<std::uint8_t> copy;
+    if (c.memory != nullptr) {
+      copy = *c.memory;
+      system.setSetupData(copy.data(), static_cast<std::uint32_t>(copy.size()));
+    }
+    system.setLoadMode(c.loadMode);
+    EXPECT_EQ(system.initInterface(), c.started);
+    EXPECT_EQ(system.getSeqControl() != nullptr, c.started);
+    EXPECT_EQ(QAInter::soundInfoTable().isLoaded(), c.started);
+    EXPECT_EQ(gStartBankCalls, c.started && c.systemFlags == 0 ? 1 : 0);
+  }
 }
 
 TEST_F(QAIBasicTest, DelayedStopsAndListeners) {
