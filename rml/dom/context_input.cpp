@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "paint/clipping.h"
 #include "rml/context.h"
 #include "rml/document.h"
 
@@ -16,6 +17,21 @@ constexpr float kWheelStep = 40.0f;  // pixels per wheel step
 struct Clip {
   float x0 = -1e30f, y0 = -1e30f, x1 = 1e30f, y1 = 1e30f;
 };
+
+// The clip of a positioned box: the padding boxes of the scroll containers
+// at or above its containing block, as the painter clips it.
+Clip positioned_clip(const Element& p) {
+  Clip clip;
+  for (const Element* a = paint::clipping_containing_block(p); a != nullptr; a = a->GetParentNode()) {
+    if (!a->IsScrollContainer()) continue;
+    const LayoutBox& b = a->GetBox();
+    clip.x0 = std::max(clip.x0, b.x + b.border[kLeft]);
+    clip.y0 = std::max(clip.y0, b.y + b.border[kTop]);
+    clip.x1 = std::min(clip.x1, b.x + b.border[kLeft] + b.client_width());
+    clip.y1 = std::min(clip.y1, b.y + b.border[kTop] + b.client_height());
+  }
+  return clip;
+}
 
 Element* hit(Element& e, float x, float y, Clip clip) {
   if (e.IsTextNode()) return nullptr;
@@ -41,7 +57,8 @@ Element* hit(Element& e, float x, float y, Clip clip) {
     return a->GetComputedValues().z_index > c->GetComputedValues().z_index;
   });
   for (Element* p : positioned) {
-    Clip c = p->GetComputedValues().position == Position::fixed ? Clip{} : inner;
+    const Position position = p->GetComputedValues().position;
+    const Clip c = position == Position::absolute || position == Position::fixed ? positioned_clip(*p) : inner;
     if (Element* h = hit(*p, x, y, c)) return h;
   }
   auto& kids = e.children_list();

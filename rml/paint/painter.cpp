@@ -16,6 +16,7 @@
 #include "rml/document.h"
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
+#include "paint/clipping.h"
 #include "style/values.h"
 
 namespace qstl::rml {
@@ -592,20 +593,6 @@ class Painter {
     return mask;
   }
 
-  // The box a positioned element's clips come from: for an absolute one
-  // the nearest positioned, transformed or filtered ancestor (the document
-  // at the latest); for a fixed one the nearest transformed or filtered
-  // ancestor, or none (the viewport).
-  static const Element* containing_block(const Element& e) {
-    const bool fixed = e.GetComputedValues().position == Position::fixed;
-    for (const Element* a = e.GetParentNode(); a != nullptr; a = a->GetParentNode()) {
-      const ComputedValues& cv = a->GetComputedValues();
-      if (!cv.transform.empty() || !cv.filter.empty()) return a;
-      if (!fixed && (cv.position != Position::static_ || a == a->GetOwnerDocument())) return a;
-    }
-    return nullptr;
-  }
-
   static bool ancestor_or_self(const Element* a, const Element* of) {
     for (; of != nullptr; of = of->GetParentNode()) {
       if (of == a) return true;
@@ -618,7 +605,7 @@ class Painter {
   // before it and begin again after it, and the layers of groups in
   // between are begun again around it alone.
   void paint_positioned(Element& p, float opacity, const Scissor& scissor) {
-    const Element* cb = containing_block(p);
+    const Element* cb = paint::clipping_containing_block(p);
     std::vector<Clip> kept;
     std::vector<int> dropped_masks;
     for (const Clip& c : clips_) {

@@ -457,7 +457,8 @@ TEST(RmlPaint, InsetShadowsFollowRoundedCorners) {
 // runs through it: a fixed child leaves a positioned rounded clip's mask
 // while an absolute sibling stays in it, also when drawn after the fixed
 // one; an absolute child of a clipping box that is not positioned leaves
-// the clip and its mask but keeps the opacity of a group it lies in.
+// the clip and its mask but keeps the opacity of a group it lies in. Hit
+// testing follows the same clips.
 TEST(RmlPaint, ClipsApplyToTheirContainingBlockChainOnly) {
   Rml::Context context("escape", 120, 50);
   Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
@@ -499,6 +500,16 @@ TEST(RmlPaint, ClipsApplyToTheirContainingBlockChainOnly) {
       {110, 20, half_blue},  //   past its edge, faded by the group around it
   };
   for (const Probe& p : probes) expect_colour(img, p.x, p.y, p.want, 1);
+  // Hit testing clips as painting does.
+  const struct {
+    float x, y;
+    const char* id;
+  } hits[] = {{45, 10, ""}, {45, 25, "out"}, {20, 35, "late"}, {110, 20, "abs"}};
+  for (const auto& h : hits) {
+    const Rml::Element* e = context.GetElementAtPoint(h.x, h.y);
+    ASSERT_NE(e, nullptr) << h.x << "," << h.y;
+    EXPECT_EQ(e->GetId(), h.id) << h.x << "," << h.y;
+  }
 }
 
 // A rounded border draws each side in its own colour and width (a stripe
