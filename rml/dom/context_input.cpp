@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "paint/clipping.h"
+#include "paint/stacking.h"
 #include "rml/context.h"
 #include "rml/document.h"
 
@@ -18,19 +18,23 @@ struct Clip {
   float x0 = -1e30f, y0 = -1e30f, x1 = 1e30f, y1 = 1e30f;
 };
 
-// The clip of a positioned box: the padding boxes of the scroll containers
-// at or above its containing block, as the painter clips it.
-Clip positioned_clip(const Element& p) {
-  Clip clip;
-  for (const Element* a = paint::clipping_containing_block(p); a != nullptr; a = a->GetParentNode()) {
-    if (!a->IsScrollContainer()) continue;
-    const LayoutBox& b = a->GetBox();
-    clip.x0 = std::max(clip.x0, b.x + b.border[kLeft]);
-    clip.y0 = std::max(clip.y0, b.y + b.border[kTop]);
-    clip.x1 = std::min(clip.x1, b.x + b.border[kLeft] + b.client_width());
-    clip.y1 = std::min(clip.y1, b.y + b.border[kTop] + b.client_height());
-  }
+Clip clip_to(Clip clip, const Element& e) {
+  const LayoutBox& b = e.GetBox();
+  clip.x0 = std::max(clip.x0, b.x + b.border[kLeft]);
+  clip.y0 = std::max(clip.y0, b.y + b.border[kTop]);
+  clip.x1 = std::min(clip.x1, b.x + b.border[kLeft] + b.client_width());
+  clip.y1 = std::min(clip.y1, b.y + b.border[kTop] + b.client_height());
   return clip;
+}
+
+// Hit testing runs the painting order backwards, with the clips that reach
+// each box as painting has them.
+Element* hit(Element& e, float x, float y, Clip clip);
+
+Element* hit_stacked(Element& e, float x, float y) {
+  Clip clip;
+  for (const Element* owner : paint::clip_owners(e)) clip = clip_to(clip, *owner);
+  return hit(e, x, y, clip);
 }
 
 Element* hit(Element& e, float x, float y, Clip clip) {
@@ -38,34 +42,25 @@ Element* hit(Element& e, float x, float y, Clip clip) {
   const ComputedValues& cv = e.GetComputedValues();
   const LayoutBox& b = e.GetBox();
   if (cv.display == Display::none || !b.laid_out) return nullptr;
-  Clip inner = clip;
-  if (e.IsScrollContainer()) {
-    inner.x0 = std::max(inner.x0, b.x + b.border[kLeft]);
-    inner.y0 = std::max(inner.y0, b.y + b.border[kTop]);
-    inner.x1 = std::min(inner.x1, b.x + b.border[kLeft] + b.client_width());
-    inner.y1 = std::min(inner.y1, b.y + b.border[kTop] + b.client_height());
-  }
-  // Children in reverse painting order: positioned ones (highest z first),
-  // then the others from the last.
-  std::vector<Element*> positioned;
-  for (auto& c : e.children_list()) {
-    if (!c->IsTextNode() && c->GetComputedValues().position != Position::static_) positioned.push_back(c.get());
-  }
-  // Of equal z-index, the later one paints above: it is hit first.
-  std::reverse(positioned.begin(), positioned.end());
-  std::stable_sort(positioned.begin(), positioned.end(), [](Element* a, Element* c) {
-    return a->GetComputedValues().z_index > c->GetComputedValues().z_index;
-  });
-  for (Element* p : positioned) {
-    const Position position = p->GetComputedValues().position;
-    const Clip c = position == Position::absolute || position == Position::fixed ? positioned_clip(*p) : inner;
-    if (Element* h = hit(*p, x, y, c)) return h;
+  const Clip inner = e.IsScrollContainer() ? clip_to(clip, e) : clip;
+  const std::vector<Element*> items =
+      paint::creates_stacking_context(e) ? paint::stacking_items(e) : std::vector<Element*>{};
+  const auto z = [](const Element* i) {
+    const ComputedValues& v = i->GetComputedValues();
+    return v.z_index_auto ? 0 : v.z_index;
+  };
+  size_t next = items.size();
+  for (; next > 0 && z(items[next - 1]) >= 0; --next) {
+    if (Element* h = hit_stacked(*items[next - 1], x, y)) return h;
   }
   auto& kids = e.children_list();
   for (size_t i = kids.size(); i-- > 0;) {
     Element& c = *kids[i];
-    if (c.IsTextNode() || c.GetComputedValues().position != Position::static_) continue;
+    if (c.IsTextNode() || paint::is_stacked(c)) continue;
     if (Element* h = hit(c, x, y, inner)) return h;
+  }
+  for (; next > 0; --next) {
+    if (Element* h = hit_stacked(*items[next - 1], x, y)) return h;
   }
   bool inside = x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height && x >= clip.x0 &&
                 y >= clip.y0 && x < clip.x1 && y < clip.y1;

@@ -1,7 +1,7 @@
-// The paint stage: backgrounds, borders and text of laid-out elements, in
-// stacking order (positioned children after the others, by z-index), with
-// overflow clipping as scissor rectangles, the opacity of a childless
-// element multiplied into its colours and that of a group on a layer.
+// The paint stage: backgrounds, borders and text of laid-out elements in
+// stacking order (see paint/stacking.h), with overflow clipping as scissor
+// rectangles and clip masks, the opacity of a childless element multiplied
+// into its colours and that of a group on a layer.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "rml/document.h"
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
-#include "paint/clipping.h"
+#include "paint/stacking.h"
 #include "style/values.h"
 
 namespace qstl::rml {
@@ -593,35 +593,55 @@ class Painter {
     return mask;
   }
 
-  static bool ancestor_or_self(const Element* a, const Element* of) {
-    for (; of != nullptr; of = of->GetParentNode()) {
-      if (of == a) return true;
+  // The clip a scroll container puts on what it holds; with rounded
+  // corners it begins the layer its mask ends, cut to `outer` too.
+  Clip open_clip(const Element& e, const Scissor& outer) {
+    const ComputedValues& cv = e.GetComputedValues();
+    const LayoutBox& b = e.GetBox();
+    Clip clip;
+    clip.owner = &e;
+    clip.rect.enabled = true;
+    clip.rect.x = static_cast<int>(std::floor(b.x + b.border[kLeft]));
+    clip.rect.y = static_cast<int>(std::floor(b.y + b.border[kTop]));
+    clip.rect.width = static_cast<int>(std::ceil(b.client_width()));
+    clip.rect.height = static_cast<int>(std::ceil(b.client_height()));
+    const Corners r = padding_corners(border_radii(cv, b), b);
+    if (r.any() && b.client_width() > 0 && b.client_height() > 0) {
+      std::vector<DrawCommand> close;
+      close.push_back(rounded_mask(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(), b.client_height(),
+                                   r, intersect(outer, clip.rect)));
+      clip.layer = open_layer(std::move(close));
     }
-    return false;
+    return clip;
   }
 
-  // A positioned child is clipped only by the clips of its containing
-  // block and the boxes around it: clip masks of boxes in between end
-  // before it and begin again after it, and the layers of groups in
-  // between are begun again around it alone.
-  void paint_positioned(Element& p, float opacity, const Scissor& scissor) {
-    const Element* cb = paint::clipping_containing_block(p);
+  // A stacked box, painted by its stacking context, under the clips that
+  // reach it: clip masks of boxes that do not clip it end before it and
+  // begin again after it (the layers of groups above them begin again
+  // around it alone), and clips of boxes between the stacking context and
+  // it begin around it.
+  void paint_stacked(Element& x, float opacity) {
+    const std::vector<const Element*> owners = paint::clip_owners(x);
+    const auto owns = [&](const Element* e) { return std::find(owners.begin(), owners.end(), e) != owners.end(); };
     std::vector<Clip> kept;
     std::vector<int> dropped_masks;
     for (const Clip& c : clips_) {
-      if (ancestor_or_self(c.owner, cb)) kept.push_back(c);
+      if (owns(c.owner)) kept.push_back(c);
       else if (c.layer >= 0) dropped_masks.push_back(c.layer);
     }
-    if (kept.size() == clips_.size()) {
-      paint(p, opacity, scissor);
-      return;
+    std::vector<const Element*> added;
+    for (const Element* o : owners) {
+      if (std::none_of(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.owner == o; })) added.push_back(o);
     }
     Scissor s;
     for (const Clip& c : kept) s = intersect(s, c.rect);
     std::vector<Clip> saved = std::exchange(clips_, std::move(kept));
+    const auto dropped = [&](int id) {
+      return std::find(dropped_masks.begin(), dropped_masks.end(), id) != dropped_masks.end();
+    };
     size_t lowest = layers_.size();
     for (size_t i = 0; i < layers_.size(); ++i) {
-      if (std::find(dropped_masks.begin(), dropped_masks.end(), layers_[i].id) != dropped_masks.end()) {
+      if (dropped(layers_[i].id)) {
         lowest = i;
         break;
       }
@@ -631,11 +651,17 @@ class Painter {
     std::reverse(suspended.begin(), suspended.end());
     size_t around = 0;
     for (const OpenLayer& l : suspended) {
-      if (std::find(dropped_masks.begin(), dropped_masks.end(), l.id) != dropped_masks.end()) continue;
+      if (dropped(l.id)) continue;
       resume_layer(l);
       ++around;
     }
-    paint(p, opacity, s);
+    for (const Element* o : added) {
+      Clip c = open_clip(*o, s);
+      s = intersect(s, c.rect);
+      if (c.layer >= 0) ++around;
+      clips_.push_back(c);
+    }
+    paint(x, opacity, s);
     while (around-- > 0) close_layer();
     for (OpenLayer& l : suspended) resume_layer(std::move(l));
     clips_ = std::move(saved);
@@ -655,38 +681,23 @@ class Painter {
     }
     const bool clips = e.IsScrollContainer();
     if (clips) {
-      Clip clip;
-      clip.owner = &e;
-      clip.rect.enabled = true;
-      clip.rect.x = static_cast<int>(std::floor(b.x + b.border[kLeft]));
-      clip.rect.y = static_cast<int>(std::floor(b.y + b.border[kTop]));
-      clip.rect.width = static_cast<int>(std::ceil(b.client_width()));
-      clip.rect.height = static_cast<int>(std::ceil(b.client_height()));
-      scissor = intersect(scissor, clip.rect);
-      // A clipping box with rounded corners clips its children to the
-      // rounded padding box: they draw as a group whose mask is that shape.
-      const Corners r = padding_corners(border_radii(cv, b), b);
-      if (r.any() && b.client_width() > 0 && b.client_height() > 0) {
-        std::vector<DrawCommand> close;
-        close.push_back(rounded_mask(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(),
-                                     b.client_height(), r, scissor));
-        clip.layer = open_layer(std::move(close));
-      }
-      clips_.push_back(clip);
+      clips_.push_back(open_clip(e, scissor));
+      scissor = intersect(scissor, clips_.back().rect);
     }
-    std::vector<Element*> positioned;
+    // A stacking context paints its stacked descendants below and above
+    // its in-flow content; other boxes leave theirs to it.
+    const bool context = paint::creates_stacking_context(e);
+    const std::vector<Element*> items = context ? paint::stacking_items(e) : std::vector<Element*>{};
+    const auto z = [](const Element* x) {
+      const ComputedValues& v = x->GetComputedValues();
+      return v.z_index_auto ? 0 : v.z_index;
+    };
+    size_t next = 0;
+    for (; next < items.size() && z(items[next]) < 0; ++next) paint_stacked(*items[next], opacity);
     for (auto& c : e.children_list()) {
-      if (!c->IsTextNode() && c->GetComputedValues().position != Position::static_) positioned.push_back(c.get());
-      else paint(*c, opacity, scissor);
+      if (!paint::is_stacked(*c)) paint(*c, opacity, scissor);
     }
-    std::stable_sort(positioned.begin(), positioned.end(), [](Element* a, Element* b2) {
-      return a->GetComputedValues().z_index < b2->GetComputedValues().z_index;
-    });
-    for (Element* p : positioned) {
-      const Position position = p->GetComputedValues().position;
-      if (position == Position::absolute || position == Position::fixed) paint_positioned(*p, opacity, scissor);
-      else paint(*p, opacity, scissor);
-    }
+    for (; next < items.size(); ++next) paint_stacked(*items[next], opacity);
     if (clips) {
       if (clips_.back().layer >= 0) close_layer();
       clips_.pop_back();

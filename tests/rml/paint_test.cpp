@@ -586,3 +586,44 @@ TEST(RmlPaint, PercentageRadiiAreElliptical) {
   };
   for (const Probe& p : probes) EXPECT_EQ(img.pixel(p.x, p.y).alpha, p.alpha) << p.x << "," << p.y;
 }
+
+// Positioned boxes paint in their stacking context, not among their
+// siblings: a pop-over with a z-index inside the first row of a scrolling
+// list lies over the later rows, one with a negative z-index under them;
+// hit testing finds what is drawn on top.
+TEST(RmlPaint, StackedBoxesPaintByTheirStackingContext) {
+  Rml::Context context("stacking", 130, 60);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "#window { position: absolute; left: 0; top: 0; width: 100px; height: 60px; }"
+      "#pane { display: block; overflow-y: auto; height: 60px; }"
+      ".row { display: block; height: 20px; background-color: #0000ff; }"
+      "#menu { position: absolute; z-index: 10; left: 10px; top: 10px; width: 40px; height: 40px;"
+      "  background-color: #ff0000; }"
+      "#under { position: absolute; z-index: -1; left: 90px; top: 0; width: 30px; height: 30px;"
+      "  background-color: #00ff00; }"
+      "</style></head><body><div id=\"window\"><div id=\"pane\">"
+      "<div class=\"row\" id=\"r1\"><div id=\"menu\"/><div id=\"under\"/></div>"
+      "<div class=\"row\" id=\"r2\"/><div class=\"row\" id=\"r3\"/></div></div></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image img = Rml::rasterize(list, 130, 60);
+  const struct {
+    int x, y;
+    Rml::Colour want;
+    const char* hit;
+  } probes[] = {
+      {30, 30, {255, 0, 0, 255}, "menu"},  // over the second row
+      {30, 45, {255, 0, 0, 255}, "menu"},  // and the third
+      {5, 5, {0, 0, 255, 255}, "r1"},
+      {95, 10, {0, 0, 255, 255}, "r1"},      // the row over the one below it
+      {110, 10, {0, 255, 0, 255}, "under"},  // which shows past the rows
+  };
+  for (const auto& p : probes) {
+    EXPECT_EQ(img.pixel(p.x, p.y), p.want) << p.x << "," << p.y;
+    const Rml::Element* e = context.GetElementAtPoint(static_cast<float>(p.x), static_cast<float>(p.y));
+    ASSERT_NE(e, nullptr) << p.x << "," << p.y;
+    EXPECT_EQ(e->GetId(), p.hit) << p.x << "," << p.y;
+  }
+}
