@@ -418,7 +418,8 @@ bool QAIBasic::initControls() {
   }
   mSeqControl->init();
   mSeqControl->setArchiveCache(gSequenceArchive);
-  mSeqControl->initDataCache(AudioSettings::getAutoDataSlots(), AudioSettings::getAutoDataSlotSize(),
+  mSeqControl->initDataCache(AudioSettings::getAutoDataSlots(),
+                             AudioSettings::getAutoDataSlotSize(),
                              AudioSettings::getStayDataSlots(), AudioSettings::getStayDataSize());
   QAInter::SeControl::setFactory(&makeSe, &dropSe);
   QAISe::setActorFxHook(&actorFx);

@@ -3,9 +3,10 @@
 // task and audio threads over a device that renders with the port's mixer;
 // a sequence started by id, read from the archive into the sequence data
 // cache and driven by game frames at 60 Hz while the test pumps the output
-// interrupts and sub-frame mails the audio thread waits for. The output is checked for the note's onset, period, level and
-// length and written to build/test-artifacts; the final fade silences it
-// and finishes the system.
+// interrupts and sub-frame mails the audio thread waits for. The output is
+// checked for the note's onset, period, level and length and written to
+// build/test-artifacts; the final fade silences it and finishes the
+// system.
 #include <gtest/gtest.h>
 
 #include <algorithm>

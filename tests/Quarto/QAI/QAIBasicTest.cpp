@@ -322,7 +322,8 @@ TEST_F(QAIBasicTest, SequenceStartsUseThePlayersSlotAndSpareTheEffectSequence) {
   test_support::SoundInfoTableSpec spec;
   spec.rows[QAInter::kSequenceRow] = {{0, 1, 3, 0, 1.0f, 127, 0}, {0, 1, 5, 1, 1.0f, 127, 0}};
   const auto table = test_support::write_sound_info_table(spec);
-  ASSERT_TRUE(QAInter::soundInfoTable().load(table.data(), static_cast<std::uint32_t>(table.size())));
+  ASSERT_TRUE(QAInter::soundInfoTable().load(table.data(),
+                                             static_cast<std::uint32_t>(table.size())));
   QAIBasic system;
   system.setLoadMode(0);
   ASSERT_TRUE(system.initInterface());
@@ -404,7 +405,8 @@ TEST_F(QAIBasicTest, StopsReachEveryKindThroughItsControl) {
   spec.rows[QAInter::kSequenceRow] = {{0, 1, 2, 0, 1.0f, 127, 0}};
   spec.rows[QAInter::kStreamRow] = {{0, 1, 0, 0, 1.0f, 127, 0}};
   const auto table = test_support::write_sound_info_table(spec);
-  ASSERT_TRUE(QAInter::soundInfoTable().load(table.data(), static_cast<std::uint32_t>(table.size())));
+  ASSERT_TRUE(QAInter::soundInfoTable().load(table.data(),
+                                             static_cast<std::uint32_t>(table.size())));
   QAIBasic::setStartSequenceHook(&noStartUpSequence);
   QAIBasic system;
   system.setLoadMode(0);
