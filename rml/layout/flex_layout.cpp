@@ -37,6 +37,42 @@ bool is_blank(const Element& e) {
   return true;
 }
 
+// Where `n` packed boxes start and the extra space between them, for
+// justify-content (or align-content) with `free` space left. Overflow
+// honours flex-end and center; the spacing values then fall back to
+// center, or to flex-start for space-between.
+void distribute(JustifyContent how, float free, size_t n, float& start, float& between) {
+  float count = static_cast<float>(n);
+  switch (how) {
+    case JustifyContent::flex_end: start = free; break;
+    case JustifyContent::center: start = free / 2; break;
+    case JustifyContent::space_between:
+      if (free > 0 && n > 1) between += free / (count - 1);
+      break;
+    case JustifyContent::space_around:
+      if (free > 0) {
+        start = free / (2 * count);
+        between += free / count;
+      } else {
+        start = free / 2;
+      }
+      break;
+    case JustifyContent::space_evenly:
+      if (free > 0) {
+        start = free / (count + 1);
+        between += free / (count + 1);
+      } else {
+        start = free / 2;
+      }
+      break;
+    case JustifyContent::flex_start: break;
+  }
+}
+
+// align-content shares justify-content's values, and adds stretch.
+static_assert(static_cast<int>(AlignContent::space_evenly) == static_cast<int>(JustifyContent::space_evenly) &&
+              static_cast<int>(AlignContent::center) == static_cast<int>(JustifyContent::center));
+
 }  // namespace
 
 float LayoutEngine::layout_flex(Element& container, float x, float y, float width, float height) {
@@ -307,36 +343,12 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     float free = cross_avail - content_cross;
     float start = 0, between = gap_cross;
     size_t n = lines.size();
-    // Lines that overflow still honour flex-end and center; the spacing
-    // values fall back to center, or to flex-start for space-between.
-    if (n > 0 && free != 0) {
-      switch (ccv.align_content) {
-        case AlignContent::flex_end: start = free; break;
-        case AlignContent::center: start = free / 2; break;
-        case AlignContent::space_between: if (free > 0 && n > 1) between += free / static_cast<float>(n - 1); break;
-        case AlignContent::space_around:
-          if (free > 0) {
-            start = free / static_cast<float>(2 * n);
-            between += free / static_cast<float>(n);
-          } else {
-            start = free / 2;
-          }
-          break;
-        case AlignContent::space_evenly:
-          if (free > 0) {
-            start = free / static_cast<float>(n + 1);
-            between += free / static_cast<float>(n + 1);
-          } else {
-            start = free / 2;
-          }
-          break;
-        case AlignContent::stretch:
-          if (free > 0) {
-            for (FlexLine& line : lines) line.cross += free / static_cast<float>(n);
-          }
-          break;
-        case AlignContent::flex_start: break;
+    if (n > 0 && ccv.align_content == AlignContent::stretch) {
+      if (free > 0) {
+        for (FlexLine& line : lines) line.cross += free / static_cast<float>(n);
       }
+    } else if (n > 0) {
+      distribute(static_cast<JustifyContent>(ccv.align_content), free, n, start, between);
     }
     float pos = start;
     for (FlexLine& line : lines) {
@@ -398,30 +410,8 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     float start = 0, between = gap_main, per_auto = 0;
     if (free > 0 && auto_margins > 0) {
       per_auto = free / static_cast<float>(auto_margins);
-    } else if (free != 0) {
-      // As with align-content, overflow honours flex-end and center.
-      switch (ccv.justify_content) {
-        case JustifyContent::flex_end: start = free; break;
-        case JustifyContent::center: start = free / 2; break;
-        case JustifyContent::space_between: if (free > 0 && n > 1) between += free / static_cast<float>(n - 1); break;
-        case JustifyContent::space_around:
-          if (free > 0) {
-            start = free / static_cast<float>(2 * n);
-            between += free / static_cast<float>(n);
-          } else {
-            start = free / 2;
-          }
-          break;
-        case JustifyContent::space_evenly:
-          if (free > 0) {
-            start = free / static_cast<float>(n + 1);
-            between += free / static_cast<float>(n + 1);
-          } else {
-            start = free / 2;
-          }
-          break;
-        case JustifyContent::flex_start: break;
-      }
+    } else {
+      distribute(ccv.justify_content, free, n, start, between);
     }
     float pos = start;
     // Placed from the main start, mirrored afterwards when reversed: the
