@@ -168,9 +168,17 @@ class SeqControl {
 
   static SeqControl* getCurrent() { return sCurrent; }
 
-  // Makes the handles free (as many as the sequence handle setting, at
-  // least one) and registers the sequence start with the audio system.
-  void init();
+  using Factory = QAISequence* (*)();
+  using Destroyer = void (*)(QAISequence* handle);
+  // Where the handles come from and go back to (either null: plain
+  // sequence handles on the audio heap).
+  static void setFactory(Factory factory, Destroyer destroyer);
+
+  // Stops whatever plays, makes the handles anew (as many as the sequence
+  // handle setting, at least one, at most kHandles) and registers the
+  // sequence start with the audio system. False when no handle could be
+  // made (every start then fails).
+  bool init();
   std::uint32_t getHandleCount() const { return mHandleCount; }
   void setDataCallback(DataCallback callback) { mDataCallback = callback; }
   // The sequence archive, whose entries are the data numbers.
@@ -273,9 +281,12 @@ class SeqControl {
   friend class SeqEffectTracks;
   static SeqControl* sCurrent;
 
-  QAISequence mHandles[kHandles];
+  void destroyHandles();
+
+  QAISequence* mHandles[kHandles] = {};
   bool mUsed[kHandles] = {};
-  std::uint32_t mHandleCount = kHandles;
+  std::uint32_t mHandleCount = 0;
+  Destroyer mDestroyer = nullptr;  // of the factory that made the handles
   QAISound* mDefaultSlots[kPlayers] = {};
   Player mPlayers[kPlayers];
   DataCallback mDataCallback = nullptr;

@@ -4,10 +4,12 @@
 #include "Quarto/QAI/QAISeqControl.h"
 
 #include <cstdio>
+#include <new>
 
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAS/QASTask.h"
+#include "Quarto/QKernel/QKRHeap.h"
 
 namespace QAInter {
 
@@ -30,6 +32,20 @@ void onReadDone(std::uint32_t bytes, void* user) {
   p->readBytes.store(bytes, std::memory_order_relaxed);
   p->readDone.store(true, std::memory_order_release);
 }
+
+QAISequence* makeSequence() {
+  QKRHeap* heap = AudioSettings::getAudioHeap();
+  if (heap == nullptr) return nullptr;
+  void* block = QKRHeap::allocFrom(sizeof(QAISequence), 8, heap);
+  return block != nullptr ? new (block) QAISequence() : nullptr;
+}
+void dropSequence(QAISequence* s) {
+  s->~QAISequence();
+  QKRHeap::free(s, nullptr);
+}
+
+SeqControl::Factory gSeqFactory = &makeSequence;
+SeqControl::Destroyer gSeqDestroyer = &dropSequence;
 
 std::uint32_t infoFlags(const QAISound& s) { return s.mInfo != nullptr ? s.mInfo->flags() : 0; }
 std::uint8_t priorityOf(const QAISound& s) {
@@ -77,6 +93,10 @@ SeqControl::SeqControl() {
 }
 
 SeqControl::~SeqControl() {
+  // At the end nothing outside is touched: no data callback, no owner's
+  // handle slot (it may be gone already).
+  for (Player& p : mPlayers) p.handle = nullptr;
+  destroyHandles();
   for (Player& p : mPlayers) {
     QASDriver::rejectCallback(&QASTrack::onSubFrame, &p.root);
     const auto unqueue = [](TrackParamSlot& slot) {
@@ -96,14 +116,37 @@ SeqControl::~SeqControl() {
   }
 }
 
-void SeqControl::init() {
+void SeqControl::setFactory(Factory factory, Destroyer destroyer) {
+  const bool given = factory != nullptr && destroyer != nullptr;
+  gSeqFactory = given ? factory : &makeSequence;
+  gSeqDestroyer = given ? destroyer : &dropSequence;
+}
+
+void SeqControl::destroyHandles() {
+  for (Player& p : mPlayers) {
+    if (p.handle != nullptr) stopNow(*p.handle);
+  }
+  for (QAISequence*& h : mHandles) {
+    if (h != nullptr && mDestroyer != nullptr) mDestroyer(h);
+    h = nullptr;
+  }
+  for (bool& used : mUsed) used = false;
+  mHandleCount = 0;
+}
+
+bool SeqControl::init() {
+  destroyHandles();
   const std::uint32_t wanted = AudioSettings::getSequenceHandles();
-  mHandleCount = wanted == 0 ? 1 : (wanted < kHandles ? wanted : kHandles);
-  for (std::uint32_t i = 0; i < kHandles; ++i) {
-    mUsed[i] = i >= mHandleCount;
-    mHandles[i].mState = kFree;
+  const std::uint32_t count = wanted == 0 ? 1 : (wanted < kHandles ? wanted : kHandles);
+  mDestroyer = gSeqDestroyer;
+  while (mHandleCount < count) {
+    QAISequence* h = gSeqFactory();
+    if (h == nullptr) break;
+    h->mState = kFree;
+    mHandles[mHandleCount++] = h;
   }
   QAIBasic::setStarter(kSequenceKind, &startSequenceById);
+  return mHandleCount != 0;
 }
 
 std::uint32_t SeqControl::getFreeHandles() const {
@@ -116,8 +159,8 @@ QAISequence* SeqControl::acquire() {
   for (std::uint32_t i = 0; i < mHandleCount; ++i) {
     if (!mUsed[i]) {
       mUsed[i] = true;
-      mHandles[i].onAcquire(&mHandles[i].mLink);
-      return &mHandles[i];
+      mHandles[i]->onAcquire(&mHandles[i]->mLink);
+      return mHandles[i];
     }
   }
   return nullptr;
@@ -240,7 +283,7 @@ void SeqControl::release(QAISequence& s) {
   s.mRoot = nullptr;
   s.mState = kFree;
   for (std::uint32_t i = 0; i < mHandleCount; ++i) {
-    if (&mHandles[i] == &s && mUsed[i]) {
+    if (mHandles[i] == &s && mUsed[i]) {
       mUsed[i] = false;
       s.onRelease(&s.mLink);
     }

@@ -68,6 +68,7 @@ class QAISeqControlTest : public kit_test::KitHeapTest {
   }
   void TearDown() override {
     control_.reset();
+    SeqControl::setFactory(nullptr, nullptr);
     QAInter::resetProcessState();
     KitHeapTest::TearDown();
   }
@@ -495,6 +496,44 @@ TEST_F(QAISeqControlTest, OnlyTheVolumeMovesOfThePlayersPlusTwelveCount) {
   seq(0)->setVolume(0.5f, 0, 16);
   frames(1);
   EXPECT_FLOAT_EQ(sentVolume(0), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// A game's own handle class, counting its hooks.
+int gMade = 0, gDropped = 0, gAcquired = 0, gReleased = 0;
+class GameSequence : public QAISequence {
+ public:
+  void onAcquire(QSUPtrLink*) override { ++gAcquired; }
+  void onRelease(QSUPtrLink*) override { ++gReleased; }
+};
+QAISequence* makeGameSequence() {
+  ++gMade;
+  return new GameSequence();
+}
+void dropGameSequence(QAISequence* s) {
+  ++gDropped;
+  delete s;
+}
+
+TEST_F(QAISeqControlTest, HandlesComeFromTheFactoryAndTheirHooksRun) {
+  SeqControl::setFactory(&makeGameSequence, &dropGameSequence);
+  gMade = gDropped = gAcquired = gReleased = 0;
+  AudioSettings::setSequenceHandles(4);
+  ASSERT_TRUE(control_->init());
+  EXPECT_EQ(gMade, 4);
+  ASSERT_TRUE(start(0, 0));
+  EXPECT_NE(dynamic_cast<GameSequence*>(seq(0)), nullptr);
+  EXPECT_EQ(gAcquired, 1);
+  // A new init stops what plays and makes the handles anew.
+  ASSERT_TRUE(control_->init());
+  EXPECT_EQ(slots_[0], nullptr);
+  EXPECT_EQ(gReleased, 1);
+  EXPECT_EQ(gDropped, 4);
+  control_.reset();
+  EXPECT_EQ(gDropped, 8);
 }
 
 }  // namespace
