@@ -91,6 +91,20 @@ void LayoutEngine::translate(Element& e, float dx, float dy) {
     }
     for (auto& c : x->children_list()) stack.push_back(c.get());
   }
+  // Positioned boxes in it that wait for a containing block further out
+  // keep their static position in it.
+  const auto shift = [&](std::vector<Deferred>& list) {
+    for (Deferred& d : list) {
+      for (const Element* a = d.element; a != nullptr; a = a->GetParentNode()) {
+        if (a != &e) continue;
+        d.static_x += dx;
+        d.static_y += dy;
+        break;
+      }
+    }
+  };
+  for (Frame& f : frames_) shift(f.boxes);
+  shift(fixed_);
 }
 
 void LayoutEngine::defer_positioned(Element& e, float static_x, float static_y) {

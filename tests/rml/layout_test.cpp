@@ -229,6 +229,33 @@ namespace {
 
 // After a series of changes, the cached incremental layout must equal a
 // fresh layout of the same final document.
+// A positioned box without offsets whose containing block lies further
+// out sits where it would in flow, also when a box between moved after
+// laying it out: a flex item placed along its row, a relative offset, a
+// scrolled list (as a drop-down's pop-over in a settings row).
+TEST_F(LayoutTest, StaticPositionsFollowBoxesMovedAfterLayout) {
+  load("#window { position: absolute; left: 0; top: 0; width: 100px; height: 100px; }"
+       "#row { display: flex; flex-direction: row; gap: 10px; }"
+       ".item { width: 30px; height: 20px; }"
+       "#rel { position: relative; left: 5px; top: 7px; height: 10px; }"
+       "#pane { overflow-y: auto; height: 40px; } .line { height: 30px; }"
+       ".pop { position: absolute; width: 4px; height: 4px; }",
+       "<div id=\"window\"><div id=\"row\"><div class=\"item\"/><div class=\"item\" id=\"i2\">"
+       "<div class=\"pop\" id=\"in-flex\"/></div></div>"
+       "<div id=\"rel\"><div class=\"pop\" id=\"in-rel\" style=\"position: fixed\"/></div>"
+       "<div id=\"pane\"><div class=\"line\"/><div class=\"line\" id=\"second\"><div class=\"pop\" id=\"in-pane\"/>"
+       "</div><div class=\"line\"/></div></div>");
+  expect_boxes({{"i2", {40, 0, 30, 20}},
+                {"in-flex", {40, 0, 4, 4}},
+                {"rel", {5, 27, 100, 10}},
+                {"in-rel", {5, 27, 4, 4}},
+                {"second", {0, 60, 100, 30}},
+                {"in-pane", {0, 60, 4, 4}}});
+  id("pane")->SetScrollTop(25);
+  context_.Update();
+  expect_boxes({{"second", {0, 35, 100, 30}}, {"in-pane", {0, 35, 4, 4}}});
+}
+
 TEST(LayoutCache, IncrementalLayoutEqualsAFreshOne) {
   const std::string sheet =
       "<style>body { display: block; font-size: 10px; } div, row, cell { display: block; }"
