@@ -270,6 +270,13 @@ float gradient_position(const Gradient& g, float x, float y, float w, float h) {
   return 0;
 }
 
+// How many fading layers draw a box shadow's blur: one every 4 px or so,
+// 4 to 16.
+int blur_layers(float blur) {
+  if (!(blur > 0)) return 1;
+  return static_cast<int>(std::clamp(std::ceil(blur / 4.0f), 4.0f, 16.0f));
+}
+
 struct Shadow {
   float x = 0, y = 0, blur = 0, spread = 0;
   Colour colour{0, 0, 0, 255};
@@ -924,11 +931,11 @@ class Painter {
         }
       }
     }
-    // Outer shadows, blurred as a few widening layers of falling alpha.
+    // Outer shadows, blurred as widening layers of falling alpha.
     if (!cv.box_shadow.empty()) {
       for (const Shadow& sh : parse_shadows(cv.box_shadow, dp)) {
         if (sh.inset) continue;
-        int layers = sh.blur > 0 ? 4 : 1;
+        const int layers = blur_layers(sh.blur);
         for (int k = layers; k-- > 0;) {
           float grow = sh.spread + sh.blur * (static_cast<float>(k) + 0.5f) / static_cast<float>(layers) -
                        (sh.blur > 0 ? sh.blur / 2 : 0);
@@ -983,7 +990,7 @@ class Painter {
   }
 
   // Inner shadows over the background, inside the padding box: for each of
-  // a few layers of falling alpha, the band between the box and the box
+  // the layers of falling alpha, the band between the box and the box
   // moved by the offset and shrunk by the spread (and part of the blur).
   void paint_inset_shadows(const ComputedValues& cv, const LayoutBox& b, const Corners& radius, float opacity,
                            const Scissor& scissor) {
@@ -1015,7 +1022,7 @@ class Painter {
       const float reach = std::abs(sh.x) + std::abs(sh.y) + sh.blur + std::abs(sh.spread) + 1;
       const int segments = arc_segments(padding_radius.largest() + std::max(0.0f, sh.blur / 2 - sh.spread));
       const auto outer = rounded_outline(px - reach, py - reach, pw + 2 * reach, ph + 2 * reach, Corners{}, segments);
-      const int layers = sh.blur > 0 ? 4 : 1;
+      const int layers = blur_layers(sh.blur);
       for (int k = 0; k < layers; ++k) {
         const float shrink = sh.spread + sh.blur * (static_cast<float>(k) + 0.5f) / static_cast<float>(layers) -
                              (sh.blur > 0 ? sh.blur / 2 : 0);

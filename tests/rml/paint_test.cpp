@@ -627,3 +627,25 @@ TEST(RmlPaint, StackedBoxesPaintByTheirStackingContext) {
     EXPECT_EQ(e->GetId(), p.hit) << p.x << "," << p.y;
   }
 }
+
+// A wide shadow blur fades in steps small enough not to show as bands.
+TEST(RmlPaint, WideShadowBlursFadeSmoothly) {
+  Rml::Context context("soft", 200, 120);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "#panel { position: absolute; left: 70px; top: 30px; width: 60px; height: 60px; border-radius: 10px;"
+      "  background-color: #ffffff; box-shadow: 0 0 60px 0 rgba(0, 0, 0, 50%); }"
+      "</style></head><body><div id=\"panel\"/></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image img = Rml::rasterize(list, 200, 120);
+  int steps = 0, worst = 0;
+  for (int x = 20; x < 69; ++x) {  // up to the panel's left edge
+    const int d = std::abs(img.pixel(x + 1, 60).alpha - img.pixel(x, 60).alpha);
+    worst = std::max(worst, d);
+    steps += d > 0 ? 1 : 0;
+  }
+  EXPECT_GT(steps, 6) << "the shadow fades over its blur";
+  EXPECT_LE(worst, 12) << "no hard bands";
+}
