@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -509,10 +510,8 @@ class Painter {
         DrawCommand c;
         c.kind = DrawCommand::Kind::backdrop_blur;
         c.blur_radius = filter.blur;
-        c.rect_x = b.x - filter.blur;
-        c.rect_y = b.y - filter.blur;
-        c.rect_width = b.width + 2 * filter.blur;
-        c.rect_height = b.height + 2 * filter.blur;
+        set_drawn_rect(c, b.x - filter.blur, b.y - filter.blur, b.width + 2 * filter.blur,
+                       b.height + 2 * filter.blur);
         c.scissor = scissor;
         close.push_back(std::move(c));
       }
@@ -585,6 +584,44 @@ class Painter {
     layers_.push_back(std::move(layer));
   }
 
+  // The bounds of a rectangle as the current transform draws it.
+  void drawn_bounds(float x, float y, float w, float h, float& x0, float& y0, float& x1, float& y1) const {
+    float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+    x0 = y0 = std::numeric_limits<float>::infinity();
+    x1 = y1 = -std::numeric_limits<float>::infinity();
+    for (int k = 0; k < 4; ++k) {
+      transform_.apply(xs[k], ys[k]);
+      x0 = std::min(x0, xs[k]);
+      y0 = std::min(y0, ys[k]);
+      x1 = std::max(x1, xs[k]);
+      y1 = std::max(y1, ys[k]);
+    }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) x0 = y0 = x1 = y1 = 0;
+  }
+
+  // A scissor of the whole pixels a rectangle covers as drawn.
+  Scissor drawn_scissor(float x, float y, float w, float h) const {
+    float x0, y0, x1, y1;
+    drawn_bounds(x, y, w, h, x0, y0, x1, y1);
+    constexpr float kLimit = 1 << 24;
+    Scissor s;
+    s.enabled = true;
+    s.x = static_cast<int>(std::floor(std::clamp(x0, -kLimit, kLimit)));
+    s.y = static_cast<int>(std::floor(std::clamp(y0, -kLimit, kLimit)));
+    s.width = static_cast<int>(std::ceil(std::clamp(x1, -kLimit, kLimit))) - s.x;
+    s.height = static_cast<int>(std::ceil(std::clamp(y1, -kLimit, kLimit))) - s.y;
+    return s;
+  }
+
+  void set_drawn_rect(DrawCommand& c, float x, float y, float w, float h) const {
+    float x0, y0, x1, y1;
+    drawn_bounds(x, y, w, h, x0, y0, x1, y1);
+    c.rect_x = x0;
+    c.rect_y = y0;
+    c.rect_width = x1 - x0;
+    c.rect_height = y1 - y0;
+  }
+
   // The end of a layer that keeps only what a rounded rectangle covers.
   DrawCommand rounded_mask(float x, float y, float w, float h, const Corners& r, const Scissor& scissor) const {
     DrawCommand mask;
@@ -607,11 +644,7 @@ class Painter {
     const LayoutBox& b = e.GetBox();
     Clip clip;
     clip.owner = &e;
-    clip.rect.enabled = true;
-    clip.rect.x = static_cast<int>(std::floor(b.x + b.border[kLeft]));
-    clip.rect.y = static_cast<int>(std::floor(b.y + b.border[kTop]));
-    clip.rect.width = static_cast<int>(std::ceil(b.client_width()));
-    clip.rect.height = static_cast<int>(std::ceil(b.client_height()));
+    clip.rect = drawn_scissor(b.x + b.border[kLeft], b.y + b.border[kTop], b.client_width(), b.client_height());
     const Corners r = padding_corners(border_radii(cv, b), b);
     if (r.any() && b.client_width() > 0 && b.client_height() > 0) {
       std::vector<DrawCommand> close;
@@ -922,10 +955,7 @@ class Painter {
           DrawCommand c;
           c.kind = DrawCommand::Kind::backdrop_blur;
           c.blur_radius = d->unit == style::Unit::dp ? d->value * dp : d->value;
-          c.rect_x = b.x;
-          c.rect_y = b.y;
-          c.rect_width = b.width;
-          c.rect_height = b.height;
+          set_drawn_rect(c, b.x, b.y, b.width, b.height);
           c.scissor = scissor;
           list_.commands.push_back(std::move(c));
         }
@@ -998,13 +1028,7 @@ class Painter {
     const float px = b.x + b.border[kLeft], py = b.y + b.border[kTop];
     const float pw = b.client_width(), ph = b.client_height();
     if (pw <= 0 || ph <= 0) return;
-    Scissor inside;
-    inside.enabled = true;
-    inside.x = static_cast<int>(std::floor(px));
-    inside.y = static_cast<int>(std::floor(py));
-    inside.width = static_cast<int>(std::ceil(px + pw)) - inside.x;
-    inside.height = static_cast<int>(std::ceil(py + ph)) - inside.y;
-    const Scissor clip = intersect(scissor, inside);
+    const Scissor clip = intersect(scissor, drawn_scissor(px, py, pw, ph));
     std::vector<Shadow> shadows = parse_shadows(cv.box_shadow, dp);
     std::erase_if(shadows, [](const Shadow& sh) { return !sh.inset; });
     if (shadows.empty()) return;

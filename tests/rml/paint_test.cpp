@@ -649,3 +649,31 @@ TEST(RmlPaint, WideShadowBlursFadeSmoothly) {
   EXPECT_GT(steps, 6) << "the shadow fades over its blur";
   EXPECT_LE(worst, 12) << "no hard bands";
 }
+
+// A moved clipping box clips where it is drawn: its scissor and its inner
+// shadow's rectangle follow its transform (as while a window slides in).
+TEST(RmlPaint, ClipsFollowTheTransformOfTheirBox) {
+  Rml::Context context("moved", 160, 40);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "#clip { position: absolute; left: 10px; top: 0; width: 50px; height: 30px; overflow: hidden;"
+      "  transform: translateX(20px); box-shadow: inset 0 0 0 4px #0000ff; }"
+      "#wide { display: block; width: 200px; height: 10px; background-color: #ff0000; }"
+      "</style></head><body><div id=\"clip\"><div id=\"wide\"/></div></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image img = Rml::rasterize(list, 160, 40);
+  const struct {
+    int x, y;
+    Rml::Colour want;
+  } probes[] = {
+      {75, 5, {255, 0, 0, 255}},   // inside the moved clip (30..80)
+      {85, 5, {0, 0, 0, 0}},       // past its right edge
+      {25, 5, {0, 0, 0, 0}},       // where it was before the move
+      {31, 20, {0, 0, 255, 255}},  // the inner shadow inside its moved box
+      {78, 20, {0, 0, 255, 255}},
+      {55, 20, {0, 0, 0, 0}},
+  };
+  for (const auto& p : probes) EXPECT_EQ(img.pixel(p.x, p.y), p.want) << p.x << "," << p.y;
+}
