@@ -34,6 +34,14 @@ size_t utf8_next(const std::string& s, size_t i) {
   return i;
 }
 
+// The width of a word with letter spacing after each of its characters,
+// as the painter places its glyphs.
+float spaced_width(FontEngine& fonts, const FontKey& key, const std::string& word, float spacing) {
+  size_t characters = 0;
+  for (char c : word) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return fonts.measure(key, word) + spacing * static_cast<float>(characters);
+}
+
 class PieceBuilder {
  public:
   explicit PieceBuilder(LayoutEngine& engine) : engine_(engine) {}
@@ -66,7 +74,7 @@ class PieceBuilder {
     auto flush_word = [&]() {
       if (word.empty()) return;
       Piece p{Kind::word, &t, word};
-      p.width = engine_.fonts().measure(key, word) + cv.letter_spacing * static_cast<float>(word.size());
+      p.width = spaced_width(engine_.fonts(), key, word, cv.letter_spacing);
       p.split_words = cv.word_break != WordBreak::normal;
       metrics_for(cv, p);
       pieces.push_back(std::move(p));
@@ -296,6 +304,7 @@ float LayoutEngine::layout_inline_run(Element& container, const std::vector<Elem
         if (p.kind == Kind::word && p.split_words && p.width > width - lines.back().width + 0.01f) {
           // Break inside the word at code point boundaries.
           FontKey key = font_key(p.node->GetComputedValues());
+          const float spacing = p.node->GetComputedValues().letter_spacing;
           size_t start = 0;
           const std::string& s = p.text;
           while (start < s.size()) {
@@ -303,7 +312,7 @@ float LayoutEngine::layout_inline_run(Element& container, const std::vector<Elem
             size_t end = start, fit = start;
             while (end < s.size()) {
               size_t next = utf8_next(s, end);
-              if (fonts().measure(key, s.substr(start, next - start)) > room + 0.01f) break;
+              if (spaced_width(fonts(), key, s.substr(start, next - start), spacing) > room + 0.01f) break;
               fit = next;
               end = next;
             }
@@ -315,7 +324,7 @@ float LayoutEngine::layout_inline_run(Element& container, const std::vector<Elem
               fit = utf8_next(s, start);  // at least one character per line
             }
             std::string part = s.substr(start, fit - start);
-            float w = fonts().measure(key, part);
+            float w = spaced_width(fonts(), key, part, spacing);
             place(i, w, part);
             start = fit;
             if (start < s.size()) new_line();

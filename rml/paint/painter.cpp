@@ -1097,10 +1097,20 @@ class Painter {
     FontKey key{cv.font_family, cv.font_weight, cv.font_style == FontStyle::italic, cv.font_size};
     for (const TextFragment& f : t.fragments()) {
       float baseline = std::round(f.y + f.baseline);
+      // Letter spacing follows each character but white space, as layout
+      // measured the words.
+      size_t counted = 0, characters = 0;
       for (const ShapedGlyph& g : engine_->shape(key, f.text)) {
+        if (cv.letter_spacing != 0) {
+          for (; counted < std::min<size_t>(g.cluster, f.text.size()); ++counted) {
+            const auto c = static_cast<unsigned char>(f.text[counted]);
+            if ((c & 0xC0) != 0x80 && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') ++characters;
+          }
+        }
         const GlyphAtlas::Slot& s = atlas_->get(key, g.face, g.glyph);
         if (s.page < 0) continue;
-        float gx = std::round(f.x + g.x) + static_cast<float>(s.left);
+        const float spaced = cv.letter_spacing * static_cast<float>(characters);
+        float gx = std::round(f.x + g.x + spaced) + static_cast<float>(s.left);
         float gy = baseline - g.y_offset - static_cast<float>(s.top);
         float inv = 1.0f / static_cast<float>(kAtlasSize);
         quad(gx, gy, static_cast<float>(s.width), static_cast<float>(s.height), colour, scissor, s.page,

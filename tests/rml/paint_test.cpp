@@ -677,3 +677,36 @@ TEST(RmlPaint, ClipsFollowTheTransformOfTheirBox) {
   };
   for (const auto& p : probes) EXPECT_EQ(img.pixel(p.x, p.y), p.want) << p.x << "," << p.y;
 }
+
+// Letter spacing moves each glyph after the first by the spacing times the
+// characters before it (white space aside), as layout measured the words.
+TEST(RmlPaint, LetterSpacingSpreadsTheGlyphs) {
+  Rml::FreeTypeFontEngine fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.LoadFace(kFontDir + "/Nunito-VF.woff2", "Nunito", true, &error)) << error;
+  Rml::Context context("spacing", 400, 80);
+  context.SetFontEngine(&fonts);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; color: #fff; font-family: Nunito; font-size: 20px; }"
+      "p { display: block; position: absolute; left: 0; height: 40px; }"
+      "#plain { top: 0; } #spaced { top: 40px; letter-spacing: 6px; }"
+      "</style></head><body><p id=\"plain\">Disc ready</p><p id=\"spaced\">Disc ready</p></body></rml>");
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, &fonts, list);
+  const Rml::Image img = Rml::rasterize(list, 400, 80);
+  const auto right_ink = [&](int y0) {
+    int right = -1;
+    for (int y = y0; y < y0 + 40; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        if (img.pixel(x, y).alpha > 64) right = std::max(right, x);
+      }
+    }
+    return right;
+  };
+  const int plain = right_ink(0), spaced = right_ink(40);
+  ASSERT_GT(plain, 0);
+  EXPECT_NEAR(spaced - plain, 6 * 8, 3) << "eight characters before the last glyph, the space aside";
+  EXPECT_NEAR(doc->GetElementById("spaced")->GetBox().width - doc->GetElementById("plain")->GetBox().width, 6 * 9, 1)
+      << "the box holds the spacing after each of the nine letters";
+}
