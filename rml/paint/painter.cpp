@@ -457,10 +457,6 @@ Colour fade(Colour c, float opacity) {
 // bottom-left), across and down.
 struct Corners {
   float x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0};
-  Corners() = default;
-  explicit Corners(const float r[4]) {
-    for (int k = 0; k < 4; ++k) x[k] = y[k] = r[k];
-  }
   bool any() const {
     for (int k = 0; k < 4; ++k) {
       if (x[k] > 0 && y[k] > 0) return true;
