@@ -17,7 +17,9 @@
 #include "vesper/mtx/mtx.h"
 
 class QAISe;
+class QAISequence;
 class QAISound;
+class QAIStream;
 class QASTrack;
 class QKRArchive;
 class QKRHeap;
@@ -51,6 +53,8 @@ class QAIBasic {
   // Records itself as the current audio system and makes the engine heap
   // the audio heap until start-up chooses one.
   QAIBasic();
+  // Destroys the controls and their handles and unmounts the sequence
+  // archive if this system mounted it.
   virtual ~QAIBasic();
 
   static QAIBasic* getCurrent() { return sCurrent; }
@@ -60,6 +64,14 @@ class QAIBasic {
   static void setAudioSwitch(AudioSwitch audioSwitch);
   static bool isAudioEnabled();
 
+  // The handle factories: the controls make their fixed pools of handles
+  // through these at start-up (a game derives its own handles here). The
+  // defaults make plain handles on the audio heap, or on the engine heap
+  // when there is none; null when the heap is full. A handle is given back
+  // by its destructor and the heap's free.
+  virtual QAISequence* newSequence();
+  virtual QAISe* newSe();
+  virtual QAIStream* newStream();
   virtual bool getActorFlag(std::uint32_t actorInfo);
   virtual std::uint32_t getVariantOffset(std::uint32_t actorInfo);
   virtual float getActorFx(std::uint32_t actorInfo);
@@ -67,8 +79,6 @@ class QAIBasic {
   virtual void applyTableEntry(QAISound* sound);
   // Installs the sequence callback on the engine's tracks.
   virtual void setSeqCallback();
-  // A new effect handle on the audio heap (the effect control's pools).
-  virtual QAISe* newSe();
 
   // Engine start-up: memory, the auxiliary range from 0x4000, the track
   // pool, the task and audio threads, output volume and level; then the

@@ -218,7 +218,8 @@ class SeqControl {
 
   // Called when sequence data opens a child track (the audio system's
   // track callback, audio thread): the player whose root the track hangs
-  // from sets up the track's parameter slot with the channels the
+  // from (with the sequence's info flag 8: whose root's child it hangs
+  // from) sets up the track's parameter slot with the channels the
   // sequence's info flags give it. False when no playing sequence owns it.
   bool registerTrack(QASTrack* track);
 

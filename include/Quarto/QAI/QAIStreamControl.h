@@ -58,16 +58,23 @@ class StreamControl {
 
   static StreamControl* getCurrent() { return sCurrent; }
 
+  using Factory = QAIStream* (*)();
+  using Destroyer = void (*)(QAIStream* handle);
+  // Where the stream handle comes from and goes back to (either null: a
+  // plain stream handle on the audio heap).
+  static void setFactory(Factory factory, Destroyer destroyer);
+
   // Flag word: while kDisabled is set, init, starts and the per-frame step
   // do nothing.
   enum : std::uint16_t { kDisabled = 1u << 1 };
 
-  // Once the audio engine runs: resets the handle and the state, sets the
-  // stream player's block buffers up for the configured block size and
+  // Once the audio engine runs: makes the handle anew through the factory
+  // (the owner of a stream still held loses it), resets the state, sets
+  // the stream player's block buffers up for the configured block size and
   // channel count, reserves the stream buffer (10 x block x channels / 2
   // bytes) in auxiliary memory and registers the stream start with the
-  // audio system. False when the player's buffers or the stream buffer
-  // could not be had; no stream plays then.
+  // audio system. False when the player's buffers, the stream buffer or
+  // the handle could not be had; no stream plays then.
   bool init();
   // The setup file's stream table: a big-endian u16 offset per data number
   // at byte 4 + 2n, each to a zero-terminated name inside the table.
@@ -103,7 +110,8 @@ class StreamControl {
   static std::uint32_t getStreamBlockSamples();
 
   QASStreamPlayer& getPlayer() { return mPlayer; }
-  QAIStream& getStreamHandle() { return mHandle; }
+  // Null before init.
+  QAIStream* getStreamHandle() { return mHandle; }
   State& getState() { return mState; }
   std::int32_t getLastStatus() const { return mLastStatus; }
   std::uint32_t getMachineState() const { return mMachine; }
@@ -133,7 +141,8 @@ class StreamControl {
   QASAramHeap mBuffer;
   bool mPlayerBuffers = false;
   std::uint16_t mFlags = 0;
-  QAIStream mHandle;
+  QAIStream* mHandle = nullptr;
+  Destroyer mDestroyer = nullptr;  // of the factory that made the handle
   State mState;
   std::uint32_t mMachine = kIdle;
   std::uint32_t mEntry = 0;

@@ -13,9 +13,11 @@
 #include "Quarto/QAI/QAISe.h"
 #include "Quarto/QAI/QAISeControl.h"
 #include "Quarto/QAI/QAISeqControl.h"
+#include "Quarto/QAI/QAISequence.h"
 #include "Quarto/QAI/QAISound.h"
 #include "Quarto/QAI/QAISoundId.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAIStream.h"
 #include "Quarto/QAI/QAIStreamControl.h"
 #include "Quarto/QAS/QASBank.h"
 #include "Quarto/QAS/QASDriver.h"
@@ -41,8 +43,10 @@ QAIBasic::Hook gStartBanksHook = &QAIBasic::loadBanksAtStart;
 QAIBasic::Hook gFrameBanksHook = &QAIBasic::loadBanksLater;
 QAIBasic::Hook gStartSequenceHook = &QAInter::SeqControl::startEffectSequence;
 QAIBasic::Starter gStarters[4] = {};
-// Mounted once for the life of the process.
+// Mounted once, by the audio system that finds none mounted; that system
+// unmounts it when it goes.
 QKRArchive* gSequenceArchive = nullptr;
+const QAIBasic* gArchiveOwner = nullptr;
 
 constexpr float kSilentLevel = std::numeric_limits<float>::min();
 constexpr std::uint32_t kBankTableSize = 256;
@@ -76,14 +80,34 @@ void destroy(T*& object) {
   object = nullptr;
 }
 
-// The effect control's handles come from the current audio system.
+// Handles: on the audio heap, or on the engine heap when there is none.
+template <typename T>
+T* makeHandle() {
+  QKRHeap* heap = AudioSettings::getAudioHeap();
+  if (heap == nullptr) heap = QASKernel::getEngineHeap();
+  return heap != nullptr ? makeOn<T>(heap) : nullptr;
+}
+
+// The controls' handles come from the current audio system's factories,
+// which may make handles of derived classes: the block to give back starts
+// at the whole object.
 QAISe* makeSe() {
   QAIBasic* system = QAIBasic::getCurrent();
   return system != nullptr ? system->newSe() : nullptr;
 }
-void dropSe(QAISe* e) {
-  e->~QAISe();
-  QKRHeap::free(e, nullptr);
+QAISequence* makeSequence() {
+  QAIBasic* system = QAIBasic::getCurrent();
+  return system != nullptr ? system->newSequence() : nullptr;
+}
+QAIStream* makeStream() {
+  QAIBasic* system = QAIBasic::getCurrent();
+  return system != nullptr ? system->newStream() : nullptr;
+}
+template <typename T>
+void dropHandle(T* handle) {
+  void* block = dynamic_cast<void*>(handle);
+  handle->~T();
+  QKRHeap::free(block, nullptr);
 }
 
 float actorFx(std::uint32_t actorInfo) {
@@ -102,6 +126,11 @@ QAIBasic::QAIBasic() {
 
 QAIBasic::~QAIBasic() {
   destroyControls();
+  if (gArchiveOwner == this) {
+    if (gSequenceArchive != nullptr) gSequenceArchive->dismount();
+    gSequenceArchive = nullptr;
+    gArchiveOwner = nullptr;
+  }
   if (sCurrent == this) sCurrent = nullptr;
 }
 
@@ -110,6 +139,8 @@ void QAIBasic::destroyControls() {
   destroy(mSeqControl);
   destroy(mSeControl);
   QAInter::SeControl::setFactory(nullptr, nullptr);
+  QAInter::SeqControl::setFactory(nullptr, nullptr);
+  QAInter::StreamControl::setFactory(nullptr, nullptr);
 }
 
 void QAIBasic::setAudioSwitch(AudioSwitch audioSwitch) {
@@ -139,6 +170,7 @@ void QAIBasic::resetProcessState() {
   gStartSequenceHook = &QAInter::SeqControl::startEffectSequence;
   gSystemState = kFinished;
   gSequenceArchive = nullptr;
+  gArchiveOwner = nullptr;
   for (QAIBasic::Starter& s : gStarters) s = nullptr;
 }
 
@@ -249,9 +281,9 @@ void QAIBasic::haltSoundsWithId(std::uint32_t id) {
       break;
     case 3:
       if (mStreamControl != nullptr) {
-        QAIStream& s = mStreamControl->getStreamHandle();
-        if (s.mState != QAInter::StreamControl::kFree && s.mSoundId == id) {
-          mStreamControl->stopStream(&s, 0);
+        QAIStream* s = mStreamControl->getStreamHandle();
+        if (s != nullptr && s->mState != QAInter::StreamControl::kFree && s->mSoundId == id) {
+          mStreamControl->stopStream(s, 0);
         }
       }
       break;
@@ -296,7 +328,9 @@ void QAIBasic::freeHeapTail(void* block) {
   if (block != nullptr && engine != nullptr) engine->freeTail();
 }
 
-QAISe* QAIBasic::newSe() { return makeOn<QAISe>(AudioSettings::getAudioHeap()); }
+QAISequence* QAIBasic::newSequence() { return makeHandle<QAISequence>(); }
+QAISe* QAIBasic::newSe() { return makeHandle<QAISe>(); }
+QAIStream* QAIBasic::newStream() { return makeHandle<QAIStream>(); }
 
 void QAIBasic::setSeqCallback() { QASTrack::setSeqCallback(&QAIBasic::seqCallback); }
 
@@ -355,6 +389,7 @@ bool QAIBasic::initInterface() {
     if (QAInter::SeqControl::buildArchivePath(path, sizeof path) &&
         qstl::dvd::path_to_entry(path) >= 0) {
       gSequenceArchive = QKRArchive::mount(path, QKRArchive::kMountDvd, audio, 1);
+      if (gSequenceArchive != nullptr) gArchiveOwner = this;
     }
   }
   // 4. The setup file; its end registers the banks while their data is in
@@ -416,19 +451,24 @@ bool QAIBasic::initControls() {
     destroyControls();
     return false;
   }
-  mSeqControl->init();
-  mSeqControl->setArchiveCache(gSequenceArchive);
-  mSeqControl->initDataCache(AudioSettings::getAutoDataSlots(),
-                             AudioSettings::getAutoDataSlotSize(),
-                             AudioSettings::getStayDataSlots(), AudioSettings::getStayDataSize());
-  QAInter::SeControl::setFactory(&makeSe, &dropSe);
+  QAInter::SeqControl::setFactory(&makeSequence, &dropHandle<QAISequence>);
+  QAInter::SeControl::setFactory(&makeSe, &dropHandle<QAISe>);
+  QAInter::StreamControl::setFactory(&makeStream, &dropHandle<QAIStream>);
   QAISe::setActorFxHook(&actorFx);
   const QAInter::SetupBlock& categories = mSetup.getCategoryTable();
-  if (!mSeControl->init(categories.data, categories.size)) return false;
-  mStreamControl->init();
   const QAInter::SetupBlock& streams = mSetup.getStreamTable();
+  // A control that cannot get its handles or memory fails the start-up:
+  // no control is left half made.
+  bool ok = mSeqControl->init();
+  mSeqControl->setArchiveCache(gSequenceArchive);
+  ok = ok && mSeControl->init(categories.data, categories.size);
+  ok = ok && mStreamControl->init();
   mStreamControl->setStreamTable(streams.data, streams.size);
-  return true;
+  ok = ok && mSeqControl->initDataCache(
+                 AudioSettings::getAutoDataSlots(), AudioSettings::getAutoDataSlotSize(),
+                 AudioSettings::getStayDataSlots(), AudioSettings::getStayDataSize());
+  if (!ok) destroyControls();
+  return ok;
 }
 
 
@@ -548,8 +588,8 @@ void QAIBasic::silenceSounds() {
     }
   }
   if (mStreamControl != nullptr) {
-    QAIStream& s = mStreamControl->getStreamHandle();
-    if (s.mState != QAInter::StreamControl::kFree) mStreamControl->stopStream(&s, 0);
+    QAIStream* s = mStreamControl->getStreamHandle();
+    if (s != nullptr && s->mState != QAInter::StreamControl::kFree) mStreamControl->stopStream(s, 0);
   }
 }
 

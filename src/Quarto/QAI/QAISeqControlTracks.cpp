@@ -11,6 +11,10 @@ namespace QAInter {
 namespace {
 
 constexpr std::uint8_t kChannels = 1 | 2 | 4 | 8 | 16;
+// Info flag of sequences whose data opens the tracks the kit drives one
+// level below the root's children (the same flag keeps effects from
+// ducking the sequence).
+constexpr std::uint32_t kGrandchildTracks = 0x8;
 constexpr std::uint32_t kRootPending = 0xFF;
 constexpr std::uint32_t kTrackPending = 0x7F;
 
@@ -127,17 +131,19 @@ void SeqControl::initMissingSlots(Player& p) {
 
 bool SeqControl::registerTrack(QASTrack* track) {
   if (track == nullptr || track->mParent == nullptr) return false;
-  const QASTrack* top = track;
-  while (top->mParent != nullptr) top = top->mParent;
   for (Player& p : mPlayers) {
     QAISequence* s = p.handle;
-    if (s == nullptr || &p.root != top || s->mState < kRootStarted) continue;
-    // One-level sequences drive the root's children, two-level ones their
-    // children too.
-    if ((track->mId >> 28) != (s->isTwoLevel() ? 2u : 1u)) return false;
+    if (s == nullptr || s->mState < kRootStarted) continue;
+    // The sound plays the track when the track hangs from its root, or,
+    // with the info flag 8, from one of its root's children.
+    const std::uint32_t flags = s->mInfo != nullptr ? s->mInfo->flags() : 0;
+    const QASTrack* owner =
+        (flags & kGrandchildTracks) != 0 ? track->mParent->mParent : track->mParent;
+    if (owner != &p.root) continue;
+    // The slot the track's id names must be the one its sound drives (an
+    // id path the sequence's own paths do not reach is not taken).
     const std::uint32_t i = QAIBasic::getSubIndex(track->mId);
     if (i >= kTracks || s->getTrack(static_cast<std::uint8_t>(i)) != track) return false;
-    const std::uint32_t flags = s->mInfo != nullptr ? s->mInfo->flags() : 0;
     initSlot(p, i, (flags >> 8) & kChannels);
     return true;
   }

@@ -4,10 +4,12 @@
 #include "Quarto/QAI/QAIStreamControl.h"
 
 #include <cstring>
+#include <new>
 
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "qstl/dvd/dvd.h"
 #include "qstl/os/interrupt.h"
 
@@ -57,11 +59,30 @@ bool stepAll(QAIMove* moves, int count) {
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+QAIStream* makeStream() {
+  QKRHeap* heap = AudioSettings::getAudioHeap();
+  if (heap == nullptr) heap = QASKernel::getEngineHeap();
+  if (heap == nullptr) return nullptr;
+  void* block = QKRHeap::allocFrom(sizeof(QAIStream), 8, heap);
+  return block != nullptr ? new (block) QAIStream() : nullptr;
+}
+void dropStream(QAIStream* s) {
+  s->~QAIStream();
+  QKRHeap::free(s, nullptr);
+}
+
+StreamControl::Factory gStreamFactory = &makeStream;
+StreamControl::Destroyer gStreamDestroyer = &dropStream;
+
 }  // namespace
 
 StreamControl::StreamControl() { sCurrent = this; }
 
 StreamControl::~StreamControl() {
+  // At the end the owner's handle slot is not touched (it may be gone
+  // already).
+  if (mHandle != nullptr && mDestroyer != nullptr) mDestroyer(mHandle);
+  mHandle = nullptr;
   if (mBuffer.isAllocated()) mBuffer.free();
   if (sCurrent == this) {
     sCurrent = nullptr;
@@ -69,12 +90,28 @@ StreamControl::~StreamControl() {
   }
 }
 
+void StreamControl::setFactory(Factory factory, Destroyer destroyer) {
+  const bool given = factory != nullptr && destroyer != nullptr;
+  gStreamFactory = given ? factory : &makeStream;
+  gStreamDestroyer = given ? destroyer : &dropStream;
+}
+
 bool StreamControl::init() {
   if (isDisabled() || !QAIBasic::isAudioEnabled()) return false;
   mFlags &= static_cast<std::uint16_t>(~0x7u);
-  endHandle();
+  // The handle is made anew, by the factory in use now.
+  if (mHandle != nullptr) {
+    endHandle();
+    if (mDestroyer != nullptr) mDestroyer(mHandle);
+    mHandle = nullptr;
+  }
   mPlayer.reset();
-  mHandle.resetParams();
+  mDestroyer = gStreamDestroyer;
+  mHandle = gStreamFactory();
+  if (mHandle != nullptr) {
+    mHandle->resetParams();
+    mHandle->mState = kFree;
+  }
   mState = State{};
   mMachine = kIdle;
   mEntry = 0;
@@ -97,7 +134,7 @@ bool StreamControl::init() {
   const bool reserved = mPlayerBuffers && mBufferSize != 0 && root != nullptr &&
                         root->isAllocated() && mBuffer.alloc(root, mBufferSize);
   QAIBasic::setStarter(kStreamKind, &startStreamById);
-  return reserved;
+  return reserved && mHandle != nullptr;
 }
 
 void StreamControl::setDisabled(bool on) {
@@ -109,14 +146,14 @@ void StreamControl::setDisabled(bool on) {
 }
 
 bool StreamControl::isPrepared(const QAIStream* handle) const {
-  return handle == &mHandle && (mHandle.mState == kOpening || mHandle.mState == kStarting) &&
+  return handle != nullptr && handle == mHandle && (mHandle->mState == kOpening || mHandle->mState == kStarting) &&
          mPrepared == 1;
 }
 
 std::int32_t StreamControl::getFadeFramesLeft(QAIStream* handle) {
-  if (handle != &mHandle) return 0;
-  if ((mState.flags & kStopFlag) != 0) return static_cast<std::int32_t>(mHandle.mFadeFrames);
-  return mHandle.volumeMove(QAIStream::kFadeMove).stepsLeft - 1;
+  if (handle == nullptr || handle != mHandle) return 0;
+  if ((mState.flags & kStopFlag) != 0) return static_cast<std::int32_t>(mHandle->mFadeFrames);
+  return mHandle->volumeMove(QAIStream::kFadeMove).stepsLeft - 1;
 }
 
 void StreamControl::setStreamChannels(std::uint32_t n) { AudioSettings::setStreamChannels(n); }
@@ -147,32 +184,32 @@ bool StreamControl::startStream(QAISound** handleSlot, const QAISoundActor* acto
                                 std::uint32_t soundId, std::uint32_t fadeFrames,
                                 std::uint8_t listener, const SoundInfo* info) {
   if (isDisabled() || !QAIBasic::isAudioEnabled() || info == nullptr) return false;
-  // Without the stream buffer no stream can play.
-  if (!mBuffer.isAllocated()) return false;
+  // Without the stream buffer or the handle no stream can play.
+  if (!mBuffer.isAllocated() || mHandle == nullptr) return false;
   if (handleSlot != nullptr && *handleSlot != nullptr) {
     QAISound* h = *handleSlot;
     if ((h->mSoundId >> 30) == (soundId >> 30) && priorityOf(*h) > info->priority()) return false;
     h->stop(0);
   }
-  if (mHandle.mState != kFree) {
-    if (info->priority() < priorityOf(mHandle)) return false;
+  if (mHandle->mState != kFree) {
+    if (info->priority() < priorityOf(*mHandle)) return false;
     stopNow();
   }
-  mHandle.resetParams();
-  mHandle.mState = kStarted;
-  mHandle.mWaitCountdown = 10;
+  mHandle->resetParams();
+  mHandle->mState = kStarted;
+  mHandle->mWaitCountdown = 10;
   mState.hold = 0;
-  mHandle.init(handleSlot, actor, soundId, fadeFrames, listener, info);
-  mHandle.mState = kStarted;
-  if (handleSlot != nullptr) *handleSlot = &mHandle;
+  mHandle->init(handleSlot, actor, soundId, fadeFrames, listener, info);
+  mHandle->mState = kStarted;
+  if (handleSlot != nullptr) *handleSlot = mHandle;
   return true;
 }
 
 void StreamControl::stopStream(QAIStream* handle, std::uint32_t fadeFrames) {
-  if (handle != &mHandle || mHandle.mState == kFree) return;
-  if ((mHandle.mState == kStreaming || mHandle.mState == kFadingOut) && fadeFrames > 0) {
+  if (handle == nullptr || handle != mHandle || mHandle->mState == kFree) return;
+  if ((mHandle->mState == kStreaming || mHandle->mState == kFadingOut) && fadeFrames > 0) {
     mState.flags |= kStopFlag;
-    mHandle.mFadeFrames = fadeFrames;
+    mHandle->mFadeFrames = fadeFrames;
     return;
   }
   stopNow();
@@ -189,24 +226,25 @@ void StreamControl::stopNow() {
 }
 
 void StreamControl::endHandle() {
-  mHandle.mState = kFree;
-  if (mState.handle == &mHandle) {
+  mCallback = kNoCallback;
+  if (mHandle == nullptr) return;
+  mHandle->mState = kFree;
+  if (mState.handle == mHandle) {
     mState.handle = nullptr;
     mState.flags = 0;
   }
-  if (mHandle.mHandleSlot != nullptr && *mHandle.mHandleSlot == &mHandle) {
-    *mHandle.mHandleSlot = nullptr;
+  if (mHandle->mHandleSlot != nullptr && *mHandle->mHandleSlot == mHandle) {
+    *mHandle->mHandleSlot = nullptr;
   }
-  mHandle.mHandleSlot = nullptr;
-  mCallback = kNoCallback;
+  mHandle->mHandleSlot = nullptr;
 }
 
 void StreamControl::setHold(QAIStream* handle, std::uint8_t flag) {
-  if (handle == &mHandle) mState.hold = flag;
+  if (handle != nullptr && handle == mHandle) mState.hold = flag;
 }
 
 void StreamControl::markMoving(QAIStream* handle, QAIStream::Group group) {
-  if (handle != &mHandle) return;
+  if (handle == nullptr || handle != mHandle) return;
   static constexpr std::uint32_t kBits[QAIStream::kGroups] = {kVolumeMoving, kPanMoving,
                                                               kPitchMoving, kFxMoving,
                                                               kDolbyMoving};
@@ -214,8 +252,8 @@ void StreamControl::markMoving(QAIStream* handle, QAIStream::Group group) {
 }
 
 void StreamControl::setChannelVolume(int channel, float value, std::uint32_t frames) {
-  if (channel < 0 || channel >= QAIStream::kChannels) return;
-  if (mHandle.channelMove(QAIStream::kChannelVolume, channel).set(value, frames) ==
+  if (mHandle == nullptr || channel < 0 || channel >= QAIStream::kChannels) return;
+  if (mHandle->channelMove(QAIStream::kChannelVolume, channel).set(value, frames) ==
       QAIMove::kUnchanged) {
     return;
   }
@@ -223,8 +261,8 @@ void StreamControl::setChannelVolume(int channel, float value, std::uint32_t fra
 }
 
 void StreamControl::setChannelPan(int channel, float value, std::uint32_t frames) {
-  if (channel < 0 || channel >= QAIStream::kChannels) return;
-  if (mHandle.channelMove(QAIStream::kChannelPan, channel).set(value, frames) ==
+  if (mHandle == nullptr || channel < 0 || channel >= QAIStream::kChannels) return;
+  if (mHandle->channelMove(QAIStream::kChannelPan, channel).set(value, frames) ==
       QAIMove::kUnchanged) {
     return;
   }
@@ -280,7 +318,8 @@ bool StreamControl::playerFailed() {
 }
 
 void StreamControl::applyMutes() {
-  const std::uint32_t word = mHandle.mInfo != nullptr ? mHandle.mInfo->flags() : 0;
+  if (mHandle == nullptr) return;
+  const std::uint32_t word = mHandle->mInfo != nullptr ? mHandle->mInfo->flags() : 0;
   if (word == 0) return;
   // The merge writes the muted channels into the player.
   mState.flags |= kChannelVolumeMoving | kChannelPanMoving;
@@ -288,25 +327,25 @@ void StreamControl::applyMutes() {
   for (int c = 0; c < QAIStream::kChannels; ++c) {
     const std::uint32_t bits = word >> (4 * c);
     if ((bits & 1) != 0) {
-      mHandle.channelMove(QAIStream::kChannelPan, c).reset(0.0f);
+      mHandle->channelMove(QAIStream::kChannelPan, c).reset(0.0f);
     } else if ((bits & 2) != 0) {
-      mHandle.channelMove(QAIStream::kChannelPan, c).reset(1.0f);
+      mHandle->channelMove(QAIStream::kChannelPan, c).reset(1.0f);
     }
-    if ((bits & 4) != 0) mHandle.channelMove(QAIStream::kChannelVolume, c).reset(0.0f);
+    if ((bits & 4) != 0) mHandle->channelMove(QAIStream::kChannelVolume, c).reset(0.0f);
   }
 }
 
 void StreamControl::openStep() {
-  if (mHandle.mState != kStarted) return;
-  mHandle.mState = kOpening;
+  if (mHandle == nullptr || mHandle->mState != kStarted) return;
+  mHandle->mState = kOpening;
   mState.volume = 1.0f;
   mState.pitch = 1.0f;
   mState.pan = mState.fx = mState.dolby = 0.5f;
-  mState.handle = &mHandle;
+  mState.handle = mHandle;
   const char* path = QAIBasic::getCurrent() != nullptr ? QAIBasic::getCurrent()->getStreamPath()
                                                        : nullptr;
   if (path == nullptr) path = AudioSettings::getStreamPath();
-  const char* name = getStreamName(static_cast<std::uint16_t>(QAIBasic::getDataNumber(mHandle.mSoundId)));
+  const char* name = getStreamName(static_cast<std::uint16_t>(QAIBasic::getDataNumber(mHandle->mSoundId)));
   char buffer[kNameBuffer];
   const std::size_t pathLength = std::strlen(path);
   if (name == nullptr || pathLength + std::strlen(name) + 1 > kNameBuffer) {
@@ -353,7 +392,7 @@ void StreamControl::machineStep() {
       if (mPrepared != 1 && playerFailed()) {
         // A file the player cannot play never gets prepared: the stream
         // being opened ends and the player is let go.
-        if (mHandle.mState == kOpening) endHandle();
+        if (mHandle != nullptr && mHandle->mState == kOpening) endHandle();
         mPhase = 1;
         mPlayer.cancel();
         mEntry = 0;
@@ -389,14 +428,15 @@ void StreamControl::machineStep() {
 }
 
 void StreamControl::frameStep() {
+  if (mHandle == nullptr) return;
   switch (mMachine) {
     case kStart:
-      mHandle.mState = kStarting;
-      if (QAIBasic* basic = QAIBasic::getCurrent()) basic->applyTableEntry(&mHandle);
+      mHandle->mState = kStarting;
+      if (QAIBasic* basic = QAIBasic::getCurrent()) basic->applyTableEntry(mHandle);
       merge();
       break;
     case kPlaying:
-      if (mHandle.mState == kStarting) mHandle.mState = kStreaming;
+      if (mHandle->mState == kStarting) mHandle->mState = kStreaming;
       merge();
       break;
     case kPreparing:

@@ -86,7 +86,7 @@ class QAIStreamControlTest : public qas_test::EngineTest {
     frames(1);
     StreamControl::onStatus(1, nullptr, control_.get());
     frames(2);
-    ASSERT_EQ(control_->getStreamHandle().mState, StreamControl::kStreaming);
+    ASSERT_EQ(control_->getStreamHandle()->mState, StreamControl::kStreaming);
   }
 
   std::vector<std::uint8_t> info_, table_;
@@ -126,7 +126,7 @@ TEST_F(QAIStreamControlTest, NamesThatDoNotFitTheNameBufferAreRefused) {
     ASSERT_TRUE(start(0, 0)) << length;
     frames(1);
     if (length == 247) {
-      EXPECT_EQ(slots_[0], &control_->getStreamHandle());
+      EXPECT_EQ(slots_[0], control_->getStreamHandle());
       EXPECT_EQ(control_->getMachineState(), StreamControl::kPreparing);
       EXPECT_EQ(control_->getEntry(),
                 static_cast<std::uint32_t>(qstl::dvd::path_to_entry(("/Stream/" + name).c_str())));
@@ -146,7 +146,7 @@ TEST_F(QAIStreamControlTest, StreamNotOnTheDiscEndsAtOnce) {
   ASSERT_TRUE(start(0, 0));  // a.ast
   frames(1);
   EXPECT_EQ(slots_[0], nullptr);
-  EXPECT_EQ(control_->getStreamHandle().mState, StreamControl::kFree);
+  EXPECT_EQ(control_->getStreamHandle()->mState, StreamControl::kFree);
   EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
   ASSERT_TRUE(start(1, 0));
   frames(1);
@@ -197,7 +197,7 @@ TEST_F(QAIStreamControlTest, NoStreamPlaysWithoutItsBufferOrWhileDisabled) {
   control_->setDisabled(true);
   EXPECT_FALSE(start(1, 1));
   frames(3);  // the open step waits as well
-  EXPECT_EQ(control_->getStreamHandle().mState, StreamControl::kStarted);
+  EXPECT_EQ(control_->getStreamHandle()->mState, StreamControl::kStarted);
   EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
   control_->setDisabled(false);
   frames(1);
@@ -206,7 +206,7 @@ TEST_F(QAIStreamControlTest, NoStreamPlaysWithoutItsBufferOrWhileDisabled) {
 
 TEST_F(QAIStreamControlTest, OpensPreparesStartsAndPlaysThroughTheHandleStates) {
   ASSERT_TRUE(start(0, 0));
-  QAIStream& h = control_->getStreamHandle();
+  QAIStream& h = *control_->getStreamHandle();
   EXPECT_EQ(slots_[0], &h);
   EXPECT_EQ(h.mState, StreamControl::kStarted);
   frames(1);
@@ -234,10 +234,10 @@ TEST_F(QAIStreamControlTest, EqualPriorityReplacesOnceThePlayerStoppedAndLowerIs
   play(0);
   EXPECT_FALSE(start(2, 1));  // priority 5 under 10
   EXPECT_EQ(slots_[1], nullptr);
-  EXPECT_EQ(slots_[0], &control_->getStreamHandle());
+  EXPECT_EQ(slots_[0], control_->getStreamHandle());
   ASSERT_TRUE(start(1, 1));
   EXPECT_EQ(slots_[0], nullptr);
-  EXPECT_EQ(slots_[1], &control_->getStreamHandle());
+  EXPECT_EQ(slots_[1], control_->getStreamHandle());
   frames(1);  // the stop goes to the player; the new name waits
   EXPECT_EQ(control_->getMachineState(), StreamControl::kWaitStop);
   EXPECT_EQ(control_->getEntry(), entryB_);
@@ -265,7 +265,7 @@ TEST_F(QAIStreamControlTest, LatestOpenRequestWinsWhileThePlayerIsBusy) {
   frames(2);
   EXPECT_EQ(control_->getMachineState(), StreamControl::kPreparing);
   EXPECT_EQ(control_->getEntry(), entryA_);
-  EXPECT_EQ(slots_[0], &control_->getStreamHandle());
+  EXPECT_EQ(slots_[0], control_->getStreamHandle());
 }
 
 TEST_F(QAIStreamControlTest, GettersAnswerOnlyWhileTheStreamPlays) {
@@ -327,7 +327,7 @@ TEST_F(QAIStreamControlTest, HeldStreamPreparesButStartsOnlyWhenReleased) {
 
 TEST_F(QAIStreamControlTest, FadeOutEndsOnlyAfterTheWaitCountdown) {
   play(0);  // two frames of merging so far
-  QAIStream& h = control_->getStreamHandle();
+  QAIStream& h = *control_->getStreamHandle();
   h.stop(2);
   frames(1);
   EXPECT_EQ(h.mState, StreamControl::kFadingOut);
@@ -354,7 +354,7 @@ TEST_F(QAIStreamControlTest, MergeWritesChannelValuesWithTheMutesAndMoves) {
   EXPECT_FLOAT_EQ(p.mChannelVolume[1], 1.0f);
   EXPECT_FLOAT_EQ(p.mPan[0], 0.5f);
   EXPECT_FLOAT_EQ(p.mPan[1], 1.0f);
-  QAIStream& h = control_->getStreamHandle();
+  QAIStream& h = *control_->getStreamHandle();
   h.setVolume(0.5f, 0, 2);
   h.setVolume(0.5f, 0, 3);
   h.setPan(0.8f, 0, 2);
@@ -378,7 +378,7 @@ TEST_F(QAIStreamControlTest, StartsThroughTheAudioSystemByKind) {
   QAIBasic system;
   QAISound* slot = nullptr;
   EXPECT_TRUE(system.startSoundById(kStream | 0, &slot, nullptr, 0, 0));
-  EXPECT_EQ(slot, &control_->getStreamHandle());
+  EXPECT_EQ(slot, control_->getStreamHandle());
 }
 
 class QAIStreamControlNoEngineTest : public kit_test::KitHeapTest {};

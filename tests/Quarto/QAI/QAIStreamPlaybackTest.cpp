@@ -144,7 +144,7 @@ TEST_F(QAIStreamPlaybackTest, StreamPlaysItsChannelsLeftAndRightAndEndsByItself)
   EXPECT_LT(frames, 60);
   EXPECT_EQ(control_->getLastStatus(), 0);
   EXPECT_EQ(control_->getMachineState(), StreamControl::kIdle);
-  EXPECT_EQ(control_->getStreamHandle().mState, StreamControl::kFree);
+  EXPECT_EQ(control_->getStreamHandle()->mState, StreamControl::kFree);
   EXPECT_FALSE(QASStreamPlayer::hasFatalError());
   // Silence after the end (the device's output lags the mix a little).
   for (int i = 0; i < 4; ++i) frame();
@@ -175,8 +175,8 @@ TEST_F(QAIStreamPlaybackTest, ReplacementIsHeardOnlyAfterThePlayerStopped) {
   EXPECT_GT(firstB, firstSilent);
   EXPECT_FALSE(aAfterSilence);
   EXPECT_GE(heardB, 100);
-  EXPECT_EQ(slot_, &control_->getStreamHandle());
-  EXPECT_EQ(control_->getStreamHandle().mState, StreamControl::kStreaming);
+  EXPECT_EQ(slot_, control_->getStreamHandle());
+  EXPECT_EQ(control_->getStreamHandle()->mState, StreamControl::kStreaming);
   // A fade-out of ten frames brings it to silence and ends it.
   slot_->stop(10);
   int fade = 0;
