@@ -172,6 +172,9 @@ void QAIBasic::resetProcessState() {
   gSequenceArchive = nullptr;
   gArchiveOwner = nullptr;
   for (QAIBasic::Starter& s : gStarters) s = nullptr;
+  QAInter::SeControl::setFactory(nullptr, nullptr);
+  QAInter::SeqControl::setFactory(nullptr, nullptr);
+  QAInter::StreamControl::setFactory(nullptr, nullptr);
 }
 
 QKRArchive* QAIBasic::getSequenceArchive() { return gSequenceArchive; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,10 +16,16 @@
 #include "Quarto/QAI/QAIAudioSetupFile.h"
 #include "Quarto/QAI/QAISe.h"
 #include "Quarto/QAI/QAISeqControl.h"
+#include "Quarto/QAI/QAISequence.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAIStream.h"
 #include "Quarto/QAI/QAIStreamControl.h"
 #include "Quarto/QAS/QASTestEngine.h"
 #include "Quarto/QAS/QASTrack.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QKernel/QKRFileLoader.h"
+#include "Quarto/QKernel/QKRHeap.h"
+#include "support/rarc_writer.h"
 #include "support/sound_setup_writer.h"
 #include "vesper/mtx/mtx.h"
 
@@ -161,6 +168,132 @@ TEST_F(QAIBasicTest, DelayedStopsAndListeners) {
   EXPECT_EQ(a.stops, 0);
   EXPECT_EQ(system.getFrameCount(), 1u);
   EXPECT_EQ(system.getStopState(), 2);
+}
+
+// A game's audio system makes its own handles. Each carries a part of its
+// own before the kit's handle, so the kit's handle is not where the block
+// starts: giving back the kit's pointer alone would free the wrong address.
+enum Kind { kSequenceKind, kSeKind, kStreamKind };
+int gMade[3];
+int gGone[3];
+
+struct GamePart {
+  virtual ~GamePart() = default;
+  std::uint64_t tag = 0x47414D45;
+};
+
+template <typename Handle, Kind K>
+class GameHandle : public GamePart, public Handle {
+ public:
+  ~GameHandle() override { ++gGone[K]; }
+};
+using GameSequence = GameHandle<QAISequence, kSequenceKind>;
+using GameSe = GameHandle<QAISe, kSeKind>;
+using GameStream = GameHandle<QAIStream, kStreamKind>;
+
+// Makes the handles on a heap of its own (the audio heap when none).
+class GameSystem : public QAIBasic {
+ public:
+  explicit GameSystem(int refuse = -1, QKRHeap* heap = nullptr)
+      : mRefuse(refuse), mHeap(heap) {}
+  QAISequence* newSequence() override { return make<GameSequence>(kSequenceKind); }
+  QAISe* newSe() override { return make<GameSe>(kSeKind); }
+  QAIStream* newStream() override { return make<GameStream>(kStreamKind); }
+
+ private:
+  template <typename T>
+  T* make(Kind kind) {
+    if (kind == mRefuse) return nullptr;
+    void* block = QKRHeap::allocFrom(sizeof(T), 32,
+                                     mHeap != nullptr ? mHeap : AudioSettings::getAudioHeap());
+    if (block == nullptr) return nullptr;
+    ++gMade[kind];
+    return new (block) T();
+  }
+  int mRefuse;
+  QKRHeap* mHeap;
+};
+
+// One effect category; sequence 0 (the effect sequence's number) on
+// player 0 and sequence 1 on player 1.
+std::vector<std::uint8_t> loadFactoryTable() {
+  test_support::SoundInfoTableSpec spec;
+  spec.rows[0] = {{0, 1, 0, 0, 1.0f, 127, 0}};
+  spec.rows[QAInter::kSequenceRow] = {{0, 1, 0, 0, 1.0f, 127, 0}, {0, 1, 1, 1, 1.0f, 127, 0}};
+  auto table = test_support::write_sound_info_table(spec);
+  EXPECT_TRUE(QAInter::soundInfoTable().load(table.data(),
+                                             static_cast<std::uint32_t>(table.size())));
+  return table;
+}
+
+TEST_F(QAIBasicTest, ControlsMakeTheirHandlesThroughTheSystemsFactories) {
+  std::fill(std::begin(gMade), std::end(gMade), 0);
+  std::fill(std::begin(gGone), std::end(gGone), 0);
+  const auto table = loadFactoryTable();
+  AudioSettings::setSequencePlayers(3);  // six sequence handles
+  QKRExpHeap* handles = QKRExpHeap::create(256u << 10, heap_, false);
+  ASSERT_NE(handles, nullptr);
+  const std::uint32_t room = handles->getTotalFreeSize();
+  {
+    GameSystem system(-1, handles);
+    system.setLoadMode(0);
+    ASSERT_TRUE(system.initInterface());
+    EXPECT_EQ(gMade[kSequenceKind], 6);
+    EXPECT_EQ(system.getSeqControl()->getHandleCount(), 6u);
+    EXPECT_EQ(gMade[kSeKind], static_cast<int>(AudioSettings::getEffectHandlesPerCategory()));
+    EXPECT_EQ(gMade[kStreamKind], 1);
+    EXPECT_NE(dynamic_cast<GameStream*>(system.getStreamControl()->getStreamHandle()), nullptr);
+    // The effect sequence and a sequence started by id play on the game's
+    // handles.
+    EXPECT_NE(dynamic_cast<GameSequence*>(*system.getEffectSequenceSlot()), nullptr);
+    QAISound* slot = nullptr;
+    ASSERT_TRUE(system.startSoundById(0x80000001u, &slot, nullptr, 0, 0));
+    EXPECT_NE(dynamic_cast<GameSequence*>(slot), nullptr);
+  }
+  // Every handle went back as the object the game made, its whole block.
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(gGone[k], gMade[k]) << "kind " << k;
+  EXPECT_EQ(handles->getTotalFreeSize(), room);
+  handles->destroy();
+}
+
+TEST_F(QAIBasicTest, AControlWithoutHandlesFailsTheStartUp) {
+  const auto table = loadFactoryTable();
+  for (int refused : {kSequenceKind, kSeKind, kStreamKind}) {
+    SCOPED_TRACE(refused);
+    std::fill(std::begin(gMade), std::end(gMade), 0);
+    std::fill(std::begin(gGone), std::end(gGone), 0);
+    {
+      GameSystem system(refused);
+      system.setLoadMode(0);
+      EXPECT_FALSE(system.initInterface());
+      // No control is left half made, and no sound starts.
+      EXPECT_EQ(system.getSeqControl(), nullptr);
+      EXPECT_EQ(system.getSeControl(), nullptr);
+      EXPECT_EQ(system.getStreamControl(), nullptr);
+      EXPECT_FALSE(system.startSoundById(0x80000001u, nullptr, nullptr, 0, 0));
+      EXPECT_FALSE(system.startSoundById(0x00001001u, nullptr, nullptr, 0, 0));
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(gGone[k], gMade[k]) << "kind " << k;
+  }
+}
+
+TEST_F(QAIBasicTest, TheSystemThatMountedTheSequenceArchiveUnmountsIt) {
+  test_support::RarcWriter archive("seqs");
+  archive.add("a.bms", std::vector<std::uint8_t>(32, 0), 0x10, 0);
+  kit().insertDisc({{"/AudioRes/Seqs/QaiSeqs.arc", archive.build()}});
+  for (int round = 0; round < 2; ++round) {
+    {
+      QAIBasic system;
+      system.setLoadMode(0);
+      ASSERT_TRUE(system.initInterface());
+      ASSERT_NE(QAIBasic::getSequenceArchive(), nullptr);
+      EXPECT_EQ(system.getSeqControl()->getArchiveCache(), QAIBasic::getSequenceArchive());
+      EXPECT_EQ(QKRFileLoader::getVolumeList().getNumLinks(), 1u);
+    }
+    // Gone with it: the next system mounts it again.
+    EXPECT_EQ(QAIBasic::getSequenceArchive(), nullptr);
+    EXPECT_EQ(QKRFileLoader::getVolumeList().getNumLinks(), 0u);
+  }
 }
 
 TEST_F(QAIBasicTest, ListenerDefaultsLookAtTheOrigin) {

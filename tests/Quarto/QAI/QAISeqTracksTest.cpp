@@ -44,10 +44,12 @@ class QAISeqTracksTest : public qas_test::EngineTest {
     QAIBasic::setAudioSwitch(&tracksAudioOn);
     ASSERT_TRUE(QASTrack::initPool(16));
     // Sequence 0 drives every channel of the tracks its data opens;
-    // sequence 1 only their volume and pan (info flags 0x900).
+    // sequence 1 only their volume and pan (info flags 0x900); sequence 2
+    // the tracks below the root's children (info flag 8).
     test_support::SoundInfoTableSpec spec;
     spec.rows[QAInter::kSequenceRow] = {{0x1F00, 10, 0, 1, 1.0f, 127, 0},
-                                        {0x0900, 10, 1, 2, 1.0f, 127, 0}};
+                                        {0x0900, 10, 1, 2, 1.0f, 127, 0},
+                                        {0x1F08, 10, 2, 3, 1.0f, 127, 0}};
     table_ = test_support::write_sound_info_table(spec);
     ASSERT_TRUE(QAInter::soundInfoTable().load(table_.data(),
                                                static_cast<std::uint32_t>(table_.size())));
@@ -146,6 +148,23 @@ TEST_F(QAISeqTracksTest, TracksTheDataOpensLaterGetTheChannelsOfTheInfoFlags) {
   EXPECT_FALSE(control_->registerTrack(s->mRoot));
   QASTrack* grandchild = late->openChild(2, 0);
   EXPECT_FALSE(control_->registerTrack(grandchild));
+}
+
+TEST_F(QAISeqTracksTest, InfoFlag8TakesTheTracksBelowTheRootsChildren) {
+  QAISequence* s = play(kTwoLevel | 2, {0x10});
+  ASSERT_EQ(s->mState, SeqControl::kPlaying);
+  // Track 0x15: child 5 of child 1.
+  QASTrack* late = s->mRoot->mChildren[1]->openChild(5, 0);
+  ASSERT_TRUE(control_->registerTrack(late));
+  EXPECT_NE(control_->getPlayer(2).initialisedTracks.load() & (1u << 0x15), 0u);
+  EXPECT_EQ(late->mParamBlock->mEnable & 31, 31);
+  // A child of the root itself is not one of its tracks.
+  EXPECT_FALSE(control_->registerTrack(s->mRoot->openChild(2, 0)));
+  // Without the flag the data of a two-level sequence registers no track
+  // below the root's children.
+  QAISequence* t = play(kTwoLevel | 0, {0x10});
+  ASSERT_EQ(t->mState, SeqControl::kPlaying);
+  EXPECT_FALSE(control_->registerTrack(t->mRoot->mChildren[1]->openChild(5, 0)));
 }
 
 TEST_F(QAISeqTracksTest, MutesInterruptsAndTrackPortsReachTheirTracks) {
