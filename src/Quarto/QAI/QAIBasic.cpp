@@ -592,7 +592,9 @@ void QAIBasic::silenceSounds() {
   }
   if (mStreamControl != nullptr) {
     QAIStream* s = mStreamControl->getStreamHandle();
-    if (s != nullptr && s->mState != QAInter::StreamControl::kFree) mStreamControl->stopStream(s, 0);
+    if (s != nullptr && s->mState != QAInter::StreamControl::kFree) {
+      mStreamControl->stopStream(s, 0);
+    }
   }
 }
 

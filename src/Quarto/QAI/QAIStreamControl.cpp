@@ -146,8 +146,8 @@ void StreamControl::setDisabled(bool on) {
 }
 
 bool StreamControl::isPrepared(const QAIStream* handle) const {
-  return handle != nullptr && handle == mHandle && (mHandle->mState == kOpening || mHandle->mState == kStarting) &&
-         mPrepared == 1;
+  return handle != nullptr && handle == mHandle &&
+         (mHandle->mState == kOpening || mHandle->mState == kStarting) && mPrepared == 1;
 }
 
 std::int32_t StreamControl::getFadeFramesLeft(QAIStream* handle) {
@@ -345,7 +345,8 @@ void StreamControl::openStep() {
   const char* path = QAIBasic::getCurrent() != nullptr ? QAIBasic::getCurrent()->getStreamPath()
                                                        : nullptr;
   if (path == nullptr) path = AudioSettings::getStreamPath();
-  const char* name = getStreamName(static_cast<std::uint16_t>(QAIBasic::getDataNumber(mHandle->mSoundId)));
+  const char* name =
+      getStreamName(static_cast<std::uint16_t>(QAIBasic::getDataNumber(mHandle->mSoundId)));
   char buffer[kNameBuffer];
   const std::size_t pathLength = std::strlen(path);
   if (name == nullptr || pathLength + std::strlen(name) + 1 > kNameBuffer) {
