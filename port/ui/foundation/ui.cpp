@@ -167,6 +167,9 @@ void set_context(Rml::Context* context) {
   context->SetImageSizer(image_size_of);
   context->SetImageLoader(image_pixels_of);
   context->SetDefaultStyleSheetPaths({"res/rml/global.rcss"});
+  // Transitions and animations run on the UI's clock, so an injected clock
+  // drives them as it drives the menus' own timing.
+  context->SetTimeSource([] { return static_cast<double>(now_ns()) * 1e-9; });
   if (s.fonts) context->SetFontEngine(s.fonts.get());
 }
 

@@ -71,6 +71,23 @@ TEST_F(OverlayTest, ToastsOpenCloseAndLeaveOnTheirTimers) {
   EXPECT_EQ(overlay_->get("toasts")->GetNumChildren(), 0);
 }
 
+// The style sheet's fade runs on the UI's clock: a test's clock moves it
+// exactly, with no real time passing.
+TEST_F(OverlayTest, ToastsFadeInOnTheUiClock) {
+  push_toast(Toast{"info", "Saved", "", 0, ""});
+  frame(0);
+  Rml::Element* toast = overlay_->toast_elements().at(0);
+  frame(0);  // opens
+  ASSERT_TRUE(toast->HasAttribute("open"));
+  EXPECT_LT(toast->GetComputedValues().opacity, 0.05f);
+  frame(150);
+  const float halfway = toast->GetComputedValues().opacity;
+  EXPECT_GT(halfway, 0.3f);
+  EXPECT_LT(halfway, 0.99f);
+  frame(200);
+  EXPECT_FLOAT_EQ(toast->GetComputedValues().opacity, 1.0f);
+}
+
 TEST_F(OverlayTest, TheFrameRateBadgeFollowsItsCornerSetting) {
   float fps = 59.6f;
   set_fps_source([&] { return fps; });
