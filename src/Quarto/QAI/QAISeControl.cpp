@@ -225,7 +225,14 @@ bool SeControl::startEffect(QAISound** handleSlot, const QAISoundActor* actor,
   }
   const std::uint32_t category = soundCategory(soundId);
   if (info == nullptr || category >= mCategoryCount || mCategories[category].blocked) {
-    if (handleSlot != nullptr) *handleSlot = nullptr;
+    if (handleSlot != nullptr) {
+      // A sound of the same id still held here plays on without the slot:
+      // when it ends it must not clear the slot, which may hold another
+      // sound by then.
+      QAISound* held = *handleSlot;
+      if (held != nullptr && held->mHandleSlot == handleSlot) held->mHandleSlot = nullptr;
+      *handleSlot = nullptr;
+    }
     return false;
   }
   Category& c = mCategories[category];

@@ -126,6 +126,25 @@ TEST_F(QAISeControlTest, NearestTwoOfThreePlayAndTheThirdTakesAFreedVoice) {
   EXPECT_EQ(tracks_.ports[0][0], 1);
 }
 
+TEST_F(QAISeControlTest, ABlockedCategoryClearsTheSlotAndStartsNothing) {
+  SeControl& c = make();
+  QAISe* playing = start(kKept | 0, 0, 10.0f);
+  c.processFrame();
+  ASSERT_EQ(playing->mState, 4);
+  c.setBlocked(0, true);
+  EXPECT_EQ(start(kKept | 1, 1, 10.0f), nullptr);
+  EXPECT_EQ(c.getUsedCount(0), 1u);
+  // The same id again: the slot is cleared and the sound plays on...
+  EXPECT_EQ(start(kKept | 0, 0, 10.0f), nullptr);
+  EXPECT_EQ(playing->mState, 4);
+  // ...and when it ends it leaves the slot's next sound alone.
+  c.setBlocked(0, false);
+  QAISe* next = start(kKept | 1, 0, 10.0f);
+  ASSERT_NE(next, nullptr);
+  playing->stop(0);
+  EXPECT_EQ(slots_[0], next);
+}
+
 TEST_F(QAISeControlTest, AKeptEffectWaitsTenFramesAFireAndForgetOneWaitsOn) {
   std::vector<std::uint8_t> table = {0, 0, 0, 1, 0, 0, 0, 8, 1, 255};
   table.resize(8 + 32, 1);
