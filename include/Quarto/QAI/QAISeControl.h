@@ -105,7 +105,6 @@ class SeControl {
 
   const std::uint8_t* row(std::uint32_t set) const;
   QAISe* acquire(Category& c);
-  void refreshPosition(QAISe& e);
   std::int32_t score(const QAISe& e) const;
   void allocate(std::uint32_t category);
   void startOnVoice(QAISe& e, std::uint8_t track, Category& c);

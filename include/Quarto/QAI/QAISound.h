@@ -105,6 +105,11 @@ class QAISound {
   // The distance that counts for this sound: its listener's, or the nearest
   // with listener 4.
   float soundDistance() const;
+  // Brings the position relative to listener l up to date: the previous
+  // frame's kept, the new one through the current audio system's listener
+  // view matrix. Without a world position it is cleared; a holder-driven
+  // sound's is left to its holder.
+  void refreshListenerPosition(std::uint32_t l);
 
   QSUPtrLink mLink;
   std::uint8_t mTrack = 0xFF;

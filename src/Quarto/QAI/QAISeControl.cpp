@@ -11,9 +11,7 @@
 #include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAISoundId.h"
 #include "Quarto/QKernel/QKRHeap.h"
-#include "musl_math.h"
 #include "support/QSUBytes.h"
-#include "vesper/mtx/mtx.h"
 
 namespace QAInter {
 
@@ -346,31 +344,6 @@ void SeControl::releaseEffect(QAISe* e) {
   }
 }
 
-void SeControl::refreshPosition(QAISe& e) {
-  const std::uint32_t l = e.mListener == QAISound::kAllListeners ? 0 : e.mListener;
-  if (e.mListenerPositions == nullptr || l >= e.mListenerSlots) return;
-  QAIListenerPosition& p = e.mListenerPositions[l];
-  if (e.mPosition == nullptr) {
-    p = QAIListenerPosition{};
-    return;
-  }
-  if (e.mHolderDriven != 0) return;
-  p.prevX = p.x;
-  p.prevY = p.y;
-  p.prevZ = p.z;
-  const Vec world{e.mPosition[0], e.mPosition[1], e.mPosition[2]};
-  Vec rel = world;
-  const QAIBasic* system = QAIBasic::getCurrent();
-  const QAIBasic::Listener* listener = system != nullptr ? system->getListener(l) : nullptr;
-  if (listener != nullptr && listener->matrix != nullptr) {
-    vesper::mtx::mult_vec(listener->matrix, &world, &rel);
-  }
-  p.x = rel.x;
-  p.y = rel.y;
-  p.z = rel.z;
-  p.distance = musl_sqrtf(rel.x * rel.x + rel.y * rel.y + rel.z * rel.z);
-}
-
 std::int32_t SeControl::score(const QAISe& e) const {
   std::int32_t p = priorityOf(e);
   if (e.mPriorityOffset != 0) p += e.mPriorityOffset;
@@ -409,7 +382,7 @@ void SeControl::allocate(std::uint32_t category) {
       continue;
     }
     if (e->mState == 0) continue;
-    refreshPosition(*e);
+    e->refreshListenerPosition(e->mListener == QAISound::kAllListeners ? 0 : e->mListener);
     e->mScore = score(*e);
     const float rangeLimit =
         (flagsOf(*e) & kLimitedRange) != 0 ? AudioSettings::getMaxDistance() : 1e10f;

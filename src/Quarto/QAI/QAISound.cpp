@@ -3,8 +3,10 @@
 #include "Quarto/QAI/QAISound.h"
 
 #include "Quarto/QAI/QAIAudioSettings.h"
+#include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "musl_math.h"
+#include "vesper/mtx/mtx.h"
 
 #include <new>
 
@@ -132,6 +134,30 @@ void QAISound::init(QAISound** handleSlot, const QAISoundActor* actor, std::uint
 
 void QAISound::onAcquire(QSUPtrLink*) {}
 void QAISound::onRelease(QSUPtrLink*) {}
+
+void QAISound::refreshListenerPosition(std::uint32_t l) {
+  if (mListenerPositions == nullptr || l >= mListenerSlots) return;
+  QAIListenerPosition& p = mListenerPositions[l];
+  if (mPosition == nullptr) {
+    p = QAIListenerPosition{};
+    return;
+  }
+  if (mHolderDriven != 0) return;
+  p.prevX = p.x;
+  p.prevY = p.y;
+  p.prevZ = p.z;
+  const Vec world{mPosition[0], mPosition[1], mPosition[2]};
+  Vec rel = world;
+  const QAIBasic* system = QAIBasic::getCurrent();
+  const QAIBasic::Listener* listener = system != nullptr ? system->getListener(l) : nullptr;
+  if (listener != nullptr && listener->matrix != nullptr) {
+    vesper::mtx::mult_vec(listener->matrix, &world, &rel);
+  }
+  p.x = rel.x;
+  p.y = rel.y;
+  p.z = rel.z;
+  p.distance = musl_sqrtf(rel.x * rel.x + rel.y * rel.y + rel.z * rel.z);
+}
 
 float QAISound::soundDistance() const {
   if (mListenerPositions == nullptr) return 0.0f;
