@@ -10,6 +10,7 @@
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISe.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QAS/QASTestEngine.h"
 #include "support/sound_setup_writer.h"
 
@@ -45,8 +46,6 @@ bool startEffect(QAIBasic*, std::uint32_t id, QAISound** slot, const QAISoundAct
   log().made.push_back(std::move(e));
   return true;
 }
-
-bool audioOn() { return true; }
 
 struct EntrySpec {
   std::uint32_t id;
@@ -89,15 +88,14 @@ class QAIAnimeSoundTest : public qas_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    QAIBasic::setAudioSwitch(&audioOn);
+    QAIBasic::setAudioSwitch(&qai_test::audioOn);
     system_ = std::make_unique<QAIBasic>();
     system_->setLoadMode(0);
     ASSERT_TRUE(system_->initInterface());
     QAIBasic::setStarter(0, &startEffect);
     test_support::SoundInfoTableSpec spec;
     for (int i = 0; i < 4; ++i) spec.rows[0].push_back({0, 10, 0, 0, 1.0f, 127, 0});
-    info_ = test_support::write_sound_info_table(spec);
-    ASSERT_TRUE(QAInter::soundInfoTable().load(info_.data(), static_cast<std::uint32_t>(info_.size())));
+    ASSERT_TRUE(qai_test::loadSoundInfo(spec, info_));
     log().started.clear();
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISe.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QAS/QASTestEngine.h"
 #include "support/sound_setup_writer.h"
 
@@ -55,13 +56,11 @@ bool startEffect(QAIBasic*, std::uint32_t id, QAISound** slot, const QAISoundAct
   return true;
 }
 
-bool audioOn() { return true; }
-
 class QAIObjectTest : public qas_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    QAIBasic::setAudioSwitch(&audioOn);
+    QAIBasic::setAudioSwitch(&qai_test::audioOn);
     system_ = new QAIBasic;
     system_->setLoadMode(0);
     ASSERT_TRUE(system_->initInterface());
@@ -70,9 +69,7 @@ class QAIObjectTest : public qas_test::EngineTest {
     test_support::SoundInfoTableSpec spec;
     for (std::uint8_t p : {10, 20, 20, 30, 5}) spec.rows[0].push_back({0, p, 0, 0, 1.0f, 127, 0});
     spec.rows[0].push_back({0x8000, 50, 0, 0, 1.0f, 127, 0});
-    table_ = test_support::write_sound_info_table(spec);
-    ASSERT_TRUE(QAInter::soundInfoTable().load(table_.data(),
-                                               static_cast<std::uint32_t>(table_.size())));
+    ASSERT_TRUE(qai_test::loadSoundInfo(spec, table_));
     pool() = Pool{};
     // Made after the engine heap: their listener records come from it.
     effects_.resize(8);

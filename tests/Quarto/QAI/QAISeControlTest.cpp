@@ -11,6 +11,7 @@
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
 #include "support/sound_setup_writer.h"
@@ -20,9 +21,6 @@ namespace {
 using QAInter::AudioSettings;
 using QAInter::EffectTracks;
 using QAInter::SeControl;
-
-bool audioOn() { return true; }
-bool audioOff() { return false; }
 
 // The effect sequence's tracks: ports stay as written.
 class FakeTracks : public EffectTracks {
@@ -53,9 +51,7 @@ class QAISeControlTest : public kit_test::KitHeapTest {
  protected:
   void SetUp() override {
     KitHeapTest::SetUp();
-    QAInter::resetProcessState();
-    AudioSettings::setAudioHeap(heap_);
-    QAIBasic::setAudioSwitch(&audioOn);
+    qai_test::enterAudio(heap_);
     // Category 0: entries 0..3; entry 2 ducks the music, entry 3 has the
     // distance delay and a limited range.
     test_support::SoundInfoTableSpec spec;
@@ -63,9 +59,7 @@ class QAISeControlTest : public kit_test::KitHeapTest {
                     {0, 20, 0, 41, 1.0f, 127, 0},
                     {0x8, 10, 0, 42, 1.0f, 127, 0},
                     {0x1020, 10, 0, 43, 1.0f, 127, 0}};
-    table_ = test_support::write_sound_info_table(spec);
-    ASSERT_TRUE(QAInter::soundInfoTable().load(table_.data(),
-                                               static_cast<std::uint32_t>(table_.size())));
+    ASSERT_TRUE(qai_test::loadSoundInfo(spec, table_));
   }
   void TearDown() override {
     control_.reset();
@@ -368,7 +362,7 @@ TEST_F(QAISeControlTest, StartsThroughTheAudioSystemAndNotWhileAudioIsOff) {
   QAISound* missing = nullptr;
   EXPECT_FALSE(system.startSoundById(kKept | 9, &missing, &actor, 0, 0));  // no entry
   EXPECT_EQ(missing, nullptr);
-  QAIBasic::setAudioSwitch(&audioOff);
+  QAIBasic::setAudioSwitch(&qai_test::audioOff);
   QAISound* off = nullptr;
   EXPECT_FALSE(system.startSoundById(kKept | 1, &off, &actor, 0, 0));
   EXPECT_FALSE(control_->startEffect(&off, &actor, kKept | 1, 0, 0,

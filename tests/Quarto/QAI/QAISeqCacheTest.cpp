@@ -6,29 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#include "Quarto/QAI/QAIAudioSettings.h"
-#include "Quarto/QAI/QAIBasic.h"
-#include "Quarto/QAI/QAISeqControl.h"
-#include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QAS/QASTask.h"
 #include "Quarto/QAS/QASTestEngine.h"
-#include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/harness/KitHarness.h"
-#include "support/rarc_writer.h"
-#include "support/sound_setup_writer.h"
 
 namespace {
 
 using QAInter::AudioSettings;
 using QAInter::SeqControl;
 using QAInter::SeqDataCache;
-
-bool cacheAudioOn() { return true; }
-constexpr std::uint32_t kSeqId = 0x80000000u;
 
 class QAISeqDataCacheTest : public kit_test::KitHeapTest {
  protected:
@@ -118,28 +108,21 @@ class QAISeqCacheControlTest : public qas_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    QAInter::resetProcessState();
-    AudioSettings::setAudioHeap(heap_);
-    QAIBasic::setAudioSwitch(&cacheAudioOn);
+    qai_test::enterAudio(heap_);
     test_support::SoundInfoTableSpec spec;
     spec.rows[QAInter::kSequenceRow] = {
         {0x40, 10, 0, 0, 1.0f, 127, 0}, {0x40, 10, 1, 1, 1.0f, 127, 0},
         {0x40, 10, 2, 2, 1.0f, 127, 0}, {0x40, 10, 3, 3, 1.0f, 127, 0},
         {0, 10, 4, 1, 1.0f, 127, 0},    {0x50, 10, 5, 2, 1.0f, 127, 0},
         {0x70, 10, 6, 0, 1.0f, 127, 0}, {0x40, 10, 7, 9, 1.0f, 127, 0}};
-    table_ = test_support::write_sound_info_table(spec);
-    ASSERT_TRUE(QAInter::soundInfoTable().load(table_.data(),
-                                               static_cast<std::uint32_t>(table_.size())));
+    ASSERT_TRUE(qai_test::loadSoundInfo(spec, table_));
     test_support::RarcWriter w("seq");
     const std::uint32_t sizes[4] = {8, 24, 40, 100};
     for (std::uint32_t i = 0; i < 4; ++i) {
       w.add("s" + std::to_string(i) + ".bms",
             std::vector<std::uint8_t>(sizes[i], static_cast<std::uint8_t>(i + 1)));
     }
-    const std::vector<std::uint8_t> image = w.build();
-    void* copy = heap_->allocBlock(static_cast<std::uint32_t>(image.size()), 32);
-    std::memcpy(copy, image.data(), image.size());
-    archive_ = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), heap_, 1);
+    archive_ = qai_test::mountArchive(w, heap_);
     ASSERT_NE(archive_, nullptr);
     ASSERT_TRUE(QASDiscTask::createThread(3, 128, 4096));
     control_ = std::make_unique<SeqControl>();
@@ -154,8 +137,7 @@ class QAISeqCacheControlTest : public qas_test::EngineTest {
     EngineTest::TearDown();
   }
   bool start(std::uint32_t n) {
-    return control_->startSequence(&slots_[n], nullptr, kSeqId | n, 0, 0,
-                                   QAInter::soundInfoTable().find(kSeqId | n));
+    return qai_test::startSequence(*control_, &slots_[n], n);
   }
   QAISequence* seq(std::uint32_t n) { return static_cast<QAISequence*>(slots_[n]); }
   const std::uint8_t* dataOf(std::uint32_t n) { return seq(n)->mRoot->mData; }

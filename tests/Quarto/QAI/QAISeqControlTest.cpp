@@ -8,22 +8,16 @@
 #include <memory>
 #include <vector>
 
-#include "Quarto/QAI/QAIAudioSettings.h"
-#include "Quarto/QAI/QAIBasic.h"
-#include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
-#include "support/sound_setup_writer.h"
 
 namespace {
 
 using QAInter::AudioSettings;
 using QAInter::SeqControl;
 
-bool audioOn() { return true; }
-bool audioOff() { return false; }
-
-constexpr std::uint32_t kSeq = 0x80000000u;
+constexpr std::uint32_t kSeq = qai_test::kSequenceKind;
 // A root block that only waits, so the root track never ends by itself.
 const std::uint8_t kData[4] = {0, 0, 0, 0};
 
@@ -44,9 +38,7 @@ class QAISeqControlTest : public kit_test::KitHeapTest {
  protected:
   void SetUp() override {
     KitHeapTest::SetUp();
-    QAInter::resetProcessState();
-    AudioSettings::setAudioHeap(heap_);
-    QAIBasic::setAudioSwitch(&audioOn);
+    qai_test::enterAudio(heap_);
     gGivenUp.clear();
     gMustLoad = 0;
     // Sequences: 0 and 1 on player 0 (priority 10 and 20), 2 on player 1
@@ -59,9 +51,7 @@ class QAISeqControlTest : public kit_test::KitHeapTest {
                                         {0x2, 10, 2, 43, 1.0f, 127, 0},
                                         {0, 10, 3, 99, 1.0f, 127, 0},
                                         {0x1, 10, 4, 45, 1.0f, 127, 0}};
-    table_ = test_support::write_sound_info_table(spec);
-    ASSERT_TRUE(QAInter::soundInfoTable().load(table_.data(),
-                                               static_cast<std::uint32_t>(table_.size())));
+    ASSERT_TRUE(qai_test::loadSoundInfo(spec, table_));
     control_ = std::make_unique<SeqControl>();
     control_->init();
     control_->setDataCallback(&dataCallback);
@@ -73,8 +63,7 @@ class QAISeqControlTest : public kit_test::KitHeapTest {
     KitHeapTest::TearDown();
   }
   bool start(std::uint32_t n, int slot, std::uint32_t fade = 0) {
-    return control_->startSequence(&slots_[slot], nullptr, kSeq | n, fade, 0,
-                                   QAInter::soundInfoTable().find(kSeq | n));
+    return qai_test::startSequence(*control_, &slots_[slot], n, fade);
   }
   QAISequence* seq(int slot) { return static_cast<QAISequence*>(slots_[slot]); }
   // Runs frames; the root track gains a child once it runs, as its data
@@ -83,19 +72,12 @@ class QAISeqControlTest : public kit_test::KitHeapTest {
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       control_->processFrame();
+      qai_test::applyQueuedSlots(*control_);
       for (std::uint32_t p = 0; p < SeqControl::kPlayers; ++p) {
-        SeqControl::Player& player = control_->getPlayer(p);
-        applyQueued(player.rootSlot);
-        for (QAInter::TrackParamSlot& slot : player.trackSlots) applyQueued(slot);
         QASTrack& root = control_->getPlayer(p).root;
         root.mChildren[0] = root.mState == QASTrack::kPlaying ? &child_ : nullptr;
       }
     }
-  }
-  static void applyQueued(QAInter::TrackParamSlot& slot) {
-    if (!slot.node.isQueued()) return;
-    slot.node.mLink.getList()->remove(&slot.node.mLink);
-    QAInter::TrackParamSlot::apply(&slot);
   }
   float sentVolume(std::uint32_t player) {
     QAInter::TrackParamSlot& slot = control_->getPlayer(player).rootSlot;
@@ -257,7 +239,7 @@ TEST_F(QAISeqControlTest, StartsThroughTheAudioSystemAndNotWhileAudioIsOff) {
   EXPECT_NE(slot, nullptr);
   QAISound* missing = nullptr;
   EXPECT_FALSE(system.startSoundById(kSeq | 9, &missing, nullptr, 0, 0));
-  QAIBasic::setAudioSwitch(&audioOff);
+  QAIBasic::setAudioSwitch(&qai_test::audioOff);
   QAISound* off = nullptr;
   EXPECT_FALSE(system.startSoundById(kSeq | 3, &off, nullptr, 0, 0));
   EXPECT_FALSE(start(3, 1));
@@ -294,9 +276,7 @@ class QAISeqArchiveTest : public qas_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    QAInter::resetProcessState();
-    AudioSettings::setAudioHeap(heap_);
-    QAIBasic::setAudioSwitch(&audioOn);
+    qai_test::enterAudio(heap_);
     gPhases.clear();
     gRoom = 0;
     std::memset(gBuffer, 0, sizeof gBuffer);
@@ -306,16 +286,11 @@ class QAISeqArchiveTest : public qas_test::EngineTest {
     spec.rows[QAInter::kSequenceRow] = {{0x40, 10, 0, 1, 1.0f, 127, 0},
                                         {0, 10, 1, 1, 1.0f, 127, 0},
                                         {0x40, 10, 2, 7, 1.0f, 127, 0}};
-    table_ = test_support::write_sound_info_table(spec);
-    ASSERT_TRUE(QAInter::soundInfoTable().load(table_.data(),
-                                               static_cast<std::uint32_t>(table_.size())));
+    ASSERT_TRUE(qai_test::loadSoundInfo(spec, table_));
     test_support::RarcWriter w("seq");
     w.add("a.bms", std::vector<std::uint8_t>(8, 0x11));
     w.add("b.bms", std::vector<std::uint8_t>(24, 0xAB));
-    const std::vector<std::uint8_t> image = w.build();
-    void* copy = heap_->allocBlock(static_cast<std::uint32_t>(image.size()), 32);
-    std::memcpy(copy, image.data(), image.size());
-    archive_ = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), heap_, 1);
+    archive_ = qai_test::mountArchive(w, heap_);
     ASSERT_NE(archive_, nullptr);
     ASSERT_TRUE(QASDiscTask::createThread(3, 128, 4096));
     control_ = std::make_unique<SeqControl>();
@@ -330,8 +305,7 @@ class QAISeqArchiveTest : public qas_test::EngineTest {
     EngineTest::TearDown();
   }
   bool start(std::uint32_t n, int slot) {
-    return control_->startSequence(&slots_[slot], nullptr, kSeq | n, 0, 0,
-                                   QAInter::soundInfoTable().find(kSeq | n));
+    return qai_test::startSequence(*control_, &slots_[slot], n);
   }
 
   std::vector<std::uint8_t> table_;
@@ -359,8 +333,7 @@ TEST_F(QAISeqArchiveTest, DataIsReadFromTheArchiveAtOnceOrWithoutWaiting) {
   // Loading: a start on the same player is refused meanwhile.
   EXPECT_EQ(t->mState, SeqControl::kLoading);
   QAISound* other = nullptr;
-  EXPECT_FALSE(control_->startSequence(&other, nullptr, kSeq | 1, 0, 0,
-                                       QAInter::soundInfoTable().find(kSeq | 1)));
+  EXPECT_FALSE(qai_test::startSequence(*control_, &other, 1));
   QASDiscTask::stopThread();  // the read has run
   ASSERT_TRUE(QASDiscTask::createThread(3, 128, 4096));
   control_->processFrame();
@@ -409,8 +382,7 @@ TEST_F(QAISeqControlTest, APlacedSequenceTakesDistanceVolumePanAndDoppler) {
   float position[3] = {3000.0f, 0.0f, 0.0f};
   int holder = 0;
   const QAISoundActor actor{&holder, position, nullptr, 0, 0};
-  ASSERT_TRUE(control_->startSequence(&slots_[0], &actor, kSeq | 0, 0, 0,
-                                      QAInter::soundInfoTable().find(kSeq | 0)));
+  ASSERT_TRUE(qai_test::startSequence(*control_, &slots_[0], 0, 0, &actor));
   QAISequence* s = seq(0);
   frames(6);
   ASSERT_EQ(s->mState, SeqControl::kPlaying);
@@ -466,8 +438,7 @@ TEST_F(QAISeqControlTest, HandlesFollowTheSettingAndAStartWithoutSlotUsesThePlay
   AudioSettings::setSequencePlayers(5);
   control_->init();
   EXPECT_EQ(control_->getHandleCount(), 10u);
-  ASSERT_TRUE(control_->startSequence(nullptr, nullptr, kSeq | 2, 0, 0,
-                                      QAInter::soundInfoTable().find(kSeq | 2)));
+  ASSERT_TRUE(qai_test::startSequence(*control_, nullptr, 2));
   QAISound** slot = control_->getDefaultSlot(1);
   ASSERT_NE(*slot, nullptr);
   EXPECT_EQ(control_->getPlayer(1).handle, *slot);

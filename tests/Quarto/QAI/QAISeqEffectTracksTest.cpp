@@ -11,23 +11,15 @@
 #include <memory>
 #include <vector>
 
-#include "Quarto/QAI/QAIAudioSettings.h"
-#include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISeControl.h"
-#include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QAS/QASTestEngine.h"
-#include "support/sound_setup_writer.h"
 
 namespace {
 
-using QAInter::AudioSettings;
 using QAInter::SeControl;
 using QAInter::SeqControl;
-using QAInter::TrackParamSlot;
 
-bool effectsAudioOn() { return true; }
-
-constexpr std::uint32_t kSeqKind = 0x80000000u;
 constexpr std::uint32_t kKeptEffect = 0x400;
 const std::uint8_t kIdleRoot[4] = {0, 0, 0, 0};
 
@@ -42,9 +34,7 @@ class QAISeqEffectTracksTest : public qas_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    QAInter::resetProcessState();
-    AudioSettings::setAudioHeap(heap_);
-    QAIBasic::setAudioSwitch(&effectsAudioOn);
+    qai_test::enterAudio(heap_);
     ASSERT_TRUE(QASTrack::initPool(16));
     // Effects of category 0: 0 plain, 1 ducking the music (flag 8).
     // Sequences: 0 the effect sequence (player 0), 1 music (player 1),
@@ -54,9 +44,7 @@ class QAISeqEffectTracksTest : public qas_test::EngineTest {
     spec.rows[QAInter::kSequenceRow] = {{0, 10, 0, 1, 1.0f, 127, 0},
                                         {0, 10, 1, 2, 1.0f, 127, 0},
                                         {0x8, 10, 2, 3, 1.0f, 127, 0}};
-    table_ = test_support::write_sound_info_table(spec);
-    ASSERT_TRUE(QAInter::soundInfoTable().load(table_.data(),
-                                               static_cast<std::uint32_t>(table_.size())));
+    ASSERT_TRUE(qai_test::loadSoundInfo(spec, table_));
     effects_ = std::make_unique<SeControl>();
     ASSERT_TRUE(effects_->init(nullptr, 0));
     control_ = std::make_unique<SeqControl>();
@@ -72,20 +60,10 @@ class QAISeqEffectTracksTest : public qas_test::EngineTest {
   void frame() {
     effects_->processFrame();
     control_->processFrame();
-    for (std::uint32_t p = 0; p < SeqControl::kPlayers; ++p) {
-      SeqControl::Player& player = control_->getPlayer(p);
-      apply(player.rootSlot);
-      for (TrackParamSlot& slot : player.trackSlots) apply(slot);
-    }
-  }
-  static void apply(TrackParamSlot& slot) {
-    if (!slot.node.isQueued()) return;
-    slot.node.mLink.getList()->remove(&slot.node.mLink);
-    TrackParamSlot::apply(&slot);
+    qai_test::applyQueuedSlots(*control_);
   }
   QAISequence* music(std::uint32_t n, QAISound** slot) {
-    control_->startSequence(slot, nullptr, kSeqKind | n, 0, 0,
-                            QAInter::soundInfoTable().find(kSeqKind | n));
+    qai_test::startSequence(*control_, slot, n);
     return static_cast<QAISequence*>(*slot);
   }
   // Starts the effect sequence; its data opens child 0 and under it the

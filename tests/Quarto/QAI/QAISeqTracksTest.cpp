@@ -10,21 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "Quarto/QAI/QAIAudioSettings.h"
-#include "Quarto/QAI/QAIBasic.h"
-#include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QAS/QASTestEngine.h"
-#include "support/sound_setup_writer.h"
 
 namespace {
 
-using QAInter::AudioSettings;
 using QAInter::SeqControl;
-using QAInter::TrackParamSlot;
 
-bool tracksAudioOn() { return true; }
-
-constexpr std::uint32_t kSeqKind = 0x80000000u;
 constexpr std::uint32_t kTwoLevel = 0x800;
 const std::uint8_t kWaitingRoot[4] = {0, 0, 0, 0};
 
@@ -39,9 +31,7 @@ class QAISeqTracksTest : public qas_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    QAInter::resetProcessState();
-    AudioSettings::setAudioHeap(heap_);
-    QAIBasic::setAudioSwitch(&tracksAudioOn);
+    qai_test::enterAudio(heap_);
     ASSERT_TRUE(QASTrack::initPool(16));
     // Sequence 0 drives every channel of the tracks its data opens;
     // sequence 1 only their volume and pan (info flags 0x900); sequence 2
@@ -50,9 +40,7 @@ class QAISeqTracksTest : public qas_test::EngineTest {
     spec.rows[QAInter::kSequenceRow] = {{0x1F00, 10, 0, 1, 1.0f, 127, 0},
                                         {0x0900, 10, 1, 2, 1.0f, 127, 0},
                                         {0x1F08, 10, 2, 3, 1.0f, 127, 0}};
-    table_ = test_support::write_sound_info_table(spec);
-    ASSERT_TRUE(QAInter::soundInfoTable().load(table_.data(),
-                                               static_cast<std::uint32_t>(table_.size())));
+    ASSERT_TRUE(qai_test::loadSoundInfo(spec, table_));
     control_ = std::make_unique<SeqControl>();
     control_->init();
     control_->setDataCallback(&tracksData);
@@ -64,8 +52,7 @@ class QAISeqTracksTest : public qas_test::EngineTest {
   }
   QAISequence* start(std::uint32_t id) {
     QAISound* slot = nullptr;
-    control_->startSequence(&slot, nullptr, kSeqKind | id, 0, 0,
-                            QAInter::soundInfoTable().find(kSeqKind | id));
+    qai_test::startSequence(*control_, &slot, id);
     handles_.push_back(slot);
     return static_cast<QAISequence*>(slot);
   }
@@ -73,17 +60,8 @@ class QAISeqTracksTest : public qas_test::EngineTest {
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       control_->processFrame();
-      for (std::uint32_t p = 0; p < SeqControl::kPlayers; ++p) {
-        SeqControl::Player& player = control_->getPlayer(p);
-        apply(player.rootSlot);
-        for (TrackParamSlot& slot : player.trackSlots) apply(slot);
-      }
+      qai_test::applyQueuedSlots(*control_);
     }
-  }
-  static void apply(TrackParamSlot& slot) {
-    if (!slot.node.isQueued()) return;
-    slot.node.mLink.getList()->remove(&slot.node.mLink);
-    TrackParamSlot::apply(&slot);
   }
   // Starts a sequence and lets its data open the given children of the
   // root (and of child 1 for two-level ids) until it plays.

@@ -13,6 +13,7 @@
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QAS/QASTestEngine.h"
 #include "qstl/dvd/dvd.h"
 #include "support/sound_setup_writer.h"
@@ -21,9 +22,6 @@ namespace {
 
 using QAInter::AudioSettings;
 using QAInter::StreamControl;
-
-bool audioOn() { return true; }
-bool audioOff() { return false; }
 
 constexpr std::uint32_t kStream = 0xC0000000u;
 
@@ -44,9 +42,7 @@ class QAIStreamControlTest : public qas_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    QAInter::resetProcessState();
-    AudioSettings::setAudioHeap(heap_);
-    QAIBasic::setAudioSwitch(&audioOn);
+    qai_test::enterAudio(heap_);
     // Streams 0 and 1 priority 10, 2 priority 5, 3 priority 20 muting
     // channel 0's volume and putting channel 1 full right.
     test_support::SoundInfoTableSpec spec;
@@ -54,9 +50,7 @@ class QAIStreamControlTest : public qas_test::EngineTest {
                                       {0, 10, 0, 0, 1.0f, 127, 0},
                                       {0, 5, 0, 0, 1.0f, 127, 0},
                                       {0x24, 20, 0, 0, 1.0f, 127, 0}};
-    info_ = test_support::write_sound_info_table(spec);
-    ASSERT_TRUE(QAInter::soundInfoTable().load(info_.data(),
-                                               static_cast<std::uint32_t>(info_.size())));
+    ASSERT_TRUE(qai_test::loadSoundInfo(spec, info_));
     kit().insertDisc({{"/Stream/a.ast", std::vector<std::uint8_t>(64, 1)},
                       {"/Stream/b.ast", std::vector<std::uint8_t>(64, 2)}});
     entryA_ = static_cast<std::uint32_t>(qstl::dvd::path_to_entry("/Stream/a.ast"));
@@ -184,10 +178,10 @@ TEST_F(QAIStreamControlTest, NoStreamPlaysWithoutItsBufferOrWhileDisabled) {
   EXPECT_EQ(slots_[0], nullptr);
 
   QASKernel::getAramRoot()->setRange(0x4000, vesper::ar::aram().size() - 0x4000);
-  QAIBasic::setAudioSwitch(&audioOff);
+  QAIBasic::setAudioSwitch(&qai_test::audioOff);
   EXPECT_FALSE(control_->init());
   EXPECT_FALSE(control_->getBuffer().isAllocated());
-  QAIBasic::setAudioSwitch(&audioOn);
+  QAIBasic::setAudioSwitch(&qai_test::audioOn);
   control_->setDisabled(true);
   EXPECT_FALSE(control_->init());
   EXPECT_FALSE(control_->getBuffer().isAllocated());
@@ -302,7 +296,7 @@ TEST_F(QAIStreamControlTest, GettersAnswerOnlyWhileTheStreamPlays) {
 }
 
 TEST_F(QAIStreamControlTest, NothingStartsWithAudioOff) {
-  QAIBasic::setAudioSwitch(&audioOff);
+  QAIBasic::setAudioSwitch(&qai_test::audioOff);
   EXPECT_FALSE(start(0, 0));
   EXPECT_EQ(slots_[0], nullptr);
   frames(1);
@@ -385,7 +379,7 @@ class QAIStreamControlNoEngineTest : public kit_test::KitHeapTest {};
 
 TEST_F(QAIStreamControlNoEngineTest, InitBeforeTheEngineRunsFailsAndNothingStarts) {
   QAInter::resetProcessState();
-  QAIBasic::setAudioSwitch(&audioOn);
+  QAIBasic::setAudioSwitch(&qai_test::audioOn);
   {
     StreamControl control;
     EXPECT_FALSE(control.init());

@@ -11,6 +11,7 @@
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISoundInfo.h"
 #include "Quarto/QAI/QAIStreamControl.h"
+#include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QAS/QASTask.h"
 #include "Quarto/QAS/QASTestEngine.h"
 #include "qstl/audio/dsp.h"
@@ -22,8 +23,6 @@ namespace {
 
 using QAInter::AudioSettings;
 using QAInter::StreamControl;
-
-bool audioOn() { return true; }
 
 constexpr std::uint32_t kStream = 0xC0000000u;
 // 2,304 samples a block: a ring of five slots a channel spans many mixes.
@@ -59,11 +58,9 @@ class QAIStreamPlaybackTest : public qas_test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    QAInter::resetProcessState();
-    AudioSettings::setAudioHeap(heap_);
+    qai_test::enterAudio(heap_);
     AudioSettings::setStreamBlockSamples(kBlock);
     AudioSettings::setStreamPath("/Stream/");
-    QAIBasic::setAudioSwitch(&audioOn);
     dsp_ = std::make_unique<qstl::audio::Dsp>();
     qas_test::fake().dsp = dsp_.get();
     startVoices();
@@ -72,9 +69,7 @@ class QAIStreamPlaybackTest : public qas_test::EngineTest {
     spec.rows[QAInter::kStreamRow] = {{0x21, 10, 0, 0, 1.0f, 127, 0},
                                       {0, 10, 0, 0, 1.0f, 127, 0},
                                       {0, 10, 0, 0, 1.0f, 127, 0}};
-    info_ = test_support::write_sound_info_table(spec);
-    ASSERT_TRUE(QAInter::soundInfoTable().load(info_.data(),
-                                               static_cast<std::uint32_t>(info_.size())));
+    ASSERT_TRUE(qai_test::loadSoundInfo(spec, info_));
     // Eight blocks of a, three seconds of b.
     std::vector<std::uint8_t> bad = stereoStream(1000, 1000, 8);
     bad[13] = 7;  // seven channels
