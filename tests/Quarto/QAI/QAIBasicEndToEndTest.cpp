@@ -9,18 +9,17 @@
 // system.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISeqControl.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QAS/QASBank.h"
 #include "Quarto/QAS/QASMusicFixture.h"
 #include "Quarto/QAS/QASTask.h"
@@ -33,49 +32,6 @@
 namespace {
 
 using QAInter::AudioSettings;
-
-bool audioOn() { return true; }
-
-struct Stereo {
-  std::vector<std::int16_t> left;
-  std::vector<std::int16_t> right;
-};
-
-void writeWav(const std::string& name, const Stereo& s) {
-  const std::filesystem::path dir =
-      std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "test-artifacts";
-  std::filesystem::create_directories(dir);
-  std::FILE* f = std::fopen((dir / name).c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  const auto frames = static_cast<std::uint32_t>(s.left.size());
-  auto u32 = [f](std::uint32_t v) {
-    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16),
-                                static_cast<unsigned char>(v >> 24)};
-    std::fwrite(b, 1, 4, f);
-  };
-  auto u16 = [f](std::uint16_t v) {
-    const unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-    std::fwrite(b, 1, 2, f);
-  };
-  std::fwrite("RIFF", 1, 4, f);
-  u32(36 + frames * 4);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  u32(16);
-  u16(1);
-  u16(2);
-  u32(32000);
-  u32(32000 * 4);
-  u16(4);
-  u16(16);
-  std::fwrite("data", 1, 4, f);
-  u32(frames * 4);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    u16(static_cast<std::uint16_t>(s.left[i]));
-    u16(static_cast<std::uint16_t>(s.right[i]));
-  }
-  std::fclose(f);
-}
 
 // The disc the game would bring: the setup file under the resource folder
 // with the info table (sequence 0 on player 0, archive entry 0) and the two
@@ -111,7 +67,7 @@ class QAIBasicEndToEndTest : public kit_test::KitHeapTest {
     dsp_ = std::make_unique<qstl::audio::Dsp>();
     qas_test::fake().dsp = dsp_.get();
     QASDriver::setDevice(qas_test::fakeDevice());
-    QAIBasic::setAudioSwitch(&audioOn);
+    QAIBasic::setAudioSwitch(&qai_test::audioOn);
     QAIBasic::setStartSequenceHook(&clearEffectSequence);
     kit().insertDisc(testDisc());
     system_ = std::make_unique<QAIBasic>();
@@ -128,17 +84,6 @@ class QAIBasicEndToEndTest : public kit_test::KitHeapTest {
     qas_test::fake() = qas_test::FakeDevice{};
     QAInter::resetProcessState();
     KitHeapTest::TearDown();
-  }
-
-  // Blocks until the task thread has run everything posted so far.
-  void waitForTasks() {
-    static qstl::os::MessageQueue queue;
-    static void* slots[1];
-    qstl::os::init_message_queue(&queue, slots, 1);
-    ASSERT_TRUE(QASDiscTask::postNotify(1, nullptr, [](std::int32_t) {
-      qstl::os::send_message(&queue, nullptr, 0);
-    }));
-    qstl::os::receive_message(&queue, nullptr, qstl::os::kMessageBlock);
   }
 
   // One output interrupt and every sub-frame mail of the mix it starts,
@@ -166,19 +111,8 @@ class QAIBasicEndToEndTest : public kit_test::KitHeapTest {
     ++frames_;
     const std::size_t due = static_cast<std::size_t>(frames_) * 32000 / 60;
     while (audioThreadRuns() && framesOut() < due) pumpBlock();
-    waitForTasks();
+    qas_test::waitForDiscTasks();
     system_->processFrame();
-  }
-  // What the device played, its (right, left) pairs as left and right.
-  static Stereo captured() {
-    Stereo out;
-    for (const auto& block : qas_test::fake().submitted) {
-      for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
-        out.right.push_back(block[i]);
-        out.left.push_back(block[i + 1]);
-      }
-    }
-    return out;
   }
 
   std::unique_ptr<qstl::audio::Dsp> dsp_;
@@ -190,7 +124,7 @@ class QAIBasicEndToEndTest : public kit_test::KitHeapTest {
 TEST_F(QAIBasicEndToEndTest, SequenceByIdPlaysTheNoteAndTheFinalFadeSilencesIt) {
   // The banks were registered from the setup file and the wave archive
   // reached auxiliary memory through the task thread.
-  waitForTasks();
+  qas_test::waitForDiscTasks();
   // The engine start-up set the output volume (0.5) and the mixer level.
   EXPECT_EQ(QASDriver::getOutputVolume(), 8191);
   EXPECT_FLOAT_EQ(QASDriver::getMixerLevel(), 1.2f);
@@ -212,45 +146,13 @@ TEST_F(QAIBasicEndToEndTest, SequenceByIdPlaysTheNoteAndTheFinalFadeSilencesIt) 
   EXPECT_EQ(system_->getWaveBankState(1), 2);
   EXPECT_EQ(system_->getLastBankLoad(), 1 << 16);
 
-  const Stereo s = captured();
-  writeWav("audio_system_sequence.wav", s);
-  const int n = static_cast<int>(s.left.size());
-  int onset = -1;
-  for (int i = 0; i < n; ++i) {
-    if (std::abs(s.left[i]) > 64) {
-      onset = i;
-      break;
-    }
-  }
-  ASSERT_GE(onset, 0);
-  // Loaded and started within the first frames, then the pipeline's
-  // latency.
-  EXPECT_LE(onset, 6 * 560 + 3 * 533);
-  for (int i = 0; i < n; ++i) ASSERT_NEAR(s.left[i], s.right[i], 1) << i;
-  // 8192 x 5791/32768 x mixer level 1.2 (the start-up level) in full scale.
-  const double expected = 8192.0 / 32768.0 * (5791.0 / 32768.0) * 1.2 * 32767.0;
-  int sustainEnd = onset;
-  for (int p = onset; p + 64 <= n; p += 64) {
-    const int peak = *std::max_element(s.left.begin() + p, s.left.begin() + p + 64);
-    if (std::abs(peak - expected) > expected * 0.01) break;
-    sustainEnd = p + 64;
-  }
-  EXPECT_NEAR(sustainEnd - onset, 16000, 560);
-  for (int i = onset + 64; i + 128 < sustainEnd; ++i) {
-    ASSERT_NEAR(s.left[i], s.left[i + 64], 1) << i;
-  }
-  std::vector<int> crossings;
-  for (int i = onset + 1; i < sustainEnd; ++i) {
-    if (s.left[i - 1] < 0 && s.left[i] >= 0) crossings.push_back(i);
-  }
-  ASSERT_GE(crossings.size(), 10u);
-  for (std::size_t k = 1; k < crossings.size(); ++k) EXPECT_EQ(crossings[k] - crossings[k - 1], 64);
-  int lastSound = onset;
-  for (int i = onset; i < n; ++i) {
-    if (s.left[i] != 0 || s.right[i] != 0) lastSound = i;
-  }
-  EXPECT_NEAR(lastSound - sustainEnd, 3203, 560);
-  ASSERT_LT(lastSound + 1, n);
+  const test_support::Stereo s = qas_test::deviceOutput();
+  ASSERT_TRUE(test_support::write_wav_artifact("audio_system_sequence.wav", s));
+  // 8192 x 5791/32768 x mixer level 1.2 (the start-up level) in full
+  // scale; loaded and started within the first frames, then the
+  // pipeline's latency.
+  const double level = 8192.0 / 32768.0 * (5791.0 / 32768.0) * 1.2 * 32767.0;
+  ASSERT_NO_FATAL_FAILURE(qas_test::expectTestNote(s, level, 6 * 560 + 3 * 533));
   // The sequence data has ended its root track.
   EXPECT_EQ(system_->getSeqControl()->getPlayer(0).root.mState, QASTrack::kStopped);
 
@@ -258,7 +160,7 @@ TEST_F(QAIBasicEndToEndTest, SequenceByIdPlaysTheNoteAndTheFinalFadeSilencesIt) 
   ASSERT_TRUE(system_->startSoundById(0x80000000u, nullptr, nullptr, 0, 0));
   for (int i = 0; i < 12; ++i) gameFrame();
   const std::size_t stopAt = framesOut();
-  ASSERT_GT(std::abs(captured().left.back()), 0);
+  ASSERT_GT(std::abs(qas_test::deviceOutput().left.back()), 0);
   system_->stopAll(10, 1);
   EXPECT_EQ(system_->getStopState(), 1);
   const int subFramesAtStop = delivered_;
@@ -272,8 +174,8 @@ TEST_F(QAIBasicEndToEndTest, SequenceByIdPlaysTheNoteAndTheFinalFadeSilencesIt) 
   // Past the 14 sub-frames of the fade and the three output blocks the
   // engine had mixed ahead of the device, only silence: the level never
   // reaches the 0 that the mixer would read as full scale.
-  const Stereo after = captured();
-  writeWav("audio_system_stop_all.wav", after);
+  const test_support::Stereo after = qas_test::deviceOutput();
+  ASSERT_TRUE(test_support::write_wav_artifact("audio_system_stop_all.wav", after));
   const std::size_t silentFrom = stopAt + 14 * 80 + 3 * 560;
   ASSERT_GT(after.left.size(), silentFrom);
   for (std::size_t i = silentFrom; i < after.left.size(); ++i) {

@@ -88,20 +88,11 @@ class QAIStreamPlaybackTest : public qas_test::EngineTest {
     QAInter::resetProcessState();
     EngineTest::TearDown();
   }
-  void drain() {
-    static qstl::os::MessageQueue queue;
-    static void* slots[1];
-    qstl::os::init_message_queue(&queue, slots, 1);
-    ASSERT_TRUE(QASDiscTask::postNotify(0, nullptr, [](std::int32_t) {
-      qstl::os::send_message(&queue, nullptr, 0);
-    }));
-    qstl::os::receive_message(&queue, nullptr, qstl::os::kMessageBlock);
-  }
   // One game frame: the control's step, then one output block of audio.
   Levels frame() {
     control_->processFrame();
     pumpBlock();
-    drain();
+    qas_test::waitForDiscTasks();
     Levels l;
     const std::vector<std::int16_t>& out = qas_test::fake().submitted.back();
     // The device takes (right, left) pairs.

@@ -8,8 +8,10 @@
 // hand; the task thread is stopped at the end.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "Quarto/QAS/QASBank.h"
@@ -18,6 +20,7 @@
 #include "Quarto/QAS/QASTrack.h"
 #include "Quarto/QAS/QASWaveBank.h"
 #include "support/audio_writers.h"
+#include "support/stereo_capture.h"
 
 namespace qas_test {
 
@@ -67,6 +70,54 @@ inline std::vector<std::uint8_t> testSequence(bool panZero) {
   return s.data();
 }
 
+// Checks that `s` holds the note of testSequence(false) as the mixer
+// renders it: an onset (the left channel past 64) by `latestOnset`, both
+// channels alike, about half a second of 64-sample periods peaking at
+// `level` and repeating exactly (one source sample per output sample),
+// zero crossings a period apart, a release of about 40 sub-frames, then
+// exact silence. Call it inside ASSERT_NO_FATAL_FAILURE.
+inline void expectTestNote(const test_support::Stereo& s, double level, int latestOnset) {
+  const int n = static_cast<int>(s.left.size());
+  ASSERT_EQ(s.right.size(), s.left.size());
+  int onset = -1;
+  for (int i = 0; i < n; ++i) {
+    if (std::abs(s.left[i]) > 64) {
+      onset = i;
+      break;
+    }
+  }
+  ASSERT_GE(onset, 0);
+  EXPECT_LE(onset, latestOnset);
+  int lastSound = onset;
+  for (int i = onset; i < n; ++i) {
+    if (s.left[i] != 0 || s.right[i] != 0) lastSound = i;
+  }
+  for (int i = 0; i < n; ++i) ASSERT_NEAR(s.left[i], s.right[i], 1) << i;
+  // Sustained: each period peaks at the full level.
+  int sustainEnd = onset;
+  for (int p = onset; p + 64 <= n; p += 64) {
+    const int peak = *std::max_element(s.left.begin() + p, s.left.begin() + p + 64);
+    if (std::abs(peak - level) > level * 0.01) break;
+    sustainEnd = p + 64;
+  }
+  EXPECT_NEAR(sustainEnd - onset, 16000, 560);
+  // The last period may hold the fall's start.
+  for (int i = onset + 64; i + 128 < sustainEnd; ++i) {
+    ASSERT_NEAR(s.left[i], s.left[i + 64], 1) << i;
+  }
+  std::vector<int> crossings;
+  for (int i = onset + 1; i < sustainEnd; ++i) {
+    if (s.left[i - 1] < 0 && s.left[i] >= 0) crossings.push_back(i);
+  }
+  ASSERT_GE(crossings.size(), 10u);
+  for (std::size_t k = 1; k < crossings.size(); ++k) EXPECT_EQ(crossings[k] - crossings[k - 1], 64);
+  const int peak = *std::max_element(s.left.begin() + onset, s.left.begin() + sustainEnd);
+  EXPECT_NEAR(peak, level, std::max(level * 0.01, 2.0));
+  EXPECT_NEAR(lastSound - sustainEnd, 3203, 560);
+  ASSERT_LT(lastSound + 1, n);
+  for (int i = lastSound + 1; i < n; ++i) ASSERT_EQ(s.left[i], 0) << i;
+}
+
 class MusicTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -84,7 +135,7 @@ class MusicTest : public EngineTest {
     ASSERT_TRUE(QASBankRegistry::registerBank(0, bank_.data(), static_cast<std::uint32_t>(bank_.size())));
     ASSERT_TRUE(QASBankRegistry::assignWaveBank(0, 0));
     ASSERT_TRUE(QASBankRegistry::loadWaveArc(0, 0, nullptr));
-    waitForTasks();
+    waitForDiscTasks();
     ASSERT_EQ(QASBankRegistry::getWaveArc(0, 0)->getLoadState(), 2);
     ASSERT_TRUE(QASTrack::initPool(16));
   }
@@ -95,16 +146,6 @@ class MusicTest : public EngineTest {
     root_.close();
     QASDiscTask::stopThread();
     EngineTest::TearDown();
-  }
-  // Blocks until the task thread has run everything posted so far.
-  void waitForTasks() {
-    static qstl::os::MessageQueue queue;
-    static void* slots[1];
-    qstl::os::init_message_queue(&queue, slots, 1);
-    ASSERT_TRUE(QASDiscTask::postNotify(1, nullptr, [](std::int32_t) {
-      qstl::os::send_message(&queue, nullptr, 0);
-    }));
-    qstl::os::receive_message(&queue, nullptr, qstl::os::kMessageBlock);
   }
   void startSequence(bool panZero) {
     sequence_ = testSequence(panZero);

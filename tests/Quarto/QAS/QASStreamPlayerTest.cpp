@@ -73,13 +73,7 @@ class QASStreamPlayerTest : public qas_test::EngineTest {
     ASSERT_GE(entry_, 0);
     ASSERT_TRUE(QASStreamPlayer::initSystem(blockSize, 6));
   }
-  void drain() {
-    static qstl::os::MessageQueue queue;
-    static void* slots[1];
-    qstl::os::init_message_queue(&queue, slots, 1);
-    ASSERT_TRUE(QASDiscTask::postNotify(0, nullptr, [](std::int32_t) { qstl::os::send_message(&queue, nullptr, 0); }));
-    qstl::os::receive_message(&queue, nullptr, qstl::os::kMessageBlock);
-  }
+  void drain() { qas_test::waitForDiscTasks(); }
 
   QASAramHeap ring_;
   std::int32_t entry_ = -1;

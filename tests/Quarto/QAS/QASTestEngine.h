@@ -3,7 +3,8 @@
 // A headless audio engine for tests: the engine heap, a fake device that
 // records what the engine hands it (or a private instance of the port's
 // real mixer) and helpers that pump output interrupts and sub-frame mails
-// by hand, so no thread and no real clock is involved.
+// by hand, so no audio thread and no real clock is involved; what the
+// device was handed as stereo; and a wait for the disc task thread.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,10 +14,13 @@
 
 #include "Quarto/QAS/QASDriver.h"
 #include "Quarto/QAS/QASKernel.h"
+#include "Quarto/QAS/QASTask.h"
 #include "Quarto/QAS/QASVoice.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
 #include "qstl/audio/dsp.h"
+#include "qstl/os/sync.h"
+#include "support/stereo_capture.h"
 #include "vesper/ar/aram.h"
 
 namespace qas_test {
@@ -82,6 +86,30 @@ inline QASDevice fakeDevice() {
   d.mailPending = [] { return true; };
   d.readMail = [] { return qstl::audio::kSubframeMail; };
   return d;
+}
+
+// What the fake device was handed, its (right, left) pairs as left and
+// right.
+inline test_support::Stereo deviceOutput() {
+  test_support::Stereo out;
+  for (const auto& block : fake().submitted) {
+    for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
+      out.right.push_back(block[i]);
+      out.left.push_back(block[i + 1]);
+    }
+  }
+  return out;
+}
+
+// Blocks until the disc task thread has run everything posted so far.
+inline void waitForDiscTasks() {
+  static qstl::os::MessageQueue queue;
+  static void* slots[1];
+  qstl::os::init_message_queue(&queue, slots, 1);
+  ASSERT_TRUE(QASDiscTask::postNotify(0, nullptr, [](std::int32_t) {
+    qstl::os::send_message(&queue, nullptr, 0);
+  }));
+  qstl::os::receive_message(&queue, nullptr, qstl::os::kMessageBlock);
 }
 
 // The engine set up by hand on the test's heap: memory, a fake device,

@@ -31,13 +31,7 @@ class QASWaveBankTest : public qas_test::EngineTest {
                ? QASWaveBankParser::createSimpleWaveBank(file_.data(), n, heap_)
                : QASWaveBankParser::createBasicWaveBank(file_.data(), n, heap_);
   }
-  void drain() {
-    static qstl::os::MessageQueue queue;
-    static void* slots[1];
-    qstl::os::init_message_queue(&queue, slots, 1);
-    ASSERT_TRUE(QASDiscTask::postNotify(0, nullptr, [](std::int32_t) { qstl::os::send_message(&queue, nullptr, 0); }));
-    qstl::os::receive_message(&queue, nullptr, qstl::os::kMessageBlock);
-  }
+  void drain() { qas_test::waitForDiscTasks(); }
   std::vector<std::uint8_t> file_;
 };
 
