@@ -30,6 +30,9 @@ void Component::remove_later(Rml::Element* element) {
 
 bool Component::focus() {
   if (element_ == nullptr || is_disabled()) return false;
+  // Elements built this frame have no style yet: bring it up to date before
+  // asking whether the element takes the focus.
+  if (Rml::Context* context = element_->GetContext()) context->Update();
   if (element_->IsFocusable()) {
     if (!element_->Focus(true)) return false;
     Rml::ScrollIntoViewOptions options;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "qstl/ui/component.h"
 
@@ -26,13 +27,24 @@ void append_text(Rml::Element* element, const std::string& text) {
 
 void set_text(Rml::Element* element, const std::string& text) {
   if (element == nullptr) return;
-  if (element->GetNumChildren() == 1 && element->GetFirstChild()->IsTextNode()) {
-    auto* node = static_cast<Rml::ElementText*>(element->GetFirstChild());
+  // Internal children (a tooltip) belong to the element's owner, not to its
+  // content: they stay.
+  std::vector<Rml::Element*> content;
+  for (const auto& child : element->children_list()) {
+    if (!child->IsInternal()) content.push_back(child.get());
+  }
+  if (content.size() == 1 && content.front()->IsTextNode()) {
+    auto* node = static_cast<Rml::ElementText*>(content.front());
     if (node->GetText() != text) node->SetText(text);
     return;
   }
-  element->RemoveAllChildren();
-  append_text(element, text);
+  for (Rml::Element* child : content) element->RemoveChild(child);
+  Rml::Element* first = element->GetFirstChild();
+  if (first == nullptr) {
+    append_text(element, text);
+  } else {
+    element->InsertBefore(std::make_unique<Rml::ElementText>(text), first);
+  }
 }
 
 std::string text_of(const Rml::Element* element) {

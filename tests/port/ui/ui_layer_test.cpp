@@ -1,0 +1,173 @@
+// The UI layer around its documents: the gallery request from the
+// environment, start-up with and without a context, the order of the
+// per-frame update, hiding every document (persistent ones stay), what
+// captures the game's input, the focus test and when a key reaches a
+// document's navigation.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "port/ui/ui_fixture.h"
+#include "qstl/runtime/display_timing.h"
+
+namespace qstl::ui::test {
+namespace {
+
+const char* kMarkup = "<rml><body><button id=\"b\">B</button></body></rml>";
+
+// Records its updates into a shared log and what navigation reached it.
+class Logged : public Document {
+ public:
+  Logged(std::vector<std::string>* log, std::string name, bool pass_through = false,
+         DocumentScope scope = kScopeWindow)
+      : Document(kMarkup, pass_through, scope), log_(log), name_(std::move(name)) {}
+  void update() override {
+    if (log_ != nullptr) log_->push_back(name_);
+  }
+  bool focus_default() override { return get("b")->Focus(true); }
+  bool is_persistent() const override { return persistent; }
+  bool handle_nav_command(Rml::Event& e, NavCommand c) override {
+    commands.push_back(c);
+    return Document::handle_nav_command(e, c);
+  }
+  bool persistent = false;
+  std::vector<NavCommand> commands;
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+TEST(UiLayer, GalleryIsRequestedByAnyValueButEmptyAndZero) {
+  struct Case {
+    const char* value;  // null: unset
+    bool requested;
+  };
+  const Case cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true},
+                        {"00", true},     {"0 ", true}, {"false", true}};
+  for (const Case& c : cases) {
+    if (c.value == nullptr) {
+      unsetenv("QSTL_UI_GALLERY");
+    } else {
+      setenv("QSTL_UI_GALLERY", c.value, 1);
+    }
+    EXPECT_EQ(gallery_requested(), c.requested) << (c.value ? c.value : "(unset)");
+  }
+  unsetenv("QSTL_UI_GALLERY");
+}
+
+TEST(UiLayer, WithoutAContextNothingStartsAndUpdatesDoNothing) {
+  shutdown();
+  set_context(nullptr);
+  EXPECT_FALSE(context_available());
+  EXPECT_FALSE(init());
+  update();  // returns at once
+  handle_sdl_event(nullptr);
+  EXPECT_EQ(push_document(nullptr, true), nullptr);
+  EXPECT_EQ(stack_size(), 0);
+}
+
+class UiLayerUp : public HeadlessUi {};
+
+TEST_F(UiLayerUp, InitRunsOnceAndAPendingGalleryOpensOnTheNextUpdateOnly) {
+  EXPECT_TRUE(context_available());
+  int opened = 0;
+  set_gallery_opener([&] { ++opened; });
+  setenv("QSTL_UI_GALLERY", "1", 1);
+  EXPECT_TRUE(init()) << "already ran: true at once";
+  frame();
+  EXPECT_EQ(opened, 0) << "the request is noted when init first runs";
+
+  shutdown();
+  set_context(context_.get());
+  ASSERT_TRUE(init());
+  unsetenv("QSTL_UI_GALLERY");
+  frame();
+  frame();
+  EXPECT_EQ(opened, 1);
+  set_gallery_opener({});
+}
+
+TEST_F(UiLayerUp, UpdatesRunMainThenOverlayAndClosedDocumentsLeaveBothStacks) {
+  std::vector<std::string> log;
+  auto* overlay = push_document(std::make_unique<Logged>(&log, "overlay", true, kScopeOverlay), true, true);
+  push_document(std::make_unique<Logged>(&log, "main1"), true);
+  auto* closed = push_document(std::make_unique<Logged>(&log, "closed"), true);
+  push_document(std::make_unique<Logged>(&log, "main2"), true);
+  closed->hide(true);
+  frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"main1", "main2", "overlay"}));
+  EXPECT_EQ(stack_size(false), 2);
+  EXPECT_EQ(stack_size(true), 1);
+
+  overlay->hide(true);
+  frame();
+  EXPECT_EQ(stack_size(true), 0);
+}
+
+TEST_F(UiLayerUp, HidingEverythingClosesAllButPersistentDocuments) {
+  auto* start = static_cast<Logged*>(push_document(std::make_unique<Logged>(nullptr, "start", false, kScopeStartMenu), true));
+  auto* kept = static_cast<Logged*>(push_document(std::make_unique<Logged>(nullptr, "kept"), true));
+  kept->persistent = true;
+  auto* window = push_document(std::make_unique<Logged>(nullptr, "window"), true);
+  EXPECT_TRUE(any_prelaunch_interactive());
+  EXPECT_TRUE(any_document_captures_input());
+  EXPECT_TRUE(qstl::ui_captures_input()) << "the input layer sees it";
+
+  hide_all_documents();
+  EXPECT_TRUE(start->is_closed());
+  EXPECT_TRUE(window->is_closed());
+  EXPECT_FALSE(kept->is_closed());
+  EXPECT_FALSE(kept->is_open());
+  EXPECT_FALSE(any_prelaunch_interactive());
+  EXPECT_FALSE(any_document_captures_input());
+  EXPECT_FALSE(qstl::ui_captures_input());
+  frame();
+  EXPECT_EQ(stack_size(), 1);
+}
+
+TEST_F(UiLayerUp, PassThroughAndHiddenDocumentsDoNotCaptureInput) {
+  push_document(std::make_unique<Logged>(nullptr, "overlay", true, kScopeOverlay), true);
+  EXPECT_FALSE(any_document_captures_input()) << "a pass-through document";
+  auto* window = push_document(std::make_unique<Logged>(nullptr, "window"), false);
+  EXPECT_FALSE(any_document_captures_input()) << "pushed without showing";
+  window->show();
+  update_input_capture();
+  EXPECT_TRUE(qstl::ui_captures_input());
+  window->set_hidden_for_input(true);
+  EXPECT_FALSE(any_document_captures_input());
+}
+
+TEST_F(UiLayerUp, FocusTestAndNavigationDispatchFollowOpenAndInteractive) {
+  auto* a = static_cast<Logged*>(push_document(std::make_unique<Logged>(nullptr, "a"), true));
+  auto* b = static_cast<Logged*>(push_document(std::make_unique<Logged>(nullptr, "b"), true));
+  EXPECT_TRUE(b->has_focus());
+  EXPECT_FALSE(a->has_focus());
+
+  Rml::Event down(Rml::EventId::Keydown, "keydown", nullptr, {{"key_identifier", int(Rml::Input::KI_DOWN)}}, true);
+  Rml::Event menu(Rml::EventId::Keydown, "keydown", nullptr, {{"key_identifier", int(Rml::Input::KI_F1)}}, true);
+  Rml::Event other(Rml::EventId::Keydown, "keydown", nullptr, {{"key_identifier", int(Rml::Input::KI_A)}}, true);
+  struct Case {
+    const char* name;
+    bool open, hidden_for_input;
+    Rml::Event* event;
+    bool reaches;
+  };
+  const Case cases[] = {
+      {"open, a command", true, false, &down, true},
+      {"open, no command", true, false, &other, false},
+      {"closed to view, a command", false, false, &down, false},
+      {"closed to view, the menu command", false, false, &menu, true},
+      {"hidden for input, the menu command", false, true, &menu, false},
+  };
+  for (const Case& c : cases) {
+    c.open ? a->show() : a->hide(false);
+    a->set_hidden_for_input(c.hidden_for_input);
+    a->commands.clear();
+    a->dispatch_nav_event(*c.event);
+    EXPECT_EQ(a->commands.size(), c.reaches ? 1u : 0u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qstl::ui::test
