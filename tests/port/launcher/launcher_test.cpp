@@ -209,29 +209,47 @@ TEST_F(LauncherWithUi, StartModesWithTheRealUiContext) {
   EXPECT_NE(qstl::ui::Overlay::instance(), nullptr) << "the overlay comes up with the UI";
   EXPECT_FLOAT_EQ(context_->GetDensityIndependentPixelRatio(), 1.5f);
   struct Case {
-    std::vector<std::string> args;
+    std::vector<std::string> args;  // "$disc" and "$missing" stand for the images
     std::string remembered;
     bool skip_launcher, live;
+    const char* force;     // QSTL_FORCE_LAUNCHER, null when unset
+    const char* env_disc;  // QSTL_DISC, null when unset
     int mode;
   };
   const Case cases[] = {
-      {{}, "", false, false, launcher::kStartMenu},
-      {{"--play"}, "$disc", false, false, launcher::kBootDirect},
-      {{"--play", "--launcher"}, "$disc", false, false, launcher::kStartMenu},
-      {{}, "$disc", true, false, launcher::kBootDirect},
-      {{}, "$missing", true, false, launcher::kStartMenu},
-      {{}, "$disc", false, true, launcher::kBootPrelaunch},
-      {{"$disc"}, "", false, false, launcher::kBootPrelaunch},
+      {{}, "", false, false, nullptr, nullptr, launcher::kStartMenu},
+      {{"--play"}, "$disc", false, false, nullptr, nullptr, launcher::kBootDirect},
+      {{"--play", "--launcher"}, "$disc", false, false, nullptr, nullptr, launcher::kStartMenu},
+      {{}, "$disc", true, false, nullptr, nullptr, launcher::kBootDirect},
+      {{}, "$missing", true, false, nullptr, nullptr, launcher::kStartMenu},
+      {{}, "$disc", false, true, nullptr, nullptr, launcher::kBootPrelaunch},
+      {{}, "", false, true, nullptr, nullptr, launcher::kStartMenu},
+      {{"$disc"}, "", false, false, nullptr, nullptr, launcher::kBootPrelaunch},
+      {{"$missing"}, "", false, false, nullptr, nullptr, launcher::kBootPrelaunch},
+      {{"$disc"}, "", true, false, nullptr, nullptr, launcher::kBootDirect},
+      {{}, "", false, false, nullptr, "$disc", launcher::kBootPrelaunch},
+      {{"--play"}, "", false, false, nullptr, "$disc", launcher::kBootDirect},
+      {{"--play"}, "$disc", false, false, "0", nullptr, launcher::kBootDirect},
+      {{"--play"}, "$disc", false, false, "00", nullptr, launcher::kStartMenu},
+      {{}, "$disc", true, false, "1", nullptr, launcher::kStartMenu},
+      {{"$disc", "--play"}, "", false, false, "1", nullptr, launcher::kBootPrelaunch},
+  };
+  const auto expand = [&](const std::string& s) {
+    return s == "$disc" ? disc_ : s == "$missing" ? missing_ : s;
   };
   for (const Case& c : cases) {
     std::vector<std::string> args;
-    for (const auto& a : c.args) args.push_back(a == "$disc" ? disc_ : a);
+    for (const auto& a : c.args) args.push_back(expand(a));
+    c.env_disc != nullptr ? setenv("QSTL_DISC", expand(c.env_disc).c_str(), 1) : unsetenv("QSTL_DISC");
+    c.force != nullptr ? setenv("QSTL_FORCE_LAUNCHER", c.force, 1) : unsetenv("QSTL_FORCE_LAUNCHER");
     scan(args);
-    settings().backend.discPath.set(c.remembered == "$disc" ? disc_ : c.remembered == "$missing" ? missing_ : "");
+    settings().backend.discPath.set(expand(c.remembered));
     settings().backend.skipLauncher.set(c.skip_launcher);
     settings().interface.liveBackground.set(c.live);
-    EXPECT_EQ(launcher::start_mode(), c.mode) << c.args.size() << c.remembered;
+    EXPECT_EQ(launcher::start_mode(), c.mode)
+        << &c - cases << ": " << c.args.size() << " args, remembered " << c.remembered;
   }
+  unsetenv("QSTL_DISC");
 }
 
 TEST_F(LauncherWithUi, StartMenuLoopEndsWithoutADiscOnQuit) {
