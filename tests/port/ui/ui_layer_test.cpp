@@ -171,3 +171,39 @@ TEST_F(UiLayerUp, FocusTestAndNavigationDispatchFollowOpenAndInteractive) {
 
 }  // namespace
 }  // namespace qstl::ui::test
+
+namespace qstl::ui::test {
+namespace {
+
+TEST_F(UiLayerUp, ExtraStyleTextAppliesReplacesOrClearsAndABadOneChangesNothing) {
+  auto* doc = push_document(std::make_unique<Logged>(nullptr, "a"), true);
+  Rml::Element* b = doc->get("b");
+  const auto height = [&] {
+    context_->Update();
+    return b->GetBox().height;
+  };
+  const float plain = height();
+  ASSERT_TRUE(doc->add_style_text("button { display: block; height: 100px; }"));
+  EXPECT_FLOAT_EQ(height(), 100.0f);
+  EXPECT_FALSE(doc->add_style_text("button { height: 20px; "));
+  EXPECT_FLOAT_EQ(height(), 100.0f) << "a sheet that does not parse changes nothing";
+  ASSERT_TRUE(doc->add_style_text("button { display: block; height: 30px; }"));
+  EXPECT_FLOAT_EQ(height(), 30.0f) << "the new text replaces the old";
+  ASSERT_TRUE(doc->add_style_text(""));
+  EXPECT_FLOAT_EQ(height(), plain) << "an empty text clears it";
+}
+
+TEST_F(UiLayerUp, TheUpdateFollowsAChangedWindowSize) {
+  EXPECT_FLOAT_EQ(context_->GetDensityIndependentPixelRatio(), 1.5f);
+  set_window_size(1280, 720, 1.0f);
+  frame();
+  EXPECT_FLOAT_EQ(context_->GetDensityIndependentPixelRatio(), 1.0f);
+  EXPECT_EQ(context_->GetWidth(), 1280);
+  set_window_size(3840, 2160, 2.0f);
+  qstl::settings().interface.uiScale.set(150);
+  frame();
+  EXPECT_FLOAT_EQ(context_->GetDensityIndependentPixelRatio(), 4.0f) << "3 x 1.5, limited to what 4K holds";
+}
+
+}  // namespace
+}  // namespace qstl::ui::test
