@@ -21,14 +21,6 @@ using QAInter::SeControl;
 using QAInter::SeqControl;
 
 constexpr std::uint32_t kKeptEffect = 0x400;
-const std::uint8_t kIdleRoot[4] = {0, 0, 0, 0};
-
-void effectsData(SeqControl::DataResult* result, std::uint32_t phase, std::uint16_t,
-                 QAISequence*) {
-  if (phase != 0) return;
-  result->data = kIdleRoot;
-  result->size = sizeof(kIdleRoot);
-}
 
 class QAISeqEffectTracksTest : public qas_test::EngineTest {
  protected:
@@ -49,7 +41,7 @@ class QAISeqEffectTracksTest : public qas_test::EngineTest {
     ASSERT_TRUE(effects_->init(nullptr, 0));
     control_ = std::make_unique<SeqControl>();
     control_->init();
-    control_->setDataCallback(&effectsData);
+    control_->setDataCallback(&qai_test::idleRootData);
   }
   void TearDown() override {
     control_.reset();

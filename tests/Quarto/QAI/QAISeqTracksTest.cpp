@@ -18,14 +18,6 @@ namespace {
 using QAInter::SeqControl;
 
 constexpr std::uint32_t kTwoLevel = 0x800;
-const std::uint8_t kWaitingRoot[4] = {0, 0, 0, 0};
-
-void tracksData(SeqControl::DataResult* result, std::uint32_t phase, std::uint16_t,
-                QAISequence*) {
-  if (phase != 0) return;
-  result->data = kWaitingRoot;
-  result->size = sizeof(kWaitingRoot);
-}
 
 class QAISeqTracksTest : public qas_test::EngineTest {
  protected:
@@ -43,7 +35,7 @@ class QAISeqTracksTest : public qas_test::EngineTest {
     ASSERT_TRUE(qai_test::loadSoundInfo(spec, table_));
     control_ = std::make_unique<SeqControl>();
     control_->init();
-    control_->setDataCallback(&tracksData);
+    control_->setDataCallback(&qai_test::idleRootData);
   }
   void TearDown() override {
     control_.reset();

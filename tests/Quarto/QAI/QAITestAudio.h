@@ -2,9 +2,10 @@
 //
 // What the audio interface tests set up alike: the interface's process
 // state cleared with audio switched on over the test heap, a sound info
-// table of the test's own loaded, sequences started by number, the
-// sequence control's queued parameter slots applied as the audio thread
-// would, and an archive image mounted from a copy on the test heap.
+// table of the test's own loaded, sequences started by number with a root
+// that only waits, the sequence control's queued parameter slots applied
+// as the audio thread would, and an archive image mounted from a copy on
+// the test heap.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,6 +54,16 @@ inline bool startSequence(QAInter::SeqControl& control, QAISound** slot, std::ui
                           std::uint32_t fadeFrames = 0, const QAISoundActor* actor = nullptr) {
   const std::uint32_t id = kSequenceKind | number;
   return control.startSequence(slot, actor, id, fadeFrames, 0, QAInter::soundInfoTable().find(id));
+}
+
+// The data callback of tests whose sequences need no notes: a root block
+// that only waits, so the root track never ends by itself.
+inline void idleRootData(QAInter::SeqControl::DataResult* result, std::uint32_t phase,
+                         std::uint16_t, QAISequence*) {
+  static const std::uint8_t kIdleRoot[4] = {0, 0, 0, 0};
+  if (phase != 0) return;
+  result->data = kIdleRoot;
+  result->size = sizeof(kIdleRoot);
 }
 
 // Takes a queued slot off its queue and applies it, as the audio thread does.
