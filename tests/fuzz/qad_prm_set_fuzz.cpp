@@ -10,20 +10,11 @@
 #include <vector>
 
 #include "Quarto/QAI/QADPrmSet.h"
+#include "Quarto/support/QSUVectorOutputStream.h"
 
 namespace {
 
 using namespace QADUtility;
-
-class SinkOutputStream : public QSUOutputStream {
- public:
-  std::int32_t writeRaw(const void* source, std::int32_t count) override {
-    const auto* p = static_cast<const std::uint8_t*>(source);
-    bytes.insert(bytes.end(), p, p + count);
-    return count;
-  }
-  std::vector<std::uint8_t> bytes;
-};
 
 struct Leaf : PrmSetBase {
   Leaf() { mSkipAfter = 2; }
@@ -77,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QSUMemoryInputStream in(copy, static_cast<std::int32_t>(size));
     top.read(in);
     volatile std::uint32_t sink = walk(top);
-    SinkOutputStream out;
+    kit_test::VectorOutputStream out;
     top.write(out);
     QSUMemoryInputStream again(out.bytes.data(), static_cast<std::int32_t>(out.bytes.size()));
     top.read(again);

@@ -11,20 +11,13 @@
 
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
+#include "Quarto/support/QSUVectorOutputStream.h"
 
 namespace {
 
 using namespace QADUtility;
 
-class VectorOutputStream : public QSUOutputStream {
- public:
-  std::int32_t writeRaw(const void* source, std::int32_t count) override {
-    const auto* p = static_cast<const std::uint8_t*>(source);
-    bytes.insert(bytes.end(), p, p + count);
-    return count;
-  }
-  std::vector<std::uint8_t> bytes;
-};
+using kit_test::VectorOutputStream;
 
 // Three skipped bytes, a u8, an s16 with one byte of padding, a u32, an f32,
 // an 8-byte text, a zero-terminated text, two skipped bytes.

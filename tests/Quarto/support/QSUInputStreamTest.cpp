@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Quarto/support/QSUVectorOutputStream.h"
+
 namespace {
 
-class VectorOutputStream : public QSUOutputStream {
- public:
-  std::int32_t writeRaw(const void* source, std::int32_t count) override {
-    const auto* p = static_cast<const char*>(source);
-    bytes.insert(bytes.end(), p, p + count);
-    return count;
-  }
-  std::vector<char> bytes;
-};
+using kit_test::VectorOutputStream;
 
 TEST(QSUMemoryInputStream, ShortReadsSetTheShortBitUntilASeek) {
   const char data[10] = "abcdefghi";
@@ -79,7 +73,7 @@ TEST(QSUOutputStream, StringsCarryTheirLengthAndTooLongOnesAreRefused) {
   VectorOutputStream out;
   out.writeString("hi");
   out.writeString(nullptr);
-  EXPECT_EQ(out.bytes, (std::vector<char>{2, 0, 'h', 'i', 0, 0}));
+  EXPECT_EQ(out.bytes, (std::vector<std::uint8_t>{2, 0, 'h', 'i', 0, 0}));
   const std::string huge(0x10000, 'x');
   out.writeString(huge.c_str());
   EXPECT_EQ(out.bytes.size(), 6u);
