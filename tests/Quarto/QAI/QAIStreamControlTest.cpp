@@ -23,7 +23,7 @@ namespace {
 using QAInter::AudioSettings;
 using QAInter::StreamControl;
 
-constexpr std::uint32_t kStream = 0xC0000000u;
+constexpr std::uint32_t kStream = qai_test::kStreamKind;
 
 // Names for data numbers 0 and 3 ("a.ast"), 1 ("b.ast"), 2 (offset past
 // the end) and 4 (a name without its terminator, at the table's end).
@@ -57,9 +57,7 @@ class QAIStreamControlTest : public qas_test::EngineTest {
     entryB_ = static_cast<std::uint32_t>(qstl::dvd::path_to_entry("/Stream/b.ast"));
     AudioSettings::setStreamPath("/Stream/");
     table_ = streamTable();
-    control_ = std::make_unique<StreamControl>();
-    ASSERT_TRUE(control_->init());
-    control_->setStreamTable(table_.data(), static_cast<std::uint32_t>(table_.size()));
+    ASSERT_TRUE(qai_test::makeStreamControl(control_, table_));
   }
   void TearDown() override {
     control_.reset();
@@ -68,8 +66,7 @@ class QAIStreamControlTest : public qas_test::EngineTest {
     EngineTest::TearDown();
   }
   bool start(std::uint32_t n, int slot) {
-    return control_->startStream(&slots_[slot], nullptr, kStream | n, 0, 0,
-                                 QAInter::soundInfoTable().find(kStream | n));
+    return qai_test::startStream(*control_, &slots_[slot], n);
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) control_->processFrame();

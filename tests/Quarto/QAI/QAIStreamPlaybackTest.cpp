@@ -24,7 +24,6 @@ namespace {
 using QAInter::AudioSettings;
 using QAInter::StreamControl;
 
-constexpr std::uint32_t kStream = 0xC0000000u;
 // 2,304 samples a block: a ring of five slots a channel spans many mixes.
 constexpr std::uint32_t kBlock = 4608;
 
@@ -77,9 +76,7 @@ class QAIStreamPlaybackTest : public qas_test::EngineTest {
                       {"/Stream/b.ast", stereoStream(-2000, -2000, 40)},
                       {"/Stream/c.ast", bad}});
     table_ = streamTable();
-    control_ = std::make_unique<StreamControl>();
-    ASSERT_TRUE(control_->init());
-    control_->setStreamTable(table_.data(), static_cast<std::uint32_t>(table_.size()));
+    ASSERT_TRUE(qai_test::makeStreamControl(control_, table_));
   }
   void TearDown() override {
     control_.reset();
@@ -103,8 +100,7 @@ class QAIStreamPlaybackTest : public qas_test::EngineTest {
     return l;
   }
   bool start(std::uint32_t n) {
-    return control_->startStream(&slot_, nullptr, kStream | n, 0, 0,
-                                 QAInter::soundInfoTable().find(kStream | n));
+    return qai_test::startStream(*control_, &slot_, n);
   }
 
   std::unique_ptr<qstl::audio::Dsp> dsp_;

@@ -2,22 +2,24 @@
 //
 // What the audio interface tests set up alike: the interface's process
 // state cleared with audio switched on over the test heap, a sound info
-// table of the test's own loaded, sequences started by number with a root
-// that only waits, the sequence control's queued parameter slots applied
-// as the audio thread would, and an archive image mounted from a copy on
-// the test heap.
+// table of the test's own loaded, sequences and streams started by number,
+// a sequence root that only waits, a stream control over a stream table,
+// the sequence control's queued parameter slots applied as the audio
+// thread would, and an archive image mounted from a copy on the test heap.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISeqControl.h"
 #include "Quarto/QAI/QAISoundInfo.h"
+#include "Quarto/QAI/QAIStreamControl.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "support/rarc_writer.h"
@@ -27,6 +29,8 @@ namespace qai_test {
 
 // The id kind of sequences; a sequence's id is this with its number.
 inline constexpr std::uint32_t kSequenceKind = 0x80000000u;
+// The id kind of streams.
+inline constexpr std::uint32_t kStreamKind = 0xC0000000u;
 
 inline bool audioOn() { return true; }
 inline bool audioOff() { return false; }
@@ -54,6 +58,22 @@ inline bool startSequence(QAInter::SeqControl& control, QAISound** slot, std::ui
                           std::uint32_t fadeFrames = 0, const QAISoundActor* actor = nullptr) {
   const std::uint32_t id = kSequenceKind | number;
   return control.startSequence(slot, actor, id, fadeFrames, 0, QAInter::soundInfoTable().find(id));
+}
+
+// Starts stream `number` with its row of the loaded table.
+inline bool startStream(QAInter::StreamControl& control, QAISound** slot, std::uint32_t number) {
+  const std::uint32_t id = kStreamKind | number;
+  return control.startStream(slot, nullptr, id, 0, 0, QAInter::soundInfoTable().find(id));
+}
+
+// A new stream control in `control`, started and given `table` (which must
+// outlive it) as its stream table.
+inline ::testing::AssertionResult makeStreamControl(
+    std::unique_ptr<QAInter::StreamControl>& control, const std::vector<std::uint8_t>& table) {
+  control = std::make_unique<QAInter::StreamControl>();
+  if (!control->init()) return ::testing::AssertionFailure() << "the stream control did not start";
+  control->setStreamTable(table.data(), static_cast<std::uint32_t>(table.size()));
+  return ::testing::AssertionSuccess();
 }
 
 // The data callback of tests whose sequences need no notes: a root block
