@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
+#include "paint/geometry.h"
 #include "paint/stacking.h"
 #include "rml/context.h"
 #include "rml/document.h"
@@ -14,35 +17,97 @@ namespace {
 constexpr int kDragThreshold = 3;   // pixels before a press becomes a drag
 constexpr float kWheelStep = 40.0f;  // pixels per wheel step
 
+// The clips that reach a box as painting has them: the bounds of the
+// clipping boxes' padding boxes as drawn, and the rounded padding boxes of
+// those with rounded corners, tested where they are drawn.
 struct Clip {
+  struct Rounded {
+    paint::Affine to_local;
+    float x, y, w, h;
+    paint::Corners corners;
+  };
   float x0 = -1e30f, y0 = -1e30f, x1 = 1e30f, y1 = 1e30f;
+  std::vector<Rounded> rounded;
+  bool empty = false;  // a clipping box drawn flat
+
+  bool contains(float x, float y) const {
+    if (empty || x < x0 || y < y0 || x >= x1 || y >= y1) return false;
+    for (const Rounded& r : rounded) {
+      float lx = x, ly = y;
+      r.to_local.apply(lx, ly);
+      if (!paint::inside_rounded(lx, ly, r.x, r.y, r.w, r.h, r.corners)) return false;
+    }
+    return true;
+  }
 };
 
-Clip clip_to(Clip clip, const Element& e) {
+// The point tested and the dp ratio transforms resolve with.
+struct Probe {
+  float x = 0, y = 0, dp = 1;
+};
+
+// The map from a box's layout coordinates to the screen: its own
+// transform (about its centre), then those of its ancestors.
+paint::Affine own_transform(const Element& e, const paint::Affine& parent, float dp) {
+  const ComputedValues& cv = e.GetComputedValues();
+  if (cv.transform.empty()) return parent;
   const LayoutBox& b = e.GetBox();
-  clip.x0 = std::max(clip.x0, b.x + b.border[kLeft]);
-  clip.y0 = std::max(clip.y0, b.y + b.border[kTop]);
-  clip.x1 = std::min(clip.x1, b.x + b.border[kLeft] + b.client_width());
-  clip.y1 = std::min(clip.y1, b.y + b.border[kTop] + b.client_height());
+  return paint::parse_transform(cv.transform, b.x + b.width / 2, b.y + b.height / 2, dp).then(parent);
+}
+
+paint::Affine screen_transform(const Element& e, float dp) {
+  std::vector<const Element*> chain;
+  for (const Element* a = &e; a != nullptr; a = a->GetParentNode()) chain.push_back(a);
+  paint::Affine m;
+  for (size_t i = chain.size(); i-- > 0;) m = own_transform(*chain[i], m, dp);
+  return m;
+}
+
+Clip clip_to(Clip clip, const Element& e, const paint::Affine& to_screen) {
+  const LayoutBox& b = e.GetBox();
+  const float x = b.x + b.border[kLeft], y = b.y + b.border[kTop], w = b.client_width(), h = b.client_height();
+  float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (int k = 0; k < 4; ++k) {
+    to_screen.apply(xs[k], ys[k]);
+    x0 = std::min(x0, xs[k]);
+    y0 = std::min(y0, ys[k]);
+    x1 = std::max(x1, xs[k]);
+    y1 = std::max(y1, ys[k]);
+  }
+  clip.x0 = std::max(clip.x0, x0);
+  clip.y0 = std::max(clip.y0, y0);
+  clip.x1 = std::min(clip.x1, x1);
+  clip.y1 = std::min(clip.y1, y1);
+  const std::optional<paint::Affine> to_local = to_screen.inverse();
+  if (!to_local) {
+    clip.empty = true;
+    return clip;
+  }
+  const paint::Corners r = paint::padding_corners(paint::border_radii(e.GetComputedValues(), b), b);
+  if (r.any() && w > 0 && h > 0) clip.rounded.push_back({*to_local, x, y, w, h, r});
   return clip;
 }
 
 // Hit testing runs the painting order backwards, with the clips that reach
-// each box as painting has them.
-Element* hit(Element& e, float x, float y, Clip clip);
+// each box and the transforms that move it as painting has them.
+Element* hit(Element& e, const Probe& p, const Clip& clip, const paint::Affine& parent);
 
-Element* hit_stacked(Element& e, float x, float y) {
+// A stacked box, under the clips of its clip owners, each where it is
+// drawn; `context` maps its stacking context to the screen.
+Element* hit_stacked(Element& e, const Probe& p, const paint::Affine& context) {
   Clip clip;
-  for (const Element* owner : paint::clip_owners(e)) clip = clip_to(clip, *owner);
-  return hit(e, x, y, clip);
+  for (const Element* owner : paint::clip_owners(e)) clip = clip_to(std::move(clip), *owner, screen_transform(*owner, p.dp));
+  return hit(e, p, clip, context);
 }
 
-Element* hit(Element& e, float x, float y, Clip clip) {
+Element* hit(Element& e, const Probe& p, const Clip& clip, const paint::Affine& parent) {
   if (e.IsTextNode()) return nullptr;
   const ComputedValues& cv = e.GetComputedValues();
   const LayoutBox& b = e.GetBox();
   if (cv.display == Display::none || !b.laid_out) return nullptr;
-  const Clip inner = e.IsScrollContainer() ? clip_to(clip, e) : clip;
+  const paint::Affine m = own_transform(e, parent, p.dp);
+  const Clip inner = e.IsScrollContainer() ? clip_to(clip, e, m) : clip;
   const std::vector<Element*> items =
       paint::creates_stacking_context(e) ? paint::stacking_items(e) : std::vector<Element*>{};
   const auto z = [](const Element* i) {
@@ -51,21 +116,26 @@ Element* hit(Element& e, float x, float y, Clip clip) {
   };
   size_t next = items.size();
   for (; next > 0 && z(items[next - 1]) >= 0; --next) {
-    if (Element* h = hit_stacked(*items[next - 1], x, y)) return h;
+    if (Element* h = hit_stacked(*items[next - 1], p, m)) return h;
   }
   auto& kids = e.children_list();
   for (size_t i = kids.size(); i-- > 0;) {
     Element& c = *kids[i];
     if (c.IsTextNode() || paint::is_stacked(c)) continue;
-    if (Element* h = hit(c, x, y, inner)) return h;
+    if (Element* h = hit(c, p, inner, m)) return h;
   }
   for (; next > 0; --next) {
-    if (Element* h = hit_stacked(*items[next - 1], x, y)) return h;
+    if (Element* h = hit_stacked(*items[next - 1], p, m)) return h;
   }
-  bool inside = x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height && x >= clip.x0 &&
-                y >= clip.y0 && x < clip.x1 && y < clip.y1;
-  if (inside && cv.pointer_events == PointerEvents::auto_ && cv.visibility == Visibility::visible) return &e;
-  return nullptr;
+  if (cv.pointer_events != PointerEvents::auto_ || cv.visibility != Visibility::visible) return nullptr;
+  // The point in the box's own layout coordinates, against its border box
+  // with its corners rounded.
+  const std::optional<paint::Affine> to_local = m.inverse();
+  if (!to_local || !clip.contains(p.x, p.y)) return nullptr;
+  float lx = p.x, ly = p.y;
+  to_local->apply(lx, ly);
+  if (!paint::inside_rounded(lx, ly, b.x, b.y, b.width, b.height, paint::border_radii(cv, b))) return nullptr;
+  return &e;
 }
 
 void set_chain(std::vector<ObserverPtr<Element>>& chain, Element* leaf, const char* pseudo) {
@@ -111,7 +181,7 @@ Element* Context::GetElementAtPoint(float x, float y) {
     return index(a) > index(b);
   });
   for (ElementDocument* d : docs) {
-    if (Element* h = hit(*d, x, y, {})) return h;
+    if (Element* h = hit(*d, Probe{x, y, GetDensityIndependentPixelRatio()}, Clip{}, paint::Affine{})) return h;
   }
   return nullptr;
 }

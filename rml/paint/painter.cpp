@@ -17,11 +17,18 @@
 #include "rml/document.h"
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
+#include "paint/geometry.h"
 #include "paint/stacking.h"
 #include "style/values.h"
 
 namespace qstl::rml {
 namespace {
+
+using paint::Affine;
+using paint::border_radii;
+using paint::Corners;
+using paint::padding_corners;
+using paint::parse_transform;
 
 constexpr int kAtlasSize = 1024;
 
@@ -86,75 +93,6 @@ class GlyphAtlas {
   int page_ = -1;
   int shelf_x_ = 0, shelf_y_ = 0, shelf_h_ = 0;
 };
-
-// A 2D affine map: x' = a x + c y + e, y' = b x + d y + f.
-struct Affine {
-  float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-  Affine then(const Affine& o) const {  // this, then o
-    return {o.a * a + o.c * b, o.b * a + o.d * b, o.a * c + o.c * d, o.b * c + o.d * d, o.a * e + o.c * f + o.e,
-            o.b * e + o.d * f + o.f};
-  }
-  void apply(float& x, float& y) const {
-    float nx = a * x + c * y + e, ny = b * x + d * y + f;
-    x = nx;
-    y = ny;
-  }
-  bool identity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
-};
-
-// The transform property as an affine map about the box centre; lengths
-// in px or dp (with the ratio), angles in deg or rad.
-Affine parse_transform(const std::string& text, float cx, float cy, float dp) {
-  Affine m;
-  size_t i = 0;
-  auto number = [&](std::string_view arg, float percent_of) {
-    auto d = style::parse_dimension(arg);
-    if (!d) return 0.0f;
-    switch (d->unit) {
-      case style::Unit::dp: return d->value * dp;
-      case style::Unit::percent: return d->value * percent_of / 100.0f;
-      case style::Unit::rad: return d->value * 57.29577951f;
-      default: return d->value;
-    }
-  };
-  Affine local;
-  while (i < text.size()) {
-    size_t open = text.find('(', i);
-    size_t close = open == std::string::npos ? std::string::npos : text.find(')', open);
-    if (close == std::string::npos) break;
-    std::string name = style::to_lower(style::trim(std::string_view(text).substr(i, open - i)));
-    auto args = style::split_commas(std::string_view(text).substr(open + 1, close - open - 1));
-    Affine step;
-    auto arg = [&](size_t k, float percent_of) { return k < args.size() ? number(args[k], percent_of) : 0.0f; };
-    if (name == "translate") {
-      step.e = arg(0, cx * 2);
-      step.f = arg(1, cy * 2);
-    } else if (name == "translatex") {
-      step.e = arg(0, cx * 2);
-    } else if (name == "translatey") {
-      step.f = arg(0, cy * 2);
-    } else if (name == "scale") {
-      step.a = arg(0, 1);
-      step.d = args.size() > 1 ? arg(1, 1) : step.a;
-    } else if (name == "scalex") {
-      step.a = arg(0, 1);
-    } else if (name == "scaley") {
-      step.d = arg(0, 1);
-    } else if (name == "rotate" || name == "rotatez") {
-      float rad = arg(0, 0) / 57.29577951f;
-      step.a = std::cos(rad);
-      step.b = std::sin(rad);
-      step.c = -std::sin(rad);
-      step.d = std::cos(rad);
-    }
-    // Functions apply right to left, as in CSS.
-    local = step.then(local);
-    i = close + 1;
-  }
-  Affine to_origin{1, 0, 0, 1, -cx, -cy}, back{1, 0, 0, 1, cx, cy};
-  m = to_origin.then(local).then(back);
-  return m;
-}
 
 struct GradientStop {
   float position;  // 0..1 along the gradient
@@ -452,23 +390,6 @@ Colour fade(Colour c, float opacity) {
   c.alpha = static_cast<uint8_t>(std::lround(static_cast<float>(c.alpha) * std::clamp(opacity, 0.0f, 1.0f)));
   return c;
 }
-
-// The radii of a rounded box's corners (top-left, top-right, bottom-right,
-// bottom-left), across and down.
-struct Corners {
-  float x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0};
-  bool any() const {
-    for (int k = 0; k < 4; ++k) {
-      if (x[k] > 0 && y[k] > 0) return true;
-    }
-    return false;
-  }
-  float largest() const {
-    float m = 0;
-    for (int k = 0; k < 4; ++k) m = std::max({m, x[k], y[k]});
-    return m;
-  }
-};
 
 class Painter {
  public:
@@ -816,19 +737,6 @@ class Painter {
     return pts;
   }
 
-  // The corners of a box's padding edge: each border radius less the
-  // widths of the borders beside it, within half the padding box.
-  static Corners padding_corners(const Corners& radius, const LayoutBox& b) {
-    Corners c;
-    const float side_x[4] = {b.border[kLeft], b.border[kRight], b.border[kRight], b.border[kLeft]};
-    const float side_y[4] = {b.border[kTop], b.border[kTop], b.border[kBottom], b.border[kBottom]};
-    for (int k = 0; k < 4; ++k) {
-      c.x[k] = std::clamp(radius.x[k] - side_x[k], 0.0f, std::max(0.0f, b.client_width() / 2));
-      c.y[k] = std::clamp(radius.y[k] - side_y[k], 0.0f, std::max(0.0f, b.client_height() / 2));
-    }
-    return c;
-  }
-
   // The band between a rounded box's outer and inner outlines, each part
   // in the colour of its side; corners split at their middle.
   void border_ring(const std::vector<std::pair<float, float>>& outer, const std::vector<std::pair<float, float>>& inner,
@@ -907,33 +815,6 @@ class Painter {
         for (uint32_t v : {v0, v1, v3, v0, v3, v2}) c.indices.push_back(v);
       }
     }
-  }
-
-  // The border box's corner radii: a percentage of the width across and
-  // of the height down; where two corners together pass a side, all are
-  // scaled down by the same factor until they fit.
-  static Corners border_radii(const ComputedValues& cv, const LayoutBox& b) {
-    Corners r;
-    const float w = std::max(0.0f, b.width), h = std::max(0.0f, b.height);
-    for (int k = 0; k < 4; ++k) {
-      const LengthPct& v = cv.border_radius[k];
-      r.x[k] = std::max(0.0f, v.resolve(w, 0.0f));
-      r.y[k] = std::max(0.0f, v.resolve(h, 0.0f));
-      if (!std::isfinite(r.x[k]) || !std::isfinite(r.y[k])) r.x[k] = r.y[k] = 0;
-    }
-    float f = 1;
-    const auto fit = [&](float side, float a, float c) {
-      if (a + c > side) f = std::min(f, side / (a + c));
-    };
-    fit(w, r.x[0], r.x[1]);
-    fit(w, r.x[3], r.x[2]);
-    fit(h, r.y[0], r.y[3]);
-    fit(h, r.y[1], r.y[2]);
-    for (int k = 0; k < 4; ++k) {
-      r.x[k] *= f;
-      r.y[k] *= f;
-    }
-    return r;
   }
 
   void paint_box(Element& e, float opacity, const Scissor& scissor) {

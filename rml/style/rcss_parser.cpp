@@ -1,5 +1,6 @@
 // The RCSS reader: comments, rules with selector lists, declaration blocks,
 // @keyframes; other at-rules are skipped. Errors refuse the whole sheet.
+#include <algorithm>
 #include <cctype>
 
 #include <fmt/format.h>
@@ -89,18 +90,22 @@ bool parse_keyframe_offsets(std::string_view text, std::vector<float>& out) {
 }  // namespace
 
 bool parse_declaration_block(std::string_view text, std::vector<Declaration>& out,
-                             std::vector<std::string>* unknown) {
+                             std::vector<std::string>* unknown, std::string* refused) {
   std::vector<Declaration> parsed;
   // Split at top-level semicolons.
   size_t start = 0;
   int depth = 0;
   char quote = 0;
+  const auto refuse = [&](std::string_view declaration) {
+    if (refused != nullptr) *refused = std::string(style::trim(declaration));
+    return false;
+  };
   for (size_t i = 0; i <= text.size(); ++i) {
     char c = i < text.size() ? text[i] : ';';
     if (quote != 0) {
       if (c == quote) quote = 0;
       if (i < text.size()) continue;
-      return false;
+      return refuse(text.substr(start));
     }
     if (c == '"' || c == '\'') {
       quote = c;
@@ -108,21 +113,21 @@ bool parse_declaration_block(std::string_view text, std::vector<Declaration>& ou
     }
     if (c == '(') ++depth;
     else if (c == ')') {
-      if (--depth < 0) return false;
+      if (--depth < 0) return refuse(text.substr(start, i + 1 - start));
     } else if (c == '{' || c == '}') {
-      return false;
+      return refuse(text.substr(start, std::min(i + 1, text.size()) - start));
     }
     if (c != ';' || depth > 0) continue;
-    std::string_view decl = style::trim(text.substr(start, i - start));
+    std::string_view decl = style::trim(text.substr(start, std::min(i, text.size()) - start));
     start = i + 1;
     if (decl.empty()) continue;
     size_t colon = decl.find(':');
-    if (colon == std::string_view::npos) return false;
+    if (colon == std::string_view::npos) return refuse(decl);
     std::string name = style::to_lower(style::trim(decl.substr(0, colon)));
     std::string_view value = style::trim(decl.substr(colon + 1));
-    if (name.empty()) return false;
+    if (name.empty()) return refuse(decl);
     for (char n : name) {
-      if (!(std::isalnum(static_cast<unsigned char>(n)) || n == '-' || n == '_')) return false;
+      if (!(std::isalnum(static_cast<unsigned char>(n)) || n == '-' || n == '_')) return refuse(decl);
     }
     bool important = false;
     size_t bang = value.rfind('!');
@@ -140,9 +145,9 @@ bool parse_declaration_block(std::string_view text, std::vector<Declaration>& ou
       if (unknown != nullptr) unknown->push_back(name);
       continue;
     }
-    if (!style::expand_declaration(name, value, important, parsed)) return false;
+    if (!style::expand_declaration(name, value, important, parsed)) return refuse(decl);
   }
-  if (depth != 0) return false;
+  if (depth != 0) return refuse(text.substr(std::min(start, text.size())));
   for (Declaration& d : parsed) out.push_back(std::move(d));
   return true;
 }
@@ -196,9 +201,10 @@ std::shared_ptr<StyleSheet> StyleSheet::Parse(std::string_view text, const std::
           if (!parse_keyframe_offsets(body.substr(p, bopen - p), block.offsets)) {
             return fail(s, open + 1 + p, "bad keyframe offset");
           }
+          std::string refused;
           if (!parse_declaration_block(body.substr(bopen + 1, bclose - bopen - 1), block.declarations,
-                                       &sheet->unknown_)) {
-            return fail(s, open + 1 + bopen, "bad declaration in keyframe");
+                                       &sheet->unknown_, &refused)) {
+            return fail(s, open + 1 + bopen, fmt::format("bad declaration '{}' in keyframe", style::excerpt(refused)));
           }
           frames.blocks.push_back(std::move(block));
           p = bclose + 1;
@@ -211,11 +217,12 @@ std::shared_ptr<StyleSheet> StyleSheet::Parse(std::string_view text, const std::
     }
     std::vector<Selector> selectors;
     if (!parse_selector_list(prelude, selectors)) {
-      return fail(s, pos, fmt::format("bad selector '{}'", prelude));
+      return fail(s, pos, fmt::format("bad selector '{}'", style::excerpt(prelude)));
     }
     auto decls = std::make_shared<std::vector<Declaration>>();
-    if (!parse_declaration_block(body, *decls, &sheet->unknown_)) {
-      return fail(s, open, "bad declaration");
+    std::string refused;
+    if (!parse_declaration_block(body, *decls, &sheet->unknown_, &refused)) {
+      return fail(s, open, fmt::format("bad declaration '{}'", style::excerpt(refused)));
     }
     for (Selector& sel : selectors) {
       for (const CompoundSelector& c : sel.compounds) {
@@ -233,7 +240,7 @@ std::shared_ptr<StyleSheet> StyleSheet::Parse(std::string_view text, const std::
     pos = close + 1;
   }
   for (const std::string& name : sheet->unknown_) {
-    kLog.warning("{}: unknown property '{}' ignored", source.empty() ? "<style>" : source, name);
+    kLog.warning("{}: unknown property '{}' ignored", source.empty() ? "<style>" : source, style::excerpt(name));
   }
   return sheet;
 }

@@ -46,4 +46,8 @@ std::optional<float> parse_angle(std::string_view text);
 // True when the text contains "var(".
 bool has_var(std::string_view text);
 
+// What a warning quotes of a piece of sheet text: at most `limit` bytes,
+// cut at a character boundary and ended with "…" when longer.
+std::string excerpt(std::string_view text, size_t limit = 120);
+
 }  // namespace qstl::rml::style

@@ -341,7 +341,28 @@ TEST(RcssSheets, KeyframesUnknownPropertiesAndAtRules) {
   EXPECT_EQ(sheet->rules().size(), 3u);
   EXPECT_EQ(sheet->unknown_properties(), (std::vector<std::string>{"colour-typo"}));
   EXPECT_FALSE(Rml::StyleSheet::Parse("p { width: 1px; }\n\nq { width: x; }", "bad.rcss", &error));
-  EXPECT_EQ(error, "bad.rcss:3: bad declaration");
+  EXPECT_EQ(error, "bad.rcss:3: bad declaration 'width: x'");
+}
+
+// A refusal quotes the selector or declaration it refused, but only its
+// first 120 bytes, cut at a character boundary: a huge one must not make
+// a huge log line.
+TEST(RcssSheets, RefusalsQuoteAnExcerpt) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  EXPECT_EQ(Rml::style::excerpt("short"), "short");
+  EXPECT_EQ(Rml::style::excerpt(std::string(120, 'a')), std::string(120, 'a'));
+  // A two-byte character straddling the limit is left out whole.
+  EXPECT_EQ(Rml::style::excerpt(std::string(119, 'a') + "\xC3\xA9" + "zz"), std::string(119, 'a') + ellipsis);
+
+  std::string error;
+  const std::string huge_selector = "p" + std::string(200000, '!');
+  EXPECT_FALSE(Rml::StyleSheet::Parse(huge_selector + " { width: 1px; }", "big.rcss", &error));
+  EXPECT_EQ(error, "big.rcss:1: bad selector '" + huge_selector.substr(0, 120) + ellipsis + "'");
+  const std::string huge_value = std::string(200000, 'x');
+  EXPECT_FALSE(Rml::StyleSheet::Parse("p { height: 2px; width: " + huge_value + "; }", "big.rcss", &error));
+  EXPECT_EQ(error, "big.rcss:1: bad declaration '" + ("width: " + huge_value).substr(0, 120) + ellipsis + "'");
+  EXPECT_FALSE(Rml::StyleSheet::Parse("@keyframes k { from { opacity: (; } }", "k.rcss", &error));
+  EXPECT_EQ(error, "k.rcss:1: bad declaration 'opacity: (;' in keyframe");
 }
 
 }  // namespace

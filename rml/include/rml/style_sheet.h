@@ -102,8 +102,9 @@ bool selector_matches(const Selector& selector, const Element& element);
 uint32_t specificity_of(const Selector& selector);
 
 // Parses a declaration block's body ("a: 1; b: 2 !important") as in a
-// style attribute; false when it does not parse (`out` then unchanged).
+// style attribute; false when it does not parse (`out` then unchanged,
+// and `refused`, when given, holds the declaration that failed).
 bool parse_declaration_block(std::string_view text, std::vector<Declaration>& out,
-                             std::vector<std::string>* unknown = nullptr);
+                             std::vector<std::string>* unknown = nullptr, std::string* refused = nullptr);
 
 }  // namespace qstl::rml
