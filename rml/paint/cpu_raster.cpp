@@ -41,7 +41,7 @@ void blend(uint8_t* dst, float r, float g, float b, float a) {
 }
 
 void triangle(Image& img, const Vertex& v0, const Vertex& v1, const Vertex& v2, const Texture* tex,
-              const Scissor& sc) {
+              const Scissor& sc, const std::vector<ColourStop>* conic = nullptr) {
   float area = edge(v0.x, v0.y, v1.x, v1.y, v2.x, v2.y);
   if (area == 0 || !std::isfinite(area)) return;
   const Vertex* a = &v0;
@@ -79,7 +79,14 @@ void triangle(Image& img, const Vertex& v0, const Vertex& v1, const Vertex& v2, 
       float g = lerp(a->colour.green, b->colour.green, c->colour.green) / 255.0f;
       float bl = lerp(a->colour.blue, b->colour.blue, c->colour.blue) / 255.0f;
       float al = lerp(a->colour.alpha, b->colour.alpha, c->colour.alpha) / 255.0f;
-      if (tex != nullptr && tex->width > 0 && tex->height > 0) {
+      if (conic != nullptr) {
+        float shade[4];
+        conic_colour(*conic, lerp(a->u, b->u, c->u), lerp(a->v, b->v, c->v), shade);
+        r *= shade[0];
+        g *= shade[1];
+        bl *= shade[2];
+        al *= shade[3];
+      } else if (tex != nullptr && tex->width > 0 && tex->height > 0) {
         float u = lerp(a->u, b->u, c->u), v = lerp(a->v, b->v, c->v);
         int tx = std::clamp(static_cast<int>(u * static_cast<float>(tex->width)), 0, tex->width - 1);
         int ty = std::clamp(static_cast<int>(v * static_cast<float>(tex->height)), 0, tex->height - 1);
@@ -238,6 +245,26 @@ void drop_shadow(Image& img, const DrawCommand& c) {
 
 }  // namespace
 
+void conic_colour(const std::vector<ColourStop>& stops, float u, float v, float rgba[4]) {
+  rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
+  if (stops.empty()) return;
+  const float turn = std::atan2(u, -v) / 6.28318530718f;
+  const float t = turn - std::floor(turn);
+  const auto put = [&](const Colour& a, const Colour& b, float f) {
+    const float x[4] = {a.red / 255.0f, a.green / 255.0f, a.blue / 255.0f, a.alpha / 255.0f};
+    const float y[4] = {b.red / 255.0f, b.green / 255.0f, b.blue / 255.0f, b.alpha / 255.0f};
+    for (int k = 0; k < 4; ++k) rgba[k] = x[k] + (y[k] - x[k]) * f;
+  };
+  if (!(t > stops.front().position)) return put(stops.front().colour, stops.front().colour, 0);
+  for (size_t k = 1; k < stops.size(); ++k) {
+    const float a = stops[k - 1].position, b = stops[k].position;
+    if (t > b) continue;
+    const float span = b - a;
+    return put(stops[k - 1].colour, stops[k].colour, span > 0 ? (t - a) / span : 1.0f);
+  }
+  put(stops.back().colour, stops.back().colour, 0);
+}
+
 Colour Image::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return {};
   const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
@@ -306,7 +333,8 @@ Image rasterize(const DrawList& list, int width, int height) {
     for (size_t i = 0; i + 2 < c.indices.size(); i += 3) {
       uint32_t i0 = c.indices[i], i1 = c.indices[i + 1], i2 = c.indices[i + 2];
       if (i0 >= c.vertices.size() || i1 >= c.vertices.size() || i2 >= c.vertices.size()) continue;
-      triangle(img, c.vertices[i0], c.vertices[i1], c.vertices[i2], tex, c.scissor);
+      triangle(img, c.vertices[i0], c.vertices[i1], c.vertices[i2], tex, c.scissor,
+               c.conic.empty() ? nullptr : &c.conic);
     }
   }
   while (!below.empty()) end_layer(1.0f, nullptr);

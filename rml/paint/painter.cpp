@@ -200,11 +200,8 @@ float gradient_position(const Gradient& g, float x, float y, float w, float h) {
       float nx = (x - cx) / rx, ny = (y - cy) / ry;
       return std::sqrt(nx * nx + ny * ny) / std::sqrt(2.0f);
     }
-    case Gradient::Kind::conic: {
-      float angle = std::atan2(x - cx, -(y - cy)) * 180.0f / kPi - g.angle;
-      angle = std::fmod(angle + 720.0f, 360.0f);
-      return angle / 360.0f;
-    }
+    case Gradient::Kind::conic:
+      break;  // worked out at each pixel (conic_gradient)
   }
   return 0;
 }
@@ -677,6 +674,7 @@ class Painter {
 
   DrawCommand& command(int texture, const Scissor& scissor) {
     if (list_.commands.empty() || list_.commands.back().kind != DrawCommand::Kind::triangles ||
+        !list_.commands.back().conic.empty() ||
         list_.commands.back().texture != texture ||
         list_.commands.back().scissor.enabled != scissor.enabled ||
         (scissor.enabled && std::tie(list_.commands.back().scissor.x, list_.commands.back().scissor.y,
@@ -796,8 +794,13 @@ class Painter {
     }
   }
 
-  // A gradient over a rectangle as a grid of vertex colours.
+  // A gradient over a rectangle: a conic one worked out at each pixel,
+  // the others as a grid of vertex colours.
   void gradient(const Gradient& g, float x, float y, float w, float h, float opacity, const Scissor& scissor) {
+    if (g.kind == Gradient::Kind::conic) {
+      conic_gradient(g, x, y, w, h, opacity, scissor);
+      return;
+    }
     constexpr int kCells = 32;
     DrawCommand& c = command(-1, scissor);
     auto base = static_cast<uint32_t>(c.vertices.size());
@@ -815,6 +818,27 @@ class Painter {
         for (uint32_t v : {v0, v1, v3, v0, v3, v2}) c.indices.push_back(v);
       }
     }
+  }
+
+  // A conic gradient about the rectangle's centre: one quad whose
+  // vertices carry their offsets from the centre turned by the start angle,
+  // a command of its own.
+  void conic_gradient(const Gradient& g, float x, float y, float w, float h, float opacity, const Scissor& scissor) {
+    const Colour tint = fade(Colour{255, 255, 255, 255}, opacity);
+    if (w <= 0 || h <= 0 || tint.alpha == 0) return;
+    DrawCommand c;
+    c.scissor = scissor;
+    for (const GradientStop& stop : g.stops) c.conic.push_back({stop.position, stop.colour});
+    const float start = g.angle * std::numbers::pi_v<float> / 180.0f;
+    const float cs = std::cos(start), sn = std::sin(start);
+    const float cx = x + w / 2, cy = y + h / 2;
+    const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+    for (int k = 0; k < 4; ++k) {
+      const float dx = xs[k] - cx, dy = ys[k] - cy;
+      c.vertices.push_back(vertex(xs[k], ys[k], tint, dx * cs + dy * sn, dy * cs - dx * sn));
+    }
+    c.indices = {0, 1, 2, 0, 2, 3};
+    list_.commands.push_back(std::move(c));
   }
 
   void paint_box(Element& e, float opacity, const Scissor& scissor) {

@@ -3,6 +3,7 @@
 // The rendered fixture is saved as a PNG in the test's working folder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -510,6 +511,53 @@ TEST(RmlPaint, ClipsApplyToTheirContainingBlockChainOnly) {
     ASSERT_NE(e, nullptr) << h.x << "," << h.y;
     EXPECT_EQ(e->GetId(), h.id) << h.x << "," << h.y;
   }
+}
+
+// A conic gradient is worked out at each pixel: hard stops stay sharp on
+// both sides of their ray (checked against the angle of every pixel centre),
+// a smooth one follows the angle, and a transform turns it with its box.
+TEST(RmlPaint, ConicGradientsAreExactAtEveryPixel) {
+  Rml::Context context("conic", 240, 64);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "div { position: absolute; top: 0; width: 64px; height: 64px; }"
+      "#hard { left: 0; decorator: conic-gradient(from 30deg, #ff0000 0deg, #ff0000 90deg, #0000ff 90deg,"
+      "  #0000ff 180deg, #00ff00 180deg); }"
+      "#smooth { left: 80px; decorator: conic-gradient(#000000, #ffffff); }"
+      "#turned { left: 160px; opacity: 0.5; transform: rotate(90deg);"
+      "  decorator: conic-gradient(#ff0000 0deg, #ff0000 50%, #0000ff 50%); }"
+      "</style></head><body><div id=\"hard\"/><div id=\"smooth\"/><div id=\"turned\"/></body></rml>");
+  ASSERT_NE(doc, nullptr);
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image img = Rml::rasterize(list, 240, 64);
+  // Degrees clockwise from straight up of a pixel centre about (cx, 32),
+  // less the start angle, in 0..360.
+  const auto angle = [](int x, int y, float cx, float start) {
+    const double a = std::atan2(x + 0.5 - cx, -(y + 0.5 - 32.0)) * 180.0 / 3.14159265358979 - start;
+    return std::fmod(a + 720.0, 360.0);
+  };
+  int sharp = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const double a = angle(x, y, 32, 30);
+      if (std::fabs(a - 90) < 1e-3 || std::fabs(a - 180) < 1e-3 || a < 1e-3 || a > 360 - 1e-3) continue;
+      const Rml::Colour want = a < 90 ? Rml::Colour{255, 0, 0, 255}
+                               : a < 180 ? Rml::Colour{0, 0, 255, 255}
+                                         : Rml::Colour{0, 255, 0, 255};
+      ASSERT_EQ(img.pixel(x, y), want) << x << "," << y;
+      ++sharp;
+    }
+    const int x = 80 + y;  // along the diagonal of the smooth one
+    EXPECT_NEAR(img.pixel(x, y).red, angle(x, y, 112, 0) / 360.0 * 255.0, 1.0) << x << "," << y;
+  }
+  EXPECT_EQ(sharp, 64 * 64);
+  // The red half (right of the centre) turned a quarter down, at half opacity.
+  EXPECT_EQ(img.pixel(192, 60), (Rml::Colour{255, 0, 0, 128}));
+  EXPECT_EQ(img.pixel(192, 4), (Rml::Colour{0, 0, 255, 128}));
+  EXPECT_EQ(img.pixel(166, 31), (Rml::Colour{0, 0, 255, 128}));
+  EXPECT_EQ(img.pixel(166, 32), (Rml::Colour{255, 0, 0, 128}));
 }
 
 // A rounded border draws each side in its own colour and width (a stripe

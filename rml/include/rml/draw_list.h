@@ -29,6 +29,12 @@ struct Scissor {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// A colour at a fraction of a gradient (straight alpha).
+struct ColourStop {
+  float position = 0;
+  Colour colour;
+};
+
 struct DrawCommand {
   // Triangles; a blur of what lies below a rectangle (backdrop-filter); the
   // start of a group drawn on a layer of its own, cleared to transparent;
@@ -60,7 +66,20 @@ struct DrawCommand {
   std::vector<uint32_t> indices;
   int texture = -1;  // index into DrawList::textures; -1: colour only
   Scissor scissor;
+  // Of triangles: a conic gradient worked out at each pixel, which then
+  // takes the place of the texel. A vertex's u and v are its offset from
+  // the gradient's centre in the gradient's own frame, turned so that the
+  // gradient starts straight up (-v); a pixel's colour is that of its
+  // clockwise angle from there, as a fraction of a turn, along the stops
+  // (see conic_colour). Stops are in order of position.
+  std::vector<ColourStop> conic;
 };
+
+// The straight-alpha colour (0..1) of a conic gradient at the offset
+// (u, v) from its centre: the turn fraction t of the offset clockwise
+// from straight up; before the first stop the first colour, past the last
+// the last, between two the blend of theirs.
+void conic_colour(const std::vector<ColourStop>& stops, float u, float v, float rgba[4]);
 
 struct Texture {
   int width = 0, height = 0;

@@ -211,6 +211,25 @@ std::pair<int, int> compare(const Image& got, const Rml::Image& want) {
   return {worst, off};
 }
 
+// Saves a premultiplied layer as a straight-alpha PNG under test-artifacts
+// in the build folder.
+void save_png(const Image& got, const char* name) {
+  Rml::Image straight;
+  straight.width = static_cast<int>(got.width);
+  straight.height = static_cast<int>(got.height);
+  straight.rgba = got.bytes;
+  for (size_t i = 0; i + 3 < straight.rgba.size(); i += 4) {
+    const int a = straight.rgba[i + 3];
+    for (size_t k = 0; k < 3; ++k) {
+      straight.rgba[i + k] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255, straight.rgba[i + k] * 255 / a));
+    }
+  }
+  const auto artefact =
+      std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "test-artifacts" / name;
+  std::filesystem::create_directories(artefact.parent_path());
+  EXPECT_TRUE(Rml::write_png(straight, artefact.string())) << artefact;
+}
+
 Rml::DrawCommand quad(float x0, float y0, float x1, float y1, Rml::Colour colour) {
   Rml::DrawCommand c;
   c.vertices = {{x0, y0, colour, 0, 0}, {x1, y0, colour, 0, 0}, {x1, y1, colour, 0, 0}, {x0, y1, colour, 0, 0}};
@@ -337,6 +356,62 @@ TEST_F(RmlRender, FilterAndClipMaskMatchTheReferenceRaster) {
   EXPECT_EQ(got.at(86, 20)[3], 255);
 }
 
+// Conic gradients are worked out at each pixel on the GPU as on the
+// reference raster: hard stops, a start angle, a smooth one faded and
+// turned by its transform, one inside a rounded box, and one of more stops
+// than one draw holds (drawn in runs that share their ends).
+TEST_F(RmlRender, ConicGradientsMatchTheReferenceRaster) {
+  constexpr int kWidth = 200, kHeight = 48;
+  std::string many = "conic-gradient(";
+  for (int k = 0; k < 24; ++k) {
+    const char* colour = k % 3 == 0 ? "#ff0000" : k % 3 == 1 ? "#00ff00" : "#0000ff";
+    many += (k > 0 ? ", " : "") + std::string(colour) + " " + std::to_string(k * 15) + "deg, " + colour + " " +
+            std::to_string(k * 15 + 10) + "deg";
+  }
+  many += ")";
+  Rml::Context context("conic", kWidth, kHeight);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "div { position: absolute; top: 4px; width: 40px; height: 40px; }"
+      "#hard { left: 0; decorator: conic-gradient(from 30deg, #ff0000 0deg, #ff0000 90deg, #0000ff 90deg,"
+      "  #0000ff 180deg, rgba(0, 255, 0, 50%) 180deg); }"
+      "#smooth { left: 48px; opacity: 0.6; transform: rotate(30deg);"
+      "  decorator: conic-gradient(#000000, #ffffff 75%, #ff00ff); }"
+      "#round { left: 96px; border-radius: 12px; decorator: conic-gradient(#ffff00 25%, #00ffff 25%); }"
+      "#many { left: 144px; decorator: " +
+      many + "; }</style></head><body><div id=\"hard\"/><div id=\"smooth\"/><div id=\"round\"/>"
+             "<div id=\"many\"/></body></rml>");
+  ASSERT_NE(doc, nullptr);
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
+  rmlui::WebGPURenderInterface renderer;
+  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight);
+  ASSERT_NE(layer.bind_group, nullptr);
+  wgpuBindGroupRelease(layer.bind_group);
+  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  save_png(got, "rml_conic_gpu.png");
+  const auto [worst, off] = compare(got, want);
+  // No pixel centre lies on a hard stop's ray, where either side may win.
+  EXPECT_EQ(off, 0) << "worst channel difference " << worst;
+  // Every run of the many-stop gradient drew: each of its colours shows.
+  int red = 0, green = 0, blue = 0;
+  for (uint32_t y = 4; y < 44; ++y) {
+    for (uint32_t x = 144; x < 184; ++x) {
+      const uint8_t* p = got.at(x, y);
+      red += p[0] == 255 && p[3] == 255 ? 1 : 0;
+      green += p[1] == 255 && p[3] == 255 ? 1 : 0;
+      blue += p[2] == 255 && p[3] == 255 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(red, 200);
+  EXPECT_GT(green, 200);
+  EXPECT_GT(blue, 200);
+  // The last quarter's stops lie in the second run.
+  EXPECT_EQ(got.at(150, 6)[3], 255);
+}
+
 // The colour functions and drop shadows of `filter` run as passes over the
 // group's layer on the GPU and give what the reference raster gives, on
 // opaque and half transparent pixels, after a blur and on a group with
@@ -435,6 +510,7 @@ TEST_F(RmlRender, PipelineKeysBuildOnlyTheirPrograms) {
   };
   const Case cases[] = {{3, rmlui::kProgramDraw, true}, {3, rmlui::kProgramBlur, true},
                         {3, rmlui::kProgramColourMatrix, true}, {3, rmlui::kProgramShadow, true},
+                        {3, rmlui::kProgramConic, true},
                         {2, rmlui::kProgramDraw, false},
                         {3, 7, false}};
   for (const Case& c : cases) {
