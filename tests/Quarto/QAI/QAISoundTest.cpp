@@ -1,18 +1,24 @@
-// Sound handles: start-up state, the 3D curves (distance volume, pan,
-// surround, doppler), the effect's move groups with their combination and
+// Sound handles: start-up state, the listener-relative position through
+// the listener's view, the 3D curves (distance volume, pan, surround,
+// doppler), the effect's move groups with their combination and
 // variation, and the per-frame 3D update.
 #include "Quarto/QAI/QAISe.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Quarto/QAI/QAIAudioSettings.h"
+#include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAIMath.h"
+#include "Quarto/QAI/QAITestAudio.h"
+#include "Quarto/QAS/QASTestEngine.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
 #include "support/sound_setup_writer.h"
+#include "vesper/mtx/mtx.h"
 
 namespace {
 
@@ -282,6 +288,66 @@ TEST_F(QAISoundTest, DopplerAndHolderValues) {
   place(se, 0, 0.0f, 0.0f, 950.0f);
   se.updateParams();
   EXPECT_EQ(se.move(QAISe::kPitch, 1).stepsLeft, 16);
+}
+
+// A running audio system whose listener 0 the test places.
+class QAISoundListenerTest : public qas_test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    QAInter::resetProcessState();
+    QAIBasic::setAudioSwitch(&qai_test::audioOn);
+    system_ = std::make_unique<QAIBasic>();
+    system_->setLoadMode(0);
+    ASSERT_TRUE(system_->initInterface());
+  }
+  void TearDown() override {
+    system_.reset();
+    QAInter::resetProcessState();
+    EngineTest::TearDown();
+  }
+  std::unique_ptr<QAIBasic> system_;
+};
+
+TEST_F(QAISoundListenerTest, PositionGoesThroughTheListenersViewAndKeepsTheLastFrame) {
+  Mtx view;
+  vesper::mtx::trans(view, 0.0f, 0.0f, -12.0f);
+  const Vec at{0.0f, 0.0f, 0.0f};
+  system_->setListener(&at, &at, view, 0);
+  float world[3] = {3.0f, 4.0f, 0.0f};
+  QAISe se;
+  ASSERT_GE(se.mListenerSlots, 1u);
+  se.mPosition = world;
+  const QAIListenerPosition& p = se.mListenerPositions[0];
+  se.refreshListenerPosition(0);
+  EXPECT_FLOAT_EQ(p.x, 3.0f);
+  EXPECT_FLOAT_EQ(p.y, 4.0f);
+  EXPECT_FLOAT_EQ(p.z, -12.0f);
+  EXPECT_FLOAT_EQ(p.distance, 13.0f);
+  EXPECT_FLOAT_EQ(p.prevZ, 0.0f);
+  // The next frame keeps this one's as the previous.
+  world[0] = world[1] = 0.0f;
+  se.refreshListenerPosition(0);
+  EXPECT_FLOAT_EQ(p.x, 0.0f);
+  EXPECT_FLOAT_EQ(p.distance, 12.0f);
+  EXPECT_FLOAT_EQ(p.prevX, 3.0f);
+  EXPECT_FLOAT_EQ(p.prevY, 4.0f);
+  EXPECT_FLOAT_EQ(p.prevZ, -12.0f);
+  // A listener past the sound's slots is ignored; a holder-driven sound's
+  // position is its holder's to write.
+  se.refreshListenerPosition(se.mListenerSlots);
+  se.mHolderDriven = 1;
+  world[2] = 5.0f;
+  se.refreshListenerPosition(0);
+  EXPECT_FLOAT_EQ(p.z, -12.0f);
+  EXPECT_FLOAT_EQ(p.prevX, 3.0f);
+  // Without a world position it is cleared.
+  se.mHolderDriven = 0;
+  se.mPosition = nullptr;
+  se.refreshListenerPosition(0);
+  EXPECT_FLOAT_EQ(p.z, 0.0f);
+  EXPECT_FLOAT_EQ(p.prevX, 0.0f);
+  EXPECT_FLOAT_EQ(p.distance, 0.0f);
 }
 
 }  // namespace
