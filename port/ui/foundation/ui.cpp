@@ -180,6 +180,10 @@ bool gallery_requested() {
 
 void set_gallery_opener(std::function<void()> opener) { state().gallery_opener = std::move(opener); }
 
+void open_gallery() {
+  if (state().gallery_opener) state().gallery_opener();
+}
+
 bool init() {
   auto& s = state();
   if (s.initialised) return true;
@@ -203,7 +207,7 @@ void update() {
   if (s.window_width != s.applied_width || s.window_height != s.applied_height) apply_ui_scale();
   if (s.gallery_pending) {
     s.gallery_pending = false;
-    if (s.gallery_opener) s.gallery_opener();
+    open_gallery();
   }
   for (size_t i = 0; i < s.main_stack.size(); ++i) {
     if (!s.main_stack[i]->is_closed()) s.main_stack[i]->update();

@@ -187,7 +187,9 @@ void Window::add_tab(const std::string& title, PageBuilder builder) {
   const int index = static_cast<int>(tabs_.size());
   Tab tab{title, std::make_unique<Button>(tab_bar_, title, "tab"), std::move(builder)};
   tab.button->on_pressed([this, index] {
-    if (select_tab(index)) play_sound(9);
+    // Pressing the tab that is already selected enters its page, as down
+    // does.
+    if (select_tab(index) || (index == selected_ && focus_first_component())) play_sound(9);
   });
   tabs_.push_back(std::move(tab));
   if (index == 0) {

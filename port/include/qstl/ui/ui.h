@@ -45,6 +45,9 @@ bool init();
 bool gallery_requested();
 // What runs a pending gallery request (the gallery installs it).
 void set_gallery_opener(std::function<void()> opener);
+// Opens the design gallery through the installed opener; nothing without
+// one.
+void open_gallery();
 
 // The per-frame update: input bridge, scale, gallery request, document
 // updates, removal of closed documents, focus and input capture.
