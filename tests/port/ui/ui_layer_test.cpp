@@ -207,3 +207,63 @@ TEST_F(UiLayerUp, TheUpdateFollowsAChangedWindowSize) {
 
 }  // namespace
 }  // namespace qstl::ui::test
+
+namespace qstl::ui::test {
+namespace {
+
+TEST_F(UiLayerUp, InputKindTableOverEveryKindOfEvent) {
+  struct Case {
+    const char* name;
+    SDL_EventType type;
+    int axis_value;
+    bool gamepad, mouse;  // the flags after the event, from gamepad input before
+  };
+  const Case cases[] = {
+      {"wheel", SDL_EVENT_MOUSE_WHEEL, 0, false, true},
+      {"mouse button", SDL_EVENT_MOUSE_BUTTON_DOWN, 0, false, true},
+      {"mouse motion keeps the kind", SDL_EVENT_MOUSE_MOTION, 0, true, false},
+      {"key", SDL_EVENT_KEY_DOWN, 0, false, false},
+      {"weak stick keeps the kind", SDL_EVENT_GAMEPAD_AXIS_MOTION, 16383, true, false},
+      {"strong stick", SDL_EVENT_GAMEPAD_AXIS_MOTION, -16384, true, false},
+  };
+  for (const Case& c : cases) {
+    pad(SDL_GAMEPAD_BUTTON_DPAD_UP);
+    ASSERT_TRUE(input::using_gamepad());
+    SDL_Event e{};
+    e.type = c.type;
+    if (c.type == SDL_EVENT_GAMEPAD_AXIS_MOTION) e.gaxis.value = static_cast<Sint16>(c.axis_value);
+    if (c.type == SDL_EVENT_KEY_DOWN) e.key.key = SDLK_LSHIFT;
+    send(e);
+    EXPECT_EQ(input::using_gamepad(), c.gamepad) << c.name;
+    EXPECT_EQ(input::using_mouse(), c.mouse) << c.name;
+  }
+  // From the mouse, a weak stick changes nothing and a strong one switches.
+  mouse_button(true);
+  SDL_Event stick{};
+  stick.type = SDL_EVENT_GAMEPAD_AXIS_MOTION;
+  stick.gaxis.value = 16000;
+  send(stick);
+  EXPECT_TRUE(input::using_mouse());
+  stick.gaxis.value = 20000;
+  send(stick);
+  EXPECT_TRUE(input::using_gamepad());
+  EXPECT_FALSE(input::using_mouse());
+}
+
+TEST_F(UiLayerUp, OpenDocumentsAreVisitedBottomFirstAndShutdownClosesThemAll) {
+  Document* a = push_document(std::make_unique<Logged>(nullptr, "a"), true);
+  push_document(std::make_unique<Logged>(nullptr, "hidden"), false);
+  Document* b = push_document(std::make_unique<Logged>(nullptr, "b"), true);
+  push_document(std::make_unique<Logged>(nullptr, "overlay", true, kScopeOverlay), true, true);
+  std::vector<Document*> order;
+  for_each_open_document([&](Document& d) { order.push_back(&d); });
+  EXPECT_EQ(order, (std::vector<Document*>{a, b})) << "bottom first, the hidden one left out";
+  shutdown();
+  EXPECT_EQ(stack_size(false), 0);
+  EXPECT_EQ(stack_size(true), 0);
+  EXPECT_FALSE(context_available());
+  EXPECT_EQ(context_->GetNumDocuments(), 0);
+}
+
+}  // namespace
+}  // namespace qstl::ui::test
