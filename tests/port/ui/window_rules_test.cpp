@@ -1,6 +1,7 @@
 // Window navigation beside the main paths: confirm on the tab bar enters the
-// page as down does, the close control closes like Back, and pop_to_or_push
-// brings a window below others back with the default focus.
+// page as down does, the close control closes like Back, a pane's focus goes
+// to its selected row first, and pop_to_or_push brings a window below others
+// back with the default focus.
 #include <gtest/gtest.h>
 
 #include "port/ui/ui_fixture.h"
@@ -58,6 +59,31 @@ TEST_F(WindowRules, TheCloseControlClosesLikeBack) {
   EXPECT_EQ(cues_, std::vector<int>{7});
   frame();
   EXPECT_EQ(stack_size(), 0);
+}
+
+TEST_F(WindowRules, APaneFocusesItsSelectedRowFirstAndNothingWhenAllRefuse) {
+  auto* w = static_cast<Plain*>(push_document(std::make_unique<Plain>(), true));
+  frame();
+  Pane* pane = w->add_pane(w->content(), Pane::Type::list);
+  Button* rows[3];
+  for (int i = 0; i < 3; ++i) rows[i] = pane->add_button("Pick " + std::to_string(i));
+  frame();
+  ASSERT_TRUE(pane->focus());
+  EXPECT_EQ(focused(), rows[0]->element());
+  pane->select(2);
+  EXPECT_TRUE(rows[2]->is_selected());
+  ASSERT_TRUE(pane->focus());
+  EXPECT_EQ(focused(), rows[2]->element()) << "the selected row first";
+  pane->select(-1);
+  for (Button* row : rows) {
+    EXPECT_FALSE(row->is_selected());
+    row->set_disabled(true);
+  }
+  EXPECT_FALSE(pane->focus());
+  EXPECT_FALSE(pane->focus_last());
+  pane->focus_disabled = true;
+  EXPECT_TRUE(pane->focus_last()) << "focus_disabled lets a disabled row take the focus to be read";
+  EXPECT_EQ(focused(), rows[2]->element());
 }
 
 TEST_F(WindowRules, PopToOrPushBringsAWindowBackFromBelowOthers) {
