@@ -103,6 +103,13 @@ TEST_F(UiLayerUp, UpdatesRunMainThenOverlayAndClosedDocumentsLeaveBothStacks) {
   overlay->hide(true);
   frame();
   EXPECT_EQ(stack_size(true), 0);
+
+  // With nothing focused, the update gives the top open document its
+  // default focus.
+  context_->set_focus(nullptr, false);
+  frame();
+  ASSERT_NE(top_interactive_document(), nullptr);
+  EXPECT_TRUE(top_interactive_document()->has_focus());
 }
 
 TEST_F(UiLayerUp, HidingEverythingClosesAllButPersistentDocuments) {
