@@ -13,6 +13,7 @@
 
 #include "launcher/launcher_testing.h"
 #include "qstl/harness.h"
+#include "qstl/launcher/integration.h"
 #include "qstl/launcher/scene.h"
 #include "qstl/runtime/frame.h"
 #include "qstl/runtime/restart.h"
@@ -21,6 +22,7 @@
 #include "qstl/settings/restart.h"
 #include "qstl/test/test_drivers.h"
 #include "qstl/ui/document.h"
+#include "qstl/ui/menu_bar.h"
 #include "qstl/ui/overlay.h"
 #include "qstl/ui/prelaunch.h"
 #include "qstl/ui/ui.h"
@@ -114,7 +116,8 @@ bool init_ui() {
   if (size.width > 0 && size.height > 0) qstl::ui::set_window_size(size.width, size.height, size.scale);
   qstl::ui::update_scale();
   SDL_AddEventWatch(save_on_quit_watch, nullptr);
-  qstl::ui::install_overlay();
+  qstl::ui::install_in_game_ui();
+  integration::init();
   qstl::ui::set_fps_source([] { return qstl::frame::presented_fps(); });
   g_ui_up = true;
   if (start_mode() == kBootDirect) {
@@ -266,6 +269,7 @@ void tick() {
   qstl::test::drive_drop();
   qstl::test::drive_set();
   qstl::ui::update_documents();
+  integration::update();
   scene::update();
   qstl::poll_settings_autosave();
   forget_closed_start_menu();
@@ -301,25 +305,39 @@ void route_sdl_event(const void* sdl_event) {
   // The scene's input watch sees a press before the menu acts on it, so a
   // key that starts the launch counts as held at its start.
   scene::watch_sdl_event(event);
+  integration::handle_sdl_event(&event);
   qstl::ui::handle_sdl_event(&event);
 }
 
 void route_runtime_event(const VesperEvent& event) {
-  if (event.kind != kVesperEventWindowResized) return;
-  qstl::video::window_resized(event);
+  const bool resized = event.kind == kVesperEventWindowResized;
+  if (resized) qstl::video::window_resized(event);
   if (!g_ui_up) return;
-  // The next UI update applies the menu scale for the new size.
-  const VesperWindowSize size = vesper::window::get_window_size();
-  if (size.width > 0 && size.height > 0) qstl::ui::set_window_size(size.width, size.height, size.scale);
+  if (resized) {
+    // The next UI update applies the menu scale for the new size.
+    const VesperWindowSize size = vesper::window::get_window_size();
+    if (size.width > 0 && size.height > 0) qstl::ui::set_window_size(size.width, size.height, size.scale);
+  }
+  integration::handle_runtime_event(event);
 }
 
-bool ui_holds_game() {
+namespace {
+
+bool holds_game_now() {
   if (qstl::harness::settings_locked() || !g_ui_up || !qstl::settings().game.pauseInMenu.get() ||
       !prelaunch_done()) {
     return false;
   }
   if ((g_start_menu != nullptr && g_start_menu->is_interactive()) || qstl::ui::any_prelaunch_interactive()) return false;
   return qstl::ui::any_document_captures_input();
+}
+
+}  // namespace
+
+bool ui_holds_game() {
+  const bool hold = holds_game_now();
+  integration::set_ui_hold(hold);
+  return hold;
 }
 
 bool prelaunch_interactive() { return g_start_menu != nullptr && g_start_menu->is_interactive(); }

@@ -50,6 +50,8 @@ TEST(MenuEntries, TestsRunOncePerCallInRegistrationOrderAndPointersStay) {
   auto it = std::find_if(all.begin(), all.end(), [](MenuEntry* e) { return e->id == "t2.late"; });
   ASSERT_NE(it, all.end());
   EXPECT_EQ((*it)->label, "Replaced");
+  // The entries outlive this test; their tests must not reach its locals.
+  register_menu_entry(MenuList::menu_bar, {"t2.early", "E", 0, {}, {}});
 }
 
 }  // namespace

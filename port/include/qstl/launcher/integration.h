@@ -1,0 +1,38 @@
+// File: qstl/launcher/integration.h
+//
+// What joins the launcher's UI to the running game: the entries it adds to
+// the start menu and the menu bar, the confirmations behind them, and the
+// per-frame and event hooks the start-menu layer calls. Main thread only.
+#pragma once
+
+struct VesperEvent;
+
+namespace qstl::launcher::integration {
+
+// Once the UI exists: registers the menu entries.
+void init();
+// Once per UI frame, after the document stacks' update.
+void update();
+// Every SDL event and every graphics-runtime event while the UI is up.
+void handle_sdl_event(const void* sdl_event);
+void handle_runtime_event(const VesperEvent& event);
+// Whether a menu holds the game; the bar shows "Paused" while it does.
+// Acts only on changes.
+void set_ui_hold(bool hold);
+bool ui_hold();
+
+// The entries whose actions can run: "reset" ("Reset Game", 80) in the
+// menu bar, offered while the game runs (no start menu is interactive).
+void register_menu_entries();
+// Asks before resetting the game; "Reset" hides every open document and
+// then requests the reset.
+void confirm_reset_game();
+// Asks before putting every player's buttons, sticks and keys back to
+// their defaults; dead zones and rumble strength stay.
+void reset_all_controls();
+// The reset itself, without asking: every port's keyboard table and
+// controller bindings to their defaults (each keyboard keeps whether it is
+// enabled), then the binding files are written.
+void reset_every_binding();
+
+}  // namespace qstl::launcher::integration

@@ -1,0 +1,123 @@
+// The launcher integration: the menu entries it registers, the modals that
+// confirm a game reset and a reset of every control, and the hooks the
+// start-menu layer calls each frame, for each event and when the hold of
+// the game changes.
+#include "qstl/launcher/integration.h"
+
+#include <memory>
+
+#include "qstl/launcher.h"
+#include "qstl/runtime/game_loop_hooks.h"
+#include "qstl/ui/menu_bar.h"
+#include "qstl/ui/menu_entries.h"
+#include "qstl/ui/window.h"
+#include "vesper/input/binding_files.h"
+#include "vesper/input/bindings.h"
+
+namespace qstl::launcher::integration {
+namespace {
+
+bool g_hold = false;
+
+// Over the open bar the modal takes the bar's place until it closes;
+// otherwise it suspends the document it covers.
+void show_modal(std::unique_ptr<qstl::ui::Modal> modal) {
+  qstl::ui::MenuBar* bar = qstl::ui::MenuBar::instance();
+  if (bar != nullptr && bar->is_open()) {
+    bar->open_window(std::move(modal));
+    return;
+  }
+  qstl::ui::Document* top = qstl::ui::top_interactive_document();
+  if (top != nullptr && top->is_open()) top->suspend();
+  qstl::ui::Document* pushed = qstl::ui::push_document(std::move(modal), true, false);
+  if (pushed != nullptr && !pushed->has_focus()) pushed->focus_default();
+}
+
+// The game runs: it has booted and no start menu takes the input.
+bool game_running() { return qstl::launcher::prelaunch_done() && !qstl::ui::any_prelaunch_interactive(); }
+
+}  // namespace
+
+void init() {
+  if (!qstl::ui::context_available()) return;
+  // Registering again replaces the entries in place, so a second start of
+  // the UI changes nothing.
+  register_menu_entries();
+}
+
+void update() {
+  // A bar made after the last change of the hold still shows it.
+  if (qstl::ui::MenuBar* bar = qstl::ui::MenuBar::instance(); bar != nullptr && bar->paused() != g_hold) {
+    bar->set_paused(g_hold);
+  }
+}
+
+// No part of the launcher takes raw input or runtime events of its own; the
+// start-menu layer hands them here in the order the UI expects.
+void handle_sdl_event(const void*) {}
+void handle_runtime_event(const VesperEvent&) {}
+
+void set_ui_hold(bool hold) {
+  if (hold == g_hold) return;
+  g_hold = hold;
+  if (qstl::ui::MenuBar* bar = qstl::ui::MenuBar::instance()) bar->set_paused(hold);
+}
+
+bool ui_hold() { return g_hold; }
+
+void register_menu_entries() {
+  qstl::ui::register_menu_entry(qstl::ui::MenuList::menu_bar,
+                                qstl::ui::MenuEntry{"reset", "Reset Game", 80, game_running, confirm_reset_game});
+}
+
+void confirm_reset_game() {
+  qstl::ui::Modal::Props props;
+  props.title = "Reset Game";
+  props.message = "Go back to the title screen? Progress since your last save is lost.";
+  props.extra_class = "danger";
+  props.icon = "warning";
+  props.actions.push_back({"Cancel", [](qstl::ui::Modal& modal) { modal.cancel(); }, {}, {}});
+  props.actions.push_back({"Reset",
+                           [](qstl::ui::Modal&) {
+                             // The bar below the modal must not come back
+                             // when the modal goes.
+                             if (qstl::ui::MenuBar* bar = qstl::ui::MenuBar::instance()) bar->hide(false);
+                             qstl::ui::hide_all_documents();
+                             qstl::request_game_reset();
+                           },
+                           {},
+                           {}});
+  show_modal(std::make_unique<qstl::ui::Modal>(std::move(props)));
+}
+
+void reset_every_binding() {
+  for (uint32_t port = 0; port < static_cast<uint32_t>(vesper::input::kPortCount); ++port) {
+    const bool enabled = vesper::input::keyboard_table(port).enabled != 0;
+    vesper::input::reset_keyboard_bindings(port);
+    vesper::input::apply_default_keys(port);
+    vesper::input::set_keyboard_enabled(port, enabled);
+    vesper::input::reset_controller_bindings(static_cast<int32_t>(port));
+  }
+  vesper::input::save_bindings();
+}
+
+void reset_all_controls() {
+  qstl::ui::Modal::Props props;
+  props.title = "Reset All Controls";
+  props.message =
+      "Put every player's buttons, sticks and keys back to their defaults? Dead zones and rumble strength stay as "
+      "they are.";
+  props.extra_class = "danger";
+  props.icon = "warning";
+  props.actions.push_back({"Cancel", [](qstl::ui::Modal& modal) { modal.cancel(); }, {}, {}});
+  props.actions.push_back({"Reset",
+                           [](qstl::ui::Modal& modal) {
+                             reset_every_binding();
+                             modal.close_and_resume();
+                           },
+                           {},
+                           {}});
+  show_modal(std::make_unique<qstl::ui::Modal>(std::move(props)));
+}
+
+}  // namespace qstl::launcher::integration
