@@ -167,11 +167,12 @@ Element* Context::GetElementAtPoint(float x, float y) {
   for (auto& d : documents_) {
     if (d->IsShown()) docs.push_back(d.get());
   }
-  std::stable_sort(docs.begin(), docs.end(),
-                   [](ElementDocument* a, ElementDocument* b) { return a->z_order > b->z_order; });
-  // Later documents of the same z order lie above earlier ones.
+  std::stable_sort(docs.begin(), docs.end(), [](ElementDocument* a, ElementDocument* b) {
+    return a->GetStackingOrder() > b->GetStackingOrder();
+  });
+  // Later documents of the same order lie above earlier ones.
   std::stable_sort(docs.begin(), docs.end(), [&](ElementDocument* a, ElementDocument* b) {
-    if (a->z_order != b->z_order) return false;
+    if (a->GetStackingOrder() != b->GetStackingOrder()) return false;
     auto index = [&](ElementDocument* d) {
       for (size_t i = 0; i < documents_.size(); ++i) {
         if (documents_[i].get() == d) return i;
@@ -328,7 +329,7 @@ Element* key_target(Context& context) {
   ElementDocument* top = nullptr;
   for (int i = 0; i < context.GetNumDocuments(); ++i) {
     ElementDocument* d = context.GetDocument(i);
-    if (d->IsShown() && (top == nullptr || d->z_order >= top->z_order)) top = d;
+    if (d->IsShown() && (top == nullptr || d->GetStackingOrder() >= top->GetStackingOrder())) top = d;
   }
   return top;
 }

@@ -17,6 +17,11 @@ ElementDocument::ElementDocument(Context* context) : Element("body"), context_(c
 
 ElementDocument::~ElementDocument() = default;
 
+int ElementDocument::GetStackingOrder() const {
+  const ComputedValues& cv = GetComputedValues();
+  return cv.position != Position::static_ && !cv.z_index_auto ? cv.z_index : z_order;
+}
+
 void ElementDocument::Show() {
   if (shown_) return;
   shown_ = true;

@@ -348,6 +348,30 @@ void register_element(Element& e, State& state) {
 
 }  // namespace
 
+std::vector<std::string> unmoved_transition_properties(const std::string& transition) {
+  std::vector<std::string> out;
+  const ComputedValues values;
+  for (const TransitionSpec& spec : parse_transitions(transition)) {
+    for (const std::string& name : spec.properties) {
+      if (name == "all") continue;
+      bool moves = false;
+      if (auto id = style::find_property(name)) {
+        moves = get_value(values, *id).has_value();
+      } else {
+        std::vector<Declaration> expanded;
+        if (style::expand_declaration(name, "initial", false, expanded)) {
+          for (const Declaration& d : expanded) {
+            auto lid = style::find_property(d.name);
+            moves = moves || (lid && get_value(values, *lid));
+          }
+        }
+      }
+      if (!moves) out.push_back(name);
+    }
+  }
+  return out;
+}
+
 void restyled(Element& e, const ComputedValues& shown, const ComputedValues& base, const Frame& frame) {
   std::shared_ptr<void>& slot = e.motion_state();
   bool wants = !base.transition.empty() || !base.animation.empty();

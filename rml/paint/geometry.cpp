@@ -32,11 +32,15 @@ std::optional<Affine> Affine::inverse() const {
   return i;
 }
 
-Affine parse_transform(const std::string& text, float cx, float cy, float dp) {
+Affine parse_transform(const std::string& text, float cx, float cy, float dp, bool* whole) {
   size_t i = 0;
+  bool read = true;
   auto number = [&](std::string_view arg, float percent_of) {
     auto d = style::parse_dimension(arg);
-    if (!d) return 0.0f;
+    if (!d) {
+      read = false;
+      return 0.0f;
+    }
     switch (d->unit) {
       case style::Unit::dp: return d->value * dp;
       case style::Unit::percent: return d->value * percent_of / 100.0f;
@@ -48,7 +52,11 @@ Affine parse_transform(const std::string& text, float cx, float cy, float dp) {
   while (i < text.size()) {
     size_t open = text.find('(', i);
     size_t close = open == std::string::npos ? std::string::npos : text.find(')', open);
-    if (close == std::string::npos) break;
+    if (close == std::string::npos) {
+      const std::string_view rest = style::trim(std::string_view(text).substr(i));
+      read = read && (rest.empty() || style::to_lower(rest) == "none");
+      break;
+    }
     std::string name = style::to_lower(style::trim(std::string_view(text).substr(i, open - i)));
     auto args = style::split_commas(std::string_view(text).substr(open + 1, close - open - 1));
     Affine step;
@@ -73,13 +81,22 @@ Affine parse_transform(const std::string& text, float cx, float cy, float dp) {
       step.b = std::sin(rad);
       step.c = -std::sin(rad);
       step.d = std::cos(rad);
+    } else {
+      read = false;
     }
     // Functions apply right to left, as in CSS.
     local = step.then(local);
     i = close + 1;
   }
+  if (whole != nullptr) *whole = read;
   Affine to_origin{1, 0, 0, 1, -cx, -cy}, back{1, 0, 0, 1, cx, cy};
   return to_origin.then(local).then(back);
+}
+
+bool reads_transform(const std::string& text) {
+  bool whole = true;
+  parse_transform(text, 0, 0, 1, &whole);
+  return whole;
 }
 
 bool Corners::any() const {

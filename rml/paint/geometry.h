@@ -26,7 +26,17 @@ struct Affine {
 // The transform property as an affine map about the point (cx, cy), the
 // box centre; lengths in px or dp (with the ratio), percentages of the box
 // (twice the centre's offset), angles in deg or rad.
-Affine parse_transform(const std::string& text, float cx, float cy, float dp);
+// `whole`, when given, is set false when the text holds a function or an
+// argument the map leaves out.
+Affine parse_transform(const std::string& text, float cx, float cy, float dp, bool* whole = nullptr);
+
+// Whether the painter reads all of a value ("none" included) rather than
+// leaving it, or some of its parts, out.
+bool reads_transform(const std::string& text);
+bool reads_decorator(const std::string& text);
+bool reads_box_shadow(const std::string& text);
+bool reads_filter(const std::string& text);
+bool reads_backdrop_filter(const std::string& text);
 
 // The radii of a rounded box's corners (top-left, top-right, bottom-right,
 // bottom-left), across and down.

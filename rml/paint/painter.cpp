@@ -253,6 +253,7 @@ std::vector<Shadow> parse_shadows(const std::string& text, float dp) {
 struct Filter {
   float blur = 0, opacity = 1;
   bool recolours = false;
+  int left_out = 0;  // functions refused
   std::vector<Shadow> shadows;
   std::array<float, 20> matrix{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
 };
@@ -351,7 +352,10 @@ Filter parse_filter(const std::string& text, float dp) {
   for (std::string_view item : style::split_components(text)) {
     const std::string lower = style::to_lower(item);
     const size_t open = lower.find('(');
-    if (open == std::string::npos || lower.back() != ')') continue;
+    if (open == std::string::npos || lower.back() != ')') {
+      ++f.left_out;
+      continue;
+    }
     const std::string name = lower.substr(0, open);
     const std::string_view argument = std::string_view(lower).substr(open + 1, lower.size() - open - 2);
     if (name == "drop-shadow") {
@@ -362,6 +366,8 @@ Filter parse_filter(const std::string& text, float dp) {
       if (one.size() == 1 && !one[0].inset && one[0].spread == 0 && lengths <= 3 &&
           std::isfinite(one[0].x) && std::isfinite(one[0].y) && std::isfinite(one[0].blur)) {
         f.shadows.push_back(one[0]);
+      } else {
+        ++f.left_out;
       }
       continue;
     }
@@ -369,19 +375,55 @@ Filter parse_filter(const std::string& text, float dp) {
       const std::optional<float> amount = colour_amount(name, argument);
       const std::optional<ColourMatrix> m = amount ? colour_function(name, *amount) : std::nullopt;
       if (m) f.matrix = then(*m, f.matrix), f.recolours = true;
+      else ++f.left_out;
       continue;
     }
     auto d = style::parse_dimension(style::trim(argument));
-    if (!d || !std::isfinite(d->value)) continue;
-    if (name == "blur" && d->value > 0 &&
+    if (!d || !std::isfinite(d->value)) {
+      ++f.left_out;
+      continue;
+    }
+    if (name == "blur" && d->value >= 0 &&
         (d->unit == style::Unit::px || d->unit == style::Unit::dp || d->unit == style::Unit::number)) {
-      f.blur += d->unit == style::Unit::dp ? d->value * dp : d->value;
+      if (d->value > 0) f.blur += d->unit == style::Unit::dp ? d->value * dp : d->value;
     } else if (name == "opacity" && (d->unit == style::Unit::number || d->unit == style::Unit::percent)) {
       f.opacity *= std::clamp(d->unit == style::Unit::percent ? d->value / 100.0f : d->value, 0.0f, 1.0f);
+    } else {
+      ++f.left_out;
     }
   }
   return f;
 }
+
+bool is_none(const std::string& text) {
+  const std::string t = style::to_lower(style::trim(text));
+  return t.empty() || t == "none";
+}
+
+}  // namespace
+
+namespace paint {
+
+bool reads_decorator(const std::string& text) { return is_none(text) || parse_gradient(text).has_value(); }
+
+bool reads_box_shadow(const std::string& text) {
+  return is_none(text) || parse_shadows(text, 1.0f).size() == style::split_commas(text).size();
+}
+
+bool reads_filter(const std::string& text) { return is_none(text) || parse_filter(text, 1.0f).left_out == 0; }
+
+bool reads_backdrop_filter(const std::string& text) {
+  if (is_none(text)) return true;
+  const std::string f = style::to_lower(style::trim(text));
+  if (f.rfind("blur(", 0) != 0 || f.back() != ')') return false;
+  const auto d = style::parse_dimension(style::trim(std::string_view(f).substr(5, f.size() - 6)));
+  return d && std::isfinite(d->value) && d->value >= 0 &&
+         (d->unit == style::Unit::px || d->unit == style::Unit::dp || d->unit == style::Unit::number);
+}
+
+}  // namespace paint
+
+namespace {
 
 Colour fade(Colour c, float opacity) {
   c.alpha = static_cast<uint8_t>(std::lround(static_cast<float>(c.alpha) * std::clamp(opacity, 0.0f, 1.0f)));
@@ -1055,8 +1097,9 @@ void build_draw_list(Context& context, FreeTypeFontEngine* glyphs, DrawList& out
   for (int i = 0; i < context.GetNumDocuments(); ++i) {
     if (context.GetDocument(i)->IsShown()) docs.push_back(context.GetDocument(i));
   }
-  std::stable_sort(docs.begin(), docs.end(),
-                   [](ElementDocument* a, ElementDocument* b) { return a->z_order < b->z_order; });
+  std::stable_sort(docs.begin(), docs.end(), [](ElementDocument* a, ElementDocument* b) {
+    return a->GetStackingOrder() < b->GetStackingOrder();
+  });
   Painter painter(out, glyphs);
   painter.dp = context.GetDensityIndependentPixelRatio();
   painter.context_ = &context;

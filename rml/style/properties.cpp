@@ -419,6 +419,23 @@ bool expand_declaration(std::string_view name, std::string_view value, bool impo
   return true;
 }
 
+bool has_effect(PropertyId id) {
+  switch (id) {
+    case PropertyId::cursor:
+    case PropertyId::text_decoration:
+    case PropertyId::text_transform:
+    case PropertyId::vertical_align:
+    case PropertyId::transform_origin:
+    case PropertyId::perspective:
+    case PropertyId::drag:
+    case PropertyId::clip:
+    case PropertyId::caret_color:
+    case PropertyId::scrollbar_margin:
+    case PropertyId::mask_image: return false;
+    default: return true;
+  }
+}
+
 bool apply_property(PropertyId id, std::string_view value, const ComputedValues* parent,
                     const UnitContext& ctx, ComputedValues& cv) {
   std::string lowered = to_lower(trim(value));

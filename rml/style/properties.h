@@ -31,6 +31,9 @@ const PropertyInfo& property_info(PropertyId id);
 std::optional<PropertyId> find_property(std::string_view name);
 bool is_shorthand(std::string_view name);
 bool is_known_property(std::string_view name);
+// False for the properties the engine reads and keeps but that change
+// neither layout, paint nor input (RCSS.md's "read without effect").
+bool has_effect(PropertyId id);
 
 // Expands one declaration into longhands (a longhand passes through).
 // False when the value is invalid for the property. Values holding var()

@@ -151,3 +151,39 @@ TEST_F(HitTest, EveryPointHitsTheBoxTheRasterShowsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Documents stack by their body's z-index where it has one (the windows'
+// sheet gives theirs), else by the order code gave them; the one on top is
+// painted last and hit first.
+TEST(HitTestDocuments, DocumentsStackByTheirZIndex) {
+  Rml::Context context("stack", 40, 40);
+  const auto load = [&](const char* body_style) {
+    Rml::ElementDocument* d = context.LoadDocumentFromMemory(
+        std::string("<rml><head><style>body { position: absolute; left: 0; top: 0; width: 40px; height: 40px; ") +
+        body_style + " }</style></head><body/></rml>");
+    d->Show();
+    return d;
+  };
+  Rml::ElementDocument* raised = load("z-index: 3; background-color: #ff0000;");
+  Rml::ElementDocument* later = load("background-color: #0000ff;");
+  const auto top_colour = [&] {
+    Rml::DrawList list;
+    Rml::build_draw_list(context, nullptr, list);
+    return Rml::rasterize(list, 40, 40).pixel(20, 20);
+  };
+  context.Update();
+  EXPECT_EQ(context.GetElementAtPoint(20, 20), raised);
+  EXPECT_EQ(top_colour(), (Rml::Colour{255, 0, 0, 255}));
+  // Code orders a document without a z-index; above 3 it goes on top.
+  later->z_order = 4;
+  EXPECT_EQ(context.GetElementAtPoint(20, 20), later);
+  EXPECT_EQ(top_colour(), (Rml::Colour{0, 0, 255, 255}));
+  // Of equal orders the later document lies above.
+  later->z_order = 3;
+  EXPECT_EQ(context.GetElementAtPoint(20, 20), later);
+  EXPECT_EQ(top_colour(), (Rml::Colour{0, 0, 255, 255}));
+}
+
+}  // namespace

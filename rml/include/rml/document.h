@@ -40,7 +40,11 @@ class ElementDocument : public Element {
   // True when some sheet has sibling combinators: a change then re-styles
   // the parent's subtree.
   bool uses_sibling_selectors() const { return sibling_selectors_; }
+  // Where code places the document among the context's documents.
   int z_order = 0;
+  // Where it lies among them: its z-index when it is positioned and has
+  // one, else z_order; of equal orders the later document lies above.
+  int GetStackingOrder() const;
   // Built by the style stage from the sheets; dropped when they change.
   std::shared_ptr<void> rule_index;
   // Elements with running transitions or animations.

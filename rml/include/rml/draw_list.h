@@ -101,9 +101,10 @@ struct Image {
   Colour pixel(int x, int y) const;
 };
 
-// Paints every shown document of the context, lowest z_order first, into a
-// draw list. Text is drawn when `glyphs` is given (it must be the
-// context's font engine); without it text is left out.
+// Paints every shown document of the context, lowest stacking order first
+// (ElementDocument::GetStackingOrder), into a draw list. Text is drawn
+// when `glyphs` is given (it must be the context's font engine); without
+// it text is left out.
 void build_draw_list(Context& context, FreeTypeFontEngine* glyphs, DrawList& out);
 
 // Draws the list into an image of the given size over a transparent
