@@ -44,7 +44,9 @@ float spaced_width(FontEngine& fonts, const FontKey& key, const std::string& wor
 
 class PieceBuilder {
  public:
-  explicit PieceBuilder(LayoutEngine& engine) : engine_(engine) {}
+  // A measuring builder leaves the text nodes' laid-out fragments alone: a
+  // box whose cached layout is reused keeps drawing them.
+  explicit PieceBuilder(LayoutEngine& engine, bool measuring = false) : engine_(engine), measuring_(measuring) {}
 
   void add_run(const std::vector<Element*>& run, float line_width) {
     line_width_ = line_width;
@@ -66,8 +68,10 @@ class PieceBuilder {
   void add_text(ElementText& t) {
     const ComputedValues& cv = t.GetComputedValues();
     WhiteSpace ws = cv.white_space;
-    t.fragments().clear();
-    t.box_mut() = {};
+    if (!measuring_) {
+      t.fragments().clear();
+      t.box_mut() = {};
+    }
     FontKey key = engine_.font_key(cv);
     const std::string& s = t.GetText();
     std::string word;
@@ -162,6 +166,7 @@ class PieceBuilder {
   }
 
   LayoutEngine& engine_;
+  bool measuring_;
   float line_width_ = 0;
   bool last_space_ = true;  // leading spaces of a run collapse away
 };
@@ -183,7 +188,7 @@ struct Line {
 }  // namespace
 
 void LayoutEngine::inline_run_widths(const std::vector<Element*>& run, float& min_width, float& max_width) {
-  PieceBuilder builder(*this);
+  PieceBuilder builder(*this, true);
   builder.add_run(run, 0);
   min_width = 0;
   max_width = 0;
