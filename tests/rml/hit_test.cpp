@@ -28,6 +28,8 @@ constexpr const char* kDocument =
     "  background-color: #00ff00; }"
     "#rotated { left: 300px; top: 200px; width: 200px; height: 20px; transform: rotate(90deg);"
     "  background-color: #0000ff; }"
+    "#tilted { left: 520px; top: 40px; width: 80px; height: 40px; transform: rotate(30deg);"
+    "  border-radius: 10px; background-color: #804000; }"
     "#round { left: 0; top: 360px; width: 100px; height: 100px; border-radius: 50px;"
     "  background-color: #ffff00; }"
     "#clip { left: 200px; top: 360px; width: 120px; height: 80px; overflow: hidden; border-radius: 30px;"
@@ -38,7 +40,7 @@ constexpr const char* kDocument =
     "#turned-inner { left: 0; top: 0; width: 100px; height: 100px; background-color: #ffffff; }"
     "</style></head><body>"
     "<div id=\"moved\"><div id=\"moved-child\"/></div>"
-    "<div id=\"scaled\"/><div id=\"rotated\"/><div id=\"round\"/>"
+    "<div id=\"scaled\"/><div id=\"rotated\"/><div id=\"tilted\"/><div id=\"round\"/>"
     "<div id=\"clip\"><div id=\"inner\"/></div>"
     "<div id=\"turned-clip\"><div id=\"turned-inner\"/></div>"
     "</body></rml>";
@@ -123,7 +125,7 @@ TEST_F(HitTest, EveryPointHitsTheBoxTheRasterShowsThere) {
   const auto key = [](Rml::Colour c) {
     return uint32_t{c.red} << 24 | uint32_t{c.green} << 16 | uint32_t{c.blue} << 8 | c.alpha;
   };
-  for (const char* id : {"moved", "moved-child", "scaled", "rotated", "round", "clip", "inner", "turned-clip",
+  for (const char* id : {"moved", "moved-child", "scaled", "rotated", "tilted", "round", "clip", "inner", "turned-clip",
                          "turned-inner"}) {
     Rml::Element* e = doc_->GetElementById(id);
     ASSERT_NE(e, nullptr) << id;
