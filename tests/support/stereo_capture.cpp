@@ -1,5 +1,7 @@
 #include "support/stereo_capture.h"
 
+#include "support/artifacts.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -7,13 +9,7 @@
 namespace test_support {
 
 bool write_wav_artifact(const std::string& name, const Stereo& s) {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) return false;
-  const std::filesystem::path dir = exe.parent_path().parent_path() / "test-artifacts";
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return false;
-  std::FILE* f = std::fopen((dir / name).c_str(), "wb");
+  std::FILE* f = std::fopen(artifact_path(name).c_str(), "wb");
   if (f == nullptr) return false;
   const auto frames = static_cast<std::uint32_t>(s.left.size());
   const std::uint32_t data = frames * 4;

@@ -105,7 +105,7 @@ TEST_F(Q2DScreenGpu, WindowPictureAndTextReachTheSceneTarget) {
   const uint32_t W = target.width, H = target.height;
   ASSERT_GT(W, 0u);
   const std::vector<test_support::Rgb>& pixels = target.pixels;
-  EXPECT_TRUE(write_png(artefact_path("q2d_screen.png"), pixels, static_cast<int>(W), static_cast<int>(H)));
+  EXPECT_TRUE(write_png(test_support::artifact_path("q2d_screen.png"), pixels, static_cast<int>(W), static_cast<int>(H)));
   // Layout units to target pixels: the 640 x 480 layout spans the target.
   auto at = [&](float x, float y) {
     const auto px = static_cast<uint32_t>(x * static_cast<float>(W) / 640.0f);

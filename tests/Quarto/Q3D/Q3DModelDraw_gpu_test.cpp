@@ -64,7 +64,7 @@ TEST_F(Q3DModelDrawGpu, FixtureTriangleReachesTheSceneTarget) {
   const uint32_t W = picture.width, H = picture.height;
   ASSERT_GT(W, 0u);
   const std::vector<test_support::Rgb>& pixels = picture.pixels;
-  EXPECT_TRUE(write_png(artefact_path("q3d_model_draw.png"), pixels, static_cast<int>(W),
+  EXPECT_TRUE(write_png(test_support::artifact_path("q3d_model_draw.png"), pixels, static_cast<int>(W),
                         static_cast<int>(H)));
   // Screen (100, 100), (300, 100), (100, 300) of 640 x 528, scaled to the
   // target.

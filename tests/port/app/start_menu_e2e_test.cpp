@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../../vesper/gpu/png_artifact.h"
+#include "support/artifacts.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 #include "support/xvfb_server.h"
@@ -96,9 +97,7 @@ TEST(StartMenu, ShowsKeysMoveFocusQuitExits) {
   };
   // A preset was chosen on an earlier run, so no chooser covers the menu.
   const ProcessResult r = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
-  const auto artefact = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() /
-                        "test-artifacts" / "start_menu_screenshot.png";
-  std::filesystem::create_directories(artefact.parent_path());
+  const auto artefact = test_support::artifact_path("start_menu_screenshot.png");
   if (!settled.empty()) {
     EXPECT_TRUE(vesper::test::write_png(artefact, settled, kWidth, kHeight)) << artefact;
   }

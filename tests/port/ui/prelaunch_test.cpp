@@ -12,6 +12,7 @@
 #include "qstl/ui/prelaunch.h"
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
+#include "support/artifacts.h"
 
 namespace qstl::ui::test {
 namespace {
@@ -212,10 +213,7 @@ TEST_F(StartMenu, ReferenceRasterShowsTheMenu) {
   Rml::DrawList list;
   Rml::build_draw_list(*context_, fonts, list);
   const Rml::Image image = Rml::rasterize(list, 1920, 1080);
-  const std::filesystem::path path =
-      std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "test-artifacts" /
-      "start_menu_reference.png";
-  std::filesystem::create_directories(path.parent_path());
+  const std::filesystem::path path = test_support::artifact_path("start_menu_reference.png");
   EXPECT_TRUE(Rml::write_png(image, path.string()));
   // The focused Play button is drawn in the accent colour; the sky is not.
   const Rml::LayoutBox& play = item(0)->GetBox();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/artifacts.h"
 #include "support/xvfb_server.h"
 
 namespace vesper::test {
@@ -55,10 +56,5 @@ inline bool write_png(const std::filesystem::path& path,
   return std::fclose(f) == 0 && ok;
 }
 
-// The artefact folder beside the test binaries (build/test-artifacts).
-inline std::filesystem::path artefact_path(const char* name) {
-  return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() /
-         "test-artifacts" / name;
-}
 
 }  // namespace vesper::test

@@ -18,6 +18,7 @@
 #include "gfx/frame/render_worker.h"
 #include "gpu_fixture.h"
 #include "png_artifact.h"
+#include "support/artifacts.h"
 #include "support/xvfb_server.h"
 #include "vesper/window.h"
 #include "vx/state.h"
@@ -58,9 +59,7 @@ TEST(PresentScreenshot, WindowShowsTheClearedLetterboxedImage) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  const auto artefact =
-      std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() /
-      "test-artifacts" / "window_screenshot.png";
+  const auto artefact = test_support::artifact_path("window_screenshot.png");
   EXPECT_TRUE(write_png(artefact, pixels, width, height)) << artefact;
   vesper::shutdown();
   if (old_display.empty()) {

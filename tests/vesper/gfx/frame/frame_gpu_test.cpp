@@ -620,7 +620,7 @@ TEST_F(SyntheticFrame, PresentsClearDrawCopyAndASampledCopy) {
   test_pipeline(0).reset();
   test_pipeline(1).reset();
   if (!can_grab) GTEST_SKIP() << "no X display to read the presented picture from";
-  EXPECT_TRUE(write_png(artefact_path("synthetic_frame.png"), screen, sw, sh));
+  EXPECT_TRUE(write_png(test_support::artifact_path("synthetic_frame.png"), screen, sw, sh));
   // The window shows the image letterboxed: sample well inside each area.
   auto at = [&](int x, int y) { return screen[size_t(y) * sw + x]; };
   const test_support::Rgb top = at(sw / 2, sh / 4), bottom_left = at(sw / 4, 3 * sh / 4),

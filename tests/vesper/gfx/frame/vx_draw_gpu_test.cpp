@@ -154,7 +154,7 @@ TEST_F(VxDrawGpu, VertexColourAndTexturedQuadsReachTheSceneTarget) {
   const ScenePicture picture = scene_.read();
   const uint32_t W = picture.width, H = picture.height;
   ASSERT_GT(W, 0u);
-  EXPECT_TRUE(write_png(artefact_path("vx_draw.png"), picture.pixels, static_cast<int>(W), static_cast<int>(H)));
+  EXPECT_TRUE(write_png(test_support::artifact_path("vx_draw.png"), picture.pixels, static_cast<int>(W), static_cast<int>(H)));
   const struct {
     uint32_t x, y;
     test_support::Rgb expected;

@@ -235,7 +235,7 @@ class TevPixelGpu : public ::testing::Test {
           rgb[size_t{y} * W + x] = {p[0], p[1], p[2]};
         }
       }
-      EXPECT_TRUE(write_png(artefact_path(artefact), rgb, static_cast<int>(W), static_cast<int>(H)));
+      EXPECT_TRUE(write_png(test_support::artifact_path(artefact), rgb, static_cast<int>(W), static_cast<int>(H)));
     }
     std::vector<Tile> tiles(cases.size());
     for (size_t k = 0; k < cases.size(); ++k) {
