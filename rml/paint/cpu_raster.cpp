@@ -41,7 +41,7 @@ void blend(uint8_t* dst, float r, float g, float b, float a) {
 }
 
 void triangle(Image& img, const Vertex& v0, const Vertex& v1, const Vertex& v2, const Texture* tex,
-              const Scissor& sc, const std::vector<ColourStop>* conic = nullptr) {
+              const Scissor& sc, const DrawCommand* gradient = nullptr) {
   float area = edge(v0.x, v0.y, v1.x, v1.y, v2.x, v2.y);
   if (area == 0 || !std::isfinite(area)) return;
   const Vertex* a = &v0;
@@ -79,9 +79,10 @@ void triangle(Image& img, const Vertex& v0, const Vertex& v1, const Vertex& v2, 
       float g = lerp(a->colour.green, b->colour.green, c->colour.green) / 255.0f;
       float bl = lerp(a->colour.blue, b->colour.blue, c->colour.blue) / 255.0f;
       float al = lerp(a->colour.alpha, b->colour.alpha, c->colour.alpha) / 255.0f;
-      if (conic != nullptr) {
+      if (gradient != nullptr) {
         float shade[4];
-        conic_colour(*conic, lerp(a->u, b->u, c->u), lerp(a->v, b->v, c->v), shade);
+        gradient_colour(gradient->gradient_kind, gradient->gradient, lerp(a->u, b->u, c->u), lerp(a->v, b->v, c->v),
+                        shade);
         r *= shade[0];
         g *= shade[1];
         bl *= shade[2];
@@ -245,11 +246,16 @@ void drop_shadow(Image& img, const DrawCommand& c) {
 
 }  // namespace
 
-void conic_colour(const std::vector<ColourStop>& stops, float u, float v, float rgba[4]) {
+void gradient_colour(GradientKind kind, const std::vector<ColourStop>& stops, float u, float v, float rgba[4]) {
   rgba[0] = rgba[1] = rgba[2] = rgba[3] = 0;
   if (stops.empty()) return;
-  const float turn = std::atan2(u, -v) / 6.28318530718f;
-  const float t = turn - std::floor(turn);
+  float t = u;
+  if (kind == GradientKind::radial) {
+    t = std::sqrt(u * u + v * v);
+  } else if (kind == GradientKind::conic) {
+    const float turn = std::atan2(u, -v) / 6.28318530718f;
+    t = turn - std::floor(turn);
+  }
   const auto put = [&](const Colour& a, const Colour& b, float f) {
     const float x[4] = {a.red / 255.0f, a.green / 255.0f, a.blue / 255.0f, a.alpha / 255.0f};
     const float y[4] = {b.red / 255.0f, b.green / 255.0f, b.blue / 255.0f, b.alpha / 255.0f};
@@ -334,7 +340,7 @@ Image rasterize(const DrawList& list, int width, int height) {
       uint32_t i0 = c.indices[i], i1 = c.indices[i + 1], i2 = c.indices[i + 2];
       if (i0 >= c.vertices.size() || i1 >= c.vertices.size() || i2 >= c.vertices.size()) continue;
       triangle(img, c.vertices[i0], c.vertices[i1], c.vertices[i2], tex, c.scissor,
-               c.conic.empty() ? nullptr : &c.conic);
+               c.gradient.empty() ? nullptr : &c);
     }
   }
   while (!below.empty()) end_layer(1.0f, nullptr);

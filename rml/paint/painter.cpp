@@ -100,7 +100,7 @@ struct GradientStop {
 };
 
 struct Gradient {
-  enum class Kind { linear, radial, conic } kind = Kind::linear;
+  GradientKind kind = GradientKind::linear;
   float angle = 180;  // degrees: linear direction, conic start
   std::vector<GradientStop> stops;
 };
@@ -120,9 +120,9 @@ std::optional<Gradient> parse_gradient(const std::string& text) {
     g.stops = {{0, *from}, {1, *to}};
     return g;
   }
-  if (name == "linear-gradient") g.kind = Gradient::Kind::linear;
-  else if (name == "radial-gradient") g.kind = Gradient::Kind::radial;
-  else if (name == "conic-gradient") g.kind = Gradient::Kind::conic, g.angle = 0;
+  if (name == "linear-gradient") g.kind = GradientKind::linear;
+  else if (name == "radial-gradient") g.kind = GradientKind::radial;
+  else if (name == "conic-gradient") g.kind = GradientKind::conic, g.angle = 0;
   else return std::nullopt;
   auto args = style::split_commas(std::string_view(text).substr(open + 1, text.size() - open - 2));
   size_t first = 0;
@@ -164,46 +164,6 @@ std::optional<Gradient> parse_gradient(const std::string& text) {
   }
   for (size_t k = 1; k < g.stops.size(); ++k) g.stops[k].position = std::max(g.stops[k].position, g.stops[k - 1].position);
   return g;
-}
-
-Colour gradient_colour(const Gradient& g, float t) {
-  if (t <= g.stops.front().position) return g.stops.front().colour;
-  for (size_t k = 1; k < g.stops.size(); ++k) {
-    const GradientStop& a = g.stops[k - 1];
-    const GradientStop& b = g.stops[k];
-    if (t > b.position) continue;
-    float span = b.position - a.position;
-    float u = span > 0 ? (t - a.position) / span : 1.0f;
-    auto ch = [&](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::lround(x + (y - x) * u)); };
-    return {ch(a.colour.red, b.colour.red), ch(a.colour.green, b.colour.green), ch(a.colour.blue, b.colour.blue),
-            ch(a.colour.alpha, b.colour.alpha)};
-  }
-  return g.stops.back().colour;
-}
-
-// How far along the gradient a point of a w x h box lies (0..1).
-float gradient_position(const Gradient& g, float x, float y, float w, float h) {
-  constexpr float kPi = 3.14159265f;
-  float cx = w / 2, cy = h / 2;
-  switch (g.kind) {
-    case Gradient::Kind::linear: {
-      float rad = g.angle * kPi / 180.0f;
-      float dx = std::sin(rad), dy = -std::cos(rad);
-      float half = std::fabs(w / 2 * dx) + std::fabs(h / 2 * dy);
-      if (half <= 0) return 0;
-      return ((x - cx) * dx + (y - cy) * dy) / (2 * half) + 0.5f;
-    }
-    case Gradient::Kind::radial: {
-      float rx = w / 2, ry = h / 2;
-      if (rx <= 0 || ry <= 0) return 0;
-      // Farthest corner, as CSS's default.
-      float nx = (x - cx) / rx, ny = (y - cy) / ry;
-      return std::sqrt(nx * nx + ny * ny) / std::sqrt(2.0f);
-    }
-    case Gradient::Kind::conic:
-      break;  // worked out at each pixel (conic_gradient)
-  }
-  return 0;
 }
 
 // How many fading layers draw a box shadow's blur: one every 4 px or so,
@@ -716,7 +676,7 @@ class Painter {
 
   DrawCommand& command(int texture, const Scissor& scissor) {
     if (list_.commands.empty() || list_.commands.back().kind != DrawCommand::Kind::triangles ||
-        !list_.commands.back().conic.empty() ||
+        !list_.commands.back().gradient.empty() ||
         list_.commands.back().texture != texture ||
         list_.commands.back().scissor.enabled != scissor.enabled ||
         (scissor.enabled && std::tie(list_.commands.back().scissor.x, list_.commands.back().scissor.y,
@@ -836,48 +796,43 @@ class Painter {
     }
   }
 
-  // A gradient over a rectangle: a conic one worked out at each pixel,
-  // the others as a grid of vertex colours.
+  // A gradient over a rectangle, worked out at each pixel: one quad, a
+  // command of its own, whose vertices carry what gives each pixel its
+  // place along the stops (see DrawCommand::gradient). A linear gradient's
+  // line passes through the centre at its angle, long enough that its ends
+  // meet the far corners; a radial one ends on the ellipse of the box's
+  // proportions through its corners; a conic one turns about the centre
+  // from its start angle.
   void gradient(const Gradient& g, float x, float y, float w, float h, float opacity, const Scissor& scissor) {
-    if (g.kind == Gradient::Kind::conic) {
-      conic_gradient(g, x, y, w, h, opacity, scissor);
-      return;
-    }
-    constexpr int kCells = 32;
-    DrawCommand& c = command(-1, scissor);
-    auto base = static_cast<uint32_t>(c.vertices.size());
-    for (int j = 0; j <= kCells; ++j) {
-      for (int i = 0; i <= kCells; ++i) {
-        float px = w * static_cast<float>(i) / kCells, py = h * static_cast<float>(j) / kCells;
-        Colour col = fade(gradient_colour(g, gradient_position(g, px, py, w, h)), opacity);
-        c.vertices.push_back(vertex(x + px, y + py, col));
-      }
-    }
-    for (int j = 0; j < kCells; ++j) {
-      for (int i = 0; i < kCells; ++i) {
-        uint32_t v0 = base + static_cast<uint32_t>(j * (kCells + 1) + i), v1 = v0 + 1;
-        uint32_t v2 = v0 + kCells + 1, v3 = v2 + 1;
-        for (uint32_t v : {v0, v1, v3, v0, v3, v2}) c.indices.push_back(v);
-      }
-    }
-  }
-
-  // A conic gradient about the rectangle's centre: one quad whose
-  // vertices carry their offsets from the centre turned by the start angle,
-  // a command of its own.
-  void conic_gradient(const Gradient& g, float x, float y, float w, float h, float opacity, const Scissor& scissor) {
     const Colour tint = fade(Colour{255, 255, 255, 255}, opacity);
-    if (w <= 0 || h <= 0 || tint.alpha == 0) return;
+    if (!(w > 0) || !(h > 0) || tint.alpha == 0) return;
     DrawCommand c;
     c.scissor = scissor;
-    for (const GradientStop& stop : g.stops) c.conic.push_back({stop.position, stop.colour});
-    const float start = g.angle * std::numbers::pi_v<float> / 180.0f;
-    const float cs = std::cos(start), sn = std::sin(start);
+    c.gradient_kind = g.kind;
+    for (const GradientStop& stop : g.stops) c.gradient.push_back({stop.position, stop.colour});
+    const float angle = g.angle * std::numbers::pi_v<float> / 180.0f;
+    const float sn = std::sin(angle), cs = std::cos(angle);
+    // Linear: along (sin, -cos) as a fraction of the line's length.
+    const float line = std::fabs(w * sn) + std::fabs(h * cs);
     const float cx = x + w / 2, cy = y + h / 2;
     const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
     for (int k = 0; k < 4; ++k) {
       const float dx = xs[k] - cx, dy = ys[k] - cy;
-      c.vertices.push_back(vertex(xs[k], ys[k], tint, dx * cs + dy * sn, dy * cs - dx * sn));
+      float u = 0, v = 0;
+      switch (g.kind) {
+        case GradientKind::linear:
+          u = line > 0 ? (dx * sn - dy * cs) / line + 0.5f : 0.0f;
+          break;
+        case GradientKind::radial:
+          u = dx / (w / 2) / std::numbers::sqrt2_v<float>;
+          v = dy / (h / 2) / std::numbers::sqrt2_v<float>;
+          break;
+        case GradientKind::conic:
+          u = dx * cs + dy * sn;
+          v = dy * cs - dx * sn;
+          break;
+      }
+      c.vertices.push_back(vertex(xs[k], ys[k], tint, u, v));
     }
     c.indices = {0, 1, 2, 0, 2, 3};
     list_.commands.push_back(std::move(c));

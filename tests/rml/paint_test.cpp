@@ -3,11 +3,13 @@
 // The rendered fixture is saved as a PNG in the test's working folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
@@ -567,6 +569,85 @@ TEST(RmlPaint, ConicGradientsAreExactAtEveryPixel) {
   EXPECT_EQ(img.pixel(192, 4), (Rml::Colour{0, 0, 255, 128}));
   EXPECT_EQ(img.pixel(166, 31), (Rml::Colour{0, 0, 255, 128}));
   EXPECT_EQ(img.pixel(166, 32), (Rml::Colour{255, 0, 0, 128}));
+}
+
+// Linear and radial gradients are worked out at each pixel: every pixel of
+// each box is held to the colour its centre has on the gradient line (or
+// ellipse), so hard stops stay sharp and a radial one is a true ellipse.
+TEST(RmlPaint, LinearAndRadialGradientsAreExactAtEveryPixel) {
+  enum class Kind { linear, radial };
+  struct Stop {
+    double at;
+    Rml::Colour colour;
+  };
+  struct Case {
+    const char* decorator;
+    int width, height;
+    Kind kind;
+    double angle;  // of a linear one: degrees clockwise from straight up
+    std::vector<Stop> stops;
+  };
+  const Rml::Colour red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255}, black{0, 0, 0, 255},
+      white{255, 255, 255, 255}, clear_blue{0, 0, 255, 64};
+  const Case cases[] = {
+      {"linear-gradient(90deg, #ff0000 0%, #ff0000 25%, #0000ff 25%, #0000ff 60%, #00ff00 60%)", 64, 32,
+       Kind::linear, 90, {{0, red}, {0.25, red}, {0.25, blue}, {0.6, blue}, {0.6, green}}},
+      {"linear-gradient(to bottom, #ff0000 30%, #0000ff 30%)", 48, 40, Kind::linear, 180,
+       {{0.3, red}, {0.3, blue}}},
+      {"linear-gradient(to left, #ff0000 40%, rgba(0, 0, 255, 25%) 40%)", 50, 20, Kind::linear, 270,
+       {{0.4, red}, {0.4, clear_blue}}},
+      {"linear-gradient(30deg, #ff0000 50%, #0000ff 50%, #0000ff 80%, #00ff00 80%)", 64, 40, Kind::linear, 30,
+       {{0.5, red}, {0.5, blue}, {0.8, blue}, {0.8, green}}},
+      {"linear-gradient(200deg, #000000, #ffffff)", 60, 36, Kind::linear, 200, {{0, black}, {1, white}}},
+      {"radial-gradient(#ff0000 30%, #0000ff 30%, #0000ff 70%, #00ff00 70%)", 64, 40, Kind::radial, 0,
+       {{0.3, red}, {0.3, blue}, {0.7, blue}, {0.7, green}}},
+      {"radial-gradient(#000000, #ffffff)", 48, 30, Kind::radial, 0, {{0, black}, {1, white}}},
+      {"vertical-gradient(#ff0000 #0000ff)", 30, 50, Kind::linear, 180, {{0, red}, {1, blue}}},
+      {"horizontal-gradient(#000000 #ffffff)", 50, 30, Kind::linear, 90, {{0, black}, {1, white}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decorator);
+    Rml::Context context("gradient", c.width, c.height);
+    Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+        "<rml><head><style>body { display: block; } div { position: absolute; top: 0; left: 0; width: " +
+        std::to_string(c.width) + "px; height: " + std::to_string(c.height) + "px; decorator: " + c.decorator +
+        "; }</style></head><body><div/></body></rml>");
+    ASSERT_NE(doc, nullptr);
+    doc->Show();
+    Rml::DrawList list;
+    Rml::build_draw_list(context, nullptr, list);
+    const Rml::Image img = Rml::rasterize(list, c.width, c.height);
+    const double w = c.width, h = c.height, rad = c.angle * 3.14159265358979 / 180.0;
+    const double line = std::fabs(w * std::sin(rad)) + std::fabs(h * std::cos(rad));
+    int checked = 0, bad = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const double dx = x + 0.5 - w / 2, dy = y + 0.5 - h / 2;
+        const double t = c.kind == Kind::linear ? (dx * std::sin(rad) - dy * std::cos(rad)) / line + 0.5
+                                                : std::hypot(dx / (w / 2), dy / (h / 2)) / std::sqrt(2.0);
+        // A centre on a hard stop may fall either side.
+        if (std::any_of(c.stops.begin(), c.stops.end(), [&](const Stop& s) { return std::fabs(t - s.at) < 1e-4; }))
+          continue;
+        Rml::Colour want = t < c.stops.front().at ? c.stops.front().colour : c.stops.back().colour;
+        for (size_t k = 1; k < c.stops.size(); ++k) {
+          const Stop &a = c.stops[k - 1], &b = c.stops[k];
+          if (t < a.at || t > b.at || b.at == a.at) continue;
+          const double f = (t - a.at) / (b.at - a.at);
+          const auto mix = [&](uint8_t p, uint8_t q) { return static_cast<uint8_t>(std::lround(p + (q - p) * f)); };
+          want = {mix(a.colour.red, b.colour.red), mix(a.colour.green, b.colour.green),
+                  mix(a.colour.blue, b.colour.blue), mix(a.colour.alpha, b.colour.alpha)};
+          break;
+        }
+        const Rml::Colour got = img.pixel(x, y);
+        const bool near = std::abs(got.red - want.red) <= 1 && std::abs(got.green - want.green) <= 1 &&
+                          std::abs(got.blue - want.blue) <= 1 && std::abs(got.alpha - want.alpha) <= 1;
+        if (!near && ++bad <= 3) ADD_FAILURE() << x << "," << y << " t " << t;
+        ++checked;
+      }
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_GT(checked, c.width * c.height * 9 / 10);
+  }
 }
 
 // A rounded border draws each side in its own colour and width (a stripe

@@ -35,6 +35,10 @@ struct ColourStop {
   Colour colour;
 };
 
+// How a gradient's place along its stops is found at a pixel (the values
+// are those the GPU program reads).
+enum class GradientKind : uint8_t { linear = 0, radial = 1, conic = 2 };
+
 struct DrawCommand {
   // Triangles; a blur of what lies below a rectangle (backdrop-filter); the
   // start of a group drawn on a layer of its own, cleared to transparent;
@@ -66,20 +70,25 @@ struct DrawCommand {
   std::vector<uint32_t> indices;
   int texture = -1;  // index into DrawList::textures; -1: colour only
   Scissor scissor;
-  // Of triangles: a conic gradient worked out at each pixel, which then
-  // takes the place of the texel. A vertex's u and v are its offset from
-  // the gradient's centre in the gradient's own frame, turned so that the
-  // gradient starts straight up (-v); a pixel's colour is that of its
-  // clockwise angle from there, as a fraction of a turn, along the stops
-  // (see conic_colour). Stops are in order of position.
-  std::vector<ColourStop> conic;
+  // Of triangles: a gradient worked out at each pixel, which then takes
+  // the place of the texel. The stops are in order of position; a pixel's
+  // colour is that of its fraction t along them (see gradient_colour),
+  // found from the vertices' u and v interpolated to it:
+  //  - linear: t is u, the fraction along the gradient line at the vertex;
+  //  - radial: t is the length of (u, v), the vertex's offset from the
+  //    centre as a fraction of the ending ellipse's radii;
+  //  - conic: (u, v) is the offset from the centre turned so that the
+  //    gradient starts straight up (-v), and t the clockwise angle from
+  //    there as a fraction of a turn.
+  std::vector<ColourStop> gradient;
+  GradientKind gradient_kind = GradientKind::linear;
 };
 
-// The straight-alpha colour (0..1) of a conic gradient at the offset
-// (u, v) from its centre: the turn fraction t of the offset clockwise
-// from straight up; before the first stop the first colour, past the last
-// the last, between two the blend of theirs.
-void conic_colour(const std::vector<ColourStop>& stops, float u, float v, float rgba[4]);
+// The straight-alpha colour (0..1) of a gradient of the given kind at the
+// interpolated (u, v) of a pixel (see DrawCommand::gradient): before the
+// first stop the first colour, past the last the last, between two the
+// blend of theirs.
+void gradient_colour(GradientKind kind, const std::vector<ColourStop>& stops, float u, float v, float rgba[4]);
 
 struct Texture {
   int width = 0, height = 0;

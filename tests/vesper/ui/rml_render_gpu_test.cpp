@@ -412,6 +412,62 @@ TEST_F(RmlRender, ConicGradientsMatchTheReferenceRaster) {
   EXPECT_EQ(got.at(150, 6)[3], 255);
 }
 
+// Linear and radial gradients take the same per-pixel path on the GPU as on
+// the reference raster: hard stops at an angle and towards a side, a radial
+// ellipse with hard rings, a smooth radial one in a rounded box, faded and
+// turned, the two-colour vertical decorator, and a linear one of more
+// stops than one draw holds.
+TEST_F(RmlRender, LinearAndRadialGradientsMatchTheReferenceRaster) {
+  constexpr int kWidth = 288, kHeight = 48;
+  std::string many = "linear-gradient(90deg";
+  for (int k = 0; k < 20; ++k) {
+    const char* colour = k % 3 == 0 ? "#ff0000" : k % 3 == 1 ? "#00ff00" : "#0000ff";
+    many += ", " + std::string(colour) + " " + std::to_string(k * 5) + "%, " + colour + " " +
+            std::to_string(k * 5 + 3) + "%";
+  }
+  many += ")";
+  Rml::Context context("gradients", kWidth, kHeight);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; }"
+      "div { position: absolute; top: 4px; width: 40px; height: 40px; }"
+      "#angle { left: 0; decorator: linear-gradient(30deg, #ff0000 40%, #0000ff 40%, #0000ff 70%,"
+      "  rgba(0, 255, 0, 50%) 70%); }"
+      "#side { left: 48px; decorator: linear-gradient(to top, #ffff00 35%, #00ffff 35%); }"
+      "#rings { left: 96px; width: 44px; height: 30px;"
+      "  decorator: radial-gradient(#ff0000 30%, #0000ff 30%, #0000ff 65%, #00ff00 65%); }"
+      "#soft { left: 144px; border-radius: 12px; opacity: 0.6; transform: rotate(30deg);"
+      "  decorator: radial-gradient(#ffffff, #000000 80%, #ff00ff); }"
+      "#sky { left: 192px; decorator: vertical-gradient(#ff0000 #0000ff); }"
+      "#many { left: 240px; decorator: " +
+      many + "; }</style></head><body><div id=\"angle\"/><div id=\"side\"/><div id=\"rings\"/>"
+             "<div id=\"soft\"/><div id=\"sky\"/><div id=\"many\"/></body></rml>");
+  ASSERT_NE(doc, nullptr);
+  doc->Show();
+  Rml::DrawList list;
+  Rml::build_draw_list(context, nullptr, list);
+  const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
+  rmlui::WebGPURenderInterface renderer;
+  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight);
+  ASSERT_NE(layer.bind_group, nullptr);
+  wgpuBindGroupRelease(layer.bind_group);
+  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  save_png(got, "rml_gradients_gpu.png");
+  const auto [worst, off] = compare(got, want);
+  EXPECT_EQ(off, 0) << "worst channel difference " << worst;
+  // Each run of the many-stop gradient drew its own bands.
+  int red = 0, green = 0, blue = 0;
+  for (uint32_t x = 240; x < 280; ++x) {
+    const uint8_t* p = got.at(x, 20);
+    red += p[0] == 255 && p[3] == 255 ? 1 : 0;
+    green += p[1] == 255 && p[3] == 255 ? 1 : 0;
+    blue += p[2] == 255 && p[3] == 255 ? 1 : 0;
+  }
+  EXPECT_GT(red, 4);
+  EXPECT_GT(green, 4);
+  EXPECT_GT(blue, 4);
+  EXPECT_EQ(got.at(279, 20)[3], 255);  // the last stops lie in the second run
+}
+
 // The colour functions and drop shadows of `filter` run as passes over the
 // group's layer on the GPU and give what the reference raster gives, on
 // opaque and half transparent pixels, after a blur and on a group with
@@ -510,7 +566,7 @@ TEST_F(RmlRender, PipelineKeysBuildOnlyTheirPrograms) {
   };
   const Case cases[] = {{3, rmlui::kProgramDraw, true}, {3, rmlui::kProgramBlur, true},
                         {3, rmlui::kProgramColourMatrix, true}, {3, rmlui::kProgramShadow, true},
-                        {3, rmlui::kProgramConic, true},
+                        {3, rmlui::kProgramGradient, true},
                         {2, rmlui::kProgramDraw, false},
                         {3, 7, false}};
   for (const Case& c : cases) {

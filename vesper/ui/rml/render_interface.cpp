@@ -1,5 +1,5 @@
 // The UI layer's WebGPU back end: the UI pipeline family (straight-alpha
-// vertex colours times the texel under the coordinate, or times a conic
+// vertex colours times the texel under the coordinate, or times a
 // gradient worked out at each pixel, written premultiplied and blended
 // source-over), the renderer's UI bind groups and uniform
 // windows, the list's textures kept on the GPU while their pixels stay the
@@ -88,39 +88,40 @@ struct BlurUniforms {
 };
 static_assert(sizeof(BlurUniforms) == 352);
 
-// The 352-byte uniform window of one conic gradient draw: the layer's size
-// as a scale to clip space, up to 16 stops, and the turn fractions the draw
-// owns (above range[0], up to range[1]), so that a gradient of more stops
-// draws in several.
-struct ConicUniforms {
+// The 352-byte uniform window of one gradient draw: the layer's size as a
+// scale to clip space, the gradient's kind (GradientKind), up to 16 stops,
+// and the fractions along the stops the draw owns (above range[0], up to
+// range[1]), so that a gradient of more stops draws in several.
+struct GradientUniforms {
   float scale[2];
   uint32_t count;
-  uint32_t unused;
+  uint32_t kind;
   float range[4];
   float positions[16];
   float colours[16][4];
 };
-static_assert(sizeof(ConicUniforms) == 352);
-constexpr size_t kConicStops = 16;
+static_assert(sizeof(GradientUniforms) == 352);
+constexpr size_t kGradientStops = 16;
 
-// The windows of a conic gradient's draws: runs of at most 16 stops, each
-// sharing its last stop with the next, so that together they give every
-// angle the colour the whole list gives it.
-std::vector<ConicUniforms> conic_windows(const std::vector<qstl::rml::ColourStop>& stops, uint32_t width,
-                                         uint32_t height) {
-  std::vector<ConicUniforms> out;
+// The windows of a gradient's draws: runs of at most 16 stops, each sharing
+// its last stop with the next, so that together they give every pixel the
+// colour the whole list gives it.
+std::vector<GradientUniforms> gradient_windows(const qstl::rml::DrawCommand& c, uint32_t width, uint32_t height) {
+  const std::vector<qstl::rml::ColourStop>& stops = c.gradient;
+  std::vector<GradientUniforms> out;
   for (size_t first = 0; first < stops.size();) {
-    const size_t last = std::min(first + kConicStops - 1, stops.size() - 1);
-    ConicUniforms w{};
+    const size_t last = std::min(first + kGradientStops - 1, stops.size() - 1);
+    GradientUniforms w{};
     w.scale[0] = 2.0f / static_cast<float>(width);
     w.scale[1] = -2.0f / static_cast<float>(height);
     w.count = static_cast<uint32_t>(last - first + 1);
+    w.kind = static_cast<uint32_t>(c.gradient_kind);
     w.range[0] = first == 0 ? -1.0f : stops[first].position;
     w.range[1] = last + 1 == stops.size() ? 2.0f : stops[last].position;
     for (size_t k = first; k <= last; ++k) {
-      const qstl::rml::Colour& c = stops[k].colour;
+      const qstl::rml::Colour& colour = stops[k].colour;
       w.positions[k - first] = stops[k].position;
-      const float rgba[4] = {c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f};
+      const float rgba[4] = {colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, colour.alpha / 255.0f};
       std::copy(rgba, rgba + 4, w.colours[k - first]);
     }
     out.push_back(w);
@@ -205,7 +206,7 @@ void draw_ui_batch(const uint8_t* data, WGPURenderPassEncoder pass, const gfx::d
 
 struct WebGPURenderInterface::Impl {
   uint64_t draw_pipeline = 0, blur_pipeline = 0, blur_out_pipeline = 0, colour_matrix_pipeline = 0;
-  uint64_t shadow_pipeline = 0, shadow_under_pipeline = 0, conic_pipeline = 0;
+  uint64_t shadow_pipeline = 0, shadow_under_pipeline = 0, gradient_pipeline = 0;
   GpuTexture white;
   std::vector<GpuTexture> textures;
   gfx::TextureRef layer;
@@ -318,8 +319,8 @@ bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, u
     int32_t base_vertex = 0;
     const DrawCommand* command = nullptr;
     BlurRegion blur;          // of a backdrop blur
-    size_t first_window = 0;  // of its blur passes, or of its conic draws
-    size_t conic_draws = 0;
+    size_t first_window = 0;  // of its blur passes, or of its gradient draws
+    size_t gradient_draws = 0;
     bool underlay = false;    // the game image
     // A group's start or its end (its layer drawn over what lies below,
     // the batch's quad covering the layer).
@@ -328,7 +329,7 @@ bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, u
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<Batch> batches;
-  std::vector<ConicUniforms> conics;
+  std::vector<GradientUniforms> gradients;
   size_t blur_passes = 0;
   const bool underlay = game_image != nullptr && list.has_backdrop() && letterbox.width > 0 && letterbox.height > 0;
   DrawCommand underlay_command;
@@ -433,11 +434,11 @@ bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, u
     }
     b.index_count = static_cast<uint32_t>(indices.size()) - b.first_index;
     if (b.index_count == 0) continue;
-    if (!c.conic.empty()) {
-      std::vector<ConicUniforms> draws = conic_windows(c.conic, width, height);
-      b.first_window = conics.size();
-      b.conic_draws = draws.size();
-      conics.insert(conics.end(), draws.begin(), draws.end());
+    if (!c.gradient.empty()) {
+      std::vector<GradientUniforms> draws = gradient_windows(c, width, height);
+      b.first_window = gradients.size();
+      b.gradient_draws = draws.size();
+      gradients.insert(gradients.end(), draws.begin(), draws.end());
     }
     vertices.insert(vertices.end(), c.vertices.begin(), c.vertices.end());
     batches.push_back(b);
@@ -527,9 +528,9 @@ bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, u
   std::vector<uint32_t> window_offsets;
   window_offsets.reserve(windows.size());
   for (const BlurUniforms& w : windows) window_offsets.push_back(gfx::detail::push_uniform(&w, sizeof w).offset);
-  std::vector<uint32_t> conic_offsets;
-  conic_offsets.reserve(conics.size());
-  for (const ConicUniforms& w : conics) conic_offsets.push_back(gfx::detail::push_uniform(&w, sizeof w).offset);
+  std::vector<uint32_t> gradient_offsets;
+  gradient_offsets.reserve(gradients.size());
+  for (const GradientUniforms& w : gradients) gradient_offsets.push_back(gfx::detail::push_uniform(&w, sizeof w).offset);
   gfx::Range vertex_range, index_range;
   if (!vertices.empty()) {
     vertex_range = gfx::detail::push_verts(vertices.data(), vertices.size() * sizeof(Vertex), 4);
@@ -539,7 +540,7 @@ bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, u
   // drawing another draw's bytes.
   if (gfx::detail::frame_data_overflowed() || draw_block.size == 0) return false;
   const uint64_t uniform_group = gfx::ui_uniform_sampler_bind_group();
-  const uint64_t blur_group = blur_passes == 0 && conics.empty() ? 0 : gfx::ui_uniform_bind_group();
+  const uint64_t blur_group = blur_passes == 0 && gradients.empty() ? 0 : gfx::ui_uniform_bind_group();
 
   // The layer, and over it the layers of the groups open at this point.
   struct Target {
@@ -670,11 +671,11 @@ bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, u
         textures[static_cast<size_t>(c.texture)].texture) {
       t = &textures[static_cast<size_t>(c.texture)];
     }
-    if (b.conic_draws > 0) {
+    if (b.gradient_draws > 0) {
       // The gradient takes the place of the texture.
-      if (conic_pipeline == 0 || blur_group == 0) continue;
-      for (size_t k = 0; k < b.conic_draws; ++k) {
-        draw_batch(b, conic_offsets[b.first_window + k], white.texture->view, conic_pipeline, blur_group);
+      if (gradient_pipeline == 0 || blur_group == 0) continue;
+      for (size_t k = 0; k < b.gradient_draws; ++k) {
+        draw_batch(b, gradient_offsets[b.first_window + k], white.texture->view, gradient_pipeline, blur_group);
       }
     } else if (b.underlay) {
       draw_batch(b, underlay_block.offset, game_image);
@@ -734,13 +735,13 @@ Layer WebGPURenderInterface::render(const DrawList& list, uint32_t width, uint32
     config.color_format = kLayerFormat;
     impl_->shadow_under_pipeline = gfx::resolve_ui_pipeline(config);
   }
-  const bool conic = std::any_of(list.commands.begin(), list.commands.end(),
-                                 [](const DrawCommand& c) { return !c.conic.empty(); });
-  if (impl_->conic_pipeline == 0 && conic) {
+  const bool gradient = std::any_of(list.commands.begin(), list.commands.end(),
+                                    [](const DrawCommand& c) { return !c.gradient.empty(); });
+  if (impl_->gradient_pipeline == 0 && gradient) {
     PipelineConfig config;
-    config.program = kProgramConic;
+    config.program = kProgramGradient;
     config.color_format = kLayerFormat;
-    impl_->conic_pipeline = gfx::resolve_ui_pipeline(config);
+    impl_->gradient_pipeline = gfx::resolve_ui_pipeline(config);
   }
   if (!impl_->ready()) return {};
   bool complete = false;

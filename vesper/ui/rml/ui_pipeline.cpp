@@ -1,5 +1,5 @@
 // The UI layer's render pipelines: WGSL modules, a program per key (draw,
-// blur, colour matrix, shadow, conic gradient), built over the renderer's
+// blur, colour matrix, shadow, gradient), built over the renderer's
 // UI bind-group layouts.
 #include <cstddef>
 #include <cstring>
@@ -121,53 +121,60 @@ struct Blur {
 }
 )";
 
-// A conic gradient, one module for both stages as it reads its own
-// 352-byte window: the layer's size as a scale to clip space, the stop
-// count, the turn fractions this draw owns (above x, up to y), sixteen
-// stop positions and sixteen straight colours. The vertex's uv is its
-// offset from the centre, turned so that the gradient starts straight up;
-// its colour multiplies the gradient's, as a texel's would.
-constexpr const char* kConicShader = R"(
-struct Conic {
-  scale: vec2<f32>, count: u32, unused: u32,
+// A gradient, one module for both stages as it reads its own 352-byte
+// window: the layer's size as a scale to clip space, the stop count, the
+// kind (0 linear, 1 radial, 2 conic), the fractions along the stops this
+// draw owns (above x, up to y), sixteen stop positions and sixteen straight
+// colours. The vertex's uv gives the pixel's fraction: a linear gradient's
+// is u, a radial one's the length of uv, a conic one's the clockwise turn of
+// uv from straight up. The vertex colour multiplies the gradient's, as a
+// texel's would.
+constexpr const char* kGradientShader = R"(
+struct Gradient {
+  scale: vec2<f32>, count: u32, kind: u32,
   range: vec4<f32>,
   positions: array<vec4<f32>, 4>,
   colours: array<vec4<f32>, 16>,
 };
-@group(0) @binding(0) var<uniform> conic: Conic;
-struct ConicVertex {
+@group(0) @binding(0) var<uniform> gradient: Gradient;
+struct GradientVertex {
   @builtin(position) position: vec4<f32>,
   @location(0) colour: vec4<f32>,
   @location(1) offset: vec2<f32>,
 };
-@vertex fn vs_conic(@location(0) position: vec2<f32>, @location(1) colour: vec4<f32>,
-                    @location(2) uv: vec2<f32>) -> ConicVertex {
-  var out: ConicVertex;
-  out.position = vec4(position * conic.scale + vec2(-1.0, 1.0), 0.0, 1.0);
+@vertex fn vs_gradient(@location(0) position: vec2<f32>, @location(1) colour: vec4<f32>,
+                       @location(2) uv: vec2<f32>) -> GradientVertex {
+  var out: GradientVertex;
+  out.position = vec4(position * gradient.scale + vec2(-1.0, 1.0), 0.0, 1.0);
   out.colour = colour;
   out.offset = uv;
   return out;
 }
 fn stop_position(k: u32) -> f32 {
-  return conic.positions[k / 4u][k % 4u];
+  return gradient.positions[k / 4u][k % 4u];
 }
-@fragment fn fs_conic(in: ConicVertex) -> @location(0) vec4<f32> {
-  let turn = atan2(in.offset.x, -in.offset.y) / 6.28318530718;
-  let t = turn - floor(turn);
-  if (t <= conic.range.x || t > conic.range.y) {
+@fragment fn fs_gradient(in: GradientVertex) -> @location(0) vec4<f32> {
+  var t = in.offset.x;
+  if (gradient.kind == 1u) {
+    t = length(in.offset);
+  } else if (gradient.kind == 2u) {
+    let turn = atan2(in.offset.x, -in.offset.y) / 6.28318530718;
+    t = turn - floor(turn);
+  }
+  if (t <= gradient.range.x || t > gradient.range.y) {
     discard;
   }
-  var c = conic.colours[0];
+  var c = gradient.colours[0];
   if (t > stop_position(0u)) {
-    c = conic.colours[conic.count - 1u];
-    for (var k = 1u; k < conic.count; k++) {
+    c = gradient.colours[gradient.count - 1u];
+    for (var k = 1u; k < gradient.count; k++) {
       let a = stop_position(k - 1u);
       let b = stop_position(k);
       if (t > b) {
         continue;
       }
       let span = b - a;
-      c = mix(conic.colours[k - 1u], conic.colours[k], select(1.0, (t - a) / span, span > 0.0));
+      c = mix(gradient.colours[k - 1u], gradient.colours[k], select(1.0, (t - a) / span, span > 0.0));
       break;
     }
   }
@@ -192,13 +199,13 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
   if (gpu::device() == nullptr || key == nullptr) return nullptr;
   PipelineConfig config;
   std::memcpy(&config, key, sizeof config);
-  if (config.version != kPipelineConfigVersion || config.program > kProgramConic) return nullptr;
+  if (config.version != kPipelineConfigVersion || config.program > kProgramGradient) return nullptr;
   std::lock_guard lock(gfx::device_mutex());
-  const bool conic = config.program == kProgramConic;
-  const bool blur = config.program != kProgramDraw && !conic;
+  const bool gradient = config.program == kProgramGradient;
+  const bool blur = config.program != kProgramDraw && !gradient;
   // Blur and colour-matrix passes cover the target and read a texture
   // and a uniform window; draws read the uniform window with the sampler,
-  // and a texture; conic draws read their window (and a texture they
+  // and a texture; gradient draws read their window (and a texture they
   // leave alone).
   WGPUBindGroupLayout groups[2] = {
       config.program == kProgramDraw ? gfx::ui_bind_groups::uniform_sampler_layout()
@@ -210,9 +217,9 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
   pd.bindGroupLayouts = groups;
   Handle<WGPUPipelineLayout> layout(wgpuDeviceCreatePipelineLayout(gpu::device(), &pd));
 
-  Handle<WGPUShaderModule> vs(conic ? create_module("RmlUi Conic Shader", kConicShader)
+  Handle<WGPUShaderModule> vs(gradient ? create_module("RmlUi Gradient Shader", kGradientShader)
                                     : create_module("RmlUi Vertex Shader", kVertexShader));
-  Handle<WGPUShaderModule> fs(conic  ? create_module("RmlUi Conic Shader", kConicShader)
+  Handle<WGPUShaderModule> fs(gradient ? create_module("RmlUi Gradient Shader", kGradientShader)
                               : blur ? create_module("RmlUi Fragment Shader", kBlurFragmentShader)
                                      : create_module("RmlUi Fragment Shader", kFragmentShader));
   WGPUVertexAttribute attributes[3]{};
@@ -240,7 +247,7 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
       str(config.program == kProgramBlur            ? "fs_blur"
           : config.program == kProgramColourMatrix ? "fs_colour_matrix"
           : config.program == kProgramShadow       ? "fs_shadow"
-          : conic                                  ? "fs_conic"
+          : gradient                               ? "fs_gradient"
                                                    : "fs_main");
   fragment.targetCount = 1;
   fragment.targets = &target;
@@ -248,11 +255,11 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
   d.label = str(config.program == kProgramBlur            ? "RmlUi Blur Pipeline"
                 : config.program == kProgramColourMatrix ? "RmlUi Colour Matrix Pipeline"
                 : config.program == kProgramShadow       ? "RmlUi Shadow Pipeline"
-                : conic                                  ? "RmlUi Conic Pipeline"
+                : gradient                               ? "RmlUi Gradient Pipeline"
                                                          : "RmlUi Pipeline");
   d.layout = layout.get();
   d.vertex.module = vs.get();
-  d.vertex.entryPoint = str(blur ? "vs_fullscreen" : conic ? "vs_conic" : "vs_main");
+  d.vertex.entryPoint = str(blur ? "vs_fullscreen" : gradient ? "vs_gradient" : "vs_main");
   d.vertex.bufferCount = blur ? 0 : 1;
   d.vertex.buffers = blur ? nullptr : &vertex_layout;
   d.primitive.topology = WGPUPrimitiveTopology_TriangleList;

@@ -20,7 +20,7 @@ namespace vesper::rmlui {
 
 inline constexpr uint32_t kPipelineConfigVersion = 3;
 inline constexpr uint32_t kProgramDraw = 0, kProgramBlur = 1, kProgramColourMatrix = 2, kProgramShadow = 3,
-                          kProgramConic = 4;
+                          kProgramGradient = 4;
 // Under: the source goes behind what the target holds.
 inline constexpr uint32_t kBlendPremultipliedOver = 0, kBlendReplace = 1, kBlendUnder = 2;
 
