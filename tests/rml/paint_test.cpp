@@ -14,21 +14,11 @@
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
 #include "rml/rml.h"
+#include "support/artifacts.h"
 
 namespace {
 
 const std::string kFontDir = QUISTAL_FONT_DIR;
-
-// Where a picture a test draws is saved: $QUISTAL_ARTIFACTS, or the build
-// folder's test-artifacts, never the working directory.
-std::string artifact_path(const char* name) {
-  const char* out_dir = std::getenv("QUISTAL_ARTIFACTS");
-  const std::filesystem::path dir = out_dir != nullptr ? std::filesystem::path(out_dir)
-                                    : std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() /
-                                          "test-artifacts";
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
 
 void expect_colour(const Rml::Image& img, int x, int y, Rml::Colour want, int tolerance = 2) {
   Rml::Colour got = img.pixel(x, y);
@@ -107,7 +97,7 @@ TEST(RmlPaint, TextInkLandsInsideItsBox) {
   }
   EXPECT_GT(inside, 200);
   EXPECT_EQ(outside, 0);
-  EXPECT_TRUE(Rml::write_png(img, artifact_path("rml_paint_text.png")));
+  EXPECT_TRUE(Rml::write_png(img, test_support::artifact_path("rml_paint_text.png").string()));
   EXPECT_FALSE(Rml::write_png(img, "/nonexistent-folder/x.png"));
 }
 
@@ -148,7 +138,7 @@ TEST(RmlPaint, RoundedBoxesGradientsAndTransforms) {
   EXPECT_EQ(img.pixel(231, 11), (Rml::Colour{0, 255, 0, 255}));
   EXPECT_EQ(img.pixel(249, 29), (Rml::Colour{0, 255, 0, 255}));
   EXPECT_EQ(img.pixel(251, 20).alpha, 0);
-  EXPECT_TRUE(Rml::write_png(img, artifact_path("rml_paint_shapes.png")));
+  EXPECT_TRUE(Rml::write_png(img, test_support::artifact_path("rml_paint_shapes.png").string()));
 }
 
 }  // namespace

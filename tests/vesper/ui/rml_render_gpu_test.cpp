@@ -18,6 +18,7 @@
 #include "rml/draw_list.h"
 #include "rml/freetype_font_engine.h"
 #include "rml/rml.h"
+#include "support/artifacts.h"
 #include "ui/rml/ui_pipeline.h"
 #include "vesper/ui/rml_render.h"
 #include "vx/state.h"
@@ -170,9 +171,7 @@ TEST_F(RmlRender, LayerMatchesTheReferenceRaster) {
       s[3] = g[3];
     }
   }
-  const auto artefact = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() /
-                        "test-artifacts" / "rml_layer_gpu.png";
-  std::filesystem::create_directories(artefact.parent_path());
+  const auto artefact = test_support::artifact_path("rml_layer_gpu.png");
   EXPECT_TRUE(Rml::write_png(straight, artefact.string())) << artefact;
   // Glyph and triangle edges may fall a little differently; the rest agrees.
   EXPECT_LE(off, kWidth * kHeight / 200) << "worst channel difference " << worst;
@@ -224,9 +223,7 @@ void save_png(const Image& got, const char* name) {
       straight.rgba[i + k] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255, straight.rgba[i + k] * 255 / a));
     }
   }
-  const auto artefact =
-      std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "test-artifacts" / name;
-  std::filesystem::create_directories(artefact.parent_path());
+  const auto artefact = test_support::artifact_path(name);
   EXPECT_TRUE(Rml::write_png(straight, artefact.string())) << artefact;
 }
 
