@@ -3,23 +3,13 @@
 // per-frame merge of every move into the root track's parameter slot.
 #include "Quarto/QAI/QAISeqControl.h"
 
+#include "QAI/QAIMoveSteps.h"
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIBasic.h"
 
 namespace QAInter {
 
 namespace {
-
-// Steps every move of a group; true while one is still moving.
-bool stepAll(QAIMove* moves, int count) {
-  bool moving = false;
-  for (int i = 0; i < count; ++i) {
-    if (moves[i].stepsLeft != 0 && moves[i].step() != 0) moving = true;
-  }
-  return moving;
-}
-
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // The moves of a group that count: one volume move per player plus twelve,
 // and the sequence move count of the others (never more than there are).
