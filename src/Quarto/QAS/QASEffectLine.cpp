@@ -54,13 +54,20 @@ bool QASEffectLine::setUpFromSection(const void* section, std::uint32_t size, QK
   if (groups == 0 || !r.has(20, 4 * groups)) return false;
   const std::uint32_t group0 = r.u32(20);
   if (!r.has(group0, 32 * 4)) return false;
+  // Every length is checked before any line is set: a refused section
+  // leaves all four lines off.
+  for (int i = 0; i < 4; ++i) {
+    if (r.u32(4 + 4 * i) > (1u << 16)) return false;  // more than 10 MB of delay is not a setting
+  }
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t units = r.u32(4 + 4 * i);
     if (units == 0) continue;
-    if (units > (1u << 16)) return false;  // more than 10 MB of delay is not a setting
     const std::uint32_t bytes = units * 160;
     std::int16_t* buffer = static_cast<std::int16_t*>(heap->allocBlock(bytes, 32));
-    if (buffer == nullptr) return false;
+    if (buffer == nullptr) {
+      resetAll();
+      return false;
+    }
     set(i, buffer, bytes, r.at(group0 + 32 * static_cast<std::uint32_t>(i)));
   }
   return true;

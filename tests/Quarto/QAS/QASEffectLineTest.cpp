@@ -61,6 +61,12 @@ TEST_F(QASEffectLineTest, SectionsRunningOutsideThemselvesAreRefused) {
   s = section();
   s[4] = 0x7F;  // a line of 2^30 units
   EXPECT_FALSE(QASEffectLine::setUpFromSection(s.data(), static_cast<std::uint32_t>(s.size()), heap_));
+  // Line 0 is sound but line 2 is too long: no line is left on.
+  QASEffectLine::resetAll();
+  s = section();
+  s[12] = 1;
+  EXPECT_FALSE(QASEffectLine::setUpFromSection(s.data(), static_cast<std::uint32_t>(s.size()), heap_));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(QASEffectLine::get(i)->mEnable, 0) << i;
 }
 
 }  // namespace
