@@ -794,8 +794,12 @@ std::int32_t QASTrack::execTable(std::uint8_t code, std::uint8_t mask, int maskC
       mRegs[8] = static_cast<std::uint16_t>(a[0]);
       mRegs[9] = static_cast<std::uint16_t>(a[1]);
       mRegs[10] = static_cast<std::uint16_t>(a[2]);
-      mRegs[11] = static_cast<std::uint16_t>(static_cast<float>(a[3] & 0xFF) * 327.67f);
-      mRegs[12] = static_cast<std::uint16_t>(static_cast<float>(a[4] & 0xFF) * 327.67f);
+      // Truncated to a whole number, then kept to the register's 16 bits:
+      // bytes above 200 give more than a register holds.
+      mRegs[11] = static_cast<std::uint16_t>(
+          static_cast<std::int32_t>(static_cast<float>(a[3] & 0xFF) * 327.67f));
+      mRegs[12] = static_cast<std::uint16_t>(
+          static_cast<std::int32_t>(static_cast<float>(a[4] & 0xFF) * 327.67f));
       return 1;
     case 0xEC:
       for (int i = 0; i < 4; ++i) {

@@ -180,6 +180,17 @@ TEST_F(QASTrackParamsTest, SequenceCallbackAnswersIntoRegisterThree) {
   QASTrack::setSeqCallback(nullptr);
 }
 
+TEST_F(QASTrackParamsTest, RegisterLoadScalesTwoBytesAndKeepsSixteenBits) {
+  // EB: r8..r10 as given, r11 and r12 the byte x 327.67 truncated; 255
+  // gives 83555, more than a register holds: its low 16 bits are kept.
+  start({0xEB, 0x01, 0x02, 0x03, 100, 255, 0x80, 0x01});
+  ticks(1);
+  EXPECT_EQ(root_.mRegs[8], 1);
+  EXPECT_EQ(root_.mRegs[10], 3);
+  EXPECT_EQ(root_.mRegs[11], 32767);
+  EXPECT_EQ(root_.mRegs[12], 83555 - 65536);
+}
+
 TEST_F(QASTrackParamsTest, KillOneDropsTheLowestPlayingVoice) {
   for (int i = 0; i < 3; ++i) {
     QASVoiceSlot* s = QASVoiceSlot::get(i);
