@@ -140,13 +140,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
       }
     }
+    // Every read finished, then all stopped; the thread is gone before the
+    // players its reads report to.
     QASDiscTask::stopThread();
+    if (!QASDiscTask::createThread(3, 128, 4096)) std::abort();
     control->processFrame();
     checkData(*control, slots);
     for (QAISound* s : slots) {
       if (s != nullptr) s->stop(0);
     }
     control->processFrame();
+    QASDiscTask::stopThread();
   }
   QAInter::resetProcessState();
   return 0;
