@@ -1,9 +1,10 @@
-// The UI layer's WebGPU back end: the UI pipeline family (straight-alpha
-// vertex colours times the texel under the coordinate, or times a
-// gradient worked out at each pixel, written premultiplied and blended
-// source-over), the renderer's UI bind groups and uniform
-// windows, the list's textures kept on the GPU while their pixels stay the
-// same, and the layer's passes recorded into the frame.
+// The UI layer's WebGPU back end: the draw list recorded as the layer's
+// passes into the frame (straight-alpha vertex colours times the texel
+// under the coordinate, or times a gradient worked out at each pixel,
+// written premultiplied and blended source-over), with the UI pipeline
+// family chosen as the list needs it. Textures and targets are in
+// render_targets.cpp, the uniform windows of effect passes in
+// render_effects.cpp.
 //
 // Everything goes through the frame being recorded: the list's vertices,
 // indices and uniform blocks are pushed into the frame's data areas (each
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "gfx/frame/frame.h"
@@ -28,6 +28,7 @@
 #include "gfx/pipeline/ui_pipelines.h"
 #include "gfx/texture/bind_group_cache.h"
 #include "gfx/texture/ui_bind_groups.h"
+#include "ui/rml/render_interface.h"
 #include "ui/rml/ui_pipeline.h"
 #include "gpu/handle.h"
 #include "vesper/gpu/gpu.h"
@@ -41,15 +42,6 @@ using gpu::Handle;
 using qstl::rml::DrawCommand;
 using qstl::rml::DrawList;
 using qstl::rml::Vertex;
-
-constexpr WGPUTextureFormat kLayerFormat = WGPUTextureFormat_RGBA8Unorm;
-constexpr WGPUTextureFormat kBlurFormat = WGPUTextureFormat_RGBA16Float;
-
-struct GpuTexture {
-  gfx::TextureRef texture;
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // what was uploaded
-};
 
 // What one Draw of the layer records: its pipeline, bind groups (by id)
 // and uniform offset, and either an indexed range of the frame's shared
@@ -67,120 +59,6 @@ struct UiDraw {
   uint32_t whole_target = 0;
 };
 static_assert(sizeof(UiDraw) <= gfx::detail::kDrawData);
-
-// The 96-byte uniform window of a draw.
-struct DrawUniforms {
-  float transform[16];
-  float translate[2];
-  float unused[2];
-  float params[4];
-};
-static_assert(sizeof(DrawUniforms) == 96);
-
-// The 352-byte uniform window of one blur pass: a box filter of the given
-// radius along one axis, reading only inside the region (x0, y0, x1, y1).
-struct BlurUniforms {
-  int32_t direction[2];
-  int32_t radius;
-  int32_t unused;
-  int32_t region[4];
-  float spare[80];
-};
-static_assert(sizeof(BlurUniforms) == 352);
-
-// The 352-byte uniform window of one gradient draw: the layer's size as a
-// scale to clip space, the gradient's kind (GradientKind), up to 16 stops,
-// and the fractions along the stops the draw owns (above range[0], up to
-// range[1]), so that a gradient of more stops draws in several.
-struct GradientUniforms {
-  float scale[2];
-  uint32_t count;
-  uint32_t kind;
-  float range[4];
-  float positions[16];
-  float colours[16][4];
-};
-static_assert(sizeof(GradientUniforms) == 352);
-constexpr size_t kGradientStops = 16;
-
-// The windows of a gradient's draws: runs of at most 16 stops, each sharing
-// its last stop with the next, so that together they give every pixel the
-// colour the whole list gives it.
-std::vector<GradientUniforms> gradient_windows(const qstl::rml::DrawCommand& c, uint32_t width, uint32_t height) {
-  const std::vector<qstl::rml::ColourStop>& stops = c.gradient;
-  std::vector<GradientUniforms> out;
-  for (size_t first = 0; first < stops.size();) {
-    const size_t last = std::min(first + kGradientStops - 1, stops.size() - 1);
-    GradientUniforms w{};
-    w.scale[0] = 2.0f / static_cast<float>(width);
-    w.scale[1] = -2.0f / static_cast<float>(height);
-    w.count = static_cast<uint32_t>(last - first + 1);
-    w.kind = static_cast<uint32_t>(c.gradient_kind);
-    w.range[0] = first == 0 ? -1.0f : stops[first].position;
-    w.range[1] = last + 1 == stops.size() ? 2.0f : stops[last].position;
-    for (size_t k = first; k <= last; ++k) {
-      const qstl::rml::Colour& colour = stops[k].colour;
-      w.positions[k - first] = stops[k].position;
-      const float rgba[4] = {colour.red / 255.0f, colour.green / 255.0f, colour.blue / 255.0f, colour.alpha / 255.0f};
-      std::copy(rgba, rgba + 4, w.colours[k - first]);
-    }
-    out.push_back(w);
-    if (last + 1 == stops.size()) break;
-    first = last;
-  }
-  return out;
-}
-
-// Box blurs repeated this often along each axis, about a Gaussian.
-constexpr int kBlurRounds = 3;
-
-// Where a blur command reads and writes: its rectangle within the layer and
-// its scissor; empty when nothing is left.
-struct BlurRegion {
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0, radius = 1;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-};
-
-BlurRegion blur_region(const DrawCommand& c, uint32_t width, uint32_t height) {
-  BlurRegion r;
-  const auto clamp_to = [](float v, uint32_t limit) {
-    if (!(v > 0)) return 0;
-    return static_cast<int>(std::min<float>(v, static_cast<float>(limit)));
-  };
-  r.x0 = clamp_to(std::floor(c.rect_x), width);
-  r.y0 = clamp_to(std::floor(c.rect_y), height);
-  r.x1 = clamp_to(std::ceil(c.rect_x + c.rect_width), width);
-  r.y1 = clamp_to(std::ceil(c.rect_y + c.rect_height), height);
-  if (c.scissor.enabled) {
-    r.x0 = std::max(r.x0, c.scissor.x);
-    r.y0 = std::max(r.y0, c.scissor.y);
-    r.x1 = static_cast<int>(std::min<int64_t>(r.x1, int64_t{c.scissor.x} + c.scissor.width));
-    r.y1 = static_cast<int>(std::min<int64_t>(r.y1, int64_t{c.scissor.y} + c.scissor.height));
-  }
-  const float third = std::isfinite(c.blur_radius) ? std::clamp(c.blur_radius / 3.0f, 0.0f, 256.0f) : 0.0f;
-  r.radius = std::max(1, static_cast<int>(std::lround(third)));
-  return r;
-}
-
-// Where a colour matrix maps the layer: all of it, within its scissor.
-BlurRegion scissor_region(const DrawCommand& c, uint32_t width, uint32_t height) {
-  DrawCommand whole = c;
-  whole.rect_x = 0;
-  whole.rect_y = 0;
-  whole.rect_width = static_cast<float>(width);
-  whole.rect_height = static_cast<float>(height);
-  whole.blur_radius = 0;
-  return blur_region(whole, width, height);
-}
-
-// A texture of the back end's own (the list's textures and the layer's
-// targets) with its view. Recording thread; the device work under the
-// device lock.
-gfx::TextureRef make_target(uint32_t width, uint32_t height, WGPUTextureFormat format, WGPUTextureUsage usage,
-                            const char* label) {
-  std::lock_guard lock(gfx::device_mutex());
-  return gfx::detail::pass_texture(width, height, format, usage, label);
-}
 
 }  // namespace
 
@@ -204,97 +82,6 @@ void draw_ui_batch(const uint8_t* data, WGPURenderPassEncoder pass, const gfx::d
   wgpuRenderPassEncoderDrawIndexed(pass, d.index_count, 1, d.first_index, d.base_vertex, 0);
 }
 
-struct WebGPURenderInterface::Impl {
-  uint64_t draw_pipeline = 0, blur_pipeline = 0, blur_out_pipeline = 0, colour_matrix_pipeline = 0;
-  uint64_t shadow_pipeline = 0, shadow_under_pipeline = 0, gradient_pipeline = 0;
-  GpuTexture white;
-  std::vector<GpuTexture> textures;
-  gfx::TextureRef layer;
-  Handle<WGPUBindGroup> layer_group;
-  uint32_t layer_width = 0, layer_height = 0;
-  // Two layer-sized targets the blur passes work between.
-  gfx::TextureRef blur_targets[2];
-  uint32_t blur_width = 0, blur_height = 0;
-  // A layer-sized target per nesting depth of groups.
-  std::vector<gfx::TextureRef> group_targets;
-  uint32_t group_width = 0, group_height = 0;
-
-  bool ready() const;
-  void upload(GpuTexture& t, int width, int height, const uint8_t* rgba);
-  void ensure_layer(uint32_t width, uint32_t height);
-  void ensure_blur_targets(uint32_t width, uint32_t height);
-  void ensure_group_targets(size_t count, uint32_t width, uint32_t height);
-  // Records the list's passes into the frame; false when nothing could be
-  // recorded. `complete` tells whether the game image was drawn under it.
-  bool record(const DrawList& list, uint32_t width, uint32_t height, const Viewport& letterbox,
-              WGPUTextureView game_image, bool& complete);
-};
-
-bool WebGPURenderInterface::Impl::ready() const {
-  return draw_pipeline != 0 && gfx::ui_bind_groups::uniform_sampler_layout() != nullptr &&
-         gfx::shared_state().uniform_buffer;
-}
-
-void WebGPURenderInterface::Impl::upload(GpuTexture& t, int width, int height, const uint8_t* rgba) {
-  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-  if (t.texture && t.width == width && t.height == height && t.rgba.size() == bytes &&
-      std::memcmp(t.rgba.data(), rgba, bytes) == 0) {
-    return;
-  }
-  const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-  if (!t.texture || t.width != width || t.height != height) {
-    t.texture = make_target(w, h, WGPUTextureFormat_RGBA8Unorm,
-                            WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopyDst, "RmlUi Texture");
-    t.width = width;
-    t.height = height;
-  }
-  t.rgba.assign(rgba, rgba + bytes);
-  gfx::record_texture_upload(rgba, w * 4, h, t.texture, 0, {w, h, 1});
-}
-
-void WebGPURenderInterface::Impl::ensure_layer(uint32_t width, uint32_t height) {
-  if (layer && layer_width == width && layer_height == height) return;
-  layer = make_target(width, height, kLayerFormat,
-                      WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding | WGPUTextureUsage_CopySrc,
-                      "RmlUi Layer");
-  gpu::RenderTargetRef ref;
-  ref.texture = layer->texture;
-  ref.view = layer->view;
-  ref.sampler = gfx::ui_bind_groups::sampler();
-  ref.width = width;
-  ref.height = height;
-  ref.format = kLayerFormat;
-  {
-    std::lock_guard lock(gfx::device_mutex());
-    layer_group.reset(gpu::copy_bind_group(ref));
-  }
-  layer_width = width;
-  layer_height = height;
-}
-
-void WebGPURenderInterface::Impl::ensure_blur_targets(uint32_t width, uint32_t height) {
-  if (blur_targets[0] && blur_width == width && blur_height == height) return;
-  for (gfx::TextureRef& target : blur_targets) {
-    target = make_target(width, height, kBlurFormat,
-                         WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding, "RmlUi Blur Target");
-  }
-  blur_width = width;
-  blur_height = height;
-}
-
-void WebGPURenderInterface::Impl::ensure_group_targets(size_t count, uint32_t width, uint32_t height) {
-  if (group_width != width || group_height != height) {
-    group_targets.clear();
-    group_width = width;
-    group_height = height;
-  }
-  while (group_targets.size() < count) {
-    group_targets.push_back(make_target(width, height, kLayerFormat,
-                                        WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding,
-                                        "RmlUi Group Layer"));
-  }
-}
-
 bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, uint32_t height,
                                          const Viewport& letterbox, WGPUTextureView game_image,
                                          bool& complete) {
@@ -314,18 +101,6 @@ bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, u
 
   // All triangles in one vertex and one index buffer; a triangle naming a
   // vertex its command lacks is left out.
-  struct Batch {
-    uint32_t first_index = 0, index_count = 0;
-    int32_t base_vertex = 0;
-    const DrawCommand* command = nullptr;
-    BlurRegion blur;          // of a backdrop blur
-    size_t first_window = 0;  // of its blur passes, or of its gradient draws
-    size_t gradient_draws = 0;
-    bool underlay = false;    // the game image
-    // A group's start or its end (its layer drawn over what lies below,
-    // the batch's quad covering the layer).
-    enum class Group : uint8_t { none, begin, end } group = Group::none;
-  };
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;
   std::vector<Batch> batches;
@@ -463,68 +238,7 @@ bool WebGPURenderInterface::Impl::record(const DrawList& list, uint32_t width, u
   u.params[1] = 0.0f;
   u.params[2] = 1.0f;  // a group's layer: premultiplied
   const gfx::Range composite_block = gfx::detail::push_uniform(&u, sizeof u);
-  std::vector<BlurUniforms> windows(blur_passes);
-  for (const Batch& b : batches) {
-    if (b.command->kind == DrawCommand::Kind::colour_matrix) {
-      BlurUniforms w{};
-      w.region[0] = b.blur.x0;
-      w.region[1] = b.blur.y0;
-      w.region[2] = b.blur.x1;
-      w.region[3] = b.blur.y1;
-      for (size_t r = 0; r < 4; ++r) {
-        for (size_t k = 0; k < 4; ++k) w.spare[r * 4 + k] = b.command->matrix[r * 5 + k];
-        w.spare[16 + r] = b.command->matrix[r * 5 + 4];
-      }
-      windows[b.first_window] = w;
-      // The way back: a blur of radius 0 copies.
-      w.direction[0] = 1;
-      w.radius = 0;
-      windows[b.first_window + 1] = w;
-      continue;
-    }
-    if (b.command->kind == DrawCommand::Kind::drop_shadow) {
-      const DrawCommand& c = *b.command;
-      BlurUniforms w{};
-      const auto shift = [](float v) {
-        return std::isfinite(v) ? static_cast<int32_t>(std::lround(std::clamp(v, -65536.0f, 65536.0f))) : 0;
-      };
-      w.direction[0] = shift(c.offset_x);
-      w.direction[1] = shift(c.offset_y);
-      w.region[0] = b.blur.x0;
-      w.region[1] = b.blur.y0;
-      w.region[2] = b.blur.x1;
-      w.region[3] = b.blur.y1;
-      w.spare[0] = c.colour.red / 255.0f;
-      w.spare[1] = c.colour.green / 255.0f;
-      w.spare[2] = c.colour.blue / 255.0f;
-      w.spare[3] = c.colour.alpha / 255.0f;
-      windows[b.first_window] = w;
-      const int passes = c.blur_radius > 0 ? 2 * kBlurRounds : 1;
-      DrawCommand whole = c;
-      whole.rect_x = whole.rect_y = 0;
-      whole.rect_width = static_cast<float>(width);
-      whole.rect_height = static_cast<float>(height);
-      w.radius = c.blur_radius > 0 ? blur_region(whole, width, height).radius : 0;
-      for (int pass = 0; pass < passes; ++pass) {
-        w.direction[0] = pass % 2 == 0 ? 1 : 0;
-        w.direction[1] = pass % 2 == 0 ? 0 : 1;
-        windows[b.first_window + static_cast<size_t>(pass) + 1] = w;
-      }
-      continue;
-    }
-    if (b.command->kind != DrawCommand::Kind::backdrop_blur) continue;
-    for (int pass = 0; pass < 2 * kBlurRounds; ++pass) {
-      BlurUniforms w{};
-      w.direction[0] = pass % 2 == 0 ? 1 : 0;
-      w.direction[1] = pass % 2 == 0 ? 0 : 1;
-      w.radius = b.blur.radius;
-      w.region[0] = b.blur.x0;
-      w.region[1] = b.blur.y0;
-      w.region[2] = b.blur.x1;
-      w.region[3] = b.blur.y1;
-      windows[b.first_window + static_cast<size_t>(pass)] = w;
-    }
-  }
+  const std::vector<BlurUniforms> windows = blur_windows(batches, blur_passes, width, height);
   std::vector<uint32_t> window_offsets;
   window_offsets.reserve(windows.size());
   for (const BlurUniforms& w : windows) window_offsets.push_back(gfx::detail::push_uniform(&w, sizeof w).offset);
