@@ -58,6 +58,20 @@ void checkData(QAInter::SeqControl& control, QAISound* const* slots) {
 
 }  // namespace
 
+// The disc thread of every input ends after the input does, with frees of
+// its own, so the leak check would stop the world after every input for
+// memory that is not lost (the kit's is in its arena): it is off here.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args;
+  static char noLeakCheck[] = "-detect_leaks=0";
+  args.assign(*argv, *argv + *argc);
+  args.insert(args.begin() + 1, noLeakCheck);
+  args.push_back(nullptr);
+  *argc += 1;
+  *argv = args.data();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (16u << 10)) return 0;
   fuzz_support::Input in{data, size};
