@@ -19,16 +19,7 @@ constexpr std::uint32_t kNameBuffer = 256;
 // Blocks the player loads before it reports the stream prepared.
 constexpr std::int32_t kPreparedAfter = 2;
 
-class InterruptsOff {
- public:
-  InterruptsOff() : mLevel(qstl::os::disable_interrupts()) {}
-  ~InterruptsOff() { qstl::os::restore_interrupts(mLevel); }
-  InterruptsOff(const InterruptsOff&) = delete;
-  InterruptsOff& operator=(const InterruptsOff&) = delete;
-
- private:
-  std::uint8_t mLevel;
-};
+using qstl::os::InterruptsOff;
 
 }  // namespace
 

@@ -64,16 +64,7 @@ const QASDevice kPortDevice = {
 
 QASDevice gDevice = kPortDevice;
 
-class InterruptsOff {
- public:
-  InterruptsOff() : mLevel(qstl::os::disable_interrupts()) {}
-  ~InterruptsOff() { qstl::os::restore_interrupts(mLevel); }
-  InterruptsOff(const InterruptsOff&) = delete;
-  InterruptsOff& operator=(const InterruptsOff&) = delete;
-
- private:
-  std::uint8_t mLevel;
-};
+using qstl::os::InterruptsOff;
 
 bool registerIn(int table, QASDriver::Callback function, void* user) {
   InterruptsOff off;

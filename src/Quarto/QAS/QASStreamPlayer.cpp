@@ -27,16 +27,7 @@ constexpr std::int64_t kArmAhead = 1120;
 const QASOscPoint kStreamRelease[2] = {{0, 10, 0}, {15, 0, 0}};
 const QASOscData kStreamEnvelope = {0, 1.0f, nullptr, kStreamRelease, 1.0f, 0.0f, 0, 2, false, false};
 
-class InterruptsOff {
- public:
-  InterruptsOff() : mLevel(qstl::os::disable_interrupts()) {}
-  ~InterruptsOff() { qstl::os::restore_interrupts(mLevel); }
-  InterruptsOff(const InterruptsOff&) = delete;
-  InterruptsOff& operator=(const InterruptsOff&) = delete;
-
- private:
-  std::uint8_t mLevel;
-};
+using qstl::os::InterruptsOff;
 
 std::int32_t discWatcher(void*) {
   const std::int32_t status = vesper::dvd::get_drive_status();

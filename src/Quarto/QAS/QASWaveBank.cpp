@@ -19,16 +19,7 @@ namespace {
 constexpr std::uint32_t kNameLimit = 0x74;
 constexpr std::uint32_t kWaveRecord = 36;
 
-class InterruptsOff {
- public:
-  InterruptsOff() : mLevel(qstl::os::disable_interrupts()) {}
-  ~InterruptsOff() { qstl::os::restore_interrupts(mLevel); }
-  InterruptsOff(const InterruptsOff&) = delete;
-  InterruptsOff& operator=(const InterruptsOff&) = delete;
-
- private:
-  std::uint8_t mLevel;
-};
+using qstl::os::InterruptsOff;
 
 // The archive and wave-id layout of one group, checked against the file.
 struct GroupView {

@@ -34,6 +34,19 @@ std::uint8_t disable_interrupts();
 std::uint8_t enable_interrupts();
 std::uint8_t restore_interrupts(std::uint8_t level);
 
+// Interrupts off for the calling emulated thread while in scope, restored
+// to their earlier level at its end.
+class InterruptsOff {
+ public:
+  InterruptsOff() : level_(disable_interrupts()) {}
+  ~InterruptsOff() { restore_interrupts(level_); }
+  InterruptsOff(const InterruptsOff&) = delete;
+  InterruptsOff& operator=(const InterruptsOff&) = delete;
+
+ private:
+  std::uint8_t level_;
+};
+
 // Trace of raised host interrupts (one line per 50 raises on standard
 // error); bound to the audio debug setting. Any thread.
 void set_audio_debug(bool on);
