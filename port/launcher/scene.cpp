@@ -50,6 +50,20 @@ Record& record() {
   return r;
 }
 
+// What one run of the scene leaves behind: frames, cues, take-off, bloom and
+// the autoplay mark. The caller holds the record's mutex.
+void clear_run(Record& r) {
+  r.reconfiguration.reset();
+  r.reconfiguring = false;
+  r.frames = 0;
+  r.last_frame_ns = 0;
+  for (bool& seen : r.cue_seen) seen = false;
+  r.queued_cues.clear();
+  r.takeoff = Takeoff::none;
+  r.bloom_visible = false;
+  r.autoplayed = false;
+}
+
 // Main thread only: listeners and the input watch.
 std::vector<Listener> g_listeners;
 int g_next_token = 1;
@@ -110,16 +124,8 @@ void arm() {
     r.state = r.drawing_side ? kArmed : kFailed;
     r.configured = true;
     r.config = config;
-    r.reconfiguration.reset();
-    r.reconfiguring = false;
-    r.frames = 0;
-    r.last_frame_ns = 0;
-    for (bool& seen : r.cue_seen) seen = false;
-    r.queued_cues.clear();
-    r.takeoff = Takeoff::none;
-    r.bloom_visible = false;
+    clear_run(r);
     r.armed_at_ns = qstl::ui::now_ns();
-    r.autoplayed = false;
   }
   std::fprintf(stderr, "qstl: scene: armed (live %d)\n", config.live ? 1 : 0);
 }
@@ -314,16 +320,8 @@ void reset() {
     r.state = kNone;
     r.configured = false;
     r.config = Config{};
-    r.reconfiguration.reset();
-    r.reconfiguring = false;
-    r.frames = 0;
-    r.last_frame_ns = 0;
-    for (bool& seen : r.cue_seen) seen = false;
-    r.queued_cues.clear();
-    r.takeoff = Takeoff::none;
-    r.bloom_visible = false;
+    clear_run(r);
     r.armed_at_ns = 0;
-    r.autoplayed = false;
   }
   g_listeners.clear();
   g_held.clear();
