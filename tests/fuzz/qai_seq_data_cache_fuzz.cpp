@@ -56,32 +56,27 @@ void checkData(QAInter::SeqControl& control, QAISound* const* slots) {
   }
 }
 
-}  // namespace
-
-// The disc thread of every input ends after the input does, with frees of
-// its own, so the leak check would stop the world after every input for
-// memory that is not lost (the kit's is in its arena): it is off here.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<char*> args;
-  static char noLeakCheck[] = "-detect_leaks=0";
-  args.assign(*argv, *argv + *argc);
-  args.insert(args.begin() + 1, noLeakCheck);
-  args.push_back(nullptr);
-  *argc += 1;
-  *argv = args.data();
-  return 0;
+// The kit, its track pool and the disc thread are made once: a host thread
+// never goes away (an ended one is parked), so one per input would pile up.
+// Each input gets a heap of its own on the kit's, destroyed after it.
+QKRHeap* kitOnce() {
+  static QKRHeap* root = nullptr;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    QKRHeap* heap = qas_fuzz::freshKit(true);
+    if (heap != nullptr && QASTrack::initPool(16) && QASDiscTask::createThread(3, 128, 4096)) {
+      root = heap;
+    }
+  }
+  return root;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (16u << 10)) return 0;
-  fuzz_support::Input in{data, size};
-  QKRHeap* heap = qas_fuzz::freshKit(true);
-  if (heap == nullptr) return 0;
-  QAInter::resetProcessState();
-  QAInter::AudioSettings::setAudioHeap(heap);
-  QAIBasic::setAudioSwitch(&audioOn);
-  if (!QASTrack::initPool(16)) return 0;
+// Returns once the disc thread has run every read posted before: it takes
+// its messages in order, and a read of nothing answers at once.
+void finishReads() { QASDiscTask::loadResource(nullptr, 0, nullptr, 0); }
 
+void run(fuzz_support::Input& in, QKRHeap* heap) {
   const std::uint32_t autoSlots = 1 + in.take<std::uint8_t>() % 4;
   const std::uint32_t autoSize = in.take<std::uint16_t>() & 0x3FF;
   const std::uint32_t staySlots = in.take<std::uint8_t>() % 4;
@@ -104,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QKRArchive* archive = nullptr;
   if (!image.empty()) {
     void* copy = heap->allocBlock(static_cast<std::uint32_t>(image.size()), 32);
-    if (copy == nullptr) return 0;
+    if (copy == nullptr) return;
     std::memcpy(copy, image.data(), image.size());
     archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), heap, 1);
   }
@@ -120,52 +115,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::vector<std::uint8_t> table = test_support::write_sound_info_table(spec);
   if (!QAInter::soundInfoTable().load(table.data(), static_cast<std::uint32_t>(table.size()))) {
-    return 0;
+    return;
   }
-  if (!QASDiscTask::createThread(3, 128, 4096)) return 0;
-  {
-    auto control = std::make_unique<QAInter::SeqControl>();
-    control->init();
-    control->setArchiveCache(archive);
-    control->initDataCache(autoSlots, autoSize, staySlots, staySize);
-    QAISound* slots[kSequences] = {};
-    for (std::uint32_t step = 0; step < 64 && in.pos < in.size; ++step) {
-      const std::uint8_t op = in.take<std::uint8_t>();
-      const std::uint32_t n = op & 7;
-      switch (op >> 6) {
-        case 0:
-        case 1: {
-          const std::uint32_t id = 0x80000000u | n;
-          control->startSequence(&slots[n], nullptr, id, 0, 0,
-                                 QAInter::soundInfoTable().find(id));
-          break;
-        }
-        case 2:
-          if (slots[n] != nullptr) slots[n]->stop(0);
-          break;
-        default:
-          // Reads without waiting finish first now and then.
-          if ((op & 8) != 0) {
-            QASDiscTask::stopThread();
-            if (!QASDiscTask::createThread(3, 128, 4096)) std::abort();
-          }
-          control->processFrame();
-          checkData(*control, slots);
-          break;
+  auto control = std::make_unique<QAInter::SeqControl>();
+  control->init();
+  control->setArchiveCache(archive);
+  control->initDataCache(autoSlots, autoSize, staySlots, staySize);
+  QAISound* slots[kSequences] = {};
+  for (std::uint32_t step = 0; step < 64 && in.pos < in.size; ++step) {
+    const std::uint8_t op = in.take<std::uint8_t>();
+    const std::uint32_t n = op & 7;
+    switch (op >> 6) {
+      case 0:
+      case 1: {
+        const std::uint32_t id = 0x80000000u | n;
+        control->startSequence(&slots[n], nullptr, id, 0, 0,
+                               QAInter::soundInfoTable().find(id));
+        break;
       }
+      case 2:
+        if (slots[n] != nullptr) slots[n]->stop(0);
+        break;
+      default:
+        // Reads without waiting finish first now and then.
+        if ((op & 8) != 0) finishReads();
+        control->processFrame();
+        checkData(*control, slots);
+        break;
     }
-    // Every read finished, then all stopped; the thread is gone before the
-    // players its reads report to.
-    QASDiscTask::stopThread();
-    if (!QASDiscTask::createThread(3, 128, 4096)) std::abort();
-    control->processFrame();
-    checkData(*control, slots);
-    for (QAISound* s : slots) {
-      if (s != nullptr) s->stop(0);
-    }
-    control->processFrame();
-    QASDiscTask::stopThread();
   }
+  // Every read finished, then all stopped; no read is left to report to
+  // the players once they go.
+  finishReads();
+  control->processFrame();
+  checkData(*control, slots);
+  for (QAISound* s : slots) {
+    if (s != nullptr) s->stop(0);
+  }
+  control->processFrame();
+  finishReads();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (16u << 10)) return 0;
+  fuzz_support::Input in{data, size};
+  QKRHeap* root = kitOnce();
+  if (root == nullptr) return 0;
+  QKRExpHeap* heap = QKRExpHeap::create(1u << 20, root, false);
+  if (heap == nullptr) return 0;
   QAInter::resetProcessState();
+  QAInter::AudioSettings::setAudioHeap(heap);
+  QAIBasic::setAudioSwitch(&audioOn);
+  run(in, heap);
+  QAInter::resetProcessState();
+  heap->destroy();
   return 0;
 }
+
