@@ -151,6 +151,21 @@ Result convert_archive_tables(ArchiveMount& archive) {
     return result;
   }
 
+  // The kit reads the directory nodes where they lie, as 32-bit fields:
+  // a table that does not start on a 4-byte boundary in memory is refused.
+  const uint32_t nodes = info[31] == kInfoMark
+                             ? host<uint32_t>(&info[4])
+                             : uint32_t{info[4]} << 24 | uint32_t{info[5]} << 16 |
+                                   uint32_t{info[6]} << 8 | info[7];
+  if ((reinterpret_cast<uintptr_t>(info.data()) + nodes) % alignof(uint32_t) != 0) {
+    result.outcome = Outcome::refused;
+    result.message = fmt::format(
+        "RARC info block: archive directory nodes at 0x{:x} do not start on a 4-byte boundary",
+        nodes);
+    std::fprintf(stderr, "qstl: convert: refused, left as stored: %s\n", result.message.c_str());
+    return result;
+  }
+
   bool active = archive.overrides != nullptr && archive.overrides->active();
   const ArchiveOverrideSet* set = nullptr;
   if (info[31] == kInfoMark) {

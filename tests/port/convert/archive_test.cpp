@@ -246,6 +246,34 @@ TEST(ConvertArchive, TablesOutsideTheInfoSpanAreRefusedUntouched) {
   EXPECT_EQ(convert_archive_tables(none).outcome, Outcome::not_recognised);
 }
 
+TEST(ConvertArchive, DirectoryNodesOffAFourByteBoundaryAreRefusedUntouched) {
+  // The kit reads the nodes in place as 32-bit fields. Converted or not,
+  // a node table two bytes off its boundary is refused.
+  auto archive = sample();
+  test_support::BeWriter w;
+  w.bytes(archive);
+  w.put32(kRarcInfo + 4, test_support::be32(archive, kRarcInfo + 4) + 2);
+  archive = w.data();
+  auto before = archive;
+  TestHeap heap;
+  ArchiveMount mount = mount_of(archive, heap, ArchiveKind::memory);
+  EXPECT_EQ(convert_archive_tables(mount).outcome, Outcome::refused);
+  EXPECT_EQ(archive, before);
+  EXPECT_EQ(mount.file_table, nullptr);
+  // The same table already converted by an earlier mount.
+  auto good = sample();
+  TestHeap heap2;
+  ArchiveMount first = mount_of(good, heap2, ArchiveKind::memory);
+  ASSERT_TRUE(convert_archive_tables(first).ok());
+  std::uint32_t nodes;
+  std::memcpy(&nodes, &good[kRarcInfo + 4], 4);
+  nodes += 2;
+  std::memcpy(&good[kRarcInfo + 4], &nodes, 4);
+  ArchiveMount again = mount_of(good, heap2, ArchiveKind::memory);
+  EXPECT_EQ(convert_archive_tables(again).outcome, Outcome::refused);
+  EXPECT_EQ(again.file_table, nullptr);
+}
+
 TEST(ConvertArchive, ConvertedTablesChangedSinceAreRefusedOnTheNextMount) {
   // The info block is converted in place and stays so; whatever changes
   // it afterwards (a mod, a stray write) is checked again at every mount.
