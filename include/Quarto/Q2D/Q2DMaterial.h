@@ -93,6 +93,8 @@ class Q2DMaterial {
   void bindTexPatternAnimation(Q2DAnmTexPattern* animation);
   void bindTevRegAnimation(Q2DAnmTevRegKey* animation);
   const Q2DMaterialAnimations* getAnimations() const { return mAnimations; }
+  // Whether one of the TEV block's eight textures shows `image`.
+  bool usesImage(const void* image) const;
 
   Q2DPane* mOwner = nullptr;
   std::uint32_t mMode = 1;

@@ -7,6 +7,7 @@
 #include "Q2D/Q2DMaterialTable.h"
 #include "Quarto/Q2D/Q2DTevBlock.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "qstl/sdk/sdk.h"
 #include "vesper/vx/channel_color.h"
 #include "vesper/vx/transform.h"
@@ -98,4 +99,13 @@ void Q2DMaterialDestroyArray(Q2DMaterial* materials, std::uint16_t count) {
   if (materials == nullptr) return;
   for (std::uint16_t i = 0; i < count; ++i) materials[i].~Q2DMaterial();
   QKRHeap::freeFromAnyHeap(materials);
+}
+
+bool Q2DMaterial::usesImage(const void* image) const {
+  if (mTevBlock == nullptr) return false;
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    const QUTTexture* t = mTevBlock->getTexture(i);
+    if (t != nullptr && t->getHeader() == image) return true;
+  }
+  return false;
 }

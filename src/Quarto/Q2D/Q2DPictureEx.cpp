@@ -151,12 +151,7 @@ void Q2DPictureEx::syncAlpha() {
 }
 
 bool Q2DPictureEx::usesTexture(const void* image) const {
-  if (mMaterial != nullptr && mMaterial->mTevBlock != nullptr) {
-    for (std::uint32_t i = 0; i < 8; ++i) {
-      const QUTTexture* t = mMaterial->mTevBlock->getTexture(i);
-      if (t != nullptr && t->getHeader() == image) return true;
-    }
-  }
+  if (mMaterial != nullptr && mMaterial->usesImage(image)) return true;
   return Q2DPane::usesTexture(image);
 }
 

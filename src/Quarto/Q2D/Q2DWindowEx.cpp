@@ -156,11 +156,7 @@ bool Q2DWindowEx::usesTexture(const void* image) const {
   Q2DMaterial* all[5];
   getAllMaterials(all);
   for (const Q2DMaterial* m : all) {
-    if (m == nullptr || m->mTevBlock == nullptr) continue;
-    for (std::uint32_t i = 0; i < 8; ++i) {
-      const QUTTexture* t = m->mTevBlock->getTexture(i);
-      if (t != nullptr && t->getHeader() == image) return true;
-    }
+    if (m != nullptr && m->usesImage(image)) return true;
   }
   return Q2DPane::usesTexture(image);
 }
