@@ -91,6 +91,22 @@ Image read_layer(WGPUTexture texture, uint32_t width, uint32_t height) {
 
 // A 4 x 4 texture of four colours in 2 x 2 blocks, one of them half
 // transparent, drawn as a 32 x 32 quad with a scissor that cuts it.
+// Draws `list` as this frame's UI layer of `width` x `height` on a fresh back
+// end and reads the layer back; `overlay` receives whether it stayed an
+// overlay. A test failure and a transparent picture when no layer came.
+Image draw_layer(const Rml::DrawList& list, uint32_t width, uint32_t height, bool* overlay = nullptr,
+                 const rmlui::Viewport& letterbox = {}) {
+  rmlui::WebGPURenderInterface renderer;
+  rmlui::Layer layer = render_in_frame(renderer, list, width, height, letterbox);
+  if (layer.bind_group == nullptr) {
+    ADD_FAILURE() << "no layer was drawn";
+    return Image{width, height, std::vector<uint8_t>(size_t{width} * height * 4)};
+  }
+  if (overlay != nullptr) *overlay = layer.overlay;
+  wgpuBindGroupRelease(layer.bind_group);
+  return read_layer(renderer.layer_texture(), width, height);
+}
+
 void add_textured_quad(Rml::DrawList& list) {
   Rml::Texture t;
   t.width = t.height = 4;
@@ -146,12 +162,9 @@ TEST_F(RmlRender, LayerMatchesTheReferenceRaster) {
   add_textured_quad(list);
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
 
-  rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight);
-  ASSERT_NE(layer.bind_group, nullptr);
-  EXPECT_TRUE(layer.overlay);
-  wgpuBindGroupRelease(layer.bind_group);
-  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  bool overlay = false;
+  const Image got = draw_layer(list, kWidth, kHeight, &overlay);
+  EXPECT_TRUE(overlay);
 
   // The layer is premultiplied; the reference is straight alpha.
   Rml::Image straight{kWidth, kHeight, std::vector<uint8_t>(got.bytes.size())};
@@ -263,11 +276,7 @@ TEST_F(RmlRender, BackdropBlurMatchesTheReferenceRaster) {
   list.commands.push_back(quad(20, 10, 28, 18, {255, 255, 255, 200}));
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
 
-  rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight);
-  ASSERT_NE(layer.bind_group, nullptr);
-  wgpuBindGroupRelease(layer.bind_group);
-  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  const Image got = draw_layer(list, kWidth, kHeight);
   const auto [worst, off] = compare(got, want);
   EXPECT_EQ(off, 0) << "worst channel difference " << worst;
   // Blurred stripes mix; beyond the scissor and outside the rectangles
@@ -311,11 +320,7 @@ TEST_F(RmlRender, GroupLayersMatchTheReferenceRaster) {
   list.commands.push_back(quad(50, 2, 60, 12, {0, 255, 0, 255}));
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
 
-  rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight);
-  ASSERT_NE(layer.bind_group, nullptr);
-  wgpuBindGroupRelease(layer.bind_group);
-  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  const Image got = draw_layer(list, kWidth, kHeight);
   const auto [worst, off] = compare(got, want);
   EXPECT_EQ(off, 0) << "worst channel difference " << worst;
   EXPECT_EQ(got.at(55, 7)[1], 255);  // the group never ended is drawn
@@ -340,12 +345,9 @@ TEST_F(RmlRender, FilterAndClipMaskMatchTheReferenceRaster) {
   Rml::DrawList list;
   Rml::build_draw_list(context, nullptr, list);
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
-  rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight, rmlui::Viewport{0, 0, 100, 40, 0, 1});
-  ASSERT_NE(layer.bind_group, nullptr);
-  EXPECT_TRUE(layer.overlay);
-  wgpuBindGroupRelease(layer.bind_group);
-  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  bool overlay = false;
+  const Image got = draw_layer(list, kWidth, kHeight, &overlay, rmlui::Viewport{0, 0, 100, 40, 0, 1});
+  EXPECT_TRUE(overlay);
   const auto [worst, off] = compare(got, want);
   EXPECT_EQ(off, 0) << "worst channel difference " << worst;
   EXPECT_GT(got.at(8, 20)[3], 20);  // the blur spreads past the box
@@ -383,11 +385,7 @@ TEST_F(RmlRender, ConicGradientsMatchTheReferenceRaster) {
   Rml::DrawList list;
   Rml::build_draw_list(context, nullptr, list);
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
-  rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight);
-  ASSERT_NE(layer.bind_group, nullptr);
-  wgpuBindGroupRelease(layer.bind_group);
-  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  const Image got = draw_layer(list, kWidth, kHeight);
   save_png(got, "rml_conic_gpu.png");
   const auto [worst, off] = compare(got, want);
   // No pixel centre lies on a hard stop's ray, where either side may win.
@@ -443,11 +441,7 @@ TEST_F(RmlRender, LinearAndRadialGradientsMatchTheReferenceRaster) {
   Rml::DrawList list;
   Rml::build_draw_list(context, nullptr, list);
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
-  rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight);
-  ASSERT_NE(layer.bind_group, nullptr);
-  wgpuBindGroupRelease(layer.bind_group);
-  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  const Image got = draw_layer(list, kWidth, kHeight);
   save_png(got, "rml_gradients_gpu.png");
   const auto [worst, off] = compare(got, want);
   EXPECT_EQ(off, 0) << "worst channel difference " << worst;
@@ -490,12 +484,9 @@ TEST_F(RmlRender, ColourFiltersAndDropShadowsMatchTheReferenceRaster) {
   Rml::DrawList list;
   Rml::build_draw_list(context, nullptr, list);
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
-  rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight, rmlui::Viewport{0, 0, 100, 60, 0, 1});
-  ASSERT_NE(layer.bind_group, nullptr);
-  EXPECT_TRUE(layer.overlay);
-  wgpuBindGroupRelease(layer.bind_group);
-  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  bool overlay = false;
+  const Image got = draw_layer(list, kWidth, kHeight, &overlay, rmlui::Viewport{0, 0, 100, 60, 0, 1});
+  EXPECT_TRUE(overlay);
   const auto [worst, off] = compare(got, want);
   EXPECT_EQ(off, 0) << "worst channel difference " << worst;
   EXPECT_NEAR(got.at(19, 52)[3], 128, 2);  // the hard shadow's corner
@@ -667,11 +658,7 @@ TEST_F(RmlRender, RoundedInsetShadowsAndEscapingChildrenMatchTheReferenceRaster)
   Rml::DrawList list;
   Rml::build_draw_list(context, nullptr, list);
   const Rml::Image want = Rml::rasterize(list, kWidth, kHeight);
-  rmlui::WebGPURenderInterface renderer;
-  rmlui::Layer layer = render_in_frame(renderer, list, kWidth, kHeight, rmlui::Viewport{0, 0, kWidth, kHeight, 0, 1});
-  ASSERT_NE(layer.bind_group, nullptr);
-  wgpuBindGroupRelease(layer.bind_group);
-  const Image got = read_layer(renderer.layer_texture(), kWidth, kHeight);
+  const Image got = draw_layer(list, kWidth, kHeight, nullptr, rmlui::Viewport{0, 0, kWidth, kHeight, 0, 1});
   const auto [worst, off] = compare(got, want);
   EXPECT_EQ(off, 0) << "worst channel difference " << worst;
   EXPECT_EQ(got.at(3, 3)[3], 0);     // outside the shadowed box's corner
