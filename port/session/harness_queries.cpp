@@ -81,7 +81,7 @@ int captains() {
 
 float sim_k(float fallback) {
   if (!settings_locked()) return fallback;
-  if (qstl::session::match_started()) return qstl::session::match_config().sim_k;
+  if (qstl::session::match_started()) return qstl::session::match_config().simK;
   const RunState& s = run_state();
   if (s.config.sim_k > 0.0f) return s.config.sim_k;
   if (s.replay.loaded && s.replay.h.sim_k > 0.0f) return s.replay.h.sim_k;
@@ -91,7 +91,7 @@ float sim_k(float fallback) {
 int tick_order() {
   ensure_config();
   RunState& s = run_state();
-  if (qstl::session::match_started()) return qstl::session::match_config().tick_order;
+  if (qstl::session::match_started()) return qstl::session::match_config().tickOrder;
   if (s.replay.loaded) {
     if (s.config.tick_order < 0) return s.replay.h.tick_order;
     if (s.config.tick_order != s.replay.h.tick_order && !s.tick_order_warned) {
@@ -108,7 +108,7 @@ int handicap(int team) {
   if (team < 0 || team > 1) return 0;
   if (qstl::session::match_started()) {
     const auto config = qstl::session::match_config();
-    return team == 0 ? config.handicap_red : config.handicap_blue;
+    return config.handicap[static_cast<std::size_t>(team)];
   }
   ensure_config();
   const RunState& s = run_state();

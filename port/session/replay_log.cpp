@@ -389,7 +389,7 @@ bool InputLog::load(const std::string& path, std::string* error) {
 PadRecord InputLog::pad(int seat, std::uint32_t tick) const {
   PadRecord out;
   if (seat < 0 || seat > 3 || tick < 1 || tick > count()) return out;
-  std::memcpy(out.bytes, &records_[(tick - 1) * 48u + static_cast<std::size_t>(seat) * 12u], 8);
+  std::memcpy(&out, &records_[(tick - 1) * 48u + static_cast<std::size_t>(seat) * 12u], 8);
   return out;
 }
 

@@ -86,7 +86,7 @@ void exchange_online_tick(PadStatus* status) {
   qstl::session::PadRecord local;
   std::uint8_t entry[kPadEntrySize];
   pack_record_pad(status[0], 0, entry);
-  std::memcpy(local.bytes, entry, sizeof local.bytes);
+  std::memcpy(&local, entry, sizeof local);
   const std::int64_t due = qstl::frame::next_tick_time();
   const bool at_barrier = qstl::session::barrier_waiting();
   qstl::session::put_input(n, due, qstl::os::get_retrace_slew(), qstl::session::local_seat() >= 0, local);
@@ -111,7 +111,7 @@ void exchange_online_tick(PadStatus* status) {
   for (int i = 0; i < 4; ++i) {
     std::memset(&status[i], 0, sizeof status[i]);
     if ((inputs.mask >> i & 1) != 0) {
-      std::memcpy(entry, inputs.pads[i].bytes, 8);
+      std::memcpy(entry, &inputs.pads[i], 8);
       std::memset(entry + 8, 0, 4);
       copy_record_pad(entry, status[i]);
     } else {

@@ -118,9 +118,8 @@ class FakeSession : public qstl::session::GameThread {
     qstl::session::TickInputs in;
     in.mask = mask;
     for (int i = 0; i < 4; ++i) {
-      in.pads[i].bytes[0] = static_cast<std::uint8_t>(tick);
-      in.pads[i].bytes[1] = static_cast<std::uint8_t>(i);
-      in.pads[i].bytes[6] = 0x80;
+      in.pads[i].buttons = static_cast<std::uint16_t>((tick & 0xFF) | static_cast<std::uint32_t>(i) << 8);
+      in.pads[i].trigger_l = 0x80;
     }
     return in;
   }

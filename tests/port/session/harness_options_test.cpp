@@ -440,9 +440,9 @@ TEST_F(EffectiveValues, ChallengeReplayAndOnlineMatch) {
   online.config.mode = 0;
   online.config.stage = 8;
   online.config.seats = 4;
-  online.config.handicap_blue = 3;
-  online.config.tick_order = 0;
-  online.config.sim_k = 1.25f;
+  online.config.handicap[1] = 3;
+  online.config.tickOrder = 0;
+  online.config.simK = 1.25f;
   online.seat = 2;
   qstl::session::install(&online);
   EXPECT_EQ(qstl::harness::vs_stage(), 8);

@@ -357,10 +357,10 @@ TEST_F(ReplayLog, InputLogLoadAndPad) {
   ASSERT_TRUE(log.load(write(b), &error)) << error;
   EXPECT_EQ(log.count(), 2u);
   const auto pad = log.pad(1, 2);
-  EXPECT_EQ(std::memcmp(pad.bytes, &b.records[1][12], 8), 0);
+  EXPECT_EQ(std::memcmp(&pad, &b.records[1][12], 8), 0);
   for (const auto& [seat, tick] : {std::pair{0, 0u}, {4, 1u}, {-1, 1u}, {0, 3u}}) {
     const auto zero = log.pad(seat, tick);
-    EXPECT_EQ(std::count(zero.bytes, zero.bytes + 8, 0), 8) << seat << " " << tick;
+    EXPECT_EQ(zero, qstl::session::PadRecord{}) << seat << " " << tick;
   }
   EXPECT_FALSE(log.load(path("missing.qsnl"), &error));
   EXPECT_EQ(error, "cannot open " + path("missing.qsnl"));

@@ -293,7 +293,7 @@ TEST_F(OnlineStep, ExchangesPort0AndFillsSeatsFromTheMask) {
   harness_test::live_pads(3, live);
   std::uint8_t entry[12];
   qstl::harness::pack_record_pad(live[0], 0, entry);
-  EXPECT_EQ(std::memcmp(online_.last_input.bytes, entry, 8), 0);
+  EXPECT_EQ(std::memcmp(&online_.last_input, entry, 8), 0);
   EXPECT_EQ(pads[0].button, 1);  // the fake's input for tick 1
   EXPECT_EQ(pads[1].button, 0x0101);
   EXPECT_EQ(pads[0].err, 0);

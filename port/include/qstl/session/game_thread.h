@@ -14,25 +14,9 @@
 #include <cstdint>
 #include <string>
 
+#include "qstl/session/records.h"
+
 namespace qstl::session {
-
-// The match values the harness reads from an online match's configuration.
-struct MatchConfig {
-  std::uint32_t seed = 0;
-  std::uint8_t mode = 0;  // 0 battle, 1 two against two, 2 Challenge
-  std::uint8_t stage = 0;
-  std::uint8_t seats = 2;
-  std::uint8_t handicap_red = 0;
-  std::uint8_t handicap_blue = 0;
-  std::uint8_t tick_order = 1;
-  float sim_k = 3.6f;
-};
-
-// The 8-byte online input of one seat: buttons (little-endian), main stick
-// x and y, C stick x and y, trigger L and R.
-struct PadRecord {
-  std::uint8_t bytes[8] = {};
-};
 
 // Four seats' inputs of one tick and which of them exist (bit i: seat i).
 struct TickInputs {
