@@ -3,13 +3,15 @@
 // Disc-to-ARAM loading: QKRAramStream, the kit thread that copies a disc
 // file into ARAM through a main-memory buffer in chunks, and
 // QKRDvdAramLoader, which loads whole disc files into ARAM (allocating the
-// ARAM block when asked, decompressing Yaz0 on the way). One ARAM load per
-// file at a time. Emulated console threads.
+// ARAM block when asked, decompressing Yaz0 on the way), in the background
+// through a list of pending loads or blocking. One ARAM load per file at a
+// time. Emulated console threads.
 #pragma once
 
 #include <cstdint>
 
 #include "Quarto/QKernel/QKRThread.h"
+#include "Quarto/support/QSUPtrList.h"
 #include "qstl/os/sync.h"
 
 class QKRAramBlock;
@@ -43,6 +45,9 @@ class QKRAramStream : public QKRThread {
                                             std::uint32_t* progress);
   // The request once it reported a non-zero byte count, else null.
   static QKRAramStreamRequest* waitTransfer(QKRAramStreamRequest* request, bool nonBlocking);
+  // Whether the copy has answered (waiting for it unless non-blocking); the
+  // answer, the bytes copied (0: failed), goes to `bytes`.
+  static bool receiveReply(QKRAramStreamRequest* request, bool nonBlocking, std::uint32_t* bytes);
 
   ~QKRAramStream() override;
   void* run() override;
@@ -54,8 +59,41 @@ class QKRAramStream : public QKRThread {
   static void readToAram(QKRAramStreamRequest* request);
 };
 
+// One disc-to-ARAM load, from QKRDvdAramLoader::startLoad to
+// QKRDvdAramLoader::syncLoad; on the system heap.
+struct QKRDvdAramRequest {
+  explicit QKRDvdAramRequest(QKRDvdFile* file) : mLink(this), mFile(file) {}
+  QSUPtrLink mLink;  // in the list of pending loads
+  QKRDvdFile* mFile;
+  std::uint32_t mAramAddress = 0;  // 0: the load allocates a block
+  QKRAramBlock* mBlock = nullptr;  // the block the load allocated
+  int mExpandSwitch = 0;
+  std::uint32_t mOffset = 0;
+  std::uint32_t mMaxSize = 0;  // 0: none
+  std::uint32_t* mSizeOut = nullptr;
+  QKRAramStreamRequest* mStreamRequest = nullptr;  // a plain copy
+  std::int32_t mStatus = 0;  // 0 success, -1 failure
+  bool mOwnsFile = false;
+};
+
 class QKRDvdAramLoader {
  public:
+  // Starts a load in the background: a Yaz0 file is expanded into ARAM at
+  // once, anything else is queued on the ARAM stream. Null when the load
+  // cannot start (the file is loading already, no ARAM block, no memory);
+  // nothing it took is kept then.
+  static QKRDvdAramRequest* startLoad(QKRDvdFile* file, std::uint32_t aramAddress,
+                                      int expandSwitch, std::uint32_t offset,
+                                      std::uint32_t maxSize, std::uint32_t* sizeOut);
+  // Finishes a load: false while a non-blocking poll finds the copy still
+  // running (nothing changes then). Otherwise the status is set, the load
+  // leaves the pending list and gives back what it held (on failure also
+  // the ARAM block it allocated), and the result is true. The caller then
+  // deletes the request (QKRDelete).
+  static bool syncLoad(QKRDvdAramRequest* request, bool nonBlocking);
+  // The loads started and not yet finished, oldest first.
+  static QSUPtrList& getPendingList();
+
   // The block the load made when `aramAddress` is 0, the value -1 as a
   // pointer when the caller gave the address, null on failure.
   static QKRAramBlock* loadToAram(const char* path, std::uint32_t aramAddress, int expandSwitch,
@@ -75,4 +113,7 @@ class QKRDvdAramLoader {
   static int unpackToAram(QKRDvdFile* file, std::uint32_t aramAddress, std::uint32_t fileSize,
                           std::uint32_t maxOutput, std::uint32_t outputOffset,
                           std::uint32_t fileOffset, std::uint32_t* sizeOut);
+
+ private:
+  static bool runLoad(QKRDvdAramRequest* request);
 };

@@ -12,6 +12,8 @@
 #include "qstl/os/sync.h"
 #include "vesper/dvd/dvd.h"
 
+class QSUFileInputStream;
+
 class QKRFile : public QKRDisposer {
  public:
   QKRFile() = default;
@@ -61,6 +63,7 @@ class QKRDvdFile : public QKRFile {
   qstl::os::Mutex mAramLock;
   void* mAramBlock = nullptr;
   qstl::os::Thread* mAramThread = nullptr;
+  QSUFileInputStream* mAramStream = nullptr;  // read by the load's copy
 
  private:
   void initiate();

@@ -43,7 +43,19 @@ class QKRFileCache : public QKRFileLoader {
   std::uint32_t countEntries(const char* path) override;
   QKRFileFinder* openFinder(const char* path) override;
 
+  // The folder forms of the loads and reads: the same as loadByPath,
+  // loadByName, readByPath and readByName, through slots of their own.
+  virtual void* loadFromFolder(const char* path);
+  virtual void* loadNamedFromFolder(std::uint32_t type, const char* name);
+  virtual std::uint32_t readFromFolder(void* buffer, std::uint32_t bufferSize, const char* path);
+  virtual std::uint32_t readNamedFromFolder(void* buffer, std::uint32_t bufferSize,
+                                            std::uint32_t type, const char* name);
+
   const char* getRootPath() const { return mRootPath; }
+
+ protected:
+  // Mounted at the head of the volume list; `mount` checks the path.
+  QKRFileCache(const char* path, const char* volumeName);
 
  private:
   struct CacheBlock {
@@ -54,8 +66,6 @@ class QKRFileCache : public QKRFileLoader {
     std::uint32_t mFileSize = 0;
     void* mData = nullptr;
   };
-
-  QKRFileCache(const char* path, const char* volumeName);
 
   // A new lower-cased string on the system heap.
   char* makeFullPath(const char* path) const;

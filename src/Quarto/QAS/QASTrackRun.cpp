@@ -105,8 +105,13 @@ namespace QASSeq {
 void filterPreset(int row, std::int16_t out[4]) {
   static constexpr int kRow0[4] = {3932, 2621, 18021, 14745};
   static constexpr int kRow127[4] = {32767, 0, 0, 0};
+  // The rows lie on the line from row 0 to row 127, rounded down: row 64 is
+  // (18463, 1300, 8939, 7314). A step toward zero of the falling values
+  // would give 1301, 8940 and 7315.
   for (int k = 0; k < 4; ++k) {
-    out[k] = static_cast<std::int16_t>(kRow0[k] + (kRow127[k] - kRow0[k]) * row / 127);
+    const int span = (kRow127[k] - kRow0[k]) * row;
+    const int step = span >= 0 ? span / 127 : -((-span + 126) / 127);
+    out[k] = static_cast<std::int16_t>(kRow0[k] + step);
   }
 }
 void resetRandom() {

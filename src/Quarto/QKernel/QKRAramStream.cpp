@@ -129,12 +129,20 @@ QKRAramStreamRequest* QKRAramStream::postTransfer(QSUFileInputStream* stream,
 }
 
 QKRAramStreamRequest* QKRAramStream::waitTransfer(QKRAramStreamRequest* request, bool nonBlocking) {
+  std::uint32_t bytes = 0;
+  if (!receiveReply(request, nonBlocking, &bytes)) return nullptr;
+  return bytes != 0 ? request : nullptr;
+}
+
+bool QKRAramStream::receiveReply(QKRAramStreamRequest* request, bool nonBlocking,
+                                 std::uint32_t* bytes) {
   void* reply = nullptr;
   if (!qstl::os::receive_message(&request->mReplyQueue, &reply,
                                  nonBlocking ? 0 : qstl::os::kMessageBlock)) {
-    return nullptr;
+    return false;
   }
-  return reply != nullptr ? request : nullptr;
+  *bytes = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(reply));
+  return true;
 }
 
 // ---- the disc-to-ARAM loader ---------------------------------------------------
@@ -158,63 +166,146 @@ QKRAramBlock* QKRDvdAramLoader::loadEntryToAram(std::int32_t entry, std::uint32_
 QKRAramBlock* QKRDvdAramLoader::loadFileToAram(QKRDvdFile* file, std::uint32_t aramAddress,
                                                int expandSwitch, std::uint32_t offset,
                                                std::uint32_t maxSize, std::uint32_t* sizeOut) {
-  if (sizeOut != nullptr) *sizeOut = 0;
-  qstl::os::lock_mutex(&file->mAramLock);
-  if (file->mAramThread != nullptr) {
-    qstl::os::unlock_mutex(&file->mAramLock);
+  QKRDvdAramRequest* request = startLoad(file, aramAddress, expandSwitch, offset, maxSize, sizeOut);
+  if (request == nullptr) return nullptr;
+  syncLoad(request, false);
+  QKRAramBlock* result = nullptr;
+  if (request->mStatus >= 0) {
+    result = aramAddress != 0 ? reinterpret_cast<QKRAramBlock*>(static_cast<std::intptr_t>(-1))
+                              : request->mBlock;
+  }
+  QKRDelete(request);
+  return result;
+}
+
+QSUPtrList& QKRDvdAramLoader::getPendingList() {
+  static QSUPtrList list(true);
+  return list;
+}
+
+QKRDvdAramRequest* QKRDvdAramLoader::startLoad(QKRDvdFile* file, std::uint32_t aramAddress,
+                                               int expandSwitch, std::uint32_t offset,
+                                               std::uint32_t maxSize, std::uint32_t* sizeOut) {
+  void* block = QKRHeap::allocFrom(sizeof(QKRDvdAramRequest), -16, QKRHeap::getSystemHeap());
+  if (block == nullptr) {
+    if (sizeOut != nullptr) *sizeOut = 0;
     return nullptr;
   }
+  auto* request = new (block) QKRDvdAramRequest(file);
+  request->mAramAddress = aramAddress;
+  request->mExpandSwitch = expandSwitch;
+  request->mOffset = offset;
+  request->mMaxSize = maxSize;
+  request->mSizeOut = sizeOut;
+  if (!runLoad(request)) {
+    QKRDelete(request);
+    return nullptr;
+  }
+  return request;
+}
+
+bool QKRDvdAramLoader::runLoad(QKRDvdAramRequest* request) {
+  QKRDvdFile* file = request->mFile;
+  qstl::os::lock_mutex(&file->mAramLock);
+  if (request->mSizeOut != nullptr) *request->mSizeOut = 0;
+  if (file->mAramThread != nullptr) {
+    qstl::os::unlock_mutex(&file->mAramLock);
+    return false;
+  }
   file->mAramThread = qstl::os::get_current_thread();
-  const bool callerAddress = aramAddress != 0;
-  QKRAramBlock* block = nullptr;
-  bool ok = true;
+  void* streamBlock = QKRHeap::allocFrom(sizeof(QSUFileInputStream), -16, QKRHeap::getSystemHeap());
+  file->mAramStream = streamBlock != nullptr ? new (streamBlock) QSUFileInputStream(file) : nullptr;
+  bool ok = file->mAramStream != nullptr;
+
   std::uint32_t size = static_cast<std::uint32_t>(file->fileSize());
-  if (maxSize != 0 && size > maxSize) size = maxSize;
+  if (request->mMaxSize != 0 && size > request->mMaxSize) size = request->mMaxSize;
   const std::uint32_t length = streamRound32(size);
   std::uint32_t kind = 0;
   std::uint32_t expanded = 0;
-  if (expandSwitch == 1) {
+  if (ok && request->mExpandSwitch == 1) {
     alignas(32) std::uint8_t head[32] = {};
     ok = QKRDvdRipper::readWithRetry(file, head, 32, 0) >= 0;
     kind = QKRDecomp::getCompressionKind(head);
     expanded = QKRDecomp::getExpandedSize(head, 32);
-    if (maxSize != 0 && expanded > maxSize) expanded = maxSize;
+    if (request->mMaxSize != 0 && expanded > request->mMaxSize) expanded = request->mMaxSize;
+    if (kind == 0) request->mExpandSwitch = 0;
   }
   auto takeBlock = [&](std::uint32_t bytes) {
-    if (aramAddress != 0) return;
+    if (request->mAramAddress != 0 || request->mBlock != nullptr) return;
     QKRAramHeap* heap = QKRAram::getAramHeap();
-    block = heap != nullptr ? heap->alloc(bytes, false) : nullptr;
-    if (block != nullptr) aramAddress = block->getAddress();
+    request->mBlock = heap != nullptr ? heap->alloc(bytes, false) : nullptr;
+    if (request->mBlock == nullptr) return;
+    file->mAramBlock = request->mBlock;
+    request->mAramAddress = request->mBlock->getAddress();
   };
   if (ok && kind == kQKRCompressionYaz0) {
     takeBlock(expanded);
     // The decoder reads the file as it is: past its end the host's disc
     // read fails rather than returning padding.
-    ok = aramAddress != 0 &&
-         unpackToAram(file, aramAddress, static_cast<std::uint32_t>(file->fileSize()), expanded,
-                      offset, 0, sizeOut) == 0;
+    ok = request->mAramAddress != 0 &&
+         unpackToAram(file, request->mAramAddress, static_cast<std::uint32_t>(file->fileSize()),
+                      expanded, request->mOffset, 0, request->mSizeOut) == 0;
   } else if (ok) {
     // A Yay0 file is copied as stored, into room for its expanded size; it
     // must not be larger than that room.
     const std::uint32_t room = kind == kQKRCompressionYay0 ? streamRound32(expanded) : length;
     takeBlock(room);
-    ok = aramAddress != 0 && QKRAramStream::getManager() != nullptr && offset <= length &&
-         length - offset <= room;
+    ok = request->mAramAddress != 0 && QKRAramStream::getManager() != nullptr &&
+         request->mOffset <= length && length - request->mOffset <= room;
     if (ok) {
-      QSUFileInputStream stream(file);
-      QKRAramStreamRequest* request =
-          QKRAramStream::postTransfer(&stream, aramAddress, length - offset, offset, sizeOut);
-      ok = request != nullptr && QKRAramStream::waitTransfer(request, false) != nullptr;
-      if (request != nullptr) QKRHeap::freeFromAnyHeap(request);
+      request->mStreamRequest =
+          QKRAramStream::postTransfer(file->mAramStream, request->mAramAddress,
+                                      length - request->mOffset, request->mOffset, request->mSizeOut);
+      ok = request->mStreamRequest != nullptr;
     }
   }
+  if (!ok) {
+    file->mAramThread = nullptr;
+    file->mAramBlock = nullptr;
+    QKRDelete(request->mBlock);
+    request->mBlock = nullptr;
+    if (file->mAramStream != nullptr) {
+      file->mAramStream->~QSUFileInputStream();
+      QKRHeap::free(file->mAramStream, nullptr);
+      file->mAramStream = nullptr;
+    }
+    qstl::os::unlock_mutex(&file->mAramLock);
+    return false;
+  }
+  getPendingList().append(&request->mLink);
+  qstl::os::unlock_mutex(&file->mAramLock);
+  return true;
+}
+
+bool QKRDvdAramLoader::syncLoad(QKRDvdAramRequest* request, bool nonBlocking) {
+  QKRDvdFile* file = request->mFile;
+  qstl::os::lock_mutex(&file->mAramLock);
+  if (request->mStreamRequest != nullptr) {
+    std::uint32_t bytes = 0;
+    if (!QKRAramStream::receiveReply(request->mStreamRequest, nonBlocking, &bytes)) {
+      qstl::os::unlock_mutex(&file->mAramLock);
+      return false;
+    }
+    // A copy that ended early answers 0 bytes: the load failed.
+    request->mStatus = bytes != 0 ? 0 : -1;
+    QKRHeap::free(request->mStreamRequest, nullptr);
+    request->mStreamRequest = nullptr;
+  }
+  getPendingList().remove(&request->mLink);
+  if (request->mStatus < 0) {
+    // A failed load keeps nothing: the block it made goes back.
+    QKRDelete(request->mBlock);
+    request->mBlock = nullptr;
+  }
+  if (file->mAramStream != nullptr) {
+    file->mAramStream->~QSUFileInputStream();
+    QKRHeap::free(file->mAramStream, nullptr);
+    file->mAramStream = nullptr;
+  }
+  file->mAramBlock = nullptr;
   file->mAramThread = nullptr;
   qstl::os::unlock_mutex(&file->mAramLock);
-  if (!ok) {
-    QKRDelete(block);
-    return nullptr;
-  }
-  return callerAddress ? reinterpret_cast<QKRAramBlock*>(static_cast<std::intptr_t>(-1)) : block;
+  return true;
 }
 
 int QKRDvdAramLoader::unpackToAram(QKRDvdFile* file, std::uint32_t aramAddress,

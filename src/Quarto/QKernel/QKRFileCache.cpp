@@ -107,6 +107,21 @@ QKRFileCache::~QKRFileCache() {
   if (mVolumeStorage != nullptr) QKRHeap::free(mVolumeStorage, nullptr);
 }
 
+void* QKRFileCache::loadFromFolder(const char* path) { return loadByPath(path); }
+
+void* QKRFileCache::loadNamedFromFolder(std::uint32_t type, const char* name) {
+  return loadByName(type, name);
+}
+
+std::uint32_t QKRFileCache::readFromFolder(void* buffer, std::uint32_t bufferSize, const char* path) {
+  return readByPath(buffer, bufferSize, path);
+}
+
+std::uint32_t QKRFileCache::readNamedFromFolder(void* buffer, std::uint32_t bufferSize,
+                                                std::uint32_t type, const char* name) {
+  return readByName(buffer, bufferSize, type, name);
+}
+
 char* QKRFileCache::makeFullPath(const char* path) const {
   const char* base = path[0] == '/' ? mRootPath : mCurrentPath;
   const char* tail = path;

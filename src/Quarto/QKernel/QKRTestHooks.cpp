@@ -36,6 +36,7 @@ void QKRTestHooks::resetProcessState() {
   QKRAram::sInstance = nullptr;
   QKRAramStream::sInstance = nullptr;
   QKRAramHeap::getBlockList().reset();
+  QKRDvdAramLoader::getPendingList().reset();
   QKRFileLoader::getVolumeList().reset();
   QKRFileLoader::sCurrentLoader = nullptr;
   QKRFileLoader::sCurrentDirectory = 0;

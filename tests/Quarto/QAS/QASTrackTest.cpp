@@ -307,13 +307,24 @@ TEST_F(QASTrackTest, VibratoAndFilterPresets) {
   EXPECT_FLOAT_EQ(root_.mVibRate, 32766.0f / 294903.0f);
   EXPECT_FLOAT_EQ(root_.mParams[12].mValue, 3932.0f / 32767.0f);
   EXPECT_FLOAT_EQ(root_.mParams[15].mValue, 14745.0f / 32767.0f);
-  std::int16_t row[4];
-  QASSeq::filterPreset(127, row);
-  EXPECT_EQ(row[0], 32767);
-  EXPECT_EQ(row[1], 0);
-  QASSeq::filterPreset(64, row);
-  const int expected[4] = {18463, 1300, 8939, 7314};
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR(row[i], expected[i], 1);
+  // Rows on the line from row 0 to row 127, rounded down (row 64 of the
+  // table; truncating the falling values toward zero would be one higher).
+  struct Row {
+    int index;
+    int values[4];
+  };
+  const Row rows[] = {
+      {0, {3932, 2621, 18021, 14745}},
+      {1, {4159, 2600, 17879, 14628}},
+      {64, {18463, 1300, 8939, 7314}},
+      {126, {32539, 20, 141, 116}},
+      {127, {32767, 0, 0, 0}},
+  };
+  for (const Row& r : rows) {
+    std::int16_t row[4];
+    QASSeq::filterPreset(r.index, row);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(row[i], r.values[i]) << "row " << r.index << " value " << i;
+  }
 }
 
 TEST_F(QASTrackTest, PitchRatioUsesTheFineTable) {

@@ -145,4 +145,113 @@ TEST_F(QKRAramStreamTest, DamagedYaz0FailsTheAramLoad) {
   EXPECT_EQ(QKRDvdAramLoader::loadToAram("/cut.szs", 0, 1, 0, 0, nullptr), nullptr);
 }
 
+// Background loads: the stream thread is held so that the loads stay
+// queued until the test lets it run.
+class StreamHold {
+ public:
+  StreamHold() { qstl::os::suspend_thread(QKRAramStream::getManager()->getThreadRecord()); }
+  ~StreamHold() { release(); }
+  void release() {
+    if (held_) qstl::os::resume_thread(QKRAramStream::getManager()->getThreadRecord());
+    held_ = false;
+  }
+
+ private:
+  bool held_ = true;
+};
+
+std::vector<QKRDvdAramRequest*> pendingLoads() {
+  std::vector<QKRDvdAramRequest*> out;
+  for (QSUPtrLink* link = QKRDvdAramLoader::getPendingList().getFirst(); link != nullptr;
+       link = link->getNext()) {
+    out.push_back(static_cast<QKRDvdAramRequest*>(link->getObject()));
+  }
+  return out;
+}
+
+TEST_F(QKRAramStreamTest, BackgroundLoadsQueueAndCompleteInOrder) {
+  // Three files of distinct sizes and bytes, each copied in several chunks.
+  const Bytes a = sample(5000), b = Bytes(3000, 0xB7), c = sample(7001);
+  kit().insertDisc({{"/a.bin", a}, {"/b.bin", b}, {"/c.bin", c}});
+  QKRAramStream::setCopyBuffer(nullptr, 0x400, nullptr);
+  QKRDvdFile fa("/a.bin"), fb("/b.bin"), fc("/c.bin");
+  ASSERT_TRUE(fa.isOpen() && fb.isOpen() && fc.isOpen());
+  std::uint32_t sizes[3] = {1, 2, 3};
+  StreamHold hold;
+  QKRDvdAramRequest* loads[3] = {
+      QKRDvdAramLoader::startLoad(&fa, 0, 0, 0, 0, &sizes[0]),
+      QKRDvdAramLoader::startLoad(&fb, 0, 0, 0, 0, &sizes[1]),
+      QKRDvdAramLoader::startLoad(&fc, 0, 0, 0, 0, &sizes[2]),
+  };
+  for (QKRDvdAramRequest* load : loads) ASSERT_NE(load, nullptr);
+  EXPECT_EQ(pendingLoads(), (std::vector<QKRDvdAramRequest*>{loads[0], loads[1], loads[2]}));
+  EXPECT_EQ(loads[1]->mBlock->getSize(), 3008u);  // each block is there from the start
+  // While the copies wait, a poll answers at once and changes nothing; the
+  // file refuses a second load.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(QKRDvdAramLoader::syncLoad(loads[i], true)) << i;
+    EXPECT_EQ(sizes[i], 0u) << i;
+  }
+  EXPECT_EQ(pendingLoads().size(), 3u);
+  EXPECT_EQ(fa.mAramThread, qstl::os::get_current_thread());
+  EXPECT_EQ(QKRDvdAramLoader::startLoad(&fa, 0, 0, 0, 0, nullptr), nullptr);
+
+  hold.release();
+  // The last one done means the earlier ones are done: a poll finds them.
+  EXPECT_TRUE(QKRDvdAramLoader::syncLoad(loads[2], false));
+  EXPECT_TRUE(QKRDvdAramLoader::syncLoad(loads[0], true));
+  EXPECT_TRUE(QKRDvdAramLoader::syncLoad(loads[1], true));
+  EXPECT_TRUE(pendingLoads().empty());
+  const Bytes* data[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(loads[i]->mStatus, 0);
+    EXPECT_EQ(sizes[i], data[i]->size());
+    EXPECT_EQ(back(loads[i]->mBlock, static_cast<std::uint32_t>(data[i]->size())), *data[i]);
+  }
+  EXPECT_EQ(fa.mAramThread, nullptr);
+  EXPECT_EQ(fa.mAramStream, nullptr);
+  for (QKRDvdAramRequest* load : loads) QKRDelete(load);
+  // The file takes a new load once the last one is synced.
+  EXPECT_NE(QKRDvdAramLoader::loadFileToAram(&fa, 0, 0, 0, 0, nullptr), nullptr);
+}
+
+TEST_F(QKRAramStreamTest, RefusedAndFailedLoadsLeaveTheHeapsAsBefore) {
+  // 40 bytes: the copy asks for 64 (whole 32-byte units), so from offset
+  // 48 the read finds nothing and the copy answers 0 bytes.
+  kit().insertDisc({{"/short.bin", sample(40)}, {"/f.bin", sample(64)}});
+  QKRAramHeap* aram = QKRAram::getAramHeap();
+  QKRHeap* system = QKRHeap::getSystemHeap();
+  const std::uint32_t aramFree = aram->largestFreeSize();
+  const std::uint32_t aramBlocks = QKRAramHeap::getBlockList().getNumLinks();
+  const std::uint32_t systemFree = system->getTotalFreeSize();
+  QKRDvdFile file("/short.bin");
+  ASSERT_TRUE(file.isOpen());
+  {
+    StreamHold hold;
+    QKRDvdAramRequest* load = QKRDvdAramLoader::startLoad(&file, 0, 0, 48, 0, nullptr);
+    ASSERT_NE(load, nullptr);
+    EXPECT_NE(aram->largestFreeSize(), aramFree);
+    EXPECT_FALSE(QKRDvdAramLoader::syncLoad(load, true));
+    hold.release();
+    EXPECT_TRUE(QKRDvdAramLoader::syncLoad(load, false));
+    EXPECT_EQ(load->mStatus, -1);
+    EXPECT_EQ(load->mBlock, nullptr);
+    QKRDelete(load);
+  }
+  EXPECT_EQ(QKRDvdAramLoader::loadFileToAram(&file, 0, 0, 48, 0, nullptr), nullptr);
+  // A load refused at its start: the file is loading already, or the
+  // offset lies past the file.
+  file.mAramThread = qstl::os::get_current_thread();
+  EXPECT_EQ(QKRDvdAramLoader::startLoad(&file, 0, 0, 0, 0, nullptr), nullptr);
+  file.mAramThread = nullptr;
+  EXPECT_EQ(QKRDvdAramLoader::startLoad(&file, 0, 0, 96, 0, nullptr), nullptr);
+  EXPECT_TRUE(pendingLoads().empty());
+  EXPECT_EQ(aram->largestFreeSize(), aramFree);
+  EXPECT_EQ(QKRAramHeap::getBlockList().getNumLinks(), aramBlocks);
+  EXPECT_EQ(system->getTotalFreeSize(), systemFree);
+  EXPECT_EQ(file.mAramStream, nullptr);
+  EXPECT_EQ(file.mAramBlock, nullptr);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/harness/KitHarness.h"
 
 namespace {
@@ -91,6 +92,65 @@ TEST_F(QKRFileCacheTest, ReadsAndSearches) {
   QKRDelete(finder);
   cache->releaseAll();
   EXPECT_EQ(cache->dataSize(deep), -1);
+}
+
+// A cache whose loads and reads by path and by name record their calls and
+// answer values of their own, so a forward to the wrong slot shows.
+class RecordingCache : public QKRFileCache {
+ public:
+  RecordingCache() : QKRFileCache("/audiores", nullptr) {}
+  void* loadByName(std::uint32_t type, const char* name) override {
+    calls.push_back("loadByName " + std::to_string(type) + " " + name);
+    return &answers[0];
+  }
+  void* loadByPath(const char* path) override {
+    calls.push_back(std::string("loadByPath ") + path);
+    return &answers[1];
+  }
+  std::uint32_t readByName(void* buffer, std::uint32_t size, std::uint32_t type,
+                           const char* name) override {
+    calls.push_back("readByName " + std::to_string(reinterpret_cast<std::uintptr_t>(buffer) & 0xFF) +
+                    " " + std::to_string(size) + " " + std::to_string(type) + " " + name);
+    return 5;
+  }
+  std::uint32_t readByPath(void* buffer, std::uint32_t size, const char* path) override {
+    calls.push_back("readByPath " + std::to_string(reinterpret_cast<std::uintptr_t>(buffer) & 0xFF) +
+                    " " + std::to_string(size) + " " + path);
+    return 6;
+  }
+  std::vector<std::string> calls;
+  int answers[2] = {};
+};
+
+TEST_F(QKRFileCacheTest, FolderSlotsForwardToTheLoadsAndReads) {
+  auto* recording = new (heap_, 0) RecordingCache;
+  ASSERT_NE(recording, nullptr);
+  QKRFileCache* cache = recording;
+  alignas(256) std::uint8_t buffer[0x40];
+  std::uint8_t* at = buffer + 0x20;  // the low byte of the address shows in the record
+  struct Case {
+    const char* name;
+    std::uintptr_t result;
+    std::uintptr_t expected;
+    std::string call;
+  };
+  const Case cases[] = {
+      {"loadFromFolder", reinterpret_cast<std::uintptr_t>(cache->loadFromFolder("/one.bin")),
+       reinterpret_cast<std::uintptr_t>(&recording->answers[1]), "loadByPath /one.bin"},
+      {"loadNamedFromFolder",
+       reinterpret_cast<std::uintptr_t>(cache->loadNamedFromFolder(0x3F3F3F3F, "deep.bin")),
+       reinterpret_cast<std::uintptr_t>(&recording->answers[0]), "loadByName 1061109567 deep.bin"},
+      {"readFromFolder", cache->readFromFolder(at, 96, "/two.bin"), 6, "readByPath 32 96 /two.bin"},
+      {"readNamedFromFolder", cache->readNamedFromFolder(at, 64, 7, "x"), 5,
+       "readByName 32 64 7 x"},
+  };
+  ASSERT_EQ(recording->calls.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(cases[i].result, cases[i].expected);
+    EXPECT_EQ(recording->calls[i], cases[i].call);
+  }
+  QKRDelete(cache);
 }
 
 }  // namespace

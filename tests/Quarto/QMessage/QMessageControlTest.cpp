@@ -35,7 +35,11 @@ class Sequence : public QMessage::TSequenceProcessor {
   void onBranch(const void*, const char*) override { log_->push_back("branch"); }
   void onJump(const void*, const char*) override { log_->push_back("jump"); }
   std::uint32_t getBranchChoice() override { return choice; }
+  // Asked before every step: past the budget the text stops for the frame.
+  bool canContinue() override { return ++steps <= stepBudget; }
   std::uint32_t choice = kNoBranch;
+  std::uint64_t steps = 0;
+  std::uint64_t stepBudget = ~std::uint64_t{0};
 
  private:
   Log* log_;
@@ -208,12 +212,19 @@ TEST_F(QMessageControlTest, MalformedTagsEndTheText) {
   const std::string three{'\x1A', '\x03', '\x01'};
   const std::string past{'\x1A', '\x7F', '\x01', '\0', '\0'};
   add(1, 1, {"a" + zero + "b", "a" + three + "b", "a" + past, "a" + tag(0xF5, 0x7FFF, u32(0))});
+  // A tag that never moves the position on would step for ever: a budget of
+  // 16 steps stops the one frame each text gets, so such a fault fails
+  // below instead of hanging.
+  sequence.stepBudget = 16;
   for (std::uint32_t i = 0; i < 4; ++i) {
-    const Log got = run(1, i);
+    sequence.steps = 0;
+    const Log got = run(1, i, 1);
+    EXPECT_FALSE(control.update()) << i << ": the text did not end within its steps";
     ASSERT_FALSE(got.empty()) << i;
     EXPECT_EQ(got.front(), "a") << i;
     EXPECT_EQ(got.back(), "end") << i;
     EXPECT_LE(got.size(), 4u) << i;
+    EXPECT_LE(sequence.steps, 4u) << i;
   }
 }
 
