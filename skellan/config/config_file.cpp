@@ -3,10 +3,12 @@
 // The settings file of the configuration store: loading it into the
 // registered variables, writing it back atomically, the autosave, and
 // KEY=VALUE overrides. No locks: one thread at a time (see store.h).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -40,8 +42,13 @@ std::filesystem::path with_suffix(const std::filesystem::path& path, const char*
 
 // Reads the whole file; a reason on failure, empty on success. The open
 // never blocks, and what is read must be a regular file on the descriptor,
-// so a FIFO or device put in its place cannot hang the start.
-std::string read_file(const std::filesystem::path& path, std::string& content) {
+// so a FIFO or device put in its place cannot hang the start. A file larger
+// than kMaxSettingsFileBytes is judged by its size before it is read (and a
+// file that grows past it while being read stops there): `too_large` is
+// set and its size goes to `size`.
+std::string read_file(const std::filesystem::path& path, std::string& content, bool& too_large,
+                      uint64_t& size) {
+  too_large = false;
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   if (error) return error.message();
@@ -51,11 +58,27 @@ std::string read_file(const std::filesystem::path& path, std::string& content) {
   const int fd = fs::open_regular_file(utf8(path), fs::RegularAccess::read, open_error, error_code);
   if (fd < 0) return error_code == 0 ? open_error : "could not open the file";
   content.clear();
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && static_cast<uint64_t>(info.st_size) > kMaxSettingsFileBytes) {
+    ::close(fd);
+    too_large = true;
+    size = static_cast<uint64_t>(info.st_size);
+    return {};
+  }
+  if (info.st_size > 0) content.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got > 0) {
       content.append(buffer, static_cast<size_t>(got));
+      if (content.size() > kMaxSettingsFileBytes) {
+        ::close(fd);
+        content.clear();
+        content.shrink_to_fit();
+        too_large = true;
+        size = kMaxSettingsFileBytes + 1;
+        return {};
+      }
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
@@ -90,6 +113,23 @@ std::string out_of_range_reason(const nlohmann::json& value) {
   return raw.empty() ? std::string() : "number out of range: " + raw;
 }
 
+// The file's version: a "$version" integer within 32 bits; anything else
+// counts as 0, and an integer beyond 32 bits is refused with a warning
+// rather than cut to its low bits.
+int32_t version_of(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    const uint64_t v = value.get<uint64_t>();
+    if (v <= static_cast<uint64_t>(INT32_MAX)) return static_cast<int32_t>(v);
+  } else if (value.is_number_integer()) {
+    const int64_t v = value.get<int64_t>();
+    if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<int32_t>(v);
+  } else {
+    return 0;
+  }
+  kLog.warning("Ignoring invalid value for '$version': {} is outside 32 bits", value.dump());
+  return 0;
+}
+
 bool missing(const std::filesystem::path& path) {
   std::error_code error;
   (void)std::filesystem::status(path, error);
@@ -111,20 +151,31 @@ Result Store::load(LoadOptions options) {
   const std::filesystem::path& path = options_.path;
   if (path.empty()) return {2, "No config path given"};
 
+  // Paths and the parser's text quote the file's own bytes: log lines show
+  // ill-formed UTF-8 in them escaped.
+  const std::string shown = escape_ill_formed_utf8(utf8(path));
   if (missing(path)) {
-    kLog.info("Config '{}' does not exist; using defaults", utf8(path));
+    kLog.info("Config '{}' does not exist; using defaults", shown);
     return {1, "'" + utf8(path) + "' does not exist"};
   }
   std::string content;
-  if (std::string reason = read_file(path, content); !reason.empty()) {
+  bool too_large = false;
+  uint64_t size = 0;
+  if (std::string reason = read_file(path, content, too_large, size); !reason.empty()) {
     saving_disabled_ = true;
-    kLog.error("Could not read config '{}': {}; saving is disabled", utf8(path), reason);
+    kLog.error("Could not read config '{}': {}; saving is disabled", shown, reason);
     return {3, reason};
   }
 
   nlohmann::json parsed;
-  std::string parse_error = parse_settings_text(content, parsed);
-  if (parse_error.empty() && !parsed.is_object()) parse_error = "the root is not an object";
+  std::string parse_error;
+  if (too_large) {
+    parse_error = "the file holds " + std::to_string(size) + " bytes, more than the " +
+                  std::to_string(kMaxSettingsFileBytes) + " a settings file may hold";
+  } else {
+    parse_error = escape_ill_formed_utf8(parse_settings_text(content, parsed));
+    if (parse_error.empty() && !parsed.is_object()) parse_error = "the root is not an object";
+  }
   if (!parse_error.empty()) {
     // A linked file moves aside beside its target; the link stays and the
     // next save writes a new target.
@@ -132,19 +183,19 @@ Result Store::load(LoadOptions options) {
     const std::filesystem::path bad = with_suffix(target, ".bad");
     std::string move_error;
     if (fs::replace_file(utf8(target), utf8(bad), move_error)) {
-      kLog.error("Could not parse config '{}' ({}); moved it to '{}' and using defaults", utf8(path),
-                 parse_error, utf8(bad));
+      kLog.error("Could not parse config '{}' ({}); moved it to '{}' and using defaults", shown,
+                 parse_error, escape_ill_formed_utf8(utf8(bad)));
     } else {
       saving_disabled_ = true;
-      kLog.error("Could not parse config '{}' ({}) or move it aside ({}); saving is disabled",
-                 utf8(path), parse_error, move_error);
+      kLog.error("Could not parse config '{}' ({}) or move it aside ({}); saving is disabled", shown,
+                 parse_error, escape_ill_formed_utf8(move_error));
     }
     return {4, parse_error};
   }
 
   int32_t file_version = 0;
   if (auto found = parsed.find("$version"); found != parsed.end()) {
-    if (found->is_number_integer()) file_version = found->get<int32_t>();
+    file_version = version_of(*found);
     parsed.erase(found);
   }
   bool ends_dirty = false;
@@ -160,7 +211,7 @@ Result Store::load(LoadOptions options) {
       parsed = nlohmann::json::object();
     }
   } else if (file_version > options_.version) {
-    kLog.warning("Config '{}' is version {}, newer than {}; unknown settings are kept", utf8(path),
+    kLog.warning("Config '{}' is version {}, newer than {}; unknown settings are kept", shown,
                  file_version, options_.version);
   }
 
@@ -204,7 +255,7 @@ Result Store::load(LoadOptions options) {
   dirty_ = ends_dirty;
   autosave_pending_ = ends_dirty;
   last_change_ = clock_();
-  kLog.info("Loaded config '{}'", utf8(path));
+  kLog.info("Loaded config '{}'", shown);
   return {0, {}};
 }
 
@@ -254,7 +305,7 @@ Result Store::save() {
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
     if (error) {
-      kLog.warning("Could not save config '{}': {}", utf8(path), error.message());
+      kLog.warning("Could not save config '{}': {}", escape_ill_formed_utf8(utf8(path)), error.message());
       return {5, error.message()};
     }
   }
@@ -268,19 +319,19 @@ Result Store::save() {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     const std::string reason = "could not write '" + utf8(temporary) + "'";
-    kLog.warning("Could not save config '{}': {}", utf8(path), reason);
+    kLog.warning("Could not save config '{}': {}", escape_ill_formed_utf8(utf8(path)), reason);
     return {5, reason};
   }
   std::string replace_error;
   if (!fs::replace_file(utf8(temporary), utf8(target), replace_error)) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    kLog.warning("Could not save config '{}': {}", utf8(path), replace_error);
+    kLog.warning("Could not save config '{}': {}", escape_ill_formed_utf8(utf8(path)), replace_error);
     return {5, replace_error};
   }
   dirty_ = false;
   autosave_pending_ = false;
-  kLog.debug("Saved config '{}'", utf8(path));
+  kLog.debug("Saved config '{}'", escape_ill_formed_utf8(utf8(path)));
   return {0, {}};
 }
 

@@ -13,6 +13,7 @@
 #include "skellan/config/store.h"
 #include "skellan/config/var.h"
 #include "skellan/testing/log_lines.h"
+#include "log/log_core.h"
 #include "support/fifo_guard.h"
 #include "support/scratch_dir.h"
 
@@ -171,6 +172,100 @@ TEST_F(HostileConfigTest, ALinkedFileKeepsItsLinkWhenSavedOrMovedAside) {
   ASSERT_EQ(store_.save().code, 0);
   EXPECT_TRUE(stdfs::is_symlink(path_));
   EXPECT_EQ(nlohmann::json::parse(read_text(target))["audio.volume"], 12);
+}
+
+// Each file as a user might meet it: the result code, the one line the
+// load writes, and whether the file stays as it was or moves to ".bad".
+TEST_F(HostileConfigTest, OversizedFilesOddVersionsAndBadBytesAreRefusedWithOneLine) {
+  const std::string limit = std::to_string(kMaxSettingsFileBytes);
+  // A valid document of exactly n bytes: one string member padded out.
+  const auto padded = [](uint64_t n) {
+    std::string text = "{\"pad\": \"";
+    text.append(n - text.size() - 2, 'x');
+    return text + "\"}";
+  };
+  const std::string shown = path_.string();
+  const std::string bad = shown + ".bad";
+  struct Case {
+    const char* name;
+    std::string text;
+    int32_t code;
+    log::Level level;
+    std::string line;
+    bool moved;  // to ".bad"; else kept byte for byte
+    int32_t version;  // what migration is handed, -1: not called
+  };
+  const Case cases[] = {
+      {"one byte over the limit", padded(kMaxSettingsFileBytes + 1), 4, log::Level::error,
+       "Could not parse config '" + shown + "' (the file holds " + std::to_string(kMaxSettingsFileBytes + 1) +
+           " bytes, more than the " + limit + " a settings file may hold); moved it to '" + bad +
+           "' and using defaults",
+       true, -1},
+      {"exactly the limit", padded(kMaxSettingsFileBytes), 0, log::Level::info,
+       "Loaded config '" + shown + "'", false, 0},
+      {"$version beyond 32 bits", R"({"$version": 4294967297, "audio.volume": 7})", 0, log::Level::warning,
+       "Ignoring invalid value for '$version': 4294967297 is outside 32 bits", false, 0},
+      {"$version below 32 bits", R"({"$version": -2147483649})", 0, log::Level::warning,
+       "Ignoring invalid value for '$version': -2147483649 is outside 32 bits", false, 0},
+      {"$version at the 32-bit edge", R"({"$version": 2147483647})", 0, log::Level::warning,
+       "Config '" + shown + "' is version 2147483647, newer than 1; unknown settings are kept", false, -1},
+      {"$version below the program's", R"({"$version": -2147483648})", 0, log::Level::info,
+       "Loaded config '" + shown + "'", false, -2147483647 - 1},
+      {"ill-formed UTF-8 in a string", "{\"name\": \"ok\xC3\x28\xFF\"}", 4, log::Level::error, "", true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    stdfs::remove(bad, ec);
+    write_text(path_, c.text);
+    int32_t migrated_from = -1;
+    LoadOptions options;
+    options.path = path_;
+    options.version = 1;
+    options.migrate = [&](nlohmann::json&, int32_t from) { migrated_from = from; };
+    Var<int> volume(&store_, "audio.volume", 80);
+    const Result r = store_.load(std::move(options));
+    EXPECT_EQ(r.code, c.code) << r.message;
+    EXPECT_EQ(migrated_from, c.version);
+    if (c.moved) {
+      EXPECT_FALSE(stdfs::exists(path_));
+      EXPECT_TRUE(read_text(bad) == c.text) << "moved aside byte for byte";
+    } else {
+      EXPECT_TRUE(read_text(path_) == c.text) << "the file is left as it was";
+      EXPECT_FALSE(stdfs::exists(bad));
+    }
+    if (!c.line.empty()) EXPECT_TRUE(skellan::testing::logged(c.level, "skellan::config", c.line)) << c.line;
+    if (c.text.find("audio.volume") != std::string::npos) EXPECT_EQ(volume.get(), 7) << "the rest loads";
+  }
+
+  // The parser quotes the bytes it stopped at: the line shows them escaped
+  // and holds no byte of the ill-formed sequence itself.
+  bool found = false;
+  for (const auto& message : log::detail::global_core().early_queue()) {
+    if (message.module != "skellan::config" || message.text.find(bad) == std::string::npos ||
+        message.text.find("ill-formed UTF-8") == std::string::npos) {
+      continue;
+    }
+    found = true;
+    EXPECT_NE(message.text.find("ok\\xC3("), std::string::npos) << message.text;
+    EXPECT_EQ(message.text.find('\xC3'), std::string::npos) << "a raw byte in the line";
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(SettingsText, IllFormedUtf8IsEscapedByteByByte) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain ascii", "plain ascii"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAE", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xAE"},
+      {"\xFF", "\\xFF"},
+      {"a\xC3(", "a\\xC3("},                              // a lead byte without its continuation
+      {"\xC0\xAF", "\\xC0\\xAF"},                       // an overlong form
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},            // a surrogate
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // beyond U+10FFFF
+      {"\xE2\x82", "\\xE2\\x82"},                       // cut short at the end
+      {"\x80\xE2\x82\xAC", "\\x80\xE2\x82\xAC"},         // a stray continuation, then a good one
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(escape_ill_formed_utf8(text), escaped) << escaped;
 }
 
 TEST(SettingsText, WritesWhatNlohmannDumpWrites) {

@@ -26,6 +26,11 @@ class CisoReader final : public PieceReader {
     if (block_size_ < 0x8000 || block_size_ > 0x1000000) {
       fail_format(fmt::format("CISO: block size 0x{:X} is outside 0x8000-0x1000000", block_size_));
     }
+    // Writers make power-of-two blocks; any other size places every stored
+    // block where no writer put it, and each file would read back wrong.
+    if ((block_size_ & (block_size_ - 1)) != 0) {
+      fail_format(fmt::format("CISO: block size 0x{:X} is not a power of two", block_size_));
+    }
     // Stored block i sits at header + (stored blocks before i) * size.
     uint32_t stored = 0;
     uint64_t blocks = 0;

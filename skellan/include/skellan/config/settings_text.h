@@ -18,12 +18,25 @@
 #include <utility>
 #include <vector>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include <nlohmann/json_fwd.hpp>
 
 namespace skellan::config {
 
 // Containers deeper than this (the root object is level 1) are refused.
 inline constexpr int kMaxSettingsDepth = 64;
+
+// The largest settings file that is read (4 MiB). A real one holds a few
+// kilobytes; a larger file is refused before it is read, since parsing
+// takes many times the file's size in memory.
+inline constexpr uint64_t kMaxSettingsFileBytes = 4u << 20;
+
+// The text with every byte of an ill-formed UTF-8 sequence written as
+// "\xHH" (well-formed characters unchanged), for log lines.
+std::string escape_ill_formed_utf8(std::string_view text);
 
 // Parses settings text with comments allowed. Returns an empty text and
 // fills `document` on success, else the reason (the parser's message, or

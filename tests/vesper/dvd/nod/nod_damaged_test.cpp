@@ -127,6 +127,12 @@ const Damage kDamages[] = {
     {"CISO block size below 32 KiB",
      [] { auto f = test_support::write_ciso(small_image()); put_le32(f, 4, 0x800); return f; }, NOD_RESULT_FORMAT,
      "block size 0x800"},
+    {"CISO block size not a power of two",
+     [] { auto f = test_support::write_ciso(small_image()); put_le32(f, 4, 0x12345); return f; }, NOD_RESULT_FORMAT,
+     "block size 0x12345 is not a power of two"},
+    {"CISO block size of 1.5 blocks of 64 KiB",
+     [] { auto f = test_support::write_ciso(small_image()); put_le32(f, 4, 0x18000); return f; }, NOD_RESULT_FORMAT,
+     "block size 0x18000 is not a power of two"},
     {"CISO map reaching far beyond any disc",
      [] {
        auto f = test_support::write_ciso(small_image());
