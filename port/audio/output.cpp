@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "qstl/audio/dsp.h"
-#include "qstl/settings/settings.h"
+#include "qstl/bindings/game_config.h"
 
 namespace qstl::audio {
 namespace {
@@ -131,7 +131,7 @@ void push_thread_main() {
 }
 
 bool is_enabled() {
-  static const bool enabled = qstl::settings().audio.enabled.get();
+  static const bool enabled = qstl::game_config().audio_enabled;
   return enabled;
 }
 

@@ -69,7 +69,7 @@ Connection hide_hud() {
 }
 Connection card_file_type() {
   return bind_var(settings().backend.cardFileType, [](CardFileType v) {
-    game_config().card_folder = v != CardFileType::card_image;
+    game_config().use_vti_folder = v != CardFileType::card_image;
   });
 }
 Connection audio_enabled() {

@@ -14,6 +14,7 @@
 #include "launcher/launcher_testing.h"
 #include "qstl/harness.h"
 #include "qstl/launcher/integration.h"
+#include "qstl/launcher/runtime_bindings.h"
 #include "qstl/launcher/scene.h"
 #include "qstl/runtime/frame.h"
 #include "qstl/runtime/restart.h"
@@ -115,6 +116,7 @@ bool init_ui() {
   const VesperWindowSize size = vesper::window::get_window_size();
   if (size.width > 0 && size.height > 0) qstl::ui::set_window_size(size.width, size.height, size.scale);
   qstl::ui::update_scale();
+  bind_runtime_settings();
   SDL_AddEventWatch(save_on_quit_watch, nullptr);
   qstl::ui::install_in_game_ui();
   integration::init();

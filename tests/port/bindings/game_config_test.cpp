@@ -50,7 +50,7 @@ TEST_F(GameConfigTest, SeventeenBindingsFollowTheirSettings) {
   EXPECT_FALSE(g.skip_boot_logos);
   EXPECT_EQ(g.title_season, 3) << "the season minus 1";
   EXPECT_TRUE(g.hide_hud);
-  EXPECT_FALSE(g.card_folder);
+  EXPECT_FALSE(g.use_vti_folder);
   EXPECT_FALSE(g.audio_enabled);
   EXPECT_TRUE(g.panic_screen);
   EXPECT_FLOAT_EQ(qstl::audio::master_volume(), 0.25f) << "(50 / 100) squared";

@@ -22,7 +22,7 @@ struct GameConfig {
   bool skip_boot_logos = true;     // game.skipBootLogos
   int32_t title_season = -1;       // game.titleSeason - 1 (-1: the original)
   bool hide_hud = false;           // interface.hideHud
-  bool card_folder = true;         // backend.cardFileType is not card-image
+  bool use_vti_folder = true;      // backend.cardFileType is not card-image
   bool audio_enabled = true;       // audio.enabled
   bool panic_screen = false;       // tools.panicScreen
 };

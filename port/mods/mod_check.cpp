@@ -1,0 +1,215 @@
+// The checks of one mod: mod.json, the listed paths, the files on disk and,
+// when asked, their contents.
+#include "qstl/mods/mod_check.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "mods/mod_check_testing.h"
+#include "mods/no_follow_walk.h"
+#include "qstl/mods/mod_json.h"
+#include "qstl/mods/path_rules.h"
+#include "qstl/mods/replaced_files.h"
+#include "qstl/sha256.h"
+
+namespace qstl::mods {
+namespace {
+
+std::function<void(const ModFile&)>& before_read_hook() {
+  static std::function<void(const ModFile&)> hook;
+  return hook;
+}
+
+void add_error(std::vector<Issue>& issues, const std::string& path, const char* message) {
+  push_issue(issues, Severity::error, path, message);
+}
+
+// Whether the canonical folder's elements are the first elements of `file`.
+bool is_inside(const std::filesystem::path& canonical_folder, const std::filesystem::path& file) {
+  auto f = file.begin();
+  for (const auto& element : canonical_folder) {
+    if (element.empty()) continue;  // a trailing separator
+    if (f == file.end() || *f != element) return false;
+    ++f;
+  }
+  return true;
+}
+
+// Step 1 and 2 of the mod checks: mod.json is there, a regular file and
+// small enough. False with the error added otherwise.
+bool read_mod_json_file(ModEntry& entry, std::vector<uint8_t>& text) {
+  const std::filesystem::path path = entry.folder / "mod.json";
+  struct statx sx {};
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_SIZE, &sx) != 0) {
+    add_error(entry.issues, {}, "The folder has no mod.json.");
+    return false;
+  }
+  if (S_ISLNK(sx.stx_mode)) {
+    add_error(entry.issues, {}, "mod.json is a symbolic link; a mod cannot contain links.");
+    return false;
+  }
+  const bool mount_root = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                          (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  if (!S_ISREG(sx.stx_mode) || mount_root) {
+    add_error(entry.issues, {}, "mod.json is not a regular file.");
+    return false;
+  }
+  if (sx.stx_size > kMaxModJsonBytes) {
+    add_error(entry.issues, {}, "mod.json is larger than 64 KiB.");
+    return false;
+  }
+  if (!read_file_limited(path, kMaxModJsonBytes, text)) {
+    add_error(entry.issues, {}, "mod.json could not be read.");
+    return false;
+  }
+  return true;
+}
+
+// Step 8: reads, hashes and checks every valid file.
+void read_files(ModEntry& entry, std::vector<ModFile>& files, const std::vector<std::string>& listed) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < files.size(); ++i) {
+    ModFile& file = files[i];
+    if (!file.valid) continue;
+    if (before_read_hook()) before_read_hook()(file);
+    const uint64_t limit = file.in_archive ? kMaxArchiveEntryBytes : kMaxFileBytes;
+    if (!read_mod_file(entry.folder, listed[i], limit, bytes) || bytes.size() != file.size) {
+      add_error(entry.issues, file.display_path, "The file could not be read.");
+      file.valid = false;
+      continue;
+    }
+    Sha256 sha;
+    sha.update(bytes.data(), bytes.size());
+    sha.finish(file.digest.data());
+    file.hashed = true;
+    check_replaced_file(file.key, file, bytes.data(), bytes.size(), entry.issues);
+  }
+}
+
+}  // namespace
+
+namespace testing {
+void set_before_read_hook(std::function<void(const ModFile&)> hook) { before_read_hook() = std::move(hook); }
+}  // namespace testing
+
+bool read_file_limited(const std::filesystem::path& path, uint64_t limit, std::vector<uint8_t>& out) {
+  out.clear();
+  detail::Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+  struct stat st {};
+  if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return detail::read_fd_limited(fd.get(), limit, out);
+}
+
+bool read_mod_file(const std::filesystem::path& mod_folder, std::string_view listed, uint64_t limit,
+                   std::vector<uint8_t>& out) {
+  out.clear();
+  const detail::Fd folder = detail::open_folder(mod_folder);
+  if (!folder.valid()) return false;
+  const detail::Fd file = detail::open_beneath(folder.get(), listed);
+  return file.valid() && detail::read_fd_limited(file.get(), limit, out);
+}
+
+void check_file(const std::filesystem::path& mod_folder, const std::filesystem::path& canonical_folder,
+                std::string_view listed, ModFile& file, std::vector<Issue>& issues) {
+  const detail::Fd folder = detail::open_folder(mod_folder);
+  const detail::Inspected found =
+      folder.valid() ? detail::inspect_beneath(folder.get(), listed) : detail::Inspected{};
+  switch (found.kind) {
+    case detail::PathKind::missing: return add_error(issues, file.display_path, "The file is missing.");
+    case detail::PathKind::link:
+      return add_error(issues, file.display_path,
+                       "The file or a folder above it is a symbolic link; a mod cannot contain links.");
+    case detail::PathKind::not_regular:
+      return add_error(issues, file.display_path, "The path is not a regular file.");
+    case detail::PathKind::regular: break;
+  }
+  std::filesystem::path full = mod_folder;
+  std::string_view rest = listed;
+  while (true) {
+    const size_t slash = rest.find('/');
+    full /= std::string(rest.substr(0, slash));
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::canonical(full, error);
+  if (error || !is_inside(canonical_folder, canonical)) {
+    return add_error(issues, file.display_path, "The file is outside the mod folder.");
+  }
+  file.size = found.size;
+  file.full_path = std::move(full);
+  if (file.in_archive && file.size > kMaxArchiveEntryBytes) {
+    return add_error(issues, file.display_path, "A file inside an archive can be at most 16 MiB.");
+  }
+  if (!file.in_archive && file.size > kMaxFileBytes) {
+    return add_error(issues, file.display_path, "The file is larger than 64 MiB.");
+  }
+  file.valid = true;
+}
+
+void check_mod(ModEntry& entry, std::vector<ModFile>& files, std::string_view program_version, bool read,
+               uint64_t* budget) {
+  files.clear();
+  std::vector<uint8_t> text;
+  if (!read_mod_json_file(entry, text)) return;
+  ModDescription description =
+      read_mod_json(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), entry.id,
+                    program_version);
+  if (!description.name.empty()) entry.name = description.name;
+  entry.version = description.version;
+  entry.author = description.author;
+  entry.description = description.description;
+  entry.min_version = description.min_version;
+  entry.affects = description.affects;
+  for (Issue& issue : description.issues) entry.issues.push_back(std::move(issue));
+  entry.file_count = static_cast<uint32_t>(description.files.size());
+
+  std::error_code error;
+  const std::filesystem::path canonical_folder = std::filesystem::canonical(entry.folder, error);
+  if (error) {
+    add_error(entry.issues, {}, "The mod folder could not be read.");
+    return;
+  }
+
+  std::set<std::string> seen_keys;
+  for (const std::string& listed : description.files) {
+    ModFile file;
+    file.display_path = display_path(listed);
+    const ModPath path = parse_mod_path(listed);
+    if (!path.ok) {
+      push_issue(entry.issues, Severity::error, file.display_path, path.message);
+    } else {
+      file.key = path.key;
+      file.in_archive = path.in_archive;
+      file.archive = path.archive;
+      file.inner = path.inner;
+      if (!seen_keys.insert(path.key).second) {
+        add_error(entry.issues, file.display_path,
+                  "Another entry of this mod names the same file (letter case is ignored).");
+      } else {
+        check_file(entry.folder, canonical_folder, listed, file, entry.issues);
+        entry.total_bytes += file.size;
+      }
+    }
+    files.push_back(std::move(file));
+  }
+
+  entry.keys.assign(seen_keys.begin(), seen_keys.end());
+
+  if (entry.total_bytes > kMaxModBytes) {
+    add_error(entry.issues, {}, "The mod is larger than 256 MiB.");
+    return;
+  }
+  if (!read) return;
+  if (budget != nullptr) {
+    if (*budget < entry.total_bytes) return;
+    *budget -= entry.total_bytes;
+  }
+  read_files(entry, files, description.files);
+}
+
+}  // namespace qstl::mods
