@@ -2,8 +2,11 @@
 #include "qstl/sha256.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,26 @@ TEST(Sha256, StandardVectors) {
       if (text.size() > 100000 && piece < 64) continue;
       EXPECT_EQ(digest(text, piece), want) << text.size() << " in pieces of " << piece;
     }
+  }
+}
+
+TEST(Sha256, RandomSplitsMatchOneCallAndEvp) {
+  std::mt19937 random(64);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::uint8_t> data(random() % 5000);
+    for (auto& b : data) b = static_cast<std::uint8_t>(random());
+    std::uint8_t want[32];
+    unsigned int length = 0;
+    ASSERT_EQ(EVP_Digest(data.data(), data.size(), want, &length, EVP_sha256(), nullptr), 1);
+
+    qstl::Sha256 sha;
+    for (std::size_t at = 0; at < data.size();) {
+      const std::size_t piece = std::min<std::size_t>(random() % 130, data.size() - at);
+      sha.update(data.data() + at, piece);  // pieces of 0 bytes included
+      at += piece;
+    }
+    EXPECT_EQ(hex(sha.finish().data()), hex(want)) << data.size() << " bytes";
+    EXPECT_EQ(hex(qstl::sha256(data.data(), data.size()).data()), hex(want));
   }
 }
 
