@@ -71,4 +71,48 @@ TEST_F(GameConfigTest, SeventeenBindingsFollowTheirSettings) {
   EXPECT_FALSE(qstl::os::os_state().sched_debug.load());
 }
 
+TEST_F(GameConfigTest, ValueConversions) {
+  qstl::Settings& s = settings();
+  qstl::bind_game_config();
+  const qstl::GameConfig& g = game_config();
+  for (const auto& [percent, scale] : {std::pair{100, 1.0f}, {0, 0.0f}, {10000, 100.0f}, {250, 2.5f}}) {
+    s.cheat.daySpeed.set(percent);
+    EXPECT_EQ(g.time_scale, scale) << percent << " % (0 stops the day clock)";
+  }
+  for (const auto& [percent, gain] : {std::pair{50, 0.25f}, {100, 1.0f}, {0, 0.0f}, {20, 0.04f}}) {
+    s.audio.masterVolume.set(percent);
+    EXPECT_FLOAT_EQ(qstl::audio::master_volume(), gain) << percent;
+  }
+  const std::pair<qstl::TitleSeason, int32_t> seasons[] = {
+      {qstl::TitleSeason::winter, 3}, {qstl::TitleSeason::spring, 0}, {qstl::TitleSeason::original, -1}};
+  for (const auto& [season, value] : seasons) {
+    s.game.titleSeason.set(season);
+    EXPECT_EQ(g.title_season, value);
+  }
+  s.backend.cardFileType.set(qstl::CardFileType::card_image);
+  EXPECT_FALSE(g.use_vti_folder);
+  s.backend.cardFileType.set(qstl::CardFileType::vti_folder);
+  EXPECT_TRUE(g.use_vti_folder);
+
+  // A change of the voice log alone also re-applies the current debug switch.
+  s.tools.audioDebug.set(true);
+  qstl::audio::set_debug_flags(false, false);
+  s.tools.audioVoiceLog.set(true);
+  EXPECT_TRUE(qstl::audio::stats_enabled());
+  EXPECT_TRUE(qstl::audio::voice_log_enabled());
+
+  // The dump path reaches the audio layer; the audio layer's first answer
+  // on whether audio runs is kept for the process.
+  s.tools.audioDumpPath.set((dir_ / "dump.wav").string());
+  std::FILE* dump = qstl::audio::open_dump_file();
+  ASSERT_NE(dump, nullptr);
+  std::fclose(dump);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "dump.wav"));
+  s.tools.audioDumpPath.set("");
+  const bool first = qstl::audio::is_enabled();
+  s.audio.enabled.set(!first);
+  EXPECT_EQ(g.audio_enabled, !first);
+  EXPECT_EQ(qstl::audio::is_enabled(), first) << "until the next start";
+}
+
 }  // namespace
