@@ -10,6 +10,7 @@
 #include "qstl/runtime/game_loop_hooks.h"
 #include "qstl/ui/menu_bar.h"
 #include "qstl/ui/menu_entries.h"
+#include "qstl/ui/settings_rows.h"
 #include "qstl/ui/window.h"
 #include "vesper/input/binding_files.h"
 #include "vesper/input/bindings.h"
@@ -43,6 +44,11 @@ void init() {
   // Registering again replaces the entries in place, so a second start of
   // the UI changes nothing.
   register_menu_entries();
+  register_settings_actions();
+}
+
+void register_settings_actions() {
+  qstl::ui::register_settings_action(qstl::ui::SettingsAction::ResetAllControls, [] { reset_all_controls(); }, {});
 }
 
 void update() {

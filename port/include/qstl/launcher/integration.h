@@ -24,6 +24,10 @@ bool ui_hold();
 // The entries whose actions can run: "reset" ("Reset Game", 80) in the
 // menu bar, offered while the game runs (no start menu is interactive).
 void register_menu_entries();
+// Offers the settings window the actions that exist: "Reset All
+// Controls" (the others read "Not available yet" until their windows
+// exist).
+void register_settings_actions();
 // Asks before resetting the game; "Reset" hides every open document and
 // then requests the reset.
 void confirm_reset_game();

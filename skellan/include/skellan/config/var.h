@@ -81,6 +81,8 @@ class Var final : public VarBase {
   const T& get() const { return value_; }
   const T& default_value() const { return default_value_; }
   const std::optional<T>& user_value() const { return user_value_; }
+  // The options given at construction (bounds, normaliser, aliases).
+  const Options& options() const { return options_; }
 
   // Makes `value` (normalised) the user value. A user change (`from_file`
   // false) also removes the values of layers that yield to the user and
