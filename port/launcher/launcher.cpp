@@ -23,6 +23,7 @@
 #include "qstl/settings/restart.h"
 #include "qstl/test/test_drivers.h"
 #include "qstl/ui/document.h"
+#include "qstl/ui/gallery.h"
 #include "qstl/ui/menu_bar.h"
 #include "qstl/ui/overlay.h"
 #include "qstl/ui/prelaunch.h"
@@ -119,6 +120,7 @@ bool init_ui() {
   bind_runtime_settings();
   SDL_AddEventWatch(save_on_quit_watch, nullptr);
   qstl::ui::install_in_game_ui();
+  qstl::ui::install_gallery_opener();
   integration::init();
   qstl::ui::set_fps_source([] { return qstl::frame::presented_fps(); });
   g_ui_up = true;
