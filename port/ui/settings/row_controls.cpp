@@ -10,15 +10,13 @@
 namespace qstl::ui {
 namespace {
 
-constexpr uint16_t kButtonY = 0x0800;
-
 // The name of the key bound to the controller's Y on port 0, or empty.
 std::string reset_key_name() {
   uint32_t count = 0;
   const vesper::input::ButtonBinding* bindings = vesper::input::get_key_button_bindings(0, &count);
   if (bindings == nullptr) return {};
   for (uint32_t i = 0; i < count; ++i) {
-    if (bindings[i].bit != kButtonY) continue;
+    if (bindings[i].bit != vesper::input::kButtonY) continue;
     if (bindings[i].host < 0 || bindings[i].host >= SDL_SCANCODE_COUNT) return {};
     const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(bindings[i].host));
     return name != nullptr ? name : "";

@@ -46,3 +46,76 @@ class RowPage : public Document {
 };
 
 }  // namespace qstl::ui::test
+
+#include "qstl/ui/settings_rows.h"
+
+namespace qstl::ui::test {
+
+// A settings window on a headless UI with one tab whose page the test's
+// builder fills through a RowBuilder; TearDown puts the settings back.
+class SettingsPage : public HeadlessUi {
+ protected:
+  void TearDown() override {
+    window_ = nullptr;
+    for (skellan::config::VarBase* var : touched_) var->reset();
+    qstl::settings().interface.advancedSettings.reset();
+    HeadlessUi::TearDown();
+  }
+  // Opens the window with the page; `touched` are reset afterwards.
+  void open(std::function<void(RowBuilder&)> builder, std::vector<skellan::config::VarBase*> touched = {},
+            bool from_start_menu = false) {
+    touched_ = std::move(touched);
+    builder_ = std::move(builder);
+    auto window = std::make_unique<SettingsWindow>(from_start_menu);
+    window_ = window.get();
+    push_document(std::move(window), true);
+    window_->add_tab("Page", [this](Rml::Element* page) {
+      window_->page = {};
+      list_ = window_->add_pane(page, Pane::Type::list);
+      list_->focus_disabled = true;
+      help_ = window_->add_pane(page, Pane::Type::plain);
+      RowBuilder rows(*window_, *list_, *help_);
+      builder_(rows);
+    });
+    frame();
+  }
+  // The tags and texts of the list pane's children, one "tag:text" each.
+  std::vector<std::string> list_outline() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < list_->element()->GetNumChildren(); ++i) {
+      Rml::Element* child = list_->element()->GetChild(i);
+      std::string text = child->GetTagName() == "select-button" ? text_of(child->GetChild(0)) : text_of(child);
+      if (child->GetTagName() == "div") text = child->GetInnerRML();
+      out.push_back(child->GetTagName() + ":" + text);
+    }
+    return out;
+  }
+  SettingsWindow::Row& row(size_t i) { return *window_->page.rows.at(i); }
+  // Focuses a row so that its help fills the help pane; a disabled row
+  // explains itself under the pointer.
+  void show_help(size_t i) {
+    Component* control = row(i).control;
+    if (control->is_disabled()) {
+      context_->Update();
+      mouse_move(0, 0);
+      const auto& box = control->element()->GetBox();
+      mouse_move(box.x + box.width / 2, box.y + box.height / 2);
+    } else {
+      ASSERT_TRUE(control->focus());
+    }
+    frame();
+  }
+  Rml::Element* help_child(const std::string& tag) const {
+    std::vector<Rml::Element*> found;
+    help_->element()->GetElementsByTagName(found, tag);
+    return found.empty() ? nullptr : found.front();
+  }
+
+  SettingsWindow* window_ = nullptr;
+  Pane* list_ = nullptr;
+  Pane* help_ = nullptr;
+  std::function<void(RowBuilder&)> builder_;
+  std::vector<skellan::config::VarBase*> touched_;
+};
+
+}  // namespace qstl::ui::test
