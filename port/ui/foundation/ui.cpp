@@ -209,6 +209,7 @@ void update() {
     s.gallery_pending = false;
     open_gallery();
   }
+  apply_interface_look();
   for (size_t i = 0; i < s.main_stack.size(); ++i) {
     if (!s.main_stack[i]->is_closed()) s.main_stack[i]->update();
   }

@@ -17,7 +17,7 @@ std::string sample_markup(const std::string& style_sheet, const std::string& bod
          "<link type=\"text/rcss\" href=\"res/rml/controls.rcss\"/>"
          "<link type=\"text/rcss\" href=\"res/rml/tabbing.rcss\"/>"
          "<link type=\"text/rcss\" href=\"res/rml/" +
-         style_sheet + "\"/></head><body>" + body + "</body></rml>";
+         style_sheet + "\"/></head><body class=\"overlay\">" + body + "</body></rml>";
 }
 
 constexpr const char* kToastsBody =

@@ -49,6 +49,12 @@ void set_gallery_opener(std::function<void()> opener);
 // one.
 void open_gallery();
 
+// Follows the interface settings live: the menu scale when
+// "interface.uiScale" changes, and the body classes "reduce-motion",
+// "high-contrast" and "glass-off", "glass-blur" or "glass-full" on every
+// document. The update runs it each frame.
+void apply_interface_look();
+
 // The per-frame update: input bridge, scale, gallery request, document
 // updates, removal of closed documents, focus and input capture.
 void update();
