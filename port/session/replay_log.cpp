@@ -3,6 +3,7 @@
 // this run's mods, the build hash and the online session log's name.
 #include "qstl/session/replay_log.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -150,6 +151,15 @@ void load_replay(const std::string& path) {
     std::fclose(file);
     qstl::net::fail_with("replay log has a bad magic (want QSNL)", path);
   }
+  // The file's size is known before the rest is read: a log past the limit
+  // is refused without reading it, and the rest is read into room made once.
+  struct stat info {};
+  const bool sized = fstat(fileno(file), &info) == 0;
+  if (sized && static_cast<std::uint64_t>(info.st_size) > kReplayMaxBytes) {
+    std::fclose(file);
+    qstl::net::fail_with("replay log is larger than 1 GiB", path);
+  }
+  if (sized) data.reserve(static_cast<std::size_t>(info.st_size));
   std::uint8_t block[kReadBlock];
   for (;;) {
     const std::size_t got = std::fread(block, 1, sizeof block, file);
@@ -357,7 +367,16 @@ bool InputLog::load(const std::string& path, std::string* error) {
     if (error != nullptr) *error = "cannot open " + path;
     return false;
   }
+  // Judged by its size before it is read: a log past the limit is refused.
+  struct stat info {};
+  const bool sized = fstat(fileno(file), &info) == 0;
+  if (sized && static_cast<std::uint64_t>(info.st_size) > qstl::harness::kReplayMaxBytes) {
+    std::fclose(file);
+    if (error != nullptr) *error = path + " is larger than 1 GiB";
+    return false;
+  }
   std::vector<std::uint8_t> data;
+  if (sized) data.reserve(static_cast<std::size_t>(info.st_size));
   std::uint8_t block[16'384];
   while (data.size() <= qstl::harness::kReplayMaxBytes) {
     const std::size_t got = std::fread(block, 1, sizeof block, file);

@@ -6,7 +6,9 @@
 // Input: byte 0 picks the form. Bit 0 clear: the rest is the image as it
 // stands. Bit 0 set: the rest is a list of (3-byte big-endian offset,
 // value) patches applied to a small valid card with two files; bit 1 then
-// recomputes the checksums afterwards, so the patches reach past check().
+// recomputes the checksums afterwards, so the patches reach past check();
+// bit 2 drops the image's last block and bit 3 adds one more, so the image
+// no longer has the length its header declares.
 #include <unistd.h>
 
 #include <cstdint>
@@ -34,6 +36,8 @@ std::vector<uint8_t> image_from(const uint8_t* data, size_t size) {
     if (at < img.size()) img[at] = data[i + 3];
   }
   if (mode & 2) test_support::CardImageBuilder::fix_checksums(img);
+  if (mode & 4) img.resize(img.size() - test_support::CardImageBuilder::kBlock);
+  if (mode & 8) img.resize(img.size() + test_support::CardImageBuilder::kBlock, 0xFF);
   return img;
 }
 

@@ -4,8 +4,12 @@
 #include "qstl/session/replay_log.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +246,78 @@ TEST_F(ReplayLog, LogsReadBackMustBeRegularFiles) {
   std::string error;
   EXPECT_FALSE(log.load(path("fifo"), &error));
   EXPECT_EQ(error, "cannot open " + path("fifo"));
+}
+
+// A valid log made larger than the limit by a sparse tail: it takes no
+// disk room, but a reader that read it before judging its size would fill
+// its memory with a gigabyte or more.
+std::vector<std::uint8_t> sparse_log(const std::string& path, std::uint64_t size) {
+  ReplayLogBuilder b;
+  b.add_record(test_support::sample_record(0));
+  const std::vector<std::uint8_t> bytes = b.build();
+  harness_test::write_bytes(path, bytes);
+  EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+  return bytes;
+}
+
+std::vector<std::uint8_t> first_bytes(const std::string& path, std::size_t n) {
+  std::vector<std::uint8_t> out(n);
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(n));
+  out.resize(static_cast<std::size_t>(in.gcount()));
+  return out;
+}
+
+// In the refusing child: room for the program as it is and far less than
+// the log, so a reader that reads first fails by running out of memory.
+void limit_address_space() {
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  if (pages > 0) {
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+    const rlimit limit{room, room};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+#endif
+}
+
+TEST_F(ReplayLog, LogsLargerThanTheLimitAreRefusedBeforeTheyAreRead) {
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+  };
+  const Case cases[] = {
+      {"one byte past 1 GiB", qstl::harness::kReplayMaxBytes + 1},
+      {"1.5 GiB", qstl::harness::kReplayMaxBytes * 3 / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path("huge.qsnl");
+    const std::vector<std::uint8_t> written = sparse_log(file, c.size);
+    harness_test::Args args{"--replay", file};
+    EXPECT_EXIT(
+        {
+          limit_address_space();
+          qstl::harness::read_options(args.argc(), args.argv());
+        },
+        testing::ExitedWithCode(2), "^qstl: net: replay log is larger than 1 GiB: .*huge\\.qsnl\n$");
+    qstl::session::InputLog log;
+    std::string error;
+    EXPECT_EXIT(
+        {
+          limit_address_space();
+          std::exit(log.load(file, &error) ? 0 : error == file + " is larger than 1 GiB" ? 3 : 4);
+        },
+        testing::ExitedWithCode(3), "");
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(info.st_size), c.size) << "the log is left as it was";
+    EXPECT_EQ(first_bytes(file, written.size()), written);
+  }
 }
 
 TEST_F(ReplayLog, AcceptedOddities) {

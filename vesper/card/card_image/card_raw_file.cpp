@@ -5,6 +5,7 @@
 #include "vesper/card/card_raw_file.h"
 
 #include <SDL3/SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstring>
@@ -168,8 +169,73 @@ bool CardRawFile::load(const std::filesystem::path& path) {
     file_ = FileHandle();
     return false;
   }
+  if (const std::string fault = length_fault(); !fault.empty()) {
+    kLog.warn("Cannot use card image '{}': {}", path_to_utf8(path), fault);
+    file_ = FileHandle();
+    return false;
+  }
+  reported_fault_.clear();
   repair_legacy_image();
   return true;
+}
+
+std::string CardRawFile::length_fault() const {
+  const uint16_t mbit = get_be16(header_.data() + kHeaderSizeOffset);
+  const uint32_t blocks = static_cast<uint32_t>(mbit) * 16u;
+  // A header whose size no table can map is for check() to refuse.
+  if (blocks <= kFirstDataBlock || blocks > kLastMappedBlock + 1u) return {};
+  const std::optional<uint64_t> size = file_.size();
+  if (!size) return "its length cannot be read";
+  const uint64_t declared = static_cast<uint64_t>(blocks) * kBlockSize;
+  if (*size == declared) return {};
+  // Older images lack their last four blocks; the repair adds them.
+  if (valid_size(mbit) && *size == declared - 4u * kBlockSize) return {};
+  return fmt::format("it holds {} bytes, {} than the {} of its {} Mbit header", *size,
+                     *size < declared ? "fewer" : "more", declared, mbit);
+}
+
+std::string CardRawFile::table_fault() const {
+  const CardBlock& dir = dirs_[current_dir_];
+  const CardBlock& bat = bats_[current_bat_];
+  const uint32_t data_blocks = block_count_ - kFirstDataBlock;
+  // The entry (index + 1) whose chain holds each block.
+  std::vector<uint8_t> owner(block_count_, 0);
+  for (int32_t i = 0; i < kMaxFiles; ++i) {
+    if (entry_free(dir, i)) continue;
+    const DirEntry e = entry_at(dir, i);
+    if (e.block_count > data_blocks) {
+      return fmt::format("file {} holds {} blocks, more than the card's {} data blocks", i,
+                         e.block_count, data_blocks);
+    }
+    if (e.block_count == 0) continue;
+    if (e.first_block == 0xFFFF) return fmt::format("file {} has no first block", i);
+    if (e.first_block < kFirstDataBlock) {
+      return fmt::format("file {} starts at block {}, in the system area", i, e.first_block);
+    }
+    uint16_t block = e.first_block;
+    for (uint32_t k = 0; k < e.block_count; ++k) {
+      if (block < kFirstDataBlock || block >= block_count_) {
+        return fmt::format("the chain of file {} leaves the card at block {}", i, block);
+      }
+      if (owner[block] != 0) {
+        return owner[block] == i + 1
+                   ? fmt::format("the chain of file {} loops back to block {}", i, block)
+                   : fmt::format("files {} and {} share block {}", owner[block] - 1, i, block);
+      }
+      owner[block] = static_cast<uint8_t>(i + 1);
+      const uint16_t next = bat_next(bat, block);
+      const bool last = k + 1 == e.block_count;
+      if (last && next != 0xFFFF) {
+        return fmt::format("the chain of file {} runs past its {} blocks", i, e.block_count);
+      }
+      if (!last && next == 0xFFFF) {
+        return fmt::format("the chain of file {} ends after {} of its {} blocks", i, k + 1,
+                           e.block_count);
+      }
+      block = next;
+    }
+  }
+  return {};
 }
 
 void CardRawFile::repair_legacy_image() {
@@ -219,6 +285,11 @@ int32_t CardRawFile::check() {
   if (!header_checksum_ok(header_)) return kResultBroken;
   if (!directory_checksum_ok(dirs_[0]) && !directory_checksum_ok(dirs_[1])) return kResultBroken;
   if (!table_checksum_ok(bats_[0]) && !table_checksum_ok(bats_[1])) return kResultBroken;
+  if (const std::string fault = table_fault(); !fault.empty()) {
+    if (fault != reported_fault_) kLog.warn("Card image '{}' is damaged: {}", path_to_utf8(path_), fault);
+    reported_fault_ = fault;
+    return kResultBroken;
+  }
   return kResultReady;
 }
 

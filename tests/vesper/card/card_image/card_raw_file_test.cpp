@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "card/card_image/card_layout.h"
@@ -12,6 +13,7 @@
 #include "support/fifo_guard.h"
 #include "support/scratch_dir.h"
 #include "vesper/io/file_stream.h"
+#include "vesper/log.h"
 
 namespace vesper::card {
 namespace {
@@ -472,6 +474,94 @@ TEST_F(CardRawFileTest, MalformedImagesAreRefused) {
   // Nothing at the path at all.
   EXPECT_FALSE(card_.load(dir_ / "absent.raw"));
   EXPECT_EQ(card_.check(), kResultNoCard);
+}
+
+std::vector<std::string>& card_warnings() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+void capture_card_warning(int32_t level, const char* module, const char* message, uint32_t) {
+  if (level == kVesperLogWarning && std::string(module) == "vesper::card") card_warnings().push_back(message);
+}
+
+// Cards whose tables or lengths cannot be valid, as a user might meet them:
+// the load says so at once or the check refuses the card, with one line
+// that names the fault, and the image is left as it was.
+TEST_F(CardRawFileTest, DamagedTablesAndLengthsAreRefusedWithAReason) {
+  // "first" in blocks 5 and 6, "second" in block 7; 59 data blocks.
+  const Bytes valid = CardImageBuilder(4)
+                          .add_file({.name = "first", .blocks = 2})
+                          .add_file({.name = "second", .blocks = 1, .fill = 7})
+                          .build();
+  const auto entry = [](Bytes& img, int index, uint32_t field, uint16_t value) {
+    for (uint32_t dir : {CardImageBuilder::kDir0, CardImageBuilder::kDir1}) {
+      img[dir + 64 * index + field] = static_cast<uint8_t>(value >> 8);
+      img[dir + 64 * index + field + 1] = static_cast<uint8_t>(value);
+    }
+  };
+  const auto link = [](Bytes& img, uint16_t block, uint16_t next) {
+    for (uint32_t bat : {CardImageBuilder::kBat0, CardImageBuilder::kBat1}) {
+      img[bat + 10 + 2 * (block - 5)] = static_cast<uint8_t>(next >> 8);
+      img[bat + 11 + 2 * (block - 5)] = static_cast<uint8_t>(next);
+    }
+  };
+  constexpr uint32_t kFirst = 54, kCount = 56;
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    bool loads;
+    int32_t check;
+    std::string reason;  // the line's text after the path
+  };
+  const std::string path = path_to_utf8(image_path());
+  const Case cases[] = {
+      {"valid", [](Bytes&) {}, true, kResultReady, ""},
+      {"more blocks than the card", [&](Bytes& i) { entry(i, 0, kCount, 60); }, true, kResultBroken,
+       " is damaged: file 0 holds 60 blocks, more than the card's 59 data blocks"},
+      {"first block in the system area", [&](Bytes& i) { entry(i, 1, kFirst, 3); }, true, kResultBroken,
+       " is damaged: file 1 starts at block 3, in the system area"},
+      {"first block 0xFFFF", [&](Bytes& i) { entry(i, 1, kFirst, 0xFFFF); }, true, kResultBroken,
+       " is damaged: file 1 has no first block"},
+      {"chain looping", [&](Bytes& i) { entry(i, 0, kCount, 3), link(i, 6, 5); }, true, kResultBroken,
+       " is damaged: the chain of file 0 loops back to block 5"},
+      {"chain leaving the card", [&](Bytes& i) { link(i, 5, 64); }, true, kResultBroken,
+       " is damaged: the chain of file 0 leaves the card at block 64"},
+      {"chain into the system area", [&](Bytes& i) { link(i, 5, 2); }, true, kResultBroken,
+       " is damaged: the chain of file 0 leaves the card at block 2"},
+      {"chain shorter than its file", [&](Bytes& i) { entry(i, 0, kCount, 3); }, true, kResultBroken,
+       " is damaged: the chain of file 0 ends after 2 of its 3 blocks"},
+      {"chain longer than its file", [&](Bytes& i) { link(i, 6, 7); }, true, kResultBroken,
+       " is damaged: the chain of file 0 runs past its 2 blocks"},
+      {"two files in one block", [&](Bytes& i) { entry(i, 1, kFirst, 6); }, true, kResultBroken,
+       " is damaged: files 0 and 1 share block 6"},
+      {"truncated", [](Bytes& i) { i.resize(i.size() - kB); }, false, kResultNoCard,
+       ": it holds 516096 bytes, fewer than the 524288 of its 4 Mbit header"},
+      {"larger than declared", [](Bytes& i) { i.resize(i.size() + kB, 0xFF); }, false, kResultNoCard,
+       ": it holds 532480 bytes, more than the 524288 of its 4 Mbit header"},
+  };
+  set_log_callback(capture_card_warning);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    card_warnings().clear();
+    Bytes img = valid;
+    c.damage(img);
+    CardImageBuilder::fix_checksums(img);
+    write_all(image_path(), img);
+    CardRawFile card;
+    card.init("GQTE", "01");
+    EXPECT_EQ(card.load(image_path()), c.loads);
+    EXPECT_EQ(card.check(), c.check);
+    EXPECT_EQ(card.check(), c.check);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(card_warnings().empty());
+    } else {
+      const std::string line = (c.loads ? "Card image '" : "Cannot use card image '") + path + "'" + c.reason;
+      EXPECT_EQ(card_warnings(), std::vector<std::string>{line}) << "one line, however often it is checked";
+    }
+    card.unload();
+    EXPECT_EQ(read_all(image_path()), img) << "the image is left as it was";
+  }
+  set_log_callback(nullptr);
 }
 
 }  // namespace

@@ -101,6 +101,11 @@ class CardRawFile final : public ICard {
   bool write_metadata(AtomicFileWriter& writer);
   int32_t free_entry(int32_t index);
   void repair_legacy_image();
+  // Why the image's length does not fit its header, or empty.
+  std::string length_fault() const;
+  // Why the current directory and table cannot describe a valid card
+  // (an entry past the card, a chain that loops or leaves it), or empty.
+  std::string table_fault() const;
 
   CardBlock header_{};
   std::filesystem::path path_;
@@ -114,6 +119,7 @@ class CardRawFile final : public ICard {
   std::string company_;
   bool dirty_ = false;
   bool loaded_ = false;
+  std::string reported_fault_;  // the last table fault put in the log
 };
 
 }  // namespace vesper::card
