@@ -15,6 +15,7 @@ struct ProcessResult {
   int signal = 0;      // the signal that ended it, 0 if none
   std::string out;     // standard output
   std::string err;     // standard error
+  long peak_rss_kib = -1;  // the child's peak resident memory (KiB), -1 unknown
 };
 
 struct ProcessOptions {
