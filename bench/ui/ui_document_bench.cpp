@@ -1,8 +1,10 @@
 // Benchmark of the document engine on a settings-like window: a tab bar, a
-// list pane of 120 rows and a help pane, styled with custom properties,
-// flex and a modified-value class. It times building the document from
-// markup (parse, style, layout), re-styling and re-laying out after one
-// class change, and a full rebuild, and prints each against its budget.
+// list pane of rows and a help pane, styled with custom properties, flex
+// and a modified-value class. At 120, 480 and 1,200 rows (or the sizes
+// given) it times building the document from markup (parse, style,
+// layout), re-styling and re-laying out after one class change, and a full
+// rebuild; it prints each against its budget and how each grows against
+// the number of rows.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -65,10 +67,71 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+struct Timing {
+  int rows = 0, elements = 0;
+  double build = 0, change = 0, rebuild = 0;
+};
+
+Timing measure(Rml::Context& context, int rows) {
+  const std::string markup = document_markup(rows);
+  // Fewer rounds for the big documents, so every size takes a similar time.
+  const int rounds = std::max(5, 3600 / rows);
+  std::vector<double> build, change, rebuild;
+  Rml::ElementDocument* doc = nullptr;
+  for (int i = 0; i < rounds; ++i) {
+    if (doc != nullptr) context.UnloadDocument(doc);
+    auto start = std::chrono::steady_clock::now();
+    doc = context.LoadDocumentFromMemory(markup, "settings");
+    doc->Show();
+    context.Update();
+    build.push_back(ms_since(start));
+  }
+  Timing t;
+  t.rows = rows;
+  {
+    std::vector<Rml::Element*> all;
+    doc->QuerySelectorAll(all, "*");
+    t.elements = static_cast<int>(all.size());
+  }
+  std::vector<Rml::Element*> values;
+  for (int i = 0; i < rows; ++i) values.push_back(doc->GetElementById("row" + std::to_string(i))->GetChild(2));
+  for (int i = 0; i < 200; ++i) {
+    // Rows spread over the whole list, not only its top.
+    Rml::Element* value = values[static_cast<size_t>(i * 37 % rows)];
+    auto start = std::chrono::steady_clock::now();
+    value->SetClass("modified", !value->IsClassSet("modified"));
+    context.Update();
+    change.push_back(ms_since(start));
+  }
+  for (int i = 0; i < rounds; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    context.UnloadDocument(doc);
+    doc = context.LoadDocumentFromMemory(markup, "settings");
+    doc->Show();
+    context.Update();
+    rebuild.push_back(ms_since(start));
+  }
+  context.UnloadDocument(doc);
+  t.build = median(build);
+  t.change = median(change);
+  t.rebuild = median(rebuild);
+  return t;
+}
+
+// How a time grew from the smallest document to this one against how the
+// rows grew: 1.0 is linear.
+double against_linear(const Timing& small, const Timing& t, double Timing::*field) {
+  double rows = static_cast<double>(t.rows) / small.rows;
+  return (t.*field / small.*field) / rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::max(1, std::atoi(argv[i])));
+  if (sizes.empty()) sizes = {120, 480, 1200};
+  std::sort(sizes.begin(), sizes.end());
   const char* deps = std::getenv("QUISTAL_DEPS");
   std::string font_dir = std::string(deps != nullptr ? deps : "") + "/fonts";
   Rml::FreeTypeFontEngine fonts;
@@ -79,43 +142,29 @@ int main(int argc, char** argv) {
   Rml::Context context("bench", 1920, 1080);
   context.SetDensityIndependentPixelRatio(1.5f);
   context.SetFontEngine(real_fonts ? static_cast<Rml::FontEngine*>(&fonts) : &fixed);
-  const std::string markup = document_markup(rows);
+  // One small round first, so fonts and allocators are warm for every size.
+  measure(context, sizes.front());
 
-  std::vector<double> build, change, rebuild;
-  Rml::ElementDocument* doc = nullptr;
-  for (int i = 0; i < 30; ++i) {
-    if (doc != nullptr) context.UnloadDocument(doc);
-    auto start = std::chrono::steady_clock::now();
-    doc = context.LoadDocumentFromMemory(markup, "settings");
-    doc->Show();
-    context.Update();
-    build.push_back(ms_since(start));
+  std::vector<Timing> timings;
+  for (int rows : sizes) timings.push_back(measure(context, rows));
+  std::printf("%s text; medians in ms; growth against linear from %d rows (1.00 is linear)\n",
+              real_fonts ? "FreeType" : "fixed-advance", sizes.front());
+  std::printf("%6s %9s %10s %8s %14s %8s %8s %8s\n", "rows", "elements", "build", "growth", "class change",
+              "growth", "rebuild", "growth");
+  const Timing& small = timings.front();
+  for (const Timing& t : timings) {
+    std::printf("%6d %9d %10.3f %8.2f %14.3f %8.2f %8.3f %8.2f\n", t.rows, t.elements, t.build,
+                against_linear(small, t, &Timing::build), t.change, against_linear(small, t, &Timing::change),
+                t.rebuild, against_linear(small, t, &Timing::rebuild));
   }
-  int elements = 0;
-  {
-    std::vector<Rml::Element*> all;
-    doc->QuerySelectorAll(all, "*");
-    elements = static_cast<int>(all.size());
-  }
-  for (int i = 0; i < 200; ++i) {
-    Rml::Element* value = doc->GetElementById("row" + std::to_string(i % rows))->GetChild(2);
-    auto start = std::chrono::steady_clock::now();
-    value->SetClass("modified", !value->IsClassSet("modified"));
-    context.Update();
-    change.push_back(ms_since(start));
-  }
-  for (int i = 0; i < 30; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    context.UnloadDocument(doc);
-    doc = context.LoadDocumentFromMemory(markup, "settings");
-    doc->Show();
-    context.Update();
-    rebuild.push_back(ms_since(start));
-  }
-  double b = median(build), c = median(change), r = median(rebuild);
-  std::printf("document: %d rows, %d elements, %s text\n", rows, elements, real_fonts ? "FreeType" : "fixed-advance");
-  std::printf("build from markup        %7.3f ms  (budget 5 ms)  %s\n", b, b < 5.0 ? "ok" : "OVER");
-  std::printf("class change re-style    %7.3f ms  (budget 1 ms)  %s\n", c, c < 1.0 ? "ok" : "OVER");
-  std::printf("full rebuild             %7.3f ms\n", r);
+  const Timing& big = timings.back();
+  bool build_ok = against_linear(small, big, &Timing::build) <= 1.2;
+  bool change_ok = big.change < 1.0 && against_linear(small, big, &Timing::change) <= 1.0;
+  std::printf("build at 120 rows           %7.3f ms  (budget 5 ms)            %s\n", small.build,
+              small.rows > 120 || small.build < 5.0 ? "ok" : "OVER");
+  std::printf("build growth to %5d rows  %7.2f    (budget 1.2x linear)      %s\n", big.rows,
+              against_linear(small, big, &Timing::build), build_ok ? "ok" : "OVER");
+  std::printf("class change at %5d rows  %7.3f ms  (budget 1 ms, <= linear)  %s\n", big.rows, big.change,
+              change_ok ? "ok" : "OVER");
   return 0;
 }

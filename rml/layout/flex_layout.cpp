@@ -22,6 +22,8 @@ struct Item {
   AlignItems align = AlignItems::stretch;
   bool cross_auto = true;
   float main_pos = 0, cross_pos = 0;
+  // From the border box's top as last laid out; NaN: none.
+  float first_baseline = 0, last_baseline = 0;
 };
 
 struct FlexLine {
@@ -75,7 +77,8 @@ static_assert(static_cast<int>(AlignContent::space_evenly) == static_cast<int>(J
 
 }  // namespace
 
-float LayoutEngine::layout_flex(Element& container, float x, float y, float width, float height) {
+float LayoutEngine::layout_flex(Element& container, float x, float y, float width, float height, float min_height,
+                               float max_height) {
   const ComputedValues& ccv = container.GetComputedValues();
   bool row = ccv.flex_direction == FlexDirection::row || ccv.flex_direction == FlexDirection::row_reverse;
   bool reverse = ccv.flex_direction == FlexDirection::row_reverse || ccv.flex_direction == FlexDirection::column_reverse;
@@ -83,6 +86,9 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
   bool wrap_reverse = ccv.flex_wrap == FlexWrap::wrap_reverse;
   float main_size = row ? width : height;       // may be negative: indefinite
   float cross_size = row ? height : width;      // may be negative
+  // Limits of an indefinite height: a column's main size, a row's cross size.
+  float min_main_size = row ? 0.0f : min_height, max_main_size = row ? kNoLimit : max_height;
+  float min_cross_size = row ? min_height : 0.0f, max_cross_size = row ? max_height : kNoLimit;
   float gap_main = (row ? ccv.column_gap : ccv.row_gap).resolve(std::max(main_size, 0.0f), 0.0f);
   float gap_cross = (row ? ccv.row_gap : ccv.column_gap).resolve(std::max(cross_size, 0.0f), 0.0f);
 
@@ -176,7 +182,9 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     if (it.text) {
       float w = row ? main : cross;
       if (w < 0) w = width;
-      layout_inline_run(container, {it.e}, 0, 0, w);
+      layout_inline_run(container, {it.e}, 0, 0, w, height);
+      it.first_baseline = content_first_baseline_;
+      it.last_baseline = content_last_baseline_;
       return;
     }
     SizeRequest req;
@@ -191,6 +199,8 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
       req.shrink_to_fit = cross < 0;
     }
     layout_box(*it.e, 0, 0, req);
+    it.first_baseline = first_baseline_;
+    it.last_baseline = last_baseline_;
   };
 
   auto text_size = [&](Item& it, bool main_axis) {
@@ -236,14 +246,15 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     it.hypo = std::clamp(it.base, it.min_main, std::max(it.min_main, it.max_main));
   }
 
-  // Lines.
+  // Lines. A column without a height breaks them at its maximum height.
   std::vector<FlexLine> lines;
   {
+    float break_size = main_size >= 0 ? main_size : max_main_size == kNoLimit ? -1.0f : max_main_size;
     size_t begin = 0;
     float used = 0;
     for (size_t i = 0; i < items.size(); ++i) {
       float outer = items[i].hypo + margins_main(items[i]);
-      if (wrap && main_size >= 0 && i > begin && used + gap_main + outer > main_size + 0.01f) {
+      if (wrap && break_size >= 0 && i > begin && used + gap_main + outer > break_size + 0.01f) {
         lines.push_back({begin, i});
         begin = i;
         used = 0;
@@ -251,6 +262,21 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
       used += (i > begin ? gap_main : 0) + outer;
     }
     if (!items.empty()) lines.push_back({begin, items.size()});
+  }
+
+  // The content's main size; a column without a height takes it within
+  // its minimum and maximum, and its items flex in that.
+  float hypothetical_main = 0;
+  for (FlexLine& line : lines) {
+    size_t n = line.end - line.begin;
+    float used = n > 1 ? gap_main * static_cast<float>(n - 1) : 0;
+    for (size_t i = line.begin; i < line.end; ++i) used += items[i].hypo + margins_main(items[i]);
+    hypothetical_main = std::max(hypothetical_main, used);
+  }
+  float flex_main_size = main_size;
+  if (main_size < 0) {
+    float clamped = std::clamp(hypothetical_main, min_main_size, std::max(min_main_size, max_main_size));
+    if (clamped != hypothetical_main) flex_main_size = clamped;
   }
 
   // Flexible lengths.
@@ -261,8 +287,8 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     float used = gaps;
     for (size_t i = line.begin; i < line.end; ++i) used += items[i].hypo + margins_main(items[i]);
     for (size_t i = line.begin; i < line.end; ++i) items[i].target = items[i].hypo;
-    if (main_size >= 0) {
-      bool growing = used < main_size;
+    if (flex_main_size >= 0) {
+      bool growing = used < flex_main_size;
       for (size_t i = line.begin; i < line.end; ++i) {
         Item& it = items[i];
         it.frozen = (growing ? it.grow == 0 : it.shrink == 0) || (growing ? it.base > it.hypo : it.base < it.hypo);
@@ -274,7 +300,7 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
       };
       float initial_free = 0;
       for (size_t round = 0; round <= n; ++round) {
-        float free = main_size - gaps;
+        float free = flex_main_size - gaps;
         float sum_factor = 0, sum_scaled = 0;
         bool any = false;
         for (size_t i = line.begin; i < line.end; ++i) {
@@ -334,11 +360,18 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     FlexLine& line = lines[l];
     for (size_t i = line.begin; i < line.end; ++i) line.cross = std::max(line.cross, items[i].cross + margins_cross(items[i]));
   }
-  if (lines.size() == 1 && !wrap && cross_size >= 0) lines[0].cross = cross_size;
   for (size_t l = 0; l < lines.size(); ++l) content_cross += lines[l].cross + (l > 0 ? gap_cross : 0);
+  // Without a cross size the container takes its lines' within its
+  // minimum and maximum; a single line fills it.
+  float cross_avail =
+      cross_size >= 0 ? cross_size : std::clamp(content_cross, min_cross_size, std::max(min_cross_size, max_cross_size));
+  float natural_cross = content_cross;
+  if (lines.size() == 1 && !wrap) {
+    lines[0].cross = cross_avail;
+    content_cross = cross_avail;
+  }
 
   // align-content.
-  float cross_avail = cross_size >= 0 ? cross_size : content_cross;
   {
     float free = cross_avail - content_cross;
     float start = 0, between = gap_cross;
@@ -361,7 +394,7 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
   }
 
   // Stretch, cross positions, main positions.
-  float main_avail = main_size >= 0 ? main_size : content_main;
+  float main_avail = flex_main_size >= 0 ? flex_main_size : content_main;
   for (FlexLine& line : lines) {
     for (size_t i = line.begin; i < line.end; ++i) {
       Item& it = items[i];
@@ -429,20 +462,41 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     }
   }
 
-  // Move every item from the origin to its place.
+  // Move every item from the origin to its place. The container's
+  // baselines are its first line's first item's and its last line's last
+  // item's; an item without one gives its border box's bottom.
+  content_first_baseline_ = std::nanf("");
+  content_last_baseline_ = std::nanf("");
+  auto item_baseline = [&](const Item& it, float item_top, bool first) {
+    float b = first ? it.first_baseline : it.last_baseline;
+    return item_top + (std::isnan(b) ? (it.text ? 0.0f : it.e->GetBox().height) : b);
+  };
   for (Item& it : items) {
     float ix = row ? it.main_pos : it.cross_pos;
     float iy = row ? it.cross_pos : it.main_pos;
     if (it.text) {
       translate(*it.e, x + ix, y + iy);
-      continue;
+    } else {
+      // layout_box put the margin box at the origin, so the border box sits
+      // at the margins (moved by a relative offset); auto margins were laid
+      // out as zero.
+      const LayoutBox& b = it.e->GetBox();
+      float dx = 0, dy = 0;
+      relative_offset(*it.e, width, height, dx, dy);
+      translate(*it.e, x + ix - (b.x - b.margin[kLeft] - dx), y + iy - (b.y - b.margin[kTop] - dy));
     }
-    const LayoutBox& b = it.e->GetBox();
-    // layout_box put the margin box at the origin, so the border box sits at
-    // the margins; auto margins were laid out as zero.
-    translate(*it.e, x + ix - (b.x - b.margin[kLeft]) + (row ? 0 : 0), y + iy - (b.y - b.margin[kTop]));
   }
-  return row ? content_cross : content_main;
+  if (!lines.empty()) {
+    const Item& first = items[lines.front().begin];
+    const Item& last = items[lines.back().end - 1];
+    auto top = [&](const Item& it) {
+      return y + (row ? it.cross_pos : it.main_pos) + (it.text ? 0.0f : it.ed.margin[kTop]);
+    };
+    content_first_baseline_ = item_baseline(first, top(first), true);
+    content_last_baseline_ = item_baseline(last, top(last), false);
+  }
+  if (row) return cross_size >= 0 ? content_cross : natural_cross;
+  return main_size >= 0 ? content_main : hypothetical_main;
 }
 
 }  // namespace qstl::rml::layout

@@ -223,21 +223,26 @@ void LayoutEngine::inline_run_widths(const std::vector<Element*>& run, float& mi
 }
 
 float LayoutEngine::layout_inline_run(Element& container, const std::vector<Element*>& run, float x, float y,
-                                      float width) {
+                                      float width, float height) {
   PieceBuilder builder(*this);
   builder.add_run(run, width);
   std::vector<Piece>& pieces = builder.pieces;
-  // Size the atomic boxes first.
+  // Size the atomic boxes first. An inline-block sits on the line by its
+  // last line's baseline, an inline-flex by its first; one without a line
+  // box (and an image) by its bottom margin edge.
   for (Piece& p : pieces) {
     if (p.kind != Kind::atomic) continue;
     SizeRequest req;
     req.cb_width = width;
+    req.cb_height = height;
     req.shrink_to_fit = true;
     layout_box(*p.node, 0, 0, req);
     const LayoutBox& b = p.node->GetBox();
+    float outer_h = b.height + b.margin[kTop] + b.margin[kBottom];
+    float baseline = p.node->GetComputedValues().display == Display::inline_flex ? first_baseline_ : last_baseline_;
     p.width = b.width + b.margin[kLeft] + b.margin[kRight];
-    p.ascent = b.height + b.margin[kTop] + b.margin[kBottom];
-    p.descent = 0;
+    p.ascent = std::isnan(baseline) || is_replaced(*p.node) ? outer_h : b.margin[kTop] + baseline;
+    p.descent = outer_h - p.ascent;
   }
   const ComputedValues& ccv = container.GetComputedValues();
   FontMetrics strut_m = fonts().metrics(font_key(ccv));
@@ -351,6 +356,8 @@ float LayoutEngine::layout_inline_run(Element& container, const std::vector<Elem
   };
   std::vector<std::pair<Element*, InlineExtent>> inline_boxes;
   std::unordered_map<Element*, size_t> inline_index;
+  content_first_baseline_ = std::nanf("");
+  content_last_baseline_ = std::nanf("");
   auto extent_of = [&](Element* e) -> InlineExtent& {
     auto [it, added] = inline_index.emplace(e, inline_boxes.size());
     if (added) inline_boxes.push_back({e, {}});
@@ -399,9 +406,11 @@ float LayoutEngine::layout_inline_run(Element& container, const std::vector<Elem
           break;
         }
         case Kind::atomic: {
+          // The box was laid out at the origin, moved by its relative offset.
           const LayoutBox& b = p.node->GetBox();
-          float outer_h = b.height + b.margin[kTop] + b.margin[kBottom];
-          translate(*p.node, px - (b.x - b.margin[kLeft]), baseline - outer_h - (b.y - b.margin[kTop]));
+          float dx = 0, dy = 0;
+          relative_offset(*p.node, width, height, dx, dy);
+          translate(*p.node, px - (b.x - b.margin[kLeft] - dx), baseline - p.ascent - (b.y - b.margin[kTop] - dy));
           open_fragment = nullptr;
           fragment_node = nullptr;
           break;
@@ -436,6 +445,8 @@ float LayoutEngine::layout_inline_run(Element& container, const std::vector<Elem
         ex.bottom = std::max(ex.bottom, cursor + line_h);
       }
     }
+    if (std::isnan(content_first_baseline_)) content_first_baseline_ = baseline;
+    content_last_baseline_ = baseline;
     cursor += line_h;
   }
   for (auto& [e, ex] : inline_boxes) {

@@ -57,6 +57,19 @@ bool LayoutEngine::is_out_of_flow(const Element& e) {
   return !e.IsTextNode() && (p == Position::absolute || p == Position::fixed);
 }
 
+void LayoutEngine::relative_offset(const Element& e, float cb_width, float cb_height, float& dx, float& dy) {
+  dx = 0;
+  dy = 0;
+  const ComputedValues& cv = e.GetComputedValues();
+  if (cv.position != Position::relative) return;
+  auto given = [](const LengthPct& l, float reference) { return !l.automatic && !(l.percent && reference < 0); };
+  const LengthPct* in = cv.inset;
+  if (given(in[kLeft], cb_width)) dx = in[kLeft].resolve(cb_width, 0.0f);
+  else if (given(in[kRight], cb_width)) dx = -in[kRight].resolve(cb_width, 0.0f);
+  if (given(in[kTop], cb_height)) dy = in[kTop].resolve(cb_height, 0.0f);
+  else if (given(in[kBottom], cb_height)) dy = -in[kBottom].resolve(cb_height, 0.0f);
+}
+
 FontKey LayoutEngine::font_key(const ComputedValues& cv) const {
   return {cv.font_family, cv.font_weight, cv.font_style == FontStyle::italic, cv.font_size};
 }
@@ -185,6 +198,8 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
     box.width = cache.current.width;
     box.height = cache.current.height;
     natural_height_ = cache.current.natural_height;
+    first_baseline_ = cache.current.first_baseline;
+    last_baseline_ = cache.current.last_baseline;
     return;
   }
   if (!e.layout_dirty() && matches(cache.other)) {
@@ -194,6 +209,8 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
     box.width = cache.other.width;
     box.height = cache.other.height;
     natural_height_ = cache.other.natural_height;
+    first_baseline_ = cache.other.first_baseline;
+    last_baseline_ = cache.other.last_baseline;
     return;
   }
   active_.push_back({frames_.size(), false});
@@ -285,7 +302,22 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
   float cx = box.content_x(), cy = box.content_y();
   float cw = std::max(0.0f, width - extra_w);
   float ch = height >= 0 ? std::max(0.0f, height - extra_h) : -1.0f;
-  float content_h = replaced ? 0.0f : layout_content(e, cx, cy, cw, ch);
+  float content_h = 0;
+  float first_baseline = std::nanf(""), last_baseline = std::nanf("");
+  if (!replaced) {
+    // Content-box limits for content whose box height comes from it.
+    float min_ch = 0, max_ch = kNoLimit;
+    if (height < 0) {
+      min_ch = std::max(0.0f, min_h - extra_h);
+      max_ch = max_h == kNoLimit ? kNoLimit : std::max(min_ch, max_h - extra_h);
+    }
+    content_h = layout_content(e, cx, cy, cw, ch, min_ch, max_ch);
+    // A scroll container keeps its lines' baselines to itself.
+    if (!e.IsScrollContainer()) {
+      first_baseline = content_first_baseline_ - box.y;
+      last_baseline = content_last_baseline_ - box.y;
+    }
+  }
   float natural = height;
   if (height < 0) {
     natural = content_h + extra_h;
@@ -301,10 +333,7 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
   finish_scroll(e);
   if (cv.position == Position::relative) {
     float dx = 0, dy = 0;
-    if (!cv.inset[kLeft].automatic) dx = cv.inset[kLeft].resolve(request.cb_width, 0.0f);
-    else if (!cv.inset[kRight].automatic) dx = -cv.inset[kRight].resolve(request.cb_width, 0.0f);
-    if (!cv.inset[kTop].automatic) dy = cv.inset[kTop].resolve(cb_h, 0.0f);
-    else if (!cv.inset[kBottom].automatic) dy = -cv.inset[kBottom].resolve(cb_h, 0.0f);
+    relative_offset(e, request.cb_width, cb_h, dx, dy);
     translate(e, dx, dy);
   }
   bool escaped = active_.back().escaped;
@@ -321,21 +350,34 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
   slot.width = box.width;
   slot.height = box.height;
   slot.natural_height = natural;
+  slot.first_baseline = first_baseline;
+  slot.last_baseline = last_baseline;
   if (e.layout_dirty()) cache.other = {};
   else cache.other = cache.current;
   cache.current = slot;
   e.clear_layout_dirty();
   natural_height_ = natural;
+  first_baseline_ = first_baseline;
+  last_baseline_ = last_baseline;
 }
 
-float LayoutEngine::layout_content(Element& e, float x, float y, float width, float height) {
+float LayoutEngine::layout_content(Element& e, float x, float y, float width, float height, float min_height,
+                                   float max_height) {
   Display d = e.GetComputedValues().display;
-  if (d == Display::flex || d == Display::inline_flex) return layout_flex(e, x, y, width, height);
+  if (d == Display::flex || d == Display::inline_flex) {
+    return layout_flex(e, x, y, width, height, min_height, max_height);
+  }
   return layout_block_children(e, x, y, width, height);
 }
 
 float LayoutEngine::layout_block_children(Element& e, float x, float y, float width, float height) {
   float cursor = y;
+  // The first and the last baseline of the lines and in-flow boxes met.
+  float first = std::nanf(""), last = std::nanf("");
+  auto met = [&](float top, float first_in, float last_in) {
+    if (std::isnan(first)) first = top + first_in;
+    if (!std::isnan(last_in)) last = top + last_in;
+  };
   std::vector<Element*> run;
   auto flush = [&]() {
     if (run.empty()) return;
@@ -343,7 +385,8 @@ float LayoutEngine::layout_block_children(Element& e, float x, float y, float wi
     if (blank) {
       for (Element* r : run) clear_subtree(*r);
     } else {
-      cursor += layout_inline_run(e, run, x, cursor, width);
+      cursor += layout_inline_run(e, run, x, cursor, width, height);
+      met(0, content_first_baseline_, content_last_baseline_);
     }
     run.clear();
   };
@@ -367,9 +410,12 @@ float LayoutEngine::layout_block_children(Element& e, float x, float y, float wi
     req.cb_height = height;
     layout_box(child, x, cursor, req);
     const LayoutBox& b = child.GetBox();
+    met(cursor + b.margin[kTop], first_baseline_, last_baseline_);
     cursor += b.margin[kTop] + b.height + b.margin[kBottom];
   }
   flush();
+  content_first_baseline_ = first;
+  content_last_baseline_ = last;
   return cursor - y;
 }
 

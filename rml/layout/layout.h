@@ -46,11 +46,19 @@ class LayoutEngine {
   void layout_box(Element& e, float x, float y, const SizeRequest& request);
   // Lays out the children of `e` into its content box; returns the content
   // height they need.
-  float layout_content(Element& e, float x, float y, float width, float height);
+  // `min_height` and `max_height` bound the content height when `height`
+  // is indefinite: a flex column hands the space between its content and
+  // them to its items.
+  float layout_content(Element& e, float x, float y, float width, float height, float min_height = 0,
+                       float max_height = kNoLimit);
   float layout_block_children(Element& e, float x, float y, float width, float height);
-  float layout_flex(Element& e, float x, float y, float width, float height);
-  // Lays out a run of inline-level siblings as line boxes; returns their height.
-  float layout_inline_run(Element& container, const std::vector<Element*>& run, float x, float y, float width);
+  float layout_flex(Element& e, float x, float y, float width, float height, float min_height = 0,
+                    float max_height = kNoLimit);
+  // Lays out a run of inline-level siblings as line boxes; returns their
+  // height. `height` is the container's content height (negative:
+  // indefinite), which percentages of the atomic boxes' offsets use.
+  float layout_inline_run(Element& container, const std::vector<Element*>& run, float x, float y, float width,
+                          float height = -1);
 
   // Border-box widths without margins: the narrowest the box can be and
   // its width with no line broken.
@@ -62,6 +70,11 @@ class LayoutEngine {
   // The border-box height the content of the box last laid out (or
   // found in its cache) asked for, before min-height and max-height.
   float natural_height() const { return natural_height_; }
+  // Baselines of the box last laid out (or found in its cache), from its
+  // border box's top; NaN when it has no in-flow line box. The last
+  // places an inline-block on its line, the first an inline-flex.
+  float first_baseline() const { return first_baseline_; }
+  float last_baseline() const { return last_baseline_; }
   // The same for a run of inline content.
   void inline_run_widths(const std::vector<Element*>& run, float& min_width, float& max_width);
 
@@ -76,6 +89,9 @@ class LayoutEngine {
   static bool is_inline_level(const Element& e);
   static bool is_out_of_flow(const Element& e);
   static bool is_replaced(const Element& e);
+  // The offset `position: relative` moves a box by, against its
+  // containing block; a percentage of an indefinite height counts as auto.
+  static void relative_offset(const Element& e, float cb_width, float cb_height, float& dx, float& dy);
 
  private:
   struct Deferred {
@@ -102,6 +118,10 @@ class LayoutEngine {
   std::vector<Active> active_;
   std::vector<Deferred> fixed_;
   float natural_height_ = 0;
+  float first_baseline_ = 0, last_baseline_ = 0;
+  // Baselines of the content just laid out, in document coordinates (NaN:
+  // none), for the box around it.
+  float content_first_baseline_ = 0, content_last_baseline_ = 0;
 };
 
 }  // namespace qstl::rml::layout

@@ -160,6 +160,24 @@ TEST(FlexOracle, FixtureContainersMatchTheReference) {
             {with(Item{}, [](Item& i) { i.content_width = 40; i.content_height = 20; i.min_height = 50; i.grow = 1; }),
              with(Item{}, [](Item& i) { i.content_width = 250; i.content_height = 30; i.grow = 1; })})},
       {"an empty container", flex(120, -1, [](Container& c) { c.padding = 4; }, {})},
+      {"an auto-height column gives its minimum height to an auto margin and a grower",
+       flex(120, -1, [](Container& c) { c.direction = "column"; c.min_height = 260; c.padding = 4; c.row_gap = 6; },
+            {box(100, 30), with(Item{}, [](Item& i) { i.height = Length::px(20); i.grow = 1; i.max_height = 90; }),
+             with(box(50, 20), [](Item& i) { i.margin[0] = kAuto; })})},
+      {"an auto-height column centres in its minimum height",
+       flex(120, -1, [](Container& c) { c.direction = "column"; c.min_height = 260; c.justify = "center"; },
+            {box(40, 40), box(60, 20)})},
+      {"an auto-height column shrinks its items to its maximum height",
+       flex(80, -1, [](Container& c) { c.direction = "column"; c.min_height = 10; c.max_height = 50; },
+            {box(10, 40), with(box(20, 40), [](Item& i) { i.padding[0] = 8; })})},
+      {"an auto-height column wraps at its maximum height",
+       flex(200, -1, [](Container& c) { c.direction = "column"; c.wrap = "wrap"; c.max_height = 70; c.column_gap = 5; },
+            {box(30, 40), box(40, 30), box(20, 25)})},
+      {"an auto-height row stretches its line to its minimum height",
+       flex(200, -1, [](Container& c) { c.min_height = 60; c.align_items = "stretch"; },
+            {with(Item{}, [](Item& i) { i.width = Length::px(50); }),
+             with(box(30, 20), [](Item& i) { i.align_self = "center"; }),
+             with(box(30, 20), [](Item& i) { i.align_self = "flex-end"; })})},
   };
   for (const Fixture& f : fixtures) EXPECT_EQ(compare(f.c, f.name, true), 0) << f.name;
 }
@@ -193,6 +211,8 @@ TEST(FlexOracle, RandomContainersMatchTheReference) {
         one_of({"flex-start", "flex-end", "center", "space-between", "space-around", "space-evenly", "stretch"});
     c.width = 4 * pick(12, 100);
     c.height = chance(40) ? -1 : 4 * pick(5, 75);
+    if (c.height < 0 && chance(40)) c.min_height = 4 * pick(5, 60);
+    if (c.height < 0 && chance(25)) c.max_height = 4 * pick(5, 60);
     c.row_gap = chance(50) ? 0 : pick(1, 20);
     c.column_gap = chance(50) ? 0 : pick(1, 20);
     c.padding = chance(50) ? 0 : pick(1, 10);

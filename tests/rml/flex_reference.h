@@ -48,6 +48,9 @@ struct Container {
   double row_gap = 0, column_gap = 0;
   double width = 0;   // content width (always given)
   double height = -1;  // content height; negative: auto
+  // Bounds of an auto content height: a column flexes its items in the
+  // height they give it, a row stretches its line to it.
+  double min_height = 0, max_height = kNone;
   double padding = 0, border = 0;  // on every side
   std::vector<Item> items;
 };

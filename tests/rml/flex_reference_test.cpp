@@ -186,17 +186,20 @@ Result solve(const Container& c) {
     x.align = it.align_self == "auto" ? c.align_items : it.align_self;
   }
 
-  // Lines.
+  // Lines: an auto-height column breaks them at its maximum height (the
+  // minimum where that is larger).
   std::vector<Line> lines;
+  double break_at =
+      main_size >= 0 ? main_size : row || c.max_height == kNone ? -1 : std::max(c.max_height, c.min_height);
   if (!w.empty()) {
-    if (c.wrap == "nowrap" || main_size < 0) {
+    if (c.wrap == "nowrap" || break_at < 0) {
       lines.push_back({0, w.size()});
     } else {
       size_t begin = 0;
       double used = 0;
       for (size_t i = 0; i < w.size(); ++i) {
         double outer = w[i].hypo + w[i].m[0] + w[i].m[1];
-        if (i > begin && used + gap_main + outer > main_size + 1e-6) {
+        if (i > begin && used + gap_main + outer > break_at + 1e-6) {
           lines.push_back({begin, i});
           begin = i;
           used = 0;
@@ -207,6 +210,18 @@ Result solve(const Container& c) {
     }
   }
 
+  // An auto-height column is as high as its hypothetical content within
+  // its bounds, and flexes its items in that.
+  if (main_size < 0 && !row) {
+    double content = 0;
+    for (const Line& line : lines) {
+      double total = gap_main * static_cast<double>(line.end - line.begin - 1);
+      for (size_t i = line.begin; i < line.end; ++i) total += w[i].hypo + w[i].m[0] + w[i].m[1];
+      content = std::max(content, total);
+    }
+    double bounded = clamp_min_wins(content, c.min_height, c.max_height);
+    if (bounded != content) main_size = bounded;
+  }
   double content_main = 0;
   for (const Line& line : lines) {
     if (main_size >= 0) {
@@ -230,7 +245,13 @@ Result solve(const Container& c) {
     }
     content_cross += line.cross + (l > 0 ? gap_cross : 0);
   }
-  double cross_avail = cross_size >= 0 ? cross_size : content_cross;
+  // An auto-height row is as high as its lines within its bounds; a
+  // single line fills that.
+  double cross_avail = cross_size >= 0 ? cross_size : clamp_min_wins(content_cross, c.min_height, c.max_height);
+  if (cross_size < 0 && c.wrap == "nowrap" && !lines.empty()) {
+    lines[0].cross = cross_avail;
+    content_cross = cross_avail;
+  }
   Distribution lines_at;
   if (c.wrap != "nowrap" && !lines.empty()) {
     double free = cross_avail - content_cross;
@@ -302,7 +323,7 @@ Result solve(const Container& c) {
 
   Result r;
   double edge = c.padding + c.border;
-  double content_h = H >= 0 ? H : (row ? content_cross : content_main);
+  double content_h = H >= 0 ? H : (row ? cross_avail : main_avail);
   r.container = {0, 0, W + 2 * edge, content_h + 2 * edge};
   for (const Work& x : w) {
     double px = row ? x.main_pos : x.cross_pos;
@@ -341,6 +362,8 @@ std::string to_style(const Container& c) {
                   "; align-content: " + c.align_content + "; row-gap: " + num(c.row_gap) +
                   "px; column-gap: " + num(c.column_gap) + "px; width: " + num(c.width) +
                   "px; height: " + (c.height >= 0 ? num(c.height) + "px" : std::string("auto")) +
+                  "; min-height: " + num(c.min_height) + "px" +
+                  (c.max_height != kNone ? "; max-height: " + num(c.max_height) + "px" : std::string()) +
                   "; padding: " + num(c.padding) + "px; border-width: " + num(c.border) + "px; }\n";
   for (size_t i = 0; i < c.items.size(); ++i) {
     const Item& it = c.items[i];

@@ -223,6 +223,132 @@ TEST_F(LayoutTest, DisplayNoneAndRelayoutAfterChanges) {
   EXPECT_FLOAT_EQ(id("b")->GetBox().height, 10.0f);
 }
 
+// A relative offset moves a flex item (with its children), an item of an
+// absolutely positioned flex box and an inline-block from where it would
+// be without it; percentages take the containing block's width or height.
+// The boxes stay there when a change lays their containers out again.
+TEST_F(LayoutTest, RelativeOffsetsMoveFlexItemsAndInlineBlocks) {
+  load("#row { display: flex; width: 200px; height: 50px; }"
+       "#r1 { width: 40px; height: 20px; position: relative; left: 5dp; top: 7dp; } #r1c { height: 5px; }"
+       "#r2 { width: 30px; height: 10px; position: relative; right: 10%; bottom: 20%; }"
+       "#col { display: flex; flex-direction: column; width: 300px; height: 100px; }"
+       "#c1 { height: 20px; position: relative; left: 20%; }"
+       "#c2 { width: 50px; height: 10px; position: relative; top: 10%; }"
+       "#line { width: 300px; }"
+       "#ib { display: inline-block; position: relative; left: 5dp; top: 7dp; }"
+       "#ib2 { display: inline-block; position: relative; left: 10%; }"
+       "#pop { position: absolute; left: 400px; top: 300px; display: flex; width: 100px; height: 40px; }"
+       "#p1 { width: 20px; height: 10px; position: relative; left: 5dp; top: 7dp; }"
+       "#p2 { width: 10px; height: 10px; position: relative; left: 10%; top: 50%; }",
+       "<div id=\"row\"><div id=\"r1\"><div id=\"r1c\"/></div><div id=\"r2\"/></div>"
+       "<div id=\"col\"><div id=\"c1\"/><div id=\"c2\"/></div>"
+       "<div id=\"line\">ab<span id=\"ib\">cd</span> <span id=\"ib2\">e</span></div>"
+       "<div id=\"pop\"><div id=\"p1\"/><div id=\"p2\"/></div>");
+  expect_boxes({{"r1", {5, 7, 40, 20}},
+                {"r1c", {5, 7, 40, 5}},
+                {"r2", {20, -10, 30, 10}},  // from (40, 0) by 10% of 200 and 20% of 50
+                {"c1", {60, 50, 300, 20}},
+                {"c2", {0, 80, 50, 10}},  // from (0, 70) by 10% of 100
+                {"line", {0, 150, 300, 12}},
+                {"ib", {15, 157, 10, 12}},  // from (10, 150)
+                {"ib2", {55, 150, 5, 12}},  // from (25, 150) by 10% of 300
+                {"p1", {405, 307, 20, 10}},
+                {"p2", {430, 320, 10, 10}}});  // from (420, 300) by 10% of 100 and 50% of 40
+  id("r1c")->SetProperty("height", "6px");
+  id("c2")->SetProperty("width", "60px");
+  static_cast<Rml::ElementText*>(id("ib")->GetChild(0))->SetText("cde");
+  id("p2")->SetProperty("width", "12px");
+  context_.Update();
+  expect_boxes({{"r1", {5, 7, 40, 20}},
+                {"r1c", {5, 7, 40, 6}},
+                {"c2", {0, 80, 60, 10}},
+                {"ib", {15, 157, 15, 12}},
+                {"ib2", {60, 150, 5, 12}},
+                {"p1", {405, 307, 20, 10}},
+                {"p2", {430, 320, 12, 10}}});
+}
+
+// A flex column whose height comes from its min-height hands the space
+// below its content to its items, as a fixed height would: an auto margin
+// takes it (a save-slot card's footer), justify-content centres in it and
+// flex-grow fills it. The cards sit in a wrapping row, each as high as its
+// min-height.
+TEST_F(LayoutTest, MinHeightColumnGivesItsItemsTheFreeSpace) {
+  load("#card { display: flex; flex-direction: column; width: 100px; min-height: 260px; padding: 4px; }"
+       "#title { height: 30px; } #foot { margin-top: auto; height: 20px; }"
+       "#mid { display: flex; flex-direction: column; width: 100px; min-height: 260px; justify-content: center; }"
+       "#centre { height: 40px; }"
+       "#grow { display: flex; flex-direction: column; width: 100px; min-height: 260px; }"
+       "#g1 { height: 60px; } #g2 { flex-grow: 1; height: 20px; }"
+       "#slots { display: flex; flex-wrap: wrap; gap: 10px; width: 300px; align-items: flex-start; }"
+       ".slot { display: flex; flex-direction: column; width: 120px; min-height: 100px; padding: 6px;"
+       " border: 2px #ffffff; }"
+       ".slot-footer { display: flex; margin-top: auto; justify-content: space-between; }",
+       "<div id=\"card\"><div id=\"title\"/><div id=\"foot\"/></div>"
+       "<div id=\"mid\"><div id=\"centre\"/></div>"
+       "<div id=\"grow\"><div id=\"g1\"/><div id=\"g2\"/></div>"
+       "<div id=\"slots\"><div class=\"slot\" id=\"s1\"><div>Slot 1</div><div>Day 3</div>"
+       "<div class=\"slot-footer\" id=\"f1\"><span>12:04</span><span id=\"size1\">2 MB</span></div></div>"
+       "<div class=\"slot\" id=\"s2\"><div>Slot 2</div>"
+       "<div class=\"slot-footer\" id=\"f2\"><span>0:10</span></div></div></div>");
+  expect_boxes({{"card", {0, 0, 108, 268}},
+                {"title", {4, 4, 100, 30}},
+                {"foot", {4, 244, 100, 20}},  // 4 + 260 - 20
+                {"mid", {0, 268, 100, 260}},
+                {"centre", {0, 378, 100, 40}},  // 268 + (260 - 40) / 2
+                {"g1", {0, 528, 100, 60}},
+                {"g2", {0, 588, 100, 200}},
+                {"s1", {0, 788, 136, 116}},
+                {"f1", {8, 884, 120, 12}},  // 788 + 8 + 100 - 12
+                {"size1", {108, 884, 20, 12}},
+                {"s2", {146, 788, 136, 116}},
+                {"f2", {154, 884, 120, 12}}});
+}
+
+// Inline-blocks sit on their line by their last line's baseline and
+// inline-flex boxes by their first; a box with no line box, or one that
+// clips, by its bottom margin edge. Key caps of two sizes in a line of
+// text share its baseline.
+TEST_F(LayoutTest, InlineBlocksSitOnTheirLinesBaseline) {
+  load(".cap { display: inline-block; padding: 1px 3px; border: 1px #ffffff; } .small { font-size: 8px; }"
+       "#ibt { display: inline-block; } #two { display: inline-block; width: 10px; }"
+       "#empty { display: inline-block; width: 8px; height: 20px; margin-bottom: 2px; }"
+       "#fc { display: inline-flex; flex-direction: column; padding: 2px; }"
+       "#sc { display: inline-block; overflow: hidden; }",
+       "<div id=\"l1\">ab <span id=\"ibt\">cd</span> ef</div>"
+       "<div id=\"p\">Press <span class=\"cap\" id=\"k1\">A</span> <span class=\"cap small\" id=\"k2\">B</span>"
+       " to jump</div>"
+       "<div id=\"l2\">x<span id=\"two\">aa bb</span></div>"
+       "<div id=\"l3\">y<span id=\"empty\"/></div>"
+       "<div id=\"l4\">z<span id=\"fc\"><div>a</div><div>b</div></span></div>"
+       "<div id=\"l5\">w<span id=\"sc\">q</span></div>");
+  // Line ascent and descent of the 10px text: 9 and 3.
+  expect_boxes({{"l1", {0, 0, 800, 12}},  // the text's line height
+                {"ibt", {15, 0, 10, 12}},
+                // Caps: baselines 1 + 1 + 9 = 11 and 1 + 1 + 7.2 = 9.2 below their tops.
+                {"p", {0, 12, 800, 16}},
+                {"k1", {30, 12, 13, 16}},
+                {"k2", {48, 13.8f, 12, 13.6f}},
+                // Two lines: the last baseline is 12 + 9 below its top.
+                {"l2", {0, 28, 800, 24}},
+                {"two", {5, 28, 10, 24}},
+                {"l3", {0, 52, 800, 25}},  // 20 + 2 above the baseline, 3 below
+                {"empty", {5, 52, 8, 20}},
+                {"l4", {0, 77, 800, 28}},  // the first item's baseline: 2 + 9
+                {"fc", {5, 77, 9, 28}},
+                {"l5", {0, 105, 800, 15}},
+                {"sc", {5, 105, 5, 12}}});
+  auto baseline_of = [&](Rml::Element* text) {
+    const auto& f = static_cast<Rml::ElementText*>(text)->fragments();
+    return f.empty() ? -1.0f : f.front().y + f.front().baseline;
+  };
+  float line = baseline_of(id("p")->GetChild(0));
+  EXPECT_NEAR(line, 23.0f, 0.01);
+  EXPECT_NEAR(baseline_of(id("k1")->GetChild(0)), line, 0.01);
+  EXPECT_NEAR(baseline_of(id("k2")->GetChild(0)), line, 0.01);
+  EXPECT_NEAR(baseline_of(id("two")->GetChild(0)) + 12, baseline_of(id("l2")->GetChild(0)), 0.01);
+}
+
 }  // namespace
 
 namespace {

@@ -216,6 +216,7 @@ class Element {
     float x = 0, y = 0;  // border-box position from the requested origin
     float width = 0, height = 0;
     float natural_height = 0;  // what the content asked for, before min/max height
+    float first_baseline = 0, last_baseline = 0;  // from the border box's top; NaN: none
   };
   struct LayoutCache {
     LayoutSlot current, other;
