@@ -91,9 +91,10 @@ TEST(SysMath, Atan2FollowsTheArctangentTableInEveryQuadrant) {
     const float base = t.atan[static_cast<int>(small / 3.0f * 1024.0f + 0.5f)];
     ASSERT_EQ(bits(atan2Radian(small, 3.0f)), bits(base)) << k;
     ASSERT_EQ(bits(atan2Radian(small, -3.0f)), bits(kPi - base)) << k;
-    if (k > 0) ASSERT_EQ(bits(atan2Radian(-small, -3.0f)), bits(base - kPi)) << k;
-    if (k > 0) ASSERT_EQ(bits(atan2Radian(-small, 3.0f)), bits(-base)) << k;
+    // -0 counts as non-negative: k = 0 is the first two rows' case.
     if (k > 0) {
+      ASSERT_EQ(bits(atan2Radian(-small, -3.0f)), bits(base - kPi)) << k;
+      ASSERT_EQ(bits(atan2Radian(-small, 3.0f)), bits(-base)) << k;
       const float steep = kHalfPi - t.atan[static_cast<int>(small / 3.0f * 1024.0f + 0.5f)];
       ASSERT_EQ(bits(atan2Radian(3.0f, small)), bits(steep)) << k;
     }
