@@ -18,10 +18,26 @@ int raster_channel(uint32_t channel) {
   return (channel & 1u) ? 1 : 0;
 }
 
+// A stage's colour combiner writes only the colour half of its output
+// register and its alpha combiner only the alpha half, so the halves are
+// followed apart: a register comes from the block when a half of it is
+// read before a stage has written that half.
 struct Tracker {
   UniformInfo& info;
-  void read_reg(uint32_t reg) {
-    if (!(info.writtenTevRegs & (1u << reg))) info.loadedTevRegs |= 1u << reg;
+  uint32_t color_written = 0, alpha_written = 0;
+  void read_color(uint32_t reg) {
+    if (!(color_written & (1u << reg))) info.loadedTevRegs |= 1u << reg;
+  }
+  void read_alpha(uint32_t reg) {
+    if (!(alpha_written & (1u << reg))) info.loadedTevRegs |= 1u << reg;
+  }
+  void write_color(uint32_t reg) {
+    color_written |= 1u << reg;
+    info.writtenTevRegs |= 1u << reg;
+  }
+  void write_alpha(uint32_t reg) {
+    alpha_written |= 1u << reg;
+    info.writtenTevRegs |= 1u << reg;
   }
   void read_texture(const TevStageConfig& t) {
     // A stage naming a map but no coordinate reads no texture.
@@ -83,7 +99,13 @@ void analyse_uniform_shape(UniformInfo& info, const ShaderConfig& config, uint32
     const TevStageConfig& t = config.tevStages[s];
     for (uint32_t in : t.colorIn) {
       if (in <= 7) {
-        track.read_reg(in / 2);
+        // Even inputs read a colour half (CPREV, C0-C2), odd ones an alpha
+        // half (APREV, A0-A2).
+        if (in & 1u) {
+          track.read_alpha(in / 2);
+        } else {
+          track.read_color(in / 2);
+        }
       } else if (in == 8 || in == 9) {
         track.read_texture(t);
       } else if (in == 10 || in == 11) {
@@ -92,10 +114,10 @@ void analyse_uniform_shape(UniformInfo& info, const ShaderConfig& config, uint32
         info.usedKonstColors |= 1u << (t.kcSel % 4);
       }
     }
-    info.writtenTevRegs |= 1u << (t.colorOut & 3u);
+    track.write_color(t.colorOut & 3u);
     for (uint32_t in : t.alphaIn) {
       if (in <= 3) {
-        track.read_reg(in);
+        track.read_alpha(in);
       } else if (in == 4) {
         track.read_texture(t);
       } else if (in == 5) {
@@ -104,8 +126,7 @@ void analyse_uniform_shape(UniformInfo& info, const ShaderConfig& config, uint32
         info.usedKonstColors |= 1u << (t.kaSel % 4);
       }
     }
-    track.read_reg(t.alphaOut & 3u);
-    info.writtenTevRegs |= 1u << (t.alphaOut & 3u);
+    track.write_alpha(t.alphaOut & 3u);
   }
 
   const uint32_t ind_count = config.numIndStages > 4 ? 4 : config.numIndStages;

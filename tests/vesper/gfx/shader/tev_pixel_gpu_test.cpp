@@ -586,6 +586,69 @@ TEST_F(TevPixelGpu, SeededCorpusAndHandTableMatchTheModel) {
   RecordProperty("skipped", std::to_string(tally.skipped));
 }
 
+// A colour combiner writes only the colour half of its output register and
+// an alpha combiner only the alpha half; the other half keeps what the game
+// set with set_tev_color. Each row is drawn without textures and its pixel
+// is worked out from the combiner table: with a, b and c zero the output is
+// d, and a compare gives c or zero.
+TEST_F(TevPixelGpu, RegisterHalvesKeepWhatTheGameSet) {
+  constexpr uint8_t APREV = 1, A1 = 5, A2 = 7, AA2 = 3;
+  constexpr uint8_t PREV = 0, REG0 = 1, REG1 = 2, REG2 = 3;
+  const tev::Rgba reg_prev{11, 12, 13, 30}, reg1{70, 80, 90, 155}, reg2{21, 22, 23, 44};
+  auto with_out = [](Stage s, uint8_t color_out, uint8_t alpha_out) {
+    s.color_out = color_out;
+    s.alpha_out = alpha_out;
+    s.tex_map = 0xFF;
+    return s;
+  };
+  const Stage write_one_color_reg1 = with_out(stage({ZERO, ZERO, ZERO, ONE}, {AZERO, AZERO, AZERO, AZERO}), REG1, PREV);
+  struct Row {
+    const char* what;
+    std::vector<Stage> stages;
+    std::array<int, 4> want;
+  };
+  const Row rows[] = {
+      {"colour write to reg1, then d = A1", {write_one_color_reg1, stage({ZERO, ZERO, ZERO, A1}, {AZERO, AZERO, AZERO, AZERO}, 0xFF)},
+       {reg1.a, reg1.a, reg1.a, 0}},
+      {"colour write to prev, then d = APREV",
+       {with_out(stage({ZERO, ZERO, ZERO, ONE}, {AZERO, AZERO, AZERO, AZERO}), PREV, REG0),
+        stage({ZERO, ZERO, ZERO, APREV}, {AZERO, AZERO, AZERO, AZERO}, 0xFF)},
+       {reg_prev.a, reg_prev.a, reg_prev.a, 0}},
+      {"colour write to reg2, then A2 in the same stage's alpha",
+       {with_out(stage({ZERO, ZERO, ZERO, ONE}, {AZERO, AZERO, AZERO, AA2}), REG2, PREV)}, {255, 255, 255, reg2.a}},
+      {"R8 greater of A2 over A1 after a colour write to reg1",
+       {write_one_color_reg1, [] {
+          Stage s = stage({A2, A1, ONE, ZERO}, {AZERO, AZERO, AZERO, AZERO}, 0xFF);
+          s.color_op = 8;
+          return s;
+        }()},
+       {reg2.a > reg1.a ? 255 : 0, reg2.a > reg1.a ? 255 : 0, reg2.a > reg1.a ? 255 : 0, 0}},
+      {"alpha write to reg1, then d = C1",
+       {with_out(stage({ZERO, ZERO, ZERO, ZERO}, {AZERO, AZERO, AZERO, AZERO}), PREV, REG1),
+        stage({ZERO, ZERO, ZERO, C1}, {AZERO, AZERO, AZERO, AZERO}, 0xFF)},
+       {reg1.r, reg1.g, reg1.b, 0}},
+  };
+  std::vector<Case> cases;
+  for (const Row& row : rows) {
+    Case c;
+    c.stages = row.stages;
+    c.regs[0] = reg_prev;
+    c.regs[2] = reg1;
+    c.regs[3] = reg2;
+    cases.push_back(c);
+  }
+  const std::vector<Tile> tiles = render(cases);
+  Tally tally;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    for (int ch = 0; ch < 4; ++ch) {
+      EXPECT_LE(std::abs(int(tiles[i][0][ch]) - rows[i].want[ch]), 1)
+          << rows[i].what << " channel " << ch << ": got " << int(tiles[i][0][ch]) << ", want " << rows[i].want[ch];
+    }
+    check_tile(cases[i], tiles[i], rows[i].what, tally);
+  }
+  EXPECT_EQ(tally.failures, 0u);
+}
+
 // The same chain with prev and reg0 exchanged everywhere, register values
 // included, draws the same pixels.
 TEST_F(TevPixelGpu, ChainWithReg0DrawsLikeTheChainWithPrev) {

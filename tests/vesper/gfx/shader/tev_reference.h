@@ -133,24 +133,11 @@ class Model {
   static V reg_value(int k) { return {static_cast<double>(static_cast<float>(k) / 255.0f), k == 0}; }
   static V constant(double v) { return {v, true}; }
 
+  // Every register holds what the game set until a stage writes one of
+  // its halves, as on the console.
   void load_registers() {
-    bool written[4] = {}, loaded[4] = {};
-    auto note = [&](int reg) {
-      if (!written[reg]) loaded[reg] = true;
-    };
-    for (const Stage& s : case_->stages) {
-      for (uint8_t in : s.color_in) {
-        if (in < 8) note(in / 2);
-      }
-      written[s.color_out] = true;
-      for (uint8_t in : s.alpha_in) {
-        if (in < 4) note(in);
-      }
-      note(s.alpha_out);
-      written[s.alpha_out] = true;
-    }
     for (int r = 0; r < 4; ++r) {
-      for (int i = 0; i < 4; ++i) regs_[r][i] = loaded[r] ? reg_value(case_->regs[r][i]) : constant(0.0);
+      for (int i = 0; i < 4; ++i) regs_[r][i] = reg_value(case_->regs[r][i]);
       color_clamped_[r] = alpha_clamped_[r] = false;
     }
   }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "vesper/gfx/shader/one_stage_config.h"
 #include "vesper/log.h"
 
@@ -28,11 +30,53 @@ TEST(UniformInfoTest, RegistersReadBeforeWrittenLoadFromTheBlock) {
   build_uniform_info(info, c.shader, 1);
   EXPECT_EQ(info.loadedTevRegs, 2u);
   EXPECT_EQ(info.uniformSize, before + 16);
-  // prev used only as an alpha output still loads (its colour half).
-  c = test::one_stage_config();
-  c.shader.tevStages[0].colorOut = 1;
-  build_uniform_info(info, c.shader, 1);
-  EXPECT_EQ(info.loadedTevRegs, 1u);
+}
+
+// A register is in the block exactly when one of its halves is read before
+// a stage has written that half: a colour write leaves the alpha half as
+// the game set it, and an alpha write the colour half.
+TEST(UniformInfoTest, RegisterHalvesAreFollowedApart) {
+  constexpr uint32_t PREV = 0, REG0 = 1, REG1 = 2, REG2 = 3;
+  constexpr uint32_t CPREV = 0, APREV = 1, C0 = 2, A0 = 3, C1 = 4, A1 = 5, C2 = 6, A2 = 7;
+  constexpr uint32_t AAPREV = 0, AA0 = 1, AA1 = 2, AA2 = 3;
+  struct Stage {
+    uint32_t color_d, alpha_d, color_out, alpha_out;  // 15 / 7: zero inputs
+  };
+  struct Case {
+    const char* what;
+    std::vector<Stage> stages;
+    uint32_t loaded, written;
+  };
+  const Case cases[] = {
+      {"colour write to reg1, then A1", {{15, 7, REG1, PREV}, {A1, 7, PREV, PREV}}, 1u << REG1, 1u << REG1 | 1u},
+      {"colour write to prev, then APREV", {{15, 7, PREV, REG0}, {APREV, 7, PREV, PREV}}, 1u << PREV, 3u},
+      {"colour write to reg2, then A2 in the same stage's alpha", {{15, AA2, REG2, PREV}}, 1u << REG2, 1u << REG2 | 1u},
+      {"alpha write to reg1, then C1", {{15, 7, PREV, REG1}, {C1, 7, PREV, PREV}}, 1u << REG1, 1u << REG1 | 1u},
+      {"alpha write to prev, then CPREV", {{15, 7, REG0, PREV}, {CPREV, 7, PREV, PREV}}, 1u << PREV, 3u},
+      {"both halves of reg1 written, then C1 and A1", {{15, 7, REG1, REG1}, {C1, AA1, PREV, PREV}}, 0u, 1u << REG1 | 1u},
+      {"alpha of reg0 written, then read as alpha", {{15, 7, PREV, REG0}, {15, AA0, PREV, PREV}}, 0u, 3u},
+      {"colour of reg2 written, then C2", {{15, 7, REG2, PREV}, {C2, 7, PREV, PREV}}, 0u, 1u << REG2 | 1u},
+      {"colour of reg0 written, then A0 as a colour input", {{15, 7, REG0, PREV}, {A0, 7, PREV, PREV}}, 1u << REG0, 3u},
+      {"alpha of prev written, then APREV as an alpha input", {{15, 7, REG0, PREV}, {15, AAPREV, PREV, PREV}}, 0u, 3u},
+      {"prev only an alpha output, its colour never read", {{15, 7, REG0, PREV}}, 0u, 3u},
+      {"colour of reg2 written, then A2 as a colour input", {{15, 7, REG2, PREV}, {A2, 7, PREV, PREV}}, 1u << REG2, 1u << REG2 | 1u},
+      {"C0 read in the first stage", {{C0, 7, PREV, PREV}}, 1u << REG0, 1u},
+  };
+  for (const Case& k : cases) {
+    vx::PipelineConfig c = test::one_stage_config();
+    c.shader.numTevStages = static_cast<uint32_t>(k.stages.size());
+    for (size_t i = 0; i < k.stages.size(); ++i) {
+      vx::TevStageConfig& t = c.shader.tevStages[i];
+      t.colorIn[3] = k.stages[i].color_d;
+      t.alphaIn[3] = k.stages[i].alpha_d;
+      t.colorOut = k.stages[i].color_out;
+      t.alphaOut = k.stages[i].alpha_out;
+    }
+    UniformInfo info;
+    build_uniform_info(info, c.shader, 1);
+    EXPECT_EQ(info.loadedTevRegs, k.loaded) << k.what;
+    EXPECT_EQ(info.writtenTevRegs, k.written) << k.what;
+  }
 }
 
 TEST(UniformInfoTest, SizesWithAndWithoutLineFields) {
