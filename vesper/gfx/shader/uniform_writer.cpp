@@ -2,6 +2,7 @@
 // the order the generated "struct Uniform" declares them.
 #include "gfx/shader/uniform_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,13 @@ float tex_offset(uint32_t index) {
 }
 
 }  // namespace
+
+float custom_mip_lod_bias(float texture_width, float width, const float render_viewport[4],
+                          const float logical_viewport[4]) {
+  const float scale = std::min(render_viewport[2] / std::max(1.0f, logical_viewport[2]),
+                               render_viewport[3] / std::max(1.0f, logical_viewport[3]));
+  return std::log2(scale / std::max(0.001f, texture_width / std::max(1.0f, width)));
+}
 
 void write_uniform_data(const UniformInfo& info, const ShaderConfig& config, std::vector<uint8_t>& out) {
   const vx::VxState& s = vx::state();
@@ -119,8 +127,13 @@ void write_uniform_data(const UniformInfo& info, const ShaderConfig& config, std
       if (map.image0 == 0xFFFFFFFFu) return 0.0f;
       return static_cast<float>(((map.image0 >> shift) & 0x3FF) + 1);
     };
-    const float bias = static_cast<float>(static_cast<int8_t>((map.mode0 >> 9) & 0xFF)) / 32.0f;
-    w.vec4(dim(map.width, 0), dim(map.height, 10), bias, 0.0f);
+    const float width = dim(map.width, 0);
+    float bias = static_cast<float>(static_cast<int8_t>((map.mode0 >> 9) & 0xFF)) / 32.0f;
+    if (b.texture && b.texture->has_custom_mips) {
+      bias += custom_mip_lod_bias(static_cast<float>(b.texture->size.width), width, s.effective_viewport,
+                                  s.game_viewport);
+    }
+    w.vec4(width, dim(map.height, 10), bias, 0.0f);
   }
   // The block is padded to the aligned size the shape reports.
   if (out.size() < info.uniformSize) out.resize(info.uniformSize, 0);

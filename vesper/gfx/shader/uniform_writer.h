@@ -12,6 +12,12 @@
 
 namespace vesper::gfx::shader {
 
+// The LOD-bias adjustment of a texture with custom mips: log2 of the render
+// scale (the smaller of render / logical viewport width and height) over
+// the texture's size against the console's.
+float custom_mip_lod_bias(float texture_width, float width, const float render_viewport[4],
+                          const float logical_viewport[4]);
+
 // Replaces `out` with the block of `info` (padded to info.uniformSize).
 void write_uniform_data(const UniformInfo& info, const ShaderConfig& config, std::vector<uint8_t>& out);
 
