@@ -238,6 +238,11 @@ void reset_process_events_request() { render_worker::worker().events_requested.s
 
 std::recursive_mutex& device_mutex() { return render_worker::worker().device; }
 
+std::unique_lock<std::recursive_mutex> build_device_lock() {
+  if (gpu::device() != nullptr && gpu::capabilities().implicit_synchronization) return {};
+  return std::unique_lock(device_mutex());
+}
+
 namespace {
 thread_local int t_device_lock_depth = 0;
 }  // namespace

@@ -57,6 +57,13 @@ void reset_process_events_request();
 // reconfiguration: every job runs holding it.
 std::recursive_mutex& device_mutex();
 
+// Long device work off the render worker (pipeline builds on the compile
+// worker): holds the device lock only where Dawn does not serialise its
+// callers itself. With implicit device synchronisation (the only case in
+// which the render worker runs) it holds nothing, so frames go on encoding
+// while a build runs.
+std::unique_lock<std::recursive_mutex> build_device_lock();
+
 // Main-thread device work: waits until the worker is idle (unless this
 // thread already holds the lock) and holds the device lock for its scope.
 class IdleDeviceLock {

@@ -95,7 +95,7 @@ CompiledPipeline build_clear_pipeline(const PipelineConfig& key, const RenderTar
   CompiledPipeline out;
   WGPUDevice device = gpu::device();
   if (device == nullptr) return out;
-  std::lock_guard lock(device_mutex());
+  const auto lock = build_device_lock();
   const std::string source = shader_source(key, layout);
   WGPUShaderSourceWGSL wgsl{};
   wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;

@@ -243,7 +243,24 @@ struct PipelineResult {
   std::string message;
 };
 
+std::mutex g_hook_mutex;
+std::function<void()> g_build_hook;
+
+void run_vx_pipeline_build_hook() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lock(g_hook_mutex);
+    hook = g_build_hook;
+  }
+  if (hook) hook();
+}
+
 }  // namespace
+
+void set_vx_pipeline_build_hook(std::function<void()> hook) {
+  std::lock_guard lock(g_hook_mutex);
+  g_build_hook = std::move(hook);
+}
 
 WGPURenderPipeline create_render_pipeline_or_warn(const WGPURenderPipelineDescriptor& d, const std::string& label) {
   // Created asynchronously and waited for, so a refused descriptor comes
@@ -288,7 +305,8 @@ CompiledPipeline build_vx_pipelines(const vx::PipelineConfig& c, const RenderTar
   } else {
     prepass = true;
   }
-  std::lock_guard lock(device_mutex());
+  const auto lock = build_device_lock();
+  run_vx_pipeline_build_hook();
   if (prepass) {
     const vx::PipelineVariant alpha_only{1, 0, c.alphaUpdate, 0};
     out.prepass.reset(vx::build_render_pipeline(

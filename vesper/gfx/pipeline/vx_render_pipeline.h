@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "gfx/frame/frame_packet.h"
@@ -62,5 +63,10 @@ struct CompiledPipeline {
 // A key that culls every face draws nothing: it yields no pipelines.
 CompiledPipeline build_vx_pipelines(const vx::PipelineConfig& config, const RenderTargetLayout& layout,
                                     uint64_t pipeline_id);
+
+// Called inside every VX build, where a build holds whatever lock it
+// holds while it creates its objects: tests hold a build there. Null
+// removes it.
+void set_vx_pipeline_build_hook(std::function<void()> hook);
 
 }  // namespace vesper::gfx
