@@ -21,6 +21,7 @@
 #include "qstl/runtime/startup_args.h"
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/restart.h"
+#include "qstl/test/input_script.h"
 #include "qstl/test/test_drivers.h"
 #include "qstl/ui/document.h"
 #include "qstl/ui/gallery.h"
@@ -272,6 +273,7 @@ void tick() {
   show_window_once();
   qstl::test::drive_drop();
   qstl::test::drive_set();
+  qstl::test::drive_input_script();
   qstl::ui::update_documents();
   integration::update();
   scene::update();

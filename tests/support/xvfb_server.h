@@ -44,4 +44,9 @@ std::vector<Rgb> grab_screen(const std::string& display, int width, int height);
 // display cannot be reached.
 bool press_key(const std::string& display, unsigned long keysym, int x, int y);
 
+// Presses the left pointer button at (x0, y0), moves the pointer to
+// (x1, y1) in small steps and releases it there, through XTEST; false when
+// libXtst or the display cannot be reached.
+bool drag_pointer(const std::string& display, int x0, int y0, int x1, int y1);
+
 }  // namespace test_support

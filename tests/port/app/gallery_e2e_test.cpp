@@ -1,0 +1,185 @@
+// The design gallery reached from the program: on a display (Xvfb,
+// lavapipe) QSTL_UI_GALLERY opens it over the start menu; the virtual
+// gamepad of the input script steps its tabs with the shoulder buttons and
+// presses "Overlay Samples" with the south button, XTest keys step and
+// close it, and the menu size set on its Interface tab is saved. The
+// screens are kept as test-artifacts/gallery_controls.png and
+// gallery_overlay_samples.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "../../vesper/gpu/png_artifact.h"
+#include "support/artifacts.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/xvfb_server.h"
+
+namespace {
+
+using test_support::ProcessOptions;
+using test_support::ProcessResult;
+using test_support::Rgb;
+
+constexpr int kWidth = 1280, kHeight = 1024;
+// X keysyms.
+constexpr unsigned long kDown = 0xff54, kRight = 0xff53, kReturn = 0xff0d, kEscape = 0xff1b, kPageDown = 0xff56,
+                        kPageUp = 0xff55;
+
+struct Region {
+  int x0, y0, x1, y1;
+};
+// The whole screen, the gallery's page below its tab bar, and where the
+// overlay sample's toasts stand (the top right corner).
+constexpr Region kScreen{0, 0, kWidth, kHeight};
+constexpr Region kPage{kWidth / 10, kHeight / 5, kWidth * 9 / 10, kHeight * 9 / 10};
+constexpr Region kToasts{kWidth * 2 / 3, 0, kWidth, kHeight / 4};
+// Where "Overlay Samples" stands on the Buttons tab.
+constexpr int kOverlaySamplesX = 340, kOverlaySamplesY = 326;
+
+size_t changes(const std::vector<Rgb>& a, const std::vector<Rgb>& b, Region r) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  size_t changed = 0;
+  for (int y = r.y0; y < r.y1; ++y) {
+    for (int x = r.x0; x < r.x1; ++x) {
+      const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+      changed += a[i] == b[i] ? 0 : 1;
+    }
+  }
+  return changed;
+}
+
+size_t drawn_pixels(const std::vector<Rgb>& pixels) {
+  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
+    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
+  }));
+}
+
+TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
+  test_support::XvfbServer server(kWidth, kHeight);
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  test_support::ScratchDir scratch("quistal-gallery");
+  const std::filesystem::path runtime = scratch.path() / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  // The gamepad: the right shoulder (Controls to Buttons) at frame 240,
+  // the south button at frame 480, once the test has moved the focus.
+  const std::filesystem::path script = scratch.path() / "pad.txt";
+  {
+    std::ofstream out(script);
+    out << "# Buttons tab, then Overlay Samples\n"
+           "240 press right_shoulder\n242 release right_shoulder\n"
+           "480 press south\n482 release south\n";
+  }
+  ProcessOptions options;
+  options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
+                     {"XDG_DATA_HOME", (scratch.path() / "data").string()},
+                     {"XDG_RUNTIME_DIR", runtime.string()},
+                     {"DISPLAY", server.display()},
+                     {"QSTL_ALLOW_CPU_ADAPTER", "1"},
+                     {"QSTL_UI_GALLERY", "1"},
+                     {"QSTL_TEST_INPUT", script.string()}};
+  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
+  options.timeout_seconds = 150;
+
+  std::vector<Rgb> controls, buttons, samples;
+  size_t drawn = 0, buttons_change = 0, samples_change = 0, feedback_change = 0, back_change = 0;
+  bool keys_ok = true;
+  auto grab = [&] { return test_support::grab_screen(server.display(), kWidth, kHeight); };
+  // The screen once `region` looks the same on two grabs 300 ms apart.
+  auto steady = [&](int seconds, Region region) {
+    std::vector<Rgb> last = grab();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::vector<Rgb> now = grab();
+      const bool same = !now.empty() && changes(last, now, region) == 0 && drawn_pixels(now) > 50'000;
+      last = std::move(now);
+      if (same) break;
+    }
+    return last;
+  };
+  // The screen once `region` differs from `from` by more than `pixels`.
+  auto changed_from = [&](const std::vector<Rgb>& from, Region region, size_t pixels, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<Rgb> now = grab();
+    while (std::chrono::steady_clock::now() < deadline && changes(from, now, region) <= pixels) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      now = grab();
+    }
+    return now;
+  };
+  auto press = [&](unsigned long key) {
+    keys_ok = test_support::press_key(server.display(), key, kWidth / 2, kHeight - 8) && keys_ok;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  };
+  options.while_output_held = [&] {
+    controls = steady(60, kScreen);
+    drawn = drawn_pixels(controls);
+    // The pad's shoulder button turns to "Buttons".
+    buttons = steady(10, kPage);
+    buttons = changed_from(controls, kPage, 5'000, 60);
+    buttons = steady(10, kPage);
+    buttons_change = changes(controls, buttons, kPage);
+    // Focus "Overlay Samples" with a press that drags off it (no click),
+    // then the pad's south button presses it.
+    keys_ok = test_support::drag_pointer(server.display(), kOverlaySamplesX, kOverlaySamplesY, kOverlaySamplesX,
+                                         kOverlaySamplesY + 200) &&
+              keys_ok;
+    samples = changed_from(buttons, kToasts, 2'000, 60);
+    samples = steady(10, kToasts);
+    samples_change = changes(controls, samples, kToasts);
+    // Page Down and Page Up step the tabs; Interface's menu size goes up.
+    press(kPageDown);
+    const std::vector<Rgb> feedback = steady(10, kPage);
+    feedback_change = changes(samples, feedback, kPage);
+    press(kPageUp);
+    back_change = changes(feedback, steady(10, kPage), kPage);
+    press(kPageDown);
+    press(kPageDown);
+    press(kDown);
+    press(kRight);
+    press(kRight);
+    // Escape closes the gallery; Quit is the last of the start menu's
+    // three entries.
+    press(kEscape);
+    steady(10, kScreen);
+    press(kDown);
+    press(kDown);
+    press(kReturn);
+  };
+  const ProcessResult r = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
+  for (const auto& [name, pixels] : {std::pair{"gallery_controls.png", &controls},
+                                     std::pair{"gallery_overlay_samples.png", &samples}}) {
+    if (!pixels->empty()) {
+      const auto artefact = test_support::artifact_path(name);
+      EXPECT_TRUE(vesper::test::write_png(artefact, *pixels, kWidth, kHeight)) << artefact;
+    }
+  }
+  EXPECT_GT(drawn, 50'000u) << "nothing showed\n" << r.err;
+  EXPECT_TRUE(keys_ok) << "could not send the keys or the pointer";
+  EXPECT_GT(buttons_change, 5'000u) << "the shoulder button did not change the tab";
+  EXPECT_GT(samples_change, 2'000u) << "the two screens do not differ where the toasts stand";
+  EXPECT_GT(feedback_change, 5'000u) << "Page Down did not change the tab";
+  EXPECT_GT(back_change, 5'000u) << "Page Up did not change the tab";
+  EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << "\n" << r.err;
+  // The changed menu size is in the settings file, and no temporary file
+  // is left beside it.
+  std::filesystem::path settings_file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path() / "data")) {
+    if (entry.path().filename() == "config.json") settings_file = entry.path();
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+  ASSERT_FALSE(settings_file.empty()) << "no settings file\n" << r.err;
+  std::ifstream file(settings_file);
+  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("\"interface.uiScale\": 110"), std::string::npos) << saved;
+}
+
+}  // namespace

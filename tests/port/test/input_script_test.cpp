@@ -1,0 +1,77 @@
+// The gamepad input script's reader: every step form, the refusals with
+// the line they name, and frame order.
+#include <SDL3/SDL_gamepad.h>
+#include <gtest/gtest.h>
+
+#include "qstl/test/input_script.h"
+
+namespace qstl::test {
+namespace {
+
+using Kind = InputStep::Kind;
+
+TEST(InputScript, ReadsEveryStepFormInFrameOrder) {
+  const std::string text =
+      "# a comment\n"
+      "\n"
+      "12 press south\r\n"
+      "  3\trelease right_shoulder\n"
+      "12 axis left_trigger -32768\n"
+      "7 axis right_y 32767\n"
+      "12 press dpad_left";
+  ::testing::internal::CaptureStderr();
+  const std::vector<InputStep> steps = parse_input_script(text, "script.txt");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(steps.size(), 5u);
+  struct Want {
+    uint32_t frame;
+    Kind kind;
+    int control;
+    int16_t value;
+  };
+  const Want want[] = {
+      {3, Kind::release, SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, 0},
+      {7, Kind::axis, SDL_GAMEPAD_AXIS_RIGHTY, 32767},
+      {12, Kind::press, SDL_GAMEPAD_BUTTON_SOUTH, 0},
+      {12, Kind::axis, SDL_GAMEPAD_AXIS_LEFT_TRIGGER, -32768},
+      {12, Kind::press, SDL_GAMEPAD_BUTTON_DPAD_LEFT, 0},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].frame, want[i].frame) << i;
+    EXPECT_EQ(steps[i].kind, want[i].kind) << i;
+    EXPECT_EQ(steps[i].control, want[i].control) << i;
+    EXPECT_EQ(steps[i].value, want[i].value) << i;
+  }
+}
+
+TEST(InputScript, RefusesMalformedLinesByNumberAndKeepsTheRest) {
+  struct Case {
+    const char* line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"press south", "expected a frame, an action and a name"},
+      {"-1 press south", "the frame is not a whole number up to 10000000"},
+      {"10000001 press south", "the frame is not a whole number up to 10000000"},
+      {"4x press south", "the frame is not a whole number up to 10000000"},
+      {"4 press triangle", "unknown button"},
+      {"4 press south east", "a button step takes a button name only"},
+      {"4 axis left_x", "an axis step takes an axis name and a value"},
+      {"4 axis left_x 40000", "the value is not a whole number from -32768 to 32767"},
+      {"4 axis left_x 1.5", "the value is not a whole number from -32768 to 32767"},
+      {"4 axis left_z 0", "unknown axis"},
+      {"4 tap south", "unknown action (press, release or axis)"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("1 press north\n") + c.line + "\n2 release north\n";
+    ::testing::internal::CaptureStderr();
+    const std::vector<InputStep> steps = parse_input_script(text, "pad.txt");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("qstl: test input: pad.txt line 2 refused: ") + c.reason + "\n")
+        << c.line;
+    EXPECT_EQ(steps.size(), 2u) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace qstl::test
