@@ -2,6 +2,7 @@
 // the chosen disc's probe.
 #include "qstl/ui/settings_window.h"
 
+#include <memory>
 #include <string>
 
 namespace qstl {
@@ -56,7 +57,10 @@ SettingsWindow::~SettingsWindow() {
 void SettingsWindow::update() {
   if (Row* row = pending_focus_row; row != nullptr) {
     pending_focus_row = nullptr;
-    if (row->control != nullptr) row->control->focus();
+    // Only a row of the page on display: a rebuilt page has new rows.
+    for (const auto& shown : page.rows) {
+      if (shown.get() == row && row->control != nullptr) row->control->focus();
+    }
   }
   Window::update();
 }

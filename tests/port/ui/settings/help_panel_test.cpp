@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "port/ui/settings/settings_fixture.h"
+#include "qstl/launcher.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
 #include "qstl/session/game_thread.h"
@@ -207,6 +208,31 @@ TEST_F(SettingsPage, RestartNoteAlternatesAsTheValueLeavesAndRegainsItsStartValu
   EXPECT_EQ(all.substr(all.size() - experimental.size()), experimental) << all;
   environment_layer().release(s.video.allowCpuAdapter);
   record_restart_baseline();
+}
+
+// With no start menu taking input the game counts as launched, as it does
+// once the start menu has handed over.
+TEST_F(SettingsPage, TheStartMenuWindowNotesQuickRestartsAndNextLaunches) {
+  auto& s = qstl::settings();
+  ASSERT_TRUE(qstl::launcher::prelaunch_done());
+  const std::string quick =
+      help_note("restart", "\xEF\x81\x93", "Quistal restarts for a moment to apply this. You come straight back here.");
+  const std::string each = help_note("next-launch", "\xEE\xA2\xB5", "Used each time Quistal starts.");
+  open(
+      [&](RowBuilder& rows) {
+        rows.toggle(s.video.allowCpuAdapter, spec("Software Rendering"));
+        rows.toggle(s.audio.enabled, spec("Enable Audio"));
+        rows.text(s.backend.discPath, "(none)", -1, "", spec("Disc Image"));
+        rows.toggle(s.game.skipBootLogos, spec("Skip Boot Logos"));
+        rows.toggle(s.interface.liveBackground, spec("Live Background"));
+        rows.toggle(s.video.fullscreen, spec("Fullscreen"));
+      },
+      {}, true);
+  const std::string want[] = {quick, quick, quick, each, "", ""};
+  for (size_t i = 0; i < std::size(want); ++i) {
+    show_help(i);
+    EXPECT_EQ(help_child("help-notes")->GetInnerRML(), want[i]) << row(i).spec.label;
+  }
 }
 
 TEST_F(SettingsPage, HelpShowsTheTitleAsWrittenAndOnlyRowsWithADefaultGetAResetButton) {
