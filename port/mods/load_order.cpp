@@ -1,6 +1,8 @@
 // The load-order file's reader and writer.
 #include "qstl/mods/load_order.h"
 
+#include <unordered_set>
+
 namespace qstl::mods {
 namespace {
 
@@ -26,6 +28,7 @@ LoadOrder read_load_order(std::string_view bytes) {
     return order;
   }
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::unordered_set<std::string> seen;
   size_t line_number = 0;
   while (!bytes.empty()) {
     ++line_number;
@@ -51,9 +54,7 @@ LoadOrder read_load_order(std::string_view bytes) {
                  "Line " + number + " of load_order.txt is not a mod id.");
       continue;
     }
-    bool repeated = false;
-    for (const LoadOrderEntry& entry : order.entries) repeated = repeated || entry.id == line;
-    if (repeated) {
+    if (!seen.emplace(line).second) {
       push_issue(order.issues, Severity::warning, kFileName,
                  "Line " + number + " of load_order.txt repeats " + std::string(line) +
                      "; the first line counts.");

@@ -1,7 +1,8 @@
 // Fuzz target: RARC archives come from the disc image and from mods. The
 // mods' table reader must list an archive or refuse it with a reason,
-// visiting each folder once; listed paths are lower case and at most 1024
-// bytes. The input is also read as a Yaz0 stream holding an archive.
+// visiting each folder once; listed paths are lower case (A-Z) and at
+// most 1024 bytes (names are bytes: a "/" in a name is kept). The input is
+// also read as a Yaz0 stream holding an archive.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -18,7 +19,7 @@ void check(const uint8_t* data, size_t size) {
     return;
   }
   for (const auto& [path, item] : table.entries) {
-    if (path.empty() || path.size() > 1024 || path.front() == '/') std::abort();
+    if (path.empty() || path.size() > 1024) std::abort();
     for (const char c : path) {
       if (c >= 'A' && c <= 'Z') std::abort();
     }
