@@ -11,6 +11,8 @@ namespace skellan::web {
 struct Header {
   std::string name;   // UTF-8, as written
   std::string value;  // UTF-8
+
+  bool operator==(const Header&) const = default;
 };
 
 }  // namespace skellan::web
