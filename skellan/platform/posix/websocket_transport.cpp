@@ -30,7 +30,9 @@
 #include <variant>
 #include <vector>
 
+#include <boost/asio/compose.hpp>
 #include <boost/asio/connect.hpp>
+#include <boost/asio/coroutine.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -99,8 +101,40 @@ class IoThread {
   std::thread thread_;
 };
 
+// The TLS layer under the WebSocket stream. Its own teardown (found by
+// argument-dependent lookup) sends our close_notify and closes the socket,
+// but does not let a peer that ends TLS untidily after the close frames
+// (data after close_notify, no close_notify at all) replace the outcome of
+// the closing handshake, which is complete by then.
+class TlsLayer : public beast::ssl_stream<beast::tcp_stream> {
+ public:
+  using beast::ssl_stream<beast::tcp_stream>::ssl_stream;
+};
+
+struct TlsTeardown : net::coroutine {
+  TlsLayer& stream;
+  beast::role_type role;
+  template <typename Self>
+  void operator()(Self& self, error_code = {}) {
+    BOOST_ASIO_CORO_REENTER(*this) {
+      BOOST_ASIO_CORO_YIELD stream.async_shutdown(std::move(self));
+      BOOST_ASIO_CORO_YIELD {
+        using websocket::async_teardown;
+        async_teardown(role, stream.next_layer(), std::move(self));
+      }
+      self.complete(error_code{});
+    }
+  }
+};
+
+template <typename Handler>
+void async_teardown(beast::role_type role, TlsLayer& stream, Handler&& handler) {
+  net::async_compose<Handler, void(error_code)>(TlsTeardown{{}, stream, role}, handler, stream);
+}
+
+
 using PlainStream = websocket::stream<beast::tcp_stream>;
-using TlsStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+using TlsStream = websocket::stream<TlsLayer>;
 
 // Where a connection is when an error arrives; picks the platform number.
 enum class Phase { resolving, connecting, securing, upgrading, open };
@@ -551,6 +585,16 @@ class Core : public std::enable_shared_from_this<Core> {
   void on_written(const error_code& ec) {
     send_in_flight_ = false;
     if (finished_) return;
+    if (ec == net::error::operation_aborted && !sends_.empty()) {
+      // The stream stops a message between its frames when the server's
+      // close frame arrives; the message was not written, and the read
+      // reports the close.
+      sends_.clear();
+      if (peer_closed_) {
+        return report_closed(ErrorCode::None, {}, 0, peer_close_code_, peer_close_reason_);
+      }
+      if (receive_in_flight_) return;
+    }
     if (ec) return report_error("Failed to send WebSocket data", ec, Phase::open);
     if (!sends_.empty()) {
       const uint64_t size = sends_.front().data.size();

@@ -1,0 +1,424 @@
+// Tests of the platform WebSocket transport against a real TLS WebSocket
+// server on 127.0.0.1 (ws_test_server.py beside this file), which the suite
+// starts once with a fresh test CA and certificates in a scratch folder and
+// ends by its process id. The test CA is trusted through the extra trust
+// anchors hook; time-outs are shortened so nothing waits long.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "skellan/task/task.h"
+#include "skellan/web/trust.h"
+#include "skellan/websocket/transport.h"
+#include "skellan/websocket/websocket.h"
+#include "websocket/connection_state.h"
+#include "websocket/platform_transport.h"
+
+extern char** environ;
+
+namespace skellan::ws {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Server {
+  pid_t pid = -1;
+  int stdin_fd = -1;
+  std::string scratch;
+  uint16_t main = 0, tls12 = 0, tls11 = 0, wrong_host = 0;
+};
+
+Server* g_server = nullptr;
+
+std::string python() {
+  return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+// Starts the server and reads its ports from the first output line.
+bool start_server(Server& server, std::string& failure) {
+  char folder[] = "/tmp/skellan-ws-XXXXXX";
+  if (!mkdtemp(folder)) return failure = "mkdtemp failed", false;
+  server.scratch = folder;
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return failure = "pipe failed", false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, in[1]);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string interpreter = python();
+  const std::string script =
+      std::string(QUISTAL_SOURCE_DIR) + "/tests/skellan/platform/posix/ws_test_server.py";
+  char* argv[] = {const_cast<char*>(interpreter.c_str()), const_cast<char*>(script.c_str()),
+                  folder, nullptr};
+  const int spawned = posix_spawnp(&server.pid, interpreter.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  server.stdin_fd = in[1];
+  if (spawned != 0) return failure = "could not start " + interpreter, false;
+  std::string line;
+  const auto give_up = std::chrono::steady_clock::now() + 60s;
+  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+    pollfd p{out[0], POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    line.append(buffer, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  std::istringstream words(line);
+  std::string tag;
+  words >> tag >> server.main >> server.tls12 >> server.tls11 >> server.wrong_host;
+  if (tag != "PORTS" || server.wrong_host == 0) return failure = "no ports from the server: " + line, false;
+  return true;
+}
+
+void stop_server(Server& server) {
+  if (server.pid > 0) {
+    kill(server.pid, SIGTERM);
+    int status = 0;
+    waitpid(server.pid, &status, 0);
+  }
+  if (server.stdin_fd >= 0) close(server.stdin_fd);
+  if (!server.scratch.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(server.scratch, ignored);
+  }
+}
+
+class WebSocketTransport : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    g_server = new Server;
+    std::string failure;
+    if (!start_server(*g_server, failure)) {
+      stop_server(*g_server);
+      delete g_server;
+      g_server = nullptr;
+      FAIL() << failure;
+    }
+  }
+  static void TearDownTestSuite() {
+    if (g_server) stop_server(*g_server);
+    delete g_server;
+    g_server = nullptr;
+    web::set_extra_trust_anchors_file({});
+  }
+  void SetUp() override {
+    ASSERT_NE(g_server, nullptr);
+    web::set_extra_trust_anchors_file(g_server->scratch + "/ca.pem");
+  }
+
+  static Options to(uint16_t port, const std::string& path) {
+    Options options;
+    options.url = "wss://127.0.0.1:" + std::to_string(port) + path;
+    options.handshake_timeout_ms = 20000;
+    options.close_timeout_ms = 20000;
+    return options;
+  }
+  static Options to(const std::string& path) { return to(g_server->main, path); }
+
+  // Polls until `stop` says so or the connection ends (at most 30 s).
+  static std::vector<Event> run(Connection& connection,
+                                const std::function<bool(const std::vector<Event>&)>& stop = {}) {
+    std::vector<Event> events;
+    const auto give_up = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < give_up) {
+      Event event;
+      bool any = false;
+      while (connection.poll(event)) {
+        any = true;
+        events.push_back(std::move(event));
+        if (events.back().type == EventType::Closed) return events;
+        if (stop && stop(events)) return events;
+      }
+      if (!any) std::this_thread::sleep_for(1ms);
+    }
+    ADD_FAILURE() << "the connection did not end";
+    return events;
+  }
+  static bool opened(const std::vector<Event>& events) {
+    return !events.empty() && events.back().type == EventType::Opened;
+  }
+
+  static std::string header(const Event& event, const std::string& name) {
+    for (const Header& h : event.headers) {
+      if (h.name == name) return h.value;
+    }
+    return "<none>";
+  }
+
+  // What the server saw: its request count and its last session.
+  static std::pair<int, std::string> stats() {
+    Connection connection = connect(to("/stats"));
+    const std::vector<Event> events = run(connection);
+    if (events.empty() || events.back().status != 200) return {-1, "<no stats>"};
+    return {std::stoi(header(events.back(), "X-Requests")), header(events.back(), "X-Last-Session")};
+  }
+  // Waits until the server has recorded the client's or its own close.
+  static std::string session_after_close() {
+    for (int i = 0; i < 200; ++i) {
+      const std::string session = stats().second;
+      if (session.find("close:") != std::string::npos) return session;
+      std::this_thread::sleep_for(5ms);
+    }
+    return stats().second;
+  }
+};
+
+TEST_F(WebSocketTransport, TlsIsFullyChecked) {
+  struct Case {
+    const char* name;
+    uint16_t Server::*port;
+    bool trust_test_ca;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"trusted CA", &Server::main, true, true},
+      {"TLS 1.2 only", &Server::tls12, true, true},
+      {"no extra anchors", &Server::main, false, false},
+      {"other host name", &Server::wrong_host, true, false},
+      {"TLS 1.1 only", &Server::tls11, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    web::set_extra_trust_anchors_file(c.trust_test_ca ? g_server->scratch + "/ca.pem" : "");
+    Connection connection = connect(to(g_server->*c.port, "/echo"));
+    std::vector<Event> events = run(connection, opened);
+    ASSERT_FALSE(events.empty());
+    if (!c.opens) {
+      ASSERT_EQ(events.size(), 1u);
+      EXPECT_EQ(events[0].type, EventType::Closed);
+      EXPECT_EQ(events[0].error, ErrorCode::TransportError);
+      EXPECT_EQ(events[0].message, "WinHTTP WebSocket failed (12175)");
+      continue;
+    }
+    ASSERT_EQ(events[0].type, EventType::Opened);
+    EXPECT_EQ(events[0].protocol, "");
+    EXPECT_EQ(header(events[0], "Upgrade"), "websocket");
+    EXPECT_EQ(connection.send(MessageType::Text, "h\xC3\xA9llo"), SendResult::Ok);
+    events = run(connection, [](const auto& e) { return e.back().type == EventType::Message; });
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].data, "h\xC3\xA9llo");
+    EXPECT_EQ(events[0].message_type, MessageType::Text);
+  }
+}
+
+TEST_F(WebSocketTransport, RefusedUpgradeIsNotFollowed) {
+  const std::pair<const char*, const char*> cases[] = {{"429", "Retry-After"}, {"301", "Location"}};
+  for (const auto& [status, name] : cases) {
+    SCOPED_TRACE(status);
+    const int before = stats().first;
+    Connection connection = connect(to(std::string("/status/") + status));
+    const std::vector<Event> events = run(connection);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].error, ErrorCode::UpgradeRefused);
+    EXPECT_EQ(events[0].message, "WebSocket upgrade was refused");
+    EXPECT_EQ(events[0].status, std::stoi(status));
+    EXPECT_EQ(header(events[0], name), std::string(status) == "429" ? "7" : "/echo");
+    EXPECT_EQ(stats().first, before + 1);  // one request: no redirect followed
+  }
+}
+
+TEST_F(WebSocketTransport, SubprotocolChoiceIsChecked) {
+  Options options = to("/protocol/chat");
+  options.protocols = {"chat", "x"};
+  Connection good = connect(options);
+  const std::vector<Event> events = run(good, opened);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].protocol, "chat");
+  EXPECT_EQ(header(events[0], "X-Offered"), "chat, x");
+
+  options = to("/protocol/evil");
+  options.protocols = {"chat"};
+  Connection bad = connect(options);
+  const std::vector<Event> end = run(bad);
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(end[0].error, ErrorCode::ProtocolError);
+  EXPECT_EQ(end[0].message, "Server selected an unoffered WebSocket protocol");
+  EXPECT_EQ(end[0].close_code, 4000);  // the server's answer still shows
+  EXPECT_EQ(session_after_close(), "close:1002:Server selected an unoffered WebSocket protocol");
+}
+
+TEST_F(WebSocketTransport, ReceivedMessages) {
+  {
+    Connection connection = connect(to("/invalid-utf8"));
+    const std::vector<Event> events = run(connection);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].error, ErrorCode::ProtocolError);
+    EXPECT_EQ(events[1].message, "Invalid UTF-8");
+    EXPECT_EQ(session_after_close().substr(0, 10), "close:1007");
+  }
+  {
+    Connection connection = connect(to("/big"));
+    const std::vector<Event> events =
+        run(connection, [](const auto& e) { return e.back().type == EventType::Message; });
+    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events[1].data.size(), 200000u);
+    EXPECT_EQ(events[1].message_type, MessageType::Binary);
+    EXPECT_EQ(static_cast<uint8_t>(events[1].data[65536]), 0u);  // 65536 = 256 × 256
+    EXPECT_EQ(static_cast<uint8_t>(events[1].data[199935]), 255u);
+  }
+  {
+    Options options = to("/over");
+    options.max_message_bytes = 65536;
+    options.close_timeout_ms = 200;
+    Connection connection = connect(options);
+    const std::vector<Event> events = run(connection);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].error, ErrorCode::TooLarge);
+    EXPECT_EQ(events[1].message, "Message limit exceeded");
+    EXPECT_EQ(events[1].close_code, 0);
+    EXPECT_EQ(session_after_close(), "close:1009:Message limit exceeded");
+  }
+}
+
+TEST_F(WebSocketTransport, TimeOuts) {
+  Options silent = to("/silent");
+  silent.handshake_timeout_ms = 200;
+  Connection never_upgrades = connect(silent);
+  std::vector<Event> events = run(never_upgrades);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].error, ErrorCode::Timeout);
+  EXPECT_EQ(events[0].message, "WebSocket handshake timed out");
+
+  Options mute = to("/no-close-reply");
+  mute.close_timeout_ms = 200;
+  Connection never_answers = connect(mute);
+  ASSERT_EQ(run(never_answers, opened).size(), 1u);
+  EXPECT_EQ(never_answers.close(1000, ""), CloseResult::Ok);
+  events = run(never_answers);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].error, ErrorCode::Timeout);
+  EXPECT_EQ(events[0].message, "Close handshake timed out");
+}
+
+TEST_F(WebSocketTransport, ClosingHandshakes) {
+  // Our close first: everything queued goes out before the close frame.
+  Connection ours = connect(to("/count"));
+  ASSERT_EQ(run(ours, opened).size(), 1u);
+  for (const char* text : {"a", "bb", "ccc"}) EXPECT_EQ(ours.send(MessageType::Text, text), SendResult::Ok);
+  EXPECT_EQ(ours.close(1000, "done"), CloseResult::Ok);
+  EXPECT_EQ(ours.send(MessageType::Text, "late"), SendResult::NotOpen);
+  std::vector<Event> events = run(ours);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].error, ErrorCode::None);
+  EXPECT_EQ(events[0].message, "");
+  EXPECT_EQ(events[0].close_code, 4000);
+  EXPECT_EQ(events[0].close_reason, "bye");
+  EXPECT_EQ(session_after_close(), "text:1,text:2,text:3,close:1000:done");
+
+  // The server first: its close is echoed, and what was still queued is
+  // dropped (the server closes after the first message).
+  Connection theirs = connect(to("/close-first"));
+  ASSERT_EQ(run(theirs, opened).size(), 1u);
+  EXPECT_EQ(theirs.send(MessageType::Binary, "go"), SendResult::Ok);
+  const std::string bulk(100000, 'q');
+  int accepted = 0;
+  for (int i = 0; i < 30; ++i) accepted += theirs.send(MessageType::Binary, bulk) == SendResult::Ok;
+  events = run(theirs);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().error, ErrorCode::None) << events.back().message;
+  EXPECT_EQ(events.back().close_code, 4000);
+  EXPECT_EQ(events.back().close_reason, "bye");
+  const std::string session = session_after_close();
+  EXPECT_EQ(session.substr(0, 9), "binary:2,");
+  // The reply repeats the server's code (the stream does not repeat the
+  // reason).
+  EXPECT_EQ(session.substr(session.size() - 12), ",close:4000:");
+  const auto written = std::count(session.begin(), session.end(), ',');
+  EXPECT_LT(written, accepted + 1) << session;  // not every queued message went out
+}
+
+// Sink that counts its calls, and fails the test for any after `abort`.
+struct CountingSink final : detail::EventSink {
+  std::mutex mutex;
+  int calls = 0;
+  bool aborted = false;
+  void note() {
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(aborted) << "a sink call after abort";
+    ++calls;
+  }
+  void on_open(std::string, std::vector<Header>) override { note(); }
+  void on_message(MessageType, std::string) override { note(); }
+  void on_sent(uint64_t, ErrorCode, std::string) override { note(); }
+  void on_closed(ErrorCode, std::string, int32_t, uint16_t, std::string,
+                 std::vector<Header>) override {
+    note();
+  }
+};
+
+TEST_F(WebSocketTransport, AbortEndsEverything) {
+  for (const char* path : {"/silent", "/echo"}) {
+    SCOPED_TRACE(path);
+    auto sink = std::make_shared<CountingSink>();
+    std::unique_ptr<detail::Transport> transport = detail::make_platform_transport();
+    Options options = detail::normalize_options(to(path));
+    transport->start(options, sink);
+    if (std::string(path) == "/echo") {
+      for (int i = 0; i < 2000; ++i) {
+        if (transport->send(MessageType::Text, "x")) break;
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+    const auto before = std::chrono::steady_clock::now();
+    transport->abort();
+    {
+      std::lock_guard lock(sink->mutex);
+      sink->aborted = true;
+    }
+    transport->abort();  // a no-op
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    EXPECT_FALSE(transport->send(MessageType::Text, "after"));
+    transport.reset();
+    std::this_thread::sleep_for(20ms);  // a stray callback would show here
+  }
+}
+
+TEST_F(WebSocketTransport, ManyConnectAbortCycles) {
+  for (int i = 0; i < 500; ++i) {
+    const bool silent = i % 3 == 0;
+    Connection connection = connect(to(silent ? "/silent" : "/echo"));
+    if (!silent && i % 5 == 0) run(connection, opened);
+    connection.reset();
+  }
+  // The server still answers.
+  Connection last = connect(to("/echo"));
+  EXPECT_EQ(run(last, opened).size(), 1u);
+}
+
+TEST_F(WebSocketTransport, ShutdownHooksCloseRealConnections) {
+  Connection a = connect(to("/count"));
+  Connection b = connect(to("/silent"));
+  ASSERT_EQ(run(a, opened).size(), 1u);
+  task::run_shutdown_hooks();
+  EXPECT_EQ(a.state(), State::Closed);
+  EXPECT_EQ(b.state(), State::Closed);
+  Event event;
+  EXPECT_FALSE(a.poll(event));
+  EXPECT_FALSE(b.poll(event));
+}
+
+}  // namespace
+}  // namespace skellan::ws
