@@ -67,7 +67,9 @@ void GameLink::post_checksum(std::uint32_t tick, std::uint32_t checksum, const c
 }
 
 void GameLink::post_barrier(std::uint32_t tick) {
-  ++barrier_.counter;
+  // Sequence number 0 means "no barrier" on the wire: the counter wraps
+  // from 65535 to 1.
+  if (++barrier_.counter == 0) barrier_.counter = 1;
   barrier_.waiting = true;
   barrier_.tick = tick;
   barrier_.awaited = barrier_.counter;
