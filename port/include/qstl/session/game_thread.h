@@ -9,6 +9,10 @@
 //
 // Threads: game thread only, except `install`, which runs before the game
 // starts (and in tests).
+//
+// Lock order: the harness may take the session's lock under its own mutex,
+// never the other way: nothing that holds the session lock or the shared
+// block's lock calls back into the harness (see shared_state.h).
 #pragma once
 
 #include <cstdint>
