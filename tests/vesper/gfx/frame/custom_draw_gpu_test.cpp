@@ -57,14 +57,6 @@ void custom_half(const gfx::DrawContext* context, WGPURenderPassEncoder pass, co
   wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
 }
 
-// An ordinary draw of the pass: a full-screen triangle in one colour.
-void solid_draw(const uint8_t* data, WGPURenderPassEncoder pass, const gfx::detail::RenderPass& record) {
-  uint32_t rgba;
-  std::memcpy(&rgba, data, sizeof rgba);
-  wgpuRenderPassEncoderSetPipeline(pass, solid_pipeline(rgba, gfx::pass_render_target_layout(record)));
-  wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
-}
-
 // The encoder task copies the resolved EFB into the texture its user data
 // names; the payload carries a tag the completion checks.
 struct TaskState {

@@ -4,7 +4,9 @@
 // copies arrive byte-exact, a cancelled staging mapping is survived.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -24,6 +26,7 @@
 #include "vesper/log.h"
 #include "vesper/vesper.h"
 #include "vesper/gpu/gpu_fixture.h"
+#include "vesper/gfx/frame/solid_pipeline.h"
 #include "vesper/gpu/png_artifact.h"
 #include "vx/state.h"
 
@@ -72,6 +75,8 @@ class RendererGpu : public ::testing::Test {
     gfx::wait_idle();
   }
   void TearDown() override {
+    gfx::wait_idle();
+    release_solid_pipelines();
     vesper::shutdown();
     gpu::state().keep_validation = false;
   }
@@ -217,17 +222,55 @@ struct ConversionCase {
   std::array<int, 4> expected;
 };
 
+// The conversion formulas in 8-bit units, from the EFB's 8-bit channels.
+std::array<int, 4> converted(uint32_t format, std::array<float, 4> clear) {
+  const double r = std::round(clear[0] * 255) / 255, g = std::round(clear[1] * 255) / 255,
+               b = std::round(clear[2] * 255) / 255, a = std::round(clear[3] * 255) / 255;
+  const double i = 0.257 * r + 0.504 * g + 0.098 * b + 16.0 / 255.0;
+  auto q4 = [](double v) { return std::floor(v * 16.0) / 15.0; };
+  auto u8 = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  auto all = [&](double v) { return std::array<int, 4>{u8(v), u8(v), u8(v), u8(v)}; };
+  auto three = [&](double v, double w) { return std::array<int, 4>{u8(v), u8(v), u8(v), u8(w)}; };
+  switch (format) {
+    case 0: return all(q4(i));                                // I4
+    case 1: return all(i);                                    // I8
+    case 2: return three(q4(i), q4(a));                       // IA4
+    case 3: return three(i, a);                               // IA8
+    case 4: return std::array<int, 4>{u8(r), u8(g), u8(b), 255};  // RGB565
+    case 32: return all(q4(r));                               // R4
+    case 34: return three(q4(r), q4(a));                      // RA4
+    case 35: return three(r, a);                              // RA8
+    case 39: return all(a);                                   // A8
+    case 40: return all(r);                                   // R8
+    case 41: return all(g);                                   // G8
+    case 42: return all(b);                                   // B8
+    case 43: return three(r, g);                              // RG8
+    case 44: return three(g, b);                              // GB8
+    default: return {-1, -1, -1, -1};
+  }
+}
+
 TEST_F(RendererGpu, CopyConversionsMatchTheirFormulas) {
-  const ConversionCase cases[] = {
+  // Every colour format over one colour whose channels all differ, then
+  // the edge cases of the formulas and both depth formats.
+  const std::array<float, 4> mixed = {0.2f, 0.6f, 0.4f, 0.8f};
+  std::vector<ConversionCase> cases;
+  for (const uint32_t format : {0u, 1u, 2u, 3u, 4u, 32u, 34u, 35u, 39u, 40u, 41u, 42u, 43u, 44u}) {
+    cases.push_back({format, mixed, 0, converted(format, mixed)});
+  }
+  const ConversionCase edges[] = {
       {1, {1, 1, 1, 1}, 0, {235, 235, 235, 235}},    // I8 of white
       {1, {0, 0, 0, 1}, 0, {16, 16, 16, 16}},        // I8 of black
       {0, {1, 1, 1, 1}, 0, {238, 238, 238, 238}},    // I4: quantize4(0.922) = 14/15
+      {32, {1, 0, 0, 1}, 0, {255, 255, 255, 255}},   // R4 of 1.0: 16/15, stored as 255
       {32, {0.5f, 0, 0, 1}, 0, {136, 136, 136, 136}},  // R4 of 128/255: 8/15
       {3, {1, 0, 0, 0.5f}, 0, {82, 82, 82, 128}},    // IA8
-      {43, {0.2f, 0.6f, 0, 1}, 0, {51, 51, 51, 153}},  // RG8
       {17, {0, 0, 0, 1}, 0xFFFFFF, {255, 255, 255, 255}},  // Z8 of GPU depth 0.0
+      {17, {0, 0, 0, 1}, 0, {0, 0, 0, 0}},           // Z8 of GPU depth 1.0
+      {17, {0, 0, 0, 1}, 0xA1B2C3, {0xA1, 0xA1, 0xA1, 0xA1}},  // Z8: bits 23-16
       {19, {0, 0, 0, 1}, 0x123456, {0x12, 0x12, 0x12, 0x34}},  // Z16 byte split
   };
+  cases.insert(cases.end(), std::begin(edges), std::end(edges));
   for (const ConversionCase& c : cases) {
     ASSERT_TRUE(gfx::has_copy_conversion(c.format)) << c.format;
     vx::state().clear_color = c.clear;
@@ -275,6 +318,134 @@ TEST_F(RendererGpu, DepthCopiesWithoutAConversionAreRefusedOnce) {
   }
   EXPECT_EQ(warned("Depth copy format 22 has no conversion; such copies are skipped"), 1u);
   EXPECT_EQ(warned("has no conversion"), 5u);
+}
+
+// A copy destination of the EFB's own format that can be read back.
+gfx::TextureRef readable_efb_texture(uint32_t width, uint32_t height) {
+  gfx::TextureRef t = plain_texture(width, height, static_cast<WGPUTextureFormat>(gpu::color_target().format),
+                                    WGPUTextureUsage_RenderAttachment | WGPUTextureUsage_TextureBinding |
+                                        WGPUTextureUsage_CopySrc | WGPUTextureUsage_CopyDst,
+                                    "Resolved Texture");
+  gpu::run_on_render_worker([&] {
+    t->view = wgpuTextureCreateView(t->texture, nullptr);
+    wgpuTextureViewAddRef(t->view);
+    t->attachment_view = t->view;
+  });
+  return t;
+}
+
+// The EFB of the next frame: red left of x = split, blue from it on.
+void draw_red_blue(uint32_t split, uint32_t width, uint32_t height) {
+  constexpr uint32_t kRed = 0xFF0000FF, kBlue = 0x0000FFFF;
+  gfx::record_viewport(0, 0, static_cast<float>(width), static_cast<float>(height), 0, 1);
+  gfx::record_scissor(0, 0, split, height);
+  gfx::push_draw(solid_draw, &kRed, sizeof kRed);
+  gfx::record_scissor(split, 0, width - split, height);
+  gfx::push_draw(solid_draw, &kBlue, sizeof kBlue);
+}
+
+// An unscaled RGBA8 copy of the EFB's format is a plain texture copy from
+// the rectangle's corner; a copy into a smaller texture is a blit with the
+// linear sampler, which averages the two pixels either side of its sample.
+TEST_F(RendererGpu, UnscaledCopiesCopyDirectlyAndScaledOnesBlitLinearly) {
+  const gfx::TextureSize size = gfx::current_target_size();
+  const uint32_t W = size.width, H = size.height, split = W / 2;
+  ASSERT_GT(W, 16u);
+  const bool bgra = gpu::color_target().format == WGPUTextureFormat_BGRA8Unorm;
+  gfx::TextureRef direct = readable_efb_texture(W / 2, H / 2);
+  gfx::TextureRef scaled = readable_efb_texture(1, 1);
+  ASSERT_TRUE(gfx::begin_frame());
+  draw_red_blue(split, W, H);
+  gfx::EfbCopy copy;
+  copy.texture = direct;
+  copy.rect[0] = static_cast<int32_t>(W / 4);
+  copy.rect[1] = static_cast<int32_t>(H / 4);
+  copy.rect[2] = static_cast<int32_t>(W / 2);
+  copy.rect[3] = static_cast<int32_t>(H / 2);
+  copy.copy_format = 6;
+  copy.pixel_format = 1;
+  gfx::record_efb_copy(copy);
+  // Two pixels, red then blue, into one.
+  copy.texture = scaled;
+  copy.rect[0] = static_cast<int32_t>(split) - 1;
+  copy.rect[1] = static_cast<int32_t>(H / 2);
+  copy.rect[2] = 2;
+  copy.rect[3] = 1;
+  gfx::record_efb_copy(copy);
+  gfx::finish();
+  gfx::end_frame(submit);
+  gfx::wait_idle();
+  const Image d = read_texture(direct->texture, W / 2, H / 2);
+  // EFB x = W / 4 + x: red below the split, blue from it on.
+  EXPECT_TRUE(near(pixel(d, 0, 0, bgra), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixel(d, split - W / 4 - 1, H / 4, bgra), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixel(d, split - W / 4, H / 4, bgra), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(pixel(d, W / 2 - 1, H / 2 - 1, bgra), {0, 0, 255, 255}));
+  const Rgba blended = pixel(read_texture(scaled->texture, 1, 1), 0, 0, bgra);
+  EXPECT_NEAR(blended.r, 128, 2);
+  EXPECT_EQ(blended.g, 0);
+  EXPECT_NEAR(blended.b, 128, 2);
+}
+
+// create_pass: draws after it land in an offscreen target of the asked
+// size, resolve_pass hands its colour over as a snapshot, and the EFB,
+// untouched by them, continues.
+TEST_F(RendererGpu, AnOffscreenPassRendersApartAndResolvesIntoASnapshot) {
+  constexpr uint32_t kGreen = 0x00FF00FF, kRed = 0xFF0000FF;
+  vx::state().clear_color = {0.0f, 0.0f, 1.0f, 1.0f};
+  ASSERT_TRUE(gfx::begin_frame());
+  const gfx::TextureSize efb = gfx::current_target_size();
+  ASSERT_TRUE(gfx::create_pass(64, 32));
+  EXPECT_FALSE(gfx::create_pass(16, 16));
+  EXPECT_EQ(warned("create_pass: an offscreen pass is already active (nesting is unsupported)"), 1u);
+  EXPECT_EQ(gfx::current_target_size().width, 64u);
+  gfx::push_draw(solid_draw, &kGreen, sizeof kGreen);
+  gfx::SnapshotResult result;
+  ASSERT_TRUE(gfx::resolve_pass({true, false, false}, result));
+  ASSERT_TRUE(result.color);
+  EXPECT_EQ(result.width, 64u);
+  EXPECT_EQ(result.height, 32u);
+  EXPECT_EQ(gfx::current_target_size().width, efb.width) << "the EFB resumes";
+  // A draw after the resolve lands on the EFB's right half.
+  gfx::record_viewport(0, 0, static_cast<float>(efb.width), static_cast<float>(efb.height), 0, 1);
+  gfx::record_scissor(efb.width / 2, 0, efb.width - efb.width / 2, efb.height);
+  gfx::push_draw(solid_draw, &kRed, sizeof kRed);
+  gfx::finish();
+  gfx::end_frame(submit);
+  gfx::wait_idle();
+  const bool bgra = result.color_format == WGPUTextureFormat_BGRA8Unorm;
+  const Image snapshot = read_texture(result.color->texture, 64, 32);
+  EXPECT_TRUE(near(pixel(snapshot, 0, 0, bgra), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(pixel(snapshot, 63, 31, bgra), {0, 255, 0, 255}));
+  const bool efb_bgra = gpu::color_target().format == WGPUTextureFormat_BGRA8Unorm;
+  const Image scene = read_texture(gpu::resolved_target().texture, efb.width, efb.height);
+  EXPECT_TRUE(near(pixel(scene, 10, 10, efb_bgra), {0, 0, 255, 255})) << "the offscreen draw stayed off the EFB";
+  EXPECT_TRUE(near(pixel(scene, efb.width - 10, efb.height / 2, efb_bgra), {255, 0, 0, 255}));
+}
+
+// A normal snapshot asked for before the normal target exists returns none
+// and has the next frame enable the target; from then on it is taken.
+TEST_F(RendererGpu, NormalSnapshotsStartTheFrameAfterTheRequest) {
+  if (!gpu::capabilities().core_features || gpu::sample_count() != 1) {
+    GTEST_SKIP() << "normal targets need CoreFeaturesAndLimits and one sample";
+  }
+  ASSERT_EQ(gpu::normals_target().view, nullptr);
+  gfx::SnapshotResult first, later;
+  for (int frame = 0; frame < 2; ++frame) {
+    ASSERT_TRUE(gfx::begin_frame());
+    ASSERT_TRUE(gfx::resolve_pass({false, false, true}, frame == 0 ? first : later));
+    gfx::finish();
+    gfx::end_frame(submit);
+    gfx::wait_idle();
+  }
+  EXPECT_FALSE(first.normal);
+  EXPECT_GT(first.width, 0u) << "the result still has the pass size";
+  ASSERT_TRUE(later.normal);
+  EXPECT_NE(gpu::normals_target().view, nullptr);
+  EXPECT_EQ(later.normal->format, uint32_t{WGPUTextureFormat_RGB10A2Unorm});
+  EXPECT_EQ(later.normal->size.width, later.width);
+  EXPECT_EQ(later.normal->size.height, later.height);
+  EXPECT_FALSE(later.color);
 }
 
 // Fixed pipelines of the synthetic frame, built on the render worker for

@@ -1,18 +1,21 @@
 // Test helper: a render pipeline that fills what it covers with one colour,
 // built for the targets of a pass (every colour target, its depth format
 // and sample count), with a full-screen triangle. Built on the render
-// worker when a draw first needs it and kept until `release_solid_pipelines`.
+// worker when a draw first needs it and kept until `release_solid_pipelines`;
+// and the draw of the pass that uses it.
 #pragma once
 
 #include <fmt/format.h>
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 #include <tuple>
 
 #include "gfx/frame/frame_packet.h"
+#include "gfx/pass/recorder.h"
 #include "gpu/handle.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/webgpu/webgpu.h"
@@ -72,6 +75,15 @@ inline WGPURenderPipeline solid_pipeline(uint32_t rgba, const gfx::RenderTargetL
   descriptor.fragment = &fragment;
   slot.reset(wgpuDeviceCreateRenderPipeline(gpu::device(), &descriptor));
   return slot.get();
+}
+
+// A draw of the pass (push_draw): the full-screen triangle in the colour
+// its data holds (a u32 0xRRGGBBAA), under the pass's viewport and scissor.
+inline void solid_draw(const uint8_t* data, WGPURenderPassEncoder pass, const gfx::detail::RenderPass& record) {
+  uint32_t rgba;
+  std::memcpy(&rgba, data, sizeof rgba);
+  wgpuRenderPassEncoderSetPipeline(pass, solid_pipeline(rgba, gfx::pass_render_target_layout(record)));
+  wgpuRenderPassEncoderDraw(pass, 3, 1, 0, 0);
 }
 
 inline void release_solid_pipelines() {
