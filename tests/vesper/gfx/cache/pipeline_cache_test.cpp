@@ -114,6 +114,8 @@ class PipelineCacheTest : public ::testing::Test {
     return v;
   }
 
+  void write_seed(const std::filesystem::path& seed);
+
   test_support::ScratchDir dir_{"pipeline-cache"};
   test::ConfigCorpus corpus_{99};
 };
@@ -204,9 +206,8 @@ TEST_F(PipelineCacheTest, RowsThatFailTheChecksAreSkippedWithOneError) {
   EXPECT_EQ(errors(), before + 1);
 }
 
-TEST_F(PipelineCacheTest, SeedIsMergedAndLeftUnchanged) {
-  // Build a shipped file with two good rows and two that the merge skips.
-  const std::filesystem::path seed = dir_ / "base" / "initial_pipeline_cache.db";
+// A shipped file at `seed` with two good rows and two that the merge skips.
+void PipelineCacheTest::write_seed(const std::filesystem::path& seed) {
   std::filesystem::create_directories(dir_ / "made");
   set_folders((dir_ / "made").string(), "");
   const vx::PipelineConfig a = corpus_.next(), b = corpus_.next();
@@ -214,7 +215,14 @@ TEST_F(PipelineCacheTest, SeedIsMergedAndLeftUnchanged) {
   sql(dir_ / "made" / "pipeline_cache.db",
       "PRAGMA journal_mode=DELETE; INSERT INTO pipeline_cache VALUES (1, 5, 13, 2772, x'00', 0);"
       "INSERT INTO pipeline_cache VALUES (1, 6, 13, 1, x'00', -1);");
+  std::filesystem::create_directories(seed.parent_path());
   std::filesystem::copy_file(dir_ / "made" / "pipeline_cache.db", seed);
+  std::filesystem::remove_all(dir_ / "made");
+}
+
+TEST_F(PipelineCacheTest, SeedIsMergedAndLeftUnchanged) {
+  const std::filesystem::path seed = dir_ / "base" / "initial_pipeline_cache.db";
+  write_seed(seed);
   const std::vector<uint8_t> shipped = file_bytes(seed);
   set_folders((dir_ / "config").string(), (dir_ / "base").string());
 
@@ -232,6 +240,16 @@ TEST_F(PipelineCacheTest, SeedIsMergedAndLeftUnchanged) {
   }
   EXPECT_TRUE(seeded);
   EXPECT_EQ(run().size(), 2u);  // merged again, no duplicates
+}
+
+// The seed is opened by its plain path, never as a URI: characters that a
+// URI would read as a query, a fragment or an escape are file name bytes.
+TEST_F(PipelineCacheTest, SeedInAFolderNamedWithUriCharactersIsMerged) {
+  const std::filesystem::path base = dir_ / "base ?mode=rw#x %41%";
+  write_seed(base / "initial_pipeline_cache.db");
+  set_folders((dir_ / "config").string(), base.string());
+  EXPECT_EQ(run().size(), 2u);
+  EXPECT_EQ(errors(), 0u);
 }
 
 TEST_F(PipelineCacheTest, UnwritableFolderLogsOnce) {

@@ -268,6 +268,15 @@ TEST(TextureConvert, PaletteFormatsAndIndexedImages) {
   EXPECT_EQ(none.format, 0u);
   EXPECT_EQ(none.width, 0u);
   EXPECT_EQ(none.mip_count, 1u);
+  // A format that holds no indices gives the empty result too, whatever
+  // its data: no lookup table is built and nothing is read.
+  for (const uint32_t direct : {uint32_t{kVxI8}, uint32_t{kVxRGB565}, uint32_t{kVxRGBA8}, uint32_t{kVxCMPR}}) {
+    const std::vector<uint8_t> bytes(texture_data_size(direct, 8, 4, 1), 0x5A);
+    const ConvertedTexture t = convert_indexed_to_rgba8(direct, 8, 4, 1, {bytes.data(), bytes.size()},
+                                                        kVxTlutRGB565, 16, {pal.data(), pal.size()});
+    EXPECT_TRUE(t.data.empty()) << vx_texture_format_name(direct);
+    EXPECT_EQ(t.format, 0u) << vx_texture_format_name(direct);
+  }
 }
 
 // Level 1 of a 64 x 64 chain (rows long enough for the vector kernels)
