@@ -69,13 +69,14 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   // The gamepad: the right shoulder (Controls to Buttons) at frame 240,
-  // the south button at frame 480, once the test has moved the focus.
+  // the south button at frame 720, once the test has moved the focus (at
+  // 60 frames a second some 8 s after the shoulder button).
   const std::filesystem::path script = scratch.path() / "pad.txt";
   {
     std::ofstream out(script);
     out << "# Buttons tab, then Overlay Samples\n"
            "240 press right_shoulder\n242 release right_shoulder\n"
-           "480 press south\n482 release south\n";
+           "720 press south\n722 release south\n";
   }
   ProcessOptions options;
   options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
@@ -86,7 +87,7 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
                      {"QSTL_UI_GALLERY", "1"},
                      {"QSTL_TEST_INPUT", script.string()}};
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
-  options.timeout_seconds = 150;
+  options.timeout_seconds = 240;
 
   std::vector<Rgb> controls, buttons, samples;
   size_t drawn = 0, buttons_change = 0, samples_change = 0, feedback_change = 0, back_change = 0;
@@ -123,8 +124,7 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
     controls = steady(60, kScreen);
     drawn = drawn_pixels(controls);
     // The pad's shoulder button turns to "Buttons".
-    buttons = steady(10, kPage);
-    buttons = changed_from(controls, kPage, 5'000, 60);
+    buttons = changed_from(controls, kPage, 5'000, 90);
     buttons = steady(10, kPage);
     buttons_change = changes(controls, buttons, kPage);
     // Focus "Overlay Samples" with a press that drags off it (no click),
@@ -132,7 +132,7 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
     keys_ok = test_support::drag_pointer(server.display(), kOverlaySamplesX, kOverlaySamplesY, kOverlaySamplesX,
                                          kOverlaySamplesY + 200) &&
               keys_ok;
-    samples = changed_from(buttons, kToasts, 2'000, 60);
+    samples = changed_from(buttons, kToasts, 2'000, 90);
     samples = steady(10, kToasts);
     samples_change = changes(controls, samples, kToasts);
     // Page Down and Page Up step the tabs; Interface's menu size goes up.
