@@ -102,7 +102,8 @@ StepperButton::StepperButton(Rml::Element* parent, Props props)
   Rml::ElementPtr left = Rml::create_element("step-chev");
   left->SetClass("l", true);
   left_ = element_->InsertBefore(std::move(left), value);
-  right_ = append_element(element_, "step-chev");
+  append_text(left_, icon_glyph("chevron_left"));
+  right_ = append_element_with_text(element_, "step-chev", icon_glyph("chevron_right"));
   right_->SetClass("r", true);
   for (Rml::Element* chevron : {left_, right_}) {
     const int direction = chevron == left_ ? -1 : 1;

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "port/ui/settings/settings_fixture.h"
+#include "qstl/settings/overrides.h"
 #include "qstl/ui/setting_binders.h"
 #include "ui/settings/row_controls.h"
 
@@ -184,6 +185,29 @@ TEST_F(Binders, ToggleKeepsCallerCallbacksAndAlwaysWrapsTheLock) {
   EXPECT_FALSE(bound.disabled());
   var.locked = true;
   EXPECT_TRUE(bound.disabled());
+}
+
+TEST_F(Binders, AChoiceRowKeepsItsOwnGetterAndTheLockTestNeedsNoInnerTest) {
+  FakeVar<int> var{2, 1};
+  DropdownButton::Props props;
+  props.get = [] { return 0; };
+  DropdownButton::Props bound = bind_choices(var, std::vector<Choice<int>>{{1, "One", true}, {2, "Two", true}}, props);
+  EXPECT_EQ(bound.get(), 0);  // the caller's rule, not the variable's value
+  bound.set(1);
+  EXPECT_EQ(var.value, 2);
+  EXPECT_EQ(var.writes, 1);
+  bound.set(2);  // out of the list: nothing
+  bound.set(-1);
+  EXPECT_EQ(var.writes, 1);
+  EXPECT_TRUE(bound.modified());
+
+  auto& vsync = qstl::settings().video.vsync;
+  const std::function<bool()> locked = detail::config_disabled(vsync, {});
+  EXPECT_FALSE(locked());
+  vsync.set_on_layer(environment_layer(), false);
+  EXPECT_TRUE(locked());
+  environment_layer().release(vsync);
+  EXPECT_FALSE(locked());
 }
 
 TEST_F(Binders, NumberBinderTakesTheVariablesRange) {

@@ -9,6 +9,9 @@
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
 #include "qstl/session/game_thread.h"
+#include "rml/draw_list.h"
+#include "rml/freetype_font_engine.h"
+#include "support/artifacts.h"
 #include "ui/settings/row_controls.h"
 #include "vesper/input/bindings.h"
 
@@ -256,6 +259,55 @@ TEST_F(SettingsPage, HelpShowsTheTitleAsWrittenAndOnlyRowsWithADefaultGetAResetB
   show_help(1);
   EXPECT_EQ(help_child("help-default"), nullptr);
   EXPECT_EQ(help_child("button"), nullptr);
+}
+
+}  // namespace
+}  // namespace qstl::ui::test
+
+namespace qstl::ui::test {
+namespace {
+
+// A settings page through the engine's reference rasterizer, saved for a
+// person to look at (build/test-artifacts/settings_rows_reference.png):
+// a locked row, a changed restart row with its help, default line and
+// reset button, a stepper and an advanced-options footer.
+TEST_F(SettingsPage, ReferenceRasterShowsRowsAndHelp) {
+  auto& s = qstl::settings();
+  record_restart_baseline();
+  s.video.vsync.set_on_layer(environment_layer(), false);
+  s.video.msaa.set(4, false);
+  s.tools.perfOverlay.set(true, false);
+  open(
+      [&](RowBuilder& rows) {
+        rows.section = "Display";
+        rows.toggle(s.video.vsync, spec("VSync"));
+        RowSpec aa = spec("Anti-aliasing");
+        aa.help = "Smooths jagged edges.";
+        rows.choice(s.video.msaa, std::vector<Choice<int>>{{1, "Off", true}, {4, "4x", true}}, std::move(aa));
+        rows.stepper(s.cheat.daySpeed, {0, 25, 50, 100, 200}, [](int v) { return std::to_string(v) + "%"; },
+                     spec("Day Speed"));
+        rows.toggle(s.tools.perfOverlay, spec("Performance overlay", Level::Advanced));
+      },
+      {&s.video.vsync, &s.video.msaa, &s.tools.perfOverlay, &s.cheat.daySpeed});
+  show_help(1);
+  for (int i = 0; i < 3; ++i) frame(200);
+  context_->Update();
+  auto* fonts = dynamic_cast<Rml::FreeTypeFontEngine*>(context_->font_engine());
+  ASSERT_NE(fonts, nullptr);
+  Rml::DrawList list;
+  Rml::build_draw_list(*context_, fonts, list);
+  const Rml::Image image = Rml::rasterize(list, 1920, 1080);
+  EXPECT_TRUE(Rml::write_png(image, test_support::artifact_path("settings_rows_reference.png").string()));
+  // The reset button is drawn where layout put it, lighter than the panel.
+  Rml::Element* reset = help_child("button");
+  ASSERT_NE(reset, nullptr);
+  ASSERT_TRUE(reset->IsVisible());
+  const Rml::LayoutBox& box = reset->GetBox();
+  const Rml::Colour inside = image.pixel(static_cast<int>(box.x + 4), static_cast<int>(box.y + box.height / 2));
+  const Rml::Colour panel = image.pixel(static_cast<int>(box.x + box.width + 40), static_cast<int>(box.y + box.height / 2));
+  EXPECT_GT(inside.red + inside.green + inside.blue, panel.red + panel.green + panel.blue);
+  environment_layer().release(s.video.vsync);
+  record_restart_baseline();
 }
 
 }  // namespace
