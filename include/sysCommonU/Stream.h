@@ -58,7 +58,6 @@ class Stream {
   void writeInt(std::int32_t value);
   void writeFloat(float value);
   void writeString(const char* text);
-  void writeVector3(const Vector3f& v);
 
   // Text layout; nothing in binary mode. printf output is limited to 1,023
   // characters: a longer text is refused through the panic and not written.

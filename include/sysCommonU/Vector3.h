@@ -4,6 +4,8 @@
 // through sqrtfSafe (SysMath.h), so a zero vector normalises to itself.
 #pragma once
 
+class Stream;
+
 template <typename T>
 struct Vector3 {
   Vector3() = default;
@@ -39,11 +41,16 @@ struct Vector3 {
   Vector3 cross(const Vector3& o) const {
     return Vector3(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
   }
+  // The three values through the stream's float writer (Stream.cpp).
+  void write(Stream& stream) const;
 
   T x, y, z;
 };
 
 using Vector3f = Vector3<float>;
+
+template <>
+void Vector3<float>::write(Stream& stream) const;
 
 // |v| through sqrtfSafe.
 float length(const Vector3f& v);

@@ -295,10 +295,11 @@ void Stream::writeString(const char* text) {
   writeRawByte(mMode == kModeText ? ' ' : '\0');
 }
 
-void Stream::writeVector3(const Vector3f& v) {
-  writeFloat(v.x);
-  writeFloat(v.y);
-  writeFloat(v.z);
+template <>
+void Vector3<float>::write(Stream& stream) const {
+  stream.writeFloat(x);
+  stream.writeFloat(y);
+  stream.writeFloat(z);
 }
 
 void Stream::writeIndent(int count) {

@@ -43,7 +43,7 @@ void writeTagValue(Stream& stream, std::uint64_t value) {
   stream.writeString(text);
 }
 void writeTagValue(Stream& stream, float value) { stream.writeFloat(value); }
-void writeTagValue(Stream& stream, const Vector3f& value) { stream.writeVector3(value); }
+void writeTagValue(Stream& stream, const Vector3f& value) { value.write(stream); }
 
 void readTagValue(Stream& stream, int& value) { value = stream.readInt(); }
 void readTagValue(Stream& stream, std::uint16_t& value) { value = stream.readShort(); }

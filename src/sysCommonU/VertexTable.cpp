@@ -13,7 +13,7 @@ VertexTable::VertexTable()
 
 VertexTable::~VertexTable() = default;
 
-void VertexTable::writeObject(Stream& stream, Vector3f& v) { stream.writeVector3(v); }
+void VertexTable::writeObject(Stream& stream, Vector3f& v) { v.write(stream); }
 
 void VertexTable::readObject(Stream& stream, Vector3f& v) { stream.readVector3(v); }
 
@@ -57,10 +57,10 @@ TriangleTable::~TriangleTable() = default;
 
 void TriangleTable::writeObject(Stream& stream, Triangle& triangle) {
   for (int index : triangle.mVertices) stream.writeInt(index);
-  stream.writeVector3(triangle.mTrianglePlane.mNormal);
+  triangle.mTrianglePlane.mNormal.write(stream);
   stream.writeFloat(triangle.mTrianglePlane.mOffset);
   for (Plane& edge : triangle.mEdgePlanes) {
-    stream.writeVector3(edge.mNormal);
+    edge.mNormal.write(stream);
     stream.writeFloat(edge.mOffset);
   }
 }

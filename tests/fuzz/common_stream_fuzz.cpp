@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default: {
         Vector3f v;
         in.readVector3(v);
-        w.writeVector3(v);
+        v.write(w);
         w.beginTextGroup("group");
         w.endTextGroup();
         break;

@@ -81,15 +81,15 @@ TEST(Parameters, BinaryFormPutsKeysLeastSignificantByteFirst) {
   EXPECT_EQ(in.mPosition, static_cast<int>(want.size()));
 }
 
-TEST(Parameters, TextEntriesInAnyOrderWithUnknownOnesAndMissingOnes) {
+TEST(Parameters, TextEntriesInReverseOrderWithAnUnknownOneAndAMissingOne) {
   CellParms parms;
   TextReader in(
       "# CellMgr\r\n{\r\n"
       "\t{p005} 4 1 \t# mode\r\n"
+      "\t{p004} -1 light.ini \t# file\r\n"
       "\t{zz99} 4 77 \t# unknown, {p001} 4 99 in its comment\r\n"
       "\t{p003} 1 300 \t# level, out of its bounds\r\n"
       "\t{p002} 4 0.25 \t# scale\r\n"
-      "\t{p004} -1 light.ini \t# file\r\n"
       "\t{p000} 1 5 \t# バッファを使う\r\n"
       "\t{_eof} \r\n}\r\n");
   parms.mParameters.read(in.stream());

@@ -64,7 +64,7 @@ TEST(Stream, TypedWritesInBothModes) {
       {"int -70000", [](Stream& s) { s.writeInt(-70000); }, "-70000 ", std::string("\xFF\xFE\xEE\x90", 4)},
       {"float 1.5", [](Stream& s) { s.writeFloat(1.5f); }, "1.500000 ", std::string("\x3F\xC0\x00\x00", 4)},
       {"string abc", [](Stream& s) { s.writeString("abc"); }, "abc ", std::string("abc\0", 4)},
-      {"vector", [](Stream& s) { s.writeVector3(Vector3f(1.0f, -2.0f, 0.25f)); },
+      {"vector", [](Stream& s) { Vector3f(1.0f, -2.0f, 0.25f).write(s); },
        "1.000000 -2.000000 0.250000 ",
        std::string("\x3F\x80\x00\x00\xC0\x00\x00\x00\x3E\x80\x00\x00", 12)},
   };
