@@ -31,8 +31,7 @@ struct FourCharId {
 
   void setID(std::uint32_t id);
   void setID(char a, char b, char c, char d);
-  // The first four bytes of the text, the terminating zero of a shorter
-  // text included (bytes after it are taken as they are).
+  // Up to four characters of the text; a shorter text leaves zeros.
   void setText(const char* text);
   // Text mode: the next token's first four bytes (so a key shorter than
   // four characters takes its zero and the token buffer's next byte);

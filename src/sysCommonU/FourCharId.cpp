@@ -16,12 +16,17 @@ void FourCharId::setID(char a, char b, char c, char d) {
         (std::uint32_t{static_cast<std::uint8_t>(c)} << 8) | std::uint32_t{static_cast<std::uint8_t>(d)});
 }
 
-void FourCharId::setText(const char* text) { setID(text[0], text[1], text[2], text[3]); }
+void FourCharId::setText(const char* text) {
+  char bytes[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4 && text[i] != '\0'; ++i) bytes[i] = text[i];
+  setID(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
 
 void FourCharId::read(Stream& stream) {
   if (stream.isText()) {
-    stream.getNextToken();
-    setText(stream.getToken());
+    // The token buffer's first four bytes, whatever the token's length.
+    const char* token = stream.getNextToken();
+    setID(token[0], token[1], token[2], token[3]);
     return;
   }
   std::uint32_t id = 0;

@@ -161,6 +161,9 @@ TEST(FourCharId, TextAndValueStayInStep) {
   EXPECT_STREQ(id.mStr, "p012");
   id.setText("f017");
   EXPECT_EQ(id.mId, makeFourCharId("f017"));
+  id.setText("ab");  // stops at the zero
+  EXPECT_EQ(id.mId, 0x61620000u);
+  id.setText("f017");
   char out[5];
   id.toString(out);
   EXPECT_STREQ(out, "f017");
