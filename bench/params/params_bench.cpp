@@ -1,8 +1,10 @@
-// Reads a parameter-style text (entry lines "\t{p000} 4 1.5 \t# comment\r\n"
-// in groups) through the game's text stream, key, size and value for every
-// entry, and the same bytes with a plain strtok / strtod pass, in MB/s.
+// Reads a parameter-style text (blocks of entry lines such as
+// "\t{p000} 4 1.5 \t# comment\r\n") through the game's parameter-block
+// reader over its text stream, and the same bytes with a plain strtok /
+// strtod pass, in MB/s.
 //   params_bench [MiB] [rounds]   (default 1 and 20)
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,7 @@
 
 namespace {
 
-std::string makeText(std::size_t bytes) {
+std::string makeText(std::size_t bytes, int& blocks) {
   std::string text;
   text.reserve(bytes + 256);
   const char* comments[] = {"バッファを使う", "LOD Near：", "speed", "階はじめ"};
@@ -35,24 +37,50 @@ std::string makeText(std::size_t bytes) {
     text += "\t{_eof} \r\n}\r\n";
     ++block;
   }
+  blocks = block;
   return text;
 }
 
-// Key, size and value of every entry, as a parameter reader takes them.
-double streamPass(std::string& text, long& entries) {
+// The 40 entries of a block, ints and floats by turns.
+struct Block {
+  Block() {
+    for (int i = 0; i < 40; ++i) {
+      char key[5];
+      std::snprintf(key, sizeof key, "p%03d", i);
+      const std::uint32_t id = makeFourCharId(*reinterpret_cast<const char(*)[5]>(key));
+      if (i % 2 == 0) {
+        ints[i / 2] = new Parm<int>(&parameters, id, "int", 0, 0, 1 << 30);
+      } else {
+        floats[i / 2] = new Parm<float>(&parameters, id, "float", 0.0f, 0.0f, 1e9f);
+      }
+    }
+  }
+  ~Block() {
+    for (int i = 0; i < 20; ++i) {
+      delete ints[i];
+      delete floats[i];
+    }
+  }
+  Parameters parameters{nullptr, "Block"};
+  Parm<int>* ints[20];
+  Parm<float>* floats[20];
+};
+
+// Every block through a parameter block's reader, as the game reads its
+// parameter files.
+double streamPass(std::string& text, int blocks, long& entries) {
   RamStream s(text.data(), static_cast<int>(text.size()));
   s.setTextMode();
+  Block block;
   double sum = 0.0;
   entries = 0;
-  while (!s.atEnd()) {
-    FourCharId id;
-    id.read(s);
-    if (s.hasFailed()) break;
-    if (id.match(makeFourCharId("_eof"))) continue;
-    sum += s.readInt();
-    sum += s.readFloat();
-    ++entries;
+  for (int b = 0; b < blocks && !s.hasFailed(); ++b) {
+    block.parameters.read(s);
+    for (int i = 0; i < 20; ++i) sum += (*block.ints[i])() + (*block.floats[i])();
   }
+  // Every entry line holds one key, one size and one value.
+  for (char c : text) entries += c == '{' ? 1 : 0;
+  entries -= 2 * blocks;  // the group braces and the end keys
   return sum;
 }
 
@@ -96,13 +124,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: params_bench [MiB (0-512)] [rounds >= 1]\n");
     return 2;
   }
-  std::string text = makeText(static_cast<std::size_t>(mib * 1024 * 1024));
+  int blocks = 0;
+  std::string text = makeText(static_cast<std::size_t>(mib * 1024 * 1024), blocks);
   long streamEntries = 0;
   long plainEntries = 0;
   double streamSum = 0.0;
   double plainSum = 0.0;
   const double streamRate = megabytesPerSecond(
-      [&](long& n) { return streamPass(text, n); }, text.size(), rounds, streamEntries, streamSum);
+      [&](long& n) { return streamPass(text, blocks, n); }, text.size(), rounds, streamEntries, streamSum);
   const double plainRate = megabytesPerSecond(
       [&](long& n) { return plainPass(text, n); }, text.size(), rounds, plainEntries, plainSum);
   std::printf("parameter text: %.2f MiB, %ld entries, %d rounds\n", text.size() / (1024.0 * 1024.0),
