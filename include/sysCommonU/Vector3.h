@@ -62,6 +62,9 @@ float normalise(Vector3f& v);
 struct Plane {
   Plane() : mNormal(0.0f, 1.0f, 0.0f), mOffset(0.0f) {}
   float calcDist(const Vector3f& p) const { return mNormal.dot(p) - mOffset; }
+  // The stream form: the normal as three floats, then d (Stream.cpp).
+  void write(Stream& stream) const;
+  void read(Stream& stream);
 
   Vector3f mNormal;
   float mOffset;

@@ -295,6 +295,16 @@ void Stream::writeString(const char* text) {
   writeRawByte(mMode == kModeText ? ' ' : '\0');
 }
 
+void Plane::write(Stream& stream) const {
+  mNormal.write(stream);
+  stream.writeFloat(mOffset);
+}
+
+void Plane::read(Stream& stream) {
+  stream.readVector3(mNormal);
+  mOffset = stream.readFloat();
+}
+
 template <>
 void Vector3<float>::write(Stream& stream) const {
   stream.writeFloat(x);

@@ -57,22 +57,14 @@ TriangleTable::~TriangleTable() = default;
 
 void TriangleTable::writeObject(Stream& stream, Triangle& triangle) {
   for (int index : triangle.mVertices) stream.writeInt(index);
-  triangle.mTrianglePlane.mNormal.write(stream);
-  stream.writeFloat(triangle.mTrianglePlane.mOffset);
-  for (Plane& edge : triangle.mEdgePlanes) {
-    edge.mNormal.write(stream);
-    stream.writeFloat(edge.mOffset);
-  }
+  triangle.mTrianglePlane.write(stream);
+  for (const Plane& edge : triangle.mEdgePlanes) edge.write(stream);
 }
 
 void TriangleTable::readObject(Stream& stream, Triangle& triangle) {
   for (int& index : triangle.mVertices) index = stream.readInt();
-  stream.readVector3(triangle.mTrianglePlane.mNormal);
-  triangle.mTrianglePlane.mOffset = stream.readFloat();
-  for (Plane& edge : triangle.mEdgePlanes) {
-    stream.readVector3(edge.mNormal);
-    edge.mOffset = stream.readFloat();
-  }
+  triangle.mTrianglePlane.read(stream);
+  for (Plane& edge : triangle.mEdgePlanes) edge.read(stream);
 }
 
 void TriangleTable::cloneFrom(TriangleTable& source, VertexTable& vertices) {
