@@ -4,8 +4,8 @@
 // looked up and opened relative to the folder above it, never following a
 // symbolic link, so the file checked and the file read are reached the same
 // way and a part swapped for a link in between is refused. A mount point
-// inside the mod (a part on another device, or a mount root) counts as
-// neither a folder nor a file. POSIX; any thread.
+// inside the mod (the root of a mount, bind mounts included) counts as
+// neither a folder nor a file. Linux (statx); any thread.
 #pragma once
 
 #include <cstdint>

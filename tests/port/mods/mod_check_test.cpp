@@ -5,6 +5,7 @@
 #include "qstl/mods/mod_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -222,6 +223,40 @@ TEST_F(ModCheckTest, HostileListedFiles) {
   EXPECT_EQ(entry.total_bytes, 4u);
   EXPECT_FALSE(fifo.unblocked_a_reader()) << "no check waits on the FIFO";
   EXPECT_EQ(snapshot(scratch_.path()), before);
+}
+
+// A bind mount inside the scratch folder, taken down at the end of the
+// test; where mounting is not allowed the test is skipped.
+class BindMount {
+ public:
+  BindMount(const fs::path& source, const fs::path& target)
+      : target_(target), ok_(mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0) {}
+  ~BindMount() {
+    if (ok_) umount2(target_.c_str(), MNT_DETACH);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  fs::path target_;
+  bool ok_;
+};
+
+TEST_F(ModCheckTest, MountPointsAreNeitherFoldersNorFiles) {
+  const fs::path dir = mod_folder("mounts");
+  write(scratch_ / "outside/x.txt", "x");
+  write(scratch_ / "outside.bin", "o");
+  fs::create_directories(dir / "files/mnt");
+  write(dir / "files/m.bin", "");
+  write(dir / "files/plain/x.txt", "p");
+  write(dir / "mod.json", mod_json("mounts", {"files/mnt/x.txt", "files/m.bin", "files/plain/x.txt"}));
+  BindMount folder(scratch_ / "outside", dir / "files/mnt");
+  BindMount file(scratch_ / "outside.bin", dir / "files/m.bin");
+  if (!folder.ok() || !file.ok()) GTEST_SKIP() << "bind mounts are not allowed here";
+  const ModEntry entry = check("mounts");
+  EXPECT_EQ(issues_text(entry.issues),
+            "error files/mnt/x.txt: The file is missing.\n"
+            "error files/m.bin: The path is not a regular file.\n");
+  EXPECT_TRUE(files_[2].valid && files_[2].hashed);
 }
 
 TEST_F(ModCheckTest, LetterCaseDuplicates) {
