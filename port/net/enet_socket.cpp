@@ -36,6 +36,9 @@ void resolve(Fn& fn, const char* name) {
 
 const EnetSocketCalls& enet_calls() {
   static const EnetSocketCalls calls = [] {
+    // Naming one of ENet's functions keeps the library among the program's
+    // dependencies even when the program calls none of them itself.
+    (void)enet_linked_version();
     EnetSocketCalls c{};
     resolve(c.create, "enet_socket_create");
     resolve(c.bind, "enet_socket_bind");
