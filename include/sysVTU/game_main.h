@@ -2,7 +2,7 @@
 // console is up.
 #pragma once
 
-// Prints the boot banner, builds the game's system and runs its section
-// loop. The full game never returns; until the section loop exists this
-// returns 0 after the banner.
-int game_main();
+// Prints the boot banner, builds the game's System and runs its section
+// loop for ever: it never returns. A run ends through the program's exit
+// path (a quit request, or the end of a harness run).
+[[noreturn]] int game_main();

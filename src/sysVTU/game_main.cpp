@@ -3,9 +3,12 @@
 
 #include <cstdio>
 
+#include "sysVTU/System.h"
+
 int game_main() {
   std::printf("bootup -----------------------\n");
   std::fflush(stdout);
-  // The System singleton and GameFlow take over here once they exist.
-  return 0;
+  System::preInit();
+  System* system = new System();
+  system->run();
 }

@@ -25,6 +25,8 @@ using test_support::ProcessResult;
 using test_support::run_process;
 
 constexpr const char* kUsageTail = " <Tufflet 2 (USA) disc image: .iso/.gcm/.rvz>\n";
+// The game runs for ever once it boots: the harness's tick limit ends a run.
+constexpr const char* kTickLimit = "--exit-after-ticks=30";
 
 // Every line of standard error that reports a warning or an error, by the
 // runtime's form ("[warning] ...", "[error] ..."), the support library's or
@@ -97,7 +99,7 @@ TEST_F(FirstRunTest, WithoutAnyDisplayTheProgramTakesItsNormalPath) {
     std::vector<std::string> args;
     int exit_code;
   };
-  const Case cases[] = {{{}, 1}, {{"--help"}, 1}, {{disc}, 0}};
+  const Case cases[] = {{{}, 1}, {{"--help"}, 1}, {{disc, kTickLimit}, 0}};
   for (const Case& c : cases) {
     const ProcessResult r = run(c.args, user_options());
     const std::string what = c.args.empty() ? "no arguments" : c.args[0];
@@ -203,7 +205,7 @@ TEST_F(FirstRunTest, WindowShowsTheFirstFrameWhileTheProgramRuns) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   };
-  const ProcessResult r = run({disc, "--play"}, options);
+  const ProcessResult r = run({disc, "--play", kTickLimit}, options);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.err.find("API: Vulkan"), std::string::npos) << "not on lavapipe:\n" << r.err;
   EXPECT_NE(r.out.find("bootup -----------------------\n"), std::string::npos) << r.out;
@@ -234,8 +236,8 @@ TEST_F(FirstRunTest, NormalRunsPrintNoWarningOrError) {
     }
     // On a display the start menu shows without a disc and before one
     // (the start-menu test covers it); "--play" boots the disc at once.
-    std::vector<std::vector<std::string>> runs = {{disc}, {}};
-    if (c.display != nullptr) runs = {{disc, "--play"}};
+    std::vector<std::vector<std::string>> runs = {{disc, kTickLimit}, {}};
+    if (c.display != nullptr) runs = {{disc, "--play", kTickLimit}};
     for (const auto& args : runs) {
       const ProcessResult r = run(args, options);
       EXPECT_EQ(r.exit_code, args.empty() ? 1 : 0) << c.what << "\n" << r.err;
@@ -260,7 +262,7 @@ TEST_F(FirstRunTest, ImGuiKeepsNoFileInTheWorkingFolder) {
       options.env_set.erase("XDG_DATA_HOME");
       options.env_unset.insert(options.env_unset.end(), {"XDG_DATA_HOME", "HOME"});
     }
-    const ProcessResult r = run({disc}, options);
+    const ProcessResult r = run({disc, kTickLimit}, options);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(work / "imgui.ini")) << "data folder " << data_folder;
     EXPECT_FALSE(std::filesystem::exists(work / "imgui.log")) << "data folder " << data_folder;
@@ -279,11 +281,13 @@ TEST_F(FirstRunTest, FirstWindowFitsTheDisplayKeepingItsAspect) {
   };
   const Case cases[] = {
       // The default 1280 x 960 on a 1280 x 720 screen.
-      {"1280x720 screen", nullptr, {disc, "--play"}, 960, 720},
+      {"1280x720 screen", nullptr, {disc, "--play", kTickLimit}, 960, 720},
       {"1280x720 screen, 1920x1080 asked", nullptr,
-       {disc, "--play", "--cvar", "video.windowWidth=1920", "--cvar", "video.windowHeight=1080"}, 1280, 720},
+       {disc, "--play", kTickLimit, "--cvar", "video.windowWidth=1920", "--cvar",
+        "video.windowHeight=1080"},
+       1280, 720},
       // SDL's dummy display is 1024 x 768.
-      {"dummy display", "dummy", {disc}, 1024, 768},
+      {"dummy display", "dummy", {disc, kTickLimit}, 1024, 768},
   };
   int run_number = 0;
   for (const Case& c : cases) {

@@ -133,8 +133,9 @@ TEST_F(ProgramTest, SyntheticDiscBootsTheGameAndExitsOrderly) {
   const std::string image = (data_home_ / "tufflet2.iso").string();
   test_support::write_file(image, builder.build());
 
+  // The game runs for ever; the harness's tick limit ends the run.
   for (const char* driver : {kOnDisplay, "dummy"}) {
-    const ProcessResult r = run({image}, {}, driver);
+    const ProcessResult r = run({image, "--exit-after-ticks=30"}, {}, driver);
     EXPECT_EQ(r.exit_code, 0) << (driver ? driver : "display") << "\n" << r.err;
     EXPECT_EQ(r.signal, 0);
     EXPECT_NE(r.out.find("bootup -----------------------\n"), std::string::npos) << r.out;

@@ -28,7 +28,8 @@ TEST(RenderWorkerProgram, BootsASyntheticDiscWithTheRealRendererAndNamesItsWorke
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER"};
   std::set<std::string> names;
   const test_support::ProcessResult r =
-      test_support::run_process_listing_threads({QUISTAL_EXE, image}, options, names);
+      test_support::run_process_listing_threads({QUISTAL_EXE, image, "--exit-after-ticks=30"}, options,
+                                                 names);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.err.find("Buffer mapping failed"), std::string::npos) << r.err;

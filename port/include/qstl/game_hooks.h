@@ -1,0 +1,57 @@
+// File: qstl/game_hooks.h
+//
+// The points of the game's own flow where the harness and the lockstep
+// clock act: the early update that runs a game section's update right after
+// the frame wait (before its draw), the loading passes that run frames
+// without simulating, and the synchronous wait for a disc job. The game sits
+// above this library, so it hands in what only it can judge (whether a
+// section may update early, how to read the pads). Game thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace qstl::game_hooks {
+
+// The game's judgement of an armed section: runs the section's update when
+// it is the running play section (single-player or versus) of the game's
+// flow, and answers whether it ran.
+using EarlyUpdateRunner = bool (*)(void* section);
+void set_early_update_runner(EarlyUpdateRunner runner);
+
+// At the start of each frame of a section loop, after the pads are read:
+// arms the section and clears both ran-early flags.
+void arm_early_update(void* section);
+// Called by the kit's display right after the frame wait: takes (and
+// clears) the armed section and, when the pacer lets the update run before
+// the draw, hands it to the runner. When the runner ran it, both ran-early
+// flags are set.
+void run_early_update();
+// The consumed ran-early flag, cleared by the call: the section loop skips
+// its own update when it is set.
+bool take_ran_early();
+// Whether an early update ran this frame.
+bool ran_early();
+// True while the runner runs an early update.
+bool inside_early_update();
+
+// A loading pass: enter before a loop that runs frames without simulating.
+// The first pass entered inside an early update tells the end-of-frame hook
+// to skip its next run once.
+void section_nonsim_enter();
+// Whether leaving now must read the pads once first: a running harness
+// session (not stopped by the crash screen) leaving its outermost span.
+bool section_nonsim_leave_reads_pads();
+void section_nonsim_leave();
+
+// Called after the game's main thread posted a disc job. While a harness
+// session runs, waits until `done(request)` answers true, leaving the
+// emulated scheduler for 50 us sleeps, and prints
+// "qstl: net: DVD wait over 30 s (deadlock?)" once per run after 30 s.
+// Otherwise returns at once. `on_main_thread` is the caller's judgement of
+// whether it is the game's main thread.
+void dvd_wait(bool (*done)(void* request), void* request, bool on_main_thread);
+
+// Puts every record back to its start state (tests).
+void reset_for_test();
+
+}  // namespace qstl::game_hooks

@@ -1,0 +1,119 @@
+// The early-update record, the loading-pass hooks and the harness's
+// synchronous disc wait.
+#include "qstl/game_hooks.h"
+
+#include <cstdio>
+
+#include "qstl/harness.h"
+#include "qstl/os/rng.h"
+#include "qstl/os/thread.h"
+#include "qstl/runtime/frame.h"
+#include "qstl/runtime/pacing.h"
+#include "session/run_state.h"
+
+namespace qstl::game_hooks {
+namespace {
+
+constexpr std::int64_t kDvdWaitWarnNs = 30'000'000'000;
+constexpr std::int64_t kDvdWaitSleepNs = 50'000;
+
+struct EarlyUpdateRecord {
+  EarlyUpdateRunner runner = nullptr;
+  void* armed = nullptr;
+  bool inside = false;
+  bool first_pass_seen = false;
+  bool ran_early_pending = false;
+  bool ran_early_this_frame = false;
+  bool dvd_wait_warned = false;
+};
+
+EarlyUpdateRecord& record() {
+  static EarlyUpdateRecord r;
+  return r;
+}
+
+bool session_live() {
+  const qstl::harness::RunState& s = qstl::harness::run_state();
+  return s.harness_active && s.session_running && !s.crash_stopped.load();
+}
+
+}  // namespace
+
+void set_early_update_runner(EarlyUpdateRunner runner) { record().runner = runner; }
+
+void arm_early_update(void* section) {
+  EarlyUpdateRecord& r = record();
+  r.armed = section;
+  r.ran_early_pending = false;
+  r.ran_early_this_frame = false;
+}
+
+void run_early_update() {
+  EarlyUpdateRecord& r = record();
+  void* section = r.armed;
+  r.armed = nullptr;
+  if (section == nullptr || r.runner == nullptr || !qstl::frame::update_before_draw()) return;
+  r.inside = true;
+  r.first_pass_seen = false;
+  const bool ran = r.runner(section);
+  r.inside = false;
+  if (ran) {
+    r.ran_early_pending = true;
+    r.ran_early_this_frame = true;
+  }
+}
+
+bool take_ran_early() {
+  EarlyUpdateRecord& r = record();
+  const bool ran = r.ran_early_pending;
+  r.ran_early_pending = false;
+  return ran;
+}
+
+bool ran_early() { return record().ran_early_this_frame; }
+
+bool inside_early_update() { return record().inside; }
+
+void section_nonsim_enter() {
+  EarlyUpdateRecord& r = record();
+  if (r.inside && !r.first_pass_seen) {
+    r.first_pass_seen = true;
+    qstl::frame::skip_next_hook();
+  }
+  t2_net_nonsim_enter();
+}
+
+bool section_nonsim_leave_reads_pads() {
+  qstl::harness::ensure_config();
+  return session_live() && t2_net_nonsim_depth() == 1;
+}
+
+void section_nonsim_leave() { t2_net_nonsim_leave(); }
+
+void dvd_wait(bool (*done)(void* request), void* request, bool on_main_thread) {
+  qstl::harness::ensure_config();
+  if (!on_main_thread || !session_live()) return;
+  EarlyUpdateRecord& r = record();
+  qstl::rng::set_handoff(true);
+  bool first = true;
+  std::int64_t start = 0;
+  while (!done(request)) {
+    const std::int64_t now = qstl::frame::now_ns();
+    if (first) {
+      start = now;
+      first = false;
+    } else if (now - start > kDvdWaitWarnNs && !r.dvd_wait_warned) {
+      r.dvd_wait_warned = true;
+      std::fputs("qstl: net: DVD wait over 30 s (deadlock?)\n", stderr);
+      std::fflush(stderr);
+    }
+    qstl::os::leave_for_host_work();
+    qstl::frame::sleep_for(kDvdWaitSleepNs);
+    qstl::os::return_from_host_work();
+  }
+  qstl::rng::set_handoff(false);
+}
+
+void reset_for_test() { record() = EarlyUpdateRecord{}; }
+
+}  // namespace qstl::game_hooks

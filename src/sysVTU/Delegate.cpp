@@ -1,0 +1,4 @@
+// The delegate interface's anchor.
+#include "sysVTU/Delegate.h"
+
+IDelegate::~IDelegate() = default;

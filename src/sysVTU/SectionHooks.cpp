@@ -1,0 +1,34 @@
+// System's frame helpers behind the section loop's hooks.
+#include "sysVTU/SectionHooks.h"
+
+#include "Quarto/framework/QFWDisplay.h"
+#include "sysVTU/System.h"
+
+namespace {
+
+SectionHooks makeDefaults() {
+  SectionHooks hooks;
+  hooks.beginFrame = [] { sys->beginFrame(); };
+  hooks.beginRender = [] { sys->beginRender(); };
+  hooks.endRender = [] { sys->endRender(); };
+  hooks.endFrame = [] { sys->endFrame(); };
+  hooks.waitFrames = [](int frames) {
+    if (QFWDisplay* display = sys->getDisplay()) display->waitBlanking(frames);
+  };
+  // The sound scenes and the movie player join the loop with the sound
+  // layer and the movie player; until then there is nothing to stop or
+  // wait for.
+  hooks.stopScene = [](int) {};
+  hooks.movieReading = [] { return false; };
+  hooks.updateCardManager = [] {};
+  return hooks;
+}
+
+}  // namespace
+
+SectionHooks& SectionHooks::get() {
+  static SectionHooks hooks = makeDefaults();
+  return hooks;
+}
+
+void SectionHooks::restoreDefaults() { get() = makeDefaults(); }

@@ -1,0 +1,195 @@
+// The section frame loop, phase by phase, as a golden trace; fades in
+// frames; the game flow's section choice and its section-info table.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QUtility/QUTFader.h"
+#include "sysVTU/DvdStatus.h"
+#include "sysVTU/GameFlow.h"
+#include "sysVTU/StandInSections.h"
+#include "sysVTU/SysTimers.h"
+#include "sysVTU/SystemFixture.h"
+
+namespace {
+
+using system_test::SystemTest;
+
+// A section that writes each of its slot calls to the trace.
+class TracedSection : public Section {
+ public:
+  TracedSection(QKRHeap* heap, int loadingPolls, int mainFrames)
+      : Section(nullptr, heap, false), loadingPolls_(loadingPolls), mainFrames_(mainFrames) {}
+  void startLoading() override { log("startLoading"); }
+  bool isLoading() override {
+    log("isLoading");
+    return loadingPolls_-- > 0;
+  }
+  void drawInit(Graphics&, int phase) override { log("drawInit " + std::to_string(phase)); }
+  bool doUpdate() override {
+    log("update");
+    if (++updates_ >= mainFrames_) mIsMainActive = 0;
+    return false;
+  }
+  void doDraw(Graphics&) override { log("draw"); }
+  bool canExit() override {
+    log("canExit");
+    return true;
+  }
+
+ private:
+  static void log(const std::string& line) { system_test::SystemTest::trace().push_back(line); }
+  int loadingPolls_;
+  int mainFrames_;
+  int updates_ = 0;
+};
+
+// Runs `section` with a display pointer the traced helpers never touch.
+void runTraced(Section& section) {
+  alignas(8) static char displayStandIn[64];
+  section.mDisplay = reinterpret_cast<QFWDisplay*>(displayStandIn);
+  section.run();
+}
+
+class SectionLoop : public SystemTest {};
+
+TEST_F(SectionLoop, PhasesRunTheirFramesInOrder) {
+  TracedSection section(QKRHeap::getCurrentHeap(), 1, 2);
+  section.mFadeTime = 1.0f / 60.0f;
+  trace().clear();
+  runTraced(section);
+  const char* expected =
+      "waitFrames\n"
+      // Loading: frames without draw or update until isLoading answers false.
+      "startLoading\n"
+      "beginFrame\nbeginRender\nendRender\nisLoading\nendFrame\n"
+      "beginFrame\nbeginRender\nendRender\nisLoading\nendFrame\n"
+      // Fade-in: one frame with draw.
+      "drawInit 0\n"
+      "beginFrame\nbeginRender\ndraw\nendRender\nendFrame\n"
+      // Main: draw then update, until the section clears main-active.
+      "drawInit 1\n"
+      "beginFrame\nbeginRender\ndraw\nendRender\nupdate\nendFrame\n"
+      "beginFrame\nbeginRender\ndraw\nendRender\nupdate\nendFrame\n"
+      "stopScene 1\n"
+      // Fade-out: draw and update, then frames until the section may exit.
+      "drawInit 2\n"
+      "beginFrame\nbeginRender\ndraw\nendRender\nupdate\nendFrame\n"
+      "beginFrame\nbeginRender\nendRender\ncanExit\nendFrame\n";
+  EXPECT_EQ(joined(), expected);
+  EXPECT_EQ(sys->mTimers->mFrameCount, 2u) << "one count per main-phase frame";
+}
+
+TEST_F(SectionLoop, FramesWithADiscErrorDoNotCountTowardsAFade) {
+  TracedSection section(QKRHeap::getCurrentHeap(), 0, 1);
+  section.mFadeTime = 2.0f / 60.0f;
+  static QUTFader heldFader(0, 0, 1, 1, QUTFader::Color{0, 0, 0, 0});
+  static int frame = 0;
+  frame = 0;
+  // The second and third frames of the fade-in show a disc error.
+  SectionHooks::get().beginFrame = [] {
+    ++frame;
+    sys->mDvdStatus->mFader = (frame == 3 || frame == 4) ? &heldFader : nullptr;
+    trace().emplace_back("beginFrame");
+  };
+  trace().clear();
+  runTraced(section);
+  sys->mDvdStatus->mFader = nullptr;
+  int draws = 0;
+  for (const std::string& line : trace()) draws += line == "draw";
+  // Two fade-in frames count, two with the error do not (nothing is drawn
+  // in them), one main frame, two fade-out frames.
+  EXPECT_EQ(draws, 1 + 1 + 1 + 2) << joined();
+}
+
+TEST_F(SectionLoop, FadeFramesRoundHalfAwayFromZero) {
+  TracedSection section(QKRHeap::getCurrentHeap(), 0, 1);
+  const struct {
+    float seconds;
+    int frames;
+  } cases[] = {{0.5f, 30}, {0.0f, 0}, {0.025f, 2}, {0.0249f, 1}, {1.0f, 60}};
+  for (const auto& c : cases) {
+    section.mFadeTime = c.seconds;
+    EXPECT_EQ(section.fadeFrames(), c.frames) << c.seconds;
+  }
+}
+
+TEST_F(SectionLoop, ASectionWithoutADisplayStops) {
+  TracedSection section(QKRHeap::getCurrentHeap(), 0, 1);
+  section.run();
+  EXPECT_EQ(panics_.only(), "no Display manager.\n");
+}
+
+TEST_F(SectionLoop, TheFlowMakesTheSectionItsFlagNames) {
+  const struct {
+    std::int32_t flag;
+    const char* kind;
+  } cases[] = {{SectionFlag::kSingleGame, "single"}, {SectionFlag::kChallengeGame, "challenge"},
+               {SectionFlag::kDemo, "demo"},         {SectionFlag::kVsGame, "versus"},
+               {SectionFlag::kMainTitle, "title"},   {7, "title"}};
+  for (const auto& c : cases) {
+    GameFlow::mActiveSectionFlag = c.flag;
+    QKRHeap* previous = QKRHeap::getCurrentHeap();
+    QKRExpHeap* heap = QKRExpHeap::create(4u << 20, previous, true);
+    QKRHeap::makeCurrent(heap);
+    Section* section = GameFlow::createSection(heap);
+    std::string kind = "?";
+    if (auto* vs = dynamic_cast<Game::VsGameSection*>(section)) {
+      kind = vs->mIsVersus ? "versus" : "challenge";
+    } else if (dynamic_cast<Game::SingleGameSection*>(section) != nullptr) {
+      kind = "single";
+    } else if (dynamic_cast<Demo::Section*>(section) != nullptr) {
+      kind = "demo";
+    } else if (dynamic_cast<Title::Section*>(section) != nullptr) {
+      kind = "title";
+    }
+    EXPECT_EQ(kind, c.kind) << c.flag;
+    EXPECT_EQ(GameFlow::mActiveSectionFlag, SectionFlag::kMainTitle) << c.flag;
+    delete section;
+    heap->destroy();
+    QKRHeap::makeCurrent(previous);
+  }
+}
+
+TEST_F(SectionLoop, TheBootFlagMakesTheBootSectionThenTheRootMenu) {
+  GameFlow& flow = *sys->mGameFlow;
+  EXPECT_EQ(GameFlow::mActiveSectionFlag, SectionFlag::kBoot);
+  QKRHeap* previous = QKRHeap::getCurrentHeap();
+  QKRExpHeap* heap = QKRExpHeap::create(4u << 20, previous, true);
+  QKRHeap::makeCurrent(heap);
+  flow.setSection();
+  EXPECT_NE(dynamic_cast<BootSection*>(flow.mSection), nullptr);
+  EXPECT_EQ(GameFlow::mActiveSectionFlag, SectionFlag::kRootMenu);
+  delete flow.mSection;
+  flow.setSection();
+  EXPECT_NE(dynamic_cast<RootMenuSection*>(flow.mSection), nullptr);
+  EXPECT_EQ(GameFlow::mActiveSectionFlag, SectionFlag::kMainTitle);
+  delete flow.mSection;
+  flow.mSection = nullptr;
+  GameFlow::mActiveSectionFlag = 5;
+  flow.setSection();
+  EXPECT_EQ(panics_.only(), "Unknown SectionFlag. 5 \n");
+  EXPECT_EQ(flow.mSection, nullptr);
+  heap->destroy();
+  QKRHeap::makeCurrent(previous);
+}
+
+TEST_F(SectionLoop, SectionInfoRowsAreFoundById) {
+  for (int id = 0; id <= 34; ++id) {
+    const SectionInfo* info = GameFlow::getSectionInfo(id);
+    ASSERT_NE(info, nullptr) << id;
+    EXPECT_EQ(info->mId, id);
+  }
+  EXPECT_STREQ(GameFlow::getSectionInfo(24)->mName, "Message Previewer");
+  EXPECT_STREQ(GameFlow::getSectionInfo(28)->mName, "Corwent Screen Test");
+  int tests = 0;
+  for (const SectionInfo& info : GameFlow::sSectionInfo) tests += info.mIsTest;
+  EXPECT_EQ(tests, 4) << "ids 4, 24, 26 and 32";
+  EXPECT_EQ(GameFlow::sSectionInfo[10].mId, 28) << "stored in table order, not by id";
+  EXPECT_TRUE(panics_.messages().empty());
+  EXPECT_EQ(GameFlow::getSectionInfo(35), nullptr);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+}
+
+}  // namespace

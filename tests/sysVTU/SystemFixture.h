@@ -1,0 +1,83 @@
+// File: tests/sysVTU/SystemFixture.h
+//
+// A System built on the headless kit harness (no kit start-up, no display):
+// a root heap over the test arena, the real managers in their order, and
+// the section loop's frame helpers replaced by a trace. Game statics are put
+// back before and after each test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Quarto/harness/KitHarness.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "qstl/game_hooks.h"
+#include "sysCommonU/PanicCapture.h"
+#include "sysVTU/GameFlow.h"
+#include "sysVTU/ResetManager.h"
+#include "sysVTU/SectionHooks.h"
+#include "sysVTU/System.h"
+#include "sysVTU/SystemHooks.h"
+
+namespace system_test {
+
+class SystemTest : public kit_test::KitTest {
+ protected:
+  SystemTest() : KitTest(24u << 20) {}
+  void SetUp() override;
+  void TearDown() override;
+
+
+ public:
+  // The lines the traced frame helpers and test sections wrote.
+  static std::vector<std::string>& trace();
+  static std::string joined();
+
+ protected:
+  System* system_ = nullptr;
+  common_test::PanicCapture panics_;
+};
+
+inline std::vector<std::string>& SystemTest::trace() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+inline std::string SystemTest::joined() {
+  std::string text;
+  for (const std::string& line : trace()) text += line + "\n";
+  return text;
+}
+
+inline void SystemTest::SetUp() {
+  KitTest::SetUp();
+  trace().clear();
+  qstl::game_hooks::reset_for_test();
+  SystemHooks::restoreDefaults();
+  SectionHooks::restoreDefaults();
+  ResetManager::installDefaultHooks();
+  SystemHooks::get().trace = [](const char* step) { trace().emplace_back(step); };
+  QKRHeap::makeCurrent(kit().createRoot());
+  system_ = new System();
+  SectionHooks& hooks = SectionHooks::get();
+  hooks.beginFrame = [] { trace().emplace_back("beginFrame"); };
+  hooks.beginRender = [] { trace().emplace_back("beginRender"); };
+  hooks.endRender = [] { trace().emplace_back("endRender"); };
+  hooks.endFrame = [] { trace().emplace_back("endFrame"); };
+  hooks.waitFrames = [](int) { trace().emplace_back("waitFrames"); };
+  hooks.stopScene = [](int frames) { trace().push_back("stopScene " + std::to_string(frames)); };
+}
+
+inline void SystemTest::TearDown() {
+  SystemHooks::restoreDefaults();
+  SectionHooks::restoreDefaults();
+  ResetManager::installDefaultHooks();
+  qstl::game_hooks::reset_for_test();
+  sys = nullptr;
+  system_ = nullptr;
+  GameFlow::mActiveSectionFlag = SectionFlag::kBoot;
+  System::sRenderMode = 0;
+  KitTest::TearDown();
+}
+
+}  // namespace system_test
