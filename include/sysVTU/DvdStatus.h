@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+#include "Quarto/QKernel/QKRHeap.h"
+
 class QUTFader;
 
-class DvdStatus {
+class DvdStatus : public QKRHeapObject {
  public:
   static constexpr int kMessageCount = 6;
   static constexpr int kLanguageCount = 7;

@@ -30,7 +30,7 @@ struct SectionInfo {
   std::int32_t mId;
 };
 
-class GameFlow : public ISectionMgr {
+class GameFlow : public ISectionMgr, public QKRHeapObject {
  public:
   static constexpr int kSectionInfoCount = 35;
 

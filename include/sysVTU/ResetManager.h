@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
-class ResetManager {
+#include "Quarto/QKernel/QKRHeap.h"
+
+class ResetManager : public QKRHeapObject {
  public:
   enum State : std::int32_t { kIdle = 0, kFadingOut = 1, kResetting = 2 };
   enum Flag : std::uint32_t {

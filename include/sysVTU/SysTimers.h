@@ -10,7 +10,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "sysCommonU/CNode.h"
 
-class SysTimers : public CNode {
+class SysTimers : public CNode, public QKRHeapObject {
  public:
   static constexpr int kTimerCount = 64;
 

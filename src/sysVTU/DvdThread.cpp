@@ -102,11 +102,14 @@ void DvdThread::serve(DvdThreadRequest* request) {
     default:
       break;
   }
+  // The request is done with before its completion word goes out: the word
+  // wakes the waiting owner at once (it runs at a higher priority), and the
+  // owner may then reuse or free the request.
+  mPending.remove(&request->mLink);
   request->mState = DvdThreadRequest::kDone;
+  qstl::os::unlock_mutex(&request->mMutex);
   qstl::os::send_message(&request->mReplyQueue,
                          reinterpret_cast<void*>(std::uintptr_t{DvdThreadRequest::kReplyWord}), 0);
-  mPending.remove(&request->mLink);
-  qstl::os::unlock_mutex(&request->mMutex);
 }
 
 void DvdThread::sendCommand(DvdThreadRequest* request) {
