@@ -200,7 +200,9 @@ WGPURenderPipeline build_pipeline(const uint8_t* key, const gfx::RenderTargetLay
   PipelineConfig config;
   std::memcpy(&config, key, sizeof config);
   if (config.version != kPipelineConfigVersion || config.program > kProgramGradient) return nullptr;
-  std::lock_guard lock(gfx::device_mutex());
+  // Dawn serialises its own device calls while the render worker runs: the
+  // build takes the device lock only where it must, so frames go on.
+  const auto lock = gfx::build_device_lock();
   const bool gradient = config.program == kProgramGradient;
   const bool blur = config.program != kProgramDraw && !gradient;
   // Blur and colour-matrix passes cover the target and read a texture
