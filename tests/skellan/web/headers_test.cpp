@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 namespace skellan::web {
-namespace {
 
+// Found by GoogleTest through the record's namespace.
 void PrintTo(const Header& header, std::ostream* out) {
   *out << "(" << header.name << ", " << header.value << ")";
 }
+
+namespace {
 
 TEST(ParseRawHeaders, UpgradeResponseGivesTrimmedPairs) {
   std::vector<Header> headers;

@@ -49,6 +49,18 @@ struct Script {
     std::lock_guard lock(mutex);
     return closes;
   }
+  // The worker aborts right after it queues the time-out's event.
+  int aborts_after_worker() {
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < give_up) {
+      {
+        std::lock_guard lock(mutex);
+        if (aborts > 0) return aborts;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return 0;
+  }
 };
 
 class FakeTransport final : public detail::Transport {
@@ -441,7 +453,9 @@ TEST(WebSocketClient, TimeOutsEndTheConnection) {
       open(fixture);
       ASSERT_EQ(drain(connection).size(), 1u);
     }
-    if (c.stage == 1) EXPECT_EQ(connection.close(1000, ""), CloseResult::Ok);
+    if (c.stage == 1) {
+      EXPECT_EQ(connection.close(1000, ""), CloseResult::Ok);
+    }
     if (c.stage == 2) {
       fixture.script->deliver([](EventSink& s) { s.on_message(MessageType::Binary, "12345"); });
     }
@@ -451,7 +465,7 @@ TEST(WebSocketClient, TimeOutsEndTheConnection) {
     EXPECT_EQ(events[0].error, c.error);
     EXPECT_EQ(events[0].message, c.message);
     EXPECT_EQ(events[0].close_code, 0);
-    EXPECT_EQ(fixture.script->aborts, 1);
+    EXPECT_EQ(fixture.script->aborts_after_worker(), 1);
     EXPECT_EQ(connection.state(), State::Closed);
   }
 }

@@ -42,7 +42,7 @@ struct Server {
   pid_t pid = -1;
   int stdin_fd = -1;
   std::string scratch;
-  uint16_t main = 0, tls12 = 0, tls11 = 0, wrong_host = 0;
+  uint16_t main = 0, tls12 = 0, tls11 = 0, wrong_host = 0, plain = 0;
 };
 
 Server* g_server = nullptr;
@@ -88,8 +88,8 @@ bool start_server(Server& server, std::string& failure) {
   close(out[0]);
   std::istringstream words(line);
   std::string tag;
-  words >> tag >> server.main >> server.tls12 >> server.tls11 >> server.wrong_host;
-  if (tag != "PORTS" || server.wrong_host == 0) return failure = "no ports from the server: " + line, false;
+  words >> tag >> server.main >> server.tls12 >> server.tls11 >> server.wrong_host >> server.plain;
+  if (tag != "PORTS" || server.plain == 0) return failure = "no ports from the server: " + line, false;
   return true;
 }
 
@@ -131,7 +131,9 @@ class WebSocketTransport : public ::testing::Test {
 
   static Options to(uint16_t port, const std::string& path) {
     Options options;
-    options.url = "wss://127.0.0.1:" + std::to_string(port) + path;
+    options.url = (port == g_server->plain ? "ws://127.0.0.1:" : "wss://127.0.0.1:") +
+                  std::to_string(port) + path;
+    options.allow_plaintext = port == g_server->plain;
     options.handshake_timeout_ms = 20000;
     options.close_timeout_ms = 20000;
     return options;
@@ -199,6 +201,7 @@ TEST_F(WebSocketTransport, TlsIsFullyChecked) {
       {"no extra anchors", &Server::main, false, false},
       {"other host name", &Server::wrong_host, true, false},
       {"TLS 1.1 only", &Server::tls11, true, false},
+      {"plaintext allowed", &Server::plain, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,6 +371,24 @@ struct CountingSink final : detail::EventSink {
     note();
   }
 };
+
+TEST_F(WebSocketTransport, KeepAlivePingsComeFromTheTimer) {
+  // The transport is started directly: the client raises any interval to at
+  // least 15 s.
+  auto sink = std::make_shared<CountingSink>();
+  std::unique_ptr<detail::Transport> transport = detail::make_platform_transport();
+  Options options = to(g_server->plain, "/count");
+  options.keepalive_interval_ms = 20;
+  transport->start(options, sink);
+  std::string session;
+  for (int i = 0; i < 1000 && std::count(session.begin(), session.end(), 'p') < 2; ++i) {
+    std::this_thread::sleep_for(5ms);
+    session = stats().second;
+  }
+  EXPECT_GE(std::count(session.begin(), session.end(), 'p'), 2) << session;
+  EXPECT_EQ(session.find("close"), std::string::npos);  // pings close nothing
+  transport->abort();
+}
 
 TEST_F(WebSocketTransport, AbortEndsEverything) {
   for (const char* path : {"/silent", "/echo"}) {

@@ -4,8 +4,8 @@
 Usage: ws_test_server.py SCRATCH_DIR
 
 Makes a test CA and server certificates in SCRATCH_DIR with the openssl
-command (ca.pem is the CA to trust), then listens on four ports and prints
-one line "PORTS <main> <tls12> <tls11> <wronghost>":
+command (ca.pem is the CA to trust), then listens on five ports and prints
+one line "PORTS <main> <tls12> <tls11> <wronghost> <plain>":
   main       TLS 1.2 or 1.3, certificate for 127.0.0.1 and localhost
   tls12      TLS 1.2 only, same certificate
   tls11      TLS 1.1 only (the client must refuse it)
@@ -15,7 +15,8 @@ The request path picks the behaviour (see `serve`). "/stats" answers 200
 with X-Requests (requests before it, /stats not counted) and X-Last-Session
 (what the last WebSocket session received: "text:N", "binary:N",
 "close:CODE:REASON", comma-separated). The server ends when its standard
-input closes or after ten minutes.
+input closes or after ten minutes. A fifth port, printed last, serves the
+same paths without TLS.
 """
 import asyncio
 import base64
@@ -74,7 +75,7 @@ async def read_frame(reader):
     return bool(fin), opcode, bytes(data)
 
 
-async def read_message(writer, reader):
+async def read_message(writer, reader, record):
     """The next data message (opcode, bytes), or ("close", code, reason)."""
     opcode, parts = None, []
     while True:
@@ -83,6 +84,7 @@ async def read_message(writer, reader):
             code = struct.unpack("!H", data[:2])[0] if len(data) >= 2 else 0
             return ("close", code, data[2:].decode("utf-8", "replace"))
         if op == 9:
+            record.append("ping")
             send_frame(writer, 10, data)
             continue
         if op == 10:
@@ -129,7 +131,7 @@ async def session(reader, writer, path):
     await writer.drain()
     closed_first = False
     while True:
-        message = await read_message(writer, reader)
+        message = await read_message(writer, reader, record)
         if message[0] == "close":
             record.append("close:%d:%s" % (message[1], message[2]))
             if path in ("/over", "/no-close-reply"):
@@ -203,6 +205,7 @@ async def main(folder):
                 context(folder, "server", v.TLSv1_1, v.TLSv1_1, legacy=True),
                 context(folder, "other", v.TLSv1_2, v.MAXIMUM_SUPPORTED)]
     servers = [await asyncio.start_server(serve, "127.0.0.1", 0, ssl=ctx) for ctx in contexts]
+    servers.append(await asyncio.start_server(serve, "127.0.0.1", 0))
     ports = [s.sockets[0].getsockname()[1] for s in servers]
     print("PORTS " + " ".join(str(p) for p in ports), flush=True)
     loop = asyncio.get_running_loop()
