@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -404,15 +405,16 @@ TEST(UdpTransport, PollWaitsAndWakes) {
   for (int i = 0; i < 1000; ++i) a->poll(0, events);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
 
+  std::atomic<std::int64_t> woken_at{0};
   std::thread waker([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    woken_at = std::chrono::steady_clock::now().time_since_epoch().count();
     a->wake();
   });
-  start = std::chrono::steady_clock::now();
   a->poll(5'000'000, events);
-  const auto waited = std::chrono::steady_clock::now() - start;
+  const std::int64_t returned = std::chrono::steady_clock::now().time_since_epoch().count();
   waker.join();
-  EXPECT_LT(waited, std::chrono::milliseconds(20 + 50));
+  EXPECT_LT(std::chrono::steady_clock::duration(returned - woken_at), std::chrono::milliseconds(50));
 
   // Far more wake-ups than the socket holds never block the caller.
   start = std::chrono::steady_clock::now();
