@@ -35,6 +35,7 @@ void Context::SetDimensions(int width, int height) {
   // vw and vh change with the size.
   for (auto& d : documents_) d->mark_style_dirty();
   layout_dirty_ = true;
+  full_layout_ = true;
 }
 
 void Context::SetDensityIndependentPixelRatio(float ratio) {
@@ -42,6 +43,7 @@ void Context::SetDensityIndependentPixelRatio(float ratio) {
   dp_ratio_ = ratio;
   for (auto& d : documents_) d->mark_style_dirty();
   layout_dirty_ = true;
+  full_layout_ = true;
 }
 
 std::optional<ImageSize> Context::image_size(const std::string& source) const {
@@ -93,12 +95,14 @@ ElementDocument* Context::LoadDocumentFromMemory(const std::string& rml, const s
   ElementDocument* raw = document.get();
   documents_.push_back(std::move(document));
   layout_dirty_ = true;
+  full_layout_ = true;
   return raw;
 }
 
 void Context::UnloadDocument(ElementDocument* document) {
   std::erase_if(documents_, [&](const std::unique_ptr<ElementDocument>& d) { return d.get() == document; });
   layout_dirty_ = true;
+  full_layout_ = true;
 }
 
 ElementDocument* Context::GetDocument(int index) const {
@@ -141,9 +145,12 @@ void Context::Update() {
   }
   if (layout_dirty_) {
     layout_dirty_ = false;
+    const bool full = full_layout_;
+    full_layout_ = false;
+    boxes_laid_out_ = 0;
     for (auto& d : documents_) {
       layout::LayoutEngine engine(*this);
-      engine.layout_document(*d);
+      engine.update_document(*d, full);
     }
   }
   // A focused element that becomes disabled or is no longer shown gives it

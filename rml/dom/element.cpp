@@ -427,16 +427,35 @@ void Element::mark_style_dirty() {
   if (Context* c = GetContext()) c->mark_layout_dirty();
 }
 
+namespace {
+
+// Drops a box's intrinsic widths, keeping the ones read last for comparison.
+void drop_intrinsic_widths(Element::LayoutCache& c) {
+  auto keep = [](float& cached, float& previous) {
+    if (cached >= 0) previous = cached;
+    cached = -1;
+  };
+  keep(c.min_content, c.previous_min_content);
+  keep(c.max_content, c.previous_max_content);
+  keep(c.max_content_size, c.previous_max_content_size);
+}
+
+}  // namespace
+
+void Element::set_layout_dirty() {
+  layout_dirty_ = true;
+  layout_cache_.current.valid = false;
+  layout_cache_.other.valid = false;
+  drop_intrinsic_widths(layout_cache_);
+}
+
 void Element::mark_layout_dirty() {
-  for (Element* e = this; e != nullptr; e = e->parent_) {
-    bool was_dirty = e->layout_dirty_ && !e->layout_cache_.current.valid && !e->layout_cache_.other.valid &&
-                     e->layout_cache_.max_content < 0 && e->layout_cache_.min_content < 0;
-    e->layout_dirty_ = true;
-    e->layout_cache_.current.valid = false;
-    e->layout_cache_.other.valid = false;
-    e->layout_cache_.min_content = -1;
-    e->layout_cache_.max_content = -1;
-    if (was_dirty && e != this) break;
+  set_layout_dirty();
+  // Ancestors already marked had their widths dropped then, and nothing has
+  // read them since.
+  for (Element* e = parent_; e != nullptr && !e->child_layout_dirty_; e = e->parent_) {
+    e->child_layout_dirty_ = true;
+    drop_intrinsic_widths(e->layout_cache_);
   }
   if (Context* c = GetContext()) c->mark_layout_dirty();
 }

@@ -114,7 +114,7 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
       continue;
     }
     if (is_out_of_flow(child)) {
-      defer_positioned(child, x, y);
+      defer_positioned(child, &container, x, y);
       continue;
     }
     Item it;
@@ -176,9 +176,9 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     return std::max(lo, std::min(fit, hi));
   };
 
-  auto layout_item = [&](Item& it, float main, float cross) {
+  auto layout_item = [&](Item& it, float main, float cross, bool measuring = false) {
     // Lays the item out at the origin with the given border-box sizes
-    // (negative: from its content).
+    // (negative: from its content); a measuring layout only wants a size.
     if (it.text) {
       float w = row ? main : cross;
       if (w < 0) w = width;
@@ -198,6 +198,7 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
       req.border_width = cross;
       req.shrink_to_fit = cross < 0;
     }
+    req.measuring = measuring;
     layout_box(*it.e, 0, 0, req);
     it.first_baseline = first_baseline_;
     it.last_baseline = last_baseline_;
@@ -233,7 +234,7 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
       // A content-sized base ignores the item's own min and max.
       it.base = max_content_size(*it.e);
     } else {
-      layout_item(it, -1, column_item_width(it));
+      layout_item(it, -1, column_item_width(it), true);
       it.base = natural_height();
     }
     const LengthPct& min_prop = row ? cv.min_width : cv.min_height;
@@ -344,9 +345,21 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
     content_main = std::max(content_main, total);
   }
 
-  // Cross sizes from a layout at the final main size.
+  // Cross sizes from a layout at the final main size. A single line of a
+  // row with a height is that high, so its stretched items are laid out at
+  // their stretched height straight away.
+  auto stretches = [&](const Item& it) {
+    bool auto_start = row ? it.ed.margin_auto[kTop] : it.ed.margin_auto[kLeft];
+    bool auto_end = row ? it.ed.margin_auto[kBottom] : it.ed.margin_auto[kRight];
+    return !it.text && it.align == AlignItems::stretch && it.cross_auto && !auto_start && !auto_end;
+  };
   for (Item& it : items) {
     float cross = row ? -1.0f : column_item_width(it);
+    if (row && !wrap && cross_size >= 0 && stretches(it)) {
+      float lo = 0, hi = kNoLimit;
+      cross_limits(it, lo, hi);
+      cross = std::clamp(std::max(0.0f, cross_size - margins_cross(it)), lo, std::max(lo, hi));
+    }
     layout_item(it, it.target, cross);
     if (it.text) {
       it.cross = text_size(it, false);
@@ -400,7 +413,7 @@ float LayoutEngine::layout_flex(Element& container, float x, float y, float widt
       Item& it = items[i];
       bool auto_start = row ? it.ed.margin_auto[kTop] : it.ed.margin_auto[kLeft];
       bool auto_end = row ? it.ed.margin_auto[kBottom] : it.ed.margin_auto[kRight];
-      if (!it.text && it.align == AlignItems::stretch && it.cross_auto && !auto_start && !auto_end) {
+      if (stretches(it)) {
         float stretched = std::max(0.0f, line.cross - margins_cross(it));
         float lo = 0, hi = kNoLimit;
         cross_limits(it, lo, hi);

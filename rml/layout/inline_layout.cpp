@@ -71,6 +71,7 @@ class PieceBuilder {
     if (!measuring_) {
       t.fragments().clear();
       t.box_mut() = {};
+      t.clear_layout_dirty();
     }
     FontKey key = engine_.font_key(cv);
     const std::string& s = t.GetText();
@@ -134,7 +135,7 @@ class PieceBuilder {
       return;
     }
     if (LayoutEngine::is_out_of_flow(e)) {
-      engine_.defer_positioned(e, 0, 0);
+      engine_.defer_positioned(e, nullptr, 0, 0);
       return;
     }
     if (cv.display == Display::inline_ && !LayoutEngine::is_replaced(e)) {

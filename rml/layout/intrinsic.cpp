@@ -26,7 +26,9 @@ float LayoutEngine::max_content_width(Element& e) {
 
 float LayoutEngine::max_content_size(Element& e) {
   if (e.IsTextNode()) return max_content_width(e);
-  return compute_content(e, true, false);
+  float& cached = e.layout_cache().max_content_size;
+  if (cached < 0) cached = compute_content(e, true, false);
+  return cached;
 }
 
 // One walk serves both widths. They differ in which end of each inline run

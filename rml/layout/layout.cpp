@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "rml/context.h"
 #include "rml/document.h"
@@ -34,9 +35,23 @@ void clear_subtree(Element& e) {
     Element* x = stack.back();
     stack.pop_back();
     x->box_mut() = {};
+    x->clear_layout_dirty();
+    x->clear_child_layout_dirty();
+    Element::LayoutCache& cache = x->layout_cache();
+    cache.current.known = false;
+    cache.other.known = false;
+    cache.shift_x = 0;
+    cache.shift_y = 0;
+    cache.shift_below = false;
     if (x->IsTextNode()) static_cast<ElementText*>(x)->fragments().clear();
     for (auto& c : x->children_list()) stack.push_back(c.get());
   }
+}
+
+uint32_t next_pass() {
+  static uint32_t pass = 0;
+  if (++pass == 0) pass = 1;
+  return pass;
 }
 
 }  // namespace
@@ -87,51 +102,132 @@ Edges LayoutEngine::edges(const Element& e, float cb_width) const {
   return out;
 }
 
+namespace {
+
+void shift_text(ElementText& t, float dx, float dy) {
+  for (TextFragment& f : t.fragments()) {
+    f.x += dx;
+    f.y += dy;
+  }
+}
+
+void flag_shift(Element& e) {
+  for (Element* a = &e; a != nullptr && !a->layout_cache().shift_below; a = a->GetParentNode()) {
+    a->layout_cache().shift_below = true;
+  }
+}
+
+}  // namespace
+
 void LayoutEngine::translate(Element& e, float dx, float dy) {
   if (dx == 0 && dy == 0) return;
-  std::vector<Element*> stack{&e};
+  LayoutBox& b = e.box_mut();
+  b.x += dx;
+  b.y += dy;
+  if (e.IsTextNode()) {
+    shift_text(static_cast<ElementText&>(e), dx, dy);
+    return;
+  }
+  if (e.children_list().empty()) return;
+  Element::LayoutCache& cache = e.layout_cache();
+  cache.shift_x += dx;
+  cache.shift_y += dy;
+  flag_shift(e);
+}
+
+void LayoutEngine::settle_children(Element& e) {
+  Element::LayoutCache& cache = e.layout_cache();
+  float dx = cache.shift_x, dy = cache.shift_y;
+  if (dx == 0 && dy == 0) return;
+  cache.shift_x = 0;
+  cache.shift_y = 0;
+  for (auto& c : e.children_list()) {
+    LayoutBox& b = c->box_mut();
+    b.x += dx;
+    b.y += dy;
+    if (c->IsTextNode()) {
+      shift_text(static_cast<ElementText&>(*c), dx, dy);
+    } else if (!c->children_list().empty()) {
+      Element::LayoutCache& cc = c->layout_cache();
+      cc.shift_x += dx;
+      cc.shift_y += dy;
+      cc.shift_below = true;
+    }
+  }
+}
+
+void LayoutEngine::settle_for_layout(Element& e) {
+  settle_children(e);
+  // Inline boxes are laid out with their container: moves waiting in them
+  // are handed down too.
+  std::vector<Element*> stack;
+  for (auto& c : e.children_list()) {
+    if (c->layout_cache().shift_below && !c->IsTextNode() && c->GetComputedValues().display == Display::inline_) {
+      stack.push_back(c.get());
+    }
+  }
   while (!stack.empty()) {
     Element* x = stack.back();
     stack.pop_back();
-    LayoutBox& b = x->box_mut();
-    b.x += dx;
-    b.y += dy;
-    if (x->IsTextNode()) {
-      for (TextFragment& f : static_cast<ElementText*>(x)->fragments()) {
-        f.x += dx;
-        f.y += dy;
+    settle_children(*x);
+    for (auto& c : x->children_list()) {
+      if (c->layout_cache().shift_below && !c->IsTextNode() && c->GetComputedValues().display == Display::inline_) {
+        stack.push_back(c.get());
       }
     }
-    for (auto& c : x->children_list()) stack.push_back(c.get());
   }
-  // Positioned boxes in it that wait for a containing block further out
-  // keep their static position in it.
-  const auto shift = [&](std::vector<Deferred>& list) {
-    for (Deferred& d : list) {
-      for (const Element* a = d.element; a != nullptr; a = a->GetParentNode()) {
-        if (a != &e) continue;
-        d.static_x += dx;
-        d.static_y += dy;
-        break;
-      }
-    }
-  };
-  for (Frame& f : frames_) shift(f.boxes);
-  shift(fixed_);
 }
 
-void LayoutEngine::defer_positioned(Element& e, float static_x, float static_y) {
+void LayoutEngine::settle_all(Element& root) {
+  if (!root.layout_cache().shift_below) return;
+  std::vector<Element*> stack{&root};
+  while (!stack.empty()) {
+    Element* x = stack.back();
+    stack.pop_back();
+    settle_children(*x);
+    x->layout_cache().shift_below = false;
+    for (auto& c : x->children_list()) {
+      if (c->layout_cache().shift_below) stack.push_back(c.get());
+    }
+  }
+}
+
+void LayoutEngine::static_position(const Deferred& d, const Element* top, float& x, float& y) {
+  // Hand down the moves of every box from `top` to the deferred box's
+  // parent, outermost first, so that its anchor's box and its own are
+  // where they are now.
+  std::vector<Element*> path;
+  for (Element* a = d.element->GetParentNode(); a != nullptr; a = a->GetParentNode()) {
+    path.push_back(a);
+    if (a == top) break;
+  }
+  for (size_t i = path.size(); i-- > 0;) settle_children(*path[i]);
+  x = d.static_x;
+  y = d.static_y;
+  if (d.anchor != nullptr) {
+    x += d.anchor->GetBox().x;
+    y += d.anchor->GetBox().y;
+  }
+}
+
+void LayoutEngine::defer_positioned(Element& e, const Element* anchor, float static_x, float static_y) {
+  if (anchor != nullptr) {
+    static_x -= anchor->GetBox().x;
+    static_y -= anchor->GetBox().y;
+  }
   auto record = [&](std::vector<Deferred>& list) {
     for (Deferred& d : list) {
       if (d.element == &e) {
+        d.anchor = anchor;
         d.static_x = static_x;
         d.static_y = static_y;
         return;
       }
     }
-    list.push_back({&e, static_x, static_y});
+    list.push_back({&e, anchor, static_x, static_y});
   };
   bool fixed = e.GetComputedValues().position == Position::fixed || frames_.empty();
+  if (in_place_ && fixed) escaped_in_place_ = true;
   if (fixed) record(fixed_);
   else record(frames_.back().boxes);
   // Boxes laid out around this one must not reuse a cached layout: it would
@@ -166,6 +262,150 @@ void LayoutEngine::layout_document(ElementDocument& document) {
   Frame viewport{nullptr, std::move(fixed_)};
   fixed_.clear();
   layout_positioned(viewport);
+  settle_all(document);
+}
+
+uint64_t LayoutEngine::outer_hash(const ComputedValues& cv) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  auto mix_float = [&](float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    mix(bits);
+  };
+  auto mix_length = [&](const LengthPct& l) {
+    mix_float(l.value);
+    mix((l.percent ? 1u : 0u) | (l.automatic ? 2u : 0u));
+  };
+  mix(static_cast<uint64_t>(cv.display));
+  mix(static_cast<uint64_t>(cv.position));
+  mix(static_cast<uint64_t>(cv.box_sizing));
+  mix(static_cast<uint64_t>(cv.align_self));
+  mix(static_cast<uint64_t>(cv.overflow_x) << 8 | static_cast<uint64_t>(cv.overflow_y));
+  for (int s = 0; s < 4; ++s) {
+    mix_length(cv.inset[s]);
+    mix_length(cv.margin[s]);
+    mix_length(cv.padding[s]);
+    mix_float(cv.border_width[s]);
+  }
+  for (const LengthPct* l : {&cv.width, &cv.height, &cv.min_width, &cv.min_height, &cv.max_width, &cv.max_height,
+                             &cv.flex_basis}) {
+    mix_length(*l);
+  }
+  mix_float(cv.flex_grow);
+  mix_float(cv.flex_shrink);
+  return h;
+}
+
+bool LayoutEngine::relayout_in_place(Element& e) {
+  if (e.IsTextNode() || &e == e.GetOwnerDocument()) return false;
+  const ComputedValues& cv = e.GetComputedValues();
+  // Inline boxes are laid out with the lines of their container.
+  if (cv.display == Display::none || (cv.display == Display::inline_ && !is_replaced(e))) return false;
+  Element::LayoutCache& cache = e.layout_cache();
+  const Element::LayoutSlot current = cache.current, other = cache.other;
+  if (!current.known || outer_hash(cv) != cache.outer_hash) return false;
+  // A third request in the parent's last pass left an answer unchecked.
+  if (cache.last_pass != 0 && cache.lost_pass == cache.last_pass) return false;
+  const LayoutBox before = e.GetBox();
+  auto request_of = [](const Element::LayoutSlot& slot) {
+    SizeRequest r;
+    r.cb_width = slot.cb_width;
+    r.cb_height = slot.cb_height < -1.5f ? -1.0f : slot.cb_height;
+    r.border_width = slot.border_width;
+    r.border_height = slot.border_height;
+    r.shrink_to_fit = slot.shrink_to_fit;
+    return r;
+  };
+  auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  auto answers_alike = [&](const Element::LayoutSlot& was, const Element::LayoutSlot& now) {
+    return same(was.x, now.x) && same(was.y, now.y) && same(was.width, now.width) && same(was.height, now.height) &&
+           same(was.natural_height, now.natural_height) && same(was.first_baseline, now.first_baseline) &&
+           same(was.last_baseline, now.last_baseline);
+  };
+  frames_.clear();
+  fixed_.clear();
+  active_.clear();
+  in_place_ = true;
+  escaped_in_place_ = false;
+  bool alike = true;
+  // The measuring request of the parent's last pass first, the one the
+  // subtree shows last, at the place it was laid out for.
+  if (other.known && other.pass == current.pass) {
+    in_place_requester_ = other.pass;
+    layout_box(e, 0, 0, request_of(other));
+    alike = answers_alike(other, cache.current);
+  }
+  in_place_requester_ = current.pass;
+  layout_box(e, before.x - current.x, before.y - current.y, request_of(current));
+  alike = alike && answers_alike(current, cache.current);
+  in_place_ = false;
+  in_place_requester_ = 0;
+  const LayoutBox& after = e.GetBox();
+  for (int s = 0; s < 4; ++s) alike = alike && after.margin[s] == before.margin[s];
+  alike = alike && !escaped_in_place_;
+  // Intrinsic widths the parent read before must read the same.
+  auto kept = [&](float& previous, float now) {
+    bool ok = previous < 0 || previous == now;
+    previous = -1;
+    return ok;
+  };
+  if (cache.previous_min_content >= 0) alike = kept(cache.previous_min_content, min_content_width(e)) && alike;
+  if (cache.previous_max_content >= 0) alike = kept(cache.previous_max_content, max_content_width(e)) && alike;
+  if (cache.previous_max_content_size >= 0) {
+    alike = kept(cache.previous_max_content_size, max_content_size(e)) && alike;
+  }
+  return alike;
+}
+
+void LayoutEngine::update_document(ElementDocument& document, bool full) {
+  if (full || document.layout_dirty() || !document.layout_cache().current.known) {
+    layout_document(document);
+    return;
+  }
+  if (!document.child_layout_dirty()) return;
+  // The marked boxes nearest the top; what lies below them is laid out
+  // with them.
+  std::vector<Element*> marked;
+  std::vector<Element*> stack{&document};
+  while (!stack.empty()) {
+    Element* x = stack.back();
+    stack.pop_back();
+    if (x->layout_dirty()) {
+      marked.push_back(x);
+      continue;
+    }
+    if (!x->child_layout_dirty()) continue;
+    x->clear_child_layout_dirty();
+    for (auto& c : x->children_list()) stack.push_back(c.get());
+  }
+  for (Element* m : marked) {
+    if (!m->layout_dirty() && !m->child_layout_dirty()) continue;  // laid out with an earlier one
+    Element* e = m;
+    while (true) {
+      // Text and inline boxes are laid out by their container.
+      while (e != nullptr && e != &document &&
+             (e->IsTextNode() || (e->GetComputedValues().display == Display::inline_ && !is_replaced(*e)))) {
+        e = e->GetParentNode();
+      }
+      if (e == nullptr || e == &document) {
+        document.set_layout_dirty();
+        layout_document(document);
+        return;
+      }
+      if (!e->layout_dirty()) e->set_layout_dirty();
+      // It is laid out from where it is now.
+      std::vector<Element*> path;
+      for (Element* a = e->GetParentNode(); a != nullptr; a = a->GetParentNode()) path.push_back(a);
+      for (size_t i = path.size(); i-- > 0;) settle_children(*path[i]);
+      if (relayout_in_place(*e)) break;
+      e = e->GetParentNode();
+    }
+  }
+  settle_all(document);
 }
 
 bool LayoutEngine::content_width_of(Element& e, bool max_content, float& out) {
@@ -191,7 +431,13 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
            slot.border_width == request.border_width && slot.border_height == request.border_height &&
            slot.shrink_to_fit == request.shrink_to_fit;
   };
-  if (!e.layout_dirty() && matches(cache.current)) {
+  // The layout asking: a third request in one of its passes pushes an
+  // answer it read out of the slots.
+  uint32_t requester = active_.empty() ? in_place_requester_ : active_.back().pass;
+  cache.last_pass = requester;
+  bool reusable = !e.layout_dirty() && !e.child_layout_dirty();
+  if (reusable && matches(cache.current)) {
+    cache.current.pass = requester;
     // The box may have moved since (flex placement, scrolling): put it
     // where this request places it.
     translate(e, x + cache.current.x - box.x, y + cache.current.y - box.y);
@@ -202,7 +448,8 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
     last_baseline_ = cache.current.last_baseline;
     return;
   }
-  if (!e.layout_dirty() && matches(cache.other)) {
+  if (reusable && request.measuring && matches(cache.other)) {
+    cache.other.pass = requester;
     // A measuring pass: only the size is wanted; the subtree stays as the
     // current layout left it until a layout at that request comes back.
     translate(e, x + cache.other.x - box.x, y + cache.other.y - box.y);
@@ -213,7 +460,10 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
     last_baseline_ = cache.other.last_baseline;
     return;
   }
-  active_.push_back({frames_.size(), false});
+  active_.push_back({frames_.size(), false, next_pass()});
+  context_.count_box_laid_out();
+  // The children are laid out from where they are now.
+  settle_for_layout(e);
   Edges ed = edges(e, request.cb_width);
   bool border_box = cv.box_sizing == BoxSizing::border_box;
   float extra_w = ed.horizontal(), extra_h = ed.vertical();
@@ -340,6 +590,8 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
   active_.pop_back();
   Element::LayoutSlot slot;
   slot.valid = !escaped;
+  slot.known = !escaped;
+  slot.pass = requester;
   slot.cb_width = request.cb_width;
   slot.cb_height = cb_height_key;
   slot.border_width = request.border_width;
@@ -352,10 +604,16 @@ void LayoutEngine::layout_box(Element& e, float x, float y, const SizeRequest& r
   slot.natural_height = natural;
   slot.first_baseline = first_baseline;
   slot.last_baseline = last_baseline;
-  if (e.layout_dirty()) cache.other = {};
-  else cache.other = cache.current;
+  if (e.layout_dirty()) {
+    cache.other = {};
+  } else {
+    if (cache.other.known && requester != 0 && cache.other.pass == requester) cache.lost_pass = requester;
+    cache.other = cache.current;
+  }
   cache.current = slot;
+  cache.outer_hash = outer_hash(cv);
   e.clear_layout_dirty();
+  e.clear_child_layout_dirty();
   natural_height_ = natural;
   first_baseline_ = first_baseline;
   last_baseline_ = last_baseline;
@@ -397,7 +655,7 @@ float LayoutEngine::layout_block_children(Element& e, float x, float y, float wi
       continue;
     }
     if (is_out_of_flow(child)) {
-      defer_positioned(child, x, cursor);
+      defer_positioned(child, &e, x, cursor);
       continue;
     }
     if (is_inline_level(child)) {
@@ -442,6 +700,11 @@ void LayoutEngine::layout_positioned(const Frame& frame) {
     bool has_t = !in[kTop].automatic, has_b = !in[kBottom].automatic;
     float l = in[kLeft].resolve(cb_w, 0), r = in[kRight].resolve(cb_w, 0);
     float t = in[kTop].resolve(cb_h, 0), b = in[kBottom].resolve(cb_h, 0);
+    // Moves of the boxes between the containing block and this one are
+    // handed down first: its box and its static position are read.
+    float static_x = 0, static_y = 0;
+    const Element* top = frame.container != nullptr ? frame.container : e.GetOwnerDocument();
+    static_position(d, top, static_x, static_y);
     SizeRequest req;
     req.cb_width = cb_w;
     req.cb_height = cb_h;
@@ -456,8 +719,8 @@ void LayoutEngine::layout_positioned(const Frame& frame) {
     const LayoutBox& box = e.GetBox();
     float outer_w = box.width + box.margin[kLeft] + box.margin[kRight];
     float outer_h = box.height + box.margin[kTop] + box.margin[kBottom];
-    float px = has_l ? cb_x + l : has_r ? cb_x + cb_w - r - outer_w : d.static_x;
-    float py = has_t ? cb_y + t : has_b ? cb_y + cb_h - b - outer_h : d.static_y;
+    float px = has_l ? cb_x + l : has_r ? cb_x + cb_w - r - outer_w : static_x;
+    float py = has_t ? cb_y + t : has_b ? cb_y + cb_h - b - outer_h : static_y;
     translate(e, px, py);
   }
 }

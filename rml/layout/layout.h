@@ -34,6 +34,9 @@ struct SizeRequest {
   float border_width = -1;
   float border_height = -1;
   bool shrink_to_fit = false;
+  // Only the size is wanted: the box may answer from the other cached
+  // layout without laying its content out for it.
+  bool measuring = false;
 };
 
 class LayoutEngine {
@@ -41,6 +44,12 @@ class LayoutEngine {
   explicit LayoutEngine(Context& context);
   // Lays out a whole document in the context's viewport.
   void layout_document(ElementDocument& document);
+  // Lays out what changed in a document: each marked box again where it
+  // is, going on to its parent only while what the parent reads of it
+  // (sizes, baselines, margins, intrinsic widths, the properties the
+  // parent's layout uses) changed; the whole document when `full` (the
+  // viewport changed) or when a change reaches it.
+  void update_document(ElementDocument& document, bool full);
 
   // Lays out `e` with its margin box's top-left at (x, y).
   void layout_box(Element& e, float x, float y, const SizeRequest& request);
@@ -82,9 +91,18 @@ class LayoutEngine {
   FontKey font_key(const ComputedValues& cv) const;
   FontEngine& fonts() { return *fonts_; }
   Context& context() { return context_; }
+  // Moves a laid-out box with everything in it. Its descendants take the
+  // move when they are next laid out or when the layout ends.
   void translate(Element& e, float dx, float dy);
-  // Records an absolutely or fixed positioned box met in flow.
-  void defer_positioned(Element& e, float static_x, float static_y);
+  // Hands the moves waiting in `e` down to its children; for a box about to
+  // lay out its content, also through its inline boxes to what they hold.
+  static void settle_children(Element& e);
+  static void settle_for_layout(Element& e);
+  // Hands down every move waiting in the subtree.
+  static void settle_all(Element& root);
+  // Records an absolutely or fixed positioned box met in flow at a static
+  // position, kept against `anchor`'s box (null: fixed where it is).
+  void defer_positioned(Element& e, const Element* anchor, float static_x, float static_y);
 
   static bool is_inline_level(const Element& e);
   static bool is_out_of_flow(const Element& e);
@@ -96,13 +114,21 @@ class LayoutEngine {
  private:
   struct Deferred {
     Element* element;
-    float static_x, static_y;
+    const Element* anchor;
+    float static_x, static_y;  // from the anchor's box when there is one
   };
+  // The static position of a deferred box now, after the moves of the
+  // boxes between `top` and it were handed down.
+  void static_position(const Deferred& d, const Element* top, float& x, float& y);
   struct Frame {
     Element* container;
     std::vector<Deferred> boxes;
   };
   void layout_positioned(const Frame& frame);
+  // Lays a marked box out again at its last requests and place; false when
+  // its parent has to be laid out too.
+  bool relayout_in_place(Element& e);
+  static uint64_t outer_hash(const ComputedValues& cv);
   float compute_content(Element& e, bool max_content, bool clamp = true);
   void finish_scroll(Element& e);
   bool content_width_of(Element& e, bool max_content, float& out);
@@ -110,7 +136,13 @@ class LayoutEngine {
   struct Active {
     size_t frames_at_entry;
     bool escaped;  // a positioned descendant belongs to a frame outside
+    uint32_t pass;
   };
+  // Laying out one box in place: a positioned box in it whose containing
+  // block lies outside makes that fail.
+  bool in_place_ = false;
+  bool escaped_in_place_ = false;
+  uint32_t in_place_requester_ = 0;  // the pass its parent asked in
 
   Context& context_;
   FontEngine* fonts_;

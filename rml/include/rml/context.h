@@ -123,6 +123,10 @@ class Context {
   }
   bool layout_dirty() const { return layout_dirty_; }
   void mark_layout_dirty() { layout_dirty_ = true; }
+  // How many boxes the last update laid out anew (cached layouts reused
+  // and boxes only moved do not count).
+  int boxes_laid_out() const { return boxes_laid_out_; }
+  void count_box_laid_out() { ++boxes_laid_out_; }
 
  private:
   std::string name_;
@@ -136,6 +140,10 @@ class Context {
   std::map<std::string, std::shared_ptr<const StyleSheet>> sheet_cache_;
   std::vector<std::unique_ptr<ElementDocument>> documents_;
   bool layout_dirty_ = true;
+  // The viewport or the documents changed: every document is laid out
+  // from its top (cached layouts still serve).
+  bool full_layout_ = true;
+  int boxes_laid_out_ = 0;
 
   void update_hover(int modifiers);
   EventParameters mouse_parameters(int button, int modifiers) const;

@@ -204,13 +204,17 @@ class Element {
   const std::vector<std::pair<std::string, std::string>>& custom_properties() const { return custom_; }
   std::vector<std::pair<std::string, std::string>>& custom_properties_mut() { return custom_; }
   void mark_style_dirty();
-  // Marks this element and its ancestors for layout (dropping their cached
-  // layouts and intrinsic widths).
+  // Marks this element for layout (dropping its cached layouts and
+  // intrinsic widths) and its ancestors as holding one. The update lays the
+  // element out again where it is and goes on to its parent only when what
+  // the parent reads of it changed.
   void mark_layout_dirty();
   // The last two layouts of this box: the subtree holds the current one;
   // the other keeps only its size, for the measuring passes of flex.
   struct LayoutSlot {
     bool valid = false;
+    bool known = false;  // the request and results are those of a real layout (valid or not)
+    uint32_t pass = 0;   // the layout of the box that asked for it last
     float cb_width = 0, cb_height = 0, border_width = 0, border_height = 0;
     bool shrink_to_fit = false;
     float x = 0, y = 0;  // border-box position from the requested origin
@@ -220,7 +224,21 @@ class Element {
   };
   struct LayoutCache {
     LayoutSlot current, other;
-    float min_content = -1, max_content = -1;
+    float min_content = -1, max_content = -1, max_content_size = -1;
+    // Intrinsic widths from before the box was marked, to tell whether
+    // what its parent read of them changed.
+    float previous_min_content = -1, previous_max_content = -1, previous_max_content_size = -1;
+    // The layout that asked for this box last, and the last one during
+    // which a third request pushed an answer it had read out of the slots.
+    uint32_t last_pass = 0, lost_pass = 0;
+    // The properties its parent's layout reads of it, as last laid out.
+    uint64_t outer_hash = 0;
+    // A move of the box not yet applied to its descendants (layout moves
+    // whole subtrees; each descendant's box is behind by the sum of its
+    // ancestors' shifts until they are handed down), and whether a shift
+    // waits in this box or below it.
+    float shift_x = 0, shift_y = 0;
+    bool shift_below = false;
   };
   // The motion stage's state of this element (transitions, animations).
   std::shared_ptr<void>& motion_state() { return motion_; }
@@ -228,6 +246,12 @@ class Element {
   void set_styled() { styled_ = true; }
   bool layout_dirty() const { return layout_dirty_; }
   void clear_layout_dirty() { layout_dirty_ = false; }
+  // A descendant waits for layout.
+  bool child_layout_dirty() const { return child_layout_dirty_; }
+  void clear_child_layout_dirty() { child_layout_dirty_ = false; }
+  // Marks the box itself for layout (its cached layouts dropped, its
+  // intrinsic widths kept for comparison), nothing else.
+  void set_layout_dirty();
   LayoutCache& layout_cache() { return layout_cache_; }
   bool style_dirty() const { return style_dirty_; }
   bool child_style_dirty() const { return child_style_dirty_; }
@@ -257,6 +281,7 @@ class Element {
   bool style_dirty_ = true;
   bool child_style_dirty_ = true;
   bool layout_dirty_ = true;
+  bool child_layout_dirty_ = true;
   bool internal_ = false;
   bool styled_ = false;
   LayoutCache layout_cache_;
