@@ -77,6 +77,34 @@ void collect(const RuleIndex& index, const Element& e, std::vector<Matched>& out
             out.end());
 }
 
+// Whether two styles of one element differ in more than what is only
+// painted: a change of paint alone leaves the layout as it is.
+bool lays_out_differently(const ComputedValues& a, const ComputedValues& b) {
+  ComputedValues x = a;
+  x.colour = b.colour;
+  x.background_colour = b.background_colour;
+  x.image_colour = b.image_colour;
+  x.opacity = b.opacity;
+  x.visibility = b.visibility;
+  x.pointer_events = b.pointer_events;
+  x.z_index = b.z_index;
+  x.z_index_auto = b.z_index_auto;
+  x.focus = b.focus;
+  x.tab_index = b.tab_index;
+  for (int i = 0; i < 4; ++i) {
+    x.border_colour[i] = b.border_colour[i];
+    x.border_radius[i] = b.border_radius[i];
+  }
+  x.transition = b.transition;
+  x.animation = b.animation;
+  x.transform = b.transform;
+  x.decorator = b.decorator;
+  x.box_shadow = b.box_shadow;
+  x.filter = b.filter;
+  x.backdrop_filter = b.backdrop_filter;
+  return !(x == b);
+}
+
 using CustomMap = std::vector<std::pair<std::string, std::string>>;
 
 const std::string* find_custom(const CustomMap& map, std::string_view name) {
@@ -104,8 +132,9 @@ void compute_element(Element& e, const RuleIndex& index, const ViewInfo& view, f
   if (parent_cv != nullptr) inherit_values(*parent_cv, cv);
   if (e.IsTextNode()) {
     if (!(e.GetComputedValues() == cv)) {
+      bool relayout = lays_out_differently(e.GetComputedValues(), cv);
       e.computed_mut() = std::move(cv);
-      e.mark_layout_dirty();
+      if (relayout) e.mark_layout_dirty();
     }
     if (parent != nullptr) e.custom_properties_mut() = parent->custom_properties();
     return;
@@ -186,8 +215,9 @@ void compute_element(Element& e, const RuleIndex& index, const ViewInfo& view, f
   motion::restyled(e, e.GetComputedValues(), cv, frame);
   e.set_styled();
   if (!(e.GetComputedValues() == cv)) {
+    bool relayout = lays_out_differently(e.GetComputedValues(), cv);
     e.computed_mut() = std::move(cv);
-    e.mark_layout_dirty();
+    if (relayout) e.mark_layout_dirty();
   }
   e.custom_properties_mut() = std::move(custom);
 }
