@@ -3,10 +3,13 @@
 // starts once with a fresh test CA and certificates in a scratch folder and
 // ends by its process id. The test CA is trusted through the extra trust
 // anchors hook; time-outs are shortened so nothing waits long.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,11 +222,55 @@ TEST_F(WebSocketTransport, TlsIsFullyChecked) {
     ASSERT_EQ(events[0].type, EventType::Opened);
     EXPECT_EQ(events[0].protocol, "");
     EXPECT_EQ(header(events[0], "Upgrade"), "websocket");
+    EXPECT_EQ(header(events[0], "X-User-Agent"), "skellan");
     EXPECT_EQ(connection.send(MessageType::Text, "h\xC3\xA9llo"), SendResult::Ok);
     events = run(connection, [](const auto& e) { return e.back().type == EventType::Message; });
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].data, "h\xC3\xA9llo");
     EXPECT_EQ(events[0].message_type, MessageType::Text);
+  }
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+uint16_t closed_port() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
+TEST_F(WebSocketTransport, StartFailuresCarryThePlatformCode) {
+  struct Case {
+    std::string url;
+    std::vector<Header> headers;
+    ErrorCode error;
+    std::string message;
+  };
+  const Case cases[] = {
+      // Passes the client's URL rules, but no connection can use port 0.
+      {"wss://127.0.0.1:0/", {}, ErrorCode::InvalidUrl, "Failed to start WebSocket (12005)"},
+      {"wss://127.0.0.1:" + std::to_string(closed_port()) + "/", {}, ErrorCode::TransportError,
+       "WinHTTP WebSocket failed (12029)"},
+      // A header may not smuggle in further header lines.
+      {"wss://127.0.0.1:" + std::to_string(g_server->main) + "/echo",
+       {{"X-Name", "a\r\nX-Injected: 1"}}, ErrorCode::TransportError,
+       "Failed to start WebSocket (87)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    Options options;
+    options.url = c.url;
+    options.headers = c.headers;
+    Connection connection = connect(options);
+    const std::vector<Event> events = run(connection);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].error, c.error);
+    EXPECT_EQ(events[0].message, c.message);
   }
 }
 

@@ -184,7 +184,8 @@ async def serve(reader, writer):
                  "Connection: Upgrade\r\nSec-WebSocket-Accept: %s\r\n" % accept)
         if path.startswith("/protocol/"):
             reply += "Sec-WebSocket-Protocol: %s\r\n" % path[len("/protocol/"):]
-        reply += "X-Offered: %s\r\n\r\n" % headers.get("sec-websocket-protocol", "")
+        reply += "X-Offered: %s\r\n" % headers.get("sec-websocket-protocol", "")
+        reply += "X-User-Agent: %s\r\n\r\n" % headers.get("user-agent", "")
         writer.write(reply.encode())
         await writer.drain()
         await session(reader, writer, path)
