@@ -396,8 +396,14 @@ TEST_F(WebSocketTransport, ClosingHandshakes) {
   // The reply repeats the server's code (the stream does not repeat the
   // reason).
   EXPECT_EQ(session.substr(session.size() - 12), ",close:4000:");
-  const auto written = std::count(session.begin(), session.end(), ',');
-  EXPECT_LT(written, accepted + 1) << session;  // not every queued message went out
+  // Messages the server saw after "go": never more than were accepted, and
+  // (with the close arriving within a round trip) not all of them. On a
+  // slow run the close may come before any was accepted.
+  const int bulk_written = static_cast<int>(std::count(session.begin(), session.end(), ',')) - 1;
+  EXPECT_LE(bulk_written, accepted) << session;
+  if (accepted > 1) {
+    EXPECT_LT(bulk_written, accepted) << session;
+  }
 }
 
 // Sink that counts its calls, and fails the test for any after `abort`.
