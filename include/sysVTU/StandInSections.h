@@ -9,6 +9,7 @@
 // the game's models. Game thread.
 #pragma once
 
+#include "sysVTU/DvdThread.h"
 #include "sysVTU/Section.h"
 
 class QKRHeap;
@@ -18,11 +19,15 @@ class BootSection : public Section {
   explicit BootSection(QKRHeap* heap);
   ~BootSection() override;
 
+  // Queues the ARAM preload on the disc thread and waits for it.
+  void startLoading() override;
+  bool isLoading() override;
   bool doUpdate() override;
   void doDraw(Graphics&) override {}
   bool isPlaySection() override { return false; }
 
   int mFrames = 0;
+  DvdThreadRequest mRequest;
 };
 
 namespace Title {

@@ -1,12 +1,24 @@
 // The first versions of the boot, title, demo and game sections.
 #include "sysVTU/StandInSections.h"
 
+#include "sysVTU/AramMgr.h"
+#include "sysVTU/Delegate.h"
 #include "sysVTU/GameFlow.h"
 #include "sysVTU/System.h"
 
 BootSection::BootSection(QKRHeap* heap) : Section(nullptr, heap, true) {}
 
 BootSection::~BootSection() = default;
+
+void BootSection::startLoading() {
+  if (Tufflet2ARAM::gMgr == nullptr) return;
+  sys->runOnDvdThread(&mRequest, new Delegate<Tufflet2ARAM::Mgr>(Tufflet2ARAM::gMgr,
+                                                                 &Tufflet2ARAM::Mgr::load));
+}
+
+bool BootSection::isLoading() {
+  return Tufflet2ARAM::gMgr != nullptr && !sys->isDvdRequestDone(&mRequest);
+}
 
 bool BootSection::doUpdate() {
   // The boot section permits resets once the options are loaded; with no

@@ -19,7 +19,10 @@
 #include "qstl/os/video_interface.h"
 #include "qstl/runtime/game_video.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/AramMgr.h"
 #include "sysVTU/Delegate.h"
+#include "sysVTU/LoadResource.h"
+#include "sysVTU/ResourceMgr.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/GameFlow.h"
 #include "sysVTU/ResetManager.h"
@@ -151,8 +154,16 @@ void System::initialize() {
   hooks.trace("SysTimers");
   mResetManager = new ResetManager(0.5f);
   hooks.trace("ResetManager");
+  new ARAM::Mgr();
+  hooks.trace("ARAM::Mgr");
+  Tufflet2ARAM::Mgr::create();
+  hooks.trace("Tufflet2ARAM::Mgr");
+  new Resource::Mgr2D(QKRHeap::getCurrentHeap());
+  hooks.trace("Resource::Mgr2D");
   mDvdStatus = new DvdStatus();
   hooks.trace("DvdStatus");
+  new LoadResource::Mgr();
+  hooks.trace("LoadResource::Mgr");
   mGameFlow = new GameFlow();
   hooks.trace("GameFlow");
 }

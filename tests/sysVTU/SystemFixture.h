@@ -13,7 +13,10 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "qstl/game_hooks.h"
 #include "sysCommonU/PanicCapture.h"
+#include "sysVTU/AramMgr.h"
 #include "sysVTU/GameFlow.h"
+#include "sysVTU/LoadResource.h"
+#include "sysVTU/ResourceMgr.h"
 #include "sysVTU/ResetManager.h"
 #include "sysVTU/SectionHooks.h"
 #include "sysVTU/System.h"
@@ -75,6 +78,10 @@ inline void SystemTest::TearDown() {
   qstl::game_hooks::reset_for_test();
   sys = nullptr;
   system_ = nullptr;
+  ARAM::gAramMgr = nullptr;
+  Tufflet2ARAM::gMgr = nullptr;
+  Resource::gResMgr2D = nullptr;
+  LoadResource::gLoadResourceMgr = nullptr;
   GameFlow::mActiveSectionFlag = SectionFlag::kBoot;
   System::sRenderMode = 0;
   KitTest::TearDown();

@@ -21,7 +21,9 @@ using system_test::SystemTest;
 class SystemCore : public SystemTest {};
 
 TEST_F(SystemCore, InitialiseBuildsTheManagersInOrder) {
-  EXPECT_EQ(joined(), "seed\nDvdThread\nSysTimers\nResetManager\nDvdStatus\nGameFlow\n");
+  EXPECT_EQ(joined(),
+            "seed\nDvdThread\nSysTimers\nResetManager\nARAM::Mgr\nTufflet2ARAM::Mgr\n"
+            "Resource::Mgr2D\nDvdStatus\nLoadResource::Mgr\nGameFlow\n");
   EXPECT_EQ(sys, system_);
   ASSERT_NE(sys->mSystemHeap, nullptr);
   EXPECT_EQ(sys->mSystemHeap->getHeapType(), 0x45585048u);
