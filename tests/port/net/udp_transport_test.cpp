@@ -428,3 +428,34 @@ TEST(UdpTransport, PollWaitsAndWakes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UdpTransport, DelayedDatagramsShortenTheWaitAndLeaveWhenDue) {
+  TransportOptions delayed = loopback(false);
+  delayed.impair = qstl::net::Impair{60'000, 0, 0, 0, 3};
+  ::testing::internal::CaptureStderr();
+  auto a = make(delayed);
+  ::testing::internal::GetCapturedStderr();
+  auto b = make(loopback(true));
+  const std::uint32_t id = a->connect(b->local_address(), 1);
+  Pump pump({a.get(), b.get()});
+  ASSERT_TRUE(pump.until([&] {
+    return pump.find(0, Event::Kind::connected) != nullptr && pump.find(1, Event::Kind::connected) != nullptr;
+  }));
+  std::vector<Event> settle;
+  for (int i = 0; i < 10; ++i) a->poll(10'000, settle);  // acknowledgements still in the queue leave
+
+  const std::uint8_t bytes[3] = {7, 8, 9};
+  ASSERT_TRUE(a->send(id, false, bytes, sizeof bytes, true));  // queued in the layer for 60 ms
+  std::vector<Event> events;
+  const auto start = std::chrono::steady_clock::now();
+  a->poll(2'000'000, events);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000))
+      << "the wait ends by the due datagram at the latest, not after the caller's 2 s";
+  ASSERT_TRUE(pump.until([&] { return pump.find(1, Event::Kind::data) != nullptr; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(55));
+  EXPECT_EQ(pump.find(1, Event::Kind::data)->data, std::vector<std::uint8_t>(bytes, bytes + 3));
+}
+
+}  // namespace
