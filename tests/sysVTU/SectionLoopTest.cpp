@@ -2,7 +2,12 @@
 // frames; the game flow's section choice and its section-info table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "qstl/os/thread.h"
 
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTFader.h"
@@ -190,6 +195,86 @@ TEST_F(SectionLoop, SectionInfoRowsAreFoundById) {
   EXPECT_TRUE(panics_.messages().empty());
   EXPECT_EQ(GameFlow::getSectionInfo(35), nullptr);
   EXPECT_EQ(panics_.only(), "T2Assert");
+}
+
+}  // namespace
+
+namespace {
+
+// The flow's golden run: what section each frame belongs to and the flag
+// then, as the section loop calls the frame helpers.
+struct FlowScript {
+  int frame = 0;
+  std::vector<std::string> sections;
+  std::string last;
+};
+FlowScript gFlow;
+
+std::string kindOf(Section* section) {
+  if (dynamic_cast<BootSection*>(section) != nullptr) return "boot";
+  if (dynamic_cast<Title::Section*>(section) != nullptr) return "title";
+  if (dynamic_cast<Game::SingleGameSection*>(section) != nullptr) return "single";
+  if (dynamic_cast<Game::VsGameSection*>(section) != nullptr) return "vs";
+  if (dynamic_cast<Demo::Section*>(section) != nullptr) return "demo";
+  return "?";
+}
+
+TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
+  gFlow = {};
+  SectionHooks& hooks = SectionHooks::get();
+  // The frame wait is where the disc thread gets the processor: here the
+  // frame waits for the oldest disc job.
+  hooks.beginRender = [] {
+    if (QSUPtrLink* link = sys->mDvdThread->mPending.getFirst()) {
+      sys->mDvdThread->isDone(static_cast<DvdThreadRequest*>(link->getObject()), false);
+    }
+  };
+  hooks.beginFrame = [] {};
+  hooks.endRender = [] {};
+  hooks.endFrame = [] {
+    // A flow that never reaches its end fails here instead of running on.
+    if (++gFlow.frame > 5000) {
+      std::string seen;
+      for (const std::string& s : gFlow.sections) seen += s + ", ";
+      std::fprintf(stderr, "the flow did not end: %s\n", seen.c_str());
+      std::abort();
+    }
+    Section* section = sys->mGameFlow->getCurrentSection();
+    const std::string kind = section != nullptr ? kindOf(section) : "none";
+    if (kind != gFlow.last) {
+      gFlow.sections.push_back(kind + " " + std::to_string(GameFlow::mActiveSectionFlag));
+      gFlow.last = kind;
+    }
+    // The title answers: first a single game, then versus, then the
+    // root menu is told to stop.
+    if (kind == "title") {
+      static int titles = 0;
+      auto* root = static_cast<MenuSection*>(sys->mGameFlow->mSection);
+      if (++titles == 40) {
+        GameFlow::mActiveSectionFlag = SectionFlag::kSingleGame;
+        section->mIsMainActive = 0;
+      } else if (titles == 120) {
+        GameFlow::mActiveSectionFlag = SectionFlag::kVsGame;
+        section->mIsMainActive = 0;
+      } else if (titles == 200) {
+        root->mIsFinished = 1;
+        section->mIsMainActive = 0;
+        titles = 0;
+      }
+    }
+  };
+  GameFlow& flow = *sys->mGameFlow;
+  flow.runOnce();  // the boot section
+  EXPECT_EQ(GameFlow::mActiveSectionFlag, SectionFlag::kRootMenu);
+  flow.runOnce();  // the root menu and its children
+  const std::vector<std::string> expected = {
+      "boot 0", "title 22", "single 22", "title 22", "vs 22", "title 22",
+  };
+  EXPECT_EQ(gFlow.sections, expected);
+  EXPECT_EQ(GameFlow::mActiveSectionFlag, SectionFlag::kMainTitle);
+  EXPECT_EQ(QKRHeap::getCurrentHeap(), QKRHeap::getRootHeap()) << "every section heap is gone";
+  EXPECT_EQ(sys->countPendingDvdRequests(), 0) << "the boot preload ran";
+  EXPECT_TRUE(panics_.messages().empty());
 }
 
 }  // namespace
