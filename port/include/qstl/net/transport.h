@@ -88,7 +88,8 @@ struct IceServer {
 // or through the lobby's relay ("auto", "direct", "ice", "relay"). The values
 // 1 to 3 also name the kind of an established link.
 enum class LinkMode : std::uint8_t { automatic = 0, direct = 1, ice = 2, relay = 3 };
-using LinkKind = LinkMode;
+// How a transport reaches one peer, as `PeerInfo::path` reports it.
+enum class LinkKind : std::uint8_t { direct = 0, ice = 1, relay = 2 };
 
 // What the real transport's factory is given.
 struct TransportOptions {
