@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,52 +71,60 @@ double median(std::vector<double> v) {
 struct Timing {
   int rows = 0, elements = 0;
   double build = 0, change = 0, rebuild = 0;
+  int change_boxes = 0;  // boxes laid out again by one class change, at most
 };
 
-Timing measure(Rml::Context& context, int rows) {
-  const std::string markup = document_markup(rows);
-  // Fewer rounds for the big documents, so every size takes a similar time.
-  const int rounds = std::max(5, 3600 / rows);
-  std::vector<double> build, change, rebuild;
+// One document size with its own context: samples of every size are taken
+// in turns, so a busy machine slows them alike.
+struct Subject {
+  int rows = 0;
+  std::string markup;
+  std::unique_ptr<Rml::Context> context;
   Rml::ElementDocument* doc = nullptr;
-  for (int i = 0; i < rounds; ++i) {
-    if (doc != nullptr) context.UnloadDocument(doc);
-    auto start = std::chrono::steady_clock::now();
-    doc = context.LoadDocumentFromMemory(markup, "settings");
-    doc->Show();
-    context.Update();
-    build.push_back(ms_since(start));
-  }
-  Timing t;
-  t.rows = rows;
-  {
-    std::vector<Rml::Element*> all;
-    doc->QuerySelectorAll(all, "*");
-    t.elements = static_cast<int>(all.size());
-  }
   std::vector<Rml::Element*> values;
-  for (int i = 0; i < rows; ++i) values.push_back(doc->GetElementById("row" + std::to_string(i))->GetChild(2));
-  for (int i = 0; i < 200; ++i) {
+  std::vector<double> build, change, rebuild;
+  int change_boxes = 0;
+  int changes = 0;
+};
+
+Rml::ElementDocument* load(Subject& s) {
+  Rml::ElementDocument* doc = s.context->LoadDocumentFromMemory(s.markup, "settings");
+  doc->Show();
+  s.context->Update();
+  return doc;
+}
+
+void find_values(Subject& s) {
+  s.values.clear();
+  for (int i = 0; i < s.rows; ++i) s.values.push_back(s.doc->GetElementById("row" + std::to_string(i))->GetChild(2));
+}
+
+void build_round(Subject& s) {
+  if (s.doc != nullptr) s.context->UnloadDocument(s.doc);
+  auto start = std::chrono::steady_clock::now();
+  s.doc = load(s);
+  s.build.push_back(ms_since(start));
+  find_values(s);
+}
+
+void change_round(Subject& s, int count) {
+  for (int i = 0; i < count; ++i) {
     // Rows spread over the whole list, not only its top.
-    Rml::Element* value = values[static_cast<size_t>(i * 37 % rows)];
+    Rml::Element* value = s.values[static_cast<size_t>(s.changes++ * 37 % s.rows)];
     auto start = std::chrono::steady_clock::now();
     value->SetClass("modified", !value->IsClassSet("modified"));
-    context.Update();
-    change.push_back(ms_since(start));
+    s.context->Update();
+    s.change.push_back(ms_since(start));
+    s.change_boxes = std::max(s.change_boxes, s.context->boxes_laid_out());
   }
-  for (int i = 0; i < rounds; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    context.UnloadDocument(doc);
-    doc = context.LoadDocumentFromMemory(markup, "settings");
-    doc->Show();
-    context.Update();
-    rebuild.push_back(ms_since(start));
-  }
-  context.UnloadDocument(doc);
-  t.build = median(build);
-  t.change = median(change);
-  t.rebuild = median(rebuild);
-  return t;
+}
+
+void rebuild_round(Subject& s) {
+  auto start = std::chrono::steady_clock::now();
+  s.context->UnloadDocument(s.doc);
+  s.doc = load(s);
+  s.rebuild.push_back(ms_since(start));
+  find_values(s);
 }
 
 // How a time grew from the smallest document to this one against how the
@@ -139,30 +148,58 @@ int main(int argc, char** argv) {
                     fonts.LoadFace(font_dir + "/MaterialSymbolsRounded-Regular.woff2", "Material Symbols Rounded",
                                    false);
   Rml::FixedFontEngine fixed;
-  Rml::Context context("bench", 1920, 1080);
-  context.SetDensityIndependentPixelRatio(1.5f);
-  context.SetFontEngine(real_fonts ? static_cast<Rml::FontEngine*>(&fonts) : &fixed);
-  // One small round first, so fonts and allocators are warm for every size.
-  measure(context, sizes.front());
+  std::vector<Subject> subjects(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    Subject& s = subjects[i];
+    s.rows = sizes[i];
+    s.markup = document_markup(s.rows);
+    s.context = std::make_unique<Rml::Context>("bench", 1920, 1080);
+    s.context->SetDensityIndependentPixelRatio(1.5f);
+    s.context->SetFontEngine(real_fonts ? static_cast<Rml::FontEngine*>(&fonts) : &fixed);
+    // A first round warms the fonts and the allocator; it is not counted.
+    build_round(s);
+    change_round(s, 10);
+    s.build.clear();
+    s.change.clear();
+    s.change_boxes = 0;
+  }
+  constexpr int kRounds = 15;
+  for (int round = 0; round < kRounds; ++round) {
+    for (Subject& s : subjects) build_round(s);
+    for (Subject& s : subjects) change_round(s, 15);
+    for (Subject& s : subjects) rebuild_round(s);
+  }
 
   std::vector<Timing> timings;
-  for (int rows : sizes) timings.push_back(measure(context, rows));
-  std::printf("%s text; medians in ms; growth against linear from %d rows (1.00 is linear)\n",
-              real_fonts ? "FreeType" : "fixed-advance", sizes.front());
-  std::printf("%6s %9s %10s %8s %14s %8s %8s %8s\n", "rows", "elements", "build", "growth", "class change",
-              "growth", "rebuild", "growth");
+  for (Subject& s : subjects) {
+    Timing t;
+    t.rows = s.rows;
+    std::vector<Rml::Element*> all;
+    s.doc->QuerySelectorAll(all, "*");
+    t.elements = static_cast<int>(all.size());
+    t.build = median(s.build);
+    t.change = median(s.change);
+    t.rebuild = median(s.rebuild);
+    t.change_boxes = s.change_boxes;
+    timings.push_back(t);
+  }
+  std::printf("%s text; medians in ms of %d rounds taken in turns; growth against linear from %d rows (1.00 is "
+              "linear)\n",
+              real_fonts ? "FreeType" : "fixed-advance", kRounds, sizes.front());
+  std::printf("%6s %9s %10s %8s %14s %8s %8s %10s %8s\n", "rows", "elements", "build", "growth", "class change",
+              "growth", "boxes", "rebuild", "growth");
   const Timing& small = timings.front();
   for (const Timing& t : timings) {
-    std::printf("%6d %9d %10.3f %8.2f %14.3f %8.2f %8.3f %8.2f\n", t.rows, t.elements, t.build,
+    std::printf("%6d %9d %10.3f %8.2f %14.3f %8.2f %8d %10.3f %8.2f\n", t.rows, t.elements, t.build,
                 against_linear(small, t, &Timing::build), t.change, against_linear(small, t, &Timing::change),
-                t.rebuild, against_linear(small, t, &Timing::rebuild));
+                t.change_boxes, t.rebuild, against_linear(small, t, &Timing::rebuild));
   }
   const Timing& big = timings.back();
   bool build_ok = against_linear(small, big, &Timing::build) <= 1.2;
   bool change_ok = big.change < 1.0 && against_linear(small, big, &Timing::change) <= 1.0;
-  std::printf("build at 120 rows           %7.3f ms  (budget 5 ms)            %s\n", small.build,
+  std::printf("build at %5d rows          %7.3f ms  (budget 5 ms at 120 rows)  %s\n", small.rows, small.build,
               small.rows > 120 || small.build < 5.0 ? "ok" : "OVER");
-  std::printf("build growth to %5d rows  %7.2f    (budget 1.2x linear)      %s\n", big.rows,
+  std::printf("build growth to %5d rows  %7.2f     (budget 1.2x linear)      %s\n", big.rows,
               against_linear(small, big, &Timing::build), build_ok ? "ok" : "OVER");
   std::printf("class change at %5d rows  %7.3f ms  (budget 1 ms, <= linear)  %s\n", big.rows, big.change,
               change_ok ? "ok" : "OVER");

@@ -278,6 +278,10 @@ ElementPtr Element::RemoveChild(Element* child) {
   if (it == children_.end()) return nullptr;
   ElementPtr out = std::move(*it);
   children_.erase(it);
+  if (out->listed_for_style_) std::erase(style_marked_, child);
+  if (out->listed_for_layout_) std::erase(layout_marked_, child);
+  out->listed_for_style_ = false;
+  out->listed_for_layout_ = false;
   out->parent_ = nullptr;
   out->set_owner_document(nullptr);
   if (owner_document_ != nullptr && owner_document_->uses_sibling_selectors()) mark_style_dirty();
@@ -289,6 +293,8 @@ void Element::RemoveAllChildren() {
   if (children_.empty()) return;
   std::vector<ElementPtr> old = std::move(children_);
   children_.clear();
+  take_marked(style_marked_, false);
+  take_marked(layout_marked_, true);
   old.clear();
   mark_layout_dirty();
 }
@@ -418,10 +424,21 @@ ObserverPtr<Element> Element::GetObserverPtr() {
   return ObserverPtr<Element>(observer_);
 }
 
+void Element::take_marked(std::vector<Element*>& list, bool layout) {
+  for (Element* c : list) (layout ? c->listed_for_layout_ : c->listed_for_style_) = false;
+  list.clear();
+}
+
 void Element::mark_style_dirty() {
   style_dirty_ = true;
-  for (Element* e = parent_; e != nullptr && !e->child_style_dirty_; e = e->parent_) {
-    e->child_style_dirty_ = true;
+  Element* c = this;
+  for (Element* p = parent_; p != nullptr; c = p, p = p->parent_) {
+    if (!c->listed_for_style_) {
+      c->listed_for_style_ = true;
+      p->style_marked_.push_back(c);
+    }
+    if (p->child_style_dirty_) break;
+    p->child_style_dirty_ = true;
   }
   // Layout follows only when the computed values change.
   if (Context* c = GetContext()) c->mark_layout_dirty();
@@ -453,9 +470,15 @@ void Element::mark_layout_dirty() {
   set_layout_dirty();
   // Ancestors already marked had their widths dropped then, and nothing has
   // read them since.
-  for (Element* e = parent_; e != nullptr && !e->child_layout_dirty_; e = e->parent_) {
-    e->child_layout_dirty_ = true;
-    drop_intrinsic_widths(e->layout_cache_);
+  Element* c = this;
+  for (Element* p = parent_; p != nullptr; c = p, p = p->parent_) {
+    if (!c->listed_for_layout_) {
+      c->listed_for_layout_ = true;
+      p->layout_marked_.push_back(c);
+    }
+    if (p->child_layout_dirty_) break;
+    p->child_layout_dirty_ = true;
+    drop_intrinsic_widths(p->layout_cache_);
   }
   if (Context* c = GetContext()) c->mark_layout_dirty();
 }

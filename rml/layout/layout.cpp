@@ -320,7 +320,9 @@ bool LayoutEngine::relayout_in_place(Element& e) {
     r.shrink_to_fit = slot.shrink_to_fit;
     return r;
   };
-  auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+  // Baselines and offsets come from positions in the document, so the same
+  // layout elsewhere may round them a hair apart.
+  auto same = [](float a, float b) { return std::fabs(a - b) <= 1e-3f || (std::isnan(a) && std::isnan(b)); };
   auto answers_alike = [&](const Element::LayoutSlot& was, const Element::LayoutSlot& now) {
     return same(was.x, now.x) && same(was.y, now.y) && same(was.width, now.width) && same(was.height, now.height) &&
            same(was.natural_height, now.natural_height) && same(was.first_baseline, now.first_baseline) &&
@@ -378,9 +380,12 @@ void LayoutEngine::update_document(ElementDocument& document, bool full) {
       marked.push_back(x);
       continue;
     }
-    if (!x->child_layout_dirty()) continue;
-    x->clear_child_layout_dirty();
-    for (auto& c : x->children_list()) stack.push_back(c.get());
+    std::vector<Element*>& below = x->layout_marked_children();
+    if (x->child_layout_dirty()) {
+      x->clear_child_layout_dirty();
+      stack.insert(stack.end(), below.begin(), below.end());
+    }
+    Element::take_marked(below, true);
   }
   for (Element* m : marked) {
     if (!m->layout_dirty() && !m->child_layout_dirty()) continue;  // laid out with an earlier one
@@ -401,11 +406,14 @@ void LayoutEngine::update_document(ElementDocument& document, bool full) {
       std::vector<Element*> path;
       for (Element* a = e->GetParentNode(); a != nullptr; a = a->GetParentNode()) path.push_back(a);
       for (size_t i = path.size(); i-- > 0;) settle_children(*path[i]);
-      if (relayout_in_place(*e)) break;
+      if (relayout_in_place(*e)) {
+        // Moves made in it wait only in it.
+        settle_all(*e);
+        break;
+      }
       e = e->GetParentNode();
     }
   }
-  settle_all(document);
 }
 
 bool LayoutEngine::content_width_of(Element& e, bool max_content, float& out) {

@@ -312,9 +312,20 @@ int update_styles(ElementDocument& document, const ViewInfo& view) {
     if (&e == &document) root_font_size = e.GetComputedValues().font_size;
     bool descend = restyle || e.child_style_dirty();
     e.clear_style_dirty();
-    if (!descend) continue;
-    auto& kids = e.children_list();
-    for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i].get(), restyle});
+    // A re-styled element passes its values to every child; otherwise only
+    // the children marked below it are visited.
+    std::vector<Element*>& marked = e.style_marked_children();
+    if (!descend) {
+      Element::take_marked(marked, false);
+      continue;
+    }
+    if (restyle) {
+      auto& kids = e.children_list();
+      for (size_t i = kids.size(); i-- > 0;) stack.push_back({kids[i].get(), true});
+    } else {
+      for (size_t i = marked.size(); i-- > 0;) stack.push_back({marked[i], false});
+    }
+    Element::take_marked(marked, false);
   }
   return count;
 }

@@ -253,6 +253,12 @@ class Element {
   // intrinsic widths kept for comparison), nothing else.
   void set_layout_dirty();
   LayoutCache& layout_cache() { return layout_cache_; }
+  // The children marked for style or layout (or holding such a mark) since
+  // the walk that last took them; a walk from the top visits only these.
+  std::vector<Element*>& style_marked_children() { return style_marked_; }
+  std::vector<Element*>& layout_marked_children() { return layout_marked_; }
+  // Empties a list of marked children, unmarking them as listed.
+  static void take_marked(std::vector<Element*>& list, bool layout);
   bool style_dirty() const { return style_dirty_; }
   bool child_style_dirty() const { return child_style_dirty_; }
   void clear_style_dirty() { style_dirty_ = false; child_style_dirty_ = false; }
@@ -282,6 +288,8 @@ class Element {
   bool child_style_dirty_ = true;
   bool layout_dirty_ = true;
   bool child_layout_dirty_ = true;
+  bool listed_for_style_ = false, listed_for_layout_ = false;  // in the parent's marked lists
+  std::vector<Element*> style_marked_, layout_marked_;
   bool internal_ = false;
   bool styled_ = false;
   LayoutCache layout_cache_;
