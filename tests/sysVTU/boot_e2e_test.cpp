@@ -3,6 +3,7 @@
 // ends by itself at its tick limit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "support/disc_image_builder.h"
@@ -38,8 +39,19 @@ TEST_F(GameBoot, HeadlessRunBootsAndEndsAtItsTickLimit) {
   const ProcessResult r = run({disc_, "--headless-ticks", "--exit-after-ticks=300"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.out.rfind("bootup -----------------------\n", 0), 0u) << r.out;
-  std::printf("OUT:\n%s\nERR:\n%s\n", r.out.c_str(), r.err.c_str());
+  EXPECT_EQ(r.out, "bootup -----------------------\n");
+  EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+}
+
+// Outside a headless run the section loop waits for each retrace: 60 ticks
+// take about a second, not a burst.
+TEST_F(GameBoot, APacedRunWaitsForTheRetraceClock) {
+  const auto start = std::chrono::steady_clock::now();
+  const ProcessResult r = run({disc_, "--exit-after-ticks=60"});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(900));
 }
 
 }  // namespace
