@@ -40,6 +40,9 @@ class System : public QKRHeapObject {
   // record), kit start-up parameters, kit start-up, exception handler,
   // allocation-failure handler, root heap current, symbol map.
   static void preInit();
+  // What the port reaches the game by: the early update of a play section,
+  // the menu bar's reset and the frame time.
+  static void installPortHooks();
 
   System();
   // Builds the managers on the system heap, in their fixed order.

@@ -14,6 +14,7 @@
 #include "Quarto/framework/QFWSystem.h"
 #include "qstl/game_hooks.h"
 #include "qstl/harness.h"
+#include "qstl/runtime/game_loop_hooks.h"
 #include "qstl/os/rng.h"
 #include "qstl/os/thread.h"
 #include "qstl/os/video_interface.h"
@@ -121,8 +122,21 @@ void System::preInit() {
   QKRHeap::makeCurrent(QKRHeap::getRootHeap());
   QUTException::appendMapFile("/tufflet2UP.map");
 
+  installPortHooks();
+}
+
+void System::installPortHooks() {
   qstl::game_hooks::set_early_update_runner(&runEarlyUpdate);
   QFWDisplay::sEarlyUpdateHook = &qstl::game_hooks::run_early_update;
+  // The menu bar's "Reset Game" raises the pad reset of port 0, which the
+  // reset manager then handles like the held controller combination.
+  qstl::GameLoopBindings bindings;
+  bindings.raise_pad_reset = [](int port) {
+    QUTGamePad::mResetPort = port;
+    QUTGamePad::mResetOccurred = 1;
+  };
+  bindings.game_delta_time = [] { return sys != nullptr ? sys->mDeltaTime : 0.0f; };
+  qstl::set_game_loop_bindings(bindings);
 }
 
 System::System() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Quarto/QUtility/QUTGamePad.h"
+#include "qstl/runtime/game_loop_hooks.h"
 #include "qstl/runtime/game_video.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/ResetManager.h"
@@ -138,6 +139,21 @@ TEST_F(Reset, TheResetWaitsForCardWritesAudioAndPermission) {
   EXPECT_EQ(gRecorded.log, "\tGP処理終了待ち\n");
   sys->clearGPBusy();
   EXPECT_GT(framesToRestart(100), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Reset, TheMenuBarsResetGameReachesTheResetManager) {
+  System::installPortHooks();
+  sys->allowReset();
+  qstl::request_game_reset();
+  reset().update();
+  EXPECT_EQ(reset().mState, ResetManager::kFadingOut) << "a pad reset from port 0";
+  EXPECT_EQ(QUTGamePad::mResetPort, 0);
+  EXPECT_EQ(qstl::frame::game_delta_time(), sys->mDeltaTime);
+  qstl::set_game_loop_bindings({});
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "qstl/harness.h"
 #include "qstl/runtime/frame.h"
+#include "qstl/runtime/pacing.h"
+#include "session/run_state.h"
 
 namespace {
 
@@ -79,6 +81,43 @@ TEST_F(GameHooks, LoadingPassesNestAndTheDiscWaitReturnsOutsideASession) {
   // A request that never completes: outside a harness session the wait
   // returns at once.
   qstl::game_hooks::dvd_wait([](void*) { return false; }, nullptr, true);
+}
+
+// A clock whose every reading is one second after the last, and a sleep
+// that returns at once: a long disc wait passes without waiting.
+class SteppingClock final : public qstl::frame::HostClock {
+ public:
+  std::int64_t now_ns() override { return now_ += 1'000'000'000; }
+  void sleep_until_ns(std::int64_t) override {}
+
+ private:
+  std::int64_t now_ = 0;
+};
+
+TEST_F(GameHooks, InAHarnessSessionTheDiscWaitHoldsUntilTheJobIsDone) {
+  qstl::harness::RunState& s = qstl::harness::run_state();
+  qstl::harness::ensure_config();
+  const bool active = s.harness_active;
+  const bool running = s.session_running;
+  s.harness_active = true;
+  s.session_running = true;
+  SteppingClock clock;
+  qstl::frame::set_host_clock(&clock);
+  static int polls = 0;
+  polls = 0;
+  testing::internal::CaptureStderr();
+  qstl::game_hooks::dvd_wait([](void*) { return ++polls > 40; }, nullptr, true);
+  qstl::game_hooks::dvd_wait([](void*) { return ++polls > 80; }, nullptr, true);
+  const std::string err = testing::internal::GetCapturedStderr();
+  qstl::frame::set_host_clock(nullptr);
+  s.harness_active = active;
+  s.session_running = running;
+  EXPECT_EQ(polls, 81) << "each wait holds until its job is done";
+  EXPECT_EQ(err, "qstl: net: DVD wait over 30 s (deadlock?)\n") << "once per run";
+
+  polls = 0;
+  qstl::game_hooks::dvd_wait([](void*) { return ++polls > 5; }, nullptr, false);
+  EXPECT_EQ(polls, 0) << "only the game's main thread waits";
 }
 
 }  // namespace
