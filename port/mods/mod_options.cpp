@@ -51,6 +51,11 @@ void load() {
   qstl::harness::set_content(nullptr, nullptr);
 }
 
+std::string loaded_mods_text() {
+  // What load() handed to the harness: no mod is loaded, so no item.
+  return {};
+}
+
 std::array<std::uint8_t, 32> content_digest() {
   static std::once_flag once;
   static std::array<std::uint8_t, 32> digest{};

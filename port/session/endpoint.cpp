@@ -51,6 +51,19 @@ bool Endpoint::send_message(std::uint32_t peer, bool reliable, const std::vector
   return transport_->send(peer, !reliable, bytes.data(), bytes.size(), flush);
 }
 
+std::uint32_t Endpoint::connect(const std::string& address, std::int32_t tag) {
+  if (transport_ == nullptr) return 0;
+  const std::uint32_t peer = transport_->connect(address, tag);
+  add_own_attempt(peer);
+  return peer;
+}
+
+void Endpoint::add_own_attempt(std::uint32_t peer) {
+  if (peer != 0) own_attempts_.insert(peer);
+}
+
+bool Endpoint::is_own_attempt(std::uint32_t peer) { return peer != 0 && own_attempts_.count(peer) != 0; }
+
 void Endpoint::disconnect(std::uint32_t peer, std::uint32_t reason) {
   if (transport_ != nullptr && peer != 0) transport_->disconnect(peer, reason);
 }

@@ -42,7 +42,7 @@ std::string utf8_prefix(std::string_view text, std::size_t byte_limit, std::size
   return std::string(text.substr(0, end));
 }
 
-std::string sanitize_name(std::string_view text) {
+std::string sanitize_text(std::string_view text, std::size_t char_limit) {
   std::string kept;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -80,9 +80,32 @@ std::string sanitize_name(std::string_view text) {
   }
   const std::size_t first = kept.find_first_not_of(' ');
   if (first == std::string::npos) return {};
-  std::string cut = utf8_prefix(std::string_view(kept).substr(first), std::string::npos, kNameChars);
+  std::string cut = utf8_prefix(std::string_view(kept).substr(first), std::string::npos, char_limit);
   cut.erase(cut.find_last_not_of(' ') + 1);
   return cut;
+}
+
+}  // namespace qstl::session
+
+namespace qstl::session {
+
+std::string sanitize_name(std::string_view text) { return sanitize_text(text, kNameChars); }
+
+std::string escape_controls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || c == '\\') {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 }  // namespace qstl::session

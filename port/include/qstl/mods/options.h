@@ -28,4 +28,9 @@ void load();
 // digest (32 zero bytes while no mod is loaded). Computed once; any thread.
 std::array<std::uint8_t, 32> content_digest();
 
+// The loaded mods as the loader hands them to the harness: each enabled and
+// loaded mod's id, "@" and version, joined by "," in load order; empty when
+// no mod is loaded. Any thread after `load`.
+std::string loaded_mods_text();
+
 }  // namespace qstl::mods

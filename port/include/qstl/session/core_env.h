@@ -44,6 +44,10 @@ class CoreEnv {
   virtual bool phase_step(std::int32_t ticks) = 0;
   virtual void log(const std::string& line) = 0;
   virtual SharedState& shared() = 0;
+  // Whether `peer` is a link this machine opened itself (its own connect,
+  // ICE agent or relay attempt). A guest takes only such a link as its
+  // host; an environment that records no attempts owns none.
+  virtual bool is_own_attempt(std::uint32_t peer) { return false; }
 };
 
 // The host or the guest side as the endpoint drives it. `description` is

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,14 @@ class alignas(kCacheLine) Endpoint final : public CoreEnv {
 
   std::size_t overflow_size() const { return overflow_.size(); }
 
+  // Opens a link through the transport and records it as this machine's
+  // own attempt; the peer id, 0 when the transport gives none.
+  std::uint32_t connect(const std::string& address, std::int32_t tag);
+  // Records a link the peer links opened otherwise (an ICE agent, a relay
+  // attempt) as this machine's own.
+  void add_own_attempt(std::uint32_t peer);
+  bool is_own_attempt(std::uint32_t peer) override;
+
   bool send_message(std::uint32_t peer, bool reliable, const std::vector<std::uint8_t>& bytes,
                     bool flush) override;
   void disconnect(std::uint32_t peer, std::uint32_t reason) override;
@@ -102,6 +111,7 @@ class alignas(kCacheLine) Endpoint final : public CoreEnv {
   std::map<std::uint32_t, Partial> reassembly_;
   std::int64_t offset_ = 0;
   bool overflow_logged_ = false;
+  std::set<std::uint32_t> own_attempts_;
 };
 
 }  // namespace qstl::session

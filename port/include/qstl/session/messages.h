@@ -321,5 +321,12 @@ std::string utf8_prefix(std::string_view text, std::size_t byte_limit, std::size
 // text that is not valid UTF-8 (a sequence cut off at the very end is
 // dropped) or holds nothing but spaces and controls.
 std::string sanitize_name(std::string_view text);
+// The same rules with another character limit (a roster status, say).
+std::string sanitize_text(std::string_view text, std::size_t char_limit);
+
+// A text from a peer made safe for one log line: control characters
+// (below 32 and 127) and backslashes become "\\xNN", so a "\n" in the
+// text cannot start a forged line.
+std::string escape_controls(std::string_view text);
 
 }  // namespace qstl::session
