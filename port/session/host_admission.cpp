@@ -193,7 +193,10 @@ void Host::connected(std::uint32_t connection, std::uint32_t claimed, std::int64
     reason = "no member id";
   } else if (removed_.count(claimed) != 0) {
     reason = "the member was removed";
-  } else if (m == nullptr || !m->admitted || m->gone) {
+  } else if (m != nullptr && (!m->admitted || m->gone)) {
+    // A connection may come before the lobby's admission of its member:
+    // without a record it is held (its HELLO waits for member_joined, or
+    // the 5 s limit ends it); a record that is gone refuses it.
     reason = "the lobby has not admitted that member";
   } else if (pending_.size() >= 4 && pending_.count(connection) == 0) {
     reason = "too many unverified connections";
