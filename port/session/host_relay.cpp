@@ -132,6 +132,19 @@ std::int32_t Host::late_share(std::int32_t seat, std::int64_t now) {
   return static_cast<std::int32_t>(blamed * 1000 / history.size());
 }
 
+std::uint8_t Host::up_ms_field(std::int32_t v) {
+  if (v >= 254'001) return 254;
+  if (v < -1'998) return 0;
+  return static_cast<std::uint8_t>((v + 999) / 1000);
+}
+
+std::uint8_t Host::down_ms_field(std::uint16_t reported) {
+  if (reported == 0) return 255;
+  return static_cast<std::uint8_t>(std::min((reported + 9) / 10, 254));
+}
+
+std::uint8_t Host::late_field(std::int32_t share) { return static_cast<std::uint8_t>(std::min(share / 4, 255)); }
+
 void Host::send_ticks(Member& m, std::int64_t now) {
   TicksMsg t;
   t.sent_us = static_cast<std::uint32_t>(now / 1000);
@@ -177,17 +190,10 @@ void Host::send_ticks(Member& m, std::int64_t now) {
         t.up_ms[i] = 0;
         t.down_ms[i] = 0;
       } else {
-        if (occupant->uplink.size() == 0) {
-          t.up_ms[i] = 255;
-        } else {
-          const std::int32_t v = occupant->uplink.p99(now);
-          t.up_ms[i] = v >= 254'001 ? 254 : v < -1'998 ? 0 : static_cast<std::uint8_t>((v + 999) / 1000);
-        }
-        t.down_ms[i] = occupant->reported_downlink == 0
-                           ? 255
-                           : static_cast<std::uint8_t>(std::min((occupant->reported_downlink + 9) / 10, 254));
+        t.up_ms[i] = occupant->uplink.size() == 0 ? 255 : up_ms_field(occupant->uplink.p99(now));
+        t.down_ms[i] = down_ms_field(occupant->reported_downlink);
       }
-      t.late[i] = static_cast<std::uint8_t>(std::min(late_share(l, now) / 4, 255));
+      t.late[i] = late_field(late_share(l, now));
     }
   }
   std::vector<std::uint8_t> out;

@@ -207,6 +207,11 @@ class Host final : public MatchSide {
   void drop_seat(std::int32_t seat, std::uint8_t reason, std::int64_t now);
   void leave(std::int64_t now);
   std::int64_t downlink_path_us() const;
+  // The per-seat link fields of TICKS: a guest's uplink p99 in µs, its
+  // reported downlink in 100 µs units, a late share in per mille.
+  static std::uint8_t up_ms_field(std::int32_t p99_us);
+  static std::uint8_t down_ms_field(std::uint16_t reported);
+  static std::uint8_t late_field(std::int32_t share);
   std::int32_t late_share(std::int32_t seat, std::int64_t now);
 
   // Read-outs for the online session and tests.
