@@ -31,11 +31,21 @@ class FakeEnv final : public s::CoreEnv {
 
   bool send_message(std::uint32_t peer, bool reliable, const std::vector<std::uint8_t>& bytes, bool) override {
     sent.push_back(Sent{peer, reliable, bytes});
+    trace.push_back("send " + std::to_string(sent.back().type()));
     return true;
   }
-  void disconnect(std::uint32_t peer, std::uint32_t reason) override { disconnects.emplace_back(peer, reason); }
-  void queue_event(const s::GameEvent& event) override { events.push_back(event); }
-  void note(const s::CoreNote& note) override { notes.push_back(note); }
+  void disconnect(std::uint32_t peer, std::uint32_t reason) override {
+    disconnects.emplace_back(peer, reason);
+    trace.push_back("disconnect " + std::to_string(peer));
+  }
+  void queue_event(const s::GameEvent& event) override {
+    events.push_back(event);
+    trace.push_back("event " + std::to_string(static_cast<int>(event.kind)));
+  }
+  void note(const s::CoreNote& note) override {
+    notes.push_back(note);
+    trace.push_back("note " + std::to_string(note.kind));
+  }
   std::int64_t clock_offset() override { return offset; }
   void set_clock_offset(std::int64_t ns) override { offset = ns; }
   bool phase_step(std::int32_t ticks) override {
@@ -80,6 +90,7 @@ class FakeEnv final : public s::CoreEnv {
     events.clear();
     notes.clear();
     lines.clear();
+    trace.clear();
   }
 
   std::vector<Sent> sent;
@@ -87,6 +98,7 @@ class FakeEnv final : public s::CoreEnv {
   std::vector<s::GameEvent> events;
   std::vector<s::CoreNote> notes;
   std::vector<std::string> lines;
+  std::vector<std::string> trace;  // every call but log, in order
   std::vector<std::int32_t> steps;
   std::set<std::uint32_t> own;
   bool own_all = false;
