@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "support/disc_image_builder.h"
@@ -42,6 +43,26 @@ TEST_F(GameBoot, HeadlessRunBootsAndEndsAtItsTickLimit) {
   EXPECT_EQ(r.out, "bootup -----------------------\n");
   EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+}
+
+// The harness counts the boot section's frames as ticks: a limit of 20 ends
+// the run inside the boot section, whose session starts at boot, and the
+// checksum log's end line names tick 20. Two runs with one seed write the
+// same log.
+TEST_F(GameBoot, TheHarnessCountsTheBootSectionsFrames) {
+  std::string logs[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string log = (scratch_.path() / ("boot" + std::to_string(i) + ".cksum")).string();
+    const ProcessResult r = run({disc_, "--headless-ticks", "--exit-after-ticks=20", "--seed=7",
+                                 "--checksum-log=" + log});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("qstl: net: session start seed=7 start=boot"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("qstl: net: session end ticks=20 "), std::string::npos) << r.err;
+    std::ifstream in(log);
+    logs[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(logs[0].find("\nE 20 "), std::string::npos) << logs[0];
+  EXPECT_EQ(logs[0], logs[1]);
 }
 
 // Outside a headless run the section loop waits for each retrace: 60 ticks
