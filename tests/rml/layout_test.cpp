@@ -438,3 +438,75 @@ TEST(LayoutCache, IncrementalLayoutEqualsAFreshOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Boxes laid out again in place after changes inside an inline-block on a
+// line of text, a relative row holding an absolute pop-over, a min-height
+// card and a scrolled list end where a fresh layout of the final document
+// puts them, one change at a time.
+TEST(LayoutCache, ChangesLaidOutInPlaceEqualAFreshLayout) {
+  const std::string rml =
+      "<rml><head><style>body { display: block; font-size: 10px; } div, card, foot { display: block; }"
+      ".cap { display: inline-block; padding: 1px 3px; } #row { position: relative; display: flex; gap: 4px; }"
+      "#pop { position: absolute; left: 0; top: 100%; } .wide { width: 80px; } .big { font-size: 16px; }"
+      "card { display: flex; flex-direction: column; min-height: 80px; width: 120px; } foot { margin-top: auto; }"
+      "#list { height: 40px; overflow: auto; } #list div { height: 15px; } .tall { height: 25px; }</style></head>"
+      "<body><div id=\"line\">Press <span class=\"cap\" id=\"cap\">A</span> to jump</div>"
+      "<div id=\"row\"><div id=\"a\">left</div><div id=\"b\">right<div id=\"pop\">menu</div></div></div>"
+      "<card id=\"card\"><div id=\"name\">Slot 1</div><foot id=\"foot\">12:04</foot></card>"
+      "<div id=\"list\"><div id=\"l0\"/><div id=\"l1\"/><div id=\"l2\"/><div id=\"l3\"/></div></body></rml>";
+  using Change = void (*)(Rml::ElementDocument*);
+  const Change changes[] = {
+      [](Rml::ElementDocument* d) { static_cast<Rml::ElementText*>(d->GetElementById("cap")->GetChild(0))->SetText("Esc"); },
+      [](Rml::ElementDocument* d) { d->GetElementById("cap")->SetClass("big", true); },
+      [](Rml::ElementDocument* d) { d->GetElementById("a")->SetClass("wide", true); },
+      [](Rml::ElementDocument* d) { d->GetElementById("pop")->SetClass("big", true); },
+      [](Rml::ElementDocument* d) { d->GetElementById("name")->SetClass("big", true); },
+      [](Rml::ElementDocument* d) { static_cast<Rml::ElementText*>(d->GetElementById("foot")->GetChild(0))->SetText("a longer time text"); },
+      [](Rml::ElementDocument* d) { d->GetElementById("l1")->SetClass("tall", true); },
+      [](Rml::ElementDocument* d) { d->GetElementById("list")->SetScrollTop(20); },
+  };
+  Rml::FixedFontEngine fonts;
+  Rml::Context context("in-place", 300, 400);
+  context.SetFontEngine(&fonts);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(rml);
+  doc->Show();
+  context.Update();
+  for (size_t n = 0; n < std::size(changes); ++n) {
+    changes[n](doc);
+    context.Update();
+    Rml::Context fresh_context("fresh", 300, 400);
+    fresh_context.SetFontEngine(&fonts);
+    Rml::ElementDocument* fresh = fresh_context.LoadDocumentFromMemory(rml);
+    for (size_t k = 0; k <= n; ++k) changes[k](fresh);
+    fresh->Show();
+    fresh_context.Update();
+    std::vector<Rml::Element*> all, all_fresh;
+    doc->QuerySelectorAll(all, "*");
+    fresh->QuerySelectorAll(all_fresh, "*");
+    ASSERT_EQ(all.size(), all_fresh.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+      const Rml::LayoutBox& x = all[i]->GetBox();
+      const Rml::LayoutBox& y = all_fresh[i]->GetBox();
+      std::string what = "after change " + std::to_string(n) + ": " + all[i]->GetTagName() + "#" + all[i]->GetId();
+      EXPECT_NEAR(x.x, y.x, 0.001) << what;
+      EXPECT_NEAR(x.y, y.y, 0.001) << what;
+      EXPECT_NEAR(x.width, y.width, 0.001) << what;
+      EXPECT_NEAR(x.height, y.height, 0.001) << what;
+      // The text it holds is drawn where the fresh layout draws it.
+      for (int c = 0; c < all[i]->GetNumChildren(); ++c) {
+        if (!all[i]->GetChild(c)->IsTextNode()) continue;
+        const auto& f = static_cast<Rml::ElementText*>(all[i]->GetChild(c))->fragments();
+        const auto& g = static_cast<Rml::ElementText*>(all_fresh[i]->GetChild(c))->fragments();
+        ASSERT_EQ(f.size(), g.size()) << what;
+        for (size_t k = 0; k < f.size(); ++k) {
+          EXPECT_NEAR(f[k].x, g[k].x, 0.001) << what << " text";
+          EXPECT_NEAR(f[k].y + f[k].baseline, g[k].y + g[k].baseline, 0.001) << what << " text";
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
