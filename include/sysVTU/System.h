@@ -19,6 +19,7 @@ namespace vesper::vi {
 struct VideoMode;
 }
 
+class CommonSaveData;
 class DvdStatus;
 class GameFlow;
 class Graphics;
@@ -30,6 +31,9 @@ class QKRTask;
 class QUTRomFont;
 class ResetManager;
 class SysTimers;
+namespace Game::MemoryCard {
+class Mgr;
+}
 
 class System : public QKRHeapObject {
  public:
@@ -77,6 +81,9 @@ class System : public QKRHeapObject {
   static void setRenderMode(int index);
   static const vesper::vi::VideoMode* getRenderModeObj();
   static const vesper::vi::VideoMode* getRenderModeObj(int index);
+  // The current render mode's record, whose filter the deflicker option
+  // sets.
+  static vesper::vi::VideoMode* getRenderModeRecord();
   static int getRenderModeIndex();
 
   QFWDisplay* setDisplay(QFWDisplay* display);
@@ -87,6 +94,12 @@ class System : public QKRHeapObject {
   static float getTime();
 
   void destroyDvdThread();
+
+  CommonSaveData* getCommonSaveData() const { return mCommonSaveData; }
+  // The common save data's changed byte: 1 when progress was recorded, 0
+  // after the options were written.
+  void markCommonDataChanged();
+  void clearCommonDataChanged();
 
   void requestReset(bool toMenu);
   void allowReset();
@@ -128,6 +141,8 @@ class System : public QKRHeapObject {
   QFWDisplay* mDisplay = nullptr;
   float mDeltaTime = 1.0f / 60.0f;
   QKRTask* mCardTask = nullptr;
+  Game::MemoryCard::Mgr* mCardMgr = nullptr;
+  CommonSaveData* mCommonSaveData = nullptr;
   float mFrameRate = 1.0f;
   DvdThreadRequest mResidentRequest;
   std::uint32_t mLanguage = 0;

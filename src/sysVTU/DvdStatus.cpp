@@ -9,6 +9,7 @@
 #include "ScreenFill.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/dvd/dvd.h"
 
 namespace {
@@ -74,7 +75,9 @@ void (*DvdStatus::sStopMotor)(int port) = &stopMotor;
 const char* (*DvdStatus::sPrint)(float x, float y, const char* text) = nullptr;
 void (*DvdStatus::sPauseScreens)() = nullptr;
 void (*DvdStatus::sResumeScreens)() = nullptr;
-bool (*DvdStatus::sCardWriteBusy)() = nullptr;
+bool (*DvdStatus::sCardWriteBusy)() = [] {
+  return sys != nullptr && sys->mCardMgr != nullptr && sys->mCardMgr->isWriting();
+};
 
 DvdStatus::DvdStatus() = default;
 

@@ -11,6 +11,7 @@
 #include "qstl/sdk/sdk.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/dvd/dvd.h"
 
 namespace {
@@ -20,9 +21,9 @@ constexpr double kConsoleTicksPerSecond = 40'500'000.0;
 ResetManager::Hooks defaultHooks() {
   ResetManager::Hooks hooks;
   hooks.driveFatal = [] { return vesper::dvd::get_drive_status() == -1; };
-  // The memory-card manager, the sound system and the movie player join
-  // the reset as they are built; until then none of them is busy.
-  hooks.cardWriteBusy = [] { return false; };
+  // The sound system and the movie player join the reset as they are
+  // built; until then neither is busy.
+  hooks.cardWriteBusy = [] { return sys != nullptr && sys->mCardMgr != nullptr && sys->mCardMgr->isWriting(); };
   hooks.soundSystemExists = [] { return false; };
   hooks.audioIdle = [] { return true; };
   hooks.stopAllSound = [] {};

@@ -3,6 +3,7 @@
 
 #include "Quarto/framework/QFWDisplay.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ SectionHooks makeDefaults() {
   // wait for.
   hooks.stopScene = [](int) {};
   hooks.movieReading = [] { return false; };
-  hooks.updateCardManager = [] {};
+  hooks.updateCardManager = [] {
+    if (sys != nullptr && sys->mCardMgr != nullptr) sys->mCardMgr->update();
+  };
   return hooks;
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QKernel/QKRThread.h"
 #include "Quarto/QUtility/QUTException.h"
 #include "Quarto/QUtility/QUTGamePad.h"
 #include "Quarto/QUtility/QUTRomFont.h"
@@ -21,6 +22,7 @@
 #include "qstl/runtime/game_video.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/AramMgr.h"
+#include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Delegate.h"
 #include "sysVTU/LoadResource.h"
 #include "sysVTU/ResourceMgr.h"
@@ -30,6 +32,7 @@
 #include "sysVTU/StandInSections.h"
 #include "sysVTU/SysTimers.h"
 #include "sysVTU/SystemHooks.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/os/time.h"
 #include "vesper/vi/vi.h"
 
@@ -67,7 +70,8 @@ constexpr vesper::vi::VideoMode makeMode(std::uint32_t tvMode, std::uint16_t xfb
   return mode;
 }
 
-const vesper::vi::VideoMode kRenderModes[System::kRenderModeCount] = {
+// Not const: the deflicker option rewrites the current mode's filter.
+vesper::vi::VideoMode kRenderModes[System::kRenderModeCount] = {
     makeMode(0, 448, 27, 16, 666, 448, 1, false),
     makeMode(2, 448, 27, 16, 666, 448, 0, true),
     makeMode(4, 538, 25, 18, 670, 538, 1, false),
@@ -87,6 +91,9 @@ bool runEarlyUpdate(void* armed) {
   section->update();
   return true;
 }
+
+// The card task's one request: the card manager's task loop.
+void runCardTask(void* manager) { static_cast<Game::MemoryCard::Mgr*>(manager)->run(); }
 
 }  // namespace
 
@@ -168,12 +175,21 @@ void System::initialize() {
   hooks.trace("SysTimers");
   mResetManager = new ResetManager(0.5f);
   hooks.trace("ResetManager");
+  mCardMgr = new Game::MemoryCard::Mgr();
+  mCardMgr->init();
+  hooks.trace("MemoryCardMgr");
+  mCardTask = QKRTask::create(1, 17, 0x4000, nullptr);
+  T2_ASSERT(kFile, mCardTask != nullptr);
+  if (mCardTask != nullptr) mCardTask->request(&runCardTask, mCardMgr, nullptr);
+  hooks.trace("CardTask");
   new ARAM::Mgr();
   hooks.trace("ARAM::Mgr");
   Tufflet2ARAM::Mgr::create();
   hooks.trace("Tufflet2ARAM::Mgr");
   new Resource::Mgr2D(QKRHeap::getCurrentHeap());
   hooks.trace("Resource::Mgr2D");
+  mCommonSaveData = new CommonSaveData();
+  hooks.trace("CommonSaveData");
   mDvdStatus = new DvdStatus();
   hooks.trace("DvdStatus");
   new LoadResource::Mgr();
@@ -298,6 +314,16 @@ const vesper::vi::VideoMode* System::getRenderModeObj(int index) {
 }
 
 int System::getRenderModeIndex() { return sRenderMode; }
+
+vesper::vi::VideoMode* System::getRenderModeRecord() { return &kRenderModes[sRenderMode]; }
+
+void System::markCommonDataChanged() {
+  if (mCommonSaveData != nullptr) mCommonSaveData->mChanged = 1;
+}
+
+void System::clearCommonDataChanged() {
+  if (mCommonSaveData != nullptr) mCommonSaveData->mChanged = 0;
+}
 
 QFWDisplay* System::setDisplay(QFWDisplay* display) {
   QFWDisplay* previous = mDisplay;

@@ -6,6 +6,7 @@
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Quarto/QUtility/QUTException.h"
 #include "qstl/os/retrace.h"
+#include "sysVTU/CommonSaveData.h"
 #include "vesper/os/time.h"
 
 namespace {
@@ -45,6 +46,7 @@ SystemHooks makeDefaults() {
   hooks.waitMilliseconds = &waitMs;
   hooks.readUnlockPress = &readPress;
   hooks.showDebugConsole = &showConsole;
+  hooks.applyDeflicker = &CommonSaveData::reapplyDeflicker;
   return hooks;
 }
 

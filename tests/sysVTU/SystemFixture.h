@@ -16,6 +16,7 @@
 #include "sysVTU/AramMgr.h"
 #include "sysVTU/GameFlow.h"
 #include "sysVTU/LoadResource.h"
+#include "sysVTU/MemoryCardMgr.h"
 #include "sysVTU/ResourceMgr.h"
 #include "sysVTU/ResetManager.h"
 #include "sysVTU/SectionHooks.h"
@@ -60,6 +61,11 @@ inline void SystemTest::SetUp() {
   SectionHooks::restoreDefaults();
   ResetManager::installDefaultHooks();
   SystemHooks::get().trace = [](const char* step) { trace().emplace_back(step); };
+  // No card files for System's own tests: the card interface starts empty
+  // and slot A stays empty.
+  MemoryCardInterface::restoreDefaults();
+  MemoryCardInterface::get().init = [](const char*, const char*) {};
+  MemoryCardInterface::get().probe = [](std::int32_t) { return 0; };
   QKRHeap::makeCurrent(kit().createRoot());
   system_ = new System();
   SectionHooks& hooks = SectionHooks::get();
@@ -75,6 +81,7 @@ inline void SystemTest::TearDown() {
   SystemHooks::restoreDefaults();
   SectionHooks::restoreDefaults();
   ResetManager::installDefaultHooks();
+  MemoryCardInterface::restoreDefaults();
   qstl::game_hooks::reset_for_test();
   sys = nullptr;
   system_ = nullptr;

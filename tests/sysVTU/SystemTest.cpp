@@ -22,8 +22,9 @@ class SystemCore : public SystemTest {};
 
 TEST_F(SystemCore, InitialiseBuildsTheManagersInOrder) {
   EXPECT_EQ(joined(),
-            "seed\nDvdThread\nSysTimers\nResetManager\nARAM::Mgr\nTufflet2ARAM::Mgr\n"
-            "Resource::Mgr2D\nDvdStatus\nLoadResource::Mgr\nGameFlow\n");
+            "seed\nDvdThread\nSysTimers\nResetManager\nMemoryCardMgr\nCardTask\nARAM::Mgr\n"
+            "Tufflet2ARAM::Mgr\nResource::Mgr2D\nCommonSaveData\nDvdStatus\nLoadResource::Mgr\n"
+            "GameFlow\n");
   EXPECT_EQ(sys, system_);
   ASSERT_NE(sys->mSystemHeap, nullptr);
   EXPECT_EQ(sys->mSystemHeap->getHeapType(), 0x45585048u);

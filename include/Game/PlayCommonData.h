@@ -1,0 +1,31 @@
+// File: Game/PlayCommonData.h
+//
+// The progress that belongs to the whole save file rather than to one
+// player: the challenge-mode scores and results. Its stream form begins with
+// the version (32-bit, 2) and a byte. Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRHeap.h"
+
+class Stream;
+
+namespace Game {
+
+class PlayCommonData : public QKRHeapObject {
+ public:
+  static constexpr std::int32_t kVersion = 2;
+
+  PlayCommonData();
+  virtual ~PlayCommonData() = default;
+
+  void reset();
+  void write(Stream& stream);
+  // A stream of another version leaves the records as they are.
+  void read(Stream& stream);
+
+  std::uint8_t mChallengeFlags = 0;
+};
+
+}  // namespace Game

@@ -1,0 +1,54 @@
+// File: Game/PlayData.h
+//
+// One player's progress: money, the tuff containers of the surface and of
+// the cave being explored, the treasures collected, the cave the player is
+// in, and the play-time clock. Its card form is the player body of a save
+// slot (a binary stream of at most kCardBodyBound bytes). Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRHeap.h"
+
+class Stream;
+
+namespace Game {
+
+class PlayData : public QKRHeapObject {
+ public:
+  static constexpr int kCardBodyBound = 49'024;
+  static constexpr int kColourCount = 6;
+
+  PlayData();
+  virtual ~PlayData() = default;
+
+  // A new game: everything cleared and the play-time clock restarted.
+  void reset();
+  void write(Stream& stream);
+  // Reads the body written by `write` and restarts the play-time clock; a
+  // stream that ends early leaves the values read so far and zero for the
+  // rest.
+  void read(Stream& stream);
+
+  // Whole minutes since the clock was restarted.
+  std::uint32_t getPlayMinutes() const;
+  void restartClock();
+  // The tuffs of a colour in the container in use: the cave's while inside
+  // a cave, else the surface's.
+  std::int32_t getTuffCount(int colour) const;
+  std::int32_t getPelletMemoryCount() const { return mTreasureCount; }
+
+  std::uint8_t mInCave = 0;
+  std::uint32_t mCaveId = 0;
+  std::int32_t mCaveIndex = 0;
+  std::int32_t mMoney = 0;
+  std::int32_t mTreasureCount = 0;
+  std::int32_t mCaveTuffs[kColourCount] = {};
+  std::int32_t mSurfaceTuffs[kColourCount] = {};
+  std::int64_t mClockStart = 0;
+};
+
+// The player's progress; null until the resident data are loaded.
+extern PlayData* playData;
+
+}  // namespace Game

@@ -1,0 +1,28 @@
+// File: TSSystem/SysIF.h
+//
+// The sound system's interface object: the volumes the options set. Null
+// until the sound system is built. Game thread.
+#pragma once
+
+#include "Quarto/QKernel/QKRHeap.h"
+
+namespace TSSystem {
+
+class SysIF : public QKRHeapObject {
+ public:
+  virtual ~SysIF() = default;
+  // Volumes 0-1, stored and given to the music and the effect categories.
+  virtual void setMusicVolume(float volume) { mMusicVolume = volume; }
+  virtual void setEffectVolume(float volume) { mEffectVolume = volume; }
+  float getMusicVolume() const { return mMusicVolume; }
+  float getEffectVolume() const { return mEffectVolume; }
+
+  // The one sound system, or null before it exists.
+  static SysIF* sInstance;
+
+ protected:
+  float mMusicVolume = 1.0f;
+  float mEffectVolume = 1.0f;
+};
+
+}  // namespace TSSystem

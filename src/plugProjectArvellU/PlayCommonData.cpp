@@ -1,0 +1,24 @@
+// The play common data and its stream form.
+#include "Game/PlayCommonData.h"
+
+#include "sysCommonU/Stream.h"
+
+namespace Game {
+
+PlayCommonData::PlayCommonData() { reset(); }
+
+void PlayCommonData::reset() { mChallengeFlags = 0; }
+
+void PlayCommonData::write(Stream& stream) {
+  stream.writeInt(kVersion);
+  stream.writeByte(mChallengeFlags);
+}
+
+void PlayCommonData::read(Stream& stream) {
+  const std::int32_t version = stream.readInt();
+  const std::uint8_t flags = stream.readByte();
+  if (version != kVersion || stream.hasFailed()) return;
+  mChallengeFlags = flags;
+}
+
+}  // namespace Game

@@ -1,0 +1,60 @@
+// The play data, its card form and its play-time clock.
+#include "Game/PlayData.h"
+
+#include "sysCommonU/Stream.h"
+#include "vesper/os/time.h"
+
+namespace Game {
+
+PlayData* playData = nullptr;
+
+PlayData::PlayData() { reset(); }
+
+void PlayData::reset() {
+  mInCave = 0;
+  mCaveId = 0;
+  mCaveIndex = 0;
+  mMoney = 0;
+  mTreasureCount = 0;
+  for (int i = 0; i < kColourCount; ++i) {
+    mCaveTuffs[i] = 0;
+    mSurfaceTuffs[i] = 0;
+  }
+  restartClock();
+}
+
+void PlayData::restartClock() { mClockStart = vesper::os::get_time(); }
+
+std::uint32_t PlayData::getPlayMinutes() const {
+  const std::int64_t elapsed = vesper::os::get_time() - mClockStart;
+  if (elapsed <= 0) return 0;
+  return static_cast<std::uint32_t>(elapsed / (vesper::os::kTicksPerSecond * 60));
+}
+
+std::int32_t PlayData::getTuffCount(int colour) const {
+  if (colour < 0 || colour >= kColourCount) return 0;
+  return mInCave != 0 ? mCaveTuffs[colour] : mSurfaceTuffs[colour];
+}
+
+void PlayData::write(Stream& stream) {
+  stream.writeByte(mInCave);
+  stream.writeInt(static_cast<std::int32_t>(mCaveId));
+  stream.writeInt(mCaveIndex);
+  stream.writeInt(mMoney);
+  stream.writeInt(mTreasureCount);
+  for (int i = 0; i < kColourCount; ++i) stream.writeInt(mSurfaceTuffs[i]);
+  for (int i = 0; i < kColourCount; ++i) stream.writeInt(mCaveTuffs[i]);
+}
+
+void PlayData::read(Stream& stream) {
+  mInCave = stream.readByte();
+  mCaveId = static_cast<std::uint32_t>(stream.readInt());
+  mCaveIndex = stream.readInt();
+  mMoney = stream.readInt();
+  mTreasureCount = stream.readInt();
+  for (int i = 0; i < kColourCount; ++i) mSurfaceTuffs[i] = stream.readInt();
+  for (int i = 0; i < kColourCount; ++i) mCaveTuffs[i] = stream.readInt();
+  restartClock();
+}
+
+}  // namespace Game
