@@ -1,0 +1,192 @@
+// The common save data: defaults and option body, the options applied to
+// the sound output, the volumes and the render mode's filter, and the
+// port's settings winning once bound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Game/RumbleMgr.h"
+#include "TSSystem/SysIF.h"
+#include "qstl/bindings/audio_settings.h"
+#include "qstl/runtime/game_video.h"
+#include "qstl/sdk/sdk.h"
+#include "qstl/settings/settings.h"
+#include "sysCommonU/Stream.h"
+#include "sysVTU/CommonSaveData.h"
+#include "sysVTU/SystemFixture.h"
+#include "vesper/vi/vi.h"
+
+namespace {
+
+class CommonSaveDataTest : public system_test::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    qstl::reset_audio_settings_binding();
+    sound_ = new TSSystem::SysIF();
+    TSSystem::SysIF::sInstance = sound_;
+  }
+  void TearDown() override {
+    TSSystem::SysIF::sInstance = nullptr;
+    delete sound_;
+    qstl::reset_audio_settings_binding();
+    qstl::settings().audio.musicVolume.reset();
+    qstl::settings().audio.outputMode.reset();
+    qstl::settings().input.rumble.reset();
+    qstl::set_progressive_mode(0);
+    qstl::sdk::set_sound_mode(0);
+    // The render mode's filter as the table holds it.
+    std::uint8_t original[7] = {7, 7, 12, 12, 12, 7, 7};
+    std::memcpy(System::getRenderModeRecord()->v_filter, original, 7);
+    SystemTest::TearDown();
+  }
+  CommonSaveData& data() { return *sys->mCommonSaveData; }
+  TSSystem::SysIF* sound_ = nullptr;
+};
+
+TEST_F(CommonSaveDataTest, DefaultsAndTheOptionBody) {
+  sys->mLanguage = 6;
+  CommonSaveData& d = data();
+  d.mSaveCounter = 3;
+  d.mCurrentPlayer = 1;
+  d.mSoundMode = 2;
+  d.recordSerial(42);
+  d.mChanged = 1;
+  d.reset();
+  EXPECT_EQ(d.mSaveCounter, 0u);
+  EXPECT_EQ(d.mPlayMinutes, 0u);
+  EXPECT_EQ(d.mCurrentPlayer, 255);
+  EXPECT_EQ(d.mOptionCounter, 0u);
+  EXPECT_EQ(d.mCardSerial, 0u);
+  EXPECT_EQ(d.mSoundMode, 0);
+  EXPECT_EQ(d.mMusicVolume, 255);
+  EXPECT_EQ(d.mEffectVolume, 255);
+  EXPECT_EQ(d.mRumble, 1);
+  EXPECT_EQ(d.mRubySwitch, 1);
+  EXPECT_EQ(d.mDeflicker, 1);
+  EXPECT_EQ(d.mLanguage, 6);
+  EXPECT_EQ(d.mFlags, 0);
+  EXPECT_EQ(d.mChanged, 0);
+
+  std::vector<std::uint8_t> body(64, 0xAA);
+  RamStream out(body.data(), 64);
+  d.writeOptionBody(out);
+  const std::uint8_t expected[] = {0x00, 0xFF, 0xFF, 0x01, 0x01, 0x01, 6, 0, 0, 0, 2, 0};
+  EXPECT_EQ(std::memcmp(body.data(), expected, sizeof(expected)), 0);
+  EXPECT_EQ(out.mPosition, static_cast<int>(sizeof(expected)));
+
+  // And back, every byte in its place.
+  const std::uint8_t stored[] = {2, 10, 20, 0, 0, 1, 4, 0, 0, 0, 2, 0};
+  RamStream in(const_cast<std::uint8_t*>(stored), sizeof(stored));
+  d.readOptionBody(in);
+  EXPECT_EQ(d.mSoundMode, 2);
+  EXPECT_EQ(d.mMusicVolume, 10);
+  EXPECT_EQ(d.mEffectVolume, 20);
+  EXPECT_EQ(d.mRumble, 0);
+  EXPECT_EQ(d.mRubySwitch, 0);
+  EXPECT_EQ(d.mDeflicker, 1);
+  EXPECT_EQ(d.mLanguage, 4);
+}
+
+TEST_F(CommonSaveDataTest, TheSerialIsRecordedAndForgotten) {
+  data().recordSerial(0x1122334455667788ull);
+  EXPECT_TRUE(data().isSerialRecorded());
+  data().mFlags |= 0x80;
+  data().forgetSerial();
+  EXPECT_EQ(data().mCardSerial, 0xCDCDCDCDCDCDCDCDull);
+  EXPECT_EQ(data().mFlags, 0x80) << "only bit 0 is cleared";
+}
+
+TEST_F(CommonSaveDataTest, ApplySettingsMapsTheSoundModeByThePortsFlag) {
+  const struct {
+    std::int32_t portFlag;
+    std::uint8_t stored, after;
+    std::int32_t portAfter;
+    const char* report;
+  } cases[] = {
+      {1, 0, 1, 1, ""}, {1, 1, 1, 1, ""}, {1, 2, 2, 1, ""},
+      {1, 7, 7, 1, "Unknown sound mode:7 \n"},
+      {0, 2, 0, 0, ""},
+  };
+  // No receiver for the port's settings: the stored bytes alone act.
+  for (const auto& c : cases) {
+    qstl::sdk::set_sound_mode(c.portFlag);
+    data().mSoundMode = c.stored;
+    testing::internal::CaptureStdout();
+    data().applySettings();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.report) << int(c.stored);
+    EXPECT_EQ(data().mSoundMode, c.after) << int(c.stored);
+    EXPECT_EQ(qstl::sdk::get_sound_mode(), c.portAfter) << int(c.stored);
+  }
+}
+
+TEST_F(CommonSaveDataTest, VolumesAreStoredOnlyWithASoundSystem) {
+  data().setMusicVolume(0.5f);
+  EXPECT_EQ(data().mMusicVolume, 128);
+  EXPECT_EQ(sound_->getMusicVolume(), 0.5f);
+  data().setEffectVolume(1.0f);
+  EXPECT_EQ(data().mEffectVolume, 255);
+  data().setEffectVolume(0.0f);
+  EXPECT_EQ(data().mEffectVolume, 0);
+  EXPECT_TRUE(panics_.messages().empty());
+  data().setMusicVolume(1.5f);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_EQ(data().mMusicVolume, 128) << "an asserted volume changes nothing";
+
+  TSSystem::SysIF::sInstance = nullptr;
+  data().setMusicVolume(0.25f);
+  EXPECT_EQ(data().mMusicVolume, 128) << "nothing stored without a sound system";
+}
+
+TEST_F(CommonSaveDataTest, DeflickerSetsTheRenderModeFilter) {
+  const struct {
+    int progressive;
+    bool on;
+    std::uint8_t filter[7];
+  } cases[] = {
+      {1, true, {0, 0, 21, 22, 21, 0, 0}},
+      {1, false, {0, 0, 21, 22, 21, 0, 0}},
+      {0, true, {7, 7, 12, 12, 12, 7, 7}},
+      {0, false, {16, 0, 0, 48, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    qstl::set_progressive_mode(c.progressive);
+    data().setDeflicker(c.on);
+    EXPECT_EQ(std::memcmp(System::getRenderModeRecord()->v_filter, c.filter, 7), 0)
+        << c.progressive << " " << c.on;
+    EXPECT_EQ(data().mDeflicker, c.on ? 1 : 0);
+  }
+  // A render-mode change re-applies the stored setting.
+  qstl::set_progressive_mode(0);
+  data().mDeflicker = 0;
+  SystemHooks::restoreDefaults();
+  SystemHooks::get().applyDeflicker();
+  EXPECT_EQ(System::getRenderModeRecord()->v_filter[0], 16);
+}
+
+TEST_F(CommonSaveDataTest, ThePortsSettingsOverwriteTheStoredBytesOnceBound) {
+  Game::RumbleMgr rumble;
+  Game::rumbleMgr = &rumble;
+  qstl::settings().audio.musicVolume.set(40);
+  qstl::settings().audio.outputMode.set(qstl::SoundOutput::mono);
+  qstl::settings().input.rumble.set(false);
+  qstl::sdk::set_sound_mode(1);
+  data().mSoundMode = 1;
+  data().mMusicVolume = 200;
+  data().mRumble = 1;
+  qstl::set_audio_settings_receiver(&CommonSaveData::applyPortSettings);
+  data().applySettings();
+  EXPECT_TRUE(qstl::audio_settings_bound());
+  EXPECT_EQ(data().mMusicVolume, 102) << "40 / 100 of 255";
+  EXPECT_EQ(data().mSoundMode, 0);
+  EXPECT_EQ(qstl::sdk::get_sound_mode(), 0);
+  EXPECT_EQ(data().mRumble, 0);
+  EXPECT_EQ(rumble.mEnabled, 0);
+  // A later change of the setting reaches the game at once.
+  qstl::settings().audio.musicVolume.set(100);
+  EXPECT_EQ(data().mMusicVolume, 255);
+  Game::rumbleMgr = nullptr;
+}
+
+}  // namespace
