@@ -30,6 +30,8 @@ void setOutputMode(std::uint8_t mode) {
 CommonSaveData::CommonSaveData() {
   mFlags = 0;
   reset();
+  // The port's audio settings reach the game through here once bound.
+  qstl::set_audio_settings_receiver(&CommonSaveData::applyPortSettings);
 }
 
 void CommonSaveData::reset() {
@@ -110,7 +112,6 @@ void CommonSaveData::applySettings() {
   setMusicVolume(static_cast<float>(mMusicVolume) / 255.0f);
   setEffectVolume(static_cast<float>(mEffectVolume) / 255.0f);
   setDeflicker(mDeflicker != 0);
-  qstl::set_audio_settings_receiver(&CommonSaveData::applyPortSettings);
   qstl::bind_audio_settings();
 }
 
