@@ -1,8 +1,10 @@
 // File: TSSystem/SysIF.h
 //
-// The sound system's interface object: the volumes the options set. Null
-// until the sound system is built. Game thread.
+// The sound system's interface object: the volumes the options set and the
+// system sound effects. Null until the sound system is built. Game thread.
 #pragma once
+
+#include <cstdint>
 
 #include "Quarto/QKernel/QKRHeap.h"
 
@@ -16,6 +18,13 @@ class SysIF : public QKRHeapObject {
   virtual void setEffectVolume(float volume) { mEffectVolume = volume; }
   float getMusicVolume() const { return mMusicVolume; }
   float getEffectVolume() const { return mEffectVolume; }
+
+  // Starts a non-positional system sound effect on the sound system;
+  // nothing before it exists.
+  static void playSystemSe(std::uint32_t id, std::uint32_t flag = 0) {
+    if (sInstance != nullptr) sInstance->startSystemSe(id, flag);
+  }
+  virtual void startSystemSe(std::uint32_t /*id*/, std::uint32_t /*flag*/) {}
 
   // The one sound system, or null before it exists.
   static SysIF* sInstance;
