@@ -2,6 +2,7 @@
 // layout's shrink about the screen centre with its wide-screen shift.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "Quarto/Q2D/Q2DGrafContext.h"
@@ -44,9 +45,12 @@ class Layout : public system_test::SystemTest {
         .ext();
     const std::vector<std::uint8_t> file = w.finish();
     QSUMemoryInputStream stream(file.data(), static_cast<std::int32_t>(file.size()));
-    ASSERT_TRUE(screen_.setResource(&stream, 0, nullptr));
+    screen_ = std::make_unique<Screen>();
+    ASSERT_TRUE(screen_->setResource(&stream, 0, nullptr));
   }
   void TearDown() override {
+    // The panes live on the kit heap, which goes with the fixture.
+    screen_.reset();
     qstl::widescreen::testing::set_scale(1.0f);
     qstl::widescreen::set_mode(false, 1, 0.0f);
     system_test::SystemTest::TearDown();
@@ -54,7 +58,7 @@ class Layout : public system_test::SystemTest {
   Graphics& graphics() { return graphics_; }
 
   Graphics graphics_;
-  Screen screen_;
+  std::unique_ptr<Screen> screen_;
 };
 
 using LayoutMgr = Layout<T2DScreen::Mgr>;
@@ -62,19 +66,19 @@ using LayoutTuning = Layout<T2DScreen::Mgr_tuning>;
 
 TEST_F(LayoutMgr, CallBacksBindByTagAndRunInListOrder) {
   LoggedNode a('a'), b('b'), missing('m');
-  EXPECT_EQ(this->screen_.addCallBack(Q2DTag("sub2"), &a), this->screen_.findByTag(Q2DTag("sub2")));
+  EXPECT_EQ(this->screen_->addCallBack(Q2DTag("sub2"), &a), this->screen_->findByTag(Q2DTag("sub2")));
   ASSERT_NE(a.mPane, nullptr);
   EXPECT_EQ(a.mPane->getTag(), Q2DTag("sub2"));
-  EXPECT_EQ(this->screen_.addCallBack(0x6E6F6E65ull, &missing), nullptr);
+  EXPECT_EQ(this->screen_->addCallBack(0x6E6F6E65ull, &missing), nullptr);
   EXPECT_EQ(missing.mPane, nullptr);
-  EXPECT_EQ(this->screen_.mNodes.getChildCount(), 1);
-  Q2DPane* pane1 = this->screen_.findByTag(Q2DTag("pan1"));
-  this->screen_.addCallBackPane(pane1, &b);
+  EXPECT_EQ(this->screen_->mNodes.getChildCount(), 1);
+  Q2DPane* pane1 = this->screen_->findByTag(Q2DTag("pan1"));
+  this->screen_->addCallBackPane(pane1, &b);
   EXPECT_EQ(b.mPane, pane1);
-  this->screen_.update();
+  this->screen_->update();
   q2d_test::DecodedVX vx;
   Q2DOrthoGraph graph(0, 0, 608, 448, -1, 1);
-  ASSERT_TRUE(vx.run([&] { this->screen_.draw(this->graphics(), graph); }));
+  ASSERT_TRUE(vx.run([&] { this->screen_->draw(this->graphics(), graph); }));
   EXPECT_EQ(gLog, "inita initb updatea updateb drawa drawb ");
   a.remove();
   b.remove();
@@ -92,19 +96,19 @@ TEST_F(LayoutTuning, ShrinksAboutTheCentreAndShiftsByTheAnchor) {
   for (const Row& r : rows) {
     qstl::widescreen::testing::set_scale(r.scale);
     qstl::widescreen::set_mode(false, 1, 0.0f);
-    this->screen_.setAnchorMode(r.mode);
+    this->screen_->setAnchorMode(r.mode);
     q2d_test::DecodedVX vx;
     Q2DOrthoGraph graph(0, 0, 608, 448, -1, 1);
-    ASSERT_TRUE(vx.run([&] { this->screen_.draw(this->graphics(), graph); }));
-    EXPECT_FLOAT_EQ(this->screen_.getRotOffsetX(), 304.0f);
-    EXPECT_FLOAT_EQ(this->screen_.getRotOffsetY(), 224.0f);
-    EXPECT_EQ(this->screen_.getRotationAxis(), 'z');
-    EXPECT_FLOAT_EQ(this->screen_.getScaleX(), 0.95f);
-    EXPECT_FLOAT_EQ(this->screen_.getScaleY(), 0.95f);
-    EXPECT_NEAR(this->screen_.getTranslateX(), -15.2f + r.shift, 1e-4f) << r.mode << " " << r.scale;
-    EXPECT_FLOAT_EQ(this->screen_.getTranslateY(), -15.2f);
+    ASSERT_TRUE(vx.run([&] { this->screen_->draw(this->graphics(), graph); }));
+    EXPECT_FLOAT_EQ(this->screen_->getRotOffsetX(), 304.0f);
+    EXPECT_FLOAT_EQ(this->screen_->getRotOffsetY(), 224.0f);
+    EXPECT_EQ(this->screen_->getRotationAxis(), 'z');
+    EXPECT_FLOAT_EQ(this->screen_->getScaleX(), 0.95f);
+    EXPECT_FLOAT_EQ(this->screen_->getScaleY(), 0.95f);
+    EXPECT_NEAR(this->screen_->getTranslateX(), -15.2f + r.shift, 1e-4f) << r.mode << " " << r.scale;
+    EXPECT_FLOAT_EQ(this->screen_->getTranslateY(), -15.2f);
     // A point of the layout maps about the centre: x' = 304 + (x - 304) * 0.95 + tx.
-    const float(*m)[4] = this->screen_.getGlobalMtx();
+    const float(*m)[4] = this->screen_->getGlobalMtx();
     EXPECT_NEAR(m[0][0], 0.95f, 1e-5f);
     EXPECT_NEAR(m[0][3], 304.0f - 304.0f * 0.95f - 15.2f + r.shift, 1e-3f) << r.mode;
     EXPECT_NEAR(m[1][3], 224.0f - 224.0f * 0.95f - 15.2f, 1e-3f);

@@ -2,6 +2,7 @@
 // two phases and the shown and covered answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "sysVTU/SystemFixture.h"
@@ -16,6 +17,7 @@ class Wipe : public system_test::SystemTest {
   void SetUp() override {
     SystemTest::SetUp();
     gAlphas.clear();
+    sys->mDeltaTime = 1.0f / 60.0f;
     previous_ = WipeBase::setFillFunction([](std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t a) {
       gAlphas.push_back(a);
     });
@@ -66,8 +68,12 @@ TEST_F(Wipe, OutFaderDrawsTheLastStepAtOneThenStops) {
   EXPECT_EQ(out.getProgress(), 1.0f);
   ASSERT_EQ(gAlphas.size(), 62u);
   EXPECT_EQ(gAlphas.front(), 0);
-  EXPECT_EQ(gAlphas[48], 255);  // progress 0.8
-  EXPECT_LT(gAlphas[47], 255);
+  // Full black from progress 0.8 (frame 48 or, with the float sum just
+  // below 0.8, the next).
+  const auto black = std::find(gAlphas.begin(), gAlphas.end(), 255) - gAlphas.begin();
+  EXPECT_GE(black, 48);
+  EXPECT_LE(black, 49);
+  EXPECT_EQ(gAlphas[47], 249);  // int(1.25 x 47/60 x 255)
   EXPECT_EQ(gAlphas.back(), 255);
   EXPECT_TRUE(out.isCovered());
   EXPECT_FALSE(out.isShown());
