@@ -23,7 +23,7 @@ TControl::~TControl() {
 }
 
 bool TControl::initialize() {
-  sys->heapStatusBegin("QMessage実装クラス");
+  if (sys != nullptr) sys->heapStatusBegin("QMessage実装クラス");
   getReference();
   getResourceContainer();
   mSequenceProcessor = createSequenceProcessor();
@@ -31,10 +31,10 @@ bool TControl::initialize() {
   if (mReference != nullptr) mReference->mContainer = mContainer;
   mSequence = mSequenceProcessor;
   mRendering = mRenderer;
-  sys->heapStatusEnd("QMessage実装クラス");
-  sys->heapStatusBegin("個別初期化");
+  if (sys != nullptr) sys->heapStatusEnd("QMessage実装クラス");
+  if (sys != nullptr) sys->heapStatusBegin("個別初期化");
   const bool result = onInit();
-  sys->heapStatusEnd("個別初期化");
+  if (sys != nullptr) sys->heapStatusEnd("個別初期化");
   return result;
 }
 

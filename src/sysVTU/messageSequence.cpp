@@ -16,6 +16,8 @@ bool pressed(const Controller* pad, std::uint32_t mask) {
 bool held(const Controller* pad, std::uint32_t mask) { return pad != nullptr && (pad->mButton.mButton & mask) != 0; }
 }  // namespace
 
+float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
+
 TSequenceProcessor::TSequenceProcessor(const QMessage::TReference* reference, QMessage::TControl* control)
     : QMessage::TSequenceProcessor(reference, control) {}
 
@@ -80,7 +82,7 @@ void TSequenceProcessor::startPageWait() {
 void TSequenceProcessor::onPageAdvance() { TSSystem::SysIF::playSystemSe(kSystemSePageAdvance); }
 
 bool TSequenceProcessor::isReady() {
-  const float dt = sys->mDeltaTime;
+  const float dt = frameTime();
   if ((mFlags & kStopped) != 0) return false;
   if ((mFlags & kPageWaiting) != 0) {
     mTimer -= dt;
