@@ -70,8 +70,8 @@ class TRenderingProcessor : public TRenderingProcessorBase {
   static constexpr std::uint32_t kAlignVMask = 0x700;
   static constexpr std::uint32_t kPageEndsAtLineFeed = 1u << 28;
 
-  // Whether ruby is drawn: the ruby switch of the common save data
-  // (default on).
+  // Whether ruby is drawn: the ruby switch of the common save data (on
+  // without one); a test may set its own.
   using RubySwitch = bool (*)();
   static RubySwitch setRubySwitch(RubySwitch rubySwitch);
   static bool isRubyEnabled();

@@ -11,6 +11,7 @@
 #include "Quarto/QUtility/QUTFont.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "T2QME/messageMgr.h"
+#include "sysVTU/CommonSaveData.h"
 #include "sysVTU/System.h"
 #include "vesper/vx/channel_color.h"
 #include "vesper/vx/enums.h"
@@ -29,7 +30,11 @@ constexpr const char* kHeader = "messageRendering.h";
 // The ruby text of every renderer (at most 32 bytes and a zero byte).
 char gRubyText[TRenderingProcessor::kRubyBytes + 1];
 
-bool rubyOnByDefault() { return true; }
+// The ruby switch of the common save data (on without one).
+bool rubyOnByDefault() {
+  const CommonSaveData* save = sys != nullptr ? sys->getCommonSaveData() : nullptr;
+  return save == nullptr || save->mRubySwitch != 0;
+}
 TRenderingProcessor::RubySwitch gRubySwitch = &rubyOnByDefault;
 
 std::uint32_t be16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] << 8 | p[1]); }

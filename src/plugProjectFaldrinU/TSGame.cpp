@@ -1,0 +1,4 @@
+// The sound-effect manager's singleton.
+#include "TSSystem/TSGame.h"
+
+TSGame::SeMgr* TSGame::SeMgr::sInstance = nullptr;
