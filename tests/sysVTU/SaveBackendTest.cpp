@@ -1,10 +1,16 @@
 // The save file through the real card back ends: a card image and a folder
 // of VTI files get the same file bytes from the same saves, and both read
-// back the same after the card module is started afresh from its storage.
+// back the same in a fresh process and after the card module is started
+// afresh from its storage.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "support/fnv1a.h"
+#include "support/process.h"
 
 #include "support/scratch_dir.h"
 #include "sysVTU/SaveFixture.h"
@@ -108,6 +114,21 @@ TEST_F(SaveBackendTest, CardImageAndFolderHoldTheSameFileAndReadItBack) {
   }
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(fromImage.data()) + 0x1800), "TUFFLET 2");
 
+  // A fresh process reads each back end's storage.
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "save-bytes %016llx\n",
+                static_cast<unsigned long long>(
+                    test_support::fnv1a64(test_support::kFnv1a64Basis, fromImage.data(),
+                                          fromImage.size())));
+  for (auto [path, kind] : {std::pair{imagePath, vesper::card::kFileTypeImage},
+                            std::pair{folderPath, vesper::card::kFileTypeFolder}}) {
+    const test_support::ProcessResult child = test_support::run_process(
+        {"/proc/self/exe", "--gtest_filter=SaveBackendTest.ReadBackChild"},
+        {{"QUISTAL_SAVE_BASE", path}, {"QUISTAL_SAVE_KIND", std::to_string(kind)}});
+    EXPECT_EQ(child.exit_code, 0) << test_support::ending(child) << child.err;
+    EXPECT_NE(child.out.find(expected), std::string::npos) << kind << "\n" << child.out;
+  }
+
   // Started afresh from what each back end stored.
   for (auto [path, kind] : {std::pair{imagePath, vesper::card::kFileTypeImage},
                             std::pair{folderPath, vesper::card::kFileTypeFolder}}) {
@@ -125,6 +146,23 @@ TEST_F(SaveBackendTest, CardImageAndFolderHoldTheSameFileAndReadItBack) {
     EXPECT_EQ(headers[2].mSaveCounter, 4u) << kind;
     delete mgr;
   }
+}
+
+// The child of the test above: prints a digest of the save file it finds.
+TEST_F(SaveBackendTest, ReadBackChild) {
+  const char* base = std::getenv("QUISTAL_SAVE_BASE");
+  const char* kind = std::getenv("QUISTAL_SAVE_KIND");
+  if (base == nullptr || kind == nullptr) GTEST_SKIP() << "runs as a child of the back-end test";
+  MC::Mgr* mgr = start(base, std::atoi(kind));
+  ASSERT_TRUE(mgr->checkCard());
+  run(mgr);
+  const std::vector<std::uint8_t> bytes = readSaveFile();
+  ASSERT_EQ(bytes.size(), MC::kFileLength);
+  std::printf("save-bytes %016llx\n",
+              static_cast<unsigned long long>(
+                  test_support::fnv1a64(test_support::kFnv1a64Basis, bytes.data(), bytes.size())));
+  std::fflush(stdout);
+  delete mgr;
 }
 
 }  // namespace
