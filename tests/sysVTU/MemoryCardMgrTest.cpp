@@ -9,7 +9,9 @@
 #include "Quarto/QKernel/QKRThread.h"
 #include "qstl/os/sync.h"
 #include "sysVTU/FakeCard.h"
+#include "sysVTU/DvdStatus.h"
 #include "sysVTU/SystemFixture.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
 
 namespace {
 
@@ -238,6 +240,29 @@ TEST_F(CardMgrTest, GetStatusAnswersBusyDuringALongWriteWithoutWaiting) {
   card_.onWrite = nullptr;
   delete task;
   delete writer;
+}
+
+}  // namespace
+
+namespace {
+
+// System's own card manager behind the reset, the disc-status screen and
+// a section's update while a disc error shows.
+TEST_F(CardMgrTest, SystemsHooksReachItsCardManager) {
+  Game::MemoryCard::Mgr* own = sys->mCardMgr;
+  ASSERT_NE(own, nullptr);
+  ResetManager::installDefaultHooks();
+  EXPECT_FALSE(ResetManager::sHooks.cardWriteBusy());
+  EXPECT_FALSE(DvdStatus::sCardWriteBusy());
+  own->mFlags |= Game::MemoryCard::Mgr::kWriting;
+  EXPECT_TRUE(ResetManager::sHooks.cardWriteBusy());
+  EXPECT_TRUE(DvdStatus::sCardWriteBusy());
+  own->mFlags = 0;
+
+  card_.present = true;  // the watch sees a card and queues the check
+  SectionHooks::restoreDefaults();
+  SectionHooks::get().updateCardManager();
+  EXPECT_EQ(own->getEntryType(0), MemoryCardMgrCommand::kCheckCardA);
 }
 
 }  // namespace
