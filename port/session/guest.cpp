@@ -315,7 +315,7 @@ void Guest::lobby_requests(std::int64_t now) {
   const std::int32_t seat = own_roster_seat(present);
   if (!present) return;
   if (config_.wanted_seat >= 0 && config_.wanted_seat != seat) {
-    if (now - last_seat_request_ > 249'999'999 || last_seat_request_ == INT64_MIN) {
+    if (last_seat_request_ == INT64_MIN || now - last_seat_request_ > 249'999'999) {
       last_seat_request_ = now;
       send_request(1, static_cast<std::uint8_t>(config_.wanted_seat));
     }
