@@ -297,7 +297,17 @@ void Animator::animate(float speed) {
   }
 }
 
-BlendAnimator::~BlendAnimator() = default;
+namespace {
+// The kit made the calculator on its heap.
+void releaseCalc(Q3DMtxCalc*& calc) {
+  if (calc == nullptr) return;
+  calc->~Q3DMtxCalc();
+  QKRHeap::freeFromAnyHeap(calc);
+  calc = nullptr;
+}
+}  // namespace
+
+BlendAnimator::~BlendAnimator() { releaseCalc(mBlendCalc); }
 
 Q3DMtxCalc* BlendAnimator::getCalc() {
   return mBlending ? mBlendCalc : mAnimatorA.getCalc();
@@ -314,6 +324,7 @@ void BlendAnimator::setAnimMgr(AnimMgr* mgr) {
   mAnimatorA.startAnim(0, nullptr);
   mAnimatorB.mMgr = mgr;
   mAnimatorB.startAnim(0, nullptr);
+  releaseCalc(mBlendCalc);
   mBlendCalc = Q3DMtxCalcBlendAnm<void, void>::create(static_cast<std::int32_t>(mgr->mScalingRule),
                                                       first->mAnm, first->mAnm, nullptr, nullptr,
                                                       0);

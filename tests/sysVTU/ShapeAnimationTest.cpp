@@ -189,7 +189,6 @@ TEST(BlendAnimator, BlendsToTheEndOnceAndChecksTheWeight) {
   EXPECT_EQ(PanicCapture::only(), "T2Assert");
   blend.endBlend();
   EXPECT_EQ(blend.getCalc(), blend.mAnimatorA.getCalc());
-  delete blend.mBlendCalc;
 }
 
 }  // namespace
