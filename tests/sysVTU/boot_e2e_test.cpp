@@ -40,7 +40,9 @@ TEST_F(GameBoot, HeadlessRunBootsAndEndsAtItsTickLimit) {
   const ProcessResult r = run({disc_, "--headless-ticks", "--exit-after-ticks=300"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.out, "bootup -----------------------\n");
+  // The game's own lines only: its banner and the card manager's sizes.
+  EXPECT_EQ(r.out,
+            "bootup -----------------------\nsizeof(PlayerInfo): 49152 BLOCKSIZE 49152 padding:60 \n");
   EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
 }

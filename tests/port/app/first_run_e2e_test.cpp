@@ -27,6 +27,10 @@ using test_support::run_process;
 constexpr const char* kUsageTail = " <Tufflet 2 (USA) disc image: .iso/.gcm/.rvz>\n";
 // The game runs for ever once it boots: the harness's tick limit ends a run.
 constexpr const char* kTickLimit = "--exit-after-ticks=30";
+// What the game prints as it starts: its banner, then the memory-card
+// manager's record sizes.
+constexpr const char* kGameStartLines =
+    "bootup -----------------------\nsizeof(PlayerInfo): 49152 BLOCKSIZE 49152 padding:60 \n";
 
 // Every line of standard error that reports a warning or an error, by the
 // runtime's form ("[warning] ...", "[error] ..."), the support library's or
@@ -243,7 +247,7 @@ TEST_F(FirstRunTest, NormalRunsPrintNoWarningOrError) {
       EXPECT_EQ(r.exit_code, args.empty() ? 1 : 0) << c.what << "\n" << r.err;
       EXPECT_EQ(problem_lines(r.err), "") << c.what;
       // Standard output carries the game's own lines only.
-      EXPECT_EQ(r.out, args.empty() ? "" : "bootup -----------------------\n") << c.what;
+      EXPECT_EQ(r.out, args.empty() ? "" : kGameStartLines) << c.what;
     }
   }
 }
