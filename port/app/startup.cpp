@@ -100,6 +100,7 @@ void init(VesperConfig& config, int argc, char** argv) {
                  static_cast<int>(count_settings_with_net(1)));
   }
   qstl::launcher::live::read_resume_env();
+  (void)qstl::launcher::live::launch_backend();
   bind_game_config();
   fill_graphics_config(config);
   record_restart_baseline();

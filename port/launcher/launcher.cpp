@@ -22,6 +22,7 @@
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/restart.h"
 #include "qstl/test/input_script.h"
+#include "qstl/ui/settings_window.h"
 #include "qstl/test/test_drivers.h"
 #include "qstl/ui/document.h"
 #include "qstl/ui/gallery.h"
@@ -62,6 +63,18 @@ bool save_on_quit_watch(void*, SDL_Event* event) {
 
 void note_prelaunch_active() {
   g_start_menu_active = prelaunch_interactive();
+}
+
+// A quick relaunch carried the settings window's position: open the window
+// over the start menu again, where it stood. Once per process.
+void reopen_resumed_settings_window() {
+  static bool done = false;
+  if (done || g_start_menu == nullptr) return;
+  done = true;
+  const qstl::ResumeState& resume = live::resume_state();
+  if (!resume.present || resume.tab.empty()) return;
+  qstl::ui::SettingsWindow* window = qstl::ui::open_settings_window(true, g_start_menu);
+  window->restore_position(resume.tab, resume.key, resume.scroll);
 }
 
 // Forgets the start-menu document once it is closing or gone.
@@ -187,6 +200,7 @@ StartMenuResult run_start_menu(const std::function<bool()>& frame) {
   g_start_menu = static_cast<qstl::ui::Prelaunch*>(
       qstl::ui::push_document(std::make_unique<qstl::ui::Prelaunch>(false), true, false));
   note_prelaunch_active();
+  reopen_resumed_settings_window();
   present_first_frame();
   std::string seen_path;
   bool seen_any = false;

@@ -194,4 +194,27 @@ void read_resume_env() {
 
 const ResumeState& resume_state() { return resume(); }
 
+namespace {
+std::function<bool(const skellan::config::VarBase&)>& pending_test() {
+  static auto* test = new std::function<bool(const skellan::config::VarBase&)>();  // lives until exit
+  return *test;
+}
+}  // namespace
+
+bool pending_apply(const skellan::config::VarBase& var) {
+  const auto& test = pending_test();
+  return test ? test(var) : false;
+}
+
+void set_pending_apply(std::function<bool(const skellan::config::VarBase&)> test) {
+  pending_test() = std::move(test);
+}
+
+bool relaunch_pending() { return false; }
+
+const std::string& launch_backend() {
+  static const std::string* value = new std::string(settings().backend.graphicsBackend.get());  // lives until exit
+  return *value;
+}
+
 }  // namespace qstl::launcher::live

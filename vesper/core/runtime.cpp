@@ -141,6 +141,8 @@ const uint32_t* get_fallback_backends(uint32_t* count) {
   return kFallbackBackends;
 }
 
+const uint32_t* get_available_backends(uint32_t* count) { return get_fallback_backends(count); }
+
 void set_pause_on_focus_lost(bool pause) { core::runtime().config.pauseOnFocusLost = pause; }
 
 bool set_background_input(bool allow) {

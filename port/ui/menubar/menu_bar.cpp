@@ -9,6 +9,7 @@
 
 #include "qstl/launcher.h"
 #include "qstl/ui/elements.h"
+#include "qstl/ui/settings_window.h"
 
 namespace qstl::ui {
 namespace {
@@ -39,6 +40,11 @@ void register_own_entries() {
   if (!has("resume")) {
     register_menu_entry(MenuList::menu_bar, MenuEntry{"resume", "Resume", 0, {}, [] {
                           if (MenuBar* bar = MenuBar::instance()) bar->close();
+                        }});
+  }
+  if (!has("settings")) {
+    register_menu_entry(MenuList::menu_bar, MenuEntry{"settings", "Settings", 20, {}, [] {
+                          if (MenuBar* bar = MenuBar::instance()) bar->open_window(std::make_unique<SettingsWindow>(false));
                         }});
   }
   if (!has("start-menu")) {

@@ -17,6 +17,7 @@
 #include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
 #include "qstl/settings/settings.h"
+#include "qstl/ui/settings_window.h"
 #include "qstl/ui/elements.h"
 #include "qstl/ui/menu_entries.h"
 #include "qstl/ui/preset_window.h"
@@ -155,8 +156,9 @@ void Prelaunch::build_menu() {
   const auto all = all_menu_entries(MenuList::start_menu);
   const bool has_settings = std::any_of(all.begin(), all.end(), [](const MenuEntry* e) { return e->id == "settings"; });
   if (!has_settings) {
-    // The settings window takes this entry over once it exists.
-    register_menu_entry(MenuList::start_menu, MenuEntry{"settings", "Settings", 50, {}, [] {}});
+    register_menu_entry(MenuList::start_menu, MenuEntry{"settings", "Settings", 50, {}, [] {
+                          open_settings_window(true, current_prelaunch());
+                        }});
   }
   items_.reserve(8);
   MenuItem& play_item = add_item("Play", [this] { play(); });

@@ -13,9 +13,19 @@
 
 #include "qstl/ui/controls.h"
 #include "qstl/ui/setting_binders.h"
+#include "qstl/ui/settings_window.h"
 #include "skellan/config/var_base.h"
 
 namespace qstl::ui {
+
+// A row description with a label, a help text and a level.
+inline RowSpec row_spec(std::string label, std::string help, RowSpec::Level level = RowSpec::Level::Basic) {
+  RowSpec spec;
+  spec.label = std::move(label);
+  spec.help = std::move(help);
+  spec.level = level;
+  return spec;
+}
 
 // An element whose inner markup a producer gives; hidden while the markup
 // is empty. Never takes the focus.

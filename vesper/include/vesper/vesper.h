@@ -135,6 +135,9 @@ uint32_t get_backend();
 // The built-in fallback list (D3D12, Vulkan, D3D11, Null); writes its
 // length to count when given.
 const uint32_t* get_fallback_backends(uint32_t* count);
+// The back ends this build can offer, in the order the start-up tries
+// them (D3D12, Vulkan, D3D11, Null); writes its length to count when given.
+const uint32_t* get_available_backends(uint32_t* count);
 
 // Run-time setters; main thread.
 void set_pause_on_focus_lost(bool pause);

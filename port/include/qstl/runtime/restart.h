@@ -6,9 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace skellan::config {
+class VarBase;
+}
 
 namespace qstl {
 
@@ -64,5 +69,15 @@ namespace qstl::launcher::live {
 // Reads QSTL_RESUME once at start-up and removes it from the environment.
 void read_resume_env();
 const ResumeState& resume_state();
+
+// Whether the variable waits for the quick relaunch that applies it; the
+// relaunch service installs the test (none yet: always false).
+bool pending_apply(const skellan::config::VarBase& var);
+void set_pending_apply(std::function<bool(const skellan::config::VarBase&)> test);
+// Whether a quick relaunch is pending (none is scheduled yet).
+bool relaunch_pending();
+// "backend.graphicsBackend" as it was at the first call, which start-up
+// makes.
+const std::string& launch_backend();
 
 }  // namespace qstl::launcher::live

@@ -52,6 +52,10 @@ class Window : public Document {
   // Any other component the page owns until it is rebuilt.
   Component* own(std::unique_ptr<Component> component);
 
+  // The components the page owns, in the order they were added.
+  const std::vector<std::unique_ptr<Component>>& page_components() const { return page_; }
+  Component* first_component() const { return page_.empty() ? nullptr : page_.front().get(); }
+
   Rml::Element* window_element() const { return window_; }
   Rml::Element* content() const { return content_; }
   Button* close_button() const { return close_.get(); }

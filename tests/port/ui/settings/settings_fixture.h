@@ -47,6 +47,7 @@ class RowPage : public Document {
 
 }  // namespace qstl::ui::test
 
+#include "qstl/settings/restart.h"
 #include "qstl/ui/settings_rows.h"
 
 namespace qstl::ui::test {
@@ -55,6 +56,11 @@ namespace qstl::ui::test {
 // builder fills through a RowBuilder; TearDown puts the settings back.
 class SettingsPage : public HeadlessUi {
  protected:
+  void SetUp() override {
+    HeadlessUi::SetUp();
+    // No restart-needing change is pending when a test begins.
+    record_restart_baseline();
+  }
   void TearDown() override {
     window_ = nullptr;
     for (skellan::config::VarBase* var : touched_) var->reset();
@@ -69,7 +75,8 @@ class SettingsPage : public HeadlessUi {
     auto window = std::make_unique<SettingsWindow>(from_start_menu);
     window_ = window.get();
     push_document(std::move(window), true);
-    window_->add_tab("Page", [this](Rml::Element* page) {
+    // A tab of the test's own after the window's pages, selected at once.
+    window_->Window::add_tab("Page", [this](Rml::Element* page) {
       window_->page = {};
       list_ = window_->add_pane(page, Pane::Type::list);
       list_->focus_disabled = true;
@@ -77,6 +84,7 @@ class SettingsPage : public HeadlessUi {
       RowBuilder rows(*window_, *list_, *help_);
       builder_(rows);
     });
+    ASSERT_TRUE(window_->Window::select_tab(window_->tab_count() - 1));
     frame();
   }
   // The tags and texts of the list pane's children, one "tag:text" each.
@@ -99,6 +107,8 @@ class SettingsPage : public HeadlessUi {
       context_->Update();
       mouse_move(0, 0);
       const auto& box = control->element()->GetBox();
+      // The window ignores a resting pointer: come from 40 px above.
+      mouse_move(box.x + box.width / 2, box.y - 40);
       mouse_move(box.x + box.width / 2, box.y + box.height / 2);
     } else {
       ASSERT_TRUE(control->focus());
