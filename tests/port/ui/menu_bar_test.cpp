@@ -176,13 +176,17 @@ TEST_F(InGameUi, ArrowsWalkTheTabsRoundTheEndsAndConfirmRunsTheEntry) {
   open_bar();
   cues_.clear();
   key(SDLK_RIGHT);
-  EXPECT_EQ(focused_entry(), "test.extra");
+  EXPECT_EQ(focused_entry(), "settings");
   EXPECT_EQ(cues_, std::vector<int>{9});
+  key(SDLK_RIGHT);
+  EXPECT_EQ(focused_entry(), "test.extra");
+  key(SDLK_LEFT);
   key(SDLK_LEFT);
   key(SDLK_LEFT);
   EXPECT_EQ(focused_entry(), bar_->tabs().back()->element()->GetAttribute("entry")) << "left of the first is the last";
   pad(SDL_GAMEPAD_BUTTON_DPAD_RIGHT);
   EXPECT_EQ(focused_entry(), "resume");
+  pad(SDL_GAMEPAD_BUTTON_DPAD_RIGHT);
   pad(SDL_GAMEPAD_BUTTON_DPAD_RIGHT);
   cues_.clear();
   pad(SDL_GAMEPAD_BUTTON_SOUTH);
