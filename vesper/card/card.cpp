@@ -201,7 +201,13 @@ int32_t open(int32_t channel, const char* name, FileInfo* info) {
   if (s.card == nullptr) return s.result;
   OpenFile f;
   const int32_t r = s.card->open(name_of(name), f);
-  if (r != kResultReady) kCardLog.error("Failed to open file: {}", name_of(name));
+  // A file the card does not hold is an answer the game expects (no save
+  // yet); only other failures are errors.
+  if (r == kResultNoFile) {
+    kCardLog.debug("No file on the card: {}", name_of(name));
+  } else if (r != kResultReady) {
+    kCardLog.error("Failed to open file: {}", name_of(name));
+  }
   return opened(channel, r, f, info);
 }
 
@@ -210,7 +216,11 @@ int32_t open_index(int32_t channel, int32_t index, FileInfo* info) {
   if (s.card == nullptr) return s.result;
   OpenFile f;
   const int32_t r = s.card->fast_open(index, f);
-  if (r != kResultReady) kCardLog.error("Failed to open file at idx: {}", index);
+  if (r == kResultNoFile) {
+    kCardLog.debug("No file on the card at idx: {}", index);
+  } else if (r != kResultReady) {
+    kCardLog.error("Failed to open file at idx: {}", index);
+  }
   return opened(channel, r, f, info);
 }
 

@@ -20,10 +20,12 @@ namespace vesper::card {
 namespace {
 
 std::vector<std::string>* g_lines = nullptr;
+int g_errors = 0;
 std::vector<std::pair<int32_t, int32_t>>* g_calls = nullptr;
 
-void capture_log(int32_t, const char*, const char* message, uint32_t length) {
+void capture_log(int32_t level, const char*, const char* message, uint32_t length) {
   g_lines->emplace_back(message, length);
+  if (level >= kVesperLogError) ++g_errors;
 }
 
 void record_call(int32_t channel, int32_t result) { g_calls->emplace_back(channel, result); }
@@ -209,8 +211,6 @@ TEST_F(CardInterfaceTest, FailuresAreLoggedAndPassedThrough) {
     int32_t result;
     int32_t expected;
   } cases[] = {
-      {"Failed to open file: nope", open(0, "nope", &info), kResultNoFile},
-      {"Failed to open file at idx: 9", open_index(0, 9, &info), kResultNoFile},
       {"Failed to create file: present", create(0, "present", 8192, &info), kResultExist},
       {"Failed to delete file: gone", delete_file(0, "gone"), kResultNoFile},
       {"Failed to get status of file at idx: 9", get_status(0, 9, nullptr), kResultNoFile},
@@ -221,6 +221,20 @@ TEST_F(CardInterfaceTest, FailuresAreLoggedAndPassedThrough) {
     EXPECT_EQ(c.result, c.expected) << c.message;
     EXPECT_TRUE(logged(c.message)) << c.message;
   }
+  EXPECT_EQ(info.file_no, -1);
+}
+
+// A file the card does not hold is the game's normal case (no save yet):
+// the open answers "no file" with a debug line, never an error.
+TEST_F(CardInterfaceTest, OpeningAMissingFileIsNoError) {
+  init_with_small_card();
+  FileInfo info{0, -1, 0};
+  g_errors = 0;
+  EXPECT_EQ(open(0, "nope", &info), kResultNoFile);
+  EXPECT_EQ(open_index(0, 9, &info), kResultNoFile);
+  EXPECT_TRUE(logged("No file on the card: nope"));
+  EXPECT_TRUE(logged("No file on the card at idx: 9"));
+  EXPECT_EQ(g_errors, 0);
   EXPECT_EQ(info.file_no, -1);
 }
 
