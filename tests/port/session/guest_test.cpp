@@ -475,6 +475,31 @@ TEST_F(GuestTest, TenSecondsOfHostSilence) {
   }
 }
 
+TEST_F(GuestTest, LobbyNewsOfTheHostLeavingWaitsForSilenceDuringTheMatch) {
+  connect();
+  welcome();
+  guest->on_lobby_host_left(now);
+  EXPECT_TRUE(guest->ended());
+  EXPECT_EQ(end().message, "The host closed the lobby.");
+
+  make(base_config());
+  join_and_start();
+  now += 500'000'000;
+  guest->on_lobby_host_left(now);  // heard 0.5 s ago: pending
+  EXPECT_TRUE(env->logged("lobby says the host left; the match ends once its connection is silent"));
+  EXPECT_EQ(end().code, 0);
+  now += 499'999'999;
+  guest->service(now);  // silent for 0.999999999 s
+  EXPECT_EQ(end().code, 0);
+  now += 1;
+  guest->service(now);
+  EXPECT_TRUE(env->logged("the host's connection is silent too"));
+  EXPECT_EQ(end().code, 2);
+  EXPECT_EQ(end().message, "The match can't go on without the host.");
+  EXPECT_FALSE(guest->ended());
+  EXPECT_TRUE(guest->host_gone());
+}
+
 TEST(GuestFields, DownP99AtItsEdges) {
   struct Case {
     std::int32_t v;
