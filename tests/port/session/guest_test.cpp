@@ -103,7 +103,9 @@ class GuestTest : public ::testing::Test {
     const auto all = env->of(s::MsgType::INPUT);
     s::InputMsg m;
     EXPECT_FALSE(all.empty());
-    if (!all.empty()) EXPECT_EQ(s::decode_input(all.back().bytes.data(), all.back().bytes.size(), m), s::DecodeResult::ok);
+    if (!all.empty()) {
+      EXPECT_EQ(s::decode_input(all.back().bytes.data(), all.back().bytes.size(), m), s::DecodeResult::ok);
+    }
     return m;
   }
   s::EndRecord end() const {
