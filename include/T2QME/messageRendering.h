@@ -183,6 +183,11 @@ class TRenderingProcessor : public TRenderingProcessorBase {
 
  protected:
   VXColor tableColour(std::uint8_t index, const VXColor& fallback) const;
+  // The icon's TEV, blend and depth state with the texture in map 0.
+  void setupIconState(const QUTTexture* texture);
+  // One quad in vertex format 0 whose bottom edge sits at the font's
+  // descent below y, spanning the whole texture.
+  void drawIconQuad(float x, float y, float width, float height, const VXColor& top, const VXColor& bottom);
   void closePage(bool advance);
   void flushRuby();
 };

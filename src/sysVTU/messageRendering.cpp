@@ -419,6 +419,11 @@ bool TRenderingProcessor::onIconTag(std::uint32_t id, const std::uint8_t* data, 
 }
 
 void TRenderingProcessor::drawIcon(const QUTTexture* texture, float x, float y, float width, float height) {
+  setupIconState(texture);
+  drawIconQuad(x, y, width, height, mIconTopColour, mIconBottomColour);
+}
+
+void TRenderingProcessor::setupIconState(const QUTTexture* texture) {
   namespace vx = vesper::vx;
   const_cast<QUTTexture*>(texture)->load(0);
   const bool tinted = !(mTintDark.r == 0 && mTintDark.g == 0 && mTintDark.b == 0 && mTintDark.a == 0) ||
@@ -451,6 +456,11 @@ void TRenderingProcessor::drawIcon(const QUTTexture* texture, float x, float y, 
     vx::set_cull_mode(2);
     vx::set_z_mode(false, 3, false);
   }
+}
+
+void TRenderingProcessor::drawIconQuad(float x, float y, float width, float height, const VXColor& t,
+                                       const VXColor& b) {
+  namespace vx = vesper::vx;
   const float descent = mFont != nullptr ? static_cast<float>(mFont->getDescent()) : 0.0f;
   const float bottom = y + descent * mScaleY;
   const float top = bottom - height;
@@ -459,9 +469,8 @@ void TRenderingProcessor::drawIcon(const QUTTexture* texture, float x, float y, 
   vx::set_vtx_desc(VX_VA_CLR0, VX_DIRECT);
   vx::set_vtx_desc(VX_VA_TEX0, VX_DIRECT);
   vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_F32, 0);
+  vx::set_vtx_attr_fmt(0, VX_VA_CLR0, VX_CLR_RGBA, VX_RGBA8, 0);
   vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_U8, 4);
-  const VXColor& t = mIconTopColour;
-  const VXColor& b = mIconBottomColour;
   VXBegin(VX_QUADS, 0, 4);
   vx::position3f32(x, bottom, 0.0f);
   vx::color4u8(b.r, b.g, b.b, b.a);

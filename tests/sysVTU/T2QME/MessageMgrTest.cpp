@@ -23,56 +23,6 @@ namespace {
 using namespace message_test;
 using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
 
-std::vector<std::uint8_t> fontFile() {
-  test_support::FontWriter f;
-  f.inf(0, 18, 6, 24, 28, 0);
-  f.wid(0x20, {{1, 20}, {2, 22}});
-  f.map(0, 0x20, 0x7E, 0, {});
-  f.gly({.first = 0, .last = 15, .cell_width = 24, .cell_height = 24, .per_row = 4, .rows = 4,
-         .sheet_width = 96, .sheet_height = 96});
-  return f.file();
-}
-
-// An 8 x 4 intensity image whose pixels are `fill`.
-std::vector<std::uint8_t> icon(std::uint8_t fill) {
-  test_support::BeWriter b;
-  b.u8(1).u8(2).u16(8).u16(4).u8(1).u8(2);
-  b.u8(0).u8(1).u16(0).u32(0);
-  b.u8(0).u8(0).u8(0).u8(0).u8(1).u8(1);
-  b.u8(0).u8(0).u8(1).u8(0);
-  b.u16(0).u32(32);
-  b.pad_to(32);
-  std::vector<std::uint8_t> out = b.data();
-  out.resize(64, fill);
-  return out;
-}
-
-Files discFiles(const std::string& skip = "") {
-  test_support::MesgSpec spec;
-  spec.encoding = 3;
-  spec.mid1 = true;
-  spec.format = 1;
-  spec.entries.push_back({"Hello", {0, 0, 0, 0}});
-  spec.ids.push_back(packedId(123, 45));
-  test_support::RarcWriter messages("mesRes_eng");
-  if (skip != "tufflet2.bmg") messages.add("tufflet2.bmg", test_support::write_mesg(spec));
-  if (skip != "tufflet2.bmc") messages.add("tufflet2.bmc", test_support::write_mgcl({{1, 2, 3, 4}, {5, 6, 7, 8}}));
-  test_support::RarcWriter font("font");
-  if (skip != "tufflet2main.bfn") font.add("tufflet2main.bfn", fontFile());
-  test_support::RarcWriter textures("gameTex");
-  for (int i = 0; i < T2QME::Mgr::kIconCount; ++i) {
-    if (skip != T2QME::Mgr::kIconNames[i]) textures.add(T2QME::Mgr::kIconNames[i], icon(static_cast<std::uint8_t>(i)));
-  }
-  Files files;
-  if (skip != "/message/font_foreign.szs") files.emplace_back("/message/font_foreign.szs", font.build());
-  if (skip != "/user/Gorvath/arc/gameTex.szs") files.emplace_back("/user/Gorvath/arc/gameTex.szs", textures.build());
-  if (skip != "/message/mesRes_eng.szs") files.emplace_back("/message/mesRes_eng.szs", messages.build());
-  // The boot data's folder, spelt as the boot section spells it: a disc
-  // holds both folders.
-  files.emplace_back("/user/gorvath/arc/boot_us.szs", test_support::RarcWriter("boot").build());
-  return files;
-}
-
 class MessageMgr : public MessageTest {
  protected:
   void TearDown() override {

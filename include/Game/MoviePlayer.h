@@ -1,0 +1,29 @@
+// File: Game/MoviePlayer.h
+//
+// The cut-scene player as the 2D screens and messages see it: whether a cut
+// scene plays and whether the player is skipping it. The player itself
+// comes with the cut scenes; until then `moviePlayer` stays null (no cut
+// scene). Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRHeap.h"
+
+namespace Game {
+
+class MoviePlayer : public QKRHeapObject {
+ public:
+  static constexpr std::uint32_t kActive = 1u << 0;
+  static constexpr std::uint32_t kSkipping = 1u << 1;
+
+  virtual ~MoviePlayer() = default;
+  bool isPlaying() const { return (mFlags & kActive) != 0; }
+  bool isSkipping() const { return (mFlags & kSkipping) != 0; }
+
+  std::uint32_t mFlags = 0;
+};
+
+extern MoviePlayer* moviePlayer;
+
+}  // namespace Game

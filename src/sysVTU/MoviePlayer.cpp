@@ -1,0 +1,4 @@
+// The cut-scene player's global.
+#include "Game/MoviePlayer.h"
+
+Game::MoviePlayer* Game::moviePlayer = nullptr;
