@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Quarto/QKernel/QKRExpHeap.h"
@@ -18,6 +19,7 @@
 #include "T2QME/messageObj.h"
 #include "T2QME/messageRendering.h"
 #include "T2QME/messageSequence.h"
+#include "T2QME/windowMessage.h"
 #include "support/message_writers.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
@@ -66,15 +68,58 @@ class Font : public QUTFont {
   std::uint32_t mSum = 0;
 };
 
-class Control : public T2QME::TControl {
+template <typename Base>
+class Control : public Base {
  public:
   Control(T2QME::TReference* reference, QMessage::TResourceContainer* container)
       : mFixed(reference), mFixedContainer(container) {}
-  T2QME::TReference* getReference() override { return mReference = mFixed; }
-  QMessage::TResourceContainer* getResourceContainer() override { return mContainer = mFixedContainer; }
+  T2QME::TReference* getReference() override { return this->mReference = mFixed; }
+  QMessage::TResourceContainer* getResourceContainer() override { return this->mContainer = mFixedContainer; }
   T2QME::TReference* mFixed;
   QMessage::TResourceContainer* mFixedContainer;
 };
+
+template <typename Base>
+void play(QMessage::TResourceContainer& container, T2QME::TReference& reference, Font& font, std::uint8_t steer,
+          const char* idText) {
+  Controller pad1(-1), pad2(-1);
+  {
+    auto* control = new Control<Base>(&reference, &container);
+    control->initialize();
+    control->setFont(&font);
+    if constexpr (std::is_base_of_v<T2QME::Window::TControl, Base>) {
+      if constexpr (!std::is_base_of_v<T2QME::IllustratedBook::TControl, Base>) {
+        control->initDrawInfoPool(8 + (steer & 15));
+      }
+    }
+    control->setRubyFont((steer & 0x80) != 0 ? &font : nullptr);
+    T2QME::TRenderingProcessor* renderer = control->getRenderer();
+    if (renderer != nullptr) {
+      static constexpr std::uint32_t kFlags[3] = {0x110, 0x220, 0x440};
+      renderer->mLayoutFlags = kFlags[steer % 3];
+      renderer->mBoxWidth = 400.0f;
+      renderer->mBoxHeight = 200.0f;
+    }
+    const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    control->selectById(1, 2);
+    for (int frame = 0; frame < 240; ++frame) {
+      const std::uint32_t press = (frame * 7 + steer) % 5 == 0 ? 0x0100u : (frame % 37 == 0 ? 0x0200u : 0u);
+      pad1.mButton.mTrigger = press;
+      pad1.mButton.mButton = press | ((steer & 0x10) != 0 ? 0x0100u : 0u);
+      Controller* second = (steer & 0x20) != 0 ? &pad2 : nullptr;
+      control->setPads(&pad1, second);
+      const bool running = control->update(&pad1, second);
+      if constexpr (std::is_base_of_v<T2QME::IllustratedBook::TControl, Base>) {
+        control->scroll(static_cast<float>(frame % 7) - 3.0f);
+      }
+      control->draw(identity, identity);
+      if (!running) break;
+    }
+    control->selectByText(idText);
+    control->draw(identity, identity);
+    QKRDelete(control);
+  }
+}
 
 }  // namespace
 
@@ -109,35 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QMessage::TParse_color(&container).parse(bmc.data(), static_cast<std::uint32_t>(bmc.size()), 0);
     T2QME::TReference reference(&container);
     Font font;
-    Controller pad1(-1), pad2(-1);
     T2QME::TRenderingProcessor::setRubySwitch((steer & 0x40) != 0 ? +[] { return false; } : nullptr);
-    {
-      auto* control = new Control(&reference, &container);
-      control->initialize();
-      control->setFont(&font);
-      control->setRubyFont((steer & 0x80) != 0 ? &font : nullptr);
-      T2QME::TRenderingProcessor* renderer = control->getRenderer();
-      if (renderer != nullptr) {
-        static constexpr std::uint32_t kFlags[3] = {0x110, 0x220, 0x440};
-        renderer->mLayoutFlags = kFlags[steer % 3];
-        renderer->mBoxWidth = 400.0f;
-        renderer->mBoxHeight = 200.0f;
-      }
-      const float identity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-      control->selectById(1, 2);
-      for (int frame = 0; frame < 240; ++frame) {
-        const std::uint32_t press = (frame * 7 + steer) % 5 == 0 ? 0x0100u : (frame % 37 == 0 ? 0x0200u : 0u);
-        pad1.mButton.mTrigger = press;
-        pad1.mButton.mButton = press | ((steer & 0x10) != 0 ? 0x0100u : 0u);
-        control->setPads(&pad1, (steer & 0x20) != 0 ? &pad2 : nullptr);
-        const bool running = control->update(&pad1, &pad2);
-        control->draw(identity, identity);
-        if (!running) break;
-      }
-      control->selectByText(idText);
-      control->draw(identity, identity);
-      QKRDelete(control);
-    }
+    play<T2QME::TControl>(container, reference, font, steer, idText);
+    play<T2QME::Window::TControl>(container, reference, font, steer, idText);
+    play<T2QME::IllustratedBook::TControl>(container, reference, font, steer, idText);
     T2QME::TRenderingProcessor::setRubySwitch(nullptr);
   }
   Sys::setPanicHook(previous);
