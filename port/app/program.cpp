@@ -12,6 +12,7 @@
 #include "qstl/exit.h"
 #include "qstl/harness.h"
 #include "qstl/launcher.h"
+#include "qstl/mods/loader.h"
 #include "qstl/mods/options.h"
 #include "qstl/os/os.h"
 #include "qstl/runtime/frame.h"
@@ -39,7 +40,7 @@ int program_main(int argc, char** argv) {
   SDL_SetHint("SDL_NO_SIGNAL_HANDLERS", "1");
   qstl::startup::route_support_log();
   qstl::harness::read_options(argc, argv);
-  qstl::mods::read_options(argc, argv);
+  qstl::mods::parse_options(argc, argv);
   qstl::harness::probe_init(qstl::frame::late_sample_us());
 
   VesperConfig config;

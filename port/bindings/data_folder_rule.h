@@ -7,9 +7,10 @@
 
 namespace qstl::detail {
 
-// `base_path` when it holds a regular file "portable.txt" (a portable
-// install), else what `pref_path` gives (empty when it has none). A null
-// base path is not portable.
+// With a regular file "portable.txt" in `base_path` (which ends with a
+// separator) and the folder "data" beside it made or already there:
+// `base_path` + "data" + the separator. Otherwise what `pref_path` gives
+// (empty when it has none). A null or empty base path is not portable.
 std::string data_folder_from(const char* base_path, const std::function<std::string()>& pref_path);
 
 }  // namespace qstl::detail

@@ -19,7 +19,7 @@
 #include "qstl/data_folder.h"
 #include "qstl/fatal.h"
 #include "qstl/harness.h"
-#include "qstl/mods/options.h"
+#include "qstl/mods/digest.h"
 #include "session/run_state.h"
 
 namespace qstl::harness {

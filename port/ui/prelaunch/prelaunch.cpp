@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "qstl/launcher.h"
+#include "qstl/mods/loader.h"
 #include "qstl/launcher/scene.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/runtime/startup_args.h"
@@ -453,8 +454,7 @@ void Prelaunch::update_prompt_glyph() {
 }
 
 void Prelaunch::refresh_version_line() {
-  // Mods report their count once they are loaded in this run; none so far.
-  const int mods = 0;
+  const int mods = qstl::mods::on_count();
   std::string text = std::string(kProduct) + " v" + kVersion;
   if (mods > 0) text += " \u00b7 " + std::to_string(mods) + (mods == 1 ? " mod" : " mods");
   set_text(get("version-label"), text);

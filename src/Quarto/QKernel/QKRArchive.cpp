@@ -11,6 +11,7 @@
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRMemArchive.h"
 #include "qstl/dvd/dvd.h"
+#include "qstl/mods/archive_overrides.h"
 
 qstl::byteswap::ArchiveOverrides* QKRArchive::sOverrides = nullptr;
 
@@ -201,7 +202,8 @@ bool QKRArchive::setUpTables(std::uint8_t* info) {
   mount.disc_entry = static_cast<std::int32_t>(mEntryNumber);
   mount.heap = mHeap != nullptr ? mHeap : QKRHeap::getSystemHeap();
   mount.allocate = &allocateForConverter;
-  mount.overrides = sOverrides;
+  // The mods' installed sets unless a test put its own in place.
+  mount.overrides = sOverrides != nullptr ? sOverrides : &qstl::mods::archive_override_source();
   const auto converted = qstl::byteswap::convert_archive_tables(mount);
   if (!converted.ok() || converted.outcome == qstl::byteswap::Outcome::not_recognised ||
       mount.file_table == nullptr) {

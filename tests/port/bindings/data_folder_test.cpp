@@ -1,5 +1,5 @@
-// Where the data folder is: beside the program in a portable install,
-// else the per-user preference folder.
+// Where the data folder is: "data" beside the program in a portable
+// install, else the per-user preference folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +25,13 @@ TEST(DataFolder, PortableTxtBesideTheProgramKeepsTheDataThere) {
   EXPECT_EQ(data_folder_from(base_path.c_str(), pref), pref()) << "a folder is not the marker";
   std::filesystem::remove(base / "portable.txt");
   std::ofstream(base / "portable.txt") << "";
-  EXPECT_EQ(data_folder_from(base_path.c_str(), pref), base_path);
+  EXPECT_EQ(data_folder_from(base_path.c_str(), pref), base_path + "data/");
+  EXPECT_TRUE(std::filesystem::is_directory(base / "data"));
+  EXPECT_EQ(data_folder_from(base_path.c_str(), pref), base_path + "data/") << "already there";
+
+  std::filesystem::remove(base / "data");
+  std::ofstream(base / "data") << "";  // "data" can't be made: the per-user folder
+  EXPECT_EQ(data_folder_from(base_path.c_str(), pref), pref());
 }
 
 }  // namespace

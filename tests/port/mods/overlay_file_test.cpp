@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 namespace {
 
-const uint8_t kBytes[] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-const qstl::mods::OverlayBuffer kBuffer{kBytes, sizeof kBytes};
+uint8_t kBytes[] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+const qstl::mods::FileBuffer kBuffer{kBytes, sizeof kBytes};
 
 uint64_t user_value() {
   return reinterpret_cast<uint64_t>(&kBuffer);
@@ -77,6 +78,41 @@ TEST(OverlayFile, SeeksStayInsideTheBuffer) {
     qstl::mods::overlay_close(c);
   }
   EXPECT_EQ(qstl::mods::overlay_seek(nullptr, 0, 0), -1);
+}
+
+TEST(OverlayFile, BuffersAreAlignedWithAZeroTail) {
+  const struct {
+    uint64_t size;
+    uint64_t block;
+  } cases[] = {{0, 32}, {1, 64}, {32, 64}, {33, 96}, {100, 160}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    qstl::mods::FileBuffer buffer;
+    uint8_t* data = qstl::mods::alloc_file_buffer(c.size, buffer);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(buffer.data, data);
+    EXPECT_EQ(buffer.size, c.size);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 32, 0u);
+    for (uint64_t i = c.size; i < c.block; ++i) ASSERT_EQ(data[i], 0) << i;  // ASan: the block is this long
+    std::free(data);
+  }
+  qstl::mods::set_file_buffer_limit_for_testing(100);
+  qstl::mods::FileBuffer untouched{kBytes, 3};
+  EXPECT_EQ(qstl::mods::alloc_file_buffer(80, untouched), nullptr);  // a 128-byte block
+  EXPECT_EQ(untouched.data, kBytes);
+  EXPECT_EQ(untouched.size, 3u);
+  qstl::mods::set_file_buffer_limit_for_testing(~uint64_t{0});
+}
+
+TEST(OverlayFile, AReadPastTheEndGivesWhatIsLeftThenNothing) {
+  void* c = qstl::mods::overlay_open(user_value(), 10);
+  ASSERT_EQ(qstl::mods::overlay_seek(c, 4, 0), 4);
+  uint8_t out[100] = {};
+  EXPECT_EQ(qstl::mods::overlay_read(c, out, 100), 6);
+  EXPECT_EQ(out[0], 14);
+  EXPECT_EQ(qstl::mods::overlay_seek(c, 0, 1), 10);
+  EXPECT_EQ(qstl::mods::overlay_read(c, out, 100), 0);
+  qstl::mods::overlay_close(c);
 }
 
 }  // namespace

@@ -1,32 +1,36 @@
-// The mods options of the command line and the environment, and the
-// start-up step that loads the enabled mods.
+// The mods options of the command line and the environment, and the mods
+// folder they name.
+// Threads: parse_options on the main thread at start-up; the rest any
+// thread afterwards.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 namespace qstl::mods {
 
-// Reads "--no-mods", "--mods-dir PATH" (also "--mods-dir=PATH") and the
-// environment variables QSTL_NO_MODS and QSTL_MODS_DIR. The command line
-// wins over the environment.
-void read_options(int argc, char** argv);
+// Written once by parse_options, read afterwards.
+struct ModsOptions {
+  bool mods_off = false;
+  bool folder_given = false;
+  std::string folder_override;  // exactly as written; may be relative or empty
+};
 
-// Whether mods are turned off, and the mods folder given (empty: the data
-// folder's default).
-bool disabled();
-const std::string& folder_override();
+// Reads "--no-mods", "--mods-dir PATH" and "--mods-dir=PATH" (a later
+// folder wins; "--mods-dir" as the last argument is ignored), then decides,
+// first rule first: "--no-mods" turns mods off; a folder option names the
+// folder; QSTL_NO_MODS exactly "1" turns mods off; a non-empty
+// QSTL_MODS_DIR names the folder; otherwise the default folder is used.
+// Other arguments are left to the other option readers.
+void parse_options(int argc, char** argv);
+const ModsOptions& options();
 
-// Scans and loads the enabled mods; called after the disc image is open and
-// before the emulated OS starts. Nothing is loaded while mods are disabled.
-// Hands the result to the harness (its mods digest and text).
-void load();
+// QSTL_NO_MODS is exactly "1" ("true" or "1 " do not count).
+bool env_mods_off();
 
-// The content digest of the game files and mods in force: SHA-256 over
-// "qstl-content-v1", the build hash (8 bytes, little-endian) and the mods
-// digest (32 zero bytes while no mod is loaded). Computed once; any thread.
-std::array<std::uint8_t, 32> content_digest();
+// The mods folder of this run, computed on the first call: empty with mods
+// off, the given folder as written, or the data folder followed by "mods"
+// (empty without a data folder). Never null.
+const char* folder();
 
 // The loaded mods as the loader hands them to the harness: each enabled and
 // loaded mod's id, "@" and version, joined by "," in load order; empty when

@@ -1,36 +1,50 @@
-// Overlay files over memory buffers: the callbacks through which the disc
-// reads a mod's file that replaces or adds a disc file. A file's user value
-// points to an OverlayBuffer that stays valid while the overlay is
-// registered; each open makes an independent read cursor.
-// Threads: any; one cursor is used by one command at a time.
+// Mod files held in memory and the callbacks through which the disc reads
+// them as overlay files. A file's user value points to its FileBuffer,
+// which lives until the process ends; each open makes its own stream.
+// Threads: any; one stream is used by one command at a time. Registration
+// on the main thread at start-up.
 #pragma once
 
 #include <cstdint>
 
 namespace qstl::mods {
 
-// What an overlay file's user value points to.
-struct OverlayBuffer {
-  const uint8_t* data;
-  uint64_t size;
+// One loaded file: `data` is 32-byte aligned, holds the file's bytes and
+// then 32 to 63 zero bytes (the block is (size + 63) & ~31 bytes long).
+struct FileBuffer {
+  uint8_t* data = nullptr;
+  uint64_t size = 0;
 };
-static_assert(sizeof(OverlayBuffer) == 16);
 
-// A new cursor at position 0; null for a null user value or when it cannot
-// be allocated. The length is ignored.
+// One open overlay file.
+struct OverlayStream {
+  const FileBuffer* buffer;
+  uint64_t position;
+};
+
+// The block for a file of `size` bytes, its tail zeroed, with `buffer`
+// filled; null (and `buffer` untouched) when memory is short. Never freed.
+uint8_t* alloc_file_buffer(uint64_t size, FileBuffer& buffer);
+// Lets tests make the allocation fail: with a limit set, a block larger
+// than what is left of it is refused. ~0 removes the limit.
+void set_file_buffer_limit_for_testing(uint64_t bytes);
+
+// A new stream at position 0 over the FileBuffer the user value points to;
+// null for a null value or when it cannot be allocated. The length is not
+// used.
 void* overlay_open(uint64_t user_value, uint32_t length);
-// Frees the cursor; null is ignored.
-void overlay_close(void* cursor);
-// Copies up to length bytes from the position and advances it: the count,
-// 0 at or past the end, -1 for a null cursor or buffer.
-int64_t overlay_read(void* cursor, void* buffer, uint32_t length);
+// Frees the stream; null is accepted.
+void overlay_close(void* stream);
+// The count copied (min(length, size - position)), 0 at or past the end,
+// -1 for a null stream or destination.
+int64_t overlay_read(void* stream, void* destination, uint32_t length);
 // whence 0 from the start, 1 from the position, 2 from the size. The new
-// position, or -1 for a null cursor, another whence, or a position that
-// would overflow, be negative or lie past the size.
-int64_t overlay_seek(void* cursor, int64_t offset, int32_t whence);
-
-// Registers the four callbacks with the disc, once per process; call it
-// right before handing the overlay list to the disc.
-void register_overlay_callbacks();
+// position, or -1 (position kept) for a null stream, another whence, an
+// overflow, or a position below 0 or past the size.
+int64_t overlay_seek(void* stream, int64_t offset, int32_t whence);
+// Registers the four callbacks with the disc, once per process.
+void install_overlay_callbacks();
+// Whether install_overlay_callbacks has registered them.
+bool overlay_callbacks_installed();
 
 }  // namespace qstl::mods
