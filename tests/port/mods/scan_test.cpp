@@ -80,6 +80,9 @@ TEST(ModsScan, FoldersAreReadInByteOrderUpTo256) {
 
 TEST(ModsScan, LoadOrderProblemsAndFolderNames) {
   test_support::ScratchDir scratch("mods-scan");
+  const std::string not_an_id =
+      "qstl: mods: warning -: -: The folder name is not a mod id (1 to 64 characters of a-z, 0-9 and -), so "
+      "this mod can't load. Rename the folder to the mod's id.\n";
   const std::string unreadable =
       "qstl: mods: error -: load_order.txt: load_order.txt could not be read, so no mod is on.\n";
   struct Case {
@@ -90,14 +93,13 @@ TEST(ModsScan, LoadOrderProblemsAndFolderNames) {
   };
   const Case cases[] = {
       {"a folder named load_order.txt", [](const fs::path& m) { fs::create_directories(m / "load_order.txt"); },
-       unreadable, ""},
+       unreadable, not_an_id},  // the folder is also an (unlisted) mod folder
       {"65,537 bytes", [](const fs::path& m) { write_text(m / "load_order.txt", std::string(65537, 'a')); },
        "qstl: mods: error -: load_order.txt: load_order.txt is larger than 64 KiB, so no mod is on.\n", ""},
       {"a listed mod without folder", [](const fs::path& m) { write_load_order(m, {"gone"}); }, "",
        "qstl: mods: warning -: -: load_order.txt lists this mod, but its folder is missing.\n"},
       {"a folder name that is no mod id", [](const fs::path& m) { fs::create_directories(m / "My_Mod"); }, "",
-       "qstl: mods: warning -: -: The folder name is not a mod id (1 to 64 characters of a-z, 0-9 and -), so "
-       "this mod can't load. Rename the folder to the mod's id.\n"},
+       not_an_id},
   };
   int n = 0;
   for (const Case& c : cases) {
