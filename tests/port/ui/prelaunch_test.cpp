@@ -7,7 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "mods/mods_testing.h"
 #include "port/ui/start_menu_fixture.h"
+#include "qstl/mods/loader.h"
+#include "qstl/mods/options.h"
+#include "support/mod_tree_writer.h"
+#include "support/scratch_dir.h"
 #include "qstl/ui/menu_entries.h"
 #include "qstl/ui/prelaunch.h"
 #include "rml/draw_list.h"
@@ -220,6 +225,36 @@ TEST_F(StartMenu, ReferenceRasterShowsTheMenu) {
   const Rml::Colour button = image.pixel(static_cast<int>(play.x + 8), static_cast<int>(play.y + play.height / 2));
   EXPECT_GT(button.red, 200);
   EXPECT_LT(image.pixel(1900, 10).red, 120);
+}
+
+// The version line counts the mods this run uses: two mods that replace
+// nothing need no disc to be in use.
+class StartMenuWithMods : public StartMenu {
+ protected:
+  void SetUp() override {
+    qstl::mods::testing::reset_loader();
+    test_support::write_mod(scratch_ / "mods" / "a", "a", "1.0.0", {});
+    test_support::write_mod(scratch_ / "mods" / "b", "b", "2.0.0", {});
+    test_support::write_load_order(scratch_ / "mods", {"a", "b"});
+    std::string arg = "--mods-dir=" + (scratch_ / "mods").string();
+    char* argv[] = {const_cast<char*>("quistal"), arg.data(), nullptr};
+    qstl::mods::parse_options(2, argv);
+    ::testing::internal::CaptureStderr();
+    loaded_ = qstl::mods::load();
+    ::testing::internal::GetCapturedStderr();
+    StartMenu::SetUp();
+  }
+  void TearDown() override {
+    StartMenu::TearDown();
+    qstl::mods::testing::reset_loader();
+  }
+  test_support::ScratchDir scratch_{"start-menu-mods"};
+  int loaded_ = 0;
+};
+
+TEST_F(StartMenuWithMods, VersionLineCountsTheModsInUse) {
+  ASSERT_EQ(loaded_, 2);
+  EXPECT_EQ(text_of(menu_->get("version-label")), "Quistal v0.1.0-rc.1 \u00b7 2 mods");
 }
 
 }  // namespace
