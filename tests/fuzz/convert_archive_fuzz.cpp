@@ -3,6 +3,9 @@
 // then the info block at the header's offset is mounted twice, the first
 // time with an override set whose records come from the input. Every
 // access must stay inside the buffer; a refused info block is unchanged.
+// A second copy is mounted with the overrides active and its info block
+// already marked as converted, with set 1 in byte 30, as a mod's archive
+// file could arrive: it is checked again, never trusted.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +45,30 @@ class Overrides : public ArchiveOverrides {
 
 }  // namespace
 
+namespace {
+
+void mount_marked(const uint8_t* data, size_t size, Overrides& overrides) {
+  std::vector<uint8_t> archive(data, data + size);
+  if (!convert_archive_header(archive).ok() || size < 32) return;
+  uint32_t info_offset;
+  std::memcpy(&info_offset, archive.data() + 8, 4);
+  if (info_offset > size || size - info_offset < 32) return;
+  archive[info_offset + 31] = 0xA5;
+  archive[info_offset + 30] = 1;
+  Heap heap;
+  for (ArchiveKind kind : {ArchiveKind::memory, ArchiveKind::aux_ram}) {
+    ArchiveMount mount;
+    mount.info = std::span<uint8_t>(archive).subspan(info_offset);
+    mount.kind = kind;
+    mount.heap = &heap;
+    mount.allocate = Heap::allocate;
+    mount.overrides = &overrides;
+    if (convert_archive_tables(mount).outcome == Outcome::refused) return;
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> archive(data, data + size);
   if (!convert_archive_header(archive).ok() || size < 32) return 0;
@@ -57,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Heap heap;
   Overrides overrides({1, records});
+  mount_marked(data, size, overrides);
   for (ArchiveKind kind : {ArchiveKind::disc, ArchiveKind::compressed}) {
     ArchiveMount mount;
     mount.info = std::span<uint8_t>(archive).subspan(info_offset);

@@ -9,7 +9,10 @@
 
 #include "mods/mods_testing.h"
 #include "port/ui/start_menu_fixture.h"
+#include "qstl/dvd/dvd.h"
 #include "qstl/mods/loader.h"
+#include "qstl/mods/overlay_file.h"
+#include "support/disc_image_builder.h"
 #include "qstl/mods/options.h"
 #include "support/mod_tree_writer.h"
 #include "support/scratch_dir.h"
@@ -227,33 +230,41 @@ TEST_F(StartMenu, ReferenceRasterShowsTheMenu) {
   EXPECT_LT(image.pixel(1900, 10).red, 120);
 }
 
-// The version line counts the mods this run uses: two mods that replace
-// nothing need no disc to be in use.
+// The version line counts the mods this run uses, loaded over a small disc.
 class StartMenuWithMods : public StartMenu {
  protected:
   void SetUp() override {
     qstl::mods::testing::reset_loader();
-    test_support::write_mod(scratch_ / "mods" / "a", "a", "1.0.0", {});
-    test_support::write_mod(scratch_ / "mods" / "b", "b", "2.0.0", {});
+    test_support::DiscImageBuilder disc;
+    disc.game_code("ZTKE99").title("Tufflet 2");
+    disc.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::write_file((scratch_ / "disc.iso").string(), disc.build());
+    ASSERT_TRUE(qstl::dvd::open_image((scratch_ / "disc.iso").c_str()));
+    test_support::write_mod(scratch_ / "mods" / "a", "a", "1.0.0", {{"files/a.txt", "a"}});
+    test_support::write_mod(scratch_ / "mods" / "b", "b", "2.0.0", {{"files/b.txt", "b"}});
     test_support::write_load_order(scratch_ / "mods", {"a", "b"});
     std::string arg = "--mods-dir=" + (scratch_ / "mods").string();
     char* argv[] = {const_cast<char*>("quistal"), arg.data(), nullptr};
     qstl::mods::parse_options(2, argv);
     ::testing::internal::CaptureStderr();
     loaded_ = qstl::mods::load();
-    ::testing::internal::GetCapturedStderr();
+    load_lines_ = ::testing::internal::GetCapturedStderr();
     StartMenu::SetUp();
   }
   void TearDown() override {
     StartMenu::TearDown();
+    qstl::mods::install_overlay_callbacks();
+    vesper_dvd_overlay_files(nullptr, 0, nullptr);
+    qstl::dvd::close_image();
     qstl::mods::testing::reset_loader();
   }
   test_support::ScratchDir scratch_{"start-menu-mods"};
   int loaded_ = 0;
+  std::string load_lines_;
 };
 
 TEST_F(StartMenuWithMods, VersionLineCountsTheModsInUse) {
-  ASSERT_EQ(loaded_, 2);
+  ASSERT_EQ(loaded_, 2) << load_lines_;
   EXPECT_EQ(text_of(menu_->get("version-label")), "Quistal v0.1.0-rc.1 \u00b7 2 mods");
 }
 
