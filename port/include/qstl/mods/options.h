@@ -32,9 +32,4 @@ bool env_mods_off();
 // (empty without a data folder). Never null.
 const char* folder();
 
-// The loaded mods as the loader hands them to the harness: each enabled and
-// loaded mod's id, "@" and version, joined by "," in load order; empty when
-// no mod is loaded. Any thread after `load`.
-std::string loaded_mods_text();
-
 }  // namespace qstl::mods
