@@ -1,0 +1,148 @@
+// File: sysVTU/ModelEffect.h
+//
+// Visual effects that are 3D models: a `ModelEffect` is a shape model
+// placed by a world matrix, animated, culled per viewport and drawn like
+// an object. Kinds (`ModelEffectData`, keyed by a four-character id)
+// register with the particle manager, which creates effects from them and
+// keeps the effects in its model-effect list; the game system drives that
+// list every frame (animation, entry, set view, view calculation).
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRHeap.h"
+#include "sysCommonU/CNode.h"
+#include "sysCommonU/Geometry.h"
+#include "sysCommonU/Matrix34.h"
+
+class Q3DModelData;
+class ModelEffect;
+namespace SysShape {
+class Model;
+}
+
+struct ModelEffectCreateArg {
+  explicit ModelEffectCreateArg(std::uint32_t id) : mId(id) {}
+  virtual ~ModelEffectCreateArg() = default;
+  virtual std::uint32_t getId() { return mId; }
+  std::uint32_t mId;
+};
+
+class ModelEffectData : public CNode, public QKRHeapObject {
+ public:
+  ModelEffectData() : CNode("ModelEffectData") {}
+  ~ModelEffectData() override;
+  virtual void init() = 0;
+  virtual std::uint32_t getId() = 0;
+  virtual ModelEffect* make(ModelEffectCreateArg& arg) = 0;
+
+  // init, then joins the particle manager's kinds ("T2Assert" without a
+  // particle manager).
+  void registerData();
+  void allocModelData(int count);
+  // make, then the effect joins the particle manager's list and onCreate.
+  ModelEffect* create(ModelEffectCreateArg& arg);
+
+  int mModelDataCount = 0;
+  Q3DModelData** mModelData = nullptr;
+};
+
+class ModelEffectDataRoot : public ModelEffectData {
+ public:
+  static constexpr std::uint32_t kId = 0x524F4F54;  // "ROOT"
+  void init() override {}
+  std::uint32_t getId() override { return kId; }
+  ModelEffect* make(ModelEffectCreateArg&) override { return nullptr; }
+};
+
+class ModelEffect : public QKRHeapObject {
+ public:
+  // Visibility is kept for every viewport the graphics context can hold.
+  static constexpr int kMaxViewports = 4;
+
+  ModelEffect() = default;
+  virtual ~ModelEffect();
+
+  virtual void onCreate() {}
+  virtual void doAnimation();
+  virtual void doEntry();
+  virtual void doSetView(int viewport);
+  virtual void doViewCalc();
+  virtual void onEntry() {}
+  virtual void getBoundingSphere(Sys::Sphere& out) = 0;
+  virtual bool useCylinderCulling(int viewport) { return false; }
+  virtual void getBoundingCylinder(Sys::Cylinder& out) {}
+
+  bool isVisibleIn(int viewport) const {
+    return viewport >= 0 && viewport < kMaxViewports && mVisible[viewport] != 0;
+  }
+
+  SysShape::Model* mModel = nullptr;
+  Matrix34 mWorldMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  std::uint8_t mVisible[kMaxViewports] = {0, 0, 0, 0};
+  std::uint8_t mHidden = 0;
+};
+
+// The list node of one effect in the particle manager.
+template <typename T>
+struct TObjectNode : public CNode, public QKRHeapObject {
+  explicit TObjectNode(T* object) : CNode("TObjectNode"), mObject(object) {}
+  T* mObject;
+};
+
+// The objects of a node list, each hook called on every object in list
+// order.
+template <typename T>
+class NodeObjectMgr {
+ public:
+  ~NodeObjectMgr() {
+    CNode* node = mList.getChild();
+    while (node != nullptr) {
+      CNode* next = node->getNext();
+      delete static_cast<TObjectNode<T>*>(node);
+      node = next;
+    }
+  }
+  void add(T* object) {
+    auto* node = new TObjectNode<T>(object);
+    if (node == nullptr) return;
+    if (mLast == nullptr) {
+      mList.add(node);
+    } else {
+      mLast->mNext = node;
+      node->mPrev = mLast;
+      node->mParent = &mList;
+    }
+    mLast = node;
+  }
+  template <typename F>
+  void forEach(F&& f) {
+    for (CNode* n = mList.getChild(); n != nullptr; n = n->getNext()) {
+      f(*static_cast<TObjectNode<T>*>(n)->mObject);
+    }
+  }
+  void doAnimation() { forEach([](T& o) { o.doAnimation(); }); }
+  void doEntry() { forEach([](T& o) { o.doEntry(); }); }
+  void doSetView(int viewport) { forEach([viewport](T& o) { o.doSetView(viewport); }); }
+  void doViewCalc() { forEach([](T& o) { o.doViewCalc(); }); }
+
+  CNode mList{"NodeObjectMgr"};
+  CNode* mLast = nullptr;
+};
+
+// The least form of the game's particle manager: the registered model
+// effect kinds and the model effects.
+class ParticleMgr : public QKRHeapObject {
+ public:
+  ParticleMgr();
+  ~ParticleMgr();
+
+  ModelEffectData* findModelEffectData(std::uint32_t id);
+  ModelEffect* createModelEffect(ModelEffectCreateArg& arg);
+
+  ModelEffectDataRoot mModelEffectData;
+  NodeObjectMgr<ModelEffect> mModelEffects;
+
+  static ParticleMgr* sInstance;
+};
