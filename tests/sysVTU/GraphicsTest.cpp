@@ -107,6 +107,18 @@ TEST_F(GraphicsTest, ContextGraphsViewportsAndTheSplitter) {
   EXPECT_EQ(graphics.countVisibleViewports(), 0);
 }
 
+TEST_F(GraphicsTest, ClearDepthDrawsOverItsRectangleOrthographically) {
+  Graphics graphics;
+  EXPECT_EQ(Graphics::kClearDepth, -0.999f);
+  graphics.clearDepth(Rectf{16.0f, 8.0f, 320.0f, 200.0f});
+  const vesper::vx::ShadowState& s = vesper::vx::shadow();
+  EXPECT_EQ(s.viewport[0], 16.0f);
+  EXPECT_EQ(s.viewport[1], 8.0f);
+  EXPECT_EQ(s.viewport[2], 304.0f);
+  EXPECT_EQ(s.viewport[3], 192.0f);
+  EXPECT_EQ(s.proj_type, 1u) << "orthographic over the rectangle";
+}
+
 TEST_F(GraphicsTest, LabelsKeepTheirIndexAndStopAt32) {
   Graphics graphics;
   static char names[40][8];
