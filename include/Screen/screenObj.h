@@ -10,8 +10,13 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "sysCommonU/CNode.h"
 
+class Controller;
 class Graphics;
 class QKRArchive;
+
+namespace cw::Screen {
+class DispMemberBase;
+}
 
 namespace Screen {
 
@@ -58,6 +63,9 @@ class ObjBase : public IObjBase {
   bool confirmEndScene(const EndSceneArg* arg) override { return onConfirmEndScene(arg); }
 
   int getState() const { return mState; }
+  // The owner scene's display member and its manager's controller.
+  cw::Screen::DispMemberBase* getDispMember() const;
+  Controller* getGamePad() const;
 
  protected:
   virtual bool onStart(const StartSceneArg*) { return true; }
