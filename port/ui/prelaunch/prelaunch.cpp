@@ -22,6 +22,7 @@
 #include "qstl/ui/elements.h"
 #include "qstl/ui/menu_entries.h"
 #include "qstl/ui/preset_window.h"
+#include "qstl/update/update.h"
 #include "qstl/verify/disc_check.h"
 
 namespace qstl::ui {
@@ -497,6 +498,9 @@ void Prelaunch::update() {
     preset_offered_ = true;
     offer_preset_window();
   }
+  // The gating makes this one automatic check per run.
+  if (qstl::settings().interface.presetChosen.get()) qstl::update::start_check(false);
+  qstl::update::poll();
   remember_focus();
   take_pick_results();
   update_picking();
