@@ -142,8 +142,8 @@ int compare_versions(const Version& a, const Version& b) {
     if (int order = compare_identifier(a.prerelease[i], b.prerelease[i])) return order;
   }
   if (a.prerelease.size() != b.prerelease.size()) return a.prerelease.size() < b.prerelease.size() ? -1 : 1;
-  const std::string_view a_commits = a.commitsSinceTag.empty() ? "0" : a.commitsSinceTag;
-  const std::string_view b_commits = b.commitsSinceTag.empty() ? "0" : b.commitsSinceTag;
+  const std::string_view a_commits = a.commitsSinceTag.empty() ? std::string_view("0") : std::string_view(a.commitsSinceTag);
+  const std::string_view b_commits = b.commitsSinceTag.empty() ? std::string_view("0") : std::string_view(b.commitsSinceTag);
   return compare_numeric(a_commits, b_commits);
 }
 
