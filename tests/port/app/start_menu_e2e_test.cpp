@@ -61,7 +61,9 @@ TEST(StartMenu, ShowsKeysMoveFocusQuitExits) {
                      {"XDG_DATA_HOME", (scratch.path() / "data").string()},
                      {"XDG_RUNTIME_DIR", runtime.string()},
                      {"DISPLAY", server.display()},
-                     {"QSTL_ALLOW_CPU_ADAPTER", "1"}};
+                     {"QSTL_ALLOW_CPU_ADAPTER", "1"},
+                     // The menu's update check stays off the network.
+                     {"QSTL_UPDATE_MOCK", "uptodate"}};
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
   options.timeout_seconds = 75;
   std::vector<Rgb> settled, first_down, second_down;

@@ -1,0 +1,83 @@
+// The start menu starts the automatic update check once per run, and only
+// once a preset was chosen: the program on a display (Xvfb, lavapipe) with
+// the mocked failing check prints its failure line once, and prints nothing
+// of the check while the first-run chooser is still due.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/xvfb_server.h"
+
+namespace {
+
+using test_support::ProcessOptions;
+using test_support::ProcessResult;
+using test_support::Rgb;
+
+constexpr int kWidth = 1280, kHeight = 1024;
+constexpr unsigned long kDown = 0xff54, kReturn = 0xff0d;  // X keysyms
+constexpr const char* kFailureLine = "qstl: update check: mocked failure\n";
+
+size_t drawn_pixels(const std::vector<Rgb>& pixels) {
+  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
+    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
+  }));
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(UpdateCheck, RunsOncePerRunOnlyAfterAPresetWasChosen) {
+  test_support::XvfbServer server(kWidth, kHeight);
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  for (bool chosen : {true, false}) {
+    SCOPED_TRACE(chosen ? "preset chosen" : "first run");
+    test_support::ScratchDir scratch(chosen ? "quistal-update-chosen" : "quistal-update-first");
+    const std::filesystem::path runtime = scratch.path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    ProcessOptions options;
+    options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
+                       {"XDG_DATA_HOME", (scratch.path() / "data").string()},
+                       {"XDG_RUNTIME_DIR", runtime.string()},
+                       {"DISPLAY", server.display()},
+                       {"QSTL_ALLOW_CPU_ADAPTER", "1"},
+                       {"QSTL_UPDATE_MOCK", "fail"}};
+    options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
+    // The first run is ended by the time limit: its chooser takes the keys.
+    options.timeout_seconds = chosen ? 75 : 30;
+    size_t drawn = 0;
+    options.while_output_held = [&] {
+      // Many frames have run once the menu has been on screen a while.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+      while (std::chrono::steady_clock::now() < deadline && drawn < 50'000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        drawn = drawn_pixels(test_support::grab_screen(server.display(), kWidth, kHeight));
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      if (chosen) {
+        // Quit is the last of the three entries.
+        for (unsigned long key : {kDown, kDown, kReturn}) {
+          test_support::press_key(server.display(), key, kWidth / 2, kHeight - 20);
+          std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+      }
+    };
+    const std::string cvar = std::string("interface.presetChosen=") + (chosen ? "true" : "false");
+    const ProcessResult r = test_support::run_process({QUISTAL_EXE, "--cvar", cvar}, options);
+    EXPECT_GT(drawn, 50'000u) << "the start menu did not show\n" << r.err;
+    EXPECT_EQ(count_of(r.err, kFailureLine), chosen ? 1u : 0u) << r.err;
+    EXPECT_EQ(count_of(r.err, "qstl: update check:"), chosen ? 1u : 0u) << r.err;
+  }
+}
+
+}  // namespace
