@@ -10,6 +10,7 @@
 // the last head is handed to the observer, just before the first body byte
 // or at the end of the transfer, so the observer sees one final response.
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
@@ -197,7 +198,14 @@ TransportResult coded_failure(std::string_view context, uint32_t code) {
 
 }  // namespace
 
+// OpenSSL keeps an error queue per thread; task workers end without
+// telling it, so the queue is released after every request.
+struct ThreadStateRelease {
+  ~ThreadStateRelease() { OPENSSL_thread_stop(); }
+};
+
 TransportResult platform_transport(const TransportRequest& request) {
+  const ThreadStateRelease release_thread_state;
   if (request.url.empty() || request.url.size() > 2147483647u || !ws::detail::is_valid_utf8(request.url)) {
     return failure(ErrorCode::InvalidRequest, "URL is not valid UTF-8");
   }

@@ -85,7 +85,9 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
                      {"DISPLAY", server.display()},
                      {"QSTL_ALLOW_CPU_ADAPTER", "1"},
                      {"QSTL_UI_GALLERY", "1"},
-                     {"QSTL_TEST_INPUT", script.string()}};
+                     {"QSTL_TEST_INPUT", script.string()},
+                     // The menu's update check stays off the network.
+                     {"QSTL_UPDATE_MOCK", "uptodate"}};
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
   options.timeout_seconds = 240;
 

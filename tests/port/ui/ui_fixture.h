@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,16 +14,12 @@
 #include "qstl/settings/settings.h"
 #include "qstl/ui/document.h"
 #include "qstl/ui/elements.h"
-#include "qstl/update/update.h"
 
 namespace qstl::ui::test {
 
 class HeadlessUi : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The start menu's automatic update check never reaches the network here.
-    setenv("QSTL_UPDATE_MOCK", "uptodate", 1);
-    qstl::update::reset_for_testing();
     qstl::settings().audio.menuSounds.set(true);
     qstl::settings().interface.uiScale.set(100);
     context_ = std::make_unique<Rml::Context>("ui", 1920, 1080);
@@ -40,8 +35,6 @@ class HeadlessUi : public ::testing::Test {
     set_clock({});
     set_sound_callback({});
     context_.reset();
-    qstl::update::reset_for_testing();
-    unsetenv("QSTL_UPDATE_MOCK");
   }
 
   // One UI frame after `ms` milliseconds.

@@ -10,10 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "qstl/settings/settings.h"
+#include "skellan/task/task.h"
 #include "support/scratch_dir.h"
 
 namespace qstl::update {
 namespace {
+
+// Every test of this program that opens the start menu starts its
+// automatic update check; the mock keeps those checks off the network.
+constexpr const char* kSuiteMock = "uptodate";
+const bool kSuiteMocked = [] { return setenv("QSTL_UPDATE_MOCK", kSuiteMock, 1) == 0; }();
 
 class UpdateGlue : public ::testing::Test {
  protected:
@@ -27,7 +33,7 @@ class UpdateGlue : public ::testing::Test {
     s.presetChosen.set(true);
   }
   void TearDown() override {
-    unsetenv("QSTL_UPDATE_MOCK");
+    setenv("QSTL_UPDATE_MOCK", kSuiteMock, 1);
     qstl::settings().interface.checkForUpdates.set(check_);
     qstl::settings().interface.presetChosen.set(chosen_);
     reset_for_testing();
@@ -114,6 +120,8 @@ TEST_F(UpdateGlue, GatingAndTheCounter) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "qstl: update check: WinHTTP request failed (12029)\n");
   EXPECT_EQ(state(), State::failed);
   skellan::update::detail::set_api_base_for_testing("");
+  // No task worker outlives the test (a later death test forks).
+  skellan::task::stop();
 }
 
 TEST_F(UpdateGlue, ResultsAndStatusTexts) {
