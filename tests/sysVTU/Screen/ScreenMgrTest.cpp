@@ -4,6 +4,7 @@
 // presentation scope around update and draw.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "Screen/screenScene.h"
 #include "cw/DispMember.h"
 #include "qstl/os/rng.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "support/rarc_writer.h"
 #include "sysVTU/Graphics.h"
+#include "sysVTU/ResourceMgr.h"
 #include "sysVTU/SystemFixture.h"
 
 namespace {
@@ -79,10 +83,35 @@ class TestScene : public Screen::SceneBase {
   std::uint32_t mType;
 };
 
+int gDestroyed = 0;
+
+// A scene with a screen archive; its objects count their destruction.
+class ArchiveScene : public Screen::SceneBase {
+ public:
+  class Obj : public Screen::ObjBase {
+   public:
+    ~Obj() override { ++gDestroyed; }
+  };
+  std::uint32_t getSceneType() const override { return 20; }
+  std::uint32_t getOwnerID() const override { return cw::Screen::fourCC("TEST"); }
+  std::uint32_t getMemberID() const override { return 20; }
+  const char* getResName() const override { return "res_test.szs"; }
+  void doCreateObj(QKRArchive* archive) override {
+    mArchive = archive;
+    mFile = archive != nullptr ? archive->loadByName(0, "a.txt") : nullptr;
+    mHeapDuringCreate = QKRHeap::getCurrentHeap();
+    addObject(new Obj(), archive);
+  }
+  QKRArchive* mArchive = nullptr;
+  void* mFile = nullptr;
+  QKRHeap* mHeapDuringCreate = nullptr;
+};
+
 class TestMgr : public Screen::Mgr {
  public:
   Screen::SceneBase* createScene(std::uint32_t type) override {
     gLog += "create" + std::to_string(type) + " ";
+    if (type == 20) return new ArchiveScene();
     return new TestScene(type);
   }
   TestScene* scene() { return static_cast<TestScene*>(getCurrentScene()); }
@@ -226,6 +255,34 @@ TEST_F(ScreenMgr, DisplayMembersReachTheirScene) {
   EXPECT_EQ(panics_.only(), "to   [TEST] [\x03]\nfrom [OTHR] [\x02]\n");
   EXPECT_TRUE(mgr_->scene()->getDispMember()->isId(cw::Screen::DispMemberDummy::kOwner,
                                                    cw::Screen::DispMemberDummy::kMember));
+}
+
+TEST_F(ScreenMgr, TheArchiveLoadsThroughTheResourceManagerAndHoldsTheObjects) {
+  test_support::RarcWriter archive("res_test");
+  archive.add("a.txt", {'h', 'i'});
+  kit().insertDisc({{"/new_screen/eng/res_test.szs", archive.build()}});
+  gDestroyed = 0;
+  Screen::SetSceneArg set(20, nullptr, true);
+  ASSERT_TRUE(mgr_->setScene(&set));
+  auto* scene = static_cast<ArchiveScene*>(mgr_->getCurrentScene());
+  EXPECT_STREQ(scene->mArchivePath, "/new_screen/eng/res_test.szs");
+  EXPECT_TRUE(mgr_->isSceneLoading());
+  ASSERT_TRUE(Resource::gResMgr2D->sync(&scene->mCommand, true));
+  mgr_->update();
+  EXPECT_EQ(scene->getState(), Screen::SceneBase::kLoaded);
+  ASSERT_NE(scene->mArchive, nullptr);
+  ASSERT_NE(scene->mFile, nullptr);
+  EXPECT_EQ(std::memcmp(scene->mFile, "hi", 2), 0);
+  // The objects are made in the archive's node group of the resource
+  // heap, not on the small scene heap, and go with the archive.
+  EXPECT_EQ(scene->mHeapDuringCreate, scene->mCommand.mNode->mHeap);
+  Screen::ObjBase* object = scene->searchObj("No Name");
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(QKRHeap::findFromRoot(object), Resource::gResMgr2D->mHeap);
+  EXPECT_TRUE(mgr_->reset());
+  EXPECT_EQ(gDestroyed, 1);
+  EXPECT_EQ(mgr_->getCurrentScene(), nullptr);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(ScreenMgr, UpdateAndDrawLeaveTheSimulationStreamAlone) {
