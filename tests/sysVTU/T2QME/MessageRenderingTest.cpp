@@ -162,6 +162,20 @@ TEST_F(MessageRendering, RubyCentresOverItsBaseWithEqualGaps) {
   EXPECT_EQ(font.mGlyphs.size(), 4u);
 }
 
+TEST_F(MessageRendering, AnalyzerWalksCharactersWithoutDrawing) {
+  struct Counter : T2QME::Analyzer {
+    using Analyzer::Analyzer;
+    void onCharacter(std::uint32_t code) override { text += static_cast<char>(code); }
+    std::string text;
+  };
+  load({"ab" + tag(0, 0, "\x05") + tag(255, 1, std::string("\x00\x96", 2)) + "c\nd"}, {{9, 12}});
+  Counter counter(reference_.get());
+  EXPECT_TRUE(T2QME::analyzeByText(&counter, "0009_12"));
+  EXPECT_EQ(counter.text, "abc\nd");
+  EXPECT_FALSE(T2QME::analyzeByText(&counter, "0009_13"));
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(MessageRendering, LimitsAndBadTagsStopTheGame) {
   std::string pages;
   for (int i = 0; i < 10; ++i) pages += "p" + pageBreak() + "\n";
