@@ -12,6 +12,7 @@
 #include "qstl/ui/menu_entries.h"
 #include "qstl/ui/settings_rows.h"
 #include "qstl/ui/window.h"
+#include "qstl/update/update.h"
 #include "vesper/input/binding_files.h"
 #include "vesper/input/bindings.h"
 
@@ -49,6 +50,12 @@ void init() {
 
 void register_settings_actions() {
   qstl::ui::register_settings_action(qstl::ui::SettingsAction::ResetAllControls, [] { reset_all_controls(); }, {});
+  qstl::ui::register_settings_action(
+      qstl::ui::SettingsAction::CheckForUpdates, [] { qstl::update::start_check(true); },
+      [] {
+        qstl::update::poll();
+        return qstl::update::status_text();
+      });
 }
 
 void update() {

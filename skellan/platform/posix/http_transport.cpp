@@ -17,9 +17,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include "skellan/http/transport.h"
+#include "skellan/log/log.h"
 #include "skellan/web/headers.h"
 #include "skellan/web/platform_error.h"
 #include "skellan/web/trust.h"
@@ -30,6 +32,8 @@ namespace skellan::http::detail {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr log::Logger kLog("skellan::http");
 
 constexpr long kReceiveBufferBytes = 65536;
 constexpr int kWaitMs = 50;
@@ -131,7 +135,34 @@ int32_t status_of(std::string_view status_line) {
   return status;
 }
 
+// curl is C: nothing may be thrown through it.
+template <typename F>
+size_t guarded(const char* where, RequestContext& context, F&& step) {
+  try {
+    return step();
+  } catch (const std::exception& error) {
+    kLog.error("{}: {}", where, error.what());
+  } catch (...) {
+    kLog.error("{}: unknown exception", where);
+  }
+  context.fail(ErrorCode::TransportError, "WinHTTP callback failed");
+  return CURL_WRITEFUNC_ERROR;
+}
+
+size_t read_header_line(char* data, size_t size, size_t count, void* user);
+size_t read_body(char* data, size_t size, size_t count, void* user);
+
 size_t on_header_line(char* data, size_t size, size_t count, void* user) {
+  auto& context = *static_cast<RequestContext*>(user);
+  return guarded("on_header_line", context, [&] { return read_header_line(data, size, count, user); });
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& context = *static_cast<RequestContext*>(user);
+  return guarded("on_body", context, [&] { return read_body(data, size, count, user); });
+}
+
+size_t read_header_line(char* data, size_t size, size_t count, void* user) {
   auto& context = *static_cast<RequestContext*>(user);
   const std::string_view line(data, size * count);
   context.last_progress = Clock::now();
@@ -154,7 +185,7 @@ size_t on_header_line(char* data, size_t size, size_t count, void* user) {
   return line.size();
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
+size_t read_body(char* data, size_t size, size_t count, void* user) {
   auto& context = *static_cast<RequestContext*>(user);
   const size_t length = size * count;
   context.last_progress = Clock::now();

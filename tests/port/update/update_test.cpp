@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "qstl/launcher/integration.h"
 #include "qstl/settings/settings.h"
+#include "qstl/ui/settings_rows.h"
 #include "skellan/task/task.h"
 #include "support/scratch_dir.h"
 
@@ -156,6 +158,22 @@ TEST_F(UpdateGlue, ResultsAndStatusTexts) {
   }
   apply_mock("checking");
   EXPECT_EQ(status_text(), "Checking for updates...");
+}
+
+TEST_F(UpdateGlue, TheSettingsActionForcesACheck) {
+  qstl::settings().interface.checkForUpdates.set(false);
+  qstl::settings().interface.presetChosen.set(false);
+  setenv("QSTL_UPDATE_MOCK", "available=v3.1.4", 1);
+  qstl::launcher::integration::register_settings_actions();
+  const auto& entry = qstl::ui::settings_action_entry(qstl::ui::SettingsAction::CheckForUpdates);
+  ASSERT_TRUE(entry.run && entry.value);
+  EXPECT_EQ(entry.value(), "");
+  entry.run();
+  EXPECT_EQ(entry.value(), "Quistal v3.1.4 is available.");
+  setenv("QSTL_UPDATE_MOCK", "404", 1);
+  entry.run();
+  EXPECT_EQ(entry.value(), "Couldn't reach GitHub. Try again later.");
+  EXPECT_EQ(state(), State::not_found);
 }
 
 std::string wait_for_file(const std::filesystem::path& path) {
