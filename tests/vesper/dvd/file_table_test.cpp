@@ -24,7 +24,7 @@ struct LookupCase {
   const char* resolves_to;  // the canonical path, or null for "not found"
 };
 
-TEST_F(DiscTest, PathsResolveAbsoluteRelativeDottedAndCaseSensitive) {
+TEST_F(DiscTest, PathsResolveAbsoluteRelativeDottedAndByLetterCase) {
   const LookupCase absolute[] = {
       {"/", "/"},
       {"", "/"},  // the current directory
@@ -35,7 +35,11 @@ TEST_F(DiscTest, PathsResolveAbsoluteRelativeDottedAndCaseSensitive) {
       {"/a.bin/", "/a.bin"},  // a trailing "/" after a file name is accepted
       {"/zeta", "/zeta/"},
       {"/Data.bin", "/Data.bin"},
-      {"/data.bin", nullptr},  // names compare case-sensitively
+      // A name found only in another letter case resolves to it: the game
+      // names some folders in both spellings.
+      {"/data.bin", "/Data.bin"},
+      {"/SYS/DEEP/Y", "/sys/deep/y"},
+      {"/A", "/a"},  // the exact "/a" wins over "/a.bin" and "/ab" as always
       {"/a.bin/x", nullptr},   // a path cannot go through a file
       {"/a.bin/..", nullptr},
       {"/sys/nope", nullptr},

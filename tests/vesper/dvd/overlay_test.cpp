@@ -56,8 +56,9 @@ TEST_F(OverlayTest, NewPathsGetStableNumbersAfterTheDiscEntries) {
   const VesperDvdOverlayFile shouting[] = {{"/NEW/Dir/file.bin", user(file), 5}};
   int32_t entry = -2;
   ASSERT_TRUE(vesper_dvd_overlay_files(shouting, 1, &entry));
-  EXPECT_EQ(entry, count + 2);  // the numbering ignores case, the lookup does not
-  EXPECT_EQ(vesper::dvd::convert_path_to_entry("/new/dir/file.bin"), -1);
+  EXPECT_EQ(entry, count + 2);  // the numbering ignores case
+  // and so does a lookup that finds the name in another case only.
+  EXPECT_EQ(vesper::dvd::convert_path_to_entry("/new/dir/file.bin"), count + 2);
 }
 
 TEST_F(OverlayTest, AnOverlayReplacesADiscFileUnderItsEntryNumber) {
