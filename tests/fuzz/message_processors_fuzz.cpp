@@ -22,25 +22,12 @@
 #include "T2QME/windowMessage.h"
 #include "support/message_writers.h"
 #include "sysCommonU/SysPanic.h"
+#include "fuzz/kit_arena.h"
 #include "sysVTU/Controller.h"
-#include "vesper/os/memory.h"
 
 namespace {
 
-constexpr std::uint32_t kArenaSize = 8u << 20;
-
-QKRHeap* rootHeap() {
-  static QKRHeap* root = [] {
-    static std::vector<std::uint64_t> arena(kArenaSize / 8);
-    auto* start = reinterpret_cast<char*>(arena.data());
-    vesper::os::set_arena_lo(start);
-    vesper::os::set_arena_hi(start + kArenaSize);
-    return static_cast<QKRHeap*>(QKRExpHeap::createRoot(1, false));
-  }();
-  return root;
-}
-
-void ignore(const char*, int, const char*) {}
+using fuzz_kit::rootHeap;
 
 // Fixed metrics; two-byte characters after 0x81-0x9F lead bytes.
 class Font : public QUTFont {
@@ -130,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QKRExpHeap* heap = QKRExpHeap::create(4u << 20, root, false);
   if (heap == nullptr) std::abort();
   QKRHeap::makeCurrent(heap);
-  const Sys::PanicHook previous = Sys::setPanicHook(&ignore);
+  const Sys::PanicHook previous = Sys::setPanicHook(&fuzz_kit::ignorePanic);
   {
     const std::uint8_t steer = data[0];
     // The id text: up to seven of the first bytes.

@@ -12,27 +12,12 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
+#include "fuzz/kit_arena.h"
 #include "sysVTU/AramMgr.h"
-#include "vesper/os/memory.h"
 
 namespace {
 
-constexpr std::uint32_t kArenaSize = 8u << 20;
-
-// One kit root heap over a host arena for the whole run; each input gets a
-// heap of its own, destroyed with everything in it.
-QKRHeap* rootHeap() {
-  static QKRHeap* root = [] {
-    static std::vector<std::uint64_t> arena(kArenaSize / 8);
-    auto* start = reinterpret_cast<char*>(arena.data());
-    vesper::os::set_arena_lo(start);
-    vesper::os::set_arena_hi(start + kArenaSize);
-    return static_cast<QKRHeap*>(QKRExpHeap::createRoot(1, false));
-  }();
-  return root;
-}
-
-void ignore(const char*, int, const char*) {}
+using fuzz_kit::rootHeap;
 
 }  // namespace
 
@@ -42,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QKRExpHeap* heap = QKRExpHeap::create(6u << 20, root, false);
   if (heap == nullptr) std::abort();
   QKRHeap::makeCurrent(heap);
-  const Sys::PanicHook previous = Sys::setPanicHook(&ignore);
+  const Sys::PanicHook previous = Sys::setPanicHook(&fuzz_kit::ignorePanic);
   {
     std::vector<uint8_t> bytes(data, data + size);
     RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
