@@ -223,6 +223,8 @@ void reset_window() {
   Settings& settings = qstl::settings();
   settings.video.fullscreen.set(false);
   vesper::window::set_fullscreen(false);
+  // A maximised window takes a size only once restored.
+  if (SDL_Window* window = vesper::window::get_sdl_window(); window != nullptr) SDL_RestoreWindow(window);
   vesper::window::set_window_size(1280, 960);
   vesper::window::center_window();
   settings.video.windowWidth.reset();

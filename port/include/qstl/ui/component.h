@@ -15,6 +15,13 @@ namespace qstl::ui {
 
 using NavHandler = std::function<bool(Rml::Event&, NavCommand)>;
 
+class ControlledButton;
+class GroupButton;
+class BoolButton;
+class NumberButton;
+class ControlledSelectButton;
+class TextField;
+
 class Component {
  public:
   explicit Component(Rml::Element* element);
@@ -50,6 +57,46 @@ class Component {
     return raw;
   }
   Component* adopt(std::unique_ptr<Component> child);
+
+  // The builders windows add their rows and buttons with; each row is kept
+  // among this component's children (refreshed and destroyed with it). The
+  // types are complete once "qstl/ui/controls.h" is included.
+  template <typename T = ControlledButton>
+  T* add_button(const std::string& label) {
+    typename T::Props props;
+    props.label = label;
+    return add<T>(std::move(props));
+  }
+  template <typename T = ControlledButton>
+  T* add_controlled_button(typename T::Props props) {
+    return add<T>(std::move(props));
+  }
+  template <typename T = GroupButton>
+  T* add_group_button(typename T::Props props) {
+    return add<T>(std::move(props));
+  }
+  template <typename T = BoolButton>
+  T* add_bool(typename T::Props props) {
+    return add<T>(std::move(props));
+  }
+  template <typename T = NumberButton>
+  T* add_number(typename T::Props props) {
+    return add<T>(std::move(props));
+  }
+  // A row showing a label and the text a callback gives.
+  template <typename T = ControlledSelectButton>
+  T* add_select(typename T::Props props) {
+    return add<T>(std::move(props));
+  }
+  // The same, disabled while its predicate holds.
+  template <typename T = ControlledSelectButton>
+  T* add_controlled_select(typename T::Props props) {
+    return add<T>(std::move(props));
+  }
+  template <typename T = TextField>
+  T* add_text_field(typename T::Props props) {
+    return add<T>(std::move(props));
+  }
   // Destroys every child component and removes every child element.
   void clear_children();
 
