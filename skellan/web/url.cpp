@@ -1,6 +1,7 @@
 // File: skellan/web/url.cpp
 #include "skellan/web/url.h"
 
+#include "skellan/text/ascii.h"
 #include "skellan/web/platform_error.h"
 
 namespace skellan::web {
@@ -8,17 +9,6 @@ namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::optional<uint16_t> parse_port(std::string_view text) {
   if (text.empty() || text.size() > 5) return std::nullopt;
@@ -53,10 +43,10 @@ std::optional<CrackedUrl> crack_url(std::string_view url, uint32_t* error) {
   }
 
   CrackedUrl out;
-  if (equals_ascii_nocase(scheme, "https")) {
+  if (skellan::text::equals_ascii_nocase(scheme, "https")) {
     out.secure = true;
     out.port = 443;
-  } else if (equals_ascii_nocase(scheme, "http")) {
+  } else if (skellan::text::equals_ascii_nocase(scheme, "http")) {
     out.port = 80;
   } else {
     return fail(error, kErrorUnrecognizedScheme);

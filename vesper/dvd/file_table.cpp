@@ -13,6 +13,7 @@
 #include "dvd/file_table_state.h"
 #include "vesper/dvd/file_table.h"
 #include "vesper/dvd/nod.h"
+#include "skellan/text/ascii.h"
 
 namespace vesper::dvd {
 namespace impl {
@@ -99,17 +100,6 @@ bool is_directory_index_locked(const TableState& state, int32_t index) {
          state.table[index].is_directory;
 }
 
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The child of a directory with exactly this name; failing that, the first
 // whose name differs only in ASCII letter case (the game names one folder
 // both "/user/gorvath/" and "/user/Gorvath/"); else -1. Skips whole
@@ -123,7 +113,9 @@ int32_t find_child_locked(const TableState& state, int32_t dir, std::string_view
     if (entry.name == name) {
       return static_cast<int32_t>(i);
     }
-    if (folded < 0 && equals_ascii_nocase(entry.name, name)) folded = static_cast<int32_t>(i);
+    if (folded < 0 && skellan::text::equals_ascii_nocase(entry.name, name)) {
+      folded = static_cast<int32_t>(i);
+    }
     i = entry.is_directory ? std::max<size_t>(i + 1, entry.size_or_next) : i + 1;
   }
   return folded;

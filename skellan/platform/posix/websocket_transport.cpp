@@ -46,6 +46,7 @@
 #include <openssl/ssl.h>
 
 #include "skellan/log/log.h"
+#include "skellan/text/ascii.h"
 #include "skellan/web/headers.h"
 #include "skellan/web/platform_error.h"
 #include "skellan/web/trust.h"
@@ -171,17 +172,6 @@ ErrorCode to_error_code(uint32_t code) {
     default:
       return ErrorCode::TransportError;
   }
-}
-
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool is_clean_header_text(std::string_view text) {
@@ -468,7 +458,7 @@ class Core : public std::enable_shared_from_this<Core> {
     std::vector<Header> headers = response_headers(response_);
     std::string protocol;
     for (const Header& header : headers) {
-      if (equals_ascii_nocase(header.name, "Sec-WebSocket-Protocol")) {
+      if (skellan::text::equals_ascii_nocase(header.name, "Sec-WebSocket-Protocol")) {
         protocol = header.value;
         break;
       }
