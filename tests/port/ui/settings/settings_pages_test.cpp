@@ -307,6 +307,10 @@ TEST_F(SettingsPages, VolumesStepByFiveWithinTheirRange) {
     ASSERT_TRUE(row("Master Volume")->control->focus());
     key(c.key);
     EXPECT_EQ(s.audio.masterVolume.get(), c.want) << c.start;
+    frame();
+    EXPECT_EQ(text_of(dynamic_cast<SelectButton*>(row("Master Volume")->control)->value_element()),
+              std::to_string(c.want) + "%")
+        << "the row shows the new value";
     close();
   }
   // The environment locks "Enable Audio" and names itself.

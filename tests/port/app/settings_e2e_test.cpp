@@ -1,0 +1,203 @@
+// The settings window reached from the program: on a display (Xvfb,
+// lavapipe) the start menu's Settings entry, chosen with the arrow keys and
+// Return, opens the nine-tab window; the virtual gamepad of the input
+// script moves to the Audio tab with its shoulder button and raises
+// "Master Volume" with the d-pad; Escape closes the window and Quit ends
+// the program. The settings file then holds the new volume, unless the
+// data folder was read-only, when the old file stays as it was. The
+// screens are kept as test-artifacts/settings_prelaunch.png and
+// settings_audio.png.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "../../vesper/gpu/png_artifact.h"
+#include "support/artifacts.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/xvfb_server.h"
+
+namespace {
+
+using test_support::ProcessOptions;
+using test_support::ProcessResult;
+using test_support::Rgb;
+
+constexpr int kWidth = 1280, kHeight = 1024;
+// X keysyms.
+constexpr unsigned long kDown = 0xff54, kReturn = 0xff0d, kEscape = 0xff1b;
+
+struct Region {
+  int x0, y0, x1, y1;
+};
+constexpr Region kScreen{0, 0, kWidth, kHeight};
+constexpr Region kPage{kWidth / 10, kHeight / 5, kWidth * 9 / 10, kHeight * 9 / 10};
+
+size_t changes(const std::vector<Rgb>& a, const std::vector<Rgb>& b, Region r) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  size_t changed = 0;
+  for (int y = r.y0; y < r.y1; ++y) {
+    for (int x = r.x0; x < r.x1; ++x) {
+      const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+      changed += a[i] == b[i] ? 0 : 1;
+    }
+  }
+  return changed;
+}
+
+size_t drawn_pixels(const std::vector<Rgb>& pixels) {
+  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
+    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
+  }));
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+struct ProgramRun {
+  ProcessResult result;
+  std::vector<Rgb> menu, prelaunch, audio;
+  size_t opened_change = 0, audio_change = 0;
+  bool keys_ok = true;
+};
+
+// Runs the program to the Audio tab and back out; `data` is its data home.
+ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesystem::path& data) {
+  ProgramRun run;
+  test_support::XvfbServer server(kWidth, kHeight);
+  if (!server.ok()) return run;
+  const std::filesystem::path runtime = scratch / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  // Late enough that the keys have opened the window: three shoulder
+  // presses (Prelaunch to Audio), down into the first row, right once.
+  const std::filesystem::path script = scratch / "pad.txt";
+  {
+    std::ofstream out(script);
+    out << "900 press right_shoulder\n902 release right_shoulder\n"
+           "930 press right_shoulder\n932 release right_shoulder\n"
+           "960 press right_shoulder\n962 release right_shoulder\n"
+           "1000 press dpad_down\n1002 release dpad_down\n"
+           "1040 press dpad_right\n1042 release dpad_right\n";
+  }
+  ProcessOptions options;
+  options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
+                     {"XDG_DATA_HOME", data.string()},
+                     {"XDG_RUNTIME_DIR", runtime.string()},
+                     {"DISPLAY", server.display()},
+                     {"QSTL_ALLOW_CPU_ADAPTER", "1"},
+                     {"QSTL_TEST_INPUT", script.string()}};
+  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY"};
+  options.timeout_seconds = 240;
+  auto grab = [&] { return test_support::grab_screen(server.display(), kWidth, kHeight); };
+  auto steady = [&](int seconds, Region region) {
+    std::vector<Rgb> last = grab();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::vector<Rgb> now = grab();
+      const bool same = !now.empty() && changes(last, now, region) == 0 && drawn_pixels(now) > 50'000;
+      last = std::move(now);
+      if (same) break;
+    }
+    return last;
+  };
+  auto changed_from = [&](const std::vector<Rgb>& from, Region region, size_t pixels, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<Rgb> now = grab();
+    while (std::chrono::steady_clock::now() < deadline && changes(from, now, region) <= pixels) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      now = grab();
+    }
+    return now;
+  };
+  auto press = [&](unsigned long key) {
+    run.keys_ok = test_support::press_key(server.display(), key, kWidth / 2, kHeight - 8) && run.keys_ok;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  };
+  options.while_output_held = [&] {
+    run.menu = steady(60, kScreen);
+    // Settings is the entry after Play.
+    press(kDown);
+    press(kReturn);
+    run.prelaunch = changed_from(run.menu, kPage, 20'000, 30);
+    run.prelaunch = steady(10, kScreen);
+    run.opened_change = changes(run.menu, run.prelaunch, kPage);
+    // The pad's presses come; wait until the page has changed and settled
+    // after the last of them.
+    run.audio = changed_from(run.prelaunch, kPage, 20'000, 150);
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    run.audio = steady(20, kScreen);
+    run.audio_change = changes(run.prelaunch, run.audio, kPage);
+    // Escape closes the window; the start menu's focus is back on
+    // Settings, so Quit is one entry down.
+    press(kEscape);
+    steady(10, kScreen);
+    press(kDown);
+    press(kReturn);
+  };
+  run.result = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
+  return run;
+}
+
+TEST(SettingsWindow, OpensFromTheStartMenuAndSavesTheVolumeThePadSets) {
+  test_support::ScratchDir scratch("quistal-settings");
+  const ProgramRun run = run_to_audio(scratch.path(), scratch.path() / "data");
+  for (const auto& [name, pixels] : {std::pair{"settings_prelaunch.png", &run.prelaunch},
+                                     std::pair{"settings_audio.png", &run.audio}}) {
+    if (!pixels->empty()) {
+      const auto artefact = test_support::artifact_path(name);
+      EXPECT_TRUE(vesper::test::write_png(artefact, *pixels, kWidth, kHeight)) << artefact;
+    }
+  }
+  ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
+  EXPECT_TRUE(run.keys_ok);
+  EXPECT_GT(run.opened_change, 20'000u) << "Settings opened nothing";
+  EXPECT_GT(run.audio_change, 20'000u) << "the pad did not change the tab";
+  EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
+  std::filesystem::path settings_file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path() / "data")) {
+    if (entry.path().filename() == "config.json") settings_file = entry.path();
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+  ASSERT_FALSE(settings_file.empty()) << "no settings file\n" << run.result.err;
+  const std::string saved = read_text(settings_file);
+  EXPECT_NE(saved.find("\"audio.masterVolume\": 85"), std::string::npos) << saved;
+}
+
+TEST(SettingsWindow, AReadOnlyDataFolderKeepsTheOldSettingsFile) {
+  // Permissions do not hold the superuser back.
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder stays writable";
+  test_support::ScratchDir scratch("quistal-settings-ro");
+  const std::filesystem::path folder = scratch.path() / "data" / "qstl";
+  std::filesystem::create_directories(folder);
+  const std::string old = "{\n  \"audio.masterVolume\": 70,\n  \"interface.presetChosen\": true\n}\n";
+  {
+    std::ofstream out(folder / "config.json");
+    out << old;
+  }
+  using std::filesystem::perms;
+  std::filesystem::permissions(folder / "config.json", perms::owner_read | perms::group_read);
+  std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec);
+  const ProgramRun run = run_to_audio(scratch.path(), scratch.path() / "data");
+  std::filesystem::permissions(folder, perms::owner_all);
+  std::filesystem::permissions(folder / "config.json", perms::owner_read | perms::owner_write);
+  ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
+  EXPECT_GT(run.opened_change, 20'000u) << "Settings opened nothing";
+  EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
+  EXPECT_EQ(read_text(folder / "config.json"), old);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+}
+
+}  // namespace
