@@ -200,4 +200,35 @@ TEST(SettingsWindow, AReadOnlyDataFolderKeepsTheOldSettingsFile) {
   }
 }
 
+TEST(SettingsWindow, ARelaunchPositionOpensTheWindowOnItsTabAndRow) {
+  test_support::ScratchDir scratch("quistal-settings-resume");
+  test_support::XvfbServer server(kWidth, kHeight);
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  const std::filesystem::path runtime = scratch.path() / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  ProcessOptions options;
+  options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
+                     {"XDG_DATA_HOME", (scratch.path() / "data").string()},
+                     {"XDG_RUNTIME_DIR", runtime.string()},
+                     {"DISPLAY", server.display()},
+                     {"QSTL_ALLOW_CPU_ADAPTER", "1"},
+                     {"QSTL_RESUME", "tab=Audio;key=audio.menuSounds;scroll=0"}};
+  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY", "QSTL_TEST_INPUT"};
+  options.timeout_seconds = 180;
+  bool keys_ok = true;
+  options.while_output_held = [&] {
+    std::this_thread::sleep_for(std::chrono::seconds(15));
+    for (unsigned long key : {kEscape, kDown, kDown, kReturn}) {
+      keys_ok = test_support::press_key(server.display(), key, kWidth / 2, kHeight - 8) && keys_ok;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+  };
+  const ProcessResult r = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
+  EXPECT_TRUE(keys_ok);
+  EXPECT_NE(r.err.find("qstl: settings: restored tab=Audio key=audio.menuSounds focused=1"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << "\n" << r.err;
+}
+
 }  // namespace
