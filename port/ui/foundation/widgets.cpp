@@ -120,6 +120,10 @@ int NumberButton::value_at(float x) const {
 
 void NumberButton::refresh() {
   BaseControlledSelectButton::refresh();
+  refresh_meter();
+}
+
+void NumberButton::refresh_meter() {
   if (meter_ != nullptr && props_.get) {
     const double span = static_cast<double>(props_.max) - props_.min;
     const double value = std::clamp<double>(props_.get(), props_.min, props_.max);
@@ -144,6 +148,7 @@ void NumberButton::apply(int value) {
   props_.set(value);
   play_sound(10);
   refresh_value();
+  refresh_meter();
 }
 
 bool NumberButton::handle_nav_command(Rml::Event&, NavCommand command) {

@@ -64,6 +64,8 @@ class NumberButton : public BaseControlledSelectButton {
 
  private:
   void apply(int value);
+  // The meter's fill follows the value.
+  void refresh_meter();
   void begin_entry();
   void end_entry(bool commit);
   Props props_;

@@ -1,0 +1,51 @@
+// A text changed in place inside a laid-out element is laid out and drawn
+// anew, whether or not its width changes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rml/font_engine.h"
+#include "rml/rml.h"
+
+namespace {
+
+std::string drawn_text(Rml::Element* element) {
+  std::string text;
+  for (int i = 0; i < element->GetNumChildren(); ++i) {
+    auto* node = dynamic_cast<Rml::ElementText*>(element->GetChild(i));
+    if (node == nullptr) continue;
+    for (const auto& f : node->fragments()) text += f.text;
+  }
+  return text;
+}
+
+TEST(TextChange, ATextSetInPlaceIsLaidOutAgain) {
+  Rml::FixedFontEngine fonts;
+  Rml::Context context("text-change", 400, 300);
+  context.SetFontEngine(&fonts);
+  Rml::ElementDocument* doc = context.LoadDocumentFromMemory(
+      "<rml><head><style>body { display: block; font-size: 10px; } row { display: flex; align-items: center; }"
+      " key { display: block; flex: 1; } value { display: block; } value.modified { color: #ffcc00; }"
+      "</style></head>"
+      "<body><row><key>Master Volume</key><value id=\"v\">80%</value></row></body></rml>");
+  doc->Show();
+  context.Update();
+  Rml::Element* v = doc->GetElementById("v");
+  auto* node = static_cast<Rml::ElementText*>(v->GetFirstChild());
+  EXPECT_EQ(drawn_text(v), "80%");
+  for (const char* text : {"85%", "100%", "5%"}) {
+    node->SetText(text);
+    context.Update();
+    EXPECT_EQ(drawn_text(v), text);
+  }
+  // A text set together with a change of paint alone (a colour class) in
+  // one frame: the paint-only change must not swallow the text's layout.
+  for (const char* text : {"85%", "90%"}) {
+    node->SetText(text);
+    v->SetClass("modified", std::string(text) == "85%");
+    context.Update();
+    EXPECT_EQ(drawn_text(v), text);
+  }
+}
+
+}  // namespace
