@@ -128,6 +128,11 @@ class RamStream : public Stream {
   void write(const void* src, int len) override;
   bool isEOF() override;
   int getRemaining() override;
+  // Text mode: whether a text read from here would find a whole token
+  // (separators and comments skipped, then a token ended by a separator or
+  // a zero byte before the bound), so a reader can stop at the end of a
+  // text instead of reaching "Reached EOF". Always true without a bound.
+  bool isTokenAhead() const;
 
   std::uint8_t* mRamBuffer;
   std::int32_t mBound;

@@ -16,6 +16,29 @@ RamStream::~RamStream() = default;
 
 bool RamStream::isEOF() { return mBound != -1 && mPosition >= mBound; }
 
+bool RamStream::isTokenAhead() const {
+  if (mBound == -1) return true;
+  bool inComment = false;
+  for (int pos = mPosition; pos < mBound; ++pos) {
+    const char c = static_cast<char>(mRamBuffer[pos]);
+    if (inComment) {
+      if (c == '\n' || c == '\r') inComment = false;
+      continue;
+    }
+    if (c == '#') {
+      inComment = true;
+      continue;
+    }
+    if (isSpace(c)) continue;
+    for (++pos; pos < mBound; ++pos) {
+      const char d = static_cast<char>(mRamBuffer[pos]);
+      if (isSpace(d) || d == '\0') return true;
+    }
+    return false;
+  }
+  return false;
+}
+
 int RamStream::getRemaining() {
   if (mBound == -1) return -1;
   return mPosition >= mBound ? 0 : mBound - mPosition;

@@ -63,31 +63,6 @@ void queryAramFree() {
 
 void list(const char* path, bool registerOnly) { ARAM::gAramMgr->setFileList(path, registerOnly); }
 
-// Whether a text read at `pos` would find a whole token: the stream's own
-// reader stops the game at the end of the text, and a list without its
-// "EOF" line must just end there.
-bool tokenAhead(const char* text, int pos, int length) {
-  bool inComment = false;
-  for (; pos < length; ++pos) {
-    const char c = text[pos];
-    if (inComment) {
-      if (c == '\n' || c == '\r') inComment = false;
-      continue;
-    }
-    if (c == '#') {
-      inComment = true;
-      continue;
-    }
-    if (Stream::isSpace(c)) continue;
-    // A token starts here: it needs a separator (or a zero byte) after it.
-    for (++pos; pos < length; ++pos) {
-      if (Stream::isSpace(text[pos]) || text[pos] == '\0') return true;
-    }
-    return false;
-  }
-  return false;
-}
-
 }  // namespace
 
 Mgr* gMgr = nullptr;
@@ -101,7 +76,9 @@ Mgr* Mgr::create() {
 void Mgr::listEnemyResources(const char* text, int length, bool registerOnly) {
   RamStream stream(const_cast<char*>(text), length);
   stream.setTextMode();
-  while (tokenAhead(text, stream.mPosition, length)) {
+  // The stream's own reader stops the game at the end of the text: a list
+  // without its "EOF" line just ends there.
+  while (stream.isTokenAhead()) {
     const char* token = stream.getNextToken();
     if (stream.hasFailed() || std::strcmp(token, "EOF") == 0) break;
     list(token, registerOnly);
