@@ -11,6 +11,7 @@
 #include "qstl/sdk/sdk.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/System.h"
+#include "sysVTU/SystemHooks.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/dvd/dvd.h"
 
@@ -21,10 +22,14 @@ constexpr double kConsoleTicksPerSecond = 40'500'000.0;
 ResetManager::Hooks defaultHooks() {
   ResetManager::Hooks hooks;
   hooks.driveFatal = [] { return vesper::dvd::get_drive_status() == -1; };
+  hooks.cardWriteBusy = [] { return sys != nullptr && sys->mCardMgr != nullptr && sys->mCardMgr->isWriting(); };
+  // One answer for System and the reset: whether the sound system exists.
+  hooks.soundSystemExists = [] {
+    const auto exists = SystemHooks::get().soundSystemExists;
+    return exists != nullptr && exists();
+  };
   // The sound system and the movie player join the reset as they are
   // built; until then neither is busy.
-  hooks.cardWriteBusy = [] { return sys != nullptr && sys->mCardMgr != nullptr && sys->mCardMgr->isWriting(); };
-  hooks.soundSystemExists = [] { return false; };
   hooks.audioIdle = [] { return true; };
   hooks.stopAllSound = [] {};
   hooks.setMovieVolume = [](float, int) {};
