@@ -22,6 +22,7 @@
 #include "vesper/gpu/gpu.h"
 #include "vesper/gpu/present.h"
 #include "vesper/vesper.h"
+#include "vulkan_start.h"
 
 namespace {
 
@@ -309,20 +310,7 @@ void raw_frame(Times& t) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-  VesperConfig config{};
-  config.appName = "Vesper Bench";
-  config.desiredBackend = kVesperBackendVulkan;
-  config.allowCpuAdapter = true;
-  config.logLevel = kVesperLogWarning;
-  const VesperInfo info = vesper::initialize(&config);
-  if (info.backend != kVesperBackendVulkan) {
-    std::fprintf(stderr, "gfx_frame_bench: no Vulkan device\n");
-    return 1;
-  }
-  for (int i = 0; i < 50 && gpu::color_target().width == 0; ++i) {
-    update();
-    if (begin_frame()) end_frame(false);
-  }
+  if (!bench::start_vulkan("gfx_frame_bench", nullptr)) return 1;
   gfx::wait_idle();
   create_objects();
   Times renderer, raw;

@@ -24,6 +24,7 @@
 #include "vesper/gfx/shader/one_stage_config.h"
 #include "vesper/gpu/gpu.h"
 #include "vesper/vesper.h"
+#include "vulkan_start.h"
 
 namespace {
 
@@ -94,21 +95,7 @@ int main(int argc, char** argv) {
     std::perror("gfx_pipeline_stall_bench: mkdtemp");
     return 1;
   }
-  VesperConfig config{};
-  config.configPath = folder;
-  config.appName = "Vesper Bench";
-  config.desiredBackend = kVesperBackendVulkan;
-  config.allowCpuAdapter = true;
-  config.logLevel = kVesperLogWarning;
-  const VesperInfo info = vesper::initialize(&config);
-  if (info.backend != kVesperBackendVulkan) {
-    std::fprintf(stderr, "gfx_pipeline_stall_bench: no Vulkan device\n");
-    return 1;
-  }
-  for (int i = 0; i < 50 && gpu::color_target().width == 0; ++i) {
-    update();
-    if (begin_frame()) end_frame(false);
-  }
+  if (!bench::start_vulkan("gfx_pipeline_stall_bench", folder)) return 1;
   gfx::wait_idle();
   gfx::wait_for_pipelines();
   encoded_frame();  // warm-up: first mappings

@@ -15,14 +15,6 @@
 #include "sysVTU/Delegate.h"
 #include "sysVTU/ResourceMgr.h"
 
-class Controller;
-class Graphics;
-class QKRArchive;
-
-namespace cw::Screen {
-class DispMemberBase;
-}
-
 namespace Screen {
 
 class Mgr;
