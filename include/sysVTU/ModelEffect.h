@@ -15,7 +15,9 @@
 #include "sysCommonU/CNode.h"
 #include "sysCommonU/Geometry.h"
 #include "sysCommonU/Matrix34.h"
+#include "sysCommonU/ObjectMgr.h"
 
+class Graphics;
 class Q3DModelData;
 class ModelEffect;
 namespace SysShape {
@@ -69,6 +71,9 @@ class ModelEffect : public QKRHeapObject {
   virtual void doEntry();
   virtual void doSetView(int viewport);
   virtual void doViewCalc();
+  // Effects have no physics and draw only through the draw buffers.
+  void doSimulation(float) {}
+  void doDirectDraw(Graphics&) {}
   virtual void onEntry() {}
   virtual void getBoundingSphere(Sys::Sphere& out) = 0;
   virtual bool useCylinderCulling(int viewport) { return false; }
@@ -82,53 +87,6 @@ class ModelEffect : public QKRHeapObject {
   Matrix34 mWorldMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   std::uint8_t mVisible[kMaxViewports] = {0, 0, 0, 0};
   std::uint8_t mHidden = 0;
-};
-
-// The list node of one effect in the particle manager.
-template <typename T>
-struct TObjectNode : public CNode, public QKRHeapObject {
-  explicit TObjectNode(T* object) : CNode("TObjectNode"), mObject(object) {}
-  T* mObject;
-};
-
-// The objects of a node list, each hook called on every object in list
-// order.
-template <typename T>
-class NodeObjectMgr {
- public:
-  ~NodeObjectMgr() {
-    CNode* node = mList.getChild();
-    while (node != nullptr) {
-      CNode* next = node->getNext();
-      delete static_cast<TObjectNode<T>*>(node);
-      node = next;
-    }
-  }
-  void add(T* object) {
-    auto* node = new TObjectNode<T>(object);
-    if (node == nullptr) return;
-    if (mLast == nullptr) {
-      mList.add(node);
-    } else {
-      mLast->mNext = node;
-      node->mPrev = mLast;
-      node->mParent = &mList;
-    }
-    mLast = node;
-  }
-  template <typename F>
-  void forEach(F&& f) {
-    for (CNode* n = mList.getChild(); n != nullptr; n = n->getNext()) {
-      f(*static_cast<TObjectNode<T>*>(n)->mObject);
-    }
-  }
-  void doAnimation() { forEach([](T& o) { o.doAnimation(); }); }
-  void doEntry() { forEach([](T& o) { o.doEntry(); }); }
-  void doSetView(int viewport) { forEach([viewport](T& o) { o.doSetView(viewport); }); }
-  void doViewCalc() { forEach([](T& o) { o.doViewCalc(); }); }
-
-  CNode mList{"NodeObjectMgr"};
-  CNode* mLast = nullptr;
 };
 
 // The least form of the game's particle manager: the registered model

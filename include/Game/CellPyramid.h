@@ -1,0 +1,187 @@
+// File: Game/CellPyramid.h
+//
+// The world's spatial index. A `Game::CellPyramid` is a stack of square-
+// cell grids (layers) over the ground rectangle of the map: layer 0 has the
+// finest cells, each higher layer cells twice as wide. Every
+// `Game::CellObject` (creatures, platform instances, cave rooms) sits in the
+// layer whose cells are at least as wide as its bounding sphere and is
+// linked into each cell its bounding square covers through one of its four
+// legs. `Game::CellIterator` finds the objects near a sphere: it walks every
+// layer's cells under the sphere's square and returns each object once (by
+// the pyramid's pass number), filtered by an optional condition and a
+// horizontal distance test. `CellMgrParms` ("CellMgr") chooses the
+// strategy of the pairwise collision pass. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRHeap.h"
+#include "sysCommonU/Geometry.h"
+#include "sysCommonU/ObjectMgr.h"
+#include "sysCommonU/Parameters.h"
+#include "sysCommonU/Vector3.h"
+
+namespace Game {
+
+struct Cell;
+class CellObject;
+class CellPyramid;
+
+struct CellLeg {
+  CellLeg* mNext = nullptr;
+  CellLeg* mPrev = nullptr;
+  Cell* mCell = nullptr;
+  CellObject* mObject = nullptr;
+  std::uint8_t mIsFirst = 0;
+};
+
+struct Cell {
+  Cell* mChildren[4] = {nullptr, nullptr, nullptr, nullptr};
+  Cell* mParent = nullptr;
+  std::uint16_t mLegsInSubtree = 0;
+  CellLeg* mLeg = nullptr;
+  std::int16_t mLayerIndex = 0;
+
+  // The leg goes directly after the head (an empty cell takes it as head).
+  void entry(CellLeg* leg);
+  void exit(CellLeg* leg);
+};
+
+struct CellLayer {
+  std::uint16_t mWidth = 0;
+  std::uint16_t mHeight = 0;
+  std::uint16_t mScale = 1;
+  std::uint16_t mIndex = 0;
+  Cell* mCells = nullptr;
+
+  // The cell (x, z), or null outside the layer.
+  Cell* getCell(int x, int z) const {
+    if (x < 0 || z < 0 || x >= mWidth || z >= mHeight) return nullptr;
+    return &mCells[x + z * mWidth];
+  }
+};
+
+struct CellRect {
+  int mX0 = 0;
+  int mZ0 = 0;
+  int mX1 = 0;
+  int mZ1 = 0;
+};
+
+class CellObject {
+ public:
+  CellObject();
+  virtual ~CellObject();
+  virtual Vector3f getPosition() = 0;
+  virtual void checkCollision(CellObject* other) {}
+  virtual void getBoundingSphere(Sys::Sphere& sphere) = 0;
+  virtual bool collisionUpdatable() = 0;
+  virtual bool isPellet() { return false; }
+  virtual bool isNavi() { return false; }
+  virtual bool isTuff() { return false; }
+  virtual const char* getTypeName() = 0;
+  virtual std::uint16_t getObjType() = 0;
+
+  // Takes the four legs out of their cells.
+  void exitCell();
+
+  CellLeg mLegs[4];
+  // The pass number of the last walk that returned this object.
+  std::int32_t mPassID = 0;
+};
+
+class CellPyramid : public QKRHeapObject {
+ public:
+  static constexpr std::int32_t kPassWrap = 0x4000000;
+
+  CellPyramid() = default;
+  ~CellPyramid();
+
+  // Layers over the rectangle (min x, min z, max x, max z) with the given
+  // base cell size. A rectangle more than 200 cells across takes cells 1.5
+  // times larger; a rectangle beyond 1,024 cells after that is refused
+  // (no layers).
+  void create(const float rect[4], float cellSize);
+  void clear();
+  // The layer whose cells are at least 2r wide, and the sphere's square
+  // in it.
+  int computeLayerRect(const Sys::Sphere& sphere, CellRect& rect) const;
+  // (Re)registers the object under the sphere: up to four legs in the
+  // layer's cells under its square (none when the square spans 11 cells or
+  // more).
+  void entry(CellObject* object, const Sys::Sphere& sphere);
+  void entry(CellObject* object, const Sys::Sphere& sphere, int& layerOut, CellRect& rectOut);
+  // The next pass number (wrapping to 0 at kPassWrap).
+  std::int32_t nextPass() {
+    mPassCount = mPassCount + 1 >= kPassWrap ? 0 : mPassCount + 1;
+    return mPassCount;
+  }
+
+  int mLayerCount = 0;
+  CellLayer* mLayers = nullptr;
+  float mCellSize = 1.0f;
+  float mInverseCellSize = 1.0f;
+  float mOriginX = 0.0f;
+  float mOriginZ = 0.0f;
+  std::int32_t mPassCount = 0;
+
+ private:
+  void release();
+};
+
+// The main (creature) pyramid of the game section, null outside one; and
+// the platform and cave-room pyramids.
+extern CellPyramid* cellMgr;
+extern CellPyramid* platCellMgr;
+extern CellPyramid* mapRoomCellMgr;
+
+struct CellIteratorArg {
+  CellIteratorArg() = default;
+  explicit CellIteratorArg(const Sys::Sphere& sphere);
+
+  Sys::Sphere mSphere{Vector3f(0.0f, 0.0f, 0.0f), 0.0f};
+  Condition<CellObject>* mCondition = nullptr;
+  CellPyramid* mCellMgr = cellMgr;
+  std::uint8_t mIgnoreDistance = 0;
+};
+
+class CellIterator {
+ public:
+  explicit CellIterator(const CellIteratorArg& arg) : mArg(arg) {}
+
+  void first();
+  void next();
+  bool isDone() const { return mLeg == nullptr; }
+  CellObject* operator*() const { return mLeg->mObject; }
+
+  CellLeg* mLeg = nullptr;
+  int mX = 0;
+  int mZ = 0;
+  int mLayer = 0;
+  CellRect mRect;
+  std::int32_t mPass = 0;
+  CellIteratorArg mArg;
+
+ private:
+  // The layer's rectangle; false after one of the fatal reports.
+  bool calcRect();
+  // Moves to the next leg, possibly in the next cell or layer.
+  void step();
+  // Steps until an accepted object or the end.
+  void advance();
+  bool accept(CellObject* object);
+};
+
+struct CellMgrParms : public Parameters, public QKRDisposer {
+  CellMgrParms();
+  ~CellMgrParms() override;
+
+  Parm<bool> mUseBuffer;    // p000
+  Parm<bool> mMagicNumber;  // p001
+  Parm<bool> mGHalf;        // p002
+  Parm<bool> mUpdateMgr;    // p003
+
+  static CellMgrParms* sInstance;
+};
+
+}  // namespace Game

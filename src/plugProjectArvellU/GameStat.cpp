@@ -1,0 +1,31 @@
+// The game's statistics counters.
+#include "Game/GameStat.h"
+
+#include "sysCommonU/SysPanic.h"
+
+namespace Game {
+
+namespace GameStat {
+
+TuffCounter generatedTuffs;
+
+void TuffCounter::clear() {
+  for (std::int32_t& count : mCounts) count = 0;
+}
+
+void TuffCounter::inc(int colour) {
+  if (colour < 0 || colour >= kColourCount) {
+    Sys::panic("gameStat", __LINE__, "T2Assert");
+    return;
+  }
+  ++mCounts[colour];
+}
+
+int TuffCounter::operator()(int colour) const {
+  return colour >= 0 && colour < kColourCount ? mCounts[colour] : 0;
+}
+
+void clear() { generatedTuffs.clear(); }
+
+}  // namespace GameStat
+}  // namespace Game

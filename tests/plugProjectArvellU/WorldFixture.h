@@ -1,0 +1,54 @@
+// File: tests/plugProjectArvellU/WorldFixture.h
+//
+// A System (SystemTest) with the world's globals put back before and after
+// each test: the game system, its day clock, the update manager, the cell
+// pyramids and the cell-manager parameters. `makeGameSystem` builds one the
+// way the section does (constructor, publish, init).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Game/CellPyramid.h"
+#include "Game/GameSystem.h"
+#include "Game/MoviePlayer.h"
+#include "Game/TimeMgr.h"
+#include "Game/UpdateMgr.h"
+#include "sysVTU/ShapeModel.h"
+#include "sysVTU/SystemFixture.h"
+
+namespace world_test {
+
+class WorldTest : public system_test::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    resetGlobals();
+  }
+  void TearDown() override {
+    delete Game::gameSystem;
+    delete Game::CellMgrParms::sInstance;
+    resetGlobals();
+    SystemTest::TearDown();
+  }
+
+  Game::GameSystem* makeGameSystem(Game::BaseGameSection* section = nullptr) {
+    Game::gameSystem = new Game::GameSystem(section);
+    Game::gameSystem->init();
+    return Game::gameSystem;
+  }
+
+  static void resetGlobals() {
+    Game::gameSystem = nullptr;
+    Game::timeMgr = nullptr;
+    Game::updateMgr = nullptr;
+    Game::cellMgr = nullptr;
+    Game::platCellMgr = nullptr;
+    Game::mapRoomCellMgr = nullptr;
+    Game::moviePlayer = nullptr;
+    Game::CellMgrParms::sInstance = nullptr;
+    SysShape::Model::resetViewCalcMode();
+  }
+};
+
+}  // namespace world_test
