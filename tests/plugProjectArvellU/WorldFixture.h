@@ -2,7 +2,8 @@
 //
 // A System (SystemTest) with the world's globals put back before and after
 // each test: the game system, its day clock, the update manager, the cell
-// pyramids and the cell-manager parameters. `makeGameSystem` builds one the
+// pyramids, the cell-manager parameters, the map manager, the path finder
+// and the path contexts' route binding. `makeGameSystem` builds one the
 // way the section does (constructor, publish, init).
 #pragma once
 
@@ -11,6 +12,8 @@
 
 #include "Game/CellPyramid.h"
 #include "Game/GameSystem.h"
+#include "Game/MapMgr.h"
+#include "Game/Pathfinder.h"
 #include "Game/MoviePlayer.h"
 #include "Game/TimeMgr.h"
 #include "Game/UpdateMgr.h"
@@ -46,6 +49,10 @@ class WorldTest : public system_test::SystemTest {
     Game::platCellMgr = nullptr;
     Game::mapRoomCellMgr = nullptr;
     Game::moviePlayer = nullptr;
+    Game::mapMgr = nullptr;
+    Game::pathfinder = nullptr;
+    // The path contexts' one route binding is program-wide.
+    Game::PathfindContext::routeMgr = nullptr;
     Game::CellMgrParms::sInstance = nullptr;
     SysShape::Model::resetViewCalcMode();
   }

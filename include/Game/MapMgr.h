@@ -1,0 +1,73 @@
+// File: Game/MapMgr.h
+//
+// The base of the map managers (cave floors and ground maps): the route
+// and the sea manager every map has, and the queries every moving body
+// asks of the map (trace-move, ground height and triangle, rays, triangles
+// near a point, keeping a sphere inside the map). The map is also an
+// object manager of the game system that runs through the menu freeze.
+// One global map manager, `Game::mapMgr`, while a game section runs.
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRHeap.h"
+#include "sysCommonU/BoundBox.h"
+#include "sysCommonU/Geometry.h"
+#include "sysCommonU/MoveInfo.h"
+#include "sysCommonU/OBBTree.h"
+#include "sysCommonU/ObjectMgr.h"
+#include "sysCommonU/TriDivider.h"
+#include "sysCommonU/Vector3.h"
+
+namespace Game {
+
+class RouteMgr;
+class SeaMgr;
+class WaterBox;
+
+class MapMgr : public GenericObjectMgr, public QKRHeapObject {
+ public:
+  // Makes the sea manager (which needs the water archive).
+  MapMgr();
+  ~MapMgr() override;
+
+  virtual bool hasHiddenFloor() { return false; }
+  virtual void constrain(Sys::Sphere& sphere) {}
+  virtual void getStartPosition(Vector3f& position, int index) {}
+  // The ground course's record; null for caves.
+  virtual void* getCourseRecord() { return nullptr; }
+  // (min x, min z, max x, max z).
+  virtual void getBoundBox2d(float rect[4]) = 0;
+  virtual void getBoundBox(BoundBox& box) = 0;
+  virtual bool findRayIntersection(RayProbe& ray) = 0;
+  virtual void traceMove(MoveInfo& info, float frameTime) = 0;
+  // The highest map surface under the position's x and z.
+  virtual float getHeight(const Vector3f& position) = 0;
+  virtual void getGroundInfo(TriangleProbe& probe) = 0;
+  virtual void gatherTriangles(TriangleGather& request) = 0;
+  virtual void createUnitTextures() {}
+  // Clears the per-frame counters, updates the water, then animates.
+  virtual void update();
+  virtual void updateAnimation() {}
+  virtual void drawCollision(Graphics& graphics) {}
+
+  WaterBox* findWater(const Sys::Sphere& sphere);
+
+  // Object-manager face: the map keeps running through the menu freeze.
+  void doAnimation() override {}
+  void doSetView(int) override {}
+  void doViewCalc() override {}
+  void doSimulation(float) override {}
+  void doDirectDraw(Graphics&) override {}
+  bool stopsOnMenuFreeze() override { return false; }
+
+  RouteMgr* mRouteMgr = nullptr;
+  SeaMgr* mSeaMgr = nullptr;
+  int mTraceMoveCalls = 0;
+  int mTraceMoveSteps = 0;
+};
+
+extern MapMgr* mapMgr;
+
+}  // namespace Game

@@ -1,0 +1,66 @@
+// Fuzz target: "route.txt" read into a route (counts past the text, link
+// counts out of range, cut files), then every way point's link walk and a
+// few path searches over it for a bounded number of frames. The reader
+// never reads past the text, keeps at most 8 links a way point and never
+// loops; the searches never write past their node arrays.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Game/Pathfinder.h"
+#include "Game/Route.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "fuzz/kit_arena.h"
+#include "sysCommonU/Stream.h"
+#include "sysCommonU/SysPanic.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  QKRHeap* root = fuzz_kit::rootHeap();
+  if (root == nullptr) std::abort();
+  QKRExpHeap* heap = QKRExpHeap::create(6u << 20, root, false);
+  if (heap == nullptr) std::abort();
+  QKRHeap::makeCurrent(heap);
+  const Sys::PanicHook previous = Sys::setPanicHook(&fuzz_kit::ignorePanic);
+  {
+    std::vector<uint8_t> bytes(data, data + size);
+    RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    stream.setTextMode();
+    auto* route = new Game::EditorRouteMgr();
+    route->read(stream);
+    if (stream.mPosition > static_cast<int>(bytes.size())) std::abort();
+    int count = 0;
+    for (void* it = route->first(); it != route->end(); it = route->next(it), ++count) {
+      Game::WayPoint* w = route->get(it);
+      if (w->mIndex != count || w->mNumLinks < 0 || w->mNumLinks > 8 || w->mNumFromLinks > 8) std::abort();
+      Game::WayPointLinks links(w, true);
+      int steps = 0;
+      for (links.first(); !links.isDone(); links.next()) {
+        if (++steps > 16) std::abort();
+      }
+    }
+    if (count != route->getCount()) std::abort();
+    Game::Pathfinder finder;
+    finder.setup(3, route);
+    const std::int16_t last = static_cast<std::int16_t>(count > 0 ? count - 1 : 0);
+    const std::uint32_t a = finder.start(Game::PathfindRequest(0, last, 0x80));
+    const std::uint32_t b = finder.start(Game::PathfindRequest(last, 0, 0x41));
+    for (int frame = 0; frame < 64; ++frame) finder.update();
+    for (const std::uint32_t h : {a, b}) {
+      if (finder.check(h) == Game::PathfindContext::kFound) {
+        Game::PathNode* node = nullptr;
+        const int n = finder.makepath(h, &node);
+        if (n < 1 || n > count) std::abort();
+      }
+      finder.release(h);
+    }
+    for (int i = 0; i < finder.mContextCount; ++i) {
+      if (finder.mContexts[i].mNodeCount > finder.mContexts[i].mCapacity) std::abort();
+    }
+    delete route;
+  }
+  Sys::setPanicHook(previous);
+  QKRHeap::makeCurrent(root);
+  heap->destroy();
+  return 0;
+}
