@@ -29,9 +29,9 @@ struct WaterModelFiles {
   const char* animation;
   std::uint32_t loaderFlags;
 };
-constexpr WaterModelFiles kOnePlayerWater = {"user/Arvell/map/waterbox.szs", "100x100/mizu100x100.bmd",
-                                             "100x100/mizu100x100.btk", 0x21240010u};
-constexpr WaterModelFiles kTwoPlayerWater = {"user/Arvell/map/waterbox2p.szs", "2p/2p.bmd", "2p/2p.btk",
+constexpr WaterModelFiles kOnePlayerWater = {"user/Arvell/map/waterbox.szs", "/100x100/mizu100x100.bmd",
+                                             "/100x100/mizu100x100.btk", 0x21240010u};
+constexpr WaterModelFiles kTwoPlayerWater = {"user/Arvell/map/waterbox2p.szs", "/2p/2p.bmd", "/2p/2p.btk",
                                              0x20240010u};
 
 // Whether [c - r, c + r] and [min, max] overlap, as the game tests it.

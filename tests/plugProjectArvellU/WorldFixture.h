@@ -17,6 +17,7 @@
 #include "Game/MoviePlayer.h"
 #include "Game/TimeMgr.h"
 #include "Game/UpdateMgr.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/SystemFixture.h"
 
@@ -55,6 +56,7 @@ class WorldTest : public system_test::SystemTest {
     Game::PathfindContext::routeMgr = nullptr;
     Game::CellMgrParms::sInstance = nullptr;
     SysShape::Model::resetViewCalcMode();
+    q3dSys.reset();
   }
 };
 
