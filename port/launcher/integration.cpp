@@ -8,11 +8,15 @@
 
 #include "qstl/launcher.h"
 #include "qstl/runtime/game_loop_hooks.h"
+#include "qstl/settings/settings.h"
 #include "qstl/ui/menu_bar.h"
 #include "qstl/ui/menu_entries.h"
+#include "qstl/ui/saves.h"
 #include "qstl/ui/settings_rows.h"
+#include "qstl/ui/verify_disc_window.h"
 #include "qstl/ui/window.h"
 #include "qstl/update/update.h"
+#include "qstl/verify/verification.h"
 #include "vesper/input/binding_files.h"
 #include "vesper/input/bindings.h"
 
@@ -49,6 +53,18 @@ void init() {
 }
 
 void register_settings_actions() {
+  qstl::ui::register_settings_action(
+      qstl::ui::SettingsAction::VerifyDisc, [] { qstl::ui::open_verify_disc_window({}, {}); },
+      [] {
+        const std::string& path = qstl::settings().backend.discPath.get();
+        return std::string(qstl::disc::verification_name(qstl::disc::stored_verification(path)));
+      });
+  qstl::ui::register_settings_action(
+      qstl::ui::SettingsAction::SaveManager,
+      [] {
+        if (!qstl::ui::open_saves_window()) qstl::ui::play_sound(13);
+      },
+      {});
   qstl::ui::register_settings_action(qstl::ui::SettingsAction::ResetAllControls, [] { reset_all_controls(); }, {});
   qstl::ui::register_settings_action(
       qstl::ui::SettingsAction::CheckForUpdates, [] { qstl::update::start_check(true); },

@@ -167,10 +167,16 @@ ResumeState parse_resume_text(std::string_view text) {
 
 namespace qstl::launcher {
 
+namespace {
+bool g_card_changed = false;
+}  // namespace
+
+void note_card_changed_in_game() { g_card_changed = true; }
+bool card_changed_in_game() { return g_card_changed; }
+
 bool restart_needed_to_play() {
-  // The saves and mods windows report their changes once they exist; until
-  // then only the settings can ask for a restart.
-  return !restart_required_vars(prelaunch_done()).empty();
+  // The mods window reports its changes once it exists.
+  return g_card_changed || !restart_required_vars(prelaunch_done()).empty();
 }
 
 }  // namespace qstl::launcher

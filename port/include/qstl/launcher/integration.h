@@ -24,9 +24,10 @@ bool ui_hold();
 // The entries whose actions can run: "reset" ("Reset Game", 80) in the
 // menu bar, offered while the game runs (no start menu is interactive).
 void register_menu_entries();
-// Offers the settings window the actions that exist: "Reset All
-// Controls" (the others read "Not available yet" until their windows
-// exist).
+// Offers the settings window the actions that exist: "Verify Disc" (the
+// verification window on the chosen disc), "Save Manager" (the saves
+// window; cue 13 when it may not open), "Reset All Controls" and "Check
+// for Updates".
 void register_settings_actions();
 // Asks before resetting the game; "Reset" hides every open document and
 // then requests the reset.

@@ -59,8 +59,13 @@ ResumeState parse_resume_text(std::string_view text);
 
 namespace qstl::launcher {
 
-// Whether starting the game from the start menu needs a restart first.
+// Whether starting the game from the start menu needs a restart first:
+// a setting waits for one, or a save of the running game's card changed.
 bool restart_needed_to_play();
+// Notes that card A's saves changed under the running game; kept until the
+// program ends. Main thread.
+void note_card_changed_in_game();
+bool card_changed_in_game();
 
 }  // namespace qstl::launcher
 
