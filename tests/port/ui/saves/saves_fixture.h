@@ -128,3 +128,71 @@ class SavesScratch {
 };
 
 }  // namespace qstl::ui::test
+
+#include "port/ui/ui_fixture.h"
+#include "qstl/ui/window.h"
+
+namespace qstl::ui::test {
+
+// A headless UI with the scratch saves, fake file dialogs and readers of
+// the modal on top.
+class SavesUi : public HeadlessUi {
+ protected:
+  void SetUp() override {
+    HeadlessUi::SetUp();
+    scratch_ = std::make_unique<SavesScratch>();
+    saves_testing::Dialogs dialogs;
+    dialogs.open = [this](skellan::fs::DialogOptions options, skellan::file_select::Callback callback) {
+      open_options_.push_back(std::move(options));
+      pending_ = std::move(callback);
+    };
+    dialogs.export_file = [this](skellan::file_select::ExportOptions options, skellan::file_select::Callback callback) {
+      export_options_.push_back(std::move(options));
+      pending_ = std::move(callback);
+    };
+    dialogs.is_open = [this] { return static_cast<bool>(pending_); };
+    saves_testing::set_dialogs(std::move(dialogs));
+  }
+  void TearDown() override {
+    scratch_.reset();
+    HeadlessUi::TearDown();
+  }
+  // Answers the open dialog.
+  void answer(skellan::file_select::Outcome outcome, std::vector<std::string> paths = {}) {
+    ASSERT_TRUE(pending_);
+    auto callback = std::move(pending_);
+    pending_ = nullptr;
+    callback(skellan::file_select::Result{outcome, std::move(paths), {}});
+    frame();
+  }
+  Modal* top_modal() const { return dynamic_cast<Modal*>(top_interactive_document()); }
+  static Rml::Element* first(Document* document, const std::string& tag) {
+    if (document == nullptr) return nullptr;
+    std::vector<Rml::Element*> found;
+    document->document()->GetElementsByTagName(found, tag);
+    return found.empty() ? nullptr : found.front();
+  }
+  std::string modal_title() const { return text_of(first(top_modal(), "modal-title")); }
+  std::string modal_text() const { return text_of(first(top_modal(), "modal-body")); }
+  bool modal_warns() const { return top_modal() != nullptr && top_modal()->window_element()->IsClassSet("warning"); }
+  // Presses the top modal's action with that label.
+  void press_modal(const std::string& label) {
+    Modal* modal = top_modal();
+    ASSERT_NE(modal, nullptr);
+    for (ControlledButton* button : modal->action_buttons()) {
+      if (button->label() == label) {
+        button->press();
+        frame();
+        return;
+      }
+    }
+    FAIL() << "no action " << label;
+  }
+
+  std::unique_ptr<SavesScratch> scratch_;
+  std::vector<skellan::fs::DialogOptions> open_options_;
+  std::vector<skellan::file_select::ExportOptions> export_options_;
+  skellan::file_select::Callback pending_;
+};
+
+}  // namespace qstl::ui::test
