@@ -37,15 +37,15 @@ struct Storage {
 
 // One save in VTI form (its 64-byte entry and its blocks).
 struct SaveFile {
-  std::string game_code;   // 4 characters
-  std::string maker_code;  // 2 characters
-  std::string file_name;
-  std::string comment;
-  std::string comment2;
+  std::string game_code = {};   // 4 characters
+  std::string maker_code = {};  // 2 characters
+  std::string file_name = {};
+  std::string comment = {};
+  std::string comment2 = {};
   uint32_t modified = 0;  // seconds since 1 January 2000, 00:00
   uint16_t blocks = 0;
   uint64_t size = 0;           // length of the whole VTI image
-  std::filesystem::path path;  // the ".vti" file; empty inside a card image
+  std::filesystem::path path = {};  // the ".vti" file; empty inside a card image
 };
 
 struct SaveList {

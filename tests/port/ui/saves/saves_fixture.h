@@ -31,8 +31,8 @@ struct VtiSpec {
   uint8_t fill = 0;  // data byte i is (fill + i) & 0xFF
   uint32_t modified = 0;
   uint32_t comment_address = 0xFFFFFFFFu;
-  std::string comment;
-  std::string comment2;
+  std::string comment = {};
+  std::string comment2 = {};
 };
 
 inline void put_be32(Bytes& b, size_t at, uint32_t v) {
