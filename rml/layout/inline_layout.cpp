@@ -146,6 +146,14 @@ class PieceBuilder {
         last_space_ = true;
         return;
       }
+      // Its content is laid out here with the line: the box holds no mark
+      // of its own, so that a later change inside it is seen again on the
+      // way up.
+      if (!measuring_) {
+        e.clear_layout_dirty();
+        e.clear_child_layout_dirty();
+        Element::take_marked(e.layout_marked_children(), true);
+      }
       Edges ed = engine_.edges(e, line_width_);
       Piece open{Kind::open, &e, {}};
       open.width = ed.margin[kLeft] + ed.border[kLeft] + ed.padding[kLeft];

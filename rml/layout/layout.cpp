@@ -391,9 +391,13 @@ void LayoutEngine::update_document(ElementDocument& document, bool full) {
     if (!m->layout_dirty() && !m->child_layout_dirty()) continue;  // laid out with an earlier one
     Element* e = m;
     while (true) {
-      // Text and inline boxes are laid out by their container.
+      // Text and inline boxes are laid out by their container. The boxes
+      // passed on the way are laid out anew with it: an inline box placed
+      // as a flex item keeps a layout of its own, which would otherwise be
+      // reused with the old text.
       while (e != nullptr && e != &document &&
              (e->IsTextNode() || (e->GetComputedValues().display == Display::inline_ && !is_replaced(*e)))) {
+        if (!e->layout_dirty()) e->set_layout_dirty();
         e = e->GetParentNode();
       }
       if (e == nullptr || e == &document) {

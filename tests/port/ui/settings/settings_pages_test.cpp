@@ -88,6 +88,17 @@ TEST(SettingsPaths, FolderUrlsArePercentEncoded) {
   EXPECT_EQ(opened, std::vector<std::string>{"file:///tmp/a%20b"});
 }
 
+// The text of an element's text nodes as their last layout placed it.
+std::string laid_out_text(Rml::Element* element) {
+  std::string text;
+  for (int i = 0; i < element->GetNumChildren(); ++i) {
+    auto* node = dynamic_cast<Rml::ElementText*>(element->GetChild(i));
+    if (node == nullptr) continue;
+    for (const auto& f : node->fragments()) text += f.text;
+  }
+  return text;
+}
+
 class SettingsPages : public HeadlessUi {
  protected:
   void SetUp() override {
@@ -311,6 +322,10 @@ TEST_F(SettingsPages, VolumesStepByFiveWithinTheirRange) {
     EXPECT_EQ(text_of(dynamic_cast<SelectButton*>(row("Master Volume")->control)->value_element()),
               std::to_string(c.want) + "%")
         << "the row shows the new value";
+    // Laid out anew, not only set: the value is an inline box placed as a
+    // flex item of the row.
+    EXPECT_EQ(laid_out_text(dynamic_cast<SelectButton*>(row("Master Volume")->control)->value_element()),
+              std::to_string(c.want) + "%");
     close();
   }
   // The environment locks "Enable Audio" and names itself.
