@@ -1,5 +1,5 @@
 // The UDP transport: ENet peers over one socket, under the datagram layer,
-// with the relay link, punch probes and the wake-up socket.
+// with ICE links, the relay link, punch probes and the wake-up socket.
 #include "qstl/net/udp_transport.h"
 
 #include <arpa/inet.h>
@@ -12,16 +12,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 
 #include "qstl/net/datagram_layer.h"
 #include "qstl/net/endpoint.h"
+#include "qstl/net/ice_config.h"
 #include "qstl/net/impair.h"
+#include "qstl/net/nice_agent.h"
 #include "qstl/net/relay_link.h"
 
 namespace qstl::net {
@@ -86,9 +90,10 @@ std::vector<std::uint32_t> list_local_ipv4() {
 
 class TransportImpl final : public Transport {
  public:
-  TransportImpl(const TransportOptions& options, TransportClock clock)
+  TransportImpl(const TransportOptions& options, TransportClock clock, IceAgentMaker agents)
       : options_(options),
         clock_(clock.now_ns != nullptr ? clock : TransportClock{steady_ns, nullptr}),
+        agents_(agents.make != nullptr ? agents : IceAgentMaker{NiceIceAgent::make, nullptr}),
         relay_([this](const Endpoint& to, const std::uint8_t* data, std::size_t size) {
           layer_->send_to(to, data, size);
         }) {
@@ -96,6 +101,7 @@ class TransportImpl final : public Transport {
   }
 
   ~TransportImpl() override {
+    for (auto& [id, peer] : peers_) tear_down_agent(peer);
     // The layer leaves the registry before ENet closes the socket, whose
     // descriptor the system may hand out again at once.
     DatagramLayer::destroy(layer_);
@@ -113,13 +119,12 @@ class TransportImpl final : public Transport {
   void set_relay(const std::string& address, const std::array<std::uint8_t, 16>& token) override {
     relay_.set_relay(address, token, now_ns(), pending_);
   }
-  // ICE links are made by the ICE layer; without it no agent exists.
-  std::uint32_t ice_create(bool, std::int32_t) override { return 0; }
-  std::string ice_local_description(std::uint32_t) override { return {}; }
-  bool ice_set_remote_description(std::uint32_t, const std::string&) override { return false; }
-  bool ice_add_remote_candidate(std::uint32_t, const std::string&) override { return false; }
-  void ice_remote_done(std::uint32_t) override {}
-  bool ice_gather(std::uint32_t) override { return false; }
+  std::uint32_t ice_create(bool initiator, std::int32_t tag) override;
+  std::string ice_local_description(std::uint32_t peer) override;
+  bool ice_set_remote_description(std::uint32_t peer, const std::string& text) override;
+  bool ice_add_remote_candidate(std::uint32_t peer, const std::string& text) override;
+  void ice_remote_done(std::uint32_t peer) override;
+  bool ice_gather(std::uint32_t peer) override;
   bool send(std::uint32_t peer, bool unreliable, const std::uint8_t* data, std::size_t length, bool flush) override;
   void disconnect(std::uint32_t peer, std::uint32_t reason) override;
   void drop(std::uint32_t peer) override;
@@ -128,6 +133,21 @@ class TransportImpl final : public Transport {
   bool peer_info(std::uint32_t peer, PeerInfo& info) override;
 
  private:
+  // The user pointer of an agent's callbacks.
+  struct AgentContext {
+    TransportImpl* transport;
+    std::uint32_t peer;
+    std::uint32_t channel;
+  };
+  // What an agent's callbacks leave for the owner thread.
+  struct IceNote {
+    enum Kind : std::uint8_t { state = 0, candidate = 1, gathering_done = 2 };
+    Kind kind;
+    std::uint32_t peer;
+    IceAgent::State new_state;
+    std::string text;
+  };
+
   struct Peer {
     std::uint32_t id = 0;
     std::uint8_t link = kDirect;
@@ -137,13 +157,35 @@ class TransportImpl final : public Transport {
     std::uint32_t connect_data = 0;
     bool local_disconnect = false;
     std::uint32_t local_reason = 0;
-    std::uint32_t channel = 0;  // ICE links only
-    std::string remote_text;    // ICE links only
+    // ICE links only:
+    std::unique_ptr<IceLinkAgent> agent;
+    std::unique_ptr<AgentContext> agent_context;
+    std::uint32_t channel = 0;
+    bool initiator = false;
+    bool ice_connected = false;
+    bool ice_failed = false;
+    std::string remote_text;
     std::uint64_t bytes_sent = 0;
     std::uint64_t bytes_received = 0;
   };
 
   static void wake_from_layer(void* self) { static_cast<TransportImpl*>(self)->wake(); }
+  static void agent_state(void* user, IceAgent::State state) {
+    auto* c = static_cast<AgentContext*>(user);
+    c->transport->push_note(IceNote{IceNote::state, c->peer, state, {}});
+  }
+  static void agent_candidate(void* user, const std::string& line) {
+    auto* c = static_cast<AgentContext*>(user);
+    c->transport->push_note(IceNote{IceNote::candidate, c->peer, IceAgent::disconnected, line});
+  }
+  static void agent_gathering_done(void* user) {
+    auto* c = static_cast<AgentContext*>(user);
+    c->transport->push_note(IceNote{IceNote::gathering_done, c->peer, IceAgent::disconnected, {}});
+  }
+  static void agent_received(void* user, const std::uint8_t* data, std::size_t size) {
+    auto* c = static_cast<AgentContext*>(user);
+    c->transport->layer_->inject(c->channel, data, size);
+  }
   static std::uint64_t layer_clock(void* self) { return static_cast<TransportImpl*>(self)->now_ns(); }
 
   std::uint64_t now_ns() const { return clock_.now_ns(clock_.context); }
@@ -153,6 +195,12 @@ class TransportImpl final : public Transport {
   void start_settings(ENetPeer* peer) const;
   void connected_settings(ENetPeer* peer) const;
   void remove_peer(std::map<std::uint32_t, Peer>::iterator it);
+  void tear_down_agent(Peer& peer);
+  IceLinkAgent* agent_of(std::uint32_t id);
+  void push_note(IceNote note);
+  bool notes_waiting();
+  void handle_notes();
+  void ice_connected(std::map<std::uint32_t, Peer>::iterator it);
   void handle(const ENetEvent& event);
   void handle_connect(ENetPeer* enet_peer, std::uint32_t data);
   void handle_disconnect(ENetPeer* enet_peer, std::uint32_t data);
@@ -160,6 +208,11 @@ class TransportImpl final : public Transport {
 
   TransportOptions options_;
   TransportClock clock_;
+  IceAgentMaker agents_;
+  IceServerSet ice_servers_;
+  std::uint32_t next_channel_ = 1;
+  std::mutex notes_mutex_;
+  std::deque<IceNote> notes_;  // GUARDED_BY(notes_mutex_)
   ENetHost* host_ = nullptr;
   DatagramLayer* layer_ = nullptr;
   int wake_socket_ = -1;
@@ -227,6 +280,7 @@ bool TransportImpl::open(std::string& error) {
                  impair.seed == 0 ? 1u : impair.seed);
   }
   local_hosts_ = list_local_ipv4();
+  ice_servers_ = read_ice_servers(options_.ice_servers);
   return true;
 }
 
@@ -288,9 +342,174 @@ bool TransportImpl::send(std::uint32_t id, bool unreliable, const std::uint8_t* 
   return true;
 }
 
+void TransportImpl::tear_down_agent(Peer& peer) {
+  if (peer.agent == nullptr) return;
+  peer.agent.reset();
+  layer_->set_agent(peer.channel, nullptr);
+  peer.agent_context.reset();
+}
+
 void TransportImpl::remove_peer(std::map<std::uint32_t, Peer>::iterator it) {
+  tear_down_agent(it->second);
   if (it->second.enet_peer != nullptr) it->second.enet_peer->data = nullptr;
   peers_.erase(it);
+}
+
+IceLinkAgent* TransportImpl::agent_of(std::uint32_t id) {
+  const auto it = peers_.find(id);
+  return it != peers_.end() ? it->second.agent.get() : nullptr;
+}
+
+std::uint32_t TransportImpl::ice_create(bool initiator, std::int32_t tag) {
+  std::uint32_t channel = 0;
+  for (int tries = 0; tries < 254 && channel == 0; ++tries) {
+    const std::uint32_t c = next_channel_;
+    next_channel_ = c % 254 + 1;
+    bool used = false;
+    for (const auto& [id, peer] : peers_) used = used || (peer.agent != nullptr && peer.channel == c);
+    if (!used) channel = c;
+  }
+  if (channel == 0) return 0;
+  const std::uint32_t id = next_id_++;
+  auto context = std::make_unique<AgentContext>(AgentContext{this, id, channel});
+  IceAgentConfig config;
+  config.servers = ice_servers_;
+  config.controlling = initiator;
+  if (bound_.host != 0) config.bind_address = ipv4_text(bound_.host);
+  // One socket for every agent is not to be had here: each agent gets a
+  // port of its own, a single one where a shared port would be used.
+  config.single_port = options_.is_host && ice_servers_.turn.empty();
+  const IceAgentCallbacks callbacks{agent_state, agent_candidate, agent_gathering_done, agent_received,
+                                    context.get()};
+  std::unique_ptr<IceLinkAgent> agent = agents_.make(config, callbacks, agents_.context);
+  if (agent == nullptr) return 0;
+  layer_->set_agent(channel, agent.get());
+  Peer& peer = peers_[id];
+  peer.id = id;
+  peer.link = kIce;
+  peer.address = ice_address(channel);
+  peer.connect_data = static_cast<std::uint32_t>(tag);
+  peer.initiator = initiator;
+  peer.agent = std::move(agent);
+  peer.agent_context = std::move(context);
+  peer.channel = channel;
+  return id;
+}
+
+std::string TransportImpl::ice_local_description(std::uint32_t id) {
+  IceLinkAgent* agent = agent_of(id);
+  if (agent == nullptr) return {};
+  std::string text = agent->local_description();
+  return options_.ice_relay_only ? relay_only_description(text) : text;
+}
+
+bool TransportImpl::ice_set_remote_description(std::uint32_t id, const std::string& text) {
+  IceLinkAgent* agent = agent_of(id);
+  if (agent == nullptr) return false;
+  return agent->set_remote_description(options_.ice_relay_only ? relay_only_description(text) : text);
+}
+
+bool TransportImpl::ice_add_remote_candidate(std::uint32_t id, const std::string& text) {
+  IceLinkAgent* agent = agent_of(id);
+  if (agent == nullptr) return false;
+  if (options_.ice_relay_only && !is_relay_candidate(text)) return true;
+  return agent->add_remote_candidate(text);
+}
+
+void TransportImpl::ice_remote_done(std::uint32_t id) {
+  if (IceLinkAgent* agent = agent_of(id)) agent->set_remote_gathering_done();
+}
+
+bool TransportImpl::ice_gather(std::uint32_t id) {
+  IceLinkAgent* agent = agent_of(id);
+  return agent != nullptr && agent->gather();
+}
+
+void TransportImpl::push_note(IceNote note) {
+  {
+    const std::lock_guard lock(notes_mutex_);
+    notes_.push_back(std::move(note));
+  }
+  wake();
+}
+
+bool TransportImpl::notes_waiting() {
+  const std::lock_guard lock(notes_mutex_);
+  return !notes_.empty();
+}
+
+void TransportImpl::handle_notes() {
+  std::deque<IceNote> notes;
+  {
+    const std::lock_guard lock(notes_mutex_);
+    notes.swap(notes_);
+  }
+  for (IceNote& note : notes) {
+    const auto it = peers_.find(note.peer);
+    if (it == peers_.end() || it->second.agent == nullptr) continue;
+    Peer& peer = it->second;
+    Event event;
+    event.peer = peer.id;
+    switch (note.kind) {
+      case IceNote::gathering_done:
+        event.kind = Event::Kind::ice_gathering_done;
+        pending_.push_back(std::move(event));
+        break;
+      case IceNote::candidate:
+        if (options_.ice_relay_only && !is_relay_candidate(note.text)) break;
+        event.kind = Event::Kind::ice_candidate;
+        event.text = std::move(note.text);
+        pending_.push_back(std::move(event));
+        break;
+      case IceNote::state:
+        if (note.new_state == IceAgent::connected || note.new_state == IceAgent::completed) {
+          if (!peer.ice_connected && !peer.ice_failed) ice_connected(it);
+        } else if (note.new_state == IceAgent::failed && !peer.ice_failed) {
+          peer.ice_failed = true;
+          event.kind = Event::Kind::ice_state;
+          event.text = "failed";
+          pending_.push_back(std::move(event));
+          // Without an ENet link the peer stays for its owner to drop.
+          if (peer.enet_peer != nullptr) {
+            enet_peer_reset(peer.enet_peer);
+            pending_.push_back(disconnected_event(peer.id, "ice failed"));
+            remove_peer(it);
+          }
+        }
+        break;
+    }
+  }
+}
+
+void TransportImpl::ice_connected(std::map<std::uint32_t, Peer>::iterator it) {
+  Peer& peer = it->second;
+  peer.ice_connected = true;
+  std::string local_line;
+  std::string remote_line;
+  std::string local_address;
+  std::string remote_address;
+  const bool selected = peer.agent->selected_candidates(local_line, remote_line);
+  if (peer.agent->selected_addresses(local_address, remote_address)) peer.remote_text = remote_address;
+  std::fprintf(stderr, "qstl: net: ice connected peer=%u local=%s remote=%s\n", peer.id,
+               selected ? candidate_type(local_line).c_str() : "?",
+               selected ? candidate_type(remote_line).c_str() : "?");
+  std::fflush(stderr);
+  Event event;
+  event.kind = Event::Kind::ice_state;
+  event.peer = peer.id;
+  event.text = "connected";
+  pending_.push_back(std::move(event));
+  if (!peer.initiator || peer.enet_peer != nullptr) return;
+  const ENetAddress address{peer.address.host, peer.address.port};
+  ENetPeer* enet_peer = enet_host_connect(host_, &address, kChannels, peer.connect_data);
+  if (enet_peer == nullptr) {
+    pending_.push_back(disconnected_event(peer.id, "no free ENet peer"));
+    remove_peer(it);
+    return;
+  }
+  set_peer_id(enet_peer, peer.id);
+  start_settings(enet_peer);
+  peer.enet_peer = enet_peer;
 }
 
 void TransportImpl::disconnect(std::uint32_t id, std::uint32_t reason) {
@@ -329,7 +548,7 @@ void TransportImpl::drain_wake_socket() {
 
 void TransportImpl::poll(std::uint32_t timeout_us, std::vector<Event>& out) {
   std::uint64_t now = now_ns();
-  if (pending_.empty() && !layer_->has_injected() && timeout_us != 0) {
+  if (pending_.empty() && !layer_->has_injected() && !notes_waiting() && timeout_us != 0) {
     std::uint64_t deadline = now + static_cast<std::uint64_t>(timeout_us) * 1000;
     deadline = std::min({deadline, layer_->next_due(), relay_.next_timer()});
     if (deadline > now) {
@@ -339,6 +558,7 @@ void TransportImpl::poll(std::uint32_t timeout_us, std::vector<Event>& out) {
     }
   }
   drain_wake_socket();
+  handle_notes();
 
   now = now_ns();
   layer_->flush_due(now);
@@ -395,11 +615,25 @@ void TransportImpl::handle_connect(ENetPeer* enet_peer, std::uint32_t data) {
   const std::uint32_t known = peer_id_of(enet_peer);
   auto it = known != 0 ? peers_.find(known) : peers_.end();
   const Endpoint remote{enet_peer->address.host, enet_peer->address.port};
+  if (it == peers_.end() && is_ice_address(remote)) {
+    // The ICE link of that channel that waits for its connection, with the
+    // connect data it expects (0: any).
+    const std::uint32_t channel = ice_channel(remote);
+    it = std::find_if(peers_.begin(), peers_.end(),
+                      [channel](const auto& entry) { return entry.second.agent != nullptr && entry.second.channel == channel; });
+    if (it == peers_.end() || it->second.enet_peer != nullptr ||
+        (it->second.connect_data != 0 && it->second.connect_data != data)) {
+      enet_peer->data = nullptr;
+      enet_peer_reset(enet_peer);
+      return;
+    }
+    it->second.enet_peer = enet_peer;
+    if (it->second.connect_data == 0) it->second.connect_data = data;
+  }
   if (it == peers_.end()) {
-    // ICE links attach their ENet connection here once the ICE layer makes
-    // them; a connection from an ICE address that no link waits for, or an
-    // unasked one on a transport that does not listen, is reset unheard.
-    if (is_ice_address(remote) || !options_.is_host) {
+    // An unasked connection on a transport that does not listen is reset
+    // unheard.
+    if (!options_.is_host) {
       enet_peer->data = nullptr;
       enet_peer_reset(enet_peer);
       return;
@@ -480,9 +714,9 @@ bool TransportImpl::peer_info(std::uint32_t id, PeerInfo& info) {
 }  // namespace
 
 std::unique_ptr<Transport> create_udp_transport(const TransportOptions& options, std::string& error,
-                                                TransportClock clock) {
+                                                TransportClock clock, IceAgentMaker agents) {
   start_up_once();
-  auto transport = std::make_unique<TransportImpl>(options, clock);
+  auto transport = std::make_unique<TransportImpl>(options, clock, agents);
   if (!transport->open(error)) return nullptr;
   return transport;
 }

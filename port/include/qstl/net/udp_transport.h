@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "qstl/net/ice_agent.h"
 #include "qstl/net/transport.h"
 
 namespace qstl::net {
@@ -24,9 +25,16 @@ struct TransportClock {
   void* context = nullptr;
 };
 
+// What makes the agents of ICE links: libnice agents by default; tests
+// script their own.
+struct IceAgentMaker {
+  IceAgentFactory make = nullptr;
+  void* context = nullptr;
+};
+
 // Creates a transport bound as `options` say; null with `error` set when it
 // cannot be made.
 std::unique_ptr<Transport> create_udp_transport(const TransportOptions& options, std::string& error,
-                                                TransportClock clock = {});
+                                                TransportClock clock = {}, IceAgentMaker agents = {});
 
 }  // namespace qstl::net
