@@ -2,6 +2,7 @@
 #include "qstl/session/real_hooks.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "qstl/os/retrace.h"
@@ -14,7 +15,12 @@ RealHooks::RealHooks(std::function<void(const std::string&)> log) : log_(std::mo
 
 RealHooks::~RealHooks() = default;
 
-std::int64_t RealHooks::now() { return qstl::frame::now_ns(); }
+// The steady clock, which the retrace clock's times are on; the frame
+// pacer's own clock may run on another monotonic source.
+std::int64_t RealHooks::now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 std::uint32_t RealHooks::rebase_clock(std::int64_t moment) {
   // The retrace clock restarts at the moment, or now when it has passed,
