@@ -121,6 +121,11 @@ struct FakePair : IcePair {
     guest_agent().peer = &host_agent();
     host_agent().peer = &guest_agent();
   }
+  // The transports go first: their agents leave the worlds' lists.
+  ~FakePair() {
+    guest.reset();
+    host.reset();
+  }
   FakeAgent& guest_agent() { return *guest_world.alive.at(0); }
   FakeAgent& host_agent() { return *host_world.alive.at(0); }
   void ice_up() {

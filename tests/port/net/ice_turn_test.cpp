@@ -122,6 +122,11 @@ TEST(IceLinkOverTurn, RelayOnlyLinksComeUpThroughALocalTurnServer) {
   auto guest_options = loopback(false);
   auto host_options = loopback(true);
   guest_options.ice_relay_only = host_options.ice_relay_only = true;
+  // ENet's own time-outs: the responder's agent may report its connection
+  // a little after the initiator's first ENet datagrams went out, and
+  // ENet's first repeat comes only after half a second.
+  guest_options.peer_timeout_min_ms = host_options.peer_timeout_min_ms = 5000;
+  guest_options.peer_timeout_max_ms = host_options.peer_timeout_max_ms = 10000;
   guest_options.ice_servers = {{"turn:localhost:" + std::to_string(turn.port()) + "?transport=udp", "test", "secret"}};
   host_options.ice_servers = {{"turn:127.0.0.1:" + std::to_string(turn.port()), "test", "secret"}};
 
@@ -139,7 +144,12 @@ TEST(IceLinkOverTurn, RelayOnlyLinksComeUpThroughALocalTurnServer) {
   pair.guest.reset();
   pair.host.reset();
   const std::string log = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(up) << log;
+  std::string seen;
+  for (const auto* events : {&pair.guest_events, &pair.host_events}) {
+    seen += "|";
+    for (const Event& e : *events) seen += std::to_string(static_cast<int>(e.kind)) + ":" + e.text + ";";
+  }
+  ASSERT_TRUE(up) << log << seen;
   EXPECT_TRUE(heard);
 
   for (const auto* events : {&pair.guest_events, &pair.host_events}) {

@@ -43,8 +43,14 @@ int candidate_port(const std::string& line) {
 
 TEST(IceLinkOverLibnice, TwoTransportsConnectOverIceAndCarryTwentyThousandMessages) {
   IcePair pair;
-  pair.guest = make(loopback(false));
-  pair.host = make(loopback(true));
+  // ENet's own time-outs: a loaded machine may hold a burst longer than the
+  // shortened ones of the other tests.
+  auto guest_options = loopback(false);
+  auto host_options = loopback(true);
+  guest_options.peer_timeout_min_ms = host_options.peer_timeout_min_ms = 5000;
+  guest_options.peer_timeout_max_ms = host_options.peer_timeout_max_ms = 10000;
+  pair.guest = make(guest_options);
+  pair.host = make(host_options);
   testing::internal::CaptureStderr();
   pair.start(5, 5);
   const bool up = pair.until([&] { return pair.both_connected(); }, 10000);
@@ -80,18 +86,21 @@ TEST(IceLinkOverLibnice, TwoTransportsConnectOverIceAndCarryTwentyThousandMessag
   ASSERT_TRUE(pair.host->peer_info(pair.host_peer, info));
   EXPECT_TRUE(info.description.starts_with("ice 127.0.0.1:")) << info.description;
 
-  // 20,000 reliable messages of 1,200 bytes, each telling its number.
+  // 20,000 reliable messages of 1,200 bytes, each telling its number, at
+  // most 32 of them on the way at a time: ENet holds at most 64 KiB of a
+  // peer's data that waits for a lost datagram, and drops even the repeat
+  // of that datagram beyond it.
   constexpr std::uint32_t kMessages = 20000;
   std::uint32_t sent = 0;
   std::uint32_t received = 0;
   bool intact = true;
   const std::int64_t end = steady_ms() + 60000;
   while (received < kMessages && steady_ms() < end) {
-    for (int burst = 0; burst < 64 && sent < kMessages; ++burst, ++sent) {
+    for (int burst = 0; burst < 64 && sent < kMessages && sent - received < 32; ++burst, ++sent) {
       std::vector<std::uint8_t> message(1200);
       for (std::size_t k = 0; k < message.size(); ++k) message[k] = static_cast<std::uint8_t>(sent * 7 + k);
       std::memcpy(message.data(), &sent, 4);
-      ASSERT_TRUE(pair.guest->send(pair.guest_peer, false, message.data(), message.size(), burst == 63));
+      ASSERT_TRUE(pair.guest->send(pair.guest_peer, false, message.data(), message.size(), true));
     }
     std::vector<Event> events;
     pair.guest->poll(0, events);
@@ -234,7 +243,7 @@ TEST(NiceAgentServers, NamesResolveOffTheCallersThreadAndAnUnknownNameLeavesHost
 // would abort (the recorder is freed then, which AddressSanitizer sees).
 TEST(NiceAgentLifetime, CreateDestroyCyclesWithDataFlowing) {
   const char* count_text = std::getenv("QSTL_ICE_CYCLES");
-  const int cycles = count_text != nullptr ? std::atoi(count_text) : 100;
+  const int cycles = count_text != nullptr ? std::atoi(count_text) : 300;
   int connected = 0;
   for (int cycle = 0; cycle < cycles; ++cycle) {
     auto ra = std::make_unique<Recorder>();
