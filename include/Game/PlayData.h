@@ -46,6 +46,9 @@ class PlayData : public QKRHeapObject {
   std::int32_t mCaveTuffs[kColourCount] = {};
   std::int32_t mSurfaceTuffs[kColourCount] = {};
   std::int64_t mClockStart = 0;
+  // Whether the floor may birth the type-99 enemy (the section sets it on
+  // the first floor of a cave); not part of the card body.
+  std::uint8_t mBlackManAllowed = 0;
 };
 
 // The player's progress; null until the resident data are loaded.

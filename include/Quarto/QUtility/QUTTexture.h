@@ -50,6 +50,7 @@ class QUTTexture {
   QUTPalette* getOwnPalette() const { return mOwnPalette; }
   std::uint8_t getPaletteSlot() const { return mPaletteSlot; }
   std::uint8_t getFlags() const { return mFlags; }
+  void setFlags(std::uint8_t flags) { mFlags = flags; }
   std::int16_t getMinLod() const { return mMinLod; }
   std::int16_t getMaxLod() const { return mMaxLod; }
   std::int16_t getLodBias() const { return mLodBias; }

@@ -1,0 +1,152 @@
+// File: Game/BaseItem.h
+//
+// The field items the cave rooms place, as their managers give them: a
+// placed creature with a position and a facing angle, and the set-up each
+// kind takes (the gate's angle and two life values, the hole's and the
+// geyser's challenge values, the sinking wall's shape and settings, the
+// onyon's kind and colour). Each kind's manager births items on demand and
+// keeps them in its list; a manager may answer null when it has none to
+// give. The items' behaviour comes with the item kinds. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/Creature.h"
+#include "sysCommonU/ObjectMgr.h"
+
+namespace Game {
+
+class BaseItem : public Creature {
+ public:
+  Vector3f getPosition() override { return mPosition; }
+  void setPosition(const Vector3f& position, bool skipPostProc) override {
+    mPosition = position;
+    Creature::setPosition(position, skipPostProc);
+  }
+  float getFaceDir() override { return mFaceDir; }
+  void setFaceDir(float angle) { mFaceDir = angle; }
+  void onInit(CreatureInitArg* arg) override { mInitialised = 1; }
+
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  float mFaceDir = 0.0f;
+  std::uint8_t mInitialised = 0;
+};
+
+// The items of one kind: birth makes one and lists it.
+template <typename T>
+class BaseItemMgr : public NodeObjectMgr<T>, public QKRHeapObject {
+ public:
+  ~BaseItemMgr() override {
+    this->forEach([](T& item) { delete &item; });
+  }
+  virtual T* birth() {
+    T* item = new T();
+    if (item != nullptr) this->add(item);
+    return item;
+  }
+};
+
+struct ItemGateInitArg : public CreatureInitArg {
+  explicit ItemGateInitArg(float angle) : mAngle(angle) {}
+  const char* getName() override { return "ItemGateInitArg"; }
+  float mAngle;
+};
+
+class ItemGate : public BaseItem {
+ public:
+  void onInit(CreatureInitArg* arg) override {
+    BaseItem::onInit(arg);
+    if (arg != nullptr) mFaceDir = static_cast<ItemGateInitArg*>(arg)->mAngle;
+  }
+  float mLife = 0.0f;
+  float mMaxLife = 0.0f;
+};
+using ItemGateMgr = BaseItemMgr<ItemGate>;
+extern ItemGateMgr* itemGateMgr;
+
+namespace ItemHole {
+struct InitArg : public CreatureInitArg {
+  explicit InitArg(int value) : mValue(value) {}
+  const char* getName() override { return "ItemHole::InitArg"; }
+  int mValue;
+};
+class Item : public BaseItem {
+ public:
+  void onInit(CreatureInitArg* arg) override {
+    BaseItem::onInit(arg);
+    mInitValue = arg != nullptr ? static_cast<InitArg*>(arg)->mValue : 0;
+  }
+  int mInitValue = 0;
+};
+using Mgr = BaseItemMgr<Item>;
+extern Mgr* mgr;
+}  // namespace ItemHole
+
+namespace ItemBigFountain {
+struct InitArg : public CreatureInitArg {
+  explicit InitArg(int value) : mValue(value) {}
+  const char* getName() override { return "ItemBigFountain::InitArg"; }
+  int mValue;
+};
+class Item : public BaseItem {
+ public:
+  void onInit(CreatureInitArg* arg) override {
+    BaseItem::onInit(arg);
+    mInitValue = arg != nullptr ? static_cast<InitArg*>(arg)->mValue : 0;
+  }
+  int mInitValue = 0;
+};
+using Mgr = BaseItemMgr<Item>;
+extern Mgr* mgr;
+}  // namespace ItemBigFountain
+
+namespace ItemBarrel {
+class Item : public BaseItem {};
+using Mgr = BaseItemMgr<Item>;
+extern Mgr* mgr;
+}  // namespace ItemBarrel
+
+namespace ItemDownFloor {
+class Item : public BaseItem {
+ public:
+  // The fixed set-up of a sinking wall.
+  void setup(int shapeIndex, int setting, std::uint8_t flagA, std::uint8_t flagB, std::uint32_t id) {
+    mShapeIndex = shapeIndex;
+    mSetting = setting;
+    mFlagA = flagA;
+    mFlagB = flagB;
+    mId = id;
+  }
+  int mShapeIndex = 0;
+  int mSetting = 0;
+  std::uint8_t mFlagA = 0;
+  std::uint8_t mFlagB = 0;
+  std::uint32_t mId = 0;
+};
+using Mgr = BaseItemMgr<Item>;
+extern Mgr* mgr;
+}  // namespace ItemDownFloor
+
+// The nests: kind 0 the onyon of a colour, 1 the pod, 2 the ufo.
+class Onyon : public BaseItem {
+ public:
+  int mKind = 0;
+  int mColour = 0;
+};
+
+namespace ItemOnyon {
+class Mgr : public BaseItemMgr<Onyon> {
+ public:
+  virtual Onyon* birth(int kind, int colour) {
+    Onyon* onyon = BaseItemMgr<Onyon>::birth();
+    if (onyon != nullptr) {
+      onyon->mKind = kind;
+      onyon->mColour = colour;
+    }
+    return onyon;
+  }
+};
+extern Mgr* mgr;
+}  // namespace ItemOnyon
+
+}  // namespace Game

@@ -1,0 +1,85 @@
+// File: Game/Cave/RandMapMgr.h
+//
+// What the room map builder asks of the cave generator: given the floor's
+// unit list and floor information, lay the floor out, name the unit of
+// every room, place the rooms in the map (allocateRooms, then makeRoom for
+// every room in order) with their start positions, and take each room's
+// radar texture. `Game::Cave::randMapMgr` is the generator of the floor
+// being built. `ScriptedRandMapMgr` places rooms given to it (unit, cell,
+// direction, door links, object layout): the generator until the random
+// one exists, and the floors of tests and tools. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/Cave/ObjectLayout.h"
+#include "Quarto/QKernel/QKRHeap.h"
+#include "sysCommonU/Vector3.h"
+
+class QUTTexture;
+
+namespace Game {
+
+class MapUnitInterface;
+class RoomMapMgr;
+
+namespace Cave {
+
+struct FloorInfo;
+
+class RandMapMgr : public QKRHeapObject {
+ public:
+  virtual ~RandMapMgr();
+  virtual void loadResource(MapUnitInterface* units, int count, FloorInfo* floor, bool isLastFloor,
+                            void* argument) = 0;
+  virtual void create() = 0;
+  virtual int getNumRooms() = 0;
+  virtual const char* getUseUnitName(int room) = 0;
+  // allocateRooms and makeRoom for every room, then the start positions.
+  virtual void setRoomData(RoomMapMgr& map) = 0;
+  virtual void setUnitTexture(int room, QUTTexture* texture) {}
+};
+
+extern RandMapMgr* randMapMgr;
+
+class ScriptedRandMapMgr : public RandMapMgr {
+ public:
+  static constexpr int kMaxRooms = 32;
+
+  struct Room {
+    const char* mUnitName = nullptr;
+    int mX = 0;
+    int mZ = 0;
+    int mDirection = 0;
+    CNode mLinks{"links"};
+    ObjectLayout* mLayout = nullptr;
+    QUTTexture* mTexture = nullptr;
+  };
+
+  ~ScriptedRandMapMgr() override;
+
+  // A room of the unit at cell (x, z) turned by direction x -90 degrees;
+  // the layout (may be null) stays the caller's. Its index, -1 when full.
+  int addRoom(const char* unitName, int x, int z, int direction, ObjectLayout* layout);
+  // Joins door `door` of `room` to door `otherDoor` of room `otherRoom`.
+  void addLink(int room, int door, int otherDoor, int otherRoom);
+  void setStartPosition(int index, const Vector3f& position) { mStart[index & 1] = position; }
+
+  void loadResource(MapUnitInterface* units, int count, FloorInfo* floor, bool isLastFloor,
+                    void* argument) override;
+  void create() override {}
+  int getNumRooms() override { return mRoomCount; }
+  const char* getUseUnitName(int room) override;
+  void setRoomData(RoomMapMgr& map) override;
+  void setUnitTexture(int room, QUTTexture* texture) override;
+
+  Room mRooms[kMaxRooms];
+  int mRoomCount = 0;
+  Vector3f mStart[2] = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
+  FloorInfo* mFloorInfo = nullptr;
+  int mUnitCount = 0;
+  bool mIsLastFloor = false;
+};
+
+}  // namespace Cave
+}  // namespace Game

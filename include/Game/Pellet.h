@@ -1,0 +1,95 @@
+// File: Game/Pellet.h
+//
+// Pellets as the cave rooms and the map builder reach them: the pellet
+// configurations by list kind (0 numbers, 1 fruit, 2 corpses, 3 treasures,
+// 4 items) and name, the init arguments made from a pellet code (kind in
+// the high byte, configuration index in the low byte) or a global pellet
+// index, the "used" marks of configurations (a unique treasure already
+// collected is refused), the birth of a pellet, and the buffer of pellets
+// the enemies carry out of a floor. The pellets' behaviour comes with the
+// pellet kinds. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/BaseItem.h"
+#include "sysCommonU/Matrix34.h"
+
+namespace Game {
+
+struct PelletInitArg : public CreatureInitArg {
+  const char* getName() override { return "PelletInitArg"; }
+  int mListKind = -1;
+  int mConfigIndex = -1;
+};
+
+// A pellet of the global pellet index (kind x 256 + configuration).
+struct PelletIndexInitArg : public PelletInitArg {
+  explicit PelletIndexInitArg(int index) {
+    mListKind = index >> 8;
+    mConfigIndex = index & 0xFF;
+  }
+};
+
+class Pellet : public BaseItem {
+ public:
+  void onInit(CreatureInitArg* arg) override {
+    BaseItem::onInit(arg);
+    if (arg != nullptr) {
+      mListKind = static_cast<PelletInitArg*>(arg)->mListKind;
+      mConfigIndex = static_cast<PelletInitArg*>(arg)->mConfigIndex;
+    }
+  }
+  virtual float getPelletHeight() { return mHeight; }
+  bool isTreasureOrItem() const { return mListKind == 3 || mListKind == 4; }
+
+  int mListKind = -1;
+  int mConfigIndex = -1;
+  float mHeight = 10.0f;
+  Matrix34 mOrientation = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  std::uint8_t mHasTextureCaster = 0;
+};
+
+namespace PelletList {
+constexpr int kListCount = 5;
+constexpr int kMaxConfigs = 256;
+// The configuration index of the name in the five lists searched in order
+// (listOut the list), or -1.
+int find(const char* name, int& listOut);
+// Registers a configuration name (the pellet lists' loader does).
+void add(int list, const char* name);
+void clear();
+// The configurations a list holds.
+int countOf(int list);
+}  // namespace PelletList
+
+class PelletMgr : public BaseItemMgr<Pellet> {
+ public:
+  // Whether the code names a configuration (kind 3 or 4 and an index the
+  // list has).
+  virtual bool setupInitArgFromCode(PelletInitArg& arg, std::uint16_t code);
+  // False for a unique treasure already collected; else marks it used.
+  virtual bool setUse(PelletInitArg& arg);
+  virtual Pellet* birth(PelletInitArg& arg);
+  bool isUsed(int list, int config) const;
+  void setCollected(int list, int config) { mCollected[list][config & 0xFF] = 1; }
+
+  std::uint8_t mUsed[PelletList::kListCount][PelletList::kMaxConfigs] = {};
+  std::uint8_t mCollected[PelletList::kListCount][PelletList::kMaxConfigs] = {};
+};
+extern PelletMgr* pelletMgr;
+
+// The pellets enemies of a floor carry, queued until the enemies exist.
+class PelletBirthBuffer {
+ public:
+  static constexpr int kCapacity = 128;
+  static void clear() { sCount = 0; }
+  // At most 128 ("too many birthbuffer\n"); only while the buffer is on.
+  static void push(const PelletInitArg& arg);
+
+  static bool sActive;
+  static int sCount;
+  static PelletInitArg sArgs[kCapacity];
+};
+
+}  // namespace Game
