@@ -3,6 +3,7 @@
 #include "qstl/os/retrace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "os/retrace_clock.h"
@@ -78,12 +79,25 @@ void set_retrace_slew(std::int64_t ns) { os_state().remaining_slew.store(ns); }
 
 std::int64_t get_retrace_slew() { return os_state().remaining_slew.load(); }
 
+namespace {
+// The offset the clock was asked to hold; it moves by slewing the change.
+std::atomic<std::int64_t> g_retrace_offset{0};
+}  // namespace
+
+void set_retrace_offset_ns(std::int64_t ns) {
+  const std::int64_t old = g_retrace_offset.exchange(ns);
+  os_state().remaining_slew.fetch_add(ns - old);
+}
+
+std::int64_t retrace_offset_ns() { return g_retrace_offset.load(); }
+
 std::uint32_t rebase_retrace_clock(std::int64_t t) {
   init();
   OsState& s = os_state();
   SchedulerLock lock(s.mutex);
   const std::int64_t at = std::max(t, host_clock().now_ns());
   s.remaining_slew.store(0);
+  g_retrace_offset.store(0);
   s.next_retrace_time = at;
   const std::uint32_t count = s.retrace_counter.load() + s.pending_retraces + 1;
   publish_retrace(lock, at, count, 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "qstl/harness.h"
 #include "qstl/os/rng.h"
@@ -127,6 +128,12 @@ void write_end_line() {
   char line[128];
   std::snprintf(line, sizeof line, "E %u %08x lines=%u", s.tick, ~s.running_crc, s.lines);
   write_log_line(line);
+}
+
+std::vector<std::string> last_lines() {
+  RunState& s = run_state();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  return std::vector<std::string>(line_memory().begin(), line_memory().end());
 }
 
 }  // namespace qstl::harness

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct PadStatus;
 
@@ -105,6 +106,8 @@ std::uint8_t replay_event();
 // the log being written, and the hash of this program's executable.
 void set_content(const std::array<std::uint8_t, 32>* mods_digest, const std::string* mods_text);
 std::string record_path();
+// The checksum lines an online match keeps in memory, oldest first.
+std::vector<std::string> last_lines();
 std::uint64_t build_hash();
 
 }  // namespace qstl::harness

@@ -8,6 +8,7 @@
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
 #include "qstl/ui/online_ui.h"
+#include "qstl/ui/prelaunch.h"
 
 namespace qstl::ui::online_ui {
 
@@ -34,6 +35,11 @@ bool apply_host_settings_text(const char* text) {
 void release_host_settings() {
   clear_host_settings();
   if (qstl::harness::settings_locked()) apply_host_settings(nlohmann::json::object());
+}
+
+void online_match_starting() {
+  Prelaunch* menu = Prelaunch::instance();
+  if (menu != nullptr && menu->is_open()) menu->start_online();
 }
 
 }  // namespace qstl::ui::online_ui

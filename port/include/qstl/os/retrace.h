@@ -40,6 +40,11 @@ void wait_for_retrace();
 // negative earlier. The setter replaces it. Any thread.
 void set_retrace_slew(std::int64_t ns);
 std::int64_t get_retrace_slew();
+// The offset the online session holds the clock at, in ns: setting it
+// slews the change in (at most 1 ms a retrace); a rebase clears it. Any
+// thread.
+void set_retrace_offset_ns(std::int64_t ns);
+std::int64_t retrace_offset_ns();
 
 // Restarts the schedule at host time `t` (now when `t` has passed), drops
 // the remaining slew and returns the number of the retrace due at that time.

@@ -102,6 +102,8 @@ class GameLink {
   bool started() const { return started_; }
   bool ended() const { return ended_; }
   bool barrier_waiting() const { return barrier_.waiting; }
+  // The sequence number of the latest barrier posted (0 before the first).
+  std::uint16_t barrier_sequence() const { return barrier_.counter; }
   std::size_t backlog_size() const { return backlog_.size(); }
   const StallTotals& totals() const { return session_; }
 

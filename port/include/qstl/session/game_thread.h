@@ -48,6 +48,8 @@ class GameThread {
   virtual bool barrier_waiting();
   virtual void set_wait(bool waiting, std::uint32_t tick, std::int64_t start_ns, bool at_barrier);
   virtual void note_stall(std::uint32_t tick, std::int64_t waited_ns, bool at_barrier);
+  // How long the frame wait for every seat's input blocked for `tick`.
+  virtual void set_prewait(std::uint32_t tick, std::int64_t ns);
   virtual TickInputs take_inputs(std::uint32_t tick);
   virtual void tick_advanced(std::uint32_t tick);
   virtual void leave(int reason);
@@ -65,17 +67,20 @@ class GameThread {
 // session". The caller keeps it alive while installed.
 void install(GameThread* session);
 
-// Reads the online options of the command line and the environment. The
+// Reads the online options of the command line and the environment and
+// starts a session the command line asks for (see online_options.h). The
 // harness passes whether a replay or headless run is set and the raw VS
-// stage and Challenge course options, which online sessions refuse. Until
-// the online layer exists no online option is recognised.
+// stage and Challenge course options, which online sessions refuse.
 void read_options(int argc, char** argv, bool replay_or_headless, int vs_stage, int ch_stage);
 
 bool match_started();
 bool ended();
 bool exists();
 bool from_command_line();
+// Whether the command line asked for a session that passed its checks;
+// true even once that session is gone.
 bool online_configured();
+void set_online_configured(bool value);
 MatchConfig match_config();
 int local_seat();
 std::string code_text();
@@ -86,6 +91,7 @@ bool halted(std::uint32_t tick);
 bool barrier_waiting();
 void set_wait(bool waiting, std::uint32_t tick, std::int64_t start_ns, bool at_barrier);
 void note_stall(std::uint32_t tick, std::int64_t waited_ns, bool at_barrier);
+void set_prewait(std::uint32_t tick, std::int64_t ns);
 TickInputs take_inputs(std::uint32_t tick);
 void tick_advanced(std::uint32_t tick);
 void leave(int reason);
@@ -93,6 +99,8 @@ void harness_started();
 void barrier(std::uint32_t tick);
 void report_checksum(std::uint32_t tick, std::uint32_t value, const std::string& line);
 void set_tick_limit(std::uint32_t ticks);
+// The limit stored last, 0 for none; kept without a session too.
+std::uint32_t tick_limit();
 void end_of_run(bool limit_reached, std::uint32_t tick);
 bool crashed();
 int exit_code();

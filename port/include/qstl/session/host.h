@@ -232,6 +232,8 @@ class Host final : public MatchSide {
   const DesyncRecord& desync() const { return desync_; }
   std::uint64_t bytes_sent() const { return bytes_sent_; }
   std::uint64_t bytes_received() const { return bytes_received_; }
+  // The closing END went out after the game finished.
+  bool over_sent() const { return over_sent_; }
 
  private:
   struct Release {

@@ -16,5 +16,8 @@ const char* host_settings_text();
 bool apply_host_settings_text(const char* text);
 // Empties the netplay layer; a harness lock is put back at once.
 void release_host_settings();
+// An online match starts: an open start menu closes its windows and boots
+// the game (it logs either way); otherwise nothing happens.
+void online_match_starting();
 
 }  // namespace qstl::ui::online_ui
