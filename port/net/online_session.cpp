@@ -254,6 +254,10 @@ bool Session::net_init() {
 
 void Session::plan_content(std::array<std::uint8_t, 32>& digest, std::string& text) {
   text.clear();
+  if (env_.planned_content) {
+    env_.planned_content(digest, text);
+    return;
+  }
   // The mods the loader will take: the same scan and the same rule.
   const mods::ScanRequest plan = mods::scan_request();
   mods::ScanOptions options;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "skellan/task/task.h"
 #include "skellan/websocket/transport.h"
 
 namespace qstl::net {
@@ -49,6 +50,10 @@ class FakeTransport final : public skellan::ws::detail::Transport {
 
 class LobbyClientTest : public ::testing::Test {
  public:
+  // The WebSocket client's time-out worker stops with the test, so that no
+  // thread of it outlives the suite (a forked death test could not end).
+  void TearDown() override { skellan::task::run_shutdown_hooks(); }
+
   std::unique_ptr<LobbyClient> make(const std::string& url = "https://lobby.example/base///") {
     LobbyEnv env;
     env.now = [this] { return clock; };
@@ -151,6 +156,7 @@ TEST(LobbyUrl, RewritesAndRefuses) {
   EXPECT_EQ(error, kPlain);
   EXPECT_TRUE(make_lobby_client(LobbyOptions{"wss://lobby.example", false, "x"}, error));
   EXPECT_TRUE(error.empty());
+  skellan::task::run_shutdown_hooks();
 }
 
 TEST_F(LobbyClientTest, PlaintextToAnotherComputerIsWarnedAbout) {

@@ -57,6 +57,8 @@ struct SessionEnv {
   std::function<void()> match_starting;
   std::function<std::uint32_t()> current_tick;
   std::function<std::array<std::uint8_t, 32>()> live_content;
+  // The digest and mods text of the content the game will load.
+  std::function<void(std::array<std::uint8_t, 32>&, std::string&)> planned_content;
   std::function<std::int64_t()> now;
   std::function<void(const std::string&)> log;  // one net line without prefix
   // The game link's clock (null: the frame pacer's); not owned.

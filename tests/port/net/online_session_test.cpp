@@ -1,0 +1,324 @@
+// The online session: the answers without a session, a test-bots session
+// on its network worker played by a fake game thread, the failure path,
+// the per-frame poll's checks and the leave.
+#include "qstl/net/online_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qstl/online.h"
+#include "qstl/session/game_thread.h"
+#include "qstl/session/host.h"
+#include "session/harness_testing.h"
+
+namespace qstl::session {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The game side's clock: real time, a retrace clock that restarts at once.
+class TestGameHooks final : public GameHooks {
+ public:
+  std::int64_t now() override { return now_ns(); }
+  std::uint32_t rebase_clock(std::int64_t) override { return ++retrace_; }
+  void hold_until(std::uint32_t) override {}
+  std::int64_t retrace_time(std::uint32_t) override { return now_ns(); }
+  std::int64_t next_retrace_time() override { return now_ns(); }
+  std::int64_t late_sample_delay() override { return 0; }
+  void log(const std::string&) override {}
+
+ private:
+  std::uint32_t retrace_ = 0;
+};
+
+// Lines of every thread, kept under a lock.
+struct Lines {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  void add(const std::string& line) {
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+  }
+  bool has_prefix(const std::string& prefix) {
+    std::lock_guard lock(mutex);
+    for (const std::string& l : lines) {
+      if (l.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+  std::string find(const std::string& prefix) {
+    std::lock_guard lock(mutex);
+    for (const std::string& l : lines) {
+      if (l.rfind(prefix, 0) == 0) return l;
+    }
+    return "";
+  }
+  int count(const std::string& prefix) {
+    std::lock_guard lock(mutex);
+    int n = 0;
+    for (const std::string& l : lines) n += l.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+};
+
+class OnlineSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    online_config() = OnlineConfig{};
+    env.game_hooks = &hooks;
+    env.log = [this](const std::string& line) { lines.add(line); };
+    env.synced_settings = [] { return std::string("{}"); };
+    env.apply_settings = [this](const std::string&) { return settings_apply; };
+    env.release_settings = [this] { ++releases; };
+    env.match_starting = [this] { ++starts; };
+    env.current_tick = [this] { return tick; };
+    env.live_content = [this] { return live; };
+    env.planned_content = [](std::array<std::uint8_t, 32>& digest, std::string& text) {
+      digest.fill(0x5A);
+      text = "pack@1";
+    };
+    live.fill(0);
+  }
+  void TearDown() override {
+    if (HasFailure()) {
+      std::lock_guard lock(lines.mutex);
+      for (const std::string& l : lines.lines) std::printf("  line: %s\n", l.c_str());
+    }
+    set_current_session(nullptr);
+    set_default_env({});
+    reset_game_booted();
+    qstl::harness::testing::reset();
+  }
+
+  Session& bots_session(int bots = 1) {
+    OnlineConfig c;
+    c.host = true;
+    c.test_bots = bots;
+    set_current_session(make_session(role_bots, c, "", "Hosty", false, env));
+    std::string error;
+    EXPECT_TRUE(current_session()->start(error)) << error;
+    return *current_session();
+  }
+
+  // Polls like the end-of-frame hook until `done` holds or `limit` passed.
+  template <typename Done>
+  bool frames_until(Done done, std::chrono::milliseconds limit = 10s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      qstl::session::poll(true);
+      if (done()) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+  TestGameHooks hooks;
+  SessionEnv env;
+  Lines lines;
+  bool settings_apply = true;
+  int releases = 0;
+  int starts = 0;
+  std::uint32_t tick = 0;
+  std::array<std::uint8_t, 32> live{};
+};
+
+TEST_F(OnlineSession, WithoutASessionEveryCallAnswersNothing) {
+  ASSERT_EQ(current_session(), nullptr);
+  EXPECT_FALSE(exists());
+  EXPECT_FALSE(match_started());
+  EXPECT_TRUE(halted(5));
+  EXPECT_EQ(local_seat(), -1);
+  EXPECT_EQ(code_text(), "local");
+  EXPECT_EQ(match_config(), MatchConfig{});
+  EXPECT_FALSE(crashed());
+  EXPECT_EQ(exit_code(), 0);
+  EXPECT_EQ(take_inputs(1).mask, 0);
+  const online::Snapshot s = online::snapshot();
+  EXPECT_EQ(s.phase, 0);
+  EXPECT_EQ(s.seats, 2);
+  EXPECT_TRUE(s.members.empty());
+  EXPECT_FALSE(online::wait_info().waiting);
+  EXPECT_TRUE(online::take_notices().empty());
+  EXPECT_FALSE(online::active());
+  EXPECT_FALSE(online::match_active());
+  online::set_ready(true);
+  online::kick(3);
+  online::leave();
+  set_tick_limit(40);
+  EXPECT_EQ(tick_limit(), 40u);
+  set_tick_limit(0);
+}
+
+TEST_F(OnlineSession, BotsPlayAMatchAndTheFinishedHostEndsIt) {
+  Session& s = bots_session(1);
+  ASSERT_TRUE(frames_until([&] { return match_started(); })) << "the match did not start";
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(local_seat(), 0);
+  EXPECT_EQ(code_text(), "local");
+  EXPECT_TRUE(lines.has_prefix("online start mode=battle stage=0 seats=2 seat=0 code=local seed="));
+  EXPECT_TRUE(lines.has_prefix("peer 1 connected link=direct remote=mem:bot1"));
+  harness_started();
+  barrier(0);
+  ASSERT_TRUE(frames_until([&] { return s.game_link().ready(1); })) << "the barrier was not released";
+  for (tick = 1; tick <= 300; ++tick) {
+    PadRecord pad;
+    pad.buttons = static_cast<std::uint16_t>(tick);
+    put_input(tick, now_ns(), 0, true, pad);
+    tick_advanced(tick);
+    ASSERT_TRUE(frames_until([&] { return inputs_ready(tick); })) << "tick " << tick;
+    const TickInputs in = take_inputs(tick);
+    EXPECT_EQ(in.mask, 3) << tick;
+  }
+  EXPECT_EQ(online::snapshot().phase, 4);
+  const online::Snapshot room = online::snapshot();
+  ASSERT_EQ(room.members.size(), 2u);
+  EXPECT_TRUE(room.members[0].is_host);
+  EXPECT_EQ(room.members[1].name, "Bot 1");
+  EXPECT_EQ(room.members[1].link, 1);
+  EXPECT_EQ(room.local_role, 1);
+  EXPECT_EQ(room.code, "local");
+
+  const auto before = std::chrono::steady_clock::now();
+  end_of_run(true, 300);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 10500ms);
+  EXPECT_TRUE(lines.has_prefix("the match is over; waiting up to 10.5 s"));
+  EXPECT_EQ(lines.count("session end reason="), 1);
+  const std::string summary = lines.find("summary ticks=");
+  EXPECT_NE(summary.find("phase_p50_us=-1 phase_p99_us=-1 phase_max_us=-1"), std::string::npos) << summary;
+  EXPECT_NE(summary.find(" link=host"), std::string::npos) << summary;
+  EXPECT_EQ(releases, 1);
+  EXPECT_TRUE(s.worker_exited());
+}
+
+TEST_F(OnlineSession, EndWithRecordsOnceUnlessTheHostLeft) {
+  Session& s = bots_session(1);
+  ASSERT_TRUE(frames_until([&] { return online::snapshot().phase == 2; }));
+  s.post([&] { s.end_with(2, "host_left", "The host closed the lobby.", 8); });
+  s.post([&] { s.end_with(7, "transport", "no socket", 9); });
+  s.post([&] { s.end_with(5, "connect_timeout", "Couldn't connect to the host.", 9); });
+  ASSERT_TRUE(frames_until([&] { return ended(); }));
+  EXPECT_EQ(exit_code(), 9);
+  EXPECT_TRUE(lines.has_prefix("lobby failed error=transport msg=no socket"));
+  {
+    std::lock_guard lock(s.shared().lock);
+    EXPECT_EQ(s.shared().end.code, 7);
+    EXPECT_EQ(s.shared().end.message, "no socket");
+    EXPECT_EQ(s.shared().end.key, "error");
+  }
+  ASSERT_TRUE(frames_until([&] { return online::snapshot().phase == 5; }));
+  EXPECT_EQ(online::snapshot().end_message, "no socket");
+  EXPECT_EQ(online::snapshot().end_kind, 7u);
+  // An end before the match writes no end line until the shutdown.
+  EXPECT_EQ(lines.count("session end reason="), 0);
+  end_of_run(false, 0);
+  EXPECT_EQ(lines.find("session end reason="), "session end reason=error");
+  EXPECT_FALSE(lines.has_prefix("summary "));
+}
+
+TEST_F(OnlineSession, ACommandLineSessionWaitsForTheBoot) {
+  OnlineConfig c;
+  c.host = true;
+  c.test_bots = 1;
+  set_current_session(make_session(role_bots, c, "", "Hosty", true, env));
+  std::string error;
+  ASSERT_TRUE(current_session()->start(error)) << error;
+  qstl::session::poll(false);
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(online::snapshot().revision, 0u) << "nothing is announced before the boot";
+  EXPECT_FALSE(game_booted());
+  ASSERT_TRUE(frames_until([&] { return online::snapshot().phase == 2; }));
+  EXPECT_TRUE(game_booted());
+}
+
+TEST_F(OnlineSession, TheContentAfterTheBootIsCheckedOnce) {
+  // A windows session made before the boot announces the planned content;
+  // an equal live digest changes nothing, a different one ends the session
+  // with kind 6 and exit 8.
+  live.fill(0x5A);
+  Session& same = bots_session(1);
+  ASSERT_TRUE(frames_until([&] { return online::snapshot().phase == 2; }));
+  std::this_thread::sleep_for(20ms);
+  qstl::session::poll(true);
+  EXPECT_FALSE(same.leaving());
+  EXPECT_FALSE(lines.has_prefix("content after the boot"));
+
+  set_current_session(nullptr);
+  reset_game_booted();
+  live.fill(0xEE);
+  Session& s = bots_session(1);
+  // The start menu's polls: the worker announces the planned content.
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (s.status_copy().phase != 2 && std::chrono::steady_clock::now() < until) {
+    qstl::session::poll(false);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(frames_until([&] { return ended(); }));
+  EXPECT_EQ(lines.count("content after the boot differs from the one sent in the handshake; leaving"), 1);
+  EXPECT_EQ(exit_code(), 8);
+  EXPECT_TRUE(s.leaving());
+  std::lock_guard lock(s.shared().lock);
+  EXPECT_EQ(s.shared().end.message, "The mods that loaded differ from the ones this game was joined with.");
+}
+
+TEST_F(OnlineSession, LeavingFromTheWindowsPostsOneLeaveAndIsReaped) {
+  Session& s = bots_session(1);
+  ASSERT_TRUE(frames_until([&] { return online::snapshot().phase == 2; }));
+  leave(1);
+  leave(2);
+  EXPECT_EQ(s.shared().commands.unread(), 1u);
+  EXPECT_TRUE(s.leaving());
+  EXPECT_FALSE(online::active()) << "a leaving session is not live";
+  online::leave();
+  online::wait_closed(1000);
+  EXPECT_EQ(current_session(), nullptr);
+}
+
+TEST_F(OnlineSession, SettingsThatCannotBeAppliedEndTheMatch) {
+  settings_apply = false;
+  Session& s = bots_session(1);
+  ASSERT_TRUE(frames_until([&] { return ended(); }));
+  EXPECT_TRUE(lines.has_prefix("the host's Synced settings could not be applied; leaving"));
+  EXPECT_EQ(exit_code(), 8);
+  EXPECT_EQ(lines.find("session end reason="), "session end reason=error");
+  // The session is leaving: the windows see no session. Its own status
+  // keeps the message when the host side's leave records its own end.
+  EXPECT_EQ(online::snapshot().phase, 0);
+  ASSERT_TRUE(frames_until([&] { return s.status_copy().phase == 5; }, 2s));
+  EXPECT_EQ(s.status_copy().end_message, "This game's settings differ from the host's.");
+  EXPECT_EQ(starts, 0);
+}
+
+TEST(OnlineTexts, CodesFailuresAndExitCodes) {
+  EXPECT_EQ(format_lobby_code("ABCDEFGH"), "ABCD-EFGH");
+  EXPECT_EQ(format_lobby_code("ABCD-EFGH"), "ABCD-EFGH");
+  EXPECT_EQ(format_lobby_code("local"), "local");
+  const std::pair<const char*, const char*> texts[] = {
+      {"full", "That game is full."},
+      {"version", "The lobby server needs another version of qstl."},
+      {"not_found", "No game uses that code."},
+      {"unreachable", "Couldn't reach the lobby server."},
+      {"bad_password", "This lobby has a password."},
+      {"rate_limited", "Too many tries. Wait a minute and try again."},
+      {"bad_request", "The lobby server sent something unexpected."},
+      {"protocol", "The lobby server sent something unexpected."},
+      {"FULL", "The lobby server sent something unexpected."},
+  };
+  for (const auto& [code, text] : texts) EXPECT_EQ(lobby_failure_text(code), text) << code;
+  const std::pair<std::uint32_t, int> exits[] = {{0, 8}, {1, 0}, {2, 8}, {3, 8}, {4, 7},
+                                                 {5, 8}, {6, 9}, {7, 9}, {9, 8}, {8, 8}};
+  for (const auto& [kind, code] : exits) EXPECT_EQ(exit_code_of_kind(kind), code) << kind;
+  std::array<std::uint8_t, 32> bytes{};
+  bytes[0] = 0xAB;
+  bytes[31] = 0x01;
+  EXPECT_EQ(hex_text(bytes), "ab" + std::string(60, '0') + "01");
+  EXPECT_NE(random_u32(), 0u);
+  EXPECT_EQ(format_text("%s", std::string(2000, 'x').c_str()).size(), 1023u);
+}
+
+}  // namespace
+}  // namespace qstl::session
