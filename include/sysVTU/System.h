@@ -23,6 +23,7 @@ class CommonSaveData;
 class DvdStatus;
 class GameFlow;
 class Graphics;
+class HeapInfoRoot;
 class IDelegate;
 class QFWDisplay;
 class QKRExpHeap;
@@ -134,6 +135,7 @@ class System : public QKRHeapObject {
   Graphics* mCurrentGraphics = nullptr;
   SysTimers* mTimers = nullptr;
   QKRExpHeap* mSystemHeap = nullptr;
+  HeapInfoRoot* mHeapInfo = nullptr;  // the heap-status tree
   GameFlow* mGameFlow = nullptr;
   DvdThread* mDvdThread = nullptr;
   ResetManager* mResetManager = nullptr;

@@ -28,6 +28,7 @@
 #include "sysVTU/ResourceMgr.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/GameFlow.h"
+#include "sysVTU/HeapInfo.h"
 #include "sysVTU/ResetManager.h"
 #include "sysVTU/StandInSections.h"
 #include "sysVTU/SysTimers.h"
@@ -155,6 +156,7 @@ System::System() {
   mSystemHeap = QKRExpHeap::create(kSystemHeapSize, QKRHeap::getRootHeap(), true);
   T2_ASSERT(kFile, mSystemHeap != nullptr);
   QKRHeap::makeCurrent(mSystemHeap);
+  mHeapInfo = new HeapInfoRoot();
   initialize();
   QKRHeap::makeCurrent(previous);
   mCurrentGraphics = nullptr;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 
+#include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
 #include "Quarto/Q3D/Q3DDrawPass.h"
 #include "Quarto/harness/KitHarness.h"
@@ -72,6 +75,8 @@ TEST_F(GraphicsTest, ContextGraphsViewportsAndTheSplitter) {
   EXPECT_EQ(graphics.mOrthoGraph.getNear(), -1024.0f);
   EXPECT_EQ(graphics.mOrthoGraph.getFar(), 1024.0f);
   EXPECT_EQ(graphics.mPerspGraph.getFovy(), 30.0f);
+  EXPECT_EQ(graphics.mPerspGraph.getNear(), 10.0f);
+  EXPECT_EQ(graphics.mPerspGraph.getFar(), 10000.0f);
   EXPECT_EQ(graphics.mViewportCount, 0);
 
   HorizonalSplitter splitter(&graphics);
@@ -107,16 +112,39 @@ TEST_F(GraphicsTest, ContextGraphsViewportsAndTheSplitter) {
   EXPECT_EQ(graphics.countVisibleViewports(), 0);
 }
 
+// The z of vertex i of the last draw: positions are three f32 and a colour
+// of four bytes, in the byte order the stream sent them.
+float vertexZ(const q2d_test::DecodedVX& vx, int i) {
+  const auto draws = vx.draws();
+  const auto& v = vx.renderer().vertices();
+  const std::uint32_t at = vesper::vx::cmd::range_offset(draws.back().vertex_range) + 16u * i + 8u;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, v.data() + at, 4);
+  float z;
+  std::memcpy(&z, &bits, 4);
+  if (!(std::fabs(z) < 1e6f) || (z != 0.0f && std::fabs(z) < 1e-6f)) {
+    bits = __builtin_bswap32(bits);
+    std::memcpy(&z, &bits, 4);
+  }
+  return z;
+}
+
 TEST_F(GraphicsTest, ClearDepthDrawsOverItsRectangleOrthographically) {
   Graphics graphics;
-  EXPECT_EQ(Graphics::kClearDepth, -0.999f);
-  graphics.clearDepth(Rectf{16.0f, 8.0f, 320.0f, 200.0f});
+  q2d_test::DecodedVX vx;
+  ASSERT_TRUE(vx.run([&] { graphics.clearDepth(Rectf{16.0f, 8.0f, 320.0f, 200.0f}); }));
   const vesper::vx::ShadowState& s = vesper::vx::shadow();
   EXPECT_EQ(s.viewport[0], 16.0f);
   EXPECT_EQ(s.viewport[1], 8.0f);
   EXPECT_EQ(s.viewport[2], 304.0f);
   EXPECT_EQ(s.viewport[3], 192.0f);
   EXPECT_EQ(s.proj_type, 1u) << "orthographic over the rectangle";
+  ASSERT_EQ(vx.draws().size(), 1u);
+  EXPECT_EQ(vx.draws()[0].vertex_count, 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(vertexZ(vx, i), -0.999f) << i;
+  // A fill at another depth puts that depth in the quad.
+  ASSERT_TRUE(vx.run([&] { graphics.fillDepth(Rectf{0.0f, 0.0f, 64.0f, 32.0f}, 0.25f); }));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(vertexZ(vx, i), 0.25f) << i;
 }
 
 TEST_F(GraphicsTest, LabelsKeepTheirIndexAndStopAt32) {

@@ -1,4 +1,5 @@
-// Model instances rebuilt in their own solid heaps.
+// Model instances rebuilt in their own solid heaps; the heap-status root
+// and the heap marker.
 #include "sysVTU/ModelMgr.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/Q3D/Q3DSys.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "support/q3d_model_writer.h"
+#include "sysVTU/HeapInfo.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/SystemFixture.h"
 
@@ -92,6 +95,44 @@ TEST_F(ModelMgrTest, AHeapThatDoesNotFitIsReported) {
   ModelMgr mgr(1, kinds, 100, 0, 0, nullptr);
   EXPECT_FALSE(common_test::PanicCapture::messages().empty());
   EXPECT_EQ(common_test::PanicCapture::messages().back(), "solid heap creation failed !\n");
+}
+
+TEST_F(ModelMgrTest, TheHeapStatusRootAndTheMarker) {
+  HeapInfoRoot* root = system_->mHeapInfo;
+  ASSERT_NE(root, nullptr);
+  EXPECT_STREQ(root->getName(), "root");
+  EXPECT_EQ(root->mCounters[0], 0);
+  EXPECT_EQ(root->mCounters[1], -1);
+  EXPECT_EQ(root->mRoot, root);
+  EXPECT_EQ(root->mCurrent, root);
+  EXPECT_EQ(QKRHeap::findFromRoot(root), system_->mSystemHeap) << "made on the system heap";
+  EXPECT_EQ(system_->heapStatusBegin("ChildSection::init"), 0);
+  system_->heapStatusEnd("ChildSection::init");
+  EXPECT_EQ(root->getChildCount(), 0) << "the hooks never grow the tree";
+
+  // Three blocks with the middle one freed leave a hole before the free
+  // tail: the marker holds the hole's size.
+  QKRHeap* previous = QKRHeap::getCurrentHeap();
+  QKRExpHeap* heap = QKRExpHeap::create(0x10000, previous, false);
+  ASSERT_NE(heap, nullptr);
+  QKRHeap::makeCurrent(heap);
+  const HeapMarker fresh("fresh");
+  EXPECT_EQ(fresh.mFragmentation, 0u);
+  void* a = QKRHeap::alloc(0x1000, 32, heap);
+  void* b = QKRHeap::alloc(0x3000, 32, heap);
+  void* c = QKRHeap::alloc(0x1000, 32, heap);
+  ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+  const std::uint32_t beforeHole = heap->getTotalFreeSize();
+  QKRHeap::free(b, heap);
+  const HeapMarker marker("after the hole");
+  EXPECT_STREQ(marker.mLabel, "after the hole");
+  EXPECT_GE(marker.mFragmentation, 0x3000u);
+  EXPECT_EQ(marker.mFragmentation, heap->getTotalFreeSize() - heap->getFreeSize());
+  EXPECT_EQ(heap->getFreeSize(), beforeHole) << "the tail is the largest block";
+  marker.check();
+  EXPECT_EQ(marker.mFragmentation, heap->getTotalFreeSize() - heap->getFreeSize()) << "no effect";
+  QKRHeap::makeCurrent(previous);
+  heap->destroy();
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ class Q2DPerspGraph : public Q2DGrafContext {
   // Held within 1..179 degrees.
   void setFovy(float fovy);
   float getFovy() const { return mFovy; }
+  float getNear() const { return mNear; }
+  float getFar() const { return mFar; }
   float getDistance() const { return mDistance; }
 
  private:
