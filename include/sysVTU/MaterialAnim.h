@@ -42,9 +42,8 @@ class MatTexAnimation : public MatBaseAnimation {
  public:
   void attach(void* file, std::uint32_t size, Q3DModelData* data) override;
   Q3DAnmBase* getAnimation() override;
-  // The kit keeps the texture numbers in the material slots it made.
-  void applyToMaterials() override {}
-  void removeFromMaterials() override {}
+  void applyToMaterials() override;
+  void removeFromMaterials() override;
 
   Q3DAnmTexPattern* mAnm = nullptr;
   Q3DTexNoAnm* mEntries = nullptr;

@@ -53,6 +53,18 @@ void MatTexAnimation::attach(void* file, std::uint32_t size, Q3DModelData* data)
 
 Q3DAnmBase* MatTexAnimation::getAnimation() { return mAnm; }
 
+void MatTexAnimation::applyToMaterials() {
+  if (mModelData != nullptr && mAnm != nullptr) {
+    mModelData->getMaterialTable().bindTexNoAnimation(mAnm);
+  }
+}
+
+void MatTexAnimation::removeFromMaterials() {
+  if (mModelData != nullptr && mAnm != nullptr) {
+    mModelData->getMaterialTable().unbindTexNoAnimation(mAnm);
+  }
+}
+
 void MatTevRegAnimation::attach(void* file, std::uint32_t size, Q3DModelData* data) {
   if (mAnm != nullptr) {
     Sys::panic(kFile, __LINE__, "T2Assert");

@@ -57,9 +57,14 @@ class Q3DMaterialTable {
   // form and centres, and binds.
   int bindTexMtxAnimation(Q3DAnmTextureSRTKey* anm);
   int bindTevRegAnimation(Q3DAnmTevRegKey* anm);
+  // Puts each pattern entry into the texture-number slot of its material
+  // that the entry's texture-map byte (byte 4 of its slot record) names;
+  // bytes past the eighth slot are skipped.
+  int bindTexNoAnimation(Q3DAnmTexPattern* anm);
   // Clears only the active flag of the addressed slots.
   int unbindTexMtxAnimation(Q3DAnmTextureSRTKey* anm);
   int unbindTevRegAnimation(Q3DAnmTevRegKey* anm);
+  int unbindTexNoAnimation(Q3DAnmTexPattern* anm);
 
   std::uint16_t mMaterialNum;
   std::uint16_t mUniqueMaterialNum;

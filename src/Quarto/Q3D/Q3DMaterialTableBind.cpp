@@ -14,6 +14,10 @@
 
 namespace {
 
+// The byte of a texture-pattern slot record (after its full track) that
+// names the material's texture map the entry drives.
+constexpr std::uint32_t kTexMapByte = 4;
+
 std::uint16_t host16(const std::uint8_t* table, std::uint32_t i) {
   std::uint16_t v;
   std::memcpy(&v, table + 2 * i, 2);
@@ -160,6 +164,44 @@ int Q3DMaterialTable::bindTevRegAnimation(Q3DAnmTevRegKey* anm) {
     }
     holder->mTevKColor[anm->mKRegTable[28u * k + 24] & 3] =
         Q3DMaterialAnmEntry<Q3DAnmTevRegKey>{k, 1, anm};
+  }
+  return result;
+}
+
+int Q3DMaterialTable::bindTexNoAnimation(Q3DAnmTexPattern* anm) {
+  if (isLocked()) return kLockedTable;
+  int result = kBound;
+  if (anm->mMaterialIndex == nullptr || anm->mSlotTable == nullptr) return result;
+  for (std::uint16_t k = 0; k < anm->mSlotCount; ++k) {
+    Q3DMaterial* m = getMaterialNodePointer(host16(anm->mMaterialIndex, k));
+    const std::uint8_t map = anm->mSlotTable[8u * k + kTexMapByte];
+    if (m == nullptr) continue;
+    Q3DMaterialAnm* holder = holderOf(m);
+    if (holder == nullptr) {
+      result = kNoHolder;
+      continue;
+    }
+    if (map >= 8) continue;
+    Q3DTexNoAnm& slot = holder->mTexNo[map];
+    slot.mAnmIndex = k;
+    slot.mEnabled = 1;
+    slot.mAnm = anm;
+  }
+  return result;
+}
+
+int Q3DMaterialTable::unbindTexNoAnimation(Q3DAnmTexPattern* anm) {
+  int result = kBound;
+  if (anm->mMaterialIndex == nullptr || anm->mSlotTable == nullptr) return result;
+  for (std::uint16_t k = 0; k < anm->mSlotCount; ++k) {
+    Q3DMaterial* m = getMaterialNodePointer(host16(anm->mMaterialIndex, k));
+    const std::uint8_t map = anm->mSlotTable[8u * k + kTexMapByte];
+    if (m == nullptr) continue;
+    if (Q3DMaterialAnm* holder = holderOf(m)) {
+      if (map < 8) holder->mTexNo[map].mEnabled = 0;
+    } else {
+      result = kNoHolder;
+    }
   }
   return result;
 }

@@ -157,4 +157,54 @@ TEST_F(Q3DMaterialTableBindTest, SlotArraysHoldOneRecordPerEntry) {
   EXPECT_EQ(slots, nullptr);
 }
 
+TEST_F(Q3DMaterialTableBindTest, TexturePatternsGoToTheMapTheirSlotNames) {
+  // Entries 0-2 drive materials 2, 0 and 1 through texture maps 3, 0 and 9
+  // (past the eighth map: skipped). Each entry's track shows its own
+  // texture numbers: 7 for entry 0, 8 for entry 1.
+  std::uint8_t records[3 * 8] = {};
+  const std::uint16_t tracks[3][2] = {{1, 0}, {1, 1}, {1, 2}};
+  const std::uint8_t maps[3] = {3, 0, 9};
+  for (int k = 0; k < 3; ++k) {
+    std::memcpy(records + 8 * k, tracks[k], 4);
+    records[8 * k + 4] = maps[k];
+  }
+  const std::uint16_t numbers[3] = {7, 8, 5};
+  const std::uint16_t materials[3] = {2, 0, 1};
+  std::uint8_t index[6];
+  std::memcpy(index, materials, sizeof index);
+  Q3DAnmTexPattern pattern;
+  pattern.mSlotTable = records;
+  pattern.mSlotCount = 3;
+  pattern.mTexNoTable = reinterpret_cast<const std::uint8_t*>(numbers);
+  pattern.mValueCount = 3;
+  pattern.mMaterialIndex = index;
+
+  EXPECT_EQ(table().bindTexNoAnimation(&pattern), Q3DMaterialTable::kBound);
+  const Q3DTexNoAnm& first = mHolders[2].mTexNo[3];
+  EXPECT_EQ(first.mAnm, &pattern);
+  EXPECT_EQ(first.mAnmIndex, 0);
+  EXPECT_EQ(first.mEnabled, 1);
+  EXPECT_EQ(mHolders[0].mTexNo[0].mAnmIndex, 1);
+  std::uint16_t shown = 0;
+  first.calc(&shown);
+  EXPECT_EQ(shown, 7);
+  mHolders[0].mTexNo[0].calc(&shown);
+  EXPECT_EQ(shown, 8);
+  for (const Q3DTexNoAnm& slot : mHolders[1].mTexNo) EXPECT_EQ(slot.mAnm, nullptr) << "map 9 skipped";
+
+  EXPECT_EQ(table().unbindTexNoAnimation(&pattern), Q3DMaterialTable::kBound);
+  EXPECT_EQ(mHolders[2].mTexNo[3].mEnabled, 0);
+  EXPECT_EQ(mHolders[2].mTexNo[3].mAnm, &pattern) << "only the flag";
+  EXPECT_EQ(mHolders[0].mTexNo[0].mEnabled, 0);
+
+  material(0)->mMaterialAnm = nullptr;
+  EXPECT_EQ(table().bindTexNoAnimation(&pattern), Q3DMaterialTable::kNoHolder);
+  EXPECT_EQ(mHolders[2].mTexNo[3].mEnabled, 1) << "the others are still bound";
+  EXPECT_EQ(table().unbindTexNoAnimation(&pattern), Q3DMaterialTable::kNoHolder);
+  material(0)->mMaterialAnm = &mHolders[0];
+  table().mDisplayListFlag = 1;
+  EXPECT_EQ(table().bindTexNoAnimation(&pattern), Q3DMaterialTable::kLockedTable);
+  EXPECT_EQ(mHolders[2].mTexNo[3].mEnabled, 0);
+}
+
 }  // namespace
