@@ -79,6 +79,10 @@ class AnimMgr : public CNode, public QKRHeapObject {
   // mounted one). Null when the archive has no such list file.
   static AnimMgr* load(QKRFileLoader* archive, const char* listName, Q3DModelData* data,
                        const char* folder);
+  // The list file read whole from the disc (into the tail of the kit's
+  // system heap, freed again after reading), every animation found in the
+  // archive and then every mounted one. Null when the file does not load.
+  static AnimMgr* loadFromDisc(const char* path, Q3DModelData* data, QKRFileLoader* archive);
   // The list read from a text stream, without loading animations. A
   // malformed list is refused with a message; the entries read until then
   // stay.
@@ -103,6 +107,12 @@ class AnimMgr : public CNode, public QKRHeapObject {
   // The model data's scaling rule (low 4 bits of its joint-tree flags),
   // which the blend calculator of a blend animator uses.
   std::uint32_t mScalingRule = 0;
+
+ private:
+  // A list file image read and its animations attached, from the folder
+  // of the archive or, without a folder, found by name.
+  static AnimMgr* loadList(void* image, std::uint32_t size, QKRFileLoader* archive,
+                           Q3DModelData* data, const char* folder);
 };
 
 class MotionListener {

@@ -9,6 +9,7 @@
 #include "Quarto/Q3D/Q3DAnmLoader.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DMtxCalc.h"
+#include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRFileLoader.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
@@ -160,10 +161,26 @@ AnimMgr* AnimMgr::load(QKRFileLoader* archive, const char* listName, Q3DModelDat
   void* image = archive->loadByPath(listName);
   if (image == nullptr) return nullptr;
   const int size = archive->dataSize(image);
+  return loadList(image, size > 0 ? static_cast<std::uint32_t>(size) : 0, archive, data, folder);
+}
+
+AnimMgr* AnimMgr::loadFromDisc(const char* path, Q3DModelData* data, QKRFileLoader* archive) {
+  std::uint32_t size = 0;
+  void* image = QKRDvdRipper::loadToMainRam(path, nullptr, 1, 0, QKRHeap::getSystemHeap(), 2, 0,
+                                            nullptr, &size);
+  if (image == nullptr) return nullptr;
+  // The entries keep their own copies of the names: the image can go.
+  AnimMgr* mgr = loadList(image, size, archive, data, nullptr);
+  QKRHeap::freeFromAnyHeap(image);
+  return mgr;
+}
+
+AnimMgr* AnimMgr::loadList(void* image, std::uint32_t size, QKRFileLoader* archive,
+                           Q3DModelData* data, const char* folder) {
   AnimMgr* mgr = new AnimMgr();
   if (mgr == nullptr) return nullptr;
   mgr->mScalingRule = data != nullptr ? (data->getJointTree().mFlags & 0xF) : 0;
-  RamStream stream(image, size > 0 ? size : 0);
+  RamStream stream(image, size <= 0x7FFFFFFFu ? static_cast<int>(size) : 0x7FFFFFFF);
   stream.setTextMode();
   mgr->read(stream);
   char path[AnimInfo::kNameCapacity * 2];
@@ -176,7 +193,7 @@ AnimMgr* AnimMgr::load(QKRFileLoader* archive, const char* listName, Q3DModelDat
       file = QKRFileLoader::findResource(info->mFileName, archive);
     }
     // A file found in another mounted archive is measured by its own.
-    const int fileSize = file != nullptr ? archive->dataSize(file) : 0;
+    const int fileSize = file != nullptr && archive != nullptr ? archive->dataSize(file) : 0;
     mgr->attach(*info, data, file, fileSize > 0 ? static_cast<std::uint32_t>(fileSize) : 0xFFFFFFFFu);
   }
   return mgr;

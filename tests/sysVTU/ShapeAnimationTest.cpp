@@ -9,6 +9,12 @@
 
 #include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/Q3D/Q3DMtxCalc.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/harness/KitHarness.h"
+#include "support/lz_writers.h"
+#include "support/q3d_anim_writer.h"
+#include "support/rarc_writer.h"
 #include "sysCommonU/PanicCapture.h"
 #include "sysCommonU/StreamFixtures.h"
 
@@ -87,6 +93,56 @@ TEST(AnimMgr, ReadsEntriesEventsAndIds) {
     AnimMgr::makeSoundPath(path, sizeof path, c.folder, c.name);
     EXPECT_STREQ(path, c.sound);
   }
+}
+
+class AnimDiscTest : public kit_test::KitTest {};
+
+// The list comes whole from the disc (stored and Yaz0-packed alike) into
+// the system heap and is freed there after reading; the animations come
+// from the archive.
+TEST_F(AnimDiscTest, ListsLoadFromTheDiscAndTheirImageIsFreed) {
+  QKRExpHeap* root = kit().createRoot();
+  QKRHeap::makeCurrent(root);
+  QKRExpHeap* systemHeap = QKRExpHeap::create(0x80000, root, false);
+  QKRHeap::makeCurrent(root);
+  QKRExpHeap* gameHeap = QKRExpHeap::create(0x200000, root, false);
+  ASSERT_EQ(QKRHeap::getSystemHeap(), systemHeap);
+  ASSERT_EQ(QKRHeap::getCurrentHeap(), gameHeap);
+
+  const std::string list = "2\nwalk walk.bck 10 7 -1\nturn turn.bck 3 9 12 8 -1\n";
+  const std::vector<std::uint8_t> text(list.begin(), list.end());
+  const std::vector<std::uint8_t> walk = test_support::sample_animation("bck1");
+  std::vector<std::uint8_t> turn = walk;
+  turn[0x20 + 10] = 0, turn[0x20 + 11] = 33;  // 33 frames instead of 20
+  test_support::RarcWriter archiveFile("arc");
+  archiveFile.add("walk.bck", walk).add("anim/turn.bck", turn);
+  kit().insertDisc({{"/user/Test/list.txt", text},
+                    {"/user/Test/packed.txt", test_support::yaz0_compress(text)},
+                    {"/user/Test/arc.szs", archiveFile.build()}});
+  QKRArchive* archive = QKRArchive::mount("/user/Test/arc.szs", QKRArchive::kMountMem, gameHeap, 1);
+  ASSERT_NE(archive, nullptr);
+
+  for (const char* path : {"/user/Test/list.txt", "/user/Test/packed.txt"}) {
+    const std::uint32_t systemFree = systemHeap->getTotalFreeSize();
+    AnimMgr* mgr = AnimMgr::loadFromDisc(path, nullptr, archive);
+    ASSERT_NE(mgr, nullptr) << path;
+    EXPECT_EQ(systemHeap->getTotalFreeSize(), systemFree) << "the image is freed again";
+    EXPECT_EQ(QKRHeap::findFromRoot(mgr), gameHeap) << "the list lives on the current heap";
+    AnimInfo* first = mgr->getAnimInfo(0);
+    AnimInfo* second = mgr->getAnimInfo(1);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_STREQ(second->mLabel, "turn");
+    EXPECT_STREQ(second->getName(), "turn.bck");
+    EXPECT_EQ(second->getEventByType(8)->mFrame, 12);
+    ASSERT_TRUE(first->mAnm != nullptr && second->mAnm != nullptr) << path;
+    EXPECT_EQ(first->mAnm->getFrameMax(), 20);
+    EXPECT_EQ(second->mAnm->getFrameMax(), 33) << "each entry its own file";
+    EXPECT_NE(second->mCalc, nullptr);
+    QKRDelete(mgr);
+  }
+  PanicCapture panic;
+  EXPECT_EQ(AnimMgr::loadFromDisc("/user/Test/missing.txt", nullptr, archive), nullptr);
+  EXPECT_TRUE(PanicCapture::messages().empty());
 }
 
 TEST(Animator, EventsArePassedOnTheFrameAfterAndInOrder) {
