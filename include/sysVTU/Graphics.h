@@ -6,10 +6,12 @@
 // viewports the screen is divided into (one, or two in split screen) with
 // the current one, the drawing-mode labels reported to the port, and the
 // primitive helpers of the debug displays (lines, spheres, cones, axes,
-// depth clearing). Created by each section; System keeps the current one.
+// depth clearing, text at 3D positions). Created by each section; System
+// keeps the current one.
 // Game thread only.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "Quarto/Q2D/Q2DGrafContext.h"
@@ -17,6 +19,8 @@
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Vector3.h"
 #include "sysVTU/Viewport.h"
+
+class QUTFont;
 
 class Graphics : public QKRHeapObject {
  public:
@@ -71,6 +75,19 @@ class Graphics : public QKRHeapObject {
   void fillDepth(const Rectf& rect, float depth);
   void initTexDraw();
 
+  // Debug text at 3D positions seen through a viewport's camera:
+  // beginTextIn3D sets up flat drawing over the viewport in screen units
+  // and takes System's ROM font; each printIn3D then prints its text
+  // centred on the projected point, with the top of the text there. A
+  // point behind the camera, a viewport without a camera or no font
+  // prints nothing.
+  void beginTextIn3D(Viewport* viewport);
+  void printIn3D(const Vector3f& position, const char* format, ...)
+      __attribute__((format(printf, 3, 4)));
+  // Where a position lands inside the text viewport (x right, y down from
+  // its top-left corner); false behind the camera or without one.
+  bool projectIn3D(const Vector3f& position, float* x, float* y) const;
+
   struct Color {
     std::uint8_t r, g, b, a;
   };
@@ -84,6 +101,9 @@ class Graphics : public QKRHeapObject {
   Viewport** mViewports = nullptr;
   const char* mLabels[kMaxLabels] = {};
   std::uint16_t mLabelCount = 0;
+  // The viewport and font of the 3D debug text.
+  Viewport* mTextViewport = nullptr;
+  QUTFont* mTextFont = nullptr;
 
   // The context whose labels the port's callback answers, and the label
   // it answered last.

@@ -1,9 +1,13 @@
 // The drawing context: graphs, viewports, labels and primitive helpers.
 #include "sysVTU/Graphics.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Quarto/Q2D/Q2DGrafContext.h"
+#include "Quarto/Q2D/Q2DPrint.h"
+#include "Quarto/QUtility/QUTRomFont.h"
+#include "sysCommonU/Camera.h"
 #include "qstl/runtime/draw_label.h"
 #include "sysCommonU/SysMath.h"
 #include "sysVTU/System.h"
@@ -306,4 +310,45 @@ void Graphics::initTexDraw() {
   vx::set_cull_mode(VX_CULL_BACK);
   vx::set_z_mode(false, kCompareAlways, false);
   vx::set_blend_mode(VX_BM_BLEND, kBlendSrcAlpha, kBlendInvSrcAlpha, 0);
+}
+
+void Graphics::beginTextIn3D(Viewport* viewport) {
+  mTextViewport = viewport;
+  mTextFont = sys != nullptr ? sys->mRomFont : nullptr;
+  if (viewport == nullptr) return;
+  const Rectf& r = viewport->mActual;
+  Q2DOrthoGraph graph(r.x0, r.y0, r.getWidth(), r.getHeight(), -1.0f, 1.0f);
+  graph.setPort();
+}
+
+bool Graphics::projectIn3D(const Vector3f& position, float* x, float* y) const {
+  if (mTextViewport == nullptr || mTextViewport->mCamera == nullptr) return false;
+  Camera* camera = mTextViewport->mCamera;
+  const Matrix34* view = mTextViewport->getMatrix(false);
+  if (view == nullptr) return false;
+  const Vector3f v = view->mtxMult(position);
+  const float(*p)[4] = camera->mProjectionMatrix;
+  const float cx = p[0][0] * v.x + p[0][1] * v.y + p[0][2] * v.z + p[0][3];
+  const float cy = p[1][0] * v.x + p[1][1] * v.y + p[1][2] * v.z + p[1][3];
+  const float cw = p[3][0] * v.x + p[3][1] * v.y + p[3][2] * v.z + p[3][3];
+  if (!(cw > 0.0f)) return false;
+  const Rectf& r = mTextViewport->mActual;
+  *x = (cx / cw + 1.0f) * 0.5f * r.getWidth();
+  *y = (1.0f - cy / cw) * 0.5f * r.getHeight();
+  return true;
+}
+
+void Graphics::printIn3D(const Vector3f& position, const char* format, ...) {
+  float x = 0.0f;
+  float y = 0.0f;
+  if (mTextFont == nullptr || !projectIn3D(position, &x, &y)) return;
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  const int length = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (length <= 0) return;
+  Q2DPrint print(mTextFont, 0.0f);
+  const float width = print.measure("%s", text);
+  print.print(x - width * 0.5f, y, "%s", text);
 }

@@ -11,9 +11,12 @@
 #include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
 #include "Quarto/Q3D/Q3DDrawPass.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QUtility/QUTResFont.h"
 #include "Quarto/harness/KitHarness.h"
 #include "qstl/runtime/draw_label.h"
 #include "qstl/runtime/widescreen.h"
+#include "support/font_writer.h"
 #include "sysCommonU/Camera.h"
 #include "sysCommonU/PanicCapture.h"
 #include "sysVTU/DrawBuffer.h"
@@ -145,6 +148,60 @@ TEST_F(GraphicsTest, ClearDepthDrawsOverItsRectangleOrthographically) {
   // A fill at another depth puts that depth in the quad.
   ASSERT_TRUE(vx.run([&] { graphics.fillDepth(Rectf{0.0f, 0.0f, 64.0f, 32.0f}, 0.25f); }));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(vertexZ(vx, i), 0.25f) << i;
+}
+
+// Text at 3D positions through the lower half of a split screen: the
+// camera at (0, 0, 1000) looks at the origin, which lands in the middle of
+// that viewport; the flat drawing covers the viewport.
+TEST_F(GraphicsTest, TextIn3DIsPlacedThroughTheViewportsCamera) {
+  QKRHeap::makeCurrent(kit().createRoot());
+  Graphics graphics;
+  Viewport lower;
+  lower.mOffsetY = 224.0f;
+  lower.mScaleY = 0.5f;
+  lower.update();
+  LookAtCamera camera;
+  lower.setCamera(&camera);
+  camera.update();
+  lower.updateCamera();
+
+  float x = -1.0f, y = -1.0f;
+  EXPECT_FALSE(graphics.projectIn3D(Vector3f(0, 0, 0), &x, &y)) << "before beginTextIn3D";
+  graphics.beginTextIn3D(&lower);
+  ASSERT_TRUE(graphics.projectIn3D(Vector3f(0, 0, 0), &x, &y));
+  EXPECT_NEAR(x, 304.0f, 1e-3f);
+  EXPECT_NEAR(y, 112.0f, 1e-3f);
+  // Half angles of 30 degrees: at distance 1000, 577.35 up is the top edge.
+  ASSERT_TRUE(graphics.projectIn3D(Vector3f(0, 577.35f, 0), &x, &y));
+  EXPECT_NEAR(y, 0.0f, 0.05f);
+  ASSERT_TRUE(graphics.projectIn3D(Vector3f(100, 0, 500), &x, &y));
+  EXPECT_GT(x, 304.0f) << "right of the axis, nearer the camera";
+  EXPECT_FALSE(graphics.projectIn3D(Vector3f(0, 0, 1500), &x, &y)) << "behind the camera";
+
+  test_support::FontWriter f;
+  f.inf(0, 18, 6, 24, 28, 0);
+  f.wid(0x20, {{1, 20}, {2, 22}});
+  f.map(0, 0x20, 0x7E, 0, {});
+  f.gly({.first = 0, .last = 15, .cell_width = 24, .cell_height = 24, .per_row = 4, .rows = 4,
+         .sheet_width = 96, .sheet_height = 96});
+  std::vector<std::uint8_t> file = f.file();
+  QUTResFont font(file.data(), static_cast<std::uint32_t>(file.size()), nullptr);
+  ASSERT_TRUE(font.isValid());
+
+  q2d_test::DecodedVX vx;
+  EXPECT_EQ(graphics.mTextFont, nullptr) << "no System, no ROM font";
+  ASSERT_TRUE(vx.run([&] {
+    graphics.beginTextIn3D(&lower);
+    graphics.printIn3D(Vector3f(0, 0, 0), "ab%d", 7);
+  }));
+  EXPECT_TRUE(vx.draws().empty()) << "nothing without a font";
+  EXPECT_EQ(vx.state().game_viewport[1], 224.0f) << "flat drawing over the viewport";
+  EXPECT_EQ(vx.state().game_viewport[3], 224.0f);
+  graphics.mTextFont = &font;
+  ASSERT_TRUE(vx.run([&] { graphics.printIn3D(Vector3f(0, 0, 1500), "behind"); }));
+  EXPECT_TRUE(vx.draws().empty());
+  ASSERT_TRUE(vx.run([&] { graphics.printIn3D(Vector3f(0, 0, 0), "ab%d", 7); }));
+  EXPECT_FALSE(vx.draws().empty());
 }
 
 TEST_F(GraphicsTest, LabelsKeepTheirIndexAndStopAt32) {
