@@ -1,5 +1,6 @@
 // The hooks of the kit's 2D drawing: scissors, the widening bracket and
-// its projection correction, full-width fills and pictures.
+// its projection correction, the anchored section, full-width fills and
+// pictures.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr float kCentre = 304.0f;
 constexpr float kFrameWidth = 608.0f;
+constexpr uint32_t kOrthographic = 1;
 
 // Game-thread state of the hooks.
 struct Hooks {
@@ -26,6 +28,9 @@ struct Hooks {
   bool fill_widened = false;
   std::array<float, 6> fill_viewport{};
   bool picture_widened = false;
+  int anchor_depth = 0;
+  float anchor_shift = 0.0f;
+  std::array<float, 7> anchor_saved_projection{};
 };
 
 Hooks& hooks() {
@@ -97,16 +102,51 @@ void context_widen(float left, float right) {
 
 void load_projection(const float projection[4][4], uint32_t kind) {
   const Hooks& h = hooks();
-  if (!widening() || (h.x_scale == 1.0f && h.x_offset == 0.0f)) {
+  const bool anchored = h.anchor_depth > 0 && h.anchor_shift != 0.0f && kind == kOrthographic;
+  const bool widened = widening() && (h.x_scale != 1.0f || h.x_offset != 0.0f);
+  if (!anchored && !widened) {
     vesper::vx::set_projection(projection, kind);
     return;
   }
   float m[4][4];
   std::memcpy(m, projection, sizeof m);
-  for (int column = 0; column < 4; ++column) {
-    m[0][column] = h.x_scale * projection[0][column] + h.x_offset * projection[3][column];
+  if (anchored) {
+    // Layout x + shift: the projection times a translation along x.
+    for (int row = 0; row < 4; ++row) m[row][3] += m[row][0] * h.anchor_shift;
+  }
+  if (widened) {
+    float shifted[4];
+    std::memcpy(shifted, m[0], sizeof shifted);
+    for (int column = 0; column < 4; ++column) {
+      m[0][column] = h.x_scale * shifted[column] + h.x_offset * m[3][column];
+    }
   }
   vesper::vx::set_projection(m, kind);
+}
+
+void begin_anchored(float shift) {
+  Hooks& h = hooks();
+  if (h.anchor_depth++ > 0) return;
+  h.anchor_shift = shift;
+  h.anchor_saved_projection = projection();
+  if (shift == 0.0f || perspective(h.anchor_saved_projection)) return;
+  // The compact orthographic form: x' = p1 x + p2, so x + shift adds p1 x shift.
+  std::array<float, 7> moved = h.anchor_saved_projection;
+  moved[2] += moved[1] * shift;
+  vesper::vx::set_projectionv(moved.data());
+}
+
+void end_anchored() {
+  Hooks& h = hooks();
+  if (h.anchor_depth == 0) return;
+  if (--h.anchor_depth > 0) return;
+  vesper::vx::set_projectionv(h.anchor_saved_projection.data());
+  h.anchor_shift = 0.0f;
+}
+
+float anchored_shift() {
+  const Hooks& h = hooks();
+  return h.anchor_depth > 0 ? h.anchor_shift : 0.0f;
 }
 
 void widen_begin() {

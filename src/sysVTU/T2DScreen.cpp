@@ -51,7 +51,18 @@ void Mgr_tuning::draw(Graphics& graphics, Q2DGrafContext& graph) {
   mTranslateX = mTuneOffsetX + shift;
   mTranslateY = mTuneOffsetY;
   calcMtx();
+  // Mode 2 anchors right through the port's anchored drawing instead of
+  // the translation, so whatever the callback nodes draw on their own
+  // moves with the layout. Modes -1 and 1 already carry their shift in the
+  // translation: an anchored section as well would move them twice.
+  const float rightShift = mAnchorMode == 2 ? qstl::widescreen::right_anchor_offset() : 0.0f;
+  if (rightShift == 0.0f) {
+    Mgr::draw(graphics, graph);
+    return;
+  }
+  qstl::widescreen::begin_anchored(rightShift);
   Mgr::draw(graphics, graph);
+  qstl::widescreen::end_anchored();
 }
 
 }  // namespace T2DScreen

@@ -14,6 +14,7 @@
 #include "sysVTU/Graphics.h"
 #include "sysVTU/SystemFixture.h"
 #include "support/layout_writer.h"
+#include "vesper/vx/transform.h"
 
 namespace {
 
@@ -113,6 +114,54 @@ TEST_F(LayoutTuning, ShrinksAboutTheCentreAndShiftsByTheAnchor) {
     EXPECT_NEAR(m[0][3], 304.0f - 304.0f * 0.95f - 15.2f + r.shift, 1e-3f) << r.mode;
     EXPECT_NEAR(m[1][3], 224.0f - 224.0f * 0.95f - 15.2f, 1e-3f);
   }
+}
+
+// What the callback nodes draw sees the projection of the layout: with
+// mode 2 on a wide HUD the whole drawing is moved right by the right-anchor
+// shift (76 units at 1.25: 0.25 in clip x over 608), through the port's
+// anchored section, which ends with the layout. Mode 1 carries its shift in
+// the translation only, and mode 2 at scale 1 opens no section.
+TEST_F(LayoutTuning, ModeTwoDrawsInsideTheAnchoredSection) {
+  struct ProjectionNode : T2DScreen::CallBackNode {
+    void draw(Graphics&, Q2DGrafContext&) override {
+      float p[7];
+      vesper::vx::get_projectionv(p);
+      offsetX = p[2];
+      shift = qstl::widescreen::anchored_shift();
+    }
+    float offsetX = 0.0f;
+    float shift = -1.0f;
+  } node;
+  this->screen_->addCallBackPane(this->screen_->findByTag(Q2DTag("pan1")), &node);
+  struct Row {
+    int mode;
+    float scale;
+    float moved;
+    float section;
+  } rows[] = {{0, 1.25f, 0.0f, 0.0f}, {1, 1.25f, 0.0f, 0.0f}, {2, 1.25f, 0.25f, 76.0f},
+              {2, 1.0f, 0.0f, 0.0f}};
+  for (const Row& r : rows) {
+    qstl::widescreen::testing::set_scale(r.scale);
+    qstl::widescreen::set_mode(false, 1, 0.0f);
+    this->screen_->setAnchorMode(r.mode);
+    q2d_test::DecodedVX vx;
+    Q2DOrthoGraph graph(0, 0, 608, 448, -1, 1);
+    float before[7];
+    ASSERT_TRUE(vx.run([&] {
+      graph.setPort();
+      vesper::vx::get_projectionv(before);
+      this->screen_->draw(this->graphics(), graph);
+    }));
+    EXPECT_NEAR(node.offsetX, -1.0f + r.moved, 1e-5f) << r.mode << " " << r.scale;
+    EXPECT_EQ(node.shift, r.section) << r.mode << " " << r.scale;
+    EXPECT_EQ(qstl::widescreen::anchored_shift(), 0.0f) << "the section ends with the layout";
+    if (r.section != 0.0f) {
+      float after[7];
+      vesper::vx::get_projectionv(after);
+      EXPECT_EQ(after[2], before[2]) << "the projection from before the section";
+    }
+  }
+  node.remove();
 }
 
 }  // namespace

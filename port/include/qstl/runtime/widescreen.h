@@ -76,6 +76,19 @@ void picture_end();
 void widen_begin();
 void widen_end();
 
+// An anchored 2D drawing section: while it is open, every orthographic 2D
+// projection (the one loaded when it opens and each one loaded through
+// load_projection) is moved horizontally by `shift` layout units, so all
+// that a layout and its own drawing put on screen moves with it.
+// Perspective projections are left alone (they cannot take a constant x
+// offset). Sections nest; only the outermost one moves anything, and its
+// end loads the projection that was current when it opened. An unmatched
+// end does nothing.
+void begin_anchored(float shift);
+void end_anchored();
+// The shift of the open section, 0 outside one.
+float anchored_shift();
+
 // HUD anchors: -1 left, 1 right, 2 spread, 0 none, by screen file name
 // (QSTL_HUD_ANCHORS may override, "name:L,name:R,..."); the horizontal
 // shift of a HUD screen of a kind.
