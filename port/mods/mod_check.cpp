@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -26,17 +27,6 @@ std::function<void(const ModFile&)>& before_read_hook() {
 
 void add_error(std::vector<Issue>& issues, const std::string& path, const char* message) {
   push_issue(issues, Severity::error, path, message);
-}
-
-// Whether the canonical folder's elements are the first elements of `file`.
-bool is_inside(const std::filesystem::path& canonical_folder, const std::filesystem::path& file) {
-  auto f = file.begin();
-  for (const auto& element : canonical_folder) {
-    if (element.empty()) continue;  // a trailing separator
-    if (f == file.end() || *f != element) return false;
-    ++f;
-  }
-  return true;
 }
 
 // Step 1 and 2 of the mod checks: mod.json is there, a regular file and
@@ -113,11 +103,25 @@ bool read_mod_file(const std::filesystem::path& mod_folder, std::string_view lis
   return file.valid() && detail::read_fd_limited(file.get(), limit, out);
 }
 
-void check_file(const std::filesystem::path& mod_folder, const std::filesystem::path& canonical_folder,
-                std::string_view listed, ModFile& file, std::vector<Issue>& issues) {
-  const detail::Fd folder = detail::open_folder(mod_folder);
-  const detail::Inspected found =
-      folder.valid() ? detail::inspect_beneath(folder.get(), listed) : detail::Inspected{};
+namespace {
+
+// Whether every part of `listed` is a plain name (no empty, "." or ".."
+// part), so that joined to a folder it stays below it.
+bool plain_parts(std::string_view listed) {
+  while (true) {
+    const size_t slash = listed.find('/');
+    const std::string_view part = listed.substr(0, slash);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    listed.remove_prefix(slash + 1);
+  }
+}
+
+// check_file over a walk of the mod folder that the mod's paths share.
+void check_listed(detail::FolderWalk* walk, const std::filesystem::path& mod_folder,
+                  const std::filesystem::path& canonical_folder, std::string_view listed, ModFile& file,
+                  std::vector<Issue>& issues) {
+  const detail::Inspected found = walk != nullptr ? walk->inspect(listed) : detail::Inspected{};
   switch (found.kind) {
     case detail::PathKind::missing: return add_error(issues, file.display_path, "The file is missing.");
     case detail::PathKind::link:
@@ -127,21 +131,15 @@ void check_file(const std::filesystem::path& mod_folder, const std::filesystem::
       return add_error(issues, file.display_path, "The path is not a regular file.");
     case detail::PathKind::regular: break;
   }
-  std::filesystem::path full = mod_folder;
-  std::string_view rest = listed;
-  while (true) {
-    const size_t slash = rest.find('/');
-    full /= std::string(rest.substr(0, slash));
-    if (slash == std::string_view::npos) break;
-    rest.remove_prefix(slash + 1);
-  }
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::canonical(full, error);
-  if (error || !is_inside(canonical_folder, canonical)) {
+  // The walk reached the file from the opened mod folder through plain
+  // folders only, none of them a link or a mount point, so with plain parts
+  // its canonical path is the canonical folder followed by the listed
+  // parts: inside the folder without asking the file system again.
+  if (canonical_folder.empty() || !plain_parts(listed)) {
     return add_error(issues, file.display_path, "The file is outside the mod folder.");
   }
   file.size = found.size;
-  file.full_path = std::move(full);
+  file.full_path = mod_folder / std::string(listed);
   if (file.in_archive && file.size > kMaxArchiveEntryBytes) {
     return add_error(issues, file.display_path, "A file inside an archive can be at most 16 MiB.");
   }
@@ -149,6 +147,16 @@ void check_file(const std::filesystem::path& mod_folder, const std::filesystem::
     return add_error(issues, file.display_path, "The file is larger than 64 MiB.");
   }
   file.valid = true;
+}
+
+}  // namespace
+
+void check_file(const std::filesystem::path& mod_folder, const std::filesystem::path& canonical_folder,
+                std::string_view listed, ModFile& file, std::vector<Issue>& issues) {
+  const detail::Fd folder = detail::open_folder(mod_folder);
+  if (!folder.valid()) return check_listed(nullptr, mod_folder, canonical_folder, listed, file, issues);
+  detail::FolderWalk walk(folder.get());
+  check_listed(&walk, mod_folder, canonical_folder, listed, file, issues);
 }
 
 void check_mod(ModEntry& entry, std::vector<ModFile>& files, std::string_view program_version, bool read,
@@ -175,6 +183,11 @@ void check_mod(ModEntry& entry, std::vector<ModFile>& files, std::string_view pr
     return;
   }
 
+  // One opened mod folder and one walk for all of the mod's paths.
+  const detail::Fd folder = detail::open_folder(entry.folder);
+  std::optional<detail::FolderWalk> walk;
+  if (folder.valid()) walk.emplace(folder.get());
+
   std::set<std::string> seen_keys;
   for (const std::string& listed : description.files) {
     ModFile file;
@@ -191,7 +204,7 @@ void check_mod(ModEntry& entry, std::vector<ModFile>& files, std::string_view pr
         add_error(entry.issues, file.display_path,
                   "Another entry of this mod names the same file (letter case is ignored).");
       } else {
-        check_file(entry.folder, canonical_folder, listed, file, entry.issues);
+        check_listed(walk ? &*walk : nullptr, entry.folder, canonical_folder, listed, file, entry.issues);
         entry.total_bytes += file.size;
       }
     }

@@ -77,6 +77,69 @@ Fd open_folder(const std::filesystem::path& folder) {
   return Fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
+namespace {
+
+// What a lookup of the last part of a path found.
+Inspected classify_last(int dir, const char* name) {
+  Inspected result;
+  struct statx sx {};
+  if (!look(dir, name, sx)) return result;
+  if (S_ISLNK(sx.stx_mode)) {
+    result.kind = PathKind::link;
+  } else if (!S_ISREG(sx.stx_mode) || is_mount_point(sx)) {
+    result.kind = PathKind::not_regular;
+  } else {
+    result.kind = PathKind::regular;
+    result.size = sx.stx_size;
+  }
+  return result;
+}
+
+}  // namespace
+
+const FolderWalk::Folder& FolderWalk::folder(std::string_view prefix) {
+  if (auto found = folders_.find(std::string(prefix)); found != folders_.end()) return found->second;
+  const size_t slash = prefix.rfind('/');
+  int parent = root_;
+  Folder result;
+  bool reachable = true;
+  if (slash != std::string_view::npos) {
+    const Folder& above = folder(prefix.substr(0, slash));
+    if (above.fd.valid()) {
+      parent = above.fd.get();
+    } else {
+      result.failure = above.failure;
+      reachable = false;
+    }
+  }
+  if (reachable) {
+    const std::string part(prefix.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    struct statx sx {};
+    if (look(parent, part.c_str(), sx)) {
+      if (S_ISLNK(sx.stx_mode)) {
+        result.failure = PathKind::link;
+      } else if (is_plain_folder(sx)) {
+        // Looked at again once open, so a part swapped in between is refused.
+        Fd next(openat(parent, part.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+        struct statx opened {};
+        if (next.valid() && look_at(next.get(), opened) && is_plain_folder(opened)) result.fd = std::move(next);
+      }
+    }
+  }
+  return folders_.emplace(std::string(prefix), std::move(result)).first->second;
+}
+
+Inspected FolderWalk::inspect(std::string_view listed) {
+  // A path opens at most 15 folders (16 parts): make room for them first,
+  // so no folder a path is walking through is closed under it.
+  if (folders_.size() + 16 > kMaxFolders) folders_.clear();
+  const size_t slash = listed.rfind('/');
+  if (slash == std::string_view::npos) return classify_last(root_, std::string(listed).c_str());
+  const Folder& dir = folder(listed.substr(0, slash));
+  if (!dir.fd.valid()) return Inspected{dir.failure, 0};
+  return classify_last(dir.fd.get(), std::string(listed.substr(slash + 1)).c_str());
+}
+
 Inspected inspect_beneath(int folder, std::string_view listed) {
   Inspected result;
   PathKind failed = PathKind::missing;
@@ -95,17 +158,7 @@ Inspected inspect_beneath(int folder, std::string_view listed) {
     result.kind = failed;
     return result;
   }
-  struct statx sx {};
-  if (!look(dir.valid() ? dir.get() : folder, last.c_str(), sx)) return result;
-  if (S_ISLNK(sx.stx_mode)) {
-    result.kind = PathKind::link;
-  } else if (!S_ISREG(sx.stx_mode) || is_mount_point(sx)) {
-    result.kind = PathKind::not_regular;
-  } else {
-    result.kind = PathKind::regular;
-    result.size = sx.stx_size;
-  }
-  return result;
+  return classify_last(dir.valid() ? dir.get() : folder, last.c_str());
 }
 
 Fd open_beneath(int folder, std::string_view listed) {

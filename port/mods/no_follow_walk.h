@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qstl::mods::detail {
@@ -55,6 +57,37 @@ Inspected inspect_beneath(int folder, std::string_view listed);
 // link in any part, a mount point and anything but a regular file; an
 // invalid Fd on any failure. Never blocks.
 Fd open_beneath(int folder, std::string_view listed);
+
+// The walk for many listed paths of one mod: each folder below the mod
+// folder is looked up and opened (with the checks of inspect_beneath) the
+// first time a path passes through it and then reused by the paths after
+// it, so a listed file costs one lookup of its last part. A folder that
+// failed keeps its answer for every path below it. At most kMaxFolders
+// folders stay open; past that the kept ones are closed and opened again
+// as needed. One walk per pass: a folder swapped after it was opened is not
+// seen by this walk, so reads after the checks take a fresh one.
+class FolderWalk {
+ public:
+  static constexpr size_t kMaxFolders = 64;
+
+  explicit FolderWalk(int folder) : root_(folder) {}
+  FolderWalk(const FolderWalk&) = delete;
+  FolderWalk& operator=(const FolderWalk&) = delete;
+
+  // Answers exactly as inspect_beneath(folder, listed).
+  Inspected inspect(std::string_view listed);
+
+ private:
+  struct Folder {
+    Fd fd;
+    PathKind failure = PathKind::missing;  // when fd is invalid
+  };
+  // The folder of `prefix` ("a/b", no empty part), opened or failed.
+  const Folder& folder(std::string_view prefix);
+
+  int root_;
+  std::unordered_map<std::string, Folder> folders_;
+};
 
 // Reads an open regular file in 64 KiB pieces; false with `out` empty when
 // it holds more than `limit` bytes or a read fails.

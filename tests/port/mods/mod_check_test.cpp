@@ -356,6 +356,54 @@ TEST_F(ModCheckTest, ChangesBetweenTheChecksAndTheRead) {
   EXPECT_FALSE(fifo->unblocked_a_reader());
 }
 
+// Open descriptors of this process.
+size_t open_descriptors() {
+  size_t count = 0;
+  for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++count;
+  return count;
+}
+
+// The folders a mod's paths pass through are walked once and shared: more
+// folders than the walk keeps open, listed out of order and with a linked
+// folder (also deeper below it) and a file used as a folder between them,
+// get the answers a fresh walk would give, and nothing stays open.
+TEST_F(ModCheckTest, ManyFoldersSharedBetweenPaths) {
+  const fs::path dir = mod_folder("many");
+  std::vector<std::string> listed;
+  std::string expected;
+  for (int i = 0; i < 80; ++i) {
+    const int d = (i * 37) % 80;  // every folder once, out of order
+    write(dir / ("files/d" + std::to_string(d) + "/sub/a.txt"), std::string(static_cast<size_t>(d + 1), 'x'));
+    listed.push_back("files/d" + std::to_string(d) + "/sub/a.txt");
+    if (i % 20 == 5) {
+      listed.push_back("files/linked/sub/a" + std::to_string(i) + ".txt");
+      expected += "error files/linked/sub/a" + std::to_string(i) +
+                  ".txt: The file or a folder above it is a symbolic link; a mod cannot contain links.\n";
+      listed.push_back("files/flat.txt/a" + std::to_string(i) + ".txt");
+      expected += "error files/flat.txt/a" + std::to_string(i) + ".txt: The file is missing.\n";
+    }
+  }
+  fs::create_symlink("d0", dir / "files/linked");
+  write(dir / "files/flat.txt", "f");
+  write(dir / "mod.json", mod_json("many", listed));
+  const size_t descriptors = open_descriptors();
+  const ModEntry entry = check("many", false);
+  EXPECT_EQ(open_descriptors(), descriptors);
+  EXPECT_EQ(issues_text(entry.issues), expected);
+  ASSERT_EQ(files_.size(), listed.size());
+  uint64_t total = 0;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    const bool good = listed[i].find("/d") != std::string::npos;
+    EXPECT_EQ(files_[i].valid, good) << listed[i];
+    if (!good) continue;
+    const int d = std::stoi(listed[i].substr(7));
+    EXPECT_EQ(files_[i].size, static_cast<uint64_t>(d + 1)) << listed[i];
+    EXPECT_EQ(files_[i].full_path, dir / listed[i]);
+    total += files_[i].size;
+  }
+  EXPECT_EQ(entry.total_bytes, total);
+}
+
 TEST_F(ModCheckTest, ReadFileLimited) {
   const fs::path dir = scratch_.path();
   write(dir / "exact.bin", std::string(70000, 'e'));
