@@ -1,0 +1,325 @@
+// The objects rooms place through the managers, the sinking walls, the
+// room lookup and the rooms' drawing by game mode.
+#include "Game/RoomMapMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Game/BaseItem.h"
+#include "Game/EnemyMgr.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "Game/Route.h"
+#include "plugProjectArvellU/CaveFloorFixture.h"
+#include "sysCommonU/SysMath.h"
+
+namespace {
+
+using cave_test::CaveFloorTest;
+
+// The managers of every kind the rooms place, published for the test.
+struct Managers {
+  Managers() {
+    Game::itemGateMgr = &gates;
+    Game::ItemHole::mgr = &holes;
+    Game::ItemBigFountain::mgr = &geysers;
+    Game::ItemBarrel::mgr = &barrels;
+    Game::ItemDownFloor::mgr = &walls;
+    Game::ItemOnyon::mgr = &onyons;
+    Game::pelletMgr = &pellets;
+    Game::generalEnemyMgr = &enemies;
+    Game::playData = &play;
+    Game::PelletList::clear();
+    Game::PelletList::add(1, "apple");
+    Game::PelletList::add(1, "flower_red");
+    Game::PelletList::add(3, "crown");
+    Game::PelletBirthBuffer::clear();
+    Game::PelletBirthBuffer::sActive = true;
+  }
+  ~Managers() {
+    Game::itemGateMgr = nullptr;
+    Game::ItemHole::mgr = nullptr;
+    Game::ItemBigFountain::mgr = nullptr;
+    Game::ItemBarrel::mgr = nullptr;
+    Game::ItemDownFloor::mgr = nullptr;
+    Game::ItemOnyon::mgr = nullptr;
+    Game::pelletMgr = nullptr;
+    Game::generalEnemyMgr = nullptr;
+    Game::playData = nullptr;
+    Game::PelletList::clear();
+    Game::PelletBirthBuffer::sActive = false;
+    Game::PelletBirthBuffer::clear();
+  }
+  template <typename T>
+  static std::vector<T*> all(Game::BaseItemMgr<T>& mgr) {
+    std::vector<T*> items;
+    mgr.forEach([&](T& item) { items.push_back(&item); });
+    return items;
+  }
+  Game::ItemGateMgr gates;
+  Game::ItemHole::Mgr holes;
+  Game::ItemBigFountain::Mgr geysers;
+  Game::ItemBarrel::Mgr barrels;
+  Game::ItemDownFloor::Mgr walls;
+  Game::ItemOnyon::Mgr onyons;
+  Game::PelletMgr pellets;
+  Game::GeneralEnemyMgr enemies;
+  Game::PlayData play;
+};
+
+Game::Cave::ObjectLayoutNode* node(Game::Cave::ObjectLayout& layout, int type, int id, float x, float z,
+                                   float direction = 0.0f, int count = 1) {
+  auto* n = new Game::Cave::ObjectLayoutNode();
+  n->mId = id;
+  n->mX = x;
+  n->mZ = z;
+  n->mDirection = direction;
+  n->mBirthCount = count;
+  layout.add(type, n);
+  return n;
+}
+
+class PlacementTest : public CaveFloorTest {
+ protected:
+  // The standard floor with the layouts given to rooms 0 and 1.
+  void buildWith(Game::Cave::ObjectLayout* square, Game::Cave::ObjectLayout* cap) {
+    kit().insertDisc(cave_test::standardDisc());
+    standardRooms();
+    generator->mRooms[0].mLayout = square;
+    generator->mRooms[1].mLayout = cap;
+    build();
+  }
+  void SetUp() override {
+    CaveFloorTest::SetUp();
+    owned = new Managers();
+  }
+  void TearDown() override {
+    delete owned;
+    CaveFloorTest::TearDown();
+  }
+  // Made on the test's kit heaps' watch, so they go before the heaps.
+  Managers* owned = nullptr;
+};
+
+TEST_F(PlacementTest, EveryObjectTypeIsPlacedAsTheRoomSays) {
+  Game::Cave::ObjectLayout square, cap;
+  Game::Cave::ObjectLayoutNode* carrier = node(square, Game::Cave::kEnemy, 7, 100.0f, 120.0f, 1.25f, 2);
+  carrier->mDropMode = 3;
+  carrier->mExtraCode = 0x0300;  // the crown
+  node(square, Game::Cave::kPellet, 0x0100, 200.0f, 60.0f, 0.5f);  // the apple
+  node(square, Game::Cave::kGate, 0, 0.0f, 0.0f)->mDoorIndex = 1;
+  square.getNode(Game::Cave::kGate, 0)->mGateLife = 350.0f;
+  node(square, Game::Cave::kGate, 0, 0.0f, 0.0f)->mDoorIndex = -1;
+  node(square, Game::Cave::kHole, 0, 250.0f, 250.0f, 2.0f);
+  node(square, Game::Cave::kPod, 0, 60.0f, 60.0f, 0.75f);
+  node(square, Game::Cave::kGeyser, 0, 300.0f, 30.0f, 1.0f);
+  node(square, Game::Cave::kOnyonBlue, 0, 30.0f, 300.0f, 0.1f);
+  node(square, Game::Cave::kOnyonRed, 0, 40.0f, 310.0f, 0.2f);
+  node(cap, Game::Cave::kGate, 0, 0.0f, 0.0f)->mDoorIndex = 0;
+  buildWith(&square, &cap);
+  map->placeObjects();
+  ASSERT_EQ(panics_.only(), "");
+
+  // Prepared while the room was made: the crown is used and queued, the
+  // expected enemy count reserved.
+  EXPECT_TRUE(owned->pellets.isUsed(3, 0));
+  EXPECT_TRUE(owned->pellets.isUsed(1, 0));
+  EXPECT_FALSE(owned->pellets.isUsed(1, 1)) << "flower_red only in versus";
+  ASSERT_EQ(Game::PelletBirthBuffer::sCount, 1);
+  EXPECT_EQ(Game::PelletBirthBuffer::sArgs[0].mConfigIndex, 0);
+  EXPECT_EQ(owned->enemies.mExpected[7], 2);
+
+  const auto enemies = Managers::all(owned->enemies);
+  ASSERT_EQ(enemies.size(), 2u) << "the birth count";
+  EXPECT_EQ(enemies[0]->mPosition, Vector3f(100.0f, 5.0f, 120.0f)) << "at the floor height";
+  EXPECT_FLOAT_EQ(enemies[0]->mBirthArg.mFaceDir, 1.25f);
+  EXPECT_EQ(enemies[0]->mBirthArg.mTypeValue, 3);
+  EXPECT_EQ(enemies[0]->mBirthArg.mExtraCode, 0x0300u);
+  EXPECT_TRUE(enemies[0]->isAlive()) << "initialised";
+
+  const auto pellets = Managers::all(owned->pellets);
+  ASSERT_EQ(pellets.size(), 1u);
+  EXPECT_EQ(pellets[0]->mPosition, Vector3f(200.0f, 10.0f, 60.0f)) << "y + height / 2";
+  EXPECT_NEAR(pellets[0]->mOrientation.mMatrix[0][2], sinByTable(0.5f), 1e-6f);
+  EXPECT_EQ(pellets[0]->mHasTextureCaster, 0) << "fruit";
+
+  const auto gates = Managers::all(owned->gates);
+  ASSERT_EQ(gates.size(), 2u) << "the node without a door is skipped";
+  EXPECT_EQ(gates[0]->mPosition, Vector3f(170.0f, 0.0f, 0.0f)) << "door 1's way point";
+  EXPECT_NEAR(gates[0]->mFaceDir, atan2ByTable(0.0f, -1.0f), 1e-6f);
+  EXPECT_FLOAT_EQ(gates[0]->mLife, 350.0f);
+  EXPECT_FLOAT_EQ(gates[0]->mMaxLife, 350.0f);
+  EXPECT_NEAR(gates[1]->mFaceDir, atan2ByTable(1.0f, 0.0f), 1e-6f) << "the turned room's door";
+  EXPECT_NEAR(gates[1]->mFaceDir, kHalfPi, 1e-3f);
+
+  const auto holes = Managers::all(owned->holes);
+  ASSERT_EQ(holes.size(), 1u);
+  EXPECT_EQ(holes[0]->mPosition, Vector3f(250.0f, 5.0f, 250.0f)) << "the highest surface";
+  EXPECT_EQ(holes[0]->mInitValue, 0) << "story mode";
+  EXPECT_FLOAT_EQ(holes[0]->mFaceDir, 2.0f);
+  EXPECT_TRUE(Managers::all(owned->barrels).empty());
+
+  const auto onyons = Managers::all(owned->onyons);
+  ASSERT_EQ(onyons.size(), 3u);
+  EXPECT_EQ(onyons[0]->mKind, 1) << "the pod";
+  EXPECT_EQ(onyons[0]->mPosition, Vector3f(60.0f, 0.0f, 60.0f));
+  EXPECT_EQ(onyons[1]->mKind, 0);
+  EXPECT_EQ(onyons[1]->mColour, 0);
+  EXPECT_FLOAT_EQ(onyons[1]->mFaceDir, 0.1f);
+  EXPECT_EQ(onyons[2]->mColour, 1);
+  const auto geysers = Managers::all(owned->geysers);
+  ASSERT_EQ(geysers.size(), 1u);
+  EXPECT_EQ(geysers[0]->mPosition, Vector3f(300.0f, 0.0f, 30.0f));
+  EXPECT_EQ(geysers[0]->mInitValue, 0);
+}
+
+TEST_F(PlacementTest, ChallengeValuesTheBarrelVersusRulesAndTheType99Enemy) {
+  struct Case {
+    const char* name;
+    std::uint32_t mode;
+    int hideStairs;
+    std::uint8_t blackManAllowed;
+    int holeValue, geyserValue, barrels, pods, blackMen;
+    bool flowerUsed;
+  };
+  const Case cases[] = {
+      {"story", Game::kModeStory, 0, 0, 0, 0, 0, 1, 0, false},
+      {"challenge, stairs hidden", Game::kModeChallenge1P, 1, 0, 2, 3, 1, 1, 0, false},
+      {"two-player challenge", Game::kModeChallenge2P, 0, 1, 2, 3, 0, 1, 1, false},
+      {"versus", Game::kModeVersus, 0, 1, 0, 0, 0, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    Managers fresh;
+    Game::gameSystem->mMode = c.mode;
+    floor->mParms.mHideStairs.mValue = c.hideStairs;
+    floor->mParms.mBlackManTimer.mValue = 42.5f;
+    fresh.play.mBlackManAllowed = c.blackManAllowed;
+    Game::Cave::ObjectLayout square;
+    node(square, Game::Cave::kHole, 0, 250.0f, 250.0f);
+    node(square, Game::Cave::kGeyser, 0, 300.0f, 30.0f);
+    node(square, Game::Cave::kPod, 0, 60.0f, 60.0f);
+    node(square, Game::Cave::kEnemy, Game::BlackMan::kEnemyType, 120.0f, 120.0f);
+    delete map;
+    map = nullptr;
+    delete Game::mapRoomCellMgr;
+    Game::mapRoomCellMgr = nullptr;
+    delete generator;
+    generator = new Game::Cave::ScriptedRandMapMgr();
+    Game::Cave::randMapMgr = generator;
+    buildWith(&square, nullptr);
+    map->placeObjects();
+    EXPECT_EQ(Managers::all(fresh.holes).at(0)->mInitValue, c.holeValue) << c.name;
+    EXPECT_EQ(Managers::all(fresh.geysers).at(0)->mInitValue, c.geyserValue) << c.name;
+    EXPECT_EQ(Managers::all(fresh.barrels).size(), static_cast<std::size_t>(c.barrels)) << c.name;
+    if (c.barrels > 0) EXPECT_EQ(Managers::all(fresh.barrels)[0]->mPosition, Vector3f(250.0f, 5.0f, 250.0f));
+    EXPECT_EQ(Managers::all(fresh.onyons).size(), static_cast<std::size_t>(c.pods)) << c.name;
+    const auto enemies = Managers::all(fresh.enemies);
+    ASSERT_EQ(enemies.size(), static_cast<std::size_t>(c.blackMen)) << c.name;
+    if (c.blackMen > 0) {
+      EXPECT_FLOAT_EQ(static_cast<Game::BlackMan::Obj*>(enemies[0])->mTimer, 42.5f) << c.name;
+      EXPECT_EQ(map->mBlackMan, enemies[0]) << c.name;
+    } else {
+      EXPECT_EQ(map->mBlackMan, nullptr) << c.name;
+    }
+    EXPECT_EQ(fresh.pellets.isUsed(1, 1), c.flowerUsed) << c.name;
+  }
+}
+
+// Managers that have nothing to give.
+struct EmptyGates : Game::ItemGateMgr {
+  Game::ItemGate* birth() override { return nullptr; }
+};
+struct EmptyOnyons : Game::ItemOnyon::Mgr {
+  Game::Onyon* birth(int, int) override { return nullptr; }
+};
+struct EmptyEnemies : Game::GeneralEnemyMgr {
+  Game::EnemyBase* birth(int, Game::EnemyBirthArg&) override { return nullptr; }
+};
+
+TEST_F(PlacementTest, AManagerWithNothingToGiveIsSkippedAndAMissingOneToo) {
+  EmptyGates gates;
+  EmptyOnyons onyons;
+  EmptyEnemies enemies;
+  Game::itemGateMgr = &gates;
+  Game::ItemOnyon::mgr = &onyons;
+  Game::generalEnemyMgr = &enemies;
+  Game::ItemHole::mgr = nullptr;
+  Game::ItemBigFountain::mgr = nullptr;
+  Game::pelletMgr = nullptr;
+  Game::Cave::ObjectLayout square;
+  node(square, Game::Cave::kEnemy, Game::BlackMan::kEnemyType, 100.0f, 100.0f);
+  owned->play.mBlackManAllowed = 1;
+  node(square, Game::Cave::kPellet, 0x0100, 200.0f, 60.0f);
+  node(square, Game::Cave::kGate, 0, 0.0f, 0.0f)->mDoorIndex = 0;
+  node(square, Game::Cave::kHole, 0, 250.0f, 250.0f);
+  node(square, Game::Cave::kGeyser, 0, 300.0f, 30.0f);
+  node(square, Game::Cave::kPod, 0, 60.0f, 60.0f);
+  node(square, Game::Cave::kOnyonRed, 0, 40.0f, 310.0f);
+  buildWith(&square, nullptr);
+  map->placeObjects();
+  EXPECT_EQ(panics_.only(), "");
+  EXPECT_EQ(map->mBlackMan, nullptr) << "an enemy not born is not kept";
+  Game::itemGateMgr = nullptr;
+  Game::ItemOnyon::mgr = nullptr;
+  Game::generalEnemyMgr = nullptr;
+}
+
+TEST_F(PlacementTest, SinkingWallsTakeTwoDifferentWayPointsAndNeedTwo) {
+  floor->mParms.mSinkingWalls.mValue = 1;
+  buildWith(nullptr, nullptr);
+  for (const int count : {2, 1, 0}) {
+    auto* route = new Game::EditorRouteMgr();
+    for (int i = 0; i < count; ++i) {
+      auto* w = new Game::WayPoint();
+      w->mPosition = Vector3f(10.0f * (i + 1), 0.0f, 3.0f);
+      route->addWayPoint(w);
+    }
+    delete map->mRouteMgr;
+    map->mRouteMgr = route;
+    Game::ItemDownFloor::Mgr walls;
+    Game::ItemDownFloor::mgr = &walls;
+    map->placeObjects();
+    const auto placed = Managers::all(walls);
+    if (count == 2) {
+      ASSERT_EQ(placed.size(), 2u);
+      EXPECT_NE(placed[0]->mPosition, placed[1]->mPosition) << "two different way points";
+      for (auto* wall : placed) {
+        EXPECT_EQ(wall->mShapeIndex, 1);
+        EXPECT_EQ(wall->mSetting, 20);
+        EXPECT_EQ(wall->mFlagA + wall->mFlagB, 2);
+        EXPECT_EQ(wall->mId, makeFourCharId("0000"));
+        EXPECT_FLOAT_EQ(wall->mFaceDir, 0.0f);
+        EXPECT_TRUE(wall->isAlive());
+      }
+    } else {
+      EXPECT_TRUE(placed.empty()) << count << " way points: none, and no endless draw";
+    }
+    Game::ItemDownFloor::mgr = &owned->walls;
+  }
+}
+
+TEST_F(PlacementTest, TheRoomOfAPointIsTheFirstTheCellIteratorReaches) {
+  buildWith(nullptr, nullptr);
+  struct Case {
+    Vector3f centre;
+    float radius;
+    int room;
+  };
+  const Case cases[] = {
+      {{170.0f, 0.0f, 170.0f}, 1.0f, 0},
+      {{400.0f, 0.0f, 100.0f}, 1.0f, 1},
+      // The border of rooms 0 and 1: the smaller room 1 sits in a finer
+      // layer of the room pyramid, which the iterator walks first.
+      {{340.0f, 0.0f, 100.0f}, 0.0f, 1},
+      {{85.0f, 0.0f, 600.0f}, 1.0f, 2},
+      {{700.0f, 0.0f, 600.0f}, 1.0f, 0xFFFF},
+      {{180.0f, 0.0f, 600.0f}, 15.0f, 2},  // reached by its radius only
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(map->findRoomIndex(Sys::Sphere(c.centre, c.radius)), c.room) << c.centre.x << " " << c.centre.z;
+  }
+}
+
+}  // namespace
