@@ -13,7 +13,12 @@
 #include "Game/PlayData.h"
 #include "Game/Route.h"
 #include "plugProjectArvellU/CaveFloorFixture.h"
+#include "sysCommonU/Camera.h"
 #include "sysCommonU/SysMath.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/MaterialAnim.h"
+#include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
 
 namespace {
 
@@ -320,6 +325,68 @@ TEST_F(PlacementTest, TheRoomOfAPointIsTheFirstTheCellIteratorReaches) {
   for (const Case& c : cases) {
     EXPECT_EQ(map->findRoomIndex(Sys::Sphere(c.centre, c.radius)), c.room) << c.centre.x << " " << c.centre.z;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class RoomDrawTest : public cave_test::CaveFloorTest {
+ protected:
+  void SetUp() override {
+    CaveFloorTest::SetUp();
+    test_support::DiscFiles disc = test_support::water_files();
+    cave_test::UnitFiles square = cave_test::squareUnit();
+    square.btks = {1};
+    cave_test::addUnit(disc, square);
+    cave_test::addUnit(disc, cave_test::capUnit());
+    disc.push_back({"/user/Jossi/mapunits/units/units.txt", test_support::bytes_of(cave_test::standardUnitList())});
+    kit().insertDisc(disc);
+    standardRooms();
+    build();
+    graphics = sys->mCurrentGraphics;
+    graphics->allocViewports(1);
+    viewport.setCamera(&camera);
+    graphics->addViewport(&viewport);
+  }
+  Graphics* graphics = nullptr;
+  Viewport viewport;
+  LookAtCamera camera;
+};
+
+TEST_F(RoomDrawTest, ARoomOutsideEveryViewportIsEnteredHiddenOnlyInTheTwoViewportModes) {
+  Game::MapRoom* room = map->findRoom(0);
+  ASSERT_TRUE(room->isVisible(0));
+  struct Case {
+    std::uint32_t mode;
+    bool seen;
+    int entered;
+  };
+  const Case cases[] = {{Game::kModeStory, true, 1},   {Game::kModeStory, false, 0},
+                        {Game::kModeVersus, false, 1}, {Game::kModeChallenge2P, false, 1},
+                        {Game::kModeChallenge1P, false, 0}};
+  for (const Case& c : cases) {
+    Game::gameSystem->mMode = c.mode;
+    viewport.mFlags = c.seen ? (viewport.mFlags & ~Viewport::kDisabled) : (viewport.mFlags | Viewport::kDisabled);
+    map->doEntry();
+    EXPECT_EQ(room->mEntered, c.entered) << c.mode << " " << c.seen;
+  }
+  EXPECT_EQ(section->mDrawBufferIndex, 0) << "rooms in buffer 2, then back to 0";
+}
+
+TEST_F(RoomDrawTest, MaterialAnimatorsRunAt30OnlyWhileTheGameIsNotSoftPaused) {
+  Game::MapRoom* room = map->findRoom(0);
+  ASSERT_EQ(room->mAnimatorCount, 1);
+  map->doEntry();
+  const float step = 30.0f * sys->mDeltaTime;
+  EXPECT_FLOAT_EQ(room->mAnimators[0].mFrame, step);
+  Game::gameSystem->setPause(true, "test", 3);
+  map->doEntry();
+  EXPECT_FLOAT_EQ(room->mAnimators[0].mFrame, 2.0f * step) << "the pause still arms";
+  Game::gameSystem->mPauseDelay = 0;
+  map->doEntry();
+  EXPECT_FLOAT_EQ(room->mAnimators[0].mFrame, 2.0f * step) << "soft-paused";
+  EXPECT_EQ(room->mEntered, 1) << "still drawn";
 }
 
 }  // namespace
