@@ -77,6 +77,8 @@ bool rejectCallback(Callback function, void* user);
 bool queueCommand(QASCommand* command);
 
 void setMixHook(MixHook hook, std::int32_t mode);
+MixHook getMixHook();
+std::int32_t getMixHookMode();
 
 // The output interrupt's work: hand over the block filled last time, fill
 // the next, start a mix when none runs, add the hook.

@@ -188,6 +188,9 @@ void setMixHook(MixHook hook, std::int32_t mode) {
   gDriver.mMixMode = mode;
 }
 
+MixHook getMixHook() { return gDriver.mHook; }
+std::int32_t getMixHookMode() { return gDriver.mMixMode; }
+
 void fillDmaBlock(std::int16_t* block) {
   const int next = (gDriver.mReadIndex + 1) % 3;
   std::int16_t* buffer = gDriver.mMixBuffers[gDriver.mReadIndex];
