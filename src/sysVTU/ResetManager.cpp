@@ -13,6 +13,7 @@
 #include "sysVTU/System.h"
 #include "sysVTU/SystemHooks.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "sysVTU/VMFPlayer.h"
 #include "vesper/dvd/dvd.h"
 
 namespace {
@@ -28,12 +29,12 @@ ResetManager::Hooks defaultHooks() {
     const auto exists = SystemHooks::get().soundSystemExists;
     return exists != nullptr && exists();
   };
-  // The sound system and the movie player join the reset as they are
-  // built; until then neither is busy.
+  // The sound system joins the reset as it is built; until then it is
+  // never busy.
   hooks.audioIdle = [] { return true; };
   hooks.stopAllSound = [] {};
-  hooks.setMovieVolume = [](float, int) {};
-  hooks.stopMovie = [] {};
+  hooks.setMovieVolume = [](float volume, int milliseconds) { VMFPlayerSetVolume(volume, milliseconds); };
+  hooks.stopMovie = [] { VMFPlayerStop(); };
   hooks.shutdownPads = [] { QUTGamePad::clearForReset(); };
   hooks.prepareDisplay = [] { QFWDisplay::shutdownAll(); };
   hooks.softReset = [](bool toStartMenu) { qstl::sdk::reset_system(0, 0, toStartMenu ? 1 : 0); };

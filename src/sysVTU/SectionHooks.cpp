@@ -4,6 +4,7 @@
 #include "Quarto/framework/QFWDisplay.h"
 #include "sysVTU/System.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "sysVTU/VMFPlayer.h"
 
 namespace {
 
@@ -16,11 +17,10 @@ SectionHooks makeDefaults() {
   hooks.waitFrames = [](int frames) {
     if (QFWDisplay* display = sys->getDisplay()) display->waitBlanking(frames);
   };
-  // The sound scenes and the movie player join the loop with the sound
-  // layer and the movie player; until then there is nothing to stop or
-  // wait for.
+  // The sound scenes join the loop with the sound layer; until then there
+  // is nothing to stop.
   hooks.stopScene = [](int) {};
-  hooks.movieReading = [] { return false; };
+  hooks.movieReading = [] { return VMFPlayerIsReadingDisc(); };
   hooks.updateCardManager = [] {
     if (sys != nullptr && sys->mCardMgr != nullptr) sys->mCardMgr->update();
   };
