@@ -25,6 +25,8 @@ class SysIF : public QKRHeapObject {
     if (sInstance != nullptr) sInstance->startSystemSe(id, flag);
   }
   virtual void startSystemSe(std::uint32_t /*id*/, std::uint32_t /*flag*/) {}
+  // Fades the global scene's jingle out over the frames.
+  virtual void stopGlobalJingle(int /*fadeTime*/) {}
 
   // The one sound system, or null before it exists.
   static SysIF* sInstance;

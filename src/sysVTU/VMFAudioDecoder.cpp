@@ -20,6 +20,8 @@ std::int16_t big16(const std::uint8_t* p) { return static_cast<std::int16_t>(vmf
 // Writes `count` samples, the i-th to out[first + i * stride].
 void decodeChannel(const Channel& channel, std::uint32_t count, std::int16_t* out,
                    std::uint32_t first, std::uint32_t stride) {
+  // An empty channel has no data, not even its first header byte.
+  if (count == 0) return;
   std::int64_t h1 = channel.last;
   std::int64_t h2 = channel.beforeLast;
   // Nibble position n: byte n / 2, high nibble when n is even; positions

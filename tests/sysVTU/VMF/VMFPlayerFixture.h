@@ -109,10 +109,13 @@ class PlayerTest : public kit_test::KitTest {
   }
 
   // One display retrace, delivered to the player's handler.
+ public:
   static void retrace() {
     kit_test::KitHarness::countRetrace();
     qstl::os::get_retrace_count();
   }
+
+ protected:
   // One output block pulled from the mix callback: 560 stereo frames, or
   // empty when the callback gives nothing.
   static std::vector<std::int16_t> mix() {
