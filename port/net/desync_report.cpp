@@ -33,7 +33,7 @@ std::string data_folder_text() {
 }
 
 void Session::write_desync_report(const EndRecord& end, std::string& path) {
-  const std::string folder = data_folder_text() + "net/reports/";
+  const std::string folder = env_.report_folder.empty() ? data_folder_text() + "net/reports/" : env_.report_folder;
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   path = folder + "desync-" + session_code_text() + "-t" + std::to_string(end.tick) + ".txt";

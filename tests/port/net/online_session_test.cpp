@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,7 +15,9 @@
 #include "qstl/online.h"
 #include "qstl/session/game_thread.h"
 #include "qstl/session/host.h"
+#include "qstl/session/build_identity.h"
 #include "session/harness_testing.h"
+#include "support/scratch_dir.h"
 
 namespace qstl::session {
 namespace {
@@ -82,7 +85,8 @@ class OnlineSession : public ::testing::Test {
       digest.fill(0x5A);
       text = "pack@1";
     };
-    live.fill(0);
+    // The live content equals the planned one unless a test says otherwise.
+    live.fill(0x5A);
   }
   void TearDown() override {
     if (HasFailure()) {
@@ -291,6 +295,73 @@ TEST_F(OnlineSession, SettingsThatCannotBeAppliedEndTheMatch) {
   ASSERT_TRUE(frames_until([&] { return s.status_copy().phase == 5; }, 2s));
   EXPECT_EQ(s.status_copy().end_message, "This game's settings differ from the host's.");
   EXPECT_EQ(starts, 0);
+}
+
+TEST_F(OnlineSession, TheDesyncReportAndTheClosingLines) {
+  test_support::ScratchDir scratch{"desync-report"};
+  env.report_folder = (scratch.path() / "net" / "reports" / "").string();
+  Session& s = bots_session(1);
+  ASSERT_TRUE(frames_until([&] { return match_started(); }));
+  EndRecord end;
+  end.code = 4;
+  end.tick = 90;
+  end.seat = 255;
+  end.host_total = 0x1234abcd;
+  end.peer_total = 0xbeef;
+  end.host_line = "C 90 host\nforged";
+  end.peer_lines = {"L 90 a", "L 90 b\x01"};
+  std::string path;
+  s.write_desync_report(end, path);
+  EXPECT_EQ(path, env.report_folder + "desync-local-t90.txt");
+  std::ifstream in(path);
+  std::vector<std::string> got;
+  for (std::string line; std::getline(in, line);) got.push_back(line);
+  std::array<std::uint8_t, 32> build{};
+  build_identity(build);
+  const MatchConfig m = match_config();
+  const std::vector<std::string> want = {
+      "qstl desync report",
+      "session local  tick 90  seat 0  (slot reported: 255)",
+      "seed " + std::to_string(m.seed),
+      "host total 1234abcd  peer total 0000beef",
+      "build hash " + hex_text(build),
+      "content hash " + hex_text(live),
+      "mods none",
+      format_text("config mode=battle stage=0 seats=2 slotMask=3 members=0,1,4294967295,4294967295 handicap=0,0 "
+                  "tickOrder=%u simK=3.60 interval=30 synced=%08x",
+                  unsigned{m.tickOrder}, m.synced),
+      "recording -",
+      "host line for tick 90: C 90 host\\x0aforged",
+      "peer line: L 90 a",
+      "peer line: L 90 b\\x01",
+      "this machine's last checksum lines:",
+  };
+  EXPECT_EQ(got, want);
+
+  // No ticks: the rate is 0.00; the host's phase fields are -1.
+  end_of_run(false, 0);
+  const std::string summary = lines.find("summary ");
+  EXPECT_EQ(summary.rfind("summary ticks=0 stalled=0 rate=0.00 max_ms=0.0 barriers=0 barrier_ms=0.0 "
+                          "phase_p50_us=-1 phase_p99_us=-1 phase_max_us=-1 d=0:",
+                          0),
+            0u)
+      << summary;
+  EXPECT_EQ(lines.find("session end reason="), "session end reason=left");
+  s.stop_worker(0);
+  s.stop_worker(150'000'000);
+  EXPECT_EQ(lines.count("summary "), 1);
+}
+
+TEST_F(OnlineSession, AReportThatCannotBeWrittenSaysSo) {
+  test_support::ScratchDir scratch{"desync-report-blocked"};
+  std::ofstream(scratch.path() / "file") << "x";
+  env.report_folder = (scratch.path() / "file" / "reports" / "").string();
+  Session& s = bots_session(1);
+  EndRecord end;
+  end.tick = 7;
+  std::string path;
+  s.write_desync_report(end, path);
+  EXPECT_EQ(path, env.report_folder + "desync-local-t7.txt (could not be written)");
 }
 
 TEST(OnlineTexts, CodesFailuresAndExitCodes) {

@@ -61,6 +61,8 @@ struct SessionEnv {
   std::function<void(std::array<std::uint8_t, 32>&, std::string&)> planned_content;
   std::function<std::int64_t()> now;
   std::function<void(const std::string&)> log;  // one net line without prefix
+  // Where desync reports go; empty: "net/reports/" of the data folder.
+  std::string report_folder;
   // The game link's clock (null: the frame pacer's); not owned.
   GameHooks* game_hooks = nullptr;
 };
