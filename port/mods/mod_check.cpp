@@ -5,8 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
-#include <set>
+#include <unordered_set>
 #include <system_error>
 #include <utility>
 
@@ -139,7 +140,11 @@ void check_listed(detail::FolderWalk* walk, const std::filesystem::path& mod_fol
     return add_error(issues, file.display_path, "The file is outside the mod folder.");
   }
   file.size = found.size;
-  file.full_path = mod_folder / std::string(listed);
+  // Built as one string: the path parses its parts once.
+  std::string full = mod_folder.native();
+  if (!full.empty() && full.back() != '/') full.push_back('/');
+  full.append(listed);
+  file.full_path = std::move(full);
   if (file.in_archive && file.size > kMaxArchiveEntryBytes) {
     return add_error(issues, file.display_path, "A file inside an archive can be at most 16 MiB.");
   }
@@ -188,19 +193,22 @@ void check_mod(ModEntry& entry, std::vector<ModFile>& files, std::string_view pr
   std::optional<detail::FolderWalk> walk;
   if (folder.valid()) walk.emplace(folder.get());
 
-  std::set<std::string> seen_keys;
+  std::unordered_set<std::string> seen_keys;
+  seen_keys.reserve(description.files.size());
+  files.reserve(description.files.size());
   for (const std::string& listed : description.files) {
     ModFile file;
     file.display_path = display_path(listed);
-    const ModPath path = parse_mod_path(listed);
+    ModPath path = parse_mod_path(listed);
     if (!path.ok) {
       push_issue(entry.issues, Severity::error, file.display_path, path.message);
     } else {
-      file.key = path.key;
+      const bool first = seen_keys.insert(path.key).second;
+      file.key = std::move(path.key);
       file.in_archive = path.in_archive;
-      file.archive = path.archive;
-      file.inner = path.inner;
-      if (!seen_keys.insert(path.key).second) {
+      file.archive = std::move(path.archive);
+      file.inner = std::move(path.inner);
+      if (!first) {
         add_error(entry.issues, file.display_path,
                   "Another entry of this mod names the same file (letter case is ignored).");
       } else {
@@ -212,6 +220,7 @@ void check_mod(ModEntry& entry, std::vector<ModFile>& files, std::string_view pr
   }
 
   entry.keys.assign(seen_keys.begin(), seen_keys.end());
+  std::sort(entry.keys.begin(), entry.keys.end());
 
   if (entry.total_bytes > kMaxModBytes) {
     add_error(entry.issues, {}, "The mod is larger than 256 MiB.");

@@ -2,7 +2,7 @@
 // first failing rule gives the message.
 #include "qstl/mods/path_rules.h"
 
-#include <vector>
+#include <array>
 
 #include "qstl/mods/records.h"
 
@@ -26,10 +26,6 @@ bool allowed_byte(char c) {
          c == '_' || c == '-';
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // The message of the first per-part rule that the part breaks, or null.
 const char* part_problem(std::string_view part) {
   if (part == "." || part == "..") return "The path contains a . or .. part.";
@@ -47,13 +43,23 @@ const char* part_problem(std::string_view part) {
   return nullptr;
 }
 
-std::string join_lower(const std::vector<std::string_view>& parts, size_t from, size_t to) {
-  std::string out;
+char lower_byte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Appends parts [from, to) in ASCII lower case, joined by "/".
+void append_lower(std::string& out, const std::string_view* parts, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {
     if (i > from) out.push_back('/');
-    out += lower_ascii(parts[i]);
+    for (const char c : parts[i]) out.push_back(lower_byte(c));
   }
-  return out;
+}
+
+bool ends_with_lower(std::string_view text, std::string_view lower_suffix) {
+  if (text.size() < lower_suffix.size()) return false;
+  const std::string_view tail = text.substr(text.size() - lower_suffix.size());
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (lower_byte(tail[i]) != lower_suffix[i]) return false;
+  }
+  return true;
 }
 
 ModPath refuse(const char* message) {
@@ -84,37 +90,42 @@ ModPath parse_mod_path(std::string_view listed) {
   }
   if (listed.find(':') != std::string_view::npos) return refuse("The path contains a colon.");
 
-  std::vector<std::string_view> parts;
+  std::array<std::string_view, kMaxParts> parts;
+  size_t count = 0;
   std::string_view rest = listed;
   while (true) {
     const size_t slash = rest.find('/');
     const std::string_view part = rest.substr(0, slash);
     if (part.empty()) return refuse("The path has an empty folder name (// or a trailing /).");
-    if (parts.size() == kMaxParts) return refuse("The path has more than 16 parts.");
-    parts.push_back(part);
+    if (count == kMaxParts) return refuse("The path has more than 16 parts.");
+    parts[count++] = part;
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
   }
-  for (const std::string_view part : parts) {
-    if (const char* problem = part_problem(part)) return refuse(problem);
+  for (size_t i = 0; i < count; ++i) {
+    if (const char* problem = part_problem(parts[i])) return refuse(problem);
   }
 
   ModPath path;
-  if (parts.front() == "archives") {
+  if (parts[0] == "archives") {
     size_t archive_part = 0;
-    for (size_t i = 1; i < parts.size() && archive_part == 0; ++i) {
-      const std::string lower = lower_ascii(parts[i]);
-      if (ends_with(lower, ".szs") || ends_with(lower, ".arc")) archive_part = i;
+    for (size_t i = 1; i < count && archive_part == 0; ++i) {
+      if (ends_with_lower(parts[i], ".szs") || ends_with_lower(parts[i], ".arc")) archive_part = i;
     }
     if (archive_part == 0) return refuse("The path under archives/ names no .szs or .arc archive.");
-    if (archive_part == parts.size() - 1) return refuse("The path names an archive but no file inside it.");
-    path.archive = "/" + join_lower(parts, 1, archive_part + 1);
-    path.inner = join_lower(parts, archive_part + 1, parts.size());
-    path.key = path.archive + ":" + path.inner;
+    if (archive_part == count - 1) return refuse("The path names an archive but no file inside it.");
+    path.archive.reserve(listed.size());
+    path.archive.push_back('/');
+    append_lower(path.archive, parts.data(), 1, archive_part + 1);
+    append_lower(path.inner, parts.data(), archive_part + 1, count);
+    path.key.reserve(path.archive.size() + 1 + path.inner.size());
+    path.key.append(path.archive).append(":").append(path.inner);
     path.in_archive = true;
-  } else if (parts.front() == "files") {
-    if (parts.size() == 1) return refuse("The path names no file under files/.");
-    path.key = "/" + join_lower(parts, 1, parts.size());
+  } else if (parts[0] == "files") {
+    if (count == 1) return refuse("The path names no file under files/.");
+    path.key.reserve(listed.size());
+    path.key.push_back('/');
+    append_lower(path.key, parts.data(), 1, count);
   } else {
     return refuse("The path must start with files/ or archives/.");
   }

@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "qstl/mods/digest.h"
 #include "qstl/mods/load_order.h"
@@ -94,6 +97,39 @@ void read_order(const std::filesystem::path& folder, ScanResult& result, LoadOrd
   for (Issue& issue : order.issues) result.issues.push_back(std::move(issue));
 }
 
+// Runs body(0) ... body(count - 1) on up to kScanWorkers threads (the
+// calling one among them); an exception from any call is rethrown here
+// once all have ended.
+constexpr unsigned kScanWorkers = 4;
+
+template <typename Body>
+void for_each_apart(size_t count, Body body) {
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const size_t workers = std::min<size_t>({count, kScanWorkers, hardware});
+  if (workers <= 1) {
+    for (size_t k = 0; k < count; ++k) body(k);
+    return;
+  }
+  std::atomic<size_t> next{0};
+  std::mutex failure_lock;
+  std::exception_ptr failure;
+  auto work = [&] {
+    try {
+      for (size_t k = next++; k < count; k = next++) body(k);
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(failure_lock);
+      if (!failure) failure = std::current_exception();
+      next = count;
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(workers - 1);
+  for (size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 void scan_steps(const std::filesystem::path& folder, std::string_view program_version, ScanOptions options,
                 ScanResult& result) {
   std::vector<std::string> names;
@@ -137,15 +173,26 @@ void scan_steps(const std::filesystem::path& folder, std::string_view program_ve
   }
 
   result.files.assign(result.mods.size(), {});
-  uint64_t budget = kMaxModsTotalBytes;
+  // A mod's checks touch only its own entry and file list, so the mods
+  // that do not draw on the shared budget of hashed off mods are checked
+  // side by side; those that do follow one by one in load order.
+  std::vector<size_t> apart;
+  std::vector<size_t> in_order;
   for (size_t i = 0; i < result.mods.size(); ++i) {
-    ModEntry& entry = result.mods[i];
+    const ModEntry& entry = result.mods[i];
     if (!entry.present) continue;
-    if (entry.enabled) {
-      check_mod(entry, result.files[i], program_version, true, nullptr);
-    } else {
-      check_mod(entry, result.files[i], program_version, options.hash_off_mods, &budget);
-    }
+    (entry.enabled || !options.hash_off_mods ? apart : in_order).push_back(i);
+  }
+  for_each_apart(apart.size(), [&](size_t k) {
+    const size_t i = apart[k];
+    ModEntry& entry = result.mods[i];
+    check_mod(entry, result.files[i], program_version, entry.enabled != 0, nullptr);
+    entry.loadable = has_error(entry.issues) ? 0 : 1;
+  });
+  uint64_t budget = kMaxModsTotalBytes;
+  for (const size_t i : in_order) {
+    ModEntry& entry = result.mods[i];
+    check_mod(entry, result.files[i], program_version, true, &budget);
     entry.loadable = has_error(entry.issues) ? 0 : 1;
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qstl/mods/digest.h"
+#include "qstl/mods/mod_check.h"
 #include "qstl/mods/winners.h"
 #include "qstl/sha256.h"
 #include "support/fifo_guard.h"
@@ -42,6 +43,57 @@ std::vector<std::string> ids(const ScanResult& result) {
   std::vector<std::string> out;
   for (const auto& entry : result.mods) out.push_back(entry.id);
   return out;
+}
+
+// The mods are checked side by side; each still gets exactly its own
+// answers: 16 mods, on and off, each with its own files (sizes 10 x i + 1
+// bytes), one of them missing a file and one listing a link, against each
+// mod checked alone. With the off mods hashed (the shared budget), those
+// are checked in load order after the others and hashed too.
+TEST(ModsScan, ModsCheckedSideBySideKeepTheirOwnAnswers) {
+  test_support::ScratchDir scratch("mods-apart");
+  const fs::path mods = scratch / "mods";
+  std::vector<std::string> order;
+  for (int i = 0; i < 16; ++i) {
+    const std::string id = "m" + std::to_string(i);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int f = 0; f < 3; ++f) {
+      files.push_back({"files/" + id + "/f" + std::to_string(f) + ".bin", std::string(static_cast<size_t>(10 * i + f + 1), 'a' + f)});
+    }
+    write_mod(mods / id, id, "1.0." + std::to_string(i), files);
+    order.push_back(i % 3 == 0 ? "-" + id : id);
+  }
+  write_text(mods / "m5" / "mod.json", test_support::mod_json_text("m5", "1.0.5", {"files/m5/f0.bin", "files/m5/gone.bin"}));
+  fs::create_symlink("f0.bin", mods / "m7" / "files/m7/link.bin");
+  write_text(mods / "m7" / "mod.json", test_support::mod_json_text("m7", "1.0.7", {"files/m7/link.bin"}));
+  write_load_order(mods, order);
+
+  for (const bool hash_off : {false, true}) {
+    const ScanResult result = scan(mods, hash_off);
+    ASSERT_EQ(result.mods.size(), 16u);
+    for (size_t i = 0; i < result.mods.size(); ++i) {
+      const qstl::mods::ModEntry& entry = result.mods[i];
+      ASSERT_EQ(entry.id, "m" + std::to_string(i));
+      qstl::mods::ModEntry alone;
+      alone.id = entry.id;
+      alone.name = entry.id;
+      alone.folder = entry.folder;
+      std::vector<qstl::mods::ModFile> files;
+      const bool read = entry.enabled || hash_off;
+      qstl::mods::check_mod(alone, files, qstl::mods::kProgramVersion, read, nullptr);
+      EXPECT_EQ(entry.version, alone.version) << i;
+      EXPECT_EQ(issues_of(entry.issues), issues_of(alone.issues)) << i;
+      EXPECT_EQ(entry.total_bytes, alone.total_bytes) << i;
+      EXPECT_EQ(entry.keys, alone.keys) << i;
+      ASSERT_EQ(result.files[i].size(), files.size()) << i;
+      for (size_t f = 0; f < files.size(); ++f) {
+        EXPECT_EQ(result.files[i][f].size, files[f].size) << i << " " << f;
+        EXPECT_EQ(result.files[i][f].hashed, read && files[f].valid) << i << " " << f;
+        EXPECT_EQ(result.files[i][f].digest, files[f].digest) << i << " " << f;
+      }
+    }
+    EXPECT_EQ(result.on_count, 8) << "ten on, less m5 and m7 with their errors";
+  }
 }
 
 TEST(ModsScan, FoldersAreReadInByteOrderUpTo256) {
