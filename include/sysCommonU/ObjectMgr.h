@@ -9,7 +9,8 @@
 // same hook on every object; `NodeObjectMgr<T>` keeps its objects in
 // `TObjectNode<T>` list nodes (a position is the node itself),
 // `MonoObjectMgr<T>` in a fixed array with a free/live byte per slot (a
-// position is the slot index). Game thread only.
+// position is the slot index). `ContainerChainIterator<T>` walks sibling
+// containers one after another. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +76,40 @@ struct Iterator {
     if (mCondition == nullptr) return;
     while (!isDone() && !mCondition->satisfy(mContainer->get(mPosition))) {
       mPosition = mContainer->getNext(mPosition);
+    }
+  }
+};
+
+// Walks the objects of a chain of containers that are siblings in one
+// CNode list (the per-kind managers of a general manager): from the first
+// non-empty container on, each container's objects in order, then the next
+// sibling's; done when no sibling is left.
+template <typename T>
+struct ContainerChainIterator {
+  explicit ContainerChainIterator(Container<T>* first) : mOwner(first) {}
+
+  void first() {
+    mContainer = mOwner;
+    mPosition = mContainer != nullptr ? mContainer->getStart() : nullptr;
+    skipEmpty();
+  }
+  void next() {
+    mPosition = mContainer->getNext(mPosition);
+    skipEmpty();
+  }
+  bool isDone() const { return mContainer == nullptr; }
+  T* operator*() { return mContainer->get(mPosition); }
+
+  Container<T>* mContainer = nullptr;
+  void* mPosition = nullptr;
+  Container<T>* mOwner;
+  Condition<T>* mCondition = nullptr;
+
+ private:
+  void skipEmpty() {
+    while (mContainer != nullptr && mPosition == mContainer->getEnd()) {
+      mContainer = static_cast<Container<T>*>(static_cast<CNode*>(mContainer)->getNext());
+      mPosition = mContainer != nullptr ? mContainer->getStart() : nullptr;
     }
   }
 };
