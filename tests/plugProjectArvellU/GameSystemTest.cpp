@@ -10,6 +10,7 @@
 
 #include "Game/BaseGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "sysVTU/Graphics.h"
 #include "plugProjectArvellU/WorldFixture.h"
 
 namespace {
@@ -140,7 +141,8 @@ TEST_F(WorldTest, ViewCalculationSkipsDrawPassOnlyManagersInTheUpdatePassAndDire
   gs->doViewCalc();
   EXPECT_EQ(join(log), "map.calc enemy.calc") << "draw pass";
   log.clear();
-  gs->doDirectDraw(*sys->mCurrentGraphics);
+  Graphics graphics;
+  gs->doDirectDraw(graphics);
   gs->loadResources();
   EXPECT_EQ(join(log), "");
 }
