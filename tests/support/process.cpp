@@ -5,12 +5,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -44,7 +47,24 @@ size_t fill_pipe(int fd) {
   return filled;
 }
 
+// Drops, for the calling thread and every child it starts, the
+// capabilities that let the superuser read, write and search past file
+// permissions and act as any file's owner.
+bool drop_permission_override() {
+  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+    if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool can_drop_permission_override() {
+  bool dropped = false;
+  std::thread probe([&] { dropped = drop_permission_override(); });
+  probe.join();
+  return dropped;
+}
 
 std::string ending(const ProcessResult& result) {
   if (result.signal != 0) {
@@ -97,7 +117,19 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
   const size_t held = options.while_output_held ? fill_pipe(out_pipe[1]) : 0;
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  int spawned = 0;
+  if (options.held_by_file_permissions && geteuid() == 0) {
+    // The bounding set belongs to one thread: a thread of its own drops the
+    // capabilities and starts the child, which keeps them dropped.
+    std::thread starter([&] {
+      spawned = drop_permission_override()
+                    ? posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data())
+                    : EPERM;
+    });
+    starter.join();
+  } else {
+    spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  }
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);

@@ -27,7 +27,14 @@ struct ProcessOptions {
   // child stops at its first write there; this runs meanwhile, and the
   // output is read (and the child goes on) once it returns.
   std::function<void()> while_output_held;
+  // When set, a child of the superuser starts without the capabilities
+  // that pass over file permissions, so a read-only folder holds it back as
+  // it holds back any user (see can_drop_permission_override).
+  bool held_by_file_permissions = false;
 };
+
+// Whether this process may drop those capabilities for a child.
+bool can_drop_permission_override();
 
 // How the child ended, for failure messages: "exit code 3" or "signal 11
 // (Segmentation fault)" (a child killed at the timeout shows signal 9).

@@ -71,7 +71,10 @@ struct ProgramRun {
 };
 
 // Runs the program to the Audio tab and back out; `data` is its data home.
-ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesystem::path& data) {
+// A run `held_by_permissions` starts, even for the superuser, without the
+// capabilities that pass over file permissions.
+ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesystem::path& data,
+                        bool held_by_permissions = false) {
   ProgramRun run;
   test_support::XvfbServer server(kWidth, kHeight);
   if (!server.ok()) return run;
@@ -98,6 +101,7 @@ ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesys
                      {"QSTL_TEST_INPUT", script.string()}};
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY"};
   options.timeout_seconds = 240;
+  options.held_by_file_permissions = held_by_permissions;
   auto grab = [&] { return test_support::grab_screen(server.display(), kWidth, kHeight); };
   auto steady = [&](int seconds, Region region) {
     std::vector<Rgb> last = grab();
@@ -175,8 +179,11 @@ TEST(SettingsWindow, OpensFromTheStartMenuAndSavesTheVolumeThePadSets) {
 }
 
 TEST(SettingsWindow, AReadOnlyDataFolderKeepsTheOldSettingsFile) {
-  // Permissions do not hold the superuser back.
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: a read-only folder stays writable";
+  // Permissions hold the superuser back only once it gives up the
+  // capabilities that pass over them, which the program's run does.
+  if (geteuid() == 0 && !test_support::can_drop_permission_override()) {
+    GTEST_SKIP() << "running as root without the right to drop capabilities: a read-only folder stays writable";
+  }
   test_support::ScratchDir scratch("quistal-settings-ro");
   const std::filesystem::path folder = scratch.path() / "data" / "qstl";
   std::filesystem::create_directories(folder);
@@ -188,11 +195,12 @@ TEST(SettingsWindow, AReadOnlyDataFolderKeepsTheOldSettingsFile) {
   using std::filesystem::perms;
   std::filesystem::permissions(folder / "config.json", perms::owner_read | perms::group_read);
   std::filesystem::permissions(folder, perms::owner_read | perms::owner_exec);
-  const ProgramRun run = run_to_audio(scratch.path(), scratch.path() / "data");
+  const ProgramRun run = run_to_audio(scratch.path(), scratch.path() / "data", true);
   std::filesystem::permissions(folder, perms::owner_all);
   std::filesystem::permissions(folder / "config.json", perms::owner_read | perms::owner_write);
   ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
   EXPECT_GT(run.opened_change, 20'000u) << "Settings opened nothing";
+  EXPECT_GT(run.audio_change, 20'000u) << "the pad changed nothing, so nothing was there to save";
   EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
   EXPECT_EQ(read_text(folder / "config.json"), old);
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
