@@ -1,12 +1,12 @@
 // Child processes for end-to-end tests.
 #include "support/process.h"
 
+#include "support/permissions.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <linux/capability.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -47,24 +47,7 @@ size_t fill_pipe(int fd) {
   return filled;
 }
 
-// Drops, for the calling thread and every child it starts, the
-// capabilities that let the superuser read, write and search past file
-// permissions and act as any file's owner.
-bool drop_permission_override() {
-  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-    if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-bool can_drop_permission_override() {
-  bool dropped = false;
-  std::thread probe([&] { dropped = drop_permission_override(); });
-  probe.join();
-  return dropped;
-}
 
 std::string ending(const ProcessResult& result) {
   if (result.signal != 0) {
@@ -118,15 +101,11 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   const size_t held = options.while_output_held ? fill_pipe(out_pipe[1]) : 0;
   pid_t pid = 0;
   int spawned = 0;
-  if (options.held_by_file_permissions && geteuid() == 0) {
-    // The bounding set belongs to one thread: a thread of its own drops the
-    // capabilities and starts the child, which keeps them dropped.
-    std::thread starter([&] {
-      spawned = drop_permission_override()
-                    ? posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data())
-                    : EPERM;
-    });
-    starter.join();
+  if (options.held_by_file_permissions) {
+    // The child keeps what its starting thread gave up.
+    spawned = EPERM;
+    run_held_by_file_permissions(
+        [&] { spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()); });
   } else {
     spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
   }

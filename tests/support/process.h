@@ -29,12 +29,10 @@ struct ProcessOptions {
   std::function<void()> while_output_held;
   // When set, a child of the superuser starts without the capabilities
   // that pass over file permissions, so a read-only folder holds it back as
-  // it holds back any user (see can_drop_permission_override).
+  // it holds back any user (support/permissions.h); it does not start when
+  // they cannot be given up.
   bool held_by_file_permissions = false;
 };
-
-// Whether this process may drop those capabilities for a child.
-bool can_drop_permission_override();
 
 // How the child ended, for failure messages: "exit code 3" or "signal 11
 // (Segmentation fault)" (a child killed at the timeout shows signal 9).

@@ -1,4 +1,4 @@
-// The "Input" and "Audio" pages, and the pages still to come.
+// The "Input" and "Audio" pages.
 #include <fmt/format.h>
 
 #include "qstl/ui/settings_rows.h"
@@ -61,18 +61,6 @@ void SettingsWindow::build_audio(Rml::Element* page_element) {
   enabled.level = RowSpec::Level::Advanced;
   enabled.help = "Turn the whole sound system off. Only useful for troubleshooting.";
   rows.toggle(audio.enabled, std::move(enabled));
-}
-
-// The remaining pages are filled by their own builders as they come; until
-// then each shows its two panes and nothing else.
-void SettingsWindow::build_gameplay(Rml::Element* page_element) { make_panes(page_element); }
-void SettingsWindow::build_cheats(Rml::Element* page_element) { make_panes(page_element); }
-void SettingsWindow::build_interface(Rml::Element* page_element) { make_panes(page_element); }
-void SettingsWindow::build_online(Rml::Element* page_element) { make_panes(page_element); }
-void SettingsWindow::build_tools(Rml::Element* page_element) {
-  const PagePanes panes = make_panes(page_element);
-  RowBuilder rows(*this, *panes.list, *panes.help);
-  add_data_folder_row(rows);
 }
 
 }  // namespace qstl::ui

@@ -20,6 +20,7 @@
 
 #include "../../vesper/gpu/png_artifact.h"
 #include "support/artifacts.h"
+#include "support/permissions.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 #include "support/xvfb_server.h"
@@ -181,7 +182,7 @@ TEST(SettingsWindow, OpensFromTheStartMenuAndSavesTheVolumeThePadSets) {
 TEST(SettingsWindow, AReadOnlyDataFolderKeepsTheOldSettingsFile) {
   // Permissions hold the superuser back only once it gives up the
   // capabilities that pass over them, which the program's run does.
-  if (geteuid() == 0 && !test_support::can_drop_permission_override()) {
+  if (!test_support::run_held_by_file_permissions([] {})) {
     GTEST_SKIP() << "running as root without the right to drop capabilities: a read-only folder stays writable";
   }
   test_support::ScratchDir scratch("quistal-settings-ro");

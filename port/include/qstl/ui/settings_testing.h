@@ -1,5 +1,6 @@
 // Stand-ins the settings window's tests install: the graphics backend the
-// runtime reports and the file dialog the disc picker opens. Main thread.
+// runtime reports and the file dialog the disc picker opens; and a way
+// back to the state of a new process. Main thread.
 #pragma once
 
 #include <functional>
@@ -18,5 +19,7 @@ struct BackendReport {
 void set_backend_report(std::optional<BackendReport> report);
 // Empty restores the system dialog.
 void set_file_dialog(std::function<void(skellan::fs::DialogOptions, skellan::file_select::Callback)> open);
+// Forgets the first press of "Check Now", as in a new process.
+void forget_update_check_request();
 
 }  // namespace qstl::ui::testing

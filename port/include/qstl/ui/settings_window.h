@@ -241,6 +241,19 @@ std::vector<Choice<std::string>> frame_rate_choices();
 std::string vsync_cap_note();
 std::string internal_resolution_text(int value);
 
+// The "Cheats" page's day-speed stepper: its values and their texts.
+std::vector<int> day_speed_values();
+std::string day_speed_text(int value);
+
+// The "Interface" page's Menu Size: the value text, and the note shown
+// while the size asked for is more than the window has room for.
+std::string menu_size_text(int value);
+std::string menu_size_note();
+
+// "Reset All Settings" of the "Tools" page: every setting but the disc and
+// the preset choice back to its default, then one save of the file.
+void reset_all_settings();
+
 // Whether the variable's effective value differs from its default.
 bool differs_from_default(const skellan::config::VarBase& var);
 

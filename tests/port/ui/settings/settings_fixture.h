@@ -128,4 +128,61 @@ class SettingsPage : public HeadlessUi {
   std::vector<skellan::config::VarBase*> touched_;
 };
 
+// The program's own settings window on a headless UI, opened on one of its
+// tabs, with a look at its rows.
+class SettingsTabs : public HeadlessUi {
+ protected:
+  SettingsWindow* open(bool start_menu, const char* tab) {
+    window_ = open_settings_window(start_menu, nullptr);
+    if (window_->current_tab() != tab) {
+      EXPECT_TRUE(window_->select_tab(tab));
+    }
+    frame();
+    return window_;
+  }
+  void close() {
+    window_->request_close();
+    frame();
+    window_ = nullptr;
+  }
+  SettingsWindow::Row* row(const std::string& label) const {
+    for (const auto& r : window_->page.rows) {
+      if (r->spec.label == label) return r.get();
+    }
+    return nullptr;
+  }
+  std::string value(const std::string& label) const {
+    SettingsWindow::Row* r = row(label);
+    if (r == nullptr) return "<no row>";
+    auto* button = dynamic_cast<BaseControlledSelectButton*>(r->control);
+    return button != nullptr ? button->value_text() : "<no value>";
+  }
+  bool disabled(const std::string& label) const { return row(label)->control->is_disabled(); }
+  // One line per row: label | value | disabled | modified | classes.
+  std::vector<std::string> dump() const {
+    std::vector<std::string> out;
+    for (const auto& r : window_->page.rows) {
+      auto* button = dynamic_cast<BaseControlledSelectButton*>(r->control);
+      std::string classes;
+      for (const std::string& c : r->control->element()->GetClassList()) {
+        if (c != "modified" && c != "disabled") classes += (classes.empty() ? "" : " ") + c;
+      }
+      out.push_back(r->spec.label + " | " + (button ? button->value_text() : "") + " | " +
+                    (r->control->is_disabled() ? "disabled" : "enabled") + " | " +
+                    (button && button->is_modified() ? "modified" : "default") + " | " + classes);
+    }
+    return out;
+  }
+  // The help pane's markup for a row, as its focus or hover builds it.
+  std::string help_of(const std::string& label) {
+    Pane* help = dynamic_cast<Pane*>(window_->page_components().at(1).get());
+    help->clear();
+    RowBuilder::build_help(*help, *row(label));
+    frame();
+    return help->element()->GetInnerRML();
+  }
+
+  SettingsWindow* window_ = nullptr;
+};
+
 }  // namespace qstl::ui::test
