@@ -49,20 +49,24 @@ class MorePages : public SettingsTabs {
     qstl::testing_support::reset_all_settings();
     HeadlessUi::SetUp();
     record_restart_baseline();
-    testing::forget_update_check_request();
+    forget_actions();
   }
   void TearDown() override {
     if (window_ != nullptr) close();
     online_ui::release_host_settings();
     qstl::session::install(nullptr);
-    for (SettingsAction action : {SettingsAction::SaveManager, SettingsAction::ResetAllControls,
-                                  SettingsAction::CheckForUpdates}) {
-      register_settings_action(action, {}, {});
-    }
-    testing::forget_update_check_request();
+    forget_actions();
     qstl::testing_support::reset_all_settings();
     record_restart_baseline();
     SettingsTabs::TearDown();
+  }
+  // No action registered and "Check Now" never pressed, as in a new
+  // process before start-up registers them.
+  static void forget_actions() {
+    for (int action = 0; action <= static_cast<int>(SettingsAction::CheckForUpdates); ++action) {
+      register_settings_action(static_cast<SettingsAction>(action), {}, {});
+    }
+    testing::forget_update_check_request();
   }
   // Focuses a row and presses its key.
   void press(const std::string& label, SDL_Keycode keycode = SDLK_RETURN) {
