@@ -327,4 +327,34 @@ TEST(NiceAgentDiagnostics, StayOffWhenTheEnvironmentAsksForThem) {
       testing::ExitedWithCode(0), "");
 }
 
+// GLib's log call, as libnice makes it (the test does not include GLib).
+extern "C" void g_log(const char* domain, int level, const char* format, ...);
+
+TEST(NiceAgentDiagnostics, WarningsAndErrorsOfLibniceBecomeNetLinesAndNothingBelow) {
+  Recorder recorder;
+  auto made = agent(recorder, true);  // the log handlers are in place once an agent exists
+  ASSERT_TRUE(made);
+  constexpr int kCritical = 1 << 3, kWarning = 1 << 4, kMessage = 1 << 5, kInfo = 1 << 6, kDebug = 1 << 7;
+  testing::internal::CaptureStderr();
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  for (const char* domain : {"libnice", "libnice-stun", "libnice-socket"}) {
+    g_log(domain, kWarning, "warned %s", domain);
+    g_log(domain, kCritical, "critical %d", 2);
+    g_log(domain, kMessage, "message user=%s", "someone");
+    g_log(domain, kInfo, "info");
+    g_log(domain, kDebug, "debug USERNAME=%s", "someone");
+  }
+  std::fflush(stdout);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "qstl: net: juice: warned libnice\n"
+            "qstl: net: juice: critical 2\n"
+            "qstl: net: juice: warned libnice-stun\n"
+            "qstl: net: juice: critical 2\n"
+            "qstl: net: juice: warned libnice-socket\n"
+            "qstl: net: juice: critical 2\n");
+  EXPECT_EQ(out, "");
+}
+
 }  // namespace
