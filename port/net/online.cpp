@@ -140,10 +140,10 @@ void start() {
 void kick(std::uint32_t member) {
   Session* s = qstl::session::current_session();
   if (s == nullptr) return;
+  // The lobby is asked whenever there is one, on a guest too; the lobby
+  // server decides whether the member may do it.
   s->post([s, member] {
-    qstl::session::Host* host = s->host_side();
-    if (host == nullptr) return;
-    host->kick(member, qstl::session::now_ns());
+    if (qstl::session::Host* host = s->host_side()) host->kick(member, qstl::session::now_ns());
     if (s->lobby() != nullptr) s->lobby()->kick(member, false);
   });
 }

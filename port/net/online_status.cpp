@@ -7,15 +7,32 @@
 #include "qstl/session/host.h"
 
 namespace qstl::session {
-namespace {
 
-std::int32_t team_of(std::int32_t seat, std::int32_t seats) {
+std::int32_t team_of_seat(std::int32_t seat, std::int32_t seats) {
   if (seat < 0) return -1;
   return seats >= 3 ? (seat & 1) : seat;
 }
 
-// The guest's waiting line; `me` may be null.
-std::string guest_line(const online::Snapshot& s, const online::Member* me) {
+void order_members(std::vector<online::Member>& members) {
+  // The host first (the last one flagged), then seats ascending, then the
+  // rest by member id.
+  std::vector<online::Member> ordered;
+  auto last_host = std::find_if(members.rbegin(), members.rend(), [](const online::Member& m) { return m.is_host; });
+  if (last_host != members.rend()) {
+    ordered.push_back(*last_host);
+    members.erase(std::next(last_host).base());
+  }
+  std::vector<online::Member> seated;
+  std::vector<online::Member> unseated;
+  for (online::Member& m : members) (m.seat >= 0 ? seated : unseated).push_back(std::move(m));
+  std::stable_sort(seated.begin(), seated.end(), [](const auto& a, const auto& b) { return a.seat < b.seat; });
+  std::stable_sort(unseated.begin(), unseated.end(), [](const auto& a, const auto& b) { return a.member < b.member; });
+  for (auto& m : seated) ordered.push_back(std::move(m));
+  for (auto& m : unseated) ordered.push_back(std::move(m));
+  members = std::move(ordered);
+}
+
+std::string guest_status_line(const online::Snapshot& s, const online::Member* me) {
   if (me != nullptr && !me->content_ok) {
     return me->mismatch.empty() ? "Your content differs from the host's." : me->mismatch;
   }
@@ -32,8 +49,6 @@ std::string guest_line(const online::Snapshot& s, const online::Member* me) {
   }
   return "Waiting for the host to start the game.";
 }
-
-}  // namespace
 
 online::Snapshot Session::build_status() {
   online::Snapshot s;
@@ -72,7 +87,7 @@ online::Snapshot Session::build_status() {
     m.member = e.member;
     m.name = e.name;
     m.seat = e.seat == 255 ? -1 : e.seat;
-    m.team = team_of(m.seat, room.seats);
+    m.team = team_of_seat(m.seat, room.seats);
     m.ready = (e.flags & RosterEntry::kReady) != 0;
     m.spectator = (e.flags & RosterEntry::kSpectator) != 0;
     m.content_ok = (e.flags & RosterEntry::kContentMatches) != 0;
@@ -90,28 +105,13 @@ online::Snapshot Session::build_status() {
     }
     s.members.push_back(std::move(m));
   }
-  // The host first (the last one flagged), then seats ascending, then the
-  // rest by member id.
-  std::vector<online::Member> ordered;
-  auto last_host = std::find_if(s.members.rbegin(), s.members.rend(), [](const online::Member& m) { return m.is_host; });
-  if (last_host != s.members.rend()) {
-    ordered.push_back(*last_host);
-    s.members.erase(std::next(last_host).base());
-  }
-  std::vector<online::Member> seated;
-  std::vector<online::Member> unseated;
-  for (online::Member& m : s.members) (m.seat >= 0 ? seated : unseated).push_back(std::move(m));
-  std::sort(seated.begin(), seated.end(), [](const auto& a, const auto& b) { return a.seat < b.seat; });
-  std::sort(unseated.begin(), unseated.end(), [](const auto& a, const auto& b) { return a.member < b.member; });
-  for (auto& m : seated) ordered.push_back(std::move(m));
-  for (auto& m : unseated) ordered.push_back(std::move(m));
-  s.members = std::move(ordered);
+  order_members(s.members);
   if (guest != nullptr) {
     const online::Member* me = nullptr;
     for (const online::Member& m : s.members) {
       if (m.is_me) me = &m;
     }
-    s.status_text = guest->started() ? std::string() : guest_line(s, me);
+    s.status_text = guest->started() ? std::string() : guest_status_line(s, me);
   }
   return s;
 }

@@ -67,6 +67,15 @@ struct SessionEnv {
   GameHooks* game_hooks = nullptr;
 };
 
+// The room as the online windows show it: a seated member's team (the seat
+// with two seats, seat & 1 with four; -1 unseated); the members ordered
+// with the room's host first, then the seated by seat, then the unseated
+// by member id; and a guest's status line for the room page (`me`, the
+// local member, may be null).
+std::int32_t team_of_seat(std::int32_t seat, std::int32_t seats);
+void order_members(std::vector<online::Member>& members);
+std::string guest_status_line(const online::Snapshot& snapshot, const online::Member* me);
+
 // Lobby-side texts and the written form of a code.
 std::string format_lobby_code(const std::string& code);
 std::string lobby_failure_text(const std::string& code);
