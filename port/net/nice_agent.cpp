@@ -101,10 +101,14 @@ class GlibThread {
       std::condition_variable done_cv;
       bool done = false;
     } call{&fn, {}, {}, false};
+    // The mutex orders what the caller wrote before the call with what `fn`
+    // reads (GLib's own lock does too, but unseen by race checkers).
+    { const std::lock_guard lock(call.mutex); }
     g_main_context_invoke(
         context_,
         [](gpointer data) -> gboolean {
           auto* c = static_cast<Call*>(data);
+          { const std::lock_guard lock(c->mutex); }
           (*c->fn)();
           const std::lock_guard lock(c->mutex);
           c->done = true;

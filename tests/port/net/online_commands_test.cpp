@@ -253,7 +253,14 @@ TEST_F(OnlineCommands, OnAGuestOnlyItsOwnCommandsActAndAKickStillReachesTheLobby
   joined.self = {5, "Pat", false, 77};
   joined.members = {{1, "Hosty", false, 0}, {5, "Pat", false, 0}};
   script(joined);
-  ASSERT_TRUE(until([&] { return current_session()->guest_side() != nullptr; }));
+  // The worker's objects are read on the worker.
+  ASSERT_TRUE(until([&] {
+    auto made = std::make_shared<std::atomic<int>>(0);
+    Session* s = current_session();
+    s->post([s, made] { made->store(s->guest_side() != nullptr ? 2 : 1); });
+    until([&] { return made->load() != 0; });
+    return made->load() == 2;
+  }));
   online::Snapshot before = fresh();
   EXPECT_EQ(before.local_role, 2);
   EXPECT_EQ(before.status_text, "Connecting to the host\u2026");
