@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/MapMgr.h"
 #include "plugProjectArvellU/WorldFixture.h"
+#include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
 
 namespace {
@@ -99,6 +101,38 @@ TEST_F(WorldTest, TheLinkWalkSkipsEmptySlotsStopsAtTheCountAndMayIncludeIncoming
   full.mIndex = 12;
   full.addIncoming(20);
   EXPECT_EQ(panics_.only(), "too many to-links (wpB=12) (wpA=20)\n");
+}
+
+}  // namespace
+
+namespace {
+
+using world_test::WorldTest;
+
+// Ground that rises in one step of 30 at x 50 (or smoothly, 3 per 10).
+struct SteppedMap : public Game::MapMgr {
+  float getHeight(const Vector3f& p) override { return smooth ? p.x * 0.3f : (p.x >= 50.0f ? 30.0f : 0.0f); }
+  void getBoundBox2d(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
+  void getBoundBox(BoundBox&) override {}
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo&, float) override {}
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+  bool smooth = false;
+};
+
+TEST_F(WorldTest, AOneWayLinkOverAStepOfMoreThan25IsNotWalkableAndGivesNoIncomingEntry) {
+  kit().insertDisc(test_support::water_files());
+  for (const bool smooth : {false, true}) {
+    auto* map = new SteppedMap();
+    map->smooth = smooth;
+    Game::mapMgr = map;
+    Game::EditorRouteMgr route;
+    readRoute(route, test_support::route_text({{{0, 0, 0}, 10, {1}}, {{100, 30, 0}, 10, {}}}));
+    EXPECT_EQ(route.getWayPoint(1)->mNumFromLinks, smooth ? 1 : 0) << (smooth ? "smooth" : "step");
+    delete map;
+    Game::mapMgr = nullptr;
+  }
 }
 
 }  // namespace
