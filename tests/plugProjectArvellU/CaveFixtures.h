@@ -40,7 +40,21 @@ struct UnitFiles {
   std::string route;
   std::string layout;
   bool model = true;
+  // A radar texture "texture.bti" of this size (0: none), I8 format.
+  int textureSize = 0;
 };
+
+// A texture image header (32 bytes, I8 format 1, one level) and its pixels.
+inline std::vector<std::uint8_t> textureBti(int size) {
+  std::vector<std::uint8_t> bti(32 + size * size, 0);
+  bti[0] = 1;
+  bti[2] = static_cast<std::uint8_t>(size >> 8);
+  bti[3] = static_cast<std::uint8_t>(size);
+  bti[4] = static_cast<std::uint8_t>(size >> 8);
+  bti[5] = static_cast<std::uint8_t>(size);
+  bti[31] = 32;  // the image right after the header
+  return bti;
+}
 
 inline void addFloor(std::vector<Tri>& t, float x0, float z0, float x1, float z1, float y) {
   t.push_back({{x0, y, z0}, {x1, y, z0}, {x0, y, z1}});
@@ -74,6 +88,7 @@ inline void addUnit(test_support::DiscFiles& disc, const UnitFiles& unit) {
   const std::string folder = "/user/Jossi/mapunits/arc/" + unit.name;
   test_support::RarcWriter arc("arc");
   if (unit.model) arc.add("view.bmd", test_support::Q3DModelWriter{}.build());
+  if (unit.textureSize > 0) arc.add("texture.bti", textureBti(unit.textureSize));
   for (int k : unit.btks) arc.add(unit.name + "_" + std::to_string(k) + ".btk", test_support::sample_animation("btp1"));
   disc.push_back({folder + "/arc.szs", arc.build()});
   test_support::RarcWriter texts("texts");

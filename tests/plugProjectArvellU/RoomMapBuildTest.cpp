@@ -11,6 +11,7 @@
 #include "Game/Route.h"
 #include "Game/SeaMgr.h"
 #include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "plugProjectArvellU/CaveFloorFixture.h"
 
 namespace {
@@ -112,6 +113,28 @@ TEST_F(CaveFloorTest, TheMergedCollisionGridBoxAndDrawSpheres) {
   EXPECT_FLOAT_EQ(map->findRoom(1)->mDrawSphere.mRadius, 32.0f) << "cap_conc: 30 more";
   EXPECT_NEAR(map->findRoom(2)->mFlatSphere.mPosition.z, 595.0f, 0.01f);
   EXPECT_FLOAT_EQ(map->findRoom(2)->mFlatSphere.mPosition.y, 0.0f);
+}
+
+TEST_F(CaveFloorTest, UnitTexturesAreMadeFromTheirImagesAndHandedToTheGeneratorPerRoom) {
+  test_support::DiscFiles disc = test_support::water_files();
+  cave_test::UnitFiles square = cave_test::squareUnit();
+  square.textureSize = 8;
+  cave_test::addUnit(disc, square);
+  cave_test::addUnit(disc, cave_test::capUnit());
+  disc.push_back({"/user/Jossi/mapunits/units/units.txt", test_support::bytes_of(cave_test::standardUnitList())});
+  kit().insertDisc(disc);
+  standardRooms();
+  build();
+  map->createUnitTextures();
+  EXPECT_EQ(panics_.only(), "");
+  QUTTexture* texture = map->getUnitTexture("square");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->getWidth(), 8);
+  EXPECT_EQ(texture->getFlags() & ~2, 0) << "only bit 1 kept";
+  EXPECT_EQ(map->getUnitTexture("cap_conc"), nullptr) << "no texture.bti";
+  EXPECT_EQ(generator->mRooms[0].mTexture, texture);
+  EXPECT_EQ(generator->mRooms[1].mTexture, nullptr);
+  EXPECT_EQ(generator->mRooms[2].mTexture, nullptr);
 }
 
 TEST_F(CaveFloorTest, GridCellsAcrossFollowTheFloorsSpanUpTo48) {
