@@ -374,6 +374,21 @@ TEST_F(OnlineCommands, OnlyTheCLibrarysExitDestroysTheCurrentSession) {
       testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("session destroyed")));
 }
 
+// Without hooks of its own the session's game link runs over the
+// session's real hooks, whose log is the session's log; and a new session
+// starts with the shared block's rings empty.
+TEST_F(OnlineCommands, ANewSessionsGameLinkLogsThroughTheSessionsRealHooks) {
+  std::vector<std::string> lines;
+  env.game_hooks = nullptr;
+  env.log = [&lines](const std::string& line) { lines.push_back(line); };
+  auto session = make_session(role_join, OnlineConfig{}, "https://lobby.test", "Pat", false, env);
+  EXPECT_EQ(session->shared().commands.unread(), 0u);
+  EXPECT_EQ(session->shared().events.unread(), 0u);
+  EXPECT_EQ(session->shared().commands.write_count.load(), 0u);
+  for (std::uint32_t tick = 1; tick <= 900; ++tick) session->note_stall(tick, tick == 450 ? 3'000'000 : 0, false);
+  EXPECT_EQ(lines, std::vector<std::string>{"stall window_ticks=900 stalled=1 rate=0.11 max_ms=3.0 barrier_ms=0.0"});
+}
+
 online::Member member(std::uint32_t id, const char* name, std::int32_t seat, bool host = false) {
   online::Member m;
   m.member = id;
