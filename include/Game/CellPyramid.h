@@ -109,8 +109,8 @@ class CellPyramid : public QKRHeapObject {
   // (Re)registers the object under the sphere: up to four legs in the
   // layer's cells under its square (none when the square spans 11 cells or
   // more).
-  void entry(CellObject* object, const Sys::Sphere& sphere);
-  void entry(CellObject* object, const Sys::Sphere& sphere, int& layerOut, CellRect& rectOut);
+  void enterLegs(CellObject* object, const Sys::Sphere& sphere);
+  void enterLegs(CellObject* object, const Sys::Sphere& sphere, int& layerOut, CellRect& rectOut);
   // The next pass number (wrapping to 0 at kPassWrap).
   std::int32_t nextPass() {
     mPassCount = mPassCount + 1 >= kPassWrap ? 0 : mPassCount + 1;

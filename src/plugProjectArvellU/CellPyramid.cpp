@@ -178,13 +178,13 @@ int CellPyramid::computeLayerRect(const Sys::Sphere& sphere, CellRect& rect) con
   return layer;
 }
 
-void CellPyramid::entry(CellObject* object, const Sys::Sphere& sphere) {
+void CellPyramid::enterLegs(CellObject* object, const Sys::Sphere& sphere) {
   int layer = 0;
   CellRect rect;
-  entry(object, sphere, layer, rect);
+  enterLegs(object, sphere, layer, rect);
 }
 
-void CellPyramid::entry(CellObject* object, const Sys::Sphere& sphere, int& layerOut,
+void CellPyramid::enterLegs(CellObject* object, const Sys::Sphere& sphere, int& layerOut,
                         CellRect& rectOut) {
   object->exitCell();
   if (mLayerCount == 0) return;

@@ -36,7 +36,7 @@ void Creature::updateCell() {
   if (cellMgr == nullptr) return;
   Sys::Sphere sphere;
   getBoundingSphere(sphere);
-  cellMgr->entry(this, sphere, mCellLayer, mCellRect);
+  cellMgr->enterLegs(this, sphere, mCellLayer, mCellRect);
 }
 
 }  // namespace Game

@@ -530,7 +530,7 @@ void RoomMapMgr::createGlobalCollision() {
 void RoomMapMgr::registerRooms() {
   if (mapRoomCellMgr == nullptr) return;
   Iterator<MapRoom> it(&mRooms);
-  for (it.first(); !it.isDone(); it.next()) mapRoomCellMgr->entry(*it, (*it)->mFlatSphere);
+  for (it.first(); !it.isDone(); it.next()) mapRoomCellMgr->enterLegs(*it, (*it)->mFlatSphere);
 }
 
 std::uint16_t RoomMapMgr::findRoomIndex(const Sys::Sphere& sphere) {

@@ -73,7 +73,7 @@ TEST_F(CellIteratorTest, AnObjectWithLegsInFourCellsIsReturnedOnceInLayerThenXTh
   Ball corner(0.0f, 0.0f, 20.0f);
   Ball a(-250.0f, -50.0f, 10.0f), b(-250.0f, 50.0f, 10.0f), c(-150.0f, -50.0f, 10.0f);
   Ball big(0.0f, 0.0f, 150.0f);  // layer 2
-  for (Ball* ball : {&corner, &a, &b, &c, &big}) pyramid->entry(ball, ball->sphere);
+  for (Ball* ball : {&corner, &a, &b, &c, &big}) pyramid->enterLegs(ball, ball->sphere);
   int legs = 0;
   for (const Game::CellLeg& leg : corner.mLegs) legs += leg.mCell != nullptr;
   ASSERT_EQ(legs, 4);
@@ -109,8 +109,8 @@ TEST_F(CellIteratorTest, RectanglesOf100By100CellsAndReversedRangesAreFatal) {
 TEST_F(CellIteratorTest, AQueryLeftOfTheOriginCoversCellZeroAndTheDistanceTestCanBeSwitchedOff) {
   Ball edge(-490.0f, -290.0f, 5.0f);  // cell (0, 0)
   Ball far(-410.0f, -210.0f, 1.0f);    // cell (0, 0), 113 away from the query
-  pyramid->entry(&edge, edge.sphere);
-  pyramid->entry(&far, far.sphere);
+  pyramid->enterLegs(&edge, edge.sphere);
+  pyramid->enterLegs(&far, far.sphere);
   // x - r - origin = -30 (and -10): truncation toward zero gives cell 0.
   EXPECT_EQ(query(-520.0f, -300.0f, 10.0f), std::vector<Ball*>{}) << "too far for the test";
   EXPECT_EQ(query(-500.0f, -295.0f, 10.0f), std::vector<Ball*>{&edge});
@@ -120,7 +120,7 @@ TEST_F(CellIteratorTest, AQueryLeftOfTheOriginCoversCellZeroAndTheDistanceTestCa
 
 TEST_F(CellIteratorTest, ThePassCounterWrapsToZeroAfter0x3FFFFFF) {
   Ball ball(0.0f, 0.0f, 5.0f);
-  pyramid->entry(&ball, ball.sphere);
+  pyramid->enterLegs(&ball, ball.sphere);
   pyramid->mPassCount = 0x3FFFFFE;
   EXPECT_EQ(query(0.0f, 0.0f, 10.0f).size(), 1u);
   EXPECT_EQ(pyramid->mPassCount, 0x3FFFFFF);
