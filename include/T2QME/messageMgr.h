@@ -42,7 +42,8 @@ class Mgr : public QKRDisposer {
   static const char* const kFontArchives[7];
   static const char kPreloadText[];
 
-  // Allocates the manager on `heap` and loads everything.
+  // Allocates the manager on the current heap and loads everything; `heap`
+  // carries the Japanese font archive while its glyphs are cached.
   static Mgr* create(QKRHeap* heap);
 
   explicit Mgr(QKRHeap* heap);

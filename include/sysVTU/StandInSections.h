@@ -19,7 +19,8 @@ class BootSection : public Section {
   explicit BootSection(QKRHeap* heap);
   ~BootSection() override;
 
-  // Queues the ARAM preload on the disc thread and waits for it.
+  // Runs the two resident loads of System, then the ARAM preload, on the
+  // disc thread, one after the other.
   void startLoading() override;
   bool isLoading() override;
   bool doUpdate() override;
@@ -27,6 +28,7 @@ class BootSection : public Section {
   bool isPlaySection() override { return false; }
 
   int mFrames = 0;
+  int mLoadStep = 0;
   DvdThreadRequest mRequest;
 };
 

@@ -71,6 +71,21 @@ class System : public QKRHeapObject {
   // Queues a delegate job; nothing once the disc thread is gone.
   void runOnDvdThread(DvdThreadRequest* request, IDelegate* delegate);
 
+  // The two resident loads the boot section starts, one after the other,
+  // on the embedded resident request: the sound system and the language,
+  // then the sound scenes' resident data, the message manager, the pellet
+  // lists, the stage list, the play data and the cut-scene list. Each body
+  // runs on the disc thread and stops the game on a missing file.
+  void requestResidentSound();
+  void requestResidentData();
+  void loadResidentSound();
+  void loadResidentData();
+  // Builds the sound system from "/AudioRes/TSound.aaf" with a 0x900000
+  // byte sound heap (called by the first resident load).
+  void createSoundSystem();
+  // The sound scene manager's resident data on a solid heap of its own.
+  void loadSoundResident();
+
   // Locks and makes `heap` current; endChangeCurrentHeap restores and
   // unlocks. A second open switch stops the game.
   void startChangeCurrentHeap(QKRHeap* heap);

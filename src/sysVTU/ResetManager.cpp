@@ -6,6 +6,7 @@
 #include "Quarto/QUtility/QUTGamePad.h"
 #include "Quarto/framework/QFWDisplay.h"
 #include "ScreenFill.h"
+#include "TSSystem/SysIF.h"
 #include "qstl/os/report.h"
 #include "qstl/runtime/game_video.h"
 #include "qstl/sdk/sdk.h"
@@ -29,10 +30,13 @@ ResetManager::Hooks defaultHooks() {
     const auto exists = SystemHooks::get().soundSystemExists;
     return exists != nullptr && exists();
   };
-  // The sound system joins the reset as it is built; until then it is
-  // never busy.
-  hooks.audioIdle = [] { return true; };
-  hooks.stopAllSound = [] {};
+  hooks.audioIdle = [] {
+    const TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
+    return sound == nullptr || sound->getAudioState() == TSSystem::SysIF::kAudioIdle;
+  };
+  hooks.stopAllSound = [] {
+    if (TSSystem::SysIF::sInstance != nullptr) TSSystem::SysIF::sInstance->stopAllSound();
+  };
   hooks.setMovieVolume = [](float volume, int milliseconds) { VMFPlayerSetVolume(volume, milliseconds); };
   hooks.stopMovie = [] { VMFPlayerStop(); };
   hooks.shutdownPads = [] { QUTGamePad::clearForReset(); };

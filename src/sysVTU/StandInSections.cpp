@@ -11,13 +11,32 @@ BootSection::BootSection(QKRHeap* heap) : Section(nullptr, heap, true) {}
 BootSection::~BootSection() = default;
 
 void BootSection::startLoading() {
-  if (Tufflet2ARAM::gMgr == nullptr) return;
-  sys->runOnDvdThread(&mRequest, new Delegate<Tufflet2ARAM::Mgr>(Tufflet2ARAM::gMgr,
-                                                                 &Tufflet2ARAM::Mgr::load));
+  sys->requestResidentSound();
+  mLoadStep = 1;
 }
 
 bool BootSection::isLoading() {
-  return Tufflet2ARAM::gMgr != nullptr && !sys->isDvdRequestDone(&mRequest);
+  // The sound system first, then the resident data, then the preload: one
+  // job at a time, each queued once the one before it is done.
+  switch (mLoadStep) {
+    case 1:
+      if (!sys->isDvdRequestDone(&sys->mResidentRequest)) return true;
+      sys->requestResidentData();
+      mLoadStep = 2;
+      return true;
+    case 2:
+      if (!sys->isDvdRequestDone(&sys->mResidentRequest)) return true;
+      mLoadStep = 3;
+      if (Tufflet2ARAM::gMgr != nullptr) {
+        sys->runOnDvdThread(&mRequest, new Delegate<Tufflet2ARAM::Mgr>(Tufflet2ARAM::gMgr,
+                                                                       &Tufflet2ARAM::Mgr::load));
+      }
+      return true;
+    case 3:
+      return Tufflet2ARAM::gMgr != nullptr && !sys->isDvdRequestDone(&mRequest);
+    default:
+      return false;
+  }
 }
 
 bool BootSection::doUpdate() {

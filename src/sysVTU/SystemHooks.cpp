@@ -5,6 +5,7 @@
 
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Quarto/QUtility/QUTException.h"
+#include "TSSystem/SysIF.h"
 #include "qstl/os/retrace.h"
 #include "sysVTU/CommonSaveData.h"
 #include "vesper/os/time.h"
@@ -47,6 +48,7 @@ SystemHooks makeDefaults() {
   hooks.readUnlockPress = &readPress;
   hooks.showDebugConsole = &showConsole;
   hooks.applyDeflicker = &CommonSaveData::reapplyDeflicker;
+  hooks.soundSystemExists = [] { return TSSystem::SysIF::sInstance != nullptr; };
   return hooks;
 }
 

@@ -67,7 +67,10 @@ const char* TReference::getString(std::uint32_t number) const {
   return gWordText;
 }
 
-Mgr* Mgr::create(QKRHeap* heap) { return new (heap, 0) Mgr(heap); }
+// The manager itself lives on the current heap (the system heap in the
+// resident load): `heap` is the loading section's, which dies with it, and
+// only holds the Japanese font archive while the glyphs are cached.
+Mgr* Mgr::create(QKRHeap* heap) { return new Mgr(heap); }
 
 Mgr::Mgr(QKRHeap* heap) {
   T2_ASSERT(kFile, sInstance == nullptr);

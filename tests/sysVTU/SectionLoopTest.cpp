@@ -11,6 +11,7 @@
 
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTFader.h"
+#include "support/game_boot_files.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/GameFlow.h"
 #include "sysVTU/StandInSections.h"
@@ -220,6 +221,7 @@ std::string kindOf(Section* section) {
 }
 
 TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
+  kit().insertDisc(test_support::game_boot_files());
   gFlow = {};
   SectionHooks& hooks = SectionHooks::get();
   // The frame wait is where the disc thread gets the processor: here the

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Game/MovieList.h"
+#include "Game/PelletList.h"
+#include "Game/PlayData.h"
+#include "Game/StageList.h"
 #include "Quarto/harness/KitHarness.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "qstl/game_hooks.h"
@@ -22,6 +26,8 @@
 #include "sysVTU/SectionHooks.h"
 #include "sysVTU/System.h"
 #include "sysVTU/SystemHooks.h"
+#include "T2QME/messageMgr.h"
+#include "TSSystem/SysIF.h"
 
 namespace system_test {
 
@@ -77,7 +83,22 @@ inline void SystemTest::SetUp() {
   hooks.stopScene = [](int frames) { trace().push_back("stopScene " + std::to_string(frames)); };
 }
 
+// What the resident loads made (they outlive a run): put away after a test
+// that booted.
+inline void deleteResidentData() {
+  delete Game::movieList;
+  Game::movieList = nullptr;
+  delete Game::playData;
+  Game::playData = nullptr;
+  delete Game::stageList;
+  Game::stageList = nullptr;
+  delete Game::PelletList::Mgr::sInstance;
+  if (T2QME::Mgr::sInstance != nullptr) QKRDelete(T2QME::Mgr::sInstance);
+  delete TSSystem::SysIF::sInstance;
+}
+
 inline void SystemTest::TearDown() {
+  deleteResidentData();
   SystemHooks::restoreDefaults();
   SectionHooks::restoreDefaults();
   ResetManager::installDefaultHooks();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 
@@ -17,12 +18,15 @@ using test_support::ProcessResult;
 
 class GameBoot : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { disc_ = writeDisc("tufflet2.iso", {}); }
+  std::string writeDisc(const std::string& name, const std::vector<std::string>& skip) {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
-    disc_ = (scratch_ / "tufflet2.iso").string();
-    test_support::write_file(disc_, builder.build());
+    test_support::add_game_boot_files(builder, skip);
+    const std::string path = (scratch_ / name).string();
+    test_support::write_file(path, builder.build());
+    return path;
   }
   ProcessResult run(std::vector<std::string> args) {
     args.insert(args.begin(), QUISTAL_EXE);
@@ -65,6 +69,36 @@ TEST_F(GameBoot, TheHarnessCountsTheBootSectionsFrames) {
   }
   EXPECT_NE(logs[0].find("\nE 20 "), std::string::npos) << logs[0];
   EXPECT_EQ(logs[0], logs[1]);
+}
+
+// Every file the boot reads, left out in turn, ends the run with that
+// file's own line and a failure status, never a hang. The enemy list is
+// optional: without it the preload lists the rest.
+TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
+  const struct {
+    const char* path;
+    const char* line;  // empty: the run ends normally
+  } cases[] = {
+      {"/AudioRes/TSound.aaf", "PANIC: T2Assert in \"src\\sysVTU\\system\""},
+      {"/message/font_foreign.szs", "PANIC: T2Assert in \"messageMgr\""},
+      {"/user/Gorvath/arc/gameTex.szs", "PANIC: T2Assert in \"messageMgr\""},
+      {"/message/mesRes_eng.szs", "PANIC: T2Assert in \"messageMgr\""},
+      {"/user/Tresh/Pellet/us/pelletlist_us.szs", "PANIC: no pelletlist.szs\n"},
+      {"/user/Tresh/stages.txt", "stage list \"user/Tresh/stages.txt\" is missing from the disc"},
+      {"/enemy/enemyResList.txt", ""},
+  };
+  ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size() - 1);  // the boot archive: its section
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string disc = writeDisc("missing.iso", {c.path});
+    const ProcessResult r = run({disc, "--headless-ticks", "--exit-after-ticks=300"});
+    if (c.line[0] == '\0') {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      continue;
+    }
+    EXPECT_TRUE(r.exit_code != 0 || r.signal != 0);
+    EXPECT_NE((r.out + r.err).find(c.line), std::string::npos) << r.out << r.err;
+  }
 }
 
 // Outside a headless run the section loop waits for each retrace: 60 ticks

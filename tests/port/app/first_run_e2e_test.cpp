@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 #include "support/xvfb_server.h"
@@ -87,6 +88,7 @@ class FirstRunTest : public testing::Test {
     test_support::DiscImageBuilder builder;
     builder.game_code(game_code).title(game_code == "ZTKE99" ? "Tufflet 2" : "Another Game");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::add_game_boot_files(builder);
     const std::string path = (home_ / name).string();
     test_support::write_file(path, builder.build());
     return path;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
@@ -22,6 +23,7 @@ class HarnessProgram : public testing::Test {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::add_game_boot_files(builder);
     disc_ = (scratch_ / "tufflet2.iso").string();
     test_support::write_file(disc_, builder.build());
   }

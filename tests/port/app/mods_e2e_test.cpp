@@ -13,6 +13,7 @@
 #include "qstl/mods/digest.h"
 #include "qstl/sha256.h"
 #include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
 #include "support/fnv1a.h"
 #include "support/mod_tree_writer.h"
 #include "support/process.h"
@@ -30,6 +31,7 @@ class ModsProgram : public testing::Test {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::add_game_boot_files(builder);
     builder.add_file("/user/Tresh/x.txt", {'d', 'i', 's', 'c'});
     disc_ = (scratch_ / "tufflet2.iso").string();
     test_support::write_file(disc_, builder.build());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 
@@ -129,6 +130,7 @@ TEST_F(ProgramTest, SyntheticDiscBootsTheGameAndExitsOrderly) {
   test_support::DiscImageBuilder builder;
   builder.game_code("ZTKE99").title("Tufflet 2");
   builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+  test_support::add_game_boot_files(builder);
   builder.add_file("/user/Kando/title.szs", std::vector<uint8_t>(1000, 0x22));
   const std::string image = (data_home_ / "tufflet2.iso").string();
   test_support::write_file(image, builder.build());

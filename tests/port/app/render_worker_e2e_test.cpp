@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 
@@ -19,6 +20,7 @@ TEST(RenderWorkerProgram, BootsASyntheticDiscWithTheRealRendererAndNamesItsWorke
   test_support::DiscImageBuilder builder;
   builder.game_code("ZTKE99").title("Tufflet 2");
   builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+  test_support::add_game_boot_files(builder);
   builder.add_file("/user/Kando/title.szs", std::vector<uint8_t>(1000, 0x22));
   const std::string image = (scratch.path() / "tufflet2.iso").string();
   test_support::write_file(image, builder.build());

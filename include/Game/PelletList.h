@@ -1,0 +1,80 @@
+// File: Game/PelletList.h
+//
+// The pellet configurations: five lists, one per pellet kind (number
+// pellets, carcasses, fruit, treasures, equipment items), read once at boot
+// from "/user/Tresh/Pellet/us/pelletlist_us.szs" and kept for the run. Each
+// config is a named tagged-parameter block. Game thread, and the disc
+// thread during the resident load.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRHeap.h"
+#include "sysCommonU/CNode.h"
+#include "sysCommonU/TagParameters.h"
+
+class Stream;
+
+namespace Game {
+
+struct PelletConfig : public CNode, public QKRHeapObject {
+  struct TParms : public TagParameters {
+    TParms();
+    StringTagParm mName;
+    StringTagParm mArchive;
+    StringTagParm mBmd;
+    PrimTagParm<std::uint16_t> mDictionary;
+  };
+
+  PelletConfig() : CNode("PelletConfig") {}
+  ~PelletConfig() override;
+
+  TParms mParms;
+  std::int16_t mIndex = -1;
+};
+
+struct PelletConfigList : public CNode {
+  PelletConfigList() : CNode("PelletConfigList") {}
+  ~PelletConfigList() override;
+
+  // The count, then that many blocks; every config gets its list index.
+  void read(Stream& stream);
+  // The first config whose name begins with `name`; null when none.
+  PelletConfig* getPelletConfig(const char* name);
+  // Null outside 0..count-1.
+  PelletConfig* getConfig(int index);
+
+  int mCount = 0;
+  PelletConfig* mConfigs = nullptr;
+};
+
+namespace PelletList {
+
+enum Kind { kNumber = 0, kCarcass, kFruit, kOtakara, kItem, kKindCount };
+
+class Mgr : public QKRHeapObject {
+ public:
+  static const char* const kConfigFiles[kKindCount];
+  static constexpr const char* kArchivePath = "/user/Tresh/Pellet/us/pelletlist_us.szs";
+
+  // Loads the five lists; a missing archive or list stops the game.
+  Mgr();
+  virtual ~Mgr();
+  void load();
+
+  PelletConfigList mLists[kKindCount];
+
+  static Mgr* sInstance;
+};
+
+// Creates the manager (and loads the lists) the first time.
+Mgr* globalInstance();
+// The list of a kind (0 to 4); a kind above 4 stops the game.
+PelletConfigList* getConfigList(int kind);
+int getConfigCount(int kind);
+// Looks the name up in the lists 0 to 4 in turn; `kind` gets the list the
+// search stopped in (4 when nothing matched).
+PelletConfig* find(const char* name, int& kind);
+
+}  // namespace PelletList
+}  // namespace Game

@@ -1,0 +1,130 @@
+// The pellet configuration lists and their manager.
+#include "Game/PelletList.h"
+
+#include <cstring>
+
+#include "Quarto/QKernel/QKRArchive.h"
+#include "sysCommonU/Stream.h"
+#include "sysCommonU/SysPanic.h"
+
+namespace {
+
+constexpr const char* kListFile = "src/plugProjectArvellU/gamePelletList";
+constexpr const char* kConfigFile = "src/plugProjectArvellU/pelletConfig";
+
+}  // namespace
+
+namespace Game {
+
+PelletConfig::TParms::TParms()
+    : TagParameters("PelletConfig"),
+      mName(this, "name"),
+      mArchive(this, "archive"),
+      mBmd(this, "bmd"),
+      mDictionary(this, "dictionary", 0) {}
+
+PelletConfig::~PelletConfig() = default;
+
+PelletConfigList::~PelletConfigList() { delete[] mConfigs; }
+
+void PelletConfigList::read(Stream& stream) {
+  const int count = stream.readInt();
+  delete[] mConfigs;
+  mConfigs = nullptr;
+  mCount = 0;
+  if (count <= 0) return;
+  // Every block takes at least its "end" token: a count beyond the bytes
+  // left is a damaged list.
+  const int remaining = stream.getRemaining();
+  if (remaining >= 0 && count > remaining) {
+    Sys::panic(kConfigFile, __LINE__, "T2Assert");
+    return;
+  }
+  mConfigs = new PelletConfig[count];
+  if (mConfigs == nullptr) return;
+  mCount = count;
+  for (int i = 0; i < count; ++i) {
+    mConfigs[i].mParms.read(stream);
+    mConfigs[i].mIndex = static_cast<std::int16_t>(i);
+  }
+}
+
+PelletConfig* PelletConfigList::getPelletConfig(const char* name) {
+  const std::size_t length = std::strlen(name);
+  for (int i = 0; i < mCount; ++i) {
+    const char* own = mConfigs[i].mParms.mName.mData;
+    if (own != nullptr && std::strncmp(own, name, length) == 0) return &mConfigs[i];
+  }
+  return nullptr;
+}
+
+PelletConfig* PelletConfigList::getConfig(int index) {
+  return index >= 0 && index < mCount ? &mConfigs[index] : nullptr;
+}
+
+namespace PelletList {
+
+const char* const Mgr::kConfigFiles[kKindCount] = {"numberpellet_config.txt", "carcass_config.txt",
+                                                   "fruit_config.txt", "otakara_config.txt",
+                                                   "item_config.txt"};
+
+Mgr* Mgr::sInstance = nullptr;
+
+Mgr::Mgr() {
+  sInstance = this;
+  load();
+}
+
+Mgr::~Mgr() {
+  if (sInstance == this) sInstance = nullptr;
+}
+
+void Mgr::load() {
+  QKRArchive* archive = QKRArchive::mount(kArchivePath, QKRArchive::kMountMem, nullptr, 2);
+  if (archive == nullptr) {
+    Sys::panic(kListFile, __LINE__, "no pelletlist.szs\n");
+    return;
+  }
+  for (int kind = 0; kind < kKindCount; ++kind) {
+    void* file = archive->loadByName(0, kConfigFiles[kind]);
+    if (file == nullptr) {
+      Sys::panic(kListFile, __LINE__, "no config file [%s]\n", kConfigFiles[kind]);
+      break;
+    }
+    RamStream stream(file, archive->dataSize(file));
+    stream.setTextMode();
+    mLists[kind].read(stream);
+  }
+  archive->dismount();
+}
+
+Mgr* globalInstance() {
+  if (Mgr::sInstance == nullptr) new Mgr();
+  return Mgr::sInstance;
+}
+
+PelletConfigList* getConfigList(int kind) {
+  if (kind < 0 || kind >= kKindCount || Mgr::sInstance == nullptr) {
+    Sys::panic(kListFile, __LINE__, "T2Assert");
+    return nullptr;
+  }
+  return &Mgr::sInstance->mLists[kind];
+}
+
+int getConfigCount(int kind) {
+  PelletConfigList* list = getConfigList(kind);
+  return list != nullptr ? list->mCount : 0;
+}
+
+PelletConfig* find(const char* name, int& kind) {
+  for (kind = 0; kind < kKindCount; ++kind) {
+    PelletConfigList* list = getConfigList(kind);
+    if (list == nullptr) return nullptr;
+    if (PelletConfig* config = list->getPelletConfig(name)) return config;
+  }
+  kind = kItem;
+  return nullptr;
+}
+
+}  // namespace PelletList
+}  // namespace Game

@@ -1,0 +1,144 @@
+// The files of a synthetic disc that the game boots from.
+#include "support/game_boot_files.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "support/disc_image_builder.h"
+#include "support/font_writer.h"
+#include "support/message_writers.h"
+#include "support/rarc_writer.h"
+#include "support/resource_builders.h"
+
+namespace test_support {
+namespace {
+
+std::vector<uint8_t> text(std::string_view characters) {
+  return std::vector<uint8_t>(characters.begin(), characters.end());
+}
+
+const char* const kIcons[] = {"a_btn.bti", "b_btn.bti", "c_btn.bti",  "x_btn.bti",  "y_btn.bti", "z_btn.bti",
+                              "l_btn.bti", "r_btn.bti", "3d_btn.bti", "st_btn.bti", "t_btn.bti"};
+
+const char* const kPelletLists[] = {"numberpellet_config.txt", "carcass_config.txt", "fruit_config.txt",
+                                    "otakara_config.txt", "item_config.txt"};
+
+std::vector<uint8_t> messages() {
+  MesgSpec spec;
+  spec.encoding = 3;
+  spec.mid1 = true;
+  spec.format = 1;
+  spec.entries.push_back({"Hello", {0, 0, 0, 0}});
+  spec.ids.push_back(123u << 8 | 45u);
+  RarcWriter archive("mesRes_eng");
+  archive.add("tufflet2.bmg", write_mesg(spec));
+  archive.add("tufflet2.bmc", write_mgcl({{1, 2, 3, 4}, {5, 6, 7, 8}}));
+  return archive.build();
+}
+
+std::vector<uint8_t> icons() {
+  RarcWriter archive("gameTex");
+  for (std::size_t i = 0; i < std::size(kIcons); ++i) {
+    archive.add(kIcons[i], intensity_picture(8, 4, static_cast<uint8_t>(i)));
+  }
+  return archive.build();
+}
+
+std::vector<uint8_t> pellet_lists() {
+  RarcWriter archive("pelletlist_us");
+  for (const char* name : kPelletLists) archive.add(name, text("0\n"));
+  return archive.build();
+}
+
+// The boot archive: "/data/timg/..." names volume "data", whose root holds
+// the "timg" folder that the bare "timg/%s" names find as well.
+std::vector<uint8_t> boot_archive() {
+  struct Picture {
+    const char* name;
+    uint16_t width, height;
+  };
+  const Picture pictures[] = {{"korrino_376x104.bti", 16, 8},  {"dolby_mark.bti", 16, 8},
+                              {"warning.bti", 16, 8},          {"warning_pstart.bti", 16, 8},
+                              {"title_red_5a3.bti", 8, 8},     {"title_yellow_5a3.bti", 8, 8},
+                              {"title_blue_5a3.bti", 8, 8},    {"title_white_5a3.bti", 8, 8},
+                              {"title_violet_5a3.bti", 8, 8}};
+  RarcWriter archive("data");
+  uint8_t fill = 0x20;
+  for (const Picture& p : pictures) {
+    archive.add(std::string("timg/") + p.name, intensity_picture(p.width, p.height, fill));
+    fill = static_cast<uint8_t>(fill + 0x10);
+  }
+  return archive.build();
+}
+
+struct Entry {
+  std::string path;
+  std::vector<uint8_t> (*make)();
+};
+
+const std::vector<Entry>& entries() {
+  static const std::vector<Entry> list = {
+      {"/AudioRes/TSound.aaf", [] { return text("TSOUND-SETUP\n"); }},
+      {"/message/font_foreign.szs",
+       [] { return RarcWriter("font").add("tufflet2main.bfn", boot_message_font()).build(); }},
+      {"/user/Gorvath/arc/gameTex.szs", &icons},
+      {"/message/mesRes_eng.szs", &messages},
+      {"/user/Tresh/Pellet/us/pelletlist_us.szs", &pellet_lists},
+      {"/user/Tresh/stages.txt", [] { return text("1\nend\n0\n0\n0\n0\n"); }},
+      {"/enemy/enemyResList.txt", [] { return text("EOF\n"); }},
+      {"/user/Gorvath/arc/boot_us.szs", &boot_archive},
+  };
+  return list;
+}
+
+}  // namespace
+
+const std::vector<std::string>& game_boot_manifest() {
+  static const std::vector<std::string> paths = [] {
+    std::vector<std::string> out;
+    for (const Entry& e : entries()) out.push_back(e.path);
+    return out;
+  }();
+  return paths;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(const std::vector<std::string>& skip) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (const Entry& e : entries()) {
+    if (std::find(skip.begin(), skip.end(), e.path) != skip.end()) continue;
+    files.emplace_back(e.path, e.make());
+  }
+  return files;
+}
+
+void add_game_boot_files(DiscImageBuilder& builder, const std::vector<std::string>& skip) {
+  for (auto& [path, bytes] : game_boot_files(skip)) builder.add_file(path, std::move(bytes));
+}
+
+std::vector<uint8_t> intensity_picture(uint16_t width, uint16_t height, uint8_t fill) {
+  BeWriter b;
+  b.u8(1).u8(2).u16(width).u16(height).u8(1).u8(2);  // I8, wrap modes
+  b.u8(0).u8(1).u16(0).u32(0);                        // no palette
+  b.u8(0).u8(0).u8(0).u8(0).u8(1).u8(1);              // filters, one level
+  b.u8(0).u8(0).u8(1).u8(0);
+  b.u16(0).u32(32);  // image data at 32
+  b.pad_to(32);
+  std::vector<uint8_t> out = b.data();
+  // I8 tiles are 8 x 4 pixels.
+  const std::size_t tiles_x = (width + 7u) / 8u;
+  const std::size_t tiles_y = (height + 3u) / 4u;
+  out.resize(32 + tiles_x * tiles_y * 32, fill);
+  return out;
+}
+
+std::vector<uint8_t> boot_message_font() {
+  FontWriter f;
+  f.inf(0, 18, 6, 24, 28, 0);
+  f.wid(0x20, {{1, 20}, {2, 22}});
+  f.map(0, 0x20, 0x7E, 0, {});
+  f.gly({.first = 0, .last = 15, .cell_width = 24, .cell_height = 24, .per_row = 4, .rows = 4,
+         .sheet_width = 96, .sheet_height = 96});
+  return f.file();
+}
+
+}  // namespace test_support

@@ -1,0 +1,41 @@
+// Adds to a synthetic disc (DiscImageBuilder) the files the game reads
+// while it boots: the sound system's setup stand-in, the message font,
+// button icons and English messages, the pellet lists, the stage list, the
+// enemy resource list, the boot archive with its pictures and the archives
+// the title loads. Every container is an uncompressed archive. The icon,
+// font and message files are the same for every disc, so program runs on
+// any such disc print the same lines.
+//
+//   test_support::DiscImageBuilder b;
+//   b.game_code("ZTKE99").title("Tufflet 2");
+//   test_support::add_game_boot_files(b);
+//   // or leave one out: add_game_boot_files(b, {"/enemy/enemyResList.txt"});
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+class DiscImageBuilder;
+
+// The disc paths add_game_boot_files writes, in the order written.
+const std::vector<std::string>& game_boot_manifest();
+
+// Adds every file of the manifest except those named in `skip`.
+void add_game_boot_files(DiscImageBuilder& builder, const std::vector<std::string>& skip = {});
+// The same files as (path, bytes) pairs, for the kit harness's test discs.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(
+    const std::vector<std::string>& skip = {});
+
+// A picture file of `width` x `height` 8-bit intensity pixels, all `fill`,
+// with its 32-byte header.
+std::vector<uint8_t> intensity_picture(uint16_t width, uint16_t height, uint8_t fill);
+
+// The message font used on these discs: 24-pixel cells, 16 glyphs from
+// character 0x20.
+std::vector<uint8_t> boot_message_font();
+
+}  // namespace test_support

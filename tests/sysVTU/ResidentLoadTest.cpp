@@ -1,0 +1,280 @@
+// The two resident loads of System on a test disc: the sound system built
+// from the audio setup with the language, then the resident game data in
+// its order; the pellet lists and the cut-scene list they read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Game/MovieList.h"
+#include "Game/PelletList.h"
+#include "Game/PlayData.h"
+#include "Game/StageList.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QKernel/QKRSolidHeap.h"
+#include "T2QME/messageMgr.h"
+#include "TSSystem/SceneMgr.h"
+#include "TSSystem/SysIF.h"
+#include "support/game_boot_files.h"
+#include "support/rarc_writer.h"
+#include "sysCommonU/Stream.h"
+#include "sysVTU/DvdThread.h"
+#include "sysVTU/GameConfig.h"
+#include "sysVTU/SystemFixture.h"
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+
+std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+class ResidentLoad : public system_test::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    savedLanguage_ = Game::GameConfig::parms.mLanguage.mData;
+  }
+  void TearDown() override {
+    Game::GameConfig::parms.mLanguage.mData = savedLanguage_;
+    SystemTest::TearDown();
+  }
+  // A heap like a loading section's, current as it would be.
+  QKRExpHeap* sectionHeap() {
+    QKRHeap* root = QKRHeap::getRootHeap();
+    auto* heap = QKRExpHeap::create(0x200000, root, true);
+    QKRHeap::makeCurrent(heap);
+    return heap;
+  }
+  // Runs one resident job on the disc thread and waits for it.
+  void runJob(void (System::*request)()) {
+    (sys->*request)();
+    EXPECT_TRUE(sys->mDvdThread->isDone(&sys->mResidentRequest, false));
+  }
+  char* savedLanguage_ = nullptr;
+};
+
+TEST_F(ResidentLoad, TheSoundLoadBuildsTheSoundSystemFromTheAudioSetupAndMapsTheLanguage) {
+  kit().insertDisc(test_support::game_boot_files());
+  char french[] = "fra";
+  Game::GameConfig::parms.mLanguage.mData = french;
+  QKRExpHeap* section = sectionHeap();
+  const std::uint32_t free2D = Resource::gResMgr2D->mHeap->getFreeSize();
+  Resource::gResMgr2D->mRemainingSize = 12;
+
+  runJob(&System::requestResidentSound);
+  ASSERT_EQ(panics_.only(), "");
+  TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
+  ASSERT_NE(sound, nullptr);
+  // The factory: the system heap, a 0x900000-byte sound heap and the setup
+  // file, loaded into the 2D heap's free space that is given back after.
+  EXPECT_EQ(sound->mFactoryHeap, sys->mSystemHeap);
+  EXPECT_EQ(sound->mSoundHeapSize, 0x900000u);
+  ASSERT_NE(sound->mAudioResource, nullptr);
+  EXPECT_EQ(std::memcmp(sound->mAudioResource, "TSOUND-SETUP\n", 13), 0);
+  EXPECT_EQ(QKRHeap::findFromRoot(sound), sys->mSystemHeap);
+  EXPECT_EQ(sound->mResidentLoads, 1);
+  ASSERT_NE(sound->getSceneMgr(), nullptr);
+  EXPECT_TRUE(sound->getSceneMgr()->getGlobalScene()->isLoaded());
+  EXPECT_EQ(sound->getAudioState(), 2);
+  EXPECT_EQ(Resource::gResMgr2D->mHeap->getFreeSize(), free2D);
+  EXPECT_EQ(Resource::gResMgr2D->mRemainingSize, Resource::gResMgr2D->mHeapSize);
+  EXPECT_EQ(sys->mLanguage, 1u);
+  EXPECT_EQ(QKRHeap::getCurrentHeap(), section);
+  // The frame helpers and the reset now see a sound system.
+  EXPECT_TRUE(SystemHooks::get().soundSystemExists());
+}
+
+TEST_F(ResidentLoad, TheSoundLoadStopsWithoutItsSetupOrOnASolidHeap) {
+  kit().insertDisc(test_support::game_boot_files({"/AudioRes/TSound.aaf"}));
+  sectionHeap();
+  sys->loadResidentSound();
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_EQ(TSSystem::SysIF::sInstance, nullptr);
+
+  panics_.messages().clear();
+  QKRHeap::makeCurrent(QKRSolidHeap::create(0x10000, QKRHeap::getRootHeap(), true));
+  sys->loadResidentData();
+  EXPECT_NE(panics_.only().find("T2Assert"), std::string::npos) << panics_.only();
+}
+
+// The data load after the sound load: the scene manager's resident data,
+// then the message manager, pellet lists, stage list, play data and
+// cut-scene list in that order; all of it outlives the loading section's
+// heap.
+TEST_F(ResidentLoad, TheDataLoadMakesTheResidentManagersInOrderAndKeepsThem) {
+  kit().insertDisc(test_support::game_boot_files());
+  QKRExpHeap* section = sectionHeap();
+  runJob(&System::requestResidentSound);
+  trace().clear();
+  runJob(&System::requestResidentData);
+  ASSERT_EQ(panics_.only(), "");
+  EXPECT_EQ(joined(), "T2QME::Mgr\nPelletList::Mgr\nStageList\nPlayData\nMovieList\n");
+  EXPECT_EQ(TSSystem::SysIF::sInstance->getSceneMgr()->mResidentLoads, 1);
+  EXPECT_EQ(QKRHeap::getCurrentHeap(), section);
+
+  QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+  section->destroy();
+  ASSERT_NE(T2QME::Mgr::sInstance, nullptr);
+  EXPECT_EQ(T2QME::Mgr::sInstance->mReady, 1);
+  EXPECT_EQ(QKRHeap::findFromRoot(T2QME::Mgr::sInstance), sys->mSystemHeap);
+  ASSERT_NE(Game::PelletList::Mgr::sInstance, nullptr);
+  for (int kind = 0; kind < Game::PelletList::kKindCount; ++kind) {
+    EXPECT_EQ(Game::PelletList::getConfigCount(kind), 0) << kind;
+  }
+  ASSERT_NE(Game::stageList, nullptr);
+  EXPECT_EQ(Game::stageList->getCourseCount(), 1);
+  ASSERT_NE(Game::playData, nullptr);
+  EXPECT_EQ(Game::playData->mCaveIndex, 0);
+  ASSERT_NE(Game::movieList, nullptr);
+  EXPECT_EQ(Game::movieList->mCount, 0);
+  EXPECT_EQ(Game::movieList->findConfig("s01", nullptr), nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Pellet lists: kinds in their order, names matched by prefix, the first
+// list holding a name wins; a missing list names its file.
+TEST_F(ResidentLoad, PelletListsAreReadPerKindAndFoundByPrefix) {
+  auto config = [](const std::string& name, int dictionary) {
+    return "name " + name + " archive arc_" + name + " bmd " + name + ".bmd dictionary " +
+           std::to_string(dictionary) + " end\n";
+  };
+  test_support::RarcWriter lists("pelletlist_us");
+  lists.add("numberpellet_config.txt", bytes("2\n" + config("number10", 0) + config("number1", 0)));
+  lists.add("carcass_config.txt", bytes("1\n" + config("kogane", 0)));
+  lists.add("fruit_config.txt", bytes("0\n"));
+  lists.add("otakara_config.txt", bytes("1\n# the first treasure\n" + config("bottle", 7)));
+  lists.add("item_config.txt", bytes("1\n" + config("kogane_item", 9)));
+  kit().insertDisc({{"/user/Tresh/Pellet/us/pelletlist_us.szs", lists.build()}});
+
+  Game::PelletList::globalInstance();
+  ASSERT_EQ(panics_.only(), "");
+  const int counts[] = {2, 1, 0, 1, 1};
+  for (int kind = 0; kind < 5; ++kind) EXPECT_EQ(Game::PelletList::getConfigCount(kind), counts[kind]) << kind;
+  Game::PelletConfigList* numbers = Game::PelletList::getConfigList(0);
+  EXPECT_EQ(numbers->getPelletConfig("number1"), numbers->getConfig(0));
+  EXPECT_EQ(numbers->getConfig(1)->mIndex, 1);
+  EXPECT_STREQ(numbers->getConfig(1)->mParms.mBmd.mData, "number1.bmd");
+  EXPECT_EQ(numbers->getConfig(2), nullptr);
+  int kind = -1;
+  Game::PelletConfig* found = Game::PelletList::find("kogane", kind);
+  EXPECT_EQ(kind, 1);
+  EXPECT_EQ(found, Game::PelletList::getConfigList(1)->getConfig(0));
+  found = Game::PelletList::find("bottle", kind);
+  EXPECT_EQ(kind, 3);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->mParms.mDictionary(), 7);
+  EXPECT_STREQ(found->mParms.mArchive.mData, "arc_bottle");
+  EXPECT_EQ(Game::PelletList::find("nothing", kind), nullptr);
+  EXPECT_EQ(kind, 4);
+  Game::PelletList::getConfigList(5);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+}
+
+TEST_F(ResidentLoad, PelletListsStopOnAMissingArchiveListOrADamagedCount) {
+  const struct {
+    Files files;
+    const char* message;
+  } cases[] = {
+      {{}, "no pelletlist.szs\n"},
+      {{{"/user/Tresh/Pellet/us/pelletlist_us.szs",
+         test_support::RarcWriter("p").add("numberpellet_config.txt", bytes("0\n")).add("carcass_config.txt", bytes("0\n")).build()}},
+       "no config file [fruit_config.txt]\n"},
+      {{{"/user/Tresh/Pellet/us/pelletlist_us.szs",
+         test_support::RarcWriter("p").add("numberpellet_config.txt", bytes("900000 end\n")).build()}},
+       "T2Assert"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    panics_.messages().clear();
+    kit().insertDisc(c.files);
+    delete Game::PelletList::Mgr::sInstance;
+    Game::PelletList::globalInstance();
+    ASSERT_FALSE(panics_.messages().empty());
+    EXPECT_EQ(panics_.messages().front(), c.message);
+  }
+}
+
+// The cut-scene list: every version's fields, the course named by prefix,
+// "nomap", and look-ups by folder and demo name in file order.
+TEST_F(ResidentLoad, TheCutSceneListReadsEveryVersionAndFindsByPrefix) {
+  Game::stageList = new Game::StageList();
+  {
+    const std::string stages = "2\nname stage_forest end\n0\n0\n0\n0\nname stage_lake end\n0\n0\n0\n0\n";
+    std::vector<std::uint8_t> text = bytes(stages);
+    RamStream stream(text.data(), static_cast<int>(text.size()));
+    stream.setTextMode();
+    Game::stageList->read(stream);
+  }
+  std::string oldNames;
+  for (int i = 0; i < 32; ++i) oldNames += std::to_string(i < 4 ? "ab01"[i] : 0) + " ";
+  for (int i = 0; i < 32; ++i) oldNames += std::to_string(i < 3 ? "s00"[i] : 0) + " ";
+  const std::string list =
+      "5\n"
+      "v0.0 " + oldNames + "1 1.5 2.5 3.5 90 2 nomap\n"
+      "v0.2 { demo_name cave_in folder s01_cave end } 2 4 5 6 45 3 77 88 stage_lake\n"
+      "v0.3 { demo_name door folder s01_door end } 3 0 0 0 0 1 11 12 13 stage_f\n"
+      "v0.4 { demo_name open folder s02 end } 4 0 0 0 0 0 22 23 unknown\n"
+      "v0.5 { demo_name last folder s01_last end } 5 0 0 0 0 1 32 33 400 nomap\n";
+  Game::MovieList movies{Game::MovieList::kFromText};
+  std::vector<std::uint8_t> text = bytes(list);
+  RamStream stream(text.data(), static_cast<int>(text.size()));
+  stream.setTextMode();
+  movies.read(stream);
+  ASSERT_EQ(panics_.only(), "");
+  ASSERT_EQ(movies.mCount, 5);
+
+  struct Expect {
+    const char* demo;
+    const char* folder;
+    int startFlags;
+    float x, angle;
+    int skip, display, screen, suspend, course;
+  };
+  const Expect expected[] = {
+      {"ab01", "s00", 1, 1.5f, 90.0f, 2, 0, 3, 0, -1},
+      {"cave_in", "s01_cave", 2, 4.0f, 45.0f, 3, 0, 3, 0, 1},  // v0.2: neither display nor screen flags
+      {"door", "s01_door", 3, 0.0f, 0.0f, 1, 0, 13, 0, 0},
+      {"open", "s02", 4, 0.0f, 0.0f, 0, 22, 23, 0, -1},
+      {"last", "s01_last", 5, 0.0f, 0.0f, 1, 32, 33, 400, -1},
+  };
+  int i = 0;
+  for (CNode* node = movies.mRoot.getChild(); node != nullptr; node = node->getNext(), ++i) {
+    SCOPED_TRACE(i);
+    auto* entry = static_cast<Game::MovieConfig*>(node);
+    const Expect& e = expected[i];
+    EXPECT_STREQ(entry->mDemoName, e.demo);
+    EXPECT_STREQ(entry->mFolder, e.folder);
+    EXPECT_EQ(entry->mStartFlags, e.startFlags);
+    EXPECT_EQ(entry->mStartPosition.x, e.x);
+    EXPECT_EQ(entry->mStartAngle, e.angle);
+    EXPECT_EQ(entry->mSkipFlags, e.skip);
+    EXPECT_EQ(entry->mWorldDisplayFlags, e.display);
+    EXPECT_EQ(entry->mScreenFlags, e.screen);
+    EXPECT_EQ(entry->mMessageSuspendLimit, e.suspend);
+    EXPECT_EQ(entry->mCourseIndex, e.course);
+  }
+  EXPECT_EQ(i, 5);
+  // Folders by prefix, the first in file order; a demo name narrows it.
+  EXPECT_STREQ(movies.findConfig("s01", nullptr)->mDemoName, "cave_in");
+  EXPECT_STREQ(movies.findConfig("s01", "la")->mDemoName, "last");
+  EXPECT_EQ(movies.findConfig("s03", nullptr), nullptr);
+  EXPECT_EQ(movies.findConfig("s01", "x"), nullptr);
+  const Game::MovieConfig* first = movies.findConfig("s00", nullptr);
+  EXPECT_FALSE(first->isSkipByButtons());
+  EXPECT_TRUE(first->isStartSkipDisabled());
+  EXPECT_TRUE(movies.findConfig("s01_door", nullptr)->isSkipByButtons());
+}
+
+TEST_F(ResidentLoad, TheCutSceneListRefusesACountBeyondItsText) {
+  Game::MovieList movies{Game::MovieList::kFromText};
+  std::vector<std::uint8_t> text = bytes("5000 v0.5\n");
+  RamStream stream(text.data(), static_cast<int>(text.size()));
+  stream.setTextMode();
+  movies.read(stream);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_EQ(movies.mCount, 0);
+}
+
+}  // namespace
