@@ -92,7 +92,11 @@ void section_nonsim_leave() { t2_net_nonsim_leave(); }
 
 void dvd_wait(bool (*done)(void* request), void* request, bool on_main_thread) {
   qstl::harness::ensure_config();
-  if (!on_main_thread || !session_live()) return;
+  // From the start of an active harness run, not only once its session
+  // runs: the boot posts its first jobs before the first tick, and they
+  // must finish at the same frame on every machine too.
+  const qstl::harness::RunState& s = qstl::harness::run_state();
+  if (!on_main_thread || !s.harness_active || s.crash_stopped.load()) return;
   EarlyUpdateRecord& r = record();
   qstl::rng::set_handoff(true);
   bool first = true;

@@ -41,6 +41,7 @@ enum class Opt {
   kHeadless,
   kExitAfter,
   kLatencyProbe,
+  kTickTrace,
   kTickOrder,
   kSimK,
   kVsPlayers,
@@ -64,6 +65,7 @@ constexpr OptionName kOptions[] = {
     {"headless-ticks", Opt::kHeadless, false},
     {"exit-after-ticks", Opt::kExitAfter, true},
     {"latency-probe", Opt::kLatencyProbe, false},
+    {"tick-trace", Opt::kTickTrace, false},
     {"tick-order", Opt::kTickOrder, true},
     {"sim-k", Opt::kSimK, true},
     {"vs-players", Opt::kVsPlayers, true},
@@ -112,6 +114,9 @@ void apply_option(Config& c, Opt opt, const char* value) {
       return;
     case Opt::kLatencyProbe:
       c.latency_probe = value == nullptr || std::strcmp(value, "0") != 0;
+      return;
+    case Opt::kTickTrace:
+      c.tick_trace = value == nullptr || std::strcmp(value, "0") != 0;
       return;
     case Opt::kExitAfter:
       if (const auto ticks = parse_u32(value)) {
@@ -195,6 +200,7 @@ void read_environment(Config& c) {
   }
   if (env_flag("QSTL_HEADLESS_TICKS")) c.headless = true;
   if (env_flag("QSTL_LATENCY_PROBE")) c.latency_probe = true;
+  if (env_flag("QSTL_TICK_TRACE")) c.tick_trace = true;
   if (const auto ticks = parse_u32(env_value("QSTL_EXIT_AFTER_TICKS"))) {
     c.exit_after_given = true;
     c.exit_after = *ticks;
@@ -283,7 +289,7 @@ void apply_config(const Config& config) {
   s.config = config;
   const Config& c = s.config;
   s.harness_on = !c.record_path.empty() || !c.replay_path.empty() || !c.checksum_path.empty() ||
-                 !c.verify_path.empty() || c.vs_stage >= 0 || c.ch_stage >= 0;
+                 !c.verify_path.empty() || c.vs_stage >= 0 || c.ch_stage >= 0 || c.tick_trace;
   s.harness_active = s.harness_on || c.seed_given || c.headless || c.latency_probe || c.exit_after_given;
   if (!s.harness_active) return;
 

@@ -36,6 +36,11 @@ bool headless() {
   return run_state().harness_active && run_state().config.headless;
 }
 
+bool tick_trace() {
+  ensure_config();
+  return run_state().harness_active && run_state().config.tick_trace;
+}
+
 bool latency_probe() {
   ensure_config();
   return run_state().harness_active && run_state().config.latency_probe;

@@ -33,6 +33,7 @@
 #include "sysVTU/StandInSections.h"
 #include "sysVTU/SysTimers.h"
 #include "sysVTU/SystemHooks.h"
+#include "sysVTU/TickTrace.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/os/time.h"
 #include "vesper/vi/vi.h"
@@ -207,6 +208,7 @@ void System::run() {
 bool System::beginFrame() {
   mRetraceFlag = 0;
   QUTGamePad::read();
+  TickTrace::emit();
   mDvdStatus->update();
   return mDvdStatus->isErrorOccurred();
 }

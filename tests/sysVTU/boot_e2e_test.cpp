@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "support/disc_image_builder.h"
@@ -69,6 +72,40 @@ TEST_F(GameBoot, TheHarnessCountsTheBootSectionsFrames) {
   }
   EXPECT_NE(logs[0].find("\nE 20 "), std::string::npos) << logs[0];
   EXPECT_EQ(logs[0], logs[1]);
+}
+
+// The per-tick trace: one line a frame, the loading frames (not simulated)
+// at the tick they wait in, the flag moving from the boot section (0) to
+// the title (22) and the run ending at tick 120; the same for two runs with
+// one seed, with nothing else on standard output but the game's own lines.
+TEST_F(GameBoot, TwoRunsPrintTheSameTickTrace) {
+  std::string outs[2];
+  for (std::string& out : outs) {
+    const ProcessResult r =
+        run({disc_, "--headless-ticks", "--exit-after-ticks=120", "--seed=11", "--tick-trace"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    out = r.out;
+  }
+  EXPECT_EQ(outs[0], outs[1]);
+  std::istringstream in(outs[0]);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "bootup -----------------------");
+  std::getline(in, line);
+  EXPECT_EQ(line.rfind("sizeof(PlayerInfo)", 0), 0u);
+  std::vector<std::string> lines;
+  while (std::getline(in, line)) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "tick 0 flag 0 boot -1 title -1 draws 0 rng 0000000b");
+  unsigned previous = 0;
+  for (const std::string& l : lines) {
+    unsigned tick = 0;
+    ASSERT_EQ(std::sscanf(l.c_str(), "tick %u flag", &tick), 1) << l;
+    EXPECT_TRUE(tick == previous || tick == previous + 1) << l;
+    previous = tick;
+  }
+  EXPECT_EQ(previous, 120u);
+  EXPECT_NE(lines.back().find(" flag 22 "), std::string::npos) << lines.back();
 }
 
 // Every file the boot reads, left out in turn, ends the run with that

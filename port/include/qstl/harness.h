@@ -49,6 +49,8 @@ bool settings_locked();
 // in force: the kit then ignores its soft-reset combination.
 bool session_locked();
 bool headless();
+// --tick-trace / QSTL_TICK_TRACE: the game prints one line per tick.
+bool tick_trace();
 bool latency_probe();
 int vs_stage();
 int ch_stage();

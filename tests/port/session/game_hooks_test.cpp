@@ -78,8 +78,8 @@ TEST_F(GameHooks, LoadingPassesNestAndTheDiscWaitReturnsOutsideASession) {
   qstl::game_hooks::section_nonsim_leave();
   qstl::game_hooks::section_nonsim_leave();
   EXPECT_EQ(t2_net_nonsim_depth(), depth);
-  // A request that never completes: outside a harness session the wait
-  // returns at once.
+  // A request that never completes: outside a harness run the wait returns
+  // at once.
   qstl::game_hooks::dvd_wait([](void*) { return false; }, nullptr, true);
 }
 
@@ -94,19 +94,22 @@ class SteppingClock final : public qstl::frame::HostClock {
   std::int64_t now_ = 0;
 };
 
-TEST_F(GameHooks, InAHarnessSessionTheDiscWaitHoldsUntilTheJobIsDone) {
+// From the start of an active run: before its session starts (the boot's
+// first jobs) as well as inside it.
+TEST_F(GameHooks, InAHarnessRunTheDiscWaitHoldsUntilTheJobIsDone) {
   qstl::harness::RunState& s = qstl::harness::run_state();
   qstl::harness::ensure_config();
   const bool active = s.harness_active;
   const bool running = s.session_running;
   s.harness_active = true;
-  s.session_running = true;
+  s.session_running = false;
   SteppingClock clock;
   qstl::frame::set_host_clock(&clock);
   static int polls = 0;
   polls = 0;
   testing::internal::CaptureStderr();
   qstl::game_hooks::dvd_wait([](void*) { return ++polls > 40; }, nullptr, true);
+  s.session_running = true;
   qstl::game_hooks::dvd_wait([](void*) { return ++polls > 80; }, nullptr, true);
   const std::string err = testing::internal::GetCapturedStderr();
   qstl::frame::set_host_clock(nullptr);

@@ -30,6 +30,7 @@ struct Config {
   std::int32_t vs_players = 0;   // 2 or 4, 0 not given
   std::int32_t view_captain = -1;
   std::int32_t ch_stage = -1;  // 0 to 29, -1 none
+  bool tick_trace = false;     // one trace line per game tick on standard output
 };
 
 // The test values of the QSTL_NET_TEST_* variables.

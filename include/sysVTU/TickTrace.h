@@ -1,0 +1,37 @@
+// File: sysVTU/TickTrace.h
+//
+// The per-tick trace of a harness run started with --tick-trace: one line
+// per game tick (after the pads are read) with the tick, the section flag,
+// the boot section's state, the title section's mode, the simulation's
+// random draws so far and its generator state. Two runs, or two builds of
+// the program, that simulate alike print the same lines. Game thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace TickTrace {
+
+struct Fields {
+  std::uint32_t tick = 0;
+  std::int32_t sectionFlag = 0;
+  std::int32_t bootState = -1;
+  std::int32_t titleMode = -1;
+  std::uint64_t draws = 0;
+  std::uint32_t state = 0;
+};
+
+// "tick 12 flag 0 boot 2 title -1 draws 40 rng 1a2b3c4d" (no newline);
+// answers the length, cut to fit `size` like snprintf.
+int format(char* out, std::size_t size, const Fields& fields);
+// The fields now: the harness tick, the flag, the two section states and
+// the generator's.
+Fields current();
+// Prints the current line when the run asked for the trace.
+void emit();
+
+// Set by the boot and title sections while they run; -1 otherwise.
+extern std::int32_t sBootState;
+extern std::int32_t sTitleMode;
+
+}  // namespace TickTrace

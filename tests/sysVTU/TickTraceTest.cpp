@@ -1,0 +1,52 @@
+// The per-tick trace line: every field in its place, told apart by value,
+// and nothing printed outside a run that asked for it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "sysVTU/GameFlow.h"
+#include "sysVTU/TickTrace.h"
+
+namespace {
+
+TEST(TickTrace, TheLineHoldsEveryFieldInItsPlace) {
+  const struct {
+    TickTrace::Fields fields;
+    const char* line;
+  } cases[] = {
+      {{1, 0, -1, -1, 0, 0}, "tick 1 flag 0 boot -1 title -1 draws 0 rng 00000000"},
+      {{600, 22, 10, 1, 5'000'000'000ull, 0x1A2B3C4Du},
+       "tick 600 flag 22 boot 10 title 1 draws 5000000000 rng 1a2b3c4d"},
+      {{4'294'967'295u, 30, 4, 3, 7, 0xFFFFFFFFu}, "tick 4294967295 flag 30 boot 4 title 3 draws 7 rng ffffffff"},
+  };
+  for (const auto& c : cases) {
+    char line[160];
+    const int length = TickTrace::format(line, sizeof line, c.fields);
+    EXPECT_STREQ(line, c.line);
+    EXPECT_EQ(length, static_cast<int>(std::string(c.line).size()));
+  }
+  char small[8];
+  TickTrace::format(small, sizeof small, cases[1].fields);
+  EXPECT_STREQ(small, "tick 60");
+}
+
+TEST(TickTrace, TheCurrentFieldsFollowTheFlowAndTheSections) {
+  const std::int32_t flag = GameFlow::mActiveSectionFlag;
+  GameFlow::mActiveSectionFlag = 23;
+  TickTrace::sBootState = 7;
+  TickTrace::sTitleMode = 2;
+  const TickTrace::Fields now = TickTrace::current();
+  EXPECT_EQ(now.sectionFlag, 23);
+  EXPECT_EQ(now.bootState, 7);
+  EXPECT_EQ(now.titleMode, 2);
+  TickTrace::sBootState = -1;
+  TickTrace::sTitleMode = -1;
+  GameFlow::mActiveSectionFlag = flag;
+  // No harness run asked for the trace here: nothing is printed.
+  testing::internal::CaptureStdout();
+  TickTrace::emit();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
