@@ -57,7 +57,8 @@ class Mgr : public QKRHeapObject {
   static const char* const kConfigFiles[kKindCount];
   static constexpr const char* kArchivePath = "/user/Tresh/Pellet/us/pelletlist_us.szs";
 
-  // Loads the five lists; a missing archive or list stops the game.
+  // Loads the five lists and registers their names for `find`; a missing
+  // archive or list stops the game.
   Mgr();
   virtual ~Mgr();
   void load();
@@ -72,9 +73,8 @@ Mgr* globalInstance();
 // The list of a kind (0 to 4); a kind above 4 stops the game.
 PelletConfigList* getConfigList(int kind);
 int getConfigCount(int kind);
-// Looks the name up in the lists 0 to 4 in turn; `kind` gets the list the
-// search stopped in (4 when nothing matched).
-PelletConfig* find(const char* name, int& kind);
+// Names are looked up with `find` (Game/Pellet.h): the loader registers
+// every config it reads there.
 
 }  // namespace PelletList
 }  // namespace Game

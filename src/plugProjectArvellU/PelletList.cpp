@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Game/Pellet.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
@@ -76,7 +77,10 @@ Mgr::Mgr() {
 }
 
 Mgr::~Mgr() {
-  if (sInstance == this) sInstance = nullptr;
+  if (sInstance != this) return;
+  sInstance = nullptr;
+  // The registered names are the configs' own.
+  clear();
 }
 
 void Mgr::load() {
@@ -94,6 +98,9 @@ void Mgr::load() {
     RamStream stream(file, archive->dataSize(file));
     stream.setTextMode();
     mLists[kind].read(stream);
+    for (int i = 0; i < mLists[kind].mCount; ++i) {
+      if (const char* name = mLists[kind].mConfigs[i].mParms.mName.mData) add(kind, name);
+    }
   }
   archive->dismount();
 }
@@ -114,16 +121,6 @@ PelletConfigList* getConfigList(int kind) {
 int getConfigCount(int kind) {
   PelletConfigList* list = getConfigList(kind);
   return list != nullptr ? list->mCount : 0;
-}
-
-PelletConfig* find(const char* name, int& kind) {
-  for (kind = 0; kind < kKindCount; ++kind) {
-    PelletConfigList* list = getConfigList(kind);
-    if (list == nullptr) return nullptr;
-    if (PelletConfig* config = list->getPelletConfig(name)) return config;
-  }
-  kind = kItem;
-  return nullptr;
 }
 
 }  // namespace PelletList

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/MovieList.h"
+#include "Game/Pellet.h"
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
@@ -133,8 +134,8 @@ TEST_F(ResidentLoad, TheDataLoadMakesTheResidentManagersInOrderAndKeepsThem) {
   EXPECT_EQ(panics_.only(), "");
 }
 
-// Pellet lists: kinds in their order, names matched by prefix, the first
-// list holding a name wins; a missing list names its file.
+// Pellet lists: kinds in their order, names matched by prefix in a list
+// and registered for the look-up by exact name.
 TEST_F(ResidentLoad, PelletListsAreReadPerKindAndFoundByPrefix) {
   auto config = [](const std::string& name, int dictionary) {
     return "name " + name + " archive arc_" + name + " bmd " + name + ".bmd dictionary " +
@@ -157,17 +158,21 @@ TEST_F(ResidentLoad, PelletListsAreReadPerKindAndFoundByPrefix) {
   EXPECT_EQ(numbers->getConfig(1)->mIndex, 1);
   EXPECT_STREQ(numbers->getConfig(1)->mParms.mBmd.mData, "number1.bmd");
   EXPECT_EQ(numbers->getConfig(2), nullptr);
+  // Every name is registered for the rooms' look-up, by exact name.
   int kind = -1;
-  Game::PelletConfig* found = Game::PelletList::find("kogane", kind);
+  EXPECT_EQ(Game::PelletList::find("kogane", kind), 0);
   EXPECT_EQ(kind, 1);
-  EXPECT_EQ(found, Game::PelletList::getConfigList(1)->getConfig(0));
-  found = Game::PelletList::find("bottle", kind);
-  EXPECT_EQ(kind, 3);
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->mParms.mDictionary(), 7);
-  EXPECT_STREQ(found->mParms.mArchive.mData, "arc_bottle");
-  EXPECT_EQ(Game::PelletList::find("nothing", kind), nullptr);
+  EXPECT_EQ(Game::PelletList::find("kogane_item", kind), 0);
   EXPECT_EQ(kind, 4);
+  EXPECT_EQ(Game::PelletList::find("number1", kind), 1);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(Game::PelletList::find("bottle", kind), 0);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(Game::PelletList::find("nothing", kind), -1);
+  Game::PelletConfig* bottle = Game::PelletList::getConfigList(3)->getPelletConfig("bot");
+  ASSERT_NE(bottle, nullptr);
+  EXPECT_EQ(bottle->mParms.mDictionary(), 7);
+  EXPECT_STREQ(bottle->mParms.mArchive.mData, "arc_bottle");
   Game::PelletList::getConfigList(5);
   EXPECT_EQ(panics_.only(), "T2Assert");
 }
