@@ -2,7 +2,7 @@
 // then the resident game data. Both run on the disc thread.
 #include <cstdint>
 
-#include "Game/MovieList.h"
+#include "Game/MovieConfig.h"
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
@@ -119,6 +119,7 @@ void System::loadResidentData() {
   Game::playData = new Game::PlayData();
   hooks.trace("PlayData");
   Game::movieList = new Game::MovieList();
+  Game::movieList->load();
   hooks.trace("MovieList");
   QKRHeap::makeCurrent(entry);
 }

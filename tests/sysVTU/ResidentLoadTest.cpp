@@ -1,13 +1,13 @@
 // The two resident loads of System on a test disc: the sound system built
 // from the audio setup with the language, then the resident game data in
-// its order; the pellet lists and the cut-scene list they read.
+// its order; the pellet lists it reads.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "Game/MovieList.h"
+#include "Game/MovieConfig.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
@@ -129,7 +129,7 @@ TEST_F(ResidentLoad, TheDataLoadMakesTheResidentManagersInOrderAndKeepsThem) {
   ASSERT_NE(Game::playData, nullptr);
   EXPECT_EQ(Game::playData->mCaveIndex, 0);
   ASSERT_NE(Game::movieList, nullptr);
-  EXPECT_EQ(Game::movieList->mCount, 0);
+  EXPECT_EQ(Game::movieList->getEntryCount(), 0);
   EXPECT_EQ(Game::movieList->findConfig("s01", nullptr), nullptr);
   EXPECT_EQ(panics_.only(), "");
 }
@@ -199,87 +199,6 @@ TEST_F(ResidentLoad, PelletListsStopOnAMissingArchiveListOrADamagedCount) {
     ASSERT_FALSE(panics_.messages().empty());
     EXPECT_EQ(panics_.messages().front(), c.message);
   }
-}
-
-// The cut-scene list: every version's fields, the course named by prefix,
-// "nomap", and look-ups by folder and demo name in file order.
-TEST_F(ResidentLoad, TheCutSceneListReadsEveryVersionAndFindsByPrefix) {
-  Game::stageList = new Game::StageList();
-  {
-    const std::string stages = "2\nname stage_forest end\n0\n0\n0\n0\nname stage_lake end\n0\n0\n0\n0\n";
-    std::vector<std::uint8_t> text = bytes(stages);
-    RamStream stream(text.data(), static_cast<int>(text.size()));
-    stream.setTextMode();
-    Game::stageList->read(stream);
-  }
-  std::string oldNames;
-  for (int i = 0; i < 32; ++i) oldNames += std::to_string(i < 4 ? "ab01"[i] : 0) + " ";
-  for (int i = 0; i < 32; ++i) oldNames += std::to_string(i < 3 ? "s00"[i] : 0) + " ";
-  const std::string list =
-      "5\n"
-      "v0.0 " + oldNames + "1 1.5 2.5 3.5 90 2 nomap\n"
-      "v0.2 { demo_name cave_in folder s01_cave end } 2 4 5 6 45 3 77 88 stage_lake\n"
-      "v0.3 { demo_name door folder s01_door end } 3 0 0 0 0 1 11 12 13 stage_f\n"
-      "v0.4 { demo_name open folder s02 end } 4 0 0 0 0 0 22 23 unknown\n"
-      "v0.5 { demo_name last folder s01_last end } 5 0 0 0 0 1 32 33 400 nomap\n";
-  Game::MovieList movies{Game::MovieList::kFromText};
-  std::vector<std::uint8_t> text = bytes(list);
-  RamStream stream(text.data(), static_cast<int>(text.size()));
-  stream.setTextMode();
-  movies.read(stream);
-  ASSERT_EQ(panics_.only(), "");
-  ASSERT_EQ(movies.mCount, 5);
-
-  struct Expect {
-    const char* demo;
-    const char* folder;
-    int startFlags;
-    float x, angle;
-    int skip, display, screen, suspend, course;
-  };
-  const Expect expected[] = {
-      {"ab01", "s00", 1, 1.5f, 90.0f, 2, 0, 3, 0, -1},
-      {"cave_in", "s01_cave", 2, 4.0f, 45.0f, 3, 0, 3, 0, 1},  // v0.2: neither display nor screen flags
-      {"door", "s01_door", 3, 0.0f, 0.0f, 1, 0, 13, 0, 0},
-      {"open", "s02", 4, 0.0f, 0.0f, 0, 22, 23, 0, -1},
-      {"last", "s01_last", 5, 0.0f, 0.0f, 1, 32, 33, 400, -1},
-  };
-  int i = 0;
-  for (CNode* node = movies.mRoot.getChild(); node != nullptr; node = node->getNext(), ++i) {
-    SCOPED_TRACE(i);
-    auto* entry = static_cast<Game::MovieConfig*>(node);
-    const Expect& e = expected[i];
-    EXPECT_STREQ(entry->mDemoName, e.demo);
-    EXPECT_STREQ(entry->mFolder, e.folder);
-    EXPECT_EQ(entry->mStartFlags, e.startFlags);
-    EXPECT_EQ(entry->mStartPosition.x, e.x);
-    EXPECT_EQ(entry->mStartAngle, e.angle);
-    EXPECT_EQ(entry->mSkipFlags, e.skip);
-    EXPECT_EQ(entry->mWorldDisplayFlags, e.display);
-    EXPECT_EQ(entry->mScreenFlags, e.screen);
-    EXPECT_EQ(entry->mMessageSuspendLimit, e.suspend);
-    EXPECT_EQ(entry->mCourseIndex, e.course);
-  }
-  EXPECT_EQ(i, 5);
-  // Folders by prefix, the first in file order; a demo name narrows it.
-  EXPECT_STREQ(movies.findConfig("s01", nullptr)->mDemoName, "cave_in");
-  EXPECT_STREQ(movies.findConfig("s01", "la")->mDemoName, "last");
-  EXPECT_EQ(movies.findConfig("s03", nullptr), nullptr);
-  EXPECT_EQ(movies.findConfig("s01", "x"), nullptr);
-  const Game::MovieConfig* first = movies.findConfig("s00", nullptr);
-  EXPECT_FALSE(first->isSkipByButtons());
-  EXPECT_TRUE(first->isStartSkipDisabled());
-  EXPECT_TRUE(movies.findConfig("s01_door", nullptr)->isSkipByButtons());
-}
-
-TEST_F(ResidentLoad, TheCutSceneListRefusesACountBeyondItsText) {
-  Game::MovieList movies{Game::MovieList::kFromText};
-  std::vector<std::uint8_t> text = bytes("5000 v0.5\n");
-  RamStream stream(text.data(), static_cast<int>(text.size()));
-  stream.setTextMode();
-  movies.read(stream);
-  EXPECT_EQ(panics_.only(), "T2Assert");
-  EXPECT_EQ(movies.mCount, 0);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/MovieList.h"
+#include "Game/MovieConfig.h"
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
 #include "Game/StageList.h"

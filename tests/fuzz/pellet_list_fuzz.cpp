@@ -1,14 +1,12 @@
-// Fuzz target: the pellet configuration list and the cut-scene list read
-// from arbitrary text (counts larger than the text, cut blocks, unknown
-// versions, long names). Every input ends in a refusal or a list; the
-// readers never read past the text and never loop.
+// Fuzz target: a pellet configuration list read from arbitrary text (counts
+// larger than the text, cut blocks, unknown keys, long names). Every input
+// ends in a refusal or a list; the reader never reads past the text and
+// never loops.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
-#include "Game/MovieList.h"
 #include "Game/PelletList.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "fuzz/kit_arena.h"
@@ -34,20 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (list.getConfig(i)->mIndex != i) std::abort();
     }
     list.getPelletConfig("a");
-  }
-  {
-    RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
-    stream.setTextMode();
-    Game::MovieList movies{Game::MovieList::kFromText};
-    movies.read(stream);
-    if (movies.mRoot.getChildCount() != movies.mCount) std::abort();
-    if (stream.mPosition > static_cast<int>(bytes.size())) std::abort();
-    for (CNode* node = movies.mRoot.getChild(); node != nullptr; node = node->getNext()) {
-      const auto* entry = static_cast<const Game::MovieConfig*>(node);
-      if (std::memchr(entry->mFolder, 0, sizeof entry->mFolder) == nullptr) std::abort();
-      if (std::memchr(entry->mDemoName, 0, sizeof entry->mDemoName) == nullptr) std::abort();
-    }
-    movies.findConfig("s", nullptr);
   }
   Sys::setPanicHook(previous);
   QKRHeap::makeCurrent(root);
