@@ -31,6 +31,7 @@ struct Hooks {
   int anchor_depth = 0;
   float anchor_shift = 0.0f;
   std::array<float, 7> anchor_saved_projection{};
+  std::array<uint32_t, 4> anchor_saved_scissor{};
 };
 
 Hooks& hooks() {
@@ -82,6 +83,16 @@ int16_t extend(int16_t s0, int16_t s1, float left, float right, float x) {
 }  // namespace
 
 void adjust_scissor(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
+  const Hooks& h = hooks();
+  if (h.anchor_depth > 0 && h.anchor_shift != 0.0f) {
+    // Clip boxes move with the anchored drawing; a part moved past the
+    // left edge is cut off.
+    const float left = static_cast<float>(x) + h.anchor_shift;
+    const float right = left + static_cast<float>(width);
+    const float clamped = std::max(0.0f, left);
+    x = static_cast<uint32_t>(std::lround(clamped));
+    width = right > clamped ? static_cast<uint32_t>(std::lround(right - clamped)) : 0u;
+  }
   const Scissor s = map_scissor(x, y, width, height);
   vesper::vx::set_scissor(s.x, s.y, s.width, s.height);
 }
@@ -129,6 +140,8 @@ void begin_anchored(float shift) {
   if (h.anchor_depth++ > 0) return;
   h.anchor_shift = shift;
   h.anchor_saved_projection = projection();
+  std::array<uint32_t, 4>& c = h.anchor_saved_scissor;
+  vesper::vx::get_scissor(&c[0], &c[1], &c[2], &c[3]);
   if (shift == 0.0f || perspective(h.anchor_saved_projection)) return;
   // The compact orthographic form: x' = p1 x + p2, so x + shift adds p1 x shift.
   std::array<float, 7> moved = h.anchor_saved_projection;
@@ -141,6 +154,8 @@ void end_anchored() {
   if (h.anchor_depth == 0) return;
   if (--h.anchor_depth > 0) return;
   vesper::vx::set_projectionv(h.anchor_saved_projection.data());
+  const std::array<uint32_t, 4>& c = h.anchor_saved_scissor;
+  vesper::vx::set_scissor(c[0], c[1], c[2], c[3]);
   h.anchor_shift = 0.0f;
 }
 

@@ -78,12 +78,13 @@ void widen_end();
 
 // An anchored 2D drawing section: while it is open, every orthographic 2D
 // projection (the one loaded when it opens and each one loaded through
-// load_projection) is moved horizontally by `shift` layout units, so all
-// that a layout and its own drawing put on screen moves with it.
+// load_projection) is moved horizontally by `shift` layout units, and so is
+// every scissor set through adjust_scissor, so all that a layout and its
+// own drawing put on screen moves with it, clip boxes included.
 // Perspective projections are left alone (they cannot take a constant x
 // offset). Sections nest; only the outermost one moves anything, and its
-// end loads the projection that was current when it opened. An unmatched
-// end does nothing.
+// end sets the projection and scissor that were current when it opened.
+// An unmatched end does nothing.
 void begin_anchored(float shift);
 void end_anchored();
 // The shift of the open section, 0 outside one.
