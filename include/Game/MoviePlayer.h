@@ -20,6 +20,10 @@ class MoviePlayer : public QKRHeapObject {
   virtual ~MoviePlayer() = default;
   bool isPlaying() const { return (mFlags & kActive) != 0; }
   bool isSkipping() const { return (mFlags & kSkipping) != 0; }
+  // The message window releases the hold it put on the cut scene: the hold
+  // lowered by `count`, and with `resume` the scene goes on. Nothing until
+  // the cut scenes are built.
+  virtual void releaseMessageHold(int /*count*/, bool /*resume*/) {}
 
   std::uint32_t mFlags = 0;
 };

@@ -49,6 +49,8 @@ class PlayData : public QKRHeapObject {
   // Whether the floor may birth the type-99 enemy (the section sets it on
   // the first floor of a cave); not part of the card body.
   std::uint8_t mBlackManAllowed = 0;
+  // Bit 0: the gold pod in the cut-scene message window (15 units higher).
+  std::uint32_t mFlags = 0;
 };
 
 // The player's progress; null until the resident data are loaded.
