@@ -44,6 +44,8 @@ struct Mgr : public CNode, public QKRHeapObject {
   // The count (negative stops with "T2Assert"), then the captions appended
   // in order.
   void read(Stream& stream);
+  // The same into any list; the captions are made on the current heap.
+  static void readList(Stream& stream, CNode& list);
   // Unlinks the captions (they die with their heap) and this manager from
   // its parent, forgets the current caption and resets the controls.
   void reset();

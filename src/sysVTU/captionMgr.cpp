@@ -34,13 +34,15 @@ Mgr::Mgr() : CNode("キャプションマネージャ") {
 
 Mgr::~Mgr() = default;
 
-void Mgr::read(Stream& stream) {
+void Mgr::read(Stream& stream) { readList(stream, *this); }
+
+void Mgr::readList(Stream& stream, CNode& list) {
   const std::int32_t count = stream.readInt();
   T2_ASSERT(kFile, count >= 0);
   for (std::int32_t i = 0; i < count && !stream.atEnd(); ++i) {
     auto* node = new Node();
     if (node == nullptr) break;  // the heap is full
-    add(node);
+    list.add(node);
     node->read(stream);
   }
 }
