@@ -339,6 +339,8 @@ void VMFPlayerStop() {
   p.rampSamples = 0;
   p.readError = 0;
   p.videoError = 0;
+  // A read thread cancelled inside a read never clears the flag itself.
+  gDiscReading.store(0);
 }
 
 int VMFPlayerGetVideoInfo(vmf::VideoInfo* out) {

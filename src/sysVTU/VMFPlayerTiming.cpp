@@ -173,11 +173,12 @@ std::int16_t* mixCallback(std::int32_t samples) {
   int frames = samples / 2;
   if (frames > kMixFrames) frames = kMixFrames;
   if (frames < 0) frames = 0;
-  const std::uint8_t level = qstl::os::enable_interrupts();
+  // The output block's interrupt runs this with the other interrupts held
+  // back; unlike the console it does not let them in while it mixes, so a
+  // retrace never runs in the middle of a fill.
   p.mixIndex ^= 1;
   std::int16_t* out = p.mix[p.mixIndex];
   fillMix(p, out, frames);
-  qstl::os::restore_interrupts(level);
   return out;
 }
 

@@ -19,6 +19,7 @@
 #include "sysVTU/T2QME/MessageFixture.h"
 #include "sysVTU/VMF/VMFPlayerFixture.h"
 #include "sysVTU/VMFPlayer.h"
+#include "qstl/os/rng.h"
 
 namespace {
 
@@ -113,6 +114,10 @@ TEST_F(GameMovie, LoadsStartsAtTheMusicVolumeDrawsCentredAndFinishes) {
   disc({{"/vmf/opening1.vmf", file}, {"/vmf/opening1.ini", Bytes(ini.begin(), ini.end())}});
   sysIF_.setMusicVolume(0.5f);
 
+  // Movies and captions draw nothing from the simulation's random stream.
+  qstl::rng::srand(7);
+  const int firstDraw = qstl::rng::rand();
+  qstl::rng::srand(7);
   for (int soundMode : {1, 2}) {
     sys->getCommonSaveData()->mSoundMode = static_cast<std::uint8_t>(soundMode);
     RecordingMovie movie;
@@ -158,6 +163,7 @@ TEST_F(GameMovie, LoadsStartsAtTheMusicVolumeDrawsCentredAndFinishes) {
     EXPECT_TRUE(movie.isFinished());
     EXPECT_EQ(movie.stopAndRelease(), 1);
   }
+  EXPECT_EQ(qstl::rng::rand(), firstDraw);
 }
 
 TEST_F(GameMovie, ARowWithoutCaptionsLoadsNoCaptionFile) {
