@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Quarto/QKernel/QKRHeap.h"
 #include "T2DScreen/T2DScreen.h"
 #include "T2QME/windowMessage.h"
 
@@ -23,7 +24,7 @@ namespace T2QME::Movie {
 // The window pane on its arc: at 270 degrees the rest position, at 90 a
 // point 1,000 to the right, between them over the top; a spring follows
 // the arc.
-class WindowPane : public T2DScreen::CallBackNode {
+class WindowPane : public T2DScreen::CallBackNode, public QKRHeapObject {
  public:
   enum Mode : std::int32_t { kHidden = 0, kOpening = 1, kOpen = 2, kClosing = 3, kClosed = 4 };
 
@@ -49,7 +50,7 @@ class WindowPane : public T2DScreen::CallBackNode {
 
 // A blinking A-button pane: once a second while shown, fading in or out
 // over 0.5 s by its mode.
-class AbtnPane : public T2DScreen::CallBackNode {
+class AbtnPane : public T2DScreen::CallBackNode, public QKRHeapObject {
  public:
   enum Mode : std::int32_t { kFadingOut = 0, kFadingIn = 1 };
   void init() override;
@@ -60,7 +61,7 @@ class AbtnPane : public T2DScreen::CallBackNode {
   float mVisibility = 0.0f;
 };
 
-class PodIconScreen : public T2DScreen::Mgr_tuning {
+class PodIconScreen : public T2DScreen::Mgr_tuning, public QKRHeapObject {
  public:
   enum State : std::int32_t { kIdle = -1, kFlyingIn = 0, kArrived = 1, kFlyingOut = 2, kGone = 3 };
   static constexpr std::uint32_t kFlySe = 16391;
@@ -81,7 +82,7 @@ class PodIconScreen : public T2DScreen::Mgr_tuning {
   bool mShown = false;
 };
 
-class MessageWindowScreen : public T2DScreen::Mgr_tuning {};
+class MessageWindowScreen : public T2DScreen::Mgr_tuning, public QKRHeapObject {};
 
 class TControl : public Window::TControl {
  public:
@@ -94,6 +95,7 @@ class TControl : public Window::TControl {
   static constexpr const char* kGoldPodArchive = "new_screen/cmn/gold_pod_for_message_window.szs";
 
   TControl();
+  // The two screens and the window's callback nodes go with the control.
   ~TControl() override;
   bool onInit() override;
   void reset() override;

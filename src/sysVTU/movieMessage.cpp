@@ -252,7 +252,19 @@ void PodIconScreen::update() {
 
 TControl::TControl() = default;
 
-TControl::~TControl() = default;
+TControl::~TControl() {
+  for (AbtnPane*& pane : mAbtnPanes) {
+    if (pane == nullptr) continue;
+    pane->remove();
+    delete pane;
+  }
+  if (mWindowPane != nullptr) {
+    mWindowPane->remove();
+    delete mWindowPane;
+  }
+  delete mWindowScreen;
+  delete mPodScreen;
+}
 
 bool TControl::onInit() {
   Window::TControl::onInit();
