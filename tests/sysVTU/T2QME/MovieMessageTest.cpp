@@ -14,6 +14,7 @@
 #include "Game/GameSystem.h"
 #include "Game/MoviePlayer.h"
 #include "Game/PlayData.h"
+#include "Quarto/Q2D/Q2DGrafContext.h"
 #include "Quarto/Q2D/Q2DPane.h"
 #include "T2QME/messageMgr.h"
 #include "support/layout_writer.h"
@@ -246,6 +247,41 @@ TEST_F(MovieMessage, ASkipResetsTheWindowAndTheGoldPodRestsHigher) {
   EXPECT_EQ(panics_.only(), "");
   EXPECT_NE(LoadResource::gLoadResourceMgr->find(T2QME::Movie::TControl::kGoldPodArchive), nullptr)
       << "the gold pod's archive was loaded";
+}
+
+}  // namespace
+
+namespace {
+
+class MovieMessageWithoutArchives : public message_test::MessageTest {
+ protected:
+  void SetUp() override {
+    MessageTest::SetUp();
+    kit().insertDisc(message_test::discFiles());
+    ASSERT_NE(T2QME::Mgr::create(QKRHeap::getCurrentHeap()), nullptr);
+  }
+  void TearDown() override {
+    QKRDelete(T2QME::Mgr::sInstance);
+    MessageTest::TearDown();
+  }
+};
+
+TEST_F(MovieMessageWithoutArchives, NoWindowArchiveLeavesNoScreensAndNoPodArchiveStops) {
+  T2QME::Movie::TControl control;
+  panics_.messages().clear();
+  ASSERT_TRUE(control.initialize());
+  EXPECT_EQ(control.mWindowScreen, nullptr);
+  EXPECT_EQ(control.mPodScreen, nullptr);
+  EXPECT_EQ(panics_.only(), "new_screen/cmn/pod_for_message_window.szs is not found.\n");
+  // The states still run; nothing is drawn.
+  ASSERT_TRUE(control.selectByText("0123_45"));
+  recorders() = {};
+  EXPECT_TRUE(control.update(pad1_.get(), pad2_.get()));
+  EXPECT_EQ(control.mState, T2QME::Movie::TControl::kOpening);
+  control.update(pad1_.get(), pad2_.get());
+  EXPECT_EQ(control.mState, T2QME::Movie::TControl::kTyping) << "no window pane to wait for";
+  Q2DOrthoGraph graph(0, 0, 640, 480, -1, 1);
+  control.drawDefault(&graph);
 }
 
 }  // namespace
