@@ -45,6 +45,24 @@ void present_modal(std::unique_ptr<Modal> modal) {
   if (pushed != nullptr && !pushed->has_focus()) pushed->focus_default();
 }
 
+// Up and down move the focus among the detail pane's buttons, as they do
+// among the rows of the list.
+void step_detail_focus(Pane& detail, Rml::Event& event) {
+  const NavCommand command = nav_command_of(event);
+  if (command != NavCommand::up && command != NavCommand::down) return;
+  const int from = detail.focused_index();
+  if (from < 0) return;
+  const int direction = command == NavCommand::down ? 1 : -1;
+  const auto& children = detail.children();
+  for (int i = from + direction; i >= 0 && i < static_cast<int>(children.size()); i += direction) {
+    if (children[static_cast<size_t>(i)]->focus()) {
+      play_sound(9);
+      event.StopPropagation();
+      return;
+    }
+  }
+}
+
 void append_save_header(Pane& pane, const std::string& heading, const std::string& small) {
   Rml::Element* header = append_element(pane.element(), "save-header");
   append_element_with_text(header, "heading", heading);
@@ -145,6 +163,7 @@ void SavesWindow::build_content(Rml::Element* content) {
   list->element()->SetClass("list", true);
   Pane* detail = add_pane(content, Pane::Type::plain);
   detail->element()->SetClass("detail", true);
+  detail->listen(nullptr, Rml::EventId::Keydown, [detail](Rml::Event& event) { step_detail_focus(*detail, event); });
 
   const Storage storage = current_storage();
   const SaveList saves = list_saves(storage);

@@ -150,6 +150,19 @@ TEST_F(SavesWindowTest, TheSaveDetailTellsWhatTheSaveIs) {
     EXPECT_NE(detail_button(label), nullptr) << label;
   }
   EXPECT_TRUE(detail_button("Delete Save...")->element()->IsClassSet("danger"));
+
+  // The keys reach every button: right into the pane, then down and up.
+  EXPECT_EQ(focused_text(), "Tufflet 2 save");
+  key(SDLK_RIGHT);
+  EXPECT_EQ(focused_text(), "Export Save...");
+  cues_.clear();
+  for (const char* label : {"Back Up Now", "Open Save Folder", "Delete Save...", "Delete Save..."}) {
+    key(SDLK_DOWN);
+    EXPECT_EQ(focused_text(), label);
+  }
+  key(SDLK_UP);
+  EXPECT_EQ(focused_text(), "Open Save Folder");
+  EXPECT_EQ(cues_, (std::vector<int>{9, 9, 9, 9}));
 }
 
 TEST_F(SavesWindowTest, DataFromDiskShowsLiterally) {
