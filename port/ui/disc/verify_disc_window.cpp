@@ -2,7 +2,6 @@
 // percentage and the time left, the cancel path, and the outcome page with
 // the buttons that fit the outcome.
 #include "qstl/ui/verify_disc_window.h"
-#include "qstl/ui/elements.h"
 
 #include <fmt/format.h>
 
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "qstl/settings/settings.h"
+#include "qstl/ui/elements.h"
 #include "qstl/verify/verification.h"
 #include "skellan/fs/fs.h"
 

@@ -2,8 +2,8 @@
 // automatic backup, open the backups folder, delete it; and "Back Up Now".
 #include <fmt/format.h>
 
-#include "qstl/ui/saves.h"
 #include "qstl/ui/elements.h"
+#include "qstl/ui/saves.h"
 #include "qstl/ui/verify_disc_window.h"
 
 namespace qstl::ui {

@@ -5,8 +5,8 @@
 
 #include <system_error>
 
-#include "qstl/ui/saves.h"
 #include "qstl/ui/elements.h"
+#include "qstl/ui/saves.h"
 #include "qstl/ui/verify_disc_window.h"
 #include "ui/saves/saves_hooks.h"
 #include "vesper/window.h"

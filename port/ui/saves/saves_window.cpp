@@ -6,11 +6,9 @@
 #include <system_error>
 
 #include "qstl/runtime/restart.h"
-#include "qstl/settings/settings.h"
-#include "qstl/ui/saves.h"
 #include "qstl/ui/elements.h"
+#include "qstl/ui/saves.h"
 #include "qstl/ui/settings_window.h"
-#include "qstl/verify/disc_check.h"
 #include "ui/saves/saves_hooks.h"
 #include "vesper/card/card_saves.h"
 
