@@ -4,9 +4,10 @@
 // script moves to the Audio tab with its shoulder button and raises
 // "Master Volume" with the d-pad; Escape closes the window and Quit ends
 // the program. The settings file then holds the new volume, unless the
-// data folder was read-only, when the old file stays as it was. The
-// screens are kept as test-artifacts/settings_prelaunch.png and
-// settings_audio.png.
+// data folder was read-only, when the old file stays as it was. Another
+// run turns "Reduce Motion" on and resets every setting from "Tools". The
+// screens are kept as test-artifacts/settings_prelaunch.png,
+// settings_audio.png, settings_interface.png and settings_reset_modal.png.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -64,6 +65,69 @@ std::string read_text(const std::filesystem::path& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// The program's screen on a private X server: grabs, waits for it to
+// change or to settle, and key presses.
+class Screen {
+ public:
+  explicit Screen(const test_support::XvfbServer& server) : display_(server.display()) {}
+  std::vector<Rgb> grab() const { return test_support::grab_screen(display_, kWidth, kHeight); }
+  // The screen once it stays the same for a poll, within `seconds`.
+  std::vector<Rgb> steady(int seconds, Region region) const {
+    std::vector<Rgb> last = grab();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::vector<Rgb> now = grab();
+      const bool same = !now.empty() && changes(last, now, region) == 0 && drawn_pixels(now) > 50'000;
+      last = std::move(now);
+      if (same) break;
+    }
+    return last;
+  }
+  // The screen once more than `pixels` of the region differ from `from`.
+  std::vector<Rgb> changed_from(const std::vector<Rgb>& from, Region region, size_t pixels, int seconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<Rgb> now = grab();
+    while (std::chrono::steady_clock::now() < deadline && changes(from, now, region) <= pixels) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      now = grab();
+    }
+    return now;
+  }
+  void press(unsigned long key) {
+    keys_ok = test_support::press_key(display_, key, kWidth / 2, kHeight - 8) && keys_ok;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+  bool keys_ok = true;
+
+ private:
+  std::string display_;
+};
+
+// The options of a program run on `server` with its data home and the pad
+// script of the input harness.
+ProcessOptions program_options(const test_support::XvfbServer& server, const std::filesystem::path& scratch,
+                               const std::filesystem::path& data, const std::string& pad_script) {
+  const std::filesystem::path runtime = scratch / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const std::filesystem::path script = scratch / "pad.txt";
+  {
+    std::ofstream out(script);
+    out << pad_script;
+  }
+  ProcessOptions options;
+  options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
+                     {"XDG_DATA_HOME", data.string()},
+                     {"XDG_RUNTIME_DIR", runtime.string()},
+                     {"DISPLAY", server.display()},
+                     {"QSTL_ALLOW_CPU_ADAPTER", "1"},
+                     {"QSTL_TEST_INPUT", script.string()}};
+  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY"};
+  options.timeout_seconds = 240;
+  return options;
+}
+
 struct ProgramRun {
   ProcessResult result;
   std::vector<Rgb> menu, prelaunch, audio;
@@ -79,78 +143,39 @@ ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesys
   ProgramRun run;
   test_support::XvfbServer server(kWidth, kHeight);
   if (!server.ok()) return run;
-  const std::filesystem::path runtime = scratch / "runtime";
-  std::filesystem::create_directories(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   // Late enough that the keys have opened the window: three shoulder
   // presses (Prelaunch to Audio), down into the first row, right once.
-  const std::filesystem::path script = scratch / "pad.txt";
-  {
-    std::ofstream out(script);
-    out << "900 press right_shoulder\n902 release right_shoulder\n"
-           "930 press right_shoulder\n932 release right_shoulder\n"
-           "960 press right_shoulder\n962 release right_shoulder\n"
-           "1000 press dpad_down\n1002 release dpad_down\n"
-           "1040 press dpad_right\n1042 release dpad_right\n";
-  }
-  ProcessOptions options;
-  options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
-                     {"XDG_DATA_HOME", data.string()},
-                     {"XDG_RUNTIME_DIR", runtime.string()},
-                     {"DISPLAY", server.display()},
-                     {"QSTL_ALLOW_CPU_ADAPTER", "1"},
-                     {"QSTL_TEST_INPUT", script.string()}};
-  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY"};
-  options.timeout_seconds = 240;
+  ProcessOptions options = program_options(server, scratch, data,
+                                           "900 press right_shoulder\n902 release right_shoulder\n"
+                                           "930 press right_shoulder\n932 release right_shoulder\n"
+                                           "960 press right_shoulder\n962 release right_shoulder\n"
+                                           "1000 press dpad_down\n1002 release dpad_down\n"
+                                           "1040 press dpad_right\n1042 release dpad_right\n");
   options.held_by_file_permissions = held_by_permissions;
-  auto grab = [&] { return test_support::grab_screen(server.display(), kWidth, kHeight); };
-  auto steady = [&](int seconds, Region region) {
-    std::vector<Rgb> last = grab();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      std::vector<Rgb> now = grab();
-      const bool same = !now.empty() && changes(last, now, region) == 0 && drawn_pixels(now) > 50'000;
-      last = std::move(now);
-      if (same) break;
-    }
-    return last;
-  };
-  auto changed_from = [&](const std::vector<Rgb>& from, Region region, size_t pixels, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    std::vector<Rgb> now = grab();
-    while (std::chrono::steady_clock::now() < deadline && changes(from, now, region) <= pixels) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      now = grab();
-    }
-    return now;
-  };
-  auto press = [&](unsigned long key) {
-    run.keys_ok = test_support::press_key(server.display(), key, kWidth / 2, kHeight - 8) && run.keys_ok;
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  };
+  Screen screen(server);
   options.while_output_held = [&] {
-    run.menu = steady(60, kScreen);
+    run.menu = screen.steady(60, kScreen);
     // Settings is the entry after Play.
-    press(kDown);
-    press(kReturn);
-    run.prelaunch = changed_from(run.menu, kPage, 20'000, 30);
-    run.prelaunch = steady(10, kScreen);
+    screen.press(kDown);
+    screen.press(kReturn);
+    run.prelaunch = screen.changed_from(run.menu, kPage, 20'000, 30);
+    run.prelaunch = screen.steady(10, kScreen);
     run.opened_change = changes(run.menu, run.prelaunch, kPage);
     // The pad's presses come; wait until the page has changed and settled
     // after the last of them.
-    run.audio = changed_from(run.prelaunch, kPage, 20'000, 150);
+    run.audio = screen.changed_from(run.prelaunch, kPage, 20'000, 150);
     std::this_thread::sleep_for(std::chrono::seconds(6));
-    run.audio = steady(20, kScreen);
+    run.audio = screen.steady(20, kScreen);
     run.audio_change = changes(run.prelaunch, run.audio, kPage);
     // Escape closes the window; the start menu's focus is back on
     // Settings, so Quit is one entry down.
-    press(kEscape);
-    steady(10, kScreen);
-    press(kDown);
-    press(kReturn);
+    screen.press(kEscape);
+    screen.steady(10, kScreen);
+    screen.press(kDown);
+    screen.press(kReturn);
   };
   run.result = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true"}, options);
+  run.keys_ok = screen.keys_ok;
   return run;
 }
 
@@ -204,6 +229,87 @@ TEST(SettingsWindow, AReadOnlyDataFolderKeepsTheOldSettingsFile) {
   EXPECT_GT(run.audio_change, 20'000u) << "the pad changed nothing, so nothing was there to save";
   EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
   EXPECT_EQ(read_text(folder / "config.json"), old);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+}
+
+// From the start menu's Settings the pad reaches "Interface" and turns
+// "Reduce Motion" on, then reaches "Tools" and opens "Reset All Settings";
+// confirming resets the setting and keeps the disc path.
+TEST(SettingsWindow, ThePadTurnsReduceMotionOnAndResetAllSettingsPutsItBack) {
+  test_support::ScratchDir scratch("quistal-settings-reset");
+  const std::filesystem::path folder = scratch.path() / "data" / "qstl";
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream out(folder / "config.json");
+    out << "{\n  \"backend.discPath\": \"/discs/missing.iso\",\n  \"interface.presetChosen\": true\n}\n";
+  }
+  test_support::XvfbServer server(kWidth, kHeight);
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  // Six shoulder presses (Prelaunch to Interface), down twice to "Reduce
+  // Motion", south; later two more to Tools, down three times to "Reset
+  // All Settings", south; later right to "Reset" and south.
+  std::string pad;
+  auto at = [&pad](int frame, const char* button) {
+    pad += std::to_string(frame) + " press " + button + "\n" + std::to_string(frame + 2) + " release " + button + "\n";
+  };
+  for (int i = 0; i < 6; ++i) at(900 + 30 * i, "right_shoulder");
+  at(1110, "dpad_down");
+  at(1140, "dpad_down");
+  at(1180, "south");
+  at(1900, "right_shoulder");
+  at(1930, "right_shoulder");
+  at(1980, "dpad_down");
+  at(2010, "dpad_down");
+  at(2040, "dpad_down");
+  at(2080, "south");
+  at(2800, "dpad_right");
+  at(2840, "south");
+  ProcessOptions options = program_options(server, scratch.path(), scratch.path() / "data", pad);
+  options.timeout_seconds = 280;
+  Screen screen(server);
+  std::vector<Rgb> menu, prelaunch, interface_page, modal, after_reset;
+  std::string saved_on_interface;
+  options.while_output_held = [&] {
+    menu = screen.steady(60, kScreen);
+    screen.press(kDown);
+    screen.press(kReturn);
+    prelaunch = screen.changed_from(menu, kPage, 20'000, 30);
+    prelaunch = screen.steady(10, kScreen);
+    interface_page = screen.changed_from(prelaunch, kPage, 20'000, 150);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    interface_page = screen.steady(20, kScreen);
+    // The settings file saves itself a second after a change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    saved_on_interface = read_text(folder / "config.json");
+    modal = screen.changed_from(interface_page, kPage, 20'000, 150);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    modal = screen.steady(20, kScreen);
+    after_reset = screen.changed_from(modal, kPage, 20'000, 150);
+    after_reset = screen.steady(20, kScreen);
+    screen.press(kEscape);
+    screen.steady(10, kScreen);
+    screen.press(kDown);
+    screen.press(kReturn);
+  };
+  const ProcessResult r = test_support::run_process({QUISTAL_EXE}, options);
+  for (const auto& [name, pixels] :
+       {std::pair{"settings_interface.png", &interface_page}, std::pair{"settings_reset_modal.png", &modal}}) {
+    if (!pixels->empty()) {
+      const auto artefact = test_support::artifact_path(name);
+      EXPECT_TRUE(vesper::test::write_png(artefact, *pixels, kWidth, kHeight)) << artefact;
+    }
+  }
+  ASSERT_GT(drawn_pixels(menu), 50'000u) << "nothing showed\n" << r.err;
+  EXPECT_TRUE(screen.keys_ok);
+  EXPECT_GT(changes(prelaunch, interface_page, kPage), 20'000u) << "the pad did not reach Interface";
+  EXPECT_NE(saved_on_interface.find("\"interface.reduceMotion\": true"), std::string::npos) << saved_on_interface;
+  EXPECT_GT(changes(interface_page, modal, kPage), 20'000u) << "the pad did not reach the reset";
+  EXPECT_EQ(r.exit_code, 0) << test_support::ending(r) << "\n" << r.err;
+  const std::string saved = read_text(folder / "config.json");
+  EXPECT_EQ(saved.find("interface.reduceMotion"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"backend.discPath\": \"/discs/missing.iso\""), std::string::npos) << saved;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
   }

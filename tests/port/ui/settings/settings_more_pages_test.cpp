@@ -550,7 +550,18 @@ TEST_F(ResetAllSettings, CancelOrBackChangesNothing) {
 
 TEST_F(ResetAllSettings, ResetKeepsTheDiscAndPresetAndHeldValuesAndSavesOnce) {
   auto& s = qstl::settings();
+  // Held by the environment, the command line and the host of a match,
+  // over values of the player's own. The program's own "--cvar" layer
+  // yields to the player, so it holds nothing a reset must keep: a
+  // command-line layer that locks stands in for it.
+  skellan::config::Layer forced("command line", 150, false);
+  s.audio.musicVolume.set(20, false);
+  s.cheat.daySpeed.set(50, false);
   s.video.vsync.set_on_layer(environment_layer(), false);
+  s.audio.musicVolume.set_on_layer(forced, 40);
+  RunningMatch match;
+  qstl::session::install(&match);
+  ASSERT_TRUE(online_ui::apply_host_settings_text("{\"cheat.daySpeed\": 300}"));
   Modal* modal = open_modal();
   ASSERT_NE(modal, nullptr);
   EXPECT_EQ(text_of(modal->action_buttons()[1]->element()), "Reset");
@@ -565,18 +576,37 @@ TEST_F(ResetAllSettings, ResetKeepsTheDiscAndPresetAndHeldValuesAndSavesOnce) {
   for (const SettingBinding& binding : settings_env_overrides()) {
     if (binding.var == &s.backend.discPath || binding.var == &s.backend.discVerification ||
         binding.var == &s.backend.discFingerprint || binding.var == &s.interface.presetChosen ||
-        binding.var == &s.video.vsync) {
+        binding.var->is_locked()) {
       continue;
     }
     EXPECT_FALSE(differs_from_default(*binding.var)) << binding.var->key();
   }
   EXPECT_EQ(s.online.playerName.get(), "");
   EXPECT_EQ(s.interface.lastSeenVersion.get(), "");
-  // The environment's value and its lock stay.
-  EXPECT_FALSE(s.video.vsync.get());
-  EXPECT_TRUE(s.video.vsync.is_locked());
-  // The Developer rows go on the next update.
-  ASSERT_TRUE(window_->select_tab("Tools") || window_->current_tab() == "Tools");
+  // A held setting keeps its override's value and its lock note.
+  struct Held {
+    const char* tab;
+    const char* label;
+    std::string shown, note;
+  };
+  const Held held[] = {
+      {"Video", "VSync", "Off", "Set by the environment variable <b>QSTL_VSYNC</b>. Remove it to change this here."},
+      {"Audio", "Music Volume", "40%", "Set by command line."},
+      {"Cheats", "Day Speed", "300%", "Set by the host of this online game."},
+  };
+  for (const Held& h : held) {
+    ASSERT_TRUE(window_->select_tab(h.tab));
+    frame();
+    EXPECT_EQ(value(h.label), h.shown) << h.label;
+    EXPECT_NE(help_of(h.label).find(help_note("lock", kIconLock, h.note)), std::string::npos) << h.label;
+  }
+  // Once the holds go, the player's own values are gone too.
+  online_ui::release_host_settings();
+  forced.release(s.audio.musicVolume);
+  EXPECT_EQ(s.cheat.daySpeed.get(), 100);
+  EXPECT_EQ(s.audio.musicVolume.get(), 100);
+  ASSERT_TRUE(window_->select_tab("Tools"));
+  // The Developer rows went on the update after the reset.
   frame();
   EXPECT_EQ(row("Log Detail"), nullptr);
   // The file written parses back to the values in effect.
