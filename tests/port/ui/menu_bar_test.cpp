@@ -2,7 +2,8 @@
 // bar's entries in order and availability, the menu key, back and Resume
 // open and close it, the arrows move along it and confirm runs an entry;
 // "Reset Game" asks first; "Reset All Controls" asks with its own texts and
-// puts the bindings back; the start-menu layer installs and drives it.
+// puts the bindings back; "Settings" opens the in-game settings window; the
+// start-menu layer installs and drives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "qstl/runtime/game_loop_hooks.h"
 #include "qstl/ui/menu_bar.h"
 #include "qstl/ui/menu_entries.h"
+#include "qstl/ui/settings_window.h"
 #include "qstl/ui/window.h"
 #include "vesper/input/bindings.h"
 
@@ -193,6 +195,22 @@ TEST_F(InGameUi, ArrowsWalkTheTabsRoundTheEndsAndConfirmRunsTheEntry) {
   EXPECT_EQ(g_extra_runs, 1);
   EXPECT_EQ(cues_, std::vector<int>{1});
   EXPECT_TRUE(bar_->is_open()) << "an entry that opens nothing leaves the bar open";
+}
+
+TEST_F(InGameUi, TheSettingsEntryOpensTheInGameSettingsWindow) {
+  open_bar();
+  ASSERT_TRUE(tab("settings")->focus());
+  key(SDLK_RETURN);
+  frame();
+  SettingsWindow* window = launcher::live::find_settings_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->from_start_menu);
+  EXPECT_EQ(window->tab_names(), (std::vector<std::string>{"Video", "Input", "Audio", "Gameplay", "Cheats",
+                                                           "Interface", "Online", "Tools"}));
+  EXPECT_EQ(window->current_tab(), "Video");
+  window->request_close();
+  frame();
+  EXPECT_EQ(launcher::live::find_settings_window(), nullptr);
 }
 
 TEST_F(InGameUi, ResetGameAsksFirstAndResetsOnlyOnReset) {
