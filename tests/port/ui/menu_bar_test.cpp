@@ -208,7 +208,9 @@ TEST_F(InGameUi, TheSettingsEntryOpensTheInGameSettingsWindow) {
   EXPECT_EQ(window->tab_names(), (std::vector<std::string>{"Video", "Input", "Audio", "Gameplay", "Cheats",
                                                            "Interface", "Online", "Tools"}));
   EXPECT_EQ(window->current_tab(), "Video");
-  window->request_close();
+  // Closed without the restart prompt, which a change of an earlier test
+  // of the run could bring.
+  window->hide(true);
   frame();
   EXPECT_EQ(launcher::live::find_settings_window(), nullptr);
 }
