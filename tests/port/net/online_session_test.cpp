@@ -364,6 +364,64 @@ TEST_F(OnlineSession, AReportThatCannotBeWrittenSaysSo) {
   EXPECT_EQ(path, env.report_folder + "desync-local-t7.txt (could not be written)");
 }
 
+// A lobby client that stays connecting: nothing ever answers.
+class SilentLobby final : public net::LobbyClient {
+ public:
+  void create_session(const std::string&, int) override {}
+  void join_session(const std::string&, const std::string&, bool) override {}
+  void signal(std::uint32_t, const std::string&, const std::string&) override {}
+  void kick(std::uint32_t, bool) override {}
+  void leave() override {}
+  void poll(std::vector<net::LobbyEvent>&) override {}
+  bool connected() override { return false; }
+};
+
+TEST_F(OnlineSession, CreateAndJoinFromTheWindows) {
+  std::string error;
+  qstl::online::set_defaults("", "Dee");
+  EXPECT_FALSE(online::join("ABCD-EFGU", false, "", error));
+  EXPECT_EQ(error, "That code isn't valid. Codes look like ABCD-EFGH.");
+  EXPECT_FALSE(online::create(online::Config{}, "", error));
+  EXPECT_EQ(error, "No lobby server is set. Choose one in Settings \u203a Online.");
+  EXPECT_FALSE(online::join("ABCD-EFGH", false, "", error));
+  EXPECT_EQ(error, "No lobby server is set. Choose one in Settings \u203a Online.");
+
+  // A server URL the client refuses leaves no session.
+  qstl::online::set_defaults("ftp://lobby.example", "Dee");
+  EXPECT_FALSE(online::create(online::Config{}, "", error));
+  EXPECT_EQ(error, "The server URL must start with https:// (or http:// for a server on this computer).");
+  EXPECT_EQ(current_session(), nullptr);
+  EXPECT_FALSE(online::active());
+
+  SessionEnv windows = env;
+  windows.make_lobby = [](const net::LobbyOptions&, std::string&) { return std::make_unique<SilentLobby>(); };
+  set_default_env(windows);
+  qstl::online::set_defaults("https://lobby.example", "Dee");
+  online::Config config;
+  config.mode = 1;
+  config.stage = 3;
+  ASSERT_TRUE(online::create(config, "pw", error)) << error;
+  ASSERT_NE(current_session(), nullptr);
+  EXPECT_EQ(current_session()->role(), role_host);
+  EXPECT_EQ(current_session()->config().mode, 1);
+  EXPECT_EQ(current_session()->config().password, "pw");
+  ASSERT_TRUE(frames_until([&] { return online::snapshot().phase == 1; }));
+  EXPECT_EQ(online::snapshot().status_text, "Connecting to the lobby server\u2026");
+  EXPECT_TRUE(online::active());
+  EXPECT_FALSE(online::create(config, "", error));
+  EXPECT_EQ(error, "Leave the current game first.");
+  // A leaving session no longer refuses: a join replaces it.
+  current_session()->ui_leave();
+  ASSERT_TRUE(online::join("abcd efgh", true, "", error)) << error;
+  EXPECT_EQ(current_session()->role(), role_join);
+  EXPECT_EQ(current_session()->config().join_code, "ABCDEFGH");
+  EXPECT_TRUE(current_session()->config().spectate);
+  online::leave();
+  online::wait_closed(1000);
+  EXPECT_EQ(current_session(), nullptr);
+  qstl::online::set_defaults("", "");
+}
+
 TEST(OnlineTexts, CodesFailuresAndExitCodes) {
   EXPECT_EQ(format_lobby_code("ABCDEFGH"), "ABCD-EFGH");
   EXPECT_EQ(format_lobby_code("ABCD-EFGH"), "ABCD-EFGH");
