@@ -44,6 +44,7 @@ struct LobbyTestServer::State {
   std::uint16_t port = 0;
   std::atomic<bool> stopping{false};
   std::atomic<Fault> fault{Fault::none};
+  std::atomic<bool> announce_leaves{true};
   std::thread accept_thread;
   mutable std::mutex mutex;
   std::vector<std::thread> threads;                          // GUARDED_BY(mutex)
@@ -130,6 +131,7 @@ struct LobbyTestServer::State {
     c.joined = false;
     members.erase(c.member);
     names.erase(c.member);
+    if (!announce_leaves.load()) return;
     const json out = {{"t", "member_left"}, {"member", c.member}, {"reason", reason}};
     for (auto& [member, other] : members) {
       std::lock_guard lock(other->mutex);
@@ -261,6 +263,7 @@ LobbyTestServer::~LobbyTestServer() {
 std::uint16_t LobbyTestServer::port() const { return state_->port; }
 std::string LobbyTestServer::url() const { return "http://127.0.0.1:" + std::to_string(state_->port); }
 void LobbyTestServer::set_fault(Fault fault) { state_->fault.store(fault); }
+void LobbyTestServer::set_announce_leaves(bool announce) { state_->announce_leaves.store(announce); }
 
 void LobbyTestServer::close_lobby(const std::string& reason) {
   std::lock_guard lock(state_->mutex);

@@ -26,6 +26,9 @@ class LobbyTestServer {
   std::string url() const;
   // Applies to connections accepted from now on.
   void set_fault(Fault fault);
+  // Off: a member whose connection ends leaves without a member_left
+  // message, as when a server has not noticed yet.
+  void set_announce_leaves(bool announce);
   // Sends every member "closed" with the reason and closes their
   // connections.
   void close_lobby(const std::string& reason);
