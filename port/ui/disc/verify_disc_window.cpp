@@ -269,7 +269,10 @@ bool open_verify_disc_window(std::string path, std::function<void(uint32_t)> on_
   if (!job) return false;
   auto window = std::make_unique<VerifyDiscWindow>(std::move(job), std::move(on_done));
   play_sound(6);
-  push_document(std::move(window), true, false);
+  // The window covers the document below, which resumes when it closes.
+  Document* below = top_interactive_document();
+  Document* pushed = push_document(std::move(window), true, false);
+  if (below != nullptr && below != pushed) below->suspend();
   if (Document* top = top_interactive_document()) top->focus_default();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,23 @@ TEST_F(VerifyDisc, DestroyingARunningWindowJoinsTheRealWorker) {
   running.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   EXPECT_FALSE(verify_disc_window_exists());
+}
+
+TEST_F(VerifyDisc, TheRealWorkerEndsOnTheOutcomePage) {
+  test_support::DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2");
+  const std::vector<uint8_t> image = builder.build();
+  std::ofstream(disc_, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
+                                               static_cast<std::streamsize>(image.size()));
+  verify_testing::set_job_starter({});
+  ASSERT_TRUE(open_verify_disc_window({}, {}));
+  // The worker's own thread: wait for it without a clock, then one frame.
+  for (int i = 0; i < 2000 && window() != nullptr && window()->running(); ++i) {
+    std::this_thread::yield();
+    frame();
+  }
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(title(), "Disc doesn't match");
 }
 
 TEST(SizeText, BinaryUnitsWithTheCallersDecimals) {

@@ -1,0 +1,164 @@
+// The saves window reached from the program: on a display (Xvfb, lavapipe)
+// with a synthetic disc of the supported edition chosen and a VTI folder
+// holding one save, the settings window's "Save Manager" opens the saves
+// window and "Back Up Now" makes one backup; the program then quits. The
+// screen is kept as test-artifacts/saves_window.png.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../../vesper/gpu/png_artifact.h"
+#include "support/artifacts.h"
+#include "support/disc_image_builder.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+#include "support/xvfb_server.h"
+
+namespace {
+
+using test_support::ProcessOptions;
+using test_support::ProcessResult;
+using test_support::Rgb;
+
+constexpr int kWidth = 1280, kHeight = 1024;
+// X keysyms.
+constexpr unsigned long kDown = 0xff54, kRight = 0xff53, kReturn = 0xff0d, kEscape = 0xff1b;
+
+size_t changes(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  size_t changed = 0;
+  for (size_t i = 0; i < a.size(); ++i) changed += a[i] == b[i] ? 0 : 1;
+  return changed;
+}
+
+size_t drawn_pixels(const std::vector<Rgb>& pixels) {
+  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
+    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
+  }));
+}
+
+std::vector<uint8_t> one_block_save() {
+  std::vector<uint8_t> save(64 + 8192, 0);
+  const std::string head = "ZTKE99";
+  std::copy(head.begin(), head.end(), save.begin());
+  const std::string name = "Tufflet2_SaveData";
+  std::copy(name.begin(), name.end(), save.begin() + 8);
+  save[57] = 1;
+  for (int i = 60; i < 64; ++i) save[static_cast<size_t>(i)] = 0xFF;
+  return save;
+}
+
+struct ProgramRun {
+  ProcessResult result;
+  std::vector<Rgb> menu, shot;
+  bool keys_ok = true;
+  std::filesystem::path data;
+};
+
+// Runs the program with a synthetic disc of the supported edition chosen,
+// the live background off (so the game does not boot behind the menu) and
+// a VTI folder holding one save. A relaunch position opens the settings
+// window over the start menu on "Prelaunch" with `row` focused; `keys` then
+// run (the screen is kept after the first `shot_after` of them), and
+// Escape twice, Down twice and Return close the window and choose Quit.
+ProgramRun run_program(const std::filesystem::path& scratch, const std::string& row,
+                       const std::vector<std::pair<unsigned long, int>>& keys, size_t shot_after) {
+  ProgramRun run;
+  run.data = scratch / "data";
+  const std::filesystem::path card = run.data / "qstl" / "USA" / "Card A";
+  std::filesystem::create_directories(card);
+  test_support::write_file((card / "99-ZTKE-Tufflet2_SaveData.vti").string(), one_block_save());
+  test_support::DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2");
+  builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+  const std::filesystem::path disc = scratch / "Tufflet 2.iso";
+  test_support::write_file(disc.string(), builder.build());
+  const std::filesystem::path runtime = scratch / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+
+  test_support::XvfbServer server(kWidth, kHeight);
+  if (!server.ok()) return run;
+  ProcessOptions options;
+  options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
+                     {"XDG_DATA_HOME", run.data.string()},
+                     {"XDG_RUNTIME_DIR", runtime.string()},
+                     {"DISPLAY", server.display()},
+                     {"QSTL_ALLOW_CPU_ADAPTER", "1"},
+                     {"QSTL_RESUME", "tab=Prelaunch;key=row:" + row + ";scroll=0"}};
+  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY", "QSTL_TEST_INPUT"};
+  options.timeout_seconds = 200;
+  auto grab = [&] { return test_support::grab_screen(server.display(), kWidth, kHeight); };
+  auto steady = [&](int seconds) {
+    std::vector<Rgb> last = grab();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::vector<Rgb> now = grab();
+      const bool same = !now.empty() && changes(last, now) == 0 && drawn_pixels(now) > 50'000;
+      last = std::move(now);
+      if (same) break;
+    }
+    return last;
+  };
+  auto press = [&](unsigned long key, int wait_ms) {
+    run.keys_ok = test_support::press_key(server.display(), key, kWidth - 8, kHeight / 2) && run.keys_ok;
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+  };
+  options.while_output_held = [&] {
+    run.menu = steady(60);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    for (size_t i = 0; i < keys.size(); ++i) {
+      press(keys[i].first, keys[i].second);
+      if (i + 1 == shot_after) run.shot = steady(5);
+    }
+    press(kEscape, 3000);
+    press(kEscape, 4000);
+    press(kDown, 1500);
+    press(kDown, 1500);
+    press(kReturn, 1500);
+  };
+  run.result = test_support::run_process({QUISTAL_EXE, "--cvar", "interface.presetChosen=true", "--cvar",
+                                          "interface.liveBackground=false", "--cvar", "backend.discPath=" + disc.string()},
+                                         options);
+  return run;
+}
+
+void keep_screen(const char* name, const std::vector<Rgb>& pixels) {
+  if (pixels.empty()) return;
+  const auto artefact = test_support::artifact_path(name);
+  EXPECT_TRUE(vesper::test::write_png(artefact, pixels, kWidth, kHeight)) << artefact;
+}
+
+// "Save Manager" opens the saves window with the save selected; the keys go
+// right into its detail and down to "Back Up Now", press it, close the
+// result and the window.
+TEST(SavesWindow, OpensFromTheSettingsAndBacksUpTheSave) {
+  test_support::ScratchDir scratch("quistal-saves");
+  const ProgramRun run = run_program(scratch.path(), "Save Manager",
+                                     {{kReturn, 4000}, {kRight, 1500}, {kDown, 1500}, {kReturn, 3000}, {kReturn, 3000}},
+                                     1);
+  keep_screen("saves_window.png", run.shot);
+  ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
+  EXPECT_TRUE(run.keys_ok);
+  EXPECT_GT(changes(run.menu, run.shot), 20'000u) << "Save Manager opened nothing";
+  EXPECT_NE(run.result.err.find("qstl: settings: restored tab=Prelaunch key=row:Save Manager focused=1"),
+            std::string::npos)
+      << run.result.err;
+  EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
+  std::vector<std::string> backups;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(run.data / "qstl" / "backups", ec), end; !ec && it != end; ++it) {
+    backups.push_back(it->path().filename().string());
+  }
+  ASSERT_EQ(backups.size(), 1u) << run.result.err;
+  EXPECT_TRUE(std::filesystem::exists(run.data / "qstl" / "backups" / backups[0] / "99-ZTKE-Tufflet2_SaveData.vti"));
+}
+
+}  // namespace
