@@ -2,6 +2,8 @@
 // synchronous disc wait.
 #include "qstl/game_hooks.h"
 
+#include <SDL3/SDL_timer.h>
+
 #include <cstdio>
 
 #include "qstl/harness.h"
@@ -38,6 +40,14 @@ bool session_live() {
 }
 
 }  // namespace
+
+double counter_seconds(std::uint64_t counts, std::uint64_t frequency) {
+  if (frequency == 0) return 0.0;
+  return static_cast<double>(counts / frequency) +
+         static_cast<double>(qstl::frame::counter_to_ns(counts % frequency, frequency)) / 1e9;
+}
+
+double now_seconds() { return counter_seconds(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()); }
 
 void set_early_update_runner(EarlyUpdateRunner runner) { record().runner = runner; }
 

@@ -11,6 +11,7 @@
 #include "qstl/harness.h"
 #include "qstl/session/game_thread.h"
 #include "qstl/session/harness_options.h"
+#include "qstl/session/test_aids.h"
 #include "session/run_state.h"
 
 namespace qstl::harness {
@@ -343,8 +344,8 @@ void ensure_config() {
 }
 
 void read_options(int argc, char** argv) {
-  // Step 1, the random-number self-test of QSTL_RNG_SELFTEST, joins here
-  // with the test aids.
+  // The self-test reads nothing but the environment and ends the process.
+  if (env_flag("QSTL_RNG_SELFTEST")) rng_selftest();
   RunState& s = run_state();
   if (s.built) {
     // A query that ran before main built the configuration from the

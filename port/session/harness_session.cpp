@@ -12,6 +12,7 @@
 #include "qstl/harness.h"
 #include "qstl/os/rng.h"
 #include "qstl/session/game_thread.h"
+#include "qstl/session/test_aids.h"
 #include "session/run_state.h"
 
 namespace qstl::harness {
@@ -209,6 +210,7 @@ void end_session() {
   s.session_running = false;
   s.session_ended = true;
   net_log("session end ticks=%u lines=%u final=%08x", s.tick, s.lines, ~s.running_crc);
+  perf_summary();
   qstl::rng::set_session(false);
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);

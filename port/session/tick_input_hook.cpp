@@ -12,6 +12,7 @@
 #include "qstl/runtime/frame.h"
 #include "qstl/session/game_thread.h"
 #include "qstl/session/tick_record.h"
+#include "qstl/session/test_aids.h"
 #include "session/harness_testing.h"
 #include "session/run_state.h"
 
@@ -273,7 +274,10 @@ std::uint8_t replay_event() {
 
 extern "C" {
 
-void t2_net_nonsim_enter() { ++qstl::harness::run_state().nonsim_depth; }
+void t2_net_nonsim_enter() {
+  ++qstl::harness::run_state().nonsim_depth;
+  qstl::harness::perf_mark_interrupted();
+}
 
 void t2_net_nonsim_leave() {
   using namespace qstl::harness;

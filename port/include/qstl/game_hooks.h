@@ -51,6 +51,12 @@ void section_nonsim_leave();
 // whether it is the game's main thread.
 void dvd_wait(bool (*done)(void* request), void* request, bool on_main_thread);
 
+// The host's high-resolution counter in seconds. `counter_seconds` is its
+// conversion: the whole seconds and the remainder are taken apart first, so
+// nothing overflows for counters of any rate that have run for years.
+double now_seconds();
+double counter_seconds(std::uint64_t counts, std::uint64_t frequency);
+
 // Puts every record back to its start state (tests).
 void reset_for_test();
 

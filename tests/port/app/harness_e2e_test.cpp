@@ -90,3 +90,14 @@ TEST_F(HarnessProgram, UnusableHarnessOptionsExitTwoBeforeTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HarnessProgram, RandomNumberSelftestRunsOnTheBareProgram) {
+  const ProcessResult r = run({}, {{"QSTL_RNG_SELFTEST", "1"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("FAILED"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("qstl: net: rng selftest PASS\n"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -124,3 +124,33 @@ TEST_F(GameHooks, InAHarnessRunTheDiscWaitHoldsUntilTheJobIsDone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counter values above 2^40 at each rate: whole seconds plus a remainder
+// that shows the fraction survives (an all-in-one multiply by 10^9 would
+// overflow for the last three).
+TEST(GameHooksClock, CounterSecondsStayExactAtEveryRate) {
+  struct Case {
+    std::uint64_t counts;
+    std::uint64_t frequency;
+    double seconds;
+  };
+  const Case cases[] = {
+      {24'000'000ull * 50'000 + 12'000'000, 24'000'000, 50'000.5},
+      {10'000'000ull * 200'000 + 2'500'000, 10'000'000, 200'000.25},
+      {1'000'000'000ull * 1'100 + 125'000'000, 1'000'000'000, 1'100.125},
+      {(1ull << 41) + 250'000'000, 1'000'000'000, 2'199.273255552},
+      {3'000'000'000ull * 400 + 750'000'000, 3'000'000'000, 400.25},
+      {3'000'000'000ull * 86'400 * 365 + 1'500'000'000, 3'000'000'000, 31'536'000.5},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(c.counts, 1ull << 40);
+    EXPECT_NEAR(qstl::game_hooks::counter_seconds(c.counts, c.frequency), c.seconds, 1e-9)
+        << c.counts << " at " << c.frequency;
+  }
+  EXPECT_EQ(qstl::game_hooks::counter_seconds(5, 0), 0.0);
+  EXPECT_GT(qstl::game_hooks::now_seconds(), 0.0);
+}
+
+}  // namespace
