@@ -1,6 +1,6 @@
-// The checksum log's header, light (L) and end (E) lines, their running
-// checksum and the verify run against an earlier log. Everything here runs
-// with the harness mutex held.
+// The checksum log's header, full (C), light (L) and end (E) lines, their
+// running checksum and the verify run against an earlier log. Everything
+// here except the C line's entry points runs with the harness mutex held.
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -9,6 +9,7 @@
 
 #include "qstl/harness.h"
 #include "qstl/os/rng.h"
+#include "qstl/session/state_checksum.h"
 #include "qstl/session/game_thread.h"
 #include "session/run_state.h"
 
@@ -130,6 +131,38 @@ void write_end_line() {
   write_log_line(line);
 }
 
+bool checksum_due() {
+  ensure_config();
+  const RunState& s = run_state();
+  if (!s.harness_active || !s.session_running || s.crash_stopped.load() || s.tick == 0) return false;
+  if (qstl::session::match_started()) return s.tick % 30 == 0;
+  const std::uint32_t interval = s.config.checksum_interval;
+  return (s.checksum_file != nullptr || s.verify_file != nullptr) && interval != 0 && s.tick % interval == 0;
+}
+
+void log_checksum(const qstl::checksum::StateHashes* hashes) {
+  ensure_config();
+  RunState& s = run_state();
+  if (hashes == nullptr || !s.harness_active) return;
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.session_running || s.crash_stopped.load() || !lines_wanted()) return;
+  if (s.tick == s.last_logged_tick) return;
+  const qstl::checksum::StateHashes& h = *hashes;
+  const std::uint32_t value = qstl::checksum::tick_checksum(s.tick, h);
+  s.running_crc = crc_feed(s.running_crc, value);
+  ++s.lines;
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "C %u %08x rng=%08x navi=%08x tuff=%08x enemy=%08x pellet=%08x time=%08x mode=%08x cam=%08x "
+                "n=%u/%u/%u/%u",
+                s.tick, value, h.rng, h.navi, h.tuff, h.enemy, h.pellet, h.time, h.mode, h.cam,
+                static_cast<unsigned>(h.n_navi), static_cast<unsigned>(h.n_tuff), static_cast<unsigned>(h.n_enemy),
+                static_cast<unsigned>(h.n_pellet));
+  s.last_logged_tick = s.tick;
+  write_log_line(line);
+  remember_line(value, line);
+}
+
 std::vector<std::string> last_lines() {
   RunState& s = run_state();
   const std::lock_guard<std::mutex> lock(s.mutex);
@@ -137,3 +170,15 @@ std::vector<std::string> last_lines() {
 }
 
 }  // namespace qstl::harness
+
+namespace qstl::checksum {
+
+std::uint32_t tick_checksum(std::uint32_t tick, const StateHashes& h) {
+  std::uint32_t reg = 0xFFFFFFFFu;
+  for (const std::uint32_t word : {tick, h.rng, h.navi, h.tuff, h.enemy, h.pellet, h.time, h.mode, h.cam}) {
+    reg = qstl::harness::crc_feed(reg, word);
+  }
+  return ~reg;
+}
+
+}  // namespace qstl::checksum

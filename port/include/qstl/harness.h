@@ -21,6 +21,10 @@
 
 struct PadStatus;
 
+namespace qstl::checksum {
+struct StateHashes;
+}
+
 namespace qstl::harness {
 
 // Reads the harness environment and command line, publishes the
@@ -108,6 +112,10 @@ std::uint8_t replay_event();
 // the log being written, and the hash of this program's executable.
 void set_content(const std::array<std::uint8_t, 32>* mods_digest, const std::string* mods_text);
 std::string record_path();
+// Whether this game-section tick is checksummed, and the C line of a
+// filled state record (nothing for null).
+bool checksum_due();
+void log_checksum(const qstl::checksum::StateHashes* hashes);
 // The checksum lines an online match keeps in memory, oldest first.
 std::vector<std::string> last_lines();
 std::uint64_t build_hash();
