@@ -101,3 +101,17 @@ TEST_F(HarnessProgram, RandomNumberSelftestRunsOnTheBareProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HarnessProgram, MultiCaptainSelftestGroupsRunBeforeAnythingElse) {
+  for (const char* group : {"core", "tuff", "vs", "view"}) {
+    const ProcessResult r = run({}, {{"QSTL_NPLAYER_SELFTEST", group}});
+    EXPECT_EQ(r.exit_code, 0) << group << r.err;
+    const std::string line = std::string("qstl: nplayer selftest ") + group + " PASS\n";
+    // The tuff group reports on standard error, the others on standard output.
+    EXPECT_EQ(std::string(group) == "tuff" ? r.err : r.out, line) << group;
+  }
+}
+
+}  // namespace
