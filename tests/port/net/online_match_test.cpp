@@ -274,6 +274,34 @@ TEST_F(OnlineMatch, HostAndGuestMeetPlayInLockstepAndStopAtADesync) {
   EXPECT_TRUE(host.has("summary ticks="));
 }
 
+TEST_F(OnlineMatch, AFinishedGuestLeavesWithoutWaiting) {
+  OnlineConfig hc;
+  hc.host = true;
+  hc.ready = true;
+  hc.net_mode = 1;
+  Player& host = add(role_host, hc, 0);
+  ASSERT_TRUE(until([&] { return lobby.called(0, "create"); }));
+  lobby.push(0, created_event());
+  ASSERT_TRUE(until([&] { return host.session->status_copy().phase == 2; }));
+  OnlineConfig gc;
+  gc.join_code = "ABCDEFGH";
+  gc.net_mode = 1;
+  gc.ready = true;
+  Player& guest = add(role_join, gc, 1);
+  lobby.boxes[1].member = 5;
+  ASSERT_TRUE(until([&] { return lobby.called(1, "join"); }));
+  lobby.push(1, joined_event(5, 0x99));
+  lobby.push(0, member_event(LobbyEvent::Type::member_joined, 5, 0x99));
+  host.limit = guest.limit = 60;
+  ASSERT_TRUE(until([&] { return host.done && guest.done; }, 20s)) << guest.dump();
+  const auto before = std::chrono::steady_clock::now();
+  guest.session->end_of_run(true, 60);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  EXPECT_FALSE(guest.has("the match is over; waiting"));
+  EXPECT_TRUE(guest.has("session end reason=left"));
+  ASSERT_TRUE(until([&] { return host.has("peer 5 said bye (reason 2)"); })) << host.dump();
+}
+
 TEST_F(OnlineMatch, LobbyEndingsBeforeTheMatch) {
   struct Case {
     const char* name;
