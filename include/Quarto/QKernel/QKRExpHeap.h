@@ -74,6 +74,12 @@ class QKRExpHeap : public QKRHeap {
   // 0 best fit (the default), anything else first fit; head allocation only.
   void setAllocMode(std::uint8_t mode) { mAllocMode = mode; }
   bool isRoot() const { return mIsRoot != 0; }
+  // Chooses blocks and insertion points by walking the free list instead of
+  // through the index (the same choices, slower); for cross-checks.
+  void useFreeListWalk(bool walk) { mWalkFreeList = walk; }
+
+  // The host index over the free list (defined with the heap).
+  struct FreeIndex;
   CMemBlock* getFreeListHead() const { return mFreeHead; }
   CMemBlock* getUsedListHead() const { return mUsedHead; }
 
@@ -104,10 +110,12 @@ class QKRExpHeap : public QKRHeap {
   bool dumpList(bool sorted);
 
   std::uint8_t mAllocMode = 0;
+  bool mWalkFreeList = false;
   std::uint8_t mCurrentGroupId = 0xFF;
   std::uint8_t mIsRoot = 0;
   CMemBlock* mFreeHead = nullptr;
   CMemBlock* mFreeTail = nullptr;
   CMemBlock* mUsedHead = nullptr;
   CMemBlock* mUsedTail = nullptr;
+  FreeIndex* mIndex = nullptr;
 };

@@ -3,7 +3,14 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 
 #include <cstring>
+#include <map>
+#include <memory>
+#include <memory_resource>
+#include <mutex>
 #include <new>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "Quarto/QUtility/QUTConsole.h"
 #include "qstl/fatal.h"
@@ -24,14 +31,81 @@ std::uint32_t padTo(std::uintptr_t a, std::uint32_t alignment) {
 
 }  // namespace
 
+// The free blocks by size then address (best fit is the first entry at or
+// above the size) and by address (a freed block's neighbours in the list).
+// Entries are keyed by the size recorded at insertion, so a block whose
+// header has changed is still found and dropped.
+struct QKRExpHeap::FreeIndex {
+  std::pmr::unsynchronized_pool_resource pool;
+  std::pmr::map<std::uintptr_t, std::uint32_t> byAddr{&pool};
+  std::pmr::set<std::pair<std::uint32_t, std::uintptr_t>> bySize{&pool};
+
+  void clear() {
+    byAddr.clear();
+    bySize.clear();
+  }
+  void drop(const Block* b) {
+    const auto it = byAddr.find(addr(b));
+    if (it == byAddr.end()) return;
+    bySize.erase({it->second, it->first});
+    byAddr.erase(it);
+  }
+  // Enters `b` with its current size, replacing an older entry.
+  void put(const Block* b) {
+    const auto [it, added] = byAddr.try_emplace(addr(b), b->mSize);
+    if (!added) {
+      if (it->second == b->mSize) return;
+      bySize.erase({it->second, it->first});
+      it->second = b->mSize;
+    }
+    bySize.emplace(b->mSize, addr(b));
+  }
+};
+
+namespace {
+
+// The heap objects live in console memory, which may be dropped without
+// destruction, so each heap's index is owned here by the heap's address and
+// reset when a heap is built there again.
+struct IndexRegistry {
+  std::mutex mutex;
+  std::unordered_map<const void*, std::unique_ptr<QKRExpHeap::FreeIndex>> byHeap;
+};
+
+IndexRegistry& indexRegistry() {
+  static auto* registry = new IndexRegistry;  // outlives heaps destroyed at exit
+  return *registry;
+}
+
+QKRExpHeap::FreeIndex* acquireFreeIndex(const void* heap) {
+  IndexRegistry& registry = indexRegistry();
+  std::lock_guard lock(registry.mutex);
+  auto& slot = registry.byHeap[heap];
+  if (slot == nullptr) slot = std::make_unique<QKRExpHeap::FreeIndex>();
+  slot->clear();
+  return slot.get();
+}
+
+void releaseFreeIndex(const void* heap) {
+  IndexRegistry& registry = indexRegistry();
+  std::lock_guard lock(registry.mutex);
+  registry.byHeap.erase(heap);
+}
+
+}  // namespace
+
 static_assert(sizeof(QKRExpHeap) <= QKRExpHeap::kObjectReserve);
 
 QKRExpHeap::QKRExpHeap(void* start, std::uint32_t size, QKRHeap* parent, bool errorFlag)
-    : QKRHeap(start, size, parent, errorFlag) {
+    : QKRHeap(start, size, parent, errorFlag), mIndex(acquireFreeIndex(this)) {
   initFreeBlock();
 }
 
-QKRExpHeap::~QKRExpHeap() { disposeAll(); }
+QKRExpHeap::~QKRExpHeap() {
+  disposeAll();
+  releaseFreeIndex(this);
+  mIndex = nullptr;
+}
 
 void QKRExpHeap::initFreeBlock() {
   Block* block = reinterpret_cast<Block*>(mStart);
@@ -45,6 +119,8 @@ void QKRExpHeap::initFreeBlock() {
   mFreeTail = block;
   mUsedHead = nullptr;
   mUsedTail = nullptr;
+  mIndex->clear();
+  mIndex->put(block);
 }
 
 QKRExpHeap* QKRExpHeap::createRoot(int maxHeaps, bool errorFlag) {
@@ -120,6 +196,7 @@ void QKRExpHeap::setFreeBlock(Block* block, Block* prev, Block* next) {
   if (prev != nullptr) prev->mNext = block; else mFreeHead = block;
   if (next != nullptr) next->mPrev = block; else mFreeTail = block;
   block->mMagic = 0;
+  mIndex->put(block);
 }
 
 void QKRExpHeap::removeFreeBlock(Block* block) {
@@ -127,6 +204,7 @@ void QKRExpHeap::removeFreeBlock(Block* block) {
   Block* next = block->mNext;
   if (prev != nullptr) prev->mNext = next; else mFreeHead = next;
   if (next != nullptr) next->mPrev = prev; else mFreeTail = prev;
+  mIndex->drop(block);
 }
 
 void QKRExpHeap::removeUsedBlock(Block* block) {
@@ -166,6 +244,7 @@ void* QKRExpHeap::allocImpl(std::uint32_t size, int alignment) {
 }
 
 void* QKRExpHeap::takeFreeFront(CMemBlock* chosen, std::uint32_t n) {
+  mIndex->drop(chosen);
   if (Block* rest = splitFront(chosen, n, mCurrentGroupId, 0, 0, 0)) {
     setFreeBlock(rest, chosen->mPrev, chosen->mNext);
   } else {
@@ -179,6 +258,12 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size) {
   const std::uint32_t n = round4(size);
   if (n < size) return nullptr;
   Block* chosen = nullptr;
+  if (mAllocMode == 0 && !mWalkFreeList) {
+    // Smallest fit, first in address order among equals.
+    const auto it = mIndex->bySize.lower_bound({n, 0});
+    if (it == mIndex->bySize.end()) return nullptr;
+    return takeFreeFront(blockAt(it->second), n);
+  }
   for (Block* b = mFreeHead; b != nullptr; b = b->mNext) {
     if (b->mSize < n) continue;
     if (mAllocMode != 0) {
@@ -197,7 +282,20 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size, std::uint32_t alignment) {
   if (n < size) return nullptr;
   Block* chosen = nullptr;
   std::uint32_t chosenPad = 0;
-  for (Block* b = mFreeHead; b != nullptr; b = b->mNext) {
+  const bool indexed = mAllocMode == 0 && !mWalkFreeList;
+  if (indexed) {
+    // In size then address order, the first block that fits with its
+    // padding is the smallest fit and the first of equals.
+    for (auto it = mIndex->bySize.lower_bound({n, 0}); it != mIndex->bySize.end(); ++it) {
+      Block* b = blockAt(it->second);
+      const std::uint32_t pad = padTo(addr(b->getData()), alignment);
+      if (static_cast<std::uint64_t>(b->mSize) < static_cast<std::uint64_t>(n) + pad) continue;
+      chosen = b;
+      chosenPad = pad;
+      break;
+    }
+  }
+  for (Block* b = indexed ? nullptr : mFreeHead; b != nullptr; b = b->mNext) {
     const std::uint32_t pad = padTo(addr(b->getData()), alignment);
     if (static_cast<std::uint64_t>(b->mSize) < static_cast<std::uint64_t>(n) + pad) continue;
     if (mAllocMode != 0) {
@@ -218,6 +316,7 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size, std::uint32_t alignment) {
     const std::uint32_t oldSize = chosen->mSize;
     Block* used = blockAt(addr(chosen) + chosenPad);
     chosen->mSize = chosenPad - 32;
+    mIndex->put(chosen);
     used->mSize = oldSize - chosenPad;
     if (Block* rest = splitFront(used, n, mCurrentGroupId, 0, 0, 0)) {
       setFreeBlock(rest, chosen, chosen->mNext);
@@ -253,6 +352,8 @@ void* QKRExpHeap::allocFromTail(std::uint32_t size) {
     if (used == nullptr) {
       removeFreeBlock(b);
       used = b;
+    } else {
+      mIndex->put(b);
     }
     appendUsedList(used);
     return used->getData();
@@ -271,6 +372,7 @@ void* QKRExpHeap::allocFromTail(std::uint32_t size, std::uint32_t alignment) {
     Block* used;
     if (r >= 32) {
       b->mSize = r - 32;
+      mIndex->put(b);
       used = blockAt(d - 32);
       used->mFlags = 0x80;
     } else {
@@ -321,6 +423,7 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
     block->mNext = nullptr;
     mFreeHead = block;
     mFreeTail = block;
+    mIndex->put(block);
     return;
   }
   if (addr(mFreeHead) > addr(block)) {
@@ -334,7 +437,23 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
     joinTwoBlocks(oldTail);
     return;
   }
-  for (Block* f = mFreeHead; f != nullptr; f = f->mNext) {
+  if (!mWalkFreeList) {
+    // Head and tail lie on either side, so a block above and one below are
+    // listed; one at the block's own address means the lists overlap.
+    const auto above = mIndex->byAddr.lower_bound(addr(block));
+    if (above != mIndex->byAddr.end() && above->first != addr(block) &&
+        above != mIndex->byAddr.begin()) {
+      Block* f = blockAt(std::prev(above)->first);
+      Block* next = f->mNext;
+      if (next != nullptr && addr(next) > addr(block)) {
+        setFreeBlock(block, f, next);
+        joinTwoBlocks(block);
+        joinTwoBlocks(f);
+        return;
+      }
+    }
+  }
+  for (Block* f = mWalkFreeList ? mFreeHead : nullptr; f != nullptr; f = f->mNext) {
     Block* next = f->mNext;
     if (addr(f) < addr(block) && next != nullptr && addr(next) > addr(block)) {
       setFreeBlock(block, f, next);
@@ -359,7 +478,9 @@ void QKRExpHeap::joinTwoBlocks(Block* block) {
     OSPanic("src/Quarto/QKernel/QKRExpHeap", 1819, ":::: Bad Block\n");
   }
   if (end == nextStart) {
+    mIndex->drop(next);
     block->mSize += next->getPadding() + next->mSize + 32;
+    mIndex->put(block);
     Block* after = next->mNext;
     block->mNext = after;
     if (after != nullptr) after->mPrev = block; else mFreeTail = block;
@@ -414,7 +535,8 @@ std::int32_t QKRExpHeap::resizeImpl(void* data, std::uint32_t size) {
   if (n > block->mSize) {
     Block* follower = nullptr;
     const std::uintptr_t end = addr(block->getData()) + block->mSize;
-    for (Block* f = mFreeHead; f != nullptr; f = f->mNext) {
+    if (!mWalkFreeList && mIndex->byAddr.contains(end)) follower = blockAt(end);
+    for (Block* f = mWalkFreeList ? mFreeHead : nullptr; f != nullptr; f = f->mNext) {
       if (addr(f) == end) {
         follower = f;
         break;
@@ -442,6 +564,7 @@ std::int32_t QKRExpHeap::getSizeImpl(void* data) {
 
 std::uint32_t QKRExpHeap::getFreeSizeImpl() {
   Lock lock(this);
+  if (!mWalkFreeList) return mIndex->bySize.empty() ? 0 : mIndex->bySize.rbegin()->first;
   std::uint32_t largest = 0;
   for (Block* b = mFreeHead; b != nullptr; b = b->mNext) {
     if (b->mSize > largest) largest = b->mSize;
@@ -451,6 +574,11 @@ std::uint32_t QKRExpHeap::getFreeSizeImpl() {
 
 void* QKRExpHeap::getMaxFreeBlockImpl() {
   Lock lock(this);
+  if (!mWalkFreeList) {
+    // The largest size, first in address order among equals.
+    if (mIndex->bySize.empty()) return nullptr;
+    return blockAt(mIndex->bySize.lower_bound({mIndex->bySize.rbegin()->first, 0})->second);
+  }
   Block* largest = nullptr;
   for (Block* b = mFreeHead; b != nullptr; b = b->mNext) {
     if (largest == nullptr || b->mSize > largest->mSize) largest = b;
