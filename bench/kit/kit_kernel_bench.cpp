@@ -33,22 +33,23 @@ struct Op {
   std::uint32_t slot;
 };
 
-// A live set of about 2,000 blocks of 16 to 4,096 bytes, refreshed at random.
-std::vector<Op> makeOps(int count) {
+// A live set of about `live` blocks of 16 to `maxSize` bytes, refreshed at
+// random (each slot of 2 x live flips between used and free).
+std::vector<Op> makeOps(int count, std::uint32_t live, std::uint32_t maxSize) {
   std::mt19937 rng(4242);
   std::vector<Op> ops;
-  std::vector<bool> used(4096, false);
+  std::vector<bool> used(2 * live, false);
   for (int i = 0; i < count; ++i) {
-    const std::uint32_t slot = rng() % 4096;
-    ops.push_back({!used[slot], static_cast<std::uint32_t>(16 + rng() % 4081), slot});
+    const std::uint32_t slot = rng() % (2 * live);
+    ops.push_back({!used[slot], static_cast<std::uint32_t>(16 + rng() % (maxSize - 15)), slot});
     used[slot] = !used[slot];
   }
   return ops;
 }
 
 template <typename Alloc, typename Free>
-double run(const std::vector<Op>& ops, Alloc alloc, Free release) {
-  std::vector<void*> slots(4096, nullptr);
+double run(const std::vector<Op>& ops, std::size_t slotCount, Alloc alloc, Free release) {
+  std::vector<void*> slots(slotCount, nullptr);
   const auto start = Clock::now();
   for (const Op& op : ops) {
     if (op.alloc) {
@@ -81,6 +82,68 @@ std::vector<std::uint8_t> sampleData(std::size_t size) {
   return data;
 }
 
+// Plain decoders for trusted streams: no bounds checks, one byte copied at
+// a time, stopping at the expanded size.
+void plainYaz0(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t size) {
+  std::uint32_t in = 16, out = 0;
+  std::uint8_t code = 0;
+  int bits = 0;
+  while (out < size) {
+    if (bits == 0) {
+      code = src[in++];
+      bits = 8;
+    }
+    if ((code & 0x80) != 0) {
+      dst[out++] = src[in++];
+    } else {
+      const std::uint8_t b0 = src[in], b1 = src[in + 1];
+      in += 2;
+      const std::uint32_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1;
+      const std::uint32_t length = (b0 >> 4) == 0 ? src[in++] + 18u : (b0 >> 4) + 2u;
+      for (std::uint32_t k = 0; k < length && out < size; ++k, ++out) dst[out] = dst[out - distance];
+    }
+    code = static_cast<std::uint8_t>(code << 1);
+    --bits;
+  }
+}
+
+std::uint32_t be32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+void plainYay0(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t size) {
+  std::uint32_t link = be32(src + 8), chunk = be32(src + 12), codeIn = 16, code = 0, out = 0;
+  int bits = 0;
+  while (out < size) {
+    if (bits == 0) {
+      code = be32(src + codeIn);
+      codeIn += 4;
+      bits = 32;
+    }
+    if ((code & 0x8000'0000u) != 0) {
+      dst[out++] = src[chunk++];
+    } else {
+      const std::uint8_t b0 = src[link], b1 = src[link + 1];
+      link += 2;
+      const std::uint32_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1;
+      const std::uint32_t length = (b0 >> 4) == 0 ? src[chunk++] + 18u : (b0 >> 4) + 2u;
+      for (std::uint32_t k = 0; k < length && out < size; ++k, ++out) dst[out] = dst[out - distance];
+    }
+    code <<= 1;
+    --bits;
+  }
+}
+
+// Megabytes of output per second of `decode` repeated over `bytes` total.
+template <typename Decode>
+double throughput(std::size_t streamSize, std::size_t bytes, Decode decode) {
+  const std::size_t rounds = bytes / streamSize < 1 ? 1 : bytes / streamSize;
+  const auto start = Clock::now();
+  for (std::size_t i = 0; i < rounds; ++i) decode();
+  return static_cast<double>(streamSize) * static_cast<double>(rounds) / 1e6 / seconds(start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,23 +152,43 @@ int main(int argc, char** argv) {
 
   // The kit heaps over a host arena; no emulated thread is needed, as the
   // heaps' locks do nothing off emulated threads.
-  constexpr std::uint32_t kArena = 64u << 20;
+  constexpr std::uint32_t kArena = 192u << 20;
   char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
   std::memset(arena, 0, kArena);
   vesper::os::set_arena_lo(arena);
   vesper::os::set_arena_hi(arena + kArena);
   QKRExpHeap* root = QKRExpHeap::createRoot(2, false);
-  QKRExpHeap* heap = QKRExpHeap::create(32u << 20, root, false);
+  QKRExpHeap* heap = QKRExpHeap::create(160u << 20, root, false);
   if (heap == nullptr) {
     std::fprintf(stderr, "kit_kernel_bench: no kit heap\n");
     return 1;
   }
 
-  const std::vector<Op> ops = makeOps(heapOps);
-  const double kit = run(ops, [&](std::uint32_t n) { return heap->allocBlock(n, 0); },
-                         [&](void* p) { QKRHeap::freeFromAnyHeap(p); });
-  const double host = run(ops, [](std::uint32_t n) { return std::malloc(n); },
-                          [](void* p) { std::free(p); });
+  // The same pattern at 2,000 and 200,000 live blocks (smaller blocks for
+  // the large set, so it fits the heap); time per operation should stay
+  // flat as the live set grows.
+  struct Pattern {
+    std::uint32_t live;
+    std::uint32_t maxSize;
+  };
+  const Pattern patterns[] = {{2'000, 4'096}, {2'000, 512}, {200'000, 512}};
+  std::printf("heaps: %d operations per pattern\n", heapOps);
+  for (const Pattern& pattern : patterns) {
+    const std::vector<Op> ops = makeOps(heapOps, pattern.live, pattern.maxSize);
+    heap->freeAll();
+    const double kit =
+        run(ops, 2 * pattern.live, [&](std::uint32_t n) { return heap->allocBlock(n, 0); },
+            [&](void* p) { QKRHeap::freeFromAnyHeap(p); });
+    const bool kitOk = heap->check();
+    const double host = run(ops, 2 * pattern.live, [](std::uint32_t n) { return std::malloc(n); },
+                            [](void* p) { std::free(p); });
+    std::printf("  %7u live blocks of 16-%u bytes\n", pattern.live, pattern.maxSize);
+    std::printf("    QKRExpHeap alloc/free %8.1f ns/op%s\n", kit * 1e9 / heapOps,
+                kitOk ? "" : "  HEAP CHECK FAILED");
+    std::printf("    malloc/free           %8.1f ns/op  (ratio %.2f)\n", host * 1e9 / heapOps,
+                kit / host);
+  }
+  const std::vector<Op> ops = makeOps(heapOps, 2'000, 4'096);
   QKRSolidHeap* solid = QKRSolidHeap::create(16u << 20, root, false);
   const auto solidStart = Clock::now();
   int solidCount = 0;
@@ -119,9 +202,6 @@ int main(int argc, char** argv) {
   }
   const double solidTime = seconds(solidStart);
 
-  std::printf("heaps: %d operations (about 2,000 live blocks of 16-4096 bytes)\n", heapOps);
-  std::printf("  QKRExpHeap alloc/free   %8.1f ns/op\n", kit * 1e9 / heapOps);
-  std::printf("  malloc/free             %8.1f ns/op\n", host * 1e9 / heapOps);
   std::printf("  QKRSolidHeap alloc      %8.1f ns/op  (%d allocations)\n",
               solidTime * 1e9 / solidCount, solidCount);
 
@@ -153,5 +233,30 @@ int main(int argc, char** argv) {
               yazOk ? "" : "  WRONG OUTPUT");
   std::printf("  zlib (%7zu bytes in)   %8.1f MB/s%s\n", zdata.size(), mb / zTime,
               zOk ? "" : "  WRONG OUTPUT");
-  return yazOk && zOk ? 0 : 1;
+
+  // The kit's checked decoders beside plain unchecked ones, per stream size.
+  bool sameOk = true;
+  std::printf("decode beside a plain decoder (%d x 4 MB of output per size):\n", rounds);
+  for (const std::uint32_t size : {64u << 10, 1u << 20, 8u << 20}) {
+    const std::vector<std::uint8_t> plain = sampleData(size);
+    const std::vector<std::uint8_t> z = test_support::yaz0_compress(plain);
+    const std::vector<std::uint8_t> y = test_support::yay0_compress(plain);
+    std::vector<std::uint8_t> got(size), ref(size);
+    const std::size_t total = static_cast<std::size_t>(rounds) * (4u << 20);
+    const double kitZ = throughput(size, total, [&] {
+      QKRDecomp::decodeYaz0(z.data(), static_cast<std::uint32_t>(z.size()), got.data(), size, 0);
+    });
+    const double refZ = throughput(size, total, [&] { plainYaz0(z.data(), ref.data(), size); });
+    sameOk = sameOk && got == plain && ref == plain;
+    const double kitY = throughput(size, total, [&] {
+      QKRDecomp::decodeYay0(y.data(), static_cast<std::uint32_t>(y.size()), got.data(), size, 0);
+    });
+    const double refY = throughput(size, total, [&] { plainYay0(y.data(), ref.data(), size); });
+    sameOk = sameOk && got == plain && ref == plain;
+    std::printf("  %5u KiB  Yaz0 %8.1f MB/s, plain %8.1f MB/s (%.2fx)   "
+                "Yay0 %8.1f MB/s, plain %8.1f MB/s (%.2fx)\n",
+                size >> 10, kitZ, refZ, kitZ / refZ, kitY, refY, kitY / refY);
+  }
+  if (!sameOk) std::printf("  WRONG OUTPUT\n");
+  return yazOk && zOk && sameOk ? 0 : 1;
 }

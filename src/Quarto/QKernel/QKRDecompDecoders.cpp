@@ -2,7 +2,27 @@
 // and write only the first maxOutput bytes after the destination.
 #include "Quarto/QKernel/QKRDecomp.h"
 
+#include <cstring>
+
 namespace {
+
+// Copies `count` bytes to `to` from `distance` bytes before it, byte by byte
+// in effect: a distance below the count repeats the bytes just written.
+void copyBack(std::uint8_t* to, std::uint32_t distance, std::uint32_t count) {
+  const std::uint8_t* from = to - distance;
+  if (distance >= count) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  if (distance >= 8) {
+    // Chunks of eight never overlap their source; the tail goes singly.
+    std::uint32_t k = 0;
+    for (; k + 8 <= count; k += 8) std::memcpy(to + k, from + k, 8);
+    for (; k < count; ++k) to[k] = from[k];
+    return;
+  }
+  for (std::uint32_t k = 0; k < count; ++k) to[k] = from[k];
+}
 
 std::uint32_t decompBe32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
@@ -76,15 +96,18 @@ int QKRDecomp::decodeYaz0(const std::uint8_t* source, std::uint32_t sourceSize,
       } else {
         length = (b0 >> 4) + 2u;
       }
-      for (std::uint32_t k = 0; k < length; ++k) {
-        if (offset != 0) {
-          --offset;
-          continue;
-        }
+      // Skipped bytes come first; the rest is copied in one piece, at most
+      // up to the output limit.
+      const std::uint32_t skip = offset < length ? offset : length;
+      offset -= skip;
+      const std::uint32_t copy = length - skip;
+      if (copy != 0) {
         if (distance > out) return kDecodeBadStream;
-        destination[out] = destination[out - distance];
-        ++out;
-        if (--maxOutput == 0) return kDecodeOk;
+        const std::uint32_t count = copy < maxOutput ? copy : maxOutput;
+        copyBack(destination + out, distance, count);
+        out += count;
+        maxOutput -= count;
+        if (maxOutput == 0) return kDecodeOk;
       }
     }
     code = static_cast<std::uint8_t>(code << 1);
@@ -138,15 +161,19 @@ int QKRDecomp::decodeYay0(const std::uint8_t* source, std::uint32_t sourceSize,
         length = (b0 >> 4) + 2u;
       }
       if (length > expanded - i) length = expanded - i;
-      for (std::uint32_t k = 0; k < length; ++k) {
-        if (distance > i) return kDecodeBadStream;
-        if (offset != 0) {
-          --offset;
-        } else {
-          destination[i] = destination[i - distance];
-          if (--maxOutput == 0) return kDecodeOk;
-        }
-        ++i;
+      if (distance > i) return kDecodeBadStream;
+      // Skipped bytes come first; the rest is copied in one piece, at most
+      // up to the output limit.
+      const std::uint32_t skip = offset < length ? offset : length;
+      offset -= skip;
+      i += skip;
+      const std::uint32_t copy = length - skip;
+      if (copy != 0) {
+        const std::uint32_t count = copy < maxOutput ? copy : maxOutput;
+        copyBack(destination + i, distance, count);
+        i += count;
+        maxOutput -= count;
+        if (maxOutput == 0) return kDecodeOk;
       }
     }
     code <<= 1;
