@@ -1,12 +1,15 @@
-// Sequential read throughput of a 1 GiB synthetic RVZ image (zstd, 2 MiB
-// groups, the junk in the gaps packed as seeds) through the disc-image
-// layer, beside zstd's own decompression of the same groups (one thread,
-// one context: the frames the image stores, into their packed size), and
-// reads of the same image as a raw ISO. Rates are logical bytes a second,
-// best of three runs. Both image files live in a temporary folder that is
-// removed at the end.
-//   nod_disc_bench [size in MiB]      (default 1024)
+// Sequential read throughput of a synthetic RVZ image (zstd, 128 KiB groups
+// by default, the junk in the gaps packed as seeds) through the disc-image
+// layer, with all the CPUs the process may use and pinned to one, beside
+// zstd's own decompression of the same groups (one thread, one context: the
+// frames the image stores, into their packed size), dolphin-tool unpacking
+// the image to ISO when it is installed (a timing reference), and reads of
+// the same image as a raw ISO. Rates are logical bytes a second, best of
+// three runs. The image files live in a temporary folder that is removed at
+// the end.
+//   nod_disc_bench [size in MiB] [group KiB]     (default 1024 128)
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 #include <zstd.h>
 
@@ -28,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr uint64_t kMiB = 1ull << 20;
 constexpr double kMB = 1e6;
 constexpr int kRuns = 3;
-constexpr uint32_t kChunk = 2u << 20;
+uint32_t kChunk = 128u << 10;
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -115,6 +118,40 @@ double zstd_throughput(const std::vector<uint8_t>& rvz, const test_support::WiaL
   return static_cast<double>(image_size) / kMB / elapsed;
 }
 
+// MB/s of logical bytes for dolphin-tool converting the image to ISO with
+// its own threads; 0 when the tool is not installed or fails.
+double dolphin_throughput(const std::string& rvz_path, const std::string& out_path, uint64_t image_size) {
+  if (std::system("command -v dolphin-tool >/dev/null 2>&1") != 0) return 0;
+  const std::string command = "dolphin-tool convert -f iso -i '" + rvz_path + "' -o '" + out_path + "' >/dev/null 2>&1";
+  std::filesystem::remove(out_path);
+  const auto start = Clock::now();
+  const int status = std::system(command.c_str());
+  const double elapsed = seconds_since(start);
+  std::filesystem::remove(out_path);
+  return status == 0 ? static_cast<double>(image_size) / kMB / elapsed : 0;
+}
+
+// Runs fn with the calling thread (the reader, whose affinity the layer
+// reads for its worker count) pinned to its first allowed CPU.
+template <typename Fn>
+double on_one_cpu(Fn&& fn) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  if (sched_getaffinity(0, sizeof all, &all) != 0) return fn();
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  sched_setaffinity(0, sizeof one, &one);
+  const double result = fn();
+  sched_setaffinity(0, sizeof all, &all);
+  return result;
+}
+
 template <typename Fn>
 double best_of(Fn&& fn) {
   double best = 0;
@@ -126,6 +163,7 @@ double best_of(Fn&& fn) {
 
 int main(int argc, char** argv) {
   const uint64_t size = (argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024) * kMiB;
+  if (argc > 2) kChunk = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) << 10;
   char pattern[] = "/tmp/quistal-bench-disc-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;
   const std::filesystem::path folder = pattern;
@@ -149,16 +187,26 @@ int main(int argc, char** argv) {
   const std::string iso_path = (folder / "bench.iso").string();
   const std::string rvz_path = (folder / "bench.rvz").string();
   if (!test_support::write_file(iso_path, image) || !test_support::write_file(rvz_path, rvz)) return 1;
-  std::printf("image: %llu MiB logical, RVZ %llu MiB (zstd, 2 MiB chunks, packed junk); built in %.1f s\n",
+  std::printf("image: %llu MiB logical, RVZ %llu MiB (zstd, %u KiB groups, packed junk); built in %.1f s\n",
               static_cast<unsigned long long>(size / kMiB), static_cast<unsigned long long>(rvz.size() / kMiB),
-              seconds_since(start));
+              kChunk >> 10, seconds_since(start));
 
   const double rvz_rate = best_of([&] { return layer_throughput(rvz_path, image.size()); });
+  const double one_rate = best_of([&] { return on_one_cpu([&] { return layer_throughput(rvz_path, image.size()); }); });
   const double zstd_rate = best_of([&] { return zstd_throughput(rvz, layout, image.size()); });
+  const double dolphin_rate = dolphin_throughput(rvz_path, (folder / "dolphin.iso").string(), image.size());
   const double iso_rate = best_of([&] { return layer_throughput(iso_path, image.size()); });
   std::printf("RVZ through the layer:            %8.0f MB/s\n", rvz_rate);
+  std::printf("RVZ through the layer, one CPU:   %8.0f MB/s\n", one_rate);
   std::printf("zstd on the same groups, 1 thread: %7.0f MB/s\n", zstd_rate);
-  std::printf("layer / zstd:                     %8.2f\n", rvz_rate / zstd_rate);
+  std::printf("layer / zstd:                     %8.2f  (one CPU %.2f; goal at least 0.8)\n", rvz_rate / zstd_rate,
+              one_rate / zstd_rate);
+  if (dolphin_rate > 0) {
+    std::printf("dolphin-tool convert to ISO:      %8.0f MB/s  (layer time / its time %.2f; goal at most 0.5)\n",
+                dolphin_rate, dolphin_rate / rvz_rate);
+  } else {
+    std::printf("dolphin-tool convert to ISO:      not installed\n");
+  }
   std::printf("raw ISO through the layer:        %8.0f MB/s\n", iso_rate);
 
   std::filesystem::remove_all(folder);

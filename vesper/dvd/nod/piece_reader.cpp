@@ -14,6 +14,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "dvd/nod/container.h"
 #include "dvd/nod/nod_error.h"
 
@@ -34,9 +38,27 @@ constexpr size_t kMaxAhead = 64;
 // are decoded ahead; a read that spans blocks reads ahead within itself.
 constexpr int kSequentialReads = 2;
 
-size_t worker_count() {
+// The CPUs this process may run on (its affinity mask), not all the
+// machine has.
+size_t usable_cpus() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<size_t>(count);
+  }
+#endif
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, kMaxWorkers);
+  return cores > 0 ? cores : 1;
+}
+
+// One CPU for the reader, the rest (up to kMaxWorkers) for workers; with a
+// single CPU a worker could only take turns with the reader, so none starts
+// and blocks are decoded as they are read.
+size_t worker_count() {
+  const size_t cpus = usable_cpus();
+  return cpus > 1 ? std::min(cpus - 1, kMaxWorkers) : 0;
 }
 
 }  // namespace
@@ -63,8 +85,10 @@ class PieceReader::Blocks {
   bool started = false;  // workers were started (or could not be)
   uint64_t tick = 0;
   uint64_t ahead_end = 0;  // the reader's: where the last block queued ends
-  // Buffers of dropped blocks, for the next ones.
+  // Buffers of dropped blocks, for the next ones: up to as many as the
+  // read-ahead keeps in flight, so steady reading allocates none.
   std::vector<std::pair<std::unique_ptr<uint8_t[]>, size_t>> spare;
+  size_t spare_limit = kMaxWorkers + 2;
 
   Block* find(uint64_t key) {
     for (Block& b : list) {
@@ -74,7 +98,7 @@ class PieceReader::Blocks {
   }
 
   void drop(Block* block) {
-    if (block->bytes != nullptr && spare.size() < kMaxWorkers + 2) {
+    if (block->bytes != nullptr && spare.size() < spare_limit) {
       spare.emplace_back(std::move(block->bytes), block->capacity);
     }
     list.remove_if([block](const Block& b) { return &b == block; });
@@ -89,8 +113,11 @@ class PieceReader::Blocks {
   // oldest first.
   bool make_room(uint64_t length, size_t max_blocks, bool unused_too = false) {
     for (;;) {
-      if (footprint() + length <= kBudget && list.size() < max_blocks) return true;
-      if (!spare.empty()) {
+      const bool fits = footprint() + length <= kBudget;
+      if (fits && list.size() < max_blocks) return true;
+      // Spare buffers give back bytes, not list places: they go only for
+      // the budget, and are kept for the blocks queued next otherwise.
+      if (!fits && !spare.empty()) {
         spare.pop_back();
         continue;
       }
@@ -261,6 +288,7 @@ void PieceReader::read_ahead(const Piece& after) {
   }
   if (blocks.workers.empty()) return;  // none could start: decode as read
   const size_t depth = std::clamp<size_t>(kAheadBytes / after.length, 2 * blocks.workers.size(), kMaxAhead);
+  blocks.spare_limit = std::max(depth, kMaxWorkers + 2);
   // Go on from where the last call stopped queuing when that lies just
   // ahead, so each block is located once.
   const uint64_t end = after.start + after.length;
