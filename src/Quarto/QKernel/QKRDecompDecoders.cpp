@@ -73,6 +73,28 @@ int QKRDecomp::decodeYaz0(const std::uint8_t* source, std::uint32_t sourceSize,
       if (in >= sourceSize) return kDecodeBadStream;
       code = source[in++];
       bits = 8;
+      // A group of eight reads at most 24 source bytes and writes at most
+      // 8 x 273: with that much room and nothing to skip, it runs without
+      // the per-item checks.
+      if (offset == 0 && sourceSize - in >= 24 && maxOutput > 8 * 273) {
+        const std::uint32_t start = out;
+        for (; bits > 0 && out < end; --bits, code = static_cast<std::uint8_t>(code << 1)) {
+          if ((code & 0x80) != 0) {
+            destination[out++] = source[in++];
+            continue;
+          }
+          const std::uint8_t b0 = source[in];
+          const std::uint8_t b1 = source[in + 1];
+          in += 2;
+          const std::uint32_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1;
+          const std::uint32_t length = (b0 >> 4) == 0 ? source[in++] + 18u : (b0 >> 4) + 2u;
+          if (distance > out) return kDecodeBadStream;
+          copyBack(destination + out, distance, length);
+          out += length;
+        }
+        maxOutput -= out - start;
+        continue;
+      }
     }
     if ((code & 0x80) != 0) {
       if (in >= sourceSize) return kDecodeBadStream;
@@ -136,6 +158,30 @@ int QKRDecomp::decodeYay0(const std::uint8_t* source, std::uint32_t sourceSize,
       code = decompBe32(source + codeIn);
       codeIn += 4;
       bits = 32;
+      // A word of 32 items reads at most 32 chunk and 64 link bytes and
+      // writes no more than the expanded size: with that much room and
+      // nothing to skip, it runs without the per-item checks.
+      if (offset == 0 && maxOutput > expanded - i && chunkIn <= sourceSize - 32 &&
+          sourceSize >= 64 && linkIn <= sourceSize - 64) {
+        const std::uint32_t start = i;
+        for (; bits > 0 && i < expanded; --bits, code <<= 1) {
+          if ((code & 0x8000'0000u) != 0) {
+            destination[i++] = source[chunkIn++];
+            continue;
+          }
+          const std::uint8_t b0 = source[linkIn];
+          const std::uint8_t b1 = source[linkIn + 1];
+          linkIn += 2;
+          const std::uint32_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1;
+          std::uint32_t length = (b0 >> 4) == 0 ? source[chunkIn++] + 18u : (b0 >> 4) + 2u;
+          if (length > expanded - i) length = expanded - i;
+          if (distance > i) return kDecodeBadStream;
+          copyBack(destination + i, distance, length);
+          i += length;
+        }
+        maxOutput -= i - start;
+        continue;
+      }
     }
     if ((code & 0x8000'0000u) != 0) {
       if (chunkIn >= sourceSize) return kDecodeBadStream;
