@@ -6,11 +6,13 @@
 //   kit_kernel_bench [heap operations] [decode rounds]
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Quarto/QKernel/QKRDecomp.h"
@@ -135,13 +137,24 @@ void plainYay0(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t size) {
   }
 }
 
-// Megabytes of output per second of `decode` repeated over `bytes` total.
-template <typename Decode>
-double throughput(std::size_t streamSize, std::size_t bytes, Decode decode) {
+// Megabytes of output per second of two decoders over `bytes` total each,
+// best of seven passes taken in turn (the machine may be shared, and both
+// see the same load).
+template <typename DecodeA, typename DecodeB>
+std::pair<double, double> throughputs(std::size_t streamSize, std::size_t bytes, DecodeA a,
+                                      DecodeB b) {
   const std::size_t rounds = bytes / streamSize < 1 ? 1 : bytes / streamSize;
-  const auto start = Clock::now();
-  for (std::size_t i = 0; i < rounds; ++i) decode();
-  return static_cast<double>(streamSize) * static_cast<double>(rounds) / 1e6 / seconds(start);
+  const double megabytes = static_cast<double>(streamSize) * static_cast<double>(rounds) / 1e6;
+  double bestA = 0, bestB = 0;
+  for (int pass = 0; pass < 7; ++pass) {
+    auto start = Clock::now();
+    for (std::size_t i = 0; i < rounds; ++i) a();
+    bestA = std::max(bestA, megabytes / seconds(start));
+    start = Clock::now();
+    for (std::size_t i = 0; i < rounds; ++i) b();
+    bestB = std::max(bestB, megabytes / seconds(start));
+  }
+  return {bestA, bestB};
 }
 
 }  // namespace
@@ -243,15 +256,19 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> y = test_support::yay0_compress(plain);
     std::vector<std::uint8_t> got(size), ref(size);
     const std::size_t total = static_cast<std::size_t>(rounds) * (4u << 20);
-    const double kitZ = throughput(size, total, [&] {
-      QKRDecomp::decodeYaz0(z.data(), static_cast<std::uint32_t>(z.size()), got.data(), size, 0);
-    });
-    const double refZ = throughput(size, total, [&] { plainYaz0(z.data(), ref.data(), size); });
+    const auto [kitZ, refZ] = throughputs(
+        size, total,
+        [&] {
+          QKRDecomp::decodeYaz0(z.data(), static_cast<std::uint32_t>(z.size()), got.data(), size, 0);
+        },
+        [&] { plainYaz0(z.data(), ref.data(), size); });
     sameOk = sameOk && got == plain && ref == plain;
-    const double kitY = throughput(size, total, [&] {
-      QKRDecomp::decodeYay0(y.data(), static_cast<std::uint32_t>(y.size()), got.data(), size, 0);
-    });
-    const double refY = throughput(size, total, [&] { plainYay0(y.data(), ref.data(), size); });
+    const auto [kitY, refY] = throughputs(
+        size, total,
+        [&] {
+          QKRDecomp::decodeYay0(y.data(), static_cast<std::uint32_t>(y.size()), got.data(), size, 0);
+        },
+        [&] { plainYay0(y.data(), ref.data(), size); });
     sameOk = sameOk && got == plain && ref == plain;
     std::printf("  %5u KiB  Yaz0 %8.1f MB/s, plain %8.1f MB/s (%.2fx)   "
                 "Yay0 %8.1f MB/s, plain %8.1f MB/s (%.2fx)\n",

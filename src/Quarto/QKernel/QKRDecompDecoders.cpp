@@ -10,7 +10,7 @@ namespace {
 // in effect: a distance below the count repeats the bytes just written.
 void copyBack(std::uint8_t* to, std::uint32_t distance, std::uint32_t count) {
   const std::uint8_t* from = to - distance;
-  if (distance >= count) {
+  if (distance >= count && count >= 64) {
     std::memcpy(to, from, count);
     return;
   }
