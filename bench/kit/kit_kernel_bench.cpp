@@ -195,11 +195,25 @@ int main(int argc, char** argv) {
     const bool kitOk = heap->check();
     const double host = run(ops, 2 * pattern.live, [](std::uint32_t n) { return std::malloc(n); },
                             [](void* p) { std::free(p); });
+    // The plain walk of the free list, for the small live set only.
+    double walk = 0;
+    if (pattern.live <= 2'000) {
+      heap->freeAll();
+      heap->useFreeListWalk(true);
+      walk = run(ops, 2 * pattern.live, [&](std::uint32_t n) { return heap->allocBlock(n, 0); },
+                 [&](void* p) { QKRHeap::freeFromAnyHeap(p); });
+      heap->useFreeListWalk(false);
+      heap->freeAll();
+    }
     std::printf("  %7u live blocks of 16-%u bytes\n", pattern.live, pattern.maxSize);
     std::printf("    QKRExpHeap alloc/free %8.1f ns/op%s\n", kit * 1e9 / heapOps,
                 kitOk ? "" : "  HEAP CHECK FAILED");
     std::printf("    malloc/free           %8.1f ns/op  (ratio %.2f)\n", host * 1e9 / heapOps,
                 kit / host);
+    if (walk > 0) {
+      std::printf("    list walk (reference) %8.1f ns/op  (ratio %.2f)\n", walk * 1e9 / heapOps,
+                  walk / host);
+    }
   }
   const std::vector<Op> ops = makeOps(heapOps, 2'000, 4'096);
   QKRSolidHeap* solid = QKRSolidHeap::create(16u << 20, root, false);
