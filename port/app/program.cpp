@@ -18,6 +18,7 @@
 #include "qstl/runtime/frame.h"
 #include "qstl/runtime/startup_args.h"
 #include "qstl/runtime/widescreen.h"
+#include "qstl/session/latency_probe.h"
 #include "qstl/settings/settings.h"
 #include "qstl/ui/ui.h"
 #include "sysVTU/game_main.h"
@@ -41,7 +42,7 @@ int program_main(int argc, char** argv) {
   qstl::startup::route_support_log();
   qstl::harness::read_options(argc, argv);
   qstl::mods::parse_options(argc, argv);
-  qstl::harness::probe_init(qstl::frame::late_sample_us());
+  qstl::probe::init(qstl::frame::late_sample_us());
 
   VesperConfig config;
   std::memset(&config, 0, sizeof config);

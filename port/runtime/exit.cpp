@@ -11,6 +11,7 @@
 #include "qstl/launcher.h"
 #include "qstl/os/os.h"
 #include "qstl/runtime/frame.h"
+#include "qstl/session/latency_probe.h"
 #include "vesper/vesper.h"
 
 namespace qstl {
@@ -24,9 +25,7 @@ void stop_emulation() {
 void exit_orderly() {
   qstl::harness::finish_run();
   const int status = qstl::harness::exit_code();
-  if (qstl::harness::probe_enabled()) {
-    qstl::harness::probe_end();
-  }
+  if (qstl::probe::enabled()) qstl::probe::summary();
   if (qstl::launcher::log_fps_enabled()) {
     qstl::frame::print_totals();
   }

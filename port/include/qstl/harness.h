@@ -40,13 +40,6 @@ void read_options(int argc, char** argv);
 // options it would otherwise drop.
 void ensure_config();
 
-// Announces the frame-order probe when it is enabled (late-sampling margin
-// in microseconds, below 1 for off).
-void probe_init(long long late_sample_us);
-// Whether the probe is on, and its end-of-run step.
-bool probe_enabled();
-void probe_end();
-
 // Effective values.
 bool settings_locked();
 // True while a replay, record or checksum run or an online session lock is
