@@ -17,7 +17,9 @@
 
 namespace Game {
 
+class AIConstants;
 class BaseGameSection;
+class DynParticleMgr;
 class GameLightMgr;
 class TimeMgr;
 
@@ -42,12 +44,15 @@ class GameSystem : public NodeObjectMgr<GenericObjectMgr> {
   static constexpr std::int32_t kFrameCounterMax = 0x40000000;
 
   // The empty registry; creates the world's global parameter objects that
-  // do not exist yet (the cell-manager parameters).
+  // do not exist yet (the cell-manager and dynamics parameters and the
+  // optimise controller).
   explicit GameSystem(BaseGameSection* section);
   ~GameSystem() override;
 
-  // Clears the frame state and flags, resets the statistics, and makes the
-  // day clock from "user/Tresh/time/time.ini", stopped.
+  // Clears the frame state and flags, resets the statistics, makes the
+  // dynamic-particle pool (512) and the AI constants, and the day clock
+  // from "user/Tresh/time/time.ini", stopped. The game system owns the
+  // pool and the constants.
   void init();
 
   virtual void startFrame();
@@ -104,6 +109,8 @@ class GameSystem : public NodeObjectMgr<GenericObjectMgr> {
 
   std::uint8_t mFlags = 0;
   TimeMgr* mTimeMgr = nullptr;
+  DynParticleMgr* mDynParticleMgr = nullptr;
+  AIConstants* mAIConstants = nullptr;
   std::uint32_t mMode = kModeStory;
   std::uint8_t mIsInCave = 0;
   std::uint8_t mIsMenuFreeze = 0;

@@ -3,8 +3,10 @@
 // running game section.
 #include "Game/GameSystem.h"
 
+#include "Game/AIConstants.h"
 #include "Game/BaseGameSection.h"
 #include "Game/CellPyramid.h"
+#include "Game/DynCreature.h"
 #include "Game/GameStat.h"
 #include "Game/MoviePlayer.h"
 #include "Game/TimeMgr.h"
@@ -21,11 +23,15 @@ constexpr const char* kTimeFile = "user/Tresh/time/time.ini";
 
 GameSystem::GameSystem(BaseGameSection* section) : mSection(section) {
   if (CellMgrParms::sInstance == nullptr) new CellMgrParms();
+  if (DynamicsParms::sInstance == nullptr) new DynamicsParms();
+  if (optimiseController == nullptr) new OptimiseController();
 }
 
 GameSystem::~GameSystem() {
   if (timeMgr == mTimeMgr) timeMgr = nullptr;
   delete mTimeMgr;
+  delete mDynParticleMgr;
+  delete mAIConstants;
   if (gameSystem == this) gameSystem = nullptr;
 }
 
@@ -37,6 +43,10 @@ void GameSystem::init() {
   mIsMenuFreeze = 0;
   mPauseDelay = 0;
   mIsPaused = 0;
+  delete mDynParticleMgr;
+  mDynParticleMgr = new DynParticleMgr(DynParticleMgr::kCapacity);
+  delete mAIConstants;
+  mAIConstants = new AIConstants();
   delete mTimeMgr;
   mTimeMgr = new TimeMgr();
   if (mTimeMgr != nullptr) {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/AIConstants.h"
 #include "Game/CellPyramid.h"
+#include "Game/DynCreature.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/Pathfinder.h"
@@ -32,6 +34,8 @@ class WorldTest : public system_test::SystemTest {
   void TearDown() override {
     delete Game::gameSystem;
     delete Game::CellMgrParms::sInstance;
+    delete DynamicsParms::sInstance;
+    delete Game::optimiseController;
     resetGlobals();
     SystemTest::TearDown();
   }
@@ -55,6 +59,10 @@ class WorldTest : public system_test::SystemTest {
     // The path contexts' one route binding is program-wide.
     Game::PathfindContext::routeMgr = nullptr;
     Game::CellMgrParms::sInstance = nullptr;
+    DynamicsParms::sInstance = nullptr;
+    Game::optimiseController = nullptr;
+    Game::aiConstants = nullptr;
+    Game::dynParticleMgr = nullptr;
     SysShape::Model::resetViewCalcMode();
     q3dSys.reset();
   }
