@@ -1,0 +1,49 @@
+// File: Game/Navi.h
+//
+// The captains as the world services see them: each captain has its index
+// (0 or 1), its controller (null when none) and its position; the captain
+// manager gives a captain by number and the one under the player's
+// control. A first version that holds what rumble and the camera read.
+// Game thread only.
+#pragma once
+
+#include "Game/Creature.h"
+
+class Controller;
+
+namespace Game {
+
+class Navi : public Creature {
+ public:
+  explicit Navi(int index) : mNaviIndex(index) {}
+  Vector3f getPosition() override { return mPosition; }
+  void setPosition(const Vector3f& position, bool) override { mPosition = position; }
+  bool isNavi() override { return true; }
+  const char* getCreatureName() override { return "Navi"; }
+
+  Controller* mController = nullptr;
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  int mNaviIndex = 0;
+};
+
+class NaviMgr : public QKRHeapObject {
+ public:
+  static constexpr int kNaviCount = 2;
+
+  NaviMgr();
+  ~NaviMgr();
+
+  // Captain 0 or 1; null for other numbers or before it is born.
+  Navi* getAt(int index) const;
+  // The captain under the player's control, null when none.
+  Navi* getActiveNavi() const { return getAt(mActiveNaviIndex); }
+  // Makes captain index (0 or 1) when it does not exist; null otherwise.
+  Navi* birth(int index);
+
+  Navi* mNavis[kNaviCount] = {};
+  int mActiveNaviIndex = -1;
+};
+
+extern NaviMgr* naviMgr;
+
+}  // namespace Game

@@ -1,0 +1,26 @@
+// The captain manager: captains by number and the one under control.
+#include "Game/Navi.h"
+
+namespace Game {
+
+NaviMgr* naviMgr = nullptr;
+
+NaviMgr::NaviMgr() { naviMgr = this; }
+
+NaviMgr::~NaviMgr() {
+  for (Navi*& navi : mNavis) {
+    delete navi;
+    navi = nullptr;
+  }
+  if (naviMgr == this) naviMgr = nullptr;
+}
+
+Navi* NaviMgr::getAt(int index) const { return index >= 0 && index < kNaviCount ? mNavis[index] : nullptr; }
+
+Navi* NaviMgr::birth(int index) {
+  if (index < 0 || index >= kNaviCount || mNavis[index] != nullptr) return nullptr;
+  mNavis[index] = new Navi(index);
+  return mNavis[index];
+}
+
+}  // namespace Game
