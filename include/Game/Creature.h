@@ -30,6 +30,7 @@ class Model;
 namespace Game {
 
 class Generator;
+struct CollPart;
 
 struct CreatureInitArg {
   virtual ~CreatureInitArg() {}
@@ -104,6 +105,41 @@ class Creature : public CellObject, public QKRHeapObject {
   virtual void doSave(Stream& stream) {}
   virtual void doLoad(Stream& stream) {}
 
+  // Sticking to a holder's collision part or numbered slot
+  // (CreatureStick.cpp). The holder keeps its stickers newest first.
+  void clearStick();
+  // False when stuck to a mouth, or stuck and the new part is no mouth.
+  bool startStick(Creature* holder, CollPart* part);
+  // The part must be a mouth ("T2Assert").
+  bool startStickMouth(Creature* holder, CollPart* part);
+  // False when stuck or the holder refuses the slot.
+  bool startStickSlot(Creature* holder, int slot);
+  void endStick();
+  void releaseAllStickers();
+  bool isStickTo() const { return mStickTarget != nullptr; }
+  bool isStickToMouth() const;
+  // Places a stuck creature by its holder ("T2Assert" when not stuck).
+  void updateStick();
+  // Following a matrix the creature does not own.
+  void startCapture(Matrix34* matrix);
+  void updateCapture(Matrix34& local);
+  void endCapture();
+  void clearCapture() { mCaptureMatrix = nullptr; }
+  // What sticking and capture call back.
+  virtual void onStickStart(Creature* holder) {}
+  virtual void onStickEnd(Creature* holder) {}
+  virtual void onStickStartSelf(Creature* sticker) {}
+  virtual void onStickEndSelf(Creature* sticker) {}
+  virtual bool isSlotFree(int slot) { return false; }
+  virtual void onSlotStickStart(Creature* sticker, int slot) {}
+  virtual void onSlotStickEnd(Creature* sticker, int slot) {}
+  virtual void calcStickSlotGlobal(int slot, Vector3f& position) { position = getPosition(); }
+  // The scale a creature held in a mouth with a scaled part gets.
+  virtual float getMouthStickScale() { return 1.0f; }
+  virtual void onStartCapture() {}
+  virtual void onUpdateCapture(Matrix34& local) {}
+  virtual void onEndCapture() {}
+
   // Enters the creature in the main pyramid under its bounding sphere.
   void updateCell();
   bool isAlive() const { return (mFlags & kAlive) != 0; }
@@ -122,6 +158,18 @@ class Creature : public CellObject, public QKRHeapObject {
   Matrix34 mBaseTrMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   Vector3f mScale{1.0f, 1.0f, 1.0f};
   SysShape::Model* mModel = nullptr;
+  Creature* mStickTarget = nullptr;
+  CollPart* mStickPart = nullptr;
+  Creature* mNextStick = nullptr;
+  Creature* mPrevStick = nullptr;
+  Creature* mStickerHead = nullptr;
+  std::uint16_t mStickSlot = 0xFFFF;
+  Vector3f mStickOffset{0.0f, 0.0f, 0.0f};
+  Matrix34* mCaptureMatrix = nullptr;
+  // Level of detail: bits 0-1 the level, 4 visible, 8 cell flagged,
+  // 0x10 << i visible in viewport i.
+  std::uint8_t mLod = 0x10;
+  std::uint8_t mNearestCamera = 0;
 };
 
 }  // namespace Game

@@ -50,7 +50,8 @@ class GameSystem : public NodeObjectMgr<GenericObjectMgr> {
   ~GameSystem() override;
 
   // Clears the frame state and flags, resets the statistics, makes the
-  // dynamic-particle pool (512) and the AI constants, and the day clock
+  // dynamic-particle pool (512), the AI constants and the sticker
+  // snapshot storage, and the day clock
   // from "user/Tresh/time/time.ini", stopped. The game system owns the
   // pool and the constants.
   void init();

@@ -20,6 +20,7 @@ class Navi : public Creature {
   void setPosition(const Vector3f& position, bool) override { mPosition = position; }
   bool isNavi() override { return true; }
   const char* getCreatureName() override { return "Navi"; }
+  float getMouthStickScale() override { return mNaviIndex == 0 ? 1.3f : 1.5f; }
 
   Controller* mController = nullptr;
   Vector3f mPosition{0.0f, 0.0f, 0.0f};

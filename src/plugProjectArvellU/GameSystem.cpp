@@ -6,6 +6,7 @@
 #include "Game/AIConstants.h"
 #include "Game/BaseGameSection.h"
 #include "Game/CellPyramid.h"
+#include "Game/CreatureStick.h"
 #include "Game/DynCreature.h"
 #include "Game/GameStat.h"
 #include "Game/MoviePlayer.h"
@@ -32,6 +33,7 @@ GameSystem::~GameSystem() {
   delete mTimeMgr;
   delete mDynParticleMgr;
   delete mAIConstants;
+  if (gameSystem == this) Stickers::destroyStorage();
   if (gameSystem == this) gameSystem = nullptr;
 }
 
@@ -47,6 +49,7 @@ void GameSystem::init() {
   mDynParticleMgr = new DynParticleMgr(DynParticleMgr::kCapacity);
   delete mAIConstants;
   mAIConstants = new AIConstants();
+  Stickers::createStorage();
   delete mTimeMgr;
   mTimeMgr = new TimeMgr();
   if (mTimeMgr != nullptr) {

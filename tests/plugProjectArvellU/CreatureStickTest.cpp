@@ -1,0 +1,237 @@
+// Sticking and capture: the holder's sticker list, the mouth rules, slots,
+// the snapshot and its limit, and where stuck and captured creatures go.
+#include "Game/CreatureStick.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Creature.h"
+#include "Game/GameSystem.h"
+#include "Game/Navi.h"
+#include "plugProjectArvellU/WorldFixture.h"
+
+namespace {
+
+using world_test::WorldTest;
+
+std::vector<std::string>& calls() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+struct Thing : public Game::Creature {
+  Thing() = default;
+  explicit Thing(const char* name) : mName(name) {}
+  Vector3f getPosition() override { return mPos; }
+  void setPosition(const Vector3f& position, bool skip) override {
+    mPos = position;
+    mSkipped = skip;
+  }
+  void setVelocity(const Vector3f& v) override { mVel = v; }
+  void onStickStart(Creature* holder) override { calls().push_back(std::string(mName) + " start " + name(holder)); }
+  void onStickEnd(Creature* holder) override { calls().push_back(std::string(mName) + " end " + name(holder)); }
+  void onStickStartSelf(Creature* s) override { calls().push_back(std::string(mName) + " arrived " + name(s)); }
+  void onStickEndSelf(Creature* s) override { calls().push_back(std::string(mName) + " left " + name(s)); }
+  bool isSlotFree(int slot) override { return slot == mFreeSlot; }
+  void onSlotStickStart(Creature* s, int slot) override {
+    calls().push_back(std::string(mName) + " slot " + name(s) + " " + std::to_string(slot));
+  }
+  void onSlotStickEnd(Creature* s, int slot) override {
+    calls().push_back(std::string(mName) + " unslot " + name(s) + " " + std::to_string(slot));
+  }
+  void calcStickSlotGlobal(int slot, Vector3f& p) override { p = mPos + Vector3f(10.0f * slot, 0.0f, 0.0f); }
+  static const char* name(Creature* c) {
+    auto* thing = dynamic_cast<Thing*>(c);
+    return thing != nullptr ? thing->mName : c->getCreatureName();
+  }
+
+  const char* mName = "t";
+  Vector3f mPos{0.0f, 0.0f, 0.0f};
+  Vector3f mVel{1.0f, 1.0f, 1.0f};
+  bool mSkipped = false;
+  int mFreeSlot = -1;
+};
+
+std::string listOf(Game::Creature& holder) {
+  std::string out;
+  for (Game::Creature* c = holder.mStickerHead; c != nullptr; c = c->mNextStick) out += Thing::name(c);
+  // Walk back from the tail too: the links must agree.
+  std::string back;
+  Game::Creature* tail = holder.mStickerHead;
+  while (tail != nullptr && tail->mNextStick != nullptr) tail = tail->mNextStick;
+  for (Game::Creature* c = tail; c != nullptr; c = c->mPrevStick) back.insert(back.begin(), Thing::name(c)[0]);
+  return out == back ? out : out + " / " + back;
+}
+
+class CreatureStickTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    makeGameSystem();
+    calls().clear();
+  }
+};
+
+TEST_F(CreatureStickTest, StickersListNewestFirstAndEndingOneUnlinksItWithItsHooks) {
+  Thing holder("H"), a("A"), b("B"), c("C");
+  for (Thing* t : {&a, &b, &c}) ASSERT_TRUE(t->startStick(&holder, nullptr));
+  EXPECT_EQ(listOf(holder), "CBA");
+  EXPECT_EQ(calls()[0], "H arrived A") << "the holder hears first";
+  EXPECT_EQ(calls()[1], "A start H");
+  {
+    Game::Stickers snapshot(&holder);
+    std::string seen;
+    // Ending sticks while walking the snapshot is safe.
+    for (void* i = snapshot.getStart(); i != snapshot.getEnd(); i = snapshot.getNext(i)) {
+      seen += Thing::name(snapshot.get(i));
+    }
+    EXPECT_EQ(seen, "CBA");
+  }
+  calls().clear();
+  b.endStick();
+  EXPECT_EQ(listOf(holder), "CA");
+  EXPECT_EQ(calls(), (std::vector<std::string>{"B end H", "H left B"}));
+  EXPECT_FALSE(b.isStickTo());
+  c.endStick();
+  EXPECT_EQ(listOf(holder), "A") << "the head";
+  ASSERT_TRUE(c.startStick(&holder, nullptr));
+  a.endStick();
+  EXPECT_EQ(listOf(holder), "C") << "the tail";
+  holder.releaseAllStickers();
+  EXPECT_EQ(holder.mStickerHead, nullptr);
+  EXPECT_FALSE(c.isStickTo());
+  b.endStick();  // not stuck: nothing
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(CreatureStickTest, AMouthTakesFromAnOrdinaryStickButNothingTakesFromAMouth) {
+  Thing first("F"), second("S"), held("X");
+  Game::CollPart part, mouth, otherMouth;
+  part.mMatrix.makeT(Vector3f(100.0f, 0.0f, 0.0f));
+  held.mPos = Vector3f(105.0f, 2.0f, 0.0f);
+  mouth.mIsMouth = 1;
+  otherMouth.mIsMouth = 1;
+  ASSERT_TRUE(held.startStick(&first, &part));
+  EXPECT_FLOAT_EQ(held.mStickOffset.x, 5.0f) << "kept in the part's frame";
+  EXPECT_FLOAT_EQ(held.mStickOffset.y, 2.0f);
+  EXPECT_FALSE(held.startStick(&second, &part)) << "an ordinary part cannot take it";
+  EXPECT_FALSE(held.startStick(&second, nullptr));
+  ASSERT_TRUE(held.startStickMouth(&second, &mouth));
+  EXPECT_EQ(listOf(first), "");
+  EXPECT_EQ(listOf(second), "X");
+  EXPECT_EQ(mouth.mHeld, &held);
+  EXPECT_TRUE(held.isStickToMouth());
+  EXPECT_FALSE(held.startStick(&first, &part));
+  EXPECT_FALSE(held.startStickMouth(&first, &otherMouth)) << "not even another mouth";
+  held.endStick();
+  EXPECT_EQ(mouth.mHeld, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+  EXPECT_FALSE(held.startStickMouth(&first, &part));
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_FALSE(held.isStickTo());
+}
+
+TEST_F(CreatureStickTest, ASlotStickNeedsTheHoldersConsentAndIsReleasedBySlot) {
+  Thing holder("H"), t("T");
+  holder.mPos = Vector3f(0.0f, 0.0f, 50.0f);
+  holder.mFreeSlot = 3;
+  EXPECT_FALSE(t.startStickSlot(&holder, 2));
+  EXPECT_FALSE(t.isStickTo());
+  EXPECT_EQ(listOf(holder), "");
+  calls().clear();
+  ASSERT_TRUE(t.startStickSlot(&holder, 3));
+  EXPECT_EQ(t.mStickSlot, 3);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"H arrived T", "T start H", "H slot T 3", "T start H"}));
+  EXPECT_FALSE(t.startStickSlot(&holder, 3)) << "already stuck";
+  // The slot lies 30 to the holder's side: the creature stands there
+  // facing the holder (-x), with velocity 0.
+  t.updateStick();
+  EXPECT_FLOAT_EQ(t.mPos.x, 30.0f);
+  EXPECT_FLOAT_EQ(t.mPos.z, 50.0f);
+  EXPECT_EQ(t.mVel.sqrMagnitude(), 0.0f);
+  EXPECT_NEAR(t.mBaseTrMatrix.mMatrix[0][2], -1.0f, 1e-3f) << "local z turned to -x";
+  EXPECT_FLOAT_EQ(t.mBaseTrMatrix.mMatrix[0][3], 30.0f);
+  calls().clear();
+  t.endStick();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"T end H", "H unslot T 3"}));
+  EXPECT_EQ(t.mStickSlot, 0xFFFF);
+  t.updateStick();
+  EXPECT_EQ(panics_.only(), "T2Assert");
+}
+
+TEST_F(CreatureStickTest, ASnapshotHoldsUpTo110StickersAndOnlyOneLivesAtATime) {
+  Thing holder("H");
+  std::vector<Thing> many(111);
+  for (int i = 0; i < 110; ++i) ASSERT_TRUE(many[i].startStick(&holder, nullptr));
+  {
+    Game::Stickers snapshot(&holder);
+    EXPECT_EQ(snapshot.getChildCount(), 110);
+    EXPECT_EQ(snapshot.get(snapshot.getStart()), &many[109]);
+    EXPECT_EQ(panics_.only(), "");
+    Game::Stickers second(&holder);
+    EXPECT_EQ(panics_.only(), "T2Assert");
+    EXPECT_EQ(second.getChildCount(), 0);
+    panics_.messages().clear();
+    EXPECT_EQ(snapshot.get(reinterpret_cast<void*>(std::intptr_t{110})), nullptr);
+    EXPECT_EQ(panics_.only(), "T2Assert");
+    panics_.messages().clear();
+  }
+  ASSERT_TRUE(many[110].startStick(&holder, nullptr));
+  {
+    Game::Stickers snapshot(&holder);
+    EXPECT_EQ(panics_.only(), "too many stickers !\n");
+    EXPECT_EQ(snapshot.getChildCount(), 110);
+  }
+  panics_.messages().clear();
+  Game::Stickers after(&holder);
+  EXPECT_EQ(panics_.only(), "too many stickers !\n") << "the earlier snapshot let go";
+  panics_.messages().clear();
+  holder.releaseAllStickers();
+}
+
+TEST_F(CreatureStickTest, MouthsPlaceTheirCreatureByTheirMatrixAndCaptureFollowsAForeignMatrix) {
+  Thing holder("H");
+  Game::Navi navi(1);
+  Game::CollPart mouth;
+  mouth.mIsMouth = 1;
+  mouth.mIsScaled = 1;
+  mouth.mOffset = Vector3f(1.0f, 2.0f, 3.0f);
+  mouth.mMatrix.makeT(Vector3f(10.0f, 20.0f, 30.0f));
+  ASSERT_TRUE(navi.startStickMouth(&holder, &mouth));
+  navi.updateStick();
+  // The second captain is held at scale 1.5, the part's offset inside.
+  EXPECT_FLOAT_EQ(navi.mBaseTrMatrix.mMatrix[0][0], 1.5f);
+  EXPECT_FLOAT_EQ(navi.mPosition.x, 11.0f);
+  EXPECT_FLOAT_EQ(navi.mPosition.z, 33.0f);
+  navi.endStick();
+  // Without the scaled flag: a quarter turn about z at the part's origin.
+  Thing t("T");
+  mouth.mIsScaled = 0;
+  ASSERT_TRUE(t.startStickMouth(&holder, &mouth));
+  t.updateStick();
+  EXPECT_NEAR(t.mBaseTrMatrix.mMatrix[1][0], 1.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(t.mPos.y, 20.0f);
+  EXPECT_TRUE(t.mSkipped) << "placed without post-processing";
+  t.endStick();
+
+  Matrix34 carrier;
+  carrier.makeT(Vector3f(-4.0f, 5.0f, 6.0f));
+  Matrix34 local;
+  local.makeT(Vector3f(1.0f, 0.0f, 0.0f));
+  t.setCollisionActive(true);
+  t.updateCapture(local);
+  EXPECT_FLOAT_EQ(t.mPos.x, 10.0f) << "not captured: nothing";
+  t.startCapture(&carrier);
+  EXPECT_FALSE(t.isCollisionActive());
+  t.updateCapture(local);
+  EXPECT_FLOAT_EQ(t.mPos.x, -3.0f);
+  EXPECT_FLOAT_EQ(t.mBaseTrMatrix.mMatrix[2][3], 6.0f);
+  t.endCapture();
+  EXPECT_EQ(t.mCaptureMatrix, nullptr);
+  EXPECT_TRUE(t.isCollisionActive());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
