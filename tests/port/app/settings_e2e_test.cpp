@@ -178,7 +178,18 @@ ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesys
     // The pad's presses come; wait until the page has changed and settled
     // after the last of them.
     run.audio = screen.changed_from(run.prelaunch, kPage, 20'000, 150);
-    std::this_thread::sleep_for(std::chrono::seconds(6));
+    if (!held_by_permissions) {
+      // The settings file, saved a second after the change, tells that the
+      // last press was taken, however slowly the frames come.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+      const std::filesystem::path file = data / "qstl" / "config.json";
+      while (read_text(file).find("\"audio.masterVolume\": 85") == std::string::npos &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(6));
+    }
     run.audio = screen.steady(20, kScreen);
     run.audio_change = changes(run.prelaunch, run.audio, kPage);
     // Escape closes the window; the start menu's focus is back on
