@@ -5,6 +5,7 @@
 #include <SDL3/SDL_timer.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "qstl/harness.h"
 #include "qstl/os/rng.h"
@@ -27,6 +28,7 @@ struct EarlyUpdateRecord {
   bool ran_early_pending = false;
   bool ran_early_this_frame = false;
   bool dvd_wait_warned = false;
+  int handicap_aid = -1;
 };
 
 EarlyUpdateRecord& record() {
@@ -48,6 +50,41 @@ double counter_seconds(std::uint64_t counts, std::uint64_t frequency) {
 }
 
 double now_seconds() { return counter_seconds(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()); }
+
+int vs_handicap_aid() {
+  EarlyUpdateRecord& r = record();
+  if (r.handicap_aid >= 0) return r.handicap_aid;
+  r.handicap_aid = 0;
+  const char* text = std::getenv("QSTL_VS_HANDICAP");
+  if (text == nullptr || text[0] < '0' || text[0] > '9') return 0;
+  int value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || value > 10) return 0;
+    value = value * 10 + (*c - '0');
+  }
+  if (value < 1 || value > 10) return 0;
+  r.handicap_aid = value;
+  std::printf("qstl: net: perf aid: VS handicap %d (checksums differ from a run without it)\n", value);
+  std::fflush(stdout);
+  return value;
+}
+
+void apply_handicaps(std::int32_t team_handicap[2]) {
+  const int h0 = qstl::harness::handicap(0);
+  const int h1 = qstl::harness::handicap(1);
+  if (h0 > 0) team_handicap[0] = h0;
+  if (h1 > 0) team_handicap[1] = h1;
+  if (h0 == 0 && h1 == 0 && !qstl::harness::online_match_running()) {
+    if (const int aid = vs_handicap_aid(); aid > 0) team_handicap[0] = team_handicap[1] = aid;
+  }
+}
+
+bool is_game_menu_scene(int scene_id) {
+  for (const int id : {10010, 10011, 10012, 10013, 10024, 10027}) {
+    if (scene_id == id) return true;
+  }
+  return false;
+}
 
 void set_early_update_runner(EarlyUpdateRunner runner) { record().runner = runner; }
 

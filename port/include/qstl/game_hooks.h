@@ -57,6 +57,19 @@ void dvd_wait(bool (*done)(void* request), void* request, bool on_main_thread);
 double now_seconds();
 double counter_seconds(std::uint64_t counts, std::uint64_t frequency);
 
+// QSTL_VS_HANDICAP read once: a whole number from 1 to 10 is taken (and
+// announced once on standard output, since checksums then differ from a
+// run without it); anything else gives 0.
+int vs_handicap_aid();
+// The handicaps a forced versus stage stores: each positive harness
+// handicap for its team; with neither and no online match, a positive aid
+// for both teams. Other entries keep the stage's values.
+void apply_handicaps(std::int32_t team_handicap[2]);
+// Whether a 2D scene id is one of the game's own menu screens (pause,
+// cave pause, items, map, versus pause, continue): the port's menu bar
+// then stays closed.
+bool is_game_menu_scene(int scene_id);
+
 // Puts every record back to its start state (tests).
 void reset_for_test();
 
