@@ -4,6 +4,9 @@
 
 #include "qstl/verify/verification.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -17,13 +20,26 @@ void report(const std::string& path, const std::string& message, const char* fal
                message.empty() ? fallback : message.c_str());
 }
 
-// How fast the image was read: on standard output, as information.
+// Whether standard output takes a short line without waiting: a full pipe
+// nobody reads would hold the worker, and with it the outcome the window
+// waits for, for as long as it stays full.
+bool standard_output_ready() {
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  return poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0;
+}
+
+// How fast the image was read: on standard output, as information, and
+// left out when standard output would make the worker wait.
 void report_rate(const std::string& path, std::uint64_t bytes, std::chrono::steady_clock::duration elapsed) {
   const double seconds = std::chrono::duration<double>(elapsed).count();
   if (bytes == 0 || seconds <= 0) return;
-  std::printf("qstl: disc verification of '%s' read %.1f MB in %.2f s (%.0f MB/s)\n", path.c_str(),
-              static_cast<double>(bytes) / 1e6, seconds, static_cast<double>(bytes) / 1e6 / seconds);
-  std::fflush(stdout);
+  flockfile(stdout);
+  if (standard_output_ready()) {
+    std::printf("qstl: disc verification of '%s' read %.1f MB in %.2f s (%.0f MB/s)\n", path.c_str(),
+                static_cast<double>(bytes) / 1e6, seconds, static_cast<double>(bytes) / 1e6 / seconds);
+    std::fflush(stdout);
+  }
+  funlockfile(stdout);
 }
 
 }  // namespace

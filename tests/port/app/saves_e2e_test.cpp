@@ -162,3 +162,20 @@ TEST(SavesWindow, OpensFromTheSettingsAndBacksUpTheSave) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Verify Disc" runs the real worker on the synthetic disc, which is no
+// known good copy, and the window ends on its outcome page.
+TEST(VerifyDiscWindow, RunsTheWorkerFromTheSettingsToItsOutcome) {
+  test_support::ScratchDir scratch("quistal-verify");
+  const ProgramRun run = run_program(scratch.path(), "Verify Disc", {{kReturn, 8000}}, 1);
+  keep_screen("verify_disc.png", run.shot);
+  ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
+  EXPECT_TRUE(run.keys_ok);
+  EXPECT_GT(changes(run.menu, run.shot), 20'000u) << "Verify Disc opened nothing";
+  EXPECT_NE(run.result.err.find("XXH3-128 differs from the ZTKE99 reference"), std::string::npos) << run.result.err;
+  EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
+}
+
+}  // namespace

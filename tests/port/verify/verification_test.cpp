@@ -3,9 +3,13 @@
 
 #include "qstl/verify/verification.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -172,6 +176,49 @@ TEST(VerificationReal, UnknownImageOfTheSupportedIdIsAMismatch) {
   EXPECT_NE(rate.find(" MB/s)\n"), std::string::npos) << rate;
   EXPECT_EQ(v->progress().bytes_hashed.load(), v->progress().total.load());
   EXPECT_GT(v->progress().total.load(), 0u);
+}
+
+TEST(VerificationReal, AStandardOutputNobodyReadsDoesNotHoldTheOutcome) {
+  // Standard output is a full pipe (a program started with its output piped
+  // to a reader that stopped): the rate line must not keep the worker from
+  // its outcome.
+  test_support::ScratchDir dir("qstl-verification-held");
+  test_support::DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2");
+  const std::string path = (dir / "disc.iso").string();
+  ASSERT_TRUE(test_support::write_file(path, builder.build()));
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  fcntl(held[1], F_SETPIPE_SZ, 4096);
+  fcntl(held[1], F_SETFL, O_NONBLOCK);
+  const char filler[512] = {};
+  while (write(held[1], filler, sizeof filler) > 0) {
+  }
+  fcntl(held[1], F_SETFL, 0);
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  dup2(held[1], STDOUT_FILENO);
+  ::testing::internal::CaptureStderr();
+  auto v = disc::start_verification(path);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!v->done() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const bool finished = v->done();
+  // Nothing may print while the pipe stands in for standard output; then
+  // it is drained so a worker caught writing can end and be joined.
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  fcntl(held[0], F_SETFL, O_NONBLOCK);
+  char sink[4096];
+  while (read(held[0], sink, sizeof sink) > 0) {
+  }
+  v.reset();
+  ::testing::internal::GetCapturedStderr();
+  close(held[0]);
+  close(held[1]);
+  EXPECT_TRUE(finished);
 }
 
 class RememberedOutcomeTest : public ::testing::Test {
