@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
 
@@ -16,10 +17,16 @@
 namespace qstl::frame {
 namespace {
 
-class SdlClock final : public HostClock {
+// The pacer compares its now with retrace times, so it reads the clock the
+// retrace clock runs on (the steady clock); SDL's performance counter is
+// another monotonic clock on some hosts (CLOCK_MONOTONIC_RAW on Linux) and
+// drifts away from it by up to seconds.
+class SteadyClock final : public HostClock {
  public:
   std::int64_t now_ns() override {
-    return counter_to_ns(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency());
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   }
   void sleep_until_ns(std::int64_t t) override {
     const std::int64_t left = t - now_ns();
@@ -27,8 +34,8 @@ class SdlClock final : public HostClock {
   }
 };
 
-SdlClock& sdl_clock() {
-  static SdlClock clock;
+SteadyClock& default_clock() {
+  static SteadyClock clock;
   return clock;
 }
 
@@ -67,7 +74,7 @@ void set_frame_runtime(FrameRuntime* runtime) { g_runtime = runtime; }
 FrameRuntime& frame_runtime() { return g_runtime != nullptr ? *g_runtime : vesper_runtime(); }
 
 void set_host_clock(HostClock* clock) { g_clock = clock; }
-HostClock& host_clock() { return g_clock != nullptr ? *g_clock : sdl_clock(); }
+HostClock& host_clock() { return g_clock != nullptr ? *g_clock : default_clock(); }
 std::int64_t now_ns() { return host_clock().now_ns(); }
 
 std::int64_t counter_to_ns(std::uint64_t ticks, std::uint64_t frequency) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+
+#include "qstl/os/retrace.h"
 
 namespace {
 
@@ -20,6 +23,24 @@ TEST(Pacing, CounterToNanoseconds) {
   // A 3 GHz counter after a year does not overflow.
   const std::uint64_t year = 3'000'000'000ULL * 86'400 * 365;
   EXPECT_EQ(counter_to_ns(year + 3, 3'000'000'000ULL), 86'400LL * 365 * 1'000'000'000 + 1);
+}
+
+// The pacer measures its waits against retrace times, so its own clock must
+// be the one the retrace clock runs on: a retrace restarted at now lies
+// between two reads of the pacer's clock. (SDL's performance counter runs
+// apart from it by up to seconds on some hosts.)
+TEST(Pacing, TheHostClockIsTheRetraceClocksClock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        set_host_clock(nullptr);
+        const std::int64_t before = now_ns();
+        const std::uint32_t n = qstl::os::rebase_retrace_clock(0);
+        const std::int64_t after = now_ns();
+        const std::int64_t at = qstl::os::retrace_time(n);
+        std::_Exit(at >= before && at <= after ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(Pacing, LoopDeadlineAdvancesByPeriodOrRestartsWhenFarBehind) {

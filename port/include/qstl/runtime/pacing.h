@@ -23,7 +23,8 @@ class HostClock {
   virtual void sleep_until_ns(std::int64_t t) = 0;
 };
 
-// Installs `clock` (not owned); null restores the high-resolution host clock.
+// Installs `clock` (not owned); null restores the host clock, the steady
+// clock that retrace times are given in.
 void set_host_clock(HostClock* clock);
 HostClock& host_clock();
 
