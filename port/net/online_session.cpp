@@ -102,8 +102,17 @@ Session::Session(std::int32_t role, OnlineConfig config, std::string server, std
       player_name_(std::move(player_name)),
       from_command_line_(from_command_line),
       env_(std::move(env)) {
+  // The stored options, the impairment defaults, the zero-filled shared
+  // state, the parts still empty and the match state are members, built in
+  // declaration order before this body; the hooks and the game link last.
+  const auto step = [this](const char* name) {
+    if (env_.construction_step) env_.construction_step(*this, name);
+  };
+  step("members");
   real_hooks_ = std::make_unique<RealHooks>([this](const std::string& line) { log(line); });
+  step("real hooks");
   game_link_ = std::make_unique<GameLink>(shared_, env_.game_hooks != nullptr ? *env_.game_hooks : *real_hooks_);
+  step("game link");
 }
 
 Session::~Session() {

@@ -389,6 +389,34 @@ TEST_F(OnlineCommands, ANewSessionsGameLinkLogsThroughTheSessionsRealHooks) {
   EXPECT_EQ(lines, std::vector<std::string>{"stall window_ticks=900 stalled=1 rate=0.11 max_ms=3.0 barrier_ms=0.0"});
 }
 
+// The constructor's steps in order: the members first (the shared state
+// already zero-filled, nothing built over it yet), then the real hooks, then
+// the game link over them; the own seat starts at -1.
+TEST_F(OnlineCommands, ASessionIsBuiltMembersFirstThenItsHooksThenTheGameLink) {
+  struct Seen {
+    std::string step;
+    bool hooks;
+    bool link;
+    std::size_t unread;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> trace;
+  env.game_hooks = nullptr;
+  env.construction_step = [&trace](const Session& s, const char* step) {
+    Session& built = const_cast<Session&>(s);
+    trace.push_back({step, s.real_hooks() != nullptr, s.built_game_link() != nullptr,
+                     built.shared().commands.unread() + built.shared().events.unread() +
+                         built.shared().commands.write_count.load()});
+  };
+  auto session = make_session(role_join, OnlineConfig{}, "https://lobby.test", "Pat", true, env);
+  EXPECT_EQ(trace, (std::vector<Seen>{{"members", false, false, 0}, {"real hooks", true, false, 0},
+                                      {"game link", true, true, 0}}));
+  EXPECT_EQ(session->local_seat(), -1);
+  EXPECT_FALSE(session->match_started());
+  EXPECT_TRUE(session->from_command_line());
+  EXPECT_EQ(session->role(), role_join);
+}
+
 online::Member member(std::uint32_t id, const char* name, std::int32_t seat, bool host = false) {
   online::Member m;
   m.member = id;

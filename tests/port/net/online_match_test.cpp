@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qstl/net/online_session.h"
+#include "qstl/online.h"
 #include "port/net/online_fixture.h"
 #include "qstl/session/guest.h"
 #include "qstl/session/host.h"
@@ -103,6 +104,8 @@ class OnlineMatch : public ::testing::Test {
     if (HasFailure()) {
       for (auto& p : players) std::printf("player lines:\n%s", p->dump().c_str());
     }
+    set_current_session(nullptr);
+    installed.reset();
     players.clear();
     reset_game_booted();
     qstl::harness::testing::reset();
@@ -125,11 +128,28 @@ class OnlineMatch : public ::testing::Test {
     return *raw;
   }
 
+  // A machine whose session is the process's current one, which the
+  // windows' commands reach.
+  Player& install(std::int32_t role, OnlineConfig config, std::size_t box) {
+    installed = std::make_unique<Player>();
+    installed->reports = (scratch.path() / ("reports" + std::to_string(box)) / "").string();
+    SessionEnv env = player_env(*installed);
+    env.make_lobby = [this, box](const net::LobbyOptions&, std::string&) {
+      return std::make_unique<FakeLobbyClient>(lobby, box);
+    };
+    config.net_bind = "127.0.0.1";
+    set_current_session(make_session(role, config, "https://lobby.test", "Gus", false, std::move(env)));
+    std::string error;
+    EXPECT_TRUE(current_session()->start(error)) << error;
+    return *installed;
+  }
+
   template <typename Done>
   bool until(Done done, std::chrono::milliseconds limit = 10s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       for (auto& p : players) p->frame();
+      if (Session* s = current_session()) s->poll(true);
       if (done()) return true;
       std::this_thread::sleep_for(500us);
     }
@@ -172,6 +192,7 @@ class OnlineMatch : public ::testing::Test {
   test_support::ScratchDir scratch{"online-match"};
   FakeLobby lobby;
   std::vector<std::unique_ptr<Player>> players;
+  std::unique_ptr<Player> installed;  // its session is current_session()
 };
 
 std::vector<std::string> read_lines(const std::string& path) {
@@ -300,6 +321,58 @@ TEST_F(OnlineMatch, AFinishedGuestLeavesWithoutWaiting) {
   EXPECT_FALSE(guest.has("the match is over; waiting"));
   EXPECT_TRUE(guest.has("session end reason=left"));
   ASSERT_TRUE(until([&] { return host.has("peer 5 said bye (reason 2)"); })) << host.dump();
+}
+
+// The room's commands of a guest's windows go to its host over the link: the
+// host's own snapshot shows the guest leaving its seat, seated again, ready,
+// and no longer ready once it leaves the seat.
+TEST_F(OnlineMatch, AGuestsReadyAndSeatCommandsReachTheHost) {
+  OnlineConfig hc;
+  hc.host = true;
+  Player& host = add(role_host, hc, 0);
+  ASSERT_TRUE(until([&] { return lobby.called(0, "create"); }));
+  lobby.push(0, created_event());
+  ASSERT_TRUE(until([&] { return host.session->status_copy().phase == 2; })) << host.dump();
+
+  OnlineConfig gc;
+  gc.join_code = "ABCDEFGH";
+  lobby.boxes[1].member = 5;
+  Player& guest = install(role_join, gc, 1);
+  ASSERT_TRUE(until([&] { return lobby.called(1, "join ABCDEFGH"); }));
+  lobby.push(1, joined_event(5, 0x1234));
+  lobby.push(0, member_event(LobbyEvent::Type::member_joined, 5, 0x1234));
+  ASSERT_TRUE(until([&] {
+    return current_session()->status_copy().status_text == "Get ready when you are.";
+  })) << guest.dump() << current_session()->status_copy().status_text;
+
+  // The guest as the host sees it: (seat, ready), or (-2, false) while absent.
+  const auto seen = [&] {
+    const online::Snapshot room = host.session->status_copy();
+    for (const online::Member& m : room.members) {
+      if (m.member == 5) return std::pair<std::int32_t, bool>{m.seat, m.ready};
+    }
+    return std::pair<std::int32_t, bool>{-2, false};
+  };
+  ASSERT_EQ(seen(), (std::pair<std::int32_t, bool>{1, false}));
+
+  struct Step {
+    const char* what;
+    void (*command)();
+    std::int32_t seat;
+    bool ready;
+  };
+  const Step steps[] = {
+      {"leave the seat", [] { online::take_slot(-1); }, -1, false},
+      {"take seat 1", [] { online::take_slot(1); }, 1, false},
+      {"ready", [] { online::set_ready(true); }, 1, true},
+      {"leave the seat while ready", [] { online::take_slot(-1); }, -1, false},
+  };
+  for (const Step& step : steps) {
+    step.command();
+    EXPECT_TRUE(until([&] { return seen() == std::pair<std::int32_t, bool>{step.seat, step.ready}; }))
+        << step.what << ": seat " << seen().first << " ready " << seen().second;
+  }
+  EXPECT_FALSE(host.session->match_started());
 }
 
 TEST_F(OnlineMatch, LobbyEndingsBeforeTheMatch) {

@@ -44,6 +44,7 @@
 namespace qstl::session {
 
 class PeerLinks;
+class Session;
 
 // What a session reaches outside itself; empty members take the real ones.
 // Tests replace the transport, the lobby client, the settings glue, the
@@ -65,6 +66,9 @@ struct SessionEnv {
   std::string report_folder;
   // The game link's clock (null: the frame pacer's); not owned.
   GameHooks* game_hooks = nullptr;
+  // Told each step of the session's construction as it is done ("members",
+  // "real hooks", "game link"), with the session as built so far; for tests.
+  std::function<void(const Session&, const char* step)> construction_step;
 };
 
 // The room as the online windows show it: a seated member's team (the seat
@@ -144,6 +148,9 @@ class alignas(64) Session final : public GameThread {
   PeerLinks* links() { return links_.get(); }
   SharedState& shared() { return shared_; }
   GameLink& game_link() { return *game_link_; }
+  // The parts built last by the constructor, null until then.
+  const RealHooks* real_hooks() const { return real_hooks_.get(); }
+  const GameLink* built_game_link() const { return game_link_.get(); }
 
   // GameThread.
   bool match_started() override { return match_started_; }
