@@ -32,6 +32,15 @@ namespace Game {
 class Generator;
 struct CollPart;
 
+// How a creature kind turns screen size into a level of detail.
+struct CreatureLODParms {
+  float mNear = 0.07f;
+  float mFar = 0.02f;
+  // 1: the bounding cylinder decides visibility (the sphere is used while
+  // creatures give no cylinder).
+  std::uint8_t mUseCylinder = 0;
+};
+
 struct CreatureInitArg {
   virtual ~CreatureInitArg() {}
   virtual const char* getName() { return "CreatureInitArg"; }
@@ -104,6 +113,10 @@ class Creature : public CellObject, public QKRHeapObject {
   // Saving with the generators.
   virtual void doSave(Stream& stream) {}
   virtual void doLoad(Stream& stream) {}
+
+  // The level of detail and the nearest camera from every viewport of the
+  // current graphics context (CreatureLOD.cpp).
+  void updateLOD(CreatureLODParms& parms);
 
   // Sticking to a holder's collision part or numbered slot
   // (CreatureStick.cpp). The holder keeps its stickers newest first.

@@ -1,0 +1,122 @@
+// A creature's level of detail over one or two viewports: the visibility
+// bits, the level by screen size, and the nearer camera in two-player play.
+#include <gtest/gtest.h>
+
+#include "Game/Creature.h"
+#include "Game/GameSystem.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "sysCommonU/Camera.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
+
+namespace {
+
+using world_test::WorldTest;
+
+// A radius-10 creature at the origin (the creature's own bounding sphere).
+struct Thing : public Game::Creature {
+  Vector3f getPosition() override { return Vector3f(0.0f, 0.0f, 0.0f); }
+};
+
+class CreatureLODTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    makeGameSystem();
+    graphics_ = new Graphics();
+    graphics_->allocViewports(2);
+    for (int i = 0; i < 2; ++i) {
+      viewports_[i] = new Viewport();
+      cameras_[i] = new LookAtCamera();
+      viewports_[i]->setCamera(cameras_[i]);
+      graphics_->addViewport(viewports_[i]);
+    }
+    sys->mCurrentGraphics = graphics_;
+  }
+  void TearDown() override {
+    sys->mCurrentGraphics = nullptr;
+    for (int i = 0; i < 2; ++i) {
+      delete viewports_[i];
+      delete cameras_[i];
+    }
+    delete graphics_;
+    WorldTest::TearDown();
+  }
+  void aim(int i, const Vector3f& from, const Vector3f& at) {
+    cameras_[i]->mPosition = from;
+    cameras_[i]->mTarget = at;
+    cameras_[i]->update();
+  }
+  // The distance at which a radius-10 sphere on the axis has this size.
+  float distanceFor(int i, float size) { return cameras_[i]->mCotHalfFieldOfView * 10.0f * cameras_[i]->mDepthScale / size; }
+
+  Graphics* graphics_ = nullptr;
+  Viewport* viewports_[2] = {};
+  LookAtCamera* cameras_[2] = {};
+  Game::CreatureLODParms parms_;
+  Thing thing_;
+};
+
+TEST_F(CreatureLODTest, OutsideEveryFrustumGivesExactly2AndOnlyViewport1Seeing005Gives1With0x20And4) {
+  aim(0, Vector3f(0, 0, 5000), Vector3f(0, 0, 10000));
+  aim(1, Vector3f(0, 0, -5000), Vector3f(0, 0, -10000));
+  thing_.updateLOD(parms_);
+  EXPECT_EQ(thing_.mLod, 2);
+  EXPECT_EQ(thing_.mNearestCamera, 0);
+  aim(1, Vector3f(0, 0, distanceFor(1, 0.05f)), Vector3f(0, 0, 0));
+  ASSERT_NEAR(cameras_[1]->calcScreenSize(Sys::Sphere(Vector3f(0, 0, 0), 10.0f)), 0.05f, 1e-4f);
+  thing_.updateLOD(parms_);
+  EXPECT_EQ(thing_.mLod, 1 | 0x20 | 4);
+  // Levels by size (both see it): above near 0, above far 1, else 2.
+  const struct {
+    float size;
+    int level;
+  } table[] = {{0.2f, 0}, {0.071f, 0}, {0.069f, 1}, {0.021f, 1}, {0.019f, 2}};
+  for (const auto& row : table) {
+    aim(0, Vector3f(0, 0, distanceFor(0, row.size)), Vector3f(0, 0, 0));
+    aim(1, Vector3f(0, 0, -distanceFor(1, row.size)), Vector3f(0, 0, 0));
+    thing_.updateLOD(parms_);
+    EXPECT_EQ(thing_.mLod, row.level | 0x30 | 4) << row.size;
+  }
+  // A disabled viewport counts for nothing.
+  viewports_[0]->mFlags |= Viewport::kDisabled;
+  thing_.updateLOD(parms_);
+  EXPECT_EQ(thing_.mLod, 2 | 0x20 | 4);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(CreatureLODTest, InTwoPlayerPlayTheNearerCameraWinsTiesGoToCamera1) {
+  const struct {
+    Game::GameMode mode;
+    float z0;
+    float z1;
+    bool disable0;
+    bool disable1;
+    int nearest;
+  } table[] = {{Game::kModeVersus, 500, -500, false, false, 1},   {Game::kModeVersus, 400, -500, false, false, 0},
+               {Game::kModeVersus, 600, -500, false, false, 1},   {Game::kModeChallenge2P, 400, -500, true, false, 1},
+               {Game::kModeVersus, 600, -500, false, true, 0},    {Game::kModeStory, 600, -500, false, false, 0},
+               {Game::kModeChallenge1P, 600, -500, false, false, 0}};
+  for (const auto& row : table) {
+    Game::gameSystem->mMode = row.mode;
+    aim(0, Vector3f(0, 0, row.z0), Vector3f(0, 0, 0));
+    aim(1, Vector3f(0, 0, row.z1), Vector3f(0, 0, 0));
+    viewports_[0]->mFlags = row.disable0 ? Viewport::kDisabled : 0;
+    viewports_[1]->mFlags = row.disable1 ? Viewport::kDisabled : 0;
+    thing_.updateLOD(parms_);
+    EXPECT_EQ(thing_.mNearestCamera, row.nearest) << row.mode << " " << row.z0;
+  }
+}
+
+TEST_F(CreatureLODTest, WithoutViewportsTheCreatureIsFarAndCamera0IsNearest) {
+  graphics_->clearViewports();
+  thing_.mNearestCamera = 1;
+  thing_.updateLOD(parms_);
+  EXPECT_EQ(thing_.mLod, 2);
+  EXPECT_EQ(thing_.mNearestCamera, 0);
+  Thing fresh;
+  EXPECT_EQ(fresh.mLod, 0x10) << "a new creature";
+}
+
+}  // namespace
