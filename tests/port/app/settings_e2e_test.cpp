@@ -280,18 +280,18 @@ TEST(SettingsWindow, ThePadTurnsReduceMotionOnAndResetAllSettingsPutsItBack) {
   auto at = [&pad](int frame, const char* button) {
     pad += std::to_string(frame) + " press " + button + "\n" + std::to_string(frame + 2) + " release " + button + "\n";
   };
-  for (int i = 0; i < 6; ++i) at(900 + 30 * i, "right_shoulder");
-  at(1110, "dpad_down");
-  at(1140, "dpad_down");
-  at(1180, "south");
-  at(1500, "right_shoulder");
-  at(1530, "right_shoulder");
-  at(1580, "dpad_down");
-  at(1610, "dpad_down");
-  at(1640, "dpad_down");
-  at(1680, "south");
-  at(2080, "dpad_right");
-  at(2120, "south");
+  for (int i = 0; i < 6; ++i) at(900 + 20 * i, "right_shoulder");
+  at(1030, "dpad_down");
+  at(1050, "dpad_down");
+  at(1075, "south");
+  at(1325, "right_shoulder");
+  at(1345, "right_shoulder");
+  at(1375, "dpad_down");
+  at(1395, "dpad_down");
+  at(1415, "dpad_down");
+  at(1440, "south");
+  at(1740, "dpad_right");
+  at(1765, "south");
   ProcessOptions options = program_options(server, scratch.path(), scratch.path() / "data", pad);
   options.timeout_seconds = 280;
   Screen screen(server);
@@ -319,7 +319,7 @@ TEST(SettingsWindow, ThePadTurnsReduceMotionOnAndResetAllSettingsPutsItBack) {
     // Two tabs on and down to the reset: the screen rests once the modal
     // is up, well before the confirming presses.
     screen.changed_from(interface_page, kPage, 20'000, 150);
-    modal = screen.quiet(4000, 60);
+    modal = screen.quiet(3000, 60);
     wait_for_file(false, 150);
     after_reset = screen.quiet(1500, 20);
     screen.press(kEscape);
