@@ -85,6 +85,9 @@ class Section : public ISection {
   template <typename Check>
   bool frame(unsigned flags, Check check);
   void endRenderStep();
+  // A frame that only waits: begin-frame, begin-render, the end-render
+  // helper, end-frame.
+  void idleFrame();
 };
 
 class MenuSection : public Section {

@@ -14,24 +14,6 @@
 
 class QKRHeap;
 
-class BootSection : public Section {
- public:
-  explicit BootSection(QKRHeap* heap);
-  ~BootSection() override;
-
-  // Runs the two resident loads of System, then the ARAM preload, on the
-  // disc thread, one after the other.
-  void startLoading() override;
-  bool isLoading() override;
-  bool doUpdate() override;
-  void doDraw(Graphics&) override {}
-  bool isPlaySection() override { return false; }
-
-  int mFrames = 0;
-  int mLoadStep = 0;
-  DvdThreadRequest mRequest;
-};
-
 namespace Title {
 class Section : public ::Section {
  public:

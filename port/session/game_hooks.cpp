@@ -29,7 +29,15 @@ struct EarlyUpdateRecord {
   bool ran_early_this_frame = false;
   bool dvd_wait_warned = false;
   int handicap_aid = -1;
+  // The title's auto-start: frames counted, fired, reported.
+  int title_frames = 0;
+  bool title_fired = false;
+  bool title_reported = false;
 };
+
+constexpr int kTitleAutostartFrames = 30;
+constexpr int kChoiceChallenge = 1;
+constexpr int kChoiceVersus = 2;
 
 EarlyUpdateRecord& record() {
   static EarlyUpdateRecord r;
@@ -163,6 +171,22 @@ void dvd_wait(bool (*done)(void* request), void* request, bool on_main_thread) {
     qstl::os::return_from_host_work();
   }
   qstl::rng::set_handoff(false);
+}
+
+bool title_autostart_poll() {
+  EarlyUpdateRecord& r = record();
+  if (r.title_reported) return false;
+  if (qstl::harness::vs_stage() < 0 && qstl::harness::ch_stage() < 0) return false;
+  if (r.title_frames < kTitleAutostartFrames) ++r.title_frames;
+  r.title_fired = r.title_frames >= kTitleAutostartFrames;
+  return r.title_fired;
+}
+
+int title_autostart_choice(int choice) {
+  EarlyUpdateRecord& r = record();
+  if (!r.title_fired || r.title_reported) return choice;
+  r.title_reported = true;
+  return qstl::harness::ch_stage() >= 0 ? kChoiceChallenge : kChoiceVersus;
 }
 
 void reset_for_test() { record() = EarlyUpdateRecord{}; }

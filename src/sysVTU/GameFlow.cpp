@@ -3,6 +3,7 @@
 
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/BootSection.h"
 #include "sysVTU/StandInSections.h"
 #include "sysVTU/System.h"
 

@@ -98,6 +98,10 @@ void Section::endRenderStep() {
   SectionHooks::get().endRender();
 }
 
+void Section::idleFrame() {
+  frame(0, [] { return true; });
+}
+
 template <typename Check>
 bool Section::frame(unsigned flags, Check check) {
   SectionHooks& hooks = SectionHooks::get();

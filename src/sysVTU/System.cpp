@@ -376,7 +376,11 @@ void System::setHeldCount(std::uint32_t count) {
 void System::createRomFont(QKRHeap* heap) { mRomFont = new (heap, 0) QUTRomFont(heap); }
 
 void System::deleteRomFont() {
-  delete mRomFont;
+  // Made with placement on a kit heap: destroyed and given back to it.
+  if (mRomFont != nullptr) {
+    mRomFont->~QUTRomFont();
+    QKRHeap::freeFromAnyHeap(mRomFont);
+  }
   mRomFont = nullptr;
 }
 

@@ -14,8 +14,10 @@
 #include "support/game_boot_files.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/GameFlow.h"
+#include "sysVTU/BootSection.h"
 #include "sysVTU/StandInSections.h"
 #include "sysVTU/SysTimers.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "sysVTU/SystemFixture.h"
 
 namespace {
@@ -224,9 +226,11 @@ TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
   kit().insertDisc(test_support::game_boot_files());
   gFlow = {};
   SectionHooks& hooks = SectionHooks::get();
-  // The frame wait is where the disc thread gets the processor: here the
-  // frame waits for the oldest disc job.
+  // The frame wait is where the disc thread and the card task get the
+  // processor: here the frame runs the queued card command and waits for
+  // the oldest disc job.
   hooks.beginRender = [] {
+    sys->mCardMgr->runQueuedCommand();
     if (QSUPtrLink* link = sys->mDvdThread->mPending.getFirst()) {
       sys->mDvdThread->isDone(static_cast<DvdThreadRequest*>(link->getObject()), false);
     }

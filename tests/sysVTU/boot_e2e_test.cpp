@@ -96,7 +96,7 @@ TEST_F(GameBoot, TwoRunsPrintTheSameTickTrace) {
   std::vector<std::string> lines;
   while (std::getline(in, line)) lines.push_back(line);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "tick 0 flag 0 boot -1 title -1 draws 0 rng 0000000b");
+  EXPECT_EQ(lines.front(), "tick 0 flag 0 boot 0 title -1 draws 0 rng 0000000b");
   unsigned previous = 0;
   for (const std::string& l : lines) {
     unsigned tick = 0;
@@ -123,8 +123,9 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Tresh/Pellet/us/pelletlist_us.szs", "PANIC: no pelletlist.szs\n"},
       {"/user/Tresh/stages.txt", "stage list \"user/Tresh/stages.txt\" is missing from the disc"},
       {"/enemy/enemyResList.txt", ""},
+      {"/user/Gorvath/arc/boot_us.szs", "PANIC: T2Assert in \"src\\sysVTU\\bootSection\""},
   };
-  ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size() - 1);  // the boot archive: its section
+  ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const std::string disc = writeDisc("missing.iso", {c.path});

@@ -70,6 +70,15 @@ void apply_handicaps(std::int32_t team_handicap[2]);
 // then stays closed.
 bool is_game_menu_scene(int scene_id);
 
+// The title's auto-start of a run with a versus or challenge stage: while
+// such a stage is configured and no choice was reported yet, counts title
+// frames and answers true from the 30th on.
+bool title_autostart_poll();
+// Once the auto-start fired: reports it (once) and answers the challenge
+// choice (1) when a challenge stage is set, else the versus choice (2).
+// Otherwise answers `choice` unchanged.
+int title_autostart_choice(int choice);
+
 // Puts every record back to its start state (tests).
 void reset_for_test();
 

@@ -123,6 +123,37 @@ TEST_F(GameHooks, InAHarnessRunTheDiscWaitHoldsUntilTheJobIsDone) {
   EXPECT_EQ(polls, 0) << "only the game's main thread waits";
 }
 
+// The title's auto-start: only with a stage, from the 30th title frame,
+// versus or (with a challenge stage) challenge in place of the title's
+// choice, reported once.
+TEST_F(GameHooks, TheTitleAutoStartFiresAfterThirtyFramesOnce) {
+  qstl::harness::RunState& s = qstl::harness::run_state();
+  qstl::harness::ensure_config();
+  const bool active = s.harness_active;
+  const qstl::harness::Config config = s.config;
+  s.harness_active = true;
+  const struct {
+    int vs, ch, expected;
+  } cases[] = {{-1, -1, -1}, {0, -1, 2}, {-1, 3, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    qstl::game_hooks::reset_for_test();
+    s.config.vs_stage = c.vs;
+    s.config.ch_stage = c.ch;
+    int fired = 0;
+    for (int frame = 1; frame <= 40; ++frame) {
+      if (qstl::game_hooks::title_autostart_poll()) {
+        if (fired == 0) fired = frame;
+        EXPECT_EQ(qstl::game_hooks::title_autostart_choice(-1), c.expected);
+      }
+    }
+    EXPECT_EQ(fired, c.expected < 0 ? 0 : 30);
+    EXPECT_EQ(qstl::game_hooks::title_autostart_choice(5), 5) << "reported once; later choices stay";
+  }
+  s.harness_active = active;
+  s.config = config;
+}
+
 }  // namespace
 
 namespace {

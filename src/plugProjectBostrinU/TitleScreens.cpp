@@ -1,0 +1,17 @@
+// The title section's screens.
+#include "bos/TitleScreens.h"
+
+namespace bos {
+namespace Screen {
+
+TOption::~TOption() = default;
+TOmake::~TOmake() = default;
+
+}  // namespace Screen
+
+namespace title {
+
+TMainTitleMgr::~TMainTitleMgr() = default;
+
+}  // namespace title
+}  // namespace bos

@@ -1,0 +1,264 @@
+// The boot section on the boot disc through the game flow: the default run
+// that skips the logos, the drawn run with a scripted pad (warning,
+// maker logo, sound-format logo), the warning's time-out, and the logo
+// pieces' layout and motion on a fixed seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Quarto/QUtility/QUTFader.h"
+#include "Quarto/framework/QFWDisplay.h"
+#include "TSSystem/SceneMgr.h"
+#include "TSSystem/SysIF.h"
+#include "qstl/bindings/game_config.h"
+#include "qstl/os/rng.h"
+#include "support/game_boot_files.h"
+#include "sysVTU/BootLogoPieces.h"
+#include "sysVTU/BootSection.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "sysVTU/SystemFixture.h"
+
+namespace {
+
+struct Run {
+  std::vector<int> states;  // one a frame
+  std::vector<BootSection::DrawCall> draws;
+  std::vector<int> drawFrames;
+  std::vector<std::uint32_t> systemSe;
+  std::vector<int> pressFrames;  // frames (counted from the first) with a press
+  int frames = 0;
+};
+Run gRun;
+
+class RecordingSysIF : public TSSystem::SysIF {
+ public:
+  void startSystemSe(std::uint32_t id, std::uint32_t) override { gRun.systemSe.push_back(id); }
+};
+
+BootSection* runningBoot() {
+  return dynamic_cast<BootSection*>(sys->mGameFlow != nullptr ? sys->mGameFlow->getCurrentSection() : nullptr);
+}
+
+class Boot : public system_test::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    gRun = {};
+    kit().insertDisc(test_support::game_boot_files());
+    sound_ = new RecordingSysIF();
+    sound_->mSceneMgr = new TSM::SceneMgr();
+    TSSystem::SysIF::sInstance = sound_;
+    SectionHooks& hooks = SectionHooks::get();
+    // The frame wait is where the disc thread and the card task work: here
+    // each frame runs the queued card command and waits for the oldest job.
+    hooks.beginRender = [] {
+      // The card task's turn: the queued card command, if any.
+      sys->mCardMgr->runQueuedCommand();
+      if (QSUPtrLink* link = sys->mDvdThread->mPending.getFirst()) {
+        sys->mDvdThread->isDone(static_cast<DvdThreadRequest*>(link->getObject()), false);
+      }
+    };
+    hooks.beginFrame = [] {
+      BootSection* boot = runningBoot();
+      if (boot == nullptr) return;
+      const bool press = std::find(gRun.pressFrames.begin(), gRun.pressFrames.end(), gRun.frames) !=
+                         gRun.pressFrames.end();
+      boot->mController->mButton.mTrigger = press ? 0x0100u : 0u;
+    };
+    hooks.endRender = [] {
+      if (sys->mDisplay != nullptr && sys->mDisplay->mFader != nullptr) sys->mDisplay->mFader->control();
+    };
+    hooks.endFrame = [] {
+      BootSection* boot = runningBoot();
+      gRun.states.push_back(boot != nullptr ? boot->mState : -100);
+      ++gRun.frames;
+    };
+    BootSection::sDrawHook = [](const BootSection::DrawCall& call) {
+      gRun.draws.push_back(call);
+      gRun.drawFrames.push_back(gRun.frames);
+    };
+  }
+  void TearDown() override {
+    BootSection::sDrawHook = nullptr;
+    qstl::game_config().skip_boot_logos = true;
+    SystemTest::TearDown();
+  }
+  // The states in the order they came, each once.
+  static std::vector<int> stateOrder() {
+    std::vector<int> order;
+    for (int s : gRun.states) {
+      if (s != -100 && (order.empty() || order.back() != s)) order.push_back(s);
+    }
+    return order;
+  }
+  static int framesIn(int state) {
+    int n = 0;
+    for (int s : gRun.states) n += s == state ? 1 : 0;
+    return n;
+  }
+  RecordingSysIF* sound_ = nullptr;
+};
+
+TEST_F(Boot, TheDefaultRunSkipsTheLogosButLoadsEverythingResident) {
+  GameFlow& flow = *sys->mGameFlow;
+  flow.runOnce();
+  ASSERT_EQ(panics_.only(), "");
+  EXPECT_EQ(stateOrder(), (std::vector<int>{-1, 0, 1, 2, 10}));
+  EXPECT_TRUE(gRun.draws.empty()) << gRun.draws.front().what;
+  // The resident data in its order, after the sound system.
+  EXPECT_NE(joined().find("T2QME::Mgr\nPelletList::Mgr\nStageList\nPlayData\nMovieList\n"), std::string::npos)
+      << joined();
+  EXPECT_EQ(TSSystem::SysIF::sInstance, sound_) << "the sound system built first stays";
+  EXPECT_EQ(sound_->mSceneMgr->mResidentLoads, 1);
+  EXPECT_TRUE(sound_->mSceneMgr->getGlobalScene()->mStarted.empty());
+  EXPECT_EQ(sys->countPendingDvdRequests(), 0) << "the preload ran";
+  EXPECT_NE(sys->mResetManager->mFlags & ResetManager::kPermitted, 0u);
+  // The main phase ends once the preload is queued: its last frame, 30
+  // frames of fade-out, then the frames that wait for the preload.
+  EXPECT_GE(framesIn(10), 1 + 30);
+  EXPECT_LE(framesIn(10), 1 + 30 + 3);
+  EXPECT_EQ(GameFlow::mActiveSectionFlag, SectionFlag::kRootMenu);
+}
+
+// The drawn boot: a press before 1.5 s on the warning does nothing, one
+// after it confirms (0x1800) and fades out; the maker logo shows 1.5 s with
+// its sound; the sound-format logo more than 1 s.
+TEST_F(Boot, TheDrawnBootShowsTheWarningTheMakerLogoAndTheSoundLogo) {
+  qstl::game_config().skip_boot_logos = false;
+  // Frame 0 is the first of the boot; the warning's clock starts once the
+  // fade-in is over (about frame 32): a press at ~1 s and one at ~2 s.
+  gRun.pressFrames = {32 + 60, 32 + 120};
+  sys->mGameFlow->runOnce();
+  ASSERT_EQ(panics_.only(), "");
+  EXPECT_EQ(stateOrder(), (std::vector<int>{-1, 0, 1, 2, 3, 4, 9, 10}));
+  EXPECT_EQ(gRun.systemSe, (std::vector<std::uint32_t>{0x1800}));
+  EXPECT_EQ(sound_->mSceneMgr->getGlobalScene()->mStarted, (std::vector<std::uint32_t>{0xC001101F}));
+  EXPECT_GE(framesIn(4), 90);
+  EXPECT_GT(framesIn(9), 60);
+  bool warning = false, pressStart = false, logo = false, dolby = false, piece = false;
+  for (const BootSection::DrawCall& d : gRun.draws) {
+    const std::string what = d.what;
+    if (what == "warning") {
+      warning = true;
+      EXPECT_EQ(d.x, 0.0f);
+      EXPECT_EQ(d.y, 0.0f);
+      EXPECT_EQ(d.width, 608.0f);
+      EXPECT_EQ(d.height, 448.0f);
+    } else if (what == "press start") {
+      pressStart = true;
+      EXPECT_EQ(d.y, 360.0f);
+      EXPECT_EQ(d.width, 608.0f);
+      EXPECT_EQ(d.height, 48.0f);
+      EXPECT_EQ(d.colour & 0xFFFFFF00u, 0xFFFFFF00u);
+    } else if (what == "maker logo") {
+      logo = true;
+      EXPECT_EQ(d.colour, 0xDC0000FFu) << "red outside Japanese";
+      EXPECT_NEAR(d.x, 117.0f, 7.5f);
+      EXPECT_NEAR(d.y, 154.0f, 7.5f);
+      EXPECT_EQ(d.width, 376.0f);
+      EXPECT_EQ(d.height, 104.0f);
+    } else if (what == "dolby") {
+      dolby = true;
+      EXPECT_EQ(d.x, 189.0f);
+      EXPECT_EQ(d.y, 150.0f);
+      EXPECT_EQ(d.width, 232.0f);
+      EXPECT_EQ(d.height, 112.0f);
+    } else if (what.rfind("piece ", 0) == 0) {
+      piece = true;
+    }
+  }
+  EXPECT_TRUE(warning && pressStart && logo && dolby && piece);
+}
+
+TEST_F(Boot, WithoutAPressTheWarningStaysSixtySeconds) {
+  qstl::game_config().skip_boot_logos = false;
+  sys->mGameFlow->runOnce();
+  ASSERT_EQ(panics_.only(), "");
+  EXPECT_GE(framesIn(2), 60 * 60);
+  EXPECT_LT(framesIn(2), 60 * 60 + 40);
+  EXPECT_TRUE(gRun.systemSe.empty());
+}
+
+// The pieces on a fixed seed: ten pieces in slots of 27.4 pixels shifted
+// by 188.7, delays within 0.15-wide slots, jumps between -8.5 and -15.5,
+// gravity 0.55 a frame.
+TEST_F(Boot, TheLogoPiecesLayOutAndMoveOnAFixedSeed) {
+  qstl::rng::srand(12345);
+  BootLogoPieces pieces;
+  ASSERT_EQ(pieces.mCount, 10);
+  const float slot = 274.0f / 10.0f;
+  for (int i = 0; i < pieces.mCount; ++i) {
+    const BootLogoPieces::Piece& p = pieces.mPieces[i];
+    EXPECT_GE(p.mBaseX, 175.0f + slot * 0.5f - slot * 0.375f - 0.001f);
+    EXPECT_LE(p.mBaseX, 175.0f + slot * 0.5f + 9.0f * slot + slot * 0.375f + 0.001f);
+    EXPECT_EQ(p.mBaseY, 166.0f);
+    EXPECT_GE(p.mDelay, i * 0.15f - 0.0001f);
+    EXPECT_LT(p.mDelay, (i + 1) * 0.15f + 0.0001f);
+    EXPECT_EQ(p.mState, BootLogoPieces::kWaiting);
+  }
+  EXPECT_EQ(pieces.mPieces[0].mDelay, 0.0f);
+  float shake = 0.0f;
+  pieces.step(1.0f / 60.0f, shake);
+  const BootLogoPieces::Piece& first = pieces.mPieces[0];
+  ASSERT_EQ(first.mState, BootLogoPieces::kBouncing);
+  EXPECT_LE(first.mVelocityY, -8.5f);
+  EXPECT_GE(first.mVelocityY, -15.5f);
+  const float height = first.mHeight;
+  const float velocity = first.mVelocityY;
+  pieces.step(1.0f / 60.0f, shake);
+  EXPECT_FLOAT_EQ(first.mVelocityY, velocity + 0.55f);
+  EXPECT_FLOAT_EQ(first.mHeight, height + velocity + 0.55f);
+  // The same seed lays the pieces out the same way.
+  qstl::rng::srand(12345);
+  BootLogoPieces again;
+  for (int i = 0; i < pieces.mCount; ++i) {
+    EXPECT_EQ(again.mPieces[i].mBaseX, pieces.mPieces[i].mBaseX);
+    EXPECT_EQ(again.mPieces[i].mKind, pieces.mPieces[i].mKind);
+  }
+}
+
+// A violet landing faster than 10 knocks the pieces within 300 pixels away
+// (force 20 x (1 - d / 300), away from it) and shakes the logo by 15; a
+// slower one knocks nothing.
+TEST_F(Boot, AHardVioletLandingKnocksItsNeighboursAway) {
+  qstl::rng::srand(1);
+  BootLogoPieces pieces;
+  pieces.mVioletLast = 1;
+  for (float speed : {9.9f, 12.0f}) {
+    SCOPED_TRACE(speed);
+    for (int i = 0; i < pieces.mCount; ++i) {
+      BootLogoPieces::Piece& p = pieces.mPieces[i];
+      p = BootLogoPieces::Piece{};
+      p.mBaseX = 100.0f + 50.0f * i;
+      p.mState = i == 0 ? BootLogoPieces::kWaiting : BootLogoPieces::kBouncing;
+      p.mHeight = 0.0f;
+      p.mDelay = 100.0f;
+    }
+    BootLogoPieces::Piece& lander = pieces.mPieces[3];
+    lander.mKind = BootLogoPieces::kViolet;
+    lander.mHeight = -0.1f;
+    lander.mVelocityY = speed - 0.55f;
+    float shake = 0.0f;
+    pieces.step(0.0f, shake);
+    const bool hard = speed > 10.0f;
+    EXPECT_EQ(shake, hard ? 15.0f : 0.0f);
+    EXPECT_EQ(pieces.mPieces[0].mState, BootLogoPieces::kWaiting) << "waiting pieces stay";
+    const BootLogoPieces::Piece& left = pieces.mPieces[2];   // 50 px to the left
+    const BootLogoPieces::Piece& right = pieces.mPieces[8];  // 250 px to the right
+    const BootLogoPieces::Piece& far = pieces.mPieces[9];    // 300 px: out of reach
+    EXPECT_EQ(left.mState == BootLogoPieces::kKnocked, hard);
+    EXPECT_EQ(right.mState == BootLogoPieces::kKnocked, hard);
+    EXPECT_NE(far.mState, BootLogoPieces::kKnocked);
+    if (hard) {
+      // The pieces after the lander already moved once this frame (x 0.98).
+      EXPECT_NEAR(left.mVelocityX, -20.0f * (1.0f - 50.0f / 300.0f), 0.001f);
+      EXPECT_NEAR(right.mVelocityX, 20.0f * (1.0f - 250.0f / 300.0f) * 0.98f, 0.001f);
+    }
+  }
+}
+
+}  // namespace
