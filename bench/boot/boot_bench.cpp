@@ -6,6 +6,7 @@
 // program-run scripts use it).
 //   boot_bench [rounds]
 //   boot_bench --write-disc PATH
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +81,12 @@ bool writeDisc(const std::string& path) {
   builder.game_code("ZTKE99").title("Tufflet 2");
   test_support::add_game_boot_files(builder);
   unsigned seed = 1;
-  for (const auto& [name, size] : preloadFiles()) builder.add_file(name, pattern(size, seed++));
+  const std::vector<std::string>& boot = test_support::game_boot_manifest();
+  for (const auto& [name, size] : preloadFiles()) {
+    // The boot files already hold some of them (the onyon archive).
+    if (std::find(boot.begin(), boot.end(), name) != boot.end()) continue;
+    builder.add_file(name, pattern(size, seed++));
+  }
   return test_support::write_file(path, builder.build());
 }
 

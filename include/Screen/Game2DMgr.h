@@ -19,10 +19,11 @@ class QKRArchive;
 
 namespace Screen {
 
-class Game2DMgr : public QKRHeapObject {
+class Game2DMgr : public QKRDisposer {
  public:
+  // Made on the current heap the first time; goes with that heap.
   static Game2DMgr* create();
-  virtual ~Game2DMgr();
+  ~Game2DMgr() override;
 
   void setController(Controller* controller) { mController = controller; }
   virtual void update() {}

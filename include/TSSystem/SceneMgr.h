@@ -22,8 +22,18 @@ class Scene : public QKRHeapObject {
   virtual bool isLoaded() const { return true; }
   // Starts a sound of the scene by id.
   virtual void startSound(std::uint32_t id) { mStarted.push_back(id); }
+  // The scene's child scenes by index: started, or stopped over frames.
+  virtual void startChild(int index) { mChildEvents.push_back(index); }
+  virtual void stopChild(int index, int frames) { mChildEvents.push_back(-1000 * (frames + 1) - index); }
+  virtual void load() { ++mLoads; }
+  virtual void start() { ++mStarts; }
 
   std::vector<std::uint32_t> mStarted;
+  // Child starts as their index, stops as -1000 x (frames + 1) - index.
+  std::vector<int> mChildEvents;
+  int mLoads = 0;
+  int mStarts = 0;
+  int mKind = 0;
 };
 
 class SceneMgr : public QKRHeapObject {
@@ -33,9 +43,24 @@ class SceneMgr : public QKRHeapObject {
   // The scene manager's resident data, loaded once at boot.
   virtual void loadResident() { ++mResidentLoads; }
   Scene* getGlobalScene() { return &mGlobalScene; }
+  // The running section's scene: started by kind, ended with the section.
+  virtual Scene* startScene(int kind);
+  Scene* getCurrentScene() { return mHasScene ? &mSectionScene : nullptr; }
+  virtual void endScene() { mHasScene = false; ++mSceneEnds; }
 
   Scene mGlobalScene;
+  Scene mSectionScene;
+  bool mHasScene = false;
   int mResidentLoads = 0;
+  int mSceneEnds = 0;
+};
+
+// The sound objects of a section; one at a time, made by the title.
+class ObjMgr : public QKRDisposer {
+ public:
+  ObjMgr() { sInstance = this; }
+  ~ObjMgr() override;
+  static ObjMgr* sInstance;
 };
 
 }  // namespace TSM

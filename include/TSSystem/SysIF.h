@@ -56,7 +56,7 @@ class SysIF : public QKRHeapObject {
   QKRHeap* mFactoryHeap = nullptr;
   std::uint32_t mSoundHeapSize = 0;
   void* mAudioResource = nullptr;
-  TSM::SceneMgr* mSceneMgr = nullptr;
+  TSM::SceneMgr* mSceneMgr = nullptr;  // owned
   int mResidentLoads = 0;
   int mStopAllCount = 0;
 

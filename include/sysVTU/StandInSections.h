@@ -1,10 +1,8 @@
 // File: sysVTU/StandInSections.h
 //
-// The first versions of the sections the game flow makes: the boot section
-// (creates the display, lets resets through and hands over to the root
-// menu), the title (idles on a cleared picture until the title screens
-// exist), the attract demo, and the single-player and versus game sections
-// (each ends after its first frame until the game world exists). The
+// The first versions of the game sections the game flow makes: the
+// single-player and versus game sections (each ends after its first frame
+// until the game world exists), and the debug host-I/O section base. The
 // launcher-scene switch is the port's, off until the launcher scene runs
 // the game's models. Game thread.
 #pragma once
@@ -13,30 +11,6 @@
 #include "sysVTU/Section.h"
 
 class QKRHeap;
-
-namespace Title {
-class Section : public ::Section {
- public:
-  explicit Section(QKRHeap* heap);
-  ~Section() override;
-
-  bool doUpdate() override { return false; }
-  void doDraw(Graphics&) override {}
-  bool isPlaySection() override { return false; }
-};
-}  // namespace Title
-
-namespace Demo {
-class Section : public ::Section {
- public:
-  explicit Section(QKRHeap* heap);
-  ~Section() override;
-
-  bool doUpdate() override;
-  void doDraw(Graphics&) override {}
-  bool isPlaySection() override { return false; }
-};
-}  // namespace Demo
 
 namespace Game {
 

@@ -7,6 +7,7 @@
 TSSystem::SysIF* TSSystem::SysIF::sInstance = nullptr;
 
 TSSystem::SysIF::~SysIF() {
+  delete mSceneMgr;
   if (sInstance == this) sInstance = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/BootSection.h"
 #include "sysVTU/StandInSections.h"
+#include "sysVTU/TitleSection.h"
 #include "sysVTU/System.h"
 
 namespace {

@@ -6,27 +6,6 @@
 #include "sysVTU/GameFlow.h"
 #include "sysVTU/System.h"
 
-namespace Title {
-
-Section::Section(QKRHeap* heap) : ::Section(nullptr, heap, true) {}
-
-Section::~Section() = default;
-
-}  // namespace Title
-
-namespace Demo {
-
-Section::Section(QKRHeap* heap) : ::Section(nullptr, heap, true) {}
-
-Section::~Section() = default;
-
-bool Section::doUpdate() {
-  mIsMainActive = 0;
-  return false;
-}
-
-}  // namespace Demo
-
 namespace Game {
 
 BaseHIOSection::BaseHIOSection(QFWDisplay* display, QKRHeap* heap, bool makeDisplay)

@@ -87,6 +87,12 @@ const std::vector<Entry>& entries() {
       {"/user/Tresh/stages.txt", [] { return text("1\nend\n0\n0\n0\n0\n"); }},
       {"/enemy/enemyResList.txt", [] { return text("EOF\n"); }},
       {"/user/Gorvath/arc/boot_us.szs", &boot_archive},
+      {"/new_screen/eng/res_hiscoreTexture.szs",
+       [] { return RarcWriter("res_hiscoreTexture").add("timg/hiscore.bti", intensity_picture(8, 4, 0x41)).build(); }},
+      {"/user/Arvell/tuff/tuffs.szs",
+       [] { return RarcWriter("tuffs").add("tuff.txt", text("tuffs\n")).build(); }},
+      {"/user/Arvell/onyon/arc.szs",
+       [] { return RarcWriter("onyon").add("onyon.txt", text("onyon\n")).build(); }},
   };
   return list;
 }

@@ -2,7 +2,8 @@
 // while it boots: the sound system's setup stand-in, the message font,
 // button icons and English messages, the pellet lists, the stage list, the
 // enemy resource list, the boot archive with its pictures and the archives
-// the title loads. Every container is an uncompressed archive. The icon,
+// the title loads (its high-score pictures and the resident tuff and onyon
+// archives). Every container is an uncompressed archive. The icon,
 // font and message files are the same for every disc, so program runs on
 // any such disc print the same lines.
 //

@@ -16,6 +16,7 @@
 #include "sysVTU/GameFlow.h"
 #include "sysVTU/BootSection.h"
 #include "sysVTU/StandInSections.h"
+#include "sysVTU/TitleSection.h"
 #include "sysVTU/SysTimers.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "sysVTU/SystemFixture.h"

@@ -108,6 +108,34 @@ TEST_F(GameBoot, TwoRunsPrintTheSameTickTrace) {
   EXPECT_NE(lines.back().find(" flag 22 "), std::string::npos) << lines.back();
 }
 
+// The boot (about 60 frames with the logos skipped), then the title: its
+// scenes, screens, high-score archive and resident archives load and it
+// waits on its menu until the tick limit. With a versus stage the harness
+// starts the game from the title on its 30th menu frame (flag 30).
+TEST_F(GameBoot, TheBootEndsOnTheTitleWhichTheStageRunLeavesForVersus) {
+  const ProcessResult r = run({disc_, "--headless-ticks", "--exit-after-ticks=600", "--seed=3", "--tick-trace"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("bootup -----------------------\nsizeof(PlayerInfo): 49152 BLOCKSIZE 49152 padding:60 \n", 0),
+            0u);
+  EXPECT_NE(r.out.find(" flag 0 boot 10 title -1 "), std::string::npos);
+  EXPECT_NE(r.out.find("tick 600 flag 22 boot -1 title 1 "), std::string::npos) << r.out.substr(r.out.size() - 400);
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+
+  // The stage's session starts with the stage, which the versus section
+  // does not run yet: the ticks stay 0, so this run ends when the idle
+  // title starts the demo, whose movie the disc lacks.
+  const ProcessResult vs = run({disc_, "--headless-ticks", "--exit-after-ticks=200", "--vs-stage=0", "--tick-trace"});
+  std::istringstream in(vs.out);
+  int titleFrames = 0;
+  bool versus = false;
+  for (std::string line; std::getline(in, line) && !versus;) {
+    if (line.find(" flag 22 boot -1 title 1 ") != std::string::npos) ++titleFrames;
+    versus = line.find(" flag 30 ") != std::string::npos;
+  }
+  EXPECT_TRUE(versus) << vs.out.substr(0, 2000) << vs.err;
+  EXPECT_EQ(titleFrames, 30);
+}
+
 // Every file the boot reads, left out in turn, ends the run with that
 // file's own line and a failure status, never a hang. The enemy list is
 // optional: without it the preload lists the rest.
@@ -124,12 +152,15 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Tresh/stages.txt", "stage list \"user/Tresh/stages.txt\" is missing from the disc"},
       {"/enemy/enemyResList.txt", ""},
       {"/user/Gorvath/arc/boot_us.szs", "PANIC: T2Assert in \"src\\sysVTU\\bootSection\""},
+      {"/new_screen/eng/res_hiscoreTexture.szs", "PANIC: arcName = /new_screen/eng/res_hiscoreTexture.szs\n"},
+      {"/user/Arvell/tuff/tuffs.szs", "PANIC: /user/Arvell/tuff/tuffs.szs : mount failed !!\n"},
+      {"/user/Arvell/onyon/arc.szs", "PANIC: user/Arvell/onyon/arc.szs : mount failed !!\n"},
   };
   ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const std::string disc = writeDisc("missing.iso", {c.path});
-    const ProcessResult r = run({disc, "--headless-ticks", "--exit-after-ticks=300"});
+    const ProcessResult r = run({disc, "--headless-ticks", "--exit-after-ticks=600"});
     if (c.line[0] == '\0') {
       EXPECT_EQ(r.exit_code, 0) << r.err;
       continue;

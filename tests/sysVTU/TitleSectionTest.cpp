@@ -1,0 +1,276 @@
+// The title section with scripted title screens: the menu's choices and
+// the next section, the options, high scores and extras with the pages
+// they return to, the idle demo, the season, the resident archives, the
+// attract demo's rows and the debug menu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Particle2dMgr.h"
+#include "Game/VMFPlayer.h"
+#include "Screen/Game2DMgr.h"
+#include "TSSystem/SceneMgr.h"
+#include "TSSystem/SysIF.h"
+#include "bos/TitleScreens.h"
+#include "qstl/bindings/game_config.h"
+#include "support/game_boot_files.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/SystemFixture.h"
+#include "sysVTU/TitleSection.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "utilityU/Menu.h"
+
+namespace {
+
+std::vector<std::uint32_t> gSystemSe;
+
+class RecordingSysIF : public TSSystem::SysIF {
+ public:
+  void startSystemSe(std::uint32_t id, std::uint32_t) override { gSystemSe.push_back(id); }
+};
+
+class TitleTest : public system_test::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    gSystemSe.clear();
+    kit().insertDisc(test_support::game_boot_files());
+    sound_ = new RecordingSysIF();
+    sound_->mSceneMgr = new TSM::SceneMgr();
+    TSSystem::SysIF::sInstance = sound_;
+    sys->mDeltaTime = 1.0f / 60.0f;
+    Title::Section::sSeason = 255;
+    // The resident data the boot loads: the message manager first.
+    sys->loadResidentData();
+    ASSERT_EQ(panics_.only(), "");
+  }
+  void TearDown() override {
+    qstl::game_config().idle_demo = true;
+    qstl::game_config().title_season = -1;
+    Title::Section::sSeason = 255;
+    SystemTest::TearDown();
+  }
+  // A title on the current heap, initialised, its loads run, on the menu.
+  Title::Section* makeTitle() {
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    auto* title = new Title::Section(QKRHeap::getRootHeap());
+    title->init();
+    title->startLoading();
+    sys->mDvdThread->isDone(&title->mRequest, false);
+    EXPECT_FALSE(title->isLoading());
+    sys->mDvdThread->isDone(&title->mRequest, false);
+    title->doUpdate();  // mode 0 starts the title screens
+    EXPECT_EQ(title->mMode, Title::Section::kMenu);
+    return title;
+  }
+  // Deletes a section and goes back to the root heap (its heap is gone).
+  static void drop(::Section* section) {
+    delete section;
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+  }
+  std::vector<int>& childEvents() { return sound_->mSceneMgr->getGlobalScene()->mChildEvents; }
+  RecordingSysIF* sound_ = nullptr;
+};
+
+TEST_F(TitleTest, MenuChoicesNameTheNextSection) {
+  const struct {
+    int choice;
+    int flag;  // -1: the title keeps running on its menu
+  } cases[] = {{0, 2}, {1, 3}, {2, 30}, {6, 22}, {-1, -1}};
+  Title::Section* title = makeTitle();
+  ASSERT_EQ(panics_.only(), "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    GameFlow::mActiveSectionFlag = 99;
+    title->mIsMainActive = 1;
+    title->mTitleMgr->mChoice = c.choice;
+    const bool running = title->doUpdate();
+    EXPECT_EQ(running, c.flag < 0);
+    EXPECT_EQ(GameFlow::mActiveSectionFlag, c.flag < 0 ? 99 : c.flag);
+    EXPECT_EQ(title->mMode, Title::Section::kMenu);
+  }
+  drop(title);
+}
+
+// Options, high scores and extras open in their modes with their sound
+// child scenes and come back to the menu on their own pages.
+TEST_F(TitleTest, OptionsHighScoresAndExtrasReturnToTheirPages) {
+  Title::Section* title = makeTitle();
+  ASSERT_EQ(panics_.only(), "");
+  title->mTitleMgr->mChoice = 3;
+  EXPECT_TRUE(title->doUpdate());
+  EXPECT_EQ(title->mMode, Title::Section::kOptions);
+  title->mOption->mFinished = 1;
+  title->doUpdate();
+  EXPECT_EQ(title->mMode, Title::Section::kMenu);
+  EXPECT_EQ(title->mTitleMgr->mPage, 3);
+
+  title->mTitleMgr->mChoice = 4;
+  EXPECT_TRUE(title->doUpdate());
+  ASSERT_EQ(title->mMode, Title::Section::kHighScores);
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  ASSERT_NE(screens, nullptr);
+  ASSERT_EQ(screens->mOpen, &title->mHighScore);
+  EXPECT_EQ(title->mHighScore.getSize(), 32u);
+  EXPECT_EQ(title->mHighScore.getOwnerID(), cw::Screen::fourCC("DLDL"));
+  EXPECT_EQ(title->mHighScore.getMemberID(), 0x48494843u);
+  EXPECT_NE(title->mHighScore.mArchive, nullptr) << "res_hiscoreTexture.szs";
+  EXPECT_EQ(screens->mController, title->mController);
+  title->doUpdate();
+  EXPECT_EQ(title->mMode, Title::Section::kHighScores) << "open until the screen closes";
+  screens->close();
+  title->doUpdate();
+  EXPECT_EQ(title->mMode, Title::Section::kMenu);
+  EXPECT_EQ(title->mTitleMgr->mPage, 4);
+
+  title->mTitleMgr->mChoice = 5;
+  title->doUpdate();
+  ASSERT_EQ(title->mMode, Title::Section::kExtras);
+  title->mOmake->mMovieRequested = 1;
+  title->mOmake->mMovieChoice = 2;
+  title->doUpdate();
+  EXPECT_EQ(title->mMovieRow, 4);
+  EXPECT_STREQ(title->mPlayer->mMoviePath, Game::VMFPlayer::kMovies[4].movie);
+  panics_.messages().clear();  // the test disc holds no movies
+  title->mOmake->mMovieRequested = 0;
+  title->mOmake->mFinished = 1;
+  title->doUpdate();
+  EXPECT_EQ(title->mMode, Title::Section::kMenu);
+  EXPECT_EQ(title->mTitleMgr->mPage, 5);
+  // Options child 1, high scores child 2 (stopped at once), extras child 3
+  // with the title music (child 0) stopped for the movie; every return
+  // starts child 0 again.
+  const std::vector<int> events = {1, 0, 2, -1000 - 2, 0, 3, -1000 - 0, 0};
+  EXPECT_EQ(childEvents(), events);
+  drop(title);
+}
+
+TEST_F(TitleTest, FortyThreeIdleSecondsStartTheDemoUnlessHeldOrOff) {
+  for (int variant = 0; variant < 3; ++variant) {
+    SCOPED_TRACE(variant);
+    qstl::game_config().idle_demo = variant != 2;
+    Title::Section* title = makeTitle();
+    GameFlow::mActiveSectionFlag = 22;
+    int frames = 0;
+    while (title->doUpdate() && frames < 44 * 60) {
+      // Variant 1 holds a button the whole time.
+      title->mController->mButton.mButton = variant == 1 ? 0x0100u : 0u;
+      ++frames;
+    }
+    if (variant == 0) {
+      EXPECT_EQ(GameFlow::mActiveSectionFlag, 23);
+      EXPECT_GE(frames, 43 * 60 - 1);
+      EXPECT_LE(frames, 43 * 60 + 1);
+      EXPECT_EQ(title->mTitleMgr->mResets, 1);
+    } else {
+      EXPECT_EQ(GameFlow::mActiveSectionFlag, 22);
+      EXPECT_EQ(frames, 44 * 60);
+    }
+    drop(title);
+  }
+}
+
+TEST_F(TitleTest, TheSeasonFollowsTheMonthThenAdvancesOrIsFixed) {
+  const int expected[12] = {3, 3, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3};
+  for (int month = 0; month < 12; ++month) {
+    Title::Section::sSeason = 255;
+    EXPECT_EQ(Title::Section::nextSeason(month), expected[month]) << month;
+  }
+  Title::Section::sSeason = 1;
+  EXPECT_EQ(Title::Section::nextSeason(0), 2);
+  EXPECT_EQ(Title::Section::nextSeason(0), 3);
+  EXPECT_EQ(Title::Section::nextSeason(0), 0);
+  Title::Section::sSeason = 7;
+  EXPECT_EQ(Title::Section::nextSeason(0), 0) << "a stored value above 2 wraps";
+  qstl::game_config().title_season = 2;  // "game.titleSeason" 3
+  EXPECT_EQ(Title::Section::nextSeason(5), 2);
+}
+
+TEST_F(TitleTest, TheResidentArchivesMountOnceAndAFailedResetStops) {
+  Title::Section* title = makeTitle();
+  ASSERT_EQ(panics_.only(), "");
+  EXPECT_EQ(sys->mResidentFlags & 1, 1u);
+  EXPECT_EQ(title->mTitleMgr->mLoads, 1);
+  EXPECT_EQ(sound_->mSceneMgr->getCurrentScene()->mKind, 8);
+  EXPECT_EQ(sound_->mSceneMgr->getCurrentScene()->mLoads, 1);
+  ASSERT_NE(TParticle2dMgr::sInstance, nullptr);
+  EXPECT_STREQ(TParticle2dMgr::sInstance->mPath, "user/Bostrin/effect/eff2d_game2d.jpc");
+  EXPECT_EQ(TParticle2dMgr::sInstance->mEmitterLimit, 2000);
+  EXPECT_EQ(TParticle2dMgr::sInstance->mGroupLimit, 128);
+  Screen::Game2DMgr::sInstance->mResetFails = true;
+  title->onExit();
+  EXPECT_EQ(panics_.only(), "game2DMgr::reset error\n");
+  EXPECT_EQ(sound_->mSceneMgr->mSceneEnds, 1);
+  drop(title);
+  // A second title mounts nothing again (the resident flag) and the
+  // missing high-score archive names itself.
+  panics_.messages().clear();
+  kit().insertDisc(test_support::game_boot_files({"/new_screen/eng/res_hiscoreTexture.szs",
+                                                  "/user/Arvell/tuff/tuffs.szs"}));
+  auto* again = new Title::Section(QKRHeap::getRootHeap());
+  again->init();
+  again->startLoading();
+  sys->mDvdThread->isDone(&again->mRequest, false);
+  again->isLoading();
+  sys->mDvdThread->isDone(&again->mRequest, false);
+  EXPECT_EQ(panics_.only(), "arcName = /new_screen/eng/res_hiscoreTexture.szs\n");
+  drop(again);
+}
+
+TEST_F(TitleTest, DemosPlayTheirRowsInTurnAtThirtyFramesASecond) {
+  EXPECT_EQ(std::vector<int>(Demo::Section::kDemoRows, Demo::Section::kDemoRows + 8),
+            (std::vector<int>{5, 6, 7, 0, 8, 9, 10, 0}));
+  Demo::Section::sDemoIndex = 6;
+  QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+  auto* demo = new Demo::Section(QKRHeap::getRootHeap());
+  demo->init();
+  EXPECT_FLOAT_EQ(sys->mDeltaTime, 1.0f / 30.0f);
+  demo->startLoading();
+  EXPECT_STREQ(demo->mPlayer->mMoviePath, Game::VMFPlayer::kMovies[10].movie);
+  panics_.messages().clear();  // no movies on the test disc
+  demo->onExit();
+  EXPECT_EQ(Demo::Section::sDemoIndex, 7);
+  demo->onExit();
+  EXPECT_EQ(Demo::Section::sDemoIndex, 0) << "wraps after 7";
+  drop(demo);
+  Demo::Section::sDemoIndex = -1;
+}
+
+TEST_F(TitleTest, TheDebugMenuMovesOpensAndRefusesAnEmptyList) {
+  Controller pad(-1);
+  Menu empty(&pad, nullptr, false);
+  empty.mState = Menu::kOpen;
+  empty.update();
+  EXPECT_EQ(panics_.only(), "MenuList is wrong.\n");
+  panics_.messages().clear();
+
+  Menu menu(&pad, nullptr, false);
+  EXPECT_EQ(menu.mDecideButtons, 256u);
+  EXPECT_EQ(pad.mButton.mRepeatMask, 0x0C000000u);
+  EXPECT_EQ(pad.mButton.mRepeatDelay, 15u);
+  EXPECT_EQ(pad.mButton.mRepeatRate, 3u);
+  menu.addItem(1, "one", nullptr, true);
+  menu.addItem(2, "two", nullptr, false);
+  menu.addItem(3, "three", nullptr, true);
+  EXPECT_EQ(menu.getCurrentItem()->mId, 1);
+  menu.mState = Menu::kOpening;
+  int frames = 0;
+  while (menu.mState == Menu::kOpening) {
+    menu.update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 8) << "8 x frame time a frame";
+  pad.mButton.mRepeat = 0x04000004;  // down: the disabled item is passed over
+  menu.update();
+  EXPECT_EQ(menu.getCurrentItem()->mId, 3);
+  menu.update();
+  EXPECT_EQ(menu.getCurrentItem()->mId, 1) << "after the last, the first";
+  pad.mButton.mRepeat = 0x08000008;
+  menu.update();
+  EXPECT_EQ(menu.getCurrentItem()->mId, 3) << "before the first, the last";
+  EXPECT_EQ(gSystemSe, (std::vector<std::uint32_t>{0x1802, 0x1802, 0x1802}));
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
