@@ -371,7 +371,11 @@ void LayoutEngine::update_document(ElementDocument& document, bool full) {
   if (!document.child_layout_dirty()) return;
   // The marked boxes nearest the top; what lies below them is laid out
   // with them.
-  std::vector<Element*> marked;
+  // The boxes passed on the way keep their mark until the marked ones are
+  // laid out: a layout of one of their ancestors in the meantime (a marked
+  // box that cannot be laid out in place) must not reuse them with the
+  // change below them unseen.
+  std::vector<Element*> marked, passed;
   std::vector<Element*> stack{&document};
   while (!stack.empty()) {
     Element* x = stack.back();
@@ -382,11 +386,17 @@ void LayoutEngine::update_document(ElementDocument& document, bool full) {
     }
     std::vector<Element*>& below = x->layout_marked_children();
     if (x->child_layout_dirty()) {
-      x->clear_child_layout_dirty();
+      passed.push_back(x);
       stack.insert(stack.end(), below.begin(), below.end());
     }
     Element::take_marked(below, true);
   }
+  struct ClearPassed {
+    std::vector<Element*>& passed;
+    ~ClearPassed() {
+      for (Element* x : passed) x->clear_child_layout_dirty();
+    }
+  } clear_passed{passed};
   for (Element* m : marked) {
     if (!m->layout_dirty() && !m->child_layout_dirty()) continue;  // laid out with an earlier one
     Element* e = m;

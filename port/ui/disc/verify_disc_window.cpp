@@ -50,6 +50,7 @@ modal-header icon.verify-state.running { color: var(--color-info); }
 modal-header icon.verify-state.verified { color: var(--color-success); }
 modal-header icon.verify-state.mismatch { color: var(--color-warning); }
 modal-header icon.verify-state.failed { color: var(--color-error); }
+verification-progress { display: block; }
 verification-progress small.eta { color: rgba(var(--color-text-rgb), 45%); }
 )";
 

@@ -72,6 +72,18 @@ class VerifyDisc : public HeadlessUi {
   std::string eta() const { return text_of(window()->eta_text()); }
   std::string progress() const { return text_of(window()->progress_text()); }
   std::string title() const { return text_of(window()->title_element()); }
+  // The title as laid out for drawing, not as the document holds it.
+  std::string drawn_title() const {
+    context_->Update();
+    std::string text;
+    Rml::Element* title = window()->title_element();
+    for (int i = 0; i < title->GetNumChildren(); ++i) {
+      if (auto* node = dynamic_cast<Rml::ElementText*>(title->GetChild(i))) {
+        for (const auto& fragment : node->fragments()) text += fragment.text;
+      }
+    }
+    return text;
+  }
   std::vector<std::string> labels() const {
     std::vector<std::string> out;
     for (const auto& button : window()->buttons()) out.push_back(button->label());
@@ -108,6 +120,11 @@ TEST_F(VerifyDisc, OpensOnTheChosenDiscAndWaitsForTheImage) {
   window()->document()->GetElementsByTagName(names, "file-path");
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(text_of(names[0]), "Tufflet 2.iso");
+  // The name, the bar and the progress text stand on lines of their own.
+  context_->Update();
+  const float name_bottom = names[0]->GetBox().y + names[0]->GetBox().height;
+  EXPECT_GE(window()->progress_element()->GetBox().y, name_bottom);
+  EXPECT_GT(window()->progress_text()->GetBox().y, window()->progress_element()->GetBox().y);
 
   EXPECT_FALSE(open_verify_disc_window("/other.iso", {})) << "one window at a time";
   EXPECT_EQ(started_, 1);
@@ -192,6 +209,7 @@ TEST_F(VerifyDisc, EachOutcomeHasItsPageAndOnlyAcceptedOnesAreRemembered) {
     finish(c.outcome);
     ASSERT_NE(window(), nullptr) << c.title;
     EXPECT_EQ(title(), c.title);
+    EXPECT_EQ(drawn_title(), c.title);
     EXPECT_TRUE(window()->icon_element()->IsClassSet(c.state)) << c.title;
     EXPECT_FALSE(window()->icon_element()->IsClassSet("running")) << c.title;
     EXPECT_EQ(text_of(window()->body()->GetChild(0)), disc::verification_message(c.outcome));
