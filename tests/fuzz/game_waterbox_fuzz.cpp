@@ -9,18 +9,13 @@
 
 #include "Game/SeaMgr.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
-#include "fuzz/kit_arena.h"
+#include "fuzz/game_input_heap.h"
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  QKRHeap* root = fuzz_kit::rootHeap();
-  if (root == nullptr) std::abort();
-  QKRExpHeap* heap = QKRExpHeap::create(6u << 20, root, false);
-  if (heap == nullptr) std::abort();
-  QKRHeap::makeCurrent(heap);
-  const Sys::PanicHook previous = Sys::setPanicHook(&fuzz_kit::ignorePanic);
+  const fuzz_kit::InputHeap input_heap(6u << 20);
   {
     std::vector<uint8_t> bytes(data, data + size);
     RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
@@ -43,8 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     delete floor;
     delete sea;
   }
-  Sys::setPanicHook(previous);
-  QKRHeap::makeCurrent(root);
-  heap->destroy();
   return 0;
 }
