@@ -56,7 +56,7 @@ void BootLogoPieces::layout() {
     p.mDelay = i == 0 ? 0.0f : random() * step + static_cast<float>(i) * step;
   }
   if (random() > 0.75f) {
-    const std::int32_t kind = static_cast<std::int32_t>(random() * kKindCount) % kKindCount;
+    const std::int32_t kind = static_cast<std::int32_t>(random() * static_cast<float>(kKindCount)) % kKindCount;
     for (int i = 0; i < mCount; ++i) mPieces[i].mKind = kind;
     if (mVioletLast != 0) mPieces[mCount - 1].mKind = kViolet;
   } else {

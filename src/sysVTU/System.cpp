@@ -202,7 +202,8 @@ void System::initialize() {
 }
 
 void System::run() {
-  mGameFlow->run();
+  // The flow never returns; the loop says so to the compiler too.
+  for (;;) mGameFlow->run();
 }
 
 bool System::beginFrame() {

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& step : steps) {
     if (step.frame < last || step.frame > 10'000'000) std::abort();
     last = step.frame;
-    const int limit = step.kind == qstl::test::InputStep::Kind::axis ? SDL_GAMEPAD_AXIS_COUNT : SDL_GAMEPAD_BUTTON_COUNT;
+    const int limit = step.kind == qstl::test::InputStep::Kind::axis ? static_cast<int>(SDL_GAMEPAD_AXIS_COUNT)
+                                                                   : static_cast<int>(SDL_GAMEPAD_BUTTON_COUNT);
     if (step.control < 0 || step.control >= limit) std::abort();
     if (step.kind != qstl::test::InputStep::Kind::axis && step.value != 0) std::abort();
   }

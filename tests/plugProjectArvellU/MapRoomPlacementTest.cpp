@@ -218,7 +218,9 @@ TEST_F(PlacementTest, ChallengeValuesTheBarrelVersusRulesAndTheType99Enemy) {
     EXPECT_EQ(Managers::all(fresh.holes).at(0)->mInitValue, c.holeValue) << c.name;
     EXPECT_EQ(Managers::all(fresh.geysers).at(0)->mInitValue, c.geyserValue) << c.name;
     EXPECT_EQ(Managers::all(fresh.barrels).size(), static_cast<std::size_t>(c.barrels)) << c.name;
-    if (c.barrels > 0) EXPECT_EQ(Managers::all(fresh.barrels)[0]->mPosition, Vector3f(250.0f, 5.0f, 250.0f));
+    if (c.barrels > 0) {
+      EXPECT_EQ(Managers::all(fresh.barrels)[0]->mPosition, Vector3f(250.0f, 5.0f, 250.0f));
+    }
     EXPECT_EQ(Managers::all(fresh.onyons).size(), static_cast<std::size_t>(c.pods)) << c.name;
     const auto enemies = Managers::all(fresh.enemies);
     ASSERT_EQ(enemies.size(), static_cast<std::size_t>(c.blackMen)) << c.name;

@@ -75,7 +75,9 @@ TEST(TextRelayout, AChangeLaysOutOnlyWhatItAffects) {
     context.Update();
     EXPECT_LE(context.boxes_laid_out(), c.most) << c.what;
     EXPECT_GE(context.boxes_laid_out(), c.most == 0 ? 0 : 1) << c.what;
-    if (std::string(c.what) == "a taller row") EXPECT_FLOAT_EQ(doc->GetElementById("r30")->GetBox().y, below + 14);
+    if (std::string(c.what) == "a taller row") {
+      EXPECT_FLOAT_EQ(doc->GetElementById("r30")->GetBox().y, below + 14);
+    }
   }
 
   Rml::Context fresh_context("fresh", 400, 300);

@@ -48,7 +48,9 @@ TEST_F(DiscJobs, JobsRunInQueueOrderAndReplyWhenDone) {
     EXPECT_EQ(requests[i].mState, DvdThreadRequest::kDone);
     void* word = nullptr;
     EXPECT_EQ(qstl::os::receive_message(&requests[i].mReplyQueue, &word, 0), i < 2) << i;
-    if (i < 2) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(word), 0x44544C46u);
+    if (i < 2) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(word), 0x44544C46u);
+    }
   }
   EXPECT_EQ(thread.countPending(true), 0);
 

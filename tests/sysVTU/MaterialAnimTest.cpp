@@ -157,7 +157,9 @@ TEST_F(MatTexAnimationTest, StartingBindsTheMaterialsTextureMapAndTheNextStartUn
   EXPECT_EQ(holder1->mTexNo[2].mAnm, pattern.mAnm);
   EXPECT_EQ(holder1->mTexNo[2].mEnabled, 1);
   for (int map = 0; map < 8; ++map) {
-    if (map != 2) EXPECT_EQ(holder1->mTexNo[map].mEnabled, 0) << map;
+    if (map != 2) {
+      EXPECT_EQ(holder1->mTexNo[map].mEnabled, 0) << map;
+    }
     EXPECT_EQ(holder0->mTexNo[map].mEnabled, 0) << map;
   }
   std::vector<int> shown;

@@ -197,7 +197,9 @@ TEST(ModJson, VersionForms) {
   for (const auto& m : mins) {
     qstl::mods::Version v;
     EXPECT_EQ(qstl::mods::parse_min_version(m.text, v), m.ok) << m.text;
-    if (m.ok) EXPECT_EQ(v.compare({m.major, m.minor, m.patch}), 0) << m.text;
+    if (m.ok) {
+      EXPECT_EQ(v.compare({m.major, m.minor, m.patch}), 0) << m.text;
+    }
   }
   const qstl::mods::Version program = qstl::mods::parse_program_version("0.1.0-rc.1");
   EXPECT_EQ(program.compare({0, 1, 0}), 0);

@@ -55,7 +55,9 @@ TEST(ModOptions, PrecedenceOfTheCommandLineAndTheEnvironment) {
     EXPECT_EQ(qstl::mods::options().folder_given, c.given) << c.name;
     EXPECT_EQ(qstl::mods::options().folder_override, c.folder) << c.name;
     // The folder of the run follows: empty when off, the given one as written.
-    if (c.off || c.given) EXPECT_EQ(std::string(qstl::mods::folder()), c.off ? "" : c.folder) << c.name;
+    if (c.off || c.given) {
+      EXPECT_EQ(std::string(qstl::mods::folder()), c.off ? "" : c.folder) << c.name;
+    }
   }
   unsetenv("QSTL_NO_MODS");
   unsetenv("QSTL_MODS_DIR");

@@ -234,8 +234,12 @@ TEST_F(HostileConfigTest, OversizedFilesOddVersionsAndBadBytesAreRefusedWithOneL
       EXPECT_TRUE(read_text(path_) == c.text) << "the file is left as it was";
       EXPECT_FALSE(stdfs::exists(bad));
     }
-    if (!c.line.empty()) EXPECT_TRUE(skellan::testing::logged(c.level, "skellan::config", c.line)) << c.line;
-    if (c.text.find("audio.volume") != std::string::npos) EXPECT_EQ(volume.get(), 7) << "the rest loads";
+    if (!c.line.empty()) {
+      EXPECT_TRUE(skellan::testing::logged(c.level, "skellan::config", c.line)) << c.line;
+    }
+    if (c.text.find("audio.volume") != std::string::npos) {
+      EXPECT_EQ(volume.get(), 7) << "the rest loads";
+    }
   }
 
   // The parser quotes the bytes it stopped at: the line shows them escaped

@@ -198,7 +198,9 @@ TEST_F(ScreenMgr, ASetWaitsForTheOldObjectsToFadeOut) {
   int frames = 0;
   // The new scene takes the old one's place on the scene heap.
   while (mgr_->getSceneType() == 5 && frames < 20) {
-    if (first->getState() == Screen::SceneBase::kEnded) EXPECT_EQ(mgr_->getSceneResult(), 55);
+    if (first->getState() == Screen::SceneBase::kEnded) {
+      EXPECT_EQ(mgr_->getSceneResult(), 55);
+    }
     mgr_->update();
     ++frames;
   }

@@ -98,7 +98,9 @@ TEST_F(MessageMgr, EveryMissingFileStopsTheGame) {
     kit().insertDisc(discFiles(name));
     T2QME::Mgr* mgr = T2QME::Mgr::create(QKRHeap::getCurrentHeap());
     EXPECT_FALSE(panics_.messages().empty()) << name;
-    if (!panics_.messages().empty()) EXPECT_EQ(panics_.messages()[0], "T2Assert") << name;
+    if (!panics_.messages().empty()) {
+      EXPECT_EQ(panics_.messages()[0], "T2Assert") << name;
+    }
     QKRDelete(mgr);
   }
 }

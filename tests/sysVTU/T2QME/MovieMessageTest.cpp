@@ -64,7 +64,9 @@ TEST(MovieWindowPane, ArcPlacementAndTheSpringThatOpensIt) {
     speedAtOpen = std::hypot(window.mVelocityX, window.mVelocityY);
     window.update();
     ++frames;
-    if (frames <= 30) EXPECT_EQ(window.mMode, T2QME::Movie::WindowPane::kOpening) << frames;
+    if (frames <= 30) {
+      EXPECT_EQ(window.mMode, T2QME::Movie::WindowPane::kOpening) << frames;
+    }
   }
   EXPECT_EQ(window.mMode, T2QME::Movie::WindowPane::kOpen);
   EXPECT_GE(frames, 31);

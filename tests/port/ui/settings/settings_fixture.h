@@ -20,7 +20,7 @@ struct FakeVar {
   T fallback{};
   bool locked = false;
   int writes = 0;
-  Options bounds;
+  Options bounds{};
 
   const T& get() const { return value; }
   const T& default_value() const { return fallback; }

@@ -161,7 +161,9 @@ TEST_F(SettingsWindowUi, TheResetKeyResetsOnlyAChangedUnlockedEnabledRow) {
     EXPECT_EQ(differs_from_default(*var), c.resets ? false : before) << c.name;
     EXPECT_EQ(cues_, c.resets ? std::vector<int>{10} : std::vector<int>{}) << c.name;
     frame();
-    if (c.resets) EXPECT_EQ(value(c.row), "On") << c.name;
+    if (c.resets) {
+      EXPECT_EQ(value(c.row), "On") << c.name;
+    }
     environment_layer().release(s.video.vsync);
     s.video.vsync.reset();
     s.video.smoothMotion.reset();
@@ -313,7 +315,9 @@ TEST_F(SettingsWindowUi, BadgesFollowTheirOrderAndTheFormOfTheWindow) {
   launcher::live::set_pending_apply([&](const skellan::config::VarBase& var) { return pending && &var == &s.video.msaa; });
   for (bool start_menu : {false, true}) {
     SettingsWindow* w = open(start_menu);
-    if (start_menu) ASSERT_TRUE(w->select_tab("Video"));
+    if (start_menu) {
+      ASSERT_TRUE(w->select_tab("Video"));
+    }
     frame();
     EXPECT_EQ(badges("Anti-Aliasing (MSAA)"), "Experimental");
     EXPECT_EQ(badges("Reset Window Size"), "");
