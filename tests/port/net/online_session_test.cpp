@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -202,9 +203,17 @@ TEST_F(OnlineSession, BotsPlayAMatchAndTheFinishedHostEndsIt) {
 TEST_F(OnlineSession, EndWithRecordsOnceUnlessTheHostLeft) {
   Session& s = bots_session(1);
   ASSERT_TRUE(frames_until([&] { return online::snapshot().phase == 2; }));
-  s.post([&] { s.end_with(2, "host_left", "The host closed the lobby.", 8); });
-  s.post([&] { s.end_with(7, "transport", "no socket", 9); });
-  s.post([&] { s.end_with(5, "connect_timeout", "Couldn't connect to the host.", 9); });
+  // The three ends come one after the other on the worker before the game
+  // side runs a frame that could take the first one alone.
+  std::atomic<bool> posted{false};
+  s.post([&] {
+    s.end_with(2, "host_left", "The host closed the lobby.", 8);
+    s.end_with(7, "transport", "no socket", 9);
+    s.end_with(5, "connect_timeout", "Couldn't connect to the host.", 9);
+    posted = true;
+  });
+  for (int i = 0; i < 5000 && !posted; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(posted);
   ASSERT_TRUE(frames_until([&] { return ended(); }));
   EXPECT_EQ(exit_code(), 9);
   EXPECT_TRUE(lines.has_prefix("lobby failed error=transport msg=no socket"));
