@@ -25,6 +25,7 @@
 #include "qstl/audio/dsp.h"
 #include "vesper/ar/aram.h"
 #include "vesper/os/memory.h"
+#include "../host_arena.h"
 
 namespace {
 
@@ -147,11 +148,7 @@ int main(int argc, char** argv) {
   const double audioSeconds = argc > 1 ? std::atof(argv[1]) : 4.0;
   const int blocks = std::max(1, static_cast<int>(audioSeconds * 32000.0 / 560.0));
 
-  constexpr std::uint32_t kArena = 64u << 20;
-  char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
-  std::memset(arena, 0, kArena);
-  vesper::os::set_arena_lo(arena);
-  vesper::os::set_arena_hi(arena + kArena);
+  bench::give_kit_arena(64u << 20);
   static std::uint32_t lengths[4];
   vesper::ar::aram().init(lengths, 4, 16u << 20);
   QKRExpHeap* root = QKRExpHeap::createRoot(2, false);

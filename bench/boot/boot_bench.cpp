@@ -28,6 +28,7 @@
 #include "vesper/ar/aram.h"
 #include "vesper/dvd/dvd.h"
 #include "vesper/os/memory.h"
+#include "../host_arena.h"
 
 namespace {
 
@@ -118,11 +119,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   qstl::os::testing::reset(nullptr);
-  constexpr std::uint32_t kArena = 40u << 20;
-  char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
-  std::memset(arena, 0, kArena);
-  vesper::os::set_arena_lo(arena);
-  vesper::os::set_arena_hi(arena + kArena);
+  bench::give_kit_arena(40u << 20);
   static std::uint32_t aramStack[8];
   vesper::ar::aram().init(aramStack, 8, 16u << 20);
   QKRHeap* root = QKRExpHeap::createRoot(2, false);

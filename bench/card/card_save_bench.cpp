@@ -23,6 +23,7 @@
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/card/card.h"
 #include "vesper/os/memory.h"
+#include "../host_arena.h"
 
 namespace vesper::card {
 void reset_card_module();
@@ -83,11 +84,7 @@ double runPlain(const std::filesystem::path& folder, std::uint64_t bytes) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
   qstl::os::testing::reset(nullptr);
-  constexpr std::uint32_t kArena = 40u << 20;
-  char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
-  std::memset(arena, 0, kArena);
-  vesper::os::set_arena_lo(arena);
-  vesper::os::set_arena_hi(arena + kArena);
+  bench::give_kit_arena(40u << 20);
   QKRHeap* root = QKRExpHeap::createRoot(2, false);
   QKRHeap::makeCurrent(root);
   // System's own card manager stays on an empty card interface.

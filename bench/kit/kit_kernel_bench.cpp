@@ -20,6 +20,7 @@
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "support/lz_writers.h"
 #include "vesper/os/memory.h"
+#include "../host_arena.h"
 
 namespace {
 
@@ -165,11 +166,7 @@ int main(int argc, char** argv) {
 
   // The kit heaps over a host arena; no emulated thread is needed, as the
   // heaps' locks do nothing off emulated threads.
-  constexpr std::uint32_t kArena = 192u << 20;
-  char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
-  std::memset(arena, 0, kArena);
-  vesper::os::set_arena_lo(arena);
-  vesper::os::set_arena_hi(arena + kArena);
+  bench::give_kit_arena(192u << 20);
   QKRExpHeap* root = QKRExpHeap::createRoot(2, false);
   QKRExpHeap* heap = QKRExpHeap::create(160u << 20, root, false);
   if (heap == nullptr) {
