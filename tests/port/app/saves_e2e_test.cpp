@@ -1,8 +1,9 @@
 // The saves window reached from the program: on a display (Xvfb, lavapipe)
 // with a synthetic disc of the supported edition chosen and a VTI folder
-// holding one save, the settings window's "Save Manager" opens the saves
-// window and "Back Up Now" makes one backup; the program then quits. The
-// screen is kept as test-artifacts/saves_window.png.
+// holding one save, the virtual gamepad presses the settings window's
+// "Save Manager", which opens the saves window, and selects the save into its
+// detail; the keys then press "Back Up Now", which makes one backup, and the
+// program quits. The screen is kept as test-artifacts/saves_window.png.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,11 +65,15 @@ struct ProgramRun {
 // Runs the program with a synthetic disc of the supported edition chosen,
 // the live background off (so the game does not boot behind the menu) and
 // a VTI folder holding one save. A relaunch position opens the settings
-// window over the start menu on "Prelaunch" with `row` focused; `keys` then
-// run (the screen is kept after the first `shot_after` of them), and
-// Escape twice, Down twice and Return close the window and choose Quit.
+// window over the start menu on "Prelaunch" with `row` focused. A non-empty
+// `pad_script` drives the virtual gamepad; its steps come at start-menu
+// frames late enough that the menu is kept first, and the screen is kept once
+// they have changed it. `keys` then run (the screen is kept after the first
+// `shot_after` of them when that is above 0), and Escape twice, Down twice
+// and Return close the window and choose Quit.
 ProgramRun run_program(const std::filesystem::path& scratch, const std::string& row,
-                       const std::vector<std::pair<unsigned long, int>>& keys, size_t shot_after) {
+                       const std::vector<std::pair<unsigned long, int>>& keys, size_t shot_after,
+                       const std::string& pad_script = {}) {
   ProgramRun run;
   run.data = scratch / "data";
   const std::filesystem::path card = run.data / "qstl" / "USA" / "Card A";
@@ -82,6 +87,11 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
   const std::filesystem::path runtime = scratch / "runtime";
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const std::filesystem::path pad = scratch / "pad.txt";
+  if (!pad_script.empty()) {
+    std::ofstream out(pad);
+    out << pad_script;
+  }
 
   test_support::XvfbServer server(kWidth, kHeight);
   if (!server.ok()) return run;
@@ -92,8 +102,13 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
                      {"DISPLAY", server.display()},
                      {"QSTL_ALLOW_CPU_ADAPTER", "1"},
                      {"QSTL_RESUME", "tab=Prelaunch;key=row:" + row + ";scroll=0"}};
-  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY", "QSTL_TEST_INPUT"};
-  options.timeout_seconds = 200;
+  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY"};
+  if (pad_script.empty()) {
+    options.env_unset.push_back("QSTL_TEST_INPUT");
+  } else {
+    options.env_set["QSTL_TEST_INPUT"] = pad.string();
+  }
+  options.timeout_seconds = 240;
   auto grab = [&] { return test_support::grab_screen(server.display(), kWidth, kHeight); };
   auto steady = [&](int seconds) {
     std::vector<Rgb> last = grab();
@@ -107,16 +122,38 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
     }
     return last;
   };
+  // The screen once it differs from `from` and then stays the same for 3 s.
+  auto changed_and_settled = [&](const std::vector<Rgb>& from, int seconds) {
+    std::vector<Rgb> last = grab();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline && changes(from, last) <= 20'000) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      last = grab();
+    }
+    auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline &&
+           std::chrono::steady_clock::now() - since < std::chrono::seconds(3)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      std::vector<Rgb> now = grab();
+      if (now.empty() || changes(last, now) != 0) since = std::chrono::steady_clock::now();
+      last = std::move(now);
+    }
+    return last;
+  };
   auto press = [&](unsigned long key, int wait_ms) {
     run.keys_ok = test_support::press_key(server.display(), key, kWidth - 8, kHeight / 2) && run.keys_ok;
     std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
   };
   options.while_output_held = [&] {
     run.menu = steady(60);
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    if (pad_script.empty()) {
+      std::this_thread::sleep_for(std::chrono::seconds(10));
+    } else {
+      run.shot = changed_and_settled(run.menu, 150);
+    }
     for (size_t i = 0; i < keys.size(); ++i) {
       press(keys[i].first, keys[i].second);
-      if (i + 1 == shot_after) run.shot = steady(5);
+      if (shot_after > 0 && i + 1 == shot_after) run.shot = steady(5);
     }
     press(kEscape, 3000);
     press(kEscape, 4000);
@@ -136,14 +173,17 @@ void keep_screen(const char* name, const std::vector<Rgb>& pixels) {
   EXPECT_TRUE(vesper::test::write_png(artefact, pixels, kWidth, kHeight)) << artefact;
 }
 
-// "Save Manager" opens the saves window with the save selected; the keys go
-// right into its detail and down to "Back Up Now", press it, close the
-// result and the window.
-TEST(SavesWindow, OpensFromTheSettingsAndBacksUpTheSave) {
+// The pad presses "Save Manager", which opens the saves window with the save
+// selected, and goes right into the save's detail; the keys go down to
+// "Back Up Now", press it, close the result and the window. The pad's frames
+// come after the menu has settled even on a fast display (1800 frames are
+// half a minute at 60 Hz).
+TEST(SavesWindow, ThePadOpensItFromTheSettingsAndSelectsTheSaveWhichIsBackedUp) {
   test_support::ScratchDir scratch("quistal-saves");
-  const ProgramRun run = run_program(scratch.path(), "Save Manager",
-                                     {{kReturn, 4000}, {kRight, 1500}, {kDown, 1500}, {kReturn, 3000}, {kReturn, 3000}},
-                                     1);
+  const ProgramRun run = run_program(scratch.path(), "Save Manager", {{kDown, 1500}, {kReturn, 3000}, {kReturn, 3000}},
+                                     0,
+                                     "1800 press south\n1802 release south\n"
+                                     "1806 press dpad_right\n1808 release dpad_right\n");
   keep_screen("saves_window.png", run.shot);
   ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
   EXPECT_TRUE(run.keys_ok);

@@ -90,6 +90,21 @@ TEST_F(SaveImport, RefusedFilesSayWhyAndChangeNothing) {
   }
 }
 
+// A kernel attribute file says it holds a page but reads back a few bytes: the
+// shape of a file that shrinks between its size and its read.
+TEST_F(SaveImport, AFileThatReadsShorterThanItsSizeIsRefused) {
+  const std::filesystem::path shrinking = "/sys/devices/system/cpu/online";
+  std::error_code error;
+  const auto said = std::filesystem::file_size(shrinking, error);
+  if (error || said == 0) GTEST_SKIP() << "no kernel attribute file here";
+  import(shrinking);
+  EXPECT_EQ(modal_title(), "Import save");
+  EXPECT_EQ(modal_text(), "The file couldn't be read.");
+  EXPECT_FALSE(staging_left());
+  EXPECT_TRUE(entries(scratch_->card()).empty());
+  press_modal("OK");
+}
+
 TEST_F(SaveImport, EverySaveOfTheGameOnACardImageIsImported) {
   CardImageBuilder card(4);
   card.add_file({.name = "Tufflet2_SaveData", .game_code = "ZTKE", .company = "99", .blocks = 2, .fill = 5});
