@@ -12,6 +12,7 @@
 
 #include "Quarto/QKernel/QKRHeap.h"
 #include "cw/DispMember.h"
+#include "cw/Lib2D.h"
 
 class Controller;
 class Graphics;
@@ -59,11 +60,3 @@ class DispMemberHighScore : public cw::Screen::DispMemberBase {
 };
 
 }  // namespace Delvane
-
-namespace cw {
-// The 2D helper library, made once.
-struct Lib2D {
-  static void create();
-  static bool sCreated;
-};
-}  // namespace cw

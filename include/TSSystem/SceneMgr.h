@@ -27,6 +27,20 @@ class Scene : public QKRHeapObject {
   virtual void stopChild(int index, int frames) { mChildEvents.push_back(-1000 * (frames + 1) - index); }
   virtual void load() { ++mLoads; }
   virtual void start() { ++mStarts; }
+  // Ducks the scene's sequences while a full-screen screen is shown, and
+  // undoes it.
+  virtual void pause(int /*mode*/, int /*frames*/) {
+    mPaused = true;
+    ++mPauses;
+  }
+  virtual void unpause() {
+    mPaused = false;
+    ++mUnpauses;
+  }
+  // Stops every sequence over the frames.
+  virtual void stopAllSeq(int /*frames*/) { ++mStopAlls; }
+  // The noon change of the ambience sounds.
+  virtual void swapAmbienceIds() { ++mAmbienceSwaps; }
 
   std::vector<std::uint32_t> mStarted;
   // Child starts as their index, stops as -1000 x (frames + 1) - index.
@@ -34,6 +48,13 @@ class Scene : public QKRHeapObject {
   int mLoads = 0;
   int mStarts = 0;
   int mKind = 0;
+  bool mPaused = false;
+  int mPauses = 0;
+  int mUnpauses = 0;
+  int mStopAlls = 0;
+  int mAmbienceSwaps = 0;
+  // The scene's first sequence (the system sounds of the global scene) muted.
+  bool mMuted = false;
 };
 
 class SceneMgr : public QKRHeapObject {

@@ -27,11 +27,3 @@ bool Game2DMgr::reset() {
 }
 
 }  // namespace Screen
-
-namespace cw {
-
-bool Lib2D::sCreated = false;
-
-void Lib2D::create() { sCreated = true; }
-
-}  // namespace cw

@@ -3,22 +3,38 @@
 
 #include <cstdio>
 
+#include "cw/ScreenTags.h"
 #include "sysVTU/System.h"
 
 namespace cw::Screen {
 
 namespace {
-// Language index 0 to 6; Dutch has no folder of its own.
+// Language index 0 to 6; index 3 and any index above 6 have no folder.
 const char* const kLanguageFolders[7] = {"eng/", "fra/", "ger/", "", "ita/", "jpn/", "spa/"};
 }  // namespace
 
+bool DispMemberBase::addSubMember(DispMemberBase* sub) {
+  DispMemberBase* last = this;
+  int count = 0;
+  while (last->mSubMember != nullptr && count < kMaxSubMembers) {
+    last = last->mSubMember;
+    ++count;
+  }
+  if (count >= kMaxSubMembers) return false;
+  sub->mSubMember = nullptr;
+  last->mSubMember = sub;
+  return true;
+}
+
 DispMemberBase* DispMemberBase::getSubMember(std::uint32_t owner, std::uint32_t member) {
-  int guard = 0;
-  for (DispMemberBase* m = this; m != nullptr && guard < 64; m = m->mSubMember, ++guard) {
+  DispMemberBase* m = mSubMember;
+  for (int i = 0; m != nullptr && i < kMaxSubMembers; m = m->mSubMember, ++i) {
     if (m->isId(owner, member)) return m;
   }
   return nullptr;
 }
+
+void DispMemberBase::getMemberIdText(char out[9]) const { tagToText(getMemberID(), out); }
 
 void DispMemberBase::idText(std::uint32_t id, char out[5]) {
   int n = 0;
@@ -34,8 +50,9 @@ void makeScreenPath(char* destination, std::uint32_t size, const char* name) {
     std::snprintf(destination, size, "%s", name);
     return;
   }
-  const std::uint32_t language = sys != nullptr && sys->mLanguage <= 6 ? sys->mLanguage : 0;
-  std::snprintf(destination, size, "/new_screen/%s%s", kLanguageFolders[language], name);
+  const std::uint32_t language = sys != nullptr ? sys->mLanguage : 0;
+  const char* folder = language <= 6 ? kLanguageFolders[language] : "";
+  std::snprintf(destination, size, "/new_screen/%s%s", folder, name);
 }
 
 }  // namespace cw::Screen

@@ -59,7 +59,7 @@ void MgrCommand::set(Type type, const SceneArgBase* arg, const cw::Screen::DispM
     } else {
       std::memcpy(mDispMemberBuffer, static_cast<const void*>(member), size);
       mDispMember = reinterpret_cast<cw::Screen::DispMemberBase*>(mDispMemberBuffer);
-      mDispMember->fixAfterCopy();
+      mDispMember->clearSubMember();
     }
   }
   qstl::os::unlock_mutex(&mLock);

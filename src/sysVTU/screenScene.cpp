@@ -54,11 +54,12 @@ bool SceneBase::setDispMember(cw::Screen::DispMemberBase* member) {
   if (member->isId(cw::Screen::DispMemberDummy::kOwner, cw::Screen::DispMemberDummy::kMember)) {
     return setDefaultDispMember();
   }
-  cw::Screen::DispMemberBase* match = member->getSubMember(getOwnerID(), getMemberID());
+  cw::Screen::DispMemberBase* match =
+      member->isId(getOwnerID(), getMemberID()) ? member : member->getSubMember(getOwnerID(), getMemberID());
   if (match == nullptr || match->getSize() > kDispMemberSize) return false;
   std::memcpy(mDispMemberBuffer, static_cast<void*>(match), match->getSize());
   mDispMember = reinterpret_cast<cw::Screen::DispMemberBase*>(mDispMemberBuffer);
-  mDispMember->fixAfterCopy();
+  mDispMember->clearSubMember();
   return true;
 }
 
