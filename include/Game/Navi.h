@@ -21,10 +21,23 @@ class Navi : public Creature {
   bool isNavi() override { return true; }
   const char* getCreatureName() override { return "Navi"; }
   float getMouthStickScale() override { return mNaviIndex == 0 ? 1.3f : 1.5f; }
+  float getFaceDir() override { return mFaceDir; }
+  void setFaceDir(float angle) { mFaceDir = angle; }
+  // The party: the creatures following this captain (the camera centres
+  // on them too); false when full.
+  bool addFollower(Creature* creature);
+  void clearParty() { mPartyCount = 0; }
+
+  static constexpr int kPartyCapacity = 128;
 
   Controller* mController = nullptr;
   Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  // The aiming cursor in front of the captain.
+  Vector3f mCursorPosition{0.0f, 0.0f, 0.0f};
+  float mFaceDir = 0.0f;
   int mNaviIndex = 0;
+  Creature* mParty[kPartyCapacity] = {};
+  int mPartyCount = 0;
 };
 
 class NaviMgr : public QKRHeapObject {
@@ -40,6 +53,8 @@ class NaviMgr : public QKRHeapObject {
   Navi* getActiveNavi() const { return getAt(mActiveNaviIndex); }
   // Makes captain index (0 or 1) when it does not exist; null otherwise.
   Navi* birth(int index);
+  // The first captain not yet born, null when both are.
+  Navi* birth();
 
   Navi* mNavis[kNaviCount] = {};
   int mActiveNaviIndex = -1;

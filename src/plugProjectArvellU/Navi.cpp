@@ -23,4 +23,17 @@ Navi* NaviMgr::birth(int index) {
   return mNavis[index];
 }
 
+Navi* NaviMgr::birth() {
+  for (int i = 0; i < kNaviCount; ++i) {
+    if (mNavis[i] == nullptr) return birth(i);
+  }
+  return nullptr;
+}
+
+bool Navi::addFollower(Creature* creature) {
+  if (creature == nullptr || mPartyCount >= kPartyCapacity) return false;
+  mParty[mPartyCount++] = creature;
+  return true;
+}
+
 }  // namespace Game
