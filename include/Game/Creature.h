@@ -31,6 +31,7 @@ namespace Game {
 
 class Generator;
 struct CollPart;
+struct ShadowParam;
 
 // How a creature kind turns screen size into a level of detail.
 struct CreatureLODParms {
@@ -109,6 +110,10 @@ class Creature : public CellObject, public QKRHeapObject {
   virtual void movie_begin(bool actor) { mFlags |= actor ? kInMovie : (kInMovie | kMovieExtra); }
   virtual void movie_end(bool) { mFlags &= ~(kInMovie | kMovieExtra); }
   virtual void cutScenePlace(const Vector3f& position, float angle) {}
+
+  // Shadows: whether the creature casts one now, and where.
+  virtual bool needShadow() { return false; }
+  virtual void getShadowParam(ShadowParam& param) {}
 
   // Saving with the generators.
   virtual void doSave(Stream& stream) {}
