@@ -1,9 +1,26 @@
 // The port's disc calls over vesper's disc drive.
 #include "qstl/dvd/dvd.h"
 
+#include <cstdlib>
+
 namespace qstl::dvd {
+namespace {
+
+// QSTL_DISC_DELAY_US, a test aid: every disc command waits that many
+// microseconds (whole numbers up to one second; anything else is ignored).
+uint32_t command_delay_from_env() {
+  const char* text = std::getenv("QSTL_DISC_DELAY_US");
+  if (text == nullptr || text[0] < '0' || text[0] > '9') return 0;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (*end != '\0' || value > 1'000'000) return 0;
+  return static_cast<uint32_t>(value);
+}
+
+}  // namespace
 
 bool open_image(const char* path) {
+  vesper::dvd::set_command_delay_us(command_delay_from_env());
   return vesper::dvd::initialize(path);
 }
 

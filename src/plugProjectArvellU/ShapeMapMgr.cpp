@@ -18,7 +18,7 @@ void ShapeMapMgr::getBoundBox(BoundBox& box) {
 }
 
 void ShapeMapMgr::getBoundBox2d(float rect[4]) {
-  BoundBox box;
+  BoundBox box = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
   getBoundBox(box);
   rect[0] = box.mMin.x;
   rect[1] = box.mMin.z;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -259,6 +262,67 @@ TEST_F(Boot, AHardVioletLandingKnocksItsNeighboursAway) {
       EXPECT_NEAR(right.mVelocityX, 20.0f * (1.0f - 250.0f / 300.0f) * 0.98f, 0.001f);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole animation on one seed as a golden table: where every piece is
+// drawn (bottom centre, to a hundredth of a pixel) and its state at seven
+// frames of five seconds at 60 frames a second, and a digest of every
+// frame's placements and states. A change to the layout, the jumps, the
+// bounces, the hops or the knocks shows here.
+TEST_F(Boot, TheLogoAnimationFollowsItsGoldenTable) {
+  qstl::rng::srand(12345);
+  BootLogoPieces pieces;
+  ASSERT_EQ(pieces.mCount, 10);
+  std::string table;
+  std::uint64_t digest = 1469598103934665603ull;
+  auto mix = [&digest](std::uint32_t word) {
+    for (int b = 0; b < 4; ++b) {
+      digest ^= (word >> (8 * b)) & 0xFFu;
+      digest *= 1099511628211ull;
+    }
+  };
+  float shake = 0.0f;
+  for (int frame = 0; frame < 300; ++frame) {
+    pieces.step(1.0f / 60.0f, shake);
+    const bool kept = frame == 0 || frame == 20 || frame == 45 || frame == 90 || frame == 150 || frame == 220 ||
+                      frame == 299;
+    if (kept) table += "frame " + std::to_string(frame) + ":";
+    for (int i = 0; i < pieces.mCount; ++i) {
+      const BootLogoPieces::Placement at = BootLogoPieces::placement(pieces.mPieces[i]);
+      mix(std::bit_cast<std::uint32_t>(at.x));
+      mix(std::bit_cast<std::uint32_t>(at.y));
+      mix(static_cast<std::uint32_t>(pieces.mPieces[i].mState));
+      if (kept) {
+        char cell[64];
+        std::snprintf(cell, sizeof cell, " %d(%.2f,%.2f)", pieces.mPieces[i].mState, at.x, at.y);
+        table += cell;
+      }
+    }
+    if (kept) table += "\n";
+  }
+  char digest_text[32];
+  std::snprintf(digest_text, sizeof digest_text, "%016llx", static_cast<unsigned long long>(digest));
+  const char* const golden =
+      "frame 0: 3(373.77,236.00) 1(189.04,236.00) 1(359.79,236.00) 1(403.74,236.00) 1(268.23,236.00)"
+      " 1(438.25,236.00) 1(323.11,236.00) 1(215.89,236.00) 1(293.30,236.00) 1(245.61,-34.00)\n"
+      "frame 20: 3(373.77,104.62) 3(189.04,176.02) 1(359.79,236.00) 1(403.74,236.00) 1(268.23,236.00)"
+      " 1(438.25,236.00) 1(323.11,236.00) 1(215.89,236.00) 1(293.30,236.00) 1(245.61,-34.00)\n"
+      "frame 45: 3(373.77,166.00) 3(189.04,139.21) 3(359.79,131.73) 3(403.74,164.01) 3(268.23,162.41)"
+      " 1(438.25,236.00) 1(323.11,236.00) 1(215.89,236.00) 1(293.30,236.00) 1(245.61,-34.00)\n"
+      "frame 90: 3(373.77,154.32) 3(189.04,166.00) 3(359.79,153.21) 3(403.74,165.94) 3(268.23,162.00)"
+      " 3(438.25,137.38) 3(323.11,144.59) 3(215.89,72.52) 3(293.30,138.54) 3(245.61,-62.09)\n"
+      "frame 150: 3(373.77,155.44) 3(189.04,166.00) 3(359.79,166.00) 3(403.74,163.75) 3(268.23,154.62)"
+      " 3(438.25,158.80) 3(323.11,162.33) 3(215.89,138.93) 3(293.30,166.00) 3(245.61,118.17)\n"
+      "frame 220: 4(790.09,240.28) 4(-400.77,73.13) 4(809.99,156.26) 4(747.45,360.92) 0(935.49,631.09)"
+      " 4(698.36,213.85) 4(862.18,-64.13) 4(-438.96,-61.94) 0(891.29,624.22) 3(245.61,165.79)\n"
+      "frame 299: 0(830.14,626.25) 0(-479.69,640.47) 0(862.11,633.03) 0(771.30,629.81) 0(935.49,631.09)"
+      " 0(724.69,618.69) 0(947.51,638.17) 0(-540.09,623.01) 0(891.29,624.22) 3(245.61,166.00)\n";
+  EXPECT_EQ(table, golden);
+  EXPECT_STREQ(digest_text, "fb8065844d59512a");
 }
 
 }  // namespace

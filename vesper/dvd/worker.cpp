@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -53,9 +54,14 @@ int32_t state_of_result(int32_t result) {
   return kStateEnd;
 }
 
+std::atomic<uint32_t> command_delay_us{0};
+
 // Runs one block: seek or read, then the cancel check, then the state and
 // the callback.
 void execute(CommandBlock* block) {
+  if (const uint32_t delay = command_delay_us.load(std::memory_order_relaxed); delay != 0) {
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+  }
   CommandDataBase* source = block->data_source;
   if (source == nullptr) {
     source = disc_context().disc_source.load();
@@ -314,6 +320,10 @@ int32_t cancel_all_async(BlockCallback cb) {
     cb(kResultCanceled, nullptr);
   }
   return 1;
+}
+
+void set_command_delay_us(uint32_t microseconds) {
+  impl::command_delay_us.store(microseconds, std::memory_order_relaxed);
 }
 
 }  // namespace vesper::dvd

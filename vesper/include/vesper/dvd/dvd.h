@@ -108,6 +108,10 @@ void stop_worker();
 // Frees the image and clears the file table and the disc identifier.
 void close_disc();
 void console_init();  // nothing to do on the host
+// Makes every queued read and seek wait this many microseconds before it
+// runs (0, the default: none), so tests can show that a run does not depend
+// on how fast the disc answers. Any thread.
+void set_command_delay_us(uint32_t microseconds);
 
 // 0 while a disc is open and its table built, 4 (no disc) otherwise.
 int32_t get_drive_status();
