@@ -3,10 +3,11 @@
 # Warnings for the project's own code.
 function(quistal_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  # g++ 12 at -O3 reports overlapping copies inside std::string's own
-  # concatenation that cannot happen (its bug 105651).
+  # g++ 12 at -O3 (the Release builds of the benchmarks) reports overlapping
+  # copies inside std::string's own concatenation that cannot happen (its
+  # bug 105651).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
   endif()
 endfunction()
 
