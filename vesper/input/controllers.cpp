@@ -245,6 +245,22 @@ bool set_rumble_strength(int32_t port, uint16_t low, uint16_t high) {
   return true;
 }
 
+bool has_device_rumble(int32_t) { return false; }
+
+bool get_use_device_rumble(int32_t port) {
+  if (!has_device_rumble(port)) return false;
+  const ControllerRecord* r = get_controller_for_player(port);
+  return r != nullptr && r->aux_rumble != 0;
+}
+
+bool set_use_device_rumble(int32_t port, bool use) {
+  if (!has_device_rumble(port)) return false;
+  ControllerRecord* r = get_controller_for_player(port);
+  if (r == nullptr) return false;
+  r->aux_rumble = use ? 1 : 0;
+  return true;
+}
+
 bool get_rumble_strength(int32_t port, uint16_t* low, uint16_t* high) {
   uint16_t l = 0, h = 0;
   const bool ok = supports_rumble_strength(port);

@@ -108,6 +108,12 @@ int32_t get_battery(int32_t port, float* fraction);
 bool supports_rumble_strength(int32_t port);
 bool set_rumble_strength(int32_t port, uint16_t low, uint16_t high);
 bool get_rumble_strength(int32_t port, uint16_t* low, uint16_t* high);
+// Whether the port's gamepad is built into a device that rumbles by itself.
+// No device probe exists yet, so this is always false, the getter answers
+// false and the setter stores nothing and returns false.
+bool has_device_rumble(int32_t port);
+bool get_use_device_rumble(int32_t port);
+bool set_use_device_rumble(int32_t port, bool use);
 bool has_sensor(int32_t port, int32_t type);
 bool set_sensor_enabled(int32_t port, int32_t type, bool on);
 bool get_sensor_data(int32_t port, int32_t type, float* data, int32_t count);
