@@ -9,6 +9,7 @@
 #include "qstl/launcher.h"
 #include "qstl/runtime/game_loop_hooks.h"
 #include "qstl/settings/settings.h"
+#include "qstl/ui/controller_window.h"
 #include "qstl/ui/menu_bar.h"
 #include "qstl/ui/menu_entries.h"
 #include "qstl/ui/saves.h"
@@ -65,6 +66,8 @@ void register_settings_actions() {
         if (!qstl::ui::open_saves_window()) qstl::ui::play_sound(13);
       },
       {});
+  qstl::ui::register_settings_action(
+      qstl::ui::SettingsAction::ConfigureControllers, [] { qstl::ui::open_controller_config(0); }, {});
   qstl::ui::register_settings_action(qstl::ui::SettingsAction::ResetAllControls, [] { reset_all_controls(); }, {});
   qstl::ui::register_settings_action(
       qstl::ui::SettingsAction::CheckForUpdates, [] { qstl::update::start_check(true); },
@@ -97,6 +100,9 @@ bool ui_hold() { return g_hold; }
 void register_menu_entries() {
   qstl::ui::register_menu_entry(qstl::ui::MenuList::menu_bar,
                                 qstl::ui::MenuEntry{"reset", "Reset Game", 80, game_running, confirm_reset_game});
+  qstl::ui::register_menu_entry(qstl::ui::MenuList::menu_bar, qstl::ui::MenuEntry{"controllers", "Controllers", 35, {}, [] {
+                                  qstl::ui::open_controller_config(0);
+                                }});
 }
 
 void confirm_reset_game() {

@@ -133,7 +133,7 @@ ControllerConfigWindow::ControllerConfigWindow(int port)
       build_port_tab(page, i);
     });
   }
-  if (port >= 1 && port <= 3) select_tab(port);
+  if (port >= 1 && port <= 3) show_port(port);
 }
 
 ControllerConfigWindow::~ControllerConfigWindow() {
@@ -143,7 +143,14 @@ ControllerConfigWindow::~ControllerConfigWindow() {
 
 void ControllerConfigWindow::show_port(int port) {
   if (port < 0 || port >= vesper::input::kPortCount) return;
-  if (selected_tab() != port) select_tab(port);
+  if (selected_tab() != port && !select_tab(port)) wanted_port_ = port;
+}
+
+void ControllerConfigWindow::show() {
+  Window::show();
+  const int wanted = wanted_port_;
+  wanted_port_ = -1;
+  if (wanted >= 0 && wanted != selected_tab()) select_tab(wanted);
 }
 
 ControllerConfigWindow* open_controller_config(int port) {

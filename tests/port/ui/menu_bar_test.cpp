@@ -43,7 +43,7 @@ class InGameUi : public HeadlessUi {
     g_extra_available = true;
     g_extra_runs = 0;
     g_resets.clear();
-    register_menu_entry(MenuList::menu_bar, {"test.extra", "Extra", 30, [] { return g_extra_available; }, [] {
+    register_menu_entry(MenuList::menu_bar, {"test.extra", "Extra", 29, [] { return g_extra_available; }, [] {
                                                ++g_extra_runs;
                                              }});
     integration::register_menu_entries();

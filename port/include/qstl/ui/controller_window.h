@@ -54,6 +54,7 @@ class ControllerConfigWindow : public Window {
   explicit ControllerConfigWindow(int port);
   ~ControllerConfigWindow() override;
 
+  void show() override;
   void hide(bool close) override;
   void update() override;
   bool handle_nav_command(Rml::Event& event, NavCommand command) override;
@@ -125,6 +126,9 @@ class ControllerConfigWindow : public Window {
   Info capture_info() const;
 
   int port_ = 0;
+  // The tab to select once the window shows (a hidden window's tabs take
+  // no focus).
+  int wanted_port_ = -1;
   Page page_ = Page::controller;
   Signature signature_;
   std::vector<Entry> entries_;
