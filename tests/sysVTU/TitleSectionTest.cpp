@@ -15,9 +15,11 @@
 #include "bos/TitleScreens.h"
 #include "qstl/bindings/game_config.h"
 #include "support/game_boot_files.h"
+#include "support/vmf_writer.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/SystemFixture.h"
 #include "sysVTU/TitleSection.h"
+#include "sysVTU/VMFPlayer.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "utilityU/Menu.h"
 
@@ -143,6 +145,65 @@ TEST_F(TitleTest, OptionsHighScoresAndExtrasReturnToTheirPages) {
   // starts child 0 again.
   const std::vector<int> events = {1, 0, 2, -1000 - 2, 0, 3, -1000 - 0, 0};
   EXPECT_EQ(childEvents(), events);
+  drop(title);
+}
+
+// Every extras row plays its movie: choices 0 to 6 give rows 0, 2, 4, 1, 3,
+// 11 and 11, and anything else row 0. The disc holds the movie of choice 4
+// ("/vmf/ending2.vmf", four frames, no captions), which plays until B stops it with the
+// cancel sound and the title music comes back; the others are missing, so
+// they end at their first update with the load's complaint, and B stops
+// each the same way.
+TEST_F(TitleTest, EveryExtrasChoicePlaysItsRowAndBStopsAPlayingMovie) {
+  test_support::VmfMovieSpec spec;
+  for (int i = 0; i < 4; ++i) {
+    spec.pictures.push_back(test_support::encode_vmf_picture(test_support::gradient_picture(32, 16, i), 50));
+  }
+  auto files = test_support::game_boot_files();
+  files.emplace_back("/vmf/ending2.vmf", test_support::write_vmf(spec));
+  kit().insertDisc(files);
+  VMFPlayerRestoreDiscOps();
+  Title::Section* title = makeTitle();
+  ASSERT_EQ(panics_.only(), "");
+  title->mTitleMgr->mChoice = 5;
+  title->doUpdate();
+  ASSERT_EQ(title->mMode, Title::Section::kExtras);
+  const struct {
+    int choice, row;
+  } rows[] = {{0, 0}, {1, 2}, {2, 4}, {3, 1}, {4, 3}, {5, 11}, {6, 11}, {7, 0}, {-1, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.choice);
+    gSystemSe.clear();
+    childEvents().clear();
+    title->mOmake->mMovieRequested = 1;
+    title->mOmake->mMovieChoice = r.choice;
+    title->doUpdate();
+    EXPECT_EQ(title->mMovieRow, r.row);
+    EXPECT_STREQ(title->mPlayer->mMoviePath, Game::VMFPlayer::kMovies[r.row].movie);
+    sys->mDvdThread->isDone(&title->mPlayer->mRequest, false);
+    title->doUpdate();  // the load is taken
+    title->doUpdate();  // and the movie starts
+    if (r.row == 3) {
+      EXPECT_EQ(panics_.only(), "");
+      EXPECT_EQ(VMFPlayerGetState(), kVMFPlaying);
+    } else {
+      EXPECT_NE(panics_.messages().empty(), true) << "the missing movie is reported";
+      panics_.messages().clear();
+    }
+    title->doUpdate();
+    EXPECT_EQ(title->mMovieRow, r.row) << "playing until it ends or B";
+    title->mController->mButton.mTrigger = 0x0200;
+    title->doUpdate();
+    title->mController->mButton.mTrigger = 0;
+    EXPECT_EQ(gSystemSe, (std::vector<std::uint32_t>{0x1801}));
+    EXPECT_EQ(title->mMovieRow, -1);
+    EXPECT_EQ(title->mOmake->mMovieRequested, 0);
+    EXPECT_EQ(childEvents(), (std::vector<int>{-1000 - 0, 0})) << "the title music stops and comes back";
+    EXPECT_EQ(title->mMode, Title::Section::kExtras);
+  }
+  title->mOmake->mFinished = 1;
+  title->doUpdate();
+  EXPECT_EQ(title->mTitleMgr->mPage, 5);
   drop(title);
 }
 
