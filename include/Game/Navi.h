@@ -51,6 +51,12 @@ class NaviMgr : public QKRHeapObject {
   Navi* getAt(int index) const;
   // The captain under the player's control, null when none.
   Navi* getActiveNavi() const { return getAt(mActiveNaviIndex); }
+  // The captains whose alive test holds.
+  int countAliveNavis() const {
+    int count = 0;
+    for (Navi* navi : mNavis) count += navi != nullptr && navi->isAlive() ? 1 : 0;
+    return count;
+  }
   // Makes captain index (0 or 1) when it does not exist; null otherwise.
   Navi* birth(int index);
   // The first captain not yet born, null when both are.

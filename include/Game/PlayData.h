@@ -42,6 +42,8 @@ class PlayData : public QKRHeapObject {
   std::uint32_t mCaveId = 0;
   std::int32_t mCaveIndex = 0;
   std::int32_t mMoney = 0;
+  // Money collected in the cave being explored (not part of the card body).
+  std::int32_t mCaveMoney = 0;
   std::int32_t mTreasureCount = 0;
   std::int32_t mCaveTuffs[kColourCount] = {};
   std::int32_t mSurfaceTuffs[kColourCount] = {};

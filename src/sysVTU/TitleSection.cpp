@@ -146,7 +146,8 @@ void Section::init() {
 
   mPlayer = new Game::VMFPlayer();
   mPlayer->createHeap(mHeap);
-  Screen::Game2DMgr::create()->setController(mController);
+  if (Screen::Game2DMgr::sInstance == nullptr) Screen::Game2DMgr::create();
+  Screen::Game2DMgr::sInstance->setGamePad(mController);
   if (QUTFrameTimeBar* meter = QUTFrameTimeBar::get()) {
     meter->mVisible = false;
     meter->mMemoryBarVisible = false;
@@ -276,7 +277,7 @@ void Section::updateMenu() {
         if (canExit()) {
           mMode = kHighScores;
           mHighScore.mArchive = mHighScoreArchive;
-          Screen::Game2DMgr::create()->open(&mHighScore);
+          Screen::Game2DMgr::sInstance->open(&mHighScore);
           startChild(2);
         }
         break;
@@ -353,7 +354,7 @@ bool Section::doUpdate() {
       updateExtras();
       break;
     case kHighScores: {
-      Screen::Game2DMgr* screens = Screen::Game2DMgr::create();
+      Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
       screens->update();
       if (screens->isClosed()) {
         stopChild(2, 0);
@@ -384,7 +385,7 @@ void Section::doDraw(Graphics& graphics) {
       mOmake->draw(graphics);
       break;
     case kHighScores:
-      Screen::Game2DMgr::create()->draw(graphics);
+      Screen::Game2DMgr::sInstance->draw(graphics);
       break;
     default:
       mTitleMgr->draw(graphics);

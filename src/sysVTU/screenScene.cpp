@@ -54,10 +54,13 @@ bool SceneBase::setDispMember(cw::Screen::DispMemberBase* member) {
   if (member->isId(cw::Screen::DispMemberDummy::kOwner, cw::Screen::DispMemberDummy::kMember)) {
     return setDefaultDispMember();
   }
-  cw::Screen::DispMemberBase* match =
-      member->isId(getOwnerID(), getMemberID()) ? member : member->getSubMember(getOwnerID(), getMemberID());
-  if (match == nullptr || match->getSize() > kDispMemberSize) return false;
-  std::memcpy(mDispMemberBuffer, static_cast<void*>(match), match->getSize());
+  // A record whose sub-member is the scene's is copied whole: the scene's
+  // objects find their sub-member in the copy.
+  const bool accepted =
+      member->isId(getOwnerID(), getMemberID()) || member->getSubMember(getOwnerID(), getMemberID()) != nullptr;
+  if (!accepted || member->getSize() > kDispMemberSize) return false;
+  if (member == mDispMember) return true;
+  std::memcpy(mDispMemberBuffer, static_cast<void*>(member), member->getSize());
   mDispMember = reinterpret_cast<cw::Screen::DispMemberBase*>(mDispMemberBuffer);
   mDispMember->clearSubMember();
   return true;

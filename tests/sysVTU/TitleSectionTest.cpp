@@ -118,7 +118,7 @@ TEST_F(TitleTest, OptionsHighScoresAndExtrasReturnToTheirPages) {
   EXPECT_EQ(title->mHighScore.getOwnerID(), cw::Screen::fourCC("DLDL"));
   EXPECT_EQ(title->mHighScore.getMemberID(), 0x48494843u);
   EXPECT_NE(title->mHighScore.mArchive, nullptr) << "res_hiscoreTexture.szs";
-  EXPECT_EQ(screens->mController, title->mController);
+  EXPECT_EQ(screens->getScreenMgr()->mController, title->mController);
   title->doUpdate();
   EXPECT_EQ(title->mMode, Title::Section::kHighScores) << "open until the screen closes";
   screens->close();
@@ -259,9 +259,14 @@ TEST_F(TitleTest, TheResidentArchivesMountOnceAndAFailedResetStops) {
   EXPECT_STREQ(TParticle2dMgr::sInstance->mPath, "user/Bostrin/effect/eff2d_game2d.jpc");
   EXPECT_EQ(TParticle2dMgr::sInstance->mEmitterLimit, 2000);
   EXPECT_EQ(TParticle2dMgr::sInstance->mGroupLimit, 128);
-  Screen::Game2DMgr::sInstance->mResetFails = true;
+  // A screen still loading its archive cannot be reset.
+  Screen::SetSceneArg loading(10003, nullptr, true);  // no archive: loading until its update
+  ASSERT_TRUE(Screen::Game2DMgr::sInstance->getScreenMgr()->setScene(&loading));
+  ASSERT_TRUE(Screen::Game2DMgr::sInstance->getScreenMgr()->isSceneLoading());
+  panics_.messages().clear();
   title->onExit();
-  EXPECT_EQ(panics_.only(), "game2DMgr::reset error\n");
+  ASSERT_FALSE(panics_.messages().empty());
+  EXPECT_EQ(panics_.messages().back(), "game2DMgr::reset error\n");
   EXPECT_EQ(sound_->mSceneMgr->mSceneEnds, 1);
   drop(title);
   // A second title mounts nothing again (the resident flag) and the

@@ -1,0 +1,53 @@
+// File: Delvane/DispMembers.h
+//
+// The display records of the picture-book, selection and high-score
+// screens (owner 'DLDL') as far as the game 2D manager reads them; each
+// screen's own fields join when its screen is built. Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "cw/DispMember.h"
+
+namespace Delvane {
+
+constexpr std::uint32_t kOwnerDL = cw::Screen::makeId("DLDL");
+
+template <std::uint32_t Member, typename Self>
+class DlRecord : public cw::Screen::DispMemberBase {
+ public:
+  static constexpr std::uint32_t kMember = Member;
+  std::uint32_t getSize() const override { return sizeof(Self); }
+  std::uint32_t getOwnerID() const override { return kOwnerDL; }
+  std::uint32_t getMemberID() const override { return Member; }
+};
+
+class DispMemberZukanEnemy : public DlRecord<cw::Screen::makeId("NEMY"), DispMemberZukanEnemy> {};
+class DispMemberZukanItem : public DlRecord<cw::Screen::makeId("ITEM"), DispMemberZukanItem> {};
+
+class DispMemberHiScore : public DlRecord<cw::Screen::makeId("HISC"), DispMemberHiScore> {
+ public:
+  std::uint8_t mFlag = 0;
+};
+
+// State 3 is decided.
+class DispMemberChallengeSelect : public DlRecord<cw::Screen::makeId("LECT"), DispMemberChallengeSelect> {
+ public:
+  std::int32_t mState = 0;
+  std::int32_t mStage = 0;
+  std::int32_t mSecond = 0;
+};
+
+class DispMemberChallengeResult : public DlRecord<cw::Screen::makeId("SULT"), DispMemberChallengeResult> {
+ public:
+  // 2 is done.
+  std::int32_t mState = 0;
+};
+
+class DispMemberVsSelect : public DlRecord<cw::Screen::makeId("LECT"), DispMemberVsSelect> {
+ public:
+  std::int32_t mState = 0;
+  std::int32_t mChoice[3] = {};
+};
+
+}  // namespace Delvane

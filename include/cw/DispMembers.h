@@ -1,0 +1,137 @@
+// File: cw/DispMembers.h
+//
+// The display records of the HUD, menu and prompt screens (owner 'CWA')
+// as far as the game 2D manager fills and reads them; each screen's own
+// fields join when its screen is built. Copied by value into their
+// scenes. Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "cw/DispMemberSMenu.h"
+
+namespace cw::Screen {
+
+// A 'CWA' record of member `Member` whose copy length is its class size.
+template <std::uint32_t Member, typename Self>
+using CwRecord = SMenuRecord<Member, Self>;
+
+class DispMemberGround : public CwRecord<makeId("OUND"), DispMemberGround> {
+ public:
+  std::int32_t mMoney = 0;
+  // The second captain is the president (the debt is repaid).
+  std::uint8_t mSecondIsPresident = 0;
+};
+
+class DispMemberCave : public CwRecord<makeId("CAVE"), DispMemberCave> {
+ public:
+  std::int32_t mCaveMoney = 0;
+  std::uint8_t mSecondIsPresident = 0;
+};
+
+class DispMemberVs : public CwRecord<makeId("VS"), DispMemberVs> {
+ public:
+  // 0 battle running, 1 a win celebrated, 2 celebration over.
+  std::uint32_t mFinishState = 0;
+};
+
+class DispMemberChallenge1P : public CwRecord<makeId("AL1P"), DispMemberChallenge1P> {};
+class DispMemberChallenge2P : public CwRecord<makeId("AL2P"), DispMemberChallenge2P> {};
+class DispMemberWorldMapInfoWin0 : public CwRecord<makeId("Win0"), DispMemberWorldMapInfoWin0> {};
+class DispMemberWorldMapInfoWin1 : public CwRecord<makeId("Win1"), DispMemberWorldMapInfoWin1> {};
+class DispMemberFinalMessage : public CwRecord<makeId("LMSG"), DispMemberFinalMessage> {};
+class DispMemberSpecialItem : public CwRecord<makeId("ITEM"), DispMemberSpecialItem> {};
+
+class DispMemberSave : public CwRecord<makeId("SAVE"), DispMemberSave> {
+ public:
+  std::uint8_t mNotice = 0;
+};
+
+class DispMemberKantei : public CwRecord<makeId("NTEI"), DispMemberKantei> {
+ public:
+  std::uint8_t mInCave = 0;
+  std::uint8_t mLargeValue = 0;
+  std::int32_t mWindowType = 0;
+  std::int32_t mTotal = 0;
+  std::uint8_t mFinished = 0;
+};
+
+class DispMemberFloor : public CwRecord<makeId("FLOOR"), DispMemberFloor> {
+ public:
+  std::int32_t mFloor = 0;
+  std::uint8_t mLoaded = 0;
+  std::uint8_t mCloseRequest = 0;
+  std::uint8_t mReveal = 0;
+};
+
+class DispMemberCourseName : public CwRecord<makeId("COURSE"), DispMemberCourseName> {
+ public:
+  std::uint8_t mHold = 0;
+  std::uint8_t mClose = 0;
+};
+
+// The cave prompts: undecided until the player answers yes or no.
+template <std::uint32_t Member, typename Self>
+class PromptRecord : public CwRecord<Member, Self> {
+ public:
+  std::uint8_t mUndecided = 1;
+  std::uint8_t mYes = 0;
+};
+
+class DispMemberAnaDemo : public PromptRecord<makeId("DEMO"), DispMemberAnaDemo> {};
+class DispMemberKanketuMenu : public PromptRecord<makeId("KETU"), DispMemberKanketuMenu> {
+ public:
+  std::uint8_t mChallenge = 0;
+};
+class DispMemberCaveMore : public PromptRecord<makeId("MORE"), DispMemberCaveMore> {};
+
+class DispMemberContena : public CwRecord<makeId("TENA"), DispMemberContena> {
+ public:
+  std::int32_t mColour = -1;
+  std::int32_t mNestCount = 100;
+  std::int32_t mNestCapacity = 1000;
+  std::int32_t mPartyCount = 0;
+  std::int32_t mPartyLimit = 20;
+  std::int32_t mPartyTotal = 50;
+  std::int32_t mFieldCount = 60;
+  std::int32_t mFieldLimit = 200;
+  std::int32_t mMovedMagnitude = 0;
+  // Reached through the ship menu: a cancel returns to it.
+  std::uint8_t mFromShipMenu = 0;
+  // 0 opened, 1 running, 2 finishing, 3 cancelled, 4 confirmed.
+  std::int32_t mState = 0;
+  std::int16_t mMoved = 0;
+};
+
+class DispMemberUfoMenu : public CwRecord<makeId("MENU"), DispMemberUfoMenu> {
+ public:
+  // 1 first container, 2 second, 0 left with B.
+  std::int32_t mChoice = 1;
+  std::uint8_t mSpare = 0;
+};
+
+class DispMemberUfoGroup : public CwRecord<makeId("_GRP"), DispMemberUfoGroup> {
+ public:
+  DispMemberUfoGroup() {
+    mContainer0.mColour = 4;
+    mContainer1.mColour = 3;
+    onClearSubMember();
+  }
+  DispMemberUfoGroup(const DispMemberUfoGroup&) = delete;
+  DispMemberUfoGroup& operator=(const DispMemberUfoGroup&) = delete;
+  void onClearSubMember() override {
+    mSubMember = nullptr;
+    addSubMember(&mMenu);
+    addSubMember(&mContainer0);
+    addSubMember(&mContainer1);
+  }
+
+  DispMemberUfoMenu mMenu;
+  DispMemberContena mContainer0;  // white (colour 4), scene 10007
+  DispMemberContena mContainer1;  // purple (colour 3), scene 10008
+  std::uint8_t mAvailable0 = 0;
+  std::uint8_t mAvailable1 = 0;
+  std::uint8_t mDebtRepaid = 0;
+};
+
+}  // namespace cw::Screen

@@ -1,0 +1,78 @@
+// File: cw/HudScenes.h
+//
+// The scenes of the HUD and menu screens (scene types 10000 to 10027,
+// owner 'CWA'), made by the game screen manager's HUD factory. Their ids,
+// archives and saved-scene rules are those of the scene table
+// (Screen/TableScene.h); the container and prompt scenes carry their own
+// type, and the appraisal scene's object draws the appraisal text. Game
+// thread.
+#pragma once
+
+#include "Screen/TableScene.h"
+
+namespace cw::newScreen {
+
+#define CW_TABLE_SCENE(Name, Type) \
+  class Name : public ::Screen::TableScene { \
+   public: \
+    Name() : TableScene(*::Screen::findSceneEntry(Type)) {} \
+  };
+
+CW_TABLE_SCENE(Ground, 10000)
+CW_TABLE_SCENE(Cave, 10001)
+CW_TABLE_SCENE(Vs, 10002)
+CW_TABLE_SCENE(Floor, 10003)
+CW_TABLE_SCENE(UfoMenu, 10009)
+CW_TABLE_SCENE(SMenuPause, 10010)
+CW_TABLE_SCENE(SMenuPauseDoukutu, 10011)
+CW_TABLE_SCENE(SMenuItem, 10012)
+CW_TABLE_SCENE(SMenuMap, 10013)
+CW_TABLE_SCENE(CourseName, 10014)
+CW_TABLE_SCENE(SpecialItem, 10019)
+CW_TABLE_SCENE(Challenge2P, 10020)
+CW_TABLE_SCENE(Save, 10021)
+CW_TABLE_SCENE(FinalMsg, 10022)
+CW_TABLE_SCENE(Challenge1P, 10023)
+CW_TABLE_SCENE(SMenuPauseVS, 10024)
+CW_TABLE_SCENE(WorldMapInfoWindow0, 10025)
+CW_TABLE_SCENE(WorldMapInfoWindow1, 10026)
+CW_TABLE_SCENE(SMenuCont, 10027)
+
+#undef CW_TABLE_SCENE
+
+// The container scene of types 10004 to 10008: it reports 10004 for a
+// container record, else the type its ship-menu sub-record chooses
+// (choice 1 10007, 2 10008).
+class Contena : public ::Screen::TableScene {
+ public:
+  explicit Contena(std::uint32_t type) : TableScene(*::Screen::findSceneEntry(type)) { mType = 10004; }
+  std::uint32_t getSceneType() const override { return mType; }
+  void doCreateObj(QKRArchive* archive) override;
+
+  std::uint32_t mType;
+};
+
+// The cave-entry, completion and go-deeper prompts (10015, 10016, 10017).
+class AnaDemo : public ::Screen::TableScene {
+ public:
+  explicit AnaDemo(std::uint32_t type) : TableScene(*::Screen::findSceneEntry(type)) {}
+};
+
+// The appraisal's object: draws the appraisal text in its text state.
+class ObjKantei : public ::Screen::TableObj {
+ public:
+  using TableObj::TableObj;
+  void drawModel(Graphics&) { ++mModelDraws; }
+  int mModelDraws = 0;
+};
+
+class KanteiDemo : public ::Screen::TableScene {
+ public:
+  KanteiDemo() : TableScene(*::Screen::findSceneEntry(10018)) {}
+  ObjKantei* getKantei() const { return static_cast<ObjKantei*>(mObject); }
+
+ protected:
+  ::Screen::TableObj* makeObject() override { return new ObjKantei(mEntry.mObjectName); }
+};
+
+}  // namespace cw::newScreen

@@ -1,0 +1,69 @@
+// File: hd/ResultScenes.h
+//
+// The scenes of the result and event screens (scene types 20000 to 20010,
+// owner 'HD'), made by the game screen manager's result factory. While the
+// ready-go or final-floor screen is current the above-ground pause page
+// (10010) may not be set. The final-floor object has the movie hooks, the
+// reason scene its decided result. Game thread.
+#pragma once
+
+#include "Screen/TableScene.h"
+
+namespace hd::Screen {
+
+#define HD_TABLE_SCENE(Name, Type) \
+  class Name : public ::Screen::TableScene { \
+   public: \
+    Name() : TableScene(*::Screen::findSceneEntry(Type)) {} \
+  };
+
+HD_TABLE_SCENE(SceneCaveResult, 20000)
+HD_TABLE_SCENE(SceneDayEndResultItem, 20003)
+HD_TABLE_SCENE(SceneDayEndResultIncP, 20004)
+HD_TABLE_SCENE(SceneDayEndResultMail, 20005)
+HD_TABLE_SCENE(SceneFinalResult, 20006)
+HD_TABLE_SCENE(ScenePayDept, 20007)
+HD_TABLE_SCENE(SceneWinLose, 20008)
+HD_TABLE_SCENE(SceneDayEndResultTitl, 20010)
+
+#undef HD_TABLE_SCENE
+
+constexpr std::uint32_t kAboveGroundPauseType = 10010;
+
+class SceneReadyGo : public ::Screen::TableScene {
+ public:
+  SceneReadyGo() : TableScene(*::Screen::findSceneEntry(20001)) {}
+  bool onConfirmSetScene(const ::Screen::SceneArgBase* arg) override {
+    return arg->getSceneType() != kAboveGroundPauseType;
+  }
+};
+
+class ObjFinalFloor : public ::Screen::TableObj {
+ public:
+  using TableObj::TableObj;
+  void onMovieStart() { ++mMovieStarts; }
+  void onMovieEnd() { ++mMovieEnds; }
+  int mMovieStarts = 0;
+  int mMovieEnds = 0;
+};
+
+class SceneFinalFloor : public ::Screen::TableScene {
+ public:
+  SceneFinalFloor() : TableScene(*::Screen::findSceneEntry(20002)) {}
+  bool onConfirmSetScene(const ::Screen::SceneArgBase* arg) override {
+    return arg->getSceneType() != kAboveGroundPauseType;
+  }
+  ObjFinalFloor* getFinalFloor() const { return static_cast<ObjFinalFloor*>(mObject); }
+
+ protected:
+  ::Screen::TableObj* makeObject() override { return new ObjFinalFloor(mEntry.mObjectName); }
+};
+
+class SceneWinLoseReason : public ::Screen::TableScene {
+ public:
+  SceneWinLoseReason() : TableScene(*::Screen::findSceneEntry(20009)) {}
+  bool mDecided = false;
+  int mDecidedResult = 0;
+};
+
+}  // namespace hd::Screen

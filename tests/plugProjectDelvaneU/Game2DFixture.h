@@ -1,0 +1,103 @@
+// File: tests/plugProjectDelvaneU/Game2DFixture.h
+//
+// A system with the game 2D manager over a disc that holds a small archive
+// for every screen of the scene table, a recording sound system with a
+// running section scene, the play data and a captain manager with an
+// active, living captain. `settle` runs frames (finishing archive loads at
+// once) until no request is pending and the current scene runs.
+#pragma once
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/Navi.h"
+#include "Game/PlayData.h"
+#include "Screen/Game2DMgr.h"
+#include "Screen/TableScene.h"
+#include "plugProjectCorwentU/ScreenSoundRecorder.h"
+#include "support/rarc_writer.h"
+#include "sysVTU/ResourceMgr.h"
+#include "sysVTU/SystemFixture.h"
+
+namespace screen_test {
+
+// Every archive name the scene table loads.
+inline std::vector<std::string> tableArchives() {
+  std::set<std::string> names;
+  for (std::uint32_t type = 10000; type <= 20010; ++type) {
+    const Screen::SceneEntry* entry = Screen::findSceneEntry(type);
+    if (entry != nullptr && entry->mArchive[0] != '\0') names.insert(entry->mArchive);
+  }
+  return {names.begin(), names.end()};
+}
+
+class Game2DTest : public system_test::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const std::string& name : tableArchives()) {
+      test_support::RarcWriter archive("arc");
+      archive.add("name.txt", std::vector<std::uint8_t>(name.begin(), name.end()));
+      files.emplace_back("/new_screen/eng/" + name, archive.build());
+    }
+    kit().insertDisc(files);
+    sound_ = new SoundRecorder();
+    Game::playData = new Game::PlayData();
+    Game::naviMgr = new Game::NaviMgr();
+    Game::Navi* navi = Game::naviMgr->birth(0);
+    navi->mFlags |= Game::Creature::kAlive;
+    Game::naviMgr->mActiveNaviIndex = 0;
+    screens_ = Screen::Game2DMgr::create();
+  }
+  void TearDown() override {
+    newScreen::Mgr* mgr = screens_->getScreenMgr();
+    mgr->reset();
+    QKRDelete(screens_);
+    QKRDelete(mgr);
+    QKRDelete(cw::Lib2D::sInstance);
+    delete Game::naviMgr;
+    Game::naviMgr = nullptr;
+    SystemTest::TearDown();
+  }
+  newScreen::Mgr* mgr() { return screens_->getScreenMgr(); }
+  Screen::TableScene* scene() { return static_cast<Screen::TableScene*>(mgr()->getCurrentScene()); }
+  // Frames until nothing is pending and the scene runs (at most 60).
+  void settle() {
+    for (int frame = 0; frame < 60; ++frame) {
+      Screen::SceneBase* current = mgr()->getCurrentScene();
+      if (current != nullptr && current->getState() == Screen::SceneBase::kLoading &&
+          current->mArchivePath[0] != '\0') {
+        Resource::gResMgr2D->sync(&current->mCommand, true);
+      }
+      if (!mgr()->isSetOrStartPending() && current != nullptr && current->getState() >= Screen::SceneBase::kRunning) {
+        return;
+      }
+      screens_->update();
+    }
+  }
+  // Lets the current scene's object finish with the state and runs the
+  // frames until the scene has ended.
+  void finish(int state) {
+    ASSERT_NE(scene(), nullptr);
+    ASSERT_NE(scene()->getObject(), nullptr);
+    scene()->getObject()->finish(state);
+    for (int frame = 0; frame < 10 && !mgr()->isSceneFinished(); ++frame) screens_->update();
+    ASSERT_TRUE(mgr()->isSceneFinished());
+  }
+  // The saved scene infos' types, newest first.
+  std::vector<std::uint32_t> saved() {
+    std::vector<std::uint32_t> types;
+    for (CNode* n = mgr()->getHistory().getChild(); n != nullptr; n = n->getNext()) {
+      types.push_back(static_cast<Screen::SceneInfoList*>(n)->mSceneType);
+    }
+    return types;
+  }
+
+  SoundRecorder* sound_ = nullptr;
+  Screen::Game2DMgr* screens_ = nullptr;
+};
+
+}  // namespace screen_test
