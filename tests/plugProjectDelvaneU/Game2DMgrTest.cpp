@@ -1,0 +1,267 @@
+// The game 2D manager as the game states drive it: a golden trace of
+// open, poke, check and close calls with their result codes and the scenes
+// they leave, the scene sound paused and resumed around modal screens, the
+// refusals, and the pause menu's records as the pages find them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "Game/GameSystem.h"
+#include "Game/TimeMgr.h"
+#include "plugProjectDelvaneU/Game2DFixture.h"
+
+namespace {
+
+using screen_test::Game2DTest;
+
+class Game2DMgr : public Game2DTest {
+ protected:
+  // "<label>=<result> scene=<type>[ saved=<types>]".
+  void log(const std::string& label, long result) {
+    std::ostringstream line;
+    line << label << "=" << result << " scene=" << screens_->getSceneType();
+    if (auto* table = scene()) line << "(" << table->getEntry().mType << ")";
+    for (std::uint32_t type : saved()) line << " saved=" << type;
+    trace_ += line.str() + "\n";
+  }
+  void fresh() {
+    settle();
+    ASSERT_TRUE(mgr()->reset());
+    sound_->scene()->mPaused = false;
+  }
+  std::string trace_;
+};
+
+TEST_F(Game2DMgr, HudsAndTheirBannersAsAGoldenTrace) {
+  Game::playData->mMoney = 1234;
+  Game::playData->mCaveMoney = 56;
+  Game::playData->mFlags = 1;  // the debt is repaid
+  cw::Screen::DispMemberCave cave;
+  log("openCave(1)", screens_->openCave(cave, 1));
+  EXPECT_EQ(cave.mSecondIsPresident, 1);
+  EXPECT_EQ(cave.mCaveMoney, 56);
+  log("openCave(3)", screens_->openCave(cave, 3));
+  settle();
+  log("settled", screens_->isCaveHudReady());
+  fresh();
+  cw::Screen::DispMemberGround ground;
+  log("openGround", screens_->openGround(ground));
+  settle();
+  log("isGroundHudReady", screens_->isGroundHudReady());
+  EXPECT_EQ(static_cast<cw::Screen::DispMemberGround*>(mgr()->getDispMember())->mMoney, 1234);
+  fresh();
+  cw::Screen::DispMemberChallenge1P one;
+  screens_->openChallenge1P(one, 5);
+  log("openChallenge1P(5)", 0);
+  cw::Screen::DispMemberChallenge2P two;
+  screens_->openChallenge2P(two, 5);
+  settle();
+  log("openChallenge2P(5)", 0);
+  auto* readyGo = static_cast<hd::Screen::DispReadyGo*>(mgr()->getDispMember());
+  EXPECT_EQ(readyGo->mTwoPlayer, 1);
+  EXPECT_EQ(readyGo->mFinalFloor, 0);
+  EXPECT_EQ(readyGo->mMode, 1);
+  log("getReadyGoState", screens_->getReadyGoState());
+  readyGo->mState = 1;
+  log("getReadyGoState", screens_->getReadyGoState());
+  fresh();
+  screens_->openChallenge1P(one, 0);
+  settle();
+  log("openChallenge1P(0)", 0);
+  fresh();
+  cw::Screen::DispMemberVs vs;
+  vs.mFinishState = 7;
+  log("openVs(0)", screens_->openVs(vs, 0));
+  settle();
+  log("getVsHudState", screens_->getVsHudState());
+  vs.mFinishState = 2;
+  screens_->updateDispMember(&vs);
+  log("getVsHudState", screens_->getVsHudState());
+  fresh();
+  log("getVsHudState", screens_->getVsHudState());
+  cw::Screen::DispMemberContena nest;
+  nest.mColour = 3;
+  log("openContena(3)", screens_->openContena(nest));
+  fresh();
+  nest.mColour = 4;
+  log("openContena(4)", screens_->openContena(nest));
+  EXPECT_EQ(panics_.only(), "");
+  EXPECT_EQ(trace_,
+            "openCave(1)=0 scene=0\n"
+            "openCave(3)=0 scene=10001(10001)\n"
+            "settled=0 scene=20002(20002) saved=10001\n"
+            "openGround=0 scene=10000(10000)\n"
+            "isGroundHudReady=1 scene=10000(10000)\n"
+            "openChallenge1P(5)=0 scene=0\n"
+            "openChallenge2P(5)=0 scene=20001(20001) saved=10020\n"
+            "getReadyGoState=0 scene=20001(20001) saved=10020\n"
+            "getReadyGoState=1 scene=20001(20001) saved=10020\n"
+            "openChallenge1P(0)=0 scene=10023(10023)\n"
+            "openVs(0)=1 scene=10002(10002)\n"
+            "getVsHudState=3 scene=10002(10002)\n"
+            "getVsHudState=2 scene=10002(10002)\n"
+            "getVsHudState=3 scene=0\n"
+            "openContena(3)=1 scene=10004(10008)\n"
+            "openContena(4)=1 scene=10004(10007)\n");
+}
+
+TEST_F(Game2DMgr, PauseMenuPausesTheSoundUntilTheGameGoesOn) {
+  TSM::Scene* sound = sound_->scene();
+  cw::Screen::DispMemberSMenuAll menu;
+  // Only over a field HUD, with a captain under control, nothing pending.
+  EXPECT_FALSE(screens_->openPauseMenu(menu));
+  cw::Screen::DispMemberGround ground;
+  screens_->openGround(ground);
+  settle();
+  cw::Screen::DispMemberAnaDemo entry;
+  ASSERT_TRUE(screens_->openCaveEntry(entry));
+  settle();
+  ASSERT_EQ(screens_->getSceneType(), 10015u);
+  EXPECT_FALSE(screens_->openPauseMenu(menu)) << "over the cave-entry prompt";
+  EXPECT_EQ(screens_->checkCaveEntry(), 0);
+  auto* answer = static_cast<cw::Screen::DispMemberAnaDemo*>(mgr()->getDispMember());
+  answer->mUndecided = 0;
+  answer->mYes = 1;
+  EXPECT_EQ(screens_->checkCaveEntry(), 1);
+  EXPECT_EQ(sound->mUnpauses, 1);
+  fresh();
+  screens_->openGround(ground);
+  settle();
+  Game::naviMgr->mActiveNaviIndex = -1;
+  EXPECT_FALSE(screens_->openPauseMenu(menu)) << "no captain under control";
+  Game::naviMgr->mActiveNaviIndex = 0;
+
+  // Finish state 1 keeps the sound paused; 2 lets the game go on and
+  // resumes it once.
+  const int pausesBefore = sound->mPauses;
+  for (int state : {1, 2}) {
+    fresh();
+    screens_->openGround(ground);
+    settle();
+    menu.mPause.mMoneyPaid = state == 1 ? 9999 : 10000;
+    ASSERT_TRUE(screens_->openPauseMenu(menu));
+    EXPECT_EQ(sound_->mSystemSe.back(), 0x1803u);
+    EXPECT_TRUE(sound->mPaused);
+    settle();
+    ASSERT_EQ(screens_->getSceneType(), 10013u);
+    auto* copy = static_cast<cw::Screen::DispMemberSMenuAll*>(mgr()->getDispMember());
+    EXPECT_EQ(copy->mFromPlay, 1);
+    EXPECT_EQ(copy->mMap.mRadarAvailable, 1);
+    EXPECT_EQ(copy->mCave.mMoneyPaid, menu.mPause.mMoneyPaid);
+    EXPECT_EQ(copy->mCave.mDebtUnpaid, state == 1 ? 1 : 0) << "9999 is not paid, 10000 is";
+    EXPECT_EQ(screens_->checkPauseMenu(), 0) << "running";
+    const int unpauses = sound->mUnpauses;
+    finish(state);
+    EXPECT_EQ(screens_->checkPauseMenu(), state == 1 ? 0 : 1);
+    EXPECT_EQ(sound->mPaused, state == 1);
+    EXPECT_EQ(sound->mUnpauses - unpauses, state == 1 ? 0 : 1);
+  }
+  EXPECT_EQ(sound->mPauses - pausesBefore, 2);
+  // Every other finish state and its code.
+  const std::pair<int, int> codes[] = {{3, 2}, {4, 3}, {5, 1}, {6, 4}, {7, 5}};
+  for (auto [state, code] : codes) {
+    fresh();
+    screens_->openGround(ground);
+    settle();
+    ASSERT_TRUE(screens_->openPauseMenu(menu));
+    settle();
+    finish(state);
+    EXPECT_EQ(screens_->checkPauseMenu(), code) << state;
+  }
+  fresh();
+  screens_->openGround(ground);
+  settle();
+  screens_->openPauseMenu(menu);
+  settle();
+  finish(9);
+  EXPECT_EQ(screens_->checkPauseMenu(), -1);
+  EXPECT_EQ(panics_.only(), "SMENU FinishStateError 9 \n");
+  panics_.messages().clear();
+  menu.mMenuMode = 3;
+  EXPECT_FALSE(screens_->openPauseMenuPage(menu));
+  EXPECT_EQ(panics_.only(), "SMENU MODE ERR!");
+}
+
+TEST_F(Game2DMgr, ContainersAreRefusedAtTheDaysEnd) {
+  Game::gameSystem = new Game::GameSystem(nullptr);
+  Game::timeMgr = new Game::TimeMgr();
+  cw::Screen::DispMemberContena nest;
+  nest.mColour = 0;
+  cw::Screen::DispMemberUfoGroup group;
+  group.mAvailable0 = group.mAvailable1 = 1;
+  // Day 7:00 to 19:00, countdown from 18:30: 8 % of the span is left at 18:57:36.
+  Game::timeMgr->mHour = 18.97f;
+  EXPECT_TRUE(Screen::Game2DMgr::isDayNearlyOver(0.08f));
+  EXPECT_FALSE(screens_->openContena(nest));
+  EXPECT_FALSE(screens_->openUfoMenu(group));
+  EXPECT_EQ(screens_->getSceneType(), 0u);
+  Game::timeMgr->mHour = 18.9f;
+  EXPECT_FALSE(Screen::Game2DMgr::isDayNearlyOver(0.08f));
+  ASSERT_TRUE(screens_->openUfoMenu(group));
+  EXPECT_EQ(screens_->getSceneType(), 10009u);
+  EXPECT_EQ(group.mContainer0.mFromShipMenu, 1);
+  delete Game::timeMgr;
+  delete Game::gameSystem;
+  Game::gameSystem = nullptr;
+  EXPECT_FALSE(Screen::Game2DMgr::isDayNearlyOver(0.08f)) << "no game system";
+}
+
+TEST_F(Game2DMgr, ShipMenuChecksReadOnlyAGroupRecord) {
+  TSM::Scene* sound = sound_->scene();
+  // A plain container record at 10007 is not a group: nothing is read.
+  cw::Screen::DispMemberContena white;
+  white.mColour = 4;
+  white.mState = 4;
+  ASSERT_TRUE(screens_->openContena(white));
+  settle();
+  EXPECT_EQ(screens_->checkUfoMenu(), 0);
+  EXPECT_EQ(screens_->checkContena(), 2);
+  EXPECT_EQ(sound->mUnpauses, 1);
+  fresh();
+  cw::Screen::DispMemberUfoGroup group;
+  group.mAvailable0 = 1;
+  ASSERT_TRUE(screens_->openUfoMenu(group));
+  settle();
+  ASSERT_EQ(screens_->getSceneType(), 10007u);
+  auto* copy = static_cast<cw::Screen::DispMemberUfoGroup*>(mgr()->getDispMember());
+  ASSERT_EQ(copy->getSubMember(cw::Screen::kOwnerCW, cw::Screen::DispMemberContena::kMember), &copy->mContainer0)
+      << "the copy's own sub-records";
+  EXPECT_EQ(copy->mMenu.mChoice, 1);
+  EXPECT_EQ(screens_->checkUfoMenu(), 0);
+  copy->mContainer0.mState = 3;
+  copy->mContainer0.mMoved = -12;
+  EXPECT_EQ(screens_->checkUfoMenu(), 1);
+  int first = 99, second = 99;
+  screens_->getUfoMenuMoved(&first, &second);
+  EXPECT_EQ(first, -12);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(sound->mUnpauses, 2);
+  group.mAvailable0 = 0;
+  EXPECT_FALSE(screens_->openUfoMenu(group)) << "neither container is available";
+}
+
+TEST_F(Game2DMgr, PagesWithoutASharedRecordShowThePlaceholders) {
+  cw::Screen::DispMemberSMenuAll defaults;
+  // The page scene opened without a record holds the dummy.
+  Screen::SetSceneArg page(10010, nullptr, true);
+  ASSERT_TRUE(mgr()->setScene(&page));
+  cw::Screen::DispMemberBase* member = mgr()->getDispMember();
+  auto* pause = cw::Screen::DispMemberSMenuAll::findPage<cw::Screen::DispMemberSMenuPause>(member, &defaults);
+  EXPECT_EQ(pause, &defaults.mPause);
+  EXPECT_EQ(pause->mDebtLeft, 1234);
+  EXPECT_EQ(pause->mMoneyPaid, 2469);
+  auto* map = cw::Screen::DispMemberSMenuAll::findPage<cw::Screen::DispMemberSMenuMap>(member, &defaults);
+  EXPECT_EQ(map->mNestCount[0], 7654321) << "red tufflets";
+  EXPECT_EQ(map->mAreaNumber, 0) << "the tutorial map";
+  EXPECT_EQ(map->mCaveId, cw::Screen::makeId("t_01"));
+  auto* cave = cw::Screen::DispMemberSMenuAll::findPage<cw::Screen::DispMemberSMenuPauseDoukutu>(member, &defaults);
+  EXPECT_EQ(cave->mCaveMoney, 86);
+  EXPECT_EQ(cw::Screen::DispMemberSMenuAll::findPage<cw::Screen::DispMemberSMenuItem>(member, &defaults)->mSprayCount0,
+            333);
+  EXPECT_EQ(cw::Screen::DispMemberSMenuAll::findPage<cw::Screen::DispMemberSMenuPauseVS>(member, &defaults)->mResult, 1);
+  EXPECT_FALSE(cw::Screen::isMoneyPaid(9999));
+  EXPECT_TRUE(cw::Screen::isMoneyPaid(10000));
+}
+
+}  // namespace
