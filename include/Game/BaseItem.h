@@ -13,6 +13,7 @@
 
 #include "Game/Creature.h"
 #include "sysCommonU/ObjectMgr.h"
+#include "sysCommonU/Parameters.h"
 
 namespace Game {
 
@@ -44,6 +45,44 @@ class BaseItemMgr : public NodeObjectMgr<T>, public QKRHeapObject {
     if (item != nullptr) this->add(item);
     return item;
   }
+};
+
+// The settings a generator keeps for one placed item; each item kind's
+// manager makes, writes and reads its own.
+struct GenItemParm : public QKRHeapObject {
+  virtual ~GenItemParm() = default;
+};
+
+// The generator face of an item kind's manager: its id key (a '*' in it
+// matches any character of a looked-up key), the local version of its
+// generator settings and the births from generators. Managers register
+// themselves while they live; `getMgrByKey` finds the first whose id
+// matches.
+class BaseGenItemMgr {
+ public:
+  static constexpr int kCapacity = 32;
+  explicit BaseGenItemMgr(std::uint32_t id);
+  virtual ~BaseGenItemMgr();
+  BaseGenItemMgr(const BaseGenItemMgr&) = delete;
+  BaseGenItemMgr& operator=(const BaseGenItemMgr&) = delete;
+
+  virtual std::uint32_t getGenLocalVersion() { return makeFourCharId("0000"); }
+  virtual void writeGenParm(Stream&, GenItemParm*) {}
+  virtual void readGenParm(Stream&, GenItemParm*, std::uint32_t /*localVersion*/) {}
+  virtual GenItemParm* makeGenParm() { return nullptr; }
+  // Rotation in radians.
+  virtual BaseItem* birthFromGenerator(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) = 0;
+  virtual int queryGenParm(GenItemParm*) { return 0; }
+
+  // The first registered manager whose id matches, and its index; null
+  // and -1 when none does.
+  static BaseGenItemMgr* getMgrByKey(std::uint32_t key, int& index);
+  static BaseGenItemMgr* getMgrByIndex(int index);
+
+  FourCharId mItemID;
+
+ private:
+  static BaseGenItemMgr* sMgrs[kCapacity];
 };
 
 struct ItemGateInitArg : public CreatureInitArg {
@@ -148,5 +187,41 @@ class Mgr : public BaseItemMgr<Onyon> {
 };
 extern Mgr* mgr;
 }  // namespace ItemOnyon
+
+// The tuff heads planted in the ground; the generator cache keeps the
+// planted ones from day to day.
+namespace ItemTuffhead {
+struct InitArg : public CreatureInitArg {
+  const char* getName() override { return "ItemTuffhead::InitArg"; }
+  int mColour = -1;
+  Vector3f mVector{0.0f, 0.0f, 0.0f};
+  int mValueA = 1;
+  int mValueB = 0;
+  float mValueC = -1.0f;
+};
+class Item : public BaseItem {
+ public:
+  void onInit(CreatureInitArg* arg) override {
+    BaseItem::onInit(arg);
+    if (arg != nullptr && static_cast<InitArg*>(arg)->mColour >= 0) mColour = static_cast<InitArg*>(arg)->mColour;
+  }
+  // Planted heads are saved.
+  bool isSaveTarget() const { return mPlanted != 0; }
+  // One byte head type x 16 + colour, then the position.
+  void save(Stream& stream);
+  void load(Stream& stream);
+
+  int mColour = 0;
+  int mHeadType = 0;
+  std::uint8_t mPlanted = 1;
+};
+// At most kCapacity heads; birth gives null beyond.
+class Mgr : public BaseItemMgr<Item> {
+ public:
+  static constexpr int kCapacity = 100;
+  Item* birth() override { return this->getChildCount() >= kCapacity ? nullptr : BaseItemMgr<Item>::birth(); }
+};
+extern Mgr* mgr;
+}  // namespace ItemTuffhead
 
 }  // namespace Game

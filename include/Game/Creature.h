@@ -115,7 +115,10 @@ class Creature : public CellObject, public QKRHeapObject {
   virtual bool needShadow() { return false; }
   virtual void getShadowParam(ShadowParam& param) {}
 
-  // Saving with the generators.
+  // Saving with the generators: the position first when asked, then the
+  // kind's own state.
+  void save(Stream& stream, bool withPosition);
+  void load(Stream& stream, bool withPosition);
   virtual void doSave(Stream& stream) {}
   virtual void doLoad(Stream& stream) {}
 

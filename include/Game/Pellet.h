@@ -14,6 +14,7 @@
 
 #include "Game/BaseItem.h"
 #include "sysCommonU/Matrix34.h"
+#include "sysCommonU/Parameters.h"
 
 namespace Game {
 
@@ -48,6 +49,15 @@ class Pellet : public BaseItem {
   float mHeight = 10.0f;
   Matrix34 mOrientation = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   std::uint8_t mHasTextureCaster = 0;
+  // Set for a pellet a generator made, until it has appeared.
+  std::uint8_t mAppearing = 0;
+  void setupAppear() { mAppearing = 1; }
+};
+
+// The settings a generator keeps for one placed pellet: its configuration.
+struct PelletGenParm : public QKRHeapObject {
+  virtual ~PelletGenParm() = default;
+  int mConfigIndex = -1;
 };
 
 namespace PelletList {
@@ -78,6 +88,38 @@ class PelletMgr : public BaseItemMgr<Pellet> {
   std::uint8_t mCollected[PelletList::kListCount][PelletList::kMaxConfigs] = {};
 };
 extern PelletMgr* pelletMgr;
+
+// The generator face of a pellet kind's manager (one per list kind; the id
+// is the kind): its name and id, the local version of its generator
+// settings, the births from generators and the configurations marked used.
+// Managers register themselves under their id while they live.
+class BasePelletMgr {
+ public:
+  static constexpr int kCapacity = 8;
+  BasePelletMgr(const char* name, std::uint8_t id);
+  virtual ~BasePelletMgr();
+  BasePelletMgr(const BasePelletMgr&) = delete;
+  BasePelletMgr& operator=(const BasePelletMgr&) = delete;
+
+  virtual std::uint32_t getGenLocalVersion() { return makeFourCharId("0000"); }
+  // The configuration index as the settings.
+  virtual void writeGenParm(Stream& stream, PelletGenParm* parm);
+  virtual void readGenParm(Stream& stream, PelletGenParm* parm, std::uint32_t localVersion);
+  virtual PelletGenParm* makeGenParm() { return new PelletGenParm(); }
+  // A pellet of the kind and configuration from the pellet manager, placed
+  // and turned (radians); null when none.
+  virtual Pellet* birthFromGenerator(const Vector3f& position, const Vector3f& rotation, PelletGenParm* parm);
+  // An index outside the kind's configurations stops with "T2Assert".
+  void setUse(int configIndex);
+  static BasePelletMgr* getMgrByID(int id);
+
+  const char* mName;
+  std::uint8_t mId;
+  std::uint8_t mUsed[PelletList::kMaxConfigs] = {};
+
+ private:
+  static BasePelletMgr* sMgrs[kCapacity];
+};
 
 // The pellets enemies of a floor carry, queued until the enemies exist.
 class PelletBirthBuffer {

@@ -37,6 +37,10 @@ class PlayData : public QKRHeapObject {
   // a cave, else the surface's.
   std::int32_t getTuffCount(int colour) const;
   std::int32_t getPelletMemoryCount() const { return mTreasureCount; }
+  // Whether the colour's onyon has awakened (colours 3 and 4 never).
+  bool hasBootContainer(int colour) const;
+  // Whether the colour has been met (colour 5 always).
+  bool isTuffColorMet(int colour) const;
 
   std::uint8_t mInCave = 0;
   std::uint32_t mCaveId = 0;
@@ -53,6 +57,12 @@ class PlayData : public QKRHeapObject {
   std::uint8_t mBlackManAllowed = 0;
   // Bit 0: the gold pod in the cut-scene message window (15 units higher).
   std::uint32_t mFlags = 0;
+  // Bit per colour: the onyon awakened; the colour met.
+  std::uint8_t mBootContainers = 0;
+  std::uint8_t mMetColours = 0;
+  // Set by the versus and challenge sections: tuff generators that are not
+  // self-sustaining birth only then.
+  std::uint8_t mVersusOrChallenge = 0;
 };
 
 // The player's progress; null until the resident data are loaded.

@@ -1,6 +1,8 @@
 // The creature base: placement, life and the cell registration.
 #include "Game/Creature.h"
 
+#include "sysCommonU/Stream.h"
+
 namespace Game {
 
 Creature::Creature() = default;
@@ -37,6 +39,25 @@ void Creature::updateCell() {
   Sys::Sphere sphere;
   getBoundingSphere(sphere);
   cellMgr->enterLegs(this, sphere, mCellLayer, mCellRect);
+}
+
+void Creature::save(Stream& stream, bool withPosition) {
+  if (withPosition) {
+    const Vector3f position = getPosition();
+    stream.writeFloat(position.x);
+    stream.writeFloat(position.y);
+    stream.writeFloat(position.z);
+  }
+  doSave(stream);
+}
+
+void Creature::load(Stream& stream, bool withPosition) {
+  if (withPosition) {
+    Vector3f position;
+    stream.readVector3(position);
+    setPosition(position, false);
+  }
+  doLoad(stream);
 }
 
 }  // namespace Game

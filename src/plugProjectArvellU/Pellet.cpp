@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
 namespace Game {
@@ -90,6 +91,49 @@ void PelletBirthBuffer::push(const PelletInitArg& arg) {
     return;
   }
   sArgs[sCount++] = arg;
+}
+
+BasePelletMgr* BasePelletMgr::sMgrs[kCapacity] = {};
+
+BasePelletMgr::BasePelletMgr(const char* name, std::uint8_t id) : mName(name), mId(id) {
+  if (id < kCapacity && sMgrs[id] == nullptr) sMgrs[id] = this;
+}
+
+BasePelletMgr::~BasePelletMgr() {
+  if (mId < kCapacity && sMgrs[mId] == this) sMgrs[mId] = nullptr;
+}
+
+BasePelletMgr* BasePelletMgr::getMgrByID(int id) { return id >= 0 && id < kCapacity ? sMgrs[id] : nullptr; }
+
+void BasePelletMgr::writeGenParm(Stream& stream, PelletGenParm* parm) {
+  stream.writeInt(parm != nullptr ? parm->mConfigIndex : -1);
+  stream.printf("\t# config index\r\n");
+}
+
+void BasePelletMgr::readGenParm(Stream& stream, PelletGenParm* parm, std::uint32_t) {
+  const int index = stream.readInt();
+  if (parm != nullptr) parm->mConfigIndex = index;
+}
+
+void BasePelletMgr::setUse(int configIndex) {
+  if (configIndex < 0 || configIndex >= PelletList::kMaxConfigs) {
+    Sys::panic("Pellet.cpp", __LINE__, "T2Assert");
+    return;
+  }
+  mUsed[configIndex] = 1;
+}
+
+Pellet* BasePelletMgr::birthFromGenerator(const Vector3f& position, const Vector3f& rotation, PelletGenParm* parm) {
+  if (pelletMgr == nullptr || parm == nullptr) return nullptr;
+  PelletInitArg arg;
+  arg.mListKind = mId;
+  arg.mConfigIndex = parm->mConfigIndex;
+  Pellet* pellet = pelletMgr->birth(arg);
+  if (pellet == nullptr) return nullptr;
+  pellet->init(&arg);
+  pellet->setPosition(position, false);
+  pellet->setFaceDir(rotation.y);
+  return pellet;
 }
 
 }  // namespace Game

@@ -16,6 +16,8 @@ void PlayData::reset() {
   mCaveIndex = 0;
   mMoney = 0;
   mTreasureCount = 0;
+  mBootContainers = 0;
+  mMetColours = 0;
   for (int i = 0; i < kColourCount; ++i) {
     mCaveTuffs[i] = 0;
     mSurfaceTuffs[i] = 0;
@@ -55,6 +57,17 @@ void PlayData::read(Stream& stream) {
   for (int i = 0; i < kColourCount; ++i) mSurfaceTuffs[i] = stream.readInt();
   for (int i = 0; i < kColourCount; ++i) mCaveTuffs[i] = stream.readInt();
   restartClock();
+}
+
+bool PlayData::hasBootContainer(int colour) const {
+  if (colour < 0 || colour >= 8 || colour == 3 || colour == 4) return false;
+  return (mBootContainers & (1u << colour)) != 0;
+}
+
+bool PlayData::isTuffColorMet(int colour) const {
+  if (colour == 5) return true;
+  if (colour < 0 || colour >= 8) return false;
+  return (mMetColours & (1u << colour)) != 0;
 }
 
 }  // namespace Game

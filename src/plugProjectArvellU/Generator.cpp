@@ -1,0 +1,354 @@
+// Generators and their managers: the factory table of object kinds, the
+// generator record in its full and compact forms, generation by day with
+// expiry and revival, the creature's save and load for the cache, and the
+// generator file.
+#include "Game/Generator.h"
+
+#include <cstring>
+
+#include "Game/Creature.h"
+#include "Game/GenObjects.h"
+#include "Game/GeneratorCache.h"
+#include "Game/Pellet.h"
+#include "Game/TimeMgr.h"
+#include "sysCommonU/Stream.h"
+#include "sysCommonU/SysPanic.h"
+#include "vesper/mtx/mtx.h"
+
+namespace Game {
+
+bool Generator::sCompactMode = false;
+GenObjectFactory* GenObjectFactory::sFactory = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kVersion00 = makeFourCharId("v0.0");
+constexpr std::uint32_t kVersion01 = makeFourCharId("v0.1");
+constexpr std::uint32_t kVersion02 = makeFourCharId("v0.2");
+
+std::int16_t truncated(float value) { return static_cast<std::int16_t>(static_cast<int>(value)); }
+
+}  // namespace
+
+int generatorDay() { return timeMgr != nullptr ? static_cast<int>(timeMgr->mDayCount) : 0; }
+
+GenBase::GenBase(std::uint32_t typeID, const char* name, const char* display)
+    : Parameters("gen base"), mTypeID(typeID), mObjectName(name), mDisplay(display) {
+  mVersion.setText("____");
+}
+
+std::uint32_t GenObject::currentVersion() {
+  const GenObjectFactory::Entry* entry = GenObjectFactory::find(mTypeID.mId);
+  return entry != nullptr ? entry->mVersion : mTypeID.mId;
+}
+
+void GenObject::placementMatrix(Matrix34& matrix, const Vector3f& position) {
+  vesper::mtx::identity(matrix.mMatrix);
+  matrix.mMatrix[0][3] = position.x;
+  matrix.mMatrix[1][3] = position.y;
+  matrix.mMatrix[2][3] = position.z;
+}
+
+void GenObjectFactory::createInstance() {
+  if (sFactory == nullptr) sFactory = new GenObjectFactory();
+}
+
+void GenObjectFactory::deleteInstance() {
+  delete sFactory;
+  sFactory = nullptr;
+}
+
+void GenObjectFactory::registerKind(std::uint32_t typeID, GenObjectCreate create, const char* display,
+                                    std::uint32_t version) {
+  if (sFactory == nullptr || sFactory->mCount >= kCapacity) return;
+  sFactory->mEntries[sFactory->mCount++] = Entry{typeID, create, display, version};
+}
+
+void GenObjectFactory::registerStandardKinds() {
+  registerKind(makeFourCharId("teki"), &GenObjectEnemy::create, "敵を発生", makeFourCharId("0005"));
+  registerKind(makeFourCharId("item"), &GenItem::create, "アイテムを発生", makeFourCharId("0002"));
+  registerKind(makeFourCharId("pelt"), &GenPellet::create, "PELLETを発生", makeFourCharId("0000"));
+  registerKind(makeFourCharId("tuff"), &GenObjectTuff::create, "タフレットを発生", makeFourCharId("0001"));
+  registerKind(makeFourCharId("navi"), &GenObjectNavi::create, "ナビを発生", makeFourCharId("0000"));
+}
+
+const GenObjectFactory::Entry* GenObjectFactory::find(std::uint32_t typeID) {
+  if (sFactory == nullptr) return nullptr;
+  for (int i = 0; i < sFactory->mCount; ++i) {
+    if (sFactory->mEntries[i].mTypeID == typeID) return &sFactory->mEntries[i];
+  }
+  return nullptr;
+}
+
+Generator::Generator() : CNode("Generator") {
+  mIdentifier.setText("    ");
+  mVersion.setID(kCurrentVersion);
+}
+
+Generator::~Generator() { delete mObject; }
+
+void Generator::read(Stream& stream) {
+  mVersion.read(stream);
+  const std::uint32_t v = mVersion.mId;
+  mFlags = v < kVersion00 ? static_cast<std::uint16_t>(stream.readInt()) : stream.readShort();
+  if (v > kVersion02) {
+    mRevivalDays = static_cast<std::int16_t>(stream.readShort());
+  } else if (v >= kVersion01) {
+    mRevivalDays = stream.readInt();
+  } else {
+    mRevivalDays = 0;
+  }
+  if (!sCompactMode) {
+    for (int i = 0; i < kNameLength; ++i) mName[i] = static_cast<char>(stream.readByte());
+    mName[kNameLength] = '\0';
+    stream.readVector3(mPosition);
+    stream.readVector3(mOffset);
+  } else {
+    if (v > kVersion01 && stream.readByte() != 0) {
+      for (int i = 0; i < kNameLength; ++i) mName[i] = static_cast<char>(stream.readByte());
+      mName[kNameLength] = '\0';
+    } else {
+      mName[0] = '\0';
+    }
+    mDeathCount = static_cast<std::int16_t>(stream.readShort());
+    mLastGenerationDay = static_cast<std::int16_t>(stream.readShort());
+    mExpiryDay = static_cast<std::int16_t>(stream.readShort());
+    mPosition.x = static_cast<std::int16_t>(stream.readShort());
+    mPosition.y = static_cast<std::int16_t>(stream.readShort());
+    mPosition.z = static_cast<std::int16_t>(stream.readShort());
+    mOffset = Vector3f(0.0f, 0.0f, 0.0f);
+  }
+  FourCharId type;
+  type.read(stream);
+  if (stream.hasFailed()) return;
+  const GenObjectFactory::Entry* entry = GenObjectFactory::find(type.mId);
+  if (entry == nullptr) return;
+  GenObject* object = entry->mCreate();
+  if (object == nullptr) return;
+  delete mObject;
+  mObject = object;
+  if (!sCompactMode) {
+    object->mVersion.read(stream);
+  } else {
+    object->mVersion.setID(object->currentVersion());
+  }
+  object->readBody(stream);
+  if (object->mBodyFailed != 0) {
+    delete mObject;
+    mObject = nullptr;
+    return;
+  }
+  if (!sCompactMode) {
+    object->read(stream);
+  } else {
+    object->readCompactParms(stream);
+  }
+  mTypeID = type;
+}
+
+void Generator::write(Stream& stream) {
+  mVersion.setID(kCurrentVersion);
+  mVersion.write(stream);
+  stream.printf("\t# version\r\n");
+  stream.writeShort(static_cast<std::int16_t>(mFlags));
+  stream.printf("\t# reserved\r\n");
+  stream.writeShort(static_cast<std::int16_t>(mRevivalDays));
+  stream.printf("\t# 復活日数\r\n");
+  if (!sCompactMode) {
+    for (int i = 0; i < kNameLength; ++i) stream.writeByte(static_cast<std::uint8_t>(mName[i]));
+    stream.printf("\t# <%s>\r\n", mName);
+    stream.writeFloat(mPosition.x);
+    stream.writeFloat(mPosition.y);
+    stream.writeFloat(mPosition.z);
+    stream.printf("\t# pos\r\n");
+    stream.writeFloat(mOffset.x);
+    stream.writeFloat(mOffset.y);
+    stream.writeFloat(mOffset.z);
+    stream.printf("\t# offset\r\n");
+  } else {
+    stream.writeByte(0);
+    stream.writeShort(static_cast<std::int16_t>(mDeathCount));
+    stream.writeShort(static_cast<std::int16_t>(mLastGenerationDay));
+    stream.writeShort(static_cast<std::int16_t>(mExpiryDay));
+    stream.writeShort(truncated(static_cast<float>(truncated(mPosition.x)) + mOffset.x));
+    stream.writeShort(truncated(static_cast<float>(truncated(mPosition.y)) + mOffset.y));
+    stream.writeShort(truncated(static_cast<float>(truncated(mPosition.z)) + mOffset.z));
+  }
+  if (mObject == nullptr) {
+    stream.writeInt(0);
+    return;
+  }
+  mObject->mTypeID.write(stream);
+  if (!sCompactMode) {
+    FourCharId version(mObject->currentVersion());
+    version.write(stream);
+  }
+  mObject->writeBody(stream);
+  if (!sCompactMode) {
+    mObject->write(stream);
+  } else {
+    mObject->writeCompactParms(stream);
+  }
+}
+
+bool Generator::isExpired() {
+  return mExpiryDay != -1 && static_cast<std::uint32_t>(mExpiryDay) < static_cast<std::uint32_t>(generatorDay());
+}
+
+void Generator::generate() {
+  if (isExpired()) {
+    mCreature = nullptr;
+    return;
+  }
+  const int day = generatorDay();
+  if (sCompactMode) {
+    if ((mFlags & kRegenerate) == 0) return;
+    if (day >= mRevivalDays + mLastGenerationDay) {
+      mLastGenerationDay = day;
+      mDeathCount = 0;
+    }
+  } else {
+    mDeathCount = 0;
+    mLastGenerationDay = day;
+  }
+  if (mObject == nullptr) return;
+  mCreature = mObject->generate(this);
+  if (mCreature != nullptr) mCreature->mGenerator = this;
+}
+
+bool Generator::loadCreature(Stream& stream) {
+  if (mObject == nullptr) return false;
+  mCreature = mObject->generate(this);
+  if (mCreature == nullptr) return false;
+  mCreature->mGenerator = this;
+  mCreature->load(stream, (mFlags & kSavePosition) != 0);
+  return true;
+}
+
+void Generator::saveCreature(Stream& stream) {
+  if (mCreature == nullptr) {
+    Sys::panic("gameGenerator", __LINE__, "Generaotr::saveCreature creature is 0\n");
+    return;
+  }
+  mCreature->save(stream, (mFlags & kSavePosition) != 0);
+}
+
+bool Generator::needsSave() {
+  if (mCreature == nullptr || mCreature->isAlive()) return true;
+  return dynamic_cast<Pellet*>(mCreature) == nullptr;
+}
+
+void Generator::registerUse() {
+  if (!isExpired() && mObject != nullptr) mObject->registerUse(this, true);
+}
+
+void Generator::informDeath(Creature* creature) {
+  if (creature == mCreature) mCreature = nullptr;
+  ++mDeathCount;
+}
+
+GeneratorMgr::GeneratorMgr() : CNode("genMgr") {
+  GenObjectFactory::createInstance();
+  mVersion.setText("    ");
+  mSecondVersion.setText("v0.1");
+  setName("GeneratorMgr");
+}
+
+GeneratorMgr::~GeneratorMgr() { clearGenerators(); }
+
+void GeneratorMgr::clearGenerators() {
+  Generator* generator = mFirstGenerator;
+  while (generator != nullptr) {
+    Generator* next = generator->mNextGen;
+    generator->remove();
+    delete generator;
+    generator = next;
+  }
+  mFirstGenerator = nullptr;
+  mGeneratorCount = 0;
+}
+
+void GeneratorMgr::addGenerator(Generator* generator) {
+  generator->mMgr = this;
+  generator->mNextGen = nullptr;
+  if (mFirstGenerator == nullptr) {
+    generator->mPrevGen = nullptr;
+    mFirstGenerator = generator;
+  } else {
+    Generator* last = mFirstGenerator;
+    while (last->mNextGen != nullptr) last = last->mNextGen;
+    last->mNextGen = generator;
+    generator->mPrevGen = last;
+  }
+  ++mGeneratorCount;
+}
+
+void GeneratorMgr::read(Stream& stream) {
+  clearGenerators();
+  mVersion.read(stream);
+  stream.readVector3(mStartPosition);
+  if (mVersion.mId == kVersion01) mStartDirection = stream.readFloat();
+  const int count = stream.readInt();
+  // Every record takes more than one byte: a count the rest of the stream
+  // cannot hold is cut to what it can.
+  const int remaining = stream.getRemaining();
+  const int limit = remaining >= 0 ? remaining : 0x7FFFFFFF;
+  for (int i = 0; i < count && i < limit && !stream.atEnd(); ++i) {
+    auto* generator = new Generator();
+    generator->mMgr = this;
+    generator->read(stream);
+    addGenerator(generator);
+    if (stream.hasFailed()) break;
+    if (generatorCache != nullptr) generatorCache->addGenerator(generator);
+  }
+}
+
+void GeneratorMgr::addMgr(GeneratorMgr* child) {
+  child->mParentMgr = this;
+  if (mChildMgr == nullptr) {
+    mChildMgr = child;
+    return;
+  }
+  GeneratorMgr* last = mChildMgr;
+  while (last->mNextMgr != nullptr) last = last->mNextMgr;
+  last->mNextMgr = child;
+}
+
+void GeneratorMgr::setDayLimit(int day) {
+  for (Generator* g = mFirstGenerator; g != nullptr; g = g->mNextGen) g->mExpiryDay = day;
+}
+
+void GeneratorMgr::generate() {
+  for (Generator* g = mFirstGenerator; g != nullptr; g = g->mNextGen) g->generate();
+}
+
+void GeneratorMgr::registerUse() {
+  for (Generator* g = mFirstGenerator; g != nullptr; g = g->mNextGen) g->registerUse();
+}
+
+void GeneratorMgr::setRefPosition(const Vector3f& position) {
+  for (GeneratorMgr* mgr = this; mgr != nullptr; mgr = mgr->mNextMgr) {
+    mgr->mReferencePosition = position;
+    if (mgr->mChildMgr != nullptr) mgr->mChildMgr->setRefPosition(position);
+  }
+}
+
+void GeneratorMgr::update() {
+  for (GeneratorMgr* mgr = this; mgr != nullptr; mgr = mgr->mNextMgr) {
+    for (Generator* g = mgr->mFirstGenerator; g != nullptr; g = g->mNextGen) {
+      if (g->mObject != nullptr && g->mObject->mMarkerModel != nullptr) g->mObject->update();
+    }
+    if (mgr->mChildMgr != nullptr) mgr->mChildMgr->update();
+  }
+}
+
+void GeneratorMgr::draw(Graphics& graphics) {
+  for (GeneratorMgr* mgr = this; mgr != nullptr; mgr = mgr->mNextMgr) {
+    for (Generator* g = mgr->mFirstGenerator; g != nullptr; g = g->mNextGen) {
+      if (g->mObject != nullptr && g->mObject->mMarkerModel != nullptr) g->mObject->draw(graphics, g);
+    }
+    if (mgr->mChildMgr != nullptr) mgr->mChildMgr->draw(graphics);
+  }
+}
+
+}  // namespace Game

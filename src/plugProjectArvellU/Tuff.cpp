@@ -1,0 +1,8 @@
+// The tuff manager of the running game section.
+#include "Game/Tuff.h"
+
+namespace Game {
+
+TuffMgr* tuffMgr = nullptr;
+
+}  // namespace Game

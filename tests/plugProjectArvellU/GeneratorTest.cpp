@@ -1,0 +1,547 @@
+// Generators: the record in every version, full and compact, as text and
+// binary; the generator file; the kinds' bodies and births; generation by
+// day with expiry; the creature's save for the cache.
+#include "Game/Generator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Game/BaseItem.h"
+#include "Game/EnemyMgr.h"
+#include "Game/GameStat.h"
+#include "Game/GenObjects.h"
+#include "Game/GeneratorCache.h"
+#include "Game/Navi.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "Game/TimeMgr.h"
+#include "Game/Tuff.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/Stream.h"
+#include "sysCommonU/SysMath.h"
+
+namespace {
+
+using world_test::WorldTest;
+
+// The 32 name bytes of a text record, all zero.
+std::string zeros32() {
+  std::string out;
+  for (int i = 0; i < 32; ++i) out += "0 ";
+  return out;
+}
+
+struct TestItemParm : public Game::GenItemParm {
+  int value = 0;
+  std::uint32_t localVersion = 0;
+};
+
+// Item kind "bar*": its settings are one int; births are recorded.
+struct TestItemMgr : public Game::BaseGenItemMgr {
+  TestItemMgr() : BaseGenItemMgr(makeFourCharId("bar*")) {}
+  ~TestItemMgr() override {
+    for (Game::BaseItem* item : born) delete item;
+  }
+  std::uint32_t getGenLocalVersion() override { return makeFourCharId("0003"); }
+  void writeGenParm(Stream& s, Game::GenItemParm* p) override {
+    s.writeInt(static_cast<TestItemParm*>(p)->value);
+    s.printf("\t# value\r\n");
+  }
+  void readGenParm(Stream& s, Game::GenItemParm* p, std::uint32_t version) override {
+    static_cast<TestItemParm*>(p)->value = s.readInt();
+    static_cast<TestItemParm*>(p)->localVersion = version;
+  }
+  Game::GenItemParm* makeGenParm() override { return new TestItemParm(); }
+  Game::BaseItem* birthFromGenerator(const Vector3f& position, const Vector3f& rotation,
+                                     Game::GenItemParm*) override {
+    auto* item = new Game::BaseItem();
+    item->setPosition(position, false);
+    item->setFaceDir(rotation.y);
+    born.push_back(item);
+    return item;
+  }
+  std::vector<Game::BaseItem*> born;
+};
+
+class GeneratorTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    makeGameSystem();
+    Game::GenObjectFactory::deleteInstance();
+    Game::GenObjectFactory::createInstance();
+    Game::GenObjectFactory::registerStandardKinds();
+    Game::timeMgr = Game::gameSystem->mTimeMgr;
+    Game::timeMgr->mDayCount = 5;
+    Game::tuffMgr = &tuffs_;
+    Game::naviMgr = nullptr;
+    Game::pelletMgr = &pellets_;
+    Game::playData = &play_;
+    Game::GameStat::clear();
+  }
+  void TearDown() override {
+    Game::tuffMgr = nullptr;
+    Game::pelletMgr = nullptr;
+    Game::playData = nullptr;
+    Game::GenObjectFactory::deleteInstance();
+    Generator::sCompactMode = false;
+    WorldTest::TearDown();
+  }
+  using Generator = Game::Generator;
+
+  // A generator of a registered kind read from its text record.
+  static Generator* fromText(const std::string& text) {
+    std::vector<char> copy(text.begin(), text.end());
+    copy.push_back('\0');
+    RamStream stream(copy.data(), static_cast<int>(text.size()));
+    stream.setTextMode();
+    auto* g = new Generator();
+    g->read(stream);
+    return g;
+  }
+  static std::string toText(Generator& g) {
+    static char block[8192];
+    std::fill(std::begin(block), std::end(block), '\0');
+    RamStream stream(block, sizeof block);
+    stream.setTextMode();
+    g.write(stream);
+    return std::string(block, static_cast<std::size_t>(stream.mPosition));
+  }
+
+  Game::TuffMgr tuffs_;
+  Game::PelletMgr pellets_;
+  Game::PlayData play_;
+  common_test::PanicCapture panics_;
+};
+
+TEST_F(GeneratorTest, AFullTextRecordCarriesItsCommentsAndReadsBack) {
+  Generator g;
+  std::memset(g.mName, 0, sizeof g.mName);
+  std::memcpy(g.mName, "ab", 2);
+  g.mFlags = 0x5;
+  g.mRevivalDays = 3;
+  g.mPosition = Vector3f(10.5f, -2.0f, 300.25f);
+  g.mOffset = Vector3f(1.0f, 0.0f, -1.0f);
+  auto* tuff = static_cast<Game::GenObjectTuff*>(Game::GenObjectTuff::create());
+  tuff->mColour.mValue = 2;
+  tuff->mCount.mValue = 7;
+  g.mObject = tuff;
+  std::string name = "97 98 ";
+  for (int i = 2; i < 32; ++i) name += "0 ";
+  const std::string expected =
+      "{v0.3} \t# version\r\n"
+      "5 \t# reserved\r\n"
+      "3 \t# 復活日数\r\n" +
+      name +
+      "\t# <ab>\r\n"
+      "10.500000 -2.000000 300.250000 \t# pos\r\n"
+      "1.000000 0.000000 -1.000000 \t# offset\r\n"
+      "{tuff} {0001} # gen base\r\n"
+      "{\r\n"
+      "\t{p000} 4 2 \t# 色\r\n"
+      "\t{p001} 4 7 \t# 数\r\n"
+      "\t{p002} 4 0 \t# 自活(1=yes)\r\n"
+      "\t{_eof} \r\n"
+      "}\r\n";
+  EXPECT_EQ(toText(g), expected);
+
+  Generator* back = fromText(expected);
+  EXPECT_EQ(back->mFlags, 5);
+  EXPECT_EQ(back->mRevivalDays, 3);
+  EXPECT_STREQ(back->mName, "ab");
+  EXPECT_FLOAT_EQ(back->mPosition.z, 300.25f);
+  EXPECT_FLOAT_EQ(back->mOffset.z, -1.0f);
+  ASSERT_NE(back->mObject, nullptr);
+  EXPECT_STREQ(back->mTypeID.mStr, "tuff");
+  EXPECT_STREQ(back->mObject->mVersion.mStr, "0001");
+  EXPECT_EQ(static_cast<Game::GenObjectTuff*>(back->mObject)->mCount(), 7);
+  delete back;
+
+  // Without an object the type key is an int 0, read back as no object.
+  Generator empty;
+  const std::string text = toText(empty);
+  EXPECT_NE(text.find("\t# offset\r\n0 "), std::string::npos);
+  Generator* none = fromText(text);
+  EXPECT_EQ(none->mObject, nullptr);
+  delete none;
+}
+
+TEST_F(GeneratorTest, EveryRecordVersionReadsItsOwnFieldsInBothForms) {
+  // Binary records written field by field as each version lays them out.
+  const struct {
+    const char* version;
+    bool flagsAsInt;
+    int revivalBytes;  // 0 none, 4 int, 2 short
+    bool compact;
+    bool compactName;  // the name byte (from v0.2 on)
+  } table[] = {
+      {"v0.-", true, 0, false, false}, {"v0.0", false, 0, false, false}, {"v0.1", false, 4, false, false},
+      {"v0.2", false, 4, false, false}, {"v0.3", false, 2, false, false}, {"v0.0", false, 0, true, false},
+      {"v0.1", false, 4, true, false},  {"v0.2", false, 4, true, true},   {"v0.3", false, 2, true, true},
+  };
+  for (const auto& row : table) {
+    std::uint8_t block[512] = {};
+    RamStream out(block, sizeof block);
+    FourCharId version;
+    version.setText(row.version);
+    version.write(out);
+    if (row.flagsAsInt) {
+      out.writeInt(0x0009);
+    } else {
+      out.writeShort(0x0009);
+    }
+    if (row.revivalBytes == 4) out.writeInt(12);
+    if (row.revivalBytes == 2) out.writeShort(12);
+    if (!row.compact) {
+      for (int i = 0; i < 32; ++i) out.writeByte(i == 0 ? 'n' : 0);
+      for (float f : {1.5f, 2.5f, 3.5f, 0.25f, 0.5f, 0.75f}) out.writeFloat(f);
+    } else {
+      if (row.compactName) {
+        out.writeByte(1);
+        for (int i = 0; i < 32; ++i) out.writeByte(i == 0 ? 'c' : 0);
+      }
+      out.writeShort(2);    // deaths
+      out.writeShort(4);    // last generation
+      out.writeShort(-1);   // no expiry
+      out.writeShort(-40);  // position
+      out.writeShort(50);
+      out.writeShort(60);
+    }
+    FourCharId type;
+    type.setText("navi");
+    type.write(out);
+    if (!row.compact) {
+      FourCharId objectVersion;
+      objectVersion.setText("0000");
+      objectVersion.write(out);
+    }
+    Game::GenObjectNavi parms;
+    parms.mStartDirection.mValue = 90.0f;
+    parms.write(out);
+    const int size = out.mPosition;
+
+    Generator::sCompactMode = row.compact;
+    RamStream in(block, size);
+    Generator g;
+    g.read(in);
+    Generator::sCompactMode = false;
+    const std::string what = std::string(row.version) + (row.compact ? " compact" : " full");
+    EXPECT_EQ(in.mPosition, size) << what;
+    EXPECT_EQ(g.mFlags, 9) << what;
+    EXPECT_EQ(g.mRevivalDays, row.revivalBytes == 0 ? 0 : 12) << what;
+    ASSERT_NE(g.mObject, nullptr) << what;
+    EXPECT_FLOAT_EQ(static_cast<Game::GenObjectNavi*>(g.mObject)->mStartDirection(), 90.0f) << what;
+    if (row.compact) {
+      EXPECT_STREQ(g.mName, row.compactName ? "c" : "") << what;
+      EXPECT_EQ(g.mDeathCount, 2) << what;
+      EXPECT_EQ(g.mLastGenerationDay, 4) << what;
+      EXPECT_EQ(g.mExpiryDay, -1) << what;
+      EXPECT_FLOAT_EQ(g.mPosition.x, -40.0f) << what;
+      EXPECT_FLOAT_EQ(g.mOffset.z, 0.0f) << what;
+      EXPECT_STREQ(g.mObject->mVersion.mStr, "0000") << "the latest version, read from nowhere";
+    } else {
+      EXPECT_STREQ(g.mName, "n") << what;
+      EXPECT_FLOAT_EQ(g.mPosition.y, 2.5f) << what;
+      EXPECT_FLOAT_EQ(g.mOffset.z, 0.75f) << what;
+    }
+  }
+}
+
+TEST_F(GeneratorTest, CompactRecordsMergeTheOffsetIntoTruncatedPositionsAndRoundTrip) {
+  const struct {
+    float position, offset;
+    float stored;
+  } table[] = {{10.7f, 0.5f, 10.0f}, {-10.7f, 0.5f, -9.0f}, {3.2f, 1.9f, 4.0f}, {-0.4f, -0.7f, 0.0f}};
+  for (const auto& row : table) {
+    Generator g;
+    g.mPosition = Vector3f(row.position, row.position, row.position);
+    g.mOffset = Vector3f(row.offset, 0.0f, 0.0f);
+    g.mDeathCount = 3;
+    g.mLastGenerationDay = 2;
+    g.mExpiryDay = 9;
+    g.mFlags = 7;
+    auto* tuff = static_cast<Game::GenObjectTuff*>(Game::GenObjectTuff::create());
+    tuff->mColour.mValue = 4;
+    tuff->mCount.mValue = 9;
+    g.mObject = tuff;
+    std::uint8_t block[256] = {};
+    RamStream out(block, sizeof block);
+    Generator::sCompactMode = true;
+    g.write(out);
+    RamStream in(block, out.mPosition);
+    Generator back;
+    back.read(in);
+    Generator::sCompactMode = false;
+    EXPECT_EQ(in.mPosition, out.mPosition);
+    EXPECT_FLOAT_EQ(back.mPosition.x, row.stored) << row.position;
+    EXPECT_FLOAT_EQ(back.mPosition.y, std::trunc(row.position)) << row.position;
+    EXPECT_EQ(back.mDeathCount, 3);
+    EXPECT_EQ(back.mExpiryDay, 9);
+    ASSERT_NE(back.mObject, nullptr);
+    auto* copy = static_cast<Game::GenObjectTuff*>(back.mObject);
+    EXPECT_EQ(copy->mColour(), 4) << "the colour byte is the tuff's compact form";
+    EXPECT_EQ(copy->mCount(), 1) << "the count is not carried";
+  }
+}
+
+TEST_F(GeneratorTest, AGeneratorFileHasTheStartDirectionFromV01AndOffersItsGenerators) {
+  Game::GeneratorCache cache(2);
+  Game::generatorCache = &cache;
+  const std::string record =
+      "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+      "1.0 2.0 3.0 0.0 0.0 0.0 {navi} {0000} {p000} 4 45.0 {_eof}\r\n";
+  const struct {
+    const char* version;
+    bool direction;
+  } table[] = {{"v0.0", false}, {"v0.1", true}};
+  for (const auto& row : table) {
+    std::string text = std::string("{") + row.version + "} 7.0 8.0 9.0 " + (row.direction ? "135.0 " : "") + "2\r\n" +
+                       record + record;
+    std::vector<char> copy(text.begin(), text.end());
+    RamStream stream(copy.data(), static_cast<int>(copy.size()));
+    stream.setTextMode();
+    Game::GeneratorMgr mgr;
+    mgr.read(stream);
+    EXPECT_FLOAT_EQ(mgr.mStartPosition.z, 9.0f) << row.version;
+    EXPECT_FLOAT_EQ(mgr.mStartDirection, row.direction ? 135.0f : 0.0f) << row.version;
+    ASSERT_EQ(mgr.getGeneratorCount(), 2) << row.version;
+    EXPECT_EQ(mgr.mFirstGenerator->mNextGen->mPrevGen, mgr.mFirstGenerator);
+    EXPECT_EQ(mgr.mFirstGenerator->mMgr, &mgr);
+    EXPECT_EQ(cache.mGenerators.getChildCount(), 2) << "offered to the cache";
+  }
+  EXPECT_EQ(cache.mGenerators.getChildCount(), 0) << "a manager's generators leave the cache with it";
+  Game::generatorCache = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(GeneratorTest, ItemBodiesFindTheirManagerByKeyAndReadTheLocalVersionFrom0002) {
+  TestItemMgr items;
+  const struct {
+    const char* objectVersion;
+    const char* local;
+    const char* expected;
+  } table[] = {{"0001", "", "0000"}, {"0002", "{0007} ", "0007"}, {"0005", "{0009} ", "0009"}};
+  for (const auto& row : table) {
+    const std::string text = std::string("{v0.3} 1 0 ") + zeros32() +
+                             "4.0 0.0 6.0 0.0 1.0 0.0 {item} {" +
+                             row.objectVersion + "} {bark} 0.0 90.0 0.0 " + row.local + "42 {_eof}\r\n";
+    Generator* g = fromText(text);
+    ASSERT_NE(g->mObject, nullptr) << row.objectVersion;
+    auto* item = static_cast<Game::GenItem*>(g->mObject);
+    EXPECT_EQ(item->mMgr, &items) << "'*' matches any character";
+    ASSERT_NE(item->mParm, nullptr);
+    auto* parm = static_cast<TestItemParm*>(item->mParm);
+    EXPECT_EQ(parm->value, 42) << row.objectVersion;
+    EXPECT_EQ(FourCharId(parm->localVersion).mStr, std::string(row.expected)) << row.objectVersion;
+    // Birth at position + offset with the rotation in radians.
+    g->generate();
+    ASSERT_EQ(items.born.size(), 1u);
+    EXPECT_FLOAT_EQ(items.born.back()->mPosition.y, 1.0f);
+    EXPECT_FLOAT_EQ(items.born.back()->mFaceDir, 90.0f * 0.0055555557f * kPi);
+    EXPECT_EQ(items.born.back()->mGenerator, g);
+    // The written body carries the manager's key, rotation and its version.
+    const std::string written = toText(*g);
+    EXPECT_NE(written.find("{bar*} \t# item id\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("{0003} \t# item local version\r\n"), std::string::npos);
+    delete items.born.back();
+    items.born.clear();
+    delete g;
+  }
+  Generator* lost = fromText("{v0.3} 1 0 " + zeros32() + "0 0 0 0 0 0 {item} {0002} {zork} ");
+  EXPECT_EQ(panics_.only(), "no baseItemMgr for zork\n");
+  EXPECT_EQ(lost->mObject, nullptr) << "the record keeps no half-read object";
+  delete lost;
+}
+
+TEST_F(GeneratorTest, PelletBodiesNeedTheirManagerAndAPelletFromIt) {
+  Game::BasePelletMgr treasures("otakara", 3);
+  const std::string head = "{v0.3} 1 0 " + zeros32() + "5.0 0.0 0.0 0.0 0.0 0.0 {pelt} {0000} ";
+  Generator* g = fromText(head + "3 0.0 0.0 0.0 {0000} 17 {_eof}\r\n");
+  auto* pellet = static_cast<Game::GenPellet*>(g->mObject);
+  ASSERT_NE(pellet, nullptr);
+  EXPECT_EQ(pellet->mMgr, &treasures);
+  g->registerUse();
+  EXPECT_EQ(treasures.mUsed[17], 1);
+  g->generate();
+  ASSERT_NE(g->mCreature, nullptr);
+  auto* born = static_cast<Game::Pellet*>(g->mCreature);
+  EXPECT_EQ(born->mConfigIndex, 17);
+  EXPECT_EQ(born->mListKind, 3);
+  EXPECT_EQ(born->mAppearing, 1);
+  char text[512] = "none";
+  pellet->debugText(text);
+  EXPECT_STREQ(text, "mgr3:17");
+  EXPECT_EQ(panics_.only(), "");
+
+  // No pellet manager behind the id, or none at all.
+  for (const char* id : {"2", "255"}) {
+    panics_.messages().clear();
+    delete fromText(head + id + " 0.0 0.0 0.0 {0000} 1 {_eof}\r\n");
+    EXPECT_EQ(panics_.only(), std::string("no basePelletMgr for ") + id + "\n");
+  }
+  // A birth that fails.
+  panics_.messages().clear();
+  Game::pelletMgr = nullptr;
+  g->generate();
+  EXPECT_EQ(panics_.only(), "GENERATOR ERR\n");
+  EXPECT_EQ(g->mCreature, nullptr);
+  delete g;
+}
+
+TEST_F(GeneratorTest, TuffsScatterWithTwoDrawsUnlessTheyAreSelfSustainingColourTwo) {
+  const struct {
+    int colour, selfSustaining;
+    bool versus;
+    bool atOnePoint;
+  } table[] = {{2, 1, false, true}, {2, 0, true, false}, {1, 1, false, false}, {0, 0, true, false}};
+  for (const auto& row : table) {
+    Game::TuffMgr tuffs;
+    Game::tuffMgr = &tuffs;
+    play_.mVersusOrChallenge = row.versus ? 1 : 0;
+    Generator g;
+    g.mPosition = Vector3f(100.0f, 5.0f, 200.0f);
+    g.mOffset = Vector3f(1.0f, 2.0f, 3.0f);
+    auto* tuff = static_cast<Game::GenObjectTuff*>(Game::GenObjectTuff::create());
+    tuff->mColour.mValue = row.colour;
+    tuff->mCount.mValue = 3;
+    tuff->mSelfSustaining.mValue = row.selfSustaining;
+    g.mObject = tuff;
+    qstl::rng::srand(1234);
+    std::vector<Vector3f> expected;
+    for (int i = 0; i < 3; ++i) {
+      const float angle = static_cast<float>(qstl::rng::rand()) / 32768.0f * kTwoPi;
+      const float radius = static_cast<float>(qstl::rng::rand()) / 32768.0f * 10.0f;
+      const float r = row.atOnePoint ? 0.0f : radius;
+      expected.emplace_back(101.0f + r * sinByTable(angle), 7.0f, 203.0f + r * cosByTable(angle));
+    }
+    qstl::rng::srand(1234);
+    g.generate();
+    ASSERT_EQ(tuffs.getChildCount(), 3) << row.colour;
+    int i = 0;
+    tuffs.forEach([&](Game::Tuff& t) {
+      EXPECT_FLOAT_EQ(t.mPosition.x, expected[i].x) << row.colour << " " << i;
+      EXPECT_FLOAT_EQ(t.mPosition.y, 7.0f);
+      EXPECT_FLOAT_EQ(t.mPosition.z, expected[i].z) << row.colour << " " << i;
+      EXPECT_EQ(t.mColour, row.colour);
+      EXPECT_EQ(t.isSelfSustaining(), row.selfSustaining == 1);
+      ++i;
+    });
+  }
+  EXPECT_EQ(Game::GameStat::generatedTuffs(2), 3) << "only self-sustaining births are counted";
+  EXPECT_EQ(Game::GameStat::generatedTuffs(1), 3);
+  Game::tuffMgr = &tuffs_;
+
+  // A self-sustaining generator births nothing once the colour is met; the
+  // others nothing outside versus and challenge play.
+  play_.mMetColours = 1u << 1;
+  play_.mVersusOrChallenge = 0;
+  for (int self : {1, 0}) {
+    Generator g;
+    auto* tuff = static_cast<Game::GenObjectTuff*>(Game::GenObjectTuff::create());
+    tuff->mColour.mValue = 1;
+    tuff->mSelfSustaining.mValue = self;
+    g.mObject = tuff;
+    g.generate();
+    EXPECT_EQ(g.mCreature, nullptr) << self;
+  }
+  EXPECT_EQ(tuffs_.getChildCount(), 0);
+}
+
+TEST_F(GeneratorTest, TheExpiryDayStillGeneratesAndTheNextDayDoesNot) {
+  TestItemMgr items;
+  Generator* g = fromText("{v0.3} 1 0 " + zeros32() +
+                          " 0 0 0 0 0 0 {item} {0002} {barn} 0 0 0 {0000} 1 {_eof}\r\n");
+  g->mExpiryDay = 5;
+  g->generate();
+  EXPECT_NE(g->mCreature, nullptr);
+  EXPECT_EQ(g->mLastGenerationDay, 5);
+  Game::timeMgr->mDayCount = 6;
+  EXPECT_TRUE(g->isExpired());
+  g->generate();
+  EXPECT_EQ(g->mCreature, nullptr);
+  EXPECT_EQ(items.born.size(), 1u);
+
+  // In compact mode only a generator marked to regenerate births, and it
+  // revives once the revival days have passed.
+  g->mExpiryDay = -1;
+  g->mRevivalDays = 3;
+  g->mLastGenerationDay = 4;
+  g->mDeathCount = 2;
+  Generator::sCompactMode = true;
+  g->generate();
+  EXPECT_EQ(items.born.size(), 1u);
+  g->mFlags = Generator::kRegenerate;
+  g->generate();
+  EXPECT_EQ(g->mLastGenerationDay, 4) << "day 6 < 3 + 4";
+  EXPECT_EQ(g->mDeathCount, 2);
+  Game::timeMgr->mDayCount = 7;
+  g->generate();
+  Generator::sCompactMode = false;
+  EXPECT_EQ(g->mLastGenerationDay, 7);
+  EXPECT_EQ(g->mDeathCount, 0);
+  EXPECT_EQ(items.born.size(), 3u);
+  g->informDeath(items.born.back());
+  EXPECT_EQ(g->mCreature, nullptr);
+  EXPECT_EQ(g->mDeathCount, 1);
+  delete g;
+}
+
+TEST_F(GeneratorTest, CreaturesSaveThroughTheirGeneratorAndDeadPelletsAreNotKept) {
+  Generator g;
+  std::uint8_t block[64] = {};
+  RamStream out(block, sizeof block);
+  g.saveCreature(out);
+  EXPECT_EQ(panics_.only(), "Generaotr::saveCreature creature is 0\n");
+  EXPECT_TRUE(g.needsSave()) << "no creature";
+
+  Game::Pellet pellet;
+  Game::EnemyBase enemy;
+  const struct {
+    Game::Creature* creature;
+    bool alive;
+    bool saved;
+  } table[] = {{&pellet, true, true}, {&pellet, false, false}, {&enemy, true, true}, {&enemy, false, true}};
+  for (const auto& row : table) {
+    row.creature->mFlags = row.alive ? Game::Creature::kAlive : 0;
+    g.mCreature = row.creature;
+    EXPECT_EQ(g.needsSave(), row.saved) << row.creature->isTeki() << row.alive;
+  }
+  // With flag bit 3 the position leads the creature's state.
+  enemy.setPosition(Vector3f(1.0f, 2.0f, 3.0f), false);
+  g.mCreature = &enemy;
+  g.mFlags = Generator::kSavePosition;
+  g.saveCreature(out);
+  EXPECT_EQ(out.mPosition, 12);
+  RamStream in(block, 12);
+  Game::EnemyBase copy;
+  copy.load(in, true);
+  EXPECT_FLOAT_EQ(copy.mPosition.z, 3.0f);
+}
+
+TEST_F(GeneratorTest, TheFactoryKeepsTwelveKindsAndUnknownKeysMakeNoObject) {
+  EXPECT_EQ(Game::GenObjectFactory::sFactory->mCount, 5);
+  for (int i = 0; i < 10; ++i) {
+    Game::GenObjectFactory::registerKind(makeFourCharId("xxxx") + static_cast<std::uint32_t>(i),
+                                         &Game::GenObjectNavi::create, "x", 0);
+  }
+  EXPECT_EQ(Game::GenObjectFactory::sFactory->mCount, 12);
+  const Game::GenObjectFactory::Entry* teki = Game::GenObjectFactory::find(makeFourCharId("teki"));
+  ASSERT_NE(teki, nullptr);
+  EXPECT_STREQ(teki->mDisplay, "敵を発生");
+  EXPECT_EQ(teki->mVersion, makeFourCharId("0005"));
+  Generator* g = fromText("{v0.3} 1 0 " + zeros32() + "0 0 0 0 0 0 {what} ");
+  EXPECT_EQ(g->mObject, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+  delete g;
+  Game::GenObjectNavi navi;
+  EXPECT_EQ(navi.currentVersion(), makeFourCharId("0000"));
+  Game::GenObjectFactory::deleteInstance();
+  EXPECT_EQ(navi.currentVersion(), makeFourCharId("navi")) << "unregistered: the key itself";
+}
+
+}  // namespace
