@@ -78,13 +78,18 @@ class GeneratorTest : public WorldTest {
     Game::GenObjectFactory::registerStandardKinds();
     Game::timeMgr = Game::gameSystem->mTimeMgr;
     Game::timeMgr->mDayCount = 5;
-    Game::tuffMgr = &tuffs_;
+    tuffs_ = new Game::TuffMgr();
+    pellets_ = new Game::PelletMgr();
+    Game::tuffMgr = tuffs_;
     Game::naviMgr = nullptr;
-    Game::pelletMgr = &pellets_;
+    Game::pelletMgr = pellets_;
     Game::playData = &play_;
     Game::GameStat::clear();
   }
   void TearDown() override {
+    // Their creatures live on the kit heap the fixture takes down.
+    delete tuffs_;
+    delete pellets_;
     Game::tuffMgr = nullptr;
     Game::pelletMgr = nullptr;
     Game::playData = nullptr;
@@ -113,8 +118,8 @@ class GeneratorTest : public WorldTest {
     return std::string(block, static_cast<std::size_t>(stream.mPosition));
   }
 
-  Game::TuffMgr tuffs_;
-  Game::PelletMgr pellets_;
+  Game::TuffMgr* tuffs_ = nullptr;
+  Game::PelletMgr* pellets_ = nullptr;
   Game::PlayData play_;
   common_test::PanicCapture panics_;
 };
@@ -434,7 +439,7 @@ TEST_F(GeneratorTest, TuffsScatterWithTwoDrawsUnlessTheyAreSelfSustainingColourT
   }
   EXPECT_EQ(Game::GameStat::generatedTuffs(2), 3) << "only self-sustaining births are counted";
   EXPECT_EQ(Game::GameStat::generatedTuffs(1), 3);
-  Game::tuffMgr = &tuffs_;
+  Game::tuffMgr = tuffs_;
 
   // A self-sustaining generator births nothing once the colour is met; the
   // others nothing outside versus and challenge play.
@@ -449,7 +454,7 @@ TEST_F(GeneratorTest, TuffsScatterWithTwoDrawsUnlessTheyAreSelfSustainingColourT
     g.generate();
     EXPECT_EQ(g.mCreature, nullptr) << self;
   }
-  EXPECT_EQ(tuffs_.getChildCount(), 0);
+  EXPECT_EQ(tuffs_->getChildCount(), 0);
 }
 
 TEST_F(GeneratorTest, TheExpiryDayStillGeneratesAndTheNextDayDoesNot) {
