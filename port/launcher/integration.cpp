@@ -12,6 +12,7 @@
 #include "qstl/ui/controller_window.h"
 #include "qstl/ui/menu_bar.h"
 #include "qstl/ui/menu_entries.h"
+#include "qstl/ui/mods_window.h"
 #include "qstl/ui/saves.h"
 #include "qstl/ui/settings_rows.h"
 #include "qstl/ui/verify_disc_window.h"
@@ -100,6 +101,10 @@ bool ui_hold() { return g_hold; }
 void register_menu_entries() {
   qstl::ui::register_menu_entry(qstl::ui::MenuList::menu_bar,
                                 qstl::ui::MenuEntry{"reset", "Reset Game", 80, game_running, confirm_reset_game});
+  qstl::ui::register_menu_entry(qstl::ui::MenuList::start_menu,
+                                qstl::ui::MenuEntry{"mods", "Mods", 30, {}, [] { qstl::ui::open_mods_window(false); }});
+  qstl::ui::register_menu_entry(qstl::ui::MenuList::menu_bar,
+                                qstl::ui::MenuEntry{"mods", "Mods", 30, {}, [] { qstl::ui::open_mods_window(true); }});
   qstl::ui::register_menu_entry(qstl::ui::MenuList::menu_bar, qstl::ui::MenuEntry{"controllers", "Controllers", 35, {}, [] {
                                   qstl::ui::open_controller_config(0);
                                 }});

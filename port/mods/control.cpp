@@ -71,7 +71,8 @@ bool ensure_folder(std::string* error) {
   }
   std::error_code failure;
   std::filesystem::create_directories(path, failure);
-  if (failure || !std::filesystem::is_directory(path, failure)) {
+  // A link in the folder's place is refused: nothing is written through it.
+  if (failure || std::filesystem::symlink_status(path, failure).type() != std::filesystem::file_type::directory) {
     set_error(error, "Could not create the mods folder.");
     return false;
   }

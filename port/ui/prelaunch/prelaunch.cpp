@@ -21,6 +21,7 @@
 #include "qstl/ui/settings_window.h"
 #include "qstl/ui/elements.h"
 #include "qstl/ui/menu_entries.h"
+#include "qstl/ui/mods_window.h"
 #include "qstl/ui/preset_window.h"
 #include "qstl/update/update.h"
 #include "qstl/verify/disc_check.h"
@@ -226,7 +227,7 @@ void Prelaunch::play() {
   }
   if (!items_.empty() && items_.front().button->is_disabled()) return;
   const PlayRestartHooks& restart = restart_hooks();
-  if (restart.needed ? restart.needed() : qstl::launcher::restart_needed_to_play()) {
+  if (restart.needed ? restart.needed() : (qstl::launcher::restart_needed_to_play() || mods_restart_needed())) {
     if (restart.restart) {
       restart.restart();
       return;

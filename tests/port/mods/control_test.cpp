@@ -138,4 +138,17 @@ TEST_F(ModsControl, RescanOffTheMainThreadHashesModsThatAreOff) {
   EXPECT_EQ(qstl::mods::scan_request().folder, mods_);
 }
 
+TEST_F(ModsControl, AModsFolderThatIsALinkIsRefusedAndNothingIsWrittenThroughIt) {
+  const fs::path elsewhere = scratch_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(mods_.parent_path());
+  fs::create_directory_symlink(elsewhere, mods_);
+  use_options({"--mods-dir=" + mods_.string()});
+  std::string error;
+  EXPECT_FALSE(qstl::mods::ensure_folder(&error));
+  EXPECT_EQ(error, "Could not create the mods folder.");
+  EXPECT_FALSE(qstl::mods::save_load_order({{"a", 1}}, &error));
+  EXPECT_FALSE(fs::exists(elsewhere / "load_order.txt"));
+}
+
 }  // namespace

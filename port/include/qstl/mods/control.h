@@ -30,9 +30,10 @@ ScanResult rescan();
 std::array<uint8_t, 32> content_digest_of(const ModList& list);
 std::string digest_hex(const std::array<uint8_t, 32>& digest, size_t length);
 
-// False with the message in `error` (when given): "Mods are off for this
-// run.", "There is no data folder for mods." or "Could not create the mods
-// folder.".
+// The mods folder exists as a real folder (made with its parents when
+// missing; a link in its place is refused). False with the message in
+// `error` (when given): "Mods are off for this run.", "There is no data
+// folder for mods." or "Could not create the mods folder.".
 bool ensure_folder(std::string* error);
 // Replaces "load_order.txt" with the entries (ids that are not mod ids are
 // dropped) through a temporary file that is created anew, never followed
