@@ -54,7 +54,6 @@ class Game2DMgr : public QKRDisposer {
   void draw(Graphics& graphics);
   void drawAfter(Graphics&) {}
   void setGamePad(Controller* controller);
-  void setController(Controller* controller) { setGamePad(controller); }
   bool updateDispMember(cw::Screen::DispMemberBase* member);
   void clearColorBG();
   static void resetHurryUpFlag() { sHurryUpStarted = false; }

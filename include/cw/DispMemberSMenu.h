@@ -17,8 +17,10 @@ namespace cw::Screen {
 constexpr std::int32_t kDebtPaidMoney = 10000;
 inline bool isMoneyPaid(std::int32_t money) { return money >= kDebtPaidMoney; }
 
-template <std::uint32_t Member, typename Self>
-class SMenuRecord : public DispMemberBase {
+// A 'CWA' record of member `Member` whose copy length is its class size;
+// `Base` carries fields records of one kind share.
+template <std::uint32_t Member, typename Self, typename Base = DispMemberBase>
+class SMenuRecord : public Base {
  public:
   static constexpr std::uint32_t kMember = Member;
   std::uint32_t getSize() const override { return sizeof(Self); }

@@ -12,9 +12,8 @@
 
 namespace cw::Screen {
 
-// A 'CWA' record of member `Member` whose copy length is its class size.
-template <std::uint32_t Member, typename Self>
-using CwRecord = SMenuRecord<Member, Self>;
+template <std::uint32_t Member, typename Self, typename Base = DispMemberBase>
+using CwRecord = SMenuRecord<Member, Self, Base>;
 
 class DispMemberGround : public CwRecord<makeId("OUND"), DispMemberGround> {
  public:
@@ -70,20 +69,19 @@ class DispMemberCourseName : public CwRecord<makeId("COURSE"), DispMemberCourseN
   std::uint8_t mClose = 0;
 };
 
-// The cave prompts: undecided until the player answers yes or no.
-template <std::uint32_t Member, typename Self>
-class PromptRecord : public CwRecord<Member, Self> {
+// The cave prompts' answer: undecided until the player answers yes or no.
+class PromptAnswer : public DispMemberBase {
  public:
   std::uint8_t mUndecided = 1;
   std::uint8_t mYes = 0;
 };
 
-class DispMemberAnaDemo : public PromptRecord<makeId("DEMO"), DispMemberAnaDemo> {};
-class DispMemberKanketuMenu : public PromptRecord<makeId("KETU"), DispMemberKanketuMenu> {
+class DispMemberAnaDemo : public CwRecord<makeId("DEMO"), DispMemberAnaDemo, PromptAnswer> {};
+class DispMemberKanketuMenu : public CwRecord<makeId("KETU"), DispMemberKanketuMenu, PromptAnswer> {
  public:
   std::uint8_t mChallenge = 0;
 };
-class DispMemberCaveMore : public PromptRecord<makeId("MORE"), DispMemberCaveMore> {};
+class DispMemberCaveMore : public CwRecord<makeId("MORE"), DispMemberCaveMore, PromptAnswer> {};
 
 class DispMemberContena : public CwRecord<makeId("TENA"), DispMemberContena> {
  public:

@@ -13,8 +13,8 @@ namespace hd::Screen {
 
 constexpr std::uint32_t kOwnerHD = cw::Screen::makeId("HD");
 
-template <std::uint32_t Member, typename Self>
-class HdRecord : public cw::Screen::DispMemberBase {
+template <std::uint32_t Member, typename Self, typename Base = cw::Screen::DispMemberBase>
+class HdRecord : public Base {
  public:
   static constexpr std::uint32_t kMember = Member;
   std::uint32_t getSize() const override { return sizeof(Self); }
@@ -23,11 +23,13 @@ class HdRecord : public cw::Screen::DispMemberBase {
 };
 
 // The result screens' common progress word.
-template <std::uint32_t Member, typename Self>
-class HdStateRecord : public HdRecord<Member, Self> {
+class HdState : public cw::Screen::DispMemberBase {
  public:
   std::int32_t mState = 0;
 };
+
+template <std::uint32_t Member, typename Self>
+using HdStateRecord = HdRecord<Member, Self, HdState>;
 
 class DispCaveResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispCaveResult> {};
 class DispFinalResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispFinalResult> {};

@@ -389,7 +389,7 @@ int Game2DMgr::checkPrompt(std::uint32_t memberId) {
   if (record == nullptr) return -2;
   if (!record->isId(kCW, memberId)) return -1;
   // The three prompt records share their answer fields.
-  auto* prompt = static_cast<cw::Screen::DispMemberAnaDemo*>(record);
+  auto* prompt = static_cast<cw::Screen::PromptAnswer*>(record);
   if (prompt->mUndecided != 0) return 0;
   TSM::resumeSceneAfterScreen();
   return prompt->mYes != 0 ? 1 : 2;
@@ -404,7 +404,7 @@ int resultState(newScreen::Mgr* mgr) {
     Sys::panic(kFile, __LINE__, "disp member err");
     return -1;
   }
-  return static_cast<hd::Screen::DispCaveResult*>(record)->mState;
+  return static_cast<hd::Screen::HdState*>(record)->mState;
 }
 }  // namespace
 
@@ -649,19 +649,22 @@ bool Game2DMgr::isZukanWindowOpen() const {
 bool Game2DMgr::openChallengeSelect(Delvane::DispMemberChallengeSelect& member) { return setScene(10039, &member); }
 
 namespace {
-// The selection records hold their state first; read only a record of
-// the selection screens' owner.
+// The record of the selection screen of that type, read only while that
+// screen is current with a record of its ids (the two selection screens
+// share their member id).
 template <typename Record>
-Record* dlRecord(cw::Screen::DispMemberBase* record) {
-  return record != nullptr && record->isId(Delvane::kOwnerDL, Record::kMember) ? static_cast<Record*>(record)
-                                                                               : nullptr;
+Record* dlRecord(newScreen::Mgr* mgr, std::uint32_t type) {
+  cw::Screen::DispMemberBase* record = mgr->getDispMember();
+  return mgr->getSceneType() == type && record != nullptr && record->isId(Delvane::kOwnerDL, Record::kMember)
+             ? static_cast<Record*>(record)
+             : nullptr;
 }
 }  // namespace
 
 int Game2DMgr::getChallengeSelectResult(int* first, int* second) {
   *first = -1;
   *second = 0;
-  auto* record = dlRecord<Delvane::DispMemberChallengeSelect>(current());
+  auto* record = dlRecord<Delvane::DispMemberChallengeSelect>(mScreenMgr, 10039);
   if (record == nullptr) return 0;
   if (record->mState == 3) {
     *first = record->mStage;
@@ -675,7 +678,7 @@ bool Game2DMgr::openChallengeResult(Delvane::DispMemberChallengeResult& member) 
 }
 
 bool Game2DMgr::isChallengeResultDone() {
-  auto* record = dlRecord<Delvane::DispMemberChallengeResult>(current());
+  auto* record = dlRecord<Delvane::DispMemberChallengeResult>(mScreenMgr, 10040);
   return record != nullptr && record->mState == 2;
 }
 
@@ -683,7 +686,7 @@ bool Game2DMgr::openVsSelect(Delvane::DispMemberVsSelect& member) { return setSc
 
 int Game2DMgr::getVsSelectResult(int* first, int* second, int* third) {
   *first = -1;
-  auto* record = dlRecord<Delvane::DispMemberVsSelect>(current());
+  auto* record = dlRecord<Delvane::DispMemberVsSelect>(mScreenMgr, 10041);
   if (record == nullptr) return 0;
   if (record->mState == 3) {
     *first = record->mChoice[0];
@@ -697,7 +700,7 @@ bool Game2DMgr::openHighScore(Delvane::DispMemberHiScore& member) { return setSc
 
 bool Game2DMgr::takeHighScoreFlag() {
   if (!isCurrent(10038)) return false;
-  auto* record = dlRecord<Delvane::DispMemberHiScore>(current());
+  auto* record = dlRecord<Delvane::DispMemberHiScore>(mScreenMgr, 10038);
   if (record == nullptr) return false;
   const bool flag = record->mFlag != 0;
   record->mFlag = 0;

@@ -107,7 +107,7 @@ TEST_F(ScreenFoundation, LimitsStopTheGame) {
     const char* message;
   };
   Q2DPane root(nullptr, true, Q2DTag("root"), Q2DBox{0, 0, 10, 10});
-  new Q2DPane(&root, true, Q2DTag("here"), Q2DBox{0, 0, 5, 5});
+  new (4) Q2DPane(&root, true, Q2DTag("here"), Q2DBox{0, 0, 5, 5});
   EXPECT_NE(tagSearch(&root, Q2DTag("here")), nullptr);
   const std::vector<Case> cases = {
       {[] { makeTwoDigitTag(Q2DTag("n00"), 100); }, "num is overflow!\n"},
@@ -226,9 +226,9 @@ TEST_F(ScreenFoundation, EasingPulseAndColourBlend) {
 
 TEST_F(ScreenFoundation, PictureColourSetBlendsFromTheBuildAndOverflows) {
   Q2DPane root(nullptr, true, Q2DTag("root"), Q2DBox{0, 0, 10, 10});
-  auto* a = new Q2DPicture(Q2DTag("picA"), Q2DBox{0, 0, 4, 4});
-  auto* group = new Q2DPane(Q2DTag("grp"), Q2DBox{0, 0, 5, 5});
-  auto* b = new Q2DPicture(Q2DTag("picB"), Q2DBox{0, 0, 4, 4});
+  auto* a = new (4) Q2DPicture(Q2DTag("picA"), Q2DBox{0, 0, 4, 4});
+  auto* group = new (4) Q2DPane(Q2DTag("grp"), Q2DBox{0, 0, 5, 5});
+  auto* b = new (4) Q2DPicture(Q2DTag("picB"), Q2DBox{0, 0, 4, 4});
   root.appendChild(a);
   root.appendChild(group);
   group->appendChild(b);

@@ -9,7 +9,10 @@
 
 #include "Game/GameSystem.h"
 #include "Game/TimeMgr.h"
+#include "Delvane/Scenes.h"
+#include "hd/ResultScenes.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
+#include "sysVTU/Graphics.h"
 
 namespace {
 
@@ -262,6 +265,176 @@ TEST_F(Game2DMgr, PagesWithoutASharedRecordShowThePlaceholders) {
   EXPECT_EQ(cw::Screen::DispMemberSMenuAll::findPage<cw::Screen::DispMemberSMenuPauseVS>(member, &defaults)->mResult, 1);
   EXPECT_FALSE(cw::Screen::isMoneyPaid(9999));
   EXPECT_TRUE(cw::Screen::isMoneyPaid(10000));
+}
+
+}  // namespace
+
+namespace {
+
+using screen_test::Game2DTest;
+
+class Game2DEvents : public Game2DTest {
+ protected:
+  void fresh() {
+    settle();
+    ASSERT_TRUE(mgr()->reset());
+  }
+  template <typename Record>
+  Record* current() {
+    return static_cast<Record*>(mgr()->getDispMember());
+  }
+};
+
+TEST_F(Game2DEvents, EventScreensOpenPokeAndCloseBackToTheHud) {
+  TSM::Scene* sound = sound_->scene();
+  EXPECT_EQ(Screen::Game2DMgr::create(), screens_);
+  EXPECT_EQ(panics_.only(), "T2Assert") << "a second manager";
+  panics_.messages().clear();
+  cw::Screen::DispMemberGround ground;
+  screens_->openGround(ground);
+  settle();
+  cw::Screen::DispMemberKantei kantei;
+  kantei.mTotal = 10000;
+  mgr()->mIsCaveMode = 1;
+  screens_->openKantei(kantei);
+  EXPECT_EQ(kantei.mInCave, 1);
+  EXPECT_EQ(kantei.mLargeValue, 1);
+  EXPECT_EQ(kantei.mWindowType, 1);
+  EXPECT_TRUE(sound->mPaused);
+  settle();
+  ASSERT_EQ(screens_->getSceneType(), 10018u);
+  EXPECT_TRUE(screens_->isKanteiRunning());
+  current<cw::Screen::DispMemberKantei>()->mFinished = 1;
+  EXPECT_FALSE(screens_->isKanteiRunning());
+  Graphics graphics;
+  EXPECT_TRUE(screens_->drawKanteiModel(graphics));
+  screens_->closeKantei();
+  settle();
+  EXPECT_EQ(screens_->getSceneType(), 10000u) << "back to the saved HUD";
+  EXPECT_FALSE(sound->mPaused);
+  EXPECT_FALSE(screens_->drawKanteiModel(graphics));
+  screens_->closeSpecialItem();  // not current: nothing
+  EXPECT_EQ(panics_.only(), "");
+
+  // Floor and course-name titles are forced over what runs.
+  cw::Screen::DispMemberFloor floor;
+  screens_->openFloor(floor);
+  settle();
+  ASSERT_EQ(screens_->getSceneType(), 10003u);
+  screens_->setFloorLoaded();
+  screens_->requestFloorClose();
+  screens_->revealFloor();
+  auto* shown = current<cw::Screen::DispMemberFloor>();
+  EXPECT_EQ(shown->mLoaded + shown->mCloseRequest + shown->mReveal, 3);
+  screens_->endFloor();
+  screens_->update();
+  EXPECT_TRUE(mgr()->isSceneFinished());
+  cw::Screen::DispMemberCourseName course;
+  screens_->openCourseName(course);
+  settle();
+  screens_->holdCourseName();
+  screens_->closeCourseName();
+  EXPECT_EQ(current<cw::Screen::DispMemberCourseName>()->mHold + current<cw::Screen::DispMemberCourseName>()->mClose, 2);
+  fresh();
+
+  // A refused return is the caller's fault.
+  cw::Screen::DispMemberSpecialItem special;
+  screens_->openSpecialItem(special);
+  settle();
+  screens_->closeSpecialItem();
+  EXPECT_EQ(panics_.only(), "call to CW san");
+}
+
+TEST_F(Game2DEvents, ResultAndSelectionStatesAreReadFromTheirRecords) {
+  EXPECT_EQ(screens_->getCaveResultState(), -1);
+  hd::Screen::DispCaveResult cave;
+  ASSERT_TRUE(screens_->openCaveResult(cave));
+  settle();
+  current<hd::Screen::DispCaveResult>()->mState = 4;
+  EXPECT_EQ(screens_->getCaveResultState(), 4);
+  cw::Screen::DispMemberDummy dummy;
+  ASSERT_TRUE(screens_->updateDispMember(&dummy));
+  EXPECT_EQ(screens_->getCaveResultState(), -1);
+  EXPECT_EQ(panics_.only(), "disp member err");
+  panics_.messages().clear();
+  fresh();
+  hd::Screen::DispFinalResult final;
+  ASSERT_TRUE(screens_->openFinalResult(final));
+  settle();
+  EXPECT_EQ(screens_->getFinalResultState(), 0);
+  fresh();
+  EXPECT_TRUE(screens_->openTimeUp2P());
+  settle();
+  EXPECT_EQ(current<hd::Screen::DispWinLose>()->mKind, 5);
+  EXPECT_EQ(screens_->getWinLoseState(), 1);
+  fresh();
+  hd::Screen::DispWinLoseReason reason;
+  ASSERT_TRUE(screens_->openWinLoseReason(reason));
+  settle();
+  EXPECT_EQ(screens_->getWinLoseReasonState(), 0);
+  static_cast<hd::Screen::SceneWinLoseReason*>(mgr()->getCurrentScene())->mDecided = true;
+  static_cast<hd::Screen::SceneWinLoseReason*>(mgr()->getCurrentScene())->mDecidedResult = 2;
+  EXPECT_EQ(screens_->getWinLoseReasonState(), 2);
+  fresh();
+  cw::Screen::DispMemberFinalMessage message;
+  EXPECT_EQ(screens_->getFinalMsgState(), -10);
+  ASSERT_TRUE(screens_->openFinalMsg(message));
+  settle();
+  EXPECT_EQ(screens_->getFinalMsgState(), -2) << "still running";
+  finish(1);
+  EXPECT_EQ(screens_->getFinalMsgState(), 1);
+  fresh();
+
+  Delvane::DispMemberZukanEnemy enemy;
+  ASSERT_TRUE(screens_->openZukanEnemy(enemy));
+  settle();
+  EXPECT_TRUE(screens_->isZukanEnemy());
+  auto* book = static_cast<Delvane::TZukanScene*>(mgr()->getCurrentScene())->getZukan();
+  ASSERT_NE(book, nullptr);
+  book->mRequest = 3;
+  book->mRequestIndex = 17;
+  book->mSelectedId = 42;
+  int index = 0;
+  EXPECT_EQ(screens_->getZukanEnemyRequest(&index), 3);
+  EXPECT_EQ(index, 17);
+  EXPECT_EQ(screens_->getZukanEnemySelected(), 42);
+  EXPECT_EQ(screens_->getZukanItemSelected(), -1) << "the other book";
+  screens_->setZukanModelReady();
+  EXPECT_EQ(book->mModelReady, 1);
+  book->mModelWork = 9;
+  screens_->clearZukanModelReady();
+  EXPECT_EQ(book->mModelReady + book->mModelWork, 0);
+  EXPECT_EQ(book->mModelCleared, 1);
+  book->mBusy[1] = 1;
+  EXPECT_TRUE(screens_->isZukanBusy());
+  EXPECT_FALSE(screens_->isZukanWindowOpen());
+  fresh();
+  EXPECT_FALSE(screens_->isZukanBusy());
+
+  Delvane::DispMemberVsSelect select;
+  ASSERT_TRUE(screens_->openVsSelect(select));
+  settle();
+  auto* chosen = current<Delvane::DispMemberVsSelect>();
+  int a = 5, b = 5, c = 5;
+  EXPECT_EQ(screens_->getVsSelectResult(&a, &b, &c), 0);
+  EXPECT_EQ(a, -1);
+  chosen->mState = 3;
+  chosen->mChoice[0] = 7, chosen->mChoice[1] = 8, chosen->mChoice[2] = 9;
+  EXPECT_EQ(screens_->getVsSelectResult(&a, &b, &c), 3);
+  EXPECT_EQ(a * 100 + b * 10 + c, 789);
+  fresh();
+  Delvane::DispMemberHiScore scores;
+  scores.mFlag = 1;
+  ASSERT_TRUE(screens_->openHighScore(scores));
+  settle();
+  EXPECT_TRUE(screens_->takeHighScoreFlag());
+  EXPECT_FALSE(screens_->takeHighScoreFlag()) << "taken";
+  EXPECT_EQ(panics_.only(), "");
+
+  // Wrong records and calls stop the game.
+  screens_->getContenaMoved();
+  EXPECT_EQ(panics_.only(), "Illegal call.\n");
+  panics_.messages().clear();
 }
 
 }  // namespace

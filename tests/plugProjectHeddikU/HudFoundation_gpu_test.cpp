@@ -62,7 +62,7 @@ class HudObj : public Screen::ObjBase {
     static const std::vector<std::uint8_t> layout = hudLayout();
     static std::vector<std::uint8_t> white = test_support::timg(6, 8, 8, 0xFFFFFFFF);
     QSUMemoryInputStream stream(layout.data(), static_cast<std::int32_t>(layout.size()));
-    mScreen = new T2DScreen::Mgr();
+    mScreen = new (4) T2DScreen::Mgr();
     if (!mScreen->setResource(&stream, 0, nullptr)) return;
     // The layout's references name nothing mounted: the pictures get
     // their image here, which sizes them to it, so they are placed again.

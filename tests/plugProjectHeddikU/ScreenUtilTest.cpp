@@ -11,15 +11,15 @@ class ScreenUtil : public system_test::SystemTest {
  protected:
   void SetUp() override {
     SystemTest::SetUp();
-    screen_ = new T2DScreen::Mgr();
-    panel_ = new Q2DPane(Q2DTag("panel"), Q2DBox{10, 20, 110, 60});
-    child_ = new Q2DPane(Q2DTag("inner"), Q2DBox{0, 0, 8, 8});
+    screen_ = new (4) T2DScreen::Mgr();
+    panel_ = new (4) Q2DPane(Q2DTag("panel"), Q2DBox{10, 20, 110, 60});
+    child_ = new (4) Q2DPane(Q2DTag("inner"), Q2DBox{0, 0, 8, 8});
     screen_->appendChild(panel_);
     panel_->appendChild(child_);
     child_->setInheritAlpha(false, false);
   }
   void TearDown() override {
-    delete screen_;
+    QKRDelete(screen_);
     SystemTest::TearDown();
   }
   T2DScreen::Mgr* screen_ = nullptr;
