@@ -20,16 +20,24 @@ namespace Game {
 class BaseItem : public Creature {
  public:
   Vector3f getPosition() override { return mPosition; }
-  void setPosition(const Vector3f& position, bool skipPostProc) override {
-    mPosition = position;
-    Creature::setPosition(position, skipPostProc);
+  void getBoundingSphere(Sys::Sphere& sphere) override {
+    sphere.mPosition = mPosition;
+    sphere.mRadius = mBoundingRadius;
   }
+  void onSetPosition(const Vector3f& position) override { mPosition = position; }
+  void updateTrMatrix() override { mBaseTrMatrix.makeRT(mPosition, Vector3f(0.0f, mFaceDir, 0.0f)); }
+  void setVelocity(const Vector3f& velocity) override { mVelocity = velocity; }
+  Vector3f getVelocity() override { return mVelocity; }
+  void getVelocityAt(Vector3f&, Vector3f& out) override { out = mVelocity; }
+  bool stimulate(Interaction& interaction) override;
   float getFaceDir() override { return mFaceDir; }
   void setFaceDir(float angle) { mFaceDir = angle; }
   void onInit(CreatureInitArg* arg) override { mInitialised = 1; }
 
   Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  Vector3f mVelocity{0.0f, 0.0f, 0.0f};
   float mFaceDir = 0.0f;
+  float mBoundingRadius = 10.0f;
   std::uint8_t mInitialised = 0;
 };
 

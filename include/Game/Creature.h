@@ -2,15 +2,20 @@
 //
 // The base of every object that lives in the game world (captains, tuffs,
 // enemies, items, pellets, nests): a world transform, a place in the cell
-// pyramid, a mass, state flags, the generator that placed it, and the
-// virtual hooks through which the world treats every kind alike (per-frame
-// steps, placement, map contact, movies). Kinds override the hooks; the
-// defaults do nothing or answer a fixed value. Game thread only.
+// pyramid, a collision tree, a mass that shares pushes and impulses
+// (mobility: the heavier side moves more, mass 0 never moves), state flags,
+// level-of-detail bytes, sticking and capture links, the generator that
+// placed it, and the virtual hooks through which the world treats every
+// kind alike (per-tick steps, placement, map, creature and platform
+// contact, water, movies, shadows, carrying, interactions). Kinds override
+// the hooks; the defaults do nothing or answer a fixed value. Creatures
+// are pooled and reused through `init` and `kill`. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Game/CellPyramid.h"
+#include "Game/UpdateMgr.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "sysCommonU/Geometry.h"
 #include "sysCommonU/Matrix34.h"
@@ -25,11 +30,19 @@ struct Triangle;
 }
 namespace SysShape {
 class Model;
+struct AnimInfo;
 }
 
 namespace Game {
 
+class BaseFlockMgr;
+class CollTree;
+class Creature;
 class Generator;
+class Interaction;
+class MoviePlayer;
+class PlatInstance;
+class WaterBox;
 struct CollPart;
 struct ShadowParam;
 
@@ -52,6 +65,33 @@ struct CreatureKillArg {
   virtual const char* getName() { return "CreatureKillArg"; }
 };
 
+// One resolved creature contact, as each side's collisionCallback sees it.
+struct CollEvent {
+  Creature* mCollidingCreature = nullptr;
+  CollPart* mHitPart = nullptr;
+  CollPart* mThisPart = nullptr;
+};
+
+// A platform contact: the instance, the contact's vector and the other
+// party (the owner for the mover, the mover for the owner).
+struct PlatEvent {
+  PlatInstance* mInstance = nullptr;
+  Vector3f mVector{0.0f, 0.0f, 0.0f};
+  Creature* mCreature = nullptr;
+};
+
+struct LifeGaugeParam {
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  float mLifeRatio = 1.0f;
+  float mSize = 10.0f;
+  bool mIsVisible = true;
+};
+
+// checkFallOut's argument: kill 1 removes a creature that fell out.
+struct CheckFallOutArg {
+  std::uint8_t mKill = 0;
+};
+
 class Creature : public CellObject, public QKRHeapObject {
  public:
   static constexpr std::uint32_t kCollisionActive = 1u << 0;
@@ -60,67 +100,158 @@ class Creature : public CellObject, public QKRHeapObject {
   static constexpr std::uint32_t kInMovie = 1u << 4;
   static constexpr std::uint32_t kMovieMotion = 1u << 5;
   static constexpr std::uint32_t kMovieExtra = 1u << 6;
+  static constexpr std::uint32_t kDebugCollision = 1u << 31;
+  // Pushes longer than this are cut to it.
+  static constexpr float kMaxPush = 200.0f;
+  // Below these heights a creature has fallen out of the world.
+  static constexpr float kFallWarnHeight = -300.0f;
+  static constexpr float kFallOutHeight = -500.0f;
 
   Creature();
   ~Creature() override;
 
+  // The name of an object type id, null for ids the table does not hold.
+  static const char* getTypeName(std::int16_t id);
+
   // Cell-object face.
   Vector3f getPosition() override = 0;
-  void getBoundingSphere(Sys::Sphere& sphere) override;
-  bool collisionUpdatable() override { return true; }
-  const char* getTypeName() override { return "creature"; }
+  // The pair test the collision pass runs against another creature.
+  void checkCollision(CellObject* other) override;
+  void getBoundingSphere(Sys::Sphere& sphere) override = 0;
+  bool collisionUpdatable() override;
+  bool isTuff() override { return mObjectTypeID == 0; }
+  bool isNavi() override { return mObjectTypeID == 1; }
+  const char* getTypeName() override { return getTypeName(mObjectTypeID); }
   std::uint16_t getObjType() override { return static_cast<std::uint16_t>(mObjectTypeID); }
 
-  // Readies the creature for play: flags alive, pushable and collision on,
-  // ground normal up, then the kind's onInit.
-  virtual void init(CreatureInitArg* arg);
-  virtual void onInit(CreatureInitArg* arg) {}
-  // Takes the creature out of play (and out of its cells), then onKill.
-  virtual void kill(CreatureKillArg* arg);
-  virtual void onKill(CreatureKillArg* arg) {}
-  // Places the creature; without skipPostProc the kind's onSetPosition
-  // follows.
-  virtual void setPosition(const Vector3f& position, bool skipPostProc);
-  virtual void onSetPosition(const Vector3f& position) {}
-  virtual void getVelocity(Vector3f& out) { out = Vector3f(0.0f, 0.0f, 0.0f); }
-  virtual void setVelocity(const Vector3f& velocity) {}
-  virtual float getFaceDir() { return 0.0f; }
-  virtual bool isNavi() override { return false; }
-  virtual bool isTuff() override { return false; }
-  virtual bool isTeki() { return false; }
-  virtual const char* getCreatureName() { return "Creature"; }
-  virtual std::int32_t getCreatureID() { return -1; }
+  // Life cycle (Algorithms of the creature base).
+  void init(CreatureInitArg* arg);
+  void kill(CreatureKillArg* arg);
+  void setPosition(const Vector3f& position, bool skipPostProc);
+  void updateCell();
+  // 0 in the world, 1 below -300, 2 below -500 (killed when asked).
+  int checkFallOut(CheckFallOutArg& arg);
+  // The water box to remember from the current one and the sphere.
+  WaterBox* checkWater(WaterBox* current, Sys::Sphere& sphere);
+  void movie_begin(bool actor);
+  void movie_end(bool actor);
+  // Bit 0 of the flags stores the position.
+  void save(Stream& stream, std::uint8_t flags);
+  void load(Stream& stream, std::uint8_t flags);
+  static float calcSphereDistance(Creature& a, Creature& b);
+  void applyAirDrag(float dt, float horizontal, float vertical);
+  void getYVector(Vector3f& out);
+  int getCellWalkerCount();
+  // The answer to one colliding pair of collision parts against the
+  // current collision partner.
+  void resolveCollision(CollPart* mine, CollPart* other, Vector3f& vector);
 
-  // Per-frame steps (the managers call them).
-  virtual void doAnimation() {}
+  virtual void postConstruct() {}
+  virtual void onInit(CreatureInitArg* arg) {}
+  virtual void onKill(CreatureKillArg* arg) {}
+  virtual void onInitPost(CreatureInitArg* arg) {}
+  virtual void doAnimation();
   virtual void doEntry() {}
-  virtual void doSetView(int viewportNo) {}
-  virtual void doViewCalc() {}
+  virtual void doSetView(int viewportNo);
+  virtual void doViewCalc();
   virtual void doSimulation(float frameTime) {}
   virtual void doDirectDraw(Graphics& graphics) {}
-
-  // Map contact: the move record of this frame, the ground it bounced on.
-  virtual void getMoveInfo(MoveInfo& info) {}
-  virtual void bounceCallback(Sys::Triangle* triangle) {}
-  virtual void collisionCallback(Vector3f& point, Vector3f& normal) {}
-  virtual void inWaterCallback(void* water) {}
+  virtual float getBodyRadius();
+  virtual float getCellRadius();
+  virtual void initPosition(const Vector3f& position);
+  virtual void onInitPosition(const Vector3f& position) {}
+  virtual float getFaceDir() = 0;
+  virtual void setVelocity(const Vector3f& velocity) = 0;
+  virtual Vector3f getVelocity() = 0;
+  virtual void onSetPosition(const Vector3f& position) = 0;
+  virtual void onSetPositionPost(const Vector3f& position) {}
+  virtual void updateTrMatrix() = 0;
+  virtual bool isTeki() { return mObjectTypeID == 2; }
+  virtual bool isPellet() { return mObjectTypeID == 1025; }
+  virtual void inWaterCallback(WaterBox* water) {}
   virtual void outWaterCallback() {}
-
-  // Cut scenes.
-  virtual void movie_begin(bool actor) { mFlags |= actor ? kInMovie : (kInMovie | kMovieExtra); }
-  virtual void movie_end(bool) { mFlags &= ~(kInMovie | kMovieExtra); }
-  virtual void cutScenePlace(const Vector3f& position, float angle) {}
-
-  // Shadows: whether the creature casts one now, and where.
-  virtual bool needShadow() { return false; }
-  virtual void getShadowParam(ShadowParam& param) {}
-
-  // Saving with the generators: the position first when asked, then the
-  // kind's own state.
-  void save(Stream& stream, bool withPosition);
-  void load(Stream& stream, bool withPosition);
+  virtual bool inWater() { return false; }
+  virtual BaseFlockMgr* getFlockMgr() { return nullptr; }
+  virtual void onStartCapture() {}
+  virtual void onUpdateCapture(Matrix34& local) {}
+  virtual void onEndCapture() {}
+  virtual bool isCollisionActive() { return (mFlags & kCollisionActive) != 0; }
+  virtual void setCollisionActive(bool on) { setFlag(kCollisionActive, on); }
+  virtual bool isAlive() { return (mFlags & kAlive) != 0; }
+  virtual void setAlive(bool on) { setFlag(kAlive, on); }
+  virtual bool isPushable() { return (mFlags & kPushable) != 0; }
+  virtual void setPushable(bool on) { setFlag(kPushable, on); }
+  virtual bool isInMovie() { return (mFlags & kInMovie) != 0; }
+  virtual bool isMovieExtra() { return (mFlags & kMovieExtra) != 0; }
+  virtual bool isMovieMotion() { return (mFlags & kMovieMotion) != 0; }
+  virtual void setMovieMotion(bool on) { setFlag(kMovieMotion, on); }
+  virtual bool queryReserved() { return false; }
+  virtual bool isUntouchable() { return false; }
+  virtual bool isUnderground() { return false; }
+  virtual bool isLiving() { return true; }
+  virtual bool isDebugCollision() { return (mFlags & kDebugCollision) != 0; }
+  virtual void setDebugCollision(bool on) { setFlag(kDebugCollision, on); }
   virtual void doSave(Stream& stream) {}
   virtual void doLoad(Stream& stream) {}
+  virtual void bounceCallback(Sys::Triangle* triangle) {}
+  virtual void collisionCallback(CollEvent& event) {}
+  virtual void platCallback(PlatEvent& event) {}
+  virtual void* getSoundHolder() { return nullptr; }
+  virtual void* getSoundObject() { return nullptr; }
+  virtual std::uint8_t* getLOD() { return &mLod; }
+  virtual Vector3f* getSoundPosition() { return nullptr; }
+  virtual bool isSoundCulled() { return (mLod & 0x0C) == 0; }
+  virtual float getSoundAnimFrame() { return 0.0f; }
+  virtual float getSoundAnimRate() { return 0.0f; }
+  virtual void onMovieBegin(bool actor) {}
+  virtual void onMovieEnd(bool actor) {}
+  virtual void movieStartAnim(int animation) {}
+  virtual void movieStartDemoAnim(SysShape::AnimInfo* info) {}
+  virtual void movieSetLastFrame() {}
+  virtual void moviePlace(const Vector3f& position, float faceDir) {}
+  virtual void movieSetFaceDir(float faceDir) {}
+  virtual bool movieGotoPos(const Vector3f& position) { return true; }
+  virtual void movieCommand(int command, MoviePlayer* player) {}
+  virtual void getShadowParam(ShadowParam& param);
+  virtual bool needShadow() { return (mLod & 0x04) != 0; }
+  virtual void getLifeGaugeParam(LifeGaugeParam& param);
+  virtual void getLODSphere(Sys::Sphere& sphere) { getBoundingSphere(sphere); }
+  virtual void getLODCylinder(Sys::Cylinder& cylinder) {}
+  virtual void onCarryStart() {}
+  virtual void onCarryEnd(bool arrived) {}
+  virtual std::uint64_t* getInitClearWord() { return nullptr; }
+  virtual void* getAttackSpots() { return nullptr; }
+  // Sticking (CreatureStick.cpp): the holder hears of its stickers, the
+  // sticker of its holder.
+  virtual void onStickStart(Creature* other) {}
+  virtual void onStickEnd(Creature* other) {}
+  virtual void onStickStartSelf(Creature* other) {}
+  virtual void onStickEndSelf(Creature* other) {}
+  virtual bool isSlotFree(int slot) { return false; }
+  virtual std::int16_t getFreeStickSlot() { return -1; }
+  virtual std::int16_t getNearestFreeStickSlot(Vector3f& position) { return -1; }
+  virtual std::int16_t getRandomFreeStickSlot() { return -1; }
+  virtual void onSlotStickStart(Creature* sticker, int slot) {}
+  virtual void onSlotStickEnd(Creature* sticker, int slot) {}
+  virtual void calcStickSlotGlobal(int slot, Vector3f& position) { position = getPosition(); }
+  // The body's velocity at a point.
+  virtual void getVelocityAt(Vector3f& point, Vector3f& out) = 0;
+  virtual float getAngularEffect(Vector3f& point, Vector3f& normal) { return 0.0f; }
+  // Velocity + mass x impulse (mass is mobility here).
+  virtual void applyImpulse(Vector3f& point, Vector3f& impulse);
+  virtual bool ignoresCollisionWith(Creature* other) { return false; }
+  virtual Vector3f getIntakePos() { return getPosition(); }
+  virtual Vector3f getDeliveryPos() { return getPosition(); }
+  virtual bool isIntakeReady() { return true; }
+  virtual bool isIntakeWaiting() { return false; }
+  virtual bool stimulate(Interaction& interaction) { return false; }
+  virtual const char* getCreatureName() { return "Creature"; }
+  virtual std::int32_t getCreatureID() { return -1; }
+  // Whether a tuff belongs to a player (the fall-loss statistics count
+  // only those).
+  virtual bool isPlayerOwned() { return false; }
+  // The scale a creature held in a mouth with a scaled part gets.
+  virtual float getMouthStickScale() { return 1.0f; }
 
   // The level of detail and the nearest camera from every viewport of the
   // current graphics context (CreatureLOD.cpp).
@@ -136,6 +267,8 @@ class Creature : public CellObject, public QKRHeapObject {
   // False when stuck or the holder refuses the slot.
   bool startStickSlot(Creature* holder, int slot);
   void endStick();
+  // Every sticker's endStick, at most kMaxStickerEnds times ("T2Assert"
+  // when a sticker stays in the list).
   void releaseAllStickers();
   bool isStickTo() const { return mStickTarget != nullptr; }
   bool isStickToMouth() const;
@@ -146,51 +279,46 @@ class Creature : public CellObject, public QKRHeapObject {
   void updateCapture(Matrix34& local);
   void endCapture();
   void clearCapture() { mCaptureMatrix = nullptr; }
-  // What sticking and capture call back.
-  virtual void onStickStart(Creature* holder) {}
-  virtual void onStickEnd(Creature* holder) {}
-  virtual void onStickStartSelf(Creature* sticker) {}
-  virtual void onStickEndSelf(Creature* sticker) {}
-  virtual bool isSlotFree(int slot) { return false; }
-  virtual void onSlotStickStart(Creature* sticker, int slot) {}
-  virtual void onSlotStickEnd(Creature* sticker, int slot) {}
-  virtual void calcStickSlotGlobal(int slot, Vector3f& position) { position = getPosition(); }
-  // The scale a creature held in a mouth with a scaled part gets.
-  virtual float getMouthStickScale() { return 1.0f; }
-  virtual void onStartCapture() {}
-  virtual void onUpdateCapture(Matrix34& local) {}
-  virtual void onEndCapture() {}
 
-  // Enters the creature in the main pyramid under its bounding sphere.
-  void updateCell();
-  bool isAlive() const { return (mFlags & kAlive) != 0; }
-  bool isCollisionActive() const { return (mFlags & kCollisionActive) != 0; }
-  void setCollisionActive(bool on) { mFlags = on ? (mFlags | kCollisionActive) : (mFlags & ~kCollisionActive); }
+  // The partner of the checkCollision in progress and its debug switch
+  // (null and false outside one); tests put them back.
+  static Creature* sCollisionPartner;
+  static bool sDebugCollision;
+  static void resetCollisionGlobals() {
+    sCollisionPartner = nullptr;
+    sDebugCollision = false;
+  }
 
+  Matrix34* mCaptureMatrix = nullptr;
   std::uint32_t mFlags = 0;
+  void* mParms = nullptr;
   Generator* mGenerator = nullptr;
   Sys::Triangle* mBounceTriangle = nullptr;
   Vector3f mBounceNormal{0.0f, 1.0f, 0.0f};
+  // Level of detail: bits 0-1 the level, 4 visible, 8 walkers in the
+  // cells, 0x10 << i visible in viewport i.
+  std::uint8_t mLod = 0x10;
+  std::uint8_t mNearestCamera = 0;
   int mCellLayer = 0;
   CellRect mCellRect;
-  float mMass = 100.0f;
-  Vector3f mCollisionPush{0.0f, 0.0f, 0.0f};
-  std::int16_t mObjectTypeID = -2;
-  Matrix34 mBaseTrMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
-  Vector3f mScale{1.0f, 1.0f, 1.0f};
-  SysShape::Model* mModel = nullptr;
+  Creature* mStickerHead = nullptr;
   Creature* mStickTarget = nullptr;
   CollPart* mStickPart = nullptr;
   Creature* mNextStick = nullptr;
   Creature* mPrevStick = nullptr;
-  Creature* mStickerHead = nullptr;
-  std::uint16_t mStickSlot = 0xFFFF;
   Vector3f mStickOffset{0.0f, 0.0f, 0.0f};
-  Matrix34* mCaptureMatrix = nullptr;
-  // Level of detail: bits 0-1 the level, 4 visible, 8 cell flagged,
-  // 0x10 << i visible in viewport i.
-  std::uint8_t mLod = 0x10;
-  std::uint8_t mNearestCamera = 0;
+  std::uint16_t mStickSlot = 0xFFFF;
+  CollTree* mCollTree = nullptr;
+  float mMass = 100.0f;
+  Vector3f mCollisionPush{0.0f, 0.0f, 0.0f};
+  std::int16_t mObjectTypeID = -2;
+  UpdateContext mUpdateContext;
+  Matrix34 mBaseTrMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  Vector3f mScale{1.0f, 1.0f, 1.0f};
+  SysShape::Model* mModel = nullptr;
+
+ private:
+  void setFlag(std::uint32_t bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
 };
 
 }  // namespace Game

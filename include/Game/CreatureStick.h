@@ -1,8 +1,7 @@
 // File: Game/CreatureStick.h
 //
-// What sticking needs beside the creature: the collision part a creature
-// can stick to (`CollPart`: a mouth holds one creature; its frame places
-// the stuck one), and `Stickers`, a snapshot of the creatures stuck to
+// What sticking needs beside the creature and its collision parts
+// (Game/CollPart.h: a mouth part holds one creature): `Stickers`, a snapshot of the creatures stuck to
 // one creature that stays valid while stickers come and go. One snapshot
 // may exist at a time; its storage (110 creatures) is made by the game
 // system. Game thread only.
@@ -10,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Game/CollPart.h"
 #include "sysCommonU/Container.h"
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Vector3.h"
@@ -17,20 +17,6 @@
 namespace Game {
 
 class Creature;
-
-struct CollPart {
-  bool isMouth() const { return mIsMouth != 0; }
-  // A position in the part's frame and back (rotation and translation of
-  // the part's matrix).
-  Vector3f toLocal(const Vector3f& world) const;
-  Vector3f toWorld(const Vector3f& local) const;
-
-  Matrix34 mMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
-  Vector3f mOffset{0.0f, 0.0f, 0.0f};
-  Creature* mHeld = nullptr;
-  std::uint8_t mIsMouth = 0;
-  std::uint8_t mIsScaled = 0;
-};
 
 class Stickers : public Container<Creature> {
  public:

@@ -122,11 +122,12 @@ class DynCreature : public Creature, public MoveInfo::HitCallback {
   ~DynCreature() override;
 
   Vector3f getPosition() override { return mRigid.mPosition; }
-  void getVelocity(Vector3f& out) override { out = mRigid.mVelocity; }
+  Vector3f getVelocity() override { return mRigid.mVelocity; }
   void setVelocity(const Vector3f& velocity) override { mRigid.mVelocity = velocity; }
-  // Re-initialises the body there with no rotation and takes its matrix.
-  void setPosition(const Vector3f& position, bool skipPostProc) override;
-  virtual void onSetPositionPost() {}
+  // Re-initialises the body there with no rotation; the matrix follows.
+  void onSetPosition(const Vector3f& position) override;
+  void updateTrMatrix() override { mBaseTrMatrix = mRigid.mMatrix; }
+  void getVelocityAt(Vector3f& point, Vector3f& out) override { out = mRigid.pointVelocity(point); }
   Vector3f getVelocityAt(const Vector3f& point) const { return mRigid.pointVelocity(point); }
   // Adds push times the creature's mass to the body's velocity.
   void addPush(const Vector3f& push) { mRigid.mVelocity += push * mMass; }

@@ -25,7 +25,9 @@ struct EnemyBirthArg {
 
 class EnemyBase : public BaseItem {
  public:
+  EnemyBase() { mObjectTypeID = 2; }
   bool isTeki() override { return true; }
+  bool stimulate(Interaction& interaction) override;
   int mEnemyType = -1;
   EnemyBirthArg mBirthArg;
 };

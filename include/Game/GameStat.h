@@ -24,6 +24,13 @@ struct TuffCounter {
 // Tuffs made by generators this section.
 extern TuffCounter generatedTuffs;
 
+// Tuffs a player lost this section, by cause (0 a fall out of the world).
+constexpr int kLossFall = 0;
+constexpr int kLossCauseCount = 8;
+extern std::int32_t losses[kLossCauseCount];
+// One more loss of the cause ("T2Assert" for an unknown cause).
+void countLoss(int cause);
+
 // Every counter back to 0.
 void clear();
 

@@ -15,13 +15,24 @@ namespace Game {
 
 class Navi : public Creature {
  public:
-  explicit Navi(int index) : mNaviIndex(index) {}
+  explicit Navi(int index) : mNaviIndex(index) { mObjectTypeID = 1; }
   Vector3f getPosition() override { return mPosition; }
-  void setPosition(const Vector3f& position, bool) override { mPosition = position; }
+  void getBoundingSphere(Sys::Sphere& sphere) override {
+    sphere.mPosition = mPosition;
+    sphere.mRadius = 10.0f;
+  }
+  void onSetPosition(const Vector3f& position) override { mPosition = position; }
+  // The rotation stays; the translation follows the position.
+  void updateTrMatrix() override { mBaseTrMatrix.setColumn(3, mPosition); }
+  float getFaceDir() override { return mFaceDir; }
+  // The captain's velocity is its steering target.
+  void setVelocity(const Vector3f& velocity) override { mVelocity = velocity; }
+  Vector3f getVelocity() override { return mVelocity; }
+  void getVelocityAt(Vector3f&, Vector3f& out) override { out = mVelocity; }
   bool isNavi() override { return true; }
+  bool stimulate(Interaction& interaction) override;
   const char* getCreatureName() override { return "Navi"; }
   float getMouthStickScale() override { return mNaviIndex == 0 ? 1.3f : 1.5f; }
-  float getFaceDir() override { return mFaceDir; }
   void setFaceDir(float angle) { mFaceDir = angle; }
   // The party: the creatures following this captain (the camera centres
   // on them too); false when full.
@@ -34,6 +45,7 @@ class Navi : public Creature {
   Vector3f mPosition{0.0f, 0.0f, 0.0f};
   // The aiming cursor in front of the captain.
   Vector3f mCursorPosition{0.0f, 0.0f, 0.0f};
+  Vector3f mVelocity{0.0f, 0.0f, 0.0f};
   float mFaceDir = 0.0f;
   int mNaviIndex = 0;
   Creature* mParty[kPartyCapacity] = {};

@@ -34,6 +34,9 @@ struct PelletIndexInitArg : public PelletInitArg {
 
 class Pellet : public BaseItem {
  public:
+  Pellet() { mObjectTypeID = 1025; }
+  bool stimulate(Interaction& interaction) override;
+  bool keepsTuffsLast() override { return true; }
   void onInit(CreatureInitArg* arg) override {
     BaseItem::onInit(arg);
     if (arg != nullptr) {

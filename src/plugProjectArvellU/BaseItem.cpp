@@ -1,5 +1,6 @@
 // The item managers the world places objects through.
 #include "Game/BaseItem.h"
+#include "Game/Interaction.h"
 
 #include "sysCommonU/Stream.h"
 
@@ -63,6 +64,14 @@ BaseGenItemMgr* BaseGenItemMgr::getMgrByKey(std::uint32_t key, int& index) {
 
 BaseGenItemMgr* BaseGenItemMgr::getMgrByIndex(int index) {
   return index >= 0 && index < kCapacity ? sMgrs[index] : nullptr;
+}
+
+}  // namespace Game
+
+namespace Game {
+
+bool BaseItem::stimulate(Interaction& interaction) {
+  return interaction.actCommon(this) && interaction.actItem(this);
 }
 
 }  // namespace Game

@@ -13,9 +13,6 @@ namespace {
 
 constexpr const char* kIteratorFile = "cellIterator";
 constexpr const char* kPyramidFile = "cellPyramid";
-// Layer 0 is refused beyond this many cells across (after the widening
-// of rectangles more than 200 cells across).
-constexpr float kMaxLayerCells = 1024.0f;
 
 // Cells across a length, rounded up; NaN and negative lengths give -1.
 float cellsAcross(float length, float cellSize) {
@@ -29,9 +26,37 @@ CellPyramid* cellMgr = nullptr;
 CellPyramid* platCellMgr = nullptr;
 CellPyramid* mapRoomCellMgr = nullptr;
 CellMgrParms* CellMgrParms::sInstance = nullptr;
+bool CellPyramid::sPassMethodB = false;
+CellPyramid* CellPyramid::sUpdating = nullptr;
 
-void Cell::entry(CellLeg* leg) {
-  if (leg->mCell != nullptr) leg->mCell->exit(leg);
+namespace {
+
+std::uint32_t sNextIdentity = CellObject::kFirstIdentity;
+
+// The cell's layer list (only the pyramid being updated keeps it).
+void linkOccupied(Cell* cell) {
+  CellPyramid* pyramid = CellPyramid::sUpdating;
+  if (pyramid == nullptr || cell->mPrevOccupied != nullptr) return;
+  if (cell->mLayerIndex < 0 || cell->mLayerIndex >= pyramid->mLayerCount) return;
+  Cell& head = pyramid->mLayers[cell->mLayerIndex].mListHead;
+  cell->mNextOccupied = head.mNextOccupied;
+  if (head.mNextOccupied != nullptr) head.mNextOccupied->mPrevOccupied = cell;
+  cell->mPrevOccupied = &head;
+  head.mNextOccupied = cell;
+}
+
+void unlinkOccupied(Cell* cell) {
+  if (CellPyramid::sUpdating == nullptr || cell->mPrevOccupied == nullptr) return;
+  cell->mPrevOccupied->mNextOccupied = cell->mNextOccupied;
+  if (cell->mNextOccupied != nullptr) cell->mNextOccupied->mPrevOccupied = cell->mPrevOccupied;
+  cell->mNextOccupied = nullptr;
+  cell->mPrevOccupied = nullptr;
+}
+
+}  // namespace
+
+void Cell::entry(CellLeg* leg, bool walker) {
+  if (leg->mCell != nullptr) leg->mCell->exit(leg, walker);
   if (mLeg == nullptr) {
     mLeg = leg;
     leg->mNext = nullptr;
@@ -43,22 +68,90 @@ void Cell::entry(CellLeg* leg) {
     mLeg->mNext = leg;
   }
   leg->mCell = this;
+  if (walker) {
+    ++mWalkersHere;
+    for (Cell* c = mParent; c != nullptr; c = c->mParent) ++c->mWalkersBelow;
+  }
   for (Cell* c = this; c != nullptr; c = c->mParent) ++c->mLegsInSubtree;
+  linkOccupied(this);
 }
 
-void Cell::exit(CellLeg* leg) {
+void Cell::exit(CellLeg* leg, bool walker) {
   if (mLeg == leg) mLeg = leg->mNext;
+  if (walker && mWalkersHere > 0) {
+    --mWalkersHere;
+    for (Cell* c = mParent; c != nullptr; c = c->mParent) {
+      if (c->mWalkersBelow > 0) --c->mWalkersBelow;
+    }
+  }
+  for (Cell* c = this; c != nullptr; c = c->mParent) {
+    if (c->mLegsInSubtree > 0) --c->mLegsInSubtree;
+  }
   if (leg->mPrev != nullptr) leg->mPrev->mNext = leg->mNext;
   if (leg->mNext != nullptr) leg->mNext->mPrev = leg->mPrev;
   leg->mNext = nullptr;
   leg->mPrev = nullptr;
   leg->mCell = nullptr;
-  for (Cell* c = this; c != nullptr; c = c->mParent) {
-    if (c->mLegsInSubtree > 0) --c->mLegsInSubtree;
-  }
+  if (mLeg == nullptr) unlinkOccupied(this);
 }
 
-CellObject::CellObject() {
+CollisionBuffer::~CollisionBuffer() { QKRHeap::freeFromAnyHeap(mEntries); }
+
+void CollisionBuffer::alloc(CellObject* owner, int n) {
+  QKRHeap::freeFromAnyHeap(mEntries);
+  mEntries = nullptr;
+  mCapacity = 0;
+  mCount = 0;
+  mOwner = nullptr;
+  if (n <= 0) return;
+  void* block = QKRHeap::alloc(static_cast<std::uint32_t>(sizeof(Entry) * n), 4, nullptr);
+  if (block == nullptr) return;
+  mEntries = static_cast<Entry*>(block);
+  for (int i = 0; i < n; ++i) new (&mEntries[i]) Entry();
+  mCapacity = n;
+  mOwner = owner;
+}
+
+void CollisionBuffer::clear() {
+  for (int i = 0; i < mCapacity; ++i) mEntries[i] = Entry();
+  mCount = 0;
+}
+
+void CollisionBuffer::insert(CellObject* partner) {
+  if (mOwner == nullptr) return;
+  Sys::Sphere a;
+  Sys::Sphere b;
+  mOwner->getBoundingSphere(a);
+  partner->getBoundingSphere(b);
+  const float distance = length(a.mPosition - b.mPosition) - (a.mRadius + b.mRadius);
+  for (int i = 0; i < mCount; ++i) {
+    if (mEntries[i].mObject == partner) return;
+  }
+  const bool tuffsLast = mOwner->keepsTuffsLast();
+  const bool partnerIsTuff = tuffsLast && partner->isTuff();
+  int position = mCount;
+  while (position > 0) {
+    const Entry& before = mEntries[position - 1];
+    bool precedes;
+    if (!tuffsLast) {
+      precedes = distance < before.mDistance;
+    } else if (partnerIsTuff) {
+      precedes = distance < before.mDistance && before.mObject != nullptr && before.mObject->isTuff();
+    } else {
+      precedes = (before.mObject != nullptr && before.mObject->isTuff()) || distance < before.mDistance;
+    }
+    if (!precedes) break;
+    if (position < mCapacity) mEntries[position] = before;
+    --position;
+  }
+  if (position >= mCapacity) return;
+  mEntries[position].mObject = partner;
+  mEntries[position].mDistance = distance;
+  if (mCount < mCapacity) ++mCount;
+}
+
+CellObject::CellObject() : mIdentity(sNextIdentity) {
+  sNextIdentity = sNextIdentity == 0xFFFFFFFFu ? kFirstIdentity : sNextIdentity + 1;
   for (CellLeg& leg : mLegs) leg.mObject = this;
   mLegs[0].mIsFirst = 1;
 }
@@ -67,7 +160,7 @@ CellObject::~CellObject() { exitCell(); }
 
 void CellObject::exitCell() {
   for (CellLeg& leg : mLegs) {
-    if (leg.mCell != nullptr) leg.mCell->exit(&leg);
+    if (leg.mCell != nullptr) leg.mCell->exit(&leg, mEnteredAsWalker != 0);
   }
 }
 
@@ -82,9 +175,19 @@ void CellPyramid::release() {
 
 void CellPyramid::create(const float rect[4], float cellSize) {
   release();
+  QKRHeap* heap = QKRHeap::getCurrentHeap();
+  const std::uint32_t freeBefore = heap != nullptr ? heap->getTotalFreeSize() : 0;
   mOriginX = rect[0];
   mOriginZ = rect[1];
   mPassCount = 0;
+  // The section widens its empty rectangle by the map's box before it
+  // builds the pyramid: a rectangle still inverted or without width would
+  // ask for billions of cells or a layer count from log(0).
+  if (!(rect[2] > rect[0]) || !(rect[3] > rect[1]) || !(cellSize > 0.0f)) {
+    Sys::panic(kPyramidFile, __LINE__, "cell pyramid over an empty rectangle %f %f - %f %f (cell %f)\n",
+               rect[0], rect[1], rect[2], rect[3], cellSize);
+    return;
+  }
   float size = cellSize;
   float w = cellsAcross(rect[2] - rect[0], size);
   float h = cellsAcross(rect[3] - rect[1], size);
@@ -93,16 +196,16 @@ void CellPyramid::create(const float rect[4], float cellSize) {
     w = cellsAcross(rect[2] - rect[0], size);
     h = cellsAcross(rect[3] - rect[1], size);
   }
-  if (!(size > 0.0f) || !(w >= 0.0f && w <= kMaxLayerCells) || !(h >= 0.0f && h <= kMaxLayerCells)) {
+  if (!(w >= 1.0f && w <= kMaxLayerCells) || !(h >= 1.0f && h <= kMaxLayerCells)) {
     Sys::panic(kPyramidFile, __LINE__, "cell pyramid over %f %f - %f %f (cell %f) is too large\n",
                rect[0], rect[1], rect[2], rect[3], cellSize);
     return;
   }
   mCellSize = size;
   mInverseCellSize = 1.0f / size;
-  int width = w < 1.0f ? 1 : static_cast<int>(w);
-  int height = h < 1.0f ? 1 : static_cast<int>(h);
-  // Layers until one cell covers the larger side.
+  int width = static_cast<int>(w);
+  int height = static_cast<int>(h);
+  // ceil(log2(larger side)) + 1 layers, the last one cell across.
   const int larger = width > height ? width : height;
   int count = 1;
   while ((1 << (count - 1)) < larger) ++count;
@@ -114,6 +217,7 @@ void CellPyramid::create(const float rect[4], float cellSize) {
     layer.mHeight = static_cast<std::uint16_t>(height);
     layer.mScale = static_cast<std::uint16_t>(1 << k);
     layer.mIndex = static_cast<std::uint16_t>(k);
+    layer.mListHead.mLayerIndex = static_cast<std::int16_t>(k);
     layer.mCells = static_cast<Cell*>(QKRHeap::alloc(sizeof(Cell) * width * height, 4, nullptr));
     if (layer.mCells == nullptr) {
       mLayerCount = k;
@@ -139,14 +243,29 @@ void CellPyramid::create(const float rect[4], float cellSize) {
     width = (width + 1) / 2;
     height = (height + 1) / 2;
   }
+  const std::uint32_t freeAfter = heap != nullptr ? heap->getTotalFreeSize() : 0;
+  mMemoryUsed = static_cast<std::int32_t>(freeBefore - freeAfter);
 }
 
 void CellPyramid::clear() {
   for (int k = 0; k < mLayerCount; ++k) {
     CellLayer& layer = mLayers[k];
+    layer.mListHead.mNextOccupied = nullptr;
     for (int i = 0; i < layer.mWidth * layer.mHeight; ++i) {
-      layer.mCells[i].mLeg = nullptr;
-      layer.mCells[i].mLegsInSubtree = 0;
+      Cell& cell = layer.mCells[i];
+      // The legs forget the cell too: a removal later must not count down
+      // from the zeroed totals or unlink from the emptied list.
+      for (CellLeg* leg = cell.mLeg; leg != nullptr;) {
+        CellLeg* next = leg->mNext;
+        leg->mNext = nullptr;
+        leg->mPrev = nullptr;
+        leg->mCell = nullptr;
+        leg = next;
+      }
+      cell.mLeg = nullptr;
+      cell.mLegsInSubtree = 0;
+      cell.mNextOccupied = nullptr;
+      cell.mPrevOccupied = nullptr;
     }
   }
   mPassCount = 0;
@@ -165,6 +284,8 @@ int toCell(float v) {
 }  // namespace
 
 int CellPyramid::computeLayerRect(const Sys::Sphere& sphere, CellRect& rect) const {
+  // The smallest layer k with 2^k >= 2r / cell size (0 for any ratio up
+  // to 1, a radius of 0 included).
   const float ratio = 2.0f * sphere.mRadius / mCellSize;
   int layer = 0;
   while (layer < mLayerCount - 1 && static_cast<float>(1 << layer) < ratio) ++layer;
@@ -185,19 +306,161 @@ void CellPyramid::enterLegs(CellObject* object, const Sys::Sphere& sphere) {
 }
 
 void CellPyramid::enterLegs(CellObject* object, const Sys::Sphere& sphere, int& layerOut,
-                        CellRect& rectOut) {
-  object->exitCell();
-  if (mLayerCount == 0) return;
+                            CellRect& rectOut) {
+  if (mLayerCount == 0) {
+    object->exitCell();
+    return;
+  }
+  sUpdating = this;
   layerOut = computeLayerRect(sphere, rectOut);
+  const bool walker = object->isWalker();
+  object->exitCell();
+  object->mEnteredAsWalker = walker ? 1 : 0;
   const CellRect& r = rectOut;
-  if (static_cast<std::int64_t>(r.mZ1 - r.mZ0) * (r.mX1 - r.mX0) >= 11) return;
+  if (static_cast<std::int64_t>(r.mZ1 - r.mZ0) * (r.mX1 - r.mX0) >= 11) {
+    sUpdating = nullptr;
+    return;
+  }
   const CellLayer& layer = mLayers[layerOut];
   int legNo = 0;
-  for (int x = r.mX0; x <= r.mX1; ++x) {
+  for (int x = r.mX0; x <= r.mX1 && legNo < 4; ++x) {
     for (int z = r.mZ0; z <= r.mZ1; ++z, ++legNo) {
-      if (legNo >= 4) return;
+      if (legNo >= 4) break;
       Cell* cell = layer.getCell(x, z);
-      if (cell != nullptr) cell->entry(&object->mLegs[legNo]);
+      if (cell != nullptr) cell->entry(&object->mLegs[legNo], walker);
+    }
+  }
+  sUpdating = nullptr;
+}
+
+void CellPyramid::removeLegs(CellObject& object) {
+  const bool walker = object.isWalker();
+  for (CellLeg& leg : object.mLegs) {
+    if (leg.mCell != nullptr) leg.mCell->exit(&leg, walker);
+  }
+}
+
+void CellPyramid::collisionPass() {
+  nextPass();
+  for (int k = 0; k < mLayerCount; ++k) {
+    for (Cell* cell = mLayers[k].mListHead.mNextOccupied; cell != nullptr; cell = cell->mNextOccupied) {
+      if (cell->mLegsInSubtree == 0) continue;
+      if (sPassMethodB) {
+        passMethodB(*cell);
+      } else {
+        passMethodA(*cell);
+      }
+    }
+  }
+  sPassMethodB = true;
+}
+
+void CellPyramid::passMethodA(Cell& cell) {
+  for (CellLeg* l = cell.mLeg; l != nullptr; l = l->mNext) {
+    CellObject* a = l->mObject;
+    const std::uint32_t id = a->getIdentity();
+    auto test = [&](CellLeg* m) {
+      CellObject* b = m->mObject;
+      if (a == b || b->mPairMark == id) return;
+      b->mPairMark = id;
+      a->checkCollision(b);
+    };
+    for (CellLeg* m = l->mNext; m != nullptr; m = m->mNext) test(m);
+    for (Cell* up = cell.mParent; up != nullptr; up = up->mParent) {
+      for (CellLeg* m = up->mLeg; m != nullptr; m = m->mNext) test(m);
+    }
+  }
+}
+
+void CellPyramid::passMethodB(Cell& cell) {
+  const bool magic = CellMgrParms::sInstance == nullptr || CellMgrParms::sInstance->mMagicNumber();
+  const std::uint32_t pass = static_cast<std::uint32_t>(mPassCount);
+  for (CellLeg* l = cell.mLeg; l != nullptr; l = l->mNext) {
+    CellObject* a = l->mObject;
+    if (a->collisionUpdatable()) {
+      auto test = [&](CellLeg* m) {
+        CellObject* b = m->mObject;
+        if (a == b) return;
+        if (magic) {
+          if (a->mPairMark == b->getIdentity()) return;
+          a->mPairMark = b->getIdentity();
+        }
+        a->checkCollision(b);
+        a->mCollisionBuffer.insert(b);
+      };
+      for (CellLeg* m = l->mNext; m != nullptr; m = m->mNext) test(m);
+      for (Cell* up = cell.mParent; up != nullptr; up = up->mParent) {
+        for (CellLeg* m = up->mLeg; m != nullptr; m = m->mNext) test(m);
+      }
+    } else if (a->mPairMark != pass) {
+      CollisionBuffer& buffer = a->mCollisionBuffer;
+      for (int i = 0; i < buffer.mCount; ++i) {
+        if (buffer.mEntries[i].mObject != nullptr) a->checkCollision(buffer.mEntries[i].mObject);
+      }
+      a->mPairMark = pass;
+    }
+  }
+}
+
+void CellPyramid::visitCell(Cell* cell, std::uint32_t pass, IDelegate1<CellObject*>* delegate) {
+  for (CellLeg* leg = cell->mLeg; leg != nullptr; leg = leg->mNext) {
+    CellObject* object = leg->mObject;
+    if (object->mPairMark == pass) continue;
+    object->mPairMark = pass;
+    delegate->invoke(object);
+  }
+}
+
+void CellPyramid::visitSubtree(Cell* cell, std::uint32_t pass, IDelegate1<CellObject*>* delegate) {
+  for (Cell* child : cell->mChildren) {
+    if (child == nullptr || child->mLegsInSubtree == 0) continue;
+    visitCell(child, pass, delegate);
+    visitSubtree(child, pass, delegate);
+  }
+}
+
+void CellPyramid::forEachInSphere(const Sys::Sphere& sphere, IDelegate1<CellObject*>* delegate) {
+  if (mLayerCount == 0 || delegate == nullptr) return;
+  const std::uint32_t pass = static_cast<std::uint32_t>(nextPass());
+  CellRect rect;
+  const int layerIndex = computeLayerRect(sphere, rect);
+  const CellLayer& layer = mLayers[layerIndex];
+  if (static_cast<std::int64_t>(rect.mZ1 - rect.mZ0) * (rect.mX1 - rect.mX0) >= 10000) {
+    Sys::panic(kPyramidFile, __LINE__, "Cell Inf-Loop かもしれない\n");
+    return;
+  }
+  for (int x = rect.mX0; x <= rect.mX1; ++x) {
+    for (int z = rect.mZ0; z <= rect.mZ1; ++z) {
+      Cell* cell = layer.getCell(x, z);
+      if (cell == nullptr) continue;
+      visitCell(cell, pass, delegate);
+      for (Cell* up = cell->mParent; up != nullptr; up = up->mParent) visitCell(up, pass, delegate);
+      visitSubtree(cell, pass, delegate);
+    }
+  }
+}
+
+int CellPyramid::countWalkers(int layerIndex, const CellRect& rect) {
+  if (layerIndex < 0 || layerIndex >= mLayerCount) {
+    Sys::panic(kPyramidFile, __LINE__, "illegal layerLevel %d : out of bounds 0～%d\n", layerIndex,
+               mLayerCount);
+    return 0;
+  }
+  const CellLayer& layer = mLayers[layerIndex];
+  int count = 0;
+  for (int x = rect.mX0 < 0 ? 0 : rect.mX0; x <= rect.mX1 && x < layer.mWidth; ++x) {
+    for (int z = rect.mZ0 < 0 ? 0 : rect.mZ0; z <= rect.mZ1 && z < layer.mHeight; ++z) {
+      const Cell* cell = layer.getCell(x, z);
+      count += cell->mWalkersHere + cell->mWalkersBelow;
+    }
+  }
+  return count;
+}
+
+void CellPyramid::resetBuffers() {
+  for (int k = 0; k < mLayerCount; ++k) {
+    for (Cell* cell = mLayers[k].mListHead.mNextOccupied; cell != nullptr; cell = cell->mNextOccupied) {
+      for (CellLeg* leg = cell->mLeg; leg != nullptr; leg = leg->mNext) leg->mObject->mCollisionBuffer.clear();
     }
   }
 }
@@ -239,7 +502,7 @@ void CellIterator::first() {
   mLeg = nullptr;
   CellPyramid* p = mArg.mCellMgr;
   if (p == nullptr || p->mLayerCount == 0) return;
-  mPass = p->nextPass();
+  mPass = static_cast<std::uint32_t>(p->nextPass());
   mLayer = 0;
   if (!calcRect()) return;
   mX = mRect.mX0;
@@ -287,7 +550,7 @@ void CellIterator::advance() {
 }
 
 bool CellIterator::accept(CellObject* object) {
-  if (object->mPassID == mPass) return false;
+  if (object->mPairMark == mPass) return false;
   if (mArg.mCondition != nullptr && !mArg.mCondition->satisfy(object)) return false;
   if (mArg.mIgnoreDistance == 0) {
     const Vector3f pos = object->getPosition();
@@ -298,7 +561,7 @@ bool CellIterator::accept(CellObject* object) {
     const float reach = mArg.mSphere.mRadius + bound.mRadius;
     if (dx * dx + dz * dz > reach * reach) return false;
   }
-  object->mPassID = mPass;
+  object->mPairMark = mPass;
   return true;
 }
 

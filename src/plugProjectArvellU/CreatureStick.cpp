@@ -35,16 +35,6 @@ Vector3f translationOf(const Matrix34& m) { return Vector3f(m.mMatrix[0][3], m.m
 
 }  // namespace
 
-Vector3f CollPart::toLocal(const Vector3f& world) const {
-  const Vector3f d = world - translationOf(mMatrix);
-  // The transpose undoes a rotation.
-  return Vector3f(mMatrix.mMatrix[0][0] * d.x + mMatrix.mMatrix[1][0] * d.y + mMatrix.mMatrix[2][0] * d.z,
-                  mMatrix.mMatrix[0][1] * d.x + mMatrix.mMatrix[1][1] * d.y + mMatrix.mMatrix[2][1] * d.z,
-                  mMatrix.mMatrix[0][2] * d.x + mMatrix.mMatrix[1][2] * d.y + mMatrix.mMatrix[2][2] * d.z);
-}
-
-Vector3f CollPart::toWorld(const Vector3f& local) const { return mMatrix.mtxMult(local); }
-
 void Creature::clearStick() {
   mStickTarget = nullptr;
   mStickPart = nullptr;
@@ -64,14 +54,17 @@ bool Creature::startStick(Creature* holder, CollPart* part) {
   }
   mStickTarget = holder;
   mStickPart = part;
-  if (part != nullptr && part->isMouth()) part->mHeld = this;
+  if (part != nullptr && part->isMouth()) static_cast<MouthCollPart*>(part)->mStuckCreature = this;
   mPrevStick = nullptr;
   mNextStick = holder->mStickerHead;
   if (holder->mStickerHead != nullptr) holder->mStickerHead->mPrevStick = this;
   holder->mStickerHead = this;
-  if (part != nullptr) mStickOffset = part->toLocal(getPosition());
-  holder->onStickStartSelf(this);
-  onStickStart(holder);
+  if (part != nullptr) {
+    Vector3f position = getPosition();
+    part->calcStickLocal(position, mStickOffset);
+  }
+  holder->onStickStart(this);
+  onStickStartSelf(holder);
   return true;
 }
 
@@ -89,7 +82,7 @@ bool Creature::startStickSlot(Creature* holder, int slot) {
   if (holder->isSlotFree(slot)) {
     holder->onSlotStickStart(this, slot);
     mStickSlot = static_cast<std::uint16_t>(slot);
-    onStickStart(holder);
+    onStickStartSelf(holder);
     return true;
   }
   endStick();
@@ -99,14 +92,17 @@ bool Creature::startStickSlot(Creature* holder, int slot) {
 void Creature::endStick() {
   Creature* holder = mStickTarget;
   if (holder == nullptr) return;
-  onStickEnd(holder);
+  onStickEndSelf(holder);
   if (mStickSlot != 0xFFFF) {
     holder->onSlotStickEnd(this, mStickSlot);
     mStickSlot = 0xFFFF;
   } else {
-    holder->onStickEndSelf(this);
+    holder->onStickEnd(this);
   }
-  if (mStickPart != nullptr && mStickPart->isMouth() && mStickPart->mHeld == this) mStickPart->mHeld = nullptr;
+  if (mStickPart != nullptr && mStickPart->isMouth()) {
+    MouthCollPart* mouth = static_cast<MouthCollPart*>(mStickPart);
+    if (mouth->mStuckCreature == this) mouth->mStuckCreature = nullptr;
+  }
   if (mPrevStick != nullptr) {
     mPrevStick->mNextStick = mNextStick;
   } else if (holder->mStickerHead == this) {
@@ -117,15 +113,6 @@ void Creature::endStick() {
   mStickPart = nullptr;
   mNextStick = nullptr;
   mPrevStick = nullptr;
-}
-
-void Creature::releaseAllStickers() {
-  // Each end unlinks the head, so this ends once per sticker.
-  while (mStickerHead != nullptr) {
-    Creature* sticker = mStickerHead;
-    sticker->endStick();
-    if (mStickerHead == sticker) mStickerHead = sticker->mNextStick;
-  }
 }
 
 void Creature::updateStick() {
@@ -147,22 +134,23 @@ void Creature::updateStick() {
   }
   if (mStickPart == nullptr) return;
   if (mStickPart->isMouth()) {
+    MouthCollPart* mouth = static_cast<MouthCollPart*>(mStickPart);
     Matrix34 local;
-    if (mStickPart->mIsScaled != 0) {
+    if (mouth->mIsScaled != 0) {
       const float s = getMouthStickScale();
-      local.makeST(Vector3f(s, s, s), mStickPart->mOffset);
+      local.makeST(Vector3f(s, s, s), mouth->mOffset);
     } else {
       local.makeRT(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, kHalfPi));
     }
-    mBaseTrMatrix = concat(mStickPart->mMatrix, local);
+    Matrix34 joint;
+    mouth->getJointMatrix(joint);
+    mBaseTrMatrix = concat(joint, local);
     setPosition(translationOf(mBaseTrMatrix), true);
     return;
   }
-  const Vector3f position = mStickPart->toWorld(mStickOffset);
-  mBaseTrMatrix = mStickPart->mMatrix;
-  mBaseTrMatrix.mMatrix[0][3] = position.x;
-  mBaseTrMatrix.mMatrix[1][3] = position.y;
-  mBaseTrMatrix.mMatrix[2][3] = position.z;
+  Vector3f position;
+  mStickPart->calcStickGlobal(mStickOffset, position);
+  mStickPart->calcPoseMatrix(mStickOffset, mBaseTrMatrix);
   if (isNavi()) {
     for (int r = 0; r < 3; ++r) {
       mBaseTrMatrix.mMatrix[r][0] *= mScale.x;

@@ -138,11 +138,9 @@ DynCreature::DynCreature() { mRigid.initPosition(Vector3f(0.0f, 0.0f, 0.0f)); }
 
 DynCreature::~DynCreature() { releaseParticles(); }
 
-void DynCreature::setPosition(const Vector3f& position, bool skipPostProc) {
+void DynCreature::onSetPosition(const Vector3f& position) {
   mRigid.initPosition(position);
   mBaseTrMatrix = mRigid.mMatrix;
-  onSetPositionPost();
-  (void)skipPostProc;
 }
 
 bool DynCreature::allocParticles(int count) {

@@ -1,5 +1,6 @@
 // Enemy births and the counts a floor reserves.
 #include "Game/EnemyMgr.h"
+#include "Game/Interaction.h"
 
 namespace Game {
 
@@ -18,6 +19,14 @@ EnemyBase* GeneralEnemyMgr::birth(int type, EnemyBirthArg& arg) {
 
 void GeneralEnemyMgr::addEnemyNum(int type, int count, Generator*) {
   if (type >= 0 && type < kTypeCount) mExpected[type] += count;
+}
+
+}  // namespace Game
+
+namespace Game {
+
+bool EnemyBase::stimulate(Interaction& interaction) {
+  return interaction.actCommon(this) && interaction.actEnemy(this);
 }
 
 }  // namespace Game

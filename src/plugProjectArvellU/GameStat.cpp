@@ -8,6 +8,15 @@ namespace Game {
 namespace GameStat {
 
 TuffCounter generatedTuffs;
+std::int32_t losses[kLossCauseCount] = {};
+
+void countLoss(int cause) {
+  if (cause < 0 || cause >= kLossCauseCount) {
+    Sys::panic("gameStat", __LINE__, "T2Assert");
+    return;
+  }
+  ++losses[cause];
+}
 
 void TuffCounter::clear() {
   for (std::int32_t& count : mCounts) count = 0;
@@ -25,7 +34,10 @@ int TuffCounter::operator()(int colour) const {
   return colour >= 0 && colour < kColourCount ? mCounts[colour] : 0;
 }
 
-void clear() { generatedTuffs.clear(); }
+void clear() {
+  generatedTuffs.clear();
+  for (std::int32_t& count : losses) count = 0;
+}
 
 }  // namespace GameStat
 }  // namespace Game

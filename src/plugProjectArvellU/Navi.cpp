@@ -1,5 +1,6 @@
 // The captain manager: captains by number and the one under control.
 #include "Game/Navi.h"
+#include "Game/Interaction.h"
 
 namespace Game {
 
@@ -34,6 +35,14 @@ bool Navi::addFollower(Creature* creature) {
   if (creature == nullptr || mPartyCount >= kPartyCapacity) return false;
   mParty[mPartyCount++] = creature;
   return true;
+}
+
+}  // namespace Game
+
+namespace Game {
+
+bool Navi::stimulate(Interaction& interaction) {
+  return interaction.actCommon(this) && interaction.actNavi(this);
 }
 
 }  // namespace Game

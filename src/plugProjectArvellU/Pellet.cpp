@@ -1,6 +1,7 @@
 // Pellet configurations by name, their used marks, pellet births and the
 // birth buffer.
 #include "Game/Pellet.h"
+#include "Game/Interaction.h"
 
 #include <cstring>
 
@@ -134,6 +135,14 @@ Pellet* BasePelletMgr::birthFromGenerator(const Vector3f& position, const Vector
   pellet->setPosition(position, false);
   pellet->setFaceDir(rotation.y);
   return pellet;
+}
+
+}  // namespace Game
+
+namespace Game {
+
+bool Pellet::stimulate(Interaction& interaction) {
+  return interaction.actCommon(this) && interaction.actPellet(this);
 }
 
 }  // namespace Game

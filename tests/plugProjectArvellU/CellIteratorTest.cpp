@@ -124,7 +124,7 @@ TEST_F(CellIteratorTest, ThePassCounterWrapsToZeroAfter0x3FFFFFF) {
   pyramid->mPassCount = 0x3FFFFFE;
   EXPECT_EQ(query(0.0f, 0.0f, 10.0f).size(), 1u);
   EXPECT_EQ(pyramid->mPassCount, 0x3FFFFFF);
-  EXPECT_EQ(ball.mPassID, 0x3FFFFFF);
+  EXPECT_EQ(ball.mPairMark, 0x3FFFFFFu);
   query(0.0f, 0.0f, 10.0f);
   EXPECT_EQ(pyramid->mPassCount, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "Game/Creature.h"
 #include "Game/GameSystem.h"
+#include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
@@ -15,9 +16,7 @@ namespace {
 using world_test::WorldTest;
 
 // A radius-10 creature at the origin (the creature's own bounding sphere).
-struct Thing : public Game::Creature {
-  Vector3f getPosition() override { return Vector3f(0.0f, 0.0f, 0.0f); }
-};
+struct Thing : public world_test::TestCreature {};
 
 class CreatureLODTest : public WorldTest {
  protected:

@@ -10,6 +10,7 @@
 #include "Game/Creature.h"
 #include "Game/GameSystem.h"
 #include "Game/Navi.h"
+#include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
 
 namespace {
@@ -21,19 +22,14 @@ std::vector<std::string>& calls() {
   return log;
 }
 
-struct Thing : public Game::Creature {
-  Thing() = default;
-  explicit Thing(const char* name) : mName(name) {}
-  Vector3f getPosition() override { return mPos; }
-  void setPosition(const Vector3f& position, bool skip) override {
-    mPos = position;
-    mSkipped = skip;
-  }
-  void setVelocity(const Vector3f& v) override { mVel = v; }
-  void onStickStart(Creature* holder) override { calls().push_back(std::string(mName) + " start " + name(holder)); }
-  void onStickEnd(Creature* holder) override { calls().push_back(std::string(mName) + " end " + name(holder)); }
-  void onStickStartSelf(Creature* s) override { calls().push_back(std::string(mName) + " arrived " + name(s)); }
-  void onStickEndSelf(Creature* s) override { calls().push_back(std::string(mName) + " left " + name(s)); }
+struct Thing : public world_test::TestCreature {
+  Thing() { mVel = Vector3f(1.0f, 1.0f, 1.0f); }
+  explicit Thing(const char* name) : mName(name) { mVel = Vector3f(1.0f, 1.0f, 1.0f); }
+  // The sticker hears of its holder, the holder of its stickers.
+  void onStickStartSelf(Creature* holder) override { calls().push_back(std::string(mName) + " start " + name(holder)); }
+  void onStickEndSelf(Creature* holder) override { calls().push_back(std::string(mName) + " end " + name(holder)); }
+  void onStickStart(Creature* s) override { calls().push_back(std::string(mName) + " arrived " + name(s)); }
+  void onStickEnd(Creature* s) override { calls().push_back(std::string(mName) + " left " + name(s)); }
   bool isSlotFree(int slot) override { return slot == mFreeSlot; }
   void onSlotStickStart(Creature* s, int slot) override {
     calls().push_back(std::string(mName) + " slot " + name(s) + " " + std::to_string(slot));
@@ -48,9 +44,6 @@ struct Thing : public Game::Creature {
   }
 
   const char* mName = "t";
-  Vector3f mPos{0.0f, 0.0f, 0.0f};
-  Vector3f mVel{1.0f, 1.0f, 1.0f};
-  bool mSkipped = false;
   int mFreeSlot = -1;
 };
 
@@ -108,25 +101,28 @@ TEST_F(CreatureStickTest, StickersListNewestFirstAndEndingOneUnlinksItWithItsHoo
 
 TEST_F(CreatureStickTest, AMouthTakesFromAnOrdinaryStickButNothingTakesFromAMouth) {
   Thing first("F"), second("S"), held("X");
-  Game::CollPart part, mouth, otherMouth;
-  part.mMatrix.makeT(Vector3f(100.0f, 0.0f, 0.0f));
-  held.mPos = Vector3f(105.0f, 2.0f, 0.0f);
-  mouth.mIsMouth = 1;
-  otherMouth.mIsMouth = 1;
+  world_test::TestModel model;
+  model.mJointMatrices[0].makeT(Vector3f(100.0f, 0.0f, 0.0f));
+  Game::CollPart part(&model);
+  part.mJointIndex = 0;
+  part.mRadius = 4.0f;
+  Game::MouthCollPart mouth, otherMouth;
+  held.mPos = Vector3f(103.0f, 4.0f, 0.0f);
   ASSERT_TRUE(held.startStick(&first, &part));
-  EXPECT_FLOAT_EQ(held.mStickOffset.x, 5.0f) << "kept in the part's frame";
-  EXPECT_FLOAT_EQ(held.mStickOffset.y, 2.0f);
+  // On the part's surface in its frame: (3, 4) scaled to the radius 4.
+  EXPECT_FLOAT_EQ(held.mStickOffset.x, 2.4f) << "kept in the part's frame";
+  EXPECT_FLOAT_EQ(held.mStickOffset.y, 3.2f);
   EXPECT_FALSE(held.startStick(&second, &part)) << "an ordinary part cannot take it";
   EXPECT_FALSE(held.startStick(&second, nullptr));
   ASSERT_TRUE(held.startStickMouth(&second, &mouth));
   EXPECT_EQ(listOf(first), "");
   EXPECT_EQ(listOf(second), "X");
-  EXPECT_EQ(mouth.mHeld, &held);
+  EXPECT_EQ(mouth.mStuckCreature, &held);
   EXPECT_TRUE(held.isStickToMouth());
   EXPECT_FALSE(held.startStick(&first, &part));
   EXPECT_FALSE(held.startStickMouth(&first, &otherMouth)) << "not even another mouth";
   held.endStick();
-  EXPECT_EQ(mouth.mHeld, nullptr);
+  EXPECT_EQ(mouth.mStuckCreature, nullptr);
   EXPECT_EQ(panics_.only(), "");
   EXPECT_FALSE(held.startStickMouth(&first, &part));
   EXPECT_EQ(panics_.only(), "T2Assert");
@@ -194,11 +190,12 @@ TEST_F(CreatureStickTest, ASnapshotHoldsUpTo110StickersAndOnlyOneLivesAtATime) {
 TEST_F(CreatureStickTest, MouthsPlaceTheirCreatureByTheirMatrixAndCaptureFollowsAForeignMatrix) {
   Thing holder("H");
   Game::Navi navi(1);
-  Game::CollPart mouth;
-  mouth.mIsMouth = 1;
+  world_test::TestModel model;
+  model.mJointMatrices[2].makeT(Vector3f(10.0f, 20.0f, 30.0f));
+  Game::MouthCollPart mouth(&model);
+  mouth.mJointIndex = 2;
   mouth.mIsScaled = 1;
   mouth.mOffset = Vector3f(1.0f, 2.0f, 3.0f);
-  mouth.mMatrix.makeT(Vector3f(10.0f, 20.0f, 30.0f));
   ASSERT_TRUE(navi.startStickMouth(&holder, &mouth));
   navi.updateStick();
   // The second captain is held at scale 1.5, the part's offset inside.

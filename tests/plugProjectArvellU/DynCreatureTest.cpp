@@ -40,6 +40,11 @@ struct FloorMap : public Game::MapMgr {
 };
 
 struct Pellet : public Game::DynCreature {
+  void getBoundingSphere(Sys::Sphere& sphere) override {
+    sphere.mPosition = getPosition();
+    sphere.mRadius = 10.0f;
+  }
+  float getFaceDir() override { return 0.0f; }
   void bounceCallback(Sys::Triangle* triangle) override {
     ++bounces;
     EXPECT_EQ(triangle, nullptr);

@@ -11,6 +11,7 @@
 
 #include "Game/Creature.h"
 #include "Quarto/Q2D/Q2DTestVX.h"
+#include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "sysCommonU/Camera.h"
 #include "sysCommonU/Stream.h"
@@ -25,7 +26,7 @@ using world_test::WorldTest;
 
 std::vector<std::uint8_t> bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
 
-struct Caster : public Game::Creature {
+struct Caster : public world_test::TestCreature {
   Vector3f getPosition() override { return param.mPosition; }
   bool needShadow() override { return wants; }
   void getShadowParam(Game::ShadowParam& out) override { out = param; }
