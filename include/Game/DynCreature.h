@@ -2,8 +2,9 @@
 //
 // Creatures that tumble, roll and settle by themselves (the pellets):
 // - `DynamicsParms` ("Dynamics"): the contact and friction settings;
-// - `RigidBody`: position, velocity, force and torque accumulators, angular
-//   velocity, two configurations and the body matrix;
+// - `RigidBody`: two states of position, velocity, force and torque
+//   accumulators, angular velocity and momentum, orientation and inertia,
+//   and the body matrix;
 // - `DynParticle`: one collision sphere fixed in its owner's frame, taken
 //   from the one global pool `DynParticleMgr` (512 particles, made with the
 //   game system);
@@ -45,37 +46,46 @@ struct DynamicsParms : public Parameters, public QKRDisposer {
 
 namespace Game {
 
-// The rigid body of a dynamic creature. Its inverse mass and inverse
-// moment of inertia (taken alike about every axis) set how impulses move
-// and turn it.
+// The rigid body of a dynamic creature: two states (0 the current one; 1
+// takes a copy of the current position and orientation at every step) of
+// position, velocity, force, angular velocity, angular momentum, torque,
+// orientation and world inverse inertia; the inverse mass and the body's
+// inverse inertia turn forces and impulses into motion.
 struct RigidBody {
-  struct Configuration {
+  struct State {
     Vector3f mPosition{0.0f, 0.0f, 0.0f};
+    Vector3f mVelocity{0.0f, 0.0f, 0.0f};
+    Vector3f mForce{0.0f, 0.0f, 0.0f};
+    Vector3f mAngularVelocity{0.0f, 0.0f, 0.0f};
+    Vector3f mAngularMomentum{0.0f, 0.0f, 0.0f};
+    Vector3f mTorque{0.0f, 0.0f, 0.0f};
     Quat mOrientation{1.0f, 0.0f, 0.0f, 0.0f};
+    Matrix34 mWorldInverseInertia = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   };
 
-  // At position with no rotation, at rest, nothing accumulated.
-  void initPosition(const Vector3f& position);
-  // Velocities from the accumulators over dt, then configuration `config`
-  // moved by them and the matrix rebuilt.
-  void integrate(float dt, int config);
-  // Clears force and torque; the angular velocity loses the rotation damp.
-  void clearForces();
-  // An impulse at point along normal with elasticity e when the point
-  // moves into the surface; answers whether it did.
-  bool resolveCollision(const Vector3f& point, const Vector3f& normal, float elasticity);
+  // Both states at the position with the orientation, at rest, nothing
+  // accumulated, identity inertias, inverse mass 1.
+  void initPosition(const Vector3f& position, const Quat& orientation = Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  // The world transform from the state's position and orientation.
+  void computeMatrix(int state);
+  // One step of the state over dt: the position with the velocity it had,
+  // then the velocity from the force; the momentum from the torque and the
+  // angular velocity from it; the orientation turned and normalised.
+  void integrate(float dt, int state);
+  // The impulse response of a contact at the point against a fixed surface
+  // with the normal; false when the point separates (nothing changes).
+  bool resolveContact(int state, const Vector3f& point, const Vector3f& normal, float elasticity);
+  // Force and torque zero; the angular momentum loses the "Dynamics"
+  // rotation damp.
+  void clearForces(int state);
 
   Vector3f pointVelocity(const Vector3f& point) const;
 
-  Vector3f mPosition{0.0f, 0.0f, 0.0f};
-  Vector3f mVelocity{0.0f, 0.0f, 0.0f};
-  Vector3f mForce{0.0f, 0.0f, 0.0f};
-  Vector3f mAngularVelocity{0.0f, 0.0f, 0.0f};
-  Vector3f mTorque{0.0f, 0.0f, 0.0f};
-  Configuration mConfigs[2];
-  Matrix34 mMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   float mInverseMass = 1.0f;
-  float mInverseInertia = 1.0f;
+  Matrix34 mMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  State mStates[2];
+  Matrix34 mBodyInverseInertia = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  std::uint8_t mFlags = 0;
 };
 
 struct DynParticle {
@@ -121,16 +131,18 @@ class DynCreature : public Creature, public MoveInfo::HitCallback {
   DynCreature();
   ~DynCreature() override;
 
-  Vector3f getPosition() override { return mRigid.mPosition; }
-  Vector3f getVelocity() override { return mRigid.mVelocity; }
-  void setVelocity(const Vector3f& velocity) override { mRigid.mVelocity = velocity; }
+  Vector3f getPosition() override { return mRigid.mStates[0].mPosition; }
+  Vector3f getVelocity() override { return mRigid.mStates[0].mVelocity; }
+  void setVelocity(const Vector3f& velocity) override { mRigid.mStates[0].mVelocity = velocity; }
   // Re-initialises the body there with no rotation; the matrix follows.
   void onSetPosition(const Vector3f& position) override;
   void updateTrMatrix() override { mBaseTrMatrix = mRigid.mMatrix; }
   void getVelocityAt(Vector3f& point, Vector3f& out) override { out = mRigid.pointVelocity(point); }
+  // The body's turning term of an impulse at the point along the normal.
+  float getAngularEffect(Vector3f& point, Vector3f& normal) override;
   Vector3f getVelocityAt(const Vector3f& point) const { return mRigid.pointVelocity(point); }
   // Adds push times the creature's mass to the body's velocity.
-  void addPush(const Vector3f& push) { mRigid.mVelocity += push * mMass; }
+  void addPush(const Vector3f& push) { mRigid.mStates[0].mVelocity += push * mMass; }
 
   // count particles from the pool at the head of the list; when the pool
   // runs dry every particle of the creature goes back and it answers false.

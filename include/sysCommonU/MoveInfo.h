@@ -15,6 +15,9 @@
 
 class TriangleHitRecorder;
 
+namespace Game {
+class Creature;
+}
 namespace Sys {
 struct Triangle;
 }
@@ -53,6 +56,9 @@ struct MoveInfo {
   TriangleHitRecorder* mHitRecorder = nullptr;
   // The room of the last triangle hit in a cave.
   int mRoomIndex = -1;
+  // The creature that moves (platform contacts are reported to it), or
+  // null.
+  Game::Creature* mCreature = nullptr;
 
   // The creature's own fields of the record (until the creature base owns
   // them): its speed factor, the two move constants it shares with every

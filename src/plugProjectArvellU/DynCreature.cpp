@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Game/MapMgr.h"
+#include "Game/PlatMgr.h"
 #include "sysCommonU/Geometry.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -73,54 +74,103 @@ DynamicsValues parms() {
 
 }  // namespace
 
-void RigidBody::initPosition(const Vector3f& position) {
-  mPosition = position;
-  mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-  mForce = Vector3f(0.0f, 0.0f, 0.0f);
-  mAngularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-  mTorque = Vector3f(0.0f, 0.0f, 0.0f);
-  for (Configuration& config : mConfigs) {
-    config.mPosition = position;
-    config.mOrientation.set(1.0f, 0.0f, 0.0f, 0.0f);
+namespace {
+
+// a x b of the 3 x 3 parts (no translation).
+Matrix34 rotationProduct(const Matrix34& a, const Matrix34& b) {
+  Matrix34 out = {{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      out.mMatrix[r][c] = a.mMatrix[r][0] * b.mMatrix[0][c] + a.mMatrix[r][1] * b.mMatrix[1][c] +
+                          a.mMatrix[r][2] * b.mMatrix[2][c];
+    }
   }
-  mMatrix.makeQT(position, mConfigs[0].mOrientation);
+  return out;
 }
 
-void RigidBody::integrate(float dt, int config) {
-  Configuration& c = mConfigs[config & 1];
-  mVelocity += mForce * (mInverseMass * dt);
-  mAngularVelocity += mTorque * (mInverseInertia * dt);
-  c.mPosition = mPosition + mVelocity * dt;
-  const Quat spin(0.0f, mAngularVelocity.x, mAngularVelocity.y, mAngularVelocity.z);
-  const Quat delta = spin * c.mOrientation;
+Matrix34 transposed(const Matrix34& m) {
+  Matrix34 out = {{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) out.mMatrix[r][c] = m.mMatrix[c][r];
+  }
+  return out;
+}
+
+Vector3f rotate(const Matrix34& m, const Vector3f& v) {
+  return Vector3f(m.mMatrix[0][0] * v.x + m.mMatrix[0][1] * v.y + m.mMatrix[0][2] * v.z,
+                  m.mMatrix[1][0] * v.x + m.mMatrix[1][1] * v.y + m.mMatrix[1][2] * v.z,
+                  m.mMatrix[2][0] * v.x + m.mMatrix[2][1] * v.y + m.mMatrix[2][2] * v.z);
+}
+
+const Matrix34 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+
+}  // namespace
+
+void RigidBody::initPosition(const Vector3f& position, const Quat& orientation) {
+  for (State& state : mStates) {
+    state = State();
+    state.mPosition = position;
+    state.mOrientation = orientation;
+  }
+  mBodyInverseInertia = kIdentity;
+  mInverseMass = 1.0f;
+  computeMatrix(0);
+}
+
+void RigidBody::computeMatrix(int state) {
+  const State& s = mStates[state & 1];
+  mMatrix.makeQT(s.mPosition, s.mOrientation);
+}
+
+void RigidBody::integrate(float dt, int state) {
+  State& s = mStates[state & 1];
+  State& other = mStates[(state + 1) & 1];
+  other.mPosition = s.mPosition;
+  other.mOrientation = s.mOrientation;
+  Matrix34 rotation;
+  rotation.makeQ(s.mOrientation);
+  s.mWorldInverseInertia = rotationProduct(rotationProduct(rotation, mBodyInverseInertia), transposed(rotation));
+  s.mPosition = s.mPosition + s.mVelocity * dt;
+  s.mVelocity = s.mVelocity + s.mForce * (dt * mInverseMass);
+  s.mAngularMomentum = s.mAngularMomentum + s.mTorque * dt;
+  s.mAngularVelocity = rotate(s.mWorldInverseInertia, s.mAngularMomentum);
+  const Quat spin(0.0f, s.mAngularVelocity.x, s.mAngularVelocity.y, s.mAngularVelocity.z);
+  const Quat delta = spin * s.mOrientation;
   const float h = 0.5f * dt;
-  c.mOrientation.set(c.mOrientation.w + delta.w * h, c.mOrientation.x + delta.x * h, c.mOrientation.y + delta.y * h,
-                     c.mOrientation.z + delta.z * h);
-  c.mOrientation.normalise();
-  mPosition = c.mPosition;
-  mMatrix.makeQT(mPosition, c.mOrientation);
+  s.mOrientation.set(s.mOrientation.w + delta.w * h, s.mOrientation.x + delta.x * h,
+                     s.mOrientation.y + delta.y * h, s.mOrientation.z + delta.z * h);
+  s.mOrientation.normalise();
+  computeMatrix(state);
 }
 
-void RigidBody::clearForces() {
-  mForce = Vector3f(0.0f, 0.0f, 0.0f);
-  mTorque = Vector3f(0.0f, 0.0f, 0.0f);
-  mAngularVelocity *= 1.0f - parms().rotationDamp;
+void RigidBody::clearForces(int state) {
+  State& s = mStates[state & 1];
+  s.mForce = Vector3f(0.0f, 0.0f, 0.0f);
+  s.mTorque = Vector3f(0.0f, 0.0f, 0.0f);
+  const float damp = parms().rotationDamp;
+  if (damp > 0.0f) s.mAngularMomentum = s.mAngularMomentum * (1.0f - damp);
 }
 
 Vector3f RigidBody::pointVelocity(const Vector3f& point) const {
-  return mVelocity + mAngularVelocity.cross(point - mPosition);
+  const State& s = mStates[0];
+  return s.mVelocity + s.mAngularVelocity.cross(point - s.mPosition);
 }
 
-bool RigidBody::resolveCollision(const Vector3f& point, const Vector3f& normal, float elasticity) {
-  const Vector3f r = point - mPosition;
-  const float approach = pointVelocity(point).dot(normal);
-  if (!(approach < -parms().microCollision)) return false;
-  const Vector3f rn = r.cross(normal);
-  const float denominator = mInverseMass + rn.cross(r).dot(normal) * mInverseInertia;
-  if (!(denominator > 0.0f)) return false;
-  const float j = -(1.0f + elasticity) * approach / denominator;
-  mVelocity += normal * (j * mInverseMass);
-  mAngularVelocity += rn * (j * mInverseInertia);
+bool RigidBody::resolveContact(int state, const Vector3f& point, const Vector3f& normal, float elasticity) {
+  State& s = mStates[state & 1];
+  const Vector3f r = point - s.mPosition;
+  const Vector3f u = s.mVelocity + s.mAngularVelocity.cross(r);
+  const float vn = -u.dot(normal);
+  if (vn < 0.0f) return false;
+  const Vector3f t = rotate(s.mWorldInverseInertia, r.cross(normal));
+  const float denominator = mInverseMass + normal.dot(t.cross(r));
+  // An immovable body without a turning term takes no impulse (the
+  // quotient would divide by zero).
+  const float j = vn == 0.0f || denominator == 0.0f ? 0.0f : (elasticity + 1.0f) * vn / denominator;
+  const Vector3f impulse = normal * j;
+  s.mVelocity = s.mVelocity + impulse * mInverseMass;
+  s.mAngularMomentum = s.mAngularMomentum + r.cross(impulse);
+  s.mAngularVelocity = rotate(s.mWorldInverseInertia, s.mAngularMomentum);
   return true;
 }
 
@@ -132,6 +182,13 @@ DynParticleMgr::DynParticleMgr(int count) {
 
 DynParticleMgr::~DynParticleMgr() {
   if (dynParticleMgr == this) dynParticleMgr = nullptr;
+}
+
+float DynCreature::getAngularEffect(Vector3f& point, Vector3f& normal) {
+  const RigidBody::State& s = mRigid.mStates[0];
+  const Vector3f r = point - s.mPosition;
+  const Vector3f t = rotate(s.mWorldInverseInertia, r.cross(normal));
+  return normal.dot(t.cross(r));
 }
 
 DynCreature::DynCreature() { mRigid.initPosition(Vector3f(0.0f, 0.0f, 0.0f)); }
@@ -222,7 +279,7 @@ void DynCreature::simulate(float dt) {
   mBaseTrMatrix = mRigid.mMatrix;
   for (DynParticle* p = mParticles; p != nullptr; p = p->mNext) {
     p->mPosition = mBaseTrMatrix.mtxMult(p->mLocalPosition);
-    Vector3f u = mRigid.mVelocity + mRigid.mAngularVelocity.cross(p->mPosition - mCentre);
+    Vector3f u = mRigid.mStates[0].mVelocity + mRigid.mStates[0].mAngularVelocity.cross(p->mPosition - mCentre);
     const float speed = length(u);
     if (outOfRange(p->mLocalPosition, kPositionLimit) || outOfRange(p->mPosition, kPositionLimit)) {
       Sys::panic(__FILE__, __LINE__, "simulate error\n");
@@ -239,14 +296,16 @@ void DynCreature::simulate(float dt) {
     info.mMoveConstants[1] = kSweepMoveConstant;
     info.mRoomIndex = -1;
     info.mMapFlag = 1;
+    info.mCreature = this;
     if (mapMgr != nullptr) mapMgr->traceMove(info, dt);
     info.mMapFlag = 0;
+    if (platMgr != nullptr) platMgr->traceMove(info, dt);
   }
   mCurrentParticle = nullptr;
 }
 
 void DynCreature::invoke(Vector3f& point, Vector3f& normal) {
-  const bool resolved = mRigid.resolveCollision(point, normal, parms().elasticity);
+  const bool resolved = mRigid.resolveContact(0, point, normal, parms().elasticity);
   if (!resolved || mCurrentParticle == nullptr) return;
   if (mTouchedPrevious == 0 && mTouched == 0) bounceCallback(nullptr);
   mTouched = 1;
@@ -256,13 +315,13 @@ void DynCreature::invoke(Vector3f& point, Vector3f& normal) {
 
 void DynCreature::applyFriction(float friction) {
   const DynamicsValues p = parms();
-  Vector3f& force = mRigid.mForce;
+  Vector3f& force = mRigid.mStates[0].mForce;
   if (p.newFriction) {
     for (DynParticle* particle = mParticles; particle != nullptr; particle = particle->mNext) {
       if (particle->mIsTouching == 0) continue;
       const Vector3f& n = particle->mContactNormal;
       const Vector3f r = particle->mPosition - mCentre;
-      const Vector3f u = mRigid.mVelocity + mRigid.mAngularVelocity.cross(r);
+      const Vector3f u = mRigid.mStates[0].mVelocity + mRigid.mStates[0].mAngularVelocity.cross(r);
       force += n * force.dot(n);
       Vector3f tangent = u - n * u.dot(n);
       normalise(tangent);
@@ -282,12 +341,12 @@ void DynCreature::applyFriction(float friction) {
     if (particle->mIsTouching == 0) continue;
     const Vector3f& n = particle->mContactNormal;
     const Vector3f r = particle->mPosition - mCentre;
-    const Vector3f u = mRigid.mVelocity + mRigid.mAngularVelocity.cross(r);
+    const Vector3f u = mRigid.mStates[0].mVelocity + mRigid.mStates[0].mAngularVelocity.cross(r);
     Vector3f tangent = u - n * u.dot(n);
     if (p.frictionTanVel) normalise(tangent);
     tangent *= s;
     force += tangent;
-    if (!p.noRotation) mRigid.mTorque += r.cross(tangent);
+    if (!p.noRotation) mRigid.mStates[0].mTorque += r.cross(tangent);
   }
 }
 

@@ -141,15 +141,16 @@ TEST_F(DynCreatureTest, ContactsResolveIntoTheBodyAndBounceOnlyOnTheFirstContact
                {3.0f, -60.0f, 2, true},    // the next first contact
                {3.0f, 60.0f, 2, false}};   // touching but moving away: nothing resolved
   for (const auto& step : steps) {
-    pellet.mRigid.mPosition.y = step.y;
-    pellet.mRigid.mVelocity = Vector3f(0.0f, step.vy, 0.0f);
-    pellet.mRigid.mAngularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    pellet.mRigid.mStates[0].mPosition.y = step.y;
+    pellet.mRigid.mStates[0].mVelocity = Vector3f(0.0f, step.vy, 0.0f);
+    pellet.mRigid.mStates[0].mAngularVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    pellet.mRigid.mStates[0].mAngularMomentum = Vector3f(0.0f, 0.0f, 0.0f);
     pellet.simulate(dt);
     EXPECT_EQ(pellet.bounces, step.bounces) << step.y << " " << step.vy;
     EXPECT_EQ(pellet.mTouched != 0, step.touched) << step.y << " " << step.vy;
     EXPECT_EQ(pellet.getContactCount(), step.touched ? 2 : 0);
     if (step.touched) {
-      EXPECT_GT(pellet.mRigid.mVelocity.y, -60.0f) << "the impulses slowed the fall";
+      EXPECT_GT(pellet.mRigid.mStates[0].mVelocity.y, -60.0f) << "the impulses slowed the fall";
       EXPECT_FLOAT_EQ(pellet.getParticleAt(0)->mContactNormal.y, 1.0f);
       EXPECT_FLOAT_EQ(pellet.getContactRatio(), 1.0f);
     }
@@ -170,7 +171,7 @@ TEST_F(DynCreatureTest, SweepsReachAtMost50PastTheRadiusAndFarPositionsAreAFault
   ASSERT_TRUE(pellet.allocParticles(1));
   pellet.getParticleAt(0)->mRadius = 2.0f;
   pellet.setPosition(Vector3f(0.0f, 500.0f, 0.0f), false);
-  pellet.mRigid.mVelocity = Vector3f(9000.0f, 0.0f, 0.0f);
+  pellet.mRigid.mStates[0].mVelocity = Vector3f(9000.0f, 0.0f, 0.0f);
   pellet.simulate(1.0f / 30.0f);
   ASSERT_EQ(map->radii.size(), 1u);
   EXPECT_FLOAT_EQ(map->radii[0], 52.0f);
@@ -201,20 +202,20 @@ TEST_F(DynCreatureTest, TheNewFrictionBrakesStickingBy140AndSlidingBy100AlongThe
     float brake;
   } table[] = {{5.0f, 140.0f}, {9.99f, 140.0f}, {10.0f, 100.0f}, {20.0f, 100.0f}};
   for (const auto& row : table) {
-    pellet.mRigid.mVelocity = Vector3f(0.6f * row.speed, -3.0f, 0.8f * row.speed);
-    pellet.mRigid.mForce = Vector3f(7.0f, -50.0f, 0.0f);
-    pellet.mRigid.mTorque = Vector3f(0.0f, 0.0f, 0.0f);
+    pellet.mRigid.mStates[0].mVelocity = Vector3f(0.6f * row.speed, -3.0f, 0.8f * row.speed);
+    pellet.mRigid.mStates[0].mForce = Vector3f(7.0f, -50.0f, 0.0f);
+    pellet.mRigid.mStates[0].mTorque = Vector3f(0.0f, 0.0f, 0.0f);
     pellet.applyFriction(25.0f);
-    EXPECT_NEAR(pellet.mRigid.mForce.x, 7.0f - 0.6f * row.brake, 1e-3f) << row.speed;
-    EXPECT_FLOAT_EQ(pellet.mRigid.mForce.y, -100.0f) << row.speed;
-    EXPECT_NEAR(pellet.mRigid.mForce.z, -0.8f * row.brake, 1e-3f) << row.speed;
-    EXPECT_EQ(pellet.mRigid.mTorque.sqrMagnitude(), 0.0f);
+    EXPECT_NEAR(pellet.mRigid.mStates[0].mForce.x, 7.0f - 0.6f * row.brake, 1e-3f) << row.speed;
+    EXPECT_FLOAT_EQ(pellet.mRigid.mStates[0].mForce.y, -100.0f) << row.speed;
+    EXPECT_NEAR(pellet.mRigid.mStates[0].mForce.z, -0.8f * row.brake, 1e-3f) << row.speed;
+    EXPECT_EQ(pellet.mRigid.mStates[0].mTorque.sqrMagnitude(), 0.0f);
   }
   // A particle without contact adds nothing.
   p->mIsTouching = 0;
-  pellet.mRigid.mForce = Vector3f(7.0f, -50.0f, 0.0f);
+  pellet.mRigid.mStates[0].mForce = Vector3f(7.0f, -50.0f, 0.0f);
   pellet.applyFriction(25.0f);
-  EXPECT_FLOAT_EQ(pellet.mRigid.mForce.y, -50.0f);
+  EXPECT_FLOAT_EQ(pellet.mRigid.mStates[0].mForce.y, -50.0f);
 }
 
 TEST_F(DynCreatureTest, TheOlderFrictionScalesByTheContactShareAndTurnsTheBodyWhenAllowed) {
@@ -226,7 +227,7 @@ TEST_F(DynCreatureTest, TheOlderFrictionScalesByTheContactShareAndTurnsTheBodyWh
   p->mIsTouching = 1;
   p->mContactNormal = Vector3f(0.0f, 1.0f, 0.0f);
   p->mPosition = Vector3f(0.0f, -2.0f, 0.0f);
-  pellet.mRigid.mVelocity = Vector3f(8.0f, -1.0f, 0.0f);
+  pellet.mRigid.mStates[0].mVelocity = Vector3f(8.0f, -1.0f, 0.0f);
   // Rows: fixed friction on/off, tangent normalised or not, rotation kept.
   const struct {
     bool fixed;
@@ -242,18 +243,18 @@ TEST_F(DynCreatureTest, TheOlderFrictionScalesByTheContactShareAndTurnsTheBodyWh
     parms.mFixedFriction.mValue = row.fixed;
     parms.mFrictionTanVel.mValue = row.tanVel;
     parms.mNoRotation.mValue = row.noRotation;
-    pellet.mRigid.mForce = Vector3f(0.0f, 0.0f, 0.0f);
-    pellet.mRigid.mTorque = Vector3f(0.0f, 0.0f, 0.0f);
+    pellet.mRigid.mStates[0].mForce = Vector3f(0.0f, 0.0f, 0.0f);
+    pellet.mRigid.mStates[0].mTorque = Vector3f(0.0f, 0.0f, 0.0f);
     pellet.applyFriction(25.0f);
-    EXPECT_FLOAT_EQ(pellet.mRigid.mForce.x, row.forceX);
-    EXPECT_FLOAT_EQ(pellet.mRigid.mForce.y, 0.0f);
-    EXPECT_FLOAT_EQ(pellet.mRigid.mTorque.z, row.torqueZ);
+    EXPECT_FLOAT_EQ(pellet.mRigid.mStates[0].mForce.x, row.forceX);
+    EXPECT_FLOAT_EQ(pellet.mRigid.mStates[0].mForce.y, 0.0f);
+    EXPECT_FLOAT_EQ(pellet.mRigid.mStates[0].mTorque.z, row.torqueZ);
   }
   // Off, or nothing touching: no force.
   parms.mFriction.mValue = false;
-  pellet.mRigid.mForce = Vector3f(0.0f, 0.0f, 0.0f);
+  pellet.mRigid.mStates[0].mForce = Vector3f(0.0f, 0.0f, 0.0f);
   pellet.applyFriction(25.0f);
-  EXPECT_FLOAT_EQ(pellet.mRigid.mForce.x, 0.0f);
+  EXPECT_FLOAT_EQ(pellet.mRigid.mStates[0].mForce.x, 0.0f);
 }
 
 }  // namespace

@@ -1,0 +1,300 @@
+// Platforms and their instances: platAttacher and platform files read back
+// (and refused), triangle codes, clones, and the platform manager's trace,
+// floor and ray queries through moving, static and inactive instances.
+#include "Game/PlatMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Creature.h"
+#include "Game/Platform.h"
+#include "plugProjectArvellU/PlatformFixtures.h"
+#include "plugProjectArvellU/TestCreature.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "sysCommonU/PanicCapture.h"
+#include "sysCommonU/Stream.h"
+
+namespace {
+
+using world_test::floorSquare;
+using world_test::PlatSpec;
+using world_test::WorldTest;
+
+struct Listener : public world_test::TestCreature {
+  void platCallback(Game::PlatEvent& e) override { events.push_back(e); }
+  std::vector<Game::PlatEvent> events;
+};
+
+class PlatformTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Game::PlatMgr::resetSettings();
+    Game::platCellMgr = nullptr;
+  }
+  void TearDown() override {
+    delete mgr_;
+    delete Game::platCellMgr;
+    Game::platCellMgr = nullptr;
+    delete attacher_;
+    Game::PlatMgr::resetSettings();
+    WorldTest::TearDown();
+  }
+  PlatAttacher* readAttacher(std::vector<std::uint8_t> bytes) {
+    bytes_ = std::move(bytes);
+    RamStream stream(bytes_.data(), static_cast<int>(bytes_.size()));
+    auto* attacher = new PlatAttacher();
+    if (!attacher->read(stream)) {
+      delete attacher;
+      return nullptr;
+    }
+    return attacher;
+  }
+  // Two floors: platform 0 a square of 20 at y 0, platform 1 one of 40 at
+  // y 5, on joints 3 and 7.
+  void makeFloors() {
+    attacher_ = readAttacher(world_test::platAttacherFile(
+        {PlatSpec{3, floorSquare(-10, -10, 10, 10, 0)}, PlatSpec{7, floorSquare(-20, -20, 20, 20, 5)}}));
+    ASSERT_NE(attacher_, nullptr);
+    mgr_ = new Game::PlatMgr();
+  }
+  Game::PlatInstance* place(int platform, Matrix34* matrix, Game::Creature* owner = nullptr) {
+    Game::PlatAddInstanceArg arg;
+    arg.mPlatform = attacher_->getPlatform(platform);
+    arg.mMatrix = matrix;
+    arg.mOwner = owner;
+    arg.mId.setText("gate");
+    return mgr_->addInstance(arg);
+  }
+  // A sphere of radius 2 just into the floor at (x, y, z), falling.
+  MoveInfo move(Sys::Sphere& sphere, Vector3f& velocity, Game::Creature* mover) {
+    MoveInfo info(&sphere, &velocity, 0.0f);
+    info.mCreature = mover;
+    info.mFloorThreshold = 0.6f;
+    info.mWallThreshold = 0.5f;
+    return info;
+  }
+
+  std::vector<std::uint8_t> bytes_;
+  PlatAttacher* attacher_ = nullptr;
+  Game::PlatMgr* mgr_ = nullptr;
+  common_test::PanicCapture panics_;
+};
+
+TEST_F(PlatformTest, APlatAttacherFileReadsBackItsJointsVerticesAndTrees) {
+  makeFloors();
+  ASSERT_EQ(attacher_->getCount(), 2);
+  EXPECT_EQ(attacher_->getJointIndex(0), 3);
+  EXPECT_EQ(attacher_->getJointIndex(1), 7);
+  EXPECT_EQ(attacher_->mVertices->mCount, 12) << "one vertex table for both";
+  for (int i = 0; i < 2; ++i) {
+    Platform* p = attacher_->getPlatform(i);
+    ASSERT_NE(p->getTree(), nullptr);
+    ASSERT_NE(p->getTree()->mTriangleTable, nullptr);
+    EXPECT_EQ(p->getTree()->mTriangleTable->mCount, 2) << i;
+    EXPECT_EQ(p->getTree()->mVertexTable, attacher_->mVertices);
+  }
+  Sys::Sphere bound;
+  attacher_->getPlatform(1)->getBoundingSphere(bound);
+  EXPECT_GE(bound.mRadius, 28.0f) << "the square of 40";
+  attacher_->setTriangleCode(9);
+  EXPECT_EQ(attacher_->getPlatform(1)->getTree()->mTriangleTable->mObjects[1].mCode.mContents, 9);
+  EXPECT_EQ(panics_.only(), "");
+  EXPECT_EQ(attacher_->getJointIndex(2), -1);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  panics_.messages().clear();
+  EXPECT_EQ(attacher_->getPlatform(-1), nullptr);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+}
+
+TEST_F(PlatformTest, MalformedAndMissingFilesAreRefusedWithAMessage) {
+  const std::vector<std::uint8_t> good = world_test::platAttacherFile({PlatSpec{1, floorSquare(0, 0, 4, 4, 0)}});
+  auto withCount = [&](std::uint32_t count) {
+    std::vector<std::uint8_t> b = good;
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(count >> (24 - 8 * i));
+    return b;
+  };
+  auto withVertexCount = [&](std::uint32_t count) {
+    std::vector<std::uint8_t> b = good;
+    for (int i = 0; i < 4; ++i) b[6 + i] = static_cast<std::uint8_t>(count >> (24 - 8 * i));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::string message;
+  };
+  const std::vector<std::uint8_t> cut(good.begin(), good.end() - 20);
+  const std::vector<std::uint8_t> cutVertices(good.begin(), good.begin() + 30);
+  const Case cases[] = {
+      {"a count of 2^31 - 1", withCount(0x7FFFFFFF), "platAttacher count 2147483647 does not fit the "},
+      {"a negative count", withCount(0xFFFFFFFF), "platAttacher count -1 does not fit the "},
+      {"a count past the data", withCount(300), "platAttacher count 300 does not fit the "},
+      {"a vertex count past the data", withVertexCount(0x10000000), "platAttacher vertex count 268435456 does not fit"},
+      {"cut in the vertices", cutVertices, "platAttacher vertex count 6 does not fit the 20 bytes left"},
+      {"cut in the tree", cut, "RamStream::read out of bounds"},
+  };
+  for (const Case& c : cases) {
+    panics_.messages().clear();
+    EXPECT_EQ(readAttacher(c.bytes), nullptr) << c.what;
+    ASSERT_FALSE(panics_.messages().empty()) << c.what;
+    EXPECT_EQ(panics_.messages()[0].substr(0, c.message.size()), c.message) << c.what;
+  }
+  panics_.messages().clear();
+  EXPECT_EQ(PlatAttacher::load(nullptr, "arc/coll.bin"), nullptr);
+  EXPECT_EQ(panics_.only(), "platAttacher arc/coll.bin not found !\n");
+  panics_.messages().clear();
+  Platform platform;
+  EXPECT_FALSE(platform.load(nullptr, "arc/plat.bin"));
+  EXPECT_EQ(panics_.only(), "platform arc/plat.bin not found !\n");
+}
+
+TEST_F(PlatformTest, APlatformFileAndItsCloneCarryTheMesh) {
+  std::vector<std::uint8_t> file = world_test::platformFile(floorSquare(-10, -10, 10, 10, 2));
+  RamStream stream(file.data(), static_cast<int>(file.size()));
+  Platform platform;
+  platform.read(stream);
+  ASSERT_FALSE(stream.hasFailed());
+  ASSERT_NE(platform.getTree()->mTriangleTable, nullptr);
+  EXPECT_EQ(platform.getTree()->mTriangleTable->mCount, 2);
+  Matrix34 lift;
+  lift.makeT(Vector3f(0.0f, 100.0f, 0.0f));
+  Platform* clone = platform.clone(lift);
+  // The copy's corners moved (its triangles are the original's).
+  EXPECT_FLOAT_EQ(clone->getTree()->mVertexTable->mObjects[0].y, 102.0f);
+  EXPECT_EQ(clone->getTree()->mTriangleTable, platform.getTree()->mTriangleTable);
+  EXPECT_FLOAT_EQ(platform.getTree()->mVertexTable->mObjects[0].y, 2.0f) << "the original stays";
+  Sys::Sphere bound;
+  clone->getBoundingSphere(bound);
+  EXPECT_NEAR(bound.mPosition.y, 102.0f, 1e-3f);
+  delete clone;
+}
+
+TEST_F(PlatformTest, TracesReportContactsToTheMoverAndTheOwnerAndSkipInactiveInstances) {
+  makeFloors();
+  for (const bool cells : {false, true}) {
+    if (cells) {
+      const float rect[4] = {-500.0f, -500.0f, 500.0f, 500.0f};
+      Game::platCellMgr = new Game::CellPyramid();
+      Game::platCellMgr->create(rect, 128.0f);
+    }
+    Listener owner, mover, far;
+    Matrix34 placed;
+    placed.makeT(Vector3f(100.0f, 50.0f, 0.0f));
+    Game::PlatInstance* gate = place(0, &placed, &owner);
+    EXPECT_EQ(gate->mFlags, Game::PlatInstance::kActive);
+    EXPECT_STREQ(gate->getTypeName(), "platinstance");
+    Sys::Sphere sphere(Vector3f(102.0f, 51.0f, 3.0f), 2.0f);
+    Vector3f velocity(0.0f, -30.0f, 0.0f);
+    MoveInfo info = move(sphere, velocity, &mover);
+    mgr_->traceMove(info, 1.0f / 30.0f);
+    ASSERT_NE(info.mFloorTriangle, nullptr) << cells;
+    EXPECT_NEAR(info.mFloorNormal.y, 1.0f, 1e-5f);
+    EXPECT_GE(sphere.mPosition.y, 51.9f) << "pushed out of the floor";
+    EXPECT_GE(velocity.y, 0.0f) << "the fall stopped";
+    ASSERT_EQ(mover.events.size(), 1u);
+    EXPECT_EQ(mover.events[0].mInstance, gate);
+    EXPECT_EQ(mover.events[0].mCreature, &owner);
+    ASSERT_EQ(owner.events.size(), 1u);
+    EXPECT_EQ(owner.events[0].mCreature, &mover);
+    EXPECT_EQ(gate->mHitCount, 1u);
+    mgr_->update();
+    EXPECT_EQ(gate->mHitCount, 0u);
+
+    // A move that meets nothing keeps the contacts it came with.
+    Sys::Triangle earlier;
+    Sys::Sphere away(Vector3f(400.0f, 51.0f, 3.0f), 2.0f);
+    MoveInfo missed = move(away, velocity, &far);
+    missed.mFloorTriangle = &earlier;
+    missed.mFloorNormal = Vector3f(0.0f, 0.8f, 0.6f);
+    mgr_->traceMove(missed, 1.0f / 30.0f);
+    EXPECT_EQ(missed.mFloorTriangle, &earlier);
+    EXPECT_FLOAT_EQ(missed.mFloorNormal.z, 0.6f);
+    EXPECT_TRUE(far.events.empty());
+
+    // An inactive instance is skipped but stays listed and in its cells.
+    gate->setCollision(false);
+    Sys::Sphere again(Vector3f(102.0f, 51.0f, 3.0f), 2.0f);
+    MoveInfo skipped = move(again, velocity, &mover);
+    mgr_->traceMove(skipped, 1.0f / 30.0f);
+    EXPECT_EQ(skipped.mFloorTriangle, nullptr);
+    EXPECT_EQ(mgr_->getChildCount(), 1);
+    if (cells) EXPECT_NE(gate->mLegs[0].mCell, nullptr);
+    mgr_->removeInstance(gate);
+    EXPECT_EQ(mgr_->getChildCount(), 0);
+    delete gate;
+  }
+}
+
+TEST_F(PlatformTest, FloorsComeBackInWorldSpaceAndStaticInstancesKeepTheirInverse) {
+  makeFloors();
+  Matrix34 low, high;
+  low.makeT(Vector3f(0.0f, 20.0f, 0.0f));
+  // Stretched to twice its height and raised 10.
+  high.makeST(Vector3f(1.0f, 2.0f, 1.0f), Vector3f(0.0f, 10.0f, 0.0f));
+  Game::PlatInstance* a = place(0, &low);
+  Game::PlatInstance* b = place(1, &high);
+  TriangleProbe probe;
+  probe.mPosition = Vector3f(1.0f, 0.0f, 1.0f);
+  probe.mMinHeight = 128000.0f;
+  probe.mMaxHeight = -128000.0f;
+  mgr_->findFloor(probe);
+  ASSERT_EQ(probe.mFound, 1);
+  EXPECT_FLOAT_EQ(probe.mMaxHeight, 20.0f) << "y 5 x 2 + 10 = 20 ties the other";
+  EXPECT_NEAR(probe.mNormal.y, 1.0f, 1e-5f);
+  high.makeST(Vector3f(1.0f, 2.0f, 1.0f), Vector3f(0.0f, 30.0f, 0.0f));
+  probe.mMaxHeight = -128000.0f;
+  mgr_->findFloor(probe);
+  EXPECT_FLOAT_EQ(probe.mMaxHeight, 40.0f);
+
+  // Static: the inverse taken now; moving the matrix afterwards is not
+  // seen while the cached inverse is used.
+  b->setStatic(true);
+  high.makeST(Vector3f(1.0f, 2.0f, 1.0f), Vector3f(100.0f, 30.0f, 0.0f));
+  probe.mMaxHeight = -128000.0f;
+  probe.mFound = 0;
+  probe.mPosition = Vector3f(15.0f, 0.0f, 15.0f);  // over b where it stood
+  mgr_->findFloor(probe);
+  EXPECT_EQ(probe.mFound, 1) << "the old local point";
+  EXPECT_FLOAT_EQ(probe.mMaxHeight, 40.0f);
+  Game::PlatMgr::sUseCachedInverse = false;
+  probe.mMaxHeight = -128000.0f;
+  probe.mFound = 0;
+  mgr_->findFloor(probe);
+  EXPECT_EQ(probe.mFound, 0) << "moved away: nothing under the point";
+  a->setCollision(false);
+  b->setCollision(false);
+  probe.mMaxHeight = -128000.0f;
+  probe.mFound = 0;
+  mgr_->findFloor(probe);
+  EXPECT_EQ(probe.mFound, 0) << "inactive instances answer nothing";
+}
+
+TEST_F(PlatformTest, RaysTakeTheNearestHitOverTheActiveInstances) {
+  makeFloors();
+  Matrix34 m1, m2, m3;
+  m1.makeT(Vector3f(0.0f, 30.0f, 0.0f));
+  m2.makeT(Vector3f(0.0f, 30.0f, 0.0f));
+  m3.makeT(Vector3f(0.0f, 10.0f, 0.0f));
+  place(0, &m3);
+  Game::PlatInstance* first = place(0, &m1);
+  place(0, &m2);
+  RayProbe ray;
+  ray.mStart = Vector3f(1.0f, 100.0f, 1.0f);
+  ray.mEnd = Vector3f(1.0f, -100.0f, 1.0f);
+  ray.mRadius = 0.5f;
+  ASSERT_TRUE(mgr_->findRayIntersection(ray));
+  EXPECT_NEAR(ray.mHitPosition.y, 30.0f, 1.0f) << "the nearer height";
+  first->setCollision(false);
+  RayProbe again = ray;
+  ASSERT_TRUE(mgr_->findRayIntersection(again));
+  EXPECT_NEAR(again.mHitPosition.y, 30.0f, 1.0f) << "the twin";
+  RayProbe miss;
+  miss.mStart = Vector3f(300.0f, 100.0f, 1.0f);
+  miss.mEnd = Vector3f(300.0f, -100.0f, 1.0f);
+  EXPECT_FALSE(mgr_->findRayIntersection(miss));
+}
+
+}  // namespace
