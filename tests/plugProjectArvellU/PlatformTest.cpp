@@ -221,7 +221,9 @@ TEST_F(PlatformTest, TracesReportContactsToTheMoverAndTheOwnerAndSkipInactiveIns
     mgr_->traceMove(skipped, 1.0f / 30.0f);
     EXPECT_EQ(skipped.mFloorTriangle, nullptr);
     EXPECT_EQ(mgr_->getChildCount(), 1);
-    if (cells) EXPECT_NE(gate->mLegs[0].mCell, nullptr);
+    if (cells) {
+      EXPECT_NE(gate->mLegs[0].mCell, nullptr);
+    }
     mgr_->removeInstance(gate);
     EXPECT_EQ(mgr_->getChildCount(), 0);
     delete gate;
