@@ -50,7 +50,10 @@ struct Kind : public TestCreature {
   }
   void onInitPost(Game::CreatureInitArg*) override { hookLog().push_back(std::string(mName) + " onInitPost"); }
   void onKill(Game::CreatureKillArg*) override {
-    hookLog().push_back(std::string(mName) + " onKill capture=" + (mCaptureMatrix != nullptr ? "1" : "0"));
+    // The generator hears of the kill after this hook.
+    const bool told = mGenerator == nullptr || mGenerator->mCreature != this;
+    hookLog().push_back(std::string(mName) + " onKill capture=" + (mCaptureMatrix != nullptr ? "1" : "0") +
+                        " told=" + (told ? "1" : "0"));
   }
   void onStickEndSelf(Creature* holder) override {
     Creature* c = mWatch != nullptr ? mWatch : this;
@@ -76,13 +79,6 @@ struct Kind : public TestCreature {
   std::uint64_t mClearWord = 0;
   std::int32_t mSaved = 0;
   std::vector<Game::CollEvent> events;
-};
-
-struct RecordingGenerator : public Game::Generator {
-  void informDeath(Game::Creature* c) override {
-    hookLog().push_back("generator");
-    Generator::informDeath(c);
-  }
 };
 
 class CreatureTest : public WorldTest {
@@ -178,7 +174,7 @@ TEST_F(CreatureTest, KillEndsItsStickThenLeavesThenReleasesStickersAndTellsTheGe
   Kind holder("holder"), victim("victim"), rider("rider");
   victim.mWatch = &victim;
   rider.mWatch = &victim;
-  RecordingGenerator generator;
+  Game::Generator generator;
   generator.mCreature = &victim;
   victim.mGenerator = &generator;
   for (Kind* k : {&holder, &victim, &rider}) {
@@ -195,10 +191,10 @@ TEST_F(CreatureTest, KillEndsItsStickThenLeavesThenReleasesStickersAndTellsTheGe
   victim.kill(nullptr);
   EXPECT_EQ(hookLog(), (std::vector<std::string>{"victim unstuck alive=1 legs=1 slot=1",
                                                "rider unstuck alive=0 legs=0 slot=-1",
-                                               "victim onKill capture=0", "generator"}));
+                                               "victim onKill capture=0 told=0"}));
   EXPECT_EQ(victim.mGenerator, nullptr);
   EXPECT_EQ(generator.mCreature, nullptr);
-  EXPECT_EQ(generator.mRemovals, 1);
+  EXPECT_EQ(generator.mDeathCount, 1);
   EXPECT_EQ(holder.mStickerHead, nullptr);
   EXPECT_EQ(victim.mStickerHead, nullptr);
   EXPECT_EQ(mgr.mClientCount, 2);
