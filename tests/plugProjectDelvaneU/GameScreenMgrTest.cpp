@@ -203,6 +203,22 @@ TEST_F(GameScreenMgr, CaptainDownScenesKeepTheHudOnlyWhileACaptainLives) {
   }
 }
 
+// A record claiming more than the scene's 1,024 bytes is never copied.
+TEST_F(GameScreenMgr, OversizedRecordsAreRefused) {
+  struct Big : cw::Screen::DispMemberGround {
+    std::uint32_t getSize() const override { return 1025; }
+  } big;
+  cw::Screen::DispMemberGround ground;
+  screens_->openGround(ground);
+  settle();
+  EXPECT_FALSE(screens_->updateDispMember(&big));
+  EXPECT_EQ(panics_.only(), "");
+  // Queued behind the running HUD, the request's copy refuses it.
+  Screen::SetSceneArg set(10000, &big);
+  mgr()->setScene(&set);
+  EXPECT_EQ(panics_.only(), "dispMember[CWA] Size over. \n 1025 max:1024");
+}
+
 TEST_F(GameScreenMgr, ReadyGoRefusesTheAboveGroundPausePage) {
   cw::Screen::DispMemberVs vs;
   screens_->openVs(vs, 1);
