@@ -50,8 +50,7 @@ struct ShadowParam;
 struct CreatureLODParms {
   float mNear = 0.07f;
   float mFar = 0.02f;
-  // 1: the bounding cylinder decides visibility (the sphere is used while
-  // creatures give no cylinder).
+  // 1: the level-of-detail cylinder decides visibility.
   std::uint8_t mUseCylinder = 0;
 };
 

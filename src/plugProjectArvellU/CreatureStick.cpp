@@ -151,6 +151,14 @@ void Creature::updateStick() {
   Vector3f position;
   mStickPart->calcStickGlobal(mStickOffset, position);
   mStickPart->calcPoseMatrix(mStickOffset, mBaseTrMatrix);
+  if (mStickPart->isTube()) {
+    // On a tube the creature keeps its own facing about the tube's axis.
+    Vector3f axis = mBaseTrMatrix.getColumn(1);
+    normalise(axis);
+    const Vector3f at = mBaseTrMatrix.getColumn(3);
+    mBaseTrMatrix.makeBasisFromDirection(axis, getFaceDir());
+    mBaseTrMatrix.setColumn(3, at);
+  }
   if (isNavi()) {
     for (int r = 0; r < 3; ++r) {
       mBaseTrMatrix.mMatrix[r][0] *= mScale.x;

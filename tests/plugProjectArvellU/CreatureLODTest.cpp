@@ -6,6 +6,7 @@
 #include "Game/GameSystem.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
+#include "qstl/game/navi_rules.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
@@ -17,6 +18,14 @@ using world_test::WorldTest;
 
 // A radius-10 creature at the origin (the creature's own bounding sphere).
 struct Thing : public world_test::TestCreature {};
+
+// A creature whose cylinder stands 3000 units up the z axis, away from
+// its sphere.
+struct Tall : public Thing {
+  void getBoundingCylinder(Sys::Cylinder& c) override {
+    c = Sys::Cylinder(Vector3f(0.0f, 0.0f, 3000.0f), Vector3f(0.0f, 1.0f, 0.0f), 20.0f, 10.0f);
+  }
+};
 
 class CreatureLODTest : public WorldTest {
  protected:
@@ -116,6 +125,55 @@ TEST_F(CreatureLODTest, WithoutViewportsTheCreatureIsFarAndCamera0IsNearest) {
   EXPECT_EQ(thing_.mNearestCamera, 0);
   Thing fresh;
   EXPECT_EQ(fresh.mLod, 0x10) << "a new creature";
+}
+
+TEST_F(CreatureLODTest, TheCylinderSwitchTestsTheCylinderAndAMarkedCellSetsBit8) {
+  // Camera 0 at z 2000 looking at the origin sees the sphere; camera 1
+  // at z 2500 looking up +z sees only the cylinder.
+  aim(0, Vector3f(0, 0, 2000), Vector3f(0, 0, 0));
+  aim(1, Vector3f(0, 0, 2500), Vector3f(0, 0, 5000));
+  Tall tall;
+  tall.updateLOD(parms_);
+  EXPECT_EQ(tall.mLod & 0x30, 0x10);
+  Game::CreatureLODParms cylinder;
+  cylinder.mUseCylinder = 1;
+  tall.updateLOD(cylinder);
+  EXPECT_EQ(tall.mLod & 0x30, 0x20);
+
+  Game::Cell cell;
+  tall.mLegs[0].mCell = &cell;
+  tall.updateLOD(parms_);
+  EXPECT_EQ(tall.mLod & 8, 0);
+  cell.mFlagCount = 1;
+  tall.updateLOD(parms_);
+  EXPECT_EQ(tall.mLod & 8, 8);
+  tall.mLegs[0].mCell = nullptr;
+}
+
+TEST_F(CreatureLODTest, WithFourCaptainsEveryCameraCountsAndTheNearestWins) {
+  qstl::navi::GameQuery query;
+  query.navi_manager_count = [] { return 4; };
+  qstl::navi::set_game_query(query);
+  graphics_->clearViewports();
+  graphics_->allocViewports(4);
+  Viewport more[2];
+  LookAtCamera moreCameras[2];
+  for (int i = 0; i < 2; ++i) graphics_->addViewport(viewports_[i]);
+  for (int i = 0; i < 2; ++i) {
+    more[i].setCamera(&moreCameras[i]);
+    graphics_->addViewport(&more[i]);
+  }
+  aim(0, Vector3f(0, 0, 900), Vector3f(0, 0, 0));
+  aim(1, Vector3f(0, 0, -5000), Vector3f(0, 0, -10000));
+  moreCameras[0].mPosition = Vector3f(0, 0, 300);
+  moreCameras[0].update();
+  moreCameras[1].mPosition = Vector3f(0, 0, 700);
+  moreCameras[1].update();
+  thing_.updateLOD(parms_);
+  qstl::navi::set_game_query(qstl::navi::GameQuery{});
+  EXPECT_EQ(thing_.mNearestCamera, 2) << "camera 2 at 300";
+  EXPECT_EQ(thing_.mLod & 0xF4, 0x10 | 0x40 | 0x80 | 4) << "visible in viewports 0, 2 and 3";
+  graphics_->clearViewports();
 }
 
 }  // namespace
