@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Game/RoomMapMgr.h"
+#include "cave_floor.h"
 #include "Quarto/math/QMath.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -25,63 +26,6 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 void ignorePanic(const char*, int, const char*) {}
 
-// A unit of 340 x 340: a rolling floor of 16 x 16 squares and a wall.
-Game::MapUnit* makeUnit(int seed) {
-  const int n = 16;
-  const float size = 340.0f / n;
-  auto* vertices = Sys::newOnCurrentHeap<Sys::VertexTable>();
-  auto* triangles = Sys::newOnCurrentHeap<Sys::TriangleTable>();
-  vertices->alloc((n + 1) * (n + 1) + 3);
-  for (int i = 0; i <= n; ++i) {
-    for (int k = 0; k <= n; ++k) {
-      Vector3f v(i * size, static_cast<float>((i * 7 + k * 13 + seed) % 9), k * size);
-      vertices->addOne(v);
-    }
-  }
-  triangles->alloc(2 * n * n + 1);
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < n; ++k) {
-      const int a = i * (n + 1) + k, b = a + n + 1, c = a + 1, d = b + 1;
-      Sys::Triangle t;
-      t.mVertices[0] = a, t.mVertices[1] = b, t.mVertices[2] = c;
-      triangles->addOne(t);
-      t.mVertices[0] = b, t.mVertices[1] = d, t.mVertices[2] = c;
-      triangles->addOne(t);
-    }
-  }
-  const int w = vertices->mCount;
-  Vector3f wall[3] = {{330, 0, 40}, {330, 0, 300}, {330, 120, 40}};
-  for (Vector3f& v : wall) vertices->addOne(v);
-  Sys::Triangle t;
-  t.mVertices[0] = w, t.mVertices[1] = w + 1, t.mVertices[2] = w + 2;
-  triangles->addOne(t);
-  for (int i = 0; i < triangles->mCount; ++i) triangles->mObjects[i].createPlanes(*vertices);
-  triangles->makeSpheres(*vertices);
-  auto* grid = new Sys::GridDivider();
-  BoundBox box{vertices->mMin, vertices->mMax};
-  grid->create(box, 8, 8, vertices, triangles);
-  auto* unit = new Game::MapUnit();
-  unit->mCollision.mDivider = grid;
-  unit->mBoundBox = box;
-  unit->mHasCollision = 1;
-  return unit;
-}
-
-void placeRoom(Game::RoomMapMgr& map, Game::MapUnit* unit, int index, int x, int z, int direction) {
-  Game::MapRoom* room = map.mRooms.birth();
-  room->mIndex = static_cast<std::int16_t>(index);
-  room->mUnit = unit;
-  const float theta = static_cast<float>(direction) * -90.0f * 0.0055555557f * 3.1415927f;
-  const float c = cosByTable(theta), s = sinByTable(theta);
-  room->mMatrix = {{{c, 0, s, x * 170.0f}, {0, 1, 0, 0}, {-s, 0, c, z * 170.0f}}};
-  vesper::mtx::inverse(room->mMatrix.mMatrix, room->mInverse.mMatrix);
-  BoundBox box = unit->mBoundBox;
-  box.transform(room->mMatrix);
-  box.getBoundingSphere(room->mBoxSphere);
-  box.mMin.y = box.mMax.y = 0.0f;
-  box.getBoundingSphere(room->mFlatSphere);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,11 +35,11 @@ int main(int argc, char** argv) {
   // Without a disc the water model is missing; the floor needs none.
   Sys::setPanicHook(&ignorePanic);
   Game::RoomMapMgr map(nullptr);
-  Game::MapUnit* units[3] = {makeUnit(0), makeUnit(3), makeUnit(5)};
+  Game::MapUnit* units[3] = {cave_floor::makeUnit(0), cave_floor::makeUnit(3), cave_floor::makeUnit(5)};
   map.allocateRooms(3);
-  placeRoom(map, units[0], 0, 0, 0, 0);
-  placeRoom(map, units[1], 1, 4, 0, 1);
-  placeRoom(map, units[2], 2, 2, 4, 2);
+  cave_floor::placeRoom(map, units[0], 0, 0, 0, 0);
+  cave_floor::placeRoom(map, units[1], 1, 4, 0, 1);
+  cave_floor::placeRoom(map, units[2], 2, 2, 4, 2);
   map.createGlobalCollision();
   map.mBoundBox = {map.mCollision->mDivider->mVertexTable->mMin, map.mCollision->mDivider->mVertexTable->mMax};
   Sys::TriangleTable& all = *map.mCollision->mDivider->mTriangleTable;

@@ -226,9 +226,9 @@ TEST_F(ShadowMgrTest, NodesMoveBetweenListsOncePerCreature) {
   EXPECT_EQ(mgr.mJointActive.getChildCount(), 0);
   EXPECT_EQ(mgr.getActiveCount(), 0);
   delete joint;
-  delete mgr.findSimple(mgr.mIdle, &b);
   mgr.forgetAll();
   EXPECT_EQ(mgr.mIdle.getChildCount(), 0);
+  EXPECT_EQ(mgr.getActiveCount(), 0);
 }
 
 TEST_F(ShadowMgrTest, TheFileSetsTheSwitchesColourAndLevelsAndRoundTrips) {
