@@ -28,7 +28,13 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 
 void ignorePanic(const char*, int, const char*) {}
 
-struct Body : public Game::DynCreature {};
+struct Body : public Game::DynCreature {
+  void getBoundingSphere(Sys::Sphere& sphere) override {
+    sphere.mPosition = getPosition();
+    sphere.mRadius = 10.0f;
+  }
+  float getFaceDir() override { return 0.0f; }
+};
 
 }  // namespace
 
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
     const Vector3f& corner = corners[i % 3];
     starts.emplace_back(corner.x + next(280.0f), 30.0f + next(60.0f), corner.z + next(280.0f));
     b.mRigid.initPosition(starts.back());
-    b.mRigid.mVelocity = Vector3f(next(200.0f) - 100.0f, 0.0f, next(200.0f) - 100.0f);
+    b.mRigid.mStates[0].mVelocity = Vector3f(next(200.0f) - 100.0f, 0.0f, next(200.0f) - 100.0f);
   }
 
   Game::Navi captain(0);
@@ -93,12 +99,12 @@ int main(int argc, char** argv) {
   for (int tick = 0; tick < ticks; ++tick) {
     for (int i = 0; i < kBodies; ++i) {
       Body& b = bodies[i];
-      b.mRigid.mForce = Vector3f(0.0f, -600.0f, 0.0f);
+      b.mRigid.mStates[0].mForce = Vector3f(0.0f, -600.0f, 0.0f);
       b.simulate(dt);
       b.applyFriction(0.4f);
-      if (b.mRigid.mPosition.y < -200.0f) {
+      if (b.mRigid.mStates[0].mPosition.y < -200.0f) {
         b.mRigid.initPosition(starts[i]);
-        b.mRigid.mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+        b.mRigid.mStates[0].mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
       }
     }
     camera.mTargetYaw = static_cast<float>(tick) * 0.01f;

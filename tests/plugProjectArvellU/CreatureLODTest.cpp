@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Game/Creature.h"
+#include "Game/CellPyramid.h"
 #include "Game/GameSystem.h"
+#include "Game/Navi.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "qstl/game/navi_rules.h"
@@ -22,7 +24,7 @@ struct Thing : public world_test::TestCreature {};
 // A creature whose cylinder stands 3000 units up the z axis, away from
 // its sphere.
 struct Tall : public Thing {
-  void getBoundingCylinder(Sys::Cylinder& c) override {
+  void getLODCylinder(Sys::Cylinder& c) override {
     c = Sys::Cylinder(Vector3f(0.0f, 0.0f, 3000.0f), Vector3f(0.0f, 1.0f, 0.0f), 20.0f, 10.0f);
   }
 };
@@ -140,14 +142,22 @@ TEST_F(CreatureLODTest, TheCylinderSwitchTestsTheCylinderAndAMarkedCellSetsBit8)
   tall.updateLOD(cylinder);
   EXPECT_EQ(tall.mLod & 0x30, 0x20);
 
-  Game::Cell cell;
-  tall.mLegs[0].mCell = &cell;
+  // Bit 8: a captain in the creature's cells flags them.
+  Game::cellMgr = new Game::CellPyramid();
+  const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
+  Game::cellMgr->create(rect, 100.0f);
+  tall.updateCell();
   tall.updateLOD(parms_);
   EXPECT_EQ(tall.mLod & 8, 0);
-  cell.mFlagCount = 1;
+  Game::Navi captain(0);
+  captain.mPosition = Vector3f(5.0f, 0.0f, 5.0f);
+  captain.updateCell();
   tall.updateLOD(parms_);
   EXPECT_EQ(tall.mLod & 8, 8);
-  tall.mLegs[0].mCell = nullptr;
+  captain.exitCell();
+  tall.exitCell();
+  delete Game::cellMgr;
+  Game::cellMgr = nullptr;
 }
 
 TEST_F(CreatureLODTest, WithFourCaptainsEveryCameraCountsAndTheNearestWins) {

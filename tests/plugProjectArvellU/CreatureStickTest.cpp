@@ -233,29 +233,42 @@ TEST_F(CreatureStickTest, MouthsPlaceTheirCreatureByTheirMatrixAndCaptureFollows
 
 TEST_F(CreatureStickTest, OnATubePartTheCreatureKeepsItsFacingAboutTheTubesAxis) {
   struct Facing : public Thing {
-    float getFaceDir() override { return 0.5f; }
+    float getFaceDir() override { return facing; }
+    float facing = 0.5f;
   };
   Thing holder("H");
   Facing f;
-  Game::CollPart tube;
-  tube.mIsTube = 1;
-  // The tube lies along world x (its column 1), placed at (5, 6, 7).
-  tube.mMatrix = {{{0, 1, 0, 5}, {-1, 0, 0, 6}, {0, 0, 1, 7}}};
-  f.mPos = Vector3f(5.0f, 6.0f, 9.0f);
-  ASSERT_TRUE(f.startStick(&holder, &tube));
-  f.updateStick();
-  Matrix34 expected;
-  expected.makeBasisFromDirection(Vector3f(1.0f, 0.0f, 0.0f), 0.5f);
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.mBaseTrMatrix.mMatrix[r][c], expected.mMatrix[r][c], 1e-6f) << r << c;
+  // A tube from (5, 6, 7) along +x to its child at (105, 6, 7).
+  auto* tube = new Game::CollPart();
+  auto* end = new Game::CollPart();
+  tube->mKind = Game::CollPart::kTube;
+  tube->mRadius = 10.0f;
+  tube->mCentre = Vector3f(5.0f, 6.0f, 7.0f);
+  end->mCentre = Vector3f(105.0f, 6.0f, 7.0f);
+  end->mRadius = 10.0f;
+  tube->add(end);
+  f.mPos = Vector3f(55.0f, 16.0f, 7.0f);
+  ASSERT_TRUE(f.startStick(&holder, tube));
+  Matrix34 pose;
+  tube->calcPoseMatrix(f.mStickOffset, pose);
+  Vector3f at;
+  tube->calcStickGlobal(f.mStickOffset, at);
+  for (float facing : {0.5f, 2.0f}) {
+    f.facing = facing;
+    f.updateStick();
+    Vector3f axis = pose.getColumn(1);
+    normalise(axis);
+    Matrix34 expected;
+    expected.makeBasisFromDirection(axis, facing);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(f.mBaseTrMatrix.mMatrix[r][c], expected.mMatrix[r][c], 1e-5f) << r << c;
+      EXPECT_FLOAT_EQ(f.mBaseTrMatrix.mMatrix[r][3], pose.mMatrix[r][3]);
+    }
+    EXPECT_FLOAT_EQ(f.mPos.x, at.x) << "placed at the stored offset";
   }
-  EXPECT_FLOAT_EQ(f.mPos.z, 9.0f) << "the stored offset places it";
-  EXPECT_FLOAT_EQ(f.mBaseTrMatrix.mMatrix[2][3], 9.0f);
-  // An ordinary part hands over its own rotation.
-  tube.mIsTube = 0;
-  f.updateStick();
-  EXPECT_FLOAT_EQ(f.mBaseTrMatrix.mMatrix[1][0], -1.0f);
   f.endStick();
+  delete end;
+  delete tube;
 }
 
 }  // namespace

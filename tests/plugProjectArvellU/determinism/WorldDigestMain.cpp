@@ -85,7 +85,13 @@ struct StepMap : public Game::MapMgr {
   Sys::Triangle mTriangle;
 };
 
-struct Ball : public Game::DynCreature {};
+struct Ball : public Game::DynCreature {
+  void getBoundingSphere(Sys::Sphere& sphere) override {
+    sphere.mPosition = getPosition();
+    sphere.mRadius = 10.0f;
+  }
+  float getFaceDir() override { return 0.0f; }
+};
 
 const char* kGenerators =
     "{v0.1} 0 0 0 180.0 3\r\n"
@@ -157,7 +163,7 @@ int main(int argc, char** argv) {
       p->mRadius = 3.0f;
     }
     balls[i].mRigid.initPosition(Vector3f(360.0f + 10.0f * i, 40.0f + 15.0f * i, -20.0f * i));
-    balls[i].mRigid.mVelocity = Vector3f(20.0f + i, 0.0f, 5.0f * i);
+    balls[i].mRigid.mStates[0].mVelocity = Vector3f(20.0f + i, 0.0f, 5.0f * i);
   }
 
   const float dt = 1.0f / 60.0f;
@@ -191,11 +197,11 @@ int main(int argc, char** argv) {
     mix(camera->mYaw);
 
     for (Ball& ball : balls) {
-      ball.mRigid.mForce = Vector3f(0.0f, -980.0f, 0.0f);
+      ball.mRigid.mStates[0].mForce = Vector3f(0.0f, -980.0f, 0.0f);
       ball.simulate(dt);
       ball.applyFriction(0.5f);
-      mix(ball.mRigid.mPosition);
-      mix(ball.mRigid.mVelocity);
+      mix(ball.mRigid.mStates[0].mPosition);
+      mix(ball.mRigid.mStates[0].mVelocity);
     }
 
     if (tick % 45 == 0) rumble->start(8 + tick % 9, 1.0f);
