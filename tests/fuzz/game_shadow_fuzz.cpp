@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "Game/Creature.h"
+#include "plugProjectArvellU/TestCreature.h"
 #include "Game/ShadowMgr.h"
 #include "fuzz/game_input_heap.h"
 #include "sysCommonU/Stream.h"
 
 namespace {
 
-struct Caster : public Game::Creature {
-  Vector3f getPosition() override { return Vector3f(0.0f, 0.0f, -10.0f); }
+struct Caster : public world_test::TestCreature {
+  Caster() { mPos = Vector3f(0.0f, 0.0f, -10.0f); }
   bool needShadow() override { return true; }
   void getShadowParam(Game::ShadowParam& out) override {
     out.mPosition = getPosition();
