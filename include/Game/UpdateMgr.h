@@ -1,11 +1,12 @@
 // File: Game/UpdateMgr.h
 //
-// The update manager spreads the work of many objects over several frames:
-// each frame its phase advances by one, wrapping at its slot count, and a
-// client (`UpdateContext`, embedded in the object) whose slot equals the
-// phase does its full update. Clients join the slot with the fewest clients.
-// The game system advances it at the start of every frame. Null outside a
-// game section. Game thread only.
+// The update manager spreads periodic work of many objects over several
+// ticks. Each client (`UpdateContext`, embedded in the object) is put into
+// the least-filled of N round-robin slots when it joins; every tick one slot
+// is current, and a client does its spread-out work only in its own slot's
+// tick. The game section makes one program-wide manager with 3 slots; the
+// game system advances it at the start of every tick. Null outside a game
+// section. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,12 @@ namespace Game {
 class UpdateMgr;
 
 struct UpdateContext {
-  // Joins the manager (unless always-update).
+  // Stores the manager and, unless the client always updates, joins it.
   void init(UpdateMgr* mgr);
-  // Leaves the manager (unless always-update).
+  // Leaves the manager (unless the client always updates).
   void exit();
-  // Always-update, or in the manager's current slot.
+  // Always when alwaysUpdate; never without a manager; otherwise exactly in
+  // the tick of the client's slot.
   bool updatable() const;
 
   UpdateMgr* mMgr = nullptr;
@@ -32,22 +34,31 @@ struct UpdateContext {
 
 class UpdateMgr : public QKRHeapObject {
  public:
-  static constexpr int kMaxSlots = 16;
+  // Clients per slot beyond which a slot is never chosen.
+  static constexpr int kSlotLimit = 10000;
 
-  explicit UpdateMgr(int slotCount = 1)
-      : mSlotCount(slotCount < 1 ? 1 : (slotCount > kMaxSlots ? kMaxSlots : slotCount)) {}
+  UpdateMgr() = default;
+  explicit UpdateMgr(int slots) { create(slots); }
+  ~UpdateMgr();
 
-  void update() {
-    if (++mPhase >= mSlotCount) mPhase = 0;
-  }
+  // At least one slot (fewer than 2 asked give 1); both per-slot arrays
+  // come from the current heap, zeroed.
+  void create(int slots);
+  // Advances the current slot; returns the incremented value before the
+  // wrap (slotCount on the tick that wraps to 0).
+  int update();
+  // Joins the context to the least-filled slot (first lowest); a context
+  // already in a slot leaves it first. When every slot is at the limit the
+  // context stays out.
   void addClient(UpdateContext& context);
+  // Leaves its slot; a slot outside the manager stops the game.
   void removeClient(UpdateContext& context);
 
-  int mPhase = 0;
-  int mSlotCount;
+  int mSlotCount = 0;
   int mClientCount = 0;
-  int mClientsPerSlot[kMaxSlots] = {};
-  int mFlaggedPerSlot[kMaxSlots] = {};
+  int* mClientsPerSlot = nullptr;
+  int* mFlaggedPerSlot = nullptr;
+  int mCurrentSlot = 0;
 };
 
 extern UpdateMgr* updateMgr;

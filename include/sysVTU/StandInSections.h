@@ -7,20 +7,47 @@
 // the game's models. Game thread.
 #pragma once
 
+#include "sysCommonU/CNode.h"
 #include "sysVTU/DvdThread.h"
 #include "sysVTU/Section.h"
 
+class Controller;
 class QKRHeap;
 
 namespace Game {
 
-// The debug host-I/O section base of the game sections.
+class BaseHIOSection;
+
+// The root of a section's debug tree, named "system".
+class HIORootNode : public CNode, public QKRHeapObject {
+ public:
+  explicit HIORootNode(BaseHIOSection* section) : CNode("system"), mSection(section) {}
+  BaseHIOSection* mSection;
+};
+
+// The debug host-I/O section base of the game sections and the boot
+// section: the debug tree under which a section hangs its managers, and a
+// debug pad on port 3. Its own heap must be one free block when it is made
+// ("fragmentation occurred : after sound\n" otherwise).
 class BaseHIOSection : public ::Section {
  public:
   BaseHIOSection(QFWDisplay* display, QKRHeap* heap, bool makeDisplay);
   ~BaseHIOSection() override;
-  virtual void initHIO() {}
+  bool doUpdate() override { return true; }
+
+  // Makes the node (a new root for this section when null) the root of the
+  // debug tree.
+  virtual void initHIO(CNode* node);
   virtual void refreshHIO() {}
+  // Attaches a display to a section made without one: a full-screen fader
+  // for it and the section, the system's current display and frame rate.
+  // A missing display, or one already set, stops the game.
+  void setDisplay(QFWDisplay* display, int frameRate);
+  // Appends the node under the root (nothing without a root).
+  void addToDebugTree(CNode* node);
+
+  CNode* mRootNode = nullptr;
+  Controller* mDebugPad = nullptr;
 };
 
 class SingleGameSection : public BaseHIOSection {

@@ -1,5 +1,8 @@
-// The day clock of the running game section.
+// The day clock of the running game section: its parameters, periods and
+// sun gauge.
 #include "Game/TimeMgr.h"
+
+#include <cmath>
 
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "sysCommonU/Stream.h"
@@ -9,6 +12,19 @@ namespace Game {
 
 TimeMgr* timeMgr = nullptr;
 float TimeMgr::daySpeedFactor = 1.0f;
+
+namespace {
+
+// part / length, 0 for a span of no length (coinciding hours in the file).
+float ratioOf(float part, float length) { return length > 0.0f ? part / length : 0.0f; }
+
+void bound(Parm<float>& parm, float fallback) {
+  if (!std::isfinite(parm.mValue)) parm.mValue = fallback;
+  if (parm.mValue < parm.mMin) parm.mValue = parm.mMin;
+  if (parm.mValue > parm.mMax) parm.mValue = parm.mMax;
+}
+
+}  // namespace
 
 TimeMgr::Parms::Parms()
     : Parameters("TimeMgrParms"),
@@ -25,6 +41,20 @@ TimeMgr::Parms::Parms()
       mNightWarning(this, makeFourCharId("fp09"), "夜警告時刻", 18.0f, 0.0f, 24.0f),
       mCountdown(this, makeFourCharId("fp10"), "カウントダウン", 18.5f, 0.0f, 24.0f) {}
 
+void TimeMgr::Parms::sanitise() {
+  const Parms defaults;
+  Parm<float>* const mine[] = {&mStartHour,      &mEndHour,       &mDaySeconds,   &mMorningStart,
+                               &mMorningMiddle,  &mMorningEnd,    &mEveningStart, &mEveningMidStart,
+                               &mEveningMidEnd,  &mEveningEnd,    &mNightWarning, &mCountdown};
+  const Parm<float>* const theirs[] = {
+      &defaults.mStartHour,     &defaults.mEndHour,       &defaults.mDaySeconds,
+      &defaults.mMorningStart,  &defaults.mMorningMiddle, &defaults.mMorningEnd,
+      &defaults.mEveningStart,  &defaults.mEveningMidStart, &defaults.mEveningMidEnd,
+      &defaults.mEveningEnd,    &defaults.mNightWarning,  &defaults.mCountdown};
+  for (std::size_t i = 0; i < sizeof mine / sizeof mine[0]; ++i) bound(*mine[i], theirs[i]->mValue);
+  if (!(mDaySeconds.mValue > 0.0f)) mDaySeconds.mValue = defaults.mDaySeconds.mValue;
+}
+
 TimeMgr::TimeMgr() : CNode("タイムマネージャ") { resetDerived(); }
 
 TimeMgr::~TimeMgr() {
@@ -34,25 +64,40 @@ TimeMgr::~TimeMgr() {
 void TimeMgr::loadSettings(const char* path) {
   std::uint32_t size = 0;
   void* file = QKRDvdRipper::loadToMainRam(path, nullptr, 1, 0, nullptr, 1, 0, nullptr, &size);
-  if (file != nullptr) {
-    RamStream stream(file, static_cast<int>(size));
-    stream.setTextMode();
-    mParms.read(stream);
-    QKRHeap::freeFromAnyHeap(file);
+  if (file == nullptr) {
+    resetDerived();
+    return;
   }
+  readSettings(file, static_cast<int>(size));
+  QKRHeap::freeFromAnyHeap(file);
+}
+
+void TimeMgr::readSettings(const void* bytes, int size) {
+  RamStream stream(const_cast<void*>(bytes), size);
+  stream.setTextMode();
+  mParms.read(stream);
+  mParms.sanitise();
   resetDerived();
 }
 
 void TimeMgr::resetDerived() {
-  mPlayLength = mParms.mEndHour() - mParms.mStartHour();
+  const Parms& p = mParms;
+  mNightLength = 24.0f - p.mEveningEnd() + p.mMorningStart();
+  mMorningFirstHalf = p.mMorningMiddle() - p.mMorningStart();
+  mMorningSecondHalf = p.mMorningEnd() - p.mMorningMiddle();
+  mDayLength = p.mEveningStart() - p.mMorningEnd();
+  mEveningFirstHalf = p.mEveningMidStart() - p.mEveningStart();
+  mEveningSecondHalf = p.mEveningEnd() - p.mEveningMidEnd();
+  mPlayLength = p.mEndHour() - p.mStartHour();
   mRestLength = 24.0f - mPlayLength;
   mDayCount = 0;
-  setTime(mParms.mStartHour());
+  setTime(p.mStartHour());
 }
 
 void TimeMgr::setTime(float hour) {
   mHour = hour;
   mSeconds = hour / 24.0f * mParms.mDaySeconds();
+  updatePeriod();
 }
 
 void TimeMgr::update() {
@@ -60,7 +105,41 @@ void TimeMgr::update() {
   mSeconds += mSpeed * sys->mDeltaTime * daySpeedFactor;
   const float day = mParms.mDaySeconds();
   if (mSeconds > day) mSeconds -= day;
-  mHour = day > 0.0f ? mSeconds / day * 24.0f : 0.0f;
+  mHour = ratioOf(mSeconds, day) * 24.0f;
+  updatePeriod();
+}
+
+void TimeMgr::updatePeriod() {
+  const Parms& p = mParms;
+  const float h = mHour;
+  if (h < p.mMorningStart() || h >= p.mEveningEnd()) {
+    mPeriod = kNight;
+    mPeriodRatio = ratioOf((h < p.mMorningStart() ? h + 24.0f : h) - p.mEveningEnd(), mNightLength);
+  } else if (h < p.mMorningEnd()) {
+    mPeriod = kMorning;
+    mPeriodRatio = h < p.mMorningMiddle()
+                       ? ratioOf((h - p.mMorningStart()) * 0.5f, mMorningFirstHalf)
+                       : ratioOf((h - p.mMorningMiddle()) * 0.5f, mMorningSecondHalf) + 0.5f;
+  } else if (h < p.mEveningStart()) {
+    mPeriod = kDay;
+    mPeriodRatio = ratioOf(h - p.mMorningEnd(), mDayLength);
+  } else {
+    mPeriod = kEvening;
+    if (h < p.mEveningMidStart()) {
+      mPeriodRatio = ratioOf((h - p.mEveningStart()) * 0.5f, mEveningFirstHalf);
+    } else if (h < p.mEveningMidEnd()) {
+      mPeriodRatio = 0.5f;
+    } else {
+      mPeriodRatio = ratioOf((h - p.mEveningMidEnd()) * 0.5f, mEveningSecondHalf) + 0.5f;
+    }
+  }
+}
+
+float TimeMgr::getSunGaugeRatio() const {
+  const float start = mParms.mStartHour();
+  const float end = mParms.mEndHour();
+  if (start <= mHour && mHour < end) return ratioOf(mHour - start, mPlayLength);
+  return 1.0f - ratioOf((mHour < start ? mHour + 24.0f : mHour) - end, mRestLength);
 }
 
 }  // namespace Game

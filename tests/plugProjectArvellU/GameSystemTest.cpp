@@ -175,7 +175,8 @@ TEST_F(WorldTest, ADetachedManagerAddedBackIsVisitedLastAndDoubleRegistrationIsR
 }
 
 TEST_F(WorldTest, StartFrameAdvancesTheUpdatePhaseAlwaysAndTheClockOnlyWhenPlayRuns) {
-  Game::UpdateMgr phases(3);
+  Game::UpdateMgr phases;
+  phases.create(3);
   Game::updateMgr = &phases;
   Game::MoviePlayer movie;
   Game::GameSystem* gs = makeGameSystem();
@@ -216,10 +217,10 @@ TEST_F(WorldTest, StartFrameAdvancesTheUpdatePhaseAlwaysAndTheClockOnlyWhenPlayR
     clock->resetFlag(Game::TimeMgr::kStopped);
     clock->mDayCount = 2;
     c.arrange(*gs, movie);
-    const int phase = phases.mPhase;
+    const int phase = phases.mCurrentSlot;
     const float seconds = clock->mSeconds;
     gs->startFrame();
-    EXPECT_EQ(phases.mPhase, (phase + 1) % 3) << c.name;
+    EXPECT_EQ(phases.mCurrentSlot, (phase + 1) % 3) << c.name;
     EXPECT_EQ(clock->mSeconds > seconds, c.advances) << c.name;
   }
   Game::moviePlayer = nullptr;
