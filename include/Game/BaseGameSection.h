@@ -1,23 +1,55 @@
 // File: Game/BaseGameSection.h
 //
-// The base of the game sections as the world reaches it through the game
-// system: the screen faders it starts, the draw buffer the next model
-// entries go to, and its light manager. The section's frame order, floor
-// set-up and the faders' drawing come with the game sections; this is the
-// face the world core needs of them. Game thread only.
+// The common base of the game sections in which the world runs (story,
+// versus and challenge). It builds the world in two memory phases: the
+// section-long "fix" memory (particles, the update manager, the captain
+// and pellet managers, the water and frame-buffer textures), made once on
+// the disc thread while the screen shows empty frames; and the per-day or
+// per-floor "float" memory (cameras, rumble, items, enemies, the map, the
+// cell managers, lights) in a heap made of all the free memory of the
+// section heap and destroyed as a whole at the end of the day or floor.
+// It runs one tick of the world in a fixed order over the game system's
+// object managers (`doUpdate`) and draws its frame (`doDraw`) through two
+// sets of ten draw buffers, and gives the game states their screen
+// services: the view modes and the split, the faders, the frame-buffer
+// texture and the day change. Game thread, except the set-up steps that
+// run on the disc thread while the game thread waits.
 #pragma once
 
 #include <cstdint>
 
+#include "sysCommonU/Vector3.h"
+#include "sysVTU/Delegate.h"
+#include "sysVTU/DvdThread.h"
 #include "sysVTU/StandInSections.h"
+
+class Graphics;
+class QKRExpHeap;
+class QUTTexture;
+class Viewport;
+class HorizonalSplitter;
+namespace Sys {
+class DrawBuffers;
+}
 
 namespace Game {
 
+class CellPyramid;
+class Creature;
+struct GameMessage;
 class GameLightMgr;
+class MoviePlayer;
+class PlayCommonData;
+namespace Cave {
+struct CaveInfo;
+}
 
 class BaseGameSection : public BaseHIOSection {
  public:
   static constexpr int kDrawBufferCount = 10;
+  static constexpr int kPlayerModeWord = 2;
+  // The box the map widens; untouched it is inverted.
+  static constexpr float kUntouchedBoxExtent = 12800000.0f;
   enum Fader : std::int32_t {
     kNoFader = -1,
     kWipeOutFader = 0,
@@ -25,11 +57,78 @@ class BaseGameSection : public BaseHIOSection {
     kWipeOutInFader = 2,
     kBlackFader = 3,
   };
+  enum ViewMode : std::int32_t { kViewFirst = 0, kViewSecond = 1, kViewSplit = 2 };
 
+  // What the section reaches outside its own objects: the disc thread and
+  // a trace of its steps. Tests replace them; the defaults queue on the
+  // system's disc thread and trace nothing.
+  struct Hooks {
+    void (*runOnDiscThread)(DvdThreadRequest* request, IDelegate* delegate) = nullptr;
+    void (*trace)(const char* step) = nullptr;
+    // Empty frames a disc step may take before the wait gives up with a
+    // panic; 0 waits for ever (the program), tests set a limit.
+    int waitFrameLimit = 0;
+
+    static Hooks& get();
+    static void restoreDefaults();
+  };
+
+  // With make-display the section's own display manager and fader are made
+  // (frame rate 1); tests make sections without one.
   explicit BaseGameSection(QKRHeap* heap, bool makeDisplay = true);
   ~BaseGameSection() override;
 
-  // Each starts its fader and makes it the current one.
+  // Section.
+  void init() override;
+  bool doUpdate() override;
+  void doDraw(Graphics& graphics) override;
+  void drawInit(Graphics& graphics, int phase) override;
+  bool forceReset() override {
+    mIsResetRequested = 1;
+    return true;
+  }
+
+  // The section's answers and hooks for the game states (the story and
+  // versus sections override them).
+  virtual bool requestFinish();
+  virtual bool sendMessage(GameMessage* /*message*/) { return false; }
+  virtual void drawAfterMovieLayer(Graphics&) {}
+  virtual int getCurrFloor() { return -1; }
+  virtual bool isVersusSection() { return true; }
+  virtual void addToTally(int) {}
+  virtual void onStartPlay() {}
+  virtual void onFadeOut() {}
+  virtual std::uint32_t getCourseCode();
+  virtual void* getCourseInfo() { return nullptr; }
+  virtual bool wantsCaveStoryAdjustment() { return true; }
+  virtual const char* getCaveFilename() { return "caveinfo.txt"; }
+  virtual const char* getEditFilename() { return "random"; }
+  virtual int getEditNumber() { return -2; }
+  virtual int getReservedValue() { return 0; }
+  virtual int getTimerId() { return 0; }
+  virtual void onMovieStart(void* /*config*/, std::uint32_t, std::uint32_t) {}
+  virtual void onMovieDone(void* /*config*/, std::uint32_t, std::uint32_t) {}
+  virtual void onMovieCommand(int command);
+  virtual void onViewModeChanged(int /*mode*/) {}
+  virtual void onPlayerViewToggled() {}
+  virtual void onInit() {}
+  virtual void onParticleStepDone() {}
+  virtual void initDrawBuffers();
+  virtual void initViewports(Graphics& graphics);
+  virtual void initResources();
+  virtual void initGenerators() {}
+  virtual void initLights();
+  virtual void draw3D(Graphics& graphics);
+  virtual void draw2D(Graphics& graphics);
+  virtual void drawParticle(Graphics& graphics, int viewport);
+  virtual void draw2DScreens(Graphics& graphics);
+  virtual void onSetupFloatMap() {}
+  virtual void onSetupFloatMemoryEnd() {}
+  virtual void onSetupFloatMemoryStart() {}
+  virtual void onClearFloatMap() {}
+
+  // The faders: each starts its fader with the duration and makes it the
+  // current one; the black fader runs 999 s, forward (opaque) or backward.
   virtual void startWipeOutFader(float duration);
   virtual void startWipeInFader(float duration);
   virtual void startWipeOutInFader(float duration);
@@ -37,19 +136,102 @@ class BaseGameSection : public BaseHIOSection {
   virtual void setBlackFaderTransparent(float duration);
 
   // Selects buffer `index` of the opaque and translucent sets for the next
-  // model entries; above 9 stops with "T2Assert".
+  // model entries (the kit's current buffers); above 9 stops with
+  // "T2Assert".
   virtual void setDrawBuffer(int index);
 
-  bool forceReset() override {
-    mIsResetRequested = 1;
-    return true;
-  }
+  // The memory phases.
+  // Draws empty frames until the disc step of the load request is done
+  // (the last frame stays open for the caller); without noPause the game
+  // system is paused ("waitSyncLoad", 3) meanwhile.
+  void waitSyncLoad(bool noPause);
+  void runOnDiscThreadAndWait(IDelegate* delegate, bool noPause);
+  void startFixMemorySetup();
+  void setupFixMemory();
+  void createFloatHeap();
+  void setupFloatMemory();
+  void clearFloatMemory();
 
+  // Services to the game states.
+  void setSplit(bool split);
+  void setPlayerViewMode(int mode);
+  void applyPlayerViewMode();
+  void togglePlayerView();
+  void updateSplit();
+  void blendSplitCameras();
+  void useSpecificFBTexture(QUTTexture* texture);
+  void restoreFBTexture();
+  void advanceDay();
+
+  // The cave floor of step 12 of the float memory (the versus section's
+  // scripted layout); false when no map was made.
+  virtual bool setupCaveFloor();
+
+  // The program-wide count of load waits.
+  static int sLoadWaits;
+
+  // The section's members.
+  float mSplitBlend = 0.0f;
+  bool mIsSplitBlending = false;
+  DvdThreadRequest mLoadRequest;
+  std::int32_t mPlayerViewMode = kViewFirst;
+  float mSplitFactor = 1.0f;
+  float mSplitRate = 0.0f;
+  bool mSplitSide = false;
+  QUTTexture* mWaterTexture = nullptr;
+  QKRExpHeap* mFloatHeap = nullptr;
+  QKRHeap* mHeapBeforeFloat = nullptr;
+  HorizonalSplitter* mSplitter = nullptr;
+  bool mIsInitDone = false;
+  GameLightMgr* mLightMgr = nullptr;
+  Sys::DrawBuffers* mOpaBuffers = nullptr;
+  Sys::DrawBuffers* mXluBuffers = nullptr;
+  std::int32_t mAppraisalState = 0;
+  Creature* mAppraisalCreature = nullptr;
+  QUTTexture* mFbTexture = nullptr;
+  QUTTexture* mSavedFbTexture = nullptr;
+  std::int32_t mFbCapturePos[2] = {0, 0};
+  std::uint8_t mCaptureFlags = 0;
+  QUTTexture* mExtraCaptureTexture = nullptr;
+  std::int32_t mExtraCapturePos[2] = {0, 0};
+
+  // The faders as the states started them.
   std::int32_t mCurrentFader = kNoFader;
   float mFaderDuration = 0.0f;
   std::uint8_t mBlackOpaque = 0;
   std::int32_t mDrawBufferIndex = 0;
-  GameLightMgr* mLightMgr = nullptr;
+  // Made by the floor's set-up; the section's own.
+  Cave::CaveInfo* mCaveInfo = nullptr;
+  // The movie player when this section made it.
+  MoviePlayer* mOwnMoviePlayer = nullptr;
+  // The disc-thread steps (members, so no waits leave holes in the heap).
+  Delegate<BaseGameSection> mCreateSystemStep{this, &BaseGameSection::createGameSystem};
+  Delegate<BaseGameSection> mFixMemoryStep{this, &BaseGameSection::setupFixMemory};
+  Delegate<BaseGameSection> mFloatMemoryStep{this, &BaseGameSection::setupFloatMemory};
+
+ protected:
+  void trace(const char* step) const;
+  // One empty frame: begin frame, begin render, the kit's 3D state, the
+  // full viewport and the scissor, [the orthographic port,] end render.
+  void emptyFrame(bool ortho);
+  void viewCalcViewport(Viewport* viewport);
+  // A cell manager over the map's box (one cell at the origin while the
+  // map has widened nothing).
+  CellPyramid* makeCellMgr(const char* name, float cellSize);
+
+ private:
+  void createGameSystem();
+  void doAnimationPhase();
+  void doEntryPhase();
 };
+
+// State that outlives a section (the HUD switch, the day-speed factor and
+// the world's manager pointers) back to its start values; every check of
+// the world's determinism starts from it.
+void reset_world_globals();
+
+// Set by the settings bindings: the HUD is not drawn while the 2D screen
+// manager shows a play scene.
+extern bool hudHidden;
 
 }  // namespace Game

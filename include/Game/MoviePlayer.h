@@ -10,6 +10,8 @@
 
 #include "Quarto/QKernel/QKRHeap.h"
 
+class Controller;
+
 namespace Game {
 
 class MoviePlayer : public QKRHeapObject {
@@ -24,6 +26,9 @@ class MoviePlayer : public QKRHeapObject {
   // lowered by `count`, and with `resume` the scene goes on. Nothing until
   // the cut scenes are built.
   virtual void releaseMessageHold(int /*count*/, bool /*resume*/) {}
+  // The tick's step with the first pad and, in the two-player modes, the
+  // second (else null). Nothing until the cut scenes are built.
+  virtual void update(Controller* /*first*/, Controller* /*second*/) {}
 
   std::uint32_t mFlags = 0;
 };

@@ -63,6 +63,13 @@ class PlayData : public QKRHeapObject {
   // Set by the versus and challenge sections: tuff generators that are not
   // self-sustaining birth only then.
   std::uint8_t mVersusOrChallenge = 0;
+  // The loop generators' flag sets of the four areas, cleared every 30th
+  // day; not part of the card body yet.
+  static constexpr int kAreaCount = 4;
+  std::uint32_t mLoopGeneratorFlags[kAreaCount] = {};
+  void clearLoopGeneratorFlags() {
+    for (std::uint32_t& flags : mLoopGeneratorFlags) flags = 0;
+  }
 };
 
 // The player's progress; null until the resident data are loaded.

@@ -19,6 +19,7 @@
 
 class Graphics;
 class Q3DModelData;
+class QKRExpHeap;
 class ModelEffect;
 namespace SysShape {
 class Model;
@@ -93,14 +94,33 @@ class ModelEffect : public QKRHeapObject {
 // effect kinds and the model effects.
 class ParticleMgr : public QKRHeapObject {
  public:
+  static constexpr std::uint32_t kEffectHeapSize = 0x180000;
+
   ParticleMgr();
   ~ParticleMgr();
+
+  // The effect heap of `size` bytes in the current heap (made once).
+  void createHeap(std::uint32_t size);
+  // Names the particle resource and its limits; the emitters come with
+  // the effects.
+  void loadResource(const char* path, int emitterLimit, int groupLimit);
+  // The world tick's steps; no emitters run yet.
+  void doAnimation() {}
+  void doEntry() {}
+  void doSetView(int) {}
+  void doViewCalc() {}
+  void update() {}
+  void killAll() {}
 
   ModelEffectData* findModelEffectData(std::uint32_t id);
   ModelEffect* createModelEffect(ModelEffectCreateArg& arg);
 
   ModelEffectDataRoot mModelEffectData;
   NodeObjectMgr<ModelEffect> mModelEffects;
+  QKRExpHeap* mEffectHeap = nullptr;
+  const char* mResourcePath = nullptr;
+  int mEmitterLimit = 0;
+  int mGroupLimit = 0;
 
   static ParticleMgr* sInstance;
 };

@@ -1,8 +1,8 @@
 // File: sysVTU/StandInSections.h
 //
 // The first versions of the game sections the game flow makes: the
-// single-player and versus game sections (each ends after its first frame
-// until the game world exists), and the debug host-I/O section base. The
+// single-player game section (which ends after its first frame until the
+// story runs), and the debug host-I/O section base. The
 // launcher-scene switch is the port's, off until the launcher scene runs
 // the game's models. Game thread.
 #pragma once
@@ -61,21 +61,6 @@ class SingleGameSection : public BaseHIOSection {
     mIsResetRequested = 1;
     return true;
   }
-};
-
-class VsGameSection : public BaseHIOSection {
- public:
-  VsGameSection(QKRHeap* heap, bool isVersus);
-  ~VsGameSection() override;
-
-  bool doUpdate() override;
-  void doDraw(Graphics&) override {}
-  bool forceReset() override {
-    mIsResetRequested = 1;
-    return true;
-  }
-
-  bool mIsVersus;
 };
 
 }  // namespace Game

@@ -1,18 +1,736 @@
-// The game section's faders and draw-buffer selection as the world uses them.
+// The base game section: construction and init, the fix and float memory
+// phases, the tick and frame order, the draw buffers and the services the
+// game states call.
 #include "Game/BaseGameSection.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "Game/CarryInfoMgr.h"
+#include "Game/Cave/RandMapMgr.h"
+#include "Game/CellPyramid.h"
+#include "Game/EnemyMgr.h"
+#include "Game/GameLightMgr.h"
+#include "Game/GameSystem.h"
+#include "Game/MapMgr.h"
+#include "Game/MoviePlayer.h"
+#include "Game/Navi.h"
+#include "Game/Particle2dMgr.h"
+#include "Game/Pathfinder.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "Game/RoomMapMgr.h"
+#include "Game/Route.h"
+#include "Game/RumbleMgr.h"
+#include "Game/TickHooks.h"
+#include "Game/TimeMgr.h"
+#include "Game/VsGameSection.h"
+#include "Game/UpdateMgr.h"
+#include "Quarto/Q3D/Q3DSys.h"
+#include "Quarto/QKernel/QKRDvdFile.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "Screen/Game2DMgr.h"
+#include "TSSystem/SceneMgr.h"
+#include "qstl/game/navi_rules.h"
+#include "qstl/game_hooks.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/Delegate.h"
+#include "sysVTU/DrawBuffer.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/ModelEffect.h"
+#include "sysVTU/SectionHooks.h"
+#include "sysVTU/ShapeModel.h"
+#include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
+#include "vesper/vi/vi.h"
+#include "vesper/vx/pixel.h"
+#include "vesper/vx/transform.h"
 
 namespace Game {
 
+bool hudHidden = false;
+int BaseGameSection::sLoadWaits = 0;
+
 namespace {
+
 constexpr const char* kFile = "baseGameSection";
+constexpr const char* kWaterTexture = "user/Arvell/mizu.bti";
+constexpr const char* kEditFolder = "user/Tresh/vs/%s";
+
+// The section's controllers of ports 0 and 1, made with the float memory.
+Controller* gControllers[2] = {nullptr, nullptr};
+
+void defaultRunOnDiscThread(DvdThreadRequest* request, IDelegate* delegate) {
+  if (sys != nullptr) sys->runOnDvdThread(request, delegate);
+}
+
+BaseGameSection::Hooks gHooks;
+
+struct DrawBufferRow {
+  const char* opaqueName;
+  const char* translucentName;
+  int size;
+  std::uint32_t opaqueSort;
+};
+
+constexpr DrawBufferRow kDrawBuffers[BaseGameSection::kDrawBufferCount] = {
+    {"normal", "normal", 128, 0},      {"normal-fogoff", "normal", 1, 0}, {"map", "map", 1, 5},
+    {"tuff", "tuff", 1, 0},            {"post", "post", 1, 0},            {"2d", "2d", 1, 0},
+    {"first", "first", 1, 0},          {"postshadow", "postshadow", 1, 0},
+    {"objectlast", "objectlast", 1, 0}, {"farm", "farm", 1, 0},
+};
+
+// The versus floor's enemies, as the section is told them.
+constexpr int kVersusEnemies[][2] = {{55, 4}, {23, 4}, {19, 12}, {93, 2}, {24, 4}, {25, 4}, {14, 20}};
+
+// The map's box as the cell managers are made over it: the map widens an
+// inverted sentinel box; a box it never widened is a single cell at the
+// origin, not a pyramid over 25.6 million units.
+void mapRect(float rect[4], float cellSize) {
+  rect[0] = BaseGameSection::kUntouchedBoxExtent;
+  rect[1] = BaseGameSection::kUntouchedBoxExtent;
+  rect[2] = -BaseGameSection::kUntouchedBoxExtent;
+  rect[3] = -BaseGameSection::kUntouchedBoxExtent;
+  if (mapMgr != nullptr) {
+    BoundBox box;
+    box.mMin = Vector3f(rect[0], rect[0], rect[1]);
+    box.mMax = Vector3f(rect[2], rect[2], rect[3]);
+    mapMgr->getBoundBox(box);
+    rect[0] = box.mMin.x;
+    rect[1] = box.mMin.z;
+    rect[2] = box.mMax.x;
+    rect[3] = box.mMax.z;
+  }
+  if (!(rect[0] <= rect[2]) || !(rect[1] <= rect[3])) {
+    rect[0] = 0.0f;
+    rect[1] = 0.0f;
+    rect[2] = cellSize;
+    rect[3] = cellSize;
+  }
+}
+
+
 }  // namespace
 
-BaseGameSection::BaseGameSection(QKRHeap* heap, bool makeDisplay)
-    : BaseHIOSection(nullptr, heap, makeDisplay) {}
+BaseGameSection::Hooks& BaseGameSection::Hooks::get() { return gHooks; }
 
-BaseGameSection::~BaseGameSection() = default;
+void BaseGameSection::Hooks::restoreDefaults() {
+  gHooks = Hooks();
+  gHooks.runOnDiscThread = &defaultRunOnDiscThread;
+}
+
+void reset_world_globals() {
+  hudHidden = false;
+  TimeMgr::daySpeedFactor = 1.0f;
+  gameSystem = nullptr;
+  timeMgr = nullptr;
+  updateMgr = nullptr;
+  mapMgr = nullptr;
+  cellMgr = nullptr;
+  platCellMgr = nullptr;
+  mapRoomCellMgr = nullptr;
+  pathfinder = nullptr;
+  pelletMgr = nullptr;
+  generalEnemyMgr = nullptr;
+  naviMgr = nullptr;
+  rumbleMgr = nullptr;
+  carryNumberMgr = nullptr;
+  moviePlayer = nullptr;
+  gControllers[0] = nullptr;
+  gControllers[1] = nullptr;
+  BaseGameSection::sLoadWaits = 0;
+}
+
+BaseGameSection::BaseGameSection(QKRHeap* heap, bool makeDisplay) : BaseHIOSection(nullptr, heap, makeDisplay) {
+  if (gHooks.runOnDiscThread == nullptr) gHooks.runOnDiscThread = &defaultRunOnDiscThread;
+  rumbleMgr = nullptr;
+  carryNumberMgr = nullptr;
+}
+
+BaseGameSection::~BaseGameSection() {
+  // What the section published goes with its heap.
+  if (gameSystem != nullptr && gameSystem->mSection == this) {
+    delete gameSystem;
+    gameSystem = nullptr;
+  }
+  if (ParticleMgr::sInstance != nullptr) {
+    delete ParticleMgr::sInstance;
+    ParticleMgr::sInstance = nullptr;
+  }
+  delete naviMgr;
+  naviMgr = nullptr;
+  delete pelletMgr;
+  pelletMgr = nullptr;
+  delete updateMgr;
+  updateMgr = nullptr;
+  if (mFbTexture != nullptr) QKRDelete(mFbTexture);
+  if (mWaterTexture != nullptr) QKRDelete(mWaterTexture);
+  delete mOpaBuffers;
+  delete mXluBuffers;
+  delete mCaveInfo;
+  if (mOwnMoviePlayer != nullptr) {
+    if (moviePlayer == mOwnMoviePlayer) moviePlayer = nullptr;
+    delete mOwnMoviePlayer;
+  }
+}
+
+void BaseGameSection::trace(const char* step) const {
+  if (gHooks.trace != nullptr) gHooks.trace(step);
+}
+
+CellPyramid* BaseGameSection::makeCellMgr(const char* name, float cellSize) {
+  if (gHooks.trace != nullptr) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %d", name, static_cast<int>(cellSize));
+    gHooks.trace(line);
+  }
+  float rect[4];
+  mapRect(rect, cellSize);
+  auto* pyramid = new CellPyramid();
+  if (pyramid != nullptr) pyramid->create(rect, cellSize);
+  return pyramid;
+}
+
+bool BaseGameSection::requestFinish() {
+  mIsMainActive = 0;
+  return true;
+}
+
+std::uint32_t BaseGameSection::getCourseCode() { return makeFourCharId("none"); }
+
+// Construction and init.
+
+void BaseGameSection::createGameSystem() {
+  auto* system = new GameSystem(this);
+  gameSystem = system;
+  if (system != nullptr) system->init();
+}
+
+void BaseGameSection::emptyFrame(bool ortho) {
+  SectionHooks& hooks = SectionHooks::get();
+  hooks.beginFrame();
+  hooks.beginRender();
+  q3dSys.initDrawState();
+  vesper::vx::set_viewport(0.0f, 0.0f, 608.0f, 480.0f, 0.0f, 1.0f);
+  vesper::vx::set_scissor(0, 16, 608, 448);
+  if (ortho && mGraphics != nullptr) mGraphics->setOrtho2D();
+  hooks.endRender();
+}
+
+void BaseGameSection::init() {
+  mCaptureFlags = 0;
+  mAppraisalCreature = nullptr;
+  trace("init");
+  qstl::game_hooks::section_nonsim_enter();
+  emptyFrame(true);
+  gHooks.runOnDiscThread(&mLoadRequest, &mCreateSystemStep);
+  waitSyncLoad(true);
+  SectionHooks::get().endFrame();
+  qstl::game_hooks::section_nonsim_leave();
+  initHIO(nullptr);
+  if (moviePlayer == nullptr) {
+    mOwnMoviePlayer = new MoviePlayer();
+    moviePlayer = mOwnMoviePlayer;
+  }
+  if (mDisplay != nullptr) {
+    sys->setFrameRate(2);
+  } else {
+    sys->mFrameRate = 2.0f;
+    sys->mDeltaTime = 2.0f / 60.0f;
+  }
+  initDrawBuffers();
+  mIsInitDone = true;
+  mapMgr = nullptr;
+  cw::Lib2D::create();
+  Screen::Game2DMgr::create();
+  mFbCapturePos[0] = 0;
+  mFbCapturePos[1] = 0;
+  onInit();
+  mAppraisalState = 0;
+}
+
+void BaseGameSection::drawInit(Graphics&, int phase) {
+  if (phase == 2) onFadeOut();
+}
+
+void BaseGameSection::initDrawBuffers() {
+  trace("initDrawBuffers");
+  mOpaBuffers = new Sys::DrawBuffers();
+  mXluBuffers = new Sys::DrawBuffers();
+  if (mOpaBuffers == nullptr || mXluBuffers == nullptr) return;
+  mOpaBuffers->setName("OPA");
+  mXluBuffers->setName("XLU");
+  mOpaBuffers->allocate(kDrawBufferCount);
+  mXluBuffers->allocate(kDrawBufferCount);
+  for (int i = 0; i < kDrawBufferCount; ++i) {
+    const DrawBufferRow& row = kDrawBuffers[i];
+    Sys::DrawBuffer::CreateArg opaque;
+    opaque.mSize = row.size;
+    opaque.mName = row.opaqueName;
+    opaque.mSortType = row.opaqueSort;
+    if (Sys::DrawBuffer* buffer = mOpaBuffers->get(i)) buffer->create(opaque);
+    Sys::DrawBuffer::CreateArg translucent;
+    translucent.mSize = row.size;
+    translucent.mName = row.translucentName;
+    translucent.mFlags = Sys::DrawBuffer::kTranslucent;
+    if (Sys::DrawBuffer* buffer = mXluBuffers->get(i)) buffer->create(translucent);
+  }
+  addToDebugTree(mOpaBuffers);
+  addToDebugTree(mXluBuffers);
+  setDrawBuffer(0);
+}
+
+void BaseGameSection::setDrawBuffer(int index) {
+  if (index < 0 || index >= kDrawBufferCount) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  mDrawBufferIndex = index;
+  if (mOpaBuffers != nullptr && mXluBuffers != nullptr && mOpaBuffers->mCount == kDrawBufferCount &&
+      mXluBuffers->mCount == kDrawBufferCount) {
+    q3dSys.mDrawBuffer[0] = mOpaBuffers->get(index)->mBuffer;
+    q3dSys.mDrawBuffer[1] = mXluBuffers->get(index)->mBuffer;
+  }
+}
+
+// The disc-thread waits.
+
+void BaseGameSection::waitSyncLoad(bool noPause) {
+  ++sLoadWaits;
+  qstl::game_hooks::section_nonsim_enter();
+  SectionHooks& hooks = SectionHooks::get();
+  hooks.endFrame();
+  if (!noPause && gameSystem != nullptr) gameSystem->setPause(true, "waitSyncLoad", 3);
+  for (int frames = 0;; ++frames) {
+    hooks.beginFrame();
+    hooks.beginRender();
+    q3dSys.initDrawState();
+    vesper::vx::set_viewport(0.0f, 0.0f, 608.0f, 480.0f, 0.0f, 1.0f);
+    vesper::vx::set_scissor(0, 16, 608, 448);
+    hooks.endRender();
+    if (mLoadRequest.mState == DvdThreadRequest::kDone) break;
+    if (gHooks.waitFrameLimit > 0 && frames >= gHooks.waitFrameLimit) {
+      // A step that never finishes would hold the game here for ever.
+      Sys::panic(kFile, __LINE__, "waitSyncLoad: the disc step did not finish\n");
+      break;
+    }
+    hooks.endFrame();
+  }
+  if (!noPause && gameSystem != nullptr) gameSystem->setPause(false, "waitSyncLoad", 3);
+  qstl::game_hooks::section_nonsim_leave();
+}
+
+void BaseGameSection::runOnDiscThreadAndWait(IDelegate* delegate, bool noPause) {
+  gHooks.runOnDiscThread(&mLoadRequest, delegate);
+  waitSyncLoad(noPause);
+}
+
+void BaseGameSection::startFixMemorySetup() {
+  trace("startFixMemorySetup");
+  qstl::game_hooks::section_nonsim_enter();
+  emptyFrame(false);
+  gHooks.runOnDiscThread(&mLoadRequest, &mFixMemoryStep);
+  waitSyncLoad(false);
+  SectionHooks::get().endFrame();
+  qstl::game_hooks::section_nonsim_leave();
+}
+
+// Fix memory: runs on the disc thread.
+void BaseGameSection::setupFixMemory() {
+  trace("fix water texture");
+  {
+    std::uint32_t size = 0;
+    void* image = QKRDvdRipper::loadToMainRam(kWaterTexture, nullptr, 1, 0, nullptr, 1, 0, nullptr, &size);
+    if (image != nullptr) {
+      mWaterTexture = new (4) QUTTexture();
+      if (mWaterTexture != nullptr) mWaterTexture->storeImage(image, 0, size);
+    }
+  }
+
+  trace("fix frame-buffer texture");
+  {
+    const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+    mFbTexture = new (4) QUTTexture();
+    if (mFbTexture != nullptr && mode != nullptr) {
+      mFbTexture->createBuffer(static_cast<std::uint16_t>(mode->fb_width / 2),
+                               static_cast<std::uint16_t>(mode->efb_height / 2), 4);
+    }
+    if (gameSystem != nullptr) gameSystem->mFrameBufferTexture = mFbTexture;
+  }
+
+  trace("fix particles");
+  if (ParticleMgr::sInstance == nullptr) {
+    auto* particles = new ParticleMgr();
+    if (particles != nullptr) {
+      ParticleMgr::sInstance = particles;
+      particles->createHeap(ParticleMgr::kEffectHeapSize);
+      particles->loadResource("user/Bostrin/effect/game.qpc", 2000, 300);
+    }
+  }
+  TParticle2dMgr::createHeap(256000);
+  TParticle2dMgr::createMgr("user/Bostrin/effect/eff2d_game2d.qpc", 468, 40);
+
+  trace("fix update manager");
+  updateMgr = new UpdateMgr();
+  if (updateMgr != nullptr) updateMgr->create(3);
+
+  trace("fix captains");
+  if (naviMgr == nullptr) naviMgr = new NaviMgr();
+
+  trace("fix pellets");
+  if (pelletMgr == nullptr) pelletMgr = new PelletMgr();
+  if (pelletMgr != nullptr && gameSystem != nullptr) gameSystem->addObjectMgr(pelletMgr);
+}
+
+// Float memory.
+
+void BaseGameSection::createFloatHeap() {
+  QKRHeap* current = QKRHeap::getCurrentHeap();
+  mHeapBeforeFloat = current;
+  mFloatHeap = QKRExpHeap::create(0xFFFFFFFFu, current, false);
+  if (mFloatHeap == nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  QKRHeap::makeCurrent(mFloatHeap);
+  onSetupFloatMemoryStart();
+}
+
+void BaseGameSection::setupFloatMemory() {
+  trace("float flags");
+  if (gameSystem != nullptr) gameSystem->resetFlag(GameSystem::kFloorReady);
+
+  trace("float sound objects");
+  if (TSM::ObjMgr::sInstance != nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+  } else {
+    new TSM::ObjMgr();
+  }
+
+  trace("float heap");
+  createFloatHeap();
+  if (mFloatHeap == nullptr) return;
+
+  trace("float captain model");
+
+  trace("float gauges");
+  const bool story = gameSystem != nullptr && gameSystem->isMode(kModeStory);
+  carryNumberMgr = new CarryNumberMgr(story ? 48 : 64);
+
+  trace("float lights");
+  initLights();
+
+  trace("float captains");
+  gControllers[0] = new Controller(Controller::kPort1);
+  gControllers[1] = new Controller(Controller::kPort2);
+
+  trace("float cameras");
+  rumbleMgr = new RumbleMgr();
+  if (rumbleMgr != nullptr) {
+    rumbleMgr->init();
+    addToDebugTree(rumbleMgr);
+  }
+
+  trace("float items");
+
+  trace("float tuffs");
+
+  trace("float enemies");
+  generalEnemyMgr = new GeneralEnemyMgr();
+  if (generalEnemyMgr != nullptr && gameSystem != nullptr) gameSystem->addObjectMgr(generalEnemyMgr);
+
+  trace("float map");
+  onSetupFloatMap();
+  if (mapMgr == nullptr) setupCaveFloor();
+
+  trace("float path finder");
+  pathfinder = nullptr;
+  if (mapMgr != nullptr && mapMgr->mRouteMgr != nullptr) {
+    pathfinder = new Pathfinder();
+    if (pathfinder != nullptr) pathfinder->setup(100, mapMgr->mRouteMgr);
+  }
+
+  trace("float cells");
+  cellMgr = makeCellMgr("CellMgr", 108.0f);
+  const bool inCave = gameSystem != nullptr && gameSystem->mIsInCave != 0;
+  if (!inCave && platCellMgr == nullptr) platCellMgr = makeCellMgr("PlatCellMgr", 128.0f);
+  if (inCave) {
+    if (auto* rooms = dynamic_cast<RoomMapMgr*>(mapMgr)) rooms->registerRooms();
+  }
+
+  trace("float viewports");
+  if (mGraphics != nullptr) initViewports(*mGraphics);
+
+  trace("float generators");
+  initGenerators();
+
+  trace("float start angle");
+
+  trace("float finish");
+  onSetupFloatMemoryEnd();
+
+  trace("float done");
+  if (gameSystem != nullptr) gameSystem->setFlag(GameSystem::kFloorReady);
+  std::printf("<float> Done\n");
+}
+
+bool BaseGameSection::setupCaveFloor() {
+  if (gameSystem != nullptr) gameSystem->mIsInCave = 1;
+  const bool versus = gameSystem != nullptr && gameSystem->isVersusMode();
+  if (versus && std::strcmp(getEditFilename(), "random") != 0) {
+    char path[128];
+    std::snprintf(path, sizeof path, kEditFolder, getEditFilename());
+    std::uint32_t size = 0;
+    trace("read edit file");
+    trace(path);
+    void* edit = QKRDvdRipper::loadToMainRam(path, nullptr, 1, 0, nullptr, 1, 0, nullptr, &size);
+    if (edit != nullptr) QKRHeap::freeFromAnyHeap(edit);
+  }
+  bool built = false;
+  if (mCaveInfo != nullptr && Cave::randMapMgr != nullptr) {
+    auto* map = new RoomMapMgr(mCaveInfo);
+    if (map != nullptr) {
+      mapMgr = map;
+      map->createRandomMap(getCurrFloor() < 0 ? 0 : getCurrFloor(), nullptr);
+      if (gameSystem != nullptr) gameSystem->addObjectMgr(map);
+      built = true;
+    }
+  }
+  if (versus) {
+    for (const auto& enemy : kVersusEnemies) {
+      GameMessageVsAddEnemy message(enemy[0], enemy[1]);
+      sendMessage(&message);
+    }
+  }
+  platCellMgr = makeCellMgr("PlatCellMgr", 128.0f);
+  mapRoomCellMgr = makeCellMgr("MapRoomCellMgr", 170.0f);
+  if (auto* rooms = dynamic_cast<RoomMapMgr*>(mapMgr)) {
+    rooms->registerRooms();
+    rooms->createGlobalCollision();
+  }
+  if (getCurrFloor() == 0 && playData != nullptr) playData->mBlackManAllowed = 1;
+  return built;
+}
+
+void BaseGameSection::clearFloatMemory() {
+  trace("clear sound scene");
+  if (TSM::ObjMgr::sInstance != nullptr) QKRDelete(TSM::ObjMgr::sInstance);
+  trace("clear pointers");
+  platCellMgr = nullptr;
+  cellMgr = nullptr;
+  mapRoomCellMgr = nullptr;
+  if (mOpaBuffers != nullptr) mOpaBuffers->frameInitAll();
+  if (mXluBuffers != nullptr) mXluBuffers->frameInitAll();
+  trace("clear debug tree");
+  if (rumbleMgr != nullptr) rumbleMgr->remove();
+  trace("clear managers");
+  if (gameSystem != nullptr) {
+    if (generalEnemyMgr != nullptr) gameSystem->removeObjectMgr(generalEnemyMgr);
+    if (mapMgr != nullptr) gameSystem->removeObjectMgr(mapMgr);
+  }
+  mapMgr = nullptr;
+  onClearFloatMap();
+  mapMgr = nullptr;
+  carryNumberMgr = nullptr;
+  gControllers[0] = nullptr;
+  gControllers[1] = nullptr;
+  rumbleMgr = nullptr;
+  generalEnemyMgr = nullptr;
+  pathfinder = nullptr;
+  mSplitter = nullptr;
+  if (mGraphics != nullptr) mGraphics->clearViewports();
+  trace("clear float heap");
+  if (mFloatHeap != nullptr) {
+    mFloatHeap->destroy();
+    mFloatHeap = nullptr;
+  }
+  QKRHeap::makeCurrent(mHeapBeforeFloat);
+}
+
+void BaseGameSection::initResources() {
+  startFixMemorySetup();
+  setupFloatMemory();
+}
+
+void BaseGameSection::initLights() {
+  mLightMgr = new GameLightMgr();
+}
+
+void BaseGameSection::initViewports(Graphics& graphics) {
+  mSplitter = new (4) HorizonalSplitter(&graphics);
+  setSplit(false);
+}
+
+// The tick.
+
+void BaseGameSection::doAnimationPhase() {
+  trace("doAnim");
+  if (pathfinder != nullptr) pathfinder->update();
+  trace("gameSys-da");
+  if (gameSystem != nullptr) gameSystem->doAnimation();
+  if (ParticleMgr::sInstance != nullptr && (gameSystem == nullptr || gameSystem->mIsMenuFreeze == 0)) {
+    trace("particle anim");
+    ParticleMgr::sInstance->doAnimation();
+  }
+  if (gameSystem == nullptr || !gameSystem->isMode(kModePictureBook)) {
+    trace("generators anim");
+    trace("updateSplit");
+    updateSplit();
+  }
+}
+
+void BaseGameSection::doEntryPhase() {
+  trace("ENT-A");
+  setDrawBuffer(0);
+  trace("ENT-GSYS");
+  if (gameSystem != nullptr) gameSystem->doEntry();
+  trace("ENT-REST");
+  if (ParticleMgr::sInstance != nullptr) {
+    setDrawBuffer(1);
+    ParticleMgr::sInstance->doEntry();
+  }
+}
+
+void BaseGameSection::viewCalcViewport(Viewport* viewport) {
+  if (viewport->mCamera != nullptr) {
+    if (Matrix34* matrix = viewport->getMatrix(false)) {
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) q3dSys.mViewMtx[r][c] = matrix->mMatrix[r][c];
+      }
+    }
+  }
+  const int n = viewport->mIndex;
+  trace("view");
+  if (gameSystem != nullptr) gameSystem->doSetView(n);
+  if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->doSetView(n);
+  if (gameSystem != nullptr) gameSystem->doViewCalc();
+  if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->doViewCalc();
+}
+
+bool BaseGameSection::doUpdate() {
+  trace("t2_tick_begin");
+  t2_tick_begin();
+  trace("tick begin");
+  if (gameSystem != nullptr) gameSystem->startFrame();
+  trace("2d update");
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->update();
+  if (mIsSplitBlending) {
+    trace("split blend");
+    blendSplitCameras();
+  }
+  if (mapMgr != nullptr) {
+    trace("map anim");
+    mapMgr->update();
+  }
+  doAnimationPhase();
+  doEntryPhase();
+  trace("per-frame updates");
+  if (rumbleMgr != nullptr) rumbleMgr->update();
+  SysShape::Model::setViewCalcModeImm();
+  trace("t2_view_captain");
+  t2_view_captain();
+  if (mGraphics != nullptr) {
+    for (int i = 0; i < mGraphics->mViewportCount; ++i) {
+      Viewport* viewport = mGraphics->getViewport(i);
+      if (viewport != nullptr && viewport->isVisible()) viewCalcViewport(viewport);
+    }
+  }
+  trace("plat reset");
+  const bool softPaused = gameSystem != nullptr && gameSystem->isPausedSoft();
+  if (!softPaused) {
+    trace("doSim");
+    if (gameSystem == nullptr || !gameSystem->isFlag(GameSystem::kNoCollision)) trace("coll");
+    if (gameSystem != nullptr) gameSystem->doSimulation(sys->mDeltaTime);
+  }
+  const bool frozen = gameSystem != nullptr && gameSystem->mIsMenuFreeze != 0;
+  if (ParticleMgr::sInstance != nullptr && !frozen && !softPaused) {
+    trace("particle");
+    ParticleMgr::sInstance->update();
+  }
+  if (TParticle2dMgr::sInstance != nullptr) {
+    trace("particle 2d");
+    TParticle2dMgr::sInstance->update();
+  }
+  trace("onParticleStepDone");
+  onParticleStepDone();
+  if (gameSystem == nullptr || gameSystem->mIsMoviePause == 0) {
+    trace("movie update");
+    const bool twoPlayers = gameSystem != nullptr && gameSystem->isMultiplayerMode();
+    if (moviePlayer != nullptr) moviePlayer->update(gControllers[0], twoPlayers ? gControllers[1] : nullptr);
+  }
+  trace("tick end");
+  if (gameSystem != nullptr) gameSystem->endFrame();
+  trace("t2_tick_checksum");
+  t2_tick_checksum();
+  return mIsMainActive != 0;
+}
+
+// The frame.
+
+void BaseGameSection::doDraw(Graphics& graphics) {
+  t2_view_captain();
+  // The camera manager's input lock is simulation state: the draw pass
+  // leaves it alone (the tick's own lock holds), so neither the tick order
+  // nor the presentation can change what the next tick reads.
+  draw3D(graphics);
+  drawAfterMovieLayer(graphics);
+  draw2D(graphics);
+  t2_draw_overlay(graphics);
+}
+
+void BaseGameSection::draw3D(Graphics& graphics) {
+  if (mOpaBuffers == nullptr || mXluBuffers == nullptr) return;
+  for (int i = 0; i < graphics.mViewportCount; ++i) {
+    Viewport* viewport = graphics.getViewport(i);
+    if (viewport == nullptr || !viewport->isVisible()) continue;
+    graphics.mCurrentViewport = viewport;
+    viewport->setViewport();
+    q3dSys.initDrawState();
+    static constexpr int kOpaqueFirst[] = {6, 2, 9, 3, 0};
+    for (const int b : kOpaqueFirst) mOpaBuffers->get(b)->draw();
+    if (gameSystem != nullptr) gameSystem->doViewportDraw(viewport);
+    mXluBuffers->get(3)->draw();
+    mXluBuffers->get(0)->draw();
+    mOpaBuffers->get(1)->draw();
+    mXluBuffers->get(1)->draw();
+    mOpaBuffers->get(7)->draw();
+    mXluBuffers->get(7)->draw();
+    mOpaBuffers->get(8)->draw();
+    mXluBuffers->get(8)->draw();
+    mOpaBuffers->get(4)->draw();
+    mXluBuffers->get(4)->draw();
+    mXluBuffers->get(2)->draw();
+  }
+  mOpaBuffers->frameInitAll();
+  mXluBuffers->frameInitAll();
+}
+
+void BaseGameSection::draw2D(Graphics& graphics) {
+  q3dSys.reinitGraphics();
+  graphics.setOrtho2D();
+  draw2DScreens(graphics);
+  if (mExtraCaptureTexture != nullptr) {
+    mExtraCaptureTexture->capture(mExtraCapturePos[0], mExtraCapturePos[1], 4, false, false);
+  } else if ((mCaptureFlags & 2) != 0) {
+    if (mFbTexture != nullptr) mFbTexture->capture(mFbCapturePos[0], mFbCapturePos[1], 4, true, false);
+    mCaptureFlags = static_cast<std::uint8_t>((mCaptureFlags & ~7u) | 5u);
+  }
+  graphics.setOrtho2D();
+}
+
+void BaseGameSection::drawParticle(Graphics&, int) {}
+
+void BaseGameSection::draw2DScreens(Graphics& graphics) {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr) return;
+  screens->draw(graphics);
+}
+
+// Services to the game states.
+
+void BaseGameSection::onMovieCommand(int) {}
 
 void BaseGameSection::startWipeOutFader(float duration) {
   mCurrentFader = kWipeOutFader;
@@ -41,12 +759,121 @@ void BaseGameSection::setBlackFaderTransparent(float duration) {
   mBlackOpaque = 0;
 }
 
-void BaseGameSection::setDrawBuffer(int index) {
-  if (index < 0 || index >= kDrawBufferCount) {
-    Sys::panic(kFile, __LINE__, "T2Assert");
+void BaseGameSection::setSplit(bool split) {
+  mSplitFactor = split ? 0.5f : 1.0f;
+  mSplitSide = split;
+  mSplitRate = 0.0f;
+  if (mSplitter != nullptr) mSplitter->split(mSplitFactor);
+}
+
+void BaseGameSection::setPlayerViewMode(int mode) {
+  switch (mode) {
+    case kViewSplit:
+      mSplitFactor = 0.5f;
+      mSplitRate = 0.0f;
+      if (mSplitter != nullptr) mSplitter->split(0.5f);
+      break;
+    case kViewSecond:
+      mSplitFactor = 0.0f;
+      mSplitRate = 0.0f;
+      if (mSplitter != nullptr) mSplitter->split(0.0f);
+      if (mGraphics != nullptr && mGraphics->mViewportCount > 1) mGraphics->mCurrentViewport = mGraphics->getViewport(1);
+      break;
+    case kViewFirst:
+      mSplitFactor = 1.0f;
+      mSplitRate = 0.0f;
+      if (mSplitter != nullptr) mSplitter->split(1.0f);
+      if (mGraphics != nullptr && mGraphics->mViewportCount > 0) mGraphics->mCurrentViewport = mGraphics->getViewport(0);
+      break;
+    default:
+      break;
+  }
+  mPlayerViewMode = mode;
+}
+
+void BaseGameSection::applyPlayerViewMode() { onViewModeChanged(mPlayerViewMode); }
+
+void BaseGameSection::togglePlayerView() {
+  if (mPlayerViewMode == kViewFirst) {
+    setPlayerViewMode(kViewSecond);
+  } else if (mPlayerViewMode == kViewSecond) {
+    setPlayerViewMode(kViewFirst);
+  }
+  onPlayerViewToggled();
+}
+
+void BaseGameSection::updateSplit() {
+  const bool moviePlays = moviePlayer != nullptr && moviePlayer->isPlaying();
+  const bool running = gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayActive);
+  if (mSplitRate == 0.0f && !moviePlays && running) return;
+  mSplitFactor += mSplitRate * sys->mDeltaTime;
+  if (mPlayerViewMode == kViewSplit && mSplitFactor <= 0.5f) {
+    mSplitFactor = 0.5f;
+    mSplitRate = 0.0f;
+    mSplitSide = true;
+    applyPlayerViewMode();
+  } else if (mPlayerViewMode == kViewFirst && mSplitFactor >= 1.0f) {
+    mSplitFactor = 1.0f;
+    mSplitRate = 0.0f;
+    mSplitSide = false;
+    applyPlayerViewMode();
+  } else if (mPlayerViewMode == kViewSecond && mSplitFactor <= 0.0f) {
+    mSplitFactor = 0.0f;
+    mSplitRate = 0.0f;
+    applyPlayerViewMode();
+  }
+  if (mSplitter != nullptr) mSplitter->split(mSplitFactor);
+}
+
+void BaseGameSection::blendSplitCameras() {
+  const float step = sys->mDeltaTime / 0.2f;
+  bool ended = false;
+  if (mPlayerViewMode == kViewSecond || mPlayerViewMode == kViewSplit) {
+    mSplitBlend += step;
+    if (mSplitBlend > 1.0f) {
+      mSplitBlend = 1.0f;
+      ended = true;
+      if (mSplitter != nullptr) mSplitter->split(0.0f);
+    }
+  } else if (mPlayerViewMode == kViewFirst) {
+    mSplitBlend -= step;
+    if (mSplitBlend < 0.0f) {
+      mSplitBlend = 0.0f;
+      ended = true;
+      if (mSplitter != nullptr) mSplitter->split(1.0f);
+    }
+  }
+  if (ended) {
+    mIsSplitBlending = false;
+    applyPlayerViewMode();
+  }
+}
+
+void BaseGameSection::useSpecificFBTexture(QUTTexture* texture) {
+  if (mSavedFbTexture != nullptr) {
+    Sys::panic(kFile, __LINE__, "２回は無理ｗ\n");
     return;
   }
-  mDrawBufferIndex = index;
+  mSavedFbTexture = mFbTexture;
+  mFbTexture = texture;
+  if (gameSystem != nullptr) gameSystem->mFrameBufferTexture = texture;
+}
+
+void BaseGameSection::restoreFBTexture() {
+  if (mSavedFbTexture == nullptr) {
+    Sys::panic(kFile, __LINE__, "useSpecificFBTexture してないｗ\n");
+    return;
+  }
+  mFbTexture = mSavedFbTexture;
+  mSavedFbTexture = nullptr;
+  if (gameSystem != nullptr) gameSystem->mFrameBufferTexture = mFbTexture;
+}
+
+void BaseGameSection::advanceDay() {
+  if (gameSystem == nullptr || gameSystem->mTimeMgr == nullptr) return;
+  const std::uint32_t day = gameSystem->mTimeMgr->mDayCount + 1;
+  if (day % 30 == 0 && playData != nullptr) playData->clearLoopGeneratorFlags();
+  gameSystem->mTimeMgr->mDayCount = day;
 }
 
 }  // namespace Game

@@ -2,6 +2,7 @@
 #include "sysVTU/ModelEffect.h"
 
 #include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
 #include "sysCommonU/Camera.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Graphics.h"
@@ -104,7 +105,20 @@ void ModelEffect::doViewCalc() {
 
 ParticleMgr::ParticleMgr() { sInstance = this; }
 
+void ParticleMgr::createHeap(std::uint32_t size) {
+  if (mEffectHeap != nullptr) return;
+  mEffectHeap = QKRExpHeap::create(size, QKRHeap::getCurrentHeap(), false);
+}
+
+void ParticleMgr::loadResource(const char* path, int emitterLimit, int groupLimit) {
+  mResourcePath = path;
+  mEmitterLimit = emitterLimit;
+  mGroupLimit = groupLimit;
+}
+
 ParticleMgr::~ParticleMgr() {
+  if (mEffectHeap != nullptr) mEffectHeap->destroy();
+  mEffectHeap = nullptr;
   if (sInstance == this) sInstance = nullptr;
 }
 

@@ -68,16 +68,6 @@ bool SingleGameSection::doUpdate() {
   return false;
 }
 
-VsGameSection::VsGameSection(QKRHeap* heap, bool isVersus)
-    : BaseHIOSection(nullptr, heap, true), mIsVersus(isVersus) {}
-
-VsGameSection::~VsGameSection() = default;
-
-bool VsGameSection::doUpdate() {
-  mIsMainActive = 0;
-  return false;
-}
-
 }  // namespace Game
 
 namespace LauncherSwitch {

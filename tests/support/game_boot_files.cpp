@@ -1,5 +1,6 @@
 // The files of a synthetic disc that the game boots from.
 #include "support/game_boot_files.h"
+#include "support/world_writers.h"
 
 #include <algorithm>
 #include <string_view>
@@ -93,6 +94,19 @@ const std::vector<Entry>& entries() {
        [] { return RarcWriter("tuffs").add("tuff.txt", text("tuffs\n")).build(); }},
       {"/user/Arvell/onyon/arc.szs",
        [] { return RarcWriter("onyon").add("onyon.txt", text("onyon\n")).build(); }},
+      // A game section's own files: the day clock's hours, the water
+      // texture and the rumble texts.
+      {"/user/Tresh/time/time.ini",
+       [] {
+         return text("{fp00} 4 7.0\r\n{fp01} 4 19.0\r\n{fp02} 4 1560.0\r\n{fp03} 4 5.25\r\n"
+                     "{fp04} 4 7.0\r\n{fp05} 4 8.0\r\n{fp06} 4 15.0\r\n{fp07} 4 15.5\r\n"
+                     "{fp11} 4 18.5\r\n{fp08} 4 19.0\r\n{fp09} 4 18.0\r\n{fp10} 4 18.5\r\n{_eof}\r\n");
+       }},
+      {"/user/Arvell/mizu.bti", [] { return intensity_picture(16, 16, 0x60); }},
+      {"/user/Arvell/map/waterbox.szs", [] { return water_archive(false); }},
+      {"/user/Arvell/map/waterbox2p.szs", [] { return water_archive(true); }},
+      {"/user/Eskelin/Rumble/rumbleParms.txt", [] { return text("{_eof}\r\n"); }},
+      {"/user/Eskelin/Rumble/rumbleData.txt", [] { return text("0\r\n"); }},
   };
   return list;
 }

@@ -9,6 +9,7 @@
 
 #include "qstl/os/thread.h"
 
+#include "Game/VsGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTFader.h"
 #include "support/game_boot_files.h"
@@ -252,6 +253,14 @@ TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
       gFlow.sections.push_back(kind + " " + std::to_string(GameFlow::mActiveSectionFlag));
       gFlow.last = kind;
     }
+    // The versus section runs its world until it is left.
+    if (kind == "vs") {
+      static int versusFrames = 0;
+      if (++versusFrames == 40) {
+        versusFrames = 0;
+        section->mIsMainActive = 0;
+      }
+    }
     // The title answers: first a single game, then versus, then the
     // root menu is told to stop.
     if (kind == "title") {
@@ -281,7 +290,7 @@ TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
   EXPECT_EQ(GameFlow::mActiveSectionFlag, SectionFlag::kMainTitle);
   EXPECT_EQ(QKRHeap::getCurrentHeap(), QKRHeap::getRootHeap()) << "every section heap is gone";
   EXPECT_EQ(sys->countPendingDvdRequests(), 0) << "the boot preload ran";
-  EXPECT_TRUE(panics_.messages().empty());
+  EXPECT_TRUE(panics_.messages().empty()) << panics_.only();
 }
 
 }  // namespace

@@ -121,10 +121,10 @@ TEST_F(GameBoot, TheBootEndsOnTheTitleWhichTheStageRunLeavesForVersus) {
   EXPECT_NE(r.out.find("tick 600 flag 22 boot -1 title 1 "), std::string::npos) << r.out.substr(r.out.size() - 400);
   EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
 
-  // The stage's session starts with the stage, which the versus section
-  // does not run yet: the ticks stay 0, so this run ends when the idle
-  // title starts the demo, whose movie the disc lacks.
+  // The stage's session starts with the versus section's world, so this
+  // run ends at its limit there.
   const ProcessResult vs = run({disc_, "--headless-ticks", "--exit-after-ticks=200", "--vs-stage=0", "--tick-trace"});
+  EXPECT_EQ(vs.exit_code, 0) << vs.err;
   std::istringstream in(vs.out);
   int titleFrames = 0;
   bool versus = false;
@@ -155,6 +155,13 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/new_screen/eng/res_hiscoreTexture.szs", "PANIC: arcName = /new_screen/eng/res_hiscoreTexture.szs\n"},
       {"/user/Arvell/tuff/tuffs.szs", "PANIC: /user/Arvell/tuff/tuffs.szs : mount failed !!\n"},
       {"/user/Arvell/onyon/arc.szs", "PANIC: user/Arvell/onyon/arc.szs : mount failed !!\n"},
+      // Read by the game sections only.
+      {"/user/Tresh/time/time.ini", ""},
+      {"/user/Arvell/mizu.bti", ""},
+      {"/user/Arvell/map/waterbox.szs", ""},
+      {"/user/Arvell/map/waterbox2p.szs", ""},
+      {"/user/Eskelin/Rumble/rumbleParms.txt", ""},
+      {"/user/Eskelin/Rumble/rumbleData.txt", ""},
   };
   ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size());
   for (const auto& c : cases) {

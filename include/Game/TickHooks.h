@@ -1,0 +1,17 @@
+// File: Game/TickHooks.h
+//
+// The multi-captain rules' hooks in the world tick and frame: the start of
+// a tick, the view-captain hook (which shows one chosen captain alone), the
+// overlay of more than two captains, and the per-tick state checksum at the
+// end of the tick. With two captains the first three do nothing; the
+// checksum hands the tick to the harness's checksum log and, in a run with
+// the tick trace, prints the world's digest: "world tick T frame F hour H
+// draws D rng S" (H the hour's float bits). Game thread.
+#pragma once
+
+class Graphics;
+
+void t2_tick_begin();
+void t2_view_captain();
+void t2_draw_overlay(Graphics& graphics);
+void t2_tick_checksum();

@@ -1,0 +1,418 @@
+// The base game section as the section loop runs it: init with the game
+// system made on the disc thread, the fix and float memory phases and their
+// heaps, the draw-buffer sets, the cell managers, the versus cave floor's
+// messages, the load waits and their pause, and the order of one world
+// tick with what a pause, the cell freeze and the picture-book mode skip.
+#include "Game/BaseGameSection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Game/CarryInfoMgr.h"
+#include "Game/EnemyMgr.h"
+#include "Game/PlayData.h"
+#include "Game/TickHooks.h"
+#include "Game/VsGameSection.h"
+#include "Quarto/Q3D/Q3DDrawBuffer.h"
+#include "Quarto/Q3D/Q3DSys.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "TSSystem/SceneMgr.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "support/game_boot_files.h"
+#include "sysVTU/Delegate.h"
+#include "sysVTU/DrawBuffer.h"
+#include "sysVTU/ModelEffect.h"
+#include "sysVTU/SectionHooks.h"
+
+namespace {
+
+using world_test::WorldTest;
+
+// A manager that writes its phases into the section's trace.
+struct RecordingMgr : public GenericObjectMgr {
+  void doAnimation() override { log("rec.anim"); }
+  void doEntry() override { log("rec.entry"); }
+  void doSetView(int v) override { log("rec.view" + std::to_string(v)); }
+  void doViewCalc() override { log("rec.calc"); }
+  void doSimulation(float dt) override { log(dt == 2.0f / 60.0f ? "rec.sim(dt)" : "rec.sim(?)"); }
+  void doDirectDraw(Graphics&) override {}
+  static void log(const std::string& line) { system_test::SystemTest::trace().push_back(line); }
+};
+
+// The base section with the story section's start: fix memory from
+// onInit. Without a display, like the tests' other sections.
+struct TestSection : public Game::BaseGameSection {
+  explicit TestSection(QKRHeap* heap) : BaseGameSection(heap, false) {}
+  void onInit() override { startFixMemorySetup(); }
+  void onSetupFloatMap() override {
+    if (groundMap != nullptr) Game::mapMgr = groundMap;
+  }
+  Game::MapMgr* groundMap = nullptr;
+};
+
+struct TestVersus : public Game::VsGameSection {
+  explicit TestVersus(QKRHeap* heap) : VsGameSection(heap, true, false) {}
+};
+
+struct EditSection : public Game::VsGameSection {
+  explicit EditSection(QKRHeap* heap) : VsGameSection(heap, true, false) {}
+  const char* getEditFilename() override { return "stage1.txt"; }
+};
+
+// A map that widens the box to [-100, 300] x [-50, 250].
+struct GroundMap : public Game::MapMgr {
+  void getBoundBox2d(float rect[4]) override {
+    rect[0] = -100.0f;
+    rect[1] = -50.0f;
+    rect[2] = 300.0f;
+    rect[3] = 250.0f;
+  }
+  void getBoundBox(BoundBox& box) override {
+    box.mMin = Vector3f(-100.0f, 0.0f, -50.0f);
+    box.mMax = Vector3f(300.0f, 10.0f, 250.0f);
+  }
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo&, float) override {}
+  float getHeight(const Vector3f&) override { return 0.0f; }
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+};
+
+class SectionTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Game::reset_world_globals();
+    kit().insertDisc(test_support::game_boot_files());
+    Game::BaseGameSection::Hooks::restoreDefaults();
+    Game::BaseGameSection::Hooks& hooks = Game::BaseGameSection::Hooks::get();
+    // The disc thread runs the step at once.
+    hooks.runOnDiscThread = [](DvdThreadRequest* request, IDelegate* delegate) {
+      request->setFunction(delegate);
+      delegate->invoke();
+      request->mState = DvdThreadRequest::kDone;
+    };
+    hooks.trace = [](const char* step) { trace().emplace_back(step); };
+    hooks.waitFrameLimit = 8;
+    // Each empty frame notes the game system's pause.
+    SectionHooks::get().beginFrame = [] {
+      std::string line = "beginFrame";
+      if (Game::gameSystem != nullptr && Game::gameSystem->paused()) {
+        line += " paused " + std::to_string(Game::gameSystem->mPauseDelay);
+      }
+      trace().push_back(line);
+    };
+    previous_ = QKRHeap::getCurrentHeap();
+    parent_ = QKRExpHeap::create(12u << 20, previous_, false);
+  }
+  void TearDown() override {
+    if (section_ != nullptr) {
+      if (section_->mFloatHeap != nullptr) section_->clearFloatMemory();
+      delete section_;
+    }
+    QKRHeap::makeCurrent(previous_);
+    parent_->destroy();
+    Game::BaseGameSection::Hooks::restoreDefaults();
+    Game::reset_world_globals();
+    WorldTest::TearDown();
+  }
+  template <typename T>
+  T* make() {
+    auto* section = new T(parent_);
+    section_ = section;
+    return section;
+  }
+  // The lines from the first `from` on, up to (not including) `to`.
+  static std::vector<std::string> span(const std::string& from, const std::string& to) {
+    std::vector<std::string> out;
+    bool in = false;
+    for (const std::string& line : trace()) {
+      if (line == from) in = true;
+      if (in && line == to) break;
+      if (in) out.push_back(line);
+    }
+    return out;
+  }
+  static bool traced(const std::string& line) {
+    return std::find(trace().begin(), trace().end(), line) != trace().end();
+  }
+
+  QKRHeap* previous_ = nullptr;
+  QKRExpHeap* parent_ = nullptr;
+  Game::BaseGameSection* section_ = nullptr;
+};
+
+TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePaused) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  ASSERT_NE(Game::gameSystem, nullptr);
+  EXPECT_EQ(Game::gameSystem->mSection, section);
+  ASSERT_NE(Game::gameSystem->mTimeMgr, nullptr);
+  EXPECT_TRUE(Game::gameSystem->mTimeMgr->isStopped());
+  EXPECT_FLOAT_EQ(sys->mDeltaTime, 2.0f / 60.0f);
+  EXPECT_TRUE(section->mIsInitDone);
+  EXPECT_NE(section->mRootNode, nullptr);
+
+  // The game system's wait never touches a pause (there is no game system
+  // to pause yet); the fix memory's wait pauses with ("waitSyncLoad", 3).
+  const std::vector<std::string> made = span("init", "initDrawBuffers");
+  EXPECT_EQ(made, (std::vector<std::string>{"init", "beginFrame", "beginRender", "endRender", "endFrame",
+                                            "beginFrame", "beginRender", "endRender", "endFrame"}));
+  const std::vector<std::string> fix = span("startFixMemorySetup", "");
+  const std::vector<std::string> expected = {
+      "startFixMemorySetup", "beginFrame",    "beginRender",          "endRender",
+      "fix water texture",   "fix frame-buffer texture", "fix particles", "fix update manager",
+      "fix captains",        "fix pellets",   "endFrame",             "beginFrame paused 3",
+      "beginRender",         "endRender",     "endFrame"};
+  EXPECT_EQ(fix, expected);
+  EXPECT_FALSE(Game::gameSystem->paused()) << "lifted after the wait";
+
+  ASSERT_NE(Game::updateMgr, nullptr);
+  EXPECT_EQ(Game::updateMgr->mSlotCount, 3);
+  EXPECT_NE(section->mWaterTexture, nullptr);
+  EXPECT_NE(section->mFbTexture, nullptr);
+  EXPECT_EQ(Game::gameSystem->mFrameBufferTexture, section->mFbTexture);
+  ASSERT_NE(ParticleMgr::sInstance, nullptr);
+  EXPECT_EQ(ParticleMgr::sInstance->mEmitterLimit, 2000);
+  EXPECT_EQ(ParticleMgr::sInstance->mGroupLimit, 300);
+
+  // With noPause the wait leaves a pause as it found it.
+  Game::gameSystem->setPause(true, "test", 7);
+  section->waitSyncLoad(true);
+  EXPECT_TRUE(Game::gameSystem->paused());
+  EXPECT_EQ(Game::gameSystem->mPauseDelay, 7);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(SectionTest, TheDrawBufferSetsNameSizeAndSortTheirTenBuffers) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  ASSERT_NE(section->mOpaBuffers, nullptr);
+  ASSERT_NE(section->mXluBuffers, nullptr);
+  EXPECT_STREQ(section->mOpaBuffers->getName(), "OPA");
+  EXPECT_STREQ(section->mXluBuffers->getName(), "XLU");
+  const char* opaque[] = {"normal", "normal-fogoff", "map",        "tuff",       "post",
+                          "2d",     "first",         "postshadow", "objectlast", "farm"};
+  for (int i = 0; i < Game::BaseGameSection::kDrawBufferCount; ++i) {
+    Sys::DrawBuffer* o = section->mOpaBuffers->get(i);
+    Sys::DrawBuffer* x = section->mXluBuffers->get(i);
+    EXPECT_STREQ(o->getName(), opaque[i]) << i;
+    EXPECT_STREQ(x->getName(), i == 1 ? "normal" : opaque[i]) << i;
+    EXPECT_EQ(o->mBuffer->mBufSize, i == 0 ? 128u : 1u) << i;
+    EXPECT_EQ(x->mBuffer->mBufSize, i == 0 ? 128u : 1u) << i;
+    EXPECT_EQ(o->mSortType, i == 2 ? 5u : 0u) << i;
+    EXPECT_EQ(x->mSortType, 0u) << i;
+    EXPECT_EQ(o->mFlags & Sys::DrawBuffer::kTranslucent, 0u) << i;
+    EXPECT_EQ(x->mFlags & Sys::DrawBuffer::kTranslucent, Sys::DrawBuffer::kTranslucent) << i;
+  }
+  EXPECT_EQ(q3dSys.mDrawBuffer[0], section->mOpaBuffers->get(0)->mBuffer) << "buffer 0 is current";
+  section->setDrawBuffer(9);
+  EXPECT_EQ(q3dSys.mDrawBuffer[0], section->mOpaBuffers->get(9)->mBuffer);
+  EXPECT_EQ(q3dSys.mDrawBuffer[1], section->mXluBuffers->get(9)->mBuffer);
+  section->setDrawBuffer(10);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_EQ(section->mDrawBufferIndex, 9);
+  EXPECT_EQ(q3dSys.mDrawBuffer[0], section->mOpaBuffers->get(9)->mBuffer);
+}
+
+TEST_F(SectionTest, FloatMemoryTakesAllFreeMemoryInNineteenStepsAndGivesItBack) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  QKRHeap* sectionHeap = QKRHeap::getCurrentHeap();
+  const std::uint32_t freeBefore = sectionHeap->getTotalFreeSize();
+  EXPECT_EQ(sectionHeap->getFreeSize(), freeBefore) << "one free block";
+  trace().clear();
+  testing::internal::CaptureStdout();
+  section->setupFloatMemory();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("<float> Done\n"), std::string::npos) << out;
+
+  std::vector<std::string> steps;
+  for (const std::string& line : trace()) {
+    if (line.rfind("float ", 0) == 0) steps.push_back(line);
+  }
+  const std::vector<std::string> expected = {
+      "float flags",   "float sound objects", "float heap",        "float captain model", "float gauges",
+      "float lights",  "float captains",      "float cameras",     "float items",         "float tuffs",
+      "float enemies", "float map",           "float path finder", "float cells",         "float viewports",
+      "float generators", "float start angle", "float finish",     "float done"};
+  EXPECT_EQ(steps, expected);
+  EXPECT_TRUE(Game::gameSystem->isFlag(Game::GameSystem::kFloorReady));
+  ASSERT_NE(section->mFloatHeap, nullptr);
+  EXPECT_EQ(section->mHeapBeforeFloat, sectionHeap);
+  EXPECT_EQ(QKRHeap::getCurrentHeap(), section->mFloatHeap);
+  EXPECT_LT(sectionHeap->getTotalFreeSize(), 1024u) << "the float heap took the free memory";
+  EXPECT_NE(TSM::ObjMgr::sInstance, nullptr);
+  ASSERT_NE(Game::carryNumberMgr, nullptr);
+  EXPECT_EQ(Game::carryNumberMgr->mCount, 48) << "story mode";
+
+  section->clearFloatMemory();
+  EXPECT_EQ(section->mFloatHeap, nullptr);
+  EXPECT_EQ(QKRHeap::getCurrentHeap(), sectionHeap);
+  EXPECT_EQ(sectionHeap->getTotalFreeSize(), freeBefore);
+  EXPECT_EQ(sectionHeap->getFreeSize(), freeBefore);
+  EXPECT_EQ(Game::cellMgr, nullptr);
+  EXPECT_EQ(Game::carryNumberMgr, nullptr);
+
+  // A second floor: bit 0 is cleared by its first step and set again; the
+  // versus mode counts 64 carry numbers.
+  Game::gameSystem->mMode = Game::kModeVersus;
+  section->setupFloatMemory();
+  EXPECT_EQ(Game::carryNumberMgr->mCount, 64);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The cell managers: a cave builds the platform and room managers over the
+// map first, then the creature one; above ground the creature manager
+// comes first. A box the map never widened gives one cell at the origin.
+TEST_F(SectionTest, TheCellManagersFollowThePlaceAndNeverSpanTheUntouchedBox) {
+  const struct {
+    bool ground;
+    std::vector<std::string> order;
+  } cases[] = {
+      {false, {"PlatCellMgr 128", "MapRoomCellMgr 170", "CellMgr 108"}},
+      {true, {"CellMgr 108", "PlatCellMgr 128"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ground ? "ground" : "cave");
+    GroundMap ground;
+    TestSection* section = make<TestSection>();
+    if (c.ground) section->groundMap = &ground;
+    section->init();
+    trace().clear();
+    section->setupFloatMemory();
+    std::vector<std::string> cells;
+    for (const std::string& line : trace()) {
+      if (line.find("CellMgr ") != std::string::npos) cells.push_back(line);
+    }
+    EXPECT_EQ(cells, c.order);
+    ASSERT_NE(Game::cellMgr, nullptr);
+    ASSERT_GT(Game::cellMgr->mLayerCount, 0);
+    EXPECT_EQ(Game::cellMgr->mCellSize, 108.0f);
+    if (c.ground) {
+      EXPECT_EQ(Game::cellMgr->mOriginX, -100.0f);
+      EXPECT_EQ(Game::cellMgr->mOriginZ, -50.0f);
+    } else {
+      EXPECT_EQ(Game::gameSystem->mIsInCave, 1);
+      EXPECT_EQ(Game::cellMgr->mOriginX, 0.0f) << "no map: one cell at the origin";
+      EXPECT_EQ(Game::cellMgr->mLayers[0].mWidth, 1);
+    }
+    section->clearFloatMemory();
+    delete section;
+    section_ = nullptr;
+    QKRHeap::makeCurrent(previous_);
+    Game::mapMgr = nullptr;
+    EXPECT_EQ(panics_.only(), "");
+  }
+}
+
+TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnlyByName) {
+  Game::VsGameSection* versus = make<TestVersus>();
+  versus->init();
+  EXPECT_TRUE(Game::gameSystem->isVersusMode());
+  EXPECT_NE(section_->mFloatHeap, nullptr) << "the versus section builds its floor in init";
+  ASSERT_EQ(versus->mReservedCount, 7);
+  const int expected[7][2] = {{55, 4}, {23, 4}, {19, 12}, {93, 2}, {24, 4}, {25, 4}, {14, 20}};
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(versus->mReserved[i][0], expected[i][0]) << i;
+    EXPECT_EQ(versus->mReserved[i][1], expected[i][1]) << i;
+    EXPECT_EQ(Game::generalEnemyMgr->mExpected[expected[i][0]], expected[i][1]) << i;
+  }
+  EXPECT_FALSE(traced("read edit file")) << "\"random\" reads none";
+  EXPECT_EQ(Game::carryNumberMgr->mCount, 64);
+  section_->clearFloatMemory();
+  delete section_;
+  section_ = nullptr;
+  QKRHeap::makeCurrent(previous_);
+
+  trace().clear();
+  make<EditSection>()->init();
+  EXPECT_TRUE(traced("user/Tresh/vs/stage1.txt"));
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// One tick in its order: the tick hook, the game system's tick begin, the
+// 2D screens, the animation, entry and view phases, the simulation with
+// the frame time, the particles, the movie and the tick end with the
+// checksum hook. A soft pause skips the collision pass, the simulation and
+// the particle update; the cell freeze only the collision pass; the
+// picture-book mode the generators and the split.
+TEST_F(SectionTest, OneTickRunsItsPhasesInOrderAndThePauseFreezeAndModeSkipTheirs) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  RecordingMgr recorder;
+  Game::gameSystem->addObjectMgr(&recorder);
+  trace().clear();
+  EXPECT_TRUE(section->doUpdate());
+  const std::vector<std::string> golden = {
+      "t2_tick_begin", "tick begin", "2d update", "doAnim", "gameSys-da", "rec.anim", "particle anim",
+      "generators anim", "updateSplit", "ENT-A", "ENT-GSYS", "rec.entry", "ENT-REST", "per-frame updates",
+      "t2_view_captain", "view", "rec.view0", "rec.calc", "plat reset", "doSim", "coll", "rec.sim(dt)",
+      "particle", "particle 2d", "onParticleStepDone", "movie update", "tick end", "t2_tick_checksum"};
+  EXPECT_EQ(trace(), golden);
+  EXPECT_EQ(Game::gameSystem->mFrameCounter, 1);
+
+  const struct {
+    const char* name;
+    void (*arrange)(Game::GameSystem&);
+    std::vector<std::string> skipped;
+    std::vector<std::string> kept;
+  } variants[] = {
+      {"soft pause", [](Game::GameSystem& g) { g.setPause(true, "test", 0); },
+       {"doSim", "coll", "rec.sim(dt)", "particle"},
+       {"gameSys-da", "rec.entry", "rec.calc", "particle 2d", "onParticleStepDone", "t2_tick_checksum"}},
+      {"cell freeze", [](Game::GameSystem& g) { g.setFlag(Game::GameSystem::kNoCollision); },
+       {"coll"},
+       {"doSim", "rec.sim(dt)", "particle"}},
+      {"picture book", [](Game::GameSystem& g) { g.mMode = Game::kModePictureBook; },
+       {"generators anim", "updateSplit"},
+       {"rec.anim", "coll", "rec.sim(dt)"}},
+      {"menu freeze", [](Game::GameSystem& g) { g.setMenuFreeze(true, "open-cont"); },
+       {"particle anim", "particle"},
+       {"particle 2d", "rec.calc"}},
+  };
+  for (const auto& v : variants) {
+    Game::GameSystem& g = *Game::gameSystem;
+    g.setPause(false, "", 0);
+    g.resetFlag(Game::GameSystem::kNoCollision);
+    g.setMenuFreeze(false, "");
+    g.mMode = Game::kModeStory;
+    v.arrange(g);
+    trace().clear();
+    section->doUpdate();
+    for (const std::string& s : v.skipped) EXPECT_FALSE(traced(s)) << v.name << ": " << s;
+    for (const std::string& k : v.kept) EXPECT_TRUE(traced(k)) << v.name << ": " << k;
+  }
+  Game::gameSystem->removeObjectMgr(&recorder);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(SectionTest, ACaptureFromTheFrameBufferKeepsTheHighFlagsAndMarksTheCopy) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->mCaptureFlags = 0xFA;
+  section->draw2D(*section->mGraphics);
+  EXPECT_EQ(section->mCaptureFlags, 0xFD);
+  section->mCaptureFlags = 0xF9;  // bit 1 clear: no copy
+  section->draw2D(*section->mGraphics);
+  EXPECT_EQ(section->mCaptureFlags, 0xF9);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(SectionTest, AStepThatNeverFinishesEndsTheWaitWithAPanic) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  Game::BaseGameSection::Hooks::get().runOnDiscThread = [](DvdThreadRequest* request, IDelegate*) {
+    request->mState = DvdThreadRequest::kRunning;
+  };
+  IDelegate* nothing = new Delegate<Game::BaseGameSection>(section, &Game::BaseGameSection::onStartPlay);
+  section->runOnDiscThreadAndWait(nothing, true);
+  delete nothing;
+  EXPECT_EQ(panics_.only(), "waitSyncLoad: the disc step did not finish\n");
+}
+
+}  // namespace

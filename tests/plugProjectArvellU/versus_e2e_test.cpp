@@ -1,0 +1,98 @@
+// The versus stage through the real program: on the synthetic boot disc a
+// headless run with a versus stage boots, the title starts the versus
+// section, which builds its fix and float memory and runs the world tick
+// until the harness's tick limit ends the run. The world's per-tick digest
+// is the same for two runs and for both tick orders.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+class VersusRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::add_game_boot_files(builder);
+    disc_ = (scratch_ / "tufflet2.iso").string();
+    test_support::write_file(disc_, builder.build());
+  }
+  ProcessResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), disc_);
+    args.insert(args.begin(), QUISTAL_EXE);
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+  }
+  static std::vector<std::string> worldLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  test_support::ScratchDir scratch_{"versus-e2e"};
+  std::string disc_;
+};
+
+TEST_F(VersusRun, TheStageStartsTheWorldWhoseTicksEndTheRunAtItsLimit) {
+  const ProcessResult r =
+      run({"--headless-ticks", "--exit-after-ticks=900", "--vs-stage=0", "--seed=5", "--tick-trace"});
+  ASSERT_EQ(r.exit_code, 0) << r.err.substr(0, 4000);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.out.rfind("bootup -----------------------\nsizeof(PlayerInfo): 49152 BLOCKSIZE 49152 padding:60 \n", 0),
+            0u);
+  EXPECT_NE(r.out.find("<float> Done\n"), std::string::npos);
+  EXPECT_NE(r.out.find(" flag 30 "), std::string::npos) << "the versus section's flag";
+  EXPECT_NE(r.err.find("qstl: net: session start seed=5 start=vs"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("qstl: net: session end ticks=900 "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+
+  // One digest a world tick: the game system's frame counter counts the
+  // ticks from 1, the clock stands (day 0) and nothing draws at random.
+  const std::vector<std::string> lines = worldLines(r.out);
+  ASSERT_GE(lines.size(), 850u) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+  int previous = 0;
+  for (const std::string& line : lines) {
+    unsigned tick = 0;
+    int frame = 0;
+    unsigned hour = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "world tick %u frame %d hour %x", &tick, &frame, &hour), 3) << line;
+    EXPECT_EQ(frame, previous + 1) << line;
+    EXPECT_EQ(hour, 0x40e00000u) << line;  // 7.0
+    previous = frame;
+  }
+}
+
+TEST_F(VersusRun, TwoRunsAndBothTickOrdersGiveTheSameWorldDigests) {
+  std::vector<std::string> digests[3];
+  const char* orders[3] = {"--tick-order=draw", "--tick-order=draw", "--tick-order=update"};
+  for (int i = 0; i < 3; ++i) {
+    const ProcessResult r = run({"--headless-ticks", "--exit-after-ticks=300", "--vs-stage=0", "--seed=9",
+                                 "--tick-trace", orders[i]});
+    ASSERT_EQ(r.exit_code, 0) << r.err.substr(0, 4000);
+    digests[i] = worldLines(r.out);
+    ASSERT_FALSE(digests[i].empty());
+  }
+  EXPECT_EQ(digests[0], digests[1]);
+  EXPECT_EQ(digests[0], digests[2]);
+}
+
+}  // namespace
