@@ -180,6 +180,8 @@ class BaseGameSection : public BaseHIOSection {
   bool mSplitSide = false;
   QUTTexture* mWaterTexture = nullptr;
   QKRExpHeap* mFloatHeap = nullptr;
+  // The pads of ports 0 and 1, made with the float memory.
+  Controller* mControllers[2] = {nullptr, nullptr};
   QKRHeap* mHeapBeforeFloat = nullptr;
   HorizonalSplitter* mSplitter = nullptr;
   bool mIsInitDone = false;

@@ -59,9 +59,6 @@ constexpr const char* kFile = "baseGameSection";
 constexpr const char* kWaterTexture = "user/Arvell/mizu.bti";
 constexpr const char* kEditFolder = "user/Tresh/vs/%s";
 
-// The section's controllers of ports 0 and 1, made with the float memory.
-Controller* gControllers[2] = {nullptr, nullptr};
-
 void defaultRunOnDiscThread(DvdThreadRequest* request, IDelegate* delegate) {
   if (sys != nullptr) sys->runOnDvdThread(request, delegate);
 }
@@ -138,8 +135,6 @@ void reset_world_globals() {
   rumbleMgr = nullptr;
   carryNumberMgr = nullptr;
   moviePlayer = nullptr;
-  gControllers[0] = nullptr;
-  gControllers[1] = nullptr;
   BaseGameSection::sLoadWaits = 0;
 }
 
@@ -150,6 +145,9 @@ BaseGameSection::BaseGameSection(QKRHeap* heap, bool makeDisplay) : BaseHIOSecti
 }
 
 BaseGameSection::~BaseGameSection() {
+  // A section left during a day or floor lets its float memory go first,
+  // so no program-wide pointer outlives it.
+  if (mFloatHeap != nullptr) clearFloatMemory();
   // What the section published goes with its heap.
   if (gameSystem != nullptr && gameSystem->mSection == this) {
     delete gameSystem;
@@ -423,8 +421,8 @@ void BaseGameSection::setupFloatMemory() {
   initLights();
 
   trace("float captains");
-  gControllers[0] = new Controller(Controller::kPort1);
-  gControllers[1] = new Controller(Controller::kPort2);
+  mControllers[0] = new Controller(Controller::kPort1);
+  mControllers[1] = new Controller(Controller::kPort2);
 
   trace("float cameras");
   rumbleMgr = new RumbleMgr();
@@ -526,6 +524,11 @@ void BaseGameSection::clearFloatMemory() {
   trace("clear debug tree");
   if (rumbleMgr != nullptr) rumbleMgr->remove();
   trace("clear managers");
+  // The captains die with the float heap; their manager forgets them.
+  if (naviMgr != nullptr) {
+    for (Navi*& navi : naviMgr->mNavis) navi = nullptr;
+    naviMgr->mActiveNaviIndex = -1;
+  }
   if (gameSystem != nullptr) {
     if (generalEnemyMgr != nullptr) gameSystem->removeObjectMgr(generalEnemyMgr);
     if (mapMgr != nullptr) gameSystem->removeObjectMgr(mapMgr);
@@ -534,8 +537,11 @@ void BaseGameSection::clearFloatMemory() {
   onClearFloatMap();
   mapMgr = nullptr;
   carryNumberMgr = nullptr;
-  gControllers[0] = nullptr;
-  gControllers[1] = nullptr;
+  // The pads are in the kit's pad list: they leave it before their heap goes.
+  for (Controller*& pad : mControllers) {
+    delete pad;
+    pad = nullptr;
+  }
   rumbleMgr = nullptr;
   generalEnemyMgr = nullptr;
   pathfinder = nullptr;
@@ -658,7 +664,7 @@ bool BaseGameSection::doUpdate() {
   if (gameSystem == nullptr || gameSystem->mIsMoviePause == 0) {
     trace("movie update");
     const bool twoPlayers = gameSystem != nullptr && gameSystem->isMultiplayerMode();
-    if (moviePlayer != nullptr) moviePlayer->update(gControllers[0], twoPlayers ? gControllers[1] : nullptr);
+    if (moviePlayer != nullptr) moviePlayer->update(mControllers[0], twoPlayers ? mControllers[1] : nullptr);
   }
   trace("tick end");
   if (gameSystem != nullptr) gameSystem->endFrame();
@@ -766,7 +772,16 @@ void BaseGameSection::setSplit(bool split) {
   if (mSplitter != nullptr) mSplitter->split(mSplitFactor);
 }
 
+namespace {
+void givePad(int captain, Controller* pad) {
+  if (naviMgr == nullptr) return;
+  if (Navi* navi = naviMgr->getAt(captain)) navi->mController = pad;
+}
+}  // namespace
+
 void BaseGameSection::setPlayerViewMode(int mode) {
+  givePad(0, nullptr);
+  givePad(1, nullptr);
   switch (mode) {
     case kViewSplit:
       mSplitFactor = 0.5f;
@@ -791,7 +806,25 @@ void BaseGameSection::setPlayerViewMode(int mode) {
   mPlayerViewMode = mode;
 }
 
-void BaseGameSection::applyPlayerViewMode() { onViewModeChanged(mPlayerViewMode); }
+void BaseGameSection::applyPlayerViewMode() {
+  switch (mPlayerViewMode) {
+    case kViewSplit:
+      givePad(0, mControllers[0]);
+      givePad(1, mControllers[1]);
+      break;
+    case kViewSecond:
+      givePad(0, nullptr);
+      givePad(1, mControllers[0]);
+      break;
+    case kViewFirst:
+      givePad(0, mControllers[0]);
+      givePad(1, nullptr);
+      break;
+    default:
+      break;
+  }
+  onViewModeChanged(mPlayerViewMode);
+}
 
 void BaseGameSection::togglePlayerView() {
   if (mPlayerViewMode == kViewFirst) {

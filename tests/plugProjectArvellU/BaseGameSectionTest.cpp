@@ -13,6 +13,7 @@
 
 #include "Game/CarryInfoMgr.h"
 #include "Game/EnemyMgr.h"
+#include "Game/Navi.h"
 #include "Game/PlayData.h"
 #include "Game/TickHooks.h"
 #include "Game/VsGameSection.h"
@@ -25,6 +26,8 @@
 #include "sysVTU/Delegate.h"
 #include "sysVTU/DrawBuffer.h"
 #include "sysVTU/ModelEffect.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/Viewport.h"
 #include "sysVTU/SectionHooks.h"
 
 namespace {
@@ -47,6 +50,8 @@ struct RecordingMgr : public GenericObjectMgr {
 struct TestSection : public Game::BaseGameSection {
   explicit TestSection(QKRHeap* heap) : BaseGameSection(heap, false) {}
   void onInit() override { startFixMemorySetup(); }
+  void onViewModeChanged(int mode) override { viewModes.push_back(mode); }
+  std::vector<int> viewModes;
   void onSetupFloatMap() override {
     if (groundMap != nullptr) Game::mapMgr = groundMap;
   }
@@ -413,6 +418,165 @@ TEST_F(SectionTest, AStepThatNeverFinishesEndsTheWaitWithAPanic) {
   section->runOnDiscThreadAndWait(nothing, true);
   delete nothing;
   EXPECT_EQ(panics_.only(), "waitSyncLoad: the disc step did not finish\n");
+}
+
+// The view modes: each sets its split factor at once and takes the pads
+// from both captains; applying the mode hands them out again.
+TEST_F(SectionTest, EachViewModeSetsItsSplitFactorAndHandsOutThePads) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  Game::Navi* first = Game::naviMgr->birth(0);
+  Game::Navi* second = Game::naviMgr->birth(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  Controller* pad0 = section->mControllers[0];
+  Controller* pad1 = section->mControllers[1];
+  ASSERT_NE(pad0, nullptr);
+  const struct {
+    int mode;
+    float factor;
+    Controller* firstPad;
+    Controller* secondPad;
+    float upperScale;
+  } cases[] = {
+      {0, 1.0f, pad0, nullptr, 2.0f},
+      {1, 0.0f, nullptr, pad0, 0.0f},
+      {2, 0.5f, pad0, pad1, 1.0f},
+  };
+  for (const auto& c : cases) {
+    first->mController = pad1;
+    second->mController = pad1;
+    section->mSplitRate = 3.0f;
+    section->setPlayerViewMode(c.mode);
+    EXPECT_EQ(section->mSplitFactor, c.factor) << c.mode;
+    EXPECT_EQ(section->mSplitRate, 0.0f) << c.mode;
+    EXPECT_EQ(section->mPlayerViewMode, c.mode);
+    EXPECT_EQ(first->mController, nullptr) << c.mode;
+    EXPECT_EQ(second->mController, nullptr) << c.mode;
+    EXPECT_EQ(section->mGraphics->getViewport(0)->mScaleY, c.upperScale) << c.mode;
+    section->viewModes.clear();
+    section->applyPlayerViewMode();
+    EXPECT_EQ(first->mController, c.firstPad) << c.mode;
+    EXPECT_EQ(second->mController, c.secondPad) << c.mode;
+    EXPECT_EQ(section->viewModes, std::vector<int>{c.mode});
+  }
+  section->setPlayerViewMode(2);
+  section->setPlayerViewMode(2);
+  EXPECT_EQ(section->mSplitFactor, 0.5f) << "twice in a row";
+
+  // Toggling swaps the full-screen captains and leaves the split alone.
+  section->setPlayerViewMode(0);
+  section->togglePlayerView();
+  EXPECT_EQ(section->mPlayerViewMode, 1);
+  section->togglePlayerView();
+  EXPECT_EQ(section->mPlayerViewMode, 0);
+  section->setPlayerViewMode(2);
+  section->togglePlayerView();
+  EXPECT_EQ(section->mPlayerViewMode, 2);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A camera blend lasts 0.2 s in steps of the frame time: toward mode 0 it
+// ends in the 6th tick (six steps take it below 0), toward modes 1 and 2
+// in the 7th (six steps sum to exactly 1.0, which is not above it).
+TEST_F(SectionTest, ACameraBlendEndsInTheSixthOrSeventhTickByItsDirection) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  const struct {
+    int mode;
+    float start;
+    int endTick;
+    float end;
+    float upperScale;
+  } cases[] = {{0, 1.0f, 6, 0.0f, 2.0f}, {1, 0.0f, 7, 1.0f, 0.0f}, {2, 0.0f, 7, 1.0f, 0.0f}};
+  for (const auto& c : cases) {
+    section->mPlayerViewMode = c.mode;
+    section->mSplitBlend = c.start;
+    section->mIsSplitBlending = true;
+    section->viewModes.clear();
+    int tick = 0;
+    while (section->mIsSplitBlending && tick < 20) {
+      ++tick;
+      section->blendSplitCameras();
+    }
+    EXPECT_EQ(tick, c.endTick) << c.mode;
+    EXPECT_EQ(section->mSplitBlend, c.end) << c.mode;
+    EXPECT_EQ(section->mGraphics->getViewport(0)->mScaleY, c.upperScale) << c.mode;
+    EXPECT_EQ(section->viewModes, std::vector<int>{c.mode}) << "applied once, at the end";
+  }
+}
+
+// While the factor sits at its mode's end value the split step applies the
+// mode every tick, unless the rate is 0, no movie plays and the world runs.
+TEST_F(SectionTest, TheSplitStepAppliesTheModeEachTickUntilTheWorldRuns) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  section->setPlayerViewMode(0);
+  section->viewModes.clear();
+  for (int i = 0; i < 3; ++i) section->updateSplit();
+  EXPECT_EQ(section->viewModes.size(), 3u) << "world flag clear";
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+  section->viewModes.clear();
+  section->updateSplit();
+  EXPECT_TRUE(section->viewModes.empty());
+  // A rate moves the factor by rate x frame time until its end value.
+  section->setPlayerViewMode(2);
+  section->mSplitFactor = 1.0f;
+  section->mSplitRate = -7.5f;
+  section->updateSplit();
+  EXPECT_FLOAT_EQ(section->mSplitFactor, 0.75f);
+  section->updateSplit();
+  section->updateSplit();
+  EXPECT_EQ(section->mSplitFactor, 0.5f);
+  EXPECT_EQ(section->mSplitRate, 0.0f);
+  EXPECT_TRUE(section->mSplitSide);
+}
+
+TEST_F(SectionTest, TheFrameBufferTextureSwapsOnceAndRestoresOnlyAfterASwap) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  QUTTexture* own = section->mFbTexture;
+  QUTTexture* other = reinterpret_cast<QUTTexture*>(section->mWaterTexture);
+  section->restoreFBTexture();
+  EXPECT_EQ(panics_.only(), "useSpecificFBTexture してないｗ\n");
+  panics_.messages().clear();
+  section->useSpecificFBTexture(other);
+  EXPECT_EQ(section->mFbTexture, other);
+  EXPECT_EQ(Game::gameSystem->mFrameBufferTexture, other);
+  section->useSpecificFBTexture(other);
+  EXPECT_EQ(panics_.only(), "２回は無理ｗ\n");
+  EXPECT_EQ(section->mSavedFbTexture, own) << "the first swap's texture is kept";
+  panics_.messages().clear();
+  section->restoreFBTexture();
+  EXPECT_EQ(section->mFbTexture, own);
+  EXPECT_EQ(section->mSavedFbTexture, nullptr);
+  EXPECT_EQ(Game::gameSystem->mFrameBufferTexture, own);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(SectionTest, EveryThirtiethDayClearsTheLoopGeneratorFlags) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  Game::PlayData data;
+  Game::PlayData* saved = Game::playData;
+  Game::playData = &data;
+  const struct {
+    std::uint32_t from;
+    bool clears;
+  } cases[] = {{29, true}, {30, false}, {59, true}, {0, false}};
+  for (const auto& c : cases) {
+    for (int i = 0; i < Game::PlayData::kAreaCount; ++i) data.mLoopGeneratorFlags[i] = 0x10u << i;
+    Game::gameSystem->mTimeMgr->mDayCount = c.from;
+    section->advanceDay();
+    EXPECT_EQ(Game::gameSystem->mTimeMgr->mDayCount, c.from + 1);
+    for (int i = 0; i < Game::PlayData::kAreaCount; ++i) {
+      EXPECT_EQ(data.mLoopGeneratorFlags[i], c.clears ? 0u : 0x10u << i) << c.from << " area " << i;
+    }
+  }
+  Game::playData = saved;
 }
 
 }  // namespace
