@@ -14,6 +14,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "sysCommonU/BoundBox.h"
 #include "sysCommonU/Geometry.h"
+#include "sysCommonU/Matrix34.h"
 #include "sysCommonU/MoveInfo.h"
 #include "sysCommonU/OBBTree.h"
 #include "sysCommonU/ObjectMgr.h"
@@ -22,6 +23,7 @@
 
 namespace Game {
 
+struct CourseInfo;
 class RouteMgr;
 class SeaMgr;
 class WaterBox;
@@ -34,7 +36,20 @@ class MapMgr : public GenericObjectMgr, public QKRHeapObject {
 
   virtual bool hasHiddenFloor() { return false; }
   virtual void constrain(Sys::Sphere& sphere) {}
-  virtual void getStartPosition(Vector3f& position, int index) {}
+  // With a course: its start position, 8.5 above the ground there; in a
+  // cave the base gives (0, 0, 0).
+  virtual void getStartPosition(Vector3f& position, int index);
+  // The course's start angle in radians (0 without a course) and its
+  // start matrix (null without one).
+  float getStartAngle() const;
+  const Matrix34* getDemoMatrix() const;
+  // The direction (i x pi/8, i = 0..15) of the most open ground around the
+  // position: 16 probes of the length rising by the slope (above 0, else a
+  // fatal check), each averaged with its neighbours; the lowest i on ties.
+  float findFreeDirection(const Vector3f& position, float length, float slope);
+  // What is left of the probe from start to end when the map stops it (0
+  // when it gets through, 1e11 for a probe of no length).
+  float probeRemaining(const Vector3f& start, const Vector3f& end, float radius);
   // The ground course's record; null for caves.
   virtual void* getCourseRecord() { return nullptr; }
   // (min x, min z, max x, max z).
@@ -63,6 +78,8 @@ class MapMgr : public GenericObjectMgr, public QKRHeapObject {
   bool stopsOnMenuFreeze() override { return false; }
 
   RouteMgr* mRouteMgr = nullptr;
+  // The ground course, not owned; null in caves.
+  CourseInfo* mCourseInfo = nullptr;
   SeaMgr* mSeaMgr = nullptr;
   int mTraceMoveCalls = 0;
   int mTraceMoveSteps = 0;

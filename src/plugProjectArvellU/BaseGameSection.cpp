@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Game/CarryInfoMgr.h"
+#include "Game/Cave/CaveInfo.h"
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/CellPyramid.h"
 #include "Game/EnemyMgr.h"
