@@ -164,7 +164,11 @@ BaseGameSection::~BaseGameSection() {
   pelletMgr = nullptr;
   delete updateMgr;
   updateMgr = nullptr;
-  if (mFbTexture != nullptr) QKRDelete(mFbTexture);
+  // The section's own frame-buffer texture, even when a state swapped it.
+  if (QUTTexture* own = mSavedFbTexture != nullptr ? mSavedFbTexture : mFbTexture) {
+    own->releaseOwned();
+    QKRDelete(own);
+  }
   if (mWaterTexture != nullptr) QKRDelete(mWaterTexture);
   delete mOpaBuffers;
   delete mXluBuffers;
