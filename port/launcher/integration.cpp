@@ -13,6 +13,10 @@
 #include "qstl/ui/menu_bar.h"
 #include "qstl/ui/menu_entries.h"
 #include "qstl/ui/mods_window.h"
+#include "qstl/online.h"
+#include "qstl/ui/online_status_window.h"
+#include "qstl/ui/online_ui.h"
+#include "qstl/ui/online_window.h"
 #include "qstl/ui/saves.h"
 #include "qstl/ui/settings_rows.h"
 #include "qstl/ui/verify_disc_window.h"
@@ -52,6 +56,7 @@ void init() {
   // the UI changes nothing.
   register_menu_entries();
   register_settings_actions();
+  qstl::ui::online_ui::init();
 }
 
 void register_settings_actions() {
@@ -83,6 +88,7 @@ void update() {
   if (qstl::ui::MenuBar* bar = qstl::ui::MenuBar::instance(); bar != nullptr && bar->paused() != g_hold) {
     bar->set_paused(g_hold);
   }
+  qstl::ui::online_ui::update();
 }
 
 // No part of the launcher takes raw input or runtime events of its own; the
@@ -108,6 +114,15 @@ void register_menu_entries() {
   qstl::ui::register_menu_entry(qstl::ui::MenuList::menu_bar, qstl::ui::MenuEntry{"controllers", "Controllers", 35, {}, [] {
                                   qstl::ui::open_controller_config(0);
                                 }});
+  qstl::ui::register_menu_entry(qstl::ui::MenuList::start_menu,
+                                qstl::ui::MenuEntry{"multiplayer", "Multiplayer", 20, {}, [] {
+                                  qstl::ui::open_online_window();
+                                }});
+  qstl::ui::register_menu_entry(
+      qstl::ui::MenuList::menu_bar,
+      qstl::ui::MenuEntry{"online", "Online", 40,
+                          [] { return qstl::online::active() && !qstl::ui::any_prelaunch_interactive(); },
+                          [] { qstl::ui::OnlineStatusWindow::open(); }});
 }
 
 void confirm_reset_game() {

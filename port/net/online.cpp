@@ -1,6 +1,7 @@
 // The online interface of the windows, the menu bar and the frame pacer:
 // create and join, leave, the posted lobby actions and the status reads.
 #include "qstl/online.h"
+#include "qstl/online_testing.h"
 
 #include <chrono>
 #include <thread>
@@ -11,7 +12,18 @@
 #include "qstl/session/host.h"
 
 namespace qstl::online {
+
+namespace testing {
 namespace {
+Backend* g_backend = nullptr;
+}  // namespace
+void install(Backend* backend) { g_backend = backend; }
+Backend* installed() { return g_backend; }
+}  // namespace testing
+
+namespace {
+
+using testing::Backend;
 
 using qstl::session::Session;
 
@@ -53,6 +65,7 @@ void post_side(HostFn on_host, GuestFn on_guest) {
 }  // namespace
 
 bool create(const Config& config, const std::string& password, std::string& error) {
+  if (Backend* b = testing::installed()) return b->create(config, password, error);
   qstl::session::reap();
   if (live() != nullptr) {
     error = "Leave the current game first.";
@@ -76,6 +89,7 @@ bool create(const Config& config, const std::string& password, std::string& erro
 }
 
 bool join(const std::string& code, bool spectator, const std::string& password, std::string& error) {
+  if (Backend* b = testing::installed()) return b->join(code, spectator, password, error);
   qstl::session::reap();
   if (live() != nullptr) {
     error = "Leave the current game first.";
@@ -101,6 +115,7 @@ bool join(const std::string& code, bool spectator, const std::string& password, 
 }
 
 void leave() {
+  if (Backend* b = testing::installed()) return b->leave();
   if (Session* s = qstl::session::current_session()) {
     s->ui_leave();
     qstl::session::reap();
@@ -108,6 +123,7 @@ void leave() {
 }
 
 void wait_closed(int milliseconds) {
+  if (Backend* b = testing::installed()) return b->wait_closed(milliseconds);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (true) {
     Session* s = qstl::session::current_session();
@@ -118,26 +134,31 @@ void wait_closed(int milliseconds) {
 }
 
 void set_ready(bool ready) {
+  if (Backend* b = testing::installed()) return b->set_ready(ready);
   post_side([ready](qstl::session::Host& h) { h.set_ready(ready); },
             [ready](qstl::session::Guest& g) { g.set_ready(ready); });
 }
 
 void take_slot(std::int32_t seat) {
+  if (Backend* b = testing::installed()) return b->take_slot(seat);
   post_side([seat](qstl::session::Host& h) { h.take_slot(seat); },
             [seat](qstl::session::Guest& g) { g.take_slot(seat); });
 }
 
 void set_config(const Config& config) {
+  if (Backend* b = testing::installed()) return b->set_config(config);
   post_side([config](qstl::session::Host& h) {
     h.set_config(config.mode, config.stage, config.handicap_red, config.handicap_blue);
   }, [](qstl::session::Guest&) {});
 }
 
 void start() {
+  if (Backend* b = testing::installed()) return b->start();
   post_side([](qstl::session::Host& h) { h.start(qstl::session::now_ns()); }, [](qstl::session::Guest&) {});
 }
 
 void kick(std::uint32_t member) {
+  if (Backend* b = testing::installed()) return b->kick(member);
   Session* s = qstl::session::current_session();
   if (s == nullptr) return;
   // The lobby is asked whenever there is one, on a guest too; the lobby
@@ -149,27 +170,35 @@ void kick(std::uint32_t member) {
 }
 
 void drop_slot(std::int32_t seat) {
+  if (Backend* b = testing::installed()) return b->drop_slot(seat);
   post_side([seat](qstl::session::Host& h) { h.drop_slot(seat, qstl::session::now_ns()); },
             [](qstl::session::Guest&) {});
 }
 
 Snapshot snapshot() {
+  if (Backend* b = testing::installed()) return b->snapshot();
   qstl::session::reap();
   Session* s = live();
   return s != nullptr ? s->status_copy() : Snapshot{};
 }
 
 WaitInfo wait_info() {
+  if (Backend* b = testing::installed()) return b->wait_info();
   Session* s = live();
   return s != nullptr ? s->wait_info(qstl::session::now_ns()) : WaitInfo{};
 }
 
 std::vector<Notice> take_notices() {
+  if (Backend* b = testing::installed()) return b->take_notices();
   Session* s = qstl::session::current_session();
   return s != nullptr ? s->take_notices() : std::vector<Notice>{};
 }
 
 bool active() {
+  if (Backend* b = testing::installed()) {
+    const std::uint8_t phase = b->snapshot().phase;
+    return phase >= 1 && phase <= 4;
+  }
   Session* s = live();
   if (s == nullptr) return false;
   const std::uint8_t phase = s->status_copy().phase;
@@ -177,6 +206,10 @@ bool active() {
 }
 
 bool match_active() {
+  if (Backend* b = testing::installed()) {
+    const std::uint8_t phase = b->snapshot().phase;
+    return phase == 3 || phase == 4;
+  }
   Session* s = live();
   if (s == nullptr) return false;
   const std::uint8_t phase = s->status_copy().phase;

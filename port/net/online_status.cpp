@@ -167,7 +167,7 @@ online::WaitInfo Session::wait_info(std::int64_t now) {
     for (const online::Member& m : s.members) {
       if (m.seat == seat) name = m.name;
     }
-    w.names.push_back(name + " (" + std::to_string(seat + 1) + ")");
+    w.names.push_back(name + " (P" + std::to_string(seat + 1) + ")");
     w.seats.push_back(seat);
   }
   if (role_ != role_join) {

@@ -486,7 +486,7 @@ TEST_F(OnlineMatch, WaitInfoFollowsTheWait) {
     EXPECT_EQ(w.tick, 77u);
     EXPECT_EQ(w.at_barrier, c.barrier);
     EXPECT_EQ(w.seats, (std::vector<std::int32_t>{1, 3}));
-    EXPECT_EQ(w.names, (std::vector<std::string>{"Player (2)", "Player (4)"}));
+    EXPECT_EQ(w.names, (std::vector<std::string>{"Player (P2)", "Player (P4)"}));
   }
 }
 
