@@ -149,9 +149,11 @@ TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {
     press(kRight);
     press(kRight);
     // Escape closes the gallery; Quit is the last of the start menu's
-    // three entries.
+    // five entries.
     press(kEscape);
     steady(10, kScreen);
+    press(kDown);
+    press(kDown);
     press(kDown);
     press(kDown);
     press(kReturn);

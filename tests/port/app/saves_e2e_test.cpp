@@ -69,8 +69,9 @@ struct ProgramRun {
 // `pad_script` drives the virtual gamepad; its steps come at start-menu
 // frames late enough that the menu is kept first, and the screen is kept once
 // they have changed it. `keys` then run (the screen is kept after the first
-// `shot_after` of them when that is above 0), and Escape twice, Down twice
-// and Return close the window and choose Quit.
+// `shot_after` of them when that is above 0), and Escape twice, Down four
+// times (past Multiplayer, Mods and Settings) and Return close the window
+// and choose Quit.
 ProgramRun run_program(const std::filesystem::path& scratch, const std::string& row,
                        const std::vector<std::pair<unsigned long, int>>& keys, size_t shot_after,
                        const std::string& pad_script = {}) {
@@ -157,6 +158,8 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
     }
     press(kEscape, 3000);
     press(kEscape, 4000);
+    press(kDown, 1500);
+    press(kDown, 1500);
     press(kDown, 1500);
     press(kDown, 1500);
     press(kReturn, 1500);

@@ -169,7 +169,9 @@ ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesys
   Screen screen(server);
   options.while_output_held = [&] {
     run.menu = screen.steady(60, kScreen);
-    // Settings is the entry after Play.
+    // Settings is the entry after Play, Multiplayer and Mods.
+    screen.press(kDown);
+    screen.press(kDown);
     screen.press(kDown);
     screen.press(kReturn);
     run.prelaunch = screen.changed_from(run.menu, kPage, 20'000, 30);
@@ -311,6 +313,8 @@ TEST(SettingsWindow, ThePadTurnsReduceMotionOnAndResetAllSettingsPutsItBack) {
   options.while_output_held = [&] {
     menu = screen.steady(60, kScreen);
     screen.press(kDown);
+    screen.press(kDown);
+    screen.press(kDown);
     screen.press(kReturn);
     prelaunch = screen.changed_from(menu, kPage, 20'000, 30);
     prelaunch = screen.steady(10, kScreen);
@@ -368,7 +372,7 @@ TEST(SettingsWindow, ARelaunchPositionOpensTheWindowOnItsTabAndRow) {
   bool keys_ok = true;
   options.while_output_held = [&] {
     std::this_thread::sleep_for(std::chrono::seconds(15));
-    for (unsigned long key : {kEscape, kDown, kDown, kReturn}) {
+    for (unsigned long key : {kEscape, kDown, kDown, kDown, kDown, kReturn}) {
       keys_ok = test_support::press_key(server.display(), key, kWidth / 2, kHeight - 8) && keys_ok;
       std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }

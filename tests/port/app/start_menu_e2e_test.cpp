@@ -90,11 +90,16 @@ TEST(StartMenu, ShowsKeysMoveFocusQuitExits) {
     // The menu comes up with an intro animation; wait for it to settle.
     settled = steady_screen(60);
     drawn = drawn_pixels(settled);
-    // Play is focused; Quit is the last of three entries.
+    // Play is focused; Quit is the last of five entries (Play,
+    // Multiplayer, Mods, Settings, Quit).
     pressed = press(kDown);
     first_down = steady_screen(10);
     pressed = pressed && press(kDown);
     second_down = steady_screen(10);
+    for (int i = 0; i < 2; ++i) {
+      pressed = pressed && press(kDown);
+      steady_screen(10);
+    }
     pressed = pressed && press(kReturn);
   };
   // A preset was chosen on an earlier run, so no chooser covers the menu.

@@ -65,8 +65,8 @@ TEST(UpdateCheck, RunsOncePerRunOnlyAfterAPresetWasChosen) {
       }
       std::this_thread::sleep_for(std::chrono::seconds(2));
       if (chosen) {
-        // Quit is the last of the three entries.
-        for (unsigned long key : {kDown, kDown, kReturn}) {
+        // Quit is the last of the five entries.
+        for (unsigned long key : {kDown, kDown, kDown, kDown, kReturn}) {
           test_support::press_key(server.display(), key, kWidth / 2, kHeight - 20);
           std::this_thread::sleep_for(std::chrono::milliseconds(700));
         }

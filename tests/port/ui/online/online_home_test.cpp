@@ -88,7 +88,8 @@ TEST_F(OnlineWindowTest, StartingMatchClosesTheWindowOnceAndForGood) {
   const int closes = count_cue(7);
   session_.state.phase = 3;
   step();
-  EXPECT_TRUE(w->handed_over());
+  // Closed for good: it left the stack at the end of the frame.
+  EXPECT_EQ(OnlineWindow::current(), nullptr);
   EXPECT_EQ(count_cue(7), closes + 1);
   EXPECT_FALSE(online_window_visible());
   // The window leaves the stack; the phase falling back brings nothing back.
