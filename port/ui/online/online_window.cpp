@@ -254,6 +254,42 @@ bool OnlineWindow::consume_close_request() {
   return false;
 }
 
+bool OnlineWindow::handle_nav_command(Rml::Event& event, NavCommand command) {
+  if ((command == NavCommand::up || command == NavCommand::down) && step_in_column(command == NavCommand::down ? 1 : -1)) {
+    play_sound(9);
+    return true;
+  }
+  return Window::handle_nav_command(event, command);
+}
+
+bool OnlineWindow::step_in_column(int direction) {
+  Rml::Context* context = document() != nullptr ? document()->GetContext() : nullptr;
+  const Rml::Element* focus = context != nullptr ? context->GetFocusElement() : nullptr;
+  if (focus == nullptr) return false;
+  for (const auto& component : page_components()) {
+    auto* pane = dynamic_cast<Pane*>(component.get());
+    if (pane == nullptr || pane->type() != Pane::Type::plain || !pane->contains(focus)) continue;
+    const auto& rows = pane->children();
+    int at = -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i]->contains(focus)) at = static_cast<int>(i);
+    }
+    if (at < 0) return false;
+    for (int i = at + direction; i >= 0 && i < static_cast<int>(rows.size()); i += direction) {
+      Component& row = *rows[static_cast<size_t>(i)];
+      if (row.focus()) return true;
+      // A locked row of a column that shows them can still be read.
+      Rml::Element* element = row.element();
+      if (pane->focus_disabled && row.is_disabled() && element != nullptr && element->IsVisible() &&
+          context->set_focus(element, true)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  return false;
+}
+
 void OnlineWindow::track(const std::string& key, Component* control) { controls_[key] = control; }
 
 Component* OnlineWindow::control(const std::string& key) const {

@@ -52,6 +52,8 @@ class OnlineWindow : public Window {
   void update() override;
   void resume() override;
   bool consume_close_request() override;
+  // Up and down also move among the rows of the form and room columns.
+  bool handle_nav_command(Rml::Event& event, NavCommand command) override;
 
   std::string make_nav_state() const;
   const std::string& nav_state() const { return nav_state_; }
@@ -92,6 +94,7 @@ class OnlineWindow : public Window {
   void build_no_server(Pane& pane, bool host);
   void build_room(Rml::Element* content);
   void build_room_right(Pane& pane);
+  bool step_in_column(int direction);
 
   online::Snapshot snapshot_;
   std::string nav_state_;

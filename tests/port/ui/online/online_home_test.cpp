@@ -68,6 +68,28 @@ TEST_F(OnlineWindowTest, FocusFollowsKeysAcrossRebuilds) {
   EXPECT_EQ(w->focused_key(), "host");
 }
 
+TEST_F(OnlineWindowTest, UpAndDownWalkTheColumns) {
+  OnlineWindow* w = open_window();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->focus_key("mode"));
+  for (const char* next : {"stage", "hcap0", "hcap1", "password", "create"}) {
+    key(SDLK_DOWN);
+    step();
+    EXPECT_EQ(w->focused_key(), next);
+  }
+  key(SDLK_UP);
+  step();
+  EXPECT_EQ(w->focused_key(), "password");
+  // In the room the seats column walks down to the leave button.
+  enter_room(true);
+  ASSERT_TRUE(w->focus_key("copy"));
+  for (const char* next : {"seat0", "seat1", "leave"}) {
+    key(SDLK_DOWN);
+    step();
+    EXPECT_EQ(w->focused_key(), next);
+  }
+}
+
 TEST_F(OnlineWindowTest, EnteringTheRoomFocusesReadyWhenSeatedElseTheFirstSeat) {
   for (bool seated : {true, false}) {
     session_.state = online::Snapshot{};
