@@ -27,6 +27,7 @@ class Graphics;
 class QKRExpHeap;
 class QUTTexture;
 class Viewport;
+class BlendCamera;
 class HorizonalSplitter;
 namespace Sys {
 class DrawBuffers;
@@ -39,6 +40,7 @@ class Creature;
 struct GameMessage;
 class GameLightMgr;
 class MoviePlayer;
+class PlayCamera;
 class PlayCommonData;
 namespace Cave {
 struct CaveInfo;
@@ -180,8 +182,11 @@ class BaseGameSection : public BaseHIOSection {
   bool mSplitSide = false;
   QUTTexture* mWaterTexture = nullptr;
   QKRExpHeap* mFloatHeap = nullptr;
-  // The pads of ports 0 and 1, made with the float memory.
+  // The pads of ports 0 and 1 and the captains' play cameras, made with
+  // the float memory, and the camera that blends the two.
   Controller* mControllers[2] = {nullptr, nullptr};
+  PlayCamera* mPlayCameras[2] = {nullptr, nullptr};
+  BlendCamera* mBlendCamera = nullptr;
   QKRHeap* mHeapBeforeFloat = nullptr;
   HorizonalSplitter* mSplitter = nullptr;
   bool mIsInitDone = false;

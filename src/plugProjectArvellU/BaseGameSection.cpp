@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Game/AIConstants.h"
+#include "Game/CameraMgr.h"
 #include "Game/CarryInfoMgr.h"
 #include "Game/Cave/CaveInfo.h"
 #include "Game/Cave/RandMapMgr.h"
@@ -19,10 +21,12 @@
 #include "Game/Particle2dMgr.h"
 #include "Game/Pathfinder.h"
 #include "Game/Pellet.h"
+#include "Game/PlatMgr.h"
 #include "Game/PlayData.h"
 #include "Game/RoomMapMgr.h"
 #include "Game/Route.h"
 #include "Game/RumbleMgr.h"
+#include "Game/ShadowMgr.h"
 #include "Game/TickHooks.h"
 #include "Game/TimeMgr.h"
 #include "Game/VsGameSection.h"
@@ -35,6 +39,7 @@
 #include "TSSystem/SceneMgr.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/game_hooks.h"
+#include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/Delegate.h"
@@ -135,6 +140,9 @@ void reset_world_globals() {
   naviMgr = nullptr;
   rumbleMgr = nullptr;
   carryNumberMgr = nullptr;
+  cameraMgr = nullptr;
+  shadowMgr = nullptr;
+  platMgr = nullptr;
   moviePlayer = nullptr;
   BaseGameSection::sLoadWaits = 0;
 }
@@ -421,6 +429,9 @@ void BaseGameSection::setupFloatMemory() {
   trace("float gauges");
   const bool story = gameSystem != nullptr && gameSystem->isMode(kModeStory);
   carryNumberMgr = new CarryNumberMgr(story ? 48 : 64);
+  platMgr = new PlatMgr();
+  shadowMgr = new ShadowMgr(2);
+  addToDebugTree(shadowMgr);
 
   trace("float lights");
   initLights();
@@ -428,8 +439,19 @@ void BaseGameSection::setupFloatMemory() {
   trace("float captains");
   mControllers[0] = new Controller(Controller::kPort1);
   mControllers[1] = new Controller(Controller::kPort2);
+  for (int i = 0; i < 2; ++i) mPlayCameras[i] = new PlayCamera(naviMgr != nullptr ? naviMgr->getAt(i) : nullptr);
 
   trace("float cameras");
+  cameraMgr = new CameraMgr();
+  if (cameraMgr != nullptr) {
+    cameraMgr->init();
+    addToDebugTree(cameraMgr);
+  }
+  {
+    Camera* cameras[2] = {mPlayCameras[0], mPlayCameras[1]};
+    mBlendCamera = new BlendCamera(2, cameras);
+  }
+  mIsSplitBlending = false;
   rumbleMgr = new RumbleMgr();
   if (rumbleMgr != nullptr) {
     rumbleMgr->init();
@@ -470,6 +492,18 @@ void BaseGameSection::setupFloatMemory() {
   initGenerators();
 
   trace("float start angle");
+  // The play cameras follow the captains: without them (a world with no
+  // creatures yet) the cameras stay as made.
+  const bool captains = naviMgr != nullptr && naviMgr->getAt(0) != nullptr && naviMgr->getAt(1) != nullptr;
+  if (cameraMgr != nullptr && cameraMgr->getCamera(0) != nullptr && captains) {
+    cameraMgr->initCameras(CameraMgr::kModeFirst);
+    const float mapAngle = mapMgr != nullptr ? mapMgr->getStartAngle() * (180.0f / 3.1415927f) : 0.0f;
+    const float angle = gameSystem != nullptr && gameSystem->mAIConstants != nullptr
+                            ? gameSystem->mAIConstants->startCameraAngle(mapAngle)
+                            : mapAngle * (3.1415927f / 180.0f);
+    cameraMgr->setCameraAngle(wrapAngle(angle), CameraMgr::kSelectAll);
+    cameraMgr->controllerLock(CameraMgr::kSelectAll);
+  }
 
   trace("float finish");
   onSetupFloatMemoryEnd();
@@ -528,6 +562,8 @@ void BaseGameSection::clearFloatMemory() {
   if (mXluBuffers != nullptr) mXluBuffers->frameInitAll();
   trace("clear debug tree");
   if (rumbleMgr != nullptr) rumbleMgr->remove();
+  if (cameraMgr != nullptr) cameraMgr->remove();
+  if (shadowMgr != nullptr) shadowMgr->remove();
   trace("clear managers");
   // The captains die with the float heap; their manager forgets them.
   if (naviMgr != nullptr) {
@@ -542,6 +578,12 @@ void BaseGameSection::clearFloatMemory() {
   onClearFloatMap();
   mapMgr = nullptr;
   carryNumberMgr = nullptr;
+  platMgr = nullptr;
+  cameraMgr = nullptr;
+  shadowMgr = nullptr;
+  mBlendCamera = nullptr;
+  mPlayCameras[0] = nullptr;
+  mPlayCameras[1] = nullptr;
   // The pads are in the kit's pad list: they leave it before their heap goes.
   for (Controller*& pad : mControllers) {
     delete pad;
@@ -572,6 +614,14 @@ void BaseGameSection::initLights() {
 void BaseGameSection::initViewports(Graphics& graphics) {
   mSplitter = new (4) HorizonalSplitter(&graphics);
   setSplit(false);
+  for (int i = 0; i < 2; ++i) {
+    Viewport* viewport = graphics.getViewport(i);
+    if (viewport == nullptr) continue;
+    viewport->setCamera(mPlayCameras[i]);
+    if (mPlayCameras[i] != nullptr) viewport->updateCameraAspect();
+    if (shadowMgr != nullptr) shadowMgr->setViewport(viewport, i);
+    if (cameraMgr != nullptr) cameraMgr->setViewport(viewport, i);
+  }
 }
 
 // The tick.
@@ -625,6 +675,13 @@ bool BaseGameSection::doUpdate() {
   t2_tick_begin();
   trace("tick begin");
   if (gameSystem != nullptr) gameSystem->startFrame();
+  // While soft-paused the cameras' input lock is renewed here, in the tick,
+  // not in the frame's draw: the order of tick and draw then cannot change
+  // what the cameras read.
+  if (gameSystem != nullptr && gameSystem->isPausedSoft() && cameraMgr != nullptr) {
+    cameraMgr->controllerUnLock(CameraMgr::kSelectAll);
+    cameraMgr->controllerLock(CameraMgr::kSelectAll);
+  }
   trace("2d update");
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->update();
   if (mIsSplitBlending) {
@@ -639,6 +696,7 @@ bool BaseGameSection::doUpdate() {
   doEntryPhase();
   trace("per-frame updates");
   if (rumbleMgr != nullptr) rumbleMgr->update();
+  if (shadowMgr != nullptr) shadowMgr->update();
   SysShape::Model::setViewCalcModeImm();
   trace("t2_view_captain");
   t2_view_captain();
@@ -649,6 +707,7 @@ bool BaseGameSection::doUpdate() {
     }
   }
   trace("plat reset");
+  if (platMgr != nullptr) platMgr->clearHitCounters();
   const bool softPaused = gameSystem != nullptr && gameSystem->isPausedSoft();
   if (!softPaused) {
     trace("doSim");
@@ -683,8 +742,8 @@ bool BaseGameSection::doUpdate() {
 void BaseGameSection::doDraw(Graphics& graphics) {
   t2_view_captain();
   // The camera manager's input lock is simulation state: the draw pass
-  // leaves it alone (the tick's own lock holds), so neither the tick order
-  // nor the presentation can change what the next tick reads.
+  // leaves it alone (a soft-paused tick renews it), so neither the tick
+  // order nor the presentation can change what the next tick reads.
   draw3D(graphics);
   drawAfterMovieLayer(graphics);
   draw2D(graphics);

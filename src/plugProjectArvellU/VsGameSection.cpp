@@ -27,7 +27,11 @@ VsGameSection::~VsGameSection() = default;
 bool VsGameSection::sendMessage(GameMessage* message) { return message != nullptr && message->actVs(*this); }
 
 void VsGameSection::onInit() {
-  if (gameSystem != nullptr) gameSystem->mMode = mIsVersus ? kModeVersus : kModeChallenge1P;
+  if (gameSystem != nullptr) {
+    gameSystem->mMode = mIsVersus ? kModeVersus : kModeChallenge1P;
+    // Every versus and challenge floor is a cave floor.
+    gameSystem->mIsInCave = 1;
+  }
   startFixMemorySetup();
   emptyFrame(false);
   runOnDiscThreadAndWait(&mFloatMemoryStep, false);

@@ -107,6 +107,8 @@ const std::vector<Entry>& entries() {
       {"/user/Arvell/map/waterbox2p.szs", [] { return water_archive(true); }},
       {"/user/Eskelin/Rumble/rumbleParms.txt", [] { return text("{_eof}\r\n"); }},
       {"/user/Eskelin/Rumble/rumbleData.txt", [] { return text("0\r\n"); }},
+      {"/user/Eskelin/Camera/groundCameraParms.txt", [] { return text("{_eof}\r\n{_eof}\r\n{_eof}\r\n"); }},
+      {"/user/Eskelin/Camera/caveCameraParms.txt", [] { return text("{_eof}\r\n{_eof}\r\n{_eof}\r\n"); }},
   };
   return list;
 }

@@ -4,7 +4,8 @@
 // enemy resource list, the boot archive with its pictures and the archives
 // the title loads (its high-score pictures and the resident tuff and onyon
 // archives), and the files a game section reads for its world (the day
-// clock's hours, the water texture and archives, the rumble texts). Every container is an uncompressed archive. The icon,
+// clock's hours, the water texture and archives, the rumble and camera
+// texts). Every container is an uncompressed archive. The icon,
 // font and message files are the same for every disc, so program runs on
 // any such disc print the same lines.
 //

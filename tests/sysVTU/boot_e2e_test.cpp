@@ -162,6 +162,8 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Arvell/map/waterbox2p.szs", ""},
       {"/user/Eskelin/Rumble/rumbleParms.txt", ""},
       {"/user/Eskelin/Rumble/rumbleData.txt", ""},
+      {"/user/Eskelin/Camera/groundCameraParms.txt", ""},
+      {"/user/Eskelin/Camera/caveCameraParms.txt", ""},
   };
   ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size());
   for (const auto& c : cases) {
