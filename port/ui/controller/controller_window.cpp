@@ -189,6 +189,28 @@ void ControllerConfigWindow::build_port_tab(Rml::Element* element, int port) {
   page_list_->element()->SetClass("pages", true);
   page_pane_ = add_pane(element, Pane::Type::plain);
   page_pane_->element()->SetClass("page", true);
+  // Up and down move among the page's rows and options as they do in the
+  // page list (a plain pane has no such steps of its own).
+  page_pane_->listen(nullptr, Rml::EventId::Keydown, [this](Rml::Event& event) {
+    if (capturing_ || await_release_) return;
+    const NavCommand command = nav_command_of(event);
+    if (command != NavCommand::up && command != NavCommand::down) return;
+    int from = -1;
+    Rml::Context* ctx = document()->GetContext();
+    const Rml::Element* focused = ctx != nullptr ? ctx->GetFocusElement() : nullptr;
+    for (size_t i = 0; focused != nullptr && i < items_.size(); ++i) {
+      if (items_[i]->contains(focused)) from = static_cast<int>(i);
+    }
+    if (from < 0) return;
+    const int step = command == NavCommand::down ? 1 : -1;
+    for (int i = from + step; i >= 0 && i < static_cast<int>(items_.size()); i += step) {
+      if (items_[static_cast<size_t>(i)]->focus()) {
+        play_sound(9);
+        event.StopPropagation();
+        return;
+      }
+    }
+  });
   build_info_pane(element);
 
   const int player = port + 1;

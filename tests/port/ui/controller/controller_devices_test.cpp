@@ -58,6 +58,12 @@ TEST_F(ControllerDevices, PickingAnotherPlayersGamepadMovesItAndRecordsThePorts)
   open();
   ControlledButton* pad = option("Test Pad");
   ASSERT_NE(pad, nullptr);
+  // Down steps from "None" to the next option, as a pad or the keys do.
+  ASSERT_TRUE(option("None")->focus());
+  key(SDLK_DOWN);
+  EXPECT_TRUE(pad->contains(focused()));
+  key(SDLK_UP);
+  EXPECT_TRUE(option("None")->contains(focused()));
   Rml::Element* owner = pad->element()->QuerySelector("device-tag.owner");
   ASSERT_NE(owner, nullptr);
   EXPECT_EQ(text_of(owner), "Player 2");
