@@ -139,11 +139,12 @@ TEST(ModsWindow, TheStartMenusModsEntryOpensTheListAndThePadMovesAModDown) {
     test_support::write_mod(mods / id, id, "1.0.0", {{std::string("files/sys/") + id + ".txt", id}});
   }
   test_support::write_load_order(mods, {"alpha", "beta", "gamma"});
-  // Down and south open "Mods"; down twice passes the folder button to
-  // alpha's row, right enters its page, down twice reach "Move Down" and
-  // south presses it.
+  // Down twice (past Multiplayer) and south open "Mods"; down twice passes
+  // the folder button to alpha's row, right enters its page, down twice
+  // reach "Move Down" and south presses it. Escape closes the window on the
+  // Mods entry; Quit lies two entries below it.
   const std::string pad =
-      steps(360, {"dpad_down", "south", "dpad_down", "dpad_down", "dpad_right", "dpad_down", "dpad_down", "south"});
+      steps(360, {"dpad_down", "dpad_down", "south", "dpad_down", "dpad_down", "dpad_right", "dpad_down", "dpad_down", "south"});
   auto read_order = [&] {
     std::ifstream in(mods / "load_order.txt", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
