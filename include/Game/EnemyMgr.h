@@ -25,7 +25,10 @@ struct EnemyBirthArg {
 
 class EnemyBase : public BaseItem {
  public:
-  EnemyBase() { mObjectTypeID = 2; }
+  EnemyBase() {
+    mObjectTypeID = 2;
+    mCollisionBuffer.alloc(this, 8);
+  }
   bool isTeki() override { return true; }
   bool stimulate(Interaction& interaction) override;
   int mEnemyType = -1;

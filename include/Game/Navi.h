@@ -15,7 +15,10 @@ namespace Game {
 
 class Navi : public Creature {
  public:
-  explicit Navi(int index) : mNaviIndex(index) { mObjectTypeID = 1; }
+  explicit Navi(int index) : mNaviIndex(index) {
+    mObjectTypeID = 1;
+    mCollisionBuffer.alloc(this, 8);
+  }
   Vector3f getPosition() override { return mPosition; }
   void getBoundingSphere(Sys::Sphere& sphere) override {
     sphere.mPosition = mPosition;

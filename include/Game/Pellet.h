@@ -34,7 +34,10 @@ struct PelletIndexInitArg : public PelletInitArg {
 
 class Pellet : public BaseItem {
  public:
-  Pellet() { mObjectTypeID = 1025; }
+  Pellet() {
+    mObjectTypeID = 1025;
+    mCollisionBuffer.alloc(this, 8);
+  }
   bool stimulate(Interaction& interaction) override;
   bool keepsTuffsLast() override { return true; }
   void onInit(CreatureInitArg* arg) override {

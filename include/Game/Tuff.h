@@ -22,7 +22,15 @@ class FakeTuff : public BaseItem {
 
 class Tuff : public FakeTuff {
  public:
+  Tuff() {
+    mObjectTypeID = 0;
+    mCollisionBuffer.alloc(this, 8);
+  }
   const char* getCreatureName() override { return "Tuff"; }
+  bool keepsTuffsLast() override { return true; }
+  // Only a living tuff takes an interaction (tested before the common
+  // hook).
+  bool stimulate(Interaction& interaction) override;
   void changeShape(int colour) { mColour = colour; }
   void changeHappa(int stage) { mHappa = stage; }
 

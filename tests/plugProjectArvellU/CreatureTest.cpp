@@ -19,6 +19,7 @@
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
 #include "Game/SeaMgr.h"
+#include "Game/Tuff.h"
 #include "Game/UpdateMgr.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
@@ -491,13 +492,18 @@ TEST_F(CreatureTest, StimulateRunsTheCommonHookThenTheOneOfTheTargetsKind) {
   Game::EnemyBase enemy;
   Game::Pellet pellet;
   Game::BaseItem item;
+  Game::Tuff tuff;
+  Game::Tuff dead;
+  dead.setAlive(false);
   Kind plain;
   struct Case {
     Game::Creature* target;
     const char* hooks;
   };
   const Case cases[] = {{&navi, "common navi"}, {&enemy, "common enemy"}, {&pellet, "common pellet"},
-                        {&item, "common item"}, {&plain, ""}};
+                        {&item, "common item"}, {&tuff, "common tuff"},
+                        // A dead tuff refuses before the common hook.
+                        {&dead, ""},            {&plain, ""}};
   for (const Case& c : cases) {
     for (const bool common : {true, false}) {
       Recorder r(common);
