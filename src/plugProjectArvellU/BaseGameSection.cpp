@@ -12,6 +12,8 @@
 #include "Game/Cave/CaveInfo.h"
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/CellPyramid.h"
+#include "Game/Creature.h"
+#include "Game/PlatMgr.h"
 #include "Game/EnemyMgr.h"
 #include "Game/GameLightMgr.h"
 #include "Game/GameSystem.h"
@@ -144,7 +146,14 @@ void reset_world_globals() {
   shadowMgr = nullptr;
   platMgr = nullptr;
   moviePlayer = nullptr;
+  platMgr = nullptr;
   BaseGameSection::sLoadWaits = 0;
+  // The cell pass's first-pass switch, the partner of a pair test and the
+  // platform settings.
+  CellPyramid::resetPassMethod();
+  CellPyramid::sUpdating = nullptr;
+  Creature::resetCollisionGlobals();
+  PlatMgr::resetSettings();
 }
 
 BaseGameSection::BaseGameSection(QKRHeap* heap, bool makeDisplay) : BaseHIOSection(nullptr, heap, makeDisplay) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "Game/WorldGlobals.h"
+#include "Game/BaseGameSection.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "plugProjectArvellU/determinism/CrowdScene.h"
 #include "support/process.h"

@@ -7,7 +7,7 @@
 #include "Game/CollPart.h"
 #include "Game/Creature.h"
 #include "Game/UpdateMgr.h"
-#include "Game/WorldGlobals.h"
+#include "Game/BaseGameSection.h"
 #include "support/fnv1a.h"
 
 namespace crowd_scene {
