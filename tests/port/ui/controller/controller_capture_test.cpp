@@ -201,5 +201,41 @@ TEST_F(ControllerCapture, ClosingDuringACaptureCancelsItFirst) {
   EXPECT_FALSE(window_->is_open());
 }
 
+TEST_F(ControllerCapture, ThePadAloneGivesItselfToPlayerTwoAndBindsItsEastButtonToA) {
+  const uint32_t pad_id = plug(0);
+  open();
+  // Menu input from the pad goes through the UI as keys; the capture reads
+  // the pad itself.
+  for (SDL_GamepadButton b : {SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER, SDL_GAMEPAD_BUTTON_DPAD_DOWN,
+                              SDL_GAMEPAD_BUTTON_DPAD_RIGHT, SDL_GAMEPAD_BUTTON_DPAD_DOWN, SDL_GAMEPAD_BUTTON_SOUTH}) {
+    pad(b);
+    frame();
+  }
+  EXPECT_EQ(window_->current_port(), 1);
+  EXPECT_EQ(vesper::input::controller_index_for_port(1), 0);
+  EXPECT_EQ(vesper::input::controller_index_for_port(0), -1);
+  for (SDL_GamepadButton b : {SDL_GAMEPAD_BUTTON_DPAD_LEFT, SDL_GAMEPAD_BUTTON_DPAD_DOWN, SDL_GAMEPAD_BUTTON_DPAD_DOWN,
+                              SDL_GAMEPAD_BUTTON_DPAD_RIGHT}) {
+    pad(b);
+    frame();
+  }
+  EXPECT_EQ(window_->current_page(), Page::buttons);
+  ASSERT_NE(row("A", "Throw, pluck, punch"), nullptr);
+  EXPECT_TRUE(row("A", "Throw, pluck, punch")->contains(focused()));
+  saves_ = 0;
+  pad(SDL_GAMEPAD_BUTTON_SOUTH);
+  frame();
+  ASSERT_TRUE(window_->capturing());
+  frame();
+  ASSERT_TRUE(window_->armed());
+  pad_button(pad_id, SDL_GAMEPAD_BUTTON_EAST, true);
+  frame();
+  EXPECT_EQ(ControllerConfigWindow::get_binding(1, Device::controller, kA).button, SDL_GAMEPAD_BUTTON_EAST);
+  EXPECT_EQ(saves_, 1);
+  pad_button(pad_id, SDL_GAMEPAD_BUTTON_EAST, false);
+  frame();
+  EXPECT_FALSE(window_->awaiting_release());
+}
+
 }  // namespace
 }  // namespace qstl::ui::test
