@@ -1,6 +1,7 @@
 // The map manager base: its route, its water and the per-frame update.
 #include "Game/MapMgr.h"
 
+#include "Game/PlatMgr.h"
 #include "Game/Route.h"
 #include "Game/SeaMgr.h"
 #include "Game/StageList.h"
@@ -70,6 +71,7 @@ float MapMgr::probeRemaining(const Vector3f& start, const Vector3f& end, float r
     MoveInfo info(&sphere, &moved, 0.0f);
     info.mFloorThreshold = 0.6f;
     traceMove(info, 1.0f);
+    if (platMgr != nullptr) platMgr->traceMove(info, 1.0f);
     if (info.mWallTriangle != nullptr || info.mFloorTriangle != nullptr || info.mCeilingTriangle != nullptr) {
       return ::length(end - free);
     }

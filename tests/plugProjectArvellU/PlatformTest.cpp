@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Creature.h"
+#include "Game/MapMgr.h"
 #include "Game/Platform.h"
 #include "plugProjectArvellU/PlatformFixtures.h"
 #include "plugProjectArvellU/TestCreature.h"
@@ -297,6 +298,34 @@ TEST_F(PlatformTest, RaysTakeTheNearestHitOverTheActiveInstances) {
   miss.mStart = Vector3f(300.0f, 100.0f, 1.0f);
   miss.mEnd = Vector3f(300.0f, -100.0f, 1.0f);
   EXPECT_FALSE(mgr_->findRayIntersection(miss));
+}
+
+// A map with nothing in it: its trace only moves the sphere, so only the
+// platforms stop the probe.
+struct EmptyMap : public Game::MapMgr {
+  void getBoundBox2d(float rect[4]) override {}
+  void getBoundBox(BoundBox&) override {}
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo& info, float time) override {
+    info.mMoveSphere->mPosition = info.mMoveSphere->mPosition + *info.mVelocity * time;
+  }
+  float getHeight(const Vector3f&) override { return 0.0f; }
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+};
+
+TEST_F(PlatformTest, TheMapsSegmentProbeIsStoppedByPlatformsAfterTheMap) {
+  makeFloors();
+  EmptyMap map;
+  const Vector3f top(1.0f, 100.0f, 1.0f);
+  const Vector3f bottom(1.0f, 0.0f, 1.0f);
+  EXPECT_EQ(map.probeRemaining(top, bottom, 2.0f), 0.0f) << "nothing in the way";
+  Matrix34 placed;
+  placed.makeT(Vector3f(0.0f, 50.0f, 0.0f));
+  place(0, &placed);
+  const float remaining = map.probeRemaining(top, bottom, 2.0f);
+  EXPECT_GT(remaining, 45.0f) << "stopped just above the floor at 50";
+  EXPECT_LT(remaining, 55.0f);
 }
 
 }  // namespace
