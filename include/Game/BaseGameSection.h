@@ -124,6 +124,8 @@ class BaseGameSection : public BaseHIOSection {
   virtual void draw2D(Graphics& graphics);
   virtual void drawParticle(Graphics& graphics, int viewport);
   virtual void draw2DScreens(Graphics& graphics);
+  // The play scenes whose HUD the HUD-hidden switch takes away.
+  static bool isHudScene(std::uint32_t type);
   virtual void onSetupFloatMap() {}
   virtual void onSetupFloatMemoryEnd() {}
   virtual void onSetupFloatMemoryStart() {}

@@ -38,6 +38,8 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Screen/Game2DMgr.h"
+#include "Screen/newScreenMgr.h"
+#include "Screen/screenScene.h"
 #include "TSSystem/SceneMgr.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/game_hooks.h"
@@ -801,9 +803,25 @@ void BaseGameSection::draw2D(Graphics& graphics) {
 
 void BaseGameSection::drawParticle(Graphics&, int) {}
 
+bool BaseGameSection::isHudScene(std::uint32_t type) {
+  return type == 10000 || type == 10001 || type == 10002 || type == 10020 || type == 10023;
+}
+
 void BaseGameSection::draw2DScreens(Graphics& graphics) {
   Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
-  if (screens == nullptr) return;
+  if (screens == nullptr || screens->getScreenMgr() == nullptr) return;
+  trace("2ddraw");
+  // With the HUD hidden a play scene draws only its own steps, and nothing
+  // while a cut scene plays.
+  if (hudHidden && isHudScene(screens->getSceneType())) {
+    if (moviePlayer != nullptr && moviePlayer->isPlaying()) return;
+    if (Screen::SceneBase* scene = screens->getScreenMgr()->getCurrentScene()) {
+      trace("2ddraw scene only");
+      scene->setPort(graphics);
+      scene->draw(graphics);
+    }
+    return;
+  }
   screens->draw(graphics);
 }
 

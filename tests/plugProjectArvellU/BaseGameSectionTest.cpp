@@ -20,6 +20,9 @@
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "Screen/Game2DMgr.h"
+#include "Screen/newScreenMgr.h"
+#include "Screen/screenScene.h"
 #include "TSSystem/SceneMgr.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
@@ -577,6 +580,55 @@ TEST_F(SectionTest, EveryThirtiethDayClearsTheLoopGeneratorFlags) {
     }
   }
   Game::playData = saved;
+}
+
+// A scene of a given type that notes when its own port is set.
+struct PortScene : public Screen::SceneBase {
+  explicit PortScene(std::uint32_t type) : mType(type) {}
+  std::uint32_t getSceneType() const override { return mType; }
+  std::uint32_t getOwnerID() const override { return 0; }
+  std::uint32_t getMemberID() const override { return 0; }
+  const char* getResName() const override { return ""; }
+  void doCreateObj(QKRArchive*) override {}
+  void setPort(Graphics&) override { system_test::SystemTest::trace().emplace_back("scene port"); }
+  std::uint32_t mType;
+};
+
+// With the HUD hidden, each play scene draws only its own steps (nothing
+// during a cut scene) instead of the screen manager's draw; other scenes,
+// or the switch off, draw as ever.
+TEST_F(SectionTest, TheHiddenHudLeavesPlayScenesTheirOwnDrawOnly) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  ASSERT_NE(screens, nullptr);
+  ASSERT_NE(screens->getScreenMgr(), nullptr);
+  Game::MoviePlayer* movie = Game::moviePlayer;
+  ASSERT_NE(movie, nullptr);
+  const struct {
+    std::uint32_t type;
+    bool hidden;
+    bool moviePlays;
+    bool sceneOnly;
+  } cases[] = {
+      {10000, true, false, true}, {10001, true, false, true},  {10002, true, false, true},
+      {10020, true, false, true}, {10023, true, false, true},  {10000, true, true, false},
+      {10003, true, false, false}, {10000, false, false, false},
+  };
+  for (const auto& c : cases) {
+    PortScene scene(c.type);
+    screens->getScreenMgr()->mScene = &scene;
+    Game::hudHidden = c.hidden;
+    movie->mFlags = c.moviePlays ? Game::MoviePlayer::kActive : 0;
+    trace().clear();
+    section->draw2DScreens(*section->mGraphics);
+    EXPECT_EQ(traced("2ddraw scene only"), c.sceneOnly) << c.type << " hidden " << c.hidden;
+    EXPECT_EQ(traced("scene port"), c.sceneOnly) << c.type << " hidden " << c.hidden;
+    screens->getScreenMgr()->mScene = nullptr;
+  }
+  movie->mFlags = 0;
+  Game::hudHidden = false;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
