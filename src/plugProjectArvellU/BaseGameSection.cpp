@@ -590,6 +590,8 @@ void BaseGameSection::clearFloatMemory() {
   mapMgr = nullptr;
   carryNumberMgr = nullptr;
   platMgr = nullptr;
+  // The camera manager keeps its parameter blocks outside the float heap.
+  delete cameraMgr;
   cameraMgr = nullptr;
   shadowMgr = nullptr;
   mBlendCamera = nullptr;

@@ -622,7 +622,7 @@ TEST_F(SectionTest, TheHiddenHudLeavesPlayScenesTheirOwnDrawOnly) {
     movie->mFlags = c.moviePlays ? Game::MoviePlayer::kActive : 0;
     trace().clear();
     section->draw2DScreens(*section->mGraphics);
-    EXPECT_EQ(traced("2ddraw scene only"), c.sceneOnly) << c.type << " hidden " << c.hidden;
+    EXPECT_EQ(traced("2ddraw scene only"), c.sceneOnly) << c.type << " hidden " << c.hidden << ": " << joined();
     EXPECT_EQ(traced("scene port"), c.sceneOnly) << c.type << " hidden " << c.hidden;
     screens->getScreenMgr()->mScene = nullptr;
   }
