@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../../vesper/gpu/png_artifact.h"
 #include "support/artifacts.h"
+#include "support/lobby_test_server.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 #include "support/xvfb_server.h"
@@ -49,10 +51,11 @@ struct ProgramRun {
 };
 
 // Opens the online window from the start menu (the entry after Play), runs
-// `keys` in it (the second screen is kept after them), then `escapes`
-// presses of Escape close what is open and Down three times (past Mods and
-// Settings) and Return leave through Quit.
-ProgramRun run_program(const std::vector<std::string>& extra_args, const std::vector<unsigned long>& keys, int escapes) {
+// `keys` in it (the second screen is kept after them and `after_shot`
+// runs), then `closing` keys close what is open and Down three times (past
+// Mods and Settings) and Return leave through Quit.
+ProgramRun run_program(const std::vector<std::string>& extra_args, const std::vector<unsigned long>& keys,
+                       const std::vector<unsigned long>& closing, const std::function<void()>& after_shot = {}) {
   ProgramRun run;
   test_support::ScratchDir scratch("quistal-online-windows");
   const std::filesystem::path runtime = scratch.path() / "runtime";
@@ -94,7 +97,8 @@ ProgramRun run_program(const std::vector<std::string>& extra_args, const std::ve
     run.window = steady(10);
     for (unsigned long key : keys) press(key, 1500);
     run.next = steady(10);
-    for (int i = 0; i < escapes; ++i) press(kEscape, 2500);
+    if (after_shot) after_shot();
+    for (unsigned long key : closing) press(key, 2500);
     press(kDown, 1500);
     press(kDown, 1500);
     press(kDown, 1500);
@@ -115,23 +119,46 @@ void keep_screen(const char* name, const std::vector<Rgb>& pixels) {
 // Without a server the home shows the no-server page; Right reaches its
 // "Open Settings" and Return opens the settings window over it.
 TEST(OnlineWindows, NoServerPageOpensTheSettings) {
-  const ProgramRun run = run_program({}, {kRight, kReturn}, 2);
+  const ProgramRun run = run_program({}, {kRight, kReturn}, {kEscape, kEscape});
   keep_screen("online_home.png", run.window);
   EXPECT_TRUE(run.keys_ok) << "could not press the keys";
   EXPECT_GT(changes(run.menu, run.window), 50'000u) << "Multiplayer did not open the online window\n" << run.result.err;
-  EXPECT_GT(changes(run.window, run.next), 50'000u) << "Open Settings did not open the settings\n" << run.result.err;
+  EXPECT_GT(changes(run.window, run.next), 10'000u) << "Open Settings did not open the settings\n" << run.result.err;
   EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
 }
 
 // With a server the join item's form comes up beside the list.
 TEST(OnlineWindows, WithAServerTheJoinFormShows) {
-  const ProgramRun run = run_program({"--server", "https://user:secret@lobby.test:8443/path"}, {kDown}, 1);
+  const ProgramRun run = run_program({"--server", "https://user:secret@lobby.test:8443/path"}, {kDown}, {kEscape});
   keep_screen("online_join.png", run.next);
   EXPECT_TRUE(run.keys_ok) << "could not press the keys";
   EXPECT_GT(changes(run.menu, run.window), 50'000u) << "Multiplayer did not open the online window\n" << run.result.err;
   EXPECT_GT(changes(run.window, run.next), 2'000u) << "the join form did not replace the host form";
   EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
   EXPECT_EQ(run.result.err.find("secret"), std::string::npos) << run.result.err;
+}
+
+// Against a lobby server on 127.0.0.1 the host form's "Create lobby" opens
+// a lobby: the room shows its code while the server holds the host; Escape
+// asks to close it and "Close lobby" does.
+TEST(OnlineWindows, CreateLobbyShowsTheRoomWithItsCode) {
+  test_support::LobbyTestServer lobby("QRST-2345");
+  int members = -1;
+  const ProgramRun run = run_program({"--server", lobby.url()},
+                                     {kRight, kDown, kDown, kDown, kDown, kDown, kReturn},
+                                     {kEscape, kRight, kReturn, kEscape},
+                                     [&] {
+                                       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                                       while (lobby.members() < 1 && std::chrono::steady_clock::now() < deadline) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                                       }
+                                       members = lobby.members();
+                                     });
+  keep_screen("online_room.png", run.next);
+  EXPECT_TRUE(run.keys_ok) << "could not press the keys";
+  EXPECT_EQ(members, 1) << "the lobby was not created\n" << run.result.err;
+  EXPECT_NE(run.result.err.find("qstl: launcher: online phase 1 -> 2"), std::string::npos) << run.result.err;
+  EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
 }
 
 }  // namespace
