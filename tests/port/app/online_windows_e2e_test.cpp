@@ -51,11 +51,11 @@ struct ProgramRun {
 };
 
 // Opens the online window from the start menu (the entry after Play), runs
-// `keys` in it (the second screen is kept after them and `after_shot`
-// runs), then `closing` keys close what is open and Down three times (past
+// `keys` in it (`before_shot` runs after them, then the second screen is
+// kept), then `closing` keys close what is open and Down three times (past
 // Mods and Settings) and Return leave through Quit.
 ProgramRun run_program(const std::vector<std::string>& extra_args, const std::vector<unsigned long>& keys,
-                       const std::vector<unsigned long>& closing, const std::function<void()>& after_shot = {}) {
+                       const std::vector<unsigned long>& closing, const std::function<void()>& before_shot = {}) {
   ProgramRun run;
   test_support::ScratchDir scratch("quistal-online-windows");
   const std::filesystem::path runtime = scratch.path() / "runtime";
@@ -96,8 +96,8 @@ ProgramRun run_program(const std::vector<std::string>& extra_args, const std::ve
     press(kReturn, 2500);
     run.window = steady(10);
     for (unsigned long key : keys) press(key, 1500);
+    if (before_shot) before_shot();
     run.next = steady(10);
-    if (after_shot) after_shot();
     for (unsigned long key : closing) press(key, 2500);
     press(kDown, 1500);
     press(kDown, 1500);
@@ -153,11 +153,16 @@ TEST(OnlineWindows, CreateLobbyShowsTheRoomWithItsCode) {
                                          std::this_thread::sleep_for(std::chrono::milliseconds(200));
                                        }
                                        members = lobby.members();
+                                       // The room replaces the form on the next frames.
+                                       std::this_thread::sleep_for(std::chrono::seconds(3));
                                      });
   keep_screen("online_room.png", run.next);
   EXPECT_TRUE(run.keys_ok) << "could not press the keys";
   EXPECT_EQ(members, 1) << "the lobby was not created\n" << run.result.err;
-  EXPECT_NE(run.result.err.find("qstl: launcher: online phase 1 -> 2"), std::string::npos) << run.result.err;
+  // The lobby may open within one frame, so the phase log can skip 1.
+  EXPECT_NE(run.result.err.find("qstl: net: lobby created code=QRST-2345"), std::string::npos) << run.result.err;
+  EXPECT_NE(run.result.err.find("qstl: launcher: online phase 2 -> 0"), std::string::npos)
+      << "Close lobby did not leave\n" << run.result.err;
   EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
 }
 
