@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/CameraMgr.h"
 #include "Game/CarryInfoMgr.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Navi.h"
@@ -628,6 +629,24 @@ TEST_F(SectionTest, TheHiddenHudLeavesPlayScenesTheirOwnDrawOnly) {
   }
   movie->mFlags = 0;
   Game::hudHidden = false;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The cameras' input lock is simulation state: a frame's draw leaves it,
+// and a soft-paused tick renews it, whichever runs first in a frame.
+TEST_F(SectionTest, OnlyTheTickRenewsTheCamerasInputLockWhilePaused) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  ASSERT_NE(Game::cameraMgr, nullptr);
+  ASSERT_EQ(Game::cameraMgr->getCamera(0), section->mPlayCameras[0]);
+  ASSERT_EQ(Game::cameraMgr->getCamera(1), section->mPlayCameras[1]);
+  for (Game::PlayCamera* camera : section->mPlayCameras) camera->mControllerEnabled = 0;
+  Game::gameSystem->setPause(true, "test", 0);
+  section->doDraw(*section->mGraphics);
+  for (Game::PlayCamera* camera : section->mPlayCameras) EXPECT_EQ(camera->mControllerEnabled, 0) << "the draw";
+  section->doUpdate();
+  for (Game::PlayCamera* camera : section->mPlayCameras) EXPECT_EQ(camera->mControllerEnabled, 1) << "the tick";
   EXPECT_EQ(panics_.only(), "");
 }
 
