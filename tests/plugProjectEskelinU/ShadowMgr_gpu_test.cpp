@@ -1,7 +1,8 @@
 // A shadow volume on a floor drawn through the shadow manager, VX, the
 // command processor and the renderer on lavapipe with the destination-alpha
-// renderer: the floor under the creature comes out darker than the floor
-// around it. The picture is saved as "shadow_volume.png".
+// and the frame-copy renderers: the floor under the creature comes out
+// darker than the floor around it. The pictures are saved as
+// "shadow_volume.png" and "shadow_volume_copy.png".
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -87,7 +88,9 @@ class ShadowMgrGpu : public world_test::WorldTest {
   vesper::test::VxScene scene_;
 };
 
-TEST_F(ShadowMgrGpu, AVolumeDarkensTheFloorItEncloses) {
+class ShadowMgrGpuKinds : public ShadowMgrGpu, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShadowMgrGpuKinds, AVolumeDarkensTheFloorItEncloses) {
   LookAtCamera camera;
   camera.mPosition = Vector3f(0.0f, 500.0f, 500.0f);
   camera.mTarget = Vector3f(0.0f, 0.0f, 0.0f);
@@ -104,7 +107,7 @@ TEST_F(ShadowMgrGpu, AVolumeDarkensTheFloorItEncloses) {
   camera.setProjection();
 
   auto* mgr = new Game::ShadowMgr(1);
-  mgr->mRendererKind = Game::ShadowMgr::kRendererDstAlpha;
+  mgr->mRendererKind = GetParam();
   mgr->mColour = Color4{0, 0, 0, 160};
   mgr->setViewport(&viewport, 0);
   Caster caster;
@@ -125,7 +128,8 @@ TEST_F(ShadowMgrGpu, AVolumeDarkensTheFloorItEncloses) {
   }));
   const vesper::test::ScenePicture picture = scene_.read();
   ASSERT_GT(picture.width, 0u);
-  EXPECT_TRUE(vesper::test::write_png(test_support::artifact_path("shadow_volume.png"), picture.pixels,
+  const char* name = GetParam() == Game::ShadowMgr::kRendererDstAlpha ? "shadow_volume.png" : "shadow_volume_copy.png";
+  EXPECT_TRUE(vesper::test::write_png(test_support::artifact_path(name), picture.pixels,
                                       static_cast<int>(picture.width), static_cast<int>(picture.height)));
   const test_support::Rgb centre = picture.at(picture.width / 2, picture.height / 2);
   const test_support::Rgb floor = picture.at(picture.width / 2, picture.height * 7 / 8);
@@ -133,5 +137,10 @@ TEST_F(ShadowMgrGpu, AVolumeDarkensTheFloorItEncloses) {
   EXPECT_LT(centre.r + 40, floor.r) << "the floor inside the volume is darkened";
   delete mgr;
 }
+
+// Kind 0 counts in fours and darkens through the half-size alpha copy,
+// kind 1 counts in 127s and blends with the destination alpha.
+INSTANTIATE_TEST_SUITE_P(BothRenderers, ShadowMgrGpuKinds,
+                         ::testing::Values(Game::ShadowMgr::kRendererFrameCopy, Game::ShadowMgr::kRendererDstAlpha));
 
 }  // namespace
