@@ -12,6 +12,7 @@
 #include "Game/GameSystem.h"
 #include "Game/Navi.h"
 #include "TSSystem/SysIF.h"
+#include "qstl/game/navi_rules.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
@@ -481,6 +482,35 @@ TEST_F(CameraMgrTest, TheManagerRefusesMissingPiecesAndThePictureBookOutsideItsM
   none.mCameras[0] = nullptr;
   none.initCameras(0);
   EXPECT_EQ(panics_.only(), "camera is none\n");
+}
+
+TEST_F(CameraMgrTest, WithFourCaptainsThereAreFourCamerasAndSelectorsReachThem) {
+  qstl::navi::GameQuery query;
+  query.navi_manager_count = [] { return 4; };
+  qstl::navi::set_game_query(query);
+  makeGameSystem();
+  insertParms("/user/Eskelin/Camera/groundCameraParms.txt", "{_eof}\r\n{_eof}\r\n{_eof}\r\n");
+  Game::CameraMgr four;
+  four.init();
+  qstl::navi::set_game_query(qstl::navi::GameQuery{});
+  EXPECT_EQ(four.getCameraCount(), 4);
+  EXPECT_EQ(panics_.only(), "");
+  const struct {
+    int selector, first, end;
+  } table[] = {{0, 0, 1}, {1, 1, 2}, {2, 0, 4}, {0x102, 2, 3}, {0x103, 3, 4}, {7, 0, 0}};
+  for (const auto& row : table) {
+    int first = -1;
+    int end = -1;
+    four.selectRange(row.selector, first, end);
+    EXPECT_EQ(first, row.first) << row.selector;
+    EXPECT_EQ(end, row.end) << row.selector;
+  }
+  // With two captains "all" is the first two.
+  int first = -1;
+  int end = -1;
+  ready().selectRange(2, first, end);
+  EXPECT_EQ(mgr_->getCameraCount(), 2);
+  EXPECT_EQ(end, 2);
 }
 
 }  // namespace
