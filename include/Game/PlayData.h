@@ -29,6 +29,10 @@ class PlayData : public QKRHeapObject {
   // stream that ends early leaves the values read so far and zero for the
   // rest.
   void read(Stream& stream);
+  // The generator cache's part of the play data, under its title "*
+  // ジェネレータキャッシュ/GeneratorCache *" (nothing without a cache).
+  void writeGeneratorCache(Stream& stream);
+  void readGeneratorCache(Stream& stream);
 
   // Whole minutes since the clock was restarted.
   std::uint32_t getPlayMinutes() const;

@@ -1,10 +1,15 @@
 // The play data, its card form and its play-time clock.
 #include "Game/PlayData.h"
 
+#include "Game/GeneratorCache.h"
 #include "sysCommonU/Stream.h"
 #include "vesper/os/time.h"
 
 namespace Game {
+
+namespace {
+constexpr const char* kGeneratorCacheTitle = "* ジェネレータキャッシュ/GeneratorCache *";
+}  // namespace
 
 PlayData* playData = nullptr;
 
@@ -68,6 +73,17 @@ bool PlayData::isTuffColorMet(int colour) const {
   if (colour == 5) return true;
   if (colour < 0 || colour >= 8) return false;
   return (mMetColours & (1u << colour)) != 0;
+}
+
+void PlayData::writeGeneratorCache(Stream& stream) {
+  if (generatorCache == nullptr) return;
+  stream.beginTextGroup(kGeneratorCacheTitle);
+  generatorCache->write(stream);
+  stream.endTextGroup();
+}
+
+void PlayData::readGeneratorCache(Stream& stream) {
+  if (generatorCache != nullptr) generatorCache->read(stream);
 }
 
 }  // namespace Game

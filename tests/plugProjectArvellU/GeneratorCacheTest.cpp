@@ -15,6 +15,7 @@
 #include "Game/GenObjects.h"
 #include "Game/Generator.h"
 #include "Game/Pellet.h"
+#include "Game/PlayData.h"
 #include "Game/TimeMgr.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "sysCommonU/Stream.h"
@@ -345,6 +346,26 @@ TEST_F(GeneratorCacheTest, TheSaveFormRoundTripsAsTextAndBinary) {
     EXPECT_EQ(std::vector<std::uint8_t>(copy.mArena, copy.mArena + copy.mFreeOffset),
               std::vector<std::uint8_t>(cache_->mArena, cache_->mArena + cache_->mFreeOffset));
   }
+}
+
+TEST_F(GeneratorCacheTest, ThePlayDataCarriesTheCacheUnderItsTitle) {
+  enemyGenerator(1, 5.0f, kKeep);
+  cache_->saveCourse(1);
+  Game::PlayData play;
+  static char text[400'000];
+  RamStream out(text, sizeof text);
+  out.setTextMode();
+  play.writeGeneratorCache(out);
+  const std::string written(text, static_cast<std::size_t>(out.mPosition));
+  EXPECT_EQ(written.find("# * ジェネレータキャッシュ/GeneratorCache *\r\n{\r\n"), 0u) << written.substr(0, 80);
+  const std::int32_t offset = cache_->findLive(1)->mSize;
+  cache_->clearAll();
+  RamStream in(text, out.mPosition);
+  in.setTextMode();
+  play.readGeneratorCache(in);
+  EXPECT_EQ(panics_.only(), "");
+  ASSERT_NE(cache_->findLive(1), nullptr);
+  EXPECT_EQ(cache_->mFreeOffset, offset);
 }
 
 TEST_F(GeneratorCacheTest, SaveDataThatDoesNotHoldTogetherIsRefused) {
