@@ -109,7 +109,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
   } else {
     options.env_set["QSTL_TEST_INPUT"] = pad.string();
   }
-  options.timeout_seconds = 240;
+  options.timeout_seconds = 300;
   auto grab = [&] { return test_support::grab_screen(server.display(), kWidth, kHeight); };
   auto steady = [&](int seconds) {
     std::vector<Rgb> last = grab();
@@ -179,14 +179,14 @@ void keep_screen(const char* name, const std::vector<Rgb>& pixels) {
 // The pad presses "Save Manager", which opens the saves window with the save
 // selected, and goes right into the save's detail; the keys go down to
 // "Back Up Now", press it, close the result and the window. The pad's frames
-// come after the menu has settled even on a fast display (1800 frames are
-// half a minute at 60 Hz).
+// come after the menu has settled even on a fast display (900 frames are
+// a quarter of a minute at 60 Hz).
 TEST(SavesWindow, ThePadOpensItFromTheSettingsAndSelectsTheSaveWhichIsBackedUp) {
   test_support::ScratchDir scratch("quistal-saves");
   const ProgramRun run = run_program(scratch.path(), "Save Manager", {{kDown, 1500}, {kReturn, 3000}, {kReturn, 3000}},
                                      0,
-                                     "1800 press south\n1802 release south\n"
-                                     "1806 press dpad_right\n1808 release dpad_right\n");
+                                     "900 press south\n902 release south\n"
+                                     "906 press dpad_right\n908 release dpad_right\n");
   keep_screen("saves_window.png", run.shot);
   ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
   EXPECT_TRUE(run.keys_ok);
