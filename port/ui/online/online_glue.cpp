@@ -101,8 +101,6 @@ void init() {
     connections->push_back(qstl::settings().online.playerName.on_change([] { apply_online_settings(); }));
     apply_online_settings();
   }
-  // The UI may have been brought up anew since: the overlay belongs to it.
-  open_online_overlay();
 }
 
 void update() {
@@ -113,6 +111,9 @@ void update() {
                      notice.text.empty() ? std::string() : span_rml(notice.text), 0, {}});
   }
   const std::uint8_t phase = online::snapshot().phase;
+  // The overlay comes with the first session: until then nothing of it
+  // sits on the main stack beside the start menu and its windows.
+  if (phase != 0) open_online_overlay();
   if (phase == 3 || phase == 4) {
     s.in_match = true;
     s.end_shown = false;

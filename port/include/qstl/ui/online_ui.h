@@ -39,9 +39,10 @@ void online_match_starting();
 // ---- Lifecycle
 
 // Once the UI exists: feeds the lobby server and player name settings to
-// the session (and keeps them current) and opens the online overlay.
+// the session and keeps them current.
 void init();
-// Once per UI frame after the document stacks.
+// Once per UI frame after the document stacks; opens the online overlay
+// once a session exists.
 void update();
 
 // ---- Modals

@@ -266,6 +266,7 @@ TEST_F(OnlineGlueTest, WhatOthersSendShowsLiterally) {
   session_.wait.names = {name + " (P2)"};
   session_.wait.seats = {1};
   step();
+  step();
   ASSERT_NE(OnlineOverlay::instance(), nullptr);
   EXPECT_EQ(text_of(OnlineOverlay::instance()->document()->QuerySelector("#wait-text")),
             "Waiting for " + name + " (P2)\u2026");
