@@ -47,6 +47,10 @@ class CommonSaveData : public Game::PlayCommonData {
   // Re-applies the stored deflicker to the current render mode.
   static void reapplyDeflicker();
 
+  // The options screen stored the player's choice (sound mode, volumes,
+  // rumble): the port's settings take it, then drive the game again.
+  void optionsChosen();
+
   // The port's settings driving the game: stereo unless mono, volumes 0-1
   // (clamped), rumble.
   static void applyPortSettings(bool stereo, float musicVolume, float effectVolume, bool rumble);

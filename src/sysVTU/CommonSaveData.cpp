@@ -6,7 +6,7 @@
 #include "Game/RumbleMgr.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "TSSystem/SysIF.h"
-#include "qstl/bindings/audio_settings.h"
+#include "qstl/bindings/game_options.h"
 #include "qstl/os/interrupt.h"
 #include "qstl/os/report.h"
 #include "qstl/os/thread.h"
@@ -31,7 +31,7 @@ CommonSaveData::CommonSaveData() {
   mFlags = 0;
   reset();
   // The port's audio settings reach the game through here once bound.
-  qstl::set_audio_settings_receiver(&CommonSaveData::applyPortSettings);
+  qstl::game_options::set_receiver(&CommonSaveData::applyPortSettings);
 }
 
 void CommonSaveData::reset() {
@@ -112,7 +112,11 @@ void CommonSaveData::applySettings() {
   setMusicVolume(static_cast<float>(mMusicVolume) / 255.0f);
   setEffectVolume(static_cast<float>(mEffectVolume) / 255.0f);
   setDeflicker(mDeflicker != 0);
-  qstl::bind_audio_settings();
+  qstl::game_options::attach();
+}
+
+void CommonSaveData::optionsChosen() {
+  qstl::game_options::take_from_game(mSoundMode, mMusicVolume, mEffectVolume, mRumble != 0);
 }
 
 void CommonSaveData::setSoundMode0() {

@@ -8,9 +8,10 @@
 
 #include "Game/RumbleMgr.h"
 #include "TSSystem/SysIF.h"
-#include "qstl/bindings/audio_settings.h"
+#include "qstl/bindings/game_options.h"
 #include "qstl/runtime/game_video.h"
 #include "qstl/sdk/sdk.h"
+#include "qstl/settings/overrides.h"
 #include "qstl/settings/settings.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/CommonSaveData.h"
@@ -23,14 +24,14 @@ class CommonSaveDataTest : public system_test::SystemTest {
  protected:
   void SetUp() override {
     SystemTest::SetUp();
-    qstl::reset_audio_settings_binding();
+    qstl::game_options::testing::reset();
     sound_ = new TSSystem::SysIF();
     TSSystem::SysIF::sInstance = sound_;
   }
   void TearDown() override {
     TSSystem::SysIF::sInstance = nullptr;
     delete sound_;
-    qstl::reset_audio_settings_binding();
+    qstl::game_options::testing::reset();
     qstl::settings().audio.musicVolume.reset();
     qstl::settings().audio.outputMode.reset();
     qstl::settings().input.rumble.reset();
@@ -175,9 +176,9 @@ TEST_F(CommonSaveDataTest, ThePortsSettingsOverwriteTheStoredBytesOnceBound) {
   data().mSoundMode = 1;
   data().mMusicVolume = 200;
   data().mRumble = 1;
-  qstl::set_audio_settings_receiver(&CommonSaveData::applyPortSettings);
+  qstl::game_options::set_receiver(&CommonSaveData::applyPortSettings);
   data().applySettings();
-  EXPECT_TRUE(qstl::audio_settings_bound());
+  EXPECT_TRUE(qstl::game_options::attached());
   EXPECT_EQ(data().mMusicVolume, 102) << "40 / 100 of 255";
   EXPECT_EQ(data().mSoundMode, 0);
   EXPECT_EQ(qstl::sdk::get_sound_mode(), 0);
@@ -187,6 +188,133 @@ TEST_F(CommonSaveDataTest, ThePortsSettingsOverwriteTheStoredBytesOnceBound) {
   qstl::settings().audio.musicVolume.set(100);
   EXPECT_EQ(data().mMusicVolume, 255);
   Game::rumbleMgr = nullptr;
+}
+
+}  // namespace
+
+// ---- The options screen and the port's settings in step
+
+namespace {
+namespace game_options_test {
+
+int g_applies = 0;
+void counting_receiver(bool stereo, float music, float effects, bool rumble) {
+  ++g_applies;
+  CommonSaveData::applyPortSettings(stereo, music, effects, rumble);
+}
+
+}  // namespace game_options_test
+
+class GameOptionsSync : public CommonSaveDataTest {
+ protected:
+  void SetUp() override {
+    CommonSaveDataTest::SetUp();
+    Game::rumbleMgr = &rumble_;
+    qstl::sdk::set_sound_mode(1);
+    qstl::settings().audio.effectsVolume.reset();
+    data().applySettings();
+    qstl::game_options::set_receiver(&game_options_test::counting_receiver);
+    auto& s = qstl::settings();
+    for (skellan::config::VarBase* var : std::initializer_list<skellan::config::VarBase*>{
+             &s.audio.outputMode, &s.audio.musicVolume, &s.audio.effectsVolume, &s.input.rumble}) {
+      connections_.push_back(var->on_change([this] { ++setting_writes_; }));
+    }
+  }
+  void TearDown() override {
+    connections_.clear();
+    qstl::environment_layer().release(qstl::settings().input.rumble);
+    qstl::settings().audio.effectsVolume.reset();
+    Game::rumbleMgr = nullptr;
+    CommonSaveDataTest::TearDown();
+  }
+  // The options screen stores the player's choice, then reports it.
+  void choose(std::uint8_t mode, int music_step, int effect_step, bool rumble) {
+    game_options_test::g_applies = 0;
+    setting_writes_ = 0;
+    data().mSoundMode = mode;
+    data().setMusicVolume(static_cast<float>(music_step) / 10.0f);
+    data().setEffectVolume(static_cast<float>(effect_step) / 10.0f);
+    data().mRumble = rumble ? 1 : 0;
+    data().optionsChosen();
+  }
+  Game::RumbleMgr rumble_;
+  std::vector<skellan::config::Connection> connections_;
+  int setting_writes_ = 0;
+};
+
+TEST_F(GameOptionsSync, TheSettingsWinWhenTheSaveDataIsLoaded) {
+  qstl::settings().audio.musicVolume.set(100);
+  data().mMusicVolume = 128;
+  data().mEffectVolume = 40;
+  data().applySettings();
+  EXPECT_EQ(data().mMusicVolume, 255) << "volume 1.0";
+  EXPECT_EQ(data().mEffectVolume, 255);
+  EXPECT_EQ(qstl::settings().audio.musicVolume.get(), 100);
+}
+
+TEST_F(GameOptionsSync, ElevenVolumeStepsBecomePercentsAndComeBackUnchanged) {
+  for (int step = 0; step <= 10; ++step) {
+    // Music and effects on different steps, so a crossed pair shows.
+    const int other = 10 - step;
+    choose(1, step, other, true);
+    const std::uint8_t music_byte = data().mMusicVolume, effect_byte = data().mEffectVolume;
+    EXPECT_EQ(qstl::settings().audio.musicVolume.get(), step * 10) << step;
+    EXPECT_EQ(qstl::settings().audio.effectsVolume.get(), other * 10) << step;
+    EXPECT_EQ(music_byte, static_cast<std::uint8_t>(step * 25.5f + 0.5f));
+    EXPECT_EQ(game_options_test::g_applies, 1) << "one apply per choice";
+    EXPECT_LE(setting_writes_, 2) << "each setting written at most once";
+    // The settings going back to the game leave its bytes where they were.
+    choose(1, step, other, true);
+    EXPECT_EQ(data().mMusicVolume, music_byte);
+    EXPECT_EQ(data().mEffectVolume, effect_byte);
+    EXPECT_EQ(setting_writes_, 0) << "the same choice again writes nothing";
+  }
+}
+
+TEST_F(GameOptionsSync, AStepThatMatchesTheSettingKeepsItsFinerPercent) {
+  auto& music = qstl::settings().audio.musicVolume;
+  EXPECT_EQ(qstl::game_options::volume_to_byte(85), 204);
+  EXPECT_EQ(qstl::game_options::volume_to_byte(100), 255);
+  EXPECT_EQ(qstl::game_options::volume_to_byte(4), 0);
+  music.set(85);
+  choose(1, 8, 10, true);
+  EXPECT_EQ(music.get(), 85) << "byte 204 is what 85 gives on the game's steps";
+  EXPECT_EQ(data().mMusicVolume, 217) << "the game plays the finer volume";
+  music.set(50);
+  choose(1, 8, 10, true);
+  EXPECT_EQ(music.get(), 80);
+  EXPECT_EQ(setting_writes_, 1);
+}
+
+TEST_F(GameOptionsSync, SoundModesAndALockedRumble) {
+  const struct {
+    std::uint8_t game_mode;
+    qstl::SoundOutput output;
+    std::uint8_t game_mode_after;
+  } modes[] = {{0, qstl::SoundOutput::mono, 0},
+               {1, qstl::SoundOutput::stereo, 1},
+               {0, qstl::SoundOutput::mono, 0},
+               // The third mode counts as stereo; the apply back sets stereo.
+               {2, qstl::SoundOutput::stereo, 1}};
+  for (const auto& m : modes) {
+    choose(m.game_mode, 10, 10, true);
+    EXPECT_EQ(qstl::settings().audio.outputMode.get(), m.output) << int(m.game_mode);
+    EXPECT_EQ(data().mSoundMode, m.game_mode_after) << int(m.game_mode);
+  }
+  choose(1, 10, 10, false);
+  EXPECT_FALSE(qstl::settings().input.rumble.get());
+  EXPECT_EQ(rumble_.mEnabled, 0);
+  choose(1, 10, 10, true);
+  EXPECT_TRUE(qstl::settings().input.rumble.get());
+  EXPECT_EQ(rumble_.mEnabled, 1);
+
+  // Locked by an environment override: the choice does not reach the
+  // setting, and the apply that follows puts the locked value back.
+  qstl::settings().input.rumble.set_on_layer(qstl::environment_layer(), true);
+  choose(1, 10, 10, false);
+  EXPECT_TRUE(qstl::settings().input.rumble.get());
+  EXPECT_EQ(data().mRumble, 1);
+  EXPECT_EQ(rumble_.mEnabled, 1);
 }
 
 }  // namespace

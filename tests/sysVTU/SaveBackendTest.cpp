@@ -39,7 +39,7 @@ class SaveBackendTest : public system_test::SystemTest {
  protected:
   void SetUp() override {
     SystemTest::SetUp();
-    qstl::reset_audio_settings_binding();
+    qstl::game_options::testing::reset();
     kit().insertDisc({});  // the game code of the slots' default places
     MemoryCardInterface::restoreDefaults();
     previousCalendar_ = MC::Mgr::sCalendar;
@@ -51,7 +51,7 @@ class SaveBackendTest : public system_test::SystemTest {
     Game::playData = nullptr;
     MC::Mgr::sCalendar = previousCalendar_;
     vesper::card::reset_card_module();
-    qstl::reset_audio_settings_binding();
+    qstl::game_options::testing::reset();
     SystemTest::TearDown();
   }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Game/PlayData.h"
-#include "qstl/bindings/audio_settings.h"
+#include "qstl/bindings/game_options.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/FakeCard.h"
 #include "sysVTU/SystemFixture.h"
@@ -58,7 +58,7 @@ class SaveTest : public system_test::SystemTest {
  protected:
   void SetUp() override {
     SystemTest::SetUp();
-    qstl::reset_audio_settings_binding();
+    qstl::game_options::testing::reset();
     card_.install();
     mgr_ = new MC::Mgr();
     mgr_->init();
@@ -78,7 +78,7 @@ class SaveTest : public system_test::SystemTest {
     delete mgr_;
     mgr_ = nullptr;
     MC::Mgr::sCalendar = previousCalendar_;
-    qstl::reset_audio_settings_binding();
+    qstl::game_options::testing::reset();
     FakeCard::current() = nullptr;
     SystemTest::TearDown();
   }
