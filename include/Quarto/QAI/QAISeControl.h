@@ -94,6 +94,12 @@ class SeControl {
   QAISe* getVoice(std::uint32_t category, std::uint32_t slot) const;
   std::uint32_t getUsedCount(std::uint32_t category) const;
 
+  // The voices that play effects of category 1 (the system sounds of the
+  // interface's cues): bit i for voice block i. Runs on the audio thread
+  // inside the mixer's frame, which the port asks through its system-sound
+  // source; 0 without an effect control or a playing effect sequence.
+  static std::uint64_t collectSystemSoundVoices();
+
  private:
   struct Category {
     QSUPtrList freeList;

@@ -36,6 +36,8 @@ struct QASTrackParamBlock {
 };
 static_assert(sizeof(QASTrackParamBlock) == 44);
 
+struct QASVoiceBlock;
+
 class QASTrack {
  public:
   enum : std::uint8_t { kStopped = 0, kPlaying = 1, kPrepared = 2, kStopRequested = 3 };
@@ -86,6 +88,10 @@ class QASTrack {
   static bool writePortByPath(QASTrack* root, std::uint32_t path, std::uint16_t value);
   static bool readPortByPath(QASTrack* root, std::uint32_t path, std::uint16_t* out);
   static QASTrack* findByPath(QASTrack* root, std::uint32_t path);
+  // Sets bit i of `mask` for every voice block i (counted from `base`, 0 to
+  // 63) that a channel of this track or of its child tracks plays, down to
+  // four levels below this one.
+  void collectVoices(const QASVoiceBlock* base, int depth, std::uint64_t* mask) const;
   bool writePortExt(std::uint32_t port, std::uint16_t value);
   std::uint16_t readPortExt(std::uint32_t port);
   void raiseInterrupt(std::uint32_t n);

@@ -11,6 +11,7 @@
 #include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAISoundId.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "qstl/audio/dsp.h"
 #include "support/QSUBytes.h"
 
 namespace QAInter {
@@ -74,7 +75,10 @@ void SeControl::setFactory(Factory factory, Destroyer destroyer) {
   gDestroyer = given ? destroyer : &dropHandle;
 }
 
-SeControl::SeControl() { sCurrent = this; }
+SeControl::SeControl() {
+  sCurrent = this;
+  qstl::audio::set_system_sound_source(&SeControl::collectSystemSoundVoices);
+}
 
 SeControl::~SeControl() {
   for (std::uint32_t i = 0; i < mCategoryCount; ++i) {
@@ -91,6 +95,7 @@ SeControl::~SeControl() {
   if (mLastSent != nullptr) QKRHeap::free(mLastSent, nullptr);
   if (sCurrent == this) {
     sCurrent = nullptr;
+    qstl::audio::set_system_sound_source(nullptr);
     QAIBasic::setStarter(0, nullptr);
   }
 }

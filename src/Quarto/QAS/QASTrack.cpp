@@ -799,3 +799,16 @@ void QASTrack::computeAllParams() {
   mPauseState = pauseState;
   mChannelParams.mSourceMode = 16;
 }
+
+void QASTrack::collectVoices(const QASVoiceBlock* base, int depth, std::uint64_t* mask) const {
+  if (depth > 4) return;
+  for (QSUPtrLink* l = mChannels.getFirst(); l != nullptr; l = l->getNext()) {
+    const auto* channel = static_cast<const QASChannel*>(l->getObject());
+    if (channel->mVoiceSlot == nullptr || channel->mVoiceSlot->mBlock == nullptr) continue;
+    const std::ptrdiff_t index = channel->mVoiceSlot->mBlock - base;
+    if (index >= 0 && index < 64) *mask |= std::uint64_t{1} << index;
+  }
+  for (const QASTrack* child : mChildren) {
+    if (child != nullptr) child->collectVoices(base, depth + 1, mask);
+  }
+}

@@ -14,6 +14,9 @@
 #include "Quarto/QAI/QAISeControl.h"
 #include "Quarto/QAI/QAITestAudio.h"
 #include "Quarto/QAS/QASTestEngine.h"
+#include "Quarto/QAS/QASVoice.h"
+#include "qstl/audio/dsp.h"
+#include "qstl/audio/output.h"
 
 namespace {
 
@@ -33,6 +36,8 @@ class QAISeqEffectTracksTest : public qas_test::EngineTest {
     // 2 music that ducks for effects itself (flag 8, player 2).
     test_support::SoundInfoTableSpec spec;
     spec.rows[0] = {{0, 10, 0, 40, 1.0f, 127, 0}, {0x8, 10, 0, 41, 1.0f, 127, 0}};
+    // Category 1: the interface's system sounds.
+    spec.rows[1] = {{0, 10, 0, 50, 1.0f, 127, 0}};
     spec.rows[QAInter::kSequenceRow] = {{0, 10, 0, 1, 1.0f, 127, 0},
                                         {0, 10, 1, 2, 1.0f, 127, 0},
                                         {0x8, 10, 2, 3, 1.0f, 127, 0}};
@@ -142,6 +147,68 @@ TEST_F(QAISeqEffectTracksTest, DuckingEffectsLowerOnlyTheMusicThatDoesNotDuckIts
   EXPECT_FLOAT_EQ(effects->volumeMove(9).target, 1.0f);
   slot->stop(0);
   EXPECT_FLOAT_EQ(plain->volumeMove(9).target, 1.0f);
+}
+
+// The mixer's system-sound group: the voices the effect sequence's tracks
+// play for effects of category 1, down through their child tracks, and no
+// voice of another category's effect.
+TEST_F(QAISeqEffectTracksTest, TheMixersSystemSoundGroupHoldsTheVoicesOfCategoryOneEffects) {
+  startVoices();
+  QAISequence* s = startEffectSequence();
+  ASSERT_NE(s, nullptr);
+  // Category 0 has the voice tracks 0 and 1, category 1 the next two.
+  QASTrack* group = s->mRoot->mChildren[0];
+  for (std::uint32_t i : {2u, 3u}) group->openChild(i, 0)->mState = QASTrack::kPlaying;
+  frame();
+  QAISound* cue = nullptr;
+  QAISound* other = nullptr;
+  ASSERT_TRUE(effects_->startEffect(&cue, nullptr, kKeptEffect | 0x1000, 0, 0,
+                                    QAInter::soundInfoTable().find(kKeptEffect | 0x1000)));
+  ASSERT_TRUE(effects_->startEffect(&other, nullptr, kKeptEffect | 0, 0, 0,
+                                    QAInter::soundInfoTable().find(kKeptEffect | 0)));
+  frame();
+  const QAISe* cueEffect = effects_->getVoice(1, 0);
+  ASSERT_EQ(cueEffect, cue);
+  ASSERT_EQ(cueEffect->mTrack, 2);
+  EXPECT_EQ(qstl::audio::collect_system_sound_voices(), 0u) << "its track plays no voice yet";
+
+  // The cue's track plays voice 5 and, on a child track, voices 9 and 40;
+  // the category-0 effect's track plays voice 7.
+  QASTrack* cueTrack = s->getTrack(cueEffect->mTrack);
+  QASTrack* cueChild = cueTrack->openChild(4, 0);
+  QASTrack* otherTrack = s->getTrack(effects_->getVoice(0, 0)->mTrack);
+  std::vector<QASChannel*> channels;
+  for (auto [track, voice] : {std::pair{cueTrack, 5}, {cueChild, 9}, {cueChild, 40}, {otherTrack, 7}}) {
+    QASChannel* channel = new QASChannel(nullptr, nullptr);
+    ASSERT_NE(channel, nullptr);
+    channel->mVoiceSlot = QASVoiceSlot::get(voice);
+    track->mChannels.append(&channel->mLink);
+    channels.push_back(channel);
+  }
+  const std::uint64_t expected = (1ull << 5) | (1ull << 9) | (1ull << 40);
+  EXPECT_EQ(qstl::audio::collect_system_sound_voices(), expected);
+
+  // The mixer's frame puts exactly those voices in the group.
+  auto* blocks = reinterpret_cast<qstl::audio::VoiceBlock*>(QASVoiceSlot::getBlocks());
+  for (int voice : {5, 7, 9, 40}) blocks[voice].active = 1;  // silent: no format
+  qstl::audio::Dsp dsp;
+  dsp.system_sounds = qstl::audio::collect_system_sound_voices;
+  dsp.set_voice_table(64, blocks);
+  qstl::audio::set_system_sound_mix(true, 1.0f);
+  std::int16_t left[80], right[80];
+  dsp.run_frame(1, left, right);
+  qstl::audio::set_system_sound_mix(false, 1.0f);
+  int grouped = 0;
+  for (int voice = 0; voice < 64; ++voice) grouped += dsp.system_sound_flag(voice);
+  EXPECT_EQ(grouped, 3);
+  for (int voice : {5, 9, 40}) EXPECT_EQ(dsp.system_sound_flag(voice), 1) << voice;
+  EXPECT_EQ(dsp.system_sound_flag(7), 0);
+
+  for (QASChannel* channel : channels) {
+    channel->mLink.getList()->remove(&channel->mLink);
+    delete channel;
+  }
+  for (int voice : {5, 7, 9, 40}) blocks[voice].active = 0;
 }
 
 }  // namespace
