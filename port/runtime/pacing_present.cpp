@@ -1,11 +1,45 @@
-// Smooth presentation as the frame pacer sees it: no interpolated frames yet.
+// Smooth presentation as the frame pacer sees it: the game's presenter,
+// and the sound step that ends a tick's render.
 #include "qstl/runtime/pacing_present.h"
 
-namespace qstl::present {
+#include "qstl/present.h"
+#include "qstl/runtime/frame.h"
 
-bool can_present() { return false; }
-bool present_frame(double /*alpha*/) { return false; }
-void set_active(bool /*active*/) {}
-void capture_tick() {}
+namespace qstl::present {
+namespace {
+const Presenter* g_presenter = nullptr;
+}  // namespace
+
+void set_presenter(const Presenter* presenter) { g_presenter = presenter; }
+
+bool can_present() { return g_presenter != nullptr && g_presenter->can_present != nullptr && g_presenter->can_present(); }
+
+bool present_frame(double alpha) {
+  return g_presenter != nullptr && g_presenter->present_frame != nullptr && g_presenter->present_frame(alpha);
+}
+
+void set_active(bool active) {
+  if (g_presenter != nullptr && g_presenter->set_active != nullptr) g_presenter->set_active(active);
+}
+
+void capture_tick() {
+  if (g_presenter != nullptr && g_presenter->capture_tick != nullptr) g_presenter->capture_tick();
+}
+
+void invalidate() {
+  if (g_presenter != nullptr && g_presenter->invalidate != nullptr) g_presenter->invalidate();
+}
 
 }  // namespace qstl::present
+
+namespace qstl::frame {
+
+void audio_step(void (*sound_frame)()) {
+  if (sound_frame != nullptr) {
+    for (int i = free_run_steps(); i > 0; --i) sound_frame();
+  }
+  qstl::present::set_tick_rendered(true);
+  qstl::present::invalidate();
+}
+
+}  // namespace qstl::frame

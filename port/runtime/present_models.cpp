@@ -9,6 +9,7 @@ namespace {
 struct EnteredModels {
   unsigned flags = 0;
   bool drawing = false;
+  bool tick_rendered = false;
   std::vector<const void*> models;
 };
 
@@ -19,9 +20,9 @@ EnteredModels& state() {
 
 }  // namespace
 
-void note_entered_model(const void* model) {
+void record_model_entry(const void* model) {
   EnteredModels& s = state();
-  if ((s.flags & 1) == 0 || s.drawing) return;
+  if ((s.flags & 1) == 0 || s.drawing || !s.tick_rendered) return;
   if (s.models.capacity() == 0) s.models.reserve(256);
   if (s.models.size() == s.models.capacity()) s.models.reserve(s.models.capacity() * 2);
   s.models.push_back(model);
@@ -31,6 +32,9 @@ void set_capture(unsigned flags, bool drawing) {
   state().flags = flags;
   state().drawing = drawing;
 }
+
+void set_tick_rendered(bool rendered) { state().tick_rendered = rendered; }
+bool tick_rendered() { return state().tick_rendered; }
 
 const void* const* entered_models(std::size_t* count) {
   *count = state().models.size();

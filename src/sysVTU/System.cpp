@@ -21,6 +21,7 @@
 #include "qstl/os/thread.h"
 #include "qstl/os/video_interface.h"
 #include "qstl/runtime/game_video.h"
+#include "qstl/runtime/pacing_present.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/AramMgr.h"
 #include "sysVTU/CommonSaveData.h"
@@ -224,8 +225,10 @@ void System::endRender() {
   SystemHooks& hooks = SystemHooks::get();
   if (hooks.soundSystemExists != nullptr && hooks.soundSystemExists()) {
     mTimers->startTimer("sound", 0);
-    if (hooks.audioStep != nullptr) hooks.audioStep();
+    qstl::frame::audio_step(hooks.audioStep);
     mTimers->stopTimer("sound");
+  } else {
+    qstl::frame::audio_step(nullptr);
   }
   mDvdStatus->draw();
   mResetManager->draw();

@@ -326,7 +326,7 @@ void entryJoint(Q3DModel* model, Q3DJoint* joint) {
 
 void Q3DModel::entry() {
   makeCurrent();
-  qstl::present::note_entered_model(this);
+  qstl::present::record_model_entry(this);
   setSystemFlags();
   q3dSys.mTexture = mModelData->mMaterialTable.mTexture;
   const Q3DJointTree& tree = mModelData->mJointTree;

@@ -343,10 +343,13 @@ TEST_F(Q3DModelTest, EntryIsNotedOnlyWhileATickIsCaptured) {
   qstl::present::entered_models(&count);
   EXPECT_EQ(count, 0u);
   qstl::present::set_capture(1, false);
+  model->entry();  // the tick's render has not ended yet
+  qstl::present::set_tick_rendered(true);
   model->entry();
   qstl::present::set_capture(1, true);  // drawing an interpolated frame
   model->entry();
   qstl::present::set_capture(0, false);
+  qstl::present::set_tick_rendered(false);
   const void* const* models = qstl::present::entered_models(&count);
   ASSERT_EQ(count, 1u);
   EXPECT_EQ(models[0], model);
