@@ -249,6 +249,8 @@ class SmoothPresentFlow : public SmoothPresentTest {
     for (float& v : m->mBaseScale) v *= 1.01f;
     SmoothPresent::setActive(true);
     qstl::frame::audio_step(nullptr);
+    mOpa.frameInit();  // the draw buffers start every tick empty
+    mXlu.frameInit();
     m->entry();
     SmoothPresent::captureTick();
   }
@@ -312,6 +314,8 @@ TEST_F(SmoothPresentFlow, FramesNeedTwoRenderedTicksAndLeaveTheSimulationAlone) 
     // Switching capture off drops the snapshots.
     SmoothPresent::setActive(false);
     EXPECT_FALSE(qstl::present::can_present());
+    mOpa.frameInit();
+    mXlu.frameInit();
     delete section;
   }
   qstl::present::set_presenter(nullptr);
@@ -329,6 +333,8 @@ TEST_F(SmoothPresentFlow, WithoutDirectObjectsTheDebugLineReportsNoneDirect) {
   EXPECT_STREQ(line,
                "qstl: present debug: models 1/1 (0 skinned on the CPU) shadows 0/0 joint 0/0 gauges 0/0 carry 0/0 "
                "particles 0+0/0+0 (0 unpaired, 0 single-frame); last pass 1 lerped, 0 direct");
+  mOpa.frameInit();
+  mXlu.frameInit();
   delete section;
 }
 
