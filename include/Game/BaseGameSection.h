@@ -156,6 +156,12 @@ class BaseGameSection : public BaseHIOSection {
   void setupFloatMemory();
   void clearFloatMemory();
 
+  // Cut scenes: whether the current fader already covers the screen, the
+  // appraisal display, and the index of the current course (-1: none).
+  virtual bool isFaderDark() const { return mCurrentFader == kBlackFader && mBlackOpaque != 0; }
+  virtual void openAppraisal() {}
+  virtual int getCurrentCourseIndex() const { return -1; }
+
   // Services to the game states.
   void setSplit(bool split);
   void setPlayerViewMode(int mode);

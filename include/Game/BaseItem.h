@@ -53,6 +53,8 @@ class BaseItemMgr : public NodeObjectMgr<T>, public QKRHeapObject {
     if (item != nullptr) this->add(item);
     return item;
   }
+  // Hidden from view while a cut scene runs.
+  bool mMovieHidden = false;
 };
 
 // The settings a generator keeps for one placed item; each item kind's

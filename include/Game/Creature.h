@@ -134,6 +134,17 @@ class Creature : public CellObject, public QKRHeapObject {
   WaterBox* checkWater(WaterBox* current, Sys::Sphere& sphere);
   void movie_begin(bool actor);
   void movie_end(bool actor);
+  // Cut-scene hooks (empty by default): an animation by number, a studio
+  // animation (the model data's animation info), its jump to the last
+  // frame, placement at a position facing an angle (radians), facing an
+  // angle, and studio commands of 100 and above.
+  virtual void cutSceneStartAnim(int /*animation*/) {}
+  virtual void cutSceneStartStudioAnim(void* /*animInfo*/) {}
+  virtual void cutSceneAnimToEnd() {}
+  virtual void cutScenePlace(const Vector3f& /*position*/, float /*angle*/) {}
+  virtual void cutSceneFace(float /*angle*/) {}
+  virtual void cutSceneCommand(int /*id*/, MoviePlayer* /*player*/) {}
+  void setCutSceneAnimFlag(bool on) { setMovieMotion(on); }
   // Bit 0 of the flags stores the position.
   void save(Stream& stream, std::uint8_t flags);
   void load(Stream& stream, std::uint8_t flags);

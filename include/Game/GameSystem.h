@@ -118,6 +118,8 @@ class GameSystem : public NodeObjectMgr<GenericObjectMgr> {
   std::uint8_t mPauseDelay = 0;
   std::uint8_t mIsPaused = 0;
   std::uint8_t mIsMoviePause = 0;
+  // The reason the last setPause gave (null for none).
+  const char* mPauseReason = nullptr;
   std::int32_t mFrameCounter = 0;
   void* mFrameBufferTexture = nullptr;
   BaseGameSection* mSection = nullptr;

@@ -66,6 +66,9 @@ class MapMgr : public GenericObjectMgr, public QKRHeapObject {
   virtual void update();
   virtual void updateAnimation() {}
   virtual void drawCollision(Graphics& graphics) {}
+  // The direction (radians) that is open at the position, searched by the
+  // angle step within the radius; the base knows no walls: 0.
+  virtual float findOpenDirection(const Vector3f& /*position*/, float /*radius*/, float /*step*/) { return 0.0f; }
 
   WaterBox* findWater(const Sys::Sphere& sphere);
 

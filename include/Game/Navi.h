@@ -79,6 +79,8 @@ class NaviMgr : public QKRHeapObject {
 
   Navi* mNavis[kNaviCount] = {};
   int mActiveNaviIndex = -1;
+  // Hidden from view while a cut scene runs.
+  bool mMovieHidden = false;
 };
 
 extern NaviMgr* naviMgr;

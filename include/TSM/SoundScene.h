@@ -23,5 +23,7 @@ void unmuteSystemSeSeq();
 // current scene the game stops with "get sound scene at\ninvalid timming\n".
 void pauseSceneForScreen();
 void resumeSceneAfterScreen();
+// The current scene's sequences back to their start (after a cut scene).
+void resetSceneSeqs();
 
 }  // namespace TSM

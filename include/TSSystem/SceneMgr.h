@@ -39,6 +39,8 @@ class Scene : public QKRHeapObject {
   }
   // Stops every sequence over the frames.
   virtual void stopAllSeq(int /*frames*/) { ++mStopAlls; }
+  // Puts every sequence of the scene back to its start.
+  virtual void resetSeqs() { ++mSeqResets; }
   // The noon change of the ambience sounds.
   virtual void swapAmbienceIds() { ++mAmbienceSwaps; }
 
@@ -52,6 +54,7 @@ class Scene : public QKRHeapObject {
   int mPauses = 0;
   int mUnpauses = 0;
   int mStopAlls = 0;
+  int mSeqResets = 0;
   int mAmbienceSwaps = 0;
   // The scene's first sequence (the system sounds of the global scene) muted.
   bool mMuted = false;

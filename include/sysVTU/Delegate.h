@@ -41,3 +41,21 @@ class Delegate1 : public IDelegate1<A> {
   T* mObject;
   Function mFunction;
 };
+
+template <typename A, typename B, typename C>
+class IDelegate3 : public QKRHeapObject {
+ public:
+  virtual ~IDelegate3() = default;
+  virtual void invoke(A first, B second, C third) = 0;
+};
+
+template <typename T, typename A, typename B, typename C>
+class Delegate3 : public IDelegate3<A, B, C> {
+ public:
+  using Function = void (T::*)(A, B, C);
+  Delegate3(T* object, Function function) : mObject(object), mFunction(function) {}
+  void invoke(A first, B second, C third) override { (mObject->*mFunction)(first, second, third); }
+
+  T* mObject;
+  Function mFunction;
+};

@@ -92,6 +92,11 @@ class ModelEffect : public QKRHeapObject {
 
 // The least form of the game's particle manager: the registered model
 // effect kinds and the model effects.
+class QPAEmitter;
+class QPAEmitterCallBack;
+class QPAEmitterManager;
+class QPAResourceManager;
+
 class ParticleMgr : public QKRHeapObject {
  public:
   static constexpr std::uint32_t kEffectHeapSize = 0x180000;
@@ -115,6 +120,19 @@ class ParticleMgr : public QKRHeapObject {
   ModelEffectData* findModelEffectData(std::uint32_t id);
   ModelEffect* createModelEffect(ModelEffectCreateArg& arg);
 
+  // Cut-scene particles, through the emitter manager when one is set: an
+  // emitter of the resource id and group at the position (null when none
+  // can be made); fading lets it die out (null ignored); a cut scene's
+  // resource manager goes into the cut-scene slot while the scene runs.
+  static constexpr std::uint8_t kMovieSlot = 7;
+  QPAEmitter* createEmitter(std::uint16_t id, const float position[3], std::uint8_t group, std::uint8_t slot,
+                            QPAEmitterCallBack* callback);
+  static void fadeEmitter(QPAEmitter* emitter);
+  void registerMovieResource(QPAResourceManager* manager);
+  void unregisterMovieResource();
+
+  QPAEmitterManager* mEmitterManager = nullptr;
+  QPAResourceManager* mMovieResource = nullptr;
   ModelEffectDataRoot mModelEffectData;
   NodeObjectMgr<ModelEffect> mModelEffects;
   QKRExpHeap* mEffectHeap = nullptr;

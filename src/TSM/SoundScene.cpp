@@ -48,4 +48,8 @@ void resumeSceneAfterScreen() {
   if (Scene* scene = currentScene()) scene->unpause();
 }
 
+void resetSceneSeqs() {
+  if (Scene* scene = currentScene()) scene->resetSeqs();
+}
+
 }  // namespace TSM

@@ -78,7 +78,8 @@ int GameSystem::framesSince(int frame) const {
   return elapsed < 0 ? elapsed + (kFrameCounterMax + 1) : elapsed;
 }
 
-bool GameSystem::setPause(bool paused, const char*, int delay) {
+bool GameSystem::setPause(bool paused, const char* reason, int delay) {
+  mPauseReason = reason;
   if (paused && isPausedSoft()) return true;
   mPauseDelay = static_cast<std::uint8_t>(delay);
   const bool old = mIsPaused != 0;

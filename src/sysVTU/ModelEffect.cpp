@@ -3,6 +3,7 @@
 
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QPA/QPAEmitter.h"
 #include "sysCommonU/Camera.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Graphics.h"
@@ -120,6 +121,32 @@ ParticleMgr::~ParticleMgr() {
   if (mEffectHeap != nullptr) mEffectHeap->destroy();
   mEffectHeap = nullptr;
   if (sInstance == this) sInstance = nullptr;
+}
+
+QPAEmitter* ParticleMgr::createEmitter(std::uint16_t id, const float position[3], std::uint8_t group,
+                                       std::uint8_t slot, QPAEmitterCallBack* callback) {
+  if (mEmitterManager == nullptr) return nullptr;
+  return mEmitterManager->createEmitter(position, id, group, slot, callback, nullptr);
+}
+
+void ParticleMgr::fadeEmitter(QPAEmitter* emitter) {
+  if (emitter == nullptr) return;
+  emitter->mFlags |= QPAEmitter::kStopEmit;
+  emitter->mFlags &= ~QPAEmitter::kImmortal;
+  emitter->mEmitterCallBack = nullptr;
+}
+
+void ParticleMgr::registerMovieResource(QPAResourceManager* manager) {
+  mMovieResource = manager;
+  if (mEmitterManager != nullptr) mEmitterManager->registerResourceManager(manager, kMovieSlot);
+}
+
+void ParticleMgr::unregisterMovieResource() {
+  if (mEmitterManager != nullptr && mMovieResource != nullptr) {
+    mEmitterManager->deleteEmittersOfResource(kMovieSlot);
+    mEmitterManager->registerResourceManager(nullptr, kMovieSlot);
+  }
+  mMovieResource = nullptr;
 }
 
 ModelEffectData* ParticleMgr::findModelEffectData(std::uint32_t id) {

@@ -112,6 +112,8 @@ class TControl {
   void setFactory(TFactory* factory) { mFactory = factory; }
   TFactory* getFactory() const { return mFactory; }
   void appendObject(TObject* object);
+  // Unlinks a listed object (not destroyed).
+  void removeObject(TObject* object);
   TObject* findObject(const char* identifier, std::uint32_t length) const;
   bool advance(std::uint32_t frames);
   // Destroys every listed object through the factory.

@@ -239,6 +239,24 @@ void TControl::appendObject(TObject* object) {
   ++mCount;
 }
 
+void TControl::removeObject(TObject* object) {
+  if (object == nullptr || object->mControl != this) return;
+  if (object->mPrev != nullptr) {
+    object->mPrev->mNext = object->mNext;
+  } else {
+    mHead = object->mNext;
+  }
+  if (object->mNext != nullptr) {
+    object->mNext->mPrev = object->mPrev;
+  } else {
+    mTail = object->mPrev;
+  }
+  object->mNext = nullptr;
+  object->mPrev = nullptr;
+  object->mControl = nullptr;
+  --mCount;
+}
+
 TObject* TControl::findObject(const char* identifier, std::uint32_t length) const {
   for (TObject* o = mHead; o != nullptr; o = o->mNext) {
     if (o->mIdentifierLength == length && (length == 0 || std::memcmp(o->mIdentifier, identifier, length) == 0)) {

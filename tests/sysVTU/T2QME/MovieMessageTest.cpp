@@ -22,6 +22,7 @@
 #include "support/rarc_writer.h"
 #include "sysVTU/LoadResource.h"
 #include "sysVTU/T2QME/MessageFixture.h"
+#include "sysVTU/T2QME/MovieWindowFiles.h"
 
 namespace {
 
@@ -114,37 +115,6 @@ TEST(MovieAbtnPane, DarkWhileTypingAndBlinkingOnceASecondWhileWaiting) {
 }
 
 // ---- the control on screens ---------------------------------------------------
-
-// Extended panes: the window's eight-character tags.
-std::vector<std::uint8_t> windowLayout() {
-  test_support::LayoutWriter w("blo2");
-  w.info(640, 480, 0x000000FF);
-  w.pan2({.tag = Q2DTag("mgnull00"), .width = 400, .height = 120, .x = 100, .y = 300});
-  w.begin();
-  w.tbx2({.tag = Q2DTag("mg_demo_"), .width = 380, .height = 100, .x = 10, .y = 10}, {.material = 0xFFFF, .text = "x"});
-  for (const char* tag : {"mg_abtn_", "mg_yaji", "mg_yaji1", "PICT_001"})
-    w.pan2({.tag = Q2DTag(tag), .width = 20, .height = 20, .x = 350, .y = 90});
-  w.end();
-  w.ext();
-  return w.finish();
-}
-
-std::vector<std::uint8_t> podLayout() {
-  test_support::LayoutWriter w("blo2");
-  w.info(640, 480, 0x000000FF);
-  w.pan2({.tag = Q2DTag("pod_"), .width = 30, .height = 30});
-  w.ext();
-  return w.finish();
-}
-
-std::vector<std::uint8_t> podArchive(const char* name) {
-  test_support::RarcWriter pod(name);
-  pod.add("pod.blo", podLayout());
-  pod.add("anim/pod.btp", test_support::sample_animation("btp1"));
-  pod.add("anim/pod.bck", test_support::sample_animation("bck1"));
-  pod.add("anim/pod.bpk", test_support::sample_animation("bpk1"));
-  return pod.build();
-}
 
 class RecordingCutScene : public Game::MoviePlayer {
  public:

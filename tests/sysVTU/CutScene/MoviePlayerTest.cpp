@@ -1,0 +1,297 @@
+// The cut-scene player on a System with test scenes: the queue of eight,
+// the skip rules, the ending's timeline with its pauses and callbacks, the
+// screen flags, the following origin and the work-heap check.
+#include "Game/MoviePlayer.h"
+
+#include <gtest/gtest.h>
+
+#include "Quarto/QKernel/QKRSolidHeap.h"
+#include "Screen/Game2DMgr.h"
+#include "sysVTU/CutScene/CutSceneFixture.h"
+#include "vesper/input/pad_types.h"
+
+namespace {
+
+using namespace cutscene_test;
+using Game::MoviePlayer;
+namespace in = vesper::input;
+
+class MoviePlayerTest : public CutSceneTest {};
+
+TEST_F(MoviePlayerTest, EightRequestsWaitInTheQueueAndANinthIsFatal) {
+  entry("s00_first");
+  entry("s01_second");
+  disc({scene("s00_first", {lasting(5)}), scene("s01_second", {lasting(5)})});
+  EXPECT_EQ(play("nothing"), 1);
+  EXPECT_EQ(play("s00"), 0);
+  EXPECT_TRUE(player().isPlaying("s00_f"));
+  EXPECT_FALSE(player().isPlaying("s01"));
+  for (int i = 0; i < MoviePlayer::kQueueSize; ++i) EXPECT_EQ(play("s01"), 2) << i;
+  EXPECT_EQ(player().getQueuedCount(), 8);
+  {
+    common_test::PanicCapture panic;
+    EXPECT_EQ(play("s01"), 2);
+    EXPECT_EQ(panic.only(), "******* ★キューにはいりきらんよ～！！\n");
+  }
+  EXPECT_EQ(player().getQueuedCount(), 8);
+
+  // The first scene ends and the first queued one loads at once (no fade).
+  release();
+  EXPECT_GT(until(MoviePlayer::kEnding), 0);
+  EXPECT_GT(until(MoviePlayer::kFirstFrame), 0);
+  EXPECT_TRUE(player().isPlaying("s01"));
+  EXPECT_EQ(player().getQueuedCount(), 7);
+  player().clearQueue();
+  EXPECT_EQ(player().getQueuedCount(), 0);
+}
+
+struct SkipCase {
+  const char* name;
+  std::uint16_t skipFlags;
+  std::uint32_t pad1Press;
+  std::uint32_t pad2Hold;
+  bool releasedFirst;
+  bool skips;
+};
+
+TEST_F(MoviePlayerTest, SkipRulesBySkipFlags) {
+  const SkipCase cases[] = {
+      {"A on 1", 1, in::kButtonA, 0, true, true},
+      {"B on 1", 1, in::kButtonB, 0, true, true},
+      {"X on 1", 1, in::kButtonX, 0, true, true},
+      {"Y on 1", 1, in::kButtonY, 0, true, true},
+      {"Z on 1", 1, in::kButtonZ, 0, true, true},
+      {"L on 1", 1, in::kButtonL, 0, true, true},
+      {"R on 1", 1, in::kButtonR, 0, true, true},
+      {"A held on 2", 1, 0, in::kButtonA, true, true},
+      {"A never released", 1, in::kButtonA, 0, false, false},
+      {"START with flags 1", 1, in::kButtonStart, 0, true, true},
+      {"A with flags 0", 0, in::kButtonA, 0, true, false},
+      {"START with flags 0", 0, in::kButtonStart, 0, true, true},
+      {"START with flags 2", 2, in::kButtonStart, 0, true, false},
+      {"A with flags 3", 3, in::kButtonA, 0, true, false},
+      {"START with flags 3", 3, in::kButtonStart, 0, true, false},
+  };
+  for (const SkipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    entry(c.name, c.skipFlags);
+  }
+  Files scenes;
+  for (const SkipCase& c : cases) scenes.push_back(scene(c.name, {lasting(100)}));
+  disc(scenes);
+  for (const SkipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Buttons held from the start count only after a release.
+    if (c.releasedFirst) {
+      release();
+    } else {
+      hold(*pad1_, c.pad1Press);
+    }
+    ASSERT_EQ(play(c.name), 0);
+    EXPECT_EQ(until(MoviePlayer::kPlaying), 3);
+    press(*pad1_, c.pad1Press);
+    hold(*pad2_, c.pad2Hold);
+    tick();
+    EXPECT_EQ(player().mState == MoviePlayer::kEnding, c.skips);
+    EXPECT_EQ(player().isSkipping(), c.skips);
+    if (c.skips) EXPECT_STREQ(Game::gameSystem->mPauseReason, "moviePl:skip");
+    release();
+    player().stop();
+    player().mState = MoviePlayer::kIdle;
+  }
+}
+
+TEST_F(MoviePlayerTest, ASkipWaitsForTheMessageHold) {
+  entry("held", 1);
+  // The control block holds the scene from frame 2 (as a message does).
+  disc({scene("held", {test_support::stb_control(StbSequence().wait(2).suspend(1).end()), lasting(100)})});
+  release();
+  ASSERT_EQ(play("held"), 0);
+  until(MoviePlayer::kPlaying);
+  ticks(2);
+  EXPECT_EQ(player().getMessageHold(), 1);
+  const std::uint32_t frames = player().mFrameCount;
+  press(*pad1_, in::kButtonA);
+  tick();
+  EXPECT_EQ(player().mState, MoviePlayer::kPlaying) << "no skip while the hold is up";
+  EXPECT_EQ(player().mFrameCount, frames) << "the frame counter stands while held";
+  // The window lets go: the next press skips.
+  player().releaseMessageHold(1, true);
+  EXPECT_STREQ(Game::gameSystem->mPauseReason, "moviePl:unsuspend");
+  EXPECT_EQ(player().mSuspendCount, 1u);
+  tick();
+  EXPECT_EQ(player().mState, MoviePlayer::kEnding);
+}
+
+TEST_F(MoviePlayerTest, ReleasingTheHoldRunsTheWorldWhileTheEntryAllowsIt) {
+  Game::MovieConfig* config = entry("limit", 1);
+  config->mMessageSuspendLimit = 2;
+  disc({scene("limit", {lasting(50)})});
+  ASSERT_EQ(play("limit"), 0);
+  until(MoviePlayer::kPlaying);
+  const char* expected[] = {"moviePl:g33/susp", "moviePl:g33/susp", "moviePl:unsuspend"};
+  for (const char* reason : expected) {
+    player().releaseMessageHold(0, true);
+    EXPECT_STREQ(Game::gameSystem->mPauseReason, reason);
+  }
+  EXPECT_EQ(player().mDemo->mSuspendCount, 2u);
+}
+
+TEST_F(MoviePlayerTest, TheEndingTimeline) {
+  entry("ending", 1, 0);
+  disc({scene("ending", {lasting(10)})});
+  CallbackLog done;
+  CallbackLog loaded;
+  release();
+  ASSERT_EQ(play("ending", &done, &loaded), 0);
+  EXPECT_STREQ(Game::gameSystem->mPauseReason, "moviePl:play");
+  EXPECT_TRUE(Game::gameSystem->paused());
+  EXPECT_EQ(player().mState, MoviePlayer::kLoading);
+  tick();
+  EXPECT_STREQ(Game::gameSystem->mPauseReason, "moviePl:loaddone");
+  EXPECT_EQ(loaded.calls, std::vector<std::string>{"ending 0 7"});
+  EXPECT_EQ(player().mState, MoviePlayer::kFirstFrame);
+  const int toEnding = until(MoviePlayer::kEnding);
+  EXPECT_GT(toEnding, 0);
+  EXPECT_FLOAT_EQ(player().mTimer, 2.0f);
+  EXPECT_EQ(Game::gameSystem->mPauseReason, nullptr);
+  EXPECT_EQ(section_->log.back(), "out 1.0");
+  EXPECT_EQ(player().mDemo->mFadeFrames, 30u);
+
+  // Stop when the timer falls below 1.1 s: 27 frames (2.0 - 27/30 = 1.1).
+  int frames = 0;
+  while (player().isPlaying() && frames < 100) {
+    EXPECT_TRUE(tick());
+    ++frames;
+  }
+  EXPECT_EQ(frames, 28);
+  EXPECT_EQ(done.calls, std::vector<std::string>{"ending 0 7"});
+  EXPECT_STREQ(Game::gameSystem->mPauseReason, "moviePl:donecall");
+  EXPECT_FALSE(Game::gameSystem->paused());
+  EXPECT_EQ(section_->log.back(), "in 1.0");
+  EXPECT_EQ(player().mState, MoviePlayer::kEnding);
+  // Idle once the timer has run out: 2.0 s in all (sixty steps of 1/30 in
+  // float leave a hair above 0, so the 61st frame ends it).
+  const int rest = until(MoviePlayer::kIdle);
+  EXPECT_EQ(frames + rest, 61);
+  EXPECT_FALSE(tick());
+}
+
+TEST_F(MoviePlayerTest, AWorkHeapThatDoesNotComeBackWholeFailsTheStop) {
+  entry("leak");
+  disc({scene("leak", {lasting(3)})});
+  common_test::PanicCapture panic;
+  // A clean scene gives the whole heap back.
+  ASSERT_EQ(play("leak"), 0);
+  tick();
+  player().stop();
+  EXPECT_EQ(panic.only(), "");
+  // The kit's free-all returns every block (child heaps included), so the
+  // only way to come back short here is a noted size the heap no longer
+  // matches: 64 bytes more than it has.
+  const std::uint32_t whole = player().mWorkHeapFree;
+  player().mWorkHeapFree = whole + 64;
+  ASSERT_EQ(play("leak"), 0);
+  tick();
+  player().stop();
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "curr=%d init=%d free invalid\n", static_cast<int>(whole),
+                static_cast<int>(whole + 64));
+  EXPECT_EQ(panic.only(), expected);
+  player().mWorkHeapFree = whole;
+}
+
+struct ScreenCase {
+  std::uint16_t flags;
+  bool fadesOut;
+  const char* afterLoad;
+  bool keepsBlack;
+};
+
+TEST_F(MoviePlayerTest, ScreenFlagsPickTheFadeAndTheWayBack) {
+  // Bit 0 fades out first; bits 1-2 equal to 2 (bit 1 without bit 2) wipe
+  // the world in, any other value clears the black screen at once; bit 2
+  // keeps the load screen black.
+  const ScreenCase cases[] = {
+      {0, false, "clear", false}, {1, true, "clear", false},  {2, false, "in 0.5", false},
+      {3, true, "in 0.5", false}, {4, false, "clear", true},  {6, false, "clear", true},
+  };
+  Files scenes;
+  for (const ScreenCase& c : cases) {
+    const std::string folder = "screen" + std::to_string(c.flags);
+    entry(folder.c_str(), 1, c.flags);
+    scenes.push_back(scene(folder, {lasting(20)}));
+  }
+  disc(scenes);
+  for (const ScreenCase& c : cases) {
+    SCOPED_TRACE(c.flags);
+    section_->log.clear();
+    const std::string folder = "screen" + std::to_string(c.flags);
+    ASSERT_EQ(play(folder.c_str()), 0);
+    if (c.fadesOut) {
+      EXPECT_EQ(player().mState, MoviePlayer::kFadingOut);
+      EXPECT_EQ(section_->log, std::vector<std::string>{"out 0.5"});
+      // 0.5 s of fade (the 16th step of 1/30 in float runs the timer
+      // out and sets the screen black), then the load.
+      EXPECT_EQ(until(MoviePlayer::kLoading), 17);
+      EXPECT_EQ(section_->log.back(), "black");
+    } else {
+      EXPECT_EQ(player().mState, MoviePlayer::kLoading);
+    }
+    EXPECT_EQ(player().keepsScreenBlack(), c.keepsBlack);
+    tick();
+    EXPECT_EQ(player().mState, MoviePlayer::kFirstFrame);
+    EXPECT_EQ(section_->log.back(), c.afterLoad);
+    player().stop();
+    player().mState = MoviePlayer::kIdle;
+  }
+  // A screen already dark is set black at once and the load follows.
+  section_->dark = true;
+  section_->log.clear();
+  ASSERT_EQ(play("screen1"), 0);
+  EXPECT_EQ(section_->log, std::vector<std::string>{"black"});
+  EXPECT_EQ(until(MoviePlayer::kLoading), 1);
+}
+
+TEST_F(MoviePlayerTest, FollowingACreatureKeepsTheOriginWithinTenUnits) {
+  entry("follow", 1, 0, 0x10);
+  disc({scene("follow", {lasting(20)})});
+  Game::naviMgr = new Game::NaviMgr();
+  Game::Navi* navi = Game::naviMgr->birth(0);
+  navi->mPosition = Vector3f(100, 5, 0);
+  Game::MoviePlayArg arg;
+  arg.mFolder = "follow";
+  arg.mPosition = Vector3f(125, 5, 0);
+  arg.mAngle = 1.5707964f;
+  arg.mFollow = navi;
+  ASSERT_EQ(player().play(arg), 0);
+  EXPECT_FLOAT_EQ(player().mStartAngle, 90.0f);
+  tick();
+  EXPECT_FLOAT_EQ(player().mOriginPosition.x, 125.0f) << "set from the request at load";
+  tick();
+  EXPECT_FLOAT_EQ(player().mOriginPosition.x, 110.0f);
+  EXPECT_FLOAT_EQ(player().mOriginPosition.y, 5.0f);
+  EXPECT_NEAR(player().mOriginAngle, 1.5707964f, 1e-6f);
+  EXPECT_TRUE(player().mControl->mTransformOnSet);
+}
+
+TEST_F(MoviePlayerTest, LoadFailuresAreFatal) {
+  entry("nofile");
+  entry("nostb");
+  test_support::RarcWriter empty("demo");
+  empty.add("other.bin", {1, 2, 3, 4});
+  disc({{"/user/Jossi/movie/nostb/demo.szs", empty.build()}});
+  common_test::PanicCapture panic;
+  ASSERT_EQ(play("nofile"), 0);
+  waitLoad();
+  EXPECT_EQ(panic.only(), "demo.szs がないとだめだよｗ\n");
+  player().stop();
+  player().mState = MoviePlayer::kIdle;
+  panic.messages().clear();
+  ASSERT_EQ(play("nostb"), 0);
+  waitLoad();
+  EXPECT_EQ(panic.messages(), (std::vector<std::string>{"まぢかｗ\n", "resource open failed!\n"}));
+  player().stop();
+}
+
+}  // namespace
