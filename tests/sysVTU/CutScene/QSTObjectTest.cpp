@@ -1,0 +1,411 @@
+// The cut-scene objects: creature names, object creation by name and kind,
+// the plain actor's model and placement, the camera's view, the special
+// actor's commands, the particle actor's course masks and data, the game
+// actor's commands and the sound objects of creatures that exist.
+#include "Game/QSTObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/MoviePlayer.h"
+#include "Game/Navi.h"
+#include "Quarto/QStudio/QStudioDataItem.h"
+#include "qstl/runtime/widescreen.h"
+#include "support/q3d_model_writer.h"
+#include "sysVTU/CutScene/CutSceneFixture.h"
+
+namespace {
+
+using namespace cutscene_test;
+using Game::T2QST::ObjectSystem;
+
+class QSTObjectTest : public CutSceneTest {
+ protected:
+  void SetUp() override {
+    CutSceneTest::SetUp();
+    Game::naviMgr = new Game::NaviMgr();
+    vesk_ = Game::naviMgr->birth(0);
+    tobin_ = Game::naviMgr->birth(1);
+    vesk_->mFlags |= Game::Creature::kAlive;
+    tobin_->mFlags |= Game::Creature::kAlive;
+  }
+  Game::Navi* vesk_ = nullptr;
+  Game::Navi* tobin_ = nullptr;
+};
+
+// Records the cut-scene hooks a game actor calls.
+class HookedCreature : public Game::Navi {
+ public:
+  HookedCreature() : Navi(0) {}
+  void cutSceneStartAnim(int animation) override { log.push_back("anim " + std::to_string(animation)); }
+  void cutSceneCommand(int id, Game::MoviePlayer*) override { log.push_back("command " + std::to_string(id)); }
+  void cutScenePlace(const Vector3f& p, float angle) override {
+    char text[64];
+    std::snprintf(text, sizeof text, "place %.1f %.1f %.1f %.2f", p.x, p.y, p.z, angle);
+    log.push_back(text);
+  }
+  void cutSceneFace(float angle) override { log.push_back("face"); }
+  std::vector<std::string> log;
+};
+
+TEST_F(QSTObjectTest, CreatureNames) {
+  disc({});
+  Game::MoviePlayer& p = player();
+  HookedCreature target;
+  p.mTargetCreature = &target;
+  p.mDefaultActor = tobin_;
+  struct Case {
+    const char* name;
+    Game::Creature* expected;
+  };
+  const Case cases[] = {
+      {"*theVesk", vesk_},       {"*theVesk_1", vesk_},     {"*theTobin", tobin_},      {"*veskAlive1", vesk_},
+      {"*veskAlive_2", tobin_},  {"*target", &target},      {"*tufflet", nullptr},      {"*vesk", tobin_},
+      {"*player", tobin_},       {"*onyonY", nullptr},      {"*pod", nullptr},          {"*somebody", nullptr},
+      {"theVesk", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Game::T2QST::findCreature(c.name, &p), c.expected) << c.name;
+  // The dead list: captain 1 dies.
+  tobin_->mFlags &= ~Game::Creature::kAlive;
+  EXPECT_EQ(Game::T2QST::findCreature("*veskDead1", &p), tobin_);
+  EXPECT_EQ(Game::T2QST::findCreature("*veskDead2", &p), nullptr) << "past the end of the dead list";
+  EXPECT_EQ(Game::T2QST::findCreature("*veskAlive2", &p), nullptr);
+
+  common_test::PanicCapture panic;
+  EXPECT_EQ(Game::T2QST::findCreature("*veskAlive3", &p), nullptr);
+  EXPECT_EQ(panic.only(), "T2Assert");
+  panic.messages().clear();
+  EXPECT_EQ(Game::T2QST::findCreature(("*" + std::string(255, 'k')).c_str(), &p), nullptr);
+  EXPECT_EQ(panic.only(), "CW-DRON\n");
+  panic.messages().clear();
+  EXPECT_EQ(Game::T2QST::findCreature(("*" + std::string(254, 'k')).c_str(), &p), nullptr);
+  EXPECT_EQ(panic.only(), "");
+}
+
+TEST_F(QSTObjectTest, ObjectsByNameAndKind) {
+  disc({});
+  ObjectSystem system("ObjectSystem", &player());
+  QStage::TObject* a = nullptr;
+  QStage::TObject* b = nullptr;
+  EXPECT_EQ(system.QSGFindObject(&a, "box", QStage::kActor), 0);
+  EXPECT_EQ(system.QSGFindObject(&b, "box", QStage::kActor), 0);
+  EXPECT_EQ(a, b) << "one object per name";
+  QStage::TObject* o = nullptr;
+  EXPECT_EQ(system.QSGFindObject(&o, "*theVesk", QStage::kActor), 0);
+  EXPECT_NE(dynamic_cast<Game::T2QST::ObjectGameActor*>(o), nullptr);
+  EXPECT_TRUE(vesk_->isInMovie());
+  EXPECT_EQ(system.QSGFindObject(&o, "*nobody", QStage::kActor), 2);
+  EXPECT_EQ(o, nullptr);
+  EXPECT_EQ(system.QSGFindObject(&o, "+special", QStage::kActor), 0);
+  EXPECT_NE(dynamic_cast<Game::T2QST::ObjectSpecialActor*>(o), nullptr);
+  EXPECT_EQ(system.QSGFindObject(&o, "@spark@forest", QStage::kActor), 0);
+  EXPECT_NE(dynamic_cast<Game::T2QST::ObjectParticleActor*>(o), nullptr);
+  EXPECT_EQ(system.QSGFindObject(&o, "cam", QStage::kCamera), 0);
+  EXPECT_EQ(o->getType(), static_cast<std::uint32_t>(QStage::kCamera));
+  for (std::uint32_t kind : {1u, 4u, 5u, 6u}) EXPECT_EQ(system.QSGFindObject(&o, "other", kind), 2) << kind;
+  EXPECT_EQ(system.getCount(), 5);
+  common_test::PanicCapture panic;
+  EXPECT_EQ(system.QSGFindObject(&o, "other", 7), 1);
+  EXPECT_EQ(panic.only(), "QSGFindObject---- 7 not found\n");
+  system.endAll();
+  EXPECT_FALSE(vesk_->isInMovie()) << "the game actor lets the creature go at the end";
+  system.destroyAll();
+  EXPECT_EQ(system.getCount(), 0);
+}
+
+TEST_F(QSTObjectTest, ActorsLoadTheirModelByShapeAndTheBackgroundIsWidened) {
+  test_support::Q3DModelWriter writer;
+  writer.joints = 2;
+  entry("models");
+  disc({scene("models", {lasting(30)}, {{"actor.bmd", writer.build()}})});
+  ASSERT_EQ(play("models"), 0);
+  tick();
+  ASSERT_NE(player().mArchive, nullptr);
+  Game::T2QST::ObjectActor bg("bg", &player());
+  Game::T2QST::ObjectActor other("bgx", &player());
+  for (Game::T2QST::ObjectActor* actor : {&bg, &other}) {
+    SCOPED_TRACE(actor->getName());
+    actor->reset();
+    EXPECT_TRUE(std::isnan(actor->mTranslation.x));
+    actor->update();
+    EXPECT_EQ(actor->mModel, nullptr) << "shape -1 loads nothing";
+    actor->setShape(1);
+    actor->setTranslation({10, 20, 30});
+    actor->setRotation({0, 90, 0});
+    actor->update();
+    ASSERT_NE(actor->mModel, nullptr);
+    EXPECT_EQ(actor->mLoadedShape, 1);
+    EXPECT_EQ(actor->getNodeIndex("joint1"), 1);
+    EXPECT_NEAR(actor->mBaseMatrix.mMatrix[0][3], 10.0f, 1e-5f);
+    EXPECT_NEAR(actor->mBaseMatrix.mMatrix[2][3], 30.0f, 1e-5f);
+  }
+  EXPECT_EQ(bg.mLoadFlags, 0x10240000u);
+  EXPECT_EQ(other.mLoadFlags, 0x20240000u);
+  // The z column of "bg" alone is scaled by the widescreen scale.
+  const float scale = qstl::widescreen::scale();
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_FLOAT_EQ(bg.mBaseMatrix.mMatrix[row][2], other.mBaseMatrix.mMatrix[row][2] * scale) << row;
+    EXPECT_FLOAT_EQ(bg.mBaseMatrix.mMatrix[row][0], other.mBaseMatrix.mMatrix[row][0]) << row;
+  }
+  player().stop();
+}
+
+TEST_F(QSTObjectTest, ACameraWithRollNinetyTurnsTheViewAQuarterAboutItsAxis) {
+  disc({});
+  Camera camera;
+  Matrix34 view = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -500}}};
+  camera.mViewMatrix = &view;
+  camera.mFieldOfView = 30.0f;
+  Game::T2QST::ObjectCamera studio("camera", &player());
+  studio.reset();
+  EXPECT_FLOAT_EQ(studio.getViewAngle(), 45.0f);
+  studio.bind(&camera);
+  EXPECT_EQ(camera.mOverride, &studio);
+  EXPECT_FLOAT_EQ(studio.mViewPosition.z, 500.0f);
+  EXPECT_FLOAT_EQ(studio.mViewTarget.z, 300.0f) << "200 units along the view";
+  studio.setPosition({0, 0, 100});
+  studio.setTarget({0, 0, 0});
+  studio.setRoll(0.0f);
+  studio.calcView();
+  const float up0 = studio.mView.mMatrix[1][1];
+  studio.setRoll(90.0f);
+  studio.setViewAngle(60.0f);
+  studio.begin();
+  EXPECT_TRUE(studio.isActive());
+  studio.applyView(camera);
+  EXPECT_NEAR(up0, 1.0f, 1e-5f);
+  // The world's up now lies along the view's x axis.
+  EXPECT_NEAR(std::fabs(studio.mView.mMatrix[0][1]), 1.0f, 1e-5f);
+  EXPECT_NEAR(studio.mView.mMatrix[1][1], 0.0f, 1e-5f);
+  EXPECT_EQ(camera.mViewMatrix, &studio.mView);
+  // The field of view follows one call later.
+  const float before = camera.mFieldOfView;
+  studio.applyView(camera);
+  EXPECT_FLOAT_EQ(camera.mFieldOfView, 60.0f);
+  EXPECT_NE(before, 60.0f);
+  studio.end();
+  EXPECT_EQ(camera.mOverride, nullptr);
+  EXPECT_EQ(camera.mViewMatrix, &view);
+  EXPECT_FALSE(studio.isActive());
+}
+
+TEST_F(QSTObjectTest, SpecialCommands) {
+  disc({});
+  Game::T2QST::ObjectSpecialActor special("+cmd", &player());
+  special.setAnimation(7);
+  special.setAnimation(201);
+  special.setAnimation(150);
+  special.update();
+  EXPECT_EQ(section_->log, (std::vector<std::string>{"event 7", "appraisal"}));
+  // 301: a wipe-out, black from one second on, until 302.
+  section_->log.clear();
+  special.setAnimation(301);
+  special.update();
+  EXPECT_EQ(section_->log, std::vector<std::string>{"out 1.0"});
+  int frames = 1;
+  while (special.mBlackScreen == 0 && frames < 100) {
+    special.update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 31);
+  EXPECT_EQ(section_->log.back(), "black");
+  special.setAnimation(302);
+  special.update();
+  EXPECT_EQ(section_->log.back(), "in 1.0");
+  EXPECT_EQ(special.mBlackScreen, 0);
+  common_test::PanicCapture panic;
+  special.setAnimation(400);
+  special.update();
+  EXPECT_EQ(panic.only(), "");
+  special.setAnimation(401);
+  special.update();
+  EXPECT_EQ(panic.only(), "comand 401 not implemented !\n");
+  panic.messages().clear();
+  for (int i = 0; i < 17; ++i) special.setAnimation(150);
+  EXPECT_EQ(panic.only(), "too many commands !\n");
+}
+
+TEST_F(QSTObjectTest, ParticleCourseMasks) {
+  disc({});
+  struct Case {
+    const char* name;
+    std::uint8_t mask;
+    int emitsIn;  // the one course that emits, -1 all
+  };
+  const Case cases[] = {{"@fx@tutorial", 14, 0}, {"@fx@forest", 13, 1}, {"@fx@yakushima", 11, 2},
+                        {"@fx@last", 7, 3},      {"@fx@other", 0, -1},  {"@forest", 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Game::T2QST::particleCourseMask(c.name), c.mask);
+    for (int course = 0; course < 4; ++course) {
+      Game::T2QST::ObjectParticleActor particle(c.name, &player(), nullptr);
+      particle.setTranslation({1, 2, 3 + static_cast<float>(course)});
+      particle.setShape(0x05000009);
+      EXPECT_EQ(particle.mEmitterId, 9);
+      EXPECT_EQ(particle.mGroup, 5);
+      section_->course = course;
+      particle.update();
+      EXPECT_EQ(particle.mPending, 0u);
+      const bool emitted = particle.mPlacement.mMatrix[2][3] == 3.0f + static_cast<float>(course);
+      EXPECT_EQ(emitted, c.emitsIn < 0 || c.emitsIn == course) << course;
+    }
+  }
+}
+
+// A data value of strings (kind 0x68: count byte follows).
+std::vector<std::uint8_t> strings(const std::vector<std::string>& list) {
+  std::vector<std::uint8_t> out{0x68, static_cast<std::uint8_t>(list.size())};
+  for (const std::string& s : list) {
+    out.insert(out.end(), s.begin(), s.end());
+    out.push_back(0);
+  }
+  return out;
+}
+
+TEST_F(QSTObjectTest, ParticleUserDataNamesTheCreatureAndJoint) {
+  disc({});
+  Game::T2QST::ObjectParticleActor particle("@fx", &player(), nullptr);
+  std::vector<std::uint8_t> data = strings({"*theTobin", "@ground"});
+  particle.setData(1, data.data(), static_cast<std::uint32_t>(data.size()));
+  EXPECT_EQ(particle.mCreature, tobin_);
+  EXPECT_EQ(particle.mJoint, Game::T2QST::ObjectParticleActor::kGround);
+  data = strings({"*theVesk", "nojoint"});
+  particle.setData(1, data.data(), static_cast<std::uint32_t>(data.size()));
+  EXPECT_EQ(particle.mCreature, vesk_);
+  EXPECT_EQ(particle.mJoint, Game::T2QST::ObjectParticleActor::kBaseMatrix) << "no model: the base matrix";
+  data = strings({"kill"});
+  particle.setData(1, data.data(), static_cast<std::uint32_t>(data.size()));
+  EXPECT_NE(particle.mPending & Game::T2QST::ObjectParticleActor::kKill, 0u);
+  // A string that runs past the data is not read.
+  data = strings({"*theTobin"});
+  data.pop_back();
+  particle.setData(1, data.data(), static_cast<std::uint32_t>(data.size()));
+  EXPECT_EQ(particle.mCreature, vesk_);
+}
+
+TEST_F(QSTObjectTest, GameActorCommandsRunInOrderAndPlacementModes) {
+  disc({});
+  HookedCreature creature;
+  player().mOriginPosition = Vector3f(5, 0, 7);
+  player().mOriginAngle = 0.5f;
+  Game::T2QST::ObjectGameActor actor("*x", &player(), &creature);
+  // Animation 3 by command 0 (its user value from a 16-bit value), then 120.
+  actor.setAnimation(0);
+  const std::uint8_t value[] = {0x3A, 2, 0x00, 0x09, 0x00, 0x03};
+  actor.setData(0, value, sizeof value);
+  actor.setAnimation(120);
+  actor.setShape(1);
+  actor.setTranslation({1, 2, 3});
+  actor.update();
+  EXPECT_EQ(creature.log, (std::vector<std::string>{"anim 3", "command 120", "place 1.0 2.0 3.0 0.50"}));
+  creature.log.clear();
+  actor.setShape(3);
+  actor.setRotation({0, 180, 0});
+  actor.update();
+  EXPECT_EQ(creature.log, std::vector<std::string>{"place 1.0 2.0 3.0 3.14"});
+  creature.log.clear();
+  actor.setShape(5);
+  actor.update();
+  actor.update();
+  EXPECT_EQ(creature.log, (std::vector<std::string>{"place 5.0 0.0 7.0 0.50", "place 5.0 0.0 7.0 0.50",
+                                                    "place 5.0 0.0 7.0 0.50"}))
+      << "kept at the origin from then on";
+
+  common_test::PanicCapture panic;
+  actor.setData(0, value, sizeof value);
+  EXPECT_EQ(panic.only(), "command <-> userData mismatch ! (0)\n");
+  panic.messages().clear();
+  for (int i = 0; i < 5; ++i) actor.setAnimation(0);
+  EXPECT_EQ(panic.only(), "too many commands !\n");
+  panic.messages().clear();
+  for (int i = 0; i < 5; ++i) actor.setData(0, value, sizeof value);
+  EXPECT_EQ(panic.only(), "too many userdata (4)\n");
+  panic.messages().clear();
+  actor.setShape(4);
+  actor.update();
+  EXPECT_EQ(panic.only(), "DON'T USE [SRT_COMMAND_GOTO]\n");
+}
+
+TEST_F(QSTObjectTest, SoundObjectsOnlyForCreaturesThatExist) {
+  disc({});
+  struct Key {
+    const char* name;
+    const char* key;
+  };
+  const Key keys[] = {{"#theVesk_01", "*theVesk"}, {"#theVesk", "*theVesk"}, {"#a_b_c", "*a_b"}, {"#", "*"}};
+  for (const Key& k : keys) {
+    char out[128];
+    ASSERT_TRUE(Tufflet_TCreateObject_QAudio::creatureKey(k.name, std::strlen(k.name), out, sizeof out));
+    EXPECT_STREQ(out, k.key) << k.name;
+  }
+  char out[128];
+  EXPECT_FALSE(Tufflet_TCreateObject_QAudio::creatureKey("theVesk", 7, out, sizeof out));
+
+  ObjectSystem system("ObjectSystem", &player());
+  Tufflet_TCreateObject_QAudio audio(nullptr, &system);
+  auto created = [&](const char* name) {
+    const std::vector<std::uint8_t> file =
+        test_support::write_stb({test_support::stb_object("QSND", name, StbSequence().end())});
+    QStudio::stb::TControl control;
+    struct Probe : QStudio::stb::TParse {
+      Probe(QStudio::stb::TControl* c, Tufflet_TCreateObject_QAudio* a) : TParse(c), mAudio(a) {}
+      bool parseObjectBlock(const QStudio::stb::TBlock& block, std::uint32_t) override {
+        QStudio::stb::TObject* object = nullptr;
+        mHandled = mAudio->create(&object, block);
+        mMade = object != nullptr;
+        delete object;
+        return true;
+      }
+      Tufflet_TCreateObject_QAudio* mAudio;
+      bool mHandled = false;
+      bool mMade = false;
+    } probe(&control, &audio);
+    EXPECT_TRUE(probe.parse(file.data(), static_cast<std::uint32_t>(file.size()), 0));
+    return probe.mMade;
+  };
+  EXPECT_TRUE(created("#theVesk_01"));
+  EXPECT_TRUE(created("#theTobin"));
+  EXPECT_FALSE(created("#veskDead_1")) << "nobody is dead";
+  EXPECT_FALSE(created("#nobody_3"));
+  EXPECT_FALSE(created("plain")) << "only \"#\" names";
+  delete Game::naviMgr;
+  Game::naviMgr = nullptr;
+  EXPECT_FALSE(created("#theVesk_01")) << "captain 0 gone";
+}
+
+TEST(QStudioDataItem, ValuesAreReadWithinTheData) {
+  struct Case {
+    std::vector<std::uint8_t> data;
+    std::uint8_t type;
+    std::uint32_t count;
+  };
+  const Case cases[] = {
+      {{0x22, 0, 1, 0, 2}, 0x22, 1},  // one 2-byte element (pairs are two values of one element each here)
+      {{0x3A, 2, 0, 1, 0, 2}, 0x32, 2},
+      {{0x51, 'x'}, 0x51, 1},
+      {{0x68, 2, 'a', 0, 'b', 0}, 0x60, 2},
+      {{0x3A, 3, 0, 1, 0, 2}, 0, 0},  // three elements in four bytes
+      {{0x68, 2, 'a', 0, 'b'}, 0, 0},  // the second string runs off the end
+      {{0x38}, 0, 0},                  // no count byte
+      {{0x00, 1}, 0, 0},               // end of the run
+      {{}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    QStudio::TDataItem item;
+    const bool ok = QStudio::readDataItem(c.data.data(), static_cast<std::uint32_t>(c.data.size()), &item);
+    EXPECT_EQ(ok, c.type != 0);
+    EXPECT_EQ(item.mType, c.type);
+    EXPECT_EQ(item.mCount, c.count);
+  }
+  QStudio::TDataItem item;
+  const std::uint8_t values[] = {0x3A, 2, 0xFF, 0xFE, 0x00, 0x07};
+  ASSERT_TRUE(QStudio::readDataItem(values, sizeof values, &item));
+  EXPECT_EQ(item.int16(0), -2);
+  EXPECT_EQ(item.int16(1), 7);
+  EXPECT_EQ(item.int16(2), -1);
+}
+
+}  // namespace
