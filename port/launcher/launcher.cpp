@@ -14,6 +14,7 @@
 #include "launcher/launcher_testing.h"
 #include "qstl/harness.h"
 #include "qstl/launcher/integration.h"
+#include "qstl/launcher/live.h"
 #include "qstl/launcher/runtime_bindings.h"
 #include "qstl/launcher/scene.h"
 #include "qstl/runtime/frame.h"
@@ -63,18 +64,6 @@ bool save_on_quit_watch(void*, SDL_Event* event) {
 
 void note_prelaunch_active() {
   g_start_menu_active = prelaunch_interactive();
-}
-
-// A quick relaunch carried the settings window's position: open the window
-// over the start menu again, where it stood. Once per process.
-void reopen_resumed_settings_window() {
-  static bool done = false;
-  if (done || g_start_menu == nullptr) return;
-  done = true;
-  const qstl::ResumeState& resume = live::resume_state();
-  if (!resume.present || resume.tab.empty()) return;
-  qstl::ui::SettingsWindow* window = qstl::ui::open_settings_window(true, g_start_menu);
-  window->restore_position(resume.tab, resume.key, resume.scroll);
 }
 
 // Forgets the start-menu document once it is closing or gone.
@@ -132,6 +121,7 @@ bool init_ui() {
   if (size.width > 0 && size.height > 0) qstl::ui::set_window_size(size.width, size.height, size.scale);
   qstl::ui::update_scale();
   bind_runtime_settings();
+  live::init();
   SDL_AddEventWatch(save_on_quit_watch, nullptr);
   qstl::ui::install_in_game_ui();
   qstl::ui::install_gallery_opener();
@@ -200,7 +190,7 @@ StartMenuResult run_start_menu(const std::function<bool()>& frame) {
   g_start_menu = static_cast<qstl::ui::Prelaunch*>(
       qstl::ui::push_document(std::make_unique<qstl::ui::Prelaunch>(false), true, false));
   note_prelaunch_active();
-  reopen_resumed_settings_window();
+  live::resume_settings_window();
   present_first_frame();
   std::string seen_path;
   bool seen_any = false;
@@ -219,7 +209,7 @@ StartMenuResult run_start_menu(const std::function<bool()>& frame) {
     const bool idle = qstl::settings().interface.liveBackground.get() && seen_valid &&
                       g_start_menu->phase() == qstl::ui::Prelaunch::kIdle && !g_start_menu->picking() &&
                       g_start_menu->is_interactive() && qstl::ui::top_interactive_document() == g_start_menu &&
-                      !g_start_menu->play_requested();
+                      !g_start_menu->play_requested() && !live::relaunch_started() && !live::relaunch_pending();
     in_place_count = idle ? in_place_count + 1 : 0;
     if (in_place_count >= 3) {
       std::fprintf(stderr, "qstl: start menu: booting the game in place\n");
@@ -262,6 +252,7 @@ void show_prelaunch_boot() {
     g_start_menu = static_cast<qstl::ui::Prelaunch*>(
         qstl::ui::push_document(std::make_unique<qstl::ui::Prelaunch>(true), true, false));
     note_prelaunch_active();
+    live::resume_settings_window();
     present_first_frame();
   }
   note_prelaunch_active();
@@ -291,6 +282,7 @@ void tick() {
   qstl::ui::update_documents();
   integration::update();
   scene::update();
+  live::tick();
   qstl::poll_settings_autosave();
   forget_closed_start_menu();
   note_prelaunch_active();
@@ -384,6 +376,7 @@ void soft_reset(bool to_start_menu) {
 namespace testing {
 void set_ui_up(bool up) { g_ui_up = up; }
 void reset_prelaunch_done() { g_prelaunch_done = false; }
+void set_start_menu(qstl::ui::Prelaunch* menu) { g_start_menu = menu; }
 }  // namespace testing
 
 }  // namespace qstl::launcher

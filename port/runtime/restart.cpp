@@ -12,6 +12,7 @@
 #include "qstl/exit.h"
 #include "qstl/harness.h"
 #include "qstl/launcher.h"
+#include "qstl/launcher/live.h"
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
@@ -83,6 +84,53 @@ std::vector<std::string> restart_args(int mode) {
   return kept;
 }
 
+int spawn_process(const std::string& path, const std::vector<std::string>& args, int* pid) {
+  std::vector<std::string> storage;
+  storage.reserve(args.size() + 1);
+  storage.push_back(path);
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int error = posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (pid != nullptr) *pid = error == 0 ? static_cast<int>(child) : 0;
+  return error;
+}
+
+std::string quote_arg(std::string_view arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string_view::npos) return std::string(arg);
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == '"') {
+      out.append(backslashes * 2 + 1, '\\');
+    } else {
+      out.append(backslashes, '\\');
+    }
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  out += '"';
+  return out;
+}
+
+std::string windows_command_line(std::string_view path, const std::vector<std::string>& args) {
+  std::string line = "\"";
+  line.append(path);
+  line += '"';
+  for (const std::string& arg : args) {
+    line += ' ';
+    line += quote_arg(arg);
+  }
+  return line;
+}
+
 void spawn_self(const std::vector<std::string>& args) {
   char path[PATH_MAX + 1];
   const ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
@@ -91,15 +139,7 @@ void spawn_self(const std::vector<std::string>& args) {
     return;
   }
   path[length] = '\0';
-  std::vector<std::string> storage;
-  storage.reserve(args.size() + 1);
-  storage.emplace_back(path);
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int error = posix_spawn(&pid, path, nullptr, nullptr, argv.data(), environ);
+  const int error = spawn_process(path, args, nullptr);
   if (error != 0) {
     std::fprintf(stderr, "qstl: restart failed: posix_spawn error %d (%s)\n", error, std::strerror(error));
     return;
@@ -176,7 +216,9 @@ bool card_changed_in_game() { return g_card_changed; }
 
 bool restart_needed_to_play() {
   // The mods window reports its changes once it exists.
-  return g_card_changed || !restart_required_vars(prelaunch_done()).empty();
+  if (g_card_changed) return true;
+  if (prelaunch_interactive()) return live::relaunch_pending() || live::relaunch_started();
+  return !restart_required_vars(prelaunch_done()).empty();
 }
 
 }  // namespace qstl::launcher
@@ -198,25 +240,7 @@ void read_resume_env() {
   unsetenv("QSTL_RESUME");
 }
 
-const ResumeState& resume_state() { return resume(); }
-
-namespace {
-std::function<bool(const skellan::config::VarBase&)>& pending_test() {
-  static auto* test = new std::function<bool(const skellan::config::VarBase&)>();  // lives until exit
-  return *test;
-}
-}  // namespace
-
-bool pending_apply(const skellan::config::VarBase& var) {
-  const auto& test = pending_test();
-  return test ? test(var) : false;
-}
-
-void set_pending_apply(std::function<bool(const skellan::config::VarBase&)> test) {
-  pending_test() = std::move(test);
-}
-
-bool relaunch_pending() { return false; }
+ResumeState& resume_state() { return resume(); }
 
 const std::string& launch_backend() {
   static const std::string* value = new std::string(settings().backend.graphicsBackend.get());  // lives until exit

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "qstl/launcher.h"
+#include "qstl/launcher/live.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/settings/restart.h"
 #include "qstl/ui/elements.h"
@@ -121,7 +122,7 @@ void SettingsWindow::update_badges() {
     if (skellan::config::VarBase* var = row->var; var != nullptr) {
       if (var->is_locked()) bits |= 1;
       if (from_start_menu) {
-        if (launcher::live::pending_apply(*var)) bits |= 16;
+        if (launcher::live::is_pending_var(*var)) bits |= 16;
       } else {
         if (std::find(needing.begin(), needing.end(), var) != needing.end()) bits |= 2;
         if (row->setting != nullptr && row->setting->restart == 2 && next_launch_changed(*var)) bits |= 4;

@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "port/settings/settings_fixture.h"
+#include "qstl/settings/config_file.h"
 #include "qstl/settings/restart.h"
 
 namespace {
@@ -66,6 +73,76 @@ TEST(ResumeText, ParsesItsItems) {
   EXPECT_FALSE(only_y.position_valid) << "a position needs both coordinates";
   EXPECT_TRUE(only_y.maximised);
   EXPECT_FALSE(qstl::parse_resume_text("max=true").maximised);
+}
+
+TEST(QuoteArg, FollowsTheWindowsCommandLineRule) {
+  const struct {
+    const char* arg;
+    const char* quoted;
+  } cases[] = {
+      {"plain", "plain"},
+      {"", "\"\""},
+      {"two words", "\"two words\""},
+      {"tab\there", "\"tab\there\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"v\vtab", "\"v\vtab\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"C:\\dir with blank\\", "\"C:\\dir with blank\\\\\""},  // trailing backslash doubled
+      {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},                   // two backslashes before a quote: 4 + 1
+      {"back\\slash", "back\\slash"},                          // no blank: untouched
+      {"mid\\ dle", "\"mid\\ dle\""},                          // a backslash not before a quote stays single
+  };
+  for (const auto& c : cases) EXPECT_EQ(qstl::quote_arg(c.arg), c.quoted) << c.arg;
+  EXPECT_EQ(qstl::windows_command_line("C:/Games/quistal.exe", {"--play", "my disc.iso"}),
+            "\"C:/Games/quistal.exe\" --play \"my disc.iso\"");
+}
+
+// The names a relaunch hands on reach a real child's argv byte for byte:
+// a POSIX exec takes the arguments as an array, so none is quoted.
+TEST_F(SettingsTest, RestartArgumentsReachAStartedProcessUnchanged) {
+  const std::vector<std::string> names = {"disc with blanks.iso", "say \"hi\" 'there'", "$HOME/$(id)`x`",
+                                          "line one\nline two",  "caf\xC3\xA9 \xE3\x83\x94\xFF",
+                                          "trailing\\",          "", "--cvar=video.vsync=0"};
+  set_command_line(names);
+  qstl::apply_cvars(std::vector<std::string>{"video.vsync=0"});
+  qstl::record_restart_baseline();
+  const std::vector<std::string> args = qstl::restart_args(1);
+  std::vector<std::string> expected = names;
+  expected.push_back("--play");
+  ASSERT_EQ(args, expected);
+
+  const std::string out = (dir_ / "argv.txt").string();
+  setenv("ARGV_ECHO_OUT", out.c_str(), 1);
+  int pid = 0;
+  ASSERT_EQ(qstl::spawn_process(ARGV_ECHO_EXE, args, &pid), 0);
+  unsetenv("ARGV_ECHO_OUT");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream file(out, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> received;
+  for (size_t at = 0; at < text.size();) {
+    const size_t colon = text.find(':', at);
+    ASSERT_NE(colon, std::string::npos);
+    const size_t length = std::stoul(text.substr(at, colon - at));
+    received.push_back(text.substr(colon + 1, length));
+    at = colon + 1 + length + 1;
+  }
+  EXPECT_EQ(received, args);
+}
+
+TEST_F(SettingsTest, ARestartSavesTheSettingsBeforeTheNewInstanceStarts) {
+  // The new instance is this test binary, asked only to list its tests.
+  set_command_line({"--gtest_list_tests"});
+  settings().audio.masterVolume.set(37);
+  settings().video.vsync.set(false);
+  EXPECT_EXIT(qstl::restart(0), testing::ExitedWithCode(0), "");
+  std::ifstream file(path_);
+  const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("\"audio.masterVolume\": 37"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"video.vsync\": false"), std::string::npos) << saved;
 }
 
 TEST(RestartDeathTest, SpawnSelfStartsTheNewInstanceAndEndsThisOne) {

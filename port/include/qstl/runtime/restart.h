@@ -36,8 +36,23 @@ const std::vector<std::string>& command_line_args();
 
 // Starts the program again with the arguments and ends this process with 0.
 // Returns only when the new instance could not be started (after printing
-// why).
+// why). The arguments reach the new instance's argv exactly as given: a
+// POSIX exec takes them as an array, so nothing is quoted.
 void spawn_self(const std::vector<std::string>& args);
+// Starts `path` with the arguments (argv[0] = path) and the current
+// environment; the new process id in `pid`. Returns the spawn's error
+// number, 0 on success.
+int spawn_process(const std::string& path, const std::vector<std::string>& args, int* pid);
+
+// An argument as a Windows command line carries it: unchanged when it is
+// not empty and holds no blank, tab, newline, vertical tab or double quote;
+// otherwise in double quotes, with each run of backslashes before a double
+// quote or before the closing quote doubled and each double quote inside
+// preceded by a backslash.
+std::string quote_arg(std::string_view arg);
+// The program path in double quotes, then a blank and the quoted form of
+// each argument: the command line a Windows process start takes.
+std::string windows_command_line(std::string_view path, const std::vector<std::string>& args);
 
 // The state a relaunch hands to the new instance through QSTL_RESUME.
 struct ResumeState {
@@ -73,14 +88,8 @@ namespace qstl::launcher::live {
 
 // Reads QSTL_RESUME once at start-up and removes it from the environment.
 void read_resume_env();
-const ResumeState& resume_state();
-
-// Whether the variable waits for the quick relaunch that applies it; the
-// relaunch service installs the test (none yet: always false).
-bool pending_apply(const skellan::config::VarBase& var);
-void set_pending_apply(std::function<bool(const skellan::config::VarBase&)> test);
-// Whether a quick relaunch is pending (none is scheduled yet).
-bool relaunch_pending();
+// The resume state; cleared when the fade-in after a relaunch ends.
+ResumeState& resume_state();
 // "backend.graphicsBackend" as it was at the first call, which start-up
 // makes.
 const std::string& launch_backend();

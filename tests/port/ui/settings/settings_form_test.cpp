@@ -13,6 +13,7 @@
 #include "qstl/settings/config_file.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/restart.h"
+#include "qstl/launcher/live.h"
 #include "qstl/runtime/restart.h"
 #include "qstl/ui/settings_testing.h"
 #include "qstl/ui/window.h"
@@ -311,8 +312,6 @@ TEST_F(SettingsWindowUi, EveryHideSavesTheSettingsFile) {
 TEST_F(SettingsWindowUi, BadgesFollowTheirOrderAndTheFormOfTheWindow) {
   auto& s = qstl::settings();
   s.interface.advancedSettings.set(true, false);
-  bool pending = false;
-  launcher::live::set_pending_apply([&](const skellan::config::VarBase& var) { return pending && &var == &s.video.msaa; });
   for (bool start_menu : {false, true}) {
     SettingsWindow* w = open(start_menu);
     if (start_menu) {
@@ -323,20 +322,19 @@ TEST_F(SettingsWindowUi, BadgesFollowTheirOrderAndTheFormOfTheWindow) {
     EXPECT_EQ(badges("Reset Window Size"), "");
     // Locked and changed from the start value.
     s.video.msaa.set_on_layer(environment_layer(), 4);
-    pending = true;
+    launcher::live::testing::set_pending({&s.video.msaa});
     frame();
     EXPECT_EQ(badges("Anti-Aliasing (MSAA)"),
               start_menu ? "Locked,Applying\xE2\x80\xA6,Experimental" : "Locked,Restart required,Experimental");
     EXPECT_EQ(w->banner_shown(), !start_menu);
     environment_layer().release(s.video.msaa);
-    pending = false;
+    launcher::live::testing::set_pending({});
     frame();
     EXPECT_EQ(badges("Anti-Aliasing (MSAA)"), "Experimental");
     EXPECT_FALSE(w->banner_shown());
     w->request_close();
     frame();
   }
-  launcher::live::set_pending_apply({});
   // A next-launch setting: only in game.
   s.interface.liveBackground.set(false, false);
   EXPECT_TRUE(next_launch_changed(s.interface.liveBackground));
