@@ -14,6 +14,7 @@
 #include "port/ui/start_menu_fixture.h"
 #include "qstl/audio/output.h"
 #include "qstl/launcher.h"
+#include "qstl/launcher/runtime_bindings.h"
 #include "qstl/settings/restart.h"
 #include "qstl/ui/settings_testing.h"
 #include "qstl/ui/settings_window.h"
@@ -206,6 +207,23 @@ TEST_F(LiveMode, TheResumedInstanceReopensTheSettingsWindowAndFadesIn) {
   EXPECT_EQ(live::veil(), nullptr);
   EXPECT_EQ(live::relaunch_state(), live::kIdle);
   EXPECT_FALSE(live::resume_state().present);
+}
+
+// The runtime bindings with the start menu up: a new menu size reaches the
+// documents in the frame it is set, not at the next window resize.
+TEST_F(LiveMode, TheMenuSizeSettingRescalesTheDocumentsInTheSameFrame) {
+  qstl::launcher::bind_runtime_settings();
+  Rml::Element* first = item(0);
+  context_->Update();
+  const float height = first->GetBox().height;
+  ASSERT_GT(height, 0.0f);
+  EXPECT_FLOAT_EQ(context_->GetDensityIndependentPixelRatio(), 1.5f);
+  qstl::settings().interface.uiScale.set(80);
+  EXPECT_FLOAT_EQ(context_->GetDensityIndependentPixelRatio(), 1.2f) << "at once";
+  step();
+  EXPECT_NEAR(first->GetBox().height, height * 0.8f, 1.0f) << "laid out anew in this frame";
+  qstl::settings().interface.uiScale.set(100);
+  EXPECT_FLOAT_EQ(context_->GetDensityIndependentPixelRatio(), 1.5f);
 }
 
 }  // namespace
