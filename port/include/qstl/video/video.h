@@ -37,6 +37,10 @@ void set_start_menu_active(bool active);
 // before init.
 bool apply_msaa_live(int32_t count);
 void toggle_fullscreen();
+// The full-window fade document of a relaunch: its body covers the window
+// above everything, transparent until given the class "on"; "instant"
+// drops the transition, "opening" is the slower fade back.
+const char* fade_document_markup();
 void reset_window();
 
 // The output aspect the rules choose: 0 x 0 means "follow the window".
