@@ -1,90 +1,86 @@
 // File: TSSystem/SceneMgr.h
 //
-// The sound scenes: the global scene that lives for the whole run (the
-// jingles and the boot sounds play on it) and the scene of the running
-// section. A scene loads its sequences and is then "loaded"; sounds are
-// started on it by id. Owned by the sound system. Game thread, and the
-// disc thread during the resident loads.
+// Sound scenes and their manager. A scene owns the sequences and wave data
+// of one part of the game; scenes form a chain under the resident global
+// scene: the running section's scene (the current scene) and, below it, a
+// cut scene's. The manager runs the chain once per sound step and deletes
+// a scene by fading its sequences out and waiting for them, within a cap
+// of frames. Chain changes run with interrupts disabled. Game thread.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "Quarto/QKernel/QKRHeap.h"
+#include "TSSystem/Seq.h"
 
-namespace TSM {
+namespace TSSystem {
+
+class WaveLoader;
 
 class Scene : public QKRHeapObject {
  public:
-  Scene() = default;
+  // Wave scene 255: no wave data.
+  explicit Scene(std::uint8_t waveScene);
+  virtual void onCreated() {}
   virtual ~Scene();
-  // Whether the scene's sequences are in memory.
-  virtual bool isLoaded() const { return true; }
-  // Starts a sound of the scene by id.
-  virtual void startSound(std::uint32_t id) { mStarted.push_back(id); }
-  // The scene's child scenes by index: started, or stopped over frames.
-  virtual void startChild(int index) { mChildEvents.push_back(index); }
-  virtual void stopChild(int index, int frames) { mChildEvents.push_back(-1000 * (frames + 1) - index); }
-  virtual void load() { ++mLoads; }
-  virtual void start() { ++mStarts; }
-  // Ducks the scene's sequences while a full-screen screen is shown, and
-  // undoes it.
-  virtual void pause(int /*mode*/, int /*frames*/) {
-    mPaused = true;
-    ++mPauses;
-  }
-  virtual void unpause() {
-    mPaused = false;
-    ++mUnpauses;
-  }
-  // Stops every sequence over the frames.
-  virtual void stopAllSeq(int /*frames*/) { ++mStopAlls; }
-  // Puts every sequence of the scene back to its start.
-  virtual void resetSeqs() { ++mSeqResets; }
-  // The noon change of the ambience sounds.
-  virtual void swapAmbienceIds() { ++mAmbienceSwaps; }
+  virtual void load(LoadStatus* status);
+  // Loads and waits (yielding a frame at a time) until every load has
+  // completed; a load that never completes is given up after
+  // `kLoadWaitCap` frames with a report line. False when given up.
+  virtual bool loadAndWait();
+  virtual void exec();
+  virtual void startMainSeq();
+  virtual void stopMainSeq(std::uint32_t fadeFrames);
+  virtual void stopAllSeq(std::uint32_t fadeFrames);
 
-  std::vector<std::uint32_t> mStarted;
-  // Child starts as their index, stops as -1000 x (frames + 1) - index.
-  std::vector<int> mChildEvents;
-  int mLoads = 0;
-  int mStarts = 0;
-  int mKind = 0;
-  bool mPaused = false;
-  int mPauses = 0;
-  int mUnpauses = 0;
-  int mStopAlls = 0;
-  int mSeqResets = 0;
-  int mAmbienceSwaps = 0;
-  // The scene's first sequence (the system sounds of the global scene) muted.
-  bool mMuted = false;
+  void attach(Scene** parentSlot);
+  void detach();
+  void setChild(Scene* scene);
+  void appendSeq(SeqBase* seq);
+  Scene* getChild() const { return mChild; }
+  SeqMgr& getSeqMgr() { return mSeqMgr; }
+  WaveLoader* getWaveLoader() const { return mWaveLoader; }
+
+  static constexpr int kLoadWaitCap = 1800;
+
+  Scene* mChild = nullptr;
+  WaveLoader* mWaveLoader = nullptr;
+  Scene** mParentSlot = nullptr;
+  SeqMgr mSeqMgr;
 };
 
 class SceneMgr : public QKRHeapObject {
  public:
-  SceneMgr();
+  SceneMgr() = default;
   virtual ~SceneMgr();
-  // The scene manager's resident data, loaded once at boot.
-  virtual void loadResident() { ++mResidentLoads; }
-  Scene* getGlobalScene() { return &mGlobalScene; }
-  // The running section's scene: started by kind, ended with the section.
-  virtual Scene* startScene(int kind);
-  Scene* getCurrentScene() { return mHasScene ? &mSectionScene : nullptr; }
-  virtual void endScene() { mHasScene = false; ++mSceneEnds; }
+  virtual void exec();
 
-  Scene mGlobalScene;
-  Scene mSectionScene;
-  bool mHasScene = false;
-  int mResidentLoads = 0;
-  int mSceneEnds = 0;
+  void deleteCurrentScene();
+  // Deletes a scene (its child first): every sequence fades out over 10
+  // frames, every effect stops, then the sound steps run a frame at a time
+  // until no sequence plays, at most `kDeleteWaitCap` frames (a give-up is
+  // reported); then the scene is detached and destroyed.
+  void deleteScene(Scene* scene);
+  // The deepest scene from the global scene down.
+  void updateDeepest();
+
+  Scene* getGlobalScene() const { return mGlobal; }
+  // The global scene's child, or null.
+  Scene* getCurrentScene() const { return mGlobal != nullptr ? mGlobal->getChild() : nullptr; }
+  Scene* getDeepestScene() const { return mDeepest; }
+
+  static constexpr int kDeleteWaitCap = 600;
+  // One frame of waiting: the retrace wait unless a test replaces it.
+  using FrameWait = void (*)();
+  static void setFrameWait(FrameWait wait);
+  static void waitFrame();
+
+  Scene* mGlobal = nullptr;
+  Scene* mDeepest = nullptr;
+  std::uint8_t mAutoBgmParam = 0;
+  std::uint32_t mReserved = 0;
+
+  static SceneMgr* sInstance;
 };
 
-// The sound objects of a section; one at a time, made by the title.
-class ObjMgr : public QKRDisposer {
- public:
-  ObjMgr() { sInstance = this; }
-  ~ObjMgr() override;
-  static ObjMgr* sInstance;
-};
-
-}  // namespace TSM
+}  // namespace TSSystem

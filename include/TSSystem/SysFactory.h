@@ -1,42 +1,44 @@
 // File: TSSystem/SysFactory.h
 //
-// What the sound system is built from: the game's factory names the heap
-// the sound system lives on, the size of its sound heap and the audio
-// resource file, and makes the game's sound scene manager. The builder
-// makes the one `TSSystem::SysIF` from it. Disc thread (the first resident
-// load) only.
+// What the sound system is built from. The game's resident loading fills
+// the factory (its heap, the auxiliary RAM for wave data, the audio
+// description image, the effect maker, the kit's sound heap size) and
+// builds the sound system once with `newSoundSystem`: the kit's
+// parameters, the category manager, the sound system, the scene manager,
+// the conductor and key archives and the effect manager. None of these is
+// destroyed. Game thread during the resident loading.
 #pragma once
 
 #include <cstdint>
 
+class QAISe;
 class QKRHeap;
 
-namespace TSM {
-class SceneMgr;
-}
 namespace TSSystem {
-class SysIF;
+class SceneMgr;
 }
 
 namespace TSGame {
 
 class SysFactory {
  public:
-  SysFactory(QKRHeap* heap, std::uint32_t soundHeapSize, void* audioResource)
-      : mHeap(heap), mSoundHeapSize(soundHeapSize), mAudioResource(audioResource) {}
+  SysFactory() = default;
   virtual ~SysFactory();
-  // The scene manager of the sound system, made on the factory's heap.
-  virtual TSM::SceneMgr* newSceneMgr() = 0;
+  virtual TSSystem::SceneMgr* newSceneMgr() = 0;
 
-  QKRHeap* mHeap;
-  std::uint32_t mSoundHeapSize;
-  void* mAudioResource;
+  // Builds everything; the steps are traced through `sTrace` when set.
+  void newSoundSystem();
+
+  QKRHeap* mHeap = nullptr;
+  std::uint32_t mAramSize = 0;
+  void* mInitData = nullptr;
+  std::uint32_t mInitSize = 0;
+  QAISe* (*mSeMaker)() = nullptr;
+  std::uint32_t mSoundHeapSize = 0;
+  QKRHeap* mSoundHeap = nullptr;
+
+  // Each start-up step by name, for the boot trace.
+  static void (*sTrace)(const char* step);
 };
-
-// Builds the sound system on the factory's heap: the sound object (which
-// keeps the factory's arguments) and its scene manager; sets
-// `TSSystem::SysIF::sInstance`. A second build replaces nothing and
-// answers the existing object.
-TSSystem::SysIF* buildSoundSystem(SysFactory& factory);
 
 }  // namespace TSGame

@@ -5,6 +5,7 @@
 
 #include "qstl/audio/output.h"
 #include "qstl/harness.h"
+#include "qstl/runtime/frame.h"
 
 namespace qstl {
 namespace {
@@ -65,6 +66,13 @@ void held_sound_step() {
   const auto& b = qstl::g_bindings;
   if (b.sound_system_exists == nullptr || b.run_sound_frame == nullptr) return;
   if (qstl::audio::is_enabled() && b.sound_system_exists()) b.run_sound_frame();
+}
+
+void audio_step() {
+  const auto& b = qstl::g_bindings;
+  if (b.sound_system_exists == nullptr || b.run_sound_frame == nullptr || !b.sound_system_exists()) return;
+  const int steps = free_run_steps();
+  for (int i = 0; i < steps && i < 3; ++i) b.run_sound_frame();
 }
 
 }  // namespace qstl::frame

@@ -1,6 +1,7 @@
 // The screens' sound cues.
 #include "cw/ScreenSound.h"
 
+#include "TSM/SceneMgr.h"
 #include "TSM/SoundScene.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/SysIF.h"
@@ -10,22 +11,22 @@ namespace cw::Screen {
 ScreenSound screenSound;
 
 namespace {
-TSM::Scene* currentSoundScene() {
-  TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
-  return sound != nullptr && sound->getSceneMgr() != nullptr ? sound->getSceneMgr()->getCurrentScene() : nullptr;
+TSSystem::Scene* currentSoundScene() {
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  return scenes != nullptr ? scenes->getCurrentScene() : nullptr;
 }
 }  // namespace
 
-void ScreenSound::play(std::uint32_t id) { TSSystem::SysIF::playSystemSe(id); }
+void ScreenSound::play(std::uint32_t id) { TSSystem::playSystemSe(id); }
 
 void ScreenSound::sunNoon() {
   play(6166);
-  if (TSM::Scene* scene = currentSoundScene()) scene->swapAmbienceIds();
+  if (auto* scene = dynamic_cast<TSM::Scene_Game*>(currentSoundScene())) scene->swapAmbienceIds();
 }
 
 void ScreenSound::vsJingle(std::uint32_t streamId) {
   TSM::startGlobalJingle(streamId);
-  if (TSM::Scene* scene = currentSoundScene()) scene->stopAllSeq(2);
+  if (TSSystem::Scene* scene = currentSoundScene()) scene->stopAllSeq(2);
   TSM::muteSystemSeSeq();
 }
 

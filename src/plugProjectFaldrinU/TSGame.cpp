@@ -1,4 +1,183 @@
-// The sound-effect manager's singleton.
+// The effect manager, the sound-data archives, the sound categories, the
+// listener cameras' volumes and the scene information.
 #include "TSSystem/TSGame.h"
 
-TSGame::SeMgr* TSGame::SeMgr::sInstance = nullptr;
+#include "Quarto/QAI/QAIBasic.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "TSSystem/SysIF.h"
+
+namespace TSGame {
+
+namespace {
+
+constexpr const char* kFile = "src/plugProjectFaldrinU/TSGame";
+constexpr const char* kHeader = "include/TSSystem/TSGame";
+
+float linear(float x, float x0, float x1, float y0, float y1) {
+  float y = y0 + (y1 - y0) * (x - x0) / (x1 - x0);
+  const float lo = y0 < y1 ? y0 : y1;
+  const float hi = y0 < y1 ? y1 : y0;
+  if (y < lo) y = lo;
+  if (y > hi) y = hi;
+  return y;
+}
+
+}  // namespace
+
+SeMgr* SeMgr::sInstance = nullptr;
+
+SeMgr::SeMgr() { sInstance = this; }
+
+SeMgr::~SeMgr() {
+  if (sInstance == this) sInstance = nullptr;
+}
+
+void SeMgr::playMessageSe(std::uint32_t id, bool) {
+  if (id != kFirstCharacter && id != kWaitBegin && id != kNextCharacter) return;
+  mLastMessageSe = id;
+  if (TSSystem::SysIF* sound = TSSystem::SysIF::sInstance) sound->startSoundWithHandle(id, &mMessageSe, 0);
+}
+
+void SeMgr::stopMessageSe() {
+  mLastMessageSe = 0;
+  if (mMessageSe != nullptr) mMessageSe->stop(0);
+}
+
+namespace SoundTable {
+
+void DistanceCurve::set(float volume, float nearDistance, float nearVolume, float farDistance, float mode7Near) {
+  mVolume = volume;
+  mNearDistance = nearDistance;
+  mNearVolume = nearVolume;
+  mFarDistance = farDistance;
+  mMode7Near = mode7Near;
+}
+
+float DistanceCurve::getVolume(float d, std::uint8_t mode) const {
+  if (mDisabled != 0) return 0.0f;
+  float n;
+  switch (mode) {
+    case 0:
+    case 1:
+    case 2: n = mNearDistance; break;
+    case 3: n = mNearDistance * 2.0f; break;
+    case 4: n = 0.0f; break;
+    case 5: n = mNearDistance * 0.5f; break;
+    case 6: n = mNearDistance * 0.25f; break;
+    case 7: n = mMode7Near; break;
+    default:
+      Sys::panic(kFile, __LINE__, "T2Assert");
+      return 0.0f;
+  }
+  constexpr float kNearLimit = 120.0f;
+  if (d < kNearLimit) return mVolume;
+  if (d < n) return linear(d, kNearLimit, n, mVolume, mNearVolume);
+  if (d < mFarDistance) return linear(d, n, mFarDistance, mNearVolume, 0.0f);
+  return 0.0f;
+}
+
+CategoryMgr::CategoryMgr() {
+  for (int i = 0; i < kCategories; ++i) {
+    mCurves[i] = new DistanceCurve();
+    initCategory(i);
+  }
+}
+
+void CategoryMgr::initCategory(int index) {
+  TS_ASSERT(kFile, index >= 0 && index <= 5);
+  if (index < 0 || index > 5) return;
+  DistanceCurve* curve = mCurves[index];
+  TS_ASSERT(kFile, curve != nullptr);
+  if (curve == nullptr) return;
+  if (index == 4) {
+    curve->set(1.0f, 684.0f, 0.197f, 4012.5f, 200.0f);
+  } else {
+    curve->set(1.0f, 700.0f, 0.18f, 2600.0f, 200.0f);
+  }
+  curve->mInUse = 0;
+  curve->mDisabled = 0;
+}
+
+DistanceCurve* CategoryMgr::getCurve(int index) const {
+  DistanceCurve* curve = index >= 0 && index < kCategories ? mCurves[index] : nullptr;
+  TS_ASSERT(kHeader, curve != nullptr);
+  return curve;
+}
+
+float CategoryMgr::getVolume(int index) const {
+  const DistanceCurve* curve = getCurve(index);
+  return curve != nullptr ? curve->mVolume : 0.0f;
+}
+
+}  // namespace SoundTable
+
+CameraMgr::CameraMgr() = default;
+
+void CameraMgr::update(std::uint32_t camera, float distance) {
+  TS_ASSERT(kFile, camera <= 1);
+  if (camera > 1) return;
+  mDistVol[camera] = calcDistVol(distance);
+  mSecondFactor[camera] = 1.0f;
+}
+
+float CameraMgr::calcDistVol(float d) const {
+  if (d <= mDistances[1]) return linear(d, mDistances[0], mDistances[1], mVolumes[0], mVolumes[1]);
+  if (d <= mDistances[2]) return linear(d, mDistances[1], mDistances[2], mVolumes[1], mVolumes[2]);
+  return linear(d, mDistances[2], mDistances[3], mVolumes[2], mVolumes[3]);
+}
+
+float CameraMgr::getDistVol(std::uint32_t camera) const {
+  TS_ASSERT(kFile, camera <= 1);
+  return camera <= 1 ? mDistVol[camera] : 0.0f;
+}
+
+float CameraMgr::getBgmVolFactor(std::uint32_t camera) const {
+  TS_ASSERT(kFile, camera <= 1);
+  return camera <= 1 && mDimmed[camera] != 0 ? mDimmedFactor : 1.0f;
+}
+
+void CameraMgr::setDimmed(std::uint32_t camera, bool dimmed) {
+  TS_ASSERT(kFile, camera <= 1);
+  if (camera <= 1) mDimmed[camera] = dimmed ? 1 : 0;
+}
+
+SceneInfo* SceneInfo::clone() const { return new SceneInfo(*this); }
+
+void SceneInfo::setFlag(int value, int bit) {
+  if (value != 0 && value != 1) {
+    Sys::panic(kFile, __LINE__, "flagは0 or1です");
+    return;
+  }
+  const auto mask = static_cast<std::uint16_t>(1u << bit);
+  mFlags = static_cast<std::uint16_t>(value != 0 ? (mFlags | mask) : (mFlags & ~mask));
+}
+
+void SceneInfo::applyListeners() const {
+  QAIBasic* kit = TSSystem::SysIF::sInstance;
+  if (kit == nullptr) return;
+  for (std::uint32_t i = 0; i < mListenerCount && i < 2; ++i) {
+    kit->setListener(mPositions[i], mSeconds[i], mMatrices[i], i);
+  }
+}
+
+SceneInfo* CaveFloorInfo::clone() const { return new CaveFloorInfo(*this); }
+
+int CaveFloorInfo::getCaveRow() const {
+  if (mCaveId == 0x74657374u) return 0;  // "test"
+  return static_cast<int>(mCaveId >> 24) - '1';
+}
+
+}  // namespace TSGame
+
+namespace TSSystem {
+
+template <typename Tag>
+bool ArcMgr<Tag>::mount(const char* path, int mode, QKRHeap* heap) {
+  mArchive = QKRArchive::mount(path, static_cast<QKRArchive::MountMode>(mode), heap, 1);
+  return mArchive != nullptr;
+}
+
+template class ArcMgr<TSGame::BASARC>;
+template class ArcMgr<TSAutoBgm::CONDUCTORARC>;
+
+}  // namespace TSSystem

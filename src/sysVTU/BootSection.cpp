@@ -10,6 +10,7 @@
 #include "Quarto/QUtility/QUTFrameTimeBar.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Quarto/framework/QFWDisplay.h"
+#include "TSM/SoundScene.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/SysIF.h"
 #include "bos/TScreenProgre.h"
@@ -193,7 +194,7 @@ void BootSection::updateWarning() {
   mElapsed += sys->mDeltaTime;
   const bool pressed = mController->mButton.mTrigger != 0;
   if (pressed && mElapsed > kHoldSeconds) {
-    TSSystem::SysIF::playSystemSe(kSoundDecide);
+    TSSystem::playSystemSe(kSoundDecide);
   } else if (pressed || mElapsed <= kWarningTimeout) {
     return;
   }
@@ -288,12 +289,10 @@ bool BootSection::doUpdate() {
       break;
     case 1: {
       updateCard();
-      TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
-      TSM::Scene* global = sound != nullptr && sound->getSceneMgr() != nullptr
-                               ? sound->getSceneMgr()->getGlobalScene()
-                               : nullptr;
+      const TSSystem::Scene* global =
+          TSSystem::SceneMgr::sInstance != nullptr ? TSSystem::SceneMgr::sInstance->getGlobalScene() : nullptr;
       T2_ASSERT(kFile, global != nullptr);
-      if (global == nullptr || !global->isLoaded() || cardBusy()) break;
+      if (global == nullptr || cardBusy()) break;
       if (CommonSaveData* save = sys->getCommonSaveData()) save->applySettings();
       sys->requestResidentData();
       setState(2);
@@ -307,9 +306,7 @@ bool BootSection::doUpdate() {
       if (!faderDark(mFader)) break;
       setState(4);
       mPieces->reset();
-      if (TSSystem::SysIF* sound = TSSystem::SysIF::sInstance) {
-        if (sound->getSceneMgr() != nullptr) sound->getSceneMgr()->getGlobalScene()->startSound(kSoundLogo);
-      }
+      TSM::startGlobalJingle(kSoundLogo);
       break;
     case 4:
       updateLogo();

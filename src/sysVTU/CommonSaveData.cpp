@@ -144,9 +144,9 @@ std::uint8_t CommonSaveData::storeVolume(float volume, bool music) {
   // Half away from zero; the volume is not negative here.
   const auto stored = static_cast<std::uint8_t>(volume * 255.0f + 0.5f);
   if (music) {
-    sound->setMusicVolume(volume);
+    sound->setBgmVolume(volume);
   } else {
-    sound->setEffectVolume(volume);
+    sound->setSeVolume(volume);
   }
   return stored;
 }

@@ -67,7 +67,7 @@ bool Section::doUpdate() {
   mElapsed += sys->mDeltaTime;
   if (mPlayer->isFinished()) mIsMainActive = 0;
   if (mController->mButton.mTrigger != 0 && mIsMainActive != 0) {
-    TSSystem::SysIF::playSystemSe(kSoundCancel);
+    TSSystem::playSystemSe(kSoundCancel);
     mIsMainActive = 0;
   }
   if (!mStarted && mPlayer->isLoadFinished()) mStarted = mPlayer->start();
@@ -87,8 +87,7 @@ void Section::doDraw(Graphics& graphics) {
 }
 
 void Section::onExit() {
-  TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
-  if (sound != nullptr && sound->getSceneMgr() != nullptr) sound->getSceneMgr()->endScene();
+  if (TSSystem::SceneMgr::sInstance != nullptr) TSSystem::SceneMgr::sInstance->deleteCurrentScene();
   sDemoIndex = static_cast<std::int8_t>(sDemoIndex >= 7 ? 0 : sDemoIndex + 1);
   mPlayer->stopAndRelease();
 }

@@ -32,10 +32,10 @@ ResetManager::Hooks defaultHooks() {
   };
   hooks.audioIdle = [] {
     const TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
-    return sound == nullptr || sound->getAudioState() == TSSystem::SysIF::kAudioIdle;
+    return sound == nullptr || sound->isResetFadeDone();
   };
   hooks.stopAllSound = [] {
-    if (TSSystem::SysIF::sInstance != nullptr) TSSystem::SysIF::sInstance->stopAllSound();
+    if (TSSystem::SysIF::sInstance != nullptr) TSSystem::SysIF::sInstance->stopAllSoundForReset();
   };
   hooks.setMovieVolume = [](float volume, int milliseconds) { VMFPlayerSetVolume(volume, milliseconds); };
   hooks.stopMovie = [] { VMFPlayerStop(); };

@@ -16,6 +16,7 @@
 #include "Quarto/framework/QFWSystem.h"
 #include "qstl/game_hooks.h"
 #include "qstl/harness.h"
+#include "TSSystem/SysIF.h"
 #include "qstl/runtime/game_loop_hooks.h"
 #include "qstl/os/rng.h"
 #include "qstl/os/thread.h"
@@ -147,6 +148,10 @@ void System::installPortHooks() {
     QUTGamePad::mResetOccurred = 1;
   };
   bindings.game_delta_time = [] { return sys != nullptr ? sys->mDeltaTime : 0.0f; };
+  bindings.sound_system_exists = [] { return TSSystem::SysIF::sInstance != nullptr; };
+  bindings.run_sound_frame = [] {
+    if (TSSystem::SysIF::sInstance != nullptr) TSSystem::SysIF::sInstance->mainLoop();
+  };
   qstl::set_game_loop_bindings(bindings);
 }
 

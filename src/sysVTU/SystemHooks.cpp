@@ -6,6 +6,7 @@
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Quarto/QUtility/QUTException.h"
 #include "TSSystem/SysIF.h"
+#include "qstl/runtime/game_loop_hooks.h"
 #include "qstl/os/retrace.h"
 #include "sysVTU/CommonSaveData.h"
 #include "vesper/os/time.h"
@@ -49,6 +50,7 @@ SystemHooks makeDefaults() {
   hooks.showDebugConsole = &showConsole;
   hooks.applyDeflicker = &CommonSaveData::reapplyDeflicker;
   hooks.soundSystemExists = [] { return TSSystem::SysIF::sInstance != nullptr; };
+  hooks.audioStep = &qstl::frame::audio_step;
   return hooks;
 }
 

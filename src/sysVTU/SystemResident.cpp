@@ -7,9 +7,10 @@
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
-#include "Quarto/QKernel/QKRFileCache.h"
+#include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "T2QME/messageMgr.h"
+#include "TSM/SceneMgr.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/SysFactory.h"
 #include "TSSystem/SysIF.h"
@@ -22,23 +23,10 @@
 namespace {
 
 constexpr const char* kResidentFile = "src\\sysVTU\\system";
-constexpr std::uint32_t kSoundHeapSize = 0x900000;
+constexpr std::uint32_t kAramSize = 0x900000;
+constexpr std::uint32_t kSoundHeapSize = 0x151800;
 
 }  // namespace
-
-namespace TSM {
-
-// The game's sound-system factory: its scene manager is the game's.
-class Factory : public TSGame::SysFactory {
- public:
-  using TSGame::SysFactory::SysFactory;
-  ~Factory() override;
-  SceneMgr* newSceneMgr() override { return new (mHeap, 0) SceneMgr(); }
-};
-
-Factory::~Factory() = default;
-
-}  // namespace TSM
 
 void System::requestResidentSound() {
   runOnDvdThread(&mResidentRequest,
@@ -62,45 +50,40 @@ void System::loadResidentSound() {
 void System::createSoundSystem() {
   QKRHeap* entry = QKRHeap::getCurrentHeap();
   T2_ASSERT(kResidentFile, entry != nullptr);
-  T2_ASSERT(kResidentFile, Resource::gResMgr2D != nullptr);
-  if (entry == nullptr || Resource::gResMgr2D == nullptr) return;
-
-  QKRExpHeap* scratch = QKRExpHeap::create(0xFFFFFFFFu, Resource::gResMgr2D->mHeap, true);
-  T2_ASSERT(kResidentFile, scratch != nullptr);
-  if (scratch == nullptr) return;
-  QKRHeap::makeCurrent(scratch);
-  QKRFileCache* audio = QKRFileCache::mount("/AudioRes", scratch, nullptr);
-  void* resource = audio != nullptr ? audio->loadByName(0, "TSound.aaf") : nullptr;
+  if (entry == nullptr) return;
+  // The audio description stays in memory for the run: the kit reads its
+  // banks from it.
+  std::uint32_t size = 0;
+  void* resource =
+      QKRDvdRipper::loadToMainRam("/AudioRes/TSound.aaf", nullptr, 0, 0, mSystemHeap, 1, 0, nullptr, &size);
   T2_ASSERT(kResidentFile, resource != nullptr);
-  if (resource != nullptr) {
-    TSM::Factory factory(entry, kSoundHeapSize, resource);
-    TSGame::buildSoundSystem(factory);
+  if (resource == nullptr) return;
+  TSM::Factory factory;
+  factory.mHeap = mSystemHeap;
+  factory.mAramSize = kAramSize;
+  factory.mInitData = resource;
+  factory.mInitSize = size;
+  factory.mSoundHeapSize = kSoundHeapSize;
+  factory.newSoundSystem();
+  SystemHooks::get().trace("TSGame::SysFactory::newSoundSystem");
 
-    QKRSolidHeap* resident = QKRSolidHeap::create(0xFFFFFFFFu, mSystemHeap, true);
-    T2_ASSERT(kResidentFile, resident != nullptr);
-    if (resident != nullptr) {
-      QKRHeap::makeCurrent(resident);
-      if (TSSystem::SysIF::sInstance != nullptr) TSSystem::SysIF::sInstance->loadResident();
-      resident->adjustSize();
-    }
+  auto* scenes = static_cast<TSGame::TufSceneMgr*>(TSSystem::SceneMgr::sInstance);
+  QKRSolidHeap* resident = QKRSolidHeap::create(0xFFFFFFFFu, mSystemHeap, true);
+  T2_ASSERT(kResidentFile, resident != nullptr);
+  if (resident != nullptr && scenes != nullptr) {
+    QKRHeap::makeCurrent(resident);
+    scenes->newGlobalScene();
+    if (TSSystem::Scene* global = scenes->getGlobalScene()) global->loadAndWait();
+    resident->adjustSize();
   }
-  QKRHeap::makeCurrent(mSystemHeap);
-  scratch->destroy();
-  Resource::gResMgr2D->mRemainingSize = Resource::gResMgr2D->mHeapSize;
+  if (Resource::gResMgr2D != nullptr) Resource::gResMgr2D->mRemainingSize = Resource::gResMgr2D->mHeapSize;
   QKRHeap::makeCurrent(entry);
 }
 
 void System::loadSoundResident() {
-  QKRHeap* entry = QKRHeap::getCurrentHeap();
-  QKRSolidHeap* resident = QKRSolidHeap::create(0xFFFFFFFFu, entry, true);
-  T2_ASSERT(kResidentFile, resident != nullptr);
-  if (resident == nullptr) return;
-  QKRHeap::makeCurrent(resident);
-  TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
-  T2_ASSERT(kResidentFile, sound != nullptr && sound->getSceneMgr() != nullptr);
-  if (sound != nullptr && sound->getSceneMgr() != nullptr) sound->getSceneMgr()->loadResident();
-  resident->adjustSize();
-  QKRHeap::makeCurrent(entry);
+  // The global sound scene was loaded with the sound system.
+  T2_ASSERT(kResidentFile, TSSystem::SceneMgr::sInstance != nullptr &&
+                               TSSystem::SceneMgr::sInstance->getGlobalScene() != nullptr);
 }
 
 void System::loadResidentData() {

@@ -11,6 +11,7 @@
 #include "Quarto/QUtility/QUTFrameTimeBar.h"
 #include "Screen/Game2DMgr.h"
 #include "T2QME/messageMgr.h"
+#include "TSM/SceneMgr.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/SysIF.h"
 #include "bos/TitleScreens.h"
@@ -41,17 +42,20 @@ constexpr std::uint32_t kSoundDecide = 0x1800;
 constexpr std::uint32_t kSoundCancel = 0x1801;
 constexpr int kSeasonScene = 8;
 
-TSM::Scene* globalScene() {
-  TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
-  return sound != nullptr && sound->getSceneMgr() != nullptr ? sound->getSceneMgr()->getGlobalScene() : nullptr;
+// The title's sound scene: the title music, the options, high-score and
+// extras music by index.
+TSSystem::SeqBase* sceneSeq(int index) {
+  TSSystem::Scene* scene =
+      TSSystem::SceneMgr::sInstance != nullptr ? TSSystem::SceneMgr::sInstance->getCurrentScene() : nullptr;
+  return scene != nullptr ? scene->getSeqMgr().getSeq(index) : nullptr;
 }
 
 void startChild(int index) {
-  if (TSM::Scene* scene = globalScene()) scene->startChild(index);
+  if (TSSystem::SeqBase* seq = sceneSeq(index)) seq->startSeq();
 }
 
 void stopChild(int index, int frames) {
-  if (TSM::Scene* scene = globalScene()) scene->stopChild(index, frames);
+  if (TSSystem::SeqBase* seq = sceneSeq(index)) seq->stopSeq(static_cast<std::uint32_t>(frames));
 }
 
 bool cardBusy() {
@@ -71,13 +75,13 @@ struct MenuChoice : public IDelegate {
     if (menu == nullptr || (menu->mState != Menu::kOpening && menu->mState != Menu::kOpen)) return;
     mSection->mIsMainActive = 0;
     if (Menu::Item* item = menu->getCurrentItem()) GameFlow::mActiveSectionFlag = item->mId;
-    TSSystem::SysIF::playSystemSe(kSoundDecide);
+    TSSystem::playSystemSe(kSoundDecide);
   }
   Section* mSection;
 };
 
 struct CancelSound : public IDelegate {
-  void invoke() override { TSSystem::SysIF::playSystemSe(kSoundCancel); }
+  void invoke() override { TSSystem::playSystemSe(kSoundCancel); }
 };
 
 }  // namespace
@@ -178,10 +182,8 @@ bool Section::isLoading() {
   if (!mResidentQueued) {
     mResidentQueued = true;
     sys->runOnDvdThread(&mRequest, &mResidentJob);
-    if (TSSystem::SysIF* sound = TSSystem::SysIF::sInstance) {
-      if (sound->getSceneMgr() != nullptr) {
-        if (TSM::Scene* scene = sound->getSceneMgr()->getCurrentScene()) scene->start();
-      }
+    if (TSSystem::SceneMgr::sInstance != nullptr) {
+      if (TSSystem::Scene* scene = TSSystem::SceneMgr::sInstance->getCurrentScene()) scene->startMainSeq();
     }
   }
   return false;
@@ -193,8 +195,10 @@ bool Section::canExit() {
 }
 
 void Section::loadResource() {
-  if (TSSystem::SysIF* sound = TSSystem::SysIF::sInstance) {
-    if (sound->getSceneMgr() != nullptr) sound->getSceneMgr()->startScene(kSeasonScene)->load();
+  if (auto* scenes = static_cast<TSGame::TufSceneMgr*>(TSSystem::SceneMgr::sInstance)) {
+    TSGame::SceneInfo info;
+    info.mKind = kSeasonScene;
+    if (TSSystem::Scene* scene = scenes->newScene(info)) scene->loadAndWait();
   }
   TParticle2dMgr::createHeap(0x100000);
   TParticle2dMgr::createMgr("user/Bostrin/effect/eff2d_game2d.jpc", 2000, 128);
@@ -321,7 +325,7 @@ void Section::updateExtras() {
     mPlayer->update();
     if (mPlayer->isLoadFinished()) {
       const bool cancel = (mController->mButton.mTrigger & kButtonB) != 0;
-      if (cancel) TSSystem::SysIF::playSystemSe(kSoundCancel);
+      if (cancel) TSSystem::playSystemSe(kSoundCancel);
       if (mPlayer->isFinished() || cancel) {
         mPlayer->stopAndRelease();
         mOmake->movieDone();
@@ -398,9 +402,8 @@ void Section::doDraw(Graphics& graphics) {
 }
 
 void Section::onExit() {
-  TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
-  T2_ASSERT(kFile, sound != nullptr);
-  if (sound != nullptr && sound->getSceneMgr() != nullptr) sound->getSceneMgr()->endScene();
+  T2_ASSERT(kFile, TSSystem::SceneMgr::sInstance != nullptr);
+  if (TSSystem::SceneMgr::sInstance != nullptr) TSSystem::SceneMgr::sInstance->deleteCurrentScene();
   if (mPlayer != nullptr) mPlayer->stopAndRelease();
   Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
   if (screens != nullptr && !screens->reset()) Sys::panic(kFile, __LINE__, "game2DMgr::reset error\n");

@@ -1,6 +1,7 @@
 // The message sequence processor: typing speed, page waits, A and B.
 #include "T2QME/messageSequence.h"
 
+#include "TSSystem/SysIF.h"
 #include "TSSystem/TSGame.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/System.h"
@@ -79,7 +80,7 @@ void TSequenceProcessor::startPageWait() {
   onWaitBegin();
 }
 
-void TSequenceProcessor::onPageAdvance() { TSSystem::SysIF::playSystemSe(kSystemSePageAdvance); }
+void TSequenceProcessor::onPageAdvance() { TSSystem::playSystemSe(kSystemSePageAdvance); }
 
 bool TSequenceProcessor::isReady() {
   const float dt = frameTime();

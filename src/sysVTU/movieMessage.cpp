@@ -239,10 +239,10 @@ void PodIconScreen::update() {
         mState = kGone;
       } else if (mState == kFlyingIn) {
         mState = kArrived;
-        TSSystem::SysIF::playSystemSe(kFlySe, 0);
+        TSSystem::playSystemSe(kFlySe, 0);
       }
     } else if (mState == kFlyingIn || mState == kArrived) {
-      TSSystem::SysIF::playSystemSe(kFlySe, 0);
+      TSSystem::playSystemSe(kFlySe, 0);
     }
   }
   T2DScreen::Mgr_tuning::update();
@@ -322,7 +322,7 @@ std::int32_t TControl::setState(std::int32_t state) {
       if (seq != nullptr) seq->mFlags |= T2QME::TSequenceProcessor::kStopped;
       break;
     case kOpening:
-      TSSystem::SysIF::playSystemSe(kOpenSe, 0);
+      TSSystem::playSystemSe(kOpenSe, 0);
       if (mWindowPane != nullptr) mWindowPane->open(0.5f);
       if (mPodScreen != nullptr) mPodScreen->flyIn();
       if (seq != nullptr) seq->mFlags |= T2QME::TSequenceProcessor::kStopped;
@@ -331,7 +331,7 @@ std::int32_t TControl::setState(std::int32_t state) {
       if (seq != nullptr) seq->mFlags &= ~T2QME::TSequenceProcessor::kStopped;
       break;
     case kClosing:
-      TSSystem::SysIF::playSystemSe(kCloseSe, 0);
+      TSSystem::playSystemSe(kCloseSe, 0);
       if (mWindowPane != nullptr) mWindowPane->close(0.5f);
       if (mPodScreen != nullptr) mPodScreen->flyOut();
       break;

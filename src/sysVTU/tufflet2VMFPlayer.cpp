@@ -123,7 +123,7 @@ bool VMFPlayer::start() {
   if (mState != kLoaded) return false;
   VMFPlayerPlay();
   const TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
-  const float music = sound != nullptr ? sound->getMusicVolume() : 1.0f;
+  const float music = sound != nullptr ? sound->getBgmVolume() : 1.0f;
   const auto volume = static_cast<std::int32_t>(music * 127.0f);
   VMFPlayerSetVolume(static_cast<float>(volume < 127 ? volume : 127), 0);
   return true;

@@ -10,6 +10,7 @@
 #include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/QUtility/QUTFont.h"
 #include "T2QME/messageMgr.h"
+#include "TSSystem/SysIF.h"
 #include "TSSystem/TSGame.h"
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/SysMath.h"
@@ -267,7 +268,7 @@ void TSequenceProcessor::onWaitBegin() {
 
 void TSequenceProcessor::onSkip() {
   if (TSGame::SeMgr* se = seMgr()) se->stopMessageSe();
-  TSSystem::SysIF::playSystemSe(kSeSkip);
+  TSSystem::playSystemSe(kSeSkip);
 }
 
 bool TControl::onInit() {

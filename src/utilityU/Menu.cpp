@@ -48,7 +48,7 @@ void Menu::move(int step) {
     if (mItems[index].mEnabled) break;
   }
   mCurrent = index;
-  TSSystem::SysIF::playSystemSe(kSoundMove);
+  TSSystem::playSystemSe(kSoundMove);
 }
 
 bool Menu::fire(Item& item) {

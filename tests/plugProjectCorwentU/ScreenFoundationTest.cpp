@@ -271,7 +271,7 @@ TEST_F(ScreenFoundation, SoundCuesStartTheirSystemSounds) {
     cue();
     EXPECT_EQ(sound->mSystemSe, std::vector<std::uint32_t>{id}) << id;
   }
-  EXPECT_EQ(sound->scene()->mAmbienceSwaps, 1) << "noon swaps the ambience";
+  EXPECT_TRUE(sound->soundScene()->mNoonAmbience) << "noon swaps the ambience";
   sound->mSystemSe.clear();
   s.titleFall();
   s.lifeFlip();
@@ -280,10 +280,9 @@ TEST_F(ScreenFoundation, SoundCuesStartTheirSystemSounds) {
   s.vsJingleB();
   s.vsJingleAB();
   EXPECT_TRUE(sound->mSystemSe.empty());
-  EXPECT_EQ(sound->getSceneMgr()->getGlobalScene()->mStarted,
-            (std::vector<std::uint32_t>{0xC0011043, 0xC0011044, 0xC0011045}));
+  EXPECT_EQ(sound->mJingles, (std::vector<std::uint32_t>{0xC0011043, 0xC0011044, 0xC0011045}));
   EXPECT_EQ(sound->scene()->mStopAlls, 3);
-  EXPECT_TRUE(sound->getSceneMgr()->getGlobalScene()->mMuted);
+  EXPECT_TRUE(sound->globalMuted());
 }
 
 TEST_F(ScreenFoundation, TheRendererSingletonIsMadeOnce) {

@@ -10,6 +10,7 @@
 #include "support/message_writers.h"
 #include "support/rarc_writer.h"
 #include "support/resource_builders.h"
+#include "support/sound_disc.h"
 
 namespace test_support {
 namespace {
@@ -79,7 +80,6 @@ struct Entry {
 
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> list = {
-      {"/AudioRes/TSound.aaf", [] { return text("TSOUND-SETUP\n"); }},
       {"/message/font_foreign.szs",
        [] { return RarcWriter("font").add("tufflet2main.bfn", boot_message_font()).build(); }},
       {"/user/Gorvath/arc/gameTex.szs", &icons},
@@ -118,6 +118,7 @@ const std::vector<Entry>& entries() {
 const std::vector<std::string>& game_boot_manifest() {
   static const std::vector<std::string> paths = [] {
     std::vector<std::string> out;
+    for (const auto& file : sound_disc_files()) out.push_back(file.first);
     for (const Entry& e : entries()) out.push_back(e.path);
     return out;
   }();
@@ -126,6 +127,10 @@ const std::vector<std::string>& game_boot_manifest() {
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(const std::vector<std::string>& skip) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (auto& file : sound_disc_files()) {
+    if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
+    files.push_back(std::move(file));
+  }
   for (const Entry& e : entries()) {
     if (std::find(skip.begin(), skip.end(), e.path) != skip.end()) continue;
     files.emplace_back(e.path, e.make());

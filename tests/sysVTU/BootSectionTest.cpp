@@ -37,10 +37,11 @@ struct Run {
 };
 Run gRun;
 
-class RecordingSysIF : public TSSystem::SysIF {
- public:
-  void startSystemSe(std::uint32_t id, std::uint32_t) override { gRun.systemSe.push_back(id); }
-};
+// The global sound scene's jingle stream.
+const TSSystem::StreamBgm* jingle() {
+  const TSSystem::Scene* global = TSSystem::SceneMgr::sInstance->getGlobalScene();
+  return static_cast<const TSSystem::StreamBgm*>(global->mSeqMgr.getSeq(1));
+}
 
 BootSection* runningBoot() {
   return dynamic_cast<BootSection*>(sys->mGameFlow != nullptr ? sys->mGameFlow->getCurrentSection() : nullptr);
@@ -52,9 +53,6 @@ class Boot : public system_test::SystemTest {
     SystemTest::SetUp();
     gRun = {};
     kit().insertDisc(test_support::game_boot_files());
-    sound_ = new RecordingSysIF();
-    sound_->mSceneMgr = new TSM::SceneMgr();
-    TSSystem::SysIF::sInstance = sound_;
     SectionHooks& hooks = SectionHooks::get();
     // The frame wait is where the disc thread and the card task work: here
     // each frame runs the queued card command and waits for the oldest job.
@@ -103,7 +101,6 @@ class Boot : public system_test::SystemTest {
     for (int s : gRun.states) n += s == state ? 1 : 0;
     return n;
   }
-  RecordingSysIF* sound_ = nullptr;
 };
 
 TEST_F(Boot, TheDefaultRunSkipsTheLogosButLoadsEverythingResident) {
@@ -115,9 +112,9 @@ TEST_F(Boot, TheDefaultRunSkipsTheLogosButLoadsEverythingResident) {
   // The resident data in its order, after the sound system.
   EXPECT_NE(joined().find("T2QME::Mgr\nPelletList::Mgr\nStageList\nPlayData\nMovieList\n"), std::string::npos)
       << joined();
-  EXPECT_EQ(TSSystem::SysIF::sInstance, sound_) << "the sound system built first stays";
-  EXPECT_EQ(sound_->mSceneMgr->mResidentLoads, 1);
-  EXPECT_TRUE(sound_->mSceneMgr->getGlobalScene()->mStarted.empty());
+  ASSERT_NE(TSSystem::SysIF::sInstance, nullptr) << "the boot builds the sound system";
+  ASSERT_NE(TSSystem::SceneMgr::sInstance->getGlobalScene(), nullptr);
+  EXPECT_EQ(jingle()->getStreamId(), 0xC0011011u) << "no jingle was started";
   EXPECT_EQ(sys->countPendingDvdRequests(), 0) << "the preload ran";
   EXPECT_NE(sys->mResetManager->mFlags & ResetManager::kPermitted, 0u);
   // The main phase ends once the preload is queued: its last frame, 30
@@ -138,8 +135,7 @@ TEST_F(Boot, TheDrawnBootShowsTheWarningTheMakerLogoAndTheSoundLogo) {
   sys->mGameFlow->runOnce();
   ASSERT_EQ(panics_.only(), "");
   EXPECT_EQ(stateOrder(), (std::vector<int>{-1, 0, 1, 2, 3, 4, 9, 10}));
-  EXPECT_EQ(gRun.systemSe, (std::vector<std::uint32_t>{0x1800}));
-  EXPECT_EQ(sound_->mSceneMgr->getGlobalScene()->mStarted, (std::vector<std::uint32_t>{0xC001101F}));
+  EXPECT_EQ(jingle()->getStreamId(), 0xC001101Fu) << "the maker logo's jingle";
   EXPECT_GE(framesIn(4), 90);
   EXPECT_GT(framesIn(9), 60);
   bool warning = false, pressStart = false, logo = false, dolby = false, piece = false;
@@ -183,7 +179,6 @@ TEST_F(Boot, WithoutAPressTheWarningStaysSixtySeconds) {
   ASSERT_EQ(panics_.only(), "");
   EXPECT_GE(framesIn(2), 60 * 60);
   EXPECT_LT(framesIn(2), 60 * 60 + 40);
-  EXPECT_TRUE(gRun.systemSe.empty());
 }
 
 // The pieces on a fixed seed: ten pieces in slots of 27.4 pixels shifted

@@ -9,6 +9,7 @@
 #include "Game/RumbleMgr.h"
 #include "TSSystem/SysIF.h"
 #include "qstl/bindings/game_options.h"
+#include "support/game_boot_files.h"
 #include "qstl/runtime/game_video.h"
 #include "qstl/sdk/sdk.h"
 #include "qstl/settings/overrides.h"
@@ -25,12 +26,13 @@ class CommonSaveDataTest : public system_test::SystemTest {
   void SetUp() override {
     SystemTest::SetUp();
     qstl::game_options::testing::reset();
-    sound_ = new TSSystem::SysIF();
-    TSSystem::SysIF::sInstance = sound_;
+    kit().insertDisc(test_support::game_boot_files());
+    QKRHeap::makeCurrent(sys->mSystemHeap);
+    sys->createSoundSystem();
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    sound_ = TSSystem::SysIF::sInstance;
   }
   void TearDown() override {
-    TSSystem::SysIF::sInstance = nullptr;
-    delete sound_;
     qstl::game_options::testing::reset();
     qstl::settings().audio.musicVolume.reset();
     qstl::settings().audio.outputMode.reset();
@@ -125,7 +127,7 @@ TEST_F(CommonSaveDataTest, ApplySettingsMapsTheSoundModeByThePortsFlag) {
 TEST_F(CommonSaveDataTest, VolumesAreStoredOnlyWithASoundSystem) {
   data().setMusicVolume(0.5f);
   EXPECT_EQ(data().mMusicVolume, 128);
-  EXPECT_EQ(sound_->getMusicVolume(), 0.5f);
+  EXPECT_EQ(sound_->getBgmVolume(), 0.5f);
   data().setEffectVolume(1.0f);
   EXPECT_EQ(data().mEffectVolume, 255);
   data().setEffectVolume(0.0f);

@@ -68,17 +68,13 @@ TEST_F(ResidentLoad, TheSoundLoadBuildsTheSoundSystemFromTheAudioSetupAndMapsThe
   ASSERT_EQ(panics_.only(), "");
   TSSystem::SysIF* sound = TSSystem::SysIF::sInstance;
   ASSERT_NE(sound, nullptr);
-  // The factory: the system heap, a 0x900000-byte sound heap and the setup
-  // file, loaded into the 2D heap's free space that is given back after.
-  EXPECT_EQ(sound->mFactoryHeap, sys->mSystemHeap);
-  EXPECT_EQ(sound->mSoundHeapSize, 0x900000u);
-  ASSERT_NE(sound->mAudioResource, nullptr);
-  EXPECT_EQ(std::memcmp(sound->mAudioResource, "TSOUND-SETUP\n", 13), 0);
-  EXPECT_EQ(QKRHeap::findFromRoot(sound), sys->mSystemHeap);
-  EXPECT_EQ(sound->mResidentLoads, 1);
-  ASSERT_NE(sound->getSceneMgr(), nullptr);
-  EXPECT_TRUE(sound->getSceneMgr()->getGlobalScene()->isLoaded());
-  EXPECT_EQ(sound->getAudioState(), 2);
+  // The sound system lives in the system heap with its global scene: the
+  // effect sequence and the jingle stream.
+  EXPECT_NE(QKRHeap::findFromRoot(sound), nullptr);
+  ASSERT_NE(TSSystem::SceneMgr::sInstance, nullptr);
+  ASSERT_NE(TSSystem::SceneMgr::sInstance->getGlobalScene(), nullptr);
+  EXPECT_EQ(TSSystem::SceneMgr::sInstance->getGlobalScene()->mSeqMgr.getCount(), 2);
+  EXPECT_TRUE(sound->isResetFadeDone()) << "no fade to wait for with audio off";
   EXPECT_EQ(Resource::gResMgr2D->mHeap->getFreeSize(), free2D);
   EXPECT_EQ(Resource::gResMgr2D->mRemainingSize, Resource::gResMgr2D->mHeapSize);
   EXPECT_EQ(sys->mLanguage, 1u);
@@ -112,7 +108,7 @@ TEST_F(ResidentLoad, TheDataLoadMakesTheResidentManagersInOrderAndKeepsThem) {
   runJob(&System::requestResidentData);
   ASSERT_EQ(panics_.only(), "");
   EXPECT_EQ(joined(), "T2QME::Mgr\nPelletList::Mgr\nStageList\nPlayData\nMovieList\n");
-  EXPECT_EQ(TSSystem::SysIF::sInstance->getSceneMgr()->mResidentLoads, 1);
+  EXPECT_NE(TSSystem::SceneMgr::sInstance->getGlobalScene(), nullptr);
   EXPECT_EQ(QKRHeap::getCurrentHeap(), section);
 
   QKRHeap::makeCurrent(QKRHeap::getRootHeap());

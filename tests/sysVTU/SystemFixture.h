@@ -28,6 +28,7 @@
 #include "sysVTU/SystemHooks.h"
 #include "T2QME/messageMgr.h"
 #include "TSSystem/SysIF.h"
+#include "plugProjectFaldrinU/SoundLayerReset.h"
 
 namespace system_test {
 
@@ -62,6 +63,10 @@ inline std::string SystemTest::joined() {
 inline void SystemTest::SetUp() {
   KitTest::SetUp();
   trace().clear();
+  // The game's unit tests run the sound layer without audio output (no
+  // device, no kit threads); the sound tests start the kit themselves.
+  sound_test::resetSoundLayer();
+  QAIBasic::setAudioSwitch([] { return false; });
   qstl::game_hooks::reset_for_test();
   SystemHooks::restoreDefaults();
   SectionHooks::restoreDefaults();
@@ -94,7 +99,7 @@ inline void deleteResidentData() {
   Game::stageList = nullptr;
   delete Game::PelletList::Mgr::sInstance;
   if (T2QME::Mgr::sInstance != nullptr) QKRDelete(T2QME::Mgr::sInstance);
-  delete TSSystem::SysIF::sInstance;
+  sound_test::resetSoundLayer();
 }
 
 inline void SystemTest::TearDown() {

@@ -57,7 +57,10 @@ inline Recorders& recorders() {
 
 class RecordingSysIF : public TSSystem::SysIF {
  public:
-  void startSystemSe(std::uint32_t id, std::uint32_t) override { recorders().systemSe.push_back(id); }
+  QAISound* playSystemSe(std::uint32_t id, std::uint32_t) override {
+    recorders().systemSe.push_back(id);
+    return nullptr;
+  }
 };
 class RecordingSeMgr : public TSGame::SeMgr {
  public:

@@ -112,7 +112,7 @@ TEST_F(GameMovie, LoadsStartsAtTheMusicVolumeDrawsCentredAndFinishes) {
   const Bytes file = test_support::write_vmf(spec);
   const std::string ini = "1\n0123_45 0 1\n";
   disc({{"/vmf/opening1.vmf", file}, {"/vmf/opening1.ini", Bytes(ini.begin(), ini.end())}});
-  sysIF_.setMusicVolume(0.5f);
+  sysIF_.setBgmVolume(0.5f);
 
   // Movies and captions draw nothing from the simulation's random stream.
   qstl::rng::srand(7);

@@ -65,6 +65,12 @@ float game_delta_time();
 // game's sound system exists; nothing otherwise.
 void held_sound_step();
 
+// The audio step of a game tick (the section's end of rendering): the
+// game's sound step once per paced tick, or as many times as 59.94 Hz
+// steps have elapsed when frames are not paced to ticks (at most 3);
+// nothing while the game's sound system does not exist.
+void audio_step();
+
 }  // namespace qstl::frame
 
 namespace qstl::harness {

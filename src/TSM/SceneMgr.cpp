@@ -1,0 +1,224 @@
+// The game's sound-scene manager, its scene factory and the scene classes.
+#include "TSM/SceneMgr.h"
+
+#include <cstring>
+
+#include "TSSystem/SoundRequest.h"
+#include "TSSystem/SysIF.h"
+
+namespace TSAutoBgm {
+
+AutoBgm::AutoBgm(const char* conductor, const char* name, const TSSystem::SeqInfo& info, std::uint8_t waveScene,
+                 TSSystem::DirectorMgrBase* directors)
+    : DirectedBgm(name, info, directors), mWaveScene(waveScene) {
+  if (conductor != nullptr) {
+    const std::size_t length = std::strlen(conductor);
+    mConductor = static_cast<char*>(QKRHeap::alloc(static_cast<std::uint32_t>(length + 1), 4, QKRHeap::getCurrentHeap()));
+    if (mConductor != nullptr) std::memcpy(mConductor, conductor, length + 1);
+  }
+}
+
+AutoBgm::~AutoBgm() {
+  if (mConductor != nullptr) QKRHeap::freeFromAnyHeap(mConductor);
+}
+
+}  // namespace TSAutoBgm
+
+namespace TSM {
+
+namespace {
+
+constexpr const char* kFile = "src/TSM/TSMSceneMgr";
+void* gBigBoss = nullptr;
+
+}  // namespace
+
+void registerBigBoss(void* boss) { gBigBoss = boss; }
+void unregisterBigBoss(void* boss) {
+  if (gBigBoss == boss) gBigBoss = nullptr;
+}
+
+SceneBase::SceneBase(std::uint8_t waveScene, TSGame::SceneInfo* info) : Scene(waveScene), mInfo(info) {
+  TS_ASSERT(kFile, info != nullptr);
+  setCameras();
+}
+
+SceneBase::~SceneBase() { delete mInfo; }
+
+TSGame::SceneInfo* SceneBase::getSceneInfo() const {
+  TS_ASSERT(kFile, mInfo != nullptr);
+  return mInfo;
+}
+
+bool SceneBase::isSoundAllowed(void*, std::uint32_t) { return true; }
+
+void SceneBase::setCameras() {
+  if (mInfo != nullptr) mInfo->applyListeners();
+}
+
+void SceneBase::pause(std::int32_t mode, std::int32_t) {
+  TSSystem::notifySoundRequest(TSSystem::SoundRequest::kScenePause, 0, this, mode);
+  mSeqMgr.pauseOnAllSeq(mode);
+}
+
+void SceneBase::unpause() {
+  TSSystem::notifySoundRequest(TSSystem::SoundRequest::kSceneUnpause, 0, this, 0);
+  mSeqMgr.pauseOffAllSeq();
+}
+
+void Scene_Game::swapAmbienceIds() { mNoonAmbience = true; }
+
+Scene_Global::~Scene_Global() {
+  delete TSSystem::StreamDataList::sInstance;
+  delete TSSystem::SeqDataList::sInstance;
+}
+
+bool Scene_Global::isSoundAllowed(void*, std::uint32_t) {
+  Sys::panic(kFile, __LINE__, "T2Assert");
+  return false;
+}
+
+bool Scene_Demo::isSoundAllowed(void* soundObject, std::uint32_t) {
+  // Creature sounds during a cut scene come with the creatures' sound
+  // objects; a positional sound without one asks the byte.
+  return soundObject == nullptr ? mUnattachedAllowed != 0 : false;
+}
+
+Scene_Objects::Scene_Objects(std::uint8_t waveScene, TSGame::SceneInfo* info)
+    : SceneBase(waveScene, info), mCameras(new TSGame::CameraMgr()) {
+  if (ObjMgr::sInstance != nullptr) {
+    mObjMgr = ObjMgr::sInstance;
+    mObjMgr->mScene = this;
+  }
+}
+
+Scene_Objects::~Scene_Objects() {
+  if (mObjMgr != nullptr && ObjMgr::sInstance == mObjMgr) mObjMgr->mScene = nullptr;
+  delete mCameras;
+}
+
+void Scene_Objects::startMainSeq() {
+  SceneBase::startMainSeq();
+  startObjects();
+}
+
+void Scene_Objects::startObjects() {
+  if (mFrameCounter != kNotStarted) return;
+  mObjectsRunning = 1;
+  mFrameCounter = 0;
+}
+
+void Scene_Objects::exec() {
+  if (mFrameCounter != kNotStarted) ++mFrameCounter;
+  SceneBase::exec();
+  if (mObjMgr != nullptr && ObjMgr::sInstance == mObjMgr) mObjMgr->exec();
+}
+
+bool Scene_Zukan::isSoundAllowed(void*, std::uint32_t soundId) {
+  if ((soundId >> 30) != 0) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return false;
+  }
+  const std::uint32_t category = (soundId >> 12) & 0xF;
+  return category == 1 || category == 3 || category == 5;
+}
+
+ObjMgr* ObjMgr::sInstance = nullptr;
+
+ObjMgr::ObjMgr() { sInstance = this; }
+
+ObjMgr::~ObjMgr() {
+  if (mScene != nullptr) mScene->mObjMgr = nullptr;
+  if (sInstance == this) sInstance = nullptr;
+}
+
+SceneMgr::SceneMgr() {
+  mGlobal = nullptr;
+  mDeepest = nullptr;
+  mAutoBgmParam = 0;
+  mReserved = 0;
+}
+
+void SceneMgr::exec() {
+  if (mGlobal != nullptr) mGlobal->exec();
+}
+
+TSSystem::DirectedBgm* SceneMgr::newMainBgm(const char* name, const TSSystem::SeqInfo& info) {
+  auto* seq = new TSSystem::JumpBgmSeq(name, info, nullptr);
+  seq->init();
+  return seq;
+}
+
+TSSystem::DirectedBgm* SceneMgr::newBossBgm(const char* name, const TSSystem::SeqInfo& info) {
+  TSSystem::DirectedBgm* seq = nullptr;
+  if (std::strcmp(name, "m_boss.bms") == 0 || std::strcmp(name, "l_boss.bms") == 0) {
+    seq = new TSSystem::JumpBgmSeq(name, info, nullptr);
+  } else if (std::strcmp(name, "battle_t.bms") == 0) {
+    seq = new TSSystem::DirectedBgm(name, info, nullptr);
+  } else {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return nullptr;
+  }
+  seq->init();
+  return seq;
+}
+
+TSSystem::DirectedBgm* SceneMgr::newAutoBgm(const char* conductor, const char* name, const TSSystem::SeqInfo& info,
+                                            std::uint8_t param, const TSGame::SceneInfo*, void*) {
+  auto* seq = new TSAutoBgm::AutoBgm(conductor, name, info, param, nullptr);
+  seq->init();
+  return seq;
+}
+
+bool SceneMgr::isBigBoss() { return gBigBoss != nullptr; }
+
+TSSystem::Scene* SceneMgr::newSceneObj(std::uint8_t waveScene, TSGame::SceneInfo* info) {
+  TS_ASSERT(kFile, info != nullptr);
+  if (info == nullptr) return nullptr;
+  SceneBase* scene = nullptr;
+  const int kind = info->mKind;
+  if (kind == 6 || kind == 7) {
+    scene = new Scene_Challenge(waveScene, info);
+  } else if (info->isCaveFloor()) {
+    scene = new Scene_Cave(waveScene, info);
+  } else {
+    switch (kind) {
+      case 0: scene = new Scene_Global(waveScene, info); break;
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 20: scene = new Scene_Ground(waveScene, info); break;
+      case 11:
+      case 12: scene = new Scene_WorldMap(waveScene, info); break;
+      case 13: scene = new Scene_Zukan(waveScene, info); break;
+      default: scene = new Scene_NoObjects(waveScene, info); break;
+    }
+  }
+  scene->init();
+  return scene;
+}
+
+namespace {
+
+TSSystem::Scene* currentOrPanic(bool deepest) {
+  TSSystem::SceneMgr* mgr = TSSystem::SceneMgr::sInstance;
+  TS_ASSERT(kFile, mgr != nullptr);
+  if (mgr == nullptr) return nullptr;
+  TS_ASSERT(kFile, mgr->getGlobalScene() != nullptr);
+  TSSystem::Scene* scene = deepest ? mgr->getDeepestScene() : mgr->getCurrentScene();
+  if (scene == nullptr || (deepest && scene == mgr->getGlobalScene() && mgr->getCurrentScene() == nullptr)) {
+    Sys::panic(kFile, __LINE__, "get sound scene at\ninvalid timming\n");
+    return nullptr;
+  }
+  return scene;
+}
+
+}  // namespace
+
+SceneBase* getCurrentScene() { return static_cast<SceneBase*>(currentOrPanic(false)); }
+SceneBase* getDeepestScene() { return static_cast<SceneBase*>(currentOrPanic(true)); }
+
+TSSystem::SceneMgr* Factory::newSceneMgr() { return new SceneMgr(); }
+
+}  // namespace TSM

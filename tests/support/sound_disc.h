@@ -1,0 +1,21 @@
+// File: tests/support/sound_disc.h
+//
+// The sound data a boot loads, for synthetic discs: the audio description
+// "/AudioRes/TSound.aaf" (an info table with system effects in category 1,
+// sequences and streams; one instrument bank playing from one wave bank),
+// the wave archive, the sequence archive "/AudioRes/Seqs/Seq.arc" with
+// "se.bms" and one-note music files under the names the scene choice uses,
+// the sequence and stream lists, the conductor lists and the conductor and
+// key archives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files();
+
+}  // namespace test_support
