@@ -26,6 +26,16 @@ std::uint16_t userCommand(QASTrack* track, std::uint16_t command) {
   return QAIBasic::seqCallback(track, command);
 }
 
+// A failed prerequisite stops the build (after the fatal report) with the
+// current heap given back.
+bool require(bool ok, int line, QKRHeap* entry, QKRSolidHeap* work) {
+  if (ok) return true;
+  Sys::panic(kFile, line, "T2Assert");
+  QKRHeap::makeCurrent(entry);
+  work->adjustSize();
+  return false;
+}
+
 void trace(const char* step) {
   if (SysFactory::sTrace != nullptr) SysFactory::sTrace(step);
 }
@@ -88,13 +98,13 @@ void SysFactory::newSoundSystem() {
   QKRHeap::makeCurrent(work);
   trace("sound heap");
 
-  TS_ASSERT(kFile, SoundTable::CategoryMgr::sInstance == nullptr);
+  if (!require(SoundTable::CategoryMgr::sInstance == nullptr, __LINE__, entry, work)) return;
   new SoundTable::CategoryMgr();
   trace("category manager");
 
-  TS_ASSERT(kFile, mSoundHeapSize < work->getFreeSize());
+  if (!require(mSoundHeapSize < work->getFreeSize(), __LINE__, entry, work)) return;
   mSoundHeap = QKRSolidHeap::create(mSoundHeapSize, work, true);
-  TS_ASSERT(kFile, mSoundHeap != nullptr);
+  if (!require(mSoundHeap != nullptr, __LINE__, entry, work)) return;
   trace("kit heap");
 
   TSSystem::SetupRecord setup;
@@ -105,40 +115,36 @@ void SysFactory::newSoundSystem() {
   setup.initSize = mInitSize;
   trace("setup record");
 
-  TS_ASSERT(kFile, TSSystem::SysIF::sInstance == nullptr);
+  if (!require(TSSystem::SysIF::sInstance == nullptr, __LINE__, entry, work)) return;
   TSSystem::SysIF::sSeMaker = mSeMaker;
   trace("effect maker");
 
   void* block = QKRHeap::alloc(sizeof(TSSystem::SysIF), 32, work);
-  TS_ASSERT(kFile, block != nullptr);
-  if (block == nullptr) {
-    QKRHeap::makeCurrent(entry);
-    return;
-  }
+  if (!require(block != nullptr, __LINE__, entry, work)) return;
   auto* sound = new (block) TSSystem::SysIF(setup);
   trace("sound system");
 
   TSSystem::SceneMgr* scenes = newSceneMgr();
-  TS_ASSERT(kFile, scenes != nullptr);
+  if (!require(scenes != nullptr, __LINE__, entry, work)) return;
   TSSystem::SceneMgr::sInstance = scenes;
   trace("scene manager");
 
   handCategoriesToKit(*sound);
   trace("category volumes");
 
-  TS_ASSERT(kFile, TSAutoBgm::ConductorArcMgr::sInstance == nullptr);
+  if (!require(TSAutoBgm::ConductorArcMgr::sInstance == nullptr, __LINE__, entry, work)) return;
   auto* conductors = new TSAutoBgm::ConductorArcMgr();
   const bool conductorsMounted = conductors->mount("/AudioRes/Conductor.arc", 3, work);
-  TS_ASSERT(kFile, conductorsMounted);
+  if (!require(conductorsMounted, __LINE__, entry, work)) return;
   trace("conductor archive");
 
-  TS_ASSERT(kFile, KeyArcMgr::sInstance == nullptr);
+  if (!require(KeyArcMgr::sInstance == nullptr, __LINE__, entry, work)) return;
   auto* keys = new KeyArcMgr();
   const bool keysMounted = keys->mount("/AudioRes/Key.arc", 1, work);
-  TS_ASSERT(kFile, keysMounted);
+  if (!require(keysMounted, __LINE__, entry, work)) return;
   trace("key archive");
 
-  TS_ASSERT(kFile, SeMgr::sInstance == nullptr);
+  if (!require(SeMgr::sInstance == nullptr, __LINE__, entry, work)) return;
   new SeMgr();
   trace("effect manager");
 

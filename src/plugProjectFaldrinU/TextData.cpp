@@ -40,12 +40,25 @@ bool TextDataBase::loadAndRead(const char* path, int direction) {
 }
 
 bool readListToken(RamStream& stream, char* out, int capacity) {
+  // A token runs to white space or to the data's end; nothing past the
+  // bound is read.
   out[0] = '\0';
-  if (stream.hasFailed() || !stream.isTokenAhead()) return false;
-  const char* token = stream.getNextToken();
-  if (stream.hasFailed()) return false;
-  std::strncpy(out, token, static_cast<std::size_t>(capacity - 1));
-  out[capacity - 1] = '\0';
+  const std::int32_t bound = stream.mBound;
+  const char* data = reinterpret_cast<const char*>(stream.mRamBuffer);
+  std::int32_t pos = stream.mPosition;
+  if (data == nullptr || bound < 0) return false;
+  while (pos < bound && (Stream::isSpace(data[pos]) || data[pos] == '\0')) ++pos;
+  if (pos >= bound) {
+    stream.mPosition = pos;
+    return false;
+  }
+  int length = 0;
+  while (pos < bound && !Stream::isSpace(data[pos]) && data[pos] != '\0') {
+    if (length < capacity - 1) out[length++] = data[pos];
+    ++pos;
+  }
+  out[length] = '\0';
+  stream.mPosition = pos;
   return true;
 }
 

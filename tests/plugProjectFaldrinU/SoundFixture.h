@@ -1,0 +1,89 @@
+// File: tests/plugProjectFaldrinU/SoundFixture.h
+//
+// The game's system with its sound layer built as the resident load builds
+// it, from the synthetic boot disc, without audio output: the kit's
+// parameters, singletons, archives and the global scene are real; the
+// scene's frame wait is counted (after the audio task thread has run what
+// was posted) instead of waiting for a retrace. The audio variant starts
+// the kit with its real task and audio threads over the kit's test device.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Quarto/QAI/QAIBasic.h"
+#include "Quarto/QAS/QASDriver.h"
+#include "Quarto/QAS/QASTestEngine.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "TSM/SceneMgr.h"
+#include "TSSystem/SysFactory.h"
+#include "TSSystem/SysIF.h"
+#include "support/game_boot_files.h"
+#include "sysVTU/System.h"
+#include "sysVTU/SystemFixture.h"
+
+namespace sound_test {
+
+class SoundTest : public system_test::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    steps().clear();
+    waits() = 0;
+    readyAt().clear();
+    TSGame::SysFactory::sTrace = [](const char* step) {
+      steps().emplace_back(step);
+      auto* current = static_cast<TSSystem::SysIF*>(QAIBasic::getCurrent());
+      readyAt().push_back(steps().size() > 7 && current != nullptr && current->isReady());
+    };
+    if (audioOn()) {
+      qas_test::fake() = qas_test::FakeDevice{};
+      QASDriver::setDevice(qas_test::fakeDevice());
+      QAIBasic::setAudioSwitch([] { return true; });
+    }
+    TSSystem::SceneMgr::setFrameWait([] {
+      if (QASDiscTask::getThread() != nullptr) qas_test::waitForDiscTasks();
+      ++waits();
+    });
+    kit().insertDisc(test_support::game_boot_files());
+    QKRHeap::makeCurrent(sys->mSystemHeap);
+    sys->createSoundSystem();
+    section_ = QKRExpHeap::create(0x200000, QKRHeap::getRootHeap(), true);
+    QKRHeap::makeCurrent(section_);
+  }
+  void TearDown() override {
+    if (scenes() != nullptr && scenes()->getGlobalScene() != nullptr) scenes()->deleteCurrentScene();
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    SystemTest::TearDown();
+    if (audioOn()) {
+      QASDriver::setDevice(QASDriver::portDevice());
+      qas_test::fake() = qas_test::FakeDevice{};
+    }
+  }
+  virtual bool audioOn() const { return false; }
+
+  static std::vector<std::string>& steps() {
+    static std::vector<std::string> list;
+    return list;
+  }
+  // Per step: whether the sound system (once made) was ready.
+  static std::vector<bool>& readyAt() {
+    static std::vector<bool> list;
+    return list;
+  }
+  static int& waits() {
+    static int n = 0;
+    return n;
+  }
+  static TSM::SceneMgr* scenes() { return static_cast<TSM::SceneMgr*>(TSSystem::SceneMgr::sInstance); }
+  static TSSystem::SysIF* sound() { return TSSystem::SysIF::sInstance; }
+
+  QKRExpHeap* section_ = nullptr;
+};
+
+class SoundAudioTest : public SoundTest {
+ protected:
+  bool audioOn() const override { return true; }
+};
+
+}  // namespace sound_test
