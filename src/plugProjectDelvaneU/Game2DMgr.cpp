@@ -182,7 +182,7 @@ bool Game2DMgr::openPauseMenuPage(cw::Screen::DispMemberSMenuAll& member) {
   member.mMap.mRadarAvailable = 1;
   member.mCave.mMoneyPaid = member.mPause.mMoneyPaid;
   member.mCave.mDebtUnpaid = cw::Screen::isMoneyPaid(member.mPause.mMoneyPaid) ? 0 : 1;
-  TSSystem::SysIF::playSystemSe(kMenuOpenSe);
+  TSSystem::playSystemSe(kMenuOpenSe);
   TSM::pauseSceneForScreen();
   std::uint32_t type = 0;
   switch (member.mMenuMode) {
@@ -541,7 +541,7 @@ bool Game2DMgr::openUfoMenu(cw::Screen::DispMemberUfoGroup& group) {
     group.mContainer1.mFromShipMenu = 1;
     if (!setScene(10009, &group)) return false;
     TSM::pauseSceneForScreen();
-    TSSystem::SysIF::playSystemSe(kMenuOpenSe);
+    TSSystem::playSystemSe(kMenuOpenSe);
     return true;
   }
   if (!first && !second) return false;

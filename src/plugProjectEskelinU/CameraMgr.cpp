@@ -329,7 +329,7 @@ void PlayCamera::doUpdate() {
     mOffset = 10.0f;
     mWeight = 1000.0f;
     mDetached = 27.5f;
-    TSSystem::SysIF::playSystemSe(kSoundZoom);
+    TSSystem::playSystemSe(kSoundZoom);
   }
   if (flags >= kLeaveZoom) applyLevelParms();
   if ((flags & (kNextLevel | kToggleHeight)) != 0) {
@@ -338,7 +338,7 @@ void PlayCamera::doUpdate() {
       mHeight = mHeight == 0 ? 1 : 0;
       mCollisionSettled = 0;
     }
-    TSSystem::SysIF::playSystemSe(kSoundLevel);
+    TSSystem::playSystemSe(kSoundLevel);
     applyLevelParms();
   }
   if ((flags & kFollow) != 0) mFollowTime = mParms->mFollowTime();

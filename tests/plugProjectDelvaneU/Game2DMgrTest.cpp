@@ -110,7 +110,7 @@ TEST_F(Game2DMgr, HudsAndTheirBannersAsAGoldenTrace) {
 }
 
 TEST_F(Game2DMgr, PauseMenuPausesTheSoundUntilTheGameGoesOn) {
-  TSM::Scene* sound = sound_->scene();
+  auto* sound = sound_->scene();
   cw::Screen::DispMemberSMenuAll menu;
   // Only over a field HUD, with a captain under control, nothing pending.
   EXPECT_FALSE(screens_->openPauseMenu(menu));
@@ -211,7 +211,7 @@ TEST_F(Game2DMgr, ContainersAreRefusedAtTheDaysEnd) {
 }
 
 TEST_F(Game2DMgr, ShipMenuChecksReadOnlyAGroupRecord) {
-  TSM::Scene* sound = sound_->scene();
+  auto* sound = sound_->scene();
   // A plain container record at 10007 is not a group: nothing is read.
   cw::Screen::DispMemberContena white;
   white.mColour = 4;

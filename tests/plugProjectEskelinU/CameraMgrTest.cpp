@@ -29,7 +29,10 @@ using world_test::WorldTest;
 std::vector<std::uint8_t> bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
 
 struct SoundLog : public TSSystem::SysIF {
-  void startSystemSe(std::uint32_t id, std::uint32_t) override { ids.push_back(id); }
+  QAISound* playSystemSe(std::uint32_t id, std::uint32_t) override {
+    ids.push_back(id);
+    return nullptr;
+  }
   std::vector<std::uint32_t> ids;
 };
 

@@ -15,6 +15,7 @@
 #include "Quarto/QUtility/QUTFader.h"
 #include "Quarto/framework/QFWDisplay.h"
 #include "TSSystem/SceneMgr.h"
+#include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
 #include "qstl/bindings/game_config.h"
 #include "qstl/os/rng.h"
@@ -53,6 +54,9 @@ class Boot : public system_test::SystemTest {
     SystemTest::SetUp();
     gRun = {};
     kit().insertDisc(test_support::game_boot_files());
+    TSSystem::setSoundObserver([](const TSSystem::SoundRequest& r) {
+      if (r.kind == TSSystem::SoundRequest::kSystemSe) gRun.systemSe.push_back(r.id);
+    });
     SectionHooks& hooks = SectionHooks::get();
     // The frame wait is where the disc thread and the card task work: here
     // each frame runs the queued card command and waits for the oldest job.
@@ -135,6 +139,7 @@ TEST_F(Boot, TheDrawnBootShowsTheWarningTheMakerLogoAndTheSoundLogo) {
   sys->mGameFlow->runOnce();
   ASSERT_EQ(panics_.only(), "");
   EXPECT_EQ(stateOrder(), (std::vector<int>{-1, 0, 1, 2, 3, 4, 9, 10}));
+  EXPECT_EQ(gRun.systemSe, (std::vector<std::uint32_t>{0x1800}));
   EXPECT_EQ(jingle()->getStreamId(), 0xC001101Fu) << "the maker logo's jingle";
   EXPECT_GE(framesIn(4), 90);
   EXPECT_GT(framesIn(9), 60);
@@ -179,6 +184,7 @@ TEST_F(Boot, WithoutAPressTheWarningStaysSixtySeconds) {
   ASSERT_EQ(panics_.only(), "");
   EXPECT_GE(framesIn(2), 60 * 60);
   EXPECT_LT(framesIn(2), 60 * 60 + 40);
+  EXPECT_TRUE(gRun.systemSe.empty());
 }
 
 // The pieces on a fixed seed: ten pieces in slots of 27.4 pixels shifted

@@ -47,9 +47,6 @@ class BootGpu : public system_test::SystemTest {
     SystemTest::SetUp();
     gCapture = {};
     kit().insertDisc(test_support::game_boot_files());
-    auto* sound = new TSSystem::SysIF();
-    sound->mSceneMgr = new TSM::SceneMgr();
-    TSSystem::SysIF::sInstance = sound;
     scene_.start(dir_.path().string());
     ASSERT_TRUE(scene_.started());
     gScene = &scene_;

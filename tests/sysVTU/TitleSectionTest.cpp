@@ -11,6 +11,7 @@
 #include "Game/VMFPlayer.h"
 #include "Screen/Game2DMgr.h"
 #include "TSM/SceneMgr.h"
+#include "TSSystem/SoundRequest.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/SysIF.h"
 #include "bos/TitleScreens.h"
@@ -26,6 +27,25 @@
 
 namespace {
 
+// What the title asked of the sound layer: its system sounds, and the
+// starts (index) and stops (-1000 x (frames + 1) - index) of its sound
+// scene's sequences.
+std::vector<std::uint32_t> gSystemSe;
+std::vector<int> gChildEvents;
+
+void observe(const TSSystem::SoundRequest& r) {
+  using Kind = TSSystem::SoundRequest::Kind;
+  if (r.kind == Kind::kSystemSe) gSystemSe.push_back(r.id);
+  if (r.kind != Kind::kSeqStart && r.kind != Kind::kSeqStop) return;
+  TSSystem::Scene* scene = TSSystem::SceneMgr::sInstance->getCurrentScene();
+  if (scene == nullptr) return;
+  int index = 0;
+  for (TSSystem::SeqBase* seq = scene->mSeqMgr.getFirstSeq(); seq != nullptr; seq = seq->mNext, ++index) {
+    if (seq != r.object) continue;
+    gChildEvents.push_back(r.kind == Kind::kSeqStart ? index : -1000 * (r.value + 1) - index);
+    return;
+  }
+}
 
 class TitleTest : public system_test::SystemTest {
  protected:
@@ -35,6 +55,9 @@ class TitleTest : public system_test::SystemTest {
     QKRHeap::makeCurrent(sys->mSystemHeap);
     sys->createSoundSystem();
     QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    gSystemSe.clear();
+    gChildEvents.clear();
+    TSSystem::setSoundObserver(&observe);
     sys->mDeltaTime = 1.0f / 60.0f;
     Title::Section::sSeason = 255;
     // The resident data the boot loads: the message manager first.
@@ -49,6 +72,7 @@ class TitleTest : public system_test::SystemTest {
   }
   // A title on the current heap, initialised, its loads run, on the menu.
   Title::Section* makeTitle() {
+    gChildEvents.clear();
     QKRHeap::makeCurrent(QKRHeap::getRootHeap());
     auto* title = new Title::Section(QKRHeap::getRootHeap());
     title->init();
@@ -58,6 +82,8 @@ class TitleTest : public system_test::SystemTest {
     sys->mDvdThread->isDone(&title->mRequest, false);
     title->doUpdate();  // mode 0 starts the title screens
     EXPECT_EQ(title->mMode, Title::Section::kMenu);
+    EXPECT_EQ(gChildEvents, (std::vector<int>{0})) << "the title music starts";
+    gChildEvents.clear();
     return title;
   }
   // Deletes a section and goes back to the root heap (its heap is gone).
@@ -69,6 +95,7 @@ class TitleTest : public system_test::SystemTest {
     QKRHeap::makeCurrent(QKRHeap::getRootHeap());
   }
   static TSSystem::Scene* currentScene() { return TSSystem::SceneMgr::sInstance->getCurrentScene(); }
+  static std::vector<int>& childEvents() { return gChildEvents; }
 };
 
 TEST_F(TitleTest, MenuChoicesNameTheNextSection) {
@@ -140,7 +167,7 @@ TEST_F(TitleTest, OptionsHighScoresAndExtrasReturnToTheirPages) {
   // with the title music (child 0) stopped for the movie; every return
   // starts child 0 again.
   const std::vector<int> events = {1, 0, 2, -1000 - 2, 0, 3, -1000 - 0, 0};
-  (void)events;  // the sequences start only with audio output
+  EXPECT_EQ(childEvents(), events);
   drop(title);
 }
 
@@ -332,6 +359,7 @@ TEST_F(TitleTest, TheDebugMenuMovesOpensAndRefusesAnEmptyList) {
   pad.mButton.mRepeat = 0x08000008;
   menu.update();
   EXPECT_EQ(menu.getCurrentItem()->mId, 3) << "before the first, the last";
+  EXPECT_EQ(gSystemSe, (std::vector<std::uint32_t>{0x1802, 0x1802, 0x1802}));
   EXPECT_EQ(panics_.only(), "");
 }
 
