@@ -19,6 +19,7 @@
 #include "TSSystem/SysFactory.h"
 #include "TSSystem/SysIF.h"
 #include "support/game_boot_files.h"
+#include "support/sound_disc.h"
 #include "sysVTU/System.h"
 #include "sysVTU/SystemFixture.h"
 
@@ -45,7 +46,9 @@ class SoundTest : public system_test::SystemTest {
       if (QASDiscTask::getThread() != nullptr) qas_test::waitForDiscTasks();
       ++waits();
     });
-    kit().insertDisc(test_support::game_boot_files());
+    auto files = test_support::game_boot_files();
+    for (auto& file : test_support::sound_scene_files()) files.push_back(std::move(file));
+    kit().insertDisc(files);
     QKRHeap::makeCurrent(sys->mSystemHeap);
     sys->createSoundSystem();
     section_ = QKRExpHeap::create(0x200000, QKRHeap::getRootHeap(), true);

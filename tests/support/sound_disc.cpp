@@ -32,7 +32,8 @@ std::vector<std::uint8_t> waveBank() {
   w.loopFlag = 1;
   w.loopEnd = 64;
   w.samples = 64;
-  return write_wave_bank({{"t.aw", {w}}});
+  // Wave groups 0, 1 and 2, one archive each.
+  return write_wave_bank({{"t.aw", {w}}, {"u.aw", {w}}, {"v.aw", {w}}});
 }
 
 std::vector<std::uint8_t> instBank() {
@@ -76,15 +77,23 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   std::string streamList;
   for (int id = 0; id < 32; ++id) streamList += "stream" + std::to_string(id) + " " + std::to_string(id) + " 90\n";
   streamList += "endoffile\n";
-  const std::string conductors = "4\n1 caverelax_00.cnd\n1 cavesoil_00_0.cnd\n1 caveconc_05_0.cnd\n1 caveconc_00_0.cnd\n";
   return {
       {"/AudioRes/TSound.aaf", setup.finish()},
       {"/AudioRes/Banks/t.aw", waveArchive()},
+      {"/AudioRes/Banks/u.aw", waveArchive()},
+      {"/AudioRes/Banks/v.aw", waveArchive()},
       {"/AudioRes/Seqs/Seq.arc", seqs.build()},
       {"/AudioRes/Conductor.arc", RarcWriter("conductor").add("caverelax.cnd", text("conductor\n")).build()},
       {"/AudioRes/Key.arc", RarcWriter("key").add("key.txt", text("key\n")).build()},
       {"/user/Dresmer/BgmList.txt", text(bgmList)},
       {"/user/Dresmer/StreamList.txt", text(streamList)},
+  };
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_scene_files() {
+  // Rows by cave (or challenge stage), one conductor a row.
+  const std::string conductors = "4\n1 caverelax_00.cnd\n1 cavesoil_00_0.cnd\n1 caveconc_05_0.cnd\n1 caveconc_00_0.cnd\n";
+  return {
       {"/user/Dresmer/ChallengeBgmList.txt", text(conductors)},
       {"/user/Dresmer/BgmList_Tutorial.txt", text(conductors)},
       {"/user/Dresmer/BgmList_Forest.txt", text(conductors)},

@@ -5,8 +5,8 @@
 // sequences and streams; one instrument bank playing from one wave bank),
 // the wave archive, the sequence archive "/AudioRes/Seqs/Seq.arc" with
 // "se.bms" and one-note music files under the names the scene choice uses,
-// the sequence and stream lists, the conductor lists and the conductor and
-// key archives.
+// the sequence and stream lists and the conductor and key archives; and
+// the conductor lists the cave scenes read.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,6 @@
 namespace test_support {
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files();
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_scene_files();
 
 }  // namespace test_support

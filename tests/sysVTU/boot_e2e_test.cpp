@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 #include <string>
@@ -145,6 +146,14 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
     const char* line;  // empty: the run ends normally
   } cases[] = {
       {"/AudioRes/TSound.aaf", "PANIC: T2Assert in \"src\\sysVTU\\system\""},
+      {"/AudioRes/Banks/t.aw", ""},  // the global scene loads without its waves
+      {"/AudioRes/Banks/u.aw", ""},
+      {"/AudioRes/Banks/v.aw", ""},
+      {"/AudioRes/Seqs/Seq.arc", "PANIC: not find(se.bms) in \"src/plugProjectFaldrinU/TSSeq\""},
+      {"/AudioRes/Conductor.arc", "PANIC: T2Assert in \"src/plugProjectFaldrinU/TSGame\""},
+      {"/AudioRes/Key.arc", "PANIC: T2Assert in \"src/plugProjectFaldrinU/TSGame\""},
+      {"/user/Dresmer/BgmList.txt", "PANIC: T2Assert in \"src/plugProjectFaldrinU/TSTufSceneMgr\""},
+      {"/user/Dresmer/StreamList.txt", "PANIC: T2Assert in \"src/plugProjectFaldrinU/TSTufSceneMgr\""},
       {"/message/font_foreign.szs", "PANIC: T2Assert in \"messageMgr\""},
       {"/user/Gorvath/arc/gameTex.szs", "PANIC: T2Assert in \"messageMgr\""},
       {"/message/mesRes_eng.szs", "PANIC: T2Assert in \"messageMgr\""},
@@ -177,6 +186,36 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
     EXPECT_TRUE(r.exit_code != 0 || r.signal != 0);
     EXPECT_NE((r.out + r.err).find(c.line), std::string::npos) << r.out << r.err;
   }
+}
+
+// The sound system is built at boot and plays through the port's mixer:
+// with the audio dump set the run writes a WAV of its output; with audio
+// disabled the same run prints the same per-tick lines, so the sound layer
+// never draws from the game's random generator.
+TEST_F(GameBoot, TheSoundPlaysIntoTheDumpAndNeverMovesTheGamesTrace) {
+  const std::string dump = (scratch_.path() / "boot.wav").string();
+  std::map<std::string, std::string> extra;
+  const auto runWith = [&](const std::map<std::string, std::string>& env) {
+    std::vector<std::string> args = {QUISTAL_EXE, disc_, "--headless-ticks", "--exit-after-ticks=300", "--seed=5",
+                                     "--tick-trace"};
+    std::map<std::string, std::string> all = env;
+    all["SDL_AUDIO_DRIVER"] = "dummy";
+    all["SDL_VIDEO_DRIVER"] = "dummy";
+    all["XDG_DATA_HOME"] = scratch_.path().string();
+    return test_support::run_process(args, all, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+  };
+  const ProcessResult on = runWith({{"QSTL_AUDIO_DUMP", dump}});
+  ASSERT_EQ(on.exit_code, 0) << on.err;
+  EXPECT_EQ(on.err.find("[error]"), std::string::npos) << on.err;
+  std::ifstream wav(dump, std::ios::binary);
+  ASSERT_TRUE(wav.good()) << "the dump was written";
+  std::string bytes((std::istreambuf_iterator<char>(wav)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 44u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+  const ProcessResult off = runWith({{"QSTL_AUDIO", "0"}});
+  ASSERT_EQ(off.exit_code, 0) << off.err;
+  EXPECT_EQ(off.out, on.out) << "the same ticks with and without audio";
 }
 
 // Outside a headless run the section loop waits for each retrace: 60 ticks
