@@ -115,6 +115,10 @@ class SeqBase : public QKRHeapObject {
   std::uint8_t mDuckVolume = 38;
   // Silenced by the scene functions (the system-sound sequence).
   bool mMuted = false;
+  // The playing sound's root track, recorded at the start; the sequence
+  // plays while it runs (also through a fade-out after the kit has let
+  // the handle go).
+  const QASTrack* mRootTrack = nullptr;
   qstl::os::Mutex mLock{};
 
  protected:

@@ -105,6 +105,7 @@ class CategoryMgr : public QKRHeapObject, public TSSystem::SingletonBase<Categor
  public:
   static constexpr int kCategories = 6;
   CategoryMgr();
+  ~CategoryMgr() override { unregisterInstance(this); }
   void initCategory(int index);
   // The curve of category i (0-5; a missing one is fatal).
   DistanceCurve* getCurve(int index) const;
@@ -185,6 +186,7 @@ class ConductorList : public TSSystem::TextDataBase, public TSSystem::SingletonB
   };
   static constexpr int kNameLength = 32;
 
+  ConductorList() { registerInstance(this); }
   ~ConductorList() override;
   bool read(RamStream& stream) override;
   const char* getName(int row, int column) const;

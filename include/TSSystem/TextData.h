@@ -44,6 +44,8 @@ class TextDataBase : public QKRDisposer {
 // "/user/Dresmer/BgmList.txt": file name, volume.
 class SeqDataList : public TextDataBase, public SingletonBase<SeqDataList> {
  public:
+  SeqDataList() { registerInstance(this); }
+  ~SeqDataList() override { unregisterInstance(this); }
   bool read(RamStream&) override { return false; }
   // The volume of the first record with this file name; a missing one
   // stops with "seq list\nnot find\n(%s)\n".
@@ -53,6 +55,8 @@ class SeqDataList : public TextDataBase, public SingletonBase<SeqDataList> {
 // "/user/Dresmer/StreamList.txt": name, stream number, volume.
 class StreamDataList : public TextDataBase, public SingletonBase<StreamDataList> {
  public:
+  StreamDataList() { registerInstance(this); }
+  ~StreamDataList() override { unregisterInstance(this); }
   bool read(RamStream&) override { return false; }
   // The volume of the first record whose number is the id's low 12 bits;
   // a missing one stops with "stream list\nnot find\n(id=%d)\n".

@@ -30,6 +30,7 @@ int launcherSoundPage() { return gLauncherPage; }
 void setLauncherSoundPage(int page) { gLauncherPage = page; }
 
 ConductorList::~ConductorList() {
+  unregisterInstance(this);
   if (mRows != nullptr) {
     for (int r = 0; r < mRowCount; ++r) {
       if (mRows[r].names != nullptr) QKRHeap::freeFromAnyHeap(mRows[r].names);

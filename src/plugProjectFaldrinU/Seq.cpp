@@ -8,6 +8,7 @@
 #include "Quarto/QAI/QAISoundInfo.h"
 #include "Quarto/QAI/QAIStreamControl.h"
 #include "Quarto/QAS/QASTask.h"
+#include "Quarto/QAS/QASTrack.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
@@ -172,6 +173,11 @@ void SeqBase::startKitSequence(std::uint32_t id) {
   }
   static_cast<SeqSound*>(started)->mOwner = this;
   applyVolumes();
+  mRootTrack = nullptr;
+  QAInter::SeqControl* control = sound->getSeqControl();
+  for (std::uint32_t i = 0; i < QAInter::SeqControl::kPlayers; ++i) {
+    if (control->getPlayer(i).handle == started) mRootTrack = &control->getPlayer(i).root;
+  }
   qstl::os::unlock_mutex(&mLock);
 }
 
@@ -242,12 +248,19 @@ void SeqBase::pauseOff() {
   mPauseState = kNotPaused;
 }
 
+namespace {
+
+bool runs(const QASTrack* track) { return track != nullptr && (track->mState & ~2u) != 0; }
+
+}  // namespace
+
 void SeqBase::exec() {
   if (mPlayReservation != 0 && --mPlayReservation == 0) startSeq();
   if (mResumeReservation != 0 && --mResumeReservation == 0) pauseOff();
+  if (getSound() == nullptr && mRootTrack != nullptr && !runs(mRootTrack)) mRootTrack = nullptr;
 }
 
-bool SeqBase::isPlaying() { return getSound() != nullptr; }
+bool SeqBase::isPlaying() { return getSound() != nullptr || runs(mRootTrack); }
 
 void SeqBase::applyVolumes() {
   QAISound* sound = getSound();

@@ -77,6 +77,7 @@ float DistanceCurve::getVolume(float d, std::uint8_t mode) const {
 }
 
 CategoryMgr::CategoryMgr() {
+  registerInstance(this);
   for (int i = 0; i < kCategories; ++i) {
     mCurves[i] = new DistanceCurve();
     initCategory(i);

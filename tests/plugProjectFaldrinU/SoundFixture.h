@@ -39,6 +39,7 @@ class SoundTest : public system_test::SystemTest {
     };
     if (audioOn()) {
       qas_test::fake() = qas_test::FakeDevice{};
+      prepareDevice();
       QASDriver::setDevice(qas_test::fakeDevice());
       QAIBasic::setAudioSwitch([] { return true; });
     }
@@ -64,6 +65,8 @@ class SoundTest : public system_test::SystemTest {
     }
   }
   virtual bool audioOn() const { return false; }
+  // Before the kit starts: what the test device is to render with.
+  virtual void prepareDevice() {}
 
   static std::vector<std::string>& steps() {
     static std::vector<std::string> list;

@@ -55,7 +55,9 @@ TEST_F(SoundWave, OneOrTwoWaveScenesLoadAndTheWaitEndsAfterBoth) {
     EXPECT_EQ(waves.mAreas[0].mGroup, 1);
     EXPECT_EQ(waves.mAreas[1].mState, c.secondState);
     EXPECT_EQ(groupState(1), 2);
-    if (c.second == 2) EXPECT_EQ(groupState(2), 2);
+    if (c.second == 2) {
+      EXPECT_EQ(groupState(2), 2);
+    }
     scenes()->deleteCurrentScene();
     EXPECT_EQ(groupState(1), 0) << "deleting the scene erases its waves";
     EXPECT_EQ(groupState(2), 0);

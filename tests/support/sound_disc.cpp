@@ -45,10 +45,20 @@ std::vector<std::uint8_t> instBank() {
   return write_bank(0, {inst});
 }
 
-std::vector<std::uint8_t> oneNote() {
+// The music: 60 short notes on the test wave, one every 12 ticks (about
+// 7.5 s in all); the effect sequence only rests (about 27 s).
+std::vector<std::uint8_t> music() {
   SeqWriter s;
   s.program(0, 0);
-  s.note(60, 127, 100, 48).wait(48).end();
+  for (int i = 0; i < 60; ++i) s.note(60, 127, 100, 10).wait(12);
+  s.end();
+  return s.data();
+}
+
+std::vector<std::uint8_t> rests() {
+  SeqWriter s;
+  for (int i = 0; i < 10; ++i) s.wait(255);
+  s.end();
   return s.data();
 }
 
@@ -70,7 +80,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   setup.bankList(3, {{waveBank(), 0, 0}});
   setup.bankList(2, {{instBank(), 0, 0}});
   RarcWriter seqs("seqs");
-  for (const char* name : kMusic) seqs.add(name, oneNote(), 0x10, 0);
+  for (const char* name : kMusic) {
+    seqs.add(name, std::string(name) == "se.bms" ? rests() : music(), 0x10, 0);
+  }
   std::string bgmList;
   for (const char* name : kMusic) bgmList += std::string(name) + " 100\n";
   bgmList += "endoffile\n";

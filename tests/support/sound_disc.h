@@ -4,7 +4,7 @@
 // "/AudioRes/TSound.aaf" (an info table with system effects in category 1,
 // sequences and streams; one instrument bank playing from one wave bank),
 // the wave archive, the sequence archive "/AudioRes/Seqs/Seq.arc" with
-// "se.bms" and one-note music files under the names the scene choice uses,
+// "se.bms" and short-note music files under the names the scene choice uses,
 // the sequence and stream lists and the conductor and key archives; and
 // the conductor lists the cave scenes read.
 #pragma once
