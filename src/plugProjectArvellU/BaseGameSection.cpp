@@ -40,6 +40,7 @@
 #include "Screen/Game2DMgr.h"
 #include "Screen/newScreenMgr.h"
 #include "Screen/screenScene.h"
+#include "TSM/SceneMgr.h"
 #include "TSSystem/SceneMgr.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/game_hooks.h"

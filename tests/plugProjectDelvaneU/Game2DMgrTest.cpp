@@ -286,7 +286,7 @@ class Game2DEvents : public Game2DTest {
 };
 
 TEST_F(Game2DEvents, EventScreensOpenPokeAndCloseBackToTheHud) {
-  TSM::Scene* sound = sound_->scene();
+  auto* sound = sound_->scene();
   EXPECT_EQ(Screen::Game2DMgr::create(), screens_);
   EXPECT_EQ(panics_.only(), "T2Assert") << "a second manager";
   panics_.messages().clear();
