@@ -62,7 +62,9 @@ void resumeSceneAfterScreen() {
 }
 
 void resetSceneSeqs() {
-  if (Scene* scene = currentScene()) scene->resetSeqs();
+  // The pending resumes of every sequence of the current scene are
+  // cancelled.
+  if (SceneBase* scene = currentScene()) scene->mSeqMgr.cancelPauseOffAll();
 }
 
 }  // namespace TSM
