@@ -2,11 +2,14 @@
 // become the keys the documents navigate with; the kind of the last input
 // (gamepad, mouse, keyboard) decides which prompts the documents show.
 #include <SDL3/SDL_events.h>
+#include <SDL3/SDL_keyboard.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "qstl/ui/document.h"
 #include "ui/foundation/ui_state.h"
+#include "vesper/window.h"
 
 namespace qstl::ui {
 namespace {
@@ -67,7 +70,27 @@ int modifiers_of(SDL_Keymod mod) {
 namespace input {
 bool using_gamepad() { return state().using_gamepad; }
 bool using_mouse() { return state().using_mouse; }
+bool takes_text() { return state().takes_text; }
 }  // namespace input
+
+namespace detail {
+void update_text_input() {
+  auto& s = state();
+  bool field = false;
+  if (s.context != nullptr) {
+    if (Rml::Element* focus = s.context->GetFocusElement(); focus != nullptr && focus->GetTagName() == "input") {
+      const std::string type = focus->GetAttribute("type");
+      field = type != "checkbox" && type != "radio" && type != "range" && type != "button" && type != "submit";
+    }
+  }
+  if (field == s.takes_text) return;
+  s.takes_text = field;
+  // SDL sends text events only while text input is started on the window.
+  if (SDL_Window* window = vesper::window::get_sdl_window(); window != nullptr) {
+    field ? SDL_StartTextInput(window) : SDL_StopTextInput(window);
+  }
+}
+}  // namespace detail
 
 void handle_sdl_event(const void* sdl_event) {
   auto& s = state();

@@ -223,6 +223,7 @@ void update() {
     if (top != nullptr && top->is_open()) top->focus_default();
   }
   update_input_capture();
+  detail::update_text_input();
 }
 
 void shutdown() {
@@ -236,6 +237,7 @@ void shutdown() {
   s.initialised = false;
   s.gallery_pending = false;
   s.using_gamepad = s.using_mouse = false;
+  s.takes_text = false;
   s.applied_width = s.applied_height = -1;
   s.preset_offered = false;
 }

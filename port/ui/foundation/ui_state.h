@@ -21,6 +21,7 @@ struct UiState {
   bool captures_input = false;
   bool using_gamepad = false;
   bool using_mouse = false;
+  bool takes_text = false;
   SoundCallback sound;
   Clock clock;
   int window_width = 0, window_height = 0;
@@ -33,5 +34,8 @@ struct UiState {
 UiState& state();
 // Removes closed documents from both stacks and destroys them.
 void remove_closed_documents();
+// Starts the window's text input when a text field has the focus and stops
+// it when none has; once a frame, after the documents' update.
+void update_text_input();
 
 }  // namespace qstl::ui::detail

@@ -182,6 +182,34 @@ TEST_F(UiLayerUp, FocusTestAndNavigationDispatchFollowOpenAndInteractive) {
 namespace qstl::ui::test {
 namespace {
 
+// The window takes typed text while a text or password field has the focus,
+// and not while a button, a checkbox or nothing has it.
+TEST_F(UiLayerUp, TypedTextIsTakenWhileATextFieldHasTheFocus) {
+  class Fields : public Document {
+   public:
+    Fields()
+        : Document("<rml><body><button id=\"b\">B</button><input id=\"t\" type=\"text\"/>"
+                   "<input id=\"p\" type=\"password\"/><input id=\"c\" type=\"checkbox\"/>"
+                   "<input id=\"n\"/></body></rml>",
+                   false, kScopeWindow) {}
+    bool focus_default() override { return get("b")->Focus(true); }
+  };
+  auto* doc = static_cast<Fields*>(push_document(std::make_unique<Fields>(), true));
+  ASSERT_NE(doc, nullptr);
+  const struct {
+    const char* id;
+    bool takes;
+  } cases[] = {{"t", true}, {"b", false}, {"p", true}, {"c", false}, {"n", true}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(doc->get(c.id)->Focus(true)) << c.id;
+    update();
+    EXPECT_EQ(input::takes_text(), c.takes) << c.id;
+  }
+  doc->hide(false);
+  update();
+  EXPECT_FALSE(input::takes_text()) << "nothing of it has the focus";
+}
+
 TEST_F(UiLayerUp, ExtraStyleTextAppliesReplacesOrClearsAndABadOneChangesNothing) {
   auto* doc = push_document(std::make_unique<Logged>(nullptr, "a"), true);
   Rml::Element* b = doc->get("b");

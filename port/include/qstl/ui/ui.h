@@ -70,6 +70,10 @@ void handle_sdl_event(const void* sdl_event);
 namespace input {
 bool using_gamepad();
 bool using_mouse();
+// Whether the window takes typed text: on while a text field (an input that
+// is not a checkbox, radio button, range or button) has the focus, so the
+// keyboard's text, and an on-screen keyboard where there is one, reach it.
+bool takes_text();
 }  // namespace input
 
 // The UI sound cues (1 to 13), played through the installed callback while
