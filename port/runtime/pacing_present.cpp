@@ -35,9 +35,10 @@ void invalidate() {
 namespace qstl::frame {
 
 void audio_step(void (*sound_frame)()) {
-  if (sound_frame != nullptr) {
-    for (int i = free_run_steps(); i > 0; --i) sound_frame();
-  }
+  // The step handed in is the port's paced sound step, which runs the
+  // game's sound frame free_run_steps() times (at most 3) itself: calling it
+  // once per tick keeps the sound at the tick rate.
+  if (sound_frame != nullptr) sound_frame();
   qstl::present::set_tick_rendered(true);
   qstl::present::invalidate();
 }

@@ -12,6 +12,7 @@
 #include "qstl/os/sync.h"
 #include "qstl/runtime/game_loop_hooks.h"
 #include "qstl/runtime/pacing.h"
+#include "qstl/runtime/pacing_present.h"
 
 namespace {
 
@@ -185,45 +186,56 @@ int gSoundSteps = 0;
 
 // The game's sound step keeps 59.94 Hz however fast frames come when they
 // are not paced to ticks, and takes at most 3 steps a frame when they are
-// slow.
+// slow; the same through the System's end of render, which hands the step
+// to the presentation's audio step.
 TEST_F(AudioStepTest, FreeRunFramesStepTheSoundAtTheTickRate) {
-  qstl::settings().video.frameRate.set("display");
-  qstl::GameLoopBindings bindings;
-  bindings.sound_system_exists = [] { return true; };
-  bindings.run_sound_frame = [] { ++gSoundSteps; };
-  qstl::set_game_loop_bindings(bindings);
-  std::int32_t target = 0;
-  const auto frame = [&](std::int64_t dt_ns) {
-    clock_.now += dt_ns;
-    qstl::frame::set_pacing_active(true);
-    qstl::frame::request_free_run(true);
-    send(target);
-    EXPECT_TRUE(qstl::frame::wait_for_tick(&queue_, &target, 1));
-    const int before = gSoundSteps;
-    qstl::frame::audio_step();
-    return gSoundSteps - before;
+  const struct {
+    const char* name;
+    void (*step)();
+  } entries[] = {
+      {"the port's sound step", [] { qstl::frame::audio_step(); }},
+      {"the end of render", [] { qstl::frame::audio_step(&qstl::frame::audio_step); }},
   };
-  frame(0);
-  gSoundSteps = 0;
-  for (int i = 0; i < 1440; ++i) frame(1'000'000'000 / 144);  // ten seconds at 144 Hz
-  EXPECT_NEAR(gSoundSteps / 10.0, 59.94, 0.1);
-  for (int i = 0; i < 40; ++i) {
-    const int steps = frame(50'000'000);  // 20 Hz
-    EXPECT_LE(steps, 3);
-    EXPECT_GE(steps, 2);
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    qstl::settings().video.frameRate.set("display");
+    qstl::GameLoopBindings bindings;
+    bindings.sound_system_exists = [] { return true; };
+    bindings.run_sound_frame = [] { ++gSoundSteps; };
+    qstl::set_game_loop_bindings(bindings);
+    std::int32_t target = 0;
+    const auto frame = [&](std::int64_t dt_ns) {
+      clock_.now += dt_ns;
+      qstl::frame::set_pacing_active(true);
+      qstl::frame::request_free_run(true);
+      send(target);
+      EXPECT_TRUE(qstl::frame::wait_for_tick(&queue_, &target, 1));
+      const int before = gSoundSteps;
+      entry.step();
+      return gSoundSteps - before;
+    };
+    frame(0);
+    gSoundSteps = 0;
+    for (int i = 0; i < 1440; ++i) frame(1'000'000'000 / 144);  // ten seconds at 144 Hz
+    EXPECT_NEAR(gSoundSteps / 10.0, 59.94, 0.1);
+    for (int i = 0; i < 40; ++i) {
+      const int steps = frame(50'000'000);  // 20 Hz
+      EXPECT_LE(steps, 3);
+      EXPECT_GE(steps, 2);
+    }
+    // Paced ticks: one step each.
+    qstl::frame::request_free_run(false);
+    clock_.now += 16'683'333;
+    qstl::frame::set_pacing_active(true);
+    send(target);
+    qstl::frame::wait_for_tick(&queue_, &target, 1);
+    gSoundSteps = 0;
+    entry.step();
+    EXPECT_EQ(gSoundSteps, 1);
+    bindings.sound_system_exists = [] { return false; };
+    qstl::set_game_loop_bindings(bindings);
+    entry.step();
+    EXPECT_EQ(gSoundSteps, 1) << "nothing without the game's sound system";
+    qstl::set_game_loop_bindings(qstl::GameLoopBindings{});
   }
-  // Paced ticks: one step each.
-  qstl::frame::request_free_run(false);
-  clock_.now += 16'683'333;
-  qstl::frame::set_pacing_active(true);
-  send(target);
-  qstl::frame::wait_for_tick(&queue_, &target, 1);
-  gSoundSteps = 0;
-  qstl::frame::audio_step();
-  EXPECT_EQ(gSoundSteps, 1);
-  bindings.sound_system_exists = [] { return false; };
-  qstl::set_game_loop_bindings(bindings);
-  qstl::frame::audio_step();
-  EXPECT_EQ(gSoundSteps, 1) << "nothing without the game's sound system";
-  qstl::set_game_loop_bindings(qstl::GameLoopBindings{});
 }

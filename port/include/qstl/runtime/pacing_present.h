@@ -33,9 +33,10 @@ void invalidate();
 namespace qstl::frame {
 
 // The game System's end-of-render sound step: runs `sound_frame` (null:
-// no sound system) free_run_steps() times, then marks the tick rendered
-// (models entered from now on belong to its capture) and the snapshot
-// invalid.
+// no sound system) once, then marks the tick rendered (models entered from
+// now on belong to its capture) and the snapshot invalid. `sound_frame` is
+// the port's paced step (qstl::frame::audio_step()), which runs the game's
+// sound frame free_run_steps() times, at most 3, itself.
 void audio_step(void (*sound_frame)());
 
 }  // namespace qstl::frame
