@@ -4,7 +4,7 @@
 // the command processor and the renderer on lavapipe. The picture is kept
 // as "boot_warning.png"; the warning fills the screen with its grey and
 // the "press start" strip below blends its own grey over it at about half
-// alpha.
+// alpha, and the decoded state of that draw is the 2D view's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,12 +24,17 @@
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/gpu/png_artifact.h"
 #include "vesper/gpu/vx_scene.h"
+#include "vesper/vx/pixel.h"
+#include "vesper/vx/transform.h"
 #include "vx/state.h"
 
 namespace {
 
 struct Capture {
   bool taken = false;
+  // The decoded state after the frame's last draw (the press-start strip).
+  std::uint32_t projection = 0, blend = 0, textureWidth = 0, textureHeight = 0, textureFormat = 0;
+  std::uint8_t tevStages = 0;
   bool press = false;
   float elapsed = 0.0f;
   vesper::test::ScenePicture picture;
@@ -74,6 +79,13 @@ class BootGpu : public system_test::SystemTest {
         vesper::vx::flush_and_publish();
       }));
       gCapture.picture = gScene->read();
+      const vesper::vx::VxState& vx = vesper::vx::state();
+      gCapture.projection = vx.proj_type;
+      gCapture.blend = vx.blend_mode;
+      gCapture.textureWidth = vx.tex_maps[0].width;
+      gCapture.textureHeight = vx.tex_maps[0].height;
+      gCapture.textureFormat = vx.tex_maps[0].format;
+      gCapture.tevStages = vx.num_tev_stages;
       gCapture.press = true;  // the warning is confirmed and the boot goes on
     };
   }
@@ -111,6 +123,14 @@ TEST_F(BootGpu, TheWarningFrameIsDrawnWithItsPressStartStrip) {
   EXPECT_EQ(strip.r, strip.g);
   EXPECT_EQ(at(624.0f, 240.0f), (test_support::Rgb{0, 0, 0})) << "right of the warning";
   EXPECT_EQ(at(304.0f, 464.0f), (test_support::Rgb{0, 0, 0})) << "below the warning";
+  // The decoded state of the strip's draw: the 2D view's orthographic
+  // projection, blending on, one textured stage over the 16 x 8 picture.
+  EXPECT_EQ(gCapture.projection, std::uint32_t{VX_ORTHOGRAPHIC});
+  EXPECT_EQ(gCapture.blend, std::uint32_t{VX_BM_BLEND});
+  EXPECT_GE(gCapture.tevStages, 1);
+  EXPECT_EQ(gCapture.textureWidth, 16u);
+  EXPECT_EQ(gCapture.textureHeight, 8u);
+  EXPECT_NE(gCapture.textureFormat, 0xFFFFFFFFu);
   // The strip's alpha: (1 - cos 2 pi (t - 1.5)) x 127.5 at the drawn time.
   EXPECT_GT(gCapture.elapsed, 1.75f);
   EXPECT_LT(gCapture.elapsed, 1.8f);
