@@ -35,7 +35,7 @@ class SingletonBase {
   // From the constructor of T, and from its destructor.
   static void registerInstance(T* self) {
     TS_ASSERT(kCommonFile, sInstance == nullptr);
-    sInstance = self;
+    if (sInstance == nullptr) sInstance = self;
   }
   static void unregisterInstance(T* self) {
     if (sInstance == self) sInstance = nullptr;

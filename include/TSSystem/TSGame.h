@@ -58,9 +58,10 @@ namespace TSSystem {
 template <typename Tag>
 class ArcMgr : public QKRHeapObject {
  public:
+  // A second manager stops the game; the first stays the one.
   ArcMgr() {
     TS_ASSERT(kCommonFile, sInstance == nullptr);
-    sInstance = this;
+    if (sInstance == nullptr) sInstance = this;
   }
   virtual ~ArcMgr() {
     if (sInstance == this) sInstance = nullptr;

@@ -74,7 +74,11 @@ void SysIF::init(const SetupRecord& setup) {
   if (QAInter::SeqControl* seq = getSeqControl()) seq->setDataCallback(&seqDataCallback);
   QASDriver::setOutputVolumes(0.9f, 0.9f, 3.9f);
   if (setup.userCommand != nullptr) QASTrack::setSeqCallback(setup.userCommand);
-  if (gInstRand == nullptr) gInstRand = new QASInstRand();
+  if (gInstRand == nullptr) {
+    // On the kit's heap, for the run.
+    void* block = QKRHeap::alloc(sizeof(QASInstRand), 8, QKRHeap::getCurrentHeap());
+    if (block != nullptr) gInstRand = new (block) QASInstRand();
+  }
 }
 
 QAISequence* SysIF::newSequence() { return makeHandle<SeqSound>(); }

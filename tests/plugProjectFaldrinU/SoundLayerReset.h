@@ -8,6 +8,7 @@
 #include "Quarto/QAI/QAIAudioSettings.h"
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAS/QASTask.h"
+#include "Quarto/QKernel/QKRArchive.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/BankMgr.h"
 #include "TSSystem/SoundRequest.h"
@@ -30,6 +31,11 @@ inline void resetSoundLayer() {
   ownedSystem().reset();
   QASAudioThread::stopAndJoin();
   QASDiscTask::stopThread();
+  // The archives read from the disc close their files.
+  if (TSAutoBgm::ConductorArcMgr::sInstance != nullptr && TSAutoBgm::ConductorArcMgr::sInstance->mArchive != nullptr) {
+    TSAutoBgm::ConductorArcMgr::sInstance->mArchive->dismount();
+  }
+  if (QAIBasic::getSequenceArchive() != nullptr) QAIBasic::getSequenceArchive()->dismount();
   TSSystem::SysIF::sInstance = nullptr;
   TSSystem::SysIF::sSeMaker = nullptr;
   TSSystem::SceneMgr::sInstance = nullptr;
