@@ -1,6 +1,8 @@
 // A private X server for one test, and its screen read back.
 #include "support/xvfb_server.h"
 
+#include <algorithm>
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -165,6 +167,19 @@ bool drag_pointer(const std::string& display, int x0, int y0, int x1, int y1) {
   sync(connection, 0);
   close_display(connection);
   return ok;
+}
+
+size_t changed_pixels(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  size_t changed = 0;
+  for (size_t i = 0; i < a.size(); ++i) changed += a[i] == b[i] ? 0 : 1;
+  return changed;
+}
+
+size_t drawn_pixels(const std::vector<Rgb>& pixels) {
+  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
+    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
+  }));
 }
 
 }  // namespace test_support

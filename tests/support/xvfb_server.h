@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct Rgb {
 // The screen of an X display as RGB pixels, row by row, read through a
 // libX11 loaded at run time; empty when the display cannot be reached.
 std::vector<Rgb> grab_screen(const std::string& display, int width, int height);
+// How many pixels differ between two grabs of one size; 0 when either is
+// empty or the sizes differ.
+size_t changed_pixels(const std::vector<Rgb>& a, const std::vector<Rgb>& b);
+// The pixels that are neither white nor black: what drawn windows show.
+size_t drawn_pixels(const std::vector<Rgb>& pixels);
 
 // Presses and releases one key (an X keysym, e.g. 0xff1b for Escape) on an
 // X display through the XTEST extension, with the pointer moved to (x, y)

@@ -26,6 +26,7 @@ namespace {
 using test_support::ProcessOptions;
 using test_support::ProcessResult;
 using test_support::Rgb;
+using test_support::drawn_pixels;
 
 constexpr int kWidth = 1280, kHeight = 1024;
 // X keysyms.
@@ -53,12 +54,6 @@ size_t changes(const std::vector<Rgb>& a, const std::vector<Rgb>& b, Region r) {
     }
   }
   return changed;
-}
-
-size_t drawn_pixels(const std::vector<Rgb>& pixels) {
-  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
-    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
-  }));
 }
 
 TEST(Gallery, OpensOverTheStartMenuAndTakesPadAndKeys) {

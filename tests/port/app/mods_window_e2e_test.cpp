@@ -26,22 +26,11 @@ namespace {
 using test_support::ProcessOptions;
 using test_support::ProcessResult;
 using test_support::Rgb;
+using test_support::drawn_pixels;
+using test_support::changed_pixels;
 
 constexpr int kWidth = 1280, kHeight = 1024;
 constexpr unsigned long kDown = 0xff54, kReturn = 0xff0d, kEscape = 0xff1b;  // X keysyms
-
-size_t changes(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
-  if (a.size() != b.size() || a.empty()) return 0;
-  size_t changed = 0;
-  for (size_t i = 0; i < a.size(); ++i) changed += a[i] == b[i] ? 0 : 1;
-  return changed;
-}
-
-size_t drawn_pixels(const std::vector<Rgb>& pixels) {
-  size_t n = 0;
-  for (const Rgb& p : pixels) n += (p == Rgb{255, 255, 255} || p == Rgb{0, 0, 0}) ? 0 : 1;
-  return n;
-}
 
 struct ProgramRun {
   ProcessResult result;
@@ -83,7 +72,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
     while (std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       std::vector<Rgb> now = grab();
-      const bool same = !now.empty() && changes(last, now) == 0 && drawn_pixels(now) > 50'000;
+      const bool same = !now.empty() && changed_pixels(last, now) == 0 && drawn_pixels(now) > 50'000;
       last = std::move(now);
       if (same) break;
     }
@@ -100,7 +89,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
            std::chrono::steady_clock::now() - since < std::chrono::seconds(4)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
       std::vector<Rgb> now = grab();
-      if (now.empty() || changes(last, now) != 0) since = std::chrono::steady_clock::now();
+      if (now.empty() || changed_pixels(last, now) != 0) since = std::chrono::steady_clock::now();
       last = std::move(now);
     }
     run.shot = last;

@@ -26,23 +26,12 @@ namespace {
 using test_support::ProcessOptions;
 using test_support::ProcessResult;
 using test_support::Rgb;
+using test_support::changed_pixels;
+using test_support::drawn_pixels;
 
 constexpr int kWidth = 1280, kHeight = 1024;
 // X keysyms.
 constexpr unsigned long kDown = 0xff54, kRight = 0xff53, kReturn = 0xff0d, kEscape = 0xff1b;
-
-size_t changes(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
-  if (a.size() != b.size() || a.empty()) return 0;
-  size_t changed = 0;
-  for (size_t i = 0; i < a.size(); ++i) changed += a[i] == b[i] ? 0 : 1;
-  return changed;
-}
-
-size_t drawn_pixels(const std::vector<Rgb>& pixels) {
-  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
-    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
-  }));
-}
 
 struct ProgramRun {
   ProcessResult result;
@@ -80,7 +69,7 @@ ProgramRun run_program(const std::vector<std::string>& extra_args, const std::ve
     while (std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       std::vector<Rgb> now = grab();
-      const bool same = !now.empty() && changes(last, now) == 0 && drawn_pixels(now) > 50'000;
+      const bool same = !now.empty() && changed_pixels(last, now) == 0 && drawn_pixels(now) > 50'000;
       last = std::move(now);
       if (same) break;
     }
@@ -122,8 +111,8 @@ TEST(OnlineWindows, NoServerPageOpensTheSettings) {
   const ProgramRun run = run_program({}, {kRight, kReturn}, {kEscape, kEscape});
   keep_screen("online_home.png", run.window);
   EXPECT_TRUE(run.keys_ok) << "could not press the keys";
-  EXPECT_GT(changes(run.menu, run.window), 50'000u) << "Multiplayer did not open the online window\n" << run.result.err;
-  EXPECT_GT(changes(run.window, run.next), 10'000u) << "Open Settings did not open the settings\n" << run.result.err;
+  EXPECT_GT(changed_pixels(run.menu, run.window), 50'000u) << "Multiplayer did not open the online window\n" << run.result.err;
+  EXPECT_GT(changed_pixels(run.window, run.next), 10'000u) << "Open Settings did not open the settings\n" << run.result.err;
   EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
 }
 
@@ -132,8 +121,8 @@ TEST(OnlineWindows, WithAServerTheJoinFormShows) {
   const ProgramRun run = run_program({"--server", "https://user:secret@lobby.test:8443/path"}, {kDown}, {kEscape});
   keep_screen("online_join.png", run.next);
   EXPECT_TRUE(run.keys_ok) << "could not press the keys";
-  EXPECT_GT(changes(run.menu, run.window), 50'000u) << "Multiplayer did not open the online window\n" << run.result.err;
-  EXPECT_GT(changes(run.window, run.next), 2'000u) << "the join form did not replace the host form";
+  EXPECT_GT(changed_pixels(run.menu, run.window), 50'000u) << "Multiplayer did not open the online window\n" << run.result.err;
+  EXPECT_GT(changed_pixels(run.window, run.next), 2'000u) << "the join form did not replace the host form";
   EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
   EXPECT_EQ(run.result.err.find("secret"), std::string::npos) << run.result.err;
 }

@@ -26,23 +26,12 @@ namespace {
 using test_support::ProcessOptions;
 using test_support::ProcessResult;
 using test_support::Rgb;
+using test_support::changed_pixels;
+using test_support::drawn_pixels;
 
 constexpr int kWidth = 1280, kHeight = 1024;
 // X keysyms.
 constexpr unsigned long kDown = 0xff54, kRight = 0xff53, kReturn = 0xff0d, kEscape = 0xff1b;
-
-size_t changes(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
-  if (a.size() != b.size() || a.empty()) return 0;
-  size_t changed = 0;
-  for (size_t i = 0; i < a.size(); ++i) changed += a[i] == b[i] ? 0 : 1;
-  return changed;
-}
-
-size_t drawn_pixels(const std::vector<Rgb>& pixels) {
-  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
-    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
-  }));
-}
 
 std::vector<uint8_t> one_block_save() {
   std::vector<uint8_t> save(64 + 8192, 0);
@@ -117,7 +106,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
     while (std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       std::vector<Rgb> now = grab();
-      const bool same = !now.empty() && changes(last, now) == 0 && drawn_pixels(now) > 50'000;
+      const bool same = !now.empty() && changed_pixels(last, now) == 0 && drawn_pixels(now) > 50'000;
       last = std::move(now);
       if (same) break;
     }
@@ -127,7 +116,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
   auto changed_and_settled = [&](const std::vector<Rgb>& from, int seconds) {
     std::vector<Rgb> last = grab();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline && changes(from, last) <= 20'000) {
+    while (std::chrono::steady_clock::now() < deadline && changed_pixels(from, last) <= 20'000) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
       last = grab();
     }
@@ -136,7 +125,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
            std::chrono::steady_clock::now() - since < std::chrono::seconds(3)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
       std::vector<Rgb> now = grab();
-      if (now.empty() || changes(last, now) != 0) since = std::chrono::steady_clock::now();
+      if (now.empty() || changed_pixels(last, now) != 0) since = std::chrono::steady_clock::now();
       last = std::move(now);
     }
     return last;
@@ -190,7 +179,7 @@ TEST(SavesWindow, ThePadOpensItFromTheSettingsAndSelectsTheSaveWhichIsBackedUp) 
   keep_screen("saves_window.png", run.shot);
   ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
   EXPECT_TRUE(run.keys_ok);
-  EXPECT_GT(changes(run.menu, run.shot), 20'000u) << "Save Manager opened nothing";
+  EXPECT_GT(changed_pixels(run.menu, run.shot), 20'000u) << "Save Manager opened nothing";
   EXPECT_NE(run.result.err.find("qstl: settings: restored tab=Prelaunch key=row:Save Manager focused=1"),
             std::string::npos)
       << run.result.err;
@@ -216,7 +205,7 @@ TEST(VerifyDiscWindow, RunsTheWorkerFromTheSettingsToItsOutcome) {
   keep_screen("verify_disc.png", run.shot);
   ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
   EXPECT_TRUE(run.keys_ok);
-  EXPECT_GT(changes(run.menu, run.shot), 20'000u) << "Verify Disc opened nothing";
+  EXPECT_GT(changed_pixels(run.menu, run.shot), 20'000u) << "Verify Disc opened nothing";
   EXPECT_NE(run.result.err.find("XXH3-128 differs from the ZTKE99 reference"), std::string::npos) << run.result.err;
   EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
 }

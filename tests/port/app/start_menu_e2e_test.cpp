@@ -22,18 +22,13 @@ namespace {
 using test_support::ProcessOptions;
 using test_support::ProcessResult;
 using test_support::Rgb;
+using test_support::drawn_pixels;
 
 constexpr int kWidth = 1280, kHeight = 1024;
 constexpr unsigned long kDown = 0xff54, kReturn = 0xff0d;  // X keysyms
 
 // Pixels neither the white root nor the black of an empty frame: what the
 // menu drew.
-size_t drawn_pixels(const std::vector<Rgb>& pixels) {
-  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
-    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
-  }));
-}
-
 // Pixels that differ between two screens in the menu list (the left third
 // of the upper half, where the entries and their focus highlight are; the
 // animated backdrop lies to the right and below).

@@ -19,16 +19,11 @@ namespace {
 using test_support::ProcessOptions;
 using test_support::ProcessResult;
 using test_support::Rgb;
+using test_support::drawn_pixels;
 
 constexpr int kWidth = 1280, kHeight = 1024;
 constexpr unsigned long kDown = 0xff54, kReturn = 0xff0d;  // X keysyms
 constexpr const char* kFailureLine = "qstl: update check: mocked failure\n";
-
-size_t drawn_pixels(const std::vector<Rgb>& pixels) {
-  return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](const Rgb& p) {
-    return !(p == Rgb{255, 255, 255}) && !(p == Rgb{0, 0, 0});
-  }));
-}
 
 size_t count_of(const std::string& text, const std::string& part) {
   size_t n = 0;
