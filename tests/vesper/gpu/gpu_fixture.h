@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -108,6 +109,83 @@ inline bool submit_and_map_read(WGPUCommandEncoder encoder, WGPUBuffer buffer, u
   WGPUFutureWaitInfo wait{wgpuBufferMapAsync(buffer, WGPUMapMode_Read, 0, size, callback), 0};
   wgpuInstanceWaitAny(gpu::instance(), 1, &wait, 10'000'000'000);
   return mapped;
+}
+
+// The RGBA8 texels of one level of a sampled texture of `format`, read
+// through a view of that level with textureLoad in a compute pass, so a
+// format that cannot be copied to a buffer reads back too.
+inline std::vector<uint8_t> load_level_texels(WGPUTexture texture, WGPUTextureFormat format,
+                                              uint32_t width, uint32_t height, uint32_t level) {
+  static constexpr const char* kLoadShader = R"(
+@group(0) @binding(0) var level: texture_2d<f32>;
+@group(0) @binding(1) var<storage, read_write> texels: array<u32>;
+@compute @workgroup_size(1)
+fn main(@builtin(global_invocation_id) id: vec3u) {
+  let size = textureDimensions(level);
+  texels[id.y * size.x + id.x] = pack4x8unorm(textureLoad(level, vec2i(id.xy), 0));
+}
+)";
+  const uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
+  std::vector<uint8_t> out(size_t{w} * h * 4);
+  gpu::run_on_render_worker([&] {
+    WGPUDevice device = gpu::device();
+    WGPUShaderSourceWGSL wgsl{};
+    wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
+    wgsl.code = gpu::str(kLoadShader);
+    WGPUShaderModuleDescriptor module_descriptor{};
+    module_descriptor.nextInChain = &wgsl.chain;
+    gpu::Handle<WGPUShaderModule> module(wgpuDeviceCreateShaderModule(device, &module_descriptor));
+    WGPUComputePipelineDescriptor pipeline_descriptor{};
+    pipeline_descriptor.compute.module = module.get();
+    pipeline_descriptor.compute.entryPoint = gpu::str("main");
+    WGPUComputePipeline pipeline = wgpuDeviceCreateComputePipeline(device, &pipeline_descriptor);
+    WGPUTextureViewDescriptor view_descriptor{};
+    view_descriptor.format = format;
+    view_descriptor.dimension = WGPUTextureViewDimension_2D;
+    view_descriptor.baseMipLevel = level;
+    view_descriptor.mipLevelCount = 1;
+    view_descriptor.arrayLayerCount = 1;
+    view_descriptor.aspect = WGPUTextureAspect_All;
+    gpu::Handle<WGPUTextureView> view(wgpuTextureCreateView(texture, &view_descriptor));
+    WGPUBufferDescriptor storage_descriptor{};
+    storage_descriptor.usage = WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc;
+    storage_descriptor.size = out.size();
+    gpu::Handle<WGPUBuffer> storage(wgpuDeviceCreateBuffer(device, &storage_descriptor));
+    WGPUBufferDescriptor read_descriptor{};
+    read_descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
+    read_descriptor.size = out.size();
+    gpu::Handle<WGPUBuffer> readback(wgpuDeviceCreateBuffer(device, &read_descriptor));
+    WGPUBindGroupEntry entries[2]{};
+    entries[0].binding = 0;
+    entries[0].textureView = view.get();
+    entries[1].binding = 1;
+    entries[1].buffer = storage.get();
+    entries[1].size = out.size();
+    gpu::Handle<WGPUBindGroupLayout> layout(wgpuComputePipelineGetBindGroupLayout(pipeline, 0));
+    WGPUBindGroupDescriptor group_descriptor{};
+    group_descriptor.layout = layout.get();
+    group_descriptor.entryCount = 2;
+    group_descriptor.entries = entries;
+    gpu::Handle<WGPUBindGroup> group(wgpuDeviceCreateBindGroup(device, &group_descriptor));
+    gpu::Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(device, nullptr));
+    WGPUComputePassEncoder pass = wgpuCommandEncoderBeginComputePass(encoder.get(), nullptr);
+    wgpuComputePassEncoderSetPipeline(pass, pipeline);
+    wgpuComputePassEncoderSetBindGroup(pass, 0, group.get(), 0, nullptr);
+    wgpuComputePassEncoderDispatchWorkgroups(pass, w, h, 1);
+    wgpuComputePassEncoderEnd(pass);
+    wgpuComputePassEncoderRelease(pass);
+    wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), storage.get(), 0, readback.get(), 0,
+                                         out.size());
+    const bool mapped = submit_and_map_read(encoder.get(), readback.get(), out.size());
+    EXPECT_TRUE(mapped);
+    if (mapped) {
+      std::memcpy(out.data(), wgpuBufferGetConstMappedRange(readback.get(), 0, out.size()),
+                  out.size());
+      wgpuBufferUnmap(readback.get());
+    }
+    wgpuComputePipelineRelease(pipeline);
+  });
+  return out;
 }
 
 // Records a copy of level `mip` of a 4-byte-per-pixel texture (out.width x

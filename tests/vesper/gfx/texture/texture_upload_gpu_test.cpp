@@ -25,16 +25,6 @@
 namespace vesper::gfx {
 namespace {
 
-constexpr const char* kReadShader = R"(
-@group(0) @binding(0) var level: texture_2d<f32>;
-@group(0) @binding(1) var<storage, read_write> texels: array<u32>;
-@compute @workgroup_size(1)
-fn main(@builtin(global_invocation_id) id: vec3u) {
-  let size = textureDimensions(level);
-  texels[id.y * size.x + id.x] = pack4x8unorm(textureLoad(level, vec2i(id.xy), 0));
-}
-)";
-
 class TextureUploadTest : public test::GpuRuntime {
  protected:
   void SetUp() override {
@@ -53,73 +43,9 @@ class TextureUploadTest : public test::GpuRuntime {
     GpuRuntime::TearDown();
   }
 
-  // The RGBA8 texels of one level, read through a view of that level.
   std::vector<uint8_t> read_level(const TextureRef& t, uint32_t level) {
-    const uint32_t w = std::max(1u, t->size.width >> level),
-                   h = std::max(1u, t->size.height >> level);
-    std::vector<uint8_t> out(size_t{w} * h * 4);
-    gpu::run_on_render_worker([&] {
-      WGPUDevice device = gpu::device();
-      WGPUShaderSourceWGSL wgsl{};
-      wgsl.chain.sType = WGPUSType_ShaderSourceWGSL;
-      wgsl.code = gpu::str(kReadShader);
-      WGPUShaderModuleDescriptor module_descriptor{};
-      module_descriptor.nextInChain = &wgsl.chain;
-      gpu::Handle<WGPUShaderModule> module(
-          wgpuDeviceCreateShaderModule(device, &module_descriptor));
-      WGPUComputePipelineDescriptor pipeline_descriptor{};
-      pipeline_descriptor.compute.module = module.get();
-      pipeline_descriptor.compute.entryPoint = gpu::str("main");
-      WGPUComputePipeline pipeline = wgpuDeviceCreateComputePipeline(device, &pipeline_descriptor);
-
-      WGPUTextureViewDescriptor view_descriptor{};
-      view_descriptor.format = static_cast<WGPUTextureFormat>(t->format);
-      view_descriptor.dimension = WGPUTextureViewDimension_2D;
-      view_descriptor.baseMipLevel = level;
-      view_descriptor.mipLevelCount = 1;
-      view_descriptor.arrayLayerCount = 1;
-      view_descriptor.aspect = WGPUTextureAspect_All;
-      gpu::Handle<WGPUTextureView> view(wgpuTextureCreateView(t->texture, &view_descriptor));
-
-      WGPUBufferDescriptor storage_descriptor{};
-      storage_descriptor.usage = WGPUBufferUsage_Storage | WGPUBufferUsage_CopySrc;
-      storage_descriptor.size = out.size();
-      gpu::Handle<WGPUBuffer> storage(wgpuDeviceCreateBuffer(device, &storage_descriptor));
-      WGPUBufferDescriptor read_descriptor{};
-      read_descriptor.usage = WGPUBufferUsage_MapRead | WGPUBufferUsage_CopyDst;
-      read_descriptor.size = out.size();
-      gpu::Handle<WGPUBuffer> readback(wgpuDeviceCreateBuffer(device, &read_descriptor));
-
-      WGPUBindGroupEntry entries[2]{};
-      entries[0].binding = 0;
-      entries[0].textureView = view.get();
-      entries[1].binding = 1;
-      entries[1].buffer = storage.get();
-      entries[1].size = out.size();
-      WGPUBindGroupDescriptor group_descriptor{};
-      gpu::Handle<WGPUBindGroupLayout> layout(wgpuComputePipelineGetBindGroupLayout(pipeline, 0));
-      group_descriptor.layout = layout.get();
-      group_descriptor.entryCount = 2;
-      group_descriptor.entries = entries;
-      gpu::Handle<WGPUBindGroup> group(wgpuDeviceCreateBindGroup(device, &group_descriptor));
-
-      gpu::Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(device, nullptr));
-      WGPUComputePassEncoder pass = wgpuCommandEncoderBeginComputePass(encoder.get(), nullptr);
-      wgpuComputePassEncoderSetPipeline(pass, pipeline);
-      wgpuComputePassEncoderSetBindGroup(pass, 0, group.get(), 0, nullptr);
-      wgpuComputePassEncoderDispatchWorkgroups(pass, w, h, 1);
-      wgpuComputePassEncoderEnd(pass);
-      wgpuComputePassEncoderRelease(pass);
-      wgpuCommandEncoderCopyBufferToBuffer(encoder.get(), storage.get(), 0, readback.get(), 0,
-                                           out.size());
-
-      ASSERT_TRUE(test::submit_and_map_read(encoder.get(), readback.get(), out.size()));
-      std::memcpy(out.data(), wgpuBufferGetConstMappedRange(readback.get(), 0, out.size()),
-                  out.size());
-      wgpuBufferUnmap(readback.get());
-      wgpuComputePipelineRelease(pipeline);
-    });
-    return out;
+    return test::load_level_texels(t->texture, static_cast<WGPUTextureFormat>(t->format),
+                                   t->size.width, t->size.height, level);
   }
 
   null::RecordingRenderer renderer_;
