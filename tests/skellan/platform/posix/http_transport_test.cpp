@@ -1,10 +1,7 @@
 // The HTTPS client against a real TLS server started by the test on
 // 127.0.0.1 (https_test_server.py, with its own CA).
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -16,59 +13,27 @@
 
 #include <gtest/gtest.h>
 
+#include "script_server.h"
+
 #include "skellan/http/response_engine.h"
 #include "skellan/update/release_check.h"
 #include "skellan/web/trust.h"
 #include "support/scratch_dir.h"
-
-extern char** environ;
 
 namespace skellan::http {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct Server {
-  pid_t pid = -1;
-  int stdin_fd = -1;
-  std::string scratch;
+struct Server : test::ScriptServer {
   uint16_t main = 0, tls11 = 0, wrong_host = 0, plain = 0;
 };
 
 Server* g_server = nullptr;
 
 bool start_server(Server& server, std::string& failure) {
-  char folder[] = "/tmp/skellan-https-XXXXXX";
-  if (!mkdtemp(folder)) return failure = "mkdtemp failed", false;
-  server.scratch = folder;
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return failure = "pipe failed", false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, in[1]);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string interpreter = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-  const std::string script = std::string(QUISTAL_SOURCE_DIR) + "/tests/skellan/platform/posix/https_test_server.py";
-  char* argv[] = {const_cast<char*>(interpreter.c_str()), const_cast<char*>(script.c_str()), folder, nullptr};
-  const int spawned = posix_spawnp(&server.pid, interpreter.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(out[1]);
-  server.stdin_fd = in[1];
-  if (spawned != 0) return failure = "could not start " + interpreter, false;
   std::string line;
-  const auto give_up = std::chrono::steady_clock::now() + 60s;
-  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < give_up) {
-    pollfd p{out[0], POLLIN, 0};
-    if (::poll(&p, 1, 1000) <= 0) continue;
-    char buffer[256];
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    line.append(buffer, static_cast<size_t>(n));
-  }
-  close(out[0]);
+  if (!test::start_script_server("https_test_server.py", "skellan-https", server, line, failure)) return false;
   std::istringstream words(line);
   std::string tag;
   words >> tag >> server.main >> server.tls11 >> server.wrong_host >> server.plain;
@@ -76,16 +41,7 @@ bool start_server(Server& server, std::string& failure) {
   return true;
 }
 
-void stop_server(Server& server) {
-  if (server.pid > 0) {
-    kill(server.pid, SIGTERM);
-    int status = 0;
-    waitpid(server.pid, &status, 0);
-  }
-  if (server.stdin_fd >= 0) close(server.stdin_fd);
-  std::error_code ignored;
-  if (!server.scratch.empty()) std::filesystem::remove_all(server.scratch, ignored);
-}
+void stop_server(Server& server) { test::stop_script_server(server); }
 
 std::string pattern(size_t n) {
   std::string bytes(n, '\0');
