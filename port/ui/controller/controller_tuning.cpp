@@ -44,27 +44,13 @@ void ControllerConfigWindow::render_trigger_clicks(Pane& pane, int port) {
                         "l r", "", ""});
   items_.push_back(clicks_row);
 
-  auto press_point = [&](const char* label, uint16_t vesper::input::AnalogSettings::*field, const char* part) {
-    NumberButton::Props props;
-    props.label = label;
-    props.get = [settings, field] { return settings() != nullptr ? percent_of(settings()->*field) : 0; };
-    props.set = [this, settings, field](int p) {
-      if (auto* s = settings()) {
-        s->*field = value_of(p);
-        schedule_save();
-      }
-    };
-    props.disabled = [settings] { return settings() == nullptr || settings()->digital_triggers == 0; };
-    props.min = 5;
-    props.max = 100;
-    props.step = 5;
-    props.suffix = "%";
-    NumberButton* row = pane.add_number(std::move(props));
-    on_focus(row, {label, "How far the trigger travels before it counts as a click.", part, "", ""});
-    items_.push_back(row);
-  };
-  press_point("L Press Point", &vesper::input::AnalogSettings::l_threshold, "l");
-  press_point("R Press Point", &vesper::input::AnalogSettings::r_threshold, "r");
+  constexpr const char* kPressPoint = "How far the trigger travels before it counts as a click.";
+  add_percent_row(pane, port, "L Press Point", &vesper::input::AnalogSettings::l_threshold,
+                  &vesper::input::AnalogSettings::digital_triggers, 5, 5,
+                  {"L Press Point", kPressPoint, "l", "", ""});
+  add_percent_row(pane, port, "R Press Point", &vesper::input::AnalogSettings::r_threshold,
+                  &vesper::input::AnalogSettings::digital_triggers, 5, 5,
+                  {"R Press Point", kPressPoint, "r", "", ""});
 }
 
 void ControllerConfigWindow::render_dead_zones(Pane& pane, int port) {
@@ -87,30 +73,37 @@ void ControllerConfigWindow::render_dead_zones(Pane& pane, int port) {
                      "stick cstick", "", ""});
   items_.push_back(use_row);
 
-  auto zone = [&](const char* label, uint16_t vesper::input::AnalogSettings::*field, Info info) {
-    NumberButton::Props props;
-    props.label = label;
-    props.get = [settings, field] { return settings() != nullptr ? percent_of(settings()->*field) : 0; };
-    props.set = [this, settings, field](int p) {
-      if (auto* s = settings()) {
-        s->*field = value_of(p);
-        schedule_save();
-      }
-    };
-    props.disabled = [settings] { return settings() == nullptr || settings()->dead_zones == 0; };
-    props.min = 0;
-    props.max = 100;
-    props.step = 1;
-    props.suffix = "%";
-    NumberButton* row = pane.add_number(std::move(props));
-    on_focus(row, std::move(info));
-    items_.push_back(row);
+  add_percent_row(pane, port, "Control Stick", &vesper::input::AnalogSettings::main_dead_zone,
+                  &vesper::input::AnalogSettings::dead_zones, 0, 1,
+                  {"Control Stick Dead Zone", "Raise it if your captain walks on his own; lower it if small moves are ignored.",
+                   "stick", "", ""});
+  add_percent_row(pane, port, "C-Stick", &vesper::input::AnalogSettings::c_dead_zone,
+                  &vesper::input::AnalogSettings::dead_zones, 0, 1,
+                  {"C-Stick Dead Zone", "Raise it if your Tufflet drift on their own.", "cstick", "", ""});
+}
+
+void ControllerConfigWindow::add_percent_row(Pane& pane, int port, const char* label,
+                                             uint16_t vesper::input::AnalogSettings::*field,
+                                             uint8_t vesper::input::AnalogSettings::*enabled_by, int min,
+                                             int step, Info info) {
+  auto settings = [port] { return vesper::input::get_analog_settings(port); };
+  NumberButton::Props props;
+  props.label = label;
+  props.get = [settings, field] { return settings() != nullptr ? percent_of(settings()->*field) : 0; };
+  props.set = [this, settings, field](int p) {
+    if (auto* s = settings()) {
+      s->*field = value_of(p);
+      schedule_save();
+    }
   };
-  zone("Control Stick", &vesper::input::AnalogSettings::main_dead_zone,
-       {"Control Stick Dead Zone", "Raise it if your captain walks on his own; lower it if small moves are ignored.",
-        "stick", "", ""});
-  zone("C-Stick", &vesper::input::AnalogSettings::c_dead_zone,
-       {"C-Stick Dead Zone", "Raise it if your Tufflet drift on their own.", "cstick", "", ""});
+  props.disabled = [settings, enabled_by] { return settings() == nullptr || settings()->*enabled_by == 0; };
+  props.min = min;
+  props.max = 100;
+  props.step = step;
+  props.suffix = "%";
+  NumberButton* row = pane.add_number(std::move(props));
+  on_focus(row, std::move(info));
+  items_.push_back(row);
 }
 
 void ControllerConfigWindow::render_rumble(Pane& pane, int port) {

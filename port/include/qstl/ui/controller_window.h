@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qstl/ui/window.h"
+#include "vesper/input/pad_types.h"
 
 namespace qstl::ui {
 
@@ -99,6 +100,11 @@ class ControllerConfigWindow : public Window {
   void render_trigger_clicks(Pane& pane, int port);
   void render_dead_zones(Pane& pane, int port);
   void render_rumble(Pane& pane, int port);
+  // A whole-percentage row of one analog setting of the port, enabled
+  // while the setting's switch (trigger clicks, dead zones) is on.
+  void add_percent_row(Pane& pane, int port, const char* label,
+                       uint16_t vesper::input::AnalogSettings::*field,
+                       uint8_t vesper::input::AnalogSettings::*enabled_by, int min, int step, Info info);
   void add_binding_row(Pane& pane, int port, Device device, Input input);
   void add_page_note(Pane& pane, const std::string& text, const char* extra_class = nullptr);
   void on_focus(Component* component, Info info);
