@@ -397,7 +397,9 @@ TEST_F(GeneratorCacheTest, SaveDataThatDoesNotHoldTogetherIsRefused) {
     panics_.messages().clear();
     target.read(in);
     ASSERT_EQ(panics_.messages().size(), 1u) << row.what;
-    if (row.message != nullptr) EXPECT_EQ(panics_.messages()[0].find(row.message), 0u) << row.what;
+    if (row.message != nullptr) {
+      EXPECT_EQ(panics_.messages()[0].find(row.message), 0u) << row.what;
+    }
     EXPECT_EQ(target.mLive.getChildCount(), 0) << row.what;
     EXPECT_EQ(target.mFree.getChildCount(), 3) << row.what;
     EXPECT_EQ(target.mFreeOffset, 0) << row.what;

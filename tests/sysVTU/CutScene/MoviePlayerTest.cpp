@@ -94,7 +94,9 @@ TEST_F(MoviePlayerTest, SkipRulesBySkipFlags) {
     tick();
     EXPECT_EQ(player().mState == MoviePlayer::kEnding, c.skips);
     EXPECT_EQ(player().isSkipping(), c.skips);
-    if (c.skips) EXPECT_STREQ(Game::gameSystem->mPauseReason, "moviePl:skip");
+    if (c.skips) {
+      EXPECT_STREQ(Game::gameSystem->mPauseReason, "moviePl:skip");
+    }
     release();
     player().stop();
     player().mState = MoviePlayer::kIdle;
