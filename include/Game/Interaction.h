@@ -34,4 +34,48 @@ class Interaction {
   Creature* mCreature;
 };
 
+// A knock away: the target's stick ends before anything else. An angle
+// below -10 stands for the target's own facing.
+class InteractFlick : public Interaction {
+ public:
+  InteractFlick(Creature* sender, float strength, float damage, float angle)
+      : Interaction(sender), mStrength(strength), mDamage(damage), mAngle(angle) {}
+  bool actCommon(Creature* target) override;
+
+  float mStrength;
+  float mDamage;
+  float mAngle;
+};
+
+// A hit with a damage value through one of the sender's collision parts.
+// A captain's attack reaches enemies only.
+class InteractAttack : public Interaction {
+ public:
+  InteractAttack(Creature* attacker, float damage, CollPart* part)
+      : Interaction(attacker), mDamage(damage), mPart(part) {}
+  bool actCommon(Creature* target) override;
+
+  float mDamage;
+  CollPart* mPart;
+};
+
+// Taken into one of the sender's mouth parts.
+class InteractSwallow : public Interaction {
+ public:
+  InteractSwallow(Creature* sender, float damage, CollPart* mouth)
+      : Interaction(sender), mDamage(damage), mMouth(mouth) {}
+  bool actCommon(Creature* target) override;
+
+  float mDamage;
+  CollPart* mMouth;
+};
+
+class InteractKill : public Interaction {
+ public:
+  InteractKill(Creature* killer, CreatureKillArg* arg) : Interaction(killer), mKillArg(arg) {}
+  bool actCommon(Creature* target) override;
+
+  CreatureKillArg* mKillArg;
+};
+
 }  // namespace Game

@@ -138,6 +138,9 @@ class PlatInstanceSet {
   void setCollision(int jointIndex, bool on);
   void setStatic(bool on);
   void setId(int jointIndex, const FourCharId& id);
+  // Shows each instance's model joint while its collision is on and hides
+  // it while off.
+  void showJointsByCollision();
   void release();
 
   int mCount = 0;

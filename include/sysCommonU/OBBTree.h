@@ -24,7 +24,8 @@ struct MoveInfo;
 
 // The query record of findRayIntersection; the caller sets the segment,
 // the radius, the walls-only flag and the best squared distance (its
-// search limit).
+// search limit). The nearest hit's triangle and its index in the table
+// come back beside its position.
 struct RayProbe {
   Vector3f mStart{0.0f, 0.0f, 0.0f};
   Vector3f mEnd{0.0f, 0.0f, 0.0f};
@@ -35,6 +36,8 @@ struct RayProbe {
   Vector3f mHitPosition{0.0f, 0.0f, 0.0f};
   float mBestDistance2 = 0.0f;
   float mHitNormalY = 0.0f;
+  Sys::Triangle* mHitTriangle = nullptr;
+  std::int32_t mHitIndex = -1;
 };
 
 namespace Sys {

@@ -1,9 +1,11 @@
 // Creatures sticking to each other (to a collision part, a mouth or a
-// numbered slot), the sticker snapshot, and creatures captured by a
-// matrix they do not own.
+// numbered slot), the sticker snapshot, creatures captured by a matrix
+// they do not own, and the common checks of the interactions that touch
+// sticking.
 #include "Game/CreatureStick.h"
 
 #include "Game/Creature.h"
+#include "Game/Interaction.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -227,5 +229,21 @@ Creature* Stickers::get(void* position) {
   }
   return sStickerStorage[i];
 }
+
+// The interactions' common checks.
+
+bool InteractFlick::actCommon(Creature* target) {
+  if (target != nullptr) target->endStick();
+  return true;
+}
+
+bool InteractAttack::actCommon(Creature* target) {
+  const bool fromCaptain = mCreature != nullptr && mCreature->mObjectTypeID == 1;
+  return !(fromCaptain && (target == nullptr || target->mObjectTypeID != 2));
+}
+
+bool InteractSwallow::actCommon(Creature*) { return true; }
+
+bool InteractKill::actCommon(Creature*) { return true; }
 
 }  // namespace Game

@@ -251,6 +251,8 @@ bool PlatMgr::findRayIntersection(RayProbe& probe) {
   probe.mHitPosition = winner.mHitPosition;
   probe.mHitNormalY = winner.mHitNormalY;
   probe.mTriangleTable = winner.mTriangleTable;
+  probe.mHitTriangle = winner.mHitTriangle;
+  probe.mHitIndex = winner.mHitIndex;
   probe.mBestDistance2 = best * best;
   return true;
 }
@@ -316,6 +318,13 @@ void PlatInstanceSet::setStatic(bool on) {
 void PlatInstanceSet::setId(int jointIndex, const FourCharId& id) {
   for (int i = 0; i < mCount; ++i) {
     if (mInstances[i] != nullptr && mAttacher->getJointIndex(i) == jointIndex) mInstances[i]->mId = id;
+  }
+}
+
+void PlatInstanceSet::showJointsByCollision() {
+  if (mModel == nullptr) return;
+  for (int i = 0; i < mCount; ++i) {
+    if (mInstances[i] != nullptr) mModel->showJointByIndex(mInstances[i]->isActive(), mAttacher->getJointIndex(i));
   }
 }
 

@@ -556,7 +556,8 @@ bool OBBTree::findRayIntersection(RayProbe& probe, const Matrix34& localToWorld,
   bool result = false;
   visitSphere(mRoot, bounds, [&](OBB& leaf) {
     for (int n = 0; n < leaf.mTriangles.mCount; ++n) {
-      Triangle& triangle = mTriangleTable->mObjects[leaf.mTriangles.mObjects[n]];
+      const int index = leaf.mTriangles.mObjects[n];
+      Triangle& triangle = mTriangleTable->mObjects[index];
       const float ny = triangle.mTrianglePlane.mNormal.y;
       if (probe.mWallsOnly && !(ny > -0.1f && ny < 0.5f)) continue;
       Vector3f point;
@@ -567,6 +568,8 @@ bool OBBTree::findRayIntersection(RayProbe& probe, const Matrix34& localToWorld,
         probe.mBestDistance2 = d2;
         probe.mHitPosition = localToWorld.mtxMult(point);
         probe.mHitNormalY = ny;
+        probe.mHitTriangle = &triangle;
+        probe.mHitIndex = index;
       }
     }
   });

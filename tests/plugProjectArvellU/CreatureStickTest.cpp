@@ -9,6 +9,7 @@
 
 #include "Game/Creature.h"
 #include "Game/GameSystem.h"
+#include "Game/Interaction.h"
 #include "Game/Navi.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
@@ -269,6 +270,45 @@ TEST_F(CreatureStickTest, OnATubePartTheCreatureKeepsItsFacingAboutTheTubesAxis)
   f.endStick();
   delete end;
   delete tube;
+}
+
+TEST_F(CreatureStickTest, TheInteractionsCommonChecksEndAFlickedStickAndKeepCaptainsOffAllButEnemies) {
+  // Senders and targets of every kind that matters: captain 1, enemy 2,
+  // tuff 0 and pellet 1025.
+  Thing captain("N"), enemy("E"), tuff("T"), pellet("P"), holder("H");
+  captain.mObjectTypeID = 1;
+  enemy.mObjectTypeID = 2;
+  tuff.mObjectTypeID = 0;
+  pellet.mObjectTypeID = 1025;
+  struct Row {
+    Thing* sender;
+    Thing* target;
+    bool attack;
+  };
+  const Row rows[] = {
+      {&captain, &enemy, true},  {&captain, &tuff, false}, {&captain, &captain, false}, {&captain, &pellet, false},
+      {&enemy, &captain, true},  {&enemy, &tuff, true},    {&tuff, &enemy, true},       {&tuff, &captain, true},
+  };
+  for (const Row& row : rows) {
+    const std::string label = std::string(row.sender->mName) + " -> " + row.target->mName;
+    Game::InteractAttack attack(row.sender, 10.0f, nullptr);
+    EXPECT_EQ(attack.actCommon(row.target), row.attack) << label;
+    Game::InteractSwallow swallow(row.sender, 0.0f, nullptr);
+    EXPECT_TRUE(swallow.actCommon(row.target)) << label;
+    Game::InteractKill kill(row.sender, nullptr);
+    EXPECT_TRUE(kill.actCommon(row.target)) << label;
+  }
+  // A flick ends the target's stick (and only its own), then proceeds.
+  ASSERT_TRUE(tuff.startStick(&holder, nullptr));
+  ASSERT_TRUE(pellet.startStick(&holder, nullptr));
+  calls().clear();
+  Game::InteractFlick flick(&enemy, 120.0f, 5.0f, -1000.0f);
+  EXPECT_TRUE(flick.actCommon(&tuff));
+  EXPECT_FALSE(tuff.isStickTo());
+  EXPECT_EQ(listOf(holder), "P");
+  EXPECT_EQ(calls(), (std::vector<std::string>{"T end H", "H left T"}));
+  EXPECT_TRUE(flick.actCommon(&enemy)) << "not stuck: proceeds all the same";
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/CellPyramid.h"
 #include "Game/Creature.h"
 #include "Game/MapMgr.h"
 #include "Game/Platform.h"
@@ -16,6 +17,7 @@
 #include "plugProjectArvellU/WorldFixture.h"
 #include "sysCommonU/PanicCapture.h"
 #include "sysCommonU/Stream.h"
+#include "sysVTU/ShapeModel.h"
 
 namespace {
 
@@ -275,29 +277,121 @@ TEST_F(PlatformTest, FloorsComeBackInWorldSpaceAndStaticInstancesKeepTheirInvers
   EXPECT_EQ(probe.mFound, 0) << "inactive instances answer nothing";
 }
 
-TEST_F(PlatformTest, RaysTakeTheNearestHitOverTheActiveInstances) {
+TEST_F(PlatformTest, RaysTakeTheNearestHitOverTheActiveInstancesWithItsTriangle) {
   makeFloors();
+  // Two tops at world height 30 (platform 0 raised 30, platform 1's y 5
+  // raised 25) and a lower one at 10, which is listed first.
   Matrix34 m1, m2, m3;
   m1.makeT(Vector3f(0.0f, 30.0f, 0.0f));
-  m2.makeT(Vector3f(0.0f, 30.0f, 0.0f));
+  m2.makeT(Vector3f(0.0f, 25.0f, 0.0f));
   m3.makeT(Vector3f(0.0f, 10.0f, 0.0f));
   place(0, &m3);
   Game::PlatInstance* first = place(0, &m1);
-  place(0, &m2);
-  RayProbe ray;
-  ray.mStart = Vector3f(1.0f, 100.0f, 1.0f);
-  ray.mEnd = Vector3f(1.0f, -100.0f, 1.0f);
-  ray.mRadius = 0.5f;
-  ASSERT_TRUE(mgr_->findRayIntersection(ray));
-  EXPECT_NEAR(ray.mHitPosition.y, 30.0f, 1.0f) << "the nearer height";
+  place(1, &m2);
+  Sys::TriangleTable* table0 = attacher_->getPlatform(0)->getTree()->mTriangleTable;
+  Sys::TriangleTable* table1 = attacher_->getPlatform(1)->getTree()->mTriangleTable;
+  ASSERT_NE(table0, table1);
+  auto down = [](float x, float z) {
+    RayProbe ray;
+    ray.mStart = Vector3f(x, 100.0f, z);
+    ray.mEnd = Vector3f(x, -100.0f, z);
+    ray.mRadius = 0.5f;
+    return ray;
+  };
+  // (1, 1) lies in each square's second triangle, (-3, -4) in its first.
+  const struct {
+    float x, z;
+    int index;
+  } points[] = {{1.0f, 1.0f, 1}, {-3.0f, -4.0f, 0}};
+  for (const auto& p : points) {
+    RayProbe ray = down(p.x, p.z);
+    ASSERT_TRUE(mgr_->findRayIntersection(ray)) << p.x;
+    EXPECT_NEAR(ray.mHitPosition.y, 30.0f, 1.0f) << "the nearer height";
+    EXPECT_EQ(ray.mTriangleTable, table0) << "an equal distance: the first in list order";
+    EXPECT_EQ(ray.mHitIndex, p.index);
+    EXPECT_EQ(ray.mHitTriangle, &table0->mObjects[p.index]);
+  }
   first->setCollision(false);
-  RayProbe again = ray;
+  RayProbe again = down(1.0f, 1.0f);
   ASSERT_TRUE(mgr_->findRayIntersection(again));
   EXPECT_NEAR(again.mHitPosition.y, 30.0f, 1.0f) << "the twin";
-  RayProbe miss;
-  miss.mStart = Vector3f(300.0f, 100.0f, 1.0f);
-  miss.mEnd = Vector3f(300.0f, -100.0f, 1.0f);
+  EXPECT_EQ(again.mTriangleTable, table1);
+  EXPECT_EQ(again.mHitTriangle, &table1->mObjects[again.mHitIndex]);
+  EXPECT_EQ(again.mHitIndex, 1);
+  RayProbe miss = down(300.0f, 1.0f);
   EXPECT_FALSE(mgr_->findRayIntersection(miss));
+  EXPECT_EQ(miss.mHitTriangle, nullptr);
+  EXPECT_EQ(miss.mHitIndex, -1);
+}
+
+// A model of eight joints whose matrices the test sets and which records
+// what it is told to show.
+struct JointModel : public SysShape::Model {
+  JointModel() : SysShape::Model(nullptr, 0, 0) {
+    for (Matrix34& m : matrices) m.makeT(Vector3f(0.0f, 0.0f, 0.0f));
+  }
+  Matrix34* getMatrix(int index) override { return index >= 0 && index < 8 ? &matrices[index] : nullptr; }
+  void showJointByIndex(bool show, int index) override {
+    shown.push_back(std::to_string(index) + (show ? " on" : " off"));
+  }
+  Matrix34 matrices[8];
+  std::vector<std::string> shown;
+};
+
+struct Found : public IDelegate1<Game::CellObject*> {
+  void invoke(Game::CellObject* o) override { seen.push_back(o); }
+  std::vector<Game::CellObject*> seen;
+};
+
+TEST_F(PlatformTest, APlatformSetPlacesOneInstancePerJointAndSwitchesThemByJoint) {
+  makeFloors();  // platforms on joints 3 and 7
+  const float rect[4] = {-500.0f, -500.0f, 500.0f, 500.0f};
+  Game::platCellMgr = new Game::CellPyramid();
+  Game::platCellMgr->create(rect, 128.0f);
+  JointModel model;
+  model.matrices[3].makeT(Vector3f(100.0f, 0.0f, 40.0f));
+  model.matrices[7].makeT(Vector3f(-300.0f, 20.0f, -200.0f));
+  Listener owner;
+  FourCharId none;
+  none.setText("none");
+  {
+    Game::PlatInstanceSet set;
+    set.setup(&owner, none, attacher_, &model, false);
+    ASSERT_EQ(set.mCount, 2);
+    EXPECT_EQ(mgr_->getChildCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      Game::PlatInstance* instance = set.mInstances[i];
+      ASSERT_NE(instance, nullptr);
+      EXPECT_EQ(instance->mMatrix, &model.matrices[i == 0 ? 3 : 7]) << i;
+      EXPECT_EQ(instance->mOwner, &owner);
+      EXPECT_EQ(instance->mId.mId, none.mId);
+      EXPECT_TRUE(instance->isActive());
+    }
+    // Each is in the cells around its own joint, not around the origin.
+    Found nearJoint3, nearJoint7, nearOrigin;
+    Game::platCellMgr->forEachInSphere(Sys::Sphere(Vector3f(100.0f, 0.0f, 40.0f), 5.0f), &nearJoint3);
+    Game::platCellMgr->forEachInSphere(Sys::Sphere(Vector3f(-300.0f, 0.0f, -200.0f), 5.0f), &nearJoint7);
+    Game::platCellMgr->forEachInSphere(Sys::Sphere(Vector3f(0.0f, 0.0f, 0.0f), 5.0f), &nearOrigin);
+    EXPECT_EQ(nearJoint3.seen, std::vector<Game::CellObject*>{set.mInstances[0]});
+    EXPECT_EQ(nearJoint7.seen, std::vector<Game::CellObject*>{set.mInstances[1]});
+    EXPECT_TRUE(nearOrigin.seen.empty());
+
+    set.setCollision(7, false);
+    EXPECT_TRUE(set.mInstances[0]->isActive());
+    EXPECT_FALSE(set.mInstances[1]->isActive());
+    set.showJointsByCollision();
+    EXPECT_EQ(model.shown, (std::vector<std::string>{"3 on", "7 off"}));
+    FourCharId gate;
+    gate.setText("gate");
+    set.setId(3, gate);
+    EXPECT_EQ(set.mInstances[0]->mId.mId, gate.mId);
+    EXPECT_EQ(set.mInstances[1]->mId.mId, none.mId);
+    set.setStatic(true);
+    for (int i = 0; i < 2; ++i) EXPECT_NE(set.mInstances[i]->mFlags & Game::PlatInstance::kStatic, 0) << i;
+    EXPECT_FLOAT_EQ(set.mInstances[1]->mInverse.mMatrix[0][3], 300.0f) << "the inverse taken when placed";
+  }
+  EXPECT_EQ(mgr_->getChildCount(), 0) << "the set takes its instances with it";
+  EXPECT_EQ(panics_.only(), "");
 }
 
 // A map with nothing in it: its trace only moves the sphere, so only the
