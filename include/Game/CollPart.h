@@ -114,8 +114,17 @@ struct MouthCollPart : public CollPart {
   std::uint8_t mIsScaled = 0;
 };
 
+// The editable part of the collision texts read for editing: with flag
+// bit 0 its debug draw shows a sphere at its joint.
 struct AgeCollPart : public CollPart {
+  static constexpr std::uint8_t kDrawJoint = 0x01;
   explicit AgeCollPart(SysShape::Model* model = nullptr) : CollPart(model) {}
+  // The sphere the debug draw shows: at the joint's world position with
+  // the joint's own radius, or 0.3 x the root joint's radius when the own
+  // one is below 0.1. False without the flag or without a joint.
+  bool getDebugSphere(Sys::Sphere& out);
+  void debugDraw(Graphics& graphics) override;
+
   std::uint8_t mFlags = 0;
 };
 

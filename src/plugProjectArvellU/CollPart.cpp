@@ -4,12 +4,14 @@
 
 #include <new>
 
+#include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/ShapeModel.h"
 #include "vesper/mtx/mtx.h"
 
@@ -609,6 +611,32 @@ void MouthSlots::setup(int index, SysShape::Model* model, const char* jointName)
 
 void MouthSlots::update() {
   for (int i = 0; i < mMax; ++i) mSlots[i].update();
+}
+
+// Editable parts.
+
+namespace {
+float kitJointRadius(SysShape::Model& model, int index) {
+  if (index < 0 || index >= model.mJointCount || model.mJoints == nullptr) return 0.0f;
+  const Q3DJoint* joint = model.mJoints[index].mKitJoint;
+  return joint != nullptr ? joint->mRadius : 0.0f;
+}
+}  // namespace
+
+bool AgeCollPart::getDebugSphere(Sys::Sphere& out) {
+  if ((mFlags & kDrawJoint) == 0 || mModel == nullptr || mJointIndex < 0) return false;
+  const Matrix34* matrix = mModel->getMatrix(mJointIndex);
+  if (matrix == nullptr) return false;
+  float radius = kitJointRadius(*mModel, mJointIndex);
+  if (radius < 0.1f) radius = 0.3f * kitJointRadius(*mModel, 0);
+  out.mPosition = Vector3f(matrix->mMatrix[0][3], matrix->mMatrix[1][3], matrix->mMatrix[2][3]);
+  out.mRadius = radius;
+  return true;
+}
+
+void AgeCollPart::debugDraw(Graphics& graphics) {
+  Sys::Sphere sphere;
+  if (getDebugSphere(sphere)) graphics.drawSphere(sphere.mPosition, sphere.mRadius);
 }
 
 }  // namespace Game

@@ -5,15 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Quarto/Q2D/Q2DTestVX.h"
+#include "Quarto/Q3D/Q3DJoint.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/PanicCapture.h"
 #include "sysCommonU/Stream.h"
+#include "sysVTU/Graphics.h"
 
 namespace {
 
@@ -406,6 +411,71 @@ TEST_F(CollPartTest, SphereQueriesHandEachTouchingLeafAndTube) {
   Sys::Sphere query(Vector3f(10.0f, -5.0f, 0.0f), 5.0f);
   tree.checkSphere(query, &found);
   EXPECT_EQ(found.ids, "leaf pipe") << "the root has children, the far sphere is apart";
+}
+
+// A test model whose first three joints carry kit joints with radii.
+struct RadiusModel : public TestModel {
+  explicit RadiusModel(std::initializer_list<float> radii) {
+    mJointCount = static_cast<int>(radii.size());
+    void* memory = QKRHeap::alloc(static_cast<std::uint32_t>(sizeof(SysShape::Joint) * radii.size()), 4, nullptr);
+    mJoints = static_cast<SysShape::Joint*>(memory);
+    int i = 0;
+    for (const float r : radii) {
+      new (&mJoints[i]) SysShape::Joint();
+      kit[i].mRadius = r;
+      mJoints[i].mKitJoint = &kit[i];
+      mJoints[i].mIndex = i;
+      ++i;
+    }
+  }
+  Q3DJoint kit[TestModel::kJoints];
+};
+
+TEST_F(CollPartTest, AnEditablePartDrawsItsJointsSphereOnlyWhenAsked) {
+  RadiusModel model{20.0f, 5.0f, 0.05f};
+  model.mJointMatrices[1].makeT(Vector3f(10.0f, 2.0f, -3.0f));
+  model.mJointMatrices[2].makeT(Vector3f(-7.0f, 4.0f, 8.0f));
+  const struct {
+    int joint;
+    std::uint8_t flags;
+    bool drawn;
+    Vector3f centre;
+    float radius;
+  } rows[] = {
+      {1, Game::AgeCollPart::kDrawJoint, true, Vector3f(10.0f, 2.0f, -3.0f), 5.0f},
+      {2, Game::AgeCollPart::kDrawJoint, true, Vector3f(-7.0f, 4.0f, 8.0f), 6.0f},  // 0.3 x the root's 20
+      {1, 0, false, Vector3f(), 0.0f},
+      {-1, Game::AgeCollPart::kDrawJoint, false, Vector3f(), 0.0f},
+  };
+  Graphics graphics;
+  for (const auto& row : rows) {
+    Game::AgeCollPart part(&model);
+    part.mJointIndex = row.joint;
+    part.mFlags = row.flags;
+    Sys::Sphere sphere;
+    ASSERT_EQ(part.getDebugSphere(sphere), row.drawn) << row.joint << " " << int(row.flags);
+    if (row.drawn) {
+      EXPECT_FLOAT_EQ(sphere.mPosition.x, row.centre.x) << row.joint;
+      EXPECT_FLOAT_EQ(sphere.mPosition.y, row.centre.y) << row.joint;
+      EXPECT_FLOAT_EQ(sphere.mPosition.z, row.centre.z) << row.joint;
+      EXPECT_FLOAT_EQ(sphere.mRadius, row.radius) << row.joint;
+    }
+    q2d_test::DecodedVX vx;
+    const std::size_t before = vx.draws().size() + vx.renderer().merged_draws();
+    ASSERT_TRUE(vx.run([&] {
+      graphics.initPrimDraw(nullptr);
+      part.debugDraw(graphics);
+    }));
+    const std::size_t draws = vx.draws().size() + vx.renderer().merged_draws() - before;
+    EXPECT_EQ(draws > 0, row.drawn) << row.joint << " " << int(row.flags);
+  }
+  // A plain part draws nothing whatever its joint.
+  Game::CollPart plain(&model);
+  plain.mJointIndex = 1;
+  q2d_test::DecodedVX vx;
+  const std::size_t before = vx.draws().size() + vx.renderer().merged_draws();
+  ASSERT_TRUE(vx.run([&] { plain.debugDraw(graphics); }));
+  EXPECT_EQ(vx.draws().size() + vx.renderer().merged_draws(), before);
 }
 
 }  // namespace
