@@ -6,9 +6,14 @@
 // ticks in a row must have been resolved by the pass: checked with every
 // creature updatable each tick, and counted (the game's own order) with the
 // creatures spread over the update manager's three slots, where a pair
-// whose list order turns with the slots can wait longer. Then 150 bodies move every tick through their leg entries beside
-// the same entries without movement, and the steady state is checked to
-// allocate nothing (kit heap and host heap).
+// whose list order turns with the slots can wait longer: a creature on its
+// update tick tests only the legs after its own in a cell (and the cells
+// above), and its buffer keeps only the partners it found itself, so when
+// each of two creatures sits behind the other on its own tick neither
+// finds the other. That is the game's order and is kept; the count is
+// reported, not failed. Then 150 bodies move every tick through their leg
+// entries beside the same entries without movement, and the steady state
+// is checked to allocate nothing (kit heap and host heap).
 #include <malloc.h>
 
 #include <chrono>
@@ -139,7 +144,8 @@ bool runCrowd(QKRHeap* root, int ticks, bool always) {
               static_cast<double>(passChecks) / ticks);
   std::printf("  brute force all pairs:         %8.2f us/tick, %7.1f sphere tests/tick\n", bruteMicros / ticks,
               static_cast<double>(bruteTests) / ticks);
-  std::printf("  overlapping pairs: %ld, not resolved within 3 ticks: %ld\n", overlapping, unresolved);
+  std::printf("  overlapping pairs: %ld, not resolved within 3 ticks: %ld%s\n", overlapping, unresolved,
+              always ? "" : " (cell order turning with the slots; reported only)");
   std::printf("  steady state kept: %lld kit heap bytes, %lld host heap bytes\n", static_cast<long long>(heapKept),
               static_cast<long long>(hostKept));
 

@@ -327,6 +327,52 @@ TEST_F(CellPyramidTest, APairSharingTwoCellsIsTestedTwiceWhenAnotherCameBetween)
   }
 }
 
+// With the update manager's three slots a creature tests only the legs
+// after its own and its buffer holds only partners it found itself: when
+// a pair's order in its cell turns with their slots, neither finds the
+// other and the pair waits past three passes, though both overlap. When
+// the earlier one's slot comes first, it finds the partner and its buffer
+// re-tests it on the other two passes.
+TEST_F(CellPyramidTest, APairWhoseCellOrderTurnsWithTheirSlotsWaitsPastThreePasses) {
+  for (const bool turned : {true, false}) {
+    Game::CellPyramid& p = make(0.0f, 0.0f, 1000.0f, 1000.0f, 108.0f);
+    Body a(50.0f, 50.0f, 8.0f), b(54.0f, 52.0f, 8.0f), warmUp(900.0f, 900.0f, 1.0f);
+    for (Body* x : {&a, &b}) x->mCollisionBuffer.alloc(x, 8);
+    warmUp.enter(p);
+    p.collisionPass();  // the program's first pass (method A) is behind us
+    PairSet pairs;
+    a.pairs = &pairs;
+    b.pairs = &pairs;
+    // Slots: a on the first pass, b on the second, neither on the third.
+    const bool aTurn[3] = {true, false, false};
+    const bool bTurn[3] = {false, true, false};
+    // The newest leg goes right after a cell's head: b first gives [b, a].
+    if (turned) {
+      b.enter(p);
+      a.enter(p);
+    } else {
+      a.enter(p);
+      b.enter(p);
+    }
+    for (int pass = 0; pass < 3; ++pass) {
+      a.updatable = aTurn[pass];
+      b.updatable = bTurn[pass];
+      // b moves before its own pass: out of the head, back in after a.
+      if (turned && pass == 1) b.enter(p);
+      p.collisionPass();
+    }
+    if (turned) {
+      EXPECT_TRUE(pairs.empty()) << "tested by neither in three passes";
+      EXPECT_EQ(a.mCollisionBuffer.mCount + b.mCollisionBuffer.mCount, 0);
+    } else {
+      EXPECT_EQ(a.tested, (std::vector<Body*>{&b, &b, &b})) << "found once, then from the buffer";
+      EXPECT_EQ(b.tests, 0);
+    }
+    a.tested.clear();
+    Game::CellPyramid::resetPassMethod();
+  }
+}
+
 TEST_F(CellPyramidTest, TuffOwnersKeepNonTuffPartnersAheadOfTuffs) {
   Body owner(0.0f, 0.0f, 1.0f, true);
   owner.tuffsLast = true;
