@@ -1,14 +1,17 @@
 // The scene chain out of the mixer: the sound system built at the resident
 // load on the synthetic disc, with the kit's real task and audio threads
-// over the test device rendering with the port's mixer; the global scene
-// and a ground scene start, the game frames run at 60 Hz while the test
-// pumps the output interrupts. The test measures the music's onset and
-// level and the silence once the deleted scene has gone and its notes
-// have been released. The capture is written to test-artifacts beside a
-// golden trace of the scene chain and the sequence states.
+// over the test device rendering with the port's mixer. A screen's system
+// sound plays under the global scene; then a ground scene starts its music
+// and the game frames run at 60 Hz while the test pumps the output
+// interrupts. The test measures the onsets, the music's level before and
+// after the option volume is halved, and the fade and silence once the
+// scene is deleted. The capture is written to test-artifacts beside the
+// per-frame trace of the scene chain and the sequence states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +21,7 @@
 #include "plugProjectFaldrinU/SoundFixture.h"
 #include "qstl/audio/dsp.h"
 #include "qstl/os/thread.h"
+#include "support/artifacts.h"
 #include "support/stereo_capture.h"
 
 namespace {
@@ -91,6 +95,15 @@ class SoundSceneChain : public sound_test::SoundAudioTest {
     for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(s.left[i]) * s.left[i];
     return std::sqrt(sum / static_cast<double>(to - from));
   }
+  // The level the notes hold over frames [from, to): the upper quartile
+  // of the frames' RMS, so the releases and gaps between notes (fewer
+  // than half the frames) do not count.
+  static double sustainLevel(const test_support::Stereo& s, int from, int to) {
+    std::vector<double> levels;
+    for (int f = from; f < to; ++f) levels.push_back(rms(s, at(f), at(f + 1)));
+    std::sort(levels.begin(), levels.end());
+    return levels[levels.size() * 3 / 4];
+  }
   static std::size_t at(int frame) { return static_cast<std::size_t>(frame) * 32000 / 60; }
 
   std::unique_ptr<qstl::audio::Dsp> dsp_;
@@ -101,19 +114,35 @@ class SoundSceneChain : public sound_test::SoundAudioTest {
   static inline SoundSceneChain* sCurrent = nullptr;
 };
 
-TEST_F(SoundSceneChain, TheScenesMusicSoundsThenFallsSilentWhenItsSceneIsDeleted) {
+// Level in dB of full scale.
+double dB(double level) { return 20.0 * std::log10((level + 1e-9) / 32767.0); }
+
+TEST_F(SoundSceneChain, TheGroundScenesMusicFollowsTheVolumeAndFadesOutWhenItsSceneIsDeleted) {
   ASSERT_EQ(panics_.only(), "");
   for (int i = 0; i < 5; ++i) gameFrame();  // the effect sequence starts
-  // The high-score scene: its music sequence (index 2, of the further-music
-  // record) started as the title starts it.
+  // A screen's system sound while only the global scene plays.
+  const int seFrame = frames_;
+  EXPECT_NE(TSSystem::playSystemSe(0x1001), nullptr);
+  for (int i = 0; i < 40; ++i) gameFrame();
+  // Twice in one frame: one effect, so one voice.
+  const int twiceFrame = frames_;
+  QAISound* first = TSSystem::playSystemSe(0x1001);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(TSSystem::playSystemSe(0x1001), first);
+  for (int i = 0; i < 40; ++i) gameFrame();
+  const int seSilentFrame = frames_;
+
+  // The ground scene (the tutorial's main music) under the global one,
+  // started as the section starts its scene sound.
   TSGame::SceneInfo info;
-  info.mKind = 8;
+  info.mKind = 20;
   TSSystem::Scene* scene = scenes()->newScene(info);
   ASSERT_NE(scene, nullptr);
+  ASSERT_NE(dynamic_cast<TSM::Scene_Ground*>(scene), nullptr);
   ASSERT_TRUE(scene->loadAndWait());
+  ASSERT_STREQ(scene->mSeqMgr.getSeq(0)->getName(), "n_tutorial.bms");
   const int startFrame = frames_;
-  ASSERT_STREQ(scene->mSeqMgr.getSeq(2)->getName(), "hiscore.bms");
-  scene->mSeqMgr.getSeq(2)->startSeq();
+  scene->startMainSeq();
   for (int i = 0; i < 60; ++i) gameFrame();
   sound()->setBgmVolume(0.5f);
   const int volumeFrame = frames_;
@@ -127,18 +156,41 @@ TEST_F(SoundSceneChain, TheScenesMusicSoundsThenFallsSilentWhenItsSceneIsDeleted
   const test_support::Stereo s = qas_test::deviceOutput();
   ASSERT_TRUE(test_support::write_wav_artifact("sound_scene_chain.wav", s));
   ASSERT_GT(s.left.size(), at(frames_ - 1));
-  std::size_t onset = 0;
-  while (onset < s.left.size() && std::abs(s.left[onset]) <= 64) ++onset;
-  ASSERT_LT(onset, s.left.size());
-  const int onsetFrame = static_cast<int>(onset * 60 / 32000);
-  EXPECT_GE(onsetFrame, startFrame);
-  EXPECT_LE(onsetFrame, startFrame + 8) << "the music sounds within a few frames of its start";
-  const double full = rms(s, at(startFrame + 20), at(startFrame + 50));
-  EXPECT_GT(full, 100.0);
-  EXPECT_GT(rms(s, at(volumeFrame + 10), at(volumeFrame + 35)), 0.0);
-  EXPECT_LE(deletedFrame - deleteFrame, 30) << "the deletion's wait ends";
-  const double after = rms(s, at(deletedFrame + 5), at(frames_ - 1));
-  EXPECT_LT(20.0 * std::log10((after + 1e-9) / 32767.0), -60.0) << "silence after the deletion";
+  const auto onsetAfter = [&](int frame) {
+    std::size_t i = at(frame);
+    while (i < s.left.size() && std::abs(s.left[i]) <= 64) ++i;
+    return static_cast<int>(i * 60 / 32000);
+  };
+  // The effect sounds within a few frames of its call, then ends; the
+  // same id twice in one frame sounds once, at the level of one voice.
+  const int seOnset = onsetAfter(0);
+  EXPECT_GE(seOnset, seFrame);
+  EXPECT_LE(seOnset, seFrame + 8) << "the system sound is heard within a few frames";
+  EXPECT_LT(dB(rms(s, at(twiceFrame - 5), at(twiceFrame))), -60.0) << "the effect has ended";
+  const int twiceOnset = onsetAfter(twiceFrame);
+  EXPECT_EQ(twiceOnset - twiceFrame, seOnset - seFrame);
+  const double once = sustainLevel(s, seOnset, seOnset + 12);
+  const double twice = sustainLevel(s, twiceOnset, twiceOnset + 12);
+  EXPECT_GT(dB(once), -30.0);
+  EXPECT_NEAR(dB(twice), dB(once), 0.5) << "one voice, not two";
+  EXPECT_LT(dB(rms(s, at(seSilentFrame - 5), at(seSilentFrame))), -60.0) << "and it ends once";
+  // The music: onset, level, then half the volume is 6 dB down.
+  const int onset = onsetAfter(seSilentFrame);
+  EXPECT_GE(onset, startFrame);
+  EXPECT_LE(onset, startFrame + 8) << "the music sounds within a few frames of its start";
+  const double full = sustainLevel(s, volumeFrame - 45, volumeFrame);
+  const double half = sustainLevel(s, volumeFrame + 15, volumeFrame + 15 + 45);
+  EXPECT_GT(dB(full), -30.0);
+  EXPECT_NEAR(dB(half) - dB(full), -6.0, 0.5) << "setBgmVolume(0.5)";
+  // The deletion fades the music out over its 10 frames while the sound
+  // step runs, then silence once the notes are released.
+  EXPECT_GE(deletedFrame - deleteFrame, 10) << "the deletion waits for the fade";
+  EXPECT_LE(deletedFrame - deleteFrame, 13) << "and not much longer";
+  int silentFrom = frames_;
+  while (silentFrom > deleteFrame && dB(rms(s, at(silentFrom - 1), at(silentFrom))) < -60.0) --silentFrom;
+  const int latency = onset - startFrame;
+  EXPECT_GE(silentFrom, deleteFrame + latency + 8) << "a fade, not a cut";
+  EXPECT_LE(silentFrom, deleteFrame + latency + 10 + 3) << "silent after the fade and the release";
   EXPECT_EQ(scenes()->getCurrentScene(), nullptr);
 
   // The chain's states: the effect sequence plays from the start, the
@@ -148,17 +200,22 @@ TEST_F(SoundSceneChain, TheScenesMusicSoundsThenFallsSilentWhenItsSceneIsDeleted
   for (std::string line; std::getline(in, line);) {
     line = line.substr(line.find(": ") + 2);
     // A load that takes a frame shows the new scene idle before its start.
-    if (lines.size() == 2 && line == "global[playing idle] > scene[idle idle idle idle]") continue;
+    if (lines.size() == 2 && line == "global[playing idle] > scene[idle idle]") continue;
     lines.push_back(line);
   }
   const std::vector<std::string> golden = {
       "global[idle idle]",
       "global[playing idle]",
-      "global[playing idle] > scene[idle idle playing idle]",
-      "global[playing idle] > scene[idle idle idle idle]",
+      "global[playing idle] > scene[playing idle]",
+      "global[playing idle] > scene[idle idle]",
       "global[playing idle]",
   };
   EXPECT_EQ(lines, golden) << trace_.str();
+  std::ofstream(test_support::artifact_path("sound_scene_chain.txt"))
+      << trace_.str() << "system sound at frame " << seFrame << ", heard from " << seOnset << ", " << dB(once)
+      << " dB; twice in frame " << twiceFrame << ", heard from " << twiceOnset << ", " << dB(twice) << " dB\nmusic at frame "
+      << startFrame << ", heard from " << onset << ", " << dB(full) << " dB, at half volume " << dB(half)
+      << " dB\ndeletion frames " << deleteFrame << " to " << deletedFrame << ", silent from " << silentFrom << "\n";
 }
 
 }  // namespace

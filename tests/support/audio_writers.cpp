@@ -220,6 +220,30 @@ SeqWriter& SeqWriter::note(std::uint8_t key, std::uint8_t velocity, std::uint8_t
   return bytes({key, 0x08, velocity, gate, length});
 }
 SeqWriter& SeqWriter::wait(std::uint8_t ticks) { return bytes({0x80, ticks}); }
+SeqWriter& SeqWriter::waitLong(std::uint16_t ticks) {
+  bytes({0x88});
+  return u16(ticks);
+}
+SeqWriter& SeqWriter::openTrack(std::uint8_t index, std::uint32_t offset) {
+  bytes({0xC1, index});
+  return u24(offset);
+}
+SeqWriter& SeqWriter::jump(std::uint32_t offset) {
+  bytes({0xC8, 0x00});
+  return u24(offset);
+}
+SeqWriter& SeqWriter::jumpIfZero(std::uint32_t offset) {
+  bytes({0xC8, 0x01});
+  return u24(offset);
+}
+SeqWriter& SeqWriter::onInterrupt(std::uint8_t interrupt, std::uint32_t offset) {
+  bytes({0xDF, interrupt});
+  return u24(offset);
+}
+SeqWriter& SeqWriter::returnFromInterrupt() { return bytes({0xE3}); }
+SeqWriter& SeqWriter::setReg(std::uint8_t reg, std::uint8_t value) { return bytes({0xA4, reg, value}); }
+SeqWriter& SeqWriter::portFromReg(std::uint8_t port, std::uint8_t reg) { return bytes({0xCC, port, reg}); }
+SeqWriter& SeqWriter::regFromPort(std::uint8_t reg, std::uint8_t port) { return bytes({0xCB, port, reg}); }
 SeqWriter& SeqWriter::end() { return bytes({0xFF}); }
 
 }  // namespace test_support

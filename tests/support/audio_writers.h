@@ -128,6 +128,18 @@ class SeqWriter {
   // A timed note in slot 0 with a one-byte length.
   SeqWriter& note(std::uint8_t key, std::uint8_t velocity, std::uint8_t gate, std::uint8_t length);
   SeqWriter& wait(std::uint8_t ticks);
+  SeqWriter& waitLong(std::uint16_t ticks);
+  // Open child track `index` running the code at `offset` of this data.
+  SeqWriter& openTrack(std::uint8_t index, std::uint32_t offset);
+  // Jump to `offset`; an interrupt handler at `offset`; back from a handler.
+  SeqWriter& jump(std::uint32_t offset);
+  SeqWriter& jumpIfZero(std::uint32_t offset);  // when the last register written is 0
+  SeqWriter& onInterrupt(std::uint8_t interrupt, std::uint32_t offset);
+  SeqWriter& returnFromInterrupt();
+  // Register `reg` := value; port `port` := register `reg`.
+  SeqWriter& setReg(std::uint8_t reg, std::uint8_t value);
+  SeqWriter& portFromReg(std::uint8_t port, std::uint8_t reg);
+  SeqWriter& regFromPort(std::uint8_t reg, std::uint8_t port);
   SeqWriter& end();
   std::size_t size() const { return data_.size(); }
   const std::vector<std::uint8_t>& data() const { return data_; }

@@ -2,6 +2,7 @@
 #include "support/sound_disc.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "support/audio_writers.h"
 #include "support/rarc_writer.h"
@@ -45,20 +46,58 @@ std::vector<std::uint8_t> instBank() {
   return write_bank(0, {inst});
 }
 
-// The music: 60 short notes on the test wave, one every 12 ticks (about
-// 7.5 s in all); the effect sequence only rests (about 27 s).
+// The code written so far ends where a jump or a track open points.
+void placedAt(const SeqWriter& s, std::size_t offset) {
+  if (s.size() != offset) throw std::logic_error("sequence code placed at the wrong offset");
+}
+
+// The music: the root track opens one child that plays 60 short notes on
+// the test wave, one every 12 ticks (about 7.5 s in all), and waits for it.
+// The notes sound on a child, as in the game's music, so the volumes and
+// fades set on the sequence reach them through the root.
 std::vector<std::uint8_t> music() {
+  constexpr std::uint32_t kChild = 9;
   SeqWriter s;
+  s.openTrack(0, kChild).waitLong(800).end();
+  placedAt(s, kChild);
   s.program(0, 0);
   for (int i = 0; i < 60; ++i) s.note(60, 127, 100, 10).wait(12);
   s.end();
   return s.data();
 }
 
-std::vector<std::uint8_t> rests() {
+// The effect sequence: the root opens one group track holding the 16
+// effect voices (the kit drives effect track i as child i of the group).
+// Each voice waits for the effect control's port 0 (interrupt 3): 1 starts
+// the effect, which marks the voice busy (port 2), clears the start and
+// plays one short note a fifth above the music's, then marks it free; 0
+// stops it. The root rests about 27 s.
+std::vector<std::uint8_t> effects() {
+  constexpr std::uint32_t kGroup = 26;
+  constexpr std::uint32_t kVoice = kGroup + 16 * 5 + 21;
+  constexpr std::uint32_t kWaitLoop = kVoice + 9;
+  constexpr std::uint32_t kHandler = kWaitLoop + 8;
+  constexpr std::uint32_t kStop = kHandler + 8 + 12 + 5 + 4;
+  constexpr std::uint8_t kReg = 20;
   SeqWriter s;
+  s.openTrack(0, kGroup);
   for (int i = 0; i < 10; ++i) s.wait(255);
   s.end();
+  placedAt(s, kGroup);
+  for (std::uint8_t v = 0; v < 16; ++v) s.openTrack(v, kVoice);
+  for (int i = 0; i < 10; ++i) s.wait(255);
+  s.end();
+  placedAt(s, kVoice);
+  s.program(0, 0).onInterrupt(3, kHandler);
+  placedAt(s, kWaitLoop);
+  s.waitLong(0xFFFF).jump(kWaitLoop);
+  placedAt(s, kHandler);
+  s.regFromPort(kReg, 0).jumpIfZero(kStop);
+  s.setReg(kReg, 1).portFromReg(2, kReg).setReg(kReg, 0).portFromReg(0, kReg);
+  s.note(67, 127, 100, 24);
+  s.portFromReg(2, kReg).returnFromInterrupt();
+  placedAt(s, kStop);
+  s.setReg(kReg, 0).portFromReg(2, kReg).returnFromInterrupt();
   return s.data();
 }
 
@@ -81,7 +120,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   setup.bankList(2, {{instBank(), 0, 0}});
   RarcWriter seqs("seqs");
   for (const char* name : kMusic) {
-    seqs.add(name, std::string(name) == "se.bms" ? rests() : music(), 0x10, 0);
+    seqs.add(name, std::string(name) == "se.bms" ? effects() : music(), 0x10, 0);
   }
   std::string bgmList;
   for (const char* name : kMusic) bgmList += std::string(name) + " 100\n";
