@@ -8,6 +8,7 @@
 // the kit with its real task and audio threads over the kit's test device.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class SoundTest : public system_test::SystemTest {
       steps().emplace_back(step);
       auto* current = static_cast<TSSystem::SysIF*>(QAIBasic::getCurrent());
       readyAt().push_back(steps().size() > 7 && current != nullptr && current->isReady());
+      if (stepHook()) stepHook()(step);
     };
     if (audioOn()) {
       qas_test::fake() = qas_test::FakeDevice{};
@@ -76,6 +78,11 @@ class SoundTest : public system_test::SystemTest {
   static std::vector<bool>& readyAt() {
     static std::vector<bool> list;
     return list;
+  }
+  // Run after each build step's trace (set it before SetUp).
+  static std::function<void(const char*)>& stepHook() {
+    static std::function<void(const char*)> hook;
+    return hook;
   }
   static int& waits() {
     static int n = 0;

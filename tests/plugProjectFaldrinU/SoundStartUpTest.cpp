@@ -32,6 +32,28 @@ void catchPanic(const char* file, int line, const char* message) { caught().push
 class SoundStartUp : public sound_test::SoundTest {};
 class SoundStartUpAudio : public sound_test::SoundAudioTest {};
 
+// The sound step asked for in every build step once the system exists:
+// the kit frames it ran each time.
+class SoundStartUpEarlySteps : public sound_test::SoundAudioTest {
+ protected:
+  void SetUp() override {
+    early().clear();
+    stepHook() = [](const char*) {
+      auto* current = static_cast<TSSystem::SysIF*>(QAIBasic::getCurrent());
+      if (current == nullptr) return;
+      const std::uint32_t before = current->getFrameCount();
+      current->mainLoop();
+      early().push_back(current->getFrameCount() - before);
+    };
+    SoundAudioTest::SetUp();
+    stepHook() = nullptr;
+  }
+  static std::vector<std::uint32_t>& early() {
+    static std::vector<std::uint32_t> frames;
+    return frames;
+  }
+};
+
 TEST_F(SoundStartUp, TheBuildRunsItsStepsInOrderAndPublishesTheSystemLast) {
   ASSERT_EQ(panics_.only(), "");
   const std::vector<std::string> golden = {
@@ -129,6 +151,17 @@ TEST_F(SoundStartUp, ASecondSingletonOfEachKindStopsWithItsSourceAndLine) {
     EXPECT_GT(first.line, 0);
   }
   Sys::setPanicHook(previous);
+}
+
+TEST_F(SoundStartUpEarlySteps, TheSoundStepDoesNothingUntilTheSystemIsPublished) {
+  ASSERT_EQ(panics_.only(), "");
+  // From "sound system" to "published": the kit runs no frame before the
+  // last step, where the system is ready.
+  const std::vector<std::uint32_t> golden = {0, 0, 0, 0, 0, 0, 0, 1};
+  EXPECT_EQ(early(), golden);
+  const std::uint32_t before = sound()->getFrameCount();
+  sound()->mainLoop();
+  EXPECT_EQ(sound()->getFrameCount(), before + 1);
 }
 
 TEST_F(SoundStartUp, TheSoundStepWaitsForTheBuildAndThePortStepsAtMostThreeTimes) {
