@@ -140,6 +140,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<size_t>(n));
+        if (i == 1 && options.on_error_output) options.on_error_output(result.err);
       } else {
         close(fds[i].fd);
         fds[i].fd = -1;

@@ -32,6 +32,10 @@ struct ProcessOptions {
   // it holds back any user (support/permissions.h); it does not start when
   // they cannot be given up.
   bool held_by_file_permissions = false;
+  // When set, called on the reading thread with all the child has written
+  // to standard error so far, each time more arrives: for a test that acts
+  // on what a running child logs.
+  std::function<void(const std::string& err)> on_error_output;
 };
 
 // How the child ended, for failure messages: "exit code 3" or "signal 11
