@@ -193,6 +193,10 @@ class PlayCamera : public LookAtCamera {
   VibrationParms* mVibrationParms = nullptr;
   // The flags of the last frame.
   std::uint32_t mLastInput = 0;
+  // Whether this view dims the music of its listener (the sound scene asks
+  // each frame).
+  std::uint8_t mDimsMusic = 0;
+  bool dimsMusic() const { return mDimsMusic != 0; }
 
  private:
   void approach(std::uint32_t flags);

@@ -98,6 +98,9 @@ class Scene_Objects : public SceneBase {
   float getCamDistVol(std::uint32_t camera) override { return mCameras->getDistVol(camera); }
   bool isSoundAllowed(void*, std::uint32_t) override { return mObjectsRunning != 0; }
   virtual void startObjects();
+  // The listener cameras' distances to their look-at points and their
+  // music dimming into the camera manager (part of the frame step).
+  void updateCameras();
 
   TSGame::CameraMgr* mCameras;
   ObjMgr* mObjMgr = nullptr;

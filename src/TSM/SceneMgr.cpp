@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "musl_math.h"
+
+#include "Game/CameraMgr.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
 
@@ -97,6 +100,25 @@ Scene_Objects::~Scene_Objects() {
   delete mCameras;
 }
 
+void Scene_Objects::updateCameras() {
+  // How far each listener's view is pulled back from what it looks at, and
+  // whether it dims the music.
+  Game::CameraMgr* cameras = Game::cameraMgr;
+  if (cameras == nullptr || mInfo == nullptr) return;
+  const std::uint32_t count = mInfo->mListenerCount < 2 ? mInfo->mListenerCount : 2;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    Game::PlayCamera* camera = cameras->getCamera(static_cast<int>(i));
+    if (camera == nullptr) continue;
+    const Vector3f position = camera->getPosition();
+    const Vector3f target = camera->getLookAtPosition();
+    const float dx = position.x - target.x;
+    const float dy = position.y - target.y;
+    const float dz = position.z - target.z;
+    mCameras->update(i, musl_sqrtf(dx * dx + dy * dy + dz * dz));
+    mCameras->setDimmed(i, camera->dimsMusic());
+  }
+}
+
 void Scene_Objects::startMainSeq() {
   SceneBase::startMainSeq();
   startObjects();
@@ -110,6 +132,7 @@ void Scene_Objects::startObjects() {
 
 void Scene_Objects::exec() {
   if (mFrameCounter != kNotStarted) ++mFrameCounter;
+  updateCameras();
   SceneBase::exec();
   if (mObjMgr != nullptr && ObjMgr::sInstance == mObjMgr) mObjMgr->exec();
 }

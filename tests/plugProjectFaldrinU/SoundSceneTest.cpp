@@ -1,9 +1,11 @@
 // The scene chain: deleting the current scene (nothing without one, no
 // wait for sequences already stopped, a bounded wait for one that never
 // stops with the sound step running), the bounded load wait, the deepest
-// scene, and the object scenes' and picture-book scene's sound rules.
+// scene, the object scenes' and picture-book scene's sound rules, and the
+// object scenes' listener cameras.
 #include <gtest/gtest.h>
 
+#include "Game/CameraMgr.h"
 #include "TSSystem/BankMgr.h"
 #include "plugProjectFaldrinU/SoundFixture.h"
 
@@ -116,6 +118,59 @@ TEST_F(SoundScene, ObjectScenesRefuseSoundsUntilStartedAndThePictureBookFiltersC
   panics_.messages().clear();
   static_cast<TSM::SceneBase*>(scenes()->getGlobalScene())->isSoundAllowed(nullptr, 0x1000);
   EXPECT_EQ(panics_.only(), "T2Assert") << "the global scene is never asked";
+}
+
+// Each frame the object scenes take the game cameras' pull-back from what
+// they look at and their music dimming, for the listeners the scene has.
+TEST_F(SoundScene, ObjectScenesFollowTheGameCamerasOfTheirListeners) {
+  struct View {
+    float distance;
+    Vector3f target;
+    bool dims;
+  };
+  const View views[] = {{131.25f, {50.0f, 20.0f, -30.0f}, false}, {400.0f, {-700.0f, 5.0f, 90.0f}, true}};
+  auto* mgr = new Game::CameraMgr();
+  Game::cameraMgr = mgr;
+  mgr->mCameraCount = 2;
+  for (int i = 0; i < 2; ++i) {
+    auto* camera = new Game::PlayCamera();
+    camera->mTarget = views[i].target;
+    camera->mDistance = views[i].distance;
+    camera->mYaw = 0.7f + static_cast<float>(i);
+    camera->mElevation = 0.4f;
+    camera->mDimsMusic = views[i].dims ? 1 : 0;
+    camera->updateMatrix();
+    mgr->mCameras[i] = camera;
+  }
+  struct Case {
+    std::uint8_t listeners;
+    bool withCameras;
+    float volume[2];
+    float music[2];
+  };
+  // 131.25 is the value before any update.
+  for (const Case c : {Case{2, true, {0.8f, 0.62f}, {1.0f, 0.45f}}, Case{1, true, {0.8f, 131.25f}, {1.0f, 1.0f}},
+                       Case{2, false, {131.25f, 131.25f}, {1.0f, 1.0f}}}) {
+    SCOPED_TRACE(testing::Message() << int{c.listeners} << " listeners, cameras " << c.withCameras);
+    Game::cameraMgr = c.withCameras ? mgr : nullptr;
+    TSGame::SceneInfo info;
+    info.mKind = 20;
+    info.mListenerCount = c.listeners;
+    TSSystem::Scene* scene = scenes()->newSceneObj(255, info.clone());
+    scenes()->getGlobalScene()->setChild(scene);
+    auto* objects = static_cast<TSM::Scene_Objects*>(scene);
+    objects->exec();
+    for (std::uint32_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(objects->getCamDistVol(i), c.volume[i], 1e-3f) << "camera " << i;
+      EXPECT_FLOAT_EQ(objects->mCameras->getBgmVolFactor(i), c.music[i]) << "camera " << i;
+    }
+    scenes()->deleteCurrentScene();
+  }
+  EXPECT_EQ(panics_.only(), "");
+  Game::cameraMgr = mgr;
+  for (int i = 0; i < 2; ++i) delete mgr->mCameras[i];
+  delete mgr;
+  EXPECT_EQ(Game::cameraMgr, nullptr);
 }
 
 TEST_F(SoundScene, TheCurrentSceneLookupStopsWithoutOne) {
