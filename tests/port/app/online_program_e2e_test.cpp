@@ -1,8 +1,9 @@
 // Two instances of the program meet through the test lobby server on
 // 127.0.0.1: the host creates the lobby and writes its code, the guest joins
 // with it, both link directly over UDP, and the server's closing of the
-// lobby ends each with its own status and words. A server that is not
-// there fails the host at once.
+// lobby ends each with its own status and words. Both ready, they play a
+// versus stage in lockstep, and a bit flipped on the guest stops both with
+// a desync. A server that is not there fails the host at once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,6 +49,11 @@ ProcessOptions program_options(const std::filesystem::path& data, std::atomic<bo
     if (err.find(linked_line) != std::string::npos) linked = true;
   };
   return options;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 bool wait_until(const std::function<bool()>& done, std::chrono::seconds limit) {
@@ -110,6 +116,81 @@ TEST(OnlineProgram, TwoProgramsLinkThroughTheLobbyAndItsClosingEndsThem) {
       EXPECT_EQ(g.exit_code, 9) << g.err;
       EXPECT_NE(g.err.find(" msg=Lost the connection to the lobby server."), std::string::npos) << g.err;
     }
+  }
+}
+
+struct Match {
+  ProcessResult host, guest;
+  std::string host_sums, guest_sums;
+  bool host_started = false, guest_started = false;
+};
+
+// Both ready, the host starts the versus stage once the guest is in its
+// seat; each plays 300 ticks. `guest_flip_tick` (0: none) perturbs the
+// guest's simulation random state after that tick.
+Match play_match(const char* guest_flip_tick) {
+  test_support::ScratchDir scratch{"quistal-online-e2e"};
+  const std::string disc = write_disc(scratch);
+  test_support::LobbyTestServer server;
+  const std::string code_file = (scratch.path() / "match.code").string();
+  const std::string host_sums = (scratch.path() / "host.sums").string();
+  const std::string guest_sums = (scratch.path() / "guest.sums").string();
+  std::atomic<bool> host_started{false}, guest_started{false};
+  std::filesystem::create_directories(scratch.path() / "host");
+  std::filesystem::create_directories(scratch.path() / "guest");
+  const ProcessOptions host_options = program_options(scratch.path() / "host", host_started,
+                                                      "qstl: net: online start mode=battle stage=0 seats=2 seat=0");
+  ProcessOptions guest_options = program_options(scratch.path() / "guest", guest_started,
+                                                 "qstl: net: online start mode=battle stage=0 seats=2 seat=1");
+  guest_options.env_set["QSTL_NET_TEST_DESYNC"] = guest_flip_tick;
+  auto host = std::async(std::launch::async, [&] {
+    return test_support::run_process({QUISTAL_EXE, disc, "--host", "--ready", "--expect", "2", "--stage", "0",
+                                      "--server", server.url(), "--code-file", code_file, "--net-mode", "direct",
+                                      "--net-bind", "127.0.0.1", "--exit-after-ticks=300", "--checksum-log", host_sums},
+                                     host_options);
+  });
+  Match m;
+  if (!wait_until([&] { return std::filesystem::exists(code_file); }, std::chrono::seconds(60))) {
+    m.host = host.get();
+    return m;
+  }
+  auto guest = std::async(std::launch::async, [&] {
+    return test_support::run_process({QUISTAL_EXE, disc, "--join", "ABCD-EFGH", "--ready", "--server", server.url(),
+                                      "--net-mode", "direct", "--net-bind", "127.0.0.1", "--exit-after-ticks=300",
+                                      "--checksum-log", guest_sums},
+                                     guest_options);
+  });
+  m.host = host.get();
+  m.guest = guest.get();
+  m.host_sums = read_text(host_sums);
+  m.guest_sums = read_text(guest_sums);
+  m.host_started = host_started;
+  m.guest_started = guest_started;
+  return m;
+}
+
+// The two programs play the stage in lockstep: their checksum logs of the
+// same ticks are the same, and each ends at the tick limit.
+TEST(OnlineProgram, TwoProgramsPlayAVersusStageInLockstep) {
+  const Match m = play_match("0");
+  EXPECT_TRUE(m.host_started) << m.host.err;
+  EXPECT_TRUE(m.guest_started) << m.guest.err;
+  EXPECT_EQ(m.host.exit_code, 0) << m.host.err;
+  EXPECT_EQ(m.guest.exit_code, 0) << m.guest.err;
+  EXPECT_NE(m.host_sums.find("C 300 "), std::string::npos) << m.host_sums;
+  EXPECT_EQ(m.host_sums, m.guest_sums);
+}
+
+// A bit flipped in the guest's simulation is found at the next checksum:
+// both stop with the desync status and each saves a report.
+TEST(OnlineProgram, AFlippedBitOnTheGuestStopsBothWithADesync) {
+  const Match m = play_match("100");
+  EXPECT_NE(m.guest.err.find("qstl: net: test: SIM RNG perturbed at tick 100"), std::string::npos) << m.guest.err;
+  EXPECT_EQ(m.host.exit_code, 7) << m.host.err;
+  EXPECT_EQ(m.guest.exit_code, 7) << m.guest.err;
+  for (const ProcessResult* r : {&m.host, &m.guest}) {
+    EXPECT_NE(r->err.find("qstl: net: desync at tick "), std::string::npos) << r->err;
+    EXPECT_NE(r->err.find("; report "), std::string::npos) << r->err;
   }
 }
 
