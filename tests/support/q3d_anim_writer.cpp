@@ -127,7 +127,7 @@ BeWriter& full(BeWriter& w, uint16_t count, uint16_t first) { return w.u16(count
 // Two s16 keys 0 -> 0 at frame 0 and 200 at frame 10, tangent 0.
 BeWriter colourKeys() { return s16s({0, 0, 0, 10, 200, 0}); }
 
-std::vector<uint8_t> sampleBlock(std::string_view kind) {
+std::vector<uint8_t> sampleBlock(std::string_view kind, uint16_t frames) {
   const std::string_view tag = anim_block_tag(kind);
   AnimBlock b(tag);
   b.u8(8, 2);
@@ -139,7 +139,7 @@ std::vector<uint8_t> sampleBlock(std::string_view kind) {
       key(joint, axis == 1 ? 2 : 0, 0);
       key(joint, axis == 2 ? 1 : 0, 0);
     }
-    b.u8(9, 0).u16(10, 20).u16(12, 1).u16(14, 6).u16(16, 6).u16(18, 1);
+    b.u8(9, 0).u16(10, frames).u16(12, 1).u16(14, 6).u16(16, 6).u16(18, 1);
     b.table(20, joint).table(24, f32s({0, 1, 0, 20, 2, 0}));
     b.table(28, s16s({0, 0, 0, 20, 0x4000, 0})).table(32, f32s({5}));
   } else if (tag == "ANF1") {
@@ -149,20 +149,20 @@ std::vector<uint8_t> sampleBlock(std::string_view kind) {
       full(joint, axis == 1 ? 3 : 1, 0);
       full(joint, 1, 0);
     }
-    b.u16(10, 20).u16(12, 1).u16(14, 1).u16(16, 3).u16(18, 1);
+    b.u16(10, frames).u16(12, 1).u16(14, 1).u16(16, 3).u16(18, 1);
     b.table(20, joint).table(24, f32s({1})).table(28, s16s({0, 100, 200})).table(32, f32s({0}));
   } else if (tag == "PAK1" || tag == "PAF1") {
     const bool k = tag == "PAK1";
     BeWriter tracks;
     for (int c = 0; c < 4; ++c) k ? key(tracks, 2, 0) : full(tracks, 2, 0);
-    b.u16(12, 20).u16(14, 1);
+    b.u16(12, frames).u16(14, 1);
     if (k) b.u16(16, 6).u16(18, 6).u16(20, 6).u16(22, 6);
     b.table(24, tracks).table(28, u16s({0})).table(32, name_table({"mat0"}));
     for (int c = 0; c < 4; ++c) b.table(36 + 4 * c, k ? colourKeys() : u8s({10, 250}));
   } else if (tag == "TPT1") {
     BeWriter slots;
     full(slots, 3, 0).u32(0);
-    b.u16(10, 20).u16(12, 1).u16(14, 3);
+    b.u16(10, frames).u16(12, 1).u16(14, 3);
     b.table(16, slots).table(20, u16s({4, 5, 6})).table(24, u16s({0})).table(28, name_table({"mat0"}));
   } else if (tag == "TTK1") {
     BeWriter tracks;
@@ -171,7 +171,7 @@ std::vector<uint8_t> sampleBlock(std::string_view kind) {
       key(tracks, t == 2 ? 1 : 0, 0);
       key(tracks, 1, 0);
     }
-    b.u8(9, 1).u16(10, 20).u16(12, 3).u16(14, 1).u16(16, 1).u16(18, 1);
+    b.u8(9, 1).u16(10, frames).u16(12, 3).u16(14, 1).u16(16, 1).u16(18, 1);
     b.table(20, tracks).table(24, u16s({0})).table(28, name_table({"mat0"}));
     b.table(32, u8s({0})).table(36, f32s({0.5f, 0.5f, 0})).table(40, f32s({2}));
     b.table(44, s16s({0x100})).table(48, f32s({0.25f})).u32(92, 1);
@@ -179,7 +179,7 @@ std::vector<uint8_t> sampleBlock(std::string_view kind) {
     BeWriter entries;
     for (int c = 0; c < 4; ++c) key(entries, 2, 0);
     entries.u8(1).zeros(3);
-    b.u16(10, 20).u16(12, 1).u16(14, 1);
+    b.u16(10, frames).u16(12, 1).u16(14, 1);
     for (int i = 0; i < 8; ++i) b.u16(16 + 2 * i, 6);
     b.table(32, entries).table(36, entries).table(40, u16s({0})).table(44, u16s({0}));
     b.table(48, name_table({"mat0"})).table(52, name_table({"mat0"}));
@@ -187,12 +187,12 @@ std::vector<uint8_t> sampleBlock(std::string_view kind) {
   } else if (tag == "VAF1") {
     BeWriter shapes;
     full(shapes, 2, 0);
-    b.u16(10, 20).u16(12, 1).u16(14, 2).table(16, shapes).table(20, u8s({1, 0}));
+    b.u16(10, frames).u16(12, 1).u16(14, 2).table(16, shapes).table(20, u8s({1, 0}));
   } else if (tag == "CLK1" || tag == "CLF1") {
     const bool k = tag == "CLK1";
     BeWriter clusters;
     k ? key(clusters, 2, 0) : full(clusters, 2, 0);
-    b.u16(10, 20).u16(12, 1).u16(14, k ? 6 : 2);
+    b.u16(10, frames).u16(12, 1).u16(14, k ? 6 : 2);
     b.table(16, clusters, true);
     b.table(24, k ? f32s({0, 0, 0, 10, 1, 0}) : f32s({0.25f, 0.75f}), true);
   } else if (tag == "VCK1" || tag == "VCF1") {
@@ -201,7 +201,7 @@ std::vector<uint8_t> sampleBlock(std::string_view kind) {
     for (int c = 0; c < 4; ++c) k ? key(tracks, 2, 0) : full(tracks, 2, 0);
     BeWriter records;
     records.u16(2).zeros(6).u32(0).u32(1);  // two indices from element 1
-    b.u16(10, 20).u16(12, 1).u16(14, 0);
+    b.u16(10, frames).u16(12, 1).u16(14, 0);
     b.table(24, tracks).table(32, records).table(40, u16s({9, 3, 4}));
     for (int c = 0; c < 4; ++c) b.table(48 + 4 * c, k ? colourKeys() : u8s({10, 250}));
   }
@@ -210,8 +210,8 @@ std::vector<uint8_t> sampleBlock(std::string_view kind) {
 
 }  // namespace
 
-std::vector<uint8_t> sample_animation(std::string_view kind) {
-  return anim_file(kind, {sampleBlock(kind)});
+std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames) {
+  return anim_file(kind, {sampleBlock(kind, frames)});
 }
 
 }  // namespace test_support

@@ -51,8 +51,8 @@ std::vector<uint8_t> anim_file(std::string_view kind,
                                std::initializer_list<std::vector<uint8_t>> blocks);
 
 // A small valid file of each kind ("bck1" ... "bxa1"): one animated entry
-// whose tracks read real tables, loop mode 2 and 20 frames.
-std::vector<uint8_t> sample_animation(std::string_view kind);
+// whose tracks read real tables, loop mode 2 and 20 frames (or `frames`).
+std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames = 20);
 // The block tag a kind reads.
 std::string_view anim_block_tag(std::string_view kind);
 // The twelve kinds.

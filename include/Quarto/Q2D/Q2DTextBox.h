@@ -62,6 +62,8 @@ class Q2DTextBox : public Q2DPane {
   virtual std::uint32_t getBlackColor() const { return mBlack; }
   virtual std::uint32_t getWhiteColor() const { return mWhite; }
   std::uint32_t getCharColor() const { return mCharColor; }
+  void setCharColor(std::uint32_t c) { mCharColor = c; }
+  void setGradColor(std::uint32_t c) { mGradColor = c; }
   std::uint32_t getGradColor() const { return mGradColor; }
   float getCharSpacing() const { return mCharSpace; }
   float getLineSpacing() const { return mLineSpace; }
