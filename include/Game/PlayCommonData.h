@@ -24,6 +24,9 @@ class PlayCommonData : public QKRHeapObject {
   void write(Stream& stream);
   // A stream of another version leaves the records as they are.
   void read(Stream& stream);
+  // The challenge game is open: the program's unlock setting, or bit 0 of
+  // the challenge flags.
+  bool isChallengeOpen() const;
 
   std::uint8_t mChallengeFlags = 0;
 };

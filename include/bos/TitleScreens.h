@@ -1,32 +1,22 @@
 // File: bos/TitleScreens.h
 //
-// The title section's screens as the title sees them: the title screens
-// (press start and the main menu), the options and the extras with their
-// movie list. Until the screens themselves are built these load nothing,
-// draw nothing and answer "no choice", so a program run waits on the
-// title until the harness's auto-start or the idle timer decides; tests
-// script their answers through the public fields. Owned by the title
-// section. Game thread.
+// The title section's screens as the title sees them: the title screens'
+// manager (bos/bosMainTitleMgr.h), the options and the extras with their
+// movie list. Until the options and extras are built these load nothing,
+// draw nothing and report finished only when a test sets them so. Owned
+// by the title section. Game thread.
 #pragma once
 
 #include <cstdint>
 
 #include "Quarto/QKernel/QKRHeap.h"
+#include "bos/bosMainTitleMgr.h"
 
 class Controller;
 class Graphics;
 
 namespace bos {
 namespace Screen {
-
-class TTitleMenu {
- public:
-  static const char* getName() { return "TTitleMenu"; }
-};
-class TPressStart {
- public:
-  static const char* getName() { return "TPressStart"; }
-};
 
 // The options screen manager.
 class TOption : public QKRHeapObject {
@@ -85,41 +75,4 @@ class TOmakeTessel {
 
 }  // namespace Screen
 
-namespace title {
-
-// The title screens' manager: press start, then the main menu.
-class TMainTitleMgr : public QKRHeapObject {
- public:
-  enum Choice : int {
-    kNone = -1, kSingleGame = 0, kChallenge = 1, kVersus = 2, kOptions = 3, kHighScores = 4, kExtras = 5
-  };
-  virtual ~TMainTitleMgr();
-  virtual void loadResource(int season, Controller*) {
-    mSeason = season;
-    ++mLoads;
-  }
-  virtual void start() { ++mStarts; }
-  virtual void update() {}
-  virtual void draw(Graphics&) {}
-  virtual void reset() { ++mResets; }
-  // The menu's answer this frame; taken by the call.
-  virtual int getChoice() {
-    const int choice = mChoice;
-    mChoice = kNone;
-    return choice;
-  }
-  // Back on the menu at a page.
-  virtual void restart(int page) { mPage = page; }
-  bool isBgmStopRequested() const { return mStopBgm != 0; }
-
-  int mSeason = -1;
-  int mLoads = 0;
-  int mStarts = 0;
-  int mResets = 0;
-  int mChoice = kNone;
-  int mPage = -1;
-  std::uint8_t mStopBgm = 0;
-};
-
-}  // namespace title
 }  // namespace bos

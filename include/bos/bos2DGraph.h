@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class Controller;
+class QKRArchive;
 class Q2DPane;
 
 namespace T2DScreen {
@@ -82,5 +83,19 @@ struct TCircle {
 
   float mX = 0, mY = 0, mRadius = 0;
 };
+
+}  // namespace bos
+
+namespace T2DScreen {
+class Mgr_tuning;
+}
+
+namespace bos {
+
+// A layout of the archive on the current heap; a missing or unreadable
+// layout stops the game ("T2Assert" with the caller's file and line).
+T2DScreen::Mgr_tuning* loadLayout(const char* name, QKRArchive* archive, const char* file, int line);
+// The layout through the current graphics' orthographic graph.
+void drawLayout(T2DScreen::Mgr* layout);
 
 }  // namespace bos

@@ -1,6 +1,7 @@
 // The play common data and its stream form.
 #include "Game/PlayCommonData.h"
 
+#include "qstl/bindings/game_config.h"
 #include "sysCommonU/Stream.h"
 
 namespace Game {
@@ -19,6 +20,10 @@ void PlayCommonData::read(Stream& stream) {
   const std::uint8_t flags = stream.readByte();
   if (version != kVersion || stream.hasFailed()) return;
   mChallengeFlags = flags;
+}
+
+bool PlayCommonData::isChallengeOpen() const {
+  return qstl::game_config().unlock_challenge || (mChallengeFlags & 1) != 0;
 }
 
 }  // namespace Game

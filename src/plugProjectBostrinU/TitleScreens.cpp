@@ -8,10 +8,4 @@ TOption::~TOption() = default;
 TOmake::~TOmake() = default;
 
 }  // namespace Screen
-
-namespace title {
-
-TMainTitleMgr::~TMainTitleMgr() = default;
-
-}  // namespace title
 }  // namespace bos

@@ -3,10 +3,12 @@
 #include "bos/bos2DGraph.h"
 
 #include "Quarto/Q2D/Q2DPane.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "T2DScreen/T2DScreen.h"
 #include "cw/MessageCallback.h"
 #include "musl_math.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
 
 namespace bos {
@@ -175,6 +177,30 @@ bool TCircle::pushOutside(float* x, float* y) const {
   *x = mX + dx * (mRadius / d);
   *y = mY + dy * (mRadius / d);
   return true;
+}
+
+}  // namespace bos
+
+namespace bos {
+namespace {
+
+class TitleLayout : public T2DScreen::Mgr_tuning, public QKRHeapObject {};
+
+}  // namespace
+
+T2DScreen::Mgr_tuning* loadLayout(const char* name, QKRArchive* archive, const char* file, int line) {
+  auto* layout = new TitleLayout();
+  if (layout == nullptr || !layout->set(name, 0x1100000, archive)) {
+    Sys::panic(file, line, "T2Assert");
+  }
+  return layout;
+}
+
+void drawLayout(T2DScreen::Mgr* layout) {
+  Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
+  if (layout == nullptr || graphics == nullptr) return;
+  graphics->mOrthoGraph.setPort();
+  layout->draw(*graphics, graphics->mOrthoGraph);
 }
 
 }  // namespace bos

@@ -203,7 +203,9 @@ void Section::loadResource() {
   TParticle2dMgr::createHeap(0x100000);
   TParticle2dMgr::createMgr("user/Bostrin/effect/eff2d_game2d.jpc", 2000, 128);
   const int month = static_cast<int>(static_cast<float>(qstl::rng::rand()) / 32768.0f * 12.0f);
-  mTitleMgr->loadResource(nextSeason(month), mController);
+  mTitleMgr->setSeason(nextSeason(month));
+  mTitleMgr->setController(mController);
+  mTitleMgr->loadResource();
   mOption->loadResource(mController);
   char path[128];
   cw::Screen::makeScreenPath(path, sizeof path, "res_hiscoreTexture.szs");
@@ -231,7 +233,7 @@ void Section::loadResident() {
 void Section::backToTitle(int page) {
   mMode = kMenu;
   TickTrace::sTitleMode = mMode;
-  mTitleMgr->restart(page);
+  mTitleMgr->startAtMenu(page);
   startChild(0);
 }
 
@@ -258,7 +260,7 @@ void Section::updateMenu() {
   if (mDebug != 0) debugShortcuts();
   mTitleMgr->update();
   if (mController->mButton.mButton != 0) mIdleTime = 0.0f;
-  int choice = mTitleMgr->getChoice();
+  int choice = mTitleMgr->isFinished() ? mTitleMgr->getResult() : bos::title::TMainTitleMgr::kNone;
   const bool autostart = qstl::game_hooks::title_autostart_poll();
   if (autostart || choice != bos::title::TMainTitleMgr::kNone) {
     choice = qstl::game_hooks::title_autostart_choice(choice);
@@ -298,12 +300,12 @@ void Section::updateMenu() {
         !qstl::game_config().idle_demo) {
       mIdleTime = 0.0f;
     } else {
-      mTitleMgr->reset();
+      mTitleMgr->clear();
       mIsMainActive = 0;
       GameFlow::mActiveSectionFlag = SectionFlag::kDemo;
     }
   }
-  if (mTitleMgr->isBgmStopRequested()) stopChild(0, 60);
+  if (mTitleMgr->isBgmFadeRequested()) stopChild(0, 60);
   if ((mController->mButton.mTrigger & kButtonY) != 0) {
     qstl::os::report("code size           %dKB\n", 0);
     qstl::os::report("GameSystemHeap Free %dKB\n", static_cast<int>(sys->mSystemHeap->getFreeSize() / 1024));
@@ -341,7 +343,7 @@ bool Section::doUpdate() {
   updateCard();
   switch (mMode) {
     case kStart:
-      mTitleMgr->start();
+      mTitleMgr->startAtPressStart();
       mMode = kMenu;
       break;
     case kMenu:

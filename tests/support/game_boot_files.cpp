@@ -11,6 +11,7 @@
 #include "support/rarc_writer.h"
 #include "support/resource_builders.h"
 #include "support/sound_disc.h"
+#include "support/title_files.h"
 
 namespace test_support {
 namespace {
@@ -120,6 +121,7 @@ const std::vector<std::string>& game_boot_manifest() {
     std::vector<std::string> out;
     for (const auto& file : sound_disc_files()) out.push_back(file.first);
     for (const Entry& e : entries()) out.push_back(e.path);
+    for (const auto& file : title_files()) out.push_back(file.first);
     return out;
   }();
   return paths;
@@ -134,6 +136,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(const 
   for (const Entry& e : entries()) {
     if (std::find(skip.begin(), skip.end(), e.path) != skip.end()) continue;
     files.emplace_back(e.path, e.make());
+  }
+  for (auto& file : title_files()) {
+    if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
+    files.push_back(std::move(file));
   }
   return files;
 }

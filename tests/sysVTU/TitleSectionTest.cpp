@@ -96,6 +96,16 @@ class TitleTest : public system_test::SystemTest {
   }
   static TSSystem::Scene* currentScene() { return TSSystem::SceneMgr::sInstance->getCurrentScene(); }
   static std::vector<int>& childEvents() { return gChildEvents; }
+  // The title screens finished with this choice.
+  static void choose(Title::Section* title, int choice) {
+    title->mTitleMgr->mState = bos::title::TMainTitleMgr::kFinished;
+    title->mTitleMgr->mResult = choice;
+  }
+  // Back on the menu at the entry of this choice.
+  static void expectMenuAt(Title::Section* title, int choice) {
+    EXPECT_EQ(title->mTitleMgr->mState, bos::title::TMainTitleMgr::kMenu);
+    EXPECT_EQ(title->mTitleMgr->getResult(), choice);
+  }
 };
 
 TEST_F(TitleTest, MenuChoicesNameTheNextSection) {
@@ -109,7 +119,7 @@ TEST_F(TitleTest, MenuChoicesNameTheNextSection) {
     SCOPED_TRACE(c.choice);
     GameFlow::mActiveSectionFlag = 99;
     title->mIsMainActive = 1;
-    title->mTitleMgr->mChoice = c.choice;
+    choose(title, c.choice);
     const bool running = title->doUpdate();
     EXPECT_EQ(running, c.flag < 0);
     EXPECT_EQ(GameFlow::mActiveSectionFlag, c.flag < 0 ? 99 : c.flag);
@@ -123,15 +133,15 @@ TEST_F(TitleTest, MenuChoicesNameTheNextSection) {
 TEST_F(TitleTest, OptionsHighScoresAndExtrasReturnToTheirPages) {
   Title::Section* title = makeTitle();
   ASSERT_EQ(panics_.only(), "");
-  title->mTitleMgr->mChoice = 3;
+  choose(title, 3);
   EXPECT_TRUE(title->doUpdate());
   EXPECT_EQ(title->mMode, Title::Section::kOptions);
   title->mOption->mFinished = 1;
   title->doUpdate();
   EXPECT_EQ(title->mMode, Title::Section::kMenu);
-  EXPECT_EQ(title->mTitleMgr->mPage, 3);
+  expectMenuAt(title, 3);
 
-  title->mTitleMgr->mChoice = 4;
+  choose(title, 4);
   EXPECT_TRUE(title->doUpdate());
   ASSERT_EQ(title->mMode, Title::Section::kHighScores);
   Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
@@ -147,9 +157,9 @@ TEST_F(TitleTest, OptionsHighScoresAndExtrasReturnToTheirPages) {
   screens->close();
   title->doUpdate();
   EXPECT_EQ(title->mMode, Title::Section::kMenu);
-  EXPECT_EQ(title->mTitleMgr->mPage, 4);
+  expectMenuAt(title, 4);
 
-  title->mTitleMgr->mChoice = 5;
+  choose(title, 5);
   title->doUpdate();
   ASSERT_EQ(title->mMode, Title::Section::kExtras);
   title->mOmake->mMovieRequested = 1;
@@ -162,7 +172,7 @@ TEST_F(TitleTest, OptionsHighScoresAndExtrasReturnToTheirPages) {
   title->mOmake->mFinished = 1;
   title->doUpdate();
   EXPECT_EQ(title->mMode, Title::Section::kMenu);
-  EXPECT_EQ(title->mTitleMgr->mPage, 5);
+  expectMenuAt(title, 5);
   // Options child 1, high scores child 2 (stopped at once), extras child 3
   // with the title music (child 0) stopped for the movie; every return
   // starts child 0 again.
@@ -188,7 +198,7 @@ TEST_F(TitleTest, EveryExtrasChoicePlaysItsRowAndBStopsAPlayingMovie) {
   VMFPlayerRestoreDiscOps();
   Title::Section* title = makeTitle();
   ASSERT_EQ(panics_.only(), "");
-  title->mTitleMgr->mChoice = 5;
+  choose(title, 5);
   title->doUpdate();
   ASSERT_EQ(title->mMode, Title::Section::kExtras);
   const struct {
@@ -226,7 +236,7 @@ TEST_F(TitleTest, EveryExtrasChoicePlaysItsRowAndBStopsAPlayingMovie) {
   }
   title->mOmake->mFinished = 1;
   title->doUpdate();
-  EXPECT_EQ(title->mTitleMgr->mPage, 5);
+  expectMenuAt(title, 5);
   drop(title);
 }
 
@@ -246,7 +256,7 @@ TEST_F(TitleTest, FortyThreeIdleSecondsStartTheDemoUnlessHeldOrOff) {
       EXPECT_EQ(GameFlow::mActiveSectionFlag, 23);
       EXPECT_GE(frames, 43 * 60 - 1);
       EXPECT_LE(frames, 43 * 60 + 1);
-      EXPECT_EQ(title->mTitleMgr->mResets, 1);
+      EXPECT_TRUE(title->mTitleMgr->isFinished()) << "the title screens stop for the demo";
     } else {
       EXPECT_EQ(GameFlow::mActiveSectionFlag, 22);
       EXPECT_EQ(frames, 44 * 60);
@@ -275,7 +285,7 @@ TEST_F(TitleTest, TheResidentArchivesMountOnceAndAFailedResetStops) {
   Title::Section* title = makeTitle();
   ASSERT_EQ(panics_.only(), "");
   EXPECT_EQ(sys->mResidentFlags & 1, 1u);
-  EXPECT_EQ(title->mTitleMgr->mLoads, 1);
+  EXPECT_NE(title->mTitleMgr->mArchive, nullptr);
   ASSERT_NE(currentScene(), nullptr);
   EXPECT_EQ(static_cast<TSM::SceneBase*>(currentScene())->getSceneInfo()->mKind, 8);
   EXPECT_EQ(currentScene()->mSeqMgr.getCount(), 4) << "the title music, options, high-score and extras music";

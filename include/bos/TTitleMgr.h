@@ -1,0 +1,141 @@
+// File: bos/TTitleMgr.h
+//
+// The live title scene behind the title's 2D screens, one global instance:
+// its parameter block, the seasonal light and fog parameters, the two logo
+// tables, the 500 scene points its flock walks between, the scene states
+// with their timers and the event timeline, and the two start timers that
+// tell the title manager when the press-start prompt may show and when keys
+// are taken. This version runs the timeline and the points; the 3D models,
+// the flock's motion and the two creatures are not built yet, so no creature
+// comes on stage and the scene is calm whenever it is not in a timed state
+// of its own. Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRHeap.h"
+#include "bos/TCoordMgr.h"
+#include "bos/TitleParms.h"
+#include "sysCommonU/CNode.h"
+#include "sysVTU/FogMgr.h"
+
+class Controller;
+class Graphics;
+class QKRArchive;
+
+namespace bos::title {
+
+struct TTitleParameters : public Parameters {
+  TTitleParameters();
+
+  ClampedParm<float> tp04, tp05, tp06, tp07, tp08, tp09, tp10, tp11, tp50, tp15, tp16, tp17, tp19, tp20, tp21,
+      tp22;
+};
+
+struct TAmbParms : public Parameters {
+  TAmbParms();
+  ClampedParm<int> tl00, tl01, tl02, tl03;
+};
+
+struct TMainParms : public Parameters {
+  TMainParms();
+  ClampedParm<int> tl04, tl05, tl06, tl07;
+  ClampedParm<float> tl50, tl51, tl52, tl53, tl54, tl55, tl56, tl57, tl58;
+};
+
+struct TSpecParms : public Parameters {
+  TSpecParms();
+  ClampedParm<int> sp04, sp05, sp06, sp07;
+  ClampedParm<float> sp53, sp54, sp55, sp56;
+};
+
+struct TTitleFogParameters : public Parameters {
+  TTitleFogParameters();
+  ClampedParm<bool> fg10;
+  ClampedParm<float> fg00, fg01;
+  ClampedParm<int> fg02, fg03, fg04, fg05;
+};
+
+// The scene's two lights' parameters, read from the season's light file.
+class TTitleLightMgr : public CNode {
+ public:
+  TTitleLightMgr() : CNode("LightMgr") {}
+  TAmbParms mAmb;
+  TMainParms mMain;
+  TSpecParms mSpec;
+};
+
+class TTitleFogMgr : public FogMgr {
+ public:
+  TTitleFogParameters mParms;
+};
+
+class TTitleMgr : public CNode, public QKRDisposer {
+ public:
+  enum SceneState : std::int32_t {
+    kIdle = 0, kNormal = 1, kWind = 2, kCreature = 3, kFlock1 = 4, kFlock2 = 5, kFlock3 = 6
+  };
+  static constexpr int kPoints = 500;
+
+  // The one scene; a second creation stops the game ("T2Assert") and keeps
+  // the first.
+  static TTitleMgr* createInstance();
+  static void deleteInstance();
+  static TTitleMgr* getInstance() { return sInstance; }
+
+  void setup();
+  // "user/Bostrin/title/title.szs" with its parameter texts and logo
+  // tables, then the season's background archive; a missing archive stops
+  // the game ("T2Assert").
+  void loadResource();
+  void initUnits() {}
+  void setController(Controller* controller) { mController = controller; }
+  void start();
+  void skipOpening();
+  void update();
+  void draw(Graphics& graphics);
+  bool isPressStartReady() const { return mPressStartTimer == 0; }
+  bool isKeyAcceptReady() const { return mKeyAcceptTimer == 0; }
+  void breakUpLogo();
+  // Calm: nothing in a timed state of its own and no creature on stage.
+  bool isCalm() const;
+
+  std::int32_t mSceneState = kIdle;
+  std::int32_t mSeason = 1;
+  std::uint32_t mStateTimer = 0, mStateTimerStart = 0;
+  std::uint32_t mEventTimer = 0, mEventTimerStart = 0;
+  bool mWindDone = false;
+  bool mCalmSeen = false;
+  std::uint32_t mKeyAcceptTimer = 0, mKeyAcceptTimerStart = 0;
+  std::uint32_t mPressStartTimer = 0, mPressStartTimerStart = 0;
+  float mPoints[kPoints][2] = {};
+  // Where the flock starts and where it walks to.
+  float mPositions[kPoints][2] = {};
+  float mDestinations[kPoints][2] = {};
+  TCoordMgr mCoordMain;
+  TCoordMgr mCoordSub;
+  Controller* mController = nullptr;
+  TTitleLightMgr mLightMgr;
+  TTitleFogMgr mFogMgr;
+  TTitleParameters mParms;
+  QKRArchive* mArchive = nullptr;
+  QKRArchive* mBgArchive = nullptr;
+  // The main table's file, by language.
+  const char* mMainCoordName = nullptr;
+
+ private:
+  TTitleMgr();
+  ~TTitleMgr() override;
+  void scatterRing();
+  void formLogo(int table);
+  void setSceneState(int state);
+  void updateScene();
+  void chooseEvent();
+
+  static TTitleMgr* sInstance;
+};
+
+// Seconds as whole ticks of the system's frame time (single precision).
+std::uint32_t ticks(float seconds);
+
+}  // namespace bos::title

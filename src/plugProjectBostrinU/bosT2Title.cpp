@@ -1,0 +1,286 @@
+// The title scene: parameters, loading, the scene points, the scene states
+// and the event timeline.
+#include "bos/TTitleMgr.h"
+
+#include <cstdio>
+
+#include "Quarto/QKernel/QKRArchive.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/System.h"
+
+namespace bos::title {
+namespace {
+
+constexpr const char* kFile = "src/plugProjectBostrinU/bosT2Title";
+constexpr const char* kTitleArchive = "user/Bostrin/title/title.szs";
+constexpr const char* kSeasonNames[4] = {"spring", "summer", "autumn", "winter"};
+constexpr std::uint32_t kButtonL = 0x40, kButtonR = 0x20, kButtonX = 0x400, kButtonY = 0x800;
+
+float random01() { return static_cast<float>(qstl::rng::rand()) / 32767.0f; }
+
+}  // namespace
+
+std::uint32_t ticks(float seconds) {
+  const float frame = sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f;
+  const float t = seconds / frame;
+  return t > 0.0f ? static_cast<std::uint32_t>(t) : 0u;
+}
+
+#define TP(id, label, value, min, max) id(this, makeFourCharId(#id), label, value, min, max)
+
+TTitleParameters::TTitleParameters()
+    : Parameters("TTitleParameters"),
+      TP(tp04, "可視範囲X最小", -400.0f, -2000.0f, 2000.0f),
+      TP(tp05, "可視範囲X最大", 400.0f, -2000.0f, 2000.0f),
+      TP(tp06, "可視範囲Y最小", -250.0f, -2000.0f, 2000.0f),
+      TP(tp07, "可視範囲Y最大", 340.0f, -2000.0f, 2000.0f),
+      TP(tp08, "タフレット解散中心座標X", 0.0f, -640.0f, 640.0f),
+      TP(tp09, "タフレット解散中心座標Y", 0.0f, -480.0f, 480.0f),
+      TP(tp10, "タフレット解散半径最小", 500.0f, 0.0f, 1000.0f),
+      TP(tp11, "タフレット解散半径最大(オブジェクト配置限界半径)", 600.0f, 0.0f, 1000.0f),
+      TP(tp50, "BG風状態時間(秒)", 8.0f, 0.0f, 100.0f),
+      TP(tp15, "BOID1状態時間(秒)", 3.0f, 0.0f, 60.0f),
+      TP(tp16, "BOID2状態時間(秒)", 3.0f, 0.0f, 60.0f),
+      TP(tp17, "BOID3状態時間(秒)", 10.0f, 0.0f, 60.0f),
+      TP(tp19, "風状態時間(秒)", 3.0f, 0.0f, 60.0f),
+      TP(tp20, "敵状態時間(秒)", 10.0f, 0.0f, 60.0f),
+      TP(tp21, "PressStart開始時間(秒)", 2.0f, 0.0f, 60.0f),
+      TP(tp22, "キー受けつけ開始時間(秒)", 3.5f, 0.0f, 60.0f) {}
+
+TAmbParms::TAmbParms()
+    : Parameters("TAmbParms"),
+      TP(tl00, "アンビエント色R", 0, 0, 255),
+      TP(tl01, "アンビエント色G", 0, 0, 255),
+      TP(tl02, "アンビエント色B", 0, 0, 255),
+      TP(tl03, "アンビエント色A", 0, 0, 255) {}
+
+TMainParms::TMainParms()
+    : Parameters("TMainParms"),
+      TP(tl04, "ライト色R", 255, 0, 255),
+      TP(tl05, "ライト色G", 255, 0, 255),
+      TP(tl06, "ライト色B", 255, 0, 255),
+      TP(tl07, "ライト色A", 255, 0, 255),
+      TP(tl50, "位置X", 0.0f, -10000.0f, 10000.0f),
+      TP(tl51, "位置Y", 1000.0f, -10000.0f, 50000.0f),
+      TP(tl52, "位置Z", 0.0f, -10000.0f, 10000.0f),
+      TP(tl53, "向きX", 0.0f, -1.0f, 1.0f),
+      TP(tl54, "向きY", -1.0f, -1.0f, 1.0f),
+      TP(tl55, "向きZ", 0.0f, -1.0f, 1.0f),
+      TP(tl56, "距離減衰-距離", 10000.0f, 1.0f, 50000.0f),
+      TP(tl57, "距離減衰-明るさ", 1.0f, 0.0f, 1.0f),
+      TP(tl58, "カットオフ角度", 25.0f, 1.0f, 180.0f) {}
+
+TSpecParms::TSpecParms()
+    : Parameters("TSpecParms"),
+      TP(sp04, "ライト色R", 255, 0, 255),
+      TP(sp05, "ライト色G", 255, 0, 255),
+      TP(sp06, "ライト色B", 255, 0, 255),
+      TP(sp07, "ライト色A", 255, 0, 255),
+      TP(sp53, "向きX", 0.0f, -1.0f, 1.0f),
+      TP(sp54, "向きY", -1.0f, -1.0f, 1.0f),
+      TP(sp55, "向きZ", 0.0f, -1.0f, 1.0f),
+      TP(sp56, "光沢", 64.0f, 0.0f, 512.0f) {}
+
+TTitleFogParameters::TTitleFogParameters()
+    : Parameters("TTitleFogParameters"),
+      TP(fg10, "フォグ有効無効", true, false, true),
+      TP(fg00, "start z", 100.0f, 0.0f, 1024.0f),
+      TP(fg01, "end z", 2000.0f, 0.0f, 12800.0f),
+      TP(fg02, "色　R", 255, 0, 255),
+      TP(fg03, "色　G", 255, 0, 255),
+      TP(fg04, "色　B", 255, 0, 255),
+      TP(fg05, "色　A", 255, 0, 255) {}
+
+#undef TP
+
+TTitleMgr* TTitleMgr::sInstance = nullptr;
+
+TTitleMgr::TTitleMgr() : CNode("TTitleMgr") {}
+
+TTitleMgr::~TTitleMgr() {
+  if (sInstance == this) sInstance = nullptr;
+}
+
+TTitleMgr* TTitleMgr::createInstance() {
+  if (sInstance != nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return sInstance;
+  }
+  sInstance = new TTitleMgr();
+  return sInstance;
+}
+
+void TTitleMgr::deleteInstance() {
+  delete sInstance;
+  sInstance = nullptr;
+}
+
+void TTitleMgr::setup() {
+  mCoordMain.mName = "TCoordMgr Main";
+  mCoordSub.mName = "TCoordMgr Sub";
+  add(&mLightMgr);
+  add(&mFogMgr);
+  add(&mCoordMain);
+  add(&mCoordSub);
+}
+
+void TTitleMgr::loadResource() {
+  mArchive = QKRArchive::mount(kTitleArchive, QKRArchive::kMountMem, nullptr, 1);
+  if (mArchive == nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  Parameters* title[] = {&mParms};
+  readParmFile(mArchive, "param/param_title.txt", title, 1);
+  mMainCoordName = sys != nullptr && sys->mLanguage == 5 ? "logo/coordinate_jpn" : "logo/coordinate_eng";
+  mCoordMain.load(mArchive, mMainCoordName);
+  mCoordSub.load(mArchive, "logo/coordinate_Korrino");
+  const int season = mSeason >= 0 && mSeason <= 3 ? mSeason : 1;
+  char path[64];
+  std::snprintf(path, sizeof path, "param/param_light_%s.txt", kSeasonNames[season]);
+  Parameters* light[] = {&mLightMgr.mAmb, &mLightMgr.mMain, &mLightMgr.mSpec};
+  readParmFile(mArchive, path, light, 3);
+  std::snprintf(path, sizeof path, "param/param_fog_%s.txt", kSeasonNames[season]);
+  Parameters* fog[] = {&mFogMgr.mParms};
+  readParmFile(mArchive, path, fog, 1);
+  std::snprintf(path, sizeof path, "user/Bostrin/title/bg_%s.szs", kSeasonNames[season]);
+  mBgArchive = QKRArchive::mount(path, QKRArchive::kMountMem, nullptr, 1);
+  if (mBgArchive == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+}
+
+void TTitleMgr::scatterRing() {
+  const float inner = mParms.tp10(), outer = mParms.tp11();
+  for (auto& p : mPoints) {
+    const float a = random01() * (3.0f * kPi / 2.0f) - kPi / 4.0f;
+    const float d = random01() * (outer - inner) + inner;
+    p[0] = mParms.tp08() + d * cosByTable(a);
+    p[1] = mParms.tp09() + d * sinByTable(a);
+  }
+}
+
+void TTitleMgr::start() {
+  scatterRing();
+  for (int i = 0; i < kPoints; ++i) mPositions[i][0] = mPoints[i][0], mPositions[i][1] = mPoints[i][1];
+  scatterRing();
+  mCoordMain.copyTo(mPoints);
+  for (int i = 0; i < kPoints; ++i) mDestinations[i][0] = mPoints[i][0], mDestinations[i][1] = mPoints[i][1];
+  mEventTimer = mEventTimerStart = ticks(10.0f);
+  mWindDone = false;
+  mCalmSeen = false;
+  mKeyAcceptTimer = mKeyAcceptTimerStart = ticks(mParms.tp22());
+  mPressStartTimer = mPressStartTimerStart = ticks(mParms.tp21());
+  setSceneState(kNormal);
+}
+
+void TTitleMgr::skipOpening() {
+  for (int i = 0; i < kPoints; ++i) mPositions[i][0] = mDestinations[i][0], mPositions[i][1] = mDestinations[i][1];
+  mSceneState = kNormal;
+}
+
+void TTitleMgr::breakUpLogo() {
+  scatterRing();
+  for (int i = 0; i < kPoints; ++i) mDestinations[i][0] = mPoints[i][0], mDestinations[i][1] = mPoints[i][1];
+  mSceneState = kNormal;
+}
+
+bool TTitleMgr::isCalm() const { return mSceneState == kNormal; }
+
+void TTitleMgr::formLogo(int table) {
+  scatterRing();
+  (table == 0 ? mCoordMain : mCoordSub).copyTo(mPoints);
+  for (int i = 0; i < kPoints; ++i) mDestinations[i][0] = mPoints[i][0], mDestinations[i][1] = mPoints[i][1];
+  setSceneState(kFlock1);
+  mWindDone = false;
+}
+
+void TTitleMgr::setSceneState(int state) {
+  mSceneState = state;
+  float seconds = -1.0f;
+  switch (state) {
+    case kWind: seconds = mParms.tp19(); break;
+    case kCreature: seconds = mParms.tp20(); break;
+    case kFlock1: seconds = mParms.tp15(); break;
+    case kFlock2: seconds = mParms.tp16(); break;
+    case kFlock3: seconds = mParms.tp17(); break;
+    default: break;
+  }
+  if (seconds >= 0.0f) mStateTimer = mStateTimerStart = ticks(seconds);
+}
+
+void TTitleMgr::chooseEvent() {
+  std::uint32_t next;
+  if (mWindDone) {
+    const float r = random01();
+    if (r < 0.4f) {
+      // The Ruzoze (below 0.2) or the Vodizo: neither has a unit yet, so
+      // neither comes.
+      next = ticks(3.0f);
+    } else if (r < 0.6f) {
+      if (mSceneState != kCreature) {
+        setSceneState(kFlock3);
+        mWindDone = false;
+        next = ticks(10.0f);
+      } else {
+        next = ticks(3.0f);
+      }
+    } else if (isCalm()) {
+      setSceneState(kWind);
+      next = ticks(10.0f);
+    } else {
+      next = ticks(3.0f);
+    }
+  } else if (isCalm()) {
+    setSceneState(kWind);
+    mWindDone = true;
+    next = ticks(10.0f);
+  } else {
+    next = ticks(3.0f);
+  }
+  mEventTimer = mEventTimerStart = next;
+}
+
+void TTitleMgr::update() {
+  if (mSceneState == kIdle) return;
+  if (mEventTimer > 0) --mEventTimer;
+  if (mKeyAcceptTimer > 0) --mKeyAcceptTimer;
+  if (mPressStartTimer > 0) --mPressStartTimer;
+  const bool calm = isCalm();
+  if (calm) mCalmSeen = true;
+  if ((calm || mCalmSeen) && mController != nullptr) {
+    const std::uint32_t pressed = mController->mButton.mTrigger;
+    if ((pressed & kButtonL) != 0) {
+      formLogo(0);
+    } else if ((pressed & kButtonR) != 0) {
+      formLogo(1);
+    }
+    // X calls the Vodizo, otherwise Y the Ruzoze: no creature comes yet.
+    (void)kButtonX, (void)kButtonY;
+  }
+  if (mEventTimer == 0) chooseEvent();
+  updateScene();
+}
+
+void TTitleMgr::updateScene() {
+  switch (mSceneState) {
+    case kWind:
+    case kCreature:
+      if (mStateTimer > 0) --mStateTimer;
+      if (mStateTimer == 0) setSceneState(kNormal);
+      break;
+    case kFlock1:
+    case kFlock2:
+    case kFlock3:
+      if (mStateTimer > 0) --mStateTimer;
+      if (mStateTimer == 0) setSceneState(mSceneState == kFlock3 ? kNormal : mSceneState + 1);
+      break;
+    default:
+      break;
+  }
+}
+
+void TTitleMgr::draw(Graphics&) {}
+
+}  // namespace bos::title
