@@ -2,7 +2,7 @@
 //
 // Parameter entries of the title scene, whose values are held to their
 // entry's range when read (a file value outside [min, max] takes the nearer
-// bound), and the reading of a parameter text from the title archive. A
+// bound, one that is not a number the minimum), and the reading of a parameter text from the title archive. A
 // missing file keeps the compiled defaults; a file without "_eof" ends at
 // the end of its text. Game thread.
 #pragma once
@@ -20,8 +20,13 @@ class ClampedParm : public Parm<T> {
       : Parm<T>(parameters, id, comment, value, min, max) {}
   void read(Stream& stream) override {
     Parm<T>::read(stream);
-    if (this->mValue < this->mMin) this->mValue = this->mMin;
-    if (this->mValue > this->mMax) this->mValue = this->mMax;
+    // Written so that a value that compares with nothing (NaN) takes the
+    // minimum.
+    if (!(this->mValue >= this->mMin)) {
+      this->mValue = this->mMin;
+    } else if (this->mValue > this->mMax) {
+      this->mValue = this->mMax;
+    }
   }
 };
 

@@ -5,6 +5,31 @@
 #include "sysCommonU/Stream.h"
 
 namespace bos::title {
+namespace {
+
+constexpr std::uint32_t kEndKey = makeFourCharId("_eof");
+
+// One block up to its "_eof", as Parameters::read does, except that the end
+// of the text ends the block too (Parameters::read would stop the game on
+// the token it cannot find).
+void readBlock(RamStream& stream, Parameters& block) {
+  while (!stream.hasFailed() && stream.isTokenAhead()) {
+    FourCharId id;
+    id.read(stream);
+    if (id.match(kEndKey) || stream.hasFailed() || !stream.isTokenAhead()) return;
+    const int size = stream.readInt();
+    if (stream.hasFailed() || !stream.isTokenAhead()) return;
+    if (BaseParm* parm = block.findParm(id.mId)) {
+      parm->read(stream);
+    } else if (size == -1) {
+      stream.skipReadingText();
+    } else {
+      stream.skipReading(static_cast<std::uint32_t>(size));
+    }
+  }
+}
+
+}  // namespace
 
 void readParmText(const void* text, int size, Parameters* const* blocks, int count) {
   if (text == nullptr || size <= 0) return;
@@ -13,7 +38,7 @@ void readParmText(const void* text, int size, Parameters* const* blocks, int cou
   for (int i = 0; i < count && !stream.hasFailed(); ++i) {
     // A text that ends before a block keeps that block's defaults.
     if (!stream.isTokenAhead()) return;
-    blocks[i]->read(stream);
+    readBlock(stream, *blocks[i]);
   }
 }
 

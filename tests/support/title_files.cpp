@@ -71,7 +71,8 @@ std::vector<uint8_t> title_scene_archive(const std::vector<std::pair<std::string
       {"param/param_title.txt", "{tp21} 4 2.0\r\n{tp22} 4 3.5\r\n{_eof}\r\n"},
       {"logo/coordinate_eng", title_coordinates(1)},
       {"logo/coordinate_jpn", title_coordinates(2)},
-      {"logo/coordinate_Korrino", title_coordinates(3)},
+      // Stored in lower case, as the archive's name hashes are taken.
+      {"logo/coordinate_korrino", title_coordinates(3)},
   };
   for (const char* season : {"spring", "summer", "autumn", "winter"}) {
     files[std::string("param/param_light_") + season + ".txt"] = "{_eof}\r\n{_eof}\r\n{_eof}\r\n";

@@ -173,12 +173,20 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Eskelin/Rumble/rumbleData.txt", ""},
       {"/user/Eskelin/Camera/groundCameraParms.txt", ""},
       {"/user/Eskelin/Camera/caveCameraParms.txt", ""},
+      // The title's archives: the screens', the scene's and the season's
+      // background: seed 7 draws summer, and the other seasons are not read.
+      {"/new_screen/eng/title.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosMainTitleMgr\""},
+      {"/user/Bostrin/title/title.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosT2Title\""},
+      {"/user/Bostrin/title/bg_spring.szs", ""},
+      {"/user/Bostrin/title/bg_summer.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosT2Title\""},
+      {"/user/Bostrin/title/bg_autumn.szs", ""},
+      {"/user/Bostrin/title/bg_winter.szs", ""},
   };
   ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const std::string disc = writeDisc("missing.iso", {c.path});
-    const ProcessResult r = run({disc, "--headless-ticks", "--exit-after-ticks=600"});
+    const ProcessResult r = run({disc, "--headless-ticks", "--exit-after-ticks=600", "--seed=7"});
     if (c.line[0] == '\0') {
       EXPECT_EQ(r.exit_code, 0) << r.err;
       continue;

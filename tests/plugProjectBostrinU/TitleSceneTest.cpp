@@ -1,0 +1,274 @@
+// The title scene's first version: its logo tables and parameter texts as
+// read from outside files, its loading from the title archives, the start
+// timers and the event timeline on a fixed generator seed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Quarto/QKernel/QKRArchive.h"
+#include "bos/TCoordMgr.h"
+#include "bos/TTitleMgr.h"
+#include "bos/TitleParms.h"
+#include "qstl/os/rng.h"
+#include "support/game_boot_files.h"
+#include "support/title_files.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/SystemFixture.h"
+
+namespace {
+
+using bos::title::TCoordMgr;
+using bos::title::TTitleMgr;
+
+std::vector<std::string> gPanicFiles;
+void recordPanic(const char* file, int, const char* message) {
+  gPanicFiles.push_back(std::string(message) + " in " + file);
+}
+
+TEST(TitleCoordinates, CountsTruncationAndJunkKeepWhatWasRead) {
+  std::string big = "150\n";
+  for (int i = 0; i < 150; ++i) big += std::to_string(i) + " " + std::to_string(-i) + "\n";
+  big += "2\n7 8\n9 10\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<int> counts;
+    float lastX;  // x of the last point of the last non-empty group
+  } cases[] = {
+      {"plain", "2 1 2 3 4\n1 5 6\n0\n-3\n1 11.5 12\n", {2, 1, 0, 0, 1}, 11.5f},
+      {"150 keeps 100, skips 50", big, {100, 2, 0, 0, 0}, 9.0f},
+      {"truncated pair", "3 1 2 3 4 5", {2, 0, 0, 0, 0}, 3.0f},
+      {"junk token", "2 1 2 x 4\n5 1 1\n", {1, 0, 0, 0, 0}, 1.0f},
+      {"junk count", "1 1 2\nabc 3 3\n", {1, 0, 0, 0, 0}, 1.0f},
+      {"empty", "", {0, 0, 0, 0, 0}, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCoordMgr coords;
+    coords.read(c.text.data(), static_cast<int>(c.text.size()));
+    EXPECT_EQ(std::vector<int>(coords.mCounts, coords.mCounts + 5), c.counts);
+    for (int g = 4; g >= 0; --g) {
+      if (coords.mCounts[g] == 0) continue;
+      EXPECT_FLOAT_EQ(coords.mPoints[g][coords.mCounts[g] - 1][0], c.lastX);
+      break;
+    }
+  }
+  // Copying writes only the points the groups hold.
+  TCoordMgr coords;
+  const std::string text = "1 1 2\n0\n2 5 6 7 8\n";
+  coords.read(text.data(), static_cast<int>(text.size()));
+  float points[500][2];
+  for (auto& p : points) p[0] = p[1] = -1.0f;
+  coords.copyTo(points);
+  EXPECT_FLOAT_EQ(points[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(points[1][0], -1.0f);
+  EXPECT_FLOAT_EQ(points[100][0], -1.0f);
+  EXPECT_FLOAT_EQ(points[201][1], 8.0f);
+  EXPECT_FLOAT_EQ(points[202][0], -1.0f);
+}
+
+TEST(TitleParameters, FileValuesAreHeldToTheirRangeAndAMissingEndStopsAtTheText) {
+  const struct {
+    const char* name;
+    std::string text;
+    float tp21, tp22, tp04;
+  } cases[] = {
+      {"in range", "{tp21} 4 1.5\r\n{tp22} 4 2.5\r\n{_eof}\r\n", 1.5f, 2.5f, -400.0f},
+      {"above the maximum", "{tp21} 4 999\r\n{tp04} 4 -5000\r\n{_eof}\r\n", 60.0f, 3.5f, -2000.0f},
+      {"below the minimum", "{tp22} 4 -1\r\n{_eof}\r\n", 2.0f, 0.0f, -400.0f},
+      {"not a number", "{tp21} 4 nan\r\n{_eof}\r\n", 0.0f, 3.5f, -400.0f},
+      {"no end", "{tp21} 4 4\r\n", 4.0f, 3.5f, -400.0f},
+      {"unknown keys skipped", "{zz99} 4 1\r\n{tp22} 4 7\r\n{_eof}\r\n", 2.0f, 7.0f, -400.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bos::title::TTitleParameters parms;
+    Parameters* blocks[] = {&parms};
+    bos::title::readParmText(c.text.data(), static_cast<int>(c.text.size()), blocks, 1);
+    EXPECT_FLOAT_EQ(parms.tp21(), c.tp21);
+    EXPECT_FLOAT_EQ(parms.tp22(), c.tp22);
+    EXPECT_FLOAT_EQ(parms.tp04(), c.tp04);
+  }
+  // A light file with two blocks leaves the third at its defaults; ints and
+  // bools are held to their range too.
+  bos::title::TAmbParms amb;
+  bos::title::TMainParms main;
+  bos::title::TSpecParms spec;
+  Parameters* light[] = {&amb, &main, &spec};
+  const std::string text = "{tl00} 4 300\r\n{_eof}\r\n{tl53} 4 -3\r\n{tl58} 4 90\r\n{_eof}\r\n";
+  bos::title::readParmText(text.data(), static_cast<int>(text.size()), light, 3);
+  EXPECT_EQ(amb.tl00(), 255);
+  EXPECT_FLOAT_EQ(main.tl53(), -1.0f);
+  EXPECT_FLOAT_EQ(main.tl58(), 90.0f);
+  EXPECT_FLOAT_EQ(spec.sp56(), 64.0f);
+}
+
+class TitleScene : public system_test::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    sys->mDeltaTime = 1.0f / 60.0f;
+    qstl::rng::set_sim_state(12345);
+    gPanicFiles.clear();
+  }
+  void TearDown() override {
+    TTitleMgr::deleteInstance();
+    delete pad_;
+    SystemTest::TearDown();
+  }
+  // A scene loaded from the test disc, with these files of the scene
+  // archive replaced and these disc files left out.
+  TTitleMgr* load(int season, const std::vector<std::pair<std::string, std::string>>& replace = {},
+                  const std::vector<std::string>& skip = {}) {
+    auto files = test_support::game_boot_files(skip);
+    for (auto& f : files) {
+      if (f.first == "/user/Bostrin/title/title.szs") f.second = test_support::title_scene_archive(replace);
+    }
+    kit().insertDisc(files);
+    TTitleMgr* scene = TTitleMgr::createInstance();
+    scene->setup();
+    scene->mSeason = season;
+    const Sys::PanicHook previous = Sys::setPanicHook(&recordPanic);
+    scene->loadResource();
+    Sys::setPanicHook(previous);
+    pad_ = new Controller(0);
+    scene->setController(pad_);
+    return scene;
+  }
+
+  Controller* pad_ = nullptr;
+};
+
+TEST_F(TitleScene, NothingRunsBeforeStartAndTheTimersOpenThePromptAndTheKeys) {
+  TTitleMgr* scene = load(1);
+  ASSERT_TRUE(gPanicFiles.empty());
+  EXPECT_TRUE(scene->isPressStartReady());
+  EXPECT_TRUE(scene->isKeyAcceptReady());
+  const std::uint32_t before = qstl::rng::get_sim_state();
+  for (int i = 0; i < 30; ++i) scene->update();
+  EXPECT_EQ(scene->mSceneState, TTitleMgr::kIdle);
+  EXPECT_EQ(qstl::rng::get_sim_state(), before);
+
+  scene->start();
+  std::vector<std::string> trace;
+  int lastState = scene->mSceneState;
+  bool prompt = false, keys = false;
+  for (int tick = 1; tick <= 1200; ++tick) {
+    scene->update();
+    if (!prompt && scene->isPressStartReady()) trace.push_back(std::to_string(tick) + " prompt"), prompt = true;
+    if (!keys && scene->isKeyAcceptReady()) trace.push_back(std::to_string(tick) + " keys"), keys = true;
+    if (scene->mSceneState != lastState) {
+      trace.push_back(std::to_string(tick) + " state " + std::to_string(scene->mSceneState));
+      lastState = scene->mSceneState;
+    }
+  }
+  // 2 s, 3.5 s and the first event check at 10 s: a wind of 3 s, then the
+  // next check 10 s later draws its event.
+  // The wind's timer counts in the tick it starts: 179 ticks end at 777.
+  EXPECT_EQ(trace, (std::vector<std::string>{"119 prompt", "209 keys", "599 state 2", "777 state 1"}));
+  EXPECT_TRUE(scene->mWindDone);
+  // At 1198 the second check drew a creature call (below 0.4 on this seed),
+  // which no creature answers yet: the next check comes 3 s later.
+  EXPECT_EQ(scene->mEventTimerStart, 179u);
+  EXPECT_EQ(scene->mEventTimer, 177u);
+}
+
+TEST_F(TitleScene, TheLogoTablesFollowTheLanguageAndFormTheDestinations) {
+  const struct {
+    std::uint32_t language;
+    const char* table;
+    float firstX;
+  } cases[] = {{0, "logo/coordinate_eng", 100.0f}, {5, "logo/coordinate_jpn", 200.0f}, {3, "logo/coordinate_eng", 100.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    sys->mLanguage = c.language;
+    TTitleMgr* scene = load(0);
+    EXPECT_STREQ(scene->mMainCoordName, c.table);
+    scene->start();
+    EXPECT_FLOAT_EQ(scene->mDestinations[0][0], c.firstX);
+    EXPECT_FLOAT_EQ(scene->mDestinations[102][0], c.firstX + 12.0f);  // group 1, point 2
+    // L and R together form only the Main logo; the Sub table is table 3.
+    pad_->mButton.mTrigger = 0x60;
+    scene->update();
+    EXPECT_EQ(scene->mSceneState, TTitleMgr::kFlock1);
+    EXPECT_FLOAT_EQ(scene->mDestinations[0][0], c.firstX);
+    pad_->mButton.mTrigger = 0x20;
+    scene->update();
+    EXPECT_FLOAT_EQ(scene->mDestinations[0][0], 300.0f);
+    pad_->mButton.mTrigger = 0;
+    TTitleMgr::deleteInstance();
+    delete pad_;
+    pad_ = nullptr;
+  }
+  sys->mLanguage = 0;
+}
+
+TEST_F(TitleScene, StartDrawsTheRingFromTheSharedGeneratorAndTheFlockStatesRunTheirTimes) {
+  TTitleMgr* scene = load(3);
+  const std::uint32_t seed = qstl::rng::get_sim_state();
+  scene->start();
+  // Two rings of 500 points, two draws a point.
+  qstl::rng::set_sim_state(seed);
+  for (int i = 0; i < 2000; ++i) qstl::rng::rand();
+  const std::uint32_t after = qstl::rng::get_sim_state();
+  qstl::rng::set_sim_state(seed);
+  TTitleMgr* again = scene;
+  again->start();
+  EXPECT_EQ(qstl::rng::get_sim_state(), after);
+  // A ring point of a unit the logo does not use: on the ring.
+  const float x = scene->mDestinations[499][0], y = scene->mDestinations[499][1];
+  const float d = std::sqrt(x * x + y * y);
+  EXPECT_GE(d, 499.0f);
+  EXPECT_LE(d, 601.0f);
+  EXPECT_GE(y, -d * 0.7072f) << "the quarter below the centre stays empty";
+
+  pad_->mButton.mTrigger = 0x40;
+  scene->update();
+  pad_->mButton.mTrigger = 0;
+  std::vector<int> changes;
+  int state = scene->mSceneState;
+  for (int tick = 1; tick < 1000; ++tick) {
+    scene->update();
+    if (scene->mSceneState != state) changes.push_back(tick), state = scene->mSceneState;
+  }
+  // 3 s, 3 s and 10 s: 179, 179 and 599 ticks, the first counted from the
+  // tick of the press.
+  ASSERT_GE(changes.size(), 3u);
+  EXPECT_EQ(changes[0], 178);
+  EXPECT_EQ(changes[1], 178 + 179);
+  EXPECT_EQ(changes[2], 178 + 179 + 599);
+}
+
+TEST_F(TitleScene, MissingArchivesStopNamingTheSourceAndMissingTextsKeepTheDefaults) {
+  {
+    TTitleMgr* scene = load(1, {{"param/param_title.txt", ""}, {"logo/coordinate_eng", ""}});
+    EXPECT_TRUE(gPanicFiles.empty());
+    EXPECT_FLOAT_EQ(scene->mParms.tp21(), 2.0f);
+    EXPECT_EQ(scene->mCoordMain.totalCount(), 0);
+    EXPECT_EQ(scene->mCoordSub.totalCount(), 15);
+    scene->start();
+    const float x = scene->mDestinations[0][0], y = scene->mDestinations[0][1];
+    EXPECT_GE(std::sqrt(x * x + y * y), 499.0f) << "ring points as destinations";
+    TTitleMgr::deleteInstance();
+    delete pad_;
+    pad_ = nullptr;
+  }
+  const struct {
+    int season;
+    const char* missing;
+  } cases[] = {{1, "/user/Bostrin/title/title.szs"}, {0, "/user/Bostrin/title/bg_spring.szs"},
+               {3, "/user/Bostrin/title/bg_winter.szs"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    gPanicFiles.clear();
+    load(c.season, {}, {c.missing});
+    EXPECT_EQ(gPanicFiles, (std::vector<std::string>{"T2Assert in src/plugProjectBostrinU/bosT2Title"}));
+    TTitleMgr::deleteInstance();
+    delete pad_;
+    pad_ = nullptr;
+  }
+}
+
+}  // namespace
