@@ -19,9 +19,13 @@ struct Fields {
   std::int32_t titleMode = -1;
   std::uint64_t draws = 0;
   std::uint32_t state = 0;
+  // The title screens' manager and the title scene, -1 without them.
+  std::int32_t titleScreens = -1;
+  std::int32_t titleScene = -1;
 };
 
-// "tick 12 flag 0 boot 2 title -1 draws 40 rng 1a2b3c4d" (no newline);
+// "tick 12 flag 0 boot 2 title -1 draws 40 rng 1a2b3c4d" (no newline),
+// followed by " screens 2 scene 1" while the title screens exist;
 // answers the length, cut to fit `size` like snprintf.
 int format(char* out, std::size_t size, const Fields& fields);
 // The fields now: the harness tick, the flag, the two section states and
@@ -33,5 +37,9 @@ void emit();
 // Set by the boot and title sections while they run; -1 otherwise.
 extern std::int32_t sBootState;
 extern std::int32_t sTitleMode;
+// Set by the title screens' manager (its state) and the title scene (its
+// scene state) while they exist; -1 otherwise.
+extern std::int32_t sTitleScreens;
+extern std::int32_t sTitleScene;
 
 }  // namespace TickTrace

@@ -9,6 +9,7 @@
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
+#include "sysVTU/TickTrace.h"
 #include "vesper/vi/vi.h"
 #include "vesper/vx/pixel.h"
 
@@ -25,7 +26,11 @@ TMainTitleMgr::TMainTitleMgr() {
   if (TTitleMgr* scene = TTitleMgr::createInstance()) scene->setup();
 }
 
-TMainTitleMgr::~TMainTitleMgr() { TTitleMgr::deleteInstance(); }
+TMainTitleMgr::~TMainTitleMgr() {
+  TTitleMgr::deleteInstance();
+  TickTrace::sTitleScreens = -1;
+  TickTrace::sTitleScene = -1;
+}
 
 void TMainTitleMgr::setSeason(int season) {
   if (season <= 3 && TTitleMgr::getInstance() != nullptr) TTitleMgr::getInstance()->mSeason = season;
@@ -153,6 +158,8 @@ void TMainTitleMgr::update() {
   mLogo.update();
   if (scene != nullptr) scene->update();
   if (mFadeMode != 0 && mFadeFramesLeft > 0) --mFadeFramesLeft;
+  TickTrace::sTitleScreens = mState;
+  TickTrace::sTitleScene = scene != nullptr ? scene->mSceneState : -1;
 }
 
 void TMainTitleMgr::draw(Graphics& graphics) {

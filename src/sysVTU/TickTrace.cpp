@@ -13,11 +13,19 @@ namespace TickTrace {
 
 std::int32_t sBootState = -1;
 std::int32_t sTitleMode = -1;
+std::int32_t sTitleScreens = -1;
+std::int32_t sTitleScene = -1;
 
 int format(char* out, std::size_t size, const Fields& f) {
+  if (f.titleScreens < 0) {
+    return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
+                         " draws %" PRIu64 " rng %08" PRIx32,
+                         f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state);
+  }
   return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                       " draws %" PRIu64 " rng %08" PRIx32,
-                       f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state);
+                       " draws %" PRIu64 " rng %08" PRIx32 " screens %" PRId32 " scene %" PRId32,
+                       f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, f.titleScreens,
+                       f.titleScene);
 }
 
 Fields current() {
@@ -26,6 +34,8 @@ Fields current() {
   f.sectionFlag = static_cast<std::int32_t>(GameFlow::mActiveSectionFlag);
   f.bootState = sBootState;
   f.titleMode = sTitleMode;
+  f.titleScreens = sTitleScreens;
+  f.titleScene = sTitleScene;
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);
   f.draws = counters.sim;

@@ -19,6 +19,9 @@ TEST(TickTrace, TheLineHoldsEveryFieldInItsPlace) {
       {{600, 22, 10, 1, 5'000'000'000ull, 0x1A2B3C4Du},
        "tick 600 flag 22 boot 10 title 1 draws 5000000000 rng 1a2b3c4d"},
       {{4'294'967'295u, 30, 4, 3, 7, 0xFFFFFFFFu}, "tick 4294967295 flag 30 boot 4 title 3 draws 7 rng ffffffff"},
+      // With the title screens: their state and the scene's.
+      {{130, 22, -1, 1, 2004, 0x0BADF00Du, 2, 6},
+       "tick 130 flag 22 boot -1 title 1 draws 2004 rng 0badf00d screens 2 scene 6"},
   };
   for (const auto& c : cases) {
     char line[160];
