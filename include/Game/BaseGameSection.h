@@ -36,6 +36,7 @@ class DrawBuffers;
 namespace Game {
 
 class CellPyramid;
+struct CourseInfo;
 class Creature;
 struct GameMessage;
 class GameLightMgr;
@@ -49,6 +50,7 @@ struct CaveInfo;
 class BaseGameSection : public BaseHIOSection {
  public:
   static constexpr int kDrawBufferCount = 10;
+  static constexpr int kGeneratorMgrCount = 5;
   static constexpr int kPlayerModeWord = 2;
   // The box the map widens; untouched it is inverted.
   static constexpr float kUntouchedBoxExtent = 12800000.0f;
@@ -118,7 +120,10 @@ class BaseGameSection : public BaseHIOSection {
   virtual void initDrawBuffers();
   virtual void initViewports(Graphics& graphics);
   virtual void initResources();
-  virtual void initGenerators() {}
+  // The five generator managers of the day or floor; above ground the
+  // course's generator files by the day, with the generator cache's
+  // restore around them.
+  virtual void initGenerators();
   virtual void initLights();
   virtual void draw3D(Graphics& graphics);
   virtual void draw2D(Graphics& graphics);
@@ -172,6 +177,13 @@ class BaseGameSection : public BaseHIOSection {
   void useSpecificFBTexture(QUTTexture* texture);
   void restoreFBTexture();
   void advanceDay();
+  // The day end of a course: its cached generators, their creatures and
+  // the planted tuff heads into the generator cache ("T2Assert" without a
+  // course).
+  void saveGeneratorCache(CourseInfo* course);
+  // The per-viewport direct step of the 3D pass: the primitive state with
+  // the viewport camera's view, then the texture casters.
+  void drawDirect(Graphics& graphics, Viewport* viewport);
 
   // The cave floor of step 12 of the float memory (the versus section's
   // scripted layout); false when no map was made.
@@ -238,6 +250,9 @@ class BaseGameSection : public BaseHIOSection {
   void createGameSystem();
   void doAnimationPhase();
   void doEntryPhase();
+  // The generator managers' steps, unless the picture-book scene runs.
+  bool generatorsRun() const;
+  void clearGeneratorMgrs();
 };
 
 // State that outlives a section (the HUD switch, the day-speed factor and

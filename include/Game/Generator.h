@@ -24,6 +24,10 @@
 class Graphics;
 class Stream;
 
+namespace SysShape {
+class Model;
+}
+
 namespace Game {
 
 class Creature;
@@ -73,7 +77,9 @@ class GenObject : public GenBase {
   virtual void placementMatrix(Matrix34& matrix, const Vector3f& position);
   virtual void debugText(char*) {}
 
-  void* mMarkerModel = nullptr;
+  // A model that marks the generator in the world (none is set by the
+  // kinds here); the managers' traversals act on it.
+  SysShape::Model* mMarkerModel = nullptr;
   // Set by a body that could not be read (after its panic): the record
   // keeps no object.
   std::uint8_t mBodyFailed = 0;
@@ -167,8 +173,12 @@ class GeneratorMgr : public CNode, public QKRHeapObject {
   void generate();
   void registerUse();
   void setRefPosition(const Vector3f& position);
+  // The marker models' steps over this manager's generators, then its
+  // child managers, then the managers after it.
   void update();
   void draw(Graphics& graphics);
+  void setView(int viewport);
+  void viewCalc();
   void addGenerator(Generator* generator);
   // Deletes the generators.
   void clearGenerators();
@@ -189,5 +199,14 @@ class GeneratorMgr : public CNode, public QKRHeapObject {
 
 // The current day of the time manager (0 without one).
 int generatorDay();
+
+// The five standing managers of a day or floor, made by the game section:
+// "Generator(Default)", "Generator(Init)", "Generator(Limit)" (the parent
+// of the day's limited files), "Generator(植物)" and "Generator(DAY)".
+extern GeneratorMgr* defaultGenMgr;
+extern GeneratorMgr* initGenMgr;
+extern GeneratorMgr* limitGenMgr;
+extern GeneratorMgr* plantsGenMgr;
+extern GeneratorMgr* dayGenMgr;
 
 }  // namespace Game

@@ -24,10 +24,12 @@ class PlayData : public QKRHeapObject {
 
   // A new game: everything cleared and the play-time clock restarted.
   void reset();
+  // The body ends with the generator cache when there is one.
   void write(Stream& stream);
   // Reads the body written by `write` and restarts the play-time clock; a
   // stream that ends early leaves the values read so far and zero for the
-  // rest.
+  // rest. A generator cache that does not hold together is refused (see
+  // `GeneratorCache::read`).
   void read(Stream& stream);
   // The generator cache's part of the play data, under its title "*
   // ジェネレータキャッシュ/GeneratorCache *" (nothing without a cache).
@@ -67,13 +69,22 @@ class PlayData : public QKRHeapObject {
   // Set by the versus and challenge sections: tuff generators that are not
   // self-sustaining birth only then.
   std::uint8_t mVersusOrChallenge = 0;
-  // The loop generators' flag sets of the four areas, cleared every 30th
-  // day; not part of the card body yet.
+  // The limited generator files of the four areas: bit i of an area's set
+  // marks entry i of its non-loop or loop list as loaded (the loop sets
+  // are cleared every 30th day), and a bit per area that its first-visit
+  // generators have run. Not part of the card body yet; courses past the
+  // fourth keep no marks.
   static constexpr int kAreaCount = 4;
+  std::uint32_t mNonLoopGeneratorFlags[kAreaCount] = {};
   std::uint32_t mLoopGeneratorFlags[kAreaCount] = {};
+  std::uint8_t mInitGeneratorsDone = 0;
   void clearLoopGeneratorFlags() {
     for (std::uint32_t& flags : mLoopGeneratorFlags) flags = 0;
   }
+  bool isLimitGenLoaded(bool loop, int course, int entry) const;
+  void setLimitGenLoaded(bool loop, int course, int entry);
+  bool isInitGeneratorsDone(int course) const;
+  void setInitGeneratorsDone(int course);
 };
 
 // The player's progress; null until the resident data are loaded.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "Game/AIConstants.h"
 #include "Game/CameraMgr.h"
@@ -17,6 +18,8 @@
 #include "Game/EnemyMgr.h"
 #include "Game/GameLightMgr.h"
 #include "Game/GameSystem.h"
+#include "Game/Generator.h"
+#include "Game/GeneratorCache.h"
 #include "Game/MapMgr.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
@@ -29,6 +32,7 @@
 #include "Game/Route.h"
 #include "Game/RumbleMgr.h"
 #include "Game/ShadowMgr.h"
+#include "Game/TexCaster.h"
 #include "Game/TickHooks.h"
 #include "Game/TimeMgr.h"
 #include "Game/VsGameSection.h"
@@ -481,6 +485,7 @@ void BaseGameSection::setupFloatMemory() {
   trace("float map");
   onSetupFloatMap();
   if (mapMgr == nullptr) setupCaveFloor();
+  TexCaster::Mgr::create();
 
   trace("float path finder");
   pathfinder = nullptr;
@@ -564,6 +569,8 @@ bool BaseGameSection::setupCaveFloor() {
 }
 
 void BaseGameSection::clearFloatMemory() {
+  trace("clear texture casters");
+  TexCaster::Mgr::destroy();
   trace("clear sound scene");
   if (TSM::ObjMgr::sInstance != nullptr) QKRDelete(TSM::ObjMgr::sInstance);
   trace("clear pointers");
@@ -572,10 +579,13 @@ void BaseGameSection::clearFloatMemory() {
   mapRoomCellMgr = nullptr;
   if (mOpaBuffers != nullptr) mOpaBuffers->frameInitAll();
   if (mXluBuffers != nullptr) mXluBuffers->frameInitAll();
+  // The kind table was made in the float heap.
+  GenObjectFactory::sFactory = nullptr;
   trace("clear debug tree");
   if (rumbleMgr != nullptr) rumbleMgr->remove();
   if (cameraMgr != nullptr) cameraMgr->remove();
   if (shadowMgr != nullptr) shadowMgr->remove();
+  clearGeneratorMgrs();
   trace("clear managers");
   // The captains die with the float heap; their manager forgets them.
   if (naviMgr != nullptr) {
@@ -640,8 +650,30 @@ void BaseGameSection::initViewports(Graphics& graphics) {
 
 // The tick.
 
+bool BaseGameSection::generatorsRun() const {
+  return defaultGenMgr != nullptr && (gameSystem == nullptr || !gameSystem->isMode(kModePictureBook));
+}
+
+void BaseGameSection::clearGeneratorMgrs() {
+  for (GeneratorMgr*& mgr : {std::ref(defaultGenMgr), std::ref(initGenMgr), std::ref(limitGenMgr),
+                             std::ref(plantsGenMgr), std::ref(dayGenMgr)}) {
+    if (mgr != nullptr) mgr->remove();
+    mgr = nullptr;
+  }
+  // The file generators die with the float heap: the cache lets them go.
+  if (generatorCache != nullptr) generatorCache->clearGenerators();
+}
+
 void BaseGameSection::doAnimationPhase() {
   trace("doAnim");
+  if (generatorsRun() && naviMgr != nullptr && naviMgr->getAt(0) != nullptr) {
+    const Vector3f position = naviMgr->getAt(0)->getPosition();
+    defaultGenMgr->setRefPosition(position);
+    initGenMgr->setRefPosition(position);
+    limitGenMgr->setRefPosition(position);
+    plantsGenMgr->setRefPosition(position);
+    dayGenMgr->setRefPosition(position);
+  }
   if (pathfinder != nullptr) pathfinder->update();
   trace("gameSys-da");
   if (gameSystem != nullptr) gameSystem->doAnimation();
@@ -651,6 +683,13 @@ void BaseGameSection::doAnimationPhase() {
   }
   if (gameSystem == nullptr || !gameSystem->isMode(kModePictureBook)) {
     trace("generators anim");
+    if (generatorsRun()) {
+      defaultGenMgr->update();
+      initGenMgr->update();
+      limitGenMgr->update();
+      plantsGenMgr->update();
+      dayGenMgr->update();
+    }
     trace("updateSplit");
     updateSplit();
   }
@@ -680,8 +719,15 @@ void BaseGameSection::viewCalcViewport(Viewport* viewport) {
   trace("view");
   if (gameSystem != nullptr) gameSystem->doSetView(n);
   if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->doSetView(n);
+  const bool generators = generatorsRun();
+  if (generators) {
+    for (GeneratorMgr* mgr : {defaultGenMgr, initGenMgr, limitGenMgr, plantsGenMgr, dayGenMgr}) mgr->setView(n);
+  }
   if (gameSystem != nullptr) gameSystem->doViewCalc();
   if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->doViewCalc();
+  if (generators) {
+    for (GeneratorMgr* mgr : {defaultGenMgr, initGenMgr, limitGenMgr, plantsGenMgr, dayGenMgr}) mgr->viewCalc();
+  }
 }
 
 bool BaseGameSection::doUpdate() {
@@ -725,7 +771,10 @@ bool BaseGameSection::doUpdate() {
   const bool softPaused = gameSystem != nullptr && gameSystem->isPausedSoft();
   if (!softPaused) {
     trace("doSim");
-    if (gameSystem == nullptr || !gameSystem->isFlag(GameSystem::kNoCollision)) trace("coll");
+    if (gameSystem == nullptr || !gameSystem->isFlag(GameSystem::kNoCollision)) {
+      trace("coll");
+      if (cellMgr != nullptr) cellMgr->collisionPass();
+    }
     if (gameSystem != nullptr) gameSystem->doSimulation(sys->mDeltaTime);
   }
   const bool frozen = gameSystem != nullptr && gameSystem->mIsMenuFreeze != 0;
@@ -779,6 +828,7 @@ void BaseGameSection::draw3D(Graphics& graphics) {
     mXluBuffers->get(0)->draw();
     mOpaBuffers->get(1)->draw();
     mXluBuffers->get(1)->draw();
+    drawDirect(graphics, viewport);
     mOpaBuffers->get(7)->draw();
     mXluBuffers->get(7)->draw();
     mOpaBuffers->get(8)->draw();
@@ -789,6 +839,14 @@ void BaseGameSection::draw3D(Graphics& graphics) {
   }
   mOpaBuffers->frameInitAll();
   mXluBuffers->frameInitAll();
+}
+
+void BaseGameSection::drawDirect(Graphics& graphics, Viewport* viewport) {
+  Matrix34* view = viewport != nullptr && viewport->mCamera != nullptr ? viewport->getMatrix(false) : nullptr;
+  graphics.initPrimDraw(view);
+  if (TexCaster::mgr == nullptr) return;
+  graphics.initPrimDraw(view);
+  TexCaster::mgr->draw();
 }
 
 void BaseGameSection::draw2D(Graphics& graphics) {

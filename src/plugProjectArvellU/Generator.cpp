@@ -13,6 +13,7 @@
 #include "Game/TimeMgr.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/ShapeModel.h"
 #include "vesper/mtx/mtx.h"
 
 namespace Game {
@@ -348,6 +349,26 @@ void GeneratorMgr::draw(Graphics& graphics) {
       if (g->mObject != nullptr && g->mObject->mMarkerModel != nullptr) g->mObject->draw(graphics, g);
     }
     if (mgr->mChildMgr != nullptr) mgr->mChildMgr->draw(graphics);
+  }
+}
+
+void GeneratorMgr::setView(int viewport) {
+  for (GeneratorMgr* mgr = this; mgr != nullptr; mgr = mgr->mNextMgr) {
+    for (Generator* g = mgr->mFirstGenerator; g != nullptr; g = g->mNextGen) {
+      if (g->mObject != nullptr && g->mObject->mMarkerModel != nullptr) {
+        g->mObject->mMarkerModel->setCurrentViewNo(static_cast<std::uint32_t>(viewport));
+      }
+    }
+    if (mgr->mChildMgr != nullptr) mgr->mChildMgr->setView(viewport);
+  }
+}
+
+void GeneratorMgr::viewCalc() {
+  for (GeneratorMgr* mgr = this; mgr != nullptr; mgr = mgr->mNextMgr) {
+    for (Generator* g = mgr->mFirstGenerator; g != nullptr; g = g->mNextGen) {
+      if (g->mObject != nullptr && g->mObject->mMarkerModel != nullptr) g->mObject->mMarkerModel->viewCalc();
+    }
+    if (mgr->mChildMgr != nullptr) mgr->mChildMgr->viewCalc();
   }
 }
 

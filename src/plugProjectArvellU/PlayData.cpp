@@ -23,6 +23,11 @@ void PlayData::reset() {
   mTreasureCount = 0;
   mBootContainers = 0;
   mMetColours = 0;
+  mInitGeneratorsDone = 0;
+  for (int i = 0; i < kAreaCount; ++i) {
+    mNonLoopGeneratorFlags[i] = 0;
+    mLoopGeneratorFlags[i] = 0;
+  }
   for (int i = 0; i < kColourCount; ++i) {
     mCaveTuffs[i] = 0;
     mSurfaceTuffs[i] = 0;
@@ -51,6 +56,7 @@ void PlayData::write(Stream& stream) {
   stream.writeInt(mTreasureCount);
   for (int i = 0; i < kColourCount; ++i) stream.writeInt(mSurfaceTuffs[i]);
   for (int i = 0; i < kColourCount; ++i) stream.writeInt(mCaveTuffs[i]);
+  writeGeneratorCache(stream);
 }
 
 void PlayData::read(Stream& stream) {
@@ -61,6 +67,7 @@ void PlayData::read(Stream& stream) {
   mTreasureCount = stream.readInt();
   for (int i = 0; i < kColourCount; ++i) mSurfaceTuffs[i] = stream.readInt();
   for (int i = 0; i < kColourCount; ++i) mCaveTuffs[i] = stream.readInt();
+  readGeneratorCache(stream);
   restartClock();
 }
 
@@ -73,6 +80,29 @@ bool PlayData::isTuffColorMet(int colour) const {
   if (colour == 5) return true;
   if (colour < 0 || colour >= 8) return false;
   return (mMetColours & (1u << colour)) != 0;
+}
+
+namespace {
+bool markable(int course, int entry) { return course >= 0 && course < PlayData::kAreaCount && entry >= 0 && entry < 32; }
+}  // namespace
+
+bool PlayData::isLimitGenLoaded(bool loop, int course, int entry) const {
+  if (!markable(course, entry)) return false;
+  const std::uint32_t flags = loop ? mLoopGeneratorFlags[course] : mNonLoopGeneratorFlags[course];
+  return (flags & (1u << entry)) != 0;
+}
+
+void PlayData::setLimitGenLoaded(bool loop, int course, int entry) {
+  if (!markable(course, entry)) return;
+  (loop ? mLoopGeneratorFlags[course] : mNonLoopGeneratorFlags[course]) |= 1u << entry;
+}
+
+bool PlayData::isInitGeneratorsDone(int course) const {
+  return markable(course, 0) && (mInitGeneratorsDone & (1u << course)) != 0;
+}
+
+void PlayData::setInitGeneratorsDone(int course) {
+  if (markable(course, 0)) mInitGeneratorsDone = static_cast<std::uint8_t>(mInitGeneratorsDone | (1u << course));
 }
 
 void PlayData::writeGeneratorCache(Stream& stream) {

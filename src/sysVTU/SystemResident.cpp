@@ -4,6 +4,7 @@
 
 #include "Game/MovieConfig.h"
 #include "Game/PelletList.h"
+#include "Game/GeneratorCache.h"
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
@@ -100,6 +101,9 @@ void System::loadResidentData() {
   Game::stageList->load();
   hooks.trace("StageList");
   Game::playData = new Game::PlayData();
+  // The generator cache goes with the play data (into its card body), one
+  // record per course.
+  Game::generatorCache = new Game::GeneratorCache(Game::stageList->getCourseCount());
   hooks.trace("PlayData");
   Game::movieList = new Game::MovieList();
   Game::movieList->load();

@@ -14,10 +14,16 @@
 #include "Game/CameraMgr.h"
 #include "Game/CarryInfoMgr.h"
 #include "Game/EnemyMgr.h"
+#include "Game/Generator.h"
+#include "Game/GeneratorCache.h"
 #include "Game/Navi.h"
 #include "Game/PlayData.h"
+#include "Game/StageList.h"
+#include "Game/TexCaster.h"
+#include "Game/TimeMgr.h"
 #include "Game/TickHooks.h"
 #include "Game/VsGameSection.h"
+#include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
@@ -581,6 +587,164 @@ TEST_F(SectionTest, EveryThirtiethDayClearsTheLoopGeneratorFlags) {
     }
   }
   Game::playData = saved;
+}
+
+// A generator file of `count` records of a kind no manager knows (so they
+// birth nothing), the first with the cache flag.
+std::vector<std::uint8_t> generatorFile(int count) {
+  std::string text = "{v0.1} 0.0 0.0 0.0 0.0 " + std::to_string(count) + "\r\n";
+  for (int i = 0; i < count; ++i) {
+    text += std::string("{v0.3} ") + (i == 0 ? "1" : "0") + " 0 ";
+    for (int k = 0; k < 32; ++k) text += "0 ";
+    text += std::to_string(10 * i) + ".0 0.0 5.0 0.0 0.0 0.0 {zzzz} ";
+  }
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+int generatorsUnder(Game::GeneratorMgr* mgr) {
+  int n = 0;
+  for (Game::GeneratorMgr* child = mgr->mChildMgr; child != nullptr; child = child->mNextMgr) {
+    n += child->getGeneratorCount();
+  }
+  return n;
+}
+
+// Above ground the course's files come by the day and the play data: the
+// standing files, the first visit's once, each limited entry on its days
+// and once, the loops from day 30 with their base, the day's file; every
+// manager generates, and the cache restores what the last visit saved.
+TEST_F(SectionTest, TheGroundCoursesGeneratorFilesFollowTheDayAndThePlayData) {
+  auto disc = test_support::game_boot_files();
+  const char* files[] = {"defaultgen.txt", "plantsgen.txt", "initgen.txt", "nonloop/a.txt", "nonloop/b.txt",
+                         "nonloop/c.txt",  "loop/l.txt",    "loop/m.txt",  "day/1.txt"};
+  for (int i = 0; i < 9; ++i) disc.emplace_back(std::string("/user/Test/c0/") + files[i], generatorFile(i + 1));
+  kit().insertDisc(disc);
+  Game::CourseInfo course;
+  char folder[] = "user/Test/c0";
+  course.mFolder = folder;
+  course.mCourseIndex = 2;
+  char a[] = "a.txt", b[] = "b.txt", c[] = "c.txt", l[] = "l.txt", m[] = "m.txt";
+  Game::LimitGen entries[5];
+  const struct {
+    char* name;
+    int first, last, offset;
+    bool loop;
+  } specs[] = {{a, 0, 40, 45, false}, {b, 50, 60, 70, false}, {c, 0, 40, 46, false},
+               {l, 1, 3, 40, true},  {m, 10, 12, 41, true}};
+  for (int i = 0; i < 5; ++i) {
+    entries[i].mFileName = specs[i].name;
+    entries[i].mFirstDay = specs[i].first;
+    entries[i].mLastDay = specs[i].last;
+    entries[i].mExpiryDay = specs[i].offset;
+    (specs[i].loop ? course.mLoopList : course.mNonLoopList).add(&entries[i]);
+  }
+  course.mNonLoopCount = 3;
+  course.mLoopCount = 2;
+  GroundMap ground;
+  ground.mCourseInfo = &course;
+  Game::PlayData data;
+  data.setLimitGenLoaded(false, 2, 2);  // c.txt was loaded on an earlier day
+  Game::PlayData* savedData = Game::playData;
+  Game::playData = &data;
+  Game::GeneratorCache cache(3);
+  Game::generatorCache = &cache;
+
+  TestSection* section = make<TestSection>();
+  section->groundMap = &ground;
+  section->init();
+  Game::gameSystem->mTimeMgr->mDayCount = 31;
+  section->setupFloatMemory();
+  ASSERT_EQ(panics_.only(), "");
+  Game::GeneratorMgr* mgrs[] = {Game::defaultGenMgr, Game::initGenMgr, Game::limitGenMgr, Game::plantsGenMgr,
+                                Game::dayGenMgr};
+  const char* names[] = {"Generator(Default)", "Generator(Init)", "Generator(Limit)", "Generator(植物)",
+                         "Generator(DAY)"};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_NE(mgrs[i], nullptr) << names[i];
+    EXPECT_STREQ(mgrs[i]->getName(), names[i]);
+    EXPECT_NE(mgrs[i]->getParent(), nullptr) << "in the debug tree";
+  }
+  EXPECT_EQ(Game::limitGenMgr->mIsLimit, 1);
+  EXPECT_EQ(Game::defaultGenMgr->getGeneratorCount(), 1);
+  EXPECT_EQ(Game::plantsGenMgr->getGeneratorCount(), 2);
+  EXPECT_EQ(Game::initGenMgr->getGeneratorCount(), 3);
+  EXPECT_EQ(Game::dayGenMgr->getGeneratorCount(), 9) << "day 31 reads day/1.txt";
+  // a.txt (days 0-40) and the loop l.txt (days 1-3: 31 is day 1 of the
+  // second month, base 0); not b.txt (days 50-60), c.txt (loaded before)
+  // or m.txt.
+  Game::GeneratorMgr* first = Game::limitGenMgr->mChildMgr;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->mNextMgr, nullptr);
+  EXPECT_EQ(first->mNextMgr->mNextMgr, nullptr);
+  EXPECT_EQ(first->getGeneratorCount(), 4);
+  EXPECT_EQ(first->mIsLimit, 1);
+  EXPECT_EQ(first->mParentMgr, Game::limitGenMgr);
+  EXPECT_EQ(first->mFirstGenerator->mExpiryDay, 45);
+  EXPECT_EQ(first->mNextMgr->getGeneratorCount(), 7);
+  EXPECT_EQ(first->mNextMgr->mFirstGenerator->mExpiryDay, 40) << "base 0 + the entry's 40";
+  for (Game::GeneratorMgr* mgr : {Game::defaultGenMgr, Game::plantsGenMgr, Game::initGenMgr, first, first->mNextMgr,
+                                  Game::dayGenMgr}) {
+    EXPECT_EQ(mgr->mFirstGenerator->mLastGenerationDay, 31) << mgr->getName() << " generated";
+  }
+  EXPECT_TRUE(data.isInitGeneratorsDone(2));
+  EXPECT_TRUE(data.isLimitGenLoaded(false, 2, 0));
+  EXPECT_FALSE(data.isLimitGenLoaded(false, 2, 1));
+  EXPECT_TRUE(data.isLimitGenLoaded(true, 2, 0));
+  EXPECT_FALSE(data.isLimitGenLoaded(true, 2, 1));
+  // Every file generator is offered to the cache; the day's end keeps the
+  // flagged ones (one a file).
+  EXPECT_EQ(cache.mGenerators.getChildCount(), 1 + 2 + 3 + 4 + 7 + 9);
+  section->saveGeneratorCache(&course);
+  ASSERT_NE(cache.findLive(2), nullptr);
+  EXPECT_EQ(cache.findLive(2)->mGeneratorCount, 6);
+  section->clearFloatMemory();
+  EXPECT_EQ(Game::defaultGenMgr, nullptr);
+  EXPECT_EQ(Game::limitGenMgr, nullptr);
+  EXPECT_EQ(Game::GenObjectFactory::sFactory, nullptr) << "the kind table went with the float heap";
+  EXPECT_EQ(cache.mGenerators.getChildCount(), 0);
+
+  // The next day: no first-visit file, no limited file again; the cache
+  // gives back its six and frees the course's record.
+  Game::gameSystem->mTimeMgr->mDayCount = 32;
+  section->setupFloatMemory();
+  ASSERT_EQ(panics_.only(), "");
+  EXPECT_EQ(Game::initGenMgr->getGeneratorCount(), 0);
+  EXPECT_EQ(generatorsUnder(Game::limitGenMgr), 0);
+  EXPECT_EQ(Game::dayGenMgr->getGeneratorCount(), 0) << "no day/2.txt";
+  EXPECT_EQ(cache.restoredCount(), 6);
+  EXPECT_EQ(cache.findLive(2), nullptr);
+  EXPECT_NE(cache.findFree(2), nullptr);
+  section->clearFloatMemory();
+  section->saveGeneratorCache(nullptr);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+
+  Game::generatorCache = nullptr;
+  Game::playData = savedData;
+  for (Game::LimitGen& e : entries) e.remove();
+}
+
+// The texture casters live with the float memory and draw in the direct
+// step of each viewport.
+TEST_F(SectionTest, TheTextureCastersComeWithTheFloorAndDrawInTheDirectStep) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  ASSERT_NE(TexCaster::mgr, nullptr);
+  EXPECT_EQ(TexCaster::mgr->mTextureCount, 1);
+  Graphics graphics;
+  auto drawsOfDirect = [&] {
+    q2d_test::DecodedVX vx;
+    const std::size_t before = vx.draws().size() + vx.renderer().merged_draws();
+    EXPECT_TRUE(vx.run([&] { section->drawDirect(graphics, nullptr); }));
+    return vx.draws().size() + vx.renderer().merged_draws() - before;
+  };
+  EXPECT_EQ(drawsOfDirect(), 0u) << "no casters yet";
+  TexCaster::Caster* caster = TexCaster::mgr->makeCaster(Sys::Sphere(Vector3f(0.0f, 0.0f, 0.0f), 10.0f), 0.5f);
+  caster->show();
+  EXPECT_EQ(drawsOfDirect(), 1u);
+  section->clearFloatMemory();
+  EXPECT_EQ(TexCaster::mgr, nullptr);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 // A scene of a given type that notes when its own port is set.

@@ -96,7 +96,7 @@ const std::vector<Entry>& entries() {
       {"/user/Arvell/onyon/arc.szs",
        [] { return RarcWriter("onyon").add("onyon.txt", text("onyon\n")).build(); }},
       // A game section's own files: the day clock's hours, the water
-      // texture and the rumble texts.
+      // texture, the texture casters' decal and the rumble texts.
       {"/user/Tresh/time/time.ini",
        [] {
          return text("{fp00} 4 7.0\r\n{fp01} 4 19.0\r\n{fp02} 4 1560.0\r\n{fp03} 4 5.25\r\n"
@@ -104,6 +104,8 @@ const std::vector<Entry>& entries() {
                      "{fp11} 4 18.5\r\n{fp08} 4 19.0\r\n{fp09} 4 18.0\r\n{fp10} 4 18.5\r\n{_eof}\r\n");
        }},
       {"/user/Arvell/mizu.bti", [] { return intensity_picture(16, 16, 0x60); }},
+      {"/user/Arvell/texCaster/arc.szs",
+       [] { return RarcWriter("arc").add("tex.bti", intensity_picture(8, 8, 0x80)).build(); }},
       {"/user/Arvell/map/waterbox.szs", [] { return water_archive(false); }},
       {"/user/Arvell/map/waterbox2p.szs", [] { return water_archive(true); }},
       {"/user/Eskelin/Rumble/rumbleParms.txt", [] { return text("{_eof}\r\n"); }},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Game/GeneratorCache.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "sysVTU/SaveFixture.h"
 #include "support/rarc_writer.h"
@@ -332,6 +333,34 @@ TEST_F(SaveTest, LoadingAPlayerWithOnlyAMarkerStartsANewGame) {
   EXPECT_EQ(data().mCurrentPlayer, 2);
   EXPECT_EQ(data().mSaveCounter, 0u);
   EXPECT_EQ(Game::playData->mMoney, 0);
+}
+
+// The player body ends with the generator cache: its course states after
+// the progress fields, and its arena comes back with the load.
+TEST_F(SaveTest, APlayersBodyCarriesTheGeneratorCache) {
+  createFile();
+  Game::GeneratorCache cache(3);
+  Game::generatorCache = &cache;
+  cache.beginSave(1);
+  cache.endSave();
+  for (int i = 0; i < 4; ++i) cache.mArena[100 + i] = static_cast<std::uint8_t>(0xA0 + i);
+  ASSERT_TRUE(mgr_->requestSavePlayer(0));
+  drain();
+  // 65 bytes of progress, then course 0 (free), course 1 (live), course 2.
+  const std::uint8_t* body = slot(1) + Game::MemoryCard::kPlayerBodyOffset;
+  EXPECT_EQ(body[65], 255);
+  EXPECT_EQ(body[65 + 37], 0);
+  EXPECT_EQ(body[65 + 2 * 37], 255);
+
+  cache.clearAll();
+  std::memset(cache.mArena, 0, Game::GeneratorCache::kHeapSize);
+  ASSERT_TRUE(mgr_->requestLoadPlayer(0));
+  drain();
+  EXPECT_EQ(mgr_->getCardStatus(), 2);
+  EXPECT_NE(cache.findLive(1), nullptr);
+  EXPECT_NE(cache.findFree(0), nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(cache.mArena[100 + i], 0xA0 + i) << i;
+  Game::generatorCache = nullptr;
 }
 
 TEST_F(SaveTest, ASavedPlayerLoadsBack) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/GeneratorCache.h"
 #include "Game/MovieConfig.h"
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
@@ -95,6 +96,8 @@ inline void deleteResidentData() {
   Game::movieList = nullptr;
   delete Game::playData;
   Game::playData = nullptr;
+  delete Game::generatorCache;
+  Game::generatorCache = nullptr;
   delete Game::stageList;
   Game::stageList = nullptr;
   delete Game::PelletList::Mgr::sInstance;

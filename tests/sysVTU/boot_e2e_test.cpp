@@ -167,6 +167,7 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       // Read by the game sections only.
       {"/user/Tresh/time/time.ini", ""},
       {"/user/Arvell/mizu.bti", ""},
+      {"/user/Arvell/texCaster/arc.szs", ""},
       {"/user/Arvell/map/waterbox.szs", ""},
       {"/user/Arvell/map/waterbox2p.szs", ""},
       {"/user/Eskelin/Rumble/rumbleParms.txt", ""},
