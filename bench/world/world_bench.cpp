@@ -1,8 +1,10 @@
-// The world's hottest paths over a three-room cave floor: every tick 128
-// dynamic creatures of 4 particles (512 particles) fall and roll, each
-// particle's sweep traced through the map, and the play camera runs its
-// 15 ground samples; beside it, in the same run, every floor triangle is
-// tested against the same swept spheres and under the same sample points.
+// The world's hottest paths over a three-room cave floor and its
+// platforms: every tick 128 dynamic creatures of 4 particles (512
+// particles) fall and roll, each particle's sweep traced through the map
+// and then the platform instances (six raised tables found through the
+// platform cells), and the play camera runs its 15 ground samples; beside
+// it, in the same run, every floor and platform triangle is tested against
+// the same swept spheres and under the same sample points.
 // Prints microseconds a tick of each and the heap bytes the traced loop
 // kept.
 #include <malloc.h>
@@ -15,9 +17,12 @@
 #include "Game/CameraMgr.h"
 #include "Game/DynCreature.h"
 #include "Game/Navi.h"
+#include "Game/PlatMgr.h"
+#include "Game/Platform.h"
 #include "Game/RoomMapMgr.h"
 #include "Quarto/math/QMath.h"
 #include "cave_floor.h"
+#include "plugProjectArvellU/PlatformFixtures.h"
 #include "sysCommonU/SysPanic.h"
 
 namespace {
@@ -58,6 +63,36 @@ int main(int argc, char** argv) {
   map->mBoundBox = {map->mCollision->mDivider->mVertexTable->mMin, map->mCollision->mDivider->mVertexTable->mMax};
   Sys::TriangleTable& all = *map->mCollision->mDivider->mTriangleTable;
   Sys::VertexTable& allVertices = *map->mCollision->mDivider->mVertexTable;
+
+  // Six raised tables (40 x 40 at height 12 of their own), placed through
+  // the platform cells as the section places them.
+  const std::vector<std::uint8_t> tableFile =
+      world_test::platAttacherFile({world_test::PlatSpec{0, world_test::floorSquare(-20, -20, 20, 20, 12)}});
+  RamStream tableStream(const_cast<std::uint8_t*>(tableFile.data()), static_cast<int>(tableFile.size()));
+  auto* tables = new PlatAttacher();
+  if (!tables->read(tableStream)) return 1;
+  Game::platMgr = new Game::PlatMgr();
+  Game::platCellMgr = new Game::CellPyramid();
+  {
+    float rect[4];
+    map->getBoundBox2d(rect);
+    Game::platCellMgr->create(rect, 128.0f);
+  }
+  constexpr int kTables = 6;
+  const Vector3f tablePlaces[kTables] = {{120, 0, 120}, {260, 0, 80}, {500, 0, 140},
+                                        {600, 0, 300}, {300, 0, 500}, {140, 0, 600}};
+  Matrix34 tableMatrices[kTables];
+  for (int i = 0; i < kTables; ++i) {
+    tableMatrices[i].makeT(tablePlaces[i]);
+    Game::PlatAddInstanceArg arg;
+    arg.mPlatform = tables->getPlatform(0);
+    arg.mMatrix = &tableMatrices[i];
+    Game::PlatInstance* instance = Game::platMgr->addInstance(arg);
+    if (instance == nullptr) return 1;
+    instance->setStatic(true);
+  }
+  Sys::TriangleTable& tableTriangles = *tables->getPlatform(0)->getTree()->mTriangleTable;
+  Sys::VertexTable& tableVertices = *tables->getPlatform(0)->getTree()->mVertexTable;
 
   std::uint32_t state = 43;
   auto next = [&state](float span) {
@@ -131,6 +166,16 @@ int main(int argc, char** argv) {
         hit.mRadius = s.mRadius;
         touches += all.mObjects[t].collideSphere(allVertices, hit);
       }
+      // The tables in their own space (a translation each).
+      for (const Vector3f& place : tablePlaces) {
+        for (int t = 0; t < tableTriangles.mCount; ++t) {
+          Sys::SphereTriangleHit hit{};
+          hit.mOldPosition = s.mPosition - place;
+          hit.mNewPosition = hit.mOldPosition;
+          hit.mRadius = s.mRadius;
+          touches += tableTriangles.mObjects[t].collideSphere(tableVertices, hit);
+        }
+      }
     }
     for (int i = 1; i <= Game::PlayCamera::kCollisionSteps; ++i) {
       const float v = 20.0f * static_cast<float>(i);
@@ -144,7 +189,8 @@ int main(int argc, char** argv) {
   }
   const double bruteSeconds = secondsSince(bruteStart);
 
-  std::printf("cave floor: 3 rooms, %d triangles\n", all.mCount);
+  std::printf("cave floor: 3 rooms, %d triangles; %d platform instances of %d triangles\n", all.mCount, kTables,
+              tableTriangles.mCount);
   std::printf("traced:      %d particles + %d camera samples x %d ticks, %.1f us per tick (elevations %.2f)\n",
               kBodies * kParticles, Game::PlayCamera::kCollisionSteps, ticks, traceSeconds * 1e6 / ticks,
               static_cast<double>(elevations));
