@@ -1,0 +1,159 @@
+// The title in the real program on the synthetic disc: the per-tick trace
+// shows the title screens' manager and the title scene, the press-start
+// prompt comes after the scene's two seconds, and replayed pad input
+// chooses menu entries.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+struct Line {
+  unsigned tick = 0;
+  int flag = 0, title = -1, screens = -1, scene = -1;
+  unsigned long long draws = 0;
+};
+
+class TitleRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::add_game_boot_files(builder, {});
+    disc_ = (scratch_.path() / "tufflet2.iso").string();
+    test_support::write_file(disc_, builder.build());
+  }
+  ProcessResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), QUISTAL_EXE);
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+  }
+  // The trace lines of a headless run with seed 7.
+  std::vector<Line> trace(std::vector<std::string> extra, std::string* text = nullptr) {
+    std::vector<std::string> args = {disc_, "--headless-ticks", "--seed=7", "--tick-trace"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProcessResult r = run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<Line> lines;
+    std::istringstream in(r.out);
+    for (std::string s; std::getline(in, s);) {
+      if (s.rfind("tick ", 0) != 0) continue;
+      if (text != nullptr) *text += s + "\n";
+      Line l;
+      int boot = 0;
+      unsigned state = 0;
+      const int n = std::sscanf(s.c_str(), "tick %u flag %d boot %d title %d draws %llu rng %x screens %d scene %d",
+                                &l.tick, &l.flag, &boot, &l.title, &l.draws, &state, &l.screens, &l.scene);
+      EXPECT_TRUE(n == 6 || n == 8) << s;
+      lines.push_back(l);
+    }
+    return lines;
+  }
+  // The first line at or after `from` that `f` accepts, or null.
+  template <typename F>
+  static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
+    for (const Line& l : lines) {
+      if (l.tick >= from && f(l)) return &l;
+    }
+    return nullptr;
+  }
+  // A synthetic replay whose pad 0 holds `buttons` over [from, from + 3).
+  std::string replay(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
+    test_support::ReplayLogBuilder b;
+    b.seed = 7;
+    b.flags = 1;  // synthetic: the content is not checked
+    for (unsigned t = 0; t < ticks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      for (const auto& [from, buttons] : presses) {
+        if (t >= from && t < from + 3) {
+          record[0] = static_cast<std::uint8_t>(buttons);
+          record[1] = static_cast<std::uint8_t>(buttons >> 8);
+        }
+      }
+      b.add_record(record);
+    }
+    const std::string path = (scratch_.path() / ("title" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_file(path, b.build());
+    return path;
+  }
+
+  test_support::ScratchDir scratch_{"title-e2e"};
+  std::string disc_;
+  int logs_ = 0;
+};
+
+TEST_F(TitleRun, TheTraceShowsTheTitleScreensAndThePromptAfterTheScenesTwoSeconds) {
+  std::string first_text, second_text;
+  const std::vector<Line> lines = trace({"--exit-after-ticks=900"}, &first_text);
+  const Line* title = first(lines, [](const Line& l) { return l.screens >= 0; });
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->screens, 1) << "waiting for the scene";
+  EXPECT_EQ(title->scene, 1);
+  const Line* prompt = first(lines, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_GE(prompt->tick - title->tick, 119u);
+  EXPECT_LE(prompt->tick - title->tick, 121u);
+  // The first event check 10 s after the start: the wind.
+  const Line* wind = first(lines, [](const Line& l) { return l.scene == 2; });
+  ASSERT_NE(wind, nullptr);
+  EXPECT_NEAR(static_cast<double>(wind->tick - title->tick), 599.0, 2.0);
+  // Two runs print the same lines, the draw counts included.
+  trace({"--exit-after-ticks=900"}, &second_text);
+  EXPECT_EQ(first_text, second_text);
+}
+
+TEST_F(TitleRun, AReplayedStartDownAndAChooseVersusAndAnotherTheOptions) {
+  const std::vector<Line> plain = trace({"--exit-after-ticks=700"});
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr);
+  // Start once keys are taken (1.5 s after the prompt), then the menu's
+  // opening animation of 100 frames.
+  const unsigned start = prompt->tick + 100, down = start + 150, decide = start + 190;
+  const struct {
+    std::vector<std::pair<unsigned, std::uint16_t>> presses;
+    int result, flag;
+  } cases[] = {
+      {{{start, 0x1000}, {down, 0x0004}, {decide, 0x0100}}, 2, 30},
+      {{{start, 0x1000}, {down, 0x0004}, {down + 20, 0x0004}, {decide, 0x0100}}, 3, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    const std::vector<Line> lines = trace({"--replay=" + replay(c.presses, decide + 200)});
+    const Line* menu = first(lines, [](const Line& l) { return l.screens == 3; });
+    ASSERT_NE(menu, nullptr);
+    EXPECT_GE(menu->tick, start);
+    // Decided: the scene breaks up the logo and the screens fade out.
+    const Line* done = first(lines, [](const Line& l) { return l.screens == 0; }, menu->tick);
+    ASSERT_NE(done, nullptr);
+    EXPECT_GE(done->tick, decide + 58);
+    if (c.flag >= 0) {
+      const Line* next = first(lines, [&](const Line& l) { return l.flag == c.flag; }, done->tick);
+      ASSERT_NE(next, nullptr) << "the versus section";
+      EXPECT_LE(next->tick, done->tick + 2);
+    } else {
+      // The options: the title's mode 2 until the options screen finishes.
+      const Line* options = first(lines, [](const Line& l) { return l.title == 2; }, done->tick);
+      ASSERT_NE(options, nullptr);
+      EXPECT_EQ(options->flag, 22);
+    }
+  }
+}
+
+}  // namespace
