@@ -16,6 +16,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "bos/TCoordMgr.h"
 #include "bos/TitleParms.h"
+#include "bos/bosT2TitleUnit.h"
 #include "sysCommonU/CNode.h"
 #include "sysVTU/FogMgr.h"
 
@@ -112,6 +113,9 @@ class TTitleMgr : public CNode, public QKRDisposer {
   // Where the flock starts and where it walks to.
   float mPositions[kPoints][2] = {};
   float mDestinations[kPoints][2] = {};
+  TMapBase mMap;
+  TBGEnemyBase mBgEnemy;
+  TBlackPlane mRig;
   TCoordMgr mCoordMain;
   TCoordMgr mCoordSub;
   Controller* mController = nullptr;

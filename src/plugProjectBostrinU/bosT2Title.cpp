@@ -149,6 +149,7 @@ void TTitleMgr::loadResource() {
   std::snprintf(path, sizeof path, "user/Bostrin/title/bg_%s.szs", kSeasonNames[season]);
   mBgArchive = QKRArchive::mount(path, QKRArchive::kMountMem, nullptr, 1);
   if (mBgArchive == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  mMap.init(0, 0);
 }
 
 void TTitleMgr::scatterRing() {
@@ -172,11 +173,14 @@ void TTitleMgr::start() {
   mCalmSeen = false;
   mKeyAcceptTimer = mKeyAcceptTimerStart = ticks(mParms.tp22());
   mPressStartTimer = mPressStartTimerStart = ticks(mParms.tp21());
+  mRig.resetAnimations(0, 0);
+  mBgEnemy.resetAnimation(0);
   setSceneState(kNormal);
 }
 
 void TTitleMgr::skipOpening() {
   for (int i = 0; i < kPoints; ++i) mPositions[i][0] = mDestinations[i][0], mPositions[i][1] = mDestinations[i][1];
+  mRig.jumpToEnd();
   mSceneState = kNormal;
 }
 
@@ -200,7 +204,10 @@ void TTitleMgr::setSceneState(int state) {
   mSceneState = state;
   float seconds = -1.0f;
   switch (state) {
-    case kWind: seconds = mParms.tp19(); break;
+    case kWind:
+      seconds = mParms.tp19();
+      mMap.startWind(mParms.tp50());
+      break;
     case kCreature: seconds = mParms.tp20(); break;
     case kFlock1: seconds = mParms.tp15(); break;
     case kFlock2: seconds = mParms.tp16(); break;
@@ -279,6 +286,9 @@ void TTitleMgr::updateScene() {
     default:
       break;
   }
+  mRig.update();
+  mMap.update();
+  mBgEnemy.update();
 }
 
 void TTitleMgr::draw(Graphics&) {}
