@@ -68,6 +68,10 @@ class SceneMgr : public QKRHeapObject {
   // The global scene's child, or null.
   Scene* getCurrentScene() const { return mGlobal != nullptr ? mGlobal->getChild() : nullptr; }
   Scene* getDeepestScene() const { return mDeepest; }
+  // The track searches of the sequences' commands, over the current scene,
+  // then its child, then the global scene.
+  SeqBase* findSeqBySoundTrack(const QASTrack* track) const;
+  SeqBase* findSeqByRootTrack(const QASTrack* track) const;
 
   static constexpr int kDeleteWaitCap = 600;
   // One frame of waiting: the retrace wait unless a test replaces it.

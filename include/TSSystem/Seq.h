@@ -15,6 +15,7 @@
 #include "Quarto/QAI/QAISequence.h"
 #include "Quarto/QAI/QAIStream.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "TSSystem/SeqTrack.h"
 #include "qstl/os/interrupt.h"
 #include "qstl/os/sync.h"
 
@@ -158,34 +159,83 @@ class StreamBgm : public BgmSeq {
 };
 
 class DirectorMgrBase;
+class JumpBgmSeq;
 
-// Music with directors and tracks; the directors and the sound layer's
-// track objects come with the adaptive music, so far the tracks-made
-// flag and the director manager link.
+// Music with directors and tracks: the root track and 16 child tracks are
+// made at init and bound to the kit's tracks by the sequence's commands;
+// the director manager (may be null) runs each playing frame.
 class DirectedBgm : public BgmSeq {
  public:
+  static constexpr int kChildTracks = 16;
   DirectedBgm(const char* name, const SeqInfo& info, DirectorMgrBase* directors)
       : BgmSeq(name, info), mDirectors(directors) {}
+  ~DirectedBgm() override;
   void init() override;
+  // With a sound playing: the tracks' task lists and the directors reset,
+  // then the stop.
+  void stopSeq(std::uint32_t fadeFrames) override;
+  void execPlaying() override;
   std::int32_t getSeqType() const override { return 2; }
+  virtual SeqTrackRoot* newRootTrack();
+  virtual SeqTrackChild* newChildTrack(int index, SeqTrackRoot* root);
   bool tracksMade() const { return mTracksMade != 0; }
-  // The beat value its root track answers (60 unless the scene choice set
-  // 30).
-  std::int32_t mRootBeat = 60;
+  SeqTrackRoot* getRootTrack() const { return mRoot; }
+  SeqTrackChild* getChildTrack(int index) const {
+    return index >= 0 && index < kChildTracks ? mChildren[index] : nullptr;
+  }
 
   DirectorMgrBase* mDirectors;
+  SeqTrackRoot* mRoot = nullptr;
+  SeqTrackChild* mChildren[kChildTracks] = {};
   std::uint8_t mTracksMade = 0;
+};
+
+// The jumps of jump music: requests A and B wait for a beat of the root
+// track (B on a first-phase beat), become the pending jump, and the music
+// takes it; a countdown above 0 refuses every request. Each jump field has
+// its own lock: the beat runs on the kit's audio thread.
+struct JumpRecord {
+  static constexpr std::int16_t kNone = -1;
+  JumpRecord();
+  // The root track's beat hook (audio thread).
+  void onBeat(std::uint8_t beatFlags);
+
+  std::int16_t mRequestA = kNone;
+  std::int16_t mRequestB = kNone;
+  std::int16_t mCurrent = 0;
+  std::int16_t mPending = kNone;
+  qstl::os::Mutex mLockA{};
+  qstl::os::Mutex mLockB{};
+  qstl::os::Mutex mLockCurrent{};
+  qstl::os::Mutex mLockPending{};
+  JumpBgmSeq* mOwner = nullptr;
+  std::int16_t mLast = kNone;
+  std::int32_t mCountdown = 0;
 };
 
 class JumpBgmSeq : public DirectedBgm {
  public:
-  using DirectedBgm::DirectedBgm;
+  JumpBgmSeq(const char* name, const SeqInfo& info, DirectorMgrBase* directors);
   void startSeq() override;
+  // Starts, then plays from jump n (the cave scenes).
+  void startSeqAtJump(std::int16_t n);
   void execPlaying() override;
   std::int32_t getSeqType() const override { return 4; }
+  SeqTrackRoot* newRootTrack() override;
+  // onJump of the current jump; returns it.
+  virtual std::int16_t reportJump();
+  virtual void setPendingJump(std::int16_t n);
+  virtual void requestJumpB(std::int16_t n);
+  virtual void requestJumpA(std::int16_t n);
+  // The pending jump becomes the current one (directors reset); -1 when
+  // none is pending.
+  virtual std::int16_t takeJump();
+  virtual void onJump(std::int16_t) {}
+  // Only while the countdown is 0.
+  void setCountdown(std::int32_t frames);
+  std::int16_t getCurrentJump();
 
-  std::int16_t mCurrentJump = 0;
-  std::int32_t mCountdown = 0;
+  JumpRecord mJumps;
 };
 
 class SeSeq : public SeqBase {
@@ -220,6 +270,11 @@ class SeqMgr {
   void reservePauseOffAll();
   void cancelPauseOffAll();
   bool isAnyPlaying() const;
+  // The first sequence (streams and sequences without a sound skipped)
+  // whose sound's root track or one of its 16 tracks is `track`.
+  SeqBase* findSeqBySoundTrack(const QASTrack* track) const;
+  // The first whose recorded root track is `track`.
+  SeqBase* findSeqByRootTrack(const QASTrack* track) const;
 
  private:
   SeqBase* mHead = nullptr;

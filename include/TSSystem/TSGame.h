@@ -225,6 +225,16 @@ class TufSceneMgr : public TSSystem::SceneMgr {
   static TSSystem::BgmSeq* newInitialisedBgm(const char* name, const TSSystem::SeqInfo& info);
 };
 
+// The current scene's main music when it is directed (types 2, 3, 4), else
+// null (also without a current scene); the checked form asserts both.
+TSSystem::DirectedBgm* getMainDirectedBgm();
+TSSystem::DirectedBgm* getMainDirectedBgmChecked();
+// The swing of the main directed music's root track.
+void setMainBgmSwing(bool on);
+// The scene's boss music: its sequence 1 when that is "m_boss.bms" or
+// "l_boss.bms" of type 4.
+TSSystem::JumpBgmSeq* getBossBgm(TSSystem::Scene* scene);
+
 // The launcher page the port shows (2, 3, 4 or other), for scene kind 18.
 int launcherSoundPage();
 void setLauncherSoundPage(int page);

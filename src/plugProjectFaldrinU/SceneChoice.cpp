@@ -223,7 +223,7 @@ TSSystem::SeqBase* TufSceneMgr::chooseMainMusic(const SceneInfo& info, std::uint
       *wave = kind == 3 ? 3 : 4;
       TSSystem::DirectedBgm* music = newMainBgm(kind == 3 ? "yakushima.bms" : "last.bms", main);
       TS_ASSERT(kFile, music != nullptr && music->tracksMade());
-      if (music != nullptr) music->mRootBeat = 30;
+      if (music != nullptr && music->getRootTrack() != nullptr) music->getRootTrack()->mBeatValue = 30;
       return music;
     }
     case 8: *wave = 21; return stream(0xC0011000u);
@@ -286,7 +286,7 @@ TSSystem::Scene* TufSceneMgr::newScene(const SceneInfo& info) {
       boss = newBossBgm("m_boss.bms", TSSystem::bossSeqInfo());
     }
     TS_ASSERT(kFile, boss != nullptr && boss->tracksMade());
-    if (boss != nullptr) boss->mRootBeat = 60;
+    if (boss != nullptr && boss->getRootTrack() != nullptr) boss->getRootTrack()->mBeatValue = 60;
   }
 
   TSSystem::Scene* scene = newSceneObj(wave, info.clone());

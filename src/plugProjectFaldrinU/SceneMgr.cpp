@@ -145,6 +145,29 @@ void SceneMgr::deleteScene(Scene* scene) {
   delete scene;
 }
 
+namespace {
+
+template <typename Search>
+SeqBase* searchScenes(const SceneMgr& scenes, Search search) {
+  Scene* current = scenes.getCurrentScene();
+  Scene* order[] = {current, current != nullptr ? current->getChild() : nullptr, scenes.getGlobalScene()};
+  for (Scene* scene : order) {
+    if (scene == nullptr) continue;
+    if (SeqBase* seq = search(scene->getSeqMgr())) return seq;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+SeqBase* SceneMgr::findSeqBySoundTrack(const QASTrack* track) const {
+  return searchScenes(*this, [track](SeqMgr& seqs) { return seqs.findSeqBySoundTrack(track); });
+}
+
+SeqBase* SceneMgr::findSeqByRootTrack(const QASTrack* track) const {
+  return searchScenes(*this, [track](SeqMgr& seqs) { return seqs.findSeqByRootTrack(track); });
+}
+
 void SceneMgr::updateDeepest() {
   Scene* deepest = mGlobal;
   for (Scene* s = mGlobal; s != nullptr; s = s->getChild()) deepest = s;

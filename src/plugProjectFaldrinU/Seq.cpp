@@ -10,6 +10,7 @@
 #include "Quarto/QAS/QASTask.h"
 #include "Quarto/QAS/QASTrack.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "TSSystem/Director.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
 #include "TSSystem/TSCommon.h"
@@ -320,19 +321,139 @@ void StreamBgm::applyVolumes() {
   sound->setVolume(0.5f, 0, 3);
 }
 
+DirectedBgm::~DirectedBgm() {
+  delete mRoot;
+  for (SeqTrackChild*& child : mChildren) {
+    delete child;
+    child = nullptr;
+  }
+}
+
 void DirectedBgm::init() {
   BgmSeq::init();
+  mRoot = newRootTrack();
+  TS_ASSERT(kFile, mRoot != nullptr);
+  for (int i = 0; i < kChildTracks; ++i) mChildren[i] = newChildTrack(i, mRoot);
   mTracksMade = 1;
 }
 
+SeqTrackRoot* DirectedBgm::newRootTrack() { return new SeqTrackRoot(); }
+SeqTrackChild* DirectedBgm::newChildTrack(int, SeqTrackRoot*) { return new SeqTrackChild(); }
+
+void DirectedBgm::stopSeq(std::uint32_t fadeFrames) {
+  if (getSound() != nullptr) {
+    for (SeqTrackChild* child : mChildren) {
+      if (child != nullptr) child->reset();
+    }
+    if (mRoot != nullptr) mRoot->reset();
+    if (mDirectors != nullptr) mDirectors->reset(this);
+  }
+  BgmSeq::stopSeq(fadeFrames);
+}
+
+void DirectedBgm::execPlaying() {
+  if (mDirectors != nullptr) mDirectors->exec();
+}
+
+namespace {
+
+// A jump field read or written under its own lock.
+std::int16_t locked(qstl::os::Mutex& lock, const std::int16_t& field) {
+  qstl::os::lock_mutex(&lock);
+  const std::int16_t value = field;
+  qstl::os::unlock_mutex(&lock);
+  return value;
+}
+void locked(qstl::os::Mutex& lock, std::int16_t& field, std::int16_t value) {
+  qstl::os::lock_mutex(&lock);
+  field = value;
+  qstl::os::unlock_mutex(&lock);
+}
+
+}  // namespace
+
+JumpRecord::JumpRecord() {
+  qstl::os::init_mutex(&mLockA);
+  qstl::os::init_mutex(&mLockB);
+  qstl::os::init_mutex(&mLockCurrent);
+  qstl::os::init_mutex(&mLockPending);
+}
+
+void JumpRecord::onBeat(std::uint8_t beatFlags) {
+  if ((beatFlags & 1) != 0) {
+    qstl::os::lock_mutex(&mLockB);
+    const std::int16_t b = mRequestB;
+    mRequestB = kNone;
+    qstl::os::unlock_mutex(&mLockB);
+    if (b != kNone) {
+      locked(mLockPending, mPending, b);
+      return;
+    }
+  }
+  qstl::os::lock_mutex(&mLockA);
+  const std::int16_t a = mRequestA;
+  mRequestA = kNone;
+  qstl::os::unlock_mutex(&mLockA);
+  if (a != kNone) locked(mLockPending, mPending, a);
+}
+
+JumpBgmSeq::JumpBgmSeq(const char* name, const SeqInfo& info, DirectorMgrBase* directors)
+    : DirectedBgm(name, info, directors) {
+  mJumps.mOwner = this;
+}
+
+SeqTrackRoot* JumpBgmSeq::newRootTrack() { return new SeqTrackRoot_JumpBgm(&mJumps); }
+
 void JumpBgmSeq::startSeq() {
   DirectedBgm::startSeq();
-  mCurrentJump = 0;
+  locked(mJumps.mLockCurrent, mJumps.mCurrent, 0);
+}
+
+void JumpBgmSeq::startSeqAtJump(std::int16_t n) {
+  startSeq();
+  locked(mJumps.mLockCurrent, mJumps.mCurrent, n);
 }
 
 void JumpBgmSeq::execPlaying() {
-  if (mCountdown != 0) --mCountdown;
+  DirectedBgm::execPlaying();
+  if (mJumps.mCountdown != 0) --mJumps.mCountdown;
 }
+
+std::int16_t JumpBgmSeq::reportJump() {
+  const std::int16_t current = getCurrentJump();
+  onJump(current);
+  return current;
+}
+
+void JumpBgmSeq::setPendingJump(std::int16_t n) {
+  if (mJumps.mCountdown == 0) locked(mJumps.mLockPending, mJumps.mPending, n);
+}
+
+void JumpBgmSeq::requestJumpB(std::int16_t n) {
+  if (mJumps.mCountdown == 0) locked(mJumps.mLockB, mJumps.mRequestB, n);
+}
+
+void JumpBgmSeq::requestJumpA(std::int16_t n) {
+  if (mJumps.mCountdown == 0) locked(mJumps.mLockA, mJumps.mRequestA, n);
+}
+
+std::int16_t JumpBgmSeq::takeJump() {
+  qstl::os::lock_mutex(&mJumps.mLockPending);
+  const std::int16_t pending = mJumps.mPending;
+  mJumps.mPending = JumpRecord::kNone;
+  qstl::os::unlock_mutex(&mJumps.mLockPending);
+  if (pending == JumpRecord::kNone) return JumpRecord::kNone;
+  locked(mJumps.mLockCurrent, mJumps.mCurrent, pending);
+  if (mDirectors != nullptr) mDirectors->reset(this);
+  mJumps.mLast = pending;
+  return pending;
+}
+
+void JumpBgmSeq::setCountdown(std::int32_t frames) {
+  if (mJumps.mCountdown == 0) mJumps.mCountdown = frames;
+}
+
+std::int16_t JumpBgmSeq::getCurrentJump() { return locked(mJumps.mLockCurrent, mJumps.mCurrent); }
 
 SeSeq::~SeSeq() {
   if (QAISound* sound = getSound()) sound->stop(0);
@@ -435,6 +556,38 @@ bool SeqMgr::isAnyPlaying() const {
     if (seq->isPlaying()) return true;
   }
   return false;
+}
+
+namespace {
+
+// A sequence a track search may match: not a stream, with a sound.
+QAISequence* searchedSound(SeqBase* seq) {
+  if (seq->getSeqType() == 1) return nullptr;
+  QAISound** slot = seq->getHandle();
+  return slot != nullptr && *slot != nullptr ? static_cast<QAISequence*>(*slot) : nullptr;
+}
+
+}  // namespace
+
+SeqBase* SeqMgr::findSeqBySoundTrack(const QASTrack* track) const {
+  if (track == nullptr) return nullptr;
+  for (SeqBase* seq = mHead; seq != nullptr; seq = seq->mNext) {
+    QAISequence* sound = searchedSound(seq);
+    if (sound == nullptr) continue;
+    if (sound->mRoot == track) return seq;
+    for (std::uint8_t i = 0; i < 16; ++i) {
+      if (sound->getTrack(i) == track) return seq;
+    }
+  }
+  return nullptr;
+}
+
+SeqBase* SeqMgr::findSeqByRootTrack(const QASTrack* track) const {
+  if (track == nullptr) return nullptr;
+  for (SeqBase* seq = mHead; seq != nullptr; seq = seq->mNext) {
+    if (searchedSound(seq) != nullptr && seq->mRootTrack == track) return seq;
+  }
+  return nullptr;
 }
 
 void seqDataCallback(QAInter::SeqControl::DataResult* result, std::uint32_t phase, std::uint16_t,

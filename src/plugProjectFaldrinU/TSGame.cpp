@@ -2,6 +2,8 @@
 // listener cameras' volumes and the scene information.
 #include "TSSystem/TSGame.h"
 
+#include <cstring>
+
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "TSSystem/SysIF.h"
@@ -166,6 +168,40 @@ SceneInfo* CaveFloorInfo::clone() const { return new CaveFloorInfo(*this); }
 int CaveFloorInfo::getCaveRow() const {
   if (mCaveId == 0x74657374u) return 0;  // "test"
   return static_cast<int>(mCaveId >> 24) - '1';
+}
+
+TSSystem::DirectedBgm* getMainDirectedBgm() {
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  TSSystem::Scene* scene = scenes != nullptr ? scenes->getCurrentScene() : nullptr;
+  if (scene == nullptr) return nullptr;
+  TSSystem::SeqBase* main = scene->getSeqMgr().getFirstSeq();
+  if (main == nullptr) return nullptr;
+  const std::int32_t type = main->getSeqType();
+  return type == 2 || type == 3 || type == 4 ? static_cast<TSSystem::DirectedBgm*>(main) : nullptr;
+}
+
+TSSystem::DirectedBgm* getMainDirectedBgmChecked() {
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  if (scenes == nullptr || scenes->getCurrentScene() == nullptr) {
+    Sys::panic(kFile, __LINE__, "get sound scene at\ninvalid timming\n");
+    return nullptr;
+  }
+  TSSystem::DirectedBgm* music = getMainDirectedBgm();
+  TS_ASSERT(kFile, music != nullptr);
+  return music;
+}
+
+void setMainBgmSwing(bool on) {
+  TSSystem::DirectedBgm* music = getMainDirectedBgm();
+  if (music != nullptr && music->getRootTrack() != nullptr) music->getRootTrack()->setSwing(on);
+}
+
+TSSystem::JumpBgmSeq* getBossBgm(TSSystem::Scene* scene) {
+  if (scene == nullptr) return nullptr;
+  TSSystem::SeqBase* seq = scene->getSeqMgr().getSeq(1);
+  if (seq == nullptr || seq->getSeqType() != 4 || seq->getName() == nullptr) return nullptr;
+  const bool boss = std::strcmp(seq->getName(), "m_boss.bms") == 0 || std::strcmp(seq->getName(), "l_boss.bms") == 0;
+  return boss ? static_cast<TSSystem::JumpBgmSeq*>(seq) : nullptr;
 }
 
 }  // namespace TSGame

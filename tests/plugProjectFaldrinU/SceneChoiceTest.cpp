@@ -22,7 +22,7 @@ constexpr std::uint32_t fourCC(const char* s) {
 
 // A sequence as the table names it: a file name, or a stream id as
 // "stream:" and its hex digits, with ":auto" for adaptive music and its
-// conductor.
+// conductor, and "@" and a directed music's beat value when it is not 60.
 std::string describe(TSSystem::SeqBase* seq) {
   if (seq->getSeqType() == 1) {
     char text[32];
@@ -31,6 +31,13 @@ std::string describe(TSSystem::SeqBase* seq) {
   }
   std::string name = seq->getName() != nullptr ? seq->getName() : "?";
   if (seq->getSeqType() == 3) name += std::string(":auto:") + static_cast<TSAutoBgm::AutoBgm*>(seq)->getConductorName();
+  const int type = seq->getSeqType();
+  if (type == 2 || type == 3 || type == 4) {
+    // Directed music: its root track's beat value when it is not 60.
+    const TSSystem::SeqTrackRoot* root = static_cast<TSSystem::DirectedBgm*>(seq)->getRootTrack();
+    if (root == nullptr) return name + "@no root";
+    if (root->mBeatValue != 60) name += "@" + std::to_string(root->mBeatValue);
+  }
   return name;
 }
 
@@ -73,7 +80,7 @@ TEST_F(SceneChoice, EachSceneInformationGetsItsClassMusicAndWaves) {
        {"stream:C0011000", "stream:C0011011", "hiscore.bms", "stream:C0011010"}, 21, 255},
       {"first day", false, 20, "", 0, 0, -1, &typeid(TSM::Scene_Ground),
        {"n_tutorial.bms", "n_tutorial_1stday.bms"}, 15, 255},  // no boss music for kind 20
-      {"third area", false, 3, "", 0, 0, -1, &typeid(TSM::Scene_Ground), {"yakushima.bms", "m_boss.bms"}, 3, 255},
+      {"third area", false, 3, "", 0, 0, -1, &typeid(TSM::Scene_Ground), {"yakushima.bms@30", "m_boss.bms"}, 3, 255},
       {"world map", false, 11, "", 0, 0, -1, &typeid(TSM::Scene_WorldMap), {"worldmap.bms"}, 16, 255},
       {"picture book", false, 13, "", 0, 0, -1, &typeid(TSM::Scene_Zukan), {"book.bms"}, 36, 255},
       {"stream scene", false, 19, "", 0, 0, -1, &typeid(TSM::Scene_NoObjects), {"stream:C001100F"}, -1, 255},
