@@ -1,13 +1,17 @@
 // Fuzz target: the bodies inside a save file's blocks, read on their own:
 // the option body (the common save data's option bytes and the play common
 // data's stream, 7,168-byte bound), the player body (the play data's card
-// reader, 49,024-byte bound) and a player summary from a slot header. The
+// reader, 49,024-byte bound, ending with the generator cache of three
+// courses) and a player summary from a slot header. The
 // first byte picks which; the rest is the block's bytes.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "Game/GeneratorCache.h"
 #include "Game/PlayData.h"
+#include "fuzz/game_input_heap.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/CommonSaveData.h"
@@ -36,8 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: {
       const int bound = block.size() < 49'024 ? static_cast<int>(block.size()) : 49'024;
       RamStream stream(block.data(), bound);
+      const fuzz_kit::InputHeap input_heap(1u << 20);
+      Game::GeneratorCache cache(3);
+      Game::generatorCache = &cache;
       Game::PlayData play;
       play.read(stream);
+      if (cache.mFreeOffset < 0 || cache.mFreeOffset + cache.mFreeSize != cache.mHeapSize) std::abort();
+      Game::generatorCache = nullptr;
       (void)play.getTuffCount(play.mCaveIndex);
       break;
     }
