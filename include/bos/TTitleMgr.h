@@ -16,6 +16,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "bos/TCoordMgr.h"
 #include "bos/TitleParms.h"
+#include "bos/bosT2TitleTufflet.h"
 #include "bos/bosT2TitleUnit.h"
 #include "sysCommonU/CNode.h"
 #include "sysVTU/FogMgr.h"
@@ -89,7 +90,7 @@ class TTitleMgr : public CNode, public QKRDisposer {
   // tables, then the season's background archive; a missing archive stops
   // the game ("T2Assert").
   void loadResource();
-  void initUnits() {}
+  void initUnits() { mFlock.initUnits(); }
   void setController(Controller* controller) { mController = controller; }
   void start();
   void skipOpening();
@@ -98,7 +99,7 @@ class TTitleMgr : public CNode, public QKRDisposer {
   bool isPressStartReady() const { return mPressStartTimer == 0; }
   bool isKeyAcceptReady() const { return mKeyAcceptTimer == 0; }
   void breakUpLogo();
-  // Calm: nothing in a timed state of its own and no creature on stage.
+  // Calm: every Tufflet settled or hidden and no creature on stage.
   bool isCalm() const;
 
   std::int32_t mSceneState = kIdle;
@@ -110,10 +111,8 @@ class TTitleMgr : public CNode, public QKRDisposer {
   std::uint32_t mKeyAcceptTimer = 0, mKeyAcceptTimerStart = 0;
   std::uint32_t mPressStartTimer = 0, mPressStartTimerStart = 0;
   float mPoints[kPoints][2] = {};
-  // Where the flock starts and where it walks to.
-  float mPositions[kPoints][2] = {};
-  float mDestinations[kPoints][2] = {};
   TMapBase mMap;
+  Tufflet::TMgr mFlock;
   TBGEnemyBase mBgEnemy;
   TBlackPlane mRig;
   TCoordMgr mCoordMain;

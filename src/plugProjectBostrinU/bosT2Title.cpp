@@ -125,6 +125,8 @@ void TTitleMgr::setup() {
   add(&mFogMgr);
   add(&mCoordMain);
   add(&mCoordSub);
+  add(&mFlock);
+  mFlock.setScene(&mParms);
 }
 
 void TTitleMgr::loadResource() {
@@ -146,6 +148,7 @@ void TTitleMgr::loadResource() {
   std::snprintf(path, sizeof path, "param/param_fog_%s.txt", kSeasonNames[season]);
   Parameters* fog[] = {&mFogMgr.mParms};
   readParmFile(mArchive, path, fog, 1);
+  mFlock.loadResource(mArchive);
   std::snprintf(path, sizeof path, "user/Bostrin/title/bg_%s.szs", kSeasonNames[season]);
   mBgArchive = QKRArchive::mount(path, QKRArchive::kMountMem, nullptr, 1);
   if (mBgArchive == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
@@ -164,38 +167,40 @@ void TTitleMgr::scatterRing() {
 
 void TTitleMgr::start() {
   scatterRing();
-  for (int i = 0; i < kPoints; ++i) mPositions[i][0] = mPoints[i][0], mPositions[i][1] = mPoints[i][1];
+  mFlock.setPositions(mPoints);
   scatterRing();
   mCoordMain.copyTo(mPoints);
-  for (int i = 0; i < kPoints; ++i) mDestinations[i][0] = mPoints[i][0], mDestinations[i][1] = mPoints[i][1];
+  mFlock.setDestinations(mPoints);
   mEventTimer = mEventTimerStart = ticks(10.0f);
   mWindDone = false;
   mCalmSeen = false;
   mKeyAcceptTimer = mKeyAcceptTimerStart = ticks(mParms.tp22());
   mPressStartTimer = mPressStartTimerStart = ticks(mParms.tp21());
+  mFlock.reviveAndWalkIn();
   mRig.resetAnimations(0, 0);
   mBgEnemy.resetAnimation(0);
   setSceneState(kNormal);
 }
 
 void TTitleMgr::skipOpening() {
-  for (int i = 0; i < kPoints; ++i) mPositions[i][0] = mDestinations[i][0], mPositions[i][1] = mDestinations[i][1];
+  mFlock.placeAtDestinations();
   mRig.jumpToEnd();
   mSceneState = kNormal;
 }
 
 void TTitleMgr::breakUpLogo() {
   scatterRing();
-  for (int i = 0; i < kPoints; ++i) mDestinations[i][0] = mPoints[i][0], mDestinations[i][1] = mPoints[i][1];
+  mFlock.setDestinations(mPoints);
+  mFlock.walkIn();
   mSceneState = kNormal;
 }
 
-bool TTitleMgr::isCalm() const { return mSceneState == kNormal; }
+bool TTitleMgr::isCalm() const { return mFlock.isAllSettled(); }
 
 void TTitleMgr::formLogo(int table) {
   scatterRing();
   (table == 0 ? mCoordMain : mCoordSub).copyTo(mPoints);
-  for (int i = 0; i < kPoints; ++i) mDestinations[i][0] = mPoints[i][0], mDestinations[i][1] = mPoints[i][1];
+  mFlock.setDestinations(mPoints);
   setSceneState(kFlock1);
   mWindDone = false;
 }
@@ -209,9 +214,18 @@ void TTitleMgr::setSceneState(int state) {
       mMap.startWind(mParms.tp50());
       break;
     case kCreature: seconds = mParms.tp20(); break;
-    case kFlock1: seconds = mParms.tp15(); break;
-    case kFlock2: seconds = mParms.tp16(); break;
-    case kFlock3: seconds = mParms.tp17(); break;
+    case kFlock1:
+      seconds = mParms.tp15();
+      mFlock.startFlocking(2, seconds);
+      break;
+    case kFlock2:
+      seconds = mParms.tp16();
+      mFlock.startFlocking(3, seconds);
+      break;
+    case kFlock3:
+      seconds = mParms.tp17();
+      mFlock.startFlocking(4, seconds);
+      break;
     default: break;
   }
   if (seconds >= 0.0f) mStateTimer = mStateTimerStart = ticks(seconds);
@@ -272,21 +286,43 @@ void TTitleMgr::update() {
 
 void TTitleMgr::updateScene() {
   switch (mSceneState) {
-    case kWind:
-    case kCreature:
+    case kWind: {
       if (mStateTimer > 0) --mStateTimer;
+      const float width = mParms.tp05() - mParms.tp04();
+      const float done = mStateTimerStart == 0
+                             ? 1.0f
+                             : 1.0f - static_cast<float>(mStateTimer) / static_cast<float>(mStateTimerStart);
+      bos::TBox front;
+      front.mLeft = mParms.tp04() + width * done;
+      front.mRight = front.mLeft + (mStateTimerStart == 0 ? width : width / static_cast<float>(mStateTimerStart));
+      front.mTop = mParms.tp06();
+      front.mBottom = mParms.tp07();
+      mFlock.blowWind(front);
       if (mStateTimer == 0) setSceneState(kNormal);
+      break;
+    }
+    case kCreature:
+      // No creature comes on stage yet: both have left.
+      mFlock.regroup();
+      setSceneState(kNormal);
       break;
     case kFlock1:
     case kFlock2:
+      if (mStateTimer > 0) --mStateTimer;
+      if (mStateTimer == 0) setSceneState(mSceneState + 1);
+      break;
     case kFlock3:
       if (mStateTimer > 0) --mStateTimer;
-      if (mStateTimer == 0) setSceneState(mSceneState == kFlock3 ? kNormal : mSceneState + 1);
+      if (mStateTimer == 0) {
+        mFlock.regroup();
+        setSceneState(kNormal);
+      }
       break;
     default:
       break;
   }
   mRig.update();
+  mFlock.update();
   mMap.update();
   mBgEnemy.update();
 }

@@ -187,16 +187,22 @@ TEST_F(TitleScene, TheLogoTablesFollowTheLanguageAndFormTheDestinations) {
     TTitleMgr* scene = load(0);
     EXPECT_STREQ(scene->mMainCoordName, c.table);
     scene->start();
-    EXPECT_FLOAT_EQ(scene->mDestinations[0][0], c.firstX);
-    EXPECT_FLOAT_EQ(scene->mDestinations[102][0], c.firstX + 12.0f);  // group 1, point 2
+    EXPECT_FLOAT_EQ(scene->mFlock.mUnits[0].mDestination[0], c.firstX);
+    EXPECT_FLOAT_EQ(scene->mFlock.mUnits[102].mDestination[0], c.firstX + 12.0f);  // group 1, point 2
+    // Before the flock has first settled the logo keys do nothing.
+    pad_->mButton.mTrigger = 0x40;
+    scene->update();
+    EXPECT_EQ(scene->mSceneState, TTitleMgr::kNormal);
+    EXPECT_FALSE(scene->mCalmSeen);
+    scene->skipOpening();
     // L and R together form only the Main logo; the Sub table is table 3.
     pad_->mButton.mTrigger = 0x60;
     scene->update();
     EXPECT_EQ(scene->mSceneState, TTitleMgr::kFlock1);
-    EXPECT_FLOAT_EQ(scene->mDestinations[0][0], c.firstX);
+    EXPECT_FLOAT_EQ(scene->mFlock.mUnits[0].mDestination[0], c.firstX);
     pad_->mButton.mTrigger = 0x20;
     scene->update();
-    EXPECT_FLOAT_EQ(scene->mDestinations[0][0], 300.0f);
+    EXPECT_FLOAT_EQ(scene->mFlock.mUnits[0].mDestination[0], 300.0f);
     pad_->mButton.mTrigger = 0;
     TTitleMgr::deleteInstance();
     delete pad_;
@@ -218,12 +224,13 @@ TEST_F(TitleScene, StartDrawsTheRingFromTheSharedGeneratorAndTheFlockStatesRunTh
   again->start();
   EXPECT_EQ(qstl::rng::get_sim_state(), after);
   // A ring point of a unit the logo does not use: on the ring.
-  const float x = scene->mDestinations[499][0], y = scene->mDestinations[499][1];
+  const float x = scene->mFlock.mUnits[499].mDestination[0], y = scene->mFlock.mUnits[499].mDestination[1];
   const float d = std::sqrt(x * x + y * y);
   EXPECT_GE(d, 499.0f);
   EXPECT_LE(d, 601.0f);
   EXPECT_GE(y, -d * 0.7072f) << "the quarter below the centre stays empty";
 
+  scene->skipOpening();
   pad_->mButton.mTrigger = 0x40;
   scene->update();
   pad_->mButton.mTrigger = 0;
@@ -249,7 +256,7 @@ TEST_F(TitleScene, MissingArchivesStopNamingTheSourceAndMissingTextsKeepTheDefau
     EXPECT_EQ(scene->mCoordMain.totalCount(), 0);
     EXPECT_EQ(scene->mCoordSub.totalCount(), 15);
     scene->start();
-    const float x = scene->mDestinations[0][0], y = scene->mDestinations[0][1];
+    const float x = scene->mFlock.mUnits[0].mDestination[0], y = scene->mFlock.mUnits[0].mDestination[1];
     EXPECT_GE(std::sqrt(x * x + y * y), 499.0f) << "ring points as destinations";
     TTitleMgr::deleteInstance();
     delete pad_;
