@@ -1,61 +1,116 @@
 // File: Game/EnemyMgr.h
 //
-// Enemies as the cave rooms place them: the birth argument (position,
-// facing, the layout's "$" value and the pellet the enemy carries), the
-// general enemy manager that births an enemy of a type and keeps the
-// expected counts a floor reserves, and the type-99 enemy (`BlackMan::Obj`)
-// with its timer. The enemy kinds and their managers come with the enemy
-// framework. Game thread only.
+// The general enemy manager (`Game::GeneralEnemyMgr`): the one owner of a
+// section's per-type enemy managers. Before anything exists it counts how
+// many enemies of each type the generators, cave floors and versus stage
+// need (with companions and special rules); then it allocates one enemy
+// heap by game mode and lets the factory create, in type-table row order,
+// one manager per counted type with exactly that many objects. During play
+// it routes births by type to the manager that holds the type, fans the
+// per-frame passes out to every manager, kills all enemies, switches the
+// cut-scene filter, prepares the day end, and releases the heap in one
+// piece. The process-wide pointer is null while no section has one. Game
+// thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "Game/BaseItem.h"
+#include "Game/EnemyBase.h"
+#include "Game/EnemyInfo.h"
+#include "Game/EnemyMgrBase.h"
+#include "sysCommonU/CNode.h"
+#include "sysCommonU/ObjectMgr.h"
+
+class QKRHeap;
 
 namespace Game {
 
-class Generator;
+class GenObjectEnemy;
 
-struct EnemyBirthArg {
-  Vector3f mPosition{0.0f, 0.0f, 0.0f};
-  float mFaceDir = 0.0f;
-  int mTypeValue = 0;
-  std::uint32_t mExtraCode = 0;
+// One created manager in the general manager's node list.
+struct EnemyMgrNode : public CNode, public GenericObjectMgr, public QKRHeapObject {
+  EnemyMgrNode(int type, const char* name, EnemyMgrBase* mgr) : CNode(name), mType(type), mMgr(mgr) {}
+  void doAnimation() override;
+  void doEntry() override;
+  void doSetView(int viewportNo) override;
+  void doViewCalc() override;
+  void doSimulation(float frameTime) override;
+  void doDirectDraw(Graphics& graphics) override;
+  int viewCalcInDrawPassOnly() override { return 1; }
+
+  int mType;
+  EnemyMgrBase* mMgr;
 };
 
-class EnemyBase : public BaseItem {
+// The factory's constructor of one type's manager: (objects, model type).
+using EnemyMgrCreator = EnemyMgrBase* (*)(int objects, std::uint8_t modelType);
+
+class GeneralEnemyMgr : public GenericObjectMgr, public CNode, public QKRHeapObject {
  public:
-  EnemyBase() {
-    mObjectTypeID = 2;
-    mCollisionBuffer.alloc(this, 8);
-  }
-  bool isTeki() override { return true; }
-  bool stimulate(Interaction& interaction) override;
-  int mEnemyType = -1;
-  EnemyBirthArg mBirthArg;
+  static constexpr int kHeapStory = 2099200;
+  static constexpr int kHeapVersus = 1843200;
+  static constexpr int kHeapChallenge = 1536000;
+  static constexpr int kHeapPictureBook = 1024000;
+  static constexpr std::uint32_t kKillAllOptions = 0x70000000u;
+
+  struct EnemyNum {
+    std::int32_t mType;
+    std::int32_t mCount;
+  };
+
+  GeneralEnemyMgr();
+  ~GeneralEnemyMgr() override = default;
+
+  void doAnimation() override;
+  void doEntry() override;
+  void doSetView(int viewportNo) override;
+  void doViewCalc() override;
+  void doSimulation(float frameTime) override;
+  void doDirectDraw(Graphics& graphics) override;
+
+  // Adds count placements of the type (companions and rules included).
+  virtual void addEnemyNum(int type, std::uint8_t count, GenObjectEnemy* generator);
+  int getEnemyNum(int type, bool withKinds);
+  // The enemy heap (size by game mode when heapSize < 0) and every
+  // counted type's manager.
+  void allocateEnemys(int modelType, int heapSize);
+  void createMgr(int modelType, int type, std::uint8_t count);
+  void setupAnimSounds();
+  EnemyMgrBase* getEnemyMgr(int type);
+  Q3DModelData* getModelData(int type);
+  // The enemy of the type from the manager that holds it, or null.
+  virtual EnemyBase* birth(int type, EnemyBirthArg& arg);
+  EnemyBase* birthByName(const char* name, EnemyBirthArg& arg);
+  void killAllEnemies();
+  // Kills all, frees the heap wholesale and forgets every manager; the
+  // freed heap, or null without one.
+  QKRHeap* releaseHeap();
+  void setMovieMode(bool allMove);
+  void prepareDayEnd();
+  // The heap size allocateEnemys takes for a requested size.
+  static int heapSizeFor(int heapSize);
+
+  // The factory's table: a constructor per type id, null for a family
+  // that is not built (its births answer null).
+  static EnemyMgrCreator sCreators[EnemyTypeID::kIdCount];
+  static void setCreator(int type, EnemyMgrCreator creator);
+  // Put back by tests.
+  static void clearCreators();
+
+  std::uint8_t mMovieFilter = 0;
+  EnemyMgrNode mMgrNodes;
+  EnemyNum mEnemyNums[EnemyTypeID::kRowCount];
+  QKRHeap* mHeap = nullptr;
+  std::int32_t mHeapSize = 0;
+  std::uint32_t mUpdateFlags = 3;
+  // Set when a count of 256 or more was cut to 255.
+  std::uint8_t mCountSaturated = 0;
 };
+extern GeneralEnemyMgr* generalEnemyMgr;
 
 namespace BlackMan {
 constexpr int kEnemyType = 99;
-class Obj : public EnemyBase {
- public:
-  // The seconds after which it comes out.
-  void setTimer(float seconds) { mTimer = seconds; }
-  float mTimer = 0.0f;
-};
+class Obj;
 }  // namespace BlackMan
-
-class GeneralEnemyMgr : public BaseItemMgr<EnemyBase> {
- public:
-  static constexpr int kTypeCount = 128;
-
-  // A new enemy of the type (a `BlackMan::Obj` for type 99), or null.
-  virtual EnemyBase* birth(int type, EnemyBirthArg& arg);
-  // Reserves `count` enemies of the type.
-  virtual void addEnemyNum(int type, int count, Generator* generator);
-
-  std::int32_t mExpected[kTypeCount] = {};
-};
-extern GeneralEnemyMgr* generalEnemyMgr;
 
 }  // namespace Game

@@ -8,7 +8,10 @@
 
 #include <cstdint>
 
+#include "Game/EnemyMgrBase.h"
 #include "Game/Generator.h"
+
+class Q3DModelData;
 
 namespace Game {
 
@@ -86,17 +89,67 @@ class GenObjectNavi : public GenObject {
   Parm<float> mStartDirection;  // p000, degrees
 };
 
-// The enemy generator object: births an enemy of its type facing its
-// direction through the general enemy manager.
+// The enemy generator object ("teki"): the type, how many, how they are
+// scattered, the treasure they carry, the pellets they drop and a per-type
+// settings object. It registers its count with the general enemy manager
+// before allocation and births its enemies through it. Bodies of versions
+// "0000" to "0005" are read; a non-finite radius or enemy size refuses
+// the body.
 class GenObjectEnemy : public GenObject {
  public:
   GenObjectEnemy();
+  ~GenObjectEnemy() override;
   static GenObject* create() { return new GenObjectEnemy(); }
+
+  void writeBody(Stream& stream) override;
+  void readBody(Stream& stream) override;
+  // The compact form is the latest body.
+  void writeCompactParms(Stream& stream) override { writeBody(stream); }
+  void readCompactParms(Stream& stream) override;
+  void draw(Graphics& graphics, Generator* generator) override;
+  void registerUse(Generator* generator, bool flag) override { registerCount(generator); }
+  void registerCount(Generator* generator);
+  // Births this generation's enemies; returns null.
   Creature* generate(Generator* generator) override;
   Creature* birth(GenArg& arg) override;
+  Q3DModelData* getModelData();
+  // A settings object for the current type (the old one is dropped).
+  void makeSettings();
 
-  Parm<int> mEnemyType;    // p000
-  Parm<float> mDirection;  // p001, degrees
+  std::int32_t mType = 0;
+  std::uint8_t mShape = 1;
+  std::uint8_t mBirthType = 0;
+  std::int16_t mNum = 1;
+  float mRadius = 100.0f;
+  float mFaceDir = 0.0f;  // degrees
+  float mEnemySize = 0.0f;
+  std::uint16_t mTreasureCode = 0;
+  EnemyPelletInfo mPelletInfo;
+  EnemyGeneratorBase* mSettings = nullptr;
+  std::uint8_t mDrawFlags = 1;
+
+ private:
+  void readSettings(Stream& stream);
+  void treasureCheck();
+  // False (the body refused) for a non-finite value.
+  bool checkFloats();
 };
+
+namespace Pelplant {
+// The pellet plant's generator settings ("0001": pellet type, pellet
+// size, size).
+class Generator : public EnemyGeneratorBase {
+ public:
+  Generator() : EnemyGeneratorBase("ペレット草") { mVersion.setID(makeFourCharId("0001")); }
+  void write(Stream& stream) override;
+  void read(Stream& stream) override;
+  std::uint32_t getVersion() override { return makeFourCharId("0001"); }
+  void* getInitialSetting() override { return &mPelletType; }
+
+  std::uint8_t mPelletType = 0;
+  std::uint8_t mPelletSize = 1;
+  std::uint8_t mSize = 0;
+};
+}  // namespace Pelplant
 
 }  // namespace Game

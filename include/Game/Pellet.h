@@ -58,6 +58,9 @@ class Pellet : public BaseItem {
   // Set for a pellet a generator made, until it has appeared.
   std::uint8_t mAppearing = 0;
   void setupAppear() { mAppearing = 1; }
+  // Set while plant creatures carry it (the carrying comes with the pellet
+  // kinds).
+  std::uint8_t mCarried = 0;
 };
 
 // The settings a generator keeps for one placed pellet: its configuration.

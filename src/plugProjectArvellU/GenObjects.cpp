@@ -2,10 +2,12 @@
 // settings, and the births through the kinds' managers.
 #include "Game/GenObjects.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Game/BaseItem.h"
 #include "Game/EnemyMgr.h"
+#include "Game/MapMgr.h"
 #include "Game/GameStat.h"
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
@@ -242,28 +244,219 @@ Creature* GenObjectNavi::birth(GenArg& arg) {
   return navi;
 }
 
-GenObjectEnemy::GenObjectEnemy()
-    : GenObject(makeFourCharId("teki"), "敵を発生"),
-      mEnemyType(this, makeFourCharId("p000"), "敵の種類", 0, 0, GeneralEnemyMgr::kTypeCount - 1),
-      mDirection(this, makeFourCharId("p001"), "向き", 0.0f, 0.0f, 360.0f) {}
+GenObjectEnemy::GenObjectEnemy() : GenObject(makeFourCharId("teki"), "敵をセット") { makeSettings(); }
+
+GenObjectEnemy::~GenObjectEnemy() { delete mSettings; }
+
+void GenObjectEnemy::makeSettings() {
+  delete mSettings;
+  if (mType == 0) {
+    mSettings = new Pelplant::Generator();
+  } else {
+    mSettings = new EnemyGeneratorBase(EnemyInfoFunc::getGeneratorName(mType));
+  }
+}
+
+void GenObjectEnemy::writeBody(Stream& stream) {
+  stream.writeShort(static_cast<std::int16_t>(mType));
+  stream.printf("\t# teki\r\n");
+  stream.writeByte(mBirthType);
+  stream.printf("\t# teki_birth_type\r\n");
+  stream.writeShort(mNum);
+  stream.printf("\t# teki_num\r\n");
+  stream.writeFloat(mFaceDir);
+  stream.printf("\t# face direction\r\n");
+  stream.writeByte(mShape);
+  stream.printf("\t# 0:point 1:circle\r\n");
+  stream.writeFloat(mRadius);
+  stream.printf("\t# appear radius\r\n");
+  stream.writeFloat(mEnemySize);
+  stream.printf("\t# enemy size\r\n");
+  stream.writeShort(static_cast<std::int16_t>(mTreasureCode));
+  stream.printf("\t# treasure code\r\n");
+  mPelletInfo.write(stream);
+  if (mSettings != nullptr) {
+    FourCharId version(mSettings->getVersion());
+    version.write(stream);
+    stream.printf("\t\t# Version \r\n");
+    mSettings->write(stream);
+  }
+}
+
+void GenObjectEnemy::readSettings(Stream& stream) {
+  makeSettings();
+  if (mSettings == nullptr) return;
+  mSettings->mVersion.read(stream);
+  mSettings->read(stream);
+}
+
+bool GenObjectEnemy::checkFloats() {
+  if (std::isfinite(mRadius) && std::isfinite(mEnemySize) && std::isfinite(mFaceDir)) return true;
+  Sys::panic("genObjectEnemy", __LINE__, "teki body: a radius, size or direction is not a number\n");
+  mBodyFailed = 1;
+  return false;
+}
+
+void GenObjectEnemy::readBody(Stream& stream) {
+  mType = 0;
+  mShape = 1;
+  mBirthType = 0;
+  mNum = 1;
+  mRadius = 100.0f;
+  mFaceDir = 0.0f;
+  mEnemySize = 0.0f;
+  const std::uint32_t v = mVersion.mId;
+  auto readType = [&]() { mType = static_cast<std::int16_t>(stream.readShort()); };
+  if (v == makeFourCharId("0005")) {
+    readType();
+    mBirthType = stream.readByte();
+    mNum = static_cast<std::int16_t>(stream.readShort());
+    mFaceDir = stream.readFloat();
+    mShape = stream.readByte();
+    mRadius = stream.readFloat();
+    mEnemySize = stream.readFloat();
+    mTreasureCode = stream.readShort();
+    mPelletInfo.read(stream);
+    if (!checkFloats()) return;
+    readSettings(stream);
+    treasureCheck();
+  } else if (v == makeFourCharId("0000")) {
+    readType();
+  } else if (v >= makeFourCharId("0001") && v <= makeFourCharId("0004")) {
+    readType();
+    if (v == makeFourCharId("0004")) mBirthType = 0;
+    mNum = static_cast<std::int16_t>(stream.readShort());
+    mFaceDir = stream.readFloat();
+    mShape = stream.readByte();
+    mRadius = stream.readFloat();
+    if (v >= makeFourCharId("0002")) mEnemySize = stream.readFloat();
+    if (v >= makeFourCharId("0003")) mTreasureCode = stream.readShort();
+    if (v == makeFourCharId("0004")) mPelletInfo.read(stream);
+    if (!checkFloats()) return;
+    readSettings(stream);
+    if (v <= makeFourCharId("0003")) registerCount(nullptr);
+    if (v >= makeFourCharId("0003")) treasureCheck();
+  }
+}
+
+void GenObjectEnemy::readCompactParms(Stream& stream) {
+  const FourCharId saved = mVersion;
+  mVersion.setID(makeFourCharId("0005"));
+  readBody(stream);
+  mVersion = saved;
+}
+
+void GenObjectEnemy::treasureCheck() {
+  if (pelletMgr == nullptr) return;
+  PelletInitArg arg;
+  if (!pelletMgr->setupInitArgFromCode(arg, mTreasureCode)) return;
+  if (pelletMgr->setUse(arg)) {
+    PelletBirthBuffer::push(arg);
+  } else {
+    mTreasureCode = 0;
+  }
+}
+
+void GenObjectEnemy::registerCount(Generator* generator) {
+  if (generalEnemyMgr == nullptr) return;
+  // Only the object that registers itself is named (the old bodies' own
+  // registration names none).
+  generalEnemyMgr->addEnemyNum(mType, static_cast<std::uint8_t>(mNum), generator != nullptr ? this : nullptr);
+}
+
+Q3DModelData* GenObjectEnemy::getModelData() {
+  return generalEnemyMgr != nullptr ? generalEnemyMgr->getModelData(mType) : nullptr;
+}
+
+void GenObjectEnemy::draw(Graphics& graphics, Generator* generator) {
+  if ((mDrawFlags & 1) == 0) return;
+  if (mSettings != nullptr) mSettings->draw(graphics, generator);
+}
 
 Creature* GenObjectEnemy::generate(Generator* generator) {
-  GenArg arg;
-  arg.mPosition = generator->getBirthPosition();
-  return birth(arg);
+  constexpr int kMaxPoints = 0x7FFF;
+  const int n = mNum - generator->mDeathCount;
+  if (n <= 0) return nullptr;
+  const Vector3f origin = generator->getBirthPosition();
+  Vector3f* points = new (4) Vector3f[n];
+  Vector3f* push = new (4) Vector3f[n];
+  if (points == nullptr || push == nullptr || n > kMaxPoints) {
+    QKRHeap::freeFromAnyHeap(points);
+    QKRHeap::freeFromAnyHeap(push);
+    return nullptr;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (mShape == 1) {
+      points[i] = origin;
+      continue;
+    }
+    const float angle = random01() * kTwoPi;
+    const float distance = random01() * mRadius;
+    points[i] = Vector3f(origin.x + sinByTable(angle) * distance, origin.y, origin.z + cosByTable(angle) * distance);
+  }
+  const float spacing = mEnemySize > 0.0f ? mEnemySize : 35.0f;
+  for (int pass = 0; pass < 5; ++pass) {
+    for (int i = 0; i < n; ++i) push[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        Vector3f d = points[i] - points[j];
+        const float length = ::length(d);
+        if (length >= spacing) continue;
+        if (length > 0.0f) d = d / length;
+        const Vector3f step = d * ((spacing - length) * 0.5f);
+        push[i] = push[i] + step;
+        push[j] = push[j] - step;
+      }
+    }
+    for (int i = 0; i < n; ++i) points[i] = points[i] + push[i];
+  }
+  for (int i = 0; i < n; ++i) {
+    if (mapMgr != nullptr) points[i].y = mapMgr->getHeight(points[i]);
+    GenArg arg;
+    arg.mPosition = points[i];
+    if (Creature* enemy = birth(arg)) enemy->mGenerator = generator;
+  }
+  QKRHeap::freeFromAnyHeap(points);
+  QKRHeap::freeFromAnyHeap(push);
+  return nullptr;
 }
 
 Creature* GenObjectEnemy::birth(GenArg& arg) {
   if (generalEnemyMgr == nullptr) return nullptr;
   EnemyBirthArg birthArg;
   birthArg.mPosition = arg.mPosition;
-  birthArg.mFaceDir = mDirection() * kDegrees;
-  EnemyBase* enemy = generalEnemyMgr->birth(mEnemyType(), birthArg);
-  if (enemy == nullptr) return nullptr;
-  enemy->init(nullptr);
-  enemy->setPosition(arg.mPosition, false);
-  enemy->setFaceDir(birthArg.mFaceDir);
+  birthArg.mFaceDir = mFaceDir * 0.0055555557f * 3.1415927f;
+  birthArg.mBirthType = mBirthType;
+  birthArg.mGeneratorSettings = mSettings;
+  birthArg.mTreasureCode = mTreasureCode;
+  birthArg.mPelletInfo = mPelletInfo;
+  EnemyBase* enemy = generalEnemyMgr->birth(mType, birthArg);
+  if (enemy != nullptr) enemy->init(nullptr);
   return enemy;
 }
+
+namespace Pelplant {
+
+void Generator::write(Stream& stream) {
+  stream.writeByte(mPelletType);
+  stream.printf("\t# pellet type\r\n");
+  stream.writeByte(mPelletSize);
+  stream.printf("\t# pellet size\r\n");
+  stream.writeByte(mSize);
+  stream.printf("\t# size\r\n");
+}
+
+void Generator::read(Stream& stream) {
+  if (mVersion.mId == makeFourCharId("0001")) {
+    mPelletType = stream.readByte();
+    mPelletSize = stream.readByte();
+    mSize = stream.readByte();
+  } else if (mVersion.mId == makeFourCharId("0000")) {
+    mPelletType = stream.readByte();
+    mPelletSize = stream.readByte();
+  }
+}
+
+}  // namespace Pelplant
 
 }  // namespace Game

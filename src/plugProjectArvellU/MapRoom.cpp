@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "Game/BaseItem.h"
+#include "Game/BlackMan.h"
 #include "Game/Cave/CaveInfo.h"
 #include "Game/EnemyMgr.h"
 #include "Game/GameSystem.h"
@@ -70,7 +71,7 @@ void MapRoom::prepareEnemies() {
         PelletBirthBuffer::push(arg);
       }
     }
-    if (generalEnemyMgr != nullptr) generalEnemyMgr->addEnemyNum(node->getObjectId(), node->getBirthCount(), nullptr);
+    if (generalEnemyMgr != nullptr) generalEnemyMgr->addEnemyNum(node->getObjectId(), static_cast<std::uint8_t>(node->getBirthCount()), nullptr);
   }
 }
 
@@ -118,8 +119,8 @@ void MapRoom::placeObjects(Cave::FloorInfo* floor) {
             EnemyBirthArg arg;
             arg.mPosition = position;
             arg.mFaceDir = node->getDirection();
-            arg.mTypeValue = node->getObjectType();
-            arg.mExtraCode = node->getExtraCode();
+            arg.mBirthType = static_cast<std::uint8_t>(node->getObjectType());
+            arg.mTreasureCode = static_cast<std::uint16_t>(node->getExtraCode());
             EnemyBase* enemy = generalEnemyMgr->birth(enemyType, arg);
             if (enemy == nullptr) break;
             enemy->init(nullptr);

@@ -15,7 +15,7 @@ bool GameMessageVsAddEnemy::actVs(VsGameSection& section) {
     section.mReserved[section.mReservedCount][1] = mCount;
     ++section.mReservedCount;
   }
-  if (generalEnemyMgr != nullptr) generalEnemyMgr->addEnemyNum(mTypeId, mCount, nullptr);
+  if (generalEnemyMgr != nullptr) generalEnemyMgr->addEnemyNum(mTypeId, static_cast<std::uint8_t>(mCount), nullptr);
   return true;
 }
 

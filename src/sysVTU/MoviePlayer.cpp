@@ -455,14 +455,14 @@ void MoviePlayer::releaseMessageHold(int count, bool resume) {
 void MoviePlayer::showWorld() {
   const std::uint16_t flags = mConfig->mDisplayFlags;
   if (tuffMgr != nullptr) tuffMgr->mMovieHidden = (flags & 1) == 0;
-  if (generalEnemyMgr != nullptr) generalEnemyMgr->mMovieHidden = (flags & 2) == 0;
+  if (generalEnemyMgr != nullptr) generalEnemyMgr->setMovieMode((flags & 2) != 0);
   if (pelletMgr != nullptr) pelletMgr->mMovieHidden = (flags & 4) == 0;
   if (naviMgr != nullptr) naviMgr->mMovieHidden = (flags & 8) == 0;
 }
 
 void MoviePlayer::restoreWorld() {
   if (tuffMgr != nullptr) tuffMgr->mMovieHidden = false;
-  if (generalEnemyMgr != nullptr) generalEnemyMgr->mMovieHidden = false;
+  if (generalEnemyMgr != nullptr) generalEnemyMgr->setMovieMode(true);
   if (pelletMgr != nullptr) pelletMgr->mMovieHidden = false;
   if (naviMgr != nullptr) naviMgr->mMovieHidden = false;
   auto release = [](auto* mgr) {
@@ -472,7 +472,15 @@ void MoviePlayer::restoreWorld() {
     }
   };
   release(tuffMgr);
-  release(generalEnemyMgr);
+  if (generalEnemyMgr != nullptr) {
+    for (CNode* n = generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+      EnemyMgrBase* mgr = static_cast<EnemyMgrNode*>(n)->mMgr;
+      for (int i = 0; i < mgr->getMaxObjects(); ++i) {
+        EnemyBase* enemy = mgr->getEnemy(i);
+        if (enemy->isEvent(EnemyFlagA::kInUse)) enemy->movie_end(false);
+      }
+    }
+  }
   release(pelletMgr);
 }
 

@@ -334,7 +334,7 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(versus->mReserved[i][0], expected[i][0]) << i;
     EXPECT_EQ(versus->mReserved[i][1], expected[i][1]) << i;
-    EXPECT_EQ(Game::generalEnemyMgr->mExpected[expected[i][0]], expected[i][1]) << i;
+    EXPECT_EQ(Game::generalEnemyMgr->getEnemyNum(expected[i][0], false), expected[i][1]) << i;
   }
   EXPECT_FALSE(traced("read edit file")) << "\"random\" reads none";
   EXPECT_EQ(Game::carryNumberMgr->mCount, 64);

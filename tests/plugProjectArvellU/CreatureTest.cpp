@@ -12,6 +12,7 @@
 #include "Game/BaseItem.h"
 #include "Game/CollPart.h"
 #include "Game/EnemyMgr.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
 #include "Game/GameStat.h"
 #include "Game/Generator.h"
 #include "Game/Interaction.h"
@@ -489,7 +490,7 @@ struct Recorder : public Game::Interaction {
 
 TEST_F(CreatureTest, StimulateRunsTheCommonHookThenTheOneOfTheTargetsKind) {
   Game::Navi navi(0);
-  Game::EnemyBase enemy;
+  Probe::Obj enemy;
   Game::Pellet pellet;
   Game::BaseItem item;
   Game::Tuff tuff;

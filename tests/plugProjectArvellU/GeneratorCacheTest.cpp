@@ -17,6 +17,7 @@
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
 #include "Game/TimeMgr.h"
+#include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "sysCommonU/Stream.h"
 
@@ -25,25 +26,39 @@ namespace {
 using world_test::WorldTest;
 using Game::Generator;
 
-// Enemies that save one int of their own state.
-struct CountingEnemy : public Game::EnemyBase {
+// Creatures that save one int of their own state, born by a test
+// generator kind ("cnt_") whose one parameter is the creature's kind.
+struct CountingEnemy : public world_test::TestCreature {
   void doSave(Stream& s) override { s.writeInt(mState); }
   void doLoad(Stream& s) override { mState = s.readInt(); }
   int mState = 0;
+  int mKind = 0;
 };
 
-struct EnemyMgr : public Game::GeneralEnemyMgr {
-  ~EnemyMgr() override {
-    for (Game::EnemyBase* e : born) delete e;
+struct Born {
+  ~Born() {
+    for (CountingEnemy* e : born) delete e;
   }
-  Game::EnemyBase* birth(int type, Game::EnemyBirthArg& arg) override {
-    auto* enemy = new CountingEnemy();
-    enemy->mEnemyType = type;
-    enemy->mBirthArg = arg;
-    born.push_back(enemy);
-    return enemy;
+  std::vector<CountingEnemy*> born;
+};
+Born* gBorn = nullptr;
+
+struct CountingObject : public Game::GenObject {
+  CountingObject() : GenObject(makeFourCharId("cnt_"), "count"), mKind(this, makeFourCharId("p000"), "kind", 0, 0, 1000) {}
+  static Game::GenObject* create() { return new CountingObject(); }
+  Game::Creature* generate(Generator* generator) override {
+    Game::GenArg arg;
+    arg.mPosition = generator->getBirthPosition();
+    return birth(arg);
   }
-  std::vector<Game::EnemyBase*> born;
+  Game::Creature* birth(Game::GenArg& arg) override {
+    auto* creature = new CountingEnemy();
+    creature->mKind = mKind();
+    creature->setPosition(arg.mPosition, false);
+    gBorn->born.push_back(creature);
+    return creature;
+  }
+  Parm<int> mKind;
 };
 
 class GeneratorCacheTest : public WorldTest {
@@ -56,8 +71,10 @@ class GeneratorCacheTest : public WorldTest {
     Game::GenObjectFactory::registerStandardKinds();
     Game::timeMgr = Game::gameSystem->mTimeMgr;
     Game::timeMgr->mDayCount = 3;
-    enemies_ = new EnemyMgr();
-    Game::generalEnemyMgr = enemies_;
+    Game::GenObjectFactory::registerKind(makeFourCharId("cnt_"), &CountingObject::create, "count",
+                                         makeFourCharId("0000"));
+    enemies_ = new Born();
+    gBorn = enemies_;
     heads_ = new Game::ItemTuffhead::Mgr();
     Game::ItemTuffhead::mgr = heads_;
     cache_ = new Game::GeneratorCache(3);
@@ -74,13 +91,13 @@ class GeneratorCacheTest : public WorldTest {
     Game::GenObjectFactory::deleteInstance();
     WorldTest::TearDown();
   }
-  // A file's enemy generator of the type at x, with its creature born,
+  // A file's counting generator of the kind at x, with its creature born,
   // listed in the cache.
   Generator* enemyGenerator(int type, float x, std::uint16_t flags) {
     if (mgrs_.empty()) mgrs_.push_back(new Game::GeneratorMgr());
     auto* g = new Generator();
-    auto* object = static_cast<Game::GenObjectEnemy*>(Game::GenObjectEnemy::create());
-    object->mEnemyType.mValue = type;
+    auto* object = static_cast<CountingObject*>(CountingObject::create());
+    object->mKind.mValue = type;
     g->mObject = object;
     g->mTypeID = object->mTypeID;
     g->mPosition = Vector3f(x, 10.0f, -x);
@@ -113,7 +130,7 @@ class GeneratorCacheTest : public WorldTest {
 
   static constexpr std::uint16_t kKeep = Generator::kCacheGenerator | Generator::kCacheCreature;
   Game::GeneratorCache* cache_ = nullptr;
-  EnemyMgr* enemies_ = nullptr;
+  Born* enemies_ = nullptr;
   Game::ItemTuffhead::Mgr* heads_ = nullptr;
   std::vector<Game::GeneratorMgr*> mgrs_;
   common_test::PanicCapture panics_;
@@ -150,11 +167,11 @@ TEST_F(GeneratorCacheTest, ThreeCoursesSaveInOrderAndAFreedRecordLetsTheLaterOne
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0]->mCacheIndex, 0);
   EXPECT_FLOAT_EQ(back[1]->mPosition.x, 101.0f);
-  EXPECT_EQ(static_cast<Game::GenObjectEnemy*>(back[1]->mObject)->mEnemyType(), 11) << "the parameters come back";
+  EXPECT_EQ(static_cast<CountingObject*>(back[1]->mObject)->mKind(), 11) << "the parameters come back";
   ASSERT_EQ(enemies_->born.size(), before + 2);
   auto* again = static_cast<CountingEnemy*>(enemies_->born.back());
   EXPECT_EQ(again->mState, 1011);
-  EXPECT_FLOAT_EQ(again->mPosition.x, 101.0f) << "flag bit 3 carries the position";
+  EXPECT_FLOAT_EQ(again->mPos.x, 101.0f) << "flag bit 3 carries the position";
   EXPECT_EQ(again->mGenerator, back[1]);
   EXPECT_EQ(liveOrder(), (std::vector<int>{0, 2}));
   EXPECT_EQ(cache_->findLive(2)->mOffset, sizes[0]);

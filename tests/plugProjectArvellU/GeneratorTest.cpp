@@ -12,6 +12,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/EnemyMgr.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
 #include "Game/GameStat.h"
 #include "Game/GenObjects.h"
 #include "Game/GeneratorCache.h"
@@ -505,7 +506,7 @@ TEST_F(GeneratorTest, CreaturesSaveThroughTheirGeneratorAndDeadPelletsAreNotKept
   EXPECT_TRUE(g.needsSave()) << "no creature";
 
   Game::Pellet pellet;
-  Game::EnemyBase enemy;
+  Probe::Obj enemy;
   const struct {
     Game::Creature* creature;
     bool alive;
@@ -523,7 +524,7 @@ TEST_F(GeneratorTest, CreaturesSaveThroughTheirGeneratorAndDeadPelletsAreNotKept
   g.saveCreature(out);
   EXPECT_EQ(out.mPosition, 12);
   RamStream in(block, 12);
-  Game::EnemyBase copy;
+  Probe::Obj copy;
   copy.load(in, true);
   EXPECT_FLOAT_EQ(copy.mPosition.z, 3.0f);
 }

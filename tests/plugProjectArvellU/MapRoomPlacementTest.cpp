@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Game/BaseItem.h"
+#include "Game/BlackMan.h"
 #include "Game/EnemyMgr.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
 #include "Game/Route.h"
@@ -23,6 +25,31 @@
 namespace {
 
 using cave_test::CaveFloorTest;
+
+// The enemies the rooms ask for: each birth is kept with its type and
+// argument and gives a probe (a BlackMan object for type 99).
+struct RecordingEnemies : Game::GeneralEnemyMgr {
+  struct Birth {
+    int type;
+    Game::EnemyBirthArg arg;
+    Game::EnemyBase* enemy;
+  };
+  ~RecordingEnemies() override {
+    for (Birth& b : born) delete b.enemy;
+  }
+  Game::EnemyBase* birth(int type, Game::EnemyBirthArg& arg) override {
+    Game::EnemyBase* enemy = nullptr;
+    if (type == Game::BlackMan::kEnemyType) {
+      enemy = new Game::BlackMan::Obj();
+    } else {
+      enemy = new Probe::Obj();
+    }
+    enemy->birth(arg.mPosition, arg.mFaceDir);
+    born.push_back({type, arg, enemy});
+    return enemy;
+  }
+  std::vector<Birth> born;
+};
 
 // The managers of every kind the rooms place, published for the test.
 struct Managers {
@@ -70,7 +97,7 @@ struct Managers {
   Game::ItemDownFloor::Mgr walls;
   Game::ItemOnyon::Mgr onyons;
   Game::PelletMgr pellets;
-  Game::GeneralEnemyMgr enemies;
+  RecordingEnemies enemies;
   Game::PlayData play;
 };
 
@@ -134,15 +161,16 @@ TEST_F(PlacementTest, EveryObjectTypeIsPlacedAsTheRoomSays) {
   EXPECT_FALSE(owned->pellets.isUsed(1, 1)) << "flower_red only in versus";
   ASSERT_EQ(Game::PelletBirthBuffer::sCount, 1);
   EXPECT_EQ(Game::PelletBirthBuffer::sArgs[0].mConfigIndex, 0);
-  EXPECT_EQ(owned->enemies.mExpected[7], 2);
+  EXPECT_EQ(owned->enemies.getEnemyNum(7, false), 2);
 
-  const auto enemies = Managers::all(owned->enemies);
+  const auto& enemies = owned->enemies.born;
   ASSERT_EQ(enemies.size(), 2u) << "the birth count";
-  EXPECT_EQ(enemies[0]->mPosition, Vector3f(100.0f, 5.0f, 120.0f)) << "at the floor height";
-  EXPECT_FLOAT_EQ(enemies[0]->mBirthArg.mFaceDir, 1.25f);
-  EXPECT_EQ(enemies[0]->mBirthArg.mTypeValue, 3);
-  EXPECT_EQ(enemies[0]->mBirthArg.mExtraCode, 0x0300u);
-  EXPECT_TRUE(enemies[0]->isAlive()) << "initialised";
+  EXPECT_EQ(enemies[0].type, 7);
+  EXPECT_EQ(enemies[0].arg.mPosition, Vector3f(100.0f, 5.0f, 120.0f)) << "at the floor height";
+  EXPECT_FLOAT_EQ(enemies[0].arg.mFaceDir, 1.25f);
+  EXPECT_EQ(enemies[0].arg.mBirthType, 3) << "the layout's drop value";
+  EXPECT_EQ(enemies[0].arg.mTreasureCode, 0x0300u);
+  EXPECT_TRUE(enemies[0].enemy->isAlive()) << "initialised";
 
   const auto pellets = Managers::all(owned->pellets);
   ASSERT_EQ(pellets.size(), 1u);
@@ -222,11 +250,11 @@ TEST_F(PlacementTest, ChallengeValuesTheBarrelVersusRulesAndTheType99Enemy) {
       EXPECT_EQ(Managers::all(fresh.barrels)[0]->mPosition, Vector3f(250.0f, 5.0f, 250.0f));
     }
     EXPECT_EQ(Managers::all(fresh.onyons).size(), static_cast<std::size_t>(c.pods)) << c.name;
-    const auto enemies = Managers::all(fresh.enemies);
+    const auto& enemies = fresh.enemies.born;
     ASSERT_EQ(enemies.size(), static_cast<std::size_t>(c.blackMen)) << c.name;
     if (c.blackMen > 0) {
-      EXPECT_FLOAT_EQ(static_cast<Game::BlackMan::Obj*>(enemies[0])->mTimer, 42.5f) << c.name;
-      EXPECT_EQ(map->mBlackMan, enemies[0]) << c.name;
+      EXPECT_FLOAT_EQ(static_cast<Game::BlackMan::Obj*>(enemies[0].enemy)->mTimer, 42.5f) << c.name;
+      EXPECT_EQ(map->mBlackMan, enemies[0].enemy) << c.name;
     } else {
       EXPECT_EQ(map->mBlackMan, nullptr) << c.name;
     }
