@@ -5,12 +5,15 @@
 // and "c" (2) that log their init, exec and cleanup, and a manager whose
 // objects answer one of two kinds (so one manager holds two types), whose
 // parameter block adds a one-entry "ProbeParms" block after the shared
-// ones and whose model is a stand-in without geometry. The manager type,
-// the kinds and the script are set in `Probe::config()` before the
-// factory creates the manager (`Probe::install`). It needs only the game
-// library, so the determinism programs use it too.
+// ones and whose model is a stand-in without geometry. `Probe::install<T>`
+// registers a probe manager for type T with the factory; the kinds of a
+// type and the script are set in `Probe::config()` before the factory
+// creates the manager. It needs only the game library, so the
+// determinism programs use it too.
 #pragma once
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,16 +25,19 @@
 namespace Probe {
 
 struct Config {
-  // The type the manager answers and registers under.
-  int mManagerType = 1;
-  // Even objects answer kind 0, odd ones kind 1.
-  int mKinds[2] = {1, 1};
+  // The kinds of a manager type's objects: even objects answer the first,
+  // odd ones the second (both the manager's type when not given).
+  std::map<int, std::array<int, 2>> mKinds;
   // Frames each state runs before its exec moves on ("a" to "b", "b" to
   // "c", "c" kills the enemy); 0 stays in the state.
   int mStepFrames = 0;
   // Whether loadModelData takes the base's archive path.
   bool mLoadModel = false;
   bool mLogCalls = true;
+  // Clears the culling bit after onInit (nothing is visible without
+  // viewports), and bits set after onInit (the static bit, ...).
+  bool mNoCulling = false;
+  std::uint32_t mFlagsASet = 0;
 };
 
 inline Config& config() {
@@ -79,8 +85,8 @@ class Obj : public Game::EnemyBase {
   int getEnemyTypeID() override { return mKind; }
   void onInit(Game::CreatureInitArg* arg) override {
     Game::EnemyBase::onInit(arg);
-    // The probe is never culled: without viewports nothing is visible.
-    mFlagsA &= ~Game::EnemyFlagA::kCulling;
+    if (config().mNoCulling) mFlagsA &= ~Game::EnemyFlagA::kCulling;
+    mFlagsA |= config().mFlagsASet;
     note(mCreatureID, "onInit");
     if (mFSM != nullptr) mFSM->start(this, 0, nullptr);
   }
@@ -159,13 +165,16 @@ struct Parms : public Game::EnemyParmsBase {
 
 class Mgr : public Game::EnemyMgrBase {
  public:
-  Mgr(int objects, std::uint8_t modelType) : Game::EnemyMgrBase(objects, modelType) { setName("プローブマネージャ"); }
+  Mgr(int objects, std::uint8_t modelType, int type) : Game::EnemyMgrBase(objects, modelType), mType(type) {
+    setName("プローブマネージャ");
+  }
   void doAlloc(int count) override {
     mObjs = new Obj[count > 0 ? count : 1];
-    for (int i = 0; i < count; ++i) mObjs[i].mKind = config().mKinds[i % 2];
+    const auto kinds = config().mKinds.find(mType);
+    for (int i = 0; i < count; ++i) mObjs[i].mKind = kinds != config().mKinds.end() ? kinds->second[i % 2] : mType;
   }
   Game::EnemyBase* doGetEnemy(int index) override { return &mObjs[index]; }
-  int getEnemyTypeID() override { return config().mManagerType; }
+  int getEnemyTypeID() override { return mType; }
   void createParms() override {
     mProbeParms = new Parms();
     init(mProbeParms);
@@ -173,13 +182,20 @@ class Mgr : public Game::EnemyMgrBase {
   void loadModelData() override {
     if (config().mLoadModel) Game::EnemyMgrBase::loadModelData();
   }
+  int mType;
   Obj* mObjs = nullptr;
   Parms* mProbeParms = nullptr;
 };
 
-inline Game::EnemyMgrBase* create(int objects, std::uint8_t modelType) { return new Mgr(objects, modelType); }
+template <int Type>
+Game::EnemyMgrBase* create(int objects, std::uint8_t modelType) {
+  return new Mgr(objects, modelType, Type);
+}
 
-// Registers the probe's manager with the factory under the configured type.
-inline void install() { Game::GeneralEnemyMgr::setCreator(config().mManagerType, &create); }
+// Registers a probe manager with the factory for the type.
+template <int Type>
+void install() {
+  Game::GeneralEnemyMgr::setCreator(Type, &create<Type>);
+}
 
 }  // namespace Probe

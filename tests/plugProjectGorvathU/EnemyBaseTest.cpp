@@ -1,0 +1,237 @@
+// The enemy object: its flag words, birth, the order of the per-frame
+// passes, culling, the entry step by game mode, the sight test and its
+// fatal reports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/GameSystem.h"
+#include "TSM/EnemyBase.h"
+#include "plugProjectGorvathU/EnemyFixture.h"
+#include "sysCommonU/SysMath.h"
+
+namespace {
+
+using enemy_test::EnemyTest;
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : " ") + line;
+  return text;
+}
+
+TEST_F(EnemyTest, FlagsAreZeroWhenMadeAndTheDefaultWordAfterOnInit) {
+  Probe::Mgr* mgr = makeProbes(2);
+  ASSERT_NE(mgr, nullptr);
+  Game::EnemyBase* fresh = mgr->getEnemy(0);
+  EXPECT_EQ(fresh->mFlagsA, 0u);
+  EXPECT_EQ(fresh->mFlagsB, 0u);
+  EXPECT_EQ(fresh->mCreatureID, 0);
+  EXPECT_EQ(mgr->getEnemy(1)->mCreatureID, 1);
+  EXPECT_EQ(fresh->getObjType(), 2);
+  Game::EnemyBase* enemy = bear();
+  ASSERT_EQ(enemy, fresh);
+  EXPECT_EQ(enemy->mFlagsA, 0x100099E8u);
+  EXPECT_EQ(enemy->mFlagsA, (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 8) | (1u << 11) | (1u << 12) |
+                                (1u << 15) | (1u << 28));
+  EXPECT_EQ(enemy->mFlagsB, 0u);
+}
+
+TEST_F(EnemyTest, BirthPlacesTheEnemyResetsItAndTakesItsValuesFromTheParameters) {
+  Probe::Mgr* mgr = makeProbes(1);
+  Game::EnemyParmsBase::Parms& g = mgr->mProbeParms->mGeneral;
+  g.mLife.mValue = 321.0f;
+  g.mMass.mValue = 4.5f;
+  g.mLodRadius.mValue = 77.0f;
+  Game::EnemyBase* enemy = mgr->getEnemy(0);
+  enemy->mTargetCreature = enemy;
+  enemy->mHeldItem = enemy;
+  enemy->mStuckCount = 3;
+  enemy->mVelocity = Vector3f(1.0f, 2.0f, 3.0f);
+  enemy->mLifetime = 9.0f;
+  enemy->mBattleSoundState = 0;
+  Game::EnemyBirthArg arg;
+  arg.mPosition = Vector3f(5.0f, 6.0f, 7.0f);
+  arg.mFaceDir = 1.5f;
+  arg.mLifetime = 12.0f;
+  arg.mTreasureCode = 0x0304;
+  arg.mPelletInfo.mColour = 1;
+  arg.mRecordStats = 0;
+  ASSERT_EQ(general()->birth(1, arg), enemy);
+  EXPECT_EQ(enemy->mFlagsA & Game::EnemyFlagA::kInUse, Game::EnemyFlagA::kInUse);
+  EXPECT_EQ(enemy->mPosition, Vector3f(5.0f, 6.0f, 7.0f));
+  EXPECT_EQ(enemy->mHomePosition, Vector3f(5.0f, 6.0f, 7.0f));
+  EXPECT_EQ(enemy->mRotation, Vector3f(0.0f, 1.5f, 0.0f));
+  EXPECT_FLOAT_EQ(enemy->getFaceDir(), 1.5f);
+  EXPECT_EQ(enemy->mVelocity, Vector3f(0.0f, 0.0f, 0.0f));
+  EXPECT_EQ(enemy->mTargetCreature, nullptr);
+  EXPECT_EQ(enemy->mHeldItem, nullptr);
+  EXPECT_EQ(enemy->mStuckCount, 0);
+  EXPECT_FLOAT_EQ(enemy->mLife, 321.0f);
+  EXPECT_FLOAT_EQ(enemy->mMaxLife, 321.0f);
+  EXPECT_FLOAT_EQ(enemy->mMass, 4.5f);
+  EXPECT_FLOAT_EQ(enemy->mNormalMass, 4.5f);
+  EXPECT_FLOAT_EQ(enemy->mLodSphere.mRadius, 77.0f);
+  EXPECT_EQ(enemy->mHidden, 1) << "the entry step shows it";
+  EXPECT_EQ(enemy->mBattleSoundState, 1);
+  // The manager hands the argument's values on after the birth.
+  EXPECT_FLOAT_EQ(enemy->mLifetime, 12.0f);
+  EXPECT_EQ(enemy->mDropCode, 0x0304);
+  EXPECT_EQ(enemy->mPelletInfo.mColour, 1);
+  EXPECT_EQ(enemy->mRecordStats, 0);
+  EXPECT_EQ(mgr->mNumObjects, 1);
+}
+
+TEST_F(EnemyTest, TheFramePassesReachALivingEnemyInTheSectionsOrder) {
+  Probe::config().mNoCulling = true;
+  makeProbes(1);
+  bear();
+  Probe::log().clear();
+  Game::GeneralEnemyMgr& g = *general();
+  g.doAnimation();
+  g.doEntry();
+  g.doSetView(0);
+  g.doViewCalc();
+  g.doSimulation(1.0f / 60.0f);
+  Graphics* graphics = nullptr;
+  g.doDirectDraw(*graphics);
+  EXPECT_EQ(joinLines(Probe::log()),
+            "0:update 0:doUpdate 0:a.exec 0:doAnimation 0:doEntry 0:doSetView 0:doViewCalc 0:doSimulation "
+            "0:doDirectDraw");
+
+  // The update flags gate the two halves of the fan-out.
+  Probe::log().clear();
+  g.mUpdateFlags = 2;
+  g.doAnimation();
+  g.doSimulation(1.0f / 60.0f);
+  g.doEntry();
+  g.mUpdateFlags = 1;
+  g.doViewCalc();
+  g.doSimulation(1.0f / 60.0f);
+  EXPECT_EQ(joinLines(Probe::log()), "0:doEntry 0:doSimulation");
+}
+
+TEST_F(EnemyTest, AnEnemyIsUpdatableWhenCarriedUnculledVisibleHoldingStickersOrFallingFromADrop) {
+  Probe::Mgr* mgr = makeProbes(1);
+  Game::EnemyBase* enemy = mgr->getEnemy(0);
+  Probe::Obj carcass;
+  const struct {
+    const char* name;
+    bool carried;
+    bool culled;
+    std::uint8_t lod;
+    std::uint32_t flagsB;
+    bool updatable;
+  } cases[] = {
+      {"culled, unseen", false, true, 0x00, 0, false},
+      {"carried", true, true, 0x00, 0, true},
+      {"not culled", false, false, 0x00, 0, true},
+      {"visible", false, true, 0x04, 0, true},
+      {"holding stickers", false, true, 0x08, 0, true},
+      {"a viewport's bit alone", false, true, 0x10, 0, false},
+      {"falling from a drop", false, true, 0x00, Game::EnemyFlagB::kDropFalling, true},
+      {"zero mass alone", false, true, 0x00, Game::EnemyFlagB::kDropZeroMass, false},
+  };
+  for (const auto& c : cases) {
+    enemy->mPellet = c.carried ? &carcass : nullptr;
+    enemy->mFlagsA = c.culled ? Game::EnemyFlagA::kCulling : 0;
+    enemy->mLod = c.lod;
+    enemy->mFlagsB = c.flagsB;
+    EXPECT_EQ(enemy->isUpdatable(), c.updatable) << c.name;
+  }
+  enemy->mPellet = nullptr;
+}
+
+TEST_F(EnemyTest, TwoViewportModesHideButRegisterAnUnseenEnemyTheOthersSkipIt) {
+  makeGameSystem();
+  Probe::Mgr* mgr = makeProbes(1);
+  Game::EnemyBase* enemy = bear();
+  ASSERT_NE(enemy, nullptr);
+  const struct {
+    std::uint32_t mode;
+    bool visible;
+    std::uint8_t hidden;
+    std::uint8_t entered;
+  } cases[] = {
+      {Game::kModeStory, false, 7, 0},        {Game::kModeVersus, false, 1, 1},
+      {Game::kModeChallenge1P, false, 7, 0},  {Game::kModeChallenge2P, false, 1, 1},
+      {Game::kModePictureBook, false, 7, 0},  {Game::kModeStory, true, 0, 1},
+      {Game::kModeVersus, true, 0, 1},        {Game::kModeChallenge1P, true, 0, 1},
+      {Game::kModeChallenge2P, true, 0, 1},   {Game::kModePictureBook, true, 0, 1},
+  };
+  for (const auto& c : cases) {
+    Game::gameSystem->mMode = c.mode;
+    enemy->mHidden = 7;  // untouched shows as 7
+    enemy->mLod = c.visible ? 0x14 : 0x00;
+    enemy->doEntry();
+    EXPECT_EQ(enemy->mHidden, c.hidden) << c.mode << " visible " << c.visible;
+    EXPECT_EQ(enemy->mEntered, c.entered) << c.mode << " visible " << c.visible;
+  }
+  enemy->mFlagsA |= Game::EnemyFlagA::kNotDrawn;
+  enemy->mLod = 0x04;
+  enemy->doEntry();
+  EXPECT_EQ(enemy->mEntered, 0) << "not drawn: never registered";
+  EXPECT_EQ(enemy->mHidden, 0);
+  (void)mgr;
+}
+
+TEST_F(EnemyTest, TheSightTestIsStrictAtTheDistanceAndInclusiveAtTheAngleAcrossTheWrap) {
+  Probe::Mgr* mgr = makeProbes(2);
+  Game::EnemyBase* enemy = bear(0, Vector3f(0.0f, 0.0f, 0.0f));
+  Game::EnemyBase* target = bear(0, Vector3f(0.0f, 0.0f, 100.0f));
+  ASSERT_NE(target, nullptr);
+  constexpr float deg = kPi / 180.0f;
+  const struct {
+    const char* name;
+    Vector3f at;
+    float face;
+    float distance;
+    float angle;
+    bool seen;
+  } cases[] = {
+      {"ahead, inside", {0.0f, 0.0f, 100.0f}, 0.0f, 100.5f, 10.0f, true},
+      {"exactly at the distance", {0.0f, 0.0f, 100.0f}, 0.0f, 100.0f, 10.0f, false},
+      {"height counts", {0.0f, 60.0f, 80.0f}, 0.6435011f, 99.9f, 10.0f, false},
+      {"exactly at the angle", {100.0f, 0.0f, 0.0f}, 0.0f, 200.0f, 90.0f, true},
+      {"beyond the angle", {100.0f, 0.0f, 0.0f}, 0.0f, 200.0f, 89.9f, false},
+      {"across the wrap", {-17.364818f, 0.0f, 98.480774f}, 10.0f * deg, 200.0f, 25.0f, true},
+      {"face beyond 2 pi", {0.0f, 0.0f, 100.0f}, kTwoPi * 3.0f + 0.1f, 200.0f, 10.0f, true},
+      {"behind", {0.0f, 0.0f, -100.0f}, 0.0f, 200.0f, 179.0f, false},
+  };
+  for (const auto& c : cases) {
+    target->mPosition = c.at;
+    enemy->mFaceDir = c.face;
+    EXPECT_EQ(enemy->isTargetInSight(target, c.distance, c.angle), c.seen) << c.name;
+  }
+  (void)mgr;
+}
+
+TEST_F(EnemyTest, AnUnknownBirthTypeAndAnAbolishedCategoryStopTheGame) {
+  makeProbes(1);
+  EXPECT_EQ(bear(6), general()->getEnemyMgr(1)->getEnemy(0));
+  EXPECT_EQ(panics_.only(), "Unknown birth type:6");
+  panics_.messages().clear();
+
+  Probe::Obj enemy;
+  const struct {
+    int category;
+    int type;
+    int kind;
+  } cases[] = {{0, 12, 3}, {1, 1, 2}, {2, 2, 8}, {4, 0, 9}, {7, 30, 6}, {8, 73, 7}, {1, 33, 8}, {2, 35, 8}};
+  for (const auto& c : cases) {
+    TSM::EnemyBase* sound = TSM::createEnemySound(&enemy, c.category, c.type);
+    ASSERT_NE(sound, nullptr) << c.category;
+    EXPECT_EQ(sound->getKindCode(), c.kind) << c.category << " type " << c.type;
+    delete sound;
+  }
+  EXPECT_EQ(TSM::createEnemySound(&enemy, 5, 1), nullptr) << "category 5 has no sound object";
+  EXPECT_EQ(panics_.only(), "");
+  for (int category : {3, 6}) {
+    EXPECT_EQ(TSM::createEnemySound(&enemy, category, 1), nullptr);
+    EXPECT_EQ(panics_.only(), "abolished type\n") << category;
+    panics_.messages().clear();
+  }
+}
+
+}  // namespace

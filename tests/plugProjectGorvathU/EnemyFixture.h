@@ -1,0 +1,89 @@
+// File: tests/plugProjectGorvathU/EnemyFixture.h
+//
+// The world tests' System with an enemy framework around the probe
+// family: the factory's table and the probe's configuration put back,
+// the random source seeded, a flat map at a known height on demand, and a
+// general manager that allocates one probe manager of a given size.
+#pragma once
+
+#include "Game/EnemyMgr.h"
+#include "Game/MapMgr.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
+#include "qstl/os/rng.h"
+
+namespace enemy_test {
+
+// A floor at kFloor everywhere.
+struct FlatMap : public Game::MapMgr {
+  static constexpr float kFloor = 20.0f;
+  void getBoundBox2d(float[4]) override {}
+  void getBoundBox(BoundBox&) override {}
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo&, float) override {}
+  float getHeight(const Vector3f&) override { return kFloor; }
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+};
+
+class EnemyTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Probe::config() = Probe::Config();
+    Probe::log().clear();
+    Game::GeneralEnemyMgr::clearCreators();
+    qstl::rng::srand(12345);
+  }
+  void TearDown() override {
+    if (general_ != nullptr) {
+      general_->releaseHeap();
+      delete general_;
+    }
+    Game::generalEnemyMgr = nullptr;
+    delete map_;
+    Game::mapMgr = nullptr;
+    Game::GeneralEnemyMgr::clearCreators();
+    Probe::log().clear();
+    WorldTest::TearDown();
+  }
+
+  // The general manager (published), empty.
+  Game::GeneralEnemyMgr* general() {
+    if (general_ == nullptr) {
+      general_ = new Game::GeneralEnemyMgr();
+      Game::generalEnemyMgr = general_;
+    }
+    return general_;
+  }
+  // A probe manager of `count` objects of type 1, made by the factory.
+  Probe::Mgr* makeProbes(int count) {
+    Probe::install<1>();
+    general()->addEnemyNum(1, static_cast<std::uint8_t>(count), nullptr);
+    general()->allocateEnemys(0, -1);
+    return static_cast<Probe::Mgr*>(general()->getEnemyMgr(1));
+  }
+  FlatMap* flatMap() {
+    if (map_ == nullptr) {
+      map_ = new FlatMap();
+      Game::mapMgr = map_;
+      // The map's water manager finds no water models here.
+      panics_.messages().clear();
+    }
+    return map_;
+  }
+  // A born and initialised enemy of the manager's type.
+  Game::EnemyBase* bear(int birthType = 0, Vector3f position = Vector3f(10.0f, 20.0f, 30.0f), int type = 1) {
+    Game::EnemyBirthArg arg;
+    arg.mPosition = position;
+    arg.mBirthType = static_cast<std::uint8_t>(birthType);
+    Game::EnemyBase* enemy = general()->birth(type, arg);
+    if (enemy != nullptr) enemy->init(nullptr);
+    return enemy;
+  }
+
+  Game::GeneralEnemyMgr* general_ = nullptr;
+  FlatMap* map_ = nullptr;
+};
+
+}  // namespace enemy_test

@@ -1,0 +1,218 @@
+// The enemy lifecycle machine: the start state by birth type, the drop
+// waits, Appear and the drop fall, the earthquake and its stun, and the
+// Stone state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Game/EnemyBaseFSM.h"
+#include "plugProjectGorvathU/EnemyFixture.h"
+#include "sysVTU/System.h"
+
+namespace {
+
+using enemy_test::EnemyTest;
+using enemy_test::FlatMap;
+namespace Life = Game::EnemyLifecycle;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class EnemyLifecycleTest : public EnemyTest {
+ protected:
+  void SetUp() override {
+    EnemyTest::SetUp();
+    sys->mDeltaTime = kFrame;
+    Probe::config().mNoCulling = true;
+  }
+  // One frame of the enemy passes that move the lifecycle.
+  void frame() {
+    general()->doAnimation();
+    general()->doEntry();
+    general()->doSimulation(kFrame);
+  }
+  static std::string stateName(Game::EnemyBase* enemy) {
+    Game::EnemyFSMState* state = enemy->getLifecycle()->mCurrent;
+    return state != nullptr ? state->mName : "none";
+  }
+  // Frames until the lifecycle leaves the state (at most limit).
+  int framesIn(Game::EnemyBase* enemy, int state, int limit = 2000) {
+    int frames = 0;
+    while (enemy->getLifecycleStateID() == state && frames < limit) {
+      frame();
+      ++frames;
+    }
+    return frames;
+  }
+  Game::EnemyParmsBase::Parms& parms(Game::EnemyBase* enemy) { return enemy->parms()->mGeneral; }
+};
+
+TEST_F(EnemyLifecycleTest, TheBirthTypeChoosesTheStartStateAndAStaticEnemyLivesAtOnce) {
+  const struct {
+    int birthType;
+    bool isStatic;
+    int state;
+    const char* name;
+  } cases[] = {
+      {0, false, Life::kLiving, "Living"},
+      {1, false, Life::kDrop, "BirthTypeDrop"},
+      {2, false, Life::kDropTufflet, "BirthTypeDropTufflet"},
+      {3, false, Life::kDropBrask, "BirthTypeDropBrask"},
+      {4, false, Life::kDropTreasure, "BirthTypeDropTreasure"},
+      {5, false, Life::kDropEarthquake, "BirthTypeDropEarthquake"},
+      {3, true, Life::kLiving, "Living"},
+      {5, true, Life::kLiving, "Living"},
+  };
+  makeProbes(static_cast<int>(std::size(cases)));
+  for (const auto& c : cases) {
+    Probe::config().mFlagsASet = c.isStatic ? Game::EnemyFlagA::kStatic : 0;
+    Game::EnemyBase* enemy = bear(c.birthType);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->getLifecycleStateID(), c.state) << c.birthType << " static " << c.isStatic;
+    EXPECT_EQ(stateName(enemy), c.name);
+    EXPECT_EQ(enemy->isBeforeAppear(), c.state < Life::kAppear);
+    EXPECT_EQ(enemy->mAppearSmokes, 0) << "no appear smoke at the start";
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyLifecycleTest, ADropWaitRisesAboveTheFloorAndOnlyKindsThreeToEightKeepTheirPlace) {
+  flatMap();
+  Probe::config().mKinds[82] = {7, 8};
+  Probe::install<1>();
+  Probe::install<82>();
+  general()->addEnemyNum(1, 1, nullptr);
+  general()->addEnemyNum(7, 1, nullptr);
+  general()->addEnemyNum(8, 1, nullptr);
+  general()->allocateEnemys(0, -1);
+  const Vector3f at(100.0f, 0.0f, -40.0f);
+  for (int type : {7, 8, 1}) {
+    Game::EnemyBase* enemy = bear(2, at, type);
+    ASSERT_NE(enemy, nullptr) << type;
+    EXPECT_EQ(enemy->getEnemyTypeID(), type);
+    EXPECT_FLOAT_EQ(enemy->mPosition.y, FlatMap::kFloor + 300.0f) << type;
+    const float moved = std::hypot(enemy->mPosition.x - at.x, enemy->mPosition.z - at.z);
+    if (type == 1) {
+      EXPECT_NEAR(moved, 50.0f, 0.01f) << "a random direction, 50 units";
+    } else {
+      EXPECT_EQ(moved, 0.0f) << type;
+    }
+  }
+}
+
+TEST_F(EnemyLifecycleTest, AnEarthquakeDropAppearsForHalfASecondThenFallsUnderTripleGravity) {
+  flatMap();
+  makeProbes(1);
+  Game::EnemyBase* enemy = bear(5, Vector3f(0.0f, 0.0f, 0.0f));
+  const Vector3f waiting = enemy->mPosition;
+  Probe::log().clear();
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kDropEarthquake) << "only an earthquake ends this wait";
+  EXPECT_EQ(enemy->mPosition, waiting) << "a waiting enemy does not move";
+  EXPECT_EQ(enemy->mEntered, 0) << "nor is it registered for drawing";
+  EXPECT_EQ(std::count(Probe::log().begin(), Probe::log().end(), "0:doUpdate"), 0) << "the family waits too";
+
+  EXPECT_TRUE(enemy->appearByEarthquake());
+  EXPECT_FALSE(enemy->appearByEarthquake()) << "only from the earthquake wait";
+  EXPECT_EQ(enemy->mAppearSmokes, 1);
+  EXPECT_EQ(enemy->mFlagsB, Game::EnemyFlagB::kDropFalling | Game::EnemyFlagB::kDropZeroMass);
+  EXPECT_EQ(enemy->mMass, 0.0f);
+  int appearing = 0;
+  while (enemy->getLifecycleStateID() == Life::kAppear && appearing < 100) {
+    EXPECT_FLOAT_EQ(enemy->mPosition.y, FlatMap::kFloor + 300.0f) << "no fall while appearing";
+    frame();
+    ++appearing;
+  }
+  EXPECT_GE(appearing, 30);
+  EXPECT_LE(appearing, 31) << "half a second";
+  EXPECT_EQ(enemy->mScale, Vector3f(1.0f, 1.0f, 1.0f));
+  // The frame that ends Appear moves the enemy once, in Living.
+  EXPECT_NEAR(enemy->mVelocity.y, -3.0f * 980.0f * kFrame, 1e-3f) << "triple gravity";
+  int falling = 0;
+  while ((enemy->mFlagsB & Game::EnemyFlagB::kDropFalling) != 0 && falling < 600) {
+    frame();
+    ++falling;
+  }
+  EXPECT_LT(falling, 600);
+  EXPECT_FLOAT_EQ(enemy->mPosition.y, FlatMap::kFloor);
+  EXPECT_EQ(enemy->mFlagsB, 0u);
+  EXPECT_FLOAT_EQ(enemy->mMass, parms(enemy).mMass()) << "mass back at the landing";
+  EXPECT_EQ(enemy->mDownEffects, 1);
+}
+
+TEST_F(EnemyLifecycleTest, TheEarthquakeDecidesOnItsFourthFrameOnTheFloorAndAStunItInterruptsResumes) {
+  flatMap();
+  makeProbes(1);
+  Game::EnemyBase* enemy = bear(0, Vector3f(0.0f, FlatMap::kFloor, 0.0f));
+  frame();
+  ASSERT_TRUE(enemy->onFloor());
+  parms(enemy).mQuakeStunChance.mValue = 0.0f;
+  // A negative strength keeps it on the floor: the count alone decides.
+  EXPECT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f));
+  for (int i = 0; i < 3; ++i) {
+    frame();
+    EXPECT_EQ(enemy->getLifecycleStateID(), Life::kEarthquake) << i;
+  }
+  frame();
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kLiving) << "the fourth frame, chance 0";
+
+  parms(enemy).mQuakeStunChance.mValue = 1.0f;
+  parms(enemy).mQuakeStunTime.mValue = 2.0f;
+  EXPECT_TRUE(enemy->earthquakeCallback(nullptr, 0.5f));
+  EXPECT_GT(enemy->mVelocity.y, 100.0f) << "thrown up by the strength";
+  const int airborne = framesIn(enemy, Life::kEarthquake);
+  EXPECT_GT(airborne, 4) << "an enemy thrown high waits until it lands";
+  ASSERT_EQ(enemy->getLifecycleStateID(), Life::kFit);
+  for (int i = 0; i < 30; ++i) frame();
+  const float stunned = enemy->mFitTimer;
+  EXPECT_NEAR(stunned, 30 * kFrame, 1e-4f);
+
+  parms(enemy).mQuakeStunChance.mValue = 0.0f;
+  EXPECT_TRUE(enemy->earthquakeCallback(nullptr, -1.0f));
+  EXPECT_FLOAT_EQ(enemy->mFitTimer, stunned) << "the stun timer is kept";
+  EXPECT_EQ(framesIn(enemy, Life::kEarthquake), 4);
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kFit) << "back to the stun, not the chance";
+  const int rest = framesIn(enemy, Life::kFit);
+  EXPECT_NEAR(stunned + rest * kFrame, 2.0f, 2 * kFrame) << "the stun ends at fp38";
+  EXPECT_EQ(enemy->mFitTimer, 0.0f);
+  EXPECT_EQ(enemy->mFlagsB, 0u);
+
+  enemy->mFlagsA |= Game::EnemyFlagA::kPetrified;
+  EXPECT_FALSE(enemy->earthquakeCallback(nullptr, 0.5f)) << "never while petrified";
+}
+
+TEST_F(EnemyLifecycleTest, APendingPetrificationWaitsForAFreePieceAndStoneLastsItsTime) {
+  flatMap();
+  makeProbes(1);
+  Game::EnemyBase* enemy = bear(0, Vector3f(0.0f, FlatMap::kFloor, 0.0f));
+  parms(enemy).mStoneTime.mValue = 0.5f;
+  frame();
+  enemy->mStoneObj->mPieceFree = false;
+  enemy->mFlagsA |= Game::EnemyFlagA::kStoneRequested;
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kLiving) << "no free piece";
+  EXPECT_NE(enemy->mFlagsA & Game::EnemyFlagA::kStoneRequested, 0u) << "still pending";
+  enemy->mStoneObj->mPieceFree = true;
+  frame();
+  ASSERT_EQ(enemy->getLifecycleStateID(), Life::kStone) << "retried the next frame";
+  EXPECT_EQ(enemy->mFlagsA & Game::EnemyFlagA::kStoneRequested, 0u);
+  EXPECT_NE(enemy->mFlagsA & Game::EnemyFlagA::kPetrified, 0u);
+  EXPECT_TRUE(enemy->isStopMotion());
+  const int stone = framesIn(enemy, Life::kStone);
+  EXPECT_NEAR(stone * kFrame, 0.5f, 2 * kFrame) << "fp35";
+  EXPECT_EQ(enemy->getLifecycleStateID(), Life::kLiving);
+  EXPECT_EQ(enemy->mFlagsA & Game::EnemyFlagA::kPetrified, 0u);
+  EXPECT_FALSE(enemy->isStopMotion());
+
+  // Leaving Stone while not petrified is a fatal report.
+  enemy->mFlagsA |= Game::EnemyFlagA::kStoneRequested;
+  frame();
+  ASSERT_EQ(enemy->getLifecycleStateID(), Life::kStone);
+  ASSERT_EQ(panics_.only(), "");
+  enemy->mFlagsA &= ~Game::EnemyFlagA::kPetrified;
+  enemy->getLifecycle()->transit(enemy, Life::kLiving, nullptr);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+}
+
+}  // namespace
