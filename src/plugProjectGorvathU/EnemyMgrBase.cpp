@@ -312,7 +312,7 @@ Q3DModelData* EnemyMgrBase::loadBmd(void* resource, std::uint32_t size) {
 }
 
 Q3DModelData* EnemyMgrBase::loadBdl(void* resource, std::uint32_t size) {
-  return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBdlFlags) : nullptr;
+  return size > 0 ? Q3DModelLoader::loadBinaryDisplayList(resource, size, kBdlFlags) : nullptr;
 }
 
 void EnemyMgrBase::loadAnimData() {
@@ -324,7 +324,7 @@ void EnemyMgrBase::loadAnimData() {
   QKRArchive* archive = QKRArchive::mount(path, QKRArchive::kMountMem, nullptr, 1);
   if (archive == nullptr || enemyParmArchive == nullptr) return;
   char list[kPathLength];
-  std::snprintf(list, sizeof list, "%s/enemyAnimMgr.txt", folder(info->mAnimListFolder));
+  std::snprintf(list, sizeof list, "/%s/enemyAnimMgr.txt", folder(info->mAnimListFolder));
   if (enemyParmArchive->loadByPath(list) == nullptr) return;
   mAnimMgr = SysShape::AnimMgr::load(enemyParmArchive, list, mModelData, nullptr);
 }
@@ -334,7 +334,7 @@ void EnemyMgrBase::loadParms() {
   const EnemyInfo* info = EnemyInfoFunc::findInfoById(getEnemyTypeID());
   if (mParms != nullptr && info != nullptr) {
     char path[kPathLength];
-    std::snprintf(path, sizeof path, "%s/enemyParm.txt", folder(info->mParmFolder));
+    std::snprintf(path, sizeof path, "/%s/enemyParm.txt", folder(info->mParmFolder));
     mParms->loadFromArchive(enemyParmArchive, path);
   }
   for (int i = 0; i < mMaxObjects; ++i) getEnemy(i)->mParms = mParms;
@@ -345,7 +345,7 @@ void EnemyMgrBase::initStoneSetting() {
   const EnemyInfo* info = EnemyInfoFunc::findInfoById(getEnemyTypeID());
   if (info == nullptr) return;
   char path[kPathLength];
-  std::snprintf(path, sizeof path, "%s/enemyStoneInfo.txt", folder(info->mStoneFolder));
+  std::snprintf(path, sizeof path, "/%s/enemyStoneInfo.txt", folder(info->mStoneFolder));
   void* data = enemyParmArchive->loadByPath(path);
   if (data == nullptr) return;
   RamStream stream(data, enemyParmArchive->dataSize(data));
@@ -368,7 +368,7 @@ void EnemyMgrBase::initObjects() {
   const EnemyInfo* info = EnemyInfoFunc::findInfoById(getEnemyTypeID());
   if (info != nullptr && enemyParmArchive != nullptr) {
     char path[kPathLength];
-    std::snprintf(path, sizeof path, "%s/enemyColl.txt", folder(info->mCollFolder));
+    std::snprintf(path, sizeof path, "/%s/enemyColl.txt", folder(info->mCollFolder));
     if (enemyParmArchive->loadByPath(path) != nullptr) mCollFactory = CollPartFactory::load(enemyParmArchive, path);
   }
   if (mCollFactory == nullptr) return;

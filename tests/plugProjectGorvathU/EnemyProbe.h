@@ -179,6 +179,7 @@ class Mgr : public Game::EnemyMgrBase {
     mProbeParms = new Parms();
     init(mProbeParms);
   }
+  using Game::EnemyMgrBase::loadModelData;
   void loadModelData() override {
     if (config().mLoadModel) Game::EnemyMgrBase::loadModelData();
   }

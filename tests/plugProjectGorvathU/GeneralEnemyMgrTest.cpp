@@ -1,0 +1,305 @@
+// The general enemy manager and the manager base: counting, the heap by
+// game mode, the factory, birth routing and pools, kills, the movie
+// filter, and what the loading chain reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Game/GameSystem.h"
+#include "Game/GenObjects.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "plugProjectGorvathU/EnemyFixture.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
+
+namespace {
+
+using enemy_test::EnemyTest;
+using Game::GeneralEnemyMgr;
+
+std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST_F(EnemyTest, CountsAddCompanionsAndTheRulesOfTheirKinds) {
+  struct Step {
+    int type;
+    std::uint8_t count;
+    int pelletColour;  // -1: no generator
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::pair<int, int>> counts;  // type, count with kinds
+  } cases[] = {
+      {"one queen", {{30, 1, -1}}, {{30, 1}, {31, 50}, {19, 10}}},
+      {"two queens: rocks only top up to 10", {{30, 1, -1}, {30, 1, -1}}, {{30, 2}, {31, 100}, {19, 10}}},
+      {"a dango mushi", {{94, 1, -1}}, {{37, 10}, {68, 100}, {19, 30}}},
+      {"an electric gate takes two objects", {{22, 3, -1}}, {{22, 6}}},
+      {"dandelion with a small red pellet", {{46, 2, 0}}, {{46, 2}, {77, 10}}},
+      {"dandelion with another pellet", {{46, 2, 1}}, {{77, 0}}},
+      {"dandelion without a generator", {{46, 2, -1}}, {{77, 0}}},
+      {"coloured poms and poms", {{3, 3, -1}, {82, 2, -1}}, {{82, 5}, {3, 3}}},
+      {"a stone counts with its rock", {{74, 4, -1}, {19, 1, -1}}, {{19, 5}, {74, 4}}},
+      {"type -1 is ignored", {{-1, 9, -1}}, {{82, 0}}},
+      {"a count of 256 or more stays 255", {{1, 200, -1}, {1, 100, -1}}, {{1, 255}}},
+      {"a kind sum of 256 or more stays 255", {{3, 200, -1}, {4, 100, -1}}, {{82, 255}, {3, 200}}},
+  };
+  for (const auto& c : cases) {
+    GeneralEnemyMgr counts;
+    for (const Step& step : c.steps) {
+      Game::GenObjectEnemy generator;
+      generator.mPelletInfo.mColour = static_cast<std::uint8_t>(step.pelletColour < 0 ? 3 : step.pelletColour);
+      counts.addEnemyNum(step.type, step.count, step.pelletColour < 0 ? nullptr : &generator);
+    }
+    for (const auto& [type, count] : c.counts) EXPECT_EQ(counts.getEnemyNum(type, true), count) << c.name << " " << type;
+  }
+  GeneralEnemyMgr plain;
+  plain.addEnemyNum(3, 3, nullptr);
+  EXPECT_EQ(plain.getEnemyNum(82, false), 0) << "without kinds: the entry alone";
+  EXPECT_EQ(plain.mCountSaturated, 0);
+}
+
+TEST_F(EnemyTest, TheHeapSizeFollowsTheGameModeUnlessOneIsGiven) {
+  EXPECT_EQ(GeneralEnemyMgr::heapSizeFor(-1), 2099200) << "no game system";
+  makeGameSystem();
+  const struct {
+    std::uint32_t mode;
+    int size;
+  } cases[] = {{Game::kModeStory, 2099200},        {Game::kModeVersus, 1843200}, {Game::kModeChallenge1P, 1536000},
+               {Game::kModeChallenge2P, 1536000}, {Game::kModePictureBook, 2099200}};
+  for (const auto& c : cases) {
+    Game::gameSystem->mMode = c.mode;
+    EXPECT_EQ(GeneralEnemyMgr::heapSizeFor(-1), c.size) << c.mode;
+    EXPECT_EQ(GeneralEnemyMgr::heapSizeFor(0), 0);
+    EXPECT_EQ(GeneralEnemyMgr::heapSizeFor(1024000), 1024000);
+  }
+  Game::gameSystem->mMode = Game::kModeVersus;
+  QKRHeap* current = QKRHeap::getCurrentHeap();
+  const std::uint32_t before = current->getFreeSize();
+  makeProbes(3);
+  EXPECT_EQ(general()->mHeapSize, 1843200);
+  ASSERT_NE(general()->mHeap, nullptr);
+  EXPECT_EQ(QKRHeap::getCurrentHeap(), current) << "the previous heap is current again";
+  EXPECT_LT(current->getFreeSize(), before - 1843200u + 1);
+  bear();
+  QKRHeap* heap = general()->releaseHeap();
+  EXPECT_EQ(heap, general()->mHeap);
+  EXPECT_EQ(general()->getEnemyMgr(1), nullptr);
+  EXPECT_EQ(general()->mMgrNodes.getChild(), nullptr);
+  EXPECT_EQ(general()->getChild(), nullptr);
+  EXPECT_GE(heap->getFreeSize(), 1843200u) << "freed in one piece";
+  EXPECT_EQ(general()->getEnemyNum(1, false), 3) << "the counts stay";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyTest, TheFactoryMakesAManagerPerCountedTypeWithAConstructorAndBirthsRouteByManagerType) {
+  Probe::config().mKinds[82] = {3, 7};
+  Probe::install<1>();
+  Probe::install<82>();
+  Game::GeneralEnemyMgr& g = *general();
+  g.addEnemyNum(3, 3, nullptr);
+  g.addEnemyNum(82, 2, nullptr);
+  g.addEnemyNum(1, 2, nullptr);
+  g.addEnemyNum(2, 4, nullptr);  // no family built: no manager
+  g.allocateEnemys(0, -1);
+  ASSERT_NE(g.getEnemyMgr(82), nullptr);
+  EXPECT_EQ(g.getEnemyMgr(82)->getMaxObjects(), 5);
+  EXPECT_EQ(g.getEnemyMgr(1)->getMaxObjects(), 2);
+  EXPECT_EQ(g.getEnemyMgr(2), nullptr);
+  EXPECT_EQ(g.getEnemyMgr(3), nullptr) << "a kind without its own manager";
+  std::vector<std::string> nodes;
+  for (CNode* n = g.mMgrNodes.getChild(); n != nullptr; n = n->getNext()) nodes.emplace_back(n->getName());
+  EXPECT_EQ(nodes, (std::vector<std::string>{"Kovodizo", "Pom"})) << "in table row order";
+  EXPECT_EQ(g.getChildCount(), 2) << "the managers' own nodes";
+
+  Game::EnemyBirthArg arg;
+  Game::EnemyBase* white = g.birth(7, arg);
+  ASSERT_NE(white, nullptr);
+  EXPECT_EQ(arg.mTypeID, 7);
+  EXPECT_EQ(white->getEnemyTypeID(), 7);
+  EXPECT_EQ(white->mMgr, g.getEnemyMgr(82));
+  Game::EnemyBirthArg none;
+  EXPECT_EQ(g.birth(2, none), nullptr);
+  EXPECT_EQ(none.mTypeID, -1) << "the argument is untouched";
+  for (int type : {39, 64, 102, 120, -5}) EXPECT_EQ(g.birth(type, none), nullptr) << type;
+  Game::EnemyBirthArg named;
+  Game::EnemyBase* blue = g.birthByName("bluepom", named);
+  ASSERT_NE(blue, nullptr);
+  EXPECT_EQ(blue->getEnemyTypeID(), 3);
+}
+
+TEST_F(EnemyTest, TheTamagoMushiManagerHasThirtyObjectsInCavesAndTenAbove) {
+  Probe::install<68>();
+  makeGameSystem();
+  for (const auto& [inCave, objects] : {std::pair{1, 30}, std::pair{0, 10}}) {
+    Game::gameSystem->mIsInCave = static_cast<std::uint8_t>(inCave);
+    GeneralEnemyMgr& g = *general();
+    g.addEnemyNum(94, 1, nullptr);
+    g.allocateEnemys(0, -1);
+    ASSERT_NE(g.getEnemyMgr(68), nullptr);
+    EXPECT_EQ(g.getEnemyMgr(68)->getMaxObjects(), objects) << "in cave " << inCave;
+    g.releaseHeap();
+    delete general_;
+    general_ = nullptr;
+  }
+}
+
+TEST_F(EnemyTest, APoolBirthsUntilFullTakesOnlyItsKindAndKillsFreeObjects) {
+  Probe::Mgr* mgr = makeProbes(5);
+  std::vector<Game::EnemyBase*> born;
+  for (int i = 0; i < 5; ++i) born.push_back(bear());
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(born[i], mgr->getEnemy(i)) << "the first free object";
+  EXPECT_EQ(bear(), nullptr) << "the sixth";
+  EXPECT_EQ(mgr->mNumObjects, 5);
+  born[2]->kill(nullptr);
+  EXPECT_EQ(mgr->mNumObjects, 4);
+  EXPECT_EQ(bear(), born[2]) << "the freed object is born again";
+
+  Game::EnemyBirthArg own;
+  mgr->birth(own);
+  EXPECT_EQ(own.mTypeID, 1) << "-1 is written back as the manager's type";
+
+  // A second kill reports the dead enemy with its family state.
+  born[4]->kill(nullptr);
+  born[4]->kill(nullptr);
+  EXPECT_EQ(panics_.only(), "kill dead enemy. Kovodizo 4\n state:a");
+  panics_.messages().clear();
+  born[4]->mCurrentState = nullptr;
+  mgr->kill(born[4]);
+  EXPECT_EQ(panics_.only(), "kill dead enemy. Kovodizo 4\n state:-1");
+  panics_.messages().clear();
+
+  Game::EnemyKillArg arg(GeneralEnemyMgr::kKillAllOptions);
+  mgr->killAll(&arg);
+  EXPECT_EQ(mgr->mNumObjects, 0);
+  EXPECT_EQ(mgr->getStart(), mgr->getEnd()) << "nothing left to iterate";
+  EXPECT_EQ(panics_.only(), "") << "mNumObjects is zero";
+}
+
+TEST_F(EnemyTest, ABirthNeverTakesAnotherKindsObjectAndTheContainerIteratesTheLiving) {
+  Probe::config().mKinds[82] = {3, 7};
+  Probe::install<82>();
+  general()->addEnemyNum(82, 4, nullptr);
+  general()->allocateEnemys(0, -1);
+  Game::EnemyMgrBase* pom = general()->getEnemyMgr(82);
+  EXPECT_NE(bear(0, {}, 3), nullptr);
+  EXPECT_NE(bear(0, {}, 3), nullptr);
+  EXPECT_EQ(bear(0, {}, 3), nullptr) << "two kind-7 objects are still free";
+  EXPECT_EQ(bear(0, {}, 7), pom->getEnemy(1));
+  std::vector<int> living;
+  Iterator<Game::EnemyBase> it(pom);
+  for (it.first(); !it.isDone(); it.next()) living.push_back((*it)->mCreatureID);
+  EXPECT_EQ(living, (std::vector<int>{0, 1, 2}));
+  general()->killAllEnemies();
+  it.first();
+  EXPECT_TRUE(it.isDone());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyTest, TheMovieFilterLeavesOnlyActorsMovingButEveryoneIsViewed) {
+  Probe::config().mNoCulling = true;
+  makeProbes(2);
+  Game::EnemyBase* actor = bear();
+  Game::EnemyBase* extra = bear();
+  actor->mFlags |= Game::Creature::kInMovie;
+  general()->setMovieMode(false);
+  EXPECT_EQ(actor->mRippleNode->mActive, 0) << "effects suspended";
+  Probe::log().clear();
+  GeneralEnemyMgr& g = *general();
+  Graphics* graphics = nullptr;
+  g.doAnimation();
+  g.doEntry();
+  g.doSetView(0);
+  g.doViewCalc();
+  g.doSimulation(1.0f / 60.0f);
+  g.doDirectDraw(*graphics);
+  std::vector<std::string> ofExtra;
+  for (const std::string& line : Probe::log()) {
+    if (line.rfind("1:", 0) == 0) ofExtra.push_back(line);
+  }
+  EXPECT_EQ(ofExtra, (std::vector<std::string>{"1:doSetView", "1:doViewCalc"}));
+  EXPECT_EQ(std::count(Probe::log().begin(), Probe::log().end(), "0:doDirectDraw"), 1);
+  general()->setMovieMode(true);
+  EXPECT_EQ(g.mMovieFilter, 0);
+  EXPECT_EQ(extra->mRippleNode->mActive, 1) << "effects resumed";
+}
+
+TEST_F(EnemyTest, TheModelArchivePrefersTheBmdAndNeitherIsAFatalReport) {
+  struct Loader : Probe::Mgr {
+    using Probe::Mgr::Mgr;
+    Q3DModelData* loadBmd(void* resource, std::uint32_t size) override {
+      loaded += "bmd ";
+      return Probe::Mgr::loadBmd(resource, size);
+    }
+    Q3DModelData* loadBdl(void* resource, std::uint32_t size) override {
+      loaded += "bdl ";
+      return Probe::Mgr::loadBdl(resource, size);
+    }
+    std::string loaded;
+  };
+  test_support::Q3DModelWriter model;
+  const std::vector<std::uint8_t> bmd = model.build();
+  model.kind = "bdl4";
+  const std::vector<std::uint8_t> bdl = model.build();
+  const struct {
+    const char* name;
+    bool withBmd, withBdl;
+    const char* loaded;
+    const char* panic;
+  } cases[] = {{"both", true, true, "bmd ", ""},
+               {"only the bdl", false, true, "bdl ", ""},
+               {"neither", false, false, "", "EnemyMgrBase:Can not make mdlData\n"}};
+  for (const auto& c : cases) {
+    test_support::RarcWriter writer("model");
+    if (c.withBmd) writer.add("enemy.bmd", bmd);
+    if (c.withBdl) writer.add("enemy.bdl", bdl);
+    writer.add("other.txt", bytes("x"));
+    std::vector<std::uint8_t> image = writer.build();
+    auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[image.size()];
+    std::copy(image.begin(), image.end(), copy);
+    QKRArchive* archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
+    ASSERT_NE(archive, nullptr) << c.name;
+    auto* mgr = new Loader(1, 0, 1);
+    mgr->loadModelData(archive);
+    EXPECT_EQ(mgr->loaded, c.loaded) << c.name;
+    EXPECT_EQ(mgr->getModelData() != nullptr, c.panic[0] == '\0') << c.name;
+    EXPECT_EQ(panics_.only(), c.panic) << c.name;
+    panics_.messages().clear();
+    archive->dismount();
+  }
+}
+
+TEST_F(EnemyTest, TheParameterArchiveFillsTheBlockAndMissingFilesLeaveDefaults) {
+  Probe::Mgr* mgr = makeProbes(2);
+  EXPECT_FLOAT_EQ(mgr->mProbeParms->mGeneral.mLife(), 100.0f) << "no parameter archive: defaults";
+  EXPECT_EQ(mgr->mAnimMgr, nullptr);
+  EXPECT_EQ(mgr->mStoneInfo.mPieceCount, 0);
+  EXPECT_EQ(mgr->mCollFactory, nullptr);
+  EXPECT_NE(mgr->getGenerator(), nullptr);
+  EXPECT_STREQ(mgr->getGenerator()->getName(), "EnemyGenerator");
+  EXPECT_EQ(mgr->getGenerator()->getVersion(), makeFourCharId("????"));
+
+  test_support::RarcWriter writer("parm");
+  // The disc's archives store their names in lower case.
+  writer.add("kovodizo/enemyparm.txt", bytes("_eof\nfp00 4 250.0\n_eof\nfp01 4 3.0\n_eof\n"));
+  std::vector<std::uint8_t> image = writer.build();
+  auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[image.size()];
+  std::copy(image.begin(), image.end(), copy);
+  Game::enemyParmArchive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
+  ASSERT_NE(Game::enemyParmArchive, nullptr);
+  mgr->loadParms();
+  mgr->initStoneSetting();
+  EXPECT_FLOAT_EQ(mgr->mProbeParms->mGeneral.mLife(), 250.0f);
+  EXPECT_FLOAT_EQ(mgr->mProbeParms->mProbe.mValue(), 3.0f);
+  EXPECT_EQ(mgr->getEnemy(1)->parms(), mgr->mProbeParms) << "every object shares the block";
+  EXPECT_EQ(mgr->mStoneInfo.mPieceCount, 0) << "no stone layout in the archive";
+  Game::enemyParmArchive->dismount();
+  Game::enemyParmArchive = nullptr;
+  mgr->setDebugParm(0x5);
+  mgr->resetDebugParm(0x1);
+  EXPECT_EQ(mgr->mProbeParms->mDebugWord, 0x4u);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
