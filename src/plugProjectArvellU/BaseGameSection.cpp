@@ -95,6 +95,8 @@ constexpr DrawBufferRow kDrawBuffers[BaseGameSection::kDrawBufferCount] = {
 };
 
 // The versus floor's enemies, as the section is told them.
+// The matrix-calculation mode of the enemies' models.
+constexpr int kEnemyModelType = 0;
 constexpr int kVersusEnemies[][2] = {{55, 4}, {23, 4}, {19, 12}, {93, 2}, {24, 4}, {25, 4}, {14, 20}};
 
 // The map's box as the cell managers are made over it: the map widens an
@@ -507,6 +509,12 @@ void BaseGameSection::setupFloatMemory() {
 
   trace("float generators");
   initGenerators();
+  // Every count is in (generators, cave floor, versus stage): the enemy
+  // heap and the managers of the counted types.
+  if (generalEnemyMgr != nullptr) {
+    generalEnemyMgr->allocateEnemys(kEnemyModelType, -1);
+    generalEnemyMgr->setupAnimSounds();
+  }
 
   trace("float start angle");
   // The play cameras follow the captains: without them (a world with no
@@ -592,6 +600,8 @@ void BaseGameSection::clearFloatMemory() {
     for (Navi*& navi : naviMgr->mNavis) navi = nullptr;
     naviMgr->mActiveNaviIndex = -1;
   }
+  // The enemy heap goes in one piece, its enemies killed first.
+  if (generalEnemyMgr != nullptr) generalEnemyMgr->releaseHeap();
   if (gameSystem != nullptr) {
     if (generalEnemyMgr != nullptr) gameSystem->removeObjectMgr(generalEnemyMgr);
     if (mapMgr != nullptr) gameSystem->removeObjectMgr(mapMgr);

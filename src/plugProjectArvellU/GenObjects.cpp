@@ -374,13 +374,12 @@ void GenObjectEnemy::draw(Graphics& graphics, Generator* generator) {
 }
 
 Creature* GenObjectEnemy::generate(Generator* generator) {
-  constexpr int kMaxPoints = 0x7FFF;
   const int n = mNum - generator->mDeathCount;
   if (n <= 0) return nullptr;
   const Vector3f origin = generator->getBirthPosition();
   Vector3f* points = new (4) Vector3f[n];
   Vector3f* push = new (4) Vector3f[n];
-  if (points == nullptr || push == nullptr || n > kMaxPoints) {
+  if (points == nullptr || push == nullptr) {
     QKRHeap::freeFromAnyHeap(points);
     QKRHeap::freeFromAnyHeap(push);
     return nullptr;

@@ -338,7 +338,13 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
   }
   EXPECT_FALSE(traced("read edit file")) << "\"random\" reads none";
   EXPECT_EQ(Game::carryNumberMgr->mCount, 64);
+  // The versus enemy heap; no family of these types is built, so no
+  // manager.
+  EXPECT_EQ(Game::generalEnemyMgr->mHeapSize, Game::GeneralEnemyMgr::kHeapVersus);
+  EXPECT_NE(Game::generalEnemyMgr->mHeap, nullptr);
+  EXPECT_EQ(Game::generalEnemyMgr->mMgrNodes.getChild(), nullptr);
   section_->clearFloatMemory();
+  EXPECT_EQ(Game::generalEnemyMgr, nullptr);
   delete section_;
   section_ = nullptr;
   QKRHeap::makeCurrent(previous_);

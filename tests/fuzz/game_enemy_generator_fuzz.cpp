@@ -1,0 +1,77 @@
+// Fuzz target: the "teki" generator object's body of every version
+// ("0000" to "0005" and an unknown one, chosen by the first byte), read
+// as binary and as text from the rest of the input, with a general enemy
+// manager whose probe managers hold the read type; then the count it
+// registers, a generation at a generator whose death count comes from the
+// input, and the body written back and read again. Readers never read
+// past the data, a non-finite float refuses the body, and a type without
+// a manager births nothing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Game/GenObjects.h"
+#include "Game/Generator.h"
+#include "fuzz/game_input_heap.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
+#include "sysCommonU/Stream.h"
+
+namespace {
+
+constexpr const char* kVersions[] = {"0000", "0001", "0002", "0003", "0004", "0005", "0009"};
+
+void readOne(const std::vector<uint8_t>& body, const char* version, bool text, std::uint8_t deaths) {
+  auto* general = new Game::GeneralEnemyMgr();
+  Game::generalEnemyMgr = general;
+  auto* object = new Game::GenObjectEnemy();
+  object->mVersion.setText(version);
+  std::vector<uint8_t> copy(body);
+  RamStream stream(copy.data(), static_cast<int>(copy.size()));
+  if (text) stream.setTextMode();
+  object->readBody(stream);
+  if (stream.mPosition > static_cast<int>(copy.size())) std::abort();
+  if (object->mBodyFailed == 0) {
+    object->registerCount(nullptr);
+    general->allocateEnemys(0, 1u << 20);
+    // The births of one generation pass through the general manager; a
+    // large count is left to the pool (the spacing passes are quadratic).
+    if (object->mNum <= 64) {
+      auto* generator = new Game::Generator();
+      generator->mDeathCount = deaths;
+      object->generate(generator);
+      delete generator;
+    }
+    static std::uint8_t out[4096];
+    RamStream writer(out, sizeof out);
+    object->writeBody(writer);
+    auto* back = new Game::GenObjectEnemy();
+    back->mVersion.setText("0005");
+    RamStream reader(out, writer.mPosition);
+    back->readBody(reader);
+    if (back->mBodyFailed == 0 && back->mType != object->mType) std::abort();
+    delete back;
+    general->releaseHeap();
+  }
+  delete object;
+  Game::generalEnemyMgr = nullptr;
+  delete general;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const fuzz_kit::InputHeap input_heap(6u << 20);
+  Probe::config() = Probe::Config();
+  Probe::config().mLogCalls = false;
+  Game::GeneralEnemyMgr::clearCreators();
+  Probe::install<1>();
+  Probe::install<44>();
+  Probe::install<82>();
+  const char* version = kVersions[data[0] % 7];
+  const std::vector<uint8_t> body(data + 2, data + size);
+  for (bool text : {false, true}) readOne(body, version, text, data[1]);
+  Game::GeneralEnemyMgr::clearCreators();
+  return 0;
+}

@@ -1,0 +1,28 @@
+// Fuzz target: "enemyParm.txt" as a family reads it: the creature block,
+// the enemy block, then a family block, from text of any shape (unknown
+// ids, sizes that disagree with the entry, missing "_eof", cut numbers,
+// comments and braces anywhere). Reading stops at the end of the data and
+// never loops; every entry keeps a value of its own kind.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "fuzz/game_input_heap.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzz_kit::InputHeap input_heap(1u << 20);
+  std::vector<uint8_t> bytes(data, data + size);
+  auto* parms = new Probe::Parms();
+  parms->readText(bytes.data(), static_cast<int>(bytes.size()));
+  // The shake-off threshold reads the integer entries as they came.
+  auto* enemy = new Probe::Obj();
+  enemy->mParms = parms;
+  enemy->mStuckCount = static_cast<int>(parms->mGeneral.mShakeStuck2());
+  enemy->mShakeHitCount = parms->mGeneral.mLife();
+  enemy->isShakeOffTime(true);
+  delete enemy;
+  delete parms;
+  return 0;
+}
