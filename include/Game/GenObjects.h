@@ -103,9 +103,6 @@ class GenObjectEnemy : public GenObject {
 
   void writeBody(Stream& stream) override;
   void readBody(Stream& stream) override;
-  // The compact form is the latest body.
-  void writeCompactParms(Stream& stream) override { writeBody(stream); }
-  void readCompactParms(Stream& stream) override;
   void draw(Graphics& graphics, Generator* generator) override;
   void registerUse(Generator* generator, bool flag) override { registerCount(generator); }
   void registerCount(Generator* generator);

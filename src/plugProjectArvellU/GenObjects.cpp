@@ -339,13 +339,6 @@ void GenObjectEnemy::readBody(Stream& stream) {
   }
 }
 
-void GenObjectEnemy::readCompactParms(Stream& stream) {
-  const FourCharId saved = mVersion;
-  mVersion.setID(makeFourCharId("0005"));
-  readBody(stream);
-  mVersion = saved;
-}
-
 void GenObjectEnemy::treasureCheck() {
   if (pelletMgr == nullptr) return;
   PelletInitArg arg;

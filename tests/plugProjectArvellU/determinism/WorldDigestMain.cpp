@@ -5,7 +5,11 @@
 // probing the map, and a rumble channel mixes built-in rumbles. Each
 // tick's line is the hash of every position, velocity, matrix and motor
 // command of that tick; two runs, in two processes or in builds of other
-// optimisation, must print the same lines.
+// optimisation, must print the same lines. A "teki" generator places a
+// probe enemy through the enemy factory: it waits for an earthquake,
+// appears, runs its states "a", "b" and "c" and is killed, and comes back
+// with the generator's new days; each change of its lifecycle or family
+// state prints an "enemy" line, and its fields join the digest.
 //   world_digest [ticks]   (default 600)
 #include <cinttypes>
 #include <cstdint>
@@ -16,6 +20,8 @@
 
 #include "Game/CameraMgr.h"
 #include "Game/DynCreature.h"
+#include "Game/EnemyBaseFSM.h"
+#include "Game/EnemyMgr.h"
 #include "Game/GenObjects.h"
 #include "Game/Generator.h"
 #include "Game/MapMgr.h"
@@ -33,6 +39,7 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysCommonU/TriDivider.h"
 #include "sysVTU/Controller.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
 #include "vesper/os/memory.h"
 
 namespace {
@@ -94,13 +101,33 @@ struct Ball : public Game::DynCreature {
 };
 
 const char* kGenerators =
-    "{v0.1} 0 0 0 180.0 3\r\n"
+    "{v0.1} 0 0 0 180.0 4\r\n"
     "{v0.3} 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
     "100.0 0.0 50.0 0.0 0.0 0.0 {tuff} {0001} {p000} 4 1 {p001} 4 6 {p002} 4 1 {_eof}\r\n"
     "{v0.3} 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
     "-200.0 0.0 80.0 3.0 0.0 -3.0 {tuff} {0001} {p000} 4 2 {p001} 4 4 {p002} 4 1 {_eof}\r\n"
     "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
-    "0.0 0.0 0.0 0.0 0.0 0.0 {navi} {0000} {p000} 4 90.0 {_eof}\r\n";
+    "0.0 0.0 0.0 0.0 0.0 0.0 {navi} {0000} {p000} 4 90.0 {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "150.0 0.0 -60.0 0.0 0.0 0.0 {teki} {0005} 1 5 1 45.0 1 0.0 0.0 0 3 1 1 8 0.0 {????} {_eof}\r\n";
+
+// The probe's lifecycle and family states, printed when they change.
+void traceEnemy(int tick, Game::EnemyBase* enemy) {
+  static int lastLife = -2;
+  static int lastFamily = -2;
+  static Game::EnemyBase* last = nullptr;
+  const int life = enemy != nullptr ? enemy->getLifecycleStateID() : -1;
+  const int family = enemy != nullptr ? enemy->getCurrStateID() : -1;
+  if (enemy == last && life == lastLife && family == lastFamily) return;
+  const char* lifeName = enemy != nullptr && enemy->getLifecycle()->mCurrent != nullptr
+                             ? enemy->getLifecycle()->mCurrent->mName
+                             : "-";
+  const char* familyName = enemy != nullptr && enemy->mCurrentState != nullptr ? enemy->mCurrentState->mName : "-";
+  std::printf("enemy %04d %s %s\n", tick, enemy != nullptr ? lifeName : "none", enemy != nullptr ? familyName : "-");
+  last = enemy;
+  lastLife = life;
+  lastFamily = family;
+}
 
 }  // namespace
 
@@ -137,6 +164,16 @@ int main(int argc, char** argv) {
     stream.setTextMode();
     generators->read(stream);
   }
+  // The enemies: the generators' counts, the heap and the probe's manager.
+  Probe::config().mLogCalls = false;
+  Probe::config().mNoCulling = true;
+  Probe::config().mStepFrames = 60;
+  Probe::install<1>();
+  auto* enemies = new Game::GeneralEnemyMgr();
+  Game::generalEnemyMgr = enemies;
+  generators->registerUse();
+  enemies->allocateEnemys(0, -1);
+  Game::EnemyMgrBase* probes = enemies->getEnemyMgr(1);
   generators->generate();
   Game::Navi* captain = navis->getAt(0);
   auto* pad = new Controller(-1);
@@ -208,6 +245,22 @@ int main(int argc, char** argv) {
     rumble->update(dt);
     mix(gMotor.data(), gMotor.size() * sizeof(std::uint32_t));
     tuffs->forEach([](Game::Tuff& t) { mix(t.mPosition); });
+
+    // An earthquake at tick 20 of each day brings the waiting probe out.
+    Game::EnemyBase* probe = probes != nullptr ? probes->getEnemy(0) : nullptr;
+    if (probe != nullptr && !probe->isEvent(Game::EnemyFlagA::kInUse)) probe = nullptr;
+    if (probe != nullptr && tick % 150 == 20) probe->appearByEarthquake();
+    enemies->doAnimation();
+    enemies->doEntry();
+    enemies->doSimulation(dt);
+    if (probe != nullptr && !probe->isEvent(Game::EnemyFlagA::kInUse)) probe = nullptr;
+    traceEnemy(tick, probe);
+    if (probe != nullptr) {
+      const std::int32_t fields[] = {probe->getEnemyTypeID(), probe->getLifecycleStateID(), probe->getCurrStateID()};
+      mix(fields, sizeof fields);
+      mix(probe->mPosition);
+      mix(probe->mLife);
+    }
     std::printf("%04d %016" PRIx64 "\n", tick, gHash);
   }
   std::printf("panics %d\n", gPanics);
