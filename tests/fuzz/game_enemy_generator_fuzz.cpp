@@ -40,6 +40,8 @@ void readOne(const std::vector<uint8_t>& body, const char* version, bool text, s
       auto* generator = new Game::Generator();
       generator->mDeathCount = deaths;
       object->generate(generator);
+      // The enemies tell their generator of their death.
+      general->killAllEnemies();
       delete generator;
     }
     static std::uint8_t out[4096];

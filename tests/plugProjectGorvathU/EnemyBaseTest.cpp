@@ -9,6 +9,7 @@
 #include "Game/GameSystem.h"
 #include "TSM/EnemyBase.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
+#include "sysVTU/Graphics.h"
 #include "sysCommonU/SysMath.h"
 
 namespace {
@@ -94,8 +95,8 @@ TEST_F(EnemyTest, TheFramePassesReachALivingEnemyInTheSectionsOrder) {
   g.doSetView(0);
   g.doViewCalc();
   g.doSimulation(1.0f / 60.0f);
-  Graphics* graphics = nullptr;
-  g.doDirectDraw(*graphics);
+  Graphics graphics;
+  g.doDirectDraw(graphics);
   EXPECT_EQ(joinLines(Probe::log()),
             "0:update 0:doUpdate 0:a.exec 0:doAnimation 0:doEntry 0:doSetView 0:doViewCalc 0:doSimulation "
             "0:doDirectDraw");

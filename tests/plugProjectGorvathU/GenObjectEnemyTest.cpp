@@ -56,6 +56,8 @@ class GenObjectEnemyTest : public EnemyTest {
     Probe::config().mNoCulling = true;
   }
   void TearDown() override {
+    // The enemies tell their generator of their death.
+    if (general_ != nullptr) general_->killAllEnemies();
     for (Game::GenObjectEnemy* o : objects_) delete o;
     delete generator_;
     Game::pelletMgr = nullptr;
@@ -74,6 +76,7 @@ class GenObjectEnemyTest : public EnemyTest {
     return object;
   }
   Game::Generator* generatorAt(const Vector3f& at) {
+    general()->killAllEnemies();
     delete generator_;
     generator_ = new Game::Generator();
     generator_->mPosition = at;

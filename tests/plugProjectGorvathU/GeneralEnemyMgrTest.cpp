@@ -11,6 +11,7 @@
 #include "Game/GenObjects.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
+#include "sysVTU/Graphics.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
 
@@ -207,13 +208,13 @@ TEST_F(EnemyTest, TheMovieFilterLeavesOnlyActorsMovingButEveryoneIsViewed) {
   EXPECT_EQ(actor->mRippleNode->mActive, 0) << "effects suspended";
   Probe::log().clear();
   GeneralEnemyMgr& g = *general();
-  Graphics* graphics = nullptr;
+  Graphics graphics;
   g.doAnimation();
   g.doEntry();
   g.doSetView(0);
   g.doViewCalc();
   g.doSimulation(1.0f / 60.0f);
-  g.doDirectDraw(*graphics);
+  g.doDirectDraw(graphics);
   std::vector<std::string> ofExtra;
   for (const std::string& line : Probe::log()) {
     if (line.rfind("1:", 0) == 0) ofExtra.push_back(line);
