@@ -1,0 +1,160 @@
+// Gauges and meters: the life gauge's alarm, pins and flip, the sun
+// meter's chimes, the held-creature icon and the angle mover.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Quarto/Q2D/Q2DPicture.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "cw/ScreenCounters.h"
+#include "cw/ScreenGauges.h"
+#include "plugProjectCorwentU/HudFixture.h"
+
+namespace {
+
+using namespace cw::Screen;
+
+constexpr float kPi = 3.1415927f;
+
+class Gauges : public hud_test::HudTest {
+ protected:
+  NaviLifeGauge* gauge(NaviStatus* status) {
+    auto* screen = load<NaviLifeGauge>("vesk.blo");
+    screen->setup(status, 1);
+    return screen;
+  }
+  static Q2DPane* pane(T2DScreen::Mgr* screen, const char* tag) { return screen->findByTag(Q2DTag(tag)); }
+};
+
+TEST_F(Gauges, LowLifeAlarmsOncePerSecondForTheActiveCaptainOnly) {
+  const struct {
+    std::uint8_t active;
+    int alarms;
+  } cases[] = {{1, 10}, {0, 0}};
+  for (const auto& c : cases) {
+    se().clear();
+    NaviStatus status{.mLife = 0.49f, .mActive = c.active};
+    NaviLifeGauge* screen = gauge(&status);
+    frames(screen, 600);
+    EXPECT_EQ(count(6169), c.alarms) << int(c.active);
+    EXPECT_TRUE(pane(screen, "pin1")->isVisible());
+    EXPECT_TRUE(pane(screen, "pin2")->isVisible());
+    QKRDelete(screen);
+  }
+}
+
+TEST_F(Gauges, PinsFaceAndFrameFollowTheLife) {
+  NaviStatus status{.mLife = 0.3f};
+  NaviLifeGauge* screen = gauge(&status);
+  frames(screen, 15);  // a quarter into the pulse
+  const Q2DPane* pin1 = pane(screen, "pin1");
+  const Q2DPane* pin2 = pane(screen, "pin2");
+  EXPECT_NEAR(pin1->getScaleX(), 1.125f, 1e-4f);
+  EXPECT_EQ(pin1->getAlpha(), 191);
+  EXPECT_NEAR(pin2->getScaleX(), 1.475f, 1e-4f) << "the second pin lags by 0.3 of the pulse";
+  const struct {
+    float life;
+    bool pins, face, drawn;
+  } cases[] = {{0.5f, false, true, true}, {0.2f, true, true, true}, {0.0f, true, false, false}};
+  for (const auto& c : cases) {
+    status.mLife = c.life;
+    screen->update();
+    EXPECT_EQ(pin1->isVisible(), c.pins) << c.life;
+    EXPECT_EQ(pin2->isVisible(), c.pins) << c.life;
+    EXPECT_EQ(pane(screen, "na_i")->isVisible(), c.face) << c.life;
+    EXPECT_EQ(pane(screen, "li_i")->isVisible(), c.face) << c.life;
+    EXPECT_EQ(screen->mDrawAfter->mEnabled != 0, c.drawn) << "the frame over the gauge " << c.life;
+    EXPECT_EQ(screen->mGauge->mLife > 0.0f, c.drawn);
+  }
+  EXPECT_FALSE(pane(screen, "mete")->isVisible()) << "the frame is drawn only by its copy";
+  QKRDelete(screen);
+}
+
+TEST_F(Gauges, CaptainSwitchSwingsTheGaugesAndPopsTheNewOneLater) {
+  NaviStatus first{.mActive = 1}, second{.mActive = 0};
+  NaviLifeGauge* a = gauge(&first);
+  NaviLifeGauge* b = gauge(&second);
+  const float faceY = paneRect(pane(a, "na_i")).y;
+  a->update();
+  b->update();
+  EXPECT_FLOAT_EQ(paneRect(pane(b, "na_i")).y, faceY - 60.0f) << "an inactive captain sits 60 higher";
+  EXPECT_NEAR(pane(b, "na_i")->getScaleX(), 0.7f, 1e-5f);
+  first.mActive = 0;
+  second.mActive = 1;
+  bool overshot = false;
+  int popFrame = -1;
+  for (int frame = 1; frame <= 180; ++frame) {
+    a->update();
+    b->update();
+    const float angle = b->mGauge->mMover.mAngle;
+    if (angle > 0.1f && angle < kPi && frame > 3) overshot = true;  // swung past 0 the short way and back
+    if (popFrame < 0 && b->mGauge->mScale.mState == ScaleMgr::kGrow) popFrame = frame;
+  }
+  EXPECT_EQ(a->mGauge->mMover.mMoverState, AngleMover::kArrived);
+  EXPECT_FLOAT_EQ(a->mGauge->mMover.mAngle, kPi);
+  EXPECT_EQ(b->mGauge->mMover.mMoverState, AngleMover::kArrived);
+  EXPECT_FLOAT_EQ(b->mGauge->mMover.mAngle, 0.0f);
+  EXPECT_TRUE(overshot) << "a damped swing about the target";
+  EXPECT_EQ(popFrame, 24) << "the new gauge wobbles 0.4 s after the switch";
+  EXPECT_EQ(a->mGauge->mScale.mState, ScaleMgr::kIdle) << "the old one does not";
+  EXPECT_FLOAT_EQ(paneRect(pane(a, "na_i")).y, faceY - 60.0f);
+  QKRDelete(a);
+  QKRDelete(b);
+}
+
+TEST_F(Gauges, SunChimesOnlyInsideTheirWindows) {
+  auto* meter = load<SunMeter>("sun_meter.blo");
+  meter->setup();
+  const struct {
+    float from, to;
+    std::vector<std::uint32_t> sounds;
+  } cases[] = {
+      {0.2f, 0.6f, {}},  // a jump over every window
+      {0.296f, 0.2995f, {6165}},
+      {0.4975f, 0.499f, {6166}},
+      {0.6975f, 0.699f, {6165}},
+      {0.6975f, 0.699f, {}},  // each chime once per screen
+  };
+  for (const auto& c : cases) {
+    se().clear();
+    meter->mDayTime = c.from;
+    meter->update();
+    meter->mDayTime = c.to;
+    meter->update();
+    EXPECT_EQ(se(), c.sounds) << c.from << " → " << c.to;
+  }
+  EXPECT_TRUE(sound_->soundScene()->mNoonAmbience) << "noon swaps the ambience";
+  // The sun sits along the track by the day's ratio.
+  meter->mDayTime = 0.5f;
+  meter->update();
+  EXPECT_FLOAT_EQ(paneRect(meter->findByTag(Q2DTag("suni"))).x, 108.0f);
+  QKRDelete(meter);
+}
+
+TEST_F(Gauges, HeldIconIgnoresIndicesOutsideItsTable) {
+  T2DScreen::Mgr* screen = load("gr_tufflet.blo");
+  std::int32_t held = 2;
+  auto* icon = new CallBack_CatchTuff();
+  icon->setup(screen, Q2DTag("tuff"), &held, archive_);
+  screen->addCallBackPane(icon->mIcon, icon);
+  auto texture = [&] {
+    return static_cast<Q2DPicture*>(icon->mIcon)->getTexture(0)->getHeader();
+  };
+  EXPECT_EQ(texture(), CallBack_CatchTuff::sTextures[2]);
+  const struct {
+    std::int32_t held;
+    int shown;
+    bool pops;
+  } cases[] = {{5, 5, true}, {19, 5, false}, {-1, 5, false}, {5, 5, false}, {0, 0, true}, {18, 18, true}};
+  for (const auto& c : cases) {
+    icon->mScale = ScaleMgr();
+    held = c.held;
+    screen->update();
+    EXPECT_EQ(icon->mShown, c.shown) << c.held;
+    EXPECT_EQ(texture(), CallBack_CatchTuff::sTextures[c.shown]) << c.held;
+    EXPECT_EQ(icon->mScale.mState == ScaleMgr::kGrow, c.pops) << c.held;
+  }
+  QKRDelete(screen);
+}
+
+}  // namespace
