@@ -123,8 +123,30 @@ class Scene_Game : public Scene_Objects {
   // The noon change of the environment sounds (their ids for the
   // afternoon).
   void swapAmbienceIds();
+  // The field HUD's music cues; this first version keeps what was asked
+  // (the in-game scenes' music work plays them).
+  void startHurryUp(int kind) {
+    ++mHurryUps;
+    mHurryUpKind = kind;
+  }
+  // Music and environment sounds toward `volume` over `frames`.
+  void setBgmAndEnvVolume(float volume, int frames, int mode) {
+    ++mVolumeChanges;
+    mVolume = volume;
+    mVolumeFrames = frames;
+    mVolumeMode = mode;
+  }
+  // The treasure sensor's fanfare.
+  void startTwinSe() { ++mTwinSes; }
 
   bool mNoonAmbience = false;
+  int mHurryUps = 0;
+  int mHurryUpKind = 0;
+  int mVolumeChanges = 0;
+  float mVolume = 1.0f;
+  int mVolumeFrames = 0;
+  int mVolumeMode = 0;
+  int mTwinSes = 0;
 };
 class Scene_Ground : public Scene_Game {
  public:

@@ -9,23 +9,104 @@
 #include <cstdint>
 
 #include "cw/DispMemberSMenu.h"
+#include "cw/HudScreens.h"
 
 namespace cw::Screen {
 
 template <std::uint32_t Member, typename Self, typename Base = DispMemberBase>
 using CwRecord = SMenuRecord<Member, Self, Base>;
 
-class DispMemberGround : public CwRecord<makeId("OUND"), DispMemberGround> {
+// The day-end countdown's and the hurry-up screen's records inside the
+// ground record (owner 'DLDL'): the current day ratio and the ratio at
+// which they start.
+class DispMemberDayEndCount : public DispMemberBase {
  public:
-  std::int32_t mMoney = 0;
-  // The second captain is the president (the debt is repaid).
-  std::uint8_t mSecondIsPresident = 0;
+  static constexpr std::uint32_t kOwner = makeId("DLDL");
+  static constexpr std::uint32_t kMember = makeId("NDCD");
+  std::uint32_t getSize() const override { return sizeof(DispMemberDayEndCount); }
+  std::uint32_t getOwnerID() const override { return kOwner; }
+  std::uint32_t getMemberID() const override { return kMember; }
+  float mCurrent = 0.9f;
+  float mStart = 0.9f;
 };
 
+class DispMemberHurryUp : public DispMemberBase {
+ public:
+  static constexpr std::uint32_t kOwner = makeId("DLDL");
+  static constexpr std::uint32_t kMember = makeId("RYUP");
+  std::uint32_t getSize() const override { return sizeof(DispMemberHurryUp); }
+  std::uint32_t getOwnerID() const override { return kOwner; }
+  std::uint32_t getMemberID() const override { return kMember; }
+  float mCurrent = 0.8f;
+  float mRatio = 0.8f;
+};
+
+// What the ground HUD shows; the game state fills it every frame.
+class DispMemberGround : public CwRecord<makeId("OUND"), DispMemberGround> {
+ public:
+  DispMemberGround() { onClearSubMember(); }
+  DispMemberGround(const DispMemberGround& other) : SMenuRecord(other) { copyFields(other); }
+  DispMemberGround& operator=(const DispMemberGround& other) {
+    copyFields(other);
+    return *this;
+  }
+  void onClearSubMember() override {
+    mSubMember = nullptr;
+    addSubMember(&mDayEndCount);
+    addSubMember(&mHurryUp);
+  }
+
+  CounterStatus mCounters;
+  NaviStatus mNavi[2];
+  float mTreasureDistance = 900.0f;
+  // The treasure search's result; 5 when no captain is active.
+  std::int32_t mSensorState = 1;
+  std::uint8_t mSensorOwned = 0;
+  std::uint8_t mSunMeterShown = 1;
+  // 0 the second captain, 1 the alternate one (face set 2).
+  std::uint8_t mSecondCaptainKind = 0;
+  std::uint8_t mSpray0Known = 0, mSpray1Known = 0;
+  std::uint8_t mSpray0Appears = 0, mSpray1Appears = 0;
+  std::uint8_t mSensorLamp = 0, mSensorFirst = 0;
+  DispMemberDayEndCount mDayEndCount;
+  DispMemberHurryUp mHurryUp;
+
+ private:
+  void copyFields(const DispMemberGround& o) {
+    mCounters = o.mCounters;
+    mNavi[0] = o.mNavi[0];
+    mNavi[1] = o.mNavi[1];
+    mTreasureDistance = o.mTreasureDistance;
+    mSensorState = o.mSensorState;
+    mSensorOwned = o.mSensorOwned;
+    mSunMeterShown = o.mSunMeterShown;
+    mSecondCaptainKind = o.mSecondCaptainKind;
+    mSpray0Known = o.mSpray0Known, mSpray1Known = o.mSpray1Known;
+    mSpray0Appears = o.mSpray0Appears, mSpray1Appears = o.mSpray1Appears;
+    mSensorLamp = o.mSensorLamp, mSensorFirst = o.mSensorFirst;
+    mDayEndCount.mCurrent = o.mDayEndCount.mCurrent, mDayEndCount.mStart = o.mDayEndCount.mStart;
+    mHurryUp.mCurrent = o.mHurryUp.mCurrent, mHurryUp.mRatio = o.mHurryUp.mRatio;
+    onClearSubMember();
+  }
+};
+
+// What the cave HUD shows.
 class DispMemberCave : public CwRecord<makeId("CAVE"), DispMemberCave> {
  public:
-  std::int32_t mCaveMoney = 0;
-  std::uint8_t mSecondIsPresident = 0;
+  DispMemberCave() { mCounters.mCounterFlag = 1; }
+
+  CounterStatus mCounters;
+  NaviStatus mNavi[2];
+  float mTreasureDistance = 900.0f;
+  std::int32_t mSensorState = 1;
+  // The sensor item is owned and introduced.
+  std::uint8_t mSensorOwned = 0;
+  std::uint8_t mSecondCaptainKind = 0;
+  std::uint8_t mFinalFloor = 0;
+  // The sensor was introduced this frame (it flies in).
+  std::uint8_t mSensorJustGot = 0;
+  std::uint8_t mSensorLamp = 0, mSensorFirst = 0;
+  std::uint8_t mSpray0Shown = 0, mSpray1Shown = 0;
 };
 
 class DispMemberVs : public CwRecord<makeId("VS"), DispMemberVs> {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Screen/TableScene.h"
+#include "cw/FieldHud.h"
 
 namespace cw::newScreen {
 
@@ -18,8 +19,6 @@ namespace cw::newScreen {
     Name() : TableScene(*::Screen::findSceneEntry(Type)) {} \
   };
 
-CW_TABLE_SCENE(Ground, 10000)
-CW_TABLE_SCENE(Cave, 10001)
 CW_TABLE_SCENE(Vs, 10002)
 CW_TABLE_SCENE(Floor, 10003)
 CW_TABLE_SCENE(UfoMenu, 10009)

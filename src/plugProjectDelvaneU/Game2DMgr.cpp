@@ -87,8 +87,8 @@ bool Game2DMgr::isFinished(std::uint32_t type) const {
 // ---- HUDs ----
 
 int Game2DMgr::openGround(cw::Screen::DispMemberGround& member) {
-  if (isDebtRepaid()) member.mSecondIsPresident = 1;
-  if (Game::playData != nullptr) member.mMoney = Game::playData->mMoney;
+  if (isDebtRepaid()) member.mSecondCaptainKind = 1;
+  if (Game::playData != nullptr) member.mCounters.mPokos = Game::playData->mMoney;
   setScene(10000, &member);
   return 0;
 }
@@ -96,8 +96,8 @@ int Game2DMgr::openGround(cw::Screen::DispMemberGround& member) {
 bool Game2DMgr::isGroundHudReady() const { return isCurrent(10000) && !mScreenMgr->isSceneLoading(); }
 
 int Game2DMgr::openCave(cw::Screen::DispMemberCave& member, std::uint32_t flags) {
-  if (isDebtRepaid()) member.mSecondIsPresident = 1;
-  if (Game::playData != nullptr) member.mCaveMoney = Game::playData->mCaveMoney;
+  if (isDebtRepaid()) member.mSecondCaptainKind = 1;
+  if (Game::playData != nullptr) member.mCounters.mPokos = Game::playData->mCaveMoney;
   if (flags == 0) {
     setScene(10001, &member);
   } else if ((flags & 2) != 0) {

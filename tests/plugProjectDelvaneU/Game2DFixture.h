@@ -17,6 +17,7 @@
 #include "Screen/Game2DMgr.h"
 #include "Screen/TableScene.h"
 #include "plugProjectCorwentU/ScreenSoundRecorder.h"
+#include "support/hud_files.h"
 #include "support/rarc_writer.h"
 #include "sysVTU/ResourceMgr.h"
 #include "sysVTU/SystemFixture.h"
@@ -39,6 +40,11 @@ class Game2DTest : public system_test::SystemTest {
     SystemTest::SetUp();
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const std::string& name : tableArchives()) {
+      // The field HUDs build their screens from their archive's layouts.
+      if (name == "res_ground.szs" || name == "res_cave.szs") {
+        files.emplace_back("/new_screen/eng/" + name, test_support::hud_archive());
+        continue;
+      }
       test_support::RarcWriter archive("arc");
       archive.add("name.txt", std::vector<std::uint8_t>(name.begin(), name.end()));
       files.emplace_back("/new_screen/eng/" + name, archive.build());

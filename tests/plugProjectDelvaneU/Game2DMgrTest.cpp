@@ -42,8 +42,8 @@ TEST_F(Game2DMgr, HudsAndTheirBannersAsAGoldenTrace) {
   Game::playData->mFlags = 1;  // the debt is repaid
   cw::Screen::DispMemberCave cave;
   log("openCave(1)", screens_->openCave(cave, 1));
-  EXPECT_EQ(cave.mSecondIsPresident, 1);
-  EXPECT_EQ(cave.mCaveMoney, 56);
+  EXPECT_EQ(cave.mSecondCaptainKind, 1);
+  EXPECT_EQ(cave.mCounters.mPokos, 56);
   log("openCave(3)", screens_->openCave(cave, 3));
   settle();
   log("settled", screens_->isCaveHudReady());
@@ -52,7 +52,7 @@ TEST_F(Game2DMgr, HudsAndTheirBannersAsAGoldenTrace) {
   log("openGround", screens_->openGround(ground));
   settle();
   log("isGroundHudReady", screens_->isGroundHudReady());
-  EXPECT_EQ(static_cast<cw::Screen::DispMemberGround*>(mgr()->getDispMember())->mMoney, 1234);
+  EXPECT_EQ(static_cast<cw::Screen::DispMemberGround*>(mgr()->getDispMember())->mCounters.mPokos, 1234);
   fresh();
   cw::Screen::DispMemberChallenge1P one;
   screens_->openChallenge1P(one, 5);
