@@ -162,6 +162,7 @@ void OtakaraSensor::update() {
   }
 
   if (mState != 5) {
+    bool armedNow = false;
     if (mLampDelayActive) {
       mLampDelay -= dt;
       if (mLampDelay < kRunOut) {
@@ -170,6 +171,7 @@ void OtakaraSensor::update() {
         screenSound.sensorLamp();
         mCompletePending = true;
         mCompleteDelay = 1.5f;
+        armedNow = true;
       }
     } else if (mLampOn) {
       mLampBlend = std::min(mLampBlend + 0.05f, 1.0f);
@@ -177,7 +179,7 @@ void OtakaraSensor::update() {
     } else {
       mLampBlend = std::max(mLampBlend - 0.05f, 0.0f);
     }
-    if (mCompletePending) {
+    if (mCompletePending && !armedNow) {
       mCompleteDelay -= dt;
       if (mCompleteDelay < kRunOut) {
         mCompletePending = false;

@@ -26,7 +26,8 @@ std::vector<uint8_t> hud_layout(const std::vector<HudNode>& nodes) {
     if (n.texture < 0) continue;
     materials.push_back({.name = "m" + std::to_string(materials.size()),
                          .stages = 2,
-                         .textures = {static_cast<uint16_t>(n.texture)}});
+                         .textures = {static_cast<uint16_t>(n.texture)},
+                         .has_registers = true});
   }
   if (!materials.empty()) w.block(material_block(materials));
   int depth = 0;

@@ -1,0 +1,319 @@
+// The ground and cave HUDs run through the game 2D manager, fed their
+// records frame by frame, as golden traces of what they show.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Game/GameSystem.h"
+#include "Game/MoviePlayer.h"
+#include "Game/TimeMgr.h"
+#include "Quarto/Q2D/Q2DPicture.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "Delvane/HurryUp2D.h"
+#include "TSM/SceneMgr.h"
+#include "cw/FieldHud.h"
+#include "plugProjectDelvaneU/Game2DFixture.h"
+#include "sysCommonU/PanicCapture.h"
+
+namespace {
+
+using namespace cw::Screen;
+using cw::newScreen::ObjCave;
+using cw::newScreen::ObjGround;
+
+class FieldHud : public screen_test::Game2DTest {
+ protected:
+  void TearDown() override {
+    Game::moviePlayer = nullptr;
+    if (Game::gameSystem != nullptr) delete Game::gameSystem;
+    Game::gameSystem = nullptr;
+    Game2DTest::TearDown();
+  }
+  template <typename Obj>
+  Obj* hud(const char* name) {
+    Screen::SceneBase* scene = mgr()->getCurrentScene();
+    return scene != nullptr ? static_cast<Obj*>(scene->searchObj(name)) : nullptr;
+  }
+  // The values every counter of a screen shows, in attachment order.
+  static std::string counters(T2DScreen::Mgr* screen) {
+    std::string out;
+    for (CNode* n = screen->mNodes.getChild(); n != nullptr; n = n->getNext()) {
+      if (auto* c = dynamic_cast<CallBack_CounterRV*>(n)) out += (out.empty() ? "" : ",") + std::to_string(c->mValue);
+    }
+    return out;
+  }
+  // Frames with the same line are folded as "line xN".
+  static void add(std::string& trace, std::string line) {
+    static std::string last;
+    static int repeats = 0;
+    if (trace.empty()) last.clear(), repeats = 0;
+    if (line == last) {
+      ++repeats;
+      const size_t at = trace.rfind('\n', trace.size() - 2);
+      trace.resize(at == std::string::npos ? 0 : at + 1);
+      trace += last + " x" + std::to_string(repeats + 1) + "\n";
+      return;
+    }
+    last = line;
+    repeats = 0;
+    trace += line + "\n";
+  }
+  std::string groundLine(ObjGround* g) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s | life %.2f %.2f | face %d | sensor %s | zoom %.3f | %s",
+                  counters(g->mCounter).c_str(), g->mGauges[0]->mGauge->mLife, g->mGauges[1]->mGauge->mLife,
+                  g->mGauges[1]->mGauge->mFaceType, g->mSensorScreen->findByTag(Q2DTag("Nsensor"))->isVisible() ? "on" : "off",
+                  g->mList.mScreens[0]->mTuneScaleX / 0.95f, g->getState() == Screen::ObjBase::kMain ? "main" : "fade");
+    return text;
+  }
+  std::string caveLine(ObjCave* c) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s | money %d %s y%.0f | icon x%.0f | %s %s | sensor %s y%.0f",
+                  counters(c->mCounter).c_str(),
+                  static_cast<int>(c->mPoko->mShownValue), c->mPoko->mShown ? "in" : "out", c->mPoko->mY,
+                  c->mCounter->mDayIconX, c->mFloorLabel->isVisible() ? "Pchika" : "-",
+                  c->mFinalLabel->isVisible() ? "Nfinal" : "-",
+                  c->mSensorScreen->findByTag(Q2DTag("Nsensor"))->isVisible() ? "on" : "off",
+                  paneRect(c->mSensorScreen->findByTag(Q2DTag("Nsensor"))).y);
+    return text;
+  }
+  common_test::PanicCapture panics_;
+};
+
+TEST_F(FieldHud, GroundWithTheDummyMemberAsAGoldenTrace) {
+  Screen::SetSceneArg set(10000, nullptr, true);
+  ASSERT_TRUE(mgr()->setScene(&set));
+  settle();
+  ASSERT_TRUE(mgr()->startScene(nullptr));
+  ObjGround* g = hud<ObjGround>("ground screen");
+  ASSERT_NE(g, nullptr);
+  std::string trace;
+  for (int frame = 0; frame < 30; ++frame) {
+    screens_->update();
+    add(trace, groundLine(g));
+  }
+  // Squad 1, day 0 on both day counters, 50 on the field, 1234 owned,
+  // both captains at full life, no sensor; the zoom from 1.4 over 0.3 s.
+  const char* zooms[] = {"1.366", "1.332", "1.297", "1.264", "1.231", "1.201", "1.171", "1.143", "1.117",
+                         "1.094", "1.073", "1.054", "1.038", "1.024", "1.014", "1.006", "1.002"};
+  std::string golden;
+  for (const char* z : zooms) {
+    golden += std::string("1,0,0,50,1234 | life 1.00 1.00 | face 1 | sensor off | zoom ") + z + " | fade\n";
+  }
+  golden += "1,0,0,50,1234 | life 1.00 1.00 | face 1 | sensor off | zoom 1.000 | main x13\n";
+  EXPECT_EQ(trace, golden);
+  EXPECT_TRUE(g->mSunMeter->findByTag(Q2DTag("suni")) != nullptr);
+  EXPECT_EQ(g->mMember, &g->mOwnMember) << "the dummy gives the defaults";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A game system whose day clock the ground scene reads.
+Game::TimeMgr* startClock() {
+  auto* game = new Game::GameSystem(nullptr);
+  game->mTimeMgr = new Game::TimeMgr();
+  Game::gameSystem = game;
+  return game->mTimeMgr;
+}
+
+TEST_F(FieldHud, GroundRecordsFrameByFrame) {
+  Game::TimeMgr* clock = startClock();
+  const float b = clock->mParms.mStartHour(), c = clock->mParms.mEndHour();
+  const float h = (clock->mParms.mNightWarning() - b) / (c - b);
+  DispMemberGround member;
+  member.mCounters.mDay = 3;
+  member.mSensorOwned = 1;
+  member.mSecondCaptainKind = 1;
+  member.mNavi[1].mActive = 0;
+  member.mNavi[0].mSquad = 7;
+  clock->mHour = b + (c - b) * 0.5f;
+  screens_->openGround(member);
+  settle();
+  ObjGround* g = hud<ObjGround>("ground screen");
+  ASSERT_NE(g, nullptr);
+  auto* banner = static_cast<Delvane::THurryUp2D*>(mgr()->getCurrentScene()->searchObj("HurryUp2D"));
+  ASSERT_NE(banner, nullptr);
+  TSM::Scene_Game* sound = sound_->soundScene();
+  Game::MoviePlayer movie;
+  std::string trace;
+  // Two days: the clock runs over the hurry-up ratio, back, and over again.
+  const float ratios[] = {0.5f, h - 0.01f, h + 0.001f, h + 0.05f, 0.2f, h + 0.001f};
+  for (int day = 0; day < 6; ++day) {
+    clock->mHour = b + (c - b) * ratios[day];
+    for (int frame = 0; frame < 80; ++frame) {
+      member.mCounters.mFieldCount = 50 + day;
+      member.mNavi[0].mSquad = frame < 40 ? 7 : 8;
+      member.mNavi[0].mLife = day == 3 ? 0.25f : 1.0f;
+      // During a movie the numbers stay as they were.
+      if (day == 4) movie.mFlags = Game::MoviePlayer::kActive;
+      Game::moviePlayer = day == 4 ? &movie : nullptr;
+      screens_->updateDispMember(&member);
+      screens_->update();
+      char tail[120];
+      std::snprintf(tail, sizeof tail, " | banner %d | hurry %d | volume %d", banner->mStarts, sound->mHurryUps,
+                    sound->mVolumeChanges);
+      add(trace, groundLine(g) + tail);
+    }
+    if (day == 3) screens_->resetHurryUpFlag();
+  }
+  // squad, day, day, field, owned | lives | captain 2's face set | sensor |
+  // zoom | step | hurry-up banner starts, hurry-up music, volume changes.
+  // The hurry-up starts the banner and the music once a day (the music
+  // again after the manager's reset); during the movie (the fifth
+  // stretch) the numbers stay.
+  EXPECT_EQ(trace,
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.297 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.264 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.231 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.201 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.171 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.143 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.117 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.094 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.073 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.054 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.038 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.024 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.014 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.006 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.002 | fade | banner 0 | hurry 0 | volume 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 0 x25\n"
+      "8,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 0 x40\n"
+      "7,3,3,51,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 0 x40\n"
+      "8,3,3,51,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 0 x40\n"
+      "7,3,3,52,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 0 x40\n"
+      "8,3,3,52,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 0 x40\n"
+      "7,3,3,53,1234 | life 0.25 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 1 x40\n"
+      "8,3,3,53,1234 | life 0.25 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 1 x120\n"
+      "7,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 2 | hurry 2 | volume 1 x40\n"
+      "8,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 2 | hurry 2 | volume 1 x40\n");
+  EXPECT_EQ(g->mGauges[1]->mGauge->mFaceType, 2) << "the alternate captain's face set";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(FieldHud, MembersOfAnotherKindStop) {
+  // Scenes that take a record of another kind hand it to the HUD objects.
+  struct Foreign : cw::newScreen::Ground {
+    std::uint32_t getMemberID() const override { return DispMemberCave::kMember; }
+  };
+  struct ForeignCave : cw::newScreen::Cave {
+    std::uint32_t getMemberID() const override { return DispMemberGround::kMember; }
+  };
+  DispMemberCave cave;
+  DispMemberGround ground;
+  Foreign a;
+  ForeignCave b;
+  ASSERT_TRUE(a.setDispMember(&cave));
+  ASSERT_TRUE(b.setDispMember(&ground));
+  a.doCreateObj(nullptr);
+  EXPECT_EQ(panics_.only(), "ERR! in ObjGround Create失敗！\n");
+  panics_.messages().clear();
+  b.doCreateObj(nullptr);
+  EXPECT_EQ(panics_.only(), "ERR! in ObjCave Create失敗！\n");
+  panics_.messages().clear();
+}
+
+TEST_F(FieldHud, CaveMoneySlidesAwayAfterTheLastChange) {
+  DispMemberCave member;
+  member.mCounters.mFloor = 4;
+  member.mCounters.mPokos = 20;
+  member.mFinalFloor = 1;
+  member.mSensorOwned = 1;
+  screens_->openCave(member, 0);
+  member.mCounters.mPokos = 20;  // the manager wrote the cave money
+  screens_->updateDispMember(&member);
+  settle();
+  ObjCave* c = hud<ObjCave>("cave screen");
+  ASSERT_NE(c, nullptr);
+  std::string trace;
+  for (int frame = 0; frame < 300; ++frame) {
+    // The money changes at 1 s and 2 s, then stays.
+    if (frame == 60) member.mCounters.mPokos = 35;
+    if (frame == 120) member.mCounters.mPokos = 60;
+    member.mSensorJustGot = frame == 150 || frame == 200;
+    screens_->updateDispMember(&member);
+    screens_->update();
+    add(trace, caveLine(c));
+  }
+  // squad, floor, floor, field | money shown, in or out, its y | floor
+  // icon x | floor labels | sensor and its y. The money slides in with the
+  // change at 1 s showing the old total, rolls 0.8 s later, takes the
+  // change at 2 s and slides away 2 s after it while the floor icon comes
+  // back; the sensor flies in once (at 2.5 s, not again at 3.3 s).
+  EXPECT_EQ(trace,
+      "1,4,4,50 | money 2469 out y-50 | icon x150 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 2469 out y-70 | icon x150 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 2469 out y-90 | icon x150 | - Nfinal | sensor on y182 x58\n"
+      "1,4,4,50 | money 20 in y-70 | icon x170 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y-50 | icon x190 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y-30 | icon x210 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y-10 | icon x230 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x250 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x270 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x290 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x310 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x330 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x350 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x370 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x390 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x410 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x430 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x450 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x470 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x490 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x510 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x530 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x550 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x570 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x590 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x610 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x630 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x650 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x670 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x690 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 20 in y10 | icon x710 | - Nfinal | sensor on y182 x21\n"
+      "1,4,4,50 | money 35 in y10 | icon x710 | - Nfinal | sensor on y182 x12\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y182 x30\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y282 x18\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y280\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y274\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y265\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y252\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y236\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y218\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y199\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y179\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y185\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y184\n"
+      "1,4,4,50 | money 60 in y10 | icon x710 | - Nfinal | sensor on y182 x63\n"
+      "1,4,4,50 | money 60 out y-10 | icon x690 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-30 | icon x670 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-50 | icon x650 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-70 | icon x630 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x610 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x590 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x570 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x550 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x530 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x510 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x490 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x470 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x450 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x430 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x410 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x390 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x370 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x350 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x330 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x310 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x290 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x270 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x250 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x230 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x210 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x190 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x170 | - Nfinal | sensor on y182\n"
+      "1,4,4,50 | money 60 out y-90 | icon x150 | - Nfinal | sensor on y182 x32\n");
+  EXPECT_EQ(panics_.only(), "");
+}
+}  // namespace

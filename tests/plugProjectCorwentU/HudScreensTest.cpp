@@ -1,0 +1,336 @@
+// The tuned HUD screens, the challenge timer and countdown, the money
+// total and the treasure sensor.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Quarto/Q2D/Q2DPicture.h"
+#include "Screen/Game2DMgr.h"
+#include "TSM/SensorSe.h"
+#include "cw/ChallengeHud.h"
+#include "cw/HudScreens.h"
+#include "cw/TreasureSensor.h"
+#include "efx2d/T2DEffects.h"
+#include "plugProjectCorwentU/HudFixture.h"
+#include "qstl/os/rng.h"
+
+namespace {
+
+using namespace cw::Screen;
+
+class HudScreens : public hud_test::HudTest {
+ protected:
+  void SetUp() override {
+    HudTest::SetUp();
+    efx2d::requestLog().clear();
+    TSM::sensorSeLog() = TSM::SensorSeLog();
+  }
+  int effects(const char* kind) {
+    return static_cast<int>(std::count_if(efx2d::requestLog().begin(), efx2d::requestLog().end(),
+                                          [&](const efx2d::Request& r) { return r.kind == kind; }));
+  }
+  template <typename Screen>
+  Screen* listed(HudScreenList& list, const char* layout) {
+    auto* screen = new (4) Screen();
+    EXPECT_GE(list.addScreen(layout, screen, HudScreenList::kLoadOptions, archive_), 0);
+    return screen;
+  }
+};
+
+TEST_F(HudScreens, AFullListRefusesAndScreensTakeTheirAnchors) {
+  HudScreenList list(2);
+  auto* gauge = listed<NaviLifeGauge>(list, "vesk.blo");
+  auto* sun = listed<SunMeter>(list, "sun_meter.blo");
+  auto* third = new (4) T2DScreen::Mgr_tuning();
+  EXPECT_EQ(list.addScreen("sensor.blo", third, HudScreenList::kLoadOptions, archive_), -1);
+  EXPECT_EQ(list.mCount, 2);
+  EXPECT_EQ(gauge->mAnchorMode, -1) << "left";
+  EXPECT_EQ(sun->mAnchorMode, 2) << "stretched";
+  EXPECT_TRUE(gauge->findByTag(Q2DTag("pin1"))->getInheritAlpha());
+  list.setScale(1.4f);
+  EXPECT_FLOAT_EQ(sun->mTuneScaleX, 0.95f * 1.4f);
+  QKRDelete(third);
+}
+
+TEST_F(HudScreens, DayIconSlidesOutAndLandsHomeWithOnePop) {
+  auto* counter = load<TuffletCounterCave>("cave_tufflet.blo");
+  counter->setupCounters(archive_);
+  ASSERT_NE(counter->mDayIcon, nullptr);
+  EXPECT_EQ(counter->mDayIconHomeX, 150.0f);
+  counter->setDayIconOut(true);
+  std::vector<float> xs;
+  for (int frame = 0; frame < 40; ++frame) {
+    counter->update();
+    xs.push_back(counter->mDayIconX);
+  }
+  EXPECT_EQ(xs[0], 170.0f) << "20 units a frame";
+  EXPECT_EQ(xs[27], 710.0f) << "the first x of 700 or more";
+  EXPECT_EQ(xs.back(), 710.0f) << "and there it stays";
+  counter->setDayIconOut(false);
+  int pops = 0, frames = 0;
+  while (counter->mDayIconX > 150.0f && frames < 40) {
+    counter->update();
+    ++frames;
+    pops += counter->mDayIconScale.mState == ScaleMgr::kGrow && counter->mDayIconScale.mTime < 0.02f;
+  }
+  EXPECT_EQ(frames, 28);
+  EXPECT_EQ(counter->mDayIconX, 150.0f) << "exactly home";
+  for (int frame = 0; frame < 10; ++frame) counter->update();
+  EXPECT_EQ(pops, 1);
+  EXPECT_EQ(paneRect(counter->mDayIcon).x, 150.0f);
+  QKRDelete(counter);
+}
+
+TEST_F(HudScreens, SprayCountsRiseWithOneEffectAndShowWithoutIt) {
+  auto* doping = load<DopingScreen>("doping.blo");
+  doping->setup(archive_);
+  EXPECT_EQ(doping->findByTag(Q2DTag("dr_c")), nullptr) << "the centre panes are removed";
+  doping->setSprayShown(true, false);
+  NaviStatus navi;
+  doping->setNaviStatus(navi);
+  doping->update();  // the first frame takes the counts
+  const struct {
+    std::int32_t spray0, spray1;
+    int countUps;
+  } cases[] = {{9, 10, 0}, {12, 10, 1}, {12, 11, 1}, {12, 11, 0}};
+  for (const auto& c : cases) {
+    efx2d::requestLog().clear();
+    se().clear();
+    navi.mSpray0 = c.spray0;
+    navi.mSpray1 = c.spray1;
+    doping->setNaviStatus(navi);
+    doping->update();
+    EXPECT_EQ(effects("T2DExtractUp"), c.countUps) << c.spray0 << "/" << c.spray1;
+    EXPECT_EQ(count(6194), c.countUps);
+  }
+  EXPECT_TRUE(doping->mSpray[0]->isVisible());
+  EXPECT_TRUE(doping->mBar[0]->isVisible());
+  EXPECT_TRUE(doping->mKey->isVisible());
+  EXPECT_FALSE(doping->mSpray[1]->isVisible());
+  EXPECT_FALSE(doping->mBar[1]->isVisible());
+  EXPECT_EQ(doping->mGrow[0], 1.0f) << "at full size at once";
+  EXPECT_EQ(effects("T2DSprayset"), 0);
+  EXPECT_EQ(count(6272), 0) << "no appear cue";
+  // Appearing grows in over ten frames, then the effect and the cue.
+  doping->appearSpray1();
+  for (int frame = 0; frame < 12; ++frame) doping->update();
+  EXPECT_EQ(effects("T2DSprayset"), 1);
+  EXPECT_EQ(count(6272), 1);
+  QKRDelete(doping);
+}
+
+// A challenge object with the one-player scene type.
+class Timer : public cw::newScreen::ObjChallengeBase {
+ public:
+  std::uint32_t getChallengeType() const override { return 10023; }
+  bool start(const ::Screen::StartSceneArg* arg) { return onStart(arg); }
+};
+
+TEST_F(HudScreens, ChallengeCountdownOpensAtElevenSecondsEachTime) {
+  cw::newScreen::ChallengeBase scene(*::Screen::findSceneEntry(10023));
+  cw::newScreen::ChallengeCountdown countdown{0.5f, 0.5f};
+  const struct {
+    float time;
+    int opens;
+    float progress;
+  } frames[] = {{11.5f, 0, 0.5f}, {11.0f, 1, 0.0f}, {5.5f, 1, 0.5f}, {12.0f, 1, 0.5f}, {10.0f, 2, 1.0f / 11.0f}};
+  for (const auto& f : frames) {
+    scene.checkEndCount(f.time, &countdown);
+    EXPECT_EQ(scene.mEndCountOpens, f.opens) << f.time;
+    EXPECT_FLOAT_EQ(countdown.mProgress, f.progress) << f.time;
+  }
+}
+
+TEST_F(HudScreens, ChallengeTimerColoursSoundsAndBonus) {
+  T2DScreen::Mgr* screen = load("grand_cave_poko.blo");
+  std::uint32_t value = 0;
+  CallBack_CounterRV* counter = setCallBackCounterByTag(screen, Q2DTag("Ppoko01"), &value, 3, false, true, archive_);
+  // The time running down from 35 s, with and without the bonus.
+  const struct {
+    const char* what;
+    std::int32_t enabled;
+    float bonus;
+    std::vector<std::uint32_t> sounds;
+  } cases[] = {
+      {"no bonus", 0, 0.0f, {6165, 6165}},
+      // The mend: a disabled bonus arms no delay, so the sounds still play.
+      {"disabled bonus with a delay", 0, 5.0f, {6165, 6165}},
+      {"bonus of 0", 1, 0.0f, {6165, 6165}},
+      {"bonus of -2", 1, -2.0f, {6165, 6165}},
+      {"bonus of 5", 1, 5.0f, {6185, 6165, 6165}},
+  };
+  for (const auto& c : cases) {
+    counter->mDigitRecords[0].mPane->setBlackWhiteColors(0x00000000, 0xFFFFFFFF);
+    Timer timer;
+    timer.bindTimeCounter(archive_, counter);
+    timer.setBonusEnabled(c.enabled);
+    cw::newScreen::SArgChallenge1P arg;  // a 1.5 s delay
+    timer.start(&arg);
+    EXPECT_EQ(timer.mBonusDelay, 1.5f);
+    se().clear();
+    float time = 35.0f;
+    bool sawShiftedTime = false;
+    for (int frame = 0; frame < 60 * 27; ++frame, time -= 1.0f / 60.0f) {
+      timer.updateTimeDisplay(time, c.bonus);
+      if (timer.mTime < time - 1.0f) sawShiftedTime = true;
+      const std::uint32_t white = timer.mDigit->getWhiteColor();
+      EXPECT_EQ(white, timer.mShownSeconds > 10 ? 0xFFFFFFFFu : 0xFF0000FFu) << c.what << " " << time;
+      if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_EQ(se(), c.sounds) << c.what;
+    EXPECT_EQ(sawShiftedTime, c.enabled != 0 && c.bonus > 0.0f) << c.what;
+  }
+  {
+    counter->mDigitRecords[0].mPane->setBlackWhiteColors(0x00000000, 0xFFFFFFFF);
+    Timer timer;
+    timer.bindTimeCounter(archive_, counter);
+    timer.updateTimeDisplay(11.0f, 0.0f);
+    EXPECT_EQ(timer.mDigit->getWhiteColor(), 0xFFFFFFFFu) << "11 is normal";
+    timer.updateTimeDisplay(10.9f, 0.0f);
+    EXPECT_EQ(timer.mDigit->getWhiteColor(), 0xFF0000FFu) << "10 warns";
+    EXPECT_EQ(timer.mDigit->getBlackColor(), 0x40000000u);
+  }
+  QKRDelete(screen);
+}
+
+TEST_F(HudScreens, MoneyTotalSlidesInShowsThePreviousThenRolls) {
+  auto* total = load<TotalPokoScreen>("grand_cave_poko.blo");
+  total->setup(archive_, -50.0f, 0.0f, 1.0f, 1.0f);
+  EXPECT_EQ(total->mTargetX, 330.0f);
+  for (int frame = 0; frame < 3; ++frame) total->update();
+  EXPECT_EQ(total->mY, -50.0f) << "hidden: up by 20 a frame";
+  for (int frame = 0; frame < 3; ++frame) total->update();
+  EXPECT_EQ(total->mY, -90.0f) << "until -80 or above";
+  total->setValue(100);
+  total->appear();
+  EXPECT_EQ(count(6163), 1);
+  EXPECT_EQ(total->mShownValue, 2469u) << "the previous total first";
+  total->setValue(150);
+  EXPECT_EQ(count(6164), 0) << "no count sound while the delay runs";
+  int frames = 0;
+  while (total->mShownValue != 150u && frames < 120) {
+    total->update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 49) << "the roll after 0.8 s";
+  EXPECT_EQ(count(6164), 1);
+  EXPECT_EQ(total->mY, 10.0f) << "down on its target";
+  total->hide();
+  total->hide();
+  EXPECT_EQ(count(6173), 1) << "once";
+  QKRDelete(total);
+}
+
+class Sensor : public HudScreens {
+ protected:
+  void SetUp() override {
+    HudScreens::SetUp();
+    screen_ = load("sensor.blo");
+  }
+  void TearDown() override {
+    QKRDelete(screen_);
+    // The colour set lives on the kit heap, which goes with the system.
+    if (sensor_.mColours != nullptr) QKRDelete(sensor_.mColours);
+    sensor_.mColours = nullptr;
+    HudScreens::TearDown();
+  }
+  void setup(int state) {
+    sensor_.setup(screen_->findByTag(Q2DTag("Nhari")), screen_->findByTag(Q2DTag("Nsensor")), state);
+  }
+  void frame(float distance, int state, bool lamp = false, bool first = false) {
+    sensor_.setState(distance, state, lamp, first);
+    sensor_.startLamp();
+    sensor_.update();
+  }
+  float needle() { return screen_->findByTag(Q2DTag("Nhari"))->getRotationZ(); }
+
+  T2DScreen::Mgr* screen_ = nullptr;
+  OtakaraSensor sensor_;
+};
+
+TEST_F(Sensor, ClosenessAndBeepsFollowTheDistance) {
+  setup(1);
+  const struct {
+    float distance, closeness;
+    int beeps;  // in ten seconds
+  } cases[] = {{900.0f, 0.05f, 0}, {2000.0f, 0.05f, 0}, {0.0f, 1.0f, 24}, {450.0f, 0.2875f, 0}};
+  for (const auto& c : cases) {
+    TSM::sensorSeLog() = TSM::SensorSeLog();
+    sensor_.mActTimer = 0.0f;
+    std::vector<int> beepFrames;
+    for (int f = 0; f < 600; ++f) {
+      const int before = TSM::sensorSeLog().mBeeps;
+      frame(c.distance, 1);
+      if (TSM::sensorSeLog().mBeeps != before) beepFrames.push_back(f);
+    }
+    EXPECT_FLOAT_EQ(sensor_.mCloseness, c.closeness) << c.distance;
+    EXPECT_EQ(static_cast<int>(beepFrames.size()), c.beeps) << c.distance;
+    for (size_t i = 1; i < beepFrames.size(); ++i) {
+      EXPECT_EQ(beepFrames[i] - beepFrames[i - 1], 24) << "every 0.4 s";
+    }
+  }
+}
+
+TEST_F(Sensor, StateZeroSettlesStraightAndStateFourWandersWithinReach) {
+  setup(1);
+  for (int f = 0; f < 300; ++f) frame(0.0f, 0);
+  EXPECT_NEAR(needle(), 90.0f, 1e-3f) << "far end, without jitter";
+  EXPECT_EQ(sensor_.mJitter, 0.0f);
+  qstl::rng::srand(12345);
+  float previous = sensor_.mNeedleAngle, widest = 0.0f, low = 0.0f, high = 0.0f;
+  for (int f = 0; f < 10000; ++f) {
+    frame(300.0f, 4);
+    widest = std::max(widest, std::fabs(sensor_.mNeedleAngle - previous));
+    previous = sensor_.mNeedleAngle;
+    low = std::min(low, needle());
+    high = std::max(high, needle());
+    ASSERT_GE(needle(), -90.0f);
+    ASSERT_LE(needle(), 90.0f);
+  }
+  EXPECT_LE(widest, 30.0f + 1e-4f) << "at most 30 degrees a frame (to float rounding)";
+  EXPECT_GT(widest, 20.0f) << "it does swing";
+  EXPECT_LT(low, -60.0f);
+  EXPECT_GT(high, 60.0f);
+}
+
+TEST_F(Sensor, LampCueThenCompletionAndTheFlyIn) {
+  setup(0);
+  std::vector<int> lamp, complete;
+  for (int f = 1; f <= 400; ++f) {
+    se().clear();
+    frame(0.0f, 0, true, true);
+    if (count(6278) > 0) lamp.push_back(f);
+    if (count(6273) > 0) complete.push_back(f);
+  }
+  EXPECT_EQ(lamp, std::vector<int>{192}) << "3.2 s after the first frame";
+  EXPECT_EQ(complete, std::vector<int>{282}) << "1.5 s later";
+  EXPECT_EQ(effects("T2DSensorComp"), 1);
+  EXPECT_EQ(sound_->soundScene()->mTwinSes, 1);
+  EXPECT_FLOAT_EQ(sensor_.mLampBlend, 1.0f);
+  // A fly-in: the find burst and cue once, 0.3 + 0.25 s after its start.
+  se().clear();
+  sensor_.startFlyIn();
+  int found = -1;
+  for (int f = 1; f <= 120; ++f) {
+    frame(900.0f, 1);
+    sensor_.setPosition(0.0f, 0.0f);
+    if (found < 0 && count(6270) > 0) found = f;
+  }
+  EXPECT_EQ(found, 33);
+  EXPECT_EQ(count(6270), 1);
+  EXPECT_FALSE(sensor_.mFlyIn);
+  EXPECT_NEAR(paneRect(screen_->findByTag(Q2DTag("Nsensor"))).y, 180.0f, 0.5f) << "back home";
+}
+
+TEST_F(Sensor, MissingPanesStop) {
+  sensor_.setup(nullptr, screen_->findByTag(Q2DTag("Nsensor")), 1);
+  EXPECT_EQ(panics_.only(), "NULL pane.\n");
+  panics_.messages().clear();
+  sensor_.setup(screen_->findByTag(Q2DTag("Nhari")), nullptr, 1);
+  EXPECT_EQ(panics_.only(), "NULL pane.\n");
+  panics_.messages().clear();
+  frame(0.0f, 1);  // updates without panes change nothing
+}
+
+}  // namespace
