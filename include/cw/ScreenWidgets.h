@@ -14,6 +14,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "T2DScreen/T2DScreen.h"
 #include "cw/Lib2D.h"
+#include "cw/MessageCallback.h"
 #include "cw/ScreenAnimators.h"
 #include "cw/ScreenAnims.h"
 #include "efx2d/T2DEffects.h"
@@ -76,29 +77,6 @@ class TreasurePicture {
   AnimGroup* group() const { return mPicture != nullptr ? mPicture->mAnim : nullptr; }
   void playNow(float start, float end);
 };
-
-// Draws the message a text box names in its user info.
-class CallBack_Message : public T2DScreen::CallBackNode, public QKRHeapObject {
- public:
-  CallBack_Message();
-  void draw(Graphics& graphics, Q2DGrafContext& context) override;
-
-  cw::Lib2D::RendererHolder* mRenderer = nullptr;
-  std::uint64_t mLastMessageId = 0;
-  std::uint32_t mGroup = 0;
-  std::uint32_t mIndex = 0;
-  float mOriginX = 0.0f, mOriginY = 0.0f;
-  float mFactors[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  // Messages drawn so far.
-  int mDraws = 0;
-};
-
-class CallBack_MessageAndShadow : public CallBack_Message {};
-
-// True when the pane and all its ancestors are visible.
-bool isVisibleInTree(const Q2DPane* pane);
-// A message callback on every text box of the screen that names a message.
-void setCallBackMessage(T2DScreen::Mgr* screen);
 
 // A text box's message in the animated balloon "anim_text.blo".
 class AnimText_Screen : public CallBack_Screen {

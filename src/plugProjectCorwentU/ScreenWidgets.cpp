@@ -156,58 +156,6 @@ void TreasurePicture::playWhole() {
   mRangeState = kWhole;
 }
 
-// --- Messages ---
-
-bool isVisibleInTree(const Q2DPane* pane) {
-  for (const Q2DPane* p = pane; p != nullptr; p = p->getParentPane()) {
-    if (!p->isVisible()) return false;
-  }
-  return true;
-}
-
-CallBack_Message::CallBack_Message() {
-  if (cw::Lib2D::sInstance != nullptr) mRenderer = cw::Lib2D::sInstance->getRendererHolder();
-}
-
-void CallBack_Message::draw(Graphics&, Q2DGrafContext& context) {
-  if (mPane == nullptr || !isVisibleInTree(mPane)) return;
-  if (mPane->getUserInfo() != mLastMessageId) {
-    mLastMessageId = mPane->getUserInfo();
-    T2QME::convertPaneTag(mLastMessageId, &mGroup, &mIndex);
-  }
-  float m[3][4];
-  vesper::mtx::concat(context.getViewMtx(), mPane->getGlobalMtx(), m);
-  vesper::vx::load_pos_mtx_imm(m, 0);
-  const std::uint8_t base = mPane->getBasePosition() <= 8 ? mPane->getBasePosition() : 0;
-  const float column[3] = {0.0f, 0.5f, 1.0f};
-  mOriginX = -mPane->getWidth() * column[base % 3];
-  mOriginY = -mPane->getHeight() * column[base / 3];
-  ++mDraws;
-  if (mRenderer == nullptr || mPane->getTypeId() != Q2DTextBox::kTypeId) return;
-  T2QME::TRenderingProcessor* renderer = &mRenderer->mRenderer;
-  renderer->setupFromTextBox(mPane);
-  T2QME::setRendererOrigin(renderer, static_cast<int>(mOriginX), static_cast<int>(mOriginY));
-  T2QME::renderMessageById(renderer, mGroup, mIndex);
-}
-
-namespace {
-void attachMessages(T2DScreen::Mgr* screen, Q2DPane* pane) {
-  if (pane->getTypeId() == Q2DTextBox::kTypeId && pane->getUserInfo() != 0) {
-    auto* callback = new CallBack_Message();
-    if (callback != nullptr) screen->addCallBackPane(pane, callback);
-    auto* box = static_cast<Q2DTextBox*>(pane);
-    if (box->getText() != nullptr) box->setText("");
-  }
-  for (Q2DPane* child = pane->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-    attachMessages(screen, child);
-  }
-}
-}  // namespace
-
-void setCallBackMessage(T2DScreen::Mgr* screen) {
-  if (screen != nullptr) attachMessages(screen, screen);
-}
-
 // --- AnimText_Screen ---
 
 AnimText_Screen::AnimText_Screen(T2DScreen::Mgr* subScreen, int colorType)

@@ -65,8 +65,6 @@ class Q2DTextBox : public Q2DPane {
   void setCharColor(std::uint32_t c) { mCharColor = c; }
   void setGradColor(std::uint32_t c) { mGradColor = c; }
   std::uint32_t getGradColor() const { return mGradColor; }
-  void setCharColor(std::uint32_t c) { mCharColor = c; }
-  void setGradColor(std::uint32_t c) { mGradColor = c; }
   float getCharSpacing() const { return mCharSpace; }
   float getLineSpacing() const { return mLineSpace; }
   float getFontWidth() const { return mFontWidth; }
