@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -86,8 +87,13 @@ bool number_of(std::string_view word, T& out) {
 const char* parse_line(std::string_view line, InputStep& step) {
   const std::vector<std::string_view> words = words_of(line);
   if (words.size() < 3) return "expected a frame, an action and a name";
+  std::string_view frame_word = words[0];
+  step.relative = frame_word.front() == '+';
+  if (step.relative) frame_word.remove_prefix(1);
   uint32_t frame = 0;
-  if (!number_of(words[0], frame) || frame > kMaxFrame) return "the frame is not a whole number up to 10000000";
+  if (frame_word.empty() || !number_of(frame_word, frame) || frame > kMaxFrame) {
+    return "the frame is not a whole number up to 10000000";
+  }
   step.frame = frame;
   if (words[1] == "press" || words[1] == "release") {
     if (words.size() != 3) return "a button step takes a button name only";
@@ -114,8 +120,9 @@ struct Driver {
   bool active = false;
   SDL_JoystickID id = 0;
   SDL_Joystick* joystick = nullptr;
-  std::vector<InputStep> steps;
-  size_t next = 0;
+  std::string path;
+  uint64_t read_bytes = 0;
+  InputScriptQueue steps;
   uint32_t frame = 0;
 };
 
@@ -124,20 +131,36 @@ Driver& driver() {
   return *d;
 }
 
-bool read_script(const char* path, std::string& text) {
+bool read_script(const char* path, uint64_t from, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "qstl: test input: cannot read %s\n", path);
     return false;
   }
-  text.resize(kMaxScriptBytes + 1);
+  in.seekg(static_cast<std::streamoff>(from));
+  text.resize(kMaxScriptBytes + 1 - std::min<uint64_t>(from, kMaxScriptBytes));
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<size_t>(in.gcount()));
-  if (text.size() > kMaxScriptBytes) {
+  if (from + text.size() > kMaxScriptBytes) {
     std::fprintf(stderr, "qstl: test input: %s is larger than 1 MiB\n", path);
     return false;
   }
   return true;
+}
+
+// Reads what was appended to the script since the last read; a script
+// that shrank or grew past 1 MiB stops growing.
+void read_appended(Driver& d) {
+  std::error_code error;
+  const uint64_t size = std::filesystem::file_size(d.path, error);
+  if (error || size <= d.read_bytes) return;
+  std::string text;
+  if (!read_script(d.path.c_str(), d.read_bytes, text)) {
+    d.read_bytes = UINT64_MAX;
+    return;
+  }
+  d.read_bytes += text.size();
+  d.steps.add(text, d.frame, d.path);
 }
 
 bool attach(Driver& d) {
@@ -169,9 +192,10 @@ bool attach(Driver& d) {
 
 }  // namespace
 
-std::vector<InputStep> parse_input_script(std::string_view text, std::string_view name) {
+namespace {
+
+std::vector<InputStep> parse_lines(std::string_view text, std::string_view name, size_t line_number) {
   std::vector<InputStep> steps;
-  size_t line_number = 0;
   while (!text.empty()) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -193,6 +217,39 @@ std::vector<InputStep> parse_input_script(std::string_view text, std::string_vie
   return steps;
 }
 
+}  // namespace
+
+std::vector<InputStep> parse_input_script(std::string_view text, std::string_view name) {
+  return parse_lines(text, name, 0);
+}
+
+void InputScriptQueue::add(std::string_view text, uint32_t now, std::string_view name, bool whole) {
+  partial_.append(text);
+  const size_t end = whole ? partial_.size() : partial_.rfind('\n') + 1;  // npos + 1 is 0
+  if (end == 0) return;
+  const std::string_view lines = std::string_view(partial_).substr(0, end);
+  std::vector<InputStep> steps = parse_lines(lines, name, line_base_);
+  line_base_ += static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n')) + (lines.back() != '\n' ? 1 : 0);
+  partial_.erase(0, end);
+  for (InputStep& step : steps) {
+    if (step.relative) {
+      step.frame = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{now} + step.frame, UINT32_MAX));
+      step.relative = false;
+    }
+  }
+  pending_.insert(pending_.end(), steps.begin(), steps.end());
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [](const InputStep& a, const InputStep& b) { return a.frame < b.frame; });
+}
+
+std::vector<InputStep> InputScriptQueue::take_due(uint32_t now) {
+  size_t due = 0;
+  while (due < pending_.size() && pending_[due].frame <= now) ++due;
+  std::vector<InputStep> steps(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(due));
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(due));
+  return steps;
+}
+
 void drive_input_script() {
   Driver& d = driver();
   if (!d.started) {
@@ -200,14 +257,16 @@ void drive_input_script() {
     const char* path = std::getenv("QSTL_TEST_INPUT");
     if (path == nullptr || path[0] == '\0') return;
     std::string text;
-    if (!read_script(path, text)) return;
-    d.steps = parse_input_script(text, path);
+    if (!read_script(path, 0, text)) return;
+    d.path = path;
+    d.read_bytes = text.size();
+    d.steps.add(text, 0, d.path, true);
     d.active = attach(d);
     return;  // the gamepad is announced before its first step
   }
   if (!d.active) return;
-  while (d.next < d.steps.size() && d.steps[d.next].frame <= d.frame) {
-    const InputStep& step = d.steps[d.next++];
+  if (d.read_bytes != UINT64_MAX) read_appended(d);
+  for (const InputStep& step : d.steps.take_due(d.frame)) {
     if (step.kind == InputStep::Kind::axis) {
       SDL_SetJoystickVirtualAxis(d.joystick, step.control, step.value);
     } else {

@@ -52,6 +52,7 @@ struct LobbyTestServer::State {
   std::uint32_t next_member = 5;                             // GUARDED_BY(mutex)
   std::map<std::uint32_t, std::string> names;                // GUARDED_BY(mutex)
   std::map<std::uint32_t, bool> spectators;                  // GUARDED_BY(mutex)
+  std::vector<Request> requests;                             // GUARDED_BY(mutex)
 
   static std::string secret_of(std::uint32_t member) {
     char text[17];
@@ -72,6 +73,10 @@ struct LobbyTestServer::State {
       std::lock_guard lock(c.mutex);
       c.outbox.push_back(R"({"t":"pong"})");
       return;
+    }
+    if (type == "create" || type == "join") {
+      requests.push_back({type, type == "join" ? m.value("code", std::string()) : std::string(),
+                          m.value("password", std::string())});
     }
     if (fault.load() == Fault::silent) return;
     if (type == "create" && !c.joined) {
@@ -280,6 +285,11 @@ void LobbyTestServer::close_lobby(const std::string& reason) {
 int LobbyTestServer::members() const {
   std::lock_guard lock(state_->mutex);
   return static_cast<int>(state_->members.size());
+}
+
+std::vector<LobbyTestServer::Request> LobbyTestServer::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->requests;
 }
 
 }  // namespace test_support

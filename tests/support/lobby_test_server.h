@@ -9,12 +9,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
 class LobbyTestServer {
  public:
   enum class Fault { none, silent, refuse_429, malformed };
+  // A create or join request as the server received it.
+  struct Request {
+    std::string type;  // "create" or "join"
+    std::string code;  // join only
+    std::string password;
+  };
 
   explicit LobbyTestServer(std::string code = "ABCD-EFGH");
   ~LobbyTestServer();
@@ -34,6 +41,8 @@ class LobbyTestServer {
   void close_lobby(const std::string& reason);
   // How many members are in the session now (the host included).
   int members() const;
+  // Every create and join request so far, in the order they came.
+  std::vector<Request> requests() const;
 
  private:
   struct State;

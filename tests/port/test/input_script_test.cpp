@@ -1,5 +1,5 @@
 // The gamepad input script's reader: every step form, the refusals with
-// the line they name, and frame order.
+// the line they name, frame order, and a script that grows while it plays.
 #include <SDL3/SDL_gamepad.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +52,9 @@ TEST(InputScript, RefusesMalformedLinesByNumberAndKeepsTheRest) {
   const Case cases[] = {
       {"press south", "expected a frame, an action and a name"},
       {"-1 press south", "the frame is not a whole number up to 10000000"},
+      {"+ press south", "the frame is not a whole number up to 10000000"},
+      {"++2 press south", "the frame is not a whole number up to 10000000"},
+      {"+10000001 press south", "the frame is not a whole number up to 10000000"},
       {"10000001 press south", "the frame is not a whole number up to 10000000"},
       {"4x press south", "the frame is not a whole number up to 10000000"},
       {"4 press triangle", "unknown button"},
@@ -71,6 +74,38 @@ TEST(InputScript, RefusesMalformedLinesByNumberAndKeepsTheRest) {
         << c.line;
     EXPECT_EQ(steps.size(), 2u) << c.line;
   }
+}
+
+// Lines appended later count "+n" from the frame that read them; a line
+// still being written waits for its newline; a frame already past runs at
+// once; refusals name the line of the whole file.
+TEST(InputScript, AGrowingScriptRunsAppendedStepsFromTheFrameThatReadThem) {
+  struct Due {
+    uint32_t frame;
+    Kind kind;
+    int control;
+    bool operator==(const Due&) const = default;
+  };
+  auto due = [](InputScriptQueue& queue, uint32_t now) {
+    std::vector<Due> out;
+    for (const InputStep& s : queue.take_due(now)) out.push_back({s.frame, s.kind, s.control});
+    return out;
+  };
+  using List = std::vector<Due>;
+  InputScriptQueue queue;
+  queue.add("5 press north\n+2 release west", 0, "pad.txt", true);
+  EXPECT_EQ(due(queue, 1), List{});
+  EXPECT_EQ(due(queue, 2), (List{{2, Kind::release, SDL_GAMEPAD_BUTTON_WEST}}));
+  queue.add("+3 press east\n1 press south\n+0 rel", 40, "pad.txt");
+  EXPECT_EQ(due(queue, 40), (List{{1, Kind::press, SDL_GAMEPAD_BUTTON_SOUTH}, {5, Kind::press, SDL_GAMEPAD_BUTTON_NORTH}}));
+  ::testing::internal::CaptureStderr();
+  queue.add("ease dpad_up\n+1 tap south\n", 41, "pad.txt");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "qstl: test input: pad.txt line 6 refused: unknown action (press, release or axis)\n");
+  EXPECT_EQ(due(queue, 42), (List{{41, Kind::release, SDL_GAMEPAD_BUTTON_DPAD_UP}}));
+  EXPECT_FALSE(queue.empty());
+  EXPECT_EQ(due(queue, 43), (List{{43, Kind::press, SDL_GAMEPAD_BUTTON_EAST}}));
+  EXPECT_TRUE(queue.empty());
 }
 
 }  // namespace

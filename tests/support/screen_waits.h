@@ -1,0 +1,32 @@
+// Waiting on what a program run shows on its X display: for steps that go
+// on once the screen has answered, however slowly the machine draws.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/xvfb_server.h"
+
+namespace test_support {
+
+class ScreenWatch {
+ public:
+  ScreenWatch(std::string display, int width, int height)
+      : display_(std::move(display)), width_(width), height_(height) {}
+
+  std::vector<Rgb> grab() const;
+  // The screen once two grabs `rest_ms` apart are the same and it shows at
+  // least `min_drawn` drawn pixels; the last grab when `seconds` pass first.
+  std::vector<Rgb> rest(int seconds, int rest_ms = 600, size_t min_drawn = 0) const;
+  // The screen once more than `min_changed` pixels differ from `before`
+  // and it then rests; empty when `seconds` pass first.
+  std::vector<Rgb> change_from(const std::vector<Rgb>& before, int seconds, size_t min_changed = 0,
+                               int rest_ms = 600) const;
+
+ private:
+  std::string display_;
+  int width_, height_;
+};
+
+}  // namespace test_support
