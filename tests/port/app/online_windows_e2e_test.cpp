@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,7 @@ struct ProgramRun {
   ProcessResult result;
   std::vector<Rgb> menu, window, next;
   bool keys_ok = true;
+  std::string settings;  // the settings file after the run
 };
 
 // Opens the online window from the start menu (the entry after Play), runs
@@ -100,6 +103,8 @@ ProgramRun run_program(const std::vector<std::string>& extra_args, const std::ve
   std::vector<std::string> args = {QUISTAL_EXE, "--cvar", "interface.presetChosen=true"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   run.result = test_support::run_process(args, options);
+  std::ifstream in(scratch.path() / "data" / "qstl" / "config.json", std::ios::binary);
+  run.settings = std::string((std::istreambuf_iterator<char>(in)), {});
   return run;
 }
 
@@ -110,13 +115,17 @@ void keep_screen(const char* name, const std::vector<Rgb>& pixels) {
 }
 
 // Without a server the home shows the no-server page; Right reaches its
-// "Open Settings" and Return opens the settings window over it.
+// "Open Settings" and Return opens the settings window over it on the
+// Online tab, whose first row, "Player Name", takes the typed name.
 TEST(OnlineWindows, NoServerPageOpensTheSettings) {
-  const ProgramRun run = run_program({}, {kRight, kReturn}, {kEscape, kEscape});
+  const ProgramRun run = run_program({}, {kRight, kReturn, kReturn, 'a', 'n', 'a', kReturn}, {kEscape, kEscape});
   keep_screen("online_home.png", run.window);
   EXPECT_TRUE(run.keys_ok) << "could not press the keys";
   EXPECT_GT(changed_pixels(run.menu, run.window), 50'000u) << "Multiplayer did not open the online window\n" << run.result.err;
   EXPECT_GT(changed_pixels(run.window, run.next), 10'000u) << "Open Settings did not open the settings\n" << run.result.err;
+  EXPECT_NE(run.settings.find("\"online.playerName\": \"ana\""), std::string::npos)
+      << "the name typed on the first row of the tab Open Settings chose did not reach the player name\n"
+      << run.settings;
   EXPECT_EQ(run.result.exit_code, 0) << test_support::ending(run.result) << "\n" << run.result.err;
 }
 
