@@ -156,6 +156,12 @@ void reset_world_globals() {
   platMgr = nullptr;
   moviePlayer = nullptr;
   platMgr = nullptr;
+  defaultGenMgr = nullptr;
+  initGenMgr = nullptr;
+  limitGenMgr = nullptr;
+  plantsGenMgr = nullptr;
+  dayGenMgr = nullptr;
+  TexCaster::mgr = nullptr;
   BaseGameSection::sLoadWaits = 0;
   // The cell pass's first-pass switch, the partner of a pair test and the
   // platform settings.
