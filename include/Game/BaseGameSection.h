@@ -253,6 +253,9 @@ class BaseGameSection : public BaseHIOSection {
   // The generator managers' steps, unless the picture-book scene runs.
   bool generatorsRun() const;
   void clearGeneratorMgrs();
+  // The enemy heap and the managers of the counted enemy types, once per
+  // day or floor.
+  void allocateEnemies();
 };
 
 // State that outlives a section (the HUD switch, the day-speed factor and

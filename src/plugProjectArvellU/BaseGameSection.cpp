@@ -421,6 +421,12 @@ void BaseGameSection::setupFixMemory() {
 
 // Float memory.
 
+void BaseGameSection::allocateEnemies() {
+  if (generalEnemyMgr == nullptr || generalEnemyMgr->mHeap != nullptr) return;
+  generalEnemyMgr->allocateEnemys(kEnemyModelType, -1);
+  generalEnemyMgr->setupAnimSounds();
+}
+
 void BaseGameSection::createFloatHeap() {
   QKRHeap* current = QKRHeap::getCurrentHeap();
   mHeapBeforeFloat = current;
@@ -516,11 +522,9 @@ void BaseGameSection::setupFloatMemory() {
   trace("float generators");
   initGenerators();
   // Every count is in (generators, cave floor, versus stage): the enemy
-  // heap and the managers of the counted types.
-  if (generalEnemyMgr != nullptr) {
-    generalEnemyMgr->allocateEnemys(kEnemyModelType, -1);
-    generalEnemyMgr->setupAnimSounds();
-  }
+  // heap and the managers of the counted types (above ground the
+  // generators made them before generating).
+  allocateEnemies();
 
   trace("float start angle");
   // The play cameras follow the captains: without them (a world with no

@@ -143,6 +143,8 @@ void BaseGameSection::initGenerators() {
   }
   std::snprintf(path, sizeof path, "%s/day/%d.txt", course->mFolder, day % 30);
   if (onDisc(path) && files.read(path, dayGenMgr)) dayGenMgr->registerUse();
+  // Every count is in: the enemies the files asked for get their heap.
+  allocateEnemies();
   files.freeAll();
   // Generated in load order: the standing files, the limited ones, the day's.
   defaultGenMgr->generate();

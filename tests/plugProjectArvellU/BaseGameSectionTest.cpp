@@ -692,6 +692,8 @@ TEST_F(SectionTest, TheGroundCoursesGeneratorFilesFollowTheDayAndThePlayData) {
                                   Game::dayGenMgr}) {
     EXPECT_EQ(mgr->mFirstGenerator->mLastGenerationDay, 31) << mgr->getName() << " generated";
   }
+  ASSERT_NE(Game::generalEnemyMgr, nullptr);
+  EXPECT_NE(Game::generalEnemyMgr->mHeap, nullptr) << "the enemies' heap, made once the files were read";
   EXPECT_TRUE(data.isInitGeneratorsDone(2));
   EXPECT_TRUE(data.isLimitGenLoaded(false, 2, 0));
   EXPECT_FALSE(data.isLimitGenLoaded(false, 2, 1));
