@@ -17,10 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "Quarto/QAS/QASTask.h"
 #include "plugProjectFaldrinU/SoundFixture.h"
 #include "qstl/audio/dsp.h"
-#include "qstl/os/thread.h"
 #include "support/artifacts.h"
 #include "support/stereo_capture.h"
 
@@ -43,30 +41,9 @@ class SoundSceneChain : public sound_test::SoundAudioTest {
     sCurrent = nullptr;
   }
 
-  static bool audioThreadRuns() {
-    return QASAudioThread::get() != nullptr &&
-           !qstl::os::is_thread_terminated(QASAudioThread::get()->getThreadRecord());
-  }
-  void pumpBlock() {
-    qas_test::fake().dmaHandler();
-    qstl::os::yield_thread();
-    while (delivered_ < qas_test::fake().subFramesRequested) {
-      ++delivered_;
-      qas_test::fake().dspHandler();
-      qstl::os::yield_thread();
-    }
-  }
-  std::size_t samplesOut() const {
-    std::size_t n = 0;
-    for (const auto& block : qas_test::fake().submitted) n += block.size() / 2;
-    return n;
-  }
   // The audio the device has asked for by the end of this 60 Hz frame.
   void pumpFrame() {
-    ++frames_;
-    const std::size_t due = static_cast<std::size_t>(frames_) * 32000 / 60;
-    while (audioThreadRuns() && samplesOut() < due) pumpBlock();
-    qas_test::waitForDiscTasks();
+    frames_ = pump_.frame();
     traceFrame();
   }
   // One game frame: the audio, then the sound step.
@@ -104,10 +81,10 @@ class SoundSceneChain : public sound_test::SoundAudioTest {
     std::sort(levels.begin(), levels.end());
     return levels[levels.size() * 3 / 4];
   }
-  static std::size_t at(int frame) { return static_cast<std::size_t>(frame) * 32000 / 60; }
+  static std::size_t at(int frame) { return qas_test::OutputPump::at(frame); }
 
   std::unique_ptr<qstl::audio::Dsp> dsp_;
-  int delivered_ = 0;
+  qas_test::OutputPump pump_;
   int frames_ = 0;
   std::ostringstream trace_;
   std::string lastTrace_;

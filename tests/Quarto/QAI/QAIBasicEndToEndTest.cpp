@@ -25,7 +25,6 @@
 #include "Quarto/QAS/QASTask.h"
 #include "Quarto/QAS/QASTestEngine.h"
 #include "qstl/audio/dsp.h"
-#include "qstl/os/thread.h"
 #include "support/rarc_writer.h"
 #include "support/sound_setup_writer.h"
 
@@ -86,38 +85,18 @@ class QAIBasicEndToEndTest : public kit_test::KitHeapTest {
     KitHeapTest::TearDown();
   }
 
-  // One output interrupt and every sub-frame mail of the mix it starts,
-  // each handed to the audio thread and run before the next.
-  static bool audioThreadRuns() {
-    return !qstl::os::is_thread_terminated(QASAudioThread::get()->getThreadRecord());
-  }
-  void pumpBlock() {
-    qas_test::fake().dmaHandler();
-    qstl::os::yield_thread();
-    while (delivered_ < qas_test::fake().subFramesRequested) {
-      ++delivered_;
-      qas_test::fake().dspHandler();
-      qstl::os::yield_thread();
-    }
-  }
-  std::size_t framesOut() const {
-    std::size_t n = 0;
-    for (const auto& block : qas_test::fake().submitted) n += block.size() / 2;
-    return n;
-  }
   // One game frame at 60 Hz: the audio the device has asked for by then,
   // the disc reads, then the frame.
   void gameFrame() {
-    ++frames_;
-    const std::size_t due = static_cast<std::size_t>(frames_) * 32000 / 60;
-    while (audioThreadRuns() && framesOut() < due) pumpBlock();
-    qas_test::waitForDiscTasks();
+    frames_ = pump_.frame();
     system_->processFrame();
   }
+  static bool audioThreadRuns() { return qas_test::OutputPump::audioThreadRuns(); }
+  static std::size_t framesOut() { return qas_test::OutputPump::samplesOut(); }
 
   std::unique_ptr<qstl::audio::Dsp> dsp_;
   std::unique_ptr<QAIBasic> system_;
-  int delivered_ = 0;
+  qas_test::OutputPump pump_;
   int frames_ = 0;
 };
 
@@ -163,8 +142,8 @@ TEST_F(QAIBasicEndToEndTest, SequenceByIdPlaysTheNoteAndTheFinalFadeSilencesIt) 
   ASSERT_GT(std::abs(qas_test::deviceOutput().left.back()), 0);
   system_->stopAll(10, 1);
   EXPECT_EQ(system_->getStopState(), 1);
-  const int subFramesAtStop = delivered_;
-  while (delivered_ < subFramesAtStop + 14) pumpBlock();
+  const int subFramesAtStop = pump_.delivered();
+  while (pump_.delivered() < subFramesAtStop + 14) pump_.pumpBlock();
   EXPECT_NEAR(QASDriver::getMixerLevel(), 0.0f, 1e-30f);
   for (int i = 0; i < 12 && system_->getStopState() != 2; ++i) gameFrame();
   EXPECT_EQ(system_->getStopState(), 2);

@@ -4,7 +4,8 @@
 // records what the engine hands it (or a private instance of the port's
 // real mixer) and helpers that pump output interrupts and sub-frame mails
 // by hand, so no audio thread and no real clock is involved; what the
-// device was handed as stereo; and a wait for the disc task thread.
+// device was handed as stereo; a wait for the disc task thread; and the
+// output driven by a game clock for tests with the real audio thread.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "Quarto/harness/KitHarness.h"
 #include "qstl/audio/dsp.h"
 #include "qstl/os/sync.h"
+#include "qstl/os/thread.h"
 #include "support/stereo_capture.h"
 #include "vesper/ar/aram.h"
 
@@ -111,6 +113,53 @@ inline void waitForDiscTasks() {
   }));
   qstl::os::receive_message(&queue, nullptr, qstl::os::kMessageBlock);
 }
+
+// The device's output driven by a 60 Hz game clock while the engine's real
+// audio thread runs: each frame pumps output interrupts, and every
+// sub-frame mail of the mix each one starts (handed to the audio thread
+// and run before the next), until the device holds the samples due by the
+// end of the frame; then the disc reads posted so far are waited for.
+class OutputPump {
+ public:
+  // One frame of audio; returns the frame number (from 1).
+  int frame() {
+    ++frames_;
+    const std::size_t due = static_cast<std::size_t>(frames_) * 32000 / 60;
+    while (audioThreadRuns() && samplesOut() < due) pumpBlock();
+    waitForDiscTasks();
+    return frames_;
+  }
+  int frames() const { return frames_; }
+
+  static bool audioThreadRuns() {
+    return QASAudioThread::get() != nullptr &&
+           !qstl::os::is_thread_terminated(QASAudioThread::get()->getThreadRecord());
+  }
+  static std::size_t samplesOut() {
+    std::size_t n = 0;
+    for (const auto& block : fake().submitted) n += block.size() / 2;
+    return n;
+  }
+  // The first sample of frame n.
+  static std::size_t at(int frame) { return static_cast<std::size_t>(frame) * 32000 / 60; }
+  // The sub-frame mails handed so far.
+  int delivered() const { return delivered_; }
+
+  // One output interrupt and every sub-frame mail of the mix it starts.
+  void pumpBlock() {
+    fake().dmaHandler();
+    qstl::os::yield_thread();
+    while (delivered_ < fake().subFramesRequested) {
+      ++delivered_;
+      fake().dspHandler();
+      qstl::os::yield_thread();
+    }
+  }
+
+ private:
+  int delivered_ = 0;
+  int frames_ = 0;
+};
 
 // The engine set up by hand on the test's heap: memory, a fake device,
 // output buffers, voices and the auxiliary-RAM root over the harness's
