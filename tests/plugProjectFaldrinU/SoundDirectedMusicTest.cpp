@@ -178,10 +178,12 @@ TEST_F(SoundDirectedMusic, TrackSearchesGoFromTheCurrentSceneDownThenToTheGlobal
   const QASTrack stray;
   TSSystem::Scene* order[] = {current, child, global};
   std::vector<TSSystem::BgmSeq*> music;
+  std::vector<TSSystem::StreamBgm*> streams;
   for (int i = 0; i < 3; ++i) {
     auto* stream = new TSSystem::StreamBgm(0xC0011000u, TSSystem::otherSeqInfo());
     stream->mStream = &tracks[i].sound;  // a stream's sound is skipped
     order[i]->appendSeq(stream);
+    streams.push_back(stream);
     auto* seq = new TSSystem::BgmSeq(nullptr, TSSystem::otherSeqInfo());
     tracks[i].attach(seq);
     order[i]->appendSeq(seq);
@@ -214,7 +216,7 @@ TEST_F(SoundDirectedMusic, TrackSearchesGoFromTheCurrentSceneDownThenToTheGlobal
   music[1]->mSound = nullptr;
   EXPECT_EQ(scenes()->findSeqBySoundTrack(&tracks[1].root), music[2]);
   for (int i = 0; i < 3; ++i) {
-    static_cast<TSSystem::StreamBgm*>(order[i]->getSeqMgr().getFirstSeq())->mStream = nullptr;
+    streams[i]->mStream = nullptr;
     music[i]->mSound = nullptr;
     music[i]->mRootTrack = nullptr;
   }
