@@ -16,6 +16,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "bos/TCoordMgr.h"
 #include "bos/TitleParms.h"
+#include "bos/bosT2TitleCreature.h"
 #include "bos/bosT2TitleTufflet.h"
 #include "bos/bosT2TitleUnit.h"
 #include "sysCommonU/CNode.h"
@@ -90,8 +91,16 @@ class TTitleMgr : public CNode, public QKRDisposer {
   // tables, then the season's background archive; a missing archive stops
   // the game ("T2Assert").
   void loadResource();
-  void initUnits() { mFlock.initUnits(); }
-  void setController(Controller* controller) { mController = controller; }
+  void initUnits() {
+    mFlock.initUnits();
+    mRuzoze.initUnit(this);
+    mVodizo.initUnit(this);
+  }
+  void setController(Controller* controller) {
+    mController = controller;
+    mRuzoze.mUnit.mController = controller;
+    mVodizo.mUnit.mController = controller;
+  }
   void start();
   void skipOpening();
   void update();
@@ -100,7 +109,16 @@ class TTitleMgr : public CNode, public QKRDisposer {
   bool isKeyAcceptReady() const { return mKeyAcceptTimer == 0; }
   void breakUpLogo();
   // Calm: every Tufflet settled or hidden and no creature on stage.
-  bool isCalm() const;
+  bool isCalm();
+  // Where hidden objects wait: (2 tp04, 2 tp06).
+  float parkX() const { return 2.0f * mParms.tp04(); }
+  float parkY() const { return 2.0f * mParms.tp06(); }
+  // A circle against the visible box.
+  bool isWhollyInside(float x, float y, float r) const;
+  bool isWhollyOutside(float x, float y, float r) const;
+  void clampInside(float* x, float* y, float r) const;
+  // A creature comes on from the placement circle when the scene is calm.
+  bool callCreature(TObjBase& creature);
 
   std::int32_t mSceneState = kIdle;
   std::int32_t mSeason = 1;
@@ -113,6 +131,8 @@ class TTitleMgr : public CNode, public QKRDisposer {
   float mPoints[kPoints][2] = {};
   TMapBase mMap;
   Tufflet::TMgr mFlock;
+  Ruzoze::TMgr mRuzoze;
+  Vodizo::TMgr mVodizo;
   TBGEnemyBase mBgEnemy;
   TBlackPlane mRig;
   TCoordMgr mCoordMain;

@@ -12,7 +12,9 @@
 
 #include "Quarto/Q3D/Q3DAnm.h"
 
+class Q3DAnmBase;
 class Q3DModel;
+class QKRArchive;
 
 namespace bos::title {
 
@@ -85,7 +87,11 @@ class TBlackPlane : public TObjBase {
 struct TAnimEntry {
   // Frames from 0 to length − 2, looping over the same span, not looping.
   void init(float length);
+  // The joint animation from the archive (missing: "T2Assert"), then init
+  // over its length.
+  void loadEntry(QKRArchive* archive, const char* file);
 
+  Q3DAnmBase* mAnimation = nullptr;
   float mStart = 0.0f;
   float mEnd = 0.0f;
   float mLoopStart = 0.0f;

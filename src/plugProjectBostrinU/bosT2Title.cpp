@@ -126,6 +126,8 @@ void TTitleMgr::setup() {
   add(&mCoordMain);
   add(&mCoordSub);
   add(&mFlock);
+  add(&mRuzoze);
+  add(&mVodizo);
   mFlock.setScene(&mParms);
 }
 
@@ -149,6 +151,8 @@ void TTitleMgr::loadResource() {
   Parameters* fog[] = {&mFogMgr.mParms};
   readParmFile(mArchive, path, fog, 1);
   mFlock.loadResource(mArchive);
+  mRuzoze.loadResource(mArchive);
+  mVodizo.loadResource(mArchive);
   std::snprintf(path, sizeof path, "user/Bostrin/title/bg_%s.szs", kSeasonNames[season]);
   mBgArchive = QKRArchive::mount(path, QKRArchive::kMountMem, nullptr, 1);
   if (mBgArchive == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
@@ -171,6 +175,8 @@ void TTitleMgr::start() {
   scatterRing();
   mCoordMain.copyTo(mPoints);
   mFlock.setDestinations(mPoints);
+  mRuzoze.mUnit.hide();
+  mVodizo.mUnit.hide();
   mEventTimer = mEventTimerStart = ticks(10.0f);
   mWindDone = false;
   mCalmSeen = false;
@@ -184,6 +190,8 @@ void TTitleMgr::start() {
 
 void TTitleMgr::skipOpening() {
   mFlock.placeAtDestinations();
+  mRuzoze.mUnit.hide();
+  mVodizo.mUnit.hide();
   mRig.jumpToEnd();
   mSceneState = kNormal;
 }
@@ -192,12 +200,52 @@ void TTitleMgr::breakUpLogo() {
   scatterRing();
   mFlock.setDestinations(mPoints);
   mFlock.walkIn();
+  mRuzoze.mUnit.leave();
+  mVodizo.mUnit.leave();
   mSceneState = kNormal;
 }
 
-bool TTitleMgr::isCalm() const { return mFlock.isAllSettled(); }
+bool TTitleMgr::isCalm() {
+  return mFlock.isAllSettled() && !mRuzoze.mUnit.isActive() && !mVodizo.mUnit.isActive();
+}
+
+bool TTitleMgr::isWhollyInside(float x, float y, float r) const {
+  return mParms.tp04() <= x - r && x + r <= mParms.tp05() && mParms.tp06() <= y - r && y + r <= mParms.tp07();
+}
+
+bool TTitleMgr::isWhollyOutside(float x, float y, float r) const {
+  return x + r < mParms.tp04() || x - r > mParms.tp05() || y + r < mParms.tp06() || y - r > mParms.tp07();
+}
+
+void TTitleMgr::clampInside(float* x, float* y, float r) const {
+  if (*x < mParms.tp04() + r) {
+    *x = mParms.tp04() + r;
+  } else if (*x > mParms.tp05() - r) {
+    *x = mParms.tp05() - r;
+  }
+  if (*y < mParms.tp06() + r) {
+    *y = mParms.tp06() + r;
+  } else if (*y > mParms.tp07() - r) {
+    *y = mParms.tp07() - r;
+  }
+}
+
+bool TTitleMgr::callCreature(TObjBase& creature) {
+  if (!isCalm()) return false;
+  const float a = random01() * kTwoPi;
+  const float x = mParms.tp11() * cosByTable(a), y = mParms.tp11() * sinByTable(a);
+  if (&creature == &mRuzoze.mUnit) {
+    mRuzoze.mUnit.appear(x, y);
+  } else {
+    mVodizo.mUnit.appear(x, y);
+  }
+  setSceneState(kCreature);
+  return true;
+}
 
 void TTitleMgr::formLogo(int table) {
+  mRuzoze.mUnit.leave();
+  mVodizo.mUnit.leave();
   scatterRing();
   (table == 0 ? mCoordMain : mCoordSub).copyTo(mPoints);
   mFlock.setDestinations(mPoints);
@@ -236,9 +284,8 @@ void TTitleMgr::chooseEvent() {
   if (mWindDone) {
     const float r = random01();
     if (r < 0.4f) {
-      // The Ruzoze (below 0.2) or the Vodizo: neither has a unit yet, so
-      // neither comes.
-      next = ticks(3.0f);
+      const bool came = callCreature(r < 0.2f ? static_cast<TObjBase&>(mRuzoze.mUnit) : mVodizo.mUnit);
+      next = ticks(came ? 10.0f : 3.0f);
     } else if (r < 0.6f) {
       if (mSceneState != kCreature) {
         setSceneState(kFlock3);
@@ -277,8 +324,11 @@ void TTitleMgr::update() {
     } else if ((pressed & kButtonR) != 0) {
       formLogo(1);
     }
-    // X calls the Vodizo, otherwise Y the Ruzoze: no creature comes yet.
-    (void)kButtonX, (void)kButtonY;
+    if ((pressed & kButtonX) != 0) {
+      callCreature(mVodizo.mUnit);
+    } else if ((pressed & kButtonY) != 0) {
+      callCreature(mRuzoze.mUnit);
+    }
   }
   if (mEventTimer == 0) chooseEvent();
   updateScene();
@@ -302,9 +352,17 @@ void TTitleMgr::updateScene() {
       break;
     }
     case kCreature:
-      // No creature comes on stage yet: both have left.
-      mFlock.regroup();
-      setSceneState(kNormal);
+      if (mStateTimer > 0) --mStateTimer;
+      if (mRuzoze.mUnit.isControlled() || mVodizo.mUnit.isControlled()) {
+        mStateTimer = ticks(10.0f);
+      } else if (mStateTimer == 0) {
+        mRuzoze.mUnit.leave();
+        mVodizo.mUnit.leave();
+      }
+      if (!mRuzoze.mUnit.isActive() && !mVodizo.mUnit.isActive()) {
+        mFlock.regroup();
+        setSceneState(kNormal);
+      }
       break;
     case kFlock1:
     case kFlock2:
@@ -323,8 +381,13 @@ void TTitleMgr::updateScene() {
   }
   mRig.update();
   mFlock.update();
+  mRuzoze.mUnit.update();
+  mVodizo.mUnit.update();
   mMap.update();
   mBgEnemy.update();
+  mFlock.assignTargets(&mRuzoze.mUnit, &mVodizo.mUnit);
+  mFlock.pushOut(mRuzoze.mUnit);
+  mFlock.pushOut(mVodizo.mUnit);
 }
 
 void TTitleMgr::draw(Graphics&) {}

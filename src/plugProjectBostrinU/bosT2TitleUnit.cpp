@@ -1,6 +1,9 @@
 // The title scene's objects and the creatures' animation player.
 #include "bos/bosT2TitleUnit.h"
 
+#include "Quarto/Q3D/Q3DAnm.h"
+#include "Quarto/Q3D/Q3DAnmLoader.h"
+#include "Quarto/QKernel/QKRArchive.h"
 #include "qstl/runtime/widescreen.h"
 #include "sysVTU/System.h"
 
@@ -109,6 +112,17 @@ void TAnimEntry::init(float length) {
   mLoopEnd = length - 2.0f;
   mRate = sceneRate();
   mLoop = 0;
+}
+
+void TAnimEntry::loadEntry(QKRArchive* archive, const char* file) {
+  void* data = archive != nullptr ? archive->loadByPath(file) : nullptr;
+  mAnimation = data != nullptr ? Q3DAnmLoader::load(data, static_cast<std::uint32_t>(archive->dataSize(data))) : nullptr;
+  if (mAnimation == nullptr) {
+    Sys::panic(kGraphFile, __LINE__, "T2Assert");
+    init(2.0f);
+    return;
+  }
+  init(static_cast<float>(mAnimation->getFrameMax()));
 }
 
 void TAnimPlayer::bind(TAnimFolder* folder) {

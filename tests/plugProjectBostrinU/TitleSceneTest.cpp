@@ -132,6 +132,7 @@ class TitleScene : public system_test::SystemTest {
     scene->mSeason = season;
     const Sys::PanicHook previous = Sys::setPanicHook(&recordPanic);
     scene->loadResource();
+    scene->initUnits();
     Sys::setPanicHook(previous);
     pad_ = new Controller(0);
     scene->setController(pad_);
@@ -167,12 +168,11 @@ TEST_F(TitleScene, NothingRunsBeforeStartAndTheTimersOpenThePromptAndTheKeys) {
   // 2 s, 3.5 s and the first event check at 10 s: a wind of 3 s, then the
   // next check 10 s later draws its event.
   // The wind's timer counts in the tick it starts: 179 ticks end at 777.
-  EXPECT_EQ(trace, (std::vector<std::string>{"119 prompt", "209 keys", "599 state 2", "777 state 1"}));
-  EXPECT_TRUE(scene->mWindDone);
-  // At 1198 the second check drew a creature call (below 0.4 on this seed),
-  // which no creature answers yet: the next check comes 3 s later.
-  EXPECT_EQ(scene->mEventTimerStart, 179u);
-  EXPECT_EQ(scene->mEventTimer, 177u);
+  // The second check at 1198 draws the third flocking state on this seed.
+  EXPECT_EQ(trace, (std::vector<std::string>{"119 prompt", "209 keys", "599 state 2", "777 state 1", "1198 state 6"}));
+  EXPECT_FALSE(scene->mWindDone);
+  EXPECT_EQ(scene->mEventTimerStart, 599u);
+  EXPECT_EQ(scene->mEventTimer, 597u);
 }
 
 TEST_F(TitleScene, TheLogoTablesFollowTheLanguageAndFormTheDestinations) {

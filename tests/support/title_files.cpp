@@ -78,6 +78,14 @@ std::vector<uint8_t> title_scene_archive(const std::vector<std::pair<std::string
     files[std::string("param/param_light_") + season + ".txt"] = "{_eof}\r\n{_eof}\r\n{_eof}\r\n";
     files[std::string("param/param_fog_") + season + ".txt"] = "{_eof}\r\n";
   }
+  // The creatures' animations, each of its own length.
+  const std::pair<const char*, uint16_t> animations[] = {
+      {"vodizo/move1.bck", 40},        {"vodizo/waitact1.bck", 30},      {"vodizo/attack.bck", 24},
+      {"vodizo/waitact2.bck", 20},     {"ruzoze/ruzoze_move.bck", 32},   {"ruzoze/ruzoze_wait.bck", 36}};
+  for (const auto& [path, frames] : animations) {
+    const std::vector<uint8_t> file = sample_animation("bck1", frames);
+    files[path] = std::string(file.begin(), file.end());
+  }
   for (const auto& [path, text] : replace) files[path] = text;
   RarcWriter archive("title");
   for (const auto& [path, text] : files) {
