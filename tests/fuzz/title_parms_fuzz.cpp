@@ -1,5 +1,6 @@
 // Fuzz target: the title scene's parameter texts read from arbitrary text:
-// the scene's block, the season's three light blocks and its fog block.
+// the scene's block, the season's three light blocks and its fog block, the
+// five boid blocks, the Tufflets', the Vodizo's and the Ruzoze's blocks.
 // Every input ends in a bounded read, and no value outside its entry's
 // range reaches the scene.
 #include <cstddef>
@@ -47,11 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bos::title::readParmText(bytes.data(), static_cast<int>(bytes.size()), light, 3);
   Parameters* fogs[] = {&fog};
   bos::title::readParmText(bytes.data(), static_cast<int>(bytes.size()), fogs, 1);
+  bos::title::Tufflet::TTitleStateParameters boid[5];
+  Parameters* boids[] = {&boid[0], &boid[1], &boid[2], &boid[3], &boid[4]};
+  bos::title::readParmText(bytes.data(), static_cast<int>(bytes.size()), boids, 5);
+  bos::title::Tufflet::Parms tufflet;
+  bos::title::Vodizo::Parms vodizo;
+  bos::title::Ruzoze::Parms ruzoze;
+  for (Parameters* block : {static_cast<Parameters*>(&tufflet), static_cast<Parameters*>(&vodizo),
+                            static_cast<Parameters*>(&ruzoze)}) {
+    Parameters* single[] = {block};
+    bos::title::readParmText(bytes.data(), static_cast<int>(bytes.size()), single, 1);
+    checkAll(*block);
+  }
   for (Parameters* block : {static_cast<Parameters*>(&title), static_cast<Parameters*>(&amb),
                             static_cast<Parameters*>(&main), static_cast<Parameters*>(&spec),
                             static_cast<Parameters*>(&fog)}) {
     checkAll(*block);
   }
+  for (Parameters* block : boids) checkAll(*block);
   Sys::setPanicHook(previous);
   return 0;
 }
