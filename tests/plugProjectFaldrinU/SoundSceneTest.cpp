@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/CameraMgr.h"
+#include "Quarto/QAS/QASTrack.h"
 #include "TSSystem/BankMgr.h"
 #include "plugProjectFaldrinU/SoundFixture.h"
 
@@ -69,6 +70,36 @@ TEST_F(SoundScene, ASequenceThatNeverStopsEndsTheDeletionAtItsCapWithTheSoundSte
   EXPECT_EQ(seq->stopFrames, 10) << "every sequence fades out over 10 frames";
   EXPECT_EQ(waits(), TSSystem::SceneMgr::kDeleteWaitCap);
   EXPECT_EQ(seq->frames, TSSystem::SceneMgr::kDeleteWaitCap) << "the sound step ran each frame";
+  EXPECT_NE(out.find("sequences still playing after 600 frames"), std::string::npos) << out;
+  EXPECT_EQ(scenes()->getCurrentScene(), nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The kit running, but its audio thread never gets an output interrupt:
+// the music's root track is never stopped, so the deletion gives up at its
+// cap and the scene goes.
+class SoundSceneStalledAudio : public sound_test::SoundAudioTest {};
+
+TEST_F(SoundSceneStalledAudio, TheDeletionGivesUpAtItsCap) {
+  TSGame::SceneInfo info;
+  info.mKind = 20;
+  TSSystem::Scene* scene = scenes()->newScene(info);
+  ASSERT_NE(scene, nullptr);
+  ASSERT_TRUE(scene->loadAndWait());
+  TSSystem::SeqBase* music = scene->getSeqMgr().getFirstSeq();
+  music->startSeq();
+  // The root track starts on the game thread's sound step.
+  const auto rootPlays = [&] { return music->mRootTrack != nullptr && music->mRootTrack->mState == QASTrack::kPlaying; };
+  for (int i = 0; i < 30 && !rootPlays(); ++i) {
+    sound()->mainLoop();
+    qas_test::waitForDiscTasks();
+  }
+  ASSERT_TRUE(rootPlays());
+  waits() = 0;
+  testing::internal::CaptureStdout();
+  scenes()->deleteCurrentScene();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(waits(), TSSystem::SceneMgr::kDeleteWaitCap);
   EXPECT_NE(out.find("sequences still playing after 600 frames"), std::string::npos) << out;
   EXPECT_EQ(scenes()->getCurrentScene(), nullptr);
   EXPECT_EQ(panics_.only(), "");
