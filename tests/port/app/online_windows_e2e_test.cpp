@@ -69,19 +69,8 @@ ProgramRun run_program(const std::vector<std::string>& extra_args, const std::ve
   options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY", "QSTL_UI_GALLERY", "QSTL_TEST_INPUT",
                        "QSTL_SERVER_URL"};
   options.timeout_seconds = 150;
-  auto grab = [&] { return test_support::grab_screen(server.display(), kWidth, kHeight); };
-  auto steady = [&](int seconds) {
-    std::vector<Rgb> last = grab();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      std::vector<Rgb> now = grab();
-      const bool same = !now.empty() && changed_pixels(last, now) == 0 && drawn_pixels(now) > 50'000;
-      last = std::move(now);
-      if (same) break;
-    }
-    return last;
-  };
+  const test_support::ScreenWatch watch(server.display(), kWidth, kHeight);
+  auto steady = [&](int seconds) { return watch.rest(seconds, 300, 50'001); };
   auto press = [&](unsigned long key, int wait_ms) {
     run.keys_ok = test_support::press_key(server.display(), key, kWidth - 8, kHeight / 2) && run.keys_ok;
     std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));

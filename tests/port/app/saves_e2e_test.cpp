@@ -16,6 +16,7 @@
 
 #include "../../vesper/gpu/png_artifact.h"
 #include "support/artifacts.h"
+#include "support/live_pad.h"
 #include "support/disc_image_builder.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
@@ -55,9 +56,9 @@ struct ProgramRun {
 // the live background off (so the game does not boot behind the menu) and
 // a VTI folder holding one save. A relaunch position opens the settings
 // window over the start menu on "Prelaunch" with `row` focused. A non-empty
-// `pad_script` drives the virtual gamepad; its steps come at start-menu
-// frames late enough that the menu is kept first, and the screen is kept once
-// they have changed it. `keys` then run (the screen is kept after the first
+// `pad_script` drives the virtual gamepad; its steps are sent once the
+// screen has settled, with frames counted from the frame that reads them,
+// and the screen is kept once they have changed it. `keys` then run (the screen is kept after the first
 // `shot_after` of them when that is above 0), and Escape twice, Down four
 // times (past Multiplayer, Mods and Settings) and Return close the window
 // and choose Quit.
@@ -77,11 +78,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
   const std::filesystem::path runtime = scratch / "runtime";
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  const std::filesystem::path pad = scratch / "pad.txt";
-  if (!pad_script.empty()) {
-    std::ofstream out(pad);
-    out << pad_script;
-  }
+  test_support::LivePad pad(scratch / "pad.txt");
 
   test_support::XvfbServer server(kWidth, kHeight);
   if (!server.ok()) return run;
@@ -96,7 +93,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
   if (pad_script.empty()) {
     options.env_unset.push_back("QSTL_TEST_INPUT");
   } else {
-    options.env_set["QSTL_TEST_INPUT"] = pad.string();
+    options.env_set["QSTL_TEST_INPUT"] = pad.path().string();
   }
   options.timeout_seconds = 300;
   auto grab = [&] { return test_support::grab_screen(server.display(), kWidth, kHeight); };
@@ -139,6 +136,7 @@ ProgramRun run_program(const std::filesystem::path& scratch, const std::string& 
     if (pad_script.empty()) {
       std::this_thread::sleep_for(std::chrono::seconds(10));
     } else {
+      pad.send(pad_script);
       run.shot = changed_and_settled(run.menu, 150);
     }
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -167,15 +165,14 @@ void keep_screen(const char* name, const std::vector<Rgb>& pixels) {
 
 // The pad presses "Save Manager", which opens the saves window with the save
 // selected, and goes right into the save's detail; the keys go down to
-// "Back Up Now", press it, close the result and the window. The pad's frames
-// come after the menu has settled even on a fast display (900 frames are
-// a quarter of a minute at 60 Hz).
+// "Back Up Now", press it, close the result and the window. The pad's steps
+// come once the settings window has settled.
 TEST(SavesWindow, ThePadOpensItFromTheSettingsAndSelectsTheSaveWhichIsBackedUp) {
   test_support::ScratchDir scratch("quistal-saves");
   const ProgramRun run = run_program(scratch.path(), "Save Manager", {{kDown, 1500}, {kReturn, 3000}, {kReturn, 3000}},
                                      0,
-                                     "900 press south\n902 release south\n"
-                                     "906 press dpad_right\n908 release dpad_right\n");
+                                     "+0 press south\n+2 release south\n"
+                                     "+6 press dpad_right\n+8 release dpad_right\n");
   keep_screen("saves_window.png", run.shot);
   ASSERT_GT(drawn_pixels(run.menu), 50'000u) << "nothing showed\n" << run.result.err;
   EXPECT_TRUE(run.keys_ok);

@@ -1,7 +1,8 @@
 // The settings window reached from the program: on a display (Xvfb,
 // lavapipe) the start menu's Settings entry, chosen with the arrow keys and
-// Return, opens the nine-tab window; the virtual gamepad of the input
-// script moves to the Audio tab with its shoulder button and raises
+// Return, opens the nine-tab window; once it shows, the virtual gamepad of
+// the input script (its frames counted from there, so a slow machine
+// cannot make the pad press before the window is up) moves to the Audio tab with its shoulder button and raises
 // "Master Volume" with the d-pad; Escape closes the window and Quit ends
 // the program. The settings file then holds the new volume, unless the
 // data folder was read-only, when the old file stays as it was. Another
@@ -21,6 +22,7 @@
 
 #include "../../vesper/gpu/png_artifact.h"
 #include "support/artifacts.h"
+#include "support/live_pad.h"
 #include "support/permissions.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
@@ -152,14 +154,8 @@ ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesys
   ProgramRun run;
   test_support::XvfbServer server(kWidth, kHeight);
   if (!server.ok()) return run;
-  // Late enough that the keys have opened the window: three shoulder
-  // presses (Prelaunch to Audio), down into the first row, right once.
-  ProcessOptions options = program_options(server, scratch, data,
-                                           "900 press right_shoulder\n902 release right_shoulder\n"
-                                           "930 press right_shoulder\n932 release right_shoulder\n"
-                                           "960 press right_shoulder\n962 release right_shoulder\n"
-                                           "1000 press dpad_down\n1002 release dpad_down\n"
-                                           "1040 press dpad_right\n1042 release dpad_right\n");
+  ProcessOptions options = program_options(server, scratch, data, "");
+  test_support::LivePad pad(scratch / "pad.txt");
   options.held_by_file_permissions = held_by_permissions;
   Screen screen(server);
   options.while_output_held = [&] {
@@ -172,6 +168,13 @@ ProgramRun run_to_audio(const std::filesystem::path& scratch, const std::filesys
     run.prelaunch = screen.changed_from(run.menu, kPage, 20'000, 30);
     run.prelaunch = screen.steady(10, kScreen);
     run.opened_change = changes(run.menu, run.prelaunch, kPage);
+    // Three shoulder presses (Prelaunch to Audio), down into the first row,
+    // right once.
+    pad.send("+0 press right_shoulder\n+2 release right_shoulder\n"
+             "+30 press right_shoulder\n+32 release right_shoulder\n"
+             "+60 press right_shoulder\n+62 release right_shoulder\n"
+             "+100 press dpad_down\n+102 release dpad_down\n"
+             "+140 press dpad_right\n+142 release dpad_right\n");
     // The pad's presses come; wait until the page has changed and settled
     // after the last of them.
     run.audio = screen.changed_from(run.prelaunch, kPage, 20'000, 150);
@@ -273,23 +276,27 @@ TEST(SettingsWindow, ThePadTurnsReduceMotionOnAndResetAllSettingsPutsItBack) {
   // Six shoulder presses (Prelaunch to Interface), down twice to "Reduce
   // Motion", south; later two more to Tools, down three times to "Reset
   // All Settings", south; later right to "Reset" and south.
-  std::string pad;
-  auto at = [&pad](int frame, const char* button) {
-    pad += std::to_string(frame) + " press " + button + "\n" + std::to_string(frame + 2) + " release " + button + "\n";
+  // The frames count from the one that reads the steps, sent once the
+  // window shows.
+  std::string steps;
+  auto at = [&steps](int frame, const char* button) {
+    steps += "+" + std::to_string(frame) + " press " + button + "\n+" + std::to_string(frame + 2) + " release " + button +
+             "\n";
   };
-  for (int i = 0; i < 6; ++i) at(900 + 20 * i, "right_shoulder");
-  at(1030, "dpad_down");
-  at(1050, "dpad_down");
-  at(1075, "south");
-  at(1325, "right_shoulder");
-  at(1345, "right_shoulder");
-  at(1375, "dpad_down");
-  at(1395, "dpad_down");
-  at(1415, "dpad_down");
-  at(1440, "south");
-  at(1740, "dpad_right");
-  at(1765, "south");
-  ProcessOptions options = program_options(server, scratch.path(), scratch.path() / "data", pad);
+  for (int i = 0; i < 6; ++i) at(20 * i, "right_shoulder");
+  at(130, "dpad_down");
+  at(150, "dpad_down");
+  at(175, "south");
+  at(425, "right_shoulder");
+  at(445, "right_shoulder");
+  at(475, "dpad_down");
+  at(495, "dpad_down");
+  at(515, "dpad_down");
+  at(540, "south");
+  at(840, "dpad_right");
+  at(865, "south");
+  ProcessOptions options = program_options(server, scratch.path(), scratch.path() / "data", "");
+  test_support::LivePad pad(scratch.path() / "pad.txt");
   options.timeout_seconds = 280;
   Screen screen(server);
   std::vector<Rgb> menu, prelaunch, interface_page, modal, after_reset;
@@ -313,6 +320,7 @@ TEST(SettingsWindow, ThePadTurnsReduceMotionOnAndResetAllSettingsPutsItBack) {
     screen.press(kReturn);
     prelaunch = screen.changed_from(menu, kPage, 20'000, 30);
     prelaunch = screen.steady(10, kScreen);
+    pad.send(steps);
     saved_on_interface = wait_for_file(true, 150);
     interface_page = screen.quiet(1500, 20);
     // Two tabs on and down to the reset: the screen rests once the modal
