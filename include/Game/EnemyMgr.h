@@ -19,6 +19,7 @@
 #include "Game/EnemyInfo.h"
 #include "Game/EnemyMgrBase.h"
 #include "sysCommonU/CNode.h"
+#include "sysCommonU/Geometry.h"
 #include "sysCommonU/ObjectMgr.h"
 
 class QKRHeap;
@@ -87,6 +88,9 @@ class GeneralEnemyMgr : public GenericObjectMgr, public CNode, public QKRHeapObj
   QKRHeap* releaseHeap();
   void setMovieMode(bool allMove);
   void prepareDayEnd();
+  // Fills the sphere with enemies of the day-end kinds the player has met
+  // (the play data's statistics).
+  void gatherDayEndEnemies(const Sys::Sphere& sphere);
   // The heap size allocateEnemys takes for a requested size.
   static int heapSizeFor(int heapSize);
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Game/TekiStat.h"
 #include "Quarto/QKernel/QKRHeap.h"
 
 class Stream;
@@ -85,6 +86,9 @@ class PlayData : public QKRHeapObject {
   void setLimitGenLoaded(bool loop, int course, int entry);
   bool isInitGeneratorsDone(int course) const;
   void setInitGeneratorsDone(int course);
+
+  // The enemy statistics (not in the body yet).
+  TekiStat::Mgr mTekiStat;
 };
 
 // The player's progress; null until the resident data are loaded.

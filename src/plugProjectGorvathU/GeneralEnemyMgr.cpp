@@ -6,10 +6,14 @@
 #include "Game/GameSystem.h"
 #include "Game/GenObjects.h"
 #include "Game/Interaction.h"
+#include "Game/MapMgr.h"
+#include "Game/PlayData.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/AramMgr.h"
 
@@ -29,6 +33,8 @@ constexpr int kEgg = 37;
 constexpr int kTamagoMushi = 68;
 constexpr int kShijimiChou = 77;
 constexpr int kDangoMushi = 94;
+
+float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
 // A count of 256 or more is cut to 255.
 std::int32_t saturate(std::int32_t count, std::uint8_t& saturated, int type) {
@@ -248,6 +254,96 @@ void GeneralEnemyMgr::prepareDayEnd() {
       EnemyBase* enemy = mgr->getEnemy(i);
       if (enemy->isEvent(EnemyFlagA::kInUse)) enemy->mRecordStats = 0;
     }
+  }
+}
+
+void GeneralEnemyMgr::gatherDayEndEnemies(const Sys::Sphere& sphere) {
+  int nodes = 0;
+  for (CNode* n = mMgrNodes.getChild(); n != nullptr; n = n->getNext()) ++nodes;
+  if (nodes == 0) return;
+  const Vector3f& centre = sphere.mPosition;
+  // The face toward the centre from the birth position (the origin then).
+  float towardCentre = atan2Radian(centre.x, centre.z);
+  if (towardCentre < 0.0f) towardCentre += kTwoPi;
+  for (int budget = 0; budget < 10;) {
+    const int startIndex = static_cast<int>(random01() * static_cast<float>(nodes));
+    auto* start = static_cast<EnemyMgrNode*>(mMgrNodes.getChildAt(startIndex < nodes ? startIndex : nodes - 1));
+    EnemyMgrNode* node = start;
+    const EnemyInfo* info = nullptr;
+    for (;;) {
+      info = EnemyInfoFunc::findInfoById(node->mType);
+      if (info != nullptr && (info->mFlags & EnemyInfoFlag::kDayEnd) != 0) {
+        TekiStat::TekiInfo* stat = playData != nullptr ? playData->mTekiStat.getTekiInfo(node->mType) : nullptr;
+        if (stat == nullptr) {
+          Sys::panic(kFile, __LINE__, "T2Assert");
+          return;
+        }
+        if (stat->isMet()) break;
+      }
+      node = node->getNext() != nullptr ? static_cast<EnemyMgrNode*>(node->getNext())
+                                        : static_cast<EnemyMgrNode*>(mMgrNodes.getChild());
+      if (node == start) return;
+    }
+    EnemyBirthArg arg;
+    arg.mRecordStats = 0;
+    EnemyBase* born[256] = {};
+    int bornCount = 0;
+    int cost = 0;
+    auto place = [&](EnemyBase* enemy, float angle, float distance) {
+      Vector3f at(centre.x + sinByTable(angle) * distance, 0.0f, centre.z + cosByTable(angle) * distance);
+      at.y = mapMgr != nullptr ? mapMgr->getHeight(at) : 0.0f;
+      enemy->setPosition(at, true);
+      enemy->mHomePosition = at;
+    };
+    if ((info->mFlags & EnemyInfoFlag::kGatherCentre) != 0) {
+      cost = 10;
+      arg.mPosition = centre;
+      arg.mFaceDir = random01() * kTwoPi;
+      if (EnemyBase* enemy = birth(node->mType, arg)) born[bornCount++] = enemy;
+    } else if ((info->mFlags & EnemyInfoFlag::kGatherCircle) != 0) {
+      cost = 5;
+      const float angle = random01() * kTwoPi;
+      arg.mFaceDir = towardCentre;
+      if (EnemyBase* enemy = birth(node->mType, arg)) {
+        const float d = sphere.mRadius - enemy->mBoundingSphere.mRadius;
+        place(enemy, angle, d > 0.0f ? d : 0.0f);
+        born[bornCount++] = enemy;
+      }
+    } else {
+      const int objects = node->mMgr->getMaxObjects();
+      const float r1 = random01();
+      const float r2 = random01();
+      int count = 0;
+      if ((info->mFlags & EnemyInfoFlag::kGatherRing) != 0) {
+        count = static_cast<int>(r1 * 3.0f) + 2;
+        cost = 3;
+      } else {
+        count = static_cast<int>(r1 * 7.0f) + 7;
+        cost = 1;
+      }
+      if (count > objects) count = objects;
+      const float step = count > 0 ? kTwoPi / static_cast<float>(count) : 0.0f;
+      float angle = r2 * kTwoPi;
+      for (int i = 0; i < count; ++i) {
+        random01();  // drawn and not used
+        arg.mFaceDir = towardCentre;
+        arg.mTypeID = -1;
+        if (EnemyBase* enemy = birth(node->mType, arg)) {
+          const float r = sphere.mRadius - enemy->mBoundingSphere.mRadius;
+          const float d = (r > 0.0f ? r : 0.0f) * 0.5f;
+          place(enemy, angle, random01() * d + d);
+          if (bornCount < 256) born[bornCount++] = enemy;
+        }
+        angle += step;
+      }
+    }
+    for (int i = 0; i < bornCount; ++i) {
+      born[i]->init(nullptr);
+      InteractAttack attack(born[i], 0.0f, nullptr);
+      born[i]->stimulate(attack);
+      born[i]->movie_begin(false);
+    }
+    budget += cost;
   }
 }
 

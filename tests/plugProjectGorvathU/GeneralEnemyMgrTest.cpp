@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Game/GameSystem.h"
 #include "Game/GenObjects.h"
+#include "Game/PlayData.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 #include "sysVTU/Graphics.h"
@@ -300,6 +302,81 @@ TEST_F(EnemyTest, TheParameterArchiveFillsTheBlockAndMissingFilesLeaveDefaults) 
   mgr->setDebugParm(0x5);
   mgr->resetDebugParm(0x1);
   EXPECT_EQ(mgr->mProbeParms->mDebugWord, 0x4u);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The enemies in use of a manager.
+std::vector<Game::EnemyBase*> inUse(Game::EnemyMgrBase* mgr) {
+  std::vector<Game::EnemyBase*> out;
+  for (int i = 0; mgr != nullptr && i < mgr->getMaxObjects(); ++i) {
+    if (mgr->getEnemy(i)->isEvent(Game::EnemyFlagA::kInUse)) out.push_back(mgr->getEnemy(i));
+  }
+  return out;
+}
+
+TEST_F(EnemyTest, TheDayEndGatheringPlacesMetKindsByTheirPatternInsideTheSphere) {
+  Game::PlayData play;
+  Game::playData = &play;
+  Probe::install<1>();
+  Probe::install<34>();
+  general()->addEnemyNum(1, 4, nullptr);
+  general()->addEnemyNum(34, 1, nullptr);
+  general()->allocateEnemys(0, -1);
+  const Sys::Sphere sphere(Vector3f(300.0f, 0.0f, -200.0f), 180.0f);
+
+  general()->gatherDayEndEnemies(sphere);
+  EXPECT_TRUE(inUse(general()->getEnemyMgr(1)).empty()) << "no kind met yet: the list is walked once";
+  EXPECT_TRUE(inUse(general()->getEnemyMgr(34)).empty());
+
+  play.mTekiStat.getTekiInfo(1)->mFlags = Game::TekiStat::TekiInfo::kMet;
+  general()->gatherDayEndEnemies(sphere);
+  const std::vector<Game::EnemyBase*> ring = inUse(general()->getEnemyMgr(1));
+  EXPECT_EQ(ring.size(), 4u) << "a ring never births past the manager's objects";
+  for (Game::EnemyBase* enemy : ring) {
+    const Vector3f p = enemy->getPosition();
+    const float distance = std::hypot(p.x - sphere.mPosition.x, p.z - sphere.mPosition.z);
+    EXPECT_LE(distance, sphere.mRadius);
+    EXPECT_EQ(enemy->mHomePosition, p);
+    EXPECT_EQ(enemy->mRecordStats, 0) << "nothing counts until the day ends";
+    EXPECT_TRUE(enemy->isMovieExtra());
+  }
+  general()->killAllEnemies();
+
+  play.mTekiStat.getTekiInfo(1)->mFlags = 0;
+  play.mTekiStat.getTekiInfo(34)->mFlags = Game::TekiStat::TekiInfo::kMet;
+  general()->gatherDayEndEnemies(sphere);
+  const std::vector<Game::EnemyBase*> centre = inUse(general()->getEnemyMgr(34));
+  ASSERT_EQ(centre.size(), 1u);
+  EXPECT_EQ(centre[0]->getPosition(), sphere.mPosition) << "one at the centre";
+  EXPECT_EQ(panics_.only(), "");
+
+  Game::playData = nullptr;
+  general()->gatherDayEndEnemies(sphere);
+  EXPECT_EQ(panics_.only(), "T2Assert") << "no statistics record";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnemyTest, PrepareDayEndKillsTheDayEndKindsAndStopsTheOthersCounting) {
+  Probe::install<1>();
+  Probe::install<82>();
+  general()->addEnemyNum(1, 2, nullptr);
+  general()->addEnemyNum(82, 2, nullptr);
+  general()->allocateEnemys(0, -1);
+  bear(0, {}, 1);
+  Game::EnemyBase* pom = bear(0, {}, 82);
+  ASSERT_NE(pom, nullptr);
+  EXPECT_EQ(pom->mRecordStats, 1);
+  general()->prepareDayEnd();
+  EXPECT_TRUE(inUse(general()->getEnemyMgr(1)).empty()) << "Kovodizo is a day-end kind";
+  ASSERT_EQ(inUse(general()->getEnemyMgr(82)).size(), 1u);
+  EXPECT_EQ(pom->mRecordStats, 0);
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -1,0 +1,43 @@
+// File: Game/TekiStat.h
+//
+// The enemy statistics the play data holds: per enemy kind (the type id
+// is the index, 102 kinds) the story-mode defeats and plant-creature
+// kills and the met and announced bits. This first version keeps the
+// entries, their queries and the story-mode counting; the save form comes
+// with the play data's statistics. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace Game {
+namespace TekiStat {
+
+struct TekiInfo {
+  static constexpr std::uint8_t kMet = 1 << 0;
+  static constexpr std::uint8_t kAnnounced = 1 << 1;
+  // Story mode only.
+  void addDefeat();
+  void addTuffKill();
+  bool isMet() const { return (mFlags & kMet) != 0; }
+
+  std::int32_t mDefeatCount = 0;
+  std::int32_t mTuffKillCount = 0;
+  std::uint8_t mFlags = 0;
+};
+
+class Mgr {
+ public:
+  static constexpr int kCount = 102;
+  // The kind's entry; a kind outside 0 to 101 stops with "T2Assert"
+  // (null after the report).
+  TekiInfo* getTekiInfo(int kind);
+  void clear();
+  // The first kind met and not yet announced, or -1.
+  int findNewlyMet() const;
+  void markAllAnnounced();
+
+  TekiInfo mInfos[kCount];
+};
+
+}  // namespace TekiStat
+}  // namespace Game
