@@ -2,6 +2,9 @@
 #include "cw/HudScreens.h"
 
 #include "Quarto/Q2D/Q2DGrafContext.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QKernel/QKRFileLoader.h"
+#include "Quarto/support/QSUInputStream.h"
 #include "cw/ScreenSound.h"
 #include "cw/ScreenTags.h"
 #include "qstl/runtime/widescreen.h"
@@ -44,7 +47,15 @@ int HudScreenList::addScreen(const char* layout, T2DScreen::Mgr_tuning* screen, 
   if (mCount >= mCapacity || screen == nullptr) return -1;
   const int index = mCount++;
   mScreens[index] = screen;
-  screen->set(layout, options, archive);
+  // The layout's texture and font references resolve in the HUD's archive
+  // first, then in every mounted one.
+  if (void* resource = archive != nullptr ? QKRFileLoader::findResource(layout, archive) : nullptr) {
+    const std::int32_t size = archive->dataSize(resource);
+    if (size > 0) {
+      QSUMemoryInputStream stream(resource, size);
+      screen->setResource(&stream, options, archive);
+    }
+  }
   screen->setAnchorMode(qstl::widescreen::anchor_kind(layout));
   setInheritAlphaAll(screen);
   return index;

@@ -17,7 +17,8 @@ uint64_t tagOf(const std::string& text) {
 
 std::vector<uint8_t> hud_layout(const std::vector<HudNode>& nodes) {
   LayoutWriter w("blo2");
-  w.info(640, 480, 0xFFFFFFFF);
+  // A clear screen colour: the layout's root fills nothing.
+  w.info(640, 480, 0x00000000);
   std::vector<ResRef> textures;
   for (const char* name : kHudTextures) textures.push_back({2, name});
   w.list("TEX1", textures);
@@ -26,6 +27,7 @@ std::vector<uint8_t> hud_layout(const std::vector<HudNode>& nodes) {
     if (n.texture < 0) continue;
     materials.push_back({.name = "m" + std::to_string(materials.size()),
                          .stages = 2,
+                         .tex_gens = 1,
                          .textures = {static_cast<uint16_t>(n.texture)},
                          .has_registers = true});
   }

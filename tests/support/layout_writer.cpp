@@ -223,6 +223,7 @@ std::vector<uint8_t> material_block(const std::vector<MaterialSpec>& materials) 
   table(36, [&](const MaterialSpec& m) { b.u8(static_cast<uint8_t>(m.channels < 0 ? 0 : m.channels)); });
   setOffset(40);
   b.u8(0).u8(1).zeros(2).u8(0).u8(0).zeros(2);  // control 0: vertex colour; 1: register
+  table(44, [&](const MaterialSpec& m) { b.u8(static_cast<uint8_t>(m.tex_gens < 0 ? 0 : m.tex_gens)); });
   table(56, [&](const MaterialSpec& m) {
     for (int k = 0; k < 8; ++k) b.u16(k < static_cast<int>(m.textures.size()) ? m.textures[k] : 0);
   });
@@ -264,7 +265,7 @@ std::vector<uint8_t> material_block(const std::vector<MaterialSpec>& materials) 
     d[e + 0] = m.mode;
     d[e + 1] = m.cull < 0 ? 0xFF : static_cast<uint8_t>(i);
     d[e + 2] = m.channels < 0 ? 0xFF : static_cast<uint8_t>(i);
-    d[e + 3] = 0xFF;
+    d[e + 3] = m.tex_gens < 0 ? 0xFF : static_cast<uint8_t>(i);
     d[e + 4] = m.stages < 0 ? 0xFF : static_cast<uint8_t>(i);
     d[e + 5] = 0xFF;
     d[e + 6] = m.vertex_alpha;

@@ -160,6 +160,7 @@ struct MaterialSpec {
   int channels = -1;             // channel count, -1: no index
   uint32_t colours[2] = {0xFFFFFFFF, 0xFFFFFFFF};
   int stages = -1;               // TEV stage count, -1: no index
+  int tex_gens = -1;             // texture coordinate generators, -1: no index
   std::vector<uint16_t> textures = {};  // texture numbers (TEX1 list indices)
   int font = -1;                 // font number (FNT1 list index), -1: none
   int16_t registers[2][4] = {{0, 0, 0, 0}, {255, 255, 255, 255}};  // TEV registers 0, 1
