@@ -59,6 +59,30 @@ struct TTitleFogParameters : public Parameters {
   ClampedParm<int> fg02, fg03, fg04, fg05;
 };
 
+struct TTitleCameraParameters : public Parameters {
+  TTitleCameraParameters();
+  ClampedParm<float> cam1, cam4;
+};
+
+// The camera straight above the scene: its position comes from the camera
+// rig, raised by cam1; its field of view is cam4, widened on a wide screen
+// above the height 939 so that it shows the extent it shows there.
+class TTitleCameraMgr {
+ public:
+  // The vertical field of view in degrees for aspect `aspect` at height
+  // `height`: cam4 when the aspect is 608:448 or narrower or the height is
+  // 939 or less.
+  static float fieldOfView(float cam4, float aspect, float height);
+  // The camera over the rig's point.
+  void update(float rigX, float rigY, float rigZ, float aspect);
+
+  float mPosition[3] = {0.0f, 1.0f, 0.0f};
+  float mTarget[3] = {0.0f, 0.0f, 0.0f};
+  float mUp[3] = {0.0f, 0.0f, -1.0f};
+  float mFieldOfView = 35.0f;
+  TTitleCameraParameters mParms;
+};
+
 // The scene's two lights' parameters, read from the season's light file.
 class TTitleLightMgr : public CNode {
  public:
@@ -138,6 +162,7 @@ class TTitleMgr : public CNode, public QKRDisposer {
   TCoordMgr mCoordMain;
   TCoordMgr mCoordSub;
   Controller* mController = nullptr;
+  TTitleCameraMgr mCamera;
   TTitleLightMgr mLightMgr;
   TTitleFogMgr mFogMgr;
   TTitleParameters mParms;

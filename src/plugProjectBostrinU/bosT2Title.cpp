@@ -4,12 +4,16 @@
 
 #include <cstdio>
 
+#include "Quarto/Q2D/Q2DGrafContext.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "qstl/os/rng.h"
+#include "qstl/runtime/widescreen.h"
+#include "musl_math.h"
 #include "sysCommonU/SysMath.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
+#include "vesper/vi/vi.h"
 
 namespace bos::title {
 namespace {
@@ -94,7 +98,30 @@ TTitleFogParameters::TTitleFogParameters()
       TP(fg04, "色　B", 255, 0, 255),
       TP(fg05, "色　A", 255, 0, 255) {}
 
+TTitleCameraParameters::TTitleCameraParameters()
+    : Parameters("TTitleCameraParameters"),
+      TP(cam1, "カメラ距離ロゴ", 15.0f, -1000.0f, 10000.0f),
+      TP(cam4, "Fovy", 35.0f, 1.0f, 180.0f) {}
+
 #undef TP
+
+float TTitleCameraMgr::fieldOfView(float cam4, float aspect, float height) {
+  constexpr float kNarrow = 1.3571428f;  // 608:448
+  if (aspect <= kNarrow || height <= 939.0f) return cam4;
+  const float d = musl_tanf(cam4 * kPi / 360.0f);
+  const float a = kNarrow * d;
+  const float b = 939.0f * aspect * d / height;
+  return 2.0f * musl_atanf((a > b ? a : b) / aspect) * 180.0f / kPi;
+}
+
+void TTitleCameraMgr::update(float rigX, float rigY, float rigZ, float aspect) {
+  mPosition[0] = rigX;
+  mPosition[1] = rigY + mParms.cam1();
+  mPosition[2] = rigZ;
+  mUp[0] = 0.0f, mUp[1] = 0.0f, mUp[2] = -1.0f;
+  mTarget[0] = mPosition[0], mTarget[1] = mPosition[1] - 1.0f, mTarget[2] = mPosition[2];
+  mFieldOfView = fieldOfView(mParms.cam4(), aspect, mPosition[1]);
+}
 
 TTitleMgr* TTitleMgr::sInstance = nullptr;
 
@@ -380,6 +407,10 @@ void TTitleMgr::updateScene() {
       break;
   }
   mRig.update();
+  // The rig's "black_plane" joint carries the camera; without its model
+  // the camera stays over the origin.
+  const float aspect = 608.0f * qstl::widescreen::scale() / 448.0f;
+  mCamera.update(0.0f, 0.0f, 0.0f, aspect);
   mFlock.update();
   mRuzoze.mUnit.update();
   mVodizo.mUnit.update();
@@ -390,6 +421,17 @@ void TTitleMgr::updateScene() {
   mFlock.pushOut(mVodizo.mUnit);
 }
 
-void TTitleMgr::draw(Graphics&) {}
+void TTitleMgr::draw(Graphics& graphics) {
+  if (mSceneState == kIdle) return;
+  // The frame behind the scene: white in winter, black otherwise. The
+  // scene's models are not drawn yet.
+  const auto* mode = System::getRenderModeObj();
+  Q2DBox box;
+  box.x1 = mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f;
+  box.y1 = mode != nullptr ? static_cast<float>(mode->efb_height) : 480.0f;
+  graphics.mOrthoGraph.setPort();
+  graphics.mOrthoGraph.setColor(mSeason == 3 ? 0xFFFFFFFFu : 0x000000FFu);
+  graphics.mOrthoGraph.fillBox(box);
+}
 
 }  // namespace bos::title

@@ -3,8 +3,11 @@
 // creatures' animation player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "bos/TTitleMgr.h"
 #include "bos/bosT2TitleUnit.h"
 #include "sysVTU/SystemFixture.h"
 
@@ -124,6 +127,40 @@ TEST_F(TitleSceneObjects, FinishOnALoopPlaysOnToTheAnimationsEnd) {
   unbound.startAnim(0, 1.0f);
   unbound.play();
   EXPECT_EQ(panics_.messages().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TitleCamera, TheFieldOfViewIsCam4UpTo608By448AndWidensOnlyAboveTheHeight939) {
+  constexpr float kNarrow = 608.0f / 448.0f;
+  const struct {
+    float aspect, height, fov;
+  } cases[] = {
+      {4.0f / 3.0f, 2000.0f, 35.0f},   // narrower than 608:448
+      {kNarrow, 5000.0f, 35.0f},       // exactly 608:448
+      {16.0f / 9.0f, 939.0f, 35.0f},   // wide, at the height 939
+      {16.0f / 9.0f, 15.0f, 35.0f},    // wide, low
+      // Wide and high: the extent shown at 939, never less than 608:448.
+      {16.0f / 9.0f, 1200.0f,
+       2.0f * std::atan(std::max(kNarrow * std::tan(35.0f * 3.14159265f / 360.0f),
+                                 939.0f * (16.0f / 9.0f) * std::tan(35.0f * 3.14159265f / 360.0f) / 1200.0f) /
+                        (16.0f / 9.0f)) *
+           180.0f / 3.14159265f},
+      {16.0f / 9.0f, 3000.0f,
+       2.0f * std::atan(kNarrow * std::tan(35.0f * 3.14159265f / 360.0f) / (16.0f / 9.0f)) * 180.0f / 3.14159265f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.aspect << " at " << c.height);
+    EXPECT_NEAR(bos::title::TTitleCameraMgr::fieldOfView(35.0f, c.aspect, c.height), c.fov, 1e-3f);
+  }
+  bos::title::TTitleCameraMgr camera;
+  camera.update(5.0f, 100.0f, -7.0f, 16.0f / 9.0f);
+  EXPECT_FLOAT_EQ(camera.mPosition[1], 115.0f) << "raised by cam1";
+  EXPECT_FLOAT_EQ(camera.mTarget[1], 114.0f);
+  EXPECT_FLOAT_EQ(camera.mUp[2], -1.0f);
+  EXPECT_FLOAT_EQ(camera.mFieldOfView, 35.0f);
 }
 
 }  // namespace
