@@ -3,8 +3,9 @@
 // and colour textures, driven for 120 frames by a scripted record
 // sequence through the game 2D manager, drawn through the kit's 2D layer
 // and the renderer on lavapipe at 4:3 and 16:9, read back, saved under
-// test-artifacts and probed: counter digits, the life gauge's fan, the
-// sun meter's stretched track and the needle's drawn angle.
+// test-artifacts and probed: counter digits, a gauge pin at its pulse's
+// alpha, the life gauge's fan, the sun meter's stretched end (the mode-2
+// offset) and the needle's drawn angle.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,10 +80,25 @@ class FieldHudGpu : public screen_test::Game2DTest {
   static std::string text(test_support::Rgb c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
   }
+  // The test layouts' materials name their texture but carry no blend
+  // stages: each picture's colours are set again, which gives it the
+  // kit's stages for its texture, as a game layout's materials hold them.
+  static void setUpStages(Q2DPane* pane) {
+    if (pane->getTypeId() == Q2DPicture::kTypeId) {
+      auto* picture = static_cast<Q2DPicture*>(pane);
+      picture->setBlackWhiteColors(picture->getBlackColor(), picture->getWhiteColor());
+    }
+    for (Q2DPane* child = pane->getFirstChild(); child != nullptr; child = child->getNextSibling()) setUpStages(child);
+  }
+  static void setUpStages(HudScreenList& list) {
+    for (int i = 0; i < list.mCount; ++i) setUpStages(list.mScreens[i]);
+  }
   ObjGround* openGround(DispMemberGround& member) {
     screens_->openGround(member);
     settle();
-    return static_cast<ObjGround*>(mgr()->getCurrentScene()->searchObj("ground screen"));
+    auto* g = static_cast<ObjGround*>(mgr()->getCurrentScene()->searchObj("ground screen"));
+    if (g != nullptr) setUpStages(g->mList);
+    return g;
   }
   // The scripted day: creatures join and the first captain gets hurt.
   void driveGround(DispMemberGround& member) {
@@ -124,8 +140,16 @@ TEST_F(FieldHudGpu, GroundHudAtFourThirdsShowsItsDigitsAndPins) {
   EXPECT_TRUE(near(at(picture, x, y), rgbOf(test_support::digit_colour(1)))) << "owned thousands digit";
   // Captain 1's first pin pulses over the gauge at its alpha.
   const Q2DPane* pin = g->mGauges[0]->findByTag(Q2DTag("pin1"));
-  EXPECT_TRUE(pin->isVisible());
+  ASSERT_TRUE(pin->isVisible());
   EXPECT_LT(pin->getAlpha(), 255) << "pulsing";
+  centre(pin, &x, &y);
+  const float a = static_cast<float>(pin->getAlpha()) / 255.0f;
+  const test_support::Rgb expected{static_cast<std::uint8_t>(255.0f * a + kClear.r * (1 - a)),
+                                   static_cast<std::uint8_t>(kClear.g * (1 - a)),
+                                   static_cast<std::uint8_t>(kClear.b * (1 - a))};
+  const test_support::Rgb seen = at(picture, x, y);
+  EXPECT_TRUE(near(seen, expected, 14)) << "pin at alpha " << int(pin->getAlpha()) << ": " << text(seen)
+                                        << " expected " << text(expected);
   // The gauge's fan: captain 2's full gauge lies over captain 1's, green.
   const Q2DPane* life = g->mGauges[1]->findByTag(Q2DTag("life"));
   centre(life, &x, &y);
@@ -148,6 +172,14 @@ TEST_F(FieldHudGpu, GroundHudAtSixteenNinthsStretchesTheSunTrack) {
   // screen's anchored section.
   const Q2DPane* goal = g->mSunMeter->findByTag(Q2DTag("goal"));
   EXPECT_FLOAT_EQ(paneRect(goal).x, 216.0f + b);
+  float x, y;
+  centre(goal, &x, &y);
+  const float shift = qstl::widescreen::right_anchor_offset();
+  const test_support::Rgb end = at(picture, x, y, shift);
+  EXPECT_TRUE(near(end, {255, 0, 0})) << "the goal's red: " << text(end);
+  // Where the goal sat before the stretch there is no red.
+  const test_support::Rgb before = at(picture, x - b * g->mSunMeter->mTuneScaleX, y, shift);
+  EXPECT_FALSE(near(before, {255, 0, 0}, 60)) << text(before);
 }
 
 TEST_F(FieldHudGpu, CaveHudAndSensorPictures) {
@@ -159,6 +191,7 @@ TEST_F(FieldHudGpu, CaveHudAndSensorPictures) {
   settle();
   auto* c = static_cast<ObjCave*>(mgr()->getCurrentScene()->searchObj("cave screen"));
   ASSERT_NE(c, nullptr);
+  setUpStages(c->mList);
   for (int frame = 0; frame < 120; ++frame) {
     cave.mCounters.mPokos = frame < 40 ? 0 : 75;
     cave.mTreasureDistance = 450.0f;
