@@ -76,6 +76,10 @@ class GameLightMgr : public QKRHeapObject {
   GameLightSpotSetting mFlashlightOn;
   GameLightSpotSetting mFlashlightOff;
   int mReadCount = 0;
+  // The colours the lights show this frame (r, g, b, a): the ambient
+  // light and the main light; particles tinted by the light read them.
+  std::uint8_t mAmbientColor[4] = {0, 0, 0, 255};
+  std::uint8_t mMainLightColor[4] = {0, 0, 0, 255};
 };
 
 }  // namespace Game

@@ -90,55 +90,5 @@ class ModelEffect : public QKRHeapObject {
   std::uint8_t mHidden = 0;
 };
 
-// The least form of the game's particle manager: the registered model
-// effect kinds and the model effects.
-class QPAEmitter;
-class QPAEmitterCallBack;
-class QPAEmitterManager;
-class QPAResourceManager;
-
-class ParticleMgr : public QKRHeapObject {
- public:
-  static constexpr std::uint32_t kEffectHeapSize = 0x180000;
-
-  ParticleMgr();
-  ~ParticleMgr();
-
-  // The effect heap of `size` bytes in the current heap (made once).
-  void createHeap(std::uint32_t size);
-  // Names the particle resource and its limits; the emitters come with
-  // the effects.
-  void loadResource(const char* path, int emitterLimit, int groupLimit);
-  // The world tick's steps; no emitters run yet.
-  void doAnimation() {}
-  void doEntry() {}
-  void doSetView(int) {}
-  void doViewCalc() {}
-  void update() {}
-  void killAll() {}
-
-  ModelEffectData* findModelEffectData(std::uint32_t id);
-  ModelEffect* createModelEffect(ModelEffectCreateArg& arg);
-
-  // Cut-scene particles, through the emitter manager when one is set: an
-  // emitter of the resource id and group at the position (null when none
-  // can be made); fading lets it die out (null ignored); a cut scene's
-  // resource manager goes into the cut-scene slot while the scene runs.
-  static constexpr std::uint8_t kMovieSlot = 7;
-  QPAEmitter* createEmitter(std::uint16_t id, const float position[3], std::uint8_t group, std::uint8_t slot,
-                            QPAEmitterCallBack* callback);
-  static void fadeEmitter(QPAEmitter* emitter);
-  void registerMovieResource(QPAResourceManager* manager);
-  void unregisterMovieResource();
-
-  QPAEmitterManager* mEmitterManager = nullptr;
-  QPAResourceManager* mMovieResource = nullptr;
-  ModelEffectDataRoot mModelEffectData;
-  NodeObjectMgr<ModelEffect> mModelEffects;
-  QKRExpHeap* mEffectHeap = nullptr;
-  const char* mResourcePath = nullptr;
-  int mEmitterLimit = 0;
-  int mGroupLimit = 0;
-
-  static ParticleMgr* sInstance;
-};
+// The particle manager that keeps the kinds and the effects.
+#include "Game/ParticleMgr.h"

@@ -28,6 +28,9 @@ struct Hooks {
   bool fill_widened = false;
   std::array<float, 6> fill_viewport{};
   bool picture_widened = false;
+  int particle_depth = 0;
+  bool particle_applied = false;
+  std::array<float, 6> particle_viewport{};
   int anchor_depth = 0;
   float anchor_shift = 0.0f;
   std::array<float, 7> anchor_saved_projection{};
@@ -190,6 +193,32 @@ void widen_begin() {
   vesper::vx::set_projectionv(widened.data());
   vesper::vx::set_viewport(left, v[1], width, v[3], v[4], v[5]);
   h.applied = true;
+}
+
+void begin_2d_particles() {
+  Hooks& h = hooks();
+  if (h.particle_depth++ > 0) return;
+  h.particle_applied = false;
+  const float s = scale();
+  if (s == 1.0f) return;
+  const std::array<float, 6> v = viewport();
+  if (v[2] <= 0.0f) return;
+  const float c = v[0] + v[2] / 2.0f;
+  const float narrowed_c = (c - kCentre) / s + kCentre;
+  const float width = v[2] / s;
+  const float left = narrowed_c - width / 2.0f;
+  if (left < -0.5f || left + width > kFrameWidth + 0.5f) return;
+  h.particle_viewport = v;
+  vesper::vx::set_viewport(left, v[1], width, v[3], v[4], v[5]);
+  h.particle_applied = true;
+}
+
+void end_2d_particles() {
+  Hooks& h = hooks();
+  if (h.particle_depth == 0) return;
+  if (--h.particle_depth > 0) return;
+  if (h.particle_applied) set_viewport(h.particle_viewport);
+  h.particle_applied = false;
 }
 
 void widen_end() {

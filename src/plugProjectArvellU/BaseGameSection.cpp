@@ -24,6 +24,7 @@
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/Particle2dMgr.h"
+#include "Game/ParticleMgr.h"
 #include "Game/Pathfinder.h"
 #include "Game/Pellet.h"
 #include "Game/PlatMgr.h"
@@ -187,8 +188,8 @@ BaseGameSection::~BaseGameSection() {
     gameSystem = nullptr;
   }
   if (ParticleMgr::sInstance != nullptr) {
-    delete ParticleMgr::sInstance;
-    ParticleMgr::sInstance = nullptr;
+    ParticleMgr::sInstance->deleteTuffEffectMgr();
+    ParticleMgr::deleteInstance();
   }
   delete naviMgr;
   naviMgr = nullptr;
@@ -397,11 +398,11 @@ void BaseGameSection::setupFixMemory() {
 
   trace("fix particles");
   if (ParticleMgr::sInstance == nullptr) {
-    auto* particles = new ParticleMgr();
-    if (particles != nullptr) {
-      ParticleMgr::sInstance = particles;
+    ParticleMgr::createInstance();
+    if (ParticleMgr* particles = ParticleMgr::sInstance) {
       particles->createHeap(ParticleMgr::kEffectHeapSize);
-      particles->loadResource("user/Bostrin/effect/game.qpc", 2000, 300);
+      particles->createMgr("user/Bostrin/effect/game.qpc", 2000, 300);
+      particles->createTuffEffectMgr();
     }
   }
   TParticle2dMgr::createHeap(256000);
@@ -591,6 +592,10 @@ void BaseGameSection::clearFloatMemory() {
   TexCaster::Mgr::destroy();
   trace("clear sound scene");
   if (TSM::ObjMgr::sInstance != nullptr) QKRDelete(TSM::ObjMgr::sInstance);
+  if (ParticleMgr::sInstance != nullptr) {
+    ParticleMgr::sInstance->killAll();
+    ParticleMgr::sInstance->clearScene();
+  }
   trace("clear pointers");
   platCellMgr = nullptr;
   cellMgr = nullptr;
@@ -653,6 +658,7 @@ void BaseGameSection::initResources() {
 
 void BaseGameSection::initLights() {
   mLightMgr = new GameLightMgr();
+  if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->mLightMgr = mLightMgr;
 }
 
 void BaseGameSection::initViewports(Graphics& graphics) {
@@ -665,6 +671,10 @@ void BaseGameSection::initViewports(Graphics& graphics) {
     if (mPlayCameras[i] != nullptr) viewport->updateCameraAspect();
     if (shadowMgr != nullptr) shadowMgr->setViewport(viewport, i);
     if (cameraMgr != nullptr) cameraMgr->setViewport(viewport, i);
+  }
+  if (ParticleMgr::sInstance != nullptr) {
+    ParticleMgr::sInstance->setViewports(graphics);
+    ParticleMgr::sInstance->startTuffEffects();
   }
 }
 
@@ -856,6 +866,7 @@ void BaseGameSection::draw3D(Graphics& graphics) {
     mOpaBuffers->get(4)->draw();
     mXluBuffers->get(4)->draw();
     mXluBuffers->get(2)->draw();
+    drawParticle(graphics, i);
   }
   mOpaBuffers->frameInitAll();
   mXluBuffers->frameInitAll();
@@ -882,7 +893,11 @@ void BaseGameSection::draw2D(Graphics& graphics) {
   graphics.setOrtho2D();
 }
 
-void BaseGameSection::drawParticle(Graphics&, int) {}
+void BaseGameSection::drawParticle(Graphics& graphics, int viewport) {
+  if (ParticleMgr::sInstance == nullptr) return;
+  Viewport* target = graphics.getViewport(viewport);
+  for (const std::uint8_t group : ParticleMgr::kDrawOrder) ParticleMgr::sInstance->draw(target, group);
+}
 
 bool BaseGameSection::isHudScene(std::uint32_t type) {
   return type == 10000 || type == 10001 || type == 10002 || type == 10020 || type == 10023;

@@ -15,8 +15,6 @@ namespace {
 constexpr const char* kFile = "modelEffect";
 }  // namespace
 
-ParticleMgr* ParticleMgr::sInstance = nullptr;
-
 ModelEffectData::~ModelEffectData() { QKRHeap::freeFromAnyHeap(mModelData); }
 
 void ModelEffectData::registerData() {
@@ -102,62 +100,4 @@ void ModelEffect::doSetView(int viewport) {
 
 void ModelEffect::doViewCalc() {
   if (mModel != nullptr) mModel->viewCalc();
-}
-
-ParticleMgr::ParticleMgr() { sInstance = this; }
-
-void ParticleMgr::createHeap(std::uint32_t size) {
-  if (mEffectHeap != nullptr) return;
-  mEffectHeap = QKRExpHeap::create(size, QKRHeap::getCurrentHeap(), false);
-}
-
-void ParticleMgr::loadResource(const char* path, int emitterLimit, int groupLimit) {
-  mResourcePath = path;
-  mEmitterLimit = emitterLimit;
-  mGroupLimit = groupLimit;
-}
-
-ParticleMgr::~ParticleMgr() {
-  if (mEffectHeap != nullptr) mEffectHeap->destroy();
-  mEffectHeap = nullptr;
-  if (sInstance == this) sInstance = nullptr;
-}
-
-QPAEmitter* ParticleMgr::createEmitter(std::uint16_t id, const float position[3], std::uint8_t group,
-                                       std::uint8_t slot, QPAEmitterCallBack* callback) {
-  if (mEmitterManager == nullptr) return nullptr;
-  return mEmitterManager->createEmitter(position, id, group, slot, callback, nullptr);
-}
-
-void ParticleMgr::fadeEmitter(QPAEmitter* emitter) {
-  if (emitter == nullptr) return;
-  emitter->mFlags |= QPAEmitter::kStopEmit;
-  emitter->mFlags &= ~QPAEmitter::kImmortal;
-  emitter->mEmitterCallBack = nullptr;
-}
-
-void ParticleMgr::registerMovieResource(QPAResourceManager* manager) {
-  mMovieResource = manager;
-  if (mEmitterManager != nullptr) mEmitterManager->registerResourceManager(manager, kMovieSlot);
-}
-
-void ParticleMgr::unregisterMovieResource() {
-  if (mEmitterManager != nullptr && mMovieResource != nullptr) {
-    mEmitterManager->deleteEmittersOfResource(kMovieSlot);
-    mEmitterManager->registerResourceManager(nullptr, kMovieSlot);
-  }
-  mMovieResource = nullptr;
-}
-
-ModelEffectData* ParticleMgr::findModelEffectData(std::uint32_t id) {
-  for (CNode* n = mModelEffectData.getChild(); n != nullptr; n = n->getNext()) {
-    auto* data = static_cast<ModelEffectData*>(n);
-    if (data->getId() == id) return data;
-  }
-  return nullptr;
-}
-
-ModelEffect* ParticleMgr::createModelEffect(ModelEffectCreateArg& arg) {
-  ModelEffectData* data = findModelEffectData(arg.getId());
-  return data != nullptr ? data->create(arg) : nullptr;
 }

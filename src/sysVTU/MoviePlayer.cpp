@@ -213,7 +213,7 @@ void MoviePlayer::loadStep() {
       const std::int32_t size = mArchive->dataSize(jpc);
       if (size > 0) {
         mParticleResource = new QPAResourceManager(jpc, static_cast<std::uint32_t>(size), mWorkHeap);
-        if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->registerMovieResource(mParticleResource);
+        if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->setDemoResource(mParticleResource);
       }
     }
     mStbData = static_cast<std::uint8_t*>(mArchive->loadByPath("demo.stb"));
@@ -507,7 +507,7 @@ void MoviePlayer::destroyScene() {
   delete mMessageControl;
   mMessageControl = nullptr;
   if (mParticleResource != nullptr) {
-    if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->unregisterMovieResource();
+    if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->clearDemoResource();
     delete mParticleResource;
     mParticleResource = nullptr;
   }

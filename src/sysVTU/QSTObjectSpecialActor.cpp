@@ -140,6 +140,8 @@ void ObjectParticleActor::reset() {
 }
 
 void ObjectParticleActor::fadeOut() {
+  // The emitter dies out on its own; nothing of this actor is reached.
+  if (mEmitter != nullptr) mEmitter->mEmitterCallBack = nullptr;
   ParticleMgr::fadeEmitter(mEmitter);
   mEmitter = nullptr;
 }
@@ -181,7 +183,8 @@ void ObjectParticleActor::createEmitter() {
   mPlacement = m;
   const float position[3] = {m.mMatrix[0][3], m.mMatrix[1][3], m.mMatrix[2][3]};
   if (ParticleMgr::sInstance == nullptr) return;
-  mEmitter = ParticleMgr::sInstance->createEmitter(mEmitterId, position, mGroup, ParticleMgr::kMovieSlot, mFollow);
+  mEmitter = ParticleMgr::sInstance->createInGroup(mEmitterId, Vector3f(position[0], position[1], position[2]), mGroup,
+                                                   ParticleMgr::kMovieSlot, mFollow);
   if (mEmitter == nullptr) return;
   mEmitter->mFlags |= 0x40;
   handPlacement(mEmitter, m);

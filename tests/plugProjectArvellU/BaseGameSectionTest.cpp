@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Quarto/QPA/QPAEmitter.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -191,8 +193,9 @@ TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePa
   EXPECT_NE(section->mFbTexture, nullptr);
   EXPECT_EQ(Game::gameSystem->mFrameBufferTexture, section->mFbTexture);
   ASSERT_NE(ParticleMgr::sInstance, nullptr);
-  EXPECT_EQ(ParticleMgr::sInstance->mEmitterLimit, 2000);
-  EXPECT_EQ(ParticleMgr::sInstance->mGroupLimit, 300);
+  ASSERT_NE(ParticleMgr::sInstance->mEmitterManager, nullptr);
+  EXPECT_EQ(ParticleMgr::sInstance->mEmitterManager->mMaxParticles, 2000u);
+  EXPECT_EQ(ParticleMgr::sInstance->mEmitterManager->mMaxEmitters, 300u);
 
   // With noPause the wait leaves a pause as it found it.
   Game::gameSystem->setPause(true, "test", 7);

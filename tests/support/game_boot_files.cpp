@@ -7,6 +7,7 @@
 
 #include "support/disc_image_builder.h"
 #include "support/font_writer.h"
+#include "support/game_particle_files.h"
 #include "support/message_writers.h"
 #include "support/rarc_writer.h"
 #include "support/resource_builders.h"
@@ -112,6 +113,10 @@ const std::vector<Entry>& entries() {
       {"/user/Eskelin/Rumble/rumbleData.txt", [] { return text("0\r\n"); }},
       {"/user/Eskelin/Camera/groundCameraParms.txt", [] { return text("{_eof}\r\n{_eof}\r\n{_eof}\r\n"); }},
       {"/user/Eskelin/Camera/caveCameraParms.txt", [] { return text("{_eof}\r\n{_eof}\r\n{_eof}\r\n"); }},
+      // The particle files of the game section and of the title's screens.
+      {"/user/Bostrin/effect/game.qpc", &game_particle_file},
+      {"/user/Bostrin/effect/eff2d_game2d.qpc", &game_2d_particle_file},
+      {"/user/Bostrin/effect/eff2d_game2d.jpc", &game_2d_particle_file},
   };
   return list;
 }

@@ -4,6 +4,8 @@
 // attract demo's rows and the debug menu.
 #include <gtest/gtest.h>
 
+#include "Quarto/QPA/QPAEmitter.h"
+
 #include <string>
 #include <vector>
 
@@ -290,9 +292,9 @@ TEST_F(TitleTest, TheResidentArchivesMountOnceAndAFailedResetStops) {
   EXPECT_EQ(static_cast<TSM::SceneBase*>(currentScene())->getSceneInfo()->mKind, 8);
   EXPECT_EQ(currentScene()->mSeqMgr.getCount(), 4) << "the title music, options, high-score and extras music";
   ASSERT_NE(TParticle2dMgr::sInstance, nullptr);
-  EXPECT_STREQ(TParticle2dMgr::sInstance->mPath, "user/Bostrin/effect/eff2d_game2d.jpc");
-  EXPECT_EQ(TParticle2dMgr::sInstance->mEmitterLimit, 2000);
-  EXPECT_EQ(TParticle2dMgr::sInstance->mGroupLimit, 128);
+  ASSERT_NE(TParticle2dMgr::sInstance->mEmitterManager, nullptr);
+  EXPECT_EQ(TParticle2dMgr::sInstance->mEmitterManager->mMaxParticles, 2000u);
+  EXPECT_EQ(TParticle2dMgr::sInstance->mEmitterManager->mMaxEmitters, 128u);
   // A screen still loading its archive cannot be reset.
   Screen::SetSceneArg loading(10003, nullptr, true);  // no archive: loading until its update
   ASSERT_TRUE(Screen::Game2DMgr::sInstance->getScreenMgr()->setScene(&loading));

@@ -75,6 +75,13 @@ void picture_end();
 // only the outermost changes viewport and projection.
 void widen_begin();
 void widen_end();
+// Around the 2D particle manager's drawing: particles laid out for the
+// 608-unit frame keep their place and proportions on a widened output
+// (the viewport narrowed by 1/scale about its compressed centre; nothing
+// changes when that would leave the frame). Nests, only the outermost
+// changes anything; an unmatched end does nothing.
+void begin_2d_particles();
+void end_2d_particles();
 
 // An anchored 2D drawing section: while it is open, every orthographic 2D
 // projection (the one loaded when it opens and each one loaded through
