@@ -21,13 +21,21 @@
 
 namespace efx {
 
+// Unlinks every child of a root node (their links cleared).
+void unlinkChildren(CNode& root);
+
+// A context leaves the wrapper it is registered with when it goes, and a
+// wrapper unregisters its contexts when it goes: neither is left pointing
+// at the other.
 struct Context : public CNode {
   Context() : CNode("Context") {}
+  ~Context() override { remove(); }
   Vector3f mPosition{0.0f, 0.0f, 0.0f};
 };
 
 struct ContextChasePos : public CNode {
   ContextChasePos() : CNode("ContextChasePos") {}
+  ~ContextChasePos() override { remove(); }
   const Vector3f* mPosition = nullptr;
 };
 
@@ -57,6 +65,7 @@ class TOneEmitterBase : public TBase, public QPAEmitterCallBack, public QKRHeapO
 class TOneEmitter : public TOneEmitterBase {
  public:
   explicit TOneEmitter(std::uint16_t id = 0) : TOneEmitterBase(id) {}
+  ~TOneEmitter() override { unlinkChildren(mRoot); }
   void addContext(Context* context);
   void removeContext(Context* context);
   void afterCalc(QPAEmitter* emitter) override;
@@ -69,6 +78,7 @@ class TOneEmitter : public TOneEmitterBase {
 class TOneEmitterChasePos : public TOneEmitterBase {
  public:
   explicit TOneEmitterChasePos(std::uint16_t id = 0) : TOneEmitterBase(id) {}
+  ~TOneEmitterChasePos() override { unlinkChildren(mRoot); }
   void addContext(ContextChasePos* context);
   void removeContext(ContextChasePos* context);
   void afterCalc(QPAEmitter* emitter) override;
@@ -98,8 +108,5 @@ class TOneEmitterSimple : public TOneEmitterBase {
  protected:
   bool endless() const override { return true; }
 };
-
-// Unlinks every child of a root node (their links cleared).
-void unlinkChildren(CNode& root);
 
 }  // namespace efx
