@@ -89,7 +89,7 @@ class OtakaraSensor {
   efx2d::T2DSensorComp mCompleteBurst;
 
  private:
-  void burstAt(efx2d::TSimple& burst, const float offset[2]);
+  void burstAt(efx2d::TBaseIF& burst, const float offset[2]);
   float random01() const;
 };
 

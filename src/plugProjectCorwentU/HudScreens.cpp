@@ -179,9 +179,9 @@ void SprayWatch::update() {
   const bool movie = isMoviePlaying();
   for (int i = 0; i < 2; ++i) {
     if (!movie && counts[i] != mPrevious[i] && counts[i] > mPrevious[i]) {
-      efx2d::Arg at;
-      if (mCountPanes[i] != nullptr) getPaneCenter(mCountPanes[i], &at.x, &at.y);
-      mCountUp.create(at);
+      efx2d::Arg at(0.0f, 0.0f);
+      if (mCountPanes[i] != nullptr) getPaneCenter(mCountPanes[i], &at.mPosition.x, &at.mPosition.y);
+      mCountUp.create(&at);
       screenSound.sprayCountUp();
       if (mWobbles[i] != nullptr) mWobbles[i]->up(0.2f, 30.0f, 0.8f, 0.0f);
     }
@@ -264,10 +264,10 @@ void DopingScreen::update() {
     if (mGrow[i] >= 1.0f - 1e-5f) {
       mGrow[i] = 1.0f;
       mScales[i].upStandard();
-      efx2d::Arg at;
-      if (mWatch.mCountPanes[i] != nullptr) getPaneCenter(mWatch.mCountPanes[i], &at.x, &at.y);
-      at.x += mWatch.mEffectOffsetX;
-      mSprayset.create(at);
+      efx2d::Arg at(0.0f, 0.0f);
+      if (mWatch.mCountPanes[i] != nullptr) getPaneCenter(mWatch.mCountPanes[i], &at.mPosition.x, &at.mPosition.y);
+      at.mPosition.x += mWatch.mEffectOffsetX;
+      mSprayset.create(&at);
       screenSound.sprayAppear();
     }
   }

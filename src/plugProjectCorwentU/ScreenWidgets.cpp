@@ -307,8 +307,12 @@ void ChoiceCursor::init() {
 }
 
 void ChoiceCursor::createCursors() {
-  mCursors[0].create(&mPos[0][0], &mPos[0][1]);
-  mCursors[1].create(&mPos[1][0], &mPos[1][1]);
+  for (int k = 0; k < 2; ++k) {
+    // Each cursor effect follows its own copy of the cursor's position.
+    mCursors[k].mPosition = &mCursors[k].mCursorPosition;
+    mCursors[k].mCursorPosition = {mPos[k][0], mPos[k][1]};
+    mCursors[k].create(nullptr);
+  }
 }
 
 void ChoiceCursor::setupPair(T2DScreen::Mgr* screen, const std::uint64_t tags0[4], const std::uint64_t tags1[4]) {
@@ -409,8 +413,8 @@ void ChoiceCursor::show(float delay) {
 void ChoiceCursor::hide() {
   mCursorState = kHidden;
   mShown = false;
-  mCursors[0].kill();
-  mCursors[1].kill();
+  mCursors[0].forceKill();
+  mCursors[1].forceKill();
 }
 
 void ChoiceCursor::updateCursor() {
@@ -452,6 +456,7 @@ void ChoiceCursor::updateCursor() {
       break;
     default: break;
   }
+  for (int k = 0; k < 2; ++k) mCursors[k].mCursorPosition = {mPos[k][0], mPos[k][1]};
 }
 
 void ChoiceCursor::updateScale() {

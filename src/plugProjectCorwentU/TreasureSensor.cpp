@@ -125,12 +125,12 @@ void OtakaraSensor::setPosition(float x, float y) {
   mBody->moveTo(mBodyHomeX + x, mBodyHomeY + y + drop);
 }
 
-void OtakaraSensor::burstAt(efx2d::TSimple& burst, const float offset[2]) {
-  efx2d::Arg at;
-  if (mNeedle != nullptr) getPaneCenter(mNeedle, &at.x, &at.y);
-  at.x += offset[0];
-  at.y += offset[1];
-  burst.create(at);
+void OtakaraSensor::burstAt(efx2d::TBaseIF& burst, const float offset[2]) {
+  efx2d::Arg at(0.0f, 0.0f);
+  if (mNeedle != nullptr) getPaneCenter(mNeedle, &at.mPosition.x, &at.mPosition.y);
+  at.mPosition.x += offset[0];
+  at.mPosition.y += offset[1];
+  burst.create(&at);
 }
 
 void OtakaraSensor::update() {

@@ -11,7 +11,10 @@
 #include "cw/ChallengeHud.h"
 #include "cw/HudScreens.h"
 #include "cw/TreasureSensor.h"
+#include "Game/Particle2dMgr.h"
+#include "Quarto/QPA/QPAEmitter.h"
 #include "efx2d/T2DEffects.h"
+#include "support/qpa_writer.h"
 #include "plugProjectCorwentU/HudFixture.h"
 #include "qstl/os/rng.h"
 
@@ -21,15 +24,40 @@ using namespace cw::Screen;
 
 class HudScreens : public hud_test::HudTest {
  protected:
+  // A 2D particle manager over the HUD's common ids, never calculated:
+  // every effect made stays as its emitters.
   void SetUp() override {
     HudTest::SetUp();
-    efx2d::requestLog().clear();
+    std::vector<test_support::QpaResource> list;
+    for (std::uint16_t id : {9, 24, 25, 26, 27, 28, 34, 35, 36, 37}) {
+      list.push_back({id, {test_support::qpa_emitter(), test_support::qpa_base_shape()}});
+    }
+    particleFile_ = test_support::qpa_container(list);
+    TParticle2dMgr::createInstance();
+    TParticle2dMgr* particles = TParticle2dMgr::sInstance;
+    particles->mResourceManager =
+        new (4) QPAResourceManager(particleFile_.data(), static_cast<std::uint32_t>(particleFile_.size()), nullptr);
+    particles->mEmitterManager = new (4) QPAEmitterManager(64, 64, nullptr, 8, 2);
+    particles->mEmitterManager->registerResourceManager(particles->mResourceManager, 0);
     TSM::sensorSeLog() = TSM::SensorSeLog();
   }
-  int effects(const char* kind) {
-    return static_cast<int>(std::count_if(efx2d::requestLog().begin(), efx2d::requestLog().end(),
-                                          [&](const efx2d::Request& r) { return r.kind == kind; }));
+  void TearDown() override {
+    TParticle2dMgr::deleteInstance();
+    HudTest::TearDown();
   }
+  void clearEffects() { TParticle2dMgr::sInstance->killAll(); }
+  // The effects made, by the resource id of their first emitter.
+  int effects(std::uint16_t firstId) {
+    int n = 0;
+    QPAEmitterManager* m = TParticle2dMgr::sInstance->mEmitterManager;
+    for (std::uint8_t g = 0; g < 8; ++g) {
+      for (QSUPtrLink* l = m->mGroups[g].getFirst(); l != nullptr; l = l->getNext()) {
+        n += static_cast<QPAEmitter*>(l->getObject())->mResource->mId == firstId;
+      }
+    }
+    return n;
+  }
+  test_support::QpaBytes particleFile_;
   template <typename Screen>
   Screen* listed(HudScreenList& list, const char* layout) {
     auto* screen = new (4) Screen();
@@ -95,13 +123,13 @@ TEST_F(HudScreens, SprayCountsRiseWithOneEffectAndShowWithoutIt) {
     int countUps;
   } cases[] = {{9, 10, 0}, {12, 10, 1}, {12, 11, 1}, {12, 11, 0}};
   for (const auto& c : cases) {
-    efx2d::requestLog().clear();
+    clearEffects();
     se().clear();
     navi.mSpray0 = c.spray0;
     navi.mSpray1 = c.spray1;
     doping->setNaviStatus(navi);
     doping->update();
-    EXPECT_EQ(effects("T2DExtractUp"), c.countUps) << c.spray0 << "/" << c.spray1;
+    EXPECT_EQ(effects(9), c.countUps) << c.spray0 << "/" << c.spray1;
     EXPECT_EQ(count(6194), c.countUps);
   }
   EXPECT_TRUE(doping->mSpray[0]->isVisible());
@@ -110,12 +138,12 @@ TEST_F(HudScreens, SprayCountsRiseWithOneEffectAndShowWithoutIt) {
   EXPECT_FALSE(doping->mSpray[1]->isVisible());
   EXPECT_FALSE(doping->mBar[1]->isVisible());
   EXPECT_EQ(doping->mGrow[0], 1.0f) << "at full size at once";
-  EXPECT_EQ(effects("T2DSprayset"), 0);
+  EXPECT_EQ(effects(34), 0);
   EXPECT_EQ(count(6272), 0) << "no appear cue";
   // Appearing grows in over ten frames, then the effect and the cue.
   doping->appearSpray1();
   for (int frame = 0; frame < 12; ++frame) doping->update();
-  EXPECT_EQ(effects("T2DSprayset"), 1);
+  EXPECT_EQ(effects(34), 1);
   EXPECT_EQ(count(6272), 1);
   QKRDelete(doping);
 }
@@ -305,7 +333,7 @@ TEST_F(Sensor, LampCueThenCompletionAndTheFlyIn) {
   }
   EXPECT_EQ(lamp, std::vector<int>{192}) << "3.2 s after the first frame";
   EXPECT_EQ(complete, std::vector<int>{282}) << "1.5 s later";
-  EXPECT_EQ(effects("T2DSensorComp"), 1);
+  EXPECT_EQ(effects(36), 1);
   EXPECT_EQ(sound_->soundScene()->mTwinSes, 1);
   EXPECT_FLOAT_EQ(sensor_.mLampBlend, 1.0f);
   // A fly-in: the find burst and cue once, 0.3 + 0.25 s after its start.

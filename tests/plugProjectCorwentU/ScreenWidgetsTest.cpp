@@ -123,7 +123,7 @@ TEST_F(Widgets, ChoiceCursorGlidesToTheSelectedAnchors) {
   EXPECT_EQ(cursor.mPrevious, 1);
   EXPECT_EQ(cursor.mScales[0].mState, ScaleMgr::kGrow) << "a selected choice pops";
   cursor.hide();
-  EXPECT_FALSE(cursor.mCursors[0].isAlive());
+  EXPECT_EQ(cursor.mCursors[0].mEmitter, nullptr);
   QKRDelete(screen);
 }
 

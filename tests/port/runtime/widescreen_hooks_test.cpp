@@ -202,3 +202,27 @@ TEST_F(WidescreenHooksTest, PicturesOverTheWholeFrameAreWidened) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WidescreenHooksTest, TwoDParticleBracketNarrowsNestsAndRestores) {
+  vesper::vx::set_viewport(0.0f, 0.0f, 608.0f, 448.0f, 0.0f, 1.0f);
+  const auto before = viewport();
+  ws::end_2d_particles();  // unmatched: nothing happens, the count stays at 0
+  ws::begin_2d_particles();
+  ws::begin_2d_particles();
+  const auto narrowed = viewport();
+  EXPECT_FLOAT_EQ(narrowed[0], 152.0f);
+  EXPECT_FLOAT_EQ(narrowed[2], 304.0f);
+  EXPECT_FLOAT_EQ(narrowed[3], 448.0f);
+  ws::end_2d_particles();
+  EXPECT_EQ(viewport(), narrowed) << "the inner end changes nothing";
+  ws::end_2d_particles();
+  EXPECT_EQ(viewport(), before);
+  ws::testing::set_scale(1.0f);
+  ws::begin_2d_particles();
+  EXPECT_EQ(viewport(), before) << "nothing to narrow at scale 1";
+  ws::end_2d_particles();
+}
+
+}  // namespace
