@@ -1,0 +1,323 @@
+// File: efx/efxEnemyFamily.h
+//
+// Effects of particular enemy families: ids chosen at create (the
+// butterfly's fall, the caterpillar's bite, the gas hazard's colours),
+// rate levels of the fire and gas hazards, the tank's fire whose particles
+// past a distance limit burst where they passed it, the electric hazard's
+// bolt between its poles, the snake's appear and dive lives, and the
+// scaled simple and chasing effects of the other families.
+// Game thread only.
+#pragma once
+
+#include "efx/efxEnemyGeneral.h"
+#include "efx/efxOneEmitter.h"
+
+namespace efx {
+
+struct ArgChou : Arg {
+  ArgChou(const Vector3f& position, std::int32_t kind) : Arg(position), mKind(kind) {}
+  const char* getName() override { return "ArgChou"; }
+  std::int32_t mKind;
+};
+
+struct ArgImoEat : Arg {
+  ArgImoEat(const Vector3f& position, std::int32_t kind) : Arg(position), mKind(kind) {}
+  const char* getName() override { return "ArgImoEat"; }
+  std::int32_t mKind;
+};
+
+struct ArgGasuHiba : Arg {
+  ArgGasuHiba(const Vector3f& position, std::uint8_t alternative) : Arg(position), mAlternative(alternative) {}
+  const char* getName() override { return "ArgGasuHiba"; }
+  std::uint8_t mAlternative;
+};
+
+struct ArgDenkiHiba : Arg {
+  ArgDenkiHiba(const Vector3f& position, const Vector3f& a, const Vector3f& b, std::int32_t colour)
+      : Arg(position), mPosA(a), mPosB(b), mColourKind(colour) {}
+  const char* getName() override { return "ArgDenkiHiba"; }
+  Vector3f mPosA, mPosB;
+  std::int32_t mColourKind;
+};
+
+// A persistent kind created from an "ArgScale" and scaled by it.
+template <typename Kind>
+class TScaledSync : public Kind {
+ public:
+  using Kind::Kind;
+  bool create(Arg* arg) override {
+    auto* a = argAs<ArgScale>(arg, "ArgScale", "efxEnemyFamily", __LINE__);
+    if (a == nullptr || !Kind::create(a)) return false;
+    setScale(this->mEmitter, a->mScale);
+    return true;
+  }
+};
+
+// A group created from an "ArgScale", its members scaled by it.
+template <typename Group>
+class TScaledGroup : public Group {
+ public:
+  using Group::Group;
+  bool create(Arg* arg) override {
+    auto* a = argAs<ArgScale>(arg, "ArgScale", "efxEnemyFamily", __LINE__);
+    if (a == nullptr) return false;
+    const bool ok = Group::create(a);
+    for (auto& item : this->mItems) setScale(item.mEmitter, a->mScale);
+    return ok;
+  }
+};
+
+// Scaled by setGlobalScale while held.
+template <typename Group>
+class TGroupScale : public Group {
+ public:
+  using Group::Group;
+  void setGlobalScale(float scale) {
+    for (auto& item : this->mItems) setScale(item.mEmitter, scale);
+  }
+};
+template <typename Kind>
+class TOneScale : public Kind {
+ public:
+  using Kind::Kind;
+  void setGlobalScale(float scale) { setScale(this->mEmitter, scale); }
+};
+
+struct TChibiHit : TScaledSimple<4> { TChibiHit() : TScaledSimple<4>(565, 566, 567, 568) {} };
+struct TUmiFlick : TScaledSimple<3> { TUmiFlick() : TScaledSimple<3>(475, 476, 477) {} };
+struct TUmiDeadmelt : TScaledSimple<1> { TUmiDeadmelt() : TScaledSimple<1>(469) {} };
+struct TOtaPartsoff : TScaledSimple<1> { TOtaPartsoff() : TScaledSimple<1>(639) {} };
+struct TPanApp : TScaledSimple<1> { TPanApp() : TScaledSimple<1>(622) {} };
+struct TRuzozeHit : TScaledSimple<2> { TRuzozeHit() : TScaledSimple<2>(197, 198) {} };
+struct TRuzozeDive : TScaledSimple<2> { TRuzozeDive() : TScaledSimple<2>(195, 196) {} };
+
+class TUmiAttack : public TSimpleMtx1 {
+ public:
+  explicit TUmiAttack(const Matrix34* m = nullptr) : TSimpleMtx1(m, 467) {}
+  bool create(Arg* arg) override;
+};
+
+struct TUmiHamon : TGroupScale<TChasePos2> {
+  explicit TUmiHamon(const Vector3f* p = nullptr) : TGroupScale<TChasePos2>(p, 478, 479) {}
+};
+struct TUmiEat : TOneScale<TChaseMtx> {
+  explicit TUmiEat(const Matrix34* m = nullptr) : TOneScale<TChaseMtx>(m, 470) {}
+};
+struct TUmiDeadawa : TOneScale<TChaseMtx> {
+  explicit TUmiDeadawa(const Matrix34* m = nullptr) : TOneScale<TChaseMtx>(m, 468) {}
+};
+struct TQuriGlow : TOneScale<TChaseMtxT> {
+  explicit TQuriGlow(const Matrix34* m = nullptr) : TOneScale<TChaseMtxT>(m, 419) {}
+};
+
+struct TJgmAttack : TScaledGroup<TChasePos2> {
+  explicit TJgmAttack(const Vector3f* p = nullptr) : TScaledGroup<TChasePos2>(p, 185, 186) {}
+};
+struct TJgmAttackW : TScaledGroup<TChasePosYRot3> {
+  TJgmAttackW(const Vector3f* p = nullptr, const float* r = nullptr) : TScaledGroup<TChasePosYRot3>(p, r, 187, 188, 189) {}
+};
+struct TJgmBackW : TScaledGroup<TChasePosYRot2> {
+  TJgmBackW(const Vector3f* p = nullptr, const float* r = nullptr) : TScaledGroup<TChasePosYRot2>(p, r, 191, 192) {}
+};
+struct TJgmBack : TScaledSync<TChasePos> {
+  explicit TJgmBack(const Vector3f* p = nullptr) : TScaledSync<TChasePos>(p, 190) {}
+};
+struct TImoSmoke : TScaledSync<TChasePos> {
+  explicit TImoSmoke(const Vector3f* p = nullptr) : TScaledSync<TChasePos>(p, 184) {}
+};
+struct TPanHide : TScaledSync<TForever> {
+  TPanHide() : TScaledSync<TForever>(623) {}
+};
+struct TPanSmoke : TScaledSync<TChasePos> {
+  explicit TPanSmoke(const Vector3f* p = nullptr) : TScaledSync<TChasePos>(p, 624) {}
+};
+struct TBabaFly_ver01 : TScaledSync<TChasePos> {
+  explicit TBabaFly_ver01(const Vector3f* p = nullptr) : TScaledSync<TChasePos>(p, 0) {}
+};
+
+// The butterfly's fall: kinds 0..2 set ids 23, 22, 21 and the id stays.
+class TChouDown : public TChasePos {
+ public:
+  explicit TChouDown(const Vector3f* p = nullptr) : TChasePos(p, 690) {}
+  bool create(Arg* arg) override;
+};
+
+class TImoEat : public TChaseMtx {
+ public:
+  explicit TImoEat(const Matrix34* m = nullptr) : TChaseMtx(m, 182) {}
+  bool create(Arg* arg) override;
+};
+
+// Placed by the "imomushi" joint and scaled by 1.3.
+class TUjinkoMtx2 : public TSimpleMtx2 {
+ public:
+  TUjinkoMtx2(const Matrix34* m, std::uint16_t a, std::uint16_t b) : TSimpleMtx2(m, a, b) {}
+  bool create(Arg* arg) override;
+};
+struct TUjinkoAp_Imo : TUjinkoMtx2 {
+  explicit TUjinkoAp_Imo(const Matrix34* m = nullptr) : TUjinkoMtx2(m, 462, 463) {}
+};
+struct TUjinkoHd_Imo : TUjinkoMtx2 {
+  explicit TUjinkoHd_Imo(const Matrix34* m = nullptr) : TUjinkoMtx2(m, 465, 466) {}
+};
+
+// The snake's appear and dive: each emitter's last frame is the kind's life.
+class THebiAphd_base : public TSimple4 {
+ public:
+  explicit THebiAphd_base(std::int32_t life) : TSimple4(160, 161, 162, 163), mLife(life) {}
+  bool create(Arg* arg) override;
+  std::int32_t mLife;
+};
+struct THebiAphd_appear1 : THebiAphd_base { THebiAphd_appear1() : THebiAphd_base(40) {} };
+struct THebiAphd_appear2_first : THebiAphd_base { THebiAphd_appear2_first() : THebiAphd_base(65) {} };
+struct THebiAphd_appear2_late : THebiAphd_base { THebiAphd_appear2_late() : THebiAphd_base(35) {} };
+struct THebiAphd_dive : THebiAphd_base { THebiAphd_dive() : THebiAphd_base(30) {} };
+struct THebiAphd_kkabuto_appear : THebiAphd_base { THebiAphd_kkabuto_appear() : THebiAphd_base(30) {} };
+struct THebiAphd_kkabuto_dive : THebiAphd_base { THebiAphd_kkabuto_dive() : THebiAphd_base(17) {} };
+
+class TKevodizoTest : public TChaseMtx3 {
+ public:
+  explicit TKevodizoTest(const Matrix34* m = nullptr) : TChaseMtx3(m, 643, 644, 645) {}
+  void setGlobalAlpha(std::uint8_t alpha);
+  void setGlobalScale(const Vector3f& scale);
+  void setLength(float length);
+  void setBristle(float bristle);
+  void setVibration(float vibration);
+};
+
+// setRateLevel: each member's rate by level 0..2 (level 3 keeps level 2's).
+class TYakiBody : public TChaseMtx4 {
+ public:
+  explicit TYakiBody(const Matrix34* m = nullptr) : TChaseMtx4(m, 486, 487, 488, 489) {}
+  void setRateLevel(int level);
+};
+
+class THibaFire : public TForever4 {
+ public:
+  THibaFire() : TForever4(171, 172, 173, 174) {}
+  void setRateLevel(int level);
+};
+
+class TGasuHiba : public TForever2 {
+ public:
+  TGasuHiba() : TForever2(116, 117) {}
+  bool create(Arg* arg) override;
+  void setRateLevel(int level);
+};
+
+struct TNewkurageSui : TForever2 {
+  TNewkurageSui() : TForever2(235, 236) {}
+  void setGlobalTranslation(const Vector3f& position);
+};
+struct TKurageSui : TForever2 {
+  TKurageSui() : TForever2(220, 221) {}
+  void setGlobalTranslation(const Vector3f& position);
+};
+struct TNewkurageHire : TChaseMtx3 {
+  explicit TNewkurageHire(const Matrix34* m = nullptr) : TChaseMtx3(m, 231, 232, 233) {}
+  void setParticleLife(std::int16_t frames);
+};
+struct TKurageHire : TChaseMtx3 {
+  explicit TKurageHire(const Matrix34* m = nullptr) : TChaseMtx3(m, 216, 217, 218) {}
+  void setParticleLife(std::int16_t frames);
+};
+
+class TBabaHe : public TSimple2 {
+ public:
+  TBabaHe() : TSimple2(1, 2) {}
+  bool create(Arg* arg) override;
+};
+
+// Fire particles farther from the emitter than the limit are deleted and
+// their positions queued in the hit burst.
+class TParticleCallBack_TankFire : public QPAParticleCallBack {
+ public:
+  ~TParticleCallBack_TankFire() override;
+  void calc(QPAEmitter* emitter, QPAParticle* particle) override;
+  float mLimit = 1000.0f;
+  TOneEmitterSimple* mHit = nullptr;
+};
+
+struct TTankFireHit : TOneEmitterSimple {
+  TTankFireHit() : TOneEmitterSimple(435, mHits, 10) {}
+  Vector3f mHits[10];
+};
+struct TTankWatHit : TOneEmitterSimple {
+  TTankWatHit() : TOneEmitterSimple(442, mHits, 10) {}
+  Vector3f mHits[10];
+};
+
+class TTankFireABC : public TChaseMtx3 {
+ public:
+  explicit TTankFireABC(const Matrix34* m = nullptr) : TChaseMtx3(m, 432, 433, 434) {}
+  bool create(Arg* arg) override;
+  void forceKill() override;
+  void fade() override;
+  TParticleCallBack_TankFire mCallBack;
+  TTankFireHit mHit;
+};
+
+class TTankFireIND : public TChaseMtx {
+ public:
+  explicit TTankFireIND(const Matrix34* m = nullptr) : TChaseMtx(m, 436) {}
+  bool create(Arg* arg) override;
+  void fade() override;
+  TParticleCallBack_TankFire mCallBack;
+};
+
+class TTankFire : public TBase {
+ public:
+  explicit TTankFire(const Matrix34* m = nullptr) : mABC(m), mIND(m) {}
+  bool create(Arg* arg) override;
+  void forceKill() override;
+  void fade() override;
+  TTankFireABC mABC;
+  TTankFireIND mIND;
+};
+
+class TTankWat : public TChaseMtx4 {
+ public:
+  explicit TTankWat(const Matrix34* m = nullptr) : TChaseMtx4(m, 438, 439, 440, 441) {}
+  bool create(Arg* arg) override;
+  void forceKill() override;
+  void fade() override;
+  TParticleCallBack_TankFire mCallBack;
+  TTankWatHit mHit;
+};
+
+// A bolt between two points: local z (A) or y (B) scale = distance / 120.
+class TDnkmsThunder : public TSync {
+ public:
+  TDnkmsThunder(std::uint16_t id, int axis) : TSync(id), mAxis(axis) {}
+  void updateEmitter(QPAEmitter* emitter) override;
+  const Vector3f* mPosA = nullptr;
+  const Vector3f* mPosB = nullptr;
+  int mAxis;
+};
+struct TDnkmsThunderA : TDnkmsThunder { TDnkmsThunderA() : TDnkmsThunder(53, 2) {} };
+struct TDnkmsThunderB : TDnkmsThunder { TDnkmsThunderB() : TDnkmsThunder(54, 1) {} };
+
+class TDenkiHiba : public TForever3 {
+ public:
+  TDenkiHiba() : TForever3(45, 46, 47) {}
+  bool create(Arg* arg) override;
+};
+struct TDenkiPole : TForever2 { TDenkiPole() : TForever2(48, 49) {} };
+struct TDenkipoleSign : TForever { TDenkipoleSign() : TForever(50) {} };
+
+class TDenkiHibaMgr : public TBase {
+ public:
+  bool create(Arg* arg) override;
+  bool createBolt(std::int32_t colourKind = 0);
+  void forceKill() override;
+  void fade() override;
+  void setRateLevel(int level);
+
+  TDenkiHiba mHiba;
+  TDenkiPole mPole1, mPole2;
+  TDenkipoleSign mSign1, mSign2;
+  Vector3f mPosA{0.0f, 0.0f, 0.0f};
+  Vector3f mPosB{0.0f, 0.0f, 0.0f};
+};
+
+}  // namespace efx
