@@ -174,6 +174,11 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Eskelin/Rumble/rumbleData.txt", ""},
       {"/user/Eskelin/Camera/groundCameraParms.txt", ""},
       {"/user/Eskelin/Camera/caveCameraParms.txt", ""},
+      {"/user/Bostrin/effect/game.qpc", ""},
+      {"/user/Bostrin/effect/eff2d_game2d.qpc", ""},
+      // The title's 2D particle file.
+      {"/user/Bostrin/effect/eff2d_game2d.jpc",
+       "PANIC: ParticleResource (user/Bostrin/effect/eff2d_game2d.jpc) not found\n in \"particle2dMgr\""},
       // The title's archives: the screens', the scene's and the season's
       // background: seed 7 draws summer, and the other seasons are not read.
       {"/new_screen/eng/title.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosMainTitleMgr\""},
