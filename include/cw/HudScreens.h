@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "Quarto/QKernel/QKRHeap.h"
 #include "T2DScreen/T2DScreen.h"
