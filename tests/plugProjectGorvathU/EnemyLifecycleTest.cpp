@@ -7,7 +7,10 @@
 #include <cmath>
 #include <string>
 
+#include "Game/CellPyramid.h"
 #include "Game/EnemyBaseFSM.h"
+#include "Game/Navi.h"
+#include "Game/Tuff.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 #include "sysVTU/System.h"
 
@@ -99,6 +102,46 @@ TEST_F(EnemyLifecycleTest, ADropWaitRisesAboveTheFloorAndOnlyKindsThreeToEightKe
       EXPECT_EQ(moved, 0.0f) << type;
     }
   }
+}
+
+TEST_F(EnemyLifecycleTest, EachDropWaitEndsForItsOwnKindOfCreatureWithinThePrivateDistance) {
+  const float rect[4] = {-500.0f, -500.0f, 500.0f, 500.0f};
+  auto* pyramid = new Game::CellPyramid();
+  pyramid->create(rect, 100.0f);
+  Game::cellMgr = pyramid;
+  const struct {
+    const char* name;
+    int birthType;
+    bool captain, tuff;
+    float distance;
+    bool appears;
+  } cases[] = {
+      {"drop: a captain", 1, true, false, 40.0f, true},     {"drop: a tuff", 1, false, true, 40.0f, true},
+      {"drop: nobody near", 1, true, true, 75.0f, false},   {"tufflet drop: a captain", 2, true, false, 40.0f, false},
+      {"tufflet drop: a tuff", 2, false, true, 40.0f, true}, {"captain drop: a tuff", 3, false, true, 40.0f, false},
+      {"captain drop: a captain", 3, true, false, 40.0f, true},
+      {"treasure drop: no pellet is carried", 4, true, true, 40.0f, false},
+  };
+  makeProbes(1);
+  for (const auto& c : cases) {
+    Game::EnemyBase* enemy = bear(c.birthType, Vector3f(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(enemy, nullptr) << c.name;
+    auto* captain = new Game::Navi(0);
+    auto* tuff = new Game::Tuff();
+    captain->setPosition(Vector3f(c.captain ? c.distance : 400.0f, 0.0f, 0.0f), false);
+    tuff->setPosition(Vector3f(0.0f, 0.0f, c.tuff ? -c.distance : -400.0f), false);
+    captain->updateCell();
+    tuff->updateCell();
+    frame();
+    EXPECT_EQ(enemy->getLifecycleStateID() == Life::kAppear, c.appears) << c.name;
+    pyramid->removeLegs(*captain);
+    pyramid->removeLegs(*tuff);
+    delete captain;
+    delete tuff;
+    enemy->kill(nullptr);
+  }
+  Game::cellMgr = nullptr;
+  delete pyramid;
 }
 
 TEST_F(EnemyLifecycleTest, AnEarthquakeDropAppearsForHalfASecondThenFallsUnderTripleGravity) {
