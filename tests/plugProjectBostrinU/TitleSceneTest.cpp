@@ -248,6 +248,37 @@ TEST_F(TitleScene, StartDrawsTheRingFromTheSharedGeneratorAndTheFlockStatesRunTh
   EXPECT_EQ(changes[2], 178 + 179 + 599);
 }
 
+TEST_F(TitleScene, TheSeasonsLightAndFogFilesAreTheOnesRead) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"param/param_light_autumn.txt", "{tl00} 4 12\r\n{_eof}\r\n{tl51} 4 500\r\n{_eof}\r\n{sp56} 4 32\r\n{_eof}\r\n"},
+      {"param/param_fog_autumn.txt", "{fg10} 1 0\r\n{fg00} 4 300\r\n{fg03} 4 999\r\n{_eof}\r\n"},
+      {"param/param_light_summer.txt", "{tl00} 4 99\r\n{_eof}\r\n{_eof}\r\n{_eof}\r\n"},
+      {"param/param_fog_summer.txt", "{fg00} 4 700\r\n{_eof}\r\n"},
+  };
+  const struct {
+    int season;
+    int ambient;
+    float height, shine, fogStart;
+    bool fogOn;
+    int fogGreen;
+  } cases[] = {{2, 12, 500.0f, 32.0f, 300.0f, false, 255}, {1, 99, 1000.0f, 64.0f, 700.0f, true, 255},
+               {0, 0, 1000.0f, 64.0f, 100.0f, true, 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.season);
+    TTitleMgr* scene = load(c.season, files);
+    EXPECT_TRUE(gPanicFiles.empty());
+    EXPECT_EQ(scene->mLightMgr.mAmb.tl00(), c.ambient);
+    EXPECT_FLOAT_EQ(scene->mLightMgr.mMain.tl51(), c.height);
+    EXPECT_FLOAT_EQ(scene->mLightMgr.mSpec.sp56(), c.shine);
+    EXPECT_FLOAT_EQ(scene->mFogMgr.mParms.fg00(), c.fogStart);
+    EXPECT_EQ(scene->mFogMgr.mParms.fg10(), c.fogOn);
+    EXPECT_EQ(scene->mFogMgr.mParms.fg03(), c.fogGreen) << "held to 255";
+    TTitleMgr::deleteInstance();
+    delete pad_;
+    pad_ = nullptr;
+  }
+}
+
 TEST_F(TitleScene, MissingArchivesStopNamingTheSourceAndMissingTextsKeepTheDefaults) {
   {
     TTitleMgr* scene = load(1, {{"param/param_title.txt", ""}, {"logo/coordinate_eng", ""}});
