@@ -179,6 +179,9 @@ extern Mgr* mgr;
 // The nests: kind 0 the onyon of a colour, 1 the pod, 2 the ufo.
 class Onyon : public BaseItem {
  public:
+  static constexpr int kOnyon = 0;
+  static constexpr int kPod = 1;
+  static constexpr int kShip = 2;
   int mKind = 0;
   int mColour = 0;
 };

@@ -1,37 +1,28 @@
 // File: Game/Navi.h
 //
-// The captains as the world services see them: each captain has its index
-// (0 or 1), its controller (null when none) and its position; the captain
-// manager gives a captain by number and the one under the player's
-// control. A first version that holds what rumble and the camera read.
-// Game thread only.
+// The captains as the world services see them: a walking body with its
+// index (0 or 1), its controller (null when none) and its party; the
+// captain manager gives a captain by number and the one under the
+// player's control, and holds the animation list every walking body
+// plays. A first version that holds what rumble, the camera and the tuffs
+// read. Game thread only.
 #pragma once
 
-#include "Game/Creature.h"
+#include "Game/FakeTuff.h"
 
 class Controller;
 
 namespace Game {
 
-class Navi : public Creature {
+class Navi : public FakeTuff {
  public:
-  explicit Navi(int index) : mNaviIndex(index) {
-    mObjectTypeID = 1;
-    mCollisionBuffer.alloc(this, 8);
-  }
-  Vector3f getPosition() override { return mPosition; }
+  explicit Navi(int index) : mNaviIndex(index) { mObjectTypeID = 1; }
   void getBoundingSphere(Sys::Sphere& sphere) override {
     sphere.mPosition = mPosition;
     sphere.mRadius = 10.0f;
   }
-  void onSetPosition(const Vector3f& position) override { mPosition = position; }
   // The rotation stays; the translation follows the position.
   void updateTrMatrix() override { mBaseTrMatrix.setColumn(3, mPosition); }
-  float getFaceDir() override { return mFaceDir; }
-  // The captain's velocity is its steering target.
-  void setVelocity(const Vector3f& velocity) override { mVelocity = velocity; }
-  Vector3f getVelocity() override { return mVelocity; }
-  void getVelocityAt(Vector3f&, Vector3f& out) override { out = mVelocity; }
   bool isNavi() override { return true; }
   bool stimulate(Interaction& interaction) override;
   const char* getCreatureName() override { return "Navi"; }
@@ -45,11 +36,8 @@ class Navi : public Creature {
   static constexpr int kPartyCapacity = 128;
 
   Controller* mController = nullptr;
-  Vector3f mPosition{0.0f, 0.0f, 0.0f};
   // The aiming cursor in front of the captain.
   Vector3f mCursorPosition{0.0f, 0.0f, 0.0f};
-  Vector3f mVelocity{0.0f, 0.0f, 0.0f};
-  float mFaceDir = 0.0f;
   int mNaviIndex = 0;
   Creature* mParty[kPartyCapacity] = {};
   int mPartyCount = 0;

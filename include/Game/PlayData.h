@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Game/TekiStat.h"
+#include "Game/TuffContainer.h"
 #include "Quarto/QKernel/QKRHeap.h"
 
 class Stream;
@@ -49,6 +50,23 @@ class PlayData : public QKRHeapObject {
   // Whether the colour has been met (colour 5 always).
   bool isTuffColorMet(int colour) const;
 
+  // The first captain's equipment, one bit per item 0 to 11.
+  struct BraskData {
+    bool hasItem(int item) const { return item >= 0 && item < 12 && (mItems >> item & 1u) != 0; }
+    std::uint16_t mItems = 0;
+  };
+  // First-time event flags, one bit each (not part of the card body yet).
+  bool isDemoFlag(int bit) const { return bit >= 0 && bit < 64 && (mDemoFlags >> bit & 1u) != 0; }
+  void setDemoFlag(int bit) {
+    if (bit >= 0 && bit < 64) mDemoFlags |= std::uint64_t{1} << bit;
+  }
+
+  BraskData mBraskData;
+  // The tuffs kept in the onyons and those taken into the cave (not part
+  // of the card body yet).
+  TuffContainer mOnyonContainer;
+  TuffContainer mCaveContainer;
+  std::uint64_t mDemoFlags = 0;
   std::uint8_t mInCave = 0;
   std::uint32_t mCaveId = 0;
   std::int32_t mCaveIndex = 0;

@@ -1,50 +1,213 @@
 // File: Game/Tuff.h
 //
-// The tuffs as the world services see them: a creature with a colour, a
-// leaf stage and the self-sustaining mark (a tuff that lives on its own
-// before its colour's onyon is found), and the tuff manager that births
-// them. A first version holding what the generators set; the tuffs'
-// behaviour comes with the plant creatures. Game thread only.
+// The tuff, the plant creature the captains gather, lead and throw: a
+// walking body with a colour kind (0 blue, 1 red, 2 yellow, 3 black,
+// 4 white, 5 the kind born following an enemy, 6 the carrot), a growth
+// stage (0 leaf, 1 bud, 2 flower), a model per colour from the tuff
+// manager, a state machine that decides what its body does, a brain of
+// fourteen actions that decides what it works on while it walks, a sound
+// object and an effect set. Tuffs live in the tuff manager's fixed array
+// and are revived with `init` at every birth. Game thread only.
 #pragma once
 
-#include "Game/BaseItem.h"
+#include <cstdint>
+
+#include "Game/FakeTuff.h"
+
+namespace SysShape {
+struct Joint;
+}
+namespace TSM {
+class Tuff;
+}
+namespace TuffAI {
+class Action;
+class Brain;
+}
 
 namespace Game {
 
-class FakeTuff : public BaseItem {
- public:
-  bool isTuff() override { return true; }
-  bool isSelfSustaining() const { return mSelfSustaining != 0; }
-  void setSelfSustaining(bool on) { mSelfSustaining = on ? 1 : 0; }
+class Navi;
+class TuffEffectSet;
+class TuffFSM;
+class TuffState;
+template <typename T>
+class FSMState;
 
-  std::uint8_t mSelfSustaining = 0;
+struct TuffInitArg : public CreatureInitArg {
+  TuffInitArg() = default;
+  TuffInitArg(int state, Creature* creature) : mInitState(state), mCreature(creature) {}
+  const char* getName() override { return "TuffInitArg"; }
+  // -1 starts in WALK.
+  int mInitState = -1;
+  // With a creature the tuff is born following it, as colour 5.
+  Creature* mCreature = nullptr;
+};
+
+struct TuffKillArg : public CreatureKillArg {
+  explicit TuffKillArg(std::int32_t flags) : mFlags(flags) {}
+  const char* getName() override { return "TuffKillArg"; }
+  // Bit 0: removed without dying (stored away).
+  bool isNoDeath() const { return (mFlags & 1) != 0; }
+  std::int32_t mFlags;
+};
+
+// What the colour kinds differ in.
+struct TuffColourInfo {
+  const char* mModelName;
+  std::uint8_t mTint[4];
+  float mScale;
+  float mSphereRadius;
+  int mWeight;
+  // -1 for none.
+  int mRadarKind;
 };
 
 class Tuff : public FakeTuff {
  public:
-  Tuff() {
-    mObjectTypeID = 0;
-    mCollisionBuffer.alloc(this, 8);
-  }
-  const char* getCreatureName() override { return "Tuff"; }
+  static constexpr int kColourCount = 7;
+  static constexpr int kBlue = 0;
+  static constexpr int kRed = 1;
+  static constexpr int kYellow = 2;
+  static constexpr int kBlack = 3;
+  static constexpr int kWhite = 4;
+  static constexpr int kKovodizo = 5;
+  static constexpr int kCarrot = 6;
+  static const TuffColourInfo kColours[kColourCount];
+
+  Tuff();
+  ~Tuff() override;
+
+  // Creature face.
   bool keepsTuffsLast() override { return true; }
-  // Only a living tuff takes an interaction (tested before the common
-  // hook).
+  void onInit(CreatureInitArg* arg) override;
+  void onKill(CreatureKillArg* arg) override;
+  void doAnimation() override;
+  void doDirectDraw(Graphics&) override {}
+  void inWaterCallback(WaterBox* water) override;
+  void outWaterCallback() override;
+  bool isAlive() override;
+  void bounceCallback(Sys::Triangle* triangle) override;
+  void collisionCallback(CollEvent& event) override;
+  void platCallback(PlatEvent& event) override;
+  void* getSoundHolder() override { return mSoundObject; }
+  void* getSoundObject() override { return mSoundObject; }
+  void onMovieBegin(bool) override {}
+  void onMovieEnd(bool resetAnim) override;
+  void movieStartAnim(int animation) override { startMotion(animation, animation, nullptr, nullptr); }
+  void movieStartDemoAnim(SysShape::AnimInfo* info) override;
+  void moviePlace(const Vector3f& position, float faceDir) override;
+  bool movieGotoPos(const Vector3f&) override { return false; }
+  void movieCommand(int, MoviePlayer*) override {}
+  void getShadowParam(ShadowParam& param) override;
+  void getLODSphere(Sys::Sphere& sphere) override {
+    sphere.mPosition = mPosition;
+    sphere.mRadius = 15.0f;
+  }
+  void onStickStartSelf(Creature*) override {}
+  void onStickEndSelf(Creature* holder) override;
+  bool ignoresCollisionWith(Creature* other) override;
   bool stimulate(Interaction& interaction) override;
-  void changeShape(int colour) { mColour = colour; }
-  void changeHappa(int stage) { mHappa = stage; }
+  const char* getCreatureName() override { return "tufflet"; }
+  std::int32_t getCreatureID() override { return mMgrIndex; }
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
 
-  int mColour = 0;
-  int mHappa = 0;
+  // Walking-body face.
+  int getDownfloorMass() override;
+  bool isPlayerOwned() override;
+  void updateJointPositions() override;
+  void update() override;
+  void wallCallback(WallEvent& event) override;
+  void startMotion(int primaryId, int secondaryId, SysShape::MotionListener* primaryListener,
+                   SysShape::MotionListener* secondaryListener) override;
+  void lookAround() override;
+  void updateBoundingSphere() override { mBoundingSphere.mPosition = mPosition; }
+  bool isWalking() override;
+  bool isMovieStopped() override;
+
+  // The state machine's owner face.
+  FSMState<Tuff>* getCurrState();
+  void setCurrState(FSMState<Tuff>* state);
+  int getStateID();
+  bool canStartWork();
+  bool canBeHeld();
+
+  // The brain.
+  int getCurrActionID();
+  TuffAI::Action* getCurrAction();
+  void clearCurrAction();
+  bool isInFormationAction() { return getCurrActionID() == 0; }
+  bool isFollowingEnemy() { return getCurrActionID() == 11; }
+  bool isFollowing(Creature* creature);
+  Creature* getBattleEnemy();
+  int getFormationSlotID();
+
+  void changeShape(int colour);
+  void changeHappa(int stage) { mHappa = static_cast<std::uint8_t>(stage); }
+  float getColourScale() const;
+
+  float getSpeed(float ratio);
+  void setSpeed(float ratio, Vector3f& direction);
+  float getSpeedWithin(float ratio, float distance);
+  void setSpeed(float ratio, Vector3f& direction, float distance);
+  float getAttackDamage();
+  float getCarryPower();
+  float getThrowHeight();
+
+  bool isDoped() const { return mDopeKind != -1; }
+  bool startDope(int kind);
+  void updateDope();
+  void endDope();
+  void setDopeEffect(bool on);
+  void setFreeGlow(bool on);
+
+  bool isPanicImmune() const { return mPanicImmunity != 0; }
+  void setPanicImmunity(int ticks) { mPanicImmunity = static_cast<std::uint8_t>(ticks); }
+  void setKillerEnemyType(int id) { mKillerEnemyType = static_cast<std::int16_t>(id == 98 ? 99 : id); }
+  void attachRadar();
+
+  void playSound(int id, bool asVoice);
+  void playVoice(int id, int kind);
+  void playSoundWith(Creature* partner, int id, bool asVoice);
+
+  // Whether a generated tuff lives on its own before its colour's onyon
+  // is found (the generators set it).
+  bool isSelfSustaining() const { return mSelfSustaining != 0; }
+  void setSelfSustaining(bool on) { mSelfSustaining = on ? 1 : 0; }
+
+  TSM::Tuff* mSoundObject = nullptr;
+  float mLookAroundTimer = 0.0f;
+  TuffEffectSet* mEffectSet = nullptr;
+  Vector3f mLeafTip{0.0f, 0.0f, 0.0f};
+  SysShape::Joint* mLeafTipJoint = nullptr;
+  Vector3f mLeafBase{0.0f, 0.0f, 0.0f};
+  SysShape::Joint* mLeafBaseJoint = nullptr;
+  // The effect context's position (set to the leaf tip every tick).
+  Vector3f mEffectContext{0.0f, 0.0f, 0.0f};
+  std::int16_t mDopeKind = -1;
+  float mDopeTimer = 0.0f;
+  TuffFSM* mFsm = nullptr;
+  TuffState* mCurrentState = nullptr;
+  TuffAI::Brain* mBrain = nullptr;
+  std::int16_t mKillerEnemyType = -1;
+  std::uint8_t mPanicImmunity = 0;
+  std::uint8_t mColourKind = 0;
+  std::uint8_t mHappa = 0;
+  std::int32_t mMgrIndex = 0;
+  Navi* mNavi = nullptr;
+  std::uint8_t mOwnerNaviIndex = 255;
+  std::uint8_t mSelfSustaining = 0;
+  // The joint of the head (its turn applies there).
+  SysShape::Joint* mHeadJoint = nullptr;
+
+ private:
+  void lookupLeafJoints();
 };
-
-// At most kCapacity tuffs live at once; birth gives null beyond.
-class TuffMgr : public BaseItemMgr<Tuff> {
- public:
-  static constexpr int kCapacity = 100;
-  Tuff* birth() override { return this->getChildCount() >= kCapacity ? nullptr : BaseItemMgr<Tuff>::birth(); }
-};
-
-extern TuffMgr* tuffMgr;
 
 }  // namespace Game
+
+// The multi-captain rules' view of a tuff: its owning captain's index
+// (255 for none), and the captain a tuff falls back to with more than two
+// captains (null when none qualifies or there is no captain manager).
+void t2_tuff_set_navi(Game::Tuff* tuff, Game::Navi* navi);
+Game::Navi* t2_tuff_return_navi(Game::Tuff* tuff);

@@ -12,7 +12,7 @@
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
-#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"

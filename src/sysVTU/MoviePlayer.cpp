@@ -16,7 +16,7 @@
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
 #include "Game/QSTObject.h"
-#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
 #include "Quarto/Q2D/Q2DGrafContext.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
@@ -454,14 +454,14 @@ void MoviePlayer::releaseMessageHold(int count, bool resume) {
 
 void MoviePlayer::showWorld() {
   const std::uint16_t flags = mConfig->mDisplayFlags;
-  if (tuffMgr != nullptr) tuffMgr->mMovieHidden = (flags & 1) == 0;
+  if (tuffMgr != nullptr) tuffMgr->setMovieDraw((flags & 1) != 0);
   if (generalEnemyMgr != nullptr) generalEnemyMgr->setMovieMode((flags & 2) != 0);
   if (pelletMgr != nullptr) pelletMgr->mMovieHidden = (flags & 4) == 0;
   if (naviMgr != nullptr) naviMgr->mMovieHidden = (flags & 8) == 0;
 }
 
 void MoviePlayer::restoreWorld() {
-  if (tuffMgr != nullptr) tuffMgr->mMovieHidden = false;
+  if (tuffMgr != nullptr) tuffMgr->setMovieDraw(true);
   if (generalEnemyMgr != nullptr) generalEnemyMgr->setMovieMode(true);
   if (pelletMgr != nullptr) pelletMgr->mMovieHidden = false;
   if (naviMgr != nullptr) naviMgr->mMovieHidden = false;
@@ -471,7 +471,11 @@ void MoviePlayer::restoreWorld() {
       mgr->get(at)->movie_end(false);
     }
   };
-  release(tuffMgr);
+  if (tuffMgr != nullptr) {
+    for (int i = 0; i < tuffMgr->mMax; ++i) {
+      if (tuffMgr->isLive(i)) tuffMgr->mArray[i].movie_end(false);
+    }
+  }
   if (generalEnemyMgr != nullptr) {
     for (CNode* n = generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
       EnemyMgrBase* mgr = static_cast<EnemyMgrNode*>(n)->mMgr;

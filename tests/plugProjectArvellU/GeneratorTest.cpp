@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
 #include "Game/TimeMgr.h"
-#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "plugProjectArvellU/TuffFixtures.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
@@ -79,7 +81,9 @@ class GeneratorTest : public WorldTest {
     Game::GenObjectFactory::registerStandardKinds();
     Game::timeMgr = Game::gameSystem->mTimeMgr;
     Game::timeMgr->mDayCount = 5;
+    motions_ = std::make_unique<tuff_test::MotionList>();
     tuffs_ = new Game::TuffMgr();
+    tuffs_->allocTuffs(Game::TuffMgr::kCapacity);
     pellets_ = new Game::PelletMgr();
     Game::tuffMgr = tuffs_;
     Game::naviMgr = nullptr;
@@ -91,6 +95,7 @@ class GeneratorTest : public WorldTest {
     // Their creatures live on the kit heap the fixture takes down.
     delete tuffs_;
     delete pellets_;
+    motions_.reset();
     Game::tuffMgr = nullptr;
     Game::pelletMgr = nullptr;
     Game::playData = nullptr;
@@ -119,6 +124,7 @@ class GeneratorTest : public WorldTest {
     return std::string(block, static_cast<std::size_t>(stream.mPosition));
   }
 
+  std::unique_ptr<tuff_test::MotionList> motions_;
   Game::TuffMgr* tuffs_ = nullptr;
   Game::PelletMgr* pellets_ = nullptr;
   Game::PlayData play_;
@@ -407,6 +413,7 @@ TEST_F(GeneratorTest, TuffsScatterWithTwoDrawsUnlessTheyAreSelfSustainingColourT
   } table[] = {{2, 1, false, true}, {2, 0, true, false}, {1, 1, false, false}, {0, 0, true, false}};
   for (const auto& row : table) {
     Game::TuffMgr tuffs;
+    tuffs.allocTuffs(Game::TuffMgr::kCapacity);
     Game::tuffMgr = &tuffs;
     play_.mVersusOrChallenge = row.versus ? 1 : 0;
     Generator g;
@@ -429,12 +436,12 @@ TEST_F(GeneratorTest, TuffsScatterWithTwoDrawsUnlessTheyAreSelfSustainingColourT
     g.generate();
     ASSERT_EQ(tuffs.getChildCount(), 3) << row.colour;
     int i = 0;
-    tuffs.forEach([&](Game::Tuff& t) {
-      EXPECT_FLOAT_EQ(t.mPosition.x, expected[i].x) << row.colour << " " << i;
-      EXPECT_FLOAT_EQ(t.mPosition.y, 7.0f);
-      EXPECT_FLOAT_EQ(t.mPosition.z, expected[i].z) << row.colour << " " << i;
-      EXPECT_EQ(t.mColour, row.colour);
-      EXPECT_EQ(t.isSelfSustaining(), row.selfSustaining == 1);
+    tuffs.forEachObject([&](Game::Tuff* t) {
+      EXPECT_FLOAT_EQ(t->mPosition.x, expected[i].x) << row.colour << " " << i;
+      EXPECT_FLOAT_EQ(t->mPosition.y, 7.0f);
+      EXPECT_FLOAT_EQ(t->mPosition.z, expected[i].z) << row.colour << " " << i;
+      EXPECT_EQ(t->mColourKind, row.colour);
+      EXPECT_EQ(t->isSelfSustaining(), row.selfSustaining == 1);
       ++i;
     });
   }

@@ -29,7 +29,8 @@
 #include "Game/PlayData.h"
 #include "Game/RumbleMgr.h"
 #include "Game/TimeMgr.h"
-#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "plugProjectArvellU/TuffFixtures.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTGamePad.h"
 #include "Quarto/math/QMath.h"
@@ -150,7 +151,10 @@ int main(int argc, char** argv) {
   Game::mapMgr = map;
   auto* time = new Game::TimeMgr();
   Game::timeMgr = time;
+  // The walking motions every tuff starts at its birth.
+  new tuff_test::MotionList();
   auto* tuffs = new Game::TuffMgr();
+  tuffs->allocTuffs(Game::TuffMgr::kCapacity);
   Game::tuffMgr = tuffs;
   auto* navis = new Game::NaviMgr();
   Game::PlayData play;
@@ -244,7 +248,7 @@ int main(int argc, char** argv) {
     if (tick % 45 == 0) rumble->start(8 + tick % 9, 1.0f);
     rumble->update(dt);
     mix(gMotor.data(), gMotor.size() * sizeof(std::uint32_t));
-    tuffs->forEach([](Game::Tuff& t) { mix(t.mPosition); });
+    tuffs->forEachObject([](Game::Tuff* t) { mix(t->mPosition); });
 
     // An earthquake at tick 20 of each day brings the waiting probe out.
     Game::EnemyBase* probe = probes != nullptr ? probes->getEnemy(0) : nullptr;

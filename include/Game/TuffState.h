@@ -1,0 +1,317 @@
+// File: Game/TuffState.h
+//
+// The tuff's state machine: 32 states under the ids 0 to 32 (29 is never
+// registered), the base state with its event hooks and the questions the
+// world asks of the current state (may it be whistled, held, doped, does
+// it count as dead, which transits does it accept or allow), and the
+// machine's transit with its rules: a request in CARROT only runs CARROT's
+// cleanup, a refused request is silent, a forbidden one stops the game.
+// WALK and DEMOWAIT run the brain; LOOKAT turns to a whistling captain and
+// then joins his formation. The other states answer their questions here;
+// what they do comes with their own files. Game thread only.
+#pragma once
+
+#include "Game/StateMachine.h"
+#include "Game/Tuff.h"
+
+namespace Game {
+
+struct CollEvent;
+struct PlatEvent;
+struct WallEvent;
+
+enum TuffStateID {
+  TUFF_Walk = 0,
+  TUFF_DemoWait = 1,
+  TUFF_LookAt = 2,
+  TUFF_GoHang = 3,
+  TUFF_Hanged = 4,
+  TUFF_WaterHanged = 5,
+  TUFF_Flying = 6,
+  TUFF_KokeDamage = 7,
+  TUFF_Blow = 8,
+  TUFF_Flick = 9,
+  TUFF_Drown = 10,
+  TUFF_Swallowed = 11,
+  TUFF_Nukare = 12,
+  TUFF_Absorb = 13,
+  TUFF_Growup = 14,
+  TUFF_Tane = 15,
+  TUFF_Dope = 16,
+  TUFF_AutoNuki = 17,
+  TUFF_HipDrop = 18,
+  TUFF_Emotion = 19,
+  TUFF_Pressed = 20,
+  TUFF_Panic = 21,
+  TUFF_DenkiDying = 22,
+  TUFF_FallMeck = 23,
+  TUFF_Dying = 24,
+  TUFF_Dead = 25,
+  TUFF_Suikomi = 26,
+  TUFF_Holein = 27,
+  TUFF_Fountainon = 28,
+  TUFF_Koke = 30,
+  TUFF_Escape = 31,
+  TUFF_Carrot = 32,
+  TUFF_StateCount = 33,
+};
+
+class TuffState : public FSMState<Tuff> {
+ public:
+  TuffState(int id, const char* name) : FSMState<Tuff>(id, name) {}
+
+  virtual bool ignoresContactWith(Tuff*, Creature*) { return false; }
+  virtual void onBounce(Tuff*, Sys::Triangle*) {}
+  virtual void onCollision(Tuff*, CollEvent&) {}
+  virtual void onPlatform(Tuff*, PlatEvent&) {}
+  virtual void onKeyEvent(Tuff*, const SysShape::KeyEvent&) {}
+  // Copies the name.
+  virtual void getName(char* buffer);
+  virtual void onLeaveWater(Tuff*) {}
+  virtual void onWallHit(Tuff*, WallEvent&) {}
+  virtual bool ignoresInteractions() { return false; }
+  virtual bool canBeWhistled() { return false; }
+  virtual bool aiActive() { return false; }
+  virtual bool canBeDoped() { return false; }
+  virtual bool canBeDisbanded() { return false; }
+  virtual bool canBeHeld() { return false; }
+  virtual bool isDead() { return false; }
+  virtual bool canStartWork() { return false; }
+  virtual bool canBePressed() { return true; }
+  virtual bool allowsTransit(int) { return true; }
+  virtual bool acceptsTransit(int) { return true; }
+  virtual void onWhistle(Tuff*, Navi*) {}
+  virtual void onExtra(Tuff*) {}
+};
+
+class TuffFSM : public StateMachine<Tuff> {
+ public:
+  // Registers the 32 states in id order.
+  void init(Tuff* tuff) override;
+  // The request path: CARROT's cleanup only, a silent refusal, a fatal
+  // forbidden transit, or the transit.
+  void transit(Tuff* tuff, int id, StateArg* arg) override;
+  // Without the questions (CARROT still only runs its cleanup).
+  void forceTransit(Tuff* tuff, int id, StateArg* arg);
+
+  int mEnteringID = -1;
+};
+
+// ---- The states ----
+
+class TuffWalkState : public TuffState {
+ public:
+  TuffWalkState() : TuffState(TUFF_Walk, "WALK") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  bool canBeWhistled() override { return true; }
+  bool aiActive() override { return true; }
+  bool canBeDoped() override { return true; }
+  bool canBeDisbanded() override { return true; }
+  bool canBeHeld() override { return true; }
+  bool canStartWork() override { return true; }
+};
+
+class TuffDemoWaitState : public TuffState {
+ public:
+  TuffDemoWaitState() : TuffState(TUFF_DemoWait, "DEMOWAIT") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  bool ignoresInteractions() override { return true; }
+};
+
+class TuffLookAtState : public TuffState, public SysShape::MotionListener {
+ public:
+  TuffLookAtState() : TuffState(TUFF_LookAt, "LOOKAT") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+  void onWhistle(Tuff*, Navi*) override {}
+
+  float mWaitTimer = 0.0f;
+  short mPhase = 0;
+};
+
+class TuffGoHangState : public TuffState {
+ public:
+  TuffGoHangState() : TuffState(TUFF_GoHang, "GOHANG") {}
+  bool canBeWhistled() override { return true; }
+  bool canBeHeld() override { return true; }
+};
+
+class TuffHangedState : public TuffState {
+ public:
+  TuffHangedState() : TuffState(TUFF_Hanged, "HANGED") {}
+  bool canBeHeld() override { return true; }
+  bool ignoresContactWith(Tuff*, Creature* other) override;
+};
+
+class TuffWaterHangedState : public TuffState {
+ public:
+  TuffWaterHangedState() : TuffState(TUFF_WaterHanged, "WATERHANGED") {}
+  bool canBeHeld() override { return true; }
+  bool ignoresContactWith(Tuff*, Creature* other) override;
+};
+
+class TuffFlyingState : public TuffState {
+ public:
+  TuffFlyingState() : TuffState(TUFF_Flying, "FLYING") {}
+  bool ignoresContactWith(Tuff*, Creature* other) override;
+  virtual void onExtra2(Tuff*) {}
+  virtual void onExtra3(Tuff*) {}
+};
+
+class TuffKokeDamageState : public TuffState {
+ public:
+  TuffKokeDamageState() : TuffState(TUFF_KokeDamage, "KOKEDAMAGE") {}
+};
+
+class TuffBlowState : public TuffState {
+ public:
+  TuffBlowState() : TuffState(TUFF_Blow, "BLOW") {}
+  bool canBePressed() override { return false; }
+};
+
+class TuffFlickState : public TuffState {
+ public:
+  TuffFlickState() : TuffState(TUFF_Flick, "FLICK") {}
+};
+
+class TuffDrownState : public TuffState {
+ public:
+  TuffDrownState() : TuffState(TUFF_Drown, "DROWN") {}
+  bool acceptsTransit(int id) override { return id == TUFF_WaterHanged || id == TUFF_Emotion || id == TUFF_Pressed; }
+};
+
+class TuffSwallowedState : public TuffState {
+ public:
+  TuffSwallowedState() : TuffState(TUFF_Swallowed, "SWALLOWED") {}
+  bool isDead() override { return true; }
+  bool ignoresContactWith(Tuff*, Creature*) override { return true; }
+};
+
+class TuffNukareState : public TuffState {
+ public:
+  TuffNukareState() : TuffState(TUFF_Nukare, "NUKARE") {}
+  bool acceptsTransit(int id) override { return id == TUFF_Walk; }
+};
+
+class TuffAbsorbState : public TuffState {
+ public:
+  TuffAbsorbState() : TuffState(TUFF_Absorb, "ABSORB") {}
+};
+
+class TuffGrowupState : public TuffState {
+ public:
+  TuffGrowupState() : TuffState(TUFF_Growup, "GROWUP") {}
+};
+
+class TuffTaneState : public TuffState {
+ public:
+  TuffTaneState() : TuffState(TUFF_Tane, "TANE") {}
+};
+
+class TuffDopeState : public TuffState {
+ public:
+  TuffDopeState() : TuffState(TUFF_Dope, "DOPE") {}
+};
+
+class TuffAutoNukiState : public TuffState {
+ public:
+  TuffAutoNukiState() : TuffState(TUFF_AutoNuki, "AUTONUKI") {}
+};
+
+class TuffHipDropState : public TuffState {
+ public:
+  TuffHipDropState() : TuffState(TUFF_HipDrop, "HIPDROP") {}
+};
+
+class TuffEmotionState : public TuffState {
+ public:
+  TuffEmotionState() : TuffState(TUFF_Emotion, "EMOTION") {}
+  bool canBeWhistled() override { return true; }
+};
+
+class TuffPressedState : public TuffState {
+ public:
+  TuffPressedState() : TuffState(TUFF_Pressed, "PRESSED") {}
+  bool isDead() override { return true; }
+  bool canBePressed() override { return false; }
+  bool acceptsTransit(int id) override { return id == TUFF_Dead; }
+  bool allowsTransit(int id) override { return id == TUFF_Dead; }
+};
+
+class TuffPanicState : public TuffState {
+ public:
+  TuffPanicState() : TuffState(TUFF_Panic, "PANIC") {}
+};
+
+class TuffDenkiDyingState : public TuffState {
+ public:
+  TuffDenkiDyingState() : TuffState(TUFF_DenkiDying, "DENKI_DYING") {}
+  bool isDead() override { return true; }
+  bool canBePressed() override { return false; }
+  bool acceptsTransit(int id) override { return id == TUFF_Dead; }
+  bool allowsTransit(int id) override { return id == TUFF_Dead; }
+};
+
+class TuffFallMeckState : public TuffState {
+ public:
+  TuffFallMeckState() : TuffState(TUFF_FallMeck, "FALLMECK") {}
+  bool canBePressed() override { return false; }
+};
+
+class TuffDyingState : public TuffState {
+ public:
+  TuffDyingState() : TuffState(TUFF_Dying, "DYING") {}
+  bool isDead() override { return true; }
+  bool canBePressed() override { return false; }
+  bool acceptsTransit(int id) override { return id == TUFF_Dead; }
+};
+
+class TuffDeadState : public TuffState {
+ public:
+  TuffDeadState() : TuffState(TUFF_Dead, "DEAD") {}
+  bool isDead() override { return true; }
+  bool canBePressed() override { return false; }
+  bool allowsTransit(int) override { return false; }
+};
+
+class TuffSuikomiState : public TuffState {
+ public:
+  TuffSuikomiState() : TuffState(TUFF_Suikomi, "SUIKOMI") {}
+  bool canBePressed() override { return false; }
+};
+
+class TuffHoleinState : public TuffState {
+ public:
+  TuffHoleinState() : TuffState(TUFF_Holein, "HOLEIN") {}
+  bool ignoresInteractions() override { return true; }
+  bool acceptsTransit(int) override { return false; }
+};
+
+class TuffFountainonState : public TuffState {
+ public:
+  TuffFountainonState() : TuffState(TUFF_Fountainon, "FOUNTAINON") {}
+  bool ignoresInteractions() override { return true; }
+  bool acceptsTransit(int) override { return false; }
+};
+
+class TuffKokeState : public TuffState {
+ public:
+  TuffKokeState() : TuffState(TUFF_Koke, "KOKE") {}
+};
+
+class TuffEscapeState : public TuffState {
+ public:
+  TuffEscapeState() : TuffState(TUFF_Escape, "ESCAPE") {}
+};
+
+class TuffCarrotState : public TuffState {
+ public:
+  TuffCarrotState() : TuffState(TUFF_Carrot, "CARROT") {}
+  // Ends the creature.
+  void cleanup(Tuff* tuff) override;
+};
+
+}  // namespace Game

@@ -1,0 +1,199 @@
+// The tuff's brain: starting actions, the tick with its fallback rules,
+// the nearest captain, the argument check, and the first forms of the
+// actions.
+#include "Game/TuffAI.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Game/BaseGameSection.h"
+#include "Game/GameSystem.h"
+#include "Game/Navi.h"
+#include "Game/Tuff.h"
+#include "TSM/Tuff.h"
+#include "qstl/game/navi_rules.h"
+#include "sysCommonU/SysPanic.h"
+
+namespace TuffAI {
+
+namespace {
+
+constexpr const char* kFile = "aiAction";
+
+}  // namespace
+
+ActFormationInitArg::ActFormationInitArg(Game::Navi* navi, std::uint8_t slotRequired, std::uint8_t resumeDelay)
+    : CreatureActionArg(ArgKind::FormationInit, navi), mSlotRequired(slotRequired), mResumeDelay(resumeDelay) {}
+
+ActionArg* checkArg(ActionArg* arg, ArgKind kind, const char* name, const char* file, int line) {
+  if (arg == nullptr || arg->mKind != kind || std::strcmp(arg->getName(), name) != 0) {
+    Sys::panic(file, line, "T2Assert");
+    return nullptr;
+  }
+  return arg;
+}
+
+void Action::getInfo(char* buffer) { std::snprintf(buffer, 64, "%s", mName); }
+
+// ---- The brain ----
+
+Brain::Brain(Game::Tuff* tuff) : mTuff(tuff) {
+  mActions[mCount++] = new ActFormation(tuff);
+  mActions[mCount++] = new ActFree(tuff);
+  mActions[mCount++] = new ActPending(tuff, "Enter", ArgKind::Creature, "CreatureActionArg");
+  mActions[mCount++] = new ActPending(tuff, "Exit", ArgKind::Creature, "CreatureActionArg");
+  mActions[mCount++] = new ActPending(tuff, "Carry", ArgKind::Transport, "ActTransportArg");
+  mActions[mCount++] = new ActPending(tuff, "Attack", ArgKind::Attack, "ActAttackArg");
+  mActions[mCount++] = new ActPending(tuff, "BreakGate", ArgKind::BreakGate, "ActBreakGateArg");
+  mActions[mCount++] = new ActPending(tuff, "BreakRock", ArgKind::BreakRock, "ActBreakRockArg");
+  mActions[mCount++] = new ActPending(tuff, "Crop", ArgKind::Crop, "ActCropArg");
+  mActions[mCount++] = new ActPending(tuff, "Weed", ArgKind::Weed, "ActWeedArg");
+  mActions[mCount++] = new ActPending(tuff, "Bridge", ArgKind::Bridge, "ActBridgeArg");
+  mActions[mCount++] = new ActTeki(tuff);
+  mActions[mCount++] = new ActPending(tuff, "Rescue", ArgKind::Creature, "CreatureActionArg");
+  mActions[mCount++] = new ActBattle(tuff);
+  mCurrent = -1;
+}
+
+Brain::~Brain() {
+  for (Action*& action : mActions) {
+    delete action;
+    action = nullptr;
+  }
+}
+
+void Brain::setAction(int id, Action* action) {
+  if (id < 0 || id >= kActionCount) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    delete action;
+    return;
+  }
+  delete mActions[id];
+  mActions[id] = action;
+}
+
+bool Brain::start(int id, ActionArg* arg) {
+  if ((mTuff->mFlags & Game::Creature::kAlive) == 0) {
+    mCurrent = -1;
+    return false;
+  }
+  if (id < 0 || id >= mCount || mActions[id] == nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return false;
+  }
+  if (Action* running = getCurrentAction()) running->cleanup();
+  mCurrent = id;
+  mActions[id]->init(arg);
+  return mActions[id]->isStarted();
+}
+
+void Brain::exec() {
+  Action* action = getCurrentAction();
+  if (action == nullptr) return;
+  const int result = action->exec();
+  if (result != Action::kFinished && result != Action::kFailed) return;
+  if (!invokeAI(mTuff, true, false)) {
+    switch (action->getEndPolicy()) {
+      case 1:
+        start(1, nullptr);
+        break;
+      case 0:
+        if (Game::Navi* navi = findNearestNavi()) {
+          mTuff->mNavi = navi;
+          t2_tuff_set_navi(mTuff, navi);
+          ActFormationInitArg arg(navi, 0, 0);
+          start(0, &arg);
+        } else {
+          start(1, nullptr);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  if (result == Action::kFinished) {
+    action->onFinished();
+  } else {
+    action->onFailed();
+  }
+}
+
+Game::Navi* Brain::findNearestNavi() {
+  if (t2_navi_count() > 2) return t2_tuff_return_navi(mTuff);
+  if (Game::naviMgr == nullptr) return nullptr;
+  const bool versus = Game::gameSystem != nullptr && Game::gameSystem->isVersusMode();
+  Game::BaseGameSection* section = Game::gameSystem != nullptr ? Game::gameSystem->mSection : nullptr;
+  const int viewMode = section != nullptr ? section->mPlayerViewMode : 0;
+  Game::Navi* best = nullptr;
+  float bestDistance = 300.0f;
+  for (int i = 0; i < Game::NaviMgr::kNaviCount; ++i) {
+    Game::Navi* navi = Game::naviMgr->getAt(i);
+    if (navi == nullptr || !navi->isNavi() || !navi->isAlive()) continue;
+    if (versus && ((i == 0 && mTuff->mColourKind != Game::Tuff::kRed) ||
+                   (i == 1 && mTuff->mColourKind != Game::Tuff::kBlue))) {
+      continue;
+    }
+    if (navi->mController == nullptr && !((i == 0 && viewMode == 0) || (i == 1 && viewMode != 0))) continue;
+    const float d = length(navi->getPosition() - mTuff->getPosition());
+    if (d < bestDistance) {
+      best = navi;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+bool invokeAI(Game::Tuff*, bool, bool) { return false; }
+
+// ---- The first forms of the actions ----
+
+void ActFormation::init(ActionArg* arg) {
+  auto* formation = static_cast<ActFormationInitArg*>(
+      checkArg(arg, ArgKind::FormationInit, "CreatureActionArg", "aiFormation", __LINE__));
+  if (formation == nullptr) return;
+  mNavi = static_cast<Game::Navi*>(formation->mCreature);
+  mSlotRequired = formation->mSlotRequired;
+  mResumeDelay = formation->mResumeDelay;
+  mSubState = 0;
+  mSlotID = -1;
+  mTuff->mNavi = mNavi;
+  t2_tuff_set_navi(mTuff, mNavi);
+}
+
+int ActFormation::exec() { return mNavi == nullptr ? kFailed : kRunning; }
+
+void ActFormation::cleanup() {
+  mSubState = 0;
+  mSlotID = -1;
+  mTuff->setPanicImmunity(0);
+}
+
+void ActFree::init(ActionArg* arg) {
+  if (arg != nullptr) checkArg(arg, ArgKind::Free, "ActFreeArg", "aiFree", __LINE__);
+  mTuff->setFreeGlow(true);
+  if (mTuff->mSoundObject != nullptr) mTuff->mSoundObject->setFreeMarker(0);
+}
+
+int ActFree::exec() {
+  mTuff->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  return kRunning;
+}
+
+void ActFree::cleanup() {
+  mTuff->setFreeGlow(false);
+  if (mTuff->mSoundObject != nullptr) mTuff->mSoundObject->setFreeMarker(-1);
+}
+
+void ActPending::init(ActionArg* arg) { mLastArg = checkArg(arg, mArgKind, mArgName, "aiAction", __LINE__); }
+
+void ActTeki::init(ActionArg* arg) {
+  auto* follow = static_cast<CreatureActionArg*>(checkArg(arg, ArgKind::Creature, "CreatureActionArg", "aiTeki", __LINE__));
+  mEnemy = follow != nullptr ? follow->mCreature : nullptr;
+}
+
+void ActBattle::init(ActionArg* arg) {
+  auto* battle = static_cast<ActBattleArg*>(checkArg(arg, ArgKind::Battle, "ActBattleArg", "aiBattle", __LINE__));
+  mTarget = battle != nullptr ? battle->mOpponent : nullptr;
+}
+
+}  // namespace TuffAI

@@ -1,0 +1,65 @@
+// File: tests/plugProjectArvellU/TuffFixtures.h
+//
+// The walking bodies' animation list without animation files: motions 0
+// to 56, each of a length of its own (40 frames, the look-at turn 32 of
+// 12, the stepping 1 of 20) with an action key (type 2) halfway; the
+// animators report the end (type 1000) by themselves. A test sets
+// `Game::FakeTuff::sAnimMgr` to `mgr()` for its lifetime.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/FakeTuff.h"
+#include "Quarto/Q3D/Q3DAnm.h"
+#include "sysCommonU/Stream.h"
+
+namespace tuff_test {
+
+inline int motionLength(int id) { return id == 32 ? 12 : (id == 1 ? 20 : 40); }
+
+class MotionList {
+ public:
+  static constexpr int kMotions = 57;
+
+  MotionList() {
+    std::string text = std::to_string(kMotions) + "\n";
+    for (int id = 0; id < kMotions; ++id) {
+      text += "m" + std::to_string(id) + " m" + std::to_string(id) + ".bck " + std::to_string(motionLength(id) / 2) +
+              " 2 -1\n";
+    }
+    text_ = text;
+    RamStream stream(text_.data(), static_cast<int>(text_.size()));
+    stream.setTextMode();
+    mgr_.read(stream);
+    for (SysShape::AnimInfo* info = mgr_.getFirstInfo(); info != nullptr; info = info->getNextInfo()) {
+      anms_.push_back(std::make_unique<Anm>(motionLength(info->mId)));
+      info->mAnm = anms_.back().get();
+    }
+    previous_ = Game::FakeTuff::sAnimMgr;
+    Game::FakeTuff::sAnimMgr = &mgr_;
+  }
+  ~MotionList() {
+    for (SysShape::AnimInfo* info = mgr_.getFirstInfo(); info != nullptr; info = info->getNextInfo()) {
+      info->mAnm = nullptr;
+    }
+    Game::FakeTuff::sAnimMgr = previous_;
+  }
+  MotionList(const MotionList&) = delete;
+  MotionList& operator=(const MotionList&) = delete;
+
+  SysShape::AnimMgr* mgr() { return &mgr_; }
+
+ private:
+  struct Anm : Q3DAnmTransform {
+    explicit Anm(int frames) { mFrameMax = static_cast<std::int16_t>(frames); }
+    void getTransform(std::uint16_t, Q3DTransformInfo*) const override {}
+  };
+  std::string text_;
+  SysShape::AnimMgr mgr_;
+  std::vector<std::unique_ptr<Anm>> anms_;
+  SysShape::AnimMgr* previous_ = nullptr;
+};
+
+}  // namespace tuff_test
