@@ -166,6 +166,9 @@ class TuffMgr : public MonoObjectMgr<Tuff>, public QKRHeapObject {
   // The parameters, the archive (fatal "tuffs.szs not found !\n" without
   // it), the colour and leaf models and the model manager.
   void loadResources(int viewCount);
+  // The model manager over the colour models (memory label
+  // "tufflet-ModelMgr"): 7 kinds, 100 slots, each made model locked.
+  void createModelMgr(int viewCount);
   const char* getMgrName() { return "TuffMgr"; }
   void resetIndices();
 

@@ -246,7 +246,12 @@ void TuffMgr::loadResources(int viewCount) {
     mLeafModels[i] = data;
   }
 
+  createModelMgr(viewCount);
+}
+
+void TuffMgr::createModelMgr(int viewCount) {
   if (sys != nullptr) sys->heapStatusBegin("tufflet-ModelMgr");
+  delete mModelMgr;
   mModelMgr = new ModelMgr(kColourModels, mColourModels, kCapacity, 0x20000, static_cast<std::uint32_t>(viewCount),
                            &lockModel);
   if (sys != nullptr) sys->heapStatusEnd("tufflet-ModelMgr");

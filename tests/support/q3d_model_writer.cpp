@@ -135,7 +135,7 @@ std::vector<uint8_t> joint_block(const Q3DModelWriter& w) {
   table_at(b, 16);
   for (uint16_t j = 0; j < w.joints; ++j) b.u16(j);
   table_at(b, 20);
-  name_table(b, numbered("joint", w.joints));
+  name_table(b, w.joint_names.empty() ? numbered("joint", w.joints) : w.joint_names);
   align32(b);
   return finish_block(b);
 }

@@ -1,0 +1,93 @@
+// File: tests/plugProjectArvellU/TuffWorldFixture.h
+//
+// A world (WorldTest with its game system) holding a tuff manager of 100
+// tuffs, the walking motions, the captain manager and the effect
+// manager, all put back after the test; `born` births a tuff through the
+// manager the way the game does (birth, then init with the arguments).
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Game/GameStat.h"
+#include "Game/Navi.h"
+#include "Game/TuffMgr.h"
+#include "Game/TuffState.h"
+#include "efx/TTfEffectMgr.h"
+#include "plugProjectArvellU/TuffFixtures.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "support/q3d_model_writer.h"
+
+namespace tuff_test {
+
+class TuffWorldTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    makeGameSystem();
+    Game::GameStat::clear();
+    motions_ = std::make_unique<MotionList>();
+    tuffs_ = new Game::TuffMgr();
+    tuffs_->allocTuffs(Game::TuffMgr::kCapacity);
+    Game::tuffMgr = tuffs_;
+    if (withModels()) {
+      Q3DModelData* data = tuffModel();
+      for (Q3DModelData*& kind : tuffs_->mColourModels) kind = data;
+      tuffs_->createModelMgr(1);
+    }
+    efx::tfEffectMgr = &effects_;
+    Game::TuffMgr::sBirthMode = 0;
+  }
+  void TearDown() override {
+    delete tuffs_;
+    Game::tuffMgr = nullptr;
+    delete Game::naviMgr;
+    Game::naviMgr = nullptr;
+    efx::tfEffectMgr = nullptr;
+    Game::playData = nullptr;
+    Game::TuffMgr::sBirthMode = 0;
+    motions_.reset();
+    Game::GameStat::clear();
+    WorldTest::TearDown();
+  }
+
+  virtual bool withModels() { return true; }
+  // The tuff body every colour uses here: joints root, 1 to 4, the leaf
+  // joints, the head and the right hand.
+  static Q3DModelData* tuffModel() {
+    test_support::Q3DModelWriter writer;
+    writer.joint_names = {"root", "joint1", "joint2", "joint3", "joint4", "happajnt1", "happajnt3", "headjnt", "rhandjnt"};
+    writer.joints = static_cast<std::uint16_t>(writer.joint_names.size());
+    const std::vector<std::uint8_t> file = writer.build();
+    auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+    std::memcpy(image, file.data(), file.size());
+    return Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0x60010);
+  }
+
+  Game::Tuff* born(int colour = 0, int state = -1, Game::Creature* follow = nullptr) {
+    Game::Tuff* tuff = tuffs_->birth();
+    if (tuff == nullptr) return nullptr;
+    Game::TuffInitArg arg(state, follow);
+    tuff->init(&arg);
+    if (colour != 0 && follow == nullptr) tuff->changeShape(colour);
+    return tuff;
+  }
+  // Captains 0 and 1, alive, with a controller stand-in each.
+  Game::Navi* captain(int index, const Vector3f& at) {
+    if (Game::naviMgr == nullptr) Game::naviMgr = new Game::NaviMgr();
+    Game::Navi* navi = Game::naviMgr->getAt(index);
+    if (navi == nullptr) navi = Game::naviMgr->birth(index);
+    navi->setPosition(at, false);
+    navi->mController = reinterpret_cast<Controller*>(&controllerStandIn_);
+    return navi;
+  }
+
+  std::unique_ptr<MotionList> motions_;
+  Game::TuffMgr* tuffs_ = nullptr;
+  efx::TTfEffectMgr effects_;
+  int controllerStandIn_ = 0;
+};
+
+}  // namespace tuff_test
