@@ -194,6 +194,9 @@ TuffMgr::~TuffMgr() {
   delete mModelMgr;
   delete mUpdateMgr;
   delete mParms;
+  // The archive would otherwise stay mounted in the system heap after the
+  // section that made the manager.
+  if (mArchive != nullptr) mArchive->dismount();
 }
 
 void TuffMgr::allocTuffs(int n) {

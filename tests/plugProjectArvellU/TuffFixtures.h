@@ -13,6 +13,7 @@
 
 #include "Game/FakeTuff.h"
 #include "Quarto/Q3D/Q3DAnm.h"
+#include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 
 namespace tuff_test {
@@ -61,5 +62,29 @@ class MotionList {
   std::vector<std::unique_ptr<Anm>> anms_;
   SysShape::AnimMgr* previous_ = nullptr;
 };
+
+}  // namespace tuff_test
+
+namespace tuff_test {
+
+// How many values the game's generator gave since `qstl::rng::srand(seed)`:
+// the next two values are looked up in the same sequence (the generator
+// moves on by those two).
+inline int drawsSince(std::uint32_t seed) {
+  const int a = qstl::rng::rand();
+  const int b = qstl::rng::rand();
+  std::uint32_t state = seed;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+  };
+  int previous = next();
+  for (int n = 0; n < 100000; ++n) {
+    const int value = next();
+    if (previous == a && value == b) return n;
+    previous = value;
+  }
+  return -1;
+}
 
 }  // namespace tuff_test

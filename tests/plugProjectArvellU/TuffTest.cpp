@@ -1,0 +1,186 @@
+// The tuff by itself: its colours, speeds and strengths, water, doping,
+// its leaf joints and the things it looks at.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Game/CellPyramid.h"
+#include "Game/PlayData.h"
+#include "TSM/Tuff.h"
+#include "efx/TTfEffectMgr.h"
+#include "plugProjectArvellU/TestCreature.h"
+#include "plugProjectArvellU/TuffWorldFixture.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/PanicCapture.h"
+
+namespace {
+
+using namespace Game;
+
+class TuffTest : public tuff_test::TuffWorldTest {};
+
+TEST_F(TuffTest, EachColourHasItsScaleSphereWeightAndModel) {
+  struct Row {
+    int colour;
+    float scale, radius;
+    int weight;
+    const char* model;
+  };
+  const Row rows[] = {{0, 1.0f, 4.0f, 1, "tuff_t2_blue"},   {1, 1.0f, 4.0f, 1, "tuff_t2_red"},
+                      {2, 1.0f, 4.0f, 1, "tuff_t2_yellow"}, {3, 1.2f, 4.0f, 10, "tuff_t2_black"},
+                      {4, 0.8f, 4.0f, 1, "tuff_t2_white"},  {5, 1.0f, 7.0f, 1, "tuff_kovodizo"},
+                      {6, 1.0f, 4.0f, 1, "tuff_ninjin"}};
+  for (const Row& row : rows) {
+    Tuff* tuff = born();
+    tuff->changeShape(row.colour);
+    EXPECT_EQ(tuff->mColourKind, row.colour);
+    EXPECT_FLOAT_EQ(tuff->mScale.x, row.scale) << row.colour;
+    EXPECT_FLOAT_EQ(tuff->mScale.z, row.scale) << row.colour;
+    EXPECT_FLOAT_EQ(tuff->mBoundingSphere.mRadius, row.radius) << row.colour;
+    EXPECT_EQ(tuff->getDownfloorMass(), row.weight) << row.colour;
+    EXPECT_STREQ(Tuff::kColours[row.colour].mModelName, row.model);
+    EXPECT_EQ(tuffs_->getColourWeight(row.colour), row.weight);
+    EXPECT_NE(tuff->mLeafTipJoint, nullptr);
+    EXPECT_NE(tuff->mHeadJoint, nullptr);
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
+  common_test::PanicCapture panics;
+  tuffs_->getColourWeight(7);
+  EXPECT_EQ(panics.only(), "T2Assert");
+}
+
+TEST_F(TuffTest, SpeedAttackAndCarryPowerFollowColourStageAndDoping) {
+  struct Row {
+    int colour, stage;
+    bool doped;
+    float speedAt0, speedAt1, attack, carry;
+  };
+  const Row rows[] = {
+      {1, 0, false, 84.0f, 120.0f, 15.0f, 1.0f},         {1, 1, false, 84.0f, 140.0f, 15.0f, 1.5f},
+      {1, 2, false, 84.0f, 170.0f, 15.0f, 2.0f},         {0, 0, false, 84.0f, 120.0f, 10.0f, 1.0f},
+      {2, 0, false, 84.0f, 120.0f, 10.0f, 1.0f},         {3, 0, false, 84.0f * 0.6f, 72.0f, 10.0f, 0.5f},
+      {3, 2, false, 84.0f * 0.6f, 102.0f, 10.0f, 1.5f},  {4, 0, false, 168.0f, 240.0f, 1.0f, 1.5f},
+      {4, 1, false, 168.0f, 280.0f, 1.0f, 2.0f},         {5, 0, false, 84.0f, 120.0f, 10.0f, 1.0f},
+      {1, 0, true, 190.0f, 190.0f, 25.0f, 2.0f},         {4, 0, true, 190.0f, 190.0f, 25.0f, 2.5f},
+  };
+  for (const Row& row : rows) {
+    Tuff* tuff = born();
+    tuff->changeShape(row.colour);
+    tuff->changeHappa(row.stage);
+    if (row.doped) tuff->startDope(0);
+    EXPECT_NEAR(tuff->getSpeed(0.0f), row.speedAt0, 1e-3f) << row.colour << "/" << row.stage;
+    EXPECT_NEAR(tuff->getSpeed(1.0f), row.speedAt1, 1e-3f) << row.colour << "/" << row.stage;
+    EXPECT_FLOAT_EQ(tuff->getAttackDamage(), row.attack) << row.colour << "/" << row.stage;
+    EXPECT_FLOAT_EQ(tuff->getCarryPower(), row.carry) << row.colour << "/" << row.stage;
+    gameSystem->mMode = kModeVersus;
+    EXPECT_FLOAT_EQ(tuff->getAttackDamage(), row.doped ? 25.0f : 15.0f) << "versus " << row.colour;
+    gameSystem->mMode = kModeStory;
+    // A direction scaled to the speed, within a distance.
+    Vector3f dir(0.0f, 0.0f, 1.0f);
+    tuff->setSpeed(-1.0f, dir);
+    EXPECT_NEAR(tuff->mTargetVelocity.z, -row.speedAt1, 1e-3f);
+    EXPECT_NEAR(tuff->getSpeedWithin(1.0f, 1.0f), 1.0f / sys->mDeltaTime, 1e-2f);
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
+  EXPECT_EQ(tuffs_->mDopedCount, 0) << "the end takes doping back";
+}
+
+// Blue and colour 5 never drown; others start drowning in water unless
+// they are rising faster than 0.1.
+TEST_F(TuffTest, OnlyColoursThatCannotSwimDrownAndNotWhileRising) {
+  for (int colour = 0; colour <= 5; ++colour) {
+    for (const float rise : {0.0f, 0.5f}) {
+      Tuff* tuff = born();
+      tuff->changeShape(colour);
+      tuff->mVelocity.y = rise;
+      tuff->inWaterCallback(nullptr);
+      const bool drowns = colour != 0 && colour != 5 && rise <= 0.1f;
+      EXPECT_EQ(tuff->getStateID(), drowns ? TUFF_Drown : TUFF_Walk) << colour << " rising " << rise;
+      TuffKillArg quiet(1);
+      tuff->kill(&quiet);
+    }
+  }
+}
+
+TEST_F(TuffTest, AModelWithoutTheLeafJointsIsFatal) {
+  test_support::Q3DModelWriter writer;
+  writer.joints = 5;
+  const std::vector<std::uint8_t> file = writer.build();
+  auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+  std::memcpy(image, file.data(), file.size());
+  tuffs_->mColourModels[Tuff::kYellow] = Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0);
+  tuffs_->createModelMgr(1);
+  Tuff* tuff = born();
+  common_test::PanicCapture panics;
+  tuff->changeShape(Tuff::kYellow);
+  ASSERT_EQ(panics.messages().size(), 2u);
+  EXPECT_EQ(panics.messages()[0], "happajnt3 not found!\n");
+  EXPECT_EQ(panics.messages()[1], "happajnt1 not found!\n");
+}
+
+// The first doping in play asks for its cut scene once (demo flag 10);
+// the doped count rises and falls with it and never goes below 0.
+TEST_F(TuffTest, DopingCountsMarksItsFirstSceneAndRunsOut) {
+  PlayData play;
+  playData = &play;
+  gameSystem->setFlag(GameSystem::kPlayActive);
+  Tuff* first = born();
+  Tuff* second = born();
+  EXPECT_TRUE(first->startDope(1));
+  EXPECT_FALSE(first->startDope(1)) << "already doped";
+  EXPECT_TRUE(play.isDemoFlag(10));
+  EXPECT_EQ(first->mSoundObject->countOf(10321), 1);
+  EXPECT_EQ(first->mSoundObject->countOf(10325), 1);
+  EXPECT_TRUE(second->startDope(0));
+  EXPECT_EQ(tuffs_->mDopedCount, 2);
+  const int ticks = static_cast<int>(30.0f / sys->mDeltaTime) + 2;
+  for (int i = 0; i < ticks; ++i) first->updateDope();
+  EXPECT_FALSE(first->isDoped());
+  EXPECT_EQ(first->mSoundObject->countOf(10323), 1);
+  EXPECT_EQ(tuffs_->mDopedCount, 1);
+  tuffs_->mDopedCount = 0;
+  second->endDope();
+  EXPECT_EQ(tuffs_->mDopedCount, 0) << "never below 0";
+  playData = nullptr;
+}
+
+// The pick among n things to look at: one draw per candidate until one is
+// taken, none for the last; then one draw for the look's time.
+TEST_F(TuffTest, LookAroundDrawsOncePerCandidateUntilOneIsPicked) {
+  const float rect[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
+  auto* pyramid = new CellPyramid();
+  pyramid->create(rect, 100.0f);
+  cellMgr = pyramid;
+  std::vector<world_test::TestCreature> things(4);
+  Tuff* tuff = born();
+  tuff->setPosition(Vector3f(0.0f, 0.0f, 0.0f), false);
+  tuff->updateCell();
+  auto expected = [](std::uint32_t seed, int n) {
+    std::uint32_t state = seed;
+    int draws = 0;
+    for (int k = 0; k < n - 1; ++k) {
+      state = state * 1103515245u + 12345u;
+      ++draws;
+      if (static_cast<float>((state >> 16) & 0x7FFF) / 32768.0f < 1.0f / static_cast<float>(n - k)) break;
+    }
+    return draws + 1;
+  };
+  for (int n = 1; n <= 4; ++n) {
+    things[n - 1].mPos = Vector3f(20.0f * n, 0.0f, 0.0f);
+    things[n - 1].updateCell();
+    for (std::uint32_t seed : {3u, 41u, 977u, 31337u}) {
+      tuff->mLookCreature = nullptr;
+      qstl::rng::srand(seed);
+      tuff->lookAround();
+      EXPECT_EQ(tuff_test::drawsSince(seed), expected(seed, n)) << n << " candidates, seed " << seed;
+    }
+  }
+  for (auto& thing : things) thing.exitCell();
+  tuff->exitCell();
+  cellMgr = nullptr;
+  delete pyramid;
+}
+
+}  // namespace
