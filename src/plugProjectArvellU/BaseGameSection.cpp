@@ -29,6 +29,7 @@
 #include "Game/Pellet.h"
 #include "Game/PlatMgr.h"
 #include "Game/PlayData.h"
+#include "Game/TuffMgr.h"
 #include "Game/RoomMapMgr.h"
 #include "Game/Route.h"
 #include "Game/RumbleMgr.h"
@@ -47,6 +48,7 @@
 #include "Screen/screenScene.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/SceneMgr.h"
+#include "efx/TTfEffectMgr.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/game_hooks.h"
 #include "sysCommonU/SysMath.h"
@@ -150,6 +152,10 @@ void reset_world_globals() {
   pelletMgr = nullptr;
   generalEnemyMgr = nullptr;
   naviMgr = nullptr;
+  tuffMgr = nullptr;
+  TuffMgr::sBirthMode = 0;
+  FakeTuff::sAnimMgr = nullptr;
+  efx::tfEffectMgr = nullptr;
   rumbleMgr = nullptr;
   carryNumberMgr = nullptr;
   cameraMgr = nullptr;

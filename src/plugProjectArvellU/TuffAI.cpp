@@ -174,10 +174,7 @@ void ActFree::init(ActionArg* arg) {
   if (mTuff->mSoundObject != nullptr) mTuff->mSoundObject->setFreeMarker(0);
 }
 
-int ActFree::exec() {
-  mTuff->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-  return kRunning;
-}
+int ActFree::exec() { return kRunning; }
 
 void ActFree::cleanup() {
   mTuff->setFreeGlow(false);

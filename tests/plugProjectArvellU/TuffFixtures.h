@@ -7,12 +7,16 @@
 // `Game::FakeTuff::sAnimMgr` to `mgr()` for its lifetime.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/FakeTuff.h"
 #include "Quarto/Q3D/Q3DAnm.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/QKernel/QKRHeap.h"
+#include "support/q3d_model_writer.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 
@@ -85,6 +89,22 @@ inline int drawsSince(std::uint32_t seed) {
     previous = value;
   }
   return -1;
+}
+
+}  // namespace tuff_test
+
+namespace tuff_test {
+
+// The tuff body every colour uses in the tests: joints root, 1 to 4, the
+// leaf joints, the head and the right hand; on the current heap.
+inline Q3DModelData* loadTuffModel() {
+  test_support::Q3DModelWriter writer;
+  writer.joint_names = {"root", "joint1", "joint2", "joint3", "joint4", "happajnt1", "happajnt3", "headjnt", "rhandjnt"};
+  writer.joints = static_cast<std::uint16_t>(writer.joint_names.size());
+  const std::vector<std::uint8_t> file = writer.build();
+  auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+  std::memcpy(image, file.data(), file.size());
+  return Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0x60010);
 }
 
 }  // namespace tuff_test

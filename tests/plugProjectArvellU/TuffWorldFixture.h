@@ -54,17 +54,7 @@ class TuffWorldTest : public world_test::WorldTest {
   }
 
   virtual bool withModels() { return true; }
-  // The tuff body every colour uses here: joints root, 1 to 4, the leaf
-  // joints, the head and the right hand.
-  static Q3DModelData* tuffModel() {
-    test_support::Q3DModelWriter writer;
-    writer.joint_names = {"root", "joint1", "joint2", "joint3", "joint4", "happajnt1", "happajnt3", "headjnt", "rhandjnt"};
-    writer.joints = static_cast<std::uint16_t>(writer.joint_names.size());
-    const std::vector<std::uint8_t> file = writer.build();
-    auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
-    std::memcpy(image, file.data(), file.size());
-    return Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0x60010);
-  }
+  static Q3DModelData* tuffModel() { return loadTuffModel(); }
 
   Game::Tuff* born(int colour = 0, int state = -1, Game::Creature* follow = nullptr) {
     Game::Tuff* tuff = tuffs_->birth();

@@ -1,0 +1,51 @@
+// The tuff scene gives the same digest every tick in one process after
+// the world's globals are put back, in other processes and with the tuff
+// code built without optimisation.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+#include "Game/BaseGameSection.h"
+#include "Game/TuffMgr.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "plugProjectArvellU/determinism/TuffScene.h"
+#include "support/process.h"
+
+namespace {
+
+class TuffDigestTest : public world_test::WorldTest {};
+
+TEST_F(TuffDigestTest, SixHundredTicksRepeatInThisProcessInOthersAndWithoutOptimisation) {
+  ASSERT_FLOAT_EQ(sys->mDeltaTime, 1.0f / 60.0f) << "the scene's processes run without a System";
+  const std::vector<std::uint64_t> first = tuff_scene::run(600);
+  Game::reset_world_globals();
+  const std::vector<std::uint64_t> second = tuff_scene::run(600);
+  ASSERT_EQ(first.size(), 600u);
+  for (std::size_t t = 0; t < first.size(); ++t) ASSERT_EQ(first[t], second[t]) << "tick " << t + 1;
+  char want[64];
+  std::snprintf(want, sizeof want, "%016" PRIx64 " %016" PRIx64 "\n", tuff_scene::fold(first), first.back());
+  for (int process = 0; process < 2; ++process) {
+    const test_support::ProcessResult run = test_support::run_process({QUISTAL_TUFF_HASH_O0});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, want) << "process " << process;
+  }
+}
+
+// The scene moves: tuffs walk, change their walking motions and draw
+// footsteps, so the digests above compare a world that does something.
+TEST_F(TuffDigestTest, TheSceneWalksAndDraws) {
+  tuff_scene::Scene scene;
+  Vector3f start = scene.mTuffs->mArray[0].mPosition;
+  std::uint64_t draws = 0;
+  for (int t = 0; t < 300; ++t) {
+    scene.tick();
+    draws += scene.mDraws;
+  }
+  EXPECT_GT(length(scene.mTuffs->mArray[0].mPosition - start), 50.0f);
+  EXPECT_GT(draws, 0u);
+  EXPECT_EQ(scene.mTuffs->getChildCount(), 20);
+}
+
+}  // namespace
