@@ -165,6 +165,9 @@ class Tuff : public FakeTuff {
   void setPanicImmunity(int ticks) { mPanicImmunity = static_cast<std::uint8_t>(ticks); }
   void setKillerEnemyType(int id) { mKillerEnemyType = static_cast<std::int16_t>(id == 98 ? 99 : id); }
   void attachRadar();
+  // False on a floor that forbids burying or with a cave hole, cave
+  // entrance or big fountain within 100.
+  bool canBury();
 
   void playSound(int id, bool asVoice);
   void playVoice(int id, int kind);

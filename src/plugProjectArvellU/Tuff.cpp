@@ -26,6 +26,7 @@
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysCommonU/Triangle.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 
@@ -546,6 +547,18 @@ void Tuff::updateDope() {
 void Tuff::setDopeEffect(bool on) { mEffectSet->setFlag(TuffEffectSet::kDopeGlow, on); }
 
 void Tuff::setFreeGlow(bool on) { mEffectSet->setFlag(TuffEffectSet::kFreeGlow, on); }
+
+bool Tuff::canBury() {
+  if (mBounceTriangle != nullptr && mBounceTriangle->mCode.isBuryForbidden() != 0) return false;
+  if (cellMgr == nullptr) return true;
+  CellIteratorArg arg(Sys::Sphere(mPosition, 100.0f));
+  CellIterator it(arg);
+  for (it.first(); !it.isDone(); it.next()) {
+    const int type = static_cast<Creature*>(*it)->mObjectTypeID;
+    if (type == 1029 || type == 1034 || type == 1036) return false;
+  }
+  return true;
+}
 
 void Tuff::attachRadar() {
   // The radar comes with its manager; colours 0 to 5 carry a radar kind.

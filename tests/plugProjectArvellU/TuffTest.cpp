@@ -11,6 +11,7 @@
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"
+#include "sysCommonU/Triangle.h"
 #include "sysCommonU/PanicCapture.h"
 
 namespace {
@@ -178,6 +179,22 @@ TEST_F(TuffTest, LookAroundDrawsOncePerCandidateUntilOneIsPicked) {
     }
   }
   for (auto& thing : things) thing.exitCell();
+  // Burying: not next to a cave hole, cave entrance or big fountain, nor
+  // on a floor that forbids it.
+  EXPECT_TRUE(tuff->canBury());
+  for (const std::int16_t type : {1029, 1034, 1036, 1035}) {
+    world_test::TestCreature hole;
+    hole.mObjectTypeID = type;
+    hole.mPos = Vector3f(60.0f, 0.0f, 0.0f);
+    hole.updateCell();
+    EXPECT_EQ(tuff->canBury(), type == 1035) << type;
+    hole.exitCell();
+  }
+  Sys::Triangle floor;
+  floor.mCode.setCode(0, 0, 1);
+  tuff->mBounceTriangle = &floor;
+  EXPECT_FALSE(tuff->canBury());
+  tuff->mBounceTriangle = nullptr;
   tuff->exitCell();
   cellMgr = nullptr;
   delete pyramid;
