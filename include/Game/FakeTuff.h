@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Game/Creature.h"
+#include "Game/EnemyParmsBase.h"
 #include "sysCommonU/Parameters.h"
 #include "sysVTU/ShapeAnimation.h"
 
@@ -25,24 +26,6 @@ struct Joint;
 }
 
 namespace Game {
-
-// The creature block every creature kind's parameters start with.
-struct CreatureParms {
-  CreatureParms();
-  virtual ~CreatureParms() = default;
-  // Reads every block of the kind in order.
-  virtual void read(Stream& stream);
-
-  struct Property : public Parameters {
-    Property();
-    Parm<float> mFriction;        // s000
-    Parm<float> mWallReflection;  // s001
-    Parm<float> mFaceDirAdjust;   // s002
-    Parm<float> mAccel;           // s003
-    Parm<float> mBounceFactor;    // s004
-  };
-  Property mCreatureProps;
-};
 
 // The walking thresholds (speeds in units per second) and the frame
 // rates of the walking motions. Two entries share the id fp04: a file

@@ -75,18 +75,6 @@ SysShape::AnimMgr* FakeTuff::sAnimMgr = nullptr;
 
 // ---- Parameters ----
 
-CreatureParms::Property::Property()
-    : Parameters("Creature::Property"),
-      mFriction(this, makeFourCharId("s000"), "friction(not used)", 0.5f, 0.0f, 1.0f),
-      mWallReflection(this, makeFourCharId("s001"), "wallReflection", 0.5f, 0.0f, 1.0f),
-      mFaceDirAdjust(this, makeFourCharId("s002"), "faceDirAdjust", 0.25f, 0.0f, 1.0f),
-      mAccel(this, makeFourCharId("s003"), "accel", 0.1f, 0.01f, 2.0f),
-      mBounceFactor(this, makeFourCharId("s004"), "bounceFactor", 0.3f, 0.01f, 2.0f) {}
-
-CreatureParms::CreatureParms() = default;
-
-void CreatureParms::read(Stream& stream) { mCreatureProps.read(stream); }
-
 FakeTuffParms::Parms::Parms()
     : Parameters("FakeTuff::Parms"),
       mStepStart(this, makeFourCharId("fp01"), "ASIBUMI 開始スピード", 5.0f, 0.0f, 500.0f),

@@ -182,9 +182,9 @@ TuffMgr::TuffMgr() {
   mTeamHideFlags = 0;
   mMovieStopFlags = 0;
   mParms = new TuffParms();
-  mParms->mCreatureProps.mFriction.mValue = 0.1f;
-  mParms->mCreatureProps.mFaceDirAdjust.mValue = 0.8f;
-  mParms->mCreatureProps.mAccel.mValue = 0.14f;
+  mParms->mProperty.mFriction.mValue = 0.1f;
+  mParms->mProperty.mFaceDirAdjust.mValue = 0.8f;
+  mParms->mProperty.mAccel.mValue = 0.14f;
   mUpdateMgr = new UpdateMgr(kUpdateSlots);
 }
 

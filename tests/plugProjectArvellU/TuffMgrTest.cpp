@@ -53,11 +53,11 @@ class TuffMgrTest : public tuff_test::TuffWorldTest {
 
 TEST_F(TuffMgrTest, TheParameterFileSetsTheFirstEntryOfAnIdOverTheReplacedDefaults) {
   TuffParms& parms = *tuffs_->mParms;
-  EXPECT_FLOAT_EQ(parms.mCreatureProps.mFriction(), 0.1f);
-  EXPECT_FLOAT_EQ(parms.mCreatureProps.mWallReflection(), 0.5f);
-  EXPECT_FLOAT_EQ(parms.mCreatureProps.mFaceDirAdjust(), 0.8f);
-  EXPECT_FLOAT_EQ(parms.mCreatureProps.mAccel(), 0.14f);
-  EXPECT_FLOAT_EQ(parms.mCreatureProps.mBounceFactor(), 0.3f);
+  EXPECT_FLOAT_EQ(parms.mProperty.mFriction(), 0.1f);
+  EXPECT_FLOAT_EQ(parms.mProperty.mWallReflection(), 0.5f);
+  EXPECT_FLOAT_EQ(parms.mProperty.mFaceDirAdjust(), 0.8f);
+  EXPECT_FLOAT_EQ(parms.mProperty.mAccel(), 0.14f);
+  EXPECT_FLOAT_EQ(parms.mProperty.mBounceFactor(), 0.3f);
   EXPECT_STREQ(parms.mTuffParms.mP020.mComment, "つぼみ|運搬ボーナス");
   int entries = 0;
   for (BaseParm* p = parms.mTuffParms.mHead; p != nullptr; p = p->mNext) ++entries;
@@ -70,8 +70,8 @@ TEST_F(TuffMgrTest, TheParameterFileSetsTheFirstEntryOfAnIdOverTheReplacedDefaul
   common_test::PanicCapture panics;
   tuffs_->loadResources(1);
   EXPECT_EQ(panics.only(), "tuffs.szs not found !\n");
-  EXPECT_FLOAT_EQ(parms.mCreatureProps.mFriction(), 0.25f);
-  EXPECT_FLOAT_EQ(parms.mCreatureProps.mFaceDirAdjust(), 0.8f);
+  EXPECT_FLOAT_EQ(parms.mProperty.mFriction(), 0.25f);
+  EXPECT_FLOAT_EQ(parms.mProperty.mFaceDirAdjust(), 0.8f);
   auto& walk = parms.mFakeTuffParms;
   EXPECT_FLOAT_EQ(walk.mEscapeStart(), 120.0f) << "fp04 goes to the dash start";
   EXPECT_FLOAT_EQ(walk.mWalkMin(), 60.0f) << "the second fp04 keeps its default";
