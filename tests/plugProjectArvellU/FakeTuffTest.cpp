@@ -331,14 +331,16 @@ TEST_F(FakeTuffTest, AFootstepDrawsOnceOnlyOnTheFloorDryAndMoving) {
   Tuff* tuff = born();
   auto footsteps = [&]() {
     qstl::rng::srand(4242);
-    const int before = effects_.mFootsteps;
+    int requests = 0;
     for (int i = 0; i < 600; ++i) {
       tuff->mPosition = Vector3f(0.0f, 0.0f, 0.0f);
       tuff->mOldPosition = tuff->mPosition;
       tuff->mVelocity = Vector3f(120.0f, 0.0f, 0.0f);
+      efx::tfEffectMgr->clearRequests();
       tuff->moveWithMapCollision(dt());
+      requests += efx::tfEffectMgr->mRequestCount;
     }
-    return effects_.mFootsteps - before;
+    return requests;
   };
   GameStat::fieldTuffs.clear();
   const int alone = footsteps();
@@ -347,7 +349,10 @@ TEST_F(FakeTuffTest, AFootstepDrawsOnceOnlyOnTheFloorDryAndMoving) {
   EXPECT_GT(alone, 10);
   EXPECT_LT(crowded, alone / 2);
   EXPECT_GT(crowded, 0);
-  EXPECT_EQ(effects_.mLastFootstepIds[0], efx::TTfEffectMgr::kFootstep);
+  // A floor of code 8 asks for the pair of dust emitters.
+  map_->mTriangle.mCode.mContents = 8;
+  GameStat::fieldTuffs.clear();
+  EXPECT_EQ(footsteps(), 2 * alone);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "Game/CellPyramid.h"
 #include "Game/PlayData.h"
 #include "TSM/Tuff.h"
-#include "efx/TTfEffectMgr.h"
+#include "Game/TuffEffectSet.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"

@@ -14,6 +14,7 @@
 #include "Game/Navi.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
+#include "Game/TuffEffectSet.h"
 #include "efx/TTfEffectMgr.h"
 #include "plugProjectArvellU/TuffFixtures.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
@@ -37,7 +38,7 @@ class TuffWorldTest : public world_test::WorldTest {
       for (Q3DModelData*& kind : tuffs_->mColourModels) kind = data;
       tuffs_->createModelMgr(1);
     }
-    efx::tfEffectMgr = &effects_;
+    efx::TTfEffectMgr::createInstance();
     Game::TuffMgr::sBirthMode = 0;
   }
   void TearDown() override {
@@ -45,7 +46,7 @@ class TuffWorldTest : public world_test::WorldTest {
     Game::tuffMgr = nullptr;
     delete Game::naviMgr;
     Game::naviMgr = nullptr;
-    efx::tfEffectMgr = nullptr;
+    efx::TTfEffectMgr::deleteInstance();
     Game::playData = nullptr;
     Game::TuffMgr::sBirthMode = 0;
     motions_.reset();
@@ -76,7 +77,6 @@ class TuffWorldTest : public world_test::WorldTest {
 
   std::unique_ptr<MotionList> motions_;
   Game::TuffMgr* tuffs_ = nullptr;
-  efx::TTfEffectMgr effects_;
   int controllerStandIn_ = 0;
 };
 
