@@ -6,6 +6,7 @@
 
 #include "Game/GameLightMgr.h"
 #include "plugProjectBostrinU/EffectFixture.h"
+#include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/Viewport.h"
 
@@ -68,6 +69,27 @@ TEST_F(EffectTest, WithoutViewportsCulledRadiiStopAndHideWhileFlagsZeroNeverDo) 
   }
   EXPECT_FALSE(mgr()->cullPoint(kAt, 1));
   EXPECT_TRUE(mgr()->cullPoint(kAt, 3));
+}
+
+TEST_F(EffectTest, AViewportsCameraKeepsWhatItSeesAndCullsWhatIsBehind) {
+  start({{2, 0x10}});
+  Matrix34 view{};
+  view.mMatrix[0][0] = view.mMatrix[1][1] = view.mMatrix[2][2] = 1.0f;
+  Camera camera;
+  camera.mViewMatrix = &view;
+  camera.update();
+  Screens one(1);
+  one.views[0].setCamera(&camera);
+  mgr()->setViewports(one.graphics);
+  QPAEmitter* ahead = mgr()->create(2, Vector3f(0.0f, 0.0f, -100.0f));
+  QPAEmitter* behind = mgr()->create(2, Vector3f(0.0f, 0.0f, 100.0f));
+  EXPECT_FALSE(mgr()->cullEmitter(ahead));
+  EXPECT_TRUE(mgr()->cullEmitter(behind));
+  behind->mGlobalTranslate[2] = -50.0f;
+  EXPECT_FALSE(mgr()->cullEmitter(behind)) << "in view again";
+  EXPECT_EQ(behind->mFlags & (QPAEmitter::kStopEmit | QPAEmitter::kNotDrawn), 0u);
+  one.views[0].mFlags = Viewport::kDisabled;
+  EXPECT_TRUE(mgr()->cullEmitter(ahead)) << "a hidden viewport sees nothing";
 }
 
 TEST_F(EffectTest, LightTintIsTwiceMainPlusAmbientClamped) {
