@@ -74,10 +74,10 @@ TEST(ModsWindow, TheStartMenusModsEntryOpensTheListAndThePadMovesAModDown) {
   options.while_output_held = [&] {
     menu = watch.rest(90, 600, 50'000);
     std::vector<Rgb> screen = menu;
-    auto step = [&](const char* button, const char* what) {
+    auto step = [&](const char* button, const char* what, int rest_ms = 600) {
       if (!missed.empty()) return;
       pad.tap(button);
-      std::vector<Rgb> now = watch.change_from(screen, 40);
+      std::vector<Rgb> now = watch.change_from(screen, 40, 0, rest_ms);
       if (now.empty()) {
         missed = what;
         keep_screen("mods_window_missed.png", watch.grab());
@@ -88,7 +88,9 @@ TEST(ModsWindow, TheStartMenusModsEntryOpensTheListAndThePadMovesAModDown) {
     // The start menu: Play, Multiplayer, Mods, Settings, Quit.
     step("dpad_down", "down to Multiplayer");
     step("dpad_down", "down to Mods");
-    step("south", "Mods opens the mods window");
+    // The window shows the folder's scan once it comes: wait for a longer
+    // rest before the next step.
+    step("south", "Mods opens the mods window", 1500);
     // Past the folder button to alpha's row, into its page, down to "Move
     // Down".
     step("dpad_down", "down to the folder button");
