@@ -209,6 +209,22 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   virtual void startWaitingBirthTypeDrop() {}
   virtual void finishWaitingBirthTypeDrop();
   virtual float getDownSmokeScale() { return 0.0f; }
+  // Position + map-collision offset, raised by fp01.
+  virtual Vector3f getCommonEffectPos();
+  virtual Vector3f getEffectSyncPos() { return mPosition; }
+  virtual Vector3f getThrowupItemPosition() { return mBoundingSphere.mPosition; }
+  virtual Vector3f getThrowupItemVelocity() { return Vector3f(0.0f, 200.0f, 0.0f); }
+  virtual float getDamageCoeStoneState() { return 1.5f; }
+  virtual bool acceptDope() { return true; }
+  virtual bool onBecomeCarcass() { return true; }
+  void collisionCallback(CollEvent& event) override { setCollEvent(event); }
+  // Keeps the event and marks it for this frame.
+  void setCollEvent(const CollEvent& event) {
+    mCollEvent = event;
+    mFlagsA |= EnemyFlagA::kCollEvent;
+  }
+  // Centre = position + map-collision offset, radius fp01.
+  void getMapCollisionSphere(Sys::Sphere& sphere);
   virtual void doEffectsSuspend() {}
   virtual void doEffectsResume() {}
   void onKeyEvent(const SysShape::KeyEvent& /*event*/) override {}

@@ -436,6 +436,17 @@ void EnemyBase::getLifeGaugeParam(LifeGaugeParam& param) {
   param.mSize = 10.0f;
 }
 
+Vector3f EnemyBase::getCommonEffectPos() {
+  Vector3f at = mPosition + mMapCollOffset;
+  at.y += parms()->mGeneral.mMapCollRadius();
+  return at;
+}
+
+void EnemyBase::getMapCollisionSphere(Sys::Sphere& sphere) {
+  sphere.mPosition = mPosition + mMapCollOffset;
+  sphere.mRadius = parms()->mGeneral.mMapCollRadius();
+}
+
 void EnemyBase::onStickStart(Creature* other) {
   if (other != nullptr && other->isTuff()) ++mStuckCount;
 }

@@ -236,3 +236,27 @@ TEST_F(EnemyTest, AnUnknownBirthTypeAndAnAbolishedCategoryStopTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EnemyTest, ACollisionEventIsKeptForTheFrameItCameIn) {
+  Probe::config().mNoCulling = true;
+  makeProbes(2);
+  Game::EnemyBase* enemy = bear();
+  Game::EnemyBase* other = bear();
+  Game::CollEvent event;
+  event.mCollidingCreature = other;
+  enemy->collisionCallback(event);
+  EXPECT_EQ(enemy->mCollEvent.mCollidingCreature, other);
+  EXPECT_NE(enemy->mFlagsA & Game::EnemyFlagA::kCollEvent, 0u);
+  general()->doAnimation();
+  EXPECT_EQ(enemy->mFlagsA & Game::EnemyFlagA::kCollEvent, 0u) << "the next frame's common update clears it";
+  Sys::Sphere sphere;
+  enemy->mMapCollOffset = Vector3f(0.0f, 5.0f, 0.0f);
+  enemy->getMapCollisionSphere(sphere);
+  EXPECT_EQ(sphere.mPosition, enemy->mPosition + Vector3f(0.0f, 5.0f, 0.0f));
+  EXPECT_FLOAT_EQ(sphere.mRadius, 40.0f) << "fp01";
+  EXPECT_EQ(enemy->getCommonEffectPos(), enemy->mPosition + Vector3f(0.0f, 45.0f, 0.0f));
+}
+
+}  // namespace
