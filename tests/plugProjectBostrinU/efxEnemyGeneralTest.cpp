@@ -117,7 +117,9 @@ TEST_F(EffectTest, RippleShowsFromTheSurfaceDownToTheTypesLimit) {
   for (const Step& s : steps) {
     ripple.update(Vector3f(7.0f, s.y, 8.0f));
     EXPECT_EQ(ripple.mHamon.mHamonM.mEmitter != nullptr, s.shown) << "depth " << surface - s.y;
-    if (s.shown) EXPECT_FLOAT_EQ(ripple.mPosition.y, surface);
+    if (s.shown) {
+      EXPECT_FLOAT_EQ(ripple.mPosition.y, surface);
+    }
   }
   ripple.fade();
   EXPECT_FALSE(ripple.mActive);
