@@ -121,16 +121,21 @@ class TSimpleBase : public TBase {
   QPAEmitter** mEmittersPtr;
 };
 
-template <int N>
-class TSimpleN : public TSimpleBase {
+// A simple effect of N emitters with their ids, over the simple base of
+// either framework (the screens' effects use it too).
+template <class Base, int N>
+class TSimpleOf : public Base {
  public:
   template <typename... Ids>
-  explicit TSimpleN(Ids... ids) : TSimpleBase(N, mEffectID, mEmitters), mEffectID{static_cast<std::uint16_t>(ids)...} {
+  explicit TSimpleOf(Ids... ids) : Base(N, mEffectID, mEmitters), mEffectID{static_cast<std::uint16_t>(ids)...} {
     static_assert(sizeof...(Ids) == N, "one id per emitter");
   }
   std::uint16_t mEffectID[N];
   QPAEmitter* mEmitters[N] = {};
 };
+
+template <int N>
+using TSimpleN = TSimpleOf<TSimpleBase, N>;
 
 using TSimple1 = TSimpleN<1>;
 using TSimple2 = TSimpleN<2>;

@@ -14,10 +14,12 @@
 #include <cstring>
 
 #include "Quarto/QPA/QPAEmitter.h"
+#include "efx/efxBase.h"
 
 namespace efx2d {
 
-void assertFail(const char* file, int line);
+// The fatal path and the emitter scale are the 3D effects' own.
+using efx::assertFail;
 
 struct Vector2f {
   float x = 0.0f, y = 0.0f;
@@ -65,8 +67,7 @@ T* argAs(Arg* arg, const char* name, const char* file, int line) {
   return static_cast<T*>(arg);
 }
 
-// The emitter's global scale x, y, z and particle scale x, y.
-void setScale(QPAEmitter* emitter, float scale);
+using efx::setScale;
 void setEnvColor(QPAEmitter* emitter, const Colour& colour);
 void setPrmColor(QPAEmitter* emitter, const Colour& colour);
 
@@ -101,15 +102,7 @@ class TSimpleBase : public TBase {
 };
 
 template <int N>
-class TSimpleN : public TSimpleBase {
- public:
-  template <typename... Ids>
-  explicit TSimpleN(Ids... ids) : TSimpleBase(N, mEffectID, mEmitters), mEffectID{static_cast<std::uint16_t>(ids)...} {
-    static_assert(sizeof...(Ids) == N, "one id per emitter");
-  }
-  std::uint16_t mEffectID[N];
-  QPAEmitter* mEmitters[N] = {};
-};
+using TSimpleN = efx::TSimpleOf<TSimpleBase, N>;
 using TSimple1 = TSimpleN<1>;
 using TSimple2 = TSimpleN<2>;
 using TSimple3 = TSimpleN<3>;

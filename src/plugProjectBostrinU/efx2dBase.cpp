@@ -2,7 +2,6 @@
 #include "efx2d/efx2dBase.h"
 
 #include "Game/Particle2dMgr.h"
-#include "sysCommonU/SysPanic.h"
 
 namespace efx2d {
 
@@ -11,15 +10,6 @@ constexpr const char* kFile = "efx2dBase";
 
 TParticle2dMgr* mgr() { return TParticle2dMgr::sInstance; }
 }  // namespace
-
-void assertFail(const char* file, int line) { Sys::panic(file, line, "T2Assert"); }
-
-void setScale(QPAEmitter* emitter, float scale) {
-  if (emitter == nullptr) return;
-  for (float& s : emitter->mGlobalScale) s = scale;
-  emitter->mGlobalParticleScale[0] = scale;
-  emitter->mGlobalParticleScale[1] = scale;
-}
 
 void setEnvColor(QPAEmitter* emitter, const Colour& c) {
   if (emitter == nullptr) return;
