@@ -129,8 +129,11 @@ class WebSocketTransport : public ::testing::Test {
     return {std::stoi(header(events.back(), "X-Requests")), header(events.back(), "X-Last-Session")};
   }
   // Waits until the server has recorded the client's or its own close.
+  // The server unmasks in Python, byte by byte: after the bulk messages of
+  // a loaded run it may record the close a few seconds late.
   static std::string session_after_close() {
-    for (int i = 0; i < 200; ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < give_up) {
       const std::string session = stats().second;
       if (session.find("close:") != std::string::npos) return session;
       std::this_thread::sleep_for(5ms);
