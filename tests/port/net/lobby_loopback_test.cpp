@@ -191,6 +191,8 @@ TEST_F(LobbyLoopback, SessionsMeetAndALobbyClosedByTheServerEndsThem) {
     ASSERT_TRUE(until([&] { return guest.session->status_copy().phase == 2; })) << reason;
     EXPECT_TRUE(host.has("peer 5 connected link=direct remote=127.0.0.1:")) << reason;
     EXPECT_TRUE(guest.has("peer 0 connected link=direct remote=127.0.0.1:")) << reason;
+    // The host publishes its roster on its worker's next pass.
+    until([&] { return host.session->status_copy().members.size() == 2u; });
     ASSERT_EQ(host.session->status_copy().members.size(), 2u);
 
     server.close_lobby(reason);
