@@ -117,7 +117,16 @@ class DispMemberVs : public CwRecord<makeId("VS"), DispMemberVs> {
 
 class DispMemberChallenge1P : public CwRecord<makeId("AL1P"), DispMemberChallenge1P> {};
 class DispMemberChallenge2P : public CwRecord<makeId("AL2P"), DispMemberChallenge2P> {};
-class DispMemberWorldMapInfoWin0 : public CwRecord<makeId("Win0"), DispMemberWorldMapInfoWin0> {};
+// The yes/no information window's record: the answer (1 for the first
+// choice), its two message ids, a value and the initial cursor.
+class DispMemberWorldMapInfoWin0 : public CwRecord<makeId("Win0"), DispMemberWorldMapInfoWin0> {
+ public:
+  std::int32_t mAnswer = 0;
+  std::uint64_t mMessageId1 = 0;
+  std::uint64_t mMessageId2 = 0;
+  std::uint8_t mValue = 0;
+  std::uint8_t mInitialCursor = 0;
+};
 class DispMemberWorldMapInfoWin1 : public CwRecord<makeId("Win1"), DispMemberWorldMapInfoWin1> {};
 class DispMemberFinalMessage : public CwRecord<makeId("LMSG"), DispMemberFinalMessage> {};
 class DispMemberSpecialItem : public CwRecord<makeId("ITEM"), DispMemberSpecialItem> {};
