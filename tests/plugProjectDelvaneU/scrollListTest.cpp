@@ -40,10 +40,20 @@ class TestList : public TScrollList {
 
 class ScrollList : public delvane_test::DelvaneTest {
  protected:
+  void TearDown() override {
+    for (TestList* l : lists_) delete l;
+    lists_.clear();
+    DelvaneTest::TearDown();
+  }
+  TestList* keep(TestList* l) {
+    lists_.push_back(l);
+    return l;
+  }
+  std::vector<TestList*> lists_;
   // Five rows at the pitch, entries 0 ... 4 on them.
   TestList* makeList(float pitch, int entries = 12) {
     T2DScreen::Mgr_tuning* screen = loadNodes(test_support::list_nodes(pitch));
-    auto* list = new TestList(entries);
+    auto* list = keep(new TestList(entries));
     Q2DPane* panes[5];
     for (int i = 0; i < 5; ++i) panes[i] = screen->findByTag(Q2DTag(("row" + std::to_string(i)).c_str()));
     list->setupRows(panes, 5);
@@ -187,10 +197,11 @@ class ScrollCells : public ScrollList {
       nodes.push_back({"c" + n + "b", x + 10, 20, 20, 30, test_support::kWhite, 1});
     }
     screen_ = loadNodes(nodes);
-    list_ = new TestList(20);
+    list_ = keep(new TestList(20));
     list_->mIcon = QKRArchive::findTypedResource(0x54494D47u, "red.bti", archive_);
     ASSERT_NE(list_->mIcon, nullptr);
     row_ = new TScrollRow();
+    rows_.push_back(row_);
     row_->mOwner = list_;
     row_->createCells(3, 9);
     for (int k = 0; k < 3; ++k) {
@@ -214,6 +225,11 @@ class ScrollCells : public ScrollList {
     return out;
   }
 
+  void TearDown() override {
+    for (TScrollRow* r : rows_) delete r;
+    ScrollList::TearDown();
+  }
+  std::vector<TScrollRow*> rows_;
   T2DScreen::Mgr_tuning* screen_ = nullptr;
   TestList* list_ = nullptr;
   TScrollRow* row_ = nullptr;
