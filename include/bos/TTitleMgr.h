@@ -5,10 +5,9 @@
 // tables, the 500 scene points its flock walks between, the scene states
 // with their timers and the event timeline, and the two start timers that
 // tell the title manager when the press-start prompt may show and when keys
-// are taken. This version runs the timeline and the points; the 3D models,
-// the flock's motion and the two creatures are not built yet, so no creature
-// comes on stage and the scene is calm whenever it is not in a timed state
-// of its own. Game thread.
+// are taken. The scene is seen from straight above through its own camera
+// and viewport; its models go into two draw buffers of its own, drawn under
+// its lights and fog. Game thread.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +19,18 @@
 #include "bos/bosT2TitleTufflet.h"
 #include "bos/bosT2TitleUnit.h"
 #include "sysCommonU/CNode.h"
+#include "sysCommonU/Camera.h"
 #include "sysVTU/FogMgr.h"
+#include "sysVTU/Light.h"
+#include "sysVTU/Viewport.h"
 
 class Controller;
 class Graphics;
+class Q3DDrawBuffer;
 class QKRArchive;
+
+// The game's particle manager, made when none exists yet.
+void createParticleMgr();
 
 namespace bos::title {
 
@@ -67,26 +73,31 @@ struct TTitleCameraParameters : public Parameters {
 // The camera straight above the scene: its position comes from the camera
 // rig, raised by cam1; its field of view is cam4, widened on a wide screen
 // above the height 939 so that it shows the extent it shows there.
-class TTitleCameraMgr {
+class TTitleCameraMgr : public LookAtCamera {
  public:
+  // At (0, 1, 0) over the origin, world −Z up on the screen.
+  TTitleCameraMgr();
   // The vertical field of view in degrees for aspect `aspect` at height
   // `height`: cam4 when the aspect is 608:448 or narrower or the height is
   // 939 or less.
   static float fieldOfView(float cam4, float aspect, float height);
-  // The camera over the rig's point.
-  void update(float rigX, float rigY, float rigZ, float aspect);
+  // The camera over the rig's point, for the camera's aspect, then its view.
+  void update(float rigX, float rigY, float rigZ);
 
-  float mPosition[3] = {0.0f, 1.0f, 0.0f};
-  float mTarget[3] = {0.0f, 0.0f, 0.0f};
-  float mUp[3] = {0.0f, 0.0f, -1.0f};
-  float mFieldOfView = 35.0f;
   TTitleCameraParameters mParms;
 };
 
-// The scene's two lights' parameters, read from the season's light file.
-class TTitleLightMgr : public CNode {
+// The scene's two lights, their parameters read from the season's light
+// file: the main spot light and the specular light.
+class TTitleLightMgr : public LightMgr {
  public:
-  TTitleLightMgr() : CNode("LightMgr") {}
+  TTitleLightMgr();
+  ~TTitleLightMgr() override;
+  // The ambient colour and both lights from the parameters.
+  void update() override;
+
+  LightObj mMainLight;
+  LightObj mSpecLight;
   TAmbParms mAmb;
   TMainParms mMain;
   TSpecParms mSpec;
@@ -94,6 +105,11 @@ class TTitleLightMgr : public CNode {
 
 class TTitleFogMgr : public FogMgr {
  public:
+  // Off when fg10 is false, else perspective linear fog from fg00 to fg01
+  // in the colour (fg02, fg03, fg04) for the camera's planes and
+  // projection.
+  void apply(Camera& camera);
+
   TTitleFogParameters mParms;
 };
 
@@ -128,7 +144,11 @@ class TTitleMgr : public CNode, public QKRDisposer {
   void start();
   void skipOpening();
   void update();
+  // The frame fill, then the draw buffers through the scene's viewport and
+  // camera under its lights and fog; the buffers are empty afterwards.
   void draw(Graphics& graphics);
+  // The ambient colour and both lights for the camera's view, and the fog.
+  void loadLightsAndFog();
   bool isPressStartReady() const { return mPressStartTimer == 0; }
   bool isKeyAcceptReady() const { return mKeyAcceptTimer == 0; }
   void breakUpLogo();
@@ -143,6 +163,10 @@ class TTitleMgr : public CNode, public QKRDisposer {
   void clampInside(float* x, float* y, float r) const;
   // A creature comes on from the placement circle when the scene is calm.
   bool callCreature(TObjBase& creature);
+
+  // The draw buffers the scene's models enter (0 opaque, 1 translucent).
+  Q3DDrawBuffer* mDrawBuffers[2] = {};
+  Viewport mViewport;
 
   std::int32_t mSceneState = kIdle;
   std::int32_t mSeason = 1;
@@ -178,7 +202,9 @@ class TTitleMgr : public CNode, public QKRDisposer {
   void formLogo(int table);
   void setSceneState(int state);
   void updateScene();
+  void updateCamera();
   void chooseEvent();
+  void clearDrawBuffers();
 
   static TTitleMgr* sInstance;
 };

@@ -17,6 +17,7 @@
 #include "sysCommonU/CNode.h"
 
 class Controller;
+class Q3DModelData;
 class QKRArchive;
 
 namespace bos::title {
@@ -51,6 +52,7 @@ class TUnit : public TObjBase {
   TTitleMgr* mScene = nullptr;
   const Parms* mParms = nullptr;
   TAnimPlayer mPlayer;
+  float mBaseMatrix[3][4] = {};
   std::int32_t mState = kHidden;
   bool mPending = false;
   std::int32_t mBiteCount = 0;
@@ -69,6 +71,7 @@ class TMgr : public CNode {
   void loadResource(QKRArchive* archive);
   void initUnit(TTitleMgr* scene);
 
+  Q3DModelData* mModelData = nullptr;
   Parms mParms;
   TAnimEntry mEntries[4];
   TAnimFolder mFolder{mEntries, 4};
@@ -104,6 +107,7 @@ class TUnit : public TObjBase {
   TTitleMgr* mScene = nullptr;
   const Parms* mParms = nullptr;
   TAnimPlayer mPlayer;
+  float mBaseMatrix[3][4] = {};
   std::int32_t mState = kHidden;
   std::int32_t mAnimIndex = -1;
 };
@@ -114,6 +118,7 @@ class TMgr : public CNode {
   void loadResource(QKRArchive* archive);
   void initUnit(TTitleMgr* scene);
 
+  Q3DModelData* mModelData = nullptr;
   Parms mParms;
   TAnimEntry mEntries[2];
   TAnimFolder mFolder{mEntries, 2};

@@ -4,9 +4,9 @@
 // destinations, settle, flock with their neighbours over five blended
 // parameter sets, are blown over by the wind, run from the Vodizo or follow
 // the Ruzoze, and can be eaten. The neighbour pass and the creature
-// assignment each visit a tenth of the flock a frame. This version moves
-// the units and keeps their animation frames; their models are not drawn
-// yet. Game thread.
+// assignment each visit a tenth of the flock a frame. Each unit draws its
+// colour's model posed by the shared wait animation, blended with the wave
+// animation in the wind. Game thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,9 @@
 #include "bos/bosT2TitleUnit.h"
 #include "sysCommonU/CNode.h"
 
+class Q3DAnmTransform;
+class Q3DModelData;
+class Q3DMtxCalc;
 class QKRArchive;
 
 namespace bos::title {
@@ -86,10 +89,12 @@ class TUnit : public TObjBase {
   bool mEaten = false;
   // The wave animation's weight this frame (wind state).
   float mWaveWeight = 0.0f;
+  float mBaseMatrix[3][4] = {};
 
  private:
   void steer(float vx, float vy);
   void creatureCheck();
+  void pose();
 };
 
 class TMgr : public CNode {
@@ -99,8 +104,12 @@ class TMgr : public CNode {
   TMgr();
   // The scene's visible box and ring radius.
   void setScene(const TTitleParameters* scene) { mScene = scene; }
-  // "param/param_tufflet.txt" and the five blocks of "param/param_boid.txt";
-  // missing files keep the defaults.
+  static constexpr int kColours = 5;
+  static const char* const kModelFiles[kColours];
+
+  // The five colour models and the wait and wave animations (missing:
+  // "T2Assert"), "param/param_tufflet.txt" and the five blocks of
+  // "param/param_boid.txt" (missing files keep the defaults).
   void loadResource(QKRArchive* archive);
   void initUnits();
   void update();
@@ -120,6 +129,13 @@ class TMgr : public CNode {
   // Outside the visible box, strictly beyond an edge.
   bool isOutsideBox(float x, float y) const;
 
+  Q3DModelData* mModelData[kColours] = {};
+  Q3DAnmTransform* mWaitAnm = nullptr;
+  Q3DAnmTransform* mWaveAnm = nullptr;
+  Q3DMtxCalc* mWaitCalc = nullptr;
+  Q3DMtxCalc* mBlendCalc = nullptr;
+  // The joint "shadow1" of the colour models, or -1.
+  int mShadowJoint[kColours] = {-1, -1, -1, -1, -1};
   Parms mParms;
   TUnit mUnits[kUnits];
   TBoidParamMgr mBoidParams;

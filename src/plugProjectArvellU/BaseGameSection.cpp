@@ -25,6 +25,7 @@
 #include "Game/Navi.h"
 #include "Game/Particle2dMgr.h"
 #include "Game/ParticleMgr.h"
+#include "bos/TTitleMgr.h"
 #include "Game/Pathfinder.h"
 #include "Game/Pellet.h"
 #include "Game/PlatMgr.h"
@@ -404,7 +405,7 @@ void BaseGameSection::setupFixMemory() {
 
   trace("fix particles");
   if (ParticleMgr::sInstance == nullptr) {
-    ParticleMgr::createInstance();
+    createParticleMgr();
     if (ParticleMgr* particles = ParticleMgr::sInstance) {
       particles->createHeap(ParticleMgr::kEffectHeapSize);
       particles->createMgr("user/Bostrin/effect/game.qpc", 2000, 300);

@@ -4,7 +4,13 @@
 
 #include <cstdio>
 
+#include <new>
+
+#include "Game/ParticleMgr.h"
 #include "Quarto/Q2D/Q2DGrafContext.h"
+#include "Quarto/Q3D/Q3DDrawBuffer.h"
+#include "Quarto/Q3D/Q3DDrawPass.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "qstl/os/rng.h"
 #include "qstl/runtime/widescreen.h"
@@ -15,6 +21,10 @@
 #include "sysVTU/System.h"
 #include "vesper/vi/vi.h"
 
+void createParticleMgr() {
+  if (ParticleMgr::sInstance == nullptr) ParticleMgr::createInstance();
+}
+
 namespace bos::title {
 namespace {
 
@@ -23,9 +33,20 @@ constexpr const char* kTitleArchive = "user/Bostrin/title/title.szs";
 constexpr const char* kSeasonNames[4] = {"spring", "summer", "autumn", "winter"};
 constexpr std::uint32_t kButtonL = 0x40, kButtonR = 0x20, kButtonX = 0x400, kButtonY = 0x800;
 
+constexpr std::uint32_t kDrawBufferBuckets = 1024;
+
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32767.0f; }
 
+std::uint8_t byteOf(int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// A direction normalised, (0, −1, 0) when it has no length.
+Vector3f unitOr(float x, float y, float z) {
+  const float l = musl_sqrtf(x * x + y * y + z * z);
+  return l > 0.0f ? Vector3f(x / l, y / l, z / l) : Vector3f(0.0f, -1.0f, 0.0f);
+}
+
 }  // namespace
+
 
 std::uint32_t ticks(float seconds) {
   const float frame = sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f;
@@ -114,13 +135,60 @@ float TTitleCameraMgr::fieldOfView(float cam4, float aspect, float height) {
   return 2.0f * musl_atanf((a > b ? a : b) / aspect) * 180.0f / kPi;
 }
 
-void TTitleCameraMgr::update(float rigX, float rigY, float rigZ, float aspect) {
-  mPosition[0] = rigX;
-  mPosition[1] = rigY + mParms.cam1();
-  mPosition[2] = rigZ;
-  mUp[0] = 0.0f, mUp[1] = 0.0f, mUp[2] = -1.0f;
-  mTarget[0] = mPosition[0], mTarget[1] = mPosition[1] - 1.0f, mTarget[2] = mPosition[2];
-  mFieldOfView = fieldOfView(mParms.cam4(), aspect, mPosition[1]);
+TTitleCameraMgr::TTitleCameraMgr() {
+  mPosition = Vector3f(0.0f, 1.0f, 0.0f);
+  mTarget = Vector3f(0.0f, 0.0f, 0.0f);
+  mUp = Vector3f(0.0f, 0.0f, -1.0f);
+  mFieldOfView = mParms.cam4();
+}
+
+void TTitleCameraMgr::update(float rigX, float rigY, float rigZ) {
+  mPosition = Vector3f(rigX, rigY + mParms.cam1(), rigZ);
+  mUp = Vector3f(0.0f, 0.0f, -1.0f);
+  mTarget = Vector3f(mPosition.x, mPosition.y - 1.0f, mPosition.z);
+  mFieldOfView = fieldOfView(mParms.cam4(), mAspect, mPosition.y);
+  Camera::update();
+}
+
+TTitleLightMgr::TTitleLightMgr()
+    : LightMgr("LightMgr"),
+      mMainLight("メインライト", 1, LightObj::kSpot, 0xFFFFFFFFu),
+      mSpecLight("スペキュラライト", 128, LightObj::kSpecular, 0xFFFFFFFFu) {
+  addLight(&mMainLight);
+  addLight(&mSpecLight);
+}
+
+TTitleLightMgr::~TTitleLightMgr() = default;
+
+void TTitleLightMgr::update() {
+  // The bytes r, g, b, a in memory order.
+  mAmbient.mColour = std::uint32_t{byteOf(mAmb.tl00())} | std::uint32_t{byteOf(mAmb.tl01())} << 8 |
+                     std::uint32_t{byteOf(mAmb.tl02())} << 16 | std::uint32_t{byteOf(mAmb.tl03())} << 24;
+  mMainLight.mColour = {byteOf(mMain.tl04()), byteOf(mMain.tl05()), byteOf(mMain.tl06()), byteOf(mMain.tl07())};
+  mMainLight.mPosition = Vector3f(mMain.tl50(), mMain.tl51(), mMain.tl52());
+  mMainLight.mDirection = unitOr(mMain.tl53(), mMain.tl54(), mMain.tl55());
+  mMainLight.mRefDistance = mMain.tl56();
+  mMainLight.mRefBrightness = mMain.tl57();
+  mMainLight.mDistanceFunction = 1;
+  mMainLight.mCutoffAngle = mMain.tl58();
+  mMainLight.mSpotFunction = 3;
+  mSpecLight.mColour = {byteOf(mSpec.sp04()), byteOf(mSpec.sp05()), byteOf(mSpec.sp06()), byteOf(mSpec.sp07())};
+  mSpecLight.mDirection = unitOr(mSpec.sp53(), mSpec.sp54(), mSpec.sp55());
+  mSpecLight.mShininess = mSpec.sp56();
+}
+
+void TTitleFogMgr::apply(Camera& camera) {
+  if (!mParms.fg10()) {
+    off();
+    return;
+  }
+  mType = 2;
+  mStartZ = mParms.fg00();
+  mEndZ = mParms.fg01();
+  mColor[0] = byteOf(mParms.fg02());
+  mColor[1] = byteOf(mParms.fg03());
+  mColor[2] = byteOf(mParms.fg04());
+  set(camera.getNear(), camera.getFar(), camera.mProjectionMatrix);
 }
 
 TTitleMgr* TTitleMgr::sInstance = nullptr;
@@ -129,6 +197,17 @@ TTitleMgr::TTitleMgr() : CNode("TTitleMgr") {}
 
 TTitleMgr::~TTitleMgr() {
   if (sInstance == this) sInstance = nullptr;
+  // Nothing keeps drawing into the scene's buffers or through its viewport.
+  for (int i = 0; i < 2; ++i) {
+    if (mDrawBuffers[i] != nullptr && q3dSys.mDrawBuffer[i] == mDrawBuffers[i]) q3dSys.mDrawBuffer[i] = nullptr;
+  }
+  if (sys != nullptr && sys->mCurrentGraphics != nullptr) {
+    Graphics& graphics = *sys->mCurrentGraphics;
+    for (int i = 0; i < graphics.mViewportCount; ++i) {
+      if (graphics.mViewports[i] == &mViewport) graphics.mViewports[i] = nullptr;
+    }
+    if (graphics.mCurrentViewport == &mViewport) graphics.mCurrentViewport = nullptr;
+  }
 }
 
 TTitleMgr* TTitleMgr::createInstance() {
@@ -146,6 +225,34 @@ void TTitleMgr::deleteInstance() {
 }
 
 void TTitleMgr::setup() {
+  for (int i = 0; i < 2; ++i) {
+    if (mDrawBuffers[i] == nullptr) {
+      void* block = QKRHeap::alloc(sizeof(Q3DDrawBuffer), 4, nullptr);
+      if (block == nullptr) {
+        Sys::panic(kFile, __LINE__, "T2Assert");
+        continue;
+      }
+      mDrawBuffers[i] = new (block) Q3DDrawBuffer();
+      mDrawBuffers[i]->allocBuffer(kDrawBufferBuckets);
+    }
+    q3dSys.mDrawBuffer[i] = mDrawBuffers[i];
+  }
+  if (mDrawBuffers[1] != nullptr) mDrawBuffers[1]->mSortMode = Q3DDrawBuffer::kSortZ;
+  clearDrawBuffers();
+  mCamera.mPosition = Vector3f(0.0f, 1.0f, 0.0f);
+  mCamera.mTarget = Vector3f(0.0f, 0.0f, 0.0f);
+  mCamera.mUp = Vector3f(0.0f, 0.0f, -1.0f);
+  mCamera.mFieldOfView = mCamera.mParms.cam4();
+  mCamera.updateMatrix();
+  Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
+  if (graphics != nullptr) graphics->allocViewports(1);
+  mViewport.setCamera(&mCamera);
+  mViewport.updateCameraAspect();
+  const auto* mode = System::getRenderModeObj();
+  mViewport.setBounds(0.0f, 0.0f, mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f,
+                      mode != nullptr ? static_cast<float>(mode->efb_height) : 480.0f);
+  mViewport.update();
+  if (graphics != nullptr) graphics->addViewport(&mViewport);
   mCoordMain.mName = "TCoordMgr Main";
   mCoordSub.mName = "TCoordMgr Sub";
   add(&mLightMgr);
@@ -182,8 +289,26 @@ void TTitleMgr::loadResource() {
   mVodizo.loadResource(mArchive);
   std::snprintf(path, sizeof path, "user/Bostrin/title/bg_%s.szs", kSeasonNames[season]);
   mBgArchive = QKRArchive::mount(path, QKRArchive::kMountMem, nullptr, 1);
-  if (mBgArchive == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
-  mMap.init(0, 0);
+  if (mBgArchive == nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    mMap.init(0, 0);
+    return;
+  }
+  mRig.load(mBgArchive);
+  mMap.load(mBgArchive);
+  mBgEnemy.load(mBgArchive);
+}
+
+void TTitleMgr::clearDrawBuffers() {
+  for (Q3DDrawBuffer* buffer : mDrawBuffers) {
+    if (buffer != nullptr) buffer->frameInit();
+  }
+}
+
+void TTitleMgr::updateCamera() {
+  float point[3];
+  mRig.getCameraPoint(point);
+  mCamera.update(point[0], point[1], point[2]);
 }
 
 void TTitleMgr::scatterRing() {
@@ -197,6 +322,8 @@ void TTitleMgr::scatterRing() {
 }
 
 void TTitleMgr::start() {
+  q3dSys.reinitGraphics();
+  clearDrawBuffers();
   scatterRing();
   mFlock.setPositions(mPoints);
   scatterRing();
@@ -204,14 +331,17 @@ void TTitleMgr::start() {
   mFlock.setDestinations(mPoints);
   mRuzoze.mUnit.hide();
   mVodizo.mUnit.hide();
+  mRig.resetAnimations();
+  mRig.update();
+  updateCamera();
   mEventTimer = mEventTimerStart = ticks(10.0f);
   mWindDone = false;
   mCalmSeen = false;
   mKeyAcceptTimer = mKeyAcceptTimerStart = ticks(mParms.tp22());
   mPressStartTimer = mPressStartTimerStart = ticks(mParms.tp21());
   mFlock.reviveAndWalkIn();
-  mRig.resetAnimations(0, 0);
-  mBgEnemy.resetAnimation(0);
+  mRig.resetAnimations();
+  mBgEnemy.resetAnimation();
   setSceneState(kNormal);
 }
 
@@ -406,11 +536,17 @@ void TTitleMgr::updateScene() {
     default:
       break;
   }
+  // A frame updated without being drawn leaves no packets behind.
+  clearDrawBuffers();
+  mLightMgr.update();
   mRig.update();
-  // The rig's "black_plane" joint carries the camera; without its model
-  // the camera stays over the origin.
-  const float aspect = 608.0f * qstl::widescreen::scale() / 448.0f;
-  mCamera.update(0.0f, 0.0f, 0.0f, aspect);
+  updateCamera();
+  if (Matrix34* view = mCamera.getViewMatrix(false)) {
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) q3dSys.mViewMtx[r][c] = view->mMatrix[r][c];
+    }
+  }
+  mRig.drawEntry();
   mFlock.update();
   mRuzoze.mUnit.update();
   mVodizo.mUnit.update();
@@ -421,10 +557,14 @@ void TTitleMgr::updateScene() {
   mFlock.pushOut(mVodizo.mUnit);
 }
 
+void TTitleMgr::loadLightsAndFog() {
+  if (Matrix34* view = mCamera.getViewMatrix(false)) mLightMgr.set(*view);
+  mFogMgr.apply(mCamera);
+}
+
 void TTitleMgr::draw(Graphics& graphics) {
   if (mSceneState == kIdle) return;
-  // The frame behind the scene: white in winter, black otherwise. The
-  // scene's models are not drawn yet.
+  // The frame behind the scene: white in winter, black otherwise.
   const auto* mode = System::getRenderModeObj();
   Q2DBox box;
   box.x1 = mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f;
@@ -432,6 +572,17 @@ void TTitleMgr::draw(Graphics& graphics) {
   graphics.mOrthoGraph.setPort();
   graphics.mOrthoGraph.setColor(mSeason == 3 ? 0xFFFFFFFFu : 0x000000FFu);
   graphics.mOrthoGraph.fillBox(box);
+  mViewport.setViewport();
+  mViewport.updateCamera();
+  loadLightsAndFog();
+  q3dSys.initDrawState();
+  for (int i = 0; i < 2; ++i) {
+    if (mDrawBuffers[i] == nullptr) continue;
+    q3dDrawPass = i == 0 ? 3 : 4;
+    mDrawBuffers[i]->draw();
+  }
+  q3dSys.reinitGraphics();
+  clearDrawBuffers();
 }
 
 }  // namespace bos::title

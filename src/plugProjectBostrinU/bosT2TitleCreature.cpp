@@ -1,6 +1,8 @@
 // The title scene's Vodizo and Ruzoze.
 #include "bos/bosT2TitleCreature.h"
 
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DShape.h"
 #include "bos/TTitleMgr.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -88,8 +90,9 @@ Parms::Parms()
 void TMgr::loadResource(QKRArchive* archive) {
   Parameters* parms[] = {&mParms};
   readParmFile(archive, "param/param_vodizo.txt", parms, 1);
+  mModelData = loadModelData(archive, "vodizo/swallow_model.bmd", 0x100000, "src/plugProjectBostrinU/bosT2TitleVodizo");
   const char* files[4] = {"vodizo/move1.bck", "vodizo/waitact1.bck", "vodizo/attack.bck", "vodizo/waitact2.bck"};
-  for (int i = 0; i < 4; ++i) mEntries[i].loadEntry(archive, files[i]);
+  for (int i = 0; i < 4; ++i) mEntries[i].loadEntry(archive, files[i], mModelData);
   mEntries[0].mLoop = 1, mEntries[0].mLoopStart = 5.0f, mEntries[0].mLoopEnd = 34.0f;
   mEntries[1].mLoop = 1, mEntries[1].mLoopStart = 8.0f, mEntries[1].mLoopEnd = 19.0f;
 }
@@ -97,7 +100,8 @@ void TMgr::loadResource(QKRArchive* archive) {
 void TMgr::initUnit(TTitleMgr* scene) {
   mUnit.mScene = scene;
   mUnit.mParms = &mParms;
-  mUnit.mPlayer.bind(&mFolder);
+  if (mUnit.mModel == nullptr) mUnit.mModel = newModel(mModelData);
+  mUnit.mPlayer.bind(&mFolder, mUnit.mModel);
   mUnit.mPosition[0] = scene->parkX(), mUnit.mPosition[1] = scene->parkY();
   mUnit.mSpeed = mParms.ch01();
   mUnit.mScale = mParms.b000();
@@ -272,7 +276,10 @@ void TUnit::update() {
       break;
   }
   stageRules(*this, kLeave, kEnter, kWalk);
+  buildBaseMatrix(mBaseMatrix);
   mPlayer.advance();
+  calcModel(mModel, mBaseMatrix);
+  entryModel(mModel);
 }
 
 }  // namespace Vodizo
@@ -297,15 +304,26 @@ Parms::Parms()
 void TMgr::loadResource(QKRArchive* archive) {
   Parameters* parms[] = {&mParms};
   readParmFile(archive, "param/param_ruzoze.txt", parms, 1);
-  mEntries[0].loadEntry(archive, "ruzoze/ruzoze_move.bck");
-  mEntries[1].loadEntry(archive, "ruzoze/ruzoze_wait.bck");
+  mModelData = loadModelData(archive, "ruzoze/ruzoze_title.bmd", 0x240030, "src/plugProjectBostrinU/bosT2TitleRuzoze");
+  if (mModelData != nullptr) {
+    // Every shape draws with matrix kind 2.
+    for (std::uint16_t i = 0; i < mModelData->getShapeTable().getShapeNum(); ++i) {
+      if (Q3DShape* shape = mModelData->getShapeTable().getShapeNodePointer(i)) {
+        shape->offFlag(0xF000);
+        shape->onFlag(2u << 12);
+      }
+    }
+  }
+  mEntries[0].loadEntry(archive, "ruzoze/ruzoze_move.bck", mModelData);
+  mEntries[1].loadEntry(archive, "ruzoze/ruzoze_wait.bck", mModelData);
   for (TAnimEntry& e : mEntries) e.mLoop = 1;
 }
 
 void TMgr::initUnit(TTitleMgr* scene) {
   mUnit.mScene = scene;
   mUnit.mParms = &mParms;
-  mUnit.mPlayer.bind(&mFolder);
+  if (mUnit.mModel == nullptr) mUnit.mModel = newModel(mModelData);
+  mUnit.mPlayer.bind(&mFolder, mUnit.mModel);
   mUnit.mPosition[0] = scene->parkX(), mUnit.mPosition[1] = scene->parkY();
   mUnit.mSpeed = mParms.kg01();
   mUnit.mScale = mParms.b000();
@@ -415,7 +433,10 @@ void TUnit::update() {
     mPlayer.startAnim(anim == 0 ? 1 : 0, 1.0f);
     mPlayer.play();
   }
+  buildBaseMatrix(mBaseMatrix);
   mPlayer.advance();
+  calcModel(mModel, mBaseMatrix);
+  entryModel(mModel);
 }
 
 }  // namespace Ruzoze

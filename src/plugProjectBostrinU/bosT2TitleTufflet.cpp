@@ -1,6 +1,13 @@
 // The title scene's flock.
 #include "bos/bosT2TitleTufflet.h"
 
+#include "Quarto/Q3D/Q3DAnm.h"
+#include "Quarto/Q3D/Q3DJointTree.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DMtxBuffer.h"
+#include "Quarto/Q3D/Q3DMtxCalc.h"
+#include "Quarto/QUtility/QUTNameTab.h"
 #include "bos/TTitleMgr.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -9,7 +16,16 @@
 namespace bos::title::Tufflet {
 namespace {
 
+constexpr const char* kFile = "src/plugProjectBostrinU/bosT2TitleTufflet";
+constexpr std::uint32_t kModelLoadFlags = 0x20100000;
+
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32767.0f; }
+
+// A repeating frame control over an animation of `length` frames.
+void wrapFrame(float* frame, const Q3DAnmTransform* anm) {
+  const float end = anm != nullptr ? static_cast<float>(anm->getFrameMax()) : 0.0f;
+  if (end > 0.0f && *frame >= end) *frame -= end * static_cast<float>(static_cast<int>(*frame / end));
+}
 
 float length(float x, float y) { return sqrtfSafe(x * x + y * y); }
 
@@ -237,6 +253,34 @@ void TUnit::update() {
     if (mState != kSettled) mRateA = rate * mSpeed * parms.pk07() * mRandomFactor;
     mFrameA += mRateA;
   }
+  pose();
+}
+
+void TUnit::pose() {
+  if (mModel == nullptr) return;
+  wrapFrame(&mFrameA, mMgr->mWaitAnm);
+  wrapFrame(&mFrameB, mMgr->mWaveAnm);
+  buildBaseMatrix(mBaseMatrix);
+  if (mState == kWind && mMgr->mBlendCalc != nullptr) {
+    mMgr->mWaitAnm->setFrame(mFrameA);
+    mMgr->mWaveAnm->setFrame(mFrameB);
+    mMgr->mBlendCalc->setWeight(0, 1.0f - mWaveWeight);
+    mMgr->mBlendCalc->setWeight(1, mWaveWeight);
+    setRootCalc(mModel, mMgr->mBlendCalc);
+  } else {
+    if (mMgr->mWaitAnm != nullptr) mMgr->mWaitAnm->setFrame(mFrameA);
+    setRootCalc(mModel, mMgr->mWaitCalc);
+  }
+  calcModel(mModel, mBaseMatrix);
+  // The shadow joint sits shifted on the floor.
+  const int colour = static_cast<int>(this - mMgr->mUnits) / 100;
+  const int shadow = colour >= 0 && colour < TMgr::kColours ? mMgr->mShadowJoint[colour] : -1;
+  Q3DMtxBuffer* buffer = mModel->getMtxBuffer();
+  if (shadow >= 0 && buffer != nullptr && buffer->mJointMtx != nullptr) {
+    buffer->mJointMtx[shadow][0][3] += mMgr->mParms.pk05();
+    buffer->mJointMtx[shadow][2][3] += mMgr->mParms.pk06();
+  }
+  entryModel(mModel);
 }
 
 TMgr::TMgr() : CNode("TuffletMgr") {
@@ -244,7 +288,26 @@ TMgr::TMgr() : CNode("TuffletMgr") {
   add(&mBoidParams);
 }
 
+const char* const TMgr::kModelFiles[kColours] = {
+    "tufflet/title_blue_tuff.bmd", "tufflet/title_red_tuff.bmd", "tufflet/title_yellow_tuff.bmd",
+    "tufflet/title_black_tuff.bmd", "tufflet/title_white_tuff.bmd"};
+
 void TMgr::loadResource(QKRArchive* archive) {
+  for (int c = 0; c < kColours; ++c) {
+    mModelData[c] = loadModelData(archive, kModelFiles[c], kModelLoadFlags, kFile);
+    const QUTNameTab* names = mModelData[c] != nullptr ? mModelData[c]->getJointTree().mJointName : nullptr;
+    mShadowJoint[c] = names != nullptr ? names->getIndex("shadow1") : -1;
+    if (mModelData[c] != nullptr && mShadowJoint[c] >= mModelData[c]->getJointTree().getJointNum()) {
+      mShadowJoint[c] = -1;
+    }
+  }
+  mWaitAnm = loadJointAnimation(archive, "tufflet/wait.bck", kFile);
+  mWaveAnm = loadJointAnimation(archive, "tufflet/wave.bck", kFile);
+  const std::uint32_t rule = scalingRule(mModelData[1]);
+  if (mWaitAnm != nullptr) mWaitCalc = Q3DMtxCalcAnimation<>::create(rule, mWaitAnm);
+  if (mWaitAnm != nullptr && mWaveAnm != nullptr) {
+    mBlendCalc = Q3DMtxCalcBlendAnm<>::create(static_cast<std::int32_t>(rule), mWaitAnm, mWaveAnm, nullptr, nullptr, 0);
+  }
   Parameters* parms[] = {&mParms};
   readParmFile(archive, "param/param_tufflet.txt", parms, 1);
   Parameters* sets[TBoidParamMgr::kSets];
@@ -255,7 +318,9 @@ void TMgr::loadResource(QKRArchive* archive) {
 
 void TMgr::initUnits() {
   const bool japanese = sys != nullptr && sys->mLanguage == 5;
-  for (TUnit& unit : mUnits) {
+  for (int i = 0; i < kUnits; ++i) {
+    TUnit& unit = mUnits[i];
+    if (unit.mModel == nullptr) unit.mModel = newModel(mModelData[i / 100]);
     unit.mWaitSpeed = mParms.pk09() + random01() * (mParms.pk10() - mParms.pk09());
     unit.mScale = japanese ? mParms.pk99() : mParms.pk00();
     unit.mCollisionRadius = mParms.pk01();

@@ -156,10 +156,11 @@ TEST(TitleCamera, TheFieldOfViewIsCam4UpTo608By448AndWidensOnlyAboveTheHeight939
     EXPECT_NEAR(bos::title::TTitleCameraMgr::fieldOfView(35.0f, c.aspect, c.height), c.fov, 1e-3f);
   }
   bos::title::TTitleCameraMgr camera;
-  camera.update(5.0f, 100.0f, -7.0f, 16.0f / 9.0f);
-  EXPECT_FLOAT_EQ(camera.mPosition[1], 115.0f) << "raised by cam1";
-  EXPECT_FLOAT_EQ(camera.mTarget[1], 114.0f);
-  EXPECT_FLOAT_EQ(camera.mUp[2], -1.0f);
+  camera.mAspect = 16.0f / 9.0f;
+  camera.update(5.0f, 100.0f, -7.0f);
+  EXPECT_FLOAT_EQ(camera.mPosition.y, 115.0f) << "raised by cam1";
+  EXPECT_FLOAT_EQ(camera.mTarget.y, 114.0f);
+  EXPECT_FLOAT_EQ(camera.mUp.z, -1.0f);
   EXPECT_FLOAT_EQ(camera.mFieldOfView, 35.0f);
 }
 

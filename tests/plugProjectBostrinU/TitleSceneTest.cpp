@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Game/ParticleMgr.h"
+#include "Quarto/Q2D/Q2DTestVX.h"
+#include "Quarto/Q3D/Q3DDrawBuffer.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DMtxBuffer.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
 #include "bos/TCoordMgr.h"
 #include "bos/TTitleMgr.h"
 #include "bos/TitleParms.h"
@@ -15,7 +22,9 @@
 #include "support/game_boot_files.h"
 #include "support/title_files.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/SystemFixture.h"
+#include "vesper/vi/vi.h"
 
 namespace {
 
@@ -112,21 +121,35 @@ class TitleScene : public system_test::SystemTest {
     sys->mDeltaTime = 1.0f / 60.0f;
     qstl::rng::set_sim_state(12345);
     gPanicFiles.clear();
+    graphics_ = new Graphics();
+    sys->mCurrentGraphics = graphics_;
   }
   void TearDown() override {
-    TTitleMgr::deleteInstance();
-    delete pad_;
+    unload();
+    sys->mCurrentGraphics = nullptr;
+    delete graphics_;
     SystemTest::TearDown();
   }
   // A scene loaded from the test disc, with these files of the scene
-  // archive replaced and these disc files left out.
+  // archive replaced, these disc files left out and this file dropped from
+  // the season's background archive.
   TTitleMgr* load(int season, const std::vector<std::pair<std::string, std::string>>& replace = {},
-                  const std::vector<std::string>& skip = {}) {
+                  const std::vector<std::string>& skip = {}, const std::string& bgDrop = {}) {
     auto files = test_support::game_boot_files(skip);
+    const char* seasons[4] = {"spring", "summer", "autumn", "winter"};
     for (auto& f : files) {
       if (f.first == "/user/Bostrin/title/title.szs") f.second = test_support::title_scene_archive(replace);
+      if (!bgDrop.empty() && f.first == std::string("/user/Bostrin/title/bg_") + seasons[season] + ".szs") {
+        f.second = test_support::title_background_archive(season, bgDrop);
+      }
     }
     kit().insertDisc(files);
+    // The scene lives on a heap of its own, as on the title section's.
+    if (heap_ == nullptr) {
+      outerHeap_ = QKRHeap::getCurrentHeap();
+      heap_ = QKRExpHeap::create(0x800000, outerHeap_, false);
+      QKRHeap::makeCurrent(heap_);
+    }
     TTitleMgr* scene = TTitleMgr::createInstance();
     scene->setup();
     scene->mSeason = season;
@@ -139,7 +162,23 @@ class TitleScene : public system_test::SystemTest {
     return scene;
   }
 
+  void unload() {
+    TTitleMgr::deleteInstance();
+    delete pad_;
+    pad_ = nullptr;
+    if (heap_ != nullptr) {
+      // The viewport array the scene reserved lives on its heap.
+      if (graphics_ != nullptr) graphics_->allocViewports(0);
+      QKRHeap::makeCurrent(outerHeap_);
+      heap_->destroy();
+      heap_ = nullptr;
+    }
+  }
+
   Controller* pad_ = nullptr;
+  QKRHeap* outerHeap_ = nullptr;
+  QKRHeap* heap_ = nullptr;
+  Graphics* graphics_ = nullptr;
 };
 
 TEST_F(TitleScene, NothingRunsBeforeStartAndTheTimersOpenThePromptAndTheKeys) {
@@ -204,9 +243,7 @@ TEST_F(TitleScene, TheLogoTablesFollowTheLanguageAndFormTheDestinations) {
     scene->update();
     EXPECT_FLOAT_EQ(scene->mFlock.mUnits[0].mDestination[0], 300.0f);
     pad_->mButton.mTrigger = 0;
-    TTitleMgr::deleteInstance();
-    delete pad_;
-    pad_ = nullptr;
+    unload();
   }
   sys->mLanguage = 0;
 }
@@ -273,9 +310,7 @@ TEST_F(TitleScene, TheSeasonsLightAndFogFilesAreTheOnesRead) {
     EXPECT_FLOAT_EQ(scene->mFogMgr.mParms.fg00(), c.fogStart);
     EXPECT_EQ(scene->mFogMgr.mParms.fg10(), c.fogOn);
     EXPECT_EQ(scene->mFogMgr.mParms.fg03(), c.fogGreen) << "held to 255";
-    TTitleMgr::deleteInstance();
-    delete pad_;
-    pad_ = nullptr;
+    unload();
   }
 }
 
@@ -289,9 +324,7 @@ TEST_F(TitleScene, MissingArchivesStopNamingTheSourceAndMissingTextsKeepTheDefau
     scene->start();
     const float x = scene->mFlock.mUnits[0].mDestination[0], y = scene->mFlock.mUnits[0].mDestination[1];
     EXPECT_GE(std::sqrt(x * x + y * y), 499.0f) << "ring points as destinations";
-    TTitleMgr::deleteInstance();
-    delete pad_;
-    pad_ = nullptr;
+    unload();
   }
   const struct {
     int season;
@@ -303,10 +336,164 @@ TEST_F(TitleScene, MissingArchivesStopNamingTheSourceAndMissingTextsKeepTheDefau
     gPanicFiles.clear();
     load(c.season, {}, {c.missing});
     EXPECT_EQ(gPanicFiles, (std::vector<std::string>{"T2Assert in src/plugProjectBostrinU/bosT2Title"}));
-    TTitleMgr::deleteInstance();
-    delete pad_;
-    pad_ = nullptr;
+    unload();
   }
+}
+
+TEST_F(TitleScene, SetupInstallsTheDrawBuffersAndTheViewportAndTheSceneLetsGoOfThem) {
+  TTitleMgr* scene = load(1);
+  ASSERT_TRUE(gPanicFiles.empty());
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(scene->mDrawBuffers[i], nullptr);
+    EXPECT_EQ(q3dSys.mDrawBuffer[i], scene->mDrawBuffers[i]);
+    EXPECT_EQ(scene->mDrawBuffers[i]->mBufSize, 1024u);
+  }
+  EXPECT_EQ(scene->mDrawBuffers[0]->mSortMode, 0u);
+  EXPECT_EQ(scene->mDrawBuffers[1]->mSortMode, 2u) << "the translucent buffer sorts by depth";
+  ASSERT_EQ(graphics_->mViewportCount, 1);
+  EXPECT_EQ(graphics_->getViewport(0), &scene->mViewport);
+  EXPECT_EQ(scene->mViewport.mCamera, &scene->mCamera);
+  const auto* mode = System::getRenderModeObj();
+  EXPECT_FLOAT_EQ(scene->mViewport.mActual.x1, static_cast<float>(mode->fb_width));
+  EXPECT_FLOAT_EQ(scene->mViewport.mActual.y1, static_cast<float>(mode->efb_height));
+  EXPECT_FLOAT_EQ(scene->mCamera.mFieldOfView, 35.0f);
+  std::vector<std::string> children;
+  for (CNode* n = scene->getChild(); n != nullptr; n = n->getNext()) children.push_back(n->getName());
+  EXPECT_EQ(children, (std::vector<std::string>{"LightMgr", "フォグマネージャ", "TCoordMgr Main", "TCoordMgr Sub",
+                                                "TuffletMgr", "RuzozeMgr", "VodizoMgr"}));
+  TTitleMgr::deleteInstance();
+  EXPECT_EQ(q3dSys.mDrawBuffer[0], nullptr);
+  EXPECT_EQ(q3dSys.mDrawBuffer[1], nullptr);
+  EXPECT_EQ(graphics_->getViewport(0), nullptr) << "nothing draws through the deleted scene's viewport";
+}
+
+TEST_F(TitleScene, TheCameraRidesTheRigsJointDownAndSkippingPutsItAtTheEnd) {
+  TTitleMgr* scene = load(1);
+  scene->start();
+  // The rig's joint comes down from 3000 to 924 over 60 frames at half a
+  // frame a tick; the camera sits cam1 = 15 above it, looking straight down.
+  EXPECT_GT(scene->mCamera.mPosition.y, 3000.0f);
+  std::vector<float> heights;
+  for (int tick = 1; tick <= 130; ++tick) {
+    scene->update();
+    if (tick == 60 || tick == 119 || tick == 120 || tick == 130) heights.push_back(scene->mCamera.mPosition.y);
+  }
+  EXPECT_GT(heights[0], 939.0f);
+  EXPECT_LT(heights[0], 3015.0f);
+  EXPECT_GT(heights[1], heights[2]);
+  EXPECT_NEAR(heights[2], 939.0f, 1e-2f) << "the end of the path at frame 60";
+  EXPECT_FLOAT_EQ(heights[3], heights[2]) << "and it stays there";
+  EXPECT_FLOAT_EQ(scene->mCamera.mTarget.y, heights[3] - 1.0f);
+  EXPECT_FLOAT_EQ(scene->mCamera.mUp.z, -1.0f);
+  // The kit's view matrix is the camera's: the origin lies 939 ahead.
+  EXPECT_NEAR(q3dSys.mViewMtx[2][3], -939.0f, 1e-2f);
+
+  scene->start();
+  scene->skipOpening();
+  scene->update();
+  EXPECT_NEAR(scene->mCamera.mPosition.y, 939.0f, 1e-2f);
+}
+
+TEST_F(TitleScene, TheTuffletsModelsStandWhereTheyAreWithTheirShadowShifted) {
+  for (const std::uint32_t language : {0u, 5u}) {
+    SCOPED_TRACE(language);
+    sys->mLanguage = language;
+    TTitleMgr* scene = load(1);
+    scene->start();
+    scene->skipOpening();
+    scene->update();
+    const auto& unit = scene->mFlock.mUnits[101];  // red, a logo point
+    ASSERT_NE(unit.mModel, nullptr);
+    const float scale = language == 5 ? 2.6f : 2.4f;
+    const float(*base)[4] = unit.mModel->mBaseMtx;
+    EXPECT_FLOAT_EQ(base[0][3], unit.mPosition[0]);
+    EXPECT_FLOAT_EQ(base[2][3], -unit.mPosition[1]) << "scene y is world −z";
+    EXPECT_NEAR(base[0][0] * base[0][0] + base[2][0] * base[2][0], scale * scale, 1e-3f);
+    const Q3DMtxBuffer* matrices = unit.mModel->getMtxBuffer();
+    ASSERT_NE(matrices, nullptr);
+    EXPECT_FLOAT_EQ(matrices->mJointMtx[0][0][3], unit.mPosition[0]);
+    EXPECT_FLOAT_EQ(matrices->mJointMtx[1][0][3], unit.mPosition[0] + 5.0f) << "shadow shifted by pk05";
+    EXPECT_FLOAT_EQ(matrices->mJointMtx[1][2][3], -unit.mPosition[1] + 5.0f) << "and by pk06";
+    unload();
+  }
+  sys->mLanguage = 0;
+}
+
+TEST_F(TitleScene, TheDrawSendsTheSeasonsLightsAndFogAndEmptiesTheBuffers) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"param/param_light_autumn.txt", "{tl00} 4 12\r\n{_eof}\r\n{tl05} 4 100\r\n{_eof}\r\n{sp06} 4 50\r\n{_eof}\r\n"},
+      {"param/param_fog_autumn.txt", "{fg10} 1 0\r\n{fg02} 4 10\r\n{_eof}\r\n"},
+      {"param/param_fog_summer.txt", "{fg00} 4 700\r\n{fg02} 4 10\r\n{fg05} 4 0\r\n{_eof}\r\n"},
+  };
+  const struct {
+    int season;
+    std::uint32_t fogType;
+    float fogRed, ambientRed, mainGreen, specularBlue;
+  } cases[] = {{2, 0u, 0xAD / 255.0f, 12.0f / 255.0f, 100.0f / 255.0f, 50.0f / 255.0f},
+               {1, 2u, 10.0f / 255.0f, 0.0f, 1.0f, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.season);
+    TTitleMgr* scene = load(c.season, files);
+    scene->start();
+    scene->skipOpening();
+    scene->update();
+    q2d_test::DecodedVX vx;
+    ASSERT_TRUE(vx.run([&] { scene->loadLightsAndFog(); }));
+    const auto& s = vx.state();
+    EXPECT_EQ(s.fog.type, c.fogType);
+    // Fog off keeps the fog manager's own colour; fog on takes fg02 to fg04.
+    EXPECT_NEAR(s.fog.color[0], c.fogRed, 1e-4f);
+    EXPECT_NEAR(s.channel_color[0].amb[0], c.ambientRed, 1e-4f) << "ambient through channel 4";
+    EXPECT_NEAR(s.lights[0].color[1], c.mainGreen, 1e-4f) << "the main light under mask 1";
+    EXPECT_NEAR(s.lights[7].color[2], c.specularBlue, 1e-4f) << "the specular light under mask 128";
+    // The floor, the background creature, the rig and the Tufflets.
+    q2d_test::DecodedVX frame;
+    ASSERT_TRUE(frame.run([&] { scene->draw(*graphics_); }));
+    EXPECT_GE(frame.draws().size(), 4u);
+    EXPECT_EQ(frame.state().fog.type, 0u) << "the graphics state is reset after the scene";
+    for (Q3DDrawBuffer* buffer : scene->mDrawBuffers) {
+      for (std::uint32_t i = 0; i < buffer->mBufSize; ++i) ASSERT_EQ(buffer->mBuffer[i], nullptr);
+    }
+    unload();
+  }
+}
+
+TEST_F(TitleScene, MissingModelsAndAnimationsStopNamingTheirSource) {
+  const struct {
+    const char* sceneFile;  // dropped from the scene archive
+    const char* bgFile;     // dropped from the background archive
+    const char* source;
+  } cases[] = {
+      {"", "opening.bmd", "bosT2TitleUnit"},        {"", "opening_kaze.bck", "bosT2TitleUnit"},
+      {"", "enemy.bmd", "bosT2TitleUnit"},          {"", "cam.bck", "bosT2TitleUnit"},
+      {"", "cam.brk", "bosT2TitleUnit"},            {"tufflet/title_white_tuff.bmd", "", "bosT2TitleTufflet"},
+      {"tufflet/wave.bck", "", "bosT2TitleTufflet"}, {"vodizo/swallow_model.bmd", "", "bosT2TitleVodizo"},
+      {"ruzoze/ruzoze_title.bmd", "", "bosT2TitleRuzoze"}, {"vodizo/attack.bck", "", "bos3DGraph"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sceneFile) + c.bgFile);
+    gPanicFiles.clear();
+    std::vector<std::pair<std::string, std::string>> replace;
+    if (c.sceneFile[0] != 0) replace.emplace_back(c.sceneFile, "");
+    TTitleMgr* scene = load(0, replace, {}, c.bgFile);
+    EXPECT_EQ(gPanicFiles, (std::vector<std::string>{std::string("T2Assert in src/plugProjectBostrinU/") + c.source}));
+    // What did load still runs.
+    scene->start();
+    for (int i = 0; i < 3; ++i) scene->update();
+    q2d_test::DecodedVX vx;
+    EXPECT_TRUE(vx.run([&] { scene->draw(*graphics_); }));
+    unload();
+  }
+}
+
+TEST_F(TitleScene, TheParticleManagerIsMadeOnlyWhenThereIsNone) {
+  ASSERT_EQ(ParticleMgr::sInstance, nullptr);
+  createParticleMgr();
+  ParticleMgr* made = ParticleMgr::sInstance;
+  ASSERT_NE(made, nullptr);
+  createParticleMgr();
+  EXPECT_EQ(ParticleMgr::sInstance, made);
+  ParticleMgr::deleteInstance();
 }
 
 }  // namespace

@@ -51,7 +51,13 @@ std::vector<uint8_t> vertex_block(const Q3DModelWriter& w) {
   if (w.tex_coords) b.u32(13).u32(1).u32(4).u8(0).zeros(3);
   b.u32(255).u32(0).u32(0).u8(0).zeros(3);
   table_at(b, 12);
-  for (uint32_t v = 0; v < w.vertices; ++v) b.f32(float(v % 2)).f32(float(v / 2)).f32(0.0f);
+  for (uint32_t v = 0; v < w.vertices; ++v) {
+    if (v < w.positions.size()) {
+      b.f32(w.positions[v][0]).f32(w.positions[v][1]).f32(w.positions[v][2]);
+    } else {
+      b.f32(float(v % 2)).f32(float(v / 2)).f32(0.0f);
+    }
+  }
   if (w.normals) {
     table_at(b, 16);
     for (uint32_t v = 0; v < w.vertices; ++v) {
@@ -225,9 +231,9 @@ std::vector<uint8_t> material_block(const Q3DModelWriter& w) {
   table_at(b, 20);
   name_table(b, numbered("material", remap.size()));
   table_at(b, l.cull);
-  b.u32(2);
+  b.u32(w.cull_mode);
   table_at(b, l.mat_color);
-  b.u32(0xFFFFFFFF);
+  b.u32(w.material_colour);
   table_at(b, l.chan_count);
   b.u8(1);
   table_at(b, l.channel);

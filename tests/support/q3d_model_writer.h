@@ -34,6 +34,8 @@ struct Q3DModelWriter {
   // Vertex arrays after the positions: normals (f32 or s16), colour 0,
   // texture coordinates 0; each holds `vertices` elements.
   uint32_t vertices = 3;
+  // Positions in place of the default (v % 2, v / 2, 0); one per vertex.
+  std::vector<std::array<float, 3>> positions;
   bool normals = false;
   bool short_normals = false;
   bool colors = false;
@@ -65,6 +67,9 @@ struct Q3DModelWriter {
   bool textures = false;
   uint8_t texture_slots = 1;
   uint8_t tex_gen_count = 1;
+  // Every entry's material colour (RGBA) and cull mode (0 none, 2 back).
+  uint32_t material_colour = 0xFFFFFFFF;
+  uint32_t cull_mode = 2;
   // Every entry index "default" (only the material mode is set).
   bool default_entry = false;
 

@@ -4,6 +4,7 @@
 
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
+#include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
 
 namespace test_support {
@@ -52,7 +53,57 @@ std::vector<uint8_t> onePane(const char* tag, float x, float y, float width, flo
   return w.finish();
 }
 
+// A flat square of side 2 `half` at height `y` on the floor plane around
+// the model point (x, z), in one colour, unlit and drawn from both sides;
+// the first joint carries it.
+std::vector<uint8_t> squareModel(uint32_t colour, float half, float y, std::vector<std::string> joints,
+                                 float x = 0.0f, float z = 0.0f) {
+  Q3DModelWriter w;
+  w.joints = static_cast<uint16_t>(joints.size());
+  w.joint_names = std::move(joints);
+  w.vertices = 4;
+  w.positions = {{x - half, y, z - half}, {x + half, y, z - half}, {x - half, y, z + half}, {x + half, y, z + half}};
+  w.material_colour = colour;
+  w.cull_mode = 0;
+  return w.build();
+}
+
+// A joint animation of `frames` frames that keeps `joints` joints at rest
+// (scale 1, no rotation, no translation).
+std::vector<uint8_t> stillAnimation(uint16_t frames, uint16_t joints) {
+  AnimBlock b("ANK1");
+  BeWriter tracks;
+  for (uint16_t j = 0; j < joints; ++j) {
+    for (int field = 0; field < 9; ++field) tracks.u16(1).u16(0).u16(0);
+  }
+  b.u8(8, 2).u8(9, 0).u16(10, frames).u16(12, joints).u16(14, 1).u16(16, 1).u16(18, 1);
+  b.table(20, tracks).table(24, f32s({1})).table(28, s16s({0})).table(32, f32s({0}));
+  return anim_file("bck1", {b.finish()});
+}
+
+// The camera rig's path: its one joint comes down from `fromY` at frame 0
+// to `toY` at frame `frames` − 2, where the rig's animation ends.
+std::vector<uint8_t> cameraPath(uint16_t frames, float fromY, float toY) {
+  AnimBlock b("ANK1");
+  BeWriter tracks;
+  for (int axis = 0; axis < 3; ++axis) {
+    tracks.u16(1).u16(0).u16(0);                       // scale 1
+    tracks.u16(1).u16(0).u16(0);                       // no rotation
+    tracks.u16(axis == 1 ? 2 : 1).u16(axis == 1 ? 1 : 0).u16(0);  // y keyed, x and z 0
+  }
+  const float end = static_cast<float>(frames - 2);
+  b.u8(8, 0).u8(9, 0).u16(10, frames).u16(12, 1).u16(14, 1).u16(16, 1).u16(18, 7);
+  b.table(20, tracks).table(24, f32s({1})).table(28, s16s({0}));
+  b.table(32, f32s({0, 0, fromY, 0, end, toY, 0}));
+  return anim_file("bck1", {b.finish()});
+}
+
+std::string text(const std::vector<uint8_t>& file) { return std::string(file.begin(), file.end()); }
+
 }  // namespace
+
+const uint32_t kTitleTuffletColours[5] = {0x2040FFFF, 0xFF2020FF, 0xFFE020FF, 0x202020FF, 0xF0F0F0FF};
+const uint32_t kTitleFloorColours[4] = {0x50A050FF, 0x30C040FF, 0xC08030FF, 0xC8C8E0FF};
 
 std::string title_coordinates(int table) {
   std::string text;
@@ -82,10 +133,17 @@ std::vector<uint8_t> title_scene_archive(const std::vector<std::pair<std::string
   const std::pair<const char*, uint16_t> animations[] = {
       {"vodizo/move1.bck", 40},        {"vodizo/waitact1.bck", 30},      {"vodizo/attack.bck", 24},
       {"vodizo/waitact2.bck", 20},     {"ruzoze/ruzoze_move.bck", 32},   {"ruzoze/ruzoze_wait.bck", 36}};
-  for (const auto& [path, frames] : animations) {
-    const std::vector<uint8_t> file = sample_animation("bck1", frames);
-    files[path] = std::string(file.begin(), file.end());
+  for (const auto& [path, frames] : animations) files[path] = text(sample_animation("bck1", frames));
+  // Tufflets: a square of side 4 just above the floor in each colour.
+  const char* colours[5] = {"blue", "red", "yellow", "black", "white"};
+  for (int c = 0; c < 5; ++c) {
+    files[std::string("tufflet/title_") + colours[c] + "_tuff.bmd"] =
+        text(squareModel(kTitleTuffletColours[c], 2.0f, 2.0f, {"tuff_root", "shadow1"}));
   }
+  files["tufflet/wait.bck"] = text(stillAnimation(30, 2));
+  files["tufflet/wave.bck"] = text(stillAnimation(20, 2));
+  files["vodizo/swallow_model.bmd"] = text(squareModel(0x8020A0FF, 40.0f, 4.0f, {"vodizo_root"}));
+  files["ruzoze/ruzoze_title.bmd"] = text(squareModel(0xFF9000FF, 20.0f, 4.0f, {"ruzoze_root"}));
   for (const auto& [path, text] : replace) files[path] = text;
   RarcWriter archive("title");
   for (const auto& [path, text] : files) {
@@ -111,16 +169,36 @@ std::vector<uint8_t> title_screen_archive() {
   return archive.build();
 }
 
+std::vector<uint8_t> title_background_archive(int season, const std::string& drop) {
+  const char* seasons[4] = {"spring", "summer", "autumn", "winter"};
+  std::map<std::string, std::vector<uint8_t>> files = {
+      {"bg.txt", bytes(std::string(seasons[season]) + "\n")},
+      // The floor, wider than any view of it.
+      {"opening.bmd", squareModel(kTitleFloorColours[season], 2000.0f, 0.0f, {"floor"})},
+      {"opening_wait.bck", stillAnimation(40, 1)},
+      {"opening_kaze.bck", stillAnimation(50, 1)},
+      // The background creature in the box's top-right corner.
+      {"enemy.bmd", squareModel(0x604020FF, 30.0f, 1.0f, {"enemy"}, 330.0f, -280.0f)},
+      {"enemy.bck", stillAnimation(90, 1)},
+      // The rig's plane sits above the camera, so it never covers the scene.
+      {"cam.bmd", squareModel(0x000000FF, 10.0f, 100.0f, {"black_plane"})},
+      {"cam.bck", cameraPath(62, 3000.0f, 924.0f)},
+      {"cam.brk", sample_animation("brk1", 62)},
+  };
+  files.erase(drop);
+  RarcWriter archive(std::string("bg_") + seasons[season]);
+  for (const auto& [path, data] : files) archive.add(path, data);
+  return archive.build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> title_files() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
       {"/new_screen/eng/title.szs", title_screen_archive()},
       {"/user/Bostrin/title/title.szs", title_scene_archive()},
   };
-  for (const char* season : {"spring", "summer", "autumn", "winter"}) {
-    const std::string name = std::string("bg_") + season;
-    files.emplace_back("/user/Bostrin/title/" + name + ".szs",
-                       RarcWriter(name).add("bg.txt", bytes(std::string(season) + "\n")).build());
-  }
+  const char* seasons[4] = {"spring", "summer", "autumn", "winter"};
+  for (int s = 0; s < 4; ++s) files.emplace_back(std::string("/user/Bostrin/title/bg_") + seasons[s] + ".szs",
+                                                 title_background_archive(s));
   return files;
 }
 

@@ -1,7 +1,8 @@
 // The title's archives for test discs: the screen folder's "title.szs"
 // (the menu, press-start, backdrop and logo layouts with their
 // animations), the scene's "user/Bostrin/title/title.szs" (parameter
-// texts and logo tables) and the four season backgrounds. Layouts carry
+// texts, logo tables, the Tufflet and creature models and animations) and
+// the four season backgrounds. Layouts carry
 // exactly the panes the title screens look up; every item of the menu has
 // two pictures and its two icons.
 #pragma once
@@ -20,6 +21,15 @@ std::string title_coordinates(int table);
 // text drops the file).
 std::vector<uint8_t> title_scene_archive(const std::vector<std::pair<std::string, std::string>>& replace = {});
 std::vector<uint8_t> title_screen_archive();
+// A season's background archive (0 spring … 3 winter): the floor, the
+// background creature and the camera rig with their animations; the rig's
+// joint "black_plane" comes down from 3000 to 924 over its 60 frames.
+// `drop` leaves that file out.
+std::vector<uint8_t> title_background_archive(int season, const std::string& drop = {});
+// The colours of the five Tufflet models and of the four seasons' floors
+// (RGBA).
+extern const uint32_t kTitleTuffletColours[5];
+extern const uint32_t kTitleFloorColours[4];
 // Every title file at its disc path.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> title_files();
 
