@@ -20,12 +20,26 @@ uint64_t Q2DTag(const char* text) {
   return tag;
 }
 
+// Every title layout names the four solid textures of the title's pictures
+// and has one material over the texture its pictures use.
+void pictureResources(LayoutWriter& w, int texture) {
+  std::vector<ResRef> textures;
+  for (const char* name : kTitleTextures) textures.push_back({2, name});
+  w.list("TEX1", textures);
+  w.block(material_block({{.name = "m0",
+                           .stages = 2,
+                           .tex_gens = 1,
+                           .textures = {static_cast<uint16_t>(texture)},
+                           .has_registers = true}}));
+}
+
 std::vector<uint8_t> menuLayout() {
   const char* items[6][4] = {{"Ngame", "Ppiga", "Pgail", "Pgair"},     {"Nvs", "Ppivs", "Pvsil", "Pvsir"},
                              {"Nchallen", "Ppich", "Pchil", "Pchir"}, {"Noption", "Ppiop", "Popil", "Popir"},
                              {"Nhiscore", "Ppihs", "Phiil", "Phiir"}, {"Nomake", "Ppiom", "Pomil", "Pomir"}};
   LayoutWriter w("blo2");
   w.info(608, 448, 0x00000000);
+  pictureResources(w, kTitleIcon);
   w.pan2({.tag = Q2DTag("Nmenu"), .width = 608, .height = 448});
   w.begin();
   for (int i = 0; i < 6; ++i) {
@@ -36,8 +50,10 @@ std::vector<uint8_t> menuLayout() {
       const std::string tag = std::string(items[i][1]) + "0" + static_cast<char>('0' + n);
       w.pan2({.tag = Q2DTag(tag.c_str()), .width = 16, .height = 16, .x = 40.0f + 20.0f * n, .y = 8});
     }
-    w.pan2({.tag = Q2DTag(items[i][2]), .width = 16, .height = 16, .x = 4, .y = 8});
-    w.pan2({.tag = Q2DTag(items[i][3]), .width = 16, .height = 16, .x = 220, .y = 8});
+    // The icons are the menu's pictures, the left ones animated by track 0
+    // of the menu's animations, the right ones by track 1.
+    w.pic2({.animation = 0, .tag = Q2DTag(items[i][2]), .width = 16, .height = 16, .x = 4, .y = 8}, {.material = 0});
+    w.pic2({.animation = 1, .tag = Q2DTag(items[i][3]), .width = 16, .height = 16, .x = 220, .y = 8}, {.material = 0});
     w.end();
   }
   w.end();
@@ -45,12 +61,38 @@ std::vector<uint8_t> menuLayout() {
   return w.finish();
 }
 
-std::vector<uint8_t> onePane(const char* tag, float x, float y, float width, float height) {
+// One pane with one picture of the texture inside it, at (0, 0) of the
+// pane and `pictureHeight` high (the pane's height when 0).
+std::vector<uint8_t> onePane(const char* tag, float x, float y, float width, float height, const char* picture,
+                             int texture, float pictureHeight = 0.0f) {
   LayoutWriter w("blo2");
   w.info(608, 448, 0x00000000);
+  pictureResources(w, texture);
   w.pan2({.tag = Q2DTag(tag), .width = width, .height = height, .x = x, .y = y});
+  w.begin();
+  w.pic2({.tag = Q2DTag(picture), .width = width, .height = pictureHeight > 0.0f ? pictureHeight : height},
+         {.material = 0});
+  w.end();
   w.ext();
   return w.finish();
+}
+
+// The menu's animation: tracks 0 and 1 (the left and right icons, at
+// their places in the item) have scale 0 up to frame 100, the opening's
+// end, and 1 from frame 105 on, so an icon shows only while its own
+// players run past the opening.
+std::vector<uint8_t> menuAnimation() {
+  AnimBlock b("ANK1");
+  BeWriter track;
+  for (const uint16_t x : {1, 3}) {  // translation x 4 (left) or 220 (right), y 8
+    track.u16(3).u16(1).u16(0).u16(1).u16(0).u16(0).u16(1).u16(x).u16(0);  // x: scale keyed
+    track.u16(3).u16(1).u16(0).u16(1).u16(0).u16(0).u16(1).u16(2).u16(0);  // y: scale keyed
+    track.u16(1).u16(0).u16(0).u16(1).u16(0).u16(0).u16(1).u16(0).u16(0);  // z
+  }
+  b.u8(8, 0).u8(9, 0).u16(10, 1240).u16(12, 2).u16(14, 10).u16(16, 1).u16(18, 4);
+  b.table(20, track).table(24, f32s({1, 0, 0, 0, 100, 0, 0, 105, 1, 0})).table(28, s16s({0}));
+  b.table(32, f32s({0, 4, 8, 220}));
+  return anim_file("bck1", {b.finish()});
 }
 
 // A flat square of side 2 `half` at height `y` on the floor plane around
@@ -102,6 +144,8 @@ std::string text(const std::vector<uint8_t>& file) { return std::string(file.beg
 
 }  // namespace
 
+const char* const kTitleTextures[4] = {"band.bti", "logo.bti", "push.bti", "icon.bti"};
+const uint32_t kTitlePictureColours[4] = {0x1030A0FF, 0xE08020FF, 0xE040E0FF, 0xF0C020FF};
 const uint32_t kTitleTuffletColours[5] = {0x2040FFFF, 0xFF2020FF, 0xFFE020FF, 0x202020FF, 0xF0F0F0FF};
 const uint32_t kTitleFloorColours[4] = {0x50A050FF, 0x30C040FF, 0xC08030FF, 0xC8C8E0FF};
 
@@ -155,17 +199,21 @@ std::vector<uint8_t> title_scene_archive(const std::vector<std::pair<std::string
 std::vector<uint8_t> title_screen_archive() {
   RarcWriter archive("title");
   archive.add("title_menu_6.blo", menuLayout());
-  archive.add("title_menu_5.bck", sample_animation("bck1", 1240));
-  archive.add("title_menu_6.bck", sample_animation("bck1", 1240));
+  archive.add("title_menu_5.bck", menuAnimation());
+  archive.add("title_menu_6.bck", menuAnimation());
   for (int v = 0; v < 4; ++v) {
     const std::string base = std::string("push_start_") + static_cast<char>('a' + v);
-    archive.add(base + ".blo", onePane("Npush", 154, 330, 300, 40));
+    archive.add(base + ".blo", onePane("Npush", 154, 330, 300, 40, "Ppush", kTitlePush));
     // Each variant's body lasts its own length: 40, 50, 60 and 70 frames.
     archive.add(base + ".bck", sample_animation("bck1", static_cast<uint16_t>(40 + 10 * v)));
     archive.add(base + ".bpk", sample_animation("bpk1", static_cast<uint16_t>(40 + 10 * v)));
   }
-  archive.add("tm_back.blo", onePane("Nback", 0, 0, 608, 448));
-  archive.add("tm_2003korrino.blo", onePane("Nlogo", 104, 40, 400, 120));
+  // The backdrop's frame: a band along the top of the picture.
+  archive.add("tm_back.blo", onePane("Nback", 0, 0, 608, 448, "Pband", kTitleBand, 24));
+  archive.add("tm_2003korrino.blo", onePane("Nlogo", 104, 40, 400, 120, "Pkorri", kTitleLogo));
+  for (int t = 0; t < 4; ++t) {
+    archive.add(std::string("timg/") + kTitleTextures[t], timg(6, 8, 8, kTitlePictureColours[t]));
+  }
   return archive.build();
 }
 

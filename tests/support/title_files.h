@@ -29,6 +29,11 @@ std::vector<uint8_t> title_background_archive(int season, const std::string& dro
 // The colours of the five Tufflet models and of the four seasons' floors
 // (RGBA).
 extern const uint32_t kTitleTuffletColours[5];
+// The title screens' pictures: the backdrop's band, the logo, the press-
+// start prompt and the menu's icons, each one solid texture.
+enum TitlePicture : int { kTitleBand = 0, kTitleLogo, kTitlePush, kTitleIcon };
+extern const char* const kTitleTextures[4];
+extern const uint32_t kTitlePictureColours[4];
 extern const uint32_t kTitleFloorColours[4];
 // Every title file at its disc path.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> title_files();
