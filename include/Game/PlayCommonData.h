@@ -27,6 +27,9 @@ class PlayCommonData : public QKRHeapObject {
   // The challenge game is open: the program's unlock setting, or bit 0 of
   // the challenge flags.
   bool isChallengeOpen() const;
+  // Every challenge course was completed: bit 2 of the challenge flags
+  // (the course records set it).
+  bool areAllCoursesFlagged() const;
 
   std::uint8_t mChallengeFlags = 0;
 };

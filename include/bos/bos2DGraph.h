@@ -97,5 +97,10 @@ namespace bos {
 T2DScreen::Mgr_tuning* loadLayout(const char* name, QKRArchive* archive, const char* file, int line);
 // The layout through the current graphics' orthographic graph.
 void drawLayout(T2DScreen::Mgr* layout);
+// The full-frame fade quad of a screen in `color` (r, g, b): mode 1 fades
+// in (alpha max x left / total), mode 2 out (max x (1 - left / total)),
+// 0 draws nothing.
+void drawScreenFade(int mode, std::uint32_t framesLeft, std::uint32_t framesTotal, const std::uint8_t* color,
+                    std::uint8_t maxAlpha);
 
 }  // namespace bos

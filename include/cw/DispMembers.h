@@ -124,7 +124,7 @@ class DispMemberWorldMapInfoWin0 : public CwRecord<makeId("Win0"), DispMemberWor
   std::int32_t mAnswer = 0;
   std::uint64_t mMessageId1 = 0;
   std::uint64_t mMessageId2 = 0;
-  std::uint8_t mValue = 0;
+  std::uint16_t mValue = 0;
   std::uint8_t mInitialCursor = 0;
 };
 class DispMemberWorldMapInfoWin1 : public CwRecord<makeId("Win1"), DispMemberWorldMapInfoWin1> {};

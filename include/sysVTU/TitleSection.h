@@ -25,9 +25,11 @@ class VMFPlayer;
 namespace bos::title {
 class TMainTitleMgr;
 }
-namespace bos::Screen {
-class TOption;
-class TOmake;
+namespace bos::Option {
+class TMgr;
+}
+namespace bos {
+class TOmakeMgr;
 }
 
 namespace Title {
@@ -73,8 +75,8 @@ class Section : public Game::BaseHIOSection {
   Controller* mController = nullptr;
   Controller* mController2 = nullptr;
   bos::title::TMainTitleMgr* mTitleMgr = nullptr;
-  bos::Screen::TOption* mOption = nullptr;
-  bos::Screen::TOmake* mOmake = nullptr;
+  bos::Option::TMgr* mOption = nullptr;
+  bos::TOmakeMgr* mOmake = nullptr;
   float mIdleTime = 0.0f;
   Game::VMFPlayer* mPlayer = nullptr;
   std::int32_t mMovieRow = -1;

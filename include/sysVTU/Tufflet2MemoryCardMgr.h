@@ -173,6 +173,9 @@ class Mgr : public MemoryCardMgr {
   bool requestDeletePlayer(std::int32_t player);
   bool requestCopyPlayer(std::int32_t from, std::int32_t to);
   bool requestPlayerHeaders(PlayerHeader* headers);
+  // The save flow's check before a save: the card in the slot is the one
+  // the game last read or wrote (status 14 when not).
+  bool requestCheckCardSerial();
 
   bool isWriting() const { return (mFlags & kWriting) != 0; }
   std::int32_t getErrorDetail() const { return mErrorDetail; }

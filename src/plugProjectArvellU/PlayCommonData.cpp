@@ -26,4 +26,6 @@ bool PlayCommonData::isChallengeOpen() const {
   return qstl::game_config().unlock_challenge || (mChallengeFlags & 1) != 0;
 }
 
+bool PlayCommonData::areAllCoursesFlagged() const { return (mChallengeFlags & 4) != 0; }
+
 }  // namespace Game

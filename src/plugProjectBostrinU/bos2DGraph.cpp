@@ -10,6 +10,7 @@
 #include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
+#include "vesper/vi/vi.h"
 
 namespace bos {
 namespace {
@@ -201,6 +202,29 @@ void drawLayout(T2DScreen::Mgr* layout) {
   if (layout == nullptr || graphics == nullptr) return;
   graphics->mOrthoGraph.setPort();
   layout->draw(*graphics, graphics->mOrthoGraph);
+}
+
+void drawScreenFade(int mode, std::uint32_t framesLeft, std::uint32_t framesTotal, const std::uint8_t* color,
+                    std::uint8_t maxAlpha) {
+  Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
+  if (graphics == nullptr || mode == 0) return;
+  float share;
+  if (framesTotal == 0) {
+    share = mode == 2 ? 1.0f : 0.0f;
+  } else {
+    const float left = static_cast<float>(framesLeft) / static_cast<float>(framesTotal);
+    share = mode == 2 ? 1.0f - left : left;
+  }
+  const auto alpha = static_cast<std::uint32_t>(static_cast<float>(maxAlpha) * share);
+  const std::uint32_t colour = std::uint32_t{color[0]} << 24 | std::uint32_t{color[1]} << 16 |
+                               std::uint32_t{color[2]} << 8 | (alpha > 255 ? 255 : alpha);
+  const auto* render = System::getRenderModeObj();
+  Q2DBox box;
+  box.x1 = render != nullptr ? static_cast<float>(render->fb_width) : 640.0f;
+  box.y1 = render != nullptr ? static_cast<float>(render->efb_height) : 480.0f;
+  graphics->mOrthoGraph.setPort();
+  graphics->mOrthoGraph.setColor(colour);
+  graphics->mOrthoGraph.fillBox(box);
 }
 
 }  // namespace bos

@@ -192,7 +192,10 @@ void CommonSaveData::applyPortSettings(bool stereo, float musicVolume, float eff
                                        bool rumble) {
   if (sys == nullptr || sys->mCommonSaveData == nullptr) return;
   CommonSaveData* data = sys->mCommonSaveData;
-  if (stereo) {
+  // The settings know mono and stereo only: surround stays surround.
+  if (stereo && data->mSoundMode == 2) {
+    data->setSoundMode2();
+  } else if (stereo) {
     data->setSoundMode1();
   } else {
     data->setSoundMode0();

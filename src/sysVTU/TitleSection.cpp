@@ -93,8 +93,8 @@ std::uint8_t Section::sSeason = 255;
 Section::Section(QKRHeap* heap) : Game::BaseHIOSection(nullptr, heap, true) {
   mMovieRow = -1;
   mTitleMgr = new bos::title::TMainTitleMgr();
-  mOption = new bos::Screen::TOption();
-  mOmake = new bos::Screen::TOmake();
+  mOption = new bos::Option::TMgr();
+  mOmake = new bos::TOmakeMgr();
   cw::Lib2D::create();
   if (Tufflet2ARAM::gMgr != nullptr) Tufflet2ARAM::gMgr->setLoadMode(1);
   TickTrace::sTitleMode = mMode;
@@ -125,6 +125,8 @@ int Section::nextSeason(int month) {
 void Section::init() {
   mController = new Controller(0);
   mController2 = new Controller(1);
+  mOption->setController(mController);
+  mOmake->setController(mController);
   sys->setFrameRate(1);
 
   QUTFont* font = T2QME::Mgr::sInstance != nullptr ? T2QME::Mgr::sInstance->getFont() : nullptr;
@@ -206,12 +208,13 @@ void Section::loadResource() {
   mTitleMgr->setSeason(nextSeason(month));
   mTitleMgr->setController(mController);
   mTitleMgr->loadResource();
-  mOption->loadResource(mController);
+  mOption->loadResource();
   char path[128];
   cw::Screen::makeScreenPath(path, sizeof path, "res_hiscoreTexture.szs");
   mHighScoreArchive = QKRArchive::mount(path, QKRArchive::kMountMem, QKRHeap::getCurrentHeap(), 1);
   if (mHighScoreArchive == nullptr) Sys::panic(kFile, __LINE__, "arcName = %s\n", path);
-  mOmake->loadResource(mController);
+  mOmake->setup();
+  mOmake->loadResource();
 }
 
 void Section::loadResident() {
@@ -314,11 +317,11 @@ void Section::updateMenu() {
 
 void Section::updateExtras() {
   mOmake->update();
-  if (mOmake->isBgmStopRequested()) stopChild(3, 30);
+  if (mOmake->isClosing()) stopChild(3, 30);
   if (mOmake->isMovieRequested()) {
     if (mMovieRow < 0) {
       stopChild(0, 0);
-      const int choice = mOmake->getMovieChoice();
+      const int choice = mOmake->getMovieEntry();
       mMovieRow = kExtrasMovies[choice >= 0 && choice < 7 ? choice : 0];
       mPlayer->load(mMovieRow);
     } else if (mPlayer->isLoadFinished()) {
@@ -352,7 +355,7 @@ bool Section::doUpdate() {
     case kOptions:
       if (canExit()) {
         mOption->update();
-        if (mOption->isBgmStopRequested()) stopChild(1, 30);
+        if (mOption->isClosing()) stopChild(1, 30);
         if (mOption->isFinished()) backToTitle(3);
       }
       break;

@@ -330,6 +330,12 @@ bool Mgr::requestPlayerHeaders(PlayerHeader* headers) {
 
 // --- commands (card task) ---
 
+bool Mgr::requestCheckCardSerial() {
+  RequestLock lock(&mLock);
+  if (!lock.held() || !requestCheckFile()) return false;
+  return pushLocked(MemoryCardMgrCommand(kCheckCardSerial));
+}
+
 bool Mgr::doCommand(MemoryCardMgrCommand* command) {
   QKRHeap* heap = QKRHeap::getCurrentHeap();
   const std::uint32_t freeBefore = heap != nullptr ? heap->getTotalFreeSize() : 0;

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "support/front_end_files.h"
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
@@ -247,6 +248,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> title_files() {
   const char* seasons[4] = {"spring", "summer", "autumn", "winter"};
   for (int s = 0; s < 4; ++s) files.emplace_back(std::string("/user/Bostrin/title/bg_") + seasons[s] + ".szs",
                                                  title_background_archive(s));
+  for (auto& file : front_end_files()) files.push_back(std::move(file));
   return files;
 }
 

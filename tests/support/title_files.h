@@ -35,7 +35,8 @@ enum TitlePicture : int { kTitleBand = 0, kTitleLogo, kTitlePush, kTitleIcon };
 extern const char* const kTitleTextures[4];
 extern const uint32_t kTitlePictureColours[4];
 extern const uint32_t kTitleFloorColours[4];
-// Every title file at its disc path.
+// Every title file at its disc path, the option and extras archives of
+// support/front_end_files.h among them.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> title_files();
 
 }  // namespace test_support

@@ -296,8 +296,9 @@ TEST_F(GameOptionsSync, SoundModesAndALockedRumble) {
   } modes[] = {{0, qstl::SoundOutput::mono, 0},
                {1, qstl::SoundOutput::stereo, 1},
                {0, qstl::SoundOutput::mono, 0},
-               // The third mode counts as stereo; the apply back sets stereo.
-               {2, qstl::SoundOutput::stereo, 1}};
+               // The third mode counts as stereo; the apply back keeps the
+               // game's surround (the settings know only mono and stereo).
+               {2, qstl::SoundOutput::stereo, 2}};
   for (const auto& m : modes) {
     choose(m.game_mode, 10, 10, true);
     EXPECT_EQ(qstl::settings().audio.outputMode.get(), m.output) << int(m.game_mode);

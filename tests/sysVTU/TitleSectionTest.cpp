@@ -103,6 +103,18 @@ class TitleTest : public system_test::SystemTest {
     title->mTitleMgr->mState = bos::title::TMainTitleMgr::kFinished;
     title->mTitleMgr->mResult = choice;
   }
+  // The options flow ended (its machine back in Standby).
+  static void finishOptions(Title::Section* title) {
+    title->mOption->mMachine->transit(title->mOption, bos::Option::TMgr::kStandby, nullptr);
+  }
+  // The extras menu parked for the movie of this entry.
+  static void requestMovie(Title::Section* title, int entry) {
+    title->mOmake->mMenu.mCursor = entry;
+    title->mOmake->mMachine->transit(title->mOmake, bos::TOmakeMgr::kMovie, nullptr);
+  }
+  static void finishExtras(Title::Section* title) {
+    title->mOmake->mMachine->transit(title->mOmake, bos::TOmakeMgr::kStandby, nullptr);
+  }
   // Back on the menu at the entry of this choice.
   static void expectMenuAt(Title::Section* title, int choice) {
     EXPECT_EQ(title->mTitleMgr->mState, bos::title::TMainTitleMgr::kMenu);
@@ -138,7 +150,7 @@ TEST_F(TitleTest, OptionsHighScoresAndExtrasReturnToTheirPages) {
   choose(title, 3);
   EXPECT_TRUE(title->doUpdate());
   EXPECT_EQ(title->mMode, Title::Section::kOptions);
-  title->mOption->mFinished = 1;
+  finishOptions(title);
   title->doUpdate();
   EXPECT_EQ(title->mMode, Title::Section::kMenu);
   expectMenuAt(title, 3);
@@ -164,14 +176,12 @@ TEST_F(TitleTest, OptionsHighScoresAndExtrasReturnToTheirPages) {
   choose(title, 5);
   title->doUpdate();
   ASSERT_EQ(title->mMode, Title::Section::kExtras);
-  title->mOmake->mMovieRequested = 1;
-  title->mOmake->mMovieChoice = 2;
+  requestMovie(title, 2);
   title->doUpdate();
   EXPECT_EQ(title->mMovieRow, 4);
   EXPECT_STREQ(title->mPlayer->mMoviePath, Game::VMFPlayer::kMovies[4].movie);
   panics_.messages().clear();  // the test disc holds no movies
-  title->mOmake->mMovieRequested = 0;
-  title->mOmake->mFinished = 1;
+  finishExtras(title);
   title->doUpdate();
   EXPECT_EQ(title->mMode, Title::Section::kMenu);
   expectMenuAt(title, 5);
@@ -210,8 +220,7 @@ TEST_F(TitleTest, EveryExtrasChoicePlaysItsRowAndBStopsAPlayingMovie) {
     SCOPED_TRACE(r.choice);
     gSystemSe.clear();
     childEvents().clear();
-    title->mOmake->mMovieRequested = 1;
-    title->mOmake->mMovieChoice = r.choice;
+    requestMovie(title, r.choice);
     title->doUpdate();
     EXPECT_EQ(title->mMovieRow, r.row);
     EXPECT_STREQ(title->mPlayer->mMoviePath, Game::VMFPlayer::kMovies[r.row].movie);
@@ -232,11 +241,11 @@ TEST_F(TitleTest, EveryExtrasChoicePlaysItsRowAndBStopsAPlayingMovie) {
     title->mController->mButton.mTrigger = 0;
     EXPECT_EQ(gSystemSe, (std::vector<std::uint32_t>{0x1801}));
     EXPECT_EQ(title->mMovieRow, -1);
-    EXPECT_EQ(title->mOmake->mMovieRequested, 0);
+    EXPECT_FALSE(title->mOmake->isMovieRequested());
     EXPECT_EQ(childEvents(), (std::vector<int>{-1000 - 0, 0})) << "the title music stops and comes back";
     EXPECT_EQ(title->mMode, Title::Section::kExtras);
   }
-  title->mOmake->mFinished = 1;
+  finishExtras(title);
   title->doUpdate();
   expectMenuAt(title, 5);
   drop(title);

@@ -1,0 +1,166 @@
+#include "support/front_end_files.h"
+
+#include <cstdio>
+
+#include "support/layout_writer.h"
+#include "support/q3d_anim_writer.h"
+#include "support/rarc_writer.h"
+
+namespace test_support {
+namespace {
+
+uint64_t tagOf(const std::string& text) {
+  uint64_t tag = 0;
+  for (size_t i = 0; i < text.size() && i < 8; ++i) tag = tag << 8 | static_cast<unsigned char>(text[i]);
+  return tag;
+}
+
+std::string numbered(const char* prefix, int n, const char* suffix = "") {
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%02d%s", prefix, n, suffix);
+  return text;
+}
+
+void pane(LayoutWriter& w, const std::string& tag, float x, float y, float width, float height) {
+  w.pan2({.tag = tagOf(tag), .width = width, .height = height, .x = x, .y = y});
+}
+
+void text(LayoutWriter& w, const std::string& tag, float x, float y, uint32_t colour, uint32_t gradient,
+          uint64_t message = 0) {
+  w.tbx2({.tag = tagOf(tag), .user = message, .width = 120, .height = 24, .x = x, .y = y},
+         {.colour = colour, .gradient = gradient, .text = "x"});
+}
+
+}  // namespace
+
+float option_anchor_y(int row) { return 60.0f + 40.0f * static_cast<float>(row); }
+
+std::vector<uint8_t> option_layout() {
+  const char* groups[7] = {"Ngrpfri", "Ngrpsin", "Ngrpsou", "Ngrpbgm", "Ngrpse", "Ngrpdef", "Ngrpsav"};
+  const char* anchors[7] = {"Wsetfri", "Wsetsin", "Wsetsro", "Wsetbgm", "Wsetse", "Wsetdef", "Wsetsav"};
+  LayoutWriter w("blo2");
+  w.info(608, 448, 0x00000000);
+  pane(w, "Nopt", 0, 0, 608, 448);
+  w.begin();
+  for (int row = 0; row < 7; ++row) {
+    pane(w, groups[row], 100, option_anchor_y(row), 400, 32);
+    w.begin();
+    switch (row) {
+      case 1:
+        text(w, "Tsin_y", 150, 0, kOptionChosenColour, kOptionChosenGradient);
+        text(w, "Tsin_n", 280, 0, kOptionChosenColour, kOptionChosenGradient);
+        pane(w, "Psin_yc", 150, 0, 40, 24);
+        pane(w, "Psin_nc", 280, 0, 40, 24);
+        break;
+      case 2:
+        text(w, "Tmon", 120, 0, kOptionChosenColour, kOptionChosenGradient);
+        text(w, "Tste", 220, 0, kOptionChosenColour, kOptionChosenGradient);
+        text(w, "Tsro", 320, 0, kOptionChosenColour, kOptionChosenGradient);
+        pane(w, "Pmonc", 120, 0, 40, 24);
+        pane(w, "Pstec", 220, 0, 40, 24);
+        pane(w, "Psroc", 320, 0, 40, 24);
+        break;
+      case 3:
+      case 4:
+        for (int i = 0; i < 10; ++i) {
+          const char* prefix = row == 3 ? "Pbgmm" : "Psem";
+          pane(w, numbered(prefix, i), 150.0f + 20.0f * i, 4, 16, 24);
+          pane(w, numbered(prefix, i, "c"), 150.0f + 20.0f * i, 4, 16, 24);
+        }
+        break;
+      case 5:
+        text(w, "Tdef_y", 150, 0, kOptionChosenColour, kOptionChosenGradient);
+        text(w, "Tdef_n", 280, 0, kOptionChosenColour, kOptionChosenGradient);
+        pane(w, "Pdef_yc", 150, 0, 40, 24);
+        pane(w, "Pdef_nc", 280, 0, 40, 24);
+        break;
+      case 6:
+        pane(w, "Nbotn", 300, 0, 80, 24);
+        break;
+      default:
+        break;
+    }
+    w.end();
+  }
+  pane(w, "NDEF", 100, 360, 400, 60);
+  w.begin();
+  text(w, "Tdefmg0", 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, tagOf("8335_00"));
+  text(w, "Tdefmg0s", 2, 2, 0x000000FF, 0x000000FF, tagOf("8335_00"));
+  w.end();
+  pane(w, "Ngrpwset", 0, 0, 608, 448);
+  w.begin();
+  for (int row = 0; row < 7; ++row) pane(w, anchors[row], 100, option_anchor_y(row), 400, 32);
+  w.end();
+  pane(w, "Wselctw", 100, option_anchor_y(1), 400, 32);
+  pane(w, "DATA", 0, 0, 10, 10);
+  w.begin();
+  text(w, "Tscolor", 0, 0, kOptionBlinkColour, kOptionBlinkColour);
+  text(w, "Thscolor", 0, 0, kOptionOtherColour, kOptionOtherGradient);
+  w.end();
+  w.end();
+  w.ext();
+  return w.finish();
+}
+
+std::vector<uint8_t> option_archive() {
+  RarcWriter archive("option_us");
+  archive.add("option.blo", option_layout());
+  archive.add("option.bck", sample_animation("bck1", 42));
+  return archive.build();
+}
+
+std::vector<uint8_t> omake_layout() {
+  LayoutWriter w("blo2");
+  w.info(608, 448, 0x00000000);
+  pane(w, "Nomk", 0, 0, 608, 448);
+  w.begin();
+  pane(w, "Nwin0", 60, 40, 480, 380);
+  pane(w, "Ntitl0", 80, 50, 300, 40);
+  pane(w, "Nabtn", 80, 400, 60, 24);
+  pane(w, "Nbbtn", 160, 400, 60, 24);
+  for (int i = 0; i < 7; ++i) {
+    const float y = 100.0f + 40.0f * static_cast<float>(i);
+    pane(w, numbered("Nn", i), 100, y, 400, 32);
+    w.begin();
+    const uint64_t message = tagOf(numbered("omk", i, "_00"));
+    text(w, numbered("Tt", i), 10, 4, 0xC0C0C0FF, 0xA0A0A0FF, message);
+    text(w, numbered("Tts", i), 12, 6, 0x000000FF, 0x000000FF, message);
+    w.end();
+    pane(w, numbered("Ww", i), 100, y, 400, 32);
+  }
+  pane(w, "Wselctw", 100, 100, 400, 32);
+  pane(w, "DATA", 0, 0, 10, 10);
+  w.begin();
+  text(w, "Tscolor", 0, 0, 0xFFFF00FF, 0xFFC000FF);
+  text(w, "Thscolor", 0, 0, 0x505050FF, 0x404040FF);
+  w.end();
+  w.end();
+  w.ext();
+  return w.finish();
+}
+
+std::vector<uint8_t> omake_archive() {
+  RarcWriter archive("omake");
+  archive.add("omake.blo", omake_layout());
+  archive.add("omake.bck", sample_animation("bck1", 41));
+  return archive.build();
+}
+
+std::vector<uint8_t> memory_card_header_archive() {
+  std::vector<uint8_t> banner(0xE00 + 0x40), icon(0x600);
+  for (size_t i = 0; i < banner.size(); ++i) banner[i] = static_cast<uint8_t>(i * 3 + 1);
+  for (size_t i = 0; i < icon.size(); ++i) icon[i] = static_cast<uint8_t>(i * 5 + 2);
+  RarcWriter archive("memoryCardHeader");
+  archive.add("banner.dat", banner).add("icon.dat", icon);
+  return archive.build();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> front_end_files() {
+  return {
+      {"/new_screen/eng/option_us.szs", option_archive()},
+      {"/new_screen/eng/omake.szs", omake_archive()},
+      {"/memoryCard/memoryCardHeader.szs", memory_card_header_archive()},
+  };
+}
+
+}  // namespace test_support

@@ -1,0 +1,35 @@
+// The front end's archives for test discs: the option screen's
+// "option_us.szs" ("option.blo", "option.bck"), the extras menu's
+// "omake.szs" ("omake.blo", "omake.bck") and the card banner archive
+// "/memoryCard/memoryCardHeader.szs". Layouts carry exactly the panes the
+// screens look up, with distinct places and text colours: the chosen
+// colours of "Tsin_y", the other colours of "Thscolor" and the blink
+// colours of "Tscolor" differ from each other.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+// The option screen's colours as the layout holds them.
+inline constexpr uint32_t kOptionChosenColour = 0xF0E0D0FF;
+inline constexpr uint32_t kOptionChosenGradient = 0xE0D0C0FF;
+inline constexpr uint32_t kOptionOtherColour = 0x30405080;
+inline constexpr uint32_t kOptionOtherGradient = 0x40506080;
+inline constexpr uint32_t kOptionBlinkColour = 0xFF2020FF;
+// The anchor of option row r is at y = 60 + 40 r (x 100, 400 x 32).
+float option_anchor_y(int row);
+
+std::vector<uint8_t> option_layout();
+std::vector<uint8_t> option_archive();
+// The extras' entry texts carry the message ids "omk0N_00".
+std::vector<uint8_t> omake_layout();
+std::vector<uint8_t> omake_archive();
+std::vector<uint8_t> memory_card_header_archive();
+// Every file at its disc path.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> front_end_files();
+
+}  // namespace test_support
