@@ -76,6 +76,10 @@ class E2DCallBack_WindowCursor : public E2DCallBack_Base {
   struct Box {
     float mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
   };
+  // The pane's bounds on the layout: its own box moved by its and every
+  // ancestor's translation, known before the layout was first drawn. A
+  // null pane gives the empty box.
+  static Box boxOf(const Q2DPane* pane);
   // Moves toward the pane's global bounds over the total frames.
   void moveTo(const Box& target);
   void doUpdate() override;

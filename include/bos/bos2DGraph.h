@@ -32,6 +32,10 @@ int attachMessageCallbacks(T2DScreen::Mgr* screen, Q2DPane* pane);
 // The mean of the pane's global corners 0 and 3; a null pane stops the
 // game ("T2Assert").
 void getPaneCentre(const Q2DPane* pane, float* x, float* y);
+// A text pane's character, gradient, black and white colours; any other
+// pane reads and writes nothing.
+void getTextColors(const Q2DPane* pane, std::uint32_t* colors);
+void setTextColors(Q2DPane* pane, const std::uint32_t* colors);
 // Each byte of `out`: a · wa + b · wb, truncated. Colours are 0xRRGGBBAA.
 void blendColor(std::uint32_t a, std::uint32_t b, float wa, float wb, std::uint32_t* out);
 

@@ -97,6 +97,22 @@ void E2DCallBack_CalcAnimation::doUpdate() {
   if (mPane != nullptr && mPane->getTypeId() == Q2DScreen::kTypeId) static_cast<Q2DScreen*>(mPane)->animateAll();
 }
 
+E2DCallBack_WindowCursor::Box E2DCallBack_WindowCursor::boxOf(const Q2DPane* pane) {
+  Box box;
+  if (pane == nullptr) return box;
+  float x = 0.0f, y = 0.0f;
+  for (const Q2DPane* p = pane; p != nullptr; p = p->getParentPane()) {
+    x += p->getTranslateX();
+    y += p->getTranslateY();
+  }
+  const Q2DBox& local = pane->getLocalBounds();
+  box.mLeft = local.x0 + x;
+  box.mTop = local.y0 + y;
+  box.mRight = local.x1 + x;
+  box.mBottom = local.y1 + y;
+  return box;
+}
+
 void E2DCallBack_WindowCursor::moveTo(const Box& target) {
   mFromBox = mToBox;
   mToBox = target;

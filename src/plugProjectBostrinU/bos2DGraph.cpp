@@ -3,6 +3,7 @@
 #include "bos/bos2DGraph.h"
 
 #include "Quarto/Q2D/Q2DPane.h"
+#include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "T2DScreen/T2DScreen.h"
 #include "cw/MessageCallback.h"
@@ -59,6 +60,24 @@ void getPaneCentre(const Q2DPane* pane, float* x, float* y) {
   const Q2DPoint3 b = pane->getGlobalCorner(3);
   *x = (a.x + b.x) * 0.5f;
   *y = (a.y + b.y) * 0.5f;
+}
+
+void getTextColors(const Q2DPane* pane, std::uint32_t* colors) {
+  if (pane == nullptr || pane->getTypeId() != Q2DTextBox::kTypeId) return;
+  const auto* text = static_cast<const Q2DTextBox*>(pane);
+  colors[0] = text->getCharColor();
+  colors[1] = text->getGradColor();
+  colors[2] = text->getBlackColor();
+  colors[3] = text->getWhiteColor();
+}
+
+void setTextColors(Q2DPane* pane, const std::uint32_t* colors) {
+  if (pane == nullptr || pane->getTypeId() != Q2DTextBox::kTypeId) return;
+  auto* text = static_cast<Q2DTextBox*>(pane);
+  text->setCharColor(colors[0]);
+  text->setGradColor(colors[1]);
+  text->setBlackColor(colors[2]);
+  text->setWhiteColor(colors[3]);
 }
 
 void blendColor(std::uint32_t a, std::uint32_t b, float wa, float wb, std::uint32_t* out) {

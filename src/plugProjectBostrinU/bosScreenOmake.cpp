@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "Quarto/Q2D/Q2DPane.h"
-#include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "T2DScreen/T2DScreen.h"
 #include "TSSystem/SysIF.h"
@@ -31,35 +30,6 @@ std::uint64_t entryTag(const char* prefix, int entry) {
   char text[12];
   std::snprintf(text, sizeof text, "%s%02d", prefix, entry);
   return Q2DTag(text);
-}
-
-void readColors(const Q2DPane* pane, std::uint32_t* out) {
-  if (pane == nullptr || pane->getTypeId() != Q2DTextBox::kTypeId) return;
-  const auto* text = static_cast<const Q2DTextBox*>(pane);
-  out[0] = text->getCharColor();
-  out[1] = text->getGradColor();
-  out[2] = text->getBlackColor();
-  out[3] = text->getWhiteColor();
-}
-
-void writeColors(Q2DPane* pane, const std::uint32_t* colors) {
-  if (pane == nullptr || pane->getTypeId() != Q2DTextBox::kTypeId) return;
-  auto* text = static_cast<Q2DTextBox*>(pane);
-  text->setCharColor(colors[0]);
-  text->setGradColor(colors[1]);
-  text->setBlackColor(colors[2]);
-  text->setWhiteColor(colors[3]);
-}
-
-E2DCallBack_WindowCursor::Box boxOf(const Q2DPane* pane) {
-  E2DCallBack_WindowCursor::Box box;
-  if (pane == nullptr) return box;
-  const Q2DBox& b = pane->getGlobalBounds();
-  box.mLeft = b.x0;
-  box.mTop = b.y0;
-  box.mRight = b.x1;
-  box.mBottom = b.y1;
-  return box;
 }
 
 }  // namespace
@@ -98,9 +68,9 @@ void TOmake::onSetArchive(QKRArchive* archive) {
   mLayout->addCallBackPane(mLayout, &mCalc);
   mLayout->addCallBack(Q2DTag("Wselctw"), &mCursorMove);
   mCursorMove.mFramesTotal = secondsToFrames(0.1f);
-  readColors(mTexts[0], mNormalColors);
-  readColors(findPane(mLayout, Q2DTag("Tscolor")), mBlinkColors);
-  readColors(findPane(mLayout, Q2DTag("Thscolor")), mLockedColors);
+  getTextColors(mTexts[0], mNormalColors);
+  getTextColors(findPane(mLayout, Q2DTag("Tscolor")), mBlinkColors);
+  getTextColors(findPane(mLayout, Q2DTag("Thscolor")), mLockedColors);
   for (int i = 0; i < kEntries; ++i) {
     for (int c = 0; c < 4; ++c) {
       mBlinkers[i].mColorsA[c] = mNormalColors[c];
@@ -135,7 +105,7 @@ void TOmake::onOpen(ArgOpen* arg) {
   const auto* open = static_cast<ArgOpenOmake*>(arg);
   for (int i = 0; i < kEntries; ++i) {
     mBlinkers[i].mEnabled = false;
-    writeColors(mTexts[i], mNormalColors);
+    setTextColors(mTexts[i], mNormalColors);
     if (mTexts[i] != nullptr) mTexts[i]->setUserInfo(mTextIds[i]);
     if (mShadows[i] != nullptr) mShadows[i]->setUserInfo(mTextIds[i]);
     if (mGroups[i] != nullptr) mGroups[i]->show();
@@ -149,7 +119,7 @@ void TOmake::onOpen(ArgOpen* arg) {
                                  true};
   for (int i = 0; i < kEntries; ++i) {
     if (!locked[i]) continue;
-    writeColors(mTexts[i], mLockedColors);
+    setTextColors(mTexts[i], mLockedColors);
     if (mTexts[i] != nullptr) mTexts[i]->setUserInfo(Q2DTag(kLockedText));
     if (mShadows[i] != nullptr) mShadows[i]->setUserInfo(Q2DTag(kLockedText));
   }
@@ -168,7 +138,7 @@ void TOmake::onOpen(ArgOpen* arg) {
   }
   mCursor = 0;
   mPadCursor.init(mController, 0, kEntries - 1, &mCursor, 3, 0.66f, 0.15f);
-  const E2DCallBack_WindowCursor::Box box = boxOf(mAnchors[0]);
+  const E2DCallBack_WindowCursor::Box box = E2DCallBack_WindowCursor::boxOf(mAnchors[0]);
   mCursorMove.mFromBox = box;
   mCursorMove.mToBox = box;
   mCursorMove.mFramesTotal = secondsToFrames(0.1f);
@@ -200,7 +170,7 @@ bool TOmake::updateOpen() {
         while (mCursor >= 0 && mCursor < kEntries && isLocked(mCursor)) mCursor += step;
         if (mCursor < 0 || mCursor >= kEntries) mCursor = previous;
         if (mCursor != previous) {
-          mCursorMove.moveTo(boxOf(mAnchors[mCursor]));
+          mCursorMove.moveTo(E2DCallBack_WindowCursor::boxOf(mAnchors[mCursor]));
           mCursorMove.mScaleMgr.up(0.1f, 30.0f, 0.6f, 0.0f);
           mCursorMove.mSecondPane = mGroups[mCursor];
           mBlinkers[previous].mBlink.mRising = false;

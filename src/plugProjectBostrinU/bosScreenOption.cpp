@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "Quarto/Q2D/Q2DPane.h"
-#include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "T2DScreen/T2DScreen.h"
 #include "TSSystem/SysIF.h"
@@ -69,35 +68,6 @@ std::uint64_t barTag(const char* prefix, int n, bool c) {
   return Q2DTag(text);
 }
 
-void readColors(const Q2DPane* pane, std::uint32_t* out) {
-  if (pane == nullptr || pane->getTypeId() != Q2DTextBox::kTypeId) return;
-  const auto* text = static_cast<const Q2DTextBox*>(pane);
-  out[0] = text->getCharColor();
-  out[1] = text->getGradColor();
-  out[2] = text->getBlackColor();
-  out[3] = text->getWhiteColor();
-}
-
-void writeColors(Q2DPane* pane, const std::uint32_t* colors) {
-  if (pane == nullptr || pane->getTypeId() != Q2DTextBox::kTypeId) return;
-  auto* text = static_cast<Q2DTextBox*>(pane);
-  text->setCharColor(colors[0]);
-  text->setGradColor(colors[1]);
-  text->setBlackColor(colors[2]);
-  text->setWhiteColor(colors[3]);
-}
-
-E2DCallBack_WindowCursor::Box boxOf(const Q2DPane* pane) {
-  E2DCallBack_WindowCursor::Box box;
-  if (pane == nullptr) return box;
-  const Q2DBox& b = pane->getGlobalBounds();
-  box.mLeft = b.x0;
-  box.mTop = b.y0;
-  box.mRight = b.x1;
-  box.mBottom = b.y1;
-  return box;
-}
-
 }  // namespace
 
 void TOption::loadResource() {
@@ -158,10 +128,10 @@ void TOption::onSetArchive(QKRArchive* archive) {
   mLayout->addCallBack(Q2DTag("Wselctw"), &mRowWindow);
   mRowWindow.mFramesTotal = secondsToFrames(0.1f);
 
-  readColors(mRumbleTexts[0], mChosenColors);
-  readColors(findPane(mLayout, Q2DTag("Thscolor")), mOtherColors);
+  getTextColors(mRumbleTexts[0], mChosenColors);
+  getTextColors(findPane(mLayout, Q2DTag("Thscolor")), mOtherColors);
   for (int i = 0; i < 4; ++i) mColorBlinker.mColorsA[i] = mChosenColors[i];
-  readColors(findPane(mLayout, Q2DTag("Tscolor")), mColorBlinker.mColorsB);
+  getTextColors(findPane(mLayout, Q2DTag("Tscolor")), mColorBlinker.mColorsB);
   mColorBlinker.mEnabled = true;
   mColorBlinker.mBlink.mStep = 3.3333f * frameTime();
   mColorBlinker.mBlink.mRising = true;
@@ -194,7 +164,7 @@ void TOption::onSetArchive(QKRArchive* archive) {
 void TOption::bind(E2DCallBack_Base& blinker, Q2DPane* pane) { blinker.mPane = pane; }
 
 void TOption::placeCursorAt(int row) {
-  const E2DCallBack_WindowCursor::Box box = boxOf(mAnchors[row]);
+  const E2DCallBack_WindowCursor::Box box = E2DCallBack_WindowCursor::boxOf(mAnchors[row]);
   mRowWindow.mFromBox = box;
   mRowWindow.mToBox = box;
   mRowWindow.mFramesTotal = secondsToFrames(0.1f);
@@ -236,7 +206,7 @@ void TOption::onOpened() { mOpening.stop(); }
 
 void TOption::refresh() {
   auto choose = [this](Q2DPane* const* texts, int count, int chosen) {
-    for (int i = 0; i < count; ++i) writeColors(texts[i], i == chosen ? mChosenColors : mOtherColors);
+    for (int i = 0; i < count; ++i) setTextColors(texts[i], i == chosen ? mChosenColors : mOtherColors);
   };
   choose(mRumbleTexts, 2, mValues.mRumble != 0 ? 0 : 1);
   choose(mSoundTexts, 3, mValues.mSoundMode);
@@ -293,7 +263,7 @@ void TOption::moveRow() {
   }
   mPreviousRow = from;
   mRowWindow.mFromBox = mRowWindow.mToBox;
-  mRowWindow.mToBox = boxOf(mAnchors[mRow]);
+  mRowWindow.mToBox = E2DCallBack_WindowCursor::boxOf(mAnchors[mRow]);
   mRowWindow.mFramesLeft = mRowWindow.mFramesTotal;
   mRowWindow.mScaleMgr.up(0.1f, 30.0f, 0.6f, 0.0f);
   mRowWindow.mSecondPane = mGroups[mRow];
