@@ -6,8 +6,9 @@
 // and a result. One instance at a time, on the heap of the screen that
 // made it first. This first version runs the card work and its timings
 // without the save menu's dialogs or the card-error screens: a question
-// counts as answered yes, and a card problem gives up at once (end result
-// 3 of the card-error flow). Game thread; the card work runs on the card
+// counts as answered yes, a card without the save file gets one, and any
+// other card problem gives up at once (end result 3 of the card-error
+// flow). Game thread; the card work runs on the card
 // manager's task and is polled.
 #pragma once
 
@@ -77,6 +78,9 @@ class TMgr : public QKRDisposer {
   std::uint8_t mSuspended = 0;
   // The card-error kind the last card problem started (0 none).
   std::int32_t mCardErrorKind = 0;
+  // The save file was made in this run (once a run: a second "no save
+  // file" gives up).
+  std::uint8_t mFileMade = 0;
   Game::StateMachine<TMgr>* mMachine = nullptr;
   FSMState* mCurrentState = nullptr;
 

@@ -231,8 +231,10 @@ class StateAfterSave : public FSMState {
   }
 };
 
-// The card-error flow's screens are not part of this version: every card
-// problem gives up at once.
+// The card-error flow's screens are not part of this version: a card
+// without the save file gets one made and the save tries again (its
+// question counts as answered yes, as the save question does); every
+// other card problem gives up at once.
 class StateCardError : public FSMState {
  public:
   StateCardError() : FSMState(TMgr::kCardError, "CardError") {}
@@ -242,14 +244,32 @@ class StateCardError : public FSMState {
       return;
     }
     mgr->mCardErrorKind = static_cast<KindArg*>(arg)->mValue;
+    mCreating = mgr->mCardErrorKind == kNoSaveFile && mgr->mFileMade == 0;
+    mRequested = false;
   }
   void exec(TMgr* mgr) override {
+    if (mCreating) {
+      if (!cardIdle()) return;
+      if (!mRequested) {
+        mRequested = true;
+        mgr->mFileMade = 1;
+        if (card() != nullptr && card()->requestCreateFile()) return;
+      } else if (cardStatus() == 2) {
+        transit(mgr, TMgr::kMountCheck, nullptr);
+        return;
+      }
+      mCreating = false;
+    }
     if (mgr->mAskAgainAfterCardError == 0) {
       mgr->finish(TMgr::kGaveUp);
     } else {
       transit(mgr, TMgr::kDoYouSave, nullptr);
     }
   }
+
+  static constexpr int kNoSaveFile = 13;
+  bool mCreating = false;
+  bool mRequested = false;
 };
 
 }  // namespace
@@ -284,6 +304,7 @@ TMgr::~TMgr() {
 
 void TMgr::start() {
   mCardErrorKind = 0;
+  mFileMade = 0;
   mMachine->transit(this, mSkipSaveQuestion != 0 ? kMountCheck : kDoYouSave, nullptr);
   update();
 }

@@ -530,3 +530,24 @@ TEST_F(OptionScreenTest, AppliedValuesReachTheSettingsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A card without the save file: the save makes the file and writes the
+// option block into it; the flow ends saved.
+TEST_F(OptionScreenTest, ACardWithoutTheSaveFileGetsOneForTheOptions) {
+  ASSERT_FALSE(card_.fileExists);
+  openScreen();
+  for (int i = 0; i < 5; ++i) {
+    tap(kDown);
+    settle();
+  }
+  tap(kA);
+  ASSERT_LT(runUntilState(TMgr::kStandby, 300), 300);
+  EXPECT_EQ(option_->mSaveMgr->mResult, bos::Save::TMgr::kSaved);
+  ASSERT_TRUE(card_.fileExists);
+  EXPECT_EQ(option(0)[0], 'a') << "an option copy in the new file";
+  EXPECT_EQ(mgr_->getCardStatus(), 2);
+}
+
+}  // namespace

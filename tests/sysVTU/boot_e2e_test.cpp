@@ -187,6 +187,9 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Bostrin/title/bg_summer.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosT2Title\""},
       {"/user/Bostrin/title/bg_autumn.szs", ""},
       {"/user/Bostrin/title/bg_winter.szs", ""},
+      {"/new_screen/eng/option_us.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosScreenOption\""},
+      {"/new_screen/eng/omake.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosOmakeMgr\""},
+      {"/memoryCard/memoryCardHeader.szs", "PANIC: T2Assert in \"src\\sysVTU\\tufflet2MemoryCardMgr\""},
   };
   ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size());
   for (const auto& c : cases) {

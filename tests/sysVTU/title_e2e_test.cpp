@@ -4,8 +4,12 @@
 // chooses menu entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,6 +20,7 @@
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/vmf_writer.h"
 
 namespace {
 
@@ -154,6 +159,107 @@ TEST_F(TitleRun, AReplayedStartDownAndAChooseVersusAndAnotherTheOptions) {
       EXPECT_EQ(options->flag, 22);
     }
   }
+}
+
+// The option copies of the card image's save file: (counter, music byte)
+// of every block that starts with the option magic.
+std::vector<std::pair<std::uint32_t, int>> optionCopies(const std::filesystem::path& image) {
+  std::ifstream in(image, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::pair<std::uint32_t, int>> copies;
+  for (std::size_t at = bytes.find("aVpO2000"); at != std::string::npos && at + 14 <= bytes.size();
+       at = bytes.find("aVpO2000", at + 1)) {
+    std::uint32_t counter = 0;
+    for (int i = 3; i >= 0; --i) counter = counter << 8 | static_cast<unsigned char>(bytes[at + 8 + i]);
+    copies.emplace_back(counter, static_cast<unsigned char>(bytes[at + 13]));
+  }
+  return copies;
+}
+
+// From the program: a replay chooses "Noption", raises the music three
+// steps from 5 (the settings' 50 %), goes down to the save row and saves;
+// the options close back to the title menu and the card image's newest
+// option copy holds music byte 204 (step 8).
+TEST_F(TitleRun, AReplayedOptionsVisitSavesTheRaisedMusicToTheCard) {
+  const std::vector<Line> plain = trace({"--exit-after-ticks=700"});
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr);
+  const unsigned start = prompt->tick + 100, down = start + 150, decide = start + 190;
+  // The options open some 60 ticks after the decision plus their load and
+  // fade; every press then waits 20 ticks for the cursor to rest.
+  const unsigned options = decide + 200;
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = {
+      {start, 0x1000}, {down, 0x0004}, {down + 20, 0x0004}, {decide, 0x0100}};
+  unsigned t = options;
+  for (std::uint16_t button : {0x0004, 0x0004, 0x0002, 0x0002, 0x0002, 0x0004, 0x0004, 0x0004, 0x0100}) {
+    presses.emplace_back(t, button);
+    t += 20;
+  }
+  const std::filesystem::path data = scratch_.path() / "qstl";
+  std::filesystem::create_directories(data);
+  {
+    std::ofstream out(data / "config.json");
+    out << "{\"audio.musicVolume\": 50}";
+  }
+  const std::vector<Line> lines = trace({"--replay=" + replay(presses, t + 300)});
+  const Line* inOptions = first(lines, [](const Line& l) { return l.title == 2; });
+  ASSERT_NE(inOptions, nullptr);
+  EXPECT_LT(inOptions->tick, options) << "the options opened before the first press";
+  const Line* back = first(lines, [](const Line& l) { return l.title == 1; }, inOptions->tick);
+  ASSERT_NE(back, nullptr) << "the options closed after the save";
+  EXPECT_GT(back->tick, t - 20) << "closed by the save, not before";
+  const auto copies = optionCopies(data / "MemoryCardA.USA.raw");
+  ASSERT_FALSE(copies.empty()) << "the save made the file";
+  const auto newest = *std::max_element(copies.begin(), copies.end());
+  EXPECT_EQ(newest.second, 204);
+}
+
+// "Nomake" opens the extras; A on entry 0 fades out and plays its movie
+// ("/vmf/opening1.vmf", four frames, one caption) until B stops it, the
+// menu fades back in and a second B returns to the title menu. A movie
+// that failed to load would end the run.
+TEST_F(TitleRun, AReplayedExtrasVisitPlaysTheFirstMovieAndReturns) {
+  test_support::VmfMovieSpec spec;
+  for (int i = 0; i < 4; ++i) {
+    spec.pictures.push_back(test_support::encode_vmf_picture(test_support::gradient_picture(32, 16, i), 50));
+  }
+  test_support::DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2");
+  builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+  builder.add_file("/vmf/opening1.vmf", test_support::write_vmf(spec));
+  const std::string captions = "1\n0123_45 0 1\n";
+  builder.add_file("/vmf/opening1.ini", std::vector<uint8_t>(captions.begin(), captions.end()));
+  test_support::add_game_boot_files(builder, {});
+  test_support::write_file(disc_, builder.build());
+  const std::vector<Line> plain = trace({"--exit-after-ticks=700"});
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr);
+  const unsigned start = prompt->tick + 100, down = start + 150, decide = start + 230;
+  const unsigned extras = decide + 160, back = extras + 200;
+  const std::vector<std::pair<unsigned, std::uint16_t>> presses = {
+      {start, 0x1000},     {down, 0x0004},   {down + 20, 0x0004}, {down + 40, 0x0004},
+      {down + 60, 0x0004}, {decide, 0x0100}, {extras, 0x0100},   {back, 0x0200}, {back + 60, 0x0200}};
+  const ProcessResult r = run({disc_, "--headless-ticks", "--seed=7", "--tick-trace",
+                               "--replay=" + replay(presses, back + 200)});
+  ASSERT_EQ(r.exit_code, 0) << r.signal << "\n" << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+  std::vector<Line> lines;
+  std::istringstream in(r.out);
+  for (std::string s; std::getline(in, s);) {
+    Line l;
+    int boot = 0;
+    unsigned state = 0;
+    if (std::sscanf(s.c_str(), "tick %u flag %d boot %d title %d draws %llu rng %x screens %d scene %d", &l.tick,
+                    &l.flag, &boot, &l.title, &l.draws, &state, &l.screens, &l.scene) >= 6) {
+      lines.push_back(l);
+    }
+  }
+  const Line* inExtras = first(lines, [](const Line& l) { return l.title == 3; });
+  ASSERT_NE(inExtras, nullptr);
+  EXPECT_LT(inExtras->tick, extras);
+  const Line* menu = first(lines, [](const Line& l) { return l.title == 1; }, inExtras->tick);
+  ASSERT_NE(menu, nullptr) << "B returned to the title menu";
+  EXPECT_GT(menu->tick, back + 60) << "the first B stopped the movie";
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
 }
 
 }  // namespace
