@@ -148,8 +148,8 @@ class StateWorldMapInfoWindow : public State {
   StateWorldMapInfoWindow() : State(TMgr::kWorldMapInfoWindow, "WorldMapInfoWindow") {}
   void init(TMgr* mgr, Game::StateArg*) override {
     resetScenes();
-    mgr->mConfirm.mMessageIds[0] = Q2DTag("4710_00");
-    mgr->mConfirm.mMessageIds[1] = Q2DTag("6017_00");
+    mgr->mConfirm.mMessageId1 = Q2DTag("4710_00");
+    mgr->mConfirm.mMessageId2 = Q2DTag("6017_00");
     mgr->mConfirm.mValue = 436;
     if (::Screen::Game2DMgr::sInstance != nullptr) {
       ::Screen::Game2DMgr::sInstance->openWorldMapInfoWindow0(mgr->mConfirm);

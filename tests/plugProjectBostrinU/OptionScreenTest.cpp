@@ -309,8 +309,8 @@ TEST_F(OptionScreenTest, CancelAndYesRestoresEverySixValues) {
   frame();
   ASSERT_EQ(option_->getStateId(), TMgr::kWorldMapInfoWindow);
   EXPECT_EQ(option_->mInputEnabled, 0);
-  EXPECT_EQ(option_->mConfirm.mMessageIds[0], Q2DTag("4710_00"));
-  EXPECT_EQ(option_->mConfirm.mMessageIds[1], Q2DTag("6017_00"));
+  EXPECT_EQ(option_->mConfirm.mMessageId1, Q2DTag("4710_00"));
+  EXPECT_EQ(option_->mConfirm.mMessageId2, Q2DTag("6017_00"));
   EXPECT_EQ(option_->mConfirm.mValue, 436);
   frames(5);
   answer(0);
