@@ -20,15 +20,33 @@ namespace Delvane {
     Name() : TableScene(*::Screen::findSceneEntry(Type)) {} \
   };
 
-DL_TABLE_SCENE(TCountDownScene, 10029)
-DL_TABLE_SCENE(THurryUpScene, 10030)
-DL_TABLE_SCENE(TGameOverScene, 10031)
 DL_TABLE_SCENE(THiScoreScene, 10038)
 DL_TABLE_SCENE(TChallengeSelectScene, 10039)
 DL_TABLE_SCENE(TChallengeResultScene, 10040)
 DL_TABLE_SCENE(TVsSelectScene, 10041)
 
 #undef DL_TABLE_SCENE
+
+// The day-end countdown's and the hurry-up's own scenes: each adds its
+// screen object.
+class TCountDownScene : public ::Screen::TableScene {
+ public:
+  TCountDownScene() : TableScene(*::Screen::findSceneEntry(10029)) {}
+  void doCreateObj(QKRArchive* archive) override;
+};
+
+class THurryUpScene : public ::Screen::TableScene {
+ public:
+  THurryUpScene() : TableScene(*::Screen::findSceneEntry(10030)) {}
+  void doCreateObj(QKRArchive* archive) override;
+};
+
+// Each game-over scene adds its picture under the table's object name.
+class TGameOverScene : public ::Screen::TableScene {
+ public:
+  TGameOverScene() : TableScene(*::Screen::findSceneEntry(10031)) {}
+  void doCreateObj(QKRArchive* archive) override;
+};
 
 // The captain-down scenes keep the saved scene infos while a captain
 // lives (or when there is no captain manager), so the game can return to
@@ -42,14 +60,17 @@ class TGameOverSceneBase : public ::Screen::TableScene {
 class TVeskDownScene : public TGameOverSceneBase {
  public:
   TVeskDownScene() : TGameOverSceneBase(10032) {}
+  void doCreateObj(QKRArchive* archive) override;
 };
 class TVornDownScene : public TGameOverSceneBase {
  public:
   TVornDownScene() : TGameOverSceneBase(10033) {}
+  void doCreateObj(QKRArchive* archive) override;
 };
 class TPresidentDownScene : public TGameOverSceneBase {
  public:
   TPresidentDownScene() : TGameOverSceneBase(10034) {}
+  void doCreateObj(QKRArchive* archive) override;
 };
 
 // All tufflets down: reports the game-over type.
@@ -57,6 +78,7 @@ class TTuffletDownScene : public ::Screen::TableScene {
  public:
   TTuffletDownScene() : TableScene(*::Screen::findSceneEntry(10035)) {}
   std::uint32_t getSceneType() const override { return 10031; }
+  void doCreateObj(QKRArchive* archive) override;
 };
 
 // The picture books' object as the 2D manager reads and pokes it.

@@ -115,8 +115,15 @@ class DispMemberVs : public CwRecord<makeId("VS"), DispMemberVs> {
   std::uint32_t mFinishState = 0;
 };
 
-class DispMemberChallenge1P : public CwRecord<makeId("AL1P"), DispMemberChallenge1P> {};
-class DispMemberChallenge2P : public CwRecord<makeId("AL2P"), DispMemberChallenge2P> {};
+// The challenge HUDs' records carry the challenge-end countdown's record.
+class DispMemberChallenge1P : public CwRecord<makeId("AL1P"), DispMemberChallenge1P> {
+ public:
+  DispMemberDayEndCount mDayEndCount;
+};
+class DispMemberChallenge2P : public CwRecord<makeId("AL2P"), DispMemberChallenge2P> {
+ public:
+  DispMemberDayEndCount mDayEndCount;
+};
 // The yes/no information window's record: the answer (1 for the first
 // choice), its two message ids, a value and the initial cursor.
 class DispMemberWorldMapInfoWin0 : public CwRecord<makeId("Win0"), DispMemberWorldMapInfoWin0> {

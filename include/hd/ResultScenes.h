@@ -62,6 +62,9 @@ class SceneFinalFloor : public ::Screen::TableScene {
 class SceneWinLoseReason : public ::Screen::TableScene {
  public:
   SceneWinLoseReason() : TableScene(*::Screen::findSceneEntry(20009)) {}
+  // Also the first half's captain-down (reason 1) or tufflets-down
+  // (reason 2) picture over the upper half.
+  void doCreateObj(QKRArchive* archive) override;
   bool mDecided = false;
   int mDecidedResult = 0;
 };

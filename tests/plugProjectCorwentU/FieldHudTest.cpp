@@ -136,6 +136,8 @@ TEST_F(FieldHud, GroundRecordsFrameByFrame) {
   TSM::Scene_Game* sound = sound_->soundScene();
   Game::MoviePlayer movie;
   std::string trace;
+  int bannerStarts = 0;
+  bool bannerRan = false;
   // Two days: the clock runs over the hurry-up ratio, back, and over again.
   const float ratios[] = {0.5f, h - 0.01f, h + 0.001f, h + 0.05f, 0.2f, h + 0.001f};
   for (int day = 0; day < 6; ++day) {
@@ -149,8 +151,12 @@ TEST_F(FieldHud, GroundRecordsFrameByFrame) {
       Game::moviePlayer = day == 4 ? &movie : nullptr;
       screens_->updateDispMember(&member);
       screens_->update();
+      // The banner's starts: it leaves idle once and never ends by itself.
+      const bool running = banner->getState() != Screen::ObjBase::kIdle;
+      bannerStarts += running && !bannerRan;
+      bannerRan = running;
       char tail[120];
-      std::snprintf(tail, sizeof tail, " | banner %d | hurry %d | volume %d", banner->mStarts, sound->mHurryUps,
+      std::snprintf(tail, sizeof tail, " | banner %d | hurry %d | volume %d", bannerStarts, sound->mHurryUps,
                     sound->mVolumeChanges);
       add(trace, groundLine(g) + tail);
     }
@@ -158,9 +164,9 @@ TEST_F(FieldHud, GroundRecordsFrameByFrame) {
   }
   // squad, day, day, field, owned | lives | captain 2's face set | sensor |
   // zoom | step | hurry-up banner starts, hurry-up music, volume changes.
-  // The hurry-up starts the banner and the music once a day (the music
-  // again after the manager's reset); during the movie (the fifth
-  // stretch) the numbers stay.
+  // The hurry-up starts the banner once (it runs until its scene ends)
+  // and the music once a day (again after the manager's reset); during
+  // the movie (the fifth stretch) the numbers stay.
   EXPECT_EQ(trace,
       "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.297 | fade | banner 0 | hurry 0 | volume 0\n"
       "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.264 | fade | banner 0 | hurry 0 | volume 0\n"
@@ -185,8 +191,8 @@ TEST_F(FieldHud, GroundRecordsFrameByFrame) {
       "8,3,3,52,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 0 x40\n"
       "7,3,3,53,1234 | life 0.25 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 1 x40\n"
       "8,3,3,53,1234 | life 0.25 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 1 x120\n"
-      "7,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 2 | hurry 2 | volume 1 x40\n"
-      "8,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 2 | hurry 2 | volume 1 x40\n");
+      "7,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 2 | volume 1 x40\n"
+      "8,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 2 | volume 1 x40\n");
   EXPECT_EQ(g->mGauges[1]->mGauge->mFaceType, 2) << "the alternate captain's face set";
   EXPECT_EQ(panics_.only(), "");
 }
@@ -206,7 +212,9 @@ TEST_F(FieldHud, MembersOfAnotherKindStop) {
   ASSERT_TRUE(a.setDispMember(&cave));
   ASSERT_TRUE(b.setDispMember(&ground));
   a.doCreateObj(nullptr);
-  EXPECT_EQ(panics_.only(), "ERR! in ObjGround Create失敗！\n");
+  // Without an archive the hurry-up and the countdown find no layout.
+  EXPECT_EQ(panics_.messages(),
+            (std::vector<std::string>{"ERR! in ObjGround Create失敗！\n", "T2Assert", "T2Assert"}));
   panics_.messages().clear();
   b.doCreateObj(nullptr);
   EXPECT_EQ(panics_.only(), "ERR! in ObjCave Create失敗！\n");

@@ -17,6 +17,7 @@
 #include "Screen/Game2DMgr.h"
 #include "Screen/TableScene.h"
 #include "plugProjectCorwentU/ScreenSoundRecorder.h"
+#include "support/delvane_files.h"
 #include "support/hud_files.h"
 #include "support/rarc_writer.h"
 #include "sysVTU/ResourceMgr.h"
@@ -43,6 +44,12 @@ class Game2DTest : public system_test::SystemTest {
       // The field HUDs build their screens from their archive's layouts.
       if (name == "res_ground.szs" || name == "res_cave.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::hud_archive());
+        continue;
+      }
+      // The game-over pictures, also over the versus win/lose reasons.
+      if (name == "res_gameover.szs" || name == "res_veskdown.szs" || name == "gameover_tobin.szs" ||
+          name == "res_presidentdown.szs" || name == "res_tuffletdown.szs" || name == "win_lose_reason.szs") {
+        files.emplace_back("/new_screen/eng/" + name, test_support::delvane_archive());
         continue;
       }
       test_support::RarcWriter archive("arc");

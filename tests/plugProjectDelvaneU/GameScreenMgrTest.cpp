@@ -197,7 +197,8 @@ TEST_F(GameScreenMgr, CaptainDownScenesKeepTheHudOnlyWhileACaptainLives) {
     EXPECT_EQ(saved(), alive ? std::vector<std::uint32_t>{10000} : std::vector<std::uint32_t>{}) << alive;
     screens_->closeGameOver();
     settle();
-    for (int frame = 0; frame < 3; ++frame) screens_->update();
+    // The picture fades in for half a second before it can end.
+    for (int frame = 0; frame < 32; ++frame) screens_->update();
     EXPECT_EQ(screens_->getSceneType(), alive ? 10000u : 10032u) << alive;
     EXPECT_EQ(mgr()->isSceneFinished(), !alive) << "refused: the scene is ended instead";
   }

@@ -1,6 +1,8 @@
 // The field HUD's layouts, fonts, icons and archive for tests.
 #include "support/hud_files.h"
 
+#include "support/delvane_files.h"
+
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
 #include "support/rarc_writer.h"
@@ -193,6 +195,8 @@ std::vector<uint8_t> hud_archive(const std::string& without) {
                          "blp_l64.bti",     "blp_b64.bti", "blp_f64.bti", "wp_l64.bti", "wp_b64.bti",
                          "wp_f64.bti",      "cha_l.bti",   "cha_b.bti",   "cha_f.bti"};
   for (int i = 0; i < 19; ++i) add(std::string("timg/") + icons[i], icons[i], timg(6, 8, 8, 0x10101000u * i | 0xFF));
+  // The hurry-up and the day-end countdown of the ground scene.
+  for (auto& [path, data] : delvane_field_files()) add(path, path.substr(path.rfind('/') + 1), std::move(data));
   return w.build();
 }
 
