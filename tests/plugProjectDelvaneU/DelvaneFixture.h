@@ -12,6 +12,8 @@
 
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/support/QSUInputStream.h"
+#include "Screen/screenScene.h"
+#include "cw/DispMember.h"
 #include "T2DScreen/T2DScreen.h"
 #include "plugProjectCorwentU/ScreenSoundRecorder.h"
 #include "support/delvane_files.h"
@@ -24,6 +26,18 @@ struct Stop {
   std::string file;
   int line;
   std::string message;
+};
+
+// A scene that only holds a display member the way a Delvane scene does
+// (the member is the caller's, not copied).
+class MemberScene : public Screen::SceneBase {
+ public:
+  explicit MemberScene(cw::Screen::DispMemberBase* member) { mDispMember = member; }
+  std::uint32_t getSceneType() const override { return 10030; }
+  std::uint32_t getOwnerID() const override { return cw::Screen::makeId("DLDL"); }
+  std::uint32_t getMemberID() const override { return cw::Screen::makeId("RYUP"); }
+  const char* getResName() const override { return ""; }
+  void doCreateObj(QKRArchive*) override {}
 };
 
 class DelvaneTest : public system_test::SystemTest {
