@@ -496,4 +496,61 @@ TEST_F(TitleScene, TheParticleManagerIsMadeOnlyWhenThereIsNone) {
   ParticleMgr::deleteInstance();
 }
 
+// 1,200 frames from the start on the default parameters with a scripted
+// pad: L before the flock has first settled, then Y to call the Ruzoze, the
+// C stick held to steer it and let go, and L and R together later. Each line
+// is a change of the scene's state, the prompt and keys, the first calm and
+// each creature's state, with the draws from the shared generator so far.
+TEST_F(TitleScene, AScriptedPadOverTwentySecondsGivesTheGoldenTrace) {
+  TTitleMgr* scene = load(1, {{"param/param_title.txt", ""}});
+  ASSERT_TRUE(gPanicFiles.empty());
+  qstl::rng::set_session(true);
+  qstl::rng::Counters base;
+  qstl::rng::get_counters(&base);
+  scene->start();
+  std::vector<std::string> trace;
+  auto draws = [&] {
+    qstl::rng::Counters now;
+    qstl::rng::get_counters(&now);
+    return std::to_string(now.sim - base.sim);
+  };
+  int sceneState = scene->mSceneState, ruzoze = 0, vodizo = 0;
+  bool prompt = false, keys = false, calm = false;
+  for (int tick = 1; tick <= 1200; ++tick) {
+    std::uint32_t pressed = 0;
+    if (tick == 250) pressed = 0x40;   // L: the flock has not settled yet
+    if (tick == 470) pressed = 0x800;  // Y: the Ruzoze
+    if (tick == 1000) pressed = 0x60;  // L and R: only the Main logo
+    pad_->mButton.mTrigger = pressed;
+    const bool steering = tick >= 500 && tick < 560;
+    pad_->mSubStick.mX = steering ? 0.9f : 0.0f;
+    pad_->mSubStick.mY = steering ? 0.2f : 0.0f;
+    scene->update();
+    auto line = [&](const std::string& what) { trace.push_back(std::to_string(tick) + " " + what + " @" + draws()); };
+    if (!prompt && scene->isPressStartReady()) line("prompt"), prompt = true;
+    if (!keys && scene->isKeyAcceptReady()) line("keys"), keys = true;
+    if (!calm && scene->mCalmSeen) line("calm"), calm = true;
+    if (scene->mSceneState != sceneState) line("scene " + std::to_string(sceneState = scene->mSceneState));
+    if (scene->mRuzoze.mUnit.mState != ruzoze) line("ruzoze " + std::to_string(ruzoze = scene->mRuzoze.mUnit.mState));
+    if (scene->mVodizo.mUnit.mState != vodizo) line("vodizo " + std::to_string(vodizo = scene->mVodizo.mUnit.mState));
+  }
+  pad_->mButton.mTrigger = 0;
+  const std::vector<std::string> golden = {
+      // The two scatter rings of the start: 2,000 draws.
+      "119 prompt @2000", "209 keys @2000",
+      // L at 250 changed nothing: the flock first settles at 457.
+      "457 calm @2000",
+      // Y: the Ruzoze comes on (its angle), is wholly inside at 488 and
+      // starts a walk (its time).
+      "470 scene 3 @2001", "470 ruzoze 4 @2001", "488 ruzoze 3 @2002",
+      // Steered from 500 to 559; 5 s after the last input it leaves, and
+      // once it has gone the flock regroups. The event checks at 599, 778
+      // and 957 find the scene busy and draw nothing.
+      "500 ruzoze 6 @2002", "857 ruzoze 5 @2002", "926 ruzoze 0 @2002", "927 scene 1 @2002",
+      // L and R: the Main logo over a new ring; 3 s later the second
+      // flocking state.
+      "1000 scene 4 @3002", "1178 scene 5 @3002"};
+  EXPECT_EQ(trace, golden);
+}
+
 }  // namespace
