@@ -22,11 +22,14 @@ struct Fields {
   // The title screens' manager and the title scene, -1 without them.
   std::int32_t titleScreens = -1;
   std::int32_t titleScene = -1;
+  // The title menu's choice made since the last line, -1 without one.
+  std::int32_t titleChoice = -1;
 };
 
 // "tick 12 flag 0 boot 2 title -1 draws 40 rng 1a2b3c4d" (no newline),
-// followed by " screens 2 scene 1" while the title screens exist;
-// answers the length, cut to fit `size` like snprintf.
+// followed by " screens 2 scene 1" while the title screens exist and by
+// " choice 2" on the line after the title menu's choice; answers the
+// length, cut to fit `size` like snprintf.
 int format(char* out, std::size_t size, const Fields& fields);
 // The fields now: the harness tick, the flag, the two section states and
 // the generator's.
@@ -41,5 +44,8 @@ extern std::int32_t sTitleMode;
 // scene state) while they exist; -1 otherwise.
 extern std::int32_t sTitleScreens;
 extern std::int32_t sTitleScene;
+// Set by the title section when the menu's choice is taken; the next line
+// shows it and clears it.
+extern std::int32_t sTitleChoice;
 
 }  // namespace TickTrace

@@ -15,17 +15,17 @@ std::int32_t sBootState = -1;
 std::int32_t sTitleMode = -1;
 std::int32_t sTitleScreens = -1;
 std::int32_t sTitleScene = -1;
+std::int32_t sTitleChoice = -1;
 
 int format(char* out, std::size_t size, const Fields& f) {
-  if (f.titleScreens < 0) {
-    return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                         " draws %" PRIu64 " rng %08" PRIx32,
-                         f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state);
+  char screens[48] = "", choice[24] = "";
+  if (f.titleScreens >= 0) {
+    std::snprintf(screens, sizeof screens, " screens %" PRId32 " scene %" PRId32, f.titleScreens, f.titleScene);
   }
+  if (f.titleChoice >= 0) std::snprintf(choice, sizeof choice, " choice %" PRId32, f.titleChoice);
   return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                       " draws %" PRIu64 " rng %08" PRIx32 " screens %" PRId32 " scene %" PRId32,
-                       f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, f.titleScreens,
-                       f.titleScene);
+                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s",
+                       f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice);
 }
 
 Fields current() {
@@ -36,6 +36,7 @@ Fields current() {
   f.titleMode = sTitleMode;
   f.titleScreens = sTitleScreens;
   f.titleScene = sTitleScene;
+  f.titleChoice = sTitleChoice;
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);
   f.draws = counters.sim;
@@ -48,6 +49,7 @@ void emit() {
   char line[160];
   format(line, sizeof line, current());
   qstl::os::report("%s\n", line);
+  sTitleChoice = -1;
 }
 
 }  // namespace TickTrace

@@ -269,6 +269,7 @@ void Section::updateMenu() {
     choice = qstl::game_hooks::title_autostart_choice(choice);
   }
   if (choice != bos::title::TMainTitleMgr::kNone) {
+    TickTrace::sTitleChoice = choice;
     mIsMainActive = 0;
     switch (choice) {
       case 0: GameFlow::mActiveSectionFlag = SectionFlag::kSingleGame; break;

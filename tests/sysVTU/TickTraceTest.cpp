@@ -22,6 +22,9 @@ TEST(TickTrace, TheLineHoldsEveryFieldInItsPlace) {
       // With the title screens: their state and the scene's.
       {{130, 22, -1, 1, 2004, 0x0BADF00Du, 2, 6},
        "tick 130 flag 22 boot -1 title 1 draws 2004 rng 0badf00d screens 2 scene 6"},
+      // The line after the menu's choice.
+      {{400, 22, -1, 1, 3000, 0x12345678u, 0, 1, 3},
+       "tick 400 flag 22 boot -1 title 1 draws 3000 rng 12345678 screens 0 scene 1 choice 3"},
   };
   for (const auto& c : cases) {
     char line[160];

@@ -28,7 +28,7 @@ using test_support::ProcessResult;
 
 struct Line {
   unsigned tick = 0;
-  int flag = 0, title = -1, screens = -1, scene = -1;
+  int flag = 0, title = -1, screens = -1, scene = -1, choice = -1;
   unsigned long long draws = 0;
 };
 
@@ -64,9 +64,10 @@ class TitleRun : public testing::Test {
       Line l;
       int boot = 0;
       unsigned state = 0;
-      const int n = std::sscanf(s.c_str(), "tick %u flag %d boot %d title %d draws %llu rng %x screens %d scene %d",
-                                &l.tick, &l.flag, &boot, &l.title, &l.draws, &state, &l.screens, &l.scene);
-      EXPECT_TRUE(n == 6 || n == 8) << s;
+      const int n =
+          std::sscanf(s.c_str(), "tick %u flag %d boot %d title %d draws %llu rng %x screens %d scene %d choice %d",
+                      &l.tick, &l.flag, &boot, &l.title, &l.draws, &state, &l.screens, &l.scene, &l.choice);
+      EXPECT_TRUE(n == 6 || n == 8 || n == 9) << s;
       lines.push_back(l);
     }
     return lines;
@@ -144,10 +145,16 @@ TEST_F(TitleRun, AReplayedStartDownAndAChooseVersusAndAnotherTheOptions) {
     const Line* menu = first(lines, [](const Line& l) { return l.screens == 3; });
     ASSERT_NE(menu, nullptr);
     EXPECT_GE(menu->tick, start);
-    // Decided: the scene breaks up the logo and the screens fade out.
+    // Decided: the scene breaks up the logo and the screens fade out; the
+    // line after the fade names the choice, once.
     const Line* done = first(lines, [](const Line& l) { return l.screens == 0; }, menu->tick);
     ASSERT_NE(done, nullptr);
     EXPECT_GE(done->tick, decide + 58);
+    const Line* choice = first(lines, [](const Line& l) { return l.choice >= 0; });
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->choice, c.result);
+    EXPECT_LE(choice->tick, done->tick + 1);
+    EXPECT_EQ(first(lines, [](const Line& l) { return l.choice >= 0; }, choice->tick + 1), nullptr);
     if (c.flag >= 0) {
       const Line* next = first(lines, [&](const Line& l) { return l.flag == c.flag; }, done->tick);
       ASSERT_NE(next, nullptr) << "the versus section";
