@@ -13,6 +13,7 @@
 #include "bos/bos2DGraph.h"
 #include "bos/bosScreenBase.h"
 
+class CommonSaveData;
 class Controller;
 class Q2DPane;
 class Q2DTextBox;
@@ -29,6 +30,7 @@ struct TValues {
   // From the common save data; volumes as steps 0-10, a stored sound mode
   // above 2 keeps the value held before.
   void read();
+  void read(const CommonSaveData& data);
   // Back through the common save data's setters, then the port's settings
   // take sound mode, volumes and rumble.
   void apply() const;

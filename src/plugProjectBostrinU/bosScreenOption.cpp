@@ -18,14 +18,16 @@
 namespace bos::Option {
 
 void TValues::read() {
-  CommonSaveData* data = sys != nullptr ? sys->getCommonSaveData() : nullptr;
-  if (data == nullptr) return;
-  mFlagRow0 = data->mRubySwitch != 0 ? 1 : 0;
-  mRumble = data->mRumble != 0 ? 1 : 0;
-  if (data->mSoundMode <= 2) mSoundMode = data->mSoundMode;
-  mBgmVolume = data->mMusicVolume * 10 / 255;
-  mSeVolume = data->mEffectVolume * 10 / 255;
-  mDeflicker = data->mDeflicker != 0 ? 1 : 0;
+  if (CommonSaveData* data = sys != nullptr ? sys->getCommonSaveData() : nullptr) read(*data);
+}
+
+void TValues::read(const CommonSaveData& data) {
+  mFlagRow0 = data.mRubySwitch != 0 ? 1 : 0;
+  mRumble = data.mRumble != 0 ? 1 : 0;
+  if (data.mSoundMode <= 2) mSoundMode = data.mSoundMode;
+  mBgmVolume = data.mMusicVolume * 10 / 255;
+  mSeVolume = data.mEffectVolume * 10 / 255;
+  mDeflicker = data.mDeflicker != 0 ? 1 : 0;
 }
 
 void TValues::apply() const {

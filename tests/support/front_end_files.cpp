@@ -40,6 +40,8 @@ std::vector<uint8_t> option_layout() {
   const char* anchors[7] = {"Wsetfri", "Wsetsin", "Wsetsro", "Wsetbgm", "Wsetse", "Wsetdef", "Wsetsav"};
   LayoutWriter w("blo2");
   w.info(608, 448, 0x00000000);
+  w.list("TEX1", {{2, "bar.bti"}});
+  w.block(material_block({{.name = "bar", .stages = 2, .tex_gens = 1, .textures = {0}, .has_registers = true}}));
   pane(w, "Nopt", 0, 0, 608, 448);
   w.begin();
   for (int row = 0; row < 7; ++row) {
@@ -62,9 +64,11 @@ std::vector<uint8_t> option_layout() {
         break;
       case 3:
       case 4:
+        // The bars are solid pictures, 16 wide and 4 apart.
         for (int i = 0; i < 10; ++i) {
           const char* prefix = row == 3 ? "Pbgmm" : "Psem";
-          pane(w, numbered(prefix, i), 150.0f + 20.0f * i, 4, 16, 24);
+          w.pic2({.tag = tagOf(numbered(prefix, i)), .width = 16, .height = 24, .x = 150.0f + 20.0f * i, .y = 4},
+                 {.material = 0});
           pane(w, numbered(prefix, i, "c"), 150.0f + 20.0f * i, 4, 16, 24);
         }
         break;
@@ -106,6 +110,7 @@ std::vector<uint8_t> option_archive() {
   RarcWriter archive("option_us");
   archive.add("option.blo", option_layout());
   archive.add("option.bck", sample_animation("bck1", 42));
+  archive.add("timg/bar.bti", timg(6, 8, 8, kOptionBarColour));
   return archive.build();
 }
 

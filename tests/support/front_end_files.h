@@ -2,7 +2,8 @@
 // "option_us.szs" ("option.blo", "option.bck"), the extras menu's
 // "omake.szs" ("omake.blo", "omake.bck") and the card banner archive
 // "/memoryCard/memoryCardHeader.szs". Layouts carry exactly the panes the
-// screens look up, with distinct places and text colours: the chosen
+// screens look up (the volume bars solid pictures), with distinct places
+// and text colours: the chosen
 // colours of "Tsin_y", the other colours of "Thscolor" and the blink
 // colours of "Tscolor" differ from each other.
 #pragma once
@@ -20,6 +21,8 @@ inline constexpr uint32_t kOptionChosenGradient = 0xE0D0C0FF;
 inline constexpr uint32_t kOptionOtherColour = 0x30405080;
 inline constexpr uint32_t kOptionOtherGradient = 0x40506080;
 inline constexpr uint32_t kOptionBlinkColour = 0xFF2020FF;
+// The volume bars' solid picture.
+inline constexpr uint32_t kOptionBarColour = 0x20C040FF;
 // The anchor of option row r is at y = 60 + 40 r (x 100, 400 x 32).
 float option_anchor_y(int row);
 
