@@ -16,7 +16,10 @@
 #include <cstdint>
 
 #include "Game/Creature.h"
+#include "Game/EnemyAnimatorBase.h"
+#include "Game/EnemyEffectNode.h"
 #include "Game/EnemyMgrBase.h"
+#include "Game/EnemyStone.h"
 #include "Game/PelletView.h"
 #include "sysCommonU/CNode.h"
 #include "sysVTU/ShapeAnimation.h"
@@ -27,35 +30,30 @@ class EnemyBase;
 
 namespace Game {
 
+class CollPart;
 class EnemyFSMState;
+class MouthSlots;
 class EnemyMgrBase;
+class Navi;
+class WaterBox;
+struct PelletViewArg;
+namespace WalkSmokeEffect {
+class Mgr;
+}
 struct EnemyParmsBase;
 namespace EnemyBaseFSM {
 class StateMachine;
 }
 
-// The last animation key event of an enemy.
-struct EnemyAnimKeyEvent : public QKRHeapObject {
+// The last animation key event of an enemy: its frame and type, and
+// whether one arrived since the start of this frame's animation step.
+struct EnemyAnimKeyEvent : public CNode, public QKRHeapObject {
+  EnemyAnimKeyEvent() : CNode("EnemyAnimKeyEvent") {}
+  std::int32_t mFrame = 0;
+  std::int32_t mType = 0;
+  std::int16_t mAnimId = -1;
   std::uint8_t mPending = 0;
-  int mType = 0;
 };
-
-// The enemy kill argument: option bits 28, 29 and 30 suppress the death
-// effect, the carcass, and every drop and statistics entry.
-struct EnemyKillArg : public CreatureKillArg {
-  explicit EnemyKillArg(std::uint32_t options) : mOptions(options) {}
-  const char* getName() override { return "EnemyKillArg"; }
-  std::uint32_t mOptions;
-};
-
-// An effect node an enemy owns; the base's is the water ripple.
-struct EnemyEffectNodeBase : public CNode, public QKRHeapObject {
-  EnemyEffectNodeBase() : CNode("EnemyEffectNode") {}
-  virtual void create(EnemyBase* /*enemy*/) { mActive = 1; }
-  virtual void fade(EnemyBase* /*enemy*/) { mActive = 0; }
-  std::uint8_t mActive = 0;
-};
-struct EnemyEffectNodeHamon : public EnemyEffectNodeBase {};
 
 namespace EnemyFlagA {
 constexpr std::uint32_t kInvincible = 1u << 0;
@@ -112,26 +110,23 @@ constexpr int kFit = 9;
 constexpr int kCount = 10;
 }  // namespace EnemyLifecycle
 
-// The petrification of one enemy, as its lifecycle asks it: start (false
-// when no piece is free), update, the complete and crumbled reports and
-// the cover flag. The first version has no pieces: it starts when the
-// manager's layout names one and crumbles once told to.
-class EnemyStoneObj : public QKRHeapObject {
- public:
-  explicit EnemyStoneObj(int pieces) : mPieces(pieces) {}
-  virtual ~EnemyStoneObj() = default;
-  virtual bool start() { return mPieceFree ? (mState = 1, true) : false; }
-  virtual void update() {}
-  virtual bool isComplete() { return mState >= 1; }
-  virtual void startCrumble() { mState = mState < 2 ? 2 : mState; }
-  virtual bool isCrumbleStarted() { return mState >= 2; }
-  virtual bool isCrumbled() { return mState >= 2; }
-  virtual bool covers() { return mState == 1; }
-  int mPieces;
-  // Whether a piece is free for a start.
-  bool mPieceFree = true;
-  int mState = 0;
+// The enemy kill argument: option bits 28, 29 and 30 suppress the death
+// effect, the carcass, and every drop and statistics entry.
+struct EnemyKillArg : public CreatureKillArg {
+  explicit EnemyKillArg(std::uint32_t options) : mOptions(options) {}
+  const char* getName() override { return "EnemyKillArg"; }
+  std::uint32_t mOptions;
 };
+
+// The kill argument's option bits.
+namespace EnemyKillOption {
+constexpr std::uint32_t kNoDeathEffect = 0x10000000u;
+constexpr std::uint32_t kNoCarcass = 0x20000000u;
+constexpr std::uint32_t kQuiet = 0x40000000u;
+// Killing every enemy and falling out of the world.
+constexpr std::uint32_t kRemove = 0x70000000u;
+}  // namespace EnemyKillOption
+
 
 class EnemyBase : public Creature, public SysShape::MotionListener, public virtual PelletView {
  public:
@@ -180,11 +175,11 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   virtual void doUpdate() = 0;
   virtual void doUpdateCommon();
   virtual void doUpdateCarcass() {}
-  virtual void updateAnimator() {}
+  virtual void updateAnimator();
   virtual void doAnimationCalc();
   virtual void doAnimationCulled() {}
   virtual void doAnimationStick() {}
-  virtual void updateWaterBox() {}
+  virtual void updateWaterBox() { checkWaterBox(); }
   virtual void changeMaterial() {}
   virtual Vector3f getOffsetForMapCollision() { return Vector3f(0.0f, 0.0f, 0.0f); }
   virtual void initFromParms();
@@ -192,10 +187,24 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   virtual void initWalkSmokeEffect() {}
   virtual void createEffects();
   virtual int getEnemyTypeID() = 0;
-  virtual void applyDamage();
-  virtual void recoverLife() {}
+  // Applies the damage of the frame once (life never below 0); whether
+  // the enemy was damaged.
+  virtual bool applyDamage();
+  // life + fp31 x max life, at most max life (per frame).
+  virtual void recoverLife();
   virtual void addDamage(float damage, float instant);
+  // The interaction callbacks (each with the source first).
+  virtual bool damageCallback(Creature* source, float damage, CollPart* part);
+  virtual bool pressCallback(Creature* /*source*/, float /*damage*/, CollPart* /*part*/) { return false; }
+  virtual bool flyCollisionCallback(Creature* /*source*/, float /*value*/, CollPart* /*part*/) { return false; }
+  // fp36 whatever the interaction's damage; a downward squash.
+  virtual bool hipdropCallback(Creature* source, float damage, CollPart* part);
+  virtual bool dropCallback(Creature* /*source*/) { return false; }
   virtual bool earthquakeCallback(Creature* source, float strength);
+  virtual bool farmCallback(Creature* /*source*/, float /*value*/) { return false; }
+  virtual bool bombCallback(Creature* source, const Vector3f& direction, float damage);
+  virtual bool eatWhiteTuffCallback(Creature* source, float damage);
+  virtual bool dopeCallback(Creature* source, int kind);
   virtual void onStoneStart() { mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f); }
   virtual void onStoneEnd() {}
   virtual void onEarthquakeStart(float strength);
@@ -215,8 +224,27 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   virtual Vector3f getThrowupItemPosition() { return mBoundingSphere.mPosition; }
   virtual Vector3f getThrowupItemVelocity() { return Vector3f(0.0f, 200.0f, 0.0f); }
   virtual float getDamageCoeStoneState() { return 1.5f; }
-  virtual bool acceptDope() { return true; }
+  virtual bool acceptDope(Creature* /*source*/, int /*kind*/) { return true; }
   virtual bool onBecomeCarcass() { return true; }
+  virtual void startCarcassMotion() { startMotion(0, nullptr); }
+  virtual void throwupItem();
+  virtual void throwupItemInDeathProcedure() { throwupItem(); }
+  virtual void setupPelletViewArg(PelletViewArg& arg);
+  virtual void createDeathEffect();
+  // Movement hooks.
+  virtual void wallCallback(MoveInfo& /*info*/) {}
+  void inWaterCallback(WaterBox* water) override;
+  void outWaterCallback() override;
+  virtual void doSimulationGround(float frameTime);
+  virtual void doSimulationFlying(float frameTime);
+  virtual void doSimulationStick(float frameTime);
+  virtual void createWaterEffect();
+  virtual void fadeWaterEffect();
+  virtual void updateEffects();
+  virtual WalkSmokeEffect::Mgr* getWalkSmokeEffectMgr() { return nullptr; }
+  virtual MouthSlots* getMouthSlots() { return nullptr; }
+  // The world matrix of a joint of the model (null without one).
+  virtual const Matrix34* getJointMatrix(const char* name);
   void collisionCallback(CollEvent& event) override { setCollEvent(event); }
   // Keeps the event and marks it for this frame.
   void setCollEvent(const CollEvent& event) {
@@ -227,16 +255,70 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   void getMapCollisionSphere(Sys::Sphere& sphere);
   virtual void doEffectsSuspend() {}
   virtual void doEffectsResume() {}
-  void onKeyEvent(const SysShape::KeyEvent& /*event*/) override {}
-  // The motion steps' first version: the motion id and whether it runs.
-  virtual void startMotion(int id) {
-    mMotionId = id;
-    mMotionStopped = 0;
-    mFlagsA = (mFlagsA & ~EnemyFlagA::kMotionKindMask) | (1u << EnemyFlagA::kMotionKindShift);
-  }
-  virtual void stopMotion() { mMotionStopped = 1; }
-  virtual void resumeMotion() { mMotionStopped = 0; }
-  virtual bool isStopMotion() { return mMotionStopped != 0; }
+  // Copies the event into the key-event record and marks it pending.
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+
+  // Motions on the animator (without one only the stop flag is kept).
+  // The listener defaults to the enemy itself.
+  virtual void startMotion(int id, SysShape::MotionListener* listener);
+  void startMotion(int id) { startMotion(id, nullptr); }
+  virtual void startBlendMotion(int animA, int animB, SysShape::BlendFunction* function, float blendTime,
+                                SysShape::MotionListener* listener);
+  virtual void endBlendMotion();
+  virtual void stopMotion();
+  virtual void resumeMotion();
+  bool isMotionStopped();
+  bool isStopMotion() { return isMotionStopped(); }
+  void finishMotion();
+  bool isFinishMotion();
+  void setMotionFrame(float frame);
+  float getMotionFrameInt();
+  float getMotionLastFrame();
+  float getMotionInfoValue();
+  int getCurrAnimIndex();
+  void setAnimMgr(SysShape::AnimMgr* mgr);
+  void setMotionFrameRate(float rate);
+  void resetMotionFrameRate();
+  void setMotionSound();
+  int getMotionKind() const { return static_cast<int>((mFlagsA & EnemyFlagA::kMotionKindMask) >> EnemyFlagA::kMotionKindShift); }
+  TSM::EnemyBase* getPSCreature() { return mSoundObj; }
+  // The animation-sound part of the sound object; null without one.
+  TSM::EnemyBase* getJAIObject() { return mSoundObj; }
+  void setBattleSoundOff();
+  void setBattleSoundPaused();
+  void setBattleSoundLinked();
+  bool sound_culling();
+
+  // Damage animation, death and drops.
+  void damageAnimation();
+  void deathProcedure();
+  void setDropCode(std::uint16_t code);
+  void releaseDropItem();
+  void release();
+  void releaseAll();
+  void addTekiStat(bool killed);
+  void throwupHoney();
+  // The carcass pellet ended.
+  void viewOnPelletKilled() override;
+  void viewStartCarcassMotion() override;
+  void viewFinishMotion() override { finishMotion(); }
+  void viewResumeMotion() override { resumeMotion(); }
+
+  // Movement, landing and water.
+  void simulationStep(float frameTime);
+  void doSimulationResting(float frameTime);
+  void doSimulationMove(float frameTime);
+  void checkWaterBox();
+  void landOnFloor(Sys::Triangle* triangle);
+  void createBounceEffect(bool onFloor);
+  void createDownEffect(const Vector3f& at, float scale);
+  void createDownSmokeEffect(const Vector3f& at, float scale);
+  void createDownWatEffect(const Vector3f& at, float scale);
+  void killByFallOut();
+  // Turns toward the target and walks at the speed; the new target
+  // velocity's z.
+  float walkToTarget(Creature* target, float speed, float turnFactor, float maxTurnDegrees);
+  float walkToTarget(const Vector3f& target, float speed, float turnFactor, float maxTurnDegrees);
 
   bool isUpdatable();
   void updateBoundingSphere();
@@ -264,10 +346,8 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   EnemyParmsBase* parms() const;
   // The lifecycle machine's current state shown to the families.
   EnemyBaseFSM::StateMachine* getLifecycle() { return mLifecycle; }
-  // The move step's first version: toward the target velocity (the
-  // creature property "accel"), gravity unless flying, the floor from the
-  // map manager; landing ends a drop fall.
-  void moveStep(float frameTime);
+  // The lifecycle states' simulation step.
+  void moveStep(float frameTime) { simulationStep(frameTime); }
   // The animation step shared by every lifecycle state but the drop waits.
   void sharedAnimation();
   // The entry step of the Appear, Living, Stone, Earthquake and Fit states.
@@ -275,7 +355,7 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   bool isFlying() const { return (mFlagsA & EnemyFlagA::kFlying) != 0; }
 
   EnemyMgrBase* mMgr = nullptr;
-  void* mAnimator = nullptr;
+  EnemyAnimatorBase* mAnimator = nullptr;
   EnemyAnimKeyEvent* mKeyEvent = nullptr;
   Vector3f mPosition{0.0f, 0.0f, 0.0f};
   Vector3f mHomePosition{0.0f, 0.0f, 0.0f};
@@ -306,7 +386,7 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   Creature* mTargetCreature = nullptr;
   CollEvent mCollEvent;
   Vector3f mMapCollOffset{0.0f, 0.0f, 0.0f};
-  EnemyStoneObj* mStoneObj = nullptr;
+  EnemyStone::Obj* mStoneObj = nullptr;
   std::uint16_t mDropCode = 0;
   Creature* mHeldItem = nullptr;
   EnemyPelletInfo mPelletInfo;
@@ -328,17 +408,29 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   float mFitTimer = 0.0f;
   // The floor contact of the last move step.
   std::uint8_t mOnFloor = 0;
-  // The first version of the motion state.
-  int mMotionId = -1;
+  // The stop flag of an enemy without an animator.
   std::uint8_t mMotionStopped = 0;
   // Whether the model is hidden (the entry step shows it when visible).
   std::uint8_t mHidden = 1;
   // The model was registered for drawing in this frame's entry step.
   std::uint8_t mEntered = 0;
-  // Appear smokes made (the effect comes with the effect framework).
+  // Appear smokes and landing effects made (counted beside the effects).
   int mAppearSmokes = 0;
-  // Drop falls that ended in a landing effect.
   int mDownEffects = 0;
+  int mDeathEffects = 0;
+  int mBurstEffects = 0;
+  int mWaterEffects = 0;
+  int mWaterFades = 0;
 };
+
+// The multi-captain punch rule for captains after the first: with more
+// than two captains, captains 2 to 7 by their bit in the enemy's
+// further-captain marks; otherwise flags A bit 17. Allowed asks, mark
+// records the hit.
+bool t2_punch_allowed(EnemyBase* enemy, Navi* navi);
+void t2_punch_mark(EnemyBase* enemy, Navi* navi);
+// With more than two captains the living one nearest to the object, else
+// the active captain; may be null.
+Navi* t2_nearest_navi(Creature* object);
 
 }  // namespace Game

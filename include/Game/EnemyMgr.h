@@ -68,6 +68,8 @@ class GeneralEnemyMgr : public GenericObjectMgr, public CNode, public QKRHeapObj
   void doViewCalc() override;
   void doSimulation(float frameTime) override;
   void doDirectDraw(Graphics& graphics) override;
+  // The stone pieces of every petrified enemy, after the families.
+  void doSimpleDraw(Viewport* viewport);
 
   // Adds count placements of the type (companions and rules included).
   virtual void addEnemyNum(int type, std::uint8_t count, GenObjectEnemy* generator);
@@ -105,6 +107,8 @@ class GeneralEnemyMgr : public GenericObjectMgr, public CNode, public QKRHeapObj
   EnemyMgrNode mMgrNodes;
   EnemyNum mEnemyNums[EnemyTypeID::kRowCount];
   QKRHeap* mHeap = nullptr;
+  // The petrification pieces' manager, in the enemy heap.
+  EnemyStone::Mgr* mStoneMgr = nullptr;
   std::int32_t mHeapSize = 0;
   std::uint32_t mUpdateFlags = 3;
   // Set when a count of 256 or more was cut to 255.

@@ -17,6 +17,7 @@
 #include "sysCommonU/ObjectMgr.h"
 #include "sysCommonU/Parameters.h"
 #include "sysCommonU/Vector3.h"
+#include "Game/EnemyStone.h"
 
 class Graphics;
 class Q3DModelData;
@@ -75,13 +76,6 @@ struct EnemyBirthArg {
   std::uint8_t mRecordStats = 1;
 };
 
-// The enemy petrification layout of a type (the pieces come with the
-// petrification module; the first version keeps their count).
-struct EnemyStoneInfo {
-  std::uint8_t mPieceCount = 0;
-  // Reads the layout text; false for a malformed one (no pieces then).
-  bool read(Stream& stream);
-};
 
 // Its CNode part (named after the manager) is the container of its
 // objects in use.
@@ -151,7 +145,7 @@ class EnemyMgrBase : public GenericObjectMgr, public Container<EnemyBase>, publi
   int mNumObjects = 0;
   EnemyParmsBase* mParms = nullptr;
   EnemyGeneratorBase* mGenerator = nullptr;
-  EnemyStoneInfo mStoneInfo;
+  EnemyStone::StoneInfo mStoneInfo;
 
  protected:
   // Container positions are indices.

@@ -8,10 +8,14 @@
 // Game thread only.
 #pragma once
 
+#include "sysCommonU/Vector3.h"
+
 namespace Game {
 
 class BaseItem;
+class CollPart;
 class Creature;
+struct CreatureKillArg;
 class EnemyBase;
 class Navi;
 class Onyon;
@@ -54,6 +58,9 @@ class InteractAttack : public Interaction {
   InteractAttack(Creature* attacker, float damage, CollPart* part)
       : Interaction(attacker), mDamage(damage), mPart(part) {}
   bool actCommon(Creature* target) override;
+  // Refused by an invincible enemy and by a second punch of a captain in
+  // one frame; x1.5 (written back) on a petrified one.
+  bool actEnemy(EnemyBase* enemy) override;
 
   float mDamage;
   CollPart* mPart;
@@ -65,6 +72,8 @@ class InteractSwallow : public Interaction {
   InteractSwallow(Creature* sender, float damage, CollPart* mouth)
       : Interaction(sender), mDamage(damage), mMouth(mouth) {}
   bool actCommon(Creature* target) override;
+  // The attack's act on enemies.
+  bool actEnemy(EnemyBase* enemy) override;
 
   float mDamage;
   CollPart* mMouth;
@@ -76,6 +85,96 @@ class InteractKill : public Interaction {
   bool actCommon(Creature* target) override;
 
   CreatureKillArg* mKillArg;
+};
+
+// A slap that shares the attack's act on enemies.
+class InteractSarai : public InteractAttack {
+ public:
+  using InteractAttack::InteractAttack;
+};
+
+// A landing on the target from above: a press first, else a hip drop.
+class InteractHipdrop : public Interaction {
+ public:
+  InteractHipdrop(Creature* sender, float damage, CollPart* part)
+      : Interaction(sender), mDamage(damage), mPart(part) {}
+  bool actEnemy(EnemyBase* enemy) override;
+  float mDamage;
+  CollPart* mPart;
+};
+
+class InteractPress : public Interaction {
+ public:
+  InteractPress(Creature* sender, float damage, CollPart* part) : Interaction(sender), mDamage(damage), mPart(part) {}
+  bool actEnemy(EnemyBase* enemy) override;
+  float mDamage;
+  CollPart* mPart;
+};
+
+class InteractFlyCollision : public Interaction {
+ public:
+  InteractFlyCollision(Creature* sender, float damage, CollPart* part)
+      : Interaction(sender), mDamage(damage), mPart(part) {}
+  bool actEnemy(EnemyBase* enemy) override;
+  float mDamage;
+  CollPart* mPart;
+};
+
+// Brings a waiting enemy out (false then), else its earthquake callback.
+class InteractEarthquake : public Interaction {
+ public:
+  InteractEarthquake(Creature* sender, float damage) : Interaction(sender), mDamage(damage) {}
+  bool actEnemy(EnemyBase* enemy) override;
+  float mDamage;
+};
+
+// Does not reach an enemy before it has appeared.
+class InteractBomb : public Interaction {
+ public:
+  InteractBomb(Creature* sender, float damage, const Vector3f& direction)
+      : Interaction(sender), mDamage(damage), mDirection(direction) {}
+  bool actEnemy(EnemyBase* enemy) override;
+  float mDamage;
+  Vector3f mDirection;
+};
+
+class InteractDrop : public Interaction {
+ public:
+  explicit InteractDrop(Creature* sender) : Interaction(sender) {}
+  bool actEnemy(EnemyBase* enemy) override;
+};
+
+// The farm's two acts: Karero hands the enemy minus the amount, Haero the
+// amount.
+class InteractFarmKarero : public Interaction {
+ public:
+  InteractFarmKarero(Creature* sender, float amount) : Interaction(sender), mAmount(amount) {}
+  bool actEnemy(EnemyBase* enemy) override;
+  float mAmount;
+};
+
+class InteractFarmHaero : public Interaction {
+ public:
+  InteractFarmHaero(Creature* sender, float amount) : Interaction(sender), mAmount(amount) {}
+  bool actEnemy(EnemyBase* enemy) override;
+  float mAmount;
+};
+
+// A spray of a kind (1 petrifies enemies).
+class InteractDope : public Interaction {
+ public:
+  InteractDope(Creature* sender, int kind) : Interaction(sender), mDopeKind(kind) {}
+  bool actEnemy(EnemyBase* enemy) override;
+  int mDopeKind;
+};
+
+// An item pellet waits that many seconds (counted in frames) before it
+// can be carried; other pellets have their wait cleared.
+class InteractMattuan : public Interaction {
+ public:
+  InteractMattuan(Creature* sender, float seconds) : Interaction(sender), mSeconds(seconds) {}
+  bool actPellet(Pellet* pellet) override;
+  float mSeconds;
 };
 
 }  // namespace Game

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Game/BaseItem.h"
+#include "Game/PelletView.h"
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Parameters.h"
 
@@ -22,6 +23,19 @@ struct PelletInitArg : public CreatureInitArg {
   const char* getName() override { return "PelletInitArg"; }
   int mListKind = -1;
   int mConfigIndex = -1;
+  // The state the pellet starts in (enemy drops use 2; -1 none).
+  std::int16_t mState = -1;
+  // A boss's drop, and the mark every enemy drop sets.
+  std::uint8_t mBossDrop = 0;
+  std::uint8_t mEnemyDrop = 0;
+  std::int16_t mColour = 0;
+};
+
+// A number pellet of a value (1, 5, 10 or 20) and colour (0 to 2): the
+// configuration "number1", "number5", "number10" or "number20".
+struct PelletNumberInitArg : public PelletInitArg {
+  PelletNumberInitArg(int value, int colour);
+  int mValue;
 };
 
 // A pellet of the global pellet index (kind x 256 + configuration).
@@ -43,9 +57,19 @@ class Pellet : public BaseItem {
   void onInit(CreatureInitArg* arg) override {
     BaseItem::onInit(arg);
     if (arg != nullptr) {
-      mListKind = static_cast<PelletInitArg*>(arg)->mListKind;
-      mConfigIndex = static_cast<PelletInitArg*>(arg)->mConfigIndex;
+      auto* init = static_cast<PelletInitArg*>(arg);
+      mListKind = init->mListKind;
+      mConfigIndex = init->mConfigIndex;
+      mState = init->mState;
+      mBossDrop = init->mBossDrop;
+      mEnemyDrop = init->mEnemyDrop;
     }
+  }
+  void onKill(CreatureKillArg* arg) override;
+  // The drop hook: where an enemy let it fall.
+  void setDropPosition(const Vector3f& at) {
+    mDropPosition = at;
+    mDropped = 1;
   }
   virtual float getPelletHeight() { return mHeight; }
   bool isTreasureOrItem() const { return mListKind == 3 || mListKind == 4; }
@@ -61,6 +85,16 @@ class Pellet : public BaseItem {
   // Set while plant creatures carry it (the carrying comes with the pellet
   // kinds).
   std::uint8_t mCarried = 0;
+  std::int16_t mState = -1;
+  std::uint8_t mBossDrop = 0;
+  std::uint8_t mEnemyDrop = 0;
+  std::int16_t mColour = 0;
+  Vector3f mDropPosition{0.0f, 0.0f, 0.0f};
+  std::uint8_t mDropped = 0;
+  // Frames an item waits before it can be carried.
+  std::int32_t mCarryWait = 0;
+  // The body this pellet is the carcass of.
+  PelletView* mView = nullptr;
 };
 
 // The settings a generator keeps for one placed pellet: its configuration.
@@ -89,7 +123,14 @@ class PelletMgr : public BaseItemMgr<Pellet> {
   virtual bool setupInitArgFromCode(PelletInitArg& arg, std::uint16_t code);
   // False for a unique treasure already collected; else marks it used.
   virtual bool setUse(PelletInitArg& arg);
+  // Null when the pool is full.
   virtual Pellet* birth(PelletInitArg& arg);
+  // Whether the code's unique configuration is already collected (true
+  // for codes of other kinds).
+  bool isUsedCode(std::uint16_t code) const;
+  // The pool: at most this many pellets live at once (-1 no limit).
+  int mLimit = -1;
+  int mLive = 0;
   bool isUsed(int list, int config) const;
   void setCollected(int list, int config) { mCollected[list][config & 0xFF] = 1; }
 

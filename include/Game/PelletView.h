@@ -2,16 +2,27 @@
 //
 // The view of a creature as a pellet: a creature whose body becomes a
 // carried pellet (an enemy's carcass) keeps the pellet here while it is
-// carried, and follows the pellet's matrix. The first version holds the
-// pellet and its matrix; the pellet side of carrying fills them. Game
-// thread only.
+// carried, and follows the pellet's matrix. `becomePellet` asks the
+// pellet manager for the carcass pellet of the argument's configuration;
+// the pellet side tells the view when that pellet ends. Game thread only.
 #pragma once
 
 #include "sysCommonU/Matrix34.h"
+#include "sysCommonU/Vector3.h"
 
 namespace Game {
 
 class Creature;
+class Pellet;
+class PelletView;
+
+// What a body hands the pellet it becomes.
+struct PelletViewArg {
+  const char* mConfigName = nullptr;
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  Matrix34* mMatrix = nullptr;
+  PelletView* mView = nullptr;
+};
 
 class PelletView {
  public:
@@ -19,6 +30,20 @@ class PelletView {
   // Whether the body is carried as a pellet now.
   bool isCarried() const { return mPellet != nullptr; }
   Matrix34& getViewMatrix() { return mViewMatrix; }
+  // The carcass pellet of the argument's configuration from the pellet
+  // manager (the corpse list), kept while carried; null when none can be
+  // born.
+  Pellet* becomePellet(PelletViewArg& arg);
+  // The pellet's calls to the view.
+  virtual void viewStartCarcassMotion() {}
+  virtual void viewFinishMotion() {}
+  virtual void viewResumeMotion() {}
+  // The carcass pellet ended; the view forgets it first.
+  virtual void viewOnPelletKilled() {}
+  void onPelletKilled() {
+    mPellet = nullptr;
+    viewOnPelletKilled();
+  }
 
   Creature* mPellet = nullptr;
   Matrix34 mViewMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};

@@ -160,6 +160,12 @@ class BlendFunction {
   virtual float getValue(float progress) = 0;
 };
 
+// The weight grows with the progress itself.
+class BlendLinearFun : public BlendFunction {
+ public:
+  float getValue(float progress) override { return progress; }
+};
+
 class BlendAnimator {
  public:
   BlendAnimator() = default;

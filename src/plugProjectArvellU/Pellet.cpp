@@ -7,6 +7,7 @@
 
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace Game {
 
@@ -77,12 +78,80 @@ bool PelletMgr::isUsed(int list, int config) const {
 }
 
 Pellet* PelletMgr::birth(PelletInitArg& arg) {
+  if (mLimit >= 0 && mLive >= mLimit) return nullptr;
   Pellet* pellet = BaseItemMgr<Pellet>::birth();
   if (pellet != nullptr) {
+    ++mLive;
     pellet->mListKind = arg.mListKind;
     pellet->mConfigIndex = arg.mConfigIndex;
+    pellet->mColour = arg.mColour;
   }
   return pellet;
+}
+
+bool PelletMgr::isUsedCode(std::uint16_t code) const {
+  const int kind = code >> 8;
+  if (kind != 3 && kind != 4) return true;
+  return mCollected[kind][code & 0xFF] != 0;
+}
+
+namespace {
+const char* numberName(int value) {
+  switch (value) {
+    case 5:
+      return "number5";
+    case 10:
+      return "number10";
+    case 20:
+      return "number20";
+    default:
+      return "number1";
+  }
+}
+}  // namespace
+
+PelletNumberInitArg::PelletNumberInitArg(int value, int colour) : mValue(value) {
+  mListKind = 0;
+  mColour = static_cast<std::int16_t>(colour);
+  int list = -1;
+  const int index = PelletList::find(numberName(value), list);
+  mConfigIndex = list == 0 ? index : -1;
+}
+
+void Pellet::onKill(CreatureKillArg*) {
+  if (pelletMgr != nullptr && pelletMgr->mLive > 0) --pelletMgr->mLive;
+  if (mView != nullptr) {
+    PelletView* view = mView;
+    mView = nullptr;
+    view->onPelletKilled();
+  }
+}
+
+Pellet* PelletView::becomePellet(PelletViewArg& arg) {
+  if (pelletMgr == nullptr) return nullptr;
+  PelletInitArg init;
+  int list = -1;
+  const int index = arg.mConfigName != nullptr ? PelletList::find(arg.mConfigName, list) : -1;
+  init.mListKind = 2;
+  init.mConfigIndex = list == 2 ? index : -1;
+  Pellet* pellet = pelletMgr->birth(init);
+  if (pellet == nullptr) return nullptr;
+  pellet->init(&init);
+  pellet->mView = arg.mView;
+  pellet->setPosition(arg.mPosition, false);
+  if (arg.mMatrix != nullptr) pellet->mOrientation = *arg.mMatrix;
+  mPellet = pellet;
+  return pellet;
+}
+
+bool InteractMattuan::actPellet(Pellet* pellet) {
+  if (pellet->mListKind == 4) {
+    const float frame = sys != nullptr && sys->mDeltaTime > 0.0f ? sys->mDeltaTime : 1.0f / 60.0f;
+    pellet->mCarryWait = static_cast<std::int32_t>(mSeconds / frame);
+  } else {
+    pellet->mCarryWait = 0;
+  }
+  return true;
 }
 
 void PelletBirthBuffer::push(const PelletInitArg& arg) {

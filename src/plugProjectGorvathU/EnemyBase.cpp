@@ -88,13 +88,6 @@ void EnemyBase::onInitPost(CreatureInitArg*) {
   if (gameSystem != nullptr && gameSystem->isMode(kModePictureBook)) doAnimationCalc();
 }
 
-void EnemyBase::onKill(CreatureKillArg*) {
-  // The death procedure's first version: the enemy is removed at once.
-  mHeldItem = nullptr;
-  if (shadowMgr != nullptr) shadowMgr->disableShadow(this);
-  if (mMgr != nullptr) mMgr->kill(this);
-}
-
 void EnemyBase::birth(const Vector3f& position, float faceDir) {
   mFlagsA |= EnemyFlagA::kInUse;
   mRecordStats = 1;
@@ -206,6 +199,10 @@ void EnemyBase::sharedAnimation() {
 void EnemyBase::doAnimationCalc() {
   if (mKeyEvent != nullptr) mKeyEvent->mPending = 0;
   updateAnimator();
+  if (mAnimator != nullptr && mSoundObj != nullptr &&
+      (mAnimator->getAnimator().mFlags & SysShape::Animator::kEndReported) != 0) {
+    mSoundObj->setAnimSound(nullptr, 0, 0);
+  }
   if (isCarried()) {
     Matrix34& view = getViewMatrix();
     mBaseTrMatrix = view;
@@ -230,7 +227,8 @@ void EnemyBase::livingEntry() {
   const bool drawn = (mFlagsA & EnemyFlagA::kNotDrawn) == 0;
   if (isCarried() || twoViews) {
     if (visible) {
-      const bool covered = (mFlagsA & EnemyFlagA::kPetrified) != 0 && mStoneObj != nullptr && mStoneObj->covers();
+      const bool covered = (mFlagsA & EnemyFlagA::kPetrified) != 0 && mStoneObj != nullptr &&
+                           mStoneObj->isFlag(EnemyStone::Obj::kFitted);
       mHidden = covered ? 1 : 0;
       changeMaterial();
     } else {
@@ -251,49 +249,6 @@ void EnemyBase::livingEntry() {
   }
 }
 
-void EnemyBase::doUpdateCommon() { mFlagsA &= ~EnemyFlagA::kCollEvent; }
-
-void EnemyBase::moveStep(float frameTime) {
-  if ((mFlagsA & EnemyFlagA::kStatic) != 0 || !isUpdatable()) return;
-  if ((mFlagsA & EnemyFlagA::kRestingStone) != 0 && (mFlagsA & EnemyFlagA::kPushed) == 0) return;
-  mMapCollOffset = getOffsetForMapCollision();
-  const float accel = parms() != nullptr ? parms()->mProperty.mAccel() : 0.1f;
-  mVelocity.x += (mTargetVelocity.x - mVelocity.x) * accel;
-  mVelocity.z += (mTargetVelocity.z - mVelocity.z) * accel;
-  if (!isFlying()) {
-    const float gravity = aiConstants != nullptr ? aiConstants->mParms.mGravity() : AIConstants::kDefaultGravity;
-    const float boost = (mFlagsB & EnemyFlagB::kDropFalling) != 0 ? 3.0f : 1.0f;
-    mVelocity.y -= gravity * boost * frameTime;
-  } else {
-    mVelocity.y += (mTargetVelocity.y - mVelocity.y) * accel;
-  }
-  Vector3f next = mPosition + mVelocity * frameTime;
-  bool landed = false;
-  if (mapMgr != nullptr && !isFlying()) {
-    const float floor = mapMgr->getHeight(next);
-    if (next.y <= floor) {
-      next.y = floor;
-      landed = true;
-    }
-  }
-  const bool wasOnFloor = mOnFloor != 0;
-  mOnFloor = landed ? 1 : 0;
-  if (landed) {
-    mVelocity.y = 0.0f;
-    mFlagsA &= ~EnemyFlagA::kPushed;
-  }
-  setPosition(next, false);
-  if (landed && !wasOnFloor) {
-    if ((mFlagsB & EnemyFlagB::kDropFalling) != 0) {
-      mFlagsB &= ~(EnemyFlagB::kDropFalling | EnemyFlagB::kDropZeroMass);
-      mMass = mNormalMass;
-      ++mDownEffects;
-    }
-    bounceCallback(nullptr);
-    if (mLifecycle != nullptr) mLifecycle->bounceProcedure(this, nullptr);
-  }
-}
-
 void EnemyBase::finishWaitingBirthTypeDrop() {
   if (isFlying()) return;
   mFlagsB |= EnemyFlagB::kDropFalling | EnemyFlagB::kDropZeroMass;
@@ -304,20 +259,6 @@ void EnemyBase::finishWaitingBirthTypeDrop() {
 bool EnemyBase::isFinishableWaitingBirthTypeDrop() {
   // The same test as the plain drop wait, made by the lifecycle's state.
   return false;
-}
-
-void EnemyBase::addDamage(float damage, float instant) {
-  if ((mFlagsA & EnemyFlagA::kInvincible) != 0) return;
-  mDamageThisFrame += damage;
-  if ((mFlagsA & EnemyFlagA::kInstantDamage) != 0) mInstantDamage += instant;
-  mFlagsA |= EnemyFlagA::kDamaged;
-}
-
-void EnemyBase::applyDamage() {
-  mLife -= mDamageThisFrame;
-  if (mLife < 0.0f) mLife = 0.0f;
-  mDamageThisFrame = 0.0f;
-  mFlagsA &= ~EnemyFlagA::kDamaged;
 }
 
 bool EnemyBase::earthquakeCallback(Creature*, float strength) {
@@ -453,6 +394,12 @@ void EnemyBase::onStickStart(Creature* other) {
 
 void EnemyBase::onStickEnd(Creature* other) {
   if (other != nullptr && other->isTuff()) --mStuckCount;
+}
+
+const Matrix34* EnemyBase::getJointMatrix(const char* name) {
+  if (mModel == nullptr || name == nullptr) return nullptr;
+  SysShape::Joint* joint = mModel->getJoint(name);
+  return joint != nullptr ? joint->getWorldMatrix() : nullptr;
 }
 
 bool EnemyBase::stimulate(Interaction& interaction) {

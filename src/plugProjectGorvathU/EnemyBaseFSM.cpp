@@ -8,6 +8,7 @@
 #include "Game/MapMgr.h"
 #include "Game/Pellet.h"
 #include "TSM/EnemyBase.h"
+#include "efx/efxEnemyGeneral.h"
 #include "musl_math.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -93,6 +94,8 @@ class AppearState : public State {
   AppearState() : State(EnemyLifecycle::kAppear, "Appear") {}
   void init(EnemyBase* enemy, void*) override {
     ++enemy->mAppearSmokes;
+    efx::ArgEnemyType smoke(enemy->getPosition(), enemy->getEnemyTypeID(), enemy->mScaleFactor);
+    efx::TEnemyApsmoke().create(&smoke);
     enemy->mScale = Vector3f(0.0f, 0.0f, 0.0f);
     enemy->mAppearTimer = 0.0f;
   }
@@ -185,16 +188,19 @@ class StoneState : public LivingState {
     if (enemy->isAlive() && enemy->isStopMotion() && enemy->mLife <= 0.0f) enemy->kill(nullptr);
   }
   void alwaysHook(EnemyBase* enemy) override {
-    EnemyStoneObj* stone = enemy->mStoneObj;
+    EnemyStone::Obj* stone = enemy->mStoneObj;
     if (stone != nullptr) stone->update();
     enemy->mStoneTimer += frameTime();
-    if (stone == nullptr || !stone->isComplete()) return;
+    if (stone == nullptr || !stone->isFlag(EnemyStone::Obj::kFitted)) return;
     if (!enemy->onFloor()) enemy->mFlagsA &= ~(EnemyFlagA::kRestingStone | EnemyFlagA::kFlying);
-    if (enemy->mStoneTimer > general(enemy).mStoneTime() && !stone->isCrumbleStarted()) stone->startCrumble();
-    if (stone->isCrumbled() && enemy->isAlive()) transit(enemy, EnemyLifecycle::kLiving, nullptr);
+    if (enemy->mStoneTimer > general(enemy).mStoneTime() && !stone->isFlag(EnemyStone::Obj::kShaking)) {
+      stone->startShake();
+    }
+    if (stone->isFlag(EnemyStone::Obj::kFinished) && enemy->isAlive()) transit(enemy, EnemyLifecycle::kLiving, nullptr);
   }
   void bounceProcedure(EnemyBase* enemy, Sys::Triangle*) override {
     enemy->mFlagsA |= EnemyFlagA::kRestingStone;
+    enemy->createDownEffect(enemy->getPosition(), enemy->getDownSmokeScale());
     enemy->addDamage(0.0f, 1.0f);
   }
   void cleanup(EnemyBase* enemy) override {

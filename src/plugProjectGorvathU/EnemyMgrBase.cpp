@@ -54,16 +54,6 @@ void EnemyPelletInfo::write(Stream& stream) {
   stream.printf("\r\n");
 }
 
-bool EnemyStoneInfo::read(Stream& stream) {
-  const int count = stream.readInt();
-  if (stream.hasFailed() || count < 0 || count > 255) {
-    mPieceCount = 0;
-    return false;
-  }
-  mPieceCount = static_cast<std::uint8_t>(count);
-  return true;
-}
-
 EnemyMgrBase::EnemyMgrBase(int objects, std::uint8_t modelType)
     : mModelType(modelType), mMaxObjects(objects < 0 ? 0 : objects) {}
 
@@ -350,7 +340,7 @@ void EnemyMgrBase::initStoneSetting() {
   if (data == nullptr) return;
   RamStream stream(data, enemyParmArchive->dataSize(data));
   stream.setTextMode();
-  mStoneInfo.read(stream);
+  mStoneInfo.read(stream, path);
 }
 
 void EnemyMgrBase::initObjects() {
@@ -361,9 +351,10 @@ void EnemyMgrBase::initObjects() {
     enemy->mCreatureID = static_cast<std::uint8_t>(i);
     enemy->mMgr = this;
     enemy->mModel = model;
+    if (mAnimMgr != nullptr) enemy->setAnimMgr(mAnimMgr);
     enemy->initMouthSlots();
     enemy->initWalkSmokeEffect();
-    enemy->mStoneObj = new EnemyStoneObj(mStoneInfo.mPieceCount);
+    enemy->mStoneObj = new EnemyStone::Obj(enemy, &mStoneInfo);
   }
   const EnemyInfo* info = EnemyInfoFunc::findInfoById(getEnemyTypeID());
   if (info != nullptr && enemyParmArchive != nullptr) {

@@ -148,6 +148,9 @@ void GeneralEnemyMgr::allocateEnemys(int modelType, int heapSize) {
                                                                  &imageSize)
                                           : nullptr;
   enemyParmArchive = image != nullptr ? QKRArchive::mountMemory(image, imageSize, previous, 1) : nullptr;
+  mStoneMgr = new EnemyStone::Mgr();
+  EnemyStone::stoneMgr = mStoneMgr;
+  if (mStoneMgr != nullptr) mStoneMgr->loadResource();
   for (const EnemyInfo& info : gEnemyInfo) {
     const int count = getEnemyNum(info.mId, true) & 0xFF;
     if (count != 0 && (info.mFlags & EnemyInfoFlag::kOwnManager) != 0) {
@@ -221,6 +224,8 @@ QKRHeap* GeneralEnemyMgr::releaseHeap() {
   // Nothing in the heap is freed singly: the lists forget their members.
   mMgrNodes.mChild = nullptr;
   mChild = nullptr;
+  if (EnemyStone::stoneMgr == mStoneMgr) EnemyStone::stoneMgr = nullptr;
+  mStoneMgr = nullptr;
   if (heap != nullptr) heap->freeAll();
   return heap;
 }
@@ -374,6 +379,10 @@ void GeneralEnemyMgr::doSimulation(float frameTime) {
   for (CNode* n = mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
     static_cast<EnemyMgrNode*>(n)->doSimulation(frameTime);
   }
+}
+
+void GeneralEnemyMgr::doSimpleDraw(Viewport* viewport) {
+  if (mStoneMgr != nullptr) mStoneMgr->draw(viewport);
 }
 
 void GeneralEnemyMgr::doDirectDraw(Graphics& graphics) {

@@ -14,16 +14,41 @@
 
 namespace enemy_test {
 
-// A floor at kFloor everywhere.
+// A floor at kFloor everywhere and, when placed, a wall across x = mWallX
+// (the sphere stays on its low side); the trace moves the sphere by the
+// velocity, stops it on the floor and at the wall and reports both.
 struct FlatMap : public Game::MapMgr {
   static constexpr float kFloor = 20.0f;
   void getBoundBox2d(float[4]) override {}
   void getBoundBox(BoundBox&) override {}
   bool findRayIntersection(RayProbe&) override { return false; }
-  void traceMove(MoveInfo&, float) override {}
+  void traceMove(MoveInfo& info, float dt) override {
+    ++mTraces;
+    Sys::Sphere& s = *info.mMoveSphere;
+    Vector3f& v = *info.mVelocity;
+    s.mPosition += v * dt;
+    if (s.mPosition.y - s.mRadius <= kFloor) {
+      s.mPosition.y = kFloor + s.mRadius;
+      if (v.y < 0.0f) v.y = 0.0f;
+      info.mFloorTriangle = &mFloorTriangle;
+      info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
+    }
+    if (mWall && s.mPosition.x + s.mRadius >= mWallX) {
+      s.mPosition.x = mWallX - s.mRadius;
+      if (v.x > 0.0f) v.x = 0.0f;
+      info.mWallTriangle = &mWallTriangle;
+      info.mWallNormal = Vector3f(-1.0f, 0.0f, 0.0f);
+    }
+  }
   float getHeight(const Vector3f&) override { return kFloor; }
   void getGroundInfo(TriangleProbe&) override {}
   void gatherTriangles(TriangleGather&) override {}
+
+  Sys::Triangle mFloorTriangle;
+  Sys::Triangle mWallTriangle;
+  bool mWall = false;
+  float mWallX = 0.0f;
+  int mTraces = 0;
 };
 
 class EnemyTest : public world_test::WorldTest {

@@ -12,6 +12,7 @@
 #include "Game/Navi.h"
 #include "Game/Tuff.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
+#include "sysCommonU/Stream.h"
 #include "sysVTU/System.h"
 
 namespace {
@@ -231,22 +232,38 @@ TEST_F(EnemyLifecycleTest, APendingPetrificationWaitsForAFreePieceAndStoneLastsI
   Game::EnemyBase* enemy = bear(0, Vector3f(0.0f, FlatMap::kFloor, 0.0f));
   parms(enemy).mStoneTime.mValue = 0.5f;
   frame();
-  enemy->mStoneObj->mPieceFree = false;
+  // A layout of one piece while every piece of the pool is lent elsewhere.
+  Probe::Mgr* mgr = static_cast<Probe::Mgr*>(general()->getEnemyMgr(1));
+  char text[] = "1 kosi 0 0 0 0 0 0 0 1 1 1\n";
+  RamStream layout(text, static_cast<int>(sizeof text - 1));
+  layout.setTextMode();
+  ASSERT_TRUE(mgr->mStoneInfo.read(layout, "enemyStoneInfo.txt"));
+  CNode lent("lent");
+  while (CNode* piece = Game::EnemyStone::stoneMgr->mFreePieces.getChild()) {
+    piece->remove();
+    lent.add(piece);
+  }
   enemy->mFlagsA |= Game::EnemyFlagA::kStoneRequested;
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(enemy->getLifecycleStateID(), Life::kLiving) << "no free piece";
   EXPECT_NE(enemy->mFlagsA & Game::EnemyFlagA::kStoneRequested, 0u) << "still pending";
-  enemy->mStoneObj->mPieceFree = true;
+  CNode* returned = lent.getChild();
+  returned->remove();
+  Game::EnemyStone::stoneMgr->mFreePieces.add(returned);
   frame();
   ASSERT_EQ(enemy->getLifecycleStateID(), Life::kStone) << "retried the next frame";
   EXPECT_EQ(enemy->mFlagsA & Game::EnemyFlagA::kStoneRequested, 0u);
   EXPECT_NE(enemy->mFlagsA & Game::EnemyFlagA::kPetrified, 0u);
   EXPECT_TRUE(enemy->isStopMotion());
   const int stone = framesIn(enemy, Life::kStone);
-  EXPECT_NEAR(stone * kFrame, 0.5f, 2 * kFrame) << "fp35";
+  EXPECT_NEAR(stone * kFrame, 0.5f + 7.0f, 4 * kFrame) << "fp35, then the crumble's seven seconds";
   EXPECT_EQ(enemy->getLifecycleStateID(), Life::kLiving);
   EXPECT_EQ(enemy->mFlagsA & Game::EnemyFlagA::kPetrified, 0u);
   EXPECT_FALSE(enemy->isStopMotion());
+  while (CNode* piece = lent.getChild()) {
+    piece->remove();
+    Game::EnemyStone::stoneMgr->mFreePieces.add(piece);
+  }
 
   // Leaving Stone while not petrified is a fatal report.
   enemy->mFlagsA |= Game::EnemyFlagA::kStoneRequested;

@@ -206,8 +206,17 @@ TEST_F(EnemyTest, TheMovieFilterLeavesOnlyActorsMovingButEveryoneIsViewed) {
   Game::EnemyBase* actor = bear();
   Game::EnemyBase* extra = bear();
   actor->mFlags |= Game::Creature::kInMovie;
+  // An effect node of the enemies' list that tells its calls.
+  struct Node : Game::EnemyEffectNodeBase {
+    void create(Game::EnemyBase*) override { mActive = 1; }
+    void fade(Game::EnemyBase*) override { mActive = 0; }
+    void forceKill(Game::EnemyBase*) override { mActive = 0; }
+    int mActive = 1;
+  } actorNode, extraNode;
+  actor->mEffectNodes.add(&actorNode);
+  extra->mEffectNodes.add(&extraNode);
   general()->setMovieMode(false);
-  EXPECT_EQ(actor->mRippleNode->mActive, 0) << "effects suspended";
+  EXPECT_EQ(actorNode.mActive, 0) << "effects suspended";
   Probe::log().clear();
   GeneralEnemyMgr& g = *general();
   Graphics graphics;
@@ -225,7 +234,9 @@ TEST_F(EnemyTest, TheMovieFilterLeavesOnlyActorsMovingButEveryoneIsViewed) {
   EXPECT_EQ(std::count(Probe::log().begin(), Probe::log().end(), "0:doDirectDraw"), 1);
   general()->setMovieMode(true);
   EXPECT_EQ(g.mMovieFilter, 0);
-  EXPECT_EQ(extra->mRippleNode->mActive, 1) << "effects resumed";
+  EXPECT_EQ(extraNode.mActive, 1) << "effects resumed";
+  actorNode.remove();
+  extraNode.remove();
 }
 
 TEST_F(EnemyTest, TheModelArchivePrefersTheBmdAndNeitherIsAFatalReport) {
@@ -277,7 +288,7 @@ TEST_F(EnemyTest, TheParameterArchiveFillsTheBlockAndMissingFilesLeaveDefaults) 
   Probe::Mgr* mgr = makeProbes(2);
   EXPECT_FLOAT_EQ(mgr->mProbeParms->mGeneral.mLife(), 100.0f) << "no parameter archive: defaults";
   EXPECT_EQ(mgr->mAnimMgr, nullptr);
-  EXPECT_EQ(mgr->mStoneInfo.mPieceCount, 0);
+  EXPECT_EQ(mgr->mStoneInfo.mCount, 0);
   EXPECT_EQ(mgr->mCollFactory, nullptr);
   EXPECT_NE(mgr->getGenerator(), nullptr);
   EXPECT_STREQ(mgr->getGenerator()->getName(), "EnemyGenerator");
@@ -296,7 +307,7 @@ TEST_F(EnemyTest, TheParameterArchiveFillsTheBlockAndMissingFilesLeaveDefaults) 
   EXPECT_FLOAT_EQ(mgr->mProbeParms->mGeneral.mLife(), 250.0f);
   EXPECT_FLOAT_EQ(mgr->mProbeParms->mProbe.mValue(), 3.0f);
   EXPECT_EQ(mgr->getEnemy(1)->parms(), mgr->mProbeParms) << "every object shares the block";
-  EXPECT_EQ(mgr->mStoneInfo.mPieceCount, 0) << "no stone layout in the archive";
+  EXPECT_EQ(mgr->mStoneInfo.mCount, 0) << "no stone layout in the archive";
   Game::enemyParmArchive->dismount();
   Game::enemyParmArchive = nullptr;
   mgr->setDebugParm(0x5);

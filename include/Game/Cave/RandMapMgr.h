@@ -38,6 +38,9 @@ class RandMapMgr : public QKRHeapObject {
   // allocateRooms and makeRoom for every room, then the start positions.
   virtual void setRoomData(RoomMapMgr& map) = 0;
   virtual void setUnitTexture(int room, QUTTexture* texture) {}
+
+  // Whether the floor lets the bosses drop their boss drop.
+  std::uint8_t mBossDropFlag = 0;
 };
 
 extern RandMapMgr* randMapMgr;
