@@ -147,7 +147,7 @@ Pellet* PelletView::becomePellet(PelletViewArg& arg) {
 bool InteractMattuan::actPellet(Pellet* pellet) {
   if (pellet->mListKind == 4) {
     const float frame = sys != nullptr && sys->mDeltaTime > 0.0f ? sys->mDeltaTime : 1.0f / 60.0f;
-    pellet->mCarryWait = static_cast<std::int32_t>(mSeconds / frame);
+    pellet->mCarryWait = static_cast<std::int32_t>(mSeconds / frame + 0.5f);
   } else {
     pellet->mCarryWait = 0;
   }

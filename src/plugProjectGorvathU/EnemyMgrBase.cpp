@@ -187,7 +187,7 @@ EnemyBase* EnemyMgrBase::birth(EnemyBirthArg& arg) {
   ++mNumObjects;
   enemy->birth(arg.mPosition, arg.mFaceDir);
   enemy->mLifetime = arg.mLifetime;
-  enemy->mDropCode = arg.mTreasureCode;
+  enemy->setDropCode(arg.mTreasureCode);
   enemy->mPelletInfo = arg.mPelletInfo;
   enemy->mRecordStats = arg.mRecordStats;
   enemy->mBirthType = arg.mBirthType;

@@ -1,0 +1,296 @@
+// The enemy's damage, death and drops: invincibility and the life floor,
+// the number pellets with their random draws and bounded pool, the kill
+// procedure by its option bits, the carcass and its second kill, honey
+// from a petrified death, the hip drop and the statistics.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/EnemyBaseFSM.h"
+#include "Game/GameSystem.h"
+#include "TSM/EnemyBase.h"
+#include "plugProjectGorvathU/EnemyServiceFixture.h"
+#include "sysVTU/System.h"
+
+namespace {
+
+using enemy_test::EnemyServiceTest;
+namespace FlagA = Game::EnemyFlagA;
+namespace Kill = Game::EnemyKillOption;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class EnemyDamageTest : public EnemyServiceTest {
+ protected:
+  void SetUp() override {
+    EnemyServiceTest::SetUp();
+    sys->mDeltaTime = kFrame;
+    Probe::config().mNoCulling = true;
+  }
+  Game::EnemyBase* living(int objects = 1) {
+    makeProbes(objects);
+    Game::EnemyBase* enemy = bear();
+    enemy->mLife = enemy->mMaxLife = 100.0f;
+    return enemy;
+  }
+  bool inUse(Game::EnemyBase* enemy) { return enemy->isEvent(FlagA::kInUse); }
+};
+
+TEST_F(EnemyDamageTest, DamageAccumulatesOnceAFrameAndAnInvincibleEnemyTakesNoneNorWobbles) {
+  Game::EnemyBase* enemy = living(3);
+  enemy->addDamage(30.0f, 1.0f);
+  enemy->addDamage(150.0f, 2.0f);
+  EXPECT_FLOAT_EQ(enemy->mLife, 100.0f) << "applied only in the update";
+  EXPECT_FLOAT_EQ(enemy->mInstantDamage, 3.0f);
+  EXPECT_TRUE(enemy->applyDamage());
+  EXPECT_EQ(enemy->mLife, 0.0f) << "damage above life leaves exactly 0";
+  EXPECT_FALSE(enemy->applyDamage()) << "nothing left to apply";
+  EXPECT_FLOAT_EQ(enemy->mInstantDamage, 3.0f) << "the families reset the instant damage";
+
+  Game::EnemyBase* guarded = bear();
+  ASSERT_NE(guarded, nullptr);
+  guarded->mLife = 100.0f;
+  guarded->mFlagsA |= FlagA::kInvincible;
+  guarded->addDamage(30.0f, 1.0f);
+  EXPECT_EQ(guarded->mDamageThisFrame, 0.0f);
+  EXPECT_EQ(guarded->mFlagsA & FlagA::kDamaged, 0u);
+  for (int i = 0; i < 5; ++i) guarded->doUpdateCommon();
+  EXPECT_EQ(guarded->mDamageAnimTimer, 0.0f) << "no damage animation";
+  EXPECT_EQ(guarded->mScale, Vector3f(1.0f, 1.0f, 1.0f));
+
+  // A damaged one wobbles from the next frame on and settles after fp04.
+  Game::EnemyBase* hurt = bear();
+  hurt->addDamage(1.0f, 0.0f);
+  hurt->doUpdateCommon();
+  EXPECT_FLOAT_EQ(hurt->mDamageAnimTimer, kFrame);
+  hurt->doUpdateCommon();
+  EXPECT_NE(hurt->mScale, Vector3f(1.0f, 1.0f, 1.0f));
+  for (int i = 0; i < 200 && hurt->mDamageAnimTimer != 0.0f; ++i) hurt->doUpdateCommon();
+  EXPECT_EQ(hurt->mScale, Vector3f(1.0f, 1.0f, 1.0f));
+
+  // Healing is per frame and never above max life.
+  hurt->mLife = 50.0f;
+  hurt->mMaxLife = 100.0f;
+  hurt->parms()->mGeneral.mLifeRecoverRate.mValue = 0.3f;
+  hurt->recoverLife();
+  EXPECT_FLOAT_EQ(hurt->mLife, 80.0f);
+  hurt->recoverLife();
+  EXPECT_FLOAT_EQ(hurt->mLife, 100.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyDamageTest, NumberPelletsDrawInTheirOrderAndAFullPoolSkipsOnlyThatPellet) {
+  const struct {
+    const char* what;
+    float probability;
+    int colour, size, limit;
+    int born, draws;
+    float spread;
+  } cases[] = {
+      {"probability 0: the first draw only", 0.0f, 3, 1, -1, 0, 1, 0.0f},
+      {"fixed colour: two draws a pellet", 1.0f, 1, 1, -1, 3, 2 + 3 * 2, 150.0f},
+      {"colour 3: one more draw a pellet", 1.0f, 3, 5, -1, 3, 2 + 3 * 3, 200.0f},
+      {"pool of one: the others draw their colour only", 1.0f, 3, 5, 1, 1, 2 + 3 + 2 * 1, 200.0f},
+      {"another size: no spread", 1.0f, 2, 7, -1, 3, 2 + 3 * 2, 0.0f},
+  };
+  makeProbes(1);
+  for (const auto& c : cases) {
+    Game::EnemyBase* enemy = bear();
+    Game::pelletMgr->mLimit = c.limit;
+    enemy->mPelletInfo.mProbability = c.probability;
+    enemy->mPelletInfo.mColour = static_cast<std::uint8_t>(c.colour);
+    enemy->mPelletInfo.mSize = static_cast<std::uint8_t>(c.size);
+    enemy->mPelletInfo.mMin = enemy->mPelletInfo.mMax = 3;
+    markDraws();
+    enemy->deathProcedure();
+    EXPECT_EQ(draws(), c.draws) << c.what;
+    const std::vector<Game::Pellet*> born = pellets(0);
+    ASSERT_EQ(static_cast<int>(born.size()), c.born) << c.what;
+    for (Game::Pellet* p : born) {
+      EXPECT_EQ(p->mState, 2) << c.what;
+      EXPECT_EQ(p->mVelocity.y, c.spread) << c.what;
+      EXPECT_LE(std::abs(p->mVelocity.x), c.spread / 2.0f) << c.what;
+      EXPECT_EQ(p->mDropped, 1) << c.what;
+      if (c.colour != 3) {
+        EXPECT_EQ(p->mColour, c.colour) << c.what;
+      } else {
+        EXPECT_GE(p->mColour, 0);
+        EXPECT_LE(p->mColour, 2);
+      }
+    }
+    EXPECT_EQ(enemy->isAlive(), false);
+    delete Game::pelletMgr;
+    Game::pelletMgr = new Game::PelletMgr();
+    general()->getEnemyMgr(1)->kill(enemy);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPartOut) {
+  const struct {
+    const char* what;
+    std::uint32_t options;
+    int deathEffects;
+    bool carcass, stat, stillInUse;
+  } cases[] = {
+      {"plain kill", 0, 1, true, true, true},
+      {"bit 28: no death effect", Kill::kNoDeathEffect, 0, true, true, true},
+      {"bit 29: no carcass", Kill::kNoCarcass, 1, false, true, false},
+      {"bit 30: quiet removal", Kill::kQuiet, 1, false, false, false},
+      {"all three", Kill::kRemove, 0, false, false, false},
+  };
+  makeProbes(1);
+  for (const auto& c : cases) {
+    Game::EnemyBase* enemy = bear();
+    enemy->setDropCode(0x400);
+    enemy->throwupItem();
+    ASSERT_NE(enemy->mHeldItem, nullptr) << c.what;
+    auto* item = static_cast<Game::Pellet*>(enemy->mHeldItem);
+    EXPECT_EQ(item->mCarryWait, 8 * 60) << "eight seconds in frames";
+    EXPECT_EQ(item->mVelocity, Vector3f(0.0f, 200.0f, 0.0f));
+    EXPECT_EQ(item->mEnemyDrop, 1);
+    EXPECT_EQ(item->mState, 2);
+    EXPECT_EQ(enemy->mSoundObj->lastSound(), 22544u);
+    const int kills = stat(1).mDefeatCount;
+    const int deathSounds = enemy->mSoundObj->countOf(22538);
+    Game::EnemyKillArg arg(c.options);
+    enemy->kill(&arg);
+    EXPECT_EQ(enemy->mDeathEffects, c.deathEffects) << c.what;
+    EXPECT_EQ(enemy->mSoundObj->countOf(22538) - deathSounds, c.deathEffects) << c.what;
+    EXPECT_EQ(pellets(2).size(), c.carcass ? 1u : 0u) << c.what;
+    EXPECT_EQ(enemy->isCarried(), c.carcass) << c.what;
+    EXPECT_EQ(stat(1).mDefeatCount - kills, c.stat ? 1 : 0) << c.what;
+    EXPECT_EQ(inUse(enemy), c.stillInUse) << c.what;
+    EXPECT_EQ(enemy->mHeldItem, nullptr) << c.what;
+    EXPECT_EQ(item->mCarryWait, static_cast<int>(2.5f * 60)) << "let go with 2.5 s: " << c.what;
+    if (enemy->isCarried()) {
+      Game::EnemyKillArg quiet(Kill::kRemove);
+      enemy->kill(&quiet);
+    }
+    EXPECT_FALSE(inUse(enemy)) << c.what;
+    delete Game::pelletMgr;
+    Game::pelletMgr = new Game::PelletMgr();
+    enemy->mPellet = nullptr;
+    enemy->mDeathEffects = 0;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyDamageTest, ACarriedCarcassKilledAgainLetsGoOfItsItemAndCountsUntilItsPelletEnds) {
+  Game::EnemyBase* enemy = living();
+  enemy->kill(nullptr);
+  ASSERT_TRUE(enemy->isCarried());
+  Game::Pellet* carcass = pellets(2).at(0);
+  EXPECT_EQ(carcass->mView, enemy);
+  EXPECT_EQ(carcass->mPosition, enemy->mPosition);
+  EXPECT_EQ(stat(1).mDefeatCount, 1);
+  EXPECT_TRUE(stat(1).isMet());
+
+  Game::PelletInitArg itemArg;
+  itemArg.mListKind = 4;
+  itemArg.mConfigIndex = 0;
+  Game::Pellet* item = Game::pelletMgr->birth(itemArg);
+  item->init(&itemArg);
+  enemy->mHeldItem = item;
+  enemy->kill(nullptr);
+  EXPECT_EQ(enemy->mHeldItem, nullptr);
+  EXPECT_EQ(item->mCarryWait, static_cast<int>(2.5f * 60));
+  EXPECT_EQ(pellets(2).size(), 1u) << "no second carcass";
+  EXPECT_EQ(stat(1).mDefeatCount, 2);
+  EXPECT_TRUE(inUse(enemy)) << "still the carried carcass";
+
+  carcass->kill(nullptr);
+  EXPECT_FALSE(enemy->isCarried());
+  EXPECT_FALSE(inUse(enemy)) << "the manager frees the object when the pellet ends";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyDamageTest, APetrifiedDeathDropsHoneyByCategoryAndNeverACarcass) {
+  const struct {
+    int type, honey;
+    bool yellowPossible;
+  } cases[] = {
+      {12, 1, true},  // category 0
+      {1, 1, true},   // category 1
+      {2, 1, true},   // category 2
+      {3, 0, false},  // category 4
+      {30, 5, true},  // category 7
+      {73, 10, false},  // category 8: never kind 0
+  };
+  Probe::Mgr* mgr = makeProbes(1);
+  for (const auto& c : cases) {
+    Game::EnemyBase* enemy = bear();
+    static_cast<Probe::Obj*>(enemy)->mKind = c.type;
+    enemy->mFlagsA |= FlagA::kPetrified | FlagA::kRestingStone;
+    markDraws();
+    enemy->kill(nullptr);
+    EXPECT_EQ(draws(), 1 + 2 * c.honey) << "the pellet chance, then two a drop: type " << c.type;
+    const auto drops = honey();
+    ASSERT_EQ(static_cast<int>(drops.size()), c.honey) << c.type;
+    for (auto* h : drops) {
+      EXPECT_EQ(h->mPosition, enemy->mBoundingSphere.mPosition);
+      EXPECT_GT(h->mVelocity.y, 250.0f);
+      if (!c.yellowPossible) EXPECT_NE(h->mHoneyKind, 0) << c.type;
+    }
+    EXPECT_TRUE(pellets(2).empty()) << c.type;
+    EXPECT_FALSE(inUse(enemy)) << c.type;
+    EXPECT_EQ(enemy->mFlagsA & (FlagA::kPetrified | FlagA::kRestingStone), 0u);
+    EXPECT_EQ(stat(c.type).mDefeatCount, 1) << c.type;
+    delete Game::ItemHoney::mgr;
+    Game::ItemHoney::mgr = new Game::ItemHoney::Mgr();
+    static_cast<Probe::Obj*>(enemy)->mKind = 1;
+  }
+  // A full honey pool skips the drop and its angle draw; the rest stays.
+  Game::ItemHoney::mgr->mLimit = 2;
+  Game::EnemyBase* enemy = bear();
+  static_cast<Probe::Obj*>(enemy)->mKind = 30;
+  enemy->mFlagsA |= FlagA::kPetrified;
+  markDraws();
+  enemy->kill(nullptr);
+  EXPECT_EQ(honey().size(), 2u);
+  EXPECT_EQ(draws(), 1 + 2 * 2 + 3);
+  EXPECT_EQ(stat(30).mDefeatCount, 2);
+  static_cast<Probe::Obj*>(enemy)->mKind = 1;
+  (void)mgr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyDamageTest, AHipDropDealsFp36AndSquashesWhateverItsOwnDamage) {
+  Game::EnemyBase* enemy = living();
+  enemy->parms()->mGeneral.mHipDropDamage.mValue = 42.0f;
+  EXPECT_FALSE(enemy->hipdropCallback(nullptr, 999.0f, nullptr));
+  EXPECT_FLOAT_EQ(enemy->mDamageThisFrame, 42.0f);
+  EXPECT_NE(enemy->mFlagsA & FlagA::kSquash, 0u);
+  EXPECT_TRUE(enemy->bombCallback(nullptr, Vector3f(1.0f, 0.0f, 0.0f), 5.0f));
+  EXPECT_TRUE(enemy->damageCallback(nullptr, 3.0f, nullptr));
+  EXPECT_FLOAT_EQ(enemy->mDamageThisFrame, 50.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyDamageTest, StatisticsSkipTheDayEndAndFlaggedKindsAndAKindWithoutARecordIsFatal) {
+  Game::EnemyBase* enemy = living();
+  auto* probe = static_cast<Probe::Obj*>(enemy);
+  probe->mKind = 19;  // Rock: the table's no-statistics flag
+  enemy->addTekiStat(true);
+  EXPECT_EQ(stat(19).mDefeatCount, 0);
+  probe->mKind = 1;
+  enemy->addTekiStat(false);
+  EXPECT_TRUE(stat(1).isMet());
+  EXPECT_EQ(stat(1).mDefeatCount, 0) << "met, not killed";
+  makeGameSystem()->setFlag(Game::GameSystem::kDayEnding);
+  enemy->addTekiStat(true);
+  EXPECT_EQ(stat(1).mDefeatCount, 0) << "nothing during the day end";
+  Game::gameSystem->resetFlag(Game::GameSystem::kDayEnding);
+  enemy->mRecordStats = 0;
+  enemy->addTekiStat(true);
+  EXPECT_EQ(stat(1).mDefeatCount, 0) << "a birth that records nothing";
+  enemy->mRecordStats = 1;
+  EXPECT_EQ(panics_.only(), "");
+  probe->mKind = 120;
+  enemy->addTekiStat(true);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  probe->mKind = 1;
+}
+
+}  // namespace

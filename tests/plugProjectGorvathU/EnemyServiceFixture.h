@@ -1,0 +1,74 @@
+// File: tests/plugProjectGorvathU/EnemyServiceFixture.h
+//
+// The enemy tests' world with what the enemy services reach: a pellet
+// manager and a honey manager with bounded pools, the play data (its
+// enemy statistics), the carcass and item configurations, and a counter
+// of the random draws made since a mark (the generator's sequence
+// replayed from the marked state).
+#pragma once
+
+#include <cstdint>
+
+#include "Game/ItemHoney.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "plugProjectGorvathU/EnemyFixture.h"
+#include "qstl/os/rng.h"
+
+namespace enemy_test {
+
+class EnemyServiceTest : public EnemyTest {
+ protected:
+  void SetUp() override {
+    EnemyTest::SetUp();
+    Game::PelletList::clear();
+    Game::PelletList::add(0, "number1");
+    Game::PelletList::add(0, "number5");
+    Game::PelletList::add(2, "Kovodizo");
+    Game::PelletList::add(4, "spray");
+    Game::pelletMgr = new Game::PelletMgr();
+    Game::ItemHoney::mgr = new Game::ItemHoney::Mgr();
+    Game::playData = new Game::PlayData();
+    markDraws();
+  }
+  void TearDown() override {
+    delete Game::pelletMgr;
+    Game::pelletMgr = nullptr;
+    delete Game::ItemHoney::mgr;
+    Game::ItemHoney::mgr = nullptr;
+    delete Game::playData;
+    Game::playData = nullptr;
+    Game::PelletList::clear();
+    EnemyTest::TearDown();
+  }
+
+  void markDraws() { mark_ = qstl::rng::get_sim_state(); }
+  // The draws since the mark (at most 100,000).
+  int draws() const {
+    std::uint32_t state = mark_;
+    const std::uint32_t now = qstl::rng::get_sim_state();
+    for (int n = 0; n < 100000; ++n) {
+      if (state == now) return n;
+      state = state * 1103515245u + 12345u;
+    }
+    return -1;
+  }
+  // Pellets of a list kind the manager holds, in birth order.
+  std::vector<Game::Pellet*> pellets(int listKind) {
+    std::vector<Game::Pellet*> out;
+    Game::pelletMgr->forEach([&](Game::Pellet& p) {
+      if (p.mListKind == listKind) out.push_back(&p);
+    });
+    return out;
+  }
+  std::vector<Game::ItemHoney::Item*> honey() {
+    std::vector<Game::ItemHoney::Item*> out;
+    Game::ItemHoney::mgr->forEach([&](Game::ItemHoney::Item& h) { out.push_back(&h); });
+    return out;
+  }
+  Game::TekiStat::TekiInfo& stat(int type) { return *Game::playData->mTekiStat.getTekiInfo(type); }
+
+  std::uint32_t mark_ = 0;
+};
+
+}  // namespace enemy_test
