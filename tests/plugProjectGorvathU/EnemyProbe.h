@@ -38,6 +38,8 @@ struct Config {
   // viewports), and bits set after onInit (the static bit, ...).
   bool mNoCulling = false;
   std::uint32_t mFlagsASet = 0;
+  // The model stand-in's joints by name (a name not here has none).
+  std::map<std::string, Matrix34> mJoints;
 };
 
 inline Config& config() {
@@ -121,6 +123,10 @@ class Obj : public Game::EnemyBase {
   void doDirectDraw(Graphics& graphics) override {
     note(mCreatureID, "doDirectDraw");
     Game::EnemyBase::doDirectDraw(graphics);
+  }
+  const Matrix34* getJointMatrix(const char* name) override {
+    const auto joint = config().mJoints.find(name != nullptr ? name : "");
+    return joint != config().mJoints.end() ? &joint->second : nullptr;
   }
   void collisionCallback(Game::CollEvent& event) override {
     note(mCreatureID, "collisionCallback");

@@ -12,6 +12,9 @@
 #include "Game/ItemHoney.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
+#include "Game/ParticleMgr.h"
+#include "Quarto/QPA/QPAEmitter.h"
+#include "plugProjectBostrinU/EffectFixture.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 #include "qstl/os/rng.h"
 
@@ -32,6 +35,7 @@ class EnemyServiceTest : public EnemyTest {
     markDraws();
   }
   void TearDown() override {
+    if (ParticleMgr::sInstance != nullptr) ParticleMgr::deleteInstance();
     delete Game::pelletMgr;
     Game::pelletMgr = nullptr;
     delete Game::ItemHoney::mgr;
@@ -67,6 +71,29 @@ class EnemyServiceTest : public EnemyTest {
     return out;
   }
   Game::TekiStat::TekiInfo& stat(int type) { return *Game::playData->mTekiStat.getTekiInfo(type); }
+
+  // A particle manager whose game file holds these resources.
+  void startEffects(std::initializer_list<std::uint16_t> ids) {
+    std::vector<efx_test::Res> resources;
+    for (std::uint16_t id : ids) resources.push_back({id});
+    static constexpr const char* kPath = "user/Bostrin/effect/game.qpc";
+    kit().insertDisc({{std::string("/") + kPath, efx_test::particleFile(resources)}});
+    ParticleMgr::createInstance();
+    ParticleMgr::sInstance->createHeap(0x80000);
+    ParticleMgr::sInstance->createMgr(kPath, 400, 64);
+  }
+  // Live emitters of a resource id in every group.
+  static int emitters(std::uint16_t id) {
+    if (ParticleMgr::sInstance == nullptr || ParticleMgr::sInstance->mEmitterManager == nullptr) return 0;
+    QPAEmitterManager* m = ParticleMgr::sInstance->mEmitterManager;
+    int n = 0;
+    for (int g = 0; g < ParticleMgr::kGroupCount; ++g) {
+      for (QSUPtrLink* l = m->mGroups[g].getFirst(); l != nullptr; l = l->getNext()) {
+        n += static_cast<QPAEmitter*>(l->getObject())->mResource->mId == id ? 1 : 0;
+      }
+    }
+    return n;
+  }
 
   std::uint32_t mark_ = 0;
 };
