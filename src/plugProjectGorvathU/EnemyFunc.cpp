@@ -34,13 +34,14 @@ float squared2D(Creature* a, Creature* b) {
 
 bool passes(Condition* condition, Creature* creature) { return condition == nullptr || condition->satisfy(creature); }
 
-bool withinAngle(EnemyBase* enemy, Creature* target, float halfAngleDegrees) {
+bool withinAngle(EnemyBase* enemy, Creature* target, float halfAngleDegrees, bool strict = false) {
   const Vector3f to = target->getPosition();
   const Vector3f from = enemy->getPosition();
   float direction = atan2Radian(to.x - from.x, to.z - from.z);
   if (direction < 0.0f) direction += kTwoPi;
   const float difference = angleDifference(direction, enemy->getFaceDir());
-  return halfAngleDegrees * kPi / 180.0f >= musl_fabsf(difference);
+  const float limit = halfAngleDegrees * kPi / 180.0f;
+  return strict ? limit > musl_fabsf(difference) : limit >= musl_fabsf(difference);
 }
 
 template <typename F>
@@ -203,7 +204,7 @@ void killStickTuff(EnemyBase* enemy, float value, Condition* condition) {
 int attackNavi(EnemyBase* enemy, float range, float halfAngle, float damage, CollPart* part, Condition* condition) {
   int attacked = 0;
   forEachNavi([&](Navi* navi) {
-    if (!passes(condition, navi) || !withinAngle(enemy, navi, halfAngle)) return;
+    if (!passes(condition, navi) || !withinAngle(enemy, navi, halfAngle, true)) return;
     if (!(musl_sqrtf(squared3D(navi, enemy)) < range)) return;
     InteractAttack attack(enemy, damage, part);
     navi->stimulate(attack);

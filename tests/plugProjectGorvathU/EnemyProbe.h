@@ -124,6 +124,16 @@ class Obj : public Game::EnemyBase {
     note(mCreatureID, "doDirectDraw");
     Game::EnemyBase::doDirectDraw(graphics);
   }
+  void inWaterCallback(Game::WaterBox* water) override {
+    note(mCreatureID, "inWater");
+    Game::EnemyBase::inWaterCallback(water);
+  }
+  void outWaterCallback() override {
+    note(mCreatureID, "outWater");
+    Game::EnemyBase::outWaterCallback();
+  }
+  void wallCallback(MoveInfo&) override { note(mCreatureID, "wall"); }
+  void bounceCallback(Sys::Triangle*) override { note(mCreatureID, "bounce"); }
   const Matrix34* getJointMatrix(const char* name) override {
     const auto joint = config().mJoints.find(name != nullptr ? name : "");
     return joint != config().mJoints.end() ? &joint->second : nullptr;
