@@ -1,0 +1,50 @@
+// The enemy-services scene: its state trace, and the same digests every
+// tick in this process, in other processes and with the enemy code built
+// without optimisation.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugProjectArvellU/WorldFixture.h"
+#include "plugProjectGorvathU/determinism/EnemyScene.h"
+#include "support/process.h"
+
+namespace {
+
+class EnemyDigestTest : public world_test::WorldTest {};
+
+TEST_F(EnemyDigestTest, TheProbeAppearsWalksBitesIsPunchedAndDiesTheSameWayEverywhere) {
+  const enemy_scene::Result first = enemy_scene::run(600);
+  const std::string trace = [&] {
+    std::string lines;
+    for (const std::string& line : first.trace) lines += line + "\n";
+    return lines;
+  }();
+  // Out of the ground at the earthquake, half a second of Appear, the
+  // captain noticed at once, bitten when reached, punched to death (the
+  // second punch of a tick refused), a carcass and one number pellet.
+  EXPECT_EQ(trace,
+            "state 0000 BirthTypeDropEarthquake a\n"
+            "state 0010 Appear a\n"
+            "state 0039 Living a\n"
+            "notice 40 Navi\n"
+            "bite 320\n"
+            "dies 360\n"
+            "state 0360 Living a carcass\n"
+            "pellets number 1 carcass 1\n"
+            "hits 3 punches 9\n");
+  EXPECT_EQ(first.panics, 1) << "the map stand-in's sea finds no water archive";
+  const enemy_scene::Result second = enemy_scene::run(600);
+  ASSERT_EQ(first.digests.size(), 600u);
+  for (std::size_t t = 0; t < first.digests.size(); ++t) {
+    ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
+  }
+  const std::string want = enemy_scene::print(first);
+  for (int process = 0; process < 2; ++process) {
+    const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, want) << "process " << process;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The enemy-services scene (see EnemyScene.h).
+#include "plugProjectGorvathU/determinism/EnemyScene.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "Game/EnemyBaseFSM.h"
+#include "Game/EnemyFunc.h"
+#include "Game/EnemyMgr.h"
+#include "Game/GenObjects.h"
+#include "Game/Generator.h"
+#include "Game/Interaction.h"
+#include "Game/MapMgr.h"
+#include "Game/Navi.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "Game/TimeMgr.h"
+#include "Game/TuffMgr.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/Stream.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/SysPanic.h"
+
+namespace enemy_scene {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFloor = 0.0f;
+
+int gPanics = 0;
+void countPanic(const char*, int, const char*) { ++gPanics; }
+
+struct Hash {
+  std::uint64_t value = 0xCBF29CE484222325ull;
+  void mix(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      value ^= bytes[i];
+      value *= 0x100000001B3ull;
+    }
+  }
+  void mix(float v) { mix(&v, sizeof v); }
+  void mix(std::int32_t v) { mix(&v, sizeof v); }
+  void mix(const Vector3f& v) {
+    mix(v.x);
+    mix(v.y);
+    mix(v.z);
+  }
+};
+
+// A flat floor: the trace stops the sphere on it.
+struct FloorMap : public Game::MapMgr {
+  void getBoundBox2d(float rect[4]) override {
+    rect[0] = rect[1] = -1000.0f;
+    rect[2] = rect[3] = 1000.0f;
+  }
+  void getBoundBox(BoundBox&) override {}
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo& info, float dt) override {
+    Sys::Sphere& s = *info.mMoveSphere;
+    Vector3f& v = *info.mVelocity;
+    s.mPosition += v * dt;
+    if (s.mPosition.y - s.mRadius <= kFloor) {
+      s.mPosition.y = kFloor + s.mRadius;
+      if (v.y < 0.0f) v.y = 0.0f;
+      info.mFloorTriangle = &mTriangle;
+      info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
+    }
+  }
+  float getHeight(const Vector3f&) override { return kFloor; }
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+  Sys::Triangle mTriangle;
+};
+
+const char* kGenerators =
+    "{v0.1} 0 0 0 180.0 1\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "200.0 0.0 150.0 0.0 0.0 0.0 {teki} {0005} 1 5 1 45.0 1 0.0 0.0 0 0 1 1 1 1.0 {????} {_eof}\r\n";
+
+// Draws of the game's generator between two states.
+int drawsBetween(std::uint32_t from, std::uint32_t to) {
+  for (int n = 0; n < 10000; ++n) {
+    if (from == to) return n;
+    from = from * 1103515245u + 12345u;
+  }
+  return -1;
+}
+
+}  // namespace
+
+Result run(int ticks) {
+  Result result;
+  gPanics = 0;
+  Sys::PanicHook previous = Sys::setPanicHook(&countPanic);
+  qstl::rng::srand(8080);
+
+  auto* map = new FloorMap();
+  Game::mapMgr = map;
+  auto* time = new Game::TimeMgr();
+  Game::timeMgr = time;
+  auto* play = new Game::PlayData();
+  Game::playData = play;
+  Game::PelletList::clear();
+  Game::PelletList::add(0, "number1");
+  Game::PelletList::add(2, "Kovodizo");
+  auto* pellets = new Game::PelletMgr();
+  pellets->mLimit = 16;
+  Game::pelletMgr = pellets;
+  auto* tuffs = new Game::TuffMgr();
+  tuffs->allocTuffs(5);
+  Game::tuffMgr = tuffs;
+  for (int i = 0; i < 5; ++i) {
+    Game::Tuff* t = tuffs->birth();
+    t->setPosition(Vector3f(-400.0f + 30.0f * i, 0.0f, -400.0f), false);
+    t->setAlive(true);
+  }
+  auto* navis = new Game::NaviMgr();
+  Game::naviMgr = navis;
+  Game::Navi* captain = navis->birth(0);
+  captain->setAlive(true);
+  captain->setPosition(Vector3f(-100.0f, 0.0f, -80.0f), false);
+
+  Game::GenObjectFactory::createInstance();
+  Game::GenObjectFactory::registerStandardKinds();
+  auto* generators = new Game::GeneratorMgr();
+  {
+    std::vector<char> text(kGenerators, kGenerators + std::strlen(kGenerators));
+    RamStream stream(text.data(), static_cast<int>(text.size()));
+    stream.setTextMode();
+    generators->read(stream);
+  }
+  Probe::config() = Probe::Config();
+  Probe::config().mLogCalls = false;
+  Probe::config().mNoCulling = true;
+  Probe::install<1>();
+  auto* enemies = new Game::GeneralEnemyMgr();
+  Game::generalEnemyMgr = enemies;
+  generators->registerUse();
+  enemies->allocateEnemys(0, -1);
+  Game::EnemyMgrBase* probes = enemies->getEnemyMgr(1);
+  generators->generate();
+  Game::EnemyBase* probe = probes != nullptr ? probes->getEnemy(0) : nullptr;
+  if (probe != nullptr) {
+    Game::EnemyParmsBase::Parms& g = probe->parms()->mGeneral;
+    g.mLife.mValue = 60.0f;
+    g.mTurnRate.mValue = 0.2f;      // fp08
+    g.mMaxTurnAngle.mValue = 12.0f;  // fp28
+    g.mSpeed.mValue = 90.0f;
+    g.mAttackHitRange.mValue = 40.0f;
+    g.mAttackHitAngle.mValue = 30.0f;
+    g.mAttackDamage.mValue = 5.0f;
+    g.mLifeRecoverRate.mValue = 0.0f;
+    probe->mLife = probe->mMaxLife = 60.0f;
+  }
+
+  int lastLife = -2;
+  int lastFamily = -2;
+  bool lastCarried = false;
+  int bites = 0;
+  int punches = 0;
+  bool noticed = false;
+  for (int tick = 0; tick < ticks; ++tick) {
+    const std::uint32_t before = qstl::rng::get_sim_state();
+    Hash h;
+    const bool inUse = probe != nullptr && probe->isEvent(Game::EnemyFlagA::kInUse);
+    if (inUse && tick == 10) {
+      Game::InteractEarthquake quake(captain, 0.0f);
+      probe->stimulate(quake);
+    }
+    const bool living = inUse && probe->getLifecycleStateID() == Game::EnemyLifecycle::kLiving && probe->isAlive();
+    if (living) {
+      Game::EnemyParmsBase::Parms& g = probe->parms()->mGeneral;
+      Game::Creature* target = Game::EnemyFunc::getNearestTuffOrNavi(probe, 180.0f, 1000.0f);
+      if (target != nullptr) {
+        if (!noticed) result.trace.push_back("notice " + std::to_string(tick) + " " + target->getCreatureName());
+        noticed = true;
+        probe->walkToTarget(target, g.mSpeed(), g.mTurnRate(), g.mMaxTurnAngle());
+      }
+      if (tick % 20 == 0) {
+        const int hit = Game::EnemyFunc::attackNavi(probe, g.mAttackHitRange(), g.mAttackHitAngle(), g.mAttackDamage(), nullptr);
+        if (hit > 0 && bites == 0) result.trace.push_back("bite " + std::to_string(tick));
+        bites += hit;
+      }
+      // The captain punches what is within reach, twice in one tick (the
+      // second is refused).
+      const Vector3f d = probe->getPosition() - captain->getPosition();
+      if (tick % 6 == 0 && d.x * d.x + d.z * d.z < 50.0f * 50.0f) {
+        for (int i = 0; i < 2; ++i) {
+          Game::InteractAttack punch(captain, 7.0f, nullptr);
+          punches += probe->stimulate(punch) ? 1 : 0;
+        }
+      }
+    }
+    enemies->doAnimation();
+    enemies->doEntry();
+    enemies->doSimulation(kFrame);
+    if (living && probe->mLife <= 0.0f) {
+      result.trace.push_back("dies " + std::to_string(tick));
+      probe->deathProcedure();
+      probe->kill(nullptr);
+    }
+    const int life = inUse ? probe->getLifecycleStateID() : -1;
+    const int family = inUse ? probe->getCurrStateID() : -1;
+    const bool carried = inUse && probe->isCarried();
+    if (life != lastLife || family != lastFamily || carried != lastCarried) {
+      const char* lifeName =
+          inUse && probe->getLifecycle()->mCurrent != nullptr ? probe->getLifecycle()->mCurrent->mName : "none";
+      char line[96];
+      std::snprintf(line, sizeof line, "state %04d %s %s%s", tick, lifeName,
+                    inUse && probe->mCurrentState != nullptr ? probe->mCurrentState->mName : "-",
+                    inUse && probe->isCarried() ? " carcass" : "");
+      result.trace.push_back(line);
+      lastLife = life;
+      lastFamily = family;
+      lastCarried = carried;
+    }
+    if (inUse) {
+      h.mix(probe->mPosition);
+      h.mix(probe->mVelocity);
+      h.mix(probe->mFaceDir);
+      h.mix(probe->mLife);
+      h.mix(static_cast<std::int32_t>(life));
+      h.mix(static_cast<std::int32_t>(family));
+      h.mix(probe->mStuckCount);
+      h.mix(static_cast<std::int32_t>(probe->mDeathEffects + probe->mDownEffects + probe->mAppearSmokes));
+    }
+    h.mix(static_cast<std::int32_t>(drawsBetween(before, qstl::rng::get_sim_state())));
+    h.mix(static_cast<std::int32_t>(pellets->mLive));
+    h.mix(static_cast<std::int32_t>(bites));
+    h.mix(static_cast<std::int32_t>(punches));
+    result.digests.push_back(h.value);
+  }
+  int numbers = 0;
+  int carcasses = 0;
+  pellets->forEach([&](Game::Pellet& p) {
+    numbers += p.mListKind == 0 ? 1 : 0;
+    carcasses += p.mListKind == 2 ? 1 : 0;
+  });
+  result.trace.push_back("pellets number " + std::to_string(numbers) + " carcass " + std::to_string(carcasses));
+  result.trace.push_back("hits " + std::to_string(bites) + " punches " + std::to_string(punches));
+
+  enemies->releaseHeap();
+  delete enemies;
+  Game::generalEnemyMgr = nullptr;
+  delete generators;
+  Game::GenObjectFactory::deleteInstance();
+  delete navis;
+  Game::naviMgr = nullptr;
+  delete tuffs;
+  Game::tuffMgr = nullptr;
+  delete pellets;
+  Game::pelletMgr = nullptr;
+  Game::PelletList::clear();
+  delete play;
+  Game::playData = nullptr;
+  delete time;
+  Game::timeMgr = nullptr;
+  delete map;
+  Game::mapMgr = nullptr;
+  Game::GeneralEnemyMgr::clearCreators();
+  Probe::config() = Probe::Config();
+  result.panics = gPanics;
+  Sys::setPanicHook(previous);
+  return result;
+}
+
+std::uint64_t fold(const std::vector<std::uint64_t>& digests) {
+  Hash h;
+  for (std::uint64_t d : digests) h.mix(&d, sizeof d);
+  return h.value;
+}
+
+std::string print(const Result& result) {
+  std::string out;
+  for (const std::string& line : result.trace) out += line + "\n";
+  char tail[80];
+  std::snprintf(tail, sizeof tail, "%016" PRIx64 " %016" PRIx64 " panics %d\n", fold(result.digests),
+                result.digests.empty() ? 0 : result.digests.back(), result.panics);
+  return out + tail;
+}
+
+}  // namespace enemy_scene
