@@ -43,7 +43,7 @@ constexpr int kDisappear = 7;
 constexpr int kDead = 8;
 }  // namespace State
 
-struct PieceInfo {
+struct PieceInfo : public QKRHeapObject {
   static constexpr int kNameCapacity = 64;
   char mJointName[kNameCapacity] = {};
   // 0 large, 1 small.
@@ -67,6 +67,10 @@ struct StoneInfo : public QKRHeapObject {
   std::uint8_t mCount = 0;
   PieceInfo* mPieces = nullptr;
 };
+
+// The place of a piece on a joint: the translation of joint x placement
+// and the mean length of its axes; false without a joint.
+bool getPiecePositionAndScale(const Matrix34* jointMatrix, const PieceInfo* info, Vector3f& position, float& scale);
 
 class DrawInfo;
 

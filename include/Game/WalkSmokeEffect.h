@@ -23,7 +23,7 @@ class EnemyBase;
 
 namespace WalkSmokeEffect {
 
-struct Foot {
+struct Foot : public QKRHeapObject {
   std::uint8_t mGrounded = 0;
   const Matrix34* mJointMatrix = nullptr;
   float mOffset = 0.0f;

@@ -147,12 +147,9 @@ bool EnemyBase::eatWhiteTuffCallback(Creature*, float damage) {
   EnemyStone::StoneInfo* layout = mStoneObj != nullptr ? mStoneObj->mInfo : nullptr;
   for (int i = 0; layout != nullptr && i < layout->mCount; ++i) {
     EnemyStone::PieceInfo& piece = layout->mPieces[i];
-    EnemyStone::DrawInfo probe;
-    probe.mPieceInfo = &piece;
-    probe.mJointMatrix = getJointMatrix(piece.mJointName);
     Vector3f at;
     float scale = 1.0f;
-    if (!probe.getPositionAndScale(at, scale)) continue;
+    if (!EnemyStone::getPiecePositionAndScale(getJointMatrix(piece.mJointName), &piece, at, scale)) continue;
     efx::ArgScale arg(at, scale * mScaleFactor);
     if (piece.mKind == 1) {
       efx::TEnemyPoisonS().create(&arg);

@@ -351,9 +351,10 @@ bool DrawInfo::getWorldMatrix(Matrix34& out, bool withLocal) {
   return true;
 }
 
-bool DrawInfo::getPositionAndScale(Vector3f& position, float& scale) {
-  Matrix34 m;
-  if (!getWorldMatrix(m, false)) return false;
+bool getPiecePositionAndScale(const Matrix34* jointMatrix, const PieceInfo* info, Vector3f& position, float& scale) {
+  if (jointMatrix == nullptr) return false;
+  Matrix34 m = *jointMatrix;
+  if (info != nullptr) mtxConcat(*jointMatrix, info->mLocalMatrix, m);
   position = m.getColumn(3);
   float sum = 0.0f;
   for (int c = 0; c < 3; ++c) {
@@ -362,6 +363,10 @@ bool DrawInfo::getPositionAndScale(Vector3f& position, float& scale) {
   }
   scale = sum / 3.0f;
   return true;
+}
+
+bool DrawInfo::getPositionAndScale(Vector3f& position, float& scale) {
+  return getPiecePositionAndScale(mJointMatrix, mPieceInfo, position, scale);
 }
 
 void DrawInfo::reset() {

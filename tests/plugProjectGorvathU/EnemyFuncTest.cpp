@@ -70,6 +70,8 @@ class EnemyFuncTest : public EnemyServiceTest {
 
   Game::EnemyBase* enemy_ = nullptr;
   std::vector<Game::Creature*> stuck_;
+  // The mouth part stuck tuffs hang on (it outlives their ends).
+  Game::MouthCollPart mouth_;
 };
 
 TEST_F(EnemyFuncTest, TheNearestSearchKeepsStrictlyNearerCandidatesWithinRangeBestAndAngle) {
@@ -101,9 +103,8 @@ TEST_F(EnemyFuncTest, TheNearestSearchKeepsStrictlyNearerCandidatesWithinRangeBe
   captain(0, Vector3f(0, 0, 5), false);
   captain(1, Vector3f(0, 0, 8));
   EXPECT_EQ(Func::getNearestNavi(enemy_, 90.0f, 50.0f), Game::naviMgr->getAt(1));
-  Game::MouthCollPart mouth;
   Game::Tuff* swallowed = tuff(Vector3f(0, 0, 3));
-  stick(swallowed, &mouth);
+  stick(swallowed, &mouth_);
   Game::Tuff* near = tuff(Vector3f(0, 0, 6));
   tuff(Vector3f(0, 0, 4), false);
   EXPECT_EQ(Func::getNearestTuff(enemy_, 90.0f, 50.0f), near);
@@ -123,14 +124,13 @@ TEST_F(EnemyFuncTest, ATuffAtTheCaptainsDistanceLeavesTheCaptainChosen) {
 }
 
 TEST_F(EnemyFuncTest, FlickingStuckTuffsDrawsOncePerPassingTuffAndSparesThoseInAMouth) {
-  Game::MouthCollPart mouth;
   Game::Tuff* free1 = tuff(Vector3f(1, 0, 0));
   Game::Tuff* free2 = tuff(Vector3f(2, 0, 0));
   Game::Tuff* inMouth = tuff(Vector3f(3, 0, 0));
   Game::Navi* navi = captain(0, Vector3f(4, 0, 0));
   stick(free1);
   stick(free2);
-  stick(inMouth, &mouth);
+  stick(inMouth, &mouth_);
   stick(navi);
   markDraws();
   Func::flickStickTuff(enemy_, 0.0f, 10.0f, 1.0f, 0.0f);
