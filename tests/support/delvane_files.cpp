@@ -90,10 +90,15 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> delvane_field_files() 
   };
 }
 
-std::vector<uint8_t> delvane_archive(const std::string& without) {
+std::vector<uint8_t> delvane_archive(const std::string& without,
+                                     const std::vector<std::pair<std::string, std::vector<uint8_t>>>& replace) {
   RarcWriter w("arc");
   auto add = [&](const std::string& path, const std::string& name, std::vector<uint8_t> data) {
-    if (name != without) w.add(path, std::move(data));
+    if (name == without) return;
+    for (const auto& [other, bytes] : replace) {
+      if (other == name) data = bytes;
+    }
+    w.add(path, std::move(data));
   };
   for (const std::string& name : delvane_layout_names()) add(name, name, hud_layout(delvane_nodes(name)));
   add("list.blo", "list.blo", hud_layout(list_nodes(40.0f)));

@@ -28,7 +28,9 @@ std::vector<HudNode> list_nodes(float pitch, int rows = 5);
 std::vector<std::pair<std::string, std::vector<uint8_t>>> delvane_field_files();
 
 // Every Delvane layout, animation and texture, the colour textures and
-// the HUD digit fonts; `without` leaves one file out.
-std::vector<uint8_t> delvane_archive(const std::string& without = "");
+// the HUD digit fonts; `without` leaves one file out, `replace` puts other
+// bytes under one file's name.
+std::vector<uint8_t> delvane_archive(const std::string& without = "",
+                                     const std::vector<std::pair<std::string, std::vector<uint8_t>>>& replace = {});
 
 }  // namespace test_support
