@@ -331,7 +331,8 @@ void THurryUp2D::onDraw(Graphics& graphics) {
   vx::set_blend_mode(1, 4, 5, 15);
   const auto alpha = static_cast<std::uint32_t>(
       static_cast<int>(static_cast<float>(mWhitePane->mWipeAlpha / 2) * mFadeRatio) & 0xFF);
-  qstl::sdk::set_chan_mat_color(VX_COLOR0A0, 0xFFFFFF00u | alpha);
+  // In memory order: red, green, blue, alpha.
+  qstl::sdk::set_chan_mat_color(VX_COLOR0A0, alpha << 24 | 0x00FFFFFFu);
   vx::load_pos_mtx_imm(mWhitePane->mDrawMatrix, 0);
   vx::set_current_mtx(0);
   const float cx = mWhitePane->mWipeX - 56.0f, cy = mWhitePane->mWipeCentreY;

@@ -43,8 +43,8 @@ std::vector<HudNode> delvane_nodes(const std::string& layout) {
         {"sund", 380, 100, 200, 60, kBlue, 1},
         {"hur2", 60, 100, 200, 60, kRed, 1},
         {"sun2", 380, 100, 200, 60, kBlue, 1},
-        {"sunw", 220, 220, 200, 100, kWhite, 1},
         {"sunl", 220, 220, 200, 100, kYellow, 1},
+        {"sunw", 220, 220, 200, 100, kWhite, 1},
     };
   }
   if (layout == "info_window.blo") {
