@@ -9,7 +9,13 @@
 
 #include "Game/ParticleMgr.h"
 #include "Quarto/Q2D/Q2DTestVX.h"
+#include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
+#include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DJointTree.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DMtxCalc.h"
+#include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DMtxBuffer.h"
 #include "Quarto/Q3D/Q3DSys.h"
@@ -551,6 +557,54 @@ TEST_F(TitleScene, AScriptedPadOverTwentySecondsGivesTheGoldenTrace) {
       // flocking state.
       "1000 scene 4 @3002", "1178 scene 5 @3002"};
   EXPECT_EQ(trace, golden);
+}
+
+// The joint calculator a model's root joint runs with this frame.
+const Q3DMtxCalc* rootCalc(const Q3DModel* model) {
+  return model->getModelData()->getJointTree().getJointNodePointer(0)->mMtxCalc;
+}
+
+TEST_F(TitleScene, TheJointAnimationsFollowTheWindAndTheCreaturesPlayer) {
+  TTitleMgr* scene = load(1);
+  scene->start();
+  scene->skipOpening();
+  scene->update();
+  // At rest the floor runs its wait animation.
+  EXPECT_EQ(rootCalc(scene->mMap.mModel), scene->mMap.mWaitCalc);
+  // A wind of 2 s: the blend of wait and wind, by the wind's weight.
+  scene->mMap.startWind(2.0f);
+  for (int i = 0; i < 30; ++i) scene->update();
+  EXPECT_EQ(rootCalc(scene->mMap.mModel), scene->mMap.mBlendCalc);
+  const float w = 1.0f - static_cast<float>(scene->mMap.mWindTimer) / static_cast<float>(scene->mMap.mWindTimerStart);
+  EXPECT_FLOAT_EQ(scene->mMap.mBlendCalc->getWeight(1), bos::title::TMapBase::windWeight(w));
+  EXPECT_FLOAT_EQ(scene->mMap.mBlendCalc->getWeight(0), 1.0f - bos::title::TMapBase::windWeight(w));
+  EXPECT_FLOAT_EQ(scene->mMap.mWaitAnm->getFrame(), scene->mMap.mWaitCtrl.mFrame);
+  EXPECT_FLOAT_EQ(scene->mMap.mWindAnm->getFrame(), scene->mMap.mWindCtrl.mFrame);
+  // A Tufflet knocked over: the wave joins its wait by the wave weight.
+  auto& unit = scene->mFlock.mUnits[101];
+  unit.setState(3);
+  for (int i = 0; i < 20; ++i) scene->update();
+  ASSERT_EQ(unit.mState, 3);
+  EXPECT_GT(unit.mWaveWeight, 0.0f);
+  EXPECT_FLOAT_EQ(scene->mFlock.mBlendCalc->getWeight(1), unit.mWaveWeight);
+  EXPECT_FLOAT_EQ(scene->mFlock.mBlendCalc->getWeight(0), 1.0f - unit.mWaveWeight);
+
+  // The Vodizo's player poses its model with the entry it plays.
+  for (int i = 0; i < 2000 && (scene->mSceneState != TTitleMgr::kNormal || !scene->isCalm()); ++i) scene->update();
+  ASSERT_TRUE(scene->callCreature(scene->mVodizo.mUnit));
+  for (int i = 0; i < 5; ++i) scene->update();
+  const auto& vodizo = scene->mVodizo.mUnit;
+  ASSERT_NE(vodizo.mPlayer.mEntry, nullptr);
+  EXPECT_EQ(vodizo.mPlayer.mEntry, &scene->mVodizo.mEntries[0]) << "walking in";
+  EXPECT_EQ(rootCalc(vodizo.mModel), vodizo.mPlayer.mEntry->mCalc);
+  EXPECT_FLOAT_EQ(vodizo.mPlayer.mEntry->mAnimation->getFrame(), vodizo.mPlayer.mFrame);
+  EXPECT_FLOAT_EQ(vodizo.mModel->mBaseMtx[0][3], vodizo.mPosition[0]);
+  // The Ruzoze's shapes draw with matrix kind 2.
+  Q3DModelData* ruzoze = scene->mRuzoze.mModelData;
+  ASSERT_GT(ruzoze->getShapeTable().getShapeNum(), 0);
+  for (std::uint16_t i = 0; i < ruzoze->getShapeTable().getShapeNum(); ++i) {
+    EXPECT_EQ(ruzoze->getShapeTable().getShapeNodePointer(i)->getFlags() >> 12 & 0xF, 2u);
+  }
 }
 
 }  // namespace
