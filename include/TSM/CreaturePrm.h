@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "TSSystem/TSGame.h"
+
 namespace TSM {
 
 class CreaturePrm {
@@ -31,6 +33,9 @@ class CreaturePrm {
   // Forgets the selection (the next movie selects its own).
   static void clearMovieAudio();
   static const MovieAudio& movieAudio(int index);
+  // The distance curve of creature and item sounds: full volume 1.0, 0.8
+  // at 400 units, silent from 700.
+  static const TSGame::SoundTable::DistanceCurve& creatureCurve();
 };
 
 }  // namespace TSM

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Quarto/QKernel/QKRHeap.h"
+#include "TSM/ObjBase.h"
 #include "TSSystem/SysFactory.h"
 #include "TSSystem/TSGame.h"
 
@@ -74,10 +75,16 @@ class Scene_Demo : public SceneBase {
   std::uint8_t mUnattachedAllowed = 0;
 };
 
+class WorldMapRocket;
+
 class Scene_WorldMap : public SceneBase {
  public:
-  using SceneBase::SceneBase;
+  Scene_WorldMap(std::uint8_t waveScene, TSGame::SceneInfo* info);
+  ~Scene_WorldMap() override;
   float getCamDistVol(std::uint32_t) override { return 0.8f; }
+
+  // The rocket's engine sound of the world map.
+  WorldMapRocket* mRocket;
 };
 
 class Scene_NoObjects : public SceneBase {
@@ -87,6 +94,7 @@ class Scene_NoObjects : public SceneBase {
 };
 
 class ObjMgr;
+class ObjCalcBase;
 
 class Scene_Objects : public SceneBase {
  public:
@@ -103,6 +111,7 @@ class Scene_Objects : public SceneBase {
   void updateCameras();
 
   TSGame::CameraMgr* mCameras;
+  ObjCalcBase* mListenerCalc = nullptr;
   ObjMgr* mObjMgr = nullptr;
   std::uint8_t mObjectsRunning = 0;
   std::uint32_t mFrameCounter = kNotStarted;
@@ -159,16 +168,6 @@ class Scene_Cave : public Scene_Game {
 class Scene_Challenge : public Scene_Cave {
  public:
   using Scene_Cave::Scene_Cave;
-};
-
-// The sound objects of a section; one at a time.
-class ObjMgr : public QKRDisposer {
- public:
-  ObjMgr();
-  ~ObjMgr() override;
-  void exec() {}
-  Scene_Objects* mScene = nullptr;
-  static ObjMgr* sInstance;
 };
 
 class SceneMgr : public TSGame::TufSceneMgr {

@@ -1,23 +1,38 @@
 // File: TSM/SensorSe.h
 //
-// The treasure sensor's sounds: a beep whose pitch follows the closeness,
-// and the ping that follows the sensor's state and lamp every frame. This
-// first version counts the beeps and keeps the last values for the HUD's
-// tests and traces; the positional sound helpers play them. Game thread.
+// The treasure sensor's sounds: a beep whose volume, pitch and port follow
+// the signal strength (0..1), and the pings of the sensor's searching
+// states at their own random cadence; both are quieter while a boss theme
+// plays. The ping's cadence is program-wide. Game thread.
 #pragma once
+
+#include <cstdint>
+
+class QAISound;
 
 namespace TSM {
 
-struct SensorSeLog {
-  int mBeeps = 0;
-  float mLastCloseness = 0.0f;
-  int mPingState = 0;
-  float mPingBlend = 0.0f;
-  float mPingCloseness = 0.0f;
+struct SensorBeep {
+  float volume;
+  std::uint16_t port;  // port 12
+  bool highPitch;      // pitch 1.04
 };
-SensorSeLog& sensorSeLog();
+// The beep at signal x before the boss-theme duck.
+SensorBeep sensorBeepAt(float x);
+// The duck while a boss theme plays at volume v > 0: 1 - 0.7 v; else 1.
+float bossThemeDuck();
 
-void startSensorBeep(float closeness);
-void updateSensorPing(int state, float lampBlend, float closeness);
+// System sound 6260 at signal x; null when it does not start.
+QAISound* startSensorBeep(float x);
+// Once a frame: pings (system sound 6279) in the sensor's states 3 and 4
+// every 53 to 68 and 10 or 11 frames; x is the signal strength.
+QAISound* updateSensorPing(int state, float lampBlend, float x);
+
+// The program-wide ping cadence.
+struct SensorPing {
+  std::uint16_t mCounter = 0;
+  std::uint16_t mInterval = 0;
+};
+SensorPing& sensorPing();
 
 }  // namespace TSM

@@ -17,27 +17,58 @@
 
 class QAISound;
 class QKRArchive;
+namespace QAInter {
+class ObjectBase;
+}
 
 namespace TSGame {
 
-// The effect manager: the message sounds of typing and page waits, and
-// the eight repeat guards the sound step runs.
+// A repeat guard: after a start through it, further starts are refused
+// for a wait drawn between the base and base + range frames.
+struct RepeatGuard {
+  // One frame: the guard frees itself once the wait has passed.
+  void frame();
+  bool isFree() const { return mLastId == -1; }
+  void record(std::uint32_t id);
+
+  std::uint16_t mSincePlay = 0;
+  std::uint16_t mBase = 0;
+  std::uint16_t mRange = 0;
+  std::uint16_t mWait = 0;
+  std::int32_t mLastId = -1;
+  QAISound* mHandles[2] = {};
+  std::uint8_t mNextHandle = 0;
+};
+
+// The effect manager: the message sounds of typing and page waits with
+// their random variants, and the eight repeat guards the sound step runs.
 class SeMgr : public QKRHeapObject {
  public:
   static constexpr std::uint32_t kFirstCharacter = 6214;
   static constexpr std::uint32_t kNextCharacter = 6224;
   static constexpr std::uint32_t kWaitBegin = 6239;
+  static constexpr int kGuards = 8;
 
   SeMgr();
   virtual ~SeMgr();
-  // Starts the message sound (6214, 6224, 6239; other ids nothing) and
-  // keeps its handle.
-  virtual void playMessageSe(std::uint32_t id, bool flag);
-  // Stops the message sound started last; nothing when there is none.
+  // Starts a variant of the message sound (6214: 10 variants; 6239: 15;
+  // 6224: 15 without the first, always when `strong`, else with chance
+  // 0.5; other ids nothing) and keeps its handle.
+  virtual void playMessageSe(std::uint32_t id, bool strong);
+  // Stops the message sound at once; nothing when there is none.
   virtual void stopMessageSe();
-  // The repeat guards' frame (the sound step).
-  void frameWork() {}
+  // Every guard's frame (the sound step).
+  void frameWork();
+  // A start on the object through guard `guard`; null while the guard
+  // holds a start.
+  QAISound* startWithGuard(int guard, std::uint32_t id, QAInter::ObjectBase* object, std::uint32_t extra);
+  // A system sound through the guard, into its two handles in turn.
+  QAISound* startSystemWithGuard(int guard, std::uint32_t id, std::uint32_t info);
+  // A variant of id among n (first-variant chance c; -1 uniform).
+  std::uint32_t chooseVariant(std::uint32_t id, int n, float c);
 
+  RepeatGuard mGuards[kGuards];
+  float mFirstVariantChance = -1.0f;
   std::uint32_t mLastMessageSe = 0;
   QAISound* mMessageSe = nullptr;
 

@@ -67,4 +67,13 @@ void CreaturePrm::clearMovieAudio() { gCurrent.store(nullptr); }
 
 const CreaturePrm::MovieAudio& CreaturePrm::movieAudio(int index) { return kMovieAudio[index]; }
 
+const TSGame::SoundTable::DistanceCurve& CreaturePrm::creatureCurve() {
+  static const TSGame::SoundTable::DistanceCurve curve = [] {
+    TSGame::SoundTable::DistanceCurve c;
+    c.set(1.0f, 400.0f, 0.8f, 700.0f, 0.0f);
+    return c;
+  }();
+  return curve;
+}
+
 }  // namespace TSM

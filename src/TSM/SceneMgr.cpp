@@ -6,6 +6,9 @@
 #include "musl_math.h"
 
 #include "Game/CameraMgr.h"
+#include "Game/Creature.h"
+#include "TSM/ObjCalc.h"
+#include "TSM/WorldMapRocket.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
 
@@ -81,14 +84,27 @@ bool Scene_Global::isSoundAllowed(void*, std::uint32_t) {
   return false;
 }
 
+Scene_WorldMap::Scene_WorldMap(std::uint8_t waveScene, TSGame::SceneInfo* info)
+    : SceneBase(waveScene, info), mRocket(new WorldMapRocket()) {}
+
+Scene_WorldMap::~Scene_WorldMap() { delete mRocket; }
+
 bool Scene_Demo::isSoundAllowed(void* soundObject, std::uint32_t) {
-  // Creature sounds during a cut scene come with the creatures' sound
-  // objects; a positional sound without one asks the byte.
-  return soundObject == nullptr ? mUnattachedAllowed != 0 : false;
+  // Only the cut scene's actors and extras sound; a positional sound
+  // without an object asks the byte.
+  if (soundObject == nullptr) return mUnattachedAllowed != 0;
+  Game::Creature* creature = static_cast<Creature*>(soundObject)->getCreature();
+  return creature != nullptr && (creature->isInMovie() || creature->isMovieExtra());
 }
 
 Scene_Objects::Scene_Objects(std::uint8_t waveScene, TSGame::SceneInfo* info)
     : SceneBase(waveScene, info), mCameras(new TSGame::CameraMgr()) {
+  // The listener choice of the scene's sounds: split screen or one player.
+  if (info->getFlag(TSGame::SceneInfo::kTwoPlayer)) {
+    mListenerCalc = new ObjCalc_2PGame();
+  } else {
+    mListenerCalc = new ObjCalc_SingleGame();
+  }
   if (ObjMgr::sInstance != nullptr) {
     mObjMgr = ObjMgr::sInstance;
     mObjMgr->mScene = this;
@@ -97,6 +113,7 @@ Scene_Objects::Scene_Objects(std::uint8_t waveScene, TSGame::SceneInfo* info)
 
 Scene_Objects::~Scene_Objects() {
   if (mObjMgr != nullptr && ObjMgr::sInstance == mObjMgr) mObjMgr->mScene = nullptr;
+  delete mListenerCalc;
   delete mCameras;
 }
 
@@ -144,15 +161,6 @@ bool Scene_Zukan::isSoundAllowed(void*, std::uint32_t soundId) {
   }
   const std::uint32_t category = (soundId >> 12) & 0xF;
   return category == 1 || category == 3 || category == 5;
-}
-
-ObjMgr* ObjMgr::sInstance = nullptr;
-
-ObjMgr::ObjMgr() { sInstance = this; }
-
-ObjMgr::~ObjMgr() {
-  if (mScene != nullptr) mScene->mObjMgr = nullptr;
-  if (sInstance == this) sInstance = nullptr;
 }
 
 SceneMgr::SceneMgr() {

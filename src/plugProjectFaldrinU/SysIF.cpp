@@ -138,9 +138,7 @@ void SysIF::setReady() {
 void SysIF::mainLoop() {
   if (!isReady()) return;
   if (SceneMgr::sInstance != nullptr) SceneMgr::sInstance->exec();
-  if (TSGame::SeMgr::sInstance != nullptr) {
-    for (int guard = 0; guard < 8; ++guard) TSGame::SeMgr::sInstance->frameWork();
-  }
+  if (TSGame::SeMgr::sInstance != nullptr) TSGame::SeMgr::sInstance->frameWork();
   processFrame();
 }
 

@@ -2,6 +2,9 @@
 // listener cameras' volumes and the scene information.
 #include "TSSystem/TSGame.h"
 
+#include "Quarto/QAI/QAIMath.h"
+#include "Quarto/QAI/QAIObject.h"
+
 #include <cstring>
 
 #include "Quarto/QAI/QAIBasic.h"
@@ -28,16 +31,102 @@ float linear(float x, float x0, float x1, float y0, float y1) {
 
 SeMgr* SeMgr::sInstance = nullptr;
 
-SeMgr::SeMgr() { sInstance = this; }
+namespace {
+
+constexpr std::uint16_t kGuardBase[SeMgr::kGuards] = {0, 9, 0, 20, 20, 0, 2, 4};
+constexpr std::uint16_t kGuardRange[SeMgr::kGuards] = {3, 9, 5, 9, 20, 2, 5, 10};
+
+}  // namespace
+
+void RepeatGuard::frame() {
+  if (mWait < mSincePlay) {
+    mLastId = -1;
+  } else if (mLastId != -1) {
+    ++mSincePlay;
+  }
+}
+
+void RepeatGuard::record(std::uint32_t id) {
+  mSincePlay = 0;
+  mLastId = static_cast<std::int32_t>(id);
+  mWait = static_cast<std::uint16_t>(static_cast<float>(mBase) + QAInter::random01() * static_cast<float>(mRange));
+}
+
+SeMgr::SeMgr() {
+  sInstance = this;
+  for (int i = 0; i < kGuards; ++i) {
+    mGuards[i].mBase = kGuardBase[i];
+    mGuards[i].mRange = kGuardRange[i];
+  }
+}
 
 SeMgr::~SeMgr() {
   if (sInstance == this) sInstance = nullptr;
 }
 
-void SeMgr::playMessageSe(std::uint32_t id, bool) {
-  if (id != kFirstCharacter && id != kWaitBegin && id != kNextCharacter) return;
+void SeMgr::frameWork() {
+  for (RepeatGuard& guard : mGuards) guard.frame();
+}
+
+QAISound* SeMgr::startWithGuard(int guard, std::uint32_t id, QAInter::ObjectBase* object, std::uint32_t extra) {
+  TS_ASSERT(kFile, guard >= 0 && guard < kGuards && object != nullptr);
+  if (guard < 0 || guard >= kGuards || object == nullptr) return nullptr;
+  RepeatGuard& g = mGuards[guard];
+  if (!g.isFree()) return nullptr;
+  QAISound* sound = object->startSound(id, extra);
+  g.record(id);
+  return sound;
+}
+
+QAISound* SeMgr::startSystemWithGuard(int guard, std::uint32_t id, std::uint32_t info) {
+  TS_ASSERT(kFile, guard >= 0 && guard < kGuards);
+  if (guard < 0 || guard >= kGuards) return nullptr;
+  RepeatGuard& g = mGuards[guard];
+  if (!g.isFree()) return nullptr;
+  QAISound** slot = &g.mHandles[g.mNextHandle];
+  g.mNextHandle = static_cast<std::uint8_t>(g.mNextHandle ^ 1);
+  if (TSSystem::SysIF* sound = TSSystem::SysIF::sInstance) sound->startSoundWithHandle(id, slot, info);
+  g.record(id);
+  return *slot;
+}
+
+std::uint32_t SeMgr::chooseVariant(std::uint32_t id, int n, float c) {
+  const float r = QAInter::random01();
+  if (c == -1.0f) {
+    TS_ASSERT(kFile, n >= 2);
+    const int index = static_cast<int>(r * static_cast<float>(n));
+    TS_ASSERT(kFile, index < n);
+    return id + static_cast<std::uint32_t>(index < n ? index : n - 1);
+  }
+  TS_ASSERT(kFile, c >= 0.0f && n >= 2);
+  float d = r - c;
+  if (d < 0.0f) return id;
+  for (int k = 1; k < n; ++k) {
+    d -= (1.0f - c) / static_cast<float>(n - 1);
+    if (d < 0.0f) return id + static_cast<std::uint32_t>(k);
+  }
+  Sys::panic(kFile, __LINE__, "T2Assert");
+  return id;
+}
+
+void SeMgr::playMessageSe(std::uint32_t id, bool strong) {
+  int variants = 0;
+  float chance = -1.0f;
+  switch (id) {
+    case kFirstCharacter: variants = 10; break;
+    case kWaitBegin: variants = 15; break;
+    case kNextCharacter:
+      if (!strong && QAInter::random01() >= 0.5f) return;
+      variants = 15;
+      chance = 0.0f;
+      break;
+    default: return;
+  }
   mLastMessageSe = id;
-  if (TSSystem::SysIF* sound = TSSystem::SysIF::sInstance) sound->startSoundWithHandle(id, &mMessageSe, 0);
+  mFirstVariantChance = chance;
+  const std::uint32_t variant = chooseVariant(id, variants, mFirstVariantChance);
+  mFirstVariantChance = -1.0f;
+  if (TSSystem::SysIF* sound = TSSystem::SysIF::sInstance) sound->startSoundWithHandle(variant, &mMessageSe, 0);
 }
 
 void SeMgr::stopMessageSe() {

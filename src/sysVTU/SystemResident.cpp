@@ -12,6 +12,7 @@
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "T2QME/messageMgr.h"
 #include "TSM/SceneMgr.h"
+#include "TSM/SeSound.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/SysFactory.h"
 #include "TSSystem/SysIF.h"
@@ -65,6 +66,7 @@ void System::createSoundSystem() {
   factory.mInitData = resource;
   factory.mInitSize = size;
   factory.mSoundHeapSize = kSoundHeapSize;
+  factory.mSeMaker = &TSM::SeSound::make;
   factory.newSoundSystem();
   SystemHooks::get().trace("TSGame::SysFactory::newSoundSystem");
 

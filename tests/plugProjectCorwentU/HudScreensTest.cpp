@@ -39,7 +39,6 @@ class HudScreens : public hud_test::HudTest {
         new (4) QPAResourceManager(particleFile_.data(), static_cast<std::uint32_t>(particleFile_.size()), nullptr);
     particles->mEmitterManager = new (4) QPAEmitterManager(64, 64, nullptr, 8, 2);
     particles->mEmitterManager->registerResourceManager(particles->mResourceManager, 0);
-    TSM::sensorSeLog() = TSM::SensorSeLog();
   }
   void TearDown() override {
     TParticle2dMgr::deleteInstance();
@@ -283,14 +282,15 @@ TEST_F(Sensor, ClosenessAndBeepsFollowTheDistance) {
     float distance, closeness;
     int beeps;  // in ten seconds
   } cases[] = {{900.0f, 0.05f, 0}, {2000.0f, 0.05f, 0}, {0.0f, 1.0f, 24}, {450.0f, 0.2875f, 0}};
+  // The beep is system sound 6260.
+  auto beeps = [&] { return std::count(se().begin(), se().end(), 6260u); };
   for (const auto& c : cases) {
-    TSM::sensorSeLog() = TSM::SensorSeLog();
     sensor_.mActTimer = 0.0f;
     std::vector<int> beepFrames;
     for (int f = 0; f < 600; ++f) {
-      const int before = TSM::sensorSeLog().mBeeps;
+      const auto before = beeps();
       frame(c.distance, 1);
-      if (TSM::sensorSeLog().mBeeps != before) beepFrames.push_back(f);
+      if (beeps() != before) beepFrames.push_back(f);
     }
     EXPECT_FLOAT_EQ(sensor_.mCloseness, c.closeness) << c.distance;
     EXPECT_EQ(static_cast<int>(beepFrames.size()), c.beeps) << c.distance;

@@ -9,7 +9,9 @@
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAS/QASTask.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "TSM/ObjCalc.h"
 #include "TSM/SceneMgr.h"
+#include "TSM/SeSound.h"
 #include "TSSystem/BankMgr.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
@@ -48,6 +50,9 @@ inline void resetSoundLayer() {
   TSAutoBgm::ConductorArcMgr::sInstance = nullptr;
   TSGame::KeyArcMgr::sInstance = nullptr;
   TSM::ObjMgr::sInstance = nullptr;
+  TSM::SeSound::sHandles = nullptr;
+  TSM::Creature::sLive = nullptr;
+  TSM::ObjCalcBase::sInstance = nullptr;
   TSSystem::gInstRand = nullptr;
   TSGame::SysFactory::sTrace = nullptr;
   TSSystem::SceneMgr::setFrameWait(nullptr);

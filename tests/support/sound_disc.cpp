@@ -111,6 +111,12 @@ const char* const kMusic[] = {"se.bms", "n_tutorial.bms", "forest.bms", "yakushi
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files() {
   SoundInfoTableSpec info;
+  // Category 0: creature effects of distinct priorities (entries 0..2 at
+  // 50, 3 at 40, 4 at 60); 5 and 6 cut their volume at random (bits 4-7 of
+  // the first word all set, bit 7 alone).
+  info.rows[0] = {{0, 50, 0, 0, 1.0f, 127, 0}, {0, 50, 0, 0, 1.0f, 127, 0}, {0, 50, 0, 0, 1.0f, 127, 0},
+                  {0, 40, 0, 0, 1.0f, 127, 0}, {0, 60, 0, 0, 1.0f, 127, 0}, {0xF0, 50, 0, 0, 1.0f, 127, 0},
+                  {0x80, 50, 0, 0, 1.0f, 127, 0}};
   // Category 1: the system effects from 6144 (entries 0..15).
   info.rows[1].assign(16, SoundInfoSpec{0, 64, 0, 0, 1.0f, 127, 0});
   info.rows[16] = {{0, 10, 0, 0, 1.0f, 127, 0}};
