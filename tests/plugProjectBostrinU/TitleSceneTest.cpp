@@ -607,4 +607,61 @@ TEST_F(TitleScene, TheJointAnimationsFollowTheWindAndTheCreaturesPlayer) {
   }
 }
 
+// Where a few Tufflets walk from the ring to the logo and where the Vodizo
+// goes on one visit, on the fixed seed: a golden table each.
+TEST_F(TitleScene, TheFlockAndTheVodizoFollowTheirGoldenPaths) {
+  TTitleMgr* scene = load(1);
+  scene->start();
+  std::vector<std::string> flock;
+  char text[96];
+  for (int tick = 1; tick <= 360; ++tick) {
+    scene->update();
+    if (tick != 60 && tick != 120 && tick != 240 && tick != 360) continue;
+    for (const int i : {0, 101, 250, 499}) {
+      const auto& u = scene->mFlock.mUnits[i];
+      std::snprintf(text, sizeof text, "%d #%d s%d (%.2f, %.2f)", tick, i, u.mState, u.mPosition[0], u.mPosition[1]);
+      flock.push_back(text);
+    }
+  }
+  // Units 0 and 101 walk in from the ring and settle on points 0 of group 0
+  // and 1 of group 1; 250 and 499 have ring points off screen as both
+  // position and destination and stay hidden.
+  EXPECT_EQ(flock, (std::vector<std::string>{
+                       "60 #0 s2 (395.00, 7.11)",       "60 #101 s2 (-385.95, 184.55)",
+                       "60 #250 s0 (-540.42, 231.66)",  "60 #499 s0 (557.92, -60.14)",
+                       "120 #0 s2 (282.21, -33.84)",    "120 #101 s2 (-282.82, 123.21)",
+                       "120 #250 s0 (-540.42, 231.66)", "120 #499 s0 (557.92, -60.14)",
+                       "240 #0 s1 (100.64, -99.77)",    "240 #101 s2 (-76.54, 0.53)",
+                       "240 #250 s0 (-540.42, 231.66)", "240 #499 s0 (557.92, -60.14)",
+                       "360 #0 s1 (100.00, -100.00)",   "360 #101 s1 (108.89, -109.74)",
+                       "360 #250 s0 (-540.42, 231.66)", "360 #499 s0 (557.92, -60.14)",
+                   }));
+
+  for (int i = 0; i < 2000 && !scene->isCalm(); ++i) scene->update();
+  ASSERT_TRUE(scene->callCreature(scene->mVodizo.mUnit));
+  std::vector<std::string> vodizo;
+  int state = -1;
+  for (int tick = 1; tick <= 600; ++tick) {
+    scene->update();
+    const auto& v = scene->mVodizo.mUnit;
+    if (v.mState == state) continue;
+    state = v.mState;
+    int eaten = 0;
+    for (const auto& u : scene->mFlock.mUnits) eaten += u.mEaten ? 1 : 0;
+    std::snprintf(text, sizeof text, "%d s%d (%.2f, %.2f) eaten %d", tick, v.mState, v.mPosition[0], v.mPosition[1],
+                  eaten);
+    vodizo.push_back(text);
+  }
+  // It enters from the placement circle, walks, bites at the end of its
+  // first walk while the Tufflets run from it (the bite misses), wanders
+  // and is sent away when the scene's 10 s are up.
+  EXPECT_EQ(vodizo, (std::vector<std::string>{
+                        "1 s5 (-504.95, 309.01) eaten 0",  "32 s3 (-293.42, 179.56) eaten 0",
+                        "135 s4 (163.77, -100.22) eaten 0", "192 s2 (163.77, -100.22) eaten 0",
+                        "247 s3 (163.77, -100.22) eaten 0", "348 s2 (-73.49, 240.00) eaten 0",
+                        "409 s3 (-73.49, 240.00) eaten 0",  "504 s2 (87.74, 56.86) eaten 0",
+                        "528 s3 (87.74, 56.86) eaten 0",    "599 s6 (-1.08, -138.27) eaten 0",
+                    }));
+}
+
 }  // namespace
