@@ -245,7 +245,11 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   virtual MouthSlots* getMouthSlots() { return nullptr; }
   // The world matrix of a joint of the model (null without one).
   virtual const Matrix34* getJointMatrix(const char* name);
-  void collisionCallback(CollEvent& event) override { setCollEvent(event); }
+  // A drop-fall bounce off another creature, then the event kept.
+  void collisionCallback(CollEvent& event) override {
+    createBounceEffect(false);
+    setCollEvent(event);
+  }
   // Keeps the event and marks it for this frame.
   void setCollEvent(const CollEvent& event) {
     mCollEvent = event;

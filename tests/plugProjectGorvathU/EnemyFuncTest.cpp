@@ -11,6 +11,9 @@
 
 #include "Game/CollPart.h"
 #include "Game/CreatureStick.h"
+#include "Game/GameSystem.h"
+#include "Game/MoviePlayer.h"
+#include "TSM/EnemyBase.h"
 #include "Game/Navi.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
@@ -183,6 +186,50 @@ TEST_F(EnemyFuncTest, TheWalkTurnsByTheFactorUpToTheMaximumAndSetsTheTargetSpeed
     EXPECT_FLOAT_EQ(z, enemy_->mTargetVelocity.z);
     EXPECT_NEAR(std::hypot(enemy_->mTargetVelocity.x, enemy_->mTargetVelocity.z), 80.0f, 0.5f);
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnemyFuncTest, EatingFillsMouthsThatReachATuffAndAWhiteTuffKilledInAMouthPoisons) {
+  Game::MouthSlots mouths;
+  mouths.alloc(2);
+  mouths.getSlot(0)->mRadius = 10.0f;
+  mouths.getSlot(1)->mRadius = 30.0f;
+  auto* probe = static_cast<Probe::Obj*>(enemy_);
+  EXPECT_EQ(Func::eatTuff(enemy_), 0) << "no mouth slots";
+  probe->mMouths = &mouths;
+  tuff(Vector3f(0, 0, 5));   // the first slot reaches it
+  tuff(Vector3f(0, 0, 20));  // only the second
+  tuff(Vector3f(0, 0, 40));  // neither
+  stick(tuff(Vector3f(0, 0, 2)));                 // stuck to the enemy
+  Game::Tuff* otherMouth = tuff(Vector3f(0, 0, 3));  // in some mouth
+  stick(otherMouth, &mouth_);
+  EXPECT_EQ(Func::eatTuff(enemy_), 2);
+  mouths.getSlot(1)->mStuckCreature = otherMouth;
+  EXPECT_EQ(Func::eatTuff(enemy_), 1) << "a full slot takes nobody";
+
+  // Killing in a mouth: only a white tuff poisons, once, with its cut-scene
+  // once per save while the day runs.
+  Game::MoviePlayer movie;
+  Game::moviePlayer = &movie;
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+  otherMouth->mColourKind = Game::Tuff::kRed;
+  Func::killStickTuff(enemy_, 2.0f);
+  EXPECT_EQ(enemy_->mFlagsA & Game::EnemyFlagA::kWhitePoison, 0u);
+  otherMouth->mColourKind = Game::Tuff::kWhite;
+  Func::killStickTuff(enemy_, 2.0f);
+  EXPECT_NE(enemy_->mFlagsA & Game::EnemyFlagA::kWhitePoison, 0u);
+  EXPECT_FLOAT_EQ(enemy_->mDamageThisFrame, 2.0f);
+  EXPECT_EQ(enemy_->mSoundObj->countOf(22535), 1);
+  EXPECT_TRUE(Game::playData->isDemoFlag(12));
+  Func::killStickTuff(enemy_, 2.0f);
+  EXPECT_EQ(enemy_->mSoundObj->countOf(22535), 1) << "already poisoned: the damage only";
+  EXPECT_FLOAT_EQ(enemy_->mDamageThisFrame, 4.0f);
+  probe->mMouths = nullptr;
+  Game::moviePlayer = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -134,6 +134,7 @@ class Obj : public Game::EnemyBase {
   }
   void wallCallback(MoveInfo&) override { note(mCreatureID, "wall"); }
   void bounceCallback(Sys::Triangle*) override { note(mCreatureID, "bounce"); }
+  Game::MouthSlots* getMouthSlots() override { return mMouths; }
   const Matrix34* getJointMatrix(const char* name) override {
     const auto joint = config().mJoints.find(name != nullptr ? name : "");
     return joint != config().mJoints.end() ? &joint->second : nullptr;
@@ -145,6 +146,8 @@ class Obj : public Game::EnemyBase {
 
   int mKind = 1;
   FSM* mFSM = nullptr;
+  // Mouth slots a test gives the probe (none by default).
+  Game::MouthSlots* mMouths = nullptr;
 };
 
 inline void State::init(Game::EnemyBase* enemy, void*) {
