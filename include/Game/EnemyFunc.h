@@ -40,6 +40,8 @@ struct EatTuffletDefaultCondition : public Condition {
 // Whether enemies may aim at the tuff (false while swallowed), and
 // whether it qualifies as a target (targetable, alive, not in a mouth).
 bool isTargetable(Tuff* tuff);
+// Candidates the functions have visited (the benchmark reads it).
+extern long long sVisited;
 bool isTarget(Tuff* tuff);
 
 // The nearest living captain (tuff) within the half angle (degrees) of

@@ -18,6 +18,8 @@
 namespace Game {
 namespace EnemyFunc {
 
+long long sVisited = 0;
+
 namespace {
 
 constexpr float kLargest = 3.4028235e38f;
@@ -48,14 +50,20 @@ template <typename F>
 void forEachNavi(F&& f) {
   if (naviMgr == nullptr) return;
   for (int i = 0; i < NaviMgr::kNaviCount; ++i) {
-    if (Navi* navi = naviMgr->getAt(i)) f(navi);
+    if (Navi* navi = naviMgr->getAt(i)) {
+      ++sVisited;
+      f(navi);
+    }
   }
 }
 
 template <typename F>
 void forEachTuff(F&& f) {
   if (tuffMgr == nullptr) return;
-  for (void* at = tuffMgr->getStart(); at != tuffMgr->getEnd(); at = tuffMgr->getNext(at)) f(tuffMgr->get(at));
+  for (void* at = tuffMgr->getStart(); at != tuffMgr->getEnd(); at = tuffMgr->getNext(at)) {
+    ++sVisited;
+    f(tuffMgr->get(at));
+  }
 }
 
 float startBest(float range, float* best) {
@@ -83,9 +91,10 @@ Navi* getNearestNavi(EnemyBase* enemy, float halfAngle, float range, float* best
   float b = startBest(range, best);
   Navi* found = nullptr;
   forEachNavi([&](Navi* navi) {
-    if (!passes(condition, navi) || !navi->isAlive() || !withinAngle(enemy, navi, halfAngle)) return;
+    if (!passes(condition, navi) || !navi->isAlive()) return;
+    // The cheaper distance first; the angle only for a nearer candidate.
     const float d = squared2D(navi, enemy);
-    if (b > d) {
+    if (b > d && withinAngle(enemy, navi, halfAngle)) {
       b = d;
       found = navi;
     }
@@ -98,9 +107,9 @@ Tuff* getNearestTuff(EnemyBase* enemy, float halfAngle, float range, float* best
   float b = startBest(range, best);
   Tuff* found = nullptr;
   forEachTuff([&](Tuff* tuff) {
-    if (!passes(condition, tuff) || !isTarget(tuff) || !withinAngle(enemy, tuff, halfAngle)) return;
+    if (!passes(condition, tuff) || !isTarget(tuff)) return;
     const float d = squared2D(tuff, enemy);
-    if (b > d) {
+    if (b > d && withinAngle(enemy, tuff, halfAngle)) {
       b = d;
       found = tuff;
     }
