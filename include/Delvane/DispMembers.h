@@ -9,6 +9,8 @@
 
 #include "cw/DispMember.h"
 
+class QKRArchive;
+
 namespace Delvane {
 
 constexpr std::uint32_t kOwnerDL = cw::Screen::makeId("DLDL");
@@ -25,8 +27,12 @@ class DlRecord : public cw::Screen::DispMemberBase {
 class DispMemberZukanEnemy : public DlRecord<cw::Screen::makeId("NEMY"), DispMemberZukanEnemy> {};
 class DispMemberZukanItem : public DlRecord<cw::Screen::makeId("ITEM"), DispMemberZukanItem> {};
 
+// The high-score screen's record: the archive of the courses' pictures
+// ("timg/hi_score_00.bti" ... "_15.bti"; null: the screen's own first
+// picture for all) and the finished flag the screen sets after its fade.
 class DispMemberHiScore : public DlRecord<cw::Screen::makeId("HISC"), DispMemberHiScore> {
  public:
+  QKRArchive* mArchive = nullptr;
   std::uint8_t mFlag = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Delvane/hiScore2D.h"
 #include "Screen/TableScene.h"
 
 namespace Delvane {
@@ -20,7 +21,6 @@ namespace Delvane {
     Name() : TableScene(*::Screen::findSceneEntry(Type)) {} \
   };
 
-DL_TABLE_SCENE(THiScoreScene, 10038)
 DL_TABLE_SCENE(TChallengeSelectScene, 10039)
 DL_TABLE_SCENE(TChallengeResultScene, 10040)
 DL_TABLE_SCENE(TVsSelectScene, 10041)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Game/Highscore.h"
 #include "Quarto/QKernel/QKRHeap.h"
 
 class Stream;
@@ -31,7 +32,20 @@ class PlayCommonData : public QKRHeapObject {
   // (the course records set it).
   bool areAllCoursesFlagged() const;
 
+  // The high-score table of a course: table 0 or 1, stage 0-15 (outside
+  // them the game stops with "T2Assert" and gets table 0 of stage 0).
+  Highscore& getHighscore(int table, int stage);
+  const Highscore& getHighscore(int table, int stage) const {
+    return const_cast<PlayCommonData*>(this)->getHighscore(table, stage);
+  }
+
+  static constexpr int kHighscoreTables = 2;
+  static constexpr int kHighscoreStages = 16;
+
   std::uint8_t mChallengeFlags = 0;
+  // Kept while the program runs; the save form of the common data does
+  // not hold them yet.
+  Highscore mHighscores[kHighscoreTables][kHighscoreStages];
 };
 
 }  // namespace Game

@@ -58,11 +58,7 @@ class Game2DMgr : public QKRDisposer {
   void clearColorBG();
   static void resetHurryUpFlag() { sHurryUpStarted = false; }
 
-  // The title's high-score screen: open with its record, closed query,
-  // close, and the reset of the screens (false when it failed).
-  bool open(cw::Screen::DispMemberBase* member);
-  void close() { mOpen = nullptr; }
-  bool isClosed() const { return mOpen == nullptr; }
+  // The reset of the screens (false when it failed).
   bool reset();
 
   // HUDs.
@@ -171,9 +167,6 @@ class Game2DMgr : public QKRDisposer {
   // The ground HUD starts the hurry-up sound once a day.
   static bool sHurryUpStarted;
 
-  // The title's open record.
-  cw::Screen::DispMemberBase* mOpen = nullptr;
-
  private:
   Game2DMgr();
   // Sets the scene (keep flag set unless told) and, when accepted, starts it.
@@ -194,18 +187,3 @@ class Game2DMgr : public QKRDisposer {
 };
 
 }  // namespace Screen
-
-namespace Delvane {
-
-// The title's high-score member: the archive of its pictures.
-class DispMemberHighScore : public cw::Screen::DispMemberBase {
- public:
-  static constexpr std::uint32_t kOwner = cw::Screen::fourCC("DLDL");
-  static constexpr std::uint32_t kMember = 0x48494843;  // "HIHC"
-  std::uint32_t getSize() const override { return 32; }
-  std::uint32_t getOwnerID() const override { return kOwner; }
-  std::uint32_t getMemberID() const override { return kMember; }
-  QKRArchive* mArchive = nullptr;
-};
-
-}  // namespace Delvane

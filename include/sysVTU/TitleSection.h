@@ -84,7 +84,7 @@ class Section : public Game::BaseHIOSection {
   std::uint8_t mDebug = 0;
   std::uint8_t mSavedOption = 0;
   Menu* mMenu = nullptr;
-  Delvane::DispMemberHighScore mHighScore;
+  Delvane::DispMemberHiScore mHighScore;
 
   // Process-wide: the season shown last (255 before the first title).
   static std::uint8_t sSeason;

@@ -3,12 +3,26 @@
 
 #include "qstl/bindings/game_config.h"
 #include "sysCommonU/Stream.h"
+#include "sysCommonU/SysPanic.h"
 
 namespace Game {
 
 PlayCommonData::PlayCommonData() { reset(); }
 
-void PlayCommonData::reset() { mChallengeFlags = 0; }
+void PlayCommonData::reset() {
+  mChallengeFlags = 0;
+  for (auto& tables : mHighscores) {
+    for (Highscore& table : tables) table.clear();
+  }
+}
+
+Highscore& PlayCommonData::getHighscore(int table, int stage) {
+  if (table < 0 || table >= kHighscoreTables || stage < 0 || stage >= kHighscoreStages) {
+    Sys::panic("playCommonData", __LINE__, "T2Assert");
+    return mHighscores[0][0];
+  }
+  return mHighscores[table][stage];
+}
 
 void PlayCommonData::write(Stream& stream) {
   stream.writeInt(kVersion);

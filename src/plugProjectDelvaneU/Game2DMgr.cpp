@@ -58,16 +58,7 @@ void Game2DMgr::clearColorBG() {
   if (SceneBase* scene = mScreenMgr->getCurrentScene()) scene->setColorBG(0, 0, 0, 0);
 }
 
-bool Game2DMgr::open(cw::Screen::DispMemberBase* member) {
-  if (mOpen != nullptr) return false;
-  mOpen = member;
-  return true;
-}
-
-bool Game2DMgr::reset() {
-  mOpen = nullptr;
-  return mScreenMgr->reset();
-}
+bool Game2DMgr::reset() { return mScreenMgr->reset(); }
 
 bool Game2DMgr::set(std::uint32_t type, cw::Screen::DispMemberBase* member, bool force) {
   SetSceneArg arg(type, member, force, true);

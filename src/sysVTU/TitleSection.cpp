@@ -287,7 +287,8 @@ void Section::updateMenu() {
         if (canExit()) {
           mMode = kHighScores;
           mHighScore.mArchive = mHighScoreArchive;
-          Screen::Game2DMgr::sInstance->open(&mHighScore);
+          mHighScore.mFlag = 0;
+          Screen::Game2DMgr::sInstance->openHighScore(mHighScore);
           startChild(2);
         }
         break;
@@ -366,7 +367,7 @@ bool Section::doUpdate() {
     case kHighScores: {
       Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
       screens->update();
-      if (screens->isClosed()) {
+      if (screens->takeHighScoreFlag()) {
         stopChild(2, 0);
         backToTitle(4);
         screens->reset();

@@ -18,6 +18,7 @@
 #include "Screen/TableScene.h"
 #include "plugProjectCorwentU/ScreenSoundRecorder.h"
 #include "support/delvane_files.h"
+#include "support/front_end_files.h"
 #include "support/hud_files.h"
 #include "support/rarc_writer.h"
 #include "sysVTU/ResourceMgr.h"
@@ -42,6 +43,10 @@ class Game2DTest : public system_test::SystemTest {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const std::string& name : tableArchives()) {
       // The field HUDs build their screens from their archive's layouts.
+      if (name == "res_hiscore.szs") {
+        files.emplace_back("/new_screen/eng/" + name, test_support::hiscore_archive());
+        continue;
+      }
       if (name == "res_ground.szs" || name == "res_cave.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::hud_archive());
         continue;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "support/hud_files.h"
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
 #include "support/rarc_writer.h"
@@ -16,7 +17,7 @@ uint64_t tagOf(const std::string& text) {
 }
 
 std::string numbered(const char* prefix, int n, const char* suffix = "") {
-  char text[16];
+  char text[48];
   std::snprintf(text, sizeof text, "%s%02d%s", prefix, n, suffix);
   return text;
 }
@@ -160,8 +161,67 @@ std::vector<uint8_t> memory_card_header_archive() {
   return archive.build();
 }
 
+std::vector<std::pair<std::string, std::vector<uint8_t>>> hiscore_pictures() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (int e = 0; e < 16; ++e) {
+    const uint32_t grey = static_cast<uint32_t>(0x10 * e);
+    files.emplace_back(numbered("timg/hi_score_", e, ".bti"), timg(6, 8, 8, grey << 24 | grey << 16 | grey << 8 | 0xFF));
+  }
+  return files;
+}
+
+std::vector<uint8_t> hiscore_archive(const std::string& without) {
+  std::vector<HudNode> main = {
+      {"Nmain", 0, 0, 640, 480},         {"PICT_001", 40, 60, 160, 120, kWhite, 1},
+      {"ota3dl", 40, 200, 20, 20, -1, 1}, {"Tot3rds", 300, 40, 200, 20, -1, 1},
+      {"Nheten", 300, 70, 100, 20, -1, 1}, {"Notten", 300, 250, 100, 20, -1, 1},
+      {"Notakara", 40, 60, 160, 120, -1, 1},
+  };
+  const char* groups[6] = {"Phe1st", "Phe2nd", "Phe3rd", "Pot1st", "Pot2nd", "Pot3rd"};
+  for (int g = 0; g < 6; ++g) {
+    const float y = 100.0f + 40.0f * static_cast<float>(g % 3) + (g >= 3 ? 180.0f : 0.0f);
+    for (int d : {1, 2, 4, 5}) {
+      const float x = 560.0f - 30.0f * static_cast<float>(d);
+      main.push_back({std::string(groups[g]) + static_cast<char>('0' + d), x, y, 24, 32, kWhite, 1});
+    }
+  }
+  std::vector<HudNode> list = {{"Nlist1", 0, 0, 640, 480}, {"Pmap_l", 0, 0, 10, 10, -1, 1}};
+  for (int i = 0; i < 5; ++i) {
+    const float y = 120.0f + 40.0f * static_cast<float>(i);
+    list.push_back({numbered("Nmenu", i), 40, y, 240, 32, -1, 1});
+    list.push_back({numbered("Nmark", i), 0, 0, 10, 10, -1, 2});
+    list.push_back({numbered("Tmenu", i), 10, 4, 200, 24, -1, 2});
+    list.push_back({numbered("Tshad", i), 2, 2, 200, 24, -1, 3});
+  }
+  auto drop = [&](std::vector<HudNode>& nodes) {
+    std::vector<HudNode> kept;
+    for (const HudNode& n : nodes) {
+      if (n.tag != without) kept.push_back(n);
+    }
+    return kept;
+  };
+  RarcWriter archive("res_hiscore");
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+      {"hi_score_main.blo", hud_layout(drop(main))},
+      {"hi_score_list.blo", hud_layout(drop(list))},
+      {"hi_score_main.bck", sample_animation("bck1", 30)},
+      {"hi_score_main.bpk", sample_animation("bpk1", 30)},
+      {"timg/hi_score_00.bti", hiscore_pictures()[0].second},
+  };
+  for (const auto& [name, bytes] : files) {
+    if (name != without) archive.add(name, bytes);
+  }
+  for (size_t i = 0; i < std::size(kHudTextures); ++i) {
+    archive.add(std::string("timg/") + kHudTextures[i], timg(6, 8, 8, kHudColours[i]));
+  }
+  for (int g = 0; g < 10; ++g) archive.add("timg/" + std::to_string(g) + "_32.bti", timg(6, 8, 8, digit_colour(g)));
+  archive.add("timg/h_32.bti", timg(6, 8, 8, digit_colour(10)));
+  return archive.build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> front_end_files() {
   return {
+      {"/new_screen/eng/res_hiscore.szs", hiscore_archive()},
       {"/new_screen/eng/option_us.szs", option_archive()},
       {"/new_screen/eng/omake.szs", omake_archive()},
       {"/memoryCard/memoryCardHeader.szs", memory_card_header_archive()},

@@ -32,6 +32,16 @@ std::vector<uint8_t> option_archive();
 std::vector<uint8_t> omake_layout();
 std::vector<uint8_t> omake_archive();
 std::vector<uint8_t> memory_card_header_archive();
+// The high-score screen's "res_hiscore.szs": "hi_score_main.blo" (the
+// picture, headings and the six result groups' digit panes 1, 2, 4 and
+// 5), "hi_score_list.blo" (five rows "Nmenu00" ... 40 apart, each with
+// its name "Tmenu0N" and the name's shadow), their animations, the first
+// course picture and the large digit font. `without` leaves one file or
+// pane tag out.
+std::vector<uint8_t> hiscore_archive(const std::string& without = "");
+// The courses' pictures "timg/hi_score_00.bti" ... "_15.bti", picture e
+// of colour 0x10 e.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> hiscore_pictures();
 // Every file at its disc path.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> front_end_files();
 

@@ -1,5 +1,7 @@
 // The files of a synthetic disc that the game boots from.
 #include "support/game_boot_files.h"
+
+#include "support/front_end_files.h"
 #include "support/world_writers.h"
 
 #include <algorithm>
@@ -91,7 +93,12 @@ const std::vector<Entry>& entries() {
       {"/enemy/enemyResList.txt", [] { return text("EOF\n"); }},
       {"/user/Gorvath/arc/boot_us.szs", &boot_archive},
       {"/new_screen/eng/res_hiscoreTexture.szs",
-       [] { return RarcWriter("res_hiscoreTexture").add("timg/hiscore.bti", intensity_picture(8, 4, 0x41)).build(); }},
+       [] {
+         RarcWriter archive("res_hiscoreTexture");
+         archive.add("timg/hiscore.bti", intensity_picture(8, 4, 0x41));
+         for (auto& [name, bytes] : hiscore_pictures()) archive.add(name, bytes);
+         return archive.build();
+       }},
       {"/user/Arvell/tuff/tuffs.szs",
        [] { return RarcWriter("tuffs").add("tuff.txt", text("tuffs\n")).build(); }},
       {"/user/Arvell/onyon/arc.szs",

@@ -160,15 +160,17 @@ TEST_F(TitleTest, OptionsHighScoresAndExtrasReturnToTheirPages) {
   ASSERT_EQ(title->mMode, Title::Section::kHighScores);
   Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
   ASSERT_NE(screens, nullptr);
-  ASSERT_EQ(screens->mOpen, &title->mHighScore);
-  EXPECT_EQ(title->mHighScore.getSize(), 32u);
+  title->doUpdate();
+  EXPECT_EQ(screens->getSceneType(), 10038u) << "the high-score scene";
   EXPECT_EQ(title->mHighScore.getOwnerID(), cw::Screen::fourCC("DLDL"));
-  EXPECT_EQ(title->mHighScore.getMemberID(), 0x48494843u);
+  EXPECT_EQ(title->mHighScore.getMemberID(), cw::Screen::makeId("HISC"));
   EXPECT_NE(title->mHighScore.mArchive, nullptr) << "res_hiscoreTexture.szs";
   EXPECT_EQ(screens->getScreenMgr()->mController, title->mController);
-  title->doUpdate();
-  EXPECT_EQ(title->mMode, Title::Section::kHighScores) << "open until the screen closes";
-  screens->close();
+  EXPECT_EQ(title->mMode, Title::Section::kHighScores) << "open until the screen has faded out";
+  // The screen's fade-out sets the finished flag of the scene's record.
+  auto* record = static_cast<Delvane::DispMemberHiScore*>(screens->getScreenMgr()->getDispMember());
+  ASSERT_NE(record, nullptr);
+  record->mFlag = 1;
   title->doUpdate();
   EXPECT_EQ(title->mMode, Title::Section::kMenu);
   expectMenuAt(title, 4);

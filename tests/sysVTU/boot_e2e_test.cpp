@@ -187,6 +187,7 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Bostrin/title/bg_summer.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosT2Title\""},
       {"/user/Bostrin/title/bg_autumn.szs", ""},
       {"/user/Bostrin/title/bg_winter.szs", ""},
+      {"/new_screen/eng/res_hiscore.szs", ""},  // read only when the high scores open
       {"/new_screen/eng/option_us.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosScreenOption\""},
       {"/new_screen/eng/omake.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosOmakeMgr\""},
       {"/memoryCard/memoryCardHeader.szs", "PANIC: T2Assert in \"src\\sysVTU\\tufflet2MemoryCardMgr\""},

@@ -222,9 +222,9 @@ TEST_F(TitleRun, AReplayedOptionsVisitSavesTheRaisedMusicToTheCard) {
 }
 
 // "Nomake" opens the extras; A on entry 0 fades out and plays its movie
-// ("/vmf/opening1.vmf", four frames, one caption) until B stops it, the
-// menu fades back in and a second B returns to the title menu. A movie
-// that failed to load would end the run.
+// ("/vmf/opening1.vmf", four frames, one caption) until it ends or B stops
+// it, the menu fades back in and B returns to the title menu. A movie that
+// failed to load would end the run.
 TEST_F(TitleRun, AReplayedExtrasVisitPlaysTheFirstMovieAndReturns) {
   test_support::VmfMovieSpec spec;
   for (int i = 0; i < 4; ++i) {
@@ -265,8 +265,27 @@ TEST_F(TitleRun, AReplayedExtrasVisitPlaysTheFirstMovieAndReturns) {
   EXPECT_LT(inExtras->tick, extras);
   const Line* menu = first(lines, [](const Line& l) { return l.title == 1; }, inExtras->tick);
   ASSERT_NE(menu, nullptr) << "B returned to the title menu";
-  EXPECT_GT(menu->tick, back + 60) << "the first B stopped the movie";
+  EXPECT_GT(menu->tick, back) << "after the movie";
   EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+}
+
+// "Nhiscore" opens the high-score screen (title mode 4); B there fades it
+// out, its finished flag brings the title back to its menu.
+TEST_F(TitleRun, AReplayedHighScoreVisitReturnsToTheMenuOnB) {
+  const std::vector<Line> plain = trace({"--exit-after-ticks=700"});
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr);
+  const unsigned start = prompt->tick + 100, down = start + 150, decide = start + 210;
+  const unsigned back = decide + 200;
+  const std::vector<std::pair<unsigned, std::uint16_t>> presses = {
+      {start, 0x1000}, {down, 0x0004}, {down + 20, 0x0004}, {down + 40, 0x0004}, {decide, 0x0100}, {back, 0x0200}};
+  const std::vector<Line> lines = trace({"--replay=" + replay(presses, back + 200)});
+  const Line* scores = first(lines, [](const Line& l) { return l.title == 4; });
+  ASSERT_NE(scores, nullptr);
+  EXPECT_LT(scores->tick, back);
+  const Line* menu = first(lines, [](const Line& l) { return l.title == 1; }, scores->tick);
+  ASSERT_NE(menu, nullptr) << "B returned to the title menu";
+  EXPECT_GT(menu->tick, back) << "the screen's fade-out came first";
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+// File: Delvane/hiScore2D.h
+//
+// The high-score screen opened from the title menu (scene 10038): a list
+// of sixteen courses scrolled with Up and Down under a picture of the
+// chosen course and its six best results, three ranks of each of the two
+// score tables; the last course shows its results as minutes and seconds.
+// B leaves; the record's finished flag is set once the screen has faded
+// out. This version leaves out the rows' colour pulse, the selection
+// marks, the scroll indicator's animation and the picture-rows layout.
+// Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "Delvane/DispMembers.h"
+#include "Delvane/scrollList.h"
+#include "Screen/TableScene.h"
+
+namespace Delvane {
+
+class THiScore : public TScrollList {
+ public:
+  static constexpr int kEntries = 16;
+  static constexpr int kRows = 5;
+  static constexpr int kResults = 6;
+  static constexpr int kBumpFrames = 30;
+  // The row name message and score stage of each entry.
+  static const char* const kEntryMessages[kEntries];
+  static const std::int32_t kScoreStages[kEntries];
+
+  THiScore();
+  ~THiScore() override;
+
+  cw::Screen::DispMemberBase* getDispMemberRecord() override;
+  void setupList() override;
+  void refreshSelection() override;
+  int getEntryCount() override { return kEntries; }
+  std::uint64_t getEntryMsgId(int index) override;
+  void onRowShifted(int row) override;
+
+  // Result kind 0-5 (ranks 1-3 of table 0, then of table 1) of an entry;
+  // -1 for none or while the results are not open.
+  std::int32_t result(int kind, int entry) const;
+  // The entry under the cursor.
+  int currentEntry() const;
+
+  DispMemberHiScore* mRecord = nullptr;
+  bool mPictureRows = false;
+  bool mInputEnabled = false;
+  TScreenBase* mMainScreen = nullptr;
+  TListScreen* mListScreen = nullptr;
+  const void* mPictures[kEntries] = {};
+  Q2DPane* mPicture = nullptr;
+  Q2DPane* mIndicator = nullptr;
+  Q2DPane* mTimeHeadings[2] = {};  // "Nheten", "Notten"
+  Q2DPane* mTreasure = nullptr;    // "Notakara"
+  TScaleUpCounter* mNumbers[kResults] = {};
+  TScaleUpCounter* mMinutes[kResults] = {};
+  TScaleUpCounter* mSeconds[kResults] = {};
+  std::uint32_t mNumberValues[kResults] = {};
+  std::uint32_t mMinuteValues[kResults] = {};
+  std::uint32_t mSecondValues[kResults] = {};
+  cw::Screen::ScaleMgr mRowScales[kRows];
+  // 0 inside, 1 at the first entry, 2 at the last.
+  int mListEnd = 0;
+  int mBumpTimer = 0;
+  float mPanelFade = 1.0f;
+  float mDoublePitch = 0.0f;
+
+ protected:
+  void onCreate(QKRArchive* archive) override;
+  void finishFadeIn() override;
+  bool updateMain() override;
+  void finishFadeOut() override;
+  void onDraw(Graphics& graphics) override;
+
+ private:
+  void loadPictures(QKRArchive* archive);
+  void showPicture(int entry);
+  void setPanelAlpha();
+};
+
+class THiScoreScene : public ::Screen::TableScene {
+ public:
+  THiScoreScene() : TableScene(*::Screen::findSceneEntry(10038)) {}
+  void doCreateObj(QKRArchive* archive) override;
+};
+
+}  // namespace Delvane

@@ -1,0 +1,191 @@
+// The high-score screen through its scene (10038) with a scripted pad over
+// the test archive: the list opening on the first course with the wrapped
+// courses hidden, numbers and times with their blanks (every negative
+// result blank), closed results, the bumps at the last course, the panel
+// fade while scrolling, B and the finished flag, and a missing row pane.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Delvane/Scenes.h"
+#include "Delvane/hiScore2D.h"
+#include "Game/PlayCommonData.h"
+#include "plugProjectDelvaneU/Game2DFixture.h"
+#include "support/front_end_files.h"
+#include "sysVTU/CommonSaveData.h"
+#include "sysVTU/Controller.h"
+
+namespace {
+
+using Delvane::THiScore;
+
+constexpr std::uint32_t kDown = 0x0004, kB = 0x0200;
+
+class HiScoreTest : public screen_test::Game2DTest {
+ protected:
+  void SetUp() override {
+    Game2DTest::SetUp();
+    pad_ = new Controller(0);
+    screens_->setGamePad(pad_);
+    data().reset();
+  }
+  void TearDown() override {
+    delete pad_;
+    Game2DTest::TearDown();
+  }
+  Game::PlayCommonData& data() { return *sys->getCommonSaveData(); }
+  // Opened, loaded and faded in (input taken).
+  THiScore* open() {
+    record_.mArchive = nullptr;
+    record_.mFlag = 0;
+    EXPECT_TRUE(screens_->openHighScore(record_));
+    settle();
+    auto* screen = static_cast<THiScore*>(mgr()->getCurrentScene()->searchObj("hiscore"));
+    for (int i = 0; i < 60 && screen != nullptr && !screen->mInputEnabled; ++i) frame();
+    return screen;
+  }
+  // A frame with the pad; the system sounds it made.
+  std::vector<std::uint32_t> frame(std::uint32_t held = 0, std::uint32_t pressed = 0) {
+    pad_->mButton.mButton = held;
+    pad_->mButton.mTrigger = pressed;
+    const std::size_t before = sound_->mSystemSe.size();
+    screens_->update();
+    return {sound_->mSystemSe.begin() + static_cast<std::ptrdiff_t>(before), sound_->mSystemSe.end()};
+  }
+  static int rowOf(THiScore* s, int entry) {
+    for (int i = 0; i < s->mRowCount; ++i) {
+      if (s->mRows[i]->getFirstIndex() == entry) return i;
+    }
+    return -1;
+  }
+  // The six results' counters as the screen shows them: a value, "-" for
+  // a blank, "." for a hidden counter.
+  static std::string shown(THiScore* s, bool times) {
+    std::string out;
+    for (int k = 0; k < THiScore::kResults; ++k) {
+      auto* c = times ? s->mMinutes[k] : s->mNumbers[k];
+      if (c == nullptr || c->mHidden) {
+        out += ".";
+      } else if (c->mBlank) {
+        out += "-";
+      } else if (times) {
+        out += std::to_string(s->mMinuteValues[k]) + ":" + std::to_string(s->mSecondValues[k]);
+      } else {
+        out += std::to_string(s->mNumberValues[k]);
+      }
+      out += " ";
+    }
+    return out;
+  }
+
+  Controller* pad_ = nullptr;
+  Delvane::DispMemberHiScore record_;
+};
+
+// The list opens on course 0 in the cursor row; courses 14 and 15, which
+// sit above it, are hidden. Course 0's results (stage 0) as numbers: an
+// empty place and a negative one from a card are both blank.
+TEST_F(HiScoreTest, OpensOnTheFirstCourseWithNumbersAndTheWrappedCoursesHidden) {
+  data().mChallengeFlags = 1;
+  data().getHighscore(0, 0).mScores[0] = 500;
+  data().getHighscore(0, 0).mScores[1] = 300;
+  data().getHighscore(1, 0).mScores[0] = -2;
+  data().getHighscore(1, 0).mScores[1] = 7;
+  data().getHighscore(1, 0).mScores[2] = 9;
+  data().getHighscore(0, 8).mScores[0] = 88;  // course 1's stage
+  THiScore* s = open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+  EXPECT_EQ(s->currentEntry(), 0);
+  for (int entry : {14, 15}) {
+    const int r = rowOf(s, entry);
+    ASSERT_GE(r, 0) << entry;
+    EXPECT_FALSE(s->mRows[r]->mPane->isVisible()) << entry << " wraps above the cursor";
+    EXPECT_LT(s->mRows[r]->mY, s->mRows[s->mCursorRow]->mY);
+  }
+  for (int entry : {0, 1, 2}) EXPECT_TRUE(s->mRows[rowOf(s, entry)]->mPane->isVisible()) << entry;
+  EXPECT_EQ(s->mRows[rowOf(s, 1)]->mSubPane->getUserInfo(), Q2DTag("8503_00"));
+  EXPECT_EQ(shown(s, false), "500 300 - - 7 9 ");
+  EXPECT_EQ(shown(s, true), ". . . . . . ");
+  EXPECT_TRUE(s->mPicture->isVisible());
+  EXPECT_FALSE(s->mTimeHeadings[0]->isVisible());
+  EXPECT_EQ(s->mListEnd, 1);
+}
+
+// Down held to the last course (stage 15): its results show as minutes
+// and seconds, 125 as 2:05 and every negative blank; Down held on it
+// bumps with 6151 every 31 frames while the list stays; the panel fades
+// x0.75 a frame while the list moves and comes back at +0.04 once it
+// rests.
+TEST_F(HiScoreTest, TheLastCourseShowsTimesAndDownThereBumpsEveryThirtyOneFrames) {
+  data().mChallengeFlags = 1;
+  data().getHighscore(0, 15).mScores[0] = 125;
+  data().getHighscore(0, 15).mScores[1] = 59;
+  data().getHighscore(1, 15).mScores[0] = -2;
+  data().getHighscore(1, 15).mScores[2] = 3600;
+  THiScore* s = open();
+  ASSERT_NE(s, nullptr);
+  frame(kDown, kDown);
+  const float first = s->mPanelFade;
+  EXPECT_FLOAT_EQ(first, 0.75f) << "moving: x0.75";
+  frame(kDown, 0);
+  EXPECT_FLOAT_EQ(s->mPanelFade, 0.5625f);
+  std::vector<int> bumps;
+  int arrived = -1;
+  for (int f = 0; f < 2000 && bumps.size() < 3; ++f) {
+    for (std::uint32_t id : frame(kDown, 0)) {
+      if (id == 6151) bumps.push_back(f);
+    }
+    if (arrived < 0 && s->currentEntry() == 15) arrived = f;
+  }
+  ASSERT_GE(arrived, 0);
+  ASSERT_EQ(bumps.size(), 3u);
+  EXPECT_EQ(bumps[1] - bumps[0], 31);
+  EXPECT_EQ(bumps[2] - bumps[1], 31);
+  EXPECT_EQ(s->currentEntry(), 15) << "the list stays on the last course";
+  EXPECT_EQ(shown(s, true), "2:5 0:59 - - - 60:0 ");
+  EXPECT_EQ(shown(s, false), ". . . . . . ");
+  EXPECT_TRUE(s->mTimeHeadings[0]->isVisible());
+  EXPECT_EQ(s->mListEnd, 2);
+  // At rest the panel has come back to full.
+  EXPECT_FLOAT_EQ(s->mPanelFade, 1.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Without the open flag every result is blank and the picture hidden.
+TEST_F(HiScoreTest, ClosedResultsAreBlankAndThePictureHidden) {
+  data().mChallengeFlags = 0;
+  data().getHighscore(0, 0).mScores[0] = 500;
+  THiScore* s = open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(shown(s, false), "- - - - - - ");
+  EXPECT_FALSE(s->mPicture->isVisible());
+}
+
+// B ends the scene with 6145; after the fade-out the record's finished
+// flag is up, and the manager hands it over once.
+TEST_F(HiScoreTest, BEndsAndTheFinishedFlagIsTakenOnce) {
+  THiScore* s = open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(frame(kB, kB), (std::vector<std::uint32_t>{6145}));
+  EXPECT_FALSE(s->mInputEnabled);
+  bool taken = false;
+  for (int f = 0; f < 60 && !taken; ++f) {
+    frame();
+    taken = screens_->takeHighScoreFlag();
+  }
+  EXPECT_TRUE(taken);
+  EXPECT_FALSE(screens_->takeHighScoreFlag()) << "taken";
+}
+
+// A list layout without a row pane stops the game naming the row.
+TEST_F(HiScoreTest, AMissingRowPaneNamesItsIndex) {
+  kit().insertDisc({{"/new_screen/eng/res_hiscore.szs", test_support::hiscore_archive("Nmenu03")}});
+  EXPECT_TRUE(screens_->openHighScore(record_));
+  settle();
+  EXPECT_NE(panics_.messages().end(),
+            std::find(panics_.messages().begin(), panics_.messages().end(), "assertindex = 3 \n"));
+  panics_.messages().clear();
+}
+
+}  // namespace
