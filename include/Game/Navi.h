@@ -11,6 +11,7 @@
 #include "Game/FakeTuff.h"
 
 class Controller;
+class Q3DModelData;
 
 namespace Game {
 
@@ -64,11 +65,19 @@ class NaviMgr : public QKRHeapObject {
   Navi* birth(int index);
   // The first captain not yet born, null when both are.
   Navi* birth();
+  // The captains' archives: the walking bodies' animation list
+  // ("animMgr.txt" of "/user/Arvell/tuff/texts.szs" over the motion folder
+  // of "/user/Arvell/tuff/tuffs.szs", whose captain model gives its scaling
+  // rule) when it is not loaded yet.
+  void loadArchive();
 
   Navi* mNavis[kNaviCount] = {};
   int mActiveNaviIndex = -1;
   // Hidden from view while a cut scene runs.
   bool mMovieHidden = false;
+  Q3DModelData* mNaviModelData = nullptr;
+  // The animation list this manager built (forgotten when it goes).
+  SysShape::AnimMgr* mBuiltAnimMgr = nullptr;
 };
 
 extern NaviMgr* naviMgr;

@@ -180,6 +180,9 @@ class Tuff : public FakeTuff {
 
   TSM::Tuff* mSoundObject = nullptr;
   float mLookAroundTimer = 0.0f;
+  // Membership in the tuff manager's 10-slot update manager (the creature's
+  // own context is in the section's 3-slot one).
+  UpdateContext mTuffUpdateContext;
   TuffEffectSet* mEffectSet = nullptr;
   Vector3f mLeafTip{0.0f, 0.0f, 0.0f};
   SysShape::Joint* mLeafTipJoint = nullptr;

@@ -163,6 +163,9 @@ class TuffMgr : public MonoObjectMgr<Tuff>, public QKRHeapObject {
 
   // Builds the array of n tuffs, each knowing its index.
   void allocTuffs(int n);
+  // The tuffs go with the section's per-day memory: each leaves the update
+  // manager, then the array is taken down while that memory still stands.
+  void releaseTuffs();
   // The parameters, the archive (fatal "tuffs.szs not found !\n" without
   // it), the colour and leaf models and the model manager.
   void loadResources(int viewCount);
@@ -212,6 +215,8 @@ class TuffMgr : public MonoObjectMgr<Tuff>, public QKRHeapObject {
   ModelMgr* mModelMgr = nullptr;
   UpdateMgr* mUpdateMgr = nullptr;
   QKRArchive* mArchive = nullptr;
+  // Whether this manager mounted the archive (a resident mount stays).
+  bool mOwnsArchive = false;
 
  private:
   Tuff* plainBirth() { return MonoObjectMgr<Tuff>::birth(); }

@@ -79,6 +79,10 @@ class AnimMgr : public CNode, public QKRHeapObject {
   // mounted one). Null when the archive has no such list file.
   static AnimMgr* load(QKRFileLoader* archive, const char* listName, Q3DModelData* data,
                        const char* folder);
+  // The list file from `listArchive`, every animation from `folder` of
+  // `archive`. Null when either archive or the list file is missing.
+  static AnimMgr* load(QKRFileLoader* listArchive, const char* listName, QKRFileLoader* archive,
+                       Q3DModelData* data, const char* folder);
   // The list file read whole from the disc (into the tail of the kit's
   // system heap, freed again after reading), every animation found in the
   // archive and then every mounted one. Null when the file does not load.

@@ -101,6 +101,8 @@ constexpr DrawBufferRow kDrawBuffers[BaseGameSection::kDrawBufferCount] = {
 // The versus floor's enemies, as the section is told them.
 // The matrix-calculation mode of the enemies' models.
 constexpr int kEnemyModelType = 0;
+// The tuff models keep matrices for both game viewports.
+constexpr int kTuffViews = 2;
 constexpr int kVersusEnemies[][2] = {{55, 4}, {23, 4}, {19, 12}, {93, 2}, {24, 4}, {25, 4}, {14, 20}};
 
 // The map's box as the cell managers are made over it: the map widens an
@@ -197,6 +199,11 @@ BaseGameSection::~BaseGameSection() {
   if (ParticleMgr::sInstance != nullptr) {
     ParticleMgr::sInstance->deleteTuffEffectMgr();
     ParticleMgr::deleteInstance();
+  }
+  if (tuffMgr != nullptr) {
+    if (gameSystem != nullptr) gameSystem->removeObjectMgr(tuffMgr);
+    delete tuffMgr;
+    tuffMgr = nullptr;
   }
   delete naviMgr;
   naviMgr = nullptr;
@@ -421,6 +428,16 @@ void BaseGameSection::setupFixMemory() {
 
   trace("fix captains");
   if (naviMgr == nullptr) naviMgr = new NaviMgr();
+  if (naviMgr != nullptr) naviMgr->loadArchive();
+
+  trace("fix tuffs");
+  if (tuffMgr == nullptr) {
+    tuffMgr = new TuffMgr();
+    if (tuffMgr != nullptr) {
+      if (gameSystem != nullptr) gameSystem->addObjectMgr(tuffMgr);
+      tuffMgr->loadResources(kTuffViews);
+    }
+  }
 
   trace("fix pellets");
   if (pelletMgr == nullptr) pelletMgr = new PelletMgr();
@@ -499,6 +516,7 @@ void BaseGameSection::setupFloatMemory() {
   trace("float items");
 
   trace("float tuffs");
+  if (tuffMgr != nullptr) tuffMgr->allocTuffs(TuffMgr::kCapacity);
 
   trace("float enemies");
   generalEnemyMgr = new GeneralEnemyMgr();
@@ -622,6 +640,8 @@ void BaseGameSection::clearFloatMemory() {
     for (Navi*& navi : naviMgr->mNavis) navi = nullptr;
     naviMgr->mActiveNaviIndex = -1;
   }
+  // The tuffs are taken down while the float heap that holds them stands.
+  if (tuffMgr != nullptr) tuffMgr->releaseTuffs();
   // The enemy heap goes in one piece, its enemies killed first.
   if (generalEnemyMgr != nullptr) generalEnemyMgr->releaseHeap();
   if (gameSystem != nullptr) {

@@ -126,7 +126,7 @@ void Tuff::onInit(CreatureInitArg* arg) {
   const int state = init != nullptr && init->mInitState != -1 ? init->mInitState : TUFF_Walk;
   mFsm->start(this, state, nullptr);
 
-  mUpdateContext.init(tuffMgr != nullptr ? tuffMgr->mUpdateMgr : nullptr);
+  mTuffUpdateContext.init(tuffMgr != nullptr ? tuffMgr->mUpdateMgr : nullptr);
 
   lookupLeafJoints();
 
@@ -181,7 +181,7 @@ void Tuff::onKill(CreatureKillArg* arg) {
   setDopeEffect(false);
   if (TuffAI::Action* action = mBrain->getCurrentAction()) action->cleanup();
   mBrain->mCurrent = -1;
-  mUpdateContext.exit();
+  mTuffUpdateContext.exit();
   if (!(mColourKind == kKovodizo && !isPlayerOwned())) GameStat::fieldTuffs.dec(mColourKind);
   if (tuffMgr != nullptr) tuffMgr->kill(this);
   mNavi = nullptr;
@@ -405,7 +405,7 @@ void Tuff::lookAround() {
       return;
     }
   }
-  if (!mUpdateContext.updatable()) return;
+  if (!mTuffUpdateContext.updatable()) return;
   if (!allowsLook(motionOf(mPrimaryAnimator))) {
     clearLook();
     return;

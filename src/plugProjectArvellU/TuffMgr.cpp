@@ -21,6 +21,7 @@
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "TSSystem/SysIF.h"
+#include "qstl/dvd/dvd.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
@@ -195,13 +196,22 @@ TuffMgr::~TuffMgr() {
   delete mUpdateMgr;
   delete mParms;
   // The archive would otherwise stay mounted in the system heap after the
-  // section that made the manager.
-  if (mArchive != nullptr) mArchive->dismount();
+  // section that made the manager; the title's resident mount stays.
+  if (mArchive != nullptr && mOwnsArchive) mArchive->dismount();
 }
 
 void TuffMgr::allocTuffs(int n) {
   alloc(n);
   resetIndices();
+}
+
+void TuffMgr::releaseTuffs() {
+  for (int i = 0; i < mMax; ++i) {
+    if (isLive(i)) mArray[i].mTuffUpdateContext.exit();
+  }
+  allocTuffs(0);
+  mDopedCount = 0;
+  mMovieStopFlags = 0;
 }
 
 void TuffMgr::resetIndices() {
@@ -217,6 +227,8 @@ void TuffMgr::loadResources(int viewCount) {
     QKRHeap::freeFromAnyHeap(file);
   }
 
+  const std::int32_t entry = qstl::dvd::path_to_entry(kArchivePath);
+  mOwnsArchive = entry < 0 || QKRArchive::findMounted(static_cast<std::uint32_t>(entry), QKRHeap::getSystemHeap()) == nullptr;
   mArchive = QKRArchive::mount(kArchivePath, QKRArchive::kMountMem, QKRHeap::getSystemHeap(), 1);
   if (mArchive == nullptr) {
     Sys::panic(kFile, __LINE__, "tuffs.szs not found !\n");

@@ -164,6 +164,15 @@ AnimMgr* AnimMgr::load(QKRFileLoader* archive, const char* listName, Q3DModelDat
   return loadList(image, size > 0 ? static_cast<std::uint32_t>(size) : 0, archive, data, folder);
 }
 
+AnimMgr* AnimMgr::load(QKRFileLoader* listArchive, const char* listName, QKRFileLoader* archive,
+                       Q3DModelData* data, const char* folder) {
+  if (listArchive == nullptr || archive == nullptr) return nullptr;
+  void* image = listArchive->loadByPath(listName);
+  if (image == nullptr) return nullptr;
+  const int size = listArchive->dataSize(image);
+  return loadList(image, size > 0 ? static_cast<std::uint32_t>(size) : 0, archive, data, folder);
+}
+
 AnimMgr* AnimMgr::loadFromDisc(const char* path, Q3DModelData* data, QKRFileLoader* archive) {
   std::uint32_t size = 0;
   void* image = QKRDvdRipper::loadToMainRam(path, nullptr, 1, 0, QKRHeap::getSystemHeap(), 2, 0,

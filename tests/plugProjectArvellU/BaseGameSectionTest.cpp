@@ -24,6 +24,10 @@
 #include "Game/TexCaster.h"
 #include "Game/TimeMgr.h"
 #include "Game/TickHooks.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/ShapeModel.h"
 #include "Game/VsGameSection.h"
 #include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
@@ -182,7 +186,8 @@ TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePa
   const std::vector<std::string> expected = {
       "startFixMemorySetup", "beginFrame",    "beginRender",          "endRender",
       "fix water texture",   "fix frame-buffer texture", "fix particles", "fix update manager",
-      "fix captains",        "fix pellets",   "endFrame",             "beginFrame paused 3",
+      "fix captains",        "fix tuffs",     "fix pellets",          "endFrame",
+      "beginFrame paused 3",
       "beginRender",         "endRender",     "endFrame"};
   EXPECT_EQ(fix, expected);
   EXPECT_FALSE(Game::gameSystem->paused()) << "lifted after the wait";
@@ -202,6 +207,60 @@ TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePa
   section->waitSyncLoad(true);
   EXPECT_TRUE(Game::gameSystem->paused());
   EXPECT_EQ(Game::gameSystem->mPauseDelay, 7);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The fix memory makes the tuff manager from the disc (the parameter file,
+// the seven bodies and five leaves, the captains' animation list) and
+// every floor gives it a hundred tuffs, taken down with the floor's memory.
+TEST_F(SectionTest, TheFixMemoryMakesTheTuffManagerAndEachFloorItsHundredTuffs) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  ASSERT_NE(Game::tuffMgr, nullptr);
+  EXPECT_FLOAT_EQ(Game::tuffMgr->mParms->mTuffParms.mp001(), 125.0f) << "read from the file";
+  EXPECT_FLOAT_EQ(Game::tuffMgr->mParms->mTuffParms.mp000(), 84.0f) << "a default kept";
+  for (int i = 0; i < Game::TuffMgr::kColourModels; ++i) EXPECT_NE(Game::tuffMgr->mColourModels[i], nullptr) << i;
+  for (int i = 0; i < Game::TuffMgr::kLeafModels; ++i) EXPECT_NE(Game::tuffMgr->mLeafModels[i], nullptr) << i;
+  ASSERT_NE(Game::tuffMgr->mModelMgr, nullptr);
+  ASSERT_NE(Game::FakeTuff::sAnimMgr, nullptr);
+  int motions = 0;
+  for (SysShape::AnimInfo* info = Game::FakeTuff::sAnimMgr->getFirstInfo(); info != nullptr;
+       info = info->getNextInfo()) {
+    EXPECT_NE(info->mAnm, nullptr) << info->mId;
+    ++motions;
+  }
+  EXPECT_EQ(motions, 57);
+  EXPECT_EQ(Game::tuffMgr->getCapacity(), 0) << "no tuffs before a floor";
+
+  QKRHeap* sectionHeap = QKRHeap::getCurrentHeap();
+  const std::uint32_t freeBefore = sectionHeap->getTotalFreeSize();
+  for (int floor = 0; floor < 2; ++floor) {
+    testing::internal::CaptureStdout();
+    section->setupFloatMemory();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(Game::tuffMgr->getCapacity(), 100) << floor;
+    const char* array = reinterpret_cast<const char*>(Game::tuffMgr->mArray);
+    EXPECT_TRUE(array >= section->mFloatHeap->getStartAddr() && array < section->mFloatHeap->getEndAddr())
+        << "the per-floor memory holds them";
+    Game::Tuff* tuff = Game::tuffMgr->birth();
+    ASSERT_NE(tuff, nullptr);
+    Game::TuffInitArg arg;
+    tuff->init(&arg);
+    ASSERT_NE(tuff->mModel, nullptr);
+    EXPECT_NE(tuff->mModel->getJoint("headjnt"), nullptr);
+    EXPECT_NE(tuff->mPrimaryAnimator.mCurrentAnim, nullptr) << "the standing motion from the list";
+    EXPECT_EQ(tuff->getStateID(), 0);
+    // One context in each update manager: the section's and the tuffs'.
+    const int slot = tuff->mTuffUpdateContext.mSlot;
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(Game::tuffMgr->mUpdateMgr->mClientsPerSlot[slot], 1);
+    ASSERT_GE(tuff->mUpdateContext.mSlot, 0);
+    EXPECT_EQ(Game::updateMgr->mClientsPerSlot[tuff->mUpdateContext.mSlot], 1);
+    section->clearFloatMemory();
+    EXPECT_EQ(Game::tuffMgr->getCapacity(), 0);
+    EXPECT_EQ(Game::tuffMgr->mUpdateMgr->mClientsPerSlot[slot], 0) << "the tuff left the update manager";
+    EXPECT_EQ(sectionHeap->getTotalFreeSize(), freeBefore);
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -10,6 +10,8 @@
 #include "support/disc_image_builder.h"
 #include "support/font_writer.h"
 #include "support/game_particle_files.h"
+#include "support/q3d_anim_writer.h"
+#include "support/q3d_model_writer.h"
 #include "support/message_writers.h"
 #include "support/rarc_writer.h"
 #include "support/resource_builders.h"
@@ -77,6 +79,46 @@ std::vector<uint8_t> boot_archive() {
   return archive.build();
 }
 
+// The walking bodies' motions 0 to 56, each with an action key halfway.
+constexpr int kMotions = 57;
+uint16_t motion_frames(int id) { return static_cast<uint16_t>(id == 32 ? 12 : (id == 1 ? 20 : 40)); }
+
+// The tuffs' archive: the title's resident text, the seven colour bodies
+// (joints root, 1 to 4, the leaf joints, the head and the right hand), the
+// five leaves, the captain model and the motions.
+std::vector<uint8_t> tuff_archive() {
+  RarcWriter archive("tuffs");
+  archive.add("tuff.txt", text("tuffs\n"));
+  Q3DModelWriter body;
+  body.joint_names = {"root", "joint1", "joint2", "joint3", "joint4", "happajnt1", "happajnt3", "headjnt", "rhandjnt"};
+  body.joints = static_cast<uint16_t>(body.joint_names.size());
+  const std::vector<uint8_t> bodyFile = body.build();
+  for (const char* name : {"tuff_t2_blue", "tuff_t2_red", "tuff_t2_yellow", "tuff_t2_white", "tuff_t2_black",
+                           "tuff_kovodizo", "tuff_ninjin"}) {
+    archive.add(std::string("tuff_model/") + name + ".bmd", bodyFile);
+  }
+  const std::vector<uint8_t> leafFile = Q3DModelWriter().build();
+  for (const char* name : {"leaf", "bud", "flower", "bud_red", "flower_red"}) {
+    archive.add(std::string("happa_model/") + name + ".bmd", leafFile);
+  }
+  archive.add("vesk_model/vesk1.bmd", bodyFile);
+  for (int id = 0; id < kMotions; ++id) {
+    archive.add("motion/m" + std::to_string(id) + ".bck", sample_animation("bck1", motion_frames(id)));
+  }
+  return archive.build();
+}
+
+// The captains' texts: the walking bodies' animation list (archive names
+// are stored in lower case; the kit looks them up without case).
+std::vector<uint8_t> tuff_texts() {
+  std::string list = std::to_string(kMotions) + "\n";
+  for (int id = 0; id < kMotions; ++id) {
+    list += "m" + std::to_string(id) + " m" + std::to_string(id) + ".bck " + std::to_string(motion_frames(id) / 2) +
+            " 2 -1\n";
+  }
+  return RarcWriter("texts").add("animmgr.txt", text(list)).build();
+}
+
 struct Entry {
   std::string path;
   std::vector<uint8_t> (*make)();
@@ -99,8 +141,11 @@ const std::vector<Entry>& entries() {
          for (auto& [name, bytes] : hiscore_pictures()) archive.add(name, bytes);
          return archive.build();
        }},
-      {"/user/Arvell/tuff/tuffs.szs",
-       [] { return RarcWriter("tuffs").add("tuff.txt", text("tuffs\n")).build(); }},
+      {"/user/Arvell/tuff/tuffs.szs", &tuff_archive},
+      {"/user/Arvell/tuff/texts.szs", &tuff_texts},
+      // The tuff block's running speed from the file; the creature and
+      // walking blocks keep their defaults.
+      {"/user/Tresh/tuff/tuffParms.txt", [] { return text("{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n{_eof}\r\n"); }},
       {"/user/Arvell/onyon/arc.szs",
        [] { return RarcWriter("onyon").add("onyon.txt", text("onyon\n")).build(); }},
       // A game section's own files: the day clock's hours, the water
