@@ -21,6 +21,8 @@
 namespace Sys {
 struct Triangle;
 }
+class Q3DJoint;
+
 namespace SysShape {
 struct Joint;
 }
@@ -172,6 +174,12 @@ class FakeTuff : public Creature, public SysShape::MotionListener {
   void applyConfinement();
   // The head's turn on the joint's matrix during the model's first pass.
   void headJointCallback(Matrix34& jointMatrix);
+  // The kit joint callback a head joint carries: before the joint's
+  // children are calculated, the body whose model is being calculated
+  // (`sHeadOwner`) turns the joint's matrix, and the children follow it.
+  static int headJointCalc(Q3DJoint* joint, std::uint32_t phase);
+  // The body whose model is being calculated, null outside that.
+  static FakeTuff* sHeadOwner;
   // Whether a primary motion lets the head look around.
   static bool allowsLook(int motionId);
   // The motion an animator plays, -1 for none.

@@ -1,22 +1,21 @@
 // File: Game/TuffEffectSet.h
 //
-// A tuff's effect set in its first form: the flags of the effects that are
-// on (the sign bit while suspended, the previous flags beside it), its
-// colour, the points it follows and what was asked of it last, so the
-// world and its tests can read it back; the emitters behind it are the
-// effect code's. Game thread only.
+// A tuff's effect set: the flags of the effects that are on (the sign bit
+// while the whole set is suspended, the previous flags beside it), its
+// colour and the points it follows, over the plant creatures' shared
+// emitters (`efx::TTuffEffectSet`): switching a flag starts or ends its
+// effect, with the ending effect of the fire, gas and wet effects; the
+// free glow shows only while the dope glow is off. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Quarto/QKernel/QKRHeap.h"
+#include "efx/efxTuffSets.h"
 #include "sysCommonU/Vector3.h"
 
 namespace Game {
 
-// One tuff's effects: the flags of the effects that are on (the sign bit
-// while suspended, the previous flags beside it), its colour and what
-// was asked of it last.
 class TuffEffectSet : public QKRHeapObject {
  public:
   static constexpr std::uint32_t kFreeGlow = 0x01;
@@ -27,54 +26,41 @@ class TuffEffectSet : public QKRHeapObject {
   static constexpr std::uint32_t kInWater = 0x20;
   static constexpr std::uint32_t kSuspended = 0x80000000u;
 
-  void init() {
-    mFlags = 0;
-    mSavedFlags = 0;
-    mColour = -1;
-  }
-  void bind(const Vector3f* tip, const Vector3f* base) {
-    mLeafTip = tip;
-    mLeafBase = base;
-  }
-  void setColour(int colour) { mColour = colour; }
-  void update() { ++mUpdates; }
-  void setFlag(std::uint32_t flag, bool on) { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }
+  // Every effect ended; no flags, no colour.
+  void init();
+  // The leaf tip (glows), the leaf base and the body's position (fire,
+  // gas, wet, ripples, splashes).
+  void bind(const Vector3f* tip, const Vector3f* base, const Vector3f* position);
+  void setColour(int colour);
+  // The shared emitters' per-tick work (burn-out smoke, ripples).
+  void update() { mEffects.update(); }
+  // Starts or ends the flag's effect; while suspended only the remembered
+  // flags change.
+  void setFlag(std::uint32_t flag, bool on);
   bool isFlag(std::uint32_t flag) const { return (mFlags & flag) != 0; }
-  // The in-water effect on, with its splash when it was off.
-  void setInWater(bool on) {
-    if (on && !isFlag(kInWater)) ++mSplashes;
-    setFlag(kInWater, on);
-  }
-  void setWaterHeight(float height) { mWaterHeight = height; }
+  // The in-water effect, with its splash when it was off.
+  void setInWater(bool on);
+  void setWaterHeight(float height);
   // Remembers the flags and stops everything; restore starts what they
-  // named again.
-  void suspend() {
-    if ((mFlags & kSuspended) != 0) return;
-    mSavedFlags = mFlags;
-    mFlags = kSuspended;
-  }
-  void restore() {
-    if ((mFlags & kSuspended) == 0) return;
-    mFlags = mSavedFlags;
-  }
-  void killAll() { mFlags = 0; }
-  void createDeathEffect(const Vector3f& position, int colour) {
-    ++mDeathEffects;
-    mDeathPosition = position;
-    mDeathColour = colour;
-  }
+  // name again.
+  void suspend();
+  void restore();
+  // Every effect stops; no flag stays on.
+  void killAll();
+  void createDeathEffect(const Vector3f& position, int colour);
 
   std::uint32_t mFlags = 0;
   std::uint32_t mSavedFlags = 0;
   int mColour = -1;
   const Vector3f* mLeafTip = nullptr;
   const Vector3f* mLeafBase = nullptr;
+  const Vector3f* mPosition = nullptr;
   float mWaterHeight = 0.0f;
-  int mUpdates = 0;
-  int mSplashes = 0;
-  int mDeathEffects = 0;
-  Vector3f mDeathPosition{0.0f, 0.0f, 0.0f};
-  int mDeathColour = -1;
+  efx::TTuffEffectSet mEffects;
+
+ private:
+  // Starts what `after` has on and `before` had not, ends the reverse.
+  void apply(std::uint32_t before, std::uint32_t after);
 };
 
 }  // namespace Game

@@ -17,6 +17,7 @@
 #include "Game/Tuff.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "TSM/Tuff.h"
 #include "efx/TTfEffectMgr.h"
 #include "qstl/game/navi_rules.h"
@@ -72,6 +73,7 @@ FakeTuffParms& defaultParms() {
 }  // namespace
 
 SysShape::AnimMgr* FakeTuff::sAnimMgr = nullptr;
+FakeTuff* FakeTuff::sHeadOwner = nullptr;
 
 // ---- Parameters ----
 
@@ -284,6 +286,21 @@ void FakeTuff::headJointCallback(Matrix34& jointMatrix) {
   jointMatrix = out;
 }
 
+int FakeTuff::headJointCalc(Q3DJoint* joint, std::uint32_t phase) {
+  Q3DMtxBuffer* buffer = q3dCalcState.mMtxBuffer;
+  if (phase != 0 || sHeadOwner == nullptr || joint == nullptr || buffer == nullptr ||
+      joint->mJntNo >= buffer->mLayout.jointCount) {
+    return 0;
+  }
+  Matrix34 matrix;
+  std::memcpy(matrix.mMatrix, buffer->mJointMtx[joint->mJntNo], sizeof matrix.mMatrix);
+  sHeadOwner->headJointCallback(matrix);
+  std::memcpy(buffer->mJointMtx[joint->mJntNo], matrix.mMatrix, sizeof matrix.mMatrix);
+  // The children are calculated from the turned matrix.
+  std::memcpy(q3dCalcState.mMtx, matrix.mMatrix, sizeof q3dCalcState.mMtx);
+  return 0;
+}
+
 // ---- Steering ----
 
 void FakeTuff::updateVelocity() {
@@ -369,7 +386,9 @@ void FakeTuff::doAnimation() {
   mHeadPitch = mLookPitch;
   if (mModel != nullptr && mModel->mModel != nullptr) {
     std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
+    sHeadOwner = this;
     mModel->mModel->calc();
+    sHeadOwner = nullptr;
   }
   if (mCollTree != nullptr && mModel != nullptr) mCollTree->update();
   if (mCollisionDoneDelegate != nullptr) mCollisionDoneDelegate->invoke();

@@ -27,6 +27,7 @@
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysCommonU/Triangle.h"
+#include "Quarto/Q3D/Q3DJoint.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 
@@ -109,7 +110,7 @@ void Tuff::onInit(CreatureInitArg* arg) {
   initMotion();
 
   mEffectSet->init();
-  mEffectSet->bind(&mLeafTip, &mLeafBase);
+  mEffectSet->bind(&mLeafTip, &mLeafBase, &mPosition);
   mEffectSet->setColour(-1);
   if (mCollTree != nullptr && mModel != nullptr) mCollTree->attachModel(mModel);
 
@@ -156,6 +157,7 @@ void Tuff::changeShape(int colour) {
   mEffectSet->setColour(colour);
   lookupLeafJoints();
   mHeadJoint = mModel != nullptr ? mModel->getJoint("headjnt") : nullptr;
+  if (mHeadJoint != nullptr && mHeadJoint->mKitJoint != nullptr) mHeadJoint->mKitJoint->mCallback = &headJointCalc;
 }
 
 float Tuff::getColourScale() const {

@@ -11,6 +11,7 @@
 #include "Game/StageList.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffContainer.h"
+#include "TSM/Tuff.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
@@ -129,10 +130,10 @@ TEST_F(TuffMgrTest, BirthsKeepTheLimitOfAHundredWithSproutsByMode) {
   EXPECT_EQ(tuffs_->getChildCount(), 100);
   EXPECT_EQ(tuffs_->birth(), nullptr) << "a full array";
   TuffMgr::sBirthMode = 2;
-  const int deaths = follower->mEffectSet->mDeathEffects;
+  const int deaths = follower->mSoundObject->countOf(10256);
   Tuff* tuff = tuffs_->birth();
   EXPECT_EQ(tuff, follower) << "the follower's slot is the new tuff's";
-  EXPECT_EQ(follower->mEffectSet->mDeathEffects, deaths) << "removed without dying";
+  EXPECT_EQ(follower->mSoundObject->countOf(10256), deaths) << "removed without dying";
   EXPECT_EQ(tuffs_->getChildCount(), 100);
   TuffMgr::sBirthMode = 0;
 }
@@ -194,7 +195,7 @@ TEST_F(TuffMgrTest, StoringKeepsTheCaveFormationAndSkipsTheGenerated) {
   EXPECT_TRUE(generated->Creature::isAlive());
   EXPECT_FALSE(plain->Creature::isAlive());
   EXPECT_EQ(play.mOnyonContainer.getCount(4, 2), 1);
-  EXPECT_EQ(plain->mEffectSet->mDeathEffects, 0) << "stored, not dead";
+  EXPECT_EQ(plain->mSoundObject->countOf(10256), 0) << "stored, not dead";
   tuffs_->killAllTuffs(0);
   EXPECT_FALSE(marked->Creature::isAlive());
   EXPECT_EQ(play.mOnyonContainer.getCount(1, 0), 1);
@@ -251,12 +252,14 @@ TEST_F(TuffMgrTest, ACutSceneThatHidesTuffsStopsThemAndSuspendsTheirEffects) {
   tuffs_->setMovieDraw(false);
   EXPECT_TRUE(tuff->isMovieStopped());
   EXPECT_EQ(tuff->mEffectSet->mFlags, TuffEffectSet::kSuspended);
+  EXPECT_EQ(tuff->mEffectSet->mEffects.mKourin.mContext.mParent, nullptr) << "the halo stopped";
   tuff->mVelocity = Vector3f(5.0f, 0.0f, 0.0f);
   tuff->doSimulation(sys->mDeltaTime);
   EXPECT_EQ(tuff->mVelocity.x, 0.0f) << "kept still";
   tuffs_->setMovieDraw(true);
   EXPECT_FALSE(tuff->isMovieStopped());
   EXPECT_TRUE(tuff->mEffectSet->isFlag(TuffEffectSet::kFreeGlow));
+  EXPECT_NE(tuff->mEffectSet->mEffects.mKourin.mContext.mParent, nullptr) << "the halo again";
 }
 
 }  // namespace

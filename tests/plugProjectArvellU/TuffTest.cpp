@@ -2,8 +2,11 @@
 // its leaf joints and the things it looks at.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "Game/AIConstants.h"
 #include "Game/CellPyramid.h"
 #include "Game/PlayData.h"
 #include "TSM/Tuff.h"
@@ -13,6 +16,9 @@
 #include "qstl/os/rng.h"
 #include "sysCommonU/Triangle.h"
 #include "sysCommonU/PanicCapture.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DMtxBuffer.h"
+#include "sysVTU/ShapeModel.h"
 
 namespace {
 
@@ -198,6 +204,103 @@ TEST_F(TuffTest, LookAroundDrawsOncePerCandidateUntilOneIsPicked) {
   tuff->exitCell();
   cellMgr = nullptr;
   delete pyramid;
+}
+
+// The head joint turns by the look angles while its own body's model is
+// calculated: another tuff of the same model data stays at rest, and so
+// does the turned one with the neck switch off.
+TEST_F(TuffTest, TheHeadJointTurnsByTheLookWhileItsOwnModelIsCalculated) {
+  auto* optimise = new OptimiseController();
+  Tuff* turned = born(1);
+  Tuff* still = born(1);
+  for (Tuff* tuff : {turned, still}) {
+    tuff->mLod = 0;  // near: joint by joint
+    tuff->setPosition(Vector3f(10.0f, 0.0f, -20.0f), false);
+  }
+  const int head = turned->mModel->getJointIndex("headjnt");
+  ASSERT_EQ(head, 7);
+  auto headMatrix = [head](Tuff* tuff) {
+    Matrix34 m;
+    std::memcpy(m.mMatrix, tuff->mModel->mModel->getMtxBuffer()->mJointMtx[head], sizeof m.mMatrix);
+    return m;
+  };
+  const float yaw = 0.6f, pitch = 0.3f;
+  turned->mLookYaw = yaw;
+  turned->mLookPitch = pitch;
+  turned->doAnimation();
+  still->doAnimation();
+  const Matrix34 rest = headMatrix(still);
+  const Matrix34 m = headMatrix(turned);
+  // rest x Rx(yaw) x Rz(-pitch) on the rotation; the translation stays.
+  const float cy = std::cos(yaw), sy = std::sin(yaw), cp = std::cos(-pitch), sp = std::sin(-pitch);
+  const float r[3][3] = {{cp, -sp, 0.0f}, {cy * sp, cy * cp, -sy}, {sy * sp, sy * cp, cy}};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const float want = rest.mMatrix[i][0] * r[0][j] + rest.mMatrix[i][1] * r[1][j] + rest.mMatrix[i][2] * r[2][j];
+      EXPECT_NEAR(m.mMatrix[i][j], want, 2e-3f) << i << "," << j;
+    }
+    EXPECT_FLOAT_EQ(m.mMatrix[i][3], rest.mMatrix[i][3]) << i;
+  }
+  float change = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) change = std::fmax(change, std::fabs(m.mMatrix[i][j] - rest.mMatrix[i][j]));
+  }
+  EXPECT_GT(change, 0.25f) << "turned at all";
+
+  optimise->mParms.mTuffNeck.mValue = false;
+  turned->doAnimation();
+  const Matrix34 off = headMatrix(turned);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(off.mMatrix[i][j], rest.mMatrix[i][j]) << i << "," << j;
+  }
+}
+
+// The effect set over the shared emitters: the halo shows only while the
+// dope glow is off, the fire ends with its burn-out smoke for 60 updates,
+// and a suspended set stops everything, keeps what is switched meanwhile
+// and restarts it all.
+TEST_F(TuffTest, TheEffectSetStartsAndEndsTheSharedEffectsOfItsFlags) {
+  Tuff* tuff = born(1);
+  TuffEffectSet& set = *tuff->mEffectSet;
+  auto on = [](const CNode& context) { return context.mParent != nullptr; };
+  tuff->setFreeGlow(true);
+  EXPECT_TRUE(on(set.mEffects.mKourin.mContext)) << "the free tuff's halo in its colour";
+  EXPECT_EQ(set.mEffects.mKourin.mColour, 1);
+  tuff->setDopeEffect(true);
+  EXPECT_FALSE(on(set.mEffects.mKourin.mContext)) << "the dope glow hides the halo";
+  EXPECT_TRUE(on(set.mEffects.mDoping));
+  tuff->setDopeEffect(false);
+  EXPECT_TRUE(on(set.mEffects.mKourin.mContext));
+  EXPECT_FALSE(on(set.mEffects.mDoping));
+
+  set.setFlag(TuffEffectSet::kFire, true);
+  EXPECT_TRUE(on(set.mEffects.mBurn.mFirst));
+  EXPECT_FALSE(on(set.mEffects.mBurnSmoke));
+  set.setFlag(TuffEffectSet::kFire, false);
+  EXPECT_FALSE(on(set.mEffects.mBurn.mFirst));
+  EXPECT_TRUE(on(set.mEffects.mBurnSmoke)) << "the burn-out smoke";
+  for (int i = 0; i < 60; ++i) set.update();
+  EXPECT_TRUE(on(set.mEffects.mBurnSmoke)) << "for 60 updates";
+  set.update();
+  EXPECT_FALSE(on(set.mEffects.mBurnSmoke));
+
+  set.setInWater(true);
+  EXPECT_NE(set.mEffects.mFlags & efx::TTuffEffectSet::kRipples, 0u);
+  set.suspend();
+  EXPECT_FALSE(on(set.mEffects.mKourin.mContext));
+  EXPECT_EQ(set.mEffects.mFlags & efx::TTuffEffectSet::kRipples, 0u);
+  set.setFlag(TuffEffectSet::kGas, true);
+  EXPECT_FALSE(on(set.mEffects.mGas)) << "nothing starts while suspended";
+  set.restore();
+  EXPECT_TRUE(on(set.mEffects.mKourin.mContext));
+  EXPECT_TRUE(on(set.mEffects.mGas));
+  EXPECT_NE(set.mEffects.mFlags & efx::TTuffEffectSet::kRipples, 0u);
+  EXPECT_EQ(set.mFlags, TuffEffectSet::kFreeGlow | TuffEffectSet::kGas | TuffEffectSet::kInWater);
+
+  TuffKillArg quiet(1);
+  tuff->kill(&quiet);
+  EXPECT_FALSE(on(set.mEffects.mKourin.mContext));
+  EXPECT_FALSE(on(set.mEffects.mGas));
 }
 
 }  // namespace
