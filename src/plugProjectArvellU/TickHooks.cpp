@@ -8,6 +8,7 @@
 #include "Game/CarryInfoMgr.h"
 #include "Game/GameSystem.h"
 #include "Game/TimeMgr.h"
+#include "Game/TuffMgr.h"
 #include "qstl/harness.h"
 #include "qstl/os/report.h"
 #include "qstl/os/rng.h"
@@ -23,6 +24,37 @@ void t2_view_captain() {}
 
 void t2_draw_overlay(Graphics&) {}
 
+namespace {
+
+// The live tuffs of the tick: their count and a hash of each one's index,
+// position, colour, growth stage, state and alive flag.
+std::uint32_t tuffDigest(int& count) {
+  std::uint32_t hash = 2166136261u;
+  count = 0;
+  Game::TuffMgr* tuffs = Game::tuffMgr;
+  if (tuffs == nullptr) return hash;
+  auto mix = [&hash](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  };
+  for (int i = 0; i < tuffs->mMax; ++i) {
+    if (!tuffs->isLive(i)) continue;
+    Game::Tuff& tuff = tuffs->mArray[i];
+    const Vector3f at = tuff.getPosition();
+    const std::int32_t fields[4] = {i, tuff.mColourKind, tuff.mHappa, tuff.getStateID()};
+    mix(fields, sizeof fields);
+    mix(&at.x, sizeof at.x);
+    mix(&at.y, sizeof at.y);
+    mix(&at.z, sizeof at.z);
+    const std::uint8_t alive = tuff.Creature::isAlive() ? 1 : 0;
+    mix(&alive, 1);
+    ++count;
+  }
+  return hash;
+}
+
+}  // namespace
+
 void t2_tick_checksum() {
   qstl::checksum::take_tick_checksum();
   if (!qstl::harness::tick_trace()) return;
@@ -33,7 +65,10 @@ void t2_tick_checksum() {
   std::memcpy(&hourBits, &hour, sizeof hourBits);
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);
+  int tuffs = 0;
+  const std::uint32_t tuffHash = tuffDigest(tuffs);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   "\n",
-                   qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state());
+                   " tuffs %d %08" PRIx32 "\n",
+                   qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
+                   tuffHash);
 }

@@ -15,7 +15,10 @@
 #include "Game/TuffContainer.h"
 #include "Game/TuffState.h"
 #include "Game/UpdateMgr.h"
+#include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DShape.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -30,6 +33,9 @@
 #include "sysVTU/ModelMgr.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
+#include "vesper/mtx/mtx.h"
+#include "vesper/vx/transform.h"
 
 namespace Game {
 
@@ -383,9 +389,36 @@ void TuffMgr::doDirectDraw(Graphics& graphics) {
   }
 }
 
-void TuffMgr::doSimpleDraw(Viewport*) {
-  // The leaf batches draw through the model layer's shared display lists;
-  // which leaf each tuff shows is getLeafKind.
+void TuffMgr::doSimpleDraw(Viewport* viewport) {
+  if (viewport == nullptr || mArray == nullptr) return;
+  const Matrix34* view = viewport->getMatrix(true);
+  if (view == nullptr) return;
+  const std::uint8_t seenHere = static_cast<std::uint8_t>(0x10 << viewport->mIndex);
+  // One batch per leaf model: its materials and shapes loaded once, then
+  // drawn at every seen tuff's leaf joint.
+  for (int kind = 0; kind < kLeafModels; ++kind) {
+    Q3DModelData* data = mLeafModels[kind];
+    if (data == nullptr || data->getJointTree().getJointNum() == 0) continue;
+    Q3DJoint* joint = data->getJointTree().getJointNodePointer(0);
+    if (joint == nullptr) continue;
+    for (Q3DMaterial* material = joint->getMesh(); material != nullptr; material = material->mNext) {
+      if (material->mShape == nullptr) continue;
+      material->loadSharedDL();
+      material->mShape->loadDrawSetup();
+      for (int i = 0; i < mMax; ++i) {
+        if (!isLive(i)) continue;
+        Tuff& tuff = mArray[i];
+        if ((tuff.mLod & 0x04) == 0 || (tuff.mLod & seenHere) == 0 || tuff.mLeafTipJoint == nullptr) continue;
+        if (getLeafKind(tuff) != kind) continue;
+        const Matrix34* leaf = tuff.mLeafTipJoint->getWorldMatrix();
+        if (leaf == nullptr) continue;
+        float matrix[3][4];
+        vesper::mtx::concat(view->mMatrix, leaf->mMatrix, matrix);
+        vesper::vx::load_pos_mtx_imm(matrix, 0);
+        material->mShape->simpleDrawCache();
+      }
+    }
+  }
 }
 
 void TuffMgr::resetMgr() {

@@ -20,6 +20,13 @@
 #include "sysCommonU/SysMath.h"
 #include "sysVTU/ModelMgr.h"
 #include "support/rarc_writer.h"
+#include "Quarto/Q2D/Q2DTestVX.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
+#include "support/q3d_model_writer.h"
+#include "sysVTU/ShapeModel.h"
+#include "sysVTU/Viewport.h"
+#include "vesper/mtx/mtx.h"
 
 namespace {
 
@@ -260,6 +267,61 @@ TEST_F(TuffMgrTest, ACutSceneThatHidesTuffsStopsThemAndSuspendsTheirEffects) {
   EXPECT_FALSE(tuff->isMovieStopped());
   EXPECT_TRUE(tuff->mEffectSet->isFlag(TuffEffectSet::kFreeGlow));
   EXPECT_NE(tuff->mEffectSet->mEffects.mKourin.mContext.mParent, nullptr) << "the halo again";
+}
+
+// The leaves draw in five batches, one per leaf model: a seen tuff draws
+// its leaf kind at (view x its leaf tip joint), a doped one none, and a
+// tuff seen only by the other viewport is left out.
+TEST_F(TuffMgrTest, TheLeavesDrawInBatchesAtEachSeenTuffsLeafJoint) {
+  std::vector<std::vector<std::uint8_t>> files;
+  for (int i = 0; i < TuffMgr::kLeafModels; ++i) {
+    files.push_back(test_support::Q3DModelWriter().build());
+    Q3DModelData* leaf = Q3DModelLoader::loadModel(files.back().data(), static_cast<std::uint32_t>(files.back().size()),
+                                                   0x240000);
+    ASSERT_NE(leaf, nullptr);
+    leaf->allocSharedDisplayLists(0x40000);
+    leaf->makeSharedDisplayLists();
+    tuffs_->mLeafModels[i] = leaf;
+  }
+  Tuff* red = born(1);  // a leaf: batch 0
+  Tuff* black = born(3);
+  black->changeHappa(2);  // flower_red: batch 4
+  Tuff* doped = born(4);
+  doped->startDope(0);
+  Tuff* elsewhere = born(2);
+  const Vector3f places[] = {{10.0f, 0.0f, 0.0f}, {-30.0f, 5.0f, 50.0f}, {0.0f, 0.0f, 20.0f}, {40.0f, 0.0f, 0.0f}};
+  Tuff* all[] = {red, black, doped, elsewhere};
+  for (int i = 0; i < 4; ++i) {
+    all[i]->setPosition(places[i], false);
+    all[i]->mLod = 0;
+    all[i]->doAnimation();
+    all[i]->mLod = static_cast<std::uint8_t>(0x04 | (all[i] == elsewhere ? 0x20 : 0x10));
+  }
+  EXPECT_EQ(TuffMgr::getLeafKind(*black), 4);
+  EXPECT_EQ(TuffMgr::getLeafKind(*doped), -1);
+
+  Matrix34 view;
+  const float viewRows[3][4] = {{1, 0, 0, 3}, {0, 1, 0, -7}, {0, 0, 1, 11}};
+  std::memcpy(view.mMatrix, viewRows, sizeof viewRows);
+  Viewport viewport;
+  viewport.mIndex = 0;
+  viewport.mOwnMatrix = &view;
+  q2d_test::DecodedVX vx;
+  ASSERT_TRUE(vx.run([&] { tuffs_->doSimpleDraw(&viewport); }));
+  EXPECT_EQ(vx.draws().size(), 2u) << "the red leaf and the black flower";
+  // The black tuff's batch comes last: its matrix is the one loaded.
+  float want[3][4];
+  vesper::mtx::concat(view.mMatrix, black->mLeafTipJoint->getWorldMatrix()->mMatrix, want);
+  const auto& loaded = vx.state().pos_nrm_mtx[0].pos;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(loaded[r * 4 + c], want[r][c]) << r << "," << c;
+  }
+  EXPECT_NEAR(loaded[11], 50.0f + 11.0f, 20.0f) << "at the black tuff, not the red one";
+
+  viewport.mIndex = 1;
+  q2d_test::DecodedVX other;
+  ASSERT_TRUE(other.run([&] { tuffs_->doSimpleDraw(&viewport); }));
+  EXPECT_EQ(other.draws().size(), 1u) << "only the tuff the second viewport sees";
 }
 
 }  // namespace
