@@ -31,6 +31,11 @@ struct GameMessageVsAddEnemy : public GameMessage {
   int mCount;
 };
 
+// A player-owned tuff died in a challenge game; the section takes it.
+struct GameMessageVsTuffletDead : public GameMessage {
+  bool actVs(VsGameSection&) override { return true; }
+};
+
 class VsGameSection : public BaseGameSection {
  public:
   // Versus (game mode 1) or a challenge (mode 2).

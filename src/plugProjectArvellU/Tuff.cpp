@@ -19,6 +19,7 @@
 #include "Game/TuffAI.h"
 #include "Game/TuffEffectSet.h"
 #include "Game/TuffMgr.h"
+#include "Game/VsGameSection.h"
 #include "Game/TuffState.h"
 #include "Game/UpdateMgr.h"
 #include "TSM/Tuff.h"
@@ -171,11 +172,21 @@ void Tuff::onKill(CreatureKillArg* arg) {
   endDope();
   mEffectSet->killAll();
   if (kill == nullptr || !kill->isNoDeath()) {
+    const bool challenge = gameSystem != nullptr && gameSystem->isChallengeMode();
+    if (challenge && isPlayerOwned() && gameSystem->mSection != nullptr) {
+      GameMessageVsTuffletDead message;
+      gameSystem->mSection->sendMessage(&message);
+    }
     mEffectSet->killAll();
     mEffectSet->createDeathEffect(mPosition, mColourKind);
     playSound(10256, false);
     if (gameSystem == nullptr || !gameSystem->isFlag(GameSystem::kDayEnding)) {
       if (mColourKind <= kWhite && !isGenerated() && !isPlayerOwned()) GameStat::countLoss(7);
+      // The enemy that dealt the lethal blow counts the kill in the story.
+      const bool story = gameSystem != nullptr && gameSystem->isMode(kModeStory);
+      if (story && playData != nullptr && mKillerEnemyType >= 0 && mKillerEnemyType < TekiStat::Mgr::kCount) {
+        if (TekiStat::TekiInfo* info = playData->mTekiStat.getTekiInfo(mKillerEnemyType)) info->addTuffKill();
+      }
     }
   }
   releaseShadow();

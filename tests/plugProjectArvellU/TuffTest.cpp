@@ -303,4 +303,34 @@ TEST_F(TuffTest, TheEffectSetStartsAndEndsTheSharedEffectsOfItsFlags) {
   EXPECT_FALSE(on(set.mEffects.mGas));
 }
 
+// A death counts for the enemy that dealt the lethal blow in the story
+// (type 98 kept as 99); a removal, a tuff no enemy hit and the versus mode
+// count nothing.
+TEST_F(TuffTest, ADeathCountsForItsKillerEnemyInTheStoryOnly) {
+  PlayData play;
+  playData = &play;
+  struct Row {
+    int killer;
+    bool removal;
+    std::uint32_t mode;
+    int counted;  // the type whose count rises, -1 for none
+  };
+  const Row rows[] = {{7, false, kModeStory, 7},   {98, false, kModeStory, 99}, {7, true, kModeStory, -1},
+                      {-1, false, kModeStory, -1}, {7, false, kModeVersus, -1}};
+  for (const Row& row : rows) {
+    play.mTekiStat.clear();
+    gameSystem->mMode = row.mode;
+    Tuff* tuff = born(1);
+    if (row.killer >= 0) tuff->setKillerEnemyType(row.killer);
+    TuffKillArg arg(row.removal ? 1 : 0);
+    tuff->kill(&arg);
+    for (int type : {7, 98, 99}) {
+      EXPECT_EQ(play.mTekiStat.getTekiInfo(type)->mTuffKillCount, type == row.counted ? 1 : 0)
+          << row.killer << " " << row.removal << " " << row.mode << " type " << type;
+    }
+  }
+  gameSystem->mMode = kModeStory;
+  playData = nullptr;
+}
+
 }  // namespace
