@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "Quarto/Q2D/Q2DPicture.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "cw/ScreenCounters.h"
 #include "Screen/Game2DMgr.h"
 #include "TSM/SensorSe.h"
 #include "cw/ChallengeHud.h"
@@ -359,6 +361,91 @@ TEST_F(Sensor, MissingPanesStop) {
   EXPECT_EQ(panics_.only(), "NULL pane.\n");
   panics_.messages().clear();
   frame(0.0f, 1);  // updates without panes change nothing
+}
+
+// The glyph a counter's digit i shows, read back from its picture.
+int shownGlyph(const CallBack_CounterRV* c, int i) {
+  const Q2DPicture* pane = c->mDigitRecords[i].mPane;
+  if (pane == nullptr || pane->getTexture(0) == nullptr) return -1;
+  for (int g = 0; g < 11; ++g) {
+    if (pane->getTexture(0)->getHeader() == c->mTextures[g]) return g;
+  }
+  return -2;
+}
+
+// The map page's eleven counters show the record's values 1 to 11 in
+// their table's order (nests with six digits, the area with three), each
+// under its own mother pane, without pops; a colour's switch hides both of
+// its panes and nothing else.
+TEST_F(HudScreens, MapCountersShowTheirValuesAndHideByColour) {
+  std::uint32_t block[13] = {0x55, 101, 202, 303, 404, 505, 16, 27, 38, 49, 54, 61, 999};
+  auto* screen = new (4) MapCounter(&block[1]);
+  ASSERT_TRUE(screen->set("s_menu_map_l.blo", HudScreenList::kLoadOptions, archive_));
+  screen->setup(archive_);
+  screen->update();
+  int i = 0;
+  for (CNode* n = screen->mNodes.getChild(); n != nullptr; n = n->getNext(), ++i) {
+    ASSERT_LT(i, MapCounter::kCounters);
+    auto* c = static_cast<CallBack_CounterRV*>(n);
+    EXPECT_EQ(c->mSource, &block[1 + i]) << i;
+    EXPECT_EQ(c->mMaxDigits, i < 5 ? 6 : 3) << i;
+    EXPECT_FALSE(c->mScaleUpMode) << i;
+    EXPECT_EQ(shownGlyph(c, 0), static_cast<int>(block[1 + i] % 10)) << i;
+    EXPECT_EQ(shownGlyph(c, 1), static_cast<int>(block[1 + i] / 10 % 10)) << i;
+    const char mother[5] = {'N', 'm', static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10), 0};
+    ASSERT_NE(screen->mMothers[i], nullptr) << i;
+    EXPECT_EQ(screen->mMothers[i]->getParentPane(), screen->findByTag(Q2DTag(mother))) << "its own group " << i;
+  }
+  EXPECT_EQ(i, MapCounter::kCounters);
+  block[3] = 304;
+  screen->update();
+  EXPECT_EQ(shownGlyph(static_cast<CallBack_CounterRV*>(screen->mNodes.getChild()->getNext()->getNext()), 0), 4);
+  EXPECT_EQ(screen->mMothers[2]->getScaleX(), 1.0f) << "no pop";
+
+  using Switch = void (MapCounter::*)(bool);
+  const Switch colours[5] = {&MapCounter::setVisibleRed, &MapCounter::setVisibleYellow, &MapCounter::setVisibleBlue,
+                             &MapCounter::setVisibleWhite, &MapCounter::setVisibleBlack};
+  for (int colour = 0; colour < 5; ++colour) {
+    (screen->*colours[colour])(false);
+    for (int k = 0; k < MapCounter::kCounters; ++k) {
+      EXPECT_EQ(screen->mMothers[k]->isVisible(), k != colour && k != colour + 5) << colour << " " << k;
+    }
+    (screen->*colours[colour])(true);
+  }
+  screen->setVisibleFree(false);
+  for (int k = 0; k < MapCounter::kCounters; ++k) EXPECT_EQ(screen->mMothers[k]->isVisible(), k != 10) << k;
+  QKRDelete(screen);
+}
+
+// The container page's four counters: a with five digits, b, c and d with
+// four; b shows its change without popping, the others pop.
+TEST_F(HudScreens, ContainerCountersReadTheirFourValuesAndOnlyBDoesNotPop) {
+  std::uint32_t values[4] = {123, 45, 67, 89};
+  auto* screen = new (4) ContenaCounter(&values[0], &values[1], &values[2], &values[3]);
+  screen->setup("contena_r.blo", archive_);
+  EXPECT_EQ(screen->getAlpha(), 255);
+  screen->update();
+  const int digits[4] = {5, 4, 4, 4};
+  for (int k = 0; k < 4; ++k) {
+    CallBack_CounterRV* c = screen->mCounters[k];
+    ASSERT_NE(c, nullptr) << k;
+    EXPECT_EQ(c->mSource, &values[k]) << k;
+    EXPECT_EQ(c->mMaxDigits, digits[k]) << k;
+    EXPECT_EQ(shownGlyph(c, 0), static_cast<int>(values[k] % 10)) << k;
+    EXPECT_EQ(shownGlyph(c, 1), static_cast<int>(values[k] / 10 % 10)) << k;
+    values[k] += 1;
+  }
+  screen->update();
+  for (int k = 0; k < 4; ++k) {
+    const Q2DPane* units = screen->mCounters[k]->mDigitRecords[0].mPane;
+    if (k == 1) {
+      EXPECT_EQ(units->getScaleX(), 1.0f) << "b shows its change flat";
+    } else {
+      EXPECT_GT(units->getScaleX(), 1.0f) << "counter " << k << " pops";
+    }
+    EXPECT_EQ(shownGlyph(screen->mCounters[k], 0), static_cast<int>(values[k] % 10)) << k;
+  }
+  QKRDelete(screen);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <cmath>
 
+#include "Quarto/Q2D/Q2DGrafContext.h"
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "cw/ScreenCounters.h"
 #include "cw/ScreenGauges.h"
 #include "plugProjectCorwentU/HudFixture.h"
+#include "sysVTU/Graphics.h"
 
 namespace {
 
@@ -154,6 +156,68 @@ TEST_F(Gauges, HeldIconIgnoresIndicesOutsideItsTable) {
     EXPECT_EQ(texture(), CallBack_CatchTuff::sTextures[c.shown]) << c.held;
     EXPECT_EQ(icon->mScale.mState == ScaleMgr::kGrow, c.pops) << c.held;
   }
+  QKRDelete(screen);
+}
+
+// Pendulums: every "furikoNN" pane that exists gets one; the first draw
+// hangs the bob straight below the pane's anchor at its length, a step
+// follows only a draw, a push to the right swings the pane that way and
+// the damped swing comes back to rest; a missing pane stops.
+TEST_F(Gauges, PendulumsHangFromTheirAnchorsAndSwingBackToRest) {
+  T2DScreen::Mgr* screen = loadNodes({{"Nroot", 0, 0, 600, 400},
+                                      {"furiko00", 100, 50, 40, 30, test_support::kWhite, 1},
+                                      {"furiko07", 300, 60, 40, 30, test_support::kWhite, 1},
+                                      {"furiko42", 200, 200, 20, 20, test_support::kWhite, 1}});
+  CallBack_Furiko::createAll(screen);
+  CallBack_Furiko* f = CallBack_Furiko::get(screen, Q2DTag("furiko00"));
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(CallBack_Furiko::get(screen, Q2DTag("furiko07")), nullptr);
+  ASSERT_NE(CallBack_Furiko::get(screen, Q2DTag("furiko42")), nullptr);
+  EXPECT_NE(CallBack_Furiko::get(screen, Q2DTag("furiko07")), f);
+  int nodes = 0;
+  for (CNode* n = screen->mNodes.getChild(); n != nullptr; n = n->getNext()) ++nodes;
+  EXPECT_EQ(nodes, 3) << "only the panes that exist";
+
+  screen->findByTag(Q2DTag("furiko00"))->setBasePosition(1);
+  screen->findByTag(Q2DTag("furiko07"))->setBasePosition(5);
+  screen->findByTag(Q2DTag("furiko42"))->setBasePosition(6);
+  Graphics graphics;
+  Q2DOrthoGraph ortho(0, 0, 640, 480, -1, 1);
+  screen->Q2DScreen::draw(0.0f, 0.0f, &ortho);
+  // Anchors by base position: top centre, middle right, bottom left.
+  const struct {
+    const char* tag;
+    float x, y;
+  } anchors[] = {{"furiko00", 120.0f, 50.0f}, {"furiko07", 340.0f, 75.0f}, {"furiko42", 200.0f, 220.0f}};
+  for (const auto& a : anchors) {
+    CallBack_Furiko* p = CallBack_Furiko::get(screen, Q2DTag(a.tag));
+    p->draw(graphics, ortho);
+    EXPECT_FLOAT_EQ(p->mAnchorX, a.x) << a.tag;
+    EXPECT_FLOAT_EQ(p->mAnchorY, a.y) << a.tag;
+    EXPECT_FLOAT_EQ(p->mBobX, a.x) << a.tag;
+    EXPECT_FLOAT_EQ(p->mBobY, a.y + 230.0f) << "straight below at its length";
+  }
+  f->update();
+  EXPECT_NEAR(f->mAngle, 0.0f, 1e-3f) << "hanging straight";
+  EXPECT_GT(f->mBobY, 280.0f) << "gravity pulls the bob";
+  const float bobY = f->mBobY;
+  f->update();
+  EXPECT_EQ(f->mBobY, bobY) << "no step without a draw";
+
+  f->mVelocityX = 40.0f;
+  float widest = 0.0f;
+  for (int frame = 0; frame < 600; ++frame) {
+    f->draw(graphics, ortho);
+    f->update();
+    widest = std::fmax(widest, f->mAngle);
+    EXPECT_EQ(f->mPane->getRotationZ(), f->mAngle);
+  }
+  EXPECT_GT(widest, 2.0f) << "swung toward the push";
+  EXPECT_NEAR(f->mAngle, 0.0f, 0.5f) << "back at rest";
+
+  EXPECT_EQ(CallBack_Furiko::create(screen, Q2DTag("furiko99")), nullptr);
+  EXPECT_EQ(panics_.only(), "NULL pane.\n");
+  panics_.messages().clear();
   QKRDelete(screen);
 }
 

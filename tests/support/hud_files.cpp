@@ -72,7 +72,37 @@ std::vector<std::string> hud_layout_names() {
           "grand_cave_poko.blo"};
 }
 
+std::vector<std::string> hud_menu_layout_names() { return {"s_menu_map_l.blo", "contena_r.blo"}; }
+
 std::vector<HudNode> hud_nodes(const std::string& layout) {
+  if (layout == "s_menu_map_l.blo") {
+    // Eleven counters of three small digits, each under a mother pane of
+    // its own, in rows of four.
+    const char* const tags[11][3] = {{"or_r", "or_c", "or_l"}, {"oy_r", "oy_c", "oy_l"}, {"ob_r", "ob_c", "ob_l"},
+                                     {"uw_r", "uw_c", "uw_l"}, {"ubkr", "ubkc", "ubkl"}, {"tr_r", "tr_c", "tr_l"},
+                                     {"ty_r", "ty_c", "ty_l"}, {"tb_r", "tb_c", "tb_l"}, {"tw_r", "tw_c", "tw_l"},
+                                     {"tbkr", "tbkc", "tbkl"}, {"frer", "frec", "frel"}};
+    std::vector<HudNode> nodes = {{"Nmap", 0, 0, 600, 400}};
+    for (int i = 0; i < 11; ++i) {
+      const std::string mother = std::string("Nm") + static_cast<char>('0' + i / 10) + static_cast<char>('0' + i % 10);
+      nodes.push_back({mother, 20.0f + 140.0f * (i % 4), 20.0f + 100.0f * (i / 4), 120, 40, -1, 1});
+      for (int k = 0; k < 3; ++k) nodes.push_back({tags[i][k], 80.0f - 24.0f * k, 10, 16, 20, kWhite, 2});
+    }
+    return nodes;
+  }
+  if (layout == "contena_r.blo") {
+    // Counters a to d, each of three numbered digit panes under a mother.
+    std::vector<HudNode> nodes = {{"Ncont", 0, 0, 600, 400}};
+    for (int i = 0; i < 4; ++i) {
+      const char letter = static_cast<char>('a' + i);
+      nodes.push_back({std::string("N") + letter + "_k", 40, 40.0f + 80.0f * i, 200, 40, -1, 1});
+      for (int k = 1; k <= 3; ++k) {
+        nodes.push_back({std::string(1, letter) + "_k" + static_cast<char>('0' + k), 120.0f - 20.0f * k, 10, 16, 20,
+                         kWhite, 2});
+      }
+    }
+    return nodes;
+  }
   if (layout == "vesk.blo") {
     return {
         {"Nvesk", 10, 300, 140, 140},
@@ -179,6 +209,7 @@ std::vector<uint8_t> hud_archive(const std::string& without) {
     if (name != without) w.add(path, std::move(data));
   };
   for (const std::string& name : hud_layout_names()) add(name, name, hud_layout(hud_nodes(name)));
+  for (const std::string& name : hud_menu_layout_names()) add(name, name, hud_layout(hud_nodes(name)));
   for (size_t i = 0; i < std::size(kHudTextures); ++i) {
     add(std::string("timg/") + kHudTextures[i], kHudTextures[i], timg(6, 8, 8, kHudColours[i]));
   }
