@@ -163,6 +163,9 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Gorvath/arc/boot_us.szs", "PANIC: T2Assert in \"src\\sysVTU\\bootSection\""},
       {"/new_screen/eng/res_hiscoreTexture.szs", "PANIC: arcName = /new_screen/eng/res_hiscoreTexture.szs\n"},
       {"/user/Arvell/tuff/tuffs.szs", "PANIC: /user/Arvell/tuff/tuffs.szs : mount failed !!\n"},
+      // The captains' texts and the tuffs' parameters: the game sections'.
+      {"/user/Arvell/tuff/texts.szs", ""},
+      {"/user/Tresh/tuff/tuffParms.txt", ""},
       {"/user/Arvell/onyon/arc.szs", "PANIC: user/Arvell/onyon/arc.szs : mount failed !!\n"},
       // Read by the game sections only.
       {"/user/Tresh/time/time.ini", ""},
