@@ -115,15 +115,50 @@ class DispMemberVs : public CwRecord<makeId("VS"), DispMemberVs> {
   std::uint32_t mFinishState = 0;
 };
 
-// The challenge HUDs' records carry the challenge-end countdown's record.
-class DispMemberChallenge1P : public CwRecord<makeId("AL1P"), DispMemberChallenge1P> {
+// What a challenge HUD shows (one player 'AL1P', two players 'AL2P'):
+// the counters, both captains, the pokos collected, the time left with
+// the bonus presented at the start, the tufflets lost and the countdown's
+// record inside it. The defaults are the dummy record's.
+template <std::uint32_t Member, typename Self>
+class DispMemberChallenge : public CwRecord<Member, Self> {
  public:
+  DispMemberChallenge() { onClearSubMember(); }
+  DispMemberChallenge(const DispMemberChallenge& other) : CwRecord<Member, Self>(other) { copyFields(other); }
+  DispMemberChallenge& operator=(const DispMemberChallenge& other) {
+    copyFields(other);
+    return *this;
+  }
+  void onClearSubMember() override {
+    this->mSubMember = nullptr;
+    this->addSubMember(&mDayEndCount);
+  }
+
+  CounterStatus mCounters;
+  NaviStatus mNavi[2];
+  std::int32_t mPokosCollected = 2540;
+  std::uint8_t mFlag = 0;
+  float mTimeLeft = 2469.0f;
+  float mTimeBonus = 0.0f;
+  std::int32_t mDeadTufflets = 4242;
   DispMemberDayEndCount mDayEndCount;
+
+ private:
+  void copyFields(const DispMemberChallenge& o) {
+    mCounters = o.mCounters;
+    mNavi[0] = o.mNavi[0];
+    mNavi[1] = o.mNavi[1];
+    mPokosCollected = o.mPokosCollected;
+    mFlag = o.mFlag;
+    mTimeLeft = o.mTimeLeft;
+    mTimeBonus = o.mTimeBonus;
+    mDeadTufflets = o.mDeadTufflets;
+    mDayEndCount.mCurrent = o.mDayEndCount.mCurrent, mDayEndCount.mStart = o.mDayEndCount.mStart;
+    onClearSubMember();
+  }
 };
-class DispMemberChallenge2P : public CwRecord<makeId("AL2P"), DispMemberChallenge2P> {
- public:
-  DispMemberDayEndCount mDayEndCount;
-};
+
+class DispMemberChallenge1P : public DispMemberChallenge<makeId("AL1P"), DispMemberChallenge1P> {};
+class DispMemberChallenge2P : public DispMemberChallenge<makeId("AL2P"), DispMemberChallenge2P> {};
 // The yes/no information window's record: the answer (1 for the first
 // choice), its two message ids, a value and the initial cursor.
 class DispMemberWorldMapInfoWin0 : public CwRecord<makeId("Win0"), DispMemberWorldMapInfoWin0> {

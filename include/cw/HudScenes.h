@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Screen/TableScene.h"
+#include "cw/ChallengeScenes.h"
 #include "cw/FieldHud.h"
 
 namespace cw::newScreen {
@@ -28,10 +29,8 @@ CW_TABLE_SCENE(SMenuItem, 10012)
 CW_TABLE_SCENE(SMenuMap, 10013)
 CW_TABLE_SCENE(CourseName, 10014)
 CW_TABLE_SCENE(SpecialItem, 10019)
-CW_TABLE_SCENE(Challenge2P, 10020)
 CW_TABLE_SCENE(Save, 10021)
 CW_TABLE_SCENE(FinalMsg, 10022)
-CW_TABLE_SCENE(Challenge1P, 10023)
 CW_TABLE_SCENE(SMenuPauseVS, 10024)
 CW_TABLE_SCENE(WorldMapInfoWindow0, 10025)
 CW_TABLE_SCENE(WorldMapInfoWindow1, 10026)

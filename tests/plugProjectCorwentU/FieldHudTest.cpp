@@ -12,6 +12,7 @@
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Delvane/HurryUp2D.h"
 #include "TSM/SceneMgr.h"
+#include "cw/ChallengeScenes.h"
 #include "cw/FieldHud.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "sysCommonU/PanicCapture.h"
@@ -324,4 +325,118 @@ TEST_F(FieldHud, CaveMoneySlidesAwayAfterTheLastChange) {
       "1,4,4,50 | money 60 out y-90 | icon x150 | - Nfinal | sensor on y182 x32\n");
   EXPECT_EQ(panics_.only(), "");
 }
+// How often the system sound played.
+int countSe(const std::vector<std::uint32_t>& played, std::uint32_t id) {
+  int n = 0;
+  for (std::uint32_t s : played) n += s == id;
+  return n;
+}
+
+// The one-player challenge HUD through the game 2D manager: its five
+// screens over the record, the time counter with the bonus held back for
+// its start delay on a later floor, the pokos and losses on the poko panel
+// sliding in from the right, the tufflet counter following the active
+// captain (captain 2 when neither is), and the countdown opened once when
+// 11 s are left, its record filled by the scene.
+TEST_F(FieldHud, TheOnePlayerChallengeShowsItsRecordAndOpensTheCountdownAtElevenSeconds) {
+  auto* game = new Game::GameSystem(nullptr);
+  Game::gameSystem = game;
+  cw::Screen::DispMemberChallenge1P member;
+  member.mCounters.mFloor = 2;  // a later floor: the bonus is presented
+  member.mCounters.mFieldCount = 31;
+  member.mTimeLeft = 40.0f;
+  member.mTimeBonus = 30.0f;
+  member.mPokosCollected = 75;
+  member.mDeadTufflets = 6;
+  member.mNavi[0].mActive = 0;
+  member.mNavi[1].mActive = 0;
+  member.mNavi[1].mSquad = 9;
+  screens_->openChallenge1P(member, 0);
+  settle();
+  auto* hud = this->hud<cw::newScreen::ObjChallenge1P>("challenge1P screen");
+  ASSERT_NE(hud, nullptr);
+  EXPECT_NE(hud->mMember, &hud->mOwnMember) << "the record sent";
+  EXPECT_EQ(hud->mList.mCount, 5);
+  ::Screen::ObjBase* countdown = mgr()->getCurrentScene()->searchObj("challengeEndCount");
+  ASSERT_NE(countdown, nullptr);
+  EXPECT_EQ(countdown->getState(), ::Screen::ObjBase::kIdle) << "the scene's start leaves the countdown";
+
+  std::vector<float> slides;
+  for (int frame = 0; frame < 90; ++frame) {
+    screens_->updateDispMember(&member);
+    screens_->update();
+    slides.push_back(hud->mPoko.mScreen->mTuneOffsetX);
+    if (frame == 30) {
+      EXPECT_EQ(hud->mShownSeconds, 10u) << "time less the bonus during the 1.5 s delay";
+    }
+  }
+  EXPECT_EQ(hud->mShownSeconds, 40u) << "the full time after the delay";
+  EXPECT_EQ(countSe(sound_->mSystemSe, 6185), 1) << "the bonus sound once";
+  EXPECT_GT(slides.front(), 200.0f) << "in from the right";
+  EXPECT_FLOAT_EQ(slides.back(), -15.2f);
+  EXPECT_EQ(counters(hud->mPoko.mScreen), "75,6,40");
+  EXPECT_EQ(hud->mCounter->mNavi.mSquad, 9) << "neither active: captain 2";
+  EXPECT_EQ(hud->mCounter->mCounters.mFieldCount, 31);
+  member.mNavi[0].mActive = 1;
+  member.mNavi[0].mSquad = 4;
+
+  auto* scene = static_cast<cw::newScreen::Challenge1P*>(mgr()->getCurrentScene());
+  const struct {
+    float time;
+    int opens;
+  } steps[] = {{12.0f, 0}, {11.0f, 1}, {6.0f, 1}, {11.5f, 1}, {10.0f, 2}};
+  for (const auto& step : steps) {
+    member.mTimeLeft = step.time;
+    screens_->updateDispMember(&member);
+    screens_->update();
+    EXPECT_EQ(scene->mDayEndCountOpens, step.opens) << step.time;
+  }
+  EXPECT_NE(countdown->getState(), ::Screen::ObjBase::kIdle) << "the countdown runs";
+  EXPECT_EQ(hud->mCounter->mNavi.mSquad, 4) << "the active captain";
+  // The scene writes the countdown's progress into the record it holds.
+  auto* held = static_cast<cw::Screen::DispMemberChallenge1P*>(mgr()->getCurrentScene()->getDispMember());
+  EXPECT_FLOAT_EQ(held->mDayEndCount.mCurrent, 1.0f / 11.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A first-floor record shows the full time at once with no bonus sound;
+// the two-player HUD fades in over 0.6 s with the timer on the record's
+// time from the start and both players' countdowns.
+TEST_F(FieldHud, AFirstFloorShowsTheFullTimeAndTheTwoPlayerHudFadesInSlower) {
+  auto* game = new Game::GameSystem(nullptr);
+  Game::gameSystem = game;
+  cw::Screen::DispMemberChallenge1P first;
+  first.mTimeLeft = 50.0f;
+  first.mTimeBonus = 30.0f;
+  screens_->openChallenge1P(first, 0);
+  settle();
+  auto* one = hud<cw::newScreen::ObjChallenge1P>("challenge1P screen");
+  ASSERT_NE(one, nullptr);
+  screens_->updateDispMember(&first);
+  screens_->update();
+  EXPECT_EQ(one->mShownSeconds, 50u);
+  for (int frame = 0; frame < 120; ++frame) screens_->update();
+  EXPECT_EQ(countSe(sound_->mSystemSe, 6185), 0);
+
+  cw::Screen::DispMemberChallenge2P two;
+  two.mTimeLeft = 77.9f;
+  screens_->openChallenge2P(two, 0);
+  settle();
+  auto* both = hud<cw::newScreen::ObjChallenge2P>("challenge2P screen");
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->mShownSeconds, 77u) << "from the record before the first frame";
+  int frames = 0;
+  while (both->getState() == ::Screen::ObjBase::kFadeIn && frames < 100) {
+    screens_->updateDispMember(&two);
+    screens_->update();
+    ++frames;
+  }
+  EXPECT_GT(frames, 30) << "0.6 s, not the one-player 0.3 s";
+  EXPECT_LE(frames, 37);
+  EXPECT_FLOAT_EQ(both->mPoko.mScreen->mTuneOffsetX, -15.2f);
+  EXPECT_NE(mgr()->getCurrentScene()->searchObj("challengeEndCount1p"), nullptr);
+  EXPECT_NE(mgr()->getCurrentScene()->searchObj("challengeEndCount2p"), nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace

@@ -42,12 +42,14 @@ class Game2DTest : public system_test::SystemTest {
     SystemTest::SetUp();
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const std::string& name : tableArchives()) {
-      // The field HUDs build their screens from their archive's layouts.
       if (name == "res_hiscore.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::hiscore_archive());
         continue;
       }
-      if (name == "res_ground.szs" || name == "res_cave.szs") {
+      // The field and challenge HUDs build their screens from their
+      // archive's layouts.
+      if (name == "res_ground.szs" || name == "res_cave.szs" || name == "res_challenge_1p.szs" ||
+          name == "res_challenge_2p.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::hud_archive());
         continue;
       }

@@ -1,6 +1,8 @@
 // The field HUD's layouts, fonts, icons and archive for tests.
 #include "support/hud_files.h"
 
+#include <cctype>
+
 #include "support/delvane_files.h"
 
 #include "support/layout_writer.h"
@@ -72,7 +74,9 @@ std::vector<std::string> hud_layout_names() {
           "grand_cave_poko.blo"};
 }
 
-std::vector<std::string> hud_menu_layout_names() { return {"s_menu_map_l.blo", "contena_r.blo"}; }
+std::vector<std::string> hud_menu_layout_names() {
+  return {"s_menu_map_l.blo", "contena_r.blo", "2P_challenge_poko.blo"};
+}
 
 std::vector<HudNode> hud_nodes(const std::string& layout) {
   if (layout == "s_menu_map_l.blo") {
@@ -89,6 +93,23 @@ std::vector<HudNode> hud_nodes(const std::string& layout) {
       for (int k = 0; k < 3; ++k) nodes.push_back({tags[i][k], 80.0f - 24.0f * k, 10, 16, 20, kWhite, 2});
     }
     return nodes;
+  }
+  if (layout == "2P_challenge_poko.blo") {
+    // The challenge HUDs' poko panel: pokos, the timer and the lost
+    // tufflets, three numbered digits each under a menu pane.
+    return {{"Npoko", 0, 0, 600, 400},
+            {"Nmenu00", 400, 300, 180, 40, -1, 1},
+            {"Ppoko1", 120, 10, 16, 20, kWhite, 2},
+            {"Ppoko2", 100, 10, 16, 20, kWhite, 2},
+            {"Ppoko3", 80, 10, 16, 20, kWhite, 2},
+            {"Nmenu01", 420, 20, 180, 40, -1, 1},
+            {"Ptime1", 120, 10, 16, 20, kWhite, 2},
+            {"Ptime2", 100, 10, 16, 20, kWhite, 2},
+            {"Ptime3", 80, 10, 16, 20, kWhite, 2},
+            {"Nmenu02", 400, 350, 180, 40, -1, 1},
+            {"Pdead1P", 120, 10, 16, 20, kWhite, 2},
+            {"Pdead12", 100, 10, 16, 20, kWhite, 2},
+            {"Pdead13", 80, 10, 16, 20, kWhite, 2}};
   }
   if (layout == "contena_r.blo") {
     // Counters a to d, each of three numbered digit panes under a mother.
@@ -209,7 +230,12 @@ std::vector<uint8_t> hud_archive(const std::string& without) {
     if (name != without) w.add(path, std::move(data));
   };
   for (const std::string& name : hud_layout_names()) add(name, name, hud_layout(hud_nodes(name)));
-  for (const std::string& name : hud_menu_layout_names()) add(name, name, hud_layout(hud_nodes(name)));
+  // Archive names are stored in lower case (the kit looks them up so).
+  for (const std::string& name : hud_menu_layout_names()) {
+    std::string stored = name;
+    for (char& c : stored) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    add(stored, name, hud_layout(hud_nodes(name)));
+  }
   for (size_t i = 0; i < std::size(kHudTextures); ++i) {
     add(std::string("timg/") + kHudTextures[i], kHudTextures[i], timg(6, 8, 8, kHudColours[i]));
   }
