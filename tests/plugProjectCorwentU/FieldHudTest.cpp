@@ -389,7 +389,7 @@ TEST_F(FieldHud, TheOnePlayerChallengeShowsItsRecordAndOpensTheCountdownAtEleven
     member.mTimeLeft = step.time;
     screens_->updateDispMember(&member);
     screens_->update();
-    EXPECT_EQ(scene->mDayEndCountOpens, step.opens) << step.time;
+    EXPECT_EQ(scene->mEndCountOpens, step.opens) << step.time;
   }
   EXPECT_NE(countdown->getState(), ::Screen::ObjBase::kIdle) << "the countdown runs";
   EXPECT_EQ(hud->mCounter->mNavi.mSquad, 4) << "the active captain";
