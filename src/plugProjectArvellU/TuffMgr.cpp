@@ -19,6 +19,7 @@
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DShape.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -401,6 +402,15 @@ void TuffMgr::doSimpleDraw(Viewport* viewport) {
     if (data == nullptr || data->getJointTree().getJointNum() == 0) continue;
     Q3DJoint* joint = data->getJointTree().getJointNodePointer(0);
     if (joint == nullptr) continue;
+    // The leaf model's state once: its flags and its own vertex arrays
+    // (no instance of it exists), with the vertex commands loaded afresh.
+    q3dSys.mModelData = data;
+    data->syncSystemFlags();
+    const Q3DVertexData& vertices = data->getVertexData();
+    q3dShapeState.mVtxPos = vertices.mVtxPosArray;
+    q3dShapeState.mVtxNrm = vertices.mVtxNrmArray;
+    q3dShapeState.mVtxColor = vertices.mVtxColorArray[0];
+    q3dShapeState.mVtxCommands = nullptr;
     for (Q3DMaterial* material = joint->getMesh(); material != nullptr; material = material->mNext) {
       if (material->mShape == nullptr) continue;
       material->loadSharedDL();
