@@ -173,14 +173,17 @@ class StateNowSave : public FSMState {
       return;
     }
     switch (mPhase) {
-      case 0:
+      case 0: {
         if (!cardIdle()) return;
-        if (card() == nullptr || !(mNoSerialCheck ? card()->requestSavePlayer(-1) : card()->requestSaveCheckedPlayer(-1))) {
+        const bool asked =
+            card() != nullptr && (mNoSerialCheck ? card()->requestSavePlayer(-1) : card()->requestSaveCheckedPlayer(-1));
+        if (!asked) {
           Sys::panic(kFile, __LINE__, "T2Assert");
           return;
         }
         mPhase = 1;
         break;
+      }
       case 1:
         if (!cardIdle()) return;
         mStatus = cardStatus();

@@ -229,7 +229,8 @@ void TOption::refresh() {
       bind(mAlphaBlinker, nullptr);
       break;
     case 2:
-      bind(mColorBlinker, mValues.mSoundMode >= 0 && mValues.mSoundMode <= 2 ? mSoundTexts[mValues.mSoundMode] : nullptr);
+      bind(mColorBlinker,
+           mValues.mSoundMode >= 0 && mValues.mSoundMode <= 2 ? mSoundTexts[mValues.mSoundMode] : nullptr);
       break;
     case 3:
       bind(mColorBlinker, nullptr);

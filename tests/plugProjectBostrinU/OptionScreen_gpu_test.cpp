@@ -31,7 +31,8 @@ using test_support::Rgb;
 
 bool isBar(Rgb c) {
   const std::uint32_t bar = test_support::kOptionBarColour;
-  const int r = static_cast<int>(bar >> 24), g = static_cast<int>(bar >> 16 & 0xFF), b = static_cast<int>(bar >> 8 & 0xFF);
+  const int r = static_cast<int>(bar >> 24), g = static_cast<int>(bar >> 16 & 0xFF);
+  const int b = static_cast<int>(bar >> 8 & 0xFF);
   return std::abs(c.r - r) <= 12 && std::abs(c.g - g) <= 12 && std::abs(c.b - b) <= 12;
 }
 

@@ -165,7 +165,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> hiscore_pictures() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   for (int e = 0; e < 16; ++e) {
     const uint32_t grey = static_cast<uint32_t>(0x10 * e);
-    files.emplace_back(numbered("timg/hi_score_", e, ".bti"), timg(6, 8, 8, grey << 24 | grey << 16 | grey << 8 | 0xFF));
+    files.emplace_back(numbered("timg/hi_score_", e, ".bti"),
+                       timg(6, 8, 8, grey << 24 | grey << 16 | grey << 8 | 0xFF));
   }
   return files;
 }
