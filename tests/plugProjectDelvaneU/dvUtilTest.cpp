@@ -10,6 +10,9 @@
 #include "cw/ScreenAnimators.h"
 #include "plugProjectDelvaneU/DelvaneFixture.h"
 #include "support/qpa_writer.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "Quarto/Q2D/Q2DTestVX.h"
+#include <cmath>
 
 namespace {
 
@@ -262,6 +265,52 @@ TEST_F(DvCounter, ResetFadesRunningSparklesAndFadingNoneDoesNothing) {
   EXPECT_FALSE(c->mScaleUpMode);
   EXPECT_EQ(c->mKira[0].mEmitter, nullptr);
   EXPECT_NE(e0->mFlags & QPAEmitter::kStopEmit, 0u) << "the sparkle dies out";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DvUtil, TheWarpQuadNeedsBothTexturesAndTakesItsMatrix) {
+  Delvane::TIndPane pane("red.bti", 64.0f, 32.0f);
+  ASSERT_NE(pane.mTexture, nullptr);
+  EXPECT_STREQ(pane.getName(), "indpane");
+  EXPECT_FLOAT_EQ(pane.mRight, 64.0f);
+  EXPECT_FLOAT_EQ(pane.mBottom, 32.0f);
+  pane.draw();
+  EXPECT_EQ(takeStops(), "dvUtil:262 T2Assert\n") << "no warp texture";
+  Delvane::TIndPane none("nothing.bti", 8.0f, 8.0f);
+  none.setIndTexture("green.bti");
+  none.draw();
+  EXPECT_EQ(takeStops(), "dvUtil:261 T2Assert\n");
+  // Scaled, then turned: a turn of 90 degrees puts half its sine off the
+  // diagonal.
+  pane.setIndTexture("green.bti");
+  ASSERT_NE(pane.mIndTexture, nullptr);
+  pane.mIndScaleS = 0.25f;
+  pane.mIndScaleT = 0.125f;
+  {
+    q2d_test::DecodedVX vx;
+    ASSERT_TRUE(vx.run([&] { pane.draw(); }));
+    const auto& scaled = vx.state().ind_mtx[0];
+    EXPECT_NEAR(scaled.m[0][0], 0.25f, 1e-3f);
+    EXPECT_NEAR(scaled.m[1][1], 0.125f, 1e-3f);
+    EXPECT_NEAR(scaled.m[0][1] + scaled.m[1][0], 0.0f, 1e-3f);
+  }
+  pane.mUseScale = false;
+  pane.mAngle = 90.0f;
+  {
+    q2d_test::DecodedVX vx;
+    ASSERT_TRUE(vx.run([&] { pane.draw(); }));
+    const auto& turned = vx.state().ind_mtx[0];
+    EXPECT_NEAR(turned.m[0][0], 0.0f, 1e-2f);
+    EXPECT_NEAR(std::fabs(turned.m[0][1]) + std::fabs(turned.m[1][0]), 1.0f, 1e-2f);
+  }
+  EXPECT_EQ(takeStops(), "");
+  pane.createCaptureTexture(6);
+  ASSERT_NE(pane.mCaptureTexture, nullptr);
+  EXPECT_EQ(pane.mCaptureTexture->getWidth(), 64);
+  EXPECT_EQ(pane.mCaptureTexture->getHeight(), 32);
 }
 
 }  // namespace
