@@ -121,14 +121,24 @@ QUTTexture* textureNamed(const char* name) {
 TIndPane::TIndPane(const char* textureName, float width, float height)
     : CNode("indpane"), mTexture(textureNamed(textureName)), mRight(width), mBottom(height) {}
 
+namespace {
+// A texture's own buffers go with it.
+void dropTexture(QUTTexture*& texture) {
+  if (texture == nullptr) return;
+  texture->releaseOwned();
+  QKRDelete(texture);
+  texture = nullptr;
+}
+}  // namespace
+
 TIndPane::~TIndPane() {
-  QKRDelete(mTexture);
-  QKRDelete(mIndTexture);
-  QKRDelete(mCaptureTexture);
+  dropTexture(mTexture);
+  dropTexture(mIndTexture);
+  dropTexture(mCaptureTexture);
 }
 
 void TIndPane::setIndTexture(const char* name) {
-  QKRDelete(mIndTexture);
+  dropTexture(mIndTexture);
   mIndTexture = textureNamed(name);
 }
 
