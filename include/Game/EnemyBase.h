@@ -165,6 +165,10 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   std::int32_t getCreatureID() override { return mCreatureID; }
   void* getSoundObject() override { return mSoundObj; }
   Vector3f* getSoundPosition() override { return &mPosition; }
+  // What the sound object reads: culling, the running frame and the rate.
+  bool isSoundCulled() override { return sound_culling(); }
+  float getSoundAnimFrame() override { return getMotionFrameInt(); }
+  float getSoundAnimRate() override { return mAnimator != nullptr ? mAnimator->mFrameRate : 30.0f; }
 
   // Enemy operations; "family" ones are the families' to override.
   virtual void onConstructPost();
