@@ -1,5 +1,6 @@
-// The enemy-services scene: its state trace, and the same digests every
-// tick in this process, in other processes and with the enemy code built
+// The enemy-services scene: its state trace and the effects it made, and
+// the same digests (with the live emitters of every draw group) every tick
+// in this process, in other processes and with the enemy code built
 // without optimisation.
 #include <gtest/gtest.h>
 
@@ -32,7 +33,9 @@ TEST_F(EnemyDigestTest, TheProbeAppearsWalksBitesIsPunchedAndDiesTheSameWayEvery
             "dies 360\n"
             "state 0360 Living a carcass\n"
             "pellets number 1 carcass 1\n"
-            "hits 3 punches 9\n");
+            "hits 3 punches 9\n"
+            // The appear smoke, the landing smoke, the burst and the death puff.
+            "effects 688 83 78 79 80 81 82\n");
   EXPECT_EQ(first.panics, 1) << "the map stand-in's sea finds no water archive";
   const enemy_scene::Result second = enemy_scene::run(600);
   ASSERT_EQ(first.digests.size(), 600u);

@@ -13,11 +13,16 @@
 #include "Game/Interaction.h"
 #include "Game/MapMgr.h"
 #include "Game/Navi.h"
+#include "Game/ParticleMgr.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
 #include "Game/TimeMgr.h"
 #include "Game/TuffMgr.h"
+#include "Quarto/QPA/QPAEmitter.h"
+#include "Quarto/QKernel/QKRSolidHeap.h"
+#include "Quarto/QPA/QPAResource.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
+#include "support/qpa_writer.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
@@ -81,6 +86,49 @@ const char* kGenerators =
     "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
     "200.0 0.0 150.0 0.0 0.0 0.0 {teki} {0005} 1 5 1 45.0 1 0.0 0.0 0 0 1 1 1 1.0 {????} {_eof}\r\n";
 
+// The game's particle manager over an in-memory particle file of the
+// general enemy effects (the scene runs without a disc).
+void startEffects() {
+  std::vector<test_support::QpaResource> resources;
+  for (std::uint16_t id : {74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 687, 688}) {
+    test_support::QpaEmitter e;
+    e.lifetime = 20;
+    e.max_frame = 6;
+    resources.push_back({id, {test_support::qpa_emitter(e), test_support::qpa_base_shape()}});
+  }
+  const test_support::QpaBytes file = test_support::qpa_container(resources);
+  ParticleMgr::createInstance();
+  ParticleMgr* fx = ParticleMgr::sInstance;
+  fx->createHeap(0x80000);
+  QKRHeap* previous = QKRHeap::makeCurrent(fx->mEffectHeap);
+  auto* image = new (fx->mEffectHeap, 32) std::uint8_t[file.size()];
+  std::memcpy(image, file.data(), file.size());
+  fx->mResourceManager =
+      new (fx->mEffectHeap, 4) QPAResourceManager(image, static_cast<std::uint32_t>(file.size()), fx->mEffectHeap);
+  fx->mEmitterManager = new (fx->mEffectHeap, 4)
+      QPAEmitterManager(400, 32, fx->mEffectHeap, ParticleMgr::kGroupCount, ParticleMgr::kSlotCount);
+  fx->mEmitterManager->registerResourceManager(fx->mResourceManager, 0);
+  QKRHeap::makeCurrent(previous);
+}
+
+// The live emitters by draw group: their count and resource ids in list
+// order, into the digest; the ids made so far are remembered.
+void mixEffects(Hash& h, std::vector<int>& seen) {
+  QPAEmitterManager* m = ParticleMgr::sInstance->mEmitterManager;
+  for (int g = 0; g < ParticleMgr::kGroupCount; ++g) {
+    std::int32_t count = 0;
+    for (QSUPtrLink* l = m->mGroups[g].getFirst(); l != nullptr; l = l->getNext()) {
+      const auto id = static_cast<std::int32_t>(static_cast<QPAEmitter*>(l->getObject())->mResource->mId);
+      h.mix(id);
+      ++count;
+      bool known = false;
+      for (int s : seen) known = known || s == id;
+      if (!known) seen.push_back(id);
+    }
+    h.mix(count);
+  }
+}
+
 // Draws of the game's generator between two states.
 int drawsBetween(std::uint32_t from, std::uint32_t to) {
   for (int n = 0; n < 10000; ++n) {
@@ -97,6 +145,8 @@ Result run(int ticks) {
   gPanics = 0;
   Sys::PanicHook previous = Sys::setPanicHook(&countPanic);
   qstl::rng::srand(8080);
+  startEffects();
+  std::vector<int> effectIds;
 
   auto* map = new FloorMap();
   Game::mapMgr = map;
@@ -198,6 +248,7 @@ Result run(int ticks) {
     enemies->doAnimation();
     enemies->doEntry();
     enemies->doSimulation(kFrame);
+    ParticleMgr::sInstance->update();
     if (living && probe->mLife <= 0.0f) {
       result.trace.push_back("dies " + std::to_string(tick));
       probe->deathProcedure();
@@ -228,6 +279,7 @@ Result run(int ticks) {
       h.mix(probe->mStuckCount);
       h.mix(static_cast<std::int32_t>(probe->mDeathEffects + probe->mDownEffects + probe->mAppearSmokes));
     }
+    mixEffects(h, effectIds);
     h.mix(static_cast<std::int32_t>(drawsBetween(before, qstl::rng::get_sim_state())));
     h.mix(static_cast<std::int32_t>(pellets->mLive));
     h.mix(static_cast<std::int32_t>(bites));
@@ -242,6 +294,9 @@ Result run(int ticks) {
   });
   result.trace.push_back("pellets number " + std::to_string(numbers) + " carcass " + std::to_string(carcasses));
   result.trace.push_back("hits " + std::to_string(bites) + " punches " + std::to_string(punches));
+  std::string effects = "effects";
+  for (int id : effectIds) effects += " " + std::to_string(id);
+  result.trace.push_back(effects);
 
   enemies->releaseHeap();
   delete enemies;
@@ -263,6 +318,7 @@ Result run(int ticks) {
   Game::mapMgr = nullptr;
   Game::GeneralEnemyMgr::clearCreators();
   Probe::config() = Probe::Config();
+  ParticleMgr::deleteInstance();
   result.panics = gPanics;
   Sys::setPanicHook(previous);
   return result;

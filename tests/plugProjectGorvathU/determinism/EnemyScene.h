@@ -9,8 +9,10 @@
 // tuffs stand by for the searches. Each lifecycle or family change is a
 // trace line; a tick's digest covers the probe's position, velocity,
 // life, states, stuck count, the draws of the game's generator that tick,
-// the pellets and effects made so far and the captain's hits taken. The
-// scene needs a current kit heap and the math tables.
+// the pellets and effects made so far, the captain's hits taken and the
+// live emitters of every draw group of the game's particle manager (over
+// an in-memory particle file of the general enemy effects). The scene
+// needs a current kit heap and the math tables.
 #pragma once
 
 #include <cstdint>
