@@ -24,6 +24,7 @@
 #include "qstl/runtime/widescreen.h"
 #include "runtime/widescreen_testing.h"
 #include "support/artifacts.h"
+#include "support/picture_probes.h"
 #include "support/game_boot_files.h"
 #include "support/scratch_dir.h"
 #include "support/title_files.h"
@@ -46,11 +47,8 @@ Rgb rgbOf(std::uint32_t rgba) {
              static_cast<std::uint8_t>(rgba >> 8)};
 }
 
-bool near(Rgb a, Rgb b, int tolerance = 8) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
+bool near(test_support::Rgb a, test_support::Rgb b, int tolerance = 8) { return test_support::colours_near(a, b, tolerance); }
 
-std::string text(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
 
 // The picture holds the 640 x 480 frame; the scene's viewport is the render
 // mode's frame buffer at its top left.
@@ -90,19 +88,11 @@ class TitleFrameGpu : public system_test::SystemTest {
     // The test layouts' materials name their texture but carry no blend
     // stages: each picture's colours are set again, which gives it the
     // kit's stages for its texture, as a game layout's materials hold them.
-    setUpStages(mgr_->mTitleMenu.mLayout);
-    for (Q2DPane* layout : mgr_->mPressStart.mLayouts) setUpStages(layout);
-    setUpStages(mgr_->mBack.mLayout);
-    setUpStages(mgr_->mLogo.mLayout);
+    test_support::give_layout_stages(mgr_->mTitleMenu.mLayout);
+    for (Q2DPane* layout : mgr_->mPressStart.mLayouts) test_support::give_layout_stages(layout);
+    test_support::give_layout_stages(mgr_->mBack.mLayout);
+    test_support::give_layout_stages(mgr_->mLogo.mLayout);
     mgr_->startAtPressStart();
-  }
-  static void setUpStages(Q2DPane* pane) {
-    if (pane == nullptr) return;
-    if (pane->getTypeId() == Q2DPicture::kTypeId) {
-      auto* picture = static_cast<Q2DPicture*>(pane);
-      picture->setBlackWhiteColors(picture->getBlackColor(), picture->getWhiteColor());
-    }
-    for (Q2DPane* child = pane->getFirstChild(); child != nullptr; child = child->getNextSibling()) setUpStages(child);
   }
   // Frames with the pad idle until `frames` frames have run.
   void runTo(int frames) {
@@ -186,11 +176,11 @@ class TitleFrameGpu : public system_test::SystemTest {
     EXPECT_NEAR(red.mPosition[1], -111.0f, 1.0f);
     Rgb pixel;
     ASSERT_TRUE(scenePixel(picture, red.mPosition[0], red.mPosition[1], &pixel));
-    EXPECT_TRUE(near(pixel, fogged(test_support::kTitleTuffletColours[1], 2.0f))) << "red Tufflet: " << text(pixel);
+    EXPECT_TRUE(near(pixel, fogged(test_support::kTitleTuffletColours[1], 2.0f))) << "red Tufflet: " << test_support::colour_text(pixel);
     // The floor of summer away from the logo and the creatures; the white
     // fog of the season's defaults lies over both.
     ASSERT_TRUE(scenePixel(picture, -200.0f, 100.0f, &pixel));
-    EXPECT_TRUE(near(pixel, fogged(test_support::kTitleFloorColours[1], 0.0f))) << "floor: " << text(pixel);
+    EXPECT_TRUE(near(pixel, fogged(test_support::kTitleFloorColours[1], 0.0f))) << "floor: " << test_support::colour_text(pixel);
     EXPECT_FALSE(near(pixel, rgbOf(test_support::kTitleFloorColours[1]))) << "fogged";
   }
 
@@ -212,7 +202,7 @@ class TitleFrameGpu : public system_test::SystemTest {
     centre(mgr_->mBack.mLayout, "Pband", &cx, &cy);
     for (const float x : {4.0f, cx}) {
       const Rgb pixel = layoutPixel(p, x, cy, true);
-      EXPECT_TRUE(near(pixel, expected)) << "band at " << x << ": " << text(pixel) << " for " << text(expected);
+      EXPECT_TRUE(near(pixel, expected)) << "band at " << x << ": " << test_support::colour_text(pixel) << " for " << test_support::colour_text(expected);
     }
   }
   // The prompt's frame: the backdrop's band, the logo and the prompt.
@@ -222,11 +212,11 @@ class TitleFrameGpu : public system_test::SystemTest {
     float x, y;
     centre(mgr_->mLogo.mLayout, "Pkorri", &x, &y);
     const Rgb logo = layoutPixel(p, x, y);
-    EXPECT_TRUE(near(logo, picture(test_support::kTitleLogo))) << "logo: " << text(logo);
+    EXPECT_TRUE(near(logo, picture(test_support::kTitleLogo))) << "logo: " << test_support::colour_text(logo);
     Q2DPane* prompt = mgr_->mPressStart.mLayouts[mgr_->mPressStart.mVariantIndex];
     centre(prompt, "Ppush", &x, &y);
     const Rgb push = layoutPixel(p, x, y);
-    EXPECT_TRUE(near(push, picture(test_support::kTitlePush))) << "prompt: " << text(push);
+    EXPECT_TRUE(near(push, picture(test_support::kTitlePush))) << "prompt: " << test_support::colour_text(push);
   }
   // The menu's frame: the first entry's icons show, the second's do not.
   void checkMenu(const vesper::test::ScenePicture& p) {
@@ -236,12 +226,12 @@ class TitleFrameGpu : public system_test::SystemTest {
     for (const char* icon : {"Pgail", "Pgair"}) {
       centre(mgr_->mTitleMenu.mLayout, icon, &x, &y);
       const Rgb chosen = layoutPixel(p, x, y);
-      EXPECT_TRUE(near(chosen, picture(test_support::kTitleIcon))) << "highlighted " << icon << ": " << text(chosen);
+      EXPECT_TRUE(near(chosen, picture(test_support::kTitleIcon))) << "highlighted " << icon << ": " << test_support::colour_text(chosen);
     }
     for (const char* icon : {"Pvsil", "Pvsir"}) {
       centre(mgr_->mTitleMenu.mLayout, icon, &x, &y);
       const Rgb other = layoutPixel(p, x, y);
-      EXPECT_FALSE(near(other, picture(test_support::kTitleIcon))) << "unselected " << icon << ": " << text(other);
+      EXPECT_FALSE(near(other, picture(test_support::kTitleIcon))) << "unselected " << icon << ": " << test_support::colour_text(other);
       EXPECT_TRUE(near(other, fogged(test_support::kTitleFloorColours[1], 0.0f))) << "the floor shows through";
     }
   }
@@ -281,7 +271,7 @@ TEST_F(TitleFrameGpu, AtSixteenNinthsTheSceneWidensAndTheFloorIsNotStretched) {
   EXPECT_FLOAT_EQ(scene->mMap.mModel->mBaseMtx[0][0], 1.0f) << "no stretch below a scale of 1.45";
   Rgb pixel;
   ASSERT_TRUE(scenePixel(picture, -480.0f, 0.0f, &pixel)) << "the wider view reaches x = −480";
-  EXPECT_TRUE(near(pixel, fogged(test_support::kTitleFloorColours[1], 0.0f))) << "floor at the left: " << text(pixel);
+  EXPECT_TRUE(near(pixel, fogged(test_support::kTitleFloorColours[1], 0.0f))) << "floor at the left: " << test_support::colour_text(pixel);
 }
 
 }  // namespace

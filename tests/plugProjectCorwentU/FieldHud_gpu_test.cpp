@@ -18,6 +18,7 @@
 #include "qstl/runtime/widescreen.h"
 #include "runtime/widescreen_testing.h"
 #include "support/artifacts.h"
+#include "support/picture_probes.h"
 #include "support/scratch_dir.h"
 #include "sysCommonU/SysMath.h"
 #include "sysVTU/Graphics.h"
@@ -74,30 +75,15 @@ class FieldHudGpu : public screen_test::Game2DTest {
                 static_cast<std::uint32_t>(y * static_cast<float>(p.height) / 480.0f));
   }
   static void centre(const Q2DPane* pane, float* x, float* y) { getPaneCenter(pane, x, y); }
-  static bool near(test_support::Rgb a, test_support::Rgb b, int tolerance = 10) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-  }
-  static std::string text(test_support::Rgb c) {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-  }
-  // The test layouts' materials name their texture but carry no blend
-  // stages: each picture's colours are set again, which gives it the
-  // kit's stages for its texture, as a game layout's materials hold them.
-  static void setUpStages(Q2DPane* pane) {
-    if (pane->getTypeId() == Q2DPicture::kTypeId) {
-      auto* picture = static_cast<Q2DPicture*>(pane);
-      picture->setBlackWhiteColors(picture->getBlackColor(), picture->getWhiteColor());
-    }
-    for (Q2DPane* child = pane->getFirstChild(); child != nullptr; child = child->getNextSibling()) setUpStages(child);
-  }
-  static void setUpStages(HudScreenList& list) {
-    for (int i = 0; i < list.mCount; ++i) setUpStages(list.mScreens[i]);
+  static bool near(test_support::Rgb a, test_support::Rgb b, int tolerance = 10) { return test_support::colours_near(a, b, tolerance); }
+  static void giveListStages(HudScreenList& list) {
+    for (int i = 0; i < list.mCount; ++i) test_support::give_layout_stages(list.mScreens[i]);
   }
   ObjGround* openGround(DispMemberGround& member) {
     screens_->openGround(member);
     settle();
     auto* g = static_cast<ObjGround*>(mgr()->getCurrentScene()->searchObj("ground screen"));
-    if (g != nullptr) setUpStages(g->mList);
+    if (g != nullptr) giveListStages(g->mList);
     return g;
   }
   // The scripted day: creatures join and the first captain gets hurt.
@@ -135,7 +121,7 @@ TEST_F(FieldHudGpu, GroundHudAtFourThirdsShowsItsDigitsAndPins) {
   float x, y;
   centre(owned->mDigitRecords[0].mPane, &x, &y);
   const test_support::Rgb digit = at(picture, x, y);
-  EXPECT_TRUE(near(digit, rgbOf(test_support::digit_colour(5)))) << "owned units digit: " << text(digit);
+  EXPECT_TRUE(near(digit, rgbOf(test_support::digit_colour(5)))) << "owned units digit: " << test_support::colour_text(digit);
   centre(owned->mDigitRecords[3].mPane, &x, &y);
   EXPECT_TRUE(near(at(picture, x, y), rgbOf(test_support::digit_colour(1)))) << "owned thousands digit";
   // Captain 1's first pin pulses over the gauge at its alpha.
@@ -148,13 +134,13 @@ TEST_F(FieldHudGpu, GroundHudAtFourThirdsShowsItsDigitsAndPins) {
                                    static_cast<std::uint8_t>(kClear.g * (1 - a)),
                                    static_cast<std::uint8_t>(kClear.b * (1 - a))};
   const test_support::Rgb seen = at(picture, x, y);
-  EXPECT_TRUE(near(seen, expected, 14)) << "pin at alpha " << int(pin->getAlpha()) << ": " << text(seen)
-                                        << " expected " << text(expected);
+  EXPECT_TRUE(near(seen, expected, 14)) << "pin at alpha " << int(pin->getAlpha()) << ": " << test_support::colour_text(seen)
+                                        << " expected " << test_support::colour_text(expected);
   // The gauge's fan: captain 2's full gauge lies over captain 1's, green.
   const Q2DPane* life = g->mGauges[1]->findByTag(Q2DTag("life"));
   centre(life, &x, &y);
   const test_support::Rgb fan = at(picture, x, y - 8.0f);
-  EXPECT_TRUE(near(fan, {0, 255, 0})) << "the gauge fan: " << text(fan);
+  EXPECT_TRUE(near(fan, {0, 255, 0})) << "the gauge fan: " << test_support::colour_text(fan);
 }
 
 TEST_F(FieldHudGpu, GroundHudAtSixteenNinthsStretchesTheSunTrack) {
@@ -176,10 +162,10 @@ TEST_F(FieldHudGpu, GroundHudAtSixteenNinthsStretchesTheSunTrack) {
   centre(goal, &x, &y);
   const float shift = qstl::widescreen::right_anchor_offset();
   const test_support::Rgb end = at(picture, x, y, shift);
-  EXPECT_TRUE(near(end, {255, 0, 0})) << "the goal's red: " << text(end);
+  EXPECT_TRUE(near(end, {255, 0, 0})) << "the goal's red: " << test_support::colour_text(end);
   // Where the goal sat before the stretch there is no red.
   const test_support::Rgb before = at(picture, x - b * g->mSunMeter->mTuneScaleX, y, shift);
-  EXPECT_FALSE(near(before, {255, 0, 0}, 60)) << text(before);
+  EXPECT_FALSE(near(before, {255, 0, 0}, 60)) << test_support::colour_text(before);
 }
 
 TEST_F(FieldHudGpu, CaveHudAndSensorPictures) {
@@ -191,7 +177,7 @@ TEST_F(FieldHudGpu, CaveHudAndSensorPictures) {
   settle();
   auto* c = static_cast<ObjCave*>(mgr()->getCurrentScene()->searchObj("cave screen"));
   ASSERT_NE(c, nullptr);
-  setUpStages(c->mList);
+  giveListStages(c->mList);
   for (int frame = 0; frame < 120; ++frame) {
     cave.mCounters.mPokos = frame < 40 ? 0 : 75;
     cave.mTreasureDistance = 450.0f;
@@ -219,9 +205,9 @@ TEST_F(FieldHudGpu, CaveHudAndSensorPictures) {
   EXPECT_TRUE(vesper::test::write_png(test_support::artifact_path("hud_sensor.png"), sensor.pixels,
                                       static_cast<int>(sensor.width), static_cast<int>(sensor.height)));
   const test_support::Rgb along = at(sensor, px + (tx - px) * 0.7f, py + (ty - py) * 0.7f);
-  EXPECT_TRUE(near(along, {255, 0, 0}, 30)) << "along the needle: " << text(along);
+  EXPECT_TRUE(near(along, {255, 0, 0}, 30)) << "along the needle: " << test_support::colour_text(along);
   const test_support::Rgb mirror = at(sensor, px - (tx - px) * 0.7f, py + (ty - py) * 0.7f);
-  EXPECT_FALSE(near(mirror, {255, 0, 0}, 60)) << "mirrored across the upright: " << text(mirror);
+  EXPECT_FALSE(near(mirror, {255, 0, 0}, 60)) << "mirrored across the upright: " << test_support::colour_text(mirror);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "qstl/runtime/widescreen.h"
 #include "runtime/widescreen_testing.h"
 #include "support/artifacts.h"
+#include "support/picture_probes.h"
 #include "support/scratch_dir.h"
 #include "sysVTU/Graphics.h"
 #include "vesper/gpu/png_artifact.h"
@@ -69,21 +70,7 @@ class DelvaneScreensGpu : public delvane_test::DelvaneTest {
     *x = a.x + (d.x - a.x) * fx;
     *y = a.y + (d.y - a.y) * fy;
   }
-  static bool near(test_support::Rgb a, test_support::Rgb b, int tolerance = 10) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-  }
-  static std::string text(test_support::Rgb c) {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-  }
-  // The test layouts' materials carry no blend stages: setting each
-  // picture's colours again gives it the kit's stages for its texture.
-  static void setUpStages(Q2DPane* pane) {
-    if (pane->getTypeId() == Q2DPicture::kTypeId) {
-      auto* picture = static_cast<Q2DPicture*>(pane);
-      picture->setBlackWhiteColors(picture->getBlackColor(), picture->getWhiteColor());
-    }
-    for (Q2DPane* child = pane->getFirstChild(); child != nullptr; child = child->getNextSibling()) setUpStages(child);
-  }
+  static bool near(test_support::Rgb a, test_support::Rgb b, int tolerance = 10) { return test_support::colours_near(a, b, tolerance); }
   template <typename T>
   T* open(cw::Screen::DispMemberBase* member, T* object) {
     scenes_.push_back(std::make_unique<delvane_test::MemberScene>(member));
@@ -103,7 +90,7 @@ TEST_F(DelvaneScreensGpu, GameOverMasksOnlyItsHalf) {
   for (int letterbox : {1, 2}) {
     auto* over = open(&none, new Delvane::TVeskDown2D("VeskDown"));
     ASSERT_NE(over->mLayoutSet->mLayout, nullptr);
-    setUpStages(over->mLayoutSet->mLayout);
+    test_support::give_layout_stages(over->mLayoutSet->mLayout);
     over->mLetterbox = letterbox;
     over->mFadeFrame = 150;
     for (int i = 0; i < 40; ++i) over->update();
@@ -122,9 +109,9 @@ TEST_F(DelvaneScreensGpu, GameOverMasksOnlyItsHalf) {
     inside(effect, 0.75f, 0.75f, &unused, &yLower);
     const test_support::Rgb upper = at(picture, x, yUpper), lower = at(picture, x, yLower);
     const test_support::Rgb shown = letterbox == 1 ? upper : lower, kept = letterbox == 1 ? lower : upper;
-    EXPECT_FALSE(near(shown, kClear, 30)) << "letterbox " << letterbox << ": " << text(shown);
-    EXPECT_TRUE(near(shown, {0, 255, 0}, 40)) << "the green effect: " << text(shown);
-    EXPECT_TRUE(near(kept, kClear, 4)) << "letterbox " << letterbox << ": " << text(kept);
+    EXPECT_FALSE(near(shown, kClear, 30)) << "letterbox " << letterbox << ": " << test_support::colour_text(shown);
+    EXPECT_TRUE(near(shown, {0, 255, 0}, 40)) << "the green effect: " << test_support::colour_text(shown);
+    EXPECT_TRUE(near(kept, kClear, 4)) << "letterbox " << letterbox << ": " << test_support::colour_text(kept);
     scenes_.clear();
   }
 }
@@ -135,7 +122,7 @@ TEST_F(DelvaneScreensGpu, HurryUpMidWipeRevealsTheLeftOfItsPicture) {
   // 84 + 60 frames since the warning began: phase 3 at 60 of its frames.
   ground.mHurryUp.mCurrent = 0.5f + 144.5f * 0.000043f;
   auto* h = open(&ground, new Delvane::THurryUp2D());
-  setUpStages(h->mScreen);
+  test_support::give_layout_stages(h->mScreen);
   for (int i = 0; i < 30; ++i) {
     ground.mHurryUp.mCurrent += 0.000043f;
     if (i < 29) h->update();
@@ -154,14 +141,14 @@ TEST_F(DelvaneScreensGpu, HurryUpMidWipeRevealsTheLeftOfItsPicture) {
   const test_support::Rgb left = at(picture, x, y);
   inside(h->mSunw, 0.97f, 0.5f, &x, &y);
   const test_support::Rgb right = at(picture, x, y);
-  EXPECT_GT(left.b, right.b + 60) << "revealed " << text(left) << " against masked " << text(right);
-  EXPECT_GT(left.r, 200) << text(left);
+  EXPECT_GT(left.b, right.b + 60) << "revealed " << test_support::colour_text(left) << " against masked " << test_support::colour_text(right);
+  EXPECT_GT(left.r, 200) << test_support::colour_text(left);
   // The fan over the edge is translucent white.
   inside(h->mSunw, 0.45f, 0.5f, &x, &y);
   const test_support::Rgb fan = at(picture, x, y);
-  EXPECT_GT(fan.r, 150) << "no colour channel is lost: " << text(fan);
+  EXPECT_GT(fan.r, 150) << "no colour channel is lost: " << test_support::colour_text(fan);
   inside(h->mHur2, 0.5f, 0.5f, &x, &y);
-  EXPECT_TRUE(near(at(picture, x, y), {255, 0, 0}, 30)) << "the echo label: " << text(at(picture, x, y));
+  EXPECT_TRUE(near(at(picture, x, y), {255, 0, 0}, 30)) << "the echo label: " << test_support::colour_text(at(picture, x, y));
 }
 
 TEST_F(DelvaneScreensGpu, CountdownShowsFive) {
@@ -169,14 +156,14 @@ TEST_F(DelvaneScreensGpu, CountdownShowsFive) {
   ground.mDayEndCount.mStart = 0.0f;
   ground.mDayEndCount.mCurrent = 0.5f;
   auto* c = open(&ground, new Delvane::TDayEndCount());
-  setUpStages(c->mScreen);
+  test_support::give_layout_stages(c->mScreen);
   for (int i = 0; i < 31; ++i) c->update();
   ASSERT_EQ(c->mCurrentDigit, 5);
   const vesper::test::ScenePicture picture = drawAndSave("delvane_countdown_5.png", [&] { c->draw(graphics_); });
   float x, y;
   inside(c->mCurrentDigitPane, 0.5f, 0.5f, &x, &y);
   const test_support::Rgb digit = at(picture, x, y);
-  EXPECT_GT(digit.g, digit.r + 60) << "digit 5 is the green one: " << text(digit);
+  EXPECT_GT(digit.g, digit.r + 60) << "digit 5 is the green one: " << test_support::colour_text(digit);
   EXPECT_GT(digit.g, 200);
   // Beyond the digit and "gath", the backdrop.
   EXPECT_TRUE(near(at(picture, 40.0f, 40.0f), kClear, 4));
@@ -190,7 +177,7 @@ TEST_F(DelvaneScreensGpu, ScrollListRowsOutsideTheScissorAreLeftUntouched) {
     T2DScreen::Mgr_tuning* screen = loadNodes(test_support::list_nodes(40.0f));
     screen->mTuneScaleX = screen->mTuneScaleY = 1.0f;
     screen->mTuneOffsetX = screen->mTuneOffsetY = 0.0f;
-    setUpStages(screen);
+    test_support::give_layout_stages(screen);
     auto* scissor = new Delvane::TCallbackScissor();
     scissor->mX0 = 200.0f;
     scissor->mY0 = 175.0f;
@@ -207,9 +194,9 @@ TEST_F(DelvaneScreensGpu, ScrollListRowsOutsideTheScissorAreLeftUntouched) {
           vesper::vx::set_scissor(0, 0, 640, 480);
         });
     // Row 2 (red, y 180 ... 210) inside the box, and left of it.
-    EXPECT_TRUE(near(at(picture, 300.0f, 195.0f), {255, 0, 0}, 30)) << wide << " " << text(at(picture, 300, 195));
+    EXPECT_TRUE(near(at(picture, 300.0f, 195.0f), {255, 0, 0}, 30)) << wide << " " << test_support::colour_text(at(picture, 300, 195));
     EXPECT_TRUE(near(at(picture, 175.0f, 195.0f), kClear, 4)) << wide << " left of the box: "
-                                                               << text(at(picture, 175, 195));
+                                                               << test_support::colour_text(at(picture, 175, 195));
     EXPECT_TRUE(near(at(picture, 425.0f, 195.0f), kClear, 4)) << wide << " right of the box";
     // Row 0 (y 100 ... 130) above the box.
     EXPECT_TRUE(near(at(picture, 300.0f, 115.0f), kClear, 4)) << wide << " above the box";
@@ -222,7 +209,7 @@ TEST_F(DelvaneScreensGpu, TheGraphicsStatePaneDrawsNothingAndTurnsColourBackOn) 
       loadNodes({{"N", 0, 0, 640, 480}, {"Pafter", 360, 200, 100, 100, test_support::kGreen, 1}});
   screen->mTuneScaleX = screen->mTuneScaleY = 1.0f;
   screen->mTuneOffsetX = screen->mTuneOffsetY = 0.0f;
-  setUpStages(screen);
+  test_support::give_layout_stages(screen);
   auto* pane = new (4) Delvane::TVXSetPane(Q2DTag("test"), Q2DBox{100.0f, 200.0f, 200.0f, 300.0f}, "red.bti",
                                            0x1100000);
   Q2DPane* root = screen->findByTag(Q2DTag("N"));
@@ -233,8 +220,8 @@ TEST_F(DelvaneScreensGpu, TheGraphicsStatePaneDrawsNothingAndTurnsColourBackOn) 
     vesper::vx::set_color_update(false);
     static_cast<Q2DScreen*>(screen)->draw(0.0f, 0.0f, &ortho);
   });
-  EXPECT_TRUE(near(at(picture, 150.0f, 250.0f), kClear, 4)) << "its own box: " << text(at(picture, 150, 250));
-  EXPECT_TRUE(near(at(picture, 410.0f, 250.0f), {0, 255, 0}, 30)) << "drawn after it: " << text(at(picture, 410, 250));
+  EXPECT_TRUE(near(at(picture, 150.0f, 250.0f), kClear, 4)) << "its own box: " << test_support::colour_text(at(picture, 150, 250));
+  EXPECT_TRUE(near(at(picture, 410.0f, 250.0f), {0, 255, 0}, 30)) << "drawn after it: " << test_support::colour_text(at(picture, 410, 250));
 }
 
 }  // namespace
