@@ -251,14 +251,7 @@ void EnemyBase::viewOnPelletKilled() {
     mHeldItem = nullptr;
   }
   if (mSoundObj != nullptr) mSoundObj->stop();
-  if (shadowMgr != nullptr) shadowMgr->disableShadow(this);
-  fadeEffectNodes();
-  mBattleSoundState = 0;
-  if (mSoundObj != nullptr) {
-    mSoundObj->battleOff();
-    mSoundObj->setAnimSound(nullptr, 0, 0);
-  }
-  if (mMgr != nullptr) mMgr->kill(this);
+  release();
 }
 
 void EnemyBase::deathProcedure() {
