@@ -13,6 +13,7 @@
 
 #include "Quarto/QKernel/QKRHeap.h"
 #include "TSM/ObjBase.h"
+#include "TSSystem/EnvSe.h"
 #include "TSSystem/SysFactory.h"
 #include "TSSystem/TSGame.h"
 
@@ -41,7 +42,7 @@ class SceneBase : public TSSystem::Scene {
   ~SceneBase() override;
   virtual void init() {}
   virtual float getCamDistVol(std::uint32_t camera) = 0;
-  virtual void* getEnvSeList() { return nullptr; }
+  virtual TSSystem::EnvSeList* getEnvSeList() { return nullptr; }
   virtual float getEchoLevel() { return 0.08f; }
   virtual bool isDemoScene() { return false; }
   virtual bool isSoundAllowed(void* soundObject, std::uint32_t soundId);
@@ -124,50 +125,107 @@ class Scene_Zukan : public Scene_Objects {
   bool isSoundAllowed(void* soundObject, std::uint32_t soundId) override;
 };
 
-// The in-game scenes; their own sounds come with the in-game scene work.
+class EnemyBoss;
+class PerspectiveSelector;
+class TuffChorus;
+namespace BossBgmFader {
+class Mgr;
+}
+
+// The sound scene of play: environment sounds, the boss-music fader link,
+// the plant creatures' chorus and the music dimmed per listener camera.
 class Scene_Game : public Scene_Objects {
  public:
-  using Scene_Objects::Scene_Objects;
+  Scene_Game(std::uint8_t waveScene, TSGame::SceneInfo* info);
+  ~Scene_Game() override;
+  void init() override;
+  void exec() override;
+  void startMainSeq() override;
+  void stopMainSeq(std::uint32_t fadeFrames) override;
+  void stopAllSeq(std::uint32_t fadeFrames) override;
+  TSSystem::EnvSeList* getEnvSeList() override { return mEnvList; }
   bool isGameScene() override { return true; }
-  // The noon change of the environment sounds (their ids for the
-  // afternoon).
-  void swapAmbienceIds();
-  // The field HUD's music cues; this first version keeps what was asked
-  // (the in-game scenes' music work plays them).
-  void startHurryUp(int kind) {
-    ++mHurryUps;
-    mHurryUpKind = kind;
-  }
-  // Music and environment sounds toward `volume` over `frames`.
-  void setBgmAndEnvVolume(float volume, int frames, int mode) {
-    ++mVolumeChanges;
-    mVolume = volume;
-    mVolumeFrames = frames;
-    mVolumeMode = mode;
-  }
-  // The treasure sensor's fanfare.
-  void startTwinSe() { ++mTwinSes; }
+  void pause(std::int32_t mode, std::int32_t envMode) override;
+  void unpause() override;
+  void onDemoBegin() override;
+  virtual bool isCaveScene() { return false; }
+  virtual void startBossBgm(EnemyBoss* boss, std::int16_t section);
+  virtual void onBossInactive(EnemyBoss* boss);
+  virtual bool isCaveConcFloor() { return false; }
+  virtual bool allowRandomVoice();
+  virtual bool isEventCounterRunning() { return false; }
+  virtual std::int32_t getEventCounter() { return -1; }
 
-  bool mNoonAmbience = false;
-  int mHurryUps = 0;
-  int mHurryUpKind = 0;
-  int mVolumeChanges = 0;
-  float mVolume = 1.0f;
-  int mVolumeFrames = 0;
-  int mVolumeMode = 0;
-  int mTwinSes = 0;
+  TSSystem::EnvSeList* getEnvList() const { return mEnvList; }
+  // A null list is fatal.
+  void setEnvSeList(TSSystem::EnvSeList* list);
+  // The music and the environment sounds towards `volume` (mode 0; the
+  // music over three times the frames unless it goes to 0), or everything
+  // stopped over 60 frames (mode 1).
+  void setBgmAndEnvVolume(float volume, int frames, int mode);
+  // The main music's jump to `section`, the afternoon ambience ids and
+  // every environment sound silenced.
+  void startHurryUp(std::int16_t section);
+  // The noon change of the environment sounds' ids.
+  void swapAmbienceIds();
+  // The twin fanfare, once the objects have run over 10 frames.
+  void startTwinSe();
+
+  EnemyBoss* mBosses = nullptr;
+  TSSystem::EnvSeList* mEnvList = nullptr;
+  std::int32_t mSinceStart = -1;
+  BossBgmFader::Mgr* mFader = nullptr;
+  TuffChorus* mChorus = nullptr;
+  PerspectiveSelector* mSelector = nullptr;
+
+ protected:
+  // Steps 1 and 2 of the set-up: the environment sounds and, unless the
+  // scene plays without it, the fader link.
+  void initEnvironment();
+  bool playsWithoutFader() const;
+  void linkFader();
+  // The captains' and plant creatures' looping sounds stopped.
+  void stopObjectLoops();
 };
+
 class Scene_Ground : public Scene_Game {
  public:
   using Scene_Game::Scene_Game;
+  void exec() override;
+  bool isEventCounterRunning() override { return mEventCounter != -1; }
+  std::int32_t getEventCounter() override { return mEventCounter; }
+  void startEventCounter() { mEventCounter = 0; }
+
+  std::int32_t mEventCounter = -1;
 };
+
 class Scene_Cave : public Scene_Game {
  public:
-  using Scene_Game::Scene_Game;
+  Scene_Cave(std::uint8_t waveScene, TSGame::SceneInfo* info);
+  void init() override;
+  void exec() override;
+  void startMainSeq() override;
+  float getEchoLevel() override { return mEchoLevel; }
+  bool isCaveScene() override { return true; }
+  void startBossBgm(EnemyBoss* boss, std::int16_t section) override;
+  void onBossInactive(EnemyBoss* boss) override;
+  bool isCaveConcFloor() override;
+  bool allowRandomVoice() override;
+  bool isEventCounterRunning() override { return mEventCounter != -1; }
+  std::int32_t getEventCounter() override { return mEventCounter; }
+  // The pollution drones silenced and the event counter started.
+  void clearEventSeFlags();
+
+  std::uint8_t mConcBossStarted = 0;
+  float mEchoLevel = 1.0f;
+  std::int32_t mEventCounter = -1;
 };
+
 class Scene_Challenge : public Scene_Cave {
  public:
   using Scene_Cave::Scene_Cave;
+  void startMainSeq() override;
+  bool allowRandomVoice() override;
 };
 
 class SceneMgr : public TSGame::TufSceneMgr {
@@ -181,6 +239,8 @@ class SceneMgr : public TSGame::TufSceneMgr {
                                     void* parentDirectors) override;
   bool isBigBoss() override;
   TSSystem::Scene* newSceneObj(std::uint8_t waveScene, TSGame::SceneInfo* info) override;
+  // The scene's environment sounds by its kind and floor.
+  void initEnvironmentSe(Scene_Game& scene);
 };
 
 // The live big-boss sound object (null: none), set by its registration.

@@ -72,8 +72,6 @@ void SceneBase::unpause() {
   mSeqMgr.pauseOffAllSeq();
 }
 
-void Scene_Game::swapAmbienceIds() { mNoonAmbience = true; }
-
 Scene_Global::~Scene_Global() {
   delete TSSystem::StreamDataList::sInstance;
   delete TSSystem::SeqDataList::sInstance;

@@ -1,6 +1,7 @@
 // Scene-level sound functions.
 #include "TSM/SoundScene.h"
 
+#include "Quarto/QAI/QAISound.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/TSCommon.h"
@@ -10,6 +11,7 @@ namespace TSM {
 namespace {
 
 constexpr const char* kFile = "src/TSM/TSMSoundScene";
+constexpr std::uint32_t kTimeUpJingle = 0xC0011016u;
 
 TSSystem::StreamBgm* globalJingle() {
   TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
@@ -39,11 +41,12 @@ SceneBase* currentScene() {
 
 }  // namespace
 
-void startGlobalJingle(std::uint32_t streamId) {
-  if (TSSystem::StreamBgm* jingle = globalJingle()) {
-    jingle->setStreamId(streamId);
-    jingle->startSeq();
-  }
+bool startGlobalJingle(std::uint32_t streamId) {
+  TSSystem::StreamBgm* jingle = globalJingle();
+  if (jingle == nullptr) return false;
+  jingle->setStreamId(streamId);
+  jingle->startSeq();
+  return jingle->getSound() != nullptr;
 }
 
 void stopGlobalJingle(int fadeTime) {
@@ -53,6 +56,15 @@ void stopGlobalJingle(int fadeTime) {
 void muteSystemSeSeq() { setSystemSeVolume(0.0f); }
 void unmuteSystemSeSeq() { setSystemSeVolume(1.0f); }
 
+void startTimeUpJingle() {
+  startGlobalJingle(kTimeUpJingle);
+  SceneBase* scene = currentScene();
+  if (scene == nullptr) return;
+  TS_ASSERT(kFile, scene->isGameScene());
+  scene->stopAllSeq(2);
+  muteSystemSeSeq();
+}
+
 void pauseSceneForScreen() {
   if (SceneBase* scene = currentScene()) scene->pause(2, 2);
 }
@@ -61,10 +73,31 @@ void resumeSceneAfterScreen() {
   if (SceneBase* scene = currentScene()) scene->unpause();
 }
 
-void resetSceneSeqs() {
-  // The pending resumes of every sequence of the current scene are
-  // cancelled.
-  if (SceneBase* scene = currentScene()) scene->mSeqMgr.cancelPauseOffAll();
+TSSystem::EnvSeList* resetSceneSeqs() {
+  SceneBase* scene = currentScene();
+  if (scene == nullptr) return nullptr;
+  scene->mSeqMgr.cancelPauseOffAll();
+  TSSystem::EnvSeList* list = scene->getEnvSeList();
+  if (list != nullptr) list->cancelPauseOff();
+  return list;
+}
+
+Scene_Game* getCurrentGameScene() {
+  SceneBase* scene = currentScene();
+  TS_ASSERT(kFile, scene != nullptr && scene->isGameScene());
+  return scene != nullptr && scene->isGameScene() ? static_cast<Scene_Game*>(scene) : nullptr;
+}
+
+void keyGetMusicCallback() {
+  SceneBase* scene = currentScene();
+  if (scene == nullptr || !scene->isGameScene()) return;
+  if (TSSystem::SeqBase* main = scene->mSeqMgr.getSeq(0)) {
+    if (QAISound* sound = main->getSound()) sound->setVolume(0.0f, 0, 1);
+  }
+  TSSystem::SeqBase* keyGet = scene->mSeqMgr.getSeq(2);
+  TS_ASSERT(kFile, keyGet != nullptr);
+  if (keyGet == nullptr) return;
+  if (QAISound* sound = keyGet->getSound()) sound->setVolume(1.0f, 30, 2);
 }
 
 }  // namespace TSM

@@ -156,44 +156,51 @@ TEST_F(FieldHud, GroundRecordsFrameByFrame) {
       const bool running = banner->getState() != Screen::ObjBase::kIdle;
       bannerStarts += running && !bannerRan;
       bannerRan = running;
+      // The music's jump requests, and the volume change the environment
+      // sounds wait for (kind, value, frames).
+      const TSSystem::EnvSeBase* ambience = sound->getEnvList()->first();
       char tail[120];
-      std::snprintf(tail, sizeof tail, " | banner %d | hurry %d | volume %d", bannerStarts, sound->mHurryUps,
-                    sound->mVolumeChanges);
+      std::snprintf(tail, sizeof tail, " | banner %d | hurry %d | volume %d %.1f %d", bannerStarts,
+                    sound_->music()->mJumpRequests, ambience->mPendingKind, ambience->mPendingValue,
+                    ambience->mPendingFrames);
       add(trace, groundLine(g) + tail);
     }
     if (day == 3) screens_->resetHurryUpFlag();
   }
   // squad, day, day, field, owned | lives | captain 2's face set | sensor |
-  // zoom | step | hurry-up banner starts, hurry-up music, volume changes.
+  // zoom | step | hurry-up banner starts, hurry-up music jumps, the
+  // environment sounds' waiting volume change (kind 2: none; 0: volume,
+  // value, frames): the hurry-up silences them, the fade after it raises
+  // them over 150 frames.
   // The hurry-up starts the banner once (it runs until its scene ends)
   // and the music once a day (again after the manager's reset); during
   // the movie (the fifth stretch) the numbers stay.
   EXPECT_EQ(trace,
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.297 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.264 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.231 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.201 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.171 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.143 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.117 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.094 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.073 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.054 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.038 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.024 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.014 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.006 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.002 | fade | banner 0 | hurry 0 | volume 0\n"
-      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 0 x25\n"
-      "8,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 0 x40\n"
-      "7,3,3,51,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 0 x40\n"
-      "8,3,3,51,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 0 x40\n"
-      "7,3,3,52,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 0 x40\n"
-      "8,3,3,52,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 0 x40\n"
-      "7,3,3,53,1234 | life 0.25 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 1 x40\n"
-      "8,3,3,53,1234 | life 0.25 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 1 x120\n"
-      "7,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 2 | volume 1 x40\n"
-      "8,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 2 | volume 1 x40\n");
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.297 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.264 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.231 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.201 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.171 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.143 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.117 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.094 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.073 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.054 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.038 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.024 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.014 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.006 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.002 | fade | banner 0 | hurry 0 | volume 2 0.0 0\n"
+      "7,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 2 0.0 0 x25\n"
+      "8,3,3,50,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 2 0.0 0 x40\n"
+      "7,3,3,51,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 2 0.0 0 x40\n"
+      "8,3,3,51,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 0 | hurry 0 | volume 2 0.0 0 x40\n"
+      "7,3,3,52,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 0 0.0 0 x40\n"
+      "8,3,3,52,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 0 0.0 0 x40\n"
+      "7,3,3,53,1234 | life 0.25 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 0 1.0 150 x40\n"
+      "8,3,3,53,1234 | life 0.25 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 1 | volume 0 1.0 150 x120\n"
+      "7,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 2 | volume 0 0.0 0 x40\n"
+      "8,3,3,55,1234 | life 1.00 1.00 | face 2 | sensor on | zoom 1.000 | main | banner 1 | hurry 2 | volume 0 0.0 0 x40\n");
   EXPECT_EQ(g->mGauges[1]->mGauge->mFaceType, 2) << "the alternate captain's face set";
   EXPECT_EQ(panics_.only(), "");
 }

@@ -326,17 +326,18 @@ TEST_F(Sensor, StateZeroSettlesStraightAndStateFourWandersWithinReach) {
 
 TEST_F(Sensor, LampCueThenCompletionAndTheFlyIn) {
   setup(0);
-  std::vector<int> lamp, complete;
+  std::vector<int> lamp, complete, twin;
   for (int f = 1; f <= 400; ++f) {
     se().clear();
     frame(0.0f, 0, true, true);
     if (count(6278) > 0) lamp.push_back(f);
     if (count(6273) > 0) complete.push_back(f);
+    if (count(14461) > 0 && count(14462) > 0) twin.push_back(f);
   }
   EXPECT_EQ(lamp, std::vector<int>{192}) << "3.2 s after the first frame";
   EXPECT_EQ(complete, std::vector<int>{282}) << "1.5 s later";
   EXPECT_EQ(effects(36), 1);
-  EXPECT_EQ(sound_->soundScene()->mTwinSes, 1);
+  EXPECT_EQ(twin.size(), 1u) << "the twin fanfare once, with the lamp's start";
   EXPECT_FLOAT_EQ(sensor_.mLampBlend, 1.0f);
   // A fly-in: the find burst and cue once, 0.3 + 0.25 s after its start.
   se().clear();

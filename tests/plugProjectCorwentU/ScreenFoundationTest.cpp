@@ -271,7 +271,8 @@ TEST_F(ScreenFoundation, SoundCuesStartTheirSystemSounds) {
     cue();
     EXPECT_EQ(sound->mSystemSe, std::vector<std::uint32_t>{id}) << id;
   }
-  EXPECT_TRUE(sound->soundScene()->mNoonAmbience) << "noon swaps the ambience";
+  EXPECT_FALSE(sound->hasAmbience(16431)) << "noon swaps the ambience";
+  EXPECT_TRUE(sound->hasAmbience(16435));
   sound->mSystemSe.clear();
   s.titleFall();
   s.lifeFlip();

@@ -125,7 +125,8 @@ TEST_F(Gauges, SunChimesOnlyInsideTheirWindows) {
     meter->update();
     EXPECT_EQ(se(), c.sounds) << c.from << " → " << c.to;
   }
-  EXPECT_TRUE(sound_->soundScene()->mNoonAmbience) << "noon swaps the ambience";
+  EXPECT_FALSE(sound_->hasAmbience(16431)) << "noon swaps the ambience";
+  EXPECT_TRUE(sound_->hasAmbience(16435));
   // The sun sits along the track by the day's ratio.
   meter->mDayTime = 0.5f;
   meter->update();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "TSM/BossBgmFader.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
@@ -38,9 +39,19 @@ class SoundRecorder : public TSSystem::SysIF {
     scenes->mGlobal->attach(&scenes->mGlobal);
     scenes->mGlobal->appendSeq(new TSSystem::SeSeq("se.bms", TSSystem::seSeqInfo()));
     scenes->mGlobal->appendSeq(new TSSystem::StreamBgm(0xC0011011u, TSSystem::otherSeqInfo()));
+    // What a section makes before its scene: the sound-object list and the
+    // boss-music fader.
+    if (TSM::ObjMgr::sInstance == nullptr) new TSM::ObjMgr();
+    if (TSM::BossBgmFader::Mgr::sInstance == nullptr) new TSM::BossBgmFader::Mgr();
     TSGame::SceneInfo ground;
     ground.mKind = 3;
     mScene = static_cast<TSM::Scene_Game*>(scenes->newSceneObj(255, ground.clone()));
+    // Not initialised: the screens' tests load no music lists.
+    mMusic = new Music();
+    mScene->appendSeq(mMusic);
+    // Its objects have run for a while.
+    mScene->startObjects();
+    mScene->mFrameCounter = 100;
     scenes->mGlobal->setChild(mScene);
     sInstance = this;
     sRecorder = this;
@@ -54,7 +65,26 @@ class SoundRecorder : public TSSystem::SysIF {
     mSystemSe.push_back(id);
     return nullptr;
   }
+  // The scene's main music, counting the jumps asked of it.
+  struct Music : public TSSystem::JumpBgmSeq {
+    Music() : JumpBgmSeq("forest.bms", TSSystem::mainSeqInfo(), nullptr) {}
+    void requestJumpB(std::int16_t n) override {
+      ++mJumpRequests;
+      JumpBgmSeq::requestJumpB(n);
+    }
+    int mJumpRequests = 0;
+  };
+
   SceneRecord* scene() { return &mRecord; }
+  Music* music() { return mMusic; }
+  // Whether an environment sound of the scene plays `id`.
+  bool hasAmbience(std::uint32_t id) const {
+    TSSystem::EnvSeList* list = mScene->getEnvList();
+    for (TSSystem::EnvSeBase* e = list != nullptr ? list->first() : nullptr; e != nullptr; e = e->mNext) {
+      if (e->mSoundId == id) return true;
+    }
+    return false;
+  }
   TSM::Scene_Game* soundScene() { return mScene; }
   // The system-sound sequence muted by the scene functions.
   bool globalMuted() const {
@@ -88,6 +118,7 @@ class SoundRecorder : public TSSystem::SysIF {
   }
 
   TSM::Scene_Game* mScene = nullptr;
+  Music* mMusic = nullptr;
   SceneRecord mRecord;
   static inline SoundRecorder* sRecorder = nullptr;
 };
