@@ -88,6 +88,7 @@ TEST_F(SceneChoice, EachSceneInformationGetsItsClassMusicAndWaves) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
+    ensureFader();
     panics_.messages().clear();
     testing::internal::CaptureStdout();
     TSSystem::Scene* scene = nullptr;
@@ -182,6 +183,7 @@ TEST_F(SceneChoice, TheFactoryPicksTheClassByKindAndCaveTest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));
+    ensureFader();
     TSGame::SceneInfo* info = c.cave ? new TSGame::CaveFloorInfo() : new TSGame::SceneInfo();
     info->mKind = c.kind;
     TSSystem::Scene* scene = scenes()->newSceneObj(255, info);

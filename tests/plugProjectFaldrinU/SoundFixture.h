@@ -16,6 +16,7 @@
 #include "Quarto/QAS/QASDriver.h"
 #include "Quarto/QAS/QASTestEngine.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "TSM/BossBgmFader.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/SysFactory.h"
 #include "TSSystem/SysIF.h"
@@ -56,6 +57,7 @@ class SoundTest : public system_test::SystemTest {
     sys->createSoundSystem();
     section_ = QKRExpHeap::create(0x200000, QKRHeap::getRootHeap(), true);
     QKRHeap::makeCurrent(section_);
+    ensureFader();
   }
   void TearDown() override {
     if (scenes() != nullptr && scenes()->getGlobalScene() != nullptr) scenes()->deleteCurrentScene();
@@ -67,6 +69,11 @@ class SoundTest : public system_test::SystemTest {
     }
   }
   virtual bool audioOn() const { return false; }
+  // The boss-music fader a game section makes before its sound scene (an
+  // in-game scene deletes it with itself).
+  static void ensureFader() {
+    if (TSM::BossBgmFader::Mgr::sInstance == nullptr) new TSM::BossBgmFader::Mgr();
+  }
   // Before the kit starts: what the test device is to render with.
   virtual void prepareDevice() {}
 

@@ -40,7 +40,7 @@ class GameSceneBase : public Base {
   void SetUp() override {
     Base::SetUp();
     objects_ = new TSM::ObjMgr();
-    fader_ = new TSM::BossBgmFader::Mgr();
+    fader_ = TSM::BossBgmFader::Mgr::sInstance;
     navis_ = new Game::NaviMgr();
     Requests::list().clear();
     TSSystem::setSoundObserver(&Requests::observe);
@@ -115,6 +115,7 @@ TEST_F(GameScene, EachKindAndFloorGetsItsEnvironmentSounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    ensureFader();
     TSM::Scene_Game* scene = make(c.info);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(ids(scene), c.ids);
@@ -196,6 +197,7 @@ TEST_F(GameScene, ConcertFloorsStartTheirBossMusicOnceAndTheRandomVoiceIsRare) {
   EXPECT_FALSE(cave->allowRandomVoice());
   delete cave;
 
+  ensureFader();
   TSM::Scene_Game* ground = make(groundInfo(2, false, 1000.0f, 1000.0f));
   QAInter::resetRandom();
   int refused = 0;

@@ -9,6 +9,7 @@
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAS/QASTask.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "TSM/BossBgmFader.h"
 #include "TSM/ObjCalc.h"
 #include "TSM/SceneMgr.h"
 #include "TSM/SeSound.h"
@@ -53,6 +54,7 @@ inline void resetSoundLayer() {
   TSM::SeSound::sHandles = nullptr;
   TSM::Creature::sLive = nullptr;
   TSM::ObjCalcBase::sInstance = nullptr;
+  TSM::BossBgmFader::Mgr::sInstance = nullptr;
   TSSystem::gInstRand = nullptr;
   TSGame::SysFactory::sTrace = nullptr;
   TSSystem::SceneMgr::setFrameWait(nullptr);

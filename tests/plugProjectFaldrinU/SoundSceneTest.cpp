@@ -18,6 +18,7 @@ class SoundScene : public sound_test::SoundTest {
   TSSystem::Scene* hang(std::uint8_t kind, std::uint8_t wave) {
     TSGame::SceneInfo info;
     info.mKind = kind;
+    ensureFader();
     TSSystem::Scene* scene = scenes()->newSceneObj(wave, info.clone());
     scenes()->getGlobalScene()->setChild(scene);
     return scene;
