@@ -17,6 +17,7 @@
 #include "support/artifacts.h"
 #include "support/front_end_files.h"
 #include "support/game_boot_files.h"
+#include "support/picture_probes.h"
 #include "support/scratch_dir.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/SystemFixture.h"
@@ -53,18 +54,6 @@ class OptionScreenGpu : public system_test::SystemTest {
     delete graphics_;
     SystemTest::TearDown();
   }
-  // The test layouts' materials name their texture but carry no blend
-  // stages: each picture's colours are set again, which gives it the kit's
-  // stages for its texture.
-  static void setUpStages(Q2DPane* pane) {
-    if (pane == nullptr) return;
-    if (pane->getTypeId() == Q2DPicture::kTypeId) {
-      auto* picture = static_cast<Q2DPicture*>(pane);
-      picture->setBlackWhiteColors(picture->getBlackColor(), picture->getWhiteColor());
-    }
-    for (Q2DPane* child = pane->getFirstChild(); child != nullptr; child = child->getNextSibling()) setUpStages(child);
-  }
-
   Graphics* graphics_ = nullptr;
   bos::Screen::TOption* screen_ = nullptr;
   test_support::ScratchDir dir_{"option-frame"};
@@ -76,7 +65,7 @@ TEST_F(OptionScreenGpu, MusicAtEightShowsEightBarsAndEffectsAtThreeThree) {
   screen_ = new bos::Screen::TOption();
   screen_->loadResource();
   ASSERT_EQ(panics_.only(), "");
-  setUpStages(screen_->mLayout);
+  test_support::give_layout_stages(screen_->mLayout);
   screen_->mValues.mBgmVolume = 8;
   screen_->mValues.mSeVolume = 3;
   screen_->open(nullptr);

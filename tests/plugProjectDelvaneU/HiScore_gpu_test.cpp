@@ -15,6 +15,7 @@
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "support/artifacts.h"
 #include "support/hud_files.h"
+#include "support/picture_probes.h"
 #include "support/scratch_dir.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Controller.h"
@@ -49,15 +50,6 @@ class HiScoreGpu : public screen_test::Game2DTest {
     delete graphics_;
     Game2DTest::TearDown();
   }
-  static void setUpStages(Q2DPane* pane) {
-    if (pane == nullptr) return;
-    if (pane->getTypeId() == Q2DPicture::kTypeId) {
-      auto* picture = static_cast<Q2DPicture*>(pane);
-      picture->setBlackWhiteColors(picture->getBlackColor(), picture->getWhiteColor());
-    }
-    for (Q2DPane* child = pane->getFirstChild(); child != nullptr; child = child->getNextSibling()) setUpStages(child);
-  }
-
   Graphics* graphics_ = nullptr;
   Controller* pad_ = nullptr;
   test_support::ScratchDir dir_{"hiscore-frame"};
@@ -75,8 +67,8 @@ TEST_F(HiScoreGpu, TheLastCourseShowsItsTimeInDigits) {
   settle();
   auto* s = static_cast<Delvane::THiScore*>(mgr()->getCurrentScene()->searchObj("hiscore"));
   ASSERT_NE(s, nullptr);
-  setUpStages(s->mMainScreen->mScreen);
-  setUpStages(s->mListScreen->mScreen);
+  test_support::give_layout_stages(s->mMainScreen->mScreen);
+  test_support::give_layout_stages(s->mListScreen->mScreen);
   for (int f = 0; f < 3000 && s->currentEntry() != 15; ++f) {
     pad_->mButton.mButton = s->mInputEnabled ? 0x0004 : 0;
     screens_->update();
