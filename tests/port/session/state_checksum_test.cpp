@@ -406,4 +406,141 @@ TEST_F(ChecksumLines, TicksAreDueOnlyInARunningLoggedSession) {
   EXPECT_EQ(s.lines, 0u);
 }
 
+
+// A fake online session that keeps what the checksum lines hand on.
+class ReportingSession : public harness_test::FakeSession {
+ public:
+  struct Report {
+    std::uint32_t tick;
+    std::uint32_t value;
+    std::string line;
+  };
+  void report_checksum(std::uint32_t tick, std::uint32_t value, const std::string& line) override {
+    reports.push_back({tick, value, line});
+  }
+  std::vector<Report> reports;
+};
+
+// A record whose every word and count is told apart by its value, with
+// leading zeros that the fixed-width fields must keep.
+StateHashes distinct_record() {
+  StateHashes h;
+  h.rng = 0x0000abcdu;
+  h.navi = 0x11223344u;
+  h.tuff = 0x00000001u;
+  h.enemy = 0xfedcba98u;
+  h.pellet = 0x0f0e0d0cu;
+  h.time = 0x80000000u;
+  h.mode = 0x7fffffffu;
+  h.cam = 0x00c0ffeeu;
+  h.n_navi = 4;
+  h.n_tuff = 300;
+  h.n_enemy = 0;
+  h.n_pellet = 65535;
+  return h;
+}
+
+TEST_F(ChecksumLines, ACLineShowsEveryFieldInPlaceAndOnlyOncePerTick) {
+  qstl::harness::Config c = config(100);
+  c.checksum_path = path("format.log");
+  apply(c);
+  qstl::harness::RunState& s = qstl::harness::run_state();
+  s.session_running = true;
+  s.checksum_file = std::fopen(path("format.log").c_str(), "w");
+  ASSERT_NE(s.checksum_file, nullptr);
+  s.tick = 60;
+  const StateHashes h = distinct_record();
+  qstl::harness::log_checksum(&h);
+  StateHashes other = h;
+  other.navi ^= 1;
+  qstl::harness::log_checksum(&other);  // the same tick again: no second line
+  std::fclose(s.checksum_file);
+  s.checksum_file = nullptr;
+
+  const std::uint32_t value = reference_crc({60, h.rng, h.navi, h.tuff, h.enemy, h.pellet, h.time, h.mode, h.cam});
+  char want[256];
+  std::snprintf(want, sizeof want,
+                "C 60 %08x rng=0000abcd navi=11223344 tuff=00000001 enemy=fedcba98 pellet=0f0e0d0c time=80000000 "
+                "mode=7fffffff cam=00c0ffee n=4/300/0/65535\n",
+                value);
+  EXPECT_EQ(harness_test::read_text(path("format.log")), want);
+  EXPECT_EQ(s.lines, 1u);
+  EXPECT_EQ(s.last_logged_tick, 60u);
+  EXPECT_EQ(s.running_crc, reference_crc({value}, false)) << "the register is fed without complementing";
+}
+
+TEST_F(ChecksumLines, LinesAreTakenOnlyWhenWantedInARunningSession) {
+  struct Case {
+    const char* name;
+    bool log_open;
+    bool online;
+    bool running;
+    bool crash_stopped;
+    bool written;
+  };
+  const Case cases[] = {
+      {"log open", true, false, true, false, true},
+      {"online match without a log", false, true, true, false, true},
+      {"neither log nor match", false, false, true, false, false},
+      {"session not running", true, false, false, false, false},
+      {"crash-stopped", true, false, true, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    clean();
+    ReportingSession session;
+    session.started = k.online;
+    qstl::session::install(&session);
+    qstl::harness::Config c = config(100);
+    apply(c);
+    qstl::harness::RunState& s = qstl::harness::run_state();
+    s.session_running = k.running;
+    s.crash_stopped = k.crash_stopped;
+    if (k.log_open) s.checksum_file = std::fopen(path("wanted.log").c_str(), "w");
+    s.tick = 90;
+    const StateHashes h = distinct_record();
+    qstl::harness::log_checksum(&h);
+    EXPECT_EQ(s.lines, k.written ? 1u : 0u);
+    EXPECT_EQ(s.last_logged_tick, k.written ? 90u : 0xFFFFFFFFu);
+    if (s.checksum_file != nullptr) {
+      std::fclose(s.checksum_file);
+      s.checksum_file = nullptr;
+      const std::string text = harness_test::read_text(path("wanted.log"));
+      EXPECT_EQ(text.rfind("C 90 ", 0) == 0, k.written) << text;
+    }
+    ASSERT_EQ(session.reports.size(), k.online && k.written ? 1u : 0u);
+    if (!session.reports.empty()) {
+      const ReportingSession::Report& r = session.reports[0];
+      EXPECT_EQ(r.tick, 90u);
+      EXPECT_EQ(r.value, reference_crc({90, h.rng, h.navi, h.tuff, h.enemy, h.pellet, h.time, h.mode, h.cam}));
+      EXPECT_EQ(r.line.rfind("C 90 ", 0), 0u) << r.line;
+      const std::vector<std::string> kept = qstl::harness::last_lines();
+      ASSERT_FALSE(kept.empty());
+      EXPECT_EQ(kept.back(), r.line);
+    }
+    qstl::session::install(nullptr);
+  }
+}
+
+TEST_F(ChecksumLines, AnOnlineMatchKeepsTheNewestSixtyFourLinesOldestFirst) {
+  ReportingSession session;
+  qstl::session::install(&session);
+  apply(config(10000));
+  qstl::harness::RunState& s = qstl::harness::run_state();
+  s.session_running = true;
+  StateHashes h = distinct_record();
+  for (std::uint32_t k = 1; k <= 70; ++k) {
+    s.tick = 30 * k;
+    h.rng = k;
+    qstl::harness::log_checksum(&h);
+  }
+  ASSERT_EQ(session.reports.size(), 70u);
+  const std::vector<std::string> kept = qstl::harness::last_lines();
+  ASSERT_EQ(kept.size(), 64u);
+  EXPECT_EQ(kept.front(), session.reports[6].line);
+  EXPECT_EQ(kept.back(), session.reports[69].line);
+  EXPECT_EQ(kept.front().rfind("C 210 ", 0), 0u) << kept.front();
+  qstl::session::install(nullptr);
+}
+
 }  // namespace
