@@ -1,44 +1,75 @@
 // File: Game/GameStat.h
 //
-// The game's statistics counters: tuffs per colour (0 to 6) counted as the
-// world makes them. The game system resets them when it initialises.
-// Game thread only.
+// Program-wide running counts of the tufflets by colour (0 blue, 1 red,
+// 2 yellow, 3 purple, 4 white, 5 and 6 the cave-born kinds) and by state,
+// so any part of the game can ask how many live on the field, how many
+// sprouts are planted, how many wild ones wait for the whistle and how
+// many follow or work for a captain without walking the tufflet manager.
+// The creatures keep the counts up to date; nothing clamps them, so a
+// creature that uncounts itself twice drives a count below zero. Cleared
+// when a game section initialises the game system and at every load
+// state; part of no save. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 namespace Game {
+
+class Tuff;
+
 namespace GameStat {
 
-struct TuffCounter {
+class TuffCounter {
+ public:
   static constexpr int kColourCount = 7;
 
-  void clear();
-  // A colour above 6 stops with "T2Assert".
-  void inc(int colour);
-  // Never below 0; a colour above 6 stops with "T2Assert".
-  void dec(int colour);
-  int operator()(int colour) const;
+  virtual ~TuffCounter() = default;
   // The seven colours summed.
-  int total() const;
+  virtual int total() const;
+  // One colour's count (0 outside 0..6).
+  virtual int get(int colour) const;
+
+  void clear();
+  // +1 / -1 for the creature's colour; a colour above 6 is fatal.
+  void inc(Tuff* tuff);
+  void dec(Tuff* tuff);
+  // +1 / -1 for a colour index; a colour outside 0..6 is fatal.
+  void incColor(int colour);
+  void decColor(int colour);
+  int operator()(int colour) const { return get(colour); }
 
   std::int32_t mCounts[kColourCount] = {};
 };
 
-// Tuffs made by generators this section.
-extern TuffCounter generatedTuffs;
-// Tuffs in the field by colour (each tuff counted from its birth to its
-// end, under its current colour).
-extern TuffCounter fieldTuffs;
+// The per-captain counters: captains 0 to 3 by index, and the captainless
+// bucket (2 with fewer than three captains, else 6).
+constexpr int kBucketCount = 7;
+using BucketCounters = TuffCounter[kBucketCount];
 
-// Tuffs a player lost this section, by cause (0 a fall out of the world
-// or crushed, 2 burnt, 3 drowned, 4 electrocuted, 5 blown up, 6 gassed;
-// 1 and 7 left behind at sunset, 7 also any other death).
-constexpr int kLossFall = 0;
-constexpr int kLossCauseCount = 8;
-extern std::int32_t losses[kLossCauseCount];
-// One more loss of the cause ("T2Assert" for an unknown cause).
-void countLoss(int cause);
+// Tufflets living on the field (walking, carrying, fighting, in formation).
+extern TuffCounter aliveTuffs;
+// Sprouts planted in the ground.
+extern TuffCounter sproutTuffs;
+// Wild tufflets a generator placed that have not been whistled.
+extern TuffCounter wildTuffs;
+// Tufflets in a captain's formation and busy with a work action.
+extern BucketCounters formationTuffs;
+extern BucketCounters workTuffs;
+
+// The bucket a tufflet counts in: its captain's index, or the captainless
+// bucket.
+int captainBucket(int captainIndex);
+// +1 / -1 in the tufflet's captain bucket for its colour (above 6 fatal).
+void incCaptainBucket(BucketCounters& counters, Tuff* tuff);
+void decCaptainBucket(BucketCounters& counters, Tuff* tuff);
+
+// Queries by colour 0..6, or -1 for every colour.
+int getAliveTuffs(int colour);
+// Every tufflet on the map: alive and planted.
+int getMapTuffs(int colour);
+int getWildTuffs(int colour);
+// On the map and kept in the nests of the play data.
+int getAllTuffs(int colour);
 
 // Every counter back to 0.
 void clear();

@@ -24,6 +24,7 @@ struct PelletConfig : public CNode, public QKRHeapObject {
     StringTagParm mArchive;
     StringTagParm mBmd;
     PrimTagParm<std::uint16_t> mDictionary;
+    PrimTagParm<int> mMoney;
   };
 
   PelletConfig() : CNode("PelletConfig") {}

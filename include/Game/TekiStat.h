@@ -2,12 +2,13 @@
 //
 // The enemy statistics the play data holds: per enemy kind (the type id
 // is the index, 102 kinds) the story-mode defeats and plant-creature
-// kills and the met and announced bits. This first version keeps the
-// entries, their queries and the story-mode counting; the save form comes
-// with the play data's statistics. Game thread only.
+// kills and the met and announced bits, and their form in the play data's
+// save body. Game thread only.
 #pragma once
 
 #include <cstdint>
+
+class Stream;
 
 namespace Game {
 namespace TekiStat {
@@ -35,6 +36,10 @@ class Mgr {
   // The first kind met and not yet announced, or -1.
   int findNewlyMet() const;
   void markAllAnnounced();
+  // The count, then per entry the two counts and the flag byte.
+  void write(Stream& stream);
+  // A stored count other than 102 is fatal and reads nothing more (false).
+  bool read(Stream& stream);
 
   TekiInfo mInfos[kCount];
 };

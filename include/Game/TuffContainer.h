@@ -1,12 +1,14 @@
 // File: Game/TuffContainer.h
 //
-// Tuffs kept between days or floors, counted by colour (0 to 6) and growth
-// stage (0 to 2). Plain value; game thread only.
+// Tufflets kept between days or floors, counted by colour (0 to 6) and
+// growth stage (0 to 2), colour-major. The play data keeps two: the nests'
+// contents and the formation carried between floors and out of caves.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "sysCommonU/SysPanic.h"
+class Stream;
 
 namespace Game {
 
@@ -14,30 +16,20 @@ struct TuffContainer {
   static constexpr int kColours = 7;
   static constexpr int kStages = 3;
 
-  // The counter of a colour and stage ("T2Assert" outside the table, then
-  // a spare counter that nothing reads).
-  std::int32_t& getCount(int colour, int stage) {
-    if (colour < 0 || colour >= kColours || stage < 0 || stage >= kStages) {
-      Sys::panic("tuffContainer", __LINE__, "T2Assert");
-      mSpare = 0;
-      return mSpare;
-    }
-    return mCounts[colour][stage];
-  }
-  int getColorSum(int colour) const {
-    if (colour < 0 || colour >= kColours) return 0;
-    return mCounts[colour][0] + mCounts[colour][1] + mCounts[colour][2];
-  }
-  int getTotal() const {
-    int sum = 0;
-    for (int c = 0; c < kColours; ++c) sum += getColorSum(c);
-    return sum;
-  }
-  void clear() {
-    for (auto& row : mCounts) {
-      for (std::int32_t& count : row) count = 0;
-    }
-  }
+  virtual ~TuffContainer() = default;
+  // The 21 counters colour-major ("\t# col%d happa%d\r\n" after each in
+  // text form).
+  virtual void read(Stream& stream);
+  virtual void write(Stream& stream);
+
+  // The counter of a colour and stage (fatal outside the table, then a
+  // spare counter that nothing reads).
+  std::int32_t& getCount(int colour, int stage);
+  int getColorSum(int colour) const;
+  int getStageSum(int stage) const;
+  int getTotal() const;
+  void clear();
+  void copyFrom(const TuffContainer& other);
 
   std::int32_t mCounts[kColours][kStages] = {};
   std::int32_t mSpare = 0;

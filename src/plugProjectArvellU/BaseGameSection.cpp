@@ -608,7 +608,7 @@ bool BaseGameSection::setupCaveFloor() {
     rooms->registerRooms();
     rooms->createGlobalCollision();
   }
-  if (getCurrFloor() == 0 && playData != nullptr) playData->mBlackManAllowed = 1;
+  if (getCurrFloor() == 0 && playData != nullptr) playData->mCaveSaveData.mBlackmanAlive = 1;
   return built;
 }
 

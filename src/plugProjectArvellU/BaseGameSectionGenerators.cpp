@@ -105,8 +105,9 @@ void BaseGameSection::initGenerators() {
   if (files.read(path, defaultGenMgr)) defaultGenMgr->registerUse();
   std::snprintf(path, sizeof path, "/%s/plantsgen.txt", course->mFolder);
   if (onDisc(path) && files.read(path, plantsGenMgr)) plantsGenMgr->registerUse();
-  if (playData != nullptr && !playData->isInitGeneratorsDone(index)) {
-    playData->setInitGeneratorsDone(index);
+  const bool kept = playData != nullptr && index >= 0 && index < playData->getCourseCount();
+  if (playData != nullptr && !(kept && playData->isCourseInitGen(index))) {
+    if (kept) playData->setCourseInitGen(index);
     std::snprintf(path, sizeof path, "%s/initgen.txt", course->mFolder);
     if (files.read(path, initGenMgr)) initGenMgr->registerUse();
   }

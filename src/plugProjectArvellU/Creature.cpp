@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Game/CollPart.h"
+#include "Game/BirthMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/Generator.h"
@@ -181,7 +182,7 @@ float Creature::getCellRadius() {
 int Creature::checkFallOut(CheckFallOutArg& arg) {
   const float y = getPosition().y;
   if (y < kFallOutHeight) {
-    if (isTuff() && isPlayerOwned()) GameStat::countLoss(GameStat::kLossFall);
+    if (isTuff() && isPlayerOwned()) DeathMgr::inc(0);
     if (arg.mKill == 1) kill(nullptr);
     return 2;
   }

@@ -322,7 +322,7 @@ void FakeTuff::updateVelocity() {
       float k = 1.0f;
       if (slide == 2) {
         k = 2.5f;
-        if (isNavi() && playData != nullptr && playData->mBraskData.hasItem(7)) k = 4.0f;
+        if (isNavi() && playData != nullptr && playData->hasNaviItem(0, 7)) k = 4.0f;
       }
       normalise(along);
       c = along * (k * gravity() * dt);
@@ -565,7 +565,7 @@ void FakeTuff::moveWithMapCollision(float dt) {
 
   if (mBounceTriangle != nullptr && !inWater() && horizontalDistance(mPosition, mOldPosition) > 1.0f) {
     float chance = 1.0f / 30.0f;
-    if (isTuff()) chance = 1.0f / 30.0f - 0.025f * static_cast<float>(GameStat::fieldTuffs.total()) / 100.0f;
+    if (isTuff()) chance = 1.0f / 30.0f - 0.025f * static_cast<float>(GameStat::aliveTuffs.total()) / 100.0f;
     if (random01() <= chance && efx::tfEffectMgr != nullptr) {
       if (mBounceTriangle->mCode.mContents == 8) {
         efx::tfEffectMgr->requestWalkDustB(mPosition);

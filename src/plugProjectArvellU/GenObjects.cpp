@@ -207,10 +207,10 @@ Creature* GenObjectTuff::birth(GenArg& arg) {
     tuff->changeShape(colour);
     tuff->changeHappa(0);
     tuff->setSelfSustaining(true);
-    GameStat::generatedTuffs.inc(colour);
+    GameStat::wildTuffs.incColor(colour);
     return tuff;
   }
-  if (playData == nullptr || playData->mVersusOrChallenge == 0) return nullptr;
+  if (playData == nullptr || !playData->mAllOpen) return nullptr;
   Tuff* tuff = tuffMgr->birth();
   if (tuff == nullptr) return nullptr;
   tuff->init(nullptr);

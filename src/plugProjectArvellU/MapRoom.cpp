@@ -113,7 +113,7 @@ void MapRoom::placeObjects(Cave::FloorInfo* floor) {
         switch (type) {
           case Cave::kEnemy: {
             const int enemyType = node->getObjectId();
-            if (enemyType == BlackMan::kEnemyType && (playData == nullptr || playData->mBlackManAllowed == 0)) break;
+            if (enemyType == BlackMan::kEnemyType && (playData == nullptr || playData->mCaveSaveData.mBlackmanAlive == 0)) break;
             if (generalEnemyMgr == nullptr) break;
             position.y = map != nullptr ? map->getHeight(position) : 0.0f;
             EnemyBirthArg arg;

@@ -22,7 +22,8 @@ PelletConfig::TParms::TParms()
       mName(this, "name"),
       mArchive(this, "archive"),
       mBmd(this, "bmd"),
-      mDictionary(this, "dictionary", 0) {}
+      mDictionary(this, "dictionary", 0),
+      mMoney(this, "money", 0) {}
 
 PelletConfig::~PelletConfig() = default;
 

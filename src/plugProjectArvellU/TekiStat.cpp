@@ -2,6 +2,7 @@
 #include "Game/TekiStat.h"
 
 #include "Game/GameSystem.h"
+#include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
 namespace Game {
@@ -45,6 +46,29 @@ void Mgr::markAllAnnounced() {
   for (TekiInfo& info : mInfos) {
     if (info.isMet()) info.mFlags |= TekiInfo::kAnnounced;
   }
+}
+
+void Mgr::write(Stream& stream) {
+  stream.writeInt(kCount);
+  for (TekiInfo& info : mInfos) {
+    stream.writeInt(info.mDefeatCount);
+    stream.writeInt(info.mTuffKillCount);
+    stream.writeByte(info.mFlags);
+  }
+}
+
+bool Mgr::read(Stream& stream) {
+  const std::int32_t count = stream.readInt();
+  if (count != kCount) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return false;
+  }
+  for (TekiInfo& info : mInfos) {
+    info.mDefeatCount = stream.readInt();
+    info.mTuffKillCount = stream.readInt();
+    info.mFlags = stream.readByte();
+  }
+  return true;
 }
 
 }  // namespace TekiStat

@@ -7,6 +7,7 @@
 #include "Game/AIConstants.h"
 #include "Game/CellPyramid.h"
 #include "Game/CollPart.h"
+#include "Game/BirthMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/Interaction.h"
@@ -122,7 +123,7 @@ void Tuff::onInit(CreatureInitArg* arg) {
     mMoveFlags |= kFollowsEnemy;
   } else {
     mBrain->start(1, nullptr);
-    GameStat::fieldTuffs.inc(mColourKind);
+    GameStat::aliveTuffs.incColor(mColourKind);
   }
 
   const int state = init != nullptr && init->mInitState != -1 ? init->mInitState : TUFF_Walk;
@@ -152,8 +153,8 @@ void Tuff::changeShape(int colour) {
   const float scale = getColourScale();
   mScale = Vector3f(scale, scale, scale);
   if (!(colour == kKovodizo && !isPlayerOwned())) {
-    GameStat::fieldTuffs.dec(old);
-    GameStat::fieldTuffs.inc(colour);
+    GameStat::aliveTuffs.decColor(old);
+    GameStat::aliveTuffs.incColor(colour);
   }
   mEffectSet->setColour(colour);
   lookupLeafJoints();
@@ -181,7 +182,7 @@ void Tuff::onKill(CreatureKillArg* arg) {
     mEffectSet->createDeathEffect(mPosition, mColourKind);
     playSound(10256, false);
     if (gameSystem == nullptr || !gameSystem->isFlag(GameSystem::kDayEnding)) {
-      if (mColourKind <= kWhite && !isGenerated() && !isPlayerOwned()) GameStat::countLoss(7);
+      if (mColourKind <= kWhite && !isGenerated() && !isPlayerOwned()) DeathMgr::inc(7);
       // The enemy that dealt the lethal blow counts the kill in the story.
       const bool story = gameSystem != nullptr && gameSystem->isMode(kModeStory);
       if (story && playData != nullptr && mKillerEnemyType >= 0 && mKillerEnemyType < TekiStat::Mgr::kCount) {
@@ -195,7 +196,7 @@ void Tuff::onKill(CreatureKillArg* arg) {
   if (TuffAI::Action* action = mBrain->getCurrentAction()) action->cleanup();
   mBrain->mCurrent = -1;
   mTuffUpdateContext.exit();
-  if (!(mColourKind == kKovodizo && !isPlayerOwned())) GameStat::fieldTuffs.dec(mColourKind);
+  if (!(mColourKind == kKovodizo && !isPlayerOwned())) GameStat::aliveTuffs.decColor(mColourKind);
   if (tuffMgr != nullptr) tuffMgr->kill(this);
   mNavi = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Game/BaseItem.h"
+#include "Game/BirthMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
@@ -499,7 +500,7 @@ void TuffMgr::killAllTuffs(int mode) {
     return !(mode == 1 && tuff.isInFormationAction() && (tuff.mMoveFlags & FakeTuff::kCaveEntryMark) != 0);
   });
   for (int i = 0; i < n; ++i) {
-    if (playData != nullptr) store(playData->mOnyonContainer, *list[i]);
+    if (playData != nullptr) store(playData->mContainer, *list[i]);
     TuffKillArg arg(0x10001);
     list[i]->kill(&arg);
   }
@@ -527,8 +528,8 @@ void TuffMgr::killLeftBehind(TuffContainer& lost) {
     return !nearNest;
   });
   for (int i = 0; i < n; ++i) {
-    GameStat::countLoss(1);
-    GameStat::countLoss(7);
+    DeathMgr::inc(1);
+    DeathMgr::inc(7);
     store(lost, *list[i]);
     TuffKillArg arg(1);
     list[i]->kill(&arg);
@@ -550,7 +551,7 @@ void TuffMgr::caveSaveFormationTufflets(bool kill) {
     return tuff.isInFormationAction() && (tuff.mMoveFlags & FakeTuff::kCaveEntryMark) != 0;
   });
   for (int i = 0; i < n; ++i) {
-    if (playData != nullptr) store(playData->mCaveContainer, *list[i]);
+    if (playData != nullptr) store(playData->mCaveSaveData.mFormation, *list[i]);
     if (kill) {
       TuffKillArg arg(0x10001);
       list[i]->kill(&arg);
@@ -564,7 +565,7 @@ void TuffMgr::saveToCaveContainer(bool kill, bool onlyNotColour5) {
     return tuff.mColourKind != Tuff::kKovodizo || (!onlyNotColour5 && tuff.isPlayerOwned());
   });
   for (int i = 0; i < n; ++i) {
-    if (playData != nullptr) store(playData->mCaveContainer, *list[i]);
+    if (playData != nullptr) store(playData->mCaveSaveData.mFormation, *list[i]);
     if (kill) {
       TuffKillArg arg(0x10001);
       list[i]->kill(&arg);

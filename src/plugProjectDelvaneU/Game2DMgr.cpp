@@ -20,7 +20,7 @@ constexpr const char* kFile = "Game2DMgr";
 constexpr std::uint32_t kCW = cw::Screen::kOwnerCW;
 constexpr std::uint32_t kMenuOpenSe = 0x1803;
 
-bool isDebtRepaid() { return Game::playData != nullptr && (Game::playData->mFlags & 1) != 0; }
+bool isDebtRepaid() { return Game::playData != nullptr && (Game::playData->mClearFlags & 1) != 0; }
 }  // namespace
 
 Game2DMgr* Game2DMgr::sInstance = nullptr;

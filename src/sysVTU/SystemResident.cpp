@@ -102,10 +102,9 @@ void System::loadResidentData() {
   Game::stageList = new Game::StageList();
   Game::stageList->load();
   hooks.trace("StageList");
-  Game::playData = new Game::PlayData();
   // The generator cache goes with the play data (into its card body), one
   // record per course.
-  Game::generatorCache = new Game::GeneratorCache(Game::stageList->getCourseCount());
+  Game::PlayData::create();
   hooks.trace("PlayData");
   Game::movieList = new Game::MovieList();
   Game::movieList->load();

@@ -773,16 +773,17 @@ bool Mgr::savePlayer(std::uint8_t player) {
     putLE32(block + 0x18 + 4 * i, static_cast<std::uint32_t>(play->getTuffCount(kColours[i])));
   }
   putLE32(block + 0x2C, static_cast<std::uint32_t>(play->mMoney));
-  putLE32(block + 0x30, static_cast<std::uint32_t>(play->getPelletMemoryCount()));
-  const bool inCave = play->mInCave != 0;
-  putLE32(block + 0x34, inCave ? play->mCaveId : 0u);
-  putLE32(block + 0x38, inCave ? static_cast<std::uint32_t>(play->mCaveIndex + 1) : kNoCave);
+  putLE32(block + 0x30, static_cast<std::uint32_t>(play->countCollected()));
+  const bool inCave = play->isInCave();
+  putLE32(block + 0x34, inCave ? play->mCaveSaveData.mCurrentCave.mId : 0u);
+  putLE32(block + 0x38, inCave ? static_cast<std::uint32_t>(play->mCaveSaveData.mFloor + 1) : kNoCave);
   putLE32(block + 0x3C, data->mPlayMinutes + play->getPlayMinutes());
+  bool written = false;
   {
     RamStream stream(block + kPlayerBodyOffset, kPlayerBodyBound);
-    play->write(stream);
+    written = play->write(stream, kPlayerBodyBound);
   }
-  if (!writePlayerSlot(player, block, true)) {
+  if (!written || !writePlayerSlot(player, block, true)) {
     // Nothing was saved: the next save must not skip past the card's.
     data->mSaveCounter = previousCounter;
     return false;
@@ -825,7 +826,11 @@ bool Mgr::loadPlayer(std::uint8_t player) {
   if (readPlayerSlot(player, block, &newGame)) {
     if (Game::playData != nullptr) {
       RamStream stream(block + kPlayerBodyOffset, kPlayerBodyBound);
-      Game::playData->read(stream);
+      // A body that does not hold together is a broken save.
+      if (!Game::playData->read(stream)) {
+        mErrorDetail = kErrorSlots;
+        return false;
+      }
     }
     data->setCurrentPlayer(player);
     data->mSaveCounter = getLE32(block + 0x10);

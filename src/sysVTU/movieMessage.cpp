@@ -54,7 +54,7 @@ QKRArchive* mountArchive(const char* path) {
 
 }  // namespace
 
-bool usesGoldPod() { return Game::playData != nullptr && (Game::playData->mFlags & 1) != 0; }
+bool usesGoldPod() { return Game::playData != nullptr && (Game::playData->mClearFlags & 1) != 0; }
 
 // ---- window pane ------------------------------------------------------------
 

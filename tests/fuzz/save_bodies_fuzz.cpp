@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       play.read(stream);
       if (cache.mFreeOffset < 0 || cache.mFreeOffset + cache.mFreeSize != cache.mHeapSize) std::abort();
       Game::generatorCache = nullptr;
-      (void)play.getTuffCount(play.mCaveIndex);
+      (void)play.getTuffCount(play.mCaveSaveData.mFloor);
+      (void)play.getCurrentCourseInfo();
       break;
     }
     default: {

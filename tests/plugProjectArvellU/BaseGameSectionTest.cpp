@@ -37,6 +37,7 @@
 #include "Screen/newScreenMgr.h"
 #include "Screen/screenScene.h"
 #include "TSSystem/SceneMgr.h"
+#include "plugProjectArvellU/CourseListFixture.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
 #include "sysVTU/Delegate.h"
@@ -638,6 +639,7 @@ TEST_F(SectionTest, TheFrameBufferTextureSwapsOnceAndRestoresOnlyAfterASwap) {
 TEST_F(SectionTest, EveryThirtiethDayClearsTheLoopGeneratorFlags) {
   TestSection* section = make<TestSection>();
   section->init();
+  const game_test::CourseList courses{{"a", {}, 0, 3}, {"b", {}, 0, 3}};
   Game::PlayData data;
   Game::PlayData* saved = Game::playData;
   Game::playData = &data;
@@ -645,13 +647,14 @@ TEST_F(SectionTest, EveryThirtiethDayClearsTheLoopGeneratorFlags) {
     std::uint32_t from;
     bool clears;
   } cases[] = {{29, true}, {30, false}, {59, true}, {0, false}};
+  ASSERT_GT(data.getCourseCount(), 0);
   for (const auto& c : cases) {
-    for (int i = 0; i < Game::PlayData::kAreaCount; ++i) data.mLoopGeneratorFlags[i] = 0x10u << i;
+    for (int i = 0; i < data.getCourseCount(); ++i) data.setLimitGenLoaded(true, i, i);
     Game::gameSystem->mTimeMgr->mDayCount = c.from;
     section->advanceDay();
     EXPECT_EQ(Game::gameSystem->mTimeMgr->mDayCount, c.from + 1);
-    for (int i = 0; i < Game::PlayData::kAreaCount; ++i) {
-      EXPECT_EQ(data.mLoopGeneratorFlags[i], c.clears ? 0u : 0x10u << i) << c.from << " area " << i;
+    for (int i = 0; i < data.getCourseCount(); ++i) {
+      EXPECT_EQ(data.isLimitGenLoaded(true, i, i), !c.clears) << c.from << " course " << i;
     }
   }
   Game::playData = saved;
@@ -710,6 +713,7 @@ TEST_F(SectionTest, TheGroundCoursesGeneratorFilesFollowTheDayAndThePlayData) {
   course.mLoopCount = 2;
   GroundMap ground;
   ground.mCourseInfo = &course;
+  const game_test::CourseList courses{{"a", {}, 3, 2}, {"b", {}, 3, 2}, {"c", {}, 3, 2}};
   Game::PlayData data;
   data.setLimitGenLoaded(false, 2, 2);  // c.txt was loaded on an earlier day
   Game::PlayData* savedData = Game::playData;
@@ -756,7 +760,7 @@ TEST_F(SectionTest, TheGroundCoursesGeneratorFilesFollowTheDayAndThePlayData) {
   }
   ASSERT_NE(Game::generalEnemyMgr, nullptr);
   EXPECT_NE(Game::generalEnemyMgr->mHeap, nullptr) << "the enemies' heap, made once the files were read";
-  EXPECT_TRUE(data.isInitGeneratorsDone(2));
+  EXPECT_TRUE(data.isCourseInitGen(2));
   EXPECT_TRUE(data.isLimitGenLoaded(false, 2, 0));
   EXPECT_FALSE(data.isLimitGenLoaded(false, 2, 1));
   EXPECT_TRUE(data.isLimitGenLoaded(true, 2, 0));

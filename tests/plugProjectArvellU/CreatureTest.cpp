@@ -13,6 +13,7 @@
 #include "Game/CollPart.h"
 #include "Game/EnemyMgr.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
+#include "Game/BirthMgr.h"
 #include "Game/GameStat.h"
 #include "Game/Generator.h"
 #include "Game/Interaction.h"
@@ -92,6 +93,7 @@ class CreatureTest : public WorldTest {
     Game::Creature::resetCollisionGlobals();
     Game::CellPyramid::resetPassMethod();
     Game::GameStat::clear();
+    Game::DeathMgr::clear();
     sys->mDeltaTime = 1.0f / 30.0f;
   }
   void TearDown() override {
@@ -233,6 +235,7 @@ TEST_F(CreatureTest, FallingOutIsStrictlyBelow500AndKillsOnlyWhenAsked) {
                         {-600.0f, 1, false, 2, false, 0}};
   for (const Case& c : cases) {
     Game::GameStat::clear();
+    Game::DeathMgr::clear();
     Kind tuff;
     tuff.mObjectTypeID = 0;
     tuff.mPlayerOwned = c.playerOwned;
@@ -242,7 +245,7 @@ TEST_F(CreatureTest, FallingOutIsStrictlyBelow500AndKillsOnlyWhenAsked) {
     arg.mKill = c.kill;
     EXPECT_EQ(tuff.checkFallOut(arg), c.answer) << c.y;
     EXPECT_EQ(tuff.Creature::isAlive(), c.alive) << c.y;
-    EXPECT_EQ(Game::GameStat::losses[Game::GameStat::kLossFall], c.losses) << c.y;
+    EXPECT_EQ(Game::DeathMgr::getDay(0), c.losses) << c.y;
   }
   Kind item;
   item.mObjectTypeID = 1028;
@@ -250,7 +253,7 @@ TEST_F(CreatureTest, FallingOutIsStrictlyBelow500AndKillsOnlyWhenAsked) {
   item.mPos.y = -1000.0f;
   Game::CheckFallOutArg arg;
   item.checkFallOut(arg);
-  EXPECT_EQ(Game::GameStat::losses[Game::GameStat::kLossFall], 0) << "only tuffs count";
+  EXPECT_EQ(Game::DeathMgr::getDay(0), 0) << "only tuffs count";
 }
 
 struct WaterMap : public Game::MapMgr {

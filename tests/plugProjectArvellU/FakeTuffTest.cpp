@@ -127,7 +127,7 @@ TEST_F(FakeTuffTest, TheSlopeTermFollowsTheSlideCodeAndTheCaptainsUpgrade) {
   };
   for (const Case& c : cases) {
     PlaneMap& plane = map(slope, c.code);
-    play.mBraskData.mItems = c.upgrade ? (1u << 7) : 0u;
+    play.mNaviItemFlags[0][1] = c.upgrade ? (1u << 7) : 0u;  // equipment 7
     FakeTuff* body = c.tuff ? static_cast<FakeTuff*>(born()) : walker(0.0f);
     body->mBounceTriangle = &plane.mTriangle;
     body->mBounceNormal = plane.mNormal;
@@ -342,16 +342,16 @@ TEST_F(FakeTuffTest, AFootstepDrawsOnceOnlyOnTheFloorDryAndMoving) {
     }
     return requests;
   };
-  GameStat::fieldTuffs.clear();
+  GameStat::aliveTuffs.clear();
   const int alone = footsteps();
-  for (int i = 0; i < 100; ++i) GameStat::fieldTuffs.inc(i % 7);
+  for (int i = 0; i < 100; ++i) GameStat::aliveTuffs.incColor(i % 7);
   const int crowded = footsteps();
   EXPECT_GT(alone, 10);
   EXPECT_LT(crowded, alone / 2);
   EXPECT_GT(crowded, 0);
   // A floor of code 8 asks for the pair of dust emitters.
   map_->mTriangle.mCode.mContents = 8;
-  GameStat::fieldTuffs.clear();
+  GameStat::aliveTuffs.clear();
   EXPECT_EQ(footsteps(), 2 * alone);
 }
 

@@ -366,9 +366,10 @@ TEST_F(GeneratorCacheTest, TheSaveFormRoundTripsAsTextAndBinary) {
 }
 
 TEST_F(GeneratorCacheTest, ThePlayDataCarriesTheCacheUnderItsTitle) {
+  // Made first: a new play data starts a new game, which empties the cache.
+  Game::PlayData play;
   enemyGenerator(1, 5.0f, kKeep);
   cache_->saveCourse(1);
-  Game::PlayData play;
   static char text[400'000];
   RamStream out(text, sizeof text);
   out.setTextMode();

@@ -415,7 +415,7 @@ TEST_F(GeneratorTest, TuffsScatterWithTwoDrawsUnlessTheyAreSelfSustainingColourT
     Game::TuffMgr tuffs;
     tuffs.allocTuffs(Game::TuffMgr::kCapacity);
     Game::tuffMgr = &tuffs;
-    play_.mVersusOrChallenge = row.versus ? 1 : 0;
+    play_.mAllOpen = row.versus;
     Generator g;
     g.mPosition = Vector3f(100.0f, 5.0f, 200.0f);
     g.mOffset = Vector3f(1.0f, 2.0f, 3.0f);
@@ -445,14 +445,14 @@ TEST_F(GeneratorTest, TuffsScatterWithTwoDrawsUnlessTheyAreSelfSustainingColourT
       ++i;
     });
   }
-  EXPECT_EQ(Game::GameStat::generatedTuffs(2), 3) << "only self-sustaining births are counted";
-  EXPECT_EQ(Game::GameStat::generatedTuffs(1), 3);
+  EXPECT_EQ(Game::GameStat::wildTuffs(2), 3) << "only self-sustaining births are counted";
+  EXPECT_EQ(Game::GameStat::wildTuffs(1), 3);
   Game::tuffMgr = tuffs_;
 
   // A self-sustaining generator births nothing once the colour is met; the
   // others nothing outside versus and challenge play.
-  play_.mMetColours = 1u << 1;
-  play_.mVersusOrChallenge = 0;
+  play_.mMeetTuffFlags = 1u << 1;
+  play_.mAllOpen = false;
   for (int self : {1, 0}) {
     Generator g;
     auto* tuff = static_cast<Game::GenObjectTuff*>(Game::GenObjectTuff::create());

@@ -228,7 +228,7 @@ TEST_F(PlacementTest, ChallengeValuesTheBarrelVersusRulesAndTheType99Enemy) {
     Game::gameSystem->mMode = c.mode;
     floor->mParms.mHideStairs.mValue = c.hideStairs;
     floor->mParms.mBlackManTimer.mValue = 42.5f;
-    fresh.play.mBlackManAllowed = c.blackManAllowed;
+    fresh.play.mCaveSaveData.mBlackmanAlive = c.blackManAllowed;
     Game::Cave::ObjectLayout square;
     node(square, Game::Cave::kHole, 0, 250.0f, 250.0f);
     node(square, Game::Cave::kGeyser, 0, 300.0f, 30.0f);
@@ -285,7 +285,7 @@ TEST_F(PlacementTest, AManagerWithNothingToGiveIsSkippedAndAMissingOneToo) {
   Game::pelletMgr = nullptr;
   Game::Cave::ObjectLayout square;
   node(square, Game::Cave::kEnemy, Game::BlackMan::kEnemyType, 100.0f, 100.0f);
-  owned->play.mBlackManAllowed = 1;
+  owned->play.mCaveSaveData.mBlackmanAlive = 1;
   node(square, Game::Cave::kPellet, 0x0100, 200.0f, 60.0f);
   node(square, Game::Cave::kGate, 0, 0.0f, 0.0f)->mDoorIndex = 0;
   node(square, Game::Cave::kHole, 0, 250.0f, 250.0f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/BaseItem.h"
+#include "Game/BirthMgr.h"
 #include "Game/MapMgr.h"
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
@@ -180,8 +181,8 @@ TEST_F(TuffMgrTest, TuffsFarFromTheBasePointAndEveryNestAreLeftBehind) {
   EXPECT_EQ(lost.getCount(2, 1), 1);
   EXPECT_EQ(lost.getCount(1, 2), 1);
   EXPECT_EQ(lost.getTotal(), 2);
-  EXPECT_EQ(GameStat::losses[1], 2);
-  EXPECT_EQ(GameStat::losses[7], 2);
+  EXPECT_EQ(DeathMgr::getDay(1), 2);
+  EXPECT_EQ(DeathMgr::getDeathsSinceReset(), 4) << "each counted twice, the second for all causes";
   EXPECT_EQ(tuffs_->getChildCount(), 2);
 }
 
@@ -201,12 +202,12 @@ TEST_F(TuffMgrTest, StoringKeepsTheCaveFormationAndSkipsTheGenerated) {
   EXPECT_TRUE(marked->Creature::isAlive()) << "goes down with the captain";
   EXPECT_TRUE(generated->Creature::isAlive());
   EXPECT_FALSE(plain->Creature::isAlive());
-  EXPECT_EQ(play.mOnyonContainer.getCount(4, 2), 1);
+  EXPECT_EQ(play.mContainer.getCount(4, 2), 1);
   EXPECT_EQ(plain->mSoundObject->countOf(10256), 0) << "stored, not dead";
   tuffs_->killAllTuffs(0);
   EXPECT_FALSE(marked->Creature::isAlive());
-  EXPECT_EQ(play.mOnyonContainer.getCount(1, 0), 1);
-  EXPECT_EQ(play.mOnyonContainer.getTotal(), 2);
+  EXPECT_EQ(play.mContainer.getCount(1, 0), 1);
+  EXPECT_EQ(play.mContainer.getTotal(), 2);
   playData = nullptr;
 }
 

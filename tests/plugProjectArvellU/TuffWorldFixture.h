@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Game/BirthMgr.h"
 #include "Game/GameStat.h"
 #include "Game/Navi.h"
 #include "Game/TuffMgr.h"
@@ -29,6 +30,7 @@ class TuffWorldTest : public world_test::WorldTest {
     WorldTest::SetUp();
     makeGameSystem();
     Game::GameStat::clear();
+    Game::DeathMgr::clear();
     motions_ = std::make_unique<MotionList>();
     tuffs_ = new Game::TuffMgr();
     tuffs_->allocTuffs(Game::TuffMgr::kCapacity);
@@ -51,6 +53,7 @@ class TuffWorldTest : public world_test::WorldTest {
     Game::TuffMgr::sBirthMode = 0;
     motions_.reset();
     Game::GameStat::clear();
+    Game::DeathMgr::clear();
     WorldTest::TearDown();
   }
 

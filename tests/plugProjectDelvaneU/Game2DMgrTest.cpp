@@ -39,7 +39,7 @@ class Game2DMgr : public Game2DTest {
 TEST_F(Game2DMgr, HudsAndTheirBannersAsAGoldenTrace) {
   Game::playData->mMoney = 1234;
   Game::playData->mCaveMoney = 56;
-  Game::playData->mFlags = 1;  // the debt is repaid
+  Game::playData->mClearFlags = 1;  // the debt is repaid
   cw::Screen::DispMemberCave cave;
   log("openCave(1)", screens_->openCave(cave, 1));
   EXPECT_EQ(cave.mSecondCaptainKind, 1);

@@ -123,7 +123,8 @@ TEST_F(ResidentLoad, TheDataLoadMakesTheResidentManagersInOrderAndKeepsThem) {
   ASSERT_NE(Game::stageList, nullptr);
   EXPECT_EQ(Game::stageList->getCourseCount(), 1);
   ASSERT_NE(Game::playData, nullptr);
-  EXPECT_EQ(Game::playData->mCaveIndex, 0);
+  EXPECT_EQ(Game::playData->getCourseCount(), 1);
+  EXPECT_NE(Game::generatorCache, nullptr);
   ASSERT_NE(Game::movieList, nullptr);
   EXPECT_EQ(Game::movieList->getEntryCount(), 0);
   EXPECT_EQ(Game::movieList->findConfig("s01", nullptr), nullptr);

@@ -164,11 +164,10 @@ TEST_F(SaveTest, NewFileCarriesTheBannerAndIconOfTheArchive) {
 TEST_F(SaveTest, SavesAlternateBetweenThePlayersMarkerAndTheSpareSlot) {
   createFile();
   Game::playData->mMoney = 1234;
-  Game::playData->mSurfaceTuffs[1] = 11;
-  Game::playData->mSurfaceTuffs[0] = 22;
-  Game::playData->mSurfaceTuffs[4] = 44;
-  Game::playData->mCaveTuffs[1] = 99;  // not in a cave: not counted
-  Game::playData->mTreasureCount = 7;
+  Game::playData->mContainer.getCount(1, 0) = 11;
+  Game::playData->mContainer.getCount(0, 2) = 22;
+  Game::playData->mContainer.getCount(4, 1) = 44;
+  Game::playData->mCaveSaveData.mFormation.getCount(1, 0) = 99;  // not in a cave: not counted
   data().mSlotValue = 0xBEEF;
   data().mPlayMinutes = 30;
 
@@ -187,12 +186,12 @@ TEST_F(SaveTest, SavesAlternateBetweenThePlayersMarkerAndTheSpareSlot) {
   EXPECT_EQ(le32(s + 0x1C), 22u);
   EXPECT_EQ(le32(s + 0x24), 44u);
   EXPECT_EQ(le32(s + 0x2C), 1234u);
-  EXPECT_EQ(le32(s + 0x30), 7u);
+  EXPECT_EQ(le32(s + 0x30), 0u) << "nothing collected";
   EXPECT_EQ(le32(s + 0x34), 0u);
   EXPECT_EQ(le32(s + 0x38), 123u);
   EXPECT_EQ(le32(s + 0x3C), 30u);
   EXPECT_EQ(le32(s + 0xBFFC), referenceChecksum(s, 0xBFFC));
-  for (int i = 0x40 + 4 * 17 + 1; i < 0xBFFC; ++i) ASSERT_EQ(s[i], 0) << "padding at " << i;
+  for (int i = 0x40 + Game::playData->measure(); i < 0xBFFC; ++i) ASSERT_EQ(s[i], 0) << "padding at " << i;
   // The options follow: copy A was the invalidated one.
   EXPECT_EQ(std::memcmp(option(0), "aVpO2000", 8), 0);
   EXPECT_EQ(le32(option(0) + 8), 2u);
@@ -346,11 +345,14 @@ TEST_F(SaveTest, APlayersBodyCarriesTheGeneratorCache) {
   for (int i = 0; i < 4; ++i) cache.mArena[100 + i] = static_cast<std::uint8_t>(0xA0 + i);
   ASSERT_TRUE(mgr_->requestSavePlayer(0));
   drain();
-  // 65 bytes of progress, then course 0 (free), course 1 (live), course 2.
+  // The progress rows, then course 0 (free), course 1 (live), course 2.
+  Game::generatorCache = nullptr;
+  const int progress = Game::playData->measure();
+  Game::generatorCache = &cache;
   const std::uint8_t* body = slot(1) + Game::MemoryCard::kPlayerBodyOffset;
-  EXPECT_EQ(body[65], 255);
-  EXPECT_EQ(body[65 + 37], 0);
-  EXPECT_EQ(body[65 + 2 * 37], 255);
+  EXPECT_EQ(body[progress], 255);
+  EXPECT_EQ(body[progress + 37], 0);
+  EXPECT_EQ(body[progress + 2 * 37], 255);
 
   cache.clearAll();
   std::memset(cache.mArena, 0, Game::GeneratorCache::kHeapSize);
@@ -366,10 +368,8 @@ TEST_F(SaveTest, APlayersBodyCarriesTheGeneratorCache) {
 TEST_F(SaveTest, ASavedPlayerLoadsBack) {
   createFile();
   Game::playData->mMoney = 321;
-  Game::playData->mInCave = 1;
-  Game::playData->mCaveId = 0x74733031;
-  Game::playData->mCaveIndex = 2;
-  Game::playData->mCaveTuffs[3] = 17;
+  Game::playData->setCave(0x74733031, 2);
+  Game::playData->mCaveSaveData.mFormation.getCount(3, 1) = 17;
   data().mSlotValue = 0x0102;
   ASSERT_TRUE(mgr_->requestSavePlayer(0));
   drain();
@@ -387,7 +387,7 @@ TEST_F(SaveTest, ASavedPlayerLoadsBack) {
   EXPECT_EQ(data().mSaveCounter, 1u);
   EXPECT_EQ(data().mSlotValue, 0x0102);
   EXPECT_EQ(Game::playData->mMoney, 321);
-  EXPECT_EQ(Game::playData->mCaveTuffs[3], 17);
+  EXPECT_EQ(Game::playData->mCaveSaveData.mFormation.getCount(3, 1), 17);
 
   // Copy player 0 to player 2, then delete player 0.
   ASSERT_TRUE(mgr_->requestCopyPlayer(0, 2));

@@ -19,6 +19,7 @@ int touch_rule(bool more_than_two, int owner, int toucher, bool owner_alive) {
 }
 
 int bucket_rule(int n) { return n < 3 ? 2 : T2_NO_NAVI_BUCKET_N; }
+int t2_no_navi_bucket() { return bucket_rule(t2_navi_count()); }
 
 int search_pick(int team, int preferred, const float d[], const int teams[], const std::uint8_t alive[], int n,
                 float radius) {

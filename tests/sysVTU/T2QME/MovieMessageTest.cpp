@@ -208,7 +208,7 @@ TEST_F(MovieMessage, ASkipResetsTheWindowAndTheGoldPodRestsHigher) {
   plain.mState = T2QME::Movie::PodIconScreen::kArrived;
   plain.update();
   const float plainY = plain.mTuneOffsetY;
-  playData_.mFlags = 1;
+  playData_.mClearFlags = 1;  // the debt is repaid
   T2QME::Movie::PodIconScreen gold;
   gold.mState = T2QME::Movie::PodIconScreen::kArrived;
   gold.update();

@@ -56,6 +56,9 @@ int t2_navi_other(int i);
 int t2_cam_id(int i);
 bool t2_cam_range(int r[2], int camera_id);
 int t2_vs_players();
+// The formation-counter row of creatures without a captain in the
+// current game (2 with two captains, else 6).
+int t2_no_navi_bucket();
 
 }  // extern "C"
 
