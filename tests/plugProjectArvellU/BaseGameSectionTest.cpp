@@ -37,7 +37,7 @@
 #include "Screen/newScreenMgr.h"
 #include "Screen/screenScene.h"
 #include "TSSystem/SceneMgr.h"
-#include "plugProjectArvellU/CourseListFixture.h"
+#include "support/course_list.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
 #include "sysVTU/Delegate.h"
@@ -639,7 +639,7 @@ TEST_F(SectionTest, TheFrameBufferTextureSwapsOnceAndRestoresOnlyAfterASwap) {
 TEST_F(SectionTest, EveryThirtiethDayClearsTheLoopGeneratorFlags) {
   TestSection* section = make<TestSection>();
   section->init();
-  const game_test::CourseList courses{{"a", {}, 0, 3}, {"b", {}, 0, 3}};
+  const test_support::CourseList courses{{"a", {}, 0, 3}, {"b", {}, 0, 3}};
   Game::PlayData data;
   Game::PlayData* saved = Game::playData;
   Game::playData = &data;
@@ -713,7 +713,7 @@ TEST_F(SectionTest, TheGroundCoursesGeneratorFilesFollowTheDayAndThePlayData) {
   course.mLoopCount = 2;
   GroundMap ground;
   ground.mCourseInfo = &course;
-  const game_test::CourseList courses{{"a", {}, 3, 2}, {"b", {}, 3, 2}, {"c", {}, 3, 2}};
+  const test_support::CourseList courses{{"a", {}, 3, 2}, {"b", {}, 3, 2}, {"c", {}, 3, 2}};
   Game::PlayData data;
   data.setLimitGenLoaded(false, 2, 2);  // c.txt was loaded on an earlier day
   Game::PlayData* savedData = Game::playData;

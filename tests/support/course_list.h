@@ -1,4 +1,4 @@
-// File: tests/plugProjectArvellU/CourseListFixture.h
+// File: tests/support/course_list.h
 //
 // A story stage list built by hand and published as `Game::stageList` while
 // it lives: courses with their caves (identifier and treasure count), their
@@ -13,7 +13,7 @@
 
 #include "Game/StageList.h"
 
-namespace game_test {
+namespace test_support {
 
 struct CourseSpec {
   const char* name;
@@ -59,4 +59,4 @@ class CourseList {
   Game::StageList* saved_;
 };
 
-}  // namespace game_test
+}  // namespace test_support
