@@ -109,6 +109,9 @@ constexpr int kMaxConfigs = 256;
 // The configuration index of the name in the five lists searched in order
 // (listOut the list), or -1.
 int find(const char* name, int& listOut);
+// The first configuration, in list order, whose name begins with `prefix`
+// (listOut the list), or -1.
+int findByPrefix(const char* prefix, int& listOut);
 // Registers a configuration name (the pellet lists' loader does).
 void add(int list, const char* name);
 void clear();

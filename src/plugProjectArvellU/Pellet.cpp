@@ -41,6 +41,19 @@ int find(const char* name, int& listOut) {
   return -1;
 }
 
+int findByPrefix(const char* prefix, int& listOut) {
+  const std::size_t length = std::strlen(prefix);
+  for (int list = 0; list < kListCount; ++list) {
+    for (int i = 0; i < lists().counts[list]; ++i) {
+      if (std::strncmp(lists().names[list][i], prefix, length) == 0) {
+        listOut = list;
+        return i;
+      }
+    }
+  }
+  return -1;
+}
+
 void add(int list, const char* name) {
   if (list < 0 || list >= kListCount || lists().counts[list] >= kMaxConfigs) return;
   lists().names[list][lists().counts[list]++] = name;

@@ -1,8 +1,10 @@
 // Fuzz target: the bodies inside a save file's blocks, read on their own:
 // the option body (the common save data's option bytes and the play common
 // data's stream, 7,168-byte bound), the player body (the play data's card
-// reader, 49,024-byte bound, ending with the generator cache of three
-// courses) and a player summary from a slot header. The
+// reader, 49,024-byte bound, for a story of two courses with three caves
+// and pellet lists of three treasures, two items and one corpse, ending
+// with the generator cache of the two courses) and a player summary from
+// a slot header. The
 // first byte picks which; the rest is the block's bytes.
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +18,8 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "support/course_list.h"
+#include "Game/Pellet.h"
 
 namespace {
 
@@ -41,14 +45,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int bound = block.size() < 49'024 ? static_cast<int>(block.size()) : 49'024;
       RamStream stream(block.data(), bound);
       const fuzz_kit::InputHeap input_heap(1u << 20);
-      Game::GeneratorCache cache(3);
-      Game::generatorCache = &cache;
-      Game::PlayData play;
-      play.read(stream);
-      if (cache.mFreeOffset < 0 || cache.mFreeOffset + cache.mFreeSize != cache.mHeapSize) std::abort();
-      Game::generatorCache = nullptr;
-      (void)play.getTuffCount(play.mCaveSaveData.mFloor);
-      (void)play.getCurrentCourseInfo();
+      Game::PelletList::clear();
+      for (const char* name : {"t0", "t1", "t2"}) Game::PelletList::add(3, name);
+      for (const char* name : {"i0", "i1"}) Game::PelletList::add(4, name);
+      Game::PelletList::add(1, "c0");
+      {
+        const test_support::CourseList courses{{"course0", {{"c0a0", 5}, {"c0a1", 3}}, 3, 9, 30},
+                                               {"course1", {{"c1a0", 4}}, 3, 9, 40}};
+        Game::GeneratorCache cache(2);
+        Game::generatorCache = &cache;
+        Game::PlayData play;
+        if (play.read(stream)) {
+          // What was read answers every query in range and writes back.
+          (void)play.getCurrentCourseInfo();
+          (void)play.getRepayLevel();
+          (void)play.countCollected();
+          std::vector<std::uint8_t> out(49'024);
+          RamStream again(out.data(), static_cast<int>(out.size()));
+          if (!play.write(again)) std::abort();
+        }
+        if (cache.mFreeOffset < 0 || cache.mFreeOffset + cache.mFreeSize != cache.mHeapSize) std::abort();
+        Game::generatorCache = nullptr;
+      }
+      Game::PelletList::clear();
       break;
     }
     default: {

@@ -281,3 +281,4 @@ TEST_F(PlayDataSaveTest, TheTextFormKeepsItsRowTitlesAsWritten) {
 }
 
 }  // namespace
+
