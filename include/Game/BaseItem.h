@@ -53,6 +53,8 @@ class BaseItemMgr : public NodeObjectMgr<T>, public QKRHeapObject {
     if (item != nullptr) this->add(item);
     return item;
   }
+  // The family's models and files (the item kinds bring their own).
+  void loadResources() override {}
   // Hidden from view while a cut scene runs.
   bool mMovieHidden = false;
 };
@@ -189,6 +191,9 @@ class Onyon : public BaseItem {
 namespace ItemOnyon {
 class Mgr : public BaseItemMgr<Onyon> {
  public:
+  // The nests' own set-up in place of loading resources (their models and
+  // files come with the nest kinds).
+  virtual void setup() {}
   virtual Onyon* birth(int kind, int colour) {
     Onyon* onyon = BaseItemMgr<Onyon>::birth();
     if (onyon != nullptr) {
@@ -200,6 +205,25 @@ class Mgr : public BaseItemMgr<Onyon> {
 };
 extern Mgr* mgr;
 }  // namespace ItemOnyon
+
+// The item families without behaviour of their own yet: each manager
+// lists the items its births make.
+#define GAME_PLAIN_ITEM_FAMILY(NS) \
+  namespace NS {                   \
+  class Item : public BaseItem {}; \
+  using Mgr = BaseItemMgr<Item>;   \
+  extern Mgr* mgr;                 \
+  }
+GAME_PLAIN_ITEM_FAMILY(ItemUjamushi)
+GAME_PLAIN_ITEM_FAMILY(ItemWeed)
+GAME_PLAIN_ITEM_FAMILY(ItemTreasure)
+GAME_PLAIN_ITEM_FAMILY(ItemPlant)
+GAME_PLAIN_ITEM_FAMILY(ItemRock)
+GAME_PLAIN_ITEM_FAMILY(ItemHoney)
+GAME_PLAIN_ITEM_FAMILY(ItemCave)
+GAME_PLAIN_ITEM_FAMILY(ItemBridge)
+GAME_PLAIN_ITEM_FAMILY(ItemDengekiGate)
+#undef GAME_PLAIN_ITEM_FAMILY
 
 // The tuff heads planted in the ground; the generator cache keeps the
 // planted ones from day to day.

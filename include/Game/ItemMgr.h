@@ -1,0 +1,42 @@
+// File: Game/ItemMgr.h
+//
+// The section's item manager: the list of the item-family managers it
+// drives through their object-manager face (animation, entry, view,
+// simulation, drawing), and the set-up that builds the sixteen families
+// of a map in their fixed order, each kept in its family's process-wide
+// pointer. Which families exist depends on the map: bit 0 of the flags the
+// families only underground, bit 1 those only above ground (3 for versus
+// and challenge stages). Game thread only.
+#pragma once
+
+#include "Quarto/QKernel/QKRHeap.h"
+#include "sysCommonU/ObjectMgr.h"
+
+namespace Game {
+
+class ItemMgr : public NodeObjectMgr<GenericObjectMgr>, public QKRHeapObject {
+ public:
+  static constexpr int kUnderground = 1 << 0;
+  static constexpr int kAboveGround = 1 << 1;
+  static constexpr int kFamilyCount = 16;
+  // The families' labels in building order.
+  static const char* const kFamilyLabels[kFamilyCount];
+
+  ItemMgr() { mNode.setName("ItemMgr"); }
+
+  void addMgr(GenericObjectMgr* mgr) { add(mgr); }
+  // Unlinks the list node holding the manager; false without one.
+  bool removeMgr(GenericObjectMgr* mgr) { return delNode(mgr); }
+
+  // Builds the families the flags select, in order, and registers each;
+  // the others' pointers become null.
+  static void buildFamilyManagers(ItemMgr* itemMgr, int flags);
+  // Every family pointer back to null (the section's map is torn down).
+  static void clearFamilyPointers();
+  // The plant, rock and honey families end with the day: each present
+  // one is killed with its items, leaves the game system's and the item
+  // manager's lists, and its pointer becomes null.
+  static void removeDayManagers(ItemMgr* itemMgr);
+};
+
+}  // namespace Game
