@@ -1,0 +1,86 @@
+// File: Game/VsStageList.h
+//
+// The challenge courses and versus stages the versus section plays, each
+// list read once from its text file ("/user/Ruvel/challenge/stages.txt",
+// "/user/tresh/vs/stages.txt"): an entry count, then per entry a version,
+// the cave-info file name, the starting tufflets and, by version, the
+// time, the spray counts, the name number and (challenge) the floors with
+// their times or (versus) the fixed layout and the yellow-marble count.
+// Fields a lower version does not reach keep their defaults. A list
+// whose file does not open stays empty. Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/TuffContainer.h"
+#include "Quarto/QKernel/QKRHeap.h"
+#include "sysCommonU/CNode.h"
+
+class Stream;
+
+namespace Game {
+
+namespace ChallengeGame {
+
+struct StageData : public CNode, public QKRHeapObject {
+  StageData();
+  ~StageData() override;
+  void read(Stream& stream);
+
+  char mCaveInfoName[64] = "caveinfo.txt";
+  TuffContainer mTuffContainer;
+  float mTimeLimit = 200.0f;
+  std::int32_t mDopeCount1 = 0;
+  std::int32_t mDopeCount0 = 0;
+  std::int32_t mFloorCount = 1;
+  std::int32_t mExtraValue = 0;
+  std::int32_t mNameNumber = 0;
+  float* mFloorTimes = nullptr;
+};
+
+struct StageList : public CNode, public QKRHeapObject {
+  static constexpr const char* kFileName = "/user/Ruvel/challenge/stages.txt";
+  StageList() : CNode("チャレンジステージ") {}
+  ~StageList() override;
+  void read(Stream& stream);
+  // False when the file does not open (the list stays empty).
+  bool load(const char* path = kFileName);
+  // Outside 0..count-1 fatal "illegal stage index %d\n" (null after).
+  StageData* getStageData(int index);
+  int getStageCount() { return mRoot.getChildCount(); }
+
+  StageData mRoot;
+};
+
+}  // namespace ChallengeGame
+
+namespace VsGame {
+
+struct StageData : public CNode, public QKRHeapObject {
+  StageData() : CNode("vsStage") {}
+  void read(Stream& stream);
+
+  char mCaveInfoName[64] = "caveinfo.txt";
+  TuffContainer mTuffContainer;
+  float mTimeLimit = 200.0f;
+  std::int32_t mDopeCount1 = 0;
+  std::int32_t mDopeCount0 = 0;
+  std::int32_t mNameNumber = 0;
+  char mLayoutName[64] = "random";
+  std::int32_t mYellowMarbleCount = 7;
+};
+
+struct StageList : public CNode, public QKRHeapObject {
+  static constexpr const char* kFileName = "/user/tresh/vs/stages.txt";
+  StageList() : CNode("対戦用ステージ") {}
+  ~StageList() override;
+  void read(Stream& stream);
+  bool load(const char* path = kFileName);
+  StageData* getStageData(int index);
+  int getStageCount() { return mRoot.getChildCount(); }
+
+  StageData mRoot;
+};
+
+}  // namespace VsGame
+}  // namespace Game
