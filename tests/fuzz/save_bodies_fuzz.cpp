@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     default: {
       std::uint8_t header[52] = {};
-      std::memcpy(header, block.data(), block.size() < 52 ? block.size() : 52);
+      if (!block.empty()) std::memcpy(header, block.data(), block.size() < 52 ? block.size() : 52);
       Game::MemoryCard::PlayerHeader summary;
       summary.decode(header);
       (void)summary.isEmpty();
