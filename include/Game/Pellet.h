@@ -54,17 +54,12 @@ class Pellet : public BaseItem {
   }
   bool stimulate(Interaction& interaction) override;
   bool keepsTuffsLast() override { return true; }
-  void onInit(CreatureInitArg* arg) override {
-    BaseItem::onInit(arg);
-    if (arg != nullptr) {
-      auto* init = static_cast<PelletInitArg*>(arg);
-      mListKind = init->mListKind;
-      mConfigIndex = init->mConfigIndex;
-      mState = init->mState;
-      mBossDrop = init->mBossDrop;
-      mEnemyDrop = init->mEnemyDrop;
-    }
-  }
+  // The versus kinds a configuration name gives.
+  static constexpr std::uint8_t kVsFlower = 3;
+  static constexpr std::uint8_t kVsRedMarble = 4;
+  static constexpr std::uint8_t kVsBlueMarble = 5;
+  static constexpr std::uint8_t kVsYellowMarble = 6;
+  void onInit(CreatureInitArg* arg) override;
   void onKill(CreatureKillArg* arg) override;
   // The drop hook: where an enemy let it fall.
   void setDropPosition(const Vector3f& at) {
@@ -76,6 +71,10 @@ class Pellet : public BaseItem {
 
   int mListKind = -1;
   int mConfigIndex = -1;
+  // From the configuration name at init: "tobbo" 0, "vesk" 1, "flower_red"
+  // 3, "be_dama_red_l" 4, "be_dama_blue_l" 5, "be_dama_yellow_l" 6, any
+  // other 2.
+  std::uint8_t mVsKind = 2;
   float mHeight = 10.0f;
   Matrix34 mOrientation = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   std::uint8_t mHasTextureCaster = 0;
@@ -112,6 +111,8 @@ int find(const char* name, int& listOut);
 // The first configuration, in list order, whose name begins with `prefix`
 // (listOut the list), or -1.
 int findByPrefix(const char* prefix, int& listOut);
+// The registered name of a configuration, or null.
+const char* nameOf(int list, int index);
 // Registers a configuration name (the pellet lists' loader does).
 void add(int list, const char* name);
 void clear();

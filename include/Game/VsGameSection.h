@@ -1,26 +1,58 @@
 // File: Game/VsGameSection.h
 //
-// The versus and challenge section. A first version with no game state:
-// the base section's fix memory, then the float memory of one cave floor
-// on the disc thread, then the world tick every frame until the section
-// is left. It answers the versus messages the floor's set-up sends (the
-// enemies to reserve). The harness's versus stage makes the title start
-// it, and the harness session of such a run starts when the world does.
-// Game thread.
+// The versus and challenge section. The run loop is still the first
+// version's: the base section's fix memory, then the float memory of one
+// cave floor on the disc thread, then the world tick every frame until
+// the section is left. Around it the section keeps what the versus and
+// challenge states work on: the stage lists, the per-team counters, the
+// yellow-marble slots, the flower pool's timer and the balance values,
+// and it answers the game messages the world sends. Team 0 is red (nest
+// and tufflet colour 1), team 1 blue (colour 0). Game thread.
 #pragma once
 
 #include <cstdint>
 
 #include "Game/BaseGameSection.h"
+#include "Game/TuffContainer.h"
+#include "Game/VsStageList.h"
 
 namespace Game {
 
+class Pellet;
 class VsGameSection;
 
-// A message to the running section; the base answers false (not taken).
+namespace VsGame {
+
+// The interface of the section's states, in slot order; the base does
+// nothing and refuses nothing.
+class State {
+ public:
+  virtual ~State() = default;
+  virtual void init(VsGameSection&, void*) {}
+  virtual void exec(VsGameSection&) {}
+  virtual void cleanup(VsGameSection&) {}
+  virtual void resume() {}
+  virtual void restart() {}
+  virtual void transit(VsGameSection&, int, void*) {}
+  virtual void onNaviDown(VsGameSection&, int) {}
+  virtual void onSectionFadeOut(VsGameSection&) {}
+  virtual bool refusesHoleMenu(VsGameSection&) { return false; }
+  // A team won: with its marble in the other nest, or byYellow with its
+  // fourth yellow marble.
+  virtual void onBattleFinished(VsGameSection&, int /*team*/, bool /*byYellow*/) {}
+  virtual void onRedOrSuckStart(VsGameSection&, int /*team*/, bool /*yellow*/) {}
+  virtual bool mayUseCard(VsGameSection&) { return false; }
+};
+
+}  // namespace VsGame
+
+// A message to the running section: the common part, then the single- or
+// two-player part; the base answers true.
 struct GameMessage {
   virtual ~GameMessage() = default;
-  virtual bool actVs(VsGameSection&) { return false; }
+  virtual bool actCommon(VsGameSection&) { return true; }
+  virtual bool actSingle(VsGameSection&) { return true; }
+  virtual bool actVs(VsGameSection&) { return true; }
 };
 
 // Reserve `count` enemies of a type for the versus floor.
@@ -31,23 +63,95 @@ struct GameMessageVsAddEnemy : public GameMessage {
   int mCount;
 };
 
-// A player-owned tuff died in a challenge game; the section takes it.
+// A captain of the team picked up a spray of the type.
+struct GameMessageVsGetDoping : public GameMessage {
+  GameMessageVsGetDoping(int player, int type) : mPlayer(player), mType(type) {}
+  bool actVs(VsGameSection& section) override;
+  int mPlayer;
+  int mType;
+};
+
+// A team marble went into the other team's nest.
+struct GameMessageVsBattleFinished : public GameMessage {
+  explicit GameMessageVsBattleFinished(int team) : mTeam(team) {}
+  bool actVs(VsGameSection& section) override;
+  int mTeam;
+};
+
+struct GameMessageVsRedOrSuckStart : public GameMessage {
+  GameMessageVsRedOrSuckStart(int team, bool yellow) : mTeam(team), mYellow(yellow) {}
+  bool actVs(VsGameSection& section) override;
+  int mTeam;
+  bool mYellow;
+};
+
+// The team's nest finished sucking a yellow marble.
+struct GameMessageVsGetOtakara : public GameMessage {
+  explicit GameMessageVsGetOtakara(int team) : mTeam(team) {}
+  bool actVs(VsGameSection& section) override;
+  int mTeam;
+};
+
+struct GameMessagePelletBorn : public GameMessage {
+  explicit GameMessagePelletBorn(Pellet* pellet) : mPellet(pellet) {}
+  bool actVs(VsGameSection& section) override;
+  Pellet* mPellet;
+};
+
+struct GameMessagePelletDead : public GameMessage {
+  explicit GameMessagePelletDead(Pellet* pellet) : mPellet(pellet) {}
+  bool actVs(VsGameSection& section) override;
+  Pellet* mPellet;
+};
+
 struct GameMessageVsTuffletDead : public GameMessage {
-  bool actVs(VsGameSection&) override { return true; }
+  bool actVs(VsGameSection& section) override;
 };
 
 class VsGameSection : public BaseGameSection {
  public:
+  static constexpr int kYellowSlots = 7;
+  static constexpr int kFlowerPool = 10;
+
   // Versus (game mode 1) or a challenge (mode 2).
   VsGameSection(QKRHeap* heap, bool isVersus, bool makeDisplay = true);
   ~VsGameSection() override;
 
   void onInit() override;
+  bool doUpdate() override;
   bool sendMessage(GameMessage* message) override;
   bool isVersusSection() override { return true; }
   bool wantsCaveStoryAdjustment() override { return false; }
-  int getCurrFloor() override { return 0; }
+  int getCurrFloor() override { return mFloorIndex; }
   void addToTally(int value) override { mTally += value; }
+
+  // Both stage lists from their files; a file that does not open is
+  // reported once and leaves its list empty.
+  void loadStageLists();
+  // The stage to play; false (and nothing chosen) for an empty list or an
+  // index outside it, so no state indexes a list that has no such stage.
+  bool chooseVsStage(int index);
+  bool chooseChallengeStage(int index);
+
+  // The two teams' tufflet-count ratio and its signed logarithm over 50.
+  void updateCountRatio();
+  // Fatal "%d playerID\n" / "%d typeID\n" above 1 (then a spare count).
+  std::int32_t& getSprayCount(int player, int type);
+  void clearSprayCounts();
+  // The yellow marbles to place for the asked number: the chosen versus
+  // stage's number instead when there is one, at most 7, none below 1.
+  int yellowMarbleTarget(int asked) const;
+  // Versus play's start: 5 x handicap leaf tufflets of each team within
+  // 10 units of its nest (a missing nest is fatal).
+  void initStartTufflets();
+  void resetFlowerTimer();
+  // Every frame of versus play while not soft-paused: the band and pace
+  // the balance asks for, the live flowers, the timer and a drop.
+  void updateFlowerDrop(float frameTime);
+  // A flower revived between the nests at a route fraction in [low, high).
+  void dropFlower(float low, float high);
+  // Whether the versus sound scene's tension director of a team is on.
+  bool isTensionOn(int team) const { return (mTensionDirectors >> team & 1u) != 0; }
 
   bool mIsVersus;
   int mTally = 0;
@@ -55,6 +159,38 @@ class VsGameSection : public BaseGameSection {
   static constexpr int kMaxReserved = 16;
   int mReservedCount = 0;
   int mReserved[kMaxReserved][2] = {};
+
+  VsGame::State* mCurrentState = nullptr;
+  std::uint8_t mNoTuffletLost = 1;
+  std::int32_t mDeadTuffletCount = 0;
+  ChallengeGame::StageList mChallengeStages;
+  VsGame::StageList mVsStages;
+  TuffContainer mStartTufflets;
+  std::int32_t mFloorIndex = 0;
+  ChallengeGame::StageData* mChallengeStage = nullptr;
+  std::int32_t mChallengeStageIndex = 0;
+  VsGame::StageData* mVsStage = nullptr;
+  std::int32_t mVsStageIndex = 0;
+  std::int32_t mHandicap[2] = {2, 2};
+  std::int32_t mWinner = -1;
+  float mCountRatio = 0.0f;
+  float mCountLogRatio = 0.5f;
+  float mAdvantage[2] = {};
+  float mFlowerWeightSum[2] = {};
+  float mFlowerWeightMax[2] = {};
+  float mScore[2] = {};
+  float mMarbleDanger[2] = {};
+  Pellet* mYellowMarbles[kYellowSlots] = {};
+  std::int32_t mSprayCounts[2][2] = {};
+  std::int32_t mSpareCount = 0;
+  std::int32_t mFlowersPlaced = 0;
+  float mFlowerTimer = 25.0f;
+  std::int32_t mFlowerCount = 0;
+  Pellet* mFlowers[kFlowerPool] = {};
+  std::int32_t mYellowsSucked[2] = {};
+  std::int32_t mYellowsStarted[2] = {};
+  // Bit per team: its tension director is on.
+  std::uint8_t mTensionDirectors = 0;
 };
 
 }  // namespace Game

@@ -61,6 +61,11 @@ void add(int list, const char* name) {
 
 void clear() { lists() = Lists(); }
 
+const char* nameOf(int list, int index) {
+  if (list < 0 || list >= kListCount || index < 0 || index >= lists().counts[list]) return nullptr;
+  return lists().names[list][index];
+}
+
 int countOf(int list) { return list >= 0 && list < kListCount ? lists().counts[list] : 0; }
 
 }  // namespace PelletList
@@ -222,6 +227,29 @@ Pellet* BasePelletMgr::birthFromGenerator(const Vector3f& position, const Vector
 }  // namespace Game
 
 namespace Game {
+
+void Pellet::onInit(CreatureInitArg* arg) {
+  BaseItem::onInit(arg);
+  if (arg != nullptr) {
+    auto* init = static_cast<PelletInitArg*>(arg);
+    mListKind = init->mListKind;
+    mConfigIndex = init->mConfigIndex;
+    mState = init->mState;
+    mBossDrop = init->mBossDrop;
+    mEnemyDrop = init->mEnemyDrop;
+  }
+  const char* name = PelletList::nameOf(mListKind, mConfigIndex);
+  const struct {
+    const char* name;
+    std::uint8_t kind;
+  } kinds[] = {{"tobbo", 0}, {"vesk", 1}, {"flower_red", kVsFlower}, {"be_dama_red_l", kVsRedMarble},
+               {"be_dama_blue_l", kVsBlueMarble}, {"be_dama_yellow_l", kVsYellowMarble}};
+  mVsKind = 2;
+  if (name == nullptr) return;
+  for (const auto& k : kinds) {
+    if (std::strcmp(name, k.name) == 0) mVsKind = k.kind;
+  }
+}
 
 bool Pellet::stimulate(Interaction& interaction) {
   return interaction.actCommon(this) && interaction.actPellet(this);

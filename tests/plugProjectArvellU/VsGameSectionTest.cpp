@@ -1,0 +1,250 @@
+// The versus section's counters and answers: the tufflet-count ratio, the
+// spray counts, the yellow-marble slots and suctions, the stage choice,
+// the flower pool's pace and the starting tufflets around the nests.
+#include "Game/VsGameSection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/BaseItem.h"
+#include "Game/GameStat.h"
+#include "Game/GameSystem.h"
+#include "Game/Pellet.h"
+#include "plugProjectArvellU/TuffWorldFixture.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/Stream.h"
+
+namespace {
+
+// The calls the section makes on its current state.
+struct RecordingState : public Game::VsGame::State {
+  void onBattleFinished(Game::VsGameSection&, int team, bool byYellow) override {
+    finished.push_back(std::to_string(team) + (byYellow ? " yellow" : " marble"));
+  }
+  std::vector<std::string> finished;
+};
+
+class VsGameSectionTest : public tuff_test::TuffWorldTest {
+ protected:
+  void SetUp() override {
+    TuffWorldTest::SetUp();
+    section_ = new Game::VsGameSection(QKRHeap::getCurrentHeap(), true, false);
+  }
+  void TearDown() override {
+    delete section_;
+    // The pellets go with the test's heap.
+    delete Game::ItemOnyon::mgr;
+    Game::ItemOnyon::mgr = nullptr;
+    TuffWorldTest::TearDown();
+  }
+  bool withModels() override { return false; }
+
+  Game::Pellet* pellet(std::uint8_t vsKind) {
+    auto* p = new Game::Pellet();
+    p->mVsKind = vsKind;
+    pellets_.push_back(p);
+    return p;
+  }
+
+  Game::VsGameSection* section_ = nullptr;
+  std::vector<Game::Pellet*> pellets_;
+};
+
+TEST_F(VsGameSectionTest, TheCountRatioComparesTheTeamsAfterTheirHandicaps) {
+  const float logTwo = static_cast<float>(std::log10(2.0)) / static_cast<float>(std::log10(50.0));
+  const struct {
+    int red, blue;  // map tufflets
+    int handicapRed, handicapBlue;
+    float ratio, logRatio;
+  } cases[] = {
+      {9, 4, 2, 2, 2.0f, logTwo},    // terms 10 and 5
+      {4, 9, 2, 2, 2.0f, -logTwo},   // swapped: negative
+      {5, 5, 2, 2, 1.0f, 0.0f},
+      {0, 20, 3, 2, 99.0f, 1.0f},    // red term 0: ratio kept, 1.0
+      {0, 4, 5, 2, 5.0f, static_cast<float>(std::log10(5.0)) / static_cast<float>(std::log10(50.0)) * -1.0f},
+  };
+  for (const auto& c : cases) {
+    Game::GameStat::clear();
+    for (int i = 0; i < c.red; ++i) Game::GameStat::aliveTuffs.incColor(1);
+    for (int i = 0; i < c.blue; ++i) Game::GameStat::sproutTuffs.incColor(0);
+    section_->mHandicap[0] = c.handicapRed;
+    section_->mHandicap[1] = c.handicapBlue;
+    section_->mCountRatio = 99.0f;
+    section_->updateCountRatio();
+    EXPECT_FLOAT_EQ(section_->mCountRatio, c.ratio) << c.red << " " << c.blue;
+    EXPECT_FLOAT_EQ(section_->mCountLogRatio, c.logRatio) << c.red << " " << c.blue;
+  }
+  EXPECT_NEAR(logTwo, 0.177f, 0.001f);
+}
+
+TEST_F(VsGameSectionTest, SpraysCountByPlayerAndTypeAndOthersAreFatal) {
+  Game::GameMessageVsGetDoping pick(1, 0);
+  EXPECT_TRUE(section_->sendMessage(&pick));
+  EXPECT_TRUE(section_->sendMessage(&pick));
+  EXPECT_EQ(section_->getSprayCount(1, 0), 2);
+  EXPECT_EQ(section_->getSprayCount(0, 0), 0);
+  EXPECT_EQ(panics_.only(), "");
+  section_->getSprayCount(2, 0);
+  EXPECT_EQ(panics_.only(), "2 playerID\n");
+  panics_.messages().clear();
+  section_->getSprayCount(0, 3);
+  EXPECT_EQ(panics_.only(), "3 typeID\n");
+  section_->clearSprayCounts();
+  EXPECT_EQ(section_->getSprayCount(1, 0), 0);
+}
+
+TEST_F(VsGameSectionTest, YellowMarblesTakeSevenSlotsAndLeaveThemWhenTheyDie) {
+  std::vector<Game::Pellet*> yellows;
+  for (int i = 0; i < 8; ++i) yellows.push_back(pellet(Game::Pellet::kVsYellowMarble));
+  for (int i = 0; i < 7; ++i) {
+    Game::GameMessagePelletBorn born(yellows[i]);
+    EXPECT_TRUE(section_->sendMessage(&born)) << i;
+  }
+  Game::GameMessagePelletBorn eighth(yellows[7]);
+  EXPECT_FALSE(section_->sendMessage(&eighth)) << "no space for new yellow";
+  Game::GameMessagePelletBorn again(yellows[2]);
+  EXPECT_FALSE(section_->sendMessage(&again)) << "already held";
+  Game::GameMessagePelletBorn flower(pellet(Game::Pellet::kVsFlower));
+  EXPECT_FALSE(section_->sendMessage(&flower));
+  Game::GameMessagePelletDead dead(yellows[2]);
+  EXPECT_TRUE(section_->sendMessage(&dead));
+  EXPECT_EQ(section_->mYellowMarbles[2], nullptr);
+  EXPECT_FALSE(section_->sendMessage(&dead)) << "no entry for pellet";
+  EXPECT_TRUE(section_->sendMessage(&eighth)) << "the freed slot";
+  EXPECT_EQ(section_->mYellowMarbles[2], yellows[7]);
+}
+
+TEST_F(VsGameSectionTest, TheThirdSuctionPlaysTheTensionAndTheFourthWins) {
+  Game::GameMessageVsGetOtakara red(0);
+  EXPECT_TRUE(section_->sendMessage(&red));
+  EXPECT_EQ(section_->mYellowsSucked[0], 0) << "nothing without a state";
+  RecordingState state;
+  section_->mCurrentState = &state;
+  Game::GameMessageVsGetOtakara blue(1);
+  for (int i = 0; i < 2; ++i) section_->sendMessage(&red);
+  EXPECT_FALSE(section_->isTensionOn(0));
+  section_->sendMessage(&red);
+  section_->sendMessage(&blue);
+  EXPECT_TRUE(section_->isTensionOn(0)) << "three held";
+  EXPECT_FALSE(section_->isTensionOn(1));
+  EXPECT_TRUE(state.finished.empty());
+  section_->sendMessage(&red);
+  EXPECT_FALSE(section_->isTensionOn(0));
+  EXPECT_EQ(state.finished, (std::vector<std::string>{"0 yellow"}));
+  Game::GameMessageVsBattleFinished marble(1);
+  section_->sendMessage(&marble);
+  EXPECT_EQ(state.finished.back(), "1 marble");
+  section_->mCurrentState = nullptr;
+}
+
+TEST_F(VsGameSectionTest, TheStageDecidesTheYellowMarblesAndAnEmptyListChoosesNothing) {
+  EXPECT_EQ(section_->yellowMarbleTarget(7), 7) << "no stage chosen";
+  EXPECT_FALSE(section_->chooseVsStage(0)) << "an empty list";
+  EXPECT_EQ(section_->mVsStage, nullptr);
+  const std::string text =
+      "3\r\n4 a.txt 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 60 0 0 1 random 0\r\n"
+      "4 b.txt 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 60 0 0 1 random 9\r\n"
+      "4 c.txt 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 60 0 0 1 random -2\r\n";
+  std::string copy = text;
+  RamStream stream(copy.data(), static_cast<int>(copy.size()));
+  stream.setTextMode();
+  section_->mVsStages.read(stream);
+  const int expected[] = {0, 7, 0};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(section_->chooseVsStage(i));
+    EXPECT_EQ(section_->yellowMarbleTarget(7), expected[i]) << i;
+  }
+  EXPECT_FALSE(section_->chooseVsStage(3));
+  EXPECT_EQ(section_->mVsStageIndex, 2);
+  EXPECT_EQ(panics_.only(), "") << "refused rather than indexed";
+}
+
+TEST_F(VsGameSectionTest, FlowersDropAtTwentyFiveSecondsThenTenToThirteenApartAndWaitWhileFourLive) {
+  const float frame = 1.0f / 30.0f;
+  // The time each of the next drops comes after the previous one.
+  auto dropTimes = [&](int drops) {
+    std::vector<float> times;
+    float clock = 0.0f;
+    float last = 0.0f;
+    const int before = section_->mFlowersPlaced;
+    for (int tick = 0; tick < 30 * 60 && static_cast<int>(times.size()) < drops; ++tick) {
+      clock += frame;
+      const int placed = section_->mFlowersPlaced;
+      section_->updateFlowerDrop(frame);
+      if (section_->mFlowersPlaced > placed) {
+        times.push_back(clock - last);
+        last = clock;
+      }
+    }
+    (void)before;
+    return times;
+  };
+  // The pool as the section makes it: born, then killed at once.
+  for (int i = 0; i < Game::VsGameSection::kFlowerPool; ++i) {
+    section_->mFlowers[i] = pellet(Game::Pellet::kVsFlower);
+    section_->mFlowers[i]->kill(nullptr);
+  }
+  section_->mFlowerCount = Game::VsGameSection::kFlowerPool;
+  section_->resetFlowerTimer();
+  const std::vector<float> calm = dropTimes(4);
+
+  ASSERT_EQ(calm.size(), 4u);
+  EXPECT_NEAR(calm[0], 25.0f, frame * 1.5f);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_GE(calm[i], 10.0f - frame) << i;
+    EXPECT_LE(calm[i], 13.0f + frame) << i;
+  }
+  // Four live flowers: none more in the calm case.
+  EXPECT_TRUE(dropTimes(1).empty());
+  // Far off balance the pace doubles and up to six may live.
+  for (Game::Pellet* flower : section_->mFlowers) flower->kill(nullptr);
+  section_->mScore[1] = 0.3f;
+  section_->resetFlowerTimer();
+  const std::vector<float> hurried = dropTimes(1);
+  ASSERT_EQ(hurried.size(), 1u);
+  EXPECT_NEAR(hurried[0], 12.5f, frame * 1.5f);
+  // |c| = 0.5 is the calm case again.
+  for (Game::Pellet* flower : section_->mFlowers) flower->kill(nullptr);
+  section_->mScore[1] = 0.5f;
+  section_->resetFlowerTimer();
+  const std::vector<float> calmAgain = dropTimes(1);
+  ASSERT_EQ(calmAgain.size(), 1u);
+  EXPECT_NEAR(calmAgain[0], 25.0f, frame * 1.5f);
+}
+
+TEST_F(VsGameSectionTest, TheHandicapGivesEachTeamItsLeafTuffletsAroundItsNest) {
+  Game::ItemOnyon::mgr = new Game::ItemOnyon::Mgr();
+  Game::Onyon* red = Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 1);
+  Game::Onyon* blue = Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 0);
+  red->mPosition = Vector3f(-300.0f, 5.0f, 40.0f);
+  blue->mPosition = Vector3f(280.0f, 7.0f, -60.0f);
+  // The stage's own starting tufflets do not count in versus.
+  section_->mStartTufflets.getCount(2, 1) = 9;
+  section_->mHandicap[0] = 3;
+  section_->mHandicap[1] = 1;
+  section_->initStartTufflets();
+  int counts[2] = {};
+  Iterator<Game::Tuff> it(tuffs_);
+  for (it.first(); !it.isDone(); it.next()) {
+    Game::Tuff& tuff = **it;
+    ASSERT_LE(tuff.mColourKind, 1);
+    EXPECT_EQ(tuff.mHappa, 0);
+    const Vector3f nest = tuff.mColourKind == 1 ? red->mPosition : blue->mPosition;
+    const Vector3f at = tuff.getPosition();
+    EXPECT_LE(std::hypot(at.x - nest.x, at.z - nest.z), 10.0f + 1e-3f);
+    ++counts[tuff.mColourKind];
+  }
+  EXPECT_EQ(counts[1], 15);
+  EXPECT_EQ(counts[0], 5);
+  EXPECT_EQ(section_->mStartTufflets.getTotal(), 20);
+  EXPECT_EQ(panics_.only(), "");
+  delete Game::ItemOnyon::mgr;
+  Game::ItemOnyon::mgr = nullptr;
+  section_->initStartTufflets();
+  EXPECT_EQ(panics_.only(), "T2Assert") << "a missing nest";
+}
+
+}  // namespace
