@@ -18,7 +18,6 @@ ItemWeed::Mgr* ItemWeed::mgr = nullptr;
 ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
 ItemPlant::Mgr* ItemPlant::mgr = nullptr;
 ItemRock::Mgr* ItemRock::mgr = nullptr;
-ItemHoney::Mgr* ItemHoney::mgr = nullptr;
 ItemCave::Mgr* ItemCave::mgr = nullptr;
 ItemBridge::Mgr* ItemBridge::mgr = nullptr;
 ItemDengekiGate::Mgr* ItemDengekiGate::mgr = nullptr;

@@ -2,6 +2,7 @@
 #include "Game/ItemMgr.h"
 
 #include "Game/BaseItem.h"
+#include "Game/ItemHoney.h"
 #include "Game/GameSystem.h"
 
 namespace Game {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game/BaseItem.h"
+#include "Game/ItemHoney.h"
 #include "Game/GameSystem.h"
 #include "plugProjectArvellU/WorldFixture.h"
 

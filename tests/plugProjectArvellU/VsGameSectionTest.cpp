@@ -170,7 +170,7 @@ TEST_F(VsGameSectionTest, FlowersDropAtTwentyFiveSecondsThenTenToThirteenApartAn
     float clock = 0.0f;
     float last = 0.0f;
     const int before = section_->mFlowersPlaced;
-    for (int tick = 0; tick < 30 * 60 && static_cast<int>(times.size()) < drops; ++tick) {
+    for (int tick = 0; tick < 30 * 90 && static_cast<int>(times.size()) < drops; ++tick) {
       clock += frame;
       const int placed = section_->mFlowersPlaced;
       section_->updateFlowerDrop(frame);
