@@ -18,6 +18,7 @@
 
 namespace Game {
 
+class BaseItem;
 class Pellet;
 class VsGameSection;
 
@@ -150,6 +151,14 @@ class VsGameSection : public BaseGameSection {
   void updateFlowerDrop(float frameTime);
   // A flower revived between the nests at a route fraction in [low, high).
   void dropFlower(float low, float high);
+  // The escape geyser's menu: opened through the screens for the pad (in
+  // two-player play when given, else the section's first pad), pausing
+  // the game ("op-kk") while it waits; false when the screens refused.
+  bool openEscapeMenu(BaseItem* fountain, Controller* pad);
+  // While the menu waits: yes plays the escape cut-scene at the geyser
+  // (true), no goes back to play; either clears the menu's bit and the
+  // pause.
+  bool checkMenuResult();
   // Whether the versus sound scene's tension director of a team is on.
   bool isTensionOn(int team) const { return (mTensionDirectors >> team & 1u) != 0; }
 
@@ -191,6 +200,10 @@ class VsGameSection : public BaseGameSection {
   std::int32_t mYellowsStarted[2] = {};
   // Bit per team: its tension director is on.
   std::uint8_t mTensionDirectors = 0;
+  // Bit 0x04: the escape menu is open and awaits its answer.
+  static constexpr std::uint8_t kEscapeMenuOpen = 0x04;
+  std::uint8_t mMenuFlags = 0;
+  BaseItem* mMenuFountain = nullptr;
 };
 
 }  // namespace Game

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "Game/CollPart.h"
 #include "Game/BirthMgr.h"
+#include "Game/CollPart.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/Generator.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Game/AIConstants.h"
+#include "Game/BirthMgr.h"
 #include "Game/CellPyramid.h"
 #include "Game/CollPart.h"
-#include "Game/BirthMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/Interaction.h"

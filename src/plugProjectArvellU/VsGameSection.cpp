@@ -9,10 +9,13 @@
 #include "Game/EnemyMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
+#include "Game/MoviePlayer.h"
 #include "Game/Pellet.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Quarto/QUtility/QUTConsole.h"
+#include "Screen/Game2DMgr.h"
+#include "cw/DispMembers.h"
 #include "qstl/harness.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -320,6 +323,44 @@ void VsGameSection::dropFlower(float low, float high) {
   const float turn = random01() * kTwoPi;
   flower->mOrientation.makeRT(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, turn, 0.0f));
   ++mFlowersPlaced;
+}
+
+bool VsGameSection::openEscapeMenu(BaseItem* fountain, Controller* pad) {
+  auto* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr) return false;
+  const bool twoPlayer = gameSystem != nullptr && gameSystem->isMultiplayerMode();
+  screens->setGamePad(twoPlayer && pad != nullptr ? pad : mControllers[0]);
+  cw::Screen::DispMemberKanketuMenu member;
+  if (!screens->openKanketuMenu(member)) return false;
+  mMenuFountain = fountain;
+  mMenuFlags |= kEscapeMenuOpen;
+  if (gameSystem != nullptr) {
+    gameSystem->setPause(true, "op-kk", 3);
+    gameSystem->setMoviePause(true, "op-kk");
+  }
+  return true;
+}
+
+bool VsGameSection::checkMenuResult() {
+  if ((mMenuFlags & kEscapeMenuOpen) == 0) return false;
+  auto* screens = Screen::Game2DMgr::sInstance;
+  const int answer = screens != nullptr ? screens->checkKanketuMenu() : 0;
+  if (answer != 1 && answer != 2) return false;
+  const char* reason = answer == 1 ? "kk-yes" : "kk-no";
+  if (gameSystem != nullptr) {
+    gameSystem->setPause(false, reason, 3);
+    gameSystem->setMoviePause(false, reason);
+  }
+  mMenuFlags = static_cast<std::uint8_t>(mMenuFlags & ~kEscapeMenuOpen);
+  if (answer == 2 || mMenuFountain == nullptr || moviePlayer == nullptr) return false;
+  mMenuFountain->movie_begin(false);
+  moviePlayer->mTargetCreature = mMenuFountain;
+  MoviePlayArg arg;
+  arg.mDemoName = "s0C_cv_escape";
+  arg.mPosition = mMenuFountain->getPosition();
+  arg.mAngle = mMenuFountain->getFaceDir();
+  moviePlayer->play(arg);
+  return true;
 }
 
 }  // namespace Game

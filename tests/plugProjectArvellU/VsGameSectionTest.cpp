@@ -1,6 +1,7 @@
 // The versus section's counters and answers: the tufflet-count ratio, the
 // spray counts, the yellow-marble slots and suctions, the stage choice,
-// the flower pool's pace and the starting tufflets around the nests.
+// the flower pool's pace, the starting tufflets around the nests and the
+// escape menu's answer.
 #include "Game/VsGameSection.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "Game/GameSystem.h"
 #include "Game/Pellet.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
+#include "plugProjectDelvaneU/Game2DFixture.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 
@@ -245,6 +247,36 @@ TEST_F(VsGameSectionTest, TheHandicapGivesEachTeamItsLeafTuffletsAroundItsNest) 
   Game::ItemOnyon::mgr = nullptr;
   section_->initStartTufflets();
   EXPECT_EQ(panics_.only(), "T2Assert") << "a missing nest";
+}
+
+}  // namespace
+
+namespace {
+
+class VsEscapeMenuTest : public screen_test::Game2DTest {};
+
+TEST_F(VsEscapeMenuTest, ANoAnswerClearsOnlyTheEscapeMenusBit) {
+  auto* section = new Game::VsGameSection(QKRHeap::getCurrentHeap(), true, false);
+  Game::ItemBigFountain::Item geyser;
+  cw::Screen::DispMemberCave cave;
+  screens_->openCave(cave, 0);
+  settle();
+  section->mMenuFlags = 0x01;
+  ASSERT_TRUE(section->openEscapeMenu(&geyser, nullptr));
+  settle();
+  EXPECT_EQ(section->mMenuFlags, 0x01 | Game::VsGameSection::kEscapeMenuOpen);
+  EXPECT_EQ(section->mMenuFountain, &geyser);
+  EXPECT_FALSE(section->checkMenuResult()) << "still open";
+  EXPECT_EQ(section->mMenuFlags, 0x01 | Game::VsGameSection::kEscapeMenuOpen);
+  auto* answer = static_cast<cw::Screen::DispMemberKanketuMenu*>(mgr()->getDispMember());
+  ASSERT_NE(answer, nullptr);
+  answer->mUndecided = 0;
+  answer->mYes = 0;
+  EXPECT_FALSE(section->checkMenuResult());
+  EXPECT_EQ(section->mMenuFlags, 0x01) << "only the escape bit is cleared";
+  EXPECT_FALSE(section->checkMenuResult()) << "nothing open any more";
+  delete section;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
