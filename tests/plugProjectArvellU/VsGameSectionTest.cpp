@@ -36,7 +36,18 @@ class VsGameSectionTest : public tuff_test::TuffWorldTest {
     section_ = new Game::VsGameSection(QKRHeap::getCurrentHeap(), true, false);
   }
   void TearDown() override {
+    // The section takes the program-wide managers with it; these are the
+    // fixture's.
+    Game::TuffMgr* tuffs = Game::tuffMgr;
+    Game::NaviMgr* navis = Game::naviMgr;
+    Game::UpdateMgr* updates = Game::updateMgr;
+    Game::tuffMgr = nullptr;
+    Game::naviMgr = nullptr;
+    Game::updateMgr = nullptr;
     delete section_;
+    Game::tuffMgr = tuffs;
+    Game::naviMgr = navis;
+    Game::updateMgr = updates;
     // The pellets go with the test's heap.
     delete Game::ItemOnyon::mgr;
     Game::ItemOnyon::mgr = nullptr;
