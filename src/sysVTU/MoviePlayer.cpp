@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Game/BaseGameSection.h"
+#include "Game/BaseItem.h"
 #include "Game/CameraMgr.h"
 #include "Game/Creature.h"
 #include "Game/EnemyMgr.h"
@@ -485,6 +486,7 @@ void MoviePlayer::restoreWorld() {
       }
     }
   }
+  if (ItemOnyon::mgr != nullptr) ItemOnyon::mgr->forEach([](Onyon& onyon) { onyon.movie_end(false); });
   release(pelletMgr);
 }
 

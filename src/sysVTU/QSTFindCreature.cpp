@@ -3,9 +3,11 @@
 // character after the "_", or "0" at the end of the name.
 #include <cstring>
 
+#include "Game/BaseItem.h"
 #include "Game/Creature.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
+#include "Game/PlayData.h"
 #include "Game/QSTObject.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -25,6 +27,25 @@ Navi* naviByState(int n, bool alive) {
     if (n-- == 0) return navi;
   }
   return nullptr;
+}
+
+// The first nest of the kind (and, for onyons, of the colour).
+Creature* onyonOf(int kind, int colour) {
+  if (ItemOnyon::mgr == nullptr) return nullptr;
+  Creature* found = nullptr;
+  ItemOnyon::mgr->forEach([&](Onyon& onyon) {
+    if (found == nullptr && onyon.mKind == kind && (kind != Onyon::kOnyon || onyon.mColour == colour)) found = &onyon;
+  });
+  return found;
+}
+
+// An onyon's colour by its index character: "0" to "2", "R" red (1), "Y"
+// yellow (2), anything else blue (0).
+int onyonColour(char index) {
+  if (index >= '0' && index <= '2') return index - '0';
+  if (index == 'R') return 1;
+  if (index == 'Y') return 2;
+  return 0;
 }
 
 bool orderIndexValid(char index) {
@@ -65,8 +86,12 @@ Creature* findCreature(const char* name, MoviePlayer* player) {
   if (std::strcmp(key, "vesk") == 0 || std::strcmp(key, "player") == 0) {
     return player != nullptr ? player->getActor() : nullptr;
   }
-  // "onyon", "pod" and "ufo" live in the onyon manager, which the world
-  // does not have yet: none.
+  if (std::strcmp(key, "onyon") == 0) {
+    const int colour = onyonColour(index);
+    return playData != nullptr && playData->hasBootContainer(colour) ? onyonOf(Onyon::kOnyon, colour) : nullptr;
+  }
+  if (std::strcmp(key, "pod") == 0) return onyonOf(Onyon::kPod, 0);
+  if (std::strcmp(key, "ufo") == 0) return onyonOf(Onyon::kShip, 0);
   return nullptr;
 }
 

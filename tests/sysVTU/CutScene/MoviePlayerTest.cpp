@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/BaseItem.h"
+#include "Game/Pellet.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "Screen/Game2DMgr.h"
 #include "sysVTU/CutScene/CutSceneFixture.h"
@@ -275,6 +277,54 @@ TEST_F(MoviePlayerTest, FollowingACreatureKeepsTheOriginWithinTenUnits) {
   EXPECT_FLOAT_EQ(player().mOriginPosition.y, 5.0f);
   EXPECT_NEAR(player().mOriginAngle, 1.5707964f, 1e-6f);
   EXPECT_TRUE(player().mControl->mTransformOnSet);
+}
+
+TEST_F(MoviePlayerTest, StoppingShowsTheWorldAgainAndLetsEveryPelletAndNestOutOfTheScene) {
+  Game::naviMgr = new Game::NaviMgr();
+  Game::PelletMgr pellets;
+  Game::pelletMgr = &pellets;
+  Game::ItemOnyon::Mgr nests;
+  Game::ItemOnyon::mgr = &nests;
+  Game::Pellet* pellet = pellets.BaseItemMgr<Game::Pellet>::birth();
+  Game::Onyon* onyon = nests.birth(Game::Onyon::kOnyon, 1);
+  Game::Onyon* pod = nests.birth(Game::Onyon::kPod, 0);
+  // Display flags: bit 2 keeps the pellets in view, bit 3 the captains.
+  struct Case {
+    std::uint16_t display;
+    bool pelletsHidden;
+    bool captainsHidden;
+  };
+  const Case cases[] = {{0, true, true}, {4, false, true}, {8, true, false}, {12, false, false}};
+  for (const Case& c : cases) {
+    const std::string name = "show" + std::to_string(c.display);
+    entry(name.c_str())->mDisplayFlags = c.display;
+  }
+  Files scenes;
+  for (const Case& c : cases) scenes.push_back(scene("show" + std::to_string(c.display), {lasting(100)}));
+  disc(scenes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    release();
+    ASSERT_EQ(play(("show" + std::to_string(c.display)).c_str()), 0);
+    until(MoviePlayer::kPlaying);
+    EXPECT_EQ(pellets.mMovieHidden, c.pelletsHidden);
+    EXPECT_EQ(Game::naviMgr->mMovieHidden, c.captainsHidden);
+    // Creatures a scene took in, as actors and as extras.
+    pellet->movie_begin(false);
+    onyon->movie_begin(true);
+    pod->movie_begin(false);
+    player().stop();
+    player().mState = MoviePlayer::kIdle;
+    EXPECT_FALSE(pellets.mMovieHidden);
+    EXPECT_FALSE(Game::naviMgr->mMovieHidden);
+    for (Game::Creature* creature : {static_cast<Game::Creature*>(pellet), static_cast<Game::Creature*>(onyon),
+                                     static_cast<Game::Creature*>(pod)}) {
+      EXPECT_FALSE(creature->isInMovie());
+      EXPECT_FALSE(creature->isMovieExtra());
+    }
+  }
+  Game::pelletMgr = nullptr;
+  Game::ItemOnyon::mgr = nullptr;
 }
 
 TEST_F(MoviePlayerTest, LoadFailuresAreFatal) {

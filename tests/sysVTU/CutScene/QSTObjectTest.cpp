@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "Game/BaseItem.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
+#include "Game/PlayData.h"
+#include "Game/ParticleMgr.h"
+#include "Quarto/QPA/QPAEmitter.h"
 #include "Quarto/QStudio/QStudioDataItem.h"
 #include "qstl/runtime/widescreen.h"
 #include "support/q3d_model_writer.h"
+#include "support/qpa_writer.h"
 #include "sysVTU/CutScene/CutSceneFixture.h"
 
 namespace {
@@ -83,6 +88,39 @@ TEST_F(QSTObjectTest, CreatureNames) {
   panic.messages().clear();
   EXPECT_EQ(Game::T2QST::findCreature(("*" + std::string(254, 'k')).c_str(), &p), nullptr);
   EXPECT_EQ(panic.only(), "");
+}
+
+TEST_F(QSTObjectTest, NestNamesFindTheOnyonOfTheirColourOnlyWhenAwake) {
+  disc({});
+  Game::PlayData play;
+  Game::playData = &play;
+  Game::ItemOnyon::Mgr nests;
+  Game::ItemOnyon::mgr = &nests;
+  // Made out of colour order, with the pod and the ship between them.
+  Game::Onyon* yellow = nests.birth(Game::Onyon::kOnyon, 2);
+  Game::Onyon* pod = nests.birth(Game::Onyon::kPod, 0);
+  Game::Onyon* blue = nests.birth(Game::Onyon::kOnyon, 0);
+  Game::Onyon* ship = nests.birth(Game::Onyon::kShip, 0);
+  Game::Onyon* red = nests.birth(Game::Onyon::kOnyon, 1);
+  play.mBootContainers = 0b101;  // blue and yellow awake, red asleep
+  struct Case {
+    const char* name;
+    Game::Creature* expected;
+  };
+  const Case cases[] = {
+      {"*onyon", blue},        {"*onyon0", blue},  {"*onyon_0", blue}, {"*onyon_B", blue}, {"*onyon2", yellow},
+      {"*onyon_Y", yellow},    {"*onyon_R", nullptr}, {"*onyon1", nullptr}, {"*onyonY", nullptr},
+      {"*pod", pod},           {"*ufo", ship},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Game::T2QST::findCreature(c.name, &player()), c.expected) << c.name;
+  play.mBootContainers = 0b111;
+  EXPECT_EQ(Game::T2QST::findCreature("*onyon_R", &player()), red);
+  EXPECT_EQ(Game::T2QST::findCreature("*onyon1", &player()), red);
+  Game::playData = nullptr;
+  EXPECT_EQ(Game::T2QST::findCreature("*onyon", &player()), nullptr) << "no play data: nobody is awake";
+  EXPECT_EQ(Game::T2QST::findCreature("*pod", &player()), pod);
+  Game::ItemOnyon::mgr = nullptr;
+  EXPECT_EQ(Game::T2QST::findCreature("*ufo", &player()), nullptr);
 }
 
 TEST_F(QSTObjectTest, ObjectsByNameAndKind) {
@@ -253,6 +291,47 @@ TEST_F(QSTObjectTest, ParticleCourseMasks) {
       EXPECT_EQ(emitted, c.emitsIn < 0 || c.emitsIn == course) << course;
     }
   }
+}
+
+// The scene's own effects ("efx.jpc") go to the game particles' cut-scene
+// slot while it plays: a particle actor emits from them in the group its
+// shape value names, and the stop removes what is left of them.
+TEST_F(QSTObjectTest, AParticleActorEmitsTheScenesOwnEffectThroughTheGameParticles) {
+  test_support::QpaEmitter emitter;
+  emitter.rate = 1.0f;
+  emitter.lifetime = 30;
+  const test_support::QpaBytes sceneEffects =
+      test_support::qpa_container({{42, {test_support::qpa_emitter(emitter), test_support::qpa_base_shape()}}});
+  const test_support::QpaBytes gameEffects =
+      test_support::qpa_container({{77, {test_support::qpa_emitter(emitter), test_support::qpa_base_shape()}}});
+  entry("sparks");
+  disc({scene("sparks", {lasting(100)}, {{"efx.jpc", sceneEffects}}), {"/user/test/game.qpc", gameEffects}});
+  ParticleMgr::createInstance();
+  ParticleMgr* particles = ParticleMgr::sInstance;
+  particles->createHeap(0x80000);
+  particles->createMgr("user/test/game.qpc", 100, 8);
+  ASSERT_NE(particles->mEmitterManager, nullptr);
+  release();
+  ASSERT_EQ(play("sparks"), 0);
+  until(Game::MoviePlayer::kPlaying);
+  {
+    Game::T2QST::ObjectParticleActor particle("@fx", &player(), nullptr);
+    particle.setTranslation({10, 20, 30});
+    particle.setShape(0x03000000 | 77);
+    particle.update();
+    EXPECT_EQ(particle.mEmitter, nullptr) << "a game effect id is not one of the scene's";
+    particle.setShape(0x03000000 | 42);
+    particle.update();
+    ASSERT_NE(particle.mEmitter, nullptr);
+    EXPECT_EQ(particles->mEmitterManager->getEmitterCount(3), 1u);
+    EXPECT_EQ(particle.mEmitter->mGlobalTranslate[2], 30.0f);
+    for (int i = 0; i < 5; ++i) particles->update();
+    EXPECT_GT(particle.mEmitter->getParticleCount(), 0u);
+  }
+  EXPECT_EQ(particles->mEmitterManager->getEmitterCount(3), 1u) << "a faded emitter ends with its particles";
+  player().stop();
+  EXPECT_EQ(particles->mEmitterManager->getEmitterCount(3), 0u);
+  ParticleMgr::deleteInstance();
 }
 
 // A data value of strings (kind 0x68: count byte follows).
