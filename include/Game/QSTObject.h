@@ -23,6 +23,7 @@
 class Q3DAnmTransform;
 class Q3DModel;
 class Q3DModelData;
+class Q3DMtxCalc;
 class QKRArchive;
 class QPAEmitter;
 
@@ -98,7 +99,8 @@ class ObjectActor : public QStage::TActor, public ObjectBase {
   Q3DModelData* mModelData = nullptr;
   Q3DModel* mModel = nullptr;
   Q3DAnmTransform* mAnimationData = nullptr;
-  void* mAnimationCalc = nullptr;
+  // The animation's matrix calculator, on joint 0 of the model data.
+  Q3DMtxCalc* mAnimationCalc = nullptr;
   QKRArchive* mArchive = nullptr;
   Vector3f mTranslation;
   Vector3f mRotation;

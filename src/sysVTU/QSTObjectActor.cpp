@@ -13,8 +13,12 @@
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DJointTree.h"
 #include "Quarto/Q3D/Q3DMtxBuffer.h"
+#include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "Quarto/QStudio/QStudioDataItem.h"
 #include "Quarto/QUtility/QUTNameTab.h"
@@ -52,9 +56,34 @@ ObjectActor::ObjectActor(const char* name, MoviePlayer* player)
       mFrame(quietNaN()),
       mLastFrame(quietNaN()) {}
 
+namespace {
+// Joint 0 of the model data takes the calculator (none: the joints' rest
+// transforms).
+void installCalc(Q3DModelData* data, Q3DMtxCalc* calc) {
+  if (data == nullptr || data->getJointTree().getJointNum() == 0) return;
+  if (Q3DJoint* root = data->getJointTree().getJointNodePointer(0)) root->mMtxCalc = calc;
+}
+
+// The animation and its calculator are made in a kit heap by classes
+// without the heap's delete.
+template <typename T>
+void destroyInHeap(T* object) {
+  if (object == nullptr) return;
+  object->~T();
+  QKRHeap::freeFromAnyHeap(object);
+}
+}  // namespace
+
 ObjectActor::~ObjectActor() {
+  if (mAnimationCalc != nullptr) {
+    Q3DJoint* root = mModelData != nullptr && mModelData->getJointTree().getJointNum() != 0
+                         ? mModelData->getJointTree().getJointNodePointer(0)
+                         : nullptr;
+    if (root != nullptr && root->mMtxCalc == mAnimationCalc) root->mMtxCalc = nullptr;
+    destroyInHeap(mAnimationCalc);
+  }
   delete mModel;
-  delete mAnimationData;
+  destroyInHeap(mAnimationData);
 }
 
 void ObjectActor::setData(std::uint32_t id, const void* data, std::uint32_t size) {
@@ -149,6 +178,7 @@ bool ObjectActor::loadShape() {
       mModel = new Q3DModel();
       mModel->initialize();
       mModel->setModelData(mModelData, 0, 1);
+      installCalc(mModelData, mAnimationCalc);
       mLoadedShape = mShape;
       loaded = true;
     }
@@ -168,8 +198,13 @@ bool ObjectActor::loadAnimation() {
     const std::int32_t size = mArchive->dataSize(file);
     Q3DAnmBase* animation = size > 0 ? Q3DAnmLoader::load(file, static_cast<std::uint32_t>(size)) : nullptr;
     if (animation != nullptr) {
-      delete mAnimationData;
+      installCalc(mModelData, nullptr);
+      destroyInHeap(mAnimationCalc);
+      destroyInHeap(mAnimationData);
       mAnimationData = static_cast<Q3DAnmTransform*>(animation);
+      const std::uint32_t rule = mModelData != nullptr ? (mModelData->getJointTree().mFlags & 0xF) : 0;
+      mAnimationCalc = Q3DMtxCalcAnimation<>::create(rule, mAnimationData);
+      installCalc(mModelData, mAnimationCalc);
       mLastFrame = static_cast<float>(animation->getFrameMax());
       mLoadedAnimation = mAnimation;
       loaded = true;

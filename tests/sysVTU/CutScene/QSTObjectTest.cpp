@@ -18,6 +18,10 @@
 #include "Quarto/QPA/QPAEmitter.h"
 #include "Quarto/QStudio/QStudioDataItem.h"
 #include "qstl/runtime/widescreen.h"
+#include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DJointTree.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "support/qpa_writer.h"
 #include "sysVTU/CutScene/CutSceneFixture.h"
@@ -187,6 +191,43 @@ TEST_F(QSTObjectTest, ActorsLoadTheirModelByShapeAndTheBackgroundIsWidened) {
   for (int row = 0; row < 3; ++row) {
     EXPECT_FLOAT_EQ(bg.mBaseMatrix.mMatrix[row][2], other.mBaseMatrix.mMatrix[row][2] * scale) << row;
     EXPECT_FLOAT_EQ(bg.mBaseMatrix.mMatrix[row][0], other.mBaseMatrix.mMatrix[row][0]) << row;
+  }
+  player().stop();
+}
+
+// The sample joint animation turns joint 0 from 0 to 90 degrees about y
+// and scales its x from 1 to 2 over 20 frames, and moves it 5 along z.
+TEST_F(QSTObjectTest, AnActorsAnimationPosesJointZeroAndStopsAtItsLastFrame) {
+  test_support::Q3DModelWriter writer;
+  writer.joints = 2;
+  entry("posed");
+  disc({scene("posed", {lasting(60)},
+              {{"actor.bmd", writer.build()}, {"turn.bck", test_support::sample_animation("bck1", 20)}})});
+  ASSERT_EQ(play("posed"), 0);
+  tick();
+  ASSERT_NE(player().mArchive, nullptr);
+  {
+    Game::T2QST::ObjectActor actor("turner", &player());
+    actor.reset();
+    actor.setTranslation({0, 0, 0});
+    actor.setRotation({0, 0, 0});
+    actor.setShape(1);
+    actor.setAnimation(2);
+    QStage::TMatrix34 joint;
+    for (int frame = 1; frame <= 10; ++frame) actor.update();
+    ASSERT_NE(actor.mAnimationCalc, nullptr);
+    EXPECT_EQ(actor.mModelData->getJointTree().getJointNodePointer(0)->mMtxCalc, actor.mAnimationCalc);
+    EXPECT_EQ(actor.getAnimationFrameMax(), 20.0f);
+    EXPECT_EQ(actor.getAnimationFrame(), 10.0f);
+    ASSERT_TRUE(actor.getNodeMatrix(0, joint));
+    // Half way: 45 degrees, the x scale (1 to 2) at 1.5.
+    EXPECT_NEAR(joint[0][0], 1.5f * std::sqrt(0.5f), 1e-3f);
+    EXPECT_NEAR(joint[2][3], 5.0f, 1e-4f);
+    for (int frame = 11; frame <= 30; ++frame) actor.update();
+    EXPECT_EQ(actor.getAnimationFrame(), 20.0f) << "the frame stops at the last one";
+    ASSERT_TRUE(actor.getNodeMatrix(0, joint));
+    EXPECT_NEAR(joint[0][0], 0.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(joint[0][2]), 1.0f, 1e-3f);
   }
   player().stop();
 }
