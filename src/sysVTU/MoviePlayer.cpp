@@ -197,6 +197,8 @@ void MoviePlayer::loadStep() {
   mFactory->appendCreateObject(mAudioCreate);
   mControl = new QStudio::TControl();
   mControl->setFactory(mFactory);
+  // The scene's function values come from the same factory.
+  mControl->getFunctionValueControl().setFactory(mFactory);
   mControl->mSecondsPerFrame = 1.0 / 30.0;
 
   char path[128];
@@ -493,7 +495,10 @@ void MoviePlayer::restoreWorld() {
 void MoviePlayer::destroyScene() {
   if (mObjectSystem != nullptr) {
     mObjectSystem->endAll();
-    if (mControl != nullptr) mControl->destroyObjects();
+    if (mControl != nullptr) {
+      mControl->destroyObjects();
+      mControl->getFunctionValueControl().destroyObjects();
+    }
     mObjectSystem->destroyAll();
   }
   delete mControl;
