@@ -24,6 +24,9 @@
 
 class Graphics;
 class Stream;
+namespace SysShape {
+struct AnimInfo;
+}
 
 namespace Sys {
 struct Triangle;
@@ -139,7 +142,7 @@ class Creature : public CellObject, public QKRHeapObject {
   // frame, placement at a position facing an angle (radians), facing an
   // angle, and studio commands of 100 and above.
   virtual void cutSceneStartAnim(int /*animation*/) {}
-  virtual void cutSceneStartStudioAnim(void* /*animInfo*/) {}
+  virtual void cutSceneStartStudioAnim(SysShape::AnimInfo* /*info*/) {}
   virtual void cutSceneAnimToEnd() {}
   virtual void cutScenePlace(const Vector3f& /*position*/, float /*angle*/) {}
   virtual void cutSceneFace(float /*angle*/) {}

@@ -93,7 +93,7 @@ class AnimMgr : public CNode, public QKRHeapObject {
   void read(Stream& stream);
   // Binds a loaded animation file to the entry ("animData null!\n" for a
   // missing file).
-  void attach(AnimInfo& info, Q3DModelData* data, void* file, std::uint32_t size);
+  static void attach(AnimInfo& info, Q3DModelData* data, void* file, std::uint32_t size);
   // Each entry's sound data: its path with everything after the first "."
   // replaced by "bas", from the archive.
   void loadSounds(const char* folder, QKRFileLoader* archive);

@@ -6,12 +6,17 @@
 #include "Game/Creature.h"
 #include "Game/MapMgr.h"
 #include "Game/MoviePlayer.h"
+#include "Game/Navi.h"
 #include "Game/QSTObject.h"
 #include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/QKernel/QKRSolidHeap.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QStudio/QStudioDataItem.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/ShapeModel.h"
 
 namespace Game::T2QST {
@@ -19,6 +24,11 @@ namespace Game::T2QST {
 namespace {
 constexpr const char* kFile = "QSTObjectGameActor";
 constexpr float kDegToRad = 0.0055555557f * 3.1415927f;
+
+// The model's joints from its animators as they are now.
+void recalc(SysShape::Model* model) {
+  if (model->mModel != nullptr) model->mModel->calc();
+}
 }  // namespace
 
 ObjectGameActor::ObjectGameActor(const char* name, MoviePlayer* player, Creature* creature)
@@ -107,6 +117,13 @@ void ObjectGameActor::update() {
     }
   }
   const bool skipping = mPlayer != nullptr && mPlayer->isSkipping();
+  // A skipped scene still moves a captain's body along with it.
+  if (model != nullptr && skipping && mCreature->isNavi()) {
+    auto* navi = static_cast<Navi*>(mCreature);
+    navi->mPrimaryAnimator.animate(1.0f);
+    navi->mSecondaryAnimator.animate(1.0f);
+    recalc(model);
+  }
   for (int i = 0; i < mCommandCount; ++i) {
     const std::int32_t id = mCommands[i];
     if (id >= 100) {
@@ -117,7 +134,13 @@ void ObjectGameActor::update() {
       QKRArchive* archive = mPlayer != nullptr ? mPlayer->mArchive : nullptr;
       void* file = archive != nullptr ? archive->loadByIndex(static_cast<std::uint16_t>(mUserValues[i])) : nullptr;
       if (file != nullptr) {
-        mCreature->cutSceneStartStudioAnim(file);
+        QKRHeap* previous = QKRHeap::makeCurrent(mPlayer->mWorkHeap);
+        auto* info = new SysShape::AnimInfo();
+        const std::int32_t size = archive->dataSize(file);
+        Q3DModelData* data = model != nullptr && model->mModel != nullptr ? model->mModel->getModelData() : nullptr;
+        if (info != nullptr) SysShape::AnimMgr::attach(*info, data, file, size > 0 ? static_cast<std::uint32_t>(size) : 0);
+        if (previous != nullptr) QKRHeap::makeCurrent(previous);
+        mCreature->cutSceneStartStudioAnim(info);
         mCreature->setCutSceneAnimFlag(true);
         if (skipping) mCreature->cutSceneAnimToEnd();
       }
@@ -154,6 +177,7 @@ void ObjectGameActor::end() {
   mCreature->cutSceneStartAnim(0);
   mCreature->movie_end(true);
   if (mPlaceMode == 1) mCreature->cutSceneFace(mRootDirection);
+  if (mCreature->mModel != nullptr) recalc(mCreature->mModel);
 }
 
 void ObjectGameActor::parseUserData(std::uint32_t, const void* data) {

@@ -15,6 +15,7 @@
 #include "Game/Navi.h"
 #include "Game/PlayData.h"
 #include "Game/ParticleMgr.h"
+#include "Quarto/QKernel/QKRSolidHeap.h"
 #include "Quarto/QPA/QPAEmitter.h"
 #include "Quarto/QStudio/QStudioDataItem.h"
 #include "qstl/runtime/widescreen.h"
@@ -24,6 +25,7 @@
 #include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "support/qpa_writer.h"
+#include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/CutScene/CutSceneFixture.h"
 
 namespace {
@@ -57,6 +59,11 @@ class HookedCreature : public Game::Navi {
     log.push_back(text);
   }
   void cutSceneFace(float angle) override { log.push_back("face"); }
+  void cutSceneStartStudioAnim(SysShape::AnimInfo* info) override {
+    log.push_back("studio " + std::to_string(info != nullptr ? info->getFrameCount() : -1) +
+                  (info != nullptr && info->mCalc != nullptr ? " calc" : ""));
+  }
+  void cutSceneAnimToEnd() override { log.push_back("to end"); }
   std::vector<std::string> log;
 };
 
@@ -447,6 +454,40 @@ TEST_F(QSTObjectTest, GameActorCommandsRunInOrderAndPlacementModes) {
   actor.setShape(4);
   actor.update();
   EXPECT_EQ(panic.only(), "DON'T USE [SRT_COMMAND_GOTO]\n");
+}
+
+// Command 1 hands the creature the scene's own animation file (archive
+// index by the user value) as an animation with its calculator, made in
+// the player's work heap; a skipping player sends it to its end at once.
+TEST_F(QSTObjectTest, CommandOneHandsTheCreatureTheScenesOwnAnimation) {
+  entry("studio");
+  disc({scene("studio", {lasting(60)}, {{"walk.bck", test_support::sample_animation("bck1", 24)}})});
+  ASSERT_EQ(play("studio"), 0);
+  tick();
+  ASSERT_NE(player().mArchive, nullptr);
+  HookedCreature creature;
+  Game::T2QST::ObjectGameActor actor("*x", &player(), &creature);
+  auto command = [&](std::int16_t file) {
+    actor.setAnimation(1);
+    const std::uint8_t value[] = {0x3A, 1, static_cast<std::uint8_t>(file >> 8), static_cast<std::uint8_t>(file)};
+    actor.setData(0, value, sizeof value);
+    actor.update();
+  };
+  const std::uint32_t before = player().mWorkHeap->getTotalFreeSize();
+  command(1);
+  EXPECT_EQ(creature.log, std::vector<std::string>{"studio 24 calc"});
+  EXPECT_LT(player().mWorkHeap->getTotalFreeSize(), before) << "made in the work heap";
+  EXPECT_TRUE(creature.isMovieMotion());
+  creature.log.clear();
+  command(7);
+  EXPECT_TRUE(creature.log.empty()) << "no such file: nothing";
+  player().mFlags |= Game::MoviePlayer::kSkipping;
+  command(1);
+  EXPECT_EQ(creature.log, (std::vector<std::string>{"studio 24 calc", "to end"}));
+  player().mFlags &= ~Game::MoviePlayer::kSkipping;
+  actor.end();
+  EXPECT_FALSE(creature.isMovieMotion());
+  player().stop();
 }
 
 TEST_F(QSTObjectTest, SoundObjectsOnlyForCreaturesThatExist) {
