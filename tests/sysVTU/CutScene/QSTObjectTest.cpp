@@ -113,7 +113,7 @@ TEST_F(QSTObjectTest, NestNamesFindTheOnyonOfTheirColourOnlyWhenAwake) {
   Game::Onyon* blue = nests.birth(Game::Onyon::kOnyon, 0);
   Game::Onyon* ship = nests.birth(Game::Onyon::kShip, 0);
   Game::Onyon* red = nests.birth(Game::Onyon::kOnyon, 1);
-  play.mBootContainers = 0b101;  // blue and yellow awake, red asleep
+  play.mBootContainerFlags = 0b101;  // blue and yellow awake, red asleep
   struct Case {
     const char* name;
     Game::Creature* expected;
@@ -124,7 +124,7 @@ TEST_F(QSTObjectTest, NestNamesFindTheOnyonOfTheirColourOnlyWhenAwake) {
       {"*pod", pod},           {"*ufo", ship},
   };
   for (const Case& c : cases) EXPECT_EQ(Game::T2QST::findCreature(c.name, &player()), c.expected) << c.name;
-  play.mBootContainers = 0b111;
+  play.mBootContainerFlags = 0b111;
   EXPECT_EQ(Game::T2QST::findCreature("*onyon_R", &player()), red);
   EXPECT_EQ(Game::T2QST::findCreature("*onyon1", &player()), red);
   Game::playData = nullptr;
