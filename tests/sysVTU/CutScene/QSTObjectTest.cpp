@@ -22,6 +22,9 @@
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DJointTree.h"
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DSys.h"
+#include "sysCommonU/Camera.h"
+#include "sysVTU/Viewport.h"
 #include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "support/qpa_writer.h"
@@ -220,8 +223,18 @@ TEST_F(QSTObjectTest, AnActorsAnimationPosesJointZeroAndStopsAtItsLastFrame) {
     actor.setRotation({0, 0, 0});
     actor.setShape(1);
     actor.setAnimation(2);
+    // The player's viewport gives the kit its current view for the pose.
+    Camera camera;
+    Matrix34 view = {{{0, 0, 1, 7}, {0, 1, 0, -11}, {-1, 0, 0, -321}}};
+    camera.mViewMatrix = &view;
+    Viewport viewport;
+    viewport.setCamera(&camera);
+    player().mViewport = &viewport;
     QStage::TMatrix34 joint;
     for (int frame = 1; frame <= 10; ++frame) actor.update();
+    EXPECT_EQ(q3dSys.mViewMtx[2][3], -321.0f);
+    EXPECT_EQ(q3dSys.mViewMtx[2][0], -1.0f);
+    player().mViewport = nullptr;
     ASSERT_NE(actor.mAnimationCalc, nullptr);
     EXPECT_EQ(actor.mModelData->getJointTree().getJointNodePointer(0)->mMtxCalc, actor.mAnimationCalc);
     EXPECT_EQ(actor.getAnimationFrameMax(), 20.0f);
