@@ -47,6 +47,13 @@ namespace Cave {
 struct CaveInfo;
 }
 
+// The start of captain 0 or 1: in versus at the onyons of colours 1 and
+// 0, else by the map's start matrix or start position.
+Vector3f captainStart(int index);
+// The captains of the day: none yet, both are born at their starts with
+// their cameras and pads; two, they get them; one alone is fatal.
+void placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]);
+
 class BaseGameSection : public BaseHIOSection {
  public:
   static constexpr int kDrawBufferCount = 10;
@@ -171,6 +178,10 @@ class BaseGameSection : public BaseHIOSection {
   void setSplit(bool split);
   void setPlayerViewMode(int mode);
   void applyPlayerViewMode();
+  // Births and places both captains, or gives the two that exist their
+  // pads and cameras.
+  void placeCaptains();
+  void readCourseGenerators(CourseInfo* course);
   void togglePlayerView();
   void updateSplit();
   void blendSplitCameras();

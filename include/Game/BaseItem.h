@@ -128,10 +128,24 @@ class Item : public BaseItem {
     mInitValue = arg != nullptr ? static_cast<InitArg*>(arg)->mValue : 0;
   }
   int mInitValue = 0;
+  // The entry query of its current state, and the barrel within 40 that
+  // blocks it (null when none).
+  std::uint8_t mCanEnter = 1;
+  BaseItem* mBlockingBarrel = nullptr;
 };
 using Mgr = BaseItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemHole
+
+// The cave entrances above ground.
+namespace ItemCave {
+class Item : public BaseItem {
+ public:
+  BaseItem* mBlockingBarrel = nullptr;
+};
+using Mgr = BaseItemMgr<Item>;
+extern Mgr* mgr;
+}  // namespace ItemCave
 
 namespace ItemBigFountain {
 struct InitArg : public CreatureInitArg {
@@ -146,6 +160,10 @@ class Item : public BaseItem {
     mInitValue = arg != nullptr ? static_cast<InitArg*>(arg)->mValue : 0;
   }
   int mInitValue = 0;
+  // The use query of its current state; the alive flag (set while its
+  // remaining count is above 0: no ride is asked for then).
+  std::uint8_t mCanUse = 0;
+  std::uint8_t mIsAlive = 0;
 };
 using Mgr = BaseItemMgr<Item>;
 extern Mgr* mgr;
@@ -186,6 +204,8 @@ class Onyon : public BaseItem {
   static constexpr int kShip = 2;
   int mKind = 0;
   int mColour = 0;
+  // The light a captain in reach switches on.
+  std::uint8_t mReachLight = 0;
 };
 
 namespace ItemOnyon {

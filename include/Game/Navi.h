@@ -1,23 +1,124 @@
 // File: Game/Navi.h
 //
-// The captains as the world services see them: a walking body with its
-// index (0 or 1), its controller (null when none) and its party; the
-// captain manager gives a captain by number and the one under the
-// player's control, and holds the animation list every walking body
-// plays. A first version that holds what rumble, the camera and the tuffs
-// read. Game thread only.
+// The captains. A captain is a walking body steered by its controller's
+// main stick relative to its camera (an AI captain, without a controller,
+// idles or follows the other one), with a cursor and whistle, a formation
+// plate for its followers, a 27-state machine, life, damage and death, and
+// the nearby holes, caves, geysers and nests the player can use. The
+// captain manager keeps the fixed array of captains (two, or the online
+// count), their shared parameters, models, collision description and the
+// animation list every walking body plays, the list of captains that died,
+// and the queries for the active, alive-ordered and dead captains.
+// Game thread only.
 #pragma once
 
+#include <cstdint>
+
+#include "Game/CPlate.h"
 #include "Game/FakeTuff.h"
+#include "Game/Interaction.h"
+#include "Game/NaviParms.h"
+#include "Game/NaviWhistle.h"
+#include "Game/PositionHistory.h"
+#include "Game/StateMachine.h"
+#include "Game/VsGameSection.h"
+#include "Quarto/QKernel/QKRHeap.h"
+#include "efx/efxTuffSets.h"
+#include "sysCommonU/ObjectMgr.h"
 
 class Controller;
-class Q3DModelData;
+class Camera;
+class QKRArchive;
+struct Q3DModelData;
+namespace TSM {
+class Navi;
+}
+namespace Sys {
+class MatTevRegAnimation;
+}
 
 namespace Game {
 
+class NaviFSM;
+class NaviState;
+class Onyon;
+class Tuff;
+struct CollPartFactory;
+class BaseItem;
+class MoviePlayer;
+
+// The versus card the player plays (button Y), for its owner.
+struct GameMessageVsUseCard : public GameMessage {
+  explicit GameMessageVsUseCard(int owner) : mOwner(owner) {}
+  int mOwner;
+};
+
+// What the captain asks of the game state: entering a hole, a cave or a
+// geyser. The running state installs them; null asks nothing.
+struct NaviRequests {
+  void (*hole)(BaseItem* hole, Controller* pad) = nullptr;
+  void (*cave)(BaseItem* cave, int naviIndex) = nullptr;
+  void (*geyser)(BaseItem* geyser, Controller* pad) = nullptr;
+  // The versus card; without it the message goes to the section.
+  void (*vsCard)(GameMessageVsUseCard& message) = nullptr;
+  // A debug switch: captains take no damage.
+  bool noDamage = false;
+
+  static NaviRequests& get();
+};
+
+struct NaviDamageArg : public StateArg {
+  explicit NaviDamageArg(float damage) : mDamage(damage) {}
+  float mDamage;
+};
+
+struct NaviFlickArg : public StateArg {
+  NaviFlickArg(Creature* from, const Vector3f& velocity, float damage)
+      : mFrom(from), mVelocity(velocity), mDamage(damage) {}
+  Creature* mFrom;
+  Vector3f mVelocity;
+  float mDamage;
+};
+
+// The whistle of another captain (a creature to follow) or of this one.
+struct InteractFue : public Interaction {
+  InteractFue(Creature* sender, bool combine, bool newSquad)
+      : Interaction(sender), mCombine(combine ? 1 : 0), mNewSquad(newSquad ? 1 : 0) {}
+  bool actNavi(Navi* navi) override;
+  std::uint8_t mCombine;
+  std::uint8_t mNewSquad;
+};
+
 class Navi : public FakeTuff {
  public:
-  explicit Navi(int index) : mNaviIndex(index) { mObjectTypeID = 1; }
+  static constexpr int kPlateCapacity = 100;
+  static constexpr int kHistoryEntries = 16;
+  static constexpr float kHoleReach = 60.0f;
+  static constexpr float kCaveReach = 80.0f;
+  static constexpr float kNestReach = 30.0f;
+  // The pad words the captain reads.
+  static constexpr std::uint32_t kButtonA = 0x100;
+  static constexpr std::uint32_t kButtonB = 0x200;
+  static constexpr std::uint32_t kButtonX = 0x400;
+  static constexpr std::uint32_t kButtonY = 0x800;
+  static constexpr std::uint32_t kDpadDown = 0x4;
+  static constexpr std::uint32_t kDpadUp = 0x8;
+  static constexpr std::uint32_t kIdleMask = 0x0F7F;
+
+  Navi();
+  explicit Navi(int index);
+  ~Navi() override;
+  Navi(const Navi&) = delete;
+  Navi& operator=(const Navi&) = delete;
+
+  // The state machine's owner face.
+  FSMState<Navi>* getCurrState();
+  void setCurrState(FSMState<Navi>* state);
+  int getStateID();
+  void transit(int id, StateArg* arg);
+
+  // Creature face.
+  Vector3f getPosition() override;
   void getBoundingSphere(Sys::Sphere& sphere) override {
     sphere.mPosition = mPosition;
     sphere.mRadius = 10.0f;
@@ -25,10 +126,88 @@ class Navi : public FakeTuff {
   // The rotation stays; the translation follows the position.
   void updateTrMatrix() override { mBaseTrMatrix.setColumn(3, mPosition); }
   bool isNavi() override { return true; }
+  void onInit(CreatureInitArg* arg) override;
+  void onKill(CreatureKillArg* arg) override;
+  void doAnimation() override;
+  void doEntry() override;
+  void doSimulation(float frameTime) override;
+  void doDirectDraw(Graphics&) override {}
+  void setVelocity(const Vector3f& velocity) override { mTargetVelocity = velocity; }
+  void onSetPosition(const Vector3f& position) override;
+  void inWaterCallback(WaterBox* water) override;
+  void outWaterCallback() override;
+  void bounceCallback(Sys::Triangle* triangle) override;
+  void collisionCallback(CollEvent& event) override;
+  void wallCallback(WallEvent& event) override;
+  void platCallback(PlatEvent& event) override;
+  void* getSoundObject() override { return mSoundObj; }
+  void onMovieBegin(bool actor) override;
+  void onMovieEnd(bool actor) override;
+  void movieStartAnim(int animation) override;
+  void moviePlace(const Vector3f& position, float faceDir) override;
+  void movieSetFaceDir(float faceDir) override;
+  bool movieGotoPos(const Vector3f& position) override;
+  void movieCommand(int command, MoviePlayer* player) override;
+  // The command with its flags and target (what the movie player's actor
+  // hands on).
+  void movieCommand(int command, std::uint32_t flags, Creature* target);
+  void getShadowParam(ShadowParam& param) override;
+  void getLODSphere(Sys::Sphere& sphere) override {
+    sphere.mPosition = mBoundingSphere.mPosition;
+    sphere.mRadius = 24.0f;
+  }
+  void onStickStart(Creature* other) override;
+  void onStickEnd(Creature* other) override;
+  bool ignoresCollisionWith(Creature* other) override;
   bool stimulate(Interaction& interaction) override;
-  const char* getCreatureName() override { return "Navi"; }
-  float getMouthStickScale() override { return mNaviIndex == 0 ? 1.3f : 1.5f; }
+  const char* getCreatureName() override { return "vesk"; }
+  std::int32_t getCreatureID() override { return mNaviIndex; }
+  float getMouthStickScale() override { return getModelScale(); }
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+  int getDownfloorMass() override;
+  void update() override;
+  float getMapCollisionRadius() override { return 8.5f; }
+  void lookAround() override {}
+  bool isWalking() override { return length(mTargetVelocity) > 10.0f; }
+  // Without the animation list (no captain archive) no motion plays.
+  void startMotion(int primaryId, int secondaryId, SysShape::MotionListener* primaryListener,
+                   SysShape::MotionListener* secondaryListener) override;
+
+  // Life and damage.
+  bool isInvincible();
+  void takeDamage(float amount);
+  void loseLife(float amount, bool show);
+  void resetLife();
+  float getLifeRatio() const;
+  void layDownDead();
+  void onMovieDraw(bool on);
+  // Put in the dead state at birth (the manager's dead list).
+  void setDeadLaydown();
+
+  // Control, cursor and whistle.
+  void filterStick(const Vector3f& in, Vector3f& out);
+  void moveByStick();
+  void controlStep();
+  // Stimulates every creature in the whistle circle but the captain.
+  void sweepWhistle();
+  void placeCursorModels();
+  // Nearby objects.
+  Onyon* findOnyon();
+
+  bool isActionReady() const { return mActionCooldown == 0; }
+  bool isDisbandDone() const { return mDisbandLock == 0; }
+  void clearController() { mController = nullptr; }
+  int getNextTuffKind();
+  bool hasDope(int kind) const;
+  int getDopeCount(int kind) const;
+  void useDope(int kind);
+  void addDope(int kind);
+  void disbandSquad();
   void setFaceDir(float angle) { mFaceDir = angle; }
+  // 1.3 for the first kind, 1.5 for the second.
+  float getModelScale() const { return mKind == 0 ? 1.3f : 1.5f; }
+  int getKind() const { return mKind; }
+  NaviParms* getParms();
   // The party: the creatures following this captain (the camera centres
   // on them too); false when full.
   bool addFollower(Creature* creature);
@@ -36,48 +215,150 @@ class Navi : public FakeTuff {
 
   static constexpr int kPartyCapacity = 128;
 
+  CPlate* mPlate = nullptr;
+  std::uint8_t mCStickHoldTicks = 0;
+  std::uint8_t mStuckCount = 0;
+  std::int32_t mSprays[2] = {0, 0};
+  std::uint8_t mHiddenWhenDead = 0;
+  std::uint8_t mPluckingInRow = 0;
+  TSM::Navi* mSoundObj = nullptr;
+  NaviFSM* mFsm = nullptr;
+  NaviState* mCurrentState = nullptr;
   Controller* mController = nullptr;
-  // The aiming cursor in front of the captain.
+  Camera* mCamera = nullptr;
+  std::uint8_t mDisplayFlags = 0;
+  NaviWhistle* mWhistle = nullptr;
+  SysShape::Model* mCursorModel = nullptr;
+  SysShape::Model* mMarkerModel = nullptr;
+  // Where the cursor and marker models stand.
+  Matrix34 mCursorMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  float mLife = 100.0f;
+  std::uint8_t mInvincibleTicks = 0;
+  Tuff* mNextTuff = nullptr;
+  float mThrowCharge = 0.0f;
+  float mThrowDistance = 0.0f;
+  float mThrowHeight = 0.0f;
+  std::uint8_t mActionCooldown = 0;
+  Vector3f mLeafTip{0.0f, 0.0f, 0.0f};
+  efx::TNaviEffect* mEffects = nullptr;
+  std::uint8_t mDisbandLock = 0;
+  PositionHistory* mHistory = nullptr;
+  Vector3f mLastCStick{0.0f, 0.0f, 0.0f};
+  Vector3f mCStick{0.0f, 0.0f, 0.0f};
+  float mFormationAngle = 0.0f;
+  float mIdleTime = 0.0f;
+  std::uint8_t mPortIndex = 0;
+  std::uint8_t mPortTeam = 0;
+  // The effects a cut scene switched off, to give back.
+  std::uint8_t mEffectsRemembered = 0;
+  std::uint8_t mLightWasOn = 0;
+  std::uint8_t mShadowOff = 0;
+  // How often the damage burst was shown.
+  int mDamageBursts = 0;
+  // The cursor (the camera reads it).
   Vector3f mCursorPosition{0.0f, 0.0f, 0.0f};
   int mNaviIndex = 0;
+  int mKind = 0;
   Creature* mParty[kPartyCapacity] = {};
   int mPartyCount = 0;
+  // What the last squad cut-scene command asked (100, 102, 103) and of
+  // which target.
+  int mSquadCommand = 0;
+  Creature* mSquadTarget = nullptr;
+  // While set, a captain in a cut scene reports its model's root joint as
+  // its position (the movie player's actor-position flag).
+  static bool sActorPosition;
+  SysShape::Joint* mLeafJoint = nullptr;
+  SysShape::Joint* mHeadJoint = nullptr;
+
+ private:
+  void construct();
+  void searchNearbyObjects(bool& requested);
+  void showHit();
+  const Matrix34* effectMatrix(SysShape::Joint* joint);
 };
 
-class NaviMgr : public QKRHeapObject {
+class NaviMgr : public GenericObjectMgr, public QKRHeapObject {
  public:
   static constexpr int kNaviCount = 2;
+  static constexpr int kMaxNavis = 4;
+  static constexpr int kDeadCapacity = 4;
+  static constexpr std::uint8_t kMovieDrawOff = 0x01;
 
+  // The array of captains (2, or the online count), every one free.
   NaviMgr();
-  ~NaviMgr();
+  ~NaviMgr() override;
+  NaviMgr(const NaviMgr&) = delete;
+  NaviMgr& operator=(const NaviMgr&) = delete;
 
-  // Captain 0 or 1; null for other numbers or before it is born.
+  const char* getMgrName() const { return "NaviMgr"; }
+  // Captain i; null for other numbers or while it is not born.
   Navi* getAt(int index) const;
-  // The captain under the player's control, null when none.
-  Navi* getActiveNavi() const { return getAt(mActiveNaviIndex); }
-  // The captains whose alive test holds.
-  int countAliveNavis() const {
-    int count = 0;
-    for (Navi* navi : mNavis) count += navi != nullptr && navi->isAlive() ? 1 : 0;
-    return count;
-  }
-  // Makes captain index (0 or 1) when it does not exist; null otherwise.
-  Navi* birth(int index);
-  // The first captain not yet born, null when both are.
+  int getCapacity() const { return mCount; }
+  // Of entries 0 and 1, the first with a controller; null when none.
+  Navi* getActiveNavi() const;
+  Navi* getAliveOrder(int order) const;
+  Navi* getDeadOrder(int i) const;
+  int countAliveNavis() const { return countAlive(); }
+  int countAlive() const;
+  // The first free entry, now used; its index = the used count - 1.
   Navi* birth();
-  // The captains' archives: the walking bodies' animation list
-  // ("animMgr.txt" of "/user/Arvell/tuff/texts.szs" over the motion folder
-  // of "/user/Arvell/tuff/tuffs.szs", whose captain model gives its scaling
-  // rule) when it is not loaded yet.
-  void loadArchive();
+  // Entry index, now used, as the captain of that index.
+  Navi* birth(int index);
+  void killAll();
+  // Frees the entries without killing (their float memory went).
+  void forgetAll();
+  void informDeath(int index);
+  bool isDead(int index) const;
+  void clearDeadList();
+  void setMovieDraw(bool on);
+  void setupNavi(Navi* navi);
 
-  Navi* mNavis[kNaviCount] = {};
-  int mActiveNaviIndex = -1;
+  // Resources.
+  void loadResources() override;
+  void loadArchive();
+  void loadSecondModel();
+  bool readParms(Stream& stream);
+  void createLifeSound() { mLifeAlarm = 1; }
+
+  // Object-manager face.
+  void doAnimation() override;
+  void doEntry() override;
+  void doSetView(int viewportNo) override;
+  void doViewCalc() override;
+  void doSimulation(float frameTime) override;
+  void doDirectDraw(Graphics& graphics) override;
+  void resetMgr() override { mLifeAlarm = 0; }
+
+  std::uint8_t mFlags = 0;
+  Sys::MatTevRegAnimation* mRingAnims[2] = {};
+  Sys::MatTevRegAnimation* mArrowAnims[2] = {};
+  Q3DModelData* mNaviModels[2] = {};
+  Q3DModelData* mCursorModel = nullptr;
+  Q3DModelData* mMarkerModel = nullptr;
+  NaviParms* mParms = nullptr;
+  CollPartFactory* mCollFactory = nullptr;
+  // The captain archive was there: its "naviColl.txt" must describe a
+  // root part.
+  std::uint8_t mCollRequired = 0;
+  int mDeadCount = 0;
+  int mDeadIndices[kDeadCapacity] = {-1, -1, -1, -1};
+  // The per-captain low-life alarms (versus): made, and each one's state.
+  std::uint8_t mLifeAlarm = 0;
+  std::uint8_t mLifeAlarmOn[kMaxNavis] = {};
+  // The single alarm of the active captain.
+  std::uint8_t mSingleAlarmOn = 0;
+  QKRArchive* mTuffsArchive = nullptr;
+
+  Navi* mNavis[kMaxNavis] = {};
+  std::uint8_t mUsed[kMaxNavis] = {};
+  int mCount = 0;
+  int mUsedCount = 0;
   // Hidden from view while a cut scene runs.
   bool mMovieHidden = false;
-  Q3DModelData* mNaviModelData = nullptr;
-  // The animation list this manager built (forgotten when it goes).
-  SysShape::AnimMgr* mBuiltAnimMgr = nullptr;
+
+ private:
+  Navi* bornAt(int slot, int index);
 };
 
 extern NaviMgr* naviMgr;

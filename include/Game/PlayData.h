@@ -226,6 +226,9 @@ class PlayData : public CNode, public QKRHeapObject {
   BitFlags mFoundItemFlags;
   TekiStat::Mgr mTekiStat;
   std::uint8_t mNaviItemFlags[2][2] = {};
+  // Bit 0: the second captain is played by the president (another model
+  // and voice).
+  std::uint8_t mByte87 = 0;
   CaveSaveData mCaveSaveData;
   MailSaveData mMail;
   // The tufflets kept in the nests.

@@ -6,7 +6,10 @@
 // end of the tick. With two captains the first three do nothing; the
 // checksum hands the tick to the harness's checksum log and, in a run with
 // the tick trace, prints the world's digest: "world tick T frame F hour H
-// draws D rng S" (H the hour's float bits). Game thread.
+// draws D rng S tuffs N T" (N the tuffs and T their hash), then for each
+// captain " navi I X Y Z L A S P0 P1" (H, the position X Y Z and the life
+// L as float bits, A alive, S the state id, P the two spray counts).
+// Game thread.
 #pragma once
 
 class Graphics;

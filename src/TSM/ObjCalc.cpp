@@ -38,7 +38,8 @@ void ObjCalc_2PGame::calcListener(const Vec& position, std::uint8_t* listener) {
   float d[2] = {0.0f, 0.0f};
   int found = 0;
   if (Game::naviMgr != nullptr) {
-    for (Game::Navi* navi : Game::naviMgr->mNavis) {
+    for (int i = 0; i < Game::naviMgr->getCapacity(); ++i) {
+      Game::Navi* navi = Game::naviMgr->getAt(i);
       if (navi == nullptr || found == 2) continue;
       d[found++] = squaredDistance(position, navi->getPosition());
     }

@@ -427,8 +427,13 @@ void BaseGameSection::setupFixMemory() {
   if (updateMgr != nullptr) updateMgr->create(3);
 
   trace("fix captains");
-  if (naviMgr == nullptr) naviMgr = new NaviMgr();
-  if (naviMgr != nullptr) naviMgr->loadArchive();
+  if (naviMgr == nullptr) {
+    naviMgr = new NaviMgr();
+    if (naviMgr != nullptr) {
+      naviMgr->loadResources();
+      if (gameSystem != nullptr) gameSystem->addObjectMgr(naviMgr);
+    }
+  }
 
   trace("fix tuffs");
   if (tuffMgr == nullptr) {
@@ -480,6 +485,7 @@ void BaseGameSection::setupFloatMemory() {
   if (mFloatHeap == nullptr) return;
 
   trace("float captain model");
+  if (naviMgr != nullptr) naviMgr->loadSecondModel();
 
   trace("float gauges");
   const bool story = gameSystem != nullptr && gameSystem->isMode(kModeStory);
@@ -636,10 +642,7 @@ void BaseGameSection::clearFloatMemory() {
   clearGeneratorMgrs();
   trace("clear managers");
   // The captains die with the float heap; their manager forgets them.
-  if (naviMgr != nullptr) {
-    for (Navi*& navi : naviMgr->mNavis) navi = nullptr;
-    naviMgr->mActiveNaviIndex = -1;
-  }
+  if (naviMgr != nullptr) naviMgr->forgetAll();
   // The tuffs are taken down while the float heap that holds them stands.
   if (tuffMgr != nullptr) tuffMgr->releaseTuffs();
   // The enemy heap goes in one piece, its enemies killed first.

@@ -7,6 +7,9 @@
 
 #include "Game/GeneratorCache.h"
 #include "Game/Generator.h"
+#include "Game/BaseItem.h"
+#include "Game/CameraMgr.h"
+#include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/Navi.h"
 #include "Game/PlayData.h"
@@ -92,7 +95,11 @@ void BaseGameSection::initGenerators() {
   GenObjectFactory::registerStandardKinds();
 
   CourseInfo* course = mapMgr != nullptr ? mapMgr->mCourseInfo : nullptr;
-  if (course == nullptr || course->mFolder == nullptr) return;
+  if (course != nullptr && course->mFolder != nullptr) readCourseGenerators(course);
+  placeCaptains();
+}
+
+void BaseGameSection::readCourseGenerators(CourseInfo* course) {
   trace("generators course");
   const int index = static_cast<int>(course->mCourseIndex);
   if (generatorCache != nullptr) {
@@ -158,6 +165,93 @@ void BaseGameSection::initGenerators() {
     generatorCache->restoreCreatures(index);
     generatorCache->restoreTuffheads(index);
     generatorCache->freeCourse(index);
+  }
+}
+
+// The nest of a colour (a stand-in until the nests' manager answers it).
+static Onyon* findOnyonOf(int colour) {
+  Onyon* found = nullptr;
+  if (ItemOnyon::mgr != nullptr) {
+    ItemOnyon::mgr->forEach([&](Onyon& onyon) {
+      if (found == nullptr && onyon.mKind == Onyon::kOnyon && onyon.mColour == colour) found = &onyon;
+    });
+  }
+  return found;
+}
+
+Vector3f captainStart(int index) {
+  const bool versus = gameSystem != nullptr && gameSystem->isVersusMode();
+  if (versus) {
+    if (Onyon* onyon = findOnyonOf(index == 0 ? 1 : 0)) return onyon->getPosition();
+  }
+  Vector3f position(0.0f, 0.0f, 0.0f);
+  // Without a map the start is the origin on flat ground.
+  if (mapMgr == nullptr) {
+    position.x = index == 0 ? -4.526f : 18.082f;
+    position.z = index == 0 ? 7.453f : -11.482f;
+    position.y = 8.5f;
+    return position;
+  }
+  if (const Matrix34* start = mapMgr->getDemoMatrix()) {
+    position = start->mtxMult(index == 0 ? Vector3f(-40.0f, 0.0f, 2.0f) : Vector3f(-60.0f, 0.0f, -10.0f));
+    position.y = mapMgr->getHeight(position);
+    return position;
+  }
+  mapMgr->getStartPosition(position, 0);
+  position.x += index == 0 ? -4.526f : 18.082f;
+  position.z += index == 0 ? 7.453f : -11.482f;
+  position.y = mapMgr->getHeight(position) + 8.5f;
+  return position;
+}
+
+void BaseGameSection::placeCaptains() { Game::placeCaptains(mPlayCameras, mControllers); }
+
+void placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]) {
+  if (naviMgr == nullptr) return;
+  int existing = 0;
+  for (int i = 0; i < 2; ++i) existing += naviMgr->getAt(i) != nullptr ? 1 : 0;
+  if (existing == 2) {
+    for (int i = 0; i < 2; ++i) {
+      Navi* navi = naviMgr->getAt(i);
+      navi->mCamera = cameras[i];
+      navi->mController = pads[i];
+    }
+    return;
+  }
+  if (existing == 1) {
+    Sys::panic(kFile, __LINE__, "KESHIMASU!\n");
+    return;
+  }
+  const float angle = mapMgr != nullptr ? mapMgr->getStartAngle() : 0.0f;
+  Navi* first = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    Navi* navi = naviMgr->birth();
+    if (navi == nullptr) return;
+    navi->init(nullptr);
+    navi->setFaceDir(angle);
+    navi->mCamera = cameras[i];
+    navi->setPosition(captainStart(i), false);
+    navi->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    navi->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    const bool dead = playData != nullptr && (playData->mNaviDownFlags >> i & 1u) != 0;
+    if (dead) {
+      navi->layDownDead();
+      navi->mController = pads[i];
+      if (i == 1) return;
+      continue;
+    }
+    // A stored life (a fresh play data holds none) replaces the full one.
+    if (playData != nullptr && playData->mNaviLife[i] > 0.0f) navi->mLife = playData->mNaviLife[i];
+    if (i == 0) first = navi;
+    const bool twoPlayer =
+        gameSystem != nullptr && (gameSystem->mMode == kModeVersus || gameSystem->mMode == kModeChallenge2P);
+    // The whistle reaches a captain without a pad: the second one gets its
+    // pad after it (the view mode then decides who keeps one).
+    if (i == 1 && first != nullptr && first->isAlive() && !twoPlayer) {
+      InteractFue fue(first, false, false);
+      navi->stimulate(fue);
+    }
+    navi->mController = pads[i];
   }
 }
 

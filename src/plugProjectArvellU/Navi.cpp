@@ -1,70 +1,678 @@
-// The captain manager: captains by number and the one under control.
+// The captain: construction, birth, the per-tick update, life and damage,
+// the nearby holes, caves, geysers and nests, and the cut-scene hooks.
 #include "Game/Navi.h"
-#include "Game/Interaction.h"
-#include "Quarto/Q3D/Q3DModelData.h"
-#include "Quarto/Q3D/Q3DModelLoader.h"
-#include "Quarto/QKernel/QKRArchive.h"
-#include "sysVTU/ShapeAnimation.h"
+
+#include <cstring>
+
+#include "Game/BaseItem.h"
+#include "Game/CameraMgr.h"
+#include "Game/CollPart.h"
+#include "Game/GameSystem.h"
+#include "Game/MapMgr.h"
+#include "Game/MoviePlayer.h"
+#include "Game/NaviState.h"
+#include "Game/PlatMgr.h"
+#include "Game/PlayData.h"
+#include "Game/RumbleMgr.h"
+#include "Game/SeaMgr.h"
+#include "Game/ShadowMgr.h"
+#include "Game/TimeMgr.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "Game/TuffState.h"
+#include "TSSystem/SysIF.h"
+#include "TSM/Navi.h"
+#include "qstl/game/navi_rules.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/ShapeModel.h"
+#include "sysVTU/System.h"
 
 namespace Game {
 
-NaviMgr* naviMgr = nullptr;
+namespace {
 
-NaviMgr::NaviMgr() { naviMgr = this; }
+constexpr const char* kFile = "navi";
 
-NaviMgr::~NaviMgr() {
-  for (Navi*& navi : mNavis) {
-    delete navi;
-    navi = nullptr;
-  }
-  if (mBuiltAnimMgr != nullptr && FakeTuff::sAnimMgr == mBuiltAnimMgr) FakeTuff::sAnimMgr = nullptr;
-  if (naviMgr == this) naviMgr = nullptr;
+bool moviePlays() { return moviePlayer != nullptr && moviePlayer->isPlaying(); }
+
+bool hasItem(int item) { return playData != nullptr && playData->hasNaviItem(0, item); }
+
+float groundDistance(const Vector3f& a, const Vector3f& b) {
+  const float dx = a.x - b.x;
+  const float dz = a.z - b.z;
+  return sqrtfSafe(dx * dx + dz * dz);
 }
 
-void NaviMgr::loadArchive() {
-  QKRArchive* texts =
-      QKRArchive::mount("/user/Arvell/tuff/texts.szs", QKRArchive::kMountMem, QKRHeap::getCurrentHeap(), 1);
-  QKRArchive* tuffs =
-      QKRArchive::mount("/user/Arvell/tuff/tuffs.szs", QKRArchive::kMountMem, QKRHeap::getSystemHeap(), 1);
-  if (tuffs != nullptr && mNaviModelData == nullptr) {
-    void* file = tuffs->loadByPath("vesk_model/vesk1.bmd");
-    const std::int32_t bytes = file != nullptr ? tuffs->dataSize(file) : 0;
-    if (bytes > 0) mNaviModelData = Q3DModelLoader::loadModel(file, static_cast<std::uint32_t>(bytes), 0x20000030);
-  }
-  if (texts != nullptr && tuffs != nullptr && FakeTuff::sAnimMgr == nullptr) {
-    mBuiltAnimMgr = SysShape::AnimMgr::load(texts, "animMgr.txt", tuffs, mNaviModelData, "motion");
-    FakeTuff::sAnimMgr = mBuiltAnimMgr;
-  }
-  if (texts != nullptr) texts->dismount();
+bool pressed(const Controller* pad, std::uint32_t bits) { return pad != nullptr && (pad->mButton.mTrigger & bits) != 0; }
+
+// The card owner: the index, or its team with more than two captains.
+int cardTeam(int index) { return t2_navi_count() > 2 ? t2_navi_team(index) : index; }
+
+}  // namespace
+
+bool Navi::sActorPosition = false;
+
+NaviRequests& NaviRequests::get() {
+  static NaviRequests requests;
+  return requests;
 }
 
-Navi* NaviMgr::getAt(int index) const { return index >= 0 && index < kNaviCount ? mNavis[index] : nullptr; }
+Navi::Navi() { construct(); }
 
-Navi* NaviMgr::birth(int index) {
-  if (index < 0 || index >= kNaviCount || mNavis[index] != nullptr) return nullptr;
-  mNavis[index] = new Navi(index);
-  return mNavis[index];
+Navi::Navi(int index) : mNaviIndex(index) { construct(); }
+
+void Navi::construct() {
+  mObjectTypeID = 1;
+  // The captain's inverse mass is 1.
+  mMass = 1.0f;
+  mKind = t2_navi_kind(mNaviIndex) == 1 ? 1 : 0;
+  mEffects = new efx::TNaviEffect();
+  if (mEffects != nullptr) mEffects->init(&mPosition, this, this, mNaviIndex);
+  mFsm = new NaviFSM();
+  if (mFsm != nullptr) mFsm->init(this);
+  mPlate = new CPlate(kPlateCapacity);
+  mHistory = new PositionHistory();
+  if (mHistory != nullptr) mHistory->alloc(kHistoryEntries);
+  mSoundObj = new TSM::Navi(this);
 }
 
-Navi* NaviMgr::birth() {
-  for (int i = 0; i < kNaviCount; ++i) {
-    if (mNavis[i] == nullptr) return birth(i);
+Navi::~Navi() {
+  if (mEffects != nullptr) {
+    mEffects->fadeLight();
+    mEffects->fadeLightAct();
+    mEffects->fadeCursor();
+    mEffects->fadeFueact();
+    mEffects->fadeDamage();
   }
-  return nullptr;
+  delete mEffects;
+  delete mFsm;
+  delete mPlate;
+  delete mHistory;
+  delete mSoundObj;
+}
+
+FSMState<Navi>* Navi::getCurrState() { return mCurrentState; }
+
+void Navi::setCurrState(FSMState<Navi>* state) { mCurrentState = static_cast<NaviState*>(state); }
+
+int Navi::getStateID() { return mCurrentState != nullptr ? mCurrentState->mId : -1; }
+
+void Navi::transit(int id, StateArg* arg) {
+  if (mFsm != nullptr) mFsm->transit(this, id, arg);
+}
+
+NaviParms* Navi::getParms() {
+  if (mParms != nullptr) return static_cast<NaviParms*>(mParms);
+  static NaviParms* defaults = nullptr;
+  if (defaults == nullptr) {
+    QKRHeap* system = QKRHeap::getSystemHeap();
+    defaults = system != nullptr ? new (system, 0) NaviParms() : new NaviParms();
+  }
+  return defaults;
+}
+
+Vector3f Navi::getPosition() {
+  if (sActorPosition && isInMovie() && mModel != nullptr) {
+    if (SysShape::Joint* root = mModel->getJoint("root")) {
+      if (Matrix34* m = root->getWorldMatrix()) return m->getColumn(3);
+    }
+  }
+  return mPosition;
+}
+
+// ---- Birth ----
+
+void Navi::onInit(CreatureInitArg*) {
+  mCStickHoldTicks = 0;
+  mStuckCount = 0;
+  mDisbandLock = 0;
+  mActionCooldown = 0;
+  mInvincibleTicks = 0;
+  mFormationAngle = 0.0f;
+  mSprays[0] = mSprays[1] = 0;
+
+  initFakeTuff();
+  mPrimaryAnimator.mMgr = sAnimMgr;
+  mSecondaryAnimator.mMgr = sAnimMgr;
+
+  if (naviMgr != nullptr) naviMgr->setupNavi(this);
+  if (mParms == nullptr) mParms = getParms();
+
+  mDisplayFlags = 0;
+  mHiddenWhenDead = 0;
+  mIdleTime = 0.0f;
+  // The float heap of the day holds the whistle (the old one went with
+  // the last day's heap).
+  mWhistle = new NaviWhistle(this);
+  if (mWhistle != nullptr) mWhistle->reset();
+  mNextTuff = nullptr;
+  mThrowCharge = mThrowDistance = mThrowHeight = 0.0f;
+
+  // With the captain archive loaded, "naviColl.txt" must give a root part.
+  if (naviMgr != nullptr && (naviMgr->mCollFactory != nullptr || naviMgr->mCollRequired != 0)) {
+    mCollTree = new CollTree();
+    if (mCollTree != nullptr) mCollTree->createFromFactory(mModel, naviMgr->mCollFactory, nullptr);
+    if (mCollTree == nullptr || mCollTree->mPart == nullptr) Sys::panic(kFile, __LINE__, "ザンーー（・д・）−−ネン\n");
+  }
+
+  if (mFsm != nullptr) mFsm->start(this, NSID_Walk, nullptr);
+
+  mLeafJoint = mModel != nullptr ? mModel->getJoint("happajnt3") : nullptr;
+  mHeadJoint = mModel != nullptr ? mModel->getJoint("headjnt") : nullptr;
+  if (mEffects != nullptr) {
+    mEffects->setNaviIndex(mNaviIndex);
+    mEffects->mFlags |= 0x02;
+    mEffects->createLight(effectMatrix(mLeafJoint));
+  }
+
+  mLife = getParms()->mNaviParms.mLife();
+  mPluckingInRow = 0;
+  const float scale = getModelScale();
+  mScale = Vector3f(scale, scale, scale);
+  mCursorPosition = mWhistle != nullptr ? mWhistle->mPoint : mPosition;
+  // A captain of the dead list stays dead.
+  if (naviMgr != nullptr && naviMgr->isDead(mNaviIndex)) setAlive(false);
+}
+
+const Matrix34* Navi::effectMatrix(SysShape::Joint* joint) {
+  if (joint != nullptr) {
+    if (Matrix34* m = joint->getWorldMatrix()) return m;
+  }
+  return &mBaseTrMatrix;
+}
+
+void Navi::onKill(CreatureKillArg*) {
+  if (shadowMgr != nullptr) shadowMgr->disableShadow(this);
+  if (mEffects != nullptr) {
+    mEffects->mFlags &= ~0x02u;
+    mEffects->fadeLight();
+  }
+}
+
+void Navi::onSetPosition(const Vector3f& position) {
+  mPosition = position;
+  updateBoundingSphere();
+  mBoundingSphere.mPosition = position;
+  if (mWhistle != nullptr) mWhistle->reset();
+  mCursorPosition = mWhistle != nullptr ? mWhistle->mPoint : position;
+}
+
+void Navi::setDeadLaydown() {
+  setAlive(false);
+  if (mFsm != nullptr && getStateID() != NSID_Dead) mFsm->transit(this, NSID_Dead, nullptr);
+}
+
+// ---- The tick ----
+
+void Navi::update() {
+  if (mInvincibleTicks != 0) --mInvincibleTicks;
+  if (mSoundObj != nullptr) mSoundObj->frameUpdate();
+  updateLook();
+  updateLookCreature();
+  if (mDisbandLock != 0 && length(mTargetVelocity) > 20.0f) --mDisbandLock;
+  if (mActionCooldown != 0) {
+    if (mController != nullptr && (mController->mButton.mButton & kButtonA) != 0) {
+      mActionCooldown = 9;
+    } else {
+      --mActionCooldown;
+    }
+  }
+  if (mEffects != nullptr && mWaterBox != nullptr) mEffects->updateRipples();
+
+  bool requested = false;
+  searchNearbyObjects(requested);
+  if (requested) return;
+
+  // The history keeps a point at most every 10 ticks, across the counter's
+  // wrap.
+  if (mHistory != nullptr && gameSystem != nullptr) {
+    PositionHistoryEntry* last = mHistory->get(0);
+    if (last == nullptr || gameSystem->framesSince(last->mFrame) > 10) mHistory->add(mPosition);
+  }
+
+  if (gameSystem != nullptr && !gameSystem->paused() && gameSystem->isVersusMode() && mController != nullptr &&
+      pressed(mController, kButtonY) && mCurrentState != nullptr && mCurrentState->canUseVsCard()) {
+    GameMessageVsUseCard message(cardTeam(mNaviIndex));
+    if (NaviRequests::get().vsCard != nullptr) {
+      NaviRequests::get().vsCard(message);
+    } else if (gameSystem->mSection != nullptr) {
+      gameSystem->mSection->sendMessage(&message);
+    }
+  }
+
+  if (mFsm != nullptr) mFsm->exec(this);
+  if (mPlate != nullptr) mPlate->tick();
+}
+
+void Navi::searchNearbyObjects(bool& requested) {
+  if (moviePlays() || getStateID() != NSID_Walk) return;
+  const bool a = mController != nullptr && pressed(mController, kButtonA);
+  NaviRequests& requests = NaviRequests::get();
+  // The first object of each list that qualifies; with A pressed its
+  // request ends the search (and the tick's update).
+  bool found = false;
+  if (ItemHole::mgr != nullptr) {
+    ItemHole::mgr->forEach([&](ItemHole::Item& hole) {
+      if (found || !hole.isAlive() || hole.mCanEnter == 0 || hole.mBlockingBarrel != nullptr) return;
+      if (groundDistance(hole.getPosition(), mPosition) >= kHoleReach) return;
+      found = true;
+      if (a) {
+        if (requests.hole != nullptr) requests.hole(&hole, mController);
+        requested = true;
+      }
+    });
+    if (requested) return;
+  }
+  found = false;
+  if (ItemCave::mgr != nullptr) {
+    ItemCave::mgr->forEach([&](ItemCave::Item& cave) {
+      if (found || !cave.isAlive() || cave.mBlockingBarrel != nullptr) return;
+      if (groundDistance(cave.getPosition(), mPosition) >= kCaveReach) return;
+      found = true;
+      if (a) {
+        if (requests.cave != nullptr) requests.cave(&cave, mNaviIndex);
+        requested = true;
+      }
+    });
+    if (requested) return;
+  }
+  found = false;
+  if (ItemBigFountain::mgr != nullptr) {
+    ItemBigFountain::mgr->forEach([&](ItemBigFountain::Item& geyser) {
+      if (found || geyser.mCanUse == 0) return;
+      if (groundDistance(geyser.getPosition(), mPosition) >= kCaveReach) return;
+      found = true;
+      if (a && geyser.mIsAlive == 0) {
+        if (requests.geyser != nullptr) requests.geyser(&geyser, mController);
+        requested = true;
+      }
+    });
+  }
+}
+
+Onyon* Navi::findOnyon() {
+  if (gameSystem == nullptr || !gameSystem->isMode(kModeStory) || ItemOnyon::mgr == nullptr || moviePlays()) {
+    return nullptr;
+  }
+  if (gameSystem->mTimeMgr == nullptr || gameSystem->mTimeMgr->mDayCount == 0 || getStateID() != NSID_Walk) {
+    return nullptr;
+  }
+  Onyon* found = nullptr;
+  const bool shipUsable = playData != nullptr && (playData->hasContainer(4) || playData->hasContainer(3));
+  ItemOnyon::mgr->forEach([&](Onyon& onyon) {
+    if (onyon.mKind == Onyon::kPod) return;
+    if (onyon.mKind == Onyon::kShip && !shipUsable) return;
+    if (groundDistance(onyon.getPosition(), mPosition) < kNestReach) {
+      onyon.mReachLight = 1;
+      TSSystem::playSystemSe(4123);
+      found = &onyon;
+    } else {
+      onyon.mReachLight = 0;
+    }
+  });
+  return found;
+}
+
+void Navi::doAnimation() {
+  FakeTuff::doAnimation();
+  // Without a map the same steps run without its floor check: the body
+  // steers toward its target velocity on flat ground.
+  if (mapMgr == nullptr && !isMovieMotion() && mWalkableFloor == nullptr && !(isInMovie() && !isMovieExtra())) {
+    updateVelocity();
+    turnToVelocity();
+  }
+  if (mLeafJoint != nullptr) {
+    if (Matrix34* m = mLeafJoint->getWorldMatrix()) {
+      mLeafTip = m->mtxMult(Vector3f(5.0f, 0.0f, 0.0f));
+    }
+  } else {
+    mLeafTip = mPosition;
+  }
+  if (mWhistle != nullptr) {
+    if (mEffects != nullptr && mController != nullptr) mEffects->updateCursor(mWhistle->mPoint, mWhistle->mRadius);
+    mCursorPosition = mWhistle->mPoint;
+  }
+  placeCursorModels();
+}
+
+void Navi::doEntry() {
+  FakeTuff::doEntry();
+  if (!isAlive() && mHiddenWhenDead != 0) mLod &= static_cast<std::uint8_t>(~0x34u);
+}
+
+void Navi::doSimulation(float dt) {
+  if (moviePlays()) {
+    mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    mCollisionPush = Vector3f(0.0f, 0.0f, 0.0f);
+  }
+  FakeTuff::doSimulation(dt);
+}
+
+// ---- Life ----
+
+bool Navi::isInvincible() {
+  if (moviePlays() || mInvincibleTicks != 0) return true;
+  if (gameSystem == nullptr || !gameSystem->isFlag(GameSystem::kPlayActive)) return true;
+  if (mCurrentState == nullptr) return true;
+  return mCurrentState->isInvincible();
+}
+
+void Navi::showHit() {
+  if (mSoundObj != nullptr) mSoundObj->startSound(2063, 0);
+  if (cameraMgr != nullptr) cameraMgr->startVibration(29, t2_cam_id(mNaviIndex));
+  if (rumbleMgr != nullptr) rumbleMgr->startRumble(1, t2_cam_id(mNaviIndex));
+  if (mEffects != nullptr) mEffects->createDamage(effectMatrix(mHeadJoint));
+  ++mDamageBursts;
+}
+
+void Navi::takeDamage(float amount) {
+  if (!isAlive() || isInvincible() || NaviRequests::get().noDamage) return;
+  if (hasItem(5)) amount *= getParms()->mNaviParms.mShieldDamageFactor();
+  if (getStateID() == NSID_Damaged) return;
+  NaviDamageArg arg(amount);
+  transit(NSID_Damaged, &arg);
+  mLife -= amount;
+  showHit();
+  if (mLife < 1.0f && getStateID() != NSID_Dead) transit(NSID_Dead, nullptr);
+}
+
+void Navi::loseLife(float amount, bool show) {
+  if (moviePlays() || gameSystem == nullptr || !gameSystem->isFlag(GameSystem::kPlayActive)) return;
+  if (NaviRequests::get().noDamage) return;
+  if (hasItem(5)) amount *= getParms()->mNaviParms.mShieldDamageFactor();
+  // The Damaged state stops further hits of takeDamage, not this loss.
+  const bool stateInvincible =
+      mCurrentState != nullptr && mCurrentState->mId != NSID_Damaged && mCurrentState->isInvincible();
+  if (!isAlive() || stateInvincible || mInvincibleTicks != 0) return;
+  mLife -= amount;
+  if (show) showHit();
+  if (mLife < 1.0f && getStateID() != NSID_Dead) transit(NSID_Dead, nullptr);
+}
+
+void Navi::resetLife() { mLife = getParms()->mNaviParms.mLife(); }
+
+float Navi::getLifeRatio() const {
+  const float full = const_cast<Navi*>(this)->getParms()->mNaviParms.mLife();
+  return full > 0.0f ? mLife / full : 0.0f;
+}
+
+void Navi::layDownDead() {
+  if (playData != nullptr && mNaviIndex < 8) playData->mNaviDownFlags |= static_cast<std::uint8_t>(1u << mNaviIndex);
+  const Vector3f local = mNaviIndex == 0 ? Vector3f(-170.0f, 0.0f, 40.0f) : Vector3f(-190.0f, 0.0f, 10.0f);
+  const Matrix34* start = mapMgr != nullptr ? mapMgr->getDemoMatrix() : nullptr;
+  if (start != nullptr) {
+    setPosition(start->mtxMult(local), false);
+  } else {
+    mHiddenWhenDead = 1;
+  }
+  startMotion(5, 5, this, nullptr);
+  setAlive(false);
+  if (naviMgr != nullptr) naviMgr->informDeath(mNaviIndex);
+  mLife = 0.0f;
+}
+
+void Navi::onMovieDraw(bool on) {
+  if (isInMovie() || mEffects == nullptr) return;
+  if (!on) {
+    mLightWasOn = (mEffects->mFlags & 0x02) != 0 ? 1 : 0;
+    mEffectsRemembered = 1;
+    mEffects->fadeLight();
+    mEffects->fadeLightAct();
+    mEffects->fadeCursor();
+    mEffects->fadeFueact();
+    mEffects->mFlags &= ~0x02u;
+  } else if (isAlive() && mEffectsRemembered != 0 && mLightWasOn != 0) {
+    mEffects->mFlags |= 0x02;
+    mEffects->createLight(effectMatrix(mLeafJoint));
+  }
+}
+
+// ---- Contacts ----
+
+void Navi::inWaterCallback(WaterBox* water) {
+  if (mEffects != nullptr) {
+    mEffects->mWaterHeight = water != nullptr ? water->getSeaHeightPtr() : nullptr;
+    mEffects->mFlags |= efx::TNaviEffect::kRipples;
+  }
+  if (mSoundObj != nullptr) mSoundObj->startSound(2068, 0);
+}
+
+void Navi::outWaterCallback() {
+  if (mEffects != nullptr) {
+    mEffects->mFlags &= ~efx::TNaviEffect::kRipples;
+    mEffects->mWaterHeight = nullptr;
+  }
+}
+
+void Navi::bounceCallback(Sys::Triangle* triangle) {
+  if (mCurrentState != nullptr) mCurrentState->onBounce(this, triangle);
+}
+
+void Navi::collisionCallback(CollEvent& event) {
+  if (mCurrentState != nullptr) mCurrentState->onCollision(this, event);
+}
+
+void Navi::wallCallback(WallEvent& event) {
+  if (mCurrentState != nullptr) mCurrentState->onWallHit(this, event);
+}
+
+void Navi::platCallback(PlatEvent& event) {
+  PlatInstance* instance = event.mInstance;
+  if (instance == nullptr) return;
+  if (instance->mId.matchWildcard(makeFourCharId("elec"), '*')) {
+    if (hasItem(1)) return;
+    // The plate's facing axis.
+    Vector3f n = instance->mMatrix != nullptr ? instance->mMatrix->getColumn(2) : Vector3f(0.0f, 0.0f, 1.0f);
+    normalise(n);
+    const Vector3f from = instance->getPosition();
+    const float side = (mPosition - from).dot(n) >= 0.0f ? 1.0f : -1.0f;
+    NaviFlickArg arg(event.mCreature, Vector3f(side * n.x * 200.0f, 150.0f, side * n.z * 200.0f),
+                     getParms()->mNaviParms.mElecGateDamage());
+    transit(NSID_Flick, &arg);
+  } else if (instance->mId.matchWildcard(makeFourCharId("finl"), '*')) {
+    if (mPlate != nullptr) mPlate->narrow();
+  }
+}
+
+void Navi::onStickStart(Creature* other) {
+  if (other != nullptr && other->isTuff()) ++mStuckCount;
+}
+
+void Navi::onStickEnd(Creature* other) {
+  if (other != nullptr && other->isTuff() && mStuckCount != 0) --mStuckCount;
+}
+
+bool Navi::ignoresCollisionWith(Creature* other) {
+  if (moviePlayer != nullptr && isInMovie() && other != nullptr && other->isNavi()) return true;
+  if (mCurrentState != nullptr) return mCurrentState->ignoresCollisionWith(this, other);
+  return false;
+}
+
+bool Navi::stimulate(Interaction& interaction) { return interaction.actCommon(this) && interaction.actNavi(this); }
+
+bool InteractFue::actNavi(Navi* navi) {
+  auto* sender = static_cast<Navi*>(mCreature);
+  if (sender == nullptr || sender == navi || !sender->isNavi() || navi->mController != nullptr) return false;
+  NaviState* state = navi->mCurrentState;
+  if (state == nullptr || !state->canBeCalled()) return false;
+  NaviFlagArg arg(true);
+  navi->transit(NSID_Follow, &arg);
+  return true;
+}
+
+void Navi::onKeyEvent(const SysShape::KeyEvent& event) {
+  if (mCurrentState != nullptr) mCurrentState->onKeyEvent(this, event);
+  if (event.mType == 200 || event.mType == 201) {
+    if (isWalking() && mSoundObj != nullptr) mSoundObj->stopHeldVoice();
+    int material = mWaterBox != nullptr ? 4 : 0;
+    const int base = event.mType == 200 ? 2112 : 2080;
+    if (mSoundObj != nullptr) {
+      mSoundObj->startSound(base + 2 * material, 0);
+      mSoundObj->mLastVolume = 0.7f;
+    }
+  }
+}
+
+int Navi::getDownfloorMass() {
+  int mass = getParms()->mNaviParms.mSeesawWeight();
+  if (getStateID() == NSID_ThrowWait && mNextTuff != nullptr) {
+    if (mNextTuff->getStateID() == TUFF_Hanged) {
+      ++mass;
+      if (mNextTuff->mColourKind == Tuff::kBlack) ++mass;
+    }
+  }
+  return mass;
+}
+
+// ---- Cut scenes ----
+
+void Navi::onMovieBegin(bool) {
+  mDisplayFlags |= 0x01;
+  if (mEffects != nullptr) {
+    mEffects->fadeCursor();
+    mEffects->fadeLightAct();
+    mEffects->fadeFueact();
+  }
+}
+
+void Navi::onMovieEnd(bool) {
+  mDisplayFlags &= static_cast<std::uint8_t>(~0x01u);
+  startMotion(kMotionStand, kMotionStand, this, nullptr);
+}
+
+void Navi::movieStartAnim(int animation) {
+  startMotion(animation, animation, this, nullptr);
+  mMotionSpeed = 30.0f;
+}
+
+void Navi::moviePlace(const Vector3f& position, float faceDir) {
+  mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  mCollisionPush = Vector3f(0.0f, 0.0f, 0.0f);
+  mOldPosition = mPosition;
+  setPosition(position, false);
+  mFaceDir = faceDir;
+}
+
+void Navi::movieSetFaceDir(float faceDir) {
+  mFaceDir = faceDir;
+  if (mWhistle != nullptr) mWhistle->turnTo(faceDir);
+}
+
+bool Navi::movieGotoPos(const Vector3f& goal) {
+  if (groundDistance(goal, mPosition) < 20.0f) {
+    mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    return true;
+  }
+  Vector3f direction(goal.x - mPosition.x, 0.0f, goal.z - mPosition.z);
+  normalise(direction);
+  mTargetVelocity = direction * (getParms()->mNaviParms.mWalkSpeed() * 0.5f);
+  return false;
+}
+
+void Navi::movieCommand(int command, MoviePlayer*) { movieCommand(command, 0, nullptr); }
+
+void Navi::movieCommand(int command, std::uint32_t flags, Creature* target) {
+  switch (command) {
+    case 100:
+      mSquadCommand = 100;
+      if ((flags & 2) != 0 && tuffMgr != nullptr) tuffMgr->killAllTuffs(0);
+      break;
+    case 102:
+      if (target == nullptr) {
+        Sys::panic(kFile, __LINE__, "no target!! HOLEIN\n");
+        return;
+      }
+      mSquadCommand = 102;
+      mSquadTarget = target;
+      break;
+    case 103:
+      if (target == nullptr) {
+        Sys::panic(kFile, __LINE__, "no target!! FOUNTAINON\n");
+        return;
+      }
+      mSquadCommand = 103;
+      mSquadTarget = target;
+      break;
+    case 104:
+      mShadowOff = 1;
+      if (shadowMgr != nullptr) shadowMgr->disableShadow(this);
+      break;
+    case 105:
+      onMovieDraw(false);
+      break;
+    case 106:
+      onMovieDraw(true);
+      break;
+    case 107:
+      mShadowOff = 0;
+      if (shadowMgr != nullptr) shadowMgr->enableShadow(this);
+      break;
+    default:
+      break;
+  }
+}
+
+void Navi::getShadowParam(ShadowParam& param) {
+  param.mPosition = mPosition + Vector3f(0.0f, 0.5f, 0.0f);
+  param.mNormal = Vector3f(0.0f, 1.0f, 0.0f);
+  param.mHeight = 10.0f;
+  param.mRadius = 4.0f;
+}
+
+void Navi::startMotion(int primaryId, int secondaryId, SysShape::MotionListener* primaryListener,
+                       SysShape::MotionListener* secondaryListener) {
+  if (mPrimaryAnimator.mMgr == nullptr || mSecondaryAnimator.mMgr == nullptr) return;
+  FakeTuff::startMotion(primaryId, secondaryId, primaryListener, secondaryListener);
+}
+
+// ---- Small queries ----
+
+int Navi::getNextTuffKind() {
+  if (mNextTuff == nullptr) return 0;
+  return mNextTuff->mColourKind * 3 + mNextTuff->mHappa + 1;
+}
+
+bool Navi::hasDope(int kind) const { return getDopeCount(kind) > 0; }
+
+int Navi::getDopeCount(int kind) const {
+  if (kind < 0 || kind > 1) return 0;
+  if (gameSystem != nullptr && gameSystem->isVersusMode()) return mSprays[kind];
+  return playData != nullptr ? playData->getDope(kind) : 0;
+}
+
+void Navi::useDope(int kind) {
+  if (kind < 0 || kind > 1) return;
+  if (gameSystem != nullptr && gameSystem->isVersusMode()) {
+    if (mSprays[kind] > 0) --mSprays[kind];
+  } else if (playData != nullptr && playData->getDope(kind) > 0) {
+    playData->useDope(kind);
+  }
+}
+
+void Navi::addDope(int kind) {
+  if (kind < 0 || kind > 1) return;
+  if (gameSystem != nullptr && gameSystem->isVersusMode()) {
+    ++mSprays[kind];
+  } else if (playData != nullptr) {
+    playData->incDope(kind);
+  }
+}
+
+void Navi::disbandSquad() {
+  if (mPlate == nullptr || mPlate->mUsedCount == 0) return;
+  if (mSoundObj != nullptr) mSoundObj->setDisbandVoice();
+  mDisbandLock = 60;
 }
 
 bool Navi::addFollower(Creature* creature) {
   if (creature == nullptr || mPartyCount >= kPartyCapacity) return false;
   mParty[mPartyCount++] = creature;
   return true;
-}
-
-}  // namespace Game
-
-namespace Game {
-
-bool Navi::stimulate(Interaction& interaction) {
-  return interaction.actCommon(this) && interaction.actNavi(this);
 }
 
 }  // namespace Game

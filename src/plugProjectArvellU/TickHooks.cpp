@@ -3,10 +3,12 @@
 #include "Game/TickHooks.h"
 
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "Game/CarryInfoMgr.h"
 #include "Game/GameSystem.h"
+#include "Game/Navi.h"
 #include "Game/TimeMgr.h"
 #include "Game/TuffMgr.h"
 #include "qstl/harness.h"
@@ -17,6 +19,16 @@
 namespace Game {
 CarryNumberMgr* carryNumberMgr = nullptr;
 }  // namespace Game
+
+namespace {
+
+std::uint32_t bitsOf(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+}  // namespace
 
 void t2_tick_begin() {}
 
@@ -67,8 +79,21 @@ void t2_tick_checksum() {
   qstl::rng::get_counters(&counters);
   int tuffs = 0;
   const std::uint32_t tuffHash = tuffDigest(tuffs);
+  // The captains: index, position, life (float bits), alive, state and
+  // sprays.
+  char captains[256] = "";
+  int written = 0;
+  for (int i = 0; Game::naviMgr != nullptr && i < Game::naviMgr->getCapacity(); ++i) {
+    Game::Navi* navi = Game::naviMgr->getAt(i);
+    if (navi == nullptr || written < 0 || written >= static_cast<int>(sizeof captains)) continue;
+    const Vector3f p = navi->getPosition();
+    written += std::snprintf(captains + written, sizeof captains - static_cast<std::size_t>(written),
+                             " navi %d %08" PRIx32 " %08" PRIx32 " %08" PRIx32 " %08" PRIx32 " %d %d %d %d",
+                             navi->mNaviIndex, bitsOf(p.x), bitsOf(p.y), bitsOf(p.z), bitsOf(navi->mLife),
+                             navi->isAlive() ? 1 : 0, navi->getStateID(), navi->mSprays[0], navi->mSprays[1]);
+  }
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "\n",
+                   " tuffs %d %08" PRIx32 "%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash);
+                   tuffHash, captains);
 }

@@ -505,8 +505,9 @@ TEST_F(SectionTest, EachViewModeSetsItsSplitFactorAndHandsOutThePads) {
   TestSection* section = make<TestSection>();
   section->init();
   section->setupFloatMemory();
-  Game::Navi* first = Game::naviMgr->birth(0);
-  Game::Navi* second = Game::naviMgr->birth(1);
+  // The float memory's generators gave birth to both captains.
+  Game::Navi* first = Game::naviMgr->getAt(0);
+  Game::Navi* second = Game::naviMgr->getAt(1);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   Controller* pad0 = section->mControllers[0];

@@ -21,6 +21,7 @@
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/q3d_model_writer.h"
+#include "sysVTU/Controller.h"
 
 namespace tuff_test {
 
@@ -48,6 +49,8 @@ class TuffWorldTest : public world_test::WorldTest {
     Game::tuffMgr = nullptr;
     delete Game::naviMgr;
     Game::naviMgr = nullptr;
+    delete pad_;
+    pad_ = nullptr;
     efx::TTfEffectMgr::deleteInstance();
     Game::playData = nullptr;
     Game::TuffMgr::sBirthMode = 0;
@@ -74,13 +77,14 @@ class TuffWorldTest : public world_test::WorldTest {
     Game::Navi* navi = Game::naviMgr->getAt(index);
     if (navi == nullptr) navi = Game::naviMgr->birth(index);
     navi->setPosition(at, false);
-    navi->mController = reinterpret_cast<Controller*>(&controllerStandIn_);
+    if (pad_ == nullptr) pad_ = new Controller(-1);
+    navi->mController = pad_;
     return navi;
   }
 
   std::unique_ptr<MotionList> motions_;
   Game::TuffMgr* tuffs_ = nullptr;
-  int controllerStandIn_ = 0;
+  Controller* pad_ = nullptr;
 };
 
 }  // namespace tuff_test

@@ -16,6 +16,7 @@
 #include "Game/PlayData.h"
 #include "Screen/Game2DMgr.h"
 #include "Screen/TableScene.h"
+#include "sysVTU/Controller.h"
 #include "plugProjectCorwentU/ScreenSoundRecorder.h"
 #include "support/delvane_files.h"
 #include "support/front_end_files.h"
@@ -69,7 +70,8 @@ class Game2DTest : public system_test::SystemTest {
     Game::naviMgr = new Game::NaviMgr();
     Game::Navi* navi = Game::naviMgr->birth(0);
     navi->mFlags |= Game::Creature::kAlive;
-    Game::naviMgr->mActiveNaviIndex = 0;
+    pad_ = new Controller(-1);
+    navi->mController = pad_;
     screens_ = Screen::Game2DMgr::create();
   }
   void TearDown() override {
@@ -80,6 +82,8 @@ class Game2DTest : public system_test::SystemTest {
     QKRDelete(cw::Lib2D::sInstance);
     delete Game::naviMgr;
     Game::naviMgr = nullptr;
+    delete pad_;
+    pad_ = nullptr;
     SystemTest::TearDown();
   }
   newScreen::Mgr* mgr() { return screens_->getScreenMgr(); }
@@ -118,6 +122,7 @@ class Game2DTest : public system_test::SystemTest {
 
   SoundRecorder* sound_ = nullptr;
   Screen::Game2DMgr* screens_ = nullptr;
+  Controller* pad_ = nullptr;
 };
 
 }  // namespace screen_test

@@ -131,9 +131,9 @@ TEST_F(Game2DMgr, PauseMenuPausesTheSoundUntilTheGameGoesOn) {
   fresh();
   screens_->openGround(ground);
   settle();
-  Game::naviMgr->mActiveNaviIndex = -1;
+  Game::naviMgr->getAt(0)->mController = nullptr;
   EXPECT_FALSE(screens_->openPauseMenu(menu)) << "no captain under control";
-  Game::naviMgr->mActiveNaviIndex = 0;
+  Game::naviMgr->getAt(0)->mController = pad_;
 
   // Finish state 1 keeps the sound paused; 2 lets the game go on and
   // resumes it once.

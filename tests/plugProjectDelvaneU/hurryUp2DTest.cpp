@@ -16,6 +16,7 @@
 #include "plugProjectDelvaneU/DelvaneFixture.h"
 #include "support/layout_writer.h"
 #include "support/rarc_writer.h"
+#include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
 
 namespace {
@@ -176,7 +177,9 @@ TEST_F(HurryUp, TheFirstSunsetCutSceneIsAskedForOnce) {
   Game::playData = new Game::PlayData();
   Game::naviMgr = new Game::NaviMgr();
   Game::Navi* navi = Game::naviMgr->birth(0);
-  Game::naviMgr->mActiveNaviIndex = 0;
+  // The captain under control holds a pad.
+  Controller pad(-1);
+  navi->mController = &pad;
   Game::movieList = new Game::MovieList();
   auto* config = new Game::MovieConfig();
   std::snprintf(config->mFolder, sizeof config->mFolder, "%s", "g09_first_sunset");

@@ -104,7 +104,6 @@ class CameraMgrTest : public WorldTest {
       viewports_[i] = new Viewport();
       viewports_[i]->setCamera(cameras_[i]);
     }
-    navis_->mActiveNaviIndex = 0;
     mgr_ = new Game::CameraMgr();
     mgr_->init();
     for (int i = 0; i < 2; ++i) mgr_->setViewport(viewports_[i], i);

@@ -68,7 +68,6 @@ class RumbleMgrTest : public WorldTest {
       pads_[i]->mPortNum = static_cast<std::int16_t>(2 + i);
       navi->mController = pads_[i];
     }
-    navis_->mActiveNaviIndex = 0;
     rumble_ = new Game::RumbleMgr();
     rumble_->init();
     rumble_->reset();
@@ -260,7 +259,11 @@ TEST_F(RumbleMgrTest, OnePlayerModesRumbleTheControlledCaptainsPadAndTwoPlayerMo
                {Game::kModeVersus, 0, true, true},        {Game::kModeChallenge2P, -1, true, true}};
   for (const auto& row : table) {
     Game::RumbleMgr& mgr = ready(row.mode);
-    navis_->mActiveNaviIndex = row.active;
+    // In one-player modes only the captain in control holds its pad.
+    const bool twoPlayer = row.mode == Game::kModeVersus || row.mode == Game::kModeChallenge2P;
+    for (int i = 0; i < 2 && !twoPlayer; ++i) {
+      if (i != row.active) navis_->getAt(i)->mController = nullptr;
+    }
     mgr.startRumble(16, Game::RumbleMgr::kSelectBoth);
     mgr.update();
     EXPECT_EQ(commandsOn(2) == std::vector<std::uint32_t>{1}, row.on2) << row.mode << " " << row.active;

@@ -10,9 +10,9 @@
 #include "support/disc_image_builder.h"
 #include "support/font_writer.h"
 #include "support/game_particle_files.h"
-#include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "support/message_writers.h"
+#include "support/q3d_anim_writer.h"
 #include "support/rarc_writer.h"
 #include "support/resource_builders.h"
 #include "support/sound_disc.h"
@@ -108,15 +108,19 @@ std::vector<uint8_t> tuff_archive() {
   return archive.build();
 }
 
-// The captains' texts: the walking bodies' animation list (archive names
-// are stored in lower case; the kit looks them up without case).
+// The captains' texts: the walking bodies' animation list and the
+// captain's collision, one sphere (archive names are stored in lower case;
+// the kit looks them up without case).
 std::vector<uint8_t> tuff_texts() {
   std::string list = std::to_string(kMotions) + "\n";
   for (int id = 0; id < kMotions; ++id) {
     list += "m" + std::to_string(id) + " m" + std::to_string(id) + ".bck " + std::to_string(motion_frames(id) / 2) +
             " 2 -1\n";
   }
-  return RarcWriter("texts").add("animmgr.txt", text(list)).build();
+  return RarcWriter("texts")
+      .add("animmgr.txt", text(list))
+      .add("navicoll.txt", text("0 8.5 vesk ____ 0 5 0 -1 0\n"))
+      .build();
 }
 
 struct Entry {

@@ -28,7 +28,7 @@ TEST_F(EnemyDigestTest, TheProbeAppearsWalksBitesIsPunchedAndDiesTheSameWayEvery
             "state 0000 BirthTypeDropEarthquake a\n"
             "state 0010 Appear a\n"
             "state 0039 Living a\n"
-            "notice 40 Navi\n"
+            "notice 40 vesk\n"
             "bite 320\n"
             "dies 360\n"
             "state 0360 Living a carcass\n"

@@ -1,0 +1,329 @@
+// The captain and its manager: births, the dead list, damage, the nearby
+// holes, caves, geysers and nests, cut-scene commands, the position
+// history and the manager's parameters and queries.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/BaseItem.h"
+#include "Game/CollPart.h"
+#include "Game/TimeMgr.h"
+#include "plugProjectArvellU/NaviFixture.h"
+#include "support/game_boot_files.h"
+#include "sysCommonU/Stream.h"
+#include "sysVTU/ShapeAnimation.h"
+
+namespace {
+
+using common_test::PanicCapture;
+using navi_test::NaviWorldTest;
+
+class NaviTest : public NaviWorldTest {};
+
+TEST_F(NaviTest, BirthsTakeTheUsedCountAsIndexAndCaptainsOfTheDeadListAreBornDead) {
+  navis_->informDeath(1);
+  Game::Navi* first = navis_->birth();
+  Game::Navi* second = navis_->birth();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(navis_->birth(), nullptr) << "two captains";
+  EXPECT_EQ(first->mNaviIndex, 0);
+  EXPECT_EQ(second->mNaviIndex, 1);
+  first->init(nullptr);
+  EXPECT_FALSE(second->isAlive()) << "marked dead at birth";
+  second->init(nullptr);
+  EXPECT_TRUE(first->isAlive());
+  EXPECT_FALSE(second->isAlive()) << "and still dead after its init";
+  // Scale, life and the Walk state by kind.
+  EXPECT_FLOAT_EQ(first->mScale.x, 1.3f);
+  EXPECT_FLOAT_EQ(second->mScale.y, 1.5f);
+  EXPECT_FLOAT_EQ(first->mLife, 100.0f);
+  EXPECT_EQ(first->getStateID(), Game::NSID_Walk);
+  EXPECT_STREQ(first->getCreatureName(), "vesk");
+  EXPECT_EQ(second->getCreatureID(), 1);
+}
+
+TEST_F(NaviTest, ACollisionDescriptionWithoutARootStopsTheBirth) {
+  PanicCapture panics;
+  // The archive was there and its text gave no tree.
+  navis_->mCollRequired = 1;
+  Game::Navi* navi = navis_->birth();
+  navi->init(nullptr);
+  EXPECT_EQ(PanicCapture::only(), "ザンーー（・д・）−−ネン\n");
+}
+
+// The hits of the damage routine: the state it was in, equipment 5, the
+// life before, the amount; the life and state after and whether it showed.
+TEST_F(NaviTest, TakeDamageFollowsTheStateTheShieldAndTheLifeOfOne) {
+  const struct {
+    int state;
+    bool shield;
+    float life;
+    float amount;
+    float lifeAfter;
+    int stateAfter;
+    bool shown;
+  } table[] = {
+      {Game::NSID_Walk, false, 100.0f, 10.0f, 90.0f, Game::NSID_Damaged, true},
+      {Game::NSID_Walk, true, 100.0f, 10.0f, 95.0f, Game::NSID_Damaged, true},
+      {Game::NSID_Damaged, false, 100.0f, 10.0f, 100.0f, Game::NSID_Damaged, false},
+      {Game::NSID_Walk, false, 11.0f, 10.0f, 1.0f, Game::NSID_Damaged, true},
+      {Game::NSID_Walk, false, 10.999f, 10.0f, 0.999f, Game::NSID_Dead, true},
+  };
+  both();
+  Game::Navi* captain = navi(0);
+  for (const auto& row : table) {
+    captain->setAlive(true);
+    captain->transit(row.state, nullptr);
+    captain->mLife = row.life;
+    navi_test::equip(row.shield ? 5 : -1);
+    const int hits = captain->mDamageBursts;
+    const int sounds = captain->mSoundObj->countOf(2063);
+    captain->takeDamage(row.amount);
+    EXPECT_NEAR(captain->mLife, row.lifeAfter, 1e-4f) << row.life << " " << row.shield;
+    EXPECT_EQ(captain->getStateID(), row.stateAfter) << row.life;
+    EXPECT_EQ(captain->mDamageBursts - hits, row.shown ? 1 : 0) << row.life;
+    EXPECT_EQ(captain->mSoundObj->countOf(2063) - sounds, row.shown ? 1 : 0) << row.life;
+  }
+  // The life loss without the Damaged state still applies in Damaged, and
+  // not while the play flag is clear.
+  captain->setAlive(true);
+  captain->transit(Game::NSID_Damaged, nullptr);
+  captain->mLife = 50.0f;
+  captain->loseLife(20.0f, false);
+  EXPECT_FLOAT_EQ(captain->mLife, 30.0f);
+  EXPECT_EQ(captain->getStateID(), Game::NSID_Damaged);
+  Game::gameSystem->resetFlag(Game::GameSystem::kPlayActive);
+  captain->loseLife(20.0f, true);
+  EXPECT_FLOAT_EQ(captain->mLife, 30.0f);
+  captain->takeDamage(20.0f);
+  EXPECT_FLOAT_EQ(captain->mLife, 30.0f) << "invincible without the play flag";
+}
+
+// Hole, cave and geyser requests record what they were given.
+struct RequestLog {
+  static RequestLog& get() {
+    static RequestLog log;
+    return log;
+  }
+  int holes = 0;
+  int caves = 0;
+  int geysers = 0;
+  int caveNavi = -1;
+};
+
+class NearbyTest : public NaviWorldTest {
+ protected:
+  void SetUp() override {
+    NaviWorldTest::SetUp();
+    RequestLog::get() = RequestLog();
+    Game::NaviRequests& requests = Game::NaviRequests::get();
+    requests.hole = [](Game::BaseItem*, Controller*) { ++RequestLog::get().holes; };
+    requests.cave = [](Game::BaseItem*, int navi) {
+      ++RequestLog::get().caves;
+      RequestLog::get().caveNavi = navi;
+    };
+    requests.geyser = [](Game::BaseItem*, Controller*) { ++RequestLog::get().geysers; };
+    Game::ItemHole::mgr = new Game::ItemHole::Mgr();
+    Game::ItemCave::mgr = new Game::ItemCave::Mgr();
+    Game::ItemBigFountain::mgr = new Game::ItemBigFountain::Mgr();
+    Game::ItemOnyon::mgr = new Game::ItemOnyon::Mgr();
+    both();
+  }
+  void TearDown() override {
+    delete Game::ItemHole::mgr;
+    Game::ItemHole::mgr = nullptr;
+    delete Game::ItemCave::mgr;
+    Game::ItemCave::mgr = nullptr;
+    delete Game::ItemBigFountain::mgr;
+    Game::ItemBigFountain::mgr = nullptr;
+    delete Game::ItemOnyon::mgr;
+    Game::ItemOnyon::mgr = nullptr;
+    NaviWorldTest::TearDown();
+  }
+  template <typename T>
+  static T* place(T* item, const Vector3f& at) {
+    item->init(nullptr);
+    item->setPosition(at, false);
+    return item;
+  }
+};
+
+TEST_F(NearbyTest, OneAPressUsesTheHoleBeforeTheCaveAndOnlyInWalk) {
+  place(Game::ItemHole::mgr->birth(), Vector3f(50.0f, 0.0f, 0.0f));
+  place(Game::ItemCave::mgr->birth(), Vector3f(0.0f, 0.0f, 50.0f));
+  press(0, Game::Navi::kButtonA, Game::Navi::kButtonA);
+  tick(0);
+  EXPECT_EQ(RequestLog::get().holes, 1);
+  EXPECT_EQ(RequestLog::get().caves, 0);
+  EXPECT_EQ(navi(0)->getStateID(), Game::NSID_Walk) << "the request ends the tick";
+
+  // Out of the hole's reach (60) the cave (80) answers, with the index.
+  navi(0)->setPosition(Vector3f(-20.0f, 0.0f, 30.0f), false);
+  tick(0);
+  EXPECT_EQ(RequestLog::get().holes, 1);
+  EXPECT_EQ(RequestLog::get().caves, 1);
+  EXPECT_EQ(RequestLog::get().caveNavi, 0);
+
+  // Outside Walk nothing is searched.
+  navi(0)->setPosition(Vector3f(0.0f, 0.0f, 0.0f), false);
+  navi(0)->transit(Game::NSID_ThrowWait, nullptr);
+  tick(0);
+  EXPECT_EQ(RequestLog::get().holes, 1);
+  EXPECT_EQ(RequestLog::get().caves, 1);
+}
+
+TEST_F(NearbyTest, AGeyserRideIsAskedOnlyWhileItsAliveFlagIsClear) {
+  Game::ItemBigFountain::Item* geyser = place(Game::ItemBigFountain::mgr->birth(), Vector3f(0.0f, 0.0f, 70.0f));
+  geyser->mCanUse = 1;
+  geyser->mIsAlive = 1;
+  press(0, Game::Navi::kButtonA, Game::Navi::kButtonA);
+  tick(0);
+  EXPECT_EQ(RequestLog::get().geysers, 0);
+  EXPECT_EQ(navi(0)->getStateID(), Game::NSID_ThrowWait) << "nothing asked: the press reaches Walk";
+  navi(0)->transit(Game::NSID_Walk, nullptr);
+  geyser->mIsAlive = 0;
+  tick(0);
+  EXPECT_EQ(RequestLog::get().geysers, 1);
+}
+
+TEST_F(NearbyTest, TwoNestsInReachLightBothAndTheLaterOneIsFound) {
+  Game::gameSystem->mTimeMgr->mDayCount = 1;
+  Game::Onyon* blue = place(Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 0), Vector3f(10.0f, 0.0f, 0.0f));
+  Game::Onyon* red = place(Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 1), Vector3f(-10.0f, 0.0f, 0.0f));
+  Game::Onyon* far = place(Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 2), Vector3f(0.0f, 0.0f, 31.0f));
+  far->mReachLight = 1;
+  EXPECT_EQ(navi(0)->findOnyon(), red);
+  EXPECT_EQ(blue->mReachLight, 1);
+  EXPECT_EQ(red->mReachLight, 1);
+  EXPECT_EQ(far->mReachLight, 0);
+  // Day 0 and other modes find none.
+  Game::gameSystem->mTimeMgr->mDayCount = 0;
+  EXPECT_EQ(navi(0)->findOnyon(), nullptr);
+}
+
+TEST_F(NaviTest, CutSceneCommandsReachTheSquadTheShadowAndTheEffects) {
+  both();
+  Game::Navi* captain = navi(0);
+  PanicCapture panics;
+  Game::Navi target;
+  const struct {
+    int command;
+    Game::Creature* target;
+    const char* panic;
+    int squad;
+    int shadowOff;
+    bool light;
+  } table[] = {
+      {100, nullptr, "", 100, 0, true},
+      {102, nullptr, "no target!! HOLEIN\n", 100, 0, true},
+      {102, &target, "", 102, 0, true},
+      {103, nullptr, "no target!! FOUNTAINON\n", 102, 0, true},
+      {103, &target, "", 103, 0, true},
+      {104, nullptr, "", 103, 1, true},
+      {105, nullptr, "", 103, 1, false},
+      {106, nullptr, "", 103, 1, true},
+      {107, nullptr, "", 103, 0, true},
+  };
+  for (const auto& row : table) {
+    PanicCapture::messages().clear();
+    captain->movieCommand(row.command, 0, row.target);
+    EXPECT_EQ(PanicCapture::only(), row.panic) << row.command;
+    EXPECT_EQ(captain->mSquadCommand, row.squad) << row.command;
+    EXPECT_EQ(captain->mShadowOff, row.shadowOff) << row.command;
+    EXPECT_EQ((captain->mEffects->mFlags & 0x02) != 0, row.light) << row.command;
+  }
+}
+
+TEST_F(NaviTest, TheHistoryKeepsAPointEveryTenTicksAcrossTheCounterWrap) {
+  both();
+  Game::Navi* captain = navi(0);
+  Game::gameSystem->mFrameCounter = Game::GameSystem::kFrameCounterMax - 3;
+  captain->mHistory->add(Vector3f(-500.0f, 0.0f, 0.0f));
+  captain->mHistory->get(0)->mFrame = Game::GameSystem::kFrameCounterMax - 3;
+  const int before = captain->mHistory->getCount();
+  captain->setPosition(Vector3f(100.0f, 0.0f, 0.0f), false);
+  Game::gameSystem->mFrameCounter = 6;  // 9 ticks since
+  captain->update();
+  EXPECT_EQ(captain->mHistory->getCount(), before) << "9 ticks across the wrap are not more than 10";
+  Game::gameSystem->mFrameCounter = 8;  // 11 ticks since
+  captain->update();
+  EXPECT_EQ(captain->mHistory->getCount(), before + 1);
+}
+
+TEST_F(NaviTest, ASecondP048GoesToTheCursorLookTimeAndTheClampStickKeepsItsDefault) {
+  const char text[] =
+      "{\r\n\t{s000} 4 0.5\r\n\t{_eof}\r\n}\r\n"
+      "{\r\n\t{fp01} 4 7.0\r\n\t{_eof}\r\n}\r\n"
+      "{\r\n\t{p048} 4 2.0\r\n\t{p048} 4 0.3\r\n\t{p004} 4 120.0\r\n\t{zzzz} 4 9\r\n\t{_eof}\r\n}\r\n";
+  RamStream stream(const_cast<char*>(text), static_cast<int>(sizeof text - 1));
+  stream.setTextMode();
+  Game::NaviParms& parms = *navis_->mParms;
+  EXPECT_FLOAT_EQ(parms.mProperty.mFriction(), 1.0f) << "the captain's own default";
+  EXPECT_FLOAT_EQ(parms.mProperty.mFaceDirAdjust(), 0.5f);
+  EXPECT_FLOAT_EQ(parms.mProperty.mAccel(), 0.1f);
+  ASSERT_TRUE(navis_->readParms(stream));
+  EXPECT_FLOAT_EQ(parms.mProperty.mFriction(), 0.5f);
+  EXPECT_FLOAT_EQ(parms.mFakeTuffParms.mStepStart(), 7.0f);
+  EXPECT_FLOAT_EQ(parms.mNaviParms.mCursorLookTime(), 0.3f) << "both entries go to the first";
+  EXPECT_FLOAT_EQ(parms.mNaviParms.mClampStick(), 0.85f);
+  EXPECT_FLOAT_EQ(parms.mNaviParms.mWalkSpeed(), 120.0f);
+  EXPECT_FLOAT_EQ(parms.mNaviParms.mLife(), 100.0f);
+}
+
+TEST_F(NaviTest, AliveOrderActiveCaptainAndTheDeadList) {
+  both();
+  EXPECT_EQ(navis_->getActiveNavi(), navi(0));
+  EXPECT_EQ(navis_->getAliveOrder(0), navi(0));
+  EXPECT_EQ(navis_->getAliveOrder(1), navi(1));
+  navi(0)->clearController();
+  EXPECT_EQ(navis_->getActiveNavi(), nullptr) << "no captain holds a controller";
+  EXPECT_EQ(navis_->getAliveOrder(0), navi(1)) << "no controller: entry 1 leads";
+
+  navi(0)->mPlate->requestSlot(nullptr, nullptr, false);
+  navis_->informDeath(0);
+  EXPECT_EQ(navi(0)->mSoundObj->mDisbandVoices, 1) << "the squad disbands";
+  EXPECT_EQ(navis_->getAliveOrder(0), navi(1));
+  EXPECT_EQ(navis_->getAliveOrder(1), nullptr);
+  EXPECT_EQ(navis_->getDeadOrder(0), navi(0));
+  EXPECT_EQ(navis_->getDeadOrder(1), nullptr);
+  // Reported again: the list does not grow and the squad is not disbanded
+  // twice.
+  const int voices = navi(0)->mSoundObj->mDisbandVoices;
+  navis_->informDeath(0);
+  EXPECT_EQ(navis_->mDeadCount, 1);
+  EXPECT_EQ(navi(0)->mSoundObj->mDisbandVoices, voices);
+  navis_->informDeath(1);
+  EXPECT_EQ(navis_->getAliveOrder(0), nullptr) << "both dead";
+  // Cleared: every index goes, so none reads as captain 0.
+  navis_->clearDeadList();
+  EXPECT_EQ(navis_->mDeadCount, 0);
+  for (int index : navis_->mDeadIndices) EXPECT_EQ(index, -1);
+  EXPECT_FALSE(navis_->isDead(0));
+}
+
+}  // namespace
+
+namespace {
+
+// The captain archive of the synthetic disc: the animation list with its
+// motions from the models' archive, and the collision description.
+TEST_F(NaviTest, TheArchiveGivesTheMotionsAndTheCollisionDescription) {
+  kit().insertDisc(test_support::game_boot_files());
+  SysShape::AnimMgr* previous = Game::FakeTuff::sAnimMgr;
+  Game::FakeTuff::sAnimMgr = nullptr;
+  navis_->loadResources();
+  ASSERT_NE(navis_->mCollFactory, nullptr);
+  EXPECT_EQ(navis_->mCollRequired, 1);
+  ASSERT_NE(Game::FakeTuff::sAnimMgr, nullptr);
+  ASSERT_NE(Game::FakeTuff::sAnimMgr->getAnimInfo(30), nullptr);
+  EXPECT_NE(Game::FakeTuff::sAnimMgr->getAnimInfo(30)->mAnm, nullptr);
+  both();
+  ASSERT_NE(navi(0)->mCollTree, nullptr);
+  EXPECT_NE(navi(0)->mCollTree->mPart, nullptr);
+  EXPECT_TRUE(navi(0)->isMotion(Game::FakeTuff::kMotionWalk));
+  delete Game::FakeTuff::sAnimMgr;
+  Game::FakeTuff::sAnimMgr = previous;
+}
+
+}  // namespace

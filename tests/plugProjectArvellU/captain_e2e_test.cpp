@@ -1,0 +1,177 @@
+// The captains through the real program: a headless versus run on the
+// synthetic disc (with the captain archive's animation list, motions and
+// collision) births both captains at their starts; a replay written here
+// from a pad script (the stick forward for 60 ticks, B held for 15, Y
+// once) drives the run, and the world's per-tick digest with the
+// captains' fields is the same for two runs and for a recorded run and
+// its replay.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+struct Captain {
+  int index = -1;
+  float x = 0.0f, y = 0.0f, z = 0.0f, life = 0.0f;
+  int alive = -1, state = -2, spray0 = 0, spray1 = 0;
+};
+
+float floatOf(unsigned bits) {
+  float f = 0.0f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+// The captains of one digest line.
+std::vector<Captain> captainsOf(const std::string& line) {
+  std::vector<Captain> out;
+  for (std::size_t at = line.find(" navi "); at != std::string::npos; at = line.find(" navi ", at + 1)) {
+    Captain c;
+    unsigned x = 0, y = 0, z = 0, life = 0;
+    if (std::sscanf(line.c_str() + at, " navi %d %x %x %x %x %d %d %d %d", &c.index, &x, &y, &z, &life, &c.alive,
+                    &c.state, &c.spray0, &c.spray1) != 9) {
+      ADD_FAILURE() << line;
+      break;
+    }
+    c.x = floatOf(x);
+    c.y = floatOf(y);
+    c.z = floatOf(z);
+    c.life = floatOf(life);
+    out.push_back(c);
+  }
+  return out;
+}
+
+class CaptainRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::add_game_boot_files(builder);
+    disc_ = (scratch_ / "tufflet2.iso").string();
+    test_support::write_file(disc_, builder.build());
+  }
+  ProcessResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), disc_);
+    args.insert(args.begin(), QUISTAL_EXE);
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+  }
+  static std::vector<std::string> worldLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  static std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
+  // The pad script: main stick forward (pad 0's y axis) over [10, 70), B
+  // held over [100, 115), Y pressed at 140; 600 ticks of the versus stage.
+  std::string padScript() {
+    test_support::ReplayLogBuilder b;
+    b.seed = 11;
+    b.flags = 1;  // synthetic: the content is not checked
+    b.start_mode = 1;
+    b.stage = 0;
+    b.captains = 2;
+    for (unsigned t = 0; t < 600; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      std::uint16_t buttons = 0;
+      if (t >= 100 && t < 115) buttons |= 0x0200;
+      if (t == 140) buttons |= 0x0800;
+      record[0] = static_cast<std::uint8_t>(buttons);
+      record[1] = static_cast<std::uint8_t>(buttons >> 8);
+      if (t >= 10 && t < 70) record[3] = 100;  // main stick y
+      b.add_record(record);
+    }
+    const std::string path = (scratch_.path() / "pads.qsnl").string();
+    test_support::write_file(path, b.build());
+    return path;
+  }
+
+  test_support::ScratchDir scratch_{"captain-e2e"};
+  std::string disc_;
+};
+
+TEST_F(CaptainRun, TheVersusStageBirthsBothCaptainsAtTheirStarts) {
+  const ProcessResult r = run({"--headless-ticks", "--exit-after-ticks=60", "--vs-stage=0", "--seed=3", "--tick-trace"});
+  ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
+  EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+  const std::vector<std::string> lines = worldLines(r.out);
+  ASSERT_FALSE(lines.empty());
+  const std::vector<Captain> first = captainsOf(lines.front());
+  ASSERT_EQ(first.size(), 2u) << lines.front();
+  // Without nests or a map: the start offsets over flat ground, 8.5 up.
+  EXPECT_EQ(first[0].index, 0);
+  EXPECT_EQ(first[1].index, 1);
+  EXPECT_NEAR(first[0].x, -4.526f, 0.5f);
+  EXPECT_NEAR(first[0].z, 7.453f, 0.5f);
+  EXPECT_NEAR(first[1].x, 18.082f, 0.5f);
+  EXPECT_NEAR(first[1].z, -11.482f, 0.5f);
+  for (const Captain& c : first) {
+    EXPECT_EQ(c.alive, 1);
+    EXPECT_FLOAT_EQ(c.life, 100.0f);
+    EXPECT_EQ(c.state, 0) << "Walk";
+  }
+}
+
+TEST_F(CaptainRun, APadScriptDrivesTheCaptainTheSameWayInEveryRunAndItsReplay) {
+  const std::string pads = padScript();
+  std::vector<std::string> digests[2];
+  for (auto& digest : digests) {
+    const ProcessResult r = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
+    ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
+    digest = worldLines(r.out);
+  }
+  ASSERT_GE(digests[0].size(), 550u);
+  EXPECT_EQ(digests[0], digests[1]);
+
+  // The stick walked captain 0 away from its start, the whistle (Gather,
+  // 4) came and went; captain 1 stayed where it was born.
+  const std::vector<Captain> start = captainsOf(digests[0].front());
+  const std::vector<Captain> end = captainsOf(digests[0].back());
+  ASSERT_EQ(start.size(), 2u);
+  ASSERT_EQ(end.size(), 2u);
+  const float dx = end[0].x - start[0].x, dz = end[0].z - start[0].z;
+  EXPECT_GT(dx * dx + dz * dz, 40.0f * 40.0f) << digests[0].back();
+  EXPECT_FLOAT_EQ(end[1].x, start[1].x);
+  bool whistled = false;
+  for (const std::string& line : digests[0]) {
+    const std::vector<Captain> c = captainsOf(line);
+    whistled = whistled || (!c.empty() && c[0].state == 4);
+  }
+  EXPECT_TRUE(whistled);
+  EXPECT_EQ(end[0].state, 0);
+
+  // A recorded run of the same script plays back to the same digest.
+  const std::string log = (scratch_.path() / "recorded.qsnl").string();
+  const ProcessResult recorded = run({"--headless-ticks", "--replay=" + pads, "--record=" + log, "--tick-trace"});
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err);
+  const ProcessResult replayed = run({"--headless-ticks", "--replay=" + log, "--tick-trace"});
+  ASSERT_EQ(replayed.exit_code, 0) << tail(replayed.err);
+  EXPECT_EQ(worldLines(replayed.out), worldLines(recorded.out));
+  EXPECT_EQ(worldLines(recorded.out), digests[0]);
+}
+
+}  // namespace
