@@ -245,6 +245,8 @@ TEST_F(SectionTest, TheFixMemoryMakesTheTuffManagerAndEachFloorItsHundredTuffs) 
         << "the per-floor memory holds them";
     Game::Tuff* tuff = Game::tuffMgr->birth();
     ASSERT_NE(tuff, nullptr);
+    // The captains of the floor hold contexts of the section's manager too.
+    const int sectionClients = Game::updateMgr->mClientCount;
     Game::TuffInitArg arg;
     tuff->init(&arg);
     ASSERT_NE(tuff->mModel, nullptr);
@@ -256,7 +258,7 @@ TEST_F(SectionTest, TheFixMemoryMakesTheTuffManagerAndEachFloorItsHundredTuffs) 
     ASSERT_GE(slot, 0);
     EXPECT_EQ(Game::tuffMgr->mUpdateMgr->mClientsPerSlot[slot], 1);
     ASSERT_GE(tuff->mUpdateContext.mSlot, 0);
-    EXPECT_EQ(Game::updateMgr->mClientsPerSlot[tuff->mUpdateContext.mSlot], 1);
+    EXPECT_EQ(Game::updateMgr->mClientCount, sectionClients + 1);
     section->clearFloatMemory();
     EXPECT_EQ(Game::tuffMgr->getCapacity(), 0);
     EXPECT_EQ(Game::tuffMgr->mUpdateMgr->mClientsPerSlot[slot], 0) << "the tuff left the update manager";
