@@ -9,7 +9,6 @@ namespace Game {
 ItemGateMgr* itemGateMgr = nullptr;
 ItemHole::Mgr* ItemHole::mgr = nullptr;
 ItemBigFountain::Mgr* ItemBigFountain::mgr = nullptr;
-ItemCave::Mgr* ItemCave::mgr = nullptr;
 ItemBarrel::Mgr* ItemBarrel::mgr = nullptr;
 ItemDownFloor::Mgr* ItemDownFloor::mgr = nullptr;
 ItemOnyon::Mgr* ItemOnyon::mgr = nullptr;

@@ -105,7 +105,7 @@ TEST_F(NaviStateTest, TheCaptainSwitchIsRefusedWhileTheOtherPlucksOrPunchesAndIn
   }
   // Without demo flag 37 there is no second captain to switch to.
   Game::gameSystem->mMode = Game::kModeStory;
-  Game::playData->mDemoFlags = Game::BitFlags();
+  Game::playData->mDemoFlags.resetFlag(37);
   navi(0)->mController = pads_[0];
   navi(1)->mController = nullptr;
   navi(1)->transit(Game::NSID_Walk, nullptr);

@@ -17,6 +17,7 @@
 #include "TSM/SoundScene.h"
 #include "TSSystem/SoundRequest.h"
 #include "plugProjectFaldrinU/SoundObjectFixture.h"
+#include "sysVTU/Controller.h"
 
 namespace {
 
@@ -145,7 +146,9 @@ TEST_F(GameScene, TheNearestThreeSourcesSoundAndAnEqualDistanceKeepsTheEarlier) 
   selector.update();
   EXPECT_EQ(selector.mChosen[0], nullptr) << "no captain: nothing chosen";
   Game::Navi* captain = navis_->birth(0);
-  navis_->mActiveNaviIndex = 0;
+  // The captain under control holds a pad.
+  Controller pad(-1);
+  captain->mController = &pad;
   captain->mPosition = Vector3f(0.0f, 90.0f, 0.0f);
   selector.update();
   EXPECT_EQ(selector.mChosen[0], sources[0]);
