@@ -10,6 +10,7 @@
 #include "Game/Pellet.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QUtility/QUTConsole.h"
+#include "sysCommonU/CNodeList.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -52,28 +53,6 @@ constexpr const char* kFile = "gameCaveInfo";
 // The most entries a list may hold (the caps' own maximum).
 constexpr int kMaxListCount = 128;
 constexpr int kNameCapacity = 128;
-
-void deleteChildren(CNode& head) {
-  CNode* node = head.getChild();
-  while (node != nullptr) {
-    CNode* next = node->getNext();
-    delete node;
-    node = next;
-  }
-}
-
-// Appends after the last child, keeping file order.
-void append(CNode& head, CNode* node) {
-  CNode* last = head.getChild();
-  if (last == nullptr) {
-    head.add(node);
-    return;
-  }
-  while (last->getNext() != nullptr) last = last->getNext();
-  last->mNext = node;
-  node->mPrev = last;
-  node->mParent = &head;
-}
 
 CNode* childAt(CNode& head, int i) {
   const int count = head.getChildCount();
@@ -146,10 +125,10 @@ ItemInfo::~ItemInfo() { QKRHeap::freeFromAnyHeap(const_cast<char*>(getName())); 
 GateInfo::~GateInfo() { QKRHeap::freeFromAnyHeap(const_cast<char*>(getName())); }
 
 FloorInfo::~FloorInfo() {
-  deleteChildren(mTekiList);
-  deleteChildren(mItemList);
-  deleteChildren(mGateList);
-  deleteChildren(mCapList);
+  CNodeList::deleteChildren(mTekiList);
+  CNodeList::deleteChildren(mItemList);
+  CNodeList::deleteChildren(mGateList);
+  CNodeList::deleteChildren(mCapList);
 }
 
 bool FloorInfo::read(Stream& stream, int block) {
@@ -198,7 +177,7 @@ bool FloorInfo::read(Stream& stream, int block) {
   for (int i = 0; i < tekis; ++i) {
     auto* teki = new TekiInfo();
     if (teki == nullptr) return false;
-    append(mTekiList, teki);
+    CNodeList::append(mTekiList, teki);
     if (!teki->read(stream) || !weightOk("teki", teki->getName(), teki->mWeight)) return false;
   }
 
@@ -207,7 +186,7 @@ bool FloorInfo::read(Stream& stream, int block) {
   for (int i = 0; i < items; ++i) {
     auto* item = new ItemInfo();
     if (item == nullptr) return false;
-    append(mItemList, item);
+    CNodeList::append(mItemList, item);
     item->setName(copyToken(stream));
     if (stream.hasFailed()) return false;
     int list = 0;
@@ -226,7 +205,7 @@ bool FloorInfo::read(Stream& stream, int block) {
   for (int i = 0; i < gates; ++i) {
     auto* gate = new GateInfo();
     if (gate == nullptr) return false;
-    append(mGateList, gate);
+    CNodeList::append(mGateList, gate);
     gate->setName(copyToken(stream));
     if (stream.hasFailed()) return false;
     gate->mKind = std::strncmp(gate->getName(), "gate", 4) == 0 ? 0 : -1;
@@ -241,7 +220,7 @@ bool FloorInfo::read(Stream& stream, int block) {
     for (int i = 0; i < caps; ++i) {
       auto* cap = new CapInfo();
       if (cap == nullptr) return false;
-      append(mCapList, cap);
+      CNodeList::append(mCapList, cap);
       cap->mNoTeki = static_cast<std::uint8_t>(stream.readInt());
       if (stream.hasFailed()) return false;
       if (cap->mNoTeki == 0 &&
@@ -325,7 +304,7 @@ bool CaveInfo::read(Stream& stream) {
   for (int i = 0; i < blocks; ++i) {
     auto* floor = new FloorInfo();
     if (floor == nullptr) return false;
-    append(mFloors, floor);
+    CNodeList::append(mFloors, floor);
     if (!floor->read(stream, i)) return false;
   }
   return !stream.hasFailed();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Quarto/QKernel/QKRDvdFile.h"
+#include "sysCommonU/CNodeList.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -22,28 +23,6 @@ void readName(Stream& stream, char (&name)[64]) {
   name[sizeof name - 1] = '\0';
 }
 
-void deleteChildren(CNode& head) {
-  CNode* node = head.getChild();
-  while (node != nullptr) {
-    CNode* next = node->getNext();
-    delete node;
-    node = next;
-  }
-}
-
-// Appends after the last child, keeping file order.
-void append(CNode& head, CNode* node) {
-  CNode* last = head.getChild();
-  if (last == nullptr) {
-    head.add(node);
-    return;
-  }
-  while (last->getNext() != nullptr) last = last->getNext();
-  last->mNext = node;
-  node->mPrev = last;
-  node->mParent = &head;
-}
-
 // The entry count, refused when the text cannot hold that many entries.
 int readCount(Stream& stream) {
   const int count = stream.readInt();
@@ -59,7 +38,7 @@ void readList(List& list, Stream& stream) {
     auto* data = new Data();
     if (data == nullptr) return;
     data->read(stream);
-    append(list.mRoot, data);
+    CNodeList::append(list.mRoot, data);
   }
 }
 
@@ -116,7 +95,7 @@ void StageData::read(Stream& stream) {
   for (int i = 0; i < mFloorCount; ++i) mFloorTimes[i] = version >= 4 ? stream.readFloat() : 100.0f;
 }
 
-StageList::~StageList() { deleteChildren(mRoot); }
+StageList::~StageList() { CNodeList::deleteChildren(mRoot); }
 void StageList::read(Stream& stream) { readList<StageData>(*this, stream); }
 bool StageList::load(const char* path) { return loadList(*this, path); }
 StageData* StageList::getStageData(int index) { return static_cast<StageData*>(stageAt(mRoot, index)); }
@@ -137,7 +116,7 @@ void StageData::read(Stream& stream) {
   if (version >= 4) mYellowMarbleCount = stream.readInt();
 }
 
-StageList::~StageList() { deleteChildren(mRoot); }
+StageList::~StageList() { CNodeList::deleteChildren(mRoot); }
 void StageList::read(Stream& stream) { readList<StageData>(*this, stream); }
 bool StageList::load(const char* path) { return loadList(*this, path); }
 StageData* StageList::getStageData(int index) { return static_cast<StageData*>(stageAt(mRoot, index)); }

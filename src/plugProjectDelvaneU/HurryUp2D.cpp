@@ -32,7 +32,6 @@ namespace vx = vesper::vx;
 
 float paneX(const Q2DPane* p) { return cw::Screen::paneRect(p).x; }
 float paneY(const Q2DPane* p) { return cw::Screen::paneRect(p).y; }
-void moveX(Q2DPane* p, float x) { p->moveTo(x, paneY(p)); }
 
 void quad(float x0, float y0, float x1, float y1) {
   VXBegin(VX_QUADS, 0, 4);
