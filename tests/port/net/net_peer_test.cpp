@@ -99,8 +99,9 @@ TEST(NetPeer, AFlippedBitStopsBothWithOneReportEach) {
 }  // namespace
 
 // A killed guest whose lobby connection the server has not noticed: the
-// transport's peer time-out (5 to 10 s) tells the host first, before its
-// 8 s watch for missing input, and the host drops the seat and plays on.
+// transport's peer time-out (5 to 10 s) or the host's 8 s watch for missing
+// input, whichever ends first on a loaded machine, tells the host, which
+// drops the seat and plays on.
 TEST(NetPeer, TheHostDropsAKilledGuestsSeat) {
   test_support::ScratchDir scratch{"net-peer-kill"};
   test_support::LobbyTestServer server;
@@ -108,6 +109,8 @@ TEST(NetPeer, TheHostDropsAKilledGuestsSeat) {
   const Pair r = run_pair(scratch, server.url(), "0", 3);
   EXPECT_EQ(r.guest.signal, 9) << test_support::ending(r.guest);
   EXPECT_EQ(r.host.exit_code, 0) << r.host.err;
-  EXPECT_NE(r.host.err.find("qstl: net: peer 5 disconnected reason=timeout\n"), std::string::npos);
+  const bool timed_out = r.host.err.find("qstl: net: peer 5 disconnected reason=timeout\n") != std::string::npos;
+  const bool silent = r.host.err.find("qstl: net: peer 5 sent no input for 8 s") != std::string::npos;
+  EXPECT_TRUE(timed_out || silent) << r.host.err;
   EXPECT_NE(r.host.err.find("qstl: net: drop slot=1 tick="), std::string::npos);
 }
