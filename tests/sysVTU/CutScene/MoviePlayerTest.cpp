@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "Game/BaseItem.h"
+#include "Game/EnemyMgr.h"
 #include "Game/Pellet.h"
+#include "Game/TuffEffectSet.h"
+#include "Game/TuffMgr.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "Screen/Game2DMgr.h"
+#include "plugProjectGorvathU/EnemyProbe.h"
 #include "sysVTU/CutScene/CutSceneFixture.h"
 #include "vesper/input/pad_types.h"
 
@@ -279,22 +283,50 @@ TEST_F(MoviePlayerTest, FollowingACreatureKeepsTheOriginWithinTenUnits) {
   EXPECT_TRUE(player().mControl->mTransformOnSet);
 }
 
-TEST_F(MoviePlayerTest, StoppingShowsTheWorldAgainAndLetsEveryPelletAndNestOutOfTheScene) {
+TEST_F(MoviePlayerTest, StoppingShowsTheWorldAgainAndLetsEveryCreatureOutOfTheScene) {
   Game::naviMgr = new Game::NaviMgr();
   Game::PelletMgr pellets;
   Game::pelletMgr = &pellets;
   Game::ItemOnyon::Mgr nests;
   Game::ItemOnyon::mgr = &nests;
+  Game::TuffMgr tuffs;
+  tuffs.allocTuffs(2);
+  Game::tuffMgr = &tuffs;
+  Probe::config() = Probe::Config();
+  Probe::config().mLogCalls = false;
+  Game::GeneralEnemyMgr::clearCreators();
+  Probe::install<1>();
+  auto* enemies = new Game::GeneralEnemyMgr();
+  Game::generalEnemyMgr = enemies;
+  enemies->addEnemyNum(1, 2, nullptr);
+  enemies->allocateEnemys(0, -1);
+  Game::EnemyBirthArg birth;
+  birth.mPosition = Vector3f(10, 20, 30);
+  Game::EnemyBase* actorEnemy = enemies->birth(1, birth);
+  Game::EnemyBase* idleEnemy = enemies->birth(1, birth);
+  ASSERT_NE(actorEnemy, nullptr);
+  ASSERT_NE(idleEnemy, nullptr);
+  actorEnemy->init(nullptr);
+  idleEnemy->init(nullptr);
+  Game::Tuff* actorTuff = tuffs.birth();
+  Game::Tuff* idleTuff = tuffs.birth();
+  ASSERT_NE(actorTuff, nullptr);
+  ASSERT_NE(idleTuff, nullptr);
   Game::Pellet* pellet = pellets.BaseItemMgr<Game::Pellet>::birth();
   Game::Onyon* onyon = nests.birth(Game::Onyon::kOnyon, 1);
   Game::Onyon* pod = nests.birth(Game::Onyon::kPod, 0);
-  // Display flags: bit 2 keeps the pellets in view, bit 3 the captains.
+  // Display flags: bit 0 keeps the tuffs moving, bit 1 the enemies, bit 2
+  // the pellets in view, bit 3 the captains.
   struct Case {
     std::uint16_t display;
+    bool tuffsStopped;
+    bool enemiesStopped;
     bool pelletsHidden;
     bool captainsHidden;
   };
-  const Case cases[] = {{0, true, true}, {4, false, true}, {8, true, false}, {12, false, false}};
+  const Case cases[] = {{0, true, true, true, true},     {1, false, true, true, true},
+                        {2, true, false, true, true},    {4, true, true, false, true},
+                        {8, true, true, true, false},    {15, false, false, false, false}};
   for (const Case& c : cases) {
     const std::string name = "show" + std::to_string(c.display);
     entry(name.c_str())->mDisplayFlags = c.display;
@@ -302,29 +334,49 @@ TEST_F(MoviePlayerTest, StoppingShowsTheWorldAgainAndLetsEveryPelletAndNestOutOf
   Files scenes;
   for (const Case& c : cases) scenes.push_back(scene("show" + std::to_string(c.display), {lasting(100)}));
   disc(scenes);
+  const std::uint32_t suspended = Game::TuffEffectSet::kSuspended;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.display);
     release();
+    // A tuff the scene takes as an actor keeps its effects either way.
+    actorTuff->movie_begin(true);
     ASSERT_EQ(play(("show" + std::to_string(c.display)).c_str()), 0);
     until(MoviePlayer::kPlaying);
+    EXPECT_EQ((tuffs.mMovieStopFlags & 1) != 0, c.tuffsStopped);
+    EXPECT_EQ((idleTuff->mEffectSet->mFlags & suspended) != 0, c.tuffsStopped);
+    EXPECT_EQ(actorTuff->mEffectSet->mFlags & suspended, 0u);
+    EXPECT_EQ((enemies->mMovieFilter & 1) != 0, c.enemiesStopped);
     EXPECT_EQ(pellets.mMovieHidden, c.pelletsHidden);
     EXPECT_EQ(Game::naviMgr->mMovieHidden, c.captainsHidden);
     // Creatures a scene took in, as actors and as extras.
+    actorEnemy->movie_begin(true);
+    idleEnemy->movie_begin(false);
     pellet->movie_begin(false);
     onyon->movie_begin(true);
     pod->movie_begin(false);
     player().stop();
     player().mState = MoviePlayer::kIdle;
+    EXPECT_EQ(tuffs.mMovieStopFlags & 1, 0);
+    EXPECT_EQ(idleTuff->mEffectSet->mFlags & suspended, 0u);
+    EXPECT_EQ(enemies->mMovieFilter & 1, 0);
     EXPECT_FALSE(pellets.mMovieHidden);
     EXPECT_FALSE(Game::naviMgr->mMovieHidden);
-    for (Game::Creature* creature : {static_cast<Game::Creature*>(pellet), static_cast<Game::Creature*>(onyon),
-                                     static_cast<Game::Creature*>(pod)}) {
+    for (Game::Creature* creature :
+         {static_cast<Game::Creature*>(actorTuff), static_cast<Game::Creature*>(idleTuff),
+          static_cast<Game::Creature*>(actorEnemy), static_cast<Game::Creature*>(idleEnemy),
+          static_cast<Game::Creature*>(pellet), static_cast<Game::Creature*>(onyon),
+          static_cast<Game::Creature*>(pod)}) {
       EXPECT_FALSE(creature->isInMovie());
       EXPECT_FALSE(creature->isMovieExtra());
     }
   }
   Game::pelletMgr = nullptr;
   Game::ItemOnyon::mgr = nullptr;
+  Game::tuffMgr = nullptr;
+  enemies->releaseHeap();
+  delete enemies;
+  Game::generalEnemyMgr = nullptr;
+  Game::GeneralEnemyMgr::clearCreators();
 }
 
 TEST_F(MoviePlayerTest, LoadFailuresAreFatal) {

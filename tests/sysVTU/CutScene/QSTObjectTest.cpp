@@ -22,6 +22,8 @@
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DJointTree.h"
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Viewport.h"
@@ -29,6 +31,7 @@
 #include "support/q3d_model_writer.h"
 #include "support/qpa_writer.h"
 #include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/CutScene/CutSceneFixture.h"
 
 namespace {
@@ -501,6 +504,64 @@ TEST_F(QSTObjectTest, CommandOneHandsTheCreatureTheScenesOwnAnimation) {
   actor.end();
   EXPECT_FALSE(creature.isMovieMotion());
   player().stop();
+}
+
+// While the player skips, a captain's body is carried along: both its
+// animators step one frame per update and its model is posed from them;
+// when the player plays on, the captain's own frame step does that.
+TEST_F(QSTObjectTest, SkippingStepsACaptainsTwoAnimatorsAndPosesItsModel) {
+  disc({});
+  test_support::Q3DModelWriter writer;
+  writer.joints = 2;
+  auto onHeap = [](const std::vector<std::uint8_t>& file) {
+    void* image = QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr);
+    std::memcpy(image, file.data(), file.size());
+    return image;
+  };
+  const std::vector<std::uint8_t> modelFile = writer.build();
+  Q3DModelData* data = Q3DModelLoader::loadModel(onHeap(modelFile), static_cast<std::uint32_t>(modelFile.size()), 0);
+  ASSERT_NE(data, nullptr);
+  auto* model = new SysShape::Model(data, 0, 0);
+  ASSERT_GT(model->mJointCount, 0);
+  Matrix34 base;
+  base.makeT(Vector3f(0, 0, 0));
+  std::memcpy(model->mModel->mBaseMtx, base.mMatrix, sizeof model->mModel->mBaseMtx);
+  for (float& scale : model->mModel->mBaseScale) scale = 1.0f;
+  // The primary animation (20 frames) poses joint 0; the secondary one
+  // (30 frames) only runs.
+  const std::vector<std::uint8_t> turn = test_support::sample_animation("bck1", 20);
+  const std::vector<std::uint8_t> idle = test_support::sample_animation("bck1", 30);
+  SysShape::AnimInfo primary, secondary;
+  SysShape::AnimMgr::attach(primary, data, onHeap(turn), static_cast<std::uint32_t>(turn.size()));
+  SysShape::AnimMgr::attach(secondary, data, onHeap(idle), static_cast<std::uint32_t>(idle.size()));
+  vesk_->mPrimaryAnimator.startExMotion(&primary);
+  vesk_->mSecondaryAnimator.startExMotion(&secondary);
+  vesk_->mSecondaryAnimator.setCurrFrame(3.0f);
+  model->mJoints[0].mKitJoint->mMtxCalc = vesk_->mPrimaryAnimator.getCalc();
+  vesk_->mModel = model;
+
+  entry("skipped");
+  {
+    Game::T2QST::ObjectGameActor actor("*theVesk", &player(), vesk_);
+    actor.update();
+    EXPECT_EQ(vesk_->mPrimaryAnimator.mFrame, 0.0f) << "playing: the captain steps itself";
+    EXPECT_EQ(vesk_->mSecondaryAnimator.mFrame, 3.0f);
+    player().mFlags |= Game::MoviePlayer::kSkipping;
+    for (int i = 0; i < 10; ++i) actor.update();
+    EXPECT_EQ(vesk_->mPrimaryAnimator.mFrame, 10.0f);
+    EXPECT_EQ(vesk_->mSecondaryAnimator.mFrame, 13.0f);
+    const Matrix34* joint = model->getMatrix(0);
+    ASSERT_NE(joint, nullptr);
+    // Half way: 45 degrees with the x scale at 1.5, and 5 along z.
+    EXPECT_NEAR(joint->mMatrix[0][0], 1.5f * std::sqrt(0.5f), 1e-3f);
+    EXPECT_NEAR(joint->mMatrix[2][3], 5.0f, 1e-4f);
+    player().mFlags &= ~Game::MoviePlayer::kSkipping;
+    actor.update();
+    EXPECT_EQ(vesk_->mPrimaryAnimator.mFrame, 10.0f);
+    actor.end();
+  }
+  vesk_->mModel = nullptr;
+  delete model;
 }
 
 TEST_F(QSTObjectTest, SoundObjectsOnlyForCreaturesThatExist) {
