@@ -69,36 +69,59 @@ std::vector<std::uint8_t> music() {
 // The effect sequence: the root opens one group track holding the 16
 // effect voices (the kit drives effect track i as child i of the group).
 // Each voice waits for the effect control's port 0 (interrupt 3): 1 starts
-// the effect, which marks the voice busy (port 2), clears the start and
-// plays one short note a fifth above the music's, then marks it free; 0
-// stops it. The root rests about 27 s.
+// the effect, which marks the voice busy (port 2). An entry of data number
+// 0 (port 4) clears the start and plays one short note a fifth above the
+// music's, then marks the voice free at once (the note rings out alone).
+// Any other data number is a loop: the start is kept and the note repeats
+// every 24 ticks until the effect is stopped (port 0 cleared), so the
+// effect's handle lives and steers the voice while it sounds. 0 stops it.
+// The root rests about 27 s.
 std::vector<std::uint8_t> effects() {
+  constexpr std::uint8_t kReg = 20;
   constexpr std::uint32_t kGroup = 26;
   constexpr std::uint32_t kVoice = kGroup + 16 * 5 + 21;
-  constexpr std::uint32_t kWaitLoop = kVoice + 9;
-  constexpr std::uint32_t kHandler = kWaitLoop + 8;
-  constexpr std::uint32_t kStop = kHandler + 8 + 12 + 5 + 4;
-  constexpr std::uint8_t kReg = 20;
-  SeqWriter s;
-  s.openTrack(0, kGroup);
-  for (int i = 0; i < 10; ++i) s.wait(255);
-  s.end();
-  placedAt(s, kGroup);
-  for (std::uint8_t v = 0; v < 16; ++v) s.openTrack(v, kVoice);
-  for (int i = 0; i < 10; ++i) s.wait(255);
-  s.end();
-  placedAt(s, kVoice);
-  s.program(0, 0).onInterrupt(3, kHandler);
-  placedAt(s, kWaitLoop);
-  s.waitLong(0xFFFF).jump(kWaitLoop);
-  placedAt(s, kHandler);
-  s.regFromPort(kReg, 0).jumpIfZero(kStop);
-  s.setReg(kReg, 1).portFromReg(2, kReg).setReg(kReg, 0).portFromReg(0, kReg);
-  s.note(67, 127, 100, 24);
-  s.portFromReg(2, kReg).returnFromInterrupt();
-  placedAt(s, kStop);
-  s.setReg(kReg, 0).portFromReg(2, kReg).returnFromInterrupt();
-  return s.data();
+  // The voice's code with its branches at the given offsets; the first
+  // pass finds the offsets (the jumps' sizes do not depend on them).
+  struct Offsets {
+    std::uint32_t waitLoop = 0, handler = 0, loop = 0, once = 0, free = 0, stop = 0;
+  };
+  const auto build = [&](const Offsets& at, Offsets& found) {
+    SeqWriter s;
+    s.openTrack(0, kGroup);
+    for (int i = 0; i < 10; ++i) s.wait(255);
+    s.end();
+    placedAt(s, kGroup);
+    for (std::uint8_t v = 0; v < 16; ++v) s.openTrack(v, kVoice);
+    for (int i = 0; i < 10; ++i) s.wait(255);
+    s.end();
+    placedAt(s, kVoice);
+    s.program(0, 0).onInterrupt(3, at.handler);
+    found.waitLoop = static_cast<std::uint32_t>(s.size());
+    s.waitLong(0xFFFF).jump(at.waitLoop);
+    found.handler = static_cast<std::uint32_t>(s.size());
+    s.regFromPort(kReg, 0).jumpIfZero(at.stop);
+    s.setReg(kReg, 1).portFromReg(2, kReg);
+    s.regFromPort(kReg, 4).jumpIfZero(at.once);
+    found.loop = static_cast<std::uint32_t>(s.size());
+    s.note(67, 127, 100, 24).wait(24);
+    s.regFromPort(kReg, 0).jumpIfZero(at.free);
+    s.jump(at.loop);
+    found.once = static_cast<std::uint32_t>(s.size());
+    s.setReg(kReg, 0).portFromReg(0, kReg);
+    s.note(67, 127, 100, 24);
+    found.free = static_cast<std::uint32_t>(s.size());
+    s.setReg(kReg, 0).portFromReg(2, kReg).returnFromInterrupt();
+    found.stop = static_cast<std::uint32_t>(s.size());
+    s.setReg(kReg, 0).portFromReg(2, kReg).returnFromInterrupt();
+    return s.data();
+  };
+  Offsets offsets;
+  Offsets placed;
+  build(offsets, placed);
+  offsets = placed;
+  std::vector<std::uint8_t> code = build(offsets, placed);
+  if (placed.stop != offsets.stop) throw std::logic_error("effect code placed at the wrong offset");
+  return code;
 }
 
 const char* const kMusic[] = {"se.bms", "n_tutorial.bms", "forest.bms", "yakushima.bms", "last.bms",
@@ -113,12 +136,15 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   SoundInfoTableSpec info;
   // Category 0: creature effects of distinct priorities (entries 0..2 at
   // 50, 3 at 40, 4 at 60); 5 and 6 cut their volume at random (bits 4-7 of
-  // the first word all set, bit 7 alone).
-  info.rows[0] = {{0, 50, 0, 0, 1.0f, 127, 0}, {0, 50, 0, 0, 1.0f, 127, 0}, {0, 50, 0, 0, 1.0f, 127, 0},
-                  {0, 40, 0, 0, 1.0f, 127, 0}, {0, 60, 0, 0, 1.0f, 127, 0}, {0xF0, 50, 0, 0, 1.0f, 127, 0},
-                  {0x80, 50, 0, 0, 1.0f, 127, 0}};
+  // the first word all set, bit 7 alone); 7 and 8 are loops that sound
+  // until stopped.
+  info.rows[0] = {{0, 50, 0, 0, 1.0f, 127, 0},    {0, 50, 0, 0, 1.0f, 127, 0}, {0, 50, 0, 0, 1.0f, 127, 0},
+                  {0, 40, 0, 0, 1.0f, 127, 0},    {0, 60, 0, 0, 1.0f, 127, 0}, {0xF0, 50, 0, 0, 1.0f, 127, 0},
+                  {0x80, 50, 0, 0, 1.0f, 127, 0}, {0, 50, 0, 1, 1.0f, 127, 0}, {0, 50, 0, 1, 1.0f, 127, 0}};
   // Category 1: the system effects from 6144 (entries 0..15).
   info.rows[1].assign(16, SoundInfoSpec{0, 64, 0, 0, 1.0f, 127, 0});
+  // Category 3: an ambience loop (data number 1).
+  info.rows[3] = {{0, 50, 0, 1, 1.0f, 127, 0}};
   info.rows[16] = {{0, 10, 0, 0, 1.0f, 127, 0}};
   SetupFileWriter setup;
   setup.block(1, write_sound_info_table(info));

@@ -121,10 +121,14 @@ inline void waitForDiscTasks() {
 // end of the frame; then the disc reads posted so far are waited for.
 class OutputPump {
  public:
+  // Frames at 60 Hz, or at the given rate in thousandths of a hertz
+  // (59940 for the console's field rate).
+  OutputPump() = default;
+  explicit OutputPump(int milliHertz) : milliHertz_(milliHertz) {}
   // One frame of audio; returns the frame number (from 1).
   int frame() {
     ++frames_;
-    const std::size_t due = static_cast<std::size_t>(frames_) * 32000 / 60;
+    const std::size_t due = sampleAt(frames_);
     while (audioThreadRuns() && samplesOut() < due) pumpBlock();
     waitForDiscTasks();
     return frames_;
@@ -140,8 +144,12 @@ class OutputPump {
     for (const auto& block : fake().submitted) n += block.size() / 2;
     return n;
   }
-  // The first sample of frame n.
+  // The first sample of frame n (at 60 Hz, and at the pump's rate).
   static std::size_t at(int frame) { return static_cast<std::size_t>(frame) * 32000 / 60; }
+  std::size_t sampleAt(int frame) const {
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(frame) * 32000u * 1000u /
+                                    static_cast<std::uint64_t>(milliHertz_));
+  }
   // The sub-frame mails handed so far.
   int delivered() const { return delivered_; }
 
@@ -159,6 +167,7 @@ class OutputPump {
  private:
   int delivered_ = 0;
   int frames_ = 0;
+  int milliHertz_ = 60000;
 };
 
 // The engine set up by hand on the test's heap: memory, a fake device,
