@@ -69,7 +69,8 @@ std::vector<std::uint8_t> music() {
 // The effect sequence: the root opens one group track holding the 16
 // effect voices (the kit drives effect track i as child i of the group).
 // Each voice waits for the effect control's port 0 (interrupt 3): 1 starts
-// the effect, which marks the voice busy (port 2). An entry of data number
+// the effect, which takes the values the effect control recorded for it
+// and marks the voice busy (port 2). An entry of data number
 // 0 (port 4) clears the start and plays one short note a fifth above the
 // music's, then marks the voice free at once (the note rings out alone).
 // Any other data number is a loop: the start is kept and the note repeats
@@ -100,6 +101,8 @@ std::vector<std::uint8_t> effects() {
     s.waitLong(0xFFFF).jump(at.waitLoop);
     found.handler = static_cast<std::uint32_t>(s.size());
     s.regFromPort(kReg, 0).jumpIfZero(at.stop);
+    // The effect's values as the effect control last sent them (callback 1).
+    s.bytes({0xE7, 0x00, 0x01});
     s.setReg(kReg, 1).portFromReg(2, kReg);
     s.regFromPort(kReg, 4).jumpIfZero(at.once);
     found.loop = static_cast<std::uint32_t>(s.size());

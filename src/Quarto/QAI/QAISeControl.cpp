@@ -467,13 +467,11 @@ void SeControl::applyParams(QAISe& e, std::uint8_t track, float categoryVolume) 
   bool pending = false;
   for (int k = 0; k < EffectTracks::kParams; ++k) {
     if (values[k] == last.values[k]) continue;
-    // A voice being started takes nothing yet: its values count as unsent,
-    // so its first update sends them (else a sound that never moves keeps
-    // the previous sound's volume and pan).
-    if (e.mState == 2) continue;
     last.values[k] = values[k];
-    mTracks->setParam(track, static_cast<EffectTracks::Param>(k), values[k]);
-    pending = true;
+    if (e.mState != 2) {
+      mTracks->setParam(track, static_cast<EffectTracks::Param>(k), values[k]);
+      pending = true;
+    }
   }
   if (pending) mTracks->queue(track);
 }
