@@ -9,7 +9,9 @@
 //
 // Route file ("route.txt", text): the way-point count, then per way point
 // its index, its link count (0 to 8), that many links, and x y z radius.
-// The editor manager renumbers way points by their order in the file.
+// The editor manager renumbers way points by their order in the file; the
+// game manager keeps them in one array. A link count above 8 is refused and
+// a link naming no way point of the file becomes an empty slot (-1).
 // Game thread only.
 #pragma once
 
@@ -17,6 +19,7 @@
 
 #include "Quarto/QKernel/QKRHeap.h"
 #include "sysCommonU/CNode.h"
+#include "sysCommonU/ObjectMgr.h"
 #include "sysCommonU/Vector3.h"
 
 class Stream;
@@ -53,6 +56,8 @@ class WayPoint : public QKRDisposer {
   // Adds the index unless it is listed; a ninth stops with "too many
   // to-links (wpB=%d) (wpA=%d)\n".
   void addIncoming(std::int16_t index);
+  // The plane through `other` whose normal points from it toward this one.
+  void getPlane(Plane& out, const WayPoint& other) const;
   // One way point in the route file's form (links past 8 refused).
   bool read(Stream& stream);
   void write(Stream& stream);
@@ -75,6 +80,40 @@ class WayPoint : public QKRDisposer {
   }
 };
 
+// The nearest-way-point query: the position, an optional condition the way
+// point must pass, and whether a way point nearer than 300 must be in
+// sight (map and platforms, a ray of the radius).
+struct WPSearchArg {
+  WPSearchArg(const Vector3f& position, Condition<WayPoint>* condition, bool lineOfSight, float rayRadius)
+      : mPosition(position), mCondition(condition), mLineOfSight(lineOfSight), mRayRadius(rayRadius) {}
+  Vector3f mPosition;
+  Condition<WayPoint>* mCondition;
+  bool mLineOfSight;
+  float mRayRadius;
+};
+
+// Up to four way points an edge search leaves out.
+struct WPExcludeList {
+  static constexpr int kCapacity = 4;
+  bool contains(std::int16_t index) const;
+  std::int16_t mIndices[kCapacity] = {-1, -1, -1, -1};
+  std::int16_t mCount = 0;
+};
+
+// The nearest-edge query: the position, flags (bit 0: leave out bridge way
+// points), an optional exclusion list and room (-1 any room); the answer
+// is way point A, the end nearer the position, and B the other.
+struct WPEdgeSearchArg {
+  static constexpr std::uint8_t kSkipBridges = 0x01;
+  explicit WPEdgeSearchArg(const Vector3f& position) : mPosition(position) {}
+  Vector3f mPosition;
+  std::uint8_t mFlags = 0;
+  const WPExcludeList* mExclude = nullptr;
+  std::int16_t mRoomIndex = -1;
+  WayPoint* mWayPointA = nullptr;
+  WayPoint* mWayPointB = nullptr;
+};
+
 class RouteMgr : public CNode, public QKRHeapObject {
  public:
   RouteMgr() : CNode("RouteMgr") {}
@@ -91,8 +130,21 @@ class RouteMgr : public CNode, public QKRHeapObject {
   // Every way point's incoming links from the outgoing ones (walkable
   // links only, one-way links only).
   void computeIncoming();
-  // After a water box drained: which way points lie in water now.
+  // After the map and its water exist (and after a water box drained):
+  // way points without the bridge bit sit on the ground, and those in a
+  // switched-on water box get the water bit.
+  void refreshFlags();
+  // After a water box drained: the water bits alone.
   void refreshWater();
+  void markAllRoomsUnoccupied();
+  void markRoomOccupied(std::int16_t room);
+
+  // The nearest way point passing the condition; null when none is nearer
+  // than 1,280,000.
+  WayPoint* getNearestWayPoint(WPSearchArg& arg);
+  // The nearest edge (the distance to the segment less the radius there);
+  // false, with A and B null, when none is nearer than 128,000.
+  bool getNearestEdge(WPEdgeSearchArg& arg);
   std::int16_t getCount() const { return mCount; }
 
   std::int16_t mCount = 0;
@@ -100,6 +152,29 @@ class RouteMgr : public CNode, public QKRHeapObject {
  protected:
   // Whether a creature can walk from a to b over the map's ground.
   bool isWalkable(const WayPoint& a, const WayPoint& b);
+};
+
+// The way points of a story or versus map in one array, indexed by their
+// position in the file.
+class GameRouteMgr : public RouteMgr {
+ public:
+  GameRouteMgr() = default;
+  ~GameRouteMgr() override;
+
+  void* first() override { return reinterpret_cast<void*>(std::intptr_t{0}); }
+  void* next(void* iterator) override { return reinterpret_cast<void*>(reinterpret_cast<std::intptr_t>(iterator) + 1); }
+  void* end() override { return reinterpret_cast<void*>(static_cast<std::intptr_t>(mCount)); }
+  WayPoint* get(void* iterator) override {
+    return getWayPoint(static_cast<std::int16_t>(reinterpret_cast<std::intptr_t>(iterator)));
+  }
+  // Stops with "getWayPoint(%d) out of range (%d)\n" outside 0..count-1,
+  // then answers null.
+  WayPoint* getWayPoint(std::int16_t index) override;
+  // Drops the way points, then reads the file; a count beyond the data or
+  // a malformed way point keeps the ones read before it.
+  void read(Stream& stream) override;
+
+  WayPoint* mWayPoints = nullptr;
 };
 
 class EditorRouteMgr : public RouteMgr {

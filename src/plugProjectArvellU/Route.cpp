@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "Game/MapMgr.h"
+#include "Game/PlatMgr.h"
 #include "Game/SeaMgr.h"
+#include "sysCommonU/OBBTree.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -12,7 +14,41 @@ namespace Game {
 
 namespace {
 constexpr const char* kFile = "routeMgr";
+
+// Links naming no way point of the file become empty slots.
+void mendLinks(WayPoint& w, int count) {
+  for (int i = 0; i < WayPoint::kMaxLinks; ++i) {
+    if (i >= w.mNumLinks) {
+      w.mLinks[i] = -1;
+      continue;
+    }
+    const int link = w.mLinks[i];
+    if (link < -1 || link >= count) {
+      Sys::panic(kFile, __LINE__, "way point %d links to %d (of %d)\n", w.mIndex, link, count);
+      w.mLinks[i] = -1;
+    }
+  }
+}
+
+bool isBlockedOnTheWay(const Vector3f& from, const Vector3f& to, float radius) {
+  RayProbe ray;
+  ray.mStart = from;
+  ray.mEnd = to;
+  ray.mRadius = radius;
+  ray.mBestDistance2 = 3.4e38f;
+  if (mapMgr != nullptr && mapMgr->findRayIntersection(ray)) return true;
+  RayProbe platformRay = ray;
+  return platMgr != nullptr && platMgr->findRayIntersection(platformRay);
+}
 }  // namespace
+
+bool WPExcludeList::contains(std::int16_t index) const {
+  const int n = mCount < 0 ? 0 : (mCount > kCapacity ? kCapacity : mCount);
+  for (int i = 0; i < n; ++i) {
+    if (mIndices[i] == index) return true;
+  }
+  return false;
+}
 
 WayPoint::WayPoint() {
   for (int i = 0; i < kMaxLinks; ++i) {
@@ -51,6 +87,13 @@ void WayPoint::addIncoming(std::int16_t index) {
     return;
   }
   mFromLinks[mNumFromLinks++] = index;
+}
+
+void WayPoint::getPlane(Plane& out, const WayPoint& other) const {
+  Vector3f normal = mPosition - other.mPosition;
+  normalise(normal);
+  out.mNormal = normal;
+  out.mOffset = normal.dot(other.mPosition);
 }
 
 bool WayPoint::read(Stream& stream) {
@@ -126,6 +169,16 @@ void RouteMgr::computeIncoming() {
   }
 }
 
+void RouteMgr::refreshFlags() {
+  if (mapMgr != nullptr) {
+    for (void* it = first(); it != end(); it = next(it)) {
+      WayPoint* w = get(it);
+      if (!w->isFlag(WayPoint::kBridge)) w->mPosition.y = mapMgr->getHeight(w->mPosition);
+    }
+  }
+  refreshWater();
+}
+
 void RouteMgr::refreshWater() {
   for (void* it = first(); it != end(); it = next(it)) {
     WayPoint* w = get(it);
@@ -135,6 +188,125 @@ void RouteMgr::refreshWater() {
     WaterBox* box = mapMgr->mSeaMgr->findWater(sphere);
     if (box != nullptr && box->mEnabled != 0) w->setWater(true);
   }
+}
+
+void RouteMgr::markAllRoomsUnoccupied() {
+  for (void* it = first(); it != end(); it = next(it)) get(it)->mFlags |= WayPoint::kUnoccupied;
+}
+
+void RouteMgr::markRoomOccupied(std::int16_t room) {
+  for (void* it = first(); it != end(); it = next(it)) {
+    WayPoint* w = get(it);
+    if (w->isInRoom(room)) w->mFlags &= static_cast<std::uint8_t>(~WayPoint::kUnoccupied);
+  }
+}
+
+WayPoint* RouteMgr::getNearestWayPoint(WPSearchArg& arg) {
+  float best = 1280000.0f;
+  WayPoint* result = nullptr;
+  for (void* it = first(); it != end(); it = next(it)) {
+    WayPoint* w = get(it);
+    if (arg.mCondition != nullptr && !arg.mCondition->satisfy(w)) continue;
+    const float d = length(w->mPosition - arg.mPosition);
+    if (!(d < best)) continue;
+    if (d < 300.0f && arg.mLineOfSight && isBlockedOnTheWay(arg.mPosition, w->mPosition, arg.mRayRadius)) continue;
+    result = w;
+    best = d;
+  }
+  return result;
+}
+
+bool RouteMgr::getNearestEdge(WPEdgeSearchArg& arg) {
+  const bool skipBridges = (arg.mFlags & WPEdgeSearchArg::kSkipBridges) != 0;
+  auto excluded = [&](const WayPoint* w) { return arg.mExclude != nullptr && arg.mExclude->contains(w->mIndex); };
+  float best = 128000.0f;
+  arg.mWayPointA = nullptr;
+  arg.mWayPointB = nullptr;
+  for (void* it = first(); it != end(); it = next(it)) {
+    WayPoint* q = get(it);
+    if ((skipBridges && q->isFlag(WayPoint::kBridge)) || excluded(q)) continue;
+    for (int i = 0; i < WayPoint::kMaxLinks; ++i) {
+      if (q->mLinks[i] == -1) continue;
+      WayPoint* r = getWayPoint(q->mLinks[i]);
+      if (r == nullptr || excluded(r)) continue;
+      if (arg.mRoomIndex != -1 && !q->isInRoom(arg.mRoomIndex) && !r->isInRoom(arg.mRoomIndex)) continue;
+      if (skipBridges && r->isFlag(WayPoint::kBridge)) continue;
+      // A two-way link is searched once, from its higher index.
+      if (r->mLinks[i] == q->mIndex && r->mIndex < q->mIndex) continue;
+      const bool qClosed = q->isFlag(WayPoint::kClosed);
+      const bool rClosed = r->isFlag(WayPoint::kClosed);
+      if (qClosed && rClosed) continue;
+      if (qClosed != rClosed) {
+        // Only from the open end's side of the closed end.
+        const WayPoint* open = qClosed ? r : q;
+        const WayPoint* closed = qClosed ? q : r;
+        Plane plane;
+        open->getPlane(plane, *closed);
+        if (!(plane.calcDist(arg.mPosition) > 0.0f)) continue;
+      }
+      const Vector3f span = r->mPosition - q->mPosition;
+      const float len = length(span);
+      const float dQ = length(q->mPosition - arg.mPosition);
+      const float dR = length(r->mPosition - arg.mPosition);
+      float distance;
+      if (len < 0.1f) {
+        Sys::panic(kFile, __LINE__, "wpA(%d) and wpB(%d) cause singularity !\n", q->mIndex, r->mIndex);
+        // Both ends at one spot: the edge is measured as its nearer end.
+        distance = dR > dQ ? dQ - q->mRadius : dR - r->mRadius;
+      } else {
+        const Vector3f dir = span * (1.0f / len);
+        const float t = dir.dot(arg.mPosition - q->mPosition) / len;
+        if (t < 0.0f || t > 1.0f) {
+          distance = dR > dQ ? dQ - q->mRadius : dR - r->mRadius;
+        } else {
+          distance = length(q->mPosition + dir * len * t - arg.mPosition) - (t * r->mRadius + (1.0f - t) * q->mRadius);
+        }
+      }
+      if (distance < best) {
+        best = distance;
+        arg.mWayPointA = dR > dQ ? q : r;
+        arg.mWayPointB = dR > dQ ? r : q;
+      }
+    }
+  }
+  return arg.mWayPointA != nullptr;
+}
+
+GameRouteMgr::~GameRouteMgr() { delete[] mWayPoints; }
+
+WayPoint* GameRouteMgr::getWayPoint(std::int16_t index) {
+  if (index < 0 || index >= mCount || mWayPoints == nullptr) {
+    Sys::panic(kFile, __LINE__, "getWayPoint(%d) out of range (%d)\n", index, mCount);
+    return nullptr;
+  }
+  return &mWayPoints[index];
+}
+
+void GameRouteMgr::read(Stream& stream) {
+  delete[] mWayPoints;
+  mWayPoints = nullptr;
+  mCount = 0;
+  const int count = static_cast<std::int16_t>(stream.readShort());
+  const int remaining = stream.getRemaining();
+  if (count < 0 || (remaining >= 0 && count > remaining / 12 + 1)) {
+    Sys::panic(kFile, __LINE__, "route of %d way points does not fit the %d bytes left\n", count, remaining);
+    return;
+  }
+  if (count == 0) return;
+  mWayPoints = new WayPoint[count];
+  if (mWayPoints == nullptr) return;
+  int read = 0;
+  while (read < count && mWayPoints[read].read(stream)) ++read;
+  mCount = static_cast<std::int16_t>(read);
+  for (int i = 0; i < read; ++i) {
+    // The array is indexed by place in the file.
+    if (mWayPoints[i].mIndex != i) {
+      Sys::panic(kFile, __LINE__, "way point %d stands at %d\n", mWayPoints[i].mIndex, i);
+      mWayPoints[i].mIndex = static_cast<std::int16_t>(i);
+    }
+    mendLinks(mWayPoints[i], read);
+  }
+  computeIncoming();
 }
 
 EditorRouteMgr::~EditorRouteMgr() { clear(); }
@@ -196,6 +368,7 @@ void EditorRouteMgr::read(Stream& stream) {
     }
     addWayPoint(wayPoint);
   }
+  for (CNode* n = mNodes.getChild(); n != nullptr; n = n->getNext()) mendLinks(*static_cast<WPNode*>(n)->mWayPoint, mCount);
   computeIncoming();
 }
 

@@ -1,8 +1,10 @@
-// Fuzz target: "route.txt" read into a route (counts past the text, link
-// counts out of range, cut files), then every way point's link walk and a
-// few path searches over it for a bounded number of frames. The reader
-// never reads past the text, keeps at most 8 links a way point and never
-// loops; the searches never write past their node arrays.
+// Fuzz target: "route.txt" read into both route managers (counts past the
+// text, link counts out of range, links naming no way point, missing
+// fields, cut files), then every way point's link walk, the nearest way
+// point and edge queries and a few path searches over it for a bounded
+// number of frames. The readers never read past the text, keep at most 8
+// links a way point, each naming a way point of the route or -1, and never
+// loop; the searches never write past their node arrays.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +37,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     if (count != route->getCount()) std::abort();
+    auto checkLinks = [](Game::RouteMgr& r) {
+      for (void* it = r.first(); it != r.end(); it = r.next(it)) {
+        Game::WayPoint* w = r.get(it);
+        for (const std::int16_t link : w->mLinks) {
+          if (link < -1 || link >= r.getCount()) std::abort();
+        }
+      }
+      Game::WPSearchArg near(Vector3f(10.0f, 0.0f, -20.0f), nullptr, false, 1.0f);
+      r.getNearestWayPoint(near);
+      Game::WPEdgeSearchArg edge(Vector3f(-5.0f, 3.0f, 40.0f));
+      if (r.getNearestEdge(edge) && (edge.mWayPointA == nullptr || edge.mWayPointB == nullptr)) std::abort();
+    };
+    checkLinks(*route);
+    {
+      RamStream again(bytes.data(), static_cast<int>(bytes.size()));
+      again.setTextMode();
+      auto* game = new Game::GameRouteMgr();
+      game->read(again);
+      if (again.mPosition > static_cast<int>(bytes.size())) std::abort();
+      int i = 0;
+      for (void* it = game->first(); it != game->end(); it = game->next(it), ++i) {
+        if (game->get(it)->mIndex != i) std::abort();
+      }
+      checkLinks(*game);
+      delete game;
+    }
     Game::Pathfinder finder;
     finder.setup(3, route);
     const std::int16_t last = static_cast<std::int16_t>(count > 0 ? count - 1 : 0);
