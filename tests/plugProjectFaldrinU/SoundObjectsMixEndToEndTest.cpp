@@ -2,14 +2,14 @@
 // sound layer built at the resident load on the synthetic disc, the kit's
 // real task and audio threads over the test device, game frames at the
 // console's 59.94 Hz on the test's clock. A creature's sound object sounds
-// left and then right of the listener (its handles carry the pan table's
-// values), then straight ahead at three distances (heard by the category
-// curve); a cluster part sounds at two counts; an ambience loop is
+// left and then right of the listener, then straight ahead at three
+// distances; a cluster part sounds at two counts; an ambience loop is
 // switched on; then the ground scene's music plays and a screen pauses and
 // resumes it. The capture is written to test-artifacts beside the per-frame
 // trace of the object's slots, its listener and its handles' values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -234,12 +234,18 @@ TEST_F(SoundObjectsMix, PanDistanceClusterAmbienceAndTheScreensPauseAreHeardAsTh
   delete object_;
   object_ = nullptr;
 
-  // The ambience loop switched on, then off again.
+  // The ambience loop held at base level 0 (silent), then switched on:
+  // it fades in over 20 frames; then it is switched off.
   ambience_ = new TSSystem::EnvSeList();
   auto* loop = new TSSystem::EnvSeBase(kAmbience, 1.0f);
   ambience_->append(loop);
-  loop->setMode(TSSystem::EnvSeBase::kOn);
+  loop->mBaseLevel = 0.0f;
+  loop->setMode(TSSystem::EnvSeBase::kBaseLevel);
   loop->mActive = 1;
+  const int baseLevelFrame = frames_;
+  frames(20);
+  EXPECT_NE(loop->mHandle, nullptr) << "started and kept at level 0";
+  loop->setMode(TSSystem::EnvSeBase::kOn);
   const int ambienceFrame = frames_;
   frames(60);
   loop->mActive = 0;
@@ -263,12 +269,13 @@ TEST_F(SoundObjectsMix, PanDistanceClusterAmbienceAndTheScreensPauseAreHeardAsTh
   ASSERT_GE(s.left.size(), pump_.sampleAt(frames_));
   std::ostringstream notes;
 
-  // Pan: the handle carries the table's pan for each side (see the
-  // trace); what the mixer makes of it is noted beside the trace.
+  // Pan: the sides' energies give back the pan of the table (the mixer's
+  // law is sin/cos of pan x 90 degrees).
   for (const Place& p : sides) {
     const int onset = onsetAfter(s, p.frame);
     ASSERT_GE(onset, p.frame) << p.what;
     const Energy e = energy(s, onset + 2, onset + 10);
+    EXPECT_NEAR(e.pan(), p.pan, 0.05) << p.what;
     notes << p.what << ": table pan " << p.pan << ", heard " << e.pan() << "\n";
   }
   EXPECT_NEAR(sides[0].pan, 0.167f, 0.001f);
@@ -297,16 +304,38 @@ TEST_F(SoundObjectsMix, PanDistanceClusterAmbienceAndTheScreensPauseAreHeardAsTh
   }
   EXPECT_NEAR(dB(cluster8) - dB(cluster5), -6.02, 0.5);
   notes << "cluster 5: " << dB(cluster5) << " dB, 8: " << dB(cluster8) << " dB\n";
-  // The ambience: heard within a few frames, steady, silent once switched
-  // off; its first frames are noted beside the trace.
+  // The ambience: silent at base level 0; once on, heard within a few
+  // frames, rising for 20 frames to its full level; silent once off.
+  EXPECT_LT(dB(energy(s, baseLevelFrame + 2, ambienceFrame).level()), -60.0) << "base level 0";
   const int onset = onsetAfter(s, ambienceFrame);
   ASSERT_GE(onset, ambienceFrame);
   EXPECT_LE(onset, ambienceFrame + 6);
-  const double full = energy(s, onset + 30, onset + 45).level();
+  // Its level once the fade is done, then frame by frame from the onset
+  // (the loop's note restarts every 15 frames: a small bump each time).
+  const double full = energy(s, onset + 21, onset + 24).level();
   EXPECT_GT(dB(full), -30.0);
-  for (int f = onset; f < onset + 24; ++f) notes << "ambience frame " << f << ": " << dB(energy(s, f, f + 1).level()) << " dB\n";
+  std::vector<double> rise;
+  for (int f = onset; f < onset + 51; ++f) {
+    rise.push_back(energy(s, f, f + 1).level() / full);
+    notes << "ambience frame " << f << ": " << rise.back() << " of full\n";
+  }
+  // Frames of the fade outside the restarts' dips follow the 20-frame
+  // ramp (a dip starts where the level falls and lasts about 7 frames).
+  int checked = 0;
+  for (int k = 0; k < 20; ++k) {
+    bool dipped = false;
+    for (int j = std::max(1, k - 7); j <= k; ++j) dipped = dipped || rise[j] < rise[j - 1] * 0.97;
+    if (dipped) continue;
+    EXPECT_NEAR(rise[k], (k + 1) / 21.0, 0.1) << "frame " << k << " of the fade-in";
+    ++checked;
+  }
+  EXPECT_GE(checked, 8);
+  // Steady after it: each note of the loop peaks at the same level.
+  for (int from = 21; from + 15 <= 51; from += 15) {
+    EXPECT_NEAR(*std::max_element(rise.begin() + from, rise.begin() + from + 15), 1.0, 0.05) << from;
+  }
   EXPECT_LT(dB(energy(s, ambienceFrame + 80, ambienceFrame + 100).level()), -60.0) << "switched off";
-  notes << "ambience from frame " << ambienceFrame << ", heard from " << onset << ", " << dB(full) << " dB\n";
+  notes << "ambience on at frame " << ambienceFrame << ", heard from " << onset << ", " << dB(full) << " dB\n";
   // The music ducks while the screen is up and comes back after it.
   const double before = energy(s, pauseFrame - 40, pauseFrame).level();
   const double ducked = energy(s, pauseFrame + 20, resumeFrame).level();

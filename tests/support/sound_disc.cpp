@@ -73,9 +73,10 @@ std::vector<std::uint8_t> music() {
 // and marks the voice busy (port 2). An entry of data number
 // 0 (port 4) clears the start and plays one short note a fifth above the
 // music's, then marks the voice free at once (the note rings out alone).
-// Any other data number is a loop: the start is kept and the note repeats
-// every 24 ticks until the effect is stopped (port 0 cleared), so the
-// effect's handle lives and steers the voice while it sounds. 0 stops it.
+// Any other data number is a loop: the start is kept and the note (which
+// holds the track for its 24 ticks) repeats until the effect is stopped
+// (port 0 cleared), so the effect's handle lives and steers the voice while
+// it sounds. 0 stops it.
 // The root rests about 27 s.
 std::vector<std::uint8_t> effects() {
   constexpr std::uint8_t kReg = 20;
@@ -96,7 +97,9 @@ std::vector<std::uint8_t> effects() {
     for (int i = 0; i < 10; ++i) s.wait(255);
     s.end();
     placedAt(s, kVoice);
-    s.program(0, 0).onInterrupt(3, at.handler);
+    // The voice's pan is the effect's: taken from the parameter block the
+    // effect control writes (mode 3), with the usual calculation (13).
+    s.program(0, 0).bytes({0xEF, 0x6D, 0x0D, 0x0D}).onInterrupt(3, at.handler);
     found.waitLoop = static_cast<std::uint32_t>(s.size());
     s.waitLong(0xFFFF).jump(at.waitLoop);
     found.handler = static_cast<std::uint32_t>(s.size());
@@ -106,7 +109,7 @@ std::vector<std::uint8_t> effects() {
     s.setReg(kReg, 1).portFromReg(2, kReg);
     s.regFromPort(kReg, 4).jumpIfZero(at.once);
     found.loop = static_cast<std::uint32_t>(s.size());
-    s.note(67, 127, 100, 24).wait(24);
+    s.note(67, 127, 100, 24);
     s.regFromPort(kReg, 0).jumpIfZero(at.free);
     s.jump(at.loop);
     found.once = static_cast<std::uint32_t>(s.size());
