@@ -117,6 +117,9 @@ class BaseGameSection : public BaseHIOSection {
   virtual int getEditNumber() { return -2; }
   virtual int getReservedValue() { return 0; }
   virtual int getTimerId() { return 0; }
+  // The story section's one event timer; the other sections keep none.
+  virtual void enableTimer(float /*seconds*/, int /*id*/) {}
+  virtual void disableTimer(int /*id*/) {}
   virtual void onMovieStart(void* /*config*/, std::uint32_t, std::uint32_t) {}
   virtual void onMovieDone(void* /*config*/, std::uint32_t, std::uint32_t) {}
   virtual void onMovieCommand(int command);

@@ -262,6 +262,8 @@ class Item : public BaseItem {
   }
   // Planted heads are saved.
   bool isSaveTarget() const { return mPlanted != 0; }
+  // Whether a captain can pluck it now (a planted, living head).
+  virtual bool isPluckable() { return mPlanted != 0 && isAlive(); }
   // One byte head type x 16 + colour, then the position.
   void save(Stream& stream);
   void load(Stream& stream);

@@ -71,6 +71,9 @@ class CPlate : public Container<Creature>, public QKRHeapObject {
   void setSlotNum(int n, float shape);
   void setPos(const Vector3f& position, float angle, const Vector3f& velocity, float factor);
   void setPosKeepAngle(const Vector3f& position, const Vector3f& velocity, float factor);
+  // Placed along the angle without storing it: the slot pattern keeps its
+  // rotation.
+  void setPosKeepAngle(const Vector3f& position, float angle, const Vector3f& velocity, float factor);
   // Slots in the colour order from the tuff's colour, heads by kind k (-1:
   // the tuff's own kind first).
   void sortByColour(Tuff* tuff, int headKind);
@@ -102,7 +105,7 @@ class CPlate : public Container<Creature>, public QKRHeapObject {
  private:
   static void* toPosition(int index) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(index)); }
   static int fromPosition(void* position) { return static_cast<int>(reinterpret_cast<std::intptr_t>(position)); }
-  void place(const Vector3f& position, const Vector3f& velocity, float factor);
+  void place(const Vector3f& position, float angle, const Vector3f& velocity, float factor);
 };
 
 }  // namespace Game

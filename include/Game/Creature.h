@@ -39,6 +39,12 @@ struct AnimInfo;
 namespace Game {
 
 class BaseFlockMgr;
+
+// A hit-sound record: the damping percentage and the number of plays.
+struct HitSoundRecord {
+  int mDamping = 0;
+  int mPlayCount = 0;
+};
 class CollTree;
 class Creature;
 class Generator;
@@ -185,6 +191,12 @@ class Creature : public CellObject, public QKRHeapObject {
   virtual void outWaterCallback() {}
   virtual bool inWater() { return false; }
   virtual BaseFlockMgr* getFlockMgr() { return nullptr; }
+  // Gates and bridges: how loud their hit sounds are (a damping
+  // percentage) and how often one played; null for the rest.
+  virtual HitSoundRecord* getHitSoundRecord() { return nullptr; }
+  // The direction an item's vector field gives at the sphere; false where
+  // it gives none.
+  virtual bool getVectorField(const Sys::Sphere& /*sphere*/, Vector3f& /*direction*/) { return false; }
   virtual void onStartCapture() {}
   virtual void onUpdateCapture(Matrix34& local) {}
   virtual void onEndCapture() {}

@@ -61,8 +61,10 @@ struct NaviRequests {
   void (*geyser)(BaseItem* geyser, Controller* pad) = nullptr;
   // The versus card; without it the message goes to the section.
   void (*vsCard)(GameMessageVsUseCard& message) = nullptr;
-  // A debug switch: captains take no damage.
+  // Debug switches: captains take no damage; versus sprays are never
+  // used up.
   bool noDamage = false;
+  bool unlimitedSprays = false;
 
   static NaviRequests& get();
 };
@@ -85,8 +87,15 @@ struct InteractFue : public Interaction {
   InteractFue(Creature* sender, bool combine, bool newSquad)
       : Interaction(sender), mCombine(combine ? 1 : 0), mNewSquad(newSquad ? 1 : 0) {}
   bool actNavi(Navi* navi) override;
+  bool actTuff(Tuff* tuff) override;
   std::uint8_t mCombine;
   std::uint8_t mNewSquad;
+};
+
+// A disband: a captain that follows the sender stops following.
+struct InteractKaisan : public Interaction {
+  explicit InteractKaisan(Creature* sender) : Interaction(sender) {}
+  bool actNavi(Navi* navi) override;
 };
 
 class Navi : public FakeTuff {
@@ -202,7 +211,28 @@ class Navi : public FakeTuff {
   int getDopeCount(int kind) const;
   void useDope(int kind);
   void addDope(int kind);
-  void disbandSquad();
+
+  // Squad commands. The formation follows the captain or the C-stick
+  // every tick; the pluck search, the next tuff to throw, the throw's
+  // launch, the disband into colour groups, the sprays and the cut-scene
+  // orders that send the squad home, into a hole or onto a geyser.
+  void steerFormation();
+  bool isCStickNeutral();
+  bool isCStickActive() const { return mCStickActive != 0; }
+  bool isSquadAtRest() const { return mSquadAtRest != 0; }
+  bool searchSprout();
+  void pickNextTuff();
+  void launchTuff(Tuff* tuff, const Vector3f& target);
+  // True when a follower left, or the other captain was following.
+  bool disbandSquad();
+  void sprayDope(int kind, const Vector3f& point);
+  void sendAllHome();
+  void sendIntoHole(const Vector3f& target);
+  void sendOntoGeyser(const Vector3f& target);
+  void holdSquad();
+  // A walking step (main or C-stick) turned into the world by the
+  // camera's frame.
+  Vector3f stickToWorld(const Vector3f& stick);
   void setFaceDir(float angle) { mFaceDir = angle; }
   // 1.3 for the first kind, 1.5 for the second.
   float getModelScale() const { return mKind == 0 ? 1.3f : 1.5f; }
@@ -246,6 +276,13 @@ class Navi : public FakeTuff {
   Vector3f mLastCStick{0.0f, 0.0f, 0.0f};
   Vector3f mCStick{0.0f, 0.0f, 0.0f};
   float mFormationAngle = 0.0f;
+  std::uint8_t mFormationLatch = 0;
+  std::uint8_t mResortFlag = 0;
+  // 0 near, 1 middle, 2 far, -1 before the first tick.
+  std::int32_t mDistanceBand = -1;
+  std::int32_t mBandTicks = 0;
+  std::uint8_t mSquadAtRest = 0;
+  std::uint8_t mCStickActive = 0;
   float mIdleTime = 0.0f;
   std::uint8_t mPortIndex = 0;
   std::uint8_t mPortTeam = 0;

@@ -73,6 +73,14 @@ struct NaviCreatureArg : public StateArg {
   Creature* mCreature;
 };
 
+// The sprout a captain walks up to pluck, and whether it was sent along
+// by the other captain's search.
+struct NaviNukuAdjustArg : public StateArg {
+  NaviNukuAdjustArg(Creature* sprout, std::uint8_t sentAlong) : mSprout(sprout), mSentAlong(sentAlong) {}
+  Creature* mSprout;
+  std::uint8_t mSentAlong;
+};
+
 struct NaviPunchArg : public StateArg {
   NaviPunchArg(bool ai, int returnId) : mAI(ai ? 1 : 0), mReturnId(returnId) {}
   std::uint8_t mAI;
@@ -214,9 +222,16 @@ class NaviPendingState : public NaviState {
 class NaviNukuAdjustState : public NaviPendingState {
  public:
   NaviNukuAdjustState() : NaviPendingState(NSID_NukuAdjust, "NUKU_ADJUST", false, true, true) {}
+  void init(Navi* navi, StateArg* arg) override {
+    NaviPendingState::init(navi, arg);
+    auto* nuku = static_cast<NaviNukuAdjustArg*>(arg);
+    mTarget = nuku != nullptr ? nuku->mSprout : nullptr;
+    mSentAlong = nuku != nullptr ? nuku->mSentAlong : 0;
+  }
   // Ignores the plant creature it is about to pluck (the argument).
   bool ignoresCollisionWith(Navi*, Creature* other) override { return other != nullptr && other == mTarget; }
   Creature* mTarget = nullptr;
+  std::uint8_t mSentAlong = 0;
 };
 
 class NaviDeadState : public NaviPendingState {

@@ -28,6 +28,7 @@ class Brain;
 namespace Game {
 
 class Navi;
+struct TuffParms;
 class TuffEffectSet;
 class TuffFSM;
 class TuffState;
@@ -153,6 +154,8 @@ class Tuff : public FakeTuff {
   float getAttackDamage();
   float getCarryPower();
   float getThrowHeight();
+  // The tuff manager's parameters, or the defaults without one.
+  static TuffParms* getTuffParms();
 
   bool isDoped() const { return mDopeKind != -1; }
   bool startDope(int kind);

@@ -15,7 +15,9 @@
 
 #include <cstdint>
 
+#include "Game/CPlate.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "sysCommonU/Vector3.h"
 #include "sysVTU/ShapeAnimation.h"
 
 class Graphics;
@@ -25,6 +27,8 @@ struct Triangle;
 }
 
 namespace Game {
+class CollPart;
+class CPlate;
 class Creature;
 class Navi;
 class Tuff;
@@ -51,6 +55,12 @@ enum class ArgKind : std::uint8_t {
   Bridge,
   Oneshot,
   FlockAttack,
+  GotoPos,
+  ApproachPos,
+  StickAttack,
+  Climb,
+  Gather,
+  FollowVectorField,
 };
 
 struct ActionArg {
@@ -81,11 +91,83 @@ struct ActFormationInitArg : public CreatureActionArg {
   std::uint8_t mResumeDelay;
 };
 
+// Free, after a disband: walk to the colour group's point first.
+struct ActFreeArg : public ActionArg {
+  ActFreeArg(std::uint8_t gather, const Vector3f& point, float distance)
+      : ActionArg(ArgKind::Free), mGather(gather), mPoint(point), mDistance(distance) {}
+  const char* getName() override { return "ActFreeArg"; }
+  std::uint8_t mGather;
+  Vector3f mPoint;
+  float mDistance;
+};
+
 struct ActBattleArg : public ActionArg {
   explicit ActBattleArg(Game::Tuff* opponent) : ActionArg(ArgKind::Battle), mOpponent(opponent) {}
   const char* getName() override { return "ActBattleArg"; }
   Game::Tuff* mOpponent;
   void* mSecond = nullptr;
+};
+
+// The arguments of the primitive actions that larger actions drive.
+struct GotoPosActionArg : public ActionArg {
+  GotoPosActionArg(const Vector3f& position, float distance)
+      : ActionArg(ArgKind::GotoPos), mPosition(position), mDistance(distance) {}
+  const char* getName() override { return "GotoPosActionArg"; }
+  Vector3f mPosition;
+  float mDistance;
+};
+
+struct ApproachPosActionArg : public ActionArg {
+  ApproachPosActionArg(const Vector3f& position, float distance, float timeLimit, bool slowFar, bool heightCheck)
+      : ActionArg(ArgKind::ApproachPos),
+        mPosition(position),
+        mDistance(distance),
+        mTimeLimit(timeLimit),
+        mSlowFar(slowFar ? 1 : 0),
+        mHeightCheck(heightCheck ? 1 : 0) {}
+  const char* getName() override { return "ApproachPosActionArg"; }
+  Vector3f mPosition;
+  float mDistance;
+  // Seconds; 0 for none.
+  float mTimeLimit;
+  std::uint8_t mSlowFar;
+  std::uint8_t mHeightCheck;
+};
+
+struct StickAttackActionArg : public ActionArg {
+  StickAttackActionArg(float power, Game::Creature* target, int motion, std::uint8_t effectKind)
+      : ActionArg(ArgKind::StickAttack), mPower(power), mTarget(target), mMotion(motion), mEffectKind(effectKind) {}
+  const char* getName() override { return "StickAttackActionArg"; }
+  float mPower;
+  Game::Creature* mTarget;
+  // -1 for the attack motion 27.
+  int mMotion;
+  // 0 to 7: the hit's effect and sound.
+  std::uint8_t mEffectKind;
+};
+
+struct ClimbActionArg : public ActionArg {
+  ClimbActionArg(Game::CollPart* part, float speed, bool towardStart)
+      : ActionArg(ArgKind::Climb), mPart(part), mSpeed(speed), mTowardStart(towardStart ? 1 : 0) {}
+  const char* getName() override { return "ClimbActionArg"; }
+  Game::CollPart* mPart;
+  float mSpeed;
+  std::uint8_t mTowardStart;
+};
+
+struct GatherActionArg : public ActionArg {
+  GatherActionArg(const Vector3f& position, float distance)
+      : ActionArg(ArgKind::Gather), mPosition(position), mDistance(distance) {}
+  const char* getName() override { return "GatherActionArg"; }
+  Vector3f mPosition;
+  float mDistance;
+};
+
+struct FollowVectorFieldActionArg : public ActionArg {
+  explicit FollowVectorFieldActionArg(Game::Creature* object)
+      : ActionArg(ArgKind::FollowVectorField), mObject(object) {}
+  const char* getName() override { return "FollowVectorFieldActionArg"; }
+  Game::Creature* mObject;
 };
 
 // The argument an action expects, checked by its class tag and its name
@@ -151,32 +233,81 @@ class Brain : public QKRHeapObject {
 // The autonomous work search: true when it started an action that took
 // the task up. The first form finds no work.
 bool invokeAI(Game::Tuff* tuff, bool immediate, bool testOnly);
+// The work searches on a touch (with work allowed or not), on a platform
+// and after a landing: true when one took work up. First forms.
+bool touchWorkSearch(Game::Tuff* tuff, Game::CollEvent& event, bool workAllowed);
+bool platformWorkSearch(Game::Tuff* tuff, Game::PlatEvent& event);
+bool landingWorkSearch(Game::Tuff* tuff);
 
 // ---- The actions ----
 
-class ActFormation : public Action, public SysShape::MotionListener {
+class ActFormation : public Action, public Game::SlotChangeListener, public SysShape::MotionListener {
  public:
+  // What the last tick did.
+  enum MoveMode : std::int16_t { kToCaptain = 0, kFaceCaptain = 1, kAtSlot = 2, kApproach = 3, kRun = 4, kNone = 5 };
+
   explicit ActFormation(Game::Tuff* tuff) : Action(tuff, "Formation") {}
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override;
+  int getEndPolicy() override { return mEndPolicy; }
+  void onCollision(Game::Tuff* tuff, Game::CollEvent& event) override;
+  void onPlatform(Game::Tuff* tuff, Game::PlatEvent& event) override;
+  void onWallHit(Game::WallEvent& event) override;
+  virtual bool hasStatus() { return true; }
   void onKeyEvent(const SysShape::KeyEvent&) override {}
+  // The plate moved the slot.
+  void inform(int newIndex) override { mSlotID = newIndex; }
 
   Game::Navi* mNavi = nullptr;
+  // The copied argument.
+  Game::Navi* mArgNavi = nullptr;
   std::uint8_t mSlotRequired = 0;
   std::uint8_t mResumeDelay = 0;
-  // 1 once the tuff has its place in the formation.
-  int mSubState = 0;
+  std::int32_t mEndPolicy = 1;
+  // 0 gathering, 1 sorted, 2 lined up for a throw.
+  std::int16_t mSubState = 0;
+  std::int16_t mMoveMode = kNone;
+  std::int16_t mPrevMode = kNone;
+  std::int16_t mNearCount = 0;
+  bool mReslotted = false;
   int mSlotID = -1;
+  std::uint8_t mTouchDelay = 0;
+  const Vector3f* mTrailPoint = nullptr;
+  std::int32_t mTrailIndex = -1;
+  std::uint8_t mWallHits = 0;
+  std::int32_t mLastWallFrame = 0;
+  float mMovedDistance = 0.0f;
+  float mLostTime = 0.0f;
+  Game::CPlate* mPlate = nullptr;
+  bool mImpatient = false;
+  bool mWasImpatient = false;
+  // The captain whose formation counter holds the tuff.
+  Game::Navi* mCounted = nullptr;
+  bool mCountedAny = false;
+
+ private:
+  void sortingEvent();
+  void faceCaptain();
+  void sidestep();
+  void arrive();
 };
+
+class ActGather;
 
 class ActFree : public Action {
  public:
-  explicit ActFree(Game::Tuff* tuff) : Action(tuff, "Free") {}
+  explicit ActFree(Game::Tuff* tuff);
+  ~ActFree() override;
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override;
   int getEndPolicy() override { return 2; }
+
+  // 0 idle, 1 gathering.
+  std::int16_t mMode = 0;
+  ActGather* mGatherAct = nullptr;
+  int mIdleTicks = 0;
 };
 
 // An action whose behaviour is not written yet: it accepts its argument
@@ -204,6 +335,87 @@ class ActBattle : public Action {
   explicit ActBattle(Game::Tuff* tuff) : Action(tuff, "Battle") {}
   void init(ActionArg* arg) override;
   Game::Tuff* mTarget = nullptr;
+};
+
+// ---- The primitive actions ----
+
+class ActGotoPos : public Action {
+ public:
+  explicit ActGotoPos(Game::Tuff* tuff) : Action(tuff, "GotoPos") {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  float mDistance = 0.0f;
+};
+
+class ActApproachPos : public Action {
+ public:
+  explicit ActApproachPos(Game::Tuff* tuff) : Action(tuff, "ApproachPos") {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override;
+
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  float mDistance = 0.0f;
+  float mTimeLimit = 0.0f;
+  float mElapsed = 0.0f;
+  std::uint8_t mSlowFar = 0;
+  std::uint8_t mHeightCheck = 0;
+};
+
+class ActStickAttack : public Action, public SysShape::MotionListener {
+ public:
+  explicit ActStickAttack(Game::Tuff* tuff) : Action(tuff, "StickAttack") {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override;
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+
+  Game::Creature* mTarget = nullptr;
+  float mPower = 0.0f;
+  int mMotion = 27;
+  bool mStartedStuck = false;
+  bool mHitWindow = false;
+  bool mMotionEnded = false;
+  bool mHitDone = false;
+  bool mHitAccepted = false;
+  std::uint8_t mEffectKind = 0;
+
+ private:
+  void playHitEffect();
+};
+
+class ActClimb : public Action {
+ public:
+  explicit ActClimb(Game::Tuff* tuff) : Action(tuff, "Climb") {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+
+  Game::CollPart* mPart = nullptr;
+  float mSpeed = 0.0f;
+  std::uint8_t mTowardStart = 0;
+  Vector3f mClimbVelocity{0.0f, 0.0f, 0.0f};
+};
+
+class ActGather : public Action {
+ public:
+  explicit ActGather(Game::Tuff* tuff) : Action(tuff, "Gather") {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  float mStopDistance = 0.0f;
+  float mTimer = 0.0f;
+};
+
+class ActFollowVectorField : public Action {
+ public:
+  explicit ActFollowVectorField(Game::Tuff* tuff) : Action(tuff, "FollowVectorField") {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+
+  Game::Creature* mObject = nullptr;
 };
 
 }  // namespace TuffAI

@@ -56,6 +56,17 @@ enum TuffStateID {
   TUFF_StateCount = 33,
 };
 
+// Where a squad sent by a cut scene goes: the hole or the geyser.
+struct HoleinStateArg : public StateArg {
+  explicit HoleinStateArg(const Vector3f& target) : mTarget(target) {}
+  Vector3f mTarget;
+};
+
+struct FountainonStateArg : public StateArg {
+  explicit FountainonStateArg(const Vector3f& target) : mTarget(target) {}
+  Vector3f mTarget;
+};
+
 class TuffState : public FSMState<Tuff> {
  public:
   TuffState(int id, const char* name) : FSMState<Tuff>(id, name) {}

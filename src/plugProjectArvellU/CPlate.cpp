@@ -153,14 +153,14 @@ void CPlate::setSlotNum(int n, float shape) {
   }
 }
 
-void CPlate::place(const Vector3f& position, const Vector3f& velocity, float factor) {
+void CPlate::place(const Vector3f& position, float angle, const Vector3f& velocity, float factor) {
   const float vx = mCaptainVelocity.x;
   const float vz = mCaptainVelocity.z;
   float d = vx * vx + vz * vz > 25.0f ? 0.0f : factor * mParms.mHeadOffset();
   d += mDepth;
   mCaptainPosition = position;
   mCaptainVelocity = velocity;
-  const Vector3f axis(sinByTable(mAngle), 0.0f, cosByTable(mAngle));
+  const Vector3f axis(sinByTable(angle), 0.0f, cosByTable(angle));
   mOrigin = position + axis * d;
   mCentre = position + axis * mCentreDistance;
   mMoved = 0;
@@ -168,11 +168,15 @@ void CPlate::place(const Vector3f& position, const Vector3f& velocity, float fac
 
 void CPlate::setPos(const Vector3f& position, float angle, const Vector3f& velocity, float factor) {
   mAngle = angle;
-  place(position, velocity, factor);
+  place(position, angle, velocity, factor);
 }
 
 void CPlate::setPosKeepAngle(const Vector3f& position, const Vector3f& velocity, float factor) {
-  place(position, velocity, factor);
+  place(position, mAngle, velocity, factor);
+}
+
+void CPlate::setPosKeepAngle(const Vector3f& position, float angle, const Vector3f& velocity, float factor) {
+  place(position, angle, velocity, factor);
 }
 
 void CPlate::sortByColour(Tuff* tuff, int headKind) {

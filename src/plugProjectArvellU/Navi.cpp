@@ -580,6 +580,7 @@ void Navi::movieCommand(int command, std::uint32_t flags, Creature* target) {
   switch (command) {
     case 100:
       mSquadCommand = 100;
+      sendAllHome();
       if ((flags & 2) != 0 && tuffMgr != nullptr) tuffMgr->killAllTuffs(0);
       break;
     case 102:
@@ -589,6 +590,7 @@ void Navi::movieCommand(int command, std::uint32_t flags, Creature* target) {
       }
       mSquadCommand = 102;
       mSquadTarget = target;
+      sendIntoHole(target->getPosition());
       break;
     case 103:
       if (target == nullptr) {
@@ -597,6 +599,7 @@ void Navi::movieCommand(int command, std::uint32_t flags, Creature* target) {
       }
       mSquadCommand = 103;
       mSquadTarget = target;
+      sendOntoGeyser(target->getPosition());
       break;
     case 104:
       mShadowOff = 1;
@@ -648,6 +651,7 @@ int Navi::getDopeCount(int kind) const {
 void Navi::useDope(int kind) {
   if (kind < 0 || kind > 1) return;
   if (gameSystem != nullptr && gameSystem->isVersusMode()) {
+    if (NaviRequests::get().unlimitedSprays) return;
     if (mSprays[kind] > 0) --mSprays[kind];
   } else if (playData != nullptr && playData->getDope(kind) > 0) {
     playData->useDope(kind);
@@ -657,16 +661,12 @@ void Navi::useDope(int kind) {
 void Navi::addDope(int kind) {
   if (kind < 0 || kind > 1) return;
   if (gameSystem != nullptr && gameSystem->isVersusMode()) {
+    GameMessageVsGetDoping message(t2_navi_team(mNaviIndex), kind);
+    if (gameSystem->mSection != nullptr) gameSystem->mSection->sendMessage(&message);
     ++mSprays[kind];
   } else if (playData != nullptr) {
     playData->incDope(kind);
   }
-}
-
-void Navi::disbandSquad() {
-  if (mPlate == nullptr || mPlate->mUsedCount == 0) return;
-  if (mSoundObj != nullptr) mSoundObj->setDisbandVoice();
-  mDisbandLock = 60;
 }
 
 bool Navi::addFollower(Creature* creature) {

@@ -34,12 +34,6 @@ std::uint8_t clampByte(float value) {
   return static_cast<std::uint8_t>(value);
 }
 
-Vector3f flat(const Vector3f& v) {
-  Vector3f out(v.x, 0.0f, v.z);
-  normalise(out);
-  return out;
-}
-
 }  // namespace
 
 // ---- The whistle ----
@@ -213,15 +207,7 @@ void Navi::moveByStick() {
   Vector3f s;
   filterStick(stick, s);
 
-  Vector3f side(1.0f, 0.0f, 0.0f);
-  Vector3f forward(0.0f, 0.0f, 1.0f);
-  if (mCamera != nullptr) {
-    side = flat(mCamera->getSideVector());
-    const Vector3f view = mCamera->getViewVector();
-    const Vector3f up = mCamera->getUpVector();
-    forward = flat(up.y < view.y ? up : view);
-  }
-  const Vector3f v(s.x * side.x + s.z * forward.x, 0.0f, s.x * side.z + s.z * forward.z);
+  const Vector3f v = stickToWorld(s);
   const float l = length(v);
   const float speed = hasItem(7) ? p.mDashSpeed() : p.mWalkSpeed();
   if (l > p.mNeutralStick()) mIdleTime = 0.0f;
@@ -244,6 +230,7 @@ void Navi::moveByStick() {
 void Navi::controlStep() {
   const bool movie = moviePlayer != nullptr && moviePlayer->isPlaying();
   if (!movie) moveByStick();
+  steerFormation();
   if (isInMovie()) return;
   const bool story = gameSystem == nullptr || gameSystem->isMode(kModeStory);
   const bool active = naviMgr != nullptr && naviMgr->getActiveNavi() == this;

@@ -43,15 +43,7 @@ float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
 
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
-TuffParms::Parms* tuffParms() {
-  static TuffParms* defaults = nullptr;
-  if (tuffMgr != nullptr && tuffMgr->mParms != nullptr) return &tuffMgr->mParms->mTuffParms;
-  if (defaults == nullptr) {
-    static TuffParms storage;
-    defaults = &storage;
-  }
-  return &defaults->mTuffParms;
-}
+TuffParms::Parms* tuffParms() { return &Tuff::getTuffParms()->mTuffParms; }
 
 }  // namespace
 
@@ -512,8 +504,24 @@ float Tuff::getCarryPower() {
 }
 
 float Tuff::getThrowHeight() {
-  // The captain's throw heights come with his parameters.
-  return 0.0f;
+  if (mNavi == nullptr) return 0.0f;
+  const NaviParms::Parms& p = mNavi->getParms()->mNaviParms;
+  switch (mColourKind) {
+    case kYellow:
+      return p.mThrowHeightYellow();
+    case kBlack:
+      return p.mThrowHeightBlack();
+    case kWhite:
+      return p.mThrowHeightWhite();
+    default:
+      return p.mThrowHeightMin();
+  }
+}
+
+TuffParms* Tuff::getTuffParms() {
+  if (tuffMgr != nullptr && tuffMgr->mParms != nullptr) return tuffMgr->mParms;
+  static TuffParms storage;
+  return &storage;
 }
 
 // ---- Doping and glows ----

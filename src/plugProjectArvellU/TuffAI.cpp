@@ -12,6 +12,7 @@
 #include "Game/Tuff.h"
 #include "TSM/Tuff.h"
 #include "qstl/game/navi_rules.h"
+#include "qstl/os/rng.h"
 #include "sysCommonU/SysPanic.h"
 
 namespace TuffAI {
@@ -147,34 +148,40 @@ bool invokeAI(Game::Tuff*, bool, bool) { return false; }
 
 // ---- The first forms of the actions ----
 
-void ActFormation::init(ActionArg* arg) {
-  auto* formation = static_cast<ActFormationInitArg*>(
-      checkArg(arg, ArgKind::FormationInit, "CreatureActionArg", "aiFormation", __LINE__));
-  if (formation == nullptr) return;
-  mNavi = static_cast<Game::Navi*>(formation->mCreature);
-  mSlotRequired = formation->mSlotRequired;
-  mResumeDelay = formation->mResumeDelay;
-  mSubState = 0;
-  mSlotID = -1;
-  mTuff->mNavi = mNavi;
-  t2_tuff_set_navi(mTuff, mNavi);
-}
+ActFree::ActFree(Game::Tuff* tuff) : Action(tuff, "Free"), mGatherAct(new ActGather(tuff)) {}
 
-int ActFormation::exec() { return mNavi == nullptr ? kFailed : kRunning; }
-
-void ActFormation::cleanup() {
-  mSubState = 0;
-  mSlotID = -1;
-  mTuff->setPanicImmunity(0);
-}
+ActFree::~ActFree() { delete mGatherAct; }
 
 void ActFree::init(ActionArg* arg) {
-  if (arg != nullptr) checkArg(arg, ArgKind::Free, "ActFreeArg", "aiFree", __LINE__);
-  mTuff->setFreeGlow(true);
+  mTuff->mNavi = nullptr;
   if (mTuff->mSoundObject != nullptr) mTuff->mSoundObject->setFreeMarker(0);
+  mMode = 0;
+  auto* free = arg != nullptr ? static_cast<ActFreeArg*>(checkArg(arg, ArgKind::Free, "ActFreeArg", "aiFree", 119))
+                              : nullptr;
+  if (free != nullptr && free->mGather != 0) {
+    mMode = 1;
+    GatherActionArg gather(free->mPoint, free->mDistance);
+    mGatherAct->init(&gather);
+  } else {
+    mTuff->startMotion(Game::FakeTuff::kMotionStand, Game::FakeTuff::kMotionStand, nullptr, nullptr);
+    mTuff->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  }
+  mTuff->setFreeGlow(true);
+  mIdleTicks = 0;
 }
 
-int ActFree::exec() { return kRunning; }
+int ActFree::exec() {
+  if (mMode == 1) {
+    if (mGatherAct->exec() == kFinished) {
+      mMode = 0;
+      mIdleTicks = 150 + static_cast<int>(30.0f * static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f));
+    }
+    return kRunning;
+  }
+  mTuff->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  if (mIdleTicks > 0) --mIdleTicks;
+  return kRunning;
+}
 
 void ActFree::cleanup() {
   mTuff->setFreeGlow(false);

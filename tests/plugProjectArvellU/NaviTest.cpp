@@ -280,9 +280,11 @@ TEST_F(NaviTest, AliveOrderActiveCaptainAndTheDeadList) {
   EXPECT_EQ(navis_->getActiveNavi(), nullptr) << "no captain holds a controller";
   EXPECT_EQ(navis_->getAliveOrder(0), navi(1)) << "no controller: entry 1 leads";
 
-  navi(0)->mPlate->requestSlot(nullptr, nullptr, false);
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayStarted);
+  navi(1)->transit(Game::NSID_Follow, nullptr);
   navis_->informDeath(0);
-  EXPECT_EQ(navi(0)->mSoundObj->mDisbandVoices, 1) << "the squad disbands";
+  EXPECT_EQ(navi(0)->mSoundObj->mDisbandVoices, 1) << "the squad disbands and the follower stops";
+  EXPECT_EQ(navi(1)->getStateID(), Game::NSID_Walk);
   EXPECT_EQ(navis_->getAliveOrder(0), navi(1));
   EXPECT_EQ(navis_->getAliveOrder(1), nullptr);
   EXPECT_EQ(navis_->getDeadOrder(0), navi(0));

@@ -5,6 +5,7 @@
 #include "Game/GameStat.h"
 #include "Game/MapMgr.h"
 #include "Game/Navi.h"
+#include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
 #include "Game/UpdateMgr.h"
@@ -85,6 +86,9 @@ Scene::Scene(int tuffs) : mCount(tuffs) {
     tuff->init(&arg);
     tuff->changeShape(i % 3);
     tuff->changeHappa((i / 3) % 3);
+    // The scene steers every tuff itself: no action runs.
+    if (TuffAI::Action* action = tuff->getCurrAction()) action->cleanup();
+    tuff->clearCurrAction();
     tuff->setPosition(Vector3f(static_cast<float>(i % 10) * 15.0f - 70.0f, 0.0f, static_cast<float>(i / 10) * 15.0f),
                       false);
   }
