@@ -105,12 +105,9 @@ void Navi::transit(int id, StateArg* arg) {
 
 NaviParms* Navi::getParms() {
   if (mParms != nullptr) return static_cast<NaviParms*>(mParms);
-  static NaviParms* defaults = nullptr;
-  if (defaults == nullptr) {
-    QKRHeap* system = QKRHeap::getSystemHeap();
-    defaults = system != nullptr ? new (system, 0) NaviParms() : new NaviParms();
-  }
-  return defaults;
+  // Outside every kit heap: a heap's end must not take the defaults along.
+  static NaviParms defaults;
+  return &defaults;
 }
 
 Vector3f Navi::getPosition() {
