@@ -68,7 +68,10 @@ struct FakeCard {
     api.mount = [](std::int32_t) { return current()->mountResult; };
     api.unmount = [](std::int32_t) -> std::int32_t { return -3; };
     api.check = [](std::int32_t) { return current()->checkResult; };
-    api.format = [](std::int32_t) { return current()->formatResult; };
+    api.format = [](std::int32_t) {
+      if (std::int32_t r = current()->inject("format")) return r;
+      return current()->formatResult;
+    };
     api.freeBlocks = [](std::int32_t, std::int32_t* bytes, std::int32_t* entries) {
       *bytes = current()->freeBytes;
       *entries = current()->freeEntries;

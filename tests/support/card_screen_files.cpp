@@ -1,0 +1,70 @@
+#include "support/card_screen_files.h"
+
+#include "support/layout_writer.h"
+#include "support/q3d_anim_writer.h"
+#include "support/rarc_writer.h"
+#include "support/resource_builders.h"
+
+namespace test_support {
+namespace {
+
+uint64_t tagOf(const std::string& text) {
+  uint64_t tag = 0;
+  for (size_t i = 0; i < text.size() && i < 8; ++i) tag = tag << 8 | static_cast<unsigned char>(text[i]);
+  return tag;
+}
+
+void pane(LayoutWriter& w, const std::string& tag, float x, float y, float width, float height) {
+  w.pan2({.tag = tagOf(tag), .width = width, .height = height, .x = x, .y = y});
+}
+
+void text(LayoutWriter& w, const std::string& tag, float x, float y, uint32_t colour, uint32_t gradient) {
+  w.tbx2({.tag = tagOf(tag), .width = 200, .height = 24, .x = x, .y = y},
+         {.colour = colour, .gradient = gradient, .text = "x"});
+}
+
+}  // namespace
+
+std::vector<uint8_t> memory_card_layout() {
+  LayoutWriter w("blo2");
+  w.info(608, 448, 0x00000000);
+  w.list("TEX1", {{2, "back.bti"}});
+  w.block(material_block({{.name = "back", .stages = 2, .tex_gens = 1, .textures = {0}, .has_registers = true}}));
+  pane(w, "Nmcard", 0, 0, 608, 448);
+  w.begin();
+  w.pic2({.tag = tagOf("Pback"), .width = 400, .height = 240, .x = 104, .y = 120}, {.material = 0});
+  text(w, "pattern1", 120, 160, kCardTextColour, kCardTextGradient);
+  text(w, "pattern2", 120, 200, kCardTextColour, kCardTextGradient);
+  text(w, "yes_00", 160, 288, kCardTextColour, kCardTextGradient);
+  text(w, "no_00", 360, 288, kCardTextColour, kCardTextGradient);
+  // 20 x 20 anchors centred on their cursor places.
+  pane(w, "il_00", kCardLeftYesX - 10, kCardAnchorY - 10, 20, 20);
+  pane(w, "il_01", kCardLeftNoX - 10, kCardAnchorY - 10, 20, 20);
+  pane(w, "ir_00", kCardRightYesX - 10, kCardAnchorY - 10, 20, 20);
+  pane(w, "ir_01", kCardRightNoX - 10, kCardAnchorY - 10, 20, 20);
+  text(w, "s_color", 0, 0, kCardHighlightColour, kCardHighlightGradient);
+  w.end();
+  w.ext();
+  return w.finish();
+}
+
+std::vector<uint8_t> memory_card_archive(const std::string& without) {
+  RarcWriter archive("memory_card");
+  auto add = [&](const std::string& name, std::vector<uint8_t> bytes) {
+    if (name != without) archive.add(name, std::move(bytes));
+  };
+  add("memory_card.blo", memory_card_layout());
+  add("memory_card.bck", sample_animation("bck1", 40));
+  add("memory_card_pattern1.bck", sample_animation("bck1", 20));
+  add("memory_card_pattern2.bck", sample_animation("bck1", 20));
+  add("memory_card_yes.bck", sample_animation("bck1", 20));
+  add("memory_card_no.bck", sample_animation("bck1", 20));
+  add("timg/back.bti", timg(6, 8, 8, kCardBackdropColour));
+  return archive.build();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> card_screen_files() {
+  return {{"/new_screen/eng/memory_card.szs", memory_card_archive()}};
+}
+
+}  // namespace test_support

@@ -1,0 +1,32 @@
+// The memory-card screens' archives for test discs: the card-message
+// dialog's "memory_card.szs" ("memory_card.blo" and its five animations).
+// The layout carries exactly the panes the dialog looks up, with the no
+// answer's and the highlight's text colours distinct, the yes and no
+// cursor anchors at distinct places, and a solid backdrop picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+inline constexpr uint32_t kCardTextColour = 0xD0E0F0FF;
+inline constexpr uint32_t kCardTextGradient = 0xC0D0E0FF;
+inline constexpr uint32_t kCardHighlightColour = 0xFF8020FF;
+inline constexpr uint32_t kCardHighlightGradient = 0xFF6010FF;
+inline constexpr uint32_t kCardBackdropColour = 0x2040A0FF;
+// Anchor centres: left cursor yes (150, 300), no (350, 300); right cursor
+// yes (250, 300), no (450, 300).
+inline constexpr float kCardAnchorY = 300.0f;
+inline constexpr float kCardLeftYesX = 150.0f, kCardLeftNoX = 350.0f;
+inline constexpr float kCardRightYesX = 250.0f, kCardRightNoX = 450.0f;
+
+std::vector<uint8_t> memory_card_layout();
+// `without` leaves one file of the archive out.
+std::vector<uint8_t> memory_card_archive(const std::string& without = "");
+// The archives at their disc paths.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> card_screen_files();
+
+}  // namespace test_support
