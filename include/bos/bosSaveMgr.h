@@ -1,20 +1,22 @@
 // File: bos/bosSaveMgr.h
 //
 // The save flow every save of the game runs through, frame by frame: the
-// card check, the three player headers, the serial check of the card the
-// game came from, the write of the player data, the option block or both,
-// and a result. One instance at a time, on the heap of the screen that
-// made it first. This first version runs the card work and its timings
-// without the save menu's dialogs or the card-error screens: a question
-// counts as answered yes, a card without the save file gets one, and any
-// other card problem gives up at once (end result 3 of the card-error
-// flow). Game thread; the card work runs on the card
-// manager's task and is polled.
+// save question (and, declined, whether to go on), the card check, the
+// three player headers, the serial check of the card the game came from,
+// the write of the player data, the option block or both under the
+// now-saving message, the saved message and a result:
+//   0 saved, 1 cancelled with B, 2 not saved and go on, 3 not saved and
+//   stop, 4 the card-error flow gave up (with askAgainAfterCardError 0).
+// Its window is the save menu; card problems go to the card-error flow in
+// its save mode. One instance at a time, tied to the heap that made it.
+// Game thread; the card work runs on the card manager's task and is polled.
 #pragma once
 
 #include <cstdint>
 
 #include "Game/StateMachine.h"
+#include "bos/bosCardErrorMgr.h"
+#include "bos/bosScreenSaveMenu.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 
@@ -50,12 +52,12 @@ class TMgr : public QKRDisposer {
   // once. The result is kept until the run ends.
   void start();
   void update();
-  void draw() {}
+  void draw();
   bool isFinish() const { return mCurrentState != nullptr && mCurrentState->mId == kStandby && mSuspended == 0; }
   // The run ends with this result.
   void finish(int result);
-  // Drops the current state without its cleanup and goes to Standby; the
-  // result is kept.
+  // Drops the current state without its cleanup and goes to Standby with
+  // the card-error flow reset and the menu finished; the result is kept.
   void reset();
   void onDvdErrorBegin();
   void onDvdErrorEnd();
@@ -66,6 +68,8 @@ class TMgr : public QKRDisposer {
   // Newly pressed A after half the minimum show time, or the time out.
   bool messageDone() const;
 
+  Screen::TSaveMenu mMenu;
+  CardError::TMgr mCardErrorMgr;
   std::uint32_t mMinShowTimer = 0;
   std::uint32_t mMinShowTime = 0;
   Controller* mController = nullptr;
@@ -78,9 +82,6 @@ class TMgr : public QKRDisposer {
   std::uint8_t mSuspended = 0;
   // The card-error kind the last card problem started (0 none).
   std::int32_t mCardErrorKind = 0;
-  // The save file was made in this run (once a run: a second "no save
-  // file" gives up).
-  std::uint8_t mFileMade = 0;
   Game::StateMachine<TMgr>* mMachine = nullptr;
   FSMState* mCurrentState = nullptr;
 

@@ -194,13 +194,21 @@ TMgr::~TMgr() { delete mMachine; }
 void TMgr::loadResource() {
   if (sys != nullptr) sys->heapStatusBegin("Option::TMgr::loadResource");
   Screen::TOption::loadResource();
+  if (mSaveMgr != nullptr) {
+    mSaveMgr->mMenu.loadResource();
+    mSaveMgr->mCardErrorMgr.mScreen.loadResource(QKRHeap::getCurrentHeap());
+  }
   if (card() != nullptr) card()->loadResource(QKRHeap::getCurrentHeap());
   if (sys != nullptr) sys->heapStatusEnd("Option::TMgr::loadResource");
 }
 
 void TMgr::setController(Controller* controller) {
   Screen::TOption::setController(controller);
-  if (mSaveMgr != nullptr) mSaveMgr->mController = controller;
+  if (mSaveMgr != nullptr) {
+    mSaveMgr->mController = controller;
+    mSaveMgr->mMenu.mController = controller;
+    mSaveMgr->mCardErrorMgr.mScreen.mController = controller;
+  }
 }
 
 void TMgr::start() { mMachine->transit(this, kLoadOption, nullptr); }

@@ -2,7 +2,6 @@
 // its minimum show times, card problems and the result.
 #include "bos/bosSaveMgr.h"
 
-#include "TSSystem/SysIF.h"
 #include "bos/bosScreenBase.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
@@ -13,7 +12,6 @@ namespace {
 
 constexpr const char* kFile = "src/plugProjectBostrinU/bosSaveMgr";
 constexpr std::uint32_t kButtonA = 0x0100;
-constexpr std::uint32_t kSoundSaved = 0x180C;
 
 Game::MemoryCard::Mgr* card() { return sys != nullptr ? sys->mCardMgr : nullptr; }
 
@@ -34,17 +32,70 @@ class StateStandby : public FSMState {
   StateStandby() : FSMState(TMgr::kStandby, "Standby") {}
 };
 
-// Without the save menu the questions count as answered yes.
-class StateDoYouSave : public FSMState {
+// The menu closed (a close is asked for each frame until the window has
+// finished opening), then the run ends with the result.
+class StateWithMenu : public FSMState {
  public:
-  StateDoYouSave() : FSMState(TMgr::kDoYouSave, "DoYouSave") {}
-  void exec(TMgr* mgr) override { transit(mgr, TMgr::kMountCheck, nullptr); }
+  using FSMState::FSMState;
+  void init(TMgr* mgr, Game::StateArg* arg) override {
+    mEnding = false;
+    doInit(mgr, arg);
+  }
+  void exec(TMgr* mgr) override {
+    if (mEnding) {
+      if (mgr->mMenu.isOpen()) mgr->mMenu.close(nullptr);
+      if (mgr->mMenu.isClosed()) mgr->finish(mEndResult);
+      return;
+    }
+    doExec(mgr);
+  }
+  virtual void doInit(TMgr*, Game::StateArg*) {}
+  virtual void doExec(TMgr*) {}
+  void endWith(TMgr* mgr, int result) {
+    mEnding = true;
+    mEndResult = result;
+    exec(mgr);
+  }
+
+  bool mEnding = false;
+  int mEndResult = 0;
 };
 
-class StateDoYouContinue : public FSMState {
+class StateDoYouSave : public StateWithMenu {
  public:
-  StateDoYouContinue() : FSMState(TMgr::kDoYouContinue, "DoYouContinue") {}
-  void exec(TMgr* mgr) override { mgr->finish(TMgr::kNotSavedContinue); }
+  StateDoYouSave() : StateWithMenu(TMgr::kDoYouSave, "DoYouSave") {}
+  void doInit(TMgr* mgr, Game::StateArg*) override {
+    mgr->mMenu.open(nullptr);
+    mgr->mMenu.showDialog(Screen::TSaveMenu::kDoYouSave);
+  }
+  void doExec(TMgr* mgr) override {
+    if (!mgr->mMenu.isDialogIdle()) return;
+    switch (mgr->mMenu.mAnswer) {
+      case Screen::TSaveMenu::kYes: transit(mgr, TMgr::kMountCheck, nullptr); break;
+      case Screen::TSaveMenu::kNo:
+        if (mgr->mNoContinueQuestion != 0) {
+          endWith(mgr, TMgr::kNotSavedContinue);
+        } else {
+          transit(mgr, TMgr::kDoYouContinue, nullptr);
+        }
+        break;
+      default: endWith(mgr, TMgr::kCancelled); break;
+    }
+  }
+};
+
+class StateDoYouContinue : public StateWithMenu {
+ public:
+  StateDoYouContinue() : StateWithMenu(TMgr::kDoYouContinue, "DoYouContinue") {}
+  void doInit(TMgr* mgr, Game::StateArg*) override { mgr->mMenu.showDialog(Screen::TSaveMenu::kDoYouContinue); }
+  void doExec(TMgr* mgr) override {
+    if (!mgr->mMenu.isDialogIdle()) return;
+    switch (mgr->mMenu.mAnswer) {
+      case Screen::TSaveMenu::kCancelled: transit(mgr, TMgr::kDoYouSave, nullptr); break;
+      case Screen::TSaveMenu::kYes: endWith(mgr, TMgr::kNotSavedContinue); break;
+      default: endWith(mgr, TMgr::kNotSavedStop); break;
+    }
+  }
 };
 
 // The card-error kind of a card status, 0 for none defined.
@@ -135,6 +186,8 @@ class StateGetPlayerHeader : public StateCardRequest {
     for (const auto& header : mgr->mPlayerHeaders) {
       if (!header.isBroken() && !header.isEmpty()) noneToOverwrite = false;
     }
+    // No game on the card can be overwritten: written without comparing
+    // the card with the one the game came from.
     if (noneToOverwrite) {
       KindArg arg(1);
       transit(mgr, TMgr::kNowSave, &arg);
@@ -142,7 +195,9 @@ class StateGetPlayerHeader : public StateCardRequest {
       transit(mgr, TMgr::kCheckBeforeSave, nullptr);
     }
   }
-  void onCardSerialMismatch(TMgr*) override { Sys::panic(kFile, __LINE__, "T2Assert"); }
+  // The header read can meet a card of another serial (the card manager
+  // compares it whenever it reads a player): the save stops with the
+  // serial message instead of stopping the game.
 };
 
 class StateCheckBeforeSave : public StateCardRequest {
@@ -164,10 +219,14 @@ class StateNowSave : public FSMState {
       return;
     }
     mNoSerialCheck = static_cast<KindArg*>(arg)->mValue != 0;
+    mgr->mMenu.open(nullptr);
     mPhase = mgr->mSaveKind == 1 ? 2 : 0;
+    mgr->mMenu.showDialog(Screen::TSaveMenu::kNowSaving);
     mgr->mMinShowTimer = mgr->mMinShowTime = Screen::secondsToFrames(1.0f);
+    mgr->mCardErrorMgr.reset();
   }
   void exec(TMgr* mgr) override {
+    // A pulled card ends the save at once, message or not.
     if (cardIdle() && cardStatus() == 0) {
       toCardError(mgr, 15);
       return;
@@ -203,7 +262,8 @@ class StateNowSave : public FSMState {
         mPhase = 4;
         break;
       default:
-        if (!mgr->messageDone()) return;
+        if (mgr->messageDone()) mgr->mMenu.closeDialog();
+        if (!mgr->mMenu.isDialogIdle()) return;
         if (mStatus == 2) {
           transit(mgr, TMgr::kAfterSave, nullptr);
         } else {
@@ -222,22 +282,19 @@ class StateNowSave : public FSMState {
   bool mNoSerialCheck = false;
 };
 
-class StateAfterSave : public FSMState {
+class StateAfterSave : public StateWithMenu {
  public:
-  StateAfterSave() : FSMState(TMgr::kAfterSave, "AfterSave") {}
-  void init(TMgr* mgr, Game::StateArg*) override {
-    TSSystem::playSystemSe(kSoundSaved);
+  StateAfterSave() : StateWithMenu(TMgr::kAfterSave, "AfterSave") {}
+  void doInit(TMgr* mgr, Game::StateArg*) override {
+    mgr->mMenu.showDialog(Screen::TSaveMenu::kSaved);
     mgr->mMinShowTimer = Screen::secondsToFrames(1.0f);
   }
-  void exec(TMgr* mgr) override {
-    if (mgr->messageDone()) mgr->finish(TMgr::kSaved);
+  void doExec(TMgr* mgr) override {
+    if (mgr->messageDone()) mgr->mMenu.closeDialog();
+    if (mgr->mMenu.isDialogIdle()) endWith(mgr, TMgr::kSaved);
   }
 };
 
-// The card-error flow's screens are not part of this version: a card
-// without the save file gets one made and the save tries again (its
-// question counts as answered yes, as the save question does); every
-// other card problem gives up at once.
 class StateCardError : public FSMState {
  public:
   StateCardError() : FSMState(TMgr::kCardError, "CardError") {}
@@ -247,32 +304,24 @@ class StateCardError : public FSMState {
       return;
     }
     mgr->mCardErrorKind = static_cast<KindArg*>(arg)->mValue;
-    mCreating = mgr->mCardErrorKind == kNoSaveFile && mgr->mFileMade == 0;
-    mRequested = false;
+    mgr->mCardErrorMgr.start(mgr->mCardErrorKind);
+    mgr->mMenu.resetDialog();
   }
   void exec(TMgr* mgr) override {
-    if (mCreating) {
-      if (!cardIdle()) return;
-      if (!mRequested) {
-        mRequested = true;
-        mgr->mFileMade = 1;
-        if (card() != nullptr && card()->requestCreateFile()) return;
-      } else if (cardStatus() == 2) {
-        transit(mgr, TMgr::kMountCheck, nullptr);
-        return;
-      }
-      mCreating = false;
-    }
-    if (mgr->mAskAgainAfterCardError == 0) {
-      mgr->finish(TMgr::kGaveUp);
-    } else {
-      transit(mgr, TMgr::kDoYouSave, nullptr);
+    if (!mgr->mCardErrorMgr.isFinish()) return;
+    switch (mgr->mCardErrorMgr.getEnd()) {
+      case CardError::TMgr::kRetrySave: transit(mgr, TMgr::kMountCheck, nullptr); break;
+      case CardError::TMgr::kGiveUp:
+        if (mgr->mAskAgainAfterCardError == 0) {
+          mgr->finish(TMgr::kGaveUp);
+        } else {
+          transit(mgr, TMgr::kDoYouSave, nullptr);
+          mgr->mCardErrorMgr.reset();
+        }
+        break;
+      default: Sys::panic(kFile, __LINE__, "想定外です。ありえねー"); break;
     }
   }
-
-  static constexpr int kNoSaveFile = 13;
-  bool mCreating = false;
-  bool mRequested = false;
 };
 
 }  // namespace
@@ -307,7 +356,6 @@ TMgr::~TMgr() {
 
 void TMgr::start() {
   mCardErrorKind = 0;
-  mFileMade = 0;
   mMachine->transit(this, mSkipSaveQuestion != 0 ? kMountCheck : kDoYouSave, nullptr);
   update();
 }
@@ -316,7 +364,15 @@ void TMgr::update() {
   mMachine->exec(this);
   if (getStateId() == kStandby) return;
   if (card() != nullptr) card()->update();
+  mCardErrorMgr.update();
+  mMenu.update();
   if (mMinShowTimer > 0) --mMinShowTimer;
+}
+
+void TMgr::draw() {
+  if (getStateId() == kStandby) return;
+  mMenu.draw();
+  mCardErrorMgr.draw();
 }
 
 bool TMgr::messageDone() const {
@@ -329,11 +385,15 @@ bool TMgr::messageDone() const {
 void TMgr::finish(int result) {
   mResult = result;
   mMachine->transit(this, kStandby, nullptr);
+  mMenu.finish();
+  mCardErrorMgr.reset();
 }
 
 void TMgr::reset() {
   mCurrentState = nullptr;
   mMachine->transit(this, kStandby, nullptr);
+  mCardErrorMgr.reset();
+  mMenu.finish();
 }
 
 void TMgr::onDvdErrorBegin() {

@@ -42,9 +42,7 @@ class CardDialogTest : public card_test::SaveTest {
  protected:
   void SetUp() override {
     SaveTest::SetUp();
-    auto files = test_support::game_boot_files();
-    for (auto& file : test_support::card_screen_files()) files.push_back(std::move(file));
-    kit().insertDisc(files);
+    kit().insertDisc(test_support::game_boot_files());
     QKRHeap::makeCurrent(sys->mSystemHeap);
     sys->createSoundSystem();
     QKRHeap::makeCurrent(QKRHeap::getRootHeap());

@@ -162,6 +162,19 @@ class OptionScreenTest : public card_test::SaveTest {
     ASSERT_NE(scene->getObject(), nullptr);
     scene->getObject()->finish(choice);
   }
+  // Waits for the save flow's card message to take input, then answers
+  // yes (left, then A) or dismisses / answers the cursor's choice with A.
+  void answerCardMessage(bool yes) {
+    const bos::Screen::TScreenMemoryCard& screen = option_->mSaveMgr->mCardErrorMgr.mScreen;
+    for (int i = 0; i < 400; ++i) {
+      const bool shown = screen.mState == bos::Screen::TScreenMemoryCard::kQuestion ||
+                         screen.mState == bos::Screen::TScreenMemoryCard::kMessage;
+      if (shown && screen.mInputWaitTimer == 0 && screen.mInputEnabled == 1) break;
+      frame();
+    }
+    if (yes) frame({kLeft, 0});
+    frame({kA, kA});
+  }
   int runUntilState(int state, int limit = 300) {
     for (int i = 0; i < limit; ++i) {
       if (option_->getStateId() == state) return i;
@@ -370,7 +383,7 @@ TEST_F(OptionScreenTest, AAndBOnTheSaveRowSaveTheBlockToTheCard) {
   frame();
   EXPECT_EQ(option_->getStateId(), TMgr::kSaveMgr);
   EXPECT_EQ(option_->mInputEnabled, 0);
-  ASSERT_LT(runUntilState(TMgr::kScreenClose), 200);
+  ASSERT_LT(runUntilState(TMgr::kScreenClose, 400), 400);
   EXPECT_EQ(option_->mSaveMgr->mResult, bos::Save::TMgr::kSaved);
   bool savedSound = false;
   for (const std::string& line : trace_) savedSound |= line.find("sound 0x180c") != std::string::npos;
@@ -423,21 +436,27 @@ TEST_F(OptionScreenTest, WithoutACardTheScreenOpensAtOnceAndTheSaveRowCloses) {
   EXPECT_EQ(trace_, expected);
 }
 
-// A save the flow gives up on (result 4: a write the card refused) returns
-// to the screen with input; the save row answers again.
+// A save the flow gives up on returns to the screen with input; the save
+// row answers again. A card holding a game swapped for another one of the
+// same contents: the serial check stops the save with the serial message
+// (the card-error flow gives up, result 4) and the card is not written.
 TEST_F(OptionScreenTest, ASaveThatGivesUpReturnsWithInput) {
   createFile();
+  plantSave(1, 0, 5);
   openScreen();
   for (int i = 0; i < 5; ++i) {
     tap(kDown);
     settle();
   }
-  card_.failAt["write"][card_.calls["write"] + 1] = -5;
+  card_.serial ^= 0xFF;
+  const std::vector<std::uint8_t> before = card_.file;
   tap(kA);
+  answerCardMessage(false);
   ASSERT_LT(runUntilState(TMgr::kScreenWait, 200), 200);
 
   EXPECT_EQ(option_->mSaveMgr->mResult, bos::Save::TMgr::kGaveUp);
-  EXPECT_NE(option_->mSaveMgr->mCardErrorKind, 0);
+  EXPECT_EQ(option_->mSaveMgr->mCardErrorKind, 14);
+  EXPECT_TRUE(card_.file == before) << "not one byte written to the other card";
   frame();
   EXPECT_EQ(option_->mInputEnabled, 1);
   EXPECT_EQ(option_->mRow, 6);
@@ -533,8 +552,9 @@ TEST_F(OptionScreenTest, AppliedValuesReachTheSettingsOnce) {
 
 namespace {
 
-// A card without the save file: the save makes the file and writes the
-// option block into it; the flow ends saved.
+// A card without the save file: the card-error flow asks to create it,
+// yes creates it and tells so, the save tries again and writes the option
+// block into the new file; the flow ends saved.
 TEST_F(OptionScreenTest, ACardWithoutTheSaveFileGetsOneForTheOptions) {
   ASSERT_FALSE(card_.fileExists);
   openScreen();
@@ -543,7 +563,9 @@ TEST_F(OptionScreenTest, ACardWithoutTheSaveFileGetsOneForTheOptions) {
     settle();
   }
   tap(kA);
-  ASSERT_LT(runUntilState(TMgr::kStandby, 300), 300);
+  answerCardMessage(true);   // Q03: create the save file
+  answerCardMessage(false);  // W09: the file was created
+  ASSERT_LT(runUntilState(TMgr::kStandby, 600), 600);
   EXPECT_EQ(option_->mSaveMgr->mResult, bos::Save::TMgr::kSaved);
   ASSERT_TRUE(card_.fileExists);
   EXPECT_EQ(option(0)[0], 'a') << "an option copy in the new file";

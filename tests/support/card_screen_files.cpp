@@ -63,8 +63,63 @@ std::vector<uint8_t> memory_card_archive(const std::string& without) {
   return archive.build();
 }
 
+namespace {
+
+std::vector<uint8_t> info_window_layout() {
+  LayoutWriter w("blo2");
+  w.info(608, 448, 0x00000000);
+  w.list("TEX1", {{2, "window.bti"}});
+  w.block(material_block({{.name = "window", .stages = 2, .tex_gens = 1, .textures = {0}, .has_registers = true}}));
+  pane(w, "Ninfo", 0, 0, 608, 448);
+  w.begin();
+  pane(w, "furiko00", 0, 0, 608, 448);
+  w.begin();
+  w.pic2({.tag = tagOf("Pwindow"), .width = kSaveWindowWidth, .height = kSaveWindowHeight, .x = kSaveWindowX,
+          .y = kSaveWindowY},
+         {.material = 0});
+  text(w, "Tm01y", 200, kSaveYesY - 12, kCardTextColour, kCardTextGradient);
+  text(w, "Tm01n", 200, kSaveNoY - 12, kCardTextColour, kCardTextGradient);
+  text(w, "Tm02", 200, 200, kCardTextColour, kCardTextGradient);
+  pane(w, "Pm01y_il", 170, kSaveYesY - 10, 20, 20);
+  pane(w, "Pm01y_ir", 410, kSaveYesY - 10, 20, 20);
+  pane(w, "Pm01n_il", 170, kSaveNoY - 10, 20, 20);
+  pane(w, "Pm01n_ir", 410, kSaveNoY - 10, 20, 20);
+  pane(w, "Pm00y_il", 170, kSaveYesY - 10, 20, 20);
+  pane(w, "Pm00y_ir", 410, kSaveYesY - 10, 20, 20);
+  pane(w, "Pm00n_il", 170, kSaveNoY - 10, 20, 20);
+  pane(w, "Pm00n_ir", 410, kSaveNoY - 10, 20, 20);
+  w.end();
+  w.end();
+  w.ext();
+  return w.finish();
+}
+
+std::vector<uint8_t> anim_text_layout() {
+  LayoutWriter w("blo2");
+  w.info(200, 24, 0x00000000);
+  pane(w, "joint", 0, 0, 200, 24);
+  w.begin();
+  text(w, "msg_back", 2, 2, 0x000000FF, 0x000000FF);
+  text(w, "msg_body", 0, 0, kCardTextColour, kCardTextGradient);
+  w.end();
+  w.ext();
+  return w.finish();
+}
+
+}  // namespace
+
+std::vector<uint8_t> info_window_archive() {
+  RarcWriter archive("info_window");
+  archive.add("info_window.blo", info_window_layout());
+  archive.add("anim_text.blo", anim_text_layout());
+  archive.add("anim_text.bck", sample_animation("bck1", 12));
+  archive.add("timg/window.bti", timg(6, 8, 8, kSaveWindowColour));
+  return archive.build();
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> card_screen_files() {
-  return {{"/new_screen/eng/memory_card.szs", memory_card_archive()}};
+  return {{"/new_screen/eng/memory_card.szs", memory_card_archive()},
+          {"/new_screen/eng/info_window.szs", info_window_archive()}};
 }
 
 }  // namespace test_support

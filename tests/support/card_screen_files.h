@@ -1,5 +1,8 @@
 // The memory-card screens' archives for test discs: the card-message
-// dialog's "memory_card.szs" ("memory_card.blo" and its five animations).
+// dialog's "memory_card.szs" ("memory_card.blo" and its five animations)
+// and the save menu's "info_window.szs" ("info_window.blo" with its answer
+// and message texts, cursor anchors and pendulum, and the animated text
+// balloon "anim_text.blo" / "anim_text.bck").
 // The layout carries exactly the panes the dialog looks up, with the no
 // answer's and the highlight's text colours distinct, the yes and no
 // cursor anchors at distinct places, and a solid backdrop picture.
@@ -23,7 +26,16 @@ inline constexpr float kCardAnchorY = 300.0f;
 inline constexpr float kCardLeftYesX = 150.0f, kCardLeftNoX = 350.0f;
 inline constexpr float kCardRightYesX = 250.0f, kCardRightNoX = 450.0f;
 
+inline constexpr uint32_t kSaveWindowColour = 0xE0C040FF;
+// The save menu's window picture: (154, 100) to (454, 300) before the
+// slide and the tuning transform.
+inline constexpr float kSaveWindowX = 154.0f, kSaveWindowY = 100.0f;
+inline constexpr float kSaveWindowWidth = 300.0f, kSaveWindowHeight = 200.0f;
+// Cursor anchors: yes at y 180, no at y 240; left x 180, right x 420.
+inline constexpr float kSaveYesY = 180.0f, kSaveNoY = 240.0f;
+
 std::vector<uint8_t> memory_card_layout();
+std::vector<uint8_t> info_window_archive();
 // `without` leaves one file of the archive out.
 std::vector<uint8_t> memory_card_archive(const std::string& without = "");
 // The archives at their disc paths.

@@ -1,5 +1,7 @@
 #include "support/front_end_files.h"
 
+#include "support/card_screen_files.h"
+
 #include <cstdio>
 
 #include "support/hud_files.h"
@@ -226,6 +228,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> front_end_files() {
       {"/new_screen/eng/option_us.szs", option_archive()},
       {"/new_screen/eng/omake.szs", omake_archive()},
       {"/memoryCard/memoryCardHeader.szs", memory_card_header_archive()},
+      {"/new_screen/eng/memory_card.szs", memory_card_archive()},
+      {"/new_screen/eng/info_window.szs", info_window_archive()},
   };
 }
 

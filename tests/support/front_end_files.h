@@ -1,7 +1,8 @@
 // The front end's archives for test discs: the option screen's
 // "option_us.szs" ("option.blo", "option.bck"), the extras menu's
 // "omake.szs" ("omake.blo", "omake.bck") and the card banner archive
-// "/memoryCard/memoryCardHeader.szs". Layouts carry exactly the panes the
+// "/memoryCard/memoryCardHeader.szs" (with the card screens' archives of
+// card_screen_files.h on the disc). Layouts carry exactly the panes the
 // screens look up (the volume bars solid pictures), with distinct places
 // and text colours: the chosen
 // colours of "Tsin_y", the other colours of "Thscolor" and the blink

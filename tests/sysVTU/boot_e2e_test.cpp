@@ -194,6 +194,9 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/new_screen/eng/option_us.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosScreenOption\""},
       {"/new_screen/eng/omake.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosOmakeMgr\""},
       {"/memoryCard/memoryCardHeader.szs", "PANIC: T2Assert in \"src\\sysVTU\\tufflet2MemoryCardMgr\""},
+      // The options' save menu and card messages, loaded with the title.
+      {"/new_screen/eng/memory_card.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosScreenMemoryCard\""},
+      {"/new_screen/eng/info_window.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosScreenSaveMenu\""},
   };
   ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size());
   for (const auto& c : cases) {

@@ -1,0 +1,374 @@
+// The save flow with its save menu and card-error flow, driven by a
+// scripted pad over the test disc's "info_window.szs" and
+// "memory_card.szs" and the real card manager on the in-memory card: the
+// menu's questions, a save read back by a second manager, the roads to
+// every result (questions, swapped cards, empty cards, pulls), the
+// now-saving message's times, a disc error, and the singleton's life on
+// its heap.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TSSystem/SoundRequest.h"
+#include "TSSystem/SysIF.h"
+#include "bos/bosSaveMgr.h"
+#include "cw/ScreenWidgets.h"
+#include "support/game_boot_files.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/SaveFixture.h"
+
+namespace {
+
+using bos::Save::TMgr;
+using bos::Screen::TSaveMenu;
+using bos::Screen::TScreenMemoryCard;
+
+std::vector<std::uint32_t> gSounds;
+void observe(const TSSystem::SoundRequest& r) {
+  if (r.kind == TSSystem::SoundRequest::kSystemSe) gSounds.push_back(r.id);
+}
+
+constexpr std::uint32_t kLeft = 0x0001, kDown = 0x0004, kUp = 0x0008, kA = 0x0100, kB = 0x0200;
+
+class SaveFlowTest : public card_test::SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    kit().insertDisc(test_support::game_boot_files());
+    QKRHeap::makeCurrent(sys->mSystemHeap);
+    sys->createSoundSystem();
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    TSSystem::setSoundObserver(&observe);
+    gSounds.clear();
+    sys->mDeltaTime = 1.0f / 60.0f;
+    previousCard_ = sys->mCardMgr;
+    sys->mCardMgr = mgr_;
+    pad_ = new Controller(0);
+    makeSaveMgr();
+    data().setCurrentPlayer(1);
+    ASSERT_EQ(common_test::PanicCapture::only(), "");
+  }
+  void TearDown() override {
+    TSSystem::setSoundObserver(nullptr);
+    if (heap_ != nullptr) heap_->destroy();
+    EXPECT_EQ(TMgr::sInstance, nullptr) << "the save manager dies with its heap";
+    delete pad_;
+    sys->mCardMgr = previousCard_;
+    SaveTest::TearDown();
+  }
+
+  // The save manager on a heap of its own, with its two screens and pads.
+  void makeSaveMgr() {
+    heap_ = QKRExpHeap::create(0x100000, QKRHeap::getRootHeap(), false);
+    QKRHeap::makeCurrent(heap_);
+    save_ = TMgr::createInstance();
+    save_->mMenu.loadResource();
+    save_->mCardErrorMgr.mScreen.loadResource(heap_);
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    save_->mController = pad_;
+    save_->mMenu.mController = pad_;
+    save_->mCardErrorMgr.mScreen.mController = pad_;
+  }
+
+  void setPad(std::uint32_t held, std::uint32_t pressed) {
+    pad_->mButton.mButton = held;
+    pad_->mButton.mTrigger = pressed;
+  }
+
+  std::string stateName() const {
+    std::string name = save_->getCurrState() != nullptr ? save_->getCurrState()->mName : "-";
+    if (save_->getStateId() == TMgr::kCardError && save_->mCardErrorMgr.getCurrState() != nullptr) {
+      name += "/" + std::string(save_->mCardErrorMgr.getCurrState()->mName);
+    }
+    return name;
+  }
+
+  // One frame as the save's user runs it, then the card task's share
+  // (unless held back).
+  void frame(std::uint32_t held = 0, std::uint32_t pressed = 0) {
+    setPad(held, pressed);
+    save_->update();
+    if (!holdCard_) drain();
+    ++frames_;
+    const std::string name = stateName();
+    if (name != last_) {
+      visited_.push_back(name);
+      entered_.push_back(frames_);
+    }
+    last_ = name;
+  }
+
+  bool menuReady() const { return save_->mMenu.mDialogState == TSaveMenu::kShown; }
+  bool cardReady() const {
+    const TScreenMemoryCard& s = save_->mCardErrorMgr.mScreen;
+    return (s.mState == TScreenMemoryCard::kQuestion || s.mState == TScreenMemoryCard::kMessage) &&
+           s.mInputWaitTimer == 0 && s.mInputEnabled == 1;
+  }
+  // Answers: "yes"/"no"/"B" on the menu's question, "A" on a card message,
+  // "pull" the card away.
+  void act(const std::string& action) {
+    if (action == "pull") {
+      card_.present = false;
+      return;
+    }
+    const bool onCard = action == "A";
+    for (int i = 0; i < 400 && !(onCard ? cardReady() : menuReady()); ++i) frame();
+    if (action == "yes") frame(0, kA);
+    if (action == "no") {
+      frame(kDown, 0);
+      frame(0, kA);
+    }
+    if (action == "B" || action == "A") frame(0, action == "B" ? kB : kA);
+  }
+  bool reach(const std::string& name) {
+    for (int i = 0; i < 600; ++i) {
+      if (stateName() == name) return true;
+      frame();
+    }
+    return false;
+  }
+  // The states visited and the result.
+  std::string run(const std::vector<std::pair<std::string, std::string>>& steps) {
+    visited_.clear();
+    entered_.clear();
+    frames_ = 0;
+    last_.clear();
+    save_->start();
+    last_ = stateName();
+    visited_.push_back(last_);
+    entered_.push_back(0);
+    for (const auto& [state, action] : steps) {
+      if (!reach(state)) return "never reached " + state + " after " + join();
+      act(action);
+    }
+    for (int i = 0; i < 900 && !save_->isFinish(); ++i) frame();
+    return join() + (save_->isFinish() ? " result " + std::to_string(save_->mResult) : " running");
+  }
+  std::string join() const {
+    std::string out;
+    for (const std::string& name : visited_) out += (out.empty() ? "" : " ") + name;
+    return out;
+  }
+
+  Controller* pad_ = nullptr;
+  QKRHeap* heap_ = nullptr;
+  TMgr* save_ = nullptr;
+  Game::MemoryCard::Mgr* previousCard_ = nullptr;
+  bool holdCard_ = false;
+  std::vector<std::string> visited_;
+  std::vector<int> entered_;
+  std::string last_;
+  int frames_ = 0;
+};
+
+// The window's questions: open on yes; held directions move the cursor and
+// keep A and B from counting; B is answer 2 wherever the cursor is; while a
+// dialog closes a new kind is only stored.
+TEST_F(SaveFlowTest, TheMenuQuestionOpensOnYesAndBCancels) {
+  TSaveMenu& menu = save_->mMenu;
+  menu.open(nullptr);
+  EXPECT_TRUE(menu.showDialog(TSaveMenu::kDoYouSave));
+  EXPECT_EQ(menu.mCursor, 1);
+  for (int i = 0; i < 60 && menu.mDialogState != TSaveMenu::kShown; ++i) menu.update();
+  ASSERT_EQ(menu.mDialogState, TSaveMenu::kShown);
+  gSounds.clear();
+  setPad(kDown, kA);
+  menu.update();
+  EXPECT_EQ(menu.mCursor, 0);
+  EXPECT_EQ(menu.mDialogState, TSaveMenu::kShown) << "A ignored while down is held";
+  setPad(kUp, kB);
+  menu.update();
+  EXPECT_EQ(menu.mCursor, 1);
+  EXPECT_EQ(menu.mDialogState, TSaveMenu::kShown) << "B ignored while up is held";
+  setPad(0, kB);
+  menu.update();
+  EXPECT_EQ(menu.mAnswer, TSaveMenu::kCancelled);
+  EXPECT_EQ(menu.mDialogState, TSaveMenu::kDialogClosing);
+  EXPECT_EQ(gSounds, (std::vector<std::uint32_t>{0x1802, 0x1802, 0x1801}));
+  EXPECT_FALSE(menu.showDialog(TSaveMenu::kDoYouContinue));
+  EXPECT_EQ(menu.mDialogKind, TSaveMenu::kDoYouContinue);
+  EXPECT_EQ(menu.mTextYes->mBody->getUserInfo(), Q2DTag("8370_00")) << "the shown texts stay";
+  setPad(0, 0);
+  for (int i = 0; i < 60 && !menu.isDialogIdle(); ++i) menu.update();
+  EXPECT_TRUE(menu.isDialogIdle());
+  menu.showDialog(7);
+  EXPECT_NE(common_test::PanicCapture::only(), "");
+  common_test::PanicCapture::messages().clear();
+}
+
+// A save of the current player asked and answered yes: the play data on
+// the card, read back by a second manager into fresh play data, equals
+// what was saved field by field.
+TEST_F(SaveFlowTest, ASaveIsWrittenAndReadBackFieldByField) {
+  createFile();
+  Game::PlayData& play = *Game::playData;
+  play.mMoney = 1234;
+  play.mPelletsDelivered = 56;
+  play.mDope[0] = 3;
+  play.mDope[1] = 4;
+  EXPECT_EQ(run({{"DoYouSave", "yes"}}),
+            "DoYouSave MountCheck GetPlayerHeader NowSave AfterSave Standby result 0");
+  EXPECT_TRUE(isSaveOf(1, 1) || isSaveOf(2, 1) || isSaveOf(3, 1) || isSaveOf(0, 1));
+
+  play.reset();
+  ASSERT_EQ(play.mMoney, 0);
+  auto* reader = new Game::MemoryCard::Mgr();
+  reader->init();
+  ASSERT_TRUE(reader->requestLoadPlayer(1));
+  for (int i = 0; i < 16 && reader->runQueuedCommand(); ++i) {
+  }
+  EXPECT_EQ(reader->getCardStatus(), 2);
+  delete reader;
+  EXPECT_EQ(play.mMoney, 1234);
+  EXPECT_EQ(play.mPelletsDelivered, 56);
+  EXPECT_EQ(play.mDope[0], 3);
+  EXPECT_EQ(play.mDope[1], 4);
+}
+
+struct Road {
+  const char* name;
+  std::int32_t saveKind;
+  std::uint8_t noContinue, skip, askAgain;
+  // The card: 0 empty file, 1 a game in slot 1, both with the card swapped
+  // for one of another serial when `swapped`.
+  int card;
+  bool swapped;
+  std::vector<std::pair<std::string, std::string>> steps;
+  const char* expected;
+  // The card's bytes are exactly as before.
+  bool untouched;
+};
+
+// The roads to every result, each from a fresh run of the one instance.
+TEST_F(SaveFlowTest, RoadsToEveryResult) {
+  const std::vector<Road> roads = {
+      {"B cancels", 0, 0, 0, 1, 0, false, {{"DoYouSave", "B"}}, "DoYouSave Standby result 1", true},
+      {"no, then B goes back, no and yes", 0, 0, 0, 1, 0, false,
+       {{"DoYouSave", "no"}, {"DoYouContinue", "B"}, {"DoYouSave", "no"}, {"DoYouContinue", "yes"}},
+       "DoYouSave DoYouContinue DoYouSave DoYouContinue Standby result 2", true},
+      {"no, then do not go on", 0, 0, 0, 1, 0, false, {{"DoYouSave", "no"}, {"DoYouContinue", "no"}},
+       "DoYouSave DoYouContinue Standby result 3", true},
+      {"no without the second question", 0, 1, 0, 1, 0, false, {{"DoYouSave", "no"}},
+       "DoYouSave Standby result 2", true},
+      {"a swapped card, asked again", 0, 0, 0, 1, 1, true,
+       {{"DoYouSave", "yes"}, {"CardError/W10_SerialNoError", "A"}, {"DoYouSave", "B"}},
+       "DoYouSave MountCheck GetPlayerHeader CheckBeforeSave CardError/W10_SerialNoError CardError/EmptyScreen "
+       "DoYouSave Standby result 1",
+       true},
+      {"a swapped card, given up", 0, 0, 0, 0, 1, true,
+       {{"DoYouSave", "yes"}, {"CardError/W10_SerialNoError", "A"}},
+       "DoYouSave MountCheck GetPlayerHeader CheckBeforeSave CardError/W10_SerialNoError CardError/EmptyScreen "
+       "Standby result 4",
+       true},
+      // No game on the card can be overwritten: no serial check.
+      {"an empty card of another serial is written", 0, 0, 0, 1, 0, true, {{"DoYouSave", "yes"}},
+       "DoYouSave MountCheck GetPlayerHeader NowSave AfterSave Standby result 0", false},
+      {"options only still read the headers and check the serial", 1, 1, 1, 0, 1, true,
+       {{"CardError/W10_SerialNoError", "A"}},
+       "MountCheck GetPlayerHeader CheckBeforeSave CardError/W10_SerialNoError CardError/EmptyScreen Standby "
+       "result 4",
+       true},
+      {"the question skipped, asked after a give-up", 0, 1, 1, 1, 1, true,
+       {{"CardError/W10_SerialNoError", "A"}, {"DoYouSave", "B"}},
+       "MountCheck GetPlayerHeader CheckBeforeSave CardError/W10_SerialNoError CardError/EmptyScreen DoYouSave "
+       "Standby result 1",
+       true},
+      {"a pull while saving", 0, 1, 1, 0, 0, false, {{"NowSave", "pull"}, {"CardError/WF4_FailToSave_NoCard", "A"},
+                                                    {"CardError/W00_NoCard", "A"}},
+       "MountCheck GetPlayerHeader NowSave CardError/WF4_FailToSave_NoCard CardError/EmptyScreen MountCheck "
+       "CardError/W00_NoCard CardError/EmptyScreen Standby result 4",
+       true},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    save_->reset();
+    card_ = card_test::FakeCard{};
+    card_.install();
+    mgr_->forceState(MemoryCardMgr::kStateNoCard);
+    mgr_->update();
+    drain();
+    createFile();
+    if (road.card == 1) plantSave(1, 0, 5);
+    if (road.swapped) card_.serial ^= 0xFF00;
+    save_->mSaveKind = road.saveKind;
+    save_->mNoContinueQuestion = road.noContinue;
+    save_->mSkipSaveQuestion = road.skip;
+    save_->mAskAgainAfterCardError = road.askAgain;
+    const std::vector<std::uint8_t> before = card_.file;
+    holdCard_ = false;
+    EXPECT_EQ(run(road.steps), road.expected);
+    EXPECT_EQ(card_.file == before, road.untouched);
+  }
+  EXPECT_EQ(common_test::PanicCapture::only(), "");
+}
+
+// The now-saving message: A cannot shorten its first half second; without
+// input it closes once a second has passed and the card work is done,
+// whichever is later.
+TEST_F(SaveFlowTest, TheNowSavingMessageKeepsItsTimes) {
+  createFile();
+  save_->mSkipSaveQuestion = 1;
+  auto nowSaveFrames = [&](bool pressA, int holdUntil) {
+    save_->reset();
+    visited_.clear();
+    entered_.clear();
+    frames_ = 0;
+    save_->start();
+    last_ = stateName();
+    for (int i = 0; i < 600 && stateName() != "AfterSave"; ++i) {
+      holdCard_ = stateName() == "NowSave" && frames_ < holdUntil;
+      frame(0, pressA ? kA : 0);
+    }
+    holdCard_ = false;
+    const int start = entered_.empty() ? 0 : entered_[0];
+    for (size_t i = 0; i < visited_.size(); ++i) {
+      if (visited_[i] == "NowSave") return entered_[i + 1] - entered_[i];
+    }
+    return -start;
+  };
+  const int pressed = nowSaveFrames(true, 0);
+  const int plain = nowSaveFrames(false, 0);
+  const int slowCard = nowSaveFrames(false, 150);
+  // The dialog opens in 0.8 s (47 frames of 1/60 s) and closes in 0.5 s
+  // (29 frames, the text's own closing taking one more): A closes it the
+  // moment it is up; alone it waits for the second (59 frames); a card
+  // still working at frame 150 keeps it up until then.
+  EXPECT_EQ(pressed, 47 + 30);
+  EXPECT_EQ(plain, 59 + 29);
+  EXPECT_GT(slowCard, plain + 60);
+}
+
+// A disc error in the middle: not finished while it lasts, then the run
+// starts over at its question; in Standby it changes nothing.
+TEST_F(SaveFlowTest, ADiscErrorStartsTheRunOverAtTheQuestion) {
+  createFile();
+  save_->mResult = 3;
+  save_->onDvdErrorBegin();
+  EXPECT_TRUE(save_->isFinish());
+  EXPECT_EQ(save_->mSuspended, 0);
+  save_->start();
+  ASSERT_TRUE(reach("DoYouSave"));
+  act("yes");
+  ASSERT_TRUE(reach("MountCheck"));
+  save_->onDvdErrorBegin();
+  EXPECT_FALSE(save_->isFinish());
+  EXPECT_EQ(save_->getStateId(), TMgr::kStandby);
+  save_->onDvdErrorEnd();
+  EXPECT_EQ(stateName(), "DoYouSave");
+  EXPECT_EQ(save_->mResult, 3) << "the result is kept";
+}
+
+// The instance dies with its heap and a new one on a new heap works.
+TEST_F(SaveFlowTest, TheSingletonDiesWithItsHeapAndComesBack) {
+  heap_->destroy();
+  heap_ = nullptr;
+  EXPECT_EQ(TMgr::sInstance, nullptr);
+  makeSaveMgr();
+  EXPECT_EQ(TMgr::createInstance(), save_);
+  createFile();
+  save_->mSkipSaveQuestion = 1;
+  EXPECT_EQ(run({}), "MountCheck GetPlayerHeader NowSave AfterSave Standby result 0");
+}
+
+}  // namespace
