@@ -185,8 +185,11 @@ std::vector<std::pair<std::uint32_t, int>> optionCopies(const std::filesystem::p
 
 // From the program: a replay chooses "Noption", raises the music three
 // steps from 5 (the settings' 50 %), goes down to the save row and saves;
-// the options close back to the title menu and the card image's newest
-// option copy holds music byte 204 (step 8).
+// the blank card image has no save file, so the card-error flow asks
+// whether to create it: left and A say yes, A dismisses the message that
+// it was made, and the save goes on. The options close back to the title
+// menu and the card image's newest option copy holds music byte 204
+// (step 8).
 TEST_F(TitleRun, AReplayedOptionsVisitSavesTheRaisedMusicToTheCard) {
   const std::vector<Line> plain = trace({"--exit-after-ticks=700"});
   const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
@@ -202,6 +205,12 @@ TEST_F(TitleRun, AReplayedOptionsVisitSavesTheRaisedMusicToTheCard) {
     presses.emplace_back(t, button);
     t += 20;
   }
+  // The create-file question takes input 20 ticks after it opens; the
+  // creation shows its message for 3 s and its closing.
+  presses.emplace_back(t + 40, 0x0001);
+  presses.emplace_back(t + 60, 0x0100);
+  presses.emplace_back(t + 360, 0x0100);
+  t += 360;
   const std::filesystem::path data = scratch_.path() / "qstl";
   std::filesystem::create_directories(data);
   {
