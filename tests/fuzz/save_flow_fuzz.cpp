@@ -1,0 +1,137 @@
+// Fuzz target: a whole save file "Tufflet2_SaveData" as a card may hold it,
+// met by the save flow through the real card manager: the card check, the
+// three player headers, the serial check and the write, with the save menu
+// and the card-message dialog built on their test archives and a pad that
+// answers every question and message. The card's serial differs from the
+// recorded one when the input's first byte is odd. Whatever the file
+// holds, the run stays in the flow's states and the dialog's messages,
+// never stops the game, and ends within its frames or still shows a
+// dialog.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Game/PlayData.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "bos/bosSaveMgr.h"
+#include "os/testing.h"
+#include "support/card_screen_files.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/CommonSaveData.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/FakeCard.h"
+#include "sysVTU/System.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "vesper/os/memory.h"
+
+namespace {
+
+namespace MC = Game::MemoryCard;
+
+constexpr std::uint32_t kArena = 48u << 20;
+
+card_test::FakeCard* gCard = nullptr;
+MC::Mgr* gMgr = nullptr;
+bos::Save::TMgr* gSave = nullptr;
+Controller* gPad = nullptr;
+
+void stopOnPanic(const char* file, int line, const char* message) {
+  std::fprintf(stderr, "panic %s:%d %s\n", file, line, message);
+  std::abort();
+}
+
+QKRArchive* mountCopy(const std::vector<std::uint8_t>& image, QKRHeap* heap) {
+  auto* copy = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(image.size()), 32, heap));
+  if (copy == nullptr) std::abort();
+  std::memcpy(copy, image.data(), image.size());
+  QKRArchive* archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), heap, 1);
+  if (archive == nullptr) std::abort();
+  return archive;
+}
+
+bool setUp() {
+  qstl::os::testing::reset(nullptr);
+  char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
+  std::memset(arena, 0, kArena);
+  vesper::os::set_arena_lo(arena);
+  vesper::os::set_arena_hi(arena + kArena);
+  QKRHeap* root = QKRExpHeap::createRoot(2, false);
+  if (root == nullptr) return false;
+  QKRHeap::makeCurrent(root);
+  Sys::setPanicHook(&stopOnPanic);
+  gCard = new card_test::FakeCard();
+  gCard->install();
+  new System();
+  QKRHeap::makeCurrent(root);
+  sys->mDeltaTime = 1.0f / 60.0f;
+  Game::playData = new Game::PlayData();
+  gMgr = new MC::Mgr();
+  gMgr->init();
+  sys->mCardMgr = gMgr;
+  gPad = new Controller(0);
+  gSave = bos::Save::TMgr::createInstance();
+  gSave->mMenu.setArchive(mountCopy(test_support::info_window_archive(), root));
+  gSave->mCardErrorMgr.mScreen.setArchive(mountCopy(test_support::memory_card_archive(), root));
+  gSave->mController = gPad;
+  gSave->mMenu.mController = gPad;
+  gSave->mCardErrorMgr.mScreen.mController = gPad;
+  return true;
+}
+
+void drain() {
+  for (int i = 0; i < 8; ++i) {
+    const std::uint32_t before = gMgr->getCardHeap()->getTotalFreeSize();
+    if (!gMgr->runQueuedCommand()) return;
+    if (gMgr->getCardHeap()->getTotalFreeSize() != before) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ok = setUp();
+  if (!ok || size > MC::kFileLength) return 0;
+  card_test::FakeCard& card = *gCard;
+  card.present = true;
+  card.file.assign(MC::kFileLength, 0);
+  std::memcpy(card.file.data(), data, size);
+  card.fileExists = true;
+  card.status = vesper::card::FileStatus{};
+  card.status.banner_format = 5;
+  card.status.icon_formats = 5;
+  card.status.icon_speeds = 0xF;
+  card.status.comment_address = 0x1800;
+  card.serial = 0x0123456789ABCDEFull;
+  CommonSaveData& common = *sys->mCommonSaveData;
+  common.reset();
+  common.recordSerial(0x0123456789ABCDEFull);
+  if (size > 0 && (data[0] & 1) != 0) card.serial ^= 0xFF;
+  common.setCurrentPlayer(size > 1 ? data[1] % 3 : 0);
+  Game::playData->reset();
+  gMgr->forceState(MemoryCardMgr::kStateNoCard);
+
+  gSave->reset();
+  gSave->mSaveKind = size > 2 ? data[2] % 3 : 0;
+  gSave->mSkipSaveQuestion = 1;
+  gSave->mNoContinueQuestion = 1;
+  gSave->mAskAgainAfterCardError = 0;
+  gSave->start();
+  for (int frame = 0; frame < 1500 && !gSave->isFinish(); ++frame) {
+    // Left and A answer yes to a card question, A alone dismisses a
+    // message; every 29 frames so that each dialog's input wait has run.
+    const bool press = frame % 29 == 28;
+    gPad->mButton.mButton = frame % 29 == 27 ? 0x0001u : 0u;
+    gPad->mButton.mTrigger = press ? 0x0100u : 0u;
+    gSave->update();
+    drain();
+    const int state = gSave->getStateId();
+    if (state < 0 || state >= bos::Save::TMgr::kStateCount) std::abort();
+    const int dialog = gSave->mCardErrorMgr.mScreen.mState;
+    if (dialog < 0 || dialog > 3) std::abort();
+  }
+  if (gSave->isFinish() && (gSave->mResult < 0 || gSave->mResult > 4)) std::abort();
+  gSave->reset();
+  return 0;
+}
