@@ -16,6 +16,7 @@
 #include "cw/ScreenWidgets.h"
 #include "support/game_boot_files.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/DvdStatus.h"
 #include "sysVTU/SaveFixture.h"
 
 namespace {
@@ -351,10 +352,12 @@ TEST_F(SaveFlowTest, ADiscErrorStartsTheRunOverAtTheQuestion) {
   ASSERT_TRUE(reach("DoYouSave"));
   act("yes");
   ASSERT_TRUE(reach("MountCheck"));
-  save_->onDvdErrorBegin();
+  // Through the system's disc-error handling.
+  ASSERT_NE(DvdStatus::sPauseScreens, nullptr);
+  DvdStatus::sPauseScreens();
   EXPECT_FALSE(save_->isFinish());
   EXPECT_EQ(save_->getStateId(), TMgr::kStandby);
-  save_->onDvdErrorEnd();
+  DvdStatus::sResumeScreens();
   EXPECT_EQ(stateName(), "DoYouSave");
   EXPECT_EQ(save_->mResult, 3) << "the result is kept";
 }
