@@ -10,6 +10,12 @@
 #include "cw/DispMember.h"
 
 class QKRArchive;
+class QKRHeap;
+struct ResTIMG;
+
+namespace cw::Screen {
+class DispMemberWorldMapInfoWin0;
+}
 
 namespace Delvane {
 
@@ -24,8 +30,34 @@ class DlRecord : public cw::Screen::DispMemberBase {
   std::uint32_t getMemberID() const override { return Member; }
 };
 
-class DispMemberZukanEnemy : public DlRecord<cw::Screen::makeId("NEMY"), DispMemberZukanEnemy> {};
-class DispMemberZukanItem : public DlRecord<cw::Screen::makeId("ITEM"), DispMemberZukanItem> {};
+// The record of a picture book's scene (the member id is the book's:
+// "NEMY" creatures, "ITEM" treasures).
+class DispMemberZukanBase : public cw::Screen::DispMemberBase {
+ public:
+  std::uint32_t getOwnerID() const override { return kOwnerDL; }
+
+  // Current while the book builds its layouts.
+  QKRHeap* mHeap = nullptr;
+  // The image the picture-book state renders the model into.
+  const ResTIMG* mModelTexture = nullptr;
+  void* mItemTextures = nullptr;
+  void* mEnemyTextures = nullptr;
+  // Filled by the book: the end window answers through it.
+  cw::Screen::DispMemberWorldMapInfoWin0* mEndWindowMember = nullptr;
+  // In: the entry to open at (negative: none); out: the current entry.
+  std::int32_t* mRememberedEntry = nullptr;
+};
+
+template <std::uint32_t Member, typename Self>
+class ZukanRecord : public DispMemberZukanBase {
+ public:
+  static constexpr std::uint32_t kMember = Member;
+  std::uint32_t getSize() const override { return sizeof(Self); }
+  std::uint32_t getMemberID() const override { return Member; }
+};
+
+class DispMemberZukanEnemy : public ZukanRecord<cw::Screen::makeId("NEMY"), DispMemberZukanEnemy> {};
+class DispMemberZukanItem : public ZukanRecord<cw::Screen::makeId("ITEM"), DispMemberZukanItem> {};
 
 // The high-score screen's record: the archive of the courses' pictures
 // ("timg/hi_score_00.bti" ... "_15.bti"; null: the screen's own first

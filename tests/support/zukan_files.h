@@ -1,0 +1,22 @@
+// File: tests/support/zukan_files.h
+//
+// The picture books' archives for tests. The detail window
+// "zukan_mess_window.blo" holds the panes the window looks up, at distinct
+// places: the frame "Wwincap" (100, 80, 400 x 300) with the text box
+// "mg_demo" (message "zk01_00") inside it, the bobbing icon group "Nicon"
+// with the icon frame picture "P_icon_l" (material with TEV colours) and
+// the two icons "P_icon_a" and "P_icon_b", the map picture "Pwinmap", and
+// the name scroll "mg_yaji"; "zukan_mess_window.bck" runs 100 frames.
+// `without` leaves out the pane with that tag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+std::vector<uint8_t> zukan_window_layout(const std::string& without = "");
+std::vector<uint8_t> zukan_window_archive(const std::string& without = "");
+
+}  // namespace test_support
