@@ -241,6 +241,8 @@ class BaseGameSection : public BaseHIOSection {
   float mFaderDuration = 0.0f;
   std::uint8_t mBlackOpaque = 0;
   std::int32_t mDrawBufferIndex = 0;
+  // The money the nests took in today above ground.
+  std::int32_t mMoneyCount = 0;
   // Made by the floor's set-up; the section's own.
   Cave::CaveInfo* mCaveInfo = nullptr;
   // The movie player when this section made it.

@@ -196,36 +196,6 @@ using Mgr = BaseItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemDownFloor
 
-// The nests: kind 0 the onyon of a colour, 1 the pod, 2 the ufo.
-class Onyon : public BaseItem {
- public:
-  static constexpr int kOnyon = 0;
-  static constexpr int kPod = 1;
-  static constexpr int kShip = 2;
-  int mKind = 0;
-  int mColour = 0;
-  // The light a captain in reach switches on.
-  std::uint8_t mReachLight = 0;
-};
-
-namespace ItemOnyon {
-class Mgr : public BaseItemMgr<Onyon> {
- public:
-  // The nests' own set-up in place of loading resources (their models and
-  // files come with the nest kinds).
-  virtual void setup() {}
-  virtual Onyon* birth(int kind, int colour) {
-    Onyon* onyon = BaseItemMgr<Onyon>::birth();
-    if (onyon != nullptr) {
-      onyon->mKind = kind;
-      onyon->mColour = colour;
-    }
-    return onyon;
-  }
-};
-extern Mgr* mgr;
-}  // namespace ItemOnyon
-
 // The item families without behaviour of their own yet: each manager
 // lists the items its births make.
 #define GAME_PLAIN_ITEM_FAMILY(NS) \
@@ -282,3 +252,6 @@ extern Mgr* mgr;
 }  // namespace ItemTuffhead
 
 }  // namespace Game
+
+// The nests and their manager.
+#include "Game/Onyon.h"

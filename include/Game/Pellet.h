@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Game/BaseItem.h"
+#include "Game/PelletList.h"
 #include "Game/PelletView.h"
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Parameters.h"
@@ -94,6 +95,14 @@ class Pellet : public BaseItem {
   std::int32_t mCarryWait = 0;
   // The body this pellet is the carcass of.
   PelletView* mView = nullptr;
+  // The configuration set on the pellet, else the pellet lists' entry of
+  // its kind and index (null when neither is known).
+  PelletConfig* getConfig();
+  PelletConfig* mConfig = nullptr;
+  // A versus marble that came back out of its own nest.
+  virtual void onReturned() {}
+  // The state a returned marble grows back in.
+  static constexpr std::int16_t kScaleAppearState = 5;
 };
 
 // The settings a generator keeps for one placed pellet: its configuration.

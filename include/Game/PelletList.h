@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Quarto/QKernel/QKRHeap.h"
 #include "sysCommonU/CNode.h"
@@ -25,7 +26,17 @@ struct PelletConfig : public CNode, public QKRHeapObject {
     StringTagParm mBmd;
     PrimTagParm<std::uint16_t> mDictionary;
     PrimTagParm<int> mMoney;
+    // "yes" for a treasure that counts once per course.
+    StringTagParm mUnique;
+    PrimTagParm<float> mHeight;
+    // The seeds a nest gives for it (the own colour, or the pod: max).
+    PrimTagParm<int> mTuffCountMin;
+    PrimTagParm<int> mTuffCountMax;
   };
+  bool isUnique() const { return mParms.mUnique.mData != nullptr && std::strcmp(mParms.mUnique.mData, "yes") == 0; }
+  bool isNamed(const char* name) const {
+    return mParms.mName.mData != nullptr && std::strcmp(mParms.mName.mData, name) == 0;
+  }
 
   PelletConfig() : CNode("PelletConfig") {}
   ~PelletConfig() override;

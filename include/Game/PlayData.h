@@ -222,6 +222,8 @@ class PlayData : public CNode, public QKRHeapObject {
   std::uint8_t mMeetTuffFlags = 0;
   // Bit 0 debt repaid; bits 1 and 2 pick the day-result mail.
   std::uint8_t mClearFlags = 0;
+  // The ship shows its golden form (its own models and sounds).
+  bool mGoldenShip = false;
   BitFlags mDemoFlags;
   BitFlags mFoundItemFlags;
   TekiStat::Mgr mTekiStat;

@@ -86,6 +86,12 @@ struct GameMessageVsRedOrSuckStart : public GameMessage {
   bool mYellow;
 };
 
+// A nest took in a card flower for the team.
+struct GameMessageVsGotCard : public GameMessage {
+  explicit GameMessageVsGotCard(int team) : mTeam(team) {}
+  int mTeam;
+};
+
 // The team's nest finished sucking a yellow marble.
 struct GameMessageVsGetOtakara : public GameMessage {
   explicit GameMessageVsGetOtakara(int team) : mTeam(team) {}

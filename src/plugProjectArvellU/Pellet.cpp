@@ -255,4 +255,10 @@ bool Pellet::stimulate(Interaction& interaction) {
   return interaction.actCommon(this) && interaction.actPellet(this);
 }
 
+PelletConfig* Pellet::getConfig() {
+  if (mConfig != nullptr) return mConfig;
+  if (PelletList::Mgr::sInstance == nullptr || mListKind < 0 || mListKind >= PelletList::kKindCount) return nullptr;
+  return PelletList::Mgr::sInstance->mLists[mListKind].getConfig(mConfigIndex);
+}
+
 }  // namespace Game

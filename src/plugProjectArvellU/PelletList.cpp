@@ -23,7 +23,11 @@ PelletConfig::TParms::TParms()
       mArchive(this, "archive"),
       mBmd(this, "bmd"),
       mDictionary(this, "dictionary", 0),
-      mMoney(this, "money", 0) {}
+      mMoney(this, "money", 0),
+      mUnique(this, "unique"),
+      mHeight(this, "height", 10.0f),
+      mTuffCountMin(this, "tuffcountmin", 0),
+      mTuffCountMax(this, "tuffcountmax", 0) {}
 
 PelletConfig::~PelletConfig() = default;
 

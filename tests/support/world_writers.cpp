@@ -28,6 +28,50 @@ std::vector<uint8_t> water_archive(bool two_player) {
   return archive.build();
 }
 
+std::string nest_collision_text(bool withFoot1) {
+  std::string text = std::string(withFoot1 ? "6" : "5") + " 60.0 body ____ 0 0 0 -1 0\n";
+  for (int i = 1; i <= 3; ++i) {
+    const std::string n = std::to_string(i);
+    text += "  1 8.0 leg" + n + " ____ " + std::to_string(30 * i) + " 0 0 -1 0\n";
+    text += "    0 6.0 top" + n + " ____ " + std::to_string(30 * i) + " 50 0 -1 0\n";
+  }
+  for (int i = withFoot1 ? 1 : 2; i <= 3; ++i) {
+    text += "  0 5.0 fot" + std::to_string(i) + " ____ " + std::to_string(-30 * i) + " 0 0 -1 0\n";
+  }
+  return text;
+}
+
+DiscFiles nest_files(const std::vector<std::string>& with) {
+  auto has = [&](const char* kind) {
+    for (const std::string& w : with) {
+      if (w == kind) return true;
+    }
+    return false;
+  };
+  DiscFiles files;
+  RarcWriter onyon("onyon");
+  if (has("onyon")) onyon.add("goal.bmd", Q3DModelWriter{}.build());
+  onyon.add("onyon.txt", bytes_of("onyon\n"));
+  for (const char* name : {"a", "b", "c", "d", "e"}) onyon.add(std::string(name) + ".bck", sample_animation("bck1", 40));
+  files.push_back({"/user/Arvell/onyon/arc.szs", onyon.build()});
+  const std::string list = "5\nwait a.bck -1\nspit b.bck 10 1 -1\nidle c.bck 20 1 -1\neat d.bck -1\nboot e.bck -1\n";
+  files.push_back({"/user/Arvell/onyon/texts.szs", RarcWriter("texts")
+                                                       .add("onyonanimmgr.txt", bytes_of(list))
+                                                       .add("onyoncoll.txt", bytes_of(nest_collision_text()))
+                                                       .build()});
+  for (const char* pod : {"pod", "pod_gold"}) {
+    if (!has(pod)) continue;
+    files.push_back({std::string("/user/Arvell/") + pod + "/arc.szs",
+                     RarcWriter(pod).add("pot.bmd", Q3DModelWriter{}.build()).build()});
+  }
+  for (const char* ufo : {"ufo", "ufo_gold"}) {
+    if (!has(ufo)) continue;
+    files.push_back({std::string("/user/Arvell/") + ufo + "/arc.szs",
+                     RarcWriter(ufo).add("ufo.bmd", Q3DModelWriter{}.build()).build()});
+  }
+  return files;
+}
+
 DiscFiles water_files() {
   return {{"/user/Arvell/map/waterbox.szs", water_archive(false)},
           {"/user/Arvell/map/waterbox2p.szs", water_archive(true)}};

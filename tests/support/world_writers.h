@@ -37,4 +37,13 @@ struct WayPointSpec {
 };
 std::string route_text(const std::vector<WayPointSpec>& points);
 
+// The nests' files: the onyon, pod and ship archives with "goal.bmd",
+// "pot.bmd" and "ufo.bmd" (each kind's only when `with` lists it: "onyon",
+// "pod", "pod_gold", "ufo", "ufo_gold"), and the onyon texts with the
+// animation list and a collision text of the three legs and feet.
+DiscFiles nest_files(const std::vector<std::string>& with);
+// A nest's collision text: a root with "leg1".."leg3" (each with a child)
+// and "fot1".."fot3".
+std::string nest_collision_text(bool withFoot1 = true);
+
 }  // namespace test_support

@@ -1,0 +1,319 @@
+// File: Game/Onyon.h
+//
+// The nests: the three coloured onyons (kinds 0 blue, 1 red, 2 yellow),
+// the pod that stands in for them in caves (3) and the ship (4, "ufo").
+// A nest takes in delivered pellets and turns them into seeds it spits,
+// takes in plant creatures that climb its legs (or are drawn into the
+// ship) and calls them out again; the ship opens, takes in and closes in a
+// cycle of six states. The plant creatures themselves are counted in the
+// play data's container, never in the nest. `ItemOnyon::Mgr` makes the
+// nests, keeps one per kind in five slots and reads and writes their
+// generator settings. Game thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/BaseItem.h"
+#include "Game/Interaction.h"
+#include "sysVTU/ModelEffect.h"
+#include "sysVTU/ShapeAnimation.h"
+
+class Stream;
+class QKRArchive;
+class Q3DModelData;
+
+namespace Game {
+struct CollPartFactory;
+struct CollPart;
+class MoviePlayer;
+class Onyon;
+class Pellet;
+class Tuff;
+class WayPoint;
+}  // namespace Game
+
+namespace efx {
+
+// A nest's effect by its name and particle ids, with what was asked of it
+// kept in one program-wide record ("+name" made, "-name" faded, "!name"
+// played once) that the nests' checks read.
+struct NestEffect {
+  NestEffect() = default;
+  NestEffect(const char* name, int idA, int idB = -1) : mName(name), mIds{idA, idB} {}
+  void create();
+  void fade();
+  void play();
+  const char* mName = nullptr;
+  int mIds[2] = {-1, -1};
+  std::uint8_t mActive = 0;
+
+  static std::vector<std::string>& record();
+};
+
+// The landing spot: a model effect kept in the particle manager's list,
+// flattened to (level, 1, level) as it grows and shrinks.
+struct OnyonSpotArg : public ModelEffectCreateArg {
+  static constexpr std::uint32_t kId = 0x4F4E5953;  // "ONYS", the spot's type code
+  OnyonSpotArg(const Vector3f& position, int colour) : ModelEffectCreateArg(kId), mPosition(position), mColour(colour) {}
+  Vector3f mPosition;
+  int mColour;
+};
+
+class OnyonSpot : public ModelEffect {
+ public:
+  static constexpr const char* kColourAnims[3] = {"onyonspot_blue.brk", "onyonspot_red.brk", "onyonspot_yellow.brk"};
+  explicit OnyonSpot(int colour) : mColour(colour) {}
+  // The texture scrolls at 30 frames a second unless the game is paused;
+  // the colour holds its frame.
+  void doAnimation() override;
+  void getBoundingSphere(Sys::Sphere& out) override;
+  bool useCylinderCulling(int) override { return true; }
+  void getBoundingCylinder(Sys::Cylinder& out) override;
+  const char* getColourAnimName() const { return mColour >= 0 && mColour < 3 ? kColourAnims[mColour] : nullptr; }
+
+  int mColour;
+  float mTextureFrame = 0.0f;
+  float mColourFrame = 0.0f;
+};
+
+// One per game section: "onyonspot.bmd" from the model-effect archive,
+// registered with the particle manager.
+class OnyonSpotData : public ModelEffectData {
+ public:
+  void init() override;
+  std::uint32_t getId() override { return OnyonSpotArg::kId; }
+  // A wrong type code is refused ("T2Assert") with null.
+  ModelEffect* make(ModelEffectCreateArg& arg) override;
+};
+
+}  // namespace efx
+
+namespace Game {
+
+// A pellet that reached a nest (its goal) and is drawn in.
+class InteractSuckArrive : public Interaction {
+ public:
+  explicit InteractSuckArrive(Creature* pellet) : Interaction(pellet) {}
+  bool actOnyon(Onyon* onyon) override;
+};
+
+// A pellet taken in: money, seeds and records.
+class InteractSuckDone : public Interaction {
+ public:
+  explicit InteractSuckDone(Creature* pellet) : Interaction(pellet) {}
+  bool actOnyon(Onyon* onyon) override;
+  // Set when a versus marble came back out of its own nest.
+  std::uint8_t mReturned = 0;
+};
+
+// A key pellet reached a nest in a challenge cave.
+class InteractGotKey : public Interaction {
+ public:
+  explicit InteractGotKey(Creature* nest) : Interaction(nest) {}
+};
+
+// The five set-up values a positional nest sound starts with.
+struct NestSoundSetup {
+  int mA;
+  float mNear;
+  float mVolume;
+  float mFar;
+  int mE;
+};
+
+class Onyon : public BaseItem, public SysShape::MotionListener {
+ public:
+  // The nest kinds.
+  static constexpr int kBlue = 0;
+  static constexpr int kRed = 1;
+  static constexpr int kYellow = 2;
+  static constexpr int kPodKind = 3;
+  static constexpr int kShipKind = 4;
+  // The birth kinds of the manager (also in `mKind`).
+  static constexpr int kOnyon = 0;
+  static constexpr int kPod = 1;
+  static constexpr int kShip = 2;
+  // Ship states.
+  enum ShipState : std::uint8_t { kOpening = 0, kOpen = 1, kTakingIn = 2, kHolding = 3, kClosing = 4, kClosed = 5 };
+  // Landing-spot states.
+  enum SpotState : std::uint8_t { kSpotOff = 0, kSpotGrowing = 1, kSpotShrinking = 2, kSpotOn = 3 };
+
+  Onyon();
+  ~Onyon() override;
+
+  // Kind set-up: the colour animation and the kind's effects.
+  void setKind(int kind);
+  int getKind() const { return mOnyonType; }
+  bool isOnyon() const { return mOnyonType <= kYellow; }
+  bool isPod() const { return mOnyonType == kPodKind; }
+  bool isShip() const { return mOnyonType == kShipKind; }
+
+  void onInit(CreatureInitArg* arg) override;
+  void onKill(CreatureKillArg*) override {}
+  void onSetPosition(const Vector3f& position) override;
+  bool stimulate(Interaction& interaction) override;
+  void movieCommand(int command, MoviePlayer* player) override;
+  void onMovieEnd(bool actor) override;
+  bool needShadow() override { return false; }
+  bool isSoundCulled() override;
+  void doAnimation() override;
+
+  // Where delivered pellets are drawn to, and where carriers meet the nest.
+  Vector3f getIntakePos();
+  Vector3f getDeliveryPos();
+  // Whether the nest takes a pellet's arrival now (the closed ship starts
+  // opening and answers false), and whether a pellet must wait first.
+  bool isIntakeReady();
+  bool isIntakeWaiting() const { return isShip() && mShipState == kClosing; }
+  Vector3f getReturnPosition();
+  Vector3f getShipApproachPoint();
+  Vector3f getShipInPosition();
+  Vector3f getShipOutPosition();
+  // The collision parts "leg1".."leg3" and "fot1".."fot3" (index 0..2).
+  CollPart* getLegPart(int i);
+  CollPart* getFootPart(int i);
+  // The legs become tubes the climbers follow ("bikkuri!\n" without leg3,
+  // "I'am bikkuri-ed\n" without fot1).
+  void markLegParts();
+  bool isNear(const Vector3f& p);
+  void setNearEffect(bool on);
+  void startSuckEffect();
+  void closeShip();
+  void takeIn(Tuff* tuff);
+  void startCallingOut(int count, int colour);
+  void addVersusSeed();
+  void setSpotState(int state);
+  void setNestEffect(bool on);
+  void startIdleAnimation();
+
+  // The body's animation: listeners get the key events.
+  void startAnimation(int id, bool listen);
+  int getAnimationId() const;
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+  virtual void onShipKeyEvent(const SysShape::KeyEvent& event);
+  virtual void onNestKeyEvent(const SysShape::KeyEvent& event);
+
+  // One tick of the nest's own steps (the item base's animation step).
+  void doItemStep(float frameTime);
+  void doItemUpdate(float frameTime);
+  void updateShipParts(float frameTime);
+
+  // A sound through the nest's sound object, also kept in the record.
+  void startSound(int id, const NestSoundSetup* setup = nullptr);
+  static std::vector<int>& soundRecord();
+  // The cut scenes the nests asked for.
+  static std::vector<std::string>& movieRecord();
+  // The one re-arm flag of the ships' 14343.
+  static std::uint8_t sShipPassSoundArmed;
+
+  // Call-out queue.
+  std::int32_t mCallOutCount = 0;
+  float mCallOutTimer = 0.0f;
+  std::uint8_t mCallingOut = 0;
+  std::int32_t mWhiteCount = 0;
+  std::int32_t mBlackCount = 0;
+  // Effects.
+  efx::NestEffect mNestGlow;
+  efx::NestEffect mNearEffect;
+  efx::OnyonSpot* mSpot = nullptr;
+  efx::NestEffect mPodOpenA;
+  efx::NestEffect mPodOpenB;
+  efx::NestEffect mPodSpot;
+  efx::NestEffect mPodKira;
+  efx::NestEffect mUfoSpot;
+  efx::NestEffect mUfoSpotAct;
+  efx::NestEffect mUfoPodOpen;
+  efx::NestEffect mUfoPodOpenSuck;
+  efx::NestEffect mUfoGasIn;
+  efx::NestEffect mUfoGasOut;
+  float mSpotLevel = 0.0f;
+  std::uint8_t mSpotState = kSpotOff;
+  std::uint16_t mSeedsPending = 0;
+  std::uint16_t mOnyonType = kBlue;
+  WayPoint* mNearestWayPoint = nullptr;
+  std::uint8_t mShipState = kClosed;
+  float mShipHoldTimer = 0.0f;
+  // Ship part animators.
+  int mPartCount = 0;
+  float mPartFrames[3] = {};
+  float mPartSpeeds[3] = {30.0f, 0.0f, 30.0f};
+  float mThirdSpeedRate = 0.0f;
+  // The body animation (an animation list of the kind, or none).
+  SysShape::Animator mAnimator;
+  int mAnimId = -1;
+  float mAnimSpeed = 30.0f;
+  // The nest's collision parts ("leg1".."leg3", "fot1".."fot3").
+  CollPart* mLegs[3] = {};
+  CollPart* mFeet[3] = {};
+  // Joints of the ship, null when the model has none.
+  Vector3f* mIn1Joint = nullptr;
+  Vector3f* mOutJoint = nullptr;
+  Vector3f mIn1Position{0.0f, 0.0f, 0.0f};
+  Vector3f mOutPosition{0.0f, 0.0f, 0.0f};
+  Vector3f mGoalPosition{0.0f, 0.0f, 0.0f};
+  std::uint8_t mHasGoalJoint = 0;
+  // Birth kind and colour, as the older callers ask.
+  int mKind = kOnyon;
+  int mColour = 0;
+  // The light a captain in reach switches on.
+  std::uint8_t mReachLight = 0;
+  // The sound object the item base makes (null without a sound scene).
+  void* mSoundObject = nullptr;
+
+ private:
+  void spit();
+  bool spitOne();
+  void launchSeed(ItemTuffhead::Item* seed, bool fixedHeading);
+  void callOutOne(bool& called);
+  void giveWakingSeed();
+  void leaveHolding();
+};
+
+// The generator settings of a nest: its index (0 blue, 1 red, 2 yellow,
+// 3 pod, 4 ship; any other value is 0) and whether it stands only once its
+// colour's container is held.
+struct GenOnyonParm : public GenItemParm {
+  int mOnyonIndex = 0;
+  bool mAfterBoot = true;
+};
+
+namespace ItemOnyon {
+
+class Mgr : public BaseItemMgr<Onyon>, public BaseGenItemMgr {
+ public:
+  Mgr();
+  ~Mgr() override;
+
+  // The models, animation lists, collision texts and colour animations of
+  // the three kinds ("goal.bmd not found !!\n", "pot.bmd not found !!\n",
+  // "ufo.bmd not found!\n"; the pod only in a challenge or, outside versus,
+  // in a cave).
+  void loadResources() override;
+  virtual void setup() { loadResources(); }
+  // kind 0 onyon `index`, 1 the pod, 2 the ship; null otherwise.
+  virtual Onyon* birth(int kind, int index);
+  // "illegal onyon index %d\n" outside 0..2.
+  Onyon* getOnyon(int colour);
+
+  std::uint32_t getGenLocalVersion() override { return makeFourCharId("0001"); }
+  void writeGenParm(Stream& stream, GenItemParm* parm) override;
+  void readGenParm(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) override;
+  GenItemParm* makeGenParm() override { return new GenOnyonParm(); }
+  BaseItem* birthFromGenerator(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) override;
+
+  Q3DModelData* mModelData[3] = {};
+  SysShape::AnimMgr* mAnimMgr[3] = {};
+  CollPartFactory* mCollFactory[3] = {};
+  Onyon* mSlots[5] = {};
+  QKRArchive* mArchives[3] = {};
+  // Whether the pod's files were asked for.
+  std::uint8_t mPodLoaded = 0;
+};
+
+extern Mgr* mgr;
+
+}  // namespace ItemOnyon
+
+}  // namespace Game

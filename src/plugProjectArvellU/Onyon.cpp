@@ -1,0 +1,1008 @@
+// The nests: kinds, pellet intake and delivery, seeds, taking plant
+// creatures in and calling them out, the ship's cycle and the landing spot.
+#include "Game/Onyon.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Game/BaseGameSection.h"
+#include "Game/BirthMgr.h"
+#include "Game/CollPart.h"
+#include "Game/GameStat.h"
+#include "Game/GameSystem.h"
+#include "Game/MapMgr.h"
+#include "Game/MoviePlayer.h"
+#include "Game/Navi.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "Game/Route.h"
+#include "Game/Tuff.h"
+#include "Game/TuffAI.h"
+#include "Game/TuffMgr.h"
+#include "Game/VsGameSection.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
+
+namespace efx {
+
+std::vector<std::string>& NestEffect::record() {
+  static std::vector<std::string> entries;
+  return entries;
+}
+
+void NestEffect::create() {
+  mActive = 1;
+  record().push_back(std::string("+") + mName);
+}
+
+void NestEffect::fade() {
+  if (mActive == 0) return;
+  mActive = 0;
+  record().push_back(std::string("-") + mName);
+}
+
+void NestEffect::play() { record().push_back(std::string("!") + mName); }
+
+}  // namespace efx
+
+namespace Game {
+
+namespace {
+constexpr const char* kFile = "onyon";
+constexpr float kPi = 3.14159265f;
+constexpr float kTwoPi = 6.2831855f;
+
+float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
+float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
+bool dayInProgress() { return gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayActive); }
+bool versusMode() { return gameSystem != nullptr && gameSystem->isVersusMode(); }
+bool challengeMode() { return gameSystem != nullptr && gameSystem->isChallengeMode(); }
+bool storyMode() { return gameSystem != nullptr && gameSystem->isMode(kModeStory); }
+bool moviePlaying() { return moviePlayer != nullptr && moviePlayer->isPlaying(); }
+BaseGameSection* section() { return gameSystem != nullptr ? gameSystem->mSection : nullptr; }
+
+// One effect of a nest that plays once (its own object is not kept).
+void playOnce(const char* name, int idA, int idB = -1) { efx::NestEffect(name, idA, idB).play(); }
+
+constexpr NestSoundSetup kBreathSetup{1, 200.0f, 0.2f, 400.0f, 0};
+constexpr NestSoundSetup kPuffSetup{1, 250.0f, 0.8f, 500.0f, 0};
+constexpr NestSoundSetup kShipHumSetup{1, 200.0f, 0.4f, 400.0f, 0};
+constexpr NestSoundSetup kShipPassSetup{1, 250.0f, 0.5f, 500.0f, 0};
+constexpr NestSoundSetup kPodAmbientSetup{1, 400.0f, 0.3f, 1000.0f, 0};
+constexpr NestSoundSetup kShipAmbientSetup{1, 300.0f, 0.5f, 1000.0f, 0};
+
+bool goldenShip() { return playData != nullptr && playData->mGoldenShip; }
+}  // namespace
+
+std::uint8_t Onyon::sShipPassSoundArmed = 1;
+
+std::vector<std::string>& Onyon::movieRecord() {
+  static std::vector<std::string> entries;
+  return entries;
+}
+
+std::vector<int>& Onyon::soundRecord() {
+  static std::vector<int> entries;
+  return entries;
+}
+
+Onyon::Onyon() {
+  mObjectTypeID = 1026;
+  mBoundingRadius = 100.0f;
+}
+
+Onyon::~Onyon() = default;
+
+void Onyon::startSound(int id, const NestSoundSetup* /*setup*/) { soundRecord().push_back(id); }
+
+void Onyon::setKind(int kind) {
+  mOnyonType = static_cast<std::uint16_t>(kind);
+  mKind = kind <= kYellow ? kOnyon : (kind == kPodKind ? kPod : kShip);
+  mColour = kind <= kYellow ? kind : 0;
+  if (isShip()) mObjectTypeID = 1027;
+  if (isOnyon()) {
+    mNestGlow = efx::NestEffect("Container", 261);
+    mNearEffect = efx::NestEffect("ContainerAct", 248, 249);
+  } else if (isPod()) {
+    mPodOpenA = efx::NestEffect("TPodOpenA", 385);
+    mPodOpenB = efx::NestEffect("TPodOpenB", 386);
+    mPodSpot = efx::NestEffect("TPodSpot", 387, 388);
+    mPodKira = efx::NestEffect("TPodKira", 384);
+    mPodKira.create();
+    mPodOpenB.create();
+    mPodSpot.create();
+    mPodOpenA.create();
+  } else {
+    mUfoSpot = efx::NestEffect("TUfoSpot", 460, 461);
+    mUfoPodOpenSuck = efx::NestEffect("TUfoPodOpenSuck", 456);
+    mUfoSpotAct = efx::NestEffect("TUfoSpotact_ver01", 458, 459);
+    mUfoPodOpen = efx::NestEffect("TUfoPodOpen", 454, 455);
+    mUfoGasIn = efx::NestEffect("TUfoGasIn", 450);
+    mUfoGasOut = efx::NestEffect("TUfoGasOut", 451);
+    mPartCount = 3;
+  }
+}
+
+void Onyon::onInit(CreatureInitArg* arg) {
+  BaseItem::onInit(arg);
+  mSeedsPending = 0;
+  mCallOutCount = 0;
+  mCallOutTimer = 0.0f;
+  mWhiteCount = 0;
+  mBlackCount = 0;
+  mCallingOut = 0;
+  mIn1Joint = nullptr;
+  mOutJoint = nullptr;
+  mShipState = kClosed;
+  setAlive(true);
+}
+
+void Onyon::onSetPosition(const Vector3f& position) {
+  mPosition = position;
+  // Placement.
+  if (mapMgr != nullptr) mPosition.y = mapMgr->getHeight(mPosition);
+  mNearestWayPoint = nullptr;
+  if (mapMgr != nullptr && mapMgr->mRouteMgr != nullptr) {
+    struct Open : public Condition<WayPoint> {
+      bool satisfy(WayPoint* w) override { return !w->isFlag(WayPoint::kClosed); }
+    } open;
+    WPSearchArg arg(mPosition, &open, false, 10.0f);
+    mNearestWayPoint = mapMgr->mRouteMgr->getNearestWayPoint(arg);
+  }
+  setNestEffect(versusMode());
+  if (isOnyon()) {
+    if (mSpot == nullptr) {
+      efx::OnyonSpotArg spotArg(mPosition, mOnyonType);
+      if (ParticleMgr::sInstance != nullptr) {
+        mSpot = static_cast<efx::OnyonSpot*>(ParticleMgr::sInstance->createModelEffect(spotArg));
+      }
+    }
+    setSpotState(kSpotOff);
+    if (versusMode()) {
+      setSpotState(kSpotOn);
+    } else if (storyMode() && playData != nullptr && !playData->hasBootContainer(mOnyonType)) {
+      // An onyon not woken yet stands in its light.
+      setSpotState(kSpotOn);
+      startIdleAnimation();
+    }
+  }
+  if (isShip()) {
+    mIn1Joint = &mIn1Position;
+    mOutJoint = &mOutPosition;
+  } else {
+    mIn1Joint = nullptr;
+    mOutJoint = nullptr;
+  }
+}
+
+bool Onyon::stimulate(Interaction& interaction) {
+  if (!interaction.actCommon(this)) return false;
+  return interaction.actOnyon(this);
+}
+
+Vector3f Onyon::getIntakePos() {
+  if (isShip()) return mHasGoalJoint != 0 ? mGoalPosition : mPosition;
+  return mPosition + Vector3f(0.0f, 95.0f, 0.0f);
+}
+
+Vector3f Onyon::getDeliveryPos() {
+  if (!isShip()) return mPosition;
+  return mPosition + Vector3f(135.0f * sinByTable(mFaceDir), 0.0f, 135.0f * cosByTable(mFaceDir));
+}
+
+bool Onyon::isIntakeReady() {
+  if (!isShip()) return true;
+  switch (mShipState) {
+    case kOpen:
+    case kTakingIn:
+    case kHolding:
+      return true;
+    case kClosed: {
+      InteractSuckArrive opening(nullptr);
+      opening.actOnyon(this);
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+Vector3f Onyon::getReturnPosition() {
+  return mPosition + Vector3f(100.0f * sinByTable(mFaceDir), 0.0f, 100.0f * cosByTable(mFaceDir));
+}
+
+Vector3f Onyon::getShipApproachPoint() {
+  Vector3f toward = getShipInPosition() - mPosition;
+  toward.y = 0.0f;
+  normalise(toward);
+  return mPosition + toward * 90.0f;
+}
+
+Vector3f Onyon::getShipInPosition() {
+  if (mIn1Joint == nullptr) {
+    Sys::panic(kFile, __LINE__, "not ufo\n");
+    return mPosition;
+  }
+  return *mIn1Joint;
+}
+
+Vector3f Onyon::getShipOutPosition() {
+  if (mOutJoint == nullptr) {
+    Sys::panic(kFile, __LINE__, "だめです");
+    return mPosition;
+  }
+  return *mOutJoint;
+}
+
+CollPart* Onyon::getLegPart(int i) {
+  if (i < 0 || i > 2) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return nullptr;
+  }
+  return mLegs[i];
+}
+
+CollPart* Onyon::getFootPart(int i) {
+  if (i < 0 || i > 2) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return nullptr;
+  }
+  if (mFeet[i] == nullptr) Sys::panic(kFile, __LINE__, "oh! no!\n");
+  return mFeet[i];
+}
+
+void Onyon::markLegParts() {
+  const std::uint32_t legs[3] = {makeFourCharId("leg1"), makeFourCharId("leg2"), makeFourCharId("leg3")};
+  const std::uint32_t feet[3] = {makeFourCharId("fot1"), makeFourCharId("fot2"), makeFourCharId("fot3")};
+  for (int i = 0; i < 3; ++i) {
+    mLegs[i] = mCollTree != nullptr ? mCollTree->getCollPart(legs[i]) : nullptr;
+    mFeet[i] = mCollTree != nullptr ? mCollTree->getCollPart(feet[i]) : nullptr;
+    if (mLegs[i] != nullptr) mLegs[i]->mKind = CollPart::kTube;
+  }
+  if (mLegs[2] == nullptr) Sys::panic(kFile, __LINE__, "bikkuri!\n");
+  if (mFeet[0] == nullptr) Sys::panic(kFile, __LINE__, "I'am bikkuri-ed\n");
+}
+
+bool Onyon::isNear(const Vector3f& p) {
+  const Vector3f centre = isShip() ? getDeliveryPos() : mPosition;
+  const float dx = p.x - centre.x;
+  const float dz = p.z - centre.z;
+  return dx * dx + dz * dz < 900.0f;
+}
+
+void Onyon::setNearEffect(bool on) {
+  efx::NestEffect& effect = isShip() ? mUfoSpotAct : mNearEffect;
+  if (isPod()) return;
+  if (on && dayInProgress()) {
+    if (effect.mActive == 0) effect.create();
+  } else {
+    effect.fade();
+  }
+}
+
+void Onyon::startSuckEffect() {
+  if (isOnyon()) {
+    playOnce("TOnyonEatC", 256);
+    startSound(14340);
+  } else if (isShip()) {
+    startSound(14365);
+    mUfoPodOpenSuck.create();
+  } else {
+    startSound(14365);
+    playOnce("TPodSuck", 389, 390);
+  }
+}
+
+void Onyon::closeShip() {
+  if (!isShip()) return;
+  mAnimator.setLastFrame();
+  mAnimSpeed = 0.0f;
+  mUfoPodOpenSuck.fade();
+  mUfoPodOpen.fade();
+  mShipState = kClosed;
+}
+
+void Onyon::setNestEffect(bool on) {
+  if (isOnyon()) {
+    if (on) {
+      mNestGlow.create();
+    } else {
+      mNestGlow.fade();
+    }
+  } else if (isPod()) {
+    if (on) {
+      mPodOpenA.create();
+      mPodOpenB.create();
+      mPodSpot.create();
+    } else {
+      mPodOpenA.fade();
+      mPodOpenB.fade();
+      mPodSpot.fade();
+    }
+  } else if (on) {
+    mUfoSpot.create();
+  } else {
+    mUfoSpot.fade();
+  }
+}
+
+void Onyon::setSpotState(int state) {
+  if (!isOnyon()) return;
+  mSpotState = static_cast<std::uint8_t>(state);
+  if (mSpot != nullptr) mSpot->mHidden = 0;
+  if (state == kSpotOff || state == kSpotGrowing) {
+    mSpotLevel = 0.0f;
+    mNestGlow.fade();
+  } else {
+    mSpotLevel = 1.0f;
+    if (mNestGlow.mActive == 0) mNestGlow.create();
+  }
+  if (mSpot != nullptr) mSpot->mWorldMatrix.makeST(Vector3f(mSpotLevel, 1.0f, mSpotLevel), mPosition);
+}
+
+void Onyon::startAnimation(int id, bool listen) {
+  mAnimId = id;
+  SysShape::AnimInfo* info = mAnimator.mMgr != nullptr ? mAnimator.mMgr->getAnimInfo(id) : nullptr;
+  if (info != nullptr) {
+    mAnimator.startAnim(id, listen ? this : nullptr);
+  } else {
+    mAnimator.mCurrentAnim = nullptr;
+    mAnimator.mNextKey = nullptr;
+    mAnimator.mFlags = 0;
+  }
+}
+
+int Onyon::getAnimationId() const { return mAnimId; }
+
+void Onyon::startIdleAnimation() {
+  if (isShip()) {
+    const int held = playData != nullptr ? playData->mContainer.getColorSum(4) + playData->mContainer.getColorSum(3) : 0;
+    if (held > 0) {
+      mPartSpeeds[1] = 30.0f;
+      mUfoGasIn.create();
+      mUfoGasOut.create();
+    } else {
+      mUfoGasIn.fade();
+      mUfoGasOut.fade();
+      mPartSpeeds[1] = 0.0f;
+    }
+    return;
+  }
+  mAnimSpeed = 30.0f;
+  if (isPod()) {
+    startAnimation(0, false);
+    return;
+  }
+  const bool empty = playData == nullptr || playData->mContainer.getColorSum(mOnyonType) <= 0;
+  if (empty) {
+    startAnimation(0, true);
+    return;
+  }
+  const int current = getAnimationId();
+  if (current == 0 || current == 1 || current == 3) startAnimation(2, true);
+}
+
+void Onyon::onKeyEvent(const SysShape::KeyEvent& event) {
+  if (isShip()) {
+    onShipKeyEvent(event);
+  } else {
+    onNestKeyEvent(event);
+  }
+}
+
+void Onyon::onShipKeyEvent(const SysShape::KeyEvent& event) {
+  if (event.mType == SysShape::KeyEvent::kAnimationEnd) {
+    mShipState = kClosed;
+  } else if (event.mType == 1 && mShipState == kTakingIn) {
+    mShipState = kHolding;
+    mShipHoldTimer = 0.0f;
+    mAnimSpeed = 0.0f;
+  } else if (event.mType == 0 && mShipState == kOpening) {
+    mAnimSpeed = 0.0f;
+    mShipState = kOpen;
+  }
+}
+
+void Onyon::onNestKeyEvent(const SysShape::KeyEvent& event) {
+  const int a = getAnimationId();
+  switch (event.mType) {
+    case 1:
+      if (isPod()) return;
+      if (a == 2) {
+        startIdleAnimation();
+      } else if (a == 1) {
+        spit();
+      }
+      return;
+    case 100:
+      if (a == 2) playOnce("TOnyonPuffKira", 259);
+      return;
+    case SysShape::KeyEvent::kAnimationEnd:
+      if (mSeedsPending > 0) {
+        if (isOnyon()) startAnimation(1, true);
+      } else {
+        startIdleAnimation();
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void Onyon::spit() {
+  if (mSeedsPending == 0) {
+    mAnimator.mFlags |= SysShape::Animator::kLoopsDisabled;
+    return;
+  }
+  const int half = mSeedsPending / 2;
+  const int n = half > 1 ? half : 1;
+  for (int i = 0; i < n && mSeedsPending > 0; ++i) spitOne();
+}
+
+bool Onyon::spitOne() {
+  if (versusMode() && (mOnyonType == kBlue || mOnyonType == kRed) && GameStat::getMapTuffs(mOnyonType) >= 50) {
+    --mSeedsPending;
+    return false;
+  }
+  ItemTuffhead::Item* seed = ItemTuffhead::mgr != nullptr ? ItemTuffhead::mgr->birth() : nullptr;
+  if (seed != nullptr) {
+    ItemTuffhead::InitArg arg;
+    arg.mColour = mOnyonType;
+    arg.mVector = Vector3f(0.0f, 0.0f, 0.0f);
+    arg.mValueA = 0;
+    arg.mValueB = 0;
+    arg.mValueC = -1.0f;
+    seed->init(&arg);
+    GameStat::sproutTuffs.incColor(mOnyonType);
+    --mSeedsPending;
+    BirthMgr::inc(mOnyonType);
+    launchSeed(seed, false);
+    return true;
+  }
+  // The seed manager is full: the seed grows in the nest.
+  if (dayInProgress() && playData != nullptr && !playData->isDemoFlag(7)) {
+    playData->setDemoFlag(7);
+    const char* scene = GameStat::getWildTuffs(-1) > 0 ? "g16_95_tufflet" : "g16_100_tufflet";
+    movieRecord().push_back(scene);
+    if (moviePlayer != nullptr) {
+      MoviePlayArg arg;
+      arg.mDemoName = scene;
+      arg.mPosition = mPosition;
+      arg.mAngle = mFaceDir;
+      moviePlayer->play(arg);
+      movie_begin(false);
+    }
+  }
+  if (playData != nullptr) playData->mContainer.getCount(mOnyonType, 0) += 1;
+  BirthMgr::inc(mOnyonType);
+  --mSeedsPending;
+  return false;
+}
+
+void Onyon::launchSeed(ItemTuffhead::Item* seed, bool fixedHeading) {
+  startSound(10262);
+  playOnce("TOnyonLay", 257, 258);
+  seed->setPosition(mPosition + Vector3f(0.0f, 110.0f, 0.0f), false);
+  if (!versusMode() && moviePlayer != nullptr && moviePlayer->isPlaying("x18_exp_pellet")) {
+    seed->movie_begin(false);
+  }
+  float h;
+  if (versusMode()) {
+    h = mFaceDir + random01() * (kPi / 2.0f) - kPi / 4.0f;
+    while (h < 0.0f) h += kTwoPi;
+    while (h >= kTwoPi) h -= kTwoPi;
+  } else {
+    const float r = random01() * kTwoPi;
+    h = fixedHeading ? 0.0f : r;
+  }
+  seed->setVelocity(Vector3f(130.0f * sinByTable(h), 700.0f, 130.0f * cosByTable(h)));
+}
+
+void Onyon::addVersusSeed() {
+  if (!versusMode()) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  ++mSeedsPending;
+  const int a = getAnimationId();
+  if (a == 0 || a == 2) startAnimation(1, true);
+}
+
+void Onyon::takeIn(Tuff* tuff) {
+  if (tuff == nullptr) return;
+  if (playData != nullptr) playData->mContainer.getCount(tuff->mColourKind, tuff->mHappa) += 1;
+  TuffKillArg kill(1);
+  tuff->kill(&kill);
+  if (isOnyon() && mSeedsPending > 0) {
+    if (getAnimationId() != 1) startAnimation(1, true);
+    return;
+  }
+  startIdleAnimation();
+}
+
+void Onyon::startCallingOut(int count, int colour) {
+  mCallingOut = 1;
+  mCallOutCount += count;
+  mCallOutTimer = 0.0f;
+  if (colour == 4) mWhiteCount += count;
+  if (colour == 3) mBlackCount += count;
+}
+
+void Onyon::callOutOne(bool& called) {
+  called = false;
+  if (!dayInProgress()) return;
+  int colour = mOnyonType;
+  if (isShip()) {
+    if (mWhiteCount > 0) {
+      colour = 4;
+    } else if (mBlackCount > 0) {
+      colour = 3;
+    } else {
+      Sys::panic(kFile, __LINE__, "exitWhite/Black zero (UFO)\n");
+      return;
+    }
+  }
+  if (playData == nullptr) return;
+  int stage = -1;
+  for (int s = 2; s >= 0; --s) {
+    if (playData->mContainer.getCount(colour, s) > 0) {
+      stage = s;
+      break;
+    }
+  }
+  if (stage < 0) return;
+  Tuff* tuff = tuffMgr != nullptr ? tuffMgr->birth() : nullptr;
+  if (tuff == nullptr) {
+    mCallOutCount = 0;
+    mWhiteCount = 0;
+    mBlackCount = 0;
+    mCallingOut = 0;
+    return;
+  }
+  if (isShip()) {
+    if (colour == 4) {
+      --mWhiteCount;
+    } else {
+      --mBlackCount;
+    }
+  }
+  playData->mContainer.getCount(colour, stage) -= 1;
+  tuff->init(nullptr);
+  tuff->changeShape(colour);
+  tuff->changeHappa(stage);
+  called = true;
+  if (!isShip()) {
+    if (tuff->mBrain != nullptr) {
+      TuffAI::CreatureActionArg arg(this);
+      tuff->mBrain->start(3, &arg);
+    }
+    return;
+  }
+  const Vector3f out = getShipOutPosition();
+  Vector3f direction = out - mPosition;
+  normalise(direction);
+  tuff->setPosition(out, false);
+  tuff->setVelocity(direction * (100.0f + random01() * 30.0f));
+  startSound(10270);
+  tuff->mFaceDir = mFaceDir;
+  if (tuff->mBrain != nullptr) {
+    if (Navi* navi = tuff->mBrain->findNearestNavi()) {
+      TuffAI::ActFormationInitArg arg(navi, 0, 0);
+      tuff->mBrain->start(0, &arg);
+    } else {
+      tuff->mBrain->start(1, nullptr);
+    }
+  }
+  if (playData->mContainer.getColorSum(4) + playData->mContainer.getColorSum(3) <= 0) {
+    mUfoGasIn.fade();
+    mUfoGasOut.fade();
+    mPartSpeeds[1] = 0.0f;
+  }
+}
+
+void Onyon::doItemStep(float dt) {
+  updateTrMatrix();
+  if (mCollTree != nullptr) mCollTree->update();
+  (void)dt;
+  const bool paused = gameSystem != nullptr && gameSystem->isPausedSoft();
+  if (paused || moviePlaying() || mCallingOut == 0) return;
+  if (mCallOutTimer <= 0.0f) {
+    bool called = false;
+    callOutOne(called);
+    if (!called) {
+      mCallOutCount = 0;
+      mCallingOut = 0;
+      return;
+    }
+    if (--mCallOutCount <= 0) {
+      mCallOutCount = 0;
+      mCallingOut = 0;
+    }
+    mCallOutTimer = (random01() * 0.1f + 0.2f) * 0.05f;
+  } else {
+    mCallOutTimer -= dt;
+  }
+}
+
+void Onyon::leaveHolding() {
+  mAnimator.setFrameByKeyType(1);
+  mAnimator.mFlags |= SysShape::Animator::kLoopsDisabled;
+  mAnimSpeed = 30.0f;
+  mUfoPodOpenSuck.fade();
+  mUfoPodOpen.fade();
+  startSound(goldenShip() ? 14382 : 14389);
+  mShipState = kClosing;
+}
+
+void Onyon::doItemUpdate(float dt) {
+  if (isOnyon() && getAnimationId() == 2) {
+    startSound(8212, &kBreathSetup);
+    if (random01() <= 0.05f) {
+      // One of the three puff joints; the model gives their places.
+      static constexpr const char* kJoints[3] = {"kasi1jnt1", "kass2jnt1", "kasi3jnt1"};
+      const int joint = static_cast<int>(random01() * 3.0f);
+      if (mModel != nullptr && joint >= 0 && joint < 3 && kJoints[joint] != nullptr) {
+        playOnce("TOnyonPuffPuff", 260);
+        startSound(14385, &kPuffSetup);
+      }
+    }
+  }
+  if (mSpotState == kSpotGrowing) {
+    mSpotLevel += 0.7f * dt;
+    if (mSpotLevel >= 1.0f) {
+      mSpotLevel = 1.0f;
+      mSpotState = kSpotOn;
+      if (mNestGlow.mActive == 0) mNestGlow.create();
+    }
+    if (mSpot != nullptr) mSpot->mWorldMatrix.makeST(Vector3f(mSpotLevel, 1.0f, mSpotLevel), mPosition);
+  } else if (mSpotState == kSpotShrinking) {
+    mSpotLevel -= 0.7f * dt;
+    if (mSpotLevel <= 0.0f) {
+      mSpotLevel = 0.0f;
+      mSpotState = kSpotOff;
+      mNestGlow.fade();
+    }
+    if (mSpot != nullptr) mSpot->mWorldMatrix.makeST(Vector3f(mSpotLevel, 1.0f, mSpotLevel), mPosition);
+  }
+  if (isShip() && !(isInMovie() && !isMovieExtra())) {
+    if (mShipState == kHolding) {
+      mShipHoldTimer += dt;
+      if (mShipHoldTimer > 3.0f) leaveHolding();
+    } else if (mShipState == kClosing && mAnimSpeed < 1.0f) {
+      mAnimSpeed = 30.0f;
+    }
+  }
+}
+
+void Onyon::updateShipParts(float dt) {
+  if (mPartCount == 0) return;
+  // The third part eases back to 30 under the cut scene's rate: the
+  // speed moves by the rate each second, and once it has gone 20 away
+  // from 30 (or the rate was cleared) it is put back at 30.
+  if (mThirdSpeedRate != 0.0f) {
+    mPartSpeeds[2] += mThirdSpeedRate * dt;
+    if (mPartSpeeds[2] >= 50.0f || mPartSpeeds[2] <= 10.0f) {
+      mPartSpeeds[2] = 30.0f;
+      mThirdSpeedRate = 0.0f;
+    }
+  }
+  for (int i = 0; i < mPartCount && i < 3; ++i) mPartFrames[i] += mPartSpeeds[i] * dt;
+  if (mPartSpeeds[1] > 0.0f) {
+    startSound(8224, &kShipHumSetup);
+    const float frame = mPartFrames[1];
+    if (sShipPassSoundArmed != 0 && frame > 5.0f && frame < 8.0f) {
+      startSound(14343, &kShipPassSetup);
+      sShipPassSoundArmed = 0;
+    } else if (frame > 10.0f) {
+      sShipPassSoundArmed = 1;
+    }
+  }
+}
+
+void Onyon::doAnimation() {
+  const float dt = frameTime();
+  if (mAnimator.mCurrentAnim != nullptr) mAnimator.animate(mAnimSpeed * dt);
+  // The ship's parts and the pod's and ship's ambient loops.
+  updateShipParts(dt);
+  if (gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayStarted)) {
+    if (isPod()) startSound(goldenShip() ? 12331 : 12356, &kPodAmbientSetup);
+    if (isShip()) startSound(goldenShip() ? 12328 : 12355, &kShipAmbientSetup);
+  }
+  doItemStep(dt);
+  doItemUpdate(dt);
+  BaseItem::doAnimation();
+}
+
+bool Onyon::isSoundCulled() {
+  if (!isOnyon()) return false;
+  return (mLod & 0x0C) == 0;
+}
+
+void Onyon::giveWakingSeed() {
+  ItemTuffhead::Item* seed = ItemTuffhead::mgr != nullptr ? ItemTuffhead::mgr->birth() : nullptr;
+  if (seed == nullptr && ItemTuffhead::mgr != nullptr) {
+    // Room is made by taking the farthest sprout, else the farthest
+    // plant creature that a generator did not make, into the nest.
+    ItemTuffhead::Item* farthestSprout = nullptr;
+    float best = -1.0f;
+    ItemTuffhead::mgr->forEach([&](ItemTuffhead::Item& sprout) {
+      if (!sprout.isAlive()) return;
+      const float gap = length(sprout.getPosition() - mPosition) - sprout.mBoundingRadius;
+      if (gap > best) {
+        best = gap;
+        farthestSprout = &sprout;
+      }
+    });
+    if (farthestSprout != nullptr) {
+      const int colour = farthestSprout->mColour;
+      GameStat::sproutTuffs.decColor(colour);
+      if (playData != nullptr) playData->mContainer.getCount(colour, farthestSprout->mHeadType % 3) += 1;
+      farthestSprout->kill(nullptr);
+      ItemTuffhead::mgr->delNode(farthestSprout);
+      delete farthestSprout;
+    } else if (tuffMgr != nullptr) {
+      Tuff* farthest = nullptr;
+      best = -1.0f;
+      for (int i = 0; i < tuffMgr->mMax; ++i) {
+        if (!tuffMgr->isLive(i)) continue;
+        Tuff& tuff = tuffMgr->mArray[i];
+        if (!tuff.isAlive() || tuff.isSelfSustaining()) continue;
+        const float gap = length(tuff.getPosition() - mPosition);
+        if (gap > best) {
+          best = gap;
+          farthest = &tuff;
+        }
+      }
+      if (farthest != nullptr) {
+        if (playData != nullptr) playData->mContainer.getCount(farthest->mColourKind, farthest->mHappa) += 1;
+        TuffKillArg kill(1);
+        farthest->kill(&kill);
+      }
+    }
+    seed = ItemTuffhead::mgr->birth();
+  }
+  if (seed == nullptr) {
+    // Every plant creature on the field came from a generator and no
+    // sprout stands: the waking gives no seed.
+    Sys::panic(kFile, __LINE__, "no room for the waking seed\n");
+    return;
+  }
+  ItemTuffhead::InitArg arg;
+  arg.mColour = mOnyonType;
+  arg.mValueA = 0;
+  arg.mValueB = 0;
+  arg.mValueC = -1.0f;
+  seed->init(&arg);
+  GameStat::sproutTuffs.incColor(mOnyonType);
+  BirthMgr::inc(mOnyonType);
+  seed->movie_begin(false);
+  launchSeed(seed, true);
+}
+
+void Onyon::movieCommand(int command, MoviePlayer* player) {
+  const bool skipping = player != nullptr && player->isSkipping();
+  switch (command) {
+    case 100:
+    case 105: {
+      if (playData == nullptr || !playData->hasBootContainer(mOnyonType)) {
+        Sys::panic(kFile, __LINE__, "BIKKURI no boot!\n");
+        return;
+      }
+      if (command == 100 && GameStat::getAllTuffs(mOnyonType) - GameStat::getWildTuffs(mOnyonType) >= 1) return;
+      playData->setContainer(mOnyonType);
+      giveWakingSeed();
+      return;
+    }
+    case 101:
+      if (isOnyon()) {
+        setSpotState(skipping ? kSpotOn : kSpotGrowing);
+      } else {
+        setNestEffect(true);
+      }
+      return;
+    case 102:
+      if (isOnyon()) {
+        setSpotState(skipping ? kSpotOff : kSpotShrinking);
+      } else {
+        setNestEffect(false);
+      }
+      return;
+    case 103:
+      if (isShip()) mThirdSpeedRate = 20.0f;
+      return;
+    case 104:
+      if (isShip()) mThirdSpeedRate = -20.0f;
+      return;
+    default:
+      return;
+  }
+}
+
+void Onyon::onMovieEnd(bool) {
+  if (isShip()) {
+    if (mShipState == kClosed) mAnimSpeed = 0.0f;
+    startIdleAnimation();
+  } else if (isPod()) {
+    mAnimSpeed = 30.0f;
+    startIdleAnimation();
+  } else {
+    mAnimSpeed = 30.0f;
+    if (getAnimationId() != 1) startIdleAnimation();
+  }
+}
+
+// ---- Pellets at the nest ----
+
+bool InteractSuckArrive::actOnyon(Onyon* onyon) {
+  if (!onyon->isShip()) return false;
+  playOnce("TUfoPodSuck", 457);
+  onyon->mShipHoldTimer = 0.0f;
+  switch (onyon->mShipState) {
+    case Onyon::kClosed:
+      onyon->startAnimation(0, true);
+      onyon->startSound(goldenShip() ? 14383 : 14390);
+      onyon->mAnimSpeed = 30.0f;
+      onyon->mShipState = Onyon::kOpening;
+      onyon->mUfoPodOpen.create();
+      return true;
+    case Onyon::kClosing:
+      Sys::panic(kFile, __LINE__, "damedayo !: arrive  ufoSuckState=%d\n", onyon->mShipState);
+      return false;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+bool nameIs(Pellet* pellet, const char* name) { return pellet->getConfig() != nullptr && pellet->getConfig()->isNamed(name); }
+
+int moneyOf(Pellet* pellet) { return pellet->getConfig() != nullptr ? pellet->getConfig()->mParms.mMoney.mData : 0; }
+int seedsMin(Pellet* pellet) { return pellet->getConfig() != nullptr ? pellet->getConfig()->mParms.mTuffCountMin.mData : 0; }
+int seedsMax(Pellet* pellet) { return pellet->getConfig() != nullptr ? pellet->getConfig()->mParms.mTuffCountMax.mData : 0; }
+
+bool sendToSection(GameMessage& message) {
+  BaseGameSection* s = section();
+  if (s != nullptr) s->sendMessage(&message);
+  return true;
+}
+
+}  // namespace
+
+bool InteractSuckDone::actOnyon(Onyon* onyon) {
+  if (onyon->isInMovie() && !onyon->isMovieExtra()) return false;
+  if (mCreature == nullptr || !mCreature->isPellet()) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return false;
+  }
+  auto* pellet = static_cast<Pellet*>(mCreature);
+  const int kind = pellet->mListKind;
+  const int money = moneyOf(pellet);
+  const bool worthMoney = money > 0;
+  // 1 carcass, 3 treasure, 4 item.
+  const bool valuable = kind == 1 || kind == 3 || kind == 4;
+  if (onyon->isOnyon()) {
+    onyon->startAnimation(3, true);
+    onyon->startSound(14341);
+  } else if (onyon->isPod()) {
+    onyon->startAnimation(2, true);
+    onyon->startSound(14341);
+    playOnce("TPodGepu", 382, 383);
+  } else {
+    onyon->startAnimation(0, true);
+    onyon->mAnimator.setFrameByKeyType(0);
+    onyon->mShipState = Onyon::kTakingIn;
+    onyon->mAnimSpeed = 30.0f;
+    onyon->startSound(14341);
+    onyon->mShipHoldTimer = 0.0f;
+    playOnce("TUfoPodGepu", 452, 453);
+  }
+  (void)valuable;
+  if (onyon->isOnyon()) playOnce("TOnyonEatAB", 254, 255);
+  if (challengeMode() && nameIs(pellet, "key")) {
+    InteractGotKey key(onyon);
+    if (ItemBigFountain::mgr != nullptr) ItemBigFountain::mgr->forEach([&](ItemBigFountain::Item& f) { f.stimulate(key); });
+    if (ItemHole::mgr != nullptr) ItemHole::mgr->forEach([&](ItemHole::Item& h) { h.stimulate(key); });
+  }
+  if (versusMode()) {
+    const bool red = nameIs(pellet, "be_dama_red_l");
+    const bool blue = nameIs(pellet, "be_dama_blue_l");
+    if (red || blue) {
+      const int own = red ? Onyon::kRed : Onyon::kBlue;
+      if (onyon->getKind() == own) {
+        mReturned = 1;
+        const float height = pellet->getConfig() != nullptr ? pellet->getConfig()->mParms.mHeight.mData : 0.0f;
+        pellet->setPosition(onyon->getReturnPosition() + Vector3f(0.0f, height * 0.5f + 2.0f, 0.0f), false);
+        pellet->setAlive(true);
+        pellet->setVelocity(Vector3f(0.0f, 400.0f, 0.0f));
+        pellet->onReturned();
+        pellet->mState = Pellet::kScaleAppearState;
+      } else {
+        GameMessageVsBattleFinished finished(red ? 1 : 0);
+        return sendToSection(finished);
+      }
+    } else if (nameIs(pellet, "flower_red")) {
+      GameMessageVsGotCard card(1 - onyon->getKind());
+      return sendToSection(card);
+    } else if (nameIs(pellet, "be_dama_yellow_l")) {
+      GameMessageVsGetOtakara otakara(1 - onyon->getKind());
+      return sendToSection(otakara);
+    }
+  } else {
+    if (gameSystem != nullptr && gameSystem->mIsInCave != 0) {
+      if (playData != nullptr) playData->mCaveMoney += money;
+    } else if (BaseGameSection* s = section()) {
+      s->mMoneyCount += money;
+    }
+    if (challengeMode()) {
+      if (BaseGameSection* s = section()) s->addToTally(money);
+      return true;
+    }
+  }
+  // Seeds and records.
+  if (kind == 0) {
+    const int max = seedsMax(pellet);
+    const int min = seedsMin(pellet);
+    onyon->mSeedsPending = static_cast<std::uint16_t>(
+        onyon->mSeedsPending + ((pellet->mColour == onyon->getKind() || onyon->isPod()) ? max : min));
+  } else if (valuable && worthMoney) {
+    if (onyon->isShip()) {
+      if (playData != nullptr) {
+        playData->addTodayCrop(pellet);
+        BaseGameSection* s = section();
+        if (pellet->getConfig()->isUnique() && s != nullptr && s->getCourseInfo() != nullptr) {
+          playData->incCourseOtakara(playData->getCurrentCourse());
+        }
+      }
+    } else if (onyon->isPod()) {
+      if (playData != nullptr) playData->addCaveCrop(pellet);
+    } else if (kind == 1) {
+      onyon->mSeedsPending = static_cast<std::uint16_t>(onyon->mSeedsPending + seedsMax(pellet));
+    }
+  }
+  return true;
+}
+
+// ---- The landing spot ----
+
+}  // namespace Game
+
+namespace efx {
+
+void OnyonSpot::doAnimation() {
+  const bool paused = Game::gameSystem != nullptr && Game::gameSystem->isPausedSoft();
+  if (!paused) mTextureFrame += 30.0f * Game::frameTime();
+}
+
+void OnyonSpot::getBoundingSphere(Sys::Sphere& out) {
+  out.mPosition = mWorldMatrix.getColumn(3);
+  out.mRadius = 10.0f;
+}
+
+void OnyonSpot::getBoundingCylinder(Sys::Cylinder& out) {
+  out.mCentre = mWorldMatrix.getColumn(3) + Vector3f(0.0f, 100.0f, 0.0f);
+  out.mAxis = Vector3f(0.0f, 1.0f, 0.0f);
+  out.mLength = 200.0f;
+  out.mRadius = 20.0f;
+}
+
+void OnyonSpotData::init() {}
+
+ModelEffect* OnyonSpotData::make(ModelEffectCreateArg& arg) {
+  if (arg.getId() != OnyonSpotArg::kId) {
+    Sys::panic("onyonSpot", __LINE__, "T2Assert");
+    return nullptr;
+  }
+  auto& spotArg = static_cast<OnyonSpotArg&>(arg);
+  auto* spot = new OnyonSpot(spotArg.mColour);
+  if (spot == nullptr) return nullptr;
+  spot->mVisible[0] = 1;
+  spot->mVisible[1] = 1;
+  spot->mHidden = 0;
+  spot->mWorldMatrix.makeT(spotArg.mPosition);
+  return spot;
+}
+
+}  // namespace efx

@@ -1,0 +1,544 @@
+// The nests: seeds from delivered pellets and their spitting, the versus
+// cap and the full seed manager, the ship's cycle, calling out, the waking
+// seed, the nests' meeting points, the landing spot and the manager's slots
+// and generator settings.
+#include "Game/Onyon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/CollPart.h"
+#include "Game/GameStat.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "plugProjectArvellU/TuffWorldFixture.h"
+#include "support/world_writers.h"
+#include "sysCommonU/Stream.h"
+
+namespace {
+
+using tuff_test::TuffWorldTest;
+
+class OnyonTest : public TuffWorldTest {
+ protected:
+  bool withModels() override { return false; }
+  void SetUp() override {
+    TuffWorldTest::SetUp();
+    playData_ = new Game::PlayData();
+    Game::playData = playData_;
+    seeds_ = new Game::ItemTuffhead::Mgr();
+    Game::ItemTuffhead::mgr = seeds_;
+    nests_ = new Game::ItemOnyon::Mgr();
+    Game::ItemOnyon::mgr = nests_;
+    std::string legs = test_support::nest_collision_text();
+    RamStream stream(legs.data(), static_cast<int>(legs.size()));
+    stream.setTextMode();
+    nests_->mCollFactory[0] = new Game::CollPartFactory();
+    nests_->mCollFactory[0]->readText(stream);
+    Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+    efx::NestEffect::record().clear();
+    Game::Onyon::soundRecord().clear();
+    Game::Onyon::movieRecord().clear();
+  }
+  void TearDown() override {
+    pellets_.clear();
+    configs_.clear();
+    delete playData_;
+    delete nests_;
+    Game::ItemOnyon::mgr = nullptr;
+    delete seeds_;
+    Game::ItemTuffhead::mgr = nullptr;
+    Game::Onyon::sShipPassSoundArmed = 1;
+    TuffWorldTest::TearDown();
+  }
+
+  // Births of the manager's three kinds (0 onyon `colour`, 1 pod, 2 ship)
+  // placed at a non-zero spot facing a quarter turn.
+  Game::Onyon* nest(int kind, int colour = 0) {
+    Game::Onyon* onyon = nests_->birth(kind, colour);
+    onyon->setFaceDir(1.5707964f);
+    onyon->setPosition(Vector3f(100.0f, 0.0f, -50.0f), false);
+    return onyon;
+  }
+  static void keyEvent(Game::Onyon* onyon, int type) {
+    SysShape::KeyEvent event;
+    event.mType = type;
+    onyon->onKeyEvent(event);
+  }
+  int seedCount() { return seeds_->getChildCount(); }
+
+  // A pellet of a kind and colour with its configuration's values.
+  Game::Pellet* pellet(int kind, int colour, const char* name, int money, int min, int max) {
+    auto* config = new Game::PelletConfig();
+    configs_.emplace_back(config);
+    config->mParms.mName.mData = copyOf(name);
+    config->mParms.mMoney.mData = money;
+    config->mParms.mTuffCountMin.mData = min;
+    config->mParms.mTuffCountMax.mData = max;
+    auto* p = new Game::Pellet();
+    pellets_.emplace_back(p);
+    p->mListKind = kind;
+    p->mColour = static_cast<std::int16_t>(colour);
+    p->mConfig = config;
+    return p;
+  }
+  static char* copyOf(const char* text) {
+    const std::size_t n = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(QKRHeap::alloc(static_cast<std::uint32_t>(n), 4, nullptr));
+    std::memcpy(copy, text, n);
+    return copy;
+  }
+  bool deliver(Game::Onyon* onyon, Game::Pellet* p) {
+    Game::InteractSuckDone done(p);
+    return onyon->stimulate(done);
+  }
+
+  Game::PlayData* playData_ = nullptr;
+  Game::ItemTuffhead::Mgr* seeds_ = nullptr;
+  Game::ItemOnyon::Mgr* nests_ = nullptr;
+  std::vector<std::unique_ptr<Game::PelletConfig>> configs_;
+  std::vector<std::unique_ptr<Game::Pellet>> pellets_;
+};
+
+TEST_F(OnyonTest, ASpitHandlesHalfThePendingSeedsAndAtLeastOne) {
+  struct Case {
+    int pending;
+    std::vector<int> perEvent;
+  };
+  const Case cases[] = {{1, {1}}, {2, {1, 1}}, {3, {1, 1, 1}}, {4, {2, 1, 1}}, {7, {3, 2, 1, 1}}};
+  for (const Case& c : cases) {
+    Game::Onyon* onyon = nest(0, 1);
+    onyon->mSeedsPending = static_cast<std::uint16_t>(c.pending);
+    onyon->startAnimation(1, true);
+    std::vector<int> seen;
+    while (onyon->mSeedsPending > 0 && seen.size() < 10) {
+      const int before = seedCount();
+      keyEvent(onyon, 1);
+      seen.push_back(seedCount() - before);
+    }
+    EXPECT_EQ(seen, c.perEvent) << c.pending << " pending";
+  }
+  // Each seed leaves 110 above the nest, red, counted as a red birth.
+  Game::ItemTuffhead::Item* first = nullptr;
+  seeds_->forEach([&](Game::ItemTuffhead::Item& seed) {
+    if (first == nullptr) first = &seed;
+  });
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->mColour, 1);
+  EXPECT_EQ(first->getPosition(), Vector3f(100.0f, 110.0f, -50.0f));
+  EXPECT_FLOAT_EQ(first->getVelocity().y, 700.0f);
+  EXPECT_EQ(Game::BirthMgr::getDay(1), 17);
+  EXPECT_EQ(Game::GameStat::sproutTuffs.get(1), 17);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(OnyonTest, InVersusEachOnyonStopsMakingSeedsAt50OfItsOwnColour) {
+  Game::gameSystem->mMode = Game::kModeVersus;
+  Game::Onyon* blue = nest(0, 0);
+  Game::Onyon* red = nest(0, 1);
+  Game::GameStat::aliveTuffs.mCounts[0] = 30;
+  Game::GameStat::sproutTuffs.mCounts[0] = 20;
+  for (Game::Onyon* onyon : {blue, red}) {
+    onyon->mSeedsPending = 4;
+    onyon->startAnimation(1, true);
+    const int before = seedCount();
+    keyEvent(onyon, 1);
+    EXPECT_EQ(onyon->mSeedsPending, 2);
+    EXPECT_EQ(seedCount() - before, onyon == blue ? 0 : 2);
+  }
+  // Versus seeds: one more pending, and the idle body starts spitting.
+  red->startAnimation(2, true);
+  red->addVersusSeed();
+  EXPECT_EQ(red->mSeedsPending, 3);
+  EXPECT_EQ(red->getAnimationId(), 1);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(OnyonTest, WithTheSeedManagerFullSeedsGrowInTheNestAndTheSceneShowsOnceDuringTheDay) {
+  while (seeds_->birth() != nullptr) {
+  }
+  Game::Onyon* onyon = nest(0, 2);
+  for (const bool day : {false, true, true}) {
+    if (day) {
+      Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+    } else {
+      Game::gameSystem->resetFlag(Game::GameSystem::kPlayActive);
+    }
+    onyon->mSeedsPending = 1;
+    onyon->startAnimation(1, true);
+    keyEvent(onyon, 1);
+  }
+  EXPECT_EQ(playData_->mContainer.getCount(2, 0), 3);
+  EXPECT_EQ(Game::BirthMgr::getDay(2), 3);
+  EXPECT_TRUE(playData_->isDemoFlag(7));
+  EXPECT_EQ(Game::Onyon::movieRecord(), (std::vector<std::string>{"g16_100_tufflet"}));
+  // With generated plant creatures on the field the other scene is chosen.
+  playData_->mDemoFlags.resetFlag(7);
+  Game::GameStat::wildTuffs.mCounts[0] = 1;
+  onyon->mSeedsPending = 1;
+  keyEvent(onyon, 1);
+  EXPECT_EQ(Game::Onyon::movieRecord().back(), "g16_95_tufflet");
+}
+
+TEST_F(OnyonTest, DeliveredPelletsGiveSeedsByKindColourAndNest) {
+  struct Case {
+    const char* name;
+    int nestKind;   // birth kind
+    int colour;     // onyon colour
+    int pelletKind;
+    int pelletColour;
+    int money;
+    int expected;
+  };
+  const Case cases[] = {
+      {"number of the own colour", 0, 1, 0, 1, 0, 5},
+      {"number of another colour", 0, 1, 0, 2, 0, 2},
+      {"number at the pod", 1, 0, 0, 2, 0, 5},
+      {"carcass at an onyon", 0, 0, 1, 0, 3, 5},
+      {"treasure at an onyon", 0, 0, 3, 0, 40, 0},
+      {"fruit at an onyon", 0, 0, 2, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Game::Onyon* onyon = nest(c.nestKind, c.colour);
+    EXPECT_TRUE(deliver(onyon, pellet(c.pelletKind, c.pelletColour, "x", c.money, 2, 5))) << c.name;
+    EXPECT_EQ(onyon->mSeedsPending, c.expected) << c.name;
+    EXPECT_EQ(onyon->getAnimationId(), onyon->isPod() ? 2 : 3) << c.name;
+  }
+  // The pod never spits what it holds.
+  Game::Onyon* pod = nest(1);
+  pod->mSeedsPending = 4;
+  keyEvent(pod, 1000);
+  keyEvent(pod, 1);
+  EXPECT_EQ(pod->mSeedsPending, 4);
+  EXPECT_EQ(seedCount(), 0);
+  // An onyon's take-in ends into spitting while seeds are pending.
+  Game::Onyon* onyon = nest(0, 0);
+  onyon->mSeedsPending = 1;
+  keyEvent(onyon, 1000);
+  EXPECT_EQ(onyon->getAnimationId(), 1);
+  // In a cave the money goes to the cave's money.
+  Game::gameSystem->mIsInCave = 1;
+  deliver(onyon, pellet(3, 0, "y", 40, 0, 0));
+  EXPECT_EQ(playData_->mCaveMoney, 40);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(OnyonTest, TheShipOpensTakesInHoldsThreeSecondsAndClosesWhilePelletsWait) {
+  Game::Onyon* ship = nest(2);
+  ASSERT_TRUE(ship->isShip());
+  EXPECT_EQ(ship->mShipState, Game::Onyon::kClosed);
+  EXPECT_EQ(ship->mObjectTypeID, 1027);
+  // A readiness check opens the closed ship but does not let the pellet in.
+  EXPECT_FALSE(ship->isIntakeReady());
+  EXPECT_EQ(ship->mShipState, Game::Onyon::kOpening);
+  EXPECT_EQ(Game::Onyon::soundRecord().back(), 14390);
+  keyEvent(ship, 0);
+  EXPECT_EQ(ship->mShipState, Game::Onyon::kOpen);
+  EXPECT_TRUE(ship->isIntakeReady());
+  EXPECT_TRUE(deliver(ship, pellet(0, 2, "number5", 0, 2, 5)));
+  EXPECT_EQ(ship->mShipState, Game::Onyon::kTakingIn);
+  keyEvent(ship, 1);
+  EXPECT_EQ(ship->mShipState, Game::Onyon::kHolding);
+  EXPECT_FLOAT_EQ(ship->mAnimSpeed, 0.0f);
+  for (int i = 0; i < 3; ++i) ship->doItemUpdate(1.0f);
+  EXPECT_EQ(ship->mShipState, Game::Onyon::kHolding) << "3.0 s is not above 3.0 s";
+  ship->doItemUpdate(0.01f);
+  EXPECT_EQ(ship->mShipState, Game::Onyon::kClosing);
+  EXPECT_EQ(Game::Onyon::soundRecord().back(), 14389);
+  // While it closes pellets wait; an arrival forced through is refused.
+  EXPECT_TRUE(ship->isIntakeWaiting());
+  EXPECT_FALSE(ship->isIntakeReady());
+  EXPECT_EQ(panics_.only(), "");
+  Game::InteractSuckArrive arrive(pellet(3, 0, "late", 10, 0, 0));
+  EXPECT_FALSE(ship->stimulate(arrive));
+  EXPECT_EQ(panics_.only(), "damedayo !: arrive  ufoSuckState=4\n");
+  panics_.messages().clear();
+  keyEvent(ship, 1000);
+  EXPECT_EQ(ship->mShipState, Game::Onyon::kClosed);
+  EXPECT_FALSE(ship->isIntakeWaiting());
+  // Other nests ignore arrivals and are always ready.
+  Game::Onyon* onyon = nest(0, 0);
+  EXPECT_TRUE(onyon->isIntakeReady());
+  EXPECT_FALSE(onyon->stimulate(arrive));
+}
+
+TEST_F(OnyonTest, TheShipCallsWhitesOutBeforeBlacksAndEachColourHighestStageFirst) {
+  Game::Onyon* ship = nest(2);
+  playData_->mContainer.getCount(4, 0) = 1;
+  playData_->mContainer.getCount(4, 2) = 1;
+  playData_->mContainer.getCount(3, 1) = 2;
+  playData_->mContainer.getCount(3, 0) = 5;
+  ship->startCallingOut(2, 4);
+  ship->startCallingOut(3, 3);
+  std::vector<std::pair<int, int>> out;
+  for (int tick = 0; tick < 200 && ship->mCallingOut != 0; ++tick) ship->doItemStep(1.0f / 60.0f);
+  for (int i = 0; i < tuffs_->mMax; ++i) {
+    if (tuffs_->isLive(i)) out.emplace_back(tuffs_->mArray[i].mColourKind, tuffs_->mArray[i].mHappa);
+  }
+  EXPECT_EQ(out, (std::vector<std::pair<int, int>>{{4, 2}, {4, 0}, {3, 1}, {3, 1}, {3, 0}}));
+  EXPECT_EQ(playData_->mContainer.getCount(3, 0), 4);
+  EXPECT_EQ(ship->mCallOutCount, 0);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(OnyonTest, ACallOutStopsAtOnceWhenNoPlantCreatureIsFree) {
+  Game::Onyon* onyon = nest(0, 0);
+  playData_->mContainer.getCount(0, 1) = 3;
+  while (tuffs_->birth() != nullptr) {
+  }
+  onyon->startCallingOut(3, 0);
+  onyon->doItemStep(1.0f / 60.0f);
+  EXPECT_EQ(onyon->mCallingOut, 0);
+  EXPECT_EQ(onyon->mCallOutCount, 0);
+  EXPECT_EQ(playData_->mContainer.getCount(0, 1), 3);
+}
+
+TEST_F(OnyonTest, TheWakingSeedCommandsNeedAWokenOnyonAndCommand100OnlyActsForAnEmptyColour) {
+  Game::Onyon* onyon = nest(0, 1);
+  onyon->movieCommand(100, nullptr);
+  EXPECT_EQ(panics_.only(), "BIKKURI no boot!\n");
+  panics_.messages().clear();
+  playData_->setBootContainer(1);
+  born(1);
+  onyon->movieCommand(100, nullptr);
+  EXPECT_EQ(seedCount(), 0) << "the colour already has plant creatures";
+  onyon->movieCommand(105, nullptr);
+  ASSERT_EQ(seedCount(), 1);
+  EXPECT_TRUE(playData_->hasContainer(1));
+  // Straight along +z.
+  Game::ItemTuffhead::Item* seed = nullptr;
+  seeds_->forEach([&](Game::ItemTuffhead::Item& s) { seed = &s; });
+  EXPECT_NEAR(seed->getVelocity().x, 0.0f, 1e-3f);
+  EXPECT_NEAR(seed->getVelocity().z, 130.0f, 1e-2f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(OnyonTest, TheNestsMeetingPointsAndReach) {
+  Game::Onyon* onyon = nest(0, 0);
+  Game::Onyon* ship = nest(2);
+  // Facing +x (a quarter turn).
+  EXPECT_EQ(onyon->getIntakePos(), Vector3f(100.0f, 95.0f, -50.0f));
+  EXPECT_EQ(onyon->getDeliveryPos(), Vector3f(100.0f, 0.0f, -50.0f));
+  const Vector3f delivery = ship->getDeliveryPos();
+  EXPECT_NEAR(delivery.x, 235.0f, 0.1f);
+  EXPECT_NEAR(delivery.z, -50.0f, 0.5f);
+  const Vector3f back = onyon->getReturnPosition();
+  EXPECT_NEAR(back.x, 200.0f, 0.1f);
+  struct Case {
+    Game::Onyon* nest;
+    Vector3f at;
+    bool near;
+  };
+  const Case cases[] = {
+      {onyon, {129.9f, 500.0f, -50.0f}, true},
+      {onyon, {100.0f, 0.0f, -20.0f}, false},
+      {ship, {235.0f, 0.0f, -21.0f}, true},
+      {ship, {100.0f, 0.0f, -50.0f}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.nest->isNear(c.at), c.near) << c.at.x << " " << c.at.z;
+}
+
+TEST_F(OnyonTest, TheLandingSpotGrowsShrinksAndShowsItsColour) {
+  efx::OnyonSpotData data;
+  efx::OnyonSpotArg arg(Vector3f(100.0f, 0.0f, -50.0f), 1);
+  auto* spot = static_cast<efx::OnyonSpot*>(data.make(arg));
+  ASSERT_NE(spot, nullptr);
+  EXPECT_STREQ(spot->getColourAnimName(), "onyonspot_red.brk");
+  EXPECT_EQ(spot->mVisible[0], 1);
+  EXPECT_EQ(spot->mVisible[1], 1);
+  Sys::Sphere sphere;
+  spot->getBoundingSphere(sphere);
+  EXPECT_EQ(sphere.mPosition, Vector3f(100.0f, 0.0f, -50.0f));
+  EXPECT_FLOAT_EQ(sphere.mRadius, 10.0f);
+  Sys::Cylinder cylinder;
+  spot->getBoundingCylinder(cylinder);
+  EXPECT_EQ(cylinder.mCentre, Vector3f(100.0f, 100.0f, -50.0f));
+  EXPECT_FLOAT_EQ(cylinder.mLength, 200.0f);
+  EXPECT_FLOAT_EQ(cylinder.mRadius, 20.0f);
+  // The texture scrolls unless the game is paused.
+  spot->doAnimation();
+  const float moved = spot->mTextureFrame;
+  EXPECT_GT(moved, 0.0f);
+  Game::gameSystem->setPause(true, "test", 0);
+  spot->doAnimation();
+  EXPECT_FLOAT_EQ(spot->mTextureFrame, moved);
+  Game::gameSystem->setPause(false, "test", 0);
+
+  Game::Onyon* onyon = nest(0, 1);
+  onyon->mSpot = spot;
+  onyon->setSpotState(Game::Onyon::kSpotGrowing);
+  EXPECT_FLOAT_EQ(spot->mWorldMatrix.mMatrix[0][0], 0.0f);
+  EXPECT_FLOAT_EQ(spot->mWorldMatrix.mMatrix[2][2], 0.0f);
+  EXPECT_FLOAT_EQ(spot->mWorldMatrix.mMatrix[1][1], 1.0f);
+  onyon->doItemUpdate(1.0f);
+  EXPECT_NEAR(spot->mWorldMatrix.mMatrix[0][0], 0.7f, 1e-5f);
+  EXPECT_EQ(onyon->mSpotState, Game::Onyon::kSpotGrowing);
+  onyon->doItemUpdate(1.0f);
+  EXPECT_EQ(onyon->mSpotState, Game::Onyon::kSpotOn);
+  EXPECT_FLOAT_EQ(onyon->mSpotLevel, 1.0f);
+  EXPECT_EQ(onyon->mNestGlow.mActive, 1);
+  onyon->movieCommand(102, nullptr);
+  onyon->doItemUpdate(2.0f);
+  EXPECT_EQ(onyon->mSpotState, Game::Onyon::kSpotOff);
+  EXPECT_EQ(onyon->mNestGlow.mActive, 0);
+  onyon->mSpot = nullptr;
+  delete spot;
+  // A wrong type code is refused.
+  ModelEffectCreateArg wrong(0x12345678);
+  EXPECT_EQ(data.make(wrong), nullptr);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  panics_.messages().clear();
+}
+
+TEST_F(OnyonTest, TheManagerKeepsOneNestPerSlotAndRefusesOtherColours) {
+  Game::Onyon* blue = nests_->birth(0, 0);
+  Game::Onyon* pod = nests_->birth(1, 0);
+  Game::Onyon* ship = nests_->birth(2, 0);
+  EXPECT_EQ(nests_->birth(3, 0), nullptr);
+  EXPECT_EQ(nests_->getOnyon(0), blue);
+  EXPECT_EQ(nests_->getOnyon(1), nullptr) << "no red onyon was made";
+  EXPECT_EQ(nests_->mSlots[3], pod);
+  EXPECT_EQ(nests_->mSlots[4], ship);
+  EXPECT_EQ(pod->getKind(), Game::Onyon::kPodKind);
+  EXPECT_EQ(ship->getKind(), Game::Onyon::kShipKind);
+  EXPECT_EQ(nests_->getChildCount(), 3);
+  EXPECT_EQ(panics_.only(), "");
+  EXPECT_EQ(nests_->getOnyon(3), nullptr);
+  EXPECT_EQ(nests_->getOnyon(-1), nullptr);
+  EXPECT_EQ(panics_.messages(), (std::vector<std::string>{"illegal onyon index 3\n", "illegal onyon index -1\n"}));
+  panics_.messages().clear();
+}
+
+TEST_F(OnyonTest, GeneratorSettingsRoundTripAndTheAfterBootRuleDecidesTheOnyon) {
+  Game::GenOnyonParm written;
+  written.mOnyonIndex = 2;
+  written.mAfterBoot = false;
+  std::vector<char> buffer(256, 0);
+  RamStream out(buffer.data(), static_cast<int>(buffer.size()));
+  out.setTextMode();
+  nests_->writeGenParm(out, &written);
+  const std::string text(buffer.data());
+  EXPECT_EQ(text, "2 \t# onyon index\r\n0 \t# after boot? true==1\r\n");
+  struct Case {
+    const char* version;
+    int index;
+    bool afterBoot;
+  };
+  for (const Case& c : {Case{"0001", 2, false}, Case{"0000", 2, true}}) {
+    std::string copy = text;
+    RamStream in(copy.data(), static_cast<int>(copy.size()));
+    in.setTextMode();
+    Game::GenOnyonParm read;
+    char version[5];
+    std::memcpy(version, c.version, 5);
+    nests_->readGenParm(in, &read, makeFourCharId(version));
+    EXPECT_EQ(read.mOnyonIndex, c.index) << c.version;
+    EXPECT_EQ(read.mAfterBoot, c.afterBoot) << c.version;
+  }
+  // After boot true: the blue onyon only once its container is held; index
+  // 7 stands for blue.
+  Game::GenOnyonParm seven;
+  seven.mOnyonIndex = 7;
+  const Vector3f at(40.0f, 0.0f, 60.0f);
+  EXPECT_EQ(nests_->birthFromGenerator(at, Vector3f(0.0f, 0.5f, 0.0f), &seven), nullptr);
+  playData_->setContainer(0);
+  auto* blue = static_cast<Game::Onyon*>(nests_->birthFromGenerator(at, Vector3f(0.0f, 0.5f, 0.0f), &seven));
+  ASSERT_NE(blue, nullptr);
+  EXPECT_EQ(blue->getKind(), Game::Onyon::kBlue);
+  EXPECT_FLOAT_EQ(blue->getFaceDir(), 0.5f);
+  EXPECT_EQ(blue->getPosition(), at);
+  Game::GenOnyonParm beforeBoot;
+  beforeBoot.mAfterBoot = false;
+  EXPECT_EQ(nests_->birthFromGenerator(at, Vector3f(), &beforeBoot), nullptr);
+  // The pod and the ship are always made.
+  Game::GenOnyonParm ship;
+  ship.mOnyonIndex = 4;
+  ship.mAfterBoot = false;
+  ASSERT_NE(nests_->birthFromGenerator(at, Vector3f(), &ship), nullptr);
+  EXPECT_EQ(nests_->mSlots[4]->getKind(), Game::Onyon::kShipKind);
+}
+
+TEST_F(OnyonTest, TheManagerLoadsThePodOnlyInChallengesAndCavesAndTheGoldenFormsByTheFlag) {
+  struct Case {
+    const char* name;
+    Game::GameMode mode;
+    bool inCave;
+    bool golden;
+    std::vector<std::string> onDisc;
+    std::vector<std::string> messages;
+    bool podLoaded;
+  };
+  const Case cases[] = {
+      {"story above ground", Game::kModeStory, false, false, {"onyon", "ufo"}, {}, false},
+      {"story in a cave", Game::kModeStory, true, false, {"onyon", "ufo", "pod"}, {}, true},
+      {"versus, cave flag set", Game::kModeVersus, true, false, {"onyon", "ufo"}, {}, false},
+      {"challenge", Game::kModeChallenge1P, false, false, {"onyon", "ufo", "pod"}, {}, true},
+      {"golden ship and pod", Game::kModeChallenge2P, false, true, {"onyon", "ufo_gold", "pod_gold"}, {}, true},
+      {"plain files but the golden flag",
+       Game::kModeChallenge1P,
+       false,
+       true,
+       {"onyon", "ufo", "pod"},
+       {"pot.bmd not found !!\n", "ufo.bmd not found!\n"},
+       true},
+      {"nothing on the disc",
+       Game::kModeStory,
+       true,
+       false,
+       {},
+       {"goal.bmd not found !!\n", "pot.bmd not found !!\n", "ufo.bmd not found!\n"},
+       true},
+  };
+  for (const Case& c : cases) {
+    panics_.messages().clear();
+    kit().insertDisc(test_support::nest_files(c.onDisc));
+    Game::gameSystem->mMode = c.mode;
+    Game::gameSystem->mIsInCave = c.inCave ? 1 : 0;
+    playData_->mGoldenShip = c.golden;
+    Game::ItemOnyon::Mgr mgr;
+    Game::ItemOnyon::mgr = &mgr;
+    mgr.loadResources();
+    EXPECT_EQ(panics_.messages(), c.messages) << c.name;
+    EXPECT_EQ(mgr.mPodLoaded != 0, c.podLoaded) << c.name;
+    EXPECT_EQ(mgr.mModelData[1] != nullptr, c.podLoaded && c.messages.empty()) << c.name;
+    EXPECT_NE(mgr.mAnimMgr[0], nullptr) << c.name;
+    EXPECT_NE(mgr.mCollFactory[0], nullptr) << c.name;
+    Game::ItemOnyon::mgr = nests_;
+  }
+  panics_.messages().clear();
+}
+
+TEST_F(OnyonTest, AnOnyonsLegsBecomeTubesAndAMissingFootIsReported) {
+  for (const bool withFoot1 : {true, false}) {
+    std::string text = test_support::nest_collision_text(withFoot1);
+    RamStream stream(text.data(), static_cast<int>(text.size()));
+    stream.setTextMode();
+    delete nests_->mCollFactory[0];
+    nests_->mCollFactory[0] = new Game::CollPartFactory();
+    ASSERT_TRUE(nests_->mCollFactory[0]->readText(stream));
+    Game::Onyon* onyon = nests_->birth(0, 2);
+    for (int i = 0; i < 3; ++i) {
+      Game::CollPart* leg = onyon->getLegPart(i);
+      ASSERT_NE(leg, nullptr);
+      EXPECT_EQ(leg->mKind, Game::CollPart::kTube) << i;
+      EXPECT_FLOAT_EQ(leg->mOffset.x, 30.0f * (i + 1)) << i;
+    }
+    if (withFoot1) {
+      EXPECT_EQ(panics_.only(), "");
+      EXPECT_FLOAT_EQ(onyon->getFootPart(2)->mOffset.x, -90.0f);
+    } else {
+      EXPECT_EQ(panics_.only(), "I'am bikkuri-ed\n");
+      panics_.messages().clear();
+      EXPECT_EQ(onyon->getFootPart(0), nullptr);
+      EXPECT_EQ(panics_.only(), "oh! no!\n");
+    }
+    panics_.messages().clear();
+    EXPECT_EQ(onyon->getLegPart(3), nullptr);
+    EXPECT_EQ(panics_.only(), "T2Assert");
+    panics_.messages().clear();
+  }
+}
+
+}  // namespace
