@@ -15,6 +15,7 @@
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
+#include "Game/RoomMapMgr.h"
 #include "Game/Route.h"
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
@@ -141,8 +142,8 @@ void Onyon::onInit(CreatureInitArg* arg) {
 
 void Onyon::onSetPosition(const Vector3f& position) {
   mPosition = position;
-  // Placement.
-  if (mapMgr != nullptr) mPosition.y = mapMgr->getHeight(mPosition);
+  // Placement: in a cave the nest stands on the room's floor.
+  if (auto* rooms = dynamic_cast<RoomMapMgr*>(mapMgr)) mPosition.y = rooms->getHeight(mPosition);
   mNearestWayPoint = nullptr;
   if (mapMgr != nullptr && mapMgr->mRouteMgr != nullptr) {
     struct Open : public Condition<WayPoint> {
@@ -254,6 +255,8 @@ CollPart* Onyon::getFootPart(int i) {
 }
 
 void Onyon::markLegParts() {
+  // Without a collision text there are no parts to mark.
+  if (mCollTree == nullptr) return;
   const std::uint32_t legs[3] = {makeFourCharId("leg1"), makeFourCharId("leg2"), makeFourCharId("leg3")};
   const std::uint32_t feet[3] = {makeFourCharId("fot1"), makeFourCharId("fot2"), makeFourCharId("fot3")};
   for (int i = 0; i < 3; ++i) {

@@ -2,6 +2,7 @@
 // the nearest captain, the argument check, and the first forms of the
 // actions.
 #include "Game/TuffAI.h"
+#include "Game/TuffAINest.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,8 +42,8 @@ void Action::getInfo(char* buffer) { std::snprintf(buffer, 64, "%s", mName); }
 Brain::Brain(Game::Tuff* tuff) : mTuff(tuff) {
   mActions[mCount++] = new ActFormation(tuff);
   mActions[mCount++] = new ActFree(tuff);
-  mActions[mCount++] = new ActPending(tuff, "Enter", ArgKind::Creature, "CreatureActionArg");
-  mActions[mCount++] = new ActPending(tuff, "Exit", ArgKind::Creature, "CreatureActionArg");
+  mActions[mCount++] = new ActEnter(tuff);
+  mActions[mCount++] = new ActExit(tuff);
   mActions[mCount++] = new ActPending(tuff, "Carry", ArgKind::Transport, "ActTransportArg");
   mActions[mCount++] = new ActPending(tuff, "Attack", ArgKind::Attack, "ActAttackArg");
   mActions[mCount++] = new ActPending(tuff, "BreakGate", ArgKind::BreakGate, "ActBreakGateArg");

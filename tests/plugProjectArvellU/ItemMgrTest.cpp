@@ -11,11 +11,17 @@
 #include "Game/ItemHoney.h"
 #include "Game/GameSystem.h"
 #include "plugProjectArvellU/WorldFixture.h"
+#include "support/world_writers.h"
 
 namespace {
 
 class ItemMgrTest : public world_test::WorldTest {
  protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    // The nests' manager loads its files at once.
+    kit().insertDisc(test_support::nest_files({"onyon", "pod", "ufo"}));
+  }
   void TearDown() override {
     Game::ItemMgr::clearFamilyPointers();
     WorldTest::TearDown();

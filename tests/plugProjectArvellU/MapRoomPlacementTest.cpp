@@ -197,7 +197,7 @@ TEST_F(PlacementTest, EveryObjectTypeIsPlacedAsTheRoomSays) {
   const auto onyons = Managers::all(owned->onyons);
   ASSERT_EQ(onyons.size(), 3u);
   EXPECT_EQ(onyons[0]->mKind, 1) << "the pod";
-  EXPECT_EQ(onyons[0]->mPosition, Vector3f(60.0f, 0.0f, 60.0f));
+  EXPECT_EQ(onyons[0]->mPosition, Vector3f(60.0f, 5.0f, 60.0f)) << "nests stand on the room's floor";
   EXPECT_EQ(onyons[1]->mKind, 0);
   EXPECT_EQ(onyons[1]->mColour, 0);
   EXPECT_FLOAT_EQ(onyons[1]->mFaceDir, 0.1f);

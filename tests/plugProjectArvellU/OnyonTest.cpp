@@ -12,6 +12,8 @@
 #include "Game/CollPart.h"
 #include "Game/GameStat.h"
 #include "Game/Pellet.h"
+#include "Game/TuffAINest.h"
+#include "qstl/os/rng.h"
 #include "Game/PlayData.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "support/world_writers.h"
@@ -539,6 +541,135 @@ TEST_F(OnyonTest, AnOnyonsLegsBecomeTubesAndAMissingFootIsReported) {
     EXPECT_EQ(panics_.only(), "T2Assert");
     panics_.messages().clear();
   }
+}
+
+// Legs from (x, 60, 0) at the body down to (x, 0, 0), x = 30, 60, 90; feet
+// beside them.
+void placeLegs(Game::Onyon* onyon) {
+  for (int i = 0; i < 3; ++i) {
+    const float x = 30.0f * (i + 1);
+    onyon->getLegPart(i)->mCentre = Vector3f(x, 60.0f, 0.0f);
+    onyon->getLegPart(i)->getChild()->mCentre = Vector3f(x, 0.0f, 0.0f);
+    onyon->getFootPart(i)->mCentre = Vector3f(x, 0.0f, 10.0f);
+  }
+}
+
+TEST_F(OnyonTest, EnteringClimbsARandomLegAtFiftyShrinkingOverTheTopQuarterIntoTheNest) {
+  Game::Onyon* onyon = nests_->birth(0, 1);
+  placeLegs(onyon);
+  for (const std::uint32_t state : {11u, 2024u, 777777u}) {
+    qstl::rng::set_sim_state(state);
+    const int expected = static_cast<int>(3.0f * (static_cast<float>(qstl::rng::rand()) / 32768.0f));
+    qstl::rng::set_sim_state(state);
+    Game::Tuff* tuff = born(1);
+    tuff->changeHappa(2);
+    TuffAI::ActEnter enter(tuff);
+    TuffAI::CreatureActionArg arg(onyon);
+    enter.init(&arg);
+    ASSERT_EQ(enter.mLegPart, onyon->getLegPart(expected)) << state;
+    EXPECT_EQ(enter.mFootPart, onyon->getFootPart(expected));
+    EXPECT_EQ(enter.mPhase, TuffAI::ActEnter::kToFoot);
+    // Far from the foot it walks; at the foot it starts up the leg.
+    tuff->setPosition(Vector3f(300.0f, 0.0f, 300.0f), false);
+    EXPECT_EQ(enter.exec(), TuffAI::Action::kRunning);
+    EXPECT_EQ(enter.mPhase, TuffAI::ActEnter::kToFoot);
+    tuff->setPosition(enter.mFootPart->mCentre, false);
+    enter.exec();
+    ASSERT_EQ(enter.mPhase, TuffAI::ActEnter::kClimb);
+    const int before = playData_->mContainer.getCount(1, 2);
+    int ticks = 0;
+    float smallest = 10.0f;
+    while (enter.exec() == TuffAI::Action::kRunning && ticks < 1000) {
+      ++ticks;
+      if (enter.mPath.mT < 0.25f) {
+        EXPECT_NEAR(tuff->mScale.x, 4.0f * enter.mPath.mT, 1e-5f);
+      } else {
+        EXPECT_FLOAT_EQ(tuff->mScale.x, 1.0f);
+      }
+      smallest = std::min(smallest, tuff->mScale.x);
+    }
+    // 60 units at 50 a second.
+    EXPECT_NEAR(ticks, 72, 2) << state;
+    EXPECT_LT(smallest, 0.1f);
+    EXPECT_FLOAT_EQ(tuff->mScale.x, 0.0f) << "nothing left at the top";
+    EXPECT_EQ(playData_->mContainer.getCount(1, 2), before + 1);
+    EXPECT_FALSE(tuff->isAlive());
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(OnyonTest, TheShipJumpEndsOnTheIntakePointTheHeightAboveTheStartNeverSmallerThanFivePercent) {
+  Game::Onyon* ship = nest(2);
+  ship->mIn1Position = Vector3f(120.0f, 83.0f, -50.0f);
+  Game::Tuff* tuff = born(4);
+  TuffAI::ActEnter enter(tuff);
+  TuffAI::CreatureActionArg arg(ship);
+  enter.init(&arg);
+  ASSERT_EQ(enter.mPhase, TuffAI::ActEnter::kToShip);
+  const Vector3f approach = ship->getShipApproachPoint();
+  EXPECT_NEAR(length(enter.mPath.mTarget - approach), 17.0f, 17.0f) << "within 34 of the approach point";
+  tuff->setPosition(enter.mPath.mTarget + Vector3f(0.0f, 4.0f, 0.0f), false);
+  enter.exec();
+  ASSERT_EQ(enter.mPhase, TuffAI::ActEnter::kWait);
+  int ticks = 0;
+  while (enter.mPhase == TuffAI::ActEnter::kWait && ticks < 200) {
+    enter.exec();
+    ++ticks;
+  }
+  EXPECT_NEAR(ticks, 78, 1) << "1.3 s";
+  EXPECT_FLOAT_EQ(enter.mStartY, 4.0f);
+  EXPECT_FLOAT_EQ(enter.mHeight, 76.0f) << "|(83 - 3) - 4|";
+  const int before = playData_->mContainer.getCount(4, 0);
+  float smallest = 10.0f;
+  int result = TuffAI::Action::kRunning;
+  while (result == TuffAI::Action::kRunning && ticks < 2000) {
+    result = enter.exec();
+    smallest = std::min(smallest, enter.mJumpScale);
+    ++ticks;
+  }
+  ASSERT_TRUE(enter.mLanded);
+  // The last place set lies within one step (110 / 60) before the intake
+  // point.
+  EXPECT_NEAR(enter.mLandPos.x, 120.0f, 1.9f);
+  EXPECT_NEAR(enter.mLandPos.z, -50.0f, 1.9f);
+  EXPECT_NEAR(enter.mLandPos.y, 80.0f, 0.1f);
+  EXPECT_GE(smallest, 0.05f);
+  EXPECT_EQ(playData_->mContainer.getCount(4, 0), before + 1);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(OnyonTest, LeavingAnOnyonGrowsFromNothingWithinAQuarterOfTheLegAndHopsOff) {
+  Game::Onyon* onyon = nests_->birth(0, 0);
+  placeLegs(onyon);
+  Game::Tuff* tuff = born(0);
+  TuffAI::ActExit exit(tuff);
+  TuffAI::CreatureActionArg arg(onyon);
+  exit.init(&arg);
+  ASSERT_NE(exit.mLegPart, nullptr);
+  EXPECT_FLOAT_EQ(tuff->mScale.x, 0.0f);
+  EXPECT_EQ(tuff->getPosition(), exit.mLegPart->mCentre) << "at the top of the leg";
+  bool grown = false;
+  int ticks = 0;
+  while (exit.exec() == TuffAI::Action::kRunning && ticks < 1000) {
+    ++ticks;
+    if (exit.mPath.mT < 0.25f) {
+      EXPECT_NEAR(tuff->mScale.x, 4.0f * exit.mPath.mT, 1e-5f);
+    } else {
+      EXPECT_FLOAT_EQ(tuff->mScale.x, 1.0f);
+      grown = true;
+    }
+  }
+  EXPECT_TRUE(grown);
+  EXPECT_NEAR(ticks, 36, 2) << "60 units at 100 a second";
+  exit.cleanup();
+  EXPECT_GE(tuff->getVelocity().y, 240.0f);
+  EXPECT_LE(tuff->getVelocity().y, 300.0f);
+  // The ship is no onyon to leave.
+  TuffAI::ActExit wrong(tuff);
+  TuffAI::CreatureActionArg shipArg(nest(2));
+  wrong.init(&shipArg);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  panics_.messages().clear();
 }
 
 }  // namespace
