@@ -5,8 +5,10 @@
 // chosen course and its six best results, three ranks of each of the two
 // score tables; the last course shows its results as minutes and seconds.
 // B leaves; the record's finished flag is set once the screen has faded
-// out. This version leaves out the rows' colour pulse, the selection
-// marks, the scroll indicator's animation and the picture-rows layout.
+// out. The list is clipped to its frame by scissor panes; the cursor row
+// is framed by four pulsing selection marks when the layout has them.
+// This version leaves out the rows' colour pulse, the scroll indicator's
+// animation and the picture-rows layout.
 // Game thread.
 #pragma once
 
@@ -16,7 +18,28 @@
 #include "Delvane/scrollList.h"
 #include "Screen/TableScene.h"
 
+class Q2DPane;
+
 namespace Delvane {
+
+class TScissorPane;
+
+// The list layout, clipped to its frame: a scissor callback on "Nlist1"
+// and a scissor pane under "Pmap_l" start the clipping to the frame's box
+// (0.95 of "Nlist1" widened by 5 up and right), a full-screen scissor pane
+// under "Nlist1" and a full-screen scissor callback on "Tmenu04" end it.
+class THiScoreListScreen : public TScreenBase {
+ public:
+  using TScreenBase::TScreenBase;
+  void create(const char* fileName, std::uint32_t flags) override;
+  // Only the screen's panes.
+  void update() override;
+
+  float mListBox[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  TCallbackScissor* mListClip = nullptr;
+  TScissorPane* mClipStart = nullptr;
+  TScissorPane* mClipEnd = nullptr;
+};
 
 class THiScore : public TScrollList {
  public:
@@ -48,7 +71,7 @@ class THiScore : public TScrollList {
   bool mPictureRows = false;
   bool mInputEnabled = false;
   TScreenBase* mMainScreen = nullptr;
-  TListScreen* mListScreen = nullptr;
+  THiScoreListScreen* mListScreen = nullptr;
   const void* mPictures[kEntries] = {};
   Q2DPane* mPicture = nullptr;
   Q2DPane* mIndicator = nullptr;
@@ -66,6 +89,13 @@ class THiScore : public TScrollList {
   int mBumpTimer = 0;
   float mPanelFade = 1.0f;
   float mDoublePitch = 0.0f;
+  // "Nselicon" and its marks "Psel_lu", "Psel_ru", "Psel_ll", "Psel_rl"
+  // (all null when the layout has no "Nselicon").
+  Q2DPane* mSelIcon = nullptr;
+  Q2DPane* mSelMarks[4] = {};
+  float mSelPhase = 0.0f;
+  float mSelAmplitude = 0.02f;
+  float mSelScale = 0.85f;
 
  protected:
   void onCreate(QKRArchive* archive) override;
@@ -78,6 +108,7 @@ class THiScore : public TScrollList {
   void loadPictures(QKRArchive* archive);
   void showPicture(int entry);
   void setPanelAlpha();
+  void placeSelectionMarks();
 };
 
 class THiScoreScene : public ::Screen::TableScene {

@@ -11,7 +11,11 @@
 #include "Quarto/Q2D/Q2DPane.h"
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "Delvane/dvCounter.h"
+#include "T2DScreen/T2DScreen.h"
+#include "cw/MessageCallback.h"
 #include "cw/ScreenTags.h"
+#include "musl_math.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Controller.h"
@@ -21,6 +25,7 @@
 
 namespace Delvane {
 namespace {
+constexpr float kTwoPi = 6.2831855f;
 
 constexpr const char* kFile = "src/plugProjectDelvaneU/hiScore2D";
 constexpr std::uint32_t kButtonB = 0x0200, kButtonDown = 0x0004, kButtonUp = 0x0008;
@@ -137,10 +142,16 @@ void THiScore::onCreate(QKRArchive* archive) {
   mPicture = needPane(main, Q2DTag("PICT_001"), kFile, __LINE__);
   mTreasure = main->findByTag(Q2DTag("Notakara"));
 
-  mListScreen = new (4) TListScreen(archive, 0);
+  mListScreen = new (4) THiScoreListScreen(archive, 0);
   mListScreen->create("hi_score_list.blo", 0x20000);
   if (mListScreen->mScreen == nullptr) return;
   T2DScreen::Mgr_tuning* list = mListScreen->mScreen;
+  // The selection marks come as a group, or not at all.
+  mSelIcon = list->findByTag(Q2DTag("Nselicon"));
+  if (mSelIcon != nullptr) {
+    const char* const marks[4] = {"Psel_lu", "Psel_ru", "Psel_ll", "Psel_rl"};
+    for (int k = 0; k < 4; ++k) mSelMarks[k] = needPane(list, Q2DTag(marks[k]), kFile, __LINE__);
+  }
   Q2DPane* panes[kRows] = {};
   for (int i = 0; i < kRows; ++i) {
     panes[i] = list->findByTag(rowTag("Nmenu", i));
@@ -356,7 +367,100 @@ bool THiScore::updateMain() {
       mRows[i]->mPane->setScale(s, s);
     }
   }
+  placeSelectionMarks();
   return false;
+}
+
+// The marks frame the cursor row's first pane, pulsing a little: each is
+// its corner's offset from the pane's centre, scaled by the pulse, pushed
+// 20 out to its side.
+void THiScore::placeSelectionMarks() {
+  if (mSelIcon == nullptr) return;
+  mSelPhase += 0.25f;
+  if (mSelPhase >= kTwoPi) mSelPhase -= kTwoPi;
+  mSelScale = 0.85f + mSelAmplitude * musl_sinf(mSelPhase);
+  TScrollRow* cursor = row(mCursorRow);
+  Q2DPane* framed = cursor != nullptr ? cursor->mPane->getFirstChild() : nullptr;
+  if (framed == nullptr) return;
+  framed->setBasePosition(4);
+  const Q2DPoint3 topLeft = framed->getGlobalCorner(0);
+  const Q2DPoint3 bottomRight = framed->getGlobalCorner(3);
+  const float cx = (topLeft.x + bottomRight.x) * 0.5f;
+  const float cy = (topLeft.y + bottomRight.y) * 0.5f;
+  static constexpr float kSide[4] = {-20.0f, 20.0f, -20.0f, 20.0f};
+  for (int k = 0; k < 4; ++k) {
+    if (mSelMarks[k] == nullptr) continue;
+    const Q2DPoint3 corner = framed->getGlobalCorner(static_cast<std::uint8_t>(k));
+    mSelMarks[k]->moveTo(mSelScale * (corner.x - cx) + kSide[k], mSelScale * (corner.y - cy));
+  }
+}
+
+// --- THiScoreListScreen ---
+
+void THiScoreListScreen::create(const char* fileName, std::uint32_t flags) {
+  auto* screen = new (4) T2DScreen::Mgr_tuning();
+  if (screen == nullptr || !screen->set(fileName, flags, mArchive)) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    QKRDelete(screen);
+    return;
+  }
+  mScreen = screen;
+  Q2DPane* frame = needPane(screen, Q2DTag("Nlist1"), kFile, __LINE__);
+  Q2DPane* map = needPane(screen, Q2DTag("Pmap_l"), kFile, __LINE__);
+  if (frame != nullptr) {
+    // The frame's box in layout units before any draw: its bounds moved by
+    // its and its ancestors' translations.
+    float x = 0.0f, y = 0.0f;
+    for (const Q2DPane* p = frame; p != nullptr; p = p->getParentPane()) {
+      x += p->getTranslateX();
+      y += p->getTranslateY();
+    }
+    const Q2DBox& local = frame->getLocalBounds();
+    mListBox[0] = 0.95f * (local.x0 + x);
+    mListBox[1] = 0.95f * (local.y0 + y - 5.0f);
+    mListBox[2] = 0.95f * (local.x1 + x + 5.0f);
+    mListBox[3] = 0.95f * (local.y1 + y);
+    mListClip = new TCallbackScissor();
+    if (mListClip != nullptr) {
+      mListClip->mX0 = mListBox[0];
+      mListClip->mY0 = mListBox[1];
+      mListClip->mX1 = mListBox[2];
+      mListClip->mY1 = mListBox[3];
+      screen->addCallBack(Q2DTag("Nlist1"), mListClip);
+    }
+  }
+  mClipStart = new (4) TScissorPane();
+  if (mClipStart != nullptr) {
+    mClipStart->mX0 = mListBox[0];
+    mClipStart->mY0 = mListBox[1];
+    mClipStart->mX1 = mListBox[2];
+    mClipStart->mY1 = mListBox[3];
+    if (map == nullptr || !map->appendChild(mClipStart)) {
+      QKRDelete(mClipStart);
+      mClipStart = nullptr;
+    }
+  }
+  mClipEnd = new (4) TScissorPane();
+  if (mClipEnd != nullptr) {
+    mClipEnd->mX1 = 640.0f;
+    mClipEnd->mY1 = 480.0f;
+    if (frame == nullptr || !frame->appendChild(mClipEnd)) {
+      QKRDelete(mClipEnd);
+      mClipEnd = nullptr;
+    }
+  }
+  cw::Screen::attachMessageCallbacks(screen);
+  if (auto* undo = new TCallbackScissor()) {
+    undo->mX1 = 640.0f;
+    undo->mY1 = 480.0f;
+    if (screen->addCallBack(Q2DTag("Tmenu04"), undo) == nullptr) delete undo;
+  }
+  mAnims = newHeapArray<TTestAnimScreen*>(mMaxAnims);
+  cw::Screen::setInheritAlphaAll(mScreen);
+}
+
+void THiScoreListScreen::update() {
+  if (mScreen != nullptr) mScreen->update();
 }
 
 void THiScore::finishFadeOut() {

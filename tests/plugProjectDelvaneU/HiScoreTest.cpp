@@ -5,15 +5,18 @@
 // fade while scrolling, B and the finished flag, and a missing row pane.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Delvane/Scenes.h"
+#include "Delvane/dvCounter.h"
 #include "Delvane/hiScore2D.h"
 #include "Game/PlayCommonData.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "support/front_end_files.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/Graphics.h"
 
 namespace {
 
@@ -179,6 +182,78 @@ TEST_F(HiScoreTest, BEndsAndTheFinishedFlagIsTakenOnce) {
 }
 
 // A list layout without a row pane stops the game naming the row.
+// The list is clipped to 0.95 of its frame widened by 5 up and right: a
+// scissor callback on the frame and a scissor pane under "Pmap_l" start
+// it, a full-screen scissor pane as the frame's last child ends it.
+TEST_F(HiScoreTest, TheListIsClippedToItsFrameBetweenTwoScissorPanes) {
+  THiScore* s = open();
+  ASSERT_NE(s, nullptr);
+  Delvane::THiScoreListScreen* list = s->mListScreen;
+  ASSERT_NE(list->mListClip, nullptr);
+  const float box[4] = {0.0f, 0.95f * -5.0f, 0.95f * 645.0f, 0.95f * 480.0f};
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(list->mListBox[i], box[i]) << i;
+  EXPECT_FLOAT_EQ(list->mListClip->mX1, box[2]);
+  EXPECT_FLOAT_EQ(list->mListClip->mY0, box[1]);
+  ASSERT_NE(list->mClipStart, nullptr);
+  ASSERT_NE(list->mClipEnd, nullptr);
+  EXPECT_EQ(list->mClipStart->getParentPane(), list->mScreen->findByTag(Q2DTag("Pmap_l")));
+  EXPECT_FLOAT_EQ(list->mClipStart->mY1, box[3]);
+  Q2DPane* frame = list->mScreen->findByTag(Q2DTag("Nlist1"));
+  EXPECT_EQ(list->mClipEnd->getParentPane(), frame);
+  Q2DPane* last = frame->getFirstChild();
+  while (last != nullptr && last->getNextSibling() != nullptr) last = last->getNextSibling();
+  EXPECT_EQ(last, list->mClipEnd) << "drawn after the rows";
+  EXPECT_FLOAT_EQ(list->mClipEnd->mX1, 640.0f);
+  EXPECT_FLOAT_EQ(list->mClipEnd->mY1, 480.0f);
+}
+
+// The four marks frame the cursor row's first pane (30 x 10, centred, as
+// drawn),
+// each its corner's offset scaled by 0.85 + 0.02 sin(phase) and pushed 20
+// out to its side; the phase grows by 0.25 a frame.
+TEST_F(HiScoreTest, TheSelectionMarksFrameTheCursorRowAndPulse) {
+  THiScore* s = open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->mSelIcon, nullptr);
+  Graphics graphics;
+  Q2DOrthoGraph graph(0.0f, 0.0f, 640.0f, 480.0f, -1.0f, 1.0f);
+  s->mListScreen->draw(graphics, graph);
+  const float phase = s->mSelPhase;
+  frame();
+  EXPECT_NEAR(s->mSelPhase, phase + 0.25f, 1e-5f);
+  const float scale = 0.85f + 0.02f * std::sin(s->mSelPhase);
+  EXPECT_NEAR(s->mSelScale, scale, 1e-5f);
+  struct Mark {
+    int index;
+    float x, y;
+  };
+  // The pane's global half sizes are 15 and 5 under the layout's 0.95.
+  const float w = 15.0f * 0.95f * scale, h = 5.0f * 0.95f * scale;
+  const Mark marks[] = {{0, -w - 20.0f, -h}, {1, w + 20.0f, -h}, {2, -w - 20.0f, h}, {3, w + 20.0f, h}};
+  for (const Mark& m : marks) {
+    EXPECT_NEAR(s->mSelMarks[m.index]->getTranslateX(), m.x, 1e-3f) << m.index;
+    EXPECT_NEAR(s->mSelMarks[m.index]->getTranslateY(), m.y, 1e-3f) << m.index;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Without "Nselicon" there are no marks and no error; with it, a missing
+// mark is fatal.
+TEST_F(HiScoreTest, SelectionMarksComeAsAGroup) {
+  kit().insertDisc({{"/new_screen/eng/res_hiscore.szs", test_support::hiscore_archive("Nselicon")}});
+  THiScore* s = open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->mSelIcon, nullptr);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(panics_.only(), "");
+  screens_->getScreenMgr()->reset();
+  kit().insertDisc({{"/new_screen/eng/res_hiscore.szs", test_support::hiscore_archive("Psel_rl")}});
+  EXPECT_TRUE(screens_->openHighScore(record_));
+  settle();
+  EXPECT_NE(panics_.messages().end(), std::find(panics_.messages().begin(), panics_.messages().end(), "T2Assert"));
+  panics_.messages().clear();
+}
+
 TEST_F(HiScoreTest, AMissingRowPaneNamesItsIndex) {
   kit().insertDisc({{"/new_screen/eng/res_hiscore.szs", test_support::hiscore_archive("Nmenu03")}});
   EXPECT_TRUE(screens_->openHighScore(record_));

@@ -192,10 +192,13 @@ std::vector<uint8_t> hiscore_archive(const std::string& without) {
   for (int i = 0; i < 5; ++i) {
     const float y = 120.0f + 40.0f * static_cast<float>(i);
     list.push_back({numbered("Nmenu", i), 40, y, 240, 32, -1, 1});
-    list.push_back({numbered("Nmark", i), 0, 0, 10, 10, -1, 2});
+    list.push_back({numbered("Nmark", i), 0, 0, 30, 10, -1, 2});
     list.push_back({numbered("Tmenu", i), 10, 4, 200, 24, -1, 2});
     list.push_back({numbered("Tshad", i), 2, 2, 200, 24, -1, 3});
   }
+  // The selection marks' group (optional as a group).
+  list.push_back({"Nselicon", 40, 200, 240, 32, -1, 1});
+  for (const char* mark : {"Psel_lu", "Psel_ru", "Psel_ll", "Psel_rl"}) list.push_back({mark, 0, 0, 8, 8, -1, 2});
   auto drop = [&](std::vector<HudNode>& nodes) {
     std::vector<HudNode> kept;
     for (const HudNode& n : nodes) {

@@ -35,8 +35,11 @@ std::vector<uint8_t> omake_archive();
 std::vector<uint8_t> memory_card_header_archive();
 // The high-score screen's "res_hiscore.szs": "hi_score_main.blo" (the
 // picture, headings and the six result groups' digit panes 1, 2, 4 and
-// 5), "hi_score_list.blo" (five rows "Nmenu00" ... 40 apart, each with
-// its name "Tmenu0N" and the name's shadow), their animations, the first
+// 5), "hi_score_list.blo" (the frame "Nlist1" with "Pmap_l"; five rows
+// "Nmenu00" ... 40 apart, each with its 30 x 10 mark pane "Nmark0N", its
+// name "Tmenu0N" and the name's shadow; the selection marks' group
+// "Nselicon" with "Psel_lu", "Psel_ru", "Psel_ll", "Psel_rl"), their
+// animations, the first
 // course picture and the large digit font. `without` leaves one file or
 // pane tag out.
 std::vector<uint8_t> hiscore_archive(const std::string& without = "");
