@@ -1,5 +1,9 @@
 #include "support/card_screen_files.h"
 
+#include <cstdio>
+
+#include "support/game_particle_files.h"
+
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
 #include "support/rarc_writer.h"
@@ -108,6 +112,104 @@ std::vector<uint8_t> anim_text_layout() {
 
 }  // namespace
 
+std::vector<uint8_t> file_select_layout() {
+  auto num = [](const char* pattern, int file) {
+    char text[16];
+    std::snprintf(text, sizeof text, pattern, file + 1);
+    return std::string(text);
+  };
+  LayoutWriter w("blo2");
+  w.info(608, 448, 0x00000000);
+  w.list("TEX1", {{2, "dicon_icon.bti"}});
+  std::vector<MaterialSpec> materials;
+  for (int i = 0; i < 6; ++i) {
+    materials.push_back({.name = "icon" + std::to_string(i), .stages = 2, .tex_gens = 1, .textures = {0},
+                         .has_registers = true});
+  }
+  w.block(material_block(materials));
+  pane(w, "Nfs", 0, 0, 608, 448);
+  w.begin();
+  pane(w, "NmainMG", 0, 0, 608, 448);
+  w.begin();
+  text(w, "Tmsg", 100, 20, kCardTextColour, kCardTextGradient);
+  text(w, "Tmsgs", 102, 22, 0x000000FF, 0x000000FF);
+  pane(w, "N_y", 300, 60, 100, 24);
+  w.begin();
+  text(w, "T_y", 0, 0, kCardTextColour, kCardTextGradient);
+  text(w, "Ts_y", 2, 2, 0x000000FF, 0x000000FF);
+  w.end();
+  pane(w, "N_n", 300, 90, 100, 24);
+  w.begin();
+  text(w, "T_n", 0, 0, kCardTextColour, kCardTextGradient);
+  text(w, "Ts_n", 2, 2, 0x000000FF, 0x000000FF);
+  w.end();
+  w.end();
+  pane(w, "Ngrpbt0", 20, 420, 100, 20);
+  pane(w, "Ngrpbt1", 140, 420, 100, 20);
+  for (int i = 0; i < 3; ++i) {
+    const float x = file_plate_x(i);
+    pane(w, num("ND%d", i), 0, 0, 608, 448);
+    w.begin();
+    w.pic2({.tag = tagOf(num("Pd%dc", i)), .width = 40, .height = 40, .x = x - 20, .y = 180},
+           {.material = static_cast<uint16_t>(2 * i)});
+    w.pic2({.tag = tagOf(num("Pmd%dc", i)), .width = 40, .height = 40, .x = x - 20, .y = 380},
+           {.material = static_cast<uint16_t>(2 * i + 1)});
+    pane(w, num("Pd%dselE0", i), x - 30, 170, 60, 60);
+    pane(w, num("Pmd%dseE1", i), x - 30, 370, 60, 60);
+    pane(w, num(i == 2 ? "Pd%d_pika" : "Pd%dpika", i), x - 30, 170, 60, 60);
+    pane(w, num("Pmd%dpika", i), x - 30, 370, 60, 60);
+    pane(w, num("Pd%dsel", i), x - 40, 160, 80, 80);
+    pane(w, num("Pmd%dsel", i), x - 40, 360, 80, 80);
+    pane(w, num("Pposd%dl", i), x - 50, 190, 20, 20);
+    pane(w, num("Pposd%dr", i), x + 30, 190, 20, 20);
+    w.end();
+  }
+  pane(w, "Ndataw", 100, 250, 400, 100);
+  text(w, "Tcol", 0, 0, kCardHighlightColour, kCardHighlightGradient);
+  w.end();
+  w.ext();
+  return w.finish();
+}
+
+std::vector<uint8_t> data_window_layout(bool data) {
+  LayoutWriter w("blo2");
+  w.info(400, 100, 0x00000000);
+  pane(w, "Ndataw", 0, 0, 400, 100);
+  w.begin();
+  for (int i = 0; i < 3; ++i) pane(w, "Pdata" + std::to_string(i + 1), 10, 10, 40, 40);
+  if (data) {
+    pane(w, "Ntrsr", 50, 0, 200, 40);
+    w.begin();
+    pane(w, "Ptr01", 0, 0, 20, 30);
+    w.end();
+    pane(w, "Ptrsla", 260, 0, 10, 30);
+    pane(w, "Ptrt01", 280, 0, 20, 30);
+    pane(w, "Panac", 0, 50, 200, 30);
+    w.begin();
+    text(w, "Tananame", 0, 0, kCardTextColour, kCardTextGradient);
+    w.end();
+  } else {
+    text(w, "Tnewd", 60, 20, kCardTextColour, kCardTextGradient);
+    text(w, "Tnewds", 62, 22, 0x000000FF, 0x000000FF);
+  }
+  w.end();
+  w.ext();
+  return w.finish();
+}
+
+std::vector<uint8_t> file_select_archive() {
+  RarcWriter archive("file_select");
+  archive.add("file_select.blo", file_select_layout());
+  archive.add("file_select_dw_new.blo", data_window_layout(false));
+  archive.add("file_select_dw_data.blo", data_window_layout(true));
+  archive.add("file_select.bck", sample_animation("bck1", 800));
+  archive.add("file_select.bpk", sample_animation("bpk1", 81));
+  archive.add("timg/dicon_icon.bti", timg(6, 8, 8, kDataIconColour));
+  archive.add("timg/new_icon.bti", timg(6, 8, 8, kNewIconColour));
+  archive.add("timg/break_new_icon.bti", timg(6, 8, 8, kBrokenIconColour));
+  return archive.build();
+}
+
 std::vector<uint8_t> info_window_archive() {
   RarcWriter archive("info_window");
   archive.add("info_window.blo", info_window_layout());
@@ -119,7 +221,9 @@ std::vector<uint8_t> info_window_archive() {
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> card_screen_files() {
   return {{"/new_screen/eng/memory_card.szs", memory_card_archive()},
-          {"/new_screen/eng/info_window.szs", info_window_archive()}};
+          {"/new_screen/eng/info_window.szs", info_window_archive()},
+          {"/new_screen/eng/file_select.szs", file_select_archive()},
+          {"/user/Bostrin/effect/eff2d_file_select.jpc", game_2d_particle_file()}};
 }
 
 }  // namespace test_support

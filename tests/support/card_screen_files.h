@@ -34,11 +34,23 @@ inline constexpr float kSaveWindowWidth = 300.0f, kSaveWindowHeight = 200.0f;
 // Cursor anchors: yes at y 180, no at y 240; left x 180, right x 420.
 inline constexpr float kSaveYesY = 180.0f, kSaveNoY = 240.0f;
 
+// The file select's plate icons' colours.
+inline constexpr uint32_t kDataIconColour = 0x40C040FF;
+inline constexpr uint32_t kNewIconColour = 0xC0C0C0FF;
+inline constexpr uint32_t kBrokenIconColour = 0xC04040FF;
+// Plate i's selection pane is centred at (100 + 200 i, 200), its mirrored
+// one at (100 + 200 i, 400); its copy markers at x 60 / 140 + 200 i, y 200.
+inline float file_plate_x(int file) { return 100.0f + 200.0f * static_cast<float>(file); }
+
+// "file_select.szs": the main layout, the two data windows, the screen's
+// animation and colour animation, and the plate icons.
+std::vector<uint8_t> file_select_archive();
+
 std::vector<uint8_t> memory_card_layout();
 std::vector<uint8_t> info_window_archive();
 // `without` leaves one file of the archive out.
 std::vector<uint8_t> memory_card_archive(const std::string& without = "");
-// The archives at their disc paths.
+// The archives at their disc paths (with the file select's particle file).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> card_screen_files();
 
 }  // namespace test_support

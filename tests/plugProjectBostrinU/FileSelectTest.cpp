@@ -1,0 +1,337 @@
+// The file-select flow driven by a scripted pad over the test disc's
+// "file_select.szs" and "memory_card.szs" and the real card manager on the
+// in-memory card holding three players (data, data, new): choosing files,
+// the held-direction timing and input locks, copying and deleting with the
+// card read back, a pull while deleting, the card-error dialogs of a
+// missing card, and a disc error.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "TSSystem/SoundRequest.h"
+#include "TSSystem/SysIF.h"
+#include "bos/bosFileSelectMgr.h"
+#include "support/card_screen_files.h"
+#include "support/game_boot_files.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/SaveFixture.h"
+
+namespace {
+
+using bos::FileSelect::TMgr;
+namespace FSM = bos::FS;
+
+std::vector<std::uint32_t> gSounds;
+void observe(const TSSystem::SoundRequest& r) {
+  if (r.kind == TSSystem::SoundRequest::kSystemSe) gSounds.push_back(r.id);
+}
+
+constexpr std::uint32_t kLeft = 0x0001, kRight = 0x0002, kUp = 0x0008, kA = 0x0100, kB = 0x0200, kX = 0x0400,
+                        kY = 0x0800;
+
+class FileSelectTest : public card_test::SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    auto files = test_support::game_boot_files();
+    for (auto& file : test_support::card_screen_files()) {
+      if (file.first.find("file_select") != std::string::npos) files.push_back(std::move(file));
+    }
+    kit().insertDisc(files);
+    QKRHeap::makeCurrent(sys->mSystemHeap);
+    sys->createSoundSystem();
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    TSSystem::setSoundObserver(&observe);
+    gSounds.clear();
+    sys->mDeltaTime = 1.0f / 60.0f;
+    previousCard_ = sys->mCardMgr;
+    sys->mCardMgr = mgr_;
+    pad_ = new Controller(0);
+    heap_ = QKRExpHeap::create(0x200000, QKRHeap::getRootHeap(), false);
+    QKRHeap::makeCurrent(heap_);
+    flow_ = TMgr::createInstance();
+    flow_->mScreen.loadResource();
+    flow_->mCardErrorMgr.mScreen.loadResource(heap_);
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    flow_->setController(pad_);
+    ASSERT_EQ(common_test::PanicCapture::only(), "");
+    // Players 0 and 1 saved by the card manager (pokos 111 and 222),
+    // player 2 new.
+    createFile();
+    for (std::uint8_t player : {0, 1}) {
+      Game::playData->reset();
+      Game::playData->mMoney = 111 * (player + 1);
+      data().setCurrentPlayer(player);
+      ASSERT_TRUE(mgr_->requestSavePlayer(player));
+      drain();
+      ASSERT_EQ(mgr_->getCardStatus(), 2);
+    }
+    Game::playData->reset();
+  }
+  void TearDown() override {
+    TSSystem::setSoundObserver(nullptr);
+    if (heap_ != nullptr) heap_->destroy();
+    EXPECT_EQ(TMgr::sInstance, nullptr);
+    delete pad_;
+    sys->mCardMgr = previousCard_;
+    SaveTest::TearDown();
+  }
+
+  std::string stateName() const {
+    std::string name = flow_->getCurrState() != nullptr ? flow_->getCurrState()->mName : "-";
+    if (flow_->getStateID() == TMgr::kScreenFileSelect && flow_->mScreen.getCurrState() != nullptr) {
+      name += "/" + std::string(flow_->mScreen.getCurrState()->mName);
+    }
+    if (flow_->getStateID() == TMgr::kCardError && flow_->mCardErrorMgr.getCurrState() != nullptr) {
+      name += "/" + std::string(flow_->mCardErrorMgr.getCurrState()->mName);
+    }
+    return name;
+  }
+  void frame(std::uint32_t held = 0, std::uint32_t pressed = 0) {
+    pad_->mButton.mButton = held;
+    pad_->mButton.mTrigger = pressed;
+    flow_->update();
+    drain();
+    ++frames_;
+    const std::string name = stateName();
+    if (name != last_) {
+      trace_.push_back(std::to_string(frames_) + " " + name);
+    }
+    last_ = name;
+  }
+  bool reach(const std::string& name, int limit = 900) {
+    for (int i = 0; i < limit; ++i) {
+      if (stateName() == name) return true;
+      frame();
+    }
+    return false;
+  }
+  // Runs until the state has taken its input lock off (0.5 s in SelectData).
+  void settle(int frames = 31) {
+    for (int i = 0; i < frames; ++i) frame();
+  }
+  void startFlow() {
+    trace_.clear();
+    frames_ = 0;
+    last_.clear();
+    flow_->start();
+  }
+  int runToFinish(int limit = 1500) {
+    for (int i = 0; i < limit; ++i) {
+      if (flow_->isFinish()) return i;
+      frame();
+    }
+    return limit;
+  }
+
+  Controller* pad_ = nullptr;
+  QKRHeap* heap_ = nullptr;
+  TMgr* flow_ = nullptr;
+  Game::MemoryCard::Mgr* previousCard_ = nullptr;
+  std::vector<std::string> trace_;
+  std::string last_;
+  int frames_ = 0;
+};
+
+// The card check, the headers and the screen's opening; the records show
+// the card's three players; A within the first half second does nothing,
+// after it a file with data loads (result 2).
+TEST_F(FileSelectTest, AFileWithDataIsChosenAndLoaded) {
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  const auto& records = flow_->mScreen.mRecords;
+  EXPECT_TRUE(records[0].hasData());
+  EXPECT_EQ(records[0].mPokosPaid, 111u);
+  EXPECT_TRUE(records[1].hasData());
+  EXPECT_EQ(records[1].mPokosPaid, 222u);
+  EXPECT_TRUE(records[2].isEmpty());
+  frame(kA, kA);
+  EXPECT_EQ(stateName(), "ScreenFileSelect/SelectData") << "A in the first half second";
+  settle();
+  frame(kA, kA);
+  EXPECT_EQ(stateName(), "ScreenFileSelect/CheckData");
+  ASSERT_LT(runToFinish(), 1500) << ::testing::PrintToString(trace_);
+  EXPECT_EQ(flow_->mResult, TMgr::kLoaded);
+  EXPECT_EQ(flow_->mScreen.mExitCode, FSM::TMgr::kLoaded);
+  EXPECT_EQ(Game::playData->mMoney, 111) << "the play data loaded";
+  // Two empty frames, a request, its answer and the reaction per card
+  // state, then the opening's two 80-frame animations.
+  const std::vector<std::string> start(trace_.begin(), trace_.begin() + 5);
+  const std::vector<std::string> expected = {"1 EnptyUpdate", "2 MountCheck", "5 GetPlayerHeader",
+                                             "8 ScreenFileSelect/OpenScene", "88 ScreenFileSelect/SelectData"};
+  EXPECT_EQ(start, expected);
+}
+
+// Held right: file 2 at once, file 3 one second later, then nothing; an
+// empty file takes neither X nor Y; A on it ends with a new game.
+TEST_F(FileSelectTest, HeldRightStepsOncePerSecondAndAnEmptyFileStartsNew) {
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  settle();
+  std::vector<int> moves;
+  int last = flow_->mScreen.mFileIndex;
+  for (int i = 0; i < 150; ++i) {
+    frame(kRight, 0);
+    if (flow_->mScreen.mFileIndex != last) moves.push_back(i);
+    last = flow_->mScreen.mFileIndex;
+  }
+  EXPECT_EQ(moves, (std::vector<int>{0, 59})) << "at once, then after 1 s (59 frames of 1/60 s)";
+  EXPECT_EQ(flow_->mScreen.mFileIndex, 2);
+  frame();
+  settle();
+  frame(kX, kX);
+  frame(kY, kY);
+  EXPECT_EQ(stateName(), "ScreenFileSelect/SelectData") << "X and Y on an empty file";
+  frame(kA, kA);
+  ASSERT_LT(runToFinish(), 1500);
+  EXPECT_EQ(flow_->mResult, TMgr::kNewGame);
+  EXPECT_EQ(flow_->mScreen.mExitCode, FSM::TMgr::kEmptyChosen);
+}
+
+TEST_F(FileSelectTest, BCancels) {
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  settle();
+  frame(0, kB);
+  ASSERT_LT(runToFinish(), 200);
+  EXPECT_EQ(flow_->mResult, TMgr::kCancelled);
+}
+
+// Copy from file 2: file 1 offered first, right offers 3, left 1 again;
+// yes copies, the working message stays 3 s with the working sound every
+// frame, the result 3 s, then SelectData on file 2 with file 1 showing
+// file 2's data; the card, read back by a second manager, agrees.
+TEST_F(FileSelectTest, ACopyOntoFileOne) {
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  settle();
+  frame(kRight, 0);
+  frame();
+  settle();
+  ASSERT_EQ(flow_->mScreen.mFileIndex, 1);
+  frame(kY, kY);
+  ASSERT_EQ(stateName(), "ScreenFileSelect/WhichDataDoYouCopyTo");
+  EXPECT_EQ(flow_->mScreen.mCopyDest, 0);
+  frame(kRight, 0);
+  EXPECT_EQ(flow_->mScreen.mCopyDest, 2);
+  frame(kLeft, 0);
+  EXPECT_EQ(flow_->mScreen.mCopyDest, 0);
+  frame(0, kA);
+  ASSERT_TRUE(reach("ScreenFileSelect/DoYouOverwrite"));
+  frame(kUp, 0);
+  frame(0, kA);
+  ASSERT_TRUE(reach("ScreenFileSelect/NowCopy"));
+  const int copyStart = frames_;
+  gSounds.clear();
+  ASSERT_TRUE(reach("ScreenFileSelect/FinishCopy"));
+  const int working = frames_ - copyStart;
+  EXPECT_GE(working, 180) << "the working message stays 3 s";
+  // From the effect's start to its stop at the end of the 3 s.
+  EXPECT_GE(std::count(gSounds.begin(), gSounds.end(), 4107u), 178) << "the working sound every frame";
+  const int finishStart = frames_;
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  EXPECT_GE(frames_ - finishStart, 180);
+  EXPECT_EQ(flow_->mScreen.mFileIndex, 1);
+  EXPECT_EQ(flow_->mScreen.mRecords[0].mPokosPaid, 222u) << "file 1 shows file 2's data";
+
+  Game::MemoryCard::PlayerHeader headers[3];
+  ASSERT_TRUE(mgr_->requestPlayerHeaders(headers));
+  drain();
+  EXPECT_EQ(headers[0].mMoney, 222u);
+  EXPECT_EQ(headers[1].mMoney, 222u);
+  Game::playData->reset();
+  ASSERT_TRUE(mgr_->requestLoadPlayer(0));
+  drain();
+  EXPECT_EQ(Game::playData->mMoney, 222) << "file 1 loads the copied player";
+  EXPECT_EQ(common_test::PanicCapture::only(), "");
+}
+
+// Delete file 1: yes deletes, the plate becomes new at once, SelectData
+// comes back on file 1; the card holds it as new. Then a delete of file 2
+// with the card pulled while working: the failure message, exit 1, and
+// the card check again; the slots of the other files unchanged.
+TEST_F(FileSelectTest, DeletesAndAPullWhileDeleting) {
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  settle();
+  frame(kX, kX);
+  ASSERT_EQ(stateName(), "ScreenFileSelect/DoYouDelete");
+  frame(kUp, 0);
+  frame(0, kA);
+  ASSERT_TRUE(reach("ScreenFileSelect/NowDelete"));
+  ASSERT_TRUE(reach("ScreenFileSelect/FinishDelete"));
+  EXPECT_TRUE(flow_->mScreen.mRecords[0].isEmpty());
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  EXPECT_EQ(flow_->mScreen.mFileIndex, 0);
+  Game::MemoryCard::PlayerHeader headers[3];
+  ASSERT_TRUE(mgr_->requestPlayerHeaders(headers));
+  drain();
+  EXPECT_TRUE(headers[0].isEmpty());
+  EXPECT_EQ(headers[1].mMoney, 222u);
+
+  const std::vector<std::uint8_t> before = card_.file;
+  settle();
+  frame(kRight, 0);
+  frame();
+  settle();
+  frame(kX, kX);
+  frame(kUp, 0);
+  frame(0, kA);
+  ASSERT_TRUE(reach("ScreenFileSelect/NowDelete"));
+  card_.present = false;
+  trace_.clear();
+  ASSERT_TRUE(reach("ScreenFileSelect/FailToDelete"));
+  const int failStart = frames_;
+  ASSERT_TRUE(reach("MountCheck"));
+  EXPECT_GE(frames_ - failStart, 180) << "the failure message stays 3 s";
+  EXPECT_EQ(flow_->mScreen.mExitCode, FSM::TMgr::kCardGone);
+  EXPECT_TRUE(card_.file == before) << "nothing written to the card";
+  EXPECT_TRUE(reach("CardError/W00_NoCard"));
+}
+
+// No card: the card-error dialogs of a missing card; going on without
+// saving is a new game (result 1).
+TEST_F(FileSelectTest, NoCardGoesOnWithoutSaving) {
+  card_.present = false;
+  mgr_->update();
+  drain();
+  startFlow();
+  ASSERT_TRUE(reach("CardError/W00_NoCard"));
+  for (int i = 0; i < 25; ++i) frame();
+  frame(0, kA);
+  ASSERT_TRUE(reach("CardError/Q04_DoYouStartGameWithoutSave"));
+  for (int i = 0; i < 25; ++i) frame();
+  frame(kLeft, 0);
+  frame(0, kA);
+  ASSERT_LT(runToFinish(), 200);
+  EXPECT_EQ(flow_->mResult, TMgr::kNewGame);
+}
+
+// A disc error during the screen: not finished, everything back to
+// Standby; when it ends the flow starts over and the screen opens on file
+// 1 again. In Standby a disc error changes nothing.
+TEST_F(FileSelectTest, ADiscErrorStartsTheFlowOver) {
+  EXPECT_TRUE(flow_->isFinish());
+  flow_->onDvdErrorBegin();
+  EXPECT_FALSE(flow_->mIsSuspended);
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  settle();
+  frame(kRight, 0);
+  frame();
+  ASSERT_EQ(flow_->mScreen.mFileIndex, 1);
+  flow_->onDvdErrorBegin();
+  EXPECT_FALSE(flow_->isFinish());
+  EXPECT_EQ(flow_->getStateID(), TMgr::kStandby);
+  flow_->onDvdErrorEnd();
+  EXPECT_EQ(stateName(), "EnptyUpdate");
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  EXPECT_EQ(flow_->mScreen.mFileIndex, 0);
+  flow_->mScreen.focusFile(3);
+  EXPECT_NE(common_test::PanicCapture::only(), "");
+  common_test::PanicCapture::messages().clear();
+}
+
+}  // namespace
