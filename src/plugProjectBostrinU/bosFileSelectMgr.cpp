@@ -2,6 +2,7 @@
 // dialogs and the file-select screen, and its result.
 #include "bos/bosFileSelectMgr.h"
 
+#include "bos/bosDiscErrorScreens.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
@@ -167,6 +168,7 @@ TMgr* TMgr::sInstance = nullptr;
 
 TMgr* TMgr::createInstance() {
   if (sInstance == nullptr) sInstance = new TMgr();
+  installDiscErrorScreens();
   return sInstance;
 }
 

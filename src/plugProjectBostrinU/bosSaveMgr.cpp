@@ -2,10 +2,10 @@
 // its minimum show times, card problems and the result.
 #include "bos/bosSaveMgr.h"
 
+#include "bos/bosDiscErrorScreens.h"
 #include "bos/bosScreenBase.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
-#include "sysVTU/DvdStatus.h"
 #include "sysVTU/System.h"
 
 namespace bos::Save {
@@ -329,22 +329,9 @@ class StateCardError : public FSMState {
 
 TMgr* TMgr::sInstance = nullptr;
 
-namespace {
-
-// The disc-error handling suspends a running save and restarts it.
-void pauseForDiscError() {
-  if (TMgr::sInstance != nullptr) TMgr::sInstance->onDvdErrorBegin();
-}
-void resumeAfterDiscError() {
-  if (TMgr::sInstance != nullptr) TMgr::sInstance->onDvdErrorEnd();
-}
-
-}  // namespace
-
 TMgr* TMgr::createInstance() {
   if (sInstance == nullptr) sInstance = new TMgr();
-  DvdStatus::sPauseScreens = &pauseForDiscError;
-  DvdStatus::sResumeScreens = &resumeAfterDiscError;
+  installDiscErrorScreens();
   return sInstance;
 }
 

@@ -16,6 +16,7 @@
 #include "support/card_screen_files.h"
 #include "support/game_boot_files.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/DvdStatus.h"
 #include "sysVTU/SaveFixture.h"
 
 namespace {
@@ -291,6 +292,31 @@ TEST_F(FileSelectTest, DeletesAndAPullWhileDeleting) {
   EXPECT_TRUE(reach("CardError/W00_NoCard"));
 }
 
+// One unreadable player file (its slot's block spoilt): the header
+// read reports it and the screen opens with that plate broken and the two
+// others as they are; choosing it offers the deletion.
+TEST_F(FileSelectTest, AnUnreadablePlayerShowsItsPlateBroken) {
+  int slotOfSecond = -1;
+  for (int n = 0; n < 4; ++n) {
+    if (isSaveOf(n, 1)) slotOfSecond = n;
+  }
+  ASSERT_GE(slotOfSecond, 0);
+  slot(slotOfSecond)[0] = 'X';  // no save block any more
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData")) << ::testing::PrintToString(trace_);
+  const auto& records = flow_->mScreen.mRecords;
+  EXPECT_TRUE(records[0].hasData());
+  EXPECT_EQ(records[0].mPokosPaid, 111u);
+  EXPECT_EQ(records[1].mBroken, 1);
+  EXPECT_TRUE(records[2].isEmpty());
+  settle();
+  frame(kRight, 0);
+  frame();
+  settle();
+  frame(kA, kA);
+  EXPECT_TRUE(reach("ScreenFileSelect/DataBroken"));
+}
+
 // No card: the card-error dialogs of a missing card; going on without
 // saving is a new game (result 1).
 TEST_F(FileSelectTest, NoCardGoesOnWithoutSaving) {
@@ -322,10 +348,11 @@ TEST_F(FileSelectTest, ADiscErrorStartsTheFlowOver) {
   frame(kRight, 0);
   frame();
   ASSERT_EQ(flow_->mScreen.mFileIndex, 1);
-  flow_->onDvdErrorBegin();
+  // Through the system's disc-error handling.
+  DvdStatus::sPauseScreens();
   EXPECT_FALSE(flow_->isFinish());
   EXPECT_EQ(flow_->getStateID(), TMgr::kStandby);
-  flow_->onDvdErrorEnd();
+  DvdStatus::sResumeScreens();
   EXPECT_EQ(stateName(), "EnptyUpdate");
   ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
   EXPECT_EQ(flow_->mScreen.mFileIndex, 0);
