@@ -4,12 +4,15 @@
 // outside the window shows the backdrop darkened by the alpha-200 box,
 // and the window's picture shows its own colour. The card dialog is drawn
 // with a question up and the cursor on no: its backdrop picture shows.
+// The file select is drawn with a data plate, a new plate and a broken
+// plate: each plate's icon shows its own colour.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Quarto/Q2D/Q2DGrafContext.h"
 #include "bos/bosCardErrorMgr.h"
+#include "bos/bosScreenFileSelect.h"
 #include "bos/bosScreenSaveMenu.h"
 #include "support/artifacts.h"
 #include "support/card_screen_files.h"
@@ -46,7 +49,11 @@ class CardScreensGpu : public system_test::SystemTest {
  protected:
   void SetUp() override {
     SystemTest::SetUp();
-    kit().insertDisc(test_support::game_boot_files());
+    auto files = test_support::game_boot_files();
+    for (auto& file : test_support::card_screen_files()) {
+      if (file.first.find("file_select") != std::string::npos) files.push_back(std::move(file));
+    }
+    kit().insertDisc(files);
     sys->mDeltaTime = 1.0f / 60.0f;
     graphics_ = new Graphics();
     sys->mCurrentGraphics = graphics_;
@@ -125,6 +132,27 @@ TEST_F(CardScreensGpu, ACardQuestionWithTheCursorOnNo) {
   EXPECT_TRUE(shows(picture, rgbOf(test_support::kCardBackdropColour))) << "the dialog's backdrop picture";
   EXPECT_TRUE(test_support::colours_near(picture.at(4, 4), {0, 0, 0}, 4)) << "nothing outside the dialog";
   delete flow;
+}
+
+TEST_F(CardScreensGpu, TheFileSelectShowsADataANewAndABrokenPlate) {
+  ASSERT_TRUE(scene_.started());
+  auto* screen = new bos::Screen::FileSelect::TMainScreen();
+  screen->loadResource();
+  ASSERT_EQ(panics_.only(), "");
+  test_support::give_layout_stages(screen->mLayout);
+  screen->mRecords[0].mColours[1] = 4;
+  screen->mRecords[1].mNew = 1;
+  screen->mRecords[2].mBroken = 1;
+  screen->open(nullptr);
+  for (int i = 0; i < 120 && !screen->isOpen(); ++i) screen->update();
+  ASSERT_TRUE(screen->isOpen());
+  for (int i = 0; i < 5; ++i) screen->update();
+  const vesper::test::ScenePicture picture = drawn([&] { screen->draw(); }, "file_select.png");
+  EXPECT_TRUE(shows(picture, rgbOf(test_support::kDataIconColour))) << "the data plate's icon";
+  EXPECT_TRUE(shows(picture, rgbOf(test_support::kNewIconColour))) << "the new plate's icon";
+  EXPECT_TRUE(shows(picture, rgbOf(test_support::kBrokenIconColour))) << "the broken plate's icon";
+  screen->finish();
+  delete screen;
 }
 
 }  // namespace

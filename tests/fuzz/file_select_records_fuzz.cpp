@@ -1,0 +1,116 @@
+// Fuzz target: what the file select shows of a card's players. Byte 0 odd:
+// the rest is one player-header record (the 52 bytes at 0x0C of a slot)
+// taken for all three files; even: the rest is a whole save file
+// "Tufflet2_SaveData" whose headers the real card manager reads. Either
+// way the three file records give a plate colour, an icon and a data
+// window: no index out of range, every value within what its counter
+// shows, and no stop of the game.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "Game/PlayData.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "bos/bosScreenFileSelect.h"
+#include "os/testing.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/CommonSaveData.h"
+#include "sysVTU/FakeCard.h"
+#include "sysVTU/System.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "vesper/os/memory.h"
+
+namespace {
+
+namespace MC = Game::MemoryCard;
+namespace FS = bos::Screen::FileSelect;
+
+constexpr std::uint32_t kArena = 40u << 20;
+
+card_test::FakeCard* gCard = nullptr;
+MC::Mgr* gMgr = nullptr;
+
+void stopOnPanic(const char* file, int line, const char* message) {
+  std::fprintf(stderr, "panic %s:%d %s\n", file, line, message);
+  std::abort();
+}
+
+bool setUp() {
+  qstl::os::testing::reset(nullptr);
+  char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
+  std::memset(arena, 0, kArena);
+  vesper::os::set_arena_lo(arena);
+  vesper::os::set_arena_hi(arena + kArena);
+  QKRHeap* root = QKRExpHeap::createRoot(2, false);
+  if (root == nullptr) return false;
+  QKRHeap::makeCurrent(root);
+  Sys::setPanicHook(&stopOnPanic);
+  gCard = new card_test::FakeCard();
+  gCard->install();
+  new System();
+  QKRHeap::makeCurrent(root);
+  Game::playData = new Game::PlayData();
+  gMgr = new MC::Mgr();
+  gMgr->init();
+  return true;
+}
+
+void drain() {
+  for (int i = 0; i < 8; ++i) {
+    const std::uint32_t before = gMgr->getCardHeap()->getTotalFreeSize();
+    if (!gMgr->runQueuedCommand()) return;
+    if (gMgr->getCardHeap()->getTotalFreeSize() != before) std::abort();
+  }
+}
+
+void show(const MC::PlayerHeader* headers) {
+  FS::TFileRecord records[FS::kFileCount];
+  FS::setPlayerHeaders(records, headers);
+  for (const FS::TFileRecord& record : records) {
+    if (record.mBroken > 1 || record.mNew > 1 || record.mPlayMinutes > 59) std::abort();
+    const efx2d::Colour colour = FS::calcFileColor(record);
+    if (colour.a != 255) std::abort();
+    if (!record.hasData() && (colour.r != 0 || colour.g != 0 || colour.b != 0)) std::abort();
+    if (FS::fileIcon(record).mTexture == nullptr) std::abort();
+    FS::TDataWindow window;
+    FS::fillDataWindow(record, &window);
+    if (window.mTreasures > 999 || window.mPlayHours > 99'999 || window.mFloor > 999) std::abort();
+    if (FS::shownDay(record) > 999'999) std::abort();
+    if (window.mEmptyWindow == record.hasData()) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ok = setUp();
+  if (!ok || size < 1 || size > MC::kFileLength + 1) return 0;
+  MC::PlayerHeader headers[3];
+  if ((data[0] & 1) != 0) {
+    std::uint8_t record[52] = {};
+    std::memcpy(record, data + 1, size - 1 < sizeof record ? size - 1 : sizeof record);
+    for (auto& header : headers) header.decode(record);
+    show(headers);
+    return 0;
+  }
+  card_test::FakeCard& card = *gCard;
+  card.present = true;
+  card.file.assign(MC::kFileLength, 0);
+  std::memcpy(card.file.data(), data + 1, size - 1);
+  card.fileExists = true;
+  card.status = vesper::card::FileStatus{};
+  card.status.banner_format = 5;
+  card.status.icon_formats = 5;
+  card.status.icon_speeds = 0xF;
+  card.status.comment_address = 0x1800;
+  sys->mCommonSaveData->reset();
+  gMgr->forceState(MemoryCardMgr::kStateMounted);
+  for (auto& header : headers) header.clear();
+  gMgr->requestPlayerHeaders(headers);
+  drain();
+  // The file select reads the headers only after a read that the card
+  // manager reports usable.
+  const int status = gMgr->getCardStatus();
+  if (status == 2 || status == 13) show(headers);
+  return 0;
+}
