@@ -309,7 +309,8 @@ void TMainScreen::onSetArchive(QKRArchive* archive) {
     Sys::panic(kFile, 240, "T2Assert");
     return;
   }
-  mParticles = new QPAResourceManager(particles, size, QKRHeap::getCurrentHeap());
+  QKRHeap* const heap = QKRHeap::getCurrentHeap();
+  mParticles = new (heap, 4) QPAResourceManager(particles, size, heap);
 }
 
 void TMainScreen::setMessageIds(const char* message, const char* yes, const char* no) {
