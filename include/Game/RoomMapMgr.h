@@ -107,7 +107,8 @@ class RoomMapMgr : public MapMgr {
   // The whole floor build.
   void createRandomMap(int floorIndex, void* argument);
   void allocateRooms(int count);
-  void makeRoom(const char* unitName, int x, int z, int direction, int index, CNode* links,
+  // x and z are the room's centre in cells (a unit's model is centred).
+  void makeRoom(const char* unitName, float x, float z, int direction, int index, CNode* links,
                 Cave::ObjectLayout* layout);
   void useUnit(const char* name);
   void loadUnits();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Game/Cave/ObjectLayout.h"
+#include "Game/Cave/RandMapNodes.h"
 #include "Game/EnemyInfo.h"
 #include "Game/Pellet.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
@@ -328,6 +329,18 @@ void CaveInfo::zeroPelletPlantWeights() {
   }
 }
 
+ObjectLayout::ObjectLayout() {
+  for (int k = 0; k < kObjectTypeCount; ++k) mHeads[k] = &mNodes[k];
+}
+
+ObjectLayout::ObjectLayout(MapNode* node) {
+  for (CNode*& head : mHeads) head = nullptr;
+  if (node == nullptr) return;
+  mHeads[kEnemy] = node->mEnemies;
+  mHeads[kPellet] = node->mItems;
+  mHeads[kGate] = node->mGates;
+}
+
 ObjectLayout::~ObjectLayout() {
   for (CNode& head : mNodes) {
     CNode* node = head.getChild();
@@ -340,13 +353,14 @@ ObjectLayout::~ObjectLayout() {
 }
 
 int ObjectLayout::getCount(int type) {
-  return type >= 0 && type < kObjectTypeCount ? mNodes[type].getChildCount() : 0;
+  if (type < 0 || type >= kObjectTypeCount || mHeads[type] == nullptr) return 0;
+  return mHeads[type]->getChildCount();
 }
 
 ObjectLayoutNode* ObjectLayout::getNode(int type, int index) {
-  if (type < 0 || type >= kObjectTypeCount || index < 0) return nullptr;
+  if (type < 0 || type >= kObjectTypeCount || index < 0 || mHeads[type] == nullptr) return nullptr;
   int i = 0;
-  for (CNode* n = mNodes[type].getChild(); n != nullptr; n = n->getNext(), ++i) {
+  for (CNode* n = mHeads[type]->getChild(); n != nullptr; n = n->getNext(), ++i) {
     if (i == index) return static_cast<ObjectLayoutNode*>(n);
   }
   return nullptr;
@@ -354,6 +368,10 @@ ObjectLayoutNode* ObjectLayout::getNode(int type, int index) {
 
 void ObjectLayout::add(int type, ObjectLayoutNode* node) {
   if (type >= 0 && type < kObjectTypeCount && node != nullptr) mNodes[type].add(node);
+}
+
+void ObjectLayout::setList(int type, ObjectLayoutNode* head) {
+  if (type >= 0 && type < kObjectTypeCount) mHeads[type] = head;
 }
 
 BaseGen::~BaseGen() {

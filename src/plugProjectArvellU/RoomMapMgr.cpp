@@ -286,7 +286,7 @@ void RoomMapMgr::createUnitTextures() {
   }
 }
 
-void RoomMapMgr::makeRoom(const char* unitName, int x, int z, int direction, int index, CNode* links,
+void RoomMapMgr::makeRoom(const char* unitName, float x, float z, int direction, int index, CNode* links,
                           Cave::ObjectLayout* layout) {
   const float angle = static_cast<float>(direction) * -90.0f;
   const float theta = angle * 0.0055555557f * 3.1415927f;
@@ -300,7 +300,7 @@ void RoomMapMgr::makeRoom(const char* unitName, int x, int z, int direction, int
   room->mLayout = layout;
   room->prepareEnemies();
   room->preparePellets();
-  const Vector3f t(static_cast<float>(x) * kCellSize, 0.0f, static_cast<float>(z) * kCellSize);
+  const Vector3f t(x * kCellSize, 0.0f, z * kCellSize);
   const float c = cosByTable(theta);
   const float s = sinByTable(theta);
   const Matrix34 m = {{{c, 0.0f, s, t.x}, {0.0f, 1.0f, 0.0f, 0.0f}, {-s, 0.0f, c, t.z}}};

@@ -72,14 +72,27 @@ struct ObjectLayoutNode : public CNode, public QKRHeapObject {
   float mGateLife = 0.0f;
 };
 
+struct MapNode;
+
+// A room's lists by type. By default each type has a list of its own whose
+// nodes the layout owns; a generated room's layout shows the placed unit's
+// enemy, pellet and gate lists and the fixed-object heads set with setList
+// (none owned: they live as long as the heap of the floor).
 struct ObjectLayout : public QKRHeapObject {
+  ObjectLayout();
+  // The unit's enemies, items and gates; the fixed objects start empty.
+  explicit ObjectLayout(MapNode* node);
   virtual ~ObjectLayout();
+  // The child count of the type's list (0 without one).
   virtual int getCount(int type);
-  // The i-th node of a type; null past the end.
+  // The i-th node of a type; null past the end or without a list.
   virtual ObjectLayoutNode* getNode(int type, int index);
+  // Appends to the type's own list.
   void add(int type, ObjectLayoutNode* node);
+  void setList(int type, ObjectLayoutNode* head);
 
   CNode mNodes[kObjectTypeCount];
+  CNode* mHeads[kObjectTypeCount];
 };
 
 struct BaseGen : public CNode, public QKRHeapObject {

@@ -16,6 +16,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "sysCommonU/Vector3.h"
 
+class Graphics;
 class QUTTexture;
 
 namespace Game {
@@ -44,6 +45,84 @@ class RandMapMgr : public QKRHeapObject {
 };
 
 extern RandMapMgr* randMapMgr;
+
+class RandMapContext;
+class RandMapUnit;
+class RandTekiUnit;
+class RandCapTekiUnit;
+class RandSpotTekiUnit;
+class RandDoorGateUnit;
+class RandItemUnit;
+class RandFixObjUnit;
+class EditMapSet;
+struct MapNode;
+
+// The random floor builder: lays the floor out from the unit records and
+// the floor information, places start, exits, nests, enemies, items and
+// gates, and answers the room map and the game about the result. The
+// random draws come in a fixed order, so a seed gives one floor on every
+// machine. `loadResource` is the set-up (its argument the versus fixed
+// layouts or null), `create` the generation.
+class GeneratedRandMapMgr : public RandMapMgr, public CNode {
+ public:
+  // Layouts tried before a floor that stays open is given up.
+  static constexpr int kMaxLayoutAttempts = 4;
+
+  // mode -1 takes the game system's mode.
+  explicit GeneratedRandMapMgr(int mode = -1);
+  ~GeneratedRandMapMgr() override;
+
+  void setup(MapUnitInterface* units, int count, FloorInfo* floor, bool isLastFloor, EditMapSet* editMap);
+  void generate();
+
+  void loadResource(MapUnitInterface* units, int count, FloorInfo* floor, bool isLastFloor,
+                    void* argument) override;
+  void create() override { generate(); }
+  int getNumRooms() override { return getPlacedCount(); }
+  const char* getUseUnitName(int room) override { return getPlacedUnitName(room); }
+  void setRoomData(RoomMapMgr& map) override;
+  void setUnitTexture(int room, QUTTexture* texture) override;
+
+  int getPlacedCount();
+  MapNode* getPlaced(int index);
+  const char* getPlacedUnitName(int index);
+  const char* getPlacedUnitPose(int index, float& x, float& z, int& rotation);
+  RoomLink* makeRoomLinks(int index);
+  ObjectLayout* makeObjectLayout(int index);
+  void getStartPosition(Vector3f& out, bool second);
+  bool isLastFloor();
+  void getItemDropPosition(Vector3f& out, float lo, float hi);
+  void getItemDropPositions(Vector3f* out, int count, float a, float b);
+  void getRandomEnemySpot(Vector3f& position, float& angle);
+
+  // The radar map: units revealed by the captain's position, painted on
+  // request during a frame's drawing.
+  void markVisited(const Vector3f& position);
+  void requestRadarRedraw() { mRadarRequest = true; }
+  void drawRadar(Graphics& graphics);
+  QUTTexture* getRadarTexture() { return mRadarTexture; }
+  void worldToRadar(const Vector3f& position, float& u, float& v);
+
+  // The generated floor as bytes: placed units with turns and joins, every
+  // layout node, start positions, radar size, draws and the final
+  // generator state (floats as bit patterns).
+  int serialise(std::uint8_t* out, int capacity);
+
+  int mMode;
+  RandMapContext* mContext = nullptr;
+  RandMapUnit* mMapUnit = nullptr;
+  RandTekiUnit* mTekiUnit = nullptr;
+  RandCapTekiUnit* mCapTekiUnit = nullptr;
+  RandSpotTekiUnit* mSpotTekiUnit = nullptr;
+  RandDoorGateUnit* mGateUnit = nullptr;
+  RandItemUnit* mItemUnit = nullptr;
+  RandFixObjUnit* mFixObjUnit = nullptr;
+  bool mRadarRequest = false;
+  QUTTexture* mRadarTexture = nullptr;
+  // Layouts made by generate (1 unless one stayed open).
+  int mLayoutAttempts = 0;
+  std::uint32_t mDrawsTaken = 0;
+};
 
 class ScriptedRandMapMgr : public RandMapMgr {
  public:
