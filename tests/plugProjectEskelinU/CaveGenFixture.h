@@ -51,9 +51,15 @@ class CaveGenTest : public kit_test::KitHeapTest {
   }
   // A draw value whose fraction is f.
   static int frac(float f) { return static_cast<int>(f * 32768.0f); }
+  // The next draws, then a free run from the seed.
+  void scriptThenFree(std::initializer_list<int> values, std::uint32_t s) {
+    seed(s);
+    for (const int v : values) queue_.push_back(v);
+  }
   // A free run from a seed.
   void seed(std::uint32_t s) {
     scripted_ = false;
+    queue_.clear();
     state_ = s;
   }
   std::size_t queued() const { return queue_.size(); }
@@ -78,6 +84,11 @@ class CaveGenTest : public kit_test::KitHeapTest {
  private:
   static int next(void* self) {
     auto* test = static_cast<CaveGenTest*>(self);
+    if (!test->scripted_ && !test->queue_.empty()) {
+      const int v = test->queue_.front();
+      test->queue_.pop_front();
+      return v;
+    }
     if (!test->scripted_) {
       test->state_ = test->state_ * 1103515245u + 12345u;
       return static_cast<int>((test->state_ >> 16) & 0x7FFF);
