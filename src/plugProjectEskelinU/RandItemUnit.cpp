@@ -323,6 +323,7 @@ void RandItemUnit::dropPositions(Vector3f* out, int count, float a, float b) {
       const float f = drawFraction() * half;
       ratio = first == (i % 2) ? centre + f : centre - f;
     }
+    mRatios[i] = ratio;
     dropPosition(out[i], ratio, i);
   }
 }

@@ -210,6 +210,8 @@ class RandItemUnit : public QKRHeapObject {
   MapNode* mPickedNodes[kMaxDropPositions] = {};
   BaseGen* mPickedSpawns[kMaxDropPositions] = {};
   int mPickedCount = 0;
+  // The side ratios of the last multi-position request.
+  float mRatios[kMaxDropPositions] = {};
 
  private:
   Vector3f spotInUnit(MapNode& unit, int target);
