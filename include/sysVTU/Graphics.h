@@ -74,6 +74,11 @@ class Graphics : public QKRHeapObject {
   void clearDepth(const Rectf& rect);
   void fillDepth(const Rectf& rect, float depth);
   void initTexDraw();
+  // Textured quads over a flat port: one stage modulating the channel
+  // colour (the register material colour, no lighting) with texture 0,
+  // positions of three floats, texture coordinates of two bytes with four
+  // fraction bits, no depth, alpha blending.
+  void setupTexturedPrimDraw();
 
   // Debug text at 3D positions seen through a viewport's camera:
   // beginTextIn3D sets up flat drawing over the viewport in screen units

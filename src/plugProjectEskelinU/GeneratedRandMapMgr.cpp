@@ -93,6 +93,17 @@ void GeneratedRandMapMgr::generate() {
   mFixObjUnit->updateScores();
   mGateUnit->create();
 
+  makeRadarTexture();
+  mDrawsTaken = drawCount() - before;
+}
+
+void GeneratedRandMapMgr::makeRadarTexture() {
+  if (mContext == nullptr) return;
+  if (mRadarTexture != nullptr) {
+    mRadarTexture->releaseOwned();
+    QKRHeap::freeFromAnyHeap(mRadarTexture);
+    mRadarTexture = nullptr;
+  }
   int maxX = -12800, maxZ = -12800;
   for (MapNode* n = mContext->mPlaced.first(); n != nullptr; n = n->next()) {
     if (n->mX + n->sizeX() > maxX) maxX = n->mX + n->sizeX();
@@ -109,7 +120,6 @@ void GeneratedRandMapMgr::generate() {
     if (mRadarTexture->getHeader() != nullptr) const_cast<std::uint8_t*>(mRadarTexture->getHeader())[1] = 2;
   }
   if (sys != nullptr) sys->heapStatusEnd("Radar Map Texture");
-  mDrawsTaken = drawCount() - before;
 }
 
 int GeneratedRandMapMgr::getPlacedCount() { return mContext != nullptr ? mContext->mPlaced.getChildCount() : 0; }

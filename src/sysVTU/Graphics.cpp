@@ -312,6 +312,25 @@ void Graphics::initTexDraw() {
   vx::set_blend_mode(VX_BM_BLEND, kBlendSrcAlpha, kBlendInvSrcAlpha, 0);
 }
 
+void Graphics::setupTexturedPrimDraw() {
+  namespace vx = vesper::vx;
+  vx::invalidate_vtx_cache();
+  vx::clear_vtx_desc();
+  vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
+  vx::set_vtx_desc(VX_VA_TEX0, VX_DIRECT);
+  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_F32, 0);
+  vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_U8, 4);
+  vx::set_num_tex_gens(1);
+  vx::set_tex_coord_gen2(0, 1, VX_TG_TEX0, VX_IDENTITY, false, VX_PTIDENTITY);
+  vx::set_num_chans(1);
+  vx::set_chan_ctrl(VX_COLOR0A0, false, kSourceRegister, kSourceRegister, 0, VX_DF_NONE, VX_AF_NONE);
+  vx::set_num_tev_stages(1);
+  vx::set_tev_order(0, 0, 0, VX_COLOR0A0);
+  vx::set_tev_op(0, kTevModulate);
+  vx::set_z_mode(false, kCompareAlways, false);
+  vx::set_blend_mode(VX_BM_BLEND, kBlendSrcAlpha, kBlendInvSrcAlpha, 0);
+}
+
 void Graphics::beginTextIn3D(Viewport* viewport) {
   mTextViewport = viewport;
   mTextFont = sys != nullptr ? sys->mRomFont : nullptr;

@@ -72,7 +72,9 @@ class CaveFloorSweepTest : public CaveGenTest {
       }
       for (auto* e = static_cast<Game::Cave::ItemNode*>(a->mItems->getChild()); e != nullptr; e = e->next()) {
         ++items;
-        if (e->mSpawn != nullptr) EXPECT_TRUE(spots.insert({a, e->mSpawn}).second);
+        if (e->mSpawn != nullptr) {
+          EXPECT_TRUE(spots.insert({a, e->mSpawn}).second);
+        }
       }
       gates += a->mGates->getChildCount();
     }
@@ -80,10 +82,13 @@ class CaveFloorSweepTest : public CaveGenTest {
     EXPECT_EQ(minZ, 0);
     EXPECT_LE(items, floor.items);
     EXPECT_LE(gates, floor.gates);
-    // Cap enemies come on top of the floor's limit, two at most per cap.
-    int caps = 0;
-    for (MapNode* a = c.mPlaced.first(); a != nullptr; a = a->next()) caps += a->isItemCap() ? 1 : 0;
-    EXPECT_LE(enemies, floor.enemies + 4 * caps + floor.teki.size() * 0 + 1);
+    // The floor's enemies keep its limit (a fixed group may overrun it by
+    // less than a group); spot and cap enemies come on top.
+    const Game::Cave::RandTekiUnit& teki = *mgr.mTekiUnit;
+    EXPECT_LE(teki.mPlacedTotal, floor.enemies + 4);
+    EXPECT_LE(mgr.mSpotTekiUnit->mPlaced, mgr.mSpotTekiUnit->mTarget);
+    EXPECT_EQ(enemies, teki.mPlacedTotal + mgr.mSpotTekiUnit->mPlaced + mgr.mCapTekiUnit->mPlainPlaced +
+                           mgr.mCapTekiUnit->mDropPlaced);
     RandFixObjUnit& fix = *mgr.mFixObjUnit;
     Vector3f start(0.0f, 0.0f, 0.0f);
     fix.startPosition(RandFixObjUnit::kStart, start);

@@ -74,6 +74,9 @@ class GeneratedRandMapMgr : public RandMapMgr, public CNode {
 
   void setup(MapUnitInterface* units, int count, FloorInfo* floor, bool isLastFloor, EditMapSet* editMap);
   void generate();
+  // The radar image of the placed units' extent, 8 pixels a cell (one cell
+  // for an empty floor), 4-bit intensity.
+  void makeRadarTexture();
 
   void loadResource(MapUnitInterface* units, int count, FloorInfo* floor, bool isLastFloor,
                     void* argument) override;
