@@ -20,16 +20,23 @@ namespace {
 
 constexpr const char* kFile = "src/plugProjectEskelinU/RandMapMgr";
 constexpr int kMaxEnemySpots = 512;
+constexpr int kMaxRadarCells = 256;
 
 }  // namespace
 
 GeneratedRandMapMgr::GeneratedRandMapMgr(int mode) : CNode("RandMapMgr"), mMode(mode) {}
 
+// The radar image with its own buffer, released when its heap goes.
+class RadarImage : public QKRDisposer {
+ public:
+  ~RadarImage() override { mTexture.releaseOwned(); }
+  QUTTexture mTexture;
+};
+
 GeneratedRandMapMgr::~GeneratedRandMapMgr() {
-  if (mRadarTexture != nullptr) {
-    mRadarTexture->releaseOwned();
-    QKRHeap::freeFromAnyHeap(mRadarTexture);
-  }
+  delete mRadarImage;
+  mRadarImage = nullptr;
+  mRadarTexture = nullptr;
 }
 
 void GeneratedRandMapMgr::setup(MapUnitInterface* units, int count, FloorInfo* floor, bool isLastFloor,
@@ -99,23 +106,24 @@ void GeneratedRandMapMgr::generate() {
 
 void GeneratedRandMapMgr::makeRadarTexture() {
   if (mContext == nullptr) return;
-  if (mRadarTexture != nullptr) {
-    mRadarTexture->releaseOwned();
-    QKRHeap::freeFromAnyHeap(mRadarTexture);
-    mRadarTexture = nullptr;
-  }
+  delete mRadarImage;
+  mRadarImage = nullptr;
+  mRadarTexture = nullptr;
   int maxX = -12800, maxZ = -12800;
   for (MapNode* n = mContext->mPlaced.first(); n != nullptr; n = n->next()) {
     if (n->mX + n->sizeX() > maxX) maxX = n->mX + n->sizeX();
     if (n->mZ + n->sizeZ() > maxZ) maxZ = n->mZ + n->sizeZ();
   }
-  // An empty floor (reported above) gets a one-cell image.
+  // An empty floor (reported above) gets a one-cell image; a floor spans
+  // far fewer cells than the image may hold.
   if (maxX <= 0) maxX = 1;
   if (maxZ <= 0) maxZ = 1;
+  if (maxX > kMaxRadarCells) maxX = kMaxRadarCells;
+  if (maxZ > kMaxRadarCells) maxZ = kMaxRadarCells;
   if (sys != nullptr) sys->heapStatusBegin("Radar Map Texture");
-  void* block = QKRHeap::alloc(sizeof(QUTTexture), 4, nullptr);
-  if (block != nullptr) {
-    mRadarTexture = new (block) QUTTexture();
+  mRadarImage = new RadarImage();
+  if (mRadarImage != nullptr) {
+    mRadarTexture = &mRadarImage->mTexture;
     mRadarTexture->createBuffer(static_cast<std::uint16_t>(maxX * 8), static_cast<std::uint16_t>(maxZ * 8), 0);
     if (mRadarTexture->getHeader() != nullptr) const_cast<std::uint8_t*>(mRadarTexture->getHeader())[1] = 2;
   }

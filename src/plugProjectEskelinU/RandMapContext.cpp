@@ -20,6 +20,8 @@ constexpr const char* kMapUnitFile = "src/plugProjectEskelinU/RandMapUnit";
 constexpr const char* kContextFile = "src/plugProjectEskelinU/RandMapContext";
 // Room names the layout tells apart when it spreads the rooms.
 constexpr int kMaxRoomNames = 128;
+// The largest side of a unit in cells.
+constexpr int kMaxUnitCells = 64;
 
 DrawSource sDrawSource = nullptr;
 void* sDrawContext = nullptr;
@@ -185,6 +187,13 @@ void RandMapContext::buildSpecs(MapUnitInterface* units, int unitCount) {
                  kMaxUnitDoors);
       continue;
     }
+    int sx = 0, sz = 0;
+    record.getSize(sx, sz);
+    if (sx < 1 || sz < 1 || sx > kMaxUnitCells || sz > kMaxUnitCells || kind < 0 || kind > 2) {
+      Sys::panic(kContextFile, __LINE__, "unit %s of kind %d and %d x %d cells is out of range\n", name, kind, sx,
+                 sz);
+      continue;
+    }
     if (kind == 1) {
       bool known = false;
       for (int k = 0; k < roomNameCount && !known; ++k) known = std::strcmp(roomNames[k], name) == 0;
@@ -202,8 +211,6 @@ void RandMapContext::buildSpecs(MapUnitInterface* units, int unitCount) {
     spec->mName = name;
     spec->mUnitIndex = i;
     spec->mKind = kind;
-    int sx = 0, sz = 0;
-    record.getSize(sx, sz);
     spec->mSizeX = sx;
     spec->mSizeZ = sz;
     spec->mSpawns = spawns;

@@ -115,7 +115,6 @@ TEST_F(CaveFloorSweepTest, EveryFloorOfTheSweepIsClosedAndKeepsItsLimits) {
       SCOPED_TRACE("mode " + std::to_string(mode.mode));
       checkInvariants(*mgr, floor, s);
       EXPECT_EQ(mgr->mLayoutAttempts, 1);
-      mgr->~GeneratedRandMapMgr();
       QKRHeap::makeCurrent(heap_);
       run->destroy();
     }

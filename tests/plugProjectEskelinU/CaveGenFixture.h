@@ -36,6 +36,9 @@ class CaveGenTest : public kit_test::KitHeapTest {
       EXPECT_TRUE(queue_.empty()) << queue_.size() << " queued draws left";
       EXPECT_EQ(extra_, 0) << "draws past the script";
     }
+    // The heap's disposers (the radar images' buffers) go with it.
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    heap_->destroy();
     KitHeapTest::TearDown();
   }
 

@@ -139,7 +139,6 @@ TEST_F(GeneratedRandMapMgrTest, StartPositionsAndLayoutsCarryTheFixedObjects) {
   versus.getStartPosition(second, true);
   EXPECT_EQ(first, Vector3f(255.0f, 50.0f, 85.0f));
   EXPECT_EQ(second, Vector3f(255.0f, 50.0f, 595.0f));
-  versus.~GeneratedRandMapMgr();
 }
 
 TEST_F(GeneratedRandMapMgrTest, VisitingRevealsAUnitStrictlyInsideWithItsCaps) {
@@ -187,7 +186,6 @@ TEST_F(GeneratedRandMapMgrTest, RadarImageCoversThePlacedExtentAtEightPixelsACel
   ASSERT_NE(empty.getRadarTexture(), nullptr);
   EXPECT_EQ(empty.getRadarTexture()->getWidth(), 8);
   EXPECT_EQ(empty.getRadarTexture()->getHeight(), 8);
-  empty.~GeneratedRandMapMgr();
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ class RandDoorGateUnit;
 class RandItemUnit;
 class RandFixObjUnit;
 class EditMapSet;
+class RadarImage;
 struct MapNode;
 
 // The random floor builder: lays the floor out from the unit records and
@@ -122,6 +123,7 @@ class GeneratedRandMapMgr : public RandMapMgr, public CNode {
   RandFixObjUnit* mFixObjUnit = nullptr;
   bool mRadarRequest = false;
   QUTTexture* mRadarTexture = nullptr;
+  RadarImage* mRadarImage = nullptr;
   // Layouts made by generate (1 unless one stayed open).
   int mLayoutAttempts = 0;
   std::uint32_t mDrawsTaken = 0;
