@@ -114,6 +114,9 @@ class BaseGameSection : public BaseHIOSection {
   virtual bool wantsCaveStoryAdjustment() { return true; }
   virtual const char* getCaveFilename() { return "caveinfo.txt"; }
   virtual const char* getEditFilename() { return "random"; }
+  // The fixed versus layout of the edit file to use: -1 a random layout,
+  // below -1 one by the file's chance.
+  virtual int getVsEditNumber() { return -1; }
   virtual int getEditNumber() { return -2; }
   virtual int getReservedValue() { return 0; }
   virtual int getTimerId() { return 0; }

@@ -11,6 +11,7 @@
 #include "Game/CameraMgr.h"
 #include "Game/CarryInfoMgr.h"
 #include "Game/Cave/CaveInfo.h"
+#include "Game/Cave/RandMapContext.h"
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/CellPyramid.h"
 #include "Game/Creature.h"
@@ -583,21 +584,24 @@ void BaseGameSection::setupFloatMemory() {
 bool BaseGameSection::setupCaveFloor() {
   if (gameSystem != nullptr) gameSystem->mIsInCave = 1;
   const bool versus = gameSystem != nullptr && gameSystem->isVersusMode();
+  Cave::EditMapSet* editMap = nullptr;
   if (versus && std::strcmp(getEditFilename(), "random") != 0) {
     char path[128];
     std::snprintf(path, sizeof path, kEditFolder, getEditFilename());
-    std::uint32_t size = 0;
     trace("read edit file");
     trace(path);
-    void* edit = QKRDvdRipper::loadToMainRam(path, nullptr, 1, 0, nullptr, 1, 0, nullptr, &size);
-    if (edit != nullptr) QKRHeap::freeFromAnyHeap(edit);
+    editMap = new Cave::EditMapSet();
+    if (editMap != nullptr && editMap->read(path)) editMap->select(getVsEditNumber());
   }
   bool built = false;
+  // The floor's random builder, unless one was put in place already; it
+  // goes with the float heap.
+  if (mCaveInfo != nullptr && Cave::randMapMgr == nullptr) Cave::randMapMgr = new Cave::GeneratedRandMapMgr();
   if (mCaveInfo != nullptr && Cave::randMapMgr != nullptr) {
     auto* map = new RoomMapMgr(mCaveInfo);
     if (map != nullptr) {
       mapMgr = map;
-      map->createRandomMap(getCurrFloor() < 0 ? 0 : getCurrFloor(), nullptr);
+      map->createRandomMap(getCurrFloor() < 0 ? 0 : getCurrFloor(), editMap);
       if (gameSystem != nullptr) gameSystem->addObjectMgr(map);
       built = true;
     }

@@ -24,7 +24,20 @@ constexpr int kMaxRadarCells = 256;
 
 }  // namespace
 
-GeneratedRandMapMgr::GeneratedRandMapMgr(int mode) : CNode("RandMapMgr"), mMode(mode) {}
+// Lives in the heap the builder was made in: when that heap goes, the
+// program's current builder (if it is this one) goes with it.
+class FloorLifetime : public QKRDisposer {
+ public:
+  explicit FloorLifetime(RandMapMgr* owner) : mOwner(owner) {}
+  ~FloorLifetime() override {
+    if (randMapMgr == mOwner) randMapMgr = nullptr;
+  }
+  RandMapMgr* mOwner;
+};
+
+GeneratedRandMapMgr::GeneratedRandMapMgr(int mode) : CNode("RandMapMgr"), mMode(mode) {
+  mLifetime = new FloorLifetime(this);
+}
 
 // The radar image with its own buffer, released when its heap goes.
 class RadarImage : public QKRDisposer {
@@ -34,6 +47,8 @@ class RadarImage : public QKRDisposer {
 };
 
 GeneratedRandMapMgr::~GeneratedRandMapMgr() {
+  delete mLifetime;
+  mLifetime = nullptr;
   delete mRadarImage;
   mRadarImage = nullptr;
   mRadarTexture = nullptr;

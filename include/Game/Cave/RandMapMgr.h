@@ -56,6 +56,7 @@ class RandItemUnit;
 class RandFixObjUnit;
 class EditMapSet;
 class RadarImage;
+class FloorLifetime;
 struct MapNode;
 
 // The random floor builder: lays the floor out from the unit records and
@@ -124,6 +125,7 @@ class GeneratedRandMapMgr : public RandMapMgr, public CNode {
   bool mRadarRequest = false;
   QUTTexture* mRadarTexture = nullptr;
   RadarImage* mRadarImage = nullptr;
+  FloorLifetime* mLifetime = nullptr;
   // Layouts made by generate (1 unless one stayed open).
   int mLayoutAttempts = 0;
   std::uint32_t mDrawsTaken = 0;
