@@ -417,7 +417,8 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
   trace().clear();
   make<EditSection>()->init();
   EXPECT_TRUE(traced("user/Tresh/vs/stage1.txt"));
-  EXPECT_EQ(panics_.only(), "");
+  // The disc has no such fixed-layout file: that is fatal.
+  EXPECT_EQ(panics_.only(), "edit map none : user/Tresh/vs/stage1.txt\n");
 }
 
 // One tick in its order: the tick hook, the game system's tick begin, the
