@@ -208,12 +208,26 @@ class PromptAnswer : public DispMemberBase {
   std::uint8_t mYes = 0;
 };
 
-class DispMemberAnaDemo : public CwRecord<makeId("DEMO"), DispMemberAnaDemo, PromptAnswer> {};
+// The cave prompts: the cave, its treasures found and all of them, the
+// tufflets that would go in and those on the field.
+class DispMemberAnaDemo : public CwRecord<makeId("DEMO"), DispMemberAnaDemo, PromptAnswer> {
+ public:
+  std::uint32_t mCaveId = 0;
+  std::int32_t mOtakaraNum = 0;
+  std::int32_t mOtakaraMax = 0;
+  std::int32_t mFieldTuffs = 0;
+  std::int32_t mTuffCount = 0;
+};
 class DispMemberKanketuMenu : public CwRecord<makeId("KETU"), DispMemberKanketuMenu, PromptAnswer> {
  public:
   std::uint8_t mChallenge = 0;
+  std::uint32_t mCaveId = 0;
 };
-class DispMemberCaveMore : public CwRecord<makeId("MORE"), DispMemberCaveMore, PromptAnswer> {};
+class DispMemberCaveMore : public CwRecord<makeId("MORE"), DispMemberCaveMore, PromptAnswer> {
+ public:
+  std::uint32_t mCaveId = 0;
+  std::int32_t mTuffCount = 0;
+};
 
 class DispMemberContena : public CwRecord<makeId("TENA"), DispMemberContena> {
  public:

@@ -1,8 +1,6 @@
 // File: sysVTU/StandInSections.h
 //
-// The first versions of the game sections the game flow makes: the
-// single-player game section (which ends after its first frame until the
-// story runs), and the debug host-I/O section base. The
+// The debug host-I/O section base of the game sections. The
 // launcher-scene switch is the port's, off until the launcher scene runs
 // the game's models. Game thread.
 #pragma once
@@ -48,19 +46,6 @@ class BaseHIOSection : public ::Section {
 
   CNode* mRootNode = nullptr;
   Controller* mDebugPad = nullptr;
-};
-
-class SingleGameSection : public BaseHIOSection {
- public:
-  explicit SingleGameSection(QKRHeap* heap);
-  ~SingleGameSection() override;
-
-  bool doUpdate() override;
-  void doDraw(Graphics&) override {}
-  bool forceReset() override {
-    mIsResetRequested = 1;
-    return true;
-  }
 };
 
 }  // namespace Game

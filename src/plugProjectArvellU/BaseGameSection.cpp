@@ -10,6 +10,8 @@
 #include "Game/AIConstants.h"
 #include "Game/CameraMgr.h"
 #include "Game/CarryInfoMgr.h"
+#include "Game/Farm.h"
+#include "Game/LifeGaugeMgr.h"
 #include "Game/Cave/CaveInfo.h"
 #include "Game/Cave/RandMapContext.h"
 #include "Game/Cave/RandMapMgr.h"
@@ -162,6 +164,8 @@ void reset_world_globals() {
   efx::tfEffectMgr = nullptr;
   rumbleMgr = nullptr;
   carryNumberMgr = nullptr;
+  lifeGaugeMgr = nullptr;
+  Farm::farmMgr = nullptr;
   cameraMgr = nullptr;
   shadowMgr = nullptr;
   platMgr = nullptr;
@@ -490,7 +494,8 @@ void BaseGameSection::setupFloatMemory() {
 
   trace("float gauges");
   const bool story = gameSystem != nullptr && gameSystem->isMode(kModeStory);
-  carryNumberMgr = new CarryNumberMgr(story ? 48 : 64);
+  carryNumberMgr = new CarryInfoMgr(story ? 48 : 64);
+  lifeGaugeMgr = new LifeGaugeMgr();
   platMgr = new PlatMgr();
   shadowMgr = new ShadowMgr(2);
   addToDebugTree(shadowMgr);
@@ -659,7 +664,14 @@ void BaseGameSection::clearFloatMemory() {
   onClearFloatMap();
   mapMgr = nullptr;
   carryNumberMgr = nullptr;
+  lifeGaugeMgr = nullptr;
   platMgr = nullptr;
+  // The lights die with the float heap.
+  if (ParticleMgr::sInstance != nullptr && ParticleMgr::sInstance->mLightMgr == mLightMgr) {
+    ParticleMgr::sInstance->mLightMgr = nullptr;
+  }
+  if (shadowMgr != nullptr) shadowMgr->setShadowColourSource(nullptr);
+  mLightMgr = nullptr;
   // The camera manager keeps its parameter blocks outside the float heap.
   delete cameraMgr;
   cameraMgr = nullptr;
@@ -692,6 +704,9 @@ void BaseGameSection::initResources() {
 
 void BaseGameSection::initLights() {
   mLightMgr = new GameLightMgr();
+  if (mLightMgr == nullptr) return;
+  if (gameSystem != nullptr) mLightMgr->mTimeMgr = gameSystem->mTimeMgr;
+  if (shadowMgr != nullptr) shadowMgr->setShadowColourSource(&mLightMgr->mShadowColor);
   if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->mLightMgr = mLightMgr;
 }
 
@@ -821,6 +836,12 @@ bool BaseGameSection::doUpdate() {
   trace("per-frame updates");
   if (rumbleMgr != nullptr) rumbleMgr->update();
   if (shadowMgr != nullptr) shadowMgr->update();
+  if (mLightMgr != nullptr) {
+    mLightMgr->mCamera = mPlayCameras[0];
+    mLightMgr->update();
+  }
+  if (carryNumberMgr != nullptr) carryNumberMgr->update();
+  if (lifeGaugeMgr != nullptr) lifeGaugeMgr->update();
   SysShape::Model::setViewCalcModeImm();
   trace("t2_view_captain");
   t2_view_captain();
@@ -885,6 +906,10 @@ void BaseGameSection::draw3D(Graphics& graphics) {
     graphics.mCurrentViewport = viewport;
     viewport->setViewport();
     q3dSys.initDrawState();
+    if (mLightMgr != nullptr) {
+      mLightMgr->setViewport(viewport);
+      mLightMgr->mFog.set(graphics);
+    }
     static constexpr int kOpaqueFirst[] = {6, 2, 9, 3, 0};
     for (const int b : kOpaqueFirst) mOpaBuffers->get(b)->draw();
     if (gameSystem != nullptr) gameSystem->doViewportDraw(viewport);
@@ -900,6 +925,8 @@ void BaseGameSection::draw3D(Graphics& graphics) {
     mOpaBuffers->get(4)->draw();
     mXluBuffers->get(4)->draw();
     mXluBuffers->get(2)->draw();
+    if (lifeGaugeMgr != nullptr) lifeGaugeMgr->draw(graphics);
+    if (carryNumberMgr != nullptr) carryNumberMgr->draw(graphics);
     drawParticle(graphics, i);
   }
   mOpaBuffers->frameInitAll();

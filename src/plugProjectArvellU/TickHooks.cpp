@@ -16,10 +16,6 @@
 #include "qstl/os/rng.h"
 #include "qstl/session/state_checksum.h"
 
-namespace Game {
-CarryNumberMgr* carryNumberMgr = nullptr;
-}  // namespace Game
-
 namespace {
 
 std::uint32_t bitsOf(float value) {

@@ -1,6 +1,7 @@
 // The game's run of sections and the section-info table.
 #include "sysVTU/GameFlow.h"
 
+#include "Game/SingleGameSection.h"
 #include "Game/VsGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "sysCommonU/SysPanic.h"

@@ -59,15 +59,6 @@ void BaseHIOSection::addToDebugTree(CNode* node) {
   if (mRootNode != nullptr && node != nullptr) mRootNode->add(node);
 }
 
-SingleGameSection::SingleGameSection(QKRHeap* heap) : BaseHIOSection(nullptr, heap, true) {}
-
-SingleGameSection::~SingleGameSection() = default;
-
-bool SingleGameSection::doUpdate() {
-  mIsMainActive = 0;
-  return false;
-}
-
 }  // namespace Game
 
 namespace LauncherSwitch {

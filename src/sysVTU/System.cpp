@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "Game/SingleGameSection.h"
 #include "Game/VsGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRThread.h"

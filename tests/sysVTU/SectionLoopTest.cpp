@@ -9,6 +9,7 @@
 
 #include "qstl/os/thread.h"
 
+#include "Game/SingleGameSection.h"
 #include "Game/VsGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTFader.h"

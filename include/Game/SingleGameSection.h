@@ -1,0 +1,292 @@
+// File: Game/SingleGameSection.h
+//
+// The story section: a base game section whose frame is driven by a
+// twelve-state machine (file select, world map, loading, above-ground day,
+// cave floor, day end, cave day end, results, cut scenes, picture book,
+// ending). The section gives its states the cave-entry, next-floor and
+// final-geyser menus, the story timer, the meeting and nest-waking cut
+// scenes, the tuffs that fall from the sky when a day or floor starts, the
+// area's ambient effect and sound scene, and the day end of a cave whose
+// time ran out. Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/BaseGameSection.h"
+#include "Game/MoviePlayer.h"
+#include "TSSystem/TSGame.h"
+#include "sysCommonU/Parameters.h"
+
+namespace cw::Screen {
+class DispMemberBase;
+}
+
+namespace Game {
+
+class BaseItem;
+class MapMgr;
+class Onyon;
+class SingleGameSection;
+class Tuff;
+
+namespace SingleGame {
+
+enum StateId : std::int32_t {
+  kFileState = 0,
+  kSelectState = 1,
+  kLoadState = 2,
+  kGameState = 3,
+  kCaveState = 4,
+  kDayEndState = 5,
+  kCaveDayEndState = 6,
+  kMainResultState = 7,
+  kCaveResultState = 8,
+  kMovieState = 9,
+  kZukanState = 10,
+  kEndingState = 11,
+  kStateCount = 12,
+};
+
+class FSM;
+
+// A story state: its operations in slot order, then the section's
+// callbacks. The base does nothing.
+class State : public QKRHeapObject {
+ public:
+  explicit State(int id) : mId(id) {}
+  virtual ~State() = default;
+  virtual void init(SingleGameSection&, void* /*arg*/) {}
+  virtual void exec(SingleGameSection&) {}
+  virtual void cleanup(SingleGameSection&) {}
+  virtual void resume() {}
+  virtual void restart() {}
+  // Through the machine that owns the state.
+  virtual void transit(SingleGameSection& section, int id, void* arg);
+  virtual void draw(SingleGameSection&, Graphics&) {}
+  virtual void onNotify(SingleGameSection&, std::uint32_t, std::uint32_t) {}
+  virtual void onMovieStart(SingleGameSection&, MovieConfig*, std::uint32_t, std::uint32_t) {}
+  virtual void onMovieDone(SingleGameSection&, MovieConfig*, std::uint32_t, std::uint32_t) {}
+  virtual void onMovieCommand(SingleGameSection&, int) {}
+  virtual void onHoleIn(SingleGameSection&, BaseItem*) {}
+  virtual void onNextFloor(SingleGameSection&, BaseItem*) {}
+  virtual void onGeyser(SingleGameSection&, BaseItem*) {}
+  virtual void onFadeOut(SingleGameSection&) {}
+  virtual void onTimerExpired(SingleGameSection&, int /*timerId*/) {}
+  // A plucked or self-pulled tuff of a colour not met before has landed.
+  virtual void onNewColour(SingleGameSection&, Tuff*) {}
+
+  int mId;
+  FSM* mOwner = nullptr;
+};
+
+// The story states' container: at most twelve states, registered in id
+// order.
+class FSM : public QKRHeapObject {
+ public:
+  static constexpr int kLimit = kStateCount;
+
+  FSM();
+  ~FSM();
+  // Ignored once twelve are registered; a state whose id is outside
+  // 0..11 takes the slot but is not counted.
+  void registerState(State* state);
+  void start(SingleGameSection& section, int id, void* arg);
+  void exec(SingleGameSection& section);
+  // An id that is not registered stops the game (checked before any
+  // table is read).
+  void transit(SingleGameSection& section, int id, void* arg);
+  // Null outside 0..count-1.
+  State* getState(int index) const;
+
+  State* mStates[kLimit] = {};
+  int mIndexToId[kLimit] = {};
+  int mIdToIndex[kLimit] = {};
+  int mCount = 0;
+  int mLimit = kLimit;
+  int mLastLeftId = -1;
+};
+
+// The cave's time ran out: a 2.5 s wipe while the world stands paused,
+// then the next day at the world map.
+class CaveDayEndState : public State {
+ public:
+  static constexpr float kDuration = 2.5f;
+  CaveDayEndState() : State(kCaveDayEndState) {}
+  void init(SingleGameSection& section, void* arg) override;
+  void exec(SingleGameSection& section) override;
+  void cleanup(SingleGameSection& section) override;
+  void draw(SingleGameSection& section, Graphics& graphics) override;
+
+  float mTimer = 0.0f;
+};
+
+// The other eleven states in their first version: each tells the call
+// log what the section asked of it; with `sRunStory` set they walk a day
+// (file select, world map, the load of course 0, the day's ticks until
+// the clock passes the day's end, the day end) so a story day runs
+// without the screens that come with them. Without it the file select
+// ends the section, as the story's screens are not there yet.
+class ScriptedState : public State {
+ public:
+  ScriptedState(int id, const char* name) : State(id), mName(name) {}
+  void init(SingleGameSection& section, void* arg) override;
+  void exec(SingleGameSection& section) override;
+  void cleanup(SingleGameSection& section) override;
+  void draw(SingleGameSection& section, Graphics& graphics) override;
+  void onNotify(SingleGameSection&, std::uint32_t, std::uint32_t) override { log("onNotify"); }
+  void onMovieStart(SingleGameSection&, MovieConfig*, std::uint32_t, std::uint32_t) override {
+    log("onMovieStart");
+  }
+  void onMovieDone(SingleGameSection&, MovieConfig*, std::uint32_t, std::uint32_t) override { log("onMovieDone"); }
+  void onMovieCommand(SingleGameSection&, int) override { log("onMovieCommand"); }
+  void onHoleIn(SingleGameSection&, BaseItem*) override { log("onHoleIn"); }
+  void onNextFloor(SingleGameSection&, BaseItem*) override { log("onNextFloor"); }
+  void onGeyser(SingleGameSection&, BaseItem*) override { log("onGeyser"); }
+  void onFadeOut(SingleGameSection&) override { log("onFadeOut"); }
+  void onTimerExpired(SingleGameSection&, int) override { log("onTimerExpired"); }
+  void onNewColour(SingleGameSection&, Tuff*) override { log("onNewColour"); }
+
+  // Where the calls are told (nothing when null): the state's name and
+  // the call.
+  static void (*sLog)(const char* state, const char* call);
+  // Whether the states walk a story day (see above); the course it plays.
+  static bool sRunStory;
+  static int sCourse;
+
+  const char* mName;
+
+ private:
+  void log(const char* call) const {
+    if (sLog != nullptr) sLog(mName, call);
+  }
+};
+
+}  // namespace SingleGame
+
+// A sound scene's record as the story section makes it: the scene info
+// (a cave floor's above ground's) and the area id the scene is chosen by.
+struct StorySceneRecord {
+  TSGame::CaveFloorInfo mInfo;
+  bool mIsCave = false;
+  std::int32_t mAreaId = 0;
+};
+
+class SingleGameSection : public BaseGameSection {
+ public:
+  // The menu bits.
+  static constexpr std::uint8_t kCaveInMenu = 0x01;
+  static constexpr std::uint8_t kCaveMoreMenu = 0x02;
+  static constexpr std::uint8_t kKanketuMenu = 0x04;
+  // The menus' answers.
+  static constexpr int kAnswerYes = 1;
+  static constexpr int kAnswerNo = 2;
+  static constexpr int kAnswerAll = 3;
+
+  explicit SingleGameSection(QKRHeap* heap, bool makeDisplay = true);
+  ~SingleGameSection() override;
+
+  // Section.
+  bool doUpdate() override;
+  void doDraw(Graphics& graphics) override;
+
+  // BaseGameSection.
+  int getCurrFloor() override { return mFloorIndex; }
+  bool isVersusSection() override { return false; }
+  void onStartPlay() override;
+  void onFadeOut() override;
+  std::uint32_t getCourseCode() override { return static_cast<std::uint32_t>(mCourseCode); }
+  void* getCourseInfo() override { return mCourseInfo; }
+  const char* getCaveFilename() override { return mCaveFilename; }
+  int getTimerId() override { return mTimerId; }
+  void onMovieStart(void* config, std::uint32_t a, std::uint32_t b) override;
+  void onMovieDone(void* config, std::uint32_t a, std::uint32_t b) override;
+  void onMovieCommand(int command) override;
+  void onViewModeChanged(int mode) override;
+  void onInit() override;
+  void onSetupFloatMap() override;
+  void onSetupFloatMemoryEnd() override;
+  void onSetupFloatMemoryStart() override { mIsLeaving = false; }
+  void onClearFloatMap() override;
+  int getCurrentCourseIndex() const override;
+
+  // The choices the menus lead to.
+  virtual void onNextFloorChosen(BaseItem* hole);
+  virtual void onCaveChosen(BaseItem* hole, const char* caveFilename, std::uint32_t caveId);
+  virtual void onGeyserChosen(BaseItem* geyser);
+
+  // The cut scenes the world asks for.
+  void playOnyonStartMovie(Onyon* onyon);
+  void playMeetMovie(Tuff* tuff);
+
+  // The story timer: one at a time.
+  void enableTimer(float seconds, int id);
+  // Another timer than the running one stops the game; 0 clears any.
+  void disableTimer(int id);
+  void notifyState(std::uint32_t a, std::uint32_t b);
+
+  // The menus: each opens only while no change of place is under way and
+  // it is not open already.
+  void openCaveInMenu(BaseItem* hole, std::uint32_t caveId, int captainNumber);
+  void openCaveMoreMenu(BaseItem* hole);
+  void openKanketuMenu(BaseItem* geyser);
+  // The first open menu's answer; true when it leads to another place.
+  bool pollCaveMenus();
+
+  void createFallTufflets();
+  void enterCaveHole(bool onlyColourZero);
+  void restoreTimeOfDay();
+  void requestExit() { mIsExiting = true; }
+  // The HUD records of the cave and the ground (their screens read them
+  // when they are built).
+  void updateCaveHud() {}
+  void updateGroundHud() {}
+  // The world tick the play states run.
+  bool updateWorld() { return BaseGameSection::doUpdate(); }
+  // The day's float memory on the disc thread, waited for.
+  void loadFloatMemory();
+
+  // What the section reaches outside: the screens' menus, the cut-scene
+  // player and the sound scene. Tests replace them.
+  virtual bool openMenu(int menuBit, cw::Screen::DispMemberBase& record);
+  virtual int readMenuAnswer(int menuBit);
+  virtual int playMovie(MoviePlayArg& arg);
+  virtual void startSoundScene(const StorySceneRecord& record);
+  // The above-ground map of the course being played.
+  virtual MapMgr* makeGroundMap();
+
+  // The area id of the ground scene of a course on a day.
+  static int groundAreaId(int courseIndex, std::uint32_t day);
+
+  float mTimerSeconds = 0.0f;
+  bool mTimerArmed = false;
+  std::int32_t mTimerId = 0;
+  std::uint8_t mMenuFlags = 0;
+  BaseItem* mCaveHole = nullptr;
+  BaseItem* mMoreHole = nullptr;
+  BaseItem* mGeyser = nullptr;
+  std::uint32_t mCaveId = 0;
+  bool mIsLeaving = false;
+  char mCaveFilename[32] = {};
+  bool mIsExiting = false;
+  DvdThreadRequest mFloatLoadRequest;
+  std::int32_t mFloorIndex = 0;
+  CourseInfo* mCourseInfo = nullptr;
+  FourCharId mCaveIdCode;
+  std::int32_t mCourseCode = 0;
+  bool mInCave = false;
+  // The ambient effect's particle id (626 snow, 91 blossom, 636 leaves;
+  // 0 none).
+  std::int32_t mAmbientEffect = 0;
+  SingleGame::FSM* mFsm = nullptr;
+  SingleGame::State* mCurrentState = nullptr;
+  // The last sound scene made (its area id, -1 before the first).
+  StorySceneRecord mSceneRecord;
+  // The counts the last cave-entry menu was opened with.
+  std::int32_t mMenuTuffCount = 0;
+  // The ticks the sound scene was last told to fade over (0 none).
+  std::int32_t mSoundFadeTicks = 0;
+  // The timer's movie test (tests of the story timer replace it).
+  bool (*mMoviePlays)() = nullptr;
+};
+
+}  // namespace Game

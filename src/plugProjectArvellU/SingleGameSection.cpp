@@ -1,0 +1,713 @@
+// The story section: its state machine, menus, timers, cut-scene entry
+// points, the falling tuffs, the area set-up and the sound scene.
+#include "Game/SingleGameSection.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Game/BaseItem.h"
+#include "Game/CarryInfoMgr.h"
+#include "Game/Farm.h"
+#include "Game/GameStat.h"
+#include "Game/GameSystem.h"
+#include "Game/MapMgr.h"
+#include "Game/Navi.h"
+#include "Game/PlayData.h"
+#include "Game/ShapeMapMgr.h"
+#include "Game/StageList.h"
+#include "Game/TimeMgr.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "Screen/Game2DMgr.h"
+#include "cw/DispMembers.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/SectionHooks.h"
+#include "sysVTU/System.h"
+
+namespace Game {
+
+namespace {
+
+constexpr const char* kFile = "singleGS";
+constexpr float kTwoPi = 6.2831855f;
+
+float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
+
+Onyon* nestOf(int colour) {
+  if (ItemOnyon::mgr == nullptr) return nullptr;
+  Onyon* found = nullptr;
+  ItemOnyon::mgr->forEach([&](Onyon& onyon) {
+    if (found == nullptr && onyon.mKind == Onyon::kOnyon && onyon.mColour == colour) found = &onyon;
+  });
+  return found;
+}
+
+bool defaultMoviePlays() { return moviePlayer != nullptr && moviePlayer->isPlaying(); }
+
+// The tuff counts as held while a holder carries it.
+bool isHeld(Tuff& tuff) { return tuff.mCaptureMatrix != nullptr; }
+
+}  // namespace
+
+// ---- The state machine ----
+
+namespace SingleGame {
+
+void State::transit(SingleGameSection& section, int id, void* arg) {
+  if (mOwner != nullptr) mOwner->transit(section, id, arg);
+}
+
+FSM::FSM() {
+  for (int i = 0; i < kLimit; ++i) {
+    mIndexToId[i] = -1;
+    mIdToIndex[i] = -1;
+  }
+}
+
+FSM::~FSM() {
+  for (State* state : mStates) delete state;
+}
+
+void FSM::registerState(State* state) {
+  if (state == nullptr || mCount >= mLimit) {
+    delete state;
+    return;
+  }
+  // A state outside the id range is kept (and freed) but never counted.
+  int slot = mCount;
+  while (slot < kLimit && mStates[slot] != nullptr) ++slot;
+  if (slot >= kLimit) {
+    delete state;
+    return;
+  }
+  mStates[slot] = state;
+  if (state->mId < 0 || state->mId >= kLimit) return;
+  mIndexToId[mCount] = state->mId;
+  mIdToIndex[state->mId] = mCount;
+  state->mOwner = this;
+  ++mCount;
+}
+
+void FSM::start(SingleGameSection& section, int id, void* arg) {
+  section.mCurrentState = nullptr;
+  transit(section, id, arg);
+}
+
+void FSM::exec(SingleGameSection& section) {
+  if (section.mCurrentState != nullptr) section.mCurrentState->exec(section);
+}
+
+void FSM::transit(SingleGameSection& section, int id, void* arg) {
+  // The id is checked before it indexes the table.
+  const int index = id >= 0 && id < kLimit ? mIdToIndex[id] : -1;
+  if (index < 0 || index >= mCount) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  if (State* current = section.mCurrentState) {
+    current->cleanup(section);
+    mLastLeftId = current->mId;
+  }
+  State* next = mStates[index];
+  section.mCurrentState = next;
+  next->init(section, arg);
+}
+
+State* FSM::getState(int index) const {
+  if (index < 0 || index >= mCount) return nullptr;
+  return mStates[index];
+}
+
+// The cave day end.
+
+void CaveDayEndState::init(SingleGameSection& section, void*) {
+  if (moviePlayer != nullptr) moviePlayer->stop();
+  section.startWipeOutFader(kDuration);
+  mTimer = kDuration;
+  if (gameSystem != nullptr) gameSystem->setPause(true, "cavedayend", 3);
+  // The sound scene fades over the wipe's ticks.
+  section.mSoundFadeTicks = static_cast<int>(kDuration / sys->mDeltaTime + 0.5f);
+}
+
+void CaveDayEndState::exec(SingleGameSection& section) {
+  section.updateWorld();
+  section.updateCaveHud();
+  mTimer -= sys->mDeltaTime;
+  if (mTimer > 0.0f) return;
+  section.advanceDay();
+  if (gameSystem != nullptr && gameSystem->mTimeMgr != nullptr) gameSystem->mTimeMgr->setStartTime();
+  if (tuffMgr != nullptr) tuffMgr->killAll();
+  section.clearFloatMemory();
+  transit(section, kSelectState, nullptr);
+}
+
+void CaveDayEndState::cleanup(SingleGameSection&) {
+  if (gameSystem != nullptr) gameSystem->setPause(false, "cavedayend", 3);
+}
+
+void CaveDayEndState::draw(SingleGameSection& section, Graphics& graphics) {
+  section.BaseGameSection::doDraw(graphics);
+}
+
+// The first-version states.
+
+void (*ScriptedState::sLog)(const char*, const char*) = nullptr;
+bool ScriptedState::sRunStory = false;
+int ScriptedState::sCourse = 0;
+
+void ScriptedState::init(SingleGameSection& section, void*) {
+  log("init");
+  if (!sRunStory) return;
+  switch (mId) {
+    case kLoadState:
+      section.loadFloatMemory();
+      section.createFallTufflets();
+      section.onStartPlay();
+      if (gameSystem != nullptr) {
+        gameSystem->setFlag(GameSystem::kPlayActive);
+        if (gameSystem->mTimeMgr != nullptr) gameSystem->mTimeMgr->resetFlag(TimeMgr::kStopped);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void ScriptedState::exec(SingleGameSection& section) {
+  log("exec");
+  if (!sRunStory) {
+    // No file select yet: the story ends where it starts.
+    if (mId == kFileState) section.requestExit();
+    return;
+  }
+  switch (mId) {
+    case kFileState:
+      transit(section, kSelectState, nullptr);
+      break;
+    case kSelectState:
+      if (playData != nullptr) playData->setCurrentCourse(sCourse);
+      section.mCourseInfo = playData != nullptr ? playData->getCurrentCourseInfo() : nullptr;
+      transit(section, kLoadState, nullptr);
+      break;
+    case kLoadState:
+      transit(section, kGameState, nullptr);
+      break;
+    case kGameState:
+    case kCaveState: {
+      section.updateWorld();
+      if (section.pollCaveMenus()) break;
+      TimeMgr* time = gameSystem != nullptr ? gameSystem->mTimeMgr : nullptr;
+      if (mId == kGameState && time != nullptr && time->isPastEndTime()) transit(section, kDayEndState, nullptr);
+      break;
+    }
+    case kDayEndState:
+      // The day's tuffs go into the field container and fall again at the
+      // next day's start.
+      if (tuffMgr != nullptr && playData != nullptr) {
+        tuffMgr->saveAllTufflets(playData->mCaveSaveData.mFormation);
+        tuffMgr->killAll();
+      }
+      section.advanceDay();
+      if (gameSystem != nullptr && gameSystem->mTimeMgr != nullptr) gameSystem->mTimeMgr->setStartTime();
+      section.clearFloatMemory();
+      transit(section, kLoadState, nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+void ScriptedState::cleanup(SingleGameSection&) { log("cleanup"); }
+
+void ScriptedState::draw(SingleGameSection& section, Graphics& graphics) {
+  log("draw");
+  if (sRunStory && (mId == kGameState || mId == kCaveState)) section.BaseGameSection::doDraw(graphics);
+}
+
+}  // namespace SingleGame
+
+// ---- The section ----
+
+SingleGameSection::SingleGameSection(QKRHeap* heap, bool makeDisplay) : BaseGameSection(heap, makeDisplay) {
+  mSceneRecord.mAreaId = -1;
+  mMoviePlays = &defaultMoviePlays;
+}
+
+SingleGameSection::~SingleGameSection() {
+  mFloatLoadRequest.mState = DvdThreadRequest::kDone;
+  delete mFsm;
+  mFsm = nullptr;
+  mCurrentState = nullptr;
+}
+
+void SingleGameSection::onInit() {
+  trace("SGS::onInit");
+  mFloorIndex = 0;
+  if (gameSystem != nullptr) gameSystem->mMode = kModeStory;
+  mAmbientEffect = 0;
+  mIsLeaving = false;
+  mMenuFlags = 0;
+  mCaveHole = nullptr;
+  mMoreHole = nullptr;
+  mGeyser = nullptr;
+  mIsInitDone = false;
+
+  trace("SGS::FSM");
+  mFsm = new SingleGame::FSM();
+  if (mFsm != nullptr) {
+    static const char* const kNames[SingleGame::kStateCount] = {
+        "FileState", "SelectState", "LoadState",       "GameState",       "CaveState",  "DayEndState",
+        "",          "MainResultState", "CaveResultState", "MovieState", "ZukanState", "EndingState"};
+    for (int id = 0; id < SingleGame::kStateCount; ++id) {
+      if (id == SingleGame::kCaveDayEndState) {
+        mFsm->registerState(new SingleGame::CaveDayEndState());
+      } else {
+        mFsm->registerState(new SingleGame::ScriptedState(id, kNames[id]));
+      }
+    }
+    mFsm->start(*this, SingleGame::kFileState, nullptr);
+  }
+
+  trace("SGS::setupFix");
+  startFixMemorySetup();
+  mIsExiting = false;
+  disableTimer(0);
+}
+
+bool SingleGameSection::doUpdate() {
+  if (!mIsExiting) {
+    if (mFsm != nullptr) mFsm->exec(*this);
+    const bool frozen = gameSystem != nullptr && gameSystem->mIsMenuFreeze != 0;
+    const bool softPaused = gameSystem != nullptr && gameSystem->isPausedSoft();
+    if (!frozen && !softPaused && mTimerArmed) {
+      const bool movie = mMoviePlays != nullptr && mMoviePlays();
+      if (!movie && gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayActive)) {
+        mTimerSeconds -= sys->mDeltaTime;
+        if (mTimerSeconds < 0.0f && mCurrentState != nullptr) mCurrentState->onTimerExpired(*this, mTimerId);
+      }
+    }
+  }
+  if (mIsExiting) mIsMainActive = 0;
+  return mIsMainActive != 0;
+}
+
+void SingleGameSection::doDraw(Graphics& graphics) {
+  if (!mIsExiting && mCurrentState != nullptr) mCurrentState->draw(*this, graphics);
+}
+
+void SingleGameSection::onStartPlay() {
+  if (gameSystem != nullptr) gameSystem->setFlag(GameSystem::kPlayStarted);
+}
+
+void SingleGameSection::onFadeOut() {
+  if (mCurrentState != nullptr) mCurrentState->onFadeOut(*this);
+}
+
+void SingleGameSection::onMovieStart(void* config, std::uint32_t a, std::uint32_t b) {
+  if (mCurrentState != nullptr) mCurrentState->onMovieStart(*this, static_cast<MovieConfig*>(config), a, b);
+}
+
+void SingleGameSection::onMovieDone(void* config, std::uint32_t a, std::uint32_t b) {
+  if (gameSystem != nullptr) gameSystem->resetFlag(GameSystem::kNewTuffMet);
+  if (mCurrentState != nullptr) mCurrentState->onMovieDone(*this, static_cast<MovieConfig*>(config), a, b);
+}
+
+void SingleGameSection::onMovieCommand(int command) {
+  BaseGameSection::onMovieCommand(command);
+  if (mCurrentState != nullptr) mCurrentState->onMovieCommand(*this, command);
+}
+
+void SingleGameSection::onViewModeChanged(int) {}
+
+int SingleGameSection::getCurrentCourseIndex() const {
+  return mCourseInfo != nullptr ? static_cast<int>(mCourseInfo->mCourseIndex) : -1;
+}
+
+void SingleGameSection::onNextFloorChosen(BaseItem* hole) {
+  mIsLeaving = true;
+  if (mCurrentState != nullptr) mCurrentState->onNextFloor(*this, hole);
+}
+
+void SingleGameSection::onCaveChosen(BaseItem* hole, const char* caveFilename, std::uint32_t caveId) {
+  std::snprintf(mCaveFilename, sizeof mCaveFilename, "%s", caveFilename != nullptr ? caveFilename : "");
+  mCaveIdCode.setID(caveId);
+  mIsLeaving = true;
+  mInCave = true;
+  if (mCurrentState != nullptr) mCurrentState->onHoleIn(*this, hole);
+}
+
+void SingleGameSection::onGeyserChosen(BaseItem* geyser) {
+  mIsLeaving = true;
+  mInCave = false;
+  if (mCurrentState != nullptr) mCurrentState->onGeyser(*this, geyser);
+}
+
+// Cut scenes.
+
+int SingleGameSection::playMovie(MoviePlayArg& arg) { return moviePlayer != nullptr ? moviePlayer->play(arg) : 1; }
+
+void SingleGameSection::playOnyonStartMovie(Onyon* onyon) {
+  if (onyon == nullptr) return;
+  const char* name = nullptr;
+  switch (onyon->mColour) {
+    case 1: name = "g02_boot_onyonR"; break;
+    case 2: name = "g1E_boot_onyonY"; break;
+    case 0: name = "g20_boot_onyonB"; break;
+    default: return;
+  }
+  MoviePlayArg arg;
+  arg.mFolder = name;
+  arg.mPosition = onyon->getPosition();
+  arg.mAngle = onyon->getFaceDir();
+  playMovie(arg);
+  if (playData != nullptr) playData->setBootContainer(onyon->mColour);
+}
+
+void SingleGameSection::playMeetMovie(Tuff* tuff) {
+  if (tuff == nullptr) return;
+  const int colour = tuff->mColourKind;
+  MoviePlayArg arg;
+  arg.mPosition = tuff->getPosition();
+  arg.mAngle = tuff->getFaceDir();
+  switch (colour) {
+    case 0: arg.mFolder = "g21_meet_bluetufflet"; break;
+    case 2: arg.mFolder = "g1F_meet_yellowtufflet"; break;
+    case 3: arg.mFolder = "g24_meet_blacktufflet"; break;
+    case 4: arg.mFolder = "g27_meet_whitetufflet"; break;
+    case 1: {
+      Onyon* red = nestOf(1);
+      if (red == nullptr) {
+        Sys::panic(kFile, __LINE__, "No RED ONYON");
+        return;
+      }
+      arg.mFolder = "g03_meet_redtufflet";
+      arg.mPosition = red->getPosition();
+      arg.mAngle = red->getFaceDir();
+      break;
+    }
+    default: return;
+  }
+  playMovie(arg);
+  if (colour == 1) disableTimer(1);
+  if (moviePlayer != nullptr) moviePlayer->mTargetCreature = tuff;
+  if (playData != nullptr) playData->setMeetTuff(colour);
+}
+
+// Timers.
+
+void SingleGameSection::enableTimer(float seconds, int id) {
+  if (mTimerId != 0) return;
+  mTimerId = id;
+  mTimerSeconds = seconds;
+  mTimerArmed = true;
+}
+
+void SingleGameSection::disableTimer(int id) {
+  if (id != 0 && mTimerId != 0 && mTimerId != id) {
+    Sys::panic(kFile, __LINE__, "CurrTimer (%d) : disableTimer(%d)\n", mTimerId, id);
+  }
+  mTimerArmed = false;
+  mTimerId = 0;
+}
+
+void SingleGameSection::notifyState(std::uint32_t a, std::uint32_t b) {
+  if (mCurrentState != nullptr) mCurrentState->onNotify(*this, a, b);
+}
+
+// Menus.
+
+bool SingleGameSection::openMenu(int menuBit, cw::Screen::DispMemberBase& record) {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr) return false;
+  switch (menuBit) {
+    case kCaveInMenu: return screens->openCaveEntry(static_cast<cw::Screen::DispMemberAnaDemo&>(record));
+    case kCaveMoreMenu: return screens->openCaveMoreMenu(static_cast<cw::Screen::DispMemberCaveMore&>(record));
+    case kKanketuMenu: return screens->openKanketuMenu(static_cast<cw::Screen::DispMemberKanketuMenu&>(record));
+    default: return false;
+  }
+}
+
+int SingleGameSection::readMenuAnswer(int menuBit) {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr) return 0;
+  switch (menuBit) {
+    case kCaveInMenu: return screens->checkCaveEntry();
+    case kCaveMoreMenu: return screens->checkCaveMoreMenu();
+    case kKanketuMenu: return screens->checkKanketuMenu();
+    default: return 0;
+  }
+}
+
+void SingleGameSection::openCaveInMenu(BaseItem* hole, std::uint32_t caveId, int captainNumber) {
+  if (mIsLeaving || (mMenuFlags & kCaveInMenu) != 0) return;
+  mCaveId = caveId;
+  const bool onlyBlue = caveId == makeFourCharId("y_04");
+  int count = 0;
+  if (tuffMgr != nullptr) {
+    for (int i = 0; i < tuffMgr->mMax; ++i) {
+      if (!tuffMgr->isLive(i)) continue;
+      Tuff& tuff = tuffMgr->mArray[i];
+      const int state = tuff.getStateID();
+      const bool counted = tuff.isAlive() && !isHeld(tuff) && state != 6 && state != 18 && tuff.mNavi != nullptr &&
+                           tuff.mNavi->mNaviIndex == captainNumber && (!onlyBlue || tuff.mColourKind == 0);
+      tuff.mMoveFlags = counted ? (tuff.mMoveFlags | FakeTuff::kCaveEntryMark) : (tuff.mMoveFlags & ~FakeTuff::kCaveEntryMark);
+      if (counted) ++count;
+    }
+  }
+  mMenuTuffCount = count;
+  cw::Screen::DispMemberAnaDemo record;
+  record.mCaveId = caveId;
+  record.mTuffCount = count;
+  record.mFieldTuffs = GameStat::getMapTuffs(-1) - GameStat::getWildTuffs(-1);
+  if (playData != nullptr && mCourseInfo != nullptr) {
+    const int course = static_cast<int>(mCourseInfo->mCourseIndex);
+    record.mOtakaraNum = playData->getCaveOtakaraNum(course, caveId);
+    record.mOtakaraMax = playData->getCaveOtakaraMax(course, caveId);
+  }
+  if (!openMenu(kCaveInMenu, record)) return;
+  mCaveHole = hole;
+  mMenuFlags |= kCaveInMenu;
+  if (gameSystem != nullptr) {
+    gameSystem->setPause(true, "open_caveIn", 3);
+    gameSystem->setMoviePause(true, "open_caveIn");
+  }
+}
+
+void SingleGameSection::openCaveMoreMenu(BaseItem* hole) {
+  if (mIsLeaving || (mMenuFlags & kCaveMoreMenu) != 0) return;
+  cw::Screen::DispMemberCaveMore record;
+  record.mCaveId = mCaveId;
+  const int following = naviMgr != nullptr && naviMgr->getActiveNavi() != nullptr ? GameStat::getMapTuffs(-1) : 0;
+  record.mTuffCount = following;
+  if (!openMenu(kCaveMoreMenu, record)) return;
+  mMoreHole = hole;
+  mMenuFlags |= kCaveMoreMenu;
+  if (gameSystem != nullptr) {
+    gameSystem->setPause(true, "openCaveMore", 3);
+    gameSystem->setMoviePause(true, "openCaveMore");
+  }
+}
+
+void SingleGameSection::openKanketuMenu(BaseItem* geyser) {
+  if (mIsLeaving || (mMenuFlags & kKanketuMenu) != 0) return;
+  cw::Screen::DispMemberKanketuMenu record;
+  record.mCaveId = mCaveId;
+  if (!openMenu(kKanketuMenu, record)) return;
+  mGeyser = geyser;
+  mMenuFlags |= kKanketuMenu;
+  if (gameSystem != nullptr) {
+    gameSystem->setPause(true, "openKanketu", 3);
+    gameSystem->setMoviePause(true, "openKanketu");
+  }
+}
+
+bool SingleGameSection::pollCaveMenus() {
+  auto lift = [](bool pause, const char* reason) {
+    if (gameSystem == nullptr) return;
+    if (pause) gameSystem->setPause(false, reason, 3);
+    gameSystem->setMoviePause(false, reason);
+  };
+  if ((mMenuFlags & kCaveInMenu) != 0) {
+    switch (readMenuAnswer(kCaveInMenu)) {
+      case kAnswerAll: lift(false, "cave-zenkai"); break;
+      case kAnswerNo:
+        lift(true, "cave-no");
+        mMenuFlags &= ~kCaveInMenu;
+        break;
+      case kAnswerYes:
+        if (playData != nullptr && naviMgr != nullptr && naviMgr->mParms != nullptr) {
+          playData->mNaviLife[0] = naviMgr->mParms->mNaviParms.mLife();
+          playData->mNaviLife[1] = naviMgr->mParms->mNaviParms.mLife();
+        }
+        lift(true, "cave-yes");
+        mMenuFlags &= ~kCaveInMenu;
+        onCaveChosen(mCaveHole, mCaveFilename, mCaveId);
+        return true;
+      default: break;
+    }
+    return false;
+  }
+  if ((mMenuFlags & kCaveMoreMenu) != 0) {
+    switch (readMenuAnswer(kCaveMoreMenu)) {
+      case kAnswerAll: lift(false, "more-zenkai"); break;
+      case kAnswerNo:
+        lift(true, "more-no");
+        mMenuFlags &= ~kCaveMoreMenu;
+        break;
+      case kAnswerYes:
+        if (playData != nullptr && naviMgr != nullptr) {
+          for (int i = 0; i < 2; ++i) {
+            if (Navi* navi = naviMgr->getAt(i)) playData->mNaviLife[i] = navi->mLife;
+          }
+        }
+        lift(true, "more-yes");
+        mMenuFlags &= ~kCaveMoreMenu;
+        onNextFloorChosen(mMoreHole);
+        return true;
+      default: break;
+    }
+    return false;
+  }
+  if ((mMenuFlags & kKanketuMenu) != 0) {
+    switch (readMenuAnswer(kKanketuMenu)) {
+      case kAnswerNo:
+        lift(true, "kank-no");
+        mMenuFlags &= ~kKanketuMenu;
+        break;
+      case kAnswerYes:
+        lift(true, "kank-yes");
+        mMenuFlags &= ~kKanketuMenu;
+        onGeyserChosen(mGeyser);
+        return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
+// The falling tuffs.
+
+void SingleGameSection::createFallTufflets() {
+  Vector3f centre(0.0f, 0.0f, 0.0f);
+  if (mapMgr != nullptr) mapMgr->getStartPosition(centre, 0);
+  if (naviMgr != nullptr) {
+    if (Navi* active = naviMgr->getActiveNavi()) centre = active->getPosition();
+  }
+  if (mapMgr != nullptr) centre.y = mapMgr->getHeight(centre);
+  if (playData == nullptr) return;
+  TuffContainer& stored = playData->mCaveSaveData.mFormation;
+  for (int colour = 0; colour < TuffContainer::kColours; ++colour) {
+    for (int stage = 0; stage < TuffContainer::kStages; ++stage) {
+      const int count = stored.getCount(colour, stage);
+      int born = 0;
+      for (int i = 0; i < count; ++i) {
+        const float r1 = random01();
+        const float r2 = random01();
+        const float r3 = random01();
+        const float radius = r1 * 40.0f + 15.0f;
+        const float angle = r2 * kTwoPi;
+        const Vector3f offset(radius * sinByTable(angle), r3 * 120.0f + 1620.0f, radius * cosByTable(angle));
+        const int mode = TuffMgr::sBirthMode;
+        TuffMgr::sBirthMode = 2;
+        Tuff* tuff = tuffMgr != nullptr ? tuffMgr->birth() : nullptr;
+        TuffMgr::sBirthMode = mode;
+        if (tuff == nullptr) continue;
+        TuffInitArg arg(15, nullptr);
+        tuff->init(&arg);
+        tuff->setPosition(centre + offset, false);
+        tuff->mFaceDir = random01() * kTwoPi;
+        tuff->changeShape(colour);
+        tuff->changeHappa(stage);
+        tuff->setVelocity(Vector3f(0.0f, -(random01() * 150.0f + 2700.0f), 0.0f));
+        ++born;
+      }
+      // Only the born leave the container: a surplus the manager had no
+      // room for stays stored.
+      stored.getCount(colour, stage) = count - born;
+    }
+  }
+}
+
+void SingleGameSection::enterCaveHole(bool onlyColourZero) {
+  if (onlyColourZero && tuffMgr != nullptr && playData != nullptr) {
+    for (int i = 0; i < tuffMgr->mMax; ++i) {
+      if (!tuffMgr->isLive(i)) continue;
+      Tuff& tuff = tuffMgr->mArray[i];
+      if (!tuff.isAlive() || tuff.mColourKind == 0) continue;
+      ++playData->mContainer.getCount(tuff.mColourKind, tuff.mHappa);
+      TuffKillArg arg(0x10001);
+      tuff.kill(&arg);
+    }
+  }
+  if (tuffMgr != nullptr) {
+    tuffMgr->caveSaveFormationTufflets(false);
+    tuffMgr->killAllTuffs(1);
+  }
+  if (playData != nullptr && gameSystem != nullptr && gameSystem->mTimeMgr != nullptr) {
+    playData->mCaveSaveData.mTime = gameSystem->mTimeMgr->mHour;
+  }
+  if (mCourseInfo != nullptr) saveGeneratorCache(mCourseInfo);
+}
+
+void SingleGameSection::restoreTimeOfDay() {
+  if (playData != nullptr && gameSystem != nullptr && gameSystem->mTimeMgr != nullptr) {
+    gameSystem->mTimeMgr->setTime(playData->mCaveSaveData.mTime);
+  }
+}
+
+void SingleGameSection::loadFloatMemory() {
+  emptyFrame(false);
+  runOnDiscThreadAndWait(&mFloatMemoryStep, false);
+  SectionHooks::get().endFrame();
+}
+
+// The area and its sound scene.
+
+void SingleGameSection::onSetupFloatMap() {
+  if (gameSystem != nullptr) gameSystem->mIsInCave = mInCave ? 1 : 0;
+  if (mInCave) {
+    Farm::farmMgr = nullptr;
+    return;
+  }
+  const int course = mCourseInfo != nullptr ? static_cast<int>(mCourseInfo->mCourseIndex) : -1;
+  switch (course) {
+    case 0: mAmbientEffect = 626; break;
+    case 1: mAmbientEffect = 91; break;
+    case 3: mAmbientEffect = 636; break;
+    case 2: mAmbientEffect = 0; break;
+    default:
+      if (mCourseInfo != nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+      mAmbientEffect = 0;
+      break;
+  }
+  MapMgr* map = makeGroundMap();
+  if (map == nullptr) return;
+  map->mCourseInfo = mCourseInfo;
+  mapMgr = map;
+  if (gameSystem != nullptr) gameSystem->addObjectMgr(map);
+  if (Farm::farmMgr != nullptr) {
+    if (gameSystem != nullptr) gameSystem->addObjectMgr(Farm::farmMgr);
+    addToDebugTree(Farm::farmMgr);
+  }
+}
+
+MapMgr* SingleGameSection::makeGroundMap() { return new ShapeMapMgr(); }
+
+void SingleGameSection::onClearFloatMap() {
+  if (Farm::farmMgr != nullptr) {
+    Farm::farmMgr->remove();
+    if (gameSystem != nullptr) gameSystem->removeObjectMgr(Farm::farmMgr);
+    Farm::farmMgr = nullptr;
+  }
+  mAmbientEffect = 0;
+}
+
+int SingleGameSection::groundAreaId(int courseIndex, std::uint32_t day) {
+  if (courseIndex == 0 && day == 0) return 20;
+  if (courseIndex > 3) return 1;
+  return courseIndex + 1;
+}
+
+void SingleGameSection::onSetupFloatMemoryEnd() {
+  StorySceneRecord record;
+  const int course = mCourseInfo != nullptr ? static_cast<int>(mCourseInfo->mCourseIndex) : 0;
+  record.mIsCave = mInCave;
+  if (mInCave) {
+    if (course >= 4) Sys::panic(kFile, __LINE__, "T2Assert");
+    record.mInfo.mCaveId = mCaveIdCode.mId;
+    record.mInfo.mFloorIndex = static_cast<std::uint8_t>(mFloorIndex);
+    record.mAreaId = course + 1;
+  } else {
+    const std::uint32_t day =
+        gameSystem != nullptr && gameSystem->mTimeMgr != nullptr ? gameSystem->mTimeMgr->mDayCount : 0;
+    record.mAreaId = groundAreaId(course, day);
+  }
+  mSceneRecord = record;
+  startSoundScene(mSceneRecord);
+}
+
+void SingleGameSection::startSoundScene(const StorySceneRecord&) {}
+
+}  // namespace Game

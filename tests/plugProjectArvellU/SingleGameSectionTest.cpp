@@ -1,0 +1,474 @@
+// The story section: its twelve-state machine, the story timer, the cave
+// menus with their pauses and answers, the tuffs that fall at the start of
+// a day, the cut scenes it asks for, the sound scene's area and the day
+// end of a cave whose time ran out.
+#include "Game/SingleGameSection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/BaseItem.h"
+#include "Game/GameSystem.h"
+#include "Game/Navi.h"
+#include "Game/NaviParms.h"
+#include "Game/PlayData.h"
+#include "Game/TimeMgr.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "cw/DispMembers.h"
+#include "plugProjectArvellU/StoryFixture.h"
+#include "qstl/os/rng.h"
+#include "sysVTU/System.h"
+
+namespace {
+
+using Game::SingleGameSection;
+using Game::SingleGame::FSM;
+using Game::SingleGame::State;
+using story_test::StoryTest;
+using story_test::TestStory;
+
+std::vector<std::string>& calls() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+// A state that writes its id and each call into the log.
+struct RecordingState : public State {
+  explicit RecordingState(int id) : State(id) {}
+  void note(const char* what) { calls().push_back(std::to_string(mId) + " " + what); }
+  void init(SingleGameSection&, void*) override { note("init"); }
+  void exec(SingleGameSection&) override { note("exec"); }
+  void cleanup(SingleGameSection&) override { note("cleanup"); }
+  void onTimerExpired(SingleGameSection&, int id) override { note(("timer " + std::to_string(id)).c_str()); }
+  void onHoleIn(SingleGameSection&, Game::BaseItem*) override { note("holeIn"); }
+  void onNextFloor(SingleGameSection&, Game::BaseItem*) override { note("nextFloor"); }
+  void onGeyser(SingleGameSection&, Game::BaseItem*) override { note("geyser"); }
+};
+
+// The number of draws that take the generator from one state to another.
+int drawsBetween(std::uint32_t from, std::uint32_t to) {
+  for (int n = 0; n < 100000; ++n) {
+    if (from == to) return n;
+    from = from * 1103515245u + 12345u;
+  }
+  return -1;
+}
+
+class StorySection : public StoryTest {
+ protected:
+  void SetUp() override {
+    StoryTest::SetUp();
+    calls().clear();
+  }
+  // A machine of recording states 0..11 started in `first`.
+  FSM* recordingMachine(TestStory& story, int first) {
+    // In the section's heap, like the machine the section makes.
+    QKRHeap* current = QKRHeap::getCurrentHeap();
+    if (story.mHeapBeforeFloat != nullptr) QKRHeap::makeCurrent(story.mHeapBeforeFloat);
+    delete story.mFsm;
+    story.mFsm = new FSM();
+    for (int id = 0; id < Game::SingleGame::kStateCount; ++id) story.mFsm->registerState(new RecordingState(id));
+    QKRHeap::makeCurrent(current);
+    story.mFsm->start(story, first, nullptr);
+    calls().clear();
+    return story.mFsm;
+  }
+  TestStory* bareStory() {
+    section_ = new TestStory(parent_);
+    makeGameSystem(section_);
+    return section_;
+  }
+};
+
+TEST_F(StorySection, TheMachineHoldsTwelveStatesAndRefusesAnUnknownIdBeforeItIndexes) {
+  TestStory& story = *bareStory();
+  FSM* fsm = recordingMachine(story, 3);
+  EXPECT_EQ(fsm->mCount, 12);
+  fsm->registerState(new RecordingState(4));
+  EXPECT_EQ(fsm->mCount, 12) << "a thirteenth is ignored";
+  EXPECT_EQ(fsm->getState(11)->mId, 11);
+  EXPECT_EQ(fsm->getState(12), nullptr);
+  EXPECT_EQ(fsm->getState(-1), nullptr);
+
+  fsm->transit(story, 5, nullptr);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"3 cleanup", "5 init"}));
+  EXPECT_EQ(fsm->mLastLeftId, 3);
+  EXPECT_EQ(story.mCurrentState->mId, 5);
+
+  for (const int id : {12, -1, 1000}) {
+    calls().clear();
+    fsm->transit(story, id, nullptr);
+    EXPECT_EQ(panics_.only(), "T2Assert") << id;
+    panics_.messages().clear();
+    EXPECT_TRUE(calls().empty()) << id << ": the current state is not left";
+    EXPECT_EQ(story.mCurrentState->mId, 5) << id;
+  }
+
+  // A state with an id outside the table takes a slot but is not counted.
+  FSM other;
+  other.registerState(new RecordingState(0));
+  other.registerState(new RecordingState(15));
+  EXPECT_EQ(other.mCount, 1);
+  EXPECT_NE(other.mStates[1], nullptr);
+  EXPECT_EQ(other.getState(1), nullptr);
+}
+
+TEST_F(StorySection, OneStoryTimerRunsAtATimeAndDisablingAnotherIsFatal) {
+  TestStory& story = *bareStory();
+  story.enableTimer(30.0f, 1);
+  story.enableTimer(5.0f, 2);
+  EXPECT_EQ(story.getTimerId(), 1) << "the first timer keeps its id";
+  EXPECT_FLOAT_EQ(story.mTimerSeconds, 30.0f);
+  EXPECT_TRUE(story.mTimerArmed);
+
+  story.disableTimer(2);
+  EXPECT_EQ(panics_.only(), "CurrTimer (1) : disableTimer(2)\n");
+  panics_.messages().clear();
+  story.enableTimer(8.0f, 3);
+  story.disableTimer(3);
+  EXPECT_TRUE(panics_.messages().empty());
+  story.enableTimer(8.0f, 4);
+  story.disableTimer(0);
+  EXPECT_TRUE(panics_.messages().empty()) << "0 clears whatever runs";
+  EXPECT_EQ(story.getTimerId(), 0);
+  EXPECT_FALSE(story.mTimerArmed);
+}
+
+TEST_F(StorySection, TheStoryTimerCountsOnlyWhileThePlayIsLive) {
+  static bool moviePlays = false;
+  const struct {
+    const char* name;
+    bool freeze, softPause, movie, live;
+    bool counts;
+  } cases[] = {
+      {"live", false, false, false, true, true},   {"menu freeze", true, false, false, true, false},
+      {"soft pause", false, true, false, true, false}, {"movie", false, false, true, true, false},
+      {"flag bit 5 clear", false, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    TestStory& story = *bareStory();
+    recordingMachine(story, Game::SingleGame::kGameState);
+    story.mMoviePlays = [] { return moviePlays; };
+    moviePlays = c.movie;
+    Game::GameSystem& game = *Game::gameSystem;
+    game.mIsMenuFreeze = c.freeze ? 1 : 0;
+    if (c.softPause) game.setPause(true, "test", 0);
+    if (c.live) game.setFlag(Game::GameSystem::kPlayActive);
+    const float dt = sys->mDeltaTime;
+    story.enableTimer(1.5f * dt, 7);
+    story.doUpdate();
+    EXPECT_FLOAT_EQ(story.mTimerSeconds, c.counts ? 0.5f * dt : 1.5f * dt) << c.name;
+    story.doUpdate();
+    const bool expired = std::find(calls().begin(), calls().end(), "3 timer 7") != calls().end();
+    EXPECT_EQ(expired, c.counts) << c.name << ": below 0 the state is told with the timer's id; " << calls().size();
+    delete section_;
+    section_ = nullptr;
+    delete Game::gameSystem;
+    Game::gameSystem = nullptr;
+  }
+  moviePlays = false;
+}
+
+// ---- The cave menus ----
+
+// A day loaded by the section's own machine, whose first-version states
+// write their calls into the log.
+class StoryDay : public StorySection {
+ protected:
+  void SetUp() override {
+    StorySection::SetUp();
+    Game::SingleGame::ScriptedState::sLog = [](const char* state, const char* call) {
+      calls().push_back(std::string(state) + " " + call);
+    };
+    makeStory();
+    loadDay();
+    calls().clear();
+  }
+  void enter(int id) {
+    section_->mFsm->transit(*section_, id, nullptr);
+    calls().clear();
+  }
+  Game::Tuff* tuff(int colour, Game::Navi* navi) {
+    Game::Tuff* t = Game::tuffMgr->birth();
+    Game::TuffInitArg arg;
+    t->init(&arg);
+    t->changeShape(colour);
+    t->mNavi = navi;
+    return t;
+  }
+  Game::Navi* navi(int i) { return Game::naviMgr != nullptr ? Game::naviMgr->getAt(i) : nullptr; }
+};
+
+TEST_F(StoryDay, TheCaveEntryMenuCountsTheCaptainsFreeTuffsAndMarksThem) {
+  ASSERT_NE(navi(0), nullptr);
+  ASSERT_NE(navi(1), nullptr);
+  Matrix34 hand;
+  const struct {
+    std::uint32_t cave;
+    int count;
+    bool redMarked;
+  } cases[] = {{makeFourCharId("c_01"), 2, true}, {makeFourCharId("y_04"), 1, false}};
+  for (const auto& c : cases) {
+    Game::tuffMgr->killAll();
+    Game::Tuff* blue = tuff(0, navi(0));
+    Game::Tuff* red = tuff(1, navi(0));
+    Game::Tuff* other = tuff(0, navi(1));
+    Game::Tuff* held = tuff(0, navi(0));
+    held->mCaptureMatrix = &hand;
+    Game::Tuff* alone = tuff(0, nullptr);
+    other->mMoveFlags |= Game::FakeTuff::kCaveEntryMark;
+    section_->mMenuFlags = 0;
+    section_->openCaveInMenu(nullptr, c.cave, 0);
+    EXPECT_EQ(section_->lastCount, c.count) << c.cave;
+    EXPECT_EQ(section_->mMenuTuffCount, c.count) << c.cave;
+    auto marked = [](Game::Tuff* t) { return (t->mMoveFlags & Game::FakeTuff::kCaveEntryMark) != 0; };
+    EXPECT_TRUE(marked(blue)) << c.cave;
+    EXPECT_EQ(marked(red), c.redMarked) << c.cave;
+    EXPECT_FALSE(marked(other)) << c.cave << ": another captain's tuff loses the mark";
+    EXPECT_FALSE(marked(held)) << c.cave;
+    EXPECT_FALSE(marked(alone)) << c.cave;
+    held->mCaptureMatrix = nullptr;
+  }
+}
+
+TEST_F(StoryDay, EachMenuPausesWithItsReasonOpensOnceAndNeverWhileLeaving) {
+  const struct {
+    int bit;
+    const char* reason;
+  } cases[] = {{SingleGameSection::kCaveInMenu, "open_caveIn"},
+               {SingleGameSection::kCaveMoreMenu, "openCaveMore"},
+               {SingleGameSection::kKanketuMenu, "openKanketu"}};
+  auto open = [this](int bit) {
+    if (bit == SingleGameSection::kCaveInMenu) section_->openCaveInMenu(nullptr, makeFourCharId("c_01"), 0);
+    if (bit == SingleGameSection::kCaveMoreMenu) section_->openCaveMoreMenu(nullptr);
+    if (bit == SingleGameSection::kKanketuMenu) section_->openKanketuMenu(nullptr);
+  };
+  for (const auto& c : cases) {
+    section_->mMenuFlags = 0;
+    section_->opened.clear();
+    Game::gameSystem->setPause(false, "test", 0);
+    Game::gameSystem->setMoviePause(false, "test");
+    section_->mIsLeaving = true;
+    open(c.bit);
+    EXPECT_TRUE(section_->opened.empty()) << c.reason;
+    section_->mIsLeaving = false;
+    open(c.bit);
+    open(c.bit);
+    EXPECT_EQ(section_->opened, std::vector<int>{c.bit}) << c.reason;
+    EXPECT_EQ(section_->mMenuFlags, c.bit) << c.reason;
+    EXPECT_TRUE(Game::gameSystem->paused()) << c.reason;
+    EXPECT_EQ(Game::gameSystem->mPauseDelay, 3) << c.reason;
+    EXPECT_STREQ(Game::gameSystem->mPauseReason, c.reason);
+    EXPECT_EQ(Game::gameSystem->mIsMoviePause, 1) << c.reason;
+  }
+  // A menu the screens do not open leaves everything as it was.
+  section_->mMenuFlags = 0;
+  section_->menuOpens = false;
+  Game::gameSystem->setPause(false, "test", 0);
+  section_->openKanketuMenu(nullptr);
+  EXPECT_EQ(section_->mMenuFlags, 0);
+  EXPECT_FALSE(Game::gameSystem->paused());
+}
+
+TEST_F(StoryDay, TheCaveEntryAnswersStayGoBackOrEnterWithFullLives) {
+  enter(Game::SingleGame::kGameState);
+  const float full = Game::naviMgr->mParms->mNaviParms.mLife();
+  const struct {
+    int answer;
+    const char* reason;
+    bool paused, open, chosen;
+  } cases[] = {{3, "cave-zenkai", true, true, false}, {2, "cave-no", false, false, false},
+               {1, "cave-yes", false, false, true}};
+  for (const auto& c : cases) {
+    calls().clear();
+    section_->mIsLeaving = false;
+    section_->mMenuFlags = 0;
+    Game::playData->mNaviLife[0] = Game::playData->mNaviLife[1] = 1.0f;
+    section_->openCaveInMenu(nullptr, makeFourCharId("c_01"), 0);
+    section_->answer = c.answer;
+    EXPECT_EQ(section_->pollCaveMenus(), c.chosen) << c.reason;
+    EXPECT_EQ(Game::gameSystem->mIsMoviePause, 0) << c.reason;
+    EXPECT_EQ(Game::gameSystem->paused(), c.paused) << c.reason;
+    if (!c.paused) EXPECT_STREQ(Game::gameSystem->mPauseReason, c.reason);
+    EXPECT_EQ((section_->mMenuFlags & SingleGameSection::kCaveInMenu) != 0, c.open) << c.reason;
+    EXPECT_EQ(calls(), c.chosen ? std::vector<std::string>{"GameState onHoleIn"} : std::vector<std::string>{})
+        << c.reason;
+    EXPECT_FLOAT_EQ(Game::playData->mNaviLife[0], c.chosen ? full : 1.0f) << c.reason;
+    EXPECT_FLOAT_EQ(Game::playData->mNaviLife[1], c.chosen ? full : 1.0f) << c.reason;
+    EXPECT_EQ(section_->mIsLeaving, c.chosen) << c.reason;
+    EXPECT_EQ(section_->mInCave, c.chosen) << c.reason;
+  }
+  // The next-floor menu keeps the captains' current lives; the geyser's
+  // leaves the cave.
+  section_->mIsLeaving = false;
+  section_->mMenuFlags = 0;
+  calls().clear();
+  navi(0)->mLife = 31.0f;
+  navi(1)->mLife = 17.0f;
+  section_->openCaveMoreMenu(nullptr);
+  section_->answer = 1;
+  EXPECT_TRUE(section_->pollCaveMenus());
+  EXPECT_FLOAT_EQ(Game::playData->mNaviLife[0], 31.0f);
+  EXPECT_FLOAT_EQ(Game::playData->mNaviLife[1], 17.0f);
+  section_->mIsLeaving = false;
+  section_->openKanketuMenu(nullptr);
+  EXPECT_TRUE(section_->pollCaveMenus());
+  EXPECT_FALSE(section_->mInCave);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"GameState onNextFloor", "GameState onGeyser"}));
+}
+
+// ---- The falling tuffs ----
+
+TEST_F(StoryDay, EachFallingTuffDrawsFiveTimesAndFallsFromHighAboveTheCentre) {
+  Game::tuffMgr->killAll();
+  Game::TuffContainer& stored = Game::playData->mCaveSaveData.mFormation;
+  stored.clear();
+  stored.getCount(0, 0) = 2;
+  stored.getCount(1, 2) = 1;
+  Vector3f centre(0.0f, 0.0f, 0.0f);
+  if (Game::naviMgr->getActiveNavi() != nullptr) centre = Game::naviMgr->getActiveNavi()->getPosition();
+  if (Game::mapMgr != nullptr) centre.y = Game::mapMgr->getHeight(centre);
+  const std::uint32_t before = qstl::rng::get_sim_state();
+  section_->createFallTufflets();
+  EXPECT_EQ(drawsBetween(before, qstl::rng::get_sim_state()), 15);
+  EXPECT_EQ(stored.getTotal(), 0);
+  std::vector<Game::Tuff*> fallen;
+  for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+    if (Game::tuffMgr->isLive(i)) fallen.push_back(&Game::tuffMgr->mArray[i]);
+  }
+  ASSERT_EQ(fallen.size(), 3u);
+  const int colours[3][2] = {{0, 0}, {0, 0}, {1, 2}};
+  for (int i = 0; i < 3; ++i) {
+    Game::Tuff& t = *fallen[i];
+    EXPECT_EQ(t.getStateID(), 15) << i;
+    EXPECT_EQ(t.mColourKind, colours[i][0]) << i;
+    EXPECT_EQ(t.mHappa, colours[i][1]) << i;
+    const Vector3f at = t.getPosition();
+    const float dx = at.x - centre.x;
+    const float dz = at.z - centre.z;
+    const float r = std::sqrt(dx * dx + dz * dz);
+    EXPECT_GE(r, 14.9f) << i;
+    EXPECT_LE(r, 55.1f) << i;
+    EXPECT_GE(at.y - centre.y, 1620.0f) << i;
+    EXPECT_LE(at.y - centre.y, 1740.0f) << i;
+  }
+}
+
+TEST_F(StoryDay, AFallBeyondTheManagersRoomLeavesTheSurplusStored) {
+  Game::tuffMgr->killAll();
+  Game::TuffContainer& stored = Game::playData->mCaveSaveData.mFormation;
+  stored.clear();
+  stored.getCount(2, 1) = 103;
+  section_->createFallTufflets();
+  EXPECT_EQ(stored.getCount(2, 1), 3) << "only the born left the container";
+  section_->createFallTufflets();
+  EXPECT_EQ(stored.getCount(2, 1), 3) << "no room: nothing is lost";
+}
+
+// ---- Cut scenes ----
+
+TEST_F(StoryDay, MeetAndNestWakingCutScenesByColour) {
+  Game::ItemOnyon::mgr = new Game::ItemOnyon::Mgr();
+  Game::Onyon* red = Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 1);
+  red->init(nullptr);
+  red->setPosition(Vector3f(300.0f, 0.0f, -40.0f), false);
+  const struct {
+    int colour;
+    const char* movie;
+    bool atRedOnyon;
+  } meets[] = {{0, "g21_meet_bluetufflet", false}, {1, "g03_meet_redtufflet", true},
+               {2, "g1F_meet_yellowtufflet", false}, {3, "g24_meet_blacktufflet", false},
+               {4, "g27_meet_whitetufflet", false}, {5, "", false}};
+  for (const auto& m : meets) {
+    section_->movies.clear();
+    Game::Tuff* t = tuff(m.colour, nullptr);
+    t->setPosition(Vector3f(12.0f, 0.0f, 7.0f), false);
+    section_->enableTimer(10.0f, 1);
+    section_->playMeetMovie(t);
+    if (*m.movie == '\0') {
+      EXPECT_TRUE(section_->movies.empty());
+    } else {
+      ASSERT_EQ(section_->movies.size(), 1u) << m.colour;
+      EXPECT_EQ(section_->movies[0].name, m.movie);
+      EXPECT_FLOAT_EQ(section_->movies[0].position.x, m.atRedOnyon ? 300.0f : 12.0f) << m.colour;
+      EXPECT_TRUE(Game::playData->isTuffColorMet(m.colour)) << m.colour;
+    }
+    EXPECT_EQ(section_->getTimerId(), m.colour == 1 ? 0 : 1) << "the red meeting ends timer 1";
+    section_->disableTimer(0);
+  }
+  const struct {
+    int colour;
+    const char* movie;
+  } boots[] = {{1, "g02_boot_onyonR"}, {2, "g1E_boot_onyonY"}, {0, "g20_boot_onyonB"}, {3, ""}};
+  for (const auto& b : boots) {
+    section_->movies.clear();
+    Game::Onyon* onyon = Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, b.colour);
+    onyon->init(nullptr);
+    onyon->setPosition(Vector3f(5.0f, 0.0f, 9.0f), false);
+    section_->playOnyonStartMovie(onyon);
+    if (*b.movie == '\0') {
+      EXPECT_TRUE(section_->movies.empty());
+    } else {
+      ASSERT_EQ(section_->movies.size(), 1u) << b.colour;
+      EXPECT_EQ(section_->movies[0].name, b.movie);
+    }
+  }
+  delete Game::ItemOnyon::mgr;
+  Game::ItemOnyon::mgr = nullptr;
+
+  // Without a red onyon the red meeting is fatal.
+  section_->movies.clear();
+  section_->playMeetMovie(tuff(1, nullptr));
+  EXPECT_EQ(panics_.only(), "No RED ONYON");
+  EXPECT_TRUE(section_->movies.empty());
+}
+
+// ---- Sound areas and the cave's day end ----
+
+TEST_F(StorySection, TheGroundSoundAreaIsTheCourseAfterTheFirstDayOfTheFirstCourse) {
+  const struct {
+    int course;
+    std::uint32_t day;
+    int area;
+  } cases[] = {{0, 0, 20}, {0, 1, 1}, {1, 0, 2}, {2, 4, 3}, {3, 9, 4}, {4, 0, 1}, {9, 2, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SingleGameSection::groundAreaId(c.course, c.day), c.area) << c.course << " day " << c.day;
+  }
+}
+
+TEST_F(StoryDay, TheCaveDayEndWipesWhilePausedThenStartsTheNextDayAtTheWorldMap) {
+  enter(Game::SingleGame::kCaveState);
+  Game::TimeMgr& time = *Game::gameSystem->mTimeMgr;
+  time.mDayCount = 29;
+  time.setTime(17.0f);
+  section_->mFsm->transit(*section_, Game::SingleGame::kCaveDayEndState, nullptr);
+  EXPECT_TRUE(Game::gameSystem->paused());
+  EXPECT_STREQ(Game::gameSystem->mPauseReason, "cavedayend");
+  EXPECT_EQ(Game::gameSystem->mPauseDelay, 3);
+  EXPECT_EQ(section_->mCurrentFader, Game::BaseGameSection::kWipeOutFader);
+  EXPECT_FLOAT_EQ(section_->mFaderDuration, 2.5f);
+  EXPECT_EQ(section_->mSoundFadeTicks, 75) << "2.5 s over ticks of 2/60 s";
+
+  const int ticks = static_cast<int>(2.5f / sys->mDeltaTime + 0.5f);
+  for (int i = 0; i < ticks - 1; ++i) section_->doUpdate();
+  EXPECT_EQ(section_->mCurrentState->mId, Game::SingleGame::kCaveDayEndState);
+  EXPECT_NE(section_->mFloatHeap, nullptr);
+  calls().clear();
+  for (int i = 0; i < 2 && section_->mCurrentState->mId == Game::SingleGame::kCaveDayEndState; ++i) {
+    section_->doUpdate();
+  }
+  EXPECT_EQ(section_->mCurrentState->mId, Game::SingleGame::kSelectState);
+  EXPECT_EQ(calls(), std::vector<std::string>{"SelectState init"});
+  EXPECT_EQ(time.mDayCount, 30u);
+  EXPECT_FLOAT_EQ(time.mHour, time.mParms.mStartHour());
+  EXPECT_EQ(section_->mFloatHeap, nullptr) << "the day's memory is gone";
+  EXPECT_FALSE(Game::gameSystem->paused()) << "lifted by the state's clean-up";
+  EXPECT_STREQ(Game::gameSystem->mPauseReason, "cavedayend");
+}
+
+}  // namespace
