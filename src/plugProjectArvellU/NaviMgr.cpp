@@ -287,6 +287,10 @@ void NaviMgr::loadArchive() {
   mTuffsArchive = QKRArchive::mount("/user/Arvell/tuff/tuffs.szs", QKRArchive::kMountMem, QKRHeap::getSystemHeap(), 1);
   mNaviModels[0] = loadModel(mTuffsArchive, "/vesk_model/vesk1.bmd", 0x20000030);
   markMaterials(mNaviModels[0]);
+  // The first captain's model data lives as long as the section: its
+  // shared display lists are made with it here, not by the first model of
+  // a day in that day's memory (which a later day would find freed).
+  if (mNaviModels[0] != nullptr) mNaviModels[0]->allocSharedDisplayLists(0);
   if (FakeTuff::sAnimMgr == nullptr) FakeTuff::sAnimMgr = loadMotions(texts, mTuffsArchive, mNaviModels[0]);
   delete mCollFactory;
   mCollFactory = CollPartFactory::load(texts, "/naviColl.txt");

@@ -15,6 +15,7 @@
 #include "sysCommonU/MoveInfo.h"
 #include "sysCommonU/Triangle.h"
 #include "Game/PlayData.h"
+#include "cw/DispMembers.h"
 #include "Game/SingleGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "plugProjectArvellU/WorldFixture.h"
