@@ -207,11 +207,45 @@ extern Mgr* mgr;
 GAME_PLAIN_ITEM_FAMILY(ItemUjamushi)
 GAME_PLAIN_ITEM_FAMILY(ItemWeed)
 GAME_PLAIN_ITEM_FAMILY(ItemTreasure)
-GAME_PLAIN_ITEM_FAMILY(ItemPlant)
-GAME_PLAIN_ITEM_FAMILY(ItemRock)
 GAME_PLAIN_ITEM_FAMILY(ItemBridge)
 GAME_PLAIN_ITEM_FAMILY(ItemDengekiGate)
 #undef GAME_PLAIN_ITEM_FAMILY
+
+namespace Farm {
+class Obstacle;
+class Plant;
+}  // namespace Farm
+
+// The rock: an obstacle of the farm it stands on while it is placed; as
+// it is broken down the farm's plants around it are told. Without farms
+// (no farm models on the map) it has no obstacle and nothing is told.
+namespace ItemRock {
+class Item : public BaseItem {
+ public:
+  static constexpr float kFarmRadius = 180.0f;
+  // Registers with the nearest farm, intact.
+  void attachFarm();
+  // Broken down to `stage` of `stageCount` stages.
+  void setBreakStage(int stage, int stageCount);
+  Farm::Obstacle* mFarmObstacle = nullptr;
+};
+using Mgr = BaseItemMgr<Item>;
+extern Mgr* mgr;
+}  // namespace ItemRock
+
+// The plant: grows and withers by the power its farm sends.
+namespace ItemPlant {
+class Item : public BaseItem {
+ public:
+  void attachFarm();
+  bool stimulate(Interaction& interaction) override;
+  Farm::Plant* mFarmPlant = nullptr;
+  // The sum of what the farm sent: growth positive, withering negative.
+  float mGrowth = 0.0f;
+};
+using Mgr = BaseItemMgr<Item>;
+extern Mgr* mgr;
+}  // namespace ItemPlant
 
 // The tuff heads planted in the ground; the generator cache keeps the
 // planted ones from day to day.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/BaseItem.h"
 #include "Game/FieldVtxColorMgr.h"
 #include "Game/Interaction.h"
 #include "plugProjectArvellU/TestCreature.h"
@@ -270,6 +271,37 @@ TEST_F(Farms, TheFarmSoundTellsEachObstacleByIndexThenUpdatesOnce) {
   mgr_->doAnimation();
   EXPECT_EQ(sound.calls, "0- 1- u ") << "no active captain";
   mgr_->mSoundController = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The rock and plant items keep what the farms answer: with farms they
+// tie in and the plant grows as the rock breaks; without farms they hold
+// null and breaking the rock tells nobody.
+TEST_F(Farms, RocksAndPlantsGuardAMissingFarm) {
+  Game::ItemRock::Item rock;
+  rock.setPosition(Vector3f(1100.0f, 0.0f, 0.0f), false);
+  Game::ItemPlant::Item plant;
+  plant.setPosition(Vector3f(1100.0f, 0.0f, 100.0f), false);
+  Game::Farm::farmMgr = nullptr;
+  rock.attachFarm();
+  plant.attachFarm();
+  EXPECT_EQ(rock.mFarmObstacle, nullptr);
+  EXPECT_EQ(plant.mFarmPlant, nullptr);
+  rock.setBreakStage(2, 4);
+  EXPECT_FLOAT_EQ(plant.mGrowth, 0.0f);
+
+  Game::Farm::farmMgr = mgr_;
+  plant.attachFarm();
+  rock.attachFarm();
+  ASSERT_NE(rock.mFarmObstacle, nullptr);
+  EXPECT_FLOAT_EQ(plant.mGrowth, -1.0f) << "withers under the intact rock";
+  rock.setBreakStage(3, 4);
+  EXPECT_FLOAT_EQ(rock.mFarmObstacle->mRatio, 0.25f);
+  EXPECT_FLOAT_EQ(plant.mGrowth, 0.0f) << "100 is beyond 180 x 0.25: it grows";
+  Game::Farm::farmMgr = nullptr;
 }
 
 }  // namespace
