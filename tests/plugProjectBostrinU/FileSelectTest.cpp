@@ -335,6 +335,45 @@ TEST_F(FileSelectTest, NoCardGoesOnWithoutSaving) {
   EXPECT_EQ(flow_->mResult, TMgr::kNewGame);
 }
 
+// A card inserted while the no-card message shows: the flow checks again
+// from EnptyUpdate and opens the screen.
+TEST_F(FileSelectTest, ACardInsertedUnderTheNoCardMessageRetries) {
+  card_.present = false;
+  mgr_->update();
+  drain();
+  startFlow();
+  ASSERT_TRUE(reach("CardError/W00_NoCard"));
+  card_.present = true;
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  const std::vector<std::string> tail(trace_.end() - 6, trace_.end());
+  ASSERT_EQ(tail.size(), 6u);
+  EXPECT_EQ(tail[0].substr(tail[0].find(' ') + 1), "CardError/EmptyScreen");
+  EXPECT_EQ(tail[1].substr(tail[1].find(' ') + 1), "EnptyUpdate");
+  EXPECT_EQ(tail[5].substr(tail[5].find(' ') + 1), "ScreenFileSelect/SelectData");
+}
+
+// A damaged card: the dialogs offer to format; no, then not to start
+// without saving, checks the card again, which is still damaged; nothing
+// was written to it.
+TEST_F(FileSelectTest, ADamagedCardAnsweredNoIsLeftAsItWas) {
+  card_.checkResult = -6;
+  mgr_->forceState(MemoryCardMgr::kStateNoCard);
+  const std::vector<std::uint8_t> before = card_.file;
+  startFlow();
+  auto answer = [&](const std::string& state, std::uint32_t pressed) {
+    ASSERT_TRUE(reach(state)) << ::testing::PrintToString(trace_);
+    for (int i = 0; i < 25; ++i) frame();
+    frame(0, pressed);
+  };
+  answer("CardError/Q00_DataBrokenAndDoYouFormat", kB);
+  answer("CardError/W06_CardNotUsable", kA);
+  answer("CardError/Q04_DoYouStartGameWithoutSave", kB);
+  ASSERT_TRUE(reach("EnptyUpdate"));
+  EXPECT_TRUE(reach("CardError/Q00_DataBrokenAndDoYouFormat")) << "still damaged";
+  EXPECT_TRUE(card_.file == before) << "not one byte written";
+  EXPECT_EQ(card_.calls["format"], 0);
+}
+
 // A disc error during the screen: not finished, everything back to
 // Standby; when it ends the flow starts over and the screen opens on file
 // 1 again. In Standby a disc error changes nothing.
