@@ -374,6 +374,20 @@ TEST_F(FileSelectTest, ADamagedCardAnsweredNoIsLeftAsItWas) {
   EXPECT_EQ(card_.calls["format"], 0);
 }
 
+// The card manager still holding a serial mismatch when the header read
+// ends (status 14): a load needs no serial, so the flow explains it with
+// the dialog of a card the game cannot use and never stops the game.
+TEST_F(FileSelectTest, ASerialMismatchOnLoadShowsTheWrongCardDialog) {
+  startFlow();
+  ASSERT_TRUE(reach("GetPlayerHeader"));
+  frame();  // the header read is queued and runs
+  mgr_->mErrorDetail = Game::MemoryCard::Mgr::kErrorCard;
+  ASSERT_EQ(mgr_->getCardStatus(), 14);
+  ASSERT_TRUE(reach("CardError/W02_WrongDevice")) << ::testing::PrintToString(trace_);
+  EXPECT_EQ(common_test::PanicCapture::only(), "");
+  mgr_->mErrorDetail = Game::MemoryCard::Mgr::kErrorNone;
+}
+
 // A disc error during the screen: not finished, everything back to
 // Standby; when it ends the flow starts over and the screen opens on file
 // 1 again. In Standby a disc error changes nothing.

@@ -362,6 +362,25 @@ TEST_F(SaveFlowTest, ADiscErrorStartsTheRunOverAtTheQuestion) {
   EXPECT_EQ(save_->mResult, 3) << "the result is kept";
 }
 
+// A serial mismatch the card manager reports right after the header read
+// (status 14): the serial message, and the save given up, instead of a
+// stop of the game.
+TEST_F(SaveFlowTest, ASerialMismatchAtTheHeaderReadShowsTheSerialMessage) {
+  createFile();
+  save_->mSkipSaveQuestion = 1;
+  save_->mAskAgainAfterCardError = 0;
+  save_->start();
+  ASSERT_TRUE(reach("GetPlayerHeader"));
+  frame();  // the header read is queued and runs
+  mgr_->mErrorDetail = Game::MemoryCard::Mgr::kErrorCard;
+  ASSERT_TRUE(reach("CardError/W10_SerialNoError"));
+  mgr_->mErrorDetail = Game::MemoryCard::Mgr::kErrorNone;
+  act("A");
+  for (int i = 0; i < 100 && !save_->isFinish(); ++i) frame();
+  EXPECT_EQ(save_->mResult, TMgr::kGaveUp);
+  EXPECT_EQ(common_test::PanicCapture::only(), "");
+}
+
 // The instance dies with its heap and a new one on a new heap works.
 TEST_F(SaveFlowTest, TheSingletonDiesWithItsHeapAndComesBack) {
   heap_->destroy();
