@@ -15,9 +15,11 @@
 #include "bos/bosFileSelectMgr.h"
 #include "support/card_screen_files.h"
 #include "support/game_boot_files.h"
+#include "support/scratch_dir.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/SaveFixture.h"
+#include "vesper/card/card.h"
 
 namespace {
 
@@ -412,6 +414,131 @@ TEST_F(FileSelectTest, ADiscErrorStartsTheFlowOver) {
   flow_->mScreen.focusFile(3);
   EXPECT_NE(common_test::PanicCapture::only(), "");
   common_test::PanicCapture::messages().clear();
+}
+
+}  // namespace
+
+// ---- Over the real card back ends.
+
+namespace vesper::card {
+void reset_card_module();
+}  // namespace vesper::card
+
+namespace {
+
+// The file select over a card image and over a folder of VTI files: a
+// copy of file 2 onto file 1 made through the screen, then the card module
+// started afresh from what the back end stored: file 1 loads the copied
+// player, file 3 is still new.
+class FileSelectBackendTest : public system_test::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    auto files = test_support::game_boot_files();
+    for (auto& file : test_support::card_screen_files()) {
+      if (file.first.find("file_select") != std::string::npos) files.push_back(std::move(file));
+    }
+    kit().insertDisc(files);
+    sys->mDeltaTime = 1.0f / 60.0f;
+    MemoryCardInterface::restoreDefaults();
+    Game::playData = new Game::PlayData();
+    previousCard_ = sys->mCardMgr;
+    pad_ = new Controller(0);
+  }
+  void TearDown() override {
+    delete pad_;
+    sys->mCardMgr = previousCard_;
+    delete Game::playData;
+    Game::playData = nullptr;
+    vesper::card::reset_card_module();
+    SystemTest::TearDown();
+  }
+  Game::MemoryCard::Mgr* startCard(const std::string& folder, std::int32_t kind) {
+    vesper::card::reset_card_module();
+    vesper::card::set_file_type(kind);
+    CARDSetBasePath(folder.c_str(), -1);
+    auto* mgr = new Game::MemoryCard::Mgr();
+    mgr->init();
+    sys->mCardMgr = mgr;
+    return mgr;
+  }
+  void run(Game::MemoryCard::Mgr* mgr) {
+    for (int i = 0; i < 16 && mgr->runQueuedCommand(); ++i) {
+    }
+  }
+  void frame(Game::MemoryCard::Mgr* mgr, TMgr* flow, std::uint32_t held = 0, std::uint32_t pressed = 0) {
+    pad_->mButton.mButton = held;
+    pad_->mButton.mTrigger = pressed;
+    flow->update();
+    run(mgr);
+  }
+  bool reach(Game::MemoryCard::Mgr* mgr, TMgr* flow, int screenState) {
+    for (int i = 0; i < 900; ++i) {
+      if (flow->getStateID() == TMgr::kScreenFileSelect && flow->mScreen.getStateID() == screenState) return true;
+      frame(mgr, flow);
+    }
+    return false;
+  }
+  Controller* pad_ = nullptr;
+  Game::MemoryCard::Mgr* previousCard_ = nullptr;
+};
+
+TEST_F(FileSelectBackendTest, ACopyIsOnTheStoredCard) {
+  for (std::int32_t kind : {vesper::card::kFileTypeImage, vesper::card::kFileTypeFolder}) {
+    SCOPED_TRACE(kind);
+    test_support::ScratchDir storage("file-select-card");
+    Game::MemoryCard::Mgr* mgr = startCard(storage.path().string(), kind);
+    ASSERT_TRUE(mgr->checkCard());
+    run(mgr);
+    ASSERT_TRUE(mgr->requestCreateFile());
+    run(mgr);
+    for (std::uint8_t player : {0, 1}) {
+      Game::playData->reset();
+      Game::playData->mMoney = 111 * (player + 1);
+      sys->mCommonSaveData->setCurrentPlayer(player);
+      ASSERT_TRUE(mgr->requestSavePlayer(player));
+      run(mgr);
+      ASSERT_EQ(mgr->getCardStatus(), 2);
+    }
+
+    QKRHeap* heap = QKRExpHeap::create(0x200000, QKRHeap::getRootHeap(), false);
+    QKRHeap::makeCurrent(heap);
+    TMgr* flow = TMgr::createInstance();
+    flow->mScreen.loadResource();
+    flow->mCardErrorMgr.mScreen.loadResource(heap);
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    flow->setController(pad_);
+    flow->start();
+    ASSERT_TRUE(reach(mgr, flow, FSM::TMgr::kSelectData));
+    for (int i = 0; i < 31; ++i) frame(mgr, flow);
+    frame(mgr, flow, kRight, 0);
+    frame(mgr, flow);
+    for (int i = 0; i < 31; ++i) frame(mgr, flow);
+    frame(mgr, flow, kY, kY);
+    frame(mgr, flow, 0, kA);  // onto file 1, offered first
+    ASSERT_TRUE(reach(mgr, flow, FSM::TMgr::kDoYouOverwrite));
+    frame(mgr, flow, kUp, 0);
+    frame(mgr, flow, 0, kA);
+    ASSERT_TRUE(reach(mgr, flow, FSM::TMgr::kFinishCopy));
+    heap->destroy();
+    delete mgr;
+
+    mgr = startCard(storage.path().string(), kind);
+    ASSERT_TRUE(mgr->checkCard());
+    run(mgr);
+    Game::playData->reset();
+    ASSERT_TRUE(mgr->requestLoadPlayer(0));
+    run(mgr);
+    EXPECT_EQ(mgr->getCardStatus(), 2);
+    EXPECT_EQ(Game::playData->mMoney, 222) << "file 1 holds the copied player";
+    Game::MemoryCard::PlayerHeader headers[3];
+    ASSERT_TRUE(mgr->requestPlayerHeaders(headers));
+    run(mgr);
+    EXPECT_EQ(headers[1].mMoney, 222u);
+    EXPECT_TRUE(headers[2].isEmpty());
+    delete mgr;
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
