@@ -6,9 +6,10 @@
 // score tables; the last course shows its results as minutes and seconds.
 // B leaves; the record's finished flag is set once the screen has faded
 // out. The list is clipped to its frame by scissor panes; the cursor row
-// is framed by four pulsing selection marks when the layout has them.
-// This version leaves out the rows' colour pulse, the scroll indicator's
-// animation and the picture-rows layout.
+// is framed by four pulsing selection marks when the layout has them; the
+// 3D arrow on "ota3dl" shows whether the list is at its top, its bottom or
+// in between. This version leaves out the rows' colour pulse and the
+// picture-rows layout.
 // Game thread.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include "Delvane/DispMembers.h"
 #include "Delvane/scrollList.h"
 #include "Screen/TableScene.h"
+#include "cw/ScreenWidgets.h"
 
 class Q2DPane;
 
@@ -75,6 +77,11 @@ class THiScore : public TScrollList {
   const void* mPictures[kEntries] = {};
   Q2DPane* mPicture = nullptr;
   Q2DPane* mIndicator = nullptr;
+  // The scroll-direction arrow on "ota3dl" and its three states: the top
+  // half of its animation at the first entry, the bottom half at the last,
+  // the whole loop in between.
+  cw::Screen::CallBack_Picture* mArrow = nullptr;
+  cw::Screen::TreasurePicture mArrowState;
   Q2DPane* mTimeHeadings[2] = {};  // "Nheten", "Notten"
   Q2DPane* mTreasure = nullptr;    // "Notakara"
   TScaleUpCounter* mNumbers[kResults] = {};

@@ -139,6 +139,11 @@ void THiScore::onCreate(QKRArchive* archive) {
   mMainScreen->addAnim("hi_score_main.bpk");
   T2DScreen::Mgr_tuning* main = mMainScreen->mScreen;
   mIndicator = needPane(main, Q2DTag("ota3dl"), kFile, __LINE__);
+  if (mIndicator != nullptr) {
+    mArrow = cw::Screen::setCallBackTreasure3DSmall(archive, main, Q2DTag("ota3dl"));
+    if (mArrow != nullptr && mArrow->mAnim != nullptr) mArrow->mAnim->setSpeed(2.0f);
+    mArrowState.init(mArrow);
+  }
   mPicture = needPane(main, Q2DTag("PICT_001"), kFile, __LINE__);
   mTreasure = main->findByTag(Q2DTag("Notakara"));
 
@@ -271,6 +276,13 @@ void THiScore::refreshSelection() {
   showPicture(e);
   mListEnd = e == kEntries - 1 ? 2 : e == 0 ? 1 : 0;
   mBumpTimer = mListEnd != 0 ? 1 : 0;
+  if (mListEnd == 1) {
+    mArrowState.playFirstHalf();
+  } else if (mListEnd == 2) {
+    mArrowState.playSecondHalf();
+  } else {
+    mArrowState.playWhole();
+  }
   // Rows whose course wrapped round the cursor are hidden.
   const TScrollRow* cursor = row(mCursorRow);
   for (int i = 0; i < mRowCount; ++i) {

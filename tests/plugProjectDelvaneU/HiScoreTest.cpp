@@ -119,7 +119,7 @@ TEST_F(HiScoreTest, OpensOnTheFirstCourseWithNumbersAndTheWrappedCoursesHidden) 
 // and seconds, 125 as 2:05 and every negative blank; Down held on it
 // bumps with 6151 every 31 frames while the list stays; the panel fades
 // x0.75 a frame while the list moves and comes back at +0.04 once it
-// rests.
+// rests; the scroll arrow shows the list's top, middle and bottom.
 TEST_F(HiScoreTest, TheLastCourseShowsTimesAndDownThereBumpsEveryThirtyOneFrames) {
   data().mChallengeFlags = 1;
   data().getHighscore(0, 15).mScores[0] = 125;
@@ -128,6 +128,12 @@ TEST_F(HiScoreTest, TheLastCourseShowsTimesAndDownThereBumpsEveryThirtyOneFrames
   data().getHighscore(1, 15).mScores[2] = 3600;
   THiScore* s = open();
   ASSERT_NE(s, nullptr);
+  // The arrow: the top half of its animation at the first course, the
+  // whole loop in between, the bottom half at the last.
+  using cw::Screen::TreasurePicture;
+  ASSERT_NE(s->mArrow, nullptr);
+  EXPECT_EQ(s->mArrowState.mRangeState, TreasurePicture::kFirstHalf);
+  EXPECT_LE(s->mArrow->mAnim->getFrame(), 20);
   frame(kDown, kDown);
   const float first = s->mPanelFade;
   EXPECT_FLOAT_EQ(first, 0.75f) << "moving: x0.75";
@@ -139,8 +145,12 @@ TEST_F(HiScoreTest, TheLastCourseShowsTimesAndDownThereBumpsEveryThirtyOneFrames
     for (std::uint32_t id : frame(kDown, 0)) {
       if (id == 6151) bumps.push_back(f);
     }
+    if (s->currentEntry() == 1) EXPECT_EQ(s->mArrowState.mRangeState, TreasurePicture::kWhole);
     if (arrived < 0 && s->currentEntry() == 15) arrived = f;
   }
+  EXPECT_EQ(s->mArrowState.mRangeState, TreasurePicture::kSecondHalf);
+  EXPECT_GE(s->mArrow->mAnim->getFrame(), 21);
+  EXPECT_LE(s->mArrow->mAnim->getFrame(), 40);
   ASSERT_GE(arrived, 0);
   ASSERT_EQ(bumps.size(), 3u);
   EXPECT_EQ(bumps[1] - bumps[0], 31);

@@ -213,6 +213,9 @@ std::vector<uint8_t> hiscore_archive(const std::string& without) {
       {"hi_score_main.bck", sample_animation("bck1", 30)},
       {"hi_score_main.bpk", sample_animation("bpk1", 30)},
       {"timg/hi_score_00.bti", hiscore_pictures()[0].second},
+      // The scroll-direction arrow: one picture pane and its 41 frames.
+      {"tga_3d_anim_otah_32.blo", hud_layout({{"ota3ds", 0, 0, 20, 20, -1, 0}})},
+      {"tga_3d_anim_otah_32.btp", sample_animation("btp1", 41)},
   };
   for (const auto& [name, bytes] : files) {
     if (name != without) archive.add(name, bytes);

@@ -39,7 +39,8 @@ std::vector<uint8_t> memory_card_header_archive();
 // "Nmenu00" ... 40 apart, each with its 30 x 10 mark pane "Nmark0N", its
 // name "Tmenu0N" and the name's shadow; the selection marks' group
 // "Nselicon" with "Psel_lu", "Psel_ru", "Psel_ll", "Psel_rl"), their
-// animations, the first
+// animations, the scroll arrow "tga_3d_anim_otah_32.blo" ("ota3ds") with
+// its 41-frame "tga_3d_anim_otah_32.btp", the first
 // course picture and the large digit font. `without` leaves one file or
 // pane tag out.
 std::vector<uint8_t> hiscore_archive(const std::string& without = "");
