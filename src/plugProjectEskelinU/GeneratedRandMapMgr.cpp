@@ -326,6 +326,18 @@ int spawnIndex(const MapNode& node, const BaseGen* spawn) {
 
 }  // namespace
 
+std::uint64_t GeneratedRandMapMgr::floorHash() {
+  if (mContext == nullptr || mLayoutAttempts == 0) return 0;
+  const int size = serialise(nullptr, 0);
+  std::uint8_t* bytes = size > 0 ? static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(size), 4, nullptr)) : nullptr;
+  if (bytes == nullptr) return 0;
+  serialise(bytes, size);
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (int i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+  QKRHeap::freeFromAnyHeap(bytes);
+  return hash;
+}
+
 int GeneratedRandMapMgr::serialise(std::uint8_t* out, int capacity) {
   Writer w{out, capacity};
   if (mContext == nullptr) return 0;

@@ -170,6 +170,33 @@ TEST_F(GeneratedRandMapMgrTest, VisitingRevealsAUnitStrictlyInsideWithItsCaps) {
   EXPECT_EQ(v, 340.0f * 0.047058824f);
 }
 
+TEST_F(GeneratedRandMapMgrTest, RandomEnemySpotsAreWeightedByDistanceOverPlacedAndVisitedUnits) {
+  // Spots of types 0 and 1: the room's two, 50 and about 60.8 from the
+  // probe at the room's centre.
+  Vector3f at(255.0f, 0.0f, 255.0f);
+  float angle = -1.0f;
+  // Half the total (55.4) is passed only at the second spot.
+  script({frac(0.5f)});
+  mgr->getRandomEnemySpot(at, angle);
+  BaseGen* single = static_cast<BaseGen*>(room->spawns()->getChild()->getNext()->getNext());
+  EXPECT_EQ(at, room->spawnPosition(single));
+  EXPECT_EQ(angle, room->spawnAngle(single));
+  // Visited units still count.
+  mgr->markVisited(Vector3f(255.0f, 0.0f, 255.0f));
+  at = Vector3f(255.0f, 0.0f, 255.0f);
+  script({0});
+  mgr->getRandomEnemySpot(at, angle);
+  EXPECT_EQ(at, room->spawnPosition(static_cast<BaseGen*>(room->spawns()->getChild()->getNext())));
+  // No spot anywhere: nothing moves and nothing is drawn.
+  GeneratedRandMapMgr bare(0);
+  seed(5);
+  bare.setup(units_ + 1, 1, nullptr, false, nullptr);
+  script({});
+  Vector3f still(1.0f, 2.0f, 3.0f);
+  bare.getRandomEnemySpot(still, angle);
+  EXPECT_EQ(still, Vector3f(1.0f, 2.0f, 3.0f));
+}
+
 TEST_F(GeneratedRandMapMgrTest, RadarImageCoversThePlacedExtentAtEightPixelsACell) {
   put("W", 0, 19, 11);
   mgr->makeRadarTexture();

@@ -112,6 +112,9 @@ class GeneratedRandMapMgr : public RandMapMgr, public CNode {
   // layout node, start positions, radar size, draws and the final
   // generator state (floats as bit patterns).
   int serialise(std::uint8_t* out, int capacity);
+  // The serialised floor folded to 64 bits (FNV-1a), for the per-tick
+  // digest; 0 before generation.
+  std::uint64_t floorHash();
 
   int mMode;
   RandMapContext* mContext = nullptr;

@@ -46,10 +46,13 @@ std::uint64_t floorHash(const Floor& floor) {
   mgr->generate();
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(mgr->serialise(nullptr, 0)));
   mgr->serialise(bytes.data(), static_cast<int>(bytes.size()));
+  const std::uint64_t hash = test_support::fnv1a64(test_support::kFnv1a64Basis, bytes.data(), bytes.size());
+  // The digest's hash is the same fold of the same bytes.
+  const std::uint64_t digest = mgr->floorHash();
   mgr->~GeneratedRandMapMgr();
   QKRHeap::makeCurrent(parent);
   heap->destroy();
-  return test_support::fnv1a64(test_support::kFnv1a64Basis, bytes.data(), bytes.size());
+  return digest == hash ? hash : 0;
 }
 
 }  // namespace
