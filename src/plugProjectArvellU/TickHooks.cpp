@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Game/CarryInfoMgr.h"
+#include "Game/Cave/RandMapMgr.h"
 #include "Game/GameSystem.h"
 #include "Game/Navi.h"
 #include "Game/TimeMgr.h"
@@ -88,8 +89,13 @@ void t2_tick_checksum() {
                              navi->mNaviIndex, bitsOf(p.x), bitsOf(p.y), bitsOf(p.z), bitsOf(navi->mLife),
                              navi->isAlive() ? 1 : 0, navi->getStateID(), navi->mSprays[0], navi->mSprays[1]);
   }
+  // A generated cave floor: its serialised hash.
+  char floor[32] = "";
+  if (auto* generated = dynamic_cast<Game::Cave::GeneratedRandMapMgr*>(Game::Cave::randMapMgr)) {
+    std::snprintf(floor, sizeof floor, " floor %016" PRIx64, generated->floorHash());
+  }
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, captains);
+                   tuffHash, captains, floor);
 }
