@@ -187,6 +187,8 @@ class Creature : public CellObject, public QKRHeapObject {
   virtual void updateTrMatrix() = 0;
   virtual bool isTeki() { return mObjectTypeID == 2; }
   virtual bool isPellet() { return mObjectTypeID == 1025; }
+  // Whether tuffs may stick to and attack the creature.
+  virtual bool isTuffletTarget() { return true; }
   virtual void inWaterCallback(WaterBox* water) {}
   virtual void outWaterCallback() {}
   virtual bool inWater() { return false; }

@@ -97,11 +97,14 @@ class GeneralEnemyMgr : public GenericObjectMgr, public CNode, public QKRHeapObj
   static int heapSizeFor(int heapSize);
 
   // The factory's table: a constructor per type id, null for a family
-  // that is not built (its births answer null).
+  // that is not built (its births answer null); the built families are
+  // in it from the start.
   static EnemyMgrCreator sCreators[EnemyTypeID::kIdCount];
   static void setCreator(int type, EnemyMgrCreator creator);
-  // Put back by tests.
+  // Put back to the built families by tests.
   static void clearCreators();
+  // Registers the constructors of every built family.
+  static void installFamilies();
 
   std::uint8_t mMovieFilter = 0;
   EnemyMgrNode mMgrNodes;

@@ -85,6 +85,8 @@ class Pellet : public BaseItem {
   // Set while plant creatures carry it (the carrying comes with the pellet
   // kinds).
   std::uint8_t mCarried = 0;
+  // Whether plant creatures hold it.
+  bool isPicked() const { return mCarried != 0; }
   std::int16_t mState = -1;
   std::uint8_t mBossDrop = 0;
   std::uint8_t mEnemyDrop = 0;

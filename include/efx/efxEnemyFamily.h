@@ -175,6 +175,15 @@ struct THebiAphd_dive : THebiAphd_base { THebiAphd_dive() : THebiAphd_base(30) {
 struct THebiAphd_kkabuto_appear : THebiAphd_base { THebiAphd_kkabuto_appear() : THebiAphd_base(30) {} };
 struct THebiAphd_kkabuto_dive : THebiAphd_base { THebiAphd_kkabuto_dive() : THebiAphd_base(17) {} };
 
+// The sleeping Vodizo's bubble on its "head" joint.
+struct THanachoN : TChaseMtx {
+  explicit THanachoN(const Matrix34* m = nullptr) : TChaseMtx(m, 139) {}
+};
+// The yellow Vodizo's fur falling off, on its "body" joint.
+struct TKevodizoOff : TChaseMtx {
+  explicit TKevodizoOff(const Matrix34* m = nullptr) : TChaseMtx(m, 660) {}
+};
+
 class TKevodizoTest : public TChaseMtx3 {
  public:
   explicit TKevodizoTest(const Matrix34* m = nullptr) : TChaseMtx3(m, 643, 644, 645) {}

@@ -77,6 +77,14 @@ class TEnemyDownSmoke : public TSimple1 {
   float mScale;
 };
 
+// The pellet plant growing: small to middle, and middle to big by the
+// pellet's value (1, 5, 10, 20).
+struct TPplGrow1 : TSimple2 { TPplGrow1() : TSimple2(391, 392) {} };
+struct TPplGrow2 : TSimple3 { TPplGrow2() : TSimple3(393, 394, 395) {} };
+struct TPpl5Grow2 : TSimple3 { TPpl5Grow2() : TSimple3(393, 394, 605) {} };
+struct TPpl10Grow2 : TSimple3 { TPpl10Grow2() : TSimple3(393, 394, 603) {} };
+struct TPpl20Grow2 : TSimple3 { TPpl20Grow2() : TSimple3(393, 394, 604) {} };
+
 struct TEnemyDownWat : TScaledSimple<3> { TEnemyDownWat() : TScaledSimple<3>(84, 85, 86) {} };
 struct TEnemyDive : TScaledSimple<2> { TEnemyDive() : TScaledSimple<2>(345, 346) {} };
 struct TEnemyBombM : TScaledSimple<4> { TEnemyBombM() : TScaledSimple<4>(74, 75, 76, 77) {} };

@@ -66,7 +66,13 @@ void GeneralEnemyMgr::setCreator(int type, EnemyMgrCreator creator) {
 
 void GeneralEnemyMgr::clearCreators() {
   for (EnemyMgrCreator& creator : sCreators) creator = nullptr;
+  installFamilies();
 }
+
+// The table holds the built families from the start.
+namespace {
+const bool sFamiliesInstalled = (GeneralEnemyMgr::clearCreators(), true);
+}  // namespace
 
 void GeneralEnemyMgr::addEnemyNum(int type, std::uint8_t count, GenObjectEnemy* generator) {
   if (type == -1) return;

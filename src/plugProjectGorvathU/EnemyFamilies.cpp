@@ -1,0 +1,22 @@
+// The factory's constructors of the built enemy families.
+#include "Game/EnemyMgr.h"
+#include "Game/Vodizo.h"
+
+namespace Game {
+
+namespace {
+
+template <class M>
+EnemyMgrBase* make(int objects, std::uint8_t modelType) {
+  return new M(objects, modelType);
+}
+
+}  // namespace
+
+void GeneralEnemyMgr::installFamilies() {
+  setCreator(Vodizo::Obj::kType, &make<Vodizo::Mgr>);
+  setCreator(BlueVodizo::Obj::kType, &make<BlueVodizo::Mgr>);
+  setCreator(YellowVodizo::Obj::kType, &make<YellowVodizo::Mgr>);
+}
+
+}  // namespace Game

@@ -1,0 +1,146 @@
+// File: tests/plugProjectGorvathU/FamilyFixture.h
+//
+// The enemy families' test world: a flat floor, a tuff manager and the
+// captains as prey, the game's 1/30 s tick, and the families' models on
+// the disc (a stand-in model per family folder whose joints carry the
+// family's names). A manager made here gets an animation list of test
+// motions: each motion's frame count and key events come from a line of
+// the list text, as "enemyAnimMgr.txt" gives them.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/CreatureStick.h"
+#include "Game/GameSystem.h"
+#include "Game/Navi.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "Quarto/Q3D/Q3DAnm.h"
+#include "plugProjectGorvathU/EnemyServiceFixture.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
+#include "sysCommonU/StreamFixtures.h"
+#include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/System.h"
+
+namespace enemy_test {
+
+struct TestMotion : Q3DAnmTransform {
+  TestMotion() = default;
+  void getTransform(std::uint16_t, Q3DTransformInfo*) const override {}
+};
+
+// An animation list and its motions; frames[i] is motion i's length.
+struct MotionSet {
+  MotionSet(const std::string& list, std::vector<int> frames) : reader(list), motions(frames.size()) {
+    mgr.read(reader.stream());
+    int i = 0;
+    for (SysShape::AnimInfo* info = mgr.getFirstInfo(); info != nullptr; info = info->getNextInfo(), ++i) {
+      motions[i].mFrameMax = static_cast<std::int16_t>(frames[i]);
+      info->mAnm = &motions[i];
+    }
+  }
+  common_test::TextReader reader;
+  SysShape::AnimMgr mgr;
+  std::vector<TestMotion> motions;
+};
+
+class FamilyTest : public EnemyServiceTest {
+ protected:
+  void SetUp() override {
+    EnemyServiceTest::SetUp();
+    makeGameSystem();
+    Game::Stickers::createStorage();
+    Game::tuffMgr = new Game::TuffMgr();
+    Game::tuffMgr->allocTuffs(16);
+    Game::naviMgr = new Game::NaviMgr();
+    sys->mDeltaTime = 1.0f / 30.0f;
+    flatMap();
+  }
+  void TearDown() override {
+    for (Game::EnemyMgrBase* mgr : animated_) {
+      for (int i = 0; i < mgr->getMaxObjects(); ++i) mgr->getEnemy(i)->setAnimMgr(nullptr);
+    }
+    delete Game::tuffMgr;
+    Game::tuffMgr = nullptr;
+    delete Game::naviMgr;
+    Game::naviMgr = nullptr;
+    Game::Stickers::destroyStorage();
+    EnemyServiceTest::TearDown();
+  }
+
+  // A model archive whose joints have these names (joint i sits i units
+  // along x from the root).
+  static std::vector<std::uint8_t> modelArchive(const std::vector<std::string>& joints) {
+    test_support::Q3DModelWriter model;
+    model.joints = static_cast<std::uint16_t>(joints.size());
+    model.joint_names = joints;
+    test_support::RarcWriter writer("model");
+    writer.add("enemy.bmd", model.build());
+    return writer.build();
+  }
+  // The disc with the families' models (folder, joints).
+  void insertModels(const std::vector<std::pair<std::string, std::vector<std::string>>>& models) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const auto& [folder, joints] : models) {
+      files.emplace_back("/enemy/data/" + folder + "/model.szs", modelArchive(joints));
+    }
+    kit().insertDisc(files);
+  }
+  // The manager of `count` objects of the type, made by the factory.
+  Game::EnemyMgrBase* make(int type, int count) {
+    general()->addEnemyNum(type, static_cast<std::uint8_t>(count), nullptr);
+    general()->allocateEnemys(0, -1);
+    return general()->getEnemyMgr(type);
+  }
+  // Gives the manager and its objects the motions.
+  void animate(Game::EnemyMgrBase* mgr, MotionSet& motions) {
+    mgr->mAnimMgr = &motions.mgr;
+    for (int i = 0; i < mgr->getMaxObjects(); ++i) mgr->getEnemy(i)->setAnimMgr(&motions.mgr);
+    animated_.push_back(mgr);
+  }
+  // A born, initialised enemy that is never culled.
+  Game::EnemyBase* bearAt(int type, const Vector3f& at, float faceDir = 0.0f) {
+    Game::EnemyBirthArg arg;
+    arg.mPosition = at;
+    arg.mFaceDir = faceDir;
+    Game::EnemyBase* enemy = general()->birth(type, arg);
+    if (enemy == nullptr) return nullptr;
+    enemy->init(nullptr);
+    enemy->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+    return enemy;
+  }
+  // One tick of the section's enemy passes.
+  void tick() {
+    general()->doAnimation();
+    general()->doSimulation(sys->mDeltaTime);
+  }
+  // Ticks until the enemy's family state is `id` (at most n ticks); the
+  // ticks taken, or -1.
+  int tickUntil(Game::EnemyBase* enemy, int id, int n = 600) {
+    for (int i = 1; i <= n; ++i) {
+      tick();
+      if (enemy->getCurrStateID() == id) return i;
+    }
+    return -1;
+  }
+  Game::Tuff* tuff(const Vector3f& at, int colour = 1) {
+    Game::Tuff* t = Game::tuffMgr->birth();
+    t->setPosition(at, false);
+    t->setAlive(true);
+    t->mColourKind = static_cast<std::uint8_t>(colour);
+    return t;
+  }
+  Game::Navi* captain(int index, const Vector3f& at) {
+    Game::Navi* n = Game::naviMgr->getAt(index);
+    if (n == nullptr) n = Game::naviMgr->birth(index);
+    n->setPosition(at, false);
+    n->setAlive(true);
+    return n;
+  }
+  std::vector<Game::EnemyMgrBase*> animated_;
+};
+
+}  // namespace enemy_test
