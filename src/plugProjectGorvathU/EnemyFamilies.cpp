@@ -1,5 +1,6 @@
 // The factory's constructors of the built enemy families.
 #include "Game/EnemyMgr.h"
+#include "Game/Kovodizo.h"
 #include "Game/Vodizo.h"
 
 namespace Game {
@@ -17,6 +18,9 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Vodizo::Obj::kType, &make<Vodizo::Mgr>);
   setCreator(BlueVodizo::Obj::kType, &make<BlueVodizo::Mgr>);
   setCreator(YellowVodizo::Obj::kType, &make<YellowVodizo::Mgr>);
+  setCreator(Kovodizo::Obj::kType, &make<Kovodizo::Mgr>);
+  setCreator(BlueKovodizo::Obj::kType, &make<BlueKovodizo::Mgr>);
+  setCreator(YellowKovodizo::Obj::kType, &make<YellowKovodizo::Mgr>);
 }
 
 }  // namespace Game
