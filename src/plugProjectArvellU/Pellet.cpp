@@ -159,6 +159,8 @@ Pellet* PelletView::becomePellet(PelletViewArg& arg) {
   pellet->setPosition(arg.mPosition, false);
   if (arg.mMatrix != nullptr) pellet->mOrientation = *arg.mMatrix;
   mPellet = pellet;
+  // The body shows its carcass motion, held at its first frame.
+  if (arg.mView != nullptr) arg.mView->viewStartCarcassMotion();
   return pellet;
 }
 

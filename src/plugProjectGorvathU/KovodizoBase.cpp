@@ -134,6 +134,7 @@ Vector3f Obj::getOffsetForMapCollision() {
 
 void Obj::initMouthSlots() {
   mMouthSlots.alloc(1);
+  if (mModel != nullptr && mModel->getJoint("kamu") == nullptr) Sys::panic(kFile, __LINE__, "no joint \"%s\"\n", "kamu");
   mMouthSlots.setup(0, mModel, "kamu");
   if (MouthCollPart* slot = mMouthSlots.getSlot(0)) {
     slot->mBaseRadius = 15.0f;
