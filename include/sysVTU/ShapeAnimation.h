@@ -170,6 +170,12 @@ class BlendLinearFun : public BlendFunction {
   float getValue(float progress) override { return progress; }
 };
 
+// The weight grows with the square of the progress.
+class BlendQuadraticFunc : public BlendFunction {
+ public:
+  float getValue(float progress) override { return progress * progress; }
+};
+
 class BlendAnimator {
  public:
   BlendAnimator() = default;

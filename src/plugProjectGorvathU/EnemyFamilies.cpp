@@ -1,6 +1,7 @@
 // The factory's constructors of the built enemy families.
 #include "Game/EnemyMgr.h"
 #include "Game/Kovodizo.h"
+#include "Game/Pelplant.h"
 #include "Game/Vodizo.h"
 
 namespace Game {
@@ -15,6 +16,7 @@ EnemyMgrBase* make(int objects, std::uint8_t modelType) {
 }  // namespace
 
 void GeneralEnemyMgr::installFamilies() {
+  setCreator(0, &make<Pelplant::Mgr>);
   setCreator(Vodizo::Obj::kType, &make<Vodizo::Mgr>);
   setCreator(BlueVodizo::Obj::kType, &make<BlueVodizo::Mgr>);
   setCreator(YellowVodizo::Obj::kType, &make<YellowVodizo::Mgr>);
