@@ -1,5 +1,6 @@
 // Fuzz target: "enemyParm.txt" as a family reads it: the creature block,
-// the enemy block, then a family block, from text of any shape (unknown
+// the enemy block, then a family block (the probe's, "VodizoParms", the
+// Kovodizo's and the pellet plant's), from text of any shape (unknown
 // ids, sizes that disagree with the entry, missing "_eof", cut numbers,
 // comments and braces anywhere). Reading stops at the end of the data and
 // never loops; every entry keeps a value of its own kind.
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "fuzz/game_input_heap.h"
+#include "Game/KovodizoBase.h"
+#include "Game/Pelplant.h"
+#include "Game/VodizoBase.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,5 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   enemy->isShakeOffTime(true);
   delete enemy;
   delete parms;
+  // The families' own third blocks read the same way.
+  auto* vodizo = new Game::VodizoBase::Parms();
+  vodizo->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete vodizo;
+  auto* kovodizo = new Game::KovodizoBase::Parms();
+  kovodizo->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete kovodizo;
+  auto* plant = new Game::Pelplant::Parms();
+  plant->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete plant;
   return 0;
 }

@@ -1,21 +1,28 @@
 // Prints the enemy-services scene's state trace and its folded and last
-// digests of 600 ticks, for the test that compares them with the
-// optimised build's.
+// digests of 600 ticks (or the families' scene's of 1800), for the tests
+// that compare them with the optimised build's.
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
 #include "plugProjectGorvathU/determinism/EnemyScene.h"
+#include "plugProjectGorvathU/determinism/FamilyScene.h"
 #include "vesper/os/memory.h"
 
-int main() {
+int main(int argc, char** argv) {
   static std::vector<std::uint64_t> arena((24u << 20) / 8);
   auto* start = reinterpret_cast<char*>(arena.data());
   vesper::os::set_arena_lo(start);
   vesper::os::set_arena_hi(start + (24u << 20));
   QKRHeap::makeCurrent(QKRExpHeap::createRoot(1, false));
   QMath::buildTables();
+  // "families": the enemy families' scene of 1800 ticks instead.
+  if (argc > 1 && std::strcmp(argv[1], "families") == 0) {
+    std::fputs(family_scene::print(family_scene::run(1800)).c_str(), stdout);
+    return 0;
+  }
   std::fputs(enemy_scene::print(enemy_scene::run(600)).c_str(), stdout);
   return 0;
 }

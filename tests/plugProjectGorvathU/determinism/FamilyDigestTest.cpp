@@ -1,0 +1,48 @@
+// The enemy families' scene: the Kovodizo's state trace from the wait to
+// its carcass, and the same per-tick digests in this process, in other
+// processes and with the enemy code built without optimisation.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugProjectArvellU/WorldFixture.h"
+#include "plugProjectGorvathU/determinism/FamilyScene.h"
+#include "support/process.h"
+
+namespace {
+
+class FamilyDigestTest : public world_test::WorldTest {};
+
+TEST_F(FamilyDigestTest, TheKovodizoTurnsBitesAndDiesUnderPunchesTheSameWayEverywhere) {
+  const family_scene::Result first = family_scene::run(1800);
+  std::string trace;
+  for (const std::string& line : first.trace) trace += line + "\n";
+  // Asleep, the plant big from its generator's setting; the Kovodizo
+  // notices the captain behind it, turns, walks (in place: no demo flag
+  // 35), bites him when he comes near and dies under his punches into its
+  // carcass.
+  EXPECT_EQ(trace,
+            "kovodizo 0000 wait\n"
+            "plant 0000 wait_big\n"
+            "vodizo 0000 sleep\n"
+            "kovodizo 0068 turn\n"
+            "kovodizo 0085 Walk\n"
+            "kovodizo 0105 Attack\n"
+            "kovodizo 0127 dead\n"
+            "punches 12\n"
+            "kovodizo 0167 demo carcass\n");
+  EXPECT_EQ(first.panics, 1) << "the map stand-in's sea finds no water archive";
+  const family_scene::Result second = family_scene::run(1800);
+  ASSERT_EQ(first.digests.size(), 1800u);
+  for (std::size_t t = 0; t < first.digests.size(); ++t) {
+    ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
+  }
+  const std::string want = family_scene::print(first);
+  for (int process = 0; process < 2; ++process) {
+    const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0, "families"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, want) << "process " << process;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// The enemy families' scene (see FamilyScene.h).
+#include "plugProjectGorvathU/determinism/FamilyScene.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Game/CreatureStick.h"
+#include "Game/EnemyMgr.h"
+#include "Game/GenObjects.h"
+#include "Game/Generator.h"
+#include "Game/Interaction.h"
+#include "Game/Kovodizo.h"
+#include "Game/MapMgr.h"
+#include "Game/Navi.h"
+#include "Game/Pelplant.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "Game/TimeMgr.h"
+#include "Game/TuffMgr.h"
+#include "Game/Vodizo.h"
+#include "Quarto/Q3D/Q3DAnm.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "qstl/os/rng.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
+#include "sysCommonU/Stream.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/System.h"
+
+namespace family_scene {
+
+namespace {
+
+// Without a system the game's steps take 1/60 s; so does the scene, in
+// every process alike.
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kFloor = 0.0f;
+
+int gPanics = 0;
+void countPanic(const char*, int, const char*) { ++gPanics; }
+
+struct Hash {
+  std::uint64_t value = 0xCBF29CE484222325ull;
+  void mix(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      value ^= bytes[i];
+      value *= 0x100000001B3ull;
+    }
+  }
+  void mix(float v) { mix(&v, sizeof v); }
+  void mix(std::int32_t v) { mix(&v, sizeof v); }
+  void mix(const Vector3f& v) {
+    mix(v.x);
+    mix(v.y);
+    mix(v.z);
+  }
+};
+
+struct FloorMap : public Game::MapMgr {
+  void getBoundBox2d(float rect[4]) override {
+    rect[0] = rect[1] = -1000.0f;
+    rect[2] = rect[3] = 1000.0f;
+  }
+  void getBoundBox(BoundBox&) override {}
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo& info, float dt) override {
+    Sys::Sphere& s = *info.mMoveSphere;
+    Vector3f& v = *info.mVelocity;
+    s.mPosition += v * dt;
+    if (s.mPosition.y - s.mRadius <= kFloor) {
+      s.mPosition.y = kFloor + s.mRadius;
+      if (v.y < 0.0f) v.y = 0.0f;
+      info.mFloorTriangle = &mTriangle;
+      info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
+    }
+  }
+  float getHeight(const Vector3f&) override { return kFloor; }
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+  Sys::Triangle mTriangle;
+};
+
+// The Kovodizo with its back to the captain, the big plant and the
+// sleeping Vodizo.
+const char* kGenerators =
+    "{v0.1} 0 0 0 180.0 3\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "0.0 0.0 150.0 0.0 0.0 0.0 {teki} {0005} 1 0 1 0.0 1 0.0 0.0 0 0 1 1 1 0.0 {????} {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "400.0 0.0 0.0 0.0 0.0 0.0 {teki} {0005} 0 0 1 0.0 1 0.0 0.0 0 0 1 1 1 0.0 {0001} 0 1 2 {_eof}\r\n"
+    "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+    "-400.0 0.0 500.0 0.0 0.0 0.0 {teki} {0005} 2 0 1 0.0 1 0.0 0.0 0 0 1 1 1 0.0 {????} {_eof}\r\n";
+
+struct Motion : Q3DAnmTransform {
+  void getTransform(std::uint16_t, Q3DTransformInfo*) const override {}
+};
+
+// A family's motions from a list text and frame counts.
+struct Motions {
+  Motions(const char* list, std::initializer_list<int> frames) {
+    std::vector<char> text(list, list + std::strlen(list));
+    RamStream stream(text.data(), static_cast<int>(text.size()));
+    stream.setTextMode();
+    mgr.read(stream);
+    int i = 0;
+    auto frame = frames.begin();
+    for (SysShape::AnimInfo* info = mgr.getFirstInfo(); info != nullptr && i < 10; info = info->getNextInfo(), ++i) {
+      motions[i].mFrameMax = static_cast<std::int16_t>(frame != frames.end() ? *frame++ : 10);
+      info->mAnm = &motions[i];
+    }
+  }
+  SysShape::AnimMgr mgr;
+  Motion motions[10];
+};
+
+Motions* gKovodizoMotions = nullptr;
+Motions* gVodizoMotions = nullptr;
+Motions* gPlantMotions = nullptr;
+
+std::vector<std::uint8_t> modelArchive(const std::vector<std::string>& joints) {
+  test_support::Q3DModelWriter model;
+  model.joints = static_cast<std::uint16_t>(joints.size());
+  model.joint_names = joints;
+  test_support::RarcWriter writer("model");
+  writer.add("enemy.bmd", model.build());
+  return writer.build();
+}
+
+// The families' managers with their model and motions from memory.
+template <class Base>
+class SceneMgr : public Base {
+ public:
+  SceneMgr(int objects, std::uint8_t modelType, std::vector<std::string> joints, Motions** motions)
+      : Base(objects, modelType), mJoints(std::move(joints)), mMotions(motions) {}
+  using Base::loadModelData;
+  void loadModelData() override {
+    const std::vector<std::uint8_t> image = modelArchive(mJoints);
+    auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[image.size()];
+    std::memcpy(copy, image.data(), image.size());
+    QKRArchive* archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
+    Base::loadModelData(archive);
+  }
+  void loadAnimData() override { this->mAnimMgr = &(*mMotions)->mgr; }
+  std::vector<std::string> mJoints;
+  Motions** mMotions;
+};
+
+Game::EnemyMgrBase* makeKovodizo(int objects, std::uint8_t modelType) {
+  return new SceneMgr<Game::Kovodizo::Mgr>(objects, modelType, {"root", "ago", "kamu", "asiL", "asiR"},
+                                           &gKovodizoMotions);
+}
+Game::EnemyMgrBase* makeVodizo(int objects, std::uint8_t modelType) {
+  return new SceneMgr<Game::Vodizo::Mgr>(
+      objects, modelType, {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
+      &gVodizoMotions);
+}
+Game::EnemyMgrBase* makePlant(int objects, std::uint8_t modelType) {
+  return new SceneMgr<Game::Pelplant::Mgr>(objects, modelType, {"root", "bodyjnt1", "bodyjnt2", "headjnt"},
+                                           &gPlantMotions);
+}
+
+const char* stateName(Game::EnemyBase* e) {
+  return e != nullptr && e->mCurrentState != nullptr ? e->mCurrentState->mName : "-";
+}
+
+}  // namespace
+
+Result run(int ticks) {
+  Result result;
+  gPanics = 0;
+  Sys::PanicHook previous = Sys::setPanicHook(&countPanic);
+  qstl::rng::srand(8282);
+  System* savedSys = sys;
+  sys = nullptr;
+
+  Motions kovodizoMotions(
+      "9\nbite b 10 2 15 3 -1\ndead d -1\nflick f 8 2 12 3 -1\nwalk w 0 0 19 1 -1\npress p -1\n"
+      "carcass c -1\nidle i 40 9 0 0 5 2 39 1 -1\nturn t 0 0 11 1 -1\nempty e -1\n",
+      {30, 20, 20, 20, 15, 10, 40, 12, 20});
+  Motions vodizoMotions(
+      "9\nbite b 10 2 15 3 -1\ndead d 10 2 -1\nflick f 8 2 -1\nwalk w 0 0 19 1 -1\n"
+      "sleep s 72 0 80 3 90 4 96 1 -1\ncarcass c -1\nsettle st -1\nturn t 0 0 11 1 -1\nempty e 5 2 10 3 -1\n",
+      {30, 20, 20, 20, 100, 10, 10, 12, 20});
+  Motions plantMotions(
+      "10\ndamage a -1\ndead b -1\ngrow1 c -1\ngrow2 d -1\nsmall e 0 0 9 1 -1\nmiddle f 0 0 9 1 -1\n"
+      "big g 0 0 9 1 -1\ngrow2l h -1\nunused i -1\ndeadl j -1\n",
+      {10, 10, 10, 10, 10, 10, 10, 10, 5, 10});
+  gKovodizoMotions = &kovodizoMotions;
+  gVodizoMotions = &vodizoMotions;
+  gPlantMotions = &plantMotions;
+
+  Game::Stickers::createStorage();
+  auto* map = new FloorMap();
+  Game::mapMgr = map;
+  auto* time = new Game::TimeMgr();
+  Game::timeMgr = time;
+  auto* play = new Game::PlayData();
+  Game::playData = play;
+  Game::PelletList::clear();
+  Game::PelletList::add(0, "number1");
+  Game::PelletList::add(2, "Kovodizo");
+  auto* pellets = new Game::PelletMgr();
+  pellets->mLimit = 16;
+  Game::pelletMgr = pellets;
+  auto* tuffs = new Game::TuffMgr();
+  tuffs->allocTuffs(4);
+  Game::tuffMgr = tuffs;
+  for (int i = 0; i < 4; ++i) {
+    Game::Tuff* t = tuffs->birth();
+    t->setPosition(Vector3f(-700.0f + 30.0f * i, 0.0f, -700.0f), false);
+    t->setAlive(true);
+  }
+  auto* navis = new Game::NaviMgr();
+  Game::naviMgr = navis;
+  Game::Navi* captain = navis->birth(0);
+  captain->setAlive(true);
+  captain->setPosition(Vector3f(0.0f, 0.0f, 0.0f), false);
+
+  Game::GenObjectFactory::createInstance();
+  Game::GenObjectFactory::registerStandardKinds();
+  auto* generators = new Game::GeneratorMgr();
+  {
+    std::vector<char> text(kGenerators, kGenerators + std::strlen(kGenerators));
+    RamStream stream(text.data(), static_cast<int>(text.size()));
+    stream.setTextMode();
+    generators->read(stream);
+  }
+  Game::GeneralEnemyMgr::setCreator(0, &makePlant);
+  Game::GeneralEnemyMgr::setCreator(1, &makeKovodizo);
+  Game::GeneralEnemyMgr::setCreator(2, &makeVodizo);
+  auto* enemies = new Game::GeneralEnemyMgr();
+  Game::generalEnemyMgr = enemies;
+  generators->registerUse();
+  enemies->allocateEnemys(0, -1);
+  generators->generate();
+  Game::EnemyBase* kinds[3] = {};
+  const char* names[3] = {"kovodizo", "plant", "vodizo"};
+  const int types[3] = {1, 0, 2};
+  for (int k = 0; k < 3; ++k) {
+    Game::EnemyMgrBase* mgr = enemies->getEnemyMgr(types[k]);
+    kinds[k] = mgr != nullptr ? mgr->getEnemy(0) : nullptr;
+    if (kinds[k] != nullptr) kinds[k]->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+  }
+  Game::EnemyBase* kovodizo = kinds[0];
+  if (kovodizo != nullptr) kovodizo->parms()->mGeneral.mLifeRecoverRate.mValue = 0.0f;
+
+  std::string last[3];
+  int punches = 0;
+  bool died = false;
+  for (int tick = 0; tick < ticks; ++tick) {
+    const std::uint32_t before = qstl::rng::get_sim_state();
+    Hash h;
+    // The captain walks to the Kovodizo and punches it from close by.
+    const bool alive = kovodizo != nullptr && kovodizo->isEvent(Game::EnemyFlagA::kInUse) && kovodizo->isAlive();
+    if (alive) {
+      const Vector3f d = kovodizo->getPosition() - captain->getPosition();
+      const float flat = d.x * d.x + d.z * d.z;
+      if (flat > 40.0f * 40.0f) {
+        const float step = 2.0f / std::max(1.0f, std::sqrt(flat));
+        captain->setPosition(captain->getPosition() + Vector3f(d.x * step, 0.0f, d.z * step), false);
+      } else if (tick % 6 == 0) {
+        Game::InteractAttack punch(captain, 9.0f, nullptr);
+        punches += kovodizo->stimulate(punch) ? 1 : 0;
+      }
+    }
+    enemies->doAnimation();
+    enemies->doEntry();
+    enemies->doSimulation(kFrame);
+    for (int k = 0; k < 3; ++k) {
+      Game::EnemyBase* e = kinds[k];
+      const bool inUse = e != nullptr && e->isEvent(Game::EnemyFlagA::kInUse);
+      const std::string now = inUse ? std::string(stateName(e)) + (e->isCarried() ? " carcass" : "") : "gone";
+      if (now != last[k]) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s %04d %s", names[k], tick, now.c_str());
+        result.trace.push_back(line);
+        last[k] = now;
+      }
+      if (!inUse) continue;
+      h.mix(e->mPosition);
+      h.mix(e->mFaceDir);
+      h.mix(e->mLife);
+      h.mix(static_cast<std::int32_t>(e->getCurrStateID()));
+      h.mix(static_cast<std::int32_t>(e->getCurrAnimIndex()));
+    }
+    if (!died && kovodizo != nullptr && !kovodizo->isAlive()) {
+      died = true;
+      result.trace.push_back("punches " + std::to_string(punches));
+    }
+    h.mix(captain->getPosition());
+    h.mix(static_cast<std::int32_t>(punches));
+    std::uint32_t from = before;
+    std::int32_t draws = 0;
+    while (from != qstl::rng::get_sim_state() && draws < 10000) {
+      from = from * 1103515245u + 12345u;
+      ++draws;
+    }
+    h.mix(draws);
+    h.mix(static_cast<std::int32_t>(pellets->mLive));
+    result.digests.push_back(h.value);
+  }
+
+  enemies->releaseHeap();
+  delete enemies;
+  Game::generalEnemyMgr = nullptr;
+  delete generators;
+  Game::GenObjectFactory::deleteInstance();
+  delete navis;
+  Game::naviMgr = nullptr;
+  delete tuffs;
+  Game::tuffMgr = nullptr;
+  delete pellets;
+  Game::pelletMgr = nullptr;
+  Game::PelletList::clear();
+  delete play;
+  Game::playData = nullptr;
+  delete time;
+  Game::timeMgr = nullptr;
+  delete map;
+  Game::mapMgr = nullptr;
+  Game::GeneralEnemyMgr::clearCreators();
+  Game::Stickers::destroyStorage();
+  gKovodizoMotions = gVodizoMotions = gPlantMotions = nullptr;
+  sys = savedSys;
+  result.panics = gPanics;
+  Sys::setPanicHook(previous);
+  return result;
+}
+
+std::string print(const Result& result) {
+  Hash fold;
+  for (std::uint64_t d : result.digests) fold.mix(&d, sizeof d);
+  std::string out;
+  for (const std::string& line : result.trace) out += line + "\n";
+  char tail[80];
+  std::snprintf(tail, sizeof tail, "%016" PRIx64 " %016" PRIx64 " panics %d\n", fold.value,
+                result.digests.empty() ? 0 : result.digests.back(), result.panics);
+  return out + tail;
+}
+
+}  // namespace family_scene
