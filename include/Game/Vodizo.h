@@ -15,10 +15,6 @@
 
 class CNode;
 
-namespace efx {
-class TKevodizoTest;
-}
-
 namespace Game {
 
 namespace VodizoBase {
@@ -110,7 +106,9 @@ class Obj : public VodizoBase::Obj {
   // The fur's alpha step of one frame.
   void updateFur();
 
+  efx::TKevodizoTest mFurBody;
   efx::TKevodizoTest* mFur = nullptr;
+  efx::TKevodizoOff mFurOff;
   std::uint8_t mFurAlpha = 255;
   std::uint8_t mFurFull = 1;
   CNode*** mEffectTable = nullptr;

@@ -20,10 +20,7 @@
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
 #include "Game/WalkSmokeEffect.h"
-
-namespace efx {
-class THanachoN;
-}
+#include "efx/efxEnemyFamily.h"
 
 namespace Game::VodizoBase {
 
@@ -120,6 +117,8 @@ class Obj : public EnemyBase {
   SysShape::Joint* mJaw = nullptr;
   float mCautionTimer = 0.0f;
   WalkSmokeEffect::Mgr mWalkSmoke;
+  // The sleep bubble (part of the object: the enemy heap goes whole).
+  efx::THanachoN mSleepEffectBody;
   efx::THanachoN* mSleepEffect = nullptr;
   // Degrees: 180 while alarmed, else fp13 and fp15.
   float mViewAngle = 0.0f;

@@ -78,7 +78,7 @@ namespace YellowVodizo {
 
 Obj::Obj() {
   // The base constructor made the sleep bubble; the fur comes with it.
-  mFur = new efx::TKevodizoTest();
+  mFur = &mFurBody;
 }
 
 void Obj::changeMaterial() { applyOwnTextures<YellowVodizo::Mgr>(this); }
@@ -109,9 +109,9 @@ void Obj::updateFur() {
     d = -50;
     if (mFurFull == 1) {
       ++mFurOffs;
-      efx::TKevodizoOff off(getJointMatrix("body"));
+      mFurOff.mMtx = getJointMatrix("body");
       efx::Arg arg(mPosition);
-      if (off.mMtx != nullptr) off.create(&arg);
+      if (mFurOff.mMtx != nullptr) mFurOff.create(&arg);
       mFurFull = 0;
     }
   } else if (mFurAlpha >= 246) {
@@ -135,7 +135,7 @@ void Obj::updateFur() {
 
 void Obj::createEffect() {
   VodizoBase::Obj::createEffect();
-  if (mFur == nullptr) mFur = new efx::TKevodizoTest();
+  mFur = &mFurBody;
 }
 
 void Obj::setupEffect() {

@@ -191,7 +191,7 @@ int Obj::eatTufflets() {
   return EnemyFunc::eatTuff(this, &condition);
 }
 
-void Obj::createEffect() { mSleepEffect = new efx::THanachoN(); }
+void Obj::createEffect() { mSleepEffect = &mSleepEffectBody; }
 
 void Obj::setupEffect() {
   if (mSleepEffect == nullptr) return;

@@ -132,36 +132,39 @@ std::vector<std::uint8_t> modelArchive(const std::vector<std::string>& joints) {
 }
 
 // The families' managers with their model and motions from memory.
+// (The enemy heap goes without destructors: the manager keeps no host
+// memory.)
 template <class Base>
 class SceneMgr : public Base {
  public:
-  SceneMgr(int objects, std::uint8_t modelType, std::vector<std::string> joints, Motions** motions)
-      : Base(objects, modelType), mJoints(std::move(joints)), mMotions(motions) {}
+  SceneMgr(int objects, std::uint8_t modelType, const std::vector<std::string>* joints, Motions** motions)
+      : Base(objects, modelType), mJoints(joints), mMotions(motions) {}
   using Base::loadModelData;
   void loadModelData() override {
-    const std::vector<std::uint8_t> image = modelArchive(mJoints);
+    const std::vector<std::uint8_t> image = modelArchive(*mJoints);
     auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[image.size()];
     std::memcpy(copy, image.data(), image.size());
     QKRArchive* archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
     Base::loadModelData(archive);
   }
   void loadAnimData() override { this->mAnimMgr = &(*mMotions)->mgr; }
-  std::vector<std::string> mJoints;
+  const std::vector<std::string>* mJoints;
   Motions** mMotions;
 };
 
+const std::vector<std::string> kKovodizoJoints = {"root", "ago", "kamu", "asiL", "asiR"};
+const std::vector<std::string> kVodizoJoints = {"root",  "ago",   "head",  "kamu1", "kamu2",
+                                                "kamu3", "kamu4", "kamu5", "asiL",  "asiR"};
+const std::vector<std::string> kPlantJoints = {"root", "bodyjnt1", "bodyjnt2", "headjnt"};
+
 Game::EnemyMgrBase* makeKovodizo(int objects, std::uint8_t modelType) {
-  return new SceneMgr<Game::Kovodizo::Mgr>(objects, modelType, {"root", "ago", "kamu", "asiL", "asiR"},
-                                           &gKovodizoMotions);
+  return new SceneMgr<Game::Kovodizo::Mgr>(objects, modelType, &kKovodizoJoints, &gKovodizoMotions);
 }
 Game::EnemyMgrBase* makeVodizo(int objects, std::uint8_t modelType) {
-  return new SceneMgr<Game::Vodizo::Mgr>(
-      objects, modelType, {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
-      &gVodizoMotions);
+  return new SceneMgr<Game::Vodizo::Mgr>(objects, modelType, &kVodizoJoints, &gVodizoMotions);
 }
 Game::EnemyMgrBase* makePlant(int objects, std::uint8_t modelType) {
-  return new SceneMgr<Game::Pelplant::Mgr>(objects, modelType, {"root", "bodyjnt1", "bodyjnt2", "headjnt"},
-                                           &gPlantMotions);
+  return new SceneMgr<Game::Pelplant::Mgr>(objects, modelType, &kPlantJoints, &gPlantMotions);
 }
 
 const char* stateName(Game::EnemyBase* e) {
