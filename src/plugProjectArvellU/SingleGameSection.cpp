@@ -349,7 +349,8 @@ void SingleGameSection::onGeyserChosen(BaseItem* geyser) {
 int SingleGameSection::playMovie(MoviePlayArg& arg) { return moviePlayer != nullptr ? moviePlayer->play(arg) : 1; }
 
 void SingleGameSection::playOnyonStartMovie(Onyon* onyon) {
-  if (onyon == nullptr) return;
+  // Only the onyons wake with a cut scene, not the pod or the ship.
+  if (onyon == nullptr || onyon->mKind != Onyon::kOnyon) return;
   const char* name = nullptr;
   switch (onyon->mColour) {
     case 1: name = "g02_boot_onyonR"; break;

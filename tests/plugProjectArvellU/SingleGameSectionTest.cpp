@@ -402,12 +402,17 @@ TEST_F(StoryDay, MeetAndNestWakingCutScenesByColour) {
     section_->disableTimer(0);
   }
   const struct {
+    int kind;
     int colour;
     const char* movie;
-  } boots[] = {{1, "g02_boot_onyonR"}, {2, "g1E_boot_onyonY"}, {0, "g20_boot_onyonB"}, {3, ""}};
+  } boots[] = {{Game::Onyon::kOnyon, 1, "g02_boot_onyonR"},
+               {Game::Onyon::kOnyon, 2, "g1E_boot_onyonY"},
+               {Game::Onyon::kOnyon, 0, "g20_boot_onyonB"},
+               {Game::Onyon::kPod, 0, ""},
+               {Game::Onyon::kShip, 0, ""}};
   for (const auto& b : boots) {
     section_->movies.clear();
-    Game::Onyon* onyon = Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, b.colour);
+    Game::Onyon* onyon = Game::ItemOnyon::mgr->birth(b.kind, b.colour);
     onyon->init(nullptr);
     onyon->setPosition(Vector3f(5.0f, 0.0f, 9.0f), false);
     section_->playOnyonStartMovie(onyon);
