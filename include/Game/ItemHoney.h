@@ -7,8 +7,18 @@
 #pragma once
 
 #include "Game/BaseItem.h"
+#include "Game/Interaction.h"
 
 namespace Game {
+
+// A plant creature drinks from a honey drop.
+class InteractAbsorb : public Interaction {
+ public:
+  explicit InteractAbsorb(Creature* drinker) : Interaction(drinker) {}
+  // The drop gives once.
+  bool actItem(BaseItem* item) override;
+};
+
 namespace ItemHoney {
 
 struct InitArg : public CreatureInitArg {
@@ -19,9 +29,15 @@ struct InitArg : public CreatureInitArg {
 
 class Item : public BaseItem {
  public:
+  static constexpr int kTypeId = 1030;
+  Item() { mObjectTypeID = kTypeId; }
   void onInit(CreatureInitArg* arg) override;
   void onKill(CreatureKillArg* arg) override;
+  // Whether a drink is left: 0 cannot be drunk by a captain, 1 gives spray
+  // 0, other kinds spray 1.
+  bool canGive() const { return mUsed == 0; }
   int mHoneyKind = 0;
+  std::uint8_t mUsed = 0;
 };
 
 class Mgr : public BaseItemMgr<Item> {

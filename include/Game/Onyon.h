@@ -203,8 +203,6 @@ class Onyon : public BaseItem, public SysShape::MotionListener {
   // A sound through the nest's sound object, also kept in the record.
   void startSound(int id, const NestSoundSetup* setup = nullptr);
   static std::vector<int>& soundRecord();
-  // The cut scenes the nests asked for.
-  static std::vector<std::string>& movieRecord();
   // The one re-arm flag of the ships' 14343.
   static std::uint8_t sShipPassSoundArmed;
 

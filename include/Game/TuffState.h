@@ -201,36 +201,7 @@ class TuffSwallowedState : public TuffState {
   bool ignoresContactWith(Tuff*, Creature*) override { return true; }
 };
 
-class TuffNukareState : public TuffState {
- public:
-  TuffNukareState() : TuffState(TUFF_Nukare, "NUKARE") {}
-  bool acceptsTransit(int id) override { return id == TUFF_Walk; }
-};
-
-class TuffAbsorbState : public TuffState {
- public:
-  TuffAbsorbState() : TuffState(TUFF_Absorb, "ABSORB") {}
-};
-
-class TuffGrowupState : public TuffState {
- public:
-  TuffGrowupState() : TuffState(TUFF_Growup, "GROWUP") {}
-};
-
-class TuffTaneState : public TuffState {
- public:
-  TuffTaneState() : TuffState(TUFF_Tane, "TANE") {}
-};
-
-class TuffDopeState : public TuffState {
- public:
-  TuffDopeState() : TuffState(TUFF_Dope, "DOPE") {}
-};
-
-class TuffAutoNukiState : public TuffState {
- public:
-  TuffAutoNukiState() : TuffState(TUFF_AutoNuki, "AUTONUKI") {}
-};
+// NUKARE, ABSORB, GROWUP, TANE, DOPE and AUTONUKI: TuffStatePlant.h.
 
 class TuffHipDropState : public TuffState {
  public:
@@ -326,3 +297,5 @@ class TuffCarrotState : public TuffState {
 };
 
 }  // namespace Game
+
+#include "Game/TuffStatePlant.h"

@@ -10,6 +10,7 @@ Mgr* mgr = nullptr;
 
 void Item::onInit(CreatureInitArg* arg) {
   BaseItem::onInit(arg);
+  mUsed = 0;
   if (arg != nullptr && std::strcmp(arg->getName(), "ItemHoney::InitArg") == 0) {
     mHoneyKind = static_cast<InitArg*>(arg)->mKind;
   }
@@ -27,4 +28,13 @@ Item* Mgr::birth() {
 }
 
 }  // namespace ItemHoney
+
+bool InteractAbsorb::actItem(BaseItem* item) {
+  if (item->mObjectTypeID != ItemHoney::Item::kTypeId) return false;
+  auto* honey = static_cast<ItemHoney::Item*>(item);
+  if (!honey->canGive()) return false;
+  honey->mUsed = 1;
+  return true;
+}
+
 }  // namespace Game

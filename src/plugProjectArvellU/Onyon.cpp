@@ -8,6 +8,7 @@
 #include "Game/BaseGameSection.h"
 #include "Game/BirthMgr.h"
 #include "Game/CollPart.h"
+#include "Game/CutSceneRequest.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
@@ -78,11 +79,6 @@ bool goldenShip() { return playData != nullptr && playData->mGoldenShip; }
 }  // namespace
 
 std::uint8_t Onyon::sShipPassSoundArmed = 1;
-
-std::vector<std::string>& Onyon::movieRecord() {
-  static std::vector<std::string> entries;
-  return entries;
-}
 
 std::vector<int>& Onyon::soundRecord() {
   static std::vector<int> entries;
@@ -468,15 +464,7 @@ bool Onyon::spitOne() {
   if (dayInProgress() && playData != nullptr && !playData->isDemoFlag(7)) {
     playData->setDemoFlag(7);
     const char* scene = GameStat::getWildTuffs(-1) > 0 ? "g16_95_tufflet" : "g16_100_tufflet";
-    movieRecord().push_back(scene);
-    if (moviePlayer != nullptr) {
-      MoviePlayArg arg;
-      arg.mDemoName = scene;
-      arg.mPosition = mPosition;
-      arg.mAngle = mFaceDir;
-      moviePlayer->play(arg);
-      movie_begin(false);
-    }
+    requestCutScene(scene, mPosition, mFaceDir, nullptr, this);
   }
   if (playData != nullptr) playData->mContainer.getCount(mOnyonType, 0) += 1;
   BirthMgr::inc(mOnyonType);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/CollPart.h"
+#include "Game/CutSceneRequest.h"
 #include "Game/GameStat.h"
 #include "Game/Pellet.h"
 #include "Game/TuffAINest.h"
@@ -42,7 +43,7 @@ class OnyonTest : public TuffWorldTest {
     Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
     efx::NestEffect::record().clear();
     Game::Onyon::soundRecord().clear();
-    Game::Onyon::movieRecord().clear();
+    Game::cutSceneRequests().clear();
   }
   void TearDown() override {
     pellets_.clear();
@@ -175,13 +176,13 @@ TEST_F(OnyonTest, WithTheSeedManagerFullSeedsGrowInTheNestAndTheSceneShowsOnceDu
   EXPECT_EQ(playData_->mContainer.getCount(2, 0), 3);
   EXPECT_EQ(Game::BirthMgr::getDay(2), 3);
   EXPECT_TRUE(playData_->isDemoFlag(7));
-  EXPECT_EQ(Game::Onyon::movieRecord(), (std::vector<std::string>{"g16_100_tufflet"}));
+  EXPECT_EQ(Game::cutSceneRequests(), (std::vector<std::string>{"g16_100_tufflet"}));
   // With generated plant creatures on the field the other scene is chosen.
   playData_->mDemoFlags.resetFlag(7);
   Game::GameStat::wildTuffs.mCounts[0] = 1;
   onyon->mSeedsPending = 1;
   keyEvent(onyon, 1);
-  EXPECT_EQ(Game::Onyon::movieRecord().back(), "g16_95_tufflet");
+  EXPECT_EQ(Game::cutSceneRequests().back(), "g16_95_tufflet");
 }
 
 TEST_F(OnyonTest, DeliveredPelletsGiveSeedsByKindColourAndNest) {

@@ -1,0 +1,26 @@
+// Cut scenes asked for by world objects.
+#include "Game/CutSceneRequest.h"
+
+#include "Game/Creature.h"
+#include "Game/MoviePlayer.h"
+
+namespace Game {
+
+std::vector<std::string>& cutSceneRequests() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+void requestCutScene(const char* name, const Vector3f& position, float angle, Creature* actor, Creature* extra) {
+  cutSceneRequests().push_back(name);
+  if (moviePlayer == nullptr) return;
+  MoviePlayArg arg;
+  arg.mDemoName = name;
+  arg.mPosition = position;
+  arg.mAngle = angle;
+  if (actor != nullptr) moviePlayer->mTargetCreature = actor;
+  moviePlayer->play(arg);
+  if (extra != nullptr) extra->movie_begin(false);
+}
+
+}  // namespace Game
