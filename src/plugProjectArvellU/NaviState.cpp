@@ -1,5 +1,6 @@
 // The captain's state machine and its control states.
 #include "Game/NaviState.h"
+#include "Game/NaviStatePlant.h"
 
 #include "Game/BaseGameSection.h"
 #include "Game/BaseItem.h"
@@ -81,11 +82,11 @@ void NaviFSM::init(Navi*) {
   registerNaviState(new NaviGatherState());
   registerNaviState(new NaviPendingState(NSID_Throw, "THROW", false, true, true));
   registerNaviState(new NaviPendingState(NSID_ThrowWait, "THROWWAIT", false, true, true));
-  registerNaviState(new NaviPendingState(NSID_Dope, "DOPE", true, true, true));
+  registerNaviState(new NaviDopeState());
   registerNaviState(new NaviPendingState(NSID_Nuku, "NUKU", true, true, true));
   registerNaviState(new NaviNukuAdjustState());
   registerNaviState(new NaviPendingState(NSID_Container, "CONTAINER", true, true, true));
-  registerNaviState(new NaviPendingState(NSID_Absorb, "ABSORB", true, false, false));
+  registerNaviState(new NaviAbsorbState());
   registerNaviState(new NaviPendingState(NSID_Flick, "FLICK", false, true, false, false, true));
   registerNaviState(new NaviPendingState(NSID_Damaged, "DAMAGED", true, true, false, false, true));
   registerNaviState(new NaviPendingState(NSID_Pressed, "PRESSED", true, false, false));

@@ -1,0 +1,103 @@
+// The captain's spray and honey states.
+#include "Game/NaviStatePlant.h"
+
+#include <gtest/gtest.h>
+
+#include "Game/CPlate.h"
+#include "Game/ItemHoney.h"
+#include "Game/Navi.h"
+#include "Game/PlayData.h"
+#include "plugProjectArvellU/TuffWorldFixture.h"
+
+namespace {
+
+using namespace Game;
+
+class NaviStatePlantTest : public tuff_test::TuffWorldTest {
+ protected:
+  void SetUp() override {
+    TuffWorldTest::SetUp();
+    playData_ = new PlayData();
+    playData = playData_;
+  }
+  void TearDown() override {
+    delete playData_;
+    TuffWorldTest::TearDown();
+  }
+  PlayData* playData_ = nullptr;
+};
+
+TEST_F(NaviStatePlantTest, TheFollowerSprayNeedsFollowersAndTheEnemySprayWorksAlone) {
+  Navi* navi = captain(0, Vector3f(10.0f, 0.0f, 20.0f));
+  navi->mPrimaryAnimator.mMgr = navi->mSecondaryAnimator.mMgr = FakeTuff::sAnimMgr;
+  navi->mCursorPosition = Vector3f(10.0f, 0.0f, 120.0f);
+  playData_->setDope(0, 2);
+  playData_->setDope(1, 2);
+  struct Case {
+    int kind;
+    bool sprays;
+  };
+  for (const Case c : {Case{0, false}, Case{1, true}}) {
+    const int before = playData_->getDope(c.kind);
+    NaviDopeArg arg(c.kind);
+    navi->transit(NSID_Dope, &arg);
+    ASSERT_EQ(navi->getStateID(), NSID_Dope) << c.kind;
+    auto* dope = static_cast<NaviDopeState*>(navi->mFsm->getState(NSID_Dope));
+    EXPECT_EQ(dope->mSprayed, c.sprays ? 1 : 0) << c.kind;
+    EXPECT_EQ(playData_->getDope(c.kind), before - (c.sprays ? 1 : 0)) << c.kind;
+    if (c.sprays) {
+      EXPECT_TRUE(navi->isMotion(19));
+      EXPECT_NEAR(length(dope->mSprayPoint - navi->getPosition()), 70.0f, 1e-3f) << "70 toward the cursor";
+    }
+    dope->exec(navi);
+    if (!c.sprays) EXPECT_EQ(navi->getStateID(), NSID_Walk) << "nothing sprayed: Walk at once";
+    navi->transit(NSID_Walk, nullptr);
+  }
+  // Followers get the follower spray from the captain's own place.
+  Tuff* tuff = born(Tuff::kRed);
+  tuff->setPosition(Vector3f(40.0f, 0.0f, 20.0f), false);
+  navi->mPlate->mSlots[0].mTuff = tuff;
+  navi->mPlate->mUsedCount = 1;
+  NaviDopeArg followerSpray(0);
+  navi->transit(NSID_Dope, &followerSpray);
+  auto* dope = static_cast<NaviDopeState*>(navi->mFsm->getState(NSID_Dope));
+  EXPECT_EQ(dope->mSprayed, 1);
+  EXPECT_EQ(dope->mSprayPoint, navi->getPosition());
+  EXPECT_NEAR(dope->mDirection.x, 1.0f, 1e-5f) << "toward the followers";
+  EXPECT_EQ(playData_->getDope(0), 1);
+  navi->mPlate->mSlots[0].mTuff = nullptr;
+  navi->mPlate->mUsedCount = 0;
+}
+
+TEST_F(NaviStatePlantTest, DrinkingHoneyGivesTheSprayOfTheDropsKindOnce) {
+  Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
+  navi->mPrimaryAnimator.mMgr = navi->mSecondaryAnimator.mMgr = FakeTuff::sAnimMgr;
+  struct Case {
+    int honeyKind;
+    int sprayKind;
+  };
+  for (const Case c : {Case{1, 0}, Case{2, 1}}) {
+    ItemHoney::Item honey;
+    honey.setAlive(true);
+    honey.mHoneyKind = c.honeyKind;
+    honey.setPosition(Vector3f(0.0f, 0.0f, 30.0f), false);
+    const int before = playData_->getDope(c.sprayKind);
+    NaviCreatureArg arg(&honey);
+    navi->transit(NSID_Absorb, &arg);
+    ASSERT_EQ(navi->getStateID(), NSID_Absorb);
+    auto* absorb = static_cast<NaviAbsorbState*>(navi->mFsm->getState(NSID_Absorb));
+    SysShape::KeyEvent event;
+    event.mType = 0;
+    absorb->onKeyEvent(navi, event);
+    absorb->exec(navi);
+    absorb->exec(navi);
+    EXPECT_EQ(absorb->mAbsorbed, 1);
+    EXPECT_FALSE(honey.canGive());
+    event.mType = SysShape::KeyEvent::kAnimationEnd;
+    absorb->onKeyEvent(navi, event);
+    EXPECT_EQ(playData_->getDope(c.sprayKind), before + 1) << c.honeyKind;
+    EXPECT_EQ(navi->getStateID(), NSID_Walk);
+  }
+}
+
+}  // namespace
