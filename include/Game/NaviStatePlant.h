@@ -2,8 +2,8 @@
 //
 // The captain's spray and honey states: Dope (7) uses one of the two
 // sprays, on the followers (kind 0, nothing without followers) or at the
-// cursor (kind 1); Absorb (11) drinks a honey drop for a spray. Game
-// thread only.
+// cursor (kind 1), the kind given as a flag argument (D-pad up 1, down 0);
+// Absorb (11) drinks a honey drop for a spray. Game thread only.
 #pragma once
 
 #include "Game/NaviState.h"
@@ -13,11 +13,6 @@ namespace Game {
 namespace ItemHoney {
 class Item;
 }
-
-struct NaviDopeArg : public StateArg {
-  explicit NaviDopeArg(int kind) : mKind(kind) {}
-  int mKind;
-};
 
 class NaviDopeState : public NaviState {
  public:

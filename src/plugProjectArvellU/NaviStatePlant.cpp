@@ -38,7 +38,7 @@ void NaviDopeState::init(Navi* navi, StateArg* arg) {
     Sys::panic(kFile, __LINE__, "T2Assert");
     return;
   }
-  mKind = static_cast<NaviDopeArg*>(arg)->mKind;
+  mKind = static_cast<NaviFlagArg*>(arg)->mFlag;
   int followers = 0;
   Vector3f centre(0.0f, 0.0f, 0.0f);
   if (navi->mPlate != nullptr) {

@@ -39,7 +39,7 @@ TEST_F(NaviStatePlantTest, TheFollowerSprayNeedsFollowersAndTheEnemySprayWorksAl
   };
   for (const Case c : {Case{0, false}, Case{1, true}}) {
     const int before = playData_->getDope(c.kind);
-    NaviDopeArg arg(c.kind);
+    NaviFlagArg arg(c.kind == 1);
     navi->transit(NSID_Dope, &arg);
     ASSERT_EQ(navi->getStateID(), NSID_Dope) << c.kind;
     auto* dope = static_cast<NaviDopeState*>(navi->mFsm->getState(NSID_Dope));
@@ -58,7 +58,7 @@ TEST_F(NaviStatePlantTest, TheFollowerSprayNeedsFollowersAndTheEnemySprayWorksAl
   tuff->setPosition(Vector3f(40.0f, 0.0f, 20.0f), false);
   navi->mPlate->mSlots[0].mTuff = tuff;
   navi->mPlate->mUsedCount = 1;
-  NaviDopeArg followerSpray(0);
+  NaviFlagArg followerSpray(false);
   navi->transit(NSID_Dope, &followerSpray);
   auto* dope = static_cast<NaviDopeState*>(navi->mFsm->getState(NSID_Dope));
   EXPECT_EQ(dope->mSprayed, 1);
