@@ -97,7 +97,8 @@ void Onyon::startSound(int id, const NestSoundSetup* /*setup*/) { soundRecord().
 void Onyon::setKind(int kind) {
   mOnyonType = static_cast<std::uint16_t>(kind);
   mKind = kind <= kYellow ? kOnyon : (kind == kPodKind ? kPod : kShip);
-  mColour = kind <= kYellow ? kind : 0;
+  // The nest kind as the older callers read it (3 the pod, 4 the ship).
+  mColour = kind;
   if (isShip()) mObjectTypeID = 1027;
   if (isOnyon()) {
     mNestGlow = efx::NestEffect("Container", 261);

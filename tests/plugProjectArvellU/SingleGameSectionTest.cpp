@@ -324,7 +324,7 @@ TEST_F(StoryDay, TheCaveEntryAnswersStayGoBackOrEnterWithFullLives) {
 
 // ---- The falling tuffs ----
 
-TEST_F(StoryDay, EachFallingTuffDrawsFiveTimesAndFallsFromHighAboveTheCentre) {
+TEST_F(StoryDay, EachFallingTuffDrawsSixTimesAndFallsFromHighAboveTheCentre) {
   Game::tuffMgr->killAll();
   Game::TuffContainer& stored = Game::playData->mCaveSaveData.mFormation;
   stored.clear();
@@ -335,7 +335,8 @@ TEST_F(StoryDay, EachFallingTuffDrawsFiveTimesAndFallsFromHighAboveTheCentre) {
   if (Game::mapMgr != nullptr) centre.y = Game::mapMgr->getHeight(centre);
   const std::uint32_t before = qstl::rng::get_sim_state();
   section_->createFallTufflets();
-  EXPECT_EQ(drawsBetween(before, qstl::rng::get_sim_state()), 15);
+  // Five draws of the fall and one of the falling state's drag a tuff.
+  EXPECT_EQ(drawsBetween(before, qstl::rng::get_sim_state()), 18);
   EXPECT_EQ(stored.getTotal(), 0);
   std::vector<Game::Tuff*> fallen;
   for (int i = 0; i < Game::tuffMgr->mMax; ++i) {

@@ -120,7 +120,7 @@ TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
   EXPECT_EQ(first.states[0], Game::SingleGame::kSelectState);
   EXPECT_EQ(first.states[1], Game::SingleGame::kLoadState);
   EXPECT_EQ(first.states[2], Game::SingleGame::kGameState);
-  EXPECT_EQ(first.draws[1], 12 * 5) << "five draws for each of the twelve falling tuffs";
+  EXPECT_EQ(first.draws[1], 12 * 6) << "six draws for each of the twelve falling tuffs (the fall's five and its drag)";
   EXPECT_EQ(first.firstFall, 12);
   // The day ended at the clock and the next began.
   EXPECT_EQ(first.days[59], 29u);
