@@ -9,16 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Game/PlayData.h"
-#include "Quarto/QKernel/QKRExpHeap.h"
+#include "card_fuzz_world.h"
 #include "bos/bosScreenFileSelect.h"
-#include "os/testing.h"
-#include "sysCommonU/SysPanic.h"
 #include "sysVTU/CommonSaveData.h"
-#include "sysVTU/FakeCard.h"
-#include "sysVTU/System.h"
-#include "sysVTU/Tufflet2MemoryCardMgr.h"
-#include "vesper/os/memory.h"
 
 namespace {
 
@@ -27,41 +20,7 @@ namespace FS = bos::Screen::FileSelect;
 
 constexpr std::uint32_t kArena = 40u << 20;
 
-card_test::FakeCard* gCard = nullptr;
-MC::Mgr* gMgr = nullptr;
-
-void stopOnPanic(const char* file, int line, const char* message) {
-  std::fprintf(stderr, "panic %s:%d %s\n", file, line, message);
-  std::abort();
-}
-
-bool setUp() {
-  qstl::os::testing::reset(nullptr);
-  char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
-  std::memset(arena, 0, kArena);
-  vesper::os::set_arena_lo(arena);
-  vesper::os::set_arena_hi(arena + kArena);
-  QKRHeap* root = QKRExpHeap::createRoot(2, false);
-  if (root == nullptr) return false;
-  QKRHeap::makeCurrent(root);
-  Sys::setPanicHook(&stopOnPanic);
-  gCard = new card_test::FakeCard();
-  gCard->install();
-  new System();
-  QKRHeap::makeCurrent(root);
-  Game::playData = new Game::PlayData();
-  gMgr = new MC::Mgr();
-  gMgr->init();
-  return true;
-}
-
-void drain() {
-  for (int i = 0; i < 8; ++i) {
-    const std::uint32_t before = gMgr->getCardHeap()->getTotalFreeSize();
-    if (!gMgr->runQueuedCommand()) return;
-    if (gMgr->getCardHeap()->getTotalFreeSize() != before) std::abort();
-  }
-}
+card_fuzz::World gWorld;
 
 void show(const MC::PlayerHeader* headers) {
   FS::TFileRecord records[FS::kFileCount];
@@ -83,7 +42,7 @@ void show(const MC::PlayerHeader* headers) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ok = setUp();
+  static const bool ok = card_fuzz::makeWorld(gWorld, kArena);
   if (!ok || size < 1 || size > MC::kFileLength + 1) return 0;
   MC::PlayerHeader headers[3];
   if ((data[0] & 1) != 0) {
@@ -93,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     show(headers);
     return 0;
   }
-  card_test::FakeCard& card = *gCard;
+  card_test::FakeCard& card = *gWorld.card;
   card.present = true;
   card.file.assign(MC::kFileLength, 0);
   std::memcpy(card.file.data(), data + 1, size - 1);
@@ -104,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   card.status.icon_speeds = 0xF;
   card.status.comment_address = 0x1800;
   sys->mCommonSaveData->reset();
-  gMgr->forceState(MemoryCardMgr::kStateMounted);
+  gWorld.mgr->forceState(MemoryCardMgr::kStateMounted);
   for (auto& header : headers) header.clear();
-  gMgr->requestPlayerHeaders(headers);
-  drain();
+  gWorld.mgr->requestPlayerHeaders(headers);
+  card_fuzz::drain(gWorld.mgr);
   // The file select reads the headers only after a read that the card
   // manager reports usable.
-  const int status = gMgr->getCardStatus();
+  const int status = gWorld.mgr->getCardStatus();
   if (status == 2 || status == 13) show(headers);
   return 0;
 }

@@ -9,15 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Game/PlayData.h"
-#include "Quarto/QKernel/QKRExpHeap.h"
-#include "os/testing.h"
-#include "sysCommonU/SysPanic.h"
+#include "card_fuzz_world.h"
 #include "sysVTU/CommonSaveData.h"
-#include "sysVTU/FakeCard.h"
-#include "sysVTU/System.h"
-#include "sysVTU/Tufflet2MemoryCardMgr.h"
-#include "vesper/os/memory.h"
 
 namespace {
 
@@ -25,54 +18,19 @@ namespace MC = Game::MemoryCard;
 
 constexpr std::uint32_t kArena = 40u << 20;
 
-card_test::FakeCard* gCard = nullptr;
-MC::Mgr* gMgr = nullptr;
-
-void stopOnPanic(const char* file, int line, const char* message) {
-  std::fprintf(stderr, "panic %s:%d %s\n", file, line, message);
-  std::abort();
-}
-
-bool setUp() {
-  qstl::os::testing::reset(nullptr);
-  char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
-  std::memset(arena, 0, kArena);
-  vesper::os::set_arena_lo(arena);
-  vesper::os::set_arena_hi(arena + kArena);
-  QKRHeap* root = QKRExpHeap::createRoot(2, false);
-  if (root == nullptr) return false;
-  QKRHeap::makeCurrent(root);
-  Sys::setPanicHook(&stopOnPanic);
-  gCard = new card_test::FakeCard();
-  gCard->install();
-  new System();
-  QKRHeap::makeCurrent(root);
-  Game::playData = new Game::PlayData();
-  gMgr = new MC::Mgr();
-  gMgr->init();
-  return true;
-}
-
-// Runs what is queued, each command giving back the card heap.
-void drain() {
-  for (int i = 0; i < 8; ++i) {
-    const std::uint32_t before = gMgr->getCardHeap()->getTotalFreeSize();
-    if (!gMgr->runQueuedCommand()) return;
-    if (gMgr->getCardHeap()->getTotalFreeSize() != before) std::abort();
-  }
-}
+card_fuzz::World gWorld;
 
 void ready() {
-  drain();
-  gMgr->forceState(MemoryCardMgr::kStateMounted);
+  card_fuzz::drain(gWorld.mgr);
+  gWorld.mgr->forceState(MemoryCardMgr::kStateMounted);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ok = setUp();
+  static const bool ok = card_fuzz::makeWorld(gWorld, kArena);
   if (!ok || size > MC::kFileLength + 64) return 0;
-  card_test::FakeCard& card = *gCard;
+  card_test::FakeCard& card = *gWorld.card;
   card.file.assign(MC::kFileLength, 0);
   std::memcpy(card.file.data(), data, size < MC::kFileLength ? size : MC::kFileLength);
   card.fileExists = true;
@@ -94,23 +52,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   MC::PlayerHeader headers[3];
   ready();
-  gMgr->requestPlayerHeaders(headers);
+  gWorld.mgr->requestPlayerHeaders(headers);
   ready();
-  gMgr->requestReadOptions();
+  gWorld.mgr->requestReadOptions();
   for (int player = 0; player < 3; ++player) {
     ready();
-    gMgr->requestLoadPlayer(player);
+    gWorld.mgr->requestLoadPlayer(player);
     ready();
-    gMgr->requestSavePlayer(player);
+    gWorld.mgr->requestSavePlayer(player);
   }
   ready();
-  gMgr->requestCopyPlayer(0, 2);
+  gWorld.mgr->requestCopyPlayer(0, 2);
   ready();
-  gMgr->requestDeletePlayer(1);
+  gWorld.mgr->requestDeletePlayer(1);
   ready();
-  gMgr->requestWriteOptions();
+  gWorld.mgr->requestWriteOptions();
   ready();
-  gMgr->requestPlayerHeaders(headers);
-  drain();
+  gWorld.mgr->requestPlayerHeaders(headers);
+  card_fuzz::drain(gWorld.mgr);
   return 0;
 }

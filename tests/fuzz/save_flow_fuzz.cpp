@@ -12,19 +12,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Game/PlayData.h"
+#include "card_fuzz_world.h"
 #include "Quarto/QKernel/QKRArchive.h"
-#include "Quarto/QKernel/QKRExpHeap.h"
 #include "bos/bosSaveMgr.h"
-#include "os/testing.h"
 #include "support/card_screen_files.h"
-#include "sysCommonU/SysPanic.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Controller.h"
-#include "sysVTU/FakeCard.h"
-#include "sysVTU/System.h"
-#include "sysVTU/Tufflet2MemoryCardMgr.h"
-#include "vesper/os/memory.h"
 
 namespace {
 
@@ -32,15 +25,9 @@ namespace MC = Game::MemoryCard;
 
 constexpr std::uint32_t kArena = 48u << 20;
 
-card_test::FakeCard* gCard = nullptr;
-MC::Mgr* gMgr = nullptr;
+card_fuzz::World gWorld;
 bos::Save::TMgr* gSave = nullptr;
 Controller* gPad = nullptr;
-
-void stopOnPanic(const char* file, int line, const char* message) {
-  std::fprintf(stderr, "panic %s:%d %s\n", file, line, message);
-  std::abort();
-}
 
 QKRArchive* mountCopy(const std::vector<std::uint8_t>& image, QKRHeap* heap) {
   auto* copy = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(image.size()), 32, heap));
@@ -52,40 +39,17 @@ QKRArchive* mountCopy(const std::vector<std::uint8_t>& image, QKRHeap* heap) {
 }
 
 bool setUp() {
-  qstl::os::testing::reset(nullptr);
-  char* arena = static_cast<char*>(std::aligned_alloc(4096, kArena));
-  std::memset(arena, 0, kArena);
-  vesper::os::set_arena_lo(arena);
-  vesper::os::set_arena_hi(arena + kArena);
-  QKRHeap* root = QKRExpHeap::createRoot(2, false);
-  if (root == nullptr) return false;
-  QKRHeap::makeCurrent(root);
-  Sys::setPanicHook(&stopOnPanic);
-  gCard = new card_test::FakeCard();
-  gCard->install();
-  new System();
-  QKRHeap::makeCurrent(root);
+  if (!card_fuzz::makeWorld(gWorld, kArena)) return false;
   sys->mDeltaTime = 1.0f / 60.0f;
-  Game::playData = new Game::PlayData();
-  gMgr = new MC::Mgr();
-  gMgr->init();
-  sys->mCardMgr = gMgr;
+  sys->mCardMgr = gWorld.mgr;
   gPad = new Controller(0);
   gSave = bos::Save::TMgr::createInstance();
-  gSave->mMenu.setArchive(mountCopy(test_support::info_window_archive(), root));
-  gSave->mCardErrorMgr.mScreen.setArchive(mountCopy(test_support::memory_card_archive(), root));
+  gSave->mMenu.setArchive(mountCopy(test_support::info_window_archive(), gWorld.root));
+  gSave->mCardErrorMgr.mScreen.setArchive(mountCopy(test_support::memory_card_archive(), gWorld.root));
   gSave->mController = gPad;
   gSave->mMenu.mController = gPad;
   gSave->mCardErrorMgr.mScreen.mController = gPad;
   return true;
-}
-
-void drain() {
-  for (int i = 0; i < 8; ++i) {
-    const std::uint32_t before = gMgr->getCardHeap()->getTotalFreeSize();
-    if (!gMgr->runQueuedCommand()) return;
-    if (gMgr->getCardHeap()->getTotalFreeSize() != before) std::abort();
-  }
 }
 
 }  // namespace
@@ -93,7 +57,7 @@ void drain() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ok = setUp();
   if (!ok || size > MC::kFileLength) return 0;
-  card_test::FakeCard& card = *gCard;
+  card_test::FakeCard& card = *gWorld.card;
   card.present = true;
   card.file.assign(MC::kFileLength, 0);
   std::memcpy(card.file.data(), data, size);
@@ -110,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0 && (data[0] & 1) != 0) card.serial ^= 0xFF;
   common.setCurrentPlayer(size > 1 ? data[1] % 3 : 0);
   Game::playData->reset();
-  gMgr->forceState(MemoryCardMgr::kStateNoCard);
+  gWorld.mgr->forceState(MemoryCardMgr::kStateNoCard);
 
   gSave->reset();
   gSave->mSaveKind = size > 2 ? data[2] % 3 : 0;
@@ -125,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gPad->mButton.mButton = frame % 29 == 27 ? 0x0001u : 0u;
     gPad->mButton.mTrigger = press ? 0x0100u : 0u;
     gSave->update();
-    drain();
+    card_fuzz::drain(gWorld.mgr);
     const int state = gSave->getStateId();
     if (state < 0 || state >= bos::Save::TMgr::kStateCount) std::abort();
     const int dialog = gSave->mCardErrorMgr.mScreen.mState;
