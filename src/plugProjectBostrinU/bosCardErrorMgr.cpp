@@ -3,6 +3,7 @@
 // start kinds and the end results.
 #include "bos/bosCardErrorMgr.h"
 
+#include "bos/bosCardAccess.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
@@ -12,8 +13,6 @@ namespace {
 
 constexpr const char* kFile = "src/plugProjectBostrinU/bosCardErrorMgr";
 constexpr int kNoMessage = -1;
-
-Game::MemoryCard::Mgr* card() { return sys != nullptr ? sys->mCardMgr : nullptr; }
 
 void fail(int line) { Sys::panic(kFile, line, "T2Assert"); }
 
@@ -519,12 +518,9 @@ constexpr StartKind kStartKinds[TMgr::kLastKind + 1] = {
 
 }  // namespace
 
-bool TMgr::isCardIdle() {
-  Game::MemoryCard::Mgr* mgr = card();
-  return mgr == nullptr || (mgr->isQueueEmpty() && mgr->getStatus() != 11);
-}
+bool TMgr::isCardIdle() { return cardIdle(); }
 
-int TMgr::cardStatus() { return card() != nullptr ? card()->getCardStatus() : 0; }
+int TMgr::cardStatus() { return bos::cardStatus(); }
 
 TMgr::TMgr() {
   mMachine = new FSMStateMachine();

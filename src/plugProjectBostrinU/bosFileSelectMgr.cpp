@@ -2,6 +2,7 @@
 // dialogs and the file-select screen, and its result.
 #include "bos/bosFileSelectMgr.h"
 
+#include "bos/bosCardAccess.h"
 #include "bos/bosDiscErrorScreens.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
@@ -11,8 +12,6 @@ namespace bos::FileSelect {
 namespace {
 
 constexpr const char* kFile = "src/plugProjectBostrinU/bosFileSelectMgr";
-
-Game::MemoryCard::Mgr* card() { return sys != nullptr ? sys->mCardMgr : nullptr; }
 
 struct KindArg : public Game::StateArg {
   explicit KindArg(int kind) : mKind(kind) {}

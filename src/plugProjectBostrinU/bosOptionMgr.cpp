@@ -4,6 +4,7 @@
 
 #include "Screen/Game2DMgr.h"
 #include "TSSystem/SysIF.h"
+#include "bos/bosCardAccess.h"
 #include "bos/bosSaveMgr.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Graphics.h"
@@ -17,15 +18,6 @@ constexpr const char* kFile = "src/plugProjectBostrinU/bosOptionMgr";
 constexpr std::uint32_t kSoundSaved = 0x180C;
 
 using State = Game::FSMState<TMgr>;
-
-Game::MemoryCard::Mgr* card() { return sys != nullptr ? sys->mCardMgr : nullptr; }
-
-bool cardIdle() {
-  Game::MemoryCard::Mgr* mgr = card();
-  return mgr == nullptr || (mgr->isQueueEmpty() && mgr->getStatus() != 11);
-}
-
-int cardStatus() { return card() != nullptr ? card()->getCardStatus() : 0; }
 
 void resetScenes() {
   if (::Screen::Game2DMgr::sInstance != nullptr) ::Screen::Game2DMgr::sInstance->getScreenMgr()->reset();

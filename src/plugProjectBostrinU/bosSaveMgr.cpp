@@ -2,6 +2,7 @@
 // its minimum show times, card problems and the result.
 #include "bos/bosSaveMgr.h"
 
+#include "bos/bosCardAccess.h"
 #include "bos/bosDiscErrorScreens.h"
 #include "bos/bosScreenBase.h"
 #include "sysCommonU/SysPanic.h"
@@ -13,15 +14,6 @@ namespace {
 
 constexpr const char* kFile = "src/plugProjectBostrinU/bosSaveMgr";
 constexpr std::uint32_t kButtonA = 0x0100;
-
-Game::MemoryCard::Mgr* card() { return sys != nullptr ? sys->mCardMgr : nullptr; }
-
-bool cardIdle() {
-  Game::MemoryCard::Mgr* mgr = card();
-  return mgr == nullptr || (mgr->isQueueEmpty() && mgr->getStatus() != 11);
-}
-
-int cardStatus() { return card() != nullptr ? card()->getCardStatus() : 0; }
 
 struct KindArg : public Game::StateArg {
   explicit KindArg(int value) : mValue(value) {}

@@ -3,6 +3,7 @@
 #include "bos/bosScreenFileSelect_Mgr.h"
 
 #include "TSSystem/SysIF.h"
+#include "bos/bosCardAccess.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/System.h"
@@ -15,8 +16,6 @@ constexpr const char* kFile = "src/plugProjectBostrinU/bosScreenFileSelect_Mgr";
 constexpr std::uint32_t kLeft = 0x0001, kRight = 0x0002, kDown = 0x0004, kUp = 0x0008;
 constexpr std::uint32_t kA = 0x0100, kB = 0x0200, kX = 0x0400, kY = 0x0800;
 constexpr std::uint32_t kSoundDecide = 6144, kSoundCancel = 6145, kSoundMove = 6146, kSoundError = 6157;
-
-Game::MemoryCard::Mgr* card() { return sys != nullptr ? sys->mCardMgr : nullptr; }
 
 std::uint32_t held(const TMgr* mgr) { return mgr->mController != nullptr ? mgr->mController->mButton.mButton : 0; }
 std::uint32_t pressed(const TMgr* mgr) {
@@ -470,12 +469,9 @@ class FSMState10_FinishCopy : public FSMState_Warning {
 
 }  // namespace
 
-bool TMgr::isCardIdle() {
-  Game::MemoryCard::Mgr* mgr = card();
-  return mgr == nullptr || (mgr->isQueueEmpty() && mgr->getStatus() != 11);
-}
+bool TMgr::isCardIdle() { return cardIdle(); }
 
-int TMgr::cardStatus() { return card() != nullptr ? card()->getCardStatus() : 0; }
+int TMgr::cardStatus() { return bos::cardStatus(); }
 
 TMgr::TMgr() {
   mMachine = new FSMStateMachine();
