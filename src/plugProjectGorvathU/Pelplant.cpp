@@ -4,6 +4,7 @@
 
 #include "Game/CollPart.h"
 #include "Game/EnemyFunc.h"
+#include "Game/Farm.h"
 #include "Game/GameSystem.h"
 #include "Game/GenObjects.h"
 #include "Game/MapMgr.h"
@@ -126,6 +127,8 @@ void Obj::setFSM(FSM* fsm) {
 void Obj::birth(const Vector3f& position, float faceDir) {
   EnemyBase::birth(position, faceDir);
   mFarmPower = 0;
+  // The nearest farm takes the plant and reports its power.
+  if (Farm::farmMgr != nullptr) Farm::farmMgr->addPlant(this);
   const bool versus = gameSystem != nullptr && gameSystem->isVersusMode();
   if (mFsm != nullptr) mFsm->start(this, versus ? StateID::kGrowBig : StateID::kWaitSmall, nullptr);
   SysShape::Joint* head = mModel != nullptr ? mModel->getJoint("bodyjnt2") : nullptr;
