@@ -122,5 +122,29 @@ TEST_F(CaveFloorSweepTest, EveryFloorOfTheSweepIsClosedAndKeepsItsLimits) {
   EXPECT_EQ(panics_.messages().size(), 0u) << panics_.only();
 }
 
+TEST_F(CaveFloorSweepTest, FloorsOfFortyUnitsAndEightRoomsKeepTheSameRules) {
+  cave_units::FloorDef floor = cave_units::syntheticFloor();
+  floor.rooms = 8;
+  floor.enemies = 24;
+  floor.items = 6;
+  floor.gates = 4;
+  for (const int mode : {0, 1, 2}) {
+    for (int s = 1; s <= 12; ++s) {
+      seed(static_cast<std::uint32_t>(s * 104729 + mode));
+      QKRExpHeap* run = QKRExpHeap::create(3u << 20, heap_, false);
+      QKRHeap::makeCurrent(run);
+      GeneratedRandMapMgr* mgr = generate(cave_units::large(), floor, mode);
+      SCOPED_TRACE("mode " + std::to_string(mode));
+      checkInvariants(*mgr, floor, s);
+      int rooms = 0;
+      for (MapNode* n = mgr->mContext->mPlaced.first(); n != nullptr; n = n->next()) rooms += n->kind() == 1 ? 1 : 0;
+      EXPECT_GE(rooms, 8);
+      QKRHeap::makeCurrent(heap_);
+      run->destroy();
+    }
+  }
+  EXPECT_EQ(panics_.messages().size(), 0u) << panics_.only();
+}
+
 }  // namespace
 }  // namespace cave_gen_test
