@@ -757,8 +757,7 @@ void Onyon::giveWakingSeed() {
   }
   if (seed == nullptr) {
     // Every plant creature on the field came from a generator and no
-    // sprout stands: the waking gives no seed.
-    Sys::panic(kFile, __LINE__, "no room for the waking seed\n");
+    // sprout stands: the waking gives no seed, and the game goes on.
     return;
   }
   ItemTuffhead::InitArg arg;
