@@ -110,6 +110,8 @@ class Navi : public FakeTuff {
   static constexpr std::uint32_t kButtonB = 0x200;
   static constexpr std::uint32_t kButtonX = 0x400;
   static constexpr std::uint32_t kButtonY = 0x800;
+  static constexpr std::uint32_t kDpadLeft = 0x1;
+  static constexpr std::uint32_t kDpadRight = 0x2;
   static constexpr std::uint32_t kDpadDown = 0x4;
   static constexpr std::uint32_t kDpadUp = 0x8;
   static constexpr std::uint32_t kIdleMask = 0x0F7F;

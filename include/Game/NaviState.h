@@ -14,7 +14,9 @@
 
 #include <cstdint>
 
+#include "Game/FakeTuff.h"
 #include "Game/StateMachine.h"
+#include "sysCommonU/Geometry.h"
 #include "sysCommonU/Vector3.h"
 #include "sysVTU/ShapeAnimation.h"
 
@@ -26,6 +28,8 @@ namespace Game {
 
 class Creature;
 class Navi;
+class Tuff;
+struct CollPart;
 struct CollEvent;
 struct WallEvent;
 
@@ -217,6 +221,81 @@ class NaviPendingState : public NaviState {
   bool mCallable;
   bool mReturns;
   float mTimer = 0.0f;
+};
+
+// The centre of the captain's right-hand part ("rhnd"), its position
+// without one.
+Vector3f handPosition(Navi* navi);
+
+// A follower in the right hand: called, held, swapped by the D-pad, and
+// thrown when A is let go.
+class NaviThrowWaitState : public NaviState, public SysShape::MotionListener {
+ public:
+  NaviThrowWaitState() : NaviState(NSID_ThrowWait, "THROWWAIT") {}
+  void init(Navi* navi, StateArg* arg) override;
+  void exec(Navi* navi) override;
+  void cleanup(Navi* navi) override;
+  // The grab motion's own key events raise the throw level.
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+  void onKeyEvent(Navi*, const SysShape::KeyEvent&) override {}
+
+  // Keeps the held tuff at the hand after every animation update.
+  struct HoldCallback : public FakeTuffDelegate {
+    void invoke() override;
+    NaviThrowWaitState* mState = nullptr;
+  };
+
+  Tuff* mHeld = nullptr;
+  Tuff* mCalled = nullptr;
+  Navi* mNavi = nullptr;
+  std::uint8_t mHeldFlag = 0;
+  std::int32_t mLevel = 0;
+  std::int32_t mWantedStage = -1;
+  float mCallTimer = 0.0f;
+  float mLayoutTimer = 0.0f;
+  HoldCallback mHoldCallback;
+  // How often the formation was re-laid.
+  int mRelays = 0;
+
+ private:
+  void take(Navi* navi, Tuff* tuff);
+  Tuff* findReplacement(Navi* navi, int colour, int stage);
+  bool swap(Navi* navi);
+  void relay(Navi* navi);
+};
+
+class NaviThrowState : public NaviState, public SysShape::MotionListener {
+ public:
+  NaviThrowState() : NaviState(NSID_Throw, "THROW") {}
+  void init(Navi* navi, StateArg* arg) override;
+  void exec(Navi* navi) override;
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+  void onKeyEvent(Navi*, const SysShape::KeyEvent&) override {}
+
+  Tuff* mTuff = nullptr;
+  Navi* mNavi = nullptr;
+  std::uint8_t mReleased = 0;
+};
+
+class NaviPunchState : public NaviState {
+ public:
+  NaviPunchState() : NaviState(NSID_Punch, "PUNCH") {}
+  void init(Navi* navi, StateArg* arg) override;
+  void exec(Navi* navi) override;
+  void onKeyEvent(Navi* navi, const SysShape::KeyEvent& event) override;
+  void hitPart(Navi* navi, CollPart* part);
+
+  Creature* mHitCreature = nullptr;
+  std::uint8_t mHitWindow = 0;
+  std::uint8_t mComboRequest = 0;
+  std::uint8_t mComboCount = 0;
+  std::uint8_t mHit = 0;
+  std::uint8_t mEndCountdown = 0;
+  std::uint8_t mAI = 0;
+  std::int32_t mReturnId = 0;
+  // The last hit sphere and the parts hit since the state began.
+  Sys::Sphere mLastSphere;
+  int mHits = 0;
 };
 
 class NaviNukuAdjustState : public NaviPendingState {

@@ -108,6 +108,13 @@ struct ActBattleArg : public ActionArg {
   void* mSecond = nullptr;
 };
 
+// Climbing a plant's stem after a throw landed on its top.
+struct ActCropArg : public ActionArg {
+  explicit ActCropArg(Game::Creature* plant) : ActionArg(ArgKind::Crop), mPlant(plant) {}
+  const char* getName() override { return "ActCropArg"; }
+  Game::Creature* mPlant;
+};
+
 // The arguments of the primitive actions that larger actions drive.
 struct GotoPosActionArg : public ActionArg {
   GotoPosActionArg(const Vector3f& position, float distance)

@@ -24,6 +24,9 @@ class TuffEffectSet : public QKRHeapObject {
   static constexpr std::uint32_t kGas = 0x08;
   static constexpr std::uint32_t kWet = 0x10;
   static constexpr std::uint32_t kInWater = 0x20;
+  // The thrown tuff's blur and the black tuff's dive trail.
+  static constexpr std::uint32_t kThrowBlur = 0x40;
+  static constexpr std::uint32_t kDiveTrail = 0x100;
   static constexpr std::uint32_t kSuspended = 0x80000000u;
 
   // Every effect ended; no flags, no colour.

@@ -67,6 +67,56 @@ struct FountainonStateArg : public StateArg {
   Vector3f mTarget;
 };
 
+// What blows a tuff away: its velocity, the flower-drop chance, whether
+// the landing kills it, what happens after it gets up and who did it.
+struct TuffBlowInitArg : public StateArg {
+  static constexpr std::int16_t kFreeAfter = 0x2;
+  static constexpr std::int16_t kDropFlower = 0x4;
+  static constexpr std::int16_t kEmotionAfter = 0x8;
+  TuffBlowInitArg(const Vector3f& velocity, float dropChance, std::uint8_t kill, std::int16_t flags,
+                  Creature* attacker)
+      : mVelocityX(velocity.x),
+        mVerticalSpeed(velocity.y),
+        mVelocityZ(velocity.z),
+        mDropChance(dropChance),
+        mKill(kill),
+        mFlags(flags),
+        mAttacker(attacker) {}
+  TuffBlowInitArg() = default;
+  float mVelocityX = 0.0f;
+  float mVerticalSpeed = 0.0f;
+  float mVelocityZ = 0.0f;
+  float mDropChance = 0.0f;
+  std::uint8_t mKill = 0;
+  std::int16_t mFlags = 0;
+  Creature* mAttacker = nullptr;
+};
+
+// Lying after a blow: the flags (bit 15 a whistle came) and the time.
+struct TuffKokeDamageArg : public StateArg {
+  static constexpr std::uint16_t kWhistled = 0x8000;
+  TuffKokeDamageArg(std::uint16_t flags, float time) : mFlags(flags), mTime(time) {}
+  std::uint16_t mFlags;
+  float mTime;
+};
+
+// Carried out of the water by the rescuer.
+struct WaterHangedStateArg : public StateArg {
+  explicit WaterHangedStateArg(Creature* rescuer) : mRescuer(rescuer) {}
+  Creature* mRescuer;
+};
+
+// Falling from above: 1 buries the tuff as a sprout wherever it lands.
+struct FallMeckStateArg : public StateArg {
+  explicit FallMeckStateArg(std::uint8_t bury) : mBury(bury) {}
+  std::uint8_t mBury;
+};
+
+struct EmotionStateArg : public StateArg {
+  explicit EmotionStateArg(int kind) : mKind(kind) {}
+  int mKind;
+};
+
 class TuffState : public FSMState<Tuff> {
  public:
   TuffState(int id, const char* name) : FSMState<Tuff>(id, name) {}
@@ -146,46 +196,91 @@ class TuffLookAtState : public TuffState, public SysShape::MotionListener {
 class TuffGoHangState : public TuffState {
  public:
   TuffGoHangState() : TuffState(TUFF_GoHang, "GOHANG") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  void cleanup(Tuff* tuff) override;
   bool canBeWhistled() override { return true; }
   bool canBeHeld() override { return true; }
 };
 
-class TuffHangedState : public TuffState {
+class TuffHangedState : public TuffState, public SysShape::MotionListener {
  public:
   TuffHangedState() : TuffState(TUFF_Hanged, "HANGED") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  void cleanup(Tuff* tuff) override;
+  void onKeyEvent(const SysShape::KeyEvent&) override {}
   bool canBeHeld() override { return true; }
   bool ignoresContactWith(Tuff*, Creature* other) override;
 };
 
-class TuffWaterHangedState : public TuffState {
+class TuffWaterHangedState : public TuffState, public SysShape::MotionListener {
  public:
   TuffWaterHangedState() : TuffState(TUFF_WaterHanged, "WATERHANGED") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
+  void cleanup(Tuff* tuff) override;
+  void onKeyEvent(const SysShape::KeyEvent&) override {}
   bool canBeHeld() override { return true; }
   bool ignoresContactWith(Tuff*, Creature* other) override;
+
+  Creature* mRescuer = nullptr;
 };
 
 class TuffFlyingState : public TuffState {
  public:
   TuffFlyingState() : TuffState(TUFF_Flying, "FLYING") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  void cleanup(Tuff* tuff) override;
+  void onBounce(Tuff* tuff, Sys::Triangle* triangle) override;
+  void onCollision(Tuff* tuff, CollEvent& event) override;
   bool ignoresContactWith(Tuff*, Creature* other) override;
   virtual void onExtra2(Tuff*) {}
   virtual void onExtra3(Tuff*) {}
+
+  std::uint8_t mFloating = 0;
+  int mTicks = 0;
+  float mFloatTimer = 0.0f;
+  Vector3f mDirection{0.0f, 0.0f, 0.0f};
+  float mSpeed[2] = {0.0f, 0.0f};
 };
 
 class TuffKokeDamageState : public TuffState {
  public:
   TuffKokeDamageState() : TuffState(TUFF_KokeDamage, "KOKEDAMAGE") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
+  void cleanup(Tuff* tuff) override;
+  void onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) override;
+  void onWhistle(Tuff* tuff, Navi* navi) override;
+
+  float mTime = 0.0f;
+  std::uint16_t mFlags = 0;
+  int mPhase = 0;
 };
 
 class TuffBlowState : public TuffState {
  public:
   TuffBlowState() : TuffState(TUFF_Blow, "BLOW") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
+  void onBounce(Tuff* tuff, Sys::Triangle* triangle) override;
+  void onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) override;
+  void onWhistle(Tuff* tuff, Navi* navi) override;
   bool canBePressed() override { return false; }
+
+  TuffBlowInitArg mArg;
+  std::uint8_t mWhistled = 0;
+  std::uint8_t mPhase = 0;
 };
 
+// Retired: nothing enters it.
 class TuffFlickState : public TuffState {
  public:
   TuffFlickState() : TuffState(TUFF_Flick, "FLICK") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
 };
 
 class TuffDrownState : public TuffState {
@@ -206,6 +301,19 @@ class TuffSwallowedState : public TuffState {
 class TuffHipDropState : public TuffState {
  public:
   TuffHipDropState() : TuffState(TUFF_HipDrop, "HIPDROP") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  void cleanup(Tuff* tuff) override;
+  void onBounce(Tuff* tuff, Sys::Triangle*) override;
+  void onPlatform(Tuff* tuff, PlatEvent&) override;
+  void onCollision(Tuff* tuff, CollEvent& event) override;
+
+  float mTimer = 0.0f;
+  std::int16_t mPhase = 0;
+
+ private:
+  void impact(Tuff* tuff, bool sound);
+  void quake(Tuff* tuff);
 };
 
 class TuffEmotionState : public TuffState {
@@ -240,7 +348,15 @@ class TuffDenkiDyingState : public TuffState {
 class TuffFallMeckState : public TuffState {
  public:
   TuffFallMeckState() : TuffState(TUFF_FallMeck, "FALLMECK") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
+  void onBounce(Tuff* tuff, Sys::Triangle* triangle) override;
+  void onPlatform(Tuff* tuff, PlatEvent&) override;
   bool canBePressed() override { return false; }
+  // True when a sprout took the tuff's place.
+  bool bury(Tuff* tuff);
+
+  std::uint8_t mBury = 0;
 };
 
 class TuffDyingState : public TuffState {
@@ -282,6 +398,13 @@ class TuffFountainonState : public TuffState {
 class TuffKokeState : public TuffState {
  public:
   TuffKokeState() : TuffState(TUFF_Koke, "KOKE") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  void onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) override;
+  void onWhistle(Tuff*, Navi*) override { mLoops = 0; }
+
+  std::int8_t mLoops = 0;
+  std::uint8_t mLong = 0;
 };
 
 class TuffEscapeState : public TuffState {

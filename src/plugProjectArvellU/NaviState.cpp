@@ -77,11 +77,11 @@ void NaviFSM::init(Navi*) {
   create(NSID_StateCount);
   registerNaviState(new NaviWalkState());
   registerNaviState(new NaviFollowState());
-  registerNaviState(new NaviPendingState(NSID_Punch, "PUNCH", false, true, true));
+  registerNaviState(new NaviPunchState());
   registerNaviState(new NaviChangeState());
   registerNaviState(new NaviGatherState());
-  registerNaviState(new NaviPendingState(NSID_Throw, "THROW", false, true, true));
-  registerNaviState(new NaviPendingState(NSID_ThrowWait, "THROWWAIT", false, true, true));
+  registerNaviState(new NaviThrowState());
+  registerNaviState(new NaviThrowWaitState());
   registerNaviState(new NaviDopeState());
   registerNaviState(new NaviPendingState(NSID_Nuku, "NUKU", true, true, true));
   registerNaviState(new NaviNukuAdjustState());

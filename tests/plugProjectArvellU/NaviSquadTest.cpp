@@ -312,9 +312,9 @@ struct SprayTarget : public world_test::TestCreature {
 
 TEST_F(NaviSquadTest, SprayKindOneReachesAroundTheAimFiftyAheadAndKindZeroTheSquad) {
   const float rect[4] = {-500.0f, -500.0f, 500.0f, 500.0f};
-  CellPyramid cells;
-  cells.create(rect, 100.0f);
-  cellMgr = &cells;
+  auto* cells = new CellPyramid();
+  cells->create(rect, 100.0f);
+  cellMgr = cells;
   Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
   navi->mCursorPosition = Vector3f(0.0f, 0.0f, 100.0f);
   if (navi->mWhistle != nullptr) navi->mWhistle->mPoint = navi->mCursorPosition;
@@ -331,7 +331,8 @@ TEST_F(NaviSquadTest, SprayKindOneReachesAroundTheAimFiftyAheadAndKindZeroTheSqu
   EXPECT_EQ(inside.kinds, std::vector<int>{1});
   EXPECT_TRUE(behind.kinds.empty()) << "outside the query around the point";
   EXPECT_TRUE(beyond.kinds.empty()) << "more than 140 from the aim";
-  for (SprayTarget* t : {&inside, &behind, &beyond}) cells.removeLegs(*t);
+  for (SprayTarget* t : {&inside, &behind, &beyond}) cells->removeLegs(*t);
+  delete cells;
   cellMgr = nullptr;
 
   Tuff* tuff = follower(navi, 0, Vector3f(0.0f, 0.0f, -20.0f));

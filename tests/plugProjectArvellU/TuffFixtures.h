@@ -26,7 +26,7 @@ inline int motionLength(int id) { return id == 32 ? 12 : (id == 1 ? 20 : 40); }
 
 class MotionList {
  public:
-  static constexpr int kMotions = 57;
+  static constexpr int kMotions = 67;
 
   MotionList() {
     std::string text = std::to_string(kMotions) + "\n";
