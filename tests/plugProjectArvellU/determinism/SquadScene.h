@@ -1,0 +1,75 @@
+// File: tests/plugProjectArvellU/determinism/SquadScene.h
+//
+// The squad scene of the determinism check and the benchmark: two
+// captains and twenty tuffs of colours 0 to 2 and stages 0 to 2 on a flat
+// map with a game system, the program-wide 3-slot update manager and the
+// cell pyramid. The first captain follows a pad script (the stick
+// forward, a whistle, walking back, A held and let go, X, a second
+// whistle, C-stick sweeps, Y), the second idles; each tick the captain
+// manager and the tuff manager run their animation, entry and simulation
+// around the cell pyramid's collision pass. A tick's digest covers the
+// captains (index, position, life, alive flag, state id, sprays) and the
+// tuffs (position, colour, stage, state id, alive flag), the generator's
+// draws that tick and its state; `invariants` names the first broken rule
+// of the tick, empty when all hold. The scene needs a current kit heap and
+// the math tables.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Controller;
+
+namespace Game {
+class CellPyramid;
+class GameSystem;
+class MapMgr;
+class NaviMgr;
+class TuffMgr;
+class UpdateMgr;
+}  // namespace Game
+
+namespace SysShape {
+class Model;
+}
+namespace tuff_test {
+class MotionList;
+}
+
+namespace squad_scene {
+
+class Scene {
+ public:
+  explicit Scene(int tuffs = 20, bool withGameSystem = true);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  void tick();
+  std::uint64_t digest() const { return mDigest; }
+  // The first rule the tick broke ("" when none): plate slots contiguous
+  // and pointing back, no NaN, nobody below -300, state ids in range.
+  std::string invariants() const;
+  // The pad words of a tick of the script.
+  static void script(int tick, Controller& pad, std::uint32_t previous);
+
+  Game::GameSystem* mGameSystem = nullptr;
+  Game::TuffMgr* mTuffs = nullptr;
+  Game::NaviMgr* mNavis = nullptr;
+  Game::MapMgr* mMap = nullptr;
+  Game::CellPyramid* mPyramid = nullptr;
+  Game::UpdateMgr* mUpdateMgr = nullptr;
+  tuff_test::MotionList* mMotions = nullptr;
+  Controller* mPad = nullptr;
+  std::vector<SysShape::Model*> mModels;
+  int mTick = 0;
+  std::uint64_t mDigest = 0;
+  std::uint64_t mDraws = 0;
+};
+
+// The per-tick digests and draw counts of a 600-tick run.
+std::vector<std::uint64_t> run(int ticks, std::vector<std::uint64_t>* draws = nullptr);
+std::uint64_t fold(const std::vector<std::uint64_t>& digests);
+
+}  // namespace squad_scene
