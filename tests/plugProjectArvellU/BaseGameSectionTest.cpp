@@ -230,7 +230,7 @@ TEST_F(SectionTest, TheFixMemoryMakesTheTuffManagerAndEachFloorItsHundredTuffs) 
     EXPECT_NE(info->mAnm, nullptr) << info->mId;
     ++motions;
   }
-  EXPECT_EQ(motions, 57);
+  EXPECT_EQ(motions, 67);
   EXPECT_EQ(Game::tuffMgr->getCapacity(), 0) << "no tuffs before a floor";
 
   QKRHeap* sectionHeap = QKRHeap::getCurrentHeap();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -109,6 +110,40 @@ class CaptainRun : public testing::Test {
     return path;
   }
 
+  // The squad's pad script: the stick forward over [0, 60), B held over
+  // [60, 75), the stick back over [75, 150], A held over [151, 161), X at
+  // 200, B held over [240, 255), C-stick sweeps over [300, 400], Y at 450.
+  std::string squadScript() {
+    test_support::ReplayLogBuilder b;
+    b.seed = 12;
+    b.flags = 1;
+    b.start_mode = 1;
+    b.stage = 0;
+    b.captains = 2;
+    for (unsigned t = 0; t < 600; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      std::uint16_t buttons = 0;
+      if (t >= 60 && t < 75) buttons |= 0x0200;
+      if (t >= 151 && t < 161) buttons |= 0x0100;
+      if (t == 200) buttons |= 0x0400;
+      if (t >= 240 && t < 255) buttons |= 0x0200;
+      if (t == 450) buttons |= 0x0800;
+      record[0] = static_cast<std::uint8_t>(buttons);
+      record[1] = static_cast<std::uint8_t>(buttons >> 8);
+      if (t < 60) record[3] = 100;
+      if (t >= 75 && t <= 150) record[3] = static_cast<std::uint8_t>(-100);
+      if (t >= 300 && t <= 400) {
+        const double a = (t - 300) * 0.08;
+        record[4] = static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(90.0 * std::sin(a))));
+        record[5] = static_cast<std::uint8_t>(static_cast<std::int8_t>(std::lround(90.0 * std::cos(a))));
+      }
+      b.add_record(record);
+    }
+    const std::string path = (scratch_.path() / "squad.qsnl").string();
+    test_support::write_file(path, b.build());
+    return path;
+  }
+
   test_support::ScratchDir scratch_{"captain-e2e"};
   std::string disc_;
 };
@@ -172,6 +207,31 @@ TEST_F(CaptainRun, APadScriptDrivesTheCaptainTheSameWayInEveryRunAndItsReplay) {
   ASSERT_EQ(replayed.exit_code, 0) << tail(replayed.err);
   EXPECT_EQ(worldLines(replayed.out), worldLines(recorded.out));
   EXPECT_EQ(worldLines(recorded.out), digests[0]);
+}
+
+// The squad's script through the program: with nobody to throw, A becomes
+// a punch (2) and B whistles (4); two runs give the same digests.
+TEST_F(CaptainRun, TheSquadPadScriptRunsTheSameInTwoRuns) {
+  const std::string pads = squadScript();
+  std::vector<std::string> digests[2];
+  for (auto& digest : digests) {
+    const ProcessResult r = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
+    ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << tail(r.err);
+    digest = worldLines(r.out);
+  }
+  ASSERT_GE(digests[0].size(), 550u);
+  EXPECT_EQ(digests[0], digests[1]);
+  bool punched = false;
+  bool whistled = false;
+  for (const std::string& line : digests[0]) {
+    const std::vector<Captain> c = captainsOf(line);
+    if (c.empty()) continue;
+    punched = punched || c[0].state == 2;
+    whistled = whistled || c[0].state == 4;
+  }
+  EXPECT_TRUE(punched);
+  EXPECT_TRUE(whistled);
 }
 
 }  // namespace

@@ -79,8 +79,9 @@ std::vector<uint8_t> boot_archive() {
   return archive.build();
 }
 
-// The walking bodies' motions 0 to 56, each with an action key halfway.
-constexpr int kMotions = 57;
+// The walking bodies' motions 0 to 66 (the trips and punches among the
+// last), each with an action key halfway.
+constexpr int kMotions = 67;
 uint16_t motion_frames(int id) { return static_cast<uint16_t>(id == 32 ? 12 : (id == 1 ? 20 : 40)); }
 
 // The tuffs' archive: the title's resident text, the seven colour bodies
