@@ -10,6 +10,7 @@
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"
+#include "sysCommonU/PanicCapture.h"
 #include "sysCommonU/SysMath.h"
 
 namespace {
@@ -191,6 +192,46 @@ TEST_F(TuffPrimitivesTest, TheVectorFieldIsFollowedAtFullSpeedUntilItGivesNone) 
   EXPECT_NEAR(tuff->mTargetVelocity.x, tuff->getSpeed(1.0f), 1e-3f);
   field.mHasField = false;
   EXPECT_EQ(follow.exec(), TuffAI::Action::kFailed);
+}
+
+TEST_F(TuffPrimitivesTest, ClimbingSlidesAlongATubeEitherWayAndOnlyATubeWillDo) {
+  Struck stem;
+  auto* base = new CollPart(nullptr);
+  auto* top = new CollPart(nullptr);
+  base->add(top);
+  base->mKind = CollPart::kTube;
+  base->mCentre = Vector3f(0.0f, 0.0f, 0.0f);
+  top->mCentre = Vector3f(0.0f, 100.0f, 0.0f);
+  base->mRadius = top->mRadius = 5.0f;
+  const float dt = sys->mDeltaTime;
+  struct Case {
+    bool towardStart;
+    float from;
+  };
+  for (const Case& c : {Case{false, 0.4f}, Case{true, 0.6f}}) {
+    Tuff* tuff = born();
+    tuff->setPosition(Vector3f(0.0f, 100.0f * c.from, 0.0f), false);
+    ASSERT_TRUE(tuff->startStick(&stem, base));
+    EXPECT_NEAR(tuff->mStickOffset.y, c.from, 1e-4f);
+    TuffAI::ActClimb climb(tuff);
+    TuffAI::ClimbActionArg arg(base, 60.0f, c.towardStart);
+    climb.init(&arg);
+    EXPECT_TRUE(tuff->isMotion(20));
+    int ticks = 0;
+    while (climb.exec() == TuffAI::Action::kRunning && ticks < 1000) ++ticks;
+    // 60 a second along a tube of 100: 0.6 of it a second.
+    const float expected = (c.towardStart ? c.from : 1.0f - c.from) / (0.6f * dt);
+    EXPECT_NEAR(static_cast<float>(ticks), expected, 1.5f) << c.towardStart;
+    EXPECT_NEAR(tuff->getPosition().y, c.towardStart ? 0.0f : 100.0f, 2.0f) << "placed by the stick";
+    tuff->endStick();
+  }
+  common_test::PanicCapture panics;
+  Tuff* tuff = born();
+  TuffAI::ActClimb climb(tuff);
+  TuffAI::ClimbActionArg sphere(top, 60.0f, false);
+  climb.init(&sphere);
+  EXPECT_EQ(panics.only(), "T2Assert") << "a sphere is no tube";
+  delete base;
 }
 
 }  // namespace
