@@ -73,7 +73,10 @@ class TuffStateMovedTest : public tuff_test::TuffWorldTest {
     cellMgr = cells_;
   }
   void TearDown() override {
-    for (Target* t : entered_) cells_->removeLegs(*t);
+    for (Target* t : entered_) {
+      cells_->removeLegs(*t);
+      delete t;
+    }
     delete cells_;
     cellMgr = nullptr;
     delete ItemTuffhead::mgr;
@@ -81,9 +84,14 @@ class TuffStateMovedTest : public tuff_test::TuffWorldTest {
     TuffWorldTest::TearDown();
   }
   bool withModels() override { return false; }
-  void enter(Target& target) {
-    target.updateCell();
-    entered_.push_back(&target);
+  // A target in the cells at the position, kept until the test ends.
+  Target& enter(bool enemy, const Vector3f& at) {
+    auto* target = new Target(enemy, true);
+    target->mPos = at;
+    target->mRadius = 2.0f;
+    target->updateCell();
+    entered_.push_back(target);
+    return *target;
   }
   Navi* inThrowWait() {
     Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
@@ -209,15 +217,10 @@ TEST_F(TuffStateMovedTest, OnlyAFlowerGlidesAfterTheApexWithTheGlideScaleBitForB
 }
 
 TEST_F(TuffStateMovedTest, TheHipDropHoversThenDivesAtTheNearestEnemyAndItsQuakeReachesTheThudRadius) {
-  Target nearEnemy(true, true), farEnemy(true, true), within(false, true), outside(false, true);
-  nearEnemy.mPos = Vector3f(30.0f, 0.0f, 0.0f);
-  farEnemy.mPos = Vector3f(0.0f, 0.0f, -45.0f);
-  within.mPos = Vector3f(0.0f, 0.0f, 59.0f);
-  outside.mPos = Vector3f(0.0f, 0.0f, 61.0f);
-  for (Target* t : {&nearEnemy, &farEnemy, &within, &outside}) {
-    t->mRadius = 2.0f;
-    enter(*t);
-  }
+  enter(true, Vector3f(30.0f, 0.0f, 0.0f));
+  Target& farEnemy = enter(true, Vector3f(0.0f, 0.0f, -45.0f));
+  Target& within = enter(false, Vector3f(0.0f, 0.0f, 59.0f));
+  Target& outside = enter(false, Vector3f(0.0f, 0.0f, 61.0f));
   Tuff* tuff = born(Tuff::kBlack);
   tuff->mFsm->transit(tuff, TUFF_HipDrop, nullptr);
   auto* drop = static_cast<TuffHipDropState*>(tuff->mCurrentState);
