@@ -161,8 +161,11 @@ TEST_F(TuffPrimitivesTest, HitSoundsFollowTheKindTheDampingGateAndTheTargetType)
     qstl::rng::set_sim_state(stateBeforeDraw(1));
     attack.onKeyEvent(key(100));
     const int expectedCount = c.sound < 0 ? 0 : 1;
-    if (c.sound >= 0) EXPECT_EQ(tuff->mSoundObject->countOf(c.sound), expectedCount) << int(c.kind) << " " << c.type;
-    if (c.sound < 0) EXPECT_EQ(tuff->mSoundObject->mStarted, 0) << int(c.kind) << " " << c.type;
+    if (c.sound >= 0) {
+      EXPECT_EQ(tuff->mSoundObject->countOf(c.sound), expectedCount) << int(c.kind) << " " << c.type;
+    } else {
+      EXPECT_EQ(tuff->mSoundObject->mStarted, 0) << int(c.kind) << " " << c.type;
+    }
     EXPECT_EQ(target.mRecord.mPlayCount, c.plays) << int(c.kind);
   }
 }

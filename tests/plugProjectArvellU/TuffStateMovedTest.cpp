@@ -376,7 +376,9 @@ TEST_F(TuffStateMovedTest, AFallBuriesTheTuffAsASproutBelowNinetyNineSproutsOnly
     EXPECT_EQ(tuff->Creature::isAlive(), !c.buried);
     EXPECT_EQ(TuffMgr::sBirthMode, 0);
     EXPECT_EQ(DeathMgr::getDay(DeathMgr::kAll), deaths) << "no death counted";
-    if (!c.buried) EXPECT_EQ(tuff->getStateID(), TUFF_Walk);
+    if (!c.buried) {
+      EXPECT_EQ(tuff->getStateID(), TUFF_Walk);
+    }
   }
 }
 
