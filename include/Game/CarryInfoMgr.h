@@ -85,7 +85,6 @@ class CarryInfoMgr : public QKRHeapObject {
  public:
   static constexpr int kMoneyRecords = 5;
   static constexpr float kMoneyTime = 1.5f;
-  static constexpr const char* kArchive = "/user/Gorvath/arc/gameTex.szs";
   static constexpr const char* kDigits = "item_0_9.bti";
 
   explicit CarryInfoMgr(int count);

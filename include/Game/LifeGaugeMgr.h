@@ -39,7 +39,6 @@ class LifeGaugeList : public QKRDisposer {
 
 class LifeGaugeMgr : public QKRHeapObject {
  public:
-  static constexpr const char* kArchive = "/user/Gorvath/arc/gameTex.szs";
   static constexpr const char* kTexture = "lifeGauge.bti";
 
   LifeGaugeMgr();

@@ -4,6 +4,7 @@
 #include "Game/LifeGaugeMgr.h"
 
 #include "Game/CarryInfoMgr.h"
+#include "Game/GameTextureArchive.h"
 #include "Game/MoviePlayer.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QUtility/QUTTexture.h"
@@ -153,19 +154,7 @@ LifeGaugeMgr::~LifeGaugeMgr() {
 }
 
 void LifeGaugeMgr::loadResource() {
-  if (mTexture != nullptr || qstl::dvd::path_to_entry(kArchive) < 0) return;
-  // The image is copied out and the archive let go at once: an archive
-  // left mounted would outlive the day's memory that holds it.
-  QKRArchive* archive = QKRArchive::mount(kArchive, QKRArchive::kMountMem, nullptr, 1);
-  if (archive == nullptr) return;
-  void* header = archive->loadByName(0, kTexture);
-  const std::int32_t size = header != nullptr ? archive->dataSize(header) : 0;
-  void* image = size > 0 ? QKRHeap::alloc(static_cast<std::uint32_t>(size), 32, nullptr) : nullptr;
-  if (image != nullptr) std::memcpy(image, header, static_cast<std::size_t>(size));
-  archive->dismount();
-  if (image == nullptr) return;
-  mTexture = new (4) QUTTexture();
-  if (mTexture != nullptr) mTexture->storeImage(image, 0, static_cast<std::uint32_t>(size));
+  if (mTexture == nullptr) mTexture = loadGameTexture(kTexture);
 }
 
 LifeGaugeList* LifeGaugeMgr::findGauge(Creature* enemy) const {
