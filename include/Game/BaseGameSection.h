@@ -112,6 +112,9 @@ class BaseGameSection : public BaseHIOSection {
   virtual std::uint32_t getCourseCode();
   virtual void* getCourseInfo() { return nullptr; }
   virtual bool wantsCaveStoryAdjustment() { return true; }
+  // Whether a cave floor keeps the pellet plants of its cave info (their
+  // weights are zeroed when false).
+  virtual bool dropsPelletPlants() { return true; }
   virtual const char* getCaveFilename() { return "caveinfo.txt"; }
   virtual const char* getEditFilename() { return "random"; }
   // The fixed versus layout of the edit file to use: -1 a random layout,
@@ -145,6 +148,9 @@ class BaseGameSection : public BaseHIOSection {
   // The play scenes whose HUD the HUD-hidden switch takes away.
   static bool isHudScene(std::uint32_t type);
   virtual void onSetupFloatMap() {}
+  // The objects of a built cave floor: the room map manager places what
+  // its rooms' layouts hold (the versus section adds its marbles first).
+  virtual void createMapObjects();
   virtual void onSetupFloatMemoryEnd() {}
   virtual void onSetupFloatMemoryStart() {}
   virtual void onClearFloatMap() {}
@@ -246,7 +252,7 @@ class BaseGameSection : public BaseHIOSection {
   std::int32_t mDrawBufferIndex = 0;
   // The money the nests took in today above ground.
   std::int32_t mMoneyCount = 0;
-  // Made by the floor's set-up; the section's own.
+  // Read by the cave floor's set-up into the float heap (goes with it).
   Cave::CaveInfo* mCaveInfo = nullptr;
   // The movie player when this section made it.
   MoviePlayer* mOwnMoviePlayer = nullptr;

@@ -39,4 +39,7 @@ class ItemMgr : public NodeObjectMgr<GenericObjectMgr>, public QKRHeapObject {
   static void removeDayManagers(ItemMgr* itemMgr);
 };
 
+// The section's item manager of the day or floor (null between them).
+extern ItemMgr* itemMgr;
+
 }  // namespace Game

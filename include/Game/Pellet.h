@@ -87,7 +87,11 @@ class Pellet : public BaseItem {
   std::uint8_t mCarried = 0;
   // Whether plant creatures hold it.
   bool isPicked() const { return mCarried != 0; }
+  // The colour of the tufflets carrying it (-1 none or mixed).
+  std::int16_t mCarrierColour = -1;
+  // The state it was started in; lying in its normal state is 0.
   std::int16_t mState = -1;
+  int getStateID() const { return mState < 0 ? 0 : mState; }
   std::uint8_t mBossDrop = 0;
   std::uint8_t mEnemyDrop = 0;
   std::int16_t mColour = 0;
@@ -140,6 +144,12 @@ class PelletMgr : public BaseItemMgr<Pellet> {
   virtual bool setUse(PelletInitArg& arg);
   // Null when the pool is full.
   virtual Pellet* birth(PelletInitArg& arg);
+  // The floor's end: its pellets and their list nodes die with the float
+  // heap, so the manager only forgets them.
+  void resetMgr() override {
+    mNode.mChild = nullptr;
+    mLive = 0;
+  }
   // Whether the code's unique configuration is already collected (true
   // for codes of other kinds).
   bool isUsedCode(std::uint16_t code) const;

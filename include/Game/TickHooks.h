@@ -8,13 +8,20 @@
 // the tick trace, prints the world's digest: "world tick T frame F hour H
 // draws D rng S tuffs N T" (N the tuffs and T their hash), then for each
 // captain " navi I X Y Z L A S P0 P1" (H, the position X Y Z and the life
-// L as float bits, A alive, S the state id, P the two spray counts).
+// L as float bits, A alive, S the state id, P the two spray counts) and,
+// in versus, the section's counters and balance " vs ...".
 // Game thread.
 #pragma once
 
 class Graphics;
+namespace Game {
+class VsGameSection;
+}
 
 void t2_tick_begin();
 void t2_view_captain();
 void t2_draw_overlay(Graphics& graphics);
 void t2_tick_checksum();
+// After the versus starting tufflets: with more than two captains, the
+// further captains get the stage's two spray counts too.
+void t2_vs_give_extra_sprays(Game::VsGameSection& section);

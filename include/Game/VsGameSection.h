@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Game/BaseGameSection.h"
+#include "Game/StateMachine.h"
 #include "Game/TuffContainer.h"
 #include "Game/VsStageList.h"
 
@@ -24,18 +25,20 @@ class VsGameSection;
 
 namespace VsGame {
 
+// The ids of the section's five states.
+enum StateID : int { kTitle = 0, kLoad = 1, kGame = 2, kVersusGame = 3, kResult = 4, kStateCount = 5 };
+
 // The interface of the section's states, in slot order; the base does
 // nothing and refuses nothing.
-class State {
+class State : public FSMState<VsGameSection> {
  public:
-  virtual ~State() = default;
-  virtual void init(VsGameSection&, void*) {}
-  virtual void exec(VsGameSection&) {}
-  virtual void cleanup(VsGameSection&) {}
-  virtual void resume() {}
-  virtual void restart() {}
-  virtual void transit(VsGameSection&, int, void*) {}
+  explicit State(int id = -1, const char* name = "VsState") : FSMState<VsGameSection>(id, name) {}
+  virtual void draw(VsGameSection&, Graphics&) {}
+  virtual void drawOverlay(Graphics&, VsGameSection&) {}
   virtual void onNaviDown(VsGameSection&, int) {}
+  virtual void onMovieStart(VsGameSection&, void* /*config*/, std::uint32_t /*extra*/, std::uint32_t /*value*/) {}
+  virtual void onMovieDone(VsGameSection&, void* /*config*/, std::uint32_t /*extra*/, std::uint32_t /*value*/) {}
+  virtual void onNextFloor(VsGameSection&, BaseItem* /*hole*/) {}
   virtual void onSectionFadeOut(VsGameSection&) {}
   virtual bool refusesHoleMenu(VsGameSection&) { return false; }
   // A team won: with its marble in the other nest, or byYellow with its
@@ -44,6 +47,23 @@ class State {
   virtual void onRedOrSuckStart(VsGameSection&, int /*team*/, bool /*yellow*/) {}
   virtual bool mayUseCard(VsGameSection&) { return false; }
 };
+
+// The section's machine: its five states registered in id order.
+class FSM : public StateMachine<VsGameSection> {
+ public:
+  void init(VsGameSection* section) override;
+};
+
+// The battles of the program's versus games: won by team 0, by team 1,
+// and drawn.
+struct Tallies {
+  std::int32_t mWon[2] = {0, 0};
+  std::int32_t mDraws = 0;
+};
+extern Tallies tallies;
+
+// The lost-flag bytes of a play state (team 0 first); null for the others.
+const std::uint8_t* lostFlags(State* state);
 
 }  // namespace VsGame
 
@@ -119,18 +139,45 @@ class VsGameSection : public BaseGameSection {
  public:
   static constexpr int kYellowSlots = 7;
   static constexpr int kFlowerPool = 10;
+  static constexpr int kNameLength = 128;
 
   // Versus (game mode 1) or a challenge (mode 2).
   VsGameSection(QKRHeap* heap, bool isVersus, bool makeDisplay = true);
   ~VsGameSection() override;
 
+  // The machine's current state.
+  FSMState<VsGameSection>* getCurrState() { return mCurrentState; }
+  void setCurrState(FSMState<VsGameSection>* state) { mCurrentState = static_cast<VsGame::State*>(state); }
+
   void onInit() override;
+  // The current state's step (the play states run the world in it), then
+  // in versus the tufflet-count ratio; false once the mode is left.
   bool doUpdate() override;
+  void doDraw(Graphics& graphics) override;
   bool sendMessage(GameMessage* message) override;
   bool isVersusSection() override { return true; }
   bool wantsCaveStoryAdjustment() override { return false; }
+  bool dropsPelletPlants() override { return false; }
+  const char* getCaveFilename() override { return mCaveInfoName; }
+  const char* getEditFilename() override { return mEditMapName; }
+  int getEditNumber() override { return mEditMapVariant; }
   int getCurrFloor() override { return mFloorIndex; }
-  void addToTally(int value) override { mTally += value; }
+  void addToTally(int value) override { mMoney += value; }
+  void onMovieStart(void* config, std::uint32_t extra, std::uint32_t value) override;
+  void onMovieDone(void* config, std::uint32_t extra, std::uint32_t value) override;
+  void onSetupFloatMemoryStart() override { createStageManagers(); }
+  void onSetupFloatMemoryEnd() override { createSoundScene(); }
+  void onClearFloatMap() override { clearMapObjects(); }
+  void drawOverlay(Graphics& graphics);
+  void onNaviDown(int naviIndex);
+  void onSectionFadeOut();
+  void goNextFloor(BaseItem* hole);
+
+  // The floor's float memory on the disc thread while empty frames show.
+  void loadFloor();
+  // The world's tick (the play states call it first in their step).
+  bool updateWorld() { return BaseGameSection::doUpdate(); }
+  void drawWorld(Graphics& graphics) { BaseGameSection::doDraw(graphics); }
 
   // Both stage lists from their files; a file that does not open is
   // reported once and leaves its list empty.
@@ -145,18 +192,50 @@ class VsGameSection : public BaseGameSection {
   // Fatal "%d playerID\n" / "%d typeID\n" above 1 (then a spare count).
   std::int32_t& getSprayCount(int player, int type);
   void clearSprayCounts();
+  void clearSpare() { mSpare[0] = mSpare[1] = 0; }
+  void clearMenus() {
+    mMenuFlags = 0;
+    mMenuHole = nullptr;
+    mMenuFountain = nullptr;
+  }
+  // A new game with everything open and both captains' lives full.
+  void resetPlayData();
   // The yellow marbles to place for the asked number: the chosen versus
   // stage's number instead when there is one, at most 7, none below 1.
   int yellowMarbleTarget(int asked) const;
   // Versus play's start: 5 x handicap leaf tufflets of each team within
-  // 10 units of its nest (a missing nest is fatal).
+  // 10 units of its nest (a missing nest is fatal), the marbles before
+  // their nests and the stage's sprays for every captain.
   void initStartTufflets();
+  // Challenge play's start: the container's tufflets fall as seeds
+  // around captain 0; the container is emptied.
+  void createFallTufflets(TuffContainer& container, int startIndex);
   void resetFlowerTimer();
+  // Every frame of versus play: the teams' scores from the yellow
+  // marbles, the dangers of their own marbles, the advantages and the
+  // flowers' weights.
+  void updateBalance();
   // Every frame of versus play while not soft-paused: the band and pace
   // the balance asks for, the live flowers, the timer and a drop.
   void updateFlowerDrop(float frameTime);
   // A flower revived between the nests at a route fraction in [low, high).
   void dropFlower(float low, float high);
+  // The stage's objects of a versus floor: the team marbles, the yellow
+  // marbles and the flower pool.
+  void createStageManagers();
+  void createMapObjects() override;
+  void clearMapObjects();
+  void createMarbles();
+  void createYellowMarbles(int asked);
+  void createFlowers();
+  // The floor's sound scene: the versus (7) or challenge (6) cave scene.
+  void createSoundScene();
+  // A pellet of the named configuration at a point ("zannenn\n" when the
+  // lists have none, "birth failed !\n" when the pool is full).
+  Pellet* birthPellet(const char* name, const Vector3f& at);
+  // The point at a fraction of the way from the red to the blue nest (the
+  // origin without both nests).
+  Vector3f routePoint(float fraction) const;
   // The escape geyser's menu: opened through the screens for the pad (in
   // two-player play when given, else the section's first pad), pausing
   // the game ("op-kk") while it waits; false when the screens refused.
@@ -169,19 +248,24 @@ class VsGameSection : public BaseGameSection {
   bool isTensionOn(int team) const { return (mTensionDirectors >> team & 1u) != 0; }
 
   bool mIsVersus;
-  int mTally = 0;
   // The enemies the floor reserved, in the order asked.
   static constexpr int kMaxReserved = 16;
   int mReservedCount = 0;
   int mReserved[kMaxReserved][2] = {};
 
+  VsGame::FSM* mFsm = nullptr;
   VsGame::State* mCurrentState = nullptr;
+  float mCardTimer[2] = {};
+  std::uint8_t mLeaveRequested = 0;
   std::uint8_t mNoTuffletLost = 1;
   std::int32_t mDeadTuffletCount = 0;
   ChallengeGame::StageList mChallengeStages;
   VsGame::StageList mVsStages;
   TuffContainer mStartTufflets;
+  char mCaveInfoName[kNameLength] = "caveinfo.txt";
+  char mEditMapName[kNameLength] = "random";
   std::int32_t mFloorIndex = 0;
+  std::int32_t mEditMapVariant = -2;
   ChallengeGame::StageData* mChallengeStage = nullptr;
   std::int32_t mChallengeStageIndex = 0;
   VsGame::StageData* mVsStage = nullptr;
@@ -195,9 +279,15 @@ class VsGameSection : public BaseGameSection {
   float mFlowerWeightMax[2] = {};
   float mScore[2] = {};
   float mMarbleDanger[2] = {};
+  Pellet* mRedMarble = nullptr;
+  Pellet* mBlueMarble = nullptr;
   Pellet* mYellowMarbles[kYellowSlots] = {};
   std::int32_t mSprayCounts[2][2] = {};
+  // The two further words the title clears (they stay 0).
+  std::int32_t mSpare[2] = {};
   std::int32_t mSpareCount = 0;
+  std::int32_t mMoney = 0;
+  float mTimeLeft = 0.0f;
   std::int32_t mFlowersPlaced = 0;
   float mFlowerTimer = 25.0f;
   std::int32_t mFlowerCount = 0;
@@ -209,6 +299,7 @@ class VsGameSection : public BaseGameSection {
   // Bit 0x04: the escape menu is open and awaits its answer.
   static constexpr std::uint8_t kEscapeMenuOpen = 0x04;
   std::uint8_t mMenuFlags = 0;
+  BaseItem* mMenuHole = nullptr;
   BaseItem* mMenuFountain = nullptr;
 };
 

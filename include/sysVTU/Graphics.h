@@ -53,6 +53,7 @@ class Graphics : public QKRHeapObject {
       callback(viewport);
     }
   }
+  // Forgets the viewports and their array (they lived in a heap now gone).
   void clearViewports();
 
   // Reports the label's index to the port; a name already known keeps its

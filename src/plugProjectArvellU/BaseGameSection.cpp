@@ -23,6 +23,7 @@
 #include "Game/GameSystem.h"
 #include "Game/Generator.h"
 #include "Game/GeneratorCache.h"
+#include "Game/ItemMgr.h"
 #include "Game/MapMgr.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
@@ -80,6 +81,7 @@ namespace {
 constexpr const char* kFile = "baseGameSection";
 constexpr const char* kWaterTexture = "user/Arvell/mizu.bti";
 constexpr const char* kEditFolder = "user/Tresh/vs/%s";
+constexpr const char* kCaveInfoFolder = "user/Jossi/mapunits/caveinfo/%s";
 
 void defaultRunOnDiscThread(DvdThreadRequest* request, IDelegate* delegate) {
   if (sys != nullptr) sys->runOnDvdThread(request, delegate);
@@ -177,6 +179,8 @@ void reset_world_globals() {
   plantsGenMgr = nullptr;
   dayGenMgr = nullptr;
   TexCaster::mgr = nullptr;
+  itemMgr = nullptr;
+  ItemMgr::clearFamilyPointers();
   BaseGameSection::sLoadWaits = 0;
   // The cell pass's first-pass switch, the partner of a pair test and the
   // platform settings.
@@ -526,6 +530,15 @@ void BaseGameSection::setupFloatMemory() {
   }
 
   trace("float items");
+  itemMgr = new ItemMgr();
+  if (itemMgr != nullptr) {
+    // Versus and challenge stages have every family; else the place's.
+    const bool cave = gameSystem != nullptr && gameSystem->mIsInCave != 0;
+    const int place = isVersusSection() ? ItemMgr::kUnderground | ItemMgr::kAboveGround
+                                        : (cave ? ItemMgr::kUnderground : ItemMgr::kAboveGround);
+    ItemMgr::buildFamilyManagers(itemMgr, place);
+    if (gameSystem != nullptr) gameSystem->addObjectMgr(itemMgr);
+  }
 
   trace("float tuffs");
   if (tuffMgr != nullptr) tuffMgr->allocTuffs(TuffMgr::kCapacity);
@@ -598,6 +611,13 @@ bool BaseGameSection::setupCaveFloor() {
     editMap = new Cave::EditMapSet();
     if (editMap != nullptr && editMap->read(path)) editMap->select(getVsEditNumber());
   }
+  if (mCaveInfo == nullptr) {
+    char path[256];
+    std::snprintf(path, sizeof path, kCaveInfoFolder, getCaveFilename());
+    trace("read cave info");
+    mCaveInfo = Cave::CaveInfo::load(path);
+    if (mCaveInfo != nullptr && dropsPelletPlants()) mCaveInfo->zeroPelletPlantWeights();
+  }
   bool built = false;
   // The floor's random builder, unless one was put in place already; it
   // goes with the float heap.
@@ -623,8 +643,16 @@ bool BaseGameSection::setupCaveFloor() {
     rooms->registerRooms();
     rooms->createGlobalCollision();
   }
+  // Every count of the floor is in: the enemies, then the floor's objects
+  // (the captains are placed at the nests afterwards).
+  allocateEnemies();
+  createMapObjects();
   if (getCurrFloor() == 0 && playData != nullptr) playData->mCaveSaveData.mBlackmanAlive = 1;
   return built;
+}
+
+void BaseGameSection::createMapObjects() {
+  if (auto* rooms = dynamic_cast<RoomMapMgr*>(mapMgr)) rooms->placeObjects();
 }
 
 void BaseGameSection::clearFloatMemory() {
@@ -652,6 +680,8 @@ void BaseGameSection::clearFloatMemory() {
   trace("clear managers");
   // The captains die with the float heap; their manager forgets them.
   if (naviMgr != nullptr) naviMgr->forgetAll();
+  // The floor's pellets die with the float heap; their manager forgets them.
+  if (pelletMgr != nullptr) pelletMgr->resetMgr();
   // The tuffs are taken down while the float heap that holds them stands.
   if (tuffMgr != nullptr) tuffMgr->releaseTuffs();
   // The enemy heap goes in one piece, its enemies killed first.
@@ -659,7 +689,12 @@ void BaseGameSection::clearFloatMemory() {
   if (gameSystem != nullptr) {
     if (generalEnemyMgr != nullptr) gameSystem->removeObjectMgr(generalEnemyMgr);
     if (mapMgr != nullptr) gameSystem->removeObjectMgr(mapMgr);
+    if (itemMgr != nullptr) gameSystem->removeObjectMgr(itemMgr);
   }
+  // The item families and the cave info lived in the float heap.
+  ItemMgr::clearFamilyPointers();
+  itemMgr = nullptr;
+  mCaveInfo = nullptr;
   mapMgr = nullptr;
   onClearFloatMap();
   mapMgr = nullptr;

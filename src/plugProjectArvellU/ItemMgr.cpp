@@ -7,6 +7,8 @@
 
 namespace Game {
 
+ItemMgr* itemMgr = nullptr;
+
 const char* const ItemMgr::kFamilyLabels[kFamilyCount] = {
     "-Barrel-", "-Ujamushi-", "-Weed-", "-DownFloor-", "-Treasure-", "-TuffHead-",   "-Plant-", "-Rock-",
     "-Honey-",  "-Onyon-",    "-Hole-", "-Cave-",      "-BigFountain-", "-Bridge-", "-Gate-",  "-DengekiGate-"};

@@ -1,6 +1,9 @@
 // Pellet configurations by name, their used marks, pellet births and the
 // birth buffer.
 #include "Game/Pellet.h"
+
+#include "Game/GameSystem.h"
+#include "Game/VsGameSection.h"
 #include "Game/Interaction.h"
 
 #include <cstring>
@@ -138,6 +141,10 @@ PelletNumberInitArg::PelletNumberInitArg(int value, int colour) : mValue(value) 
 
 void Pellet::onKill(CreatureKillArg*) {
   if (pelletMgr != nullptr && pelletMgr->mLive > 0) --pelletMgr->mLive;
+  if (gameSystem != nullptr && gameSystem->mSection != nullptr) {
+    GameMessagePelletDead message(this);
+    gameSystem->mSection->sendMessage(&message);
+  }
   if (mView != nullptr) {
     PelletView* view = mView;
     mView = nullptr;
@@ -250,6 +257,11 @@ void Pellet::onInit(CreatureInitArg* arg) {
   if (name == nullptr) return;
   for (const auto& k : kinds) {
     if (std::strcmp(name, k.name) == 0) mVsKind = k.kind;
+  }
+  // The versus section tracks the yellow marbles born.
+  if (gameSystem != nullptr && gameSystem->isVersusMode() && gameSystem->mSection != nullptr) {
+    GameMessagePelletBorn message(this);
+    gameSystem->mSection->sendMessage(&message);
   }
 }
 

@@ -8,10 +8,14 @@
 
 #include "Game/CarryInfoMgr.h"
 #include "Game/Cave/RandMapMgr.h"
+#include "Game/GameStateView.h"
 #include "Game/GameSystem.h"
+#include "Game/Pellet.h"
 #include "Game/Navi.h"
 #include "Game/TimeMgr.h"
 #include "Game/TuffMgr.h"
+#include "Game/VsGameSection.h"
+#include "qstl/game/navi_rules.h"
 #include "qstl/harness.h"
 #include "qstl/os/report.h"
 #include "qstl/os/rng.h"
@@ -32,6 +36,16 @@ void t2_tick_begin() {}
 void t2_view_captain() {}
 
 void t2_draw_overlay(Graphics&) {}
+
+void t2_vs_give_extra_sprays(Game::VsGameSection& section) {
+  if (Game::naviMgr == nullptr || section.mVsStage == nullptr) return;
+  for (int i = 2; i < t2_navi_count() && i < Game::naviMgr->getCapacity(); ++i) {
+    if (Game::Navi* navi = Game::naviMgr->getAt(i)) {
+      navi->mSprays[0] = section.mVsStage->mDopeCount0;
+      navi->mSprays[1] = section.mVsStage->mDopeCount1;
+    }
+  }
+}
 
 namespace {
 
@@ -64,7 +78,43 @@ std::uint32_t tuffDigest(int& count) {
 
 }  // namespace
 
+namespace {
+
+// The versus section's counters and balance: " vs S F R L" (state id,
+// flowers alive, count ratio and its logarithm), then per team " A C D W
+// Y G" (advantage, score, marble danger and flower weight as float bits,
+// yellows sucked and started), then " T P" (flower timer bits, pellets
+// alive).
+void versusDigest(char* out, std::size_t size) {
+  out[0] = '\0';
+  const Game::GameSystem* system = Game::gameSystem;
+  if (system == nullptr || !system->isVersusMode()) return;
+  auto* section = dynamic_cast<Game::VsGameSection*>(system->mSection);
+  if (section == nullptr) return;
+  qstl::checksum::VsSectionState vs;
+  Game::WorldStateView::readVersus(*section, vs);
+  int pellets = 0;
+  if (Game::pelletMgr != nullptr) {
+    Game::pelletMgr->forEach([&pellets](Game::Pellet& pellet) { pellets += pellet.isAlive() ? 1 : 0; });
+  }
+  int written = std::snprintf(out, size, " vs %d %d %08" PRIx32 " %08" PRIx32, vs.has_state ? vs.state_id : -1,
+                              vs.bonus_items, bitsOf(section->mCountRatio), bitsOf(section->mCountLogRatio));
+  for (const qstl::checksum::VsTeamState& t : vs.teams) {
+    if (written < 0 || written >= static_cast<int>(size)) return;
+    written += std::snprintf(out + written, size - static_cast<std::size_t>(written),
+                             " %08" PRIx32 " %08" PRIx32 " %08" PRIx32 " %08" PRIx32 " %d %d", bitsOf(t.balance),
+                             bitsOf(t.marble_score), bitsOf(t.marble_ratio), bitsOf(t.bonus_nearness), t.treasures,
+                             t.deliveries);
+  }
+  if (written < 0 || written >= static_cast<int>(size)) return;
+  std::snprintf(out + written, size - static_cast<std::size_t>(written), " %08" PRIx32 " %d", bitsOf(vs.bonus_timer),
+                pellets);
+}
+
+}  // namespace
+
 void t2_tick_checksum() {
+  Game::installGameStateView();
   qstl::checksum::take_tick_checksum();
   if (!qstl::harness::tick_trace()) return;
   const Game::GameSystem* system = Game::gameSystem;
@@ -94,8 +144,10 @@ void t2_tick_checksum() {
   if (auto* generated = dynamic_cast<Game::Cave::GeneratedRandMapMgr*>(Game::Cave::randMapMgr)) {
     std::snprintf(floor, sizeof floor, " floor %016" PRIx64, generated->floorHash());
   }
+  char versus[256];
+  versusDigest(versus, sizeof versus);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, captains, floor);
+                   tuffHash, captains, floor, versus);
 }

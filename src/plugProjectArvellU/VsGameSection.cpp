@@ -3,19 +3,26 @@
 #include "Game/VsGameSection.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Game/BaseItem.h"
 #include "Game/EnemyMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
+#include "Game/MapMgr.h"
 #include "Game/MoviePlayer.h"
+#include "Game/Navi.h"
+#include "Game/NaviParms.h"
+#include "Game/PlayData.h"
 #include "Game/Pellet.h"
+#include "Game/TickHooks.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Screen/Game2DMgr.h"
 #include "cw/DispMembers.h"
+#include "qstl/game/navi_rules.h"
 #include "qstl/harness.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -29,6 +36,12 @@ namespace {
 
 constexpr const char* kFile = "vsGameSection";
 constexpr float kTwoPi = 6.2831855f;
+constexpr const char* kRedMarble = "be_dama_red_l";
+constexpr const char* kBlueMarble = "be_dama_blue_l";
+constexpr const char* kYellowMarble = "be_dama_yellow_l";
+constexpr const char* kFlower = "flower_red";
+// A falling tufflet starts as a seed.
+constexpr int kTuffSeedState = 15;
 
 // A fresh draw over [0, 1).
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
@@ -119,7 +132,14 @@ bool GameMessageVsTuffletDead::actVs(VsGameSection& section) {
 VsGameSection::VsGameSection(QKRHeap* heap, bool isVersus, bool makeDisplay)
     : BaseGameSection(heap, makeDisplay), mIsVersus(isVersus) {}
 
-VsGameSection::~VsGameSection() = default;
+VsGameSection::~VsGameSection() {
+  // A floor still standing goes first: its objects' clean-up reaches the
+  // section's pointers.
+  if (mFloatHeap != nullptr) clearFloatMemory();
+  mCurrentState = nullptr;
+  delete mFsm;
+  mFsm = nullptr;
+}
 
 bool VsGameSection::sendMessage(GameMessage* message) {
   if (message == nullptr || !message->actCommon(*this)) return false;
@@ -129,26 +149,92 @@ bool VsGameSection::sendMessage(GameMessage* message) {
 void VsGameSection::onInit() {
   mCountRatio = 0.0f;
   mCountLogRatio = 0.5f;
+  mCardTimer[0] = mCardTimer[1] = 0.0f;
   clearSprayCounts();
-  mSpareCount = 0;
+  clearSpare();
   if (gameSystem != nullptr) {
     gameSystem->mMode = mIsVersus ? kModeVersus : kModeChallenge1P;
     // Every versus and challenge floor is a cave floor.
     gameSystem->mIsInCave = 1;
   }
+  mMenuHole = nullptr;
+  mMoney = 0;
+  mLeaveRequested = 0;
+  std::snprintf(mCaveInfoName, sizeof mCaveInfoName, "%s", "caveinfo.txt");
+  std::snprintf(mEditMapName, sizeof mEditMapName, "%s", "random");
   startFixMemorySetup();
   loadStageLists();
-  emptyFrame(false);
-  runOnDiscThreadAndWait(&mFloatMemoryStep, false);
-  SectionHooks::get().endFrame();
+  mFsm = new VsGame::FSM();
+  if (mFsm != nullptr) mFsm->init(this);
+  resetPlayData();
+  mFloorIndex = 0;
+  for (int team = 0; team < 2; ++team) {
+    mAdvantage[team] = mFlowerWeightSum[team] = mFlowerWeightMax[team] = 0.0f;
+    mScore[team] = mMarbleDanger[team] = 0.0f;
+  }
+  mRedMarble = mBlueMarble = nullptr;
+  for (Pellet*& slot : mYellowMarbles) slot = nullptr;
+  // The title chooses the stage and hands over to the load, which builds
+  // the floor, and to play.
+  if (mFsm != nullptr) mFsm->start(this, VsGame::kTitle, nullptr);
   // A harness run with a stage counts its ticks from here.
   qstl::harness::start_session();
 }
 
+void VsGameSection::loadFloor() {
+  emptyFrame(false);
+  runOnDiscThreadAndWait(&mFloatMemoryStep, false);
+  SectionHooks::get().endFrame();
+}
+
 bool VsGameSection::doUpdate() {
-  const bool keep = BaseGameSection::doUpdate();
+  if (mLeaveRequested != 0) {
+    mIsMainActive = 0;
+    return false;
+  }
+  if (mFsm != nullptr) mFsm->exec(this);
   if (gameSystem != nullptr && gameSystem->isMode(kModeVersus)) updateCountRatio();
-  return keep;
+  return mIsMainActive != 0;
+}
+
+void VsGameSection::doDraw(Graphics& graphics) {
+  if (mLeaveRequested != 0) return;
+  if (mCurrentState != nullptr) mCurrentState->draw(*this, graphics);
+}
+
+void VsGameSection::drawOverlay(Graphics& graphics) {
+  if (mCurrentState != nullptr) mCurrentState->drawOverlay(graphics, *this);
+}
+
+void VsGameSection::onNaviDown(int naviIndex) {
+  if (mCurrentState != nullptr) mCurrentState->onNaviDown(*this, naviIndex);
+}
+
+void VsGameSection::onSectionFadeOut() {
+  if (mCurrentState != nullptr) mCurrentState->onSectionFadeOut(*this);
+}
+
+void VsGameSection::goNextFloor(BaseItem* hole) {
+  if (mCurrentState != nullptr) mCurrentState->onNextFloor(*this, hole);
+}
+
+void VsGameSection::onMovieStart(void* config, std::uint32_t extra, std::uint32_t value) {
+  if (gameSystem != nullptr && gameSystem->isMultiplayerMode()) setPlayerViewMode(value == 1 ? kViewSecond : kViewFirst);
+  applyPlayerViewMode();
+  if (mCurrentState != nullptr) mCurrentState->onMovieStart(*this, config, extra, value);
+}
+
+void VsGameSection::onMovieDone(void* config, std::uint32_t extra, std::uint32_t value) {
+  if (mCurrentState != nullptr) mCurrentState->onMovieDone(*this, config, extra, value);
+}
+
+void VsGameSection::resetPlayData() {
+  if (playData == nullptr) return;
+  playData->reset();
+  playData->setAllOpen(true, true);
+  const float life = naviMgr != nullptr && naviMgr->mParms != nullptr ? naviMgr->mParms->mNaviParms.mLife() : 100.0f;
+  playData->mNaviLife[0] = life;
+  playData->mNaviLife[1] = life;
 }
 
 void VsGameSection::loadStageLists() {
@@ -239,7 +325,236 @@ void VsGameSection::initStartTufflets() {
       }
     }
   }
+  // Each team marble waits 100 units before its own nest.
+  auto before = [](Pellet* marble, Onyon* nest) {
+    if (marble == nullptr) return;
+    const float face = nest->getFaceDir();
+    Vector3f at = nest->getPosition() + Vector3f(sinByTable(face) * 100.0f, 0.0f, cosByTable(face) * 100.0f);
+    at.y += marble->getPelletHeight() * 0.5f;
+    marble->setPosition(at, false);
+  };
+  if (pelletMgr != nullptr) {
+    pelletMgr->forEach([&](Pellet& pellet) {
+      if (!pellet.isAlive()) return;
+      if (pellet.mVsKind == Pellet::kVsRedMarble) before(&pellet, red);
+      if (pellet.mVsKind == Pellet::kVsBlueMarble) before(&pellet, blue);
+    });
+  }
+  // The stage's sprays for both captains, then for every further one.
+  if (mVsStage != nullptr && naviMgr != nullptr) {
+    for (int i = 0; i < 2; ++i) {
+      if (Navi* navi = naviMgr->getAt(i)) {
+        navi->mSprays[0] = mVsStage->mDopeCount0;
+        navi->mSprays[1] = mVsStage->mDopeCount1;
+      }
+    }
+  }
+  t2_vs_give_extra_sprays(*this);
 }
+
+void VsGameSection::createFallTufflets(TuffContainer& container, int) {
+  Navi* first = naviMgr != nullptr ? naviMgr->getAt(0) : nullptr;
+  if (first == nullptr) return;
+  Vector3f centre = first->getPosition();
+  if (mapMgr != nullptr) centre.y = mapMgr->getHeight(centre);
+  for (int colour = 0; colour < TuffContainer::kColours; ++colour) {
+    for (int stage = 0; stage < TuffContainer::kStages; ++stage) {
+      for (int i = 0; i < container.getCount(colour, stage); ++i) {
+        const float r = random01() * 30.0f + 15.0f;
+        const float angle = random01() * kTwoPi;
+        const float height = (random01() * 120.0f + 850.0f) + 770.0f;
+        Tuff* tuff = tuffMgr != nullptr ? tuffMgr->birth() : nullptr;
+        if (tuff == nullptr) continue;
+        TuffInitArg arg(kTuffSeedState, nullptr);
+        tuff->init(&arg);
+        tuff->mFaceDir = random01() * kTwoPi;
+        const Vector3f at = centre + Vector3f(sinByTable(angle) * r, height, cosByTable(angle) * r);
+        tuff->setPosition(at, false);
+        tuff->changeShape(colour);
+        tuff->changeHappa(stage);
+        tuff->setVelocity(Vector3f(0.0f, -(random01() * 150.0f + 2700.0f), 0.0f));
+        tuff->movie_begin(false);
+      }
+    }
+  }
+  container.clear();
+}
+
+namespace {
+
+// A pellet's pull towards each team's nest: (-1, -1) when it is absent,
+// dead or not lying in its normal state; else by how near the red nest it
+// lies (t), shared by who carries or holds it.
+void weightPair(Pellet* p, const Vector3f& red, const Vector3f& blue, float& wRed, float& wBlue) {
+  wRed = wBlue = -1.0f;
+  if (p == nullptr || !p->isAlive() || p->getStateID() != 0) return;
+  const Vector3f at = p->getPosition();
+  auto flat = [&at](const Vector3f& nest) {
+    const float dx = at.x - nest.x;
+    const float dz = at.z - nest.z;
+    const float square = dx * dx + dz * dz;
+    return square > 0.0f ? std::sqrt(square) : 0.0f;
+  };
+  const float dR = flat(red);
+  const float dB = flat(blue);
+  const float t = 1.0f / (1.0f + std::exp(-10.0f * (dB / (dR + dB) - 0.5f)));
+  const int carrier = p->mCarrierColour;
+  if (p->mCaptureMatrix != nullptr) {
+    wRed = 0.1f * t;
+    wBlue = 0.1f * (1.0f - t);
+  } else if (p->mCarried == 0 || carrier >= 2 || carrier < 0) {
+    wRed = t;
+    wBlue = 1.0f - t;
+  } else if (carrier == 1) {
+    wRed = t;
+    wBlue = 0.0f;
+  } else {
+    wRed = 0.0f;
+    wBlue = 1.0f - t;
+  }
+}
+
+// How near a marble lies to the other team's nest (1 at it).
+float danger(Pellet* marble, const Vector3f& own, const Vector3f& other) {
+  const Vector3f at = marble->getPosition();
+  const float d1 = std::hypot(at.x - own.x, at.z - own.z);
+  const float d2 = std::hypot(at.x - other.x, at.z - other.z);
+  return 1.0f / (1.0f + std::exp(-10.0f * (d1 / (d1 + d2) - 0.5f)));
+}
+
+}  // namespace
+
+void VsGameSection::updateBalance() {
+  Onyon* redNest = nestOf(1);
+  Onyon* blueNest = nestOf(0);
+  const Vector3f red = redNest != nullptr ? redNest->getPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+  const Vector3f blue = blueNest != nullptr ? blueNest->getPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+  float yellowRed = 0.0f;
+  float yellowBlue = 0.0f;
+  for (Pellet* yellow : mYellowMarbles) {
+    float wRed = 0.0f;
+    float wBlue = 0.0f;
+    weightPair(yellow, red, blue, wRed, wBlue);
+    if (wRed >= 0.0f) yellowRed += wRed;
+    if (wBlue >= 0.0f) yellowBlue += wBlue;
+  }
+  const float redTotal = static_cast<float>(mYellowsStarted[0]) + yellowRed;
+  const float blueTotal = static_cast<float>(mYellowsStarted[1]) + yellowBlue;
+  mScore[0] = (redTotal < 4.0f ? redTotal : 4.0f) * 0.25f;
+  mScore[1] = (blueTotal < 4.0f ? blueTotal : 4.0f) * 0.25f;
+  float danger0 = 0.0f;
+  float danger1 = 0.0f;
+  if (mRedMarble != nullptr) danger0 = mMarbleDanger[0] = danger(mRedMarble, red, blue);
+  if (mBlueMarble != nullptr) danger1 = mMarbleDanger[1] = danger(mBlueMarble, blue, red);
+  mAdvantage[0] = (mScore[0] - mScore[1]) - danger0 + danger1;
+  mAdvantage[1] = (mScore[1] - mScore[0]) - danger1 + danger0;
+  for (int team = 0; team < 2; ++team) mFlowerWeightSum[team] = mFlowerWeightMax[team] = 0.0f;
+  for (int j = 0; j < mFlowerCount; ++j) {
+    float w[2] = {0.0f, 0.0f};
+    weightPair(mFlowers[j], red, blue, w[0], w[1]);
+    for (int team = 0; team < 2; ++team) {
+      if (w[team] >= 0.0f) mFlowerWeightSum[team] += w[team];
+      if (w[team] > mFlowerWeightMax[team]) mFlowerWeightMax[team] = w[team];
+    }
+  }
+}
+
+void VsGameSection::createStageManagers() {
+  if (pelletMgr == nullptr) return;
+  for (const char* name : {kRedMarble, kBlueMarble, kYellowMarble}) {
+    int list = 0;
+    const int config = PelletList::find(name, list);
+    if (config < 0) continue;
+    PelletInitArg arg;
+    arg.mListKind = list;
+    arg.mConfigIndex = config;
+    pelletMgr->setUse(arg);
+  }
+}
+
+void VsGameSection::createMapObjects() {
+  if (gameSystem != nullptr && gameSystem->isMode(kModeVersus)) {
+    mAdvantage[0] = mAdvantage[1] = 0.0f;
+    mRedMarble = mBlueMarble = nullptr;
+    createMarbles();
+    for (Pellet*& slot : mYellowMarbles) slot = nullptr;
+    createYellowMarbles(kYellowSlots);
+    createFlowers();
+  }
+  BaseGameSection::createMapObjects();
+}
+
+void VsGameSection::clearMapObjects() {
+  if (gameSystem == nullptr || !gameSystem->isMode(kModeVersus)) return;
+  for (Pellet*& flower : mFlowers) flower = nullptr;
+  mFlowerCount = 0;
+  // The marbles went with the floor's pellets.
+  mRedMarble = mBlueMarble = nullptr;
+  for (Pellet*& slot : mYellowMarbles) slot = nullptr;
+}
+
+Pellet* VsGameSection::birthPellet(const char* name, const Vector3f& at) {
+  int list = 0;
+  const int config = PelletList::find(name, list);
+  if (config < 0) {
+    Sys::panic(kFile, __LINE__, "zannenn\n");
+    return nullptr;
+  }
+  PelletInitArg arg;
+  arg.mListKind = list;
+  arg.mConfigIndex = config;
+  Pellet* pellet = pelletMgr != nullptr ? pelletMgr->birth(arg) : nullptr;
+  if (pellet == nullptr) {
+    Sys::panic(kFile, __LINE__, "birth failed !\n");
+    return nullptr;
+  }
+  pellet->init(&arg);
+  pellet->setPosition(at, false);
+  return pellet;
+}
+
+Vector3f VsGameSection::routePoint(float fraction) const {
+  Onyon* red = nestOf(1);
+  Onyon* blue = nestOf(0);
+  Vector3f from(0.0f, 0.0f, 0.0f);
+  Vector3f to(0.0f, 0.0f, 0.0f);
+  if (red != nullptr && blue != nullptr) {
+    from = red->getPosition();
+    to = blue->getPosition();
+  } else if (mapMgr != nullptr) {
+    // Before the nests are placed: the map's two starts, which are theirs.
+    mapMgr->getStartPosition(from, 0);
+    mapMgr->getStartPosition(to, 1);
+  }
+  return from + (to - from) * fraction;
+}
+
+void VsGameSection::createMarbles() {
+  mRedMarble = birthPellet(kRedMarble, routePoint(0.2f + random01() * 0.6f));
+  mBlueMarble = birthPellet(kBlueMarble, routePoint(0.2f + random01() * 0.6f));
+}
+
+void VsGameSection::createYellowMarbles(int asked) {
+  const int count = yellowMarbleTarget(asked);
+  for (int i = 0; i < count; ++i) {
+    // Spread about the middle of the way, between 0.4 and 0.6.
+    const float fraction = count == 1 ? 0.5f : 0.4f + 0.2f * static_cast<float>(i) / static_cast<float>(count - 1);
+    Pellet* yellow = birthPellet(kYellowMarble, routePoint(fraction));
+    if (yellow == nullptr) return;
+    mYellowMarbles[i] = yellow;
+  }
+}
+
+void VsGameSection::createFlowers() {
+  mFlowerCount = kFlowerPool;
+  for (Pellet*& flower : mFlowers) flower = birthPellet(kFlower, Vector3f(0.0f, 0.0f, 0.0f));
+  // The pool waits dead; the drops revive it one by one.
+  for (Pellet* flower : mFlowers) {
+    if (flower != nullptr) flower->kill(nullptr);
+  }
+}
+
+void VsGameSection::createSoundScene() {}
 
 void VsGameSection::resetFlowerTimer() {
   mFlowersPlaced = 0;
@@ -301,19 +616,18 @@ void VsGameSection::updateFlowerDrop(float frameTime) {
 void VsGameSection::dropFlower(float low, float high) {
   // The route between the nests: the straight way from red to blue.
   const float fraction = low + random01() * (high - low);
-  Onyon* red = nestOf(1);
-  Onyon* blue = nestOf(0);
-  Vector3f at(0.0f, 0.0f, 0.0f);
-  if (red != nullptr && blue != nullptr) at = red->mPosition + (blue->mPosition - red->mPosition) * fraction;
+  Vector3f at = routePoint(fraction);
   const float r = random01() * 20.0f;
   const float angle = random01() * kTwoPi;
   at.x += sinByTable(angle) * r;
   at.z += cosByTable(angle) * r;
   Pellet* flower = nullptr;
   for (int i = 0; i < mFlowerCount && flower == nullptr; ++i) {
-    if (mFlowers[i] != nullptr && !mFlowers[i]->isAlive()) flower = mFlowers[i];
+    if (mFlowers[i] != nullptr && !mFlowers[i]->isAlive() && mFlowers[i]->getStateID() == 0) flower = mFlowers[i];
   }
   if (flower == nullptr) return;
+  // Its slot of the pool is in use again.
+  if (pelletMgr != nullptr) ++pelletMgr->mLive;
   PelletInitArg arg;
   arg.mListKind = flower->mListKind;
   arg.mConfigIndex = flower->mConfigIndex;

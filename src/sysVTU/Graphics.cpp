@@ -107,6 +107,9 @@ int Graphics::countVisibleViewports() {
 }
 
 void Graphics::clearViewports() {
+  // The array and its viewports went with the heap that held them; the
+  // next allocation must not free them again.
+  mViewports = nullptr;
   mViewportCapacity = 0;
   mViewportCount = 0;
   mCurrentViewport = nullptr;

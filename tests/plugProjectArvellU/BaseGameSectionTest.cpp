@@ -16,9 +16,13 @@
 #include "Game/CameraMgr.h"
 #include "Game/CarryInfoMgr.h"
 #include "Game/EnemyMgr.h"
+#include "Game/Cave/CaveInfo.h"
 #include "Game/Generator.h"
+#include "Game/ItemMgr.h"
+#include "Game/BaseItem.h"
 #include "Game/GeneratorCache.h"
 #include "Game/Navi.h"
+#include "Game/Pellet.h"
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
 #include "Game/TexCaster.h"
@@ -67,6 +71,7 @@ struct RecordingMgr : public GenericObjectMgr {
 struct TestSection : public Game::BaseGameSection {
   explicit TestSection(QKRHeap* heap) : BaseGameSection(heap, false) {}
   void onInit() override { startFixMemorySetup(); }
+  bool isVersusSection() override { return false; }
   void onViewModeChanged(int mode) override { viewModes.push_back(mode); }
   std::vector<int> viewModes;
   void onSetupFloatMap() override {
@@ -77,6 +82,10 @@ struct TestSection : public Game::BaseGameSection {
 
 struct TestVersus : public Game::VsGameSection {
   explicit TestVersus(QKRHeap* heap) : VsGameSection(heap, true, false) {}
+};
+
+struct TestChallenge : public Game::VsGameSection {
+  explicit TestChallenge(QKRHeap* heap) : VsGameSection(heap, false, false) {}
 };
 
 struct EditSection : public Game::VsGameSection {
@@ -109,6 +118,12 @@ class SectionTest : public WorldTest {
     WorldTest::SetUp();
     Game::reset_world_globals();
     kit().insertDisc(test_support::game_boot_files());
+    // The disc's treasures, as the boot's pellet lists register them: the
+    // versus floor places its marbles and flowers by these names.
+    Game::PelletList::clear();
+    for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
+      Game::PelletList::add(3, name);
+    }
     Game::BaseGameSection::Hooks::restoreDefaults();
     Game::BaseGameSection::Hooks& hooks = Game::BaseGameSection::Hooks::get();
     // The disc thread runs the step at once.
@@ -139,6 +154,7 @@ class SectionTest : public WorldTest {
     parent_->destroy();
     Game::BaseGameSection::Hooks::restoreDefaults();
     Game::reset_world_globals();
+    Game::PelletList::clear();
     WorldTest::TearDown();
   }
   template <typename T>
@@ -419,6 +435,176 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
   EXPECT_TRUE(traced("user/Tresh/vs/stage1.txt"));
   // The disc has no such fixed-layout file: that is fatal.
   EXPECT_EQ(panics_.only(), "edit map none : user/Tresh/vs/stage1.txt\n");
+}
+
+// The versus machine: its five states in id order; the title takes the
+// disc's stage, the load builds its floor with the marbles, the stage's
+// five yellow marbles and the dead flower pool, and play runs the world.
+// A battle won by blue marks red lost, counts the win and ends in the
+// result, after which the section stops.
+TEST_F(SectionTest, TheVersusMachineGoesFromTitleThroughLoadToPlayAndAWonBattleEndsIt) {
+  const test_support::CourseList courses{{"a", {}, 0, 3}};
+  Game::PlayData data;
+  Game::PlayData* saved = Game::playData;
+  Game::playData = &data;
+  Game::VsGameSection* versus = make<TestVersus>();
+  const int wonBefore = Game::VsGame::tallies.mWon[1];
+  versus->init();
+  ASSERT_NE(versus->mFsm, nullptr);
+  ASSERT_EQ(versus->mFsm->mCount, Game::VsGame::kStateCount);
+  for (int id = 0; id < Game::VsGame::kStateCount; ++id) {
+    EXPECT_EQ(versus->mFsm->mIndexToId[id], id);
+    ASSERT_NE(versus->mFsm->getState(id), nullptr);
+    EXPECT_EQ(versus->mFsm->getState(id)->mId, id);
+  }
+  ASSERT_NE(versus->mCurrentState, nullptr);
+  EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kGame);
+  EXPECT_EQ(versus->mFsm->mPreviousID, Game::VsGame::kLoad);
+  ASSERT_NE(versus->mVsStage, nullptr);
+  EXPECT_STREQ(versus->mCaveInfoName, "caveinfo.txt");
+  EXPECT_STREQ(versus->mEditMapName, "random");
+  EXPECT_FLOAT_EQ(versus->mTimeLeft, 180.999f);
+  EXPECT_NE(section_->mFloatHeap, nullptr);
+  ASSERT_NE(versus->mRedMarble, nullptr);
+  ASSERT_NE(versus->mBlueMarble, nullptr);
+  EXPECT_EQ(versus->mRedMarble->mVsKind, Game::Pellet::kVsRedMarble);
+  EXPECT_EQ(versus->mBlueMarble->mVsKind, Game::Pellet::kVsBlueMarble);
+  for (int i = 0; i < Game::VsGameSection::kYellowSlots; ++i) {
+    Game::Pellet* yellow = versus->mYellowMarbles[i];
+    EXPECT_EQ(yellow != nullptr, i < 5) << i;
+    if (yellow != nullptr) EXPECT_EQ(yellow->mVsKind, Game::Pellet::kVsYellowMarble) << i;
+  }
+  ASSERT_EQ(versus->mFlowerCount, Game::VsGameSection::kFlowerPool);
+  for (Game::Pellet* flower : versus->mFlowers) {
+    ASSERT_NE(flower, nullptr);
+    EXPECT_FALSE(flower->isAlive());
+  }
+  EXPECT_EQ(Game::pelletMgr->mLive, 7) << "two team and five yellow marbles";
+  ASSERT_NE(Game::playData, nullptr);
+  ASSERT_NE(Game::naviMgr->mParms, nullptr);
+  EXPECT_FLOAT_EQ(Game::playData->mNaviLife[0], Game::naviMgr->mParms->mNaviParms.mLife());
+
+  const int frame = Game::gameSystem->mFrameCounter;
+  EXPECT_TRUE(versus->doUpdate());
+  EXPECT_EQ(Game::gameSystem->mFrameCounter, frame + 1) << "play runs the world";
+
+  Game::GameMessageVsBattleFinished won(1);
+  EXPECT_TRUE(versus->sendMessage(&won));
+  EXPECT_EQ(versus->mWinner, 1);
+  EXPECT_EQ(Game::VsGame::tallies.mWon[1], wonBefore + 1);
+  const std::uint8_t* lost = Game::VsGame::lostFlags(static_cast<Game::VsGame::State*>(versus->mFsm->getState(2)));
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(lost[0], 1);
+  EXPECT_EQ(lost[1], 0);
+  EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kResult);
+  EXPECT_FALSE(versus->doUpdate());
+  EXPECT_EQ(versus->mIsMainActive, 0);
+  EXPECT_EQ(Game::gameSystem->mFrameCounter, frame + 1) << "the world no longer runs";
+  EXPECT_EQ(panics_.only(), "");
+  section_->clearFloatMemory();
+  Game::playData = saved;
+}
+
+// A challenge takes its course from the disc and plays in mode 2 with no
+// marbles; without its stage list a mode never starts: no floor is built
+// and the first update ends the section.
+TEST_F(SectionTest, AChallengeTakesItsCourseAndAModeWithoutItsStageListNeverStarts) {
+  Game::VsGameSection* challenge = make<TestChallenge>();
+  challenge->init();
+  EXPECT_EQ(Game::gameSystem->mMode, static_cast<std::uint32_t>(Game::kModeChallenge1P));
+  ASSERT_NE(challenge->mChallengeStage, nullptr);
+  EXPECT_FLOAT_EQ(challenge->mTimeLeft, 300.999f);
+  EXPECT_EQ(challenge->mStartTufflets.getCount(0, 1), 4);
+  EXPECT_EQ(challenge->mCurrentState->mId, Game::VsGame::kGame);
+  EXPECT_EQ(challenge->mRedMarble, nullptr);
+  EXPECT_EQ(challenge->mFlowerCount, 0);
+  EXPECT_TRUE(challenge->doUpdate());
+  section_->clearFloatMemory();
+  delete section_;
+  section_ = nullptr;
+  QKRHeap::makeCurrent(previous_);
+
+  kit().insertDisc(test_support::game_boot_files({"/user/tresh/vs/stages.txt"}));
+  Game::VsGameSection* versus = make<TestVersus>();
+  testing::internal::CaptureStdout();
+  versus->init();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(versus->mVsStage, nullptr);
+  EXPECT_EQ(section_->mFloatHeap, nullptr) << "no floor";
+  EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kTitle);
+  EXPECT_FALSE(versus->doUpdate());
+  EXPECT_EQ(versus->mIsMainActive, 0);
+  EXPECT_EQ(panics_.only(), "");
+  (void)out;
+}
+
+// Each floor builds the item families of its place and registers them with
+// its item manager in the game system: above ground the ground families, in
+// a story cave the cave ones, on a versus floor all sixteen. A cave floor
+// reads the cave info the section names; the story zeroes its pellet
+// plants, versus keeps them. The floor's end takes every pointer back.
+TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlaceAndReadsItsCaveInfo) {
+  const struct {
+    const char* name;
+    bool versus;
+    bool ground;
+    int families;
+    bool holes;  // the families only underground
+    bool weeds;  // the families only above ground
+    int plantWeight;  // -1: no cave info read
+  } cases[] = {
+      {"ground", false, true, 14, false, true, -1},
+      {"story cave", false, false, 10, true, false, 0},
+      {"versus", true, false, 16, true, true, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GroundMap ground;
+    if (c.versus) {
+      make<TestVersus>()->init();
+    } else {
+      TestSection* section = make<TestSection>();
+      if (c.ground) section->groundMap = &ground;
+      section->init();
+      Game::gameSystem->mIsInCave = c.ground ? 0 : 1;
+      trace().clear();
+      section->setupFloatMemory();
+    }
+    ASSERT_NE(Game::itemMgr, nullptr);
+    EXPECT_EQ(Game::itemMgr->getChildCount(), c.families);
+    EXPECT_NE(Game::gameSystem->findNode(Game::itemMgr), nullptr) << "in the game system's list";
+    EXPECT_NE(Game::ItemBarrel::mgr, nullptr);
+    EXPECT_NE(Game::itemGateMgr, nullptr);
+    EXPECT_EQ(Game::ItemHole::mgr != nullptr, c.holes);
+    EXPECT_EQ(Game::ItemBigFountain::mgr != nullptr, c.holes);
+    EXPECT_EQ(Game::ItemWeed::mgr != nullptr, c.weeds);
+    EXPECT_EQ(Game::ItemDengekiGate::mgr != nullptr, c.weeds);
+    if (c.plantWeight < 0) {
+      EXPECT_EQ(section_->mCaveInfo, nullptr);
+    } else {
+      EXPECT_TRUE(c.versus || traced("read cave info"));
+      ASSERT_NE(section_->mCaveInfo, nullptr);
+      Game::Cave::FloorInfo* floor = section_->mCaveInfo->getFloorInfo(0);
+      ASSERT_NE(floor, nullptr);
+      ASSERT_EQ(floor->getTekiInfoNum(), 2);
+      EXPECT_EQ(floor->getTekiInfo(0)->mWeight, 4) << "the Kovodizo";
+      EXPECT_EQ(floor->getTekiInfo(1)->mTypeId, 0);
+      EXPECT_EQ(floor->getTekiInfo(1)->mWeight, c.plantWeight) << "the pellet plant";
+    }
+    Game::ItemMgr* items = Game::itemMgr;
+    section_->clearFloatMemory();
+    EXPECT_EQ(Game::itemMgr, nullptr);
+    EXPECT_EQ(Game::gameSystem->findNode(items), nullptr);
+    EXPECT_EQ(Game::ItemBarrel::mgr, nullptr);
+    EXPECT_EQ(Game::ItemHole::mgr, nullptr);
+    EXPECT_EQ(Game::ItemWeed::mgr, nullptr);
+    EXPECT_EQ(section_->mCaveInfo, nullptr);
+    delete section_;
+    section_ = nullptr;
+    QKRHeap::makeCurrent(previous_);
+    Game::mapMgr = nullptr;
+    EXPECT_EQ(panics_.only(), "");
+  }
 }
 
 // One tick in its order: the tick hook, the game system's tick begin, the

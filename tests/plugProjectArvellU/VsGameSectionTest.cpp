@@ -228,6 +228,81 @@ TEST_F(VsGameSectionTest, FlowersDropAtTwentyFiveSecondsThenTenToThirteenApartAn
   EXPECT_NEAR(calmAgain[0], 25.0f, frame * 1.5f);
 }
 
+// The balance: a yellow marble pulls each team by how near its nest it
+// lies, shared by who carries it (a tenth each when held); a team's score
+// stops at 1.0; a team marble near the other nest is that team's danger,
+// and an absent marble keeps its old danger but counts 0 in the
+// advantages; the flowers weigh in the same way.
+TEST_F(VsGameSectionTest, TheBalanceWeighsYellowMarblesByNearnessAndCarrierAndCapsTheScore) {
+  Game::ItemOnyon::mgr = new Game::ItemOnyon::Mgr();
+  Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 1)->mPosition = Vector3f(-200.0f, 0.0f, 30.0f);
+  Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 0)->mPosition = Vector3f(200.0f, 4.0f, 30.0f);
+  const float nearRed = 1.0f / (1.0f + std::exp(-5.0f));
+  Matrix34 holder;
+  const struct {
+    const char* name;
+    float x;
+    int carried;  // -2 dead, -1 lying, 9 held, else the carriers' colour
+    float red, blue;
+  } cases[] = {
+      {"lying at the red nest", -200.0f, -1, nearRed * 0.25f, (1.0f - nearRed) * 0.25f},
+      {"carried by red midway", 0.0f, 1, 0.125f, 0.0f},
+      {"carried by blue midway", 0.0f, 0, 0.0f, 0.125f},
+      {"carried by mixed colours", 0.0f, 2, 0.125f, 0.125f},
+      {"held midway", 0.0f, 9, 0.0125f, 0.0125f},
+      {"dead", 0.0f, -2, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game::Pellet* yellow = pellet(Game::Pellet::kVsYellowMarble);
+    yellow->setAlive(c.carried != -2);
+    yellow->setPosition(Vector3f(c.x, 0.0f, 30.0f), false);
+    yellow->mCarried = c.carried >= 0 && c.carried != 9 ? 1 : 0;
+    yellow->mCarrierColour = static_cast<std::int16_t>(c.carried >= 0 && c.carried != 9 ? c.carried : -1);
+    yellow->mCaptureMatrix = c.carried == 9 ? &holder : nullptr;
+    section_->mYellowMarbles[3] = yellow;
+    section_->updateBalance();
+    EXPECT_NEAR(section_->mScore[0], c.red, 1e-5f);
+    EXPECT_NEAR(section_->mScore[1], c.blue, 1e-5f);
+    EXPECT_NEAR(section_->mAdvantage[0], c.red - c.blue, 1e-5f);
+    EXPECT_NEAR(section_->mAdvantage[1], c.blue - c.red, 1e-5f);
+    yellow->mCaptureMatrix = nullptr;
+  }
+
+  // Seven yellows at the red nest and three already sucked in: at most 1.
+  section_->mYellowsStarted[0] = 3;
+  for (Game::Pellet*& slot : section_->mYellowMarbles) {
+    slot = pellet(Game::Pellet::kVsYellowMarble);
+    slot->setAlive(true);
+    slot->setPosition(Vector3f(-200.0f, 0.0f, 30.0f), false);
+  }
+  // Red's marble lies at the blue nest; blue's marble is gone and keeps
+  // its old danger.
+  section_->mRedMarble = pellet(Game::Pellet::kVsRedMarble);
+  section_->mRedMarble->setPosition(Vector3f(200.0f, 0.0f, 30.0f), false);
+  section_->mMarbleDanger[1] = 0.3f;
+  // Two flowers: one lying at the blue nest, one dead.
+  section_->mFlowerCount = 2;
+  section_->mFlowers[0] = pellet(Game::Pellet::kVsFlower);
+  section_->mFlowers[0]->setAlive(true);
+  section_->mFlowers[0]->setPosition(Vector3f(200.0f, 0.0f, 30.0f), false);
+  section_->mFlowers[1] = pellet(Game::Pellet::kVsFlower);
+  section_->mFlowers[1]->setAlive(false);
+  section_->updateBalance();
+  EXPECT_FLOAT_EQ(section_->mScore[0], 1.0f);
+  EXPECT_NEAR(section_->mScore[1], 7.0f * (1.0f - nearRed) * 0.25f, 1e-5f);
+  EXPECT_NEAR(section_->mMarbleDanger[0], nearRed, 1e-5f);
+  EXPECT_FLOAT_EQ(section_->mMarbleDanger[1], 0.3f);
+  EXPECT_NEAR(section_->mAdvantage[0], (1.0f - section_->mScore[1]) - nearRed, 1e-5f);
+  EXPECT_NEAR(section_->mFlowerWeightSum[1], nearRed, 1e-5f);
+  EXPECT_NEAR(section_->mFlowerWeightMax[0], 1.0f - nearRed, 1e-5f);
+  EXPECT_NEAR(section_->mFlowerWeightSum[0], 1.0f - nearRed, 1e-5f) << "the dead flower adds nothing";
+  EXPECT_EQ(panics_.only(), "");
+  // The nests live in the section's heap.
+  delete Game::ItemOnyon::mgr;
+  Game::ItemOnyon::mgr = nullptr;
+}
+
 TEST_F(VsGameSectionTest, TheHandicapGivesEachTeamItsLeafTuffletsAroundItsNest) {
   Game::ItemOnyon::mgr = new Game::ItemOnyon::Mgr();
   Game::Onyon* red = Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 1);

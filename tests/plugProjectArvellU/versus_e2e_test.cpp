@@ -79,6 +79,31 @@ TEST_F(VersusRun, TheStageStartsTheWorldWhoseTicksEndTheRunAtItsLimit) {
     EXPECT_EQ(hour, 0x40e00000u) << line;  // 7.0
     previous = frame;
   }
+
+  // The versus digest: the play state (2) from the first world tick; the
+  // two team marbles and the stage's five yellow marbles live from the
+  // start, and the first flower drops 25 s into play (tick 750 at 30
+  // ticks a second), the next one 10 to 13 s later.
+  std::vector<int> pelletCounts;
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find(" vs ");
+    ASSERT_NE(at, std::string::npos) << line;
+    int state = -1;
+    int flowers = -1;
+    ASSERT_EQ(std::sscanf(line.c_str() + at, " vs %d %d", &state, &flowers), 2) << line;
+    EXPECT_EQ(state, 2) << line;
+    pelletCounts.push_back(std::stoi(line.substr(line.rfind(' ') + 1)));
+  }
+  EXPECT_EQ(pelletCounts.front(), 7) << lines.front();
+  int firstFlower = -1;
+  for (std::size_t i = 0; i < pelletCounts.size(); ++i) {
+    if (pelletCounts[i] == 8) {
+      firstFlower = static_cast<int>(i) + 1;
+      break;
+    }
+  }
+  EXPECT_GE(firstFlower, 748) << lines.back();
+  EXPECT_LE(firstFlower, 752) << lines.back();
 }
 
 TEST_F(VersusRun, TwoRunsAndBothTickOrdersGiveTheSameWorldDigests) {

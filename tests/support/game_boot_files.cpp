@@ -52,9 +52,16 @@ std::vector<uint8_t> icons() {
   return archive.build();
 }
 
+// The lists are empty but for the treasures the versus floor places: the
+// team and yellow marbles and the flower.
 std::vector<uint8_t> pellet_lists() {
   RarcWriter archive("pelletlist_us");
-  for (const char* name : kPelletLists) archive.add(name, text("0\n"));
+  for (const char* name : kPelletLists) {
+    const bool treasures = std::string_view(name) == "otakara_config.txt";
+    archive.add(name, text(treasures ? "4\nname be_dama_red_l end\nname be_dama_blue_l end\n"
+                                       "name be_dama_yellow_l end\nname flower_red end\n"
+                                     : "0\n"));
+  }
   return archive.build();
 }
 
@@ -166,6 +173,25 @@ const std::vector<Entry>& entries() {
        [] { return RarcWriter("arc").add("tex.bti", intensity_picture(8, 8, 0x80)).build(); }},
       {"/user/Arvell/map/waterbox.szs", [] { return water_archive(false); }},
       {"/user/Arvell/map/waterbox2p.szs", [] { return water_archive(true); }},
+      // The cave information of the game sections' cave floors: one floor
+      // of the standard test units whose enemy list names the Kovodizo and
+      // a pellet plant.
+      {"/user/Jossi/mapunits/caveinfo/caveinfo.txt",
+       [] {
+         return text("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 3\r\n"
+                     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nKovodizo 4 0\r\nPelplant 5 0\r\n0\r\n0\r\n");
+       }},
+      // One versus stage and one challenge course over that cave. The
+      // versus stage (its 2 blue leaves are not used in versus) runs 180 s,
+      // gives 2 sprays of kind 0 and 1 of kind 1 and 5 yellow marbles on a
+      // generated map; the course starts 4 blue buds.
+      {"/user/tresh/vs/stages.txt",
+       [] {
+         return text("1\r\n4 caveinfo.txt 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+                     "180 1 2 0 random 5\r\n");
+       }},
+      {"/user/Ruvel/challenge/stages.txt",
+       [] { return text("1\r\n1 caveinfo.txt 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1\r\n"); }},
       {"/user/Eskelin/Rumble/rumbleParms.txt", [] { return text("{_eof}\r\n"); }},
       {"/user/Eskelin/Rumble/rumbleData.txt", [] { return text("0\r\n"); }},
       {"/user/Eskelin/Camera/groundCameraParms.txt", [] { return text("{_eof}\r\n{_eof}\r\n{_eof}\r\n"); }},

@@ -9,6 +9,7 @@
 
 #include "qstl/os/thread.h"
 
+#include "Game/GameSystem.h"
 #include "Game/SingleGameSection.h"
 #include "Game/VsGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
@@ -213,6 +214,9 @@ struct FlowScript {
   int frame = 0;
   std::vector<std::string> sections;
   std::string last;
+  // The game mode each versus-section run played in.
+  std::vector<int> modes;
+  bool wantMode = false;
 };
 FlowScript gFlow;
 
@@ -253,12 +257,17 @@ TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
     if (kind != gFlow.last) {
       gFlow.sections.push_back(kind + " " + std::to_string(GameFlow::mActiveSectionFlag));
       gFlow.last = kind;
+      gFlow.wantMode = kind == "vs";
     }
     // The versus section runs its world until it is left.
     if (kind == "vs") {
       static int versusFrames = 0;
       if (++versusFrames == 40) {
         versusFrames = 0;
+        if (Game::gameSystem != nullptr && gFlow.wantMode) {
+          gFlow.modes.push_back(static_cast<int>(Game::gameSystem->mMode));
+          gFlow.wantMode = false;
+        }
         section->mIsMainActive = 0;
       }
     }
@@ -274,6 +283,9 @@ TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
         GameFlow::mActiveSectionFlag = SectionFlag::kVsGame;
         section->mIsMainActive = 0;
       } else if (titles == 200) {
+        GameFlow::mActiveSectionFlag = SectionFlag::kChallengeGame;
+        section->mIsMainActive = 0;
+      } else if (titles == 280) {
         root->mIsFinished = 1;
         section->mIsMainActive = 0;
         titles = 0;
@@ -285,9 +297,11 @@ TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
   EXPECT_EQ(GameFlow::mActiveSectionFlag, SectionFlag::kRootMenu);
   flow.runOnce();  // the root menu and its children
   const std::vector<std::string> expected = {
-      "boot 0", "title 22", "single 22", "title 22", "vs 22", "title 22",
+      "boot 0", "title 22", "single 22", "title 22", "vs 22", "title 22", "vs 22", "title 22",
   };
   EXPECT_EQ(gFlow.sections, expected);
+  // Flag 30 made the versus game (mode 1), flag 3 the challenge (mode 2).
+  EXPECT_EQ(gFlow.modes, (std::vector<int>{1, 2}));
   EXPECT_EQ(GameFlow::mActiveSectionFlag, SectionFlag::kMainTitle);
   EXPECT_EQ(QKRHeap::getCurrentHeap(), QKRHeap::getRootHeap()) << "every section heap is gone";
   EXPECT_EQ(sys->countPendingDvdRequests(), 0) << "the boot preload ran";
