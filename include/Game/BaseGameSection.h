@@ -32,6 +32,9 @@ class HorizonalSplitter;
 namespace Sys {
 class DrawBuffers;
 }
+namespace TSSystem {
+class Scene;
+}
 
 namespace Game {
 
@@ -254,6 +257,8 @@ class BaseGameSection : public BaseHIOSection {
   std::int32_t mMoneyCount = 0;
   // Read by the cave floor's set-up into the float heap (goes with it).
   Cave::CaveInfo* mCaveInfo = nullptr;
+  // The sound scene of the day or floor when the section made one.
+  TSSystem::Scene* mSoundScene = nullptr;
   // The movie player when this section made it.
   MoviePlayer* mOwnMoviePlayer = nullptr;
   // The disc-thread steps (members, so no waits leave holes in the heap).

@@ -17,6 +17,9 @@
 #include "Game/TuffContainer.h"
 #include "Game/VsStageList.h"
 
+namespace TSGame {
+class CaveFloorInfo;
+}
 namespace Game {
 
 class BaseItem;
@@ -228,8 +231,13 @@ class VsGameSection : public BaseGameSection {
   void createMarbles();
   void createYellowMarbles(int asked);
   void createFlowers();
-  // The floor's sound scene: the versus (7) or challenge (6) cave scene.
+  // The floor's sound scene: the versus (7) or challenge (6) cave scene,
+  // made, loaded and started when the sound system's game scene is free.
   void createSoundScene();
+  // Its record: the kind, the floor byte (the floor in a challenge, else
+  // the stage), the course in a challenge, the floor's alpha attribute and
+  // the two-player flag.
+  void makeSoundSceneInfo(TSGame::CaveFloorInfo& info);
   // A pellet of the named configuration at a point ("zannenn\n" when the
   // lists have none, "birth failed !\n" when the pool is full).
   Pellet* birthPellet(const char* name, const Vector3f& at);

@@ -51,6 +51,7 @@
 #include "Screen/Game2DMgr.h"
 #include "Screen/newScreenMgr.h"
 #include "Screen/screenScene.h"
+#include "TSM/BossBgmFader.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/SceneMgr.h"
 #include "efx/TTfEffectMgr.h"
@@ -181,6 +182,7 @@ void reset_world_globals() {
   TexCaster::mgr = nullptr;
   itemMgr = nullptr;
   ItemMgr::clearFamilyPointers();
+  VsGame::tallies = VsGame::Tallies();
   BaseGameSection::sLoadWaits = 0;
   // The cell pass's first-pass switch, the partner of a pair test and the
   // platform settings.
@@ -488,6 +490,11 @@ void BaseGameSection::setupFloatMemory() {
   } else {
     new TSM::ObjMgr();
   }
+  if (TSM::BossBgmFader::Mgr::getInstance() != nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+  } else {
+    new TSM::BossBgmFader::Mgr();
+  }
 
   trace("float heap");
   createFloatHeap();
@@ -659,7 +666,12 @@ void BaseGameSection::clearFloatMemory() {
   trace("clear texture casters");
   TexCaster::Mgr::destroy();
   trace("clear sound scene");
+  if (mSoundScene != nullptr && TSSystem::SceneMgr::sInstance != nullptr) {
+    TSSystem::SceneMgr::sInstance->deleteScene(mSoundScene);
+  }
+  mSoundScene = nullptr;
   if (TSM::ObjMgr::sInstance != nullptr) QKRDelete(TSM::ObjMgr::sInstance);
+  if (TSM::BossBgmFader::Mgr* fader = TSM::BossBgmFader::Mgr::getInstance()) QKRDelete(fader);
   if (ParticleMgr::sInstance != nullptr) {
     ParticleMgr::sInstance->killAll();
     ParticleMgr::sInstance->clearScene();

@@ -18,6 +18,9 @@
 #include "Game/Pellet.h"
 #include "Game/TickHooks.h"
 #include "Game/Tuff.h"
+#include "Game/Cave/CaveInfo.h"
+#include "TSSystem/SceneMgr.h"
+#include "TSSystem/TSGame.h"
 #include "Game/TuffMgr.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Screen/Game2DMgr.h"
@@ -554,7 +557,32 @@ void VsGameSection::createFlowers() {
   }
 }
 
-void VsGameSection::createSoundScene() {}
+void VsGameSection::makeSoundSceneInfo(TSGame::CaveFloorInfo& info) {
+  const bool challenge = gameSystem != nullptr && gameSystem->isChallengeMode();
+  info.mCaveId = 0xFFFFu;
+  info.mChallenge = static_cast<std::int16_t>(0xFFFF);
+  info.mKind = challenge ? 6 : 7;
+  info.mFloorIndex = static_cast<std::uint8_t>(challenge ? getCurrFloor() : mVsStageIndex);
+  if (challenge) info.mChallenge = static_cast<std::int16_t>(mChallengeStageIndex & 0xFF);
+  Cave::FloorInfo* floor = mCaveInfo != nullptr ? mCaveInfo->getFloorInfo(getCurrFloor()) : nullptr;
+  info.mFloorValue = floor != nullptr ? floor->mParms.mAlphaType.mValue : 0;
+  info.mFloorMusic = 0;
+  if (gameSystem != nullptr && gameSystem->isMultiplayerMode()) info.setFlag(1, TSGame::SceneInfo::kTwoPlayer);
+}
+
+void VsGameSection::createSoundScene() {
+  auto* scenes = static_cast<TSGame::TufSceneMgr*>(TSSystem::SceneMgr::sInstance);
+  // Only under a sound system whose game scene is free.
+  if (scenes == nullptr || scenes->getGlobalScene() == nullptr || scenes->getCurrentScene() != nullptr) return;
+  TSGame::CaveFloorInfo info;
+  makeSoundSceneInfo(info);
+  mSoundScene = scenes->newScene(info);
+  if (mSoundScene == nullptr) return;
+  mSoundScene->loadAndWait();
+  mSoundScene->startMainSeq();
+  if (naviMgr != nullptr) naviMgr->createLifeSound();
+}
+
 
 void VsGameSection::resetFlowerTimer() {
   mFlowersPlaced = 0;

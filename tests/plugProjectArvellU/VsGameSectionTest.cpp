@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Game/BaseItem.h"
+#include "Game/Cave/CaveInfo.h"
+#include "TSSystem/TSGame.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/Pellet.h"
@@ -301,6 +303,48 @@ TEST_F(VsGameSectionTest, TheBalanceWeighsYellowMarblesByNearnessAndCarrierAndCa
   // The nests live in the section's heap.
   delete Game::ItemOnyon::mgr;
   Game::ItemOnyon::mgr = nullptr;
+}
+
+// The floor's sound-scene record by mode: versus is kind 7 with the stage
+// in the floor byte; a challenge is kind 6 with its floor and its course;
+// both carry the floor's alpha attribute, and two players set bit 1.
+TEST_F(VsGameSectionTest, TheSoundSceneRecordFollowsTheModeStageAndFloor) {
+  auto* info = new Game::Cave::CaveInfo();
+  for (int f = 0; f < 3; ++f) {
+    auto* floor = new Game::Cave::FloorInfo();
+    floor->mParms.mFloorMin.mValue = f;
+    floor->mParms.mFloorMax.mValue = f;
+    floor->mParms.mAlphaType.mValue = f + 1;
+    info->addFloor(floor);
+  }
+  section_->mCaveInfo = info;
+  section_->mVsStageIndex = 0x104;
+  section_->mChallengeStageIndex = 0x203;
+  section_->mFloorIndex = 2;
+  const struct {
+    std::uint32_t mode;
+    std::uint8_t kind, floor;
+    std::int16_t course;
+    bool twoPlayers;
+  } cases[] = {
+      {Game::kModeVersus, 7, 0x04, -1, true},
+      {Game::kModeChallenge1P, 6, 2, 0x03, false},
+      {Game::kModeChallenge2P, 6, 2, 0x03, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Game::gameSystem->mMode = c.mode;
+    TSGame::CaveFloorInfo record;
+    section_->makeSoundSceneInfo(record);
+    EXPECT_EQ(record.mKind, c.kind);
+    EXPECT_EQ(record.mFloorIndex, c.floor);
+    EXPECT_EQ(record.mChallenge, c.course);
+    EXPECT_EQ(record.mCaveId, 0xFFFFu);
+    EXPECT_EQ(record.mFloorValue, 3) << "floor 2's alpha attribute";
+    EXPECT_EQ(record.mFloorMusic, 0);
+    EXPECT_EQ(record.getFlag(TSGame::SceneInfo::kTwoPlayer), c.twoPlayers);
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(VsGameSectionTest, TheHandicapGivesEachTeamItsLeafTuffletsAroundItsNest) {

@@ -15,6 +15,7 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTFader.h"
 #include "support/game_boot_files.h"
+#include "support/sound_disc.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/GameFlow.h"
 #include "sysVTU/BootSection.h"
@@ -230,7 +231,10 @@ std::string kindOf(Section* section) {
 }
 
 TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
-  kit().insertDisc(test_support::game_boot_files());
+  // With the scene lists the challenge's sound scene reads.
+  auto disc = test_support::game_boot_files();
+  for (auto& file : test_support::sound_scene_files()) disc.push_back(std::move(file));
+  kit().insertDisc(disc);
   gFlow = {};
   SectionHooks& hooks = SectionHooks::get();
   // The frame wait is where the disc thread and the card task get the

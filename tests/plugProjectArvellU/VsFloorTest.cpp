@@ -1,0 +1,221 @@
+// A versus floor laid out by the scripted generator over the standard test
+// rooms, with the red nest and the blue nest in the square room: the
+// section builds it from the disc's stage and cave info, the captains
+// start at the nests, play starts twenty tufflets around them and moves
+// the team marbles before them, and two runs from the same seed give the
+// same per-tick state hashes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Game/BaseItem.h"
+#include "Game/Cave/ObjectLayout.h"
+#include "Game/Cave/RandMapMgr.h"
+#include "Game/GameStateView.h"
+#include "Game/GameSystem.h"
+#include "Game/Navi.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "Game/VsGameSection.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "plugProjectArvellU/CaveFixtures.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "qstl/os/rng.h"
+#include "qstl/session/state_checksum.h"
+#include "support/course_list.h"
+#include "support/game_boot_files.h"
+#include "sysVTU/DvdThread.h"
+#include "sysVTU/SectionHooks.h"
+
+namespace {
+
+struct Versus : public Game::VsGameSection {
+  explicit Versus(QKRHeap* heap) : VsGameSection(heap, true, false) {}
+};
+
+// Where the square room (cell (0, 0), turned 0) holds the nests.
+const Vector3f kRedNest(60.0f, 5.0f, 80.0f);
+const Vector3f kBlueNest(260.0f, 5.0f, 240.0f);
+
+class VsFloorTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Game::reset_world_globals();
+    // The boot disc with the standard rooms (the boot disc's own copies of
+    // shared files win).
+    auto files = test_support::game_boot_files();
+    for (auto& file : cave_test::standardDisc()) {
+      const bool present =
+          std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.first == file.first; });
+      if (!present) files.push_back(std::move(file));
+    }
+    kit().insertDisc(files);
+    Game::PelletList::clear();
+    for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
+      Game::PelletList::add(3, name);
+    }
+    Game::BaseGameSection::Hooks::restoreDefaults();
+    Game::BaseGameSection::Hooks::get().runOnDiscThread = [](DvdThreadRequest* request, IDelegate* delegate) {
+      request->setFunction(delegate);
+      delegate->invoke();
+      request->mState = DvdThreadRequest::kDone;
+    };
+    Game::BaseGameSection::Hooks::get().waitFrameLimit = 8;
+    previous_ = QKRHeap::getCurrentHeap();
+    parent_ = QKRExpHeap::create(12u << 20, previous_, false);
+    savedPlayData_ = Game::playData;
+    Game::playData = &playData_;
+  }
+  void TearDown() override {
+    Game::playData = savedPlayData_;
+    parent_->destroy();
+    Game::BaseGameSection::Hooks::restoreDefaults();
+    Game::reset_world_globals();
+    Game::PelletList::clear();
+    // The course list is the fixture's own.
+    Game::stageList = nullptr;
+    WorldTest::TearDown();
+  }
+
+  // The standard rooms with both nests in the square room; the layout and
+  // the generator stay the test's.
+  struct Floor {
+    Floor() {
+      auto nest = [this](int type, const Vector3f& at, float direction) {
+        auto* node = new Game::Cave::ObjectLayoutNode();
+        node->mX = at.x;
+        node->mZ = at.z;
+        node->mDirection = direction;
+        layout.add(type, node);
+      };
+      nest(Game::Cave::kOnyonRed, kRedNest, 0.5f);
+      nest(Game::Cave::kOnyonBlue, kBlueNest, 2.5f);
+      generator.addRoom("square", 0, 0, 0, &layout);
+      generator.addRoom("cap_conc", 3, 0, 1, nullptr);
+      generator.addRoom("cap_conc", 0, 3, 0, nullptr);
+      generator.addLink(0, 0, 0, 1);
+      generator.addLink(0, 1, 0, 2);
+      generator.addLink(1, 0, 0, 0);
+      generator.addLink(2, 0, 1, 0);
+      generator.setStartPosition(0, kRedNest);
+      generator.setStartPosition(1, kBlueNest);
+      Game::Cave::randMapMgr = &generator;
+    }
+    ~Floor() { Game::Cave::randMapMgr = nullptr; }
+    Game::Cave::ObjectLayout layout;
+    Game::Cave::ScriptedRandMapMgr generator;
+  };
+
+  Versus* start() {
+    section_ = new Versus(parent_);
+    section_->init();
+    return section_;
+  }
+  void finish() {
+    delete section_;
+    section_ = nullptr;
+    QKRHeap::makeCurrent(previous_);
+    Game::reset_world_globals();
+  }
+
+  QKRHeap* previous_ = nullptr;
+  QKRExpHeap* parent_ = nullptr;
+  Versus* section_ = nullptr;
+  const test_support::CourseList courses_{{"a", {}, 0, 3}};
+  Game::PlayData playData_;
+  Game::PlayData* savedPlayData_ = nullptr;
+};
+
+float flat(const Vector3f& a, const Vector3f& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+TEST_F(VsFloorTest, PlayStartsTwentyTuffletsAtTheNestsWithTheMarblesBeforeThem) {
+  Floor floor;
+  Versus* versus = start();
+  ASSERT_NE(Game::mapMgr, nullptr) << "the generator laid the floor out";
+  ASSERT_EQ(versus->mCurrentState->mId, Game::VsGame::kGame);
+  Game::Onyon* nests[2] = {nullptr, nullptr};
+  Game::ItemOnyon::mgr->forEach([&](Game::Onyon& onyon) {
+    if (onyon.mKind == Game::Onyon::kOnyon && onyon.mColour <= 1) nests[onyon.mColour] = &onyon;
+  });
+  ASSERT_NE(nests[0], nullptr);
+  ASSERT_NE(nests[1], nullptr);
+  const Vector3f red = nests[1]->getPosition();
+  const Vector3f blue = nests[0]->getPosition();
+  EXPECT_NEAR(flat(red, kRedNest), 0.0f, 1e-3f);
+  EXPECT_NEAR(flat(blue, kBlueNest), 0.0f, 1e-3f);
+
+  // The handicap {2, 2}: ten leaf tufflets of each team within 10 units
+  // of its nest.
+  int counts[2] = {0, 0};
+  for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+    if (!Game::tuffMgr->isLive(i)) continue;
+    Game::Tuff& tuff = Game::tuffMgr->mArray[i];
+    ASSERT_LE(tuff.mColourKind, 1);
+    EXPECT_EQ(tuff.mHappa, 0);
+    EXPECT_LE(flat(tuff.getPosition(), tuff.mColourKind == 1 ? red : blue), 10.0f + 1e-3f);
+    ++counts[tuff.mColourKind];
+  }
+  EXPECT_EQ(counts[1], 10);
+  EXPECT_EQ(counts[0], 10);
+  // Each team marble 100 units before its own nest along its facing.
+  const struct {
+    Game::Pellet* marble;
+    Game::Onyon* nest;
+  } marbles[] = {{versus->mRedMarble, nests[1]}, {versus->mBlueMarble, nests[0]}};
+  for (const auto& m : marbles) {
+    ASSERT_NE(m.marble, nullptr);
+    const float face = m.nest->getFaceDir();
+    const Vector3f at = m.marble->getPosition();
+    // The table sine's steps of 2 pi / 2048 are 0.3 units at 100.
+    EXPECT_NEAR(flat(at, m.nest->getPosition()), 100.0f, 0.01f);
+    EXPECT_NEAR(at.x, m.nest->getPosition().x + std::sin(face) * 100.0f, 0.35f);
+    EXPECT_NEAR(at.z, m.nest->getPosition().z + std::cos(face) * 100.0f, 0.35f);
+  }
+  // The stage's sprays for both captains; each starts at its nest.
+  for (int i = 0; i < 2; ++i) {
+    Game::Navi* navi = Game::naviMgr->getAt(i);
+    ASSERT_NE(navi, nullptr);
+    EXPECT_EQ(navi->mSprays[0], 2) << i;
+    EXPECT_EQ(navi->mSprays[1], 1) << i;
+    EXPECT_NEAR(flat(navi->getPosition(), i == 0 ? red : blue), 0.0f, 1e-3f) << i;
+  }
+  EXPECT_EQ(panics_.only(), "");
+  finish();
+}
+
+TEST_F(VsFloorTest, TwoRunsFromTheSameSeedGiveTheSameStateHashesEveryTick) {
+  Game::installGameStateView();
+  auto run = [this] {
+    Floor floor;
+    qstl::rng::srand(11);
+    Versus* versus = start();
+    std::vector<std::string> ticks;
+    for (int t = 0; t < 90; ++t) {
+      versus->doUpdate();
+      qstl::checksum::StateHashes h;
+      qstl::checksum::hash_captains(h);
+      qstl::checksum::hash_tuffs(h);
+      qstl::checksum::hash_pellets(h);
+      qstl::checksum::hash_mode(h);
+      ticks.push_back(std::to_string(h.navi) + " " + std::to_string(h.tuff) + " " + std::to_string(h.n_tuff) + " " +
+                      std::to_string(h.pellet) + " " + std::to_string(h.mode) + " " +
+                      std::to_string(qstl::rng::get_sim_state()));
+    }
+    finish();
+    return ticks;
+  };
+  const std::vector<std::string> first = run();
+  const std::vector<std::string> second = run();
+  ASSERT_EQ(first.size(), 90u);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.front().find(" 20 "), std::string::npos) << first.front() << ": the twenty tufflets";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
