@@ -53,7 +53,8 @@ class Graphics : public QKRHeapObject {
       callback(viewport);
     }
   }
-  // Forgets the viewports and their array (they lived in a heap now gone).
+  // Frees the viewport array and forgets the viewports (called while the
+  // heap that holds them still stands).
   void clearViewports();
 
   // Reports the label's index to the port; a name already known keeps its

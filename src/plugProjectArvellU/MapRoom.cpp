@@ -32,7 +32,7 @@ constexpr const char* kFile = "mapRoom";
 
 MapRoom::~MapRoom() {
   delete[] mAnimators;
-  delete[] mDoors;
+  QKRHeap::freeFromAnyHeap(mDoors);
   delete mModel;
 }
 

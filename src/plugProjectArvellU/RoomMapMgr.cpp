@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <cstring>
 
 #include "Game/BaseItem.h"
@@ -344,7 +345,15 @@ void RoomMapMgr::makeRoom(const char* unitName, float x, float z, int direction,
     room->mKind = entry->mKind;
     room->mExtra = static_cast<std::int16_t>((entry->mExtra[0] << 8) | entry->mExtra[1]);
     room->mDoorCount = entry->mDoorCount;
-    if (room->mDoorCount > 0) room->mDoors = new DoorRecord[room->mDoorCount];
+    // On the kit heap: the floor's heap goes without running destructors.
+    if (room->mDoorCount > 0) {
+      auto* doors = static_cast<DoorRecord*>(
+          QKRHeap::alloc(static_cast<std::uint32_t>(sizeof(DoorRecord) * room->mDoorCount), 4, nullptr));
+      if (doors != nullptr) {
+        for (int d = 0; d < room->mDoorCount; ++d) new (&doors[d]) DoorRecord();
+      }
+      room->mDoors = doors;
+    }
     if (room->mDoors == nullptr) room->mDoorCount = 0;
   }
 

@@ -107,8 +107,9 @@ int Graphics::countVisibleViewports() {
 }
 
 void Graphics::clearViewports() {
-  // The array and its viewports went with the heap that held them; the
-  // next allocation must not free them again.
+  // The array goes while its heap stands (the viewports go with their
+  // heap); the next allocation must not free it again.
+  QKRHeap::freeFromAnyHeap(mViewports);
   mViewports = nullptr;
   mViewportCapacity = 0;
   mViewportCount = 0;
