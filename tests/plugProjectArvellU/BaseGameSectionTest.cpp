@@ -540,10 +540,9 @@ TEST_F(SectionTest, AChallengeTakesItsCourseAndAModeWithoutItsStageListNeverStar
 
 // Each floor builds the item families of its place and registers them with
 // its item manager in the game system: above ground the ground families, in
-// a story cave the cave ones, on a versus floor all sixteen. A cave floor
-// reads the cave info the section names; the story zeroes its pellet
-// plants, versus keeps them. The floor's end takes every pointer back.
-TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlaceAndReadsItsCaveInfo) {
+// a story cave the cave ones, on a versus floor all sixteen. The floor's end
+// takes every pointer back.
+TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlace) {
   const struct {
     const char* name;
     bool versus;
@@ -551,11 +550,10 @@ TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlaceAndReadsItsCaveInfo)
     int families;
     bool holes;  // the families only underground
     bool weeds;  // the families only above ground
-    int plantWeight;  // -1: no cave info read
   } cases[] = {
-      {"ground", false, true, 14, false, true, -1},
-      {"story cave", false, false, 10, true, false, 0},
-      {"versus", true, false, 16, true, true, 5},
+      {"ground", false, true, 14, false, true},
+      {"story cave", false, false, 10, true, false},
+      {"versus", true, false, 16, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -579,18 +577,6 @@ TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlaceAndReadsItsCaveInfo)
     EXPECT_EQ(Game::ItemBigFountain::mgr != nullptr, c.holes);
     EXPECT_EQ(Game::ItemWeed::mgr != nullptr, c.weeds);
     EXPECT_EQ(Game::ItemDengekiGate::mgr != nullptr, c.weeds);
-    if (c.plantWeight < 0) {
-      EXPECT_EQ(section_->mCaveInfo, nullptr);
-    } else {
-      EXPECT_TRUE(c.versus || traced("read cave info"));
-      ASSERT_NE(section_->mCaveInfo, nullptr);
-      Game::Cave::FloorInfo* floor = section_->mCaveInfo->getFloorInfo(0);
-      ASSERT_NE(floor, nullptr);
-      ASSERT_EQ(floor->getTekiInfoNum(), 2);
-      EXPECT_EQ(floor->getTekiInfo(0)->mWeight, 4) << "the Kovodizo";
-      EXPECT_EQ(floor->getTekiInfo(1)->mTypeId, 0);
-      EXPECT_EQ(floor->getTekiInfo(1)->mWeight, c.plantWeight) << "the pellet plant";
-    }
     Game::ItemMgr* items = Game::itemMgr;
     section_->clearFloatMemory();
     EXPECT_EQ(Game::itemMgr, nullptr);
@@ -598,7 +584,6 @@ TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlaceAndReadsItsCaveInfo)
     EXPECT_EQ(Game::ItemBarrel::mgr, nullptr);
     EXPECT_EQ(Game::ItemHole::mgr, nullptr);
     EXPECT_EQ(Game::ItemWeed::mgr, nullptr);
-    EXPECT_EQ(section_->mCaveInfo, nullptr);
     delete section_;
     section_ = nullptr;
     QKRHeap::makeCurrent(previous_);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Game/BaseItem.h"
+#include "Game/Cave/CaveInfo.h"
 #include "Game/Cave/ObjectLayout.h"
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/GameStateView.h"
@@ -36,6 +37,11 @@ namespace {
 
 struct Versus : public Game::VsGameSection {
   explicit Versus(QKRHeap* heap) : VsGameSection(heap, true, false) {}
+  // The floor's cave info from the disc, by the stage's name.
+  void onSetupFloatMap() override {
+    std::string path = std::string("user/Jossi/mapunits/caveinfo/") + getCaveFilename();
+    mCaveInfo = Game::Cave::CaveInfo::load(path.c_str());
+  }
 };
 
 // Where the square room (cell (0, 0), turned 0) holds the nests.

@@ -131,6 +131,13 @@ std::vector<uint8_t> tuff_texts() {
       .build();
 }
 
+std::vector<uint8_t> nestFile(const std::string& path) {
+  for (auto& [name, bytes] : nest_files({"onyon", "pod", "ufo"})) {
+    if (name == path) return bytes;
+  }
+  return {};
+}
+
 struct Entry {
   std::string path;
   std::vector<uint8_t> (*make)();
@@ -158,8 +165,12 @@ const std::vector<Entry>& entries() {
       // The tuff block's running speed from the file; the creature and
       // walking blocks keep their defaults.
       {"/user/Tresh/tuff/tuffParms.txt", [] { return text("{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n{_eof}\r\n"); }},
-      {"/user/Arvell/onyon/arc.szs",
-       [] { return RarcWriter("onyon").add("onyon.txt", text("onyon\n")).build(); }},
+      // The nests' archives: the title's text with the onyon's model and
+      // motions, their texts, the pod and the ship.
+      {"/user/Arvell/onyon/arc.szs", [] { return nestFile("/user/Arvell/onyon/arc.szs"); }},
+      {"/user/Arvell/onyon/texts.szs", [] { return nestFile("/user/Arvell/onyon/texts.szs"); }},
+      {"/user/Arvell/pod/arc.szs", [] { return nestFile("/user/Arvell/pod/arc.szs"); }},
+      {"/user/Arvell/ufo/arc.szs", [] { return nestFile("/user/Arvell/ufo/arc.szs"); }},
       // A game section's own files: the day clock's hours, the water
       // texture, the texture casters' decal and the rumble texts.
       {"/user/Tresh/time/time.ini",

@@ -167,6 +167,10 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Arvell/tuff/texts.szs", ""},
       {"/user/Tresh/tuff/tuffParms.txt", ""},
       {"/user/Arvell/onyon/arc.szs", "PANIC: user/Arvell/onyon/arc.szs : mount failed !!\n"},
+      // The nests' texts, pod and ship: the game sections'.
+      {"/user/Arvell/onyon/texts.szs", ""},
+      {"/user/Arvell/pod/arc.szs", ""},
+      {"/user/Arvell/ufo/arc.szs", ""},
       // Read by the game sections only.
       {"/user/Tresh/time/time.ini", ""},
       {"/user/Arvell/mizu.bti", ""},
