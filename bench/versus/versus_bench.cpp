@@ -21,6 +21,7 @@
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
   Game::ItemOnyon::mgr = new Game::ItemOnyon::Mgr();
   Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 1)->mPosition = Vector3f(-300.0f, 0.0f, 0.0f);
   Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 0)->mPosition = Vector3f(300.0f, 0.0f, 0.0f);
+  // A section reaches the system for its graphics context.
+  if (sys == nullptr) sys = new System();
   QKRHeap* sectionParent = QKRExpHeap::create(4u << 20, root, false);
   auto* section = new Game::VsGameSection(sectionParent, true, false);
   QKRHeap::makeCurrent(root);
