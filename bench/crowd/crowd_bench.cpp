@@ -30,7 +30,7 @@
 #include "Game/Creature.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
-#include "bench/host_arena.h"
+#include "bench/game_kit.h"
 #include "plugProjectArvellU/determinism/CrowdScene.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -156,11 +156,7 @@ bool runCrowd(QKRHeap* root, int ticks, bool always) {
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 600;
-  bench::give_kit_arena(64u << 20);
-  QKRHeap* root = QKRExpHeap::createRoot(1, false);
-  QKRHeap::makeCurrent(root);
-  QMath::buildTables();
-  Sys::setPanicHook(&ignorePanic);
+  QKRHeap* root = bench::start_game_kit(64u << 20, &ignorePanic);
 
   const bool spread = runCrowd(root, ticks, false);
   const bool always = runCrowd(root, ticks, true);

@@ -12,7 +12,7 @@
 #include "Game/EnemyMgr.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
-#include "bench/host_arena.h"
+#include "bench/game_kit.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysPanic.h"
@@ -29,11 +29,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::give_kit_arena(64u << 20);
-  QKRHeap* root = QKRExpHeap::createRoot(1, false);
-  QKRHeap::makeCurrent(root);
-  QMath::buildTables();
-  Sys::setPanicHook(&ignorePanic);
+  bench::start_game_kit(64u << 20, &ignorePanic);
   qstl::rng::srand(79);
 
   Probe::config().mLogCalls = false;

@@ -27,7 +27,7 @@
 #include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
-#include "bench/host_arena.h"
+#include "bench/game_kit.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
@@ -109,11 +109,7 @@ Game::EnemyMgrBase* make(int objects, std::uint8_t modelType) {
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::give_kit_arena(96u << 20);
-  QKRHeap* root = QKRExpHeap::createRoot(1, false);
-  QKRHeap::makeCurrent(root);
-  QMath::buildTables();
-  Sys::setPanicHook(&ignorePanic);
+  bench::start_game_kit(96u << 20, &ignorePanic);
   qstl::rng::srand(82);
 
   Motions kovodizo("9\nb b 10 2 15 3 -1\nd d -1\nf f 8 2 -1\nw w 0 0 19 1 -1\np p -1\nc c -1\n"

@@ -17,7 +17,7 @@
 #include "Game/TuffMgr.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
-#include "bench/host_arena.h"
+#include "bench/game_kit.h"
 #include "musl_math.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "qstl/os/rng.h"
@@ -64,11 +64,7 @@ Game::Creature* bruteForce(Game::EnemyBase* enemy, const std::vector<Game::Creat
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::give_kit_arena(64u << 20);
-  QKRHeap* root = QKRExpHeap::createRoot(1, false);
-  QKRHeap::makeCurrent(root);
-  QMath::buildTables();
-  Sys::setPanicHook(&ignorePanic);
+  bench::start_game_kit(64u << 20, &ignorePanic);
   qstl::rng::srand(80);
 
   std::vector<Game::Creature*> all;

@@ -15,7 +15,7 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
 #include "T2DScreen/T2DScreen.h"
-#include "bench/host_arena.h"
+#include "bench/game_kit.h"
 #include "cw/FieldHud.h"
 #include "cw/HudScreens.h"
 #include "support/hud_files.h"
@@ -48,11 +48,7 @@ std::uint32_t drained() {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 1000;
-  bench::give_kit_arena(64u << 20);
-  QKRHeap* root = QKRExpHeap::createRoot(1, false);
-  QKRHeap::makeCurrent(root);
-  QMath::buildTables();
-  Sys::setPanicHook(&countPanic);
+  bench::start_game_kit(64u << 20, &countPanic);
   vesper::vx::fifo::init();
   vesper::vx::init(nullptr, 0);
 

@@ -15,7 +15,7 @@
 #include "Game/TuffState.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
-#include "bench/host_arena.h"
+#include "bench/game_kit.h"
 #include "plugProjectArvellU/determinism/SquadScene.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
@@ -34,11 +34,7 @@ void ignorePanic(const char*, int, const char*) {}
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 600;
-  bench::give_kit_arena(96u << 20);
-  QKRHeap* root = QKRExpHeap::createRoot(1, false);
-  QKRHeap::makeCurrent(root);
-  QMath::buildTables();
-  Sys::setPanicHook(&ignorePanic);
+  bench::start_game_kit(96u << 20, &ignorePanic);
 
   // 100 tuffs, all in the first captain's formation, spread behind him.
   squad_scene::Scene scene(100);

@@ -12,7 +12,7 @@
 
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
-#include "bench/host_arena.h"
+#include "bench/game_kit.h"
 #include "plugProjectArvellU/determinism/TuffScene.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -31,11 +31,7 @@ void countPanic(const char*, int, const char*) { ++gPanics; }
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 600;
-  bench::give_kit_arena(64u << 20);
-  QKRHeap* root = QKRExpHeap::createRoot(1, false);
-  QKRHeap::makeCurrent(root);
-  QMath::buildTables();
-  Sys::setPanicHook(&countPanic);
+  QKRHeap* root = bench::start_game_kit(64u << 20, &countPanic);
   bool ok = true;
   double perTuff10 = 0.0;
   for (const int count : {10, 50, 100}) {

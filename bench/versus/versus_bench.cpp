@@ -16,7 +16,7 @@
 #include "Game/VsGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
-#include "bench/host_arena.h"
+#include "bench/game_kit.h"
 #include "plugProjectArvellU/determinism/TuffScene.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "qstl/os/rng.h"
@@ -50,11 +50,7 @@ Game::Pellet* lying(const Vector3f& at, std::uint8_t kind) {
 
 int main(int argc, char** argv) {
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 2000;
-  bench::give_kit_arena(96u << 20);
-  QKRHeap* root = QKRExpHeap::createRoot(1, false);
-  QKRHeap::makeCurrent(root);
-  QMath::buildTables();
-  Sys::setPanicHook(&countPanic);
+  QKRHeap* root = bench::start_game_kit(96u << 20, &countPanic);
   qstl::rng::srand(84);
 
   tuff_scene::Scene scene(kTuffs);

@@ -17,19 +17,16 @@
 #include <cstdint>
 
 #include "Game/StateMachine.h"
+#include "bos/bosForwardingState.h"
 #include "bos/bosScreenMemoryCard.h"
 
 namespace bos::CardError {
 
 class TMgr;
 
-class FSMState : public Game::FSMState<TMgr> {
+class FSMState : public bos::ForwardingState<TMgr> {
  public:
-  FSMState(int id, const char* name) : Game::FSMState<TMgr>(id, name) {}
-  void init(TMgr* mgr, Game::StateArg* arg) override { doInit(mgr, arg); }
-  void exec(TMgr* mgr) override { doExec(mgr); }
-  virtual void doInit(TMgr*, Game::StateArg*) {}
-  virtual void doExec(TMgr*) {}
+  using ForwardingState::ForwardingState;
 };
 
 using FSMStateMachine = Game::StateMachine<TMgr>;
@@ -89,8 +86,6 @@ class TMgr {
   void finishWith(int result);
 
   // The card manager has no command queued or running.
-  static bool isCardIdle();
-  static int cardStatus();
 
   FSMState* getCurrState() const { return mCurrentState; }
   void setCurrState(Game::FSMState<TMgr>* state) { mCurrentState = static_cast<FSMState*>(state); }

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "Game/StateMachine.h"
+#include "bos/bosForwardingState.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "bos/bosCardErrorMgr.h"
 #include "bos/bosScreenFileSelect_Mgr.h"
@@ -24,13 +25,9 @@ namespace bos::FileSelect {
 
 class TMgr;
 
-class FSMState : public Game::FSMState<TMgr> {
+class FSMState : public bos::ForwardingState<TMgr> {
  public:
-  FSMState(int id, const char* name) : Game::FSMState<TMgr>(id, name) {}
-  void init(TMgr* mgr, Game::StateArg* arg) override { doInit(mgr, arg); }
-  void exec(TMgr* mgr) override { doExec(mgr); }
-  virtual void doInit(TMgr*, Game::StateArg*) {}
-  virtual void doExec(TMgr*) {}
+  using ForwardingState::ForwardingState;
 };
 
 using FSMStateMachine = Game::StateMachine<TMgr>;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Game/StateMachine.h"
+#include "bos/bosForwardingState.h"
 #include "bos/bos2DGraph.h"
 #include "bos/bosScreenFileSelect.h"
 
@@ -23,13 +24,9 @@ namespace bos::FS {
 
 class TMgr;
 
-class FSMState : public Game::FSMState<TMgr> {
+class FSMState : public bos::ForwardingState<TMgr> {
  public:
-  FSMState(int id, const char* name) : Game::FSMState<TMgr>(id, name) {}
-  void init(TMgr* mgr, Game::StateArg* arg) override { doInit(mgr, arg); }
-  void exec(TMgr* mgr) override { doExec(mgr); }
-  virtual void doInit(TMgr*, Game::StateArg*) {}
-  virtual void doExec(TMgr*) {}
+  using ForwardingState::ForwardingState;
 };
 
 using FSMStateMachine = Game::StateMachine<TMgr>;
@@ -71,8 +68,6 @@ class TMgr : public Screen::FileSelect::TMainScreen {
   int getStateID() const;
   void checkCardGone();
 
-  static bool isCardIdle();
-  static int cardStatus();
   bool isFileEmpty(int file) const { return mRecords[file].isEmpty(); }
 
   FSMState* getCurrState() const { return mCurrentState; }

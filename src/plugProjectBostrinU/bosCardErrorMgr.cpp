@@ -52,7 +52,7 @@ void transitBelowTwo(TMgr* mgr, int id) {
 // True (after the transit) when the card went away under a watching
 // message.
 bool cardPulled(TMgr* mgr) {
-  if (TMgr::isCardIdle() && TMgr::cardStatus() == 0 && mgr->mMode < 2) {
+  if (bos::cardIdle() && bos::cardStatus() == 0 && mgr->mMode < 2) {
     mgr->transit(TMgr::kW00_NoCard);
     return true;
   }
@@ -111,7 +111,7 @@ class FSMState_NoCard : public FSMState {
   }
   void doExec(TMgr* mgr) override {
     // A busy manager (11) means a card is being looked at: inserted.
-    if (TMgr::cardStatus() != 0) {
+    if (bos::cardStatus() != 0) {
       mgr->mScreen.close();
       mCardInserted = 1;
     }
@@ -139,8 +139,8 @@ class FSMState_CardRequest : public FSMState {
     openMessage(mgr);
   }
   void doExec(TMgr* mgr) override {
-    const bool idle = TMgr::isCardIdle();
-    if (idle && TMgr::cardStatus() == 0) {
+    const bool idle = bos::cardIdle();
+    if (idle && bos::cardStatus() == 0) {
       mStatus = 0;
       mgr->mScreen.close();
     }
@@ -157,7 +157,7 @@ class FSMState_CardRequest : public FSMState {
         break;
       case 1:
         if (!idle) return;
-        mStatus = TMgr::cardStatus();
+        mStatus = bos::cardStatus();
         mPhase = 2;
         break;
       default:
@@ -517,10 +517,6 @@ constexpr StartKind kStartKinds[TMgr::kLastKind + 1] = {
 };
 
 }  // namespace
-
-bool TMgr::isCardIdle() { return cardIdle(); }
-
-int TMgr::cardStatus() { return bos::cardStatus(); }
 
 TMgr::TMgr() {
   mMachine = new FSMStateMachine();

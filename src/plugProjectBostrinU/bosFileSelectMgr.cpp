@@ -42,7 +42,7 @@ class FSMState_CardRequest : public FSMState {
   void doExec(TMgr* mgr) override {
     switch (mPhase) {
       case 0:
-        if (!FS::TMgr::isCardIdle()) return;
+        if (!bos::cardIdle()) return;
         if (!request(mgr)) {
           Sys::panic(kFile, 200, "T2Assert");
           return;
@@ -50,8 +50,8 @@ class FSMState_CardRequest : public FSMState {
         mPhase = 1;
         break;
       case 1:
-        if (!FS::TMgr::isCardIdle()) return;
-        mStatus = FS::TMgr::cardStatus();
+        if (!bos::cardIdle()) return;
+        mStatus = bos::cardStatus();
         mPhase = 2;
         break;
       default:

@@ -121,7 +121,7 @@ class FSMState00b_CheckData : public FSMState {
   void doExec(TMgr* mgr) override {
     switch (mPhase) {
       case 0:
-        if (!TMgr::isCardIdle()) return;
+        if (!bos::cardIdle()) return;
         if (card() == nullptr || !card()->requestLoadPlayer(mgr->mFileIndex)) {
           Sys::panic(kFile, 300, "T2Assert");
           return;
@@ -129,8 +129,8 @@ class FSMState00b_CheckData : public FSMState {
         mPhase = 1;
         break;
       case 1:
-        if (!TMgr::isCardIdle()) return;
-        mStatus = TMgr::cardStatus();
+        if (!bos::cardIdle()) return;
+        mStatus = bos::cardStatus();
         mPhase = 2;
         break;
       default:
@@ -318,14 +318,14 @@ class FSMState_CardTask : public FSMState {
     mgr->mWatchCard = 0;
   }
   void exec(TMgr* mgr) override {
-    if (TMgr::isCardIdle() && TMgr::cardStatus() == 0 && mPhase != 3) {
+    if (bos::cardIdle() && bos::cardStatus() == 0 && mPhase != 3) {
       mStatus = 0;
       mPhase = 3;
       mgr->closeMessage();
     }
     switch (mPhase) {
       case 0:
-        if (!TMgr::isCardIdle()) return;
+        if (!bos::cardIdle()) return;
         if (!request(mgr)) {
           Sys::panic(kFile, 600, "T2Assert");
           return;
@@ -333,8 +333,8 @@ class FSMState_CardTask : public FSMState {
         mPhase = 1;
         break;
       case 1:
-        if (!TMgr::isCardIdle()) return;
-        mStatus = TMgr::cardStatus();
+        if (!bos::cardIdle()) return;
+        mStatus = bos::cardStatus();
         mPhase = 2;
         break;
       case 2:
@@ -469,10 +469,6 @@ class FSMState10_FinishCopy : public FSMState_Warning {
 
 }  // namespace
 
-bool TMgr::isCardIdle() { return cardIdle(); }
-
-int TMgr::cardStatus() { return bos::cardStatus(); }
-
 TMgr::TMgr() {
   mMachine = new FSMStateMachine();
   mMachine->create(kStateCount);
@@ -525,7 +521,7 @@ void TMgr::draw() {
 }
 
 void TMgr::checkCardGone() {
-  if (mWatchCard == 1 && isCardIdle() && cardStatus() == 0) end(kCardGone);
+  if (mWatchCard == 1 && bos::cardIdle() && bos::cardStatus() == 0) end(kCardGone);
 }
 
 void TMgr::end(int code) {

@@ -61,4 +61,18 @@ inline void drain(Game::MemoryCard::Mgr* mgr) {
   }
 }
 
+// Puts a save file holding these bytes (zero past them) on the card, with
+// the status record a save of ours writes.
+inline void putSaveFile(card_test::FakeCard& card, const std::uint8_t* data, std::size_t size) {
+  card.file.assign(Game::MemoryCard::kFileLength, 0);
+  const std::size_t n = size < card.file.size() ? size : card.file.size();
+  if (n > 0) std::memcpy(card.file.data(), data, n);
+  card.fileExists = true;
+  card.status = vesper::card::FileStatus{};
+  card.status.banner_format = 5;
+  card.status.icon_formats = 5;
+  card.status.icon_speeds = 0xF;
+  card.status.comment_address = 0x1800;
+}
+
 }  // namespace card_fuzz

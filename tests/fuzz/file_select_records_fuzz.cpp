@@ -54,14 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   card_test::FakeCard& card = *gWorld.card;
   card.present = true;
-  card.file.assign(MC::kFileLength, 0);
-  std::memcpy(card.file.data(), data + 1, size - 1);
-  card.fileExists = true;
-  card.status = vesper::card::FileStatus{};
-  card.status.banner_format = 5;
-  card.status.icon_formats = 5;
-  card.status.icon_speeds = 0xF;
-  card.status.comment_address = 0x1800;
+  card_fuzz::putSaveFile(card, data + 1, size - 1);
   sys->mCommonSaveData->reset();
   gWorld.mgr->forceState(MemoryCardMgr::kStateMounted);
   for (auto& header : headers) header.clear();

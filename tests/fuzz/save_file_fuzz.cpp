@@ -31,14 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ok = card_fuzz::makeWorld(gWorld, kArena);
   if (!ok || size > MC::kFileLength + 64) return 0;
   card_test::FakeCard& card = *gWorld.card;
-  card.file.assign(MC::kFileLength, 0);
-  std::memcpy(card.file.data(), data, size < MC::kFileLength ? size : MC::kFileLength);
-  card.fileExists = true;
-  card.status = vesper::card::FileStatus{};
-  card.status.banner_format = 5;
-  card.status.icon_formats = 5;
-  card.status.icon_speeds = 0xF;
-  card.status.comment_address = 0x1800;
+  card_fuzz::putSaveFile(card, data, size);
   if (size > MC::kFileLength) {
     const uint8_t* extra = data + MC::kFileLength;
     const size_t n = size - MC::kFileLength;

@@ -59,14 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ok || size > MC::kFileLength) return 0;
   card_test::FakeCard& card = *gWorld.card;
   card.present = true;
-  card.file.assign(MC::kFileLength, 0);
-  std::memcpy(card.file.data(), data, size);
-  card.fileExists = true;
-  card.status = vesper::card::FileStatus{};
-  card.status.banner_format = 5;
-  card.status.icon_formats = 5;
-  card.status.icon_speeds = 0xF;
-  card.status.comment_address = 0x1800;
+  card_fuzz::putSaveFile(card, data, size);
   card.serial = 0x0123456789ABCDEFull;
   CommonSaveData& common = *sys->mCommonSaveData;
   common.reset();
