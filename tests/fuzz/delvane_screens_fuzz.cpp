@@ -26,6 +26,7 @@
 #include "cw/DispMembers.h"
 #include "fuzz/game_input_heap.h"
 #include "support/delvane_files.h"
+#include "support/archive_copy.h"
 
 namespace {
 
@@ -161,10 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     replace.emplace_back(name, layout);
   }
   const std::vector<std::uint8_t> image = test_support::delvane_archive("", replace);
-  auto* copy = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(image.size()), 32, nullptr));
-  if (copy == nullptr) return 0;
-  std::memcpy(copy, image.data(), image.size());
-  QKRArchive* archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
+  QKRArchive* archive = test_support::mount_archive_copy(image);
   if (archive == nullptr) return 0;
   switch (at(data, size, 0) % 3) {
     case 0: runObjects(archive, data, size); break;

@@ -20,6 +20,7 @@
 #include "support/hud_files.h"
 #include "support/q3d_anim_writer.h"
 #include "support/rarc_writer.h"
+#include "support/archive_copy.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writer.add("x.bck", file);
   writer.add("vesk.blo", test_support::hud_layout(test_support::hud_nodes("vesk.blo")));
   const std::vector<std::uint8_t> image = writer.build();
-  auto* copy = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(image.size()), 32, nullptr));
-  if (copy == nullptr) return 0;
-  std::memcpy(copy, image.data(), image.size());
-  QKRArchive* archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
+  QKRArchive* archive = test_support::mount_archive_copy(image);
   if (archive == nullptr) return 0;
   auto* screen = new (4) T2DScreen::Mgr();
   if (screen != nullptr) screen->set("vesk.blo", 0x1040000, archive);

@@ -19,18 +19,14 @@
 #include "cw/ScreenCounters.h"
 #include "fuzz/game_input_heap.h"
 #include "support/hud_files.h"
+#include "support/archive_copy.h"
 
 namespace {
 
 // The HUD archive (fonts, icons) mounted once in the root heap.
 void mountFonts() {
   static bool mounted = [] {
-    const std::vector<std::uint8_t> image = test_support::hud_archive();
-    QKRHeap* root = fuzz_kit::rootHeap();
-    auto* copy = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(image.size()), 32, root));
-    if (copy == nullptr) std::abort();
-    std::memcpy(copy, image.data(), image.size());
-    return QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), root, 1) != nullptr;
+    return test_support::mount_archive_copy(test_support::hud_archive(), fuzz_kit::rootHeap()) != nullptr;
   }();
   if (!mounted) std::abort();
 }

@@ -14,18 +14,14 @@
 #include "support/front_end_files.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/CommonSaveData.h"
+#include "support/archive_copy.h"
 
 namespace {
 
 // The option archive mounted once in the root heap.
 QKRArchive* optionArchive() {
   static QKRArchive* archive = [] {
-    const std::vector<std::uint8_t> image = test_support::option_archive();
-    QKRHeap* root = fuzz_kit::rootHeap();
-    auto* copy = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(image.size()), 32, root));
-    if (copy == nullptr) std::abort();
-    std::memcpy(copy, image.data(), image.size());
-    return QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), root, 1);
+    return test_support::mount_archive_copy(test_support::option_archive(), fuzz_kit::rootHeap());
   }();
   if (archive == nullptr) std::abort();
   return archive;

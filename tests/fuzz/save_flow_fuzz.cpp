@@ -18,6 +18,7 @@
 #include "support/card_screen_files.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Controller.h"
+#include "support/archive_copy.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ bos::Save::TMgr* gSave = nullptr;
 Controller* gPad = nullptr;
 
 QKRArchive* mountCopy(const std::vector<std::uint8_t>& image, QKRHeap* heap) {
-  auto* copy = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(image.size()), 32, heap));
-  if (copy == nullptr) std::abort();
-  std::memcpy(copy, image.data(), image.size());
-  QKRArchive* archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), heap, 1);
+  QKRArchive* archive = test_support::mount_archive_copy(image, heap);
   if (archive == nullptr) std::abort();
   return archive;
 }

@@ -20,17 +20,14 @@
 #include "support/rarc_writer.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/SystemFixture.h"
+#include "support/archive_copy.h"
 
 namespace {
 
 using system_test::SystemTest;
 
 QKRArchive* mountImage(const test_support::RarcWriter& writer) {
-  const std::vector<std::uint8_t> image = writer.build();
-  QKRHeap* heap = QKRHeap::getCurrentHeap();
-  void* copy = heap->allocBlock(static_cast<std::uint32_t>(image.size()), 32);
-  std::memcpy(copy, image.data(), image.size());
-  return QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), heap, 1);
+  return test_support::mount_archive_copy(writer.build(), QKRHeap::getCurrentHeap());
 }
 
 // Three text panes under a parent: no message, "00000000", and "Tmenu00".

@@ -17,6 +17,7 @@
 #include "support/hud_files.h"
 #include "sysCommonU/PanicCapture.h"
 #include "sysVTU/SystemFixture.h"
+#include "support/archive_copy.h"
 
 namespace hud_test {
 
@@ -36,9 +37,7 @@ class HudTest : public system_test::SystemTest {
   }
   void mount(const std::vector<std::uint8_t>& image) {
     if (archive_ != nullptr) archive_->dismount();
-    auto* copy = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(image.size()), 32, nullptr));
-    std::memcpy(copy, image.data(), image.size());
-    archive_ = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
+    archive_ = test_support::mount_archive_copy(image);
     ASSERT_NE(archive_, nullptr);
   }
   // A layout of the archive, or one written from nodes, in a new screen.

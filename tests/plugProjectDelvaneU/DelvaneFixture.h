@@ -19,6 +19,7 @@
 #include "support/delvane_files.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/SystemFixture.h"
+#include "support/archive_copy.h"
 
 namespace delvane_test {
 
@@ -60,9 +61,7 @@ class DelvaneTest : public system_test::SystemTest {
   }
   void mount(const std::vector<std::uint8_t>& image) {
     if (archive_ != nullptr) archive_->dismount();
-    auto* copy = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(image.size()), 32, nullptr));
-    std::memcpy(copy, image.data(), image.size());
-    archive_ = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
+    archive_ = test_support::mount_archive_copy(image);
     ASSERT_NE(archive_, nullptr);
   }
   T2DScreen::Mgr_tuning* load(const std::string& name) {

@@ -119,7 +119,9 @@ TEST_F(DayEndCount, EveryDigitTicksOnceEvenWhenAFrameJumpsOverItsHold) {
       lastX = x;
     }
     EXPECT_EQ(count(6168), 11) << "step " << step;
-    if (step > 0.01f) EXPECT_TRUE(jumped) << "the coarse clock jumps over a hold";
+    if (step > 0.01f) {
+      EXPECT_TRUE(jumped) << "the coarse clock jumps over a hold";
+    }
   }
 }
 
