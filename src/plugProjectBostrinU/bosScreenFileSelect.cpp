@@ -244,7 +244,6 @@ void TMainScreen::onSetArchive(QKRArchive* archive) {
   setMessageIds(kBlank, kBlank, kBlank);
   attachMessageCallbacks(mLayout, mLayout);
 
-  const int whole = E2DCallBack_AnmBase::kWholeLength;
   mLayout->addCallBackPane(mLayout, &mOpening);
   mOpening.load("file_select.bck", archive, 0, 80);
   mLayout->addCallBackPane(mLayout, &mOpeningColour);

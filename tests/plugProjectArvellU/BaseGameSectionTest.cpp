@@ -472,7 +472,9 @@ TEST_F(SectionTest, TheVersusMachineGoesFromTitleThroughLoadToPlayAndAWonBattleE
   for (int i = 0; i < Game::VsGameSection::kYellowSlots; ++i) {
     Game::Pellet* yellow = versus->mYellowMarbles[i];
     EXPECT_EQ(yellow != nullptr, i < 5) << i;
-    if (yellow != nullptr) EXPECT_EQ(yellow->mVsKind, Game::Pellet::kVsYellowMarble) << i;
+    if (yellow != nullptr) {
+      EXPECT_EQ(yellow->mVsKind, Game::Pellet::kVsYellowMarble) << i;
+    }
   }
   ASSERT_EQ(versus->mFlowerCount, Game::VsGameSection::kFlowerPool);
   for (Game::Pellet* flower : versus->mFlowers) {

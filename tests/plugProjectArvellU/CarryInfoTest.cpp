@@ -54,7 +54,6 @@ TEST_F(CarryNumbers, AMoneyPopUpSpringsUpStaysAndFadesIn32Frames) {
   mgr.showMoney(Vector3f(1.0f, 2.0f, 3.0f), 120);
   ASSERT_EQ(mgr.getActiveCount(), 1);
   CarryInfoList* d = mgr.mActive;
-  const float dt = sys->mDeltaTime;
   // The spring towards 25 with 0.04 and a 0.9 damping, until the record
   // has run 1.5 s.
   float v = 0.0f, h = 0.0f;

@@ -56,7 +56,9 @@ TEST_F(ItemMgrTest, TheMapKindSelectsTheFamiliesInTheirFixedOrder) {
       if (applies) expected.push_back(built[i]);
     }
     EXPECT_EQ(listed(items), expected) << "registered in building order, flags " << flags;
-    if (flags == 3) EXPECT_EQ(expected.size(), 16u) << "a versus stage builds every family";
+    if (flags == 3) {
+      EXPECT_EQ(expected.size(), 16u) << "a versus stage builds every family";
+    }
     for (GenericObjectMgr* mgr : built) delete mgr;
     Game::ItemMgr::clearFamilyPointers();
     for (GenericObjectMgr* mgr : families()) EXPECT_EQ(mgr, nullptr);

@@ -50,7 +50,9 @@ TEST_F(NaviStatePlantTest, TheFollowerSprayNeedsFollowersAndTheEnemySprayWorksAl
       EXPECT_NEAR(length(dope->mSprayPoint - navi->getPosition()), 70.0f, 1e-3f) << "70 toward the cursor";
     }
     dope->exec(navi);
-    if (!c.sprays) EXPECT_EQ(navi->getStateID(), NSID_Walk) << "nothing sprayed: Walk at once";
+    if (!c.sprays) {
+      EXPECT_EQ(navi->getStateID(), NSID_Walk) << "nothing sprayed: Walk at once";
+    }
     navi->transit(NSID_Walk, nullptr);
   }
   // Followers get the follower spray from the captain's own place.

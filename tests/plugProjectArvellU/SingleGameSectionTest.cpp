@@ -294,7 +294,9 @@ TEST_F(StoryDay, TheCaveEntryAnswersStayGoBackOrEnterWithFullLives) {
     EXPECT_EQ(section_->pollCaveMenus(), c.chosen) << c.reason;
     EXPECT_EQ(Game::gameSystem->mIsMoviePause, 0) << c.reason;
     EXPECT_EQ(Game::gameSystem->paused(), c.paused) << c.reason;
-    if (!c.paused) EXPECT_STREQ(Game::gameSystem->mPauseReason, c.reason);
+    if (!c.paused) {
+      EXPECT_STREQ(Game::gameSystem->mPauseReason, c.reason);
+    }
     EXPECT_EQ((section_->mMenuFlags & SingleGameSection::kCaveInMenu) != 0, c.open) << c.reason;
     EXPECT_EQ(calls(), c.chosen ? std::vector<std::string>{"GameState onHoleIn"} : std::vector<std::string>{})
         << c.reason;

@@ -145,7 +145,9 @@ TEST_F(HiScoreTest, TheLastCourseShowsTimesAndDownThereBumpsEveryThirtyOneFrames
     for (std::uint32_t id : frame(kDown, 0)) {
       if (id == 6151) bumps.push_back(f);
     }
-    if (s->currentEntry() == 1) EXPECT_EQ(s->mArrowState.mRangeState, TreasurePicture::kWhole);
+    if (s->currentEntry() == 1) {
+      EXPECT_EQ(s->mArrowState.mRangeState, TreasurePicture::kWhole);
+    }
     if (arrived < 0 && s->currentEntry() == 15) arrived = f;
   }
   EXPECT_EQ(s->mArrowState.mRangeState, TreasurePicture::kSecondHalf);

@@ -231,7 +231,9 @@ TEST_F(EnemyDamageTest, APetrifiedDeathDropsHoneyByCategoryAndNeverACarcass) {
     for (auto* h : drops) {
       EXPECT_EQ(h->mPosition, enemy->mBoundingSphere.mPosition);
       EXPECT_GT(h->mVelocity.y, 250.0f);
-      if (!c.yellowPossible) EXPECT_NE(h->mHoneyKind, 0) << c.type;
+      if (!c.yellowPossible) {
+        EXPECT_NE(h->mHoneyKind, 0) << c.type;
+      }
     }
     EXPECT_TRUE(pellets(2).empty()) << c.type;
     EXPECT_FALSE(inUse(enemy)) << c.type;

@@ -99,7 +99,9 @@ TEST_F(EnemyFuncTest, TheNearestSearchKeepsStrictlyNearerCandidatesWithinRangeBe
     float best = c.best;
     Game::Navi* found = Func::getNearestNavi(enemy_, c.halfAngle, c.range, c.best >= 0.0f ? &best : nullptr);
     EXPECT_EQ(found, c.found == 0 ? a : c.found == 1 ? b : nullptr) << c.what;
-    if (c.best >= 0.0f) EXPECT_FLOAT_EQ(best, c.bestOut) << c.what;
+    if (c.best >= 0.0f) {
+      EXPECT_FLOAT_EQ(best, c.bestOut) << c.what;
+    }
   }
   // Dead captains and tuffs in a mouth are no targets; the tuff search is
   // the same over qualifying tuffs.

@@ -252,7 +252,9 @@ TEST_F(KovodizoTest, TheThreeKindsShareOneModelAndNeedTheJawAndTheMouth) {
     KB::Obj* k = kovodizo();
     const auto& reports = panics_.messages();
     EXPECT_EQ(reports.empty() ? std::string() : std::string(reports.front()), m.panic) << m.joints.size();
-    if (m.panic[0] == '\0') EXPECT_EQ(k->getWalkSmokeEffectMgr(), nullptr) << "no feet: no walking smoke";
+    if (m.panic[0] == '\0') {
+      EXPECT_EQ(k->getWalkSmokeEffectMgr(), nullptr) << "no feet: no walking smoke";
+    }
     panics_.messages().clear();
   }
 }

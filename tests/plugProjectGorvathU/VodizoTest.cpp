@@ -108,8 +108,12 @@ TEST_F(VodizoTest, ABornVodizoSleepsFromFrame70AndEachKindWakesItsOwnWay) {
     }
     EXPECT_EQ(woke > 0, c.wakes) << c.name;
     // A loop start at frame 72 and every 24 frames after it.
-    if (!c.wakes) EXPECT_EQ(v->mSleepEffectStarts, 3) << c.name << ": the bubble at each loop start";
-    if (c.wakes) EXPECT_EQ(v->getCurrStateID(), ID::kTurn) << c.name;
+    if (!c.wakes) {
+      EXPECT_EQ(v->mSleepEffectStarts, 3) << c.name << ": the bubble at each loop start";
+    }
+    if (c.wakes) {
+      EXPECT_EQ(v->getCurrStateID(), ID::kTurn) << c.name;
+    }
     v->kill(nullptr);
   }
   EXPECT_EQ(panics_.only(), "");

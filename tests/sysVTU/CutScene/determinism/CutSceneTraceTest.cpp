@@ -56,7 +56,9 @@ TEST_F(CutSceneTraceTest, TheSceneRunsTheSameFrameByFrameOptimisedOrNot) {
   EXPECT_EQ(field(lines.back(), " c "), " c 3f800000 00000000 00000000 ") << "the world's own view at the end";
   // Nothing in a cut scene draws from the simulation stream.
   for (const std::string& l : lines) {
-    if (l[0] != ' ') EXPECT_EQ(field(l, " rng "), " rng 00000007") << l.substr(0, 3);
+    if (l[0] != ' ') {
+      EXPECT_EQ(field(l, " rng "), " rng 00000007") << l.substr(0, 3);
+    }
   }
 
   const std::string text = joinedLines(lines);
