@@ -22,6 +22,11 @@
 #include "efx2d/efx2dBase.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 
+namespace cw::Screen {
+class CallBack_CounterRV;
+class CallBack_CounterDay;
+}  // namespace cw::Screen
+
 class Q2DPane;
 class QPAResourceManager;
 namespace T2DScreen {
@@ -198,6 +203,10 @@ class TMainScreen : public TScreenBase {
   E2DCallBack_AnmBase mYesHide;
   E2DCallBack_AnmBase mNoHide;
   E2DCallBack_AnmBase mMessageOpenAnm;
+  // Each file's two glows ("file_select_03.btk") and the layout's four
+  // loops (three texture scrolls and the TEV colours), all repeating.
+  E2DCallBack_AnmBase mGlowAnms[kFileCount][2];
+  E2DCallBack_AnmBase mLoops[4];
   E2DCallBack_AnmBase mWindowOpen;
   E2DCallBack_AnmBase mWindowClose;
   E2DCallBack_AnmBase mWindowDecide;
@@ -218,6 +227,15 @@ class TMainScreen : public TScreenBase {
   efx2d::FileSelect::T2DFilesel* mSel[kFileCount] = {};
   efx2d::FileSelect::T2DFileselM* mSelM[kFileCount] = {};
   QPAResourceManager* mParticles = nullptr;
+
+  // The data window's digits (pokos paid, treasures, the total, hours,
+  // minutes; the floor) and each plate's two day counters, watching the
+  // values below. The screens they hang on own them.
+  enum DataCounter { kPokosCounter, kTreasureCounter, kTotalCounter, kHourCounter, kMinuteCounter, kDataCounters };
+  cw::Screen::CallBack_CounterRV* mDataCounters[kDataCounters] = {};
+  cw::Screen::CallBack_CounterDay* mFloorCounter = nullptr;
+  cw::Screen::CallBack_CounterDay* mDayCounters[kFileCount][2] = {};
+  std::uint32_t mShownDays[kFileCount] = {};
 
  private:
   bool checkFile(int file) const;

@@ -17,6 +17,7 @@
 #include "bos/bos2DGraph.h"
 #include "cw/CaveNames.h"
 #include "cw/DispMember.h"
+#include "cw/ScreenCounters.h"
 #include "cw/ScreenAnimators.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Graphics.h"
@@ -196,6 +197,35 @@ void TMainScreen::onSetArchive(QKRArchive* archive) {
   if (mLayout == nullptr || mNewWindow == nullptr || mDataWindow == nullptr) return;
   attachMessageCallbacks(mNewWindow, mNewWindow);
   attachMessageCallbacks(mDataWindow, mDataWindow);
+  // The data window's counters: first, second and last digit panes, the
+  // capacity and the digits always shown.
+  struct CounterRow {
+    const char* tags[3];
+    const std::uint32_t* value;
+    int capacity, minimum;
+  };
+  const CounterRow rows[kDataCounters] = {
+      {{"Pln01", "Pln02", "Pln05"}, &mWindow.mPokosPaid, 10, 1},
+      {{"Ptr01", "Ptr02", "Ptr03"}, &mWindow.mTreasures, 3, 1},
+      {{"Ptrt01", "Ptrt02", "Ptrt03"}, &mWindow.mTotal, 3, 1},
+      {{"Ptime01", "Ptime02", "Ptime03"}, &mWindow.mPlayHours, 5, 1},
+      {{"Ptimem01", "Ptimem02", "Ptimem02"}, &mWindow.mPlayMinutes, 2, 2},
+  };
+  for (int i = 0; i < kDataCounters; ++i) {
+    const CounterRow& row = rows[i];
+    mDataCounters[i] = cw::Screen::setCallBackCounter(mDataWindow, Q2DTag(row.tags[0]), Q2DTag(row.tags[1]),
+                                                      Q2DTag(row.tags[2]), row.value, row.capacity, row.minimum,
+                                                      false, nullptr);
+  }
+  mFloorCounter = cw::Screen::setCallBackCounterDay(mDataWindow, Q2DTag("Pfr2_1"), Q2DTag("Pfr2_2"), Q2DTag("Pfr1"),
+                                                    &mWindow.mFloor, 3, nullptr);
+  for (const char* tag : {"Pln03", "Pln04"}) {
+    if (Q2DPane* pane = mDataWindow->findByTag(Q2DTag(tag))) pane->setAlpha(0);
+  }
+  // Material animations bind through the materials' records.
+  for (std::uint16_t i = 0; i < mLayout->getMaterialCount(); ++i) {
+    if (Q2DMaterial* material = mLayout->getMaterial(i)) material->makeAnimationRecord();
+  }
   for (int i = 0; i < kFileCount; ++i) {
     mNewNumbers[i] = findPane(mNewWindow, fileTag("Pdata%d", i));
     mDataNumbers[i] = findPane(mDataWindow, fileTag("Pdata%d", i));
@@ -248,6 +278,20 @@ void TMainScreen::onSetArchive(QKRArchive* archive) {
   mOpening.load("file_select.bck", archive, 0, 80);
   mLayout->addCallBackPane(mLayout, &mOpeningColour);
   mOpeningColour.load("file_select.bpk", archive, 0, 80);
+  for (int i = 0; i < kFileCount; ++i) {
+    for (int side = 0; side < 2; ++side) {
+      if (mGlows[i][side] == nullptr) continue;
+      mLayout->addCallBackPane(mGlows[i][side], &mGlowAnms[i][side]);
+      mGlowAnms[i][side].load("file_select_03.btk", archive, 0, E2DCallBack_AnmBase::kWholeLength);
+      mGlowAnms[i][side].mEnabled = false;
+    }
+  }
+  const char* loops[4] = {"file_select_02.btk", "file_select.btk", "file_select_04.btk", "file_select.brk"};
+  for (int i = 0; i < 4; ++i) {
+    mLayout->addCallBackPane(mLayout, &mLoops[i]);
+    mLoops[i].load(loops[i], archive, 0, E2DCallBack_AnmBase::kWholeLength);
+    mLoops[i].mEnabled = false;
+  }
   static constexpr int kFocus[3][2] = {{80, 106}, {136, 169}, {215, 248}};
   static constexpr int kUnfocus[3][2] = {{130, 164}, {209, 235}, {309, 332}};
   for (int i = 0; i < kFileCount; ++i) {
@@ -291,6 +335,12 @@ void TMainScreen::onSetArchive(QKRArchive* archive) {
   mLayout->addCallBackPane(mNoTexts[0], &mBlinkNo);
   mLayout->addCallBack(Q2DTag("N_y"), &mWobbleYes);
   mLayout->addCallBack(Q2DTag("N_n"), &mWobbleNo);
+  for (int i = 0; i < kFileCount; ++i) {
+    mDayCounters[i][0] = cw::Screen::setCallBackCounterDay(mLayout, fileTag("Pd%dnor", i), fileTag("Pd%dnol", i),
+                                                           fileTag("Pd%dnoc", i), &mShownDays[i], kDayDigits, nullptr);
+    mDayCounters[i][1] = cw::Screen::setCallBackCounterDay(mLayout, fileTag("Pmd%dnor", i), fileTag("Pmd%dnol", i),
+                                                           fileTag("Pmd%dnoc", i), &mShownDays[i], kDayDigits, nullptr);
+  }
   if (mDataAnchor != nullptr) {
     setInheritAlphaTree(mDataAnchor, true);
     mDataAnchor->setAlpha(0);
@@ -336,6 +386,19 @@ void TMainScreen::onOpen(ArgOpen*) {
   if (mLayout != nullptr) clearAnimationTree(mLayout);
   mOpening.play(rate(), 0, true);
   mOpeningColour.play(rate(), 0, true);
+  // The glows run at their own pace from a random frame, so the three
+  // plates never shine together.
+  static constexpr float kGlowRates[kFileCount] = {0.5f, 0.25f, 0.4f};
+  for (int i = 0; i < kFileCount; ++i) {
+    for (E2DCallBack_AnmBase& glow : mGlowAnms[i]) {
+      if (glow.mAnimation == nullptr || glow.mPane == nullptr) continue;
+      glow.randomFrame();
+      glow.play(kGlowRates[i] * rate(), 2, false);
+    }
+  }
+  for (E2DCallBack_AnmBase& loop : mLoops) {
+    if (loop.mAnimation != nullptr) loop.play(rate(), 2, true);
+  }
   mFadeMode = 1;
   mFadeTimer = mFadeTime = secondsToFrames(0.5f);
   for (auto& sels : mSels) {
@@ -465,6 +528,11 @@ void TMainScreen::updateFileIcon(int file) {
     if (glow == nullptr) continue;
     icon.mShowsData ? glow->show() : glow->hide();
   }
+  mShownDays[file] = shownDay(record);
+  for (cw::Screen::CallBack_CounterDay* counter : mDayCounters[file]) {
+    if (counter == nullptr) continue;
+    icon.mShowsData ? counter->show() : counter->hide();
+  }
   // The file colour in the first colour register of the sparkle and glow
   // materials, 0..1023, keeping the register's alpha.
   const efx2d::Colour colour = calcFileColor(record);
@@ -535,11 +603,14 @@ void TMainScreen::fillWindow(int file) {
     }
     return;
   }
-  for (Q2DPane* pane : {mSlash, mTotalGroup}) {
-    if (pane == nullptr) continue;
-    mWindow.mShowsTotal ? pane->show() : pane->hide();
+  if (mSlash != nullptr) mWindow.mShowsTotal ? mSlash->show() : mSlash->hide();
+  if (cw::Screen::CallBack_CounterRV* total = mDataCounters[kTotalCounter]) {
+    mWindow.mShowsTotal ? total->show() : total->hide();
   }
-  if (mTreasureGroup != nullptr) mTreasureGroup->moveTo(mWindow.mTreasureGroupX, 0.0f);
+  cw::Screen::CallBack_CounterRV* treasures = mDataCounters[kTreasureCounter];
+  if (Q2DPane* mother = treasures != nullptr ? treasures->getMotherPane() : nullptr) {
+    mother->moveTo(mWindow.mTreasureGroupX, 0.0f);
+  }
   if (mCaveGroup != nullptr) {
     if (mWindow.mCaveNameId != 0) {
       mCaveGroup->show();

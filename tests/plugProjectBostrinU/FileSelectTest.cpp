@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Quarto/Q2D/Q2DPicture.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
 #include "bos/bosFileSelectMgr.h"
+#include "cw/ScreenCounters.h"
 #include "support/card_screen_files.h"
 #include "support/game_boot_files.h"
 #include "support/scratch_dir.h"
@@ -167,6 +169,67 @@ TEST_F(FileSelectTest, AFileWithDataIsChosenAndLoaded) {
   EXPECT_EQ(start, expected);
 }
 
+// The screen's repeating animations and its digits: each plate's glow at
+// its own rate from a random frame, the four loops; the day counters of
+// the two saved plates shown and the new plate's hidden; the data window's
+// counters watching the shown file, with the slash and the total only from
+// 10000 pokos on and the treasures' digits moved to make room for them,
+// and the minutes always in two digits.
+TEST_F(FileSelectTest, ThePlatesAndTheDataWindowShowTheirDigits) {
+  using Screen = bos::Screen::FileSelect::TMainScreen;
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  Screen& screen = flow_->mScreen;
+  const float rates[3] = {0.5f, 0.25f, 0.4f};
+  for (int i = 0; i < 3; ++i) {
+    for (const auto& glow : screen.mGlowAnms[i]) {
+      EXPECT_TRUE(glow.mEnabled) << "file " << i;
+      EXPECT_EQ(glow.mFrameCtrl.mAttribute, 2) << "file " << i;
+      EXPECT_FLOAT_EQ(glow.mFrameCtrl.mRate, rates[i]) << "file " << i;
+    }
+  }
+  for (const auto& loop : screen.mLoops) {
+    EXPECT_TRUE(loop.mEnabled);
+    EXPECT_EQ(loop.mFrameCtrl.mAttribute, 2);
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (const auto* counter : screen.mDayCounters[i]) {
+      ASSERT_NE(counter, nullptr);
+      EXPECT_EQ(counter->mHidden, i == 2) << "file " << i;
+      EXPECT_EQ(counter->mSource, &screen.mShownDays[i]);
+    }
+  }
+  EXPECT_EQ(screen.mShownDays[0], screen.mRecords[0].mDay);
+
+  using Counter = Screen::DataCounter;
+  auto counter = [&](Counter c) { return screen.mDataCounters[c]; };
+  for (int c = 0; c < Screen::kDataCounters; ++c) ASSERT_NE(counter(static_cast<Counter>(c)), nullptr) << c;
+  struct Case {
+    std::uint32_t pokos, minutes;
+    bool total;
+    float treasuresX;
+  } cases[] = {{9999, 5, false, 50.0f}, {10000, 42, true, 0.0f}};
+  for (const Case& c : cases) {
+    screen.mRecords[0].mPokosPaid = c.pokos;
+    screen.mRecords[0].mPlayMinutes = c.minutes;
+    screen.openDataWindow(0);
+    frame();
+    frame();
+    EXPECT_EQ(counter(Screen::kPokosCounter)->mValue, c.pokos);
+    EXPECT_EQ(counter(Screen::kTotalCounter)->mValue, 201u);
+    EXPECT_EQ(counter(Screen::kTotalCounter)->mHidden, !c.total) << c.pokos;
+    ASSERT_NE(counter(Screen::kTreasureCounter)->getMotherPane(), nullptr);
+    EXPECT_FLOAT_EQ(counter(Screen::kTreasureCounter)->getMotherPane()->getTranslateX(), c.treasuresX) << c.pokos;
+    const auto* minutes = counter(Screen::kMinuteCounter);
+    EXPECT_EQ(minutes->mValue, c.minutes);
+    EXPECT_EQ(minutes->mDigitRecords[0].mGlyph, static_cast<int>(c.minutes % 10)) << c.minutes;
+    EXPECT_EQ(minutes->mDigitRecords[1].mGlyph, static_cast<int>(c.minutes / 10)) << "the leading zero";
+    ASSERT_NE(minutes->mDigitRecords[1].mPane, nullptr);
+    EXPECT_TRUE(minutes->mDigitRecords[1].mPane->isVisible()) << c.minutes;
+  }
+  EXPECT_EQ(common_test::PanicCapture::only(), "");
+}
+
 // Held right: file 2 at once, file 3 one second later, then nothing; an
 // empty file takes neither X nor Y; A on it ends with a new game.
 TEST_F(FileSelectTest, HeldRightStepsOncePerSecondAndAnEmptyFileStartsNew) {
@@ -266,6 +329,7 @@ TEST_F(FileSelectTest, DeletesAndAPullWhileDeleting) {
   ASSERT_TRUE(reach("ScreenFileSelect/NowDelete"));
   ASSERT_TRUE(reach("ScreenFileSelect/FinishDelete"));
   EXPECT_TRUE(flow_->mScreen.mRecords[0].isEmpty());
+  for (const auto* day : flow_->mScreen.mDayCounters[0]) EXPECT_TRUE(day->mHidden) << "a deleted plate shows no day";
   ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
   EXPECT_EQ(flow_->mScreen.mFileIndex, 0);
   Game::MemoryCard::PlayerHeader headers[3];

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "support/game_particle_files.h"
+#include "support/hud_files.h"
 
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
@@ -25,6 +26,12 @@ void pane(LayoutWriter& w, const std::string& tag, float x, float y, float width
 void text(LayoutWriter& w, const std::string& tag, float x, float y, uint32_t colour, uint32_t gradient) {
   w.tbx2({.tag = tagOf(tag), .width = 200, .height = 24, .x = x, .y = y},
          {.colour = colour, .gradient = gradient, .text = "x"});
+}
+
+// A digit template picture of the counters, 16 x 24, showing material
+// `material` (the digit font's "0").
+void digit(LayoutWriter& w, const std::string& tag, float x, float y, uint16_t material) {
+  w.pic2({.tag = tagOf(tag), .width = 16, .height = 24, .x = x, .y = y}, {.material = material});
 }
 
 }  // namespace
@@ -120,12 +127,14 @@ std::vector<uint8_t> file_select_layout() {
   };
   LayoutWriter w("blo2");
   w.info(608, 448, 0x00000000);
-  w.list("TEX1", {{2, "dicon_icon.bti"}});
+  w.list("TEX1", {{2, "dicon_icon.bti"}, {2, "0_32.bti"}});
   std::vector<MaterialSpec> materials;
   for (int i = 0; i < 6; ++i) {
     materials.push_back({.name = "icon" + std::to_string(i), .stages = 2, .tex_gens = 1, .textures = {0},
                          .has_registers = true});
   }
+  // Material 6: the plates' day digits.
+  materials.push_back({.name = "digit", .stages = 2, .tex_gens = 1, .textures = {1}, .has_registers = true});
   w.block(material_block(materials));
   pane(w, "Nfs", 0, 0, 608, 448);
   w.begin();
@@ -162,6 +171,14 @@ std::vector<uint8_t> file_select_layout() {
     pane(w, num("Pmd%dsel", i), x - 40, 360, 80, 80);
     pane(w, num("Pposd%dl", i), x - 50, 190, 20, 20);
     pane(w, num("Pposd%dr", i), x + 30, 190, 20, 20);
+    // The day: units on the right, tens on the left, the single digit in
+    // the middle.
+    digit(w, num("Pd%dnor", i), x + 2, 230, 6);
+    digit(w, num("Pd%dnol", i), x - 18, 230, 6);
+    digit(w, num("Pd%dnoc", i), x - 8, 230, 6);
+    digit(w, num("Pmd%dnor", i), x + 2, 340, 6);
+    digit(w, num("Pmd%dnol", i), x - 18, 340, 6);
+    digit(w, num("Pmd%dnoc", i), x - 8, 340, 6);
     w.end();
   }
   pane(w, "Ndataw", 100, 250, 400, 100);
@@ -174,16 +191,28 @@ std::vector<uint8_t> file_select_layout() {
 std::vector<uint8_t> data_window_layout(bool data) {
   LayoutWriter w("blo2");
   w.info(400, 100, 0x00000000);
+  if (data) {
+    w.list("TEX1", {{2, "0_32.bti"}});
+    w.block(material_block({{.name = "digit", .stages = 2, .tex_gens = 1, .textures = {0}, .has_registers = true}}));
+  }
   pane(w, "Ndataw", 0, 0, 400, 100);
   w.begin();
   for (int i = 0; i < 3; ++i) pane(w, "Pdata" + std::to_string(i + 1), 10, 10, 40, 40);
   if (data) {
-    pane(w, "Ntrsr", 50, 0, 200, 40);
+    // Each counter's digits run right to left, 20 apart: first, second,
+    // then the last of its capacity.
+    for (int i = 1; i <= 5; ++i) digit(w, "Pln0" + std::to_string(i), 380.0f - 20.0f * i, 4, 0);
+    pane(w, "Ntrsr", 50, 30, 200, 30);
     w.begin();
-    pane(w, "Ptr01", 0, 0, 20, 30);
+    for (int i = 1; i <= 3; ++i) digit(w, "Ptr0" + std::to_string(i), 120.0f - 20.0f * i, 0, 0);
     w.end();
-    pane(w, "Ptrsla", 260, 0, 10, 30);
-    pane(w, "Ptrt01", 280, 0, 20, 30);
+    pane(w, "Ptrsla", 260, 30, 10, 30);
+    for (int i = 1; i <= 3; ++i) digit(w, "Ptrt0" + std::to_string(i), 360.0f - 20.0f * i, 30, 0);
+    for (int i = 1; i <= 3; ++i) digit(w, "Ptime0" + std::to_string(i), 200.0f - 20.0f * i, 64, 0);
+    for (int i = 1; i <= 2; ++i) digit(w, "Ptimem0" + std::to_string(i), 270.0f - 20.0f * i, 64, 0);
+    digit(w, "Pfr2_1", 370, 64, 0);
+    digit(w, "Pfr2_2", 350, 64, 0);
+    digit(w, "Pfr1", 360, 64, 0);
     pane(w, "Panac", 0, 50, 200, 30);
     w.begin();
     text(w, "Tananame", 0, 0, kCardTextColour, kCardTextGradient);
@@ -204,6 +233,13 @@ std::vector<uint8_t> file_select_archive() {
   archive.add("file_select_dw_data.blo", data_window_layout(true));
   archive.add("file_select.bck", sample_animation("bck1", 800));
   archive.add("file_select.bpk", sample_animation("bpk1", 81));
+  archive.add("file_select_03.btk", sample_animation("btk1", 120));
+  archive.add("file_select_02.btk", sample_animation("btk1", 90));
+  archive.add("file_select.btk", sample_animation("btk1", 60));
+  archive.add("file_select_04.btk", sample_animation("btk1", 150));
+  archive.add("file_select.brk", sample_animation("brk1", 100));
+  for (int g = 0; g < 10; ++g) archive.add("timg/" + std::to_string(g) + "_32.bti", timg(6, 8, 8, digit_colour(g)));
+  archive.add("timg/h_32.bti", timg(6, 8, 8, digit_colour(10)));
   archive.add("timg/dicon_icon.bti", timg(6, 8, 8, kDataIconColour));
   archive.add("timg/new_icon.bti", timg(6, 8, 8, kNewIconColour));
   archive.add("timg/break_new_icon.bti", timg(6, 8, 8, kBrokenIconColour));
