@@ -464,6 +464,13 @@ bool TMainScreen::updateOpen() {
   }
   updateMessageFade();
   refreshCentres();
+  // Each plate's sparkles grow and shrink with the plate.
+  for (int i = 0; i < kFileCount; ++i) {
+    if (mPlates[i] == nullptr) continue;
+    const float scale = mPlates[i]->getScaleX() / 1.2f;
+    if (mSel[i] != nullptr) mSel[i]->setGlobalScale(scale);
+    if (mSelM[i] != nullptr) mSelM[i]->setGlobalScale(scale);
+  }
   if (mWorking) TSSystem::playSystemSe(kSoundWorking);
   return false;
 }
@@ -658,7 +665,11 @@ void TMainScreen::updateWindows() {
   T2DScreen::Mgr* window = empty ? mNewWindow : mDataWindow;
   Q2DPane* anchor = empty ? mNewAnchor : mDataWindowAnchor;
   if (window == nullptr) return;
-  if (anchor != nullptr && mDataAnchor != nullptr) anchor->moveTo(mDataAnchor->getTranslateX(), mDataAnchor->getTranslateY());
+  // The window sits where the layout's animated anchor is, at its scale.
+  if (anchor != nullptr && mDataAnchor != nullptr) {
+    anchor->moveTo(mDataAnchor->getTranslateX(), mDataAnchor->getTranslateY());
+    anchor->setScale(mDataAnchor->getScaleX(), mDataAnchor->getScaleY());
+  }
   window->update();
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Game/Particle2dMgr.h"
 #include "Quarto/Q2D/Q2DPicture.h"
+#include "Quarto/QPA/QPAEmitter.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
 #include "bos/bosFileSelectMgr.h"
@@ -45,6 +47,9 @@ class FileSelectTest : public card_test::SaveTest {
       if (file.first.find("file_select") != std::string::npos) files.push_back(std::move(file));
     }
     kit().insertDisc(files);
+    // The screen's effects are made by the 2D particle manager.
+    TParticle2dMgr::createHeap(0x40000);
+    TParticle2dMgr::createMgr("user/Bostrin/effect/eff2d_game2d.qpc", 100, 12);
     QKRHeap::makeCurrent(sys->mSystemHeap);
     sys->createSoundSystem();
     QKRHeap::makeCurrent(QKRHeap::getRootHeap());
@@ -80,6 +85,7 @@ class FileSelectTest : public card_test::SaveTest {
     if (heap_ != nullptr) heap_->destroy();
     EXPECT_EQ(TMgr::sInstance, nullptr);
     delete pad_;
+    TParticle2dMgr::deleteInstance();
     sys->mCardMgr = previousCard_;
     SaveTest::TearDown();
   }
@@ -200,6 +206,17 @@ TEST_F(FileSelectTest, ThePlatesAndTheDataWindowShowTheirDigits) {
     }
   }
   EXPECT_EQ(screen.mShownDays[0], screen.mRecords[0].mDay);
+  // The sparkles follow their plate's size: plate 2 half as wide.
+  screen.mPlates[1]->setScale(0.6f, 0.6f);
+  frame();
+  for (int i = 0; i < 3; ++i) {
+    for (const efx2d::TForever* sparkle : {static_cast<const efx2d::TForever*>(screen.mSel[i]),
+                                           static_cast<const efx2d::TForever*>(screen.mSelM[i])}) {
+      ASSERT_NE(sparkle->mEmitter, nullptr) << "file " << i;
+      EXPECT_FLOAT_EQ(sparkle->mEmitter->mGlobalScale[0], screen.mPlates[i]->getScaleX() / 1.2f) << "file " << i;
+    }
+  }
+  EXPECT_FLOAT_EQ(screen.mSel[1]->mEmitter->mGlobalScale[0], 0.5f);
 
   using Counter = Screen::DataCounter;
   auto counter = [&](Counter c) { return screen.mDataCounters[c]; };
@@ -511,6 +528,7 @@ class FileSelectBackendTest : public system_test::SystemTest {
   }
   void TearDown() override {
     delete pad_;
+    TParticle2dMgr::deleteInstance();
     sys->mCardMgr = previousCard_;
     delete Game::playData;
     Game::playData = nullptr;

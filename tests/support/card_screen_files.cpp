@@ -259,7 +259,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> card_screen_files() {
   return {{"/new_screen/eng/memory_card.szs", memory_card_archive()},
           {"/new_screen/eng/info_window.szs", info_window_archive()},
           {"/new_screen/eng/file_select.szs", file_select_archive()},
-          {"/user/Bostrin/effect/eff2d_file_select.jpc", game_2d_particle_file()}};
+          {"/user/Bostrin/effect/eff2d_file_select.jpc", file_select_particle_file()}};
 }
 
 }  // namespace test_support

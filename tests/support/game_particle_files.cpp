@@ -30,4 +30,10 @@ std::vector<uint8_t> game_2d_particle_file() {
   return qpa_container({resource(0, 0, 1.0f, 10), resource(1, 0, 1.0f, 10)});
 }
 
+std::vector<uint8_t> file_select_particle_file() {
+  std::vector<QpaResource> resources;
+  for (uint16_t id = 0; id < 12; ++id) resources.push_back(resource(id, 0, 1.0f, 10));
+  return qpa_container(resources);
+}
+
 }  // namespace test_support

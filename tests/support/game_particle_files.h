@@ -15,5 +15,7 @@ constexpr uint16_t kDrawnParticleId = 999;
 
 std::vector<uint8_t> game_particle_file();
 std::vector<uint8_t> game_2d_particle_file();
+// The file select's own effects, ids 0 to 11.
+std::vector<uint8_t> file_select_particle_file();
 
 }  // namespace test_support
