@@ -40,6 +40,16 @@ namespace Game {
 
 class BaseFlockMgr;
 
+// A weed patch's or a swarm's work record: the worker limit (-1 none), the
+// workers, where the work is and how far it reaches.
+struct WorkRecord {
+  int mLimit = -1;
+  int mWorkers = 0;
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  float mRadius = 0.0f;
+  bool hasRoom() const { return mLimit == -1 || mWorkers < mLimit; }
+};
+
 // A hit-sound record: the damping percentage and the number of plays.
 struct HitSoundRecord {
   int mDamping = 0;
@@ -199,6 +209,19 @@ class Creature : public CellObject, public QKRHeapObject {
   // The direction an item's vector field gives at the sphere; false where
   // it gives none.
   virtual bool getVectorField(const Sys::Sphere& /*sphere*/, Vector3f& /*direction*/) { return false; }
+  // The work queries of the items the tuffs work on (the defaults answer
+  // for creatures that are no such item): the distance from the item to a
+  // sphere (by default between the bounding spheres' surfaces); the weed or
+  // swarm work record (false without one); whether a bridge can be worked
+  // from a position; whether a treasure is dug out far enough; whether a
+  // plant still accepts work.
+  virtual float getWorkDistance(const Sys::Sphere& sphere);
+  virtual bool getWorkRecord(WorkRecord& /*record*/) { return false; }
+  virtual bool canWorkFrom(const Vector3f& /*position*/) { return true; }
+  virtual bool isDugOut() { return true; }
+  virtual bool acceptsWork() { return true; }
+  // The enemy type id of an enemy, -1 for other creatures.
+  virtual int getEnemyTypeID() { return -1; }
   virtual void onStartCapture() {}
   virtual void onUpdateCapture(Matrix34& local) {}
   virtual void onEndCapture() {}

@@ -190,7 +190,7 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   virtual void initMouthSlots() {}
   virtual void initWalkSmokeEffect() {}
   virtual void createEffects();
-  virtual int getEnemyTypeID() = 0;
+  int getEnemyTypeID() override = 0;
   // Applies the damage of the frame once (life never below 0); whether
   // the enemy was damaged.
   virtual bool applyDamage();

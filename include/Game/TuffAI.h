@@ -108,6 +108,52 @@ struct ActBattleArg : public ActionArg {
   void* mSecond = nullptr;
 };
 
+// Carrying a pellet; the route values go unchanged to the route follower.
+struct ActTransportArg : public ActionArg {
+  explicit ActTransportArg(Game::Creature* pellet) : ActionArg(ArgKind::Transport), mPellet(pellet) {}
+  const char* getName() override { return "ActTransportArg"; }
+  Game::Creature* mPellet;
+  Game::Creature* mGoal = nullptr;
+  std::int32_t mRouteA = 0;
+  std::int32_t mRouteB = 0;
+  std::int32_t mRouteC = 0;
+  std::int16_t mRouteD = -1;
+};
+
+// Attacking a creature, at the collision part touched (null for none).
+struct ActAttackArg : public ActionArg {
+  ActAttackArg(Game::Creature* target, Game::CollPart* part)
+      : ActionArg(ArgKind::Attack), mTarget(target), mPart(part) {}
+  const char* getName() override { return "ActAttackArg"; }
+  Game::Creature* mTarget;
+  Game::CollPart* mPart;
+};
+
+struct ActBreakGateArg : public ActionArg {
+  explicit ActBreakGateArg(Game::Creature* gate) : ActionArg(ArgKind::BreakGate), mGate(gate) {}
+  const char* getName() override { return "ActBreakGateArg"; }
+  Game::Creature* mGate;
+};
+
+// A rock, big fountain, treasure, barrel or bridge to strike.
+struct ActBreakRockArg : public ActionArg {
+  explicit ActBreakRockArg(Game::Creature* item) : ActionArg(ArgKind::BreakRock), mItem(item) {}
+  const char* getName() override { return "ActBreakRockArg"; }
+  Game::Creature* mItem;
+};
+
+struct ActWeedArg : public ActionArg {
+  explicit ActWeedArg(Game::Creature* weed) : ActionArg(ArgKind::Weed), mWeed(weed) {}
+  const char* getName() override { return "ActWeedArg"; }
+  Game::Creature* mWeed;
+};
+
+struct ActBridgeArg : public ActionArg {
+  explicit ActBridgeArg(Game::Creature* bridge) : ActionArg(ArgKind::Bridge), mBridge(bridge) {}
+  const char* getName() override { return "ActBridgeArg"; }
+  Game::Creature* mBridge;
+};
+
 // Climbing a plant's stem after a throw landed on its top.
 struct ActCropArg : public ActionArg {
   explicit ActCropArg(Game::Creature* plant) : ActionArg(ArgKind::Crop), mPlant(plant) {}
@@ -237,11 +283,31 @@ class Brain : public QKRHeapObject {
   Game::Tuff* mTuff;
 };
 
-// The autonomous work search: true when it started an action that took
-// the task up. The first form finds no work.
+// What the area search found: the action id to start (-1 none) and its
+// target.
+struct WorkFound {
+  int mAction = -1;
+  Game::Creature* mTarget = nullptr;
+};
+// The area search itself: the cell query of radius 300 around the tuff and
+// the pass over its objects in the query's order (ties keep the earlier
+// candidate). True when it found work.
+bool searchWork(Game::Tuff* tuff, WorkFound& found);
+// Objects the area searches of this run visited, and the searches made
+// (the benchmark reads and clears them).
+extern std::uint64_t sSearchVisits;
+extern std::uint64_t sSearchCount;
+
+// The autonomous work search. Without `immediate` it runs only on the
+// tuff's update slot (false otherwise); with `testOnly` it answers whether
+// it found work and starts nothing; otherwise the started action's answer,
+// false when nothing was found.
 bool invokeAI(Game::Tuff* tuff, bool immediate, bool testOnly);
-// The work searches on a touch (with work allowed or not), on a platform
-// and after a landing: true when one took work up. First forms.
+// The area search and its start at once; Free when that gives nothing.
+void searchOrFree(Game::Tuff* tuff);
+// The work rules on a touch (with work allowed or not) and on an item's
+// platform; and the area search after a landing: true when one started
+// work.
 bool touchWorkSearch(Game::Tuff* tuff, Game::CollEvent& event, bool workAllowed);
 bool platformWorkSearch(Game::Tuff* tuff, Game::PlatEvent& event);
 bool landingWorkSearch(Game::Tuff* tuff);

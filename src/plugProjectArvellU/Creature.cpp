@@ -234,6 +234,12 @@ void Creature::load(Stream& stream, std::uint8_t flags) {
   doLoad(stream);
 }
 
+float Creature::getWorkDistance(const Sys::Sphere& sphere) {
+  Sys::Sphere own;
+  getBoundingSphere(own);
+  return length(own.mPosition - sphere.mPosition) - (own.mRadius + sphere.mRadius);
+}
+
 float Creature::calcSphereDistance(Creature& a, Creature& b) {
   Sys::Sphere sa;
   Sys::Sphere sb;

@@ -145,8 +145,6 @@ Game::Navi* Brain::findNearestNavi() {
   return best;
 }
 
-bool invokeAI(Game::Tuff*, bool, bool) { return false; }
-
 // ---- The first forms of the actions ----
 
 ActFree::ActFree(Game::Tuff* tuff) : Action(tuff, "Free"), mGatherAct(new ActGather(tuff)) {}

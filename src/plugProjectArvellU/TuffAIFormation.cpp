@@ -45,12 +45,6 @@ int bucketOf(Game::Navi* navi) { return Game::GameStat::captainBucket(navi != nu
 
 }  // namespace
 
-// ---- The work searches (first forms: no work is found yet) ----
-
-bool touchWorkSearch(Game::Tuff*, Game::CollEvent&, bool) { return false; }
-bool platformWorkSearch(Game::Tuff*, Game::PlatEvent&) { return false; }
-bool landingWorkSearch(Game::Tuff*) { return false; }
-
 // ---- Formation ----
 
 void ActFormation::init(ActionArg* arg) {
