@@ -220,3 +220,6 @@ class Tuff : public FakeTuff {
 // captains (null when none qualifies or there is no captain manager).
 void t2_tuff_set_navi(Game::Tuff* tuff, Game::Navi* navi);
 Game::Navi* t2_tuff_return_navi(Game::Tuff* tuff);
+// Whether a captain may take the tuff by touch: with more than two
+// captains a tuff owned by another living captain refuses.
+bool t2_navi_can_touch(Game::Tuff* tuff, Game::Navi* navi);

@@ -367,20 +367,140 @@ class ActFormation : public Action, public Game::SlotChangeListener, public SysS
 };
 
 class ActGather;
+class ActBore;
+class ActStickAttack;
+class ActApproachPos;
 
-class ActFree : public Action {
+class ActFree : public Action, public SysShape::MotionListener {
  public:
+  enum Mode : std::int16_t { kIdle = 0, kGathering = 1, kBored = 2 };
+
   explicit ActFree(Game::Tuff* tuff);
   ~ActFree() override;
   void init(ActionArg* arg) override;
   int exec() override;
   void cleanup() override;
   int getEndPolicy() override { return 2; }
+  // A captain walking into the free tuff takes it back.
+  void onCollision(Game::Tuff* tuff, Game::CollEvent& event) override;
+  void onKeyEvent(const SysShape::KeyEvent&) override {}
 
-  // 0 idle, 1 gathering.
-  std::int16_t mMode = 0;
+  std::int16_t mMode = kIdle;
   ActGather* mGatherAct = nullptr;
-  int mIdleTicks = 0;
+  ActBore* mBore = nullptr;
+  // Ticks before boredom may start; the countdown stops at 0.
+  std::int16_t mIdleTicks = 0;
+};
+
+class ActAttack : public Action, public SysShape::MotionListener {
+ public:
+  enum Mode : std::int16_t { kSA = 0, kAJ = 1, kJA = 2, kJP = 3, kLT = 4 };
+
+  explicit ActAttack(Game::Tuff* tuff);
+  ~ActAttack() override;
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override;
+  void onFinished() override;
+  bool isStarted() override;
+  int getEndPolicy() override { return 1; }
+  void onBounce(Game::Tuff* tuff, Sys::Triangle* triangle) override;
+  void onCollision(Game::Tuff* tuff, Game::CollEvent& event) override;
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+  void getInfo(char* buffer) override;
+
+  Game::Creature* mTarget = nullptr;
+  Game::CollPart* mPart = nullptr;
+  std::int16_t mMode = kAJ;
+  ActStickAttack* mStickAttack = nullptr;
+  ActApproachPos* mApproach = nullptr;
+  Vector3f mAimPos{0.0f, 0.0f, 0.0f};
+  float mAimRadius = 0.0f;
+  std::int16_t mLtMotion = 53;
+  bool mLtDone = false;
+
+ private:
+  void refreshAim();
+  void startStickAttack();
+  // The approach of AJ (no time limit) or JA (2 s).
+  void startApproach(bool jump);
+};
+
+// The boredom sub-actions share a request to end soon and gracefully.
+class ActBoreBase : public Action, public SysShape::MotionListener {
+ public:
+  using Action::Action;
+  virtual void finish() = 0;
+};
+
+struct ActOneshotArg : public ActionArg {
+  explicit ActOneshotArg(int motion) : ActionArg(ArgKind::Oneshot), mMotion(motion) {}
+  std::int32_t mMotion;
+};
+
+// Sit down, maybe lie down, stand up again.
+class ActRest : public ActBoreBase {
+ public:
+  static constexpr std::uint8_t kStandingUp = 0x01;
+  static constexpr std::uint8_t kDone = 0x02;
+  static constexpr std::uint8_t kFinishRequested = 0x04;
+
+  explicit ActRest(Game::Tuff* tuff) : ActBoreBase(tuff) {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void finish() override;
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+
+  // 0 standing, 1 seated, 3 lying.
+  std::uint8_t mPose = 0;
+  float mPoseTimer = 0.0f;
+  std::uint8_t mFlags = 0;
+
+ private:
+  void advancePose();
+  void standUp();
+  void sitAgain();
+};
+
+// One motion, once.
+class ActOneshot : public ActBoreBase {
+ public:
+  static constexpr std::uint8_t kEnded = 0x01;
+  static constexpr std::uint8_t kFinishRequested = 0x02;
+
+  explicit ActOneshot(Game::Tuff* tuff) : ActBoreBase(tuff) {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void finish() override;
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+
+  std::int32_t mMotion = -1;
+  std::uint8_t mFlags = 0;
+};
+
+// Rest and one-shot motions by turns while the free tuff has nothing to
+// do; only a finish request ends it, at the end of the running one.
+class ActBore : public Action {
+ public:
+  static constexpr std::uint8_t kFinishRequested = 0x01;
+
+  explicit ActBore(Game::Tuff* tuff);
+  ~ActBore() override;
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void finish();
+
+  // 0 rest, 1 one-shot.
+  std::uint8_t mIndex = 0;
+  float mRunTime = 0.0f;
+  float mSubTime = 0.0f;
+  std::uint8_t mFlags = 0;
+  ActRest* mRest = nullptr;
+  ActOneshot* mOneshot = nullptr;
+
+ private:
+  ActBoreBase* current();
+  void startSub();
 };
 
 // An action whose behaviour is not written yet: it accepts its argument

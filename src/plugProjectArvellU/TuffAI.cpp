@@ -45,7 +45,7 @@ Brain::Brain(Game::Tuff* tuff) : mTuff(tuff) {
   mActions[mCount++] = new ActEnter(tuff);
   mActions[mCount++] = new ActExit(tuff);
   mActions[mCount++] = new ActPending(tuff, "Carry", ArgKind::Transport, "ActTransportArg");
-  mActions[mCount++] = new ActPending(tuff, "Attack", ArgKind::Attack, "ActAttackArg");
+  mActions[mCount++] = new ActAttack(tuff);
   mActions[mCount++] = new ActPending(tuff, "BreakGate", ArgKind::BreakGate, "ActBreakGateArg");
   mActions[mCount++] = new ActPending(tuff, "BreakRock", ArgKind::BreakRock, "ActBreakRockArg");
   mActions[mCount++] = new ActPending(tuff, "Crop", ArgKind::Crop, "ActCropArg");
@@ -146,46 +146,6 @@ Game::Navi* Brain::findNearestNavi() {
 }
 
 // ---- The first forms of the actions ----
-
-ActFree::ActFree(Game::Tuff* tuff) : Action(tuff, "Free"), mGatherAct(new ActGather(tuff)) {}
-
-ActFree::~ActFree() { delete mGatherAct; }
-
-void ActFree::init(ActionArg* arg) {
-  mTuff->mNavi = nullptr;
-  if (mTuff->mSoundObject != nullptr) mTuff->mSoundObject->setFreeMarker(0);
-  mMode = 0;
-  auto* free = arg != nullptr ? static_cast<ActFreeArg*>(checkArg(arg, ArgKind::Free, "ActFreeArg", "aiFree", 119))
-                              : nullptr;
-  if (free != nullptr && free->mGather != 0) {
-    mMode = 1;
-    GatherActionArg gather(free->mPoint, free->mDistance);
-    mGatherAct->init(&gather);
-  } else {
-    mTuff->startMotion(Game::FakeTuff::kMotionStand, Game::FakeTuff::kMotionStand, nullptr, nullptr);
-    mTuff->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-  }
-  mTuff->setFreeGlow(true);
-  mIdleTicks = 0;
-}
-
-int ActFree::exec() {
-  if (mMode == 1) {
-    if (mGatherAct->exec() == kFinished) {
-      mMode = 0;
-      mIdleTicks = 150 + static_cast<int>(30.0f * static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f));
-    }
-    return kRunning;
-  }
-  mTuff->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-  if (mIdleTicks > 0) --mIdleTicks;
-  return kRunning;
-}
-
-void ActFree::cleanup() {
-  mTuff->setFreeGlow(false);
-  if (mTuff->mSoundObject != nullptr) mTuff->mSoundObject->setFreeMarker(-1);
-}
 
 void ActPending::init(ActionArg* arg) { mLastArg = checkArg(arg, mArgKind, mArgName, "aiAction", __LINE__); }
 

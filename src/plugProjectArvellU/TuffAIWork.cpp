@@ -423,3 +423,15 @@ bool platformWorkSearch(Tuff* tuff, Game::PlatEvent& event) {
 }
 
 }  // namespace TuffAI
+
+bool t2_navi_can_touch(Game::Tuff* tuff, Game::Navi* navi) {
+  const int count = t2_navi_count();
+  if (count <= 2) return true;
+  const int owner = tuff->mOwnerNaviIndex;
+  bool ownerAlive = false;
+  if (owner < count && Game::naviMgr != nullptr) {
+    Game::Navi* holder = Game::naviMgr->getAt(owner);
+    ownerAlive = holder != nullptr && holder->isAlive();
+  }
+  return touch_rule(true, owner, navi->mNaviIndex, ownerAlive) == 1;
+}
