@@ -111,6 +111,9 @@ class ItemGate : public BaseItem {
   }
   float mLife = 0.0f;
   float mMaxLife = 0.0f;
+  // The gate's kind and second variant value (its strikes' hit effect).
+  int mGateKind = 0;
+  int mVariant = 0;
 };
 using ItemGateMgr = BaseItemMgr<ItemGate>;
 extern ItemGateMgr* itemGateMgr;

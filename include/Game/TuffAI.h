@@ -530,6 +530,66 @@ class ActBattle : public Action {
   Game::Tuff* mTarget = nullptr;
 };
 
+// The per-captain, per-colour worker count a work action holds for its
+// whole life (the bucket it was counted in is kept for the release).
+struct WorkerCount {
+  void raise(Game::Tuff* tuff);
+  void lower(Game::Tuff* tuff);
+  int mBucket = -1;
+  int mColour = 0;
+};
+
+class ActFollowVectorField;
+
+// Rocks (1033), big fountains (1036), treasures (1038), barrels (1040) and
+// bridges touched: follow the item's field, strike it from the first
+// contact until it is broken.
+class ActBreakRock : public Action, public SysShape::MotionListener {
+ public:
+  enum Phase : std::int16_t { kFollow = 1, kStrike = 2 };
+  explicit ActBreakRock(Game::Tuff* tuff);
+  ~ActBreakRock() override;
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override;
+  void onCollision(Game::Tuff* tuff, Game::CollEvent& event) override;
+  void onPlatform(Game::Tuff* tuff, Game::PlatEvent& event) override;
+  void onKeyEvent(const SysShape::KeyEvent&) override {}
+
+  Game::Creature* mItem = nullptr;
+  std::int16_t mPhase = kFollow;
+  ActStickAttack* mStickAttack = nullptr;
+  ActFollowVectorField* mFollow = nullptr;
+  WorkerCount mWorker;
+
+ private:
+  void strike();
+};
+
+class ActBreakGate : public Action, public SysShape::MotionListener {
+ public:
+  enum Phase : std::int16_t { kFollow = 1, kStrike = 2 };
+  explicit ActBreakGate(Game::Tuff* tuff);
+  ~ActBreakGate() override;
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override;
+  void onFinished() override;
+  void onPlatform(Game::Tuff* tuff, Game::PlatEvent& event) override;
+  void onKeyEvent(const SysShape::KeyEvent&) override {}
+
+  Game::Creature* mGate = nullptr;
+  std::int16_t mPhase = kFollow;
+  // The last platform contact's normal pointed up by more than 0.7.
+  std::uint8_t mSteepContact = 0;
+  ActStickAttack* mStickAttack = nullptr;
+  ActFollowVectorField* mFollow = nullptr;
+  WorkerCount mWorker;
+
+ private:
+  void strike();
+};
+
 // ---- The primitive actions ----
 
 class ActGotoPos : public Action {

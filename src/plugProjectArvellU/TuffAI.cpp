@@ -46,8 +46,8 @@ Brain::Brain(Game::Tuff* tuff) : mTuff(tuff) {
   mActions[mCount++] = new ActExit(tuff);
   mActions[mCount++] = new ActPending(tuff, "Carry", ArgKind::Transport, "ActTransportArg");
   mActions[mCount++] = new ActAttack(tuff);
-  mActions[mCount++] = new ActPending(tuff, "BreakGate", ArgKind::BreakGate, "ActBreakGateArg");
-  mActions[mCount++] = new ActPending(tuff, "BreakRock", ArgKind::BreakRock, "ActBreakRockArg");
+  mActions[mCount++] = new ActBreakGate(tuff);
+  mActions[mCount++] = new ActBreakRock(tuff);
   mActions[mCount++] = new ActPending(tuff, "Crop", ArgKind::Crop, "ActCropArg");
   mActions[mCount++] = new ActPending(tuff, "Weed", ArgKind::Weed, "ActWeedArg");
   mActions[mCount++] = new ActPending(tuff, "Bridge", ArgKind::Bridge, "ActBridgeArg");
