@@ -102,6 +102,16 @@ void show_window_once() {
   }
 }
 
+// What the start menu's coming frame shows against the screen: the live
+// scene keeps its frame rate; otherwise the UI picture tells.
+qstl::frame::MenuPicture start_menu_picture() {
+  using qstl::frame::MenuPicture;
+  const int scene_state = scene::state();
+  if (scene_state == scene::kRunning || scene_state == scene::kTakingOff) return MenuPicture::changed;
+  if (qstl::ui::picture_changed()) return MenuPicture::changed;
+  return qstl::ui::picture_in_motion() ? MenuPicture::moving : MenuPicture::still;
+}
+
 // Whether a remembered disc image is a readable image of the supported
 // release.
 bool probe_valid(const std::string& path) {
@@ -127,6 +137,7 @@ bool init_ui() {
   qstl::ui::install_gallery_opener();
   integration::init();
   qstl::ui::set_fps_source([] { return qstl::frame::presented_fps(); });
+  qstl::frame::set_start_menu_picture_query(&start_menu_picture);
   g_ui_up = true;
   if (start_mode() == kBootDirect) {
     show_window_once();
@@ -361,6 +372,7 @@ void shutdown_ui() {
   qstl::save_settings_if_loaded();
   if (!g_ui_up) return;
   SDL_RemoveEventWatch(save_on_quit_watch, nullptr);
+  qstl::frame::set_start_menu_picture_query(nullptr);
   g_start_menu = nullptr;
   qstl::ui::shutdown();
   g_ui_up = false;

@@ -1,6 +1,8 @@
 // Beginning frames, polling events and quit requests for the host loops.
 #include "qstl/runtime/frame.h"
 
+#include <SDL3/SDL_events.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -9,6 +11,7 @@
 #include "qstl/harness.h"
 #include "qstl/launcher.h"
 #include "qstl/online.h"
+#include "qstl/os/thread.h"
 #include "qstl/runtime/frame_stats.h"
 #include "qstl/runtime/widescreen.h"
 #include "qstl/settings/settings.h"
@@ -22,6 +25,24 @@ namespace {
 constexpr std::int64_t kBeginRetryNs = 5'000'000;
 // 500 us: the step of input waits.
 constexpr std::int64_t kInputPollNs = 500'000;
+// 250 ms: the longest wait for events while the start menu's picture
+// stands still; timed changes of the menu start at most this late.
+constexpr std::int64_t kIdleWaitNs = 250'000'000;
+
+MenuPicture (*g_start_menu_picture_query)() = nullptr;
+
+// Events after which the window's picture has to be presented again.
+bool touches_screen(const SDL_Event& event) {
+  return (event.type >= SDL_EVENT_WINDOW_FIRST && event.type <= SDL_EVENT_WINDOW_LAST) ||
+         (event.type >= SDL_EVENT_DISPLAY_FIRST && event.type <= SDL_EVENT_DISPLAY_LAST) ||
+         event.type == SDL_EVENT_RENDER_TARGETS_RESET || event.type == SDL_EVENT_RENDER_DEVICE_RESET;
+}
+
+void wait_for_events(std::int64_t timeout_ns) {
+  qstl::os::leave_for_host_work();
+  frame_runtime().wait_events(timeout_ns);
+  qstl::os::return_from_host_work();
+}
 
 }  // namespace
 
@@ -70,8 +91,10 @@ void poll_events() {
     if (event->kind == kVesperEventExit) {
       if (s.quit.on_request(now_ns(), qstl::harness::online_match_running())) qstl::exit_orderly();
     } else if (event->kind == kVesperEventSdlEvent) {
+      if (touches_screen(*reinterpret_cast<const SDL_Event*>(event->payload))) s.screen_event = true;
       qstl::launcher::route_sdl_event(event->payload);
     } else {
+      s.screen_event = true;
       qstl::launcher::route_runtime_event(*event);
     }
   }
@@ -82,14 +105,33 @@ void launcher_frame() {
   s.mode = "launcher";
   const DisplayTiming& t = timing();
   if (s.frame_open) {
-    frame_runtime().end_frame(true);
-    s.frame_open = false;
-    stats().count_between(FrameKind::kUi);
+    const MenuPicture picture = s.screen_event || g_start_menu_picture_query == nullptr
+                                    ? MenuPicture::changed
+                                    : g_start_menu_picture_query();
+    if (picture == MenuPicture::changed) {
+      frame_runtime().end_frame(true);
+      s.frame_open = false;
+      s.screen_event = false;
+      stats().count_between(FrameKind::kUi);
+    } else if (picture == MenuPicture::still && !qstl::online::active()) {
+      // The picture on screen stands: the frame stays open until something
+      // changes, and the loop sleeps until an event comes.
+      wait_for_events(kIdleWaitNs);
+      poll_events();
+      qstl::online::poll(false);
+      return;
+    }
   }
   s.ui_loop_deadline = paced_loop_sleep(s.ui_loop_deadline, t.ui_sleep_period_ns);
-  begin_next_frame();
+  if (s.frame_open) {
+    poll_events();
+  } else {
+    begin_next_frame();
+  }
   qstl::online::poll(false);
 }
+
+void set_start_menu_picture_query(MenuPicture (*query)()) { g_start_menu_picture_query = query; }
 
 long long quit_request_time() { return detail::state().quit.time_ns(); }
 

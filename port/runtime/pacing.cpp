@@ -49,6 +49,10 @@ class VesperRuntime final : public FrameRuntime {
   int presents_in_flight() override { return vesper::presents_in_flight(); }
   const VesperEvent* update() override { return vesper::update(); }
   void pump_events() override { SDL_PumpEvents(); }
+  void wait_events(std::int64_t timeout_ns) override {
+    const std::int64_t ms = std::clamp<std::int64_t>((timeout_ns + 999'999) / 1'000'000, 0, 60'000);
+    SDL_WaitEventTimeout(nullptr, static_cast<Sint32>(ms));
+  }
 };
 
 VesperRuntime& vesper_runtime() {

@@ -48,6 +48,8 @@ struct PacingState {
   std::int64_t end_stamp_ns = 0;
   bool update_before_draw_cached = false, update_before_draw = false;
   std::uint64_t timing_generation = 0;
+  // A window or display event came since the start menu's last present.
+  bool screen_event = true;
   const char* mode = "game";
 };
 

@@ -162,4 +162,12 @@ void Context::Update() {
   }
 }
 
+bool Context::in_motion() const {
+  if (!glides_.empty()) return true;
+  for (const auto& d : documents_) {
+    if (d->IsShown() && !d->animated.empty()) return true;
+  }
+  return false;
+}
+
 }  // namespace qstl::rml

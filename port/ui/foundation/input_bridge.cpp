@@ -96,6 +96,7 @@ void handle_sdl_event(const void* sdl_event) {
   auto& s = state();
   Rml::Context* context = s.context;
   if (context == nullptr || sdl_event == nullptr) return;
+  forget_picture_probe();
   const auto& event = *static_cast<const SDL_Event*>(sdl_event);
   switch (event.type) {
     case SDL_EVENT_GAMEPAD_BUTTON_DOWN:

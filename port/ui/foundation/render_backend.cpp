@@ -7,7 +7,6 @@
 
 #include "qstl/ui/ui.h"
 #include "rml/draw_list.h"
-#include "rml/freetype_font_engine.h"
 #include "vesper/ui/rml.h"
 #include "vesper/ui/rml_render.h"
 
@@ -35,10 +34,9 @@ class RenderBackend final : public vesper::rmlui::Backend {
     if (context_->GetWidth() != static_cast<int>(width) || context_->GetHeight() != static_cast<int>(height)) {
       context_->SetDimensions(static_cast<int>(width), static_cast<int>(height));
     }
-    auto* glyphs = dynamic_cast<Rml::FreeTypeFontEngine*>(context_->font_engine());
-    Rml::build_draw_list(*context_, glyphs, list_);
-    return renderer_.render(list_, width, height, letterbox,
-                            list_.has_backdrop() ? vesper::gpu::resolved_target() : vesper::gpu::RenderTargetRef{});
+    const Rml::DrawList& list = draw_list_for_frame(*context_);
+    return renderer_.render(list, width, height, letterbox,
+                            list.has_backdrop() ? vesper::gpu::resolved_target() : vesper::gpu::RenderTargetRef{});
   }
 
   void process_event(const void*) override {}
@@ -57,7 +55,6 @@ class RenderBackend final : public vesper::rmlui::Backend {
   // Members destroy in reverse: the context goes before the renderer.
   vesper::rmlui::WebGPURenderInterface renderer_;
   std::unique_ptr<Rml::Context> context_;
-  Rml::DrawList list_;
 };
 
 std::unique_ptr<vesper::rmlui::Backend> create_backend(const VesperWindowSize& size) {

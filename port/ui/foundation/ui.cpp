@@ -203,6 +203,7 @@ bool init() {
 void update() {
   auto& s = state();
   if (s.context == nullptr) return;
+  forget_picture_probe();
   // Input arrives through handle_sdl_event as it is polled; here the size.
   if (s.window_width != s.applied_width || s.window_height != s.applied_height) apply_ui_scale();
   if (s.gallery_pending) {
@@ -240,6 +241,7 @@ void shutdown() {
   s.takes_text = false;
   s.applied_width = s.applied_height = -1;
   s.preset_offered = false;
+  forget_drawn_picture();
 }
 
 void set_sound_callback(SoundCallback callback) { state().sound = std::move(callback); }

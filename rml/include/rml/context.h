@@ -82,6 +82,9 @@ class Context {
   // Re-styles dirty elements and lays out what changed. A focused element
   // that became disabled or hidden gives up the focus here.
   void Update();
+  // Whether a shown document has a transition or animation running, or a
+  // scroll glide is under way (as the last update left them).
+  bool in_motion() const;
 
   // Input, as the window reports it. Each returns true when no element
   // consumed the input (nothing under the pointer, or nothing stopped the

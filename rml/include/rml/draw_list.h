@@ -22,17 +22,20 @@ struct Vertex {
   float x = 0, y = 0;
   Colour colour;  // straight alpha
   float u = 0, v = 0;
+  bool operator==(const Vertex&) const = default;
 };
 
 struct Scissor {
   bool enabled = false;
   int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Scissor&) const = default;
 };
 
 // A colour at a fraction of a gradient (straight alpha).
 struct ColourStop {
   float position = 0;
   Colour colour;
+  bool operator==(const ColourStop&) const = default;
 };
 
 // How a gradient's place along its stops is found at a pixel (the values
@@ -82,6 +85,7 @@ struct DrawCommand {
   //    there as a fraction of a turn.
   std::vector<ColourStop> gradient;
   GradientKind gradient_kind = GradientKind::linear;
+  bool operator==(const DrawCommand&) const = default;
 };
 
 // The straight-alpha colour (0..1) of a gradient of the given kind at the
@@ -93,8 +97,11 @@ void gradient_colour(GradientKind kind, const std::vector<ColourStop>& stops, fl
 struct Texture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // straight alpha
+  bool operator==(const Texture&) const = default;
 };
 
+// Two lists are equal when every command and texture is: they draw the
+// same picture.
 struct DrawList {
   std::vector<DrawCommand> commands;
   std::vector<Texture> textures;
@@ -102,6 +109,7 @@ struct DrawList {
   // the UI: the layer is then a complete picture drawn over the game image,
   // not an overlay.
   bool has_backdrop() const;
+  bool operator==(const DrawList&) const = default;
 };
 
 struct Image {

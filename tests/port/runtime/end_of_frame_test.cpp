@@ -116,6 +116,7 @@ TEST_F(EndOfFrameTest, BeginNextFrameRetriesEveryFiveMilliseconds) {
     int presents_in_flight() override { return 0; }
     const VesperEvent* update() override { return &none; }
     void pump_events() override {}
+    void wait_events(std::int64_t) override {}
     int tries = 0;
     VesperEvent none{};
   } busy;

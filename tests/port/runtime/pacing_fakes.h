@@ -2,6 +2,7 @@
 // a graphics runtime that records the frames it is asked for.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -35,22 +36,43 @@ class FakeRuntime final : public qstl::frame::FrameRuntime {
   void end_frame(bool present) override {
     ended.push_back(present);
     presents += present ? 1 : 0;
+    if (on_end_frame) on_end_frame(present);
   }
   bool can_present() override { return true; }
   int presents_in_flight() override { return in_flight; }
-  // One event list: a quit request when `quit` is set, else nothing.
+  // One event list: a quit request when `quit` is set, else the one event
+  // `next_event` holds (then cleared), else nothing.
   const VesperEvent* update() override {
-    events[0].kind = quit ? kVesperEventExit : kVesperEventNone;
+    events[0] = next_event;
+    next_event.kind = kVesperEventNone;
+    if (quit) events[0].kind = kVesperEventExit;
+    events[1].kind = kVesperEventNone;
     return events;
   }
   void pump_events() override {}
+  // Records the wait and lets the clock run to its end, or to the time of
+  // the next scripted event (`event_at`, then cleared), whichever is first.
+  void wait_events(std::int64_t timeout_ns) override {
+    waits.push_back(timeout_ns);
+    std::int64_t until = clock != nullptr ? clock->now + timeout_ns : 0;
+    if (clock != nullptr && event_at != 0 && event_at < until) {
+      until = std::max(event_at, clock->now);
+      event_at = 0;
+    }
+    if (clock != nullptr) clock->now = until;
+  }
 
+  FakeClock* clock = nullptr;
+  std::int64_t event_at = 0;
+  std::vector<std::int64_t> waits;
   int begun = 0;
   int in_flight = 0;
   int presents = 0;
   bool quit = false;
   std::vector<bool> ended;
   VesperEvent events[2]{};
+  VesperEvent next_event{};
+  std::function<void(bool present)> on_end_frame;
 };
 
 }  // namespace qstl::testing_support

@@ -32,10 +32,25 @@ void begin_next_frame();
 void poll_events();
 
 // One frame of the start-menu loop before its tick: pacing mode
-// "launcher"; presents an open frame (counted as a UI frame), sleeps to the
-// UI-loop deadline, begins the next frame (polling events on the way) and
-// polls the online session without its game step.
+// "launcher"; presents an open frame (counted as a UI frame) when it shows
+// something new, sleeps to the UI-loop deadline, begins the next frame
+// (polling events on the way) and polls the online session without its
+// game step. An open frame that shows nothing new (the picture query says
+// so and no window or display event came since the last present) stays
+// open and unpresented: while something moves, or an online session runs,
+// the loop keeps the UI rate and polls events; a still picture waits up
+// to 250 ms for events instead.
 void launcher_frame();
+
+// What the start menu's open frame shows against the screen.
+enum class MenuPicture : int {
+  still = 0,    // the same picture, and nothing moving
+  moving = 1,   // the same picture, but a transition or animation runs
+  changed = 2,  // something the screen does not show yet
+};
+// The query telling it (the start-menu layer installs one); without a
+// query every frame counts as changed.
+void set_start_menu_picture_query(MenuPicture (*query)());
 
 // Host time (ns) of the first quit request during an online match, 0 if none.
 long long quit_request_time();

@@ -41,6 +41,9 @@ class FrameRuntime {
   virtual const VesperEvent* update() = 0;
   // Lets the window system take in its events without consuming any.
   virtual void pump_events() = 0;
+  // Waits until an event is waiting (left in the queue) or `timeout_ns`
+  // has passed.
+  virtual void wait_events(std::int64_t timeout_ns) = 0;
 };
 
 // Installs `runtime` (not owned); null restores the graphics runtime.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "rml/draw_list.h"
 #include "rml/rml.h"
 
 namespace qstl::ui {
@@ -61,6 +62,24 @@ void update();
 inline void update_documents() { update(); }
 // Closes every document and forgets the context.
 void shutdown();
+
+// The UI picture of the coming frame: builds the context's draw list and
+// compares it, command by command and texel by texel, with the list last
+// drawn. True when they differ, before anything was drawn and without a
+// context. A changed list is the one the frame then draws, unless the
+// documents are updated, touched by input or resized first.
+bool picture_changed();
+// Whether a transition, animation or scroll glide of the UI is running.
+bool picture_in_motion();
+// The draw list the render back end draws this frame: the one
+// picture_changed built when it is still current, else a new one. It
+// becomes the last drawn picture.
+const Rml::DrawList& draw_list_for_frame(Rml::Context& context);
+// The list picture_changed built is no longer current (the documents
+// changed since).
+void forget_picture_probe();
+// Forgets the last drawn picture too: the next frame counts as changed.
+void forget_drawn_picture();
 
 // The input bridge: feeds one SDL event (an SDL_Event) to the context,
 // gamepad buttons as keys (south Return, east Escape, north F13, Back F1,
