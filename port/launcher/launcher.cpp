@@ -103,13 +103,15 @@ void show_window_once() {
 }
 
 // What the start menu's coming frame shows against the screen: the live
-// scene keeps its frame rate; otherwise the UI picture tells.
+// scene keeps its frame rate; otherwise the UI picture tells. A gamepad
+// script counts its steps in frames, so it keeps the frame rate too.
 qstl::frame::MenuPicture start_menu_picture() {
   using qstl::frame::MenuPicture;
   const int scene_state = scene::state();
   if (scene_state == scene::kRunning || scene_state == scene::kTakingOff) return MenuPicture::changed;
   if (qstl::ui::picture_changed()) return MenuPicture::changed;
-  return qstl::ui::picture_in_motion() ? MenuPicture::moving : MenuPicture::still;
+  return qstl::ui::picture_in_motion() || qstl::test::input_script_running() ? MenuPicture::moving
+                                                                               : MenuPicture::still;
 }
 
 // Whether a remembered disc image is a readable image of the supported

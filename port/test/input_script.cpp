@@ -276,4 +276,6 @@ void drive_input_script() {
   ++d.frame;
 }
 
+bool input_script_running() { return driver().active; }
+
 }  // namespace qstl::test

@@ -63,5 +63,8 @@ class InputScriptQueue {
 // Called once per start-menu frame: on the first call reads QSTL_TEST_INPUT
 // and attaches the gamepad; afterwards runs the steps of the frame.
 void drive_input_script();
+// Whether a script drives the virtual gamepad: its frames then count at the
+// start menu's full frame rate, also while the picture stands still.
+bool input_script_running();
 
 }  // namespace qstl::test
