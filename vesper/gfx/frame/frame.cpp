@@ -47,6 +47,9 @@ struct Frames {
   IndexPool staging_pool{kStagingBufferCount};
   uint64_t serial = 0;
   bool initialized = false;
+  // A device runs: frames record into staging buffers, each made the first
+  // time a frame takes its slot (most runs of the UI alone use two).
+  bool staging_on_device = false;
   std::atomic<bool> shutting_down{false};
   // Recording thread: the packet being recorded.
   detail::FramePacket* recording = nullptr;
@@ -110,6 +113,18 @@ void on_mapped(WGPUMapAsyncStatus status, WGPUStringView message, void* userdata
   }
   if (request->return_to_pool) f.staging_pool.release(request->index);
   delete request;
+}
+
+// Makes the staging buffer of a slot that has none yet.
+void create_staging_buffer(uint32_t index) {
+  const std::string label = fmt::format("Staging Buffer {}", index);
+  WGPUBufferDescriptor descriptor{};
+  descriptor.label = {label.data(), label.size()};
+  descriptor.usage = WGPUBufferUsage_MapWrite | WGPUBufferUsage_CopySrc;
+  descriptor.size = kStagingBufferSize;
+  Staging& staging = frames().staging[index];
+  staging.map_state.store(0);
+  staging.buffer.reset(wgpuDeviceCreateBuffer(gpu::device(), &descriptor));
 }
 
 void request_map(uint32_t index, bool return_to_pool) {
@@ -353,18 +368,8 @@ void initialize() {
     s.storage_buffer = create_buffer("Shared Storage Buffer",
                                      WGPUBufferUsage_Storage | WGPUBufferUsage_CopyDst,
                                      kStorageBufferSize);
-    for (uint32_t i = 0; i < kStagingBufferCount; ++i) {
-      const std::string label = fmt::format("Staging Buffer {}", i);
-      WGPUBufferDescriptor descriptor{};
-      descriptor.label = {label.data(), label.size()};
-      descriptor.usage = WGPUBufferUsage_MapWrite | WGPUBufferUsage_CopySrc;
-      descriptor.size = kStagingBufferSize;
-      f.staging[i].buffer.reset(wgpuDeviceCreateBuffer(gpu::device(), &descriptor));
-    }
-    for (uint32_t i = 0; i < kStagingBufferCount; ++i) {
-      f.staging[i].map_state.store(0);
-      request_map(i, false);
-    }
+    for (Staging& staging : f.staging) staging.map_state.store(0);
+    f.staging_on_device = true;
     create_bind_groups(s);
   }
   depth_peek_init();
@@ -424,6 +429,7 @@ void shutdown() {
   f.packet_pool.release_all();
   f.staging_pool.release_all();
   for (Staging& staging : f.staging) staging.map_state.store(0);
+  f.staging_on_device = false;
   f.initialized = false;
 }
 
@@ -434,6 +440,7 @@ bool begin_frame() {
   while (!f.packet_pool.try_acquire(p)) idle_wait(100'000);
   while (!f.staging_pool.try_acquire(s)) idle_wait(100'000);
   Staging& staging = f.staging[s];
+  if (f.staging_on_device && !staging.buffer && gpu::device() != nullptr) create_staging_buffer(s);
   const bool device = static_cast<bool>(staging.buffer);
   if (device) {
     for (;;) {

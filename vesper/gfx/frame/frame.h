@@ -1,5 +1,6 @@
 // The frame core: the shared GPU buffers every draw reads from, their bind
-// groups, five mappable staging buffers that frames are recorded into, two
+// groups, five mappable staging buffers that frames are recorded into (each
+// made when a frame first takes its slot), two
 // frame packets (at most two frames in flight), the frame's start and its
 // retirement on the render worker, the scene render-target layout and the
 // presented-frame rate. Game thread unless noted.
@@ -42,8 +43,9 @@ struct SharedState {
 
 using PresentCallback = std::function<void(WGPUCommandEncoder&, detail::PostSubmitList&)>;
 
-// Creates the shared state and staging buffers and starts the render
-// worker; without a device only the CPU side (packets, registries) exists.
+// Creates the shared state and starts the render worker (staging buffers
+// come with the frames that need them); without a device only the CPU side
+// (packets, registries) exists.
 void initialize();
 void shutdown();
 // True: a packet records and the pushes may be used.
