@@ -286,7 +286,11 @@ bool request_device() {
                                "use_user_defined_labels_in_backend",
                                "disable_symbol_renaming",
                                "enable_immediate_error_handling",
-                               "gl_allow_context_on_multi_threads"};
+                               "gl_allow_context_on_multi_threads",
+                               // Buffers made mapped (the staging buffers and
+                               // overflow uploads) are written before they are
+                               // read: clearing them only touches every page.
+                               "disable_lazy_clear_for_mapped_at_creation_buffer"};
   // Tests keep Dawn's validation and robustness on.
   std::vector<const char*> enabled;
   for (const char* toggle : all_enabled) {

@@ -122,9 +122,11 @@ void create_staging_buffer(uint32_t index) {
   descriptor.label = {label.data(), label.size()};
   descriptor.usage = WGPUBufferUsage_MapWrite | WGPUBufferUsage_CopySrc;
   descriptor.size = kStagingBufferSize;
+  // Made mapped: only the pages frames write become resident.
+  descriptor.mappedAtCreation = 1;
   Staging& staging = frames().staging[index];
-  staging.map_state.store(0);
   staging.buffer.reset(wgpuDeviceCreateBuffer(gpu::device(), &descriptor));
+  staging.map_state.store(staging.buffer ? 2 : 0);
 }
 
 void request_map(uint32_t index, bool return_to_pool) {

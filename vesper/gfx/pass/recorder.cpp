@@ -355,6 +355,9 @@ void record_texture_upload(const uint8_t* rows_data, uint32_t bytes_per_row, uin
     upload.overflow.reset(wgpuDeviceCreateBuffer(gpu::device(), &descriptor));
     upload.staging_offset = 0;
     out = static_cast<uint8_t*>(wgpuBufferGetMappedRange(upload.overflow.get(), 0, descriptor.size));
+    // Dawn leaves a buffer made mapped uncleared: an upload without data
+    // still gives zeros.
+    if (out != nullptr && rows_data == nullptr) std::memset(out, 0, descriptor.size);
   }
   if (out != nullptr && rows_data != nullptr) {
     for (uint32_t row = 0; row < rows; ++row) {
