@@ -19,6 +19,8 @@
 
 namespace cw::Screen {
 class DispMemberBase;
+class DispMemberCourseName;
+class DispMemberFloor;
 }
 
 namespace Game {
@@ -28,6 +30,7 @@ class MapMgr;
 class Onyon;
 class SingleGameSection;
 class Tuff;
+class VMFPlayer;
 
 namespace SingleGame {
 
@@ -120,12 +123,14 @@ class CaveDayEndState : public State {
   float mTimer = 0.0f;
 };
 
-// The other eleven states in their first version: each tells the call
-// log what the section asked of it; with `sRunStory` set they walk a day
-// (file select, world map, the load of course 0, the day's ticks until
-// the clock passes the day's end, the day end) so a story day runs
-// without the screens that come with them. Without it the file select
-// ends the section, as the story's screens are not there yet.
+// The file select, world map, day, cave and result states in their first
+// version: each tells the call log what the section asked of it; with
+// `sRunStory` set they walk a day (file select, world map into the load of
+// course 0, the day's ticks until the clock passes the day's end into the
+// day end, the result into the next day's load; a cave entered or a floor
+// fallen through loads it) so a story day runs without the screens that
+// come with them. Without it the file select ends the section, as the
+// story's screens are not there yet.
 class ScriptedState : public State {
  public:
   ScriptedState(int id, const char* name) : State(id), mName(name) {}
@@ -139,8 +144,10 @@ class ScriptedState : public State {
   }
   void onMovieDone(SingleGameSection&, MovieConfig*, std::uint32_t, std::uint32_t) override { log("onMovieDone"); }
   void onMovieCommand(SingleGameSection&, int) override { log("onMovieCommand"); }
-  void onHoleIn(SingleGameSection&, BaseItem*) override { log("onHoleIn"); }
-  void onNextFloor(SingleGameSection&, BaseItem*) override { log("onNextFloor"); }
+  // Walking a story, entering a cave and falling to the next floor load
+  // them.
+  void onHoleIn(SingleGameSection& section, BaseItem*) override;
+  void onNextFloor(SingleGameSection& section, BaseItem*) override;
   void onGeyser(SingleGameSection&, BaseItem*) override { log("onGeyser"); }
   void onFadeOut(SingleGameSection&) override { log("onFadeOut"); }
   void onTimerExpired(SingleGameSection&, int) override { log("onTimerExpired"); }
@@ -244,6 +251,28 @@ class SingleGameSection : public BaseGameSection {
   bool updateWorld() { return BaseGameSection::doUpdate(); }
   // The day's float memory on the disc thread, waited for.
   void loadFloatMemory();
+  // The course or floor world torn down (nothing when none stands).
+  void clearHeap();
+  // The day's or floor's float memory queued on the disc thread; the load
+  // request reads done when it has run.
+  void queueFloatMemory();
+  // After the queued load: the floor's last set-up on the game thread.
+  void onFloatMemoryLoaded() {}
+  // The course's name as the cut-scene list knows it (null without one).
+  const char* courseDemoName() const;
+  // The titles the load shows (the 2D screens; tests replace them).
+  virtual void openCourseTitle(cw::Screen::DispMemberCourseName& record);
+  virtual void openFloorTitle(cw::Screen::DispMemberFloor& record);
+  // A streamed-movie player for the opening and ending movies (tests
+  // replace it).
+  virtual VMFPlayer* makeStreamedMovie();
+  // The cut-scene player's calls back into the section.
+  void movieStarted(MovieConfig* config, std::uint32_t a, std::uint32_t b) { onMovieStart(config, a, b); }
+  void movieDone(MovieConfig* config, std::uint32_t a, std::uint32_t b) { onMovieDone(config, a, b); }
+  Delegate3<SingleGameSection, MovieConfig*, std::uint32_t, std::uint32_t> mMovieStartDelegate{
+      this, &SingleGameSection::movieStarted};
+  Delegate3<SingleGameSection, MovieConfig*, std::uint32_t, std::uint32_t> mMovieDoneDelegate{
+      this, &SingleGameSection::movieDone};
 
   // What the section reaches outside: the screens' menus, the cut-scene
   // player and the sound scene. Tests replace them.

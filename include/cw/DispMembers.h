@@ -190,6 +190,8 @@ class DispMemberKantei : public CwRecord<makeId("NTEI"), DispMemberKantei> {
 class DispMemberFloor : public CwRecord<makeId("FLOOR"), DispMemberFloor> {
  public:
   std::int32_t mFloor = 0;
+  // The cave the floor belongs to (its four-character id).
+  std::uint32_t mCaveId = 0;
   std::uint8_t mLoaded = 0;
   std::uint8_t mCloseRequest = 0;
   std::uint8_t mReveal = 0;
@@ -197,6 +199,7 @@ class DispMemberFloor : public CwRecord<makeId("FLOOR"), DispMemberFloor> {
 
 class DispMemberCourseName : public CwRecord<makeId("COURSE"), DispMemberCourseName> {
  public:
+  std::int32_t mCourseIndex = 0;
   std::uint8_t mHold = 0;
   std::uint8_t mClose = 0;
 };

@@ -9,6 +9,8 @@
 
 #include "cw/DispMember.h"
 
+class QKRHeap;
+
 namespace hd::Screen {
 
 constexpr std::uint32_t kOwnerHD = cw::Screen::makeId("HD");
@@ -32,7 +34,15 @@ template <std::uint32_t Member, typename Self>
 using HdStateRecord = HdRecord<Member, Self, HdState>;
 
 class DispCaveResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispCaveResult> {};
-class DispFinalResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispFinalResult> {};
+class DispFinalResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispFinalResult> {
+ public:
+  // 0 the debt ending, 1 every treasure.
+  std::int32_t mKind = 0;
+  // The ranks the story records were entered with.
+  std::int32_t mRecordResult = 0;
+  // Where the screen may allocate.
+  QKRHeap* mHeap = nullptr;
+};
 class DispDayEndResultTitl : public HdStateRecord<cw::Screen::makeId("TITL"), DispDayEndResultTitl> {};
 class DispPayDept : public HdRecord<cw::Screen::makeId("DEPT"), DispPayDept> {};
 class DispWinLoseReason : public HdRecord<cw::Screen::makeId("_RSN"), DispWinLoseReason> {

@@ -14,10 +14,12 @@
 #include "Game/Navi.h"
 #include "Game/PlayData.h"
 #include "Game/ShapeMapMgr.h"
+#include "Game/SingleGameStates.h"
 #include "Game/StageList.h"
 #include "Game/TimeMgr.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "Game/VMFPlayer.h"
 #include "Screen/Game2DMgr.h"
 #include "cw/DispMembers.h"
 #include "qstl/os/rng.h"
@@ -157,16 +159,20 @@ void (*ScriptedState::sLog)(const char*, const char*) = nullptr;
 bool ScriptedState::sRunStory = false;
 int ScriptedState::sCourse = 0;
 
-void ScriptedState::init(SingleGameSection& section, void*) {
+void ScriptedState::init(SingleGameSection& section, void* arg) {
   log("init");
   if (!sRunStory) return;
   switch (mId) {
-    case kLoadState:
-      section.loadFloatMemory();
+    case kGameState:
+    case kCaveState:
+      // Straight from the load: the day's or floor's tuffs fall and play
+      // starts.
+      if (arg == nullptr) break;
       section.createFallTufflets();
       section.onStartPlay();
       if (gameSystem != nullptr) {
         gameSystem->setFlag(GameSystem::kPlayActive);
+        gameSystem->resetFlag(GameSystem::kNoCollision);
         if (gameSystem->mTimeMgr != nullptr) gameSystem->mTimeMgr->resetFlag(TimeMgr::kStopped);
       }
       break;
@@ -186,37 +192,48 @@ void ScriptedState::exec(SingleGameSection& section) {
     case kFileState:
       transit(section, kSelectState, nullptr);
       break;
-    case kSelectState:
+    case kSelectState: {
       if (playData != nullptr) playData->setCurrentCourse(sCourse);
       section.mCourseInfo = playData != nullptr ? playData->getCurrentCourseInfo() : nullptr;
-      transit(section, kLoadState, nullptr);
+      LoadArg load(0, 0, 0, 0);
+      transit(section, kLoadState, &load);
       break;
-    case kLoadState:
-      transit(section, kGameState, nullptr);
-      break;
+    }
     case kGameState:
     case kCaveState: {
       section.updateWorld();
       if (section.pollCaveMenus()) break;
       TimeMgr* time = gameSystem != nullptr ? gameSystem->mTimeMgr : nullptr;
-      if (mId == kGameState && time != nullptr && time->isPastEndTime()) transit(section, kDayEndState, nullptr);
+      if (mId == kGameState && time != nullptr && time->isPastEndTime()) {
+        DayEndArg dayEnd(DayEndArg::kNormal);
+        transit(section, kDayEndState, &dayEnd);
+      }
       break;
     }
-    case kDayEndState:
-      // The day's tuffs go into the field container and fall again at the
-      // next day's start.
-      if (tuffMgr != nullptr && playData != nullptr) {
-        tuffMgr->saveAllTufflets(playData->mCaveSaveData.mFormation);
-        tuffMgr->killAll();
-      }
-      section.advanceDay();
-      if (gameSystem != nullptr && gameSystem->mTimeMgr != nullptr) gameSystem->mTimeMgr->setStartTime();
-      section.clearFloatMemory();
-      transit(section, kLoadState, nullptr);
+    case kMainResultState:
+    case kCaveResultState: {
+      // The day's result seen: the next day loads.
+      LoadArg load(0, 0, 0, 0);
+      transit(section, kLoadState, &load);
       break;
+    }
     default:
       break;
   }
+}
+
+void ScriptedState::onHoleIn(SingleGameSection& section, BaseItem*) {
+  log("onHoleIn");
+  if (!sRunStory || mId != kGameState) return;
+  LoadArg load(1, 0, 0, 0);
+  transit(section, kLoadState, &load);
+}
+
+void ScriptedState::onNextFloor(SingleGameSection& section, BaseItem*) {
+  log("onNextFloor");
+  if (!sRunStory || mId != kCaveState) return;
+  LoadArg load(0, 0, 1, 0);
+  transit(section, kLoadState, &load);
 }
 
 void ScriptedState::cleanup(SingleGameSection&) { log("cleanup"); }
@@ -261,10 +278,13 @@ void SingleGameSection::onInit() {
         "FileState", "SelectState", "LoadState",       "GameState",       "CaveState",  "DayEndState",
         "",          "MainResultState", "CaveResultState", "MovieState", "ZukanState", "EndingState"};
     for (int id = 0; id < SingleGame::kStateCount; ++id) {
-      if (id == SingleGame::kCaveDayEndState) {
-        mFsm->registerState(new SingleGame::CaveDayEndState());
-      } else {
-        mFsm->registerState(new SingleGame::ScriptedState(id, kNames[id]));
+      switch (id) {
+        case SingleGame::kLoadState: mFsm->registerState(new SingleGame::LoadState()); break;
+        case SingleGame::kDayEndState: mFsm->registerState(new SingleGame::DayEndState()); break;
+        case SingleGame::kCaveDayEndState: mFsm->registerState(new SingleGame::CaveDayEndState()); break;
+        case SingleGame::kMovieState: mFsm->registerState(new SingleGame::MovieState()); break;
+        case SingleGame::kEndingState: mFsm->registerState(new SingleGame::EndingState()); break;
+        default: mFsm->registerState(new SingleGame::ScriptedState(id, kNames[id])); break;
       }
     }
     mFsm->start(*this, SingleGame::kFileState, nullptr);
@@ -637,6 +657,29 @@ void SingleGameSection::restoreTimeOfDay() {
     gameSystem->mTimeMgr->setTime(playData->mCaveSaveData.mTime);
   }
 }
+
+void SingleGameSection::clearHeap() {
+  if (mFloatHeap != nullptr) clearFloatMemory();
+}
+
+void SingleGameSection::queueFloatMemory() {
+  mLoadRequest.mState = DvdThreadRequest::kQueued;
+  Hooks::get().runOnDiscThread(&mLoadRequest, &mFloatMemoryStep);
+}
+
+const char* SingleGameSection::courseDemoName() const {
+  return mCourseInfo != nullptr ? mCourseInfo->mName : nullptr;
+}
+
+void SingleGameSection::openCourseTitle(cw::Screen::DispMemberCourseName& record) {
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openCourseName(record);
+}
+
+void SingleGameSection::openFloorTitle(cw::Screen::DispMemberFloor& record) {
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFloor(record);
+}
+
+VMFPlayer* SingleGameSection::makeStreamedMovie() { return new VMFPlayer(); }
 
 void SingleGameSection::loadFloatMemory() {
   emptyFrame(false);

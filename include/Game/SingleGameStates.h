@@ -1,0 +1,191 @@
+// File: Game/SingleGameStates.h
+//
+// The story's own states: the day end above ground (its cut scenes by
+// cause, the gathering, the tuffs left outside, the take-off music by the
+// day's treasures), the load of a course or cave floor behind its title,
+// the opening movie, and the ending with its movies, records and the
+// question whether to go on. The picture book lives in ZukanState.h.
+// Game thread (the load jobs run on the disc thread).
+#pragma once
+
+#include <cstdint>
+
+#include "Game/SingleGameSection.h"
+#include "Game/StateMachine.h"
+#include "Game/TuffContainer.h"
+
+class Controller;
+class QKRExpHeap;
+
+namespace Game {
+
+class VMFPlayer;
+struct PelletCropMemory;
+
+namespace SingleGame {
+
+// Why a day ended above ground.
+struct DayEndArg : public StateArg {
+  enum Cause : std::uint16_t { kNormal = 0, kNoTuffs = 1, kCaptainsDown = 2 };
+  explicit DayEndArg(std::uint16_t cause) : mCause(cause) {}
+  std::uint16_t mCause;
+};
+
+class DayEndState : public State {
+ public:
+  // The take-off music by the day's collected treasures and items.
+  static constexpr std::uint32_t kStreamNone = 0xC0011004;
+  static constexpr std::uint32_t kStreamSome = 0xC0011002;
+  static constexpr std::uint32_t kStreamMany = 0xC0011003;
+
+  DayEndState() : State(kDayEndState) {}
+  void init(SingleGameSection& section, void* arg) override;
+  void exec(SingleGameSection& section) override;
+  void cleanup(SingleGameSection& section) override;
+  void draw(SingleGameSection& section, Graphics& graphics) override;
+  void onMovieStart(SingleGameSection& section, MovieConfig* config, std::uint32_t, std::uint32_t) override;
+  void onMovieDone(SingleGameSection& section, MovieConfig* config, std::uint32_t, std::uint32_t) override;
+  void onMovieCommand(SingleGameSection& section, int command) override;
+
+  // The music of a day that collected `total` treasures and items.
+  static std::uint32_t takeOffStream(int total);
+  // The day-end scene's variant: 0 for the first captain (or none), for
+  // the second 2 once the debt is repaid, else 1.
+  static std::uint32_t dayEndVariant();
+  // Today's collected treasures and items.
+  static int todaysCrops();
+
+  std::uint16_t mCause = 0;
+  // 0 waiting for the delay to run down, 1 the first cut scene asked for.
+  std::uint16_t mPhase = 0;
+  float mDelay = 0.0f;
+  // The tuffs lost at this day end (they run from the take-off).
+  TuffContainer mLost;
+
+ private:
+  // Asks for the first cut scene of the cause; false for a cause that has
+  // none (after telling so once).
+  bool requestFirstScene(SingleGameSection& section);
+  bool mReportedBadCause = false;
+};
+
+// What the load state loads.
+struct LoadArg : public StateArg {
+  LoadArg(std::uint8_t inCave, std::uint8_t keepWorld, std::uint8_t nextFloor, std::int16_t value)
+      : mInCave(inCave), mKeepWorld(keepWorld), mNextFloor(nextFloor), mValue(value) {}
+  std::uint8_t mInCave;
+  std::uint8_t mKeepWorld;
+  std::uint8_t mNextFloor;
+  std::uint8_t mSpare = 0;
+  std::int16_t mValue;
+};
+
+// What the game state starts with: the load's value.
+struct GameArg : public StateArg {
+  GameArg(std::uint8_t fromLoad, std::int16_t value) : mFromLoad(fromLoad), mValue(value) {}
+  std::uint8_t mFromLoad;
+  std::int16_t mValue;
+};
+
+class LoadState : public State {
+ public:
+  LoadState() : State(kLoadState) {}
+  void init(SingleGameSection& section, void* arg) override;
+  void exec(SingleGameSection& section) override;
+  void cleanup(SingleGameSection&) override {}
+  void draw(SingleGameSection& section, Graphics& graphics) override;
+
+  std::uint8_t mDrawn = 0;
+  std::uint8_t mLoadRequested = 0;
+  std::int16_t mValue = 0;
+  std::uint8_t mStarted = 0;
+  std::uint8_t mInCave = 0;
+  std::uint8_t mNextFloor = 0;
+  std::uint8_t mKeepWorld = 0;
+};
+
+// The opening movie of a new game.
+struct MovieArg : public StateArg {
+  explicit MovieArg(std::int32_t kind) : mKind(kind) {}
+  std::int32_t mKind;
+};
+
+class MovieState : public State {
+ public:
+  static constexpr std::uint32_t kStartButton = 0x1000;
+  MovieState();
+  ~MovieState() override;
+  void init(SingleGameSection& section, void* arg) override;
+  void exec(SingleGameSection& section) override;
+  void cleanup(SingleGameSection& section) override;
+  void draw(SingleGameSection& section, Graphics& graphics) override;
+
+  std::int32_t mKind = 0;
+  Controller* mPad = nullptr;
+  QKRHeap* mParentHeap = nullptr;
+  QKRExpHeap* mMovieHeap = nullptr;
+  VMFPlayer* mPlayer = nullptr;
+  std::uint8_t mStarted = 0;
+};
+
+// Which ending to play.
+struct EndingArg : public StateArg {
+  static constexpr std::uint8_t kMessageOnly = 0x01;
+  static constexpr std::uint8_t kCompletion = 0x02;
+  explicit EndingArg(std::uint8_t flags) : mFlags(flags) {}
+  std::uint8_t mFlags;
+};
+
+class EndingState : public State {
+ public:
+  // The streamed movies of the endings.
+  enum Movie : int { kOpening2 = 1, kEnding1 = 2, kEnding2 = 3, kStaffRoll = 4 };
+  // The final message's answers.
+  static constexpr int kGoOn = 1;
+  static constexpr int kStop = 2;
+
+  EndingState();
+  ~EndingState() override;
+  void init(SingleGameSection& section, void* arg) override;
+  void exec(SingleGameSection& section) override;
+  void cleanup(SingleGameSection& section) override;
+  void draw(SingleGameSection& section, Graphics& graphics) override;
+  // Called by the load job when it has run.
+  virtual void onLoadFinished() {}
+
+  // The load job (on the disc thread): the sound scene and the records.
+  void loadJob();
+
+  std::uint8_t mFlags = 0;
+  std::uint8_t mPhase = 0;
+  QKRExpHeap* mMovieHeap = nullptr;
+  QKRHeap* mParentHeap = nullptr;
+  VMFPlayer* mPlayer = nullptr;
+  std::uint8_t mWaiting = 0;
+  Delegate<EndingState> mLoadJob{this, &EndingState::loadJob};
+  Controller* mPad = nullptr;
+  // The ranks the story records were entered with.
+  std::int32_t mRecordResult = 0;
+  // Whether the ending's sound scene was made (its main sequence and
+  // release need it).
+  bool mHasSoundScene = false;
+
+ private:
+  void loadMovie(SingleGameSection& section, int movie);
+  // The player's frame while a movie plays; true when it has finished.
+  bool movieFinished();
+  void stopMovie();
+  void openFinalResult(int kind);
+  void openFinalMessage();
+  // The final screens' answers (a result screen that is not current
+  // answers done).
+  int finalResultAnswer();
+  int finalMessageAnswer();
+};
+
+// Today's treasures and items into the play data (not in a cave: into
+// the course's records).
+void recordCrops(SingleGameSection& section, PelletCropMemory& crops, bool inCave);
+
+}  // namespace SingleGame
+}  // namespace Game

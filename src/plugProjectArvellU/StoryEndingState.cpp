@@ -1,0 +1,271 @@
+// The story's endings: after the debt the first ending movie, the staff
+// roll, the final result and the question whether to go on; after every
+// treasure the second ending movie and the final result. The day's crops
+// and records are entered first, the completion flags and the resume
+// point are set.
+#include "Game/BirthMgr.h"
+#include "Game/GameSystem.h"
+#include "Game/MoviePlayer.h"
+#include "Game/Navi.h"
+#include "Game/Particle2dMgr.h"
+#include "Game/PelletList.h"
+#include "Game/PlayData.h"
+#include "Game/SingleGameStates.h"
+#include "Game/TimeMgr.h"
+#include "Game/VMFPlayer.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Screen/Game2DMgr.h"
+#include "TSM/StateScene.h"
+#include "cw/DispMembers.h"
+#include "hd/DispMembers.h"
+#include "sysVTU/CommonSaveData.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/System.h"
+
+namespace Game {
+namespace SingleGame {
+
+namespace {
+// The common save data's completion bits (its second flag byte).
+constexpr std::uint8_t kDebtEndingSeen = 0x01;
+constexpr std::uint8_t kAllTreasuresSeen = 0x02;
+
+void markCompletion(std::uint8_t bit) {
+  CommonSaveData* common = sys != nullptr ? sys->getCommonSaveData() : nullptr;
+  if (common == nullptr) return;
+  common->mChanged = 1;
+  common->mFlags2 |= bit;
+}
+}  // namespace
+
+void recordCrops(SingleGameSection&, PelletCropMemory& crops, bool) {
+  if (playData == nullptr) return;
+  // Every treasure and item carried home today is collected for good and
+  // its value is paid in.
+  const int kinds[2] = {PelletList::kOtakara, PelletList::kItem};
+  for (int kind : kinds) {
+    KindCounter* counter = crops.counterOf(kind);
+    if (counter == nullptr) continue;
+    PelletConfigList* list = PelletList::Mgr::sInstance != nullptr ? PelletList::getConfigList(kind) : nullptr;
+    for (int i = 0; i < counter->mCount; ++i) {
+      if (counter->mData[i] == 0) continue;
+      playData->remember(kind, i);
+      PelletConfig* config = list != nullptr ? list->getConfig(i) : nullptr;
+      if (config != nullptr) playData->mMoney += config->mParms.mMoney() * counter->mData[i];
+    }
+  }
+}
+
+EndingState::EndingState() : State(kEndingState) { mPad = new Controller(Controller::kPort1); }
+
+EndingState::~EndingState() { delete mPad; }
+
+void EndingState::init(SingleGameSection& section, void* arg) {
+  mPhase = 0;
+  mMovieHeap = nullptr;
+  mParentHeap = nullptr;
+  mFlags = arg != nullptr ? static_cast<EndingArg*>(arg)->mFlags : 0;
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->setGamePad(mPad);
+  mPlayer = nullptr;
+  mWaiting = 0;
+  mRecordResult = 0;
+  mHasSoundScene = false;
+  if ((mFlags & EndingArg::kMessageOnly) == 0 && playData != nullptr) {
+    const std::int32_t money = playData->mMoney;
+    recordCrops(section, playData->mTodayCrop, false);
+    playData->mMoney = money;
+    playData->mTodayCrop.clear();
+    playData->computeDayEndTallies();
+    playData->shiftDayEndTallies();
+    DeathMgr::mergeDayIntoTotal();
+  }
+}
+
+void EndingState::loadJob() {
+  TSM::createStateScene((mFlags & EndingArg::kCompletion) != 0 ? TSM::StateScene::kEndingComplete
+                                                                : TSM::StateScene::kEndingDebt);
+  TSM::startStateScene();
+  mHasSoundScene = true;
+  onLoadFinished();
+  if ((mFlags & EndingArg::kMessageOnly) == 0) {
+    DeathMgr::mergeDayIntoTotal();
+    mRecordResult = 0;
+  }
+}
+
+void EndingState::loadMovie(SingleGameSection&, int movie) {
+  if (mPlayer != nullptr) mPlayer->load(movie);
+  mWaiting = 1;
+}
+
+bool EndingState::movieFinished() {
+  if (mPlayer == nullptr) return true;
+  mPlayer->update();
+  if (mWaiting != 0) {
+    if (mPlayer->isLoadFinished()) {
+      mWaiting = 0;
+      mPlayer->start();
+    }
+    return false;
+  }
+  return mPlayer->isFinished();
+}
+
+void EndingState::stopMovie() {
+  if (mPlayer != nullptr) mPlayer->stopAndRelease();
+}
+
+void EndingState::openFinalResult(int kind) {
+  hd::Screen::DispFinalResult record;
+  record.mKind = kind;
+  record.mRecordResult = mRecordResult;
+  record.mHeap = mMovieHeap;
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFinalResult(record);
+  TSM::startStateMainSeq();
+  if (playData != nullptr) playData->leaveCave();
+}
+
+void EndingState::openFinalMessage() {
+  cw::Screen::DispMemberFinalMessage record;
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFinalMsg(record);
+}
+
+void EndingState::exec(SingleGameSection& section) {
+  if (mMovieHeap == nullptr && mPhase != 0) return;
+  section.updateWorld();
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens != nullptr) screens->update();
+  TParticle2dMgr* particles = TParticle2dMgr::sInstance;
+  switch (mPhase) {
+    case 0:
+      if ((mFlags & EndingArg::kMessageOnly) == 0) section.clearHeap();
+      mParentHeap = QKRHeap::getCurrentHeap();
+      mMovieHeap = QKRExpHeap::create(0xFFFFFFFFu, mParentHeap, false);
+      if (mMovieHeap == nullptr) return;
+      QKRHeap::makeCurrent(mMovieHeap);
+      mPlayer = section.makeStreamedMovie();
+      if (mPlayer != nullptr) mPlayer->createHeap(mMovieHeap);
+      mPhase = 1;
+      section.mLoadRequest.mState = DvdThreadRequest::kQueued;
+      BaseGameSection::Hooks::get().runOnDiscThread(&section.mLoadRequest, &mLoadJob);
+      break;
+    case 1:
+      if (section.mLoadRequest.mState != DvdThreadRequest::kDone) break;
+      if ((mFlags & EndingArg::kMessageOnly) != 0) {
+        mPhase = 6;
+        openFinalMessage();
+        TSM::startStateMainSeq();
+      } else {
+        mPhase = 2;
+      }
+      break;
+    case 2:
+      if ((mFlags & EndingArg::kCompletion) != 0) {
+        loadMovie(section, kEnding2);
+        mPhase = 8;
+      } else {
+        loadMovie(section, kEnding1);
+        mPhase = 3;
+      }
+      break;
+    case 3:
+      if (!movieFinished()) break;
+      stopMovie();
+      mPhase = 4;
+      loadMovie(section, kStaffRoll);
+      break;
+    case 4:
+      if (!movieFinished()) break;
+      stopMovie();
+      mPhase = 5;
+      openFinalResult(0);
+      markCompletion(kDebtEndingSeen);
+      if (playData != nullptr) {
+        if (playData->isCourseOpen(2)) playData->openCourse(3);
+        playData->mClearFlags |= 1;
+        playData->mSaveFlag = 4;
+        playData->mCaveSaveData.mInCave = 0;
+      }
+      break;
+    case 5:
+      if (particles != nullptr) particles->update();
+      if (finalResultAnswer() != 0) {
+        mPhase = 6;
+        openFinalMessage();
+      }
+      break;
+    case 6: {
+      if (particles != nullptr) particles->update();
+      const int answer = finalMessageAnswer();
+      if (answer == kStop) {
+        section.requestExit();
+      } else if (answer == kGoOn) {
+        TSM::stopStateMainSeq(30);
+        if (screens != nullptr) screens->reset();
+        mPhase = 7;
+        loadMovie(section, kOpening2);
+      }
+      break;
+    }
+    case 7:
+      if (!movieFinished()) break;
+      stopMovie();
+      transit(section, kSelectState, nullptr);
+      return;
+    case 8:
+      if (!movieFinished()) break;
+      stopMovie();
+      openFinalResult(1);
+      markCompletion(kAllTreasuresSeen);
+      if (playData != nullptr) {
+        playData->mClearFlags |= 2;
+        playData->mSaveFlag = 1;
+        playData->mCaveSaveData.mInCave = 0;
+      }
+      mPhase = 10;
+      break;
+    case 10:
+      if (particles != nullptr) particles->update();
+      if (finalResultAnswer() != 0) transit(section, kSelectState, nullptr);
+      return;
+    default:
+      break;
+  }
+}
+
+int EndingState::finalResultAnswer() {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  // A screen that is not current (or none) answers done.
+  return screens != nullptr ? screens->getFinalResultState() : -1;
+}
+
+int EndingState::finalMessageAnswer() {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  return screens != nullptr ? screens->getFinalMsgState() : -10;
+}
+
+void EndingState::draw(SingleGameSection& section, Graphics& graphics) {
+  if (mMovieHeap == nullptr) return;
+  if (mPlayer != nullptr) mPlayer->draw(graphics);
+  graphics.mPerspGraph.setPort();
+  graphics.mOrthoGraph.setPort();
+  section.draw2DScreens(graphics);
+  graphics.mPerspGraph.setPort();
+}
+
+void EndingState::cleanup(SingleGameSection&) {
+  if (mHasSoundScene) TSM::releaseStateScene();
+  mHasSoundScene = false;
+  stopMovie();
+  mPlayer = nullptr;
+  if (mMovieHeap != nullptr) {
+    mMovieHeap->freeAll();
+    mMovieHeap->destroy();
+    mMovieHeap = nullptr;
+  }
+  if (mParentHeap != nullptr) QKRHeap::makeCurrent(mParentHeap);
+}
+
+}  // namespace SingleGame
+}  // namespace Game

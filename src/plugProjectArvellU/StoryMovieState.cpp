@@ -1,0 +1,72 @@
+// The opening movie of a new game, then the first course's load.
+#include "Game/SingleGameStates.h"
+#include "Game/StageList.h"
+#include "Game/VMFPlayer.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/Controller.h"
+
+namespace Game {
+namespace SingleGame {
+
+namespace {
+constexpr const char* kFile = "singleGS_Movie";
+}
+
+MovieState::MovieState() : State(kMovieState) { mPad = new Controller(Controller::kPort1); }
+
+MovieState::~MovieState() { delete mPad; }
+
+void MovieState::init(SingleGameSection& section, void* arg) {
+  mParentHeap = QKRHeap::getCurrentHeap();
+  mMovieHeap = QKRExpHeap::create(0xFFFFFFFFu, mParentHeap, false);
+  if (mMovieHeap != nullptr) {
+    QKRHeap::makeCurrent(mMovieHeap);
+    mPlayer = section.makeStreamedMovie();
+    if (mPlayer != nullptr) {
+      mPlayer->createHeap(mMovieHeap);
+      mPlayer->load(0);
+    }
+  }
+  mStarted = 0;
+  if (arg == nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  mKind = static_cast<MovieArg*>(arg)->mKind;
+}
+
+void MovieState::exec(SingleGameSection& section) {
+  if (mMovieHeap == nullptr || mPlayer == nullptr) return;
+  mPlayer->update();
+  if (mStarted == 0) {
+    if (mPlayer->isLoadFinished()) {
+      mStarted = 1;
+      mPlayer->start();
+    }
+    return;
+  }
+  const bool skipped = mPad != nullptr && (mPad->mButton.mTrigger & kStartButton) != 0;
+  if (!skipped && !mPlayer->isFinished()) return;
+  section.startWipeOutFader(4.0f);
+  section.mCourseInfo = stageList != nullptr ? stageList->getCourseInfo(0) : nullptr;
+  LoadArg load(0, 1, 0, 5);
+  transit(section, kLoadState, &load);
+}
+
+void MovieState::draw(SingleGameSection&, Graphics& graphics) {
+  if (mMovieHeap != nullptr && mPlayer != nullptr) mPlayer->draw(graphics);
+}
+
+void MovieState::cleanup(SingleGameSection&) {
+  mPlayer = nullptr;
+  if (mMovieHeap != nullptr) {
+    mMovieHeap->freeAll();
+    mMovieHeap->destroy();
+    mMovieHeap = nullptr;
+  }
+  if (mParentHeap != nullptr) QKRHeap::makeCurrent(mParentHeap);
+}
+
+}  // namespace SingleGame
+}  // namespace Game
