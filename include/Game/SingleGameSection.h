@@ -19,7 +19,9 @@
 
 namespace cw::Screen {
 class DispMemberBase;
+class DispMemberCave;
 class DispMemberCourseName;
+class DispMemberGround;
 class DispMemberFloor;
 }
 
@@ -243,10 +245,13 @@ class SingleGameSection : public BaseGameSection {
   void enterCaveHole(bool onlyColourZero);
   void restoreTimeOfDay();
   void requestExit() { mIsExiting = true; }
-  // The HUD records of the cave and the ground (their screens read them
-  // when they are built).
-  void updateCaveHud() {}
-  void updateGroundHud() {}
+  // The HUD of the day or the floor opened with its record, and the
+  // records brought up to date each frame.
+  void openPlayHud();
+  void updateCaveHud();
+  void updateGroundHud();
+  void fillGroundHud(cw::Screen::DispMemberGround& hud);
+  void fillCaveHud(cw::Screen::DispMemberCave& hud);
   // The world tick the play states run.
   bool updateWorld() { return BaseGameSection::doUpdate(); }
   // The day's float memory on the disc thread, waited for.

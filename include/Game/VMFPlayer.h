@@ -52,19 +52,19 @@ class VMFPlayer : public QKRDisposer, public CNode {
   virtual void draw(Graphics& graphics);
 
   // A solid heap of 3 MiB in `parent` (the current heap when null).
-  void createHeap(QKRHeap* parent);
+  virtual void createHeap(QKRHeap* parent);
   // Movie `index` (0-11; above stops with "T2Assert"): the player set up
   // and the load step queued on the disc thread.
-  void load(int index);
-  bool isLoadFinished();
+  virtual void load(int index);
+  virtual bool isLoadFinished();
   // When loaded: the player paused; whether it was loaded.
   bool pause();
   // Stops the jingle, then when loaded plays at the music volume; whether
   // it was loaded.
-  bool start();
-  bool isFinished();
+  virtual bool start();
+  virtual bool isFinished();
   // Stop, close, shut down; the result of the close.
-  int stopAndRelease();
+  virtual int stopAndRelease();
 
   // The load step (disc thread).
   void loadResource();

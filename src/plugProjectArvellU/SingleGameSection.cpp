@@ -658,6 +658,82 @@ void SingleGameSection::restoreTimeOfDay() {
   }
 }
 
+void SingleGameSection::openPlayHud() {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr) return;
+  if (mInCave) {
+    cw::Screen::DispMemberCave hud;
+    fillCaveHud(hud);
+    screens->openCave(hud, 0);
+  } else {
+    cw::Screen::DispMemberGround hud;
+    fillGroundHud(hud);
+    screens->openGround(hud);
+  }
+}
+
+namespace {
+
+template <typename Hud>
+void fillCommonHud(Hud& hud, SingleGameSection& section, std::int32_t pokos) {
+  TimeMgr* time = gameSystem != nullptr ? gameSystem->mTimeMgr : nullptr;
+  hud.mCounters.mDay = time != nullptr ? static_cast<std::int32_t>(time->mDayCount) + 1 : 1;
+  hud.mCounters.mDayTime = time != nullptr ? time->getSunGaugeRatio() : 0.0f;
+  hud.mCounters.mFieldCount = GameStat::getMapTuffs(-1);
+  hud.mCounters.mOwnedTotal = GameStat::getAllTuffs(-1);
+  hud.mCounters.mFloor = section.mFloorIndex + 1;
+  hud.mCounters.mPokos = pokos;
+  Navi* active = naviMgr != nullptr ? naviMgr->getActiveNavi() : nullptr;
+  for (int i = 0; i < 2; ++i) {
+    Navi* navi = naviMgr != nullptr ? naviMgr->getAt(i) : nullptr;
+    if (navi == nullptr) {
+      hud.mNavi[i].mActive = 0;
+      continue;
+    }
+    hud.mNavi[i].mLife = navi->getLifeRatio();
+    int squad = 0;
+    if (tuffMgr != nullptr) {
+      for (int t = 0; t < tuffMgr->mMax; ++t) {
+        if (tuffMgr->isLive(t) && tuffMgr->mArray[t].mNavi == navi && tuffMgr->mArray[t].isInFormationAction()) ++squad;
+      }
+    }
+    hud.mNavi[i].mSquad = squad;
+    hud.mNavi[i].mActive = active == navi ? 1 : 0;
+    if (playData != nullptr) {
+      hud.mNavi[i].mSpray0 = playData->getDope(0);
+      hud.mNavi[i].mSpray1 = playData->getDope(1);
+    }
+  }
+  hud.mSensorState = active == nullptr ? 5 : hud.mSensorState;
+}
+
+}  // namespace
+
+void SingleGameSection::fillGroundHud(cw::Screen::DispMemberGround& hud) {
+  fillCommonHud(hud, *this, playData != nullptr ? playData->mMoney : 0);
+}
+
+void SingleGameSection::fillCaveHud(cw::Screen::DispMemberCave& hud) {
+  fillCommonHud(hud, *this, playData != nullptr ? playData->mCaveMoney : 0);
+  hud.mCounters.mCounterFlag = 1;
+}
+
+void SingleGameSection::updateGroundHud() {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr) return;
+  cw::Screen::DispMemberGround hud;
+  fillGroundHud(hud);
+  screens->updateDispMember(&hud);
+}
+
+void SingleGameSection::updateCaveHud() {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr) return;
+  cw::Screen::DispMemberCave hud;
+  fillCaveHud(hud);
+  screens->updateDispMember(&hud);
+}
+
 void SingleGameSection::clearHeap() {
   if (mFloatHeap != nullptr) clearFloatMemory();
 }

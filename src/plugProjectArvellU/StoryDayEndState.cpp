@@ -203,9 +203,6 @@ void DayEndState::onMovieStart(SingleGameSection&, MovieConfig* config, std::uin
   if (gameSystem != nullptr && gameSystem->mTimeMgr != nullptr) gameSystem->mTimeMgr->setEndTime();
 
   if (isConfig(config, "s01_dayend")) {
-    if (Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance) {
-      if (screens->getSceneType() == 0) Sys::panic(kFile, __LINE__, "T2Assert");
-    }
     Vector3f point;
     if (!demoPoint(Vector3f(156.0f, 0.0f, 166.0f), point) || tuffMgr == nullptr) return;
     // The wild tuffs leave the gathering.

@@ -1,21 +1,27 @@
 // A story day run headless by the section's own machine: file select,
-// world map, the day's load with the tuffs falling from the sky, the
-// day's ticks until the clock passes the day's end, the day end that
-// stores the tuffs, and the next day (29 to 30) with its fall. Two runs
-// from a reset of the world's globals give the same per-tick digests and
+// world map, the load that shows the course's title before the disc
+// thread builds the day, the tuffs falling from the sky, the day's ticks
+// until the clock passes the day's end, the day end with its cut scenes
+// (the formation into the nests, the tuffs left outside lost and running
+// from the take-off), the result and the next day's load. Two runs from a
+// reset of the world's globals give the same per-tick digests and
 // random-draw counts, and the HUD switch changes neither.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Game/GameSystem.h"
 #include "Game/PlayData.h"
 #include "Game/SingleGameSection.h"
+#include "Game/SingleGameStates.h"
 #include "Game/TimeMgr.h"
 #include "Game/Tuff.h"
+#include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
+#include "Game/Navi.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
@@ -32,6 +38,10 @@ struct DayRun {
   std::vector<std::uint32_t> days;
   int firstFall = 0;
   int secondFall = 0;
+  int lost = 0;
+  int stored = 0;
+  std::vector<std::string> movies;
+  std::vector<std::string> titles;
 };
 
 int drawsBetween(std::uint32_t from, std::uint32_t to) {
@@ -74,6 +84,17 @@ int liveTuffs() {
 
 class StoryDayRun : public story_test::StoryTest {
  protected:
+  static void joinFormation(int count) {
+    Game::Navi* navi = Game::naviMgr != nullptr ? Game::naviMgr->getAt(0) : nullptr;
+    ASSERT_NE(navi, nullptr);
+    for (int i = 0; i < Game::tuffMgr->mMax && count > 0; ++i) {
+      if (!Game::tuffMgr->isLive(i)) continue;
+      Game::Tuff& tuff = Game::tuffMgr->mArray[i];
+      TuffAI::ActFormationInitArg arg(navi, 0, 0);
+      tuff.mBrain->start(0, &arg);
+      --count;
+    }
+  }
   DayRun run(bool hideHud) {
     Game::reset_world_globals();
     Game::hudHidden = hideHud;
@@ -86,14 +107,25 @@ class StoryDayRun : public story_test::StoryTest {
     field.getCount(2, 2) = 2;
     Game::SingleGame::ScriptedState::sRunStory = true;
     makeStory();
+    section_->runMovies = true;
     Game::gameSystem->mTimeMgr->mDayCount = 29;
     DayRun out;
     for (int tick = 0; tick < kTicks; ++tick) {
+      // Eight of the day's tuffs join the first captain; the other four
+      // are left outside when the day ends.
+      if (tick == 50) joinFormation(8);
       // Half-way through the first day the clock is put past its end.
       if (tick == 60) Game::gameSystem->mTimeMgr->setTime(Game::gameSystem->mTimeMgr->mParms.mEndHour() + 0.5f);
       const std::uint32_t before = qstl::rng::get_sim_state();
       testing::internal::CaptureStdout();
       section_->doUpdate();
+      // The cut scenes asked for play through in the frame.
+      section_->playPendingMovies();
+      // The load's title is drawn (the other states' draws are the
+      // world's, which the digest leaves out).
+      if (section_->mCurrentState->mId == Game::SingleGame::kLoadState) {
+        section_->mCurrentState->draw(*section_, *section_->mGraphics);
+      }
       // What the frame's draw does with the entered models.
       if (section_->mOpaBuffers != nullptr) section_->mOpaBuffers->frameInitAll();
       if (section_->mXluBuffers != nullptr) section_->mXluBuffers->frameInitAll();
@@ -102,9 +134,15 @@ class StoryDayRun : public story_test::StoryTest {
       out.states.push_back(section_->mCurrentState->mId);
       out.days.push_back(Game::gameSystem->mTimeMgr->mDayCount);
       out.digests.push_back(digest(tick));
+      if (auto* dayEnd = dynamic_cast<Game::SingleGame::DayEndState*>(section_->mCurrentState)) {
+        out.lost = dayEnd->mLost.getTotal();
+      }
       if (tick == 3) out.firstFall = liveTuffs();
       if (tick == kTicks - 1) out.secondFall = liveTuffs();
     }
+    out.stored = play_.mContainer.getTotal();
+    for (const auto& movie : section_->movies) out.movies.push_back(movie.name);
+    out.titles = section_->titles;
     if (section_->mFloatHeap != nullptr) section_->clearFloatMemory();
     delete section_;
     section_ = nullptr;
@@ -116,17 +154,32 @@ class StoryDayRun : public story_test::StoryTest {
 TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
   if (const char* t = std::getenv("STORY_TICKS")) kTicks = std::atoi(t);
   const DayRun first = run(false);
-  // The machine walked file select, world map and load into the day.
-  EXPECT_EQ(first.states[0], Game::SingleGame::kSelectState);
-  EXPECT_EQ(first.states[1], Game::SingleGame::kLoadState);
-  EXPECT_EQ(first.states[2], Game::SingleGame::kGameState);
-  EXPECT_EQ(first.draws[1], 12 * 6) << "six draws for each of the twelve falling tuffs (the fall's five and its drag)";
+  // The machine walked file select and world map into the load, which
+  // showed the course's title for a frame before the day was built.
+  const std::vector<int> start(first.states.begin(), first.states.begin() + 4);
+  EXPECT_EQ(start, (std::vector<int>{Game::SingleGame::kSelectState, Game::SingleGame::kLoadState,
+                                     Game::SingleGame::kLoadState, Game::SingleGame::kGameState}));
+  EXPECT_EQ(first.draws[3], 12 * 6) << "six draws for each of the twelve falling tuffs (the fall's five and its drag)";
   EXPECT_EQ(first.firstFall, 12);
-  // The day ended at the clock and the next began.
-  EXPECT_EQ(first.days[59], 29u);
-  EXPECT_EQ(first.days[61], 30u);
+  // The day ended through the day end at the clock: the tuffs in the
+  // formation went into the nests, the others were lost and ran from the
+  // take-off (one draw each), and the result led to the next day's load.
+  EXPECT_EQ(first.states[59], Game::SingleGame::kGameState);
+  EXPECT_EQ(first.states[60], Game::SingleGame::kDayEndState);
+  EXPECT_EQ(first.days[61], 29u);
+  EXPECT_EQ(first.states[62], Game::SingleGame::kMainResultState);
+  EXPECT_EQ(first.days[62], 30u);
+  EXPECT_GT(first.lost, 0);
+  EXPECT_GT(first.stored, 0);
+  EXPECT_EQ(first.lost + first.stored, 12);
+  EXPECT_EQ(first.draws[61], first.lost);
+  EXPECT_EQ(first.movies, (std::vector<std::string>{"s01_dayend", "s21_dayend_takeoff"}));
+  EXPECT_EQ(first.titles, (std::vector<std::string>{"course 0", "course 0"}));
+  const std::vector<int> next(first.states.begin() + 63, first.states.begin() + 66);
+  EXPECT_EQ(next, (std::vector<int>{Game::SingleGame::kLoadState, Game::SingleGame::kLoadState,
+                                    Game::SingleGame::kGameState}));
   EXPECT_EQ(first.states.back(), Game::SingleGame::kGameState);
-  EXPECT_EQ(first.secondFall, 12) << "the day's tuffs fell again on the next day";
+  EXPECT_EQ(first.secondFall, 0) << "the day's tuffs wait in the nests";
 
   const DayRun second = run(false);
   EXPECT_EQ(second.digests, first.digests);

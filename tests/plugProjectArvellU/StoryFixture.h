@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,9 @@
 #include "sysCommonU/Triangle.h"
 #include "Game/PlayData.h"
 #include "cw/DispMembers.h"
+#include "Game/MovieConfig.h"
 #include "Game/SingleGameSection.h"
+#include "Game/VMFPlayer.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
@@ -27,6 +32,53 @@ namespace story_test {
 struct PlayedMovie {
   std::string name;
   Vector3f position;
+  std::string course;
+  std::uint32_t variant = 0;
+  std::uint32_t stream = 0;
+  bool startDelegate = false;
+  bool doneDelegate = false;
+  Game::Creature* actor = nullptr;
+};
+
+// What the streamed movies were asked: the movies loaded in order, the
+// stops; a movie is ready at once and ends after `framesToEnd` updates.
+struct StreamedMovieLog {
+  std::vector<int> loads;
+  int stops = 0;
+  int framesToEnd = 2;
+  static StreamedMovieLog& get() {
+    static StreamedMovieLog log;
+    return log;
+  }
+};
+
+class StreamedMovieDouble : public Game::VMFPlayer {
+ public:
+  void createHeap(QKRHeap*) override {}
+  void load(int index) override {
+    StreamedMovieLog::get().loads.push_back(index);
+    playing_ = false;
+    frames_ = 0;
+  }
+  bool isLoadFinished() override { return true; }
+  bool start() override {
+    playing_ = true;
+    return true;
+  }
+  bool isFinished() override { return playing_ && frames_ >= StreamedMovieLog::get().framesToEnd; }
+  int stopAndRelease() override {
+    ++StreamedMovieLog::get().stops;
+    playing_ = false;
+    return 0;
+  }
+  void update() override {
+    if (playing_) ++frames_;
+  }
+  void draw(Graphics&) override {}
+
+ private:
+  bool playing_ = false;
+  int frames_ = 0;
 };
 
 // Level ground at y = 0 over a 4000-unit square.
@@ -71,9 +123,39 @@ class TestStory : public Game::SingleGameSection {
     return answer;
   }
   int playMovie(Game::MoviePlayArg& arg) override {
-    movies.push_back({arg.mFolder, arg.mPosition});
+    PlayedMovie played;
+    played.name = arg.mFolder != nullptr ? arg.mFolder : "";
+    played.position = arg.mPosition;
+    played.course = arg.mDemoName != nullptr ? arg.mDemoName : "";
+    played.variant = arg.mCallbackParam;
+    played.stream = arg.mSoundNumber;
+    played.startDelegate = arg.mLoadDoneCallback == &mMovieStartDelegate;
+    played.doneDelegate = arg.mDoneCallback == &mMovieDoneDelegate;
+    played.actor = arg.mFollow;
+    movies.push_back(played);
+    if (runMovies) pending.push_back(played.name);
     return 0;
   }
+  // Plays the cut scenes asked for so far, each in one go: its start, its
+  // command 1 and its end (which may ask for the next).
+  void playPendingMovies() {
+    while (!pending.empty()) {
+      Game::MovieConfig config;
+      std::snprintf(config.mFolder, sizeof config.mFolder, "%s", pending.front().c_str());
+      pending.pop_front();
+      onMovieStart(&config, 0, 0);
+      // The take-off's command brings the night and the lost tuffs.
+      if (std::strstr(config.mFolder, "takeoff") != nullptr) onMovieCommand(1);
+      onMovieDone(&config, 0, 0);
+    }
+  }
+  void openCourseTitle(cw::Screen::DispMemberCourseName& record) override {
+    titles.push_back("course " + std::to_string(record.mCourseIndex));
+  }
+  void openFloorTitle(cw::Screen::DispMemberFloor& record) override {
+    titles.push_back("floor " + std::to_string(record.mFloor));
+  }
+  Game::VMFPlayer* makeStreamedMovie() override { return new StreamedMovieDouble(); }
   void startSoundScene(const Game::StorySceneRecord& record) override { areaIds.push_back(record.mAreaId); }
 
   bool menuOpens = true;
@@ -83,6 +165,9 @@ class TestStory : public Game::SingleGameSection {
   cw::Screen::DispMemberBase* lastRecord = nullptr;
   int lastCount = -1;
   std::vector<PlayedMovie> movies;
+  bool runMovies = false;
+  std::deque<std::string> pending;
+  std::vector<std::string> titles;
   std::vector<int> areaIds;
 };
 
@@ -105,6 +190,7 @@ class StoryTest : public world_test::WorldTest {
     Game::SingleGame::ScriptedState::sLog = nullptr;
     Game::SingleGame::ScriptedState::sRunStory = false;
     Game::playData = &play_;
+    StreamedMovieLog::get() = StreamedMovieLog();
   }
   void TearDown() override {
     if (section_ != nullptr) {
