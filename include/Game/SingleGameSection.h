@@ -22,7 +22,11 @@ class DispMemberBase;
 class DispMemberCave;
 class DispMemberCourseName;
 class DispMemberGround;
+class DispMemberFinalMessage;
 class DispMemberFloor;
+}
+namespace hd::Screen {
+class DispFinalResult;
 }
 
 namespace Game {
@@ -53,6 +57,7 @@ enum StateId : std::int32_t {
 };
 
 class FSM;
+class StreamedMovie;
 
 // A story state: its operations in slot order, then the section's
 // callbacks. The base does nothing.
@@ -268,9 +273,17 @@ class SingleGameSection : public BaseGameSection {
   // The titles the load shows (the 2D screens; tests replace them).
   virtual void openCourseTitle(cw::Screen::DispMemberCourseName& record);
   virtual void openFloorTitle(cw::Screen::DispMemberFloor& record);
+  // The ending's screens (the 2D screens; tests replace them): the final
+  // result and its state (-1 when it is not the current screen, else 0
+  // until done), the final message and its answer (1 go on, 2 stop, -10
+  // when it is not the current screen).
+  virtual void openFinalResultScreen(hd::Screen::DispFinalResult& record);
+  virtual int getFinalResultState();
+  virtual void openFinalMessageScreen(cw::Screen::DispMemberFinalMessage& record);
+  virtual int getFinalMessageAnswer();
   // A streamed-movie player for the opening and ending movies (tests
   // replace it).
-  virtual VMFPlayer* makeStreamedMovie();
+  virtual SingleGame::StreamedMovie* makeStreamedMovie();
   // The cut-scene player's calls back into the section.
   void movieStarted(MovieConfig* config, std::uint32_t a, std::uint32_t b) { onMovieStart(config, a, b); }
   void movieDone(MovieConfig* config, std::uint32_t a, std::uint32_t b) { onMovieDone(config, a, b); }

@@ -24,6 +24,38 @@ struct PelletCropMemory;
 
 namespace SingleGame {
 
+// The streamed-movie player as the opening and the endings drive it: the
+// game's player (VMFPlayerMovie) or a test's.
+class StreamedMovie : public QKRDisposer {
+ public:
+  virtual void createHeap(QKRHeap* parent) = 0;
+  virtual void load(int index) = 0;
+  // Loaded and ready to play.
+  virtual bool isLoadFinished() = 0;
+  virtual void start() = 0;
+  virtual bool isFinished() = 0;
+  virtual void stop() = 0;
+  virtual void update() = 0;
+  virtual void draw(Graphics& graphics) = 0;
+};
+
+// The game's player, made beside it in the same heap (the heap takes both
+// down).
+class VMFPlayerMovie : public StreamedMovie {
+ public:
+  VMFPlayerMovie();
+  void createHeap(QKRHeap* parent) override;
+  void load(int index) override;
+  bool isLoadFinished() override;
+  void start() override;
+  bool isFinished() override;
+  void stop() override;
+  void update() override;
+  void draw(Graphics& graphics) override;
+
+  VMFPlayer* mPlayer = nullptr;
+};
+
 // Why a day ended above ground.
 struct DayEndArg : public StateArg {
   enum Cause : std::uint16_t { kNormal = 0, kNoTuffs = 1, kCaptainsDown = 2 };
@@ -124,7 +156,7 @@ class MovieState : public State {
   Controller* mPad = nullptr;
   QKRHeap* mParentHeap = nullptr;
   QKRExpHeap* mMovieHeap = nullptr;
-  VMFPlayer* mPlayer = nullptr;
+  StreamedMovie* mPlayer = nullptr;
   std::uint8_t mStarted = 0;
 };
 
@@ -160,7 +192,7 @@ class EndingState : public State {
   std::uint8_t mPhase = 0;
   QKRExpHeap* mMovieHeap = nullptr;
   QKRHeap* mParentHeap = nullptr;
-  VMFPlayer* mPlayer = nullptr;
+  StreamedMovie* mPlayer = nullptr;
   std::uint8_t mWaiting = 0;
   Delegate<EndingState> mLoadJob{this, &EndingState::loadJob};
   Controller* mPad = nullptr;
@@ -175,12 +207,8 @@ class EndingState : public State {
   // The player's frame while a movie plays; true when it has finished.
   bool movieFinished();
   void stopMovie();
-  void openFinalResult(int kind);
-  void openFinalMessage();
-  // The final screens' answers (a result screen that is not current
-  // answers done).
-  int finalResultAnswer();
-  int finalMessageAnswer();
+  void openFinalResult(SingleGameSection& section, int kind);
+  void openFinalMessage(SingleGameSection& section);
 };
 
 // Today's treasures and items into the play data (not in a cave: into

@@ -22,6 +22,7 @@
 #include "Game/VMFPlayer.h"
 #include "Screen/Game2DMgr.h"
 #include "cw/DispMembers.h"
+#include "hd/DispMembers.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -755,7 +756,23 @@ void SingleGameSection::openFloorTitle(cw::Screen::DispMemberFloor& record) {
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFloor(record);
 }
 
-VMFPlayer* SingleGameSection::makeStreamedMovie() { return new VMFPlayer(); }
+SingleGame::StreamedMovie* SingleGameSection::makeStreamedMovie() { return new SingleGame::VMFPlayerMovie(); }
+
+void SingleGameSection::openFinalResultScreen(hd::Screen::DispFinalResult& record) {
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFinalResult(record);
+}
+
+int SingleGameSection::getFinalResultState() {
+  return Screen::Game2DMgr::sInstance != nullptr ? Screen::Game2DMgr::sInstance->getFinalResultState() : -1;
+}
+
+void SingleGameSection::openFinalMessageScreen(cw::Screen::DispMemberFinalMessage& record) {
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFinalMsg(record);
+}
+
+int SingleGameSection::getFinalMessageAnswer() {
+  return Screen::Game2DMgr::sInstance != nullptr ? Screen::Game2DMgr::sInstance->getFinalMsgState() : -10;
+}
 
 void SingleGameSection::loadFloatMemory() {
   emptyFrame(false);

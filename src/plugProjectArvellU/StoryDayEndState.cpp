@@ -226,6 +226,7 @@ void DayEndState::onMovieStart(SingleGameSection&, MovieConfig* config, std::uin
     for (int i = 0; i < tuffMgr->mMax; ++i) {
       if (!tuffMgr->isLive(i)) continue;
       Tuff& tuff = tuffMgr->mArray[i];
+      tuff.mNavi = leader;
       if (tuff.mBrain != nullptr) {
         TuffAI::ActFormationInitArg formation(leader, 1, 0);
         tuff.mBrain->start(0, &formation);

@@ -113,22 +113,22 @@ bool EndingState::movieFinished() {
 }
 
 void EndingState::stopMovie() {
-  if (mPlayer != nullptr) mPlayer->stopAndRelease();
+  if (mPlayer != nullptr) mPlayer->stop();
 }
 
-void EndingState::openFinalResult(int kind) {
+void EndingState::openFinalResult(SingleGameSection& section, int kind) {
   hd::Screen::DispFinalResult record;
   record.mKind = kind;
   record.mRecordResult = mRecordResult;
   record.mHeap = mMovieHeap;
-  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFinalResult(record);
+  section.openFinalResultScreen(record);
   TSM::startStateMainSeq();
   if (playData != nullptr) playData->leaveCave();
 }
 
-void EndingState::openFinalMessage() {
+void EndingState::openFinalMessage(SingleGameSection& section) {
   cw::Screen::DispMemberFinalMessage record;
-  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFinalMsg(record);
+  section.openFinalMessageScreen(record);
 }
 
 void EndingState::exec(SingleGameSection& section) {
@@ -154,7 +154,7 @@ void EndingState::exec(SingleGameSection& section) {
       if (section.mLoadRequest.mState != DvdThreadRequest::kDone) break;
       if ((mFlags & EndingArg::kMessageOnly) != 0) {
         mPhase = 6;
-        openFinalMessage();
+        openFinalMessage(section);
         TSM::startStateMainSeq();
       } else {
         mPhase = 2;
@@ -179,10 +179,10 @@ void EndingState::exec(SingleGameSection& section) {
       if (!movieFinished()) break;
       stopMovie();
       mPhase = 5;
-      openFinalResult(0);
+      openFinalResult(section, 0);
       markCompletion(kDebtEndingSeen);
       if (playData != nullptr) {
-        if (playData->isCourseOpen(2)) playData->openCourse(3);
+        if (playData->getCourseCount() > 3 && playData->isCourseOpen(2)) playData->openCourse(3);
         playData->mClearFlags |= 1;
         playData->mSaveFlag = 4;
         playData->mCaveSaveData.mInCave = 0;
@@ -190,14 +190,14 @@ void EndingState::exec(SingleGameSection& section) {
       break;
     case 5:
       if (particles != nullptr) particles->update();
-      if (finalResultAnswer() != 0) {
+      if (section.getFinalResultState() != 0) {
         mPhase = 6;
-        openFinalMessage();
+        openFinalMessage(section);
       }
       break;
     case 6: {
       if (particles != nullptr) particles->update();
-      const int answer = finalMessageAnswer();
+      const int answer = section.getFinalMessageAnswer();
       if (answer == kStop) {
         section.requestExit();
       } else if (answer == kGoOn) {
@@ -216,7 +216,7 @@ void EndingState::exec(SingleGameSection& section) {
     case 8:
       if (!movieFinished()) break;
       stopMovie();
-      openFinalResult(1);
+      openFinalResult(section, 1);
       markCompletion(kAllTreasuresSeen);
       if (playData != nullptr) {
         playData->mClearFlags |= 2;
@@ -227,22 +227,11 @@ void EndingState::exec(SingleGameSection& section) {
       break;
     case 10:
       if (particles != nullptr) particles->update();
-      if (finalResultAnswer() != 0) transit(section, kSelectState, nullptr);
+      if (section.getFinalResultState() != 0) transit(section, kSelectState, nullptr);
       return;
     default:
       break;
   }
-}
-
-int EndingState::finalResultAnswer() {
-  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
-  // A screen that is not current (or none) answers done.
-  return screens != nullptr ? screens->getFinalResultState() : -1;
-}
-
-int EndingState::finalMessageAnswer() {
-  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
-  return screens != nullptr ? screens->getFinalMsgState() : -10;
 }
 
 void EndingState::draw(SingleGameSection& section, Graphics& graphics) {

@@ -70,3 +70,41 @@ void MovieState::cleanup(SingleGameSection&) {
 
 }  // namespace SingleGame
 }  // namespace Game
+
+// The game's streamed-movie player behind the states' interface.
+
+namespace Game {
+namespace SingleGame {
+
+VMFPlayerMovie::VMFPlayerMovie() { mPlayer = new VMFPlayer(); }
+
+void VMFPlayerMovie::createHeap(QKRHeap* parent) {
+  if (mPlayer != nullptr) mPlayer->createHeap(parent);
+}
+
+void VMFPlayerMovie::load(int index) {
+  if (mPlayer != nullptr) mPlayer->load(index);
+}
+
+bool VMFPlayerMovie::isLoadFinished() { return mPlayer != nullptr && mPlayer->isLoadFinished(); }
+
+void VMFPlayerMovie::start() {
+  if (mPlayer != nullptr) mPlayer->start();
+}
+
+bool VMFPlayerMovie::isFinished() { return mPlayer == nullptr || mPlayer->isFinished(); }
+
+void VMFPlayerMovie::stop() {
+  if (mPlayer != nullptr) mPlayer->stopAndRelease();
+}
+
+void VMFPlayerMovie::update() {
+  if (mPlayer != nullptr) mPlayer->update();
+}
+
+void VMFPlayerMovie::draw(Graphics& graphics) {
+  if (mPlayer != nullptr) mPlayer->draw(graphics);
+}
+
+}  // namespace SingleGame
+}  // namespace Game

@@ -19,9 +19,10 @@
 #include "sysCommonU/Triangle.h"
 #include "Game/PlayData.h"
 #include "cw/DispMembers.h"
+#include "hd/DispMembers.h"
 #include "Game/MovieConfig.h"
 #include "Game/SingleGameSection.h"
-#include "Game/VMFPlayer.h"
+#include "Game/SingleGameStates.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
@@ -52,7 +53,7 @@ struct StreamedMovieLog {
   }
 };
 
-class StreamedMovieDouble : public Game::VMFPlayer {
+class StreamedMovieDouble : public Game::SingleGame::StreamedMovie {
  public:
   void createHeap(QKRHeap*) override {}
   void load(int index) override {
@@ -61,15 +62,11 @@ class StreamedMovieDouble : public Game::VMFPlayer {
     frames_ = 0;
   }
   bool isLoadFinished() override { return true; }
-  bool start() override {
-    playing_ = true;
-    return true;
-  }
+  void start() override { playing_ = true; }
   bool isFinished() override { return playing_ && frames_ >= StreamedMovieLog::get().framesToEnd; }
-  int stopAndRelease() override {
+  void stop() override {
     ++StreamedMovieLog::get().stops;
     playing_ = false;
-    return 0;
   }
   void update() override {
     if (playing_) ++frames_;
@@ -155,7 +152,13 @@ class TestStory : public Game::SingleGameSection {
   void openFloorTitle(cw::Screen::DispMemberFloor& record) override {
     titles.push_back("floor " + std::to_string(record.mFloor));
   }
-  Game::VMFPlayer* makeStreamedMovie() override { return new StreamedMovieDouble(); }
+  Game::SingleGame::StreamedMovie* makeStreamedMovie() override { return new StreamedMovieDouble(); }
+  void openFinalResultScreen(hd::Screen::DispFinalResult& record) override {
+    titles.push_back("final result " + std::to_string(record.mKind));
+  }
+  int getFinalResultState() override { return finalResultState; }
+  void openFinalMessageScreen(cw::Screen::DispMemberFinalMessage&) override { titles.push_back("final message"); }
+  int getFinalMessageAnswer() override { return finalMessageAnswer; }
   void startSoundScene(const Game::StorySceneRecord& record) override { areaIds.push_back(record.mAreaId); }
 
   bool menuOpens = true;
@@ -168,6 +171,10 @@ class TestStory : public Game::SingleGameSection {
   bool runMovies = false;
   std::deque<std::string> pending;
   std::vector<std::string> titles;
+  // The ending's screens: -1 a final result that is not current (done),
+  // -10 a final message that is not current.
+  int finalResultState = -1;
+  int finalMessageAnswer = -10;
   std::vector<int> areaIds;
 };
 

@@ -1,0 +1,405 @@
+// The story's own states as the section's machine runs them: the day end
+// (its cut scenes by cause, the music by the day's crops, the tuffs left
+// outside, the gathering and the take-off), the load behind its title,
+// the opening movie and the endings with scripted screen answers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Game/GameSystem.h"
+#include "Game/Navi.h"
+#include "Game/PlayData.h"
+#include "Game/SingleGameStates.h"
+#include "Game/StageList.h"
+#include "Game/TimeMgr.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "Quarto/QKernel/QKRHeap.h"
+#include "TSM/StateScene.h"
+#include "plugProjectArvellU/StoryFixture.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/CNode.h"
+#include "sysVTU/CommonSaveData.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/System.h"
+
+namespace {
+
+using Game::SingleGame::DayEndArg;
+using Game::SingleGame::DayEndState;
+using Game::SingleGame::EndingArg;
+using Game::SingleGame::EndingState;
+using Game::SingleGame::LoadArg;
+using Game::SingleGame::LoadState;
+using Game::SingleGame::MovieArg;
+using Game::SingleGame::MovieState;
+
+// A counter of `count` zero bytes in place of the one the play data made,
+// for the guard's life.
+class CounterBytes {
+ public:
+  CounterBytes(Game::KindCounter& counter, int count)
+      : counter_(counter), data_(counter.mData), count_(counter.mCount), bytes_(static_cast<std::size_t>(count)) {
+    counter.mData = bytes_.data();
+    counter.mCount = static_cast<std::uint16_t>(count);
+  }
+  ~CounterBytes() {
+    counter_.mData = data_;
+    counter_.mCount = count_;
+  }
+
+ private:
+  Game::KindCounter& counter_;
+  std::uint8_t* data_;
+  std::uint16_t count_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+class StoryStates : public story_test::StoryTest {
+ protected:
+  void SetUp() override {
+    StoryTest::SetUp();
+    makeStory();
+    loadDay();
+    Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+  }
+  template <typename S>
+  S* enter(int id, Game::StateArg* arg) {
+    testing::internal::CaptureStdout();
+    section_->mFsm->transit(*section_, id, arg);
+    output_ += testing::internal::GetCapturedStdout();
+    return static_cast<S*>(section_->mCurrentState);
+  }
+  void exec(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      testing::internal::CaptureStdout();
+      section_->mCurrentState->exec(*section_);
+      output_ += testing::internal::GetCapturedStdout();
+    }
+  }
+  Game::Tuff* tuff(int colour, int stage, const Vector3f& at) {
+    Game::Tuff* t = Game::tuffMgr->birth();
+    Game::TuffInitArg arg;
+    t->init(&arg);
+    t->changeShape(colour);
+    t->changeHappa(stage);
+    t->setPosition(at, false);
+    return t;
+  }
+  Game::Navi* navi(int i) { return Game::naviMgr->getAt(i); }
+  // The map's cut-scene frame: the course's start transform moved away
+  // from the origin so the frame's points tell themselves apart.
+  void giveMapADemoFrame() {
+    course_.mStartTransform = Matrix34{{{1, 0, 0, 100}, {0, 1, 0, 0}, {0, 0, 1, -40}}};
+    Game::mapMgr->mCourseInfo = &course_;
+  }
+  int liveTuffs() {
+    int n = 0;
+    for (int i = 0; i < Game::tuffMgr->mMax; ++i) n += Game::tuffMgr->isLive(i) ? 1 : 0;
+    return n;
+  }
+
+  Game::CourseInfo course_;
+  std::string output_;
+};
+
+// ---- The day end ----
+
+TEST_F(StoryStates, TheFirstDayEndSceneTakesItsMusicFromTheDaysCropsAndItsVariantFromTheCaptain) {
+  CounterBytes treasures(play_.mTodayCrop.mOtakara, 3);
+  CounterBytes items(play_.mTodayCrop.mItem, 2);
+  const struct {
+    int treasures, items;
+    int captain;
+    bool debtRepaid;
+    std::uint32_t stream;
+    std::uint32_t variant;
+  } cases[] = {{0, 0, 0, true, 0xC0011004, 0},
+               {9, 5, 1, false, 0xC0011002, 1},
+               {10, 5, 1, true, 0xC0011003, 2},
+               {1, 0, -1, true, 0xC0011002, 0}};
+  for (const auto& c : cases) {
+    play_.mTodayCrop.mOtakara.at(2) = static_cast<std::uint8_t>(c.treasures);
+    play_.mTodayCrop.mItem.at(1) = static_cast<std::uint8_t>(c.items);
+    play_.mClearFlags = c.debtRepaid ? 1 : 0;
+    // The captain under control is the one with the pad.
+    navi(0)->mController = c.captain == 0 ? section_->mControllers[0] : nullptr;
+    navi(1)->mController = c.captain == 1 ? section_->mControllers[0] : nullptr;
+    section_->movies.clear();
+    DayEndArg arg(DayEndArg::kNormal);
+    auto* state = enter<DayEndState>(Game::SingleGame::kDayEndState, &arg);
+    exec();
+    ASSERT_EQ(section_->movies.size(), 1u) << c.treasures;
+    const auto& movie = section_->movies[0];
+    EXPECT_EQ(movie.name, "s01_dayend");
+    EXPECT_EQ(movie.stream, c.stream) << c.treasures + c.items;
+    EXPECT_EQ(movie.variant, c.variant) << c.captain;
+    EXPECT_TRUE(movie.startDelegate && movie.doneDelegate);
+    EXPECT_EQ(state->mPhase, 1);
+  }
+}
+
+TEST_F(StoryStates, EachCauseHasItsSceneAndPauseAndAnUnknownCauseGoesOnToTheResult) {
+  const struct {
+    std::uint16_t cause;
+    const char* movie;
+    bool paused;
+  } cases[] = {{0, "s01_dayend", true},
+               {1, "s06_dayend_tuffletzero", false},
+               {2, "s04_dayend_veskdown", false}};
+  for (const auto& c : cases) {
+    section_->movies.clear();
+    DayEndArg arg(c.cause);
+    enter<DayEndState>(Game::SingleGame::kDayEndState, &arg);
+    EXPECT_TRUE(Game::gameSystem->paused()) << "the day end pauses on entry";
+    EXPECT_TRUE(Game::gameSystem->isFlag(Game::GameSystem::kDayEnding));
+    EXPECT_FALSE(Game::gameSystem->isFlag(Game::GameSystem::kPlayActive));
+    exec();
+    ASSERT_EQ(section_->movies.size(), 1u) << c.cause;
+    EXPECT_EQ(section_->movies[0].name, c.movie);
+    EXPECT_EQ(Game::gameSystem->paused(), c.paused) << c.movie;
+  }
+  // A cause without a scene is told once and the day goes on to its
+  // result instead of waiting for ever.
+  section_->movies.clear();
+  const std::uint32_t day = Game::gameSystem->mTimeMgr->mDayCount;
+  DayEndArg bad(7);
+  auto* state = enter<DayEndState>(Game::SingleGame::kDayEndState, &bad);
+  exec();
+  EXPECT_EQ(output_, "dayend: unknown cause 7\n");
+  EXPECT_TRUE(section_->movies.empty());
+  EXPECT_EQ(state->mPhase, 1);
+  exec();
+  EXPECT_EQ(section_->mCurrentState->mId, Game::SingleGame::kMainResultState);
+  EXPECT_EQ(Game::gameSystem->mTimeMgr->mDayCount, day + 1);
+  EXPECT_FALSE(Game::gameSystem->isFlag(Game::GameSystem::kDayEnding)) << "cleaned up";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(StoryStates, TuffsLeftOutsideAreLostFromTheSecondDayOnAndRunFromTheTakeOff) {
+  for (std::uint32_t day : {0u, 3u}) {
+    Game::tuffMgr->killAll();
+    Game::gameSystem->mTimeMgr->mDayCount = day;
+    tuff(2, 1, Vector3f(1500.0f, 0.0f, 1500.0f));
+    tuff(2, 1, Vector3f(-1500.0f, 0.0f, 1500.0f));
+    tuff(0, 0, Vector3f(1500.0f, 0.0f, -1500.0f));
+    DayEndArg arg(DayEndArg::kNoTuffs);
+    auto* state = enter<DayEndState>(Game::SingleGame::kDayEndState, &arg);
+    exec();
+    if (day == 0) {
+      EXPECT_EQ(state->mLost.getTotal(), 0) << "nobody is lost on the first day";
+      EXPECT_EQ(liveTuffs(), 3);
+      continue;
+    }
+    EXPECT_EQ(liveTuffs(), 0);
+    EXPECT_EQ(state->mLost.getCount(2, 1), 2);
+    EXPECT_EQ(state->mLost.getCount(0, 0), 1);
+    // The take-off's command brings them back, one draw each, around the
+    // ship's frame origin.
+    giveMapADemoFrame();
+    const std::uint32_t before = qstl::rng::get_sim_state();
+    state->onMovieCommand(*section_, 1);
+    std::uint32_t expected = before;
+    for (int i = 0; i < 3; ++i) expected = expected * 1103515245u + 12345u;
+    EXPECT_EQ(qstl::rng::get_sim_state(), expected);
+    std::vector<std::pair<int, int>> shapes;
+    for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+      if (!Game::tuffMgr->isLive(i)) continue;
+      Game::Tuff& t = Game::tuffMgr->mArray[i];
+      shapes.emplace_back(t.mColourKind, t.mHappa);
+      const Vector3f p = t.getPosition();
+      EXPECT_NEAR(std::hypot(p.x - 100.0f, p.z + 40.0f), 30.0f, 0.1f);
+    }
+    EXPECT_EQ(shapes, (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}, {2, 1}}));
+  }
+}
+
+TEST_F(StoryStates, TheGatheringSendsTheWildAwayAndTheRestToTheLivingCaptain) {
+  giveMapADemoFrame();
+  Game::Tuff* wild = tuff(1, 0, Vector3f(500.0f, 0.0f, 500.0f));
+  wild->mMoveFlags |= Game::FakeTuff::kGenerated;
+  Game::Tuff* tame = tuff(0, 2, Vector3f(-500.0f, 0.0f, 200.0f));
+  DayEndArg arg(DayEndArg::kNormal);
+  auto* state = enter<DayEndState>(Game::SingleGame::kDayEndState, &arg);
+  Game::MovieConfig config;
+  std::snprintf(config.mFolder, sizeof config.mFolder, "s01_dayend");
+  state->onMovieStart(*section_, &config, 0, 0);
+  EXPECT_FALSE(wild->isAlive());
+  ASSERT_TRUE(tame->isAlive());
+  const Vector3f p = tame->getPosition();
+  EXPECT_LE(std::hypot(p.x - 256.0f, p.z - 126.0f), 50.0f) << "scattered around the gathering point";
+  EXPECT_EQ(tame->mNavi, navi(0));
+  // Without a living captain the gathering, and the scene itself, stop.
+  Game::naviMgr->mDeadCount = 2;
+  state->onMovieStart(*section_, &config, 0, 0);
+  EXPECT_EQ(panics_.only(), "no alive navi");
+  panics_.messages().clear();
+  state->mPhase = 0;
+  state->mCause = DayEndArg::kNormal;
+  exec();
+  EXPECT_EQ(panics_.only(), "no alive:s01_dayend");
+  panics_.messages().clear();
+  Game::naviMgr->mDeadCount = 0;
+}
+
+// ---- The load ----
+
+TEST_F(StoryStates, TheLoadShowsItsTitleAndQueuesTheWorldOnlyAfterTheTitlesFirstDraw) {
+  static int queued = 0;
+  queued = 0;
+  Game::BaseGameSection::Hooks::get().runOnDiscThread = [](DvdThreadRequest* request, IDelegate*) {
+    ++queued;
+    request->mState = DvdThreadRequest::kDone;
+  };
+  const struct {
+    LoadArg arg;
+    const char* title;
+    int nextState;
+  } cases[] = {{LoadArg(0, 1, 0, 7), "course 0", Game::SingleGame::kGameState},
+               {LoadArg(1, 1, 0, 0), "floor 1", Game::SingleGame::kCaveState},
+               {LoadArg(0, 1, 1, 0), "floor 2", Game::SingleGame::kCaveState}};
+  for (auto c : cases) {
+    section_->mFloorIndex = 0;
+    section_->titles.clear();
+    queued = 0;
+    auto* state = enter<LoadState>(Game::SingleGame::kLoadState, &c.arg);
+    exec(5);
+    EXPECT_EQ(section_->titles, std::vector<std::string>{c.title});
+    EXPECT_EQ(queued, 0) << "nothing is loaded before the title is drawn";
+    EXPECT_EQ(section_->mCurrentState, state);
+    state->draw(*section_, *section_->mGraphics);
+    exec();
+    EXPECT_EQ(queued, 1) << c.title;
+    EXPECT_EQ(section_->mCurrentState->mId, c.nextState) << c.title;
+    EXPECT_EQ(Game::gameSystem->mIsInCave, c.nextState == Game::SingleGame::kCaveState ? 1 : 0);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// ---- The opening movie ----
+
+TEST_F(StoryStates, TheOpeningMovieLoadsTheFirstCourseWhenSkippedOrOver) {
+  for (bool skip : {true, false}) {
+    story_test::StreamedMovieLog::get() = story_test::StreamedMovieLog();
+    story_test::StreamedMovieLog::get().framesToEnd = 50;
+    MovieArg arg(0);
+    auto* movie = enter<MovieState>(Game::SingleGame::kMovieState, &arg);
+    ASSERT_NE(movie->mPlayer, nullptr);
+    exec(2);
+    EXPECT_EQ(movie->mStarted, 1);
+    exec(10);
+    EXPECT_EQ(section_->mCurrentState, movie);
+    if (skip) {
+      movie->mPad->mButton.mTrigger = MovieState::kStartButton;
+      exec();
+      movie->mPad->mButton.mTrigger = 0;
+    } else {
+      exec(40);
+    }
+    ASSERT_EQ(section_->mCurrentState->mId, Game::SingleGame::kLoadState) << skip;
+    auto* load = static_cast<LoadState*>(section_->mCurrentState);
+    EXPECT_EQ(load->mValue, 5);
+    EXPECT_EQ(load->mKeepWorld, 1);
+    EXPECT_EQ(story_test::StreamedMovieLog::get().loads, std::vector<int>{0});
+    EXPECT_EQ(movie->mMovieHeap, nullptr) << "the movie's heap went with the state";
+  }
+}
+
+// ---- The endings ----
+
+class StoryEndings : public StoryStates {
+ protected:
+  void SetUp() override {
+    StoryStates::SetUp();
+    common_ = sys->getCommonSaveData();
+    if (common_ != nullptr) {
+      common_->mFlags2 = 0;
+      common_->mChanged = 0;
+    }
+  }
+  void TearDown() override {
+    if (TSM::getStateScene() != nullptr) TSM::releaseStateScene();
+    StoryStates::TearDown();
+  }
+  CommonSaveData* common_ = nullptr;
+};
+
+TEST_F(StoryEndings, TheMessageOnlyEndingRecordsNothingAndAsksAtOnce) {
+  CounterBytes treasures(play_.mTodayCrop.mOtakara, 2);
+  play_.mTodayCrop.mOtakara.at(1) = 3;
+  EndingArg arg(EndingArg::kMessageOnly);
+  auto* ending = enter<EndingState>(Game::SingleGame::kEndingState, &arg);
+  exec(2);
+  EXPECT_EQ(ending->mPhase, 6);
+  EXPECT_EQ(section_->titles, std::vector<std::string>{"final message"});
+  EXPECT_TRUE(story_test::StreamedMovieLog::get().loads.empty());
+  EXPECT_EQ(play_.mTodayCrop.mOtakara.at(1), 3) << "no crops recorded";
+  ASSERT_NE(TSM::getStateScene(), nullptr);
+  EXPECT_EQ(TSM::getStateScene()->mType, TSM::StateScene::kEndingDebt);
+  EXPECT_EQ(TSM::getStateScene()->mMainSeqStarts, 1);
+  // Not answered yet, then "stop": the section ends.
+  exec(3);
+  EXPECT_FALSE(section_->mIsExiting);
+  section_->finalMessageAnswer = EndingState::kStop;
+  exec();
+  EXPECT_TRUE(section_->mIsExiting);
+}
+
+TEST_F(StoryEndings, TheDebtEndingPlaysItsMoviesSetsItsFlagsAndGoesOnWithTheOpening) {
+  // A play data over four courses.
+  Game::CourseInfo courses[4];
+  Game::StageList list;
+  list.mCourseCount = 4;
+  for (auto& course : courses) list.add(&course);
+  Game::stageList = &list;
+  for (bool courseTwoOpen : {false, true}) {
+    // Made in the section's heap, which outlives the day's world.
+    QKRHeap* was = QKRHeap::makeCurrent(parent_);
+    Game::PlayData* made = new Game::PlayData();
+    QKRHeap::makeCurrent(was);
+    Game::PlayData& play = *made;
+    Game::playData = &play;
+    if (courseTwoOpen) play.openCourse(2);
+    story_test::StreamedMovieLog::get() = story_test::StreamedMovieLog();
+    section_->titles.clear();
+    section_->finalMessageAnswer = -10;
+    section_->mIsExiting = false;
+    play.mMoney = 1234;
+    auto items = std::make_unique<CounterBytes>(play.mTodayCrop.mItem, 2);
+    play.mTodayCrop.mItem.at(0) = 2;
+    EndingArg arg(0);
+    auto* ending = enter<EndingState>(Game::SingleGame::kEndingState, &arg);
+    EXPECT_EQ(play.mMoney, 1234) << "money is kept across the records";
+    EXPECT_EQ(play.mTodayCrop.mItem.at(0), 0) << "today's crops were recorded and cleared";
+    // Load job, ending 1, staff roll, final result (not current: done).
+    exec(12);
+    EXPECT_EQ(ending->mPhase, 6);
+    EXPECT_EQ(story_test::StreamedMovieLog::get().loads, (std::vector<int>{2, 4}));
+    EXPECT_EQ(section_->titles, (std::vector<std::string>{"final result 0", "final message"}));
+    EXPECT_EQ(play.mClearFlags & 1, 1);
+    EXPECT_EQ(play.mSaveFlag, 4);
+    EXPECT_EQ(play.isCourseOpen(3), courseTwoOpen) << "course 3 opens only after course 2";
+    if (common_ != nullptr) {
+      EXPECT_EQ(common_->mFlags2 & 1, 1);
+      EXPECT_EQ(common_->mChanged, 1);
+    }
+    section_->finalMessageAnswer = EndingState::kGoOn;
+    exec();
+    EXPECT_EQ(TSM::getStateScene()->mLastStopFade, 30);
+    section_->finalMessageAnswer = -10;
+    exec(4);
+    EXPECT_EQ(story_test::StreamedMovieLog::get().loads, (std::vector<int>{2, 4, 1}));
+    EXPECT_EQ(section_->mCurrentState->mId, Game::SingleGame::kSelectState);
+    EXPECT_EQ(TSM::getStateScene(), nullptr) << "released with the state";
+    Game::playData = &play_;
+    items.reset();
+    delete made;
+  }
+  while (list.getChild() != nullptr) list.getChild()->remove();
+  Game::stageList = nullptr;
+}
+
+}  // namespace
