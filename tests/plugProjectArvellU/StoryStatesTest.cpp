@@ -356,10 +356,11 @@ TEST_F(StoryEndings, TheDebtEndingPlaysItsMoviesSetsItsFlagsAndGoesOnWithTheOpen
   for (auto& course : courses) list.add(&course);
   Game::stageList = &list;
   for (bool courseTwoOpen : {false, true}) {
-    // Made in the section's heap, which outlives the day's world.
-    QKRHeap* was = QKRHeap::makeCurrent(parent_);
+    // Made outside the section's heaps, which the ending tears down.
+    QKRHeap* was = QKRHeap::makeCurrent(previous_);
     Game::PlayData* made = new Game::PlayData();
     QKRHeap::makeCurrent(was);
+    ASSERT_NE(made, nullptr);
     Game::PlayData& play = *made;
     Game::playData = &play;
     if (courseTwoOpen) play.openCourse(2);
@@ -388,6 +389,7 @@ TEST_F(StoryEndings, TheDebtEndingPlaysItsMoviesSetsItsFlagsAndGoesOnWithTheOpen
     }
     section_->finalMessageAnswer = EndingState::kGoOn;
     exec();
+    ASSERT_NE(TSM::getStateScene(), nullptr);
     EXPECT_EQ(TSM::getStateScene()->mLastStopFade, 30);
     section_->finalMessageAnswer = -10;
     exec(4);
