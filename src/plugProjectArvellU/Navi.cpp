@@ -1,6 +1,7 @@
 // The captain: construction, birth, the per-tick update, life and damage,
 // the nearby holes, caves, geysers and nests, and the cut-scene hooks.
 #include "Game/Navi.h"
+#include "Game/NaviDemoCheck.h"
 
 #include <cstring>
 
@@ -239,6 +240,8 @@ void Navi::update() {
     }
   }
 
+  // The first-time event scenes of the story, before the captain's state.
+  checkNaviDemo(*this);
   if (mFsm != nullptr) mFsm->exec(this);
   if (mPlate != nullptr) mPlate->tick();
 }
