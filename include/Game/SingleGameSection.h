@@ -32,6 +32,8 @@ class DispFinalResult;
 namespace Game {
 
 class BaseItem;
+class EnemyBase;
+struct EnemyBirthArg;
 class MapMgr;
 class Onyon;
 class SingleGameSection;
@@ -58,6 +60,7 @@ enum StateId : std::int32_t {
 
 class FSM;
 class StreamedMovie;
+class ZukanBooks;
 
 // A story state: its operations in slot order, then the section's
 // callbacks. The base does nothing.
@@ -281,6 +284,11 @@ class SingleGameSection : public BaseGameSection {
   virtual int getFinalResultState();
   virtual void openFinalMessageScreen(cw::Screen::DispMemberFinalMessage& record);
   virtual int getFinalMessageAnswer();
+  // The picture book's screens and births (tests replace them), and
+  // whether it loads the enemies' pictures.
+  virtual SingleGame::ZukanBooks* zukanBooks();
+  virtual EnemyBase* birthZukanEnemy(int type, EnemyBirthArg& arg);
+  virtual bool hasEnemyTextures() { return true; }
   // A streamed-movie player for the opening and ending movies (tests
   // replace it).
   virtual SingleGame::StreamedMovie* makeStreamedMovie();

@@ -15,6 +15,8 @@
 #include "Game/PlayData.h"
 #include "Game/ShapeMapMgr.h"
 #include "Game/SingleGameStates.h"
+#include "Game/ZukanState.h"
+#include "Game/EnemyMgr.h"
 #include "Game/StageList.h"
 #include "Game/TimeMgr.h"
 #include "Game/Tuff.h"
@@ -285,6 +287,7 @@ void SingleGameSection::onInit() {
         case SingleGame::kCaveDayEndState: mFsm->registerState(new SingleGame::CaveDayEndState()); break;
         case SingleGame::kMovieState: mFsm->registerState(new SingleGame::MovieState()); break;
         case SingleGame::kEndingState: mFsm->registerState(new SingleGame::EndingState()); break;
+        case SingleGame::kZukanState: mFsm->registerState(new SingleGame::ZukanState()); break;
         default: mFsm->registerState(new SingleGame::ScriptedState(id, kNames[id])); break;
       }
     }
@@ -757,6 +760,15 @@ void SingleGameSection::openFloorTitle(cw::Screen::DispMemberFloor& record) {
 }
 
 SingleGame::StreamedMovie* SingleGameSection::makeStreamedMovie() { return new SingleGame::VMFPlayerMovie(); }
+
+SingleGame::ZukanBooks* SingleGameSection::zukanBooks() {
+  static SingleGame::ZukanBooks screens;
+  return &screens;
+}
+
+EnemyBase* SingleGameSection::birthZukanEnemy(int type, EnemyBirthArg& arg) {
+  return generalEnemyMgr != nullptr ? generalEnemyMgr->birth(type, arg) : nullptr;
+}
 
 void SingleGameSection::openFinalResultScreen(hd::Screen::DispFinalResult& record) {
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFinalResult(record);

@@ -23,6 +23,7 @@
 #include "Game/MovieConfig.h"
 #include "Game/SingleGameSection.h"
 #include "Game/SingleGameStates.h"
+#include "Game/ZukanState.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
@@ -105,6 +106,40 @@ struct FlatMap : public Game::MapMgr {
   Sys::Triangle mTriangle;
 };
 
+// The picture book's screens with scripted answers: an answer is given
+// once, the cursor stays.
+struct ScriptedBooks : public Game::SingleGame::ZukanBooks {
+  void openCreatureBook(Delvane::DispMemberZukanEnemy&) override {
+    opened.push_back("creature");
+    creature = true;
+  }
+  void openTreasureBook(Delvane::DispMemberZukanItem&) override {
+    opened.push_back("treasure");
+    creature = false;
+  }
+  bool isCreatureBook() override { return !opened.empty() && creature; }
+  bool isTreasureBook() override { return !opened.empty() && !creature; }
+  int getAnswer(bool) override {
+    const int a = answer;
+    answer = 0;
+    return a;
+  }
+  int getCursor(bool) override { return cursor; }
+  bool isBusy() override { return false; }
+  bool isDetailOpen() override { return false; }
+  bool isMessagePending() override { return false; }
+  bool isCameraControl() override { return true; }
+  void setPreviewReady(bool on) override { ready = on; }
+  void playSystemSe(std::uint32_t id) override { sounds.push_back(id); }
+
+  std::vector<std::string> opened;
+  bool creature = false;
+  int answer = 0;
+  int cursor = -1;
+  bool ready = false;
+  std::vector<std::uint32_t> sounds;
+};
+
 class TestStory : public Game::SingleGameSection {
  public:
   Game::MapMgr* makeGroundMap() override { return new FlatMap(); }
@@ -153,6 +188,8 @@ class TestStory : public Game::SingleGameSection {
     titles.push_back("floor " + std::to_string(record.mFloor));
   }
   Game::SingleGame::StreamedMovie* makeStreamedMovie() override { return new StreamedMovieDouble(); }
+  Game::SingleGame::ZukanBooks* zukanBooks() override { return &books; }
+  bool hasEnemyTextures() override { return false; }
   void openFinalResultScreen(hd::Screen::DispFinalResult& record) override {
     titles.push_back("final result " + std::to_string(record.mKind));
   }
@@ -175,6 +212,7 @@ class TestStory : public Game::SingleGameSection {
   // -10 a final message that is not current.
   int finalResultState = -1;
   int finalMessageAnswer = -10;
+  ScriptedBooks books;
   std::vector<int> areaIds;
 };
 

@@ -1,0 +1,183 @@
+// File: Game/ZukanState.h
+//
+// The picture book as a story state: the creature and treasure books list
+// their entries, and for the chosen entry the state builds a small live
+// scene on one of the book's stages (the creature with its group or prey,
+// or the treasure itself) under the orbiting book camera, which the book
+// shows in its window. A throws a tuff into the scene, Z sprays every
+// enemy, L or R switches books; closing the book returns to the world map.
+// Game thread (the course, enemy and treasure loads run on the disc
+// thread).
+#pragma once
+
+#include <cstdint>
+
+#include "Game/IllustratedBookCamera.h"
+#include "Game/ResultTexMgr.h"
+#include "Game/SingleGameStates.h"
+#include "Game/StageList.h"
+#include "sysVTU/DvdThread.h"
+
+class Controller;
+class QKRExpHeap;
+class QUTTexture;
+
+namespace Delvane {
+class DispMemberZukanEnemy;
+class DispMemberZukanItem;
+}  // namespace Delvane
+
+namespace Game {
+
+class Creature;
+class EnemyBase;
+class Pellet;
+
+namespace IllustratedBook {
+class Parms;
+
+// The enemies' pictures by type id from "/user/Gorvath/enemyTex/arc.szs":
+// "<name>/texture.bti", else the archive's "ZZDummy/texture.bti" (which
+// must be there).
+class EnemyTexMgr : public QKRDisposer {
+ public:
+  static constexpr int kCount = 102;
+  static constexpr const char* kArchive = "/user/Gorvath/enemyTex/arc.szs";
+  void create(QKRHeap* heap);
+  QUTTexture* getTexture(int type) { return mTextures.get(type); }
+  ResultTexMgr::TextureArray mTextures;
+};
+}  // namespace IllustratedBook
+
+namespace SingleGame {
+
+struct ZukanArg : public StateArg {
+  ZukanArg(std::uint8_t creatureBook, std::int32_t area) : mCreatureBook(creatureBook), mArea(area) {}
+  // Non-zero: the creature book first; zero: the treasure book.
+  std::uint8_t mCreatureBook;
+  // 0 "tutorial", 1 "forest", 2 "yakushima", 3 "last".
+  std::int32_t mArea;
+};
+
+// The book screens as the picture book drives them; the game's go through
+// the 2D screen manager, tests script them.
+class ZukanBooks {
+ public:
+  static constexpr int kAnswerChanged = 1;
+  static constexpr int kAnswerClose = 3;
+  virtual ~ZukanBooks() = default;
+  virtual void openCreatureBook(Delvane::DispMemberZukanEnemy& record);
+  virtual void openTreasureBook(Delvane::DispMemberZukanItem& record);
+  virtual bool isCreatureBook();
+  virtual bool isTreasureBook();
+  // 1 the selection changed, 3 close, anything else nothing.
+  virtual int getAnswer(bool creatureBook);
+  // The entry under the cursor (-1 none).
+  virtual int getCursor(bool creatureBook);
+  virtual bool isBusy();
+  virtual bool isDetailOpen();
+  virtual bool isMessagePending();
+  // Whether the book hands the C stick to the camera.
+  virtual bool isCameraControl();
+  virtual void setPreviewReady(bool ready);
+  // The system sounds of the book switch (6175 switched, 6151 refused)
+  // and the throw (14424).
+  virtual void playSystemSe(std::uint32_t id);
+};
+
+class ZukanState : public State {
+ public:
+  enum Mode : std::int32_t {
+    kOpenCreatureWhenLoaded = 0,
+    kOpenTreasureWhenLoaded = 1,
+    kCreatureOpening = 2,
+    kCreatureBrowsing = 3,
+    kSwitchingEnemy = 4,
+    kTreasureOpening = 5,
+    kTreasureBrowsing = 6,
+    kSwitchingTreasure = 7,
+    kNotStarted = 8,
+  };
+  static constexpr std::uint32_t k2DHeapSize = 614400;
+  static constexpr int kMaxPellets = 200;
+  static constexpr std::uint32_t kButtonA = 0x100;
+  static constexpr std::uint32_t kButtonZ = 0x10;
+  static constexpr std::uint32_t kButtonL = 0x40;
+  static constexpr std::uint32_t kButtonR = 0x20;
+  static const char* const kAreaNames[4];
+
+  ZukanState();
+  ~ZukanState() override;
+  void init(SingleGameSection& section, void* arg) override;
+  void exec(SingleGameSection& section) override;
+  void cleanup(SingleGameSection& section) override;
+  void draw(SingleGameSection& section, Graphics& graphics) override;
+
+  // The disc-thread jobs.
+  void courseSetup();
+  void enemyLoad();
+  void treasureLoad();
+  // The shown entry's scene taken down (pellets, tuffs, enemies, the
+  // object heap).
+  void unloadEntry();
+  void openCreatureBook(bool force);
+  void openTreasureBook(bool force);
+  // A tuff thrown from beside the camera into the scene.
+  void throwTuff();
+
+  // Where `count` enemies of separation `size` (0: 35) stand around the
+  // stage position within `range`: the first on it, the others at random
+  // (angle, then distance) and pushed apart in five passes, each set on
+  // the map's height.
+  static void placeSpawnOffsets(int count, float range, float size, const Vector3f& stage, Vector3f* offsets);
+  // The stage position of a parameter slot (above 9: slot 0).
+  Vector3f stagePosition(int slot);
+
+  Delegate<ZukanState> mCourseJob{this, &ZukanState::courseSetup};
+  Delegate<ZukanState> mEnemyJob{this, &ZukanState::enemyLoad};
+  Delegate<ZukanState> mTreasureJob{this, &ZukanState::treasureLoad};
+  DvdThreadRequest mRequest;
+  std::uint8_t mReady = 0;
+  CourseInfo mCourse;
+  Controller* mPad = nullptr;
+  SingleGameSection* mSection = nullptr;
+  IllustratedBook::Camera* mCamera = nullptr;
+  std::int32_t mMode = kNotStarted;
+  std::int32_t mEnemyIndex = -1;
+  EnemyBase* mEnemy = nullptr;
+  std::int32_t mTreasureIndex = -1;
+  Pellet* mPellet = nullptr;
+  // The loaded entry (what the scene shows once its job has run).
+  std::int32_t mLoadedEnemy = -1;
+  std::int32_t mLoadedTreasure = -1;
+  float mViewRect[4] = {};
+  QKRExpHeap* mBookHeap = nullptr;
+  QKRExpHeap* mSceneHeap = nullptr;
+  QKRExpHeap* mObjectHeap = nullptr;
+  QKRHeap* mParentHeap = nullptr;
+  std::uint32_t mParentFree = 0;
+  ResultTexMgr::Mgr* mTreasureTextures = nullptr;
+  IllustratedBook::EnemyTexMgr* mEnemyTextures = nullptr;
+  QKRExpHeap* m2DHeap = nullptr;
+  float mTime = 0.0f;
+  float mDuration = 0.0f;
+  std::int32_t mSubPhase = 0;
+  IllustratedBook::Parms* mParms = nullptr;
+  IllustratedBook::DebugParms mDebug;
+  std::int32_t mArea = 0;
+  std::int32_t mEnemyCursor = -1;
+  std::int32_t mTreasureCursor = -1;
+  // Whether the shown scene holds an enemy (else a pellet) when unloaded.
+  bool mEnemyScene = false;
+
+ private:
+  ZukanBooks& books();
+  bool discBusy() const { return mRequest.mState != DvdThreadRequest::kDone; }
+  void queue(Delegate<ZukanState>& job);
+  void leave();
+  void applyCamera(int slot, bool enemy);
+  int treasureCount() const;
+};
+
+}  // namespace SingleGame
+}  // namespace Game
