@@ -211,6 +211,41 @@ class EndingState : public State {
   void openFinalMessage(SingleGameSection& section);
 };
 
+// The file screen: a save to continue or a new game, then the story
+// resumes where the save says (the opening movie, the world map, above
+// ground after a cave, inside a cave, or the ending). Its screens and the
+// card's load on the disc thread into a heap of its own.
+class FileState : public State {
+ public:
+  // The sound scene of the file screen.
+  static constexpr int kSoundScene = 10;
+
+  FileState();
+  ~FileState() override;
+  void init(SingleGameSection& section, void* arg) override;
+  void exec(SingleGameSection& section) override;
+  void cleanup(SingleGameSection& section) override;
+  void draw(SingleGameSection& section, Graphics& graphics) override;
+
+  // The load job (on the disc thread): the sound scene, the file screen
+  // and the card's screens and resources, a new game's play data.
+  void loadJob();
+
+  bool mFirstFrame = true;
+  bool mStarted = false;
+  bool mHasSoundScene = false;
+  QKRExpHeap* mHeap = nullptr;
+  QKRHeap* mParentHeap = nullptr;
+  Controller* mPad = nullptr;
+  Controller* mPad3 = nullptr;
+  Delegate<FileState> mLoadJob{this, &FileState::loadJob};
+  SingleGameSection* mSection = nullptr;
+
+ private:
+  // Where a chosen file's play goes on.
+  void resume(SingleGameSection& section);
+};
+
 // Today's treasures and items into the play data (not in a cave: into
 // the course's records).
 void recordCrops(SingleGameSection& section, PelletCropMemory& crops, bool inCave);

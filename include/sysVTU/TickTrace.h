@@ -24,11 +24,17 @@ struct Fields {
   std::int32_t titleScene = -1;
   // The title menu's choice made since the last line, -1 without one.
   std::int32_t titleChoice = -1;
+  // The story's file screen: its manager's state, the file-select
+  // screen's and the card dialogs' (-1 without the manager).
+  std::int32_t fileState = -1;
+  std::int32_t fileScreen = -1;
+  std::int32_t cardDialog = -1;
 };
 
 // "tick 12 flag 0 boot 2 title -1 draws 40 rng 1a2b3c4d" (no newline),
-// followed by " screens 2 scene 1" while the title screens exist and by
-// " choice 2" on the line after the title menu's choice; answers the
+// followed by " screens 2 scene 1" while the title screens exist, by
+// " choice 2" on the line after the title menu's choice and by
+// " file 5 select 4 card 0" while the story's file screen runs; answers the
 // length, cut to fit `size` like snprintf.
 int format(char* out, std::size_t size, const Fields& fields);
 // The fields now: the harness tick, the flag, the two section states and
@@ -47,5 +53,10 @@ extern std::int32_t sTitleScene;
 // Set by the title section when the menu's choice is taken; the next line
 // shows it and clears it.
 extern std::int32_t sTitleChoice;
+// Set by the story's file-screen manager every frame while it exists; -1
+// otherwise.
+extern std::int32_t sFileState;
+extern std::int32_t sFileScreen;
+extern std::int32_t sCardDialog;
 
 }  // namespace TickTrace

@@ -282,6 +282,14 @@ void SingleGameSection::onInit() {
         "",          "MainResultState", "CaveResultState", "MovieState", "ZukanState", "EndingState"};
     for (int id = 0; id < SingleGame::kStateCount; ++id) {
       switch (id) {
+        case SingleGame::kFileState:
+          // A scripted story day has no card to choose a file from.
+          if (SingleGame::ScriptedState::sRunStory) {
+            mFsm->registerState(new SingleGame::ScriptedState(id, kNames[id]));
+          } else {
+            mFsm->registerState(new SingleGame::FileState());
+          }
+          break;
         case SingleGame::kLoadState: mFsm->registerState(new SingleGame::LoadState()); break;
         case SingleGame::kDayEndState: mFsm->registerState(new SingleGame::DayEndState()); break;
         case SingleGame::kCaveDayEndState: mFsm->registerState(new SingleGame::CaveDayEndState()); break;

@@ -6,6 +6,7 @@
 #include "bos/bosDiscErrorScreens.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/System.h"
+#include "sysVTU/TickTrace.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 
 namespace bos::FileSelect {
@@ -187,6 +188,7 @@ TMgr::TMgr() {
 TMgr::~TMgr() {
   delete mMachine;
   if (sInstance == this) sInstance = nullptr;
+  TickTrace::sFileState = TickTrace::sFileScreen = TickTrace::sCardDialog = -1;
 }
 
 void TMgr::setController(Controller* controller) {
@@ -201,6 +203,9 @@ void TMgr::start() {
 
 void TMgr::update() {
   if (mCurrentState != nullptr) mCurrentState->exec(this);
+  TickTrace::sFileState = getStateID();
+  TickTrace::sFileScreen = mScreen.getStateID();
+  TickTrace::sCardDialog = mCardErrorMgr.getStateID();
   if (mCurrentState == nullptr || mCurrentState->mId == kStandby) return;
   if (card() != nullptr) card()->update();
   mCardErrorMgr.update();

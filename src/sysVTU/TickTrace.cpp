@@ -16,16 +16,23 @@ std::int32_t sTitleMode = -1;
 std::int32_t sTitleScreens = -1;
 std::int32_t sTitleScene = -1;
 std::int32_t sTitleChoice = -1;
+std::int32_t sFileState = -1;
+std::int32_t sFileScreen = -1;
+std::int32_t sCardDialog = -1;
 
 int format(char* out, std::size_t size, const Fields& f) {
-  char screens[48] = "", choice[24] = "";
+  char screens[48] = "", choice[24] = "", file[64] = "";
   if (f.titleScreens >= 0) {
     std::snprintf(screens, sizeof screens, " screens %" PRId32 " scene %" PRId32, f.titleScreens, f.titleScene);
   }
   if (f.titleChoice >= 0) std::snprintf(choice, sizeof choice, " choice %" PRId32, f.titleChoice);
+  if (f.fileState >= 0) {
+    std::snprintf(file, sizeof file, " file %" PRId32 " select %" PRId32 " card %" PRId32, f.fileState, f.fileScreen,
+                  f.cardDialog);
+  }
   return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s",
-                       f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice);
+                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s",
+                       f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice, file);
 }
 
 Fields current() {
@@ -37,6 +44,9 @@ Fields current() {
   f.titleScreens = sTitleScreens;
   f.titleScene = sTitleScene;
   f.titleChoice = sTitleChoice;
+  f.fileState = sFileState;
+  f.fileScreen = sFileScreen;
+  f.cardDialog = sCardDialog;
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);
   f.draws = counters.sim;
@@ -46,7 +56,7 @@ Fields current() {
 
 void emit() {
   if (!qstl::harness::tick_trace()) return;
-  char line[160];
+  char line[224];
   format(line, sizeof line, current());
   qstl::os::report("%s\n", line);
   sTitleChoice = -1;

@@ -49,11 +49,7 @@ class CardScreensGpu : public system_test::SystemTest {
  protected:
   void SetUp() override {
     SystemTest::SetUp();
-    auto files = test_support::game_boot_files();
-    for (auto& file : test_support::card_screen_files()) {
-      if (file.first.find("file_select") != std::string::npos) files.push_back(std::move(file));
-    }
-    kit().insertDisc(files);
+    kit().insertDisc(test_support::game_boot_files());
     sys->mDeltaTime = 1.0f / 60.0f;
     graphics_ = new Graphics();
     sys->mCurrentGraphics = graphics_;

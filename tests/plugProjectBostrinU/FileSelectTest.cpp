@@ -42,11 +42,8 @@ class FileSelectTest : public card_test::SaveTest {
  protected:
   void SetUp() override {
     SaveTest::SetUp();
-    auto files = test_support::game_boot_files();
-    for (auto& file : test_support::card_screen_files()) {
-      if (file.first.find("file_select") != std::string::npos) files.push_back(std::move(file));
-    }
-    kit().insertDisc(files);
+    // The boot disc carries the file select's archive and effects.
+    kit().insertDisc(test_support::game_boot_files());
     // The screen's effects are made by the 2D particle manager.
     TParticle2dMgr::createHeap(0x40000);
     TParticle2dMgr::createMgr("user/Bostrin/effect/eff2d_game2d.qpc", 100, 12);
@@ -515,11 +512,8 @@ class FileSelectBackendTest : public system_test::SystemTest {
  protected:
   void SetUp() override {
     SystemTest::SetUp();
-    auto files = test_support::game_boot_files();
-    for (auto& file : test_support::card_screen_files()) {
-      if (file.first.find("file_select") != std::string::npos) files.push_back(std::move(file));
-    }
-    kit().insertDisc(files);
+    // The boot disc carries the file select's archive and effects.
+    kit().insertDisc(test_support::game_boot_files());
     sys->mDeltaTime = 1.0f / 60.0f;
     MemoryCardInterface::restoreDefaults();
     Game::playData = new Game::PlayData();

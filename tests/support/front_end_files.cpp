@@ -1,6 +1,7 @@
 #include "support/front_end_files.h"
 
 #include "support/card_screen_files.h"
+#include "support/game_particle_files.h"
 
 #include <cstdio>
 
@@ -236,6 +237,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> front_end_files() {
       {"/memoryCard/memoryCardHeader.szs", memory_card_header_archive()},
       {"/new_screen/eng/memory_card.szs", memory_card_archive()},
       {"/new_screen/eng/info_window.szs", info_window_archive()},
+      {"/new_screen/eng/file_select.szs", file_select_archive()},
+      {"/user/Bostrin/effect/eff2d_file_select.jpc", file_select_particle_file()},
   };
 }
 

@@ -275,6 +275,15 @@ TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
         section->mIsMainActive = 0;
       }
     }
+    // The story section runs its file screen (the card check) until it
+    // is left.
+    if (kind == "single") {
+      static int storyFrames = 0;
+      if (++storyFrames == 40) {
+        storyFrames = 0;
+        section->mIsMainActive = 0;
+      }
+    }
     // The title answers: first a single game, then versus, then the
     // root menu is told to stop.
     if (kind == "title") {

@@ -204,6 +204,9 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       // The options' save menu and card messages, loaded with the title.
       {"/new_screen/eng/memory_card.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosScreenMemoryCard\""},
       {"/new_screen/eng/info_window.szs", "PANIC: T2Assert in \"src/plugProjectBostrinU/bosScreenSaveMenu\""},
+      // The story's file screen: read only when a story starts.
+      {"/new_screen/eng/file_select.szs", ""},
+      {"/user/Bostrin/effect/eff2d_file_select.jpc", ""},
   };
   ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size());
   for (const auto& c : cases) {

@@ -1,0 +1,188 @@
+// The story's file screen through the real program on the synthetic disc:
+// "Ngame" on the title menu starts the story, whose file screen checks the
+// card in the data folder. A blank card image has no save file, so the
+// card dialogs ask whether to make one; yes writes "Tufflet2_SaveData"
+// and the file select opens. A damaged image is offered a format; no
+// leaves the image as it was. The per-tick trace shows the file screen's
+// manager, the file-select screen and the card dialog.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/card_image_builder.h"
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// The card-error dialogs the runs meet, and the file manager's states.
+constexpr int kQ00DataBroken = 19, kQ03CreateFile = 22, kFileScreen = 5;
+constexpr std::uint16_t kLeft = 0x0001, kRight = 0x0002, kA = 0x0100, kStart = 0x1000;
+
+struct Line {
+  unsigned tick = 0;
+  int screens = -1, file = -1, select = -1, card = -1;
+};
+
+class StoryFileRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::add_game_boot_files(builder, {});
+    disc_ = (scratch_.path() / "tufflet2.iso").string();
+    test_support::write_file(disc_, builder.build());
+    std::filesystem::create_directories(data());
+  }
+  std::filesystem::path data() const { return scratch_.path() / "qstl"; }
+  std::filesystem::path image() const { return data() / "MemoryCardA.USA.raw"; }
+
+  // A headless run with seed 7 and its trace; `presses` hold pad 0's
+  // buttons for three ticks each.
+  std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
+    test_support::ReplayLogBuilder b;
+    b.seed = 7;
+    b.flags = 1;  // synthetic: the content is not checked
+    for (unsigned t = 0; t < ticks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      for (const auto& [from, buttons] : presses) {
+        if (t >= from && t < from + 3) {
+          record[0] = static_cast<std::uint8_t>(buttons);
+          record[1] = static_cast<std::uint8_t>(buttons >> 8);
+        }
+      }
+      b.add_record(record);
+    }
+    const std::string log = (scratch_.path() / ("story" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_file(log, b.build());
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    const ProcessResult r = test_support::run_process(
+        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
+         "--exit-after-ticks=" + std::to_string(ticks)},
+        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.exit_code, 0) << r.err << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+    std::vector<Line> lines;
+    std::istringstream in(r.out);
+    for (std::string s; std::getline(in, s);) {
+      if (s.rfind("tick ", 0) != 0) continue;
+      Line l;
+      std::sscanf(s.c_str(), "tick %u", &l.tick);
+      const auto field = [&](const char* name, int* out) {
+        const std::size_t at = s.find(name);
+        if (at != std::string::npos) std::sscanf(s.c_str() + at + std::strlen(name), "%d", out);
+      };
+      field(" screens ", &l.screens);
+      field(" file ", &l.file);
+      field(" select ", &l.select);
+      field(" card ", &l.card);
+      lines.push_back(l);
+    }
+    return lines;
+  }
+  template <typename F>
+  static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
+    for (const Line& l : lines) {
+      if (l.tick >= from && f(l)) return &l;
+    }
+    return nullptr;
+  }
+  // Start and A on the title menu's first entry, timed from the prompt of
+  // a run without input.
+  std::vector<std::pair<unsigned, std::uint16_t>> chooseNewGame() {
+    const std::vector<Line> plain = run({}, 400);
+    const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+    EXPECT_NE(prompt, nullptr) << "the press-start prompt";
+    const unsigned start = prompt != nullptr ? prompt->tick + 100 : 300;
+    return {{start, kStart}, {start + 190, kA}};
+  }
+  // The block count of the file of that name in the newer directory copy
+  // of a card image (0 when it holds none).
+  static int fileBlocks(const std::filesystem::path& path, const std::string& name) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    using test_support::CardImageBuilder;
+    if (bytes.size() < CardImageBuilder::kBat0) return 0;
+    const std::uint32_t dirs[2] = {CardImageBuilder::kDir0, CardImageBuilder::kDir1};
+    const std::int16_t c0 = static_cast<std::int16_t>(CardImageBuilder::be16(bytes, dirs[0] + 0x1FFA));
+    const std::int16_t c1 = static_cast<std::int16_t>(CardImageBuilder::be16(bytes, dirs[1] + 0x1FFA));
+    const std::uint32_t dir = static_cast<std::int16_t>(c1 - c0) > 0 ? dirs[1] : dirs[0];
+    for (int e = 0; e < 127; ++e) {
+      const std::uint32_t at = dir + 64 * e;
+      const std::string entry(reinterpret_cast<const char*>(&bytes[at + 8]), 32);
+      if (entry.substr(0, entry.find('\0')) == name) return CardImageBuilder::be16(bytes, at + 56);
+    }
+    return 0;
+  }
+
+  test_support::ScratchDir scratch_{"story-file-e2e"};
+  std::string disc_;
+  int logs_ = 0;
+};
+
+// A blank card: the question whether to make the save file comes up,
+// left and A say yes, A dismisses the message that it was made, and the
+// file select opens over the card's three new files. The image then holds
+// the save file of 0x36000 bytes (27 blocks).
+TEST_F(StoryFileRun, ABlankCardGetsItsSaveFileAndTheFileSelectOpens) {
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = chooseNewGame();
+  const std::vector<Line> asked = run(presses, presses.back().first + 300);
+  const Line* question = first(asked, [](const Line& l) { return l.card == kQ03CreateFile; });
+  ASSERT_NE(question, nullptr) << "the create-file question";
+  EXPECT_EQ(fileBlocks(image(), "Tufflet2_SaveData"), 0) << "nothing written before the answer";
+
+  const unsigned q = question->tick;
+  presses.emplace_back(q + 40, kLeft);
+  presses.emplace_back(q + 60, kA);
+  presses.emplace_back(q + 360, kA);
+  const std::vector<Line> lines = run(presses, q + 700);
+  const Line* select = first(lines, [](const Line& l) { return l.file == kFileScreen; }, q);
+  ASSERT_NE(select, nullptr) << "the file select opened after the file was made";
+  EXPECT_EQ(fileBlocks(image(), "Tufflet2_SaveData"), 0x36000 / 8192);
+}
+
+// A damaged image (its header's checksum spoilt): the card dialogs offer
+// a format; right and A say no, and the image is left byte for byte as it
+// was.
+TEST_F(StoryFileRun, ADamagedCardAnsweredNoIsLeftAsItWas) {
+  std::vector<std::uint8_t> card = test_support::CardImageBuilder(128).build();
+  card[0x1FC] ^= 0xFF;  // the header checksum
+  test_support::write_file(image().string(), card);
+
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = chooseNewGame();
+  test_support::write_file(image().string(), card);
+  const std::vector<Line> asked = run(presses, presses.back().first + 300);
+  const Line* question = first(asked, [](const Line& l) { return l.card == kQ00DataBroken; });
+  ASSERT_NE(question, nullptr) << "the format question";
+
+  test_support::write_file(image().string(), card);
+  const unsigned q = question->tick;
+  presses.emplace_back(q + 40, kRight);
+  presses.emplace_back(q + 60, kA);
+  const std::vector<Line> lines = run(presses, q + 400);
+  const Line* after = first(lines, [](const Line& l) { return l.card != kQ00DataBroken; }, q + 60);
+  ASSERT_NE(after, nullptr) << "the answer closed the question";
+  std::ifstream in(image(), std::ios::binary);
+  const std::vector<std::uint8_t> now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(now == card) << "the damaged image was changed";
+}
+
+}  // namespace
