@@ -9,6 +9,7 @@
 #pragma once
 
 #include "sysCommonU/Geometry.h"
+#include "sysCommonU/Vector3.h"
 
 namespace Game {
 
@@ -32,8 +33,10 @@ constexpr int kBlueNest = 43;
 // captain, stands in the sphere (never while the world is not live).
 bool findPlayerCreatureInSphere(const Sys::Sphere& sphere);
 
-// The check for one captain; whether it asked for a cut scene that ends
-// the check for the frame.
+// The check for one steered captain (none without a pad); whether it
+// asked for a cut scene that ends the check for the frame.
 bool checkNaviDemo(Navi& navi);
+// The same for a captain of that index standing at the point.
+bool checkDemoAt(int naviIndex, const Vector3f& at);
 
 }  // namespace Game

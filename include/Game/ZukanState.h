@@ -131,7 +131,10 @@ class ZukanState : public State {
   // the map's height.
   static void placeSpawnOffsets(int count, float range, float size, const Vector3f& stage, Vector3f* offsets);
   // The stage position of a parameter slot (above 9: slot 0).
-  Vector3f stagePosition(int slot);
+  Vector3f stagePosition(int slot) { return stagePositionOf(mParms, slot); }
+  static Vector3f stagePositionOf(IllustratedBook::Parms* parms, int slot);
+  // The enemies an entry places: its spawn count within 1..64.
+  static int spawnCountOf(int count) { return count < 1 ? 1 : (count > 64 ? 64 : count); }
 
   Delegate<ZukanState> mCourseJob{this, &ZukanState::courseSetup};
   Delegate<ZukanState> mEnemyJob{this, &ZukanState::enemyLoad};

@@ -33,8 +33,15 @@ bool isDemoCandidate(Tuff& tuff) { return tuff.mBrain == nullptr || tuff.mBrain-
 
 bool within(const Vector3f& a, const Vector3f& b, float radius) { return length(a - b) <= radius; }
 
+// The steered captain as the rows see it.
+struct CaptainPoint {
+  int mNaviIndex;
+  Vector3f mPosition;
+  const Vector3f& getPosition() const { return mPosition; }
+};
+
 // Distance from the captain to the object's sphere's surface.
-float captainDistance(Navi& navi, BaseItem& item) {
+float captainDistance(const CaptainPoint& navi, BaseItem& item) {
   Sys::Sphere sphere;
   item.getBoundingSphere(sphere);
   return length(navi.getPosition() - sphere.mPosition) - sphere.mRadius;
@@ -98,7 +105,7 @@ bool reaches(BaseItem& item, float extra) {
 // A nest row: the nest closer than `distance`; the actor a tuff of the
 // colour. Without such a tuff the scene waits (its flag stays clear) until
 // one exists: a request needs an actor.
-bool nestRow(Navi& navi, int colour, float distance, int flag, const char* name, bool lastTuff) {
+bool nestRow(const CaptainPoint& navi, int colour, float distance, int flag, const char* name, bool lastTuff) {
   if (!flagClear(flag)) return false;
   Onyon* onyon = nest(colour);
   if (onyon == nullptr || length(onyon->getPosition() - navi.getPosition()) >= distance) return false;
@@ -134,10 +141,15 @@ bool findPlayerCreatureInSphere(const Sys::Sphere& sphere) {
 }
 
 bool checkNaviDemo(Navi& navi) {
+  if (navi.mController == nullptr) return false;
+  return checkDemoAt(navi.mNaviIndex, navi.getPosition());
+}
+
+bool checkDemoAt(int naviIndex, const Vector3f& at) {
   if (gameSystem == nullptr || !gameSystem->isMode(kModeStory) || playData == nullptr) return false;
   if (cameraMgr != nullptr && cameraMgr->isBusy()) return false;
   if (moviePlayer == nullptr || moviePlayer->isPlaying()) return false;
-  if (navi.mController == nullptr) return false;
+  const CaptainPoint navi{naviIndex, at};
 
   // The nests: these do not end the check; a later request of the frame
   // waits in the player's queue.

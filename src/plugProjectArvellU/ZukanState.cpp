@@ -267,10 +267,10 @@ void ZukanState::courseSetup() {
   }
 }
 
-Vector3f ZukanState::stagePosition(int slot) {
+Vector3f ZukanState::stagePositionOf(IllustratedBook::Parms* parms, int slot) {
   if (slot < 0 || slot > 9) slot = 0;
-  if (mParms == nullptr) return Vector3f(0.0f, 0.0f, 0.0f);
-  const IllustratedBook::PositionParms& p = mParms->mPositions.mPositions[slot];
+  if (parms == nullptr) return Vector3f(0.0f, 0.0f, 0.0f);
+  const IllustratedBook::PositionParms& p = parms->mPositions.mPositions[slot];
   return Vector3f(p.mX(), p.mY(), p.mZ());
 }
 
@@ -380,9 +380,7 @@ void ZukanState::enemyLoad() {
   }
   const IllustratedBook::EnemyParms& record = mParms->mEnemies.mEnemies[mEnemyIndex];
   const Vector3f stage = stagePosition(record.mPositionIndex);
-  int count = record.mCount();
-  if (count < 1) count = 1;
-  if (count > 64) count = 64;
+  const int count = spawnCountOf(record.mCount());
   Vector3f offsets[64];
   placeSpawnOffsets(count, record.mRange(), record.mSize(), stage, offsets);
   for (int i = 0; i < count; ++i) {
