@@ -15,6 +15,7 @@
 #include "Game/BaseGameSection.h"
 #include "Game/MoviePlayer.h"
 #include "TSSystem/TSGame.h"
+#include "sysCommonU/BitFlags.h"
 #include "sysCommonU/Parameters.h"
 
 namespace cw::Screen {
@@ -22,6 +23,7 @@ class DispMemberBase;
 class DispMemberCave;
 class DispMemberCourseName;
 class DispMemberGround;
+class DispMemberSMenuAll;
 class DispMemberFinalMessage;
 class DispMemberFloor;
 }
@@ -256,6 +258,19 @@ class SingleGameSection : public BaseGameSection {
   // The HUD of the day or the floor opened with its record, and the
   // records brought up to date each frame.
   void openPlayHud();
+  // The pause menu's pages: the nests' tuffs by colour (red, yellow,
+  // blue, white, purple), the steered captain's, the field's, the place,
+  // the containers owned, the cave and course, sprays and berries, the
+  // items found and the pokos.
+  void fillPauseMenuInfo(cw::Screen::DispMemberSMenuAll& record);
+  // The treasures and items found on the current floor: two sets of
+  // treasure and item bits, forgotten together.
+  void clearPelletMemory();
+  // Marks the set bits of memory 0 or 1 found in the play data: items
+  // always, treasures outside a cave; with `dictionary` the newly found
+  // whose configuration has a picture-book entry are marked for the book.
+  // The number newly found.
+  int applyPelletMemory(int memory, bool inCave, bool dictionary);
   void updateCaveHud();
   void updateGroundHud();
   void fillGroundHud(cw::Screen::DispMemberGround& hud);
@@ -340,6 +355,11 @@ class SingleGameSection : public BaseGameSection {
   std::int32_t mMenuTuffCount = 0;
   // The ticks the sound scene was last told to fade over (0 none).
   std::int32_t mSoundFadeTicks = 0;
+  // The floor's found treasures and items (sets 0 and 2 treasures, 1 and
+  // 3 items) and whether any bit is set.
+  BitFlags mPelletMemory[4];
+  std::uint8_t mPelletMemoryBytes[4][32] = {};
+  std::uint8_t mPelletMemoryUsed = 0;
   // The timer's movie test (tests of the story timer replace it).
   bool (*mMoviePlays)() = nullptr;
 };

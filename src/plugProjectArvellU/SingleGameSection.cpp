@@ -12,6 +12,8 @@
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/Navi.h"
+#include "Game/Pellet.h"
+#include "Game/PelletList.h"
 #include "Game/PlayData.h"
 #include "Game/ShapeMapMgr.h"
 #include "Game/SingleGameStates.h"
@@ -23,6 +25,7 @@
 #include "Game/TuffMgr.h"
 #include "Game/VMFPlayer.h"
 #include "Screen/Game2DMgr.h"
+#include "cw/DispMemberSMenu.h"
 #include "cw/DispMembers.h"
 #include "hd/DispMembers.h"
 #include "qstl/os/rng.h"
@@ -744,6 +747,86 @@ void SingleGameSection::updateCaveHud() {
   cw::Screen::DispMemberCave hud;
   fillCaveHud(hud);
   screens->updateDispMember(&hud);
+}
+
+void SingleGameSection::fillPauseMenuInfo(cw::Screen::DispMemberSMenuAll& record) {
+  // The pages' colour order: red, yellow, blue, white, purple.
+  static constexpr int kOrder[5] = {1, 2, 0, 4, 3};
+  Navi* active = naviMgr != nullptr ? naviMgr->getActiveNavi() : nullptr;
+  for (int k = 0; k < 5; ++k) {
+    const int colour = kOrder[k];
+    record.mMap.mNestCount[k] = playData != nullptr ? playData->mContainer.getColorSum(colour) : 0;
+    int following = 0;
+    if (tuffMgr != nullptr && active != nullptr) {
+      for (int i = 0; i < tuffMgr->mMax; ++i) {
+        if (!tuffMgr->isLive(i)) continue;
+        Tuff& tuff = tuffMgr->mArray[i];
+        if (tuff.isAlive() && tuff.mNavi == active && tuff.mColourKind == colour) ++following;
+      }
+    }
+    record.mMap.mFieldCount[k] = following;
+    record.mMap.mNestExists[k] = playData != nullptr && playData->hasContainer(colour) ? 1 : 0;
+  }
+  record.mMap.mRemaining = GameStat::getMapTuffs(-1);
+  record.mMap.mInCave = mInCave ? 1 : 0;
+  record.mInCave = mInCave ? 1 : 0;
+  record.mMap.mCaveId = mCaveIdCode.mId;
+  record.mMap.mAreaNumber = getCurrentCourseIndex() < 0 ? 0 : getCurrentCourseIndex();
+  if (playData == nullptr) return;
+  record.mItem.mSprayCount0 = playData->getDope(0);
+  record.mItem.mSprayCount1 = playData->getDope(1);
+  record.mItem.mMaterialCount0 = playData->getDopeBerries(0);
+  record.mItem.mMaterialCount1 = playData->getDopeBerries(1);
+  std::int32_t equipment = 0;
+  for (int i = 0; i < 12; ++i) {
+    const bool owned = i < playData->mFoundItemFlags.mFlagCount && playData->isFoundItemFlag(i);
+    record.mItem.mEquipmentOwned[i] = owned ? 1 : 0;
+    if (owned) equipment |= 1 << i;
+  }
+  record.mMap.mEquipmentFlags = equipment;
+  record.mPause.mMoneyPaid = playData->mMoney;
+  record.mCave.mMoneyPaid = playData->mMoney;
+  record.mCave.mCaveMoney = playData->mCaveMoney;
+}
+
+void SingleGameSection::clearPelletMemory() {
+  const int counts[4] = {PelletList::countOf(3), PelletList::countOf(4), PelletList::countOf(3), PelletList::countOf(4)};
+  for (int i = 0; i < 4; ++i) {
+    // At most the lists' 256 configurations, in the section's own bytes.
+    const int count = counts[i] < 0 ? 0 : (counts[i] > PelletList::kMaxConfigs ? PelletList::kMaxConfigs : counts[i]);
+    mPelletMemory[i].create(static_cast<std::uint16_t>(count), mPelletMemoryBytes[i]);
+    mPelletMemory[i].resetAll();
+  }
+  mPelletMemoryUsed = 0;
+}
+
+int SingleGameSection::applyPelletMemory(int memory, bool inCave, bool dictionary) {
+  if (playData == nullptr || memory < 0 || memory > 1) return 0;
+  int found = 0;
+  for (int kind : {3, 4}) {
+    BitFlags& set = mPelletMemory[memory * 2 + (kind == 4 ? 1 : 0)];
+    if (kind == 3 && inCave) continue;
+    for (int i = 0; i < set.mFlagCount; ++i) {
+      if (!set.isFlag(static_cast<std::uint16_t>(i))) continue;
+      bool fresh = false;
+      if (kind == 4) {
+        fresh = i < playData->mFoundItemFlags.mFlagCount && !playData->isFoundItemFlag(i);
+        if (i < playData->mFoundItemFlags.mFlagCount) playData->setFoundItemFlag(i);
+      }
+      KindCounter* first = playData->mFirstMemory.counterOf(kind);
+      if (first != nullptr && i < first->mCount) {
+        fresh = fresh || (first->at(i) & PelletFirstMemory::kCollected) == 0;
+        playData->remember(kind, i);
+        if (dictionary && fresh) {
+          PelletConfigList* list = PelletList::Mgr::sInstance != nullptr ? PelletList::getConfigList(kind) : nullptr;
+          PelletConfig* config = list != nullptr ? list->getConfig(i) : nullptr;
+          if (config != nullptr && config->mParms.mDictionary() != 0) first->at(i) |= PelletFirstMemory::kSeen;
+        }
+      }
+      if (fresh) ++found;
+    }
+  }
+  return found;
 }
 
 void SingleGameSection::clearHeap() {

@@ -22,6 +22,8 @@
 #include "plugProjectArvellU/StoryFixture.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/CNode.h"
+#include "cw/DispMemberSMenu.h"
+#include "Game/Pellet.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/System.h"
@@ -402,6 +404,61 @@ TEST_F(StoryEndings, TheDebtEndingPlaysItsMoviesSetsItsFlagsAndGoesOnWithTheOpen
   }
   while (list.getChild() != nullptr) list.getChild()->remove();
   Game::stageList = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The pause menu and the floor's pellet memory ----
+
+TEST_F(StoryStates, ThePauseMenuShowsTheNestsInItsColourOrderAndTheSteeredCaptainsTuffs) {
+  for (int colour = 0; colour < 5; ++colour) play_.mContainer.getCount(colour, 1) = 10 + colour;
+  play_.setContainer(1);
+  play_.setContainer(3);
+  play_.setDope(0, 4);
+  play_.setDope(1, 7);
+  navi(0)->mController = section_->mControllers[0];
+  navi(1)->mController = nullptr;
+  for (int i = 0; i < 2; ++i) tuff(1, 0, Vector3f(10.0f * i, 0.0f, 5.0f))->mNavi = navi(0);
+  tuff(0, 0, Vector3f(0.0f, 0.0f, 50.0f))->mNavi = navi(1);
+  cw::Screen::DispMemberSMenuAll record;
+  section_->fillPauseMenuInfo(record);
+  const std::vector<int> nests(record.mMap.mNestCount, record.mMap.mNestCount + 5);
+  EXPECT_EQ(nests, (std::vector<int>{11, 12, 10, 14, 13})) << "red, yellow, blue, white, purple";
+  const std::vector<int> owned(record.mMap.mNestExists, record.mMap.mNestExists + 5);
+  EXPECT_EQ(owned, (std::vector<int>{1, 0, 0, 0, 1}));
+  const std::vector<int> following(record.mMap.mFieldCount, record.mMap.mFieldCount + 5);
+  EXPECT_EQ(following, (std::vector<int>{2, 0, 0, 0, 0})) << "only the steered captain's";
+  EXPECT_EQ(record.mItem.mSprayCount0, 4);
+  EXPECT_EQ(record.mItem.mSprayCount1, 7);
+  EXPECT_EQ(record.mMap.mInCave, 0);
+}
+
+TEST_F(StoryStates, TheFloorsPelletMemoryMarksItemsAlwaysAndTreasuresOnlyAboveGround) {
+  for (const char* name : {"t0", "t1", "t2"}) Game::PelletList::add(3, name);
+  for (const char* name : {"i0", "i1", "i2", "i3"}) Game::PelletList::add(4, name);
+  CounterBytes treasures(play_.mFirstMemory.mOtakara, 3);
+  CounterBytes items(play_.mFirstMemory.mItem, 4);
+  const BitFlags saved = play_.mFoundItemFlags;
+  std::uint8_t found[1] = {};
+  play_.mFoundItemFlags.create(4, found);
+  section_->clearPelletMemory();
+  EXPECT_EQ(section_->mPelletMemory[0].mFlagCount, 3);
+  EXPECT_EQ(section_->mPelletMemory[1].mFlagCount, 4);
+  section_->mPelletMemory[0].setFlag(1);
+  section_->mPelletMemory[1].setFlag(2);
+  EXPECT_EQ(section_->applyPelletMemory(0, true, false), 1) << "in a cave only the item";
+  EXPECT_TRUE(play_.isFoundItemFlag(2));
+  EXPECT_EQ(play_.mFirstMemory.mOtakara.at(1) & Game::PelletFirstMemory::kCollected, 0);
+  EXPECT_EQ(section_->applyPelletMemory(0, false, false), 1) << "above ground the treasure; the item is known";
+  EXPECT_NE(play_.mFirstMemory.mOtakara.at(1) & Game::PelletFirstMemory::kCollected, 0);
+  EXPECT_EQ(section_->applyPelletMemory(1, false, false), 0) << "the other memory is empty";
+  section_->clearPelletMemory();
+  EXPECT_FALSE(section_->mPelletMemory[0].isFlag(1));
+  play_.mFoundItemFlags = saved;
+  Game::PelletList::clear();
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
