@@ -4,12 +4,15 @@
 // until the clock passes the day's end, the day end with its cut scenes
 // (the formation into the nests, the tuffs left outside lost and running
 // from the take-off), the result and the next day's load. Two runs from a
-// reset of the world's globals give the same per-tick digests and
-// random-draw counts, and the HUD switch changes neither.
+// reset of the world's globals, and runs in two other processes, give the
+// same per-tick digests and random-draw counts, and the HUD switch changes
+// neither.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "plugProjectArvellU/StoryFixture.h"
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
+#include "support/process.h"
 #include "sysVTU/DrawBuffer.h"
 
 namespace {
@@ -84,6 +88,15 @@ int liveTuffs() {
 
 class StoryDayRun : public story_test::StoryTest {
  protected:
+  // The day's digests and draw counts folded into one line.
+  static std::string folded(const DayRun& run) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint64_t d : run.digests) h = test_support::fnv1a64(h, &d, sizeof d);
+    for (int d : run.draws) h = test_support::fnv1a64(h, &d, sizeof d);
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+  }
   static void joinFormation(int count) {
     Game::Navi* navi = Game::naviMgr != nullptr ? Game::naviMgr->getAt(0) : nullptr;
     ASSERT_NE(navi, nullptr);
@@ -183,11 +196,28 @@ TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
 
   const DayRun second = run(false);
   EXPECT_EQ(second.digests, first.digests);
+  // Other processes run the same day to the same digests and draws.
+  const std::string want = folded(first);
+  for (int process = 0; process < 2; ++process) {
+    const std::map<std::string, std::string> env{{"QUISTAL_STORY_DIGEST", "1"}};
+    const test_support::ProcessResult child =
+        test_support::run_process({"/proc/self/exe", "--gtest_filter=StoryDayRun.PrintsTheFoldedDay"}, env);
+    ASSERT_EQ(child.exit_code, 0) << child.err;
+    EXPECT_NE(child.out.find("story-day " + want), std::string::npos) << "process " << process << ": " << child.out;
+  }
   EXPECT_EQ(second.draws, first.draws);
   const DayRun hidden = run(true);
   EXPECT_EQ(hidden.digests, first.digests) << "presentation leaves the world alone";
   EXPECT_EQ(hidden.draws, first.draws);
   EXPECT_EQ(panics_.only(), "");
+}
+
+// What another process prints of the day (only when asked for, by the
+// test above).
+TEST_F(StoryDayRun, PrintsTheFoldedDay) {
+  if (std::getenv("QUISTAL_STORY_DIGEST") == nullptr) GTEST_SKIP() << "run by the two-process check";
+  const DayRun day = run(false);
+  std::printf("story-day %s\n", folded(day).c_str());
 }
 
 }  // namespace
