@@ -42,6 +42,8 @@ namespace {
 constexpr const char* kFile = "singleGS_Zukan";
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+// The tuff state the thrown and the prey tuffs start in.
+constexpr int kCarrotState = 32;
 
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
@@ -397,6 +399,21 @@ void ZukanState::enemyLoad() {
   }
   if (mCamera != nullptr) mCamera->setTarget(mEnemy);
   applyCamera(mEnemyIndex, true);
+  // The eaters get ten tuffs as prey, dropped around the camera's target.
+  const bool eater = mEnemyIndex == 12 || mEnemyIndex == 13 || mEnemyIndex == 14 || mEnemyIndex == 34 || mEnemyIndex == 70;
+  if (!eater || tuffMgr == nullptr || mCamera == nullptr) return;
+  const Vector3f target = mCamera->mSmoothedTarget;
+  for (int i = 0; i < 10; ++i) {
+    Tuff* prey = tuffMgr->birth();
+    if (prey == nullptr) continue;
+    TuffInitArg init(kCarrotState, nullptr);
+    prey->init(&init);
+    prey->changeShape(6);
+    const float angle = kTwoPi * random01();
+    const float radius = 100.0f * random01();
+    prey->setPosition(target + Vector3f(radius * sinByTable(angle), 200.0f, radius * cosByTable(angle)), false);
+    prey->mFaceDir = kTwoPi * random01();
+  }
 }
 
 void ZukanState::treasureLoad() {
@@ -464,7 +481,7 @@ void ZukanState::throwTuff() {
   if (tuffMgr == nullptr || mCamera == nullptr) return;
   Tuff* tuff = tuffMgr->birth();
   if (tuff == nullptr) return;
-  TuffInitArg init(-1, nullptr);
+  TuffInitArg init(kCarrotState, nullptr);
   tuff->init(&init);
   tuff->changeShape(6);
   const Vector3f target = mCamera->mLookAt;
