@@ -92,19 +92,19 @@ class Pathfinder : public QKRHeapObject {
   static constexpr std::uint32_t kHandleLimit = 20000;
 
   Pathfinder() = default;
-  ~Pathfinder();
+  virtual ~Pathfinder();
 
   // `count` contexts with room for the route's way points each; binds the
   // route.
   void setup(int count, RouteMgr* route);
   // The handle of a new search; 0 after a fatal report.
-  std::uint32_t start(const PathfindRequest& request);
+  virtual std::uint32_t start(const PathfindRequest& request);
   // One expansion for every searching context.
   void update();
-  std::uint8_t check(std::uint32_t handle);
+  virtual std::uint8_t check(std::uint32_t handle);
   // The node count of a found path; `first` receives its start node.
-  int makepath(std::uint32_t handle, PathNode** first);
-  void release(std::uint32_t handle);
+  virtual int makepath(std::uint32_t handle, PathNode** first);
+  virtual void release(std::uint32_t handle);
 
   std::uint32_t mNextHandle = 1;
   int mClients = 0;

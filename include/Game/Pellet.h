@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Game/BaseItem.h"
+#include "Game/Interaction.h"
 #include "Game/PelletList.h"
 #include "Game/PelletView.h"
 #include "sysCommonU/Matrix34.h"
@@ -107,8 +108,74 @@ class Pellet : public BaseItem {
   PelletConfig* mConfig = nullptr;
   // A versus marble that came back out of its own nest.
   virtual void onReturned() {}
+
+  // ---- Carrying (PelletCarry.cpp) ----
+  // A ring of min(maximum carriers, 128) slots at "p_radius" around the
+  // pellet; slot 9999 holds on anywhere. The carriers' counts by colour,
+  // their carry strength, the lift, the goal nest, the stuck and wall
+  // counters and the one carry velocity request that moves the pellet.
+  static constexpr int kMaxSlots = 128;
+  static constexpr int kAnySlot = 9999;
+  bool isSlotFree(int slot) override;
+  std::int16_t getFreeStickSlot() override;
+  std::int16_t getNearestFreeStickSlot(Vector3f& position) override;
+  std::int16_t getRandomFreeStickSlot() override;
+  void onSlotStickStart(Creature* sticker, int slot) override;
+  void onSlotStickEnd(Creature* sticker, int slot) override;
+  void calcStickSlotGlobal(int slot, Vector3f& position) override;
+  void doSimulation(float frameTime) override;
+  void resetCarry();
+  int getSlotCount();
+  int getTotalCarriers() const;
+  int getCarriers(int colour) const;
+  // The carriers' colour counts times their strength (10 for colour 3).
+  int getCarryPower() const;
+  // The summed carry powers of the tuffs holding it.
+  float getCarryStrength() const { return mCarryStrength; }
+  int getMinCarry() const { return mMinCarry; }
+  int getMaxCarry() const { return mMaxCarry; }
+  float getConfigPRadius() const { return mPRadius; }
+  float getConfigHeight() const { return mHeight; }
+  void incStuckCounter() {
+    if (mStuckCounter < 10) ++mStuckCounter;
+  }
+  bool isLifted() const { return (mCarryFlags & 1) != 0; }
+  void startCarryMotion();
+  void endCarryMotion(bool arrived);
+  // The nest the carriers head for (null when none).
+  Onyon* getGoalNest();
+  void setGoalColour(int colour) { mGoalColour = colour; }
+  // Accepted when nobody moves it, the id is the mover's, or the priority
+  // is higher than the mover's.
+  bool requestCarryVelocity(int id, const Vector3f& velocity, float priority);
+  void resetCarryDynamics();
+
+  std::uint32_t mSlotBits[kMaxSlots / 32] = {};
+  float mSlotAngleOffset = 0.0f;
+  std::int32_t mCarriersByColour[7] = {};
+  std::int32_t mOtherCarriers = 0;
+  float mCarryStrength = 0.0f;
+  std::int32_t mMinCarry = 1;
+  std::int32_t mMaxCarry = 1;
+  float mPRadius = 10.0f;
+  std::uint8_t mCarryLock = 0;
+  std::uint8_t mCarryFlags = 0;
+  std::int32_t mGoalColour = 5;
+  std::int32_t mStuckCounter = 0;
+  std::int32_t mWallCounter = 0;
+  std::int16_t mMoveOwner = -1;
+  float mMovePriority = 0.0f;
+  Vector3f mMoveVelocity{0.0f, 0.0f, 0.0f};
   // The state a returned marble grows back in.
   static constexpr std::int16_t kScaleAppearState = 5;
+};
+
+// The goal nest sucks a delivered pellet in: the nest hears of its
+// arrival and intake, and the pellet is gone.
+class InteractSuck : public Interaction {
+ public:
+  explicit InteractSuck(Creature* nest) : Interaction(nest) {}
+  bool actPellet(Pellet* pellet) override;
 };
 
 // The settings a generator keeps for one placed pellet: its configuration.

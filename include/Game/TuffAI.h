@@ -31,7 +31,11 @@ class CollPart;
 class CPlate;
 class Creature;
 class Navi;
+class Onyon;
+class Pellet;
 class Tuff;
+class WayPoint;
+struct PathNode;
 struct CollEvent;
 struct PlatEvent;
 struct WallEvent;
@@ -61,6 +65,8 @@ enum class ArgKind : std::uint8_t {
   Climb,
   Gather,
   FollowVectorField,
+  GotoSlot,
+  PathMove,
 };
 
 struct ActionArg {
@@ -588,6 +594,150 @@ class ActBreakGate : public Action, public SysShape::MotionListener {
 
  private:
   void strike();
+};
+
+// Walking to a free carry slot of a pellet and sticking to it; the first
+// carrier of an untouched pellet walks to its rim and turns slot 0 toward
+// itself.
+struct GotoSlotArg : public ActionArg {
+  GotoSlotArg(Game::Pellet* pellet, bool nearest)
+      : ActionArg(ArgKind::GotoSlot), mPellet(pellet), mNearest(nearest ? 1 : 0) {}
+  const char* getName() override { return "GotoSlotArg"; }
+  Game::Pellet* mPellet;
+  std::uint8_t mNearest;
+};
+
+class ActGotoSlot : public Action {
+ public:
+  explicit ActGotoSlot(Game::Tuff* tuff) : Action(tuff) {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void onWallHit(Game::WallEvent& event) override;
+
+  Game::Pellet* mPellet = nullptr;
+  std::int16_t mSlot = -1;
+  std::int32_t mNearCount = 0;
+  float mSideTime = 3.0f;
+  std::uint8_t mWallHits = 0;
+  bool mFirstCarrier = false;
+
+ private:
+  void resetCounters();
+  // The nearest free slot again; false when there is none.
+  bool repick();
+};
+
+struct PathMoveArg : public ActionArg {
+  explicit PathMoveArg(Game::Pellet* pellet) : ActionArg(ArgKind::PathMove), mPellet(pellet) {}
+  const char* getName() override { return "PathMoveArg"; }
+  Game::Pellet* mPellet;
+  std::int32_t mRouteA = 0;
+  std::int32_t mRouteB = 0;
+  std::int32_t mRouteC = 0;
+  std::int16_t mRouteD = -1;
+};
+
+// The lead carrier's route: a path over the way points to the goal nest,
+// a smooth curve through them at a speed that grows with the carriers'
+// strength, waits at closed way points, re-plans when stuck or off the
+// route, then the nest's goal point.
+class ActPathMove : public Action {
+ public:
+  enum State : std::int16_t { kWaiting = 0, kFollowing = 1, kGoal = 2, kClosedWait = 3 };
+  static constexpr int kAvoidCapacity = 4;
+  // Failed route requests in a row after which the carry gives up.
+  static constexpr int kRequestLimit = 30;
+
+  explicit ActPathMove(Game::Tuff* tuff) : Action(tuff) {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override;
+
+  // The speed for the pellet and its carriers now.
+  float getCarrySpeed();
+
+  std::int16_t mAvoid[kAvoidCapacity] = {-1, -1, -1, -1};
+  std::int16_t mAvoidCount = 0;
+  Game::Pellet* mPellet = nullptr;
+  Vector3f mLastPos{0.0f, 0.0f, 0.0f};
+  std::int16_t mState = kWaiting;
+  std::int16_t mStartWp = -1;
+  std::int16_t mGoalWp = -1;
+  Vector3f mGoalPos{0.0f, 0.0f, 0.0f};
+  Game::Onyon* mGoal = nullptr;
+  std::uint32_t mHandle = 0;
+  std::int32_t mWaitTicks = 0;
+  std::int32_t mRetries = 0;
+  std::int32_t mFailedRequests = 0;
+  Game::PathNode* mPath = nullptr;
+  std::int32_t mNodeCount = 0;
+  std::int32_t mIndex = -1;
+  Vector3f mControl[4];
+  Vector3f mStartPoint{0.0f, 0.0f, 0.0f};
+  Game::WayPoint* mClosedWp = nullptr;
+  Vector3f mCircleCentre{0.0f, 0.0f, 0.0f};
+  float mCircleAngle = 0.0f;
+  bool mFirstMove = false;
+  std::uint8_t mBlockCount = 0;
+  Vector3f mMoveDir{0.0f, 0.0f, 0.0f};
+  // Set when the route could not be asked for (no route or finder).
+  bool mNoRoute = false;
+
+ private:
+  void requestPath();
+  void releaseRequest();
+  void prepareFirstSegment();
+  void refreshControlPoints();
+  Vector3f controlPoint(int k);
+  float controlRadius(int k);
+  Game::WayPoint* pathWayPoint(int k);
+  void steer();
+  bool onRoute();
+  void moveToward(const Vector3f& point, float speed);
+  void followTick();
+  int goalTick();
+  void closedWaitTick();
+};
+
+// Carrying a pellet: the walk to a slot, the lift and, for the lead, the
+// route to the nest.
+class ActTransport : public Action, public SysShape::MotionListener {
+ public:
+  enum Phase : std::int16_t { kSlot = 0, kLift = 1, kMove = 2 };
+
+  explicit ActTransport(Game::Tuff* tuff);
+  ~ActTransport() override;
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override;
+  void onFinished() override;
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+  void getInfo(char* buffer) override;
+  // The first tuff among the pellet's stickers (null when none).
+  static Game::Tuff* getLead(Game::Pellet* pellet);
+  bool isLead();
+
+  Game::Pellet* mPellet = nullptr;
+  Game::Onyon* mGoal = nullptr;
+  std::int32_t mRouteA = 0;
+  std::int32_t mRouteB = 0;
+  std::int32_t mRouteC = 0;
+  std::int16_t mRouteD = -1;
+  std::int16_t mPhase = kSlot;
+  ActGotoSlot* mGotoSlot = nullptr;
+  ActPathMove* mPathMove = nullptr;
+  bool mLifted = false;
+  std::int16_t mLiftTries = 0;
+  bool mPathRan = false;
+  bool mWasHeld = false;
+  bool mPathStarted = false;
+  WorkerCount mWorker;
+
+ private:
+  void startLift();
+  int liftStep();
+  void startPath();
+  void cleanupPath();
 };
 
 // ---- The primitive actions ----

@@ -239,6 +239,7 @@ namespace Game {
 
 void Pellet::onInit(CreatureInitArg* arg) {
   BaseItem::onInit(arg);
+  resetCarry();
   if (arg != nullptr) {
     auto* init = static_cast<PelletInitArg*>(arg);
     mListKind = init->mListKind;

@@ -44,7 +44,7 @@ Brain::Brain(Game::Tuff* tuff) : mTuff(tuff) {
   mActions[mCount++] = new ActFree(tuff);
   mActions[mCount++] = new ActEnter(tuff);
   mActions[mCount++] = new ActExit(tuff);
-  mActions[mCount++] = new ActPending(tuff, "Carry", ArgKind::Transport, "ActTransportArg");
+  mActions[mCount++] = new ActTransport(tuff);
   mActions[mCount++] = new ActAttack(tuff);
   mActions[mCount++] = new ActBreakGate(tuff);
   mActions[mCount++] = new ActBreakRock(tuff);

@@ -1,0 +1,266 @@
+// The pellet's side of carrying, first version: the slot ring and its
+// queries, the carriers' counts and strength, lifting and putting down,
+// the goal nest, the carry velocity request and the carried pellet's step
+// along it.
+#include "Game/GameSystem.h"
+#include "Game/Onyon.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "Game/Tuff.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/SysPanic.h"
+
+namespace Game {
+
+namespace {
+
+constexpr const char* kFile = "pelletMgr";
+constexpr float kTwoPi = 6.2831855f;
+
+float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
+
+int strengthOf(int colour) { return colour == Tuff::kBlack ? 10 : 1; }
+
+}  // namespace
+
+void Pellet::resetCarry() {
+  for (std::uint32_t& bits : mSlotBits) bits = 0;
+  for (std::int32_t& count : mCarriersByColour) count = 0;
+  mOtherCarriers = 0;
+  mCarryStrength = 0.0f;
+  mSlotAngleOffset = 0.0f;
+  mCarryLock = 0;
+  mCarryFlags = 0;
+  mGoalColour = 5;
+  mStuckCounter = 0;
+  mWallCounter = 0;
+  mMoveOwner = -1;
+  mMovePriority = 0.0f;
+  mMoveVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+int Pellet::getSlotCount() {
+  const int max = getMaxCarry();
+  if (max < 0) return 0;
+  return max < kMaxSlots ? max : kMaxSlots;
+}
+
+bool Pellet::isSlotFree(int slot) {
+  if (slot == kAnySlot) return mCarryLock == 0;
+  if (slot < 0 || slot >= getSlotCount()) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return false;
+  }
+  return (mSlotBits[slot >> 5] & (1u << (slot & 31))) == 0;
+}
+
+std::int16_t Pellet::getFreeStickSlot() {
+  const int count = getSlotCount();
+  for (int slot = 0; slot < count; ++slot) {
+    if (isSlotFree(slot)) return static_cast<std::int16_t>(slot);
+  }
+  return -1;
+}
+
+std::int16_t Pellet::getNearestFreeStickSlot(Vector3f& position) {
+  const int count = getSlotCount();
+  std::int16_t best = -1;
+  float bestDistance = 12800.0f;
+  for (int slot = 0; slot < count; ++slot) {
+    if (!isSlotFree(slot)) continue;
+    Vector3f at;
+    calcStickSlotGlobal(slot, at);
+    const float d = length(at - position);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = static_cast<std::int16_t>(slot);
+    }
+  }
+  return best;
+}
+
+std::int16_t Pellet::getRandomFreeStickSlot() {
+  const int count = getSlotCount();
+  const int target = static_cast<int>(random01() * static_cast<float>(count));
+  std::int16_t best = -1;
+  int bestGap = 0;
+  for (int slot = 0; slot < count; ++slot) {
+    if (!isSlotFree(slot)) continue;
+    const int gap = slot > target ? slot - target : target - slot;
+    if (best == -1 || gap < bestGap) {
+      best = static_cast<std::int16_t>(slot);
+      bestGap = gap;
+    }
+  }
+  return best;
+}
+
+void Pellet::onSlotStickStart(Creature* sticker, int slot) {
+  if (slot != kAnySlot) {
+    if (slot < 0 || slot >= getSlotCount() || !isSlotFree(slot)) {
+      Sys::panic(kFile, __LINE__, "T2Assert");
+      return;
+    }
+    mSlotBits[slot >> 5] |= 1u << (slot & 31);
+  }
+  if (sticker->isTuff()) {
+    auto* tuff = static_cast<Tuff*>(sticker);
+    if (tuff->mColourKind > 6) {
+      Sys::panic(kFile, __LINE__, "T2Assert");
+      return;
+    }
+    ++mCarriersByColour[tuff->mColourKind];
+    mCarryStrength += tuff->getCarryPower();
+  } else {
+    ++mOtherCarriers;
+  }
+  if (getMaxCarry() != 1) mGoalColour = 5;
+}
+
+void Pellet::onSlotStickEnd(Creature* sticker, int slot) {
+  if (slot != kAnySlot) {
+    if (slot < 0 || slot >= getSlotCount()) {
+      Sys::panic(kFile, __LINE__, "T2Assert");
+      return;
+    }
+    const std::uint32_t bit = 1u << (slot & 31);
+    if ((mSlotBits[slot >> 5] & bit) == 0) {
+      Sys::panic(kFile, __LINE__, "onSlotStickEnd\n");
+      return;
+    }
+    mSlotBits[slot >> 5] &= ~bit;
+  }
+  if (sticker->isTuff()) {
+    auto* tuff = static_cast<Tuff*>(sticker);
+    if (tuff->mColourKind <= 6 && mCarriersByColour[tuff->mColourKind] > 0) --mCarriersByColour[tuff->mColourKind];
+    mCarryStrength -= tuff->getCarryPower();
+    if (mCarryStrength < 0.0f) mCarryStrength = 0.0f;
+  } else if (mOtherCarriers > 0) {
+    --mOtherCarriers;
+  }
+  if (getTotalCarriers() == 0 && mMoveOwner == 0) mMoveOwner = -1;
+}
+
+void Pellet::calcStickSlotGlobal(int slot, Vector3f& position) {
+  if (slot == kAnySlot) {
+    position = mPosition;
+    return;
+  }
+  const int count = getSlotCount();
+  if (slot < 0 || slot >= count) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    position = mPosition;
+    return;
+  }
+  const float a = static_cast<float>(slot) * kTwoPi / static_cast<float>(count) + mSlotAngleOffset;
+  const float y = isLifted() ? -(mHeight * 0.5f + 5.0f) : -(mHeight * 0.5f + 1.0f);
+  position = mPosition + Vector3f(mPRadius * sinByTable(a), y, mPRadius * cosByTable(a));
+}
+
+int Pellet::getTotalCarriers() const {
+  int total = 0;
+  for (std::int32_t count : mCarriersByColour) total += count;
+  return total;
+}
+
+int Pellet::getCarriers(int colour) const {
+  if (colour < 0 || colour > 6) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return 0;
+  }
+  return mCarriersByColour[colour];
+}
+
+int Pellet::getCarryPower() const {
+  int power = 0;
+  for (int colour = 0; colour < 7; ++colour) power += mCarriersByColour[colour] * strengthOf(colour);
+  return power;
+}
+
+void Pellet::startCarryMotion() {
+  if (isLifted()) return;
+  mCarryFlags |= 0x03;
+}
+
+void Pellet::endCarryMotion(bool arrived) {
+  if (!isLifted()) return;
+  mMoveOwner = -1;
+  mGoalColour = 5;
+  mCarryFlags &= static_cast<std::uint8_t>(~0x01);
+  if (!arrived) mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Onyon* Pellet::getGoalNest() {
+  Onyon* const* slots = ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mSlots : nullptr;
+  auto nest = [&](int slot) { return slots != nullptr ? slots[slot] : nullptr; };
+  const bool versus = gameSystem != nullptr && gameSystem->isVersusMode();
+  // Fruit, treasures and items go to the ship, or the pod without one.
+  if (!versus && (mListKind == 2 || mListKind == 3 || mListKind == 4)) return nest(4) != nullptr ? nest(4) : nest(3);
+  int most = -1;
+  int tied[3] = {};
+  int tiedCount = 0;
+  for (int colour = 0; colour < 3; ++colour) {
+    const int count = mCarriersByColour[colour];
+    if (count > most) {
+      most = count;
+      tiedCount = 0;
+    }
+    if (count == most) tied[tiedCount++] = colour;
+  }
+  // One draw always, even for a clear winner.
+  int pick = static_cast<int>(random01() * static_cast<float>(tiedCount));
+  if (pick >= tiedCount) pick = 0;
+  const int colour = tied[pick];
+  const bool story = gameSystem != nullptr && gameSystem->isMode(kModeStory);
+  Onyon* own = nest(colour);
+  if (own != nullptr && (!story || playData == nullptr || playData->hasBootContainer(colour))) return own;
+  if (nest(1) != nullptr) return nest(1);
+  return nest(3);
+}
+
+bool Pellet::requestCarryVelocity(int id, const Vector3f& velocity, float priority) {
+  if (mMoveOwner != -1 && mMoveOwner != id && priority <= mMovePriority) return false;
+  mMoveOwner = static_cast<std::int16_t>(id);
+  mMovePriority = priority;
+  mMoveVelocity = velocity;
+  return true;
+}
+
+void Pellet::resetCarryDynamics() {
+  mMoveOwner = -1;
+  mMovePriority = 0.0f;
+  mMoveVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+void Pellet::doSimulation(float frameTime) {
+  if (!isAlive() || mCaptureMatrix != nullptr) return;
+  // The carrying group's request moves a held pellet over the ground.
+  if (mMoveOwner != -1 && mStickerHead != nullptr) {
+    mVelocity.x = mMoveVelocity.x;
+    mVelocity.z = mMoveVelocity.z;
+  } else if (mStickerHead == nullptr) {
+    mMoveOwner = -1;
+  }
+  if (isLifted() && getCarryPower() < getMinCarry()) {
+    endCarryMotion(false);
+    mMoveOwner = -1;
+  }
+  if (!isLifted()) return;
+  mPosition.x += mVelocity.x * frameTime;
+  mPosition.z += mVelocity.z * frameTime;
+  updateCell();
+}
+
+bool InteractSuck::actPellet(Pellet* pellet) {
+  if (mCreature == nullptr || !pellet->isAlive()) return false;
+  InteractSuckArrive arrive(pellet);
+  mCreature->stimulate(arrive);
+  InteractSuckDone done(pellet);
+  mCreature->stimulate(done);
+  pellet->kill(nullptr);
+  return true;
+}
+
+}  // namespace Game
