@@ -1,0 +1,276 @@
+// The work scene of the determinism check and the benchmark.
+#include "plugProjectArvellU/determinism/WorkScene.h"
+
+#include <cmath>
+#include <string>
+
+#include "Game/CellPyramid.h"
+#include "Game/GameStat.h"
+#include "Game/GameSystem.h"
+#include "Game/Interaction.h"
+#include "Game/MapMgr.h"
+#include "Game/Onyon.h"
+#include "Game/Pathfinder.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "Game/Route.h"
+#include "Game/TuffAI.h"
+#include "Game/TuffMgr.h"
+#include "Game/TuffState.h"
+#include "Game/UpdateMgr.h"
+#include "plugProjectArvellU/TuffFixtures.h"
+#include "qstl/os/rng.h"
+#include "support/fnv1a.h"
+#include "support/world_writers.h"
+#include "sysCommonU/Stream.h"
+#include "sysCommonU/Triangle.h"
+#include "sysVTU/ShapeModel.h"
+
+namespace work_scene {
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+const Vector3f kPelletAt(0.0f, 5.0f, 60.0f);
+const Vector3f kEnemyAt(-120.0f, 0.0f, 40.0f);
+
+struct FlatMap : public Game::MapMgr {
+  void getBoundBox2d(float rect[4]) override {
+    rect[0] = rect[1] = -2000.0f;
+    rect[2] = rect[3] = 2000.0f;
+  }
+  void getBoundBox(BoundBox&) override {}
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo& info, float dt) override {
+    Vector3f& c = info.mMoveSphere->mPosition;
+    Vector3f& v = *info.mVelocity;
+    c += v * dt;
+    if (c.y >= info.mMoveSphere->mRadius + 0.01f) return;
+    c.y = info.mMoveSphere->mRadius;
+    if (v.y < 0.0f) v.y = 0.0f;
+    info.mFloorTriangle = &mTriangle;
+    info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
+  }
+  float getHeight(const Vector3f&) override { return 0.0f; }
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+  Sys::Triangle mTriangle;
+};
+
+template <typename T>
+std::uint64_t mix(std::uint64_t hash, const T& value) {
+  return test_support::fnv1a64(hash, &value, sizeof value);
+}
+
+}  // namespace
+
+// An enemy that stands still and loses life to every hit it takes.
+struct Dummy : public Game::Creature {
+  Dummy() {
+    mObjectTypeID = 2;
+    setAlive(true);
+    setCollisionActive(true);
+  }
+  Vector3f getPosition() override { return mPos; }
+  void getBoundingSphere(Sys::Sphere& sphere) override {
+    sphere.mPosition = mPos;
+    sphere.mRadius = 12.0f;
+  }
+  float getFaceDir() override { return 0.0f; }
+  void setVelocity(const Vector3f&) override {}
+  Vector3f getVelocity() override { return Vector3f(0.0f, 0.0f, 0.0f); }
+  void onSetPosition(const Vector3f& position) override { mPos = position; }
+  void updateTrMatrix() override { mBaseTrMatrix.makeT(mPos); }
+  void getVelocityAt(Vector3f&, Vector3f& out) override { out = Vector3f(0.0f, 0.0f, 0.0f); }
+  int getEnemyTypeID() override { return 7; }
+  bool stimulate(Game::Interaction& interaction) override {
+    auto* attack = dynamic_cast<Game::InteractAttack*>(&interaction);
+    if (attack == nullptr || !isAlive()) return false;
+    mLife -= attack->mDamage;
+    if (mLife <= 0.0f) setAlive(false);
+    return true;
+  }
+  Vector3f mPos{0.0f, 0.0f, 0.0f};
+  float mLife = 60.0f;
+};
+
+Scene::Scene(int tuffs, int pelletCarriers) {
+  Game::GameStat::clear();
+  qstl::rng::srand(5454);
+  qstl::rng::set_session(true);
+  mGameSystem = new Game::GameSystem(nullptr);
+  mGameSystem->init();
+  Game::gameSystem = mGameSystem;
+  mGameSystem->setFlag(Game::GameSystem::kPlayStarted);
+  mMotions = new tuff_test::MotionList();
+  mUpdateMgr = new Game::UpdateMgr(3);
+  Game::updateMgr = mUpdateMgr;
+  mMap = new FlatMap();
+  Game::mapMgr = mMap;
+  const float rect[4] = {-2000.0f, -2000.0f, 2000.0f, 2000.0f};
+  mPyramid = new Game::CellPyramid();
+  mPyramid->create(rect, 100.0f);
+  Game::cellMgr = mPyramid;
+  mPlayData = new Game::PlayData();
+  mPlayData->setBootContainer(1);
+  Game::playData = mPlayData;
+
+  // The route from the pellet to the red onyon.
+  mRoute = new Game::GameRouteMgr();
+  std::string text = test_support::route_text({{{0, 0, 60}, 40, {1}},
+                                                {{0, 0, 260}, 40, {0, 2}},
+                                                {{150, 0, 400}, 40, {1, 3}},
+                                                {{300, 0, 400}, 40, {2, 4}},
+                                                {{450, 0, 400}, 40, {3}}});
+  RamStream stream(text.data(), static_cast<int>(text.size()));
+  stream.setTextMode();
+  mRoute->read(stream);
+  mMap->mRouteMgr = mRoute;
+  mFinder = new Game::Pathfinder();
+  mFinder->setup(8, mRoute);
+  Game::pathfinder = mFinder;
+  mSeeds = new Game::ItemTuffhead::Mgr();
+  Game::ItemTuffhead::mgr = mSeeds;
+  mNests = new Game::ItemOnyon::Mgr();
+  Game::ItemOnyon::mgr = mNests;
+  Game::Onyon* red = mNests->birth(0, 1);
+  red->setPosition(Vector3f(500.0f, 0.0f, 400.0f), false);
+  red->mNearestWayPoint = mRoute->getWayPoint(4);
+
+  mPellet = new Game::Pellet();
+  mPellet->init(nullptr);
+  mPellet->setAlive(true);
+  mPellet->mMinCarry = 3;
+  mPellet->mMaxCarry = pelletCarriers > 6 ? pelletCarriers : 6;
+  mPellet->mPRadius = 12.0f;
+  mPellet->mHeight = 10.0f;
+  mPellet->mBoundingRadius = 12.0f;
+  mPellet->setPosition(kPelletAt, false);
+  mPellet->updateCell();
+  mEnemy = new Dummy();
+  mEnemy->setPosition(kEnemyAt, false);
+  mEnemy->updateCell();
+
+  mTuffs = new Game::TuffMgr();
+  mTuffs->allocTuffs(Game::TuffMgr::kCapacity);
+  Q3DModelData* body = tuff_test::loadTuffModel();
+  for (int i = 0; i < mTuffs->mMax; ++i) {
+    mModels.push_back(new SysShape::Model(body, 0x20000, 1));
+    mTuffs->mArray[i].mModel = mModels.back();
+  }
+  Game::tuffMgr = mTuffs;
+  for (int i = 0; i < tuffs; ++i) {
+    Game::Tuff* tuff = mTuffs->birth();
+    if (tuff == nullptr) break;
+    Game::TuffInitArg arg(Game::TUFF_Walk, nullptr);
+    tuff->init(&arg);
+    tuff->changeShape(i % 4);
+    if (i < pelletCarriers) {
+      const int slot = mPellet->getFreeStickSlot();
+      Vector3f at;
+      mPellet->calcStickSlotGlobal(slot, at);
+      at.y = 0.0f;
+      tuff->setPosition(at, false);
+      TuffAI::ActTransportArg carry(mPellet);
+      tuff->mBrain->start(4, &carry);
+      continue;
+    }
+    // A ring round the pellet for the first half, round the enemy for
+    // the rest, each just inside its search area.
+    const bool nearPellet = i % 2 == 0;
+    const Vector3f centre = nearPellet ? kPelletAt : kEnemyAt;
+    const float radius = nearPellet ? 35.0f : 50.0f;
+    const float a = static_cast<float>(i) * 0.7f;
+    tuff->setPosition(Vector3f(centre.x + radius * sinByTable(a), 0.0f, centre.z + radius * cosByTable(a)), false);
+  }
+}
+
+Scene::~Scene() {
+  delete mTuffs;
+  for (SysShape::Model* model : mModels) delete model;
+  mPyramid->removeLegs(*mEnemy);
+  delete mEnemy;
+  mPyramid->removeLegs(*mPellet);
+  delete mPellet;
+  delete mNests;
+  delete mSeeds;
+  Game::pathfinder = nullptr;
+  delete mFinder;
+  mMap->mRouteMgr = nullptr;
+  delete mRoute;
+  delete mPlayData;
+  delete mPyramid;
+  delete mMap;
+  delete mUpdateMgr;
+  delete mMotions;
+  delete mGameSystem;
+  Game::gameSystem = nullptr;
+  Game::tuffMgr = nullptr;
+  Game::cellMgr = nullptr;
+  Game::mapMgr = nullptr;
+  Game::updateMgr = nullptr;
+  Game::playData = nullptr;
+  Game::ItemOnyon::mgr = nullptr;
+  Game::ItemTuffhead::mgr = nullptr;
+  qstl::rng::set_session(false);
+}
+
+float Scene::enemyLife() const { return mEnemy->mLife; }
+
+bool Scene::delivered() const { return !mPellet->isAlive(); }
+
+void Scene::tick() {
+  ++mTick;
+  ++mGameSystem->mFrameCounter;
+  mUpdateMgr->update();
+  qstl::rng::Counters before;
+  qstl::rng::get_counters(&before);
+  mTuffs->doAnimation();
+  mTuffs->doEntry();
+  mPyramid->collisionPass();
+  mTuffs->doSimulation(kDt);
+  mPellet->doSimulation(kDt);
+  mFinder->update();
+  qstl::rng::Counters after;
+  qstl::rng::get_counters(&after);
+  mDraws = after.sim - before.sim;
+
+  std::uint64_t hash = test_support::kFnv1a64Basis;
+  hash = mix(hash, mTick);
+  for (int i = 0; i < mTuffs->mMax; ++i) {
+    if (!mTuffs->isLive(i)) continue;
+    Game::Tuff& tuff = mTuffs->mArray[i];
+    hash = mix(hash, tuff.mPosition);
+    hash = mix(hash, tuff.mColourKind);
+    hash = mix(hash, tuff.getStateID());
+    hash = mix(hash, tuff.getCurrActionID());
+    hash = mix(hash, tuff.Creature::isAlive());
+  }
+  hash = mix(hash, mPellet->mPosition);
+  hash = mix(hash, mPellet->isAlive());
+  hash = mix(hash, mPellet->isLifted());
+  hash = mix(hash, mPellet->getTotalCarriers());
+  hash = mix(hash, mEnemy->mLife);
+  hash = mix(hash, mDraws);
+  hash = mix(hash, qstl::rng::get_sim_state());
+  mDigest = hash;
+}
+
+std::vector<std::uint64_t> run(int ticks, std::vector<std::uint64_t>* draws) {
+  std::vector<std::uint64_t> digests;
+  Scene scene;
+  for (int t = 0; t < ticks; ++t) {
+    scene.tick();
+    digests.push_back(scene.digest());
+    if (draws != nullptr) draws->push_back(scene.mDraws);
+  }
+  return digests;
+}
+
+std::uint64_t fold(const std::vector<std::uint64_t>& digests) {
+  std::uint64_t hash = test_support::kFnv1a64Basis;
+  for (std::uint64_t d : digests) hash = mix(hash, d);
+  return hash;
+}
+
+}  // namespace work_scene
