@@ -23,6 +23,7 @@
 #include "support/fnv1a.h"
 #include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
+#include "sysCommonU/SysMath.h"
 #include "sysCommonU/Triangle.h"
 #include "sysVTU/ShapeModel.h"
 
