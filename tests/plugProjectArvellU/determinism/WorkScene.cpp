@@ -21,7 +21,6 @@
 #include "plugProjectArvellU/TuffFixtures.h"
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
-#include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/Triangle.h"
@@ -118,11 +117,14 @@ Scene::Scene(int tuffs, int pelletCarriers) {
 
   // The route from the pellet to the red onyon.
   mRoute = new Game::GameRouteMgr();
-  std::string text = test_support::route_text({{{0, 0, 60}, 40, {1}},
-                                                {{0, 0, 260}, 40, {0, 2}},
-                                                {{150, 0, 400}, 40, {1, 3}},
-                                                {{300, 0, 400}, 40, {2, 4}},
-                                                {{450, 0, 400}, 40, {3}}});
+  // Way point: index, link count, links, position and radius.
+  std::string text =
+      "5\n"
+      "{ 0 1 1 0 0 60 40 }\n"
+      "{ 1 2 0 2 0 0 260 40 }\n"
+      "{ 2 2 1 3 150 0 400 40 }\n"
+      "{ 3 2 2 4 300 0 400 40 }\n"
+      "{ 4 1 3 450 0 400 40 }\n";
   RamStream stream(text.data(), static_cast<int>(text.size()));
   stream.setTextMode();
   mRoute->read(stream);
