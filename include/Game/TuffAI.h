@@ -740,6 +740,33 @@ class ActTransport : public Action, public SysShape::MotionListener {
   void cleanupPath();
 };
 
+// Building a bridge: follow its field, strike it from the first platform
+// contact until it is finished; water ends the job.
+class ActBridge : public Action, public SysShape::MotionListener {
+ public:
+  enum Phase : std::int16_t { kFollow = 1, kStrike = 2 };
+  static constexpr std::uint8_t kTouchedBrbk = 0x01;
+  static constexpr std::uint8_t kTouchedBr = 0x02;
+
+  explicit ActBridge(Game::Tuff* tuff);
+  ~ActBridge() override;
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override;
+  void onPlatform(Game::Tuff* tuff, Game::PlatEvent& event) override;
+  void onKeyEvent(const SysShape::KeyEvent&) override {}
+
+  Game::Creature* mBridge = nullptr;
+  std::int16_t mPhase = kFollow;
+  std::uint8_t mContacts = 0;
+  ActStickAttack* mStickAttack = nullptr;
+  ActFollowVectorField* mFollow = nullptr;
+  WorkerCount mWorker;
+
+ private:
+  void strike();
+};
+
 // ---- The primitive actions ----
 
 class ActGotoPos : public Action {

@@ -50,7 +50,7 @@ Brain::Brain(Game::Tuff* tuff) : mTuff(tuff) {
   mActions[mCount++] = new ActBreakRock(tuff);
   mActions[mCount++] = new ActPending(tuff, "Crop", ArgKind::Crop, "ActCropArg");
   mActions[mCount++] = new ActPending(tuff, "Weed", ArgKind::Weed, "ActWeedArg");
-  mActions[mCount++] = new ActPending(tuff, "Bridge", ArgKind::Bridge, "ActBridgeArg");
+  mActions[mCount++] = new ActBridge(tuff);
   mActions[mCount++] = new ActTeki(tuff);
   mActions[mCount++] = new ActPending(tuff, "Rescue", ArgKind::Creature, "CreatureActionArg");
   mActions[mCount++] = new ActBattle(tuff);

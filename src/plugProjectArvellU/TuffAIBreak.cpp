@@ -157,4 +157,62 @@ void ActBreakGate::onPlatform(Game::Tuff*, Game::PlatEvent& event) {
   if (mPhase == kFollow) strike();
 }
 
+// ---- Bridges ----
+
+ActBridge::ActBridge(Game::Tuff* tuff)
+    : Action(tuff, "Bridge"), mStickAttack(new ActStickAttack(tuff)), mFollow(new ActFollowVectorField(tuff)) {}
+
+ActBridge::~ActBridge() {
+  delete mStickAttack;
+  delete mFollow;
+}
+
+void ActBridge::init(ActionArg* arg) {
+  auto* bridge = static_cast<ActBridgeArg*>(checkArg(arg, ArgKind::Bridge, "ActBridgeArg", "aiBridge", 90));
+  if (bridge == nullptr) return;
+  mWorker.raise(mTuff);
+  mBridge = bridge->mBridge;
+  mContacts = 0;
+  FollowVectorFieldActionArg follow(mBridge);
+  mFollow->init(&follow);
+  mPhase = kFollow;
+}
+
+void ActBridge::strike() {
+  // The deck's edge seen from level ground gets the steep strike.
+  const bool steep = (mContacts & kTouchedBrbk) != 0 && mTuff->mBounceNormal.y > 0.5f;
+  StickAttackActionArg arg(mTuff->getAttackDamage(), mBridge, steep ? kSteepMotion : -1, 4);
+  mStickAttack->init(&arg);
+  mPhase = kStrike;
+}
+
+int ActBridge::exec() {
+  if (mBridge == nullptr || !mBridge->isAlive()) {
+    mContacts = 0;
+    return kFinished;
+  }
+  if (mTuff->inWater()) return kFailed;
+  if (mPhase == kFollow) {
+    const int result = mFollow->exec();
+    mContacts = 0;
+    return result;
+  }
+  mFollow->exec();
+  if (mStickAttack->exec() != kRunning) strike();
+  mContacts = 0;
+  return kRunning;
+}
+
+void ActBridge::cleanup() {
+  mWorker.lower(mTuff);
+  if (mPhase == kStrike) mStickAttack->cleanup();
+}
+
+void ActBridge::onPlatform(Game::Tuff*, Game::PlatEvent& event) {
+  if (event.mInstance == nullptr || event.mInstance->mOwner != mBridge) return;
+  if (event.mInstance->mId.matchWildcard(makeFourCharId("brbk"), '*')) mContacts |= kTouchedBrbk;
+  if (event.mInstance->mId.matchWildcard(makeFourCharId("br__"), '*')) mContacts |= kTouchedBr;
+  if (mPhase == kFollow) strike();
+}
+
 }  // namespace TuffAI

@@ -6,6 +6,7 @@
 #include "Game/BaseItem.h"
 #include "Game/GameStat.h"
 #include "Game/PlatMgr.h"
+#include "Game/SeaMgr.h"
 #include "Game/TuffAI.h"
 #include "TSM/Tuff.h"
 #include "plugProjectArvellU/TestCreature.h"
@@ -139,6 +140,61 @@ TEST_F(TuffBreakTest, BothActionsCountTheWorkerForTheirWholeLifeInTheBucketTheyS
   EXPECT_EQ(GameStat::workTuffs[bucket].get(Tuff::kYellow), 1) << "the gate's count went back";
   tuff->mBrain->start(1, nullptr);
   EXPECT_EQ(GameStat::workTuffs[bucket].get(Tuff::kYellow), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Game;
+
+class TuffBridgeTest : public tuff_test::TuffWorldTest {
+ protected:
+  bool withModels() override { return false; }
+};
+
+TEST_F(TuffBridgeTest, TheDeckEdgeTouchedFromLevelGroundStrikesSteeplyAndWaterEndsTheJob) {
+  struct Case {
+    std::uint32_t part;
+    float floorY;
+    int motion;
+  };
+  const Case cases[] = {{makeFourCharId("brbk"), 0.6f, 25},
+                        {makeFourCharId("brbk"), 0.4f, 27},
+                        {makeFourCharId("br__"), 0.9f, 27}};
+  for (const Case& c : cases) {
+    Tuff* tuff = born(Tuff::kBlue);
+    Block bridge(1037);
+    TuffAI::ActBridgeArg arg(&bridge);
+    ASSERT_TRUE(tuff->mBrain->start(10, &arg));
+    auto* builder = static_cast<TuffAI::ActBridge*>(tuff->getCurrAction());
+    EXPECT_EQ(builder->exec(), TuffAI::Action::kRunning);
+    PlatInstance instance;
+    instance.mOwner = &bridge;
+    instance.mId = FourCharId(c.part);
+    PlatEvent contact;
+    contact.mInstance = &instance;
+    tuff->mBounceNormal = Vector3f(0.0f, c.floorY, 0.8f);
+    builder->onPlatform(tuff, contact);
+    EXPECT_EQ(builder->mPhase, TuffAI::ActBridge::kStrike);
+    EXPECT_TRUE(tuff->isMotion(c.motion)) << c.floorY;
+    EXPECT_EQ(builder->mStickAttack->mEffectKind, 4);
+    EXPECT_EQ(builder->exec(), TuffAI::Action::kRunning);
+    bridge.setAlive(false);
+    EXPECT_EQ(builder->exec(), TuffAI::Action::kFinished) << "the bridge is done";
+    TuffKillArg quiet(1);
+    tuff->kill(&quiet);
+  }
+  // A builder that gets into water fails.
+  Tuff* tuff = born(Tuff::kBlue);
+  Block bridge(1037);
+  TuffAI::ActBridgeArg arg(&bridge);
+  tuff->mBrain->start(10, &arg);
+  AABBWaterBox water;
+  water.create(Vector3f(-50.0f, -50.0f, -50.0f), Vector3f(50.0f, 50.0f, 50.0f));
+  tuff->mWaterBox = &water;
+  EXPECT_EQ(tuff->getCurrAction()->exec(), TuffAI::Action::kFailed);
+  tuff->mWaterBox = nullptr;
 }
 
 }  // namespace
