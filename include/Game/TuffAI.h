@@ -767,6 +767,34 @@ class ActBridge : public Action, public SysShape::MotionListener {
   void strike();
 };
 
+// Rescue: walk to a drowning tuff, carry it toward the nearest dry open
+// way point and throw it there.
+class ActRescue : public Action, public SysShape::MotionListener {
+ public:
+  explicit ActRescue(Game::Tuff* tuff);
+  ~ActRescue() override;
+  void init(ActionArg* arg) override;
+  int exec() override;
+  int getEndPolicy() override { return 1; }
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+
+  // 0 approaching, 1 carrying, 2 throwing.
+  std::int32_t mPhase = 0;
+  ActApproachPos* mApproach = nullptr;
+  Game::Tuff* mTarget = nullptr;
+  Game::WayPoint* mWayPoint = nullptr;
+  // Bit 0 the release key, bit 1 the throw motion ended.
+  std::uint8_t mKeyFlags = 0;
+  std::uint8_t mCarryTicks = 0;
+
+ private:
+  // 1 go on, 0 another rescuer has it or it is out of the water, 2 dead.
+  int checkTarget();
+  void startCarry();
+  void holdTarget();
+  void throwTarget();
+};
+
 // ---- The primitive actions ----
 
 class ActGotoPos : public Action {

@@ -52,7 +52,7 @@ Brain::Brain(Game::Tuff* tuff) : mTuff(tuff) {
   mActions[mCount++] = new ActPending(tuff, "Weed", ArgKind::Weed, "ActWeedArg");
   mActions[mCount++] = new ActBridge(tuff);
   mActions[mCount++] = new ActTeki(tuff);
-  mActions[mCount++] = new ActPending(tuff, "Rescue", ArgKind::Creature, "CreatureActionArg");
+  mActions[mCount++] = new ActRescue(tuff);
   mActions[mCount++] = new ActBattle(tuff);
   mCurrent = -1;
 }
