@@ -3,7 +3,9 @@
 // pushes, draw commands and copies on the game thread), encoding (the
 // render worker's staging copies and passes) and submit (finish and queue
 // submit) are timed separately, beside a raw Dawn loop that issues the same
-// pass, bind, index-buffer, draw and copy calls in the same run.
+// pass, bind, index-buffer, draw and copy calls in the same run. Encoding is
+// also given as the worker sees it, in wall time and thread CPU time, since
+// a shared machine preempts the worker between operations.
 //
 //   gfx_frame_bench [frames]
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "gfx/frame/frame.h"
@@ -190,6 +193,11 @@ double ms_since(Clock::time_point start) {
 
 struct Times {
   double record = 0, encode = 0, submit = 0;
+  // Of the renderer's encoding, what ran on the worker (from its first
+  // operation to its last), without the hand-off to it and the wait, and
+  // the worker thread's CPU time in it (for the raw loop: of its encoding).
+  double worker = 0;
+  double worker_cpu = 0;
 };
 
 // One frame through the renderer.
@@ -225,10 +233,22 @@ bool renderer_frame(Times& t) {
   gfx::set_handoff_suppressed(false);
   gfx::render_worker::wait_idle();  // the frame's encoder exists
   gfx::detail::FramePacket& packet = *gfx::detail::current_packet();
+  Clock::time_point worker_start, worker_end;
+  timespec cpu0{}, cpu1{};
   const auto encode_start = Clock::now();
+  gfx::render_worker::enqueue_task([&] {
+    worker_start = Clock::now();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+  });
   for (uint32_t i = 0; i < packet.ops.size(); ++i) gfx::enqueue_op(packet, i);
+  gfx::render_worker::enqueue_task([&] {
+    worker_end = Clock::now();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+  });
   gfx::render_worker::wait_idle();
   t.encode += ms_since(encode_start);
+  t.worker += std::chrono::duration<double, std::milli>(worker_end - worker_start).count();
+  t.worker_cpu += (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-6;
   double submit_ms = 0;
   gfx::end_frame([&submit_ms](WGPUCommandEncoder& encoder, gfx::detail::PostSubmitList&) {
     const auto start = Clock::now();
@@ -252,6 +272,8 @@ void raw_frame(Times& t) {
     const gpu::RenderTargetRef resolved = gpu::resolved_target();
     const gfx::SharedState& s = gfx::shared_state();
     const auto start = Clock::now();
+    timespec c0{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
     gpu::Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(gpu::device(), nullptr));
     int d = 0;
     for (int pass_index = 0; pass_index < 3; ++pass_index) {
@@ -298,6 +320,9 @@ void raw_frame(Times& t) {
       }
     }
     t.encode += ms_since(start);
+    timespec c1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+    t.worker_cpu += (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) * 1e-6;
     const auto submit_start = Clock::now();
     gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
     WGPUCommandBuffer submitted = commands.get();
@@ -327,10 +352,19 @@ int main(int argc, char** argv) {
   const gpu::RenderTargetRef color = gpu::color_target();
   std::printf("frame: %d draws, %d textures, 2 EFB copies, target %ux%u, %d frames\n", kDraws,
               kTextures, color.width, color.height, done);
-  std::printf("%-10s %10s %10s %10s  (CPU ms per frame)\n", "", "record", "encode", "submit");
-  std::printf("%-10s %10.3f %10.3f %10.3f\n", "renderer", renderer.record / done,
-              renderer.encode / done, renderer.submit / done);
-  std::printf("%-10s %10s %10.3f %10.3f\n", "raw Dawn", "-", raw.encode / frames, raw.submit / frames);
+  std::printf("%-10s %10s %10s %10s %10s %10s  (ms per frame)\n", "", "record", "encode", "on worker",
+              "worker CPU", "submit");
+  std::printf("%-10s %10.3f %10.3f %10.3f %10.3f %10.3f\n", "renderer", renderer.record / done,
+              renderer.encode / done, renderer.worker / done, renderer.worker_cpu / done, renderer.submit / done);
+  std::printf("%-10s %10s %10.3f %10.3f %10.3f %10.3f\n", "raw Dawn", "-", raw.encode / frames, raw.encode / frames,
+              raw.worker_cpu / frames, raw.submit / frames);
+  // Encode: from the hand-off to the end of the last operation (the
+  // game thread's view); on worker: from the worker's first operation to
+  // its last; worker CPU: the worker thread's CPU time in that span.
+  const auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
+  std::printf("encoding on the worker against the raw loop (goal at most 1.2x): %.2fx wall, %.2fx CPU\n",
+              ratio(renderer.worker / done, raw.encode / frames),
+              ratio(renderer.worker_cpu / done, raw.worker_cpu / frames));
   objects() = Objects{};
   vesper::shutdown();
   return 0;
