@@ -108,6 +108,8 @@ class BaseGameSection : public BaseHIOSection {
   virtual bool sendMessage(GameMessage* /*message*/) { return false; }
   virtual void drawAfterMovieLayer(Graphics&) {}
   virtual int getCurrFloor() { return -1; }
+  // The current cave's four-character id (0 outside a cave).
+  virtual std::uint32_t getCaveID() { return 0; }
   virtual bool isVersusSection() { return true; }
   virtual void addToTally(int) {}
   virtual void onStartPlay() {}

@@ -210,6 +210,7 @@ class SingleGameSection : public BaseGameSection {
 
   // BaseGameSection.
   int getCurrFloor() override { return mFloorIndex; }
+  std::uint32_t getCaveID() override { return mCaveId; }
   bool isVersusSection() override { return false; }
   void onStartPlay() override;
   void onFadeOut() override;

@@ -49,6 +49,9 @@ class EnemyBase : public QKRHeapObject {
   // Starts a sound by id (kept in the log); the throttled form is the
   // sound-effect manager's player, which the log marks apart.
   void startSound(std::uint32_t id) { log(id); }
+  // The pitch set on the handle of the last sound started.
+  void setLastPitch(float pitch) { mLastPitch = pitch; }
+  float mLastPitch = 1.0f;
   void startThrottled(std::uint32_t id) { log(id | kThrottled); }
   // Binds an animation's sound data (null clears, kKeepAnimSound keeps).
   void setAnimSound(void* data, int loopStart, int loopEnd) {
@@ -102,10 +105,25 @@ class EnemyNotAggressive : public EnemyBase {
   EnemyNotAggressive(Game::EnemyBase* enemy, std::uint8_t kindByte) : EnemyBase(enemy, kindByte, kNotAggressive) {}
   const char* getClassName() override { return "EnemyNotAggressive"; }
 };
+// A mid-boss: its active word and boss flag byte (a boss that starts
+// quiet), its bit in the battle director's flag set and its requests of
+// the scene's mid-boss music states, recorded in order.
 class EnemyMidBoss : public EnemyBase {
  public:
+  static constexpr int kStateLog = 8;
   explicit EnemyMidBoss(Game::EnemyBase* enemy) : EnemyBase(enemy, kBossBase, kMidBoss) {}
   const char* getClassName() override { return "EnemyMidBoss"; }
+  void setActive(int on) { mActive = on; }
+  bool isActive() const { return mActive != 0; }
+  void setBattleFlag(bool on) { mBattleFlag = on ? 1 : 0; }
+  void requestBgmState(int state) { mBgmStates[mBgmStateCount++ % kStateLog] = state; }
+  int lastBgmState() const { return mBgmStateCount > 0 ? mBgmStates[(mBgmStateCount - 1) % kStateLog] : -1; }
+
+  int mActive = 1;
+  std::uint8_t mBossFlag = 0;
+  std::uint8_t mBattleFlag = 0;
+  int mBgmStates[kStateLog] = {};
+  int mBgmStateCount = 0;
 };
 class EnemyBigBoss : public EnemyBase {
  public:

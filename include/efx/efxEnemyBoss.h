@@ -89,6 +89,26 @@ class TKageDead2 : public TSimple1 {
   bool create(Arg* arg) override;
 };
 
+// The tyre's and the BlackMan's own effects.
+struct TKageTyresmoke : TChasePosYRot {
+  TKageTyresmoke(const Vector3f* p = nullptr, const float* r = nullptr) : TChasePosYRot(p, r, 672) {}
+};
+struct TKageTyreup : TChasePosYRot {
+  TKageTyreup(const Vector3f* p = nullptr, const float* r = nullptr) : TChasePosYRot(p, r, 673) {}
+};
+struct TKageRecov : TSimple2 {
+  TKageRecov() : TSimple2(666, 667) {}
+};
+struct TKageTyredead : TSimple3 {
+  TKageTyredead() : TSimple3(669, 670, 671) {}
+};
+struct TKageFlick : TChasePos {
+  explicit TKageFlick(const Vector3f* p = nullptr) : TChasePos(p, 686) {}
+};
+struct TKageBend1 : TSimpleMtx2 {
+  explicit TKageBend1(const Matrix34* m = nullptr) : TSimpleMtx2(m, 661, 662) {}
+};
+
 // Stretched between the argument's two points (base length 100).
 template <int N>
 class TPosPosStretch : public TSimpleN<N> {

@@ -1,7 +1,9 @@
 // The factory's constructors of the built enemy families.
+#include "Game/BlackMan.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Kovodizo.h"
 #include "Game/Pelplant.h"
+#include "Game/Tyre.h"
 #include "Game/Vodizo.h"
 
 namespace Game {
@@ -23,6 +25,8 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Kovodizo::Obj::kType, &make<Kovodizo::Mgr>);
   setCreator(BlueKovodizo::Obj::kType, &make<BlueKovodizo::Mgr>);
   setCreator(YellowKovodizo::Obj::kType, &make<YellowKovodizo::Mgr>);
+  setCreator(Tyre::kType, &make<Tyre::Mgr>);
+  setCreator(BlackMan::kEnemyType, &make<BlackMan::Mgr>);
 }
 
 }  // namespace Game
