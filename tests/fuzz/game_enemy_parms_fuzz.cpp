@@ -1,8 +1,8 @@
 // Fuzz target: "enemyParm.txt" as a family reads it: the creature block,
 // the enemy block, then a family block (the probe's, "VodizoParms", the
-// Kovodizo's and the pellet plant's), from text of any shape (unknown
-// ids, sizes that disagree with the entry, missing "_eof", cut numbers,
-// comments and braces anywhere). Reading stops at the end of the data and
+// Kovodizo's, the pellet plant's, the tyre's and the BlackMan's), from
+// text of any shape (unknown ids, sizes that disagree with the entry,
+// missing "_eof", cut numbers, comments and braces anywhere). Reading stops at the end of the data and
 // never loops; every entry keeps a value of its own kind.
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "fuzz/game_input_heap.h"
+#include "Game/BlackMan.h"
 #include "Game/KovodizoBase.h"
 #include "Game/Pelplant.h"
+#include "Game/Tyre.h"
 #include "Game/VodizoBase.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 
@@ -38,5 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* plant = new Game::Pelplant::Parms();
   plant->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete plant;
+  auto* tyre = new Game::Tyre::Parms();
+  tyre->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete tyre;
+  auto* man = new Game::BlackMan::Parms();
+  man->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete man;
   return 0;
 }

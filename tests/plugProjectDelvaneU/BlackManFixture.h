@@ -19,6 +19,7 @@
 #include "Game/Tyre.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
+#include "sysVTU/Controller.h"
 
 namespace blackman_test {
 
@@ -76,6 +77,7 @@ class BlackManTest : public enemy_test::FamilyTest {
     delete caveInfo_;
     if (map_ != nullptr) map_->mRouteMgr = nullptr;
     delete routes_;
+    delete pad_;
     FamilyTest::TearDown();
   }
 
@@ -98,6 +100,13 @@ class BlackManTest : public enemy_test::FamilyTest {
   }
   Game::BlackMan::Obj* man(const Vector3f& at = Vector3f(0.0f, 20.0f, 0.0f), float faceDir = 0.0f) {
     return static_cast<Game::BlackMan::Obj*>(bearAt(Game::BlackMan::kEnemyType, at, faceDir));
+  }
+  // The game's active captain: captain 0 with a pad.
+  Game::Navi* activeCaptain(const Vector3f& at) {
+    Game::Navi* n = captain(0, at);
+    if (pad_ == nullptr) pad_ = new Controller(-1);
+    n->mController = pad_;
+    return n;
   }
   // A route of way points at these positions with these outgoing links;
   // the incoming links are computed.
@@ -148,6 +157,7 @@ class BlackManTest : public enemy_test::FamilyTest {
                              "m6 a.bck 40 9 -1\nm7 a.bck -1\nm8 a.bck -1\n",
                              {10, 10, 10, 10, 10, 10, 40, 10, 10}};
   CaveSection* section_ = nullptr;
+  Controller* pad_ = nullptr;
   Game::Cave::CaveInfo* caveInfo_ = nullptr;
   Game::EditorRouteMgr* routes_ = nullptr;
 };

@@ -1,0 +1,50 @@
+// The "enemyParm.txt" of the cave's special families: the creature and
+// enemy blocks, then each family's own block, every entry in its place.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/BlackMan.h"
+#include "Game/Tyre.h"
+#include "plugProjectGorvathU/EnemyFixture.h"
+
+namespace {
+
+using enemy_test::EnemyTest;
+
+template <class P>
+P* readParms(const std::string& own) {
+  const std::string text = std::string("s003 4 0.5\n_eof\nfp00 4 640.0\nfp06 4 77.0\n_eof\n") + own + "_eof\n";
+  auto* parms = new P();
+  parms->readText(text.data(), static_cast<int>(text.size()));
+  return parms;
+}
+
+TEST_F(EnemyTest, TheTyreAndBlackManBlocksFollowTheEnemyBlock) {
+  auto* tyre = readParms<Game::Tyre::Parms>("fp01 4 0.75\n");
+  EXPECT_FLOAT_EQ(tyre->mGeneral.mLife(), 640.0f);
+  EXPECT_FLOAT_EQ(tyre->mProperParms.mRollSpeed(), 0.75f);
+  delete tyre;
+  auto* defaults = new Game::Tyre::Parms();
+  EXPECT_FLOAT_EQ(defaults->mProperParms.mRollSpeed(), 0.5f);
+  delete defaults;
+
+  auto* man = readParms<Game::BlackMan::Parms>(
+      "fp01 4 11.0\nfp02 4 12.0\nfp03 4 0.13\nfp04 4 14.0\nfp05 4 150.0\nfp06 4 0.16\nfp07 4 17.0\nfp11 4 18.0\n"
+      "ip01 4 301\nip03 4 203\nip04 4 204\nip05 4 205\nip06 4 206\n");
+  Game::BlackMan::Parms::ProperParms& p = man->mProperParms;
+  EXPECT_FLOAT_EQ(man->mGeneral.mSpeed(), 77.0f) << "the enemy block's fp06 is apart from the family's";
+  const std::vector<std::pair<float, float>> floats = {
+      {p.mPodSpeed(), 11.0f},     {p.mEscapeSpeed(), 12.0f},   {p.mEscapeTurnRate(), 0.13f},
+      {p.mEscapeMaxTurn(), 14.0f}, {p.mStage2Speed(), 150.0f}, {p.mStage2TurnRate(), 0.16f},
+      {p.mStage2MaxTurn(), 17.0f}, {p.mWalkSpeed(), 18.0f}};
+  for (std::size_t i = 0; i < floats.size(); ++i) EXPECT_FLOAT_EQ(floats[i].first, floats[i].second) << i;
+  const std::vector<std::pair<int, int>> ints = {
+      {p.mStage2Timer(), 301}, {p.mBendTimer(), 203}, {p.mFreezeTimer(), 204}, {p.mEscapeTimer(), 205},
+      {p.mTiredTimer(), 206}};
+  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(ints[i].first, ints[i].second) << i;
+  delete man;
+}
+
+}  // namespace
