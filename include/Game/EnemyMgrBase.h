@@ -20,6 +20,7 @@
 #include "Game/EnemyStone.h"
 
 class Graphics;
+class Viewport;
 class Q3DModelData;
 class QKRArchive;
 class Stream;
@@ -127,6 +128,9 @@ class EnemyMgrBase : public GenericObjectMgr, public Container<EnemyBase>, publi
   virtual void loadTexData() {}
   virtual Q3DModelData* loadBmd(void* resource, std::uint32_t size);
   virtual Q3DModelData* loadBdl(void* resource, std::uint32_t size);
+  // A family that draws its objects itself (the nests) does it here,
+  // once per viewport.
+  virtual void doSimpleDraw(Viewport* /*viewport*/) {}
   virtual void createGenerator();
 
   // Stores the family's block and runs the loading chain.

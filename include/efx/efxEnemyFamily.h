@@ -122,6 +122,9 @@ struct TJgmBackW : TScaledGroup<TChasePosYRot2> {
 struct TJgmBack : TScaledSync<TChasePos> {
   explicit TJgmBack(const Vector3f* p = nullptr) : TScaledSync<TChasePos>(p, 190) {}
 };
+struct TJgmBubble : TSimple1 {
+  TJgmBubble() : TSimple1(193) {}
+};
 struct TImoSmoke : TScaledSync<TChasePos> {
   explicit TImoSmoke(const Vector3f* p = nullptr) : TScaledSync<TChasePos>(p, 184) {}
 };

@@ -1,7 +1,9 @@
 // The factory's constructors of the built enemy families.
 #include "Game/BlackMan.h"
 #include "Game/EnemyMgr.h"
+#include "Game/Jigumo.h"
 #include "Game/Kovodizo.h"
+#include "Game/Nest.h"
 #include "Game/Pelplant.h"
 #include "Game/Tyre.h"
 #include "Game/Vodizo.h"
@@ -27,6 +29,8 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(YellowKovodizo::Obj::kType, &make<YellowKovodizo::Mgr>);
   setCreator(Tyre::kType, &make<Tyre::Mgr>);
   setCreator(BlackMan::kEnemyType, &make<BlackMan::Mgr>);
+  setCreator(Nest::kType, &make<Nest::Mgr>);
+  setCreator(Jigumo::kType, &make<Jigumo::Mgr>);
 }
 
 }  // namespace Game

@@ -388,6 +388,9 @@ void GeneralEnemyMgr::doSimulation(float frameTime) {
 }
 
 void GeneralEnemyMgr::doSimpleDraw(Viewport* viewport) {
+  for (CNode* n = mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+    static_cast<EnemyMgrNode*>(n)->mMgr->doSimpleDraw(viewport);
+  }
   if (mStoneMgr != nullptr) mStoneMgr->draw(viewport);
 }
 

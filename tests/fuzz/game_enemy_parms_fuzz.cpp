@@ -1,9 +1,10 @@
 // Fuzz target: "enemyParm.txt" as a family reads it: the creature block,
 // the enemy block, then a family block (the probe's, "VodizoParms", the
-// Kovodizo's, the pellet plant's, the tyre's and the BlackMan's), from
-// text of any shape (unknown ids, sizes that disagree with the entry,
-// missing "_eof", cut numbers, comments and braces anywhere). Reading stops at the end of the data and
-// never loops; every entry keeps a value of its own kind.
+// Kovodizo's, the pellet plant's, the tyre's, the BlackMan's and the
+// Jigumo's), from text of any shape (unknown ids, sizes that disagree
+// with the entry, missing "_eof", cut numbers, comments and braces
+// anywhere). Reading stops at the end of the data and never loops; every
+// entry keeps a value of its own kind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "fuzz/game_input_heap.h"
 #include "Game/BlackMan.h"
+#include "Game/Jigumo.h"
 #include "Game/KovodizoBase.h"
 #include "Game/Pelplant.h"
 #include "Game/Tyre.h"
@@ -46,5 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* man = new Game::BlackMan::Parms();
   man->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete man;
+  auto* spider = new Game::Jigumo::Parms();
+  spider->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete spider;
   return 0;
 }

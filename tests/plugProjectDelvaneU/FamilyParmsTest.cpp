@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game/BlackMan.h"
+#include "Game/Jigumo.h"
 #include "Game/Tyre.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 
@@ -45,6 +46,23 @@ TEST_F(EnemyTest, TheTyreAndBlackManBlocksFollowTheEnemyBlock) {
       {p.mTiredTimer(), 206}};
   for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(ints[i].first, ints[i].second) << i;
   delete man;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnemyTest, TheJigumoBlockFollowsTheEnemyBlock) {
+  auto* spider = readParms<Game::Jigumo::Parms>(
+      "fp01 4 110.0\nfp02 4 120.0\nfp03 4 0.9\nfp04 4 1.3\nfp05 4 350.0\nip01 4 45\n");
+  Game::Jigumo::Parms::ProperParms& p = spider->mProperParms;
+  EXPECT_FLOAT_EQ(spider->mGeneral.mSpeed(), 77.0f);
+  const std::vector<std::pair<float, float>> floats = {
+      {p.mCarrySpeed(), 110.0f}, {p.mReturnSpeed(), 120.0f}, {p.mMinScale(), 0.9f},
+      {p.mMaxScale(), 1.3f},     {p.mWhitePoison(), 350.0f}};
+  for (std::size_t i = 0; i < floats.size(); ++i) EXPECT_FLOAT_EQ(floats[i].first, floats[i].second) << i;
+  EXPECT_EQ(p.mHiddenTime(), 45);
+  delete spider;
 }
 
 }  // namespace
