@@ -100,6 +100,19 @@ class TUmiAttack : public TSimpleMtx1 {
 struct TUmiHamon : TGroupScale<TChasePos2> {
   explicit TUmiHamon(const Vector3f* p = nullptr) : TGroupScale<TChasePos2>(p, 478, 479) {}
 };
+// The UmiMushi's glow on its weak point and eyes, by the captain's colour.
+struct TUmiWeakRed : TChaseMtx2 {
+  explicit TUmiWeakRed(const Matrix34* m = nullptr) : TChaseMtx2(m, 482, 483) {}
+};
+struct TUmiWeakBlue : TChaseMtx2 {
+  explicit TUmiWeakBlue(const Matrix34* m = nullptr) : TChaseMtx2(m, 480, 481) {}
+};
+struct TUmiEyeRed : TChaseMtx2 {
+  explicit TUmiEyeRed(const Matrix34* m = nullptr) : TChaseMtx2(m, 473, 474) {}
+};
+struct TUmiEyeBlue : TChaseMtx2 {
+  explicit TUmiEyeBlue(const Matrix34* m = nullptr) : TChaseMtx2(m, 471, 472) {}
+};
 struct TUmiEat : TOneScale<TChaseMtx> {
   explicit TUmiEat(const Matrix34* m = nullptr) : TOneScale<TChaseMtx>(m, 470) {}
 };

@@ -6,6 +6,7 @@
 #include "Game/Nest.h"
 #include "Game/Pelplant.h"
 #include "Game/Tyre.h"
+#include "Game/UmiMushi.h"
 #include "Game/Vodizo.h"
 
 namespace Game {
@@ -31,6 +32,7 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(BlackMan::kEnemyType, &make<BlackMan::Mgr>);
   setCreator(Nest::kType, &make<Nest::Mgr>);
   setCreator(Jigumo::kType, &make<Jigumo::Mgr>);
+  setCreator(UmiMushi::kManagerType, &make<UmiMushi::Mgr>);
 }
 
 }  // namespace Game

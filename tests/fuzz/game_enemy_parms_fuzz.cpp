@@ -1,7 +1,7 @@
 // Fuzz target: "enemyParm.txt" as a family reads it: the creature block,
 // the enemy block, then a family block (the probe's, "VodizoParms", the
-// Kovodizo's, the pellet plant's, the tyre's, the BlackMan's and the
-// Jigumo's), from text of any shape (unknown ids, sizes that disagree
+// Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
+// Jigumo's and the UmiMushi's), from text of any shape (unknown ids, sizes that disagree
 // with the entry, missing "_eof", cut numbers, comments and braces
 // anywhere). Reading stops at the end of the data and never loops; every
 // entry keeps a value of its own kind.
@@ -16,6 +16,7 @@
 #include "Game/KovodizoBase.h"
 #include "Game/Pelplant.h"
 #include "Game/Tyre.h"
+#include "Game/UmiMushi.h"
 #include "Game/VodizoBase.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 
@@ -51,5 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* spider = new Game::Jigumo::Parms();
   spider->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete spider;
+  auto* umi = new Game::UmiMushi::Parms();
+  umi->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete umi;
   return 0;
 }

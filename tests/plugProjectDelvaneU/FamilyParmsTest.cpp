@@ -8,6 +8,7 @@
 #include "Game/BlackMan.h"
 #include "Game/Jigumo.h"
 #include "Game/Tyre.h"
+#include "Game/UmiMushi.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 
 namespace {
@@ -63,6 +64,26 @@ TEST_F(EnemyTest, TheJigumoBlockFollowsTheEnemyBlock) {
   for (std::size_t i = 0; i < floats.size(); ++i) EXPECT_FLOAT_EQ(floats[i].first, floats[i].second) << i;
   EXPECT_EQ(p.mHiddenTime(), 45);
   delete spider;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnemyTest, TheUmiMushiBlockFollowsTheEnemyBlock) {
+  auto* umi = readParms<Game::UmiMushi::Parms>(
+      "fp01 4 0.5\nfp02 4 61.0\nfp03 4 11.0\nfp04 4 12.0\nfp06 4 0.16\nfp07 4 6.0\nfp09 4 0.25\n"
+      "fp10 4 210.0\nfp11 4 310.0\nfp12 4 1100.0\nfp13 4 190.0\nfp14 4 180.0\nip01 4 120\n");
+  Game::UmiMushi::Parms::ProperParms& p = umi->mProperParms;
+  EXPECT_FLOAT_EQ(umi->mGeneral.mSpeed(), 77.0f);
+  const std::vector<std::pair<float, float>> floats = {
+      {p.mDamageRate(), 0.5f},      {p.mTurnStartAngle(), 61.0f}, {p.mTurnEndAngle(), 11.0f},
+      {p.mSearchSpeed(), 12.0f},    {p.mSearchTurnRate(), 0.16f}, {p.mSearchMaxTurn(), 6.0f},
+      {p.mPurpleRate(), 0.25f},     {p.mCaveTerritory(), 210.0f}, {p.mWhitePoison(), 310.0f},
+      {p.mBlindLife(), 1100.0f},    {p.mBlindPause(), 190.0f},    {p.mBlindWalk(), 180.0f}};
+  for (std::size_t i = 0; i < floats.size(); ++i) EXPECT_FLOAT_EQ(floats[i].first, floats[i].second) << i;
+  EXPECT_EQ(p.mAttackWait(), 120);
+  delete umi;
 }
 
 }  // namespace

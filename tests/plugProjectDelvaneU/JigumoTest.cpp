@@ -134,8 +134,12 @@ TEST_F(JigumoTest, ANestShowsTheLairForASpiderAndFadesOnlyAfterItsOwnerDied) {
   for (int i = 1; i <= 140; ++i) {
     general()->doSimpleDraw(nullptr);
     alpha.push_back(lair->mAlpha);
-    if (i == 79) EXPECT_TRUE(lair->isCollisionActive()) << "draw 79";
-    if (i == 80) EXPECT_FALSE(lair->isCollisionActive()) << "draw 80";
+    if (i == 79) {
+      EXPECT_TRUE(lair->isCollisionActive()) << "draw 79";
+    }
+    if (i == 80) {
+      EXPECT_FALSE(lair->isCollisionActive()) << "draw 80";
+    }
   }
   EXPECT_EQ(alpha[78], 255) << "draw 79";
   EXPECT_EQ(alpha[79], 245) << "draw 80";
@@ -287,7 +291,9 @@ TEST_F(JigumoTest, CarryingHomeWithTwoStuckShakesThemOffBeforeEating) {
     s->mStuckCount = c.stuck;
     s->mFsm->exec(s);
     EXPECT_EQ(s->getCurrStateID(), c.next) << c.stuck;
-    if (c.next == ID::kFlick) EXPECT_EQ(s->mNextState, ID::kEat);
+    if (c.next == ID::kFlick) {
+      EXPECT_EQ(s->mNextState, ID::kEat);
+    }
   }
 }
 

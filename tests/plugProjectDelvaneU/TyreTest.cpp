@@ -122,7 +122,9 @@ TEST_F(TyreTest, TheFrontWheelSteersWithTheTurnAndRelaxesWhenStraight) {
       t->mPrevFaceDir = t->mFaceDir;
       t->mFaceDir = wrapAngle(t->mFaceDir + c.turn);
       t->doAnimationCalc();
-      if (frame == 0) EXPECT_NEAR(t->mSteerAngle, c.first, 1e-5f) << c.name;
+      if (frame == 0) {
+        EXPECT_NEAR(t->mSteerAngle, c.first, 1e-5f) << c.name;
+      }
     }
     EXPECT_FLOAT_EQ(t->mSteerAngle, c.last) << c.name;
   }
