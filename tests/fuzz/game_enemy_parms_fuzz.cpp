@@ -1,10 +1,10 @@
 // Fuzz target: "enemyParm.txt" as a family reads it: the creature block,
 // the enemy block, then a family block (the probe's, "VodizoParms", the
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
-// Jigumo's and the UmiMushi's), from text of any shape (unknown ids, sizes that disagree
-// with the entry, missing "_eof", cut numbers, comments and braces
-// anywhere). Reading stops at the end of the data and never loops; every
-// entry keeps a value of its own kind.
+// Jigumo's and the UmiMushi's), from text of any shape (unknown ids,
+// sizes that disagree with the entry, missing "_eof", cut numbers,
+// comments and braces anywhere). Reading stops at the end of the data
+// and never loops; every entry keeps a value of its own kind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
