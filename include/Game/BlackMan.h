@@ -22,13 +22,7 @@
 #include "Game/EnemyStateMachine.h"
 #include "Game/WalkSmokeEffect.h"
 
-namespace efx {
-struct TKageMove;
-struct TKageRun;
-struct TKageTyreup;
-struct TKageDead1;
-struct TKageFlick;
-}  // namespace efx
+#include "efx/efxEnemyBoss.h"
 
 namespace Game {
 
@@ -195,6 +189,12 @@ class Obj : public EnemyBase {
   Colour mCurrentColour{181, 192, 174, 255};
   Colour mNormalColour{181, 192, 174, 255};
   Colour mSecondColour{48, 63, 87, 0};
+  // The effects live in the object (the enemy heap runs no destructors).
+  efx::TKageMove mMoveBody;
+  efx::TKageRun mRunBody;
+  efx::TKageTyreup mTyreupBody;
+  efx::TKageDead1 mDeadBody;
+  efx::TKageFlick mFlickBody[2];
   efx::TKageMove* mMoveEffect = nullptr;
   efx::TKageRun* mRunEffect = nullptr;
   efx::TKageTyreup* mTyreupEffect = nullptr;

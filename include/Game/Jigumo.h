@@ -23,13 +23,7 @@
 #include "Game/EnemyStateMachine.h"
 #include "sysCommonU/Quat.h"
 
-namespace efx {
-struct TJgmAttack;
-struct TJgmAttackW;
-struct TJgmBack;
-struct TJgmBackW;
-struct TImoSmoke;
-}  // namespace efx
+#include "efx/efxEnemyFamily.h"
 
 namespace Game {
 
@@ -190,6 +184,12 @@ class Obj : public EnemyBase {
   std::int32_t mStuckCheckCounter = 0;
   std::uint16_t mMouthJoint = 0xFFFF;
   Vector3f mEffectPosition{0.0f, 0.0f, 0.0f};
+  // The effects live in the object (the enemy heap runs no destructors).
+  efx::TJgmAttack mAttackBody;
+  efx::TJgmAttackW mAttackWaterBody;
+  efx::TJgmBack mCarryBody;
+  efx::TJgmBackW mCarryWaterBody;
+  efx::TImoSmoke mReturnBody;
   efx::TJgmAttack* mAttackEffect = nullptr;
   efx::TJgmAttackW* mAttackWaterEffect = nullptr;
   efx::TJgmBack* mCarryEffect = nullptr;

@@ -19,6 +19,7 @@
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
 #include "efx/efxBase.h"
+#include "efx/efxEnemyBoss.h"
 #include "efx/efxEnemyGeneral.h"
 
 class Q3DJoint;
@@ -140,8 +141,11 @@ class Obj : public EnemyBase {
   std::uint8_t mReleased = 0;
   std::uint8_t mBumpedPellet = 0;
   Vector3f mRipplePoint{0.0f, 0.0f, 0.0f};
+  // The effects live in the object (the enemy heap runs no destructors).
+  efx::TKageTyresmoke mSmokeBody[2];
   efx::TChasePosYRot* mSmoke[2] = {nullptr, nullptr};
   TyreShadowMgr* mShadowMgr = nullptr;
+  efx::TEnemyHamonChasePos mRippleBody;
   efx::TEnemyHamonChasePos* mRipple = nullptr;
   WaterBox* mWheelWater = nullptr;
   ProperAnimator* mProperAnimator = nullptr;

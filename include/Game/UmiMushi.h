@@ -20,15 +20,7 @@
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
 
-namespace efx {
-struct TUmiHamon;
-struct TUmiEat;
-struct TUmiDeadawa;
-struct TUmiWeakRed;
-struct TUmiWeakBlue;
-struct TUmiEyeRed;
-struct TUmiEyeBlue;
-}  // namespace efx
+#include "efx/efxEnemyFamily.h"
 
 namespace Game {
 
@@ -214,6 +206,14 @@ class Obj : public EnemyBase {
   float mEyeScale = 0.0f;
   std::uint16_t mEyesJoint = 0xFFFF;
   std::uint16_t mWeakJoint = 0xFFFF;
+  // The effects live in the object (the enemy heap runs no destructors).
+  efx::TUmiHamon mHamonBody;
+  efx::TUmiWeakRed mWeakRedBody;
+  efx::TUmiWeakBlue mWeakBlueBody;
+  efx::TUmiEyeRed mEyeRedBody[2];
+  efx::TUmiEyeBlue mEyeBlueBody[2];
+  efx::TUmiEat mEatBody;
+  efx::TUmiDeadawa mDeadawaBody;
   efx::TUmiHamon* mHamon = nullptr;
   efx::TUmiWeakRed* mWeakRed = nullptr;
   efx::TUmiWeakBlue* mWeakBlue = nullptr;

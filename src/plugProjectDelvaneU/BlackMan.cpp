@@ -213,12 +213,18 @@ Parms::ProperParms::ProperParms()
 Obj::Obj() {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
-  mMoveEffect = new efx::TKageMove(&mChestPoint, &mFaceDir);
-  mRunEffect = new efx::TKageRun(&mChestPoint, &mFaceDir);
-  mTyreupEffect = new efx::TKageTyreup(&mHandlePoint, &mFaceDir);
-  mDeadEffect = new efx::TKageDead1(nullptr);
-  mFlickEffects[0] = new efx::TKageFlick(&mLeftHandPoint);
-  mFlickEffects[1] = new efx::TKageFlick(&mRightHandPoint);
+  mMoveBody.mPosition = mRunBody.mPosition = &mChestPoint;
+  mMoveBody.mRotation = mRunBody.mRotation = &mFaceDir;
+  mTyreupBody.mPosition = &mHandlePoint;
+  mTyreupBody.mRotation = &mFaceDir;
+  mFlickBody[0].mPosition = &mLeftHandPoint;
+  mFlickBody[1].mPosition = &mRightHandPoint;
+  mMoveEffect = &mMoveBody;
+  mRunEffect = &mRunBody;
+  mTyreupEffect = &mTyreupBody;
+  mDeadEffect = &mDeadBody;
+  mFlickEffects[0] = &mFlickBody[0];
+  mFlickEffects[1] = &mFlickBody[1];
   setFSM(new FSM());
 }
 

@@ -103,11 +103,18 @@ Parms::ProperParms::ProperParms()
 Obj::Obj() {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
-  mAttackEffect = new efx::TJgmAttack(&mPosition);
-  mAttackWaterEffect = new efx::TJgmAttackW(&mEffectPosition, &mFaceDir);
-  mCarryEffect = new efx::TJgmBack(&mPosition);
-  mCarryWaterEffect = new efx::TJgmBackW(&mEffectPosition, &mFaceDir);
-  mReturnSmoke = new efx::TImoSmoke(&mEffectPosition);
+  mAttackBody.setPosition(&mPosition);
+  mAttackWaterBody.setPosition(&mEffectPosition);
+  mAttackWaterBody.setRotation(&mFaceDir);
+  mCarryBody.mPosition = &mPosition;
+  mCarryWaterBody.setPosition(&mEffectPosition);
+  mCarryWaterBody.setRotation(&mFaceDir);
+  mReturnBody.mPosition = &mEffectPosition;
+  mAttackEffect = &mAttackBody;
+  mAttackWaterEffect = &mAttackWaterBody;
+  mCarryEffect = &mCarryBody;
+  mCarryWaterEffect = &mCarryWaterBody;
+  mReturnSmoke = &mReturnBody;
   setFSM(new FSM());
   sCurrent = nullptr;
 }

@@ -135,10 +135,14 @@ Parms::ProperParms::ProperParms()
 Obj::Obj() {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
-  mSmoke[0] = new efx::TKageTyresmoke(&mPosition, &mFaceDir);
-  mSmoke[1] = new efx::TKageTyresmoke(&mPosition, &mFaceDir);
+  for (int i = 0; i < 2; ++i) {
+    mSmokeBody[i].mPosition = &mPosition;
+    mSmokeBody[i].mRotation = &mFaceDir;
+    mSmoke[i] = &mSmokeBody[i];
+  }
   mShadowMgr = new TyreShadowMgr(this);
-  mRipple = new efx::TEnemyHamonChasePos(&mRipplePoint);
+  mRippleBody.setPosition(&mRipplePoint);
+  mRipple = &mRippleBody;
   setFSM(new FSM());
 }
 

@@ -131,15 +131,16 @@ Obj::Obj() {
   mProperAnimator = new ProperAnimator();
   mAnimator = mProperAnimator;
   mShadows = new UmimushiShadowMgr(this);
-  mHamon = new efx::TUmiHamon(&mRipplePoint);
-  mWeakRed = new efx::TUmiWeakRed();
-  mWeakBlue = new efx::TUmiWeakBlue();
+  mHamonBody.setPosition(&mRipplePoint);
+  mHamon = &mHamonBody;
+  mWeakRed = &mWeakRedBody;
+  mWeakBlue = &mWeakBlueBody;
   for (int i = 0; i < 2; ++i) {
-    mEyeRed[i] = new efx::TUmiEyeRed();
-    mEyeBlue[i] = new efx::TUmiEyeBlue();
+    mEyeRed[i] = &mEyeRedBody[i];
+    mEyeBlue[i] = &mEyeBlueBody[i];
   }
-  mEat = new efx::TUmiEat();
-  mDeadawa = new efx::TUmiDeadawa();
+  mEat = &mEatBody;
+  mDeadawa = &mDeadawaBody;
   setFSM(new FSM());
 }
 

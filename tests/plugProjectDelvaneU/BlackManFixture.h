@@ -73,8 +73,9 @@ class BlackManTest : public enemy_test::FamilyTest {
   }
   void TearDown() override {
     if (Game::gameSystem != nullptr) Game::gameSystem->mSection = nullptr;
+    // The section owns the cave info it is handed.
     delete section_;
-    delete caveInfo_;
+    if (section_ == nullptr) delete caveInfo_;
     if (map_ != nullptr) map_->mRouteMgr = nullptr;
     delete routes_;
     delete pad_;
