@@ -82,6 +82,7 @@ namespace {
 constexpr const char* kFile = "baseGameSection";
 constexpr const char* kWaterTexture = "user/Arvell/mizu.bti";
 constexpr const char* kEditFolder = "user/Tresh/vs/%s";
+constexpr const char* kCaveInfoFolder = "user/Jossi/mapunits/caveinfo/%s";
 
 void defaultRunOnDiscThread(DvdThreadRequest* request, IDelegate* delegate) {
   if (sys != nullptr) sys->runOnDvdThread(request, delegate);
@@ -616,6 +617,13 @@ bool BaseGameSection::setupCaveFloor() {
     trace(path);
     editMap = new Cave::EditMapSet();
     if (editMap != nullptr && editMap->read(path)) editMap->select(getVsEditNumber());
+  }
+  if (mCaveInfo == nullptr) {
+    char path[256];
+    std::snprintf(path, sizeof path, kCaveInfoFolder, getCaveFilename());
+    trace("read cave info");
+    mCaveInfo = Cave::CaveInfo::load(path);
+    if (mCaveInfo != nullptr && dropsPelletPlants()) mCaveInfo->zeroPelletPlantWeights();
   }
   bool built = false;
   // The floor's random builder, unless one was put in place already; it

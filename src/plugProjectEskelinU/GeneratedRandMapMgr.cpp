@@ -117,6 +117,7 @@ void GeneratedRandMapMgr::generate() {
 
   makeRadarTexture();
   mDrawsTaken = drawCount() - before;
+  mFinalState = qstl::rng::get_sim_state();
 }
 
 void GeneratedRandMapMgr::makeRadarTexture() {
@@ -398,7 +399,9 @@ int GeneratedRandMapMgr::serialise(std::uint8_t* out, int capacity) {
   w.i32(mRadarTexture != nullptr ? mRadarTexture->getHeight() : 0);
   w.i32(mLayoutAttempts);
   w.u32(mDrawsTaken);
-  w.u32(qstl::rng::get_sim_state());
+  // The generator's state when the floor was done: the floor's hash stays
+  // the same while the game goes on drawing.
+  w.u32(mFinalState);
   return w.size;
 }
 

@@ -363,8 +363,9 @@ TEST_F(SectionTest, FloatMemoryTakesAllFreeMemoryInNineteenStepsAndGivesItBack) 
 
 // The cell managers: a cave builds the platform and room managers over the
 // map first, then the creature one; above ground the creature manager
-// comes first. A box the map never widened gives one cell at the origin.
-TEST_F(SectionTest, TheCellManagersFollowThePlaceAndNeverSpanTheUntouchedBox) {
+// comes first. Each spans its map's box: the ground map's, or the
+// generated cave floor's (its rooms from the origin, 320 beyond).
+TEST_F(SectionTest, TheCellManagersFollowThePlaceAndSpanTheirMapsBox) {
   const struct {
     bool ground;
     std::vector<std::string> order;
@@ -393,8 +394,15 @@ TEST_F(SectionTest, TheCellManagersFollowThePlaceAndNeverSpanTheUntouchedBox) {
       EXPECT_EQ(Game::cellMgr->mOriginZ, -50.0f);
     } else {
       EXPECT_EQ(Game::gameSystem->mIsInCave, 1);
-      EXPECT_EQ(Game::cellMgr->mOriginX, 0.0f) << "no map: one cell at the origin";
-      EXPECT_EQ(Game::cellMgr->mLayers[0].mWidth, 1);
+      ASSERT_NE(Game::mapMgr, nullptr) << "the generated floor";
+      BoundBox box;
+      box.mMin = Vector3f(1e6f, 1e6f, 1e6f);
+      box.mMax = Vector3f(-1e6f, -1e6f, -1e6f);
+      Game::mapMgr->getBoundBox(box);
+      EXPECT_EQ(box.mMin.x, -320.0f);
+      EXPECT_EQ(Game::cellMgr->mOriginX, box.mMin.x);
+      EXPECT_EQ(Game::cellMgr->mOriginZ, box.mMin.z);
+      EXPECT_GT(Game::cellMgr->mLayers[0].mWidth, 1);
     }
     section->clearFloatMemory();
     delete section;
@@ -516,7 +524,16 @@ TEST_F(SectionTest, AChallengeTakesItsCourseAndAModeWithoutItsStageListNeverStar
   EXPECT_EQ(Game::gameSystem->mMode, static_cast<std::uint32_t>(Game::kModeChallenge1P));
   ASSERT_NE(challenge->mChallengeStage, nullptr);
   EXPECT_FLOAT_EQ(challenge->mTimeLeft, 300.999f);
-  EXPECT_EQ(challenge->mStartTufflets.getCount(0, 1), 4);
+  // The course's four blue buds fall at the first captain on the
+  // generated floor (the container is emptied).
+  EXPECT_EQ(challenge->mStartTufflets.getCount(0, 1), 0);
+  int buds = 0;
+  for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+    if (!Game::tuffMgr->isLive(i)) continue;
+    const Game::Tuff& tuff = Game::tuffMgr->mArray[i];
+    buds += tuff.mColourKind == 0 && tuff.mHappa == 1 ? 1 : 0;
+  }
+  EXPECT_EQ(buds, 4);
   EXPECT_EQ(challenge->mCurrentState->mId, Game::VsGame::kGame);
   EXPECT_EQ(challenge->mRedMarble, nullptr);
   EXPECT_EQ(challenge->mFlowerCount, 0);
@@ -542,9 +559,10 @@ TEST_F(SectionTest, AChallengeTakesItsCourseAndAModeWithoutItsStageListNeverStar
 
 // Each floor builds the item families of its place and registers them with
 // its item manager in the game system: above ground the ground families, in
-// a story cave the cave ones, on a versus floor all sixteen. The floor's end
-// takes every pointer back.
-TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlace) {
+// a story cave the cave ones, on a versus floor all sixteen. A cave floor
+// reads the cave info the section names; the story zeroes its pellet
+// plants, versus keeps them. The floor's end takes every pointer back.
+TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlaceAndReadsItsCaveInfo) {
   const struct {
     const char* name;
     bool versus;
@@ -552,10 +570,11 @@ TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlace) {
     int families;
     bool holes;  // the families only underground
     bool weeds;  // the families only above ground
+    int plantWeight;  // -1: no cave info read
   } cases[] = {
-      {"ground", false, true, 14, false, true},
-      {"story cave", false, false, 10, true, false},
-      {"versus", true, false, 16, true, true},
+      {"ground", false, true, 14, false, true, -1},
+      {"story cave", false, false, 10, true, false, 0},
+      {"versus", true, false, 16, true, true, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -579,6 +598,18 @@ TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlace) {
     EXPECT_EQ(Game::ItemBigFountain::mgr != nullptr, c.holes);
     EXPECT_EQ(Game::ItemWeed::mgr != nullptr, c.weeds);
     EXPECT_EQ(Game::ItemDengekiGate::mgr != nullptr, c.weeds);
+    if (c.plantWeight < 0) {
+      EXPECT_EQ(section_->mCaveInfo, nullptr);
+    } else {
+      EXPECT_TRUE(c.versus || traced("read cave info"));
+      ASSERT_NE(section_->mCaveInfo, nullptr);
+      Game::Cave::FloorInfo* floor = section_->mCaveInfo->getFloorInfo(0);
+      ASSERT_NE(floor, nullptr);
+      ASSERT_EQ(floor->getTekiInfoNum(), 2);
+      EXPECT_EQ(floor->getTekiInfo(0)->mWeight, 4) << "the Kovodizo";
+      EXPECT_EQ(floor->getTekiInfo(1)->mTypeId, 0);
+      EXPECT_EQ(floor->getTekiInfo(1)->mWeight, c.plantWeight) << "the pellet plant";
+    }
     Game::ItemMgr* items = Game::itemMgr;
     section_->clearFloatMemory();
     EXPECT_EQ(Game::itemMgr, nullptr);
@@ -586,6 +617,7 @@ TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlace) {
     EXPECT_EQ(Game::ItemBarrel::mgr, nullptr);
     EXPECT_EQ(Game::ItemHole::mgr, nullptr);
     EXPECT_EQ(Game::ItemWeed::mgr, nullptr);
+    EXPECT_EQ(section_->mCaveInfo, nullptr);
     delete section_;
     section_ = nullptr;
     QKRHeap::makeCurrent(previous_);
@@ -595,7 +627,7 @@ TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlace) {
 }
 
 // One tick in its order: the tick hook, the game system's tick begin, the
-// 2D screens, the animation, entry and view phases, the simulation with
+// 2D screens, the map's animation (a generated cave floor), the animation, entry and view phases, the simulation with
 // the frame time, the particles, the movie and the tick end with the
 // checksum hook. A soft pause skips the collision pass, the simulation and
 // the particle update; the cell freeze only the collision pass; the
@@ -609,7 +641,7 @@ TEST_F(SectionTest, OneTickRunsItsPhasesInOrderAndThePauseFreezeAndModeSkipTheir
   trace().clear();
   EXPECT_TRUE(section->doUpdate());
   const std::vector<std::string> golden = {
-      "t2_tick_begin", "tick begin", "2d update", "doAnim", "gameSys-da", "rec.anim", "particle anim",
+      "t2_tick_begin", "tick begin", "2d update", "map anim", "doAnim", "gameSys-da", "rec.anim", "particle anim",
       "generators anim", "updateSplit", "ENT-A", "ENT-GSYS", "rec.entry", "ENT-REST", "per-frame updates",
       "t2_view_captain", "view", "rec.view0", "rec.calc", "plat reset", "doSim", "coll", "rec.sim(dt)",
       "particle", "particle 2d", "onParticleStepDone", "movie update", "tick end", "t2_tick_checksum"};

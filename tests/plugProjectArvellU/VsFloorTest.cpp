@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Game/BaseItem.h"
-#include "Game/Cave/CaveInfo.h"
 #include "Game/Cave/ObjectLayout.h"
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/GameStateView.h"
@@ -37,11 +36,6 @@ namespace {
 
 struct Versus : public Game::VsGameSection {
   explicit Versus(QKRHeap* heap) : VsGameSection(heap, true, false) {}
-  // The floor's cave info from the disc, by the stage's name.
-  void onSetupFloatMap() override {
-    std::string path = std::string("user/Jossi/mapunits/caveinfo/") + getCaveFilename();
-    mCaveInfo = Game::Cave::CaveInfo::load(path.c_str());
-  }
 };
 
 // Where the square room (cell (0, 0), turned 0) holds the nests.
@@ -53,9 +47,9 @@ class VsFloorTest : public world_test::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     Game::reset_world_globals();
-    // The boot disc with the standard rooms (the boot disc's own copies of
-    // shared files win).
-    auto files = test_support::game_boot_files();
+    // The boot disc with the standard rooms: their unit list replaces the
+    // boot disc's, the boot disc's own water archives stay.
+    auto files = test_support::game_boot_files({"/user/Jossi/mapunits/units/units.txt"});
     for (auto& file : cave_test::standardDisc()) {
       const bool present =
           std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.first == file.first; });

@@ -5,7 +5,9 @@
 // is the same for two runs and for both tick orders.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -118,6 +120,54 @@ TEST_F(VersusRun, TwoRunsAndBothTickOrdersGiveTheSameWorldDigests) {
   }
   EXPECT_EQ(digests[0], digests[1]);
   EXPECT_EQ(digests[0], digests[2]);
+}
+
+// The stage's floor is laid out by the cave generator over the disc's map
+// units ("random" layout): every digest carries the floor's hash, the two
+// captains start at the nests the generator put in two rooms, two
+// processes with one seed give the same digests and another seed another
+// floor.
+TEST_F(VersusRun, TheGeneratorLaysTheFloorOutFromTheSeedAlikeInEveryProcess) {
+  struct Run {
+    std::vector<std::string> lines;
+    std::string floor;
+  };
+  auto play = [this](const char* seed) {
+    const ProcessResult r =
+        run({"--headless-ticks", "--exit-after-ticks=600", "--vs-stage=0", seed, "--tick-trace"});
+    EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 4000);
+    EXPECT_EQ(r.err.find("PANIC"), std::string::npos) << r.err.substr(0, 4000);
+    Run out;
+    out.lines = worldLines(r.out);
+    if (out.lines.empty()) return out;
+    const std::size_t at = out.lines.front().find(" floor ");
+    if (at != std::string::npos) out.floor = out.lines.front().substr(at + 7, 16);
+    return out;
+  };
+  const Run first = play("--seed=7");
+  ASSERT_GE(first.lines.size(), 550u);
+  ASSERT_EQ(first.floor.size(), 16u) << first.lines.front();
+  EXPECT_EQ(first.floor.find_first_not_of("0123456789abcdef"), std::string::npos) << first.floor;
+  for (const std::string& line : first.lines) {
+    ASSERT_NE(line.find(" floor " + first.floor), std::string::npos) << line;
+  }
+  // Both captains at their nests, a room apart at least (170 units).
+  float at[2][3] = {};
+  const std::string& line = first.lines.front();
+  for (int i = 0; i < 2; ++i) {
+    const std::size_t n = line.find(" navi " + std::to_string(i) + " ");
+    ASSERT_NE(n, std::string::npos) << line;
+    unsigned bits[3] = {};
+    ASSERT_EQ(std::sscanf(line.c_str() + n, " navi %*d %x %x %x", &bits[0], &bits[1], &bits[2]), 3) << line;
+    for (int k = 0; k < 3; ++k) std::memcpy(&at[i][k], &bits[k], sizeof bits[k]);
+  }
+  EXPECT_GE(std::hypot(at[0][0] - at[1][0], at[0][2] - at[1][2]), 170.0f) << line;
+
+  const Run again = play("--seed=7");
+  EXPECT_EQ(again.lines, first.lines);
+  const Run other = play("--seed=8");
+  ASSERT_EQ(other.floor.size(), 16u);
+  EXPECT_NE(other.floor, first.floor) << "another seed, another floor";
 }
 
 }  // namespace

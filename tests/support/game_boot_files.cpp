@@ -138,6 +138,75 @@ std::vector<uint8_t> nestFile(const std::string& path) {
   return {};
 }
 
+// The enemy families the cave floors and stages place: each family's model
+// archive (one model whose joints carry the family's names), its motions
+// and, in the shared parameter archive, its animation list (motion name,
+// file, key frames and kinds, -1) under the family's folder, stored in
+// lower case.
+struct EnemyFamily {
+  const char* folder;
+  std::vector<std::string> joints;
+  const char* list;
+  std::vector<uint16_t> frames;
+};
+
+const std::vector<EnemyFamily>& enemy_families() {
+  static const std::vector<EnemyFamily> families = {
+      {"Pelplant",
+       {"root", "bodyjnt1", "bodyjnt2", "headjnt"},
+       "10\ndamage pa.bck -1\ndead pb.bck -1\ngrow1 pc.bck -1\ngrow2 pd.bck -1\nsmall pe.bck 0 0 9 1 -1\n"
+       "middle pf.bck 0 0 9 1 -1\nbig pg.bck 0 0 9 1 -1\ngrow2l ph.bck -1\nunused pi.bck -1\ndeadl pj.bck -1\n",
+       {10, 10, 10, 10, 10, 10, 10, 10, 5, 10}},
+      {"Kovodizo",
+       {"root", "ago", "kamu", "asiL", "asiR"},
+       "9\nbite kb.bck 10 2 15 3 -1\ndead kd.bck -1\nflick kf.bck 8 2 12 3 -1\nwalk kw.bck 0 0 19 1 -1\n"
+       "press kp.bck -1\ncarcass kc.bck -1\nidle ki.bck 40 9 0 0 5 2 39 1 -1\nturn kt.bck 0 0 11 1 -1\n"
+       "empty ke.bck -1\n",
+       {30, 20, 20, 20, 15, 10, 40, 12, 20}},
+      {"Vodizo",
+       {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
+       "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
+       "sleep vs.bck 72 0 80 3 90 4 96 1 -1\ncarcass vc.bck -1\nsettle vt.bck -1\nturn vr.bck 0 0 11 1 -1\n"
+       "empty ve.bck 5 2 10 3 -1\n",
+       {30, 20, 20, 20, 100, 10, 10, 12, 20}},
+  };
+  return families;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
+
+std::vector<uint8_t> enemy_model(const EnemyFamily& family) {
+  Q3DModelWriter model;
+  model.joint_names = family.joints;
+  model.joints = static_cast<uint16_t>(family.joints.size());
+  return RarcWriter("model").add("enemy.bmd", model.build()).build();
+}
+
+// The motion files named by the list's second column, in list order.
+std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
+  RarcWriter archive("anim");
+  std::string_view list(family.list);
+  std::size_t line = list.find('\n') + 1;
+  for (uint16_t frames : family.frames) {
+    const std::size_t name = list.find(' ', line) + 1;
+    const std::size_t end = list.find(' ', name);
+    archive.add(std::string(list.substr(name, end - name)), sample_animation("bck1", frames));
+    line = list.find('\n', line) + 1;
+  }
+  return archive.build();
+}
+
+std::vector<uint8_t> enemy_parms() {
+  RarcWriter archive("enemyParms");
+  for (const EnemyFamily& family : enemy_families()) {
+    archive.add(lower(family.folder) + "/enemyanimmgr.txt", text(family.list));
+  }
+  return archive.build();
+}
+
 struct Entry {
   std::string path;
   std::vector<uint8_t> (*make)();
@@ -185,11 +254,13 @@ const std::vector<Entry>& entries() {
       {"/user/Arvell/map/waterbox.szs", [] { return water_archive(false); }},
       {"/user/Arvell/map/waterbox2p.szs", [] { return water_archive(true); }},
       // The cave information of the game sections' cave floors: one floor
-      // of the standard test units whose enemy list names the Kovodizo and
-      // a pellet plant.
+      // of three rooms of the synthetic map units (the unit list
+      // "units.txt", below) whose enemy list names the Kovodizo and a
+      // pellet plant but places none (f002 0: the enemies' files are not on
+      // this disc; see enemy_family_files).
       {"/user/Jossi/mapunits/caveinfo/caveinfo.txt",
        [] {
-         return text("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 4\r\n{f005} 4 3\r\n"
+         return text("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 0\r\n{f005} 4 3\r\n"
                      "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nKovodizo 4 0\r\nPelplant 5 0\r\n0\r\n0\r\n");
        }},
       // One versus stage and one challenge course over that cave. The
@@ -222,6 +293,7 @@ const std::vector<std::string>& game_boot_manifest() {
     std::vector<std::string> out;
     for (const auto& file : sound_disc_files()) out.push_back(file.first);
     for (const Entry& e : entries()) out.push_back(e.path);
+    for (const auto& file : map_unit_files(synthetic_map_units())) out.push_back(file.first);
     for (const auto& file : title_files()) out.push_back(file.first);
     return out;
   }();
@@ -238,9 +310,25 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(const 
     if (std::find(skip.begin(), skip.end(), e.path) != skip.end()) continue;
     files.emplace_back(e.path, e.make());
   }
+  for (auto& file : map_unit_files(synthetic_map_units())) {
+    if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
+    files.push_back(std::move(file));
+  }
   for (auto& file : title_files()) {
     if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
     files.push_back(std::move(file));
+  }
+  return files;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  files.emplace_back("/enemy/enemyResList.txt", text("/enemy/parm/enemyParms.szs\nEOF\n"));
+  files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms());
+  for (const EnemyFamily& family : enemy_families()) {
+    const std::string folder = std::string("/enemy/data/") + family.folder;
+    files.emplace_back(folder + "/model.szs", enemy_model(family));
+    files.emplace_back(folder + "/anim.szs", enemy_motions(family));
   }
   return files;
 }

@@ -5,7 +5,8 @@
 // the title loads (its high-score pictures and the resident tuff and onyon
 // archives), and the files a game section reads for its world (the day
 // clock's hours, the water texture and archives, the rumble and camera
-// texts). Every container is an uncompressed archive. The icon,
+// texts), and the synthetic map units of the generated cave floors with
+// their unit list. Every container is an uncompressed archive. The icon,
 // font and message files are the same for every disc, so program runs on
 // any such disc print the same lines.
 //
@@ -32,6 +33,13 @@ void add_game_boot_files(DiscImageBuilder& builder, const std::vector<std::strin
 // The same files as (path, bytes) pairs, for the kit harness's test discs.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(
     const std::vector<std::string>& skip = {});
+
+// The enemy families' files a disc adds for floors with enemies: the
+// preload list naming the shared parameter archive, that archive with each
+// family's animation list, and each family's model (its joints named as
+// the family needs) and motions: the pellet plant, the Kovodizo and the
+// Vodizo. The preload list replaces the boot files' own.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files();
 
 // A picture file of `width` x `height` 8-bit intensity pixels, all `fill`,
 // with its 32-byte header.

@@ -1,10 +1,12 @@
 #include "support/world_writers.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
+#include "support/resource_builders.h"
 
 namespace test_support {
 
@@ -16,7 +18,136 @@ std::string number(float v) {
   return text;
 }
 
+struct Vec {
+  float x, y, z;
+};
+Vec sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec unit(Vec v) {
+  const float l = std::sqrt(dot(v, v));
+  return l > 0.0f ? Vec{v.x / l, v.y / l, v.z / l} : v;
+}
+void vec(BeWriter& out, Vec v) { out.f32(v.x).f32(v.y).f32(v.z); }
+void plane(BeWriter& out, Vec normal, Vec through) { vec(out, normal), out.f32(dot(normal, through)); }
+
+// Where door `d` of a unit sits, from the unit's centre.
+Vec door_point(const MapUnitSpec& u, const MapDoorSpec& d) {
+  const float hx = static_cast<float>(u.size_x) * 85.0f;
+  const float hz = static_cast<float>(u.size_z) * 85.0f;
+  const float along = (static_cast<float>(d.offset) + 0.5f) * 170.0f;
+  switch (d.direction) {
+    case 0: return {along - hx, 0.0f, -hz};
+    case 1: return {hx, 0.0f, along - hz};
+    case 2: return {along - hx, 0.0f, hz};
+    default: return {-hx, 0.0f, along - hz};
+  }
+}
+
 }  // namespace
+
+std::vector<uint8_t> flat_floor_grid(float x0, float z0, float x1, float z1, float y) {
+  const Vec corners[4] = {{x0, y, z0}, {x1, y, z0}, {x0, y, z1}, {x1, y, z1}};
+  const int triangles[2][3] = {{0, 1, 2}, {1, 3, 2}};
+  BeWriter out;
+  out.u32(4);
+  for (const Vec& v : corners) vec(out, v);
+  out.u32(2);
+  for (const auto& t : triangles) {
+    for (int i : t) out.u32(static_cast<uint32_t>(i));
+    const Vec a = corners[t[0]], b = corners[t[1]], c = corners[t[2]];
+    const Vec n = unit(cross(sub(c, a), sub(b, a)));
+    plane(out, n, a);
+    const Vec* from[3] = {&a, &b, &c};
+    const Vec* to[3] = {&b, &c, &a};
+    for (int i = 0; i < 3; ++i) plane(out, unit(cross(sub(*from[i], *to[i]), n)), *from[i]);
+  }
+  vec(out, {x0, y, z0});
+  vec(out, {x1, y, z1});
+  out.u32(1).u32(1).f32(x1 - x0).f32(z1 - z0);
+  out.u32(2).u32(0).u32(1);
+  return out.data();
+}
+
+std::string unit_list_text(const std::vector<MapUnitSpec>& units) {
+  std::string text = std::to_string(units.size()) + "\r\n";
+  for (const MapUnitSpec& u : units) {
+    const int doors = static_cast<int>(u.doors.size());
+    text += "0 " + u.name + " " + std::to_string(u.size_x) + " " + std::to_string(u.size_z) + " " +
+            std::to_string(u.kind) + " " + std::to_string(doors) + "\r\n";
+    for (int i = 0; i < doors; ++i) {
+      const MapDoorSpec& d = u.doors[static_cast<std::size_t>(i)];
+      text += "  " + std::to_string(i) + " " + std::to_string(d.direction) + " " + std::to_string(d.offset) + " " +
+              std::to_string(i) + " " + std::to_string(doors - 1) + "\r\n";
+      for (int k = 0; k < doors; ++k) {
+        if (k == i) continue;
+        text += "    " + number(u.link_base + 10.0f * static_cast<float>(k)) + " " + std::to_string(k) + " " +
+                (k == 0 ? "1" : "0") + "\r\n";
+      }
+    }
+  }
+  return text;
+}
+
+DiscFiles map_unit_files(const std::vector<MapUnitSpec>& units, const std::string& list) {
+  DiscFiles files;
+  for (const MapUnitSpec& u : units) {
+    const std::string folder = "/user/Jossi/mapunits/arc/" + u.name;
+    files.push_back({folder + "/arc.szs", RarcWriter("arc").add("view.bmd", Q3DModelWriter{}.build()).build()});
+    const float hx = static_cast<float>(u.size_x) * 85.0f;
+    const float hz = static_cast<float>(u.size_z) * 85.0f;
+    std::vector<WayPointSpec> route;
+    std::vector<int> all;
+    const int doors = static_cast<int>(u.doors.size());
+    for (int i = 0; i < doors; ++i) {
+      const Vec at = door_point(u, u.doors[static_cast<std::size_t>(i)]);
+      route.push_back({{at.x, at.y, at.z}, 20.0f, {doors}});
+      all.push_back(i);
+    }
+    route.push_back({{0.0f, 0.0f, 0.0f}, 30.0f, all});
+    RarcWriter texts("texts");
+    texts.add("grid.bin", flat_floor_grid(-hx, -hz, hx, hz, 0.0f));
+    texts.add("route.txt", bytes_of(route_text(route)));
+    if (!u.spawns.empty()) {
+      std::string layout = std::to_string(u.spawns.size()) + "\r\n";
+      for (const MapSpawnSpec& p : u.spawns) {
+        layout += std::to_string(p.type) + " " + number(p.x) + " " + number(p.y) + " " + number(p.z) + " " +
+                  number(p.angle) + " " + number(p.radius) + " " + std::to_string(p.min) + " " +
+                  std::to_string(p.max) + "\r\n";
+      }
+      texts.add("layout.txt", bytes_of(layout));
+    }
+    files.push_back({folder + "/texts.szs", texts.build()});
+  }
+  files.push_back({"/user/Jossi/mapunits/units/" + list, bytes_of(unit_list_text(units))});
+  return files;
+}
+
+const std::vector<MapUnitSpec>& synthetic_map_units() {
+  static const std::vector<MapUnitSpec> units = {
+      {"room_a", 2, 2, 1, 100.0f, {{0, 0}, {1, 1}, {2, 1}, {3, 0}},
+       {{7, -40.0f, 0.0f, -40.0f, 0.0f, 0.0f, 1, 1},
+        {4, 70.0f, 0.0f, 70.0f, 45.0f, 0.0f, 1, 1},
+        {2, 0.0f, 5.0f, 60.0f, 90.0f, 0.0f, 1, 1},
+        {0, 50.0f, 0.0f, -50.0f, 0.0f, 40.0f, 2, 4},
+        {1, -60.0f, 0.0f, 50.0f, 180.0f, 0.0f, 1, 1},
+        {8, 60.0f, 0.0f, 0.0f, 270.0f, 0.0f, 1, 1},
+        {6, -20.0f, 0.0f, 20.0f, 30.0f, 0.0f, 1, 1}}},
+      {"room_b", 2, 3, 1, 250.0f, {{0, 1}, {2, 0}},
+       {{7, 0.0f, 0.0f, 0.0f, 90.0f, 0.0f, 1, 1},
+        {4, 0.0f, 0.0f, 160.0f, 0.0f, 0.0f, 1, 1},
+        {2, 30.0f, 0.0f, -80.0f, 0.0f, 0.0f, 1, 1},
+        {0, -40.0f, 0.0f, 60.0f, 0.0f, 30.0f, 1, 3},
+        {1, 40.0f, 0.0f, 60.0f, 0.0f, 0.0f, 1, 1}}},
+      {"item_cap", 1, 1, 0, 0.0f, {{0, 0}}, {}},
+      {"cap_end", 1, 1, 0, 0.0f, {{0, 0}}, {}},
+      {"way_i", 1, 1, 2, 35.0f, {{0, 0}, {2, 0}}, {}},
+      {"way_l", 1, 1, 2, 50.0f, {{0, 0}, {1, 0}}, {}},
+      {"way_ii", 1, 2, 2, 340.0f, {{0, 0}, {2, 0}}, {}},
+      {"way_t", 1, 1, 2, 60.0f, {{0, 0}, {1, 0}, {3, 0}}, {}},
+  };
+  return units;
+}
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 

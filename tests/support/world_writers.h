@@ -42,6 +42,49 @@ std::string route_text(const std::vector<WayPointSpec>& points);
 // "pod", "pod_gold", "ufo", "ufo_gold"), and the onyon texts with the
 // animation list and a collision text of the three legs and feet.
 DiscFiles nest_files(const std::vector<std::string>& with);
+// A map unit of a generated cave floor: `size_x` x `size_z` cells of 170
+// units, its floor a flat square at height 0 centred on the unit's origin
+// (the generator places a unit by its centre). Door k (facing 0: the low-z
+// side, 1: high x, 2: high z, 3: low x, at cell `offset` along that side)
+// is way point k of the unit's route; way point `doors.size()` is the
+// centre, joined both ways to every door. Each door links to every other
+// door k at distance `link_base` + 10 k, the link to door 0 passing
+// enemies. Spawn points go to "layout.txt".
+struct MapDoorSpec {
+  int direction;
+  int offset;
+};
+struct MapSpawnSpec {
+  int type;
+  float x, y, z;
+  float angle;
+  float radius;
+  int min, max;
+};
+struct MapUnitSpec {
+  std::string name;
+  int size_x, size_z;
+  int kind;  // 0 cap, 1 room, 2 corridor
+  float link_base;
+  std::vector<MapDoorSpec> doors;
+  std::vector<MapSpawnSpec> spawns;
+};
+// The unit set the generated floors of the synthetic discs use: "room_a"
+// (2 x 2, four doors, spawns of types 7, 4, 2, 0, 1, 8 and 6), "room_b"
+// (2 x 3, two doors, types 7, 4, 2, 0 and 1), the caps "item_cap" and
+// "cap_end", and the corridors "way_i" (straight), "way_l" (corner),
+// "way_ii" (1 x 2 straight) and "way_t" (three-way).
+const std::vector<MapUnitSpec>& synthetic_map_units();
+// Each unit's "/user/Jossi/mapunits/arc/<name>/arc.szs" (its model) and
+// "texts.szs" (grid.bin, route.txt, layout.txt), then the unit list
+// "/user/Jossi/mapunits/units/<list>".
+DiscFiles map_unit_files(const std::vector<MapUnitSpec>& units, const std::string& list = "units.txt");
+// The unit list's text: one entry (format 0) per unit, its doors and links.
+std::string unit_list_text(const std::vector<MapUnitSpec>& units);
+// A grid.bin of one cell holding the two triangles of the flat floor
+// [x0, x1] x [z0, z1] at height y, facing up.
+std::vector<uint8_t> flat_floor_grid(float x0, float z0, float x1, float z1, float y);
+
 // A nest's collision text: a root with "leg1".."leg3" (each with a child)
 // and "fot1".."fot3".
 std::string nest_collision_text(bool withFoot1 = true);

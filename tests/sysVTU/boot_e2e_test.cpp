@@ -13,6 +13,7 @@
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/world_writers.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 
@@ -208,9 +209,20 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/new_screen/eng/file_select.szs", ""},
       {"/user/Bostrin/effect/eff2d_file_select.jpc", ""},
   };
-  ASSERT_EQ(std::size(cases), test_support::game_boot_manifest().size());
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
+  // The generated cave floors' map units and their list: read by the game
+  // sections only.
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const auto& c : cases) all.emplace_back(c.path, c.line);
+  for (const auto& file : test_support::map_unit_files(test_support::synthetic_map_units())) {
+    all.emplace_back(file.first, "");
+  }
+  ASSERT_EQ(all.size(), test_support::game_boot_manifest().size());
+  for (const auto& [path, line] : all) {
+    SCOPED_TRACE(path);
+    const struct {
+      const char* path;
+      const char* line;
+    } c = {path.c_str(), line.c_str()};
     const std::string disc = writeDisc("missing.iso", {c.path});
     const ProcessResult r = run({disc, "--headless-ticks", "--exit-after-ticks=600", "--seed=7"});
     if (c.line[0] == '\0') {

@@ -132,6 +132,8 @@ class GeneratedRandMapMgr : public RandMapMgr, public CNode {
   // Layouts made by generate (1 unless one stayed open).
   int mLayoutAttempts = 0;
   std::uint32_t mDrawsTaken = 0;
+  // The game's generator state when generate ended.
+  std::uint32_t mFinalState = 0;
 };
 
 class ScriptedRandMapMgr : public RandMapMgr {
