@@ -177,11 +177,12 @@ void VsGameSection::onInit() {
   }
   mRedMarble = mBlueMarble = nullptr;
   for (Pellet*& slot : mYellowMarbles) slot = nullptr;
+  // A harness run with a stage counts its ticks from here; the session's
+  // seed comes first, so every machine of a match lays the same floor out.
+  qstl::harness::start_session();
   // The title chooses the stage and hands over to the load, which builds
   // the floor, and to play.
   if (mFsm != nullptr) mFsm->start(this, VsGame::kTitle, nullptr);
-  // A harness run with a stage counts its ticks from here.
-  qstl::harness::start_session();
 }
 
 void VsGameSection::loadFloor() {
