@@ -190,6 +190,8 @@ void reset_world_globals() {
   CellPyramid::sUpdating = nullptr;
   Creature::resetCollisionGlobals();
   PlatMgr::resetSettings();
+  // The ships' shared pass sound is armed again, as at boot.
+  Onyon::sShipPassSoundArmed = 1;
 }
 
 BaseGameSection::BaseGameSection(QKRHeap* heap, bool makeDisplay) : BaseHIOSection(nullptr, heap, makeDisplay) {

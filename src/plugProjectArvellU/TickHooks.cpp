@@ -9,9 +9,13 @@
 #include "Game/CarryInfoMgr.h"
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/GameStateView.h"
+#include "Game/EnemyBase.h"
+#include "Game/EnemyMgr.h"
+#include "Game/EnemyStateMachine.h"
 #include "Game/GameSystem.h"
 #include "Game/Pellet.h"
 #include "Game/Navi.h"
+#include "Game/Onyon.h"
 #include "Game/TimeMgr.h"
 #include "Game/TuffMgr.h"
 #include "Game/VsGameSection.h"
@@ -111,6 +115,64 @@ void versusDigest(char* out, std::size_t size) {
                 pellets);
 }
 
+// The floor's nests (onyons, pod, ship): their count and a hash of each
+// one's kind, nest kind, position, facing, pending seeds, ship and spot
+// states.
+std::uint32_t nestDigest(int& count) {
+  std::uint32_t hash = 2166136261u;
+  count = 0;
+  if (Game::ItemOnyon::mgr == nullptr) return hash;
+  auto mix = [&hash](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  };
+  Game::ItemOnyon::mgr->forEach([&](Game::Onyon& nest) {
+    const Vector3f at = nest.getPosition();
+    const std::uint32_t fields[9] = {static_cast<std::uint32_t>(nest.mKind), nest.mOnyonType, bitsOf(at.x),
+                                     bitsOf(at.y), bitsOf(at.z), bitsOf(nest.getFaceDir()), nest.mSeedsPending,
+                                     nest.mShipState, nest.mSpotState};
+    mix(fields, sizeof fields);
+    ++count;
+  });
+  return hash;
+}
+
+// The live enemies: their count and a hash of each one's type, position,
+// facing, life and state; `states` lists each one's type and state name.
+std::uint32_t enemyDigest(int& count, char* states, std::size_t size) {
+  std::uint32_t hash = 2166136261u;
+  count = 0;
+  if (size > 0) states[0] = '\0';
+  if (Game::generalEnemyMgr == nullptr) return hash;
+  std::size_t written = 0;
+  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+    Game::EnemyMgrBase* mgr = static_cast<Game::EnemyMgrNode*>(n)->mMgr;
+    if (mgr == nullptr || mgr->mNumObjects == 0) continue;
+    Iterator<Game::EnemyBase> it(mgr);
+    for (it.first(); !it.isDone(); it.next()) {
+      Game::EnemyBase* enemy = *it;
+      const Vector3f at = enemy->getPosition();
+      const std::uint32_t fields[7] = {static_cast<std::uint32_t>(enemy->getEnemyTypeID()),
+                                       bitsOf(at.x),
+                                       bitsOf(at.y),
+                                       bitsOf(at.z),
+                                       bitsOf(enemy->getFaceDir()),
+                                       bitsOf(enemy->mLife),
+                                       static_cast<std::uint32_t>(enemy->getCurrStateID())};
+      for (std::uint32_t field : fields) {
+        for (int b = 0; b < 4; ++b) hash = (hash ^ ((field >> (8 * b)) & 0xFFu)) * 16777619u;
+      }
+      ++count;
+      const char* state = enemy->mCurrentState != nullptr ? enemy->mCurrentState->mName : "-";
+      if (written < size) {
+        const int n2 = std::snprintf(states + written, size - written, " %d:%s", enemy->getEnemyTypeID(), state);
+        if (n2 > 0) written += static_cast<std::size_t>(n2);
+      }
+    }
+  }
+  return hash;
+}
+
 }  // namespace
 
 void t2_tick_checksum() {
@@ -144,10 +206,20 @@ void t2_tick_checksum() {
   if (auto* generated = dynamic_cast<Game::Cave::GeneratedRandMapMgr*>(Game::Cave::randMapMgr)) {
     std::snprintf(floor, sizeof floor, " floor %016" PRIx64, generated->floorHash());
   }
+  int nestCount = 0;
+  const std::uint32_t nestHash = nestDigest(nestCount);
+  // Enemies only while there are any: the state names follow the hash.
+  int enemyCount = 0;
+  char enemyStates[256];
+  const std::uint32_t enemyHash = enemyDigest(enemyCount, enemyStates, sizeof enemyStates);
+  char enemies[300] = "";
+  if (enemyCount > 0) {
+    std::snprintf(enemies, sizeof enemies, " enemies %d %08" PRIx32 "%s", enemyCount, enemyHash, enemyStates);
+  }
   char versus[256];
   versusDigest(versus, sizeof versus);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s nests %d %08" PRIx32 "%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, captains, floor, versus);
+                   tuffHash, captains, floor, nestCount, nestHash, enemies, versus);
 }

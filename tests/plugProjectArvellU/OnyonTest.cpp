@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/BaseGameSection.h"
 #include "Game/CollPart.h"
 #include "Game/CutSceneRequest.h"
 #include "Game/GameStat.h"
@@ -671,6 +672,18 @@ TEST_F(OnyonTest, LeavingAnOnyonGrowsFromNothingWithinAQuarterOfTheLegAndHopsOff
   wrong.init(&shipArg);
   EXPECT_EQ(panics_.only(), "T2Assert");
   panics_.messages().clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The ships share the pass sound's switch: a world reset arms it again, so
+// a second run in the process plays its first pass as the first run did.
+TEST(OnyonWorldReset, TheSharedPassSoundIsArmedAgain) {
+  Game::Onyon::sShipPassSoundArmed = 0;
+  Game::reset_world_globals();
+  EXPECT_EQ(Game::Onyon::sShipPassSoundArmed, 1);
 }
 
 }  // namespace

@@ -157,13 +157,13 @@ TEST_F(CaptainRun, TheVersusStageBirthsBothCaptainsAtTheirStarts) {
   ASSERT_FALSE(lines.empty());
   const std::vector<Captain> first = captainsOf(lines.front());
   ASSERT_EQ(first.size(), 2u) << lines.front();
-  // Without nests or a map: the start offsets over flat ground, 8.5 up.
+  // At the two nests of the generated floor: on its ground (height 0), a
+  // room apart at least.
   EXPECT_EQ(first[0].index, 0);
   EXPECT_EQ(first[1].index, 1);
-  EXPECT_NEAR(first[0].x, -4.526f, 0.5f);
-  EXPECT_NEAR(first[0].z, 7.453f, 0.5f);
-  EXPECT_NEAR(first[1].x, 18.082f, 0.5f);
-  EXPECT_NEAR(first[1].z, -11.482f, 0.5f);
+  EXPECT_FLOAT_EQ(first[0].y, 0.0f) << lines.front();
+  EXPECT_FLOAT_EQ(first[1].y, 0.0f) << lines.front();
+  EXPECT_GE(std::hypot(first[0].x - first[1].x, first[0].z - first[1].z), 170.0f) << lines.front();
   for (const Captain& c : first) {
     EXPECT_EQ(c.alive, 1);
     EXPECT_FLOAT_EQ(c.life, 100.0f);

@@ -124,7 +124,8 @@ TEST_F(VersusRun, TwoRunsAndBothTickOrdersGiveTheSameWorldDigests) {
 
 // The stage's floor is laid out by the cave generator over the disc's map
 // units ("random" layout): every digest carries the floor's hash, the two
-// captains start at the nests the generator put in two rooms, two
+// captains start at the nests the generator put in two rooms (the nests'
+// digest stays the same), two
 // processes with one seed give the same digests and another seed another
 // floor.
 TEST_F(VersusRun, TheGeneratorLaysTheFloorOutFromTheSeedAlikeInEveryProcess) {
@@ -162,6 +163,11 @@ TEST_F(VersusRun, TheGeneratorLaysTheFloorOutFromTheSeedAlikeInEveryProcess) {
     for (int k = 0; k < 3; ++k) std::memcpy(&at[i][k], &bits[k], sizeof bits[k]);
   }
   EXPECT_GE(std::hypot(at[0][0] - at[1][0], at[0][2] - at[1][2]), 170.0f) << line;
+  // The red and blue nests stand for the whole run.
+  const std::size_t nests = line.find(" nests 2 ");
+  ASSERT_NE(nests, std::string::npos) << line;
+  const std::string nestDigest = line.substr(nests, 18);
+  for (const std::string& l : first.lines) EXPECT_NE(l.find(nestDigest), std::string::npos) << l;
 
   const Run again = play("--seed=7");
   EXPECT_EQ(again.lines, first.lines);
