@@ -316,7 +316,9 @@ void EnemyMgrBase::loadAnimData() {
   char list[kPathLength];
   std::snprintf(list, sizeof list, "/%s/enemyAnimMgr.txt", folder(info->mAnimListFolder));
   if (enemyParmArchive->loadByPath(list) == nullptr) return;
-  mAnimMgr = SysShape::AnimMgr::load(enemyParmArchive, list, mModelData, nullptr);
+  // The list from the parameter archive, the motions from the animation
+  // archive.
+  mAnimMgr = SysShape::AnimMgr::load(enemyParmArchive, list, archive, mModelData, nullptr);
 }
 
 void EnemyMgrBase::loadParms() {
