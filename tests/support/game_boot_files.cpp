@@ -185,7 +185,8 @@ std::vector<uint8_t> enemy_model(const EnemyFamily& family) {
   return RarcWriter("model").add("enemy.bmd", model.build()).build();
 }
 
-// The motion files named by the list's second column, in list order.
+// The motion files named by the list's second column, in list order: the
+// idles, walks, turns and the sleep loop, the others play once (and end).
 std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
   RarcWriter archive("anim");
   std::string_view list(family.list);
@@ -193,7 +194,12 @@ std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
   for (uint16_t frames : family.frames) {
     const std::size_t name = list.find(' ', line) + 1;
     const std::size_t end = list.find(' ', name);
-    archive.add(std::string(list.substr(name, end - name)), sample_animation("bck1", frames));
+    const std::string_view motion = list.substr(line, name - 1 - line);
+    bool loops = false;
+    for (std::string_view looping : {"idle", "walk", "turn", "sleep", "small", "middle", "big"}) {
+      loops = loops || motion == looping;
+    }
+    archive.add(std::string(list.substr(name, end - name)), sample_animation("bck1", frames, loops ? 2 : 0));
     line = list.find('\n', line) + 1;
   }
   return archive.build();

@@ -214,4 +214,10 @@ std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames) {
   return anim_file(kind, {sampleBlock(kind, frames)});
 }
 
+std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames, uint8_t mode) {
+  std::vector<uint8_t> block = sampleBlock(kind, frames);
+  block[8] = mode;
+  return anim_file(kind, {block});
+}
+
 }  // namespace test_support

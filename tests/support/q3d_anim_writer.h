@@ -53,6 +53,8 @@ std::vector<uint8_t> anim_file(std::string_view kind,
 // A small valid file of each kind ("bck1" ... "bxa1"): one animated entry
 // whose tracks read real tables, loop mode 2 and 20 frames (or `frames`).
 std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames = 20);
+// The same with the block's play mode byte set (0 plays once, 2 loops).
+std::vector<uint8_t> sample_animation(std::string_view kind, uint16_t frames, uint8_t mode);
 // The block tag a kind reads.
 std::string_view anim_block_tag(std::string_view kind);
 // The twelve kinds.

@@ -1,0 +1,146 @@
+// The first enemy families through the real program: on the synthetic boot
+// disc with the families' files, a versus stage whose cave info names a
+// Kovodizo, a pellet plant and a red Vodizo lets the cave generator place
+// them on the generated floor. A pad script walks captain 0 to the
+// Kovodizo and punches. The world digest carries the enemies' count, hash
+// and states: the Kovodizo's state trace is a golden, and every digest
+// line is the same in two runs and in the replay of a recorded run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of four rooms: one Kovodizo and one pellet plant on "teki A"
+// spots (type 0) and one red Vodizo on a "teki B" spot (type 1), each
+// fixed (weight 10).
+constexpr const char* kCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nKovodizo 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
+
+class FamilyRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::add_game_boot_files(builder,
+                                      {"/user/Jossi/mapunits/caveinfo/caveinfo.txt", "/enemy/enemyResList.txt"});
+    for (auto& [path, bytes] : test_support::enemy_family_files()) builder.add_file(path, std::move(bytes));
+    const std::string cave(kCaveInfo);
+    builder.add_file("/user/Jossi/mapunits/caveinfo/caveinfo.txt", std::vector<uint8_t>(cave.begin(), cave.end()));
+    disc_ = (scratch_ / "tufflet2.iso").string();
+    test_support::write_file(disc_, builder.build());
+  }
+  ProcessResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), disc_);
+    args.insert(args.begin(), QUISTAL_EXE);
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+  }
+  static std::vector<std::string> worldLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  // The enemies' part of a digest line: " enemies N HASH type:state ...".
+  static std::string enemiesOf(const std::string& line) {
+    const std::size_t at = line.find(" enemies ");
+    const std::size_t end = line.find(" vs ", at == std::string::npos ? 0 : at);
+    return at == std::string::npos ? std::string() : line.substr(at, end - at);
+  }
+  // The Kovodizo's (type 1) state names, each change once.
+  static std::vector<std::string> kovodizoTrace(const std::vector<std::string>& lines) {
+    std::vector<std::string> trace;
+    for (const std::string& line : lines) {
+      const std::size_t at = line.find(" 1:");
+      if (at == std::string::npos) continue;
+      const std::size_t end = line.find(' ', at + 3);
+      const std::string state = line.substr(at + 3, end - at - 3);
+      if (trace.empty() || trace.back() != state) trace.push_back(state);
+    }
+    return trace;
+  }
+  std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
+
+  test_support::ScratchDir scratch_{"family-e2e"};
+  std::string disc_;
+};
+
+// Captain 0's pad script (seed 7 lays the Kovodizo out 456 units from its
+// start, forward and to the right): the stick toward the Kovodizo for 83
+// ticks, then A (punch) pressed for 2 ticks of every 10 until tick 1800.
+std::vector<std::uint8_t> padScript() {
+  test_support::ReplayLogBuilder b;
+  b.seed = 7;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  for (unsigned t = 0; t < 1800; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    auto stick = [&record](int x, int y) {
+      record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(x));
+      record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(y));
+    };
+    if (t < 75) stick(-45, -89);
+    else if (t < 83) stick(-20, -98);
+    else if ((t - 83) % 10 < 2) record[1] = 0x01;  // A
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARecordedRun) {
+  const std::string pads = (scratch_.path() / "pads.qsnl").string();
+  test_support::write_file(pads, padScript());
+  const std::string record = (scratch_.path() / "family.qsnl").string();
+  const ProcessResult recorded =
+      run({"--headless-ticks", "--replay=" + pads, "--tick-trace", "--record=" + record});
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(recorded.err.find("PANIC"), std::string::npos) << tail(recorded.err);
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 1700u) << tail(recorded.out);
+
+  // The three families on the floor from the first world tick: the plant
+  // (0) growing, the Kovodizo (1) waiting and the Vodizo (2) asleep.
+  const std::string first = enemiesOf(lines.front());
+  ASSERT_EQ(first.rfind(" enemies 3 ", 0), 0u) << lines.front();
+  EXPECT_NE(first.find(" 0:grow"), std::string::npos) << first;
+  EXPECT_NE(first.find(" 1:wait"), std::string::npos) << first;
+  EXPECT_NE(first.find(" 2:sleep"), std::string::npos) << first;
+  EXPECT_NE(lines.back().find(" 2:sleep"), std::string::npos) << "nothing woke the Vodizo: " << lines.back();
+  // The Kovodizo turns to the captain coming near and walks at it, loses
+  // it turning home, and bites the captain standing in reach again and
+  // again (its punches do not harm the Kovodizo yet: it never dies here).
+  const std::vector<std::string> golden = {"wait", "turn", "Walk", "TurnToHome", "Attack"};
+  EXPECT_EQ(kovodizoTrace(lines), golden);
+
+  const ProcessResult again = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
+  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
+  EXPECT_EQ(worldLines(again.out), lines);
+
+  const ProcessResult replay = run({"--headless-ticks", "--replay=" + record, "--tick-trace"});
+  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
+  EXPECT_EQ(worldLines(replay.out), lines);
+}
+
+}  // namespace
