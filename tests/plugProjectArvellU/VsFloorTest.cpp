@@ -17,7 +17,9 @@
 #include "Game/GameStateView.h"
 #include "Game/GameSystem.h"
 #include "Game/Navi.h"
+#include "Game/Onyon.h"
 #include "Game/Pellet.h"
+#include "Game/PelletList.h"
 #include "Game/PlayData.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
@@ -215,6 +217,70 @@ TEST_F(VsFloorTest, TwoRunsFromTheSameSeedGiveTheSameStateHashesEveryTick) {
   ASSERT_EQ(first.size(), 90u);
   EXPECT_EQ(first, second);
   EXPECT_NE(first.front().find(" 20 "), std::string::npos) << first.front() << ": the twenty tufflets";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A number pellet stand-in of the red team delivered to the red nest by
+// script: the nest takes its five seeds and spits them as sprouts. The
+// nests' fields (kind, colour, position, pending seeds), the sprouts and
+// the pellets are the same every tick in two runs, a world reset between.
+TEST_F(VsFloorTest, ARedNumberPelletDeliveredToTheRedNestRunsAlikeAfterAWorldReset) {
+  Game::installGameStateView();
+  const char* name = "number5";
+  auto run = [&] {
+    // The stand-in and its configuration on the test's heap, outside the
+    // section's.
+    auto* config = new Game::PelletConfig();
+    config->mParms.mName.mData = const_cast<char*>(name);
+    config->mParms.mTuffCountMin.mData = 1;
+    config->mParms.mTuffCountMax.mData = 5;
+    auto* standIn = new Game::Pellet();
+    standIn->mListKind = 0;
+    standIn->mColour = 1;
+    standIn->mConfig = config;
+    Floor floor;
+    qstl::rng::srand(11);
+    Versus* versus = start();
+    Game::Onyon* red = nullptr;
+    Game::ItemOnyon::mgr->forEach([&](Game::Onyon& onyon) {
+      if (onyon.mKind == Game::Onyon::kOnyon && onyon.mColour == 1) red = &onyon;
+    });
+    EXPECT_NE(red, nullptr);
+    std::vector<std::string> ticks;
+    int pendingAfter = -1;
+    for (int t = 0; t < 150 && red != nullptr; ++t) {
+      if (t == 10) {
+        Game::InteractSuckDone done(standIn);
+        EXPECT_TRUE(red->stimulate(done));
+        pendingAfter = red->mSeedsPending;
+      }
+      versus->doUpdate();
+      std::string line;
+      Game::ItemOnyon::mgr->forEach([&](Game::Onyon& onyon) {
+        const Vector3f at = onyon.getPosition();
+        line += std::to_string(onyon.mKind) + "/" + std::to_string(onyon.mColour) + "@" + std::to_string(at.x) + "," +
+                std::to_string(at.y) + "," + std::to_string(at.z) + " seeds " + std::to_string(onyon.mSeedsPending) +
+                "; ";
+      });
+      qstl::checksum::StateHashes h;
+      qstl::checksum::hash_pellets(h);
+      line += "sprouts " + std::to_string(Game::ItemTuffhead::mgr != nullptr ? Game::ItemTuffhead::mgr->getChildCount() : -1) +
+              " pellets " + std::to_string(h.pellet) + " rng " + std::to_string(qstl::rng::get_sim_state());
+      ticks.push_back(line);
+    }
+    finish();
+    config->mParms.mName.mData = nullptr;
+    delete standIn;
+    delete config;
+    EXPECT_EQ(pendingAfter, 5) << "the red pellet gives the red nest its most seeds";
+    return ticks;
+  };
+  const std::vector<std::string> first = run();
+  const std::vector<std::string> second = run();
+  ASSERT_EQ(first.size(), 150u);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first[11].find("seeds 5; "), std::string::npos) << first[11];
+  EXPECT_NE(first.back().find("sprouts 5 "), std::string::npos) << "all five spat: " << first.back();
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -185,7 +185,10 @@ DiscFiles nest_files(const std::vector<std::string>& with) {
   onyon.add("onyon.txt", bytes_of("onyon\n"));
   for (const char* name : {"a", "b", "c", "d", "e"}) onyon.add(std::string(name) + ".bck", sample_animation("bck1", 40));
   files.push_back({"/user/Arvell/onyon/arc.szs", onyon.build()});
-  const std::string list = "5\nwait a.bck -1\nspit b.bck 10 1 -1\nidle c.bck 20 1 -1\neat d.bck -1\nboot e.bck -1\n";
+  // The spit and idle loops: a loop start at frame 0, the loop end (the
+  // spit, the idle's end) later.
+  const std::string list =
+      "5\nwait a.bck -1\nspit b.bck 0 0 10 1 -1\nidle c.bck 0 0 20 1 -1\neat d.bck -1\nboot e.bck -1\n";
   files.push_back({"/user/Arvell/onyon/texts.szs", RarcWriter("texts")
                                                        .add("onyonanimmgr.txt", bytes_of(list))
                                                        .add("onyoncoll.txt", bytes_of(nest_collision_text()))
