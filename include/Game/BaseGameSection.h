@@ -128,6 +128,9 @@ class BaseGameSection : public BaseHIOSection {
   virtual int getEditNumber() { return -2; }
   virtual int getReservedValue() { return 0; }
   virtual int getTimerId() { return 0; }
+  // A captain's life ran out (the story and versus sections tell their
+  // current state).
+  virtual void onNaviDown(int /*naviIndex*/) {}
   // The story section's one event timer; the other sections keep none.
   virtual void enableTimer(float /*seconds*/, int /*id*/) {}
   virtual void disableTimer(int /*id*/) {}

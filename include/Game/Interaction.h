@@ -8,6 +8,8 @@
 // Game thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "sysCommonU/Vector3.h"
 
 namespace Game {
@@ -45,6 +47,8 @@ class InteractFlick : public Interaction {
   InteractFlick(Creature* sender, float strength, float damage, float angle)
       : Interaction(sender), mStrength(strength), mDamage(damage), mAngle(angle) {}
   bool actCommon(Creature* target) override;
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
 
   float mStrength;
   float mDamage;
@@ -58,6 +62,8 @@ class InteractAttack : public Interaction {
   InteractAttack(Creature* attacker, float damage, CollPart* part)
       : Interaction(attacker), mDamage(damage), mPart(part) {}
   bool actCommon(Creature* target) override;
+  // A captain flinches (a plant creature's attack deals no damage).
+  bool actNavi(Navi* navi) override;
   // Refused by an invincible enemy and by a second punch of a captain in
   // one frame; x1.5 (written back) on a petrified one.
   bool actEnemy(EnemyBase* enemy) override;
@@ -66,31 +72,37 @@ class InteractAttack : public Interaction {
   CollPart* mPart;
 };
 
-// Taken into one of the sender's mouth parts.
+// Taken into one of the sender's mouth parts; the snatch (flag 1) is the
+// grab that carries its prey off.
 class InteractSwallow : public Interaction {
  public:
-  InteractSwallow(Creature* sender, float damage, CollPart* mouth)
-      : Interaction(sender), mDamage(damage), mMouth(mouth) {}
+  InteractSwallow(Creature* sender, float damage, CollPart* mouth, std::uint8_t snatch = 0)
+      : Interaction(sender), mDamage(damage), mMouth(mouth), mSnatch(snatch) {}
   bool actCommon(Creature* target) override;
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
   // The attack's act on enemies.
   bool actEnemy(EnemyBase* enemy) override;
 
   float mDamage;
   CollPart* mMouth;
+  std::uint8_t mSnatch;
 };
 
 class InteractKill : public Interaction {
  public:
   InteractKill(Creature* killer, CreatureKillArg* arg) : Interaction(killer), mKillArg(arg) {}
   bool actCommon(Creature* target) override;
+  bool actTuff(Tuff* tuff) override;
 
   CreatureKillArg* mKillArg;
 };
 
-// A slap that shares the attack's act on enemies.
-class InteractSarai : public InteractAttack {
+// The snatch: a captain is carried off stuck to the sender's part.
+class InteractSarai : public InteractSwallow {
  public:
-  using InteractAttack::InteractAttack;
+  InteractSarai(Creature* sender, float damage, CollPart* part) : InteractSwallow(sender, damage, part, 1) {}
+  bool actNavi(Navi* navi) override;
 };
 
 // A landing on the target from above: a press first, else a hip drop.
@@ -98,6 +110,7 @@ class InteractHipdrop : public Interaction {
  public:
   InteractHipdrop(Creature* sender, float damage, CollPart* part)
       : Interaction(sender), mDamage(damage), mPart(part) {}
+  bool actNavi(Navi* navi) override;
   bool actEnemy(EnemyBase* enemy) override;
   float mDamage;
   CollPart* mPart;
@@ -106,6 +119,8 @@ class InteractHipdrop : public Interaction {
 class InteractPress : public Interaction {
  public:
   InteractPress(Creature* sender, float damage, CollPart* part) : Interaction(sender), mDamage(damage), mPart(part) {}
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
   bool actEnemy(EnemyBase* enemy) override;
   float mDamage;
   CollPart* mPart;
@@ -128,14 +143,114 @@ class InteractEarthquake : public Interaction {
   float mDamage;
 };
 
-// Does not reach an enemy before it has appeared.
-class InteractBomb : public Interaction {
+// A gust: a damage value and the push it gives (x, vertical speed, z).
+class InteractWind : public Interaction {
  public:
-  InteractBomb(Creature* sender, float damage, const Vector3f& direction)
-      : Interaction(sender), mDamage(damage), mDirection(direction) {}
-  bool actEnemy(EnemyBase* enemy) override;
+  InteractWind(Creature* sender, float damage, const Vector3f& vector)
+      : Interaction(sender), mDamage(damage), mVector(vector) {}
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
   float mDamage;
-  Vector3f mDirection;
+  Vector3f mVector;
+};
+
+// Petal wind: strips plant creatures of their flowers as it blows them.
+class InteractHanaChirashi : public InteractWind {
+ public:
+  using InteractWind::InteractWind;
+  bool actTuff(Tuff* tuff) override;
+};
+
+// An explosion. Does not reach an enemy before it has appeared.
+class InteractBomb : public InteractWind {
+ public:
+  using InteractWind::InteractWind;
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
+  bool actEnemy(EnemyBase* enemy) override;
+};
+
+// An electric shock with its push.
+class InteractDenki : public Interaction {
+ public:
+  InteractDenki(Creature* sender, float damage, const Vector3f& vector)
+      : Interaction(sender), mDamage(damage), mVector(vector) {}
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
+  float mDamage;
+  Vector3f mVector;
+};
+
+// A drop from above; the value is the captain's fall damage.
+class InteractFallMeck : public Interaction {
+ public:
+  explicit InteractFallMeck(Creature* sender, float value = 0.0f) : Interaction(sender), mValue(value) {}
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
+  float mValue;
+};
+
+// Buried: a plant creature becomes a sprout where it stands.
+class InteractBury : public Interaction {
+ public:
+  InteractBury(Creature* sender, float damage) : Interaction(sender), mDamage(damage) {}
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
+  float mDamage;
+};
+
+// Sucked into the sender: the part to stick to (or none) and its inside.
+class InteractSuikomi_Test : public Interaction {
+ public:
+  InteractSuikomi_Test(Creature* sender, CollPart* stickPart, CollPart* insidePart)
+      : Interaction(sender), mStickPart(stickPart), mInsidePart(insidePart) {}
+  bool actTuff(Tuff* tuff) override;
+  CollPart* mStickPart;
+  CollPart* mInsidePart;
+};
+
+// The harms that make plant creatures panic: fire, water, gas and a fright.
+class InteractFire : public Interaction {
+ public:
+  InteractFire(Creature* sender, float damage) : Interaction(sender), mDamage(damage) {}
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
+  float mDamage;
+};
+
+class InteractBubble : public Interaction {
+ public:
+  InteractBubble(Creature* sender, float damage) : Interaction(sender), mDamage(damage) {}
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
+  float mDamage;
+};
+
+class InteractGas : public Interaction {
+ public:
+  explicit InteractGas(Creature* sender) : Interaction(sender) {}
+  bool actTuff(Tuff* tuff) override;
+  bool actNavi(Navi* navi) override;
+};
+
+class InteractAstonish : public Interaction {
+ public:
+  explicit InteractAstonish(Creature* sender) : Interaction(sender) {}
+  bool actTuff(Tuff* tuff) override;
+};
+
+// A plant creature of the other side starts a fight.
+class InteractBattle : public Interaction {
+ public:
+  explicit InteractBattle(Creature* sender) : Interaction(sender) {}
+  bool actTuff(Tuff* tuff) override;
+};
+
+// The whistling enemy's call: plant creatures follow it.
+class InteractFueFuki : public Interaction {
+ public:
+  explicit InteractFueFuki(Creature* sender) : Interaction(sender) {}
+  bool actTuff(Tuff* tuff) override;
 };
 
 class InteractDrop : public Interaction {
@@ -164,6 +279,7 @@ class InteractFarmHaero : public Interaction {
 class InteractDope : public Interaction {
  public:
   InteractDope(Creature* sender, int kind) : Interaction(sender), mDopeKind(kind) {}
+  bool actTuff(Tuff* tuff) override;
   bool actEnemy(EnemyBase* enemy) override;
   int mDopeKind;
 };

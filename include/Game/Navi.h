@@ -16,6 +16,7 @@
 
 #include "Game/CPlate.h"
 #include "Game/FakeTuff.h"
+#include "Game/PelletView.h"
 #include "Game/Interaction.h"
 #include "Game/NaviParms.h"
 #include "Game/NaviWhistle.h"
@@ -74,14 +75,6 @@ struct NaviDamageArg : public StateArg {
   float mDamage;
 };
 
-struct NaviFlickArg : public StateArg {
-  NaviFlickArg(Creature* from, const Vector3f& velocity, float damage)
-      : mFrom(from), mVelocity(velocity), mDamage(damage) {}
-  Creature* mFrom;
-  Vector3f mVelocity;
-  float mDamage;
-};
-
 // The whistle of another captain (a creature to follow) or of this one.
 struct InteractFue : public Interaction {
   InteractFue(Creature* sender, bool combine, bool newSquad)
@@ -98,7 +91,7 @@ struct InteractKaisan : public Interaction {
   bool actNavi(Navi* navi) override;
 };
 
-class Navi : public FakeTuff {
+class Navi : public FakeTuff, public PelletView {
  public:
   static constexpr int kPlateCapacity = 100;
   static constexpr int kHistoryEntries = 16;
@@ -294,6 +287,9 @@ class Navi : public FakeTuff {
   std::uint8_t mShadowOff = 0;
   // How often the damage burst was shown.
   int mDamageBursts = 0;
+  // Damage cues of the sound scene (none in the versus scene).
+  int mDamageCues = 0;
+  void startDamageCue();
   // The cursor (the camera reads it).
   Vector3f mCursorPosition{0.0f, 0.0f, 0.0f};
   int mNaviIndex = 0;
@@ -310,11 +306,13 @@ class Navi : public FakeTuff {
   SysShape::Joint* mLeafJoint = nullptr;
   SysShape::Joint* mHeadJoint = nullptr;
 
+  // The joint's world matrix, the body's own without one.
+  const Matrix34* effectMatrix(SysShape::Joint* joint);
+
  private:
   void construct();
   void searchNearbyObjects(bool& requested);
   void showHit();
-  const Matrix34* effectMatrix(SysShape::Joint* joint);
 };
 
 class NaviMgr : public GenericObjectMgr, public QKRHeapObject {

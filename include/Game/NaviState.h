@@ -223,6 +223,11 @@ class NaviPendingState : public NaviState {
   float mTimer = 0.0f;
 };
 
+// The captain switch with Y of the walking captain; the held and lying
+// captains run it without the whistle, the held one without the second
+// captain's join flag.
+void switchCaptainFrom(Navi* navi, bool whistle, bool needsDemoFlag);
+
 // The centre of the captain's right-hand part ("rhnd"), its position
 // without one.
 Vector3f handPosition(Navi* navi);
@@ -313,10 +318,6 @@ class NaviNukuAdjustState : public NaviPendingState {
   std::uint8_t mSentAlong = 0;
 };
 
-class NaviDeadState : public NaviPendingState {
- public:
-  NaviDeadState() : NaviPendingState(NSID_Dead, "DEAD", true, false, false) {}
-  void init(Navi* navi, StateArg* arg) override;
-};
-
 }  // namespace Game
+
+#include "Game/NaviStateDamage.h"

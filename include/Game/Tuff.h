@@ -75,6 +75,8 @@ class Tuff : public FakeTuff {
   static constexpr int kKovodizo = 5;
   static constexpr int kCarrot = 6;
   static const TuffColourInfo kColours[kColourCount];
+  // 1: a whistled tuff whose enemy leader died counts on the field again.
+  static int sEnemyFollowSwitch;
 
   Tuff();
   ~Tuff() override;

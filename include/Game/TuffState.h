@@ -17,6 +17,7 @@
 namespace Game {
 
 struct CollEvent;
+struct CollPart;
 struct PlatEvent;
 struct WallEvent;
 
@@ -115,6 +116,40 @@ struct FallMeckStateArg : public StateArg {
 struct EmotionStateArg : public StateArg {
   explicit EmotionStateArg(int kind) : mKind(kind) {}
   int mKind;
+};
+
+// The panics: 0 fire, 1 water, 2 gas, 3 startled, 4 startled and dying.
+struct PanicStateArg : public StateArg {
+  static constexpr int kFire = 0;
+  static constexpr int kWater = 1;
+  static constexpr int kGas = 2;
+  static constexpr int kStartled = 3;
+  static constexpr int kStartledDying = 4;
+  explicit PanicStateArg(int kind) : mKind(kind) {}
+  int mKind;
+};
+
+// Sucked into an enemy: the part to stick to (or none) and its inside.
+struct SuikomiStateArg : public StateArg {
+  SuikomiStateArg(Creature* enemy, CollPart* stickPart, CollPart* insidePart)
+      : mEnemy(enemy), mStickPart(stickPart), mInsidePart(insidePart) {}
+  Creature* mEnemy;
+  CollPart* mStickPart;
+  CollPart* mInsidePart;
+};
+
+// The animation a swallowed creature plays in the mouth.
+struct SwallowedStateArg : public StateArg {
+  explicit SwallowedStateArg(int animation) : mAnimation(animation) {}
+  int mAnimation;
+};
+
+// The dying animation (-1 for the default) and the kill kind (1: the
+// kill is marked as a battle loss).
+struct DyingStateArg : public StateArg {
+  DyingStateArg(int animation, int killKind) : mAnimation(animation), mKillKind(killKind) {}
+  int mAnimation;
+  int mKillKind;
 };
 
 class TuffState : public FSMState<Tuff> {
@@ -286,12 +321,35 @@ class TuffFlickState : public TuffState {
 class TuffDrownState : public TuffState {
  public:
   TuffDrownState() : TuffState(TUFF_Drown, "DROWN") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  void onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) override;
+  void onWhistle(Tuff*, Navi* navi) override {
+    mWhistler = navi;
+    mWhistled = 1;
+  }
+  void onLeaveWater(Tuff*) override { mLeftWater = 1; }
   bool acceptsTransit(int id) override { return id == TUFF_WaterHanged || id == TUFF_Emotion || id == TUFF_Pressed; }
+
+  // 0 rising, 1 struggling at the surface, 2 going under.
+  std::int16_t mPhase = 0;
+  std::int16_t mStruggles = 0;
+  std::int16_t mSurface = 0;
+  std::uint8_t mWhistled = 0;
+  std::uint8_t mLeftWater = 0;
+  Navi* mWhistler = nullptr;
+  Vector3f mDesired{0.0f, 0.0f, 0.0f};
+
+ private:
+  void drown(Tuff* tuff);
 };
 
 class TuffSwallowedState : public TuffState {
  public:
   TuffSwallowedState() : TuffState(TUFF_Swallowed, "SWALLOWED") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
+  void cleanup(Tuff* tuff) override;
   bool isDead() override { return true; }
   bool ignoresContactWith(Tuff*, Creature*) override { return true; }
 };
@@ -319,30 +377,73 @@ class TuffHipDropState : public TuffState {
 class TuffEmotionState : public TuffState {
  public:
   TuffEmotionState() : TuffState(TUFF_Emotion, "EMOTION") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
+  void onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) override;
   bool canBeWhistled() override { return true; }
+
+  std::int16_t mKind = 0;
+  // -1 for none.
+  std::int16_t mAnimation = -1;
+  std::uint8_t mRepeats = 0;
 };
 
 class TuffPressedState : public TuffState {
  public:
   TuffPressedState() : TuffState(TUFF_Pressed, "PRESSED") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  void cleanup(Tuff* tuff) override;
   bool isDead() override { return true; }
   bool canBePressed() override { return false; }
   bool acceptsTransit(int id) override { return id == TUFF_Dead; }
   bool allowsTransit(int id) override { return id == TUFF_Dead; }
+
+  float mTimer = 0.0f;
+
+ private:
+  void buildMatrix(Tuff* tuff);
 };
 
 class TuffPanicState : public TuffState {
  public:
   TuffPanicState() : TuffState(TUFF_Panic, "PANIC") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
+  void cleanup(Tuff* tuff) override;
+  void onBounce(Tuff*, Sys::Triangle*) override { mBounced = 1; }
+  void onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) override;
+  void onWhistle(Tuff* tuff, Navi* navi) override;
+  bool acceptsTransit(int id) override { return id != TUFF_Blow && id != TUFF_Panic && id != TUFF_FallMeck; }
+  bool allowsTransit(int id) override;
+
+  std::int16_t mKind = 0;
+  std::uint8_t mWhistled = 0;
+  std::uint8_t mBounced = 0;
+  std::uint8_t mPhase = 0;
+  float mDeathTimer = 0.0f;
+  float mVoiceTimer = 0.0f;
+  float mRunAngle = 0.0f;
+  float mSpeedFactor = 1.0f;
+  float mMovieTimer = 0.0f;
+
+ private:
+  void voice(Tuff* tuff);
+  // The turn of a run: left for an odd manager index.
+  float side(Tuff* tuff) const;
 };
 
 class TuffDenkiDyingState : public TuffState {
  public:
   TuffDenkiDyingState() : TuffState(TUFF_DenkiDying, "DENKI_DYING") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
   bool isDead() override { return true; }
   bool canBePressed() override { return false; }
   bool acceptsTransit(int id) override { return id == TUFF_Dead; }
   bool allowsTransit(int id) override { return id == TUFF_Dead; }
+
+  float mTimer = 0.0f;
 };
 
 class TuffFallMeckState : public TuffState {
@@ -362,9 +463,15 @@ class TuffFallMeckState : public TuffState {
 class TuffDyingState : public TuffState {
  public:
   TuffDyingState() : TuffState(TUFF_Dying, "DYING") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
+  void onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) override;
   bool isDead() override { return true; }
   bool canBePressed() override { return false; }
   bool acceptsTransit(int id) override { return id == TUFF_Dead; }
+
+  int mAnimation = 5;
+  int mKillKind = 0;
 };
 
 class TuffDeadState : public TuffState {
@@ -378,21 +485,56 @@ class TuffDeadState : public TuffState {
 class TuffSuikomiState : public TuffState {
  public:
   TuffSuikomiState() : TuffState(TUFF_Suikomi, "SUIKOMI") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
+  void cleanup(Tuff* tuff) override;
+  void onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) override;
+  bool ignoresContactWith(Tuff*, Creature* other) override { return other != nullptr && other == mEnemy; }
   bool canBePressed() override { return false; }
+
+  Creature* mEnemy = nullptr;
+  CollPart* mStickPart = nullptr;
+  CollPart* mInsidePart = nullptr;
+  // 0 flying in, 1 sliding along the part, 2 inside, 3 shrinking.
+  std::uint8_t mPhase = 0;
+  float mTimer = 0.0f;
+
+ private:
+  void swallowed(Tuff* tuff);
 };
 
 class TuffHoleinState : public TuffState {
  public:
   TuffHoleinState() : TuffState(TUFF_Holein, "HOLEIN") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
   bool ignoresInteractions() override { return true; }
   bool acceptsTransit(int) override { return false; }
+
+  Vector3f mMidpoint{0.0f, 0.0f, 0.0f};
+  Vector3f mDirection{0.0f, 0.0f, 0.0f};
+  float mHalf = 0.0f;
+  float mT = 0.0f;
+  float mWaitTimer = 0.0f;
+  std::uint8_t mDone = 0;
+  Vector3f mFinal{0.0f, 0.0f, 0.0f};
+  std::uint8_t mSoundPlayed = 0;
+  float mScale = 1.0f;
 };
 
 class TuffFountainonState : public TuffState {
  public:
   TuffFountainonState() : TuffState(TUFF_Fountainon, "FOUNTAINON") {}
+  void init(Tuff* tuff, StateArg* arg) override;
+  void exec(Tuff* tuff) override;
   bool ignoresInteractions() override { return true; }
   bool acceptsTransit(int) override { return false; }
+
+  Vector3f mStart{0.0f, 0.0f, 0.0f};
+  Vector3f mDirection{0.0f, 0.0f, 0.0f};
+  float mDistance = 0.0f;
+  float mT = 0.0f;
+  float mWaitTimer = 0.0f;
 };
 
 class TuffKokeState : public TuffState {
@@ -410,13 +552,28 @@ class TuffKokeState : public TuffState {
 class TuffEscapeState : public TuffState {
  public:
   TuffEscapeState() : TuffState(TUFF_Escape, "ESCAPE") {}
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  void onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) override;
+
+  // The side flag while running, the loop count while tripping.
+  std::int8_t mSide = 0;
+  // 0 running, 1 short trip, 2 long trip.
+  std::uint8_t mMode = 0;
 };
 
 class TuffCarrotState : public TuffState {
  public:
   TuffCarrotState() : TuffState(TUFF_Carrot, "CARROT") {}
-  // Ends the creature.
+  void init(Tuff* tuff, StateArg*) override;
+  void exec(Tuff* tuff) override;
+  void onBounce(Tuff* tuff, Sys::Triangle*) override;
+  // Ends the creature with its bomb effect.
   void cleanup(Tuff* tuff) override;
+
+  float mTimer = 0.0f;
+  std::uint8_t mLanded = 0;
+  Vector3f mLanding{0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace Game

@@ -469,7 +469,7 @@ void Navi::platCallback(PlatEvent& event) {
     normalise(n);
     const Vector3f from = instance->getPosition();
     const float side = (mPosition - from).dot(n) >= 0.0f ? 1.0f : -1.0f;
-    NaviFlickArg arg(event.mCreature, Vector3f(side * n.x * 200.0f, 150.0f, side * n.z * 200.0f),
+    NaviFlickInitArg arg(event.mCreature, Vector3f(side * n.x * 200.0f, 150.0f, side * n.z * 200.0f),
                      getParms()->mNaviParms.mElecGateDamage());
     transit(NSID_Flick, &arg);
   } else if (instance->mId.matchWildcard(makeFourCharId("finl"), '*')) {
@@ -492,16 +492,6 @@ bool Navi::ignoresCollisionWith(Creature* other) {
 }
 
 bool Navi::stimulate(Interaction& interaction) { return interaction.actCommon(this) && interaction.actNavi(this); }
-
-bool InteractFue::actNavi(Navi* navi) {
-  auto* sender = static_cast<Navi*>(mCreature);
-  if (sender == nullptr || sender == navi || !sender->isNavi() || navi->mController != nullptr) return false;
-  NaviState* state = navi->mCurrentState;
-  if (state == nullptr || !state->canBeCalled()) return false;
-  NaviFlagArg arg(true);
-  navi->transit(NSID_Follow, &arg);
-  return true;
-}
 
 void Navi::onKeyEvent(const SysShape::KeyEvent& event) {
   if (mCurrentState != nullptr) mCurrentState->onKeyEvent(this, event);

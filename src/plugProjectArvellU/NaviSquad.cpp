@@ -321,12 +321,6 @@ bool Navi::disbandSquad() {
   return true;
 }
 
-bool InteractKaisan::actNavi(Navi* navi) {
-  if (navi->mController != nullptr || navi->getStateID() != NSID_Follow) return false;
-  navi->transit(NSID_Walk, nullptr);
-  return true;
-}
-
 // ---- Sprays ----
 
 void Navi::sprayDope(int kind, const Vector3f& point) {

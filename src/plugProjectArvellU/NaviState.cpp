@@ -87,21 +87,21 @@ void NaviFSM::init(Navi*) {
   registerNaviState(new NaviNukuAdjustState());
   registerNaviState(new NaviPendingState(NSID_Container, "CONTAINER", true, true, true));
   registerNaviState(new NaviAbsorbState());
-  registerNaviState(new NaviPendingState(NSID_Flick, "FLICK", false, true, false, false, true));
-  registerNaviState(new NaviPendingState(NSID_Damaged, "DAMAGED", true, true, false, false, true));
-  registerNaviState(new NaviPendingState(NSID_Pressed, "PRESSED", true, false, false));
-  registerNaviState(new NaviPendingState(NSID_FallMeck, "FALLMECK", false, false, true));
-  registerNaviState(new NaviPendingState(NSID_KokeDamage, "KOKEDAMAGE", false, true, false, false, true));
-  registerNaviState(new NaviPendingState(NSID_Sarai, "SARAI", false, false, true));
-  registerNaviState(new NaviPendingState(NSID_SaraiExit, "SARAIEXIT", false, false, true));
+  registerNaviState(new NaviFlickState());
+  registerNaviState(new NaviDamagedState());
+  registerNaviState(new NaviPressedState());
+  registerNaviState(new NaviFallMeckState());
+  registerNaviState(new NaviKokeDamageState());
+  registerNaviState(new NaviSaraiState());
+  registerNaviState(new NaviSaraiExitState());
   registerNaviState(new NaviDeadState());
-  registerNaviState(new NaviPendingState(NSID_Stuck, "STUCK", false, true, false));
-  registerNaviState(new NaviPendingState(NSID_Demo_Ufo, "DEMO_UFO", false, true, true));
-  registerNaviState(new NaviPendingState(NSID_Demo_HoleIn, "DEMO_HOLEIN", false, true, true));
-  registerNaviState(new NaviPendingState(NSID_Pellet, "PELLET", false, true, true, true));
-  registerNaviState(new NaviPendingState(NSID_CarryBomb, "CARRYBOMB", false, true, true));
-  registerNaviState(new NaviPendingState(NSID_Climb, "CLIMB", false, true, true));
-  registerNaviState(new NaviPendingState(NSID_PathMove, "PATHMOVE", false, true, true));
+  registerNaviState(new NaviStuckState());
+  registerNaviState(new NaviDemo_UfoState());
+  registerNaviState(new NaviDemo_HoleInState());
+  registerNaviState(new NaviPelletState());
+  registerNaviState(new NaviCarryBombState());
+  registerNaviState(new NaviClimbState());
+  registerNaviState(new NaviPathMoveState());
 }
 
 void NaviFSM::registerNaviState(NaviState* state) {
@@ -219,10 +219,13 @@ void NaviWalkState::exec(Navi* navi) {
   switchCaptain(navi);
 }
 
-void NaviWalkState::switchCaptain(Navi* navi) {
+void NaviWalkState::switchCaptain(Navi* navi) { switchCaptainFrom(navi, true, true); }
+
+void switchCaptainFrom(Navi* navi, bool whistle, bool needsDemoFlag) {
   if (gameSystem == nullptr || gameSystem->paused() || moviePlays()) return;
   if (gameSystem->mMode == kModeVersus || gameSystem->mMode == kModeChallenge2P) return;
-  if (!pressed(navi, Navi::kButtonY) || playData == nullptr || !playData->isDemoFlag(37)) return;
+  if (!pressed(navi, Navi::kButtonY)) return;
+  if (needsDemoFlag && (playData == nullptr || !playData->isDemoFlag(37))) return;
   Navi* other = otherNavi(navi);
   if (other == nullptr || !other->isAlive()) return;
   const int otherState = other->getStateID();
@@ -237,7 +240,7 @@ void NaviWalkState::switchCaptain(Navi* navi) {
   const int variant = voiceVariant(other);
   if (other->mSoundObj != nullptr) other->mSoundObj->startSound(variant == 0 ? 2214 : variant == 1 ? 2215 : 2216, 0);
   TSSystem::playSystemSe(variant == 0 ? 6285 : variant == 1 ? 6286 : 6287);
-  if (otherState == NSID_Follow) {
+  if (whistle && otherState == NSID_Follow) {
     InteractFue fue(other, true, false);
     navi->stimulate(fue);
   }
@@ -631,12 +634,6 @@ void NaviPendingState::exec(Navi* navi) {
     const int back = fsm != nullptr && fsm->mReturnStateID != -1 ? fsm->mReturnStateID : NSID_Walk;
     navi->transit(back, nullptr);
   }
-}
-
-void NaviDeadState::init(Navi* navi, StateArg* arg) {
-  NaviPendingState::init(navi, arg);
-  if (naviMgr != nullptr) naviMgr->informDeath(navi->mNaviIndex);
-  navi->setAlive(false);
 }
 
 }  // namespace Game

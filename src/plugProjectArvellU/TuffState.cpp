@@ -156,12 +156,4 @@ bool TuffWaterHangedState::ignoresContactWith(Tuff*, Creature* other) { return i
 
 bool TuffFlyingState::ignoresContactWith(Tuff*, Creature* other) { return isWalker(other); }
 
-// ---- CARROT ----
-
-void TuffCarrotState::cleanup(Tuff* tuff) {
-  if (!tuff->Creature::isAlive()) return;
-  TuffKillArg arg(1);
-  tuff->kill(&arg);
-}
-
 }  // namespace Game

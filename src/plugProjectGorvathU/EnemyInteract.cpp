@@ -82,7 +82,7 @@ bool InteractEarthquake::actEnemy(EnemyBase* enemy) {
 
 bool InteractBomb::actEnemy(EnemyBase* enemy) {
   if (enemy->isBeforeAppear()) return false;
-  return enemy->bombCallback(mCreature, mDirection, mDamage);
+  return enemy->bombCallback(mCreature, mVector, mDamage);
 }
 
 bool InteractDrop::actEnemy(EnemyBase* enemy) { return enemy->dropCallback(mCreature); }

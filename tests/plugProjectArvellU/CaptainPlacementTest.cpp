@@ -64,6 +64,8 @@ class CaptainPlacementTest : public NaviWorldTest {
 };
 
 TEST_F(CaptainPlacementTest, WithoutAStartMatrixTheStartIsMovedByTheOffsetsAndRaised) {
+  // Past the first day the second captain answers the first one's whistle.
+  Game::gameSystem->mTimeMgr->mDayCount = 1;
   place();
   EXPECT_EQ(navis_->countAlive(), 2);
   expectAt(navi(0), Vector3f(95.474f, 9.5474f + 8.5f, 207.453f));

@@ -337,7 +337,7 @@ TEST_F(NaviSquadTest, SprayKindOneReachesAroundTheAimFiftyAheadAndKindZeroTheSqu
 
   Tuff* tuff = follower(navi, 0, Vector3f(0.0f, 0.0f, -20.0f));
   navi->sprayDope(0, navi->mPosition);
-  EXPECT_EQ(tuff->getStateID(), TUFF_Walk) << "the tuff's own answer comes with its handlers";
+  EXPECT_EQ(tuff->getStateID(), TUFF_Dope) << "a walking squad member takes the spray";
 }
 
 TEST_F(NaviSquadTest, VersusSpraysAreTheCaptainsOwnAndTheUnlimitedSwitchKeepsThem) {

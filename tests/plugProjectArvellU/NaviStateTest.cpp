@@ -77,6 +77,8 @@ TEST_F(NaviStateTest, HoldingXLaysTheCaptainDownAfter16TicksWithoutFollowersElse
 TEST_F(NaviStateTest, TheCaptainSwitchIsRefusedWhileTheOtherPlucksOrPunchesAndInTwoPlayerModes) {
   both();
   Game::playData->setDemoFlag(37);
+  // The second captain answers a whistle once he has joined.
+  Game::playData->setDemoFlag(39);
   const struct {
     std::uint32_t mode;
     int otherState;

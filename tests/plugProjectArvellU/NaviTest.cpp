@@ -74,7 +74,9 @@ TEST_F(NaviTest, TakeDamageFollowsTheStateTheShieldAndTheLifeOfOne) {
   Game::Navi* captain = navi(0);
   for (const auto& row : table) {
     captain->setAlive(true);
-    captain->transit(row.state, nullptr);
+    Game::NaviDamageArg hurt(0.0f);
+    captain->transit(row.state, &hurt);
+    captain->mInvincibleTicks = 0;
     captain->mLife = row.life;
     navi_test::equip(row.shield ? 5 : -1);
     const int hits = captain->mDamageBursts;
@@ -88,7 +90,9 @@ TEST_F(NaviTest, TakeDamageFollowsTheStateTheShieldAndTheLifeOfOne) {
   // The life loss without the Damaged state still applies in Damaged, and
   // not while the play flag is clear.
   captain->setAlive(true);
-  captain->transit(Game::NSID_Damaged, nullptr);
+  Game::NaviDamageArg hurt(0.0f);
+  captain->transit(Game::NSID_Damaged, &hurt);
+  captain->mInvincibleTicks = 0;
   captain->mLife = 50.0f;
   captain->loseLife(20.0f, false);
   EXPECT_FLOAT_EQ(captain->mLife, 30.0f);

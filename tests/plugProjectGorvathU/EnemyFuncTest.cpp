@@ -50,6 +50,8 @@ class EnemyFuncTest : public EnemyServiceTest {
   }
   Game::Tuff* tuff(const Vector3f& at, bool alive = true) {
     Game::Tuff* t = Game::tuffMgr->birth();
+    Game::TuffInitArg init;
+    t->init(&init);
     t->setPosition(at, false);
     t->setAlive(alive);
     return t;
@@ -210,8 +212,7 @@ TEST_F(EnemyFuncTest, EatingFillsMouthsThatReachATuffAndAWhiteTuffKilledInAMouth
   Game::Tuff* otherMouth = tuff(Vector3f(0, 0, 3));  // in some mouth
   stick(otherMouth, &mouth_);
   EXPECT_EQ(Func::eatTuff(enemy_), 2);
-  mouths.getSlot(1)->mStuckCreature = otherMouth;
-  EXPECT_EQ(Func::eatTuff(enemy_), 1) << "a full slot takes nobody";
+  EXPECT_EQ(Func::eatTuff(enemy_), 0) << "the swallowed tuffs fill both slots: a full slot takes nobody";
 
   // Killing in a mouth: only a white tuff poisons, once, with its cut-scene
   // once per save while the day runs.
@@ -221,12 +222,20 @@ TEST_F(EnemyFuncTest, EatingFillsMouthsThatReachATuffAndAWhiteTuffKilledInAMouth
   otherMouth->mColourKind = Game::Tuff::kRed;
   Func::killStickTuff(enemy_, 2.0f);
   EXPECT_EQ(enemy_->mFlagsA & Game::EnemyFlagA::kWhitePoison, 0u);
-  otherMouth->mColourKind = Game::Tuff::kWhite;
+  EXPECT_FALSE(otherMouth->isAlive()) << "the kill reaches the tuffs in mouths";
+  // Each kill takes a living white tuff in a mouth.
+  auto whiteInMouth = [&] {
+    Game::Tuff* white = tuff(Vector3f(0, 0, 3));
+    white->mColourKind = Game::Tuff::kWhite;
+    stick(white, &mouth_);
+  };
+  whiteInMouth();
   Func::killStickTuff(enemy_, 2.0f);
   EXPECT_NE(enemy_->mFlagsA & Game::EnemyFlagA::kWhitePoison, 0u);
   EXPECT_FLOAT_EQ(enemy_->mDamageThisFrame, 2.0f);
   EXPECT_EQ(enemy_->mSoundObj->countOf(22535), 1);
   EXPECT_TRUE(Game::playData->isDemoFlag(12));
+  whiteInMouth();
   Func::killStickTuff(enemy_, 2.0f);
   EXPECT_EQ(enemy_->mSoundObj->countOf(22535), 1) << "already poisoned: the damage only";
   EXPECT_FLOAT_EQ(enemy_->mDamageThisFrame, 4.0f);

@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Game/ItemHoney.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
 #include "Game/ParticleMgr.h"
 #include "Quarto/QPA/QPAEmitter.h"
+#include "plugProjectArvellU/TuffFixtures.h"
 #include "plugProjectBostrinU/EffectFixture.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 #include "qstl/os/rng.h"
@@ -32,6 +34,9 @@ class EnemyServiceTest : public EnemyTest {
     Game::pelletMgr = new Game::PelletMgr();
     Game::ItemHoney::mgr = new Game::ItemHoney::Mgr();
     Game::playData = new Game::PlayData();
+    // Past the first-day story: mouths take tuffs rather than flicking them.
+    Game::playData->setDemoFlag(39);
+    motions_ = std::make_unique<tuff_test::MotionList>();
     markDraws();
   }
   void TearDown() override {
@@ -42,11 +47,14 @@ class EnemyServiceTest : public EnemyTest {
     Game::ItemHoney::mgr = nullptr;
     delete Game::playData;
     Game::playData = nullptr;
+    motions_.reset();
     Game::PelletList::clear();
     EnemyTest::TearDown();
   }
 
   void markDraws() { mark_ = qstl::rng::get_sim_state(); }
+  // The tuffs' motions, for the states the enemies' acts send them into.
+  std::unique_ptr<tuff_test::MotionList> motions_;
   // The draws since the mark (at most 100,000).
   int draws() const {
     std::uint32_t state = mark_;

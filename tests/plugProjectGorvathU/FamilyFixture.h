@@ -128,6 +128,8 @@ class FamilyTest : public EnemyServiceTest {
   }
   Game::Tuff* tuff(const Vector3f& at, int colour = 1) {
     Game::Tuff* t = Game::tuffMgr->birth();
+    Game::TuffInitArg init;
+    t->init(&init);
     t->setPosition(at, false);
     t->setAlive(true);
     t->mColourKind = static_cast<std::uint8_t>(colour);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "Game/TuffState.h"
 
 #include "Game/CellPyramid.h"
 #include "Game/EffectAnimator.h"
@@ -204,8 +205,9 @@ TEST_F(VodizoTest, AnEmptyBiteShakesTheGroundAndACaughtWhiteTuffCostsFp02Life) {
   go(v, ID::kAttack);
   for (int i = 0; i < 12; ++i) tick();  // past key 2 at frame 10
   EXPECT_EQ(v->getCurrAnimIndex(), VB::Motion::kBite);
-  // The swallowed tuff hangs in the mouth (its own reaction).
-  ASSERT_TRUE(white->startStickMouth(v, slot));
+  // The bite's swallow took the tuff into the mouth.
+  ASSERT_TRUE(white->isStickToMouth());
+  EXPECT_EQ(white->getStateID(), Game::TUFF_Swallowed);
   for (int i = 0; i < 8; ++i) tick();  // past key 3 at frame 15
   EXPECT_NE(v->mFlagsA & Game::EnemyFlagA::kWhitePoison, 0u);
   EXPECT_FLOAT_EQ(v->mLife, 1000.0f - v->vodizoParms()->mProperParms.mWhitePoison());

@@ -6,6 +6,7 @@
 #include "Game/CellPyramid.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
+#include "Game/TimeMgr.h"
 #include "Game/MapMgr.h"
 #include "Game/Navi.h"
 #include "Game/NaviState.h"
@@ -96,6 +97,8 @@ Scene::Scene(int tuffs, bool withGameSystem) {
     mGameSystem->init();
     Game::gameSystem = mGameSystem;
     mGameSystem->setFlag(Game::GameSystem::kPlayStarted);
+    // A later day: the first day's whistle split does not apply.
+    if (mGameSystem->mTimeMgr != nullptr) mGameSystem->mTimeMgr->mDayCount = 1;
   }
   mMotions = new tuff_test::MotionList();
   mUpdateMgr = new Game::UpdateMgr(3);
