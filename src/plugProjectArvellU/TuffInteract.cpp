@@ -52,8 +52,9 @@ bool moviePlays() { return moviePlayer != nullptr && moviePlayer->mState != Movi
 
 // The sender's enemy type as the tuff's killer, -1 for anything else.
 void recordKiller(Tuff* tuff, Creature* sender) {
-  if (sender != nullptr && sender->isTeki()) {
-    tuff->setKillerEnemyType(static_cast<EnemyBase*>(sender)->getEnemyTypeID());
+  auto* enemy = sender != nullptr && sender->isTeki() ? dynamic_cast<EnemyBase*>(sender) : nullptr;
+  if (enemy != nullptr) {
+    tuff->setKillerEnemyType(enemy->getEnemyTypeID());
   } else {
     tuff->setKillerEnemyType(-1);
   }

@@ -506,11 +506,11 @@ void TuffSuikomiState::exec(Tuff* tuff) {
     }
     return;
   }
-  if (!mEnemy->isTeki()) {
+  auto* enemy = mEnemy->isTeki() ? dynamic_cast<EnemyBase*>(mEnemy) : nullptr;
+  if (enemy == nullptr) {
     Sys::panic(kFile, __LINE__, "not teki (%s)!", tuff->getCreatureName());
     return;
   }
-  auto* enemy = static_cast<EnemyBase*>(mEnemy);
   if (enemy->mLife > 0.0f && (enemy->mFlagsB & EnemyFlagB::kFit) == 0) mTimer -= frameTime();
   if (mPhase == 3) {
     const float s = tuff->getColourScale() * 2.0f * mTimer;
