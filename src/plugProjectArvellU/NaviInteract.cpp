@@ -138,7 +138,7 @@ bool InteractFue::actNavi(Navi* navi) {
   NaviState* state = navi->mCurrentState;
   if (state == nullptr || !state->canBeCalled()) return false;
   if (gameSystem != nullptr && gameSystem->isMode(kModeStory) && gameSystem->mTimeMgr != nullptr &&
-      gameSystem->mTimeMgr->mDayCount == 0 && !demoFlag(39)) {
+      gameSystem->mTimeMgr->mDayCount == 0 && playData != nullptr && !playData->isDemoFlag(39)) {
     return false;
   }
   if (state->mId == NSID_Follow) return true;

@@ -142,7 +142,7 @@ bool InteractFue::actTuff(Tuff* tuff) {
   // The first day: the first captain calls only the tuffs that ever came
   // from a generator, the second only the others.
   if (gameSystem != nullptr && gameSystem->isMode(kModeStory) && gameSystem->mTimeMgr != nullptr &&
-      gameSystem->mTimeMgr->mDayCount == 0 && !demoFlag(39) && fromNavi) {
+      gameSystem->mTimeMgr->mDayCount == 0 && playData != nullptr && !playData->isDemoFlag(39) && fromNavi) {
     if (index == 0 && !tuff->wasGenerated()) return false;
     if (index == 1 && tuff->wasGenerated()) return false;
     if (index != 0 && index != 1) return false;
