@@ -1,4 +1,4 @@
-// Prints the squad scene's folded digest of 600 ticks and its last tick's
+// Prints the squad scene's folded digest of its scripted ticks and its last tick's
 // digest, for the test that compares them with the optimised build's.
 #include <cinttypes>
 #include <cstdio>
@@ -27,7 +27,7 @@ int main() {
   QKRExpHeap::createRoot(1, false);
   QMath::buildTables();
   std::vector<std::uint64_t> draws;
-  const std::vector<std::uint64_t> digests = squad_scene::run(600, &draws);
+  const std::vector<std::uint64_t> digests = squad_scene::run(squad_scene::kTicks, &draws);
   std::printf("%016" PRIx64 " %016" PRIx64 " %016" PRIx64 "\n", squad_scene::fold(digests), digests.back(),
               squad_scene::fold(draws));
   return 0;

@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "Game/CellPyramid.h"
+#include "Game/CreatureStick.h"
+#include "Game/Interaction.h"
+#include "Game/PlayData.h"
+#include "Game/SeaMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/TimeMgr.h"
@@ -14,6 +18,7 @@
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
 #include "Game/UpdateMgr.h"
+#include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffFixtures.h"
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
@@ -59,6 +64,25 @@ std::uint64_t mix(std::uint64_t hash, const T& value) {
 
 bool finite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// A shallow pond (surface at 8) over x -20..-5, z 240..260.
+struct Pond : public Game::WaterBox {
+  bool inWater(const Sys::Sphere& s) override {
+    const Vector3f& p = s.mPosition;
+    return p.x > -20.0f && p.x < -5.0f && p.z > 240.0f && p.z < 260.0f && p.y < 8.0f;
+  }
+  float getSeaLevel() override { return 8.0f; }
+};
+
+// The enemy stand-in: it stands still where it is put.
+struct Raider : public world_test::TestCreature {
+  Raider() {
+    mObjectTypeID = 2;
+    mPos = Vector3f(100.0f, 0.0f, 150.0f);
+    mRadius = 20.0f;
+    setAlive(true);
+  }
+};
+
 }  // namespace
 
 void Scene::script(int t, Controller& pad, std::uint32_t previous) {
@@ -100,6 +124,14 @@ Scene::Scene(int tuffs, bool withGameSystem) {
     // A later day: the first day's whistle split does not apply.
     if (mGameSystem->mTimeMgr != nullptr) mGameSystem->mTimeMgr->mDayCount = 1;
   }
+  // Past the day the second captain joined: mouths, flicks and attacks
+  // reach the captains.
+  mPlayData = new Game::PlayData();
+  Game::playData = mPlayData;
+  mPlayData->setDemoFlag(39);
+  if (mGameSystem != nullptr) mGameSystem->setFlag(Game::GameSystem::kPlayActive);
+  mRaider = new Raider();
+  mPond = new Pond();
   mMotions = new tuff_test::MotionList();
   mUpdateMgr = new Game::UpdateMgr(3);
   Game::updateMgr = mUpdateMgr;
@@ -146,9 +178,90 @@ Scene::Scene(int tuffs, bool withGameSystem) {
       tuff->mBrain->start(0, &formation);
     }
   }
+  mLive.assign(static_cast<std::size_t>(mTuffs->mMax), false);
+  for (int i = 0; i < mTuffs->mMax; ++i) {
+    mLive[static_cast<std::size_t>(i)] = mTuffs->isLive(i);
+    if (mTuffs->isLive(i)) ++mBorn;
+  }
+}
+
+void Scene::raid(int t) {
+  auto group = [&](int modulus, int rest, auto&& act) {
+    for (int i = 0; i < mTuffs->mMax; ++i) {
+      if (mTuffs->isLive(i) && i % modulus == rest) act(mTuffs->mArray[i]);
+    }
+  };
+  Game::Navi* second = mNavis->getAt(1);
+  switch (t) {
+    case 470:
+      group(5, 1, [&](Game::Tuff& tuff) {
+        Game::InteractFire fire(mRaider, 5.0f);
+        tuff.stimulate(fire);
+      });
+      break;
+    case 490:
+      group(5, 2, [&](Game::Tuff& tuff) {
+        Game::InteractBubble water(mRaider, 5.0f);
+        tuff.stimulate(water);
+      });
+      break;
+    case 510:
+      group(5, 3, [&](Game::Tuff& tuff) {
+        Game::InteractGas gas(mRaider);
+        tuff.stimulate(gas);
+      });
+      break;
+    case 480:
+      group(5, 0, [&](Game::Tuff& tuff) { tuff.startStick(mRaider, nullptr); });
+      break;
+    case 530: {
+      Game::InteractFlick flick(mRaider, 150.0f, 8.0f, -1000.0f);
+      second->stimulate(flick);
+      group(5, 4, [&](Game::Tuff& tuff) {
+        Game::InteractFlick each(mRaider, 120.0f, 0.0f, 1.0f);
+        tuff.stimulate(each);
+      });
+      break;
+    }
+    case 560: {
+      // The raider shakes its stickers off.
+      Game::Stickers stickers(mRaider);
+      for (void* at = stickers.getStart(); at != stickers.getEnd(); at = stickers.getNext(at)) {
+        Game::Creature* creature = stickers.get(at);
+        if (creature == nullptr) continue;
+        Game::InteractFlick off(mRaider, 100.0f, 0.0f, 2.0f);
+        creature->stimulate(off);
+      }
+      break;
+    }
+    case 590: {
+      Game::InteractBomb bomb(mRaider, 10.0f, Vector3f(0.0f, 300.0f, 0.0f));
+      second->stimulate(bomb);
+      group(7, 0, [&](Game::Tuff& tuff) { tuff.stimulate(bomb); });
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Scene::flood() {
+  for (int i = 0; i < mTuffs->mMax; ++i) {
+    if (!mTuffs->isLive(i)) continue;
+    Game::Tuff& tuff = mTuffs->mArray[i];
+    Sys::Sphere sphere;
+    tuff.getBoundingSphere(sphere);
+    if (tuff.mWaterBox == nullptr && mPond->inWater(sphere)) {
+      tuff.mWaterBox = mPond;
+      tuff.inWaterCallback(mPond);
+    }
+  }
 }
 
 Scene::~Scene() {
+  for (int i = 0; i < mTuffs->mMax; ++i) {
+    if (mTuffs->isLive(i)) mTuffs->mArray[i].endStick();
+  }
   delete mTuffs;
   for (SysShape::Model* model : mModels) delete model;
   delete mNavis;
@@ -157,6 +270,10 @@ Scene::~Scene() {
   delete mMap;
   delete mUpdateMgr;
   delete mMotions;
+  delete mPond;
+  delete mRaider;
+  delete mPlayData;
+  Game::playData = nullptr;
   delete mGameSystem;
   Game::gameSystem = nullptr;
   Game::tuffMgr = nullptr;
@@ -175,6 +292,8 @@ void Scene::tick() {
   mUpdateMgr->update();
   qstl::rng::Counters before;
   qstl::rng::get_counters(&before);
+  raid(mTick);
+  flood();
   mNavis->doAnimation();
   mTuffs->doAnimation();
   mNavis->doEntry();
@@ -185,6 +304,11 @@ void Scene::tick() {
   qstl::rng::Counters after;
   qstl::rng::get_counters(&after);
   mDraws = after.sim - before.sim;
+  for (int i = 0; i < mTuffs->mMax; ++i) {
+    const bool live = mTuffs->isLive(i);
+    if (mLive[static_cast<std::size_t>(i)] && !live) ++mDead;
+    mLive[static_cast<std::size_t>(i)] = live;
+  }
 
   std::uint64_t hash = test_support::kFnv1a64Basis;
   hash = mix(hash, mTick);
@@ -196,6 +320,7 @@ void Scene::tick() {
     hash = mix(hash, navi->Creature::isAlive());
     hash = mix(hash, navi->getStateID());
     hash = mix(hash, navi->mSprays);
+    hash = mix(hash, navi->mInvincibleTicks);
   }
   for (int i = 0; i < mTuffs->mMax; ++i) {
     if (!mTuffs->isLive(i)) continue;
@@ -212,6 +337,13 @@ void Scene::tick() {
 }
 
 std::string Scene::invariants() const {
+  int alive = 0;
+  for (int i = 0; i < mTuffs->mMax; ++i) alive += mTuffs->isLive(i) ? 1 : 0;
+  // Nothing is born in the scene after its start.
+  if (alive + mDead != mBorn) return "alive + dead != born";
+  int field = 0;
+  for (int c = 0; c < Game::Tuff::kColourCount; ++c) field += Game::GameStat::aliveTuffs(c);
+  if (field != alive) return "the field count is not the live tuffs";
   for (int k = 0; k < 2; ++k) {
     Game::Navi* navi = mNavis->getAt(k);
     if (!finite(navi->mPosition) || !finite(navi->mVelocity)) return "captain NaN";
