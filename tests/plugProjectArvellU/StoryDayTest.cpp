@@ -176,7 +176,8 @@ TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
   EXPECT_EQ(first.firstFall, 12);
   // The day ended through the day end at the clock: the tuffs in the
   // formation went into the nests, the others were lost and ran from the
-  // take-off (one draw each), and the result led to the next day's load.
+  // take-off (two draws each: the place and the escape's side), and the
+  // result led to the next day's load.
   EXPECT_EQ(first.states[59], Game::SingleGame::kGameState);
   EXPECT_EQ(first.states[60], Game::SingleGame::kDayEndState);
   EXPECT_EQ(first.days[61], 29u);
@@ -185,7 +186,7 @@ TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
   EXPECT_GT(first.lost, 0);
   EXPECT_GT(first.stored, 0);
   EXPECT_EQ(first.lost + first.stored, 12);
-  EXPECT_EQ(first.draws[61], first.lost);
+  EXPECT_EQ(first.draws[61], 2 * first.lost);
   EXPECT_EQ(first.movies, (std::vector<std::string>{"s01_dayend", "s21_dayend_takeoff"}));
   EXPECT_EQ(first.titles, (std::vector<std::string>{"course 0", "course 0"}));
   const std::vector<int> next(first.states.begin() + 63, first.states.begin() + 66);

@@ -199,13 +199,13 @@ TEST_F(StoryStates, TuffsLeftOutsideAreLostFromTheSecondDayOnAndRunFromTheTakeOf
     EXPECT_EQ(liveTuffs(), 0);
     EXPECT_EQ(state->mLost.getCount(2, 1), 2);
     EXPECT_EQ(state->mLost.getCount(0, 0), 1);
-    // The take-off's command brings them back, one draw each, around the
-    // ship's frame origin.
+    // The take-off's command brings them back around the ship's frame
+    // origin, two draws each: the place and the escape's side.
     giveMapADemoFrame();
     const std::uint32_t before = qstl::rng::get_sim_state();
     state->onMovieCommand(*section_, 1);
     std::uint32_t expected = before;
-    for (int i = 0; i < 3; ++i) expected = expected * 1103515245u + 12345u;
+    for (int i = 0; i < 3 * 2; ++i) expected = expected * 1103515245u + 12345u;
     EXPECT_EQ(qstl::rng::get_sim_state(), expected);
     std::vector<std::pair<int, int>> shapes;
     for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
