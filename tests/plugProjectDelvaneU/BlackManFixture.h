@@ -25,7 +25,7 @@ namespace blackman_test {
 
 using enemy_test::MotionSet;
 
-// Motions 0 to 13: the walks (6, 8, 9, 11, 12) loop; Fall (13) reports 2
+// Motions 0 to 13: the walks (6, 8, 9, 11, 12) and Fall (13) loop; Fall reports 2
 // at frame 3; Recover (7) reports 2, 3, 4 and 5.
 inline constexpr const char* kManMotions =
     "14\n"
@@ -42,7 +42,7 @@ inline constexpr const char* kManMotions =
     "tired tired.bck -1\n"
     "walkmid walkmid.bck 0 0 19 1 -1\n"
     "ridepod ridepod.bck 0 0 19 1 -1\n"
-    "fall fall.bck 3 2 -1\n";
+    "fall fall.bck 0 0 3 2 9 1 -1\n";
 
 inline constexpr const char* kTyreMotions =
     "2\n"

@@ -302,3 +302,36 @@ TEST_F(BlackManWalkTest, StandingStillSixtyWalkFramesStartsTheStuckHandlingAndAf
 }
 
 }  // namespace
+
+namespace {
+
+// The BlackMan's life on a floor: hanging, dropping with its tyre,
+// lifting and mounting it and riding the route, as a trace of its state
+// names (the golden) with the draws it made.
+TEST_F(BlackManWalkTest, ItsStateTraceFromTheTimerToTheRideIsTheGameOne) {
+  route({{Vector3f(0, 20, 0), {1, 2}},
+         {Vector3f(600, 20, 0), {0, 2}},
+         {Vector3f(0, 20, 600), {0, 1}}});
+  makeMen(1);
+  BM::Obj* m = man(Vector3f(0.0f, 20.0f, 0.0f));
+  m->setTimer(2.0f);
+  activeCaptain(Vector3f(-400.0f, 20.0f, -400.0f));
+  std::vector<std::string> trace;
+  std::string last;
+  for (int tick = 0; tick < 900; ++tick) {
+    this->tick();
+    const std::string name = m->mFsm->getCurrName(m);
+    if (name != last) {
+      trace.push_back(name);
+      last = name;
+    }
+  }
+  const std::vector<std::string> golden = {"fall", "recover", "walk"};
+  EXPECT_EQ(trace, golden);
+  EXPECT_EQ(m->mTyre->getCurrStateID(), TY::StateID::kMove) << "riding";
+  EXPECT_EQ(m->mPrevWayPoint, 1) << "it rode to way point 1 and turns on along the route";
+  EXPECT_GT(m->mPosition.x, 300.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
