@@ -16,6 +16,9 @@ struct ResTIMG;
 namespace cw::Screen {
 class DispMemberWorldMapInfoWin0;
 }
+namespace Game::IconTexture {
+class Mgr;
+}
 
 namespace Delvane {
 
@@ -40,8 +43,10 @@ class DispMemberZukanBase : public cw::Screen::DispMemberBase {
   QKRHeap* mHeap = nullptr;
   // The image the picture-book state renders the model into.
   const ResTIMG* mModelTexture = nullptr;
-  void* mItemTextures = nullptr;
-  void* mEnemyTextures = nullptr;
+  // The treasure icons by picture-book index, the creature icons by enemy
+  // type id.
+  Game::IconTexture::Mgr* mItemTextures = nullptr;
+  Game::IconTexture::Mgr* mEnemyTextures = nullptr;
   // Filled by the book: the end window answers through it.
   cw::Screen::DispMemberWorldMapInfoWin0* mEndWindowMember = nullptr;
   // In: the entry to open at (negative: none); out: the current entry.

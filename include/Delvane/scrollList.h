@@ -82,6 +82,9 @@ struct TScrollRow : public QKRHeapObject {
   int cursorEntry() const;
   int getFirstIndex() const { return mFirstIndex; }
   void updateCellScales();
+  // The cells placed for the row's kind (what `setIndex` does besides
+  // filling them).
+  void layoutCells();
 
   std::int32_t mFirstIndex = 0;
   Q2DPane* mPane = nullptr;

@@ -2,22 +2,38 @@
 //
 // What the two picture books share: the display record the picture-book
 // state hands to a book's scene, the message pane callback whose text
-// scrolls line by line with the stick, and the detail window that opens
-// over the list with its scrolling text, its bobbing icon and its clip.
-// Game thread.
+// scrolls line by line with the stick, the detail window that opens over
+// the list with its scrolling text, its bobbing icon and its clip, and the
+// book itself: a scrolling three-column list of numbered icons with
+// markers on new entries, the name and counters of the entry under the
+// cursor, the model window that grows into a large view, the detail pages
+// and the request handshake with the picture-book state. Game thread.
 #pragma once
 
 #include <cstdint>
 
 #include "Delvane/DispMembers.h"
 #include "Delvane/dvUtil.h"
+#include "Delvane/dvWindows.h"
 #include "Delvane/scrollList.h"
 #include "cw/MessageCallback.h"
 #include "cw/ScreenAnimators.h"
 #include "cw/ScreenAnims.h"
+#include "Quarto/Q2D/Q2DGrafContext.h"
+#include "Screen/TableScene.h"
+#include "cw/ScreenWidgets.h"
 
+class Controller;
 class Q2DPane;
 struct ResTIMG;
+
+namespace hd::Screen {
+class hdUtilColorAnm;
+struct Rgba;
+}
+namespace cw::Screen {
+class DispMemberWorldMapInfoWin0;
+}
 
 namespace T2QME::IllustratedBook {
 class TControl;
@@ -107,6 +123,273 @@ class TZukanWindow : public TScreenBase {
   Q2DPane* mIconPanes[2] = {nullptr, nullptr};
   float mScrollVelocity = 0.0f;
   float mIconPhase = 0.0f;
+};
+
+// A sine pulse: offset + amplitude x sin(phase), the phase advancing by
+// the speed each frame.
+struct TSinePulse {
+  float update();
+  float mPhase = 0.0f;
+  float mSpeed = 0.1f;
+  float mAmplitude = 0.7f;
+  float mOffset = 0.3f;
+  float mValue = 0.3f;
+};
+
+// The base of the two picture books. A book runs as the main object of
+// its scene beside the scene's end window; the picture-book state reads
+// `getRequest` (1: show the model of the id, 2: leaving, 3: faded out)
+// and answers with `setModelReady` or `forceModelRequest`.
+class TZukanBase : public TScrollList {
+ public:
+  enum Request : int { kNoRequest = 0, kModelRequest = 1, kLeaveRequest = 2, kLeft = 3 };
+  static constexpr std::uint32_t kHeldUp = 0x08000000, kHeldDown = 0x04000000;
+  static constexpr std::uint32_t kPressedRight = 0x02000000, kPressedLeft = 0x01000000;
+  static constexpr std::uint32_t kButtonA = 0x0100, kButtonB = 0x0200, kButtonX = 0x0400, kButtonY = 0x0800;
+  static constexpr std::uint32_t kButtonLR = 0x0060;
+  static constexpr std::uint32_t kSoundStep = 6146, kSoundRefuse = 6151, kSoundZoom = 6159, kSoundClose = 6161;
+  static constexpr std::uint32_t kSoundTextScroll = 4213;
+
+  explicit TZukanBase(const char* name);
+  ~TZukanBase() override;
+
+  void setupList() override;
+  void refreshSelection() override;
+  void onRowFilled(int row, int position, bool forward) override;
+  void updateList() override;
+  void updateListEffects() override;
+  // The cell's icon: the creature texture of the entry's object id for
+  // the creature book, else the treasure texture.
+  const void* getEntryIcon(int entry) override;
+
+  virtual void drawOverlay(Graphics&) {}
+  virtual int getCellShade(int) { return 0; }
+  virtual DispMemberZukanBase* getZukanMember() = 0;
+  virtual void createRows(T2DScreen::Mgr* layout);
+  virtual bool hasSecondPage() { return mSecondPageAvailable; }
+  virtual void showFirstPage() = 0;
+  virtual void showSecondPage() = 0;
+  virtual std::uint64_t getFirstPageMsgId(int entry) = 0;
+  virtual std::uint64_t getSecondPageMsgId(int entry) = 0;
+  virtual void updateEntryCounters() = 0;
+  virtual int getObjectId(int entry) = 0;
+  virtual void updateNameFade(float alpha);
+  virtual bool isEndWindowOpen() = 0;
+  virtual void openEndWindow() = 0;
+  // With `byEntry` false the index is a list position of the compact list.
+  virtual bool isNewEntry(int index, bool byEntry) = 0;
+  virtual bool canMoveRight();
+
+  // What the 2D manager asks on behalf of the picture-book state.
+  int getRequest(int* id) const {
+    if (id != nullptr) *id = mRequestId;
+    return mRequest;
+  }
+  int getShownObjectId();
+  void forceModelRequest() {
+    mRestFrames = 0;
+    mModelReady = false;
+    mForceRequest = true;
+  }
+  void setModelReady() { mModelReady = true; }
+  bool isBusy() const { return mZoomed || mCelebrating; }
+  bool isWindowOpen() const { return mWindow != nullptr && mWindow->mState != TZukanWindow::kClosed; }
+
+  // The entry under the cursor (the middle cell of a big-entry row), or -1.
+  int currentEntry() const;
+  // The list's entry at a position (the position itself in the full list).
+  int entryAt(int position) const;
+
+  TScreenBase* mBgScreen = nullptr;
+  TScreenBase* mEffectScreen = nullptr;
+  TScreenBase* mMainScreen = nullptr;
+  TListScreen* mListScreen = nullptr;
+  TScreenBase* mSujiScreen = nullptr;
+  TScreenBase* mArrowScreen = nullptr;
+  T2DScreen::Mgr_tuning* mNewIconScreen = nullptr;
+  cw::Screen::CallBack_Message* mNewIconMsg = nullptr;
+  hd::Screen::hdUtilColorAnm* mNewIconColour = nullptr;
+  cw::Screen::CallBack_Message* mNameMsg = nullptr;
+  Q2DPane* mNamePane = nullptr;
+  Q2DPane* mNamePane2 = nullptr;
+  Q2DPane* mNewPane = nullptr;
+  Q2DPane* mHintFirstPage = nullptr;
+  Q2DPane* mHintSecondPage = nullptr;
+  Q2DPane* mHintZoom = nullptr;
+  Q2DPane* mWindowTextPane = nullptr;
+  Q2DPane* mModelPane = nullptr;
+  Q2DPane* mModelLargePane = nullptr;
+  Q2DBox mModelBoxSmall;
+  Q2DBox mModelBoxLarge;
+  Q2DPane* mWinBackPane = nullptr;
+  Q2DPane* mWinBackChild = nullptr;
+  Q2DPane* mBigWindowPane = nullptr;
+  Q2DPane* mSelIcon = nullptr;
+  Q2DPane* mSelCorners[4] = {};
+  float mSelX0 = 0.0f, mSelY0 = 0.0f;
+  float mListClip[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  cw::Screen::CallBack_Picture* mScrollArrow = nullptr;
+  cw::Screen::TreasurePicture mScrollArrowState;
+  cw::Screen::CallBack_Picture* mWindowArrow = nullptr;
+  Q2DPane* mWindowArrowPane = nullptr;
+  Q2DPane* mWindowCupPane = nullptr;
+  TZukanWindow* mWindow = nullptr;
+  TScaleUpCounter* mEntryNoCounter = nullptr;
+  TNumberMsgId* mNameMsgIds = nullptr;
+  TNumberMsgId* mPage1MsgIds = nullptr;
+  TNumberMsgId* mPage2MsgIds = nullptr;
+  TSinePulse mArrowPulse;
+  std::int32_t* mEntries = nullptr;
+  int mEntryCount = 0;
+  int mFirstBigPos = -1;
+  int mCellsUsed = 0;
+  bool mCompactList = true;
+  bool mListWraps = true;
+  bool mCellPictures = false;
+  bool mCreatingRows = false;
+  std::uint8_t* mBigFlags = nullptr;
+  std::uint32_t mShownNumber = 0;
+  std::uint32_t mCounterValues[3] = {};
+  bool mEntryKnown = false;
+  int mRequest = kNoRequest;
+  int mRequestId = -1;
+  int mLastEntry = -1;
+  int mRestFrames = 0;
+  bool mModelReady = false;
+  bool mForceRequest = false;
+  bool mZoomed = false;
+  float mZoom = 1.0f;
+  float mListAlpha = 1.0f;
+  bool mForceListAlpha = false;
+  bool mNameFading = true;
+  float mNameAlpha = 0.0f;
+  float mHintFirstAlpha = 0.0f;
+  float mHintSecondAlpha = 0.0f;
+  float mPulsePhase = 0.0f;
+  float mPulseAmplitude = 0.02f;
+  float mPulseStep = 0.5f;
+  float mPulseScale = 0.85f;
+  bool mArrowPulseOn = true;
+  int mRefuseTimer = 0;
+  int mPageAfterClose = 0;
+  bool mReopenWindow = false;
+  bool mSecondPageAvailable = false;
+  int mOverlayAlpha = 0;
+  bool mCelebrating = false;
+  // The scroll motion's values this book gives `createCommon`.
+  float mMaxSpeed = 10.0f, mDecay = 0.99f, mAccel = 1.1f, mNearFactor = 1.5f, mInitSpeed = 2.5f;
+  bool mColumnMoved = false;
+
+ protected:
+  void finishFadeIn() override;
+  bool updateMain() override;
+  bool updateFadeOut() override;
+  void finishFadeOut() override;
+  void onDraw(Graphics& graphics) override;
+
+  // The shared end of a book's creation, once its layouts are loaded.
+  void createCommon(QKRArchive* archive);
+  // Every row pane moved by dy (rows' y taken from their panes).
+  void moveRowPanes(float dy);
+  // One row step without motion, as the openings roll the list.
+  void rollRows(bool forward);
+  // The entry's cell texture by the record's textures.
+  const void* cellTexture(int entry);
+  // "Pnew"'s colour (RGB) and alpha.
+  void setMarkerColour(const hd::Screen::Rgba& colour);
+  // A refused move: the sound while the refusal timer is free.
+  void refuse();
+  void unzoom();
+  void toggleWindow(std::uint64_t messageId);
+  void openFirstPage();
+  void openSecondPage();
+  void back();
+  // A counter of a book's counter layout: digit panes tag1, tag2 ... last.
+  TScaleUpCounter* makeCounter(int capacity, int minimum, const char* tag1, const char* tag2, const char* last,
+                               const std::uint32_t* value);
+  // The list filled again from the cursor row: used by the openings.
+  void fillCompactCells(TScrollRow* row, int position);
+
+ private:
+  void takeInput(Controller* pad);
+  void drawNewMarkers(Graphics& graphics);
+  void fillFrame(Graphics& graphics, int alpha);
+};
+
+// The creature book: 81 creatures, twelve bosses (69 to 80) as big icons
+// over two rows, three counters (carcass value, plant creatures killed,
+// defeats) and a second page once the common flag 4 is set.
+class TEnemyZukan : public TZukanBase {
+ public:
+  static constexpr int kEntries = 81;
+  static const std::int32_t kEnemyIds[kEntries];
+
+  TEnemyZukan();
+  ~TEnemyZukan() override;
+
+  cw::Screen::DispMemberBase* getDispMemberRecord() override;
+  DispMemberZukanBase* getZukanMember() override { return mRecord; }
+  int getEntryCount() override { return kEntries; }
+  bool hasEntryIcon(int entry) override;
+  int getObjectId(int entry) override;
+  std::uint64_t getEntryMsgId(int entry) override;
+  std::uint64_t getFirstPageMsgId(int entry) override;
+  std::uint64_t getSecondPageMsgId(int entry) override;
+  bool isNewEntry(int index, bool byEntry) override;
+  void showFirstPage() override;
+  void showSecondPage() override;
+  bool isEndWindowOpen() override;
+  void openEndWindow() override;
+  bool canMoveRight() override;
+  void updateEntryCounters() override;
+  void createRows(T2DScreen::Mgr* layout) override;
+  void stepEntryIndex(int& index, bool forward) override;
+  void onRowFilled(int row, int position, bool forward) override;
+
+  DispMemberZukanBase* mRecord = nullptr;
+  cw::Screen::DispMemberWorldMapInfoWin0* mEndWindowRecord = nullptr;
+  TScaleUpCounter* mPriceCounter = nullptr;
+  TScaleUpCounter* mDefeatedCounter = nullptr;
+  TScaleUpCounter* mKilledCounter = nullptr;
+
+ protected:
+  void onCreate(QKRArchive* archive) override;
+
+ private:
+  bool big(int x) const;
+  void stepCreating(int& p, int row);
+  void stepForward(int& p);
+  void stepBackward(int& p);
+  void refill(int row, int p, bool forward);
+};
+
+// A book's scene: the book, then the end window that asks whether to
+// leave it; starting the scene starts the book only.
+class TZukanScene : public ::Screen::TableScene {
+ public:
+  explicit TZukanScene(std::uint32_t type) : TableScene(*::Screen::findSceneEntry(type)) {}
+  TZukanBase* getZukan() const { return mBook; }
+  TConfirmEndWindow* getEndWindow() const { return mEndWindow; }
+  bool isEndWindowOpen() const { return mEndWindow != nullptr && mEndWindow->mIsShown; }
+  bool doStart(const ::Screen::StartSceneArg* arg) override;
+
+  TZukanBase* mBook = nullptr;
+  TConfirmEndWindow* mEndWindow = nullptr;
+
+ protected:
+  void addBook(TZukanBase* book, QKRArchive* archive);
+};
+
+class TDEnemyScene : public TZukanScene {
+ public:
+  TDEnemyScene() : TZukanScene(10036) {}
+  void doCreateObj(QKRArchive* archive) override;
+};
+
+class TDItemScene : public TZukanScene {
+ public:
+  TDItemScene() : TZukanScene(10037) {}
+  void doCreateObj(QKRArchive* archive) override;
 };
 
 }  // namespace Delvane

@@ -142,12 +142,17 @@ class Game2DMgr : public QKRDisposer {
   bool isZukanItem() const { return getSceneType() == 10037; }
   int getZukanEnemyRequest(int* index) { return getZukanRequest(10036, index); }
   int getZukanItemRequest(int* index) { return getZukanRequest(10037, index); }
+  // The running book's shown object id (-1 for an unknown entry).
   int getZukanEnemySelected() { return getZukanSelected(10036); }
   int getZukanItemSelected() { return getZukanSelected(10037); }
   void setZukanModelReady();
+  // The book asks for the model again at once.
   void clearZukanModelReady();
+  // Zoomed or celebrating.
   bool isZukanBusy() const;
+  // The book's detail window is not closed.
   bool isZukanMessageOpen() const;
+  // The scene's end window is shown.
   bool isZukanWindowOpen() const;
   bool openChallengeSelect(Delvane::DispMemberChallengeSelect& member);
   int getChallengeSelectResult(int* first, int* second);

@@ -607,7 +607,7 @@ int Game2DMgr::getZukanSelected(std::uint32_t type) {
     Sys::panic(kFile, __LINE__, "T2Assert");
     return -1;
   }
-  return scene->getZukan()->getSelectedId();
+  return scene->getZukan()->getShownObjectId();
 }
 
 void Game2DMgr::setZukanModelReady() {
@@ -618,7 +618,7 @@ void Game2DMgr::setZukanModelReady() {
 
 void Game2DMgr::clearZukanModelReady() {
   if (Delvane::TZukanScene* scene = zukanScene(mScreenMgr)) {
-    if (scene->getZukan() != nullptr) scene->getZukan()->clearModelReady();
+    if (scene->getZukan() != nullptr) scene->getZukan()->forceModelRequest();
   }
 }
 
@@ -629,12 +629,12 @@ bool Game2DMgr::isZukanBusy() const {
 
 bool Game2DMgr::isZukanMessageOpen() const {
   Delvane::TZukanScene* scene = zukanScene(mScreenMgr);
-  return scene != nullptr && scene->getZukan() != nullptr && scene->getZukan()->isMessageOpen();
+  return scene != nullptr && scene->getZukan() != nullptr && scene->getZukan()->isWindowOpen();
 }
 
 bool Game2DMgr::isZukanWindowOpen() const {
   Delvane::TZukanScene* scene = zukanScene(mScreenMgr);
-  return scene != nullptr && scene->isWindowOpen();
+  return scene != nullptr && scene->isEndWindowOpen();
 }
 
 bool Game2DMgr::openChallengeSelect(Delvane::DispMemberChallengeSelect& member) { return setScene(10039, &member); }

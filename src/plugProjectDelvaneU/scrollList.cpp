@@ -201,15 +201,19 @@ void TScrollRow::setIndex(int index) {
     if (blank || index + 1 > mMaxIndex) mCells[1]->mIndexPlusOne = mFirstIndex + 1;
   }
   for (int i = 2; i < mCellCount; ++i) fill(i, i);
+  if (mKind == kUpperHalf || mKind == kLowerHalf) {
+    mCells[0]->set(-1, nullptr);
+    if (mCellCount > 2) mCells[2]->set(-1, nullptr);
+  }
+  layoutCells();
+}
+
+void TScrollRow::layoutCells() {
   switch (mKind) {
     case kNormal: mCellOffset = 0.0f; break;
     case kBlank: mCellOffset = 0.01f; break;
     case kUpperHalf:
-    case kLowerHalf:
-      mCells[0]->set(-1, nullptr);
-      if (mCellCount > 2) mCells[2]->set(-1, nullptr);
-      mCellOffset = mKind == kUpperHalf ? 20.0f : -20.0f;
-      break;
+    case kLowerHalf: mCellOffset = mKind == kUpperHalf ? 20.0f : -20.0f; break;
     default: break;
   }
   placeCells();

@@ -3,8 +3,9 @@
 // A system with the game 2D manager over a disc that holds a small archive
 // for every screen of the scene table, a recording sound system with a
 // running section scene, the play data and a captain manager with an
-// active, living captain. `settle` runs frames (finishing archive loads at
-// once) until no request is pending and the current scene runs.
+// active, living captain, and on request the message manager. `settle`
+// runs frames (finishing archive loads at once) until no request is
+// pending and the current scene runs.
 #pragma once
 
 #include <set>
@@ -22,6 +23,9 @@
 #include "support/front_end_files.h"
 #include "support/hud_files.h"
 #include "support/rarc_writer.h"
+#include "support/zukan_files.h"
+#include "sysVTU/T2QME/MessageFixture.h"
+#include "T2QME/messageMgr.h"
 #include "sysVTU/ResourceMgr.h"
 #include "sysVTU/SystemFixture.h"
 
@@ -47,6 +51,10 @@ class Game2DTest : public system_test::SystemTest {
         files.emplace_back("/new_screen/eng/" + name, test_support::hiscore_archive());
         continue;
       }
+      if (name == "res_enemyZukan.szs") {
+        files.emplace_back("/new_screen/eng/" + name, test_support::enemy_zukan_archive());
+        continue;
+      }
       // The field and challenge HUDs build their screens from their
       // archive's layouts.
       if (name == "res_ground.szs" || name == "res_cave.szs" || name == "res_challenge_1p.szs" ||
@@ -64,6 +72,9 @@ class Game2DTest : public system_test::SystemTest {
       archive.add("name.txt", std::vector<std::uint8_t>(name.begin(), name.end()));
       files.emplace_back("/new_screen/eng/" + name, archive.build());
     }
+    if (withMessages_) {
+      for (auto& file : message_test::discFiles()) files.push_back(std::move(file));
+    }
     kit().insertDisc(files);
     sound_ = new SoundRecorder();
     Game::playData = new Game::PlayData();
@@ -72,6 +83,7 @@ class Game2DTest : public system_test::SystemTest {
     navi->mFlags |= Game::Creature::kAlive;
     pad_ = new Controller(-1);
     navi->mController = pad_;
+    if (withMessages_) ASSERT_NE(T2QME::Mgr::create(QKRHeap::getCurrentHeap()), nullptr);
     screens_ = Screen::Game2DMgr::create();
   }
   void TearDown() override {
@@ -120,6 +132,9 @@ class Game2DTest : public system_test::SystemTest {
     return types;
   }
 
+  // Set before SetUp: the disc carries the message data and font, and the
+  // message manager is made before the screens (the picture books' texts).
+  bool withMessages_ = false;
   SoundRecorder* sound_ = nullptr;
   Screen::Game2DMgr* screens_ = nullptr;
   Controller* pad_ = nullptr;

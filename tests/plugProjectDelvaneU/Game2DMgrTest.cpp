@@ -275,6 +275,8 @@ using screen_test::Game2DTest;
 
 class Game2DEvents : public Game2DTest {
  protected:
+  // The picture books need the message manager.
+  Game2DEvents() { withMessages_ = true; }
   void fresh() {
     settle();
     ASSERT_TRUE(mgr()->reset());
@@ -392,22 +394,23 @@ TEST_F(Game2DEvents, ResultAndSelectionStatesAreReadFromTheirRecords) {
   auto* book = static_cast<Delvane::TZukanScene*>(mgr()->getCurrentScene())->getZukan();
   ASSERT_NE(book, nullptr);
   book->mRequest = 3;
-  book->mRequestIndex = 17;
-  book->mSelectedId = 42;
+  book->mRequestId = 17;
   int index = 0;
   EXPECT_EQ(screens_->getZukanEnemyRequest(&index), 3);
   EXPECT_EQ(index, 17);
-  EXPECT_EQ(screens_->getZukanEnemySelected(), 42);
+  EXPECT_EQ(screens_->getZukanEnemySelected(), -1) << "nothing met: no entry";
   EXPECT_EQ(screens_->getZukanItemSelected(), -1) << "the other book";
   screens_->setZukanModelReady();
-  EXPECT_EQ(book->mModelReady, 1);
-  book->mModelWork = 9;
+  EXPECT_TRUE(book->mModelReady);
+  book->mRestFrames = 9;
   screens_->clearZukanModelReady();
-  EXPECT_EQ(book->mModelReady + book->mModelWork, 0);
-  EXPECT_EQ(book->mModelCleared, 1);
-  book->mBusy[1] = 1;
+  EXPECT_FALSE(book->mModelReady);
+  EXPECT_EQ(book->mRestFrames, 0);
+  EXPECT_TRUE(book->mForceRequest);
+  book->mZoomed = true;
   EXPECT_TRUE(screens_->isZukanBusy());
   EXPECT_FALSE(screens_->isZukanWindowOpen());
+  EXPECT_FALSE(screens_->isZukanMessageOpen());
   fresh();
   EXPECT_FALSE(screens_->isZukanBusy());
 

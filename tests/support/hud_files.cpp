@@ -28,7 +28,7 @@ std::vector<uint8_t> hud_layout(const std::vector<HudNode>& nodes) {
   w.list("TEX1", textures);
   std::vector<MaterialSpec> materials;
   for (const HudNode& n : nodes) {
-    if (n.texture < 0) continue;
+    if (n.texture < 0 || !n.text.empty()) continue;
     materials.push_back({.name = "m" + std::to_string(materials.size()),
                          .stages = 2,
                          .tex_gens = 1,
@@ -50,7 +50,9 @@ std::vector<uint8_t> hud_layout(const std::vector<HudNode>& nodes) {
     }
     const PaneBodyEx body{.visible = n.visible, .base = n.base, .tag = tagOf(n.tag), .width = n.width,
                           .height = n.height, .x = n.x, .y = n.y};
-    if (n.texture < 0) {
+    if (!n.text.empty()) {
+      w.tbx2(body, {.colour = 0xFFFFFFFF, .gradient = 0xFFFFFFFF, .text = n.text});
+    } else if (n.texture < 0) {
       w.pan2(body);
     } else {
       w.pic2(body, {.material = material++});

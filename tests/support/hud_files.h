@@ -17,7 +17,7 @@ namespace test_support {
 
 // One pane of a HUD layout, listed in tree order; `depth` 0 is a child of
 // the screen. `texture` -1 makes a plain pane, otherwise a picture over
-// kHudTextures[texture].
+// kHudTextures[texture]; a `text` makes a text box.
 struct HudNode {
   std::string tag;
   float x, y, width, height;
@@ -25,6 +25,8 @@ struct HudNode {
   int depth = 0;
   uint8_t base = 0;
   bool visible = true;
+  // Non-empty: a text box with this text instead (`texture` unused).
+  std::string text = {};
 };
 
 // The colour textures: white, red, green, blue, yellow, grey.

@@ -7,7 +7,8 @@
 // with the icon frame picture "P_icon_l" (material with TEV colours) and
 // the two icons "P_icon_a" and "P_icon_b", the map picture "Pwinmap", and
 // the name scroll "mg_yaji"; "zukan_mess_window.bck" runs 100 frames.
-// `without` leaves out the pane with that tag.
+// "ota3ds", "P3dcap", "Pbtn_cup" and "Pbtn_cu1" are the books' arrow and
+// cap panes. `without` leaves out the pane with that tag.
 #pragma once
 
 #include <cstdint>
@@ -18,5 +19,14 @@ namespace test_support {
 
 std::vector<uint8_t> zukan_window_layout(const std::string& without = "");
 std::vector<uint8_t> zukan_window_archive(const std::string& without = "");
+
+// The creature book's archive ("res_enemyZukan.szs"): its main, background,
+// effect, list, counter and arrow layouts, the detail window, the marker
+// layout "newicon.blo", the end window "info_window.blo", the arrow
+// animation, the digit and colour
+// textures. The list's fourteen rows are 40 apart in ring order from y 40
+// ("Tmenu12", "Tmenu13", "Tmenu00" ...), each with its three cells 62
+// apart. `without` leaves out the pane or file with that name.
+std::vector<uint8_t> enemy_zukan_archive(const std::string& without = "");
 
 }  // namespace test_support
