@@ -363,6 +363,76 @@ class TEnemyZukan : public TZukanBase {
   void refill(int row, int p, bool forward);
 };
 
+// The treasure book: the treasures and equipment items by dictionary
+// number in 25 series, cells tinted per series in two alternating shades,
+// value and weight counters, a second page once the series is complete,
+// and the celebration of a series completed since the last look.
+class TItemZukan : public TZukanBase {
+ public:
+  static constexpr int kSeries = 25;
+
+  TItemZukan();
+  ~TItemZukan() override;
+
+  cw::Screen::DispMemberBase* getDispMemberRecord() override;
+  DispMemberZukanBase* getZukanMember() override { return mRecord; }
+  int getEntryCount() override { return mTotal; }
+  bool hasEntryIcon(int entry) override;
+  int getObjectId(int entry) override;
+  std::uint64_t getEntryMsgId(int entry) override;
+  std::uint64_t getFirstPageMsgId(int entry) override;
+  std::uint64_t getSecondPageMsgId(int entry) override;
+  bool isNewEntry(int index, bool byEntry) override;
+  int getCellShade(int series) override;
+  bool hasSecondPage() override;
+  void showFirstPage() override;
+  void showSecondPage() override;
+  bool canMoveRight() override;
+  bool isEndWindowOpen() override;
+  void openEndWindow() override;
+  void updateEntryCounters() override;
+  void stepEntryIndex(int& index, bool forward) override;
+  void onRowFilled(int row, int position, bool forward) override;
+  void updateListEffects() override;
+  void drawOverlay(Graphics& graphics) override;
+
+  // The treasure's memory byte (0 without play data or config).
+  std::uint8_t memoryOf(int entry) const;
+  bool isGot(int entry) const { return (memoryOf(entry) & 2) != 0; }
+
+  DispMemberZukanBase* mRecord = nullptr;
+  cw::Screen::DispMemberWorldMapInfoWin0* mEndWindowRecord = nullptr;
+  int mTotal = 0;
+  hd::Screen::hdUtilColorAnm* mCelebrationColour = nullptr;
+  TScaleUpCounter* mPriceCounter = nullptr;
+  TScaleUpCounter* mWeightCounter = nullptr;
+  const void* mCaptainIcon = nullptr;
+  int mIconSlot = 1;
+  std::int32_t mSeriesComplete[kSeries] = {};
+  std::int32_t mSeriesCelebrate[kSeries] = {};
+  std::int32_t mSeriesShade[kSeries] = {};
+  TNumberMsgId* mSeriesMsgIds = nullptr;
+  int mSeriesCount = 0;
+  int mSmokeFrames = 0;
+  int mCelebrationStep = 0;
+  int mCelebrationTarget = 0;
+  float mCelebrationAlpha = 0.0f;
+  int mCelebratedSeries = 0;
+  Q2DPane* mTitlePane = nullptr;
+  cw::Screen::CallBack_Message* mTitleMsg = nullptr;
+  // Smoke puffs started (five a celebrated series).
+  int mSmokes = 0;
+
+ protected:
+  void onCreate(QKRArchive* archive) override;
+  bool updateMain() override;
+
+ private:
+  void tint(TScrollCell* cell);
+  void tintRow(TScrollRow* row);
+  void celebrate();
+};
+
 // A book's scene: the book, then the end window that asks whether to
 // leave it; starting the scene starts the book only.
 class TZukanScene : public ::Screen::TableScene {

@@ -26,6 +26,9 @@ struct PelletConfig : public CNode, public QKRHeapObject {
     StringTagParm mBmd;
     PrimTagParm<std::uint16_t> mDictionary;
     PrimTagParm<int> mMoney;
+    // Carriers needed to lift it ("min"); 128 marks one that cannot be
+    // carried.
+    PrimTagParm<int> mMin;
     // "yes" for a treasure that counts once per course.
     StringTagParm mUnique;
     PrimTagParm<float> mHeight;
@@ -87,6 +90,19 @@ PelletConfigList* getConfigList(int kind);
 int getConfigCount(int kind);
 // Names are looked up with `find` (Game/Pellet.h): the loader registers
 // every config it reads there.
+
+// The picture book's numbers: treasure configs, then item configs.
+int getDictionaryNum();
+// The treasure config whose "dictionary" is n + 1, else the item config;
+// null when neither list has it. n outside 0 .. getDictionaryNum() - 1
+// stops the game ("T2Assert", null).
+PelletConfig* getConfigByDictionaryNo(int n);
+// The list (3 or 4) of what `getConfigByDictionaryNo` found (-1: none).
+int getKindByDictionaryNo(int n);
+// The picture-book position of dictionary number n: the treasure
+// config's list index, else the treasure count plus the item config's
+// index; neither stops the game with "dictNo:%d \n" (-1).
+int getDictionaryIndex(int n);
 
 }  // namespace PelletList
 }  // namespace Game

@@ -24,6 +24,7 @@ PelletConfig::TParms::TParms()
       mBmd(this, "bmd"),
       mDictionary(this, "dictionary", 0),
       mMoney(this, "money", 0),
+      mMin(this, "min", 0),
       mUnique(this, "unique"),
       mHeight(this, "height", 10.0f),
       mTuffCountMin(this, "tuffcountmin", 0),
@@ -126,6 +127,41 @@ PelletConfigList* getConfigList(int kind) {
 int getConfigCount(int kind) {
   PelletConfigList* list = getConfigList(kind);
   return list != nullptr ? list->mCount : 0;
+}
+
+namespace {
+PelletConfig* byDictionary(int kind, int n) {
+  PelletConfigList* list = getConfigList(kind);
+  if (list == nullptr) return nullptr;
+  for (int i = 0; i < list->mCount; ++i) {
+    if (list->mConfigs[i].mParms.mDictionary.mData == n + 1) return &list->mConfigs[i];
+  }
+  return nullptr;
+}
+}  // namespace
+
+int getDictionaryNum() { return getConfigCount(kOtakara) + getConfigCount(kItem); }
+
+PelletConfig* getConfigByDictionaryNo(int n) {
+  if (n < 0 || n >= getDictionaryNum()) {
+    Sys::panic(kListFile, __LINE__, "T2Assert");
+    return nullptr;
+  }
+  if (PelletConfig* config = byDictionary(kOtakara, n)) return config;
+  return byDictionary(kItem, n);
+}
+
+int getKindByDictionaryNo(int n) {
+  if (n < 0 || n >= getDictionaryNum()) return -1;
+  if (byDictionary(kOtakara, n) != nullptr) return kOtakara;
+  return byDictionary(kItem, n) != nullptr ? kItem : -1;
+}
+
+int getDictionaryIndex(int n) {
+  if (PelletConfig* config = byDictionary(kOtakara, n)) return config->mIndex;
+  if (PelletConfig* config = byDictionary(kItem, n)) return getConfigCount(kOtakara) + config->mIndex;
+  Sys::panic(kListFile, __LINE__, "dictNo:%d \n", n);
+  return -1;
 }
 
 }  // namespace PelletList

@@ -305,7 +305,7 @@ void TZukanBase::createRows(T2DScreen::Mgr* layout) {
       return;
     }
     made->mY = paneY(made->mPane);
-    made->createCells(3, getEntryCount());
+    made->createCells(3, getEntryCount() - 1);
     char tags[12][12];
     for (int c = 0; c < 3; ++c) {
       std::snprintf(tags[c], sizeof tags[c], "Pn%s_%d_1", digits, c);
@@ -951,8 +951,6 @@ bool TZukanScene::doStart(const ::Screen::StartSceneArg* arg) {
 
 void TDEnemyScene::doCreateObj(QKRArchive* archive) { addBook(new (4) TEnemyZukan(), archive); }
 
-}  // namespace Delvane
+void TDItemScene::doCreateObj(QKRArchive* archive) { addBook(new (4) TItemZukan(), archive); }
 
-namespace Delvane {
-void TDItemScene::doCreateObj(QKRArchive*) {}
 }  // namespace Delvane

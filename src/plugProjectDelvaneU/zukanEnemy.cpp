@@ -399,7 +399,7 @@ void TEnemyZukan::createRows(T2DScreen::Mgr* layout) {
       return;
     }
     made->mY = paneY(made->mPane);
-    made->createCells(3, getEntryCount());
+    made->createCells(3, getEntryCount() - 1);
     char tags[12][12];
     for (int c = 0; c < 3; ++c) {
       std::snprintf(tags[c], sizeof tags[c], "Pn%s_%d_1", digits, c);

@@ -55,6 +55,10 @@ class Game2DTest : public system_test::SystemTest {
         files.emplace_back("/new_screen/eng/" + name, test_support::enemy_zukan_archive());
         continue;
       }
+      if (name == "res_itemZukan.szs") {
+        files.emplace_back("/new_screen/eng/" + name, test_support::item_zukan_archive());
+        continue;
+      }
       // The field and challenge HUDs build their screens from their
       // archive's layouts.
       if (name == "res_ground.szs" || name == "res_cave.szs" || name == "res_challenge_1p.szs" ||
@@ -75,6 +79,7 @@ class Game2DTest : public system_test::SystemTest {
     if (withMessages_) {
       for (auto& file : message_test::discFiles()) files.push_back(std::move(file));
     }
+    for (auto& file : extraFiles_) files.push_back(std::move(file));
     kit().insertDisc(files);
     sound_ = new SoundRecorder();
     Game::playData = new Game::PlayData();
@@ -135,6 +140,8 @@ class Game2DTest : public system_test::SystemTest {
   // Set before SetUp: the disc carries the message data and font, and the
   // message manager is made before the screens (the picture books' texts).
   bool withMessages_ = false;
+  // Set before SetUp: more files on the disc.
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extraFiles_;
   SoundRecorder* sound_ = nullptr;
   Screen::Game2DMgr* screens_ = nullptr;
   Controller* pad_ = nullptr;

@@ -186,6 +186,63 @@ std::vector<uint8_t> enemy_zukan_archive(const std::string& without) {
   return archive.build();
 }
 
+std::vector<uint8_t> item_zukan_archive(const std::string& without) {
+  RarcWriter archive("res_itemZukan");
+  const std::vector<std::string> rows = {"Tmenu00", "Tmenu01", "Tmenu02", "Tmenu03", "Tmenu04",
+                                         "Tmenu05", "Tmenu07", "Tmenu06", "Tmenu08", "Tmenu09"};
+  std::vector<HudNode> suji = {{"Nsuji", 0, 0, 640, 480}};
+  for (int d = 0; d < 4; ++d) {
+    suji.push_back({"Pgisei1" + std::to_string(5 - d), 560.0f - 20.0f * static_cast<float>(d), 100, 16, 24, kWhite, 1});
+  }
+  suji.push_back({"Ptaosi00", 560, 140, 16, 24, kWhite, 1});
+  suji.push_back({"Ptaosi01", 540, 140, 16, 24, kWhite, 1});
+  for (int d = 1; d <= 3; ++d) {
+    suji.push_back({"Ptekino" + std::to_string(d), 400.0f - 14.0f * static_cast<float>(d), 70, 12, 18, kWhite, 1});
+  }
+  const std::vector<std::pair<std::string, std::vector<HudNode>>> layouts = {
+      {"new_otakarazukan_main.blo", book_main("Tlmenu1")},
+      {"new_otakarazukan_bg.blo", {{"Nbg", 0, 0, 640, 480}}},
+      {"new_otakarazukan_effect.blo", book_effect()},
+      {"new_otakarazukan_list.blo", book_list(rows)},
+      {"new_otakarazukan_main_suji.blo", suji},
+      {"new_otakarazukan_yajirusi.blo", {{"Nyaji", 0, 0, 640, 480}, {"Pyaji", 250, 440, 20, 20, kRed, 1}}},
+  };
+  for (const auto& [name, nodes] : layouts) {
+    if (name != without) archive.add(name, hud_layout(drop(nodes, without)));
+  }
+  for (const char* anim : {"new_otakarazukan_main.bck", "new_otakarazukan_main.bpk", "new_otakarazukan_effect.btk"}) {
+    if (without != anim) archive.add(anim, sample_animation(std::string(anim).substr(std::string(anim).size() - 3) + "1", 30));
+  }
+  for (const char* picture : {"timg/brask_icon.bti", "timg/w08_48_gra.bti"}) {
+    if (without != picture) archive.add(picture, timg(6, 8, 8, 0x40A0FFFF));
+  }
+  add_book_common(archive, without);
+  return archive.build();
+}
+
+std::vector<uint8_t> zukan_pellet_lists() {
+  std::string treasures = "16\n";
+  for (int i = 0; i < 16; ++i) {
+    const int entry = 15 - i;
+    treasures += "name t" + std::to_string(entry) + " dictionary " + std::to_string(entry + 1) + " money " +
+                 std::to_string(10 * (entry + 1)) + " min " + std::to_string(entry == 5 ? 128 : entry + 1) + " end\n";
+  }
+  std::string items = "4\n";
+  for (int i = 0; i < 4; ++i) {
+    items += "name i" + std::to_string(i) + " dictionary " + std::to_string(17 + i) + " money " +
+             std::to_string(200 + i) + " min 2 end\n";
+  }
+  RarcWriter archive("pelletlist_us");
+  for (const char* name : {"numberpellet_config.txt", "carcass_config.txt", "fruit_config.txt", "otakara_config.txt",
+                           "item_config.txt"}) {
+    const std::string text = std::string(name) == "otakara_config.txt" ? treasures
+                             : std::string(name) == "item_config.txt"  ? items
+                                                                        : "0\n";
+    archive.add(name, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  return archive.build();
+}
+
 std::vector<uint8_t> zukan_window_archive(const std::string& without) {
   RarcWriter archive("zukan");
   archive.add("zukan_mess_window.blo", zukan_window_layout(without));

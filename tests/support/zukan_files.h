@@ -29,4 +29,17 @@ std::vector<uint8_t> zukan_window_archive(const std::string& without = "");
 // apart. `without` leaves out the pane or file with that name.
 std::vector<uint8_t> enemy_zukan_archive(const std::string& without = "");
 
+// The treasure book's archive ("res_itemZukan.szs"), laid out as the
+// creature book's with ten rows ("Tmenu00" ... in ring order), the title
+// "Tlmenu1" with "Pzbtn2"/"Pzbtn3", the captain icon and the series tint
+// texture.
+std::vector<uint8_t> item_zukan_archive(const std::string& without = "");
+
+// The pellet lists ("/user/Tresh/Pellet/us/pelletlist_us.szs") of the
+// treasure book's tests: sixteen treasures listed in reverse dictionary
+// order (dictionary numbers 0 to 15 at list indices 15 to 0, value
+// 10 x (n + 1), weight n + 1 but 128 for number 5) and four items
+// (numbers 16 to 19, value 200 + i, weight 2).
+std::vector<uint8_t> zukan_pellet_lists();
+
 }  // namespace test_support
