@@ -147,6 +147,13 @@ TEST_F(ZukanItemTest, ValueAndWeightWithTheHeaviestShownAsAThousand) {
     EXPECT_EQ(book->mCounterValues[0], c.value) << c.entry;
     EXPECT_EQ(book->mCounterValues[1], c.weight) << c.entry;
   }
+  // The weight's last digit pane is its second ("Ptaosi01" twice): two
+  // digits wide, at least two shown.
+  Delvane::TScaleUpCounter* weight = book->mWeightCounter;
+  EXPECT_EQ(weight->mPaneLast, weight->mPane2);
+  EXPECT_EQ(weight->mPaneCount, 2);
+  EXPECT_FLOAT_EQ(weight->mWidth, weight->mPitch + weight->mPaneWidth);
+  EXPECT_FLOAT_EQ(weight->mPitch, 20.0f);
   EXPECT_EQ(panics_.only(), "");
   EXPECT_EQ(Game::PelletList::getDictionaryIndex(20), -1);
   EXPECT_EQ(panics_.only(), "dictNo:20 \n");
