@@ -8,14 +8,16 @@
 // out. The list is clipped to its frame by scissor panes; the cursor row
 // is framed by four pulsing selection marks when the layout has them; the
 // 3D arrow on "ota3dl" shows whether the list is at its top, its bottom or
-// in between. This version leaves out the rows' colour pulse and the
-// picture-rows layout.
-// Game thread.
+// in between. The resting cursor row's name takes the highlighted text
+// style, pulsing toward the normal one now and then. This version leaves
+// out the picture-rows layout. Game thread.
 #pragma once
 
 #include <cstdint>
 
 #include "Delvane/DispMembers.h"
+#include "Quarto/Q2D/Q2DMaterial.h"
+#include "Quarto/Q2D/Q2DTevBlock.h"
 #include "Delvane/scrollList.h"
 #include "Screen/TableScene.h"
 #include "cw/ScreenWidgets.h"
@@ -62,6 +64,8 @@ class THiScore : public TScrollList {
   int getEntryCount() override { return kEntries; }
   std::uint64_t getEntryMsgId(int index) override;
   void onRowShifted(int row) override;
+  // The row's text style: highlighted while it rests in the cursor band.
+  void onRowMoved(int row) override;
 
   // Result kind 0-5 (ranks 1-3 of table 0, then of table 1) of an entry;
   // -1 for none or while the results are not open.
@@ -103,6 +107,17 @@ class THiScore : public TScrollList {
   float mSelPhase = 0.0f;
   float mSelAmplitude = 0.02f;
   float mSelScale = 0.85f;
+  // The two text styles, taken at set-up from the top row's name (the
+  // highlighted one) and the bottom row's: the name's colour block and
+  // its first child's TEV colours 0 and 1.
+  struct TextStyle {
+    Q2DColorBlock mColour;
+    Q2DRegisterColor mRegisters[2] = {};
+  };
+  TextStyle mHighlighted;
+  TextStyle mNormal;
+  bool mHasStyles = false;
+  float mPulsePhase = 0.0f;
 
  protected:
   void onCreate(QKRArchive* archive) override;

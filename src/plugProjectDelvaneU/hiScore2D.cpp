@@ -10,6 +10,7 @@
 #include "Quarto/Q2D/Q2DGrafContext.h"
 #include "Quarto/Q2D/Q2DPane.h"
 #include "Quarto/Q2D/Q2DPicture.h"
+#include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Delvane/dvCounter.h"
 #include "T2DScreen/T2DScreen.h"
@@ -219,8 +220,40 @@ void THiScore::onCreate(QKRArchive* archive) {
   }
 }
 
+namespace {
+Q2DMaterial* materialOf(Q2DPane* pane) {
+  if (pane == nullptr || pane->getTypeId() != Q2DTextBox::kTypeId) return nullptr;
+  return static_cast<Q2DTextBox*>(pane)->getMaterial();
+}
+Q2DTevBlock* tevOf(Q2DPane* pane) {
+  Q2DMaterial* material = materialOf(pane);
+  return material != nullptr ? material->mTevBlock : nullptr;
+}
+}  // namespace
+
 void THiScore::setupList() {
   showPicture(0);
+  // The styles of the top and the bottom row's names, when both are styled
+  // text boxes.
+  TScrollRow* top = row(0);
+  TScrollRow* bottom = row(kRows - 1);
+  Q2DPane* high = top != nullptr ? top->mSubPane : nullptr;
+  Q2DPane* low = bottom != nullptr ? bottom->mSubPane : nullptr;
+  Q2DMaterial* highMaterial = materialOf(high);
+  Q2DMaterial* lowMaterial = materialOf(low);
+  Q2DTevBlock* highTev = high != nullptr ? tevOf(high->getFirstChild()) : nullptr;
+  Q2DTevBlock* lowTev = low != nullptr ? tevOf(low->getFirstChild()) : nullptr;
+  mHasStyles = highMaterial != nullptr && lowMaterial != nullptr && highTev != nullptr && lowTev != nullptr;
+  if (mHasStyles) {
+    mHighlighted.mColour = highMaterial->mColorBlock;
+    mNormal.mColour = lowMaterial->mColorBlock;
+    for (std::uint32_t k = 0; k < 2; ++k) {
+      const Q2DRegisterColor* h = highTev->getRegisterColor(k);
+      const Q2DRegisterColor* n = lowTev->getRegisterColor(k);
+      if (h != nullptr) mHighlighted.mRegisters[k] = *h;
+      if (n != nullptr) mNormal.mRegisters[k] = *n;
+    }
+  }
   if (TScrollRow* cursor = row(mCursorRow)) {
     mWindowMin = cursor->mY - 10.0f;
     mWindowMax = cursor->mY + 10.0f;
@@ -240,7 +273,37 @@ void THiScore::onRowShifted(int index) {
   shadow->setUserInfo(id);
 }
 
+void THiScore::onRowMoved(int index) {
+  TScrollRow* r = row(index);
+  if (!mHasStyles || r == nullptr || mMotion == nullptr) return;
+  Q2DMaterial* text = materialOf(r->mSubPane);
+  Q2DTevBlock* shadow = r->mSubPane != nullptr ? tevOf(r->mSubPane->getFirstChild()) : nullptr;
+  if (text == nullptr || shadow == nullptr) return;
+  const float y = r->mY + mMotion->mOffset;
+  if (mMotion->mState != TScrollMotion::kIdle || !(y > mWindowMin && y < mWindowMax)) {
+    for (std::uint32_t k = 0; k < 2; ++k) shadow->setRegisterColor(k, mNormal.mRegisters[k]);
+    text->mColorBlock = mNormal.mColour;
+    return;
+  }
+  // The resting cursor row: highlighted, fading toward the normal colours
+  // for a moment once a turn of the pulse.
+  mPulsePhase += 0.1f;
+  if (mPulsePhase >= kTwoPi) mPulsePhase -= kTwoPi;
+  const float h = std::max(0.0f, musl_cosf(mPulsePhase));
+  auto mix = [&](std::int16_t a, std::int16_t b) {
+    const float v = static_cast<float>(a) * (1.0f - h) + static_cast<float>(b) * h;
+    return static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+  };
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    const Q2DRegisterColor& a = mHighlighted.mRegisters[k];
+    const Q2DRegisterColor& b = mNormal.mRegisters[k];
+    shadow->setRegisterColor(k, Q2DRegisterColor{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)});
+  }
+  text->mColorBlock = mHighlighted.mColour;
+}
+
 void THiScore::refreshSelection() {
+  mPulsePhase = 0.0f;
   const int e = currentEntry();
   const bool open = (commonFlags() & 1) != 0;
   if (mPicture != nullptr) mPicture->setVisible(!mPictureRows && open);

@@ -11,6 +11,7 @@
 #include "Delvane/Scenes.h"
 #include "Delvane/dvCounter.h"
 #include "Delvane/hiScore2D.h"
+#include "Quarto/Q2D/Q2DTextBox.h"
 #include "Game/PlayCommonData.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "support/front_end_files.h"
@@ -264,6 +265,41 @@ TEST_F(HiScoreTest, SelectionMarksComeAsAGroup) {
   settle();
   EXPECT_NE(panics_.messages().end(), std::find(panics_.messages().begin(), panics_.messages().end(), "T2Assert"));
   panics_.messages().clear();
+}
+
+// The resting cursor row's name takes the top row's (red) style and its
+// shadow pulses: normal (blue) right after the cursor change, red a
+// quarter turn later and through the half turn, toward blue again after
+// 2 pi / 0.1 frames. The other rows, and every row while the list moves,
+// keep the bottom row's (blue) style.
+TEST_F(HiScoreTest, TheRestingCursorRowIsHighlightedAndPulsesTowardTheNormalStyle) {
+  THiScore* s = open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->mHasStyles);
+  auto style = [&](int r) {
+    auto* text = static_cast<Q2DTextBox*>(s->mRows[r]->mSubPane);
+    auto* shadow = static_cast<Q2DTextBox*>(text->getFirstChild());
+    const Q2DRegisterColor* reg = shadow->getMaterial()->mTevBlock->getRegisterColor(0);
+    return std::pair{text->getMaterial()->mColorBlock.mMatColor[0], reg->r};
+  };
+  constexpr std::uint32_t kRedRgba = 0xFF0000FF, kBlueRgba = 0x0000FFFF;
+  s->refreshSelection();
+  std::vector<int> red;
+  for (int f = 0; f < 63; ++f) {
+    frame();
+    red.push_back(style(s->mCursorRow).second);
+    EXPECT_EQ(style(s->mCursorRow).first, kRedRgba) << f;
+    for (int r = 0; r < s->mRowCount; ++r) {
+      if (r != s->mCursorRow) EXPECT_EQ(style(r), (std::pair{kBlueRgba, std::int16_t{0}})) << r;
+    }
+  }
+  EXPECT_LE(red[0], 2) << "h = cos(0.1): nearly the normal colour";
+  EXPECT_EQ(red[20], 255) << "past a quarter turn: highlighted";
+  EXPECT_EQ(red[45], 255);
+  EXPECT_LT(red[61], 10) << "toward the normal colour again";
+  frame(kDown, kDown);
+  for (int r = 0; r < s->mRowCount; ++r) EXPECT_EQ(style(r), (std::pair{kBlueRgba, std::int16_t{0}})) << "moving";
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(HiScoreTest, AMissingRowPaneNamesItsIndex) {

@@ -194,8 +194,10 @@ std::vector<uint8_t> hiscore_archive(const std::string& without) {
     const float y = 120.0f + 40.0f * static_cast<float>(i);
     list.push_back({numbered("Nmenu", i), 40, y, 240, 32, -1, 1});
     list.push_back({numbered("Nmark", i), 0, 0, 30, 10, -1, 2});
-    list.push_back({numbered("Tmenu", i), 10, 4, 200, 24, -1, 2});
-    list.push_back({numbered("Tshad", i), 2, 2, 200, 24, -1, 3});
+    // Styled texts: the top row's red, the bottom row's blue.
+    const int style = i == 0 ? kRed : i == 4 ? kBlue : kGreen;
+    list.push_back({numbered("Tmenu", i), 10, 4, 200, 24, style, 2, 0, true, "r"});
+    list.push_back({numbered("Tshad", i), 2, 2, 200, 24, style, 3, 0, true, "s"});
   }
   // The selection marks' group (optional as a group).
   list.push_back({"Nselicon", 40, 200, 240, 32, -1, 1});

@@ -37,7 +37,8 @@ std::vector<uint8_t> memory_card_header_archive();
 // picture, headings and the six result groups' digit panes 1, 2, 4 and
 // 5), "hi_score_list.blo" (the frame "Nlist1" with "Pmap_l"; five rows
 // "Nmenu00" ... 40 apart, each with its 30 x 10 mark pane "Nmark0N", its
-// name "Tmenu0N" and the name's shadow; the selection marks' group
+// name text "Tmenu0N" and the name's shadow text, styled red in the top
+// row, blue in the bottom row and green between; the selection marks' group
 // "Nselicon" with "Psel_lu", "Psel_ru", "Psel_ll", "Psel_rl"), their
 // animations, the scroll arrow "tga_3d_anim_otah_32.blo" ("ota3ds") with
 // its 41-frame "tga_3d_anim_otah_32.btp", the first

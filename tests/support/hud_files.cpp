@@ -28,7 +28,22 @@ std::vector<uint8_t> hud_layout(const std::vector<HudNode>& nodes) {
   w.list("TEX1", textures);
   std::vector<MaterialSpec> materials;
   for (const HudNode& n : nodes) {
-    if (n.texture < 0 || !n.text.empty()) continue;
+    if (n.texture < 0) continue;
+    if (!n.text.empty()) {
+      // A styled text: its colour block and TEV colours 0 and 1 from the
+      // colour of `texture` (register 1 its inverse).
+      const uint32_t c = kHudColours[n.texture];
+      const int16_t r = static_cast<int16_t>(c >> 24), g = static_cast<int16_t>(c >> 16 & 0xFF),
+                    b = static_cast<int16_t>(c >> 8 & 0xFF), a = static_cast<int16_t>(c & 0xFF);
+      materials.push_back({.name = "m" + std::to_string(materials.size()),
+                           .channels = 1,
+                           .colours = {c, c},
+                           .stages = 1,
+                           .registers = {{r, g, b, a}, {static_cast<int16_t>(255 - r), static_cast<int16_t>(255 - g),
+                                                        static_cast<int16_t>(255 - b), a}},
+                           .has_registers = true});
+      continue;
+    }
     materials.push_back({.name = "m" + std::to_string(materials.size()),
                          .stages = 2,
                          .tex_gens = 1,
@@ -51,7 +66,8 @@ std::vector<uint8_t> hud_layout(const std::vector<HudNode>& nodes) {
     const PaneBodyEx body{.visible = n.visible, .base = n.base, .tag = tagOf(n.tag), .width = n.width,
                           .height = n.height, .x = n.x, .y = n.y};
     if (!n.text.empty()) {
-      w.tbx2(body, {.colour = 0xFFFFFFFF, .gradient = 0xFFFFFFFF, .text = n.text});
+      const uint16_t own = n.texture >= 0 ? material++ : 0xFFFF;
+      w.tbx2(body, {.material = own, .colour = 0xFFFFFFFF, .gradient = 0xFFFFFFFF, .text = n.text});
     } else if (n.texture < 0) {
       w.pan2(body);
     } else {

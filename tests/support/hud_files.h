@@ -17,7 +17,9 @@ namespace test_support {
 
 // One pane of a HUD layout, listed in tree order; `depth` 0 is a child of
 // the screen. `texture` -1 makes a plain pane, otherwise a picture over
-// kHudTextures[texture]; a `text` makes a text box.
+// kHudTextures[texture]; a `text` makes a text box (with a `texture`, one
+// whose material's colour block and TEV colours 0 and 1 come from that
+// texture's colour, register 1 inverted).
 struct HudNode {
   std::string tag;
   float x, y, width, height;
