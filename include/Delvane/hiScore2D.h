@@ -9,8 +9,9 @@
 // is framed by four pulsing selection marks when the layout has them; the
 // 3D arrow on "ota3dl" shows whether the list is at its top, its bottom or
 // in between. The resting cursor row's name takes the highlighted text
-// style, pulsing toward the normal one now and then. This version leaves
-// out the picture-rows layout. Game thread.
+// style, pulsing toward the normal one now and then. With the common
+// flag 2 the rows carry the courses' pictures instead, further apart.
+// Game thread.
 #pragma once
 
 #include <cstdint>
@@ -118,6 +119,10 @@ class THiScore : public TScrollList {
   TextStyle mNormal;
   bool mHasStyles = false;
   float mPulsePhase = 0.0f;
+  // "Nlist1" and "Nselicon" and their layout positions.
+  Q2DPane* mListFrame = nullptr;
+  float mListFrameX = 0.0f, mListFrameY = 0.0f;
+  float mSelIconX = 0.0f, mSelIconY = 0.0f;
 
  protected:
   void onCreate(QKRArchive* archive) override;
@@ -131,6 +136,8 @@ class THiScore : public TScrollList {
   void showPicture(int entry);
   void setPanelAlpha();
   void placeSelectionMarks();
+  void buildPictureRows();
+  void showRowPicture(TScrollRow* row, int entry);
 };
 
 class THiScoreScene : public ::Screen::TableScene {

@@ -152,8 +152,17 @@ void THiScore::onCreate(QKRArchive* archive) {
   mListScreen->create("hi_score_list.blo", 0x20000);
   if (mListScreen->mScreen == nullptr) return;
   T2DScreen::Mgr_tuning* list = mListScreen->mScreen;
+  mListFrame = list->findByTag(Q2DTag("Nlist1"));
+  if (mListFrame != nullptr) {
+    mListFrameX = mListFrame->getTranslateX();
+    mListFrameY = mListFrame->getTranslateY();
+  }
   // The selection marks come as a group, or not at all.
   mSelIcon = list->findByTag(Q2DTag("Nselicon"));
+  if (mSelIcon != nullptr) {
+    mSelIconX = mSelIcon->getTranslateX();
+    mSelIconY = mSelIcon->getTranslateY();
+  }
   if (mSelIcon != nullptr) {
     const char* const marks[4] = {"Psel_lu", "Psel_ru", "Psel_ll", "Psel_rl"};
     for (int k = 0; k < 4; ++k) mSelMarks[k] = needPane(list, Q2DTag(marks[k]), kFile, __LINE__);
@@ -184,6 +193,19 @@ void THiScore::onCreate(QKRArchive* archive) {
     }
     shadow->setInheritAlpha(false, false);
     shadow->setUserInfo(getEntryMsgId(i));
+  }
+  if (mPictureRows) buildPictureRows();
+  mRows[0]->mPane->show();
+  if (mPictureRows) {
+    // Picture rows stand 1.55 pitches further apart around the cursor row.
+    const float p = mMotion->mPitch;
+    for (int i = 0; i < mRowCount; ++i) {
+      mRows[i]->mY = paneY(mRows[i]->mPane) + static_cast<float>(i - mCursorRow) * 1.55f * p;
+      setPaneY(mRows[i]->mPane, mRows[i]->mY);
+    }
+    mMotion->mPitch = mRows[1]->mY - mRows[0]->mY;
+    mTopLimit = mRows[0]->mY;
+    mBottomLimit = mRows[mRowCount - 1]->mY;
   }
   mDoublePitch = 2.0f * mMotion->mPitch;
   mMotion->mMaxSpeed = 8.0f;
@@ -271,6 +293,39 @@ void THiScore::onRowShifted(int index) {
     return;
   }
   shadow->setUserInfo(id);
+  if (mPictureRows) showRowPicture(r, r->getFirstIndex());
+}
+
+void THiScore::showRowPicture(TScrollRow* r, int entry) {
+  Q2DPane* picture = r != nullptr ? r->mPane->getFirstChild() : nullptr;
+  if (picture == nullptr || picture->getTypeId() != Q2DPicture::kTypeId) return;
+  if (entry < 0 || entry >= kEntries || mPictures[entry] == nullptr) return;
+  static_cast<Q2DPicture*>(picture)->replaceTexture(mPictures[entry], 0);
+}
+
+// Each row's picture (the first child of its first child) moves up to the
+// row pane in place of that first child, the name after it; it shows its
+// entry's picture with "PICT_001"'s colours.
+void THiScore::buildPictureRows() {
+  Q2DMaterial* look = mPicture != nullptr && mPicture->getTypeId() == Q2DPicture::kTypeId
+                          ? static_cast<Q2DPicture*>(mPicture)->getMaterial()
+                          : nullptr;
+  for (int i = 0; i < mRowCount; ++i) {
+    TScrollRow* r = mRows[i];
+    Q2DPane* first = r->mPane->getFirstChild();
+    Q2DPane* picture = first != nullptr ? first->getFirstChild() : nullptr;
+    if (picture == nullptr) {
+      Sys::panic(kFile, __LINE__, "T2Assert");
+      return;
+    }
+    r->mPane->appendChild(picture);
+    r->mPane->removeChild(first);
+    if (r->mSubPane != nullptr) r->mPane->appendChild(r->mSubPane);
+    showRowPicture(r, i);
+    if (look != nullptr && picture->getTypeId() == Q2DPicture::kTypeId) {
+      if (Q2DMaterial* own = static_cast<Q2DPicture*>(picture)->getMaterial()) own->mColorBlock = look->mColorBlock;
+    }
+  }
 }
 
 void THiScore::onRowMoved(int index) {
@@ -419,6 +474,10 @@ bool THiScore::updateMain() {
   if (mBumpTimer > 0 && !bumpStarted) mBumpTimer = mBumpTimer >= kBumpFrames ? 0 : mBumpTimer + 1;
   if (mListScreen != nullptr) mListScreen->update();
   if (mMainScreen != nullptr) mMainScreen->update();
+  if (mPictureRows) {
+    if (mListFrame != nullptr) mListFrame->moveTo(mListFrameX, mListFrameY + 25.0f);
+    if (mSelIcon != nullptr) mSelIcon->moveTo(mSelIconX, mSelIconY + 25.0f);
+  }
   if (updateScroll()) {
     refreshSelection();
     playScreenSe(kSoundStep, kFile, __LINE__);
@@ -441,6 +500,11 @@ bool THiScore::updateMain() {
       const float s = mRowScales[i].calc();
       mRows[i]->mPane->setScale(s, s);
     }
+  } else {
+    for (int i = 0; i < mRowCount; ++i) {
+      if (Q2DPane* picture = mRows[i]->mPane->getFirstChild()) picture->setScale(1.0f, 2.0f);
+      if (mRows[i]->mSubPane != nullptr) mRows[i]->mSubPane->moveTo(mRows[i]->mPane->getTranslateX(), -mMotion->mPitch);
+    }
   }
   placeSelectionMarks();
   return false;
@@ -455,8 +519,12 @@ void THiScore::placeSelectionMarks() {
   if (mSelPhase >= kTwoPi) mSelPhase -= kTwoPi;
   mSelScale = 0.85f + mSelAmplitude * musl_sinf(mSelPhase);
   TScrollRow* cursor = row(mCursorRow);
-  Q2DPane* framed = cursor != nullptr ? cursor->mPane->getFirstChild() : nullptr;
+  // With picture rows the marks frame the name, raised by a pitch, the
+  // lower two further down by twice its height.
+  Q2DPane* framed = cursor == nullptr ? nullptr : mPictureRows ? cursor->mSubPane : cursor->mPane->getFirstChild();
   if (framed == nullptr) return;
+  const float h = mPictureRows && mMotion != nullptr ? -mMotion->mPitch : 0.0f;
+  const float e = mPictureRows ? 2.0f * framed->getHeight() : 0.0f;
   framed->setBasePosition(4);
   const Q2DPoint3 topLeft = framed->getGlobalCorner(0);
   const Q2DPoint3 bottomRight = framed->getGlobalCorner(3);
@@ -466,7 +534,7 @@ void THiScore::placeSelectionMarks() {
   for (int k = 0; k < 4; ++k) {
     if (mSelMarks[k] == nullptr) continue;
     const Q2DPoint3 corner = framed->getGlobalCorner(static_cast<std::uint8_t>(k));
-    mSelMarks[k]->moveTo(mSelScale * (corner.x - cx) + kSide[k], mSelScale * (corner.y - cy));
+    mSelMarks[k]->moveTo(mSelScale * (corner.x - cx) + kSide[k], mSelScale * (corner.y - cy) + h + (k >= 2 ? e : 0.0f));
   }
 }
 

@@ -11,7 +11,12 @@
 #include "Delvane/Scenes.h"
 #include "Delvane/dvCounter.h"
 #include "Delvane/hiScore2D.h"
+#include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/Q2D/Q2DTextBox.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "support/archive_copy.h"
+#include "support/rarc_writer.h"
 #include "Game/PlayCommonData.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "support/front_end_files.h"
@@ -300,6 +305,56 @@ TEST_F(HiScoreTest, TheRestingCursorRowIsHighlightedAndPulsesTowardTheNormalStyl
   frame(kDown, kDown);
   for (int r = 0; r < s->mRowCount; ++r) EXPECT_EQ(style(r), (std::pair{kBlueRgba, std::int16_t{0}})) << "moving";
   EXPECT_EQ(panics_.only(), "");
+}
+
+// The picture-rows flag (common flag 2): each row's picture moves up to
+// the row, in place of its mark, showing its course's picture; the rows
+// stand 2.55 pitches apart; "PICT_001" gives way to "Notakara"; the list
+// frame sits 25 lower; a row that comes in shows its new course.
+TEST_F(HiScoreTest, PictureRowsCarryTheCoursesPictures) {
+  data().mChallengeFlags = 3;
+  test_support::RarcWriter pictures("pictures");
+  for (const auto& [name, bytes] : test_support::hiscore_pictures()) pictures.add(name, bytes);
+  QKRArchive* archive = test_support::mount_archive_copy(pictures.build());
+  ASSERT_NE(archive, nullptr);
+  record_.mFlag = 0;
+  record_.mArchive = archive;
+  ASSERT_TRUE(screens_->openHighScore(record_));
+  settle();
+  auto* s = static_cast<THiScore*>(mgr()->getCurrentScene()->searchObj("hiscore"));
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < 60 && !s->mInputEnabled; ++i) frame();
+  EXPECT_EQ(panics_.only(), "");
+  EXPECT_TRUE(s->mPictureRows);
+  auto imageOf = [&](int entry) {
+    QUTTexture texture;
+    texture.storeImage(s->mPictures[entry], 0);
+    return texture.getImage();
+  };
+  auto shownImage = [&](int r) {
+    auto* picture = static_cast<Q2DPicture*>(s->mRows[r]->mPane->getFirstChild());
+    return picture->getTexture(0)->getImage();
+  };
+  for (int r = 0; r < s->mRowCount; ++r) {
+    Q2DPane* first = s->mRows[r]->mPane->getFirstChild();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getTag(), Q2DTag(("Pmpic0" + std::to_string(r)).c_str()));
+    EXPECT_EQ(s->mRows[r]->mSubPane->getParentPane(), s->mRows[r]->mPane);
+    EXPECT_EQ(shownImage(r), imageOf(s->mRows[r]->getFirstIndex())) << r;
+    EXPECT_FLOAT_EQ(first->getScaleY(), 2.0f);
+  }
+  EXPECT_FLOAT_EQ(s->mMotion->mPitch, 2.55f * 40.0f);
+  EXPECT_FALSE(s->mPicture->isVisible());
+  EXPECT_TRUE(s->mTreasure->isVisible());
+  EXPECT_FLOAT_EQ(s->mListFrame->getTranslateY(), 25.0f);
+  for (int f = 0; f < 120 && s->currentEntry() != 1; ++f) frame(kDown, 0);
+  for (int f = 0; f < 60; ++f) frame();
+  ASSERT_EQ(s->currentEntry(), 1);
+  for (int r = 0; r < s->mRowCount; ++r) EXPECT_EQ(shownImage(r), imageOf(s->mRows[r]->getFirstIndex())) << r;
+  EXPECT_EQ(panics_.only(), "");
+  settle();
+  mgr()->reset();
+  archive->dismount();
 }
 
 TEST_F(HiScoreTest, AMissingRowPaneNamesItsIndex) {

@@ -194,6 +194,7 @@ std::vector<uint8_t> hiscore_archive(const std::string& without) {
     const float y = 120.0f + 40.0f * static_cast<float>(i);
     list.push_back({numbered("Nmenu", i), 40, y, 240, 32, -1, 1});
     list.push_back({numbered("Nmark", i), 0, 0, 30, 10, -1, 2});
+    list.push_back({numbered("Pmpic", i), 4, 2, 24, 8, kWhite, 3});
     // Styled texts: the top row's red, the bottom row's blue.
     const int style = i == 0 ? kRed : i == 4 ? kBlue : kGreen;
     list.push_back({numbered("Tmenu", i), 10, 4, 200, 24, style, 2, 0, true, "r"});

@@ -36,7 +36,8 @@ std::vector<uint8_t> memory_card_header_archive();
 // The high-score screen's "res_hiscore.szs": "hi_score_main.blo" (the
 // picture, headings and the six result groups' digit panes 1, 2, 4 and
 // 5), "hi_score_list.blo" (the frame "Nlist1" with "Pmap_l"; five rows
-// "Nmenu00" ... 40 apart, each with its 30 x 10 mark pane "Nmark0N", its
+// "Nmenu00" ... 40 apart, each with its 30 x 10 mark pane "Nmark0N" (over
+// the row's picture "Pmpic0N"), its
 // name text "Tmenu0N" and the name's shadow text, styled red in the top
 // row, blue in the bottom row and green between; the selection marks' group
 // "Nselicon" with "Psel_lu", "Psel_ru", "Psel_ll", "Psel_rl"), their
