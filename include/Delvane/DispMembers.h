@@ -16,8 +16,11 @@ struct ResTIMG;
 namespace cw::Screen {
 class DispMemberWorldMapInfoWin0;
 }
-namespace Game::IconTexture {
+namespace Game::ResultTexMgr {
 class Mgr;
+}
+namespace Game::IllustratedBook {
+class EnemyTexMgr;
 }
 
 namespace Delvane {
@@ -45,8 +48,8 @@ class DispMemberZukanBase : public cw::Screen::DispMemberBase {
   const ResTIMG* mModelTexture = nullptr;
   // The treasure icons by picture-book index, the creature icons by enemy
   // type id.
-  Game::IconTexture::Mgr* mItemTextures = nullptr;
-  Game::IconTexture::Mgr* mEnemyTextures = nullptr;
+  Game::ResultTexMgr::Mgr* mItemTextures = nullptr;
+  Game::IllustratedBook::EnemyTexMgr* mEnemyTextures = nullptr;
   // Filled by the book: the end window answers through it.
   cw::Screen::DispMemberWorldMapInfoWin0* mEndWindowMember = nullptr;
   // In: the entry to open at (negative: none); out: the current entry.

@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "Delvane/zukan2D.h"
-#include "Game/IconTexture.h"
+#include "Game/ResultTexMgr.h"
+#include "Game/ZukanState.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "Game/PlayCommonData.h"
 #include "cw/DispMembers.h"
 #include "Quarto/Q2D/Q2DGrafContext.h"
@@ -147,9 +149,14 @@ const void* TZukanBase::cellTexture(int entry) {
   DispMemberZukanBase* record = getZukanMember();
   if (record == nullptr || entry < 0) return nullptr;
   const int id = getObjectId(entry);
-  const Game::IconTexture::Mgr* textures =
-      record->getMemberID() == DispMemberZukanEnemy::kMember ? record->mEnemyTextures : record->mItemTextures;
-  return textures != nullptr ? textures->getImage(id) : nullptr;
+  if (id < 0) return nullptr;
+  QUTTexture* texture = nullptr;
+  if (record->getMemberID() == DispMemberZukanEnemy::kMember) {
+    if (record->mEnemyTextures != nullptr) texture = record->mEnemyTextures->getTexture(id);
+  } else if (record->mItemTextures != nullptr) {
+    texture = record->mItemTextures->getTexture(id);
+  }
+  return texture != nullptr ? texture->getHeader() : nullptr;
 }
 
 const void* TZukanBase::getEntryIcon(int entry) { return cellTexture(entry); }

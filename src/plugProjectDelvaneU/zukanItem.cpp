@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "Delvane/zukan2D.h"
-#include "Game/IconTexture.h"
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
 #include "Quarto/Q2D/Q2DGrafContext.h"

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "Delvane/zukan2D.h"
-#include "Game/IconTexture.h"
+#include "Game/ResultTexMgr.h"
+#include "Game/ZukanState.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
@@ -128,13 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: break;
   }
   const std::vector<std::uint8_t> icon = test_support::timg(6, 8, 8, 0xFF8040FF);
-  Game::IconTexture::Mgr textures(Game::IllustratedBook::EnemyTexMgr::kCount);
-  for (int i = 0; i < textures.getCount(); ++i) textures.setImage(i, icon.data());
+  Game::IllustratedBook::EnemyTexMgr creatures;
+  creatures.mTextures.alloc(Game::IllustratedBook::EnemyTexMgr::kCount);
+  for (int i = 0; i < creatures.mTextures.mCount; ++i) creatures.mTextures.mTextures[i].storeImage(icon.data(), 0);
+  Game::ResultTexMgr::Mgr treasures;
+  treasures.mTexturesA.alloc(16);
+  treasures.mTexturesB.alloc(4);
+  for (int i = 0; i < 16; ++i) treasures.mTexturesA.mTextures[i].storeImage(icon.data(), 0);
   Delvane::DispMemberZukanEnemy enemy;
   Delvane::DispMemberZukanItem item;
   Delvane::DispMemberZukanBase& record = items ? static_cast<Delvane::DispMemberZukanBase&>(item) : enemy;
-  record.mEnemyTextures = &textures;
-  record.mItemTextures = &textures;
+  record.mEnemyTextures = &creatures;
+  record.mItemTextures = &treasures;
   if ((mode >> 2 & 3) != 0) record.mRememberedEntry = &remembered;
   {
     Screen::Mgr screens;

@@ -10,7 +10,7 @@
 
 #include "Delvane/Scenes.h"
 #include "Delvane/zukan2D.h"
-#include "Game/IconTexture.h"
+#include "Game/ZukanState.h"
 #include "Game/PlayCommonData.h"
 #include "Game/PlayData.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
@@ -42,7 +42,10 @@ class ZukanBookTest : public screen_test::Game2DTest {
     sys->getCommonSaveData()->mChallengeFlags = 0;
     icon_ = test_support::timg(6, 8, 8, 0xFF8040FF);
     textures_ = new Game::IllustratedBook::EnemyTexMgr();
-    for (int id = 0; id < Game::IllustratedBook::EnemyTexMgr::kCount; ++id) textures_->setImage(id, icon_.data());
+    textures_->mTextures.alloc(Game::IllustratedBook::EnemyTexMgr::kCount);
+    for (int id = 0; id < Game::IllustratedBook::EnemyTexMgr::kCount; ++id) {
+      textures_->mTextures.mTextures[id].storeImage(icon_.data(), 0);
+    }
   }
   void TearDown() override {
     newScreen::Mgr* mgr = screens_->getScreenMgr();

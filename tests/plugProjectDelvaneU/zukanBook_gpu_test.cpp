@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "Delvane/zukan2D.h"
-#include "Game/IconTexture.h"
+#include "Game/ZukanState.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "Game/PlayData.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "support/artifacts.h"
@@ -72,7 +73,10 @@ TEST_F(ZukanBookGpu, TheMetCreaturesShowTheirIconsInEntryOrder) {
     Game::playData->mTekiStat.getTekiInfo(TEnemyZukan::kEnemyIds[e])->mFlags = 3;
     images.push_back(test_support::timg(6, 8, 8, colours[e]));
   }
-  for (int e = 0; e < 4; ++e) textures_->setImage(TEnemyZukan::kEnemyIds[e], images[static_cast<std::size_t>(e)].data());
+  textures_->mTextures.alloc(Game::IllustratedBook::EnemyTexMgr::kCount);
+  for (int e = 0; e < 4; ++e) {
+    textures_->mTextures.mTextures[TEnemyZukan::kEnemyIds[e]].storeImage(images[static_cast<std::size_t>(e)].data(), 0);
+  }
   Delvane::DispMemberZukanEnemy record;
   record.mEnemyTextures = textures_;
   ASSERT_TRUE(screens_->openZukanEnemy(record));

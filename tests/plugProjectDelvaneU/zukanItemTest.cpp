@@ -10,7 +10,8 @@
 
 #include "Delvane/Scenes.h"
 #include "Delvane/zukan2D.h"
-#include "Game/IconTexture.h"
+#include "Game/ResultTexMgr.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "Game/PelletList.h"
 #include "Game/PlayCommonData.h"
 #include "Game/PlayData.h"
@@ -45,8 +46,12 @@ class ZukanItemTest : public screen_test::Game2DTest {
     Game::playData = new Game::PlayData();
     sys->getCommonSaveData()->mChallengeFlags = 0;
     icon_ = test_support::timg(6, 8, 8, 0x20C040FF);
-    textures_ = new Game::IconTexture::Mgr(20);
-    for (int i = 0; i < 20; ++i) textures_->setImage(i, icon_.data());
+    // The icons by picture-book position: sixteen treasures, four items.
+    textures_ = new Game::ResultTexMgr::Mgr();
+    textures_->mTexturesA.alloc(16);
+    textures_->mTexturesB.alloc(4);
+    for (int i = 0; i < 16; ++i) textures_->mTexturesA.mTextures[i].storeImage(icon_.data(), 0);
+    for (int i = 0; i < 4; ++i) textures_->mTexturesB.mTextures[i].storeImage(icon_.data(), 0);
   }
   void TearDown() override {
     screens_->getScreenMgr()->reset();
@@ -88,7 +93,7 @@ class ZukanItemTest : public screen_test::Game2DTest {
   Game::PelletList::Mgr* pellets_ = nullptr;
   Graphics graphics_;
   std::vector<std::uint8_t> icon_;
-  Game::IconTexture::Mgr* textures_ = nullptr;
+  Game::ResultTexMgr::Mgr* textures_ = nullptr;
   Delvane::DispMemberZukanItem record_;
   std::int32_t remembered_ = -1;
 };
