@@ -336,7 +336,7 @@ void TZukanBase::createRows(T2DScreen::Mgr* layout) {
       if (mCellPictures && frame != nullptr) {
         // The series tint sits under the frame, centred on it.
         const Q2DBox box = boxInParent(frame);
-        auto* picture = new Q2DPicture(Q2DTag("test"), box);
+        auto* picture = new (4) Q2DPicture(Q2DTag("test"), box);
         if (picture != nullptr) {
           picture->replaceTexture("w08_48_gra.bti", 0);
           made->mPane->appendChild(picture);
