@@ -90,6 +90,9 @@ class BaseGenItemMgr {
   // and -1 when none does.
   static BaseGenItemMgr* getMgrByKey(std::uint32_t key, int& index);
   static BaseGenItemMgr* getMgrByIndex(int index);
+  // Forgets every registered manager: the floor's managers go with its
+  // heap, which runs no destructors.
+  static void forgetAll();
 
   FourCharId mItemID;
 

@@ -74,6 +74,10 @@ BaseGenItemMgr* BaseGenItemMgr::getMgrByIndex(int index) {
   return index >= 0 && index < kCapacity ? sMgrs[index] : nullptr;
 }
 
+void BaseGenItemMgr::forgetAll() {
+  for (BaseGenItemMgr*& slot : sMgrs) slot = nullptr;
+}
+
 }  // namespace Game
 
 namespace Game {

@@ -65,6 +65,7 @@ void ItemMgr::buildFamilyManagers(ItemMgr* itemMgr, int flags) {
 }
 
 void ItemMgr::clearFamilyPointers() {
+  BaseGenItemMgr::forgetAll();
   ItemBarrel::mgr = nullptr;
   ItemUjamushi::mgr = nullptr;
   ItemWeed::mgr = nullptr;

@@ -63,6 +63,19 @@ class FamilyTest : public EnemyServiceTest {
     for (Game::EnemyMgrBase* mgr : animated_) {
       for (int i = 0; i < mgr->getMaxObjects(); ++i) mgr->getEnemy(i)->setAnimMgr(nullptr);
     }
+    // Tuffs and captains stuck to an enemy come off it first: the enemies
+    // are killed after they are gone and would walk their stickers.
+    if (Game::tuffMgr != nullptr) {
+      for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+        if (Game::tuffMgr->isLive(i) && Game::tuffMgr->mArray[i].isStickTo()) Game::tuffMgr->mArray[i].endStick();
+      }
+    }
+    if (Game::naviMgr != nullptr) {
+      for (int i = 0; i < 2; ++i) {
+        Game::Navi* navi = Game::naviMgr->getAt(i);
+        if (navi != nullptr && navi->isStickTo()) navi->endStick();
+      }
+    }
     delete Game::tuffMgr;
     Game::tuffMgr = nullptr;
     delete Game::naviMgr;
