@@ -187,9 +187,10 @@ struct PelletGenParm : public QKRHeapObject {
 namespace PelletList {
 constexpr int kListCount = 5;
 constexpr int kMaxConfigs = 256;
-// The configuration index of the name in the five lists searched in order
-// (listOut the list), or -1.
-int find(const char* name, int& listOut);
+// The registered names of the lists (the loader registers every config it
+// reads; tests register bare names). The configuration index of the exact
+// name in the five lists searched in order (listOut the list), or -1.
+int findName(const char* name, int& listOut);
 // The first configuration, in list order, whose name begins with `prefix`
 // (listOut the list), or -1.
 int findByPrefix(const char* prefix, int& listOut);

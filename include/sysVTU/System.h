@@ -163,6 +163,9 @@ class System : public QKRHeapObject {
   float mFrameRate = 1.0f;
   DvdThreadRequest mResidentRequest;
   std::uint32_t mLanguage = 0;
+  // The region of the disc's localised files: 0 "us"; 1, 2, 4 and 6
+  // "pal"; 5 "jpn"; 3 none.
+  int mRegion = 0;
   std::uint32_t mResidentFlags = 0;
   QUTRomFont* mRomFont = nullptr;
 

@@ -2,6 +2,7 @@
 // phases, the tick and frame order, the draw buffers and the services the
 // game states call.
 #include "Game/BaseGameSection.h"
+#include "Game/Radar.h"
 
 #include <cstdio>
 #include <cstring>
@@ -159,6 +160,7 @@ void reset_world_globals() {
   mapRoomCellMgr = nullptr;
   pathfinder = nullptr;
   pelletMgr = nullptr;
+  Radar::mgr = nullptr;
   generalEnemyMgr = nullptr;
   naviMgr = nullptr;
   tuffMgr = nullptr;
@@ -222,6 +224,8 @@ BaseGameSection::~BaseGameSection() {
   naviMgr = nullptr;
   delete pelletMgr;
   pelletMgr = nullptr;
+  delete Radar::mgr;
+  Radar::mgr = nullptr;
   delete updateMgr;
   updateMgr = nullptr;
   // The section's own frame-buffer texture, even when a state swapped it.
@@ -460,6 +464,8 @@ void BaseGameSection::setupFixMemory() {
   trace("fix pellets");
   if (pelletMgr == nullptr) pelletMgr = new PelletMgr();
   if (pelletMgr != nullptr && gameSystem != nullptr) gameSystem->addObjectMgr(pelletMgr);
+  // The radar points of the section's objects.
+  if (Radar::mgr == nullptr) Radar::mgr = new Radar::Mgr();
 }
 
 // Float memory.
@@ -485,6 +491,8 @@ void BaseGameSection::createFloatHeap() {
 void BaseGameSection::setupFloatMemory() {
   trace("float flags");
   if (gameSystem != nullptr) gameSystem->resetFlag(GameSystem::kFloorReady);
+  // No radar point outlives the floor it was placed on.
+  if (Radar::mgr != nullptr) Radar::mgr->clear();
 
   trace("float sound objects");
   if (TSM::ObjMgr::sInstance != nullptr) {

@@ -113,7 +113,7 @@ bool TekiInfo::read(Stream& stream) {
   mPelletCode = 0;
   if (pellet[0] != '\0') {
     int list = 0;
-    const int index = PelletList::find(pellet, list);
+    const int index = PelletList::findName(pellet, list);
     if (index >= 0) mPelletCode = static_cast<std::uint16_t>(list * 256 + index);
   }
   mWeight = stream.readInt();

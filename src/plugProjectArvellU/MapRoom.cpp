@@ -87,7 +87,7 @@ void MapRoom::preparePellets() {
   }
   if (gameSystem != nullptr && gameSystem->isVersusMode()) {
     int list = 0;
-    const int config = PelletList::find("flower_red", list);
+    const int config = PelletList::findName("flower_red", list);
     if (config >= 0) {
       PelletInitArg arg;
       arg.mListKind = list;

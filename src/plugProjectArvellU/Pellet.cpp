@@ -5,6 +5,7 @@
 #include "Game/GameSystem.h"
 #include "Game/VsGameSection.h"
 #include "Game/Interaction.h"
+#include "Game/Radar.h"
 
 #include <cstring>
 
@@ -32,7 +33,7 @@ Lists& lists() {
 }
 }  // namespace
 
-int find(const char* name, int& listOut) {
+int findName(const char* name, int& listOut) {
   for (int list = 0; list < kListCount; ++list) {
     for (int i = 0; i < lists().counts[list]; ++i) {
       if (std::strcmp(lists().names[list][i], name) == 0) {
@@ -135,7 +136,7 @@ PelletNumberInitArg::PelletNumberInitArg(int value, int colour) : mValue(value) 
   mListKind = 0;
   mColour = static_cast<std::int16_t>(colour);
   int list = -1;
-  const int index = PelletList::find(numberName(value), list);
+  const int index = PelletList::findName(numberName(value), list);
   mConfigIndex = list == 0 ? index : -1;
 }
 
@@ -150,13 +151,14 @@ void Pellet::onKill(CreatureKillArg*) {
     mView = nullptr;
     view->onPelletKilled();
   }
+  if (isTreasureOrItem()) Radar::Mgr::detach(this);
 }
 
 Pellet* PelletView::becomePellet(PelletViewArg& arg) {
   if (pelletMgr == nullptr) return nullptr;
   PelletInitArg init;
   int list = -1;
-  const int index = arg.mConfigName != nullptr ? PelletList::find(arg.mConfigName, list) : -1;
+  const int index = arg.mConfigName != nullptr ? PelletList::findName(arg.mConfigName, list) : -1;
   init.mListKind = 2;
   init.mConfigIndex = list == 2 ? index : -1;
   Pellet* pellet = pelletMgr->birth(init);
@@ -248,6 +250,9 @@ void Pellet::onInit(CreatureInitArg* arg) {
     mBossDrop = init->mBossDrop;
     mEnemyDrop = init->mEnemyDrop;
   }
+  // Treasures and items show on the radar.
+  if (mListKind == PelletList::kOtakara) Radar::Mgr::attach(this, Radar::kTreasure, 0);
+  if (mListKind == PelletList::kItem) Radar::Mgr::attach(this, Radar::kItem, 0);
   const char* name = PelletList::nameOf(mListKind, mConfigIndex);
   const struct {
     const char* name;

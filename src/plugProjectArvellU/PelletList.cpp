@@ -1,17 +1,39 @@
 // The pellet configuration lists and their manager.
 #include "Game/PelletList.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Game/Pellet.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/GameConfig.h"
+#include "sysVTU/System.h"
 
 namespace {
 
 constexpr const char* kListFile = "src/plugProjectArvellU/gamePelletList";
 constexpr const char* kConfigFile = "src/plugProjectArvellU/pelletConfig";
+
+// The blocks a text holds from the stream's position on: the tokens that
+// begin with "end", counted on a second stream over the same bytes so the
+// reader's position does not move. Only memory streams can be looked
+// ahead; -1 for the others.
+int countBlocksAhead(Stream& stream) {
+  auto* ram = dynamic_cast<RamStream*>(&stream);
+  if (ram == nullptr || ram->mBound < 0) return -1;
+  RamStream scan(ram->mRamBuffer, ram->mBound);
+  scan.setTextMode();
+  scan.mPosition = ram->mPosition;
+  int blocks = 0;
+  while (scan.isTokenAhead()) {
+    const char* token = scan.getNextToken();
+    if (scan.hasFailed()) break;
+    if (std::strncmp(token, "end", 3) == 0) ++blocks;
+  }
+  return blocks;
+}
 
 }  // namespace
 
@@ -21,14 +43,37 @@ PelletConfig::TParms::TParms()
     : TagParameters("PelletConfig"),
       mName(this, "name"),
       mArchive(this, "archive"),
+      mTxtArchive(this, "txt_archive"),
       mBmd(this, "bmd"),
-      mDictionary(this, "dictionary", 0),
-      mMoney(this, "money", 0),
+      mAnimMgr(this, "animmgr"),
+      mCollTree(this, "colltree"),
+      mRadius(this, "radius", 0.0f),
+      mPRadius(this, "p_radius", 0.0f),
+      mHeight(this, "height", 0.0f),
+      mInertiaScaling(this, "inertiascaling", 0.0f),
+      mParticleType(this, "particletype"),
+      mNumParticles(this, "numparticles", 0),
+      mParticleSize(this, "particlesize", 0.0f),
+      mFriction(this, "friction", 0.0f),
       mMin(this, "min", 0),
-      mUnique(this, "unique"),
-      mHeight(this, "height", 10.0f),
+      mMax(this, "max", 0),
+      mTuffCountMax(this, "tuffcountmax", 0),
       mTuffCountMin(this, "tuffcountmin", 0),
-      mTuffCountMax(this, "tuffcountmax", 0) {}
+      mDynamics(this, "dynamics"),
+      mMoney(this, "money", 0),
+      mUnique(this, "unique"),
+      mIndirect(this, "indirect"),
+      mNumPMotions(this, "num_pmotions", 0),
+      mDepth(this, "depth", 0.0f),
+      mDepthMax(this, "depth_max", 0.0f),
+      mDepthA(this, "depth_a", 10.0f),
+      mDepthB(this, "depth_b", 20.0f),
+      mDepthC(this, "depth_c", 30.0f),
+      mDepthD(this, "depth_d", 40.0f),
+      mOffset(this, "offset", Vector3f(0.0f, 0.0f, 0.0f)),
+      mMessage(this, "message", 0),
+      mCode(this, "code", 0),
+      mDictionary(this, "dictionary", 0) {}
 
 PelletConfig::~PelletConfig() = default;
 
@@ -39,34 +84,48 @@ void PelletConfigList::read(Stream& stream) {
   delete[] mConfigs;
   mConfigs = nullptr;
   mCount = 0;
-  if (count <= 0) return;
-  // Every block takes at least its "end" token: a count beyond the bytes
-  // left is a damaged list.
-  const int remaining = stream.getRemaining();
-  if (remaining >= 0 && count > remaining) {
-    Sys::panic(kConfigFile, __LINE__, "T2Assert");
+  if (stream.hasFailed() || count == 0) return;
+  const int present = countBlocksAhead(stream);
+  if (count < 0 || count > kMaxConfigs || (present >= 0 && count > present)) {
+    Sys::panic(kConfigFile, __LINE__, "bad pellet config count %d\n", count);
     return;
   }
   mConfigs = new PelletConfig[count];
   if (mConfigs == nullptr) return;
   mCount = count;
   for (int i = 0; i < count; ++i) {
-    mConfigs[i].mParms.read(stream);
-    mConfigs[i].mIndex = static_cast<std::int16_t>(i);
+    PelletConfig& config = mConfigs[i];
+    config.mParms.read(stream);
+    config.mIndex = static_cast<std::int16_t>(i);
+    const char* indirect = config.getIndirect();
+    config.mIndirectMode = std::strcmp(indirect, "yes") == 0 ? 2 : std::strcmp(indirect, "use") == 0 ? 1 : 0;
   }
 }
 
 PelletConfig* PelletConfigList::getPelletConfig(const char* name) {
-  const std::size_t length = std::strlen(name);
   for (int i = 0; i < mCount; ++i) {
-    const char* own = mConfigs[i].mParms.mName.mData;
-    if (own != nullptr && std::strncmp(own, name, length) == 0) return &mConfigs[i];
+    if (mConfigs[i].matchesPrefix(name)) return &mConfigs[i];
   }
   return nullptr;
 }
 
+PelletConfig* PelletConfigList::getPelletConfigAt(int index) {
+  if (index < 0 || index >= mCount) {
+    Sys::panic(kConfigFile, __LINE__, "T2Assert");
+    return nullptr;
+  }
+  return &mConfigs[index];
+}
+
 PelletConfig* PelletConfigList::getConfig(int index) {
   return index >= 0 && index < mCount ? &mConfigs[index] : nullptr;
+}
+
+PelletConfig* PelletConfigList::getPelletConfigByDictionaryNo(int n) {
+  for (int i = 0; i < mCount; ++i) {
+    if (mConfigs[i].mParms.mDictionary.mData == n + 1) return &mConfigs[i];
+  }
+  return nullptr;
 }
 
 namespace PelletList {
@@ -89,8 +148,21 @@ Mgr::~Mgr() {
   clear();
 }
 
+void Mgr::makeArchivePath(int region, char* out, int capacity) {
+  if (capacity <= 0) return;
+  out[0] = '\0';
+  const char* folder = region == 0 ? "us" : region == 5 ? "jpn" : nullptr;
+  if (folder != nullptr) std::snprintf(out, static_cast<std::size_t>(capacity), "/user/Tresh/Pellet/%s/pelletlist_%s.szs", folder, folder);
+}
+
 void Mgr::load() {
-  QKRArchive* archive = QKRArchive::mount(kArchivePath, QKRArchive::kMountMem, nullptr, 2);
+  if (Game::GameConfig::parms.mPelletMultiLang() == 0) {
+    Sys::panic(kListFile, __LINE__, "don't use this !\n");
+    return;
+  }
+  char path[256];
+  makeArchivePath(sys != nullptr ? sys->mRegion : 0, path, sizeof(path));
+  QKRArchive* archive = path[0] != '\0' ? QKRArchive::mount(path, QKRArchive::kMountMem, nullptr, 2) : nullptr;
   if (archive == nullptr) {
     Sys::panic(kListFile, __LINE__, "no pelletlist.szs\n");
     return;
@@ -101,7 +173,7 @@ void Mgr::load() {
       Sys::panic(kListFile, __LINE__, "no config file [%s]\n", kConfigFiles[kind]);
       break;
     }
-    RamStream stream(file, archive->dataSize(file));
+    RamStream stream(file, static_cast<int>(archive->dataSize(file)));
     stream.setTextMode();
     mLists[kind].read(stream);
     for (int i = 0; i < mLists[kind].mCount; ++i) {
@@ -129,18 +201,24 @@ int getConfigCount(int kind) {
   return list != nullptr ? list->mCount : 0;
 }
 
+PelletConfig* find(const char* name, int& kind) {
+  for (kind = 0; kind < kKindCount; ++kind) {
+    PelletConfigList* list = getConfigList(kind);
+    if (list == nullptr) break;
+    if (PelletConfig* config = list->getPelletConfig(name)) return config;
+  }
+  kind = kKindCount - 1;
+  return nullptr;
+}
+
+int getDictionaryNum() { return getConfigCount(kOtakara) + getConfigCount(kItem); }
+
 namespace {
 PelletConfig* byDictionary(int kind, int n) {
   PelletConfigList* list = getConfigList(kind);
-  if (list == nullptr) return nullptr;
-  for (int i = 0; i < list->mCount; ++i) {
-    if (list->mConfigs[i].mParms.mDictionary.mData == n + 1) return &list->mConfigs[i];
-  }
-  return nullptr;
+  return list != nullptr ? list->getPelletConfigByDictionaryNo(n) : nullptr;
 }
 }  // namespace
-
-int getDictionaryNum() { return getConfigCount(kOtakara) + getConfigCount(kItem); }
 
 PelletConfig* getConfigByDictionaryNo(int n) {
   if (n < 0 || n >= getDictionaryNum()) {
@@ -158,8 +236,11 @@ int getKindByDictionaryNo(int n) {
 }
 
 int getDictionaryIndex(int n) {
-  if (PelletConfig* config = byDictionary(kOtakara, n)) return config->mIndex;
-  if (PelletConfig* config = byDictionary(kItem, n)) return getConfigCount(kOtakara) + config->mIndex;
+  PelletConfigList* treasures = getConfigList(kOtakara);
+  PelletConfigList* items = getConfigList(kItem);
+  if (treasures == nullptr || items == nullptr) return -1;
+  if (PelletConfig* config = treasures->getPelletConfigByDictionaryNo(n)) return config->mIndex;
+  if (PelletConfig* config = items->getPelletConfigByDictionaryNo(n)) return treasures->mCount + config->mIndex;
   Sys::panic(kListFile, __LINE__, "dictNo:%d \n", n);
   return -1;
 }

@@ -467,7 +467,7 @@ void VsGameSection::createStageManagers() {
   if (pelletMgr == nullptr) return;
   for (const char* name : {kRedMarble, kBlueMarble, kYellowMarble}) {
     int list = 0;
-    const int config = PelletList::find(name, list);
+    const int config = PelletList::findName(name, list);
     if (config < 0) continue;
     PelletInitArg arg;
     arg.mListKind = list;
@@ -499,7 +499,7 @@ void VsGameSection::clearMapObjects() {
 
 Pellet* VsGameSection::birthPellet(const char* name, const Vector3f& at) {
   int list = 0;
-  const int config = PelletList::find(name, list);
+  const int config = PelletList::findName(name, list);
   if (config < 0) {
     Sys::panic(kFile, __LINE__, "zannenn\n");
     return nullptr;

@@ -1,5 +1,6 @@
 // Fuzz target: a pellet configuration list read from arbitrary text (counts
-// larger than the text, cut blocks, unknown keys, long names). Every input
+// negative, larger than the text or the bound, cut blocks, unknown keys,
+// long names, every key of a block). Every input
 // ends in a refusal or a list; the reader never reads past the text and
 // never loops.
 #include <cstddef>
@@ -21,12 +22,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     stream.setTextMode();
     Game::PelletConfigList list;
     list.read(stream);
-    if (list.mCount < 0 || static_cast<size_t>(list.mCount) > size) std::abort();
+    if (list.mCount < 0 || list.mCount > Game::PelletConfigList::kMaxConfigs) std::abort();
+    if (static_cast<size_t>(list.mCount) > size) std::abort();
+    if ((list.mCount == 0) != (list.mConfigs == nullptr)) std::abort();
     if (stream.mPosition > static_cast<int>(bytes.size())) std::abort();
     for (int i = 0; i < list.mCount; ++i) {
-      if (list.getConfig(i)->mIndex != i) std::abort();
+      Game::PelletConfig* config = list.getConfig(i);
+      if (config->mIndex != i || config->mIndirectMode > 2) std::abort();
+      if (list.getPelletConfigByDictionaryNo(config->mParms.mDictionary() - 1) == nullptr) std::abort();
+      if (config->mParms.mName.mData != nullptr && list.getPelletConfig(config->mParms.mName.mData) == nullptr) {
+        std::abort();
+      }
     }
     list.getPelletConfig("a");
+    // Outside the list: null, and a refused assertion.
+    if (list.getConfig(list.mCount) != nullptr || list.getPelletConfigAt(list.mCount) != nullptr) std::abort();
   }
   return 0;
 }

@@ -158,15 +158,15 @@ TEST_F(ResidentLoad, PelletListsAreReadPerKindAndFoundByPrefix) {
   EXPECT_EQ(numbers->getConfig(2), nullptr);
   // Every name is registered for the rooms' look-up, by exact name.
   int kind = -1;
-  EXPECT_EQ(Game::PelletList::find("kogane", kind), 0);
+  EXPECT_EQ(Game::PelletList::findName("kogane", kind), 0);
   EXPECT_EQ(kind, 1);
-  EXPECT_EQ(Game::PelletList::find("kogane_item", kind), 0);
+  EXPECT_EQ(Game::PelletList::findName("kogane_item", kind), 0);
   EXPECT_EQ(kind, 4);
-  EXPECT_EQ(Game::PelletList::find("number1", kind), 1);
+  EXPECT_EQ(Game::PelletList::findName("number1", kind), 1);
   EXPECT_EQ(kind, 0);
-  EXPECT_EQ(Game::PelletList::find("bottle", kind), 0);
+  EXPECT_EQ(Game::PelletList::findName("bottle", kind), 0);
   EXPECT_EQ(kind, 3);
-  EXPECT_EQ(Game::PelletList::find("nothing", kind), -1);
+  EXPECT_EQ(Game::PelletList::findName("nothing", kind), -1);
   Game::PelletConfig* bottle = Game::PelletList::getConfigList(3)->getPelletConfig("bot");
   ASSERT_NE(bottle, nullptr);
   EXPECT_EQ(bottle->mParms.mDictionary(), 7);
@@ -186,7 +186,7 @@ TEST_F(ResidentLoad, PelletListsStopOnAMissingArchiveListOrADamagedCount) {
        "no config file [fruit_config.txt]\n"},
       {{{"/user/Tresh/Pellet/us/pelletlist_us.szs",
          test_support::RarcWriter("p").add("numberpellet_config.txt", bytes("900000 end\n")).build()}},
-       "T2Assert"},
+       "bad pellet config count 900000\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
