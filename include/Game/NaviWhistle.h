@@ -22,27 +22,31 @@ class NaviWhistle : public QKRHeapObject {
   enum State : std::uint16_t { kIdle = 0, kBlowing = 1, kFading = 2 };
   static constexpr float kIdleRadius = 10.0f;
 
-  explicit NaviWhistle(Navi* owner) : mOwner(owner) {}
+  explicit NaviWhistle(Navi* navi) : mNavi(navi) {}
 
-  void reset();
+  // Idle, radius 10, colour (255, 150, 0, 120), the cursor half the
+  // cursor radius ahead of the captain.
+  void init();
   void start();
   void stop();
   bool isIdle() const { return mState == kIdle; }
-  void turnTo(float angle);
+  // Turns the offset to the angle, keeping its horizontal length.
+  void setDirectionKeepLength(float angle);
   // Moves the cursor by the stick (lock: onto the captain), then the point
   // and the timer.
   void update(const Vector3f& stick, bool lock);
-  void updatePoint();
-  void updateTimer();
+  void updatePosition();
+  void updateWhistle();
 
   Vector3f mOffset{0.0f, 0.0f, 0.0f};
-  Vector3f mPoint{0.0f, 0.0f, 0.0f};
-  Vector3f mNormal{0.0f, 1.0f, 0.0f};
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  Vector3f mFloorOffset{0.0f, 1.0f, 0.0f};
   float mRadius = kIdleRadius;
   std::uint16_t mState = kIdle;
-  float mTimer = 0.0f;
-  std::uint8_t mStoppedEarly = 0;
-  Navi* mOwner;
+  float mTime = 0.0f;
+  // Set when a blow ends, cleared when one starts.
+  std::uint8_t mReleased = 0;
+  Navi* mNavi;
   std::uint8_t mColour[4] = {255, 150, 0, 120};
 };
 

@@ -144,7 +144,7 @@ void Navi::onInit(CreatureInitArg*) {
   // The float heap of the day holds the whistle (the old one went with
   // the last day's heap).
   mWhistle = new NaviWhistle(this);
-  if (mWhistle != nullptr) mWhistle->reset();
+  if (mWhistle != nullptr) mWhistle->init();
   mNextTuff = nullptr;
   mThrowCharge = mThrowDistance = mThrowHeight = 0.0f;
 
@@ -169,7 +169,7 @@ void Navi::onInit(CreatureInitArg*) {
   mPluckingInRow = 0;
   const float scale = getModelScale();
   mScale = Vector3f(scale, scale, scale);
-  mCursorPosition = mWhistle != nullptr ? mWhistle->mPoint : mPosition;
+  mCursorPosition = mWhistle != nullptr ? mWhistle->mPosition : mPosition;
   // A captain of the dead list stays dead.
   if (naviMgr != nullptr && naviMgr->isDead(mNaviIndex)) setAlive(false);
 }
@@ -193,8 +193,8 @@ void Navi::onSetPosition(const Vector3f& position) {
   mPosition = position;
   updateBoundingSphere();
   mBoundingSphere.mPosition = position;
-  if (mWhistle != nullptr) mWhistle->reset();
-  mCursorPosition = mWhistle != nullptr ? mWhistle->mPoint : position;
+  if (mWhistle != nullptr) mWhistle->init();
+  mCursorPosition = mWhistle != nullptr ? mWhistle->mPosition : position;
 }
 
 void Navi::setDeadLaydown() {
@@ -331,8 +331,8 @@ void Navi::doAnimation() {
     mLeafTip = mPosition;
   }
   if (mWhistle != nullptr) {
-    if (mEffects != nullptr && mController != nullptr) mEffects->updateCursor(mWhistle->mPoint, mWhistle->mRadius);
-    mCursorPosition = mWhistle->mPoint;
+    if (mEffects != nullptr && mController != nullptr) mEffects->updateCursor(mWhistle->mPosition, mWhistle->mRadius);
+    mCursorPosition = mWhistle->mPosition;
   }
   placeCursorModels();
 }
@@ -549,7 +549,7 @@ void Navi::moviePlace(const Vector3f& position, float faceDir) {
 
 void Navi::movieSetFaceDir(float faceDir) {
   mFaceDir = faceDir;
-  if (mWhistle != nullptr) mWhistle->turnTo(faceDir);
+  if (mWhistle != nullptr) mWhistle->setDirectionKeepLength(faceDir);
 }
 
 bool Navi::movieGotoPos(const Vector3f& goal) {

@@ -38,38 +38,38 @@ std::uint8_t clampByte(float value) {
 
 // ---- The whistle ----
 
-void NaviWhistle::reset() {
+void NaviWhistle::init() {
   mState = kIdle;
   mRadius = kIdleRadius;
-  mTimer = 0.0f;
+  mTime = 0.0f;
   mColour[0] = 255;
   mColour[1] = 150;
   mColour[2] = 0;
   mColour[3] = 120;
-  const float f = mOwner != nullptr ? mOwner->mFaceDir : 0.0f;
-  const float half = mOwner != nullptr ? mOwner->getParms()->mNaviParms.mCursorMaxRadius() * 0.5f : 50.0f;
+  const float f = mNavi != nullptr ? mNavi->mFaceDir : 0.0f;
+  const float half = mNavi != nullptr ? mNavi->getParms()->mNaviParms.mCursorMaxRadius() * 0.5f : 50.0f;
   mOffset = Vector3f(sinByTable(f) * half, 0.0f, cosByTable(f) * half);
-  updatePoint();
+  updatePosition();
 }
 
 void NaviWhistle::start() {
-  mStoppedEarly = 0;
+  mReleased = 0;
   if (mState == kIdle || mState == kFading) {
     mState = kBlowing;
-    mTimer = 0.0f;
-    mRadius = mOwner != nullptr ? mOwner->getParms()->mNaviParms.mWhistleMinRadius() : 5.0f;
+    mTime = 0.0f;
+    mRadius = mNavi != nullptr ? mNavi->getParms()->mNaviParms.mWhistleMinRadius() : 5.0f;
   }
 }
 
 void NaviWhistle::stop() {
   if (mState == kBlowing) {
     mState = kFading;
-    mTimer = 0.0f;
-    mStoppedEarly = 1;
+    mTime = 0.0f;
+    mReleased = 1;
   }
 }
 
-void NaviWhistle::turnTo(float angle) {
+void NaviWhistle::setDirectionKeepLength(float angle) {
   const float l = length(mOffset);
   mOffset = Vector3f(sinByTable(angle) * l, 0.0f, cosByTable(angle) * l);
 }
@@ -77,8 +77,8 @@ void NaviWhistle::turnTo(float angle) {
 void NaviWhistle::update(const Vector3f& stick, bool lock) {
   if (lock) {
     mOffset = Vector3f(0.0f, 0.0f, 0.0f);
-  } else if (mOwner != nullptr) {
-    const NaviParms::Parms& p = mOwner->getParms()->mNaviParms;
+  } else if (mNavi != nullptr) {
+    const NaviParms::Parms& p = mNavi->getParms()->mNaviParms;
     Vector3f d = stick;
     normalise(d);
     Vector3f w = d * p.mCursorSpeed();
@@ -92,16 +92,16 @@ void NaviWhistle::update(const Vector3f& stick, bool lock) {
     }
     mOffset = n;
   }
-  updatePoint();
-  updateTimer();
+  updatePosition();
+  updateWhistle();
 }
 
-void NaviWhistle::updatePoint() {
-  const Vector3f base = mOwner != nullptr ? mOwner->mPosition : Vector3f(0.0f, 0.0f, 0.0f);
+void NaviWhistle::updatePosition() {
+  const Vector3f base = mNavi != nullptr ? mNavi->mPosition : Vector3f(0.0f, 0.0f, 0.0f);
   Vector3f point = base + mOffset;
   bool found = false;
   float height = 0.0f;
-  Vector3f normal = mNormal;
+  Vector3f normal = mFloorOffset;
   if (mapMgr != nullptr) {
     TriangleProbe probe;
     probe.mPosition = point;
@@ -129,40 +129,40 @@ void NaviWhistle::updatePoint() {
     }
   }
   // Neither answers: the ground is at 0 and the normal keeps its value.
-  mNormal = normal;
-  mPoint = Vector3f(point.x + mNormal.x, height + mNormal.y, point.z + mNormal.z);
+  mFloorOffset = normal;
+  mPosition = Vector3f(point.x + mFloorOffset.x, height + mFloorOffset.y, point.z + mFloorOffset.z);
 }
 
-void NaviWhistle::updateTimer() {
+void NaviWhistle::updateWhistle() {
   const float dt = frameTime();
-  const NaviParms* parms = mOwner != nullptr ? mOwner->getParms() : nullptr;
+  const NaviParms* parms = mNavi != nullptr ? mNavi->getParms() : nullptr;
   const float grow = parms != nullptr ? parms->mNaviParms.mWhistleGrowTime() : 0.45f;
   const float fade = parms != nullptr ? parms->mNaviParms.mCircleFadeTime() : 1.0f;
   switch (mState) {
     case kBlowing: {
-      const float f = grow > 0.0f ? mTimer / grow : 1.0f;
+      const float f = grow > 0.0f ? mTime / grow : 1.0f;
       mColour[0] = clampByte(255.0f - 175.0f * f);
       mColour[1] = clampByte(120.0f - 110.0f * f);
       mColour[2] = clampByte(255.0f * f);
       mColour[3] = 120;
-      mTimer += dt;
-      if (mTimer > grow) {
-        mTimer = 0.0f;
+      mTime += dt;
+      if (mTime > grow) {
+        mTime = 0.0f;
         mState = kFading;
       } else {
         const float low = parms != nullptr ? parms->mNaviParms.mWhistleMinRadius() : 5.0f;
         const float high = parms == nullptr  ? 90.0f
                            : hasItem(2)      ? parms->mNaviParms.mWideWhistleRadius()
                                              : parms->mNaviParms.mWhistleMaxRadius();
-        mRadius = low + (high - low) * mTimer / grow;
+        mRadius = low + (high - low) * mTime / grow;
       }
       break;
     }
     case kFading:
-      mColour[3] = clampByte((1.0f - (fade > 0.0f ? mTimer / fade : 1.0f)) * 120.0f);
-      mTimer += dt;
-      if (mTimer > fade) {
-        mTimer = 0.0f;
+      mColour[3] = clampByte((1.0f - (fade > 0.0f ? mTime / fade : 1.0f)) * 120.0f);
+      mTime += dt;
+      if (mTime > fade) {
+        mTime = 0.0f;
         mState = kIdle;
         mRadius = kIdleRadius;
       }
@@ -224,7 +224,7 @@ void Navi::moveByStick() {
     }
   }
   if (mWhistle != nullptr) mWhistle->update(v, false);
-  if (mWhistle != nullptr) mCursorPosition = mWhistle->mPoint;
+  if (mWhistle != nullptr) mCursorPosition = mWhistle->mPosition;
 }
 
 void Navi::controlStep() {
@@ -239,7 +239,7 @@ void Navi::controlStep() {
 
 void Navi::sweepWhistle() {
   if (mWhistle == nullptr || cellMgr == nullptr) return;
-  CellIteratorArg arg(Sys::Sphere(mWhistle->mPoint, mWhistle->mRadius));
+  CellIteratorArg arg(Sys::Sphere(mWhistle->mPosition, mWhistle->mRadius));
   arg.mCellMgr = cellMgr;
   CellIterator it(arg);
   const float limit = 15.0f;
@@ -263,7 +263,7 @@ void Navi::sweepWhistle() {
     if (creature == this) continue;
     Sys::Sphere sphere;
     creature->getBoundingSphere(sphere);
-    const Vector3f d = creature->getPosition() - mWhistle->mPoint;
+    const Vector3f d = creature->getPosition() - mWhistle->mPosition;
     if (d.sqrMagnitude() > mWhistle->mRadius * mWhistle->mRadius) continue;
     InteractFue fue(this, false, true);
     creature->stimulate(fue);
@@ -272,8 +272,8 @@ void Navi::sweepWhistle() {
 
 void Navi::placeCursorModels() {
   if (mWhistle == nullptr) return;
-  Vector3f direction = mWhistle->mPoint - mPosition;
-  Vector3f normal = mWhistle->mNormal;
+  Vector3f direction = mWhistle->mPosition - mPosition;
+  Vector3f normal = mWhistle->mFloorOffset;
   if (length(direction) > 0.0f) normalise(direction);
   if (length(normal) > 0.0f) normalise(normal);
   Vector3f across = normal.cross(direction);
@@ -284,7 +284,7 @@ void Navi::placeCursorModels() {
   m.setColumn(0, across);
   m.setColumn(1, normal);
   m.setColumn(2, along);
-  m.setColumn(3, mWhistle->mPoint);
+  m.setColumn(3, mWhistle->mPosition);
   mCursorMatrix = m;
 }
 

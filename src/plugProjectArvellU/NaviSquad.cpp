@@ -326,7 +326,7 @@ bool Navi::disbandSquad() {
 void Navi::sprayDope(int kind, const Vector3f& point) {
   if (kind == 1) {
     if (cellMgr == nullptr) return;
-    const Vector3f cursor = mWhistle != nullptr ? mWhistle->mPoint : mCursorPosition;
+    const Vector3f cursor = mWhistle != nullptr ? mWhistle->mPosition : mCursorPosition;
     Vector3f direction = cursor - mPosition;
     normalise(direction);
     const Vector3f aim = mPosition + direction * 50.0f;

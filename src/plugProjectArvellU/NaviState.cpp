@@ -569,9 +569,9 @@ void NaviGatherState::init(Navi* navi, StateArg* arg) {
   if (navi->mWhistle != nullptr) navi->mWhistle->start();
   if (mSilent == 0 && rumbleMgr != nullptr) rumbleMgr->startRumble(3, t2_cam_id(navi->mNaviIndex));
   if (navi->mEffects != nullptr && navi->mWhistle != nullptr) {
-    navi->mEffects->createCursor(navi->mWhistle->mPoint, navi->mWhistle->mRadius);
+    navi->mEffects->createCursor(navi->mWhistle->mPosition, navi->mWhistle->mRadius);
     navi->mEffects->createLightAct(&navi->mBaseTrMatrix);
-    navi->mEffects->createFueact(&navi->mBaseTrMatrix, &navi->mWhistle->mPoint);
+    navi->mEffects->createFueact(&navi->mBaseTrMatrix, &navi->mWhistle->mPosition);
   }
 }
 

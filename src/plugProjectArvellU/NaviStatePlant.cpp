@@ -53,7 +53,7 @@ void NaviDopeState::init(Navi* navi, StateArg* arg) {
   if (followers > 0) centre = centre * (1.0f / static_cast<float>(followers));
   navi->startMotion(kSprayMotion, kSprayMotion, navi, nullptr);
   if (mKind == 1) {
-    const Vector3f cursor = navi->mWhistle != nullptr ? navi->mWhistle->mPoint : navi->mCursorPosition;
+    const Vector3f cursor = navi->mWhistle != nullptr ? navi->mWhistle->mPosition : navi->mCursorPosition;
     mDirection = cursor - navi->getPosition();
     normalise(mDirection);
     mSprayPoint = navi->getPosition() + mDirection * 70.0f;

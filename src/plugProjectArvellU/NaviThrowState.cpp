@@ -287,7 +287,7 @@ void NaviThrowState::exec(Navi* navi) {
 void NaviThrowState::onKeyEvent(const SysShape::KeyEvent& event) {
   if (event.mType == 2) {
     if (mTuff != nullptr && mTuff->canBeHeld()) {
-      const Vector3f target = mNavi->mWhistle != nullptr ? mNavi->mWhistle->mPoint : mNavi->mCursorPosition;
+      const Vector3f target = mNavi->mWhistle != nullptr ? mNavi->mWhistle->mPosition : mNavi->mCursorPosition;
       mNavi->launchTuff(mTuff, target);
       mTuff->mFsm->transit(mTuff, TUFF_Flying, nullptr);
     }

@@ -120,12 +120,12 @@ TEST_F(NaviControlTest, TheCursorNeverLeavesItsCircleAndSlidesAlongIt) {
 TEST_F(NaviControlTest, WithoutMapOrPlatformsTheGroundIsZeroAndTheNormalStays) {
   Game::NaviWhistle& whistle = *navi(0)->mWhistle;
   whistle.mOffset = Vector3f(10.0f, 0.0f, 20.0f);
-  whistle.mNormal = Vector3f(0.0f, 0.8f, 0.6f);
-  whistle.updatePoint();
-  EXPECT_FLOAT_EQ(whistle.mPoint.x, 10.0f);
-  EXPECT_FLOAT_EQ(whistle.mPoint.y, 0.8f);
-  EXPECT_FLOAT_EQ(whistle.mPoint.z, 20.6f);
-  EXPECT_FLOAT_EQ(whistle.mNormal.y, 0.8f);
+  whistle.mFloorOffset = Vector3f(0.0f, 0.8f, 0.6f);
+  whistle.updatePosition();
+  EXPECT_FLOAT_EQ(whistle.mPosition.x, 10.0f);
+  EXPECT_FLOAT_EQ(whistle.mPosition.y, 0.8f);
+  EXPECT_FLOAT_EQ(whistle.mPosition.z, 20.6f);
+  EXPECT_FLOAT_EQ(whistle.mFloorOffset.y, 0.8f);
 }
 
 TEST_F(NaviControlTest, TheWhistleGrowsFadesAndRestartsFromItsSmallestRadius) {
@@ -142,8 +142,8 @@ TEST_F(NaviControlTest, TheWhistleGrowsFadesAndRestartsFromItsSmallestRadius) {
     whistle.start();
     EXPECT_FLOAT_EQ(whistle.mRadius, 5.0f);
     navi_test::equip(row.wide ? 2 : -1);
-    whistle.mTimer = row.timer;
-    whistle.updateTimer();
+    whistle.mTime = row.timer;
+    whistle.updateWhistle();
     EXPECT_NEAR(whistle.mRadius, row.radius, 1e-3f) << row.timer << " " << row.wide;
   }
   EXPECT_EQ(whistle.mColour[0], 80);
@@ -157,12 +157,12 @@ TEST_F(NaviControlTest, TheWhistleGrowsFadesAndRestartsFromItsSmallestRadius) {
   whistle.start();
   int ticks = 0;
   while (whistle.mState == Game::NaviWhistle::kBlowing && ticks < 100) {
-    whistle.updateTimer();
+    whistle.updateWhistle();
     ++ticks;
   }
   EXPECT_EQ(ticks, 14);
   EXPECT_GT(whistle.mRadius, 85.0f);
-  for (int i = 0; i < 10; ++i) whistle.updateTimer();
+  for (int i = 0; i < 10; ++i) whistle.updateWhistle();
   EXPECT_EQ(whistle.mState, Game::NaviWhistle::kFading);
   EXPECT_LT(whistle.mColour[3], 120);
   // Blowing again while it fades restarts from 5.
@@ -170,16 +170,44 @@ TEST_F(NaviControlTest, TheWhistleGrowsFadesAndRestartsFromItsSmallestRadius) {
   EXPECT_EQ(whistle.mState, Game::NaviWhistle::kBlowing);
   EXPECT_FLOAT_EQ(whistle.mRadius, 5.0f);
   whistle.stop();
-  EXPECT_EQ(whistle.mStoppedEarly, 1);
+  EXPECT_EQ(whistle.mReleased, 1);
   ticks = 0;
   while (!whistle.isIdle() && ticks < 100) {
-    whistle.updateTimer();
+    whistle.updateWhistle();
     ++ticks;
   }
   EXPECT_TRUE(ticks == 30 || ticks == 31) << ticks;
   EXPECT_FLOAT_EQ(whistle.mRadius, 10.0f);
-  whistle.updateTimer();
+  whistle.updateWhistle();
   EXPECT_EQ(whistle.mColour[1], 120) << "the idle colour";
+}
+
+// Initialised facing 90 degrees: the cursor half its circle (p046 / 2)
+// ahead, the init colour; a fading circle's alpha follows the time left.
+TEST_F(NaviControlTest, InitPutsTheCursorAheadAndAFadingCircleLosesItsAlphaByTheTimeLeft) {
+  Game::Navi* captain = navi(0);
+  captain->mFaceDir = kPi / 2.0f;
+  Game::NaviWhistle& whistle = *captain->mWhistle;
+  whistle.mState = Game::NaviWhistle::kFading;
+  whistle.init();
+  EXPECT_EQ(whistle.mState, Game::NaviWhistle::kIdle);
+  EXPECT_FLOAT_EQ(whistle.mRadius, 10.0f);
+  const std::uint8_t colour[4] = {255, 150, 0, 120};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(whistle.mColour[i], colour[i]) << i;
+  const float half = captain->getParms()->mNaviParms.mCursorMaxRadius() * 0.5f;
+  EXPECT_FLOAT_EQ(half, 50.0f);
+  EXPECT_NEAR(whistle.mOffset.x, half, 1e-3f);
+  EXPECT_NEAR(whistle.mOffset.z, 0.0f, 1e-3f);
+
+  // Fading over p003 = 1 s at 1/30 s: each frame shows
+  // int((1 - t / p003) * 120) for the time t before it advances.
+  whistle.start();
+  whistle.stop();
+  for (int frame = 0; frame < 30; ++frame) {
+    const float t = whistle.mTime;
+    whistle.updateWhistle();
+    EXPECT_EQ(whistle.mColour[3], static_cast<int>((1.0f - t / 1.0f) * 120.0f)) << frame;
+  }
 }
 
 struct CalledCreature : public world_test::TestCreature {
@@ -197,7 +225,7 @@ TEST_F(NaviControlTest, TheSweepCallsEverythingInTheCircleButTheCaptain) {
   Game::cellMgr = pyramid;
   Game::Navi* captain = navi(0);
   captain->mWhistle->mOffset = Vector3f(0.0f, 0.0f, 0.0f);
-  captain->mWhistle->updatePoint();
+  captain->mWhistle->updatePosition();
   captain->mWhistle->mRadius = 50.0f;
   captain->updateCell();
   std::vector<CalledCreature> things(3);

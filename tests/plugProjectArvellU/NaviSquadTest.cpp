@@ -317,7 +317,7 @@ TEST_F(NaviSquadTest, SprayKindOneReachesAroundTheAimFiftyAheadAndKindZeroTheSqu
   cellMgr = cells;
   Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
   navi->mCursorPosition = Vector3f(0.0f, 0.0f, 100.0f);
-  if (navi->mWhistle != nullptr) navi->mWhistle->mPoint = navi->mCursorPosition;
+  if (navi->mWhistle != nullptr) navi->mWhistle->mPosition = navi->mCursorPosition;
   // Aim (0, 0, 50): at 135 and 130 from it, and 150.
   SprayTarget inside, behind, beyond;
   inside.mPos = Vector3f(0.0f, 0.0f, 185.0f);

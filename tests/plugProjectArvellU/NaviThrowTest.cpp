@@ -155,7 +155,7 @@ TEST_F(NaviThrowTest, LettingGoOfAThrowsAtTheReleaseKeyThroughTheLaunch) {
   ASSERT_EQ(navi_->getStateID(), NSID_Throw);
   auto* thrower = static_cast<NaviThrowState*>(navi_->mCurrentState);
   EXPECT_EQ(thrower->mTuff, held);
-  navi_->mWhistle->mPoint = Vector3f(0.0f, 0.0f, 100.0f);
+  navi_->mWhistle->mPosition = Vector3f(0.0f, 0.0f, 100.0f);
   SysShape::KeyEvent release;
   release.mType = 2;
   thrower->onKeyEvent(release);
