@@ -12,20 +12,44 @@
 #include <cstdint>
 
 #include "Game/Creature.h"
+#include "Game/StateMachine.h"
+#include "sysVTU/ShapeAnimation.h"
 #include "sysCommonU/ObjectMgr.h"
 #include "sysCommonU/Parameters.h"
 
 namespace Game {
 
-class BaseItem : public Creature {
+class BaseItemMgr;
+
+// The item base: a creature of an item manager, with an optional model
+// and animator, a sound object (made by `postConstruct` while the
+// section's sound-object list exists), a velocity and a bounding sphere.
+// Its whole frame runs in `doAnimation`: the animator, the matrix, the
+// model, then `updateItem` (`doAI`, the bounding sphere, the sound, and
+// while alive the cell and the level of detail). Fatal inconsistencies go
+// through the panic path with kFile.
+class BaseItem : public Creature, public SysShape::MotionListener {
  public:
+  static constexpr const char* kFile = "src/plugProjectArvellU/itemMgr";
+  // What `getWorkDistance` answers where there is nothing to work on.
+  static constexpr float kNoWorkDistance = 128000.0f;
+  static constexpr int kMaxCellLayer = 10;
+  // Off: invisible items are entered with hidden materials in every mode.
+  static bool sEntryCulling;
+
   Vector3f getPosition() override { return mPosition; }
   void getBoundingSphere(Sys::Sphere& sphere) override {
     sphere.mPosition = mPosition;
     sphere.mRadius = mBoundingRadius;
   }
-  void onSetPosition(const Vector3f& position) override { mPosition = position; }
-  void updateTrMatrix() override { mBaseTrMatrix.makeRT(mPosition, Vector3f(0.0f, mFaceDir, 0.0f)); }
+  void postConstruct() override;
+  void doAnimation() override;
+  void doEntry() override;
+  void onSetPosition(const Vector3f& position) override {
+    mPosition = position;
+    onItemSetPosition();
+  }
+  void updateTrMatrix() override { makeTrMatrix(); }
   void setVelocity(const Vector3f& velocity) override { mVelocity = velocity; }
   Vector3f getVelocity() override { return mVelocity; }
   void getVelocityAt(Vector3f&, Vector3f& out) override { out = mVelocity; }
@@ -33,72 +57,255 @@ class BaseItem : public Creature {
   float getFaceDir() override { return mFaceDir; }
   void setFaceDir(float angle) { mFaceDir = angle; }
   void onInit(CreatureInitArg* arg) override { mInitialised = 1; }
+  bool getVectorField(const Sys::Sphere&, Vector3f&) override { return true; }
+  void* getSoundObject() override { return mSoundObj; }
+  Vector3f* getSoundPosition() override { return &mPosition; }
+  const char* getCreatureName() override { return "item"; }
+  std::int32_t getCreatureID() override { return -1; }
+  void onKeyEvent(const SysShape::KeyEvent&) override {}
 
+  // Once per item after the whole floor is built.
+  virtual void resolveDependency() {}
+  // Sound id on the item's sound object; "(%s) no mSoundCreature\n" without
+  // one.
+  virtual void startSound(std::uint32_t id);
+  // The transform from the position and the facing angle.
+  virtual void makeTrMatrix() { mBaseTrMatrix.makeRT(mPosition, Vector3f(0.0f, mFaceDir, 0.0f)); }
+  virtual void doAI() {}
+  // Moves by the velocity for dt against the map, then the platforms, and
+  // answers the new height. A floor met calls `bounceCallback` unless the
+  // last call stored one (so an item at rest bounces every second call).
+  virtual float moveWithCollision(float dt);
+  virtual void onEntryModel() {}
+  using Creature::updateLOD;
+  virtual void updateLOD();
+  virtual void adjustLODParms(CreatureLODParms&) {}
+  virtual float getMapCollisionRadius() { return mBoundingRadius; }
+  // How far a worker's sphere is from work on the item (kNoWorkDistance:
+  // none).
+  virtual float getWorkDistance(const Sys::Sphere&) { return kNoWorkDistance; }
+  virtual void onAnimStep() {}
+  virtual void updateBoundSphere() {}
+  virtual void updateItem();
+  virtual void entryModel();
+  virtual void onItemSetPosition() {}
+  // An animation of the animator's manager (none: nothing), or an external
+  // one; both at 30 frames a second.
+  void startMotion(int id);
+  void startMotionInfo(SysShape::AnimInfo* info);
+  void finishMotion() { mAnimator.setLastFrame(); }
+
+  void* mSoundObj = nullptr;
+  BaseItemMgr* mMgr = nullptr;
+  // The floor the last `moveWithCollision` stored.
+  Sys::Triangle* mFloorTriangle = nullptr;
   Vector3f mPosition{0.0f, 0.0f, 0.0f};
   Vector3f mVelocity{0.0f, 0.0f, 0.0f};
+  SysShape::Animator mAnimator;
+  float mAnimSpeed = 0.0f;
   float mFaceDir = 0.0f;
   float mBoundingRadius = 10.0f;
   std::uint8_t mInitialised = 0;
 };
 
-// The items of one kind: birth makes one and lists it.
+// The plant creatures' pick by weights: one draw r, and the value of the
+// first pair whose running weight sum exceeds r / 32768 (else the last).
+struct WeightedValue {
+  int mValue;
+  float mWeight;
+};
+int pickByWeight(const WeightedValue* pairs, int count);
+
+// An item state of owner T: the base state with the item callbacks.
 template <typename T>
-class BaseItemMgr : public NodeObjectMgr<T>, public QKRHeapObject {
+class ItemState : public FSMState<T> {
  public:
-  ~BaseItemMgr() override {
-    this->forEach([](T& item) { delete &item; });
+  ItemState(int id, const char* name) : FSMState<T>(id, name) {}
+  virtual void onDamage(T*, float) {}
+  virtual void onKeyEvent(T*, const SysShape::KeyEvent&) {}
+  virtual void onBounce(T*, Sys::Triangle*) {}
+  virtual void onPlatCollision(T*, PlatEvent&) {}
+  virtual void onCollision(T*, CollEvent&) {}
+};
+
+// An item kind's machine: a transit to an id never registered stops the
+// game in the item manager's source.
+template <typename T>
+class ItemFSM : public StateMachine<T> {
+ public:
+  void transit(T* owner, int id, StateArg* arg) override {
+    if (this->getStateIndex(id) < 0) {
+      Sys::panic(BaseItem::kFile, __LINE__, "T2Assert");
+      return;
+    }
+    StateMachine<T>::transit(owner, id, arg);
   }
-  virtual T* birth() {
-    T* item = new T();
-    if (item != nullptr) this->add(item);
-    return item;
+};
+
+// An item whose behaviour is a machine of its own kind: the machine is
+// made (and its states registered) at construction; `doAI` runs it and
+// the callbacks go to the current state.
+template <typename Item, typename FSM, typename State>
+class FSMItem : public BaseItem {
+ public:
+  FSMItem() {
+    mFsm = new FSM();
+    if (mFsm != nullptr) mFsm->init(static_cast<Item*>(this));
   }
-  // The family's models and files (the item kinds bring their own).
-  void loadResources() override {}
-  // Hidden from view while a cut scene runs.
-  bool mMovieHidden = false;
+  ~FSMItem() override { delete mFsm; }
+  void doAI() override {
+    if (mFsm != nullptr) mFsm->exec(static_cast<Item*>(this));
+  }
+  void bounceCallback(Sys::Triangle* triangle) override {
+    if (mCurrentState != nullptr) mCurrentState->onBounce(static_cast<Item*>(this), triangle);
+  }
+  void platCallback(PlatEvent& event) override {
+    if (mCurrentState != nullptr) mCurrentState->onPlatCollision(static_cast<Item*>(this), event);
+  }
+  void collisionCallback(CollEvent& event) override {
+    if (mCurrentState != nullptr) mCurrentState->onCollision(static_cast<Item*>(this), event);
+  }
+  void onKeyEvent(const SysShape::KeyEvent& event) override {
+    if (mCurrentState != nullptr) mCurrentState->onKeyEvent(static_cast<Item*>(this), event);
+  }
+  FSMState<Item>* getCurrState() { return mCurrentState; }
+  void setCurrState(FSMState<Item>* state) { mCurrentState = static_cast<State*>(state); }
+  int getStateID() const { return mCurrentState != nullptr ? mCurrentState->mId : -1; }
+
+  FSM* mFsm = nullptr;
+  State* mCurrentState = nullptr;
+};
+
+// The work items' sound tracker: started, paused and finished bits, the
+// quiet time and the frame of the last hit.
+struct WorkSoundTracker {
+  static constexpr std::uint8_t kStarted = 1;
+  static constexpr std::uint8_t kPaused = 2;
+  static constexpr std::uint8_t kFinished = 4;
+  // 1 first hit, 3 a hit after a pause, else 0.
+  int hit(int frame) {
+    mLastHitFrame = frame;
+    if ((mFlags & kStarted) == 0) {
+      mFlags |= kStarted;
+      return 1;
+    }
+    if ((mFlags & kPaused) != 0) {
+      mFlags &= static_cast<std::uint8_t>(~kPaused);
+      return 3;
+    }
+    return 0;
+  }
+  // 2 when the quiet time has passed since the last hit of a started,
+  // unpaused, unfinished tracker (it pauses), else 0.
+  int update(int frame) {
+    if ((mFlags & kFinished) != 0 || frame - mLastHitFrame <= mQuietTime) return 0;
+    if ((mFlags & (kStarted | kPaused)) != kStarted) return 0;
+    mFlags |= kPaused;
+    return 2;
+  }
+  void finish() { mFlags |= kFinished; }
+
+  std::uint8_t mFlags = 0;
+  int mQuietTime = 30;
+  int mLastHitFrame = 0;
 };
 
 // The settings a generator keeps for one placed item; each item kind's
 // manager makes, writes and reads its own.
 struct GenItemParm : public QKRHeapObject {
   virtual ~GenItemParm() = default;
+  virtual int getShapeIndex() { return 0; }
 };
 
-// The generator face of an item kind's manager: its id key (a '*' in it
-// matches any character of a looked-up key), the local version of its
-// generator settings and the births from generators. Managers register
-// themselves while they live; `getMgrByKey` finds the first whose id
-// matches.
-class BaseGenItemMgr {
+// The item-manager face of every item kind's manager (beside its
+// object-manager face): its kind name and four-character code, the
+// generator records' kind part and births, and the floor's set-up calls.
+// The section's item manager finds them by code (Game/ItemMgr.h).
+class BaseItemMgr {
  public:
-  static constexpr int kCapacity = 32;
-  explicit BaseGenItemMgr(std::uint32_t id);
-  virtual ~BaseGenItemMgr();
-  BaseGenItemMgr(const BaseGenItemMgr&) = delete;
-  BaseGenItemMgr& operator=(const BaseGenItemMgr&) = delete;
+  // Takes an item's sound object off the section's sound-object list.
+  static void removeSoundObject(void* soundObject);
+  explicit BaseItemMgr(std::uint32_t id = 0, const char* kindName = "BaseItem") : mItemID(id), mKindName(kindName) {}
+  virtual ~BaseItemMgr() = default;
+  BaseItemMgr(const BaseItemMgr&) = delete;
+  BaseItemMgr& operator=(const BaseItemMgr&) = delete;
 
-  virtual std::uint32_t getGenLocalVersion() { return makeFourCharId("0000"); }
-  virtual void writeGenParm(Stream&, GenItemParm*) {}
-  virtual void readGenParm(Stream&, GenItemParm*, std::uint32_t /*localVersion*/) {}
-  virtual GenItemParm* makeGenParm() { return nullptr; }
-  // Rotation in radians.
-  virtual BaseItem* birthFromGenerator(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) = 0;
+  virtual std::uint32_t getItemID() { return mItemID.mId; }
+  // Every item's `resolveDependency` (the containers).
+  virtual void resolveDependencies() {}
+  // Every item killed (the containers).
+  virtual void killAll() {}
+  virtual void setupDone() {}
+  // The kind's files.
+  virtual void onLoadResources() {}
+  virtual std::uint32_t generatorLocalVersion() { return makeFourCharId("0000"); }
+  virtual void generatorWrite(Stream&, GenItemParm*) {}
+  virtual void generatorRead(Stream&, GenItemParm*, std::uint32_t /*localVersion*/) {}
+  virtual GenItemParm* createGenParm() { return new GenItemParm(); }
+  // Rotation in radians; null for kinds no generator places.
+  virtual BaseItem* generatorBirth(const Vector3f& /*position*/, const Vector3f& /*rotation*/, GenItemParm*) {
+    return nullptr;
+  }
   virtual int queryGenParm(GenItemParm*) { return 0; }
 
-  // The first registered manager whose id matches, and its index; null
-  // and -1 when none does.
-  static BaseGenItemMgr* getMgrByKey(std::uint32_t key, int& index);
-  static BaseGenItemMgr* getMgrByIndex(int index);
-  // Forgets every registered manager: the floor's managers go with its
-  // heap, which runs no destructors.
-  static void forgetAll();
-
   FourCharId mItemID;
-
- private:
-  static BaseGenItemMgr* sMgrs[kCapacity];
+  const char* mKindName;
 };
+
+// The items of one kind in a node list: `birth` makes one, lists it and
+// runs its `postConstruct`; `kill` unlinks it.
+template <typename T>
+class NodeItemMgr : public NodeObjectMgr<T>, public BaseItemMgr, public QKRHeapObject {
+ public:
+  explicit NodeItemMgr(std::uint32_t id = 0, const char* kindName = "BaseItem") : BaseItemMgr(id, kindName) {}
+  ~NodeItemMgr() override {
+    this->forEach([](T& item) { delete &item; });
+  }
+  virtual T* birth() {
+    T* item = new T();
+    if (item != nullptr) entry(item);
+    return item;
+  }
+  // An item the kind made itself joins the list.
+  void entry(T* item) {
+    item->mMgr = this;
+    this->add(item);
+    item->postConstruct();
+  }
+  virtual void kill(T* item) { this->delNode(item); }
+  void loadResources() override { onLoadResources(); }
+  void resolveDependencies() override {
+    this->forEach([](T& item) { item.resolveDependency(); });
+  }
+  // Walks a copy of the list: every item living is killed once and every
+  // item's sound object leaves the sound-object list, whether or not the
+  // kind's `onKill` unlinks it.
+  void killAll() override;
+  // Hidden from view while a cut scene runs.
+  bool mMovieHidden = false;
+};
+
+template <typename T>
+void NodeItemMgr<T>::killAll() {
+  int count = 0;
+  this->forEach([&count](T&) { ++count; });
+  if (count == 0) return;
+  T** items = static_cast<T**>(QKRHeap::alloc(static_cast<unsigned>(count) * sizeof(T*), 4, nullptr));
+  if (items == nullptr) return;
+  int n = 0;
+  this->forEach([&](T& item) {
+    if (n < count) items[n++] = &item;
+  });
+  for (int i = 0; i < n; ++i) {
+    T* item = items[i];
+    if (item->isAlive()) {
+      CreatureKillArg arg;
+      item->kill(&arg);
+    }
+    removeSoundObject(item->mSoundObj);
+  }
+  QKRHeap::freeFromAnyHeap(items);
+}
 
 struct ItemGateInitArg : public CreatureInitArg {
   explicit ItemGateInitArg(float angle) : mAngle(angle) {}
@@ -118,7 +325,7 @@ class ItemGate : public BaseItem {
   int mGateKind = 0;
   int mVariant = 0;
 };
-using ItemGateMgr = BaseItemMgr<ItemGate>;
+using ItemGateMgr = NodeItemMgr<ItemGate>;
 extern ItemGateMgr* itemGateMgr;
 
 namespace ItemHole {
@@ -139,7 +346,7 @@ class Item : public BaseItem {
   std::uint8_t mCanEnter = 1;
   BaseItem* mBlockingBarrel = nullptr;
 };
-using Mgr = BaseItemMgr<Item>;
+using Mgr = NodeItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemHole
 
@@ -149,7 +356,7 @@ class Item : public BaseItem {
  public:
   BaseItem* mBlockingBarrel = nullptr;
 };
-using Mgr = BaseItemMgr<Item>;
+using Mgr = NodeItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemCave
 
@@ -171,13 +378,13 @@ class Item : public BaseItem {
   std::uint8_t mCanUse = 0;
   std::uint8_t mIsAlive = 0;
 };
-using Mgr = BaseItemMgr<Item>;
+using Mgr = NodeItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemBigFountain
 
 namespace ItemBarrel {
 class Item : public BaseItem {};
-using Mgr = BaseItemMgr<Item>;
+using Mgr = NodeItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemBarrel
 
@@ -198,7 +405,7 @@ class Item : public BaseItem {
   std::uint8_t mFlagB = 0;
   std::uint32_t mId = 0;
 };
-using Mgr = BaseItemMgr<Item>;
+using Mgr = NodeItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemDownFloor
 
@@ -207,7 +414,7 @@ extern Mgr* mgr;
 #define GAME_PLAIN_ITEM_FAMILY(NS) \
   namespace NS {                   \
   class Item : public BaseItem {}; \
-  using Mgr = BaseItemMgr<Item>;   \
+  using Mgr = NodeItemMgr<Item>;   \
   extern Mgr* mgr;                 \
   }
 GAME_PLAIN_ITEM_FAMILY(ItemUjamushi)
@@ -235,7 +442,7 @@ class Item : public BaseItem {
   void setBreakStage(int stage, int stageCount);
   Farm::Obstacle* mFarmObstacle = nullptr;
 };
-using Mgr = BaseItemMgr<Item>;
+using Mgr = NodeItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemRock
 
@@ -249,7 +456,7 @@ class Item : public BaseItem {
   // The sum of what the farm sent: growth positive, withering negative.
   float mGrowth = 0.0f;
 };
-using Mgr = BaseItemMgr<Item>;
+using Mgr = NodeItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemPlant
 
@@ -283,10 +490,10 @@ class Item : public BaseItem {
   std::uint8_t mPlanted = 1;
 };
 // At most kCapacity heads; birth gives null beyond.
-class Mgr : public BaseItemMgr<Item> {
+class Mgr : public NodeItemMgr<Item> {
  public:
   static constexpr int kCapacity = 100;
-  Item* birth() override { return this->getChildCount() >= kCapacity ? nullptr : BaseItemMgr<Item>::birth(); }
+  Item* birth() override { return this->getChildCount() >= kCapacity ? nullptr : NodeItemMgr<Item>::birth(); }
 };
 extern Mgr* mgr;
 }  // namespace ItemTuffhead

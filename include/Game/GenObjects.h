@@ -15,7 +15,7 @@ class Q3DModelData;
 
 namespace Game {
 
-class BaseGenItemMgr;
+class BaseItemMgr;
 class BasePelletMgr;
 struct GenItemParm;
 struct PelletGenParm;
@@ -36,7 +36,7 @@ class GenItem : public GenObject {
 
   int mMgrIndex = -1;
   Vector3f mRotation{0.0f, 0.0f, 0.0f};  // degrees
-  BaseGenItemMgr* mMgr = nullptr;
+  BaseItemMgr* mMgr = nullptr;
   GenItemParm* mParm = nullptr;
 };
 

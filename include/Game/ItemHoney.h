@@ -40,7 +40,7 @@ class Item : public BaseItem {
   std::uint8_t mUsed = 0;
 };
 
-class Mgr : public BaseItemMgr<Item> {
+class Mgr : public NodeItemMgr<Item> {
  public:
   static constexpr int kDefaultLimit = 32;
   // A free honey item, null when the pool is full.

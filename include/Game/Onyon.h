@@ -123,7 +123,7 @@ struct NestSoundSetup {
   int mE;
 };
 
-class Onyon : public BaseItem, public SysShape::MotionListener {
+class Onyon : public BaseItem {
  public:
   // The nest kinds.
   static constexpr int kBlue = 0;
@@ -279,7 +279,7 @@ struct GenOnyonParm : public GenItemParm {
 
 namespace ItemOnyon {
 
-class Mgr : public BaseItemMgr<Onyon>, public BaseGenItemMgr {
+class Mgr : public NodeItemMgr<Onyon> {
  public:
   Mgr();
   ~Mgr() override;
@@ -295,11 +295,11 @@ class Mgr : public BaseItemMgr<Onyon>, public BaseGenItemMgr {
   // "illegal onyon index %d\n" outside 0..2.
   Onyon* getOnyon(int colour);
 
-  std::uint32_t getGenLocalVersion() override { return makeFourCharId("0001"); }
-  void writeGenParm(Stream& stream, GenItemParm* parm) override;
-  void readGenParm(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) override;
-  GenItemParm* makeGenParm() override { return new GenOnyonParm(); }
-  BaseItem* birthFromGenerator(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) override;
+  std::uint32_t generatorLocalVersion() override { return makeFourCharId("0001"); }
+  void generatorWrite(Stream& stream, GenItemParm* parm) override;
+  void generatorRead(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) override;
+  GenItemParm* createGenParm() override { return new GenOnyonParm(); }
+  BaseItem* generatorBirth(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) override;
 
   Q3DModelData* mModelData[3] = {};
   SysShape::AnimMgr* mAnimMgr[3] = {};

@@ -203,7 +203,7 @@ void clear();
 int countOf(int list);
 }  // namespace PelletList
 
-class PelletMgr : public BaseItemMgr<Pellet> {
+class PelletMgr : public NodeItemMgr<Pellet> {
  public:
   // Whether the code names a configuration (kind 3 or 4 and an index the
   // list has).
@@ -244,14 +244,14 @@ class BasePelletMgr {
   BasePelletMgr(const BasePelletMgr&) = delete;
   BasePelletMgr& operator=(const BasePelletMgr&) = delete;
 
-  virtual std::uint32_t getGenLocalVersion() { return makeFourCharId("0000"); }
+  virtual std::uint32_t generatorLocalVersion() { return makeFourCharId("0000"); }
   // The configuration index as the settings.
-  virtual void writeGenParm(Stream& stream, PelletGenParm* parm);
-  virtual void readGenParm(Stream& stream, PelletGenParm* parm, std::uint32_t localVersion);
-  virtual PelletGenParm* makeGenParm() { return new PelletGenParm(); }
+  virtual void generatorWrite(Stream& stream, PelletGenParm* parm);
+  virtual void generatorRead(Stream& stream, PelletGenParm* parm, std::uint32_t localVersion);
+  virtual PelletGenParm* createGenParm() { return new PelletGenParm(); }
   // A pellet of the kind and configuration from the pellet manager, placed
   // and turned (radians); null when none.
-  virtual Pellet* birthFromGenerator(const Vector3f& position, const Vector3f& rotation, PelletGenParm* parm);
+  virtual Pellet* generatorBirth(const Vector3f& position, const Vector3f& rotation, PelletGenParm* parm);
   // An index outside the kind's configurations stops with "T2Assert".
   void setUse(int configIndex);
   static BasePelletMgr* getMgrByID(int id);

@@ -183,7 +183,7 @@ void reset_world_globals() {
   dayGenMgr = nullptr;
   TexCaster::mgr = nullptr;
   itemMgr = nullptr;
-  ItemMgr::clearFamilyPointers();
+  ItemMgr::clearManagerPointers();
   VsGame::tallies = VsGame::Tallies();
   BaseGameSection::sLoadWaits = 0;
   // The cell pass's first-pass switch, the partner of a pair test and the
@@ -553,7 +553,7 @@ void BaseGameSection::setupFloatMemory() {
     const bool cave = gameSystem != nullptr && gameSystem->mIsInCave != 0;
     const int place = isVersusSection() ? ItemMgr::kUnderground | ItemMgr::kAboveGround
                                         : (cave ? ItemMgr::kUnderground : ItemMgr::kAboveGround);
-    ItemMgr::buildFamilyManagers(itemMgr, place);
+    ItemMgr::createManagers(itemMgr, place);
     if (gameSystem != nullptr) gameSystem->addObjectMgr(itemMgr);
   }
 
@@ -714,7 +714,7 @@ void BaseGameSection::clearFloatMemory() {
     if (itemMgr != nullptr) gameSystem->removeObjectMgr(itemMgr);
   }
   // The item families and the cave info lived in the float heap.
-  ItemMgr::clearFamilyPointers();
+  ItemMgr::clearManagerPointers();
   itemMgr = nullptr;
   mCaveInfo = nullptr;
   mapMgr = nullptr;

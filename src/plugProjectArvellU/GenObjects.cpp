@@ -1,6 +1,7 @@
 // The generator objects of the registered kinds: their record bodies and
 // settings, and the births through the kinds' managers.
 #include "Game/GenObjects.h"
+#include "Game/ItemMgr.h"
 
 #include <cmath>
 #include <cstdio>
@@ -46,10 +47,10 @@ void GenItem::writeBody(Stream& stream) {
   stream.writeFloat(mRotation.y);
   stream.writeFloat(mRotation.z);
   stream.printf("\t# rotation\r\n");
-  FourCharId local(mMgr != nullptr ? mMgr->getGenLocalVersion() : makeFourCharId("0000"));
+  FourCharId local(mMgr != nullptr ? mMgr->generatorLocalVersion() : makeFourCharId("0000"));
   local.write(stream);
   stream.printf("\t# item local version\r\n");
-  if (mMgr != nullptr) mMgr->writeGenParm(stream, mParm);
+  if (mMgr != nullptr) mMgr->generatorWrite(stream, mParm);
   stream.endTextGroup();
 }
 
@@ -57,16 +58,17 @@ void GenItem::readBody(Stream& stream) {
   FourCharId id;
   id.read(stream);
   if (stream.hasFailed()) return;
-  mMgr = BaseGenItemMgr::getMgrByKey(id.mId, mMgrIndex);
+  mMgr = itemMgr != nullptr ? itemMgr->getMgrByID(id.mId) : nullptr;
+  mMgrIndex = itemMgr != nullptr ? itemMgr->getIndex(mMgr) : -1;
   if (mMgr == nullptr) {
     char text[8];
     id.toString(text);
-    Sys::panic("genItem", __LINE__, "no baseItemMgr for %s\n", text);
+    Sys::panic("src/plugProjectArvellU/itemMgr", __LINE__, "no baseItemMgr for %s\n", text);
     mBodyFailed = 1;
     return;
   }
   delete mParm;
-  mParm = mMgr->makeGenParm();
+  mParm = mMgr->createGenParm();
   stream.readVector3(mRotation);
   FourCharId local;
   if (mVersion.mId >= makeFourCharId("0002")) {
@@ -74,19 +76,19 @@ void GenItem::readBody(Stream& stream) {
   } else {
     local.setText("0000");
   }
-  mMgr->readGenParm(stream, mParm, local.mId);
+  mMgr->generatorRead(stream, mParm, local.mId);
 }
 
 void GenItem::parmChanged(void* value) {
   if (value != &mMgrIndex) return;
-  mMgr = BaseGenItemMgr::getMgrByIndex(mMgrIndex);
+  mMgr = itemMgr != nullptr ? itemMgr->getMgrByIndex(mMgrIndex) : nullptr;
   delete mParm;
-  mParm = mMgr != nullptr ? mMgr->makeGenParm() : nullptr;
+  mParm = mMgr != nullptr ? mMgr->createGenParm() : nullptr;
 }
 
 int GenItem::managerQuery() { return mMgr != nullptr && mParm != nullptr ? mMgr->queryGenParm(mParm) : 0; }
 
-void GenItem::registerUse(Generator*, bool) { mMgr = BaseGenItemMgr::getMgrByIndex(mMgrIndex); }
+void GenItem::registerUse(Generator*, bool) { mMgr = itemMgr != nullptr ? itemMgr->getMgrByIndex(mMgrIndex) : nullptr; }
 
 Creature* GenItem::generate(Generator* generator) {
   GenArg arg;
@@ -96,7 +98,7 @@ Creature* GenItem::generate(Generator* generator) {
 
 Creature* GenItem::birth(GenArg& arg) {
   if (mMgr == nullptr) return nullptr;
-  return mMgr->birthFromGenerator(arg.mPosition, radians(mRotation), mParm);
+  return mMgr->generatorBirth(arg.mPosition, radians(mRotation), mParm);
 }
 
 GenPellet::GenPellet() : GenObject(makeFourCharId("pelt"), "PELLET をセット") {}
@@ -111,10 +113,10 @@ void GenPellet::writeBody(Stream& stream) {
   stream.writeFloat(mRotation.y);
   stream.writeFloat(mRotation.z);
   stream.printf("\t# rotation\r\n");
-  FourCharId local(mMgr != nullptr ? mMgr->getGenLocalVersion() : makeFourCharId("0000"));
+  FourCharId local(mMgr != nullptr ? mMgr->generatorLocalVersion() : makeFourCharId("0000"));
   local.write(stream);
   stream.printf("\t# pellet local version\r\n");
-  if (mMgr != nullptr) mMgr->writeGenParm(stream, mParm);
+  if (mMgr != nullptr) mMgr->generatorWrite(stream, mParm);
   stream.endTextGroup();
 }
 
@@ -128,18 +130,18 @@ void GenPellet::readBody(Stream& stream) {
     return;
   }
   delete mParm;
-  mParm = mMgr->makeGenParm();
+  mParm = mMgr->createGenParm();
   stream.readVector3(mRotation);
   FourCharId local;
   local.read(stream);
-  mMgr->readGenParm(stream, mParm, local.mId);
+  mMgr->generatorRead(stream, mParm, local.mId);
 }
 
 void GenPellet::parmChanged(void* value) {
   if (value != &mMgrID) return;
   mMgr = BasePelletMgr::getMgrByID(mMgrID);
   delete mParm;
-  mParm = mMgr != nullptr ? mMgr->makeGenParm() : nullptr;
+  mParm = mMgr != nullptr ? mMgr->createGenParm() : nullptr;
 }
 
 int GenPellet::managerQuery() { return mMgr != nullptr && mParm != nullptr ? mParm->mConfigIndex : 0; }
@@ -156,7 +158,7 @@ Creature* GenPellet::generate(Generator* generator) {
 
 Creature* GenPellet::birth(GenArg& arg) {
   if (mMgr == nullptr) return nullptr;
-  Pellet* pellet = mMgr->birthFromGenerator(arg.mPosition, radians(mRotation), mParm);
+  Pellet* pellet = mMgr->generatorBirth(arg.mPosition, radians(mRotation), mParm);
   if (pellet == nullptr) {
     Sys::panic("genPellet", __LINE__, "GENERATOR ERR\n");
     return nullptr;

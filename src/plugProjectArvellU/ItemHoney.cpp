@@ -22,7 +22,7 @@ void Item::onKill(CreatureKillArg*) {
 
 Item* Mgr::birth() {
   if (mLive >= mLimit) return nullptr;
-  Item* item = BaseItemMgr<Item>::birth();
+  Item* item = NodeItemMgr<Item>::birth();
   if (item != nullptr) ++mLive;
   return item;
 }

@@ -15,6 +15,16 @@ const char* const ItemMgr::kFamilyLabels[kFamilyCount] = {
 
 namespace {
 
+// Byte by byte equal, where a '*' on either side matches any character.
+bool codesMatch(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const auto x = static_cast<std::uint8_t>(a >> shift);
+    const auto y = static_cast<std::uint8_t>(b >> shift);
+    if (x != y && x != '*' && y != '*') return false;
+  }
+  return true;
+}
+
 enum class Setup { kLoad, kNests, kNone };
 
 // One row: when it applies, a new manager in the pointer, set up and
@@ -42,7 +52,7 @@ void removeDayRow(ItemMgr* itemMgr, M*& pointer) {
 
 }  // namespace
 
-void ItemMgr::buildFamilyManagers(ItemMgr* itemMgr, int flags) {
+void ItemMgr::createManagers(ItemMgr* itemMgr, int flags) {
   const bool under = (flags & kUnderground) != 0;
   const bool above = (flags & kAboveGround) != 0;
   buildRow(itemMgr, ItemBarrel::mgr, true, Setup::kLoad);
@@ -64,8 +74,47 @@ void ItemMgr::buildFamilyManagers(ItemMgr* itemMgr, int flags) {
   buildRow(itemMgr, ItemDengekiGate::mgr, above, Setup::kNone);
 }
 
-void ItemMgr::clearFamilyPointers() {
-  BaseGenItemMgr::forgetAll();
+void ItemMgr::resolveDependencies() {
+  forEach([](GenericObjectMgr& mgr) {
+    if (auto* items = dynamic_cast<BaseItemMgr*>(&mgr)) items->resolveDependencies();
+  });
+}
+
+void ItemMgr::setupDone() {
+  forEach([](GenericObjectMgr& mgr) {
+    if (auto* items = dynamic_cast<BaseItemMgr*>(&mgr)) items->setupDone();
+  });
+}
+
+int ItemMgr::getIndex(BaseItemMgr* wanted) {
+  int index = 0;
+  int found = -1;
+  forEach([&](GenericObjectMgr& mgr) {
+    if (found < 0 && dynamic_cast<BaseItemMgr*>(&mgr) == wanted && wanted != nullptr) found = index;
+    ++index;
+  });
+  return found;
+}
+
+BaseItemMgr* ItemMgr::getMgrByIndex(int wanted) {
+  int index = 0;
+  BaseItemMgr* found = nullptr;
+  forEach([&](GenericObjectMgr& mgr) {
+    if (index++ == wanted) found = dynamic_cast<BaseItemMgr*>(&mgr);
+  });
+  return found;
+}
+
+BaseItemMgr* ItemMgr::getMgrByID(std::uint32_t code) {
+  BaseItemMgr* found = nullptr;
+  forEach([&](GenericObjectMgr& mgr) {
+    auto* items = dynamic_cast<BaseItemMgr*>(&mgr);
+    if (found == nullptr && items != nullptr && codesMatch(items->getItemID(), code)) found = items;
+  });
+  return found;
+}
+
+void ItemMgr::clearManagerPointers() {
   ItemBarrel::mgr = nullptr;
   ItemUjamushi::mgr = nullptr;
   ItemWeed::mgr = nullptr;
@@ -84,7 +133,7 @@ void ItemMgr::clearFamilyPointers() {
   ItemDengekiGate::mgr = nullptr;
 }
 
-void ItemMgr::removeDayManagers(ItemMgr* itemMgr) {
+void ItemMgr::killGroundResultManagers(ItemMgr* itemMgr) {
   removeDayRow(itemMgr, ItemPlant::mgr);
   removeDayRow(itemMgr, ItemRock::mgr);
   removeDayRow(itemMgr, ItemHoney::mgr);

@@ -49,7 +49,7 @@ void loadTexts(const char* folder, const char* animList, const char* collName, Q
 
 namespace ItemOnyon {
 
-Mgr::Mgr() : BaseGenItemMgr(makeFourCharId("onyn")) { mNode.setName("Onyon"); }
+Mgr::Mgr() : NodeItemMgr<Onyon>(makeFourCharId("onyn"), "Onyon") { mNode.setName("Onyon"); }
 
 Mgr::~Mgr() {
   for (SysShape::AnimMgr*& anims : mAnimMgr) {
@@ -150,7 +150,7 @@ Onyon* Mgr::getOnyon(int colour) {
   return mSlots[colour];
 }
 
-void Mgr::writeGenParm(Stream& stream, GenItemParm* parm) {
+void Mgr::generatorWrite(Stream& stream, GenItemParm* parm) {
   auto* onyon = static_cast<GenOnyonParm*>(parm);
   stream.writeIndent(stream.mTabCount);
   stream.writeInt(onyon != nullptr ? onyon->mOnyonIndex : 0);
@@ -160,7 +160,7 @@ void Mgr::writeGenParm(Stream& stream, GenItemParm* parm) {
   stream.printf("\t# after boot? true==1\r\n");
 }
 
-void Mgr::readGenParm(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) {
+void Mgr::generatorRead(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) {
   auto* onyon = static_cast<GenOnyonParm*>(parm);
   const int index = stream.readInt();
   if (onyon != nullptr) onyon->mOnyonIndex = index;
@@ -170,7 +170,7 @@ void Mgr::readGenParm(Stream& stream, GenItemParm* parm, std::uint32_t localVers
   }
 }
 
-BaseItem* Mgr::birthFromGenerator(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) {
+BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) {
   auto* onyon = static_cast<GenOnyonParm*>(parm);
   const int index = onyon != nullptr ? onyon->mOnyonIndex : 0;
   int kind = 0;

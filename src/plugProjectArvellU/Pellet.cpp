@@ -101,7 +101,7 @@ bool PelletMgr::isUsed(int list, int config) const {
 
 Pellet* PelletMgr::birth(PelletInitArg& arg) {
   if (mLimit >= 0 && mLive >= mLimit) return nullptr;
-  Pellet* pellet = BaseItemMgr<Pellet>::birth();
+  Pellet* pellet = NodeItemMgr<Pellet>::birth();
   if (pellet != nullptr) {
     ++mLive;
     pellet->mListKind = arg.mListKind;
@@ -204,12 +204,12 @@ BasePelletMgr::~BasePelletMgr() {
 
 BasePelletMgr* BasePelletMgr::getMgrByID(int id) { return id >= 0 && id < kCapacity ? sMgrs[id] : nullptr; }
 
-void BasePelletMgr::writeGenParm(Stream& stream, PelletGenParm* parm) {
+void BasePelletMgr::generatorWrite(Stream& stream, PelletGenParm* parm) {
   stream.writeInt(parm != nullptr ? parm->mConfigIndex : -1);
   stream.printf("\t# config index\r\n");
 }
 
-void BasePelletMgr::readGenParm(Stream& stream, PelletGenParm* parm, std::uint32_t) {
+void BasePelletMgr::generatorRead(Stream& stream, PelletGenParm* parm, std::uint32_t) {
   const int index = stream.readInt();
   if (parm != nullptr) parm->mConfigIndex = index;
 }
@@ -222,7 +222,7 @@ void BasePelletMgr::setUse(int configIndex) {
   mUsed[configIndex] = 1;
 }
 
-Pellet* BasePelletMgr::birthFromGenerator(const Vector3f& position, const Vector3f& rotation, PelletGenParm* parm) {
+Pellet* BasePelletMgr::generatorBirth(const Vector3f& position, const Vector3f& rotation, PelletGenParm* parm) {
   if (pelletMgr == nullptr || parm == nullptr) return nullptr;
   PelletInitArg arg;
   arg.mListKind = mId;

@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       stream.setTextMode();
       Game::GenOnyonParm parm;
       char code[5] = {version[0], version[1], version[2], version[3], 0};
-      mgr->readGenParm(stream, &parm, makeFourCharId(code));
+      mgr->generatorRead(stream, &parm, makeFourCharId(code));
       if (stream.mPosition > static_cast<int>(text.size())) std::abort();
-      mgr->birthFromGenerator(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(0.0f, 0.5f, 0.0f), &parm);
+      mgr->generatorBirth(Vector3f(1.0f, 2.0f, 3.0f), Vector3f(0.0f, 0.5f, 0.0f), &parm);
     }
     {
       std::string text = parts[1];

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Game/BaseItem.h"
+#include "Game/ItemMgr.h"
 #include "Game/EnemyMgr.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "Game/GameStat.h"
@@ -44,23 +45,29 @@ struct TestItemParm : public Game::GenItemParm {
   std::uint32_t localVersion = 0;
 };
 
-// Item kind "bar*": its settings are one int; births are recorded.
-struct TestItemMgr : public Game::BaseGenItemMgr {
-  TestItemMgr() : BaseGenItemMgr(makeFourCharId("bar*")) {}
+// Item kind "bar*": its settings are one int; births are recorded. It
+// joins the section's item manager, which the generators ask.
+struct TestItemMgr : public Game::NodeItemMgr<Game::BaseItem> {
+  TestItemMgr() : NodeItemMgr<Game::BaseItem>(makeFourCharId("bar*")) {
+    Game::itemMgr = new Game::ItemMgr();
+    Game::itemMgr->addMgr(this);
+  }
   ~TestItemMgr() override {
     for (Game::BaseItem* item : born) delete item;
+    delete Game::itemMgr;
+    Game::itemMgr = nullptr;
   }
-  std::uint32_t getGenLocalVersion() override { return makeFourCharId("0003"); }
-  void writeGenParm(Stream& s, Game::GenItemParm* p) override {
+  std::uint32_t generatorLocalVersion() override { return makeFourCharId("0003"); }
+  void generatorWrite(Stream& s, Game::GenItemParm* p) override {
     s.writeInt(static_cast<TestItemParm*>(p)->value);
     s.printf("\t# value\r\n");
   }
-  void readGenParm(Stream& s, Game::GenItemParm* p, std::uint32_t version) override {
+  void generatorRead(Stream& s, Game::GenItemParm* p, std::uint32_t version) override {
     static_cast<TestItemParm*>(p)->value = s.readInt();
     static_cast<TestItemParm*>(p)->localVersion = version;
   }
-  Game::GenItemParm* makeGenParm() override { return new TestItemParm(); }
-  Game::BaseItem* birthFromGenerator(const Vector3f& position, const Vector3f& rotation,
+  Game::GenItemParm* createGenParm() override { return new TestItemParm(); }
+  Game::BaseItem* generatorBirth(const Vector3f& position, const Vector3f& rotation,
                                      Game::GenItemParm*) override {
     auto* item = new Game::BaseItem();
     item->setPosition(position, false);

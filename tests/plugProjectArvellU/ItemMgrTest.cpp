@@ -23,7 +23,7 @@ class ItemMgrTest : public world_test::WorldTest {
     kit().insertDisc(test_support::nest_files({"onyon", "pod", "ufo"}));
   }
   void TearDown() override {
-    Game::ItemMgr::clearFamilyPointers();
+    Game::ItemMgr::clearManagerPointers();
     WorldTest::TearDown();
   }
 
@@ -47,7 +47,7 @@ TEST_F(ItemMgrTest, TheMapKindSelectsTheFamiliesInTheirFixedOrder) {
   const int rows[Game::ItemMgr::kFamilyCount] = {1, 1, 3, 1, 1, 1, 3, 3, 1, 1, 2, 3, 2, 3, 1, 3};
   for (int flags : {Game::ItemMgr::kUnderground, Game::ItemMgr::kAboveGround, 3}) {
     Game::ItemMgr items;
-    Game::ItemMgr::buildFamilyManagers(&items, flags);
+    Game::ItemMgr::createManagers(&items, flags);
     const std::vector<GenericObjectMgr*> built = families();
     std::vector<GenericObjectMgr*> expected;
     for (int i = 0; i < Game::ItemMgr::kFamilyCount; ++i) {
@@ -60,7 +60,7 @@ TEST_F(ItemMgrTest, TheMapKindSelectsTheFamiliesInTheirFixedOrder) {
       EXPECT_EQ(expected.size(), 16u) << "a versus stage builds every family";
     }
     for (GenericObjectMgr* mgr : built) delete mgr;
-    Game::ItemMgr::clearFamilyPointers();
+    Game::ItemMgr::clearManagerPointers();
     for (GenericObjectMgr* mgr : families()) EXPECT_EQ(mgr, nullptr);
   }
   EXPECT_STREQ(Game::ItemMgr::kFamilyLabels[9], "-Onyon-");
@@ -71,18 +71,18 @@ TEST_F(ItemMgrTest, TheDayEndRemovesThePlantRockAndHoneyFamiliesFromBothLists) {
   makeGameSystem();
   Game::ItemMgr items;
   // Underground: none of the three above-ground ones but honey.
-  Game::ItemMgr::buildFamilyManagers(&items, Game::ItemMgr::kUnderground);
+  Game::ItemMgr::createManagers(&items, Game::ItemMgr::kUnderground);
   Game::gameSystem->addObjectMgr(&items);
   Game::gameSystem->addObjectMgr(Game::ItemHoney::mgr);
   const std::size_t before = listed(items).size();
   Game::ItemHoney::Mgr* honey = Game::ItemHoney::mgr;
-  Game::ItemMgr::removeDayManagers(&items);
+  Game::ItemMgr::killGroundResultManagers(&items);
   EXPECT_EQ(Game::ItemHoney::mgr, nullptr);
   EXPECT_EQ(listed(items).size(), before - 1);
   EXPECT_EQ(items.findNode(honey), nullptr);
   EXPECT_EQ(Game::gameSystem->findNode(honey), nullptr);
   // With none of the three present nothing changes.
-  Game::ItemMgr::removeDayManagers(&items);
+  Game::ItemMgr::killGroundResultManagers(&items);
   EXPECT_EQ(listed(items).size(), before - 1);
   Game::gameSystem->removeObjectMgr(&items);
   for (GenericObjectMgr* mgr : families()) delete mgr;

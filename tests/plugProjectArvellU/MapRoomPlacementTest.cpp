@@ -85,7 +85,7 @@ struct Managers {
     Game::PelletBirthBuffer::clear();
   }
   template <typename T>
-  static std::vector<T*> all(Game::BaseItemMgr<T>& mgr) {
+  static std::vector<T*> all(Game::NodeItemMgr<T>& mgr) {
     std::vector<T*> items;
     mgr.forEach([&](T& item) { items.push_back(&item); });
     return items;

@@ -422,7 +422,7 @@ TEST_F(OnyonTest, GeneratorSettingsRoundTripAndTheAfterBootRuleDecidesTheOnyon) 
   std::vector<char> buffer(256, 0);
   RamStream out(buffer.data(), static_cast<int>(buffer.size()));
   out.setTextMode();
-  nests_->writeGenParm(out, &written);
+  nests_->generatorWrite(out, &written);
   const std::string text(buffer.data());
   EXPECT_EQ(text, "2 \t# onyon index\r\n0 \t# after boot? true==1\r\n");
   struct Case {
@@ -437,7 +437,7 @@ TEST_F(OnyonTest, GeneratorSettingsRoundTripAndTheAfterBootRuleDecidesTheOnyon) 
     Game::GenOnyonParm read;
     char version[5];
     std::memcpy(version, c.version, 5);
-    nests_->readGenParm(in, &read, makeFourCharId(version));
+    nests_->generatorRead(in, &read, makeFourCharId(version));
     EXPECT_EQ(read.mOnyonIndex, c.index) << c.version;
     EXPECT_EQ(read.mAfterBoot, c.afterBoot) << c.version;
   }
@@ -446,21 +446,21 @@ TEST_F(OnyonTest, GeneratorSettingsRoundTripAndTheAfterBootRuleDecidesTheOnyon) 
   Game::GenOnyonParm seven;
   seven.mOnyonIndex = 7;
   const Vector3f at(40.0f, 0.0f, 60.0f);
-  EXPECT_EQ(nests_->birthFromGenerator(at, Vector3f(0.0f, 0.5f, 0.0f), &seven), nullptr);
+  EXPECT_EQ(nests_->generatorBirth(at, Vector3f(0.0f, 0.5f, 0.0f), &seven), nullptr);
   playData_->setContainer(0);
-  auto* blue = static_cast<Game::Onyon*>(nests_->birthFromGenerator(at, Vector3f(0.0f, 0.5f, 0.0f), &seven));
+  auto* blue = static_cast<Game::Onyon*>(nests_->generatorBirth(at, Vector3f(0.0f, 0.5f, 0.0f), &seven));
   ASSERT_NE(blue, nullptr);
   EXPECT_EQ(blue->getKind(), Game::Onyon::kBlue);
   EXPECT_FLOAT_EQ(blue->getFaceDir(), 0.5f);
   EXPECT_EQ(blue->getPosition(), at);
   Game::GenOnyonParm beforeBoot;
   beforeBoot.mAfterBoot = false;
-  EXPECT_EQ(nests_->birthFromGenerator(at, Vector3f(), &beforeBoot), nullptr);
+  EXPECT_EQ(nests_->generatorBirth(at, Vector3f(), &beforeBoot), nullptr);
   // The pod and the ship are always made.
   Game::GenOnyonParm ship;
   ship.mOnyonIndex = 4;
   ship.mAfterBoot = false;
-  ASSERT_NE(nests_->birthFromGenerator(at, Vector3f(), &ship), nullptr);
+  ASSERT_NE(nests_->generatorBirth(at, Vector3f(), &ship), nullptr);
   EXPECT_EQ(nests_->mSlots[4]->getKind(), Game::Onyon::kShipKind);
 }
 

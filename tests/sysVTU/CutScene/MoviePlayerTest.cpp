@@ -312,7 +312,7 @@ TEST_F(MoviePlayerTest, StoppingShowsTheWorldAgainAndLetsEveryCreatureOutOfTheSc
   Game::Tuff* idleTuff = tuffs.birth();
   ASSERT_NE(actorTuff, nullptr);
   ASSERT_NE(idleTuff, nullptr);
-  Game::Pellet* pellet = pellets.BaseItemMgr<Game::Pellet>::birth();
+  Game::Pellet* pellet = pellets.NodeItemMgr<Game::Pellet>::birth();
   Game::Onyon* onyon = nests.birth(Game::Onyon::kOnyon, 1);
   Game::Onyon* pod = nests.birth(Game::Onyon::kPod, 0);
   // Display flags: bit 0 keeps the tuffs moving, bit 1 the enemies, bit 2
