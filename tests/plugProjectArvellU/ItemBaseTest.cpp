@@ -1,0 +1,292 @@
+// The item base and its managers as the game drives them: a two-state test
+// kind over a flat-floor map double, the frame's steps in their cases, the
+// floor contacts of `moveWithCollision`, the fatal paths, the item
+// manager's lookups and forwarding, and `killAll` over a kind that does
+// not unlink its items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/BaseItem.h"
+#include "Game/ItemMgr.h"
+#include "TSM/ObjBase.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "sysCommonU/MoveInfo.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysCommonU/Triangle.h"
+
+namespace {
+
+using world_test::WorldTest;
+
+// Flat floor at y = 0: a swept sphere moves by its velocity and, when it
+// reaches the floor, rests on it with its vertical speed taken away.
+struct FlatFloor : public Game::MapMgr {
+  void getBoundBox2d(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
+  void getBoundBox(BoundBox&) override {}
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo& info, float dt) override {
+    Sys::Sphere& s = *info.mMoveSphere;
+    s.mPosition += *info.mVelocity * dt;
+    if (s.mPosition.y - s.mRadius > 0.0f) return;
+    s.mPosition.y = s.mRadius;
+    info.mVelocity->y = 0.0f;
+    info.mFloorTriangle = &floor;
+  }
+  float getHeight(const Vector3f&) override { return 0.0f; }
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+  Sys::Triangle floor;
+};
+
+// Records what the frame asks of the model.
+struct RecordingModel : public SysShape::Model {
+  RecordingModel() : Model(nullptr, 0, 0) { mModel = nullptr; }
+  void hideAll() override { log.push_back("hide"); }
+  void showAll() override { log.push_back("show"); }
+  std::vector<std::string> log;
+};
+
+std::vector<std::string>& frameLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+class Kind;
+struct KindState : public Game::ItemState<Kind> {
+  KindState(int id) : ItemState<Kind>(id, "state") {}
+  void exec(Kind* item) override;
+  void onBounce(Kind*, Sys::Triangle*) override { ++bounces; }
+  int bounces = 0;
+};
+struct KindFSM : public Game::ItemFSM<Kind> {
+  void init(Kind*) override {
+    create(2);
+    registerState(new KindState(0));
+    registerState(new KindState(1));
+  }
+};
+
+// The two-state test kind: state 0 and 1, each counting its frames.
+class Kind : public Game::FSMItem<Kind, KindFSM, KindState> {
+ public:
+  explicit Kind(std::string name = "kind") : mName(std::move(name)) {}
+  void onInit(Game::CreatureInitArg*) override { mFsm->start(this, 0, nullptr); }
+  void updateBoundSphere() override { ++boundUpdates; }
+  void onEntryModel() override { ++entries; }
+  void onKill(Game::CreatureKillArg*) override { ++kills; }
+  void doEntry() override {
+    frameLog().push_back(mName + " entry");
+    FSMItem::doEntry();
+  }
+  void doSetView(int n) override { frameLog().push_back(mName + " view " + std::to_string(n)); }
+  void doViewCalc() override { frameLog().push_back(mName + " calc"); }
+  void doSimulation(float) override { frameLog().push_back(mName + " sim"); }
+  void doDirectDraw(Graphics&) override { frameLog().push_back(mName + " draw"); }
+  std::string mName;
+  int aiFrames = 0;
+  int boundUpdates = 0;
+  int entries = 0;
+  int kills = 0;
+};
+
+void KindState::exec(Kind* item) { ++item->aiFrames; }
+
+// A kind manager that leaves its killed items in its list.
+struct KindMgr : public Game::NodeItemMgr<Kind> {
+  explicit KindMgr(const char* code) : NodeItemMgr<Kind>(0, code) {
+    FourCharId id;
+    id.setText(code);
+    mItemID = id;
+  }
+  Kind* birthNamed(const std::string& name) {
+    auto* item = new Kind(name);
+    entry(item);
+    item->init(nullptr);
+    return item;
+  }
+  void doAnimation() override {
+    frameLog().push_back(std::string(mKindName) + " anim");
+    NodeItemMgr<Kind>::doAnimation();
+  }
+};
+
+struct Panic {
+  std::string file;
+  int line;
+  std::string message;
+};
+std::vector<Panic>& panics() {
+  static std::vector<Panic> list;
+  return list;
+}
+
+class ItemBaseTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    makeGameSystem();
+    panics().clear();
+    frameLog().clear();
+    previous_ = Sys::setPanicHook([](const char* file, int line, const char* message) {
+      panics().push_back({file, line, message});
+    });
+  }
+  void TearDown() override {
+    Sys::setPanicHook(previous_);
+    delete Game::mapMgr;
+    Game::mapMgr = nullptr;
+    WorldTest::TearDown();
+  }
+  Sys::PanicHook previous_ = nullptr;
+};
+
+TEST_F(ItemBaseTest, TheFrameInItsCases) {
+  const struct {
+    const char* name;
+    bool captured;
+    bool alive;
+    int mode;
+    bool visible;
+    bool rebuildsMatrix;
+    bool refreshesLOD;
+    std::vector<std::string> model;
+    int entries;
+  } cases[] = {
+      {"visible, story", false, true, 0, true, true, true, {"show"}, 1},
+      {"invisible, story", false, true, 0, false, true, true, {}, 0},
+      {"invisible, versus", false, true, 1, false, true, true, {"hide"}, 1},
+      {"invisible, two-player challenge", false, true, 3, false, true, true, {"hide"}, 1},
+      {"captured", true, true, 0, true, false, true, {}, 0},
+      {"dead", false, false, 0, true, true, false, {"show"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game::gameSystem->mMode = static_cast<std::uint32_t>(c.mode);
+    Kind item;
+    item.init(nullptr);
+    item.mModel = new RecordingModel();
+    item.mPosition = Vector3f(3.0f, 4.0f, 5.0f);
+    item.setAlive(c.alive);
+    Matrix34 held = {{{2, 0, 0, 9}, {0, 2, 0, 9}, {0, 0, 2, 9}}};
+    item.mBaseTrMatrix = held;
+    if (c.captured) item.mCaptureMatrix = &held;
+    // No animation manager: a motion is ignored and nothing animates.
+    item.startMotion(1);
+    EXPECT_FLOAT_EQ(item.mAnimSpeed, 0.0f);
+    item.mLod = 0x77;
+    item.doAnimation();
+    EXPECT_EQ(item.aiFrames, 1) << "the state ran";
+    EXPECT_EQ(item.boundUpdates, 1);
+    EXPECT_EQ(item.mBaseTrMatrix.mMatrix[0][3] == 3.0f, c.rebuildsMatrix);
+    EXPECT_EQ(item.mLod != 0x77, c.refreshesLOD);
+    item.mLod = c.visible ? 0x04 : 0x00;
+    item.doEntry();
+    EXPECT_EQ(static_cast<RecordingModel*>(item.mModel)->log, c.model);
+    EXPECT_EQ(item.entries, c.entries);
+    item.mCaptureMatrix = nullptr;
+  }
+  EXPECT_TRUE(panics().empty());
+  // Nothing to work on, and a field that leaves its answer alone.
+  Kind item;
+  Sys::Sphere sphere(Vector3f(0.0f, 0.0f, 0.0f), 10.0f);
+  EXPECT_FLOAT_EQ(item.getWorkDistance(sphere), 128000.0f);
+  Vector3f field(1.0f, 2.0f, 3.0f);
+  EXPECT_TRUE(item.getVectorField(sphere, field));
+  EXPECT_EQ(field, Vector3f(1.0f, 2.0f, 3.0f));
+}
+
+TEST_F(ItemBaseTest, AFallingItemBouncesOnTheSecondAndFourthOfFourMoves) {
+  Game::mapMgr = new FlatFloor();
+  Kind item;
+  item.init(nullptr);
+  item.mBoundingRadius = 5.0f;
+  item.mPosition = Vector3f(0.0f, 20.0f, 0.0f);
+  item.mVelocity = Vector3f(0.0f, -600.0f, 0.0f);
+  std::vector<int> bounces;
+  std::vector<float> heights;
+  for (int call = 0; call < 4; ++call) {
+    heights.push_back(item.moveWithCollision(1.0f / 60.0f));
+    bounces.push_back(item.mCurrentState->bounces);
+  }
+  EXPECT_EQ(bounces, (std::vector<int>{0, 1, 1, 2}));
+  EXPECT_FLOAT_EQ(heights[0], 10.0f);
+  EXPECT_FLOAT_EQ(heights[1], 0.0f);
+  EXPECT_FLOAT_EQ(item.mPosition.y, 0.0f);
+}
+
+TEST_F(ItemBaseTest, TheFatalPathsStopInTheItemManagersSource) {
+  Kind item;
+  item.init(nullptr);
+  item.mFsm->transit(&item, 2, nullptr);
+  item.startSound(14336);
+  item.mCellLayer = 11;
+  item.doAnimation();
+  ASSERT_EQ(panics().size(), 3u);
+  const char* messages[] = {"T2Assert", "(item) no mSoundCreature\n", "cellLayerindex overflow\n"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(panics()[i].file, "src/plugProjectArvellU/itemMgr") << i;
+    EXPECT_GT(panics()[i].line, 0);
+    EXPECT_EQ(panics()[i].message, messages[i]);
+  }
+  EXPECT_EQ(item.getStateID(), 0) << "the unknown transit changed nothing";
+  item.mFsm->transit(&item, 1, nullptr);
+  EXPECT_EQ(item.getStateID(), 1);
+  EXPECT_EQ(item.mFsm->mPreviousID, 0);
+}
+
+TEST_F(ItemBaseTest, TheItemManagerForwardsInManagerThenBirthOrderAndFindsCodes) {
+  Game::ItemMgr items;
+  KindMgr first("ab01");
+  KindMgr second("ab02");
+  items.addMgr(&first);
+  items.addMgr(&second);
+  first.birthNamed("a");
+  first.birthNamed("b");
+  second.birthNamed("c");
+  items.doAnimation();
+  items.doEntry();
+  items.doSetView(1);
+  items.doViewCalc();
+  items.doSimulation(0.5f);
+  // Never drawn through: storage standing for the frame's graphics.
+  alignas(Graphics) unsigned char storage[sizeof(Graphics)] = {};
+  items.doDirectDraw(*reinterpret_cast<Graphics*>(storage));
+  const std::vector<std::string> want = {"ab01 anim", "ab02 anim", "a entry", "b entry", "c entry",
+                                         "a view 1",  "b view 1",  "c view 1", "a calc",  "b calc",
+                                         "c calc",    "a sim",     "b sim",    "c sim"};
+  EXPECT_EQ(frameLog(), want) << "direct drawing is not forwarded";
+
+  EXPECT_EQ(items.getMgrByID(makeFourCharId("ab0*")), &first);
+  EXPECT_EQ(items.getMgrByID(makeFourCharId("**02")), &second);
+  EXPECT_EQ(items.getMgrByID(makeFourCharId("ab03")), nullptr);
+  EXPECT_EQ(items.getIndex(&second), 1);
+  EXPECT_EQ(items.getMgrByIndex(0), &first);
+  EXPECT_EQ(items.getMgrByIndex(2), nullptr);
+  items.removeMgr(&first);
+  items.removeMgr(&second);
+}
+
+TEST_F(ItemBaseTest, KillAllKillsEachItemOnceAndTakesItsSoundOffEvenWhenTheKindDoesNotUnlink) {
+  new TSM::ObjMgr();
+  KindMgr mgr("kill");
+  std::vector<Kind*> born;
+  for (const char* name : {"a", "b", "c"}) born.push_back(mgr.birthNamed(name));
+  for (Kind* item : born) {
+    ASSERT_NE(item->mSoundObj, nullptr) << "made with the object list";
+    TSM::ObjMgr::sInstance->add(static_cast<TSM::Creature*>(item->mSoundObj));
+  }
+  born[1]->setAlive(false);
+  EXPECT_EQ(TSM::ObjMgr::sInstance->count(), 3);
+  mgr.killAll();
+  EXPECT_EQ(born[0]->kills, 1);
+  EXPECT_EQ(born[1]->kills, 0) << "already dead";
+  EXPECT_EQ(born[2]->kills, 1);
+  EXPECT_EQ(TSM::ObjMgr::sInstance->count(), 0);
+  EXPECT_EQ(mgr.getChildCount(), 3) << "the kind keeps them listed";
+  for (Kind* item : born) delete static_cast<TSM::Creature*>(item->mSoundObj);
+  delete TSM::ObjMgr::sInstance;
+}
+
+}  // namespace
