@@ -11,6 +11,7 @@
 #include "Game/BaseItem.h"
 #include "Game/ItemMgr.h"
 #include "TSM/ObjBase.h"
+#include "sysVTU/Graphics.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "sysCommonU/MoveInfo.h"
 #include "sysCommonU/SysPanic.h"
