@@ -377,6 +377,75 @@ TEST_F(GeneratorTest, ItemBodiesFindTheirManagerByKeyAndReadTheLocalVersionFrom0
   delete lost;
 }
 
+// A kind at local version "0002" whose "0001" added a count and "0002" a
+// height: older records keep the later fields' defaults, in both forms.
+struct VersionedParm : public Game::GenItemParm {
+  int count = 3;
+  float height = 1.5f;
+};
+struct VersionedItemMgr : public Game::NodeItemMgr<Game::BaseItem> {
+  VersionedItemMgr() : NodeItemMgr<Game::BaseItem>(makeFourCharId("barl")) {
+    Game::itemMgr = new Game::ItemMgr();
+    Game::itemMgr->addMgr(this);
+  }
+  ~VersionedItemMgr() override {
+    delete Game::itemMgr;
+    Game::itemMgr = nullptr;
+  }
+  std::uint32_t generatorLocalVersion() override { return makeFourCharId("0002"); }
+  Game::GenItemParm* createGenParm() override { return new VersionedParm(); }
+  void generatorWrite(Stream& s, Game::GenItemParm* parm) override {
+    s.writeInt(static_cast<VersionedParm*>(parm)->count);
+    s.printf("\t# count\r\n");
+    s.writeFloat(static_cast<VersionedParm*>(parm)->height);
+    s.printf("\t# height\r\n");
+  }
+  void generatorRead(Stream& s, Game::GenItemParm* parm, std::uint32_t version) override {
+    auto* p = static_cast<VersionedParm*>(parm);
+    if (version >= makeFourCharId("0001")) p->count = s.readInt();
+    if (version >= makeFourCharId("0002")) p->height = s.readFloat();
+  }
+};
+
+TEST_F(GeneratorTest, ItemRecordsOfEachLocalVersionReadTheirFieldsAndDefaultTheLaterOnesInBothForms) {
+  VersionedItemMgr items;
+  const struct {
+    const char* local;
+    int count;
+    float height;
+  } table[] = {{"{0000} ", 3, 1.5f}, {"{0001} 7 ", 7, 1.5f}, {"{0002} 7 2.25 ", 7, 2.25f}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.local);
+    Generator* g = fromText("{v0.3} 1 0 " + zeros32() + "0 0 0 0 0 0 {item} {0002} {barl} 0.0 45.0 0.0 " +
+                            row.local + "{_eof}\r\n");
+    auto* parm = static_cast<VersionedParm*>(static_cast<Game::GenItem*>(g->mObject)->mParm);
+    EXPECT_EQ(parm->count, row.count);
+    EXPECT_FLOAT_EQ(parm->height, row.height);
+    // Written back at "0002", in text and then in binary: every field.
+    const std::string text = toText(*g);
+    EXPECT_NE(text.find("{0002} \t# item local version\r\n"), std::string::npos) << text;
+    Generator* again = fromText(text);
+    static std::uint8_t block[4096];
+    RamStream out(block, sizeof block);
+    again->write(out);
+    RamStream in(block, out.mPosition);
+    auto* binary = new Generator();
+    binary->read(in);
+    EXPECT_EQ(in.mPosition, out.mPosition);
+    for (Generator* copy : {again, binary}) {
+      ASSERT_NE(copy->mObject, nullptr);
+      auto* read = static_cast<VersionedParm*>(static_cast<Game::GenItem*>(copy->mObject)->mParm);
+      EXPECT_EQ(read->count, row.count);
+      EXPECT_FLOAT_EQ(read->height, row.height);
+      EXPECT_FLOAT_EQ(static_cast<Game::GenItem*>(copy->mObject)->mRotation.y, 45.0f);
+    }
+    delete binary;
+    delete again;
+    delete g;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(GeneratorTest, PelletBodiesNeedTheirManagerAndAPelletFromIt) {
   Game::BasePelletMgr treasures("otakara", 3);
   const std::string head = "{v0.3} 1 0 " + zeros32() + "5.0 0.0 0.0 0.0 0.0 0.0 {pelt} {0000} ";
