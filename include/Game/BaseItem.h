@@ -143,18 +143,27 @@ class ItemFSM : public StateMachine<T> {
 };
 
 // An item whose behaviour is a machine of its own kind: the machine is
-// made (and its states registered) at construction; `doAI` runs it and
-// the callbacks go to the current state.
+// made at construction and its states registered on first use (once the
+// item is whole: `postConstruct`, or the kind's `onInit` through
+// `machine()`); `doAI` runs it and the callbacks go to the current state.
 template <typename Item, typename FSM, typename State>
 class FSMItem : public BaseItem {
  public:
-  FSMItem() {
-    mFsm = new FSM();
-    if (mFsm != nullptr) mFsm->init(static_cast<Item*>(this));
-  }
+  FSMItem() { mFsm = new FSM(); }
   ~FSMItem() override { delete mFsm; }
+  FSM* machine() {
+    if (mFsm != nullptr && mFsmReady == 0) {
+      mFsmReady = 1;
+      mFsm->init(static_cast<Item*>(this));
+    }
+    return mFsm;
+  }
+  void postConstruct() override {
+    BaseItem::postConstruct();
+    machine();
+  }
   void doAI() override {
-    if (mFsm != nullptr) mFsm->exec(static_cast<Item*>(this));
+    if (machine() != nullptr) mFsm->exec(static_cast<Item*>(this));
   }
   void bounceCallback(Sys::Triangle* triangle) override {
     if (mCurrentState != nullptr) mCurrentState->onBounce(static_cast<Item*>(this), triangle);
@@ -173,6 +182,7 @@ class FSMItem : public BaseItem {
   int getStateID() const { return mCurrentState != nullptr ? mCurrentState->mId : -1; }
 
   FSM* mFsm = nullptr;
+  std::uint8_t mFsmReady = 0;
   State* mCurrentState = nullptr;
 };
 

@@ -41,12 +41,16 @@ struct FlatFloor : public Game::MapMgr {
   Sys::Triangle floor;
 };
 
-// Records what the frame asks of the model.
+// Records what the frame asks of the model (the model lives on the kit
+// heap, which takes it down unrun: the record is the test's own).
+std::vector<std::string>& modelLog() {
+  static std::vector<std::string> log;
+  return log;
+}
 struct RecordingModel : public SysShape::Model {
   RecordingModel() : Model(nullptr, 0, 0) { mModel = nullptr; }
-  void hideAll() override { log.push_back("hide"); }
-  void showAll() override { log.push_back("show"); }
-  std::vector<std::string> log;
+  void hideAll() override { modelLog().push_back("hide"); }
+  void showAll() override { modelLog().push_back("show"); }
 };
 
 std::vector<std::string>& frameLog() {
@@ -73,7 +77,7 @@ struct KindFSM : public Game::ItemFSM<Kind> {
 class Kind : public Game::FSMItem<Kind, KindFSM, KindState> {
  public:
   explicit Kind(std::string name = "kind") : mName(std::move(name)) {}
-  void onInit(Game::CreatureInitArg*) override { mFsm->start(this, 0, nullptr); }
+  void onInit(Game::CreatureInitArg*) override { machine()->start(this, 0, nullptr); }
   void updateBoundSphere() override { ++boundUpdates; }
   void onEntryModel() override { ++entries; }
   void onKill(Game::CreatureKillArg*) override { ++kills; }
@@ -168,6 +172,7 @@ TEST_F(ItemBaseTest, TheFrameInItsCases) {
     Kind item;
     item.init(nullptr);
     item.mModel = new RecordingModel();
+    modelLog().clear();
     item.mPosition = Vector3f(3.0f, 4.0f, 5.0f);
     item.setAlive(c.alive);
     Matrix34 held = {{{2, 0, 0, 9}, {0, 2, 0, 9}, {0, 0, 2, 9}}};
@@ -184,7 +189,7 @@ TEST_F(ItemBaseTest, TheFrameInItsCases) {
     EXPECT_EQ(item.mLod != 0x77, c.refreshesLOD);
     item.mLod = c.visible ? 0x04 : 0x00;
     item.doEntry();
-    EXPECT_EQ(static_cast<RecordingModel*>(item.mModel)->log, c.model);
+    EXPECT_EQ(modelLog(), c.model);
     EXPECT_EQ(item.entries, c.entries);
     item.mCaptureMatrix = nullptr;
   }
