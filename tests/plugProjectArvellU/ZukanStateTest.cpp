@@ -160,7 +160,7 @@ TEST_F(ZukanBook, UnloadingACrowdedSceneKillsEveryPelletAndReportsIt) {
   exec(8);
   ASSERT_NE(Game::pelletMgr, nullptr);
   for (int i = 0; i < 205; ++i) {
-    Game::Pellet* pellet = Game::pelletMgr->BaseItemMgr<Game::Pellet>::birth();
+    Game::Pellet* pellet = Game::pelletMgr->NodeItemMgr<Game::Pellet>::birth();
     ASSERT_NE(pellet, nullptr);
     pellet->init(nullptr);
     pellet->setAlive(true);
