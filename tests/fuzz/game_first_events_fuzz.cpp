@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const float radius = static_cast<float>(in.take<std::uint8_t>());
       switch (kind % 6) {
         case 0: {
-          Game::Pellet* pellet = place(pellets->Game::BaseItemMgr<Game::Pellet>::birth(), at, radius);
+          Game::Pellet* pellet = place(pellets->Game::NodeItemMgr<Game::Pellet>::birth(), at, radius);
           if (pellet == nullptr) break;
           pellet->mListKind = in.take<std::int8_t>();
           pellet->mConfigIndex = in.take<std::int16_t>();
