@@ -88,7 +88,9 @@ class Game2DTest : public system_test::SystemTest {
     navi->mFlags |= Game::Creature::kAlive;
     pad_ = new Controller(-1);
     navi->mController = pad_;
-    if (withMessages_) ASSERT_NE(T2QME::Mgr::create(QKRHeap::getCurrentHeap()), nullptr);
+    if (withMessages_) {
+      ASSERT_NE(T2QME::Mgr::create(QKRHeap::getCurrentHeap()), nullptr);
+    }
     screens_ = Screen::Game2DMgr::create();
   }
   void TearDown() override {

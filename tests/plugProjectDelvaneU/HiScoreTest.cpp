@@ -295,7 +295,9 @@ TEST_F(HiScoreTest, TheRestingCursorRowIsHighlightedAndPulsesTowardTheNormalStyl
     red.push_back(style(s->mCursorRow).second);
     EXPECT_EQ(style(s->mCursorRow).first, kRedRgba) << f;
     for (int r = 0; r < s->mRowCount; ++r) {
-      if (r != s->mCursorRow) EXPECT_EQ(style(r), (std::pair{kBlueRgba, std::int16_t{0}})) << r;
+      if (r != s->mCursorRow) {
+        EXPECT_EQ(style(r), (std::pair{kBlueRgba, std::int16_t{0}})) << r;
+      }
     }
   }
   EXPECT_LE(red[0], 2) << "h = cos(0.1): nearly the normal colour";
