@@ -239,7 +239,6 @@ class FileState : public State {
   Controller* mPad = nullptr;
   Controller* mPad3 = nullptr;
   Delegate<FileState> mLoadJob{this, &FileState::loadJob};
-  SingleGameSection* mSection = nullptr;
 
  private:
   // Where a chosen file's play goes on.

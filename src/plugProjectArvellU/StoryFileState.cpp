@@ -54,7 +54,6 @@ void FileState::init(SingleGameSection& section, void*) {
   if (moviePlayer != nullptr) moviePlayer->stop();
   mFirstFrame = true;
   mStarted = false;
-  mSection = &section;
   section.startWipeOutFader(1.0f);
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->reset();
   setFrameRate(1);
