@@ -20,6 +20,7 @@
 #include "Game/UpdateMgr.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffFixtures.h"
+#include "plugProjectArvellU/determinism/FlatWorld.h"
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
 #include "sysCommonU/SysMath.h"
@@ -32,35 +33,6 @@ namespace squad_scene {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-
-// Level ground at y = 0 everywhere.
-struct FlatMap : public Game::MapMgr {
-  void getBoundBox2d(float rect[4]) override {
-    rect[0] = rect[1] = -2000.0f;
-    rect[2] = rect[3] = 2000.0f;
-  }
-  void getBoundBox(BoundBox&) override {}
-  bool findRayIntersection(RayProbe&) override { return false; }
-  void traceMove(MoveInfo& info, float dt) override {
-    Vector3f& c = info.mMoveSphere->mPosition;
-    Vector3f& v = *info.mVelocity;
-    c += v * dt;
-    if (c.y >= info.mMoveSphere->mRadius + 0.01f) return;
-    c.y = info.mMoveSphere->mRadius;
-    if (v.y < 0.0f) v.y = 0.0f;
-    info.mFloorTriangle = &mTriangle;
-    info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
-  }
-  float getHeight(const Vector3f&) override { return 0.0f; }
-  void getGroundInfo(TriangleProbe&) override {}
-  void gatherTriangles(TriangleGather&) override {}
-  Sys::Triangle mTriangle;
-};
-
-template <typename T>
-std::uint64_t mix(std::uint64_t hash, const T& value) {
-  return test_support::fnv1a64(hash, &value, sizeof value);
-}
 
 bool finite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -132,15 +104,7 @@ Scene::Scene(int tuffs, bool withGameSystem) {
   if (mGameSystem != nullptr) mGameSystem->setFlag(Game::GameSystem::kPlayActive);
   mRaider = new Raider();
   mPond = new Pond();
-  mMotions = new tuff_test::MotionList();
-  mUpdateMgr = new Game::UpdateMgr(3);
-  Game::updateMgr = mUpdateMgr;
-  mMap = new FlatMap();
-  Game::mapMgr = mMap;
-  const float rect[4] = {-2000.0f, -2000.0f, 2000.0f, 2000.0f};
-  mPyramid = new Game::CellPyramid();
-  mPyramid->create(rect, 100.0f);
-  Game::cellMgr = mPyramid;
+  mWorld = new flat_world::World();
   mNavis = new Game::NaviMgr();
   Game::naviMgr = mNavis;
   mPad = new Controller(-1);
@@ -150,14 +114,7 @@ Scene::Scene(int tuffs, bool withGameSystem) {
     navi->setPosition(Vector3f(k == 0 ? 0.0f : 200.0f, 0.0f, k == 0 ? 0.0f : 50.0f), false);
     navi->mController = k == 0 ? mPad : nullptr;
   }
-  mTuffs = new Game::TuffMgr();
-  mTuffs->allocTuffs(Game::TuffMgr::kCapacity);
-  Q3DModelData* body = tuff_test::loadTuffModel();
-  for (int i = 0; i < mTuffs->mMax; ++i) {
-    mModels.push_back(new SysShape::Model(body, 0x20000, 1));
-    mTuffs->mArray[i].mModel = mModels.back();
-  }
-  Game::tuffMgr = mTuffs;
+  mTuffs = flat_world::makeTuffs(mModels);
   for (int i = 0; i < tuffs; ++i) {
     Game::Tuff* tuff = mTuffs->birth();
     if (tuff == nullptr) break;
@@ -266,10 +223,7 @@ Scene::~Scene() {
   for (SysShape::Model* model : mModels) delete model;
   delete mNavis;
   delete mPad;
-  delete mPyramid;
-  delete mMap;
-  delete mUpdateMgr;
-  delete mMotions;
+  delete mWorld;
   delete mPond;
   delete mRaider;
   delete mPlayData;
@@ -278,9 +232,6 @@ Scene::~Scene() {
   Game::gameSystem = nullptr;
   Game::tuffMgr = nullptr;
   Game::naviMgr = nullptr;
-  Game::cellMgr = nullptr;
-  Game::mapMgr = nullptr;
-  Game::updateMgr = nullptr;
   qstl::rng::set_session(false);
 }
 
@@ -289,7 +240,7 @@ void Scene::tick() {
   script(mTick, *mPad, previous);
   ++mTick;
   if (mGameSystem != nullptr) ++mGameSystem->mFrameCounter;
-  mUpdateMgr->update();
+  mWorld->mUpdateMgr->update();
   qstl::rng::Counters before;
   qstl::rng::get_counters(&before);
   raid(mTick);
@@ -298,7 +249,7 @@ void Scene::tick() {
   mTuffs->doAnimation();
   mNavis->doEntry();
   mTuffs->doEntry();
-  mPyramid->collisionPass();
+  mWorld->mPyramid->collisionPass();
   mNavis->doSimulation(kDt);
   mTuffs->doSimulation(kDt);
   qstl::rng::Counters after;
@@ -311,28 +262,28 @@ void Scene::tick() {
   }
 
   std::uint64_t hash = test_support::kFnv1a64Basis;
-  hash = mix(hash, mTick);
+  hash = flat_world::mix(hash, mTick);
   for (int k = 0; k < 2; ++k) {
     Game::Navi* navi = mNavis->getAt(k);
-    hash = mix(hash, navi->mNaviIndex);
-    hash = mix(hash, navi->mPosition);
-    hash = mix(hash, navi->mLife);
-    hash = mix(hash, navi->Creature::isAlive());
-    hash = mix(hash, navi->getStateID());
-    hash = mix(hash, navi->mSprays);
-    hash = mix(hash, navi->mInvincibleTicks);
+    hash = flat_world::mix(hash, navi->mNaviIndex);
+    hash = flat_world::mix(hash, navi->mPosition);
+    hash = flat_world::mix(hash, navi->mLife);
+    hash = flat_world::mix(hash, navi->Creature::isAlive());
+    hash = flat_world::mix(hash, navi->getStateID());
+    hash = flat_world::mix(hash, navi->mSprays);
+    hash = flat_world::mix(hash, navi->mInvincibleTicks);
   }
   for (int i = 0; i < mTuffs->mMax; ++i) {
     if (!mTuffs->isLive(i)) continue;
     Game::Tuff& tuff = mTuffs->mArray[i];
-    hash = mix(hash, tuff.mPosition);
-    hash = mix(hash, tuff.mColourKind);
-    hash = mix(hash, tuff.mHappa);
-    hash = mix(hash, tuff.getStateID());
-    hash = mix(hash, tuff.Creature::isAlive());
+    hash = flat_world::mix(hash, tuff.mPosition);
+    hash = flat_world::mix(hash, tuff.mColourKind);
+    hash = flat_world::mix(hash, tuff.mHappa);
+    hash = flat_world::mix(hash, tuff.getStateID());
+    hash = flat_world::mix(hash, tuff.Creature::isAlive());
   }
-  hash = mix(hash, mDraws);
-  hash = mix(hash, qstl::rng::get_sim_state());
+  hash = flat_world::mix(hash, mDraws);
+  hash = flat_world::mix(hash, qstl::rng::get_sim_state());
   mDigest = hash;
 }
 
@@ -386,7 +337,7 @@ std::vector<std::uint64_t> run(int ticks, std::vector<std::uint64_t>* draws) {
 
 std::uint64_t fold(const std::vector<std::uint64_t>& digests) {
   std::uint64_t hash = test_support::kFnv1a64Basis;
-  for (std::uint64_t d : digests) hash = mix(hash, d);
+  for (std::uint64_t d : digests) hash = flat_world::mix(hash, d);
   return hash;
 }
 

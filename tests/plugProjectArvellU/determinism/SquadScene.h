@@ -40,8 +40,8 @@ class UpdateMgr;
 namespace SysShape {
 class Model;
 }
-namespace tuff_test {
-class MotionList;
+namespace flat_world {
+struct World;
 }
 
 namespace squad_scene {
@@ -68,10 +68,7 @@ class Scene {
   Game::GameSystem* mGameSystem = nullptr;
   Game::TuffMgr* mTuffs = nullptr;
   Game::NaviMgr* mNavis = nullptr;
-  Game::MapMgr* mMap = nullptr;
-  Game::CellPyramid* mPyramid = nullptr;
-  Game::UpdateMgr* mUpdateMgr = nullptr;
-  tuff_test::MotionList* mMotions = nullptr;
+  flat_world::World* mWorld = nullptr;
   Controller* mPad = nullptr;
   std::vector<SysShape::Model*> mModels;
   Game::PlayData* mPlayData = nullptr;

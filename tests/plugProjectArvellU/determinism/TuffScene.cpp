@@ -10,6 +10,7 @@
 #include "Game/TuffState.h"
 #include "Game/UpdateMgr.h"
 #include "plugProjectArvellU/TuffFixtures.h"
+#include "plugProjectArvellU/determinism/FlatWorld.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/Triangle.h"
@@ -22,63 +23,17 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-// Level ground at y = 0 everywhere.
-struct FlatMap : public Game::MapMgr {
-  void getBoundBox2d(float rect[4]) override {
-    rect[0] = rect[1] = -2000.0f;
-    rect[2] = rect[3] = 2000.0f;
-  }
-  void getBoundBox(BoundBox&) override {}
-  bool findRayIntersection(RayProbe&) override { return false; }
-  void traceMove(MoveInfo& info, float dt) override {
-    Vector3f& c = info.mMoveSphere->mPosition;
-    Vector3f& v = *info.mVelocity;
-    c += v * dt;
-    if (c.y >= info.mMoveSphere->mRadius + 0.01f) return;
-    c.y = info.mMoveSphere->mRadius;
-    if (v.y < 0.0f) v.y = 0.0f;
-    info.mFloorTriangle = &mTriangle;
-    info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
-  }
-  float getHeight(const Vector3f&) override { return 0.0f; }
-  void getGroundInfo(TriangleProbe&) override {}
-  void gatherTriangles(TriangleGather&) override {}
-  Sys::Triangle mTriangle;
-};
-
-template <typename T>
-std::uint64_t mix(std::uint64_t hash, const T& value) {
-  return test_support::fnv1a64(hash, &value, sizeof value);
-}
-
 }  // namespace
 
 Scene::Scene(int tuffs) : mCount(tuffs) {
   Game::GameStat::clear();
   qstl::rng::srand(20260);
   qstl::rng::set_session(true);
-  mMotions = new tuff_test::MotionList();
-  mUpdateMgr = new Game::UpdateMgr(3);
-  Game::updateMgr = mUpdateMgr;
-  mMap = new FlatMap();
-  Game::mapMgr = mMap;
-  const float rect[4] = {-2000.0f, -2000.0f, 2000.0f, 2000.0f};
-  mPyramid = new Game::CellPyramid();
-  mPyramid->create(rect, 100.0f);
-  Game::cellMgr = mPyramid;
+  mWorld = new flat_world::World();
   mNavis = new Game::NaviMgr();
   mNavis->birth(0);
   mNavis->birth(1);
-  mTuffs = new Game::TuffMgr();
-  mTuffs->allocTuffs(Game::TuffMgr::kCapacity);
-  // One model a tuff, made here (the model manager's slot heaps switch
-  // heaps through the System, which the scene's own process has not).
-  Q3DModelData* body = tuff_test::loadTuffModel();
-  for (int i = 0; i < mTuffs->mMax; ++i) {
-    mModels.push_back(new SysShape::Model(body, 0x20000, 1));
-    mTuffs->mArray[i].mModel = mModels.back();
-  }
-  Game::tuffMgr = mTuffs;
+  mTuffs = flat_world::makeTuffs(mModels);
   for (int i = 0; i < mCount; ++i) {
     Game::Tuff* tuff = mTuffs->birth();
     if (tuff == nullptr) break;
@@ -98,21 +53,15 @@ Scene::~Scene() {
   delete mTuffs;
   for (SysShape::Model* model : mModels) delete model;
   delete mNavis;
-  delete mPyramid;
-  delete mMap;
-  delete mUpdateMgr;
-  delete mMotions;
+  delete mWorld;
   Game::tuffMgr = nullptr;
   Game::naviMgr = nullptr;
-  Game::cellMgr = nullptr;
-  Game::mapMgr = nullptr;
-  Game::updateMgr = nullptr;
   qstl::rng::set_session(false);
 }
 
 void Scene::tick(bool update) {
   ++mTick;
-  mUpdateMgr->update();
+  mWorld->mUpdateMgr->update();
   qstl::rng::Counters before;
   qstl::rng::get_counters(&before);
   // The captains circle the field in opposite directions.
@@ -146,14 +95,14 @@ void Scene::tick(bool update) {
   for (int i = 0; i < mTuffs->mMax; ++i) {
     if (!mTuffs->isLive(i)) continue;
     Game::Tuff& tuff = mTuffs->mArray[i];
-    hash = mix(hash, tuff.mPosition);
-    hash = mix(hash, tuff.mColourKind);
-    hash = mix(hash, tuff.mHappa);
-    hash = mix(hash, tuff.getStateID());
-    hash = mix(hash, tuff.Creature::isAlive());
+    hash = flat_world::mix(hash, tuff.mPosition);
+    hash = flat_world::mix(hash, tuff.mColourKind);
+    hash = flat_world::mix(hash, tuff.mHappa);
+    hash = flat_world::mix(hash, tuff.getStateID());
+    hash = flat_world::mix(hash, tuff.Creature::isAlive());
   }
-  hash = mix(hash, mDraws);
-  hash = mix(hash, qstl::rng::get_sim_state());
+  hash = flat_world::mix(hash, mDraws);
+  hash = flat_world::mix(hash, qstl::rng::get_sim_state());
   mDigest = hash;
 }
 
@@ -169,7 +118,7 @@ std::vector<std::uint64_t> run(int ticks) {
 
 std::uint64_t fold(const std::vector<std::uint64_t>& digests) {
   std::uint64_t hash = test_support::kFnv1a64Basis;
-  for (std::uint64_t d : digests) hash = mix(hash, d);
+  for (std::uint64_t d : digests) hash = flat_world::mix(hash, d);
   return hash;
 }
 

@@ -25,8 +25,8 @@ class UpdateMgr;
 namespace SysShape {
 class Model;
 }
-namespace tuff_test {
-class MotionList;
+namespace flat_world {
+struct World;
 }
 
 namespace tuff_scene {
@@ -45,10 +45,7 @@ class Scene {
 
   Game::TuffMgr* mTuffs = nullptr;
   Game::NaviMgr* mNavis = nullptr;
-  Game::MapMgr* mMap = nullptr;
-  Game::CellPyramid* mPyramid = nullptr;
-  Game::UpdateMgr* mUpdateMgr = nullptr;
-  tuff_test::MotionList* mMotions = nullptr;
+  flat_world::World* mWorld = nullptr;
   std::vector<SysShape::Model*> mModels;
   int mCount;
   int mTick = 0;

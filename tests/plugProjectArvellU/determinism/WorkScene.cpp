@@ -19,6 +19,7 @@
 #include "Game/TuffState.h"
 #include "Game/UpdateMgr.h"
 #include "plugProjectArvellU/TuffFixtures.h"
+#include "plugProjectArvellU/determinism/FlatWorld.h"
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
 #include "sysCommonU/Stream.h"
@@ -33,34 +34,6 @@ namespace {
 constexpr float kDt = 1.0f / 60.0f;
 const Vector3f kPelletAt(0.0f, 5.0f, 60.0f);
 const Vector3f kEnemyAt(-120.0f, 0.0f, 40.0f);
-
-struct FlatMap : public Game::MapMgr {
-  void getBoundBox2d(float rect[4]) override {
-    rect[0] = rect[1] = -2000.0f;
-    rect[2] = rect[3] = 2000.0f;
-  }
-  void getBoundBox(BoundBox&) override {}
-  bool findRayIntersection(RayProbe&) override { return false; }
-  void traceMove(MoveInfo& info, float dt) override {
-    Vector3f& c = info.mMoveSphere->mPosition;
-    Vector3f& v = *info.mVelocity;
-    c += v * dt;
-    if (c.y >= info.mMoveSphere->mRadius + 0.01f) return;
-    c.y = info.mMoveSphere->mRadius;
-    if (v.y < 0.0f) v.y = 0.0f;
-    info.mFloorTriangle = &mTriangle;
-    info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
-  }
-  float getHeight(const Vector3f&) override { return 0.0f; }
-  void getGroundInfo(TriangleProbe&) override {}
-  void gatherTriangles(TriangleGather&) override {}
-  Sys::Triangle mTriangle;
-};
-
-template <typename T>
-std::uint64_t mix(std::uint64_t hash, const T& value) {
-  return test_support::fnv1a64(hash, &value, sizeof value);
-}
 
 }  // namespace
 
@@ -102,15 +75,7 @@ Scene::Scene(int tuffs, int pelletCarriers) {
   mGameSystem->init();
   Game::gameSystem = mGameSystem;
   mGameSystem->setFlag(Game::GameSystem::kPlayStarted);
-  mMotions = new tuff_test::MotionList();
-  mUpdateMgr = new Game::UpdateMgr(3);
-  Game::updateMgr = mUpdateMgr;
-  mMap = new FlatMap();
-  Game::mapMgr = mMap;
-  const float rect[4] = {-2000.0f, -2000.0f, 2000.0f, 2000.0f};
-  mPyramid = new Game::CellPyramid();
-  mPyramid->create(rect, 100.0f);
-  Game::cellMgr = mPyramid;
+  mWorld = new flat_world::World();
   mPlayData = new Game::PlayData();
   mPlayData->setBootContainer(1);
   Game::playData = mPlayData;
@@ -128,7 +93,7 @@ Scene::Scene(int tuffs, int pelletCarriers) {
   RamStream stream(text.data(), static_cast<int>(text.size()));
   stream.setTextMode();
   mRoute->read(stream);
-  mMap->mRouteMgr = mRoute;
+  mWorld->mMap->mRouteMgr = mRoute;
   mFinder = new Game::Pathfinder();
   mFinder->setup(8, mRoute);
   Game::pathfinder = mFinder;
@@ -154,14 +119,7 @@ Scene::Scene(int tuffs, int pelletCarriers) {
   mEnemy->setPosition(kEnemyAt, false);
   mEnemy->updateCell();
 
-  mTuffs = new Game::TuffMgr();
-  mTuffs->allocTuffs(Game::TuffMgr::kCapacity);
-  Q3DModelData* body = tuff_test::loadTuffModel();
-  for (int i = 0; i < mTuffs->mMax; ++i) {
-    mModels.push_back(new SysShape::Model(body, 0x20000, 1));
-    mTuffs->mArray[i].mModel = mModels.back();
-  }
-  Game::tuffMgr = mTuffs;
+  mTuffs = flat_world::makeTuffs(mModels);
   for (int i = 0; i < tuffs; ++i) {
     Game::Tuff* tuff = mTuffs->birth();
     if (tuff == nullptr) break;
@@ -191,27 +149,21 @@ Scene::Scene(int tuffs, int pelletCarriers) {
 Scene::~Scene() {
   delete mTuffs;
   for (SysShape::Model* model : mModels) delete model;
-  mPyramid->removeLegs(*mEnemy);
+  mWorld->mPyramid->removeLegs(*mEnemy);
   delete mEnemy;
-  mPyramid->removeLegs(*mPellet);
+  mWorld->mPyramid->removeLegs(*mPellet);
   delete mPellet;
   delete mNests;
   delete mSeeds;
   Game::pathfinder = nullptr;
   delete mFinder;
-  mMap->mRouteMgr = nullptr;
+  mWorld->mMap->mRouteMgr = nullptr;
   delete mRoute;
   delete mPlayData;
-  delete mPyramid;
-  delete mMap;
-  delete mUpdateMgr;
-  delete mMotions;
+  delete mWorld;
   delete mGameSystem;
   Game::gameSystem = nullptr;
   Game::tuffMgr = nullptr;
-  Game::cellMgr = nullptr;
-  Game::mapMgr = nullptr;
-  Game::updateMgr = nullptr;
   Game::playData = nullptr;
   Game::ItemOnyon::mgr = nullptr;
   Game::ItemTuffhead::mgr = nullptr;
@@ -225,12 +177,12 @@ bool Scene::delivered() const { return !mPellet->isAlive(); }
 void Scene::tick() {
   ++mTick;
   ++mGameSystem->mFrameCounter;
-  mUpdateMgr->update();
+  mWorld->mUpdateMgr->update();
   qstl::rng::Counters before;
   qstl::rng::get_counters(&before);
   mTuffs->doAnimation();
   mTuffs->doEntry();
-  mPyramid->collisionPass();
+  mWorld->mPyramid->collisionPass();
   mTuffs->doSimulation(kDt);
   mPellet->doSimulation(kDt);
   mFinder->update();
@@ -239,23 +191,23 @@ void Scene::tick() {
   mDraws = after.sim - before.sim;
 
   std::uint64_t hash = test_support::kFnv1a64Basis;
-  hash = mix(hash, mTick);
+  hash = flat_world::mix(hash, mTick);
   for (int i = 0; i < mTuffs->mMax; ++i) {
     if (!mTuffs->isLive(i)) continue;
     Game::Tuff& tuff = mTuffs->mArray[i];
-    hash = mix(hash, tuff.mPosition);
-    hash = mix(hash, tuff.mColourKind);
-    hash = mix(hash, tuff.getStateID());
-    hash = mix(hash, tuff.getCurrActionID());
-    hash = mix(hash, tuff.Creature::isAlive());
+    hash = flat_world::mix(hash, tuff.mPosition);
+    hash = flat_world::mix(hash, tuff.mColourKind);
+    hash = flat_world::mix(hash, tuff.getStateID());
+    hash = flat_world::mix(hash, tuff.getCurrActionID());
+    hash = flat_world::mix(hash, tuff.Creature::isAlive());
   }
-  hash = mix(hash, mPellet->mPosition);
-  hash = mix(hash, mPellet->isAlive());
-  hash = mix(hash, mPellet->isLifted());
-  hash = mix(hash, mPellet->getTotalCarriers());
-  hash = mix(hash, mEnemy->mLife);
-  hash = mix(hash, mDraws);
-  hash = mix(hash, qstl::rng::get_sim_state());
+  hash = flat_world::mix(hash, mPellet->mPosition);
+  hash = flat_world::mix(hash, mPellet->isAlive());
+  hash = flat_world::mix(hash, mPellet->isLifted());
+  hash = flat_world::mix(hash, mPellet->getTotalCarriers());
+  hash = flat_world::mix(hash, mEnemy->mLife);
+  hash = flat_world::mix(hash, mDraws);
+  hash = flat_world::mix(hash, qstl::rng::get_sim_state());
   mDigest = hash;
 }
 
@@ -272,7 +224,7 @@ std::vector<std::uint64_t> run(int ticks, std::vector<std::uint64_t>* draws) {
 
 std::uint64_t fold(const std::vector<std::uint64_t>& digests) {
   std::uint64_t hash = test_support::kFnv1a64Basis;
-  for (std::uint64_t d : digests) hash = mix(hash, d);
+  for (std::uint64_t d : digests) hash = flat_world::mix(hash, d);
   return hash;
 }
 

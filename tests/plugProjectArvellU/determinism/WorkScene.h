@@ -38,8 +38,8 @@ class Mgr;
 namespace SysShape {
 class Model;
 }
-namespace tuff_test {
-class MotionList;
+namespace flat_world {
+struct World;
 }
 
 namespace work_scene {
@@ -63,9 +63,7 @@ class Scene {
 
   Game::GameSystem* mGameSystem = nullptr;
   Game::TuffMgr* mTuffs = nullptr;
-  Game::MapMgr* mMap = nullptr;
-  Game::CellPyramid* mPyramid = nullptr;
-  Game::UpdateMgr* mUpdateMgr = nullptr;
+  flat_world::World* mWorld = nullptr;
   Game::GameRouteMgr* mRoute = nullptr;
   Game::Pathfinder* mFinder = nullptr;
   Game::ItemOnyon::Mgr* mNests = nullptr;
@@ -73,7 +71,6 @@ class Scene {
   Game::PlayData* mPlayData = nullptr;
   Game::Pellet* mPellet = nullptr;
   Dummy* mEnemy = nullptr;
-  tuff_test::MotionList* mMotions = nullptr;
   std::vector<SysShape::Model*> mModels;
   int mTick = 0;
   std::uint64_t mDigest = 0;
