@@ -1,5 +1,6 @@
 // The enemy-services scene (see EnemyScene.h).
 #include "plugProjectGorvathU/determinism/EnemyScene.h"
+#include "plugProjectGorvathU/determinism/FloorWorld.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -33,53 +34,13 @@ namespace enemy_scene {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kFloor = 0.0f;
 
 int gPanics = 0;
 void countPanic(const char*, int, const char*) { ++gPanics; }
 
-struct Hash {
-  std::uint64_t value = 0xCBF29CE484222325ull;
-  void mix(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      value ^= bytes[i];
-      value *= 0x100000001B3ull;
-    }
-  }
-  void mix(float v) { mix(&v, sizeof v); }
-  void mix(std::int32_t v) { mix(&v, sizeof v); }
-  void mix(const Vector3f& v) {
-    mix(v.x);
-    mix(v.y);
-    mix(v.z);
-  }
-};
+using floor_world::Hash;
 
-// A flat floor: the trace stops the sphere on it.
-struct FloorMap : public Game::MapMgr {
-  void getBoundBox2d(float rect[4]) override {
-    rect[0] = rect[1] = -1000.0f;
-    rect[2] = rect[3] = 1000.0f;
-  }
-  void getBoundBox(BoundBox&) override {}
-  bool findRayIntersection(RayProbe&) override { return false; }
-  void traceMove(MoveInfo& info, float dt) override {
-    Sys::Sphere& s = *info.mMoveSphere;
-    Vector3f& v = *info.mVelocity;
-    s.mPosition += v * dt;
-    if (s.mPosition.y - s.mRadius <= kFloor) {
-      s.mPosition.y = kFloor + s.mRadius;
-      if (v.y < 0.0f) v.y = 0.0f;
-      info.mFloorTriangle = &mTriangle;
-      info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
-    }
-  }
-  float getHeight(const Vector3f&) override { return kFloor; }
-  void getGroundInfo(TriangleProbe&) override {}
-  void gatherTriangles(TriangleGather&) override {}
-  Sys::Triangle mTriangle;
-};
+using floor_world::FloorMap;
 
 const char* kGenerators =
     "{v0.1} 0 0 0 180.0 1\r\n"
