@@ -199,6 +199,10 @@ class TZukanBase : public TScrollList {
   int currentEntry() const;
   // The list's entry at a position (the position itself in the full list).
   int entryAt(int position) const;
+  // The list position the book opens on, -1 for none: the remembered entry,
+  // else the first new one; a remembered entry beyond `total` or not in the
+  // compact list opens on the first position.
+  int openingPosition(int total);
 
   TScreenBase* mBgScreen = nullptr;
   TScreenBase* mEffectScreen = nullptr;

@@ -143,6 +143,30 @@ int TZukanBase::entryAt(int position) const {
   return position >= 0 && position < mEntryCount && mEntries != nullptr ? mEntries[position] : -1;
 }
 
+int TZukanBase::openingPosition(int total) {
+  DispMemberZukanBase* record = getZukanMember();
+  const int length = mCompactList ? mEntryCount : total;
+  int start = -1;
+  if (record != nullptr && record->mRememberedEntry != nullptr && *record->mRememberedEntry >= 0) {
+    start = *record->mRememberedEntry;
+  } else {
+    for (int p = 0; p < length; ++p) {
+      if (isNewEntry(p, false)) {
+        start = mCompactList ? entryAt(p) : p;
+        break;
+      }
+    }
+  }
+  if (start < 0) return -1;
+  const int entry = start < total ? start : 0;
+  if (!mCompactList) return entry;
+  int at = 0;
+  for (int p = 0; p < mEntryCount; ++p) {
+    if (entryAt(p) == entry) at = p;
+  }
+  return at;
+}
+
 int TZukanBase::getShownObjectId() { return mEntryKnown ? getObjectId(currentEntry()) : -1; }
 
 const void* TZukanBase::cellTexture(int entry) {

@@ -584,30 +584,9 @@ void TEnemyZukan::onCreate(QKRArchive* archive) {
   // Rolled back until the list's first row sits in the cursor band.
   for (int pass = 0; pass < 6; ++pass) rollRows(false);
 
-  // The opening entry: the remembered one, else the first new one.
   const int length = mCompactList ? mEntryCount : kEntries;
-  int start = -1;
-  if (mRecord->mRememberedEntry != nullptr && *mRecord->mRememberedEntry >= 0) {
-    start = *mRecord->mRememberedEntry;
-  } else {
-    for (int p = 0; p < length; ++p) {
-      if (isNewEntry(p, false)) {
-        start = mCompactList ? mEntries[p] : p;
-        break;
-      }
-    }
-  }
-  if (start >= 0) {
-    // A remembered entry outside the list (or not listed) opens on the
-    // first entry.
-    int w = start < kEntries ? start : 0;
-    if (mCompactList) {
-      int at = 0;
-      for (int p = 0; p < mEntryCount; ++p) {
-        if (mEntries[p] == w) at = p;
-      }
-      w = mEntryCount > 0 ? at : 0;
-    }
+  const int w = openingPosition(kEntries);
+  if (w >= 0) {
     if (w < 3) {
       sCursorColumn = w % 3;
     } else {

@@ -605,28 +605,8 @@ void TItemZukan::onCreate(QKRArchive* archive) {
   mCellsUsed = mCompactList ? mEntryCount : mTotal;
   for (int pass = 0; pass < 4; ++pass) rollRows(false);
 
-  // The opening entry: the remembered one, else the first new one.
-  const int length = mCompactList ? mEntryCount : mTotal;
-  int start = -1;
-  if (remembered) {
-    start = *mRecord->mRememberedEntry;
-  } else {
-    for (int p = 0; p < length; ++p) {
-      if (isNewEntry(p, false)) {
-        start = mCompactList ? mEntries[p] : p;
-        break;
-      }
-    }
-  }
-  if (start >= 0) {
-    int q = start < mTotal ? start : 0;
-    if (mCompactList) {
-      int at = 0;
-      for (int p = 0; p < mEntryCount; ++p) {
-        if (mEntries[p] == q) at = p;
-      }
-      q = at;
-    }
+  const int q = openingPosition(mTotal);
+  if (q >= 0) {
     sCursorColumn = q % 3;
     if (q >= 3) {
       for (int pass = 0; pass < q / 3; ++pass) rollRows(true);
