@@ -84,6 +84,13 @@ class GameState : public State {
   void init(VsGameSection* section, StateArg*) override {
     mLost[0] = mLost[1] = 0;
     startPlay(*section);
+    // The player screens: versus splits the screen and gives each captain
+    // its own pad; the one-player challenge has one screen.
+    if (gameSystem != nullptr && gameSystem->mMode == kModeVersus) {
+      section->setPlayerViewMode(BaseGameSection::kViewSplit);
+    } else if (gameSystem != nullptr && gameSystem->mMode == kModeChallenge1P) {
+      section->setPlayerViewMode(BaseGameSection::kViewFirst);
+    }
   }
   // The start of play: the menus closed; in versus the starting tufflets
   // and the flower timer, in a challenge the falling tufflets. A floor

@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/process.h"
@@ -144,6 +146,39 @@ class CaptainRun : public testing::Test {
     return path;
   }
 
+  // Both captains' pads: captain 0 (port 1, record bytes 0..11) whistles
+  // over [40, 55) and walks its squad forward over [90, 150); captain 1
+  // (port 2, bytes 12..23) punches at 10 with nobody to throw, whistles
+  // over [80, 95) and throws with A held for 4 ticks at 200, 240, 280,
+  // 320 and 360.
+  std::string twoCaptainsScript() {
+    test_support::ReplayLogBuilder b;
+    b.seed = 13;
+    b.flags = 1;
+    b.start_mode = 1;
+    b.stage = 0;
+    b.captains = 2;
+    for (unsigned t = 0; t < 600; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      std::uint16_t first = 0, second = 0;
+      if (t >= 40 && t < 55) first |= 0x0200;
+      if (t == 10) second |= 0x0100;
+      if (t >= 80 && t < 95) second |= 0x0200;
+      for (unsigned at = 200; at <= 360; at += 40) {
+        if (t >= at && t < at + 4) second |= 0x0100;
+      }
+      record[0] = static_cast<std::uint8_t>(first);
+      record[1] = static_cast<std::uint8_t>(first >> 8);
+      if (t >= 90 && t < 150) record[3] = 100;
+      record[12] = static_cast<std::uint8_t>(second);
+      record[13] = static_cast<std::uint8_t>(second >> 8);
+      b.add_record(record);
+    }
+    const std::string path = (scratch_.path() / "two-captains.qsnl").string();
+    test_support::write_file(path, b.build());
+    return path;
+  }
+
   test_support::ScratchDir scratch_{"captain-e2e"};
   std::string disc_;
 };
@@ -232,6 +267,54 @@ TEST_F(CaptainRun, TheSquadPadScriptRunsTheSameInTwoRuns) {
   }
   EXPECT_TRUE(punched);
   EXPECT_TRUE(whistled);
+}
+
+// Captain 1 beside captain 0's squad: the versus screens give each
+// captain its pad; captain 1 punches with an empty squad, whistles its
+// tufflets in and throws five of them while captain 0 whistles and walks
+// its own squad. Two runs give the same digests; the log is kept as an
+// artefact for comparing builds.
+TEST_F(CaptainRun, CaptainOneWhistlesThrowsAndPunchesBesideCaptainZerosSquad) {
+  const std::string pads = twoCaptainsScript();
+  std::filesystem::copy_file(pads, test_support::artifact_path("two-captains.qsnl"),
+                             std::filesystem::copy_options::overwrite_existing);
+  std::vector<std::string> digests[2];
+  for (auto& digest : digests) {
+    const ProcessResult r = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
+    ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << tail(r.err);
+    EXPECT_EQ(r.err.find("PANIC"), std::string::npos) << tail(r.err);
+    digest = worldLines(r.out);
+  }
+  ASSERT_GE(digests[0].size(), 550u);
+  EXPECT_EQ(digests[0], digests[1]);
+
+  // Each captain's states in order, a repeated state once: the ticks they
+  // were entered at.
+  std::vector<std::pair<int, std::size_t>> entered[2];
+  for (std::size_t tick = 0; tick < digests[0].size(); ++tick) {
+    const std::vector<Captain> c = captainsOf(digests[0][tick]);
+    ASSERT_EQ(c.size(), 2u) << digests[0][tick];
+    for (int i = 0; i < 2; ++i) {
+      if (entered[i].empty() || entered[i].back().first != c[i].state) entered[i].emplace_back(c[i].state, tick);
+    }
+  }
+  auto count = [](const std::vector<std::pair<int, std::size_t>>& states, int state, std::size_t before) {
+    int n = 0;
+    for (const auto& [s, tick] : states) n += s == state && tick < before ? 1 : 0;
+    return n;
+  };
+  constexpr int kPunch = 2, kGather = 4, kThrow = 5;
+  EXPECT_EQ(count(entered[1], kPunch, 80), 1) << "the first A punches: nobody to throw";
+  EXPECT_EQ(count(entered[1], kGather, 200), 1);
+  EXPECT_EQ(count(entered[1], kThrow, 600), 5) << "each later A throws a tufflet";
+  EXPECT_EQ(count(entered[1], kPunch, 600), 1);
+  EXPECT_EQ(count(entered[0], kGather, 80), 1);
+  EXPECT_EQ(count(entered[0], kThrow, 600) + count(entered[0], kPunch, 600), 0) << "captain 0 never pressed A";
+  const std::vector<Captain> start = captainsOf(digests[0].front());
+  const std::vector<Captain> end = captainsOf(digests[0].back());
+  const float dx = end[0].x - start[0].x, dz = end[0].z - start[0].z;
+  EXPECT_GT(dx * dx + dz * dz, 40.0f * 40.0f) << "captain 0 walked its squad forward";
 }
 
 }  // namespace
