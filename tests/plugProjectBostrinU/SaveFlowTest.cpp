@@ -4,20 +4,28 @@
 // menu's questions, a save read back by a second manager, the roads to
 // every result (questions, swapped cards, empty cards, pulls), the
 // now-saving message's times, a disc error, and the singleton's life on
-// its heap.
+// its heap; and a save on a card image read back by another process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
+#include "Game/TimeMgr.h"
 #include "bos/bosSaveMgr.h"
 #include "cw/ScreenWidgets.h"
 #include "support/game_boot_files.h"
+#include "support/process.h"
+#include "support/scratch_dir.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/DvdStatus.h"
 #include "sysVTU/SaveFixture.h"
+#include "vesper/card/card.h"
 
 namespace {
 
@@ -391,6 +399,221 @@ TEST_F(SaveFlowTest, TheSingletonDiesWithItsHeapAndComesBack) {
   createFile();
   save_->mSkipSaveQuestion = 1;
   EXPECT_EQ(run({}), "MountCheck GetPlayerHeader NowSave AfterSave Standby result 0");
+}
+}  // namespace
+
+namespace vesper::card {
+void reset_card_module();
+}  // namespace vesper::card
+
+namespace {
+
+using bos::Save::TMgr;
+using bos::Screen::TSaveMenu;
+
+// The save flow over a card image on disk: a save answered yes, then the
+// image read by the real loader in another process, which prints the
+// play data field by field.
+class SaveFlowCardImageTest : public system_test::SystemTest {
+ protected:
+  void SetUp() override {
+    SystemTest::SetUp();
+    kit().insertDisc(test_support::game_boot_files());
+    QKRHeap::makeCurrent(sys->mSystemHeap);
+    sys->createSoundSystem();
+    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+    sys->mDeltaTime = 1.0f / 60.0f;
+    MemoryCardInterface::restoreDefaults();
+    Game::playData = new Game::PlayData();
+    Game::playData->reset();
+    previousCard_ = sys->mCardMgr;
+    pad_ = new Controller(0);
+  }
+  void TearDown() override {
+    delete pad_;
+    sys->mCardMgr = previousCard_;
+    delete mgr_;
+    delete Game::playData;
+    Game::playData = nullptr;
+    vesper::card::reset_card_module();
+    SystemTest::TearDown();
+  }
+  // The card module started afresh over the image in `folder`.
+  void startCard(const std::string& folder) {
+    delete mgr_;
+    vesper::card::reset_card_module();
+    vesper::card::set_file_type(vesper::card::kFileTypeImage);
+    CARDSetBasePath(folder.c_str(), -1);
+    mgr_ = new Game::MemoryCard::Mgr();
+    mgr_->init();
+    sys->mCardMgr = mgr_;
+  }
+  void drain() {
+    for (int i = 0; i < 16 && mgr_->runQueuedCommand(); ++i) {
+    }
+  }
+
+  // Every saved field of the play data and the player's header, one
+  // "name value" line each.
+  static std::string fields(Game::PlayData& d, const Game::MemoryCard::PlayerHeader& h) {
+    std::ostringstream out;
+    auto line = [&out](const std::string& name, double value) { out << name << ' ' << value << '\n'; };
+    line("pelletsDelivered", d.mPelletsDelivered);
+    line("repayFlags", d.mRepayFlags);
+    line("clearFlags", d.mClearFlags);
+    line("saveFlag", d.mSaveFlag);
+    line("hasContainerFlags", d.mHasContainerFlags);
+    line("bootContainerFlags", d.mBootContainerFlags);
+    line("meetTuffFlags", d.mMeetTuffFlags);
+    line("day", Game::timeMgr != nullptr ? Game::timeMgr->mDayCount : 0);
+    for (int i = 0; i < 2; ++i) {
+      for (int k = 0; k < 2; ++k) line("naviItemFlags" + std::to_string(i) + std::to_string(k), d.mNaviItemFlags[i][k]);
+    }
+    const Game::CaveSaveData& cave = d.mCaveSaveData;
+    line("cave.time", cave.mTime);
+    line("cave.course", cave.mCurrentCourse);
+    line("cave.floor", cave.mFloor);
+    line("cave.blackmanAlive", cave.mBlackmanAlive);
+    line("cave.blackmanTimer", cave.mBlackmanTimer);
+    line("cave.activePlayer", cave.mActivePlayerId);
+    for (int c = 0; c < Game::TuffContainer::kColours; ++c) {
+      for (int g = 0; g < Game::TuffContainer::kStages; ++g) {
+        line("container" + std::to_string(c) + std::to_string(g), d.mContainer.mCounts[c][g]);
+      }
+    }
+    for (int i = 0; i < 2; ++i) {
+      line("dope" + std::to_string(i), d.mDope[i]);
+      line("berries" + std::to_string(i), d.mDopeBerries[i]);
+      line("naviLife" + std::to_string(i), d.mNaviLife[i]);
+    }
+    for (int c = 0; c < d.getCourseCount(); ++c) {
+      line("courseFlags" + std::to_string(c), d.mCourseFlags[c]);
+      line("courseOtakara" + std::to_string(c), d.mCourseOtakara[c]);
+    }
+    line("money", d.mMoney);
+    line("caveMoney", d.mCaveMoney);
+    line("moneyShown", d.mMoneyShown);
+    line("naviDownFlags", d.mNaviDownFlags);
+    for (int flag : {5, 37, 39, 40}) line("demoFlag" + std::to_string(flag), d.mDemoFlags.isFlag(flag));
+    line("foundItemFlag3", d.mFoundItemFlags.isFlag(3));
+    for (int j = 0; j < 12; ++j) line("dayEndTally" + std::to_string(j), d.mDayEndTallies[j]);
+    line("header.day", h.mDay);
+    line("header.money", h.mMoney);
+    line("header.saveCounter", h.mSaveCounter);
+    return out.str();
+  }
+  // What the card holds for player 1, through the real loader.
+  std::string storedFields(const std::string& folder) {
+    startCard(folder);
+    EXPECT_TRUE(mgr_->checkCard());
+    drain();
+    Game::playData->reset();
+    EXPECT_TRUE(mgr_->requestLoadPlayer(1));
+    drain();
+    EXPECT_EQ(mgr_->getCardStatus(), 2);
+    Game::MemoryCard::PlayerHeader headers[3];
+    EXPECT_TRUE(mgr_->requestPlayerHeaders(headers));
+    drain();
+    return fields(*Game::playData, headers[1]);
+  }
+
+  Controller* pad_ = nullptr;
+  Game::MemoryCard::Mgr* mgr_ = nullptr;
+  Game::MemoryCard::Mgr* previousCard_ = nullptr;
+};
+
+TEST_F(SaveFlowCardImageTest, ASaveIsReadBackFieldByFieldInAnotherProcess) {
+  test_support::ScratchDir storage("save-flow-card");
+  startCard(storage.path().string());
+  ASSERT_TRUE(mgr_->checkCard());
+  drain();
+  ASSERT_TRUE(mgr_->requestCreateFile());
+  drain();
+  ASSERT_EQ(mgr_->getCardStatus(), 2);
+
+  // Values that tell the fields apart.
+  Game::PlayData& d = *Game::playData;
+  d.mPelletsDelivered = 56;
+  d.mRepayFlags = 0x1234;
+  d.mClearFlags = 3;
+  d.mSaveFlag = 2;
+  d.mHasContainerFlags = 0x15;
+  d.mBootContainerFlags = 0x0A;
+  d.mMeetTuffFlags = 0x06;
+  if (Game::timeMgr != nullptr) Game::timeMgr->mDayCount = 17;
+  d.mNaviItemFlags[0][0] = 1, d.mNaviItemFlags[0][1] = 2, d.mNaviItemFlags[1][0] = 4, d.mNaviItemFlags[1][1] = 8;
+  d.mCaveSaveData.mTime = 123.5f;
+  d.mCaveSaveData.mFloor = 3;
+  d.mCaveSaveData.mBlackmanAlive = 0;
+  d.mCaveSaveData.mBlackmanTimer = 7.25f;
+  d.mCaveSaveData.mActivePlayerId = 1;
+  for (int c = 0; c < Game::TuffContainer::kColours; ++c) {
+    for (int g = 0; g < Game::TuffContainer::kStages; ++g) d.mContainer.mCounts[c][g] = 10 * c + g + 1;
+  }
+  d.mDope[0] = 3, d.mDope[1] = 4, d.mDopeBerries[0] = 11, d.mDopeBerries[1] = 12;
+  d.mNaviLife[0] = 61.5f, d.mNaviLife[1] = 42.25f;
+  for (int c = 0; c < d.getCourseCount(); ++c) d.mCourseFlags[c] = static_cast<std::uint8_t>(c + 1);
+  d.mMoney = 1234;
+  d.mCaveMoney = 77;
+  d.mMoneyShown = 1200;
+  d.mNaviDownFlags = 2;
+  d.mDemoFlags.setFlag(37);
+  d.mDemoFlags.setFlag(40);
+  d.mFoundItemFlags.setFlag(3);
+  for (int j = 0; j < 12; ++j) d.mDayEndTallies[j] = 100 + j;
+  sys->mCommonSaveData->setCurrentPlayer(1);
+
+  QKRHeap* heap = QKRExpHeap::create(0x100000, QKRHeap::getRootHeap(), false);
+  QKRHeap::makeCurrent(heap);
+  TMgr* save = TMgr::createInstance();
+  save->mMenu.loadResource();
+  save->mCardErrorMgr.mScreen.loadResource(heap);
+  QKRHeap::makeCurrent(QKRHeap::getRootHeap());
+  save->mController = save->mMenu.mController = save->mCardErrorMgr.mScreen.mController = pad_;
+  save->start();
+  bool answered = false;
+  for (int i = 0; i < 900 && !save->isFinish(); ++i) {
+    const bool ask = !answered && save->mMenu.mDialogState == TSaveMenu::kShown;
+    pad_->mButton.mButton = 0;
+    pad_->mButton.mTrigger = ask ? kA : 0;
+    answered = answered || ask;
+    save->update();
+    drain();
+  }
+  ASSERT_TRUE(save->isFinish());
+  EXPECT_EQ(save->mResult, 0);
+  Game::MemoryCard::PlayerHeader headers[3];
+  ASSERT_TRUE(mgr_->requestPlayerHeaders(headers));
+  drain();
+  const std::string saved = fields(d, headers[1]);
+  heap->destroy();
+  EXPECT_NE(saved.find("header.money 1234\n"), std::string::npos) << saved;
+
+  const test_support::ProcessResult child = test_support::run_process(
+      {"/proc/self/exe", "--gtest_filter=SaveFlowCardImageTest.PrintsTheStoredPlayer"},
+      {{"QUISTAL_SAVE_READBACK", storage.path().string()}});
+  ASSERT_EQ(child.exit_code, 0) << child.err << child.out;
+  const std::size_t begin = child.out.find("stored-player\n");
+  const std::size_t end = child.out.find("stored-player-end\n");
+  ASSERT_NE(begin, std::string::npos) << child.out;
+  ASSERT_NE(end, std::string::npos) << child.out;
+  const std::string stored = child.out.substr(begin + 14, end - begin - 14);
+  // Line by line, so that a difference names its field.
+  std::istringstream want(saved), got(stored);
+  for (std::string a, b; std::getline(want, a);) {
+    ASSERT_TRUE(std::getline(got, b)) << "missing " << a;
+    EXPECT_EQ(b, a);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// What another process reads of the card (only when asked for, by the test
+// above).
+TEST_F(SaveFlowCardImageTest, PrintsTheStoredPlayer) {
+  const char* folder = std::getenv("QUISTAL_SAVE_READBACK");
+  if (folder == nullptr) GTEST_SKIP() << "run by the read-back test";
+  const std::string stored = storedFields(folder);
+  std::printf("stored-player\n%sstored-player-end\n", stored.c_str());
 }
 
 }  // namespace
