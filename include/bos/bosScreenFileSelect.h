@@ -243,6 +243,7 @@ class TMainScreen : public TScreenBase {
   void hideAnswers();
   void fillWindow(int file);
   void updateWindows();
+  void followDataAnchor();
   void updateMessageFade();
   void refreshCentres();
   void colourSparkles(int file);

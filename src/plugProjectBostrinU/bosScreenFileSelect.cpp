@@ -509,6 +509,7 @@ void TMainScreen::onFinish() {
 void TMainScreen::onDraw() {
   if (mLayout == nullptr) return;
   drawLayout(mLayout);
+  if (mNewWindowDrawn || mDataWindowDrawn) followDataAnchor();
   if (mNewWindowDrawn) drawLayout(mNewWindow);
   if (mDataWindowDrawn) drawLayout(mDataWindow);
   static const std::uint8_t kBlack[3] = {0, 0, 0};
@@ -665,12 +666,18 @@ void TMainScreen::updateWindows() {
   T2DScreen::Mgr* window = empty ? mNewWindow : mDataWindow;
   Q2DPane* anchor = empty ? mNewAnchor : mDataWindowAnchor;
   if (window == nullptr) return;
-  // The window sits where the layout's animated anchor is, at its scale.
-  if (anchor != nullptr && mDataAnchor != nullptr) {
-    anchor->moveTo(mDataAnchor->getTranslateX(), mDataAnchor->getTranslateY());
-    anchor->setScale(mDataAnchor->getScaleX(), mDataAnchor->getScaleY());
-  }
+  // The window is drawn on the layout's animated anchor: its whole global
+  // matrix, so that the anchor's animation moves, scales and turns it.
+  if (anchor != nullptr && mDataAnchor != nullptr) anchor->setGlobalMtx(mDataAnchor->getGlobalMtx());
   window->update();
+}
+
+void TMainScreen::followDataAnchor() {
+  // The anchor's global matrix is made by the layout's draw: taken again
+  // once the layout is drawn, the window never lags a frame behind it,
+  // nor sits nowhere before the layout's first draw.
+  Q2DPane* anchor = mNewWindowDrawn ? mNewAnchor : mDataWindowAnchor;
+  if (anchor != nullptr && mDataAnchor != nullptr) anchor->setGlobalMtx(mDataAnchor->getGlobalMtx());
 }
 
 void TMainScreen::showAnswers() {

@@ -22,8 +22,10 @@
 #include "support/scratch_dir.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/DvdStatus.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/SaveFixture.h"
 #include "vesper/card/card.h"
+#include "vesper/mtx/mtx.h"
 
 namespace {
 
@@ -241,6 +243,42 @@ TEST_F(FileSelectTest, ThePlatesAndTheDataWindowShowTheirDigits) {
     ASSERT_NE(minutes->mDigitRecords[1].mPane, nullptr);
     EXPECT_TRUE(minutes->mDigitRecords[1].mPane->isVisible()) << c.minutes;
   }
+  EXPECT_EQ(common_test::PanicCapture::only(), "");
+}
+
+// The data window is drawn on the main layout's anchor: turned and
+// scaled there, the window's own anchor and its panes take the whole
+// matrix, not only its place.
+TEST_F(FileSelectTest, TheDataWindowFollowsTheAnchorsWholeMatrix) {
+  using Screen = bos::Screen::FileSelect::TMainScreen;
+  Graphics graphics;
+  sys->mCurrentGraphics = &graphics;
+  startFlow();
+  ASSERT_TRUE(reach("ScreenFileSelect/SelectData"));
+  Screen& screen = flow_->mScreen;
+  ASSERT_TRUE(screen.mDataWindowDrawn) << "file 1 holds data";
+  ASSERT_NE(screen.mDataAnchor, nullptr);
+  ASSERT_NE(screen.mDataWindowAnchor, nullptr);
+  Q2DPane* inner = screen.mDataWindowAnchor->getFirstChild();
+  ASSERT_NE(inner, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    frame();
+    screen.mDataAnchor->rotate(25.0f + 10.0f * round);
+    screen.mDataAnchor->setScale(0.8f, 1.25f);
+    flow_->draw();
+    const auto* want = screen.mDataAnchor->getGlobalMtx();
+    const auto* got = screen.mDataWindowAnchor->getGlobalMtx();
+    EXPECT_NE(want[0][1], 0.0f) << "the anchor is turned";
+    float child[3][4];
+    vesper::mtx::concat(want, inner->getLocalMtx(), child);
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        EXPECT_FLOAT_EQ(got[r][c], want[r][c]) << "round " << round << " " << r << c;
+        EXPECT_FLOAT_EQ(inner->getGlobalMtx()[r][c], child[r][c]) << "round " << round << " " << r << c;
+      }
+    }
+  }
+  sys->mCurrentGraphics = nullptr;
   EXPECT_EQ(common_test::PanicCapture::only(), "");
 }
 

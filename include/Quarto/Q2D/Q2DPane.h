@@ -126,6 +126,12 @@ class Q2DPane {
 
   void draw(float x, float y, const Q2DGrafContext* context, bool clip, bool visible);
   void clipToBox(const Q2DBox& box);
+  // A global matrix given from outside: every later draw places the pane
+  // (and through it its children) by this matrix instead of its parent's
+  // and its own; its global box moves by the matrix's translation.
+  void setGlobalMtx(const float (*mtx)[4]);
+  void clearGlobalMtx() { mGlobalMtxGiven = false; }
+  bool hasGivenGlobalMtx() const { return mGlobalMtxGiven; }
 
   // Field access.
   float getWidth() const { return mBounds.width(); }
@@ -205,6 +211,8 @@ class Q2DPane {
   Q2DPaneList mChildren;
   QSUPtrLink mLink;
   Q2DAnmTransform* mTransformAnm = nullptr;
+  float mGivenGlobalMtx[3][4] = {};
+  bool mGlobalMtxGiven = false;
 
  private:
   bool adopt(Q2DPane* child, bool hadParent);

@@ -498,6 +498,11 @@ void Q2DPane::setInheritAlpha(bool on, bool adjust) {
   mInheritAlpha = on;
 }
 
+void Q2DPane::setGlobalMtx(const float (*mtx)[4]) {
+  vesper::mtx::copy(mtx, mGivenGlobalMtx);
+  mGlobalMtxGiven = true;
+}
+
 void Q2DPane::clipToBox(const Q2DBox& box) {
   mClipRect.x0 = std::max(mClipRect.x0, box.x0 + mGlobalBounds.x0);
   mClipRect.y0 = std::max(mClipRect.y0, box.y0 + mGlobalBounds.y0);
@@ -521,25 +526,31 @@ void Q2DPane::draw(float x, float y, const Q2DGrafContext* context, bool clip, b
     mGlobalBounds.y0 += y, mGlobalBounds.y1 += y;
     makeMatrix(mTranslateX + x, mTranslateY + y);
     vesper::mtx::copy(mLocalMtx, mGlobalMtx);
-    mClipRect = mGlobalBounds;
-    mEffectiveAlpha = mAlpha;
   } else {
     const float dx = parent->mGlobalBounds.x0 - parent->mBounds.x0;
     const float dy = parent->mGlobalBounds.y0 - parent->mBounds.y0;
     mGlobalBounds.x0 += dx, mGlobalBounds.x1 += dx;
     mGlobalBounds.y0 += dy, mGlobalBounds.y1 += dy;
     vesper::mtx::concat(parent->mGlobalMtx, mLocalMtx, mGlobalMtx);
-    if (v) {
-      if (clip) {
-        mClipRect.x0 = std::max(mGlobalBounds.x0, parent->mClipRect.x0);
-        mClipRect.y0 = std::max(mGlobalBounds.y0, parent->mClipRect.y0);
-        mClipRect.x1 = std::min(mGlobalBounds.x1, parent->mClipRect.x1);
-        mClipRect.y1 = std::min(mGlobalBounds.y1, parent->mClipRect.y1);
-      }
-      mEffectiveAlpha = mInheritAlpha
-                            ? static_cast<std::uint8_t>(mAlpha * parent->mEffectiveAlpha / 255)
-                            : mAlpha;
+  }
+  if (mGlobalMtxGiven) {
+    vesper::mtx::copy(mGivenGlobalMtx, mGlobalMtx);
+    mGlobalBounds = Q2DBox{mBounds.x0 + mGlobalMtx[0][3], mBounds.y0 + mGlobalMtx[1][3],
+                           mBounds.x1 + mGlobalMtx[0][3], mBounds.y1 + mGlobalMtx[1][3]};
+  }
+  if (parent == nullptr) {
+    mClipRect = mGlobalBounds;
+    mEffectiveAlpha = mAlpha;
+  } else if (v) {
+    if (clip) {
+      mClipRect.x0 = std::max(mGlobalBounds.x0, parent->mClipRect.x0);
+      mClipRect.y0 = std::max(mGlobalBounds.y0, parent->mClipRect.y0);
+      mClipRect.x1 = std::min(mGlobalBounds.x1, parent->mClipRect.x1);
+      mClipRect.y1 = std::min(mGlobalBounds.y1, parent->mClipRect.y1);
     }
+    mEffectiveAlpha = mInheritAlpha
+                          ? static_cast<std::uint8_t>(mAlpha * parent->mEffectiveAlpha / 255)
+                          : mAlpha;
   }
   if (v && !(clip && mClipRect.isEmpty())) {
     Q2DGrafContext copy = *context;

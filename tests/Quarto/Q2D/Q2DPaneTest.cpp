@@ -7,6 +7,7 @@
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "vesper/mtx/mtx.h"
 
 namespace {
 
@@ -93,6 +94,43 @@ TEST(Q2DPane, DrawInheritsAlphaAndSkipsInvertedSubtrees) {
   EXPECT_FLOAT_EQ(under->getGlobalMtx()[0][0], 0.0f);
   EXPECT_FLOAT_EQ(child->getGlobalCorner(3).x, 25.0f);
   EXPECT_FLOAT_EQ(child->getGlobalCorner(4).x, 0.0f);
+}
+
+// A matrix given from outside replaces the parent's and the pane's own:
+// the pane's children are placed by it, its global box moves by its
+// translation, and clearing it gives the pane back to its parent.
+TEST(Q2DPane, AGivenGlobalMatrixCarriesThePaneAndItsChildren) {
+  q2d_test::DecodedVX vx;
+  Q2DPane root(nullptr, true, Q2DTag("root"), Q2DBox{0, 0, 640, 480});
+  Q2DPane* parent = make(&root, 1, Q2DBox{10, 20, 110, 120});
+  Q2DPane* pane = make(parent, 2, Q2DBox{3, 4, 43, 34});
+  Q2DPane* child = make(pane, 3, Q2DBox{5, 7, 15, 17});
+  // A quarter turn, scale 2 by 0.5, placed at (200, 100).
+  const float given[3][4] = {{0.0f, -0.5f, 0.0f, 200.0f}, {2.0f, 0.0f, 0.0f, 100.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
+  pane->setGlobalMtx(given);
+  EXPECT_TRUE(pane->hasGivenGlobalMtx());
+  Q2DOrthoGraph graph(0, 0, 640, 480, -1, 1);
+  ASSERT_TRUE(vx.run([&] { root.draw(0, 0, &graph, false, true); }));
+  float want[3][4];
+  vesper::mtx::concat(given, child->getLocalMtx(), want);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_FLOAT_EQ(pane->getGlobalMtx()[r][c], given[r][c]) << r << c;
+      EXPECT_FLOAT_EQ(child->getGlobalMtx()[r][c], want[r][c]) << r << c;
+    }
+  }
+  EXPECT_FLOAT_EQ(want[0][3], 200.0f - 0.5f * 7.0f) << "the child turned with it";
+  EXPECT_FLOAT_EQ(want[1][3], 100.0f + 2.0f * 5.0f);
+  EXPECT_FLOAT_EQ(pane->getGlobalBounds().x0, 200.0f);
+  EXPECT_FLOAT_EQ(pane->getGlobalBounds().y0, 100.0f);
+  EXPECT_FLOAT_EQ(child->getGlobalBounds().x0, 205.0f);
+
+  pane->clearGlobalMtx();
+  ASSERT_TRUE(vx.run([&] { root.draw(0, 0, &graph, false, true); }));
+  EXPECT_FLOAT_EQ(pane->getGlobalMtx()[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(pane->getGlobalMtx()[0][3], 13.0f) << "the parent's place and its own";
+  EXPECT_FLOAT_EQ(pane->getGlobalMtx()[1][3], 24.0f);
+  EXPECT_FLOAT_EQ(child->getGlobalBounds().x0, 18.0f);
 }
 
 TEST(Q2DPane, InheritAlphaAdjustKeepsTheVisibleAlpha) {
