@@ -398,6 +398,53 @@ TEST_F(ZukanBookTest, AFittingTextDoesNotScrollAndAZoomsOnlyOverTheModel) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A text longer than its window scrolls with the stick, sounding every
+// frame it moves and falling silent at either end; the more-text marks
+// show until the last fifth and are gone at the bottom.
+TEST_F(ZukanBookTest, ALongTextScrollsWithItsSoundStoppingAtEitherEnd) {
+  meet(0);
+  meet(1);
+  TEnemyZukan* book = open(1);
+  ASSERT_NE(book, nullptr);
+  ASSERT_EQ(book->currentEntry(), 1);
+  frame(0, kX);
+  settleWindow(book);
+  ASSERT_EQ(book->mWindow->mState, TZukanWindow::kOpen);
+  ASSERT_EQ(book->mWindowTextPane->getUserInfo(), Q2DTag("1802_00")) << "the long text";
+  frame();
+  EXPECT_FLOAT_EQ(book->mWindow->scrollRemainder(), 1.0f) << "at the top";
+  EXPECT_EQ(book->mWindowArrowPane->getAlpha(), 255) << "more text below";
+  const std::string scrolled = " " + std::to_string(TZukanBase::kSoundTextScroll);
+  // Up at the top, then down to the bottom and up again: the frames that
+  // moved (each with the sound) until the end, then silence.
+  struct Leg {
+    float stick;
+    bool moves;
+    float remainder;
+    std::uint8_t arrowAlpha;
+  };
+  for (const Leg& leg : {Leg{1.0f, false, 1.0f, 255}, Leg{-1.0f, true, 0.0f, 0}, Leg{1.0f, true, 1.0f, 255}}) {
+    pad_->mMainStick.mY = leg.stick;
+    int sounding = 0;
+    for (int f = 0; f < 400; ++f) {
+      const std::string heard = sounds(frame());
+      if (heard.empty()) break;
+      EXPECT_EQ(heard, scrolled) << leg.stick << " frame " << f;
+      ++sounding;
+    }
+    if (leg.moves) {
+      EXPECT_GT(sounding, 20) << leg.stick;
+    } else {
+      EXPECT_EQ(sounding, 0) << "nothing above the top";
+    }
+    EXPECT_FLOAT_EQ(book->mWindow->scrollRemainder(), leg.remainder) << leg.stick;
+    for (int f = 0; f < 5; ++f) EXPECT_EQ(sounds(frame()), "") << leg.stick << " past the end";
+    EXPECT_EQ(book->mWindowArrowPane->getAlpha(), leg.arrowAlpha) << leg.stick;
+  }
+  pad_->mMainStick.mY = 0.0f;
+  EXPECT_EQ(panics_.only(), "");
+}
+
 // B with nothing open asks through the end window; its yes leaves: the
 // request becomes 2, then 3 once the book has faded out.
 TEST_F(ZukanBookTest, BAsksThroughTheEndWindowAndYesLeaves) {

@@ -115,6 +115,17 @@ inline std::vector<std::uint8_t> icon(std::uint8_t fill) {
   return out;
 }
 
+// A text of forty lines under "1802_00" (the creature book's first page
+// of its second entry): longer than any text box of the tests, so it
+// scrolls.
+constexpr std::uint32_t kLongTextId = 1802, kLongTextSubId = 0;
+constexpr int kLongTextLines = 40;
+inline std::string longText() {
+  std::string text;
+  for (int i = 1; i <= kLongTextLines; ++i) text += (i > 1 ? "\n" : "") + std::string("Line ") + std::to_string(i);
+  return text;
+}
+
 inline Files discFiles(const std::string& skip = "") {
   test_support::MesgSpec spec;
   spec.encoding = 3;
@@ -122,6 +133,8 @@ inline Files discFiles(const std::string& skip = "") {
   spec.format = 1;
   spec.entries.push_back({"Hello", {0, 0, 0, 0}});
   spec.ids.push_back(packedId(123, 45));
+  spec.entries.push_back({longText(), {0, 0, 0, 0}});
+  spec.ids.push_back(packedId(kLongTextId, kLongTextSubId));
   test_support::RarcWriter messages("mesRes_eng");
   if (skip != "tufflet2.bmg") messages.add("tufflet2.bmg", test_support::write_mesg(spec));
   if (skip != "tufflet2.bmc") messages.add("tufflet2.bmc", test_support::write_mgcl({{1, 2, 3, 4}, {5, 6, 7, 8}}));
