@@ -259,4 +259,32 @@ TEST_F(ZukanItemTest, AnOddSeriesCountKeepsNeighboursApartAcrossTheWrap) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The full list of 20 ends in a row of two: the row of 18 and 19 holds
+// no third cell, and no row anywhere holds a cell past the last entry.
+TEST_F(ZukanItemTest, TheLastRowOfAFullListHoldsNoCellPastTheEnd) {
+  sys->getCommonSaveData()->mChallengeFlags = 1;
+  for (int n : {0, 8, 18}) get(n);
+  TItemZukan* book = open();
+  ASSERT_NE(book, nullptr);
+  ASSERT_EQ(book->mCellsUsed, 20);
+  bool lastRowSeen = false;
+  int entry = book->currentEntry();
+  for (int f = 0; f < 600 && !lastRowSeen; ++f) {
+    frame(kDown, 0);
+    if (book->currentEntry() == entry) continue;
+    entry = book->currentEntry();
+    for (int r = 0; r < book->mRowCount; ++r) {
+      const Delvane::TScrollRow* row = book->mRows[r];
+      for (int k = 0; k < 3; ++k) EXPECT_LE(row->mCells[k]->mIndexPlusOne, 20) << "row " << row->mFirstIndex;
+      if (row->mFirstIndex != 18) continue;
+      lastRowSeen = true;
+      EXPECT_EQ(row->mCells[0]->mIndexPlusOne, 19);
+      EXPECT_EQ(row->mCells[1]->mIndexPlusOne, 20);
+      EXPECT_EQ(row->mCells[2]->mIndexPlusOne, 0) << "no cell past the end";
+    }
+  }
+  EXPECT_TRUE(lastRowSeen);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
