@@ -365,6 +365,43 @@ TEST_F(TuffStateHarmTest, ASuckedInTuffFliesSlidesIsDigestedAndShrinksOrIsBlownO
   EXPECT_EQ(panics.only(), "not teki (tufflet)!");
 }
 
+// Sucked in by a tube: the tuff flies to the tube's start, sticks to it,
+// slides along its axis at 350 and is swallowed at its end.
+TEST_F(TuffStateHarmTest, ASuckedInTuffSlidesAlongATubeAtThreeHundredFifty) {
+  CollPart inside;
+  inside.mCentre = Vector3f(0.0f, 40.0f, 400.0f);
+  inside.mRadius = 10.0f;
+  CollPart tube;
+  tube.mKind = CollPart::kTube;
+  tube.mCentre = Vector3f(0.0f, 30.0f, 100.0f);
+  tube.mRadius = 12.0f;
+  CollPart end;
+  end.mCentre = Vector3f(0.0f, 30.0f, 300.0f);
+  end.mRadius = 8.0f;
+  tube.add(&end);
+  Tuff* tuff = born(Tuff::kYellow);
+  SuikomiStateArg arg(enemy_.get(), &tube, &inside);
+  tuff->mFsm->transit(tuff, TUFF_Suikomi, &arg);
+  auto& suck = *static_cast<TuffSuikomiState*>(tuff->mCurrentState);
+  tuff->setPosition(Vector3f(0.0f, 30.0f, 95.0f), false);
+  tuff->mFsm->exec(tuff);
+  ASSERT_EQ(suck.mPhase, 1) << "stuck to the tube's start";
+  int ticks = 0;
+  while (suck.mPhase == 1 && ticks < 200) {
+    tuff->mFsm->exec(tuff);
+    if (suck.mPhase == 1) {
+      EXPECT_FLOAT_EQ(tuff->mVelocity.z, 350.0f) << "tick " << ticks;
+      EXPECT_FLOAT_EQ(tuff->mVelocity.x, 0.0f);
+      EXPECT_FLOAT_EQ(tuff->mVelocity.y, 0.0f);
+    }
+    ++ticks;
+  }
+  EXPECT_EQ(suck.mPhase, 2) << "swallowed at the far end";
+  // 200 units at 350 a second.
+  EXPECT_NEAR(ticks, static_cast<int>(200.0f / 350.0f * 60.0f), 3);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(TuffStateHarmTest, ASwallowedTuffSpatOutWalksAndPanicRefusesBlowsPanicsAndDrops) {
   Tuff* tuff = born(Tuff::kRed);
   SwallowedStateArg arg(63);
