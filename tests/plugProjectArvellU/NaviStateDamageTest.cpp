@@ -11,11 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "Game/BaseGameSection.h"
 #include "Game/CreatureStick.h"
 #include "Game/Interaction.h"
 #include "Game/NaviState.h"
 #include "Game/PlayData.h"
 #include "Game/TimeMgr.h"
+#include "Game/TuffMgr.h"
+#include "Game/UpdateMgr.h"
 #include "TSM/Navi.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
@@ -129,6 +132,45 @@ TEST_F(NaviStateDamageTest, DamagedLeavesSixtyTicksAndDeadEndsTheLife) {
   common_test::PanicCapture panics;
   navi->transit(NSID_Damaged, nullptr);
   EXPECT_EQ(panics.only(), "T2Assert");
+}
+
+// A section that keeps which captains went down.
+struct DownSection : public BaseGameSection {
+  explicit DownSection(QKRHeap* heap) : BaseGameSection(heap, false) {}
+  bool doUpdate() override { return false; }
+  void doDraw(Graphics&) override {}
+  void onNaviDown(int naviIndex) override { mDowns.push_back(naviIndex); }
+  std::vector<int> mDowns;
+};
+
+TEST_F(NaviStateDamageTest, DeadTellsTheSectionWhichCaptainWentDown) {
+  QKRHeap* previous = QKRHeap::getCurrentHeap();
+  QKRExpHeap* heap = QKRExpHeap::create(1u << 20, previous, false);
+  auto* section = new DownSection(heap);
+  QKRHeap::makeCurrent(previous);
+  gameSystem->mSection = section;
+  Navi* second = captain(1, Vector3f(50.0f, 0.0f, 0.0f));
+  second->init(nullptr);
+  second->setAlive(true);
+  second->transit(NSID_Walk, nullptr);
+  second->transit(NSID_Dead, nullptr);
+  EXPECT_EQ(section->mDowns, (std::vector<int>{1}));
+  EXPECT_FALSE(second->isAlive());
+
+  gameSystem->mSection = nullptr;
+  // The section takes the managers along when it goes: these are the
+  // fixture's.
+  TuffMgr* tuffs = tuffMgr;
+  NaviMgr* navis = naviMgr;
+  UpdateMgr* updates = updateMgr;
+  tuffMgr = nullptr;
+  naviMgr = nullptr;
+  updateMgr = nullptr;
+  delete section;
+  tuffMgr = tuffs;
+  naviMgr = navis;
+  updateMgr = updates;
+  heap->destroy();
 }
 
 TEST_F(NaviStateDamageTest, PressedSquashesForTwoSecondsAndSpringsBackWithAWobble) {
