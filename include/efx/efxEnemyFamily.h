@@ -176,6 +176,13 @@ struct TUjinkoAp_Imo : TUjinkoMtx2 {
 struct TUjinkoHd_Imo : TUjinkoMtx2 {
   explicit TUjinkoHd_Imo(const Matrix34* m = nullptr) : TUjinkoMtx2(m, 465, 466) {}
 };
+// The egg bug's emergence and its burrowing, on its first joint.
+struct TTamagoAp : TSimpleMtx2 {
+  explicit TTamagoAp(const Matrix34* m = nullptr) : TSimpleMtx2(m, 575, 576) {}
+};
+struct TUjinkoHd : TSimpleMtx2 {
+  explicit TUjinkoHd(const Matrix34* m = nullptr) : TSimpleMtx2(m, 465, 466) {}
+};
 
 // The snake's appear and dive: each emitter's last frame is the kind's life.
 class THebiAphd_base : public TSimple4 {

@@ -5,6 +5,8 @@
 #include "Game/Kovodizo.h"
 #include "Game/Nest.h"
 #include "Game/Pelplant.h"
+#include "Game/ShijimiChou.h"
+#include "Game/TamagoMushi.h"
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
 #include "Game/Vodizo.h"
@@ -33,6 +35,8 @@ void GeneralEnemyMgr::installFamilies() {
   setCreator(Nest::kType, &make<Nest::Mgr>);
   setCreator(Jigumo::kType, &make<Jigumo::Mgr>);
   setCreator(UmiMushi::kManagerType, &make<UmiMushi::Mgr>);
+  setCreator(ShijimiChou::kType, &make<ShijimiChou::Mgr>);
+  setCreator(TamagoMushi::kType, &make<TamagoMushi::Mgr>);
 }
 
 }  // namespace Game

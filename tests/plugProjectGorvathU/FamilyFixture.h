@@ -86,19 +86,27 @@ class FamilyTest : public EnemyServiceTest {
 
   // A model archive whose joints have these names (joint i sits i units
   // along x from the root).
-  static std::vector<std::uint8_t> modelArchive(const std::vector<std::string>& joints) {
+  static std::vector<std::uint8_t> modelArchive(const std::vector<std::string>& joints,
+                                                const std::string& material = std::string()) {
     test_support::Q3DModelWriter model;
     model.joints = static_cast<std::uint16_t>(joints.size());
     model.joint_names = joints;
+    if (!material.empty()) model.material_names = {material};
     test_support::RarcWriter writer("model");
     writer.add("enemy.bmd", model.build());
     return writer.build();
   }
-  // The disc with the families' models (folder, joints).
-  void insertModels(const std::vector<std::pair<std::string, std::vector<std::string>>>& models) {
+  // The disc with the families' models (folder, joints); a folder named
+  // in `materials` gets a model whose one material has that name.
+  void insertModels(const std::vector<std::pair<std::string, std::vector<std::string>>>& models,
+                    const std::vector<std::pair<std::string, std::string>>& materials = {}) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const auto& [folder, joints] : models) {
-      files.emplace_back("/enemy/data/" + folder + "/model.szs", modelArchive(joints));
+      std::string material;
+      for (const auto& [f, m] : materials) {
+        if (f == folder) material = m;
+      }
+      files.emplace_back("/enemy/data/" + folder + "/model.szs", modelArchive(joints, material));
     }
     kit().insertDisc(files);
   }

@@ -229,7 +229,7 @@ std::vector<uint8_t> material_block(const Q3DModelWriter& w) {
   table_at(b, 16);
   for (uint16_t r : remap) b.u16(r);
   table_at(b, 20);
-  name_table(b, numbered("material", remap.size()));
+  name_table(b, w.material_names.size() == remap.size() ? w.material_names : numbered("material", remap.size()));
   table_at(b, l.cull);
   b.u32(w.cull_mode);
   table_at(b, l.mat_color);

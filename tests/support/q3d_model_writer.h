@@ -56,6 +56,9 @@ struct Q3DModelWriter {
   // `material_entries`).
   uint16_t material_entries = 1;
   std::vector<uint16_t> material_remap;
+  // The MAT3 materials' names, one per remapped material (empty or of
+  // another size: "material0", "material1" ...).
+  std::vector<std::string> material_names;
   // TEV stage count of every entry, and the stage record they use
   // (colour inputs, op, bias, scale, clamp, output; the same for alpha).
   uint8_t tev_stages = 1;
