@@ -1,10 +1,11 @@
 // Fuzz target: "enemyParm.txt" as a family reads it: the creature block,
 // the enemy block, then a family block (the probe's, "VodizoParms", the
 // Kovodizo's, the pellet plant's, the tyre's, the BlackMan's, the
-// Jigumo's and the UmiMushi's), from text of any shape (unknown ids,
-// sizes that disagree with the entry, missing "_eof", cut numbers,
-// comments and braces anywhere). Reading stops at the end of the data
-// and never loops; every entry keeps a value of its own kind.
+// Jigumo's, the UmiMushi's, the ShijimiChou's and the TamagoMushi's),
+// from text of any shape (unknown ids, sizes that disagree with the
+// entry, missing "_eof", cut numbers, comments and braces anywhere).
+// Reading stops at the end of the data and never loops; every entry keeps
+// a value of its own kind.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "Game/Jigumo.h"
 #include "Game/KovodizoBase.h"
 #include "Game/Pelplant.h"
+#include "Game/ShijimiChou.h"
+#include "Game/TamagoMushi.h"
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
 #include "Game/VodizoBase.h"
@@ -55,5 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* umi = new Game::UmiMushi::Parms();
   umi->readText(bytes.data(), static_cast<int>(bytes.size()));
   delete umi;
+  auto* chou = new Game::ShijimiChou::Parms();
+  chou->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete chou;
+  auto* tamago = new Game::TamagoMushi::Parms();
+  tamago->readText(bytes.data(), static_cast<int>(bytes.size()));
+  delete tamago;
   return 0;
 }

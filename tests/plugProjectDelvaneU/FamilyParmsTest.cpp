@@ -7,6 +7,8 @@
 
 #include "Game/BlackMan.h"
 #include "Game/Jigumo.h"
+#include "Game/ShijimiChou.h"
+#include "Game/TamagoMushi.h"
 #include "Game/Tyre.h"
 #include "Game/UmiMushi.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
@@ -84,6 +86,38 @@ TEST_F(EnemyTest, TheUmiMushiBlockFollowsTheEnemyBlock) {
   for (std::size_t i = 0; i < floats.size(); ++i) EXPECT_FLOAT_EQ(floats[i].first, floats[i].second) << i;
   EXPECT_EQ(p.mAttackWait(), 120);
   delete umi;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EnemyTest, TheShijimiChouAndTamagoMushiBlocksFollowTheEnemyBlock) {
+  auto* chou = readParms<Game::ShijimiChou::Parms>(
+      "fp01 4 310.0\nfp08 4 110.0\nfp02 4 0.5\nfp03 4 120.0\nfp04 4 0.06\nfp05 4 2.0\nfp06 4 0.15\nfp07 4 0.25\n");
+  Game::ShijimiChou::Parms::ProperParms& c = chou->mProperParms;
+  EXPECT_FLOAT_EQ(chou->mGeneral.mSpeed(), 77.0f) << "the enemy block's fp06 is apart from the family's";
+  const std::vector<std::pair<float, float>> chouFloats = {
+      {c.mFlightPeriod(), 310.0f}, {c.mPlantFlightPeriod(), 110.0f}, {c.mHoneyRate(), 0.5f},
+      {c.mFlightHeight(), 120.0f}, {c.mFlapRate(), 0.06f},           {c.mFlapHeight(), 2.0f},
+      {c.mRedRate(), 0.15f},       {c.mBlackRate(), 0.25f}};
+  for (std::size_t i = 0; i < chouFloats.size(); ++i) EXPECT_FLOAT_EQ(chouFloats[i].first, chouFloats[i].second) << i;
+  EXPECT_EQ(chou->mGroupSize, 25) << "fixed, no file sets it";
+  delete chou;
+
+  auto* tamago = readParms<Game::TamagoMushi::Parms>(
+      "fp01 4 320.0\nfp02 4 90.0\nfp03 4 0.75\nip01 4 61\nip02 4 102\nip03 4 13\nip04 4 54\n");
+  Game::TamagoMushi::Parms::ProperParms& t = tamago->mProperParms;
+  EXPECT_FLOAT_EQ(tamago->mGeneral.mLife(), 640.0f);
+  const std::vector<std::pair<float, float>> tamagoFloats = {
+      {t.mLifeTime(), 320.0f}, {t.mNoticeRange(), 90.0f}, {t.mHoneyRate(), 0.75f}};
+  for (std::size_t i = 0; i < tamagoFloats.size(); ++i) {
+    EXPECT_FLOAT_EQ(tamagoFloats[i].first, tamagoFloats[i].second) << i;
+  }
+  const std::vector<std::pair<int, int>> ints = {
+      {t.mWalkMin(), 61}, {t.mWalkMax(), 102}, {t.mAppearMin(), 13}, {t.mAppearMax(), 54}};
+  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(ints[i].first, ints[i].second) << i;
+  delete tamago;
 }
 
 }  // namespace

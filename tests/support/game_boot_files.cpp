@@ -148,6 +148,10 @@ struct EnemyFamily {
   std::vector<std::string> joints;
   const char* list;
   std::vector<uint16_t> frames;
+  // The model's one material (null: the writer's own name).
+  const char* material = nullptr;
+  // The family's "enemyParm.txt" (null: none, the defaults hold).
+  const char* parms = nullptr;
 };
 
 const std::vector<EnemyFamily>& enemy_families() {
@@ -169,6 +173,19 @@ const std::vector<EnemyFamily>& enemy_families() {
        "sleep vs.bck 72 0 80 3 90 4 96 1 -1\ncarcass vc.bck -1\nsettle vt.bck -1\nturn vr.bck 0 0 11 1 -1\n"
        "empty ve.bck 5 2 10 3 -1\n",
        {30, 20, 20, 20, 100, 10, 10, 12, 20}},
+      {"ShijimiChou",
+       {"root", "body"},
+       "3\ncarcass sc.bck -1\ndead sd.bck -1\nfly sf.bck 0 0 19 1 -1\n",
+       {10, 20, 20},
+       "mat_shijimi_hane_v",
+       "_eof\nfp06 4 50.0\nfp09 4 200.0\n_eof\nfp01 4 300.0\nfp03 4 100.0\nfp06 4 0.1\nfp07 4 0.1\n_eof\n"},
+      {"TamagoMushi",
+       {"root", "koshijnt"},
+       "6\ndead td.bck -1\nhide th.bck -1\nwalk tw.bck 0 0 19 1 -1\nappear ta.bck 5 2 -1\n"
+       "turn tt.bck 0 0 9 1 -1\ncarcass tc.bck -1\n",
+       {20, 20, 20, 20, 10, 10},
+       nullptr,
+       "_eof\nfp06 4 40.0\nfp09 4 150.0\n_eof\nfp01 4 300.0\nfp02 4 80.0\nip03 4 10\nip04 4 50\n_eof\n"},
   };
   return families;
 }
@@ -182,11 +199,13 @@ std::vector<uint8_t> enemy_model(const EnemyFamily& family) {
   Q3DModelWriter model;
   model.joint_names = family.joints;
   model.joints = static_cast<uint16_t>(family.joints.size());
+  if (family.material != nullptr) model.material_names = {family.material};
   return RarcWriter("model").add("enemy.bmd", model.build()).build();
 }
 
 // The motion files named by the list's second column, in list order: the
-// idles, walks, turns and the sleep loop, the others play once (and end).
+// idles, walks, turns, flights and the sleep loop, the others play once (and
+// end).
 std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
   RarcWriter archive("anim");
   std::string_view list(family.list);
@@ -196,7 +215,7 @@ std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
     const std::size_t end = list.find(' ', name);
     const std::string_view motion = list.substr(line, name - 1 - line);
     bool loops = false;
-    for (std::string_view looping : {"idle", "walk", "turn", "sleep", "small", "middle", "big"}) {
+    for (std::string_view looping : {"idle", "walk", "turn", "sleep", "small", "middle", "big", "fly"}) {
       loops = loops || motion == looping;
     }
     archive.add(std::string(list.substr(name, end - name)), sample_animation("bck1", frames, loops ? 2 : 0));
@@ -209,6 +228,7 @@ std::vector<uint8_t> enemy_parms() {
   RarcWriter archive("enemyParms");
   for (const EnemyFamily& family : enemy_families()) {
     archive.add(lower(family.folder) + "/enemyanimmgr.txt", text(family.list));
+    if (family.parms != nullptr) archive.add(lower(family.folder) + "/enemyparm.txt", text(family.parms));
   }
   return archive.build();
 }
