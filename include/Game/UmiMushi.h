@@ -231,6 +231,8 @@ class Obj : public EnemyBase {
   int mRedGlows = 0;
   int mBlueGlows = 0;
   int mFlickEffects = 0;
+  // Bites sent to captains, one a mouth slot a captain stood in.
+  int mCaptainBites = 0;
 
   // The blind UmiMushi whose model is being calculated.
   static Obj* sCurrent;

@@ -505,6 +505,7 @@ void StateAttack::exec(EnemyBase* enemy) {
           const Vector3f d = navi->getPosition() - at;
           if (slot->mRadius * slot->mRadius > d.x * d.x + d.y * d.y + d.z * d.z) {
             InteractAttack attack(enemy, general(enemy).mAttackDamage(), nullptr);
+            ++u->mCaptainBites;
             navi->stimulate(attack);
           }
         }

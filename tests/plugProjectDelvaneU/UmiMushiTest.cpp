@@ -261,3 +261,68 @@ TEST_F(UmiMushiTest, TheSeeingKindAsksForMusicStatesOnFlickAndAttackTheBlindOneD
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UmiMushiTest, UnderThirtyMovedIn121WalkStepsSendsItHomeAndOnlyRandomTargetsFor120Frames) {
+  makeKinds(1, 0);
+  const struct {
+    const char* name;
+    int steps;
+    float moved;
+    bool home;
+  } cases[] = {{"29 in 121 steps", 121, 29.0f, true},
+               {"31 in 121 steps", 121, 31.0f, false},
+               {"29 in 120 steps", 120, 29.0f, false}};
+  UM::Obj* u = umi(UM::kType, Vector3f(-300.0f, 20.0f, 0.0f));
+  for (const auto& c : cases) {
+    const Vector3f start = u->mPosition;
+    const Vector3f far = u->mHomePosition + Vector3f(0.0f, 0.0f, 900.0f);
+    u->mStuckCheckPosition = start;
+    u->mStuckCheckCounter = 0;
+    u->mStuckCooldown = 0;
+    for (int step = 1; step <= c.steps; ++step) {
+      u->mTargetPoint = far;
+      // The last step finds it `moved` from where the count began.
+      if (step == c.steps) u->mPosition = start + Vector3f(c.moved, 0.0f, 0.0f);
+      u->updateWalk();
+    }
+    EXPECT_EQ(u->mTargetPoint.z == u->mHomePosition.z, c.home) << c.name;
+    EXPECT_EQ(u->mStuckCooldown, c.home ? 120 : 0) << c.name;
+    u->mPosition = start;
+  }
+  // While the cooldown runs, a tuff in sight is not taken as a target.
+  u->mStuckCooldown = 120;
+  tuff(u->mPosition + Vector3f(0.0f, 0.0f, 100.0f));
+  u->mFaceDir = 0.0f;
+  u->mVelocity = u->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  int refused = 0;
+  while (refused < 200 && !u->chooseWalkTarget()) {
+    ++refused;
+    u->doSimulation(sys->mDeltaTime);
+  }
+  EXPECT_EQ(refused, 120);
+}
+
+TEST_F(UmiMushiTest, ACaptainInThreeMouthSlotsAtTheBiteTakesThreeAttacks) {
+  makeKinds(1, 0);
+  UM::Obj* u = umi(UM::kType);
+  Game::Navi* navi = activeCaptain(0, u->mPosition + Vector3f(0.0f, 0.0f, 20.0f));
+  navi->init(nullptr);
+  navi->setPosition(u->mPosition + Vector3f(0.0f, 0.0f, 20.0f), false);
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+  // Three slots reach the captain; the other four reach nothing.
+  for (int s = 0; s < UM::kMouths; ++s) {
+    Game::MouthCollPart* slot = u->mMouthSlots.getSlot(s);
+    slot->mBaseRadius = slot->mRadius = s < 3 ? 1000.0f : 0.0f;
+  }
+  const float life = navi->mLife;
+  go(u, ID::kAttack);
+  for (int i = 0; i < 8; ++i) tick();
+  EXPECT_EQ(u->mCaptainBites, 3);
+  // The first bite hurts; the captain, flinching, refuses the other two.
+  EXPECT_FLOAT_EQ(navi->mLife, life - u->parms()->mGeneral.mAttackDamage());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
