@@ -173,6 +173,14 @@ const std::vector<EnemyFamily>& enemy_families() {
        "sleep vs.bck 72 0 80 3 90 4 96 1 -1\ncarcass vc.bck -1\nsettle vt.bck -1\nturn vr.bck 0 0 11 1 -1\n"
        "empty ve.bck 5 2 10 3 -1\n",
        {30, 20, 20, 20, 100, 10, 10, 12, 20}},
+      {"UmiMushi",
+       {"root", "head_joint1", "eyes_joint1", "weak_joint1", "weak_joint2", "ef_eye_r", "ef_eye_l", "bero_joint1",
+        "kuti_joint1", "kamu_joint1", "kamu_joint2", "kamu_joint3", "kamu_joint4", "kamu_joint5", "kamu_joint6",
+        "kamu_joint7"},
+       "11\nattack ua.bck 2 3 3 4 4 5 6 6 -1\ndead ud.bck 2 2 3 3 4 4 -1\neat ue.bck -1\nflick uf.bck 2 2 -1\n"
+       "walk uw.bck 0 0 19 1 -1\nfind5 u5.bck -1\nidle ui.bck 0 0 19 1 -1\nturn ut.bck 0 0 9 1 -1\n"
+       "carcass uc.bck -1\nlost ul.bck -1\nfind ux.bck -1\n",
+       {20, 10, 10, 10, 20, 60, 20, 10, 10, 10, 12}},
       {"ShijimiChou",
        {"root", "body"},
        "3\ncarcass sc.bck -1\ndead sd.bck -1\nfly sf.bck 0 0 19 1 -1\n",

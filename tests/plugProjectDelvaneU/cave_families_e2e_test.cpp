@@ -1,0 +1,155 @@
+// The cave's swarming families through the real program: on the synthetic
+// boot disc with the families' files, a versus stage whose cave info names
+// two UmiMushi, a ShijimiChou swarm and a TamagoMushi group lets the cave
+// generator place them on the generated floor. A pad script walks captain
+// 0 about the floor. The world digest carries the enemies' count, hash and
+// states: the first UmiMushi's state trace is a golden, and every digest
+// line is the same in two runs and in the replay of a recorded run.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One floor of four rooms: two UmiMushi and one ShijimiChou swarm on
+// "teki A" spots (type 0) and one TamagoMushi group on a "teki B" spot
+// (type 1), each fixed (weight 10 a member placed).
+constexpr const char* kCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 6\r\n{f005} 4 4\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nUmiMushi 20 0\r\nShijimiChou 10 0\r\nTamagoMushi 10 1\r\n0\r\n0\r\n";
+
+class CaveFamilyRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::add_game_boot_files(builder,
+                                      {"/user/Jossi/mapunits/caveinfo/caveinfo.txt", "/enemy/enemyResList.txt"});
+    for (auto& [path, bytes] : test_support::enemy_family_files()) builder.add_file(path, std::move(bytes));
+    const std::string cave(kCaveInfo);
+    builder.add_file("/user/Jossi/mapunits/caveinfo/caveinfo.txt", std::vector<uint8_t>(cave.begin(), cave.end()));
+    disc_ = (scratch_ / "tufflet2.iso").string();
+    test_support::write_file(disc_, builder.build());
+  }
+  ProcessResult run(std::vector<std::string> args) {
+    args.insert(args.begin(), disc_);
+    args.insert(args.begin(), QUISTAL_EXE);
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+  }
+  static std::vector<std::string> worldLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+  }
+  // The enemies' part of a digest line: " enemies N HASH type:state ...".
+  static std::string enemiesOf(const std::string& line) {
+    const std::size_t at = line.find(" enemies ");
+    const std::size_t end = line.find(" vs ", at == std::string::npos ? 0 : at);
+    return at == std::string::npos ? std::string() : line.substr(at, end - at);
+  }
+  // The state names of the first enemy of a type, each change once.
+  static std::vector<std::string> traceOf(const std::vector<std::string>& lines, const std::string& type) {
+    std::vector<std::string> trace;
+    const std::string key = " " + type + ":";
+    for (const std::string& line : lines) {
+      const std::string enemies = enemiesOf(line);
+      const std::size_t at = enemies.find(key);
+      if (at == std::string::npos) continue;
+      const std::size_t from = at + key.size();
+      const std::size_t end = enemies.find(' ', from);
+      const std::string state = enemies.substr(from, end == std::string::npos ? std::string::npos : end - from);
+      if (trace.empty() || trace.back() != state) trace.push_back(state);
+    }
+    return trace;
+  }
+  static int countOf(const std::string& enemies, const std::string& type) {
+    int n = 0;
+    const std::string key = " " + type + ":";
+    for (std::size_t at = enemies.find(key); at != std::string::npos; at = enemies.find(key, at + 1)) ++n;
+    return n;
+  }
+  std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
+
+  test_support::ScratchDir scratch_{"cave-families-e2e"};
+  std::string disc_;
+};
+
+// Captain 0's pad script: the stick forward, to the right, back and to the
+// left, 300 ticks each, twice, so the captain crosses the floor.
+std::vector<std::uint8_t> padScript() {
+  test_support::ReplayLogBuilder b;
+  b.seed = 7;
+  b.flags = 1;  // synthetic: the content is not checked
+  b.start_mode = 1;
+  b.stage = 0;
+  b.captains = 2;
+  constexpr int kStick[4][2] = {{0, -100}, {100, 0}, {0, 100}, {-100, 0}};
+  for (unsigned t = 0; t < 2400; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    const int leg = static_cast<int>(t / 300) % 4;
+    record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
+    record[3] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][1]));
+    b.add_record(record);
+  }
+  return b.build();
+}
+
+TEST_F(CaveFamilyRun, TheSwarmsAndTheUmiMushiRunAlikeInTwoRunsAndInTheReplayOfARecordedRun) {
+  const std::string pads = (scratch_.path() / "pads.qsnl").string();
+  test_support::write_file(pads, padScript());
+  const std::string record = (scratch_.path() / "families.qsnl").string();
+  const ProcessResult recorded =
+      run({"--headless-ticks", "--replay=" + pads, "--tick-trace", "--record=" + record});
+  ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
+  EXPECT_EQ(recorded.err.find("PANIC"), std::string::npos) << tail(recorded.err);
+  const std::vector<std::string> lines = worldLines(recorded.out);
+  ASSERT_GE(lines.size(), 2300u) << tail(recorded.out);
+
+  // On the floor from the first world tick: two UmiMushi (71), a swarm of
+  // a leader and 24 followers (77) and a hidden TamagoMushi (68).
+  const std::string first = enemiesOf(lines.front());
+  EXPECT_EQ(countOf(first, "71"), 2) << first;
+  EXPECT_EQ(countOf(first, "77"), 25) << first;
+  EXPECT_EQ(countOf(first, "68"), 1) << first;
+  EXPECT_NE(first.find(" 68:appear"), std::string::npos) << first;
+  // The first UmiMushi notices the captain crossing its territory again
+  // and again: it glows (Find), follows slowly (Search), turns after the
+  // captain and, losing it, fades (Lost) and walks on.
+  const std::vector<std::string> golden = {
+      "walk", "find", "search", "turn", "lost", "walk", "find", "turn",   "lost", "walk", "find",   "search",
+      "turn", "lost", "walk",   "find", "search", "lost", "walk", "find", "turn", "search", "lost", "walk"};
+  EXPECT_EQ(traceOf(lines, "71"), golden);
+  // The swarm's leader waits for a tuff; with none on the floor the swarm
+  // hovers the whole run, and the hidden group waits for the captain.
+  EXPECT_NE(lines.back().find(" 77:wait"), std::string::npos) << lines.back();
+
+  const ProcessResult again = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
+  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
+  EXPECT_EQ(worldLines(again.out), lines);
+
+  const ProcessResult replay = run({"--headless-ticks", "--replay=" + record, "--tick-trace"});
+  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
+  EXPECT_EQ(worldLines(replay.out), lines);
+}
+
+}  // namespace
