@@ -12,6 +12,7 @@
 #include "qstl/os/os.h"
 #include "qstl/runtime/frame.h"
 #include "qstl/session/latency_probe.h"
+#include "qstl/settings/config_file.h"
 #include "vesper/vesper.h"
 
 namespace qstl {
@@ -24,6 +25,9 @@ void stop_emulation() {
 
 void exit_orderly() {
   qstl::harness::finish_run();
+  // A setting changed within the autosave delay (the game's options saved
+  // just before a harness run ends) is written now, not lost.
+  qstl::save_settings_if_loaded();
   const int status = qstl::harness::exit_code();
   if (qstl::probe::enabled()) qstl::probe::summary();
   if (qstl::launcher::log_fps_enabled()) {

@@ -189,7 +189,7 @@ std::vector<std::pair<std::uint32_t, int>> optionCopies(const std::filesystem::p
 // whether to create it: left and A say yes, A dismisses the message that
 // it was made, and the save goes on. The options close back to the title
 // menu and the card image's newest option copy holds music byte 204
-// (step 8).
+// (step 8), the settings file 80 %.
 TEST_F(TitleRun, AReplayedOptionsVisitSavesTheRaisedMusicToTheCard) {
   const std::vector<Line> plain = trace({"--exit-after-ticks=700"});
   const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
@@ -228,6 +228,12 @@ TEST_F(TitleRun, AReplayedOptionsVisitSavesTheRaisedMusicToTheCard) {
   ASSERT_FALSE(copies.empty()) << "the save made the file";
   const auto newest = *std::max_element(copies.begin(), copies.end());
   EXPECT_EQ(newest.second, 204);
+  // The settings file holds the new music volume too: step 8 is 80 %,
+  // written by the end of the run although it came within the autosave's
+  // delay.
+  std::ifstream in(data / "config.json");
+  const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(settings.find("\"audio.musicVolume\": 80"), std::string::npos) << settings;
 }
 
 // "Nomake" opens the extras; A on entry 0 fades out and plays its movie
