@@ -121,6 +121,8 @@ std::vector<uint8_t> option_archive() {
 std::vector<uint8_t> omake_layout() {
   LayoutWriter w("blo2");
   w.info(608, 448, 0x00000000);
+  w.list("TEX1", {{2, "cursor.bti"}});
+  w.block(material_block({{.name = "cursor", .stages = 2, .tex_gens = 1, .textures = {0}, .has_registers = true}}));
   pane(w, "Nomk", 0, 0, 608, 448);
   w.begin();
   pane(w, "Nwin0", 60, 40, 480, 380);
@@ -137,7 +139,8 @@ std::vector<uint8_t> omake_layout() {
     w.end();
     pane(w, numbered("Ww", i), 100, y, 400, 32);
   }
-  pane(w, "Wselctw", 100, 100, 400, 32);
+  // The selection window is a solid picture over its entry's row.
+  w.pic2({.tag = tagOf("Wselctw"), .width = 400, .height = 32, .x = 100, .y = 100}, {.material = 0});
   pane(w, "DATA", 0, 0, 10, 10);
   w.begin();
   text(w, "Tscolor", 0, 0, 0xFFFF00FF, 0xFFC000FF);
@@ -152,6 +155,7 @@ std::vector<uint8_t> omake_archive() {
   RarcWriter archive("omake");
   archive.add("omake.blo", omake_layout());
   archive.add("omake.bck", sample_animation("bck1", 41));
+  archive.add("timg/cursor.bti", timg(6, 8, 8, kExtrasCursorColour));
   return archive.build();
 }
 

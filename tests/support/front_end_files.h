@@ -3,7 +3,8 @@
 // "omake.szs" ("omake.blo", "omake.bck") and the card banner archive
 // "/memoryCard/memoryCardHeader.szs" (with the card screens' archives of
 // card_screen_files.h on the disc). Layouts carry exactly the panes the
-// screens look up (the volume bars solid pictures), with distinct places
+// screens look up (the volume bars and the extras cursor solid pictures),
+// with distinct places
 // and text colours: the chosen
 // colours of "Tsin_y", the other colours of "Thscolor" and the blink
 // colours of "Tscolor" differ from each other.
@@ -24,6 +25,8 @@ inline constexpr uint32_t kOptionOtherGradient = 0x40506080;
 inline constexpr uint32_t kOptionBlinkColour = 0xFF2020FF;
 // The volume bars' solid picture.
 inline constexpr uint32_t kOptionBarColour = 0x20C040FF;
+// The extras menu's selection window "Wselctw".
+inline constexpr uint32_t kExtrasCursorColour = 0xE08020FF;
 // The anchor of option row r is at y = 60 + 40 r (x 100, 400 x 32).
 float option_anchor_y(int row);
 
