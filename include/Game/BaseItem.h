@@ -20,6 +20,9 @@
 namespace Game {
 
 class BaseItemMgr;
+class InteractAttack;
+class InteractBreakBridge;
+class InteractGotKey;
 
 // The item base: a creature of an item manager, with an optional model
 // and animator, a sound object (made by `postConstruct` while the
@@ -66,6 +69,11 @@ class BaseItem : public Creature, public SysShape::MotionListener {
 
   // Once per item after the whole floor is built.
   virtual void resolveDependency() {}
+  // The item's answers to the interactions that reach it (the attack's
+  // default takes it with no effect).
+  virtual bool interactAttack(InteractAttack&) { return true; }
+  virtual bool interactBreakBridge(InteractBreakBridge&) { return false; }
+  virtual bool interactGotKey(InteractGotKey&) { return false; }
   // Sound id on the item's sound object; "(%s) no mSoundCreature\n" without
   // one.
   virtual void startSound(std::uint32_t id);
@@ -317,27 +325,6 @@ void NodeItemMgr<T>::killAll() {
   QKRHeap::freeFromAnyHeap(items);
 }
 
-struct ItemGateInitArg : public CreatureInitArg {
-  explicit ItemGateInitArg(float angle) : mAngle(angle) {}
-  const char* getName() override { return "ItemGateInitArg"; }
-  float mAngle;
-};
-
-class ItemGate : public BaseItem {
- public:
-  void onInit(CreatureInitArg* arg) override {
-    BaseItem::onInit(arg);
-    if (arg != nullptr) mFaceDir = static_cast<ItemGateInitArg*>(arg)->mAngle;
-  }
-  float mLife = 0.0f;
-  float mMaxLife = 0.0f;
-  // The gate's kind and second variant value (its strikes' hit effect).
-  int mGateKind = 0;
-  int mVariant = 0;
-};
-using ItemGateMgr = NodeItemMgr<ItemGate>;
-extern ItemGateMgr* itemGateMgr;
-
 namespace ItemHole {
 struct InitArg : public CreatureInitArg {
   explicit InitArg(int value) : mValue(value) {}
@@ -392,12 +379,6 @@ using Mgr = NodeItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemBigFountain
 
-namespace ItemBarrel {
-class Item : public BaseItem {};
-using Mgr = NodeItemMgr<Item>;
-extern Mgr* mgr;
-}  // namespace ItemBarrel
-
 namespace ItemDownFloor {
 class Item : public BaseItem {
  public:
@@ -431,30 +412,12 @@ GAME_PLAIN_ITEM_FAMILY(ItemUjamushi)
 GAME_PLAIN_ITEM_FAMILY(ItemWeed)
 GAME_PLAIN_ITEM_FAMILY(ItemTreasure)
 GAME_PLAIN_ITEM_FAMILY(ItemBridge)
-GAME_PLAIN_ITEM_FAMILY(ItemDengekiGate)
 #undef GAME_PLAIN_ITEM_FAMILY
 
 namespace Farm {
 class Obstacle;
 class Plant;
 }  // namespace Farm
-
-// The rock: an obstacle of the farm it stands on while it is placed; as
-// it is broken down the farm's plants around it are told. Without farms
-// (no farm models on the map) it has no obstacle and nothing is told.
-namespace ItemRock {
-class Item : public BaseItem {
- public:
-  static constexpr float kFarmRadius = 180.0f;
-  // Registers with the nearest farm, intact.
-  void attachFarm();
-  // Broken down to `stage` of `stageCount` stages.
-  void setBreakStage(int stage, int stageCount);
-  Farm::Obstacle* mFarmObstacle = nullptr;
-};
-using Mgr = NodeItemMgr<Item>;
-extern Mgr* mgr;
-}  // namespace ItemRock
 
 // The plant: grows and withers by the power its farm sends.
 namespace ItemPlant {
@@ -512,3 +475,8 @@ extern Mgr* mgr;
 
 // The nests and their manager.
 #include "Game/Onyon.h"
+// The work items and the gates, obstacles and ways out.
+#include "Game/WorkItem.h"
+#include "Game/ItemBarrel.h"
+#include "Game/ItemGate.h"
+#include "Game/ItemRock.h"

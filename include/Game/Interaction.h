@@ -67,6 +67,8 @@ class InteractAttack : public Interaction {
   // Refused by an invincible enemy and by a second punch of a captain in
   // one frame; x1.5 (written back) on a petrified one.
   bool actEnemy(EnemyBase* enemy) override;
+  // The item's own answer (`BaseItem::interactAttack`).
+  bool actItem(BaseItem* item) override;
 
   float mDamage;
   CollPart* mPart;

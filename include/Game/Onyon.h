@@ -112,6 +112,8 @@ class InteractSuckDone : public Interaction {
 class InteractGotKey : public Interaction {
  public:
   explicit InteractGotKey(Creature* nest) : Interaction(nest) {}
+  // The item's own answer (`BaseItem::interactGotKey`).
+  bool actItem(BaseItem* item) override;
 };
 
 // The five set-up values a positional nest sound starts with.

@@ -19,10 +19,8 @@
 
 namespace Game {
 
-ItemGateMgr* itemGateMgr = nullptr;
 ItemHole::Mgr* ItemHole::mgr = nullptr;
 ItemBigFountain::Mgr* ItemBigFountain::mgr = nullptr;
-ItemBarrel::Mgr* ItemBarrel::mgr = nullptr;
 ItemDownFloor::Mgr* ItemDownFloor::mgr = nullptr;
 ItemOnyon::Mgr* ItemOnyon::mgr = nullptr;
 ItemTuffhead::Mgr* ItemTuffhead::mgr = nullptr;
@@ -30,10 +28,8 @@ ItemUjamushi::Mgr* ItemUjamushi::mgr = nullptr;
 ItemWeed::Mgr* ItemWeed::mgr = nullptr;
 ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
 ItemPlant::Mgr* ItemPlant::mgr = nullptr;
-ItemRock::Mgr* ItemRock::mgr = nullptr;
 ItemCave::Mgr* ItemCave::mgr = nullptr;
 ItemBridge::Mgr* ItemBridge::mgr = nullptr;
-ItemDengekiGate::Mgr* ItemDengekiGate::mgr = nullptr;
 
 void ItemTuffhead::Item::save(Stream& stream) {
   stream.writeByte(static_cast<std::uint8_t>(((mHeadType & 0xF) << 4) | (mColour & 0xF)));

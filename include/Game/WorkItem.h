@@ -1,0 +1,113 @@
+// File: Game/WorkItem.h
+//
+// The items plant creatures work on: a machine item with a work-sound
+// tracker and a work-music sound object (`TSM::WorkItem`). A hit drives
+// the tracker (the first hit starts the work music, a hit after a quiet
+// spell resumes it), the frame's update pauses it after the quiet time and
+// the end of the work finishes it. The sound object is checked to be of the
+// work kind before every call ("T2Assert" in the kind's source otherwise).
+//
+// Also the helpers the item kinds share to load their files (archives,
+// models, animation lists, collision parts, platforms, parameter files; a
+// missing file leaves null or the defaults) and the program-wide records of
+// the effects and system sounds the items ask for. Game thread only.
+//
+// Part of Game/BaseItem.h, which includes it after the item base: include
+// that header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Game/GameSystem.h"
+#include "TSM/WorkItem.h"
+#include "sysCommonU/SysPanic.h"
+
+class Q3DModelData;
+class QKRArchive;
+class QKRFileLoader;
+class Platform;
+class PlatAttacher;
+
+namespace Game {
+
+struct CollPartFactory;
+class RouteMgr;
+class WayPoint;
+
+// The game frame the work-sound trackers count in.
+inline int workFrame() { return gameSystem != nullptr ? gameSystem->mFrameCounter : 0; }
+
+template <typename Item, typename FSM, typename State>
+class WorkItem : public FSMItem<Item, FSM, State> {
+ public:
+  void postConstruct() override {
+    // The sound object needs the section's object list, like every item's.
+    if (TSM::ObjMgr::sInstance != nullptr && this->mSoundObj == nullptr) this->mSoundObj = new TSM::WorkItem(this);
+    FSMItem<Item, FSM, State>::postConstruct();
+  }
+  // The work-music object; null without one; another kind is fatal.
+  TSM::WorkItem* workSound(int line) {
+    if (this->mSoundObj == nullptr) return nullptr;
+    auto* object = static_cast<TSM::Creature*>(this->mSoundObj);
+    if (object->getKind() != TSM::Creature::kWorkItem) {
+      Sys::panic(Item::kFile, line, "T2Assert");
+      return nullptr;
+    }
+    return static_cast<TSM::WorkItem*>(object);
+  }
+  // A hit: 1 starts the work music, 3 resumes it.
+  void hitWork() {
+    const int result = mTracker.hit(workFrame());
+    if (result == 1) {
+      if (TSM::WorkItem* s = workSound(__LINE__)) s->startWork();
+    } else if (result == 3) {
+      if (TSM::WorkItem* s = workSound(__LINE__)) s->resumeWork();
+    }
+  }
+  // The frame's update: 2 pauses the work music.
+  void updateWork() {
+    if (mTracker.update(workFrame()) == 2) {
+      if (TSM::WorkItem* s = workSound(__LINE__)) s->pauseWork();
+    }
+  }
+  // The work is over: the tracker finishes and the work music ends.
+  void finishWork() {
+    mTracker.finish();
+    if (TSM::WorkItem* s = workSound(__LINE__)) s->endWork();
+  }
+
+  WorkSoundTracker mTracker;
+};
+
+// What the items asked for, in order: effects by class name and system
+// sounds by id. Traces and tests read them; the game never does.
+std::vector<std::string>& itemEffectLog();
+std::vector<std::uint32_t>& itemSystemSeLog();
+// A system sound (recorded, then played when the sound layer runs).
+void playItemSystemSe(std::uint32_t id);
+// An effect asked for by name (recorded).
+void recordItemEffect(const char* name);
+
+// The files of an item kind.
+namespace ItemFiles {
+// An archive by disc path ("/user/..."), null when it does not load.
+QKRArchive* mount(const char* path);
+// A model of the archive, null when missing or malformed.
+Q3DModelData* loadModel(QKRArchive* archive, const char* name, std::uint32_t flags);
+// The kind's texts archive file by name (null: none).
+SysShape::AnimMgr* loadAnimMgr(QKRArchive* texts, const char* name, QKRArchive* models, Q3DModelData* data);
+CollPartFactory* loadCollision(QKRArchive* texts, const char* name);
+// A platform of the texts archive with every triangle's code; null when
+// it is missing.
+Platform* loadPlatform(QKRArchive* texts, const char* name, char code);
+PlatAttacher* loadPlatAttacher(QKRArchive* texts, const char* name, char code);
+// The parameter file read into the block as text; false (defaults kept)
+// when it does not load.
+bool readParms(const char* path, Parameters& block);
+// The way point nearest to the position within the search radius 10 on
+// the map's route (null without a route or none near).
+WayPoint* nearestWayPoint(const Vector3f& position);
+}  // namespace ItemFiles
+
+}  // namespace Game

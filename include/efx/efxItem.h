@@ -1,0 +1,34 @@
+// File: efx/efxItem.h
+//
+// The effects of the gates, barrels, bridges, rocks and geysers: the gate
+// falls (following the gate's matrix), the barrel's break, the finished
+// bridge stage, the rock's stage clouds, dust and the geyser's eruption
+// and idle spray. Game thread only.
+#pragma once
+
+#include "efx/efxBase.h"
+
+namespace efx {
+
+struct TGate1Down : TSimpleMtx2 { explicit TGate1Down(const Matrix34* m = nullptr) : TSimpleMtx2(m, 120, 121) {} };
+struct TGate2Down : TSimpleMtx2 { explicit TGate2Down(const Matrix34* m = nullptr) : TSimpleMtx2(m, 124, 125) {} };
+struct TBarrelDead : TSimple3 { TBarrelDead() : TSimple3(5, 6, 7) {} };
+struct TKouhaiFuku : TSimple2 { TKouhaiFuku() : TSimple2(208, 209) {} };
+struct TKouhai1 : TForever2 { TKouhai1() : TForever2(199, 200) {} };
+struct TKouhai2 : TForever2 { TKouhai2() : TForever2(201, 202) {} };
+struct TKouhai3 : TForever2 { TKouhai3() : TForever2(203, 204) {} };
+struct TGeyserAct : TForever3 { TGeyserAct() : TForever3(127, 128, 129) {} };
+struct TGeyserSet : TForever2 { TGeyserSet() : TForever2(130, 131) {} };
+
+// A finished bridge stage, placed by a matrix: nothing of its own to emit
+// yet beyond the record of its play.
+class TBridgeSet : public TBase {
+ public:
+  explicit TBridgeSet(const Matrix34* m = nullptr) : mMtx(m) {}
+  bool create(Arg*) override { return mMtx != nullptr; }
+  void forceKill() override {}
+  void fade() override {}
+  const Matrix34* mMtx;
+};
+
+}  // namespace efx
