@@ -56,6 +56,15 @@ class WorkItem : public FSMItem<Item, FSM, State> {
     }
     return static_cast<TSM::WorkItem*>(object);
   }
+  // An animation of the kind's list (none without a list).
+  void playAnim(int id, SysShape::MotionListener* listener) {
+    if (this->mAnimator.mMgr != nullptr) this->mAnimator.startAnim(id, listener);
+  }
+  void playAnimAtEnd(int id) {
+    if (this->mAnimator.mMgr == nullptr) return;
+    this->mAnimator.startAnim(id, nullptr);
+    this->mAnimator.setLastFrame();
+  }
   // A hit: 1 starts the work music, 3 resumes it.
   void hitWork() {
     const int result = mTracker.hit(workFrame());

@@ -59,7 +59,7 @@ void DamagedState::onDamage(Item* item, float damage) { item->mPendingDamage += 
 
 void DeadState::init(Item* item, StateArg*) {
   mKeyDone = 0;
-  item->mAnimator.startAnim(1, item);
+  item->playAnim(1, item);
   item->mAnimSpeed = 30.0f;
   item->setAlive(false);
   item->finishWork();

@@ -49,7 +49,7 @@ void GateWaitState::onDamage(ItemGate* gate, float damage) {
 }
 
 void GateDamagedState::init(ItemGate* gate, StateArg*) {
-  gate->mAnimator.startAnim(gate->mSegmentsDown, gate);
+  gate->playAnim(gate->mSegmentsDown, gate);
   gate->mAnimSpeed = kAnimSpeed;
   mAnimFinished = 0;
 }
@@ -67,7 +67,7 @@ void GateDamagedState::exec(ItemGate* gate) {
 void GateDamagedState::onDamage(ItemGate* gate, float damage) { gate->mPendingDamage += damage; }
 
 void GateDownState::init(ItemGate* gate, StateArg*) {
-  gate->mAnimator.startAnim(gate->mSegmentsDown + 3, gate);
+  gate->playAnim(gate->mSegmentsDown + 3, gate);
   gate->mAnimSpeed = kAnimSpeed;
   if (gate->mVariant != 0) {
     efx::TGate2Down fx(&gate->mBaseTrMatrix);
@@ -169,10 +169,9 @@ void ItemGate::doLoad(Stream& stream) {
   if (mSegmentsDown < 0) mSegmentsDown = 0;
   if (mSegmentsDown > mSegmentCount) mSegmentsDown = mSegmentCount;
   if (mSegmentsDown < mSegmentCount) {
-    mAnimator.startAnim(mSegmentsDown + 3, nullptr);
+    playAnim(mSegmentsDown + 3, nullptr);
   } else {
-    mAnimator.startAnim(5, nullptr);
-    mAnimator.setLastFrame();
+    playAnimAtEnd(5);
   }
   mAnimSpeed = 0.0f;
   if (mSegmentsDown < mSegmentCount) return;

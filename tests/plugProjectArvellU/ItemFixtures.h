@@ -19,10 +19,9 @@
 #include "Game/PlayData.h"
 #include "Game/Route.h"
 #include "Game/SeaMgr.h"
-#include "Quarto/Q3D/Q3DModelLoader.h"
+#include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
-#include "support/q3d_model_writer.h"
 #include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/PanicCapture.h"
@@ -39,17 +38,6 @@ struct FlatItemMap : public Game::MapMgr {
   void getGroundInfo(TriangleProbe&) override {}
   void gatherTriangles(TriangleGather&) override {}
 };
-
-// A model of one joint per name (joint i translated by (i, 0, 0)).
-inline Q3DModelData* stubModel(const std::vector<std::string>& joints) {
-  test_support::Q3DModelWriter writer;
-  writer.joint_names = joints;
-  writer.joints = static_cast<std::uint16_t>(joints.size());
-  const std::vector<std::uint8_t> file = writer.build();
-  auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
-  std::memcpy(image, file.data(), file.size());
-  return Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0);
-}
 
 inline std::uint32_t code(const char* text) {
   FourCharId id;

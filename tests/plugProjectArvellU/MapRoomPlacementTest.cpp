@@ -15,6 +15,7 @@
 #include "Game/PlayData.h"
 #include "Game/Route.h"
 #include "plugProjectArvellU/CaveFloorFixture.h"
+#include "plugProjectArvellU/ItemModels.h"
 #include "sysCommonU/Camera.h"
 #include "sysCommonU/SysMath.h"
 #include "sysVTU/Graphics.h"
@@ -54,6 +55,7 @@ struct RecordingEnemies : Game::GeneralEnemyMgr {
 // The managers of every kind the rooms place, published for the test.
 struct Managers {
   Managers() {
+    gates.mModelData = item_test::stubModel({"root", "move", "fix"});
     Game::itemGateMgr = &gates;
     Game::ItemHole::mgr = &holes;
     Game::ItemBigFountain::mgr = &geysers;

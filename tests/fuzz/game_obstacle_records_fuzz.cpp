@@ -1,0 +1,68 @@
+// Fuzz target: the gates', obstacles' and ways out's outside input. The
+// first byte picks a reader (a gate kind's generator fields at a local
+// version, or a kind's parameter file), its low bit the form (text or
+// binary); the rest is the record. Each record read is written back and
+// read again. Hostile versions, truncated blocks and out-of-range values end
+// in a message; reads never pass the data and never loop.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Game/BaseItem.h"
+#include "fuzz/game_input_heap.h"
+#include "sysCommonU/Stream.h"
+
+namespace {
+
+constexpr std::uint32_t kVersions[] = {makeFourCharId("0000"), makeFourCharId("0001"), makeFourCharId("0002"),
+                                       makeFourCharId("9999")};
+
+void checkWithin(RamStream& stream, std::size_t size) {
+  if (stream.mPosition > static_cast<int>(size)) std::abort();
+}
+
+void gateFields(std::vector<std::uint8_t>& bytes, bool text, std::uint32_t version, bool electric) {
+  Game::GenGateParm parm;
+  RamStream in(bytes.data(), static_cast<int>(bytes.size()));
+  if (text) in.setTextMode();
+  Game::ItemGateMgr::readGenFields(in, parm, version, electric);
+  checkWithin(in, bytes.size());
+  static std::uint8_t block[512];
+  RamStream out(block, sizeof block);
+  if (text) out.setTextMode();
+  Game::ItemGateMgr::writeGenFields(out, parm, electric);
+  checkWithin(out, sizeof block);
+  RamStream again(block, out.mPosition);
+  if (text) again.setTextMode();
+  Game::GenGateParm copy;
+  Game::ItemGateMgr::readGenFields(again, copy, version, electric);
+  checkWithin(again, static_cast<std::size_t>(out.mPosition));
+}
+
+template <typename Block>
+void parms(std::vector<std::uint8_t>& bytes, bool text) {
+  Block block;
+  RamStream in(bytes.data(), static_cast<int>(bytes.size()));
+  if (text) in.setTextMode();
+  block.read(in);
+  checkWithin(in, bytes.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const fuzz_kit::InputHeap input_heap(2u << 20);
+  const bool text = (data[0] & 1) == 0;
+  const int reader = (data[0] >> 1) % 4;
+  const std::uint32_t version = kVersions[data[1] % 4];
+  std::vector<std::uint8_t> bytes(data + 2, data + size);
+  switch (reader) {
+    case 0: gateFields(bytes, text, version, false); break;
+    case 1: gateFields(bytes, text, version, true); break;
+    case 2: parms<Game::ItemBarrel::BarrelParms::Parms>(bytes, text); break;
+    default: parms<Game::ItemRock::RockParms::Parms>(bytes, text); break;
+  }
+  return 0;
+}

@@ -1,0 +1,125 @@
+// What the gates, obstacles and ways out read from outside: each kind's
+// parameter file (missing: the built-in defaults) and each kind's
+// generator record, written and read back in text and binary form at every
+// local version the kind knows.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "plugProjectArvellU/ItemFixtures.h"
+
+namespace {
+
+using item_test::ItemWorldTest;
+
+class ItemRecordsTest : public ItemWorldTest {};
+
+TEST_F(ItemRecordsTest, EachKindsParameterFileOrItsDefaults) {
+  struct Case {
+    const char* kind;
+    const char* path;
+    std::function<float()> readP000;
+    float defaultValue;
+  };
+  const Case cases[] = {
+      {"barrel", "/user/Tresh/item/barrelParms.txt",
+       [] {
+         Game::ItemBarrel::Mgr mgr;
+         return mgr.mParms->mBarrelParms.mLife();
+       },
+       100.0f},
+      {"rock", "/user/Tresh/item/rockParms.txt",
+       [] {
+         Game::ItemRock::Mgr mgr;
+         return mgr.mParms->mRockParms.mLife0();
+       },
+       1500.0f},
+  };
+  for (const Case& c : cases) {
+    kit().insertDisc(test_support::water_files());
+    EXPECT_FLOAT_EQ(c.readP000(), c.defaultValue) << c.kind << " without its file";
+    test_support::DiscFiles disc = test_support::water_files();
+    disc.push_back({c.path, test_support::bytes_of("{p000} 4 432.5\r\n{_eof}\r\n")});
+    kit().insertDisc(disc);
+    EXPECT_FLOAT_EQ(c.readP000(), 432.5f) << c.kind << " with its file";
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A record body read at a local version, in text or binary form.
+struct Body {
+  std::vector<std::uint8_t> bytes;
+  bool text;
+};
+
+Body body(bool text, const std::function<void(Stream&)>& write) {
+  std::vector<std::uint8_t> block(512, 0);
+  RamStream out(block.data(), static_cast<int>(block.size()));
+  if (text) out.setTextMode();
+  write(out);
+  block.resize(static_cast<std::size_t>(out.mPosition));
+  return {block, text};
+}
+
+template <typename Parm>
+void readBody(Game::BaseItemMgr& mgr, Body b, const char* version, Parm& parm) {
+  RamStream in(b.bytes.data(), static_cast<int>(b.bytes.size()));
+  if (b.text) in.setTextMode();
+  mgr.generatorRead(in, &parm, item_test::code(version));
+}
+
+TEST_F(ItemRecordsTest, GateRecordsOfEveryLocalVersionInTextAndBinary) {
+  Game::ItemGateMgr gates(false);
+  Game::ItemGateMgr electric(true);
+  for (const bool text : {true, false}) {
+    const char* form = text ? "text" : "binary";
+    // The current versions, written by the managers and read back.
+    Game::GenGateParm written;
+    written.mLife = 321.5f;
+    written.mColour = 2;
+    for (Game::ItemGateMgr* mgr : {&gates, &electric}) {
+      Body b = body(text, [&](Stream& s) { mgr->generatorWrite(s, &written); });
+      Game::GenGateParm read;
+      readBody(*mgr, b, mgr->mElectric ? "0000" : "0002", read);
+      EXPECT_FLOAT_EQ(read.mLife, 321.5f) << form;
+      EXPECT_EQ(read.mColour, mgr->mElectric ? 0 : 2) << form << ": the electric gate has no colour";
+    }
+    // The ordinary gate's older versions.
+    Game::GenGateParm none;
+    readBody(gates, body(text, [](Stream&) {}), "0000", none);
+    EXPECT_FLOAT_EQ(none.mLife, 100.0f) << form;
+    Game::GenGateParm lifeOnly;
+    lifeOnly.mColour = 7;
+    readBody(gates, body(text, [](Stream& s) { s.writeFloat(55.0f); }), "0001", lifeOnly);
+    EXPECT_FLOAT_EQ(lifeOnly.mLife, 55.0f) << form;
+    EXPECT_EQ(lifeOnly.mColour, 0) << form;
+  }
+  EXPECT_EQ(panics_.only(), "");
+  std::uint8_t scratch[8] = {};
+  RamStream stream(scratch, sizeof scratch);
+  gates.generatorWrite(stream, nullptr);
+  EXPECT_EQ(panics_.only(), "T2Assert") << "no parameter block";
+}
+
+TEST_F(ItemRecordsTest, BarrelAndRockRecordsCarryNoFieldsAndBirthAtThePosition) {
+  Game::ItemBarrel::Mgr barrels;
+  Game::ItemRock::Mgr rocks;
+  struct Case {
+    Game::BaseItemMgr* mgr;
+    const char* code;
+  };
+  for (const Case& c : {Case{&barrels, "barl"}, Case{&rocks, "rock"}}) {
+    EXPECT_EQ(c.mgr->getItemID(), item_test::code(c.code));
+    EXPECT_EQ(c.mgr->generatorLocalVersion(), item_test::code("0000"));
+    Game::GenItemParm* parm = c.mgr->createGenParm();
+    Body b = body(true, [&](Stream& s) { c.mgr->generatorWrite(s, parm); });
+    EXPECT_TRUE(b.bytes.empty()) << c.code;
+    Game::BaseItem* item = c.mgr->generatorBirth(Vector3f(12.0f, 0.0f, -7.0f), Vector3f(0.0f, 1.0f, 0.0f), parm);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->mPosition, Vector3f(12.0f, 0.0f, -7.0f)) << c.code;
+    EXPECT_TRUE(item->isAlive()) << c.code;
+    delete parm;
+  }
+}
+
+}  // namespace
