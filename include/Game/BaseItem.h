@@ -379,27 +379,6 @@ using Mgr = NodeItemMgr<Item>;
 extern Mgr* mgr;
 }  // namespace ItemBigFountain
 
-namespace ItemDownFloor {
-class Item : public BaseItem {
- public:
-  // The fixed set-up of a sinking wall.
-  void setup(int shapeIndex, int setting, std::uint8_t flagA, std::uint8_t flagB, std::uint32_t id) {
-    mShapeIndex = shapeIndex;
-    mSetting = setting;
-    mFlagA = flagA;
-    mFlagB = flagB;
-    mId = id;
-  }
-  int mShapeIndex = 0;
-  int mSetting = 0;
-  std::uint8_t mFlagA = 0;
-  std::uint8_t mFlagB = 0;
-  std::uint32_t mId = 0;
-};
-using Mgr = NodeItemMgr<Item>;
-extern Mgr* mgr;
-}  // namespace ItemDownFloor
-
 // The item families without behaviour of their own yet: each manager
 // lists the items its births make.
 #define GAME_PLAIN_ITEM_FAMILY(NS) \
@@ -411,7 +390,6 @@ extern Mgr* mgr;
 GAME_PLAIN_ITEM_FAMILY(ItemUjamushi)
 GAME_PLAIN_ITEM_FAMILY(ItemWeed)
 GAME_PLAIN_ITEM_FAMILY(ItemTreasure)
-GAME_PLAIN_ITEM_FAMILY(ItemBridge)
 #undef GAME_PLAIN_ITEM_FAMILY
 
 namespace Farm {
@@ -478,5 +456,7 @@ extern Mgr* mgr;
 // The work items and the gates, obstacles and ways out.
 #include "Game/WorkItem.h"
 #include "Game/ItemBarrel.h"
+#include "Game/ItemBridge.h"
+#include "Game/ItemDownFloor.h"
 #include "Game/ItemGate.h"
 #include "Game/ItemRock.h"

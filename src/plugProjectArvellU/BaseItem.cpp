@@ -21,7 +21,6 @@ namespace Game {
 
 ItemHole::Mgr* ItemHole::mgr = nullptr;
 ItemBigFountain::Mgr* ItemBigFountain::mgr = nullptr;
-ItemDownFloor::Mgr* ItemDownFloor::mgr = nullptr;
 ItemOnyon::Mgr* ItemOnyon::mgr = nullptr;
 ItemTuffhead::Mgr* ItemTuffhead::mgr = nullptr;
 ItemUjamushi::Mgr* ItemUjamushi::mgr = nullptr;
@@ -29,7 +28,6 @@ ItemWeed::Mgr* ItemWeed::mgr = nullptr;
 ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
 ItemPlant::Mgr* ItemPlant::mgr = nullptr;
 ItemCave::Mgr* ItemCave::mgr = nullptr;
-ItemBridge::Mgr* ItemBridge::mgr = nullptr;
 
 void ItemTuffhead::Item::save(Stream& stream) {
   stream.writeByte(static_cast<std::uint8_t>(((mHeadType & 0xF) << 4) | (mColour & 0xF)));

@@ -40,6 +40,15 @@ void gateFields(std::vector<std::uint8_t>& bytes, bool text, std::uint32_t versi
   checkWithin(again, static_cast<std::size_t>(out.mPosition));
 }
 
+template <typename Parm, typename Mgr>
+void fields(std::vector<std::uint8_t>& bytes, bool text, std::uint32_t version) {
+  Parm parm;
+  RamStream in(bytes.data(), static_cast<int>(bytes.size()));
+  if (text) in.setTextMode();
+  Mgr::readGenFields(in, parm, version);
+  checkWithin(in, bytes.size());
+}
+
 template <typename Block>
 void parms(std::vector<std::uint8_t>& bytes, bool text) {
   Block block;
@@ -55,14 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const fuzz_kit::InputHeap input_heap(2u << 20);
   const bool text = (data[0] & 1) == 0;
-  const int reader = (data[0] >> 1) % 4;
+  const int reader = (data[0] >> 1) % 7;
   const std::uint32_t version = kVersions[data[1] % 4];
   std::vector<std::uint8_t> bytes(data + 2, data + size);
   switch (reader) {
     case 0: gateFields(bytes, text, version, false); break;
     case 1: gateFields(bytes, text, version, true); break;
     case 2: parms<Game::ItemBarrel::BarrelParms::Parms>(bytes, text); break;
-    default: parms<Game::ItemRock::RockParms::Parms>(bytes, text); break;
+    case 3: parms<Game::ItemRock::RockParms::Parms>(bytes, text); break;
+    case 4: fields<Game::ItemDownFloor::GenDownFloorParm, Game::ItemDownFloor::Mgr>(bytes, text, version); break;
+    case 5: fields<Game::ItemBridge::GenBridgeParm, Game::ItemBridge::Mgr>(bytes, text, version); break;
+    default: parms<Game::ItemBridge::BridgeParms::Parms>(bytes, text); break;
   }
   return 0;
 }

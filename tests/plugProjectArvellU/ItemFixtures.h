@@ -1,7 +1,8 @@
 // File: tests/plugProjectArvellU/ItemFixtures.h
 //
 // A world for the gates, obstacles and ways out: the game system (playing),
-// the platform manager, a flat map with a route and a water box, the play
+// the platform manager, a flat map with a route (way points near the
+// origin, far along x and beyond a bridge's end) and a water box, the play
 // data, the item records cleared, and stub models whose joints carry the
 // names an item kind looks for. `hit` strikes an item the way a creature's
 // attack reaches it; `key` is a key event of the item's animation.
@@ -68,7 +69,8 @@ class ItemWorldTest : public world_test::WorldTest {
     map_->mSeaMgr->addWaterBox(water_);
     route_ = new Game::GameRouteMgr();
     const std::string text =
-        test_support::route_text({{{3.0f, 0.0f, 4.0f}, 10.0f, {1}}, {{400.0f, 0.0f, 0.0f}, 10.0f, {0}}});
+        test_support::route_text({{{3.0f, 0.0f, 4.0f}, 10.0f, {1, 2}}, {{400.0f, 0.0f, 0.0f}, 10.0f, {0}},
+                                  {{0.0f, 0.0f, 90.0f}, 10.0f, {0}}});
     std::string copy = text;
     RamStream stream(copy.data(), static_cast<int>(copy.size()));
     stream.setTextMode();

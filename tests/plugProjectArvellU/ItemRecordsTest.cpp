@@ -34,6 +34,12 @@ TEST_F(ItemRecordsTest, EachKindsParameterFileOrItsDefaults) {
          return mgr.mParms->mRockParms.mLife0();
        },
        1500.0f},
+      {"bridge", "/user/Tresh/item/bridgeParms.txt",
+       [] {
+         Game::ItemBridge::Mgr mgr;
+         return mgr.mParms->mBridgeParms.mLife();
+       },
+       100.0f},
   };
   for (const Case& c : cases) {
     kit().insertDisc(test_support::water_files());
@@ -99,6 +105,62 @@ TEST_F(ItemRecordsTest, GateRecordsOfEveryLocalVersionInTextAndBinary) {
   RamStream stream(scratch, sizeof scratch);
   gates.generatorWrite(stream, nullptr);
   EXPECT_EQ(panics_.only(), "T2Assert") << "no parameter block";
+}
+
+TEST_F(ItemRecordsTest, FloorAndBridgeRecordsOfEveryLocalVersionInTextAndBinary) {
+  Game::ItemDownFloor::Mgr floors;
+  Game::ItemBridge::Mgr bridges;
+  for (const bool text : {true, false}) {
+    const char* form = text ? "text" : "binary";
+    Game::ItemDownFloor::GenDownFloorParm written;
+    written.mSinkCount = 17;
+    written.mKind = 2;
+    written.mSeesaw = 1;
+    written.mId.setText("ab*d");
+    Body b = body(text, [&](Stream& s) { floors.generatorWrite(s, &written); });
+    Game::ItemDownFloor::GenDownFloorParm current;
+    readBody(floors, b, "0002", current);
+    EXPECT_EQ(current.mSinkCount, 17) << form;
+    EXPECT_EQ(current.mKind, 2) << form;
+    EXPECT_EQ(current.mSeesaw, 1) << form;
+    EXPECT_EQ(current.mId.mId, item_test::code("ab*d")) << form;
+    // "0001": the sink count and the look; "0000": the sink count alone.
+    Game::ItemDownFloor::GenDownFloorParm v1;
+    v1.mSeesaw = 1;
+    readBody(floors, body(text, [](Stream& s) {
+               s.writeShort(12);
+               s.writeShort(1);
+             }), "0001", v1);
+    EXPECT_EQ(v1.mSinkCount, 12) << form;
+    EXPECT_EQ(v1.mKind, 1) << form;
+    EXPECT_EQ(v1.mSeesaw, 0) << form;
+    EXPECT_EQ(v1.mId.mId, item_test::code("none")) << form;
+    Game::ItemDownFloor::GenDownFloorParm v0;
+    v0.mKind = 2;
+    readBody(floors, body(text, [](Stream& s) { s.writeShort(9); }), "0000", v0);
+    EXPECT_EQ(v0.mSinkCount, 9) << form;
+    EXPECT_EQ(v0.mKind, 0) << form;
+
+    Game::ItemBridge::GenBridgeParm type2;
+    type2.mType = 2;
+    Game::ItemBridge::GenBridgeParm readType;
+    readBody(bridges, body(text, [&](Stream& s) { bridges.generatorWrite(s, &type2); }), "0001", readType);
+    EXPECT_EQ(readType.mType, 2) << form;
+    Game::ItemBridge::GenBridgeParm old;
+    old.mType = 1;
+    readBody(bridges, body(text, [](Stream&) {}), "0000", old);
+    EXPECT_EQ(old.mType, 0) << form;
+  }
+  EXPECT_EQ(floors.generatorLocalVersion(), item_test::code("0002"));
+  EXPECT_EQ(bridges.generatorLocalVersion(), item_test::code("0001"));
+  // The looks' names.
+  for (int look = 0; look < 3; ++look) {
+    EXPECT_EQ(Game::ItemDownFloor::Mgr::getLookID(Game::ItemDownFloor::Mgr::getLookName(look)), look);
+  }
+  EXPECT_EQ(Game::ItemDownFloor::Mgr::getLookName(3), nullptr);
+  EXPECT_EQ(Game::ItemDownFloor::Mgr::getLookID("DownFloorX"), 0);
+  EXPECT_EQ(Game::ItemDownFloor::Mgr::getLookID("Downfloor"), -1);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(ItemRecordsTest, BarrelAndRockRecordsCarryNoFieldsAndBirthAtThePosition) {

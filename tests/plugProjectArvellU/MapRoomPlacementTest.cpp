@@ -56,6 +56,7 @@ struct RecordingEnemies : Game::GeneralEnemyMgr {
 struct Managers {
   Managers() {
     gates.mModelData = item_test::stubModel({"root", "move", "fix"});
+    for (Q3DModelData*& model : walls.mModelData) model = item_test::stubModel({"root", "move"});
     Game::itemGateMgr = &gates;
     Game::ItemHole::mgr = &holes;
     Game::ItemBigFountain::mgr = &geysers;
@@ -316,6 +317,7 @@ TEST_F(PlacementTest, SinkingWallsTakeTwoDifferentWayPointsAndNeedTwo) {
     delete map->mRouteMgr;
     map->mRouteMgr = route;
     Game::ItemDownFloor::Mgr walls;
+    for (Q3DModelData*& model : walls.mModelData) model = item_test::stubModel({"root", "move"});
     Game::ItemDownFloor::mgr = &walls;
     map->placeObjects();
     const auto placed = Managers::all(walls);
@@ -323,10 +325,10 @@ TEST_F(PlacementTest, SinkingWallsTakeTwoDifferentWayPointsAndNeedTwo) {
       ASSERT_EQ(placed.size(), 2u);
       EXPECT_NE(placed[0]->mPosition, placed[1]->mPosition) << "two different way points";
       for (auto* wall : placed) {
-        EXPECT_EQ(wall->mShapeIndex, 1);
-        EXPECT_EQ(wall->mSetting, 20);
-        EXPECT_EQ(wall->mFlagA + wall->mFlagB, 2);
-        EXPECT_EQ(wall->mId, makeFourCharId("0000"));
+        EXPECT_EQ(wall->mKind, 1);
+        EXPECT_EQ(wall->mSinkCount, 20);
+        EXPECT_EQ(wall->mRole, 1) << "a seesaw";
+        EXPECT_EQ(wall->mId.mId, makeFourCharId("0000"));
         EXPECT_FLOAT_EQ(wall->mFaceDir, 0.0f);
         EXPECT_TRUE(wall->isAlive());
       }
