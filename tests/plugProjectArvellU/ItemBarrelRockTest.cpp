@@ -198,7 +198,9 @@ TEST_F(BreakableTest, ABrokenBarrelDrainsItsWaterOnlyInPlayAndOneLoadedBrokenAlw
     EXPECT_EQ(water_->mState == Game::AABBWaterBox::kDraining, c.drains) << c.where;
     const bool scene = !Game::cutSceneRequests().empty();
     EXPECT_EQ(scene, c.drains && !c.fromSave) << c.where;
-    if (scene) EXPECT_EQ(Game::cutSceneRequests()[0], "x12_drain_water");
+    if (scene) {
+      EXPECT_EQ(Game::cutSceneRequests()[0], "x12_drain_water");
+    }
   }
 }
 
