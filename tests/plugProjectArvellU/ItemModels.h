@@ -26,3 +26,22 @@ inline Q3DModelData* stubModel(const std::vector<std::string>& joints) {
 }
 
 }  // namespace item_test
+
+#include "sysVTU/ShapeAnimation.h"
+
+namespace item_test {
+
+// An animation list of `count` empty animations (ids 0 to count - 1): an
+// item can start any of them; none of them moves or sends key events.
+inline SysShape::AnimMgr* stubAnimMgr(int count) {
+  auto* mgr = new SysShape::AnimMgr();
+  for (int id = 0; id < count; ++id) {
+    auto* info = new SysShape::AnimInfo();
+    info->mId = id;
+    info->mMgr = mgr;
+    mgr->mAnims.add(info);
+  }
+  return mgr;
+}
+
+}  // namespace item_test
