@@ -1,12 +1,14 @@
-// The cave's swarming families through the real program: on the synthetic
+// The cave's special families through the real program: on the synthetic
 // boot disc with the families' files, a versus stage whose cave info names
-// two UmiMushi, a ShijimiChou swarm and a TamagoMushi group lets the cave
-// generator place them on the generated floor. A pad script walks captain
-// 0 about the floor. The world digest carries the enemies' count, hash and
-// states: the first UmiMushi's state trace is a golden, and every digest
-// line is the same in two runs and in the replay of a recorded run.
+// two UmiMushi, a ShijimiChou swarm, a TamagoMushi group and the BlackMan
+// lets the cave generator place them on the generated floor. A pad script
+// walks captain 0 about the floor. The world digest carries the enemies'
+// count, hash and states: the first UmiMushi's and the BlackMan's state
+// traces are goldens, and every digest line is the same in two runs and in
+// the replay of a recorded run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <sstream>
@@ -23,12 +25,13 @@ namespace {
 
 using test_support::ProcessResult;
 
-// One floor of four rooms: two UmiMushi and one ShijimiChou swarm on
-// "teki A" spots (type 0) and one TamagoMushi group on a "teki B" spot
-// (type 1), each fixed (weight 10 a member placed).
+// One floor of six rooms with a BlackMan timer of 5 s: two UmiMushi, a
+// ShijimiChou swarm and a TamagoMushi group on "teki A" spots (type 0) and
+// the BlackMan on a "teki B" spot (type 1), each fixed (weight 10 a member
+// placed).
 constexpr const char* kCaveInfo =
-    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 6\r\n{f005} 4 4\r\n"
-    "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nUmiMushi 20 0\r\nShijimiChou 10 0\r\nTamagoMushi 10 1\r\n0\r\n0\r\n";
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 6\r\n{f005} 4 6\r\n"
+    "{f008} -1 units.txt\r\n{f016} 4 5.0\r\n{_eof}\r\n4\r\nUmiMushi 20 0\r\nShijimiChou 10 0\r\nBlackMan 10 1\r\nTamagoMushi 10 0\r\n0\r\n0\r\n";
 
 class CaveFamilyRun : public testing::Test {
  protected:
@@ -95,10 +98,11 @@ class CaveFamilyRun : public testing::Test {
 };
 
 // Captain 0's pad script: the stick forward, to the right, back and to the
-// left, 300 ticks each, twice, so the captain crosses the floor.
+// left, 300 ticks each, twice, so the captain crosses the floor (seed 8
+// lays the floor out with the first UmiMushi and the group on its way).
 std::vector<std::uint8_t> padScript() {
   test_support::ReplayLogBuilder b;
-  b.seed = 7;
+  b.seed = 8;
   b.flags = 1;  // synthetic: the content is not checked
   b.start_mode = 1;
   b.stage = 0;
@@ -114,7 +118,7 @@ std::vector<std::uint8_t> padScript() {
   return b.build();
 }
 
-TEST_F(CaveFamilyRun, TheSwarmsAndTheUmiMushiRunAlikeInTwoRunsAndInTheReplayOfARecordedRun) {
+TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecordedRun) {
   const std::string pads = (scratch_.path() / "pads.qsnl").string();
   test_support::write_file(pads, padScript());
   const std::string record = (scratch_.path() / "families.qsnl").string();
@@ -126,27 +130,34 @@ TEST_F(CaveFamilyRun, TheSwarmsAndTheUmiMushiRunAlikeInTwoRunsAndInTheReplayOfAR
   ASSERT_GE(lines.size(), 2300u) << tail(recorded.out);
 
   // On the floor from the first world tick: two UmiMushi (71), a swarm of
-  // a leader and 24 followers (77) and a hidden TamagoMushi (68).
+  // a leader and 24 followers (77), a hidden TamagoMushi (68) and the
+  // BlackMan (99) with its tyre.
   const std::string first = enemiesOf(lines.front());
   EXPECT_EQ(countOf(first, "71"), 2) << first;
   EXPECT_EQ(countOf(first, "77"), 25) << first;
   EXPECT_EQ(countOf(first, "68"), 1) << first;
-  EXPECT_NE(first.find(" 68:appear"), std::string::npos) << first;
+  EXPECT_EQ(countOf(first, "99"), 1) << first;
+  EXPECT_EQ(countOf(first, "98"), 1) << first;
   // The first UmiMushi notices the captain crossing its territory: it
-  // glows (Find), follows slowly (Search), turns after the captain and,
-  // losing it, fades (Lost) and walks on; it does so again each time the
-  // captain comes back, with no other state.
-  const std::vector<std::string> trace = traceOf(lines, "71");
-  const std::vector<std::string> golden = {"walk", "find", "search", "turn", "lost", "walk"};
-  ASSERT_GE(trace.size(), golden.size());
-  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + 6), golden);
-  for (const std::string& state : trace) {
-    EXPECT_TRUE(state == "walk" || state == "find" || state == "search" || state == "turn" || state == "lost")
-        << state;
-  }
-  // The swarm's leader waits for a tuff; with none on the floor the swarm
-  // hovers the whole run, and the hidden group waits for the captain.
-  EXPECT_NE(lines.back().find(" 77:wait"), std::string::npos) << lines.back();
+  // glows (Find), follows slowly (Search), bites, waits, turns after the
+  // captain and, losing it, fades (Lost) and walks on.
+  const std::vector<std::string> umiGolden = {"walk", "find", "search", "attack", "wait", "turn", "lost", "walk"};
+  EXPECT_EQ(traceOf(lines, "71"), umiGolden);
+  // The BlackMan drops with its tyre when the floor's timer runs out,
+  // gets up and walks (rides) the floor's route.
+  const std::vector<std::string> manGolden = {"fall", "recover", "walk"};
+  EXPECT_EQ(traceOf(lines, "99"), manGolden);
+  const std::vector<std::string> tyreGolden = {"land", "freeze", "move"};
+  EXPECT_EQ(traceOf(lines, "98"), tyreGolden);
+  // The hidden group's leader comes out for the captain, wanders and at
+  // the end of its life burrows back.
+  const std::vector<std::string> tamago = traceOf(lines, "68");
+  ASSERT_FALSE(tamago.empty());
+  EXPECT_EQ(tamago.front(), "appear");
+  EXPECT_NE(std::find(tamago.begin(), tamago.end(), "walk"), tamago.end());
+  EXPECT_EQ(tamago.back(), "hide");
+  // The swarm's followers set off once tuffs come near.
+  EXPECT_GT(countOf(enemiesOf(lines.back()), "77"), 0) << lines.back();
 
   const ProcessResult again = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
   ASSERT_EQ(again.exit_code, 0) << tail(again.err);

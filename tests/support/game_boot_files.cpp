@@ -181,6 +181,18 @@ const std::vector<EnemyFamily>& enemy_families() {
        "walk uw.bck 0 0 19 1 -1\nfind5 u5.bck -1\nidle ui.bck 0 0 19 1 -1\nturn ut.bck 0 0 9 1 -1\n"
        "carcass uc.bck -1\nlost ul.bck -1\nfind ux.bck -1\n",
        {20, 10, 10, 10, 20, 60, 20, 10, 10, 10, 12}},
+      {"BlackMan",
+       {"root", "waist", "chest", "handLend", "handRend", "footL", "footR", "head", "handL", "handR", "armBL",
+        "armBR"},
+       "14\nbend kb.bck 4 2 -1\nfreeze kf.bck 4 2 -1\ndead kd.bck 2 2 4 5 -1\nflick3 k3.bck 3 2 -1\n"
+       "flick4 k4.bck 3 2 -1\nescape ke.bck 2 2 4 3 -1\nride kr.bck 0 0 19 1 -1\n"
+       "recover kv.bck 2 2 4 3 6 4 8 5 -1\nwalk kw.bck 0 0 19 1 -1\nwalkfar kx.bck 0 0 19 1 -1\ntired kt.bck -1\n"
+       "walkmid km.bck 0 0 19 1 -1\nridepod kp.bck 0 0 19 1 -1\nfall kl.bck 0 0 3 2 9 1 -1\n",
+       {20, 20, 10, 10, 10, 10, 20, 12, 20, 20, 10, 20, 20, 10}},
+      {"Tyre",
+       {"root", "tyrefront", "tyreback", "tyreFL", "TyreFR", "TyreBL", "tyreBR"},
+       "2\nroll yr.bck 0 0 19 1 -1\ndead yd.bck -1\n",
+       {20, 10}},
       {"ShijimiChou",
        {"root", "body"},
        "3\ncarcass sc.bck -1\ndead sd.bck -1\nfly sf.bck 0 0 19 1 -1\n",
@@ -223,7 +235,8 @@ std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
     const std::size_t end = list.find(' ', name);
     const std::string_view motion = list.substr(line, name - 1 - line);
     bool loops = false;
-    for (std::string_view looping : {"idle", "walk", "turn", "sleep", "small", "middle", "big", "fly"}) {
+    for (std::string_view looping : {"idle", "walk", "turn", "sleep", "small", "middle", "big", "fly", "ride",
+                                     "walkfar", "walkmid", "ridepod", "roll", "fall"}) {
       loops = loops || motion == looping;
     }
     archive.add(std::string(list.substr(name, end - name)), sample_animation("bck1", frames, loops ? 2 : 0));
