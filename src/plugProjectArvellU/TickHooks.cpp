@@ -210,9 +210,10 @@ void t2_tick_checksum() {
   const std::uint32_t nestHash = nestDigest(nestCount);
   // Enemies only while there are any: the state names follow the hash.
   int enemyCount = 0;
-  char enemyStates[256];
+  // Room for every state name of a floor with swarms (a few hundred).
+  char enemyStates[2048];
   const std::uint32_t enemyHash = enemyDigest(enemyCount, enemyStates, sizeof enemyStates);
-  char enemies[300] = "";
+  char enemies[2100] = "";
   if (enemyCount > 0) {
     std::snprintf(enemies, sizeof enemies, " enemies %d %08" PRIx32 "%s", enemyCount, enemyHash, enemyStates);
   }
