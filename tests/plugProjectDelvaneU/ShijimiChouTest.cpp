@@ -311,3 +311,33 @@ TEST_F(ShijimiChouTest, FollowersOfAWaitingLeaderFlyForeverThenLeaveOnceItSetsOf
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShijimiChouTest, APartnerSwarmRestsWhileItsPartnerIsStaticAndFliesOnceItWakes) {
+  SetUpManager();
+  SC::Obj* other = released(Vector3f(600.0f, 50.0f, 0.0f), 2);
+  Game::EnemyBase* partner = followersOf(other).front();
+  partner->mFaceDir = 0.0f;
+  partner->mFlagsA |= Game::EnemyFlagA::kStatic;
+  Game::EnemyBirthArg arg;
+  arg.mPosition = Vector3f(0.0f, 80.0f, 0.0f);
+  SC::Obj* leader = mgr_->birthGroupWithPartner(arg, partner, 3, false);
+  ASSERT_NE(leader, nullptr);
+  inSight(true);
+  EXPECT_FLOAT_EQ(leader->mPosition.z, -75.0f) << "75 behind the partner";
+  EXPECT_EQ(leader->mGroupMode, SC::GroupMode::kPartner);
+  const std::vector<SC::Obj*> followers = followersOf(leader);
+  ASSERT_EQ(followers.size(), 2u);
+  for (int i = 0; i < 15; ++i) tickInSight();
+  EXPECT_EQ(leader->getCurrStateID(), ID::kWait) << "the partner is static";
+  for (SC::Obj* f : followers) EXPECT_EQ(f->getCurrStateID(), ID::kRest);
+  partner->mFlagsA &= ~Game::EnemyFlagA::kStatic;
+  tickInSight();
+  EXPECT_EQ(leader->getCurrStateID(), ID::kFly) << "the partner woke";
+  tickInSight();
+  for (SC::Obj* f : followers) EXPECT_EQ(f->getCurrStateID(), ID::kFly) << "the resting ones take off";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
