@@ -1,5 +1,6 @@
 // Prints the enemy-services scene's state trace and its folded and last
-// digests of 600 ticks (or the families' scene's of 1800), for the tests
+// digests of 600 ticks (or the families' scene's of 1800, or the swarms'
+// of 900), for the tests
 // that compare them with the optimised build's.
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
 #include "plugProjectGorvathU/determinism/EnemyScene.h"
+#include "plugProjectDelvaneU/determinism/SwarmScene.h"
 #include "plugProjectGorvathU/determinism/FamilyScene.h"
 #include "vesper/os/memory.h"
 
@@ -21,6 +23,11 @@ int main(int argc, char** argv) {
   // "families": the enemy families' scene of 1800 ticks instead.
   if (argc > 1 && std::strcmp(argv[1], "families") == 0) {
     std::fputs(family_scene::print(family_scene::run(1800)).c_str(), stdout);
+    return 0;
+  }
+  // "swarms": the swarming families' scene of 900 ticks.
+  if (argc > 1 && std::strcmp(argv[1], "swarms") == 0) {
+    std::fputs(swarm_scene::print(swarm_scene::run(900)).c_str(), stdout);
     return 0;
   }
   std::fputs(enemy_scene::print(enemy_scene::run(600)).c_str(), stdout);
