@@ -189,6 +189,11 @@ int title_autostart_choice(int choice) {
   return qstl::harness::ch_stage() >= 0 ? kChoiceChallenge : kChoiceVersus;
 }
 
-void reset_for_test() { record() = EarlyUpdateRecord{}; }
+void reset_flow_for_test();
+
+void reset_for_test() {
+  record() = EarlyUpdateRecord{};
+  reset_flow_for_test();
+}
 
 }  // namespace qstl::game_hooks

@@ -79,6 +79,68 @@ bool title_autostart_poll();
 // Otherwise answers `choice` unchanged.
 int title_autostart_choice(int choice);
 
+// Sleeps n nanoseconds with the precise sleep until now + n.
+void sleep_ns(std::int64_t n);
+
+// A forced stage's target: the versus or challenge title state and its
+// section, as the game lets the hooks reach them. `context` is null when
+// the section or the state is missing.
+struct StageTarget {
+  void* context = nullptr;
+  // The size of the section's stage (or course) list; -1 without one.
+  int (*list_size)(void* context) = nullptr;
+  void (*set_game_mode)(void* context, int mode) = nullptr;
+  // Stores the stage at the index in the section with its names, plant
+  // creature counts and (versus) spray stocks; false when the list holds
+  // no data there.
+  bool (*store_stage)(void* context, int index) = nullptr;
+  // The section's two team handicaps (versus only).
+  std::int32_t* (*handicaps)(void* context) = nullptr;
+  // The battle timer (versus: the stage's time + 0.999; challenge: 0) and
+  // the stage-select direction -2.
+  void (*start_timer)(void* context) = nullptr;
+  // The state change to the loading state with an empty argument.
+  void (*enter_loading)(void* context) = nullptr;
+};
+// Asked when the versus (or challenge) title state would open its stage
+// menu: applies the harness's forced stage and answers true, or false when
+// none is forced. A stage that cannot be applied ends the run with
+// status 2.
+bool apply_vs_stage(const StageTarget& target);
+bool apply_ch_stage(const StageTarget& target);
+
+// What the start of a game tick's update and the port's menus ask of the
+// game. Any entry may be null.
+struct FlowOps {
+  // The captain manager (its identity; null for none), the number of
+  // captains it was created for, and captain i: false when missing.
+  void* (*captain_mgr)() = nullptr;
+  int (*captain_mgr_size)() = nullptr;
+  bool (*captain)(int i, float* x, float* z, bool* alive, int* squad) = nullptr;
+  // Captain i, when present and alive, takes 10,000 damage without hit
+  // effects.
+  void (*kill_captain)(int i) = nullptr;
+  // The camera manager's update for the tick (with the pause's input lock
+  // lifted around it) and the view-matrix copies.
+  void (*update_cameras)() = nullptr;
+  // Whether a game is under way that a quit would lose.
+  bool (*game_in_progress)() = nullptr;
+  // The game's 2D screen manager's current scene id; -1 for none.
+  int (*current_scene)() = nullptr;
+};
+void set_flow_ops(const FlowOps& ops);
+// The start of each game tick's update: the perf sampler's tick start,
+// the replay's kill event, the camera update and the stats step.
+void section_update_begin();
+// QSTL_NPLAYER_STATS is exactly "1" (read once).
+bool stats_enabled();
+// The stats step: walked distance and largest formation per captain, and
+// a line per captain every 1800 harness ticks.
+void stats_tick();
+// The port menus' questions.
+bool game_in_progress();
+bool game_menu_open();
+
 // Puts every record back to its start state (tests).
 void reset_for_test();
 
