@@ -322,8 +322,9 @@ class NaviMgr : public GenericObjectMgr, public QKRHeapObject {
   static constexpr int kDeadCapacity = 4;
   static constexpr std::uint8_t kMovieDrawOff = 0x01;
 
-  // The array of captains (2, or the online count), every one free.
-  NaviMgr();
+  // The array of captains (2, or up to 4 for a versus battle of more
+  // captains), every one free.
+  explicit NaviMgr(int count = kNaviCount);
   ~NaviMgr() override;
   NaviMgr(const NaviMgr&) = delete;
   NaviMgr& operator=(const NaviMgr&) = delete;

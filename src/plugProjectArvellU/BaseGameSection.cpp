@@ -60,6 +60,8 @@
 #include "qstl/game_hooks.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "Game/NPlayerLink.h"
+#include "qstl/game/nplayer.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/Delegate.h"
 #include "sysVTU/DrawBuffer.h"
@@ -198,6 +200,7 @@ void reset_world_globals() {
 
 BaseGameSection::BaseGameSection(QKRHeap* heap, bool makeDisplay) : BaseHIOSection(nullptr, heap, makeDisplay) {
   if (gHooks.runOnDiscThread == nullptr) gHooks.runOnDiscThread = &defaultRunOnDiscThread;
+  installNPlayerLink();
   rumbleMgr = nullptr;
   carryNumberMgr = nullptr;
 }
@@ -445,7 +448,7 @@ void BaseGameSection::setupFixMemory() {
 
   trace("fix captains");
   if (naviMgr == nullptr) {
-    naviMgr = new NaviMgr();
+    naviMgr = new NaviMgr(t2_vs_players());
     if (naviMgr != nullptr) {
       naviMgr->loadResources();
       if (gameSystem != nullptr) gameSystem->addObjectMgr(naviMgr);
@@ -528,6 +531,11 @@ void BaseGameSection::setupFloatMemory() {
   mControllers[0] = new Controller(Controller::kPort1);
   mControllers[1] = new Controller(Controller::kPort2);
   for (int i = 0; i < 2; ++i) mPlayCameras[i] = new PlayCamera(naviMgr != nullptr ? naviMgr->getAt(i) : nullptr);
+  {
+    void* const pads[2] = {mControllers[0], mControllers[1]};
+    void* const cameras[2] = {mPlayCameras[0], mPlayCameras[1]};
+    qstl::nplayer::setup_controllers(this, pads, cameras);
+  }
 
   trace("float cameras");
   cameraMgr = new CameraMgr();
@@ -586,6 +594,7 @@ void BaseGameSection::setupFloatMemory() {
 
   trace("float viewports");
   if (mGraphics != nullptr) initViewports(*mGraphics);
+  qstl::nplayer::setup_viewports();
 
   trace("float generators");
   initGenerators();
@@ -729,6 +738,9 @@ void BaseGameSection::clearFloatMemory() {
   }
   if (shadowMgr != nullptr) shadowMgr->setShadowColourSource(nullptr);
   mLightMgr = nullptr;
+  // Captains 2 and 3's pads and cameras: nothing points at them once the
+  // float heap goes.
+  qstl::nplayer::teardown();
   // The camera manager keeps its parameter blocks outside the float heap.
   delete cameraMgr;
   cameraMgr = nullptr;

@@ -11,12 +11,14 @@
 #include "Game/CameraMgr.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
+#include "Game/NPlayerLink.h"
 #include "Game/Navi.h"
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "qstl/dvd/dvd.h"
+#include "qstl/game/nplayer.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -204,7 +206,18 @@ Vector3f captainStart(int index) {
   return position;
 }
 
-void BaseGameSection::placeCaptains() { Game::placeCaptains(mPlayCameras, mControllers); }
+void BaseGameSection::placeCaptains() {
+  Game::placeCaptains(mPlayCameras, mControllers);
+  qstl::nplayer::spawn_captains();
+}
+
+bool teamNestPosition(int team, Vector3f& at) {
+  if (team < 0 || team > 1) return false;
+  Onyon* onyon = findOnyonOf(team == 0 ? 1 : 0);
+  if (onyon == nullptr) return false;
+  at = onyon->getPosition();
+  return true;
+}
 
 void placeCaptains(PlayCamera* const cameras[2], Controller* const pads[2]) {
   if (naviMgr == nullptr) return;

@@ -23,6 +23,7 @@
 #include "Game/TuffState.h"
 #include "TSSystem/SysIF.h"
 #include "TSM/Navi.h"
+#include "qstl/game/nplayer.h"
 #include "qstl/game/navi_rules.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -49,7 +50,7 @@ float groundDistance(const Vector3f& a, const Vector3f& b) {
 bool pressed(const Controller* pad, std::uint32_t bits) { return pad != nullptr && (pad->mButton.mTrigger & bits) != 0; }
 
 // The card owner: the index, or its team with more than two captains.
-int cardTeam(int index) { return t2_navi_count() > 2 ? t2_navi_team(index) : index; }
+int cardTeam(int index) { return qstl::nplayer::card_team(index); }
 
 }  // namespace
 

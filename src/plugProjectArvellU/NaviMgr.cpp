@@ -16,6 +16,7 @@
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRDvdFile.h"
 #include "TSM/Navi.h"
+#include "qstl/game/nplayer.h"
 #include "qstl/game/navi_rules.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
@@ -84,10 +85,10 @@ SysShape::AnimMgr* loadMotions(QKRArchive* texts, QKRArchive* models, Q3DModelDa
 
 }  // namespace
 
-NaviMgr::NaviMgr() {
+NaviMgr::NaviMgr(int count) {
   naviMgr = this;
   mParms = new NaviParms();
-  mCount = kNaviCount;
+  mCount = count < kNaviCount ? kNaviCount : (count > kMaxNavis ? kMaxNavis : count);
   for (int i = 0; i < mCount; ++i) {
     mNavis[i] = new Navi(i);
     mUsed[i] = 0;
@@ -124,23 +125,14 @@ Navi* NaviMgr::getActiveNavi() const {
 
 Navi* NaviMgr::getAliveOrder(int order) const {
   if (mCount > 2) {
-    // The first alive captain with a controller, else the first alive one;
-    // order 1 the first other alive one.
-    Navi* first = nullptr;
-    for (int i = 0; i < mCount && first == nullptr; ++i) {
-      Navi* navi = getAt(i);
-      if (navi != nullptr && navi->isAlive() && navi->mController != nullptr) first = navi;
-    }
-    for (int i = 0; i < mCount && first == nullptr; ++i) {
-      Navi* navi = getAt(i);
-      if (navi != nullptr && navi->isAlive()) first = navi;
-    }
-    if (order == 0) return first;
+    std::uint8_t alive[kMaxNavis] = {};
+    std::uint8_t pads[kMaxNavis] = {};
     for (int i = 0; i < mCount; ++i) {
       Navi* navi = getAt(i);
-      if (navi != nullptr && navi != first && navi->isAlive()) return navi;
+      alive[i] = navi != nullptr && navi->isAlive() ? 1 : 0;
+      pads[i] = navi != nullptr && navi->mController != nullptr ? 1 : 0;
     }
-    return nullptr;
+    return getAt(qstl::nplayer::alive_order(order, alive, pads, mCount));
   }
   if (mDeadCount > 0) {
     if (mDeadCount == 1 && order == 0) return getAt(1 - mDeadIndices[0]);

@@ -19,6 +19,8 @@
 #include "Game/TimeMgr.h"
 #include "Game/TuffMgr.h"
 #include "Game/VsGameSection.h"
+#include "qstl/game/nplayer.h"
+#include "qstl/game_hooks.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/harness.h"
 #include "qstl/os/report.h"
@@ -35,9 +37,9 @@ std::uint32_t bitsOf(float value) {
 
 }  // namespace
 
-void t2_tick_begin() {}
+void t2_tick_begin() { qstl::game_hooks::section_update_begin(); }
 
-void t2_view_captain() {}
+void t2_view_captain() { qstl::nplayer::view_captain_hook(); }
 
 void t2_draw_overlay(Graphics&) {}
 

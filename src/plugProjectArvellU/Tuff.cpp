@@ -618,7 +618,7 @@ Game::Navi* t2_tuff_return_navi(Game::Tuff* tuff) {
   float distances[kMax] = {};
   int teams[kMax] = {};
   std::uint8_t alive[kMax] = {};
-  const int count = Game::NaviMgr::kNaviCount < kMax ? Game::NaviMgr::kNaviCount : kMax;
+  const int count = t2_navi_count() < kMax ? t2_navi_count() : kMax;
   for (int i = 0; i < count; ++i) {
     Game::Navi* navi = Game::naviMgr->getAt(i);
     alive[i] = navi != nullptr && navi->isAlive() ? 1 : 0;

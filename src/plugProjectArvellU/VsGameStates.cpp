@@ -10,6 +10,7 @@
 #include "Game/Navi.h"
 #include "Game/VsGameSection.h"
 #include "Quarto/QUtility/QUTConsole.h"
+#include "qstl/game/nplayer.h"
 #include "qstl/harness.h"
 #include "sysVTU/System.h"
 
@@ -83,6 +84,7 @@ class GameState : public State {
   GameState(int id = kGame, const char* name = "VsGame") : State(id, name) {}
   void init(VsGameSection* section, StateArg*) override {
     mLost[0] = mLost[1] = 0;
+    qstl::nplayer::reset_team_captains();
     startPlay(*section);
     // The player screens: versus splits the screen and gives each captain
     // its own pad; the one-player challenge has one screen.
@@ -133,6 +135,9 @@ class GameState : public State {
     if (yellow && team >= 0 && team <= 1) ++section.mYellowsStarted[team];
   }
   bool mayUseCard(VsGameSection&) override { return true; }
+  // With more than two captains a downed captain leaves the battle while a
+  // teammate stands; the last one of a team down loses it.
+  void onNaviDown(VsGameSection&, int naviIndex) override { qstl::nplayer::captain_down(naviIndex, false, mLost); }
 
   // The teams that lost the battle, team 0 first.
   std::uint8_t mLost[2] = {0, 0};

@@ -27,7 +27,7 @@ Navi* t2_nearest_navi(Creature* object) {
   Navi* best = nullptr;
   float bestDistance = 0.0f;
   const Vector3f at = object->getPosition();
-  for (int i = 0; i < NaviMgr::kNaviCount; ++i) {
+  for (int i = 0; i < t2_navi_count(); ++i) {
     Navi* navi = naviMgr->getAt(i);
     if (navi == nullptr || !navi->isAlive()) continue;
     const Vector3f d = navi->getPosition() - at;

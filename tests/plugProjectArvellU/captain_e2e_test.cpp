@@ -206,6 +206,33 @@ TEST_F(CaptainRun, TheVersusStageBirthsBothCaptainsAtTheirStarts) {
   }
 }
 
+TEST_F(CaptainRun, FourCaptainsOfAVersusRunStartBesideTheirTeamsNests) {
+  const ProcessResult r = run({"--headless-ticks", "--exit-after-ticks=60", "--vs-stage=0", "--vs-players=4",
+                               "--seed=3", "--tick-trace"});
+  ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
+  EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+  const std::vector<std::string> lines = worldLines(r.out);
+  ASSERT_FALSE(lines.empty());
+  for (const std::string& line : {lines.front(), lines.back()}) {
+    const std::vector<Captain> c = captainsOf(line);
+    ASSERT_EQ(c.size(), 4u) << line;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(c[i].index, i);
+      EXPECT_EQ(c[i].alive, 1);
+    }
+  }
+  // Captains 0 and 1 stand on their nests; 2 and 3 six per cent of the way
+  // from their own team's nest towards the other.
+  const std::vector<Captain> c = captainsOf(lines.front());
+  for (int i = 2; i < 4; ++i) {
+    const Captain& own = c[i - 2];
+    const Captain& other = c[3 - i];
+    EXPECT_NEAR(c[i].x, own.x + 0.06f * (other.x - own.x), 0.01f) << lines.front();
+    EXPECT_NEAR(c[i].z, own.z + 0.06f * (other.z - own.z), 0.01f) << lines.front();
+  }
+}
+
 TEST_F(CaptainRun, APadScriptDrivesTheCaptainTheSameWayInEveryRunAndItsReplay) {
   const std::string pads = padScript();
   std::vector<std::string> digests[2];

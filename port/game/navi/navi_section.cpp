@@ -149,13 +149,13 @@ void* t2_camera(int i) {
 }
 
 float aspect_hook(void* camera, float aspect) {
-  if (!many() || camera == nullptr) return aspect;
+  if (!many() || camera == nullptr || g_ops.render_size == nullptr) return aspect;
   const int n = t2_navi_count();
   for (int i = 0; i < n && i < 4; ++i) {
     if (t2_camera(i) != camera) continue;
     int width = 0;
     int height = 0;
-    if (g_ops.render_size != nullptr) g_ops.render_size(&width, &height);
+    g_ops.render_size(&width, &height);
     return t2_split_aspect(width, height, qstl::harness::sim_k(qstl::widescreen::effective_scale()));
   }
   return aspect;

@@ -1,0 +1,152 @@
+// The game's side of the port's multi-captain and game-flow hooks: what
+// they may ask of the captain manager, the section's controllers and
+// cameras, the nests and the plant creatures.
+#include "Game/NPlayerLink.h"
+
+#include "Game/CameraMgr.h"
+#include "Game/GameSystem.h"
+#include "Game/MapMgr.h"
+#include "Game/Navi.h"
+#include "Game/TuffMgr.h"
+#include "qstl/game/navi_rules.h"
+#include "qstl/game/nplayer.h"
+#include "qstl/game_hooks.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/Controller.h"
+#include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
+#include "vesper/vi/vi.h"
+
+namespace Game {
+namespace {
+
+constexpr const char* kFile = "nplayerLink";
+constexpr float kKillDamage = 10000.0f;
+
+Navi* captainAt(int i) { return naviMgr != nullptr ? naviMgr->getAt(i) : nullptr; }
+
+qstl::nplayer::GameOps captainOps() {
+  qstl::nplayer::GameOps ops;
+  ops.make_controller = [](int port) -> void* { return new Controller(static_cast<Controller::Port>(port)); };
+  ops.delete_controller = [](void* pad) { delete static_cast<Controller*>(pad); };
+  ops.make_camera = [](int captain) -> void* { return new PlayCamera(captainAt(captain)); };
+  // The cameras live in the section's float heap and go with it: here they
+  // only leave the captains that use them.
+  ops.remove_camera = [](void* camera) {
+    if (naviMgr == nullptr) return;
+    for (int i = 0; i < naviMgr->getCapacity(); ++i) {
+      if (Navi* navi = naviMgr->getAt(i); navi != nullptr && navi->mCamera == camera) navi->mCamera = nullptr;
+    }
+  };
+  ops.camera_mgr_exists = [] { return cameraMgr != nullptr; };
+  ops.camera_mgr_camera = [](int i) -> void* { return cameraMgr != nullptr ? cameraMgr->getCamera(i) : nullptr; };
+  // Captains 0 and 1 keep the display's split viewports; 2 and up get a
+  // viewport of their own with the half-height split shape, in the
+  // section's heap.
+  ops.make_viewport = [](int captain, void* camera, bool updateAspect) -> void* {
+    if (cameraMgr == nullptr) return nullptr;
+    if (captain < 2) return cameraMgr->mViewports[captain];
+    auto* viewport = new Viewport();
+    const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+    if (mode != nullptr) {
+      viewport->setBounds(0.0f, 0.0f, static_cast<float>(mode->fb_width), static_cast<float>(mode->efb_height) * 0.5f);
+    }
+    viewport->setCamera(static_cast<PlayCamera*>(camera));
+    if (updateAspect) viewport->updateCameraAspect();
+    return viewport;
+  };
+  ops.bind_camera_mgr = [](int index, void* viewport, void*) {
+    if (cameraMgr != nullptr && viewport != nullptr) cameraMgr->setViewport(static_cast<Viewport*>(viewport), index);
+  };
+  ops.birth_captain = [](int* index) -> void* {
+    Navi* navi = naviMgr != nullptr ? naviMgr->birth() : nullptr;
+    if (navi != nullptr) *index = navi->mNaviIndex;
+    return navi;
+  };
+  ops.panic = [](const char* message) { Sys::panic(kFile, __LINE__, "%s", message); };
+  ops.start_facing = [] { return mapMgr != nullptr ? mapMgr->getStartAngle() : 0.0f; };
+  ops.init_captain = [](void* object, float facing, void* pad, void* camera) {
+    auto* navi = static_cast<Navi*>(object);
+    navi->init(nullptr);
+    navi->setFaceDir(facing);
+    navi->mController = static_cast<Controller*>(pad);
+    auto* play = static_cast<PlayCamera*>(camera);
+    navi->mCamera = play;
+    if (play != nullptr && play->mCaptain == nullptr) play->mCaptain = navi;
+  };
+  ops.place_captain = [](void* object, const qstl::nplayer::Vec3& at) {
+    auto* navi = static_cast<Navi*>(object);
+    navi->setPosition(Vector3f(at.x, at.y, at.z), false);
+    navi->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    navi->mTargetVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  };
+  ops.give_slots = [](int captain, void* pad, void* camera) {
+    if (Navi* navi = captainAt(captain)) {
+      navi->mController = static_cast<Controller*>(pad);
+      navi->mCamera = static_cast<PlayCamera*>(camera);
+    }
+  };
+  ops.nest_position = [](int team, qstl::nplayer::Vec3* at) {
+    Vector3f position;
+    if (!teamNestPosition(team, position)) return false;
+    *at = {position.x, position.y, position.z};
+    return true;
+  };
+  ops.captain = [](int i, qstl::nplayer::Vec3* position, bool* alive) {
+    Navi* navi = captainAt(i);
+    if (navi == nullptr) return false;
+    const Vector3f at = navi->getPosition();
+    *position = {at.x, at.y, at.z};
+    *alive = navi->isAlive();
+    return true;
+  };
+  ops.captain_mgr_exists = [] { return naviMgr != nullptr; };
+  ops.render_size = [](int* width, int* height) {
+    const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+    *width = mode != nullptr ? mode->fb_width : 0;
+    *height = mode != nullptr ? mode->efb_height : 0;
+  };
+  ops.game_mode = [] { return gameSystem != nullptr ? static_cast<int>(gameSystem->mMode) : -1; };
+  ops.record_down = [](int captain) {
+    if (naviMgr != nullptr) naviMgr->informDeath(captain);
+  };
+  ops.clear_owner = [](int captain) {
+    if (tuffMgr == nullptr) return;
+    tuffMgr->forEachObject([captain](Tuff* tuff) {
+      if (tuff->mOwnerNaviIndex == captain) tuff->mOwnerNaviIndex = 255;
+    });
+  };
+  return ops;
+}
+
+qstl::game_hooks::FlowOps flowOps() {
+  qstl::game_hooks::FlowOps ops;
+  ops.captain_mgr = []() -> void* { return naviMgr; };
+  ops.captain_mgr_size = [] { return naviMgr != nullptr ? naviMgr->getCapacity() : 0; };
+  ops.captain = [](int i, float* x, float* z, bool* alive, int* squad) {
+    Navi* navi = captainAt(i);
+    if (navi == nullptr) return false;
+    const Vector3f at = navi->getPosition();
+    *x = at.x;
+    *z = at.z;
+    *alive = navi->isAlive();
+    *squad = navi->mPlate != nullptr ? navi->mPlate->mUsedCount : 0;
+    return true;
+  };
+  ops.kill_captain = [](int i) {
+    Navi* navi = captainAt(i);
+    if (navi != nullptr && navi->isAlive()) navi->loseLife(kKillDamage, false);
+  };
+  return ops;
+}
+
+}  // namespace
+
+void installNPlayerLink() {
+  qstl::navi::set_game_query({[] { return naviMgr != nullptr ? naviMgr->getCapacity() : -1; },
+                              [] { return gameSystem != nullptr ? static_cast<int>(gameSystem->mMode) : -1; }});
+  qstl::nplayer::set_game_ops(captainOps());
+  qstl::game_hooks::set_flow_ops(flowOps());
+}
+
+}  // namespace Game
