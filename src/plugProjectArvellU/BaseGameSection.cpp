@@ -1140,6 +1140,8 @@ void BaseGameSection::applyPlayerViewMode() {
     default:
       break;
   }
+  // Captains 2 and up follow: their own pads in the split mode, none else.
+  qstl::nplayer::apply_player_mode(mPlayerViewMode);
   onViewModeChanged(mPlayerViewMode);
 }
 

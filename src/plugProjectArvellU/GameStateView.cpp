@@ -11,6 +11,7 @@
 #include "Game/TimeMgr.h"
 #include "Game/TuffMgr.h"
 #include "Game/VsGameSection.h"
+#include "qstl/game/nplayer.h"
 #include "qstl/game/navi_rules.h"
 
 namespace Game {
@@ -186,7 +187,7 @@ const CameraState* WorldStateView::camera(int captain) const {
 
 int WorldStateView::captain_count() const { return t2_navi_count(); }
 
-std::int32_t WorldStateView::team_current_captain(int) const { return -1; }
+std::int32_t WorldStateView::team_current_captain(int team) const { return qstl::nplayer::team_captain(team); }
 
 void installGameStateView() {
   static WorldStateView view;

@@ -11,6 +11,7 @@
 #include "Game/VsGameSection.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "qstl/game/nplayer.h"
+#include "qstl/game_hooks.h"
 #include "qstl/harness.h"
 #include "sysVTU/System.h"
 
@@ -31,6 +32,44 @@ int chosenStage(bool versus) {
   return asked >= 0 ? asked : 0;
 }
 
+// The stage the title state takes from the section's list at an index:
+// its names, its starting tufflets and the battle timer.
+bool takeStage(VsGameSection* section, int index) {
+  const bool chosen = section->mIsVersus ? section->chooseVsStage(index) : section->chooseChallengeStage(index);
+  if (!chosen) return false;
+  if (section->mIsVersus) {
+    VsGame::StageData* stage = section->mVsStage;
+    copyName(section->mCaveInfoName, stage->mCaveInfoName);
+    copyName(section->mEditMapName, stage->mLayoutName);
+    section->mStartTufflets.copyFrom(stage->mTuffContainer);
+    section->mTimeLeft = stage->mTimeLimit + 0.999f;
+  } else {
+    ChallengeGame::StageData* stage = section->mChallengeStage;
+    copyName(section->mCaveInfoName, stage->mCaveInfoName);
+    section->mStartTufflets.copyFrom(stage->mTuffContainer);
+    section->mTimeLeft = stage->mTimeLimit + 0.999f;
+  }
+  return true;
+}
+
+// A stage forced by the harness: taken modulo the list, the handicaps of
+// the run stored; a list that cannot give one ends the run.
+bool applyForcedStage(VsGameSection* section) {
+  qstl::game_hooks::StageTarget target;
+  target.context = section;
+  target.list_size = [](void* context) {
+    auto* s = static_cast<VsGameSection*>(context);
+    return s->mIsVersus ? s->mVsStages.getStageCount() : s->mChallengeStages.getStageCount();
+  };
+  target.store_stage = [](void* context, int index) { return takeStage(static_cast<VsGameSection*>(context), index); };
+  target.handicaps = [](void* context) { return static_cast<VsGameSection*>(context)->mHandicap; };
+  target.enter_loading = [](void* context) {
+    auto* s = static_cast<VsGameSection*>(context);
+    if (s->mFsm != nullptr) s->mFsm->transit(s, kLoad, nullptr);
+  };
+  return section->mIsVersus ? qstl::game_hooks::apply_vs_stage(target) : qstl::game_hooks::apply_ch_stage(target);
+}
+
 class TitleState : public State {
  public:
   TitleState() : State(kTitle, "VsTitle") {}
@@ -45,25 +84,13 @@ class TitleState : public State {
       section->mYellowsSucked[team] = 0;
       section->mYellowsStarted[team] = 0;
     }
+    if (applyForcedStage(section)) return;
     const int index = chosenStage(section->mIsVersus);
-    const bool chosen = section->mIsVersus ? section->chooseVsStage(index) : section->chooseChallengeStage(index);
-    if (!chosen) {
+    if (!takeStage(section, index)) {
       // No such stage (or no list at all): the mode is not started.
       QUTReport("no stage %d to play\n", index);
       section->mLeaveRequested = 1;
       return;
-    }
-    if (section->mIsVersus) {
-      VsGame::StageData* stage = section->mVsStage;
-      copyName(section->mCaveInfoName, stage->mCaveInfoName);
-      copyName(section->mEditMapName, stage->mLayoutName);
-      section->mStartTufflets.copyFrom(stage->mTuffContainer);
-      section->mTimeLeft = stage->mTimeLimit + 0.999f;
-    } else {
-      ChallengeGame::StageData* stage = section->mChallengeStage;
-      copyName(section->mCaveInfoName, stage->mCaveInfoName);
-      section->mStartTufflets.copyFrom(stage->mTuffContainer);
-      section->mTimeLeft = stage->mTimeLimit + 0.999f;
     }
     transit(section, kLoad, nullptr);
   }
