@@ -388,7 +388,6 @@ extern Mgr* mgr;
   extern Mgr* mgr;                 \
   }
 GAME_PLAIN_ITEM_FAMILY(ItemUjamushi)
-GAME_PLAIN_ITEM_FAMILY(ItemWeed)
 GAME_PLAIN_ITEM_FAMILY(ItemTreasure)
 #undef GAME_PLAIN_ITEM_FAMILY
 
@@ -460,3 +459,5 @@ extern Mgr* mgr;
 #include "Game/ItemDownFloor.h"
 #include "Game/ItemGate.h"
 #include "Game/ItemRock.h"
+// The weed and pebble patches.
+#include "Game/ItemWeed.h"

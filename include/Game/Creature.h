@@ -50,6 +50,12 @@ struct WorkRecord {
   bool hasRoom() const { return mLimit == -1 || mWorkers < mLimit; }
 };
 
+// A list of points around a creature: the count and the points.
+struct AttackSpots {
+  int mCount = 0;
+  Vector3f* mPoints = nullptr;
+};
+
 // A hit-sound record: the damping percentage and the number of plays.
 struct HitSoundRecord {
   int mDamping = 0;
@@ -270,7 +276,9 @@ class Creature : public CellObject, public QKRHeapObject {
   virtual void onCarryStart() {}
   virtual void onCarryEnd(bool arrived) {}
   virtual std::uint64_t* getInitClearWord() { return nullptr; }
-  virtual void* getAttackSpots() { return nullptr; }
+  // The points around it from which plant creatures attack or follow it
+  // (null for none).
+  virtual AttackSpots* getAttackSpots() { return nullptr; }
   // Sticking (CreatureStick.cpp): the holder hears of its stickers, the
   // sticker of its holder.
   virtual void onStickStart(Creature* other) {}

@@ -255,6 +255,12 @@ class InteractFueFuki : public Interaction {
   bool actTuff(Tuff* tuff) override;
 };
 
+// A tuff following the whistling enemy keeps the enemy's hold on it.
+class InteractFuefukiTimerReset : public Interaction {
+ public:
+  explicit InteractFuefukiTimerReset(Creature* sender) : Interaction(sender) {}
+};
+
 class InteractDrop : public Interaction {
  public:
   explicit InteractDrop(Creature* sender) : Interaction(sender) {}

@@ -34,6 +34,7 @@ class Navi;
 class Onyon;
 class Pellet;
 class Tuff;
+class BaseFlockMgr;
 class WayPoint;
 struct PathNode;
 struct CollEvent;
@@ -107,11 +108,14 @@ struct ActFreeArg : public ActionArg {
   float mDistance;
 };
 
+// A fight with a tuff of the other side; paired when it answers the
+// opponent's call to fight.
 struct ActBattleArg : public ActionArg {
-  explicit ActBattleArg(Game::Tuff* opponent) : ActionArg(ArgKind::Battle), mOpponent(opponent) {}
+  explicit ActBattleArg(Game::Tuff* opponent, std::uint8_t paired = 0)
+      : ActionArg(ArgKind::Battle), mOpponent(opponent), mPaired(paired) {}
   const char* getName() override { return "ActBattleArg"; }
   Game::Tuff* mOpponent;
-  void* mSecond = nullptr;
+  std::uint8_t mPaired;
 };
 
 // Carrying a pellet; the route values go unchanged to the route follower.
@@ -165,6 +169,18 @@ struct ActCropArg : public ActionArg {
   explicit ActCropArg(Game::Creature* plant) : ActionArg(ArgKind::Crop), mPlant(plant) {}
   const char* getName() override { return "ActCropArg"; }
   Game::Creature* mPlant;
+};
+
+// One hit on one member of a flock item; the pull flag for a weed still in
+// the ground.
+struct FlockAttackActionArg : public ActionArg {
+  FlockAttackActionArg(float power, Game::Creature* item, int index, std::uint8_t pull)
+      : ActionArg(ArgKind::FlockAttack), mPower(power), mItem(item), mIndex(index), mPull(pull) {}
+  const char* getName() override { return "FlockAttackActionArg"; }
+  float mPower;
+  Game::Creature* mItem;
+  int mIndex;
+  std::uint8_t mPull;
 };
 
 // The arguments of the primitive actions that larger actions drive.
@@ -376,6 +392,7 @@ class ActGather;
 class ActBore;
 class ActStickAttack;
 class ActApproachPos;
+class ActGotoPos;
 
 class ActFree : public Action, public SysShape::MotionListener {
  public:
@@ -522,18 +539,74 @@ class ActPending : public Action {
   ActionArg* mLastArg = nullptr;
 };
 
-class ActTeki : public Action {
+// Following an enemy that leads the tuff (colour-5 tuffs born behind one,
+// tuffs charmed by the whistling enemy): to one of the leader's follower
+// points, a wait there, the next point. The leader's death leaves the tuff
+// startled; a release by the whistling enemy ends it with emotion 2.
+class ActTeki : public Action, public SysShape::MotionListener {
  public:
+  enum Mode : std::int16_t { kGoing = 0, kWaiting = 1 };
+  static constexpr int kMotion = 30;
+  static constexpr int kBornLeaderType = 67;
+  static constexpr int kWhistlerType = 41;
+
   explicit ActTeki(Game::Tuff* tuff) : Action(tuff, "Teki") {}
   void init(ActionArg* arg) override;
+  int exec() override;
+  void onFinished() override;
+  int getEndPolicy() override { return 1; }
+  void drawDebug(Graphics& graphics) override;
+  void onKeyEvent(const SysShape::KeyEvent&) override {}
+
+  // The leader.
   Game::Creature* mEnemy = nullptr;
+  Vector3f* mPoint = nullptr;
+  std::uint8_t mCounted = 0;
+  std::uint8_t mReleased = 0;
+  std::int16_t mMode = kWaiting;
+  int mPointIndex = -1;
+  float mWaitTimer = 0.0f;
+  float mSpeedFactor = 0.0f;
+
+ private:
+  bool released();
+  void move();
+  void pickPoint();
+  void startWait();
 };
 
-class ActBattle : public Action {
+// Two tuffs of rival sides fight until one falls: each runs its own
+// battle against the other, and the fight counts only while both point at
+// each other. Blows land on key 2 of the attack motions; after 6 to 8
+// finished swings the opponent goes down.
+class ActBattle : public Action, public SysShape::MotionListener {
  public:
-  explicit ActBattle(Game::Tuff* tuff) : Action(tuff, "Battle") {}
+  enum Phase : std::uint8_t { kApproach = 0, kAttack = 1 };
+  static constexpr std::uint8_t kPaired = 0x01;
+  static constexpr int kMotionA = 64;
+  static constexpr int kMotionB = 65;
+
+  explicit ActBattle(Game::Tuff* tuff);
+  ~ActBattle() override;
   void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override { mTarget = nullptr; }
+  void onFinished() override;
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+  // Back to the approach (a blow knocked it out of its swing).
+  void startApproach();
+
+  // The opponent.
   Game::Tuff* mTarget = nullptr;
+  std::uint8_t mPhase = kApproach;
+  ActApproachPos* mApproach = nullptr;
+  std::uint8_t mFlags = 0;
+  std::uint8_t mHitCount = 0;
+
+ private:
+  void pushBystanders();
+  void blowLands();
+  void swingEnded();
 };
 
 // The per-captain, per-colour worker count a work action holds for its
@@ -793,6 +866,96 @@ class ActRescue : public Action, public SysShape::MotionListener {
   void startCarry();
   void holdTarget();
   void throwTarget();
+};
+
+// One swing at one member of a flock item: a pull for a weed still in the
+// ground, a strike otherwise. A hit the item does not take is tried again
+// while the swing's hit window stays open.
+class ActFlockAttack : public Action, public SysShape::MotionListener {
+ public:
+  static constexpr std::uint8_t kHitWindow = 0x01;
+  static constexpr std::uint8_t kEnded = 0x04;
+  static constexpr std::uint8_t kHitDelivered = 0x08;
+  static constexpr std::uint8_t kPulled = 0x10;
+  static constexpr int kPullMotion = 42;
+  static constexpr int kStrikeMotion = 2;
+
+  explicit ActFlockAttack(Game::Tuff* tuff) : Action(tuff, "FlockAttack") {}
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override { mItem = nullptr; }
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+
+  Game::Creature* mItem = nullptr;
+  float mPower = 0.0f;
+  int mIndex = -1;
+  std::uint8_t mPull = 0;
+  int mMotion = kStrikeMotion;
+  std::uint8_t mState = 0;
+};
+
+// Pulling a weed patch member by member, nearest first, within the
+// patch's worker places.
+class ActWeed : public Action {
+ public:
+  enum Phase : std::int16_t { kStrike = 0, kApproach = 1 };
+
+  explicit ActWeed(Game::Tuff* tuff);
+  ~ActWeed() override;
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override;
+  void getInfo(char* buffer) override;
+
+  Game::Creature* mWeed = nullptr;
+  Game::BaseFlockMgr* mFlockMgr = nullptr;
+  std::uint8_t mWorker = 0;
+  int mIndex = -1;
+  Vector3f mMemberPos{0.0f, 0.0f, 0.0f};
+  std::int16_t mPhase = kApproach;
+  ActFlockAttack* mFlockAttack = nullptr;
+  ActApproachPos* mApproach = nullptr;
+
+ private:
+  void chooseMember();
+  void approach();
+};
+
+// Crop work on a plant: walk to it, climb its stem segment by segment,
+// then circle on its top part and strike it until it stops taking work.
+class ActCrop : public Action, public SysShape::MotionListener {
+ public:
+  enum Phase : std::int16_t { kGoto = 0, kClimb = 1, kTop = 2 };
+  static constexpr int kClimbMotion = 20;
+  static constexpr float kClimbSpeed = 25.0f;
+
+  explicit ActCrop(Game::Tuff* tuff);
+  ~ActCrop() override;
+  void init(ActionArg* arg) override;
+  int exec() override;
+  void cleanup() override;
+  int getEndPolicy() override { return 1; }
+  void onKeyEvent(const SysShape::KeyEvent&) override {}
+
+  Game::Creature* mPlant = nullptr;
+  Game::CollPart* mPart = nullptr;
+  Vector3f mAxis{0.0f, 0.0f, 0.0f};
+  float mInvLength = 0.0f;
+  std::int16_t mPhase = kGoto;
+  ActStickAttack* mStickAttack = nullptr;
+  ActGotoPos* mGoto = nullptr;
+  float mTopAngle = 0.0f;
+  std::uint8_t mCircleSense = 0;
+  WorkerCount mWorker;
+
+ private:
+  // False for a segment without length.
+  bool takeSegment(Game::CollPart* part);
+  int climbTick();
+  // False when the plant has no top part.
+  bool startTop();
+  int topTick();
+  void startStrike();
 };
 
 // ---- The primitive actions ----

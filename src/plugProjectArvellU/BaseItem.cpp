@@ -24,7 +24,6 @@ ItemBigFountain::Mgr* ItemBigFountain::mgr = nullptr;
 ItemOnyon::Mgr* ItemOnyon::mgr = nullptr;
 ItemTuffhead::Mgr* ItemTuffhead::mgr = nullptr;
 ItemUjamushi::Mgr* ItemUjamushi::mgr = nullptr;
-ItemWeed::Mgr* ItemWeed::mgr = nullptr;
 ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
 ItemPlant::Mgr* ItemPlant::mgr = nullptr;
 ItemCave::Mgr* ItemCave::mgr = nullptr;

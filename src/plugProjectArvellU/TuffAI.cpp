@@ -48,8 +48,8 @@ Brain::Brain(Game::Tuff* tuff) : mTuff(tuff) {
   mActions[mCount++] = new ActAttack(tuff);
   mActions[mCount++] = new ActBreakGate(tuff);
   mActions[mCount++] = new ActBreakRock(tuff);
-  mActions[mCount++] = new ActPending(tuff, "Crop", ArgKind::Crop, "ActCropArg");
-  mActions[mCount++] = new ActPending(tuff, "Weed", ArgKind::Weed, "ActWeedArg");
+  mActions[mCount++] = new ActCrop(tuff);
+  mActions[mCount++] = new ActWeed(tuff);
   mActions[mCount++] = new ActBridge(tuff);
   mActions[mCount++] = new ActTeki(tuff);
   mActions[mCount++] = new ActRescue(tuff);
@@ -149,14 +149,6 @@ Game::Navi* Brain::findNearestNavi() {
 
 void ActPending::init(ActionArg* arg) { mLastArg = checkArg(arg, mArgKind, mArgName, "aiAction", __LINE__); }
 
-void ActTeki::init(ActionArg* arg) {
-  auto* follow = static_cast<CreatureActionArg*>(checkArg(arg, ArgKind::Creature, "CreatureActionArg", "aiTeki", __LINE__));
-  mEnemy = follow != nullptr ? follow->mCreature : nullptr;
-}
 
-void ActBattle::init(ActionArg* arg) {
-  auto* battle = static_cast<ActBattleArg*>(checkArg(arg, ArgKind::Battle, "ActBattleArg", "aiBattle", __LINE__));
-  mTarget = battle != nullptr ? battle->mOpponent : nullptr;
-}
 
 }  // namespace TuffAI

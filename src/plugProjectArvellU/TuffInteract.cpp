@@ -359,7 +359,7 @@ bool InteractBattle::actTuff(Tuff* tuff) {
     Sys::panic(kFile, __LINE__, "T2Assert");
     return false;
   }
-  TuffAI::ActBattleArg arg(static_cast<Tuff*>(mCreature));
+  TuffAI::ActBattleArg arg(static_cast<Tuff*>(mCreature), 1);
   tuff->mBrain->start(13, &arg);
   return true;
 }

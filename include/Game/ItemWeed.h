@@ -1,0 +1,133 @@
+// File: Game/ItemWeed.h
+//
+// Weed and pebble patches (`Game::ItemWeed`, creature type 1042, kind
+// name "草と小石", item code "weed"): a circle of radius 75 holding up to
+// a few dozen weeds (model 0) or pebbles (models 1 to 3) as flock members.
+// Plant creatures that touch the patch pull or smash its members one at a
+// time through `InteractFlockAttack`; a destroyed member may drop a honey
+// drop, a pebble smashed by a plant creature shows the stone effect, and
+// the patch switches itself off when its last member is gone. It collides
+// with plant creatures only. The generator record holds the member count
+// and, from local version "0001" on, the kind (1 weeds, any other value
+// pebbles). Game thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Game/BaseItem.h"
+#include "Game/FlockMgr.h"
+#include "Game/Interaction.h"
+
+class QKRArchive;
+class Q3DModelData;
+class Viewport;
+
+namespace Game {
+
+// A hit on one member of a flock item: the item writes back the member's
+// position and whether the hit destroyed or found no member.
+class InteractFlockAttack : public Interaction {
+ public:
+  InteractFlockAttack(Creature* attacker, int index, float damage)
+      : Interaction(attacker), mIndex(index), mDamage(damage) {}
+  bool actItem(BaseItem* item) override;
+
+  int mIndex;
+  float mDamage;
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  // Set when the member was destroyed or the slot held none.
+  std::uint8_t mResult = 0;
+};
+
+namespace ItemWeed {
+
+class WeedMgr;
+
+struct Weed : public TFlock, public QKRHeapObject {
+  // The model rotation about the vertical axis is drawn anew each time.
+  void makeMatrix() override;
+  bool isWeed() override { return mModelIndex == 0; }
+
+  Vector3f mScale{1.0f, 1.0f, 1.0f};
+  WeedMgr* mOwner = nullptr;
+};
+
+class WeedMgr : public TFlockMgr<Weed> {
+ public:
+  static constexpr int kWorkerLimit = 5;
+  explicit WeedMgr(int capacity) : TFlockMgr<Weed>(capacity) { mWorkerLimit = kWorkerLimit; }
+  // The bounding sphere, then every member placed at random in it.
+  void setup(const Sys::Sphere& sphere, int kind);
+};
+
+struct InitArg : public CreatureInitArg {
+  InitArg(int count, int kind) : mCount(count), mKind(kind) {}
+  const char* getName() override { return "ItemWeed::InitArg"; }
+  int mCount;
+  int mKind;
+};
+
+class Item : public BaseItem {
+ public:
+  static constexpr int kTypeId = 1042;
+  static constexpr float kRadius = 75.0f;
+  static constexpr int kWeedKind = 1;
+
+  Item();
+  ~Item() override;
+  void onInit(CreatureInitArg* arg) override;
+  void onSetPosition(const Vector3f& position) override;
+  void onSetPositionPost(const Vector3f& position) override;
+  // The matrix is the translation set with the position.
+  void updateTrMatrix() override {}
+  void doAnimation() override;
+  // The frame's work: the collision sphere follows the position, the
+  // flock is updated, and the item switches off without members.
+  void doAI();
+  void updateBoundSphere();
+  bool interactFlockAttack(InteractFlockAttack& interaction);
+  BaseFlockMgr* getFlockMgr() override { return mFlockMgr; }
+  bool getWorkRecord(WorkRecord& record) override;
+  // Plant creatures only.
+  bool ignoresCollisionWith(Creature* other) override;
+  const char* getCreatureName() override { return "Weed"; }
+  void drawFlock(Viewport* viewport);
+
+  WeedMgr* mFlockMgr = nullptr;
+  // 1 weeds, any other value pebbles.
+  int mKind = 0;
+  // The state machine's one state (waiting).
+  int mStateID = 0;
+};
+
+struct GenWeedParm : public GenItemParm {
+  std::int16_t mKind = 0;
+  int mCount = 50;
+};
+
+class Mgr : public BaseItemMgr<Item>, public BaseGenItemMgr {
+ public:
+  static constexpr int kModels = 4;
+  Mgr();
+  ~Mgr() override;
+  // The patch models from the kind's archive (missing ones are not drawn).
+  void loadResources() override;
+  void doSimpleDraw(Viewport* viewport);
+
+  std::uint32_t getGenLocalVersion() override { return makeFourCharId("0001"); }
+  GenItemParm* makeGenParm() override { return new GenWeedParm(); }
+  void writeGenParm(Stream& stream, GenItemParm* parm) override;
+  void readGenParm(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) override;
+  BaseItem* birthFromGenerator(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) override;
+  const char* getKindName() const { return "草と小石"; }
+  // 0 when the name's first four characters are "weed", -1 otherwise.
+  static int compareName(const char* name);
+
+  QKRArchive* mArchive = nullptr;
+  Q3DModelData* mModels[kModels] = {};
+};
+
+extern Mgr* mgr;
+
+}  // namespace ItemWeed
+}  // namespace Game
