@@ -1,0 +1,256 @@
+// Flock managers and weed patches: the nearest member and its ties, hits
+// on live, freed and foreign members, the range checks, the placement's
+// draws for weeds and pebbles, the generator record of both local
+// versions, the empty patch, the honey drop and the worker record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Game/ItemHoney.h"
+#include "Game/ItemWeed.h"
+#include "Game/Tuff.h"
+#include "plugProjectArvellU/TestCreature.h"
+#include "plugProjectArvellU/TuffWorldFixture.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/PanicCapture.h"
+#include "sysCommonU/Stream.h"
+#include "sysCommonU/SysMath.h"
+
+namespace {
+
+using namespace Game;
+
+// The game generator's next value from a state (the console library's
+// linear congruential step).
+int nextDraw(std::uint32_t& state) {
+  state = state * 1103515245u + 12345u;
+  return static_cast<int>((state >> 16) & 0x7FFF);
+}
+
+std::uint32_t afterDraws(std::uint32_t state, int n) {
+  for (int i = 0; i < n; ++i) nextDraw(state);
+  return state;
+}
+
+class ItemWeedTest : public tuff_test::TuffWorldTest {
+ protected:
+  bool withModels() override { return false; }
+  void TearDown() override {
+    delete ItemHoney::mgr;
+    ItemHoney::mgr = nullptr;
+    TuffWorldTest::TearDown();
+  }
+
+  ItemWeed::Item* patch(int count, int kind, const Vector3f& at = Vector3f(100.0f, 5.0f, -40.0f)) {
+    auto* item = new ItemWeed::Item();
+    ItemWeed::InitArg arg(count, kind);
+    item->init(&arg);
+    item->setPosition(at, false);
+    return item;
+  }
+};
+
+TEST_F(ItemWeedTest, TheNearestLiveMemberWinsAndTiesKeepTheLowerIndex) {
+  ItemWeed::WeedMgr flock(5);
+  for (int i = 0; i < 5; ++i) flock.birthFlock();
+  const Vector3f points[5] = {{50, 0, 0}, {0, 0, 30}, {30, 0, 0}, {-30, 0, 0}, {0, 0, 12800}};
+  for (int i = 0; i < 5; ++i) static_cast<Vector3f&>(*flock.getMember(i)) = points[i];
+  EXPECT_EQ(flock.getNearestFlock(Vector3f(0, 0, 0)), 1) << "slots 1, 2 and 3 tie at 30";
+  flock.killFlock(flock.getMember(1));
+  EXPECT_EQ(flock.getNearestFlock(Vector3f(0, 0, 0)), 2) << "a freed slot is skipped";
+  flock.killFlock(flock.getMember(2));
+  flock.killFlock(flock.getMember(3));
+  flock.killFlock(flock.getMember(0));
+  EXPECT_EQ(flock.getNearestFlock(Vector3f(0, 0, 0)), -1) << "12800 away is never found";
+  EXPECT_EQ(flock.getNumObjects(), 1);
+  ItemWeed::WeedMgr empty(0);
+  EXPECT_EQ(empty.getNearestFlock(Vector3f(0, 0, 0)), -1);
+  EXPECT_EQ(empty.getMaxObjects(), 0);
+}
+
+TEST_F(ItemWeedTest, HitsDestroyLiveMembersOnlyAndForeignMembersAndBadIndicesChangeNothing) {
+  ItemWeed::WeedMgr flock(3);
+  flock.birthFlock();
+  flock.birthFlock();
+  EXPECT_EQ(flock.attackFlock(2, 1.0f), 2) << "a free slot";
+  EXPECT_EQ(flock.attackFlock(0, 1.0f), 1);
+  EXPECT_EQ(flock.attackFlock(0, 1.0f), 2) << "a second hit on the destroyed member";
+  EXPECT_EQ(flock.getNumObjects(), 1);
+  ItemWeed::Weed stranger;
+  flock.killFlock(&stranger);
+  EXPECT_EQ(flock.getNumObjects(), 1);
+  EXPECT_EQ(flock.mWorkerLimit, 5);
+  EXPECT_EQ(flock.mWorkers, 0);
+  EXPECT_TRUE(flock.mVisible[0] && flock.mVisible[1]);
+  common_test::PanicCapture panics;
+  for (int index : {-1, 3}) {
+    common_test::PanicCapture::messages().clear();
+    EXPECT_EQ(flock.attackFlock(index, 1.0f), 2);
+    EXPECT_EQ(common_test::PanicCapture::only(), "T2Assert") << index;
+    common_test::PanicCapture::messages().clear();
+    EXPECT_FALSE(flock.isWeed(index));
+    EXPECT_EQ(flock.getFlockChecked(index), nullptr);
+    EXPECT_EQ(common_test::PanicCapture::messages().size(), 2u) << index;
+  }
+}
+
+TEST_F(ItemWeedTest, APatchOfWeedsOrPebblesPlacesItsMembersInItsCircleWithTheirDraws) {
+  struct Case {
+    int kind;
+    bool weeds;
+    int drawsPerMember;
+  };
+  const Case cases[] = {{1, true, 4}, {0, false, 5}, {7, false, 5}, {-1, false, 5}};
+  for (const Case& c : cases) {
+    const std::uint32_t seed = 4242u + static_cast<std::uint32_t>(c.kind + 10);
+    qstl::rng::set_sim_state(seed);
+    ItemWeed::Item* item = patch(12, c.kind);
+    EXPECT_EQ(qstl::rng::get_sim_state(), afterDraws(seed, 12 * c.drawsPerMember)) << c.kind;
+    ItemWeed::WeedMgr* flock = item->mFlockMgr;
+    ASSERT_EQ(flock->getNumObjects(), 12);
+    for (int i = 0; i < 12; ++i) {
+      ItemWeed::Weed* weed = flock->getMember(i);
+      EXPECT_EQ(flock->isWeed(i), c.weeds) << c.kind;
+      if (!c.weeds) {
+        EXPECT_GE(weed->mModelIndex, 1);
+        EXPECT_LE(weed->mModelIndex, 3);
+      }
+      const Vector3f off = *weed - Vector3f(100.0f, 5.0f, -40.0f);
+      EXPECT_FLOAT_EQ(off.y, 0.0f);
+      EXPECT_LE(length(off), 75.0f + 1e-3f);
+      EXPECT_EQ(weed->mOwner, flock);
+      EXPECT_FLOAT_EQ(weed->mMatrix.getColumn(3).x, weed->x) << "the matrix is at the member";
+    }
+    // The first member's place from its own draws.
+    std::uint32_t state = seed;
+    if (!c.weeds) nextDraw(state);
+    const float r = static_cast<float>(nextDraw(state)) / 32768.0f * 75.0f;
+    const float theta = static_cast<float>(nextDraw(state)) / 32768.0f * 6.2831855f;
+    EXPECT_FLOAT_EQ(flock->getMember(0)->x, 100.0f + r * sinByTable(theta)) << c.kind;
+    EXPECT_FLOAT_EQ(flock->getMember(0)->z, -40.0f + r * cosByTable(theta)) << c.kind;
+    delete item;
+  }
+}
+
+TEST_F(ItemWeedTest, TheGeneratorRecordKeepsTheKindFromItsSecondLocalVersionOn) {
+  ItemWeed::Mgr mgr;
+  ItemWeed::GenWeedParm written;
+  written.mCount = 23;
+  written.mKind = 1;
+  char buffer[256] = {};
+  RamStream out(buffer, sizeof buffer);
+  out.setTextMode();
+  mgr.writeGenParm(out, &written);
+  const std::string text(buffer);
+  EXPECT_NE(text.find("23 "), std::string::npos);
+  EXPECT_NE(text.find("\t#うじゃ王数\r\n"), std::string::npos);
+  EXPECT_NE(text.find("\t#石か草か\r\n"), std::string::npos);
+  struct Case {
+    std::uint32_t version;
+    bool hasKind;
+    int kind;
+  };
+  for (const Case& c : {Case{makeFourCharId("0001"), true, 1}, Case{makeFourCharId("0000"), false, 0}}) {
+    RamStream in(buffer, static_cast<int>(text.size()));
+    in.setTextMode();
+    ItemWeed::GenWeedParm read;
+    read.mKind = 5;
+    mgr.readGenParm(in, &read, c.version);
+    EXPECT_EQ(read.mCount, 23) << c.kind;
+    EXPECT_EQ(read.mKind, c.hasKind ? 1 : 5) << "an old record keeps the default";
+    ItemWeed::GenWeedParm birthParm;
+    birthParm.mCount = read.mCount;
+    if (c.hasKind) birthParm.mKind = read.mKind;
+    BaseItem* born = mgr.birthFromGenerator(Vector3f(1, 2, 3), Vector3f(0, 0, 0), &birthParm);
+    ASSERT_NE(born, nullptr);
+    auto* item = static_cast<ItemWeed::Item*>(born);
+    EXPECT_EQ(item->mKind, c.kind);
+    EXPECT_EQ(item->mFlockMgr->isWeed(0), c.kind == 1) << "an old record makes pebbles";
+  }
+  // A negative count read from a file gives an empty patch.
+  char negative[] = "-5 ";
+  RamStream in(negative, 3);
+  in.setTextMode();
+  ItemWeed::GenWeedParm read;
+  mgr.readGenParm(in, &read, makeFourCharId("0000"));
+  EXPECT_EQ(read.mCount, -5);
+  common_test::PanicCapture panics;
+  EXPECT_EQ(mgr.birthFromGenerator(Vector3f(0, 0, 0), Vector3f(0, 0, 0), nullptr), nullptr);
+  mgr.readGenParm(in, nullptr, 0);
+  mgr.writeGenParm(out, nullptr);
+  EXPECT_EQ(common_test::PanicCapture::messages().size(), 3u);
+  EXPECT_EQ(ItemWeed::Mgr::compareName("weedy"), 0);
+  EXPECT_EQ(ItemWeed::Mgr::compareName("wee"), -1);
+}
+
+TEST_F(ItemWeedTest, APatchSwitchesOffOnItsFirstFrameWithoutMembers) {
+  for (int count : {0, -3, 2}) {
+    ItemWeed::Item* item = patch(count, 1);
+    EXPECT_TRUE(item->isAlive());
+    item->doAnimation();
+    EXPECT_EQ(item->isAlive(), count > 0) << count;
+    delete item;
+  }
+  ItemWeed::Item* item = patch(2, 1);
+  InteractFlockAttack first(nullptr, 0, 1.0f);
+  InteractFlockAttack second(nullptr, 1, 1.0f);
+  item->stimulate(first);
+  item->stimulate(second);
+  item->doAnimation();
+  EXPECT_FALSE(item->isAlive()) << "the last member is gone";
+  delete item;
+}
+
+TEST_F(ItemWeedTest, ADestroyedMemberDropsHoneyAboveTheChanceAndASecondHitDropsNothing) {
+  ItemHoney::mgr = new ItemHoney::Mgr();
+  ItemWeed::Item* item = patch(2, 0);
+  const Vector3f member = *item->mFlockMgr->getMember(0);
+  // A seed whose next draw is above 0.92.
+  std::uint32_t seed = 1;
+  for (;; ++seed) {
+    std::uint32_t s = seed;
+    if (static_cast<float>(nextDraw(s)) / 32768.0f > 0.92f) break;
+  }
+  qstl::rng::set_sim_state(seed);
+  Tuff* tuff = born(Tuff::kRed);
+  InteractFlockAttack hit(tuff, 0, 5.0f);
+  EXPECT_TRUE(item->stimulate(hit));
+  EXPECT_EQ(hit.mResult, 1);
+  EXPECT_FLOAT_EQ(hit.mPosition.x, member.x);
+  ASSERT_EQ(ItemHoney::mgr->getChildCount(), 1);
+  EXPECT_EQ(qstl::rng::get_sim_state(), afterDraws(seed, 2)) << "the chance and the throw angle";
+  ItemHoney::Item* honey = nullptr;
+  ItemHoney::mgr->forEach([&](ItemHoney::Item& h) { honey = &h; });
+  EXPECT_FLOAT_EQ(honey->getPosition().y, member.y + 10.0f);
+  EXPECT_FLOAT_EQ(honey->getVelocity().y, 200.0f);
+  // The same member again: no member, the result flag set, no draw.
+  const std::uint32_t before = qstl::rng::get_sim_state();
+  InteractFlockAttack again(tuff, 0, 5.0f);
+  EXPECT_TRUE(item->stimulate(again));
+  EXPECT_EQ(again.mResult, 1);
+  EXPECT_EQ(qstl::rng::get_sim_state(), before);
+  EXPECT_EQ(ItemHoney::mgr->getChildCount(), 1);
+  delete item;
+}
+
+TEST_F(ItemWeedTest, TheWorkRecordAndCollisionsComeFromTheFlockAndSparePlantCreaturesOnly) {
+  ItemWeed::Item* item = patch(4, 1);
+  item->mFlockMgr->mWorkers = 3;
+  WorkRecord record;
+  ASSERT_TRUE(item->getWorkRecord(record));
+  EXPECT_EQ(record.mLimit, 5);
+  EXPECT_EQ(record.mWorkers, 3);
+  EXPECT_FLOAT_EQ(record.mRadius, 75.0f);
+  EXPECT_FLOAT_EQ(record.mPosition.z, -40.0f);
+  EXPECT_EQ(item->getFlockMgr(), item->mFlockMgr);
+  Tuff* tuff = born(Tuff::kRed);
+  world_test::TestCreature other;
+  EXPECT_FALSE(item->ignoresCollisionWith(tuff));
+  EXPECT_TRUE(item->ignoresCollisionWith(&other));
+  EXPECT_STREQ(item->getCreatureName(), "Weed");
+  EXPECT_EQ(item->mObjectTypeID, 1042);
+  delete item;
+}
+
+}  // namespace
