@@ -67,7 +67,23 @@ struct InitArg : public CreatureInitArg {
   int mKind;
 };
 
-class Item : public BaseItem {
+class Item;
+
+// The patch's one state: it waits.
+struct State : public ItemState<Item> {
+  State(int id, const char* name) : ItemState<Item>(id, name) {}
+};
+struct WaitState : public State {
+  WaitState() : State(0, "wait") {}
+};
+struct FSM : public ItemFSM<Item> {
+  void init(Item*) override {
+    create(1);
+    registerState(new WaitState());
+  }
+};
+
+class Item : public FSMItem<Item, FSM, State> {
  public:
   static constexpr int kTypeId = 1042;
   static constexpr float kRadius = 75.0f;
@@ -76,15 +92,13 @@ class Item : public BaseItem {
   Item();
   ~Item() override;
   void onInit(CreatureInitArg* arg) override;
-  void onSetPosition(const Vector3f& position) override;
-  void onSetPositionPost(const Vector3f& position) override;
-  // The matrix is the translation set with the position.
-  void updateTrMatrix() override {}
-  void doAnimation() override;
-  // The frame's work: the collision sphere follows the position, the
-  // flock is updated, and the item switches off without members.
-  void doAI();
-  void updateBoundSphere();
+  // The matrix is a translation, and the members are placed.
+  void onItemSetPosition() override;
+  void makeTrMatrix() override {}
+  // The machine, the collision sphere at the position, the flock's update;
+  // the item switches off without members.
+  void doAI() override;
+  void updateBoundSphere() override;
   bool interactFlockAttack(InteractFlockAttack& interaction);
   BaseFlockMgr* getFlockMgr() override { return mFlockMgr; }
   bool getWorkRecord(WorkRecord& record) override;
@@ -96,8 +110,6 @@ class Item : public BaseItem {
   WeedMgr* mFlockMgr = nullptr;
   // 1 weeds, any other value pebbles.
   int mKind = 0;
-  // The state machine's one state (waiting).
-  int mStateID = 0;
 };
 
 struct GenWeedParm : public GenItemParm {
@@ -105,21 +117,20 @@ struct GenWeedParm : public GenItemParm {
   int mCount = 50;
 };
 
-class Mgr : public BaseItemMgr<Item>, public BaseGenItemMgr {
+class Mgr : public NodeItemMgr<Item> {
  public:
   static constexpr int kModels = 4;
   Mgr();
   ~Mgr() override;
   // The patch models from the kind's archive (missing ones are not drawn).
-  void loadResources() override;
+  void onLoadResources() override;
   void doSimpleDraw(Viewport* viewport);
 
-  std::uint32_t getGenLocalVersion() override { return makeFourCharId("0001"); }
-  GenItemParm* makeGenParm() override { return new GenWeedParm(); }
-  void writeGenParm(Stream& stream, GenItemParm* parm) override;
-  void readGenParm(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) override;
-  BaseItem* birthFromGenerator(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) override;
-  const char* getKindName() const { return "草と小石"; }
+  std::uint32_t generatorLocalVersion() override { return makeFourCharId("0001"); }
+  GenItemParm* createGenParm() override { return new GenWeedParm(); }
+  void generatorWrite(Stream& stream, GenItemParm* parm) override;
+  void generatorRead(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) override;
+  BaseItem* generatorBirth(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) override;
   // 0 when the name's first four characters are "weed", -1 otherwise.
   static int compareName(const char* name);
 

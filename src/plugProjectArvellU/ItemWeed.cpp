@@ -69,6 +69,7 @@ void WeedMgr::setup(const Sys::Sphere& sphere, int kind) {
 
 Item::Item() {
   mObjectTypeID = kTypeId;
+  mFaceDir = 0.0f;
   mBoundingRadius = kRadius;
   mCollTree = new CollTree();
   if (mCollTree != nullptr) {
@@ -87,7 +88,7 @@ Item::~Item() {
 
 void Item::onInit(CreatureInitArg* arg) {
   BaseItem::onInit(arg);
-  mStateID = 0;
+  if (machine() != nullptr) mFsm->start(this, 0, nullptr);
   setAlive(true);
   if (arg == nullptr) {
     Sys::panic(kFile, 194, "T2Assert");
@@ -99,12 +100,8 @@ void Item::onInit(CreatureInitArg* arg) {
   mFlockMgr = new WeedMgr(init->mCount);
 }
 
-void Item::onSetPosition(const Vector3f& position) {
-  BaseItem::onSetPosition(position);
-  mBaseTrMatrix.makeT(position);
-}
-
-void Item::onSetPositionPost(const Vector3f&) {
+void Item::onItemSetPosition() {
+  mBaseTrMatrix.makeT(mPosition);
   updateBoundSphere();
   if (mFlockMgr == nullptr) return;
   Sys::Sphere sphere;
@@ -121,11 +118,13 @@ void Item::updateBoundSphere() {
   mBoundingRadius = kRadius;
 }
 
-void Item::doAnimation() { doAI(); }
-
 void Item::doAI() {
+  FSMItem::doAI();
   updateBoundSphere();
-  if (mFlockMgr == nullptr) return;
+  if (mFlockMgr == nullptr) {
+    setAlive(false);
+    return;
+  }
   mFlockMgr->update();
   if (mFlockMgr->getNumObjects() == 0) setAlive(false);
 }
@@ -175,7 +174,7 @@ void Item::drawFlock(Viewport* viewport) {
 
 // ---- The manager ----
 
-Mgr::Mgr() : BaseGenItemMgr(makeFourCharId("weed")) { mNode.setName("Weed"); }
+Mgr::Mgr() : NodeItemMgr<Item>(makeFourCharId("weed"), "草と小石") { mNode.setName("Weed"); }
 
 // The models live on the floor's heap with the manager.
 Mgr::~Mgr() {
@@ -183,7 +182,7 @@ Mgr::~Mgr() {
   mArchive = nullptr;
 }
 
-void Mgr::loadResources() {
+void Mgr::onLoadResources() {
   static constexpr const char* kModelNames[kModels] = {"weed1.bmd", "stone1.bmd", "stone2.bmd", "stone3.bmd"};
   mArchive = QKRArchive::mount("/user/Arvell/objects/weed/arc.szs", QKRArchive::kMountMem, nullptr, 1);
   if (mArchive == nullptr) return;
@@ -205,7 +204,7 @@ void Mgr::doSimpleDraw(Viewport* viewport) {
   forEach([viewport](Item& item) { item.drawFlock(viewport); });
 }
 
-void Mgr::writeGenParm(Stream& stream, GenItemParm* parm) {
+void Mgr::generatorWrite(Stream& stream, GenItemParm* parm) {
   auto* weed = static_cast<GenWeedParm*>(parm);
   if (weed == nullptr) {
     Sys::panic(kFile, 460, "T2Assert");
@@ -219,7 +218,7 @@ void Mgr::writeGenParm(Stream& stream, GenItemParm* parm) {
   stream.printf("\t#石か草か\r\n");
 }
 
-void Mgr::readGenParm(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) {
+void Mgr::generatorRead(Stream& stream, GenItemParm* parm, std::uint32_t localVersion) {
   auto* weed = static_cast<GenWeedParm*>(parm);
   if (weed == nullptr) {
     Sys::panic(kFile, 474, "T2Assert");
@@ -229,7 +228,7 @@ void Mgr::readGenParm(Stream& stream, GenItemParm* parm, std::uint32_t localVers
   if (localVersion >= makeFourCharId("0001")) weed->mKind = static_cast<std::int16_t>(stream.readShort());
 }
 
-BaseItem* Mgr::birthFromGenerator(const Vector3f& position, const Vector3f&, GenItemParm* parm) {
+BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItemParm* parm) {
   auto* weed = static_cast<GenWeedParm*>(parm);
   if (weed == nullptr) {
     Sys::panic(kFile, 484, "T2Assert");

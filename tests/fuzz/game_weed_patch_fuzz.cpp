@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         Game::ItemWeed::GenWeedParm parm;
         char code[5] = {version[0], version[1], version[2], version[3], 0};
-        mgr->readGenParm(stream, &parm, makeFourCharId(code));
+        mgr->generatorRead(stream, &parm, makeFourCharId(code));
         if (stream.mPosition > static_cast<int>(bytes.size())) std::abort();
-        Game::BaseItem* born = mgr->birthFromGenerator(Vector3f(3.0f, 1.0f, -2.0f), Vector3f(0.0f, 0.0f, 0.0f), &parm);
+        Game::BaseItem* born = mgr->generatorBirth(Vector3f(3.0f, 1.0f, -2.0f), Vector3f(0.0f, 0.0f, 0.0f), &parm);
         if (born == nullptr) continue;
         auto* item = static_cast<Game::ItemWeed::Item*>(born);
         item->doAnimation();
