@@ -17,6 +17,7 @@
 #include "Game/Navi.h"
 #include "Game/Onyon.h"
 #include "Game/TimeMgr.h"
+#include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
 #include "Game/VsGameSection.h"
 #include "qstl/game/nplayer.h"
@@ -80,6 +81,31 @@ std::uint32_t tuffDigest(int& count) {
     ++count;
   }
   return hash;
+}
+
+// The live tuffs' work: " work" and, for each brain action some tuff runs,
+// " action:count" in action order (nothing without tuffs).
+void workDigest(char* out, std::size_t size) {
+  if (size > 0) out[0] = '\0';
+  Game::TuffMgr* tuffs = Game::tuffMgr;
+  if (tuffs == nullptr || size == 0) return;
+  int counts[TuffAI::Brain::kActionCount] = {};
+  int live = 0;
+  for (int i = 0; i < tuffs->mMax; ++i) {
+    if (!tuffs->isLive(i)) continue;
+    ++live;
+    const int action = tuffs->mArray[i].getCurrActionID();
+    if (action >= 0 && action < TuffAI::Brain::kActionCount) ++counts[action];
+  }
+  if (live == 0) return;
+  std::size_t written = 0;
+  int n = std::snprintf(out, size, " work");
+  if (n > 0) written = static_cast<std::size_t>(n);
+  for (int action = 0; action < TuffAI::Brain::kActionCount && written < size; ++action) {
+    if (counts[action] == 0) continue;
+    n = std::snprintf(out + written, size - written, " %d:%d", action, counts[action]);
+    if (n > 0) written += static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace
@@ -190,6 +216,8 @@ void t2_tick_checksum() {
   qstl::rng::get_counters(&counters);
   int tuffs = 0;
   const std::uint32_t tuffHash = tuffDigest(tuffs);
+  char work[160];
+  workDigest(work, sizeof work);
   // The captains: index, position, life (float bits), alive, state and
   // sprays.
   char captains[256] = "";
@@ -222,7 +250,7 @@ void t2_tick_checksum() {
   char versus[256];
   versusDigest(versus, sizeof versus);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s nests %d %08" PRIx32 "%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s%s nests %d %08" PRIx32 "%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, captains, floor, nestCount, nestHash, enemies, versus);
+                   tuffHash, work, captains, floor, nestCount, nestHash, enemies, versus);
 }
