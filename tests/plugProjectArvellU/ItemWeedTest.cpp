@@ -16,6 +16,10 @@
 #include "sysCommonU/PanicCapture.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
+#include "sysCommonU/Camera.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
 
 namespace {
 
@@ -250,6 +254,56 @@ TEST_F(ItemWeedTest, TheWorkRecordAndCollisionsComeFromTheFlockAndSparePlantCrea
   EXPECT_TRUE(item->ignoresCollisionWith(&other));
   EXPECT_STREQ(item->getCreatureName(), "Weed");
   EXPECT_EQ(item->mObjectTypeID, 1042);
+  delete item;
+}
+
+TEST_F(ItemWeedTest, PlacingAFullPatchAgainMovesOnlyItsSphereAndDrawsNewRotations) {
+  ItemWeed::Item* item = patch(5, 0);
+  ItemWeed::WeedMgr* flock = item->mFlockMgr;
+  Vector3f before[5];
+  for (int i = 0; i < 5; ++i) before[i] = *flock->getMember(i);
+  const std::uint32_t seed = 91u;
+  qstl::rng::set_sim_state(seed);
+  item->setPosition(Vector3f(-300.0f, 0.0f, 20.0f), false);
+  EXPECT_EQ(qstl::rng::get_sim_state(), afterDraws(seed, 5)) << "one rotation a member";
+  EXPECT_FLOAT_EQ(flock->mBoundSphere.mPosition.x, -300.0f);
+  EXPECT_FLOAT_EQ(flock->mBoundSphere.mRadius, 75.0f);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FLOAT_EQ(flock->getMember(i)->x, before[i].x) << i;
+    EXPECT_FLOAT_EQ(flock->getMember(i)->z, before[i].z) << i;
+  }
+  EXPECT_EQ(flock->getNumObjects(), 5);
+  delete item;
+}
+
+TEST_F(ItemWeedTest, TheVisibilityFlagsFollowWhatTheViewportsCamerasSeeOnEachUpdate) {
+  Graphics graphics;
+  graphics.allocViewports(2);
+  Viewport viewports[2];
+  LookAtCamera cameras[2];
+  for (int i = 0; i < 2; ++i) {
+    viewports[i].setCamera(&cameras[i]);
+    viewports[i].mIndex = i;
+    graphics.addViewport(&viewports[i]);
+  }
+  sys->mCurrentGraphics = &graphics;
+  auto aim = [&](int i, const Vector3f& from, const Vector3f& at) {
+    cameras[i].mPosition = from;
+    cameras[i].mTarget = at;
+    cameras[i].update();
+  };
+  ItemWeed::Item* item = patch(3, 1, Vector3f(0.0f, 0.0f, 0.0f));
+  aim(0, Vector3f(0, 0, 5000), Vector3f(0, 0, 10000));
+  aim(1, Vector3f(0, 0, -5000), Vector3f(0, 0, -10000));
+  item->mFlockMgr->update();
+  EXPECT_FALSE(item->mFlockMgr->mVisible[0]);
+  EXPECT_FALSE(item->mFlockMgr->mVisible[1]);
+  aim(1, Vector3f(0, 50, -400), Vector3f(0, 0, 0));
+  item->mFlockMgr->update();
+  EXPECT_FALSE(item->mFlockMgr->mVisible[0]);
+  EXPECT_TRUE(item->mFlockMgr->mVisible[1]);
+  sys->mCurrentGraphics = nullptr;
+  graphics.clearViewports();
   delete item;
 }
 
