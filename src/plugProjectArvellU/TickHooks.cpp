@@ -84,7 +84,7 @@ std::uint32_t tuffDigest(int& count) {
 }
 
 // The live tuffs' work: " work" and, for each brain action some tuff runs,
-// " action:count" in action order (nothing without tuffs).
+// " action=count" in action order (nothing without tuffs).
 void workDigest(char* out, std::size_t size) {
   if (size > 0) out[0] = '\0';
   Game::TuffMgr* tuffs = Game::tuffMgr;
@@ -103,7 +103,7 @@ void workDigest(char* out, std::size_t size) {
   if (n > 0) written = static_cast<std::size_t>(n);
   for (int action = 0; action < TuffAI::Brain::kActionCount && written < size; ++action) {
     if (counts[action] == 0) continue;
-    n = std::snprintf(out + written, size - written, " %d:%d", action, counts[action]);
+    n = std::snprintf(out + written, size - written, " %d=%d", action, counts[action]);
     if (n > 0) written += static_cast<std::size_t>(n);
   }
 }

@@ -31,7 +31,7 @@ std::map<int, int> workOf(const std::string& line) {
   for (std::string item; in >> item;) {
     int action = -1;
     int count = 0;
-    if (std::sscanf(item.c_str(), "%d:%d", &action, &count) != 2) break;
+    if (std::sscanf(item.c_str(), "%d=%d", &action, &count) != 2) break;
     counts[action] = count;
   }
   return counts;
