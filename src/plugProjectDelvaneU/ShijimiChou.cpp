@@ -17,6 +17,8 @@
 #include "TSM/PositionalSe.h"
 #include "Quarto/Q3D/Q3DMaterialTable.h"
 #include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "musl_math.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -222,6 +224,10 @@ void Obj::changeMaterial() {
     mWingTev[i] = kTev[row][i];
     mWingKonst[i] = kKonst[row][i];
   }
+  if (mWingMaterial == nullptr || mWingMaterial->mTevBlock == nullptr) return;
+  mWingMaterial->mTevBlock->setTevColor(0, Q3DColorS10{mWingTev[0], mWingTev[1], mWingTev[2], mWingTev[3]});
+  mWingMaterial->mTevBlock->setTevKColor(0, Q3DColor{mWingKonst[0], mWingKonst[1], mWingKonst[2], mWingKonst[3]});
+  if (mModel != nullptr && mModel->mModel != nullptr) mModel->mModel->diffMaterials();
 }
 
 void Obj::wallCallback(MoveInfo& info) {

@@ -11,6 +11,8 @@
 #include "Game/ItemHoney.h"
 #include "Game/PlayData.h"
 #include "Game/ShijimiChou.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
 
@@ -155,6 +157,37 @@ TEST_F(ShijimiChouTest, TheColourDrawsSplitAtTheRedAndBlackRates) {
   for (const auto& c : cases) EXPECT_EQ(SC::followerColour(c.draw, 0.1f, 0.1f), c.follower) << c.draw;
   EXPECT_EQ(SC::leaderColour(0.4999f), SC::ColorKind::kBlack);
   EXPECT_EQ(SC::leaderColour(0.5f), SC::ColorKind::kRed);
+}
+
+TEST_F(ShijimiChouTest, TheWingColoursOfEachKindAreWrittenIntoTheWingMaterial) {
+  SetUpManager();
+  SC::Obj* f = followersOf(swarm(Vector3f(0.0f, 0.0f, 0.0f))).front();
+  ASSERT_NE(f->mWingMaterial, nullptr);
+  Q3DTevBlock* tev = f->mWingMaterial->mTevBlock;
+  ASSERT_NE(tev, nullptr);
+  ASSERT_NE(tev->getTevColor(0), nullptr);
+  const struct {
+    int kind;
+    std::int16_t tev[3];
+    std::uint8_t konst[3];
+  } cases[] = {{SC::ColorKind::kNormal, {255, 255, 175}, {85, 45, 10}},
+               {SC::ColorKind::kRed, {255, 120, 180}, {80, 10, 5}},
+               {SC::ColorKind::kBlack, {90, 30, 210}, {5, 17, 5}},
+               {7, {90, 30, 210}, {5, 17, 5}}};
+  for (const auto& c : cases) {
+    f->mColorKind = c.kind;
+    f->changeMaterial();
+    const Q3DColorS10 got = *tev->getTevColor(0);
+    const Q3DColor k = *tev->getTevKColor(0);
+    EXPECT_EQ(got.r, c.tev[0]) << c.kind;
+    EXPECT_EQ(got.g, c.tev[1]) << c.kind;
+    EXPECT_EQ(got.b, c.tev[2]) << c.kind;
+    EXPECT_EQ(got.a, 0) << c.kind;
+    EXPECT_EQ(k.r, c.konst[0]) << c.kind;
+    EXPECT_EQ(k.g, c.konst[1]) << c.kind;
+    EXPECT_EQ(k.b, c.konst[2]) << c.kind;
+    EXPECT_EQ(k.a, 0) << c.kind;
+  }
 }
 
 TEST_F(ShijimiChouTest, AttacksPressesHipDropsAndEarthquakesChangeNothing) {

@@ -91,7 +91,11 @@ class FamilyTest : public EnemyServiceTest {
     test_support::Q3DModelWriter model;
     model.joints = static_cast<std::uint16_t>(joints.size());
     model.joint_names = joints;
-    if (!material.empty()) model.material_names = {material};
+    if (!material.empty()) {
+      model.material_names = {material};
+      // Two stages: a block that keeps its colour registers.
+      model.tev_stages = 2;
+    }
     test_support::RarcWriter writer("model");
     writer.add("enemy.bmd", model.build());
     return writer.build();
