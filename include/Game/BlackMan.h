@@ -24,6 +24,8 @@
 
 #include "efx/efxEnemyBoss.h"
 
+class Q3DMaterial;
+
 namespace Game {
 
 namespace Tyre {
@@ -189,6 +191,8 @@ class Obj : public EnemyBase {
   Colour mCurrentColour{181, 192, 174, 255};
   Colour mNormalColour{181, 192, 174, 255};
   Colour mSecondColour{48, 63, 87, 0};
+  // The model's "kage_mat": colour register 0 takes the current colour, 3 the second.
+  Q3DMaterial* mKageMaterial = nullptr;
   // The effects live in the object (the enemy heap runs no destructors).
   efx::TKageMove mMoveBody;
   efx::TKageRun mRunBody;

@@ -22,6 +22,8 @@
 
 #include "efx/efxEnemyFamily.h"
 
+class Q3DMaterial;
+
 namespace Game {
 
 class Navi;
@@ -200,6 +202,8 @@ class Obj : public EnemyBase {
   std::int32_t mGlowSoundCounter = 0;
   Vector3f mSearchPoint{0.0f, 0.0f, 0.0f};
   Tint mCurrentTint;
+  // The model's "cc_mat1_v": colour register 0 takes the current tint.
+  Q3DMaterial* mBodyMaterial = nullptr;
   Tint mPreviousTint;
   Tint mTints[6];
   UmimushiShadowMgr* mShadows = nullptr;

@@ -18,6 +18,11 @@
 #include "Game/Tuff.h"
 #include "Game/Tyre.h"
 #include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
+#include "Quarto/QUtility/QUTNameTab.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "TSM/EnemyBase.h"
 #include "TSSystem/SceneMgr.h"
@@ -32,6 +37,21 @@
 namespace Game::BlackMan {
 
 namespace {
+
+// The model data's material of this name, or null.
+Q3DMaterial* findMaterial(Q3DModelData* data, const char* name) {
+  if (data == nullptr) return nullptr;
+  Q3DMaterialTable& table = data->getMaterialTable();
+  if (table.mMaterialName == nullptr) return nullptr;
+  const std::int32_t index = table.mMaterialName->getIndex(name);
+  return index < 0 ? nullptr : table.getMaterialNodePointer(static_cast<std::uint16_t>(index));
+}
+
+Q3DColorS10 colourS10(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  return Q3DColorS10{static_cast<std::int16_t>(r), static_cast<std::int16_t>(g), static_cast<std::int16_t>(b),
+                     static_cast<std::int16_t>(a)};
+}
+
 
 constexpr const char* kFile = "blackMan";
 constexpr std::uint32_t kBmdFlags = 0x21300030u;
@@ -298,6 +318,7 @@ void Obj::onInit(CreatureInitArg* arg) {
   }
   mCurrentColour = mNormalColour = Colour{181, 192, 174, 255};
   mSecondColour = Colour{48, 63, 87, 0};
+  mKageMaterial = findMaterial(mMgr != nullptr ? mMgr->getModelData() : nullptr, "kage_mat");
   if (pictureBook()) mTimer = 0.0f;
   mDeadEffect->mMtx = worldMatrixOf(mModel, "chest");
 }
@@ -550,7 +571,12 @@ void Obj::doUpdate() {
   if (mTimerReleased != 0 && mTimer < -1.0f && mTyre != nullptr) mTyre->fadeInShadow();
 }
 
-void Obj::changeMaterial() {}
+void Obj::changeMaterial() {
+  if (mKageMaterial == nullptr || mKageMaterial->mTevBlock == nullptr) return;
+  Q3DTevBlock* tev = mKageMaterial->mTevBlock;
+  tev->setTevColor(0, colourS10(mCurrentColour.r, mCurrentColour.g, mCurrentColour.b, mCurrentColour.a));
+  tev->setTevColor(3, colourS10(mSecondColour.r, mSecondColour.g, mSecondColour.b, mSecondColour.a));
+}
 
 void Obj::doAnimationCalc() {
   std::uint8_t colour[4] = {255, 255, 255, 255};

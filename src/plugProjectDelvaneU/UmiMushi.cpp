@@ -13,6 +13,11 @@
 #include "Game/Tuff.h"
 #include "Game/Tyre.h"
 #include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
+#include "Quarto/QUtility/QUTNameTab.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "TSM/EnemyBase.h"
 #include "Quarto/QAI/QAISound.h"
@@ -23,6 +28,19 @@
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeModel.h"
+
+namespace {
+
+// The model data's material of this name, or null.
+Q3DMaterial* findMaterial(Q3DModelData* data, const char* name) {
+  if (data == nullptr) return nullptr;
+  Q3DMaterialTable& table = data->getMaterialTable();
+  if (table.mMaterialName == nullptr) return nullptr;
+  const std::int32_t index = table.mMaterialName->getIndex(name);
+  return index < 0 ? nullptr : table.getMaterialNodePointer(static_cast<std::uint16_t>(index));
+}
+
+}  // namespace
 
 namespace Game {
 
@@ -176,6 +194,7 @@ void Obj::onInit(CreatureInitArg* arg) {
   mTints[TintID::kNormal] = Tint{0, -25, -75, 0};
   mTints[TintID::kDead] = Tint{-25, -100, -30, 0};
   mCurrentTint = mPreviousTint = mTints[TintID::kNormal];
+  mBodyMaterial = findMaterial(mMgr != nullptr ? mMgr->getModelData() : nullptr, "cc_mat1_v");
   sCurrent = nullptr;
   if (mFsm != nullptr) mFsm->start(this, StateID::kWalk, nullptr);
   mShadows->init();
@@ -283,7 +302,10 @@ void Obj::doAnimationCulled() {
   createGlow();
 }
 
-void Obj::changeMaterial() {}
+void Obj::changeMaterial() {
+  if (mBodyMaterial == nullptr || mBodyMaterial->mTevBlock == nullptr) return;
+  mBodyMaterial->mTevBlock->setTevColor(0, Q3DColorS10{mCurrentTint.r, mCurrentTint.g, mCurrentTint.b, mCurrentTint.a});
+}
 
 void Obj::initFromParms() {
   EnemyBase::initFromParms();

@@ -69,7 +69,8 @@ class BlackManTest : public enemy_test::FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
-    insertModels({{"BlackMan", kManJoints}, {"Tyre", kTyreJoints}, {"Kovodizo", {"root", "ago", "kamu"}}});
+    insertModels({{"BlackMan", kManJoints}, {"Tyre", kTyreJoints}, {"Kovodizo", {"root", "ago", "kamu"}}},
+                 {{"BlackMan", "kage_mat"}});
   }
   void TearDown() override {
     if (Game::gameSystem != nullptr) Game::gameSystem->mSection = nullptr;

@@ -10,6 +10,8 @@
 
 #include "Game/Interaction.h"
 #include "Game/PlayData.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "TSM/EnemyBase.h"
 #include "plugProjectDelvaneU/BlackManFixture.h"
 
@@ -77,6 +79,33 @@ TEST_F(BlackManTest, TheTimerShowsTheShadowsOnlyWithTheCaptainBeyond100ThenDrops
     x += 2000.0f;
   }
   EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(BlackManTest, ItsCurrentAndSecondColoursGoIntoRegisters0And3OfTheShadeMaterial) {
+  makeMen(1);
+  BM::Obj* m = man(Vector3f(0.0f, 20.0f, 0.0f));
+  ASSERT_NE(m->mKageMaterial, nullptr);
+  Q3DTevBlock* tev = m->mKageMaterial->mTevBlock;
+  ASSERT_NE(tev->getTevColor(0), nullptr);
+  const struct {
+    const char* name;
+    BM::Colour current, second;
+  } cases[] = {{"at birth", {181, 192, 174, 255}, {48, 63, 87, 0}}, {"faded", {11, 22, 33, 44}, {55, 66, 77, 88}}};
+  for (const auto& c : cases) {
+    if (std::string(c.name) != "at birth") {
+      m->mCurrentColour = c.current;
+      m->mSecondColour = c.second;
+    }
+    m->changeMaterial();
+    const Q3DColorS10 r0 = *tev->getTevColor(0);
+    const Q3DColorS10 r3 = *tev->getTevColor(3);
+    EXPECT_EQ((std::vector<int>{r0.r, r0.g, r0.b, r0.a}),
+              (std::vector<int>{c.current.r, c.current.g, c.current.b, c.current.a}))
+        << c.name;
+    EXPECT_EQ((std::vector<int>{r3.r, r3.g, r3.b, r3.a}),
+              (std::vector<int>{c.second.r, c.second.g, c.second.b, c.second.a}))
+        << c.name;
+  }
 }
 
 TEST_F(BlackManTest, OnTheLastFloorOfY04ItWaitsForACaptainWithin300AndAsksForNoCutScene) {

@@ -3,6 +3,9 @@
 // step the keys the states wait for.
 #include <gtest/gtest.h>
 
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -45,7 +48,7 @@ class UmiMushiTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
-    insertModels({{"UmiMushi", kJoints}});
+    insertModels({{"UmiMushi", kJoints}}, {{"UmiMushi", "cc_mat1_v"}});
   }
   void TearDown() override {
     delete pad_;
@@ -144,6 +147,28 @@ TEST_F(UmiMushiTest, APunchFromAboveDoesNothingAndPetrifiedEveryHitCounts) {
   u->mDamageThisFrame = 0.0f;
   u->eatWhiteTuffCallback(tuff(Vector3f(0.0f, 20.0f, 10.0f), 4), 12.0f);
   EXPECT_FLOAT_EQ(u->mDamageThisFrame, 300.0f);
+}
+
+TEST_F(UmiMushiTest, TheCurrentTintOfEitherKindIsWrittenIntoTheBodyMaterial) {
+  makeKinds(1, 1);
+  const struct {
+    int type;
+    Game::UmiMushi::Tint tint;
+  } cases[] = {{UM::kType, {60, -115, -116, 7}}, {UM::kBlindType, {-30, -29, 50, 3}}};
+  float x = -800.0f;
+  for (const auto& c : cases) {
+    UM::Obj* u = umi(c.type, Vector3f(x, 20.0f, 0.0f));
+    x += 1600.0f;
+    ASSERT_NE(u->mBodyMaterial, nullptr) << c.type;
+    Q3DColorS10* reg = u->mBodyMaterial->mTevBlock->getTevColor(0);
+    ASSERT_NE(reg, nullptr);
+    u->mCurrentTint = c.tint;
+    u->changeMaterial();
+    EXPECT_EQ(reg->r, c.tint.r) << c.type;
+    EXPECT_EQ(reg->g, c.tint.g) << c.type;
+    EXPECT_EQ(reg->b, c.tint.b) << c.type;
+    EXPECT_EQ(reg->a, c.tint.a) << c.type;
+  }
 }
 
 TEST_F(UmiMushiTest, TheGlowAndItsSoundFollowTheCaptainsColour) {
