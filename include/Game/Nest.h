@@ -58,6 +58,9 @@ class Obj : public EnemyBase {
   // The alpha and placement of the last draw.
   std::int16_t mDrawnAlpha = 0;
   Matrix34 mPlacement = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  // The viewport's view matrix x the placement, the position and normal
+  // matrix of the last draw.
+  Matrix34 mViewPlacement = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   int mDraws = 0;
 };
 

@@ -12,11 +12,14 @@
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
+#include "Quarto/Q3D/Q3DVD.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRFileLoader.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/LoadResource.h"
 #include "sysVTU/ShapeModel.h"
+#include "sysVTU/Viewport.h"
 
 namespace Game::Nest {
 
@@ -96,7 +99,27 @@ void Mgr::initObjects() {
   }
 }
 
-void Mgr::doSimpleDraw(Viewport*) {
+namespace {
+
+// a x b for two 3 x 4 matrices with an implied (0, 0, 0, 1) fourth row.
+Matrix34 product(const Matrix34& a, const Matrix34& b) {
+  Matrix34 out = a;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      float v = a.mMatrix[r][0] * b.mMatrix[0][c];
+      v += a.mMatrix[r][1] * b.mMatrix[1][c];
+      v += a.mMatrix[r][2] * b.mMatrix[2][c];
+      if (c == 3) v += a.mMatrix[r][3];
+      out.mMatrix[r][c] = v;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void Mgr::doSimpleDraw(Viewport* viewport) {
+  const Matrix34* view = viewport != nullptr ? viewport->getMatrix(false) : nullptr;
   for (int i = 0; i < mMaxObjects; ++i) {
     auto* nest = static_cast<Obj*>(getEnemy(i));
     if (nest == nullptr) {
@@ -107,11 +130,12 @@ void Mgr::doSimpleDraw(Viewport*) {
     const float s = nest->mScaleFactor;
     const Vector3f at = nest->mHomePosition;
     nest->mPlacement = Matrix34{{{s, 0.0f, 0.0f, at.x}, {0.0f, s, 0.0f, at.y}, {0.0f, 0.0f, s, at.z}}};
+    nest->mViewPlacement = view != nullptr ? product(*view, nest->mPlacement) : nest->mPlacement;
     Q3DModelData* data = modelOf(*nest);
     const Q3DJoint* root = data != nullptr && data->getJointTree().getJointNum() > 0
                                ? data->getJointTree().getJointNodePointer(0)
                                : nullptr;
-    const Q3DMaterial* material = root != nullptr ? root->getMesh() : nullptr;
+    Q3DMaterial* material = root != nullptr ? root->getMesh() : nullptr;
     if (material == nullptr || material->mShape == nullptr) {
       Sys::panic(kFile, __LINE__, "T2Assert");
       return;
@@ -131,6 +155,7 @@ void Mgr::doSimpleDraw(Viewport*) {
       }
     }
     nest->mDrawnAlpha = a;
+    if (material->mTevBlock != nullptr) material->mTevBlock->setTevColor(1, Q3DColorS10{255, 255, 255, a});
     ++nest->mDraws;
   }
 }

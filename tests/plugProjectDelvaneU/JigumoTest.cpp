@@ -11,7 +11,13 @@
 #include "Game/Jigumo.h"
 #include "Game/Nest.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
+#include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DJointTree.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/QKernel/QKRAram.h"
+#include "sysVTU/Viewport.h"
 #include "sysVTU/AramMgr.h"
 
 namespace {
@@ -49,7 +55,8 @@ class JigumoTest : public FamilyTest {
     FamilyTest::SetUp();
     insertModels({{"Jigumo", {"root", "body_joint1", "kamu_joint1"}},
                   {"PanHouse", {"root"}},
-                  {"JigumoHouse", {"root", "house"}}});
+                  {"JigumoHouse", {"root", "house"}}},
+                 {{"JigumoHouse", "house_mat"}});
     // The lair's model is read from auxiliary memory only.
     ASSERT_NE(QKRAram::create(0x100000, 0x200000, 8, 7, 6), nullptr);
     ASSERT_NE(ARAM::gAramMgr->setFileList("/enemy/data/JigumoHouse/model.szs", false), 0u);
@@ -91,6 +98,35 @@ class JigumoTest : public FamilyTest {
   MotionSet motions_{kMotions, {8, 10, 10, 10, 6, 10, 6, 4, 4, 6, 10, 25, 4, 6, 4, 6, 4}};
   std::vector<Game::EnemyBase*> trees_;
 };
+
+TEST_F(JigumoTest, ANestIsDrawnOnTheViewTimesItsPlacementWithItsAlphaInColourRegister1) {
+  makeSpiders(1);
+  Game::Nest::Obj* lair = spider()->mNest;
+  ASSERT_NE(lair, nullptr);
+  lair->mLod = 0x0C;  // in view
+  lair->mScaleFactor = 1.5f;
+  lair->mHomePosition = Vector3f(10.0f, 20.0f, 30.0f);
+  // A view turned a quarter about y and moved by (1, 2, 3).
+  Matrix34 own{{{0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 2.0f}, {-1.0f, 0.0f, 0.0f, 3.0f}}};
+  Viewport viewport;
+  viewport.mOwnMatrix = &own;
+  general()->doSimpleDraw(&viewport);
+  const float want[3][4] = {{0.0f, 0.0f, 1.5f, 31.0f}, {0.0f, 1.5f, 0.0f, 22.0f}, {-1.5f, 0.0f, 0.0f, -7.0f}};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(lair->mViewPlacement.mMatrix[r][c], want[r][c]) << r << "," << c;
+  }
+  Q3DMaterial* material = nests()->mLairModel->getJointTree().getJointNodePointer(0)->getMesh();
+  ASSERT_NE(material, nullptr);
+  const Q3DColorS10* reg = material->mTevBlock->getTevColor(1);
+  ASSERT_NE(reg, nullptr);
+  EXPECT_EQ((std::vector<int>{reg->r, reg->g, reg->b, reg->a}), (std::vector<int>{255, 255, 255, 245}));
+  // Without a viewport matrix the placement alone is kept.
+  viewport.mOwnMatrix = nullptr;
+  general()->doSimpleDraw(&viewport);
+  EXPECT_FLOAT_EQ(lair->mViewPlacement.mMatrix[0][0], 1.5f);
+  EXPECT_FLOAT_EQ(lair->mViewPlacement.mMatrix[2][3], 30.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
 
 TEST_F(JigumoTest, ANestShowsTheLairForASpiderAndFadesOnlyAfterItsOwnerDied) {
   makeSpiders(1, 2);
