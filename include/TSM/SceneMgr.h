@@ -13,26 +13,11 @@
 
 #include "Quarto/QKernel/QKRHeap.h"
 #include "TSM/ObjBase.h"
+#include "TSSystem/AutoBgm.h"
 #include "TSSystem/EnvSe.h"
 #include "TSSystem/SysFactory.h"
 #include "TSSystem/TSGame.h"
 
-namespace TSAutoBgm {
-
-// Adaptive music: a directed sequence with its conductor file.
-class AutoBgm : public TSSystem::DirectedBgm {
- public:
-  AutoBgm(const char* conductor, const char* name, const TSSystem::SeqInfo& info, std::uint8_t waveScene,
-          TSSystem::DirectorMgrBase* directors);
-  ~AutoBgm() override;
-  std::int32_t getSeqType() const override { return 3; }
-  const char* getConductorName() const { return mConductor; }
-
-  char* mConductor = nullptr;
-  std::uint8_t mWaveScene;
-};
-
-}  // namespace TSAutoBgm
 
 namespace TSM {
 

@@ -12,23 +12,6 @@
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
 
-namespace TSAutoBgm {
-
-AutoBgm::AutoBgm(const char* conductor, const char* name, const TSSystem::SeqInfo& info, std::uint8_t waveScene,
-                 TSSystem::DirectorMgrBase* directors)
-    : DirectedBgm(name, info, directors), mWaveScene(waveScene) {
-  if (conductor != nullptr) {
-    const std::size_t length = std::strlen(conductor);
-    mConductor = static_cast<char*>(QKRHeap::alloc(static_cast<std::uint32_t>(length + 1), 4, QKRHeap::getCurrentHeap()));
-    if (mConductor != nullptr) std::memcpy(mConductor, conductor, length + 1);
-  }
-}
-
-AutoBgm::~AutoBgm() {
-  if (mConductor != nullptr) QKRHeap::freeFromAnyHeap(mConductor);
-}
-
-}  // namespace TSAutoBgm
 
 namespace TSM {
 

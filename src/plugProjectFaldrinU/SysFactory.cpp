@@ -11,6 +11,7 @@
 #include "TSSystem/SysIF.h"
 #include "TSSystem/TSCommon.h"
 #include "TSSystem/TSGame.h"
+#include "TSSystem/UserCommand.h"
 #include "qstl/os/interrupt.h"
 
 namespace TSGame {
@@ -19,12 +20,6 @@ namespace {
 
 constexpr const char* kFile = "src/plugProjectFaldrinU/TSGame";
 constexpr std::uint32_t kKitReserve = 0x10000;
-
-std::uint16_t userCommand(QASTrack* track, std::uint16_t command) {
-  // The sequences' own commands come with the music directors; the kit's
-  // commands stay the kit's.
-  return QAIBasic::seqCallback(track, command);
-}
 
 // A failed prerequisite stops the build (after the fatal report) with the
 // current heap given back.
@@ -110,7 +105,7 @@ void SysFactory::newSoundSystem() {
   TSSystem::SetupRecord setup;
   setup.soundHeap = mSoundHeap;
   setup.aramSize = mAramSize;
-  setup.userCommand = &userCommand;
+  setup.userCommand = &TSSystem::userCommand;
   setup.initData = mInitData;
   setup.initSize = mInitSize;
   trace("setup record");

@@ -12,7 +12,9 @@
 #include "Quarto/QAS/QASDriver.h"
 #include "Quarto/QAS/QASKernel.h"
 #include "Quarto/QAS/QASTrack.h"
+#include "TSSystem/AutoBgm.h"
 #include "TSSystem/BankMgr.h"
+#include "TSSystem/ObjectHandles.h"
 #include "TSSystem/Seq.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/TSCommon.h"
@@ -48,6 +50,9 @@ SysIF::SysIF() { qstl::os::init_mutex(&mLock); }
 SysIF::SysIF(const SetupRecord& setup) {
   qstl::os::init_mutex(&mLock);
   mReady = 0;
+  // The adaptive music starts its generator and its object table afresh.
+  TSAutoBgm::resetRandom();
+  ObjectHandles::reset();
   TS_ASSERT(kFile, setup.soundHeap != nullptr && setup.aramSize != 0);
   setSetupData(setup.initData, setup.initSize);
   setOptionFlag(true);

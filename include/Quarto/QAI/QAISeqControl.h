@@ -222,6 +222,10 @@ class SeqControl {
   // from) sets up the track's parameter slot with the channels the
   // sequence's info flags give it. False when no playing sequence owns it.
   bool registerTrack(QASTrack* track);
+  // The same for the sound of player `player` with the channels a caller
+  // gives (bits 0-4 count): the sound layer's sequences carry their own
+  // info records. False when the player's sound does not play the track.
+  bool setupPlayerTrack(std::uint32_t player, QASTrack* track, std::uint32_t channels);
 
   // The handle slot of the effect sequence, whose tracks play the effects,
   // and the effect control's view of it. The sequence control hands that

@@ -150,6 +150,17 @@ bool SeqControl::registerTrack(QASTrack* track) {
   return false;
 }
 
+bool SeqControl::setupPlayerTrack(std::uint32_t player, QASTrack* track, std::uint32_t channels) {
+  if (player >= kPlayers || track == nullptr) return false;
+  Player& p = mPlayers[player];
+  QAISequence* s = p.handle;
+  if (s == nullptr || s->mState < kRootStarted) return false;
+  const std::uint32_t i = QAIBasic::getSubIndex(track->mId);
+  if (i >= kTracks || s->getTrack(static_cast<std::uint8_t>(i)) != track) return false;
+  initSlot(p, i, channels & kChannels);
+  return true;
+}
+
 void SeqControl::resetLastValues(Player& p) {
   static constexpr float kLast[QAISequence::kGroups] = {1.0f, 64.0f, 1.0f, 0.0f, 0.0f};
   for (auto& last : p.lastTrack) {
