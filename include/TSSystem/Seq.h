@@ -275,6 +275,9 @@ class SeqMgr {
   SeqBase* findSeqBySoundTrack(const QASTrack* track) const;
   // The first whose recorded root track is `track`.
   SeqBase* findSeqByRootTrack(const QASTrack* track) const;
+  // The first without a sound (its tracks still fading out) whose
+  // recorded root track is `track`.
+  SeqBase* findStoppedSeqByRootTrack(const QASTrack* track) const;
 
  private:
   SeqBase* mHead = nullptr;

@@ -165,7 +165,12 @@ SeqBase* SceneMgr::findSeqBySoundTrack(const QASTrack* track) const {
 }
 
 SeqBase* SceneMgr::findSeqByRootTrack(const QASTrack* track) const {
-  return searchScenes(*this, [track](SeqMgr& seqs) { return seqs.findSeqByRootTrack(track); });
+  if (SeqBase* seq = searchScenes(*this, [track](SeqMgr& seqs) { return seqs.findSeqByRootTrack(track); })) {
+    return seq;
+  }
+  // A sequence whose sound is gone still runs its tracks through a fade-out:
+  // its commands must find it to get their fixed answers.
+  return searchScenes(*this, [track](SeqMgr& seqs) { return seqs.findStoppedSeqByRootTrack(track); });
 }
 
 void SceneMgr::updateDeepest() {

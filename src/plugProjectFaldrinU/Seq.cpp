@@ -590,6 +590,14 @@ SeqBase* SeqMgr::findSeqByRootTrack(const QASTrack* track) const {
   return nullptr;
 }
 
+SeqBase* SeqMgr::findStoppedSeqByRootTrack(const QASTrack* track) const {
+  if (track == nullptr) return nullptr;
+  for (SeqBase* seq = mHead; seq != nullptr; seq = seq->mNext) {
+    if (seq->getSeqType() != 1 && searchedSound(seq) == nullptr && seq->mRootTrack == track) return seq;
+  }
+  return nullptr;
+}
+
 void seqDataCallback(QAInter::SeqControl::DataResult* result, std::uint32_t phase, std::uint16_t,
                      QAISequence* sound) {
   if (result != nullptr) *result = QAInter::SeqControl::DataResult{};
