@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "support/audio_writers.h"
+#include "support/conductor_writer.h"
 #include "support/rarc_writer.h"
 #include "support/sound_setup_writer.h"
 
@@ -160,6 +161,15 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   for (const char* name : kMusic) {
     seqs.add(name, std::string(name) == "se.bms" ? effects() : music(), 0x10, 0);
   }
+  // Every conductor the scene choice names: one track of one module.
+  ConductorSpec conductor;
+  conductor.tracks = {ConductorTrackSpec{}};
+  conductor.tracks[0].modules = {ConductorModuleSpec{}};
+  RarcWriter conductors("conductor");
+  for (const char* name : {"caverelax.cnd", "caverelax_00.cnd", "cavesoil_00_0.cnd", "caveconc_05_0.cnd",
+                           "caveconc_00_0.cnd", "cavekeyget.cnd"}) {
+    conductors.add(name, write_conductor(conductor));
+  }
   std::string bgmList;
   for (const char* name : kMusic) bgmList += std::string(name) + " 100\n";
   bgmList += "endoffile\n";
@@ -172,7 +182,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
       {"/AudioRes/Banks/u.aw", waveArchive()},
       {"/AudioRes/Banks/v.aw", waveArchive()},
       {"/AudioRes/Seqs/Seq.arc", seqs.build()},
-      {"/AudioRes/Conductor.arc", RarcWriter("conductor").add("caverelax.cnd", text("conductor\n")).build()},
+      {"/AudioRes/Conductor.arc", conductors.build()},
       {"/AudioRes/Key.arc", RarcWriter("key").add("key.txt", text("key\n")).build()},
       {"/user/Dresmer/BgmList.txt", text(bgmList)},
       {"/user/Dresmer/StreamList.txt", text(streamList)},
