@@ -22,13 +22,14 @@ int nextToken(RamStream& stream, char* out, int capacity) {
   const char* data = reinterpret_cast<const char*>(stream.mRamBuffer);
   std::int32_t pos = stream.mPosition;
   if (data == nullptr || bound < 0) return -1;
-  for (;;) {
-    while (pos < bound && (Stream::isSpace(data[pos]) || data[pos] == '\0')) ++pos;
-    if (pos < bound && data[pos] == '#') {
+  while (pos < bound) {
+    if (data[pos] == '#') {
       while (pos < bound && data[pos] != '\n' && data[pos] != '\r') ++pos;
-      continue;
+    } else if (Stream::isSpace(data[pos]) || data[pos] == '\0') {
+      ++pos;
+    } else {
+      break;
     }
-    break;
   }
   if (pos >= bound) {
     stream.mPosition = pos;
