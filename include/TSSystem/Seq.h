@@ -185,6 +185,8 @@ class DirectedBgm : public BgmSeq {
   }
 
   DirectorMgrBase* mDirectors;
+  // The music deletes its director manager with itself.
+  std::uint8_t mOwnsDirectors = 0;
   SeqTrackRoot* mRoot = nullptr;
   SeqTrackChild* mChildren[kChildTracks] = {};
   std::uint8_t mTracksMade = 0;

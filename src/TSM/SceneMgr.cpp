@@ -7,6 +7,7 @@
 
 #include "Game/CameraMgr.h"
 #include "Game/Creature.h"
+#include "TSM/DirectorMgr.h"
 #include "TSM/ObjCalc.h"
 #include "TSM/WorldMapRocket.h"
 #include "TSSystem/SoundRequest.h"
@@ -156,29 +157,42 @@ void SceneMgr::exec() {
 }
 
 TSSystem::DirectedBgm* SceneMgr::newMainBgm(const char* name, const TSSystem::SeqInfo& info) {
-  auto* seq = new TSSystem::JumpBgmSeq(name, info, nullptr);
+  auto* directors = new DirectorMgr_Scene();
+  auto* seq = new TSSystem::JumpBgmSeq(name, info, directors);
+  seq->mOwnsDirectors = 1;
   seq->init();
+  directors->readTrackMap(seq);
+  directors->initDirectors(seq);
   return seq;
 }
 
 TSSystem::DirectedBgm* SceneMgr::newBossBgm(const char* name, const TSSystem::SeqInfo& info) {
   TSSystem::DirectedBgm* seq = nullptr;
   if (std::strcmp(name, "m_boss.bms") == 0 || std::strcmp(name, "l_boss.bms") == 0) {
-    seq = new TSSystem::JumpBgmSeq(name, info, nullptr);
+    seq = new TSSystem::JumpBgmSeq(name, info, new DirectorMgr_Battle());
   } else if (std::strcmp(name, "battle_t.bms") == 0) {
-    seq = new TSSystem::DirectedBgm(name, info, nullptr);
+    seq = new TSSystem::DirectedBgm(name, info, new DirectorMgr_2PBattle());
   } else {
     Sys::panic(kFile, __LINE__, "T2Assert");
     return nullptr;
   }
+  seq->mOwnsDirectors = 1;
   seq->init();
+  seq->mDirectors->initDirectors(seq);
   return seq;
 }
 
 TSSystem::DirectedBgm* SceneMgr::newAutoBgm(const char* conductor, const char* name, const TSSystem::SeqInfo& info,
-                                            std::uint8_t param, const TSGame::SceneInfo*, void*) {
-  auto* seq = new TSAutoBgm::AutoBgm(conductor, name, info, param, nullptr);
+                                            std::uint8_t param, const TSGame::SceneInfo*, void* parentDirectors) {
+  // The parent is the main music's manager (a challenge floor's extra music).
+  auto* parent = dynamic_cast<DirectorMgr_Scene*>(static_cast<TSSystem::DirectorMgrBase*>(parentDirectors));
+  auto* directors = new DirectorMgr_Scene_AutoBgm(parent);
+  auto* seq = new TSAutoBgm::AutoBgm(conductor, name, info, param, directors);
+  seq->mOwnsDirectors = 1;
   seq->init();
+  directors->readTrackMap(seq);
+  directors->initDirectors(seq);
+  seq->mMeloArr.attach(new TSAutoBgm::MeloArr_RandomAvoid(0.6f));
   return seq;
 }
 

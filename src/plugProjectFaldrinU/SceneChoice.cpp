@@ -297,8 +297,10 @@ TSSystem::Scene* TufSceneMgr::newScene(const SceneInfo& info) {
 
   const TSSystem::SeqInfo other = TSSystem::otherSeqInfo();
   if (kind == 6) {
+    // The key-get music is directed together with the main music.
+    auto* directed = dynamic_cast<TSSystem::DirectedBgm*>(main);
     auto* keyGet = newAutoBgm("cavekeyget.cnd", "cavekeyget.bms", TSSystem::keyGetSeqInfo(), mAutoBgmParam, &info,
-                              nullptr);
+                              directed != nullptr ? directed->mDirectors : nullptr);
     scene->appendSeq(keyGet);
     if (scene->getWaveLoader() != nullptr) scene->getWaveLoader()->mNumbers[1] = 5;
     TS_ASSERT(kFile, scene->getSeqMgr().getSeq(2) == keyGet);

@@ -322,6 +322,9 @@ void StreamBgm::applyVolumes() {
 }
 
 DirectedBgm::~DirectedBgm() {
+  // The directors hold the tracks: they go first.
+  if (mOwnsDirectors != 0) delete mDirectors;
+  mDirectors = nullptr;
   delete mRoot;
   for (SeqTrackChild*& child : mChildren) {
     delete child;

@@ -353,6 +353,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(const 
     if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
     files.push_back(std::move(file));
   }
+  for (auto& file : sound_track_map_files()) {
+    if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
+    files.push_back(std::move(file));
+  }
   for (const Entry& e : entries()) {
     if (std::find(skip.begin(), skip.end(), e.path) != skip.end()) continue;
     files.emplace_back(e.path, e.make());

@@ -189,6 +189,25 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   };
 }
 
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_track_map_files() {
+  // Basic 2, event, treasure and presence 1, battle 2, ground 1 (tracks 2
+  // to 8); the number director on tracks 9 and 12 with mask bits 0 and 3.
+  const std::string groups = " 2 1 1 1 2 1  0 0 0 0 0 0 0 0 0 1 0 0 1 0 0 0  1 0 0 1 0 0 0 0\n";
+  std::string map = "# name, group counts, number flags, number mask\n";
+  for (const char* name : kMusic) map += std::string(name) + groups;
+  for (const char* name : {"caverelax.cnd", "caverelax_00.cnd", "cavesoil_00_0.cnd", "caveconc_05_0.cnd",
+                           "caveconc_00_0.cnd", "cavekeyget.cnd"}) {
+    map += std::string(name) + groups;
+  }
+  map += "endoffile\n";
+  return {
+      {"/user/Dresmer/trackMap_Seq_D.txt", text(map)},
+      {"/user/Dresmer/trackMap_Cond_D.txt", text(map)},
+      {"/user/Lunt/trackMap_Cond_L.txt", text(map)},
+      {"/user/Lunt/trackMap_Seq_L.txt", text(map)},
+  };
+}
+
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_scene_files() {
   // Rows by cave (or challenge stage), one conductor a row.
   const std::string conductors = "4\n1 caverelax_00.cnd\n1 cavesoil_00_0.cnd\n1 caveconc_05_0.cnd\n1 caveconc_00_0.cnd\n";

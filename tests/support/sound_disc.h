@@ -18,5 +18,8 @@ namespace test_support {
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files();
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_scene_files();
+// The four track maps, each with a record for every music and conductor
+// of the disc (read when a directed music is made, not at boot).
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_track_map_files();
 
 }  // namespace test_support
