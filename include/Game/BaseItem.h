@@ -325,28 +325,6 @@ void NodeItemMgr<T>::killAll() {
   QKRHeap::freeFromAnyHeap(items);
 }
 
-namespace ItemHole {
-struct InitArg : public CreatureInitArg {
-  explicit InitArg(int value) : mValue(value) {}
-  const char* getName() override { return "ItemHole::InitArg"; }
-  int mValue;
-};
-class Item : public BaseItem {
- public:
-  void onInit(CreatureInitArg* arg) override {
-    BaseItem::onInit(arg);
-    mInitValue = arg != nullptr ? static_cast<InitArg*>(arg)->mValue : 0;
-  }
-  int mInitValue = 0;
-  // The entry query of its current state, and the barrel within 40 that
-  // blocks it (null when none).
-  std::uint8_t mCanEnter = 1;
-  BaseItem* mBlockingBarrel = nullptr;
-};
-using Mgr = NodeItemMgr<Item>;
-extern Mgr* mgr;
-}  // namespace ItemHole
-
 // The cave entrances above ground.
 namespace ItemCave {
 class Item : public BaseItem {
@@ -458,6 +436,7 @@ extern Mgr* mgr;
 #include "Game/ItemBridge.h"
 #include "Game/ItemDownFloor.h"
 #include "Game/ItemGate.h"
+#include "Game/ItemHole.h"
 #include "Game/ItemRock.h"
 // The weed and pebble patches.
 #include "Game/ItemWeed.h"

@@ -19,14 +19,13 @@
 
 namespace Game {
 
-ItemHole::Mgr* ItemHole::mgr = nullptr;
-ItemBigFountain::Mgr* ItemBigFountain::mgr = nullptr;
 ItemOnyon::Mgr* ItemOnyon::mgr = nullptr;
 ItemTuffhead::Mgr* ItemTuffhead::mgr = nullptr;
 ItemUjamushi::Mgr* ItemUjamushi::mgr = nullptr;
 ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
 ItemPlant::Mgr* ItemPlant::mgr = nullptr;
 ItemCave::Mgr* ItemCave::mgr = nullptr;
+ItemBigFountain::Mgr* ItemBigFountain::mgr = nullptr;
 
 void ItemTuffhead::Item::save(Stream& stream) {
   stream.writeByte(static_cast<std::uint8_t>(((mHeadType & 0xF) << 4) | (mColour & 0xF)));

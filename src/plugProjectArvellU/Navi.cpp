@@ -256,7 +256,7 @@ void Navi::searchNearbyObjects(bool& requested) {
   bool found = false;
   if (ItemHole::mgr != nullptr) {
     ItemHole::mgr->forEach([&](ItemHole::Item& hole) {
-      if (found || !hole.isAlive() || hole.mCanEnter == 0 || hole.mBlockingBarrel != nullptr) return;
+      if (found || !hole.isAlive() || !hole.isOpen() || hole.mBlockingBarrel != nullptr) return;
       if (groundDistance(hole.getPosition(), mPosition) >= kHoleReach) return;
       found = true;
       if (a) {

@@ -193,7 +193,7 @@ TEST_F(PlacementTest, EveryObjectTypeIsPlacedAsTheRoomSays) {
   const auto holes = Managers::all(owned->holes);
   ASSERT_EQ(holes.size(), 1u);
   EXPECT_EQ(holes[0]->mPosition, Vector3f(250.0f, 5.0f, 250.0f)) << "the highest surface";
-  EXPECT_EQ(holes[0]->mInitValue, 0) << "story mode";
+  EXPECT_EQ(holes[0]->getStateID(), 0) << "story mode";
   EXPECT_FLOAT_EQ(holes[0]->mFaceDir, 2.0f);
   EXPECT_TRUE(Managers::all(owned->barrels).empty());
 
@@ -246,7 +246,7 @@ TEST_F(PlacementTest, ChallengeValuesTheBarrelVersusRulesAndTheType99Enemy) {
     Game::Cave::randMapMgr = generator;
     buildWith(&square, nullptr);
     map->placeObjects();
-    EXPECT_EQ(Managers::all(fresh.holes).at(0)->mInitValue, c.holeValue) << c.name;
+    EXPECT_EQ(Managers::all(fresh.holes).at(0)->getStateID(), c.holeValue) << c.name;
     EXPECT_EQ(Managers::all(fresh.geysers).at(0)->mInitValue, c.geyserValue) << c.name;
     EXPECT_EQ(Managers::all(fresh.barrels).size(), static_cast<std::size_t>(c.barrels)) << c.name;
     if (c.barrels > 0) {
