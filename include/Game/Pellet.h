@@ -21,10 +21,27 @@
 
 namespace Game {
 
+class BasePelletMgr;
+
 struct PelletInitArg : public CreatureInitArg {
   const char* getName() override { return "PelletInitArg"; }
+  // The config's name (null: by kind and index).
+  const char* mConfigName = nullptr;
   int mListKind = -1;
   int mConfigIndex = -1;
+  // The creature the pellet stands for (null).
+  PelletView* mView = nullptr;
+  // Set: no refusal of a collected unique treasure.
+  std::uint8_t mKeepUnique = 0;
+  // The pellet's model is there already (a parked object reused).
+  std::uint8_t mModelGiven = 0;
+  // The minimum carriers lowered to the plant creatures on the field.
+  std::uint8_t mFitToField = 0;
+  // Birth takes a parked object of the same config.
+  std::uint8_t mReuseParked = 0;
+  // Carrier counts replacing the config's; both must be set (-1 none).
+  int mMinCarriers = -1;
+  int mMaxCarriers = -1;
   // The state the pellet starts in (enemy drops use 2; -1 none).
   std::int16_t mState = -1;
   // A boss's drop, and the mark every enemy drop sets.
@@ -40,13 +57,22 @@ struct PelletNumberInitArg : public PelletInitArg {
   int mValue;
 };
 
-// A pellet of the global pellet index (kind x 256 + configuration).
+// A pellet of an index code (kind << 24 | configuration): the config's
+// name, and a colour of one draw (0 to 2). An unknown kind or index is a
+// fatal assertion.
 struct PelletIndexInitArg : public PelletInitArg {
-  explicit PelletIndexInitArg(int index) {
-    mListKind = index >> 8;
-    mConfigIndex = index & 0xFF;
-  }
+  explicit PelletIndexInitArg(int code);
 };
+
+// Kill with the keep flag: the pool keeps the object's place reserved.
+struct PelletKillArg : public CreatureKillArg {
+  explicit PelletKillArg(bool keep = false) : mKeep(keep ? 1 : 0) {}
+  const char* getName() override { return "PelletKillArg"; }
+  std::uint8_t mKeep;
+};
+
+// kind << 24 | configuration index.
+inline int makeIndexCode(int kind, int index) { return kind << 24 | (index & 0xFFFFFF); }
 
 class Pellet : public BaseItem {
  public:
@@ -70,6 +96,14 @@ class Pellet : public BaseItem {
   }
   virtual float getPelletHeight() { return mHeight; }
   bool isTreasureOrItem() const { return mListKind == 3 || mListKind == 4; }
+  // The kind code (0 number, 1 carcass, 2 fruit, 3 treasure, 4 item).
+  virtual int getKind() { return mListKind; }
+  // The config's name ("no config pellet" without one) and index.
+  const char* getConfigName();
+  int getConfigIndex();
+  // The kind manager that owns the object, and its place in the pool.
+  BasePelletMgr* mPelletMgr = nullptr;
+  int mObjectIndex = -1;
 
   int mListKind = -1;
   int mConfigIndex = -1;
@@ -187,94 +221,25 @@ struct PelletGenParm : public QKRHeapObject {
 namespace PelletList {
 constexpr int kListCount = 5;
 constexpr int kMaxConfigs = 256;
-// The registered names of the lists (the loader registers every config it
-// reads; tests register bare names). The configuration index of the exact
-// name in the five lists searched in order (listOut the list), or -1.
+// Name look-ups over the pellet lists (lists 0 to 4 in turn): the index of
+// the config of exactly that name (listOut the list), or -1.
 int findName(const char* name, int& listOut);
-// The first configuration, in list order, whose name begins with `prefix`
+// The first config, in list order, whose name begins with `prefix`
 // (listOut the list), or -1.
 int findByPrefix(const char* prefix, int& listOut);
-// The registered name of a configuration, or null.
+// The name of a config, or null.
 const char* nameOf(int list, int index);
-// Registers a configuration name (the pellet lists' loader does).
+// Appends a config of that name, every other key at its default, to a
+// list (the lists are made empty first when none are loaded): for tools
+// and tests that build their lists in code. The configs already in the
+// list keep their names and indices only.
 void add(int list, const char* name);
+// Drops the lists.
 void clear();
-// The configurations a list holds.
+// The configs a list holds (0 without lists).
 int countOf(int list);
 }  // namespace PelletList
 
-class PelletMgr : public NodeItemMgr<Pellet> {
- public:
-  // Whether the code names a configuration (kind 3 or 4 and an index the
-  // list has).
-  virtual bool setupInitArgFromCode(PelletInitArg& arg, std::uint16_t code);
-  // False for a unique treasure already collected; else marks it used.
-  virtual bool setUse(PelletInitArg& arg);
-  // Null when the pool is full.
-  virtual Pellet* birth(PelletInitArg& arg);
-  // The floor's end: its pellets and their list nodes die with the float
-  // heap, so the manager only forgets them.
-  void resetMgr() override {
-    mNode.mChild = nullptr;
-    mLive = 0;
-  }
-  // Whether the code's unique configuration is already collected (true
-  // for codes of other kinds).
-  bool isUsedCode(std::uint16_t code) const;
-  // The pool: at most this many pellets live at once (-1 no limit).
-  int mLimit = -1;
-  int mLive = 0;
-  bool isUsed(int list, int config) const;
-  void setCollected(int list, int config) { mCollected[list][config & 0xFF] = 1; }
-
-  std::uint8_t mUsed[PelletList::kListCount][PelletList::kMaxConfigs] = {};
-  std::uint8_t mCollected[PelletList::kListCount][PelletList::kMaxConfigs] = {};
-};
-extern PelletMgr* pelletMgr;
-
-// The generator face of a pellet kind's manager (one per list kind; the id
-// is the kind): its name and id, the local version of its generator
-// settings, the births from generators and the configurations marked used.
-// Managers register themselves under their id while they live.
-class BasePelletMgr {
- public:
-  static constexpr int kCapacity = 8;
-  BasePelletMgr(const char* name, std::uint8_t id);
-  virtual ~BasePelletMgr();
-  BasePelletMgr(const BasePelletMgr&) = delete;
-  BasePelletMgr& operator=(const BasePelletMgr&) = delete;
-
-  virtual std::uint32_t generatorLocalVersion() { return makeFourCharId("0000"); }
-  // The configuration index as the settings.
-  virtual void generatorWrite(Stream& stream, PelletGenParm* parm);
-  virtual void generatorRead(Stream& stream, PelletGenParm* parm, std::uint32_t localVersion);
-  virtual PelletGenParm* createGenParm() { return new PelletGenParm(); }
-  // A pellet of the kind and configuration from the pellet manager, placed
-  // and turned (radians); null when none.
-  virtual Pellet* generatorBirth(const Vector3f& position, const Vector3f& rotation, PelletGenParm* parm);
-  // An index outside the kind's configurations stops with "T2Assert".
-  void setUse(int configIndex);
-  static BasePelletMgr* getMgrByID(int id);
-
-  const char* mName;
-  std::uint8_t mId;
-  std::uint8_t mUsed[PelletList::kMaxConfigs] = {};
-
- private:
-  static BasePelletMgr* sMgrs[kCapacity];
-};
-
-// The pellets enemies of a floor carry, queued until the enemies exist.
-class PelletBirthBuffer {
- public:
-  static constexpr int kCapacity = 128;
-  static void clear() { sCount = 0; }
-  // At most 128 ("too many birthbuffer\n"); only while the buffer is on.
-  static void push(const PelletInitArg& arg);
-
-  static bool sActive;
-  static int sCount;
-  static PelletInitArg sArgs[kCapacity];
-};
-
 }  // namespace Game
+
+#include "Game/PelletMgr.h"

@@ -107,6 +107,9 @@ struct PelletConfigList : public CNode {
   PelletConfig* getConfig(int index);
   // The first config whose dictionary number is n + 1; null when none.
   PelletConfig* getPelletConfigByDictionaryNo(int n);
+  // A config of that name, every other key at its default, after the
+  // others (which keep only their names and indices): lists built in code.
+  void append(const char* name);
 
   int mCount = 0;
   PelletConfig* mConfigs = nullptr;
@@ -120,10 +123,11 @@ class Mgr : public QKRHeapObject {
  public:
   static const char* const kConfigFiles[kKindCount];
 
-  // Loads the five lists and registers their names for `findName`; a
-  // missing archive or list stops the game.
+  // Loads the five lists; a missing archive or list stops the game.
   Mgr();
   virtual ~Mgr();
+  // The manager with five empty lists, without loading (once).
+  static Mgr* createEmpty();
   void load();
   // The archive's path for a region: "us" 0, "jpn" 5, any other region an
   // empty path (which no mount finds).
@@ -132,6 +136,10 @@ class Mgr : public QKRHeapObject {
   PelletConfigList mLists[kKindCount];
 
   static Mgr* sInstance;
+
+ private:
+  struct EmptyTag {};
+  explicit Mgr(EmptyTag);
 };
 
 // Creates the manager (and loads the lists) the first time.

@@ -225,6 +225,8 @@ BaseGameSection::~BaseGameSection() {
   }
   delete naviMgr;
   naviMgr = nullptr;
+  // The pools lived on the float (or a scene's) heap, freed whole before.
+  if (pelletMgr != nullptr) pelletMgr->forgetObjects();
   delete pelletMgr;
   pelletMgr = nullptr;
   delete Radar::mgr;
@@ -564,6 +566,8 @@ void BaseGameSection::setupFloatMemory() {
     ItemMgr::createManagers(itemMgr, place);
     if (gameSystem != nullptr) gameSystem->addObjectMgr(itemMgr);
   }
+  // The pellets' pools, on the float heap.
+  if (pelletMgr != nullptr) pelletMgr->setupResources();
 
   trace("float tuffs");
   if (tuffMgr != nullptr) tuffMgr->allocTuffs(TuffMgr::kCapacity);
@@ -618,6 +622,9 @@ void BaseGameSection::setupFloatMemory() {
   }
 
   trace("float finish");
+  // The treasures and items the floor's enemies will drop are born and
+  // parked.
+  PelletBirthBuffer::birthAll();
   onSetupFloatMemoryEnd();
 
   trace("float done");
@@ -712,7 +719,7 @@ void BaseGameSection::clearFloatMemory() {
   // The captains die with the float heap; their manager forgets them.
   if (naviMgr != nullptr) naviMgr->forgetAll();
   // The floor's pellets die with the float heap; their manager forgets them.
-  if (pelletMgr != nullptr) pelletMgr->resetMgr();
+  if (pelletMgr != nullptr) pelletMgr->forgetObjects();
   // The tuffs are taken down while the float heap that holds them stands.
   if (tuffMgr != nullptr) tuffMgr->releaseTuffs();
   // The enemy heap goes in one piece, its enemies killed first.

@@ -346,7 +346,7 @@ void GenObjectEnemy::treasureCheck() {
   PelletInitArg arg;
   if (!pelletMgr->setupInitArgFromCode(arg, mTreasureCode)) return;
   if (pelletMgr->setUse(arg)) {
-    PelletBirthBuffer::push(arg);
+    PelletBirthBuffer::addBuffer(arg);
   } else {
     mTreasureCode = 0;
   }

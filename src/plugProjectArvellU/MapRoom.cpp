@@ -68,7 +68,7 @@ void MapRoom::prepareEnemies() {
       PelletInitArg arg;
       if (pelletMgr->setupInitArgFromCode(arg, static_cast<std::uint16_t>(node->getExtraCode())) &&
           pelletMgr->setUse(arg)) {
-        PelletBirthBuffer::push(arg);
+        PelletBirthBuffer::addBuffer(arg);
       }
     }
     if (generalEnemyMgr != nullptr) generalEnemyMgr->addEnemyNum(node->getObjectId(), static_cast<std::uint8_t>(node->getBirthCount()), nullptr);
@@ -81,7 +81,9 @@ void MapRoom::preparePellets() {
     for (int i = 0; i < mLayout->getCount(Cave::kPellet); ++i) {
       Cave::ObjectLayoutNode* node = mLayout->getNode(Cave::kPellet, i);
       if (node == nullptr) continue;
-      PelletIndexInitArg arg(node->getObjectId());
+      // The layout keeps the pellet's 16-bit code (kind << 8 | index).
+      const int code = node->getObjectId();
+      PelletIndexInitArg arg(makeIndexCode(code >> 8, code & 0xFF));
       pelletMgr->setUse(arg);
     }
   }
@@ -132,10 +134,10 @@ void MapRoom::placeObjects(Cave::FloorInfo* floor) {
           }
           case Cave::kPellet: {
             if (pelletMgr == nullptr) break;
-            PelletIndexInitArg arg(node->getObjectId());
+            const int code = node->getObjectId();
+            PelletIndexInitArg arg(makeIndexCode(code >> 8, code & 0xFF));
             Pellet* pellet = pelletMgr->birth(arg);
             if (pellet == nullptr) break;
-            pellet->init(&arg);
             position.y = (map != nullptr ? map->getHeight(position) : 0.0f) + pellet->getPelletHeight() / 2.0f;
             pellet->setPosition(position, false);
             Matrix34 rotation;

@@ -11,32 +11,25 @@
 
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
+#include "qstl/os/rng.h"
 #include "sysVTU/System.h"
 
 namespace Game {
 
-PelletMgr* pelletMgr = nullptr;
-bool PelletBirthBuffer::sActive = false;
-int PelletBirthBuffer::sCount = 0;
-PelletInitArg PelletBirthBuffer::sArgs[PelletBirthBuffer::kCapacity];
-
 namespace PelletList {
 
 namespace {
-struct Lists {
-  const char* names[kListCount][kMaxConfigs] = {};
-  int counts[kListCount] = {};
-};
-Lists& lists() {
-  static Lists l;
-  return l;
+PelletConfigList* listOf(int list) {
+  if (Mgr::sInstance == nullptr || list < 0 || list >= kListCount) return nullptr;
+  return &Mgr::sInstance->mLists[list];
 }
 }  // namespace
 
 int findName(const char* name, int& listOut) {
   for (int list = 0; list < kListCount; ++list) {
-    for (int i = 0; i < lists().counts[list]; ++i) {
-      if (std::strcmp(lists().names[list][i], name) == 0) {
+    PelletConfigList* configs = listOf(list);
+    for (int i = 0; configs != nullptr && i < configs->mCount; ++i) {
+      if (configs->mConfigs[i].isNamed(name)) {
         listOut = list;
         return i;
       }
@@ -46,76 +39,32 @@ int findName(const char* name, int& listOut) {
 }
 
 int findByPrefix(const char* prefix, int& listOut) {
-  const std::size_t length = std::strlen(prefix);
   for (int list = 0; list < kListCount; ++list) {
-    for (int i = 0; i < lists().counts[list]; ++i) {
-      if (std::strncmp(lists().names[list][i], prefix, length) == 0) {
-        listOut = list;
-        return i;
-      }
+    PelletConfig* config = listOf(list) != nullptr ? listOf(list)->getPelletConfig(prefix) : nullptr;
+    if (config != nullptr) {
+      listOut = list;
+      return config->mIndex;
     }
   }
   return -1;
 }
 
 void add(int list, const char* name) {
-  if (list < 0 || list >= kListCount || lists().counts[list] >= kMaxConfigs) return;
-  lists().names[list][lists().counts[list]++] = name;
+  if (list < 0 || list >= kListCount) return;
+  if (Mgr::sInstance == nullptr) Mgr::createEmpty();
+  Mgr::sInstance->mLists[list].append(name);
 }
 
-void clear() { lists() = Lists(); }
+void clear() { delete Mgr::sInstance; }
 
 const char* nameOf(int list, int index) {
-  if (list < 0 || list >= kListCount || index < 0 || index >= lists().counts[list]) return nullptr;
-  return lists().names[list][index];
+  PelletConfig* config = listOf(list) != nullptr ? listOf(list)->getConfig(index) : nullptr;
+  return config != nullptr ? config->mParms.mName.mData : nullptr;
 }
 
-int countOf(int list) { return list >= 0 && list < kListCount ? lists().counts[list] : 0; }
+int countOf(int list) { return listOf(list) != nullptr ? listOf(list)->mCount : 0; }
 
 }  // namespace PelletList
-
-bool PelletMgr::setupInitArgFromCode(PelletInitArg& arg, std::uint16_t code) {
-  const int kind = code >> 8;
-  const int index = code & 0xFF;
-  if ((kind != 3 && kind != 4) || index >= PelletList::countOf(kind)) return false;
-  arg.mListKind = kind;
-  arg.mConfigIndex = index;
-  return true;
-}
-
-bool PelletMgr::setUse(PelletInitArg& arg) {
-  if (arg.mListKind < 0 || arg.mListKind >= PelletList::kListCount || arg.mConfigIndex < 0 ||
-      arg.mConfigIndex >= PelletList::kMaxConfigs) {
-    Sys::panic("pelletMgr", __LINE__, "T2Assert");
-    return false;
-  }
-  if (arg.mListKind == 3 && mCollected[3][arg.mConfigIndex] != 0) return false;
-  mUsed[arg.mListKind][arg.mConfigIndex] = 1;
-  return true;
-}
-
-bool PelletMgr::isUsed(int list, int config) const {
-  return list >= 0 && list < PelletList::kListCount && config >= 0 && config < PelletList::kMaxConfigs &&
-         mUsed[list][config] != 0;
-}
-
-Pellet* PelletMgr::birth(PelletInitArg& arg) {
-  if (mLimit >= 0 && mLive >= mLimit) return nullptr;
-  Pellet* pellet = NodeItemMgr<Pellet>::birth();
-  if (pellet != nullptr) {
-    ++mLive;
-    pellet->mListKind = arg.mListKind;
-    pellet->mConfigIndex = arg.mConfigIndex;
-    pellet->mColour = arg.mColour;
-  }
-  return pellet;
-}
-
-bool PelletMgr::isUsedCode(std::uint16_t code) const {
-  const int kind = code >> 8;
-  if (kind != 3 && kind != 4) return true;
-  return mCollected[kind][code & 0xFF] != 0;
-}
 
 namespace {
 const char* numberName(int value) {
@@ -135,13 +84,34 @@ const char* numberName(int value) {
 PelletNumberInitArg::PelletNumberInitArg(int value, int colour) : mValue(value) {
   mListKind = 0;
   mColour = static_cast<std::int16_t>(colour);
-  int list = -1;
-  const int index = PelletList::findName(numberName(value), list);
-  mConfigIndex = list == 0 ? index : -1;
+  mConfigName = numberName(value);
+  mConfigIndex = value == 5 ? 1 : value == 10 ? 2 : value == 20 ? 3 : 0;
 }
 
-void Pellet::onKill(CreatureKillArg*) {
-  if (pelletMgr != nullptr && pelletMgr->mLive > 0) --pelletMgr->mLive;
+PelletIndexInitArg::PelletIndexInitArg(int code) {
+  mListKind = code >> 24;
+  mConfigIndex = code & 0xFFFFFF;
+  BasePelletMgr* kind = pelletMgr != nullptr ? pelletMgr->getMgrByKind(mListKind) : nullptr;
+  PelletConfig* config = kind != nullptr ? kind->getConfig(mConfigIndex) : nullptr;
+  if (config == nullptr) {
+    Sys::panic(PelletMgr::kFile, __LINE__, "T2Assert");
+  } else {
+    mConfigName = config->mParms.mName.mData;
+  }
+  mColour = static_cast<std::int16_t>(static_cast<float>(qstl::rng::rand()) / 32768.0f * 3.0f);
+}
+
+void Pellet::onKill(CreatureKillArg* arg) {
+  // The pool frees the object's place, or keeps it reserved (the keep
+  // flag; in the versus mode the red flower).
+  if (mPelletMgr != nullptr) {
+    const bool versus = gameSystem != nullptr && gameSystem->isVersusMode();
+    const bool keep = (arg != nullptr && std::strcmp(arg->getName(), "PelletKillArg") == 0 &&
+                       static_cast<PelletKillArg*>(arg)->mKeep != 0) ||
+                      (versus && mVsKind == kVsFlower);
+    mPelletMgr->kill(this);
+    if (keep) mPelletMgr->setReserved(this);
+  }
   if (gameSystem != nullptr && gameSystem->mSection != nullptr) {
     GameMessagePelletDead message(this);
     gameSystem->mSection->sendMessage(&message);
@@ -157,13 +127,12 @@ void Pellet::onKill(CreatureKillArg*) {
 Pellet* PelletView::becomePellet(PelletViewArg& arg) {
   if (pelletMgr == nullptr) return nullptr;
   PelletInitArg init;
-  int list = -1;
-  const int index = arg.mConfigName != nullptr ? PelletList::findName(arg.mConfigName, list) : -1;
-  init.mListKind = 2;
-  init.mConfigIndex = list == 2 ? index : -1;
+  init.mConfigName = arg.mConfigName;
+  init.mListKind = PelletList::kCarcass;
+  init.mConfigIndex = -1;
+  init.mView = arg.mView;
   Pellet* pellet = pelletMgr->birth(init);
   if (pellet == nullptr) return nullptr;
-  pellet->init(&init);
   pellet->mView = arg.mView;
   pellet->setPosition(arg.mPosition, false);
   if (arg.mMatrix != nullptr) pellet->mOrientation = *arg.mMatrix;
@@ -183,58 +152,6 @@ bool InteractMattuan::actPellet(Pellet* pellet) {
   return true;
 }
 
-void PelletBirthBuffer::push(const PelletInitArg& arg) {
-  if (!sActive) return;
-  if (sCount >= kCapacity) {
-    Sys::panic("pelletMgr", __LINE__, "too many birthbuffer\n");
-    return;
-  }
-  sArgs[sCount++] = arg;
-}
-
-BasePelletMgr* BasePelletMgr::sMgrs[kCapacity] = {};
-
-BasePelletMgr::BasePelletMgr(const char* name, std::uint8_t id) : mName(name), mId(id) {
-  if (id < kCapacity && sMgrs[id] == nullptr) sMgrs[id] = this;
-}
-
-BasePelletMgr::~BasePelletMgr() {
-  if (mId < kCapacity && sMgrs[mId] == this) sMgrs[mId] = nullptr;
-}
-
-BasePelletMgr* BasePelletMgr::getMgrByID(int id) { return id >= 0 && id < kCapacity ? sMgrs[id] : nullptr; }
-
-void BasePelletMgr::generatorWrite(Stream& stream, PelletGenParm* parm) {
-  stream.writeInt(parm != nullptr ? parm->mConfigIndex : -1);
-  stream.printf("\t# config index\r\n");
-}
-
-void BasePelletMgr::generatorRead(Stream& stream, PelletGenParm* parm, std::uint32_t) {
-  const int index = stream.readInt();
-  if (parm != nullptr) parm->mConfigIndex = index;
-}
-
-void BasePelletMgr::setUse(int configIndex) {
-  if (configIndex < 0 || configIndex >= PelletList::kMaxConfigs) {
-    Sys::panic("Pellet.cpp", __LINE__, "T2Assert");
-    return;
-  }
-  mUsed[configIndex] = 1;
-}
-
-Pellet* BasePelletMgr::generatorBirth(const Vector3f& position, const Vector3f& rotation, PelletGenParm* parm) {
-  if (pelletMgr == nullptr || parm == nullptr) return nullptr;
-  PelletInitArg arg;
-  arg.mListKind = mId;
-  arg.mConfigIndex = parm->mConfigIndex;
-  Pellet* pellet = pelletMgr->birth(arg);
-  if (pellet == nullptr) return nullptr;
-  pellet->init(&arg);
-  pellet->setPosition(position, false);
-  pellet->setFaceDir(rotation.y);
-  return pellet;
-}
-
 }  // namespace Game
 
 namespace Game {
@@ -242,24 +159,55 @@ namespace Game {
 void Pellet::onInit(CreatureInitArg* arg) {
   BaseItem::onInit(arg);
   resetCarry();
-  if (arg != nullptr) {
-    auto* init = static_cast<PelletInitArg*>(arg);
+  mCarryWait = 0;
+  mDropped = 0;
+  mCarried = 0;
+  mVsKind = 2;
+  auto* init = static_cast<PelletInitArg*>(arg);
+  if (init != nullptr) {
     mListKind = init->mListKind;
     mConfigIndex = init->mConfigIndex;
     mState = init->mState;
     mBossDrop = init->mBossDrop;
     mEnemyDrop = init->mEnemyDrop;
+    mColour = init->mColour;
+  }
+  // The config: by name in the owner's list, else by kind and index.
+  PelletConfig* config = nullptr;
+  if (init != nullptr && init->mConfigName != nullptr) {
+    PelletConfigList* list = mPelletMgr != nullptr ? mPelletMgr->getConfigList() : nullptr;
+    if (list == nullptr && PelletList::Mgr::sInstance != nullptr && mListKind >= 0 && mListKind < PelletList::kKindCount) {
+      list = &PelletList::Mgr::sInstance->mLists[mListKind];
+    }
+    config = list != nullptr ? list->getPelletConfig(init->mConfigName) : nullptr;
+  }
+  if (config == nullptr && init != nullptr && PelletList::Mgr::sInstance != nullptr && mListKind >= 0 &&
+      mListKind < PelletList::kKindCount) {
+    config = PelletList::Mgr::sInstance->mLists[mListKind].getConfig(mConfigIndex);
+  }
+  if (config != nullptr || mPelletMgr != nullptr) mConfig = config;
+  if (config != nullptr) {
+    mConfigIndex = config->mIndex;
+    mMinCarry = config->mParms.mMin();
+    mMaxCarry = config->mParms.mMax();
+    mPRadius = config->mParms.mPRadius();
+    mHeight = config->mParms.mHeight();
+    if (init->mMinCarriers != -1 && init->mMaxCarriers != -1) {
+      mMinCarry = init->mMinCarriers;
+      mMaxCarry = init->mMaxCarriers;
+    }
+    // A pellet that needs 128 carriers can never be lifted.
+    if (config->mParms.mMin() == 128) mMinCarry = mMaxCarry = 1000;
   }
   // Treasures and items show on the radar.
   if (mListKind == PelletList::kOtakara) Radar::Mgr::attach(this, Radar::kTreasure, 0);
   if (mListKind == PelletList::kItem) Radar::Mgr::attach(this, Radar::kItem, 0);
-  const char* name = PelletList::nameOf(mListKind, mConfigIndex);
+  const char* name = config != nullptr ? config->mParms.mName.mData : PelletList::nameOf(mListKind, mConfigIndex);
   const struct {
     const char* name;
     std::uint8_t kind;
   } kinds[] = {{"tobbo", 0}, {"vesk", 1}, {"flower_red", kVsFlower}, {"be_dama_red_l", kVsRedMarble},
                {"be_dama_blue_l", kVsBlueMarble}, {"be_dama_yellow_l", kVsYellowMarble}};
-  mVsKind = 2;
   if (name == nullptr) return;
   for (const auto& k : kinds) {
     if (std::strcmp(name, k.name) == 0) mVsKind = k.kind;
@@ -269,6 +217,20 @@ void Pellet::onInit(CreatureInitArg* arg) {
     GameMessagePelletBorn message(this);
     gameSystem->mSection->sendMessage(&message);
   }
+}
+
+const char* Pellet::getConfigName() {
+  PelletConfig* config = getConfig();
+  return config != nullptr && config->mParms.mName.mData != nullptr ? config->mParms.mName.mData : "no config pellet";
+}
+
+int Pellet::getConfigIndex() {
+  PelletConfig* config = getConfig();
+  if (config == nullptr) {
+    Sys::panic(PelletMgr::kFile, __LINE__, "T2Assert");
+    return -1;
+  }
+  return config->mIndex;
 }
 
 bool Pellet::stimulate(Interaction& interaction) {

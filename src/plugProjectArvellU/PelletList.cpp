@@ -102,6 +102,29 @@ void PelletConfigList::read(Stream& stream) {
   }
 }
 
+namespace {
+char* copyName(const char* name) {
+  if (name == nullptr) return nullptr;
+  const std::size_t length = std::strlen(name);
+  auto* copy = static_cast<char*>(QKRHeap::alloc(static_cast<std::uint32_t>(length + 1), 1, nullptr));
+  if (copy != nullptr) std::memcpy(copy, name, length + 1);
+  return copy;
+}
+}  // namespace
+
+void PelletConfigList::append(const char* name) {
+  if (mCount >= kMaxConfigs) return;
+  auto* configs = new PelletConfig[mCount + 1];
+  if (configs == nullptr) return;
+  for (int i = 0; i <= mCount; ++i) {
+    configs[i].mParms.mName.mData = copyName(i < mCount ? mConfigs[i].mParms.mName.mData : name);
+    configs[i].mIndex = static_cast<std::int16_t>(i);
+  }
+  delete[] mConfigs;
+  mConfigs = configs;
+  ++mCount;
+}
+
 PelletConfig* PelletConfigList::getPelletConfig(const char* name) {
   for (int i = 0; i < mCount; ++i) {
     if (mConfigs[i].matchesPrefix(name)) return &mConfigs[i];
@@ -141,11 +164,15 @@ Mgr::Mgr() {
   load();
 }
 
+Mgr::Mgr(EmptyTag) { sInstance = this; }
+
+Mgr* Mgr::createEmpty() {
+  if (sInstance == nullptr) new Mgr(EmptyTag{});
+  return sInstance;
+}
+
 Mgr::~Mgr() {
-  if (sInstance != this) return;
-  sInstance = nullptr;
-  // The registered names are the configs' own.
-  clear();
+  if (sInstance == this) sInstance = nullptr;
 }
 
 void Mgr::makeArchivePath(int region, char* out, int capacity) {
@@ -176,9 +203,6 @@ void Mgr::load() {
     RamStream stream(file, static_cast<int>(archive->dataSize(file)));
     stream.setTextMode();
     mLists[kind].read(stream);
-    for (int i = 0; i < mLists[kind].mCount; ++i) {
-      if (const char* name = mLists[kind].mConfigs[i].mParms.mName.mData) add(kind, name);
-    }
   }
   archive->dismount();
 }

@@ -512,7 +512,6 @@ Pellet* VsGameSection::birthPellet(const char* name, const Vector3f& at) {
     Sys::panic(kFile, __LINE__, "birth failed !\n");
     return nullptr;
   }
-  pellet->init(&arg);
   pellet->setPosition(at, false);
   return pellet;
 }
@@ -655,8 +654,8 @@ void VsGameSection::dropFlower(float low, float high) {
     if (mFlowers[i] != nullptr && !mFlowers[i]->isAlive() && mFlowers[i]->getStateID() == 0) flower = mFlowers[i];
   }
   if (flower == nullptr) return;
-  // Its slot of the pool is in use again.
-  if (pelletMgr != nullptr) ++pelletMgr->mLive;
+  // Its reserved place in the pool is in use again.
+  if (flower->mPelletMgr != nullptr) flower->mPelletMgr->setInUse(flower);
   PelletInitArg arg;
   arg.mListKind = flower->mListKind;
   arg.mConfigIndex = flower->mConfigIndex;

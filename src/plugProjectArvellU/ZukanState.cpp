@@ -356,6 +356,7 @@ void ZukanState::unloadEntry() {
   mPellet = nullptr;
   // The scene's pellets die with its heap: the manager forgets them.
   if (pelletMgr != nullptr) pelletMgr->resetMgr();
+  if (pelletMgr != nullptr && mObjectHeap != nullptr) pelletMgr->forgetObjects();
   if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
   if (mObjectHeap != nullptr) {
     mObjectHeap->freeAll();
@@ -369,6 +370,8 @@ void ZukanState::enemyLoad() {
   unloadEntry();
   mObjectHeap = mSceneHeap != nullptr ? QKRExpHeap::create(0xFFFFFFFFu, mSceneHeap, false) : nullptr;
   if (mObjectHeap != nullptr) QKRHeap::makeCurrent(mObjectHeap);
+  // The pellets' pools live on the scene's object heap.
+  if (mObjectHeap != nullptr && pelletMgr != nullptr) pelletMgr->setupResources();
   mEnemyScene = true;
   mLoadedEnemy = mEnemyIndex;
   if (mEnemyIndex < 0) {
@@ -420,6 +423,8 @@ void ZukanState::treasureLoad() {
   unloadEntry();
   mObjectHeap = mSceneHeap != nullptr ? QKRExpHeap::create(0xFFFFFFFFu, mSceneHeap, false) : nullptr;
   if (mObjectHeap != nullptr) QKRHeap::makeCurrent(mObjectHeap);
+  // The pellets' pools live on the scene's object heap.
+  if (mObjectHeap != nullptr && pelletMgr != nullptr) pelletMgr->setupResources();
   mEnemyScene = false;
   mLoadedTreasure = mTreasureIndex;
   int slot = 0;

@@ -292,7 +292,6 @@ void EnemyBase::throwupItem() {
       arg.mEnemyDrop = 1;
       Pellet* item = pelletMgr->birth(arg);
       if (item != nullptr) {
-        item->init(&arg);
         mHeldItem = item;
         InteractMattuan wait(this, 8.0f);
         item->stimulate(wait);
@@ -331,7 +330,6 @@ void EnemyBase::throwupItem() {
     arg.mState = 2;
     Pellet* pellet = pelletMgr != nullptr ? pelletMgr->birth(arg) : nullptr;
     if (pellet == nullptr) continue;
-    pellet->init(&arg);
     const float rz = draw01();
     const float rx = draw01();
     pellet->setPosition(p, false);

@@ -283,7 +283,6 @@ void Obj::createPellet() {
   PelletNumberInitArg arg(mPelletSize, 0);
   Pellet* pellet = pelletMgr->birth(arg);
   if (pellet == nullptr) return;
-  pellet->init(&arg);
   SysShape::Joint* head = mModel != nullptr ? mModel->getJoint("headjnt") : nullptr;
   pellet->startCapture(head != nullptr ? head->getWorldMatrix() : &mBaseTrMatrix);
   mHeldPellet = pellet;

@@ -489,7 +489,7 @@ void MoviePlayer::restoreWorld() {
     }
   }
   if (ItemOnyon::mgr != nullptr) ItemOnyon::mgr->forEach([](Onyon& onyon) { onyon.movie_end(false); });
-  release(pelletMgr);
+  if (pelletMgr != nullptr) pelletMgr->forEach([](Pellet& pellet) { pellet.movie_end(false); });
 }
 
 void MoviePlayer::destroyScene() {

@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Game::moviePlayer = movies;
     auto* pellets = new Game::PelletMgr();
     Game::pelletMgr = pellets;
+    pellets->setupResources();
     Game::ItemHoney::mgr = new Game::ItemHoney::Mgr();
     Game::ItemHole::mgr = new Game::ItemHole::Mgr();
     Game::ItemBigFountain::mgr = new Game::ItemBigFountain::Mgr();
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const float radius = static_cast<float>(in.take<std::uint8_t>());
       switch (kind % 6) {
         case 0: {
-          Game::Pellet* pellet = place(pellets->Game::NodeItemMgr<Game::Pellet>::birth(), at, radius);
+          Game::Pellet* pellet = place(pellets->getMgrByKind(0)->birth(), at, radius);
           if (pellet == nullptr) break;
           pellet->mListKind = in.take<std::int8_t>();
           pellet->mConfigIndex = in.take<std::int16_t>();

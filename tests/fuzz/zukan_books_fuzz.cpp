@@ -74,9 +74,6 @@ void fillPelletLists(Game::PelletList::Mgr* pellets) {
     RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
     stream.setTextMode();
     pellets->mLists[kind].read(stream);
-    for (int i = 0; i < pellets->mLists[kind].mCount; ++i) {
-      Game::PelletList::add(kind, pellets->mLists[kind].mConfigs[i].mParms.mName.mData);
-    }
   }
 }
 

@@ -489,7 +489,7 @@ TEST_F(SectionTest, TheVersusMachineGoesFromTitleThroughLoadToPlayAndAWonBattleE
     ASSERT_NE(flower, nullptr);
     EXPECT_FALSE(flower->isAlive());
   }
-  EXPECT_EQ(Game::pelletMgr->mLive, 7) << "two team and five yellow marbles";
+  EXPECT_EQ(Game::pelletMgr->getLiveCount(), 7) << "two team and five yellow marbles";
   ASSERT_NE(Game::playData, nullptr);
   ASSERT_NE(Game::naviMgr->mParms, nullptr);
   EXPECT_FLOAT_EQ(Game::playData->mNaviLife[0], Game::naviMgr->mParms->mNaviParms.mLife());

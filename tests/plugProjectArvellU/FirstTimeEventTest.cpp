@@ -82,7 +82,7 @@ class FirstTimeEvents : public story_test::StoryTest {
     return onyon;
   }
   Game::Pellet* pellet(int kind, int index, const Vector3f& at) {
-    Game::Pellet* p = Game::pelletMgr->NodeItemMgr<Game::Pellet>::birth();
+    Game::Pellet* p = Game::pelletMgr->getMgrByKind(kind)->birth();
     place(p, at, 10.0f);
     p->mListKind = kind;
     p->mConfigIndex = index;

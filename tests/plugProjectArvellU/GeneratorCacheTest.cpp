@@ -205,6 +205,7 @@ TEST_F(GeneratorCacheTest, WhatIsKeptFollowsTheFlagsTheCreaturesStateAndTheExpir
   Game::BasePelletMgr fruit("fruit", 1);
   Game::PelletMgr pellets;
   Game::pelletMgr = &pellets;
+  pellets.setupResources();
   const std::string pelletText = std::string("{v0.3} 3 0 ") + [] {
     std::string z;
     for (int i = 0; i < 32; ++i) z += "0 ";

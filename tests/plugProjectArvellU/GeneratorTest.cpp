@@ -92,6 +92,7 @@ class GeneratorTest : public WorldTest {
     tuffs_ = new Game::TuffMgr();
     tuffs_->allocTuffs(Game::TuffMgr::kCapacity);
     pellets_ = new Game::PelletMgr();
+    pellets_->setupResources();
     Game::tuffMgr = tuffs_;
     Game::naviMgr = nullptr;
     Game::pelletMgr = pellets_;
@@ -467,7 +468,7 @@ TEST_F(GeneratorTest, PelletBodiesNeedTheirManagerAndAPelletFromIt) {
   EXPECT_EQ(panics_.only(), "");
 
   // No pellet manager behind the id, or none at all.
-  for (const char* id : {"2", "255"}) {
+  for (const char* id : {"7", "255"}) {
     panics_.messages().clear();
     delete fromText(head + id + " 0.0 0.0 0.0 {0000} 1 {_eof}\r\n");
     EXPECT_EQ(panics_.only(), std::string("no basePelletMgr for ") + id + "\n");

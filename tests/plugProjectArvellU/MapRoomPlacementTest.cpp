@@ -70,8 +70,10 @@ struct Managers {
     Game::PelletList::add(1, "apple");
     Game::PelletList::add(1, "flower_red");
     Game::PelletList::add(3, "crown");
+    int kind = 0;
+    Game::PelletList::find("apple", kind)->mParms.mHeight.mData = 10.0f;
     Game::PelletBirthBuffer::clear();
-    Game::PelletBirthBuffer::sActive = true;
+    pellets.setupResources();
   }
   ~Managers() {
     Game::itemGateMgr = nullptr;
@@ -84,7 +86,6 @@ struct Managers {
     Game::generalEnemyMgr = nullptr;
     Game::playData = nullptr;
     Game::PelletList::clear();
-    Game::PelletBirthBuffer::sActive = false;
     Game::PelletBirthBuffer::clear();
   }
   template <typename T>
@@ -92,6 +93,11 @@ struct Managers {
     std::vector<T*> items;
     mgr.forEach([&](T& item) { items.push_back(&item); });
     return items;
+  }
+  static std::vector<Game::Pellet*> all(Game::PelletMgr& mgr) {
+    std::vector<Game::Pellet*> pellets;
+    mgr.forEach([&](Game::Pellet& pellet) { pellets.push_back(&pellet); });
+    return pellets;
   }
   Game::ItemGateMgr gates;
   Game::ItemHole::Mgr holes;
@@ -159,9 +165,9 @@ TEST_F(PlacementTest, EveryObjectTypeIsPlacedAsTheRoomSays) {
 
   // Prepared while the room was made: the crown is used and queued, the
   // expected enemy count reserved.
-  EXPECT_TRUE(owned->pellets.isUsed(3, 0));
-  EXPECT_TRUE(owned->pellets.isUsed(1, 0));
-  EXPECT_FALSE(owned->pellets.isUsed(1, 1)) << "flower_red only in versus";
+  EXPECT_TRUE(owned->pellets.getMgrByKind(3)->isUse(0));
+  EXPECT_TRUE(owned->pellets.getMgrByKind(1)->isUse(0));
+  EXPECT_FALSE(owned->pellets.getMgrByKind(1)->isUse(1)) << "flower_red only in versus";
   ASSERT_EQ(Game::PelletBirthBuffer::sCount, 1);
   EXPECT_EQ(Game::PelletBirthBuffer::sArgs[0].mConfigIndex, 0);
   EXPECT_EQ(owned->enemies.getEnemyNum(7, false), 2);
@@ -261,7 +267,7 @@ TEST_F(PlacementTest, ChallengeValuesTheBarrelVersusRulesAndTheType99Enemy) {
     } else {
       EXPECT_EQ(map->mBlackMan, nullptr) << c.name;
     }
-    EXPECT_EQ(fresh.pellets.isUsed(1, 1), c.flowerUsed) << c.name;
+    EXPECT_EQ(fresh.pellets.getMgrByKind(1)->isUse(1), c.flowerUsed) << c.name;
   }
 }
 

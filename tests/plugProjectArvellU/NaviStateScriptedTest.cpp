@@ -34,8 +34,9 @@ class NaviStateScriptedTest : public tuff_test::TuffWorldTest {
     gameSystem->setFlag(GameSystem::kPlayActive);
     gameSystem->mTimeMgr->mDayCount = 1;
     PelletList::clear();
-    PelletList::add(2, "vesk");
+    PelletList::add(1, "vesk");
     pelletMgr = new PelletMgr();
+    pelletMgr->setupResources();
   }
   void TearDown() override {
     delete pelletMgr;

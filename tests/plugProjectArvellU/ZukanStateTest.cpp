@@ -160,8 +160,10 @@ TEST_F(ZukanBook, UnloadingACrowdedSceneKillsEveryPelletAndReportsIt) {
   exec(8);
   ASSERT_NE(Game::pelletMgr, nullptr);
   for (int i = 0; i < 205; ++i) {
-    Game::Pellet* pellet = Game::pelletMgr->NodeItemMgr<Game::Pellet>::birth();
-    ASSERT_NE(pellet, nullptr);
+    // The kinds' pools in turn.
+    Game::Pellet* pellet = nullptr;
+    for (int kind = 0; kind < 5 && pellet == nullptr; ++kind) pellet = Game::pelletMgr->getMgrByKind(kind)->birth();
+    ASSERT_NE(pellet, nullptr) << i;
     pellet->init(nullptr);
     pellet->setAlive(true);
   }

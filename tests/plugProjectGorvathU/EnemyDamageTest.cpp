@@ -97,7 +97,8 @@ TEST_F(EnemyDamageTest, NumberPelletsDrawInTheirOrderAndAFullPoolSkipsOnlyThatPe
   makeProbes(1);
   for (const auto& c : cases) {
     Game::EnemyBase* enemy = bear();
-    Game::pelletMgr->mLimit = c.limit;
+    // A pool of the case's size (the number pellets' own without one).
+    if (c.limit > 0) Game::PelletNumber::mgr->alloc(c.limit);
     enemy->mPelletInfo.mProbability = c.probability;
     enemy->mPelletInfo.mColour = static_cast<std::uint8_t>(c.colour);
     enemy->mPelletInfo.mSize = static_cast<std::uint8_t>(c.size);
@@ -122,6 +123,7 @@ TEST_F(EnemyDamageTest, NumberPelletsDrawInTheirOrderAndAFullPoolSkipsOnlyThatPe
     EXPECT_EQ(enemy->isAlive(), false);
     delete Game::pelletMgr;
     Game::pelletMgr = new Game::PelletMgr();
+    Game::pelletMgr->setupResources();
     general()->getEnemyMgr(1)->kill(enemy);
   }
   EXPECT_EQ(panics_.only(), "");
@@ -158,7 +160,7 @@ TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPa
     enemy->kill(&arg);
     EXPECT_EQ(enemy->mDeathEffects, c.deathEffects) << c.what;
     EXPECT_EQ(enemy->mSoundObj->countOf(22538) - deathSounds, c.deathEffects) << c.what;
-    EXPECT_EQ(pellets(2).size(), c.carcass ? 1u : 0u) << c.what;
+    EXPECT_EQ(pellets(1).size(), c.carcass ? 1u : 0u) << c.what;
     EXPECT_EQ(enemy->isCarried(), c.carcass) << c.what;
     EXPECT_EQ(stat(1).mDefeatCount - kills, c.stat ? 1 : 0) << c.what;
     EXPECT_EQ(inUse(enemy), c.stillInUse) << c.what;
@@ -171,6 +173,7 @@ TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPa
     EXPECT_FALSE(inUse(enemy)) << c.what;
     delete Game::pelletMgr;
     Game::pelletMgr = new Game::PelletMgr();
+    Game::pelletMgr->setupResources();
     enemy->mPellet = nullptr;
     enemy->mDeathEffects = 0;
   }
@@ -181,7 +184,7 @@ TEST_F(EnemyDamageTest, ACarriedCarcassKilledAgainLetsGoOfItsItemAndCountsUntilI
   Game::EnemyBase* enemy = living();
   enemy->kill(nullptr);
   ASSERT_TRUE(enemy->isCarried());
-  Game::Pellet* carcass = pellets(2).at(0);
+  Game::Pellet* carcass = pellets(1).at(0);
   EXPECT_EQ(carcass->mView, enemy);
   EXPECT_EQ(carcass->mPosition, enemy->mPosition);
   EXPECT_EQ(stat(1).mDefeatCount, 1);
@@ -196,7 +199,7 @@ TEST_F(EnemyDamageTest, ACarriedCarcassKilledAgainLetsGoOfItsItemAndCountsUntilI
   enemy->kill(nullptr);
   EXPECT_EQ(enemy->mHeldItem, nullptr);
   EXPECT_EQ(item->mCarryWait, static_cast<int>(2.5f * 60));
-  EXPECT_EQ(pellets(2).size(), 1u) << "no second carcass";
+  EXPECT_EQ(pellets(1).size(), 1u) << "no second carcass";
   EXPECT_EQ(stat(1).mDefeatCount, 2);
   EXPECT_TRUE(inUse(enemy)) << "still the carried carcass";
 
@@ -235,7 +238,7 @@ TEST_F(EnemyDamageTest, APetrifiedDeathDropsHoneyByCategoryAndNeverACarcass) {
         EXPECT_NE(h->mHoneyKind, 0) << c.type;
       }
     }
-    EXPECT_TRUE(pellets(2).empty()) << c.type;
+    EXPECT_TRUE(pellets(1).empty()) << c.type;
     EXPECT_FALSE(inUse(enemy)) << c.type;
     EXPECT_EQ(enemy->mFlagsA & (FlagA::kPetrified | FlagA::kRestingStone), 0u);
     EXPECT_EQ(stat(c.type).mDefeatCount, 1) << c.type;

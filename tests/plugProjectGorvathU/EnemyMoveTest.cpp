@@ -135,7 +135,7 @@ TEST_F(EnemyMoveTest, BelowTheWorldAnEnemyIsRemovedQuietlyAndWithoutAMapNothingI
   EXPECT_FALSE(enemy->isEvent(FlagA::kInUse)) << "gone below -500";
   EXPECT_LT(enemy->mPosition.y, -500.0f);
   EXPECT_EQ(enemy->mDeathEffects, 0);
-  EXPECT_TRUE(pellets(2).empty()) << "no carcass";
+  EXPECT_TRUE(pellets(1).empty()) << "no carcass";
   EXPECT_EQ(stat(1).mDefeatCount, 0);
   EXPECT_FALSE(stat(1).isMet()) << "no statistics";
   ASSERT_EQ(pellets(4).size(), 1u) << "the held item comes out first";

@@ -29,9 +29,10 @@ class EnemyServiceTest : public EnemyTest {
     Game::PelletList::clear();
     Game::PelletList::add(0, "number1");
     Game::PelletList::add(0, "number5");
-    Game::PelletList::add(2, "Kovodizo");
+    Game::PelletList::add(1, "Kovodizo");
     Game::PelletList::add(4, "spray");
     Game::pelletMgr = new Game::PelletMgr();
+    Game::pelletMgr->setupResources();
     Game::ItemHoney::mgr = new Game::ItemHoney::Mgr();
     Game::playData = new Game::PlayData();
     // Past the first-day story: mouths take tuffs rather than flicking them.

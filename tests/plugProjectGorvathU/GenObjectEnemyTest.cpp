@@ -62,7 +62,6 @@ class GenObjectEnemyTest : public EnemyTest {
     delete generator_;
     Game::pelletMgr = nullptr;
     Game::PelletList::clear();
-    Game::PelletBirthBuffer::sActive = false;
     Game::PelletBirthBuffer::clear();
     EnemyTest::TearDown();
   }
@@ -189,21 +188,28 @@ TEST_F(GenObjectEnemyTest, EachVersionReadsItsFieldsAndOnlyTheOldOnesRegisterWhi
   EXPECT_EQ(unknown->mSettings->getVersion(), makeFourCharId("0001"));
 }
 
-TEST_F(GenObjectEnemyTest, ACollectedUniqueTreasureIsClearedAndOthersAreQueued) {
+TEST_F(GenObjectEnemyTest, ACollectedUniqueTreasureIsLeftAloneAndOthersAreQueued) {
   Game::PelletMgr pellets;
   Game::pelletMgr = &pellets;
   Game::PelletList::add(3, "crown");
+  int kind = 0;
+  // A unique treasure (the string is the config's to free).
+  Game::PelletList::find("crown", kind)->mParms.mUnique.mData = strdup("yes");
+  Game::PlayData play;
+  Game::playData = &play;
   Game::PelletBirthBuffer::clear();
-  Game::PelletBirthBuffer::sActive = true;
   Game::GenObjectEnemy* kept = read("0005", latest(44, 1, 1, 10.0f, 0x0300));
   EXPECT_EQ(kept->mTreasureCode, 0x0300);
   EXPECT_EQ(Game::PelletBirthBuffer::sCount, 1);
-  pellets.setCollected(3, 0);
+  play.mFirstMemory.remember(3, 0);
   Game::GenObjectEnemy* collected = read("0005", latest(44, 1, 1, 10.0f, 0x0300));
-  EXPECT_EQ(collected->mTreasureCode, 0) << "the enemy carries nothing";
+  EXPECT_EQ(collected->mTreasureCode, 0x0300) << "the code reads as used: nothing happens";
+  EXPECT_EQ(Game::PelletBirthBuffer::sCount, 1) << "and nothing is queued";
   Game::GenObjectEnemy* none = read("0005", latest(44, 1, 1, 10.0f, 0x0900));
   EXPECT_EQ(none->mTreasureCode, 0x0900) << "a code that names nothing stays";
   EXPECT_EQ(Game::PelletBirthBuffer::sCount, 1);
+  EXPECT_EQ(panics_.only(), "illegal code (900)\n");
+  Game::playData = nullptr;
 }
 
 TEST_F(GenObjectEnemyTest, UnmanagedOrUnknownTypesBirthNothingAndNonFiniteValuesAreRefused) {

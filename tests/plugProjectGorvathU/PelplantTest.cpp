@@ -224,7 +224,7 @@ TEST_F(PelplantTest, DyingReleasesThePelletAtTheEndOfTheDeathMotionAndLeavesNoCa
   EXPECT_FALSE(p->isEvent(Game::EnemyFlagA::kInUse));
   EXPECT_EQ(p->mHeldPellet, nullptr);
   EXPECT_EQ(pellet->mCaptureMatrix, nullptr) << "the pellet falls";
-  EXPECT_TRUE(pellets(2).empty()) << "no carcass";
+  EXPECT_TRUE(pellets(1).empty()) << "no carcass";
 }
 
 TEST_F(PelplantTest, AnUnknownPelletSizeStopsTheGameWhenThePelletIsPlaced) {

@@ -117,10 +117,10 @@ Result run(int ticks) {
   Game::playData = play;
   Game::PelletList::clear();
   Game::PelletList::add(0, "number1");
-  Game::PelletList::add(2, "Kovodizo");
+  Game::PelletList::add(1, "Kovodizo");
   auto* pellets = new Game::PelletMgr();
-  pellets->mLimit = 16;
   Game::pelletMgr = pellets;
+  pellets->setupResources();
   auto* tuffs = new Game::TuffMgr();
   tuffs->allocTuffs(5);
   Game::tuffMgr = tuffs;
@@ -242,7 +242,7 @@ Result run(int ticks) {
     }
     mixEffects(h, effectIds);
     h.mix(static_cast<std::int32_t>(drawsBetween(before, qstl::rng::get_sim_state())));
-    h.mix(static_cast<std::int32_t>(pellets->mLive));
+    h.mix(static_cast<std::int32_t>(pellets->getLiveCount()));
     h.mix(static_cast<std::int32_t>(bites));
     h.mix(static_cast<std::int32_t>(punches));
     result.digests.push_back(h.value);
@@ -251,7 +251,7 @@ Result run(int ticks) {
   int carcasses = 0;
   pellets->forEach([&](Game::Pellet& p) {
     numbers += p.mListKind == 0 ? 1 : 0;
-    carcasses += p.mListKind == 2 ? 1 : 0;
+    carcasses += p.mListKind == 1 ? 1 : 0;
   });
   result.trace.push_back("pellets number " + std::to_string(numbers) + " carcass " + std::to_string(carcasses));
   result.trace.push_back("hits " + std::to_string(bites) + " punches " + std::to_string(punches));

@@ -168,10 +168,10 @@ Result run(int ticks) {
   Game::playData = play;
   Game::PelletList::clear();
   Game::PelletList::add(0, "number1");
-  Game::PelletList::add(2, "Kovodizo");
+  Game::PelletList::add(1, "Kovodizo");
   auto* pellets = new Game::PelletMgr();
-  pellets->mLimit = 16;
   Game::pelletMgr = pellets;
+  pellets->setupResources();
   auto* tuffs = new Game::TuffMgr();
   tuffs->allocTuffs(4);
   Game::tuffMgr = tuffs;
@@ -266,7 +266,7 @@ Result run(int ticks) {
       ++draws;
     }
     h.mix(draws);
-    h.mix(static_cast<std::int32_t>(pellets->mLive));
+    h.mix(static_cast<std::int32_t>(pellets->getLiveCount()));
     result.digests.push_back(h.value);
   }
 

@@ -287,6 +287,7 @@ TEST_F(MoviePlayerTest, StoppingShowsTheWorldAgainAndLetsEveryCreatureOutOfTheSc
   Game::naviMgr = new Game::NaviMgr();
   Game::PelletMgr pellets;
   Game::pelletMgr = &pellets;
+  pellets.setupResources();
   Game::ItemOnyon::Mgr nests;
   Game::ItemOnyon::mgr = &nests;
   Game::TuffMgr tuffs;
@@ -312,7 +313,7 @@ TEST_F(MoviePlayerTest, StoppingShowsTheWorldAgainAndLetsEveryCreatureOutOfTheSc
   Game::Tuff* idleTuff = tuffs.birth();
   ASSERT_NE(actorTuff, nullptr);
   ASSERT_NE(idleTuff, nullptr);
-  Game::Pellet* pellet = pellets.NodeItemMgr<Game::Pellet>::birth();
+  Game::Pellet* pellet = pellets.getMgrByKind(0)->birth();
   Game::Onyon* onyon = nests.birth(Game::Onyon::kOnyon, 1);
   Game::Onyon* pod = nests.birth(Game::Onyon::kPod, 0);
   // Display flags: bit 0 keeps the tuffs moving, bit 1 the enemies, bit 2
