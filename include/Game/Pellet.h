@@ -74,6 +74,27 @@ struct PelletKillArg : public CreatureKillArg {
 // kind << 24 | configuration index.
 inline int makeIndexCode(int kind, int index) { return kind << 24 | (index & 0xFFFFFF); }
 
+// Who moves a pellet when the carrying group (id 0) and an enemy that
+// drags pellets away (its own id) both ask: the owner's request holds
+// until a strictly stronger one takes over, after a half-second pause in
+// which the pellet stands still.
+class PelletMoveArbiter {
+ public:
+  static constexpr float kSwitchPause = 0.5f;
+  void reset();
+  bool request(int id, const Vector3f& direction, float strength);
+  bool canRequest(int id, float strength) const;
+  void release(int id);
+  // False without an owner; during the switch pause the pause counts down
+  // by the frame time and the direction is zero.
+  bool getDirection(Vector3f& out);
+
+  std::int16_t mOwner = -1;
+  float mStrength = 0.0f;
+  Vector3f mDirection{0.0f, 0.0f, 0.0f};
+  float mPause = 0.0f;
+};
+
 class Pellet : public BaseItem {
  public:
   Pellet() {
@@ -154,6 +175,8 @@ class Pellet : public BaseItem {
   std::int16_t getFreeStickSlot() override;
   std::int16_t getNearestFreeStickSlot(Vector3f& position) override;
   std::int16_t getRandomFreeStickSlot() override;
+  // 9999, or -1 while the carry lock is set.
+  std::int16_t getAnyStickSlot() { return mCarryLock != 0 ? -1 : static_cast<std::int16_t>(kAnySlot); }
   void onSlotStickStart(Creature* sticker, int slot) override;
   void onSlotStickEnd(Creature* sticker, int slot) override;
   void calcStickSlotGlobal(int slot, Vector3f& position) override;
@@ -179,9 +202,11 @@ class Pellet : public BaseItem {
   // The nest the carriers head for (null when none).
   Onyon* getGoalNest();
   void setGoalColour(int colour) { mGoalColour = colour; }
-  // Accepted when nobody moves it, the id is the mover's, or the priority
-  // is higher than the mover's.
-  bool requestCarryVelocity(int id, const Vector3f& velocity, float priority);
+  // The move arbiter's request (the carrying group is id 0).
+  bool requestCarryVelocity(int id, const Vector3f& velocity, float priority) {
+    return mMoveArbiter.request(id, velocity, priority);
+  }
+  // The arbiter reset and the pellet stopped.
   void resetCarryDynamics();
 
   std::uint32_t mSlotBits[kMaxSlots / 32] = {};
@@ -197,9 +222,7 @@ class Pellet : public BaseItem {
   std::int32_t mGoalColour = 5;
   std::int32_t mStuckCounter = 0;
   std::int32_t mWallCounter = 0;
-  std::int16_t mMoveOwner = -1;
-  float mMovePriority = 0.0f;
-  Vector3f mMoveVelocity{0.0f, 0.0f, 0.0f};
+  PelletMoveArbiter mMoveArbiter;
   // The state a returned marble grows back in.
   static constexpr std::int16_t kScaleAppearState = 5;
 };

@@ -1,7 +1,7 @@
-// The pellet's side of carrying, first version: the slot ring and its
-// queries, the carriers' counts and strength, lifting and putting down,
-// the goal nest, the carry velocity request and the carried pellet's step
-// along it.
+// The pellet's side of carrying: the slot ring and its queries, the
+// carriers' counts and strength, lifting and putting down, the goal nest,
+// the move arbiter between the carriers and a pellet thief, and the
+// carried pellet's step along the arbiter's direction.
 #include "Game/GameSystem.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
@@ -10,6 +10,7 @@
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
 
 namespace Game {
 
@@ -35,9 +36,7 @@ void Pellet::resetCarry() {
   mGoalColour = 5;
   mStuckCounter = 0;
   mWallCounter = 0;
-  mMoveOwner = -1;
-  mMovePriority = 0.0f;
-  mMoveVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  mMoveArbiter.reset();
 }
 
 int Pellet::getSlotCount() {
@@ -139,7 +138,7 @@ void Pellet::onSlotStickEnd(Creature* sticker, int slot) {
   } else if (mOtherCarriers > 0) {
     --mOtherCarriers;
   }
-  if (getTotalCarriers() == 0 && mMoveOwner == 0) mMoveOwner = -1;
+  if (getTotalCarriers() == 0) mMoveArbiter.release(0);
 }
 
 void Pellet::calcStickSlotGlobal(int slot, Vector3f& position) {
@@ -185,7 +184,7 @@ void Pellet::startCarryMotion() {
 
 void Pellet::endCarryMotion(bool arrived) {
   if (!isLifted()) return;
-  mMoveOwner = -1;
+  mMoveArbiter.reset();
   mGoalColour = 5;
   mCarryFlags &= static_cast<std::uint8_t>(~0x01);
   if (!arrived) mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
@@ -219,33 +218,61 @@ Onyon* Pellet::getGoalNest() {
   return nest(3);
 }
 
-bool Pellet::requestCarryVelocity(int id, const Vector3f& velocity, float priority) {
-  if (mMoveOwner != -1 && mMoveOwner != id && priority <= mMovePriority) return false;
-  mMoveOwner = static_cast<std::int16_t>(id);
-  mMovePriority = priority;
-  mMoveVelocity = velocity;
+void PelletMoveArbiter::reset() {
+  mOwner = -1;
+  mStrength = 0.0f;
+  mDirection = Vector3f(0.0f, 0.0f, 0.0f);
+  mPause = 0.0f;
+}
+
+bool PelletMoveArbiter::canRequest(int id, float strength) const {
+  return mOwner == -1 || mOwner == id || strength > mStrength;
+}
+
+bool PelletMoveArbiter::request(int id, const Vector3f& direction, float strength) {
+  if (!canRequest(id, strength)) return false;
+  if (mOwner != -1 && mOwner != id) mPause = kSwitchPause;
+  mOwner = static_cast<std::int16_t>(id);
+  mStrength = strength;
+  mDirection = direction;
+  return true;
+}
+
+void PelletMoveArbiter::release(int id) {
+  if (id == mOwner) mOwner = -1;
+}
+
+bool PelletMoveArbiter::getDirection(Vector3f& out) {
+  if (mOwner == -1) return false;
+  if (mPause > 0.0f) {
+    mPause -= sys != nullptr && sys->mDeltaTime > 0.0f ? sys->mDeltaTime : 1.0f / 60.0f;
+    out = Vector3f(0.0f, 0.0f, 0.0f);
+    return true;
+  }
+  out = mDirection;
   return true;
 }
 
 void Pellet::resetCarryDynamics() {
-  mMoveOwner = -1;
-  mMovePriority = 0.0f;
-  mMoveVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  mMoveArbiter.reset();
   mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 void Pellet::doSimulation(float frameTime) {
   if (!isAlive() || mCaptureMatrix != nullptr) return;
-  // The carrying group's request moves a held pellet over the ground.
-  if (mMoveOwner != -1 && mStickerHead != nullptr) {
-    mVelocity.x = mMoveVelocity.x;
-    mVelocity.z = mMoveVelocity.z;
-  } else if (mStickerHead == nullptr) {
-    mMoveOwner = -1;
+  // The arbiter's direction moves a held pellet over the ground.
+  Vector3f direction;
+  if (mStickerHead == nullptr) {
+    mMoveArbiter.reset();
+  } else if (mMoveArbiter.getDirection(direction)) {
+    mVelocity.x = direction.x;
+    mVelocity.z = direction.z;
   }
+  // Carriers below the minimum put it down in the same frame.
   if (isLifted() && getCarryPower() < getMinCarry()) {
     endCarryMotion(false);
-    mMoveOwner = -1;
+    mMoveArbiter.reset();
+    if (mCarryLock == 0) mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
   }
   if (!isLifted()) return;
   mPosition.x += mVelocity.x * frameTime;
