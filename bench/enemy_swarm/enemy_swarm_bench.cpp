@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
   Game::PelletList::clear();
   Game::PelletList::add(0, "number1");
   Game::pelletMgr = new Game::PelletMgr();
-  Game::pelletMgr->mLimit = 64;
+  Game::pelletMgr->setupResources();
   Game::ItemHoney::mgr = new Game::ItemHoney::Mgr();
   auto* tuffs = new Game::TuffMgr();
   tuffs->allocTuffs(100);
