@@ -325,6 +325,47 @@ void NodeItemMgr<T>::killAll() {
   QKRHeap::freeFromAnyHeap(items);
 }
 
+// The items of a kind born and killed often, in a fixed array: `alloc`
+// builds n items (each given its manager, then its second construction
+// step) with every slot free; `birth` takes the first free slot (null when
+// every slot is used), `kill` frees an item's slot (an item not in the
+// array is ignored). The frame hooks visit used slots only, in array
+// order.
+template <typename T>
+class FixedSizeItemMgr : public MonoObjectMgr<T>, public BaseItemMgr, public QKRHeapObject {
+ public:
+  explicit FixedSizeItemMgr(std::uint32_t id = 0, const char* kindName = "BaseItem") : BaseItemMgr(id, kindName) {}
+  void alloc(int n) {
+    MonoObjectMgr<T>::alloc(n);
+    for (int i = 0; i < this->mMax; ++i) {
+      T& item = this->mArray[i];
+      item.mMgr = this;
+      onAlloc(&item);
+      item.postConstruct();
+    }
+  }
+  // Each item of the array as it is built.
+  virtual void onAlloc(T*) {}
+  virtual T* birth() { return MonoObjectMgr<T>::birth(); }
+  virtual void kill(T* item) { MonoObjectMgr<T>::kill(item); }
+  void loadResources() override { onLoadResources(); }
+  void resolveDependencies() override {
+    this->forEachObject([](T* item) { item->resolveDependency(); });
+  }
+  // Every slot: an alive item is killed, and every slot's sound object
+  // leaves the sound-object list.
+  void killAll() override {
+    for (int i = 0; i < this->mMax; ++i) {
+      T& item = this->mArray[i];
+      if (item.isAlive()) {
+        CreatureKillArg arg;
+        item.kill(&arg);
+      }
+      removeSoundObject(item.mSoundObj);
+    }
+  }
+};
+
 // The cave entrances above ground.
 namespace ItemCave {
 class Item : public BaseItem {

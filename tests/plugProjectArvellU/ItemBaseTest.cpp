@@ -295,4 +295,37 @@ TEST_F(ItemBaseTest, KillAllKillsEachItemOnceAndTakesItsSoundOffEvenWhenTheKindD
   delete TSM::ObjMgr::sInstance;
 }
 
+TEST_F(ItemBaseTest, AFixedSizeManagerBirthsFromFreeSlotsVisitsOnlyUsedOnesAndKillsTheAliveOnce) {
+  new TSM::ObjMgr();
+  Game::FixedSizeItemMgr<Kind> mgr(0, "fixed");
+  mgr.alloc(3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(mgr.getAt(i)->mMgr, &mgr);
+    ASSERT_NE(mgr.getAt(i)->mSoundObj, nullptr) << "the second step ran";
+    TSM::ObjMgr::sInstance->add(static_cast<TSM::Creature*>(mgr.getAt(i)->mSoundObj));
+    mgr.getAt(i)->mName = std::string(1, static_cast<char>('a' + i));
+  }
+  Kind* a = mgr.birth();
+  Kind* b = mgr.birth();
+  Kind* c = mgr.birth();
+  EXPECT_EQ(mgr.birth(), nullptr) << "every slot used";
+  for (Kind* item : {a, b, c}) item->init(nullptr);
+  mgr.kill(b);
+  Kind outside;
+  mgr.kill(&outside);
+  EXPECT_EQ(mgr.getChildCount(), 2) << "an item not in the array is ignored";
+  frameLog().clear();
+  mgr.doSimulation(0.0f);
+  EXPECT_EQ(frameLog(), (std::vector<std::string>{"a sim", "c sim"})) << "used slots, array order";
+  EXPECT_EQ(mgr.birth(), b) << "the freed slot comes back first";
+  c->setAlive(false);
+  mgr.killAll();
+  EXPECT_EQ(a->kills, 1);
+  EXPECT_EQ(b->kills, 1);
+  EXPECT_EQ(c->kills, 0) << "already dead";
+  EXPECT_EQ(TSM::ObjMgr::sInstance->count(), 0) << "every slot's sound object";
+  for (int i = 0; i < 3; ++i) delete static_cast<TSM::Creature*>(mgr.getAt(i)->mSoundObj);
+  delete TSM::ObjMgr::sInstance;
+}
+
 }  // namespace
