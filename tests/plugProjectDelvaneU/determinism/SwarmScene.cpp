@@ -132,7 +132,7 @@ Result run(int ticks) {
   Game::PelletList::clear();
   Game::PelletList::add(0, "number1");
   auto* pellets = new Game::PelletMgr();
-  pellets->mLimit = 16;
+  pellets->setupResources();
   Game::pelletMgr = pellets;
   auto* honey = new Game::ItemHoney::Mgr();
   Game::ItemHoney::mgr = honey;
