@@ -93,8 +93,9 @@ TEST_F(WaysOutTest, TheKeyReachesOnlyAClosedHoleWhilePlayIsLive) {
 TEST_F(WaysOutTest, TheKeysCommandLiftsThePelletsNearTheHole) {
   Game::PelletMgr pellets;
   Game::pelletMgr = &pellets;
+  pellets.setupResources();
   auto lying = [&](float x) {
-    Game::Pellet* p = pellets.Game::NodeItemMgr<Game::Pellet>::birth();
+    Game::Pellet* p = pellets.getMgrByKind(0)->birth();
     p->setAlive(true);
     p->setPosition(Vector3f(x, 0.0f, 0.0f), false);
     p->mBoundingRadius = 20.0f;
