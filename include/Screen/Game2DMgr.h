@@ -111,7 +111,7 @@ class Game2DMgr : public QKRDisposer {
   int getCaveResultState();
   bool openFinalResult(hd::Screen::DispFinalResult& member);
   int getFinalResultState();
-  bool openDayEndResult(hd::Screen::DispDayEndResultTitl& member);
+  bool openDayEndResult(hd::Screen::DispDayEndResult& member);
   int getDayEndResultState();
   bool openPayDept(hd::Screen::DispPayDept& member);
   bool isPayDeptDone() const { return isFinished(20007); }

@@ -11,6 +11,10 @@
 
 class QKRHeap;
 
+namespace Game::Result {
+class TNode;
+}
+
 namespace hd::Screen {
 
 constexpr std::uint32_t kOwnerHD = cw::Screen::makeId("HD");
@@ -43,7 +47,90 @@ class DispFinalResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispFin
   // Where the screen may allocate.
   QKRHeap* mHeap = nullptr;
 };
-class DispDayEndResultTitl : public HdStateRecord<cw::Screen::makeId("TITL"), DispDayEndResultTitl> {};
+// ---- The day-end result pages (scenes 20010 and 20003 to 20005) ----
+
+class DispDayEndResultTitl : public HdRecord<cw::Screen::makeId("TITL"), DispDayEndResultTitl> {};
+
+class DispDayEndResultItem : public HdRecord<cw::Screen::makeId("ITEM"), DispDayEndResultItem> {
+ public:
+  DispDayEndResultItem() = default;
+  // Counts the rows of the list holder's children and sums their counts
+  // and poko values.
+  DispDayEndResultItem(Game::Result::TNode* resultList, std::int32_t pelletCount, std::int32_t pokoTotal,
+                       std::uint8_t debtRepaid);
+
+  Game::Result::TNode* mResultList = nullptr;
+  std::int32_t mRowCount = 0;
+  std::int32_t mCountSum = 0;
+  // The pokos earned today.
+  std::int32_t mPokoSum = 0;
+  std::int32_t mPelletCount = 0;
+  // The poko total after today.
+  std::int32_t mPokoTotal = 0;
+  std::uint8_t mDebtRepaid = 0;
+  // Set by the items page the first time it is made.
+  std::uint8_t mShown = 0;
+};
+
+// The tufflet counts of the increase page, in row order colour 1, 2, 0,
+// 4, 3 and then the all-colours figure.
+struct IncPData {
+  static constexpr int kColours = 6;
+  static constexpr int kCauses = 8;
+  static constexpr int kRowColour[5] = {1, 2, 0, 4, 3};
+
+  std::int32_t mBefore[kColours] = {};
+  std::int32_t mAfter[kColours] = {};
+  // By cause 0 to 6, index 7 the total.
+  std::int32_t mLossToday[kCauses] = {};
+  std::int32_t mLossTotal[kCauses] = {};
+  // Bit k: the colour of row k + 1 can be kept in a nest.
+  std::uint8_t mContainers = 0;
+};
+
+class DispDayEndResultIncP : public HdRecord<cw::Screen::makeId("INCP"), DispDayEndResultIncP> {
+ public:
+  IncPData* mCounts = nullptr;
+  std::uint8_t mShown = 0;
+  // Set once the loss panel has been tallied.
+  std::uint8_t mLossShown = 0;
+};
+
+class DispDayEndResultMail : public HdRecord<cw::Screen::makeId("MAIL"), DispDayEndResultMail> {
+ public:
+  DispDayEndResultMail() = default;
+  DispDayEndResultMail(QKRHeap* heap, std::int32_t mailKind) : mHeap(heap), mMailKind(mailKind) {}
+
+  // Where the mail scene makes the icons' heap; null: no new mail today.
+  QKRHeap* mHeap = nullptr;
+  // The icons' heap once the day's mail is chosen.
+  QKRHeap* mIconHeap = nullptr;
+  std::int32_t mMailKind = 0;
+  // 0 running, 1 done, 2 done after the save prompt's third answer.
+  std::int32_t mResultCode = 0;
+  std::uint8_t mAnnounced = 0;
+  std::int32_t mChosenMail = -1;
+  std::int32_t mDay = 0;
+};
+
+// The whole record the day-end pages share; every page keeps a copy and
+// hands it on, so what one page writes the following pages see.
+class DispDayEndResult : public HdRecord<cw::Screen::makeId("RSLT"), DispDayEndResult> {
+ public:
+  DispDayEndResult() { onClearSubMember(); }
+  DispDayEndResult(const DispDayEndResult& other) = delete;
+  DispDayEndResult& operator=(const DispDayEndResult&) = delete;
+  // The four sub-records linked in order (a copy's links point into it).
+  void onClearSubMember() override;
+
+  DispDayEndResultTitl mTitl;
+  DispDayEndResultItem mItem;
+  DispDayEndResultIncP mIncP;
+  DispDayEndResultMail mMail;
+};
+
+// The mail kind a day deserves by the poko total and the progress flags.
+std::int32_t dayEndMailKind(std::int32_t pokoTotal, std::uint8_t clearFlags);
 class DispPayDept : public HdRecord<cw::Screen::makeId("DEPT"), DispPayDept> {};
 class DispWinLoseReason : public HdRecord<cw::Screen::makeId("_RSN"), DispWinLoseReason> {
  public:

@@ -18,13 +18,11 @@ namespace hd::Screen {
   };
 
 HD_TABLE_SCENE(SceneCaveResult, 20000)
-HD_TABLE_SCENE(SceneDayEndResultItem, 20003)
 HD_TABLE_SCENE(SceneDayEndResultIncP, 20004)
 HD_TABLE_SCENE(SceneDayEndResultMail, 20005)
 HD_TABLE_SCENE(SceneFinalResult, 20006)
 HD_TABLE_SCENE(ScenePayDept, 20007)
 HD_TABLE_SCENE(SceneWinLose, 20008)
-HD_TABLE_SCENE(SceneDayEndResultTitl, 20010)
 
 #undef HD_TABLE_SCENE
 
@@ -57,6 +55,19 @@ class SceneFinalFloor : public ::Screen::TableScene {
 
  protected:
   ::Screen::TableObj* makeObject() override { return new ObjFinalFloor(mEntry.mObjectName); }
+};
+
+// The day-end title and items pages' scenes: each makes its page.
+class SceneDayEndResultTitl : public ::Screen::TableScene {
+ public:
+  SceneDayEndResultTitl() : TableScene(*::Screen::findSceneEntry(20010)) {}
+  void doCreateObj(QKRArchive* archive) override;
+};
+
+class SceneDayEndResultItem : public ::Screen::TableScene {
+ public:
+  SceneDayEndResultItem() : TableScene(*::Screen::findSceneEntry(20003)) {}
+  void doCreateObj(QKRArchive* archive) override;
 };
 
 class SceneWinLoseReason : public ::Screen::TableScene {

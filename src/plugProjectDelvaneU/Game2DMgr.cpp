@@ -407,12 +407,21 @@ bool Game2DMgr::openFinalResult(hd::Screen::DispFinalResult& member) { return se
 
 int Game2DMgr::getFinalResultState() { return isCurrent(20006) ? resultState(mScreenMgr) : -1; }
 
-bool Game2DMgr::openDayEndResult(hd::Screen::DispDayEndResultTitl& member) {
+bool Game2DMgr::openDayEndResult(hd::Screen::DispDayEndResult& member) {
   return setScene(20010, &member, true);
 }
 
 int Game2DMgr::getDayEndResultState() {
-  return isCurrent(20003) || isCurrent(20004) || isCurrent(20005) ? resultState(mScreenMgr) : -1;
+  const bool page = isCurrent(20003) || isCurrent(20004) || isCurrent(20005);
+  // The title page ends the results itself when the items page is refused.
+  if (!page && !isCurrent(20010)) return -1;
+  cw::Screen::DispMemberBase* record = mScreenMgr->getDispMember();
+  if (record == nullptr || !record->isId(hd::Screen::kOwnerHD, hd::Screen::DispDayEndResult::kMember)) {
+    Sys::panic(kFile, __LINE__, "disp member err");
+    return -1;
+  }
+  const std::int32_t code = static_cast<hd::Screen::DispDayEndResult*>(record)->mMail.mResultCode;
+  return page || code != 0 ? code : -1;
 }
 
 bool Game2DMgr::openPayDept(hd::Screen::DispPayDept& member) { return setScene(20007, &member); }

@@ -5,7 +5,8 @@
 // running section scene, the play data and a captain manager with an
 // active, living captain, and on request the message manager. `settle`
 // runs frames (finishing archive loads at once) until no request is
-// pending and the current scene runs.
+// pending and the current scene runs. The day-end result pages' archives
+// hold the result layouts.
 #pragma once
 
 #include <set>
@@ -23,6 +24,7 @@
 #include "support/front_end_files.h"
 #include "support/hud_files.h"
 #include "support/rarc_writer.h"
+#include "support/result_files.h"
 #include "support/zukan_files.h"
 #include "sysVTU/T2QME/MessageFixture.h"
 #include "T2QME/messageMgr.h"
@@ -57,6 +59,11 @@ class Game2DTest : public system_test::SystemTest {
       }
       if (name == "res_itemZukan.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::item_zukan_archive());
+        continue;
+      }
+      // The day-end result pages share one archive of their layouts.
+      if (name.rfind("result_", 0) == 0) {
+        files.emplace_back("/new_screen/eng/" + name, test_support::result_archive());
         continue;
       }
       // The field and challenge HUDs build their screens from their

@@ -1,0 +1,241 @@
+// File: hd/DayEndResult.h
+//
+// The day-end result pages: the title page (scene 20010) and the three
+// list pages, items (20003), tufflet increase (20004) and mail (20005),
+// which share a title band, a background constellation layer, the page
+// entrance and exit frames of their window animation and a button prompt.
+// Pages move to one another by setting the next scene with their own copy
+// of the shared record and starting it with the page's start argument.
+// Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "Quarto/QKernel/QKRHeap.h"
+#include "Screen/screenArg.h"
+#include "Screen/screenObj.h"
+#include "T2DScreen/T2DScreen.h"
+#include "cw/ScreenCounters.h"
+#include "cw/ScreenWidgets.h"
+#include "hd/DispMembers.h"
+
+class Q2DAnmBase;
+class Q2DPane;
+class QKRArchive;
+
+namespace hd::Screen {
+
+class hdUtilFadePane;
+
+// The start argument of the list pages: whether the page is entered
+// moving forward.
+class SArgDayEndResultBase : public ::Screen::StartSceneArg {
+ public:
+  explicit SArgDayEndResultBase(bool forward) : mForward(forward ? 1 : 0) {}
+  std::uint32_t getClassSize() const override { return sizeof(SArgDayEndResultBase); }
+  std::uint8_t mForward;
+};
+
+template <std::uint32_t Type>
+class SArgDayEndResultPage : public SArgDayEndResultBase {
+ public:
+  using SArgDayEndResultBase::SArgDayEndResultBase;
+  std::uint32_t getSceneType() const override { return Type; }
+  std::uint32_t getClassSize() const override { return sizeof(SArgDayEndResultPage); }
+};
+using SArgDayEndResultItem = SArgDayEndResultPage<20003>;
+using SArgDayEndResultIncP = SArgDayEndResultPage<20004>;
+using SArgDayEndResultMail = SArgDayEndResultPage<20005>;
+
+// A 2D animation resource of an archive and its own frame counter.
+struct hdFrameAnm {
+  // Loads `name` from the archive; a missing or malformed one stops the
+  // game with "no name resource (%s) \n".
+  bool load(QKRArchive* archive, const char* name);
+  // Bound to the pane (its transform, or the screen's materials).
+  void bind(Q2DPane* pane);
+  // Frames of the resource (at least 1).
+  int length() const;
+  // The frame counter onto the animation; the pane (when given) animated.
+  void apply(Q2DPane* pane) const;
+  void applyAt(float frame, Q2DPane* pane) const;
+  // One frame further, back to 0 at the end.
+  void advance();
+
+  Q2DAnmBase* mAnm = nullptr;
+  float mFrame = 0.0f;
+};
+
+// A layout of the archive on the current heap; a missing or malformed one
+// stops the game with "no name resource (%s) \n" (null returned).
+T2DScreen::Mgr_tuning* loadTunedScreen(QKRArchive* archive, const char* name, std::uint32_t flags);
+
+// Checks the scene record: ('HD', 'RSLT') or the game stops with
+// "disp member err"; null then.
+DispDayEndResult* dayEndRecord(const ::Screen::ObjBase* object, const char* file, int line);
+
+class ObjDayEndResultBase : public ::Screen::ObjBase {
+ public:
+  enum PageFlag : std::uint32_t {
+    kLongList = 1u << 0,
+    kSavePromptOpen = 1u << 2,
+    kEnteredBack = 1u << 3,
+    kLeavingBack = 1u << 4,
+    kSkip = 1u << 5,
+    kTallyDone = 1u << 6,
+    kLossSkip = 1u << 7,
+    kLossDone = 1u << 8,
+  };
+
+  ObjDayEndResultBase() = default;
+
+  // The window-animation frames of the page's moves.
+  virtual int entranceStart() const = 0;
+  virtual int entranceEnd() const = 0;
+  virtual int exitStart() const = 0;
+  virtual int exitEnd() const = 0;
+  virtual int backEntranceStart() const = 0;
+  virtual int backEntranceEnd() const = 0;
+  virtual int backExitStart() const = 0;
+  virtual int backExitEnd() const = 0;
+
+  // Asks the manager for the page of that scene type with this page's copy
+  // of the record; false when refused (the page stays).
+  bool goToPage(std::uint32_t sceneType, bool forward);
+  bool has(std::uint32_t flag) const { return (mPageFlags & flag) != 0; }
+
+  T2DScreen::Mgr_tuning* mTitleBand = nullptr;
+  hdFrameAnm mTitleBandBck, mTitleBandBpk;
+  T2DScreen::Mgr_tuning* mPage = nullptr;
+  hdFrameAnm mWindowAnm, mTitleAnm, mScrollAnm, mColourAnm;
+  T2DScreen::Mgr_tuning* mConstellation = nullptr;
+  hdFrameAnm mConstellationAnm;
+  float mFadeFrame = 0.0f;
+  float mLimitStart = 0.0f;
+  float mLimitEnd = 1.0f;
+  hdUtilFadePane* mButtonPrompt = nullptr;
+  std::uint32_t mPageFlags = 0;
+  QKRArchive* mArchive = nullptr;
+
+ protected:
+  void onCreate(QKRArchive* archive) override;
+  bool onStart(const ::Screen::StartSceneArg* arg) override;
+  bool updateFadeIn() override;
+  void finishMain() override;
+  bool updateFadeOut() override;
+  void onDraw(Graphics& graphics) override;
+  virtual void updateAnimations();
+
+  // The page screen with its window animation on 'NitemW' and its title
+  // animation on 'Ntitle' (window panes beyond 'NitemW' passed by the
+  // page), the texture-scroll and colour animations on the whole screen,
+  // and the constellation layer.
+  void makePage(const char* layout, std::uint32_t flags, const char* bck, const char* btk, const char* brk,
+                const char* constellation, const char* constellationBpk);
+  // The window animation at the fade frame onto 'NitemW', then the frame
+  // one further; the constellation's alpha rising (`in`) or falling.
+  bool stepPageFade(bool in);
+  // Draws the page screen at its offset.
+  void drawPage(Graphics& graphics);
+
+  Q2DPane* mWindowPane = nullptr;
+  Q2DPane* mTitlePane = nullptr;
+  Q2DPane* mConstellationAll = nullptr;
+};
+
+// The items page: the rows brought home today scroll up into a six-row
+// window one by one, each adding its pokos to the today counter, then the
+// new total shows; afterwards a long list scrolls with Up and Down and A
+// moves on to the increase page. A skips the tally.
+class ObjDayEndResultItem : public ObjDayEndResultBase {
+ public:
+  enum State : int { kIdleState = 0, kScrollUp = 1, kScrollDown = 2, kTally = 3, kTallyEnd = 4, kWaitTotal = 5 };
+  static constexpr int kWindowRows = 6;
+
+  ObjDayEndResultItem() { setName("ObjDayEndResultItem"); }
+
+  int entranceStart() const override { return 0; }
+  int entranceEnd() const override { return 29; }
+  int exitStart() const override { return 116; }
+  int exitEnd() const override { return 145; }
+  int backEntranceStart() const override { return 170; }
+  int backEntranceEnd() const override { return 202; }
+  int backExitStart() const override { return 270; }
+  int backExitEnd() const override { return 299; }
+
+  std::int32_t mState = kTally;
+  hdFrameAnm m3dAnm;
+  cw::Screen::CallBack_CounterRV* mTodayCounter = nullptr;
+  cw::Screen::CallBack_CounterRV* mTotalCounter = nullptr;
+  cw::Screen::CallBack_CounterRV* mRowCounters[2] = {};
+  cw::Screen::CallBack_Picture* mTreasure = nullptr;
+  cw::Screen::TreasurePicture mTreasurePlay;
+  hdUtilFadePane* mArrowDown = nullptr;
+  hdUtilFadePane* mArrowUp = nullptr;
+  hdUtilFadePane* mTreasureFade = nullptr;
+  std::int32_t mTotalPokos = 0;
+  std::int32_t mTodayPokos = 0;
+  std::int32_t mRowValue[2] = {};
+  float mListOffset = 0.0f;
+  std::int32_t mMaxTop = 0;
+  float mRowPitch = 0.0f;
+  std::int32_t mTop = -6;
+  std::int32_t mStepFrames = 8;
+  std::int32_t mStepCount = 0;
+  std::int32_t mClipTop = 0;
+  std::int32_t mClipHeight = 0;
+  std::uint8_t mRepeatUp = 0;
+  std::uint8_t mRepeatDown = 0;
+  std::int32_t mWait = 0;
+
+ protected:
+  void onCreate(QKRArchive* archive) override;
+  bool updateFadeIn() override;
+  bool updateMain() override;
+  bool updateFadeOut() override;
+  void onDraw(Graphics& graphics) override;
+  void updateAnimations() override;
+
+ private:
+  // One frame of a row step; true when the step is complete.
+  bool scrollStep(bool up);
+  void tallyStep();
+  void browse(std::uint32_t held);
+  void skip();
+  void drawRows(Graphics& graphics, const DispDayEndResultItem& item);
+
+  DispDayEndResult* mRecord = nullptr;
+  Q2DPane* mRows[2] = {};
+  Q2DPane* mAll = nullptr;
+  Q2DPane* m3d = nullptr;
+  Q2DPane* mMask = nullptr;
+};
+
+// The title page: fades in by 16 a frame, holds 90 frames or until A,
+// fades out, then starts the items page.
+class ObjDayEndResultTitl : public ::Screen::ObjBase {
+ public:
+  static constexpr int kHoldFrames = 90;
+
+  ObjDayEndResultTitl() { setName("ObjDayEndResultTitl"); }
+
+  T2DScreen::Mgr_tuning* mScreen = nullptr;
+  hdFrameAnm mBck, mBtk;
+  std::int32_t mFrameCount = 0;
+  std::uint8_t mAlpha = 0;
+  // The items page was refused: the results end here.
+  bool mRefused = false;
+
+ protected:
+  void onCreate(QKRArchive* archive) override;
+  bool updateFadeIn() override;
+  bool updateMain() override;
+  bool updateFadeOut() override;
+  void finishFadeOut() override;
+  void onDraw(Graphics& graphics) override;
+
+ private:
+  void step();
+};
+
+}  // namespace hd::Screen
