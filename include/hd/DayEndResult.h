@@ -211,6 +211,77 @@ class ObjDayEndResultItem : public ObjDayEndResultBase {
   Q2DPane* mMask = nullptr;
 };
 
+// The tufflet increase page: the increase panel counts each keepable
+// colour's tufflets before and after the day with an arrow up or down;
+// Z slides to the loss panel of the day's and all losses by cause. Each
+// panel rolls its counters one after another on its first showing; A
+// skips the roll. A goes on to the mail page, B back to the items page.
+class ObjDayEndResultIncP : public ObjDayEndResultBase {
+ public:
+  enum State : int {
+    kIncrease = 0,
+    kToLoss = 1,
+    kLoss = 2,
+    kToIncrease = 3,
+    kIncreaseTally = 4,
+    kLossTally = 5,
+  };
+  static constexpr int kRows = 5;
+  static constexpr int kLossCounters = 14;
+
+  ObjDayEndResultIncP() { setName("ObjDayEndResultIncP"); }
+
+  int entranceStart() const override { return 0; }
+  int entranceEnd() const override { return 30; }
+  int exitStart() const override { return 116; }
+  int exitEnd() const override { return 145; }
+  int backEntranceStart() const override { return 170; }
+  int backEntranceEnd() const override { return 205; }
+  int backExitStart() const override { return 270; }
+  int backExitEnd() const override { return 299; }
+
+  std::int32_t mState = kIncreaseTally;
+  hdFrameAnm mIncreaseSlide, mLossSlide;
+  cw::Screen::CallBack_CounterSlot* mRowCounters[2 * kRows] = {};
+  // The increase row (0 ... 4) of each row counter.
+  std::int32_t mCounterRow[2 * kRows] = {};
+  std::int32_t mRowCounterCount = 2 * kRows;
+  cw::Screen::CallBack_CounterRV* mTotals[2] = {};
+  cw::Screen::CallBack_CounterSlot* mLossCounters[kLossCounters] = {};
+  cw::Screen::CallBack_CounterRV* mLossTotals[2] = {};
+  cw::Screen::ScaleMgr mArrowScale;
+  std::int32_t mBefore[IncPData::kColours] = {};
+  std::int32_t mAfter[IncPData::kColours] = {};
+  std::int32_t mLossToday[IncPData::kCauses] = {};
+  std::int32_t mLossTotal[IncPData::kCauses] = {};
+  float mArrowAngle[6] = {};
+  std::int32_t mWait = 20;
+  std::uint8_t mContainers = 0;
+
+ protected:
+  void onCreate(QKRArchive* archive) override;
+  bool updateFadeIn() override;
+  bool updateMain() override;
+  bool updateFadeOut() override;
+  void onDraw(Graphics& graphics) override;
+  void updateAnimations() override;
+
+ private:
+  // One frame of a counter chain; true once its last counter shows its
+  // value. `sound` gives the start sound of counter i.
+  template <typename Sound>
+  bool chain(cw::Screen::CallBack_CounterSlot** counters, int count, Sound sound);
+  void endIncreaseTally();
+  void lossEndSounds();
+  void showArrows();
+  void applyArrows(float scale);
+
+  DispDayEndResult* mRecord = nullptr;
+  Q2DPane* mArrows[6] = {};
+  Q2DPane* mIncreasePanel = nullptr;
+  Q2DPane* mLossPanel = nullptr;
+};
+
 // The title page: fades in by 16 a frame, holds 90 frames or until A,
 // fades out, then starts the items page.
 class ObjDayEndResultTitl : public ::Screen::ObjBase {

@@ -18,7 +18,6 @@ namespace hd::Screen {
   };
 
 HD_TABLE_SCENE(SceneCaveResult, 20000)
-HD_TABLE_SCENE(SceneDayEndResultIncP, 20004)
 HD_TABLE_SCENE(SceneDayEndResultMail, 20005)
 HD_TABLE_SCENE(SceneFinalResult, 20006)
 HD_TABLE_SCENE(ScenePayDept, 20007)
@@ -57,7 +56,8 @@ class SceneFinalFloor : public ::Screen::TableScene {
   ::Screen::TableObj* makeObject() override { return new ObjFinalFloor(mEntry.mObjectName); }
 };
 
-// The day-end title and items pages' scenes: each makes its page.
+// The day-end title, items and increase pages' scenes: each makes its
+// page.
 class SceneDayEndResultTitl : public ::Screen::TableScene {
  public:
   SceneDayEndResultTitl() : TableScene(*::Screen::findSceneEntry(20010)) {}
@@ -67,6 +67,12 @@ class SceneDayEndResultTitl : public ::Screen::TableScene {
 class SceneDayEndResultItem : public ::Screen::TableScene {
  public:
   SceneDayEndResultItem() : TableScene(*::Screen::findSceneEntry(20003)) {}
+  void doCreateObj(QKRArchive* archive) override;
+};
+
+class SceneDayEndResultIncP : public ::Screen::TableScene {
+ public:
+  SceneDayEndResultIncP() : TableScene(*::Screen::findSceneEntry(20004)) {}
   void doCreateObj(QKRArchive* archive) override;
 };
 

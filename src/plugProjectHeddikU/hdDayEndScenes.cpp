@@ -12,4 +12,8 @@ void SceneDayEndResultItem::doCreateObj(QKRArchive* archive) {
   if (auto* page = new ObjDayEndResultItem()) addObject(page, archive);
 }
 
+void SceneDayEndResultIncP::doCreateObj(QKRArchive* archive) {
+  if (auto* page = new ObjDayEndResultIncP()) addObject(page, archive);
+}
+
 }  // namespace hd::Screen

@@ -36,7 +36,7 @@ class DayEndItems : public dayend_test::DayEndTest {
     EXPECT_TRUE(mgr()->setScene(&set));
     hd::Screen::SArgDayEndResultItem start(true);
     mgr()->startScene(noArg ? nullptr : &start);
-    settle();
+    settleAll();
     return page<ObjDayEndResultItem>("ObjDayEndResultItem");
   }
   void untilMain(ObjDayEndResultItem* p) {
@@ -129,7 +129,7 @@ TEST_F(DayEndItems, LostRowsAreListedButNotCountedAndASkipGivesTheWholeSum) {
   EXPECT_EQ(count(6164), 1);
   EXPECT_EQ(current(), 20003u) << "the skipping A stays";
   frame(0, kA);
-  settle();
+  settleAll();
   EXPECT_EQ(current(), 20004u);
   EXPECT_EQ(panics_.only(), "");
 }
@@ -227,7 +227,7 @@ TEST_F(DayEndItems, ShownAgainTheListIsAtTheTopWithFinalTotalsAndNoTallySound) {
   untilMain(p);
   frame(0, kA);
   frame(0, kA);
-  settle();
+  settleAll();
   ASSERT_EQ(current(), 20004u);
   // Back from the next page with its copy of the record.
   Screen::SetSceneArg back(20003, mgr()->getDispMember(), false, true);
@@ -235,7 +235,7 @@ TEST_F(DayEndItems, ShownAgainTheListIsAtTheTopWithFinalTotalsAndNoTallySound) {
   hd::Screen::SArgDayEndResultItem start(false);
   mgr()->startScene(&start);
   sound_->mSystemSe.clear();
-  settle();
+  settleAll();
   p = page<ObjDayEndResultItem>("ObjDayEndResultItem");
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->has(ObjDayEndResultBase::kEnteredBack));

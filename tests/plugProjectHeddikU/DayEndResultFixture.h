@@ -2,8 +2,9 @@
 //
 // The game 2D manager with the day-end result archives, a result list of
 // rows with distinct poko values, and frame helpers: `frame` runs one frame
-// with the buttons held and pressed, `page` finds the current scene's
-// object by name.
+// with the buttons held and pressed, `settleAll` runs frames until no
+// scene request is pending, `page` finds the current scene's object by
+// name.
 #pragma once
 
 #include <memory>
@@ -63,6 +64,11 @@ class DayEndTest : public screen_test::Game2DTest {
   T* page(const char* name) {
     Screen::SceneBase* scene = mgr()->getCurrentScene();
     return scene != nullptr ? static_cast<T*>(scene->searchObj(name)) : nullptr;
+  }
+  // `settle` until nothing is pending: a page's fades take longer than
+  // one settle.
+  void settleAll() {
+    for (int i = 0; i < 8 && (i == 0 || mgr()->isSetOrStartPending()); ++i) settle();
   }
   std::uint32_t current() { return mgr()->getSceneType(); }
   int count(std::uint32_t id) const {
