@@ -20,6 +20,7 @@
 namespace Game {
 
 class BaseItemMgr;
+class InteractAbsorb;
 class InteractAttack;
 class InteractBreakBridge;
 class InteractGotKey;
@@ -74,8 +75,10 @@ class BaseItem : public Creature, public SysShape::MotionListener {
   virtual bool interactAttack(InteractAttack&) { return true; }
   virtual bool interactBreakBridge(InteractBreakBridge&) { return false; }
   virtual bool interactGotKey(InteractGotKey&) { return false; }
+  // A drinker's drink (refused by every kind but the honey drop).
+  virtual bool interactAbsorb(InteractAbsorb&) { return false; }
   // Sound id on the item's sound object; "(%s) no mSoundCreature\n" without
-  // one.
+  // one. The last id started and the count of starts are kept for traces.
   virtual void startSound(std::uint32_t id);
   // The transform from the position and the facing angle.
   virtual void makeTrMatrix() { mBaseTrMatrix.makeRT(mPosition, Vector3f(0.0f, mFaceDir, 0.0f)); }
@@ -104,6 +107,8 @@ class BaseItem : public Creature, public SysShape::MotionListener {
   void finishMotion() { mAnimator.setLastFrame(); }
 
   void* mSoundObj = nullptr;
+  std::uint32_t mLastSoundId = 0;
+  int mSoundStarts = 0;
   BaseItemMgr* mMgr = nullptr;
   // The floor the last `moveWithCollision` stored.
   Sys::Triangle* mFloorTriangle = nullptr;

@@ -137,6 +137,9 @@ class NaviWalkState : public NaviState {
   void exec(Navi* navi) override;
   void onKeyEvent(Navi* navi, const SysShape::KeyEvent& event) override;
   void onWallHit(Navi* navi, WallEvent& event) override;
+  // A red or black honey drop that takes a drink, touched while no cut
+  // scene plays: the captain drinks it (Absorb).
+  void onCollision(Navi* navi, CollEvent& event) override;
   bool canBeCalled() override { return true; }
   bool canSwitchTo() override { return true; }
 

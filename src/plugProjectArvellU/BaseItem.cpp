@@ -75,6 +75,8 @@ void BaseItem::startSound(std::uint32_t id) {
     Sys::panic(kFile, __LINE__, "(%s) no mSoundCreature\n", getCreatureName());
     return;
   }
+  mLastSoundId = id;
+  ++mSoundStarts;
   static_cast<TSM::CreatureObj*>(mSoundObj)->play(id);
 }
 

@@ -276,12 +276,12 @@ bool checkDemoAt(int naviIndex, const Vector3f& at) {
     if (!flagClear(row.flag) || ItemHoney::mgr == nullptr) continue;
     BaseItem* nearest = nullptr;
     float best = 40.0f;
-    ItemHoney::mgr->forEach([&](ItemHoney::Item& honey) {
-      if (honey.mHoneyKind != row.kind || !honey.isAlive() || !honey.canGive()) return;
-      const float d = captainDistance(navi, honey);
+    ItemHoney::mgr->forEachObject([&](ItemHoney::Item* honey) {
+      if (honey->mHoneyKind != row.kind || !honey->isAlive() || !honey->isWaiting()) return;
+      const float d = captainDistance(navi, *honey);
       if (d < best) {
         best = d;
-        nearest = &honey;
+        nearest = honey;
       }
     });
     if (nearest != nullptr) {

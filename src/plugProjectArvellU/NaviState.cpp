@@ -7,6 +7,7 @@
 #include "Game/CellPyramid.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyInfo.h"
+#include "Game/ItemHoney.h"
 #include "Game/GameSystem.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
@@ -371,6 +372,15 @@ void NaviWalkState::backAway(Navi* navi) {
   } else {
     navi->mTargetVelocity = away * speed;
   }
+}
+
+void NaviWalkState::onCollision(Navi* navi, CollEvent& event) {
+  Creature* other = event.mCollidingCreature;
+  if (other == nullptr || moviePlays() || other->mObjectTypeID != ItemHoney::Item::kTypeId) return;
+  auto* honey = static_cast<ItemHoney::Item*>(other);
+  if (honey->mHoneyKind == ItemHoney::kYellow || !honey->isAbsorbable()) return;
+  NaviCreatureArg arg(honey);
+  transit(navi, NSID_Absorb, &arg);
 }
 
 void NaviWalkState::onWallHit(Navi*, WallEvent&) {

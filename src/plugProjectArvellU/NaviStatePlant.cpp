@@ -113,7 +113,7 @@ void NaviAbsorbState::onKeyEvent(Navi* navi, const SysShape::KeyEvent& event) {
       mSubState = 1;
       return;
     case 1:
-      if (mItem == nullptr || !mItem->isAlive() || !mItem->canGive()) {
+      if (mItem == nullptr || !mItem->isAlive() || !mItem->isShrinking()) {
         mSubState = 2;
         navi->finishMotion();
       }

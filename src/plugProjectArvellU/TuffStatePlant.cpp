@@ -259,7 +259,7 @@ void TuffAbsorbState::onKeyEvent(Tuff* tuff, const SysShape::KeyEvent& event) {
         Sys::panic(kFile, __LINE__, "T2Assert");
         return;
       }
-      if (!mItem->isAlive() || mDrunk != 0 || !mItem->canGive()) {
+      if (!mItem->isAlive() || mDrunk != 0 || !mItem->isShrinking()) {
         mPhase = 2;
         tuff->finishMotion();
       }

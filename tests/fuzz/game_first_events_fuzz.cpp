@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Game::pelletMgr = pellets;
     pellets->setupResources();
     Game::ItemHoney::mgr = new Game::ItemHoney::Mgr();
+    Game::ItemHoney::mgr->alloc(Game::ItemHoney::Mgr::kItemCount);
     Game::ItemHole::mgr = new Game::ItemHole::Mgr();
     Game::ItemBigFountain::mgr = new Game::ItemBigFountain::Mgr();
     Game::ItemRock::mgr = new Game::ItemRock::Mgr();
@@ -75,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         }
         case 1:
-          if (auto* honey = place(Game::ItemHoney::mgr->birth(), at, radius)) honey->mHoneyKind = in.take<std::int8_t>();
+          if (auto* honey = place(Game::ItemHoney::mgr->birth(), at, radius)) {
+            honey->mHoneyKind = in.take<std::uint8_t>();
+            honey->mFsm->transit(honey, in.take<std::uint8_t>() % Game::ItemHoney::kStateCount, nullptr);
+          }
           break;
         case 2: place(Game::ItemHole::mgr->birth(), at, radius); break;
         case 3: place(Game::ItemBigFountain::mgr->birth(), at, radius); break;

@@ -54,7 +54,10 @@ class FirstTimeEvents : public story_test::StoryTest {
       Game::ItemBigFountain::mgr = ownedGeysers_ = new Game::ItemBigFountain::Mgr();
     }
     if (Game::ItemHole::mgr == nullptr) Game::ItemHole::mgr = ownedHoles_ = new Game::ItemHole::Mgr();
-    if (Game::ItemHoney::mgr == nullptr) Game::ItemHoney::mgr = ownedHoney_ = new Game::ItemHoney::Mgr();
+    if (Game::ItemHoney::mgr == nullptr) {
+      Game::ItemHoney::mgr = ownedHoney_ = new Game::ItemHoney::Mgr();
+      ownedHoney_->alloc(Game::ItemHoney::Mgr::kItemCount);
+    }
   }
   void deleteManagers() {
     if (ownedOnyons_ != nullptr) Game::ItemOnyon::mgr = nullptr;
@@ -169,7 +172,9 @@ TEST_F(FirstTimeEvents, WhileTheWorldIsNotLiveOnlyTheNestHoleAndHoneyRowsFire) {
   place(Game::ItemHole::mgr->birth(), Vector3f(-30.0f, 0.0f, 0.0f), 10.0f);
   for (int kind : {1, 2}) {
     Game::ItemHoney::Item* honey = place(Game::ItemHoney::mgr->birth(), Vector3f(0.0f, 0.0f, -25.0f), 5.0f);
-    honey->mHoneyKind = kind;
+    honey->mHoneyKind = static_cast<std::uint8_t>(kind);
+    // Landed: resting drops are the ones the cut scene looks for.
+    honey->mFsm->transit(honey, Game::ItemHoney::kWait, nullptr);
   }
   nest(2, Vector3f(900.0f, 0.0f, 0.0f));
   tuff(2, Vector3f(880.0f, 0.0f, 40.0f));

@@ -208,6 +208,7 @@ TEST_F(ItemWeedTest, APatchSwitchesOffOnItsFirstFrameWithoutMembers) {
 
 TEST_F(ItemWeedTest, ADestroyedMemberDropsHoneyAboveTheChanceAndASecondHitDropsNothing) {
   ItemHoney::mgr = new ItemHoney::Mgr();
+  ItemHoney::mgr->alloc(ItemHoney::Mgr::kItemCount);
   ItemWeed::Item* item = patch(2, 0);
   const Vector3f member = *item->mFlockMgr->getMember(0);
   // A seed whose next draw is above 0.92.
@@ -225,7 +226,7 @@ TEST_F(ItemWeedTest, ADestroyedMemberDropsHoneyAboveTheChanceAndASecondHitDropsN
   ASSERT_EQ(ItemHoney::mgr->getChildCount(), 1);
   EXPECT_EQ(qstl::rng::get_sim_state(), afterDraws(seed, 2)) << "the chance and the throw angle";
   ItemHoney::Item* honey = nullptr;
-  ItemHoney::mgr->forEach([&](ItemHoney::Item& h) { honey = &h; });
+  ItemHoney::mgr->forEachObject([&](ItemHoney::Item* h) { honey = h; });
   EXPECT_FLOAT_EQ(honey->getPosition().y, member.y + 10.0f);
   EXPECT_FLOAT_EQ(honey->getVelocity().y, 200.0f);
   // The same member again: no member, the result flag set, no draw.

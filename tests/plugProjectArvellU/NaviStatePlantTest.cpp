@@ -80,8 +80,9 @@ TEST_F(NaviStatePlantTest, DrinkingHoneyGivesTheSprayOfTheDropsKindOnce) {
   };
   for (const Case c : {Case{1, 0}, Case{2, 1}}) {
     ItemHoney::Item honey;
-    honey.setAlive(true);
-    honey.mHoneyKind = c.honeyKind;
+    ItemHoney::InitArg colour(c.honeyKind);
+    honey.init(&colour);
+    honey.mFsm->transit(&honey, ItemHoney::kWait, nullptr);
     honey.setPosition(Vector3f(0.0f, 0.0f, 30.0f), false);
     const int before = playData_->getDope(c.sprayKind);
     NaviCreatureArg arg(&honey);
@@ -94,7 +95,11 @@ TEST_F(NaviStatePlantTest, DrinkingHoneyGivesTheSprayOfTheDropsKindOnce) {
     absorb->exec(navi);
     absorb->exec(navi);
     EXPECT_EQ(absorb->mAbsorbed, 1);
-    EXPECT_FALSE(honey.canGive());
+    EXPECT_TRUE(honey.isShrinking());
+    // The loop key goes on drinking while the drop shrinks.
+    event.mType = 1;
+    absorb->onKeyEvent(navi, event);
+    EXPECT_EQ(absorb->mSubState, 1);
     event.mType = SysShape::KeyEvent::kAnimationEnd;
     absorb->onKeyEvent(navi, event);
     EXPECT_EQ(playData_->getDope(c.sprayKind), before + 1) << c.honeyKind;

@@ -127,9 +127,10 @@ TEST_F(TuffStatePlantTest, PullingOutAndTheSprayEachTakeOneUnusedDraw) {
 
 TEST_F(TuffStatePlantTest, HoneyIsDrunkOnceAndAfter181TicksWithoutADrinkTheCreatureBloomsAnyway) {
   ItemHoney::Item honey;
-  honey.setAlive(true);
   for (const bool drinks : {true, false}) {
-    honey.mUsed = 0;
+    ItemHoney::InitArg yellow(ItemHoney::kYellow);
+    honey.init(&yellow);
+    honey.mFsm->transit(&honey, ItemHoney::kWait, nullptr);
     Tuff* tuff = born(Tuff::kRed);
     AbsorbStateArg arg(&honey);
     tuff->mFsm->transit(tuff, TUFF_Absorb, &arg);
@@ -142,14 +143,19 @@ TEST_F(TuffStatePlantTest, HoneyIsDrunkOnceAndAfter181TicksWithoutADrinkTheCreat
       absorb->onKeyEvent(tuff, start);
       absorb->exec(tuff);
       EXPECT_EQ(absorb->mDrunk, 1);
-      EXPECT_FALSE(honey.canGive()) << "the drop gives once";
+      EXPECT_TRUE(honey.isShrinking()) << "the drink started the shrink";
+      // The loop key: the drop is shrinking, yet the creature has drunk.
+      SysShape::KeyEvent loop;
+      loop.mType = 1;
+      absorb->onKeyEvent(tuff, loop);
+      EXPECT_EQ(absorb->mPhase, 2);
     } else {
       for (int i = 0; i < 180; ++i) absorb->exec(tuff);
       EXPECT_EQ(absorb->mDrunk, 0);
       absorb->exec(tuff);
       EXPECT_EQ(absorb->mDrunk, 1) << "the 181st tick";
       EXPECT_EQ(absorb->mTicks, 180);
-      EXPECT_TRUE(honey.canGive());
+      EXPECT_EQ(honey.getStateID(), ItemHoney::kWait) << "nothing was drunk";
     }
     SysShape::KeyEvent end;
     end.mType = SysShape::KeyEvent::kAnimationEnd;

@@ -242,18 +242,18 @@ TEST_F(EnemyDamageTest, APetrifiedDeathDropsHoneyByCategoryAndNeverACarcass) {
     EXPECT_FALSE(inUse(enemy)) << c.type;
     EXPECT_EQ(enemy->mFlagsA & (FlagA::kPetrified | FlagA::kRestingStone), 0u);
     EXPECT_EQ(stat(c.type).mDefeatCount, 1) << c.type;
-    delete Game::ItemHoney::mgr;
-    Game::ItemHoney::mgr = new Game::ItemHoney::Mgr();
+    Game::ItemHoney::mgr->resetMgr();
     static_cast<Probe::Obj*>(enemy)->mKind = 1;
   }
-  // A full honey pool skips the drop and its angle draw; the rest stays.
-  Game::ItemHoney::mgr->mLimit = 2;
+  // A full honey pool skips the drop and its angle draw; the rest stays:
+  // two free slots of the 24.
+  for (int i = 0; i < Game::ItemHoney::Mgr::kItemCount - 2; ++i) Game::ItemHoney::mgr->birth();
   Game::EnemyBase* enemy = bear();
   static_cast<Probe::Obj*>(enemy)->mKind = 30;
   enemy->mFlagsA |= FlagA::kPetrified;
   markDraws();
   enemy->kill(nullptr);
-  EXPECT_EQ(honey().size(), 2u);
+  EXPECT_EQ(honey().size(), static_cast<std::size_t>(Game::ItemHoney::Mgr::kItemCount));
   EXPECT_EQ(draws(), 1 + 2 * 2 + 3);
   EXPECT_EQ(stat(30).mDefeatCount, 2);
   static_cast<Probe::Obj*>(enemy)->mKind = 1;

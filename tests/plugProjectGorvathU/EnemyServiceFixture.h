@@ -34,6 +34,7 @@ class EnemyServiceTest : public EnemyTest {
     Game::pelletMgr = new Game::PelletMgr();
     Game::pelletMgr->setupResources();
     Game::ItemHoney::mgr = new Game::ItemHoney::Mgr();
+    Game::ItemHoney::mgr->alloc(Game::ItemHoney::Mgr::kItemCount);
     Game::playData = new Game::PlayData();
     // Past the first-day story: mouths take tuffs rather than flicking them.
     Game::playData->setDemoFlag(39);
@@ -76,7 +77,7 @@ class EnemyServiceTest : public EnemyTest {
   }
   std::vector<Game::ItemHoney::Item*> honey() {
     std::vector<Game::ItemHoney::Item*> out;
-    Game::ItemHoney::mgr->forEach([&](Game::ItemHoney::Item& h) { out.push_back(&h); });
+    Game::ItemHoney::mgr->forEachObject([&](Game::ItemHoney::Item* h) { out.push_back(h); });
     return out;
   }
   Game::TekiStat::TekiInfo& stat(int type) { return *Game::playData->mTekiStat.getTekiInfo(type); }

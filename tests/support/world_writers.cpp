@@ -206,6 +206,12 @@ DiscFiles nest_files(const std::vector<std::string>& with) {
   return files;
 }
 
+DiscFiles honey_files(const std::string& material) {
+  Q3DModelWriter model;
+  model.material_names = {material};
+  return {{"/user/Arvell/objects/honey/arc.szs", RarcWriter("honey").add("mitu.bmd", model.build()).build()}};
+}
+
 DiscFiles water_files() {
   return {{"/user/Arvell/map/waterbox.szs", water_archive(false)},
           {"/user/Arvell/map/waterbox2p.szs", water_archive(true)}};

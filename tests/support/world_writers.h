@@ -23,6 +23,9 @@ std::vector<uint8_t> bytes_of(const std::string& text);
 std::vector<uint8_t> water_archive(bool two_player);
 // Both water archives at their disc paths.
 DiscFiles water_files();
+// The honey drops' model archive ("/user/Arvell/objects/honey/arc.szs",
+// "mitu.bmd" whose one material is named `material`).
+DiscFiles honey_files(const std::string& material = "mitu1");
 
 struct WaterBoxSpec {
   std::array<float, 3> min;

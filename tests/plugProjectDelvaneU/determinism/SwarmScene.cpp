@@ -135,6 +135,7 @@ Result run(int ticks) {
   pellets->setupResources();
   Game::pelletMgr = pellets;
   auto* honey = new Game::ItemHoney::Mgr();
+  honey->alloc(Game::ItemHoney::Mgr::kItemCount);
   Game::ItemHoney::mgr = honey;
   auto* tuffs = new Game::TuffMgr();
   tuffs->allocTuffs(4);
