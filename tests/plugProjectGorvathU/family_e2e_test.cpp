@@ -1,18 +1,23 @@
 // The first enemy families through the real program: on the synthetic boot
-// disc with the families' files, a versus stage whose cave info names a
-// Kovodizo, a pellet plant and a red Vodizo lets the cave generator place
-// them on the generated floor. A pad script walks captain 0 to the
-// Kovodizo and punches. The world digest carries the enemies' count, hash
-// and states: the Kovodizo's state trace is a golden, and every digest
-// line is the same in two runs and in the replay of a recorded run.
+// disc with the families' files (models, motions, and in the parameter
+// archive each family's "enemyParm.txt" and "enemyColl.txt"), a versus
+// stage whose cave info names a Kovodizo, a pellet plant and a red Vodizo
+// lets the cave generator place them on the generated floor. A pad script
+// walks captain 0 to the Kovodizo and punches. The world digest carries the
+// enemies' count, hash and states: the Kovodizo's state trace is a golden,
+// and every digest line is the same in two runs and in the replay of a
+// recorded run. The disc and the pad script are left as artefacts for
+// scripts/check-tick-trace (the same run from an -O0 and an -O2 build).
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/process.h"
@@ -112,6 +117,11 @@ std::vector<std::uint8_t> padScript() {
 TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARecordedRun) {
   const std::string pads = (scratch_.path() / "pads.qsnl").string();
   test_support::write_file(pads, padScript());
+  // For scripts/check-tick-trace: TRACE_DISC=<family.iso> ... --replay=<family-pads.qsnl>.
+  std::filesystem::copy_file(disc_, test_support::artifact_path("family.iso"),
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(pads, test_support::artifact_path("family-pads.qsnl"),
+                             std::filesystem::copy_options::overwrite_existing);
   const std::string record = (scratch_.path() / "family.qsnl").string();
   const ProcessResult recorded =
       run({"--headless-ticks", "--replay=" + pads, "--tick-trace", "--record=" + record});
@@ -130,9 +140,15 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   EXPECT_NE(lines.back().find(" 2:sleep"), std::string::npos) << "nothing woke the Vodizo: " << lines.back();
   // The Kovodizo turns to the captain coming near and walks at it, loses
   // it turning home, and bites the captain standing in reach again and
-  // again (its punches do not harm the Kovodizo yet: it never dies here).
-  const std::vector<std::string> golden = {"wait", "turn", "Walk", "TurnToHome", "Attack"};
+  // again; six of the captain's punches take its file's life of 45 (no
+  // recovery), and it dies and is killed into a carcass.
+  const std::vector<std::string> golden = {"wait", "turn", "Walk", "TurnToHome", "Attack", "dead", "demo"};
   EXPECT_EQ(kovodizoTrace(lines), golden);
+  // The plant (big from the start in versus) is beaten by the tufflets
+  // around it and dies without a carcass: its pellet is released and the
+  // plant is gone.
+  EXPECT_EQ(enemiesOf(lines.back()).rfind(" enemies 2 ", 0), 0u) << lines.back();
+  EXPECT_EQ(enemiesOf(lines.back()).find(" 0:"), std::string::npos) << lines.back();
 
   const ProcessResult again = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
   ASSERT_EQ(again.exit_code, 0) << tail(again.err);

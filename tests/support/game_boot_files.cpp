@@ -152,6 +152,9 @@ struct EnemyFamily {
   const char* material = nullptr;
   // The family's "enemyParm.txt" (null: none, the defaults hold).
   const char* parms = nullptr;
+  // The family's "enemyColl.txt" (null: none, the enemies have no body to
+  // hit or stick to).
+  const char* coll = nullptr;
 };
 
 const std::vector<EnemyFamily>& enemy_families() {
@@ -160,19 +163,34 @@ const std::vector<EnemyFamily>& enemy_families() {
        {"root", "bodyjnt1", "bodyjnt2", "headjnt"},
        "10\ndamage pa.bck -1\ndead pb.bck -1\ngrow1 pc.bck -1\ngrow2 pd.bck -1\nsmall pe.bck 0 0 9 1 -1\n"
        "middle pf.bck 0 0 9 1 -1\nbig pg.bck 0 0 9 1 -1\ngrow2l ph.bck -1\nunused pi.bck -1\ndeadl pj.bck -1\n",
-       {10, 10, 10, 10, 10, 10, 10, 10, 5, 10}},
+       {10, 10, 10, 10, 10, 10, 10, 10, 5, 10},
+       nullptr,
+       // Growing in 100 s and 90 s, a colour every 2 s; a stalk and the
+       // head on "bodyjnt2".
+       "_eof\n_eof\nfp01 4 100.0\nfp02 4 90.0\nfp03 4 2.0\n_eof\n",
+       "1 30.0 root ____ 0.0 0.0 0.0 0 0\n0 10.0 head ____ 0.0 0.0 0.0 2 0\n"},
       {"Kovodizo",
        {"root", "ago", "kamu", "asiL", "asiR"},
        "9\nbite kb.bck 10 2 15 3 -1\ndead kd.bck -1\nflick kf.bck 8 2 12 3 -1\nwalk kw.bck 0 0 19 1 -1\n"
        "press kp.bck -1\ncarcass kc.bck -1\nidle ki.bck 40 9 0 0 5 2 39 1 -1\nturn kt.bck 0 0 11 1 -1\n"
        "empty ke.bck -1\n",
-       {30, 20, 20, 20, 15, 10, 40, 12, 20}},
+       {30, 20, 20, 20, 15, 10, 40, 12, 20},
+       nullptr,
+       // Life 45 without recovery (six plain punches) and a bite of 15;
+       // turning ends within 60 degrees. One body sphere on the root.
+       "_eof\nfp00 4 45.0\nfp24 4 15.0\nfp31 4 0.0\n_eof\nfp03 4 60.0\n_eof\n",
+       "1 25.0 root ____ 0.0 10.0 0.0 0 0\n0 15.0 body ____ 0.0 10.0 0.0 0 0\n"},
       {"Vodizo",
        {"root", "ago", "head", "kamu1", "kamu2", "kamu3", "kamu4", "kamu5", "asiL", "asiR"},
        "9\nbite vb.bck 10 2 15 3 -1\ndead vd.bck 10 2 -1\nflick vf.bck 8 2 -1\nwalk vw.bck 0 0 19 1 -1\n"
        "sleep vs.bck 72 0 80 3 90 4 96 1 -1\ncarcass vc.bck -1\nsettle vt.bck -1\nturn vr.bck 0 0 11 1 -1\n"
        "empty ve.bck 5 2 10 3 -1\n",
-       {30, 20, 20, 20, 100, 10, 10, 12, 20}},
+       {30, 20, 20, 20, 100, 10, 10, 12, 20},
+       nullptr,
+       // Life 600; its "VodizoParms": foot range 40, a white tufflet costs
+       // 250, the blue kind wakes within 350.
+       "_eof\nfp00 4 600.0\n_eof\nfp01 4 40.0\nfp02 4 250.0\nfp03 4 350.0\n_eof\n",
+       "1 45.0 root ____ 0.0 20.0 0.0 0 0\n0 30.0 body ____ 0.0 20.0 0.0 0 0\n"},
       {"UmiMushi",
        {"root", "head_joint1", "eyes_joint1", "weak_joint1", "weak_joint2", "ef_eye_r", "ef_eye_l", "bero_joint1",
         "kuti_joint1", "kamu_joint1", "kamu_joint2", "kamu_joint3", "kamu_joint4", "kamu_joint5", "kamu_joint6",
@@ -250,6 +268,7 @@ std::vector<uint8_t> enemy_parms() {
   for (const EnemyFamily& family : enemy_families()) {
     archive.add(lower(family.folder) + "/enemyanimmgr.txt", text(family.list));
     if (family.parms != nullptr) archive.add(lower(family.folder) + "/enemyparm.txt", text(family.parms));
+    if (family.coll != nullptr) archive.add(lower(family.folder) + "/enemycoll.txt", text(family.coll));
   }
   return archive.build();
 }

@@ -15,6 +15,9 @@ class FamilyDigestTest : public world_test::WorldTest {};
 
 TEST_F(FamilyDigestTest, TheKovodizoTurnsBitesAndDiesUnderPunchesTheSameWayEverywhere) {
   const family_scene::Result first = family_scene::run(1800);
+  // The day's generator file places the Kovodizo ("teki" "0005") 150 units
+  // from the captain's start.
+  EXPECT_FLOAT_EQ(first.kovodizoFromCaptain, 150.0f);
   std::string trace;
   for (const std::string& line : first.trace) trace += line + "\n";
   // Asleep, the plant big from its generator's setting; the Kovodizo

@@ -212,7 +212,11 @@ Result run(int ticks) {
     if (kinds[k] != nullptr) kinds[k]->mFlagsA &= ~Game::EnemyFlagA::kCulling;
   }
   Game::EnemyBase* kovodizo = kinds[0];
-  if (kovodizo != nullptr) kovodizo->parms()->mGeneral.mLifeRecoverRate.mValue = 0.0f;
+  if (kovodizo != nullptr) {
+    kovodizo->parms()->mGeneral.mLifeRecoverRate.mValue = 0.0f;
+    const Vector3f d = kovodizo->getPosition() - captain->getPosition();
+    result.kovodizoFromCaptain = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  }
 
   std::string last[3];
   int punches = 0;

@@ -21,6 +21,9 @@ struct Result {
   std::vector<std::uint64_t> digests;
   std::vector<std::string> trace;
   int panics = 0;
+  // Where the generator file put the Kovodizo: its distance from the
+  // captain at birth.
+  float kovodizoFromCaptain = 0.0f;
 };
 
 Result run(int ticks);
