@@ -18,6 +18,7 @@
 
 #include "Game/BlackMan.h"
 #include "Game/CreatureStick.h"
+#include "Game/EnemyMaterial.h"
 #include "Game/EnemyMgr.h"
 #include "Game/ItemHoney.h"
 #include "Game/MapMgr.h"
@@ -34,6 +35,7 @@
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "bench/game_kit.h"
 #include "qstl/os/rng.h"
+#include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
@@ -110,6 +112,8 @@ struct ModelFile {
 struct Family {
   Motions* motions;
   ModelFile* model;
+  // The texture animation a family's manager binds (null: none).
+  std::vector<std::uint8_t>* texAnimation = nullptr;
 };
 Family gFamilies[4] = {};
 
@@ -128,6 +132,15 @@ class BenchMgr : public Base {
     data->makeSharedDisplayLists();
   }
   void loadAnimData() override { this->mAnimMgr = &gFamilies[Slot].motions->mgr; }
+  void loadTexData() override {
+    if constexpr (requires { this->mTexAnimation; }) {
+      std::vector<std::uint8_t>* file = gFamilies[Slot].texAnimation;
+      if (file != nullptr) {
+        this->mTexAnimation =
+            Game::bindEnemyTexAnimation(this->mModelData, file->data(), static_cast<std::uint32_t>(file->size()));
+      }
+    }
+  }
 };
 
 template <class M>
@@ -157,11 +170,12 @@ int main(int argc, char** argv) {
   ModelFile tamagoModel({"root", "koshijnt"}, nullptr);
   ModelFile manModel({"root", "waist", "chest", "handLend", "handRend", "footL", "footR", "head", "handL", "handR",
                       "armBL", "armBR"},
-                     nullptr);
+                     "kage_mat");
+  std::vector<std::uint8_t> shadeAnimation = test_support::sample_animation("btp1", 30);
   ModelFile tyreModel({"root", "tyrefront", "tyreback", "tyreFL", "TyreFR", "TyreBL", "tyreBR"}, nullptr);
   gFamilies[0] = {&chouMotions, &chouModel};
   gFamilies[1] = {&tamagoMotions, &tamagoModel};
-  gFamilies[2] = {&manMotions, &manModel};
+  gFamilies[2] = {&manMotions, &manModel, &shadeAnimation};
   gFamilies[3] = {&tyreMotions, &tyreModel};
 
   Game::Stickers::createStorage();

@@ -23,6 +23,7 @@
 #include "Game/WalkSmokeEffect.h"
 
 #include "efx/efxEnemyBoss.h"
+#include "sysVTU/MaterialAnim.h"
 
 class Q3DMaterial;
 
@@ -193,6 +194,8 @@ class Obj : public EnemyBase {
   Colour mSecondColour{48, 63, 87, 0};
   // The model's "kage_mat": colour register 0 takes the current colour, 3 the second.
   Q3DMaterial* mKageMaterial = nullptr;
+  // Loops the manager's texture animation over the shared materials.
+  Sys::MatLoopAnimator mMatAnimator;
   // The effects live in the object (the enemy heap runs no destructors).
   efx::TKageMove mMoveBody;
   efx::TKageRun mRunBody;
@@ -228,9 +231,12 @@ class Mgr : public EnemyMgrBase {
   void loadModelData() override;
   using EnemyMgrBase::loadModelData;
   Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
+  // "kagebozu_model.btk" bound to the model data; a missing file is fatal.
+  void loadTexData() override;
   SysShape::Model* createModel() override;
 
   Obj* mObjects = nullptr;
+  Sys::MatTexAnimation* mTexAnimation = nullptr;
 };
 
 class FSM : public EnemyStateMachine {

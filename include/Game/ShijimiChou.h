@@ -188,6 +188,10 @@ class Mgr : public EnemyMgrBase {
   void createParms() override;
   int getEnemyTypeID() override { return kType; }
   EnemyBase* birth(EnemyBirthArg& arg) override;
+  // The base's, then the shared display lists single-buffered.
+  void loadModelData() override;
+  using EnemyMgrBase::loadModelData;
+  // Every butterfly's wing material has its own difference display list.
   SysShape::Model* createModel() override;
 
   // A swarm around the leader: up to count - 1 followers.

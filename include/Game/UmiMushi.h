@@ -21,6 +21,7 @@
 #include "Game/EnemyStateMachine.h"
 
 #include "efx/efxEnemyFamily.h"
+#include "sysVTU/MaterialAnim.h"
 
 class Q3DMaterial;
 
@@ -204,6 +205,8 @@ class Obj : public EnemyBase {
   Tint mCurrentTint;
   // The model's "cc_mat1_v": colour register 0 takes the current tint.
   Q3DMaterial* mBodyMaterial = nullptr;
+  // Loops the manager's texture animation over the shared materials.
+  Sys::MatLoopAnimator mMatAnimator;
   Tint mPreviousTint;
   Tint mTints[6];
   UmimushiShadowMgr* mShadows = nullptr;
@@ -252,9 +255,12 @@ class Mgr : public EnemyMgrBase {
   void loadModelData() override;
   using EnemyMgrBase::loadModelData;
   Q3DModelData* loadBmd(void* resource, std::uint32_t size) override;
+  // "umimusi_model1.btk" bound to the model data; a missing file is fatal.
+  void loadTexData() override;
   SysShape::Model* createModel() override;
 
   Obj* mObjects = nullptr;
+  Sys::MatTexAnimation* mTexAnimation = nullptr;
 };
 
 class FSM : public EnemyStateMachine {

@@ -2,11 +2,15 @@
 // interactions, colours, joint callbacks and manager.
 #include "Game/BlackMan.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "Game/BaseGameSection.h"
 #include "Game/Cave/CaveInfo.h"
 #include "Game/CameraMgr.h"
 #include "Game/CollPart.h"
 #include "Game/EnemyFunc.h"
+#include "Game/EnemyMaterial.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/MoviePlayer.h"
@@ -18,11 +22,16 @@
 #include "Game/Tuff.h"
 #include "Game/Tyre.h"
 #include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DMatBlock.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
-#include "Quarto/QUtility/QUTNameTab.h"
+#include "Quarto/Q3D/Q3DTexMtx.h"
+#include "Quarto/Q3D/Q3DTexture.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "TSM/EnemyBase.h"
 #include "TSSystem/SceneMgr.h"
@@ -38,15 +47,6 @@ namespace Game::BlackMan {
 
 namespace {
 
-// The model data's material of this name, or null.
-Q3DMaterial* findMaterial(Q3DModelData* data, const char* name) {
-  if (data == nullptr) return nullptr;
-  Q3DMaterialTable& table = data->getMaterialTable();
-  if (table.mMaterialName == nullptr) return nullptr;
-  const std::int32_t index = table.mMaterialName->getIndex(name);
-  return index < 0 ? nullptr : table.getMaterialNodePointer(static_cast<std::uint16_t>(index));
-}
-
 Q3DColorS10 colourS10(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   return Q3DColorS10{static_cast<std::int16_t>(r), static_cast<std::int16_t>(g), static_cast<std::int16_t>(b),
                      static_cast<std::int16_t>(a)};
@@ -54,6 +54,9 @@ Q3DColorS10 colourS10(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8
 
 
 constexpr const char* kFile = "blackMan";
+constexpr const char* kTexAnimationPath = "/enemy/data/BlackMan/kagebozu_model.btk";
+constexpr const char* kKageMaterial = "kage_mat";
+constexpr std::uint32_t kKageDiffFlags = 0x5021200u;
 constexpr std::uint32_t kBmdFlags = 0x21300030u;
 constexpr float kNoDirection = -1000.0f;
 constexpr int kAppearSound = 22907;
@@ -61,6 +64,64 @@ constexpr int kFlickSound = 22903;
 constexpr std::uint8_t kPurple = 3;
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 30.0f; }
+
+// The current view's rows, with a (0, 0, 0, 1) fourth row, become the
+// effect matrix of the first material's first texture matrix.
+void loadViewIntoTexMatrix(Q3DModelData* data) {
+  Q3DMaterial* first = data != nullptr ? data->getMaterialTable().getMaterialNodePointer(0) : nullptr;
+  Q3DTexMtx* tex = first != nullptr && first->mTexGenBlock != nullptr ? first->mTexGenBlock->getTexMtx(0) : nullptr;
+  if (tex == nullptr) return;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) tex->mEffect[r][c] = q3dSys.mViewMtx[r][c];
+  }
+  tex->mEffect[3][0] = tex->mEffect[3][1] = tex->mEffect[3][2] = 0.0f;
+  tex->mEffect[3][3] = 1.0f;
+}
+
+std::int32_t readBe32s(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+                                   std::uint32_t{p[3]});
+}
+
+void writeBe32(std::uint8_t* p, std::int32_t value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+// The offset that reaches from `to` what `offset` reached from `from`;
+// false when it does not fit the header's signed 32-bit field.
+bool relocate(const std::uint8_t* from, const std::uint8_t* to, std::int32_t offset, std::int32_t& out) {
+  const std::int64_t moved = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(from) + offset) -
+                             static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(to));
+  if (moved < INT32_MIN || moved > INT32_MAX) return false;
+  out = static_cast<std::int32_t>(moved);
+  return true;
+}
+
+// The game's frame-buffer texture header (32 bytes) becomes the model
+// data's texture 0, its palette offset (byte 12) and image offset (byte
+// 28) made relative to the new place. Nothing without either texture, or
+// when an offset would not reach from there.
+void shareFrameBufferTexture(Q3DModelData* data) {
+  auto* buffer = gameSystem != nullptr ? static_cast<QUTTexture*>(gameSystem->mFrameBufferTexture) : nullptr;
+  const std::uint8_t* from = buffer != nullptr ? buffer->getHeader() : nullptr;
+  const Q3DTexture* table = data != nullptr ? data->getMaterialTable().getTexture() : nullptr;
+  const std::uint8_t* image = table != nullptr ? table->getImage(0) : nullptr;
+  if (from == nullptr || image == nullptr) return;
+  std::int32_t palette = 0;
+  std::int32_t pixels = 0;
+  if (!relocate(from, image, readBe32s(from + 12), palette) || !relocate(from, image, readBe32s(from + 28), pixels)) {
+    return;
+  }
+  // The header lives in the model file's image, which the manager owns.
+  auto* to = const_cast<std::uint8_t*>(image);
+  std::memcpy(to, from, 32);
+  writeBe32(to + 12, palette);
+  writeBe32(to + 28, pixels);
+}
 
 bool pictureBook() { return gameSystem != nullptr && gameSystem->isMode(kModePictureBook); }
 
@@ -276,6 +337,9 @@ void Obj::onInit(CreatureInitArg* arg) {
     }
     if (mFsm != nullptr) mFsm->start(this, StateID::kFall, nullptr);
   }
+  if (auto* mgr = static_cast<Mgr*>(mMgr); mgr != nullptr && mgr->mTexAnimation != nullptr) {
+    mMatAnimator.start(mgr->mTexAnimation);
+  }
   mFlickReturnState = -1;
   mStuckCooldown = 0;
   mStuckCheckFrames = 0;
@@ -318,7 +382,8 @@ void Obj::onInit(CreatureInitArg* arg) {
   }
   mCurrentColour = mNormalColour = Colour{181, 192, 174, 255};
   mSecondColour = Colour{48, 63, 87, 0};
-  mKageMaterial = findMaterial(mMgr != nullptr ? mMgr->getModelData() : nullptr, "kage_mat");
+  mKageMaterial = findEnemyMaterial(mMgr != nullptr ? mMgr->getModelData() : nullptr, kKageMaterial);
+  if (mKageMaterial == nullptr) Sys::panic(kFile, __LINE__, "no material \"%s\"\n", kKageMaterial);
   if (pictureBook()) mTimer = 0.0f;
   mDeadEffect->mMtx = worldMatrixOf(mModel, "chest");
 }
@@ -572,10 +637,20 @@ void Obj::doUpdate() {
 }
 
 void Obj::changeMaterial() {
-  if (mKageMaterial == nullptr || mKageMaterial->mTevBlock == nullptr) return;
-  Q3DTevBlock* tev = mKageMaterial->mTevBlock;
-  tev->setTevColor(0, colourS10(mCurrentColour.r, mCurrentColour.g, mCurrentColour.b, mCurrentColour.a));
-  tev->setTevColor(3, colourS10(mSecondColour.r, mSecondColour.g, mSecondColour.b, mSecondColour.a));
+  if (mKageMaterial != nullptr && mKageMaterial->mTevBlock != nullptr) {
+    Q3DTevBlock* tev = mKageMaterial->mTevBlock;
+    tev->setTevColor(0, colourS10(mCurrentColour.r, mCurrentColour.g, mCurrentColour.b, mCurrentColour.a));
+    tev->setTevColor(3, colourS10(mSecondColour.r, mSecondColour.g, mSecondColour.b, mSecondColour.a));
+  }
+  Q3DModel* model = mModel != nullptr ? mModel->mModel : nullptr;
+  if (model == nullptr) return;
+  model->calcMaterial();
+  mMatAnimator.animate(30.0f);
+  // The shade projects what is behind it: its first texture matrix maps
+  // through the view, and its texture is the frame buffer's copy.
+  loadViewIntoTexMatrix(model->getModelData());
+  shareFrameBufferTexture(model->getModelData());
+  model->diffMaterials();
 }
 
 void Obj::doAnimationCalc() {
@@ -734,9 +809,21 @@ Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
   return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBmdFlags) : nullptr;
 }
 
+void Mgr::loadTexData() { mTexAnimation = loadEnemyTexAnimation(mModelData, kTexAnimationPath); }
+
 SysShape::Model* Mgr::createModel() {
   if (mModelData == nullptr) return nullptr;
-  return new SysShape::Model(mModelData, 0x80000, mModelType);
+  auto* model = new SysShape::Model(mModelData, 0x80000, mModelType);
+  if (model == nullptr || model->mModel == nullptr) return model;
+  Q3DModel& kit = *model->mModel;
+  allocEnemyDiffDisplayLists(&kit, kKageMaterial, kKageDiffFlags);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) kit.mBaseMtx[r][c] = r == c ? 1.0f : 0.0f;
+  }
+  kit.calc();
+  kit.makeMaterialDisplayLists();
+  kit.lockMaterialPackets();
+  return model;
 }
 
 }  // namespace Game::BlackMan

@@ -12,7 +12,8 @@
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
-#include "Quarto/Q3D/Q3DTevBlock.h"
+#include "Quarto/Q3D/Q3DShape.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DVD.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRFileLoader.h"
@@ -20,6 +21,8 @@
 #include "sysVTU/LoadResource.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/Viewport.h"
+#include "vesper/vx/tev.h"
+#include "vesper/vx/transform.h"
 
 namespace Game::Nest {
 
@@ -140,6 +143,20 @@ void Mgr::doSimpleDraw(Viewport* viewport) {
       Sys::panic(kFile, __LINE__, "T2Assert");
       return;
     }
+    vesper::vx::load_pos_mtx_imm(nest->mViewPlacement.mMatrix, 0);
+    vesper::vx::load_nrm_mtx_imm(nest->mViewPlacement.mMatrix, 0);
+    // The shared model's own arrays (no instance of it is drawn), the
+    // vertex commands loaded afresh.
+    q3dSys.mModelData = data;
+    data->syncSystemFlags();
+    const Q3DVertexData& vertices = data->getVertexData();
+    q3dShapeState.mVtxPos = vertices.mVtxPosArray;
+    q3dShapeState.mVtxNrm = vertices.mVtxNrmArray;
+    q3dShapeState.mVtxColor = vertices.mVtxColorArray[0];
+    q3dShapeState.mVtxCommands = nullptr;
+    material->loadSharedDL();
+    material->mShape->loadDrawSetup();
+    material->calc(nest->mPlacement.mMatrix);
     std::int16_t a = static_cast<std::int16_t>(nest->mAlpha - kAlphaStep);
     if (a <= -256) {
       nest->kill(nullptr);
@@ -155,7 +172,8 @@ void Mgr::doSimpleDraw(Viewport* viewport) {
       }
     }
     nest->mDrawnAlpha = a;
-    if (material->mTevBlock != nullptr) material->mTevBlock->setTevColor(1, Q3DColorS10{255, 255, 255, a});
+    vesper::vx::set_tev_color_s10(1, VXColorS10{255, 255, 255, a});
+    material->mShape->simpleDrawCache();
     ++nest->mDraws;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Game/CollPart.h"
+#include "Game/EnemyMaterial.h"
 #include "Game/GameSystem.h"
 #include "Game/ItemHoney.h"
 #include "Game/MapMgr.h"
@@ -12,7 +13,6 @@
 #include "Game/PlayData.h"
 #include "Game/ShadowMgr.h"
 #include "Quarto/Q3D/Q3DModelData.h"
-#include "Quarto/QUtility/QUTNameTab.h"
 #include "TSM/EnemyBase.h"
 #include "TSM/PositionalSe.h"
 #include "Quarto/Q3D/Q3DMaterialTable.h"
@@ -31,6 +31,7 @@ namespace {
 
 constexpr const char* kFile = "shijimiChou";
 constexpr const char* kWing = "mat_shijimi_hane_v";
+constexpr std::uint32_t kWingDiffFlags = 0x1000000u;
 
 float rnd() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 bool pictureBook() { return gameSystem != nullptr && gameSystem->isMode(kModePictureBook); }
@@ -40,14 +41,6 @@ float flat2(const Vector3f& a, const Vector3f& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;
   return dx * dx + dz * dz;
-}
-
-Q3DMaterial* findMaterial(Q3DModelData* data, const char* name) {
-  if (data == nullptr) return nullptr;
-  Q3DMaterialTable& table = data->getMaterialTable();
-  if (table.mMaterialName == nullptr) return nullptr;
-  const std::int32_t index = table.mMaterialName->getIndex(name);
-  return index < 0 ? nullptr : table.getMaterialNodePointer(static_cast<std::uint16_t>(index));
 }
 
 int chouKind(int colorKind) { return colorKind == ColorKind::kRed || colorKind == ColorKind::kBlack ? colorKind : 0; }
@@ -104,7 +97,7 @@ void Obj::onInit(CreatureInitArg* arg) {
   mRecordStats = 0;
   if (mClusterSound != nullptr) mClusterSound->mOwner = mSoundObj;
   if (shadowMgr != nullptr) shadowMgr->setForceVisible(this, true);
-  mWingMaterial = findMaterial(mMgr != nullptr ? mMgr->getModelData() : nullptr, kWing);
+  mWingMaterial = findEnemyMaterial(mMgr != nullptr ? mMgr->getModelData() : nullptr, kWing);
   if (mWingMaterial == nullptr) {
     Sys::panic(kFile, __LINE__, "T2Assert");
     return;
@@ -494,9 +487,21 @@ void Mgr::doAlloc(int count) { mObjects = new Obj[count]; }
 
 void Mgr::createParms() { init(new Parms()); }
 
+void Mgr::loadModelData() {
+  EnemyMgrBase::loadModelData();
+  if (mModelData != nullptr) mModelData->allocSharedDisplayLists(0x40000);
+}
+
 SysShape::Model* Mgr::createModel() {
   if (mModelData == nullptr) return nullptr;
-  return new SysShape::Model(mModelData, 0x80000, mModelType);
+  auto* model = new SysShape::Model(mModelData, 0x80000, mModelType);
+  if (model == nullptr || model->mModel == nullptr) return model;
+  // Each butterfly carries its own wing colours.
+  allocEnemyDiffDisplayLists(model->mModel, kWing, kWingDiffFlags);
+  model->mModel->calc();
+  model->mModel->makeMaterialDisplayLists();
+  model->mModel->lockMaterialPackets();
+  return model;
 }
 
 EnemyBase* Mgr::birth(EnemyBirthArg& arg) {

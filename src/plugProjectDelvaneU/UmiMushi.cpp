@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "Game/EnemyFunc.h"
+#include "Game/EnemyMaterial.h"
 #include "Game/EnemyMgr.h"
 #include "Game/GameSystem.h"
 #include "Game/Navi.h"
@@ -14,10 +15,9 @@
 #include "Game/Tyre.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
-#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
-#include "Quarto/QUtility/QUTNameTab.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "TSM/EnemyBase.h"
 #include "Quarto/QAI/QAISound.h"
@@ -28,19 +28,6 @@
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/ShapeModel.h"
-
-namespace {
-
-// The model data's material of this name, or null.
-Q3DMaterial* findMaterial(Q3DModelData* data, const char* name) {
-  if (data == nullptr) return nullptr;
-  Q3DMaterialTable& table = data->getMaterialTable();
-  if (table.mMaterialName == nullptr) return nullptr;
-  const std::int32_t index = table.mMaterialName->getIndex(name);
-  return index < 0 ? nullptr : table.getMaterialNodePointer(static_cast<std::uint16_t>(index));
-}
-
-}  // namespace
 
 namespace Game {
 
@@ -61,6 +48,8 @@ namespace UmiMushi {
 namespace {
 
 constexpr const char* kFile = "umiMushi";
+constexpr const char* kTexAnimationPath = "/enemy/data/UmiMushi/umimusi_model1.btk";
+constexpr const char* kBodyMaterial = "cc_mat1_v";
 constexpr std::uint32_t kBmdFlags = 0x1240030u;
 constexpr std::uint8_t kPurple = 3;
 
@@ -194,10 +183,14 @@ void Obj::onInit(CreatureInitArg* arg) {
   mTints[TintID::kNormal] = Tint{0, -25, -75, 0};
   mTints[TintID::kDead] = Tint{-25, -100, -30, 0};
   mCurrentTint = mPreviousTint = mTints[TintID::kNormal];
-  mBodyMaterial = findMaterial(mMgr != nullptr ? mMgr->getModelData() : nullptr, "cc_mat1_v");
   sCurrent = nullptr;
   if (mFsm != nullptr) mFsm->start(this, StateID::kWalk, nullptr);
+  if (auto* mgr = static_cast<Mgr*>(mMgr); mgr != nullptr && mgr->mTexAnimation != nullptr) {
+    mMatAnimator.start(mgr->mTexAnimation);
+  }
   mShadows->init();
+  mBodyMaterial = findEnemyMaterial(mMgr != nullptr ? mMgr->getModelData() : nullptr, kBodyMaterial);
+  if (mBodyMaterial == nullptr) Sys::panic(kFile, __LINE__, "no material \"%s\"\n", kBodyMaterial);
   if (!isBlind()) {
     TSM::EnemyBase* sound = getJAIObject();
     if (sound != nullptr && sound->getKindCode() == TSM::EnemyBase::kMidBoss) {
@@ -303,8 +296,12 @@ void Obj::doAnimationCulled() {
 }
 
 void Obj::changeMaterial() {
-  if (mBodyMaterial == nullptr || mBodyMaterial->mTevBlock == nullptr) return;
-  mBodyMaterial->mTevBlock->setTevColor(0, Q3DColorS10{mCurrentTint.r, mCurrentTint.g, mCurrentTint.b, mCurrentTint.a});
+  if (mBodyMaterial != nullptr && mBodyMaterial->mTevBlock != nullptr) {
+    mBodyMaterial->mTevBlock->setTevColor(0,
+                                          Q3DColorS10{mCurrentTint.r, mCurrentTint.g, mCurrentTint.b, mCurrentTint.a});
+  }
+  if (mModel != nullptr && mModel->mModel != nullptr) mModel->mModel->calcMaterial();
+  mMatAnimator.animate(30.0f);
 }
 
 void Obj::initFromParms() {
@@ -575,6 +572,8 @@ void Mgr::loadModelData() {
 Q3DModelData* Mgr::loadBmd(void* resource, std::uint32_t size) {
   return size > 0 ? Q3DModelLoader::loadModel(resource, size, kBmdFlags) : nullptr;
 }
+
+void Mgr::loadTexData() { mTexAnimation = loadEnemyTexAnimation(mModelData, kTexAnimationPath); }
 
 SysShape::Model* Mgr::createModel() {
   if (mModelData == nullptr) return nullptr;

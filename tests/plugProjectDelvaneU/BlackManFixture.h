@@ -19,6 +19,7 @@
 #include "Game/Tyre.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
+#include "support/q3d_anim_writer.h"
 #include "sysVTU/Controller.h"
 
 namespace blackman_test {
@@ -49,6 +50,9 @@ inline constexpr const char* kTyreMotions =
     "roll roll.bck 0 0 19 1 -1\n"
     "dead dead.bck -1\n";
 
+// The shade's texture animation (40 frames).
+inline constexpr const char* kShadeAnimation = "/enemy/data/BlackMan/kagebozu_model.btk";
+
 inline const std::vector<std::string> kManJoints = {"root",  "waist", "chest", "handLend", "handRend", "footL",
                                                     "footR", "head",  "handL", "handR",    "armBL",    "armBR"};
 inline const std::vector<std::string> kTyreJoints = {"root", "tyrefront", "tyreback", "tyreFL", "TyreFR", "TyreBL",
@@ -70,7 +74,7 @@ class BlackManTest : public enemy_test::FamilyTest {
   void SetUp() override {
     FamilyTest::SetUp();
     insertModels({{"BlackMan", kManJoints}, {"Tyre", kTyreJoints}, {"Kovodizo", {"root", "ago", "kamu"}}},
-                 {{"BlackMan", "kage_mat"}});
+                 {{"BlackMan", "kage_mat"}}, {{kShadeAnimation, test_support::sample_animation("btp1", 40)}});
   }
   void TearDown() override {
     if (Game::gameSystem != nullptr) Game::gameSystem->mSection = nullptr;

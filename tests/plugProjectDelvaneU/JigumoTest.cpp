@@ -11,6 +11,7 @@
 #include "Game/Jigumo.h"
 #include "Game/Nest.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
+#include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DJointTree.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
@@ -110,16 +111,23 @@ TEST_F(JigumoTest, ANestIsDrawnOnTheViewTimesItsPlacementWithItsAlphaInColourReg
   Matrix34 own{{{0.0f, 0.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 2.0f}, {-1.0f, 0.0f, 0.0f, 3.0f}}};
   Viewport viewport;
   viewport.mOwnMatrix = &own;
-  general()->doSimpleDraw(&viewport);
+  q2d_test::DecodedVX vx;
+  ASSERT_TRUE(vx.run([&] { general()->doSimpleDraw(&viewport); }));
   const float want[3][4] = {{0.0f, 0.0f, 1.5f, 31.0f}, {0.0f, 1.5f, 0.0f, 22.0f}, {-1.5f, 0.0f, 0.0f, -7.0f}};
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(lair->mViewPlacement.mMatrix[r][c], want[r][c]) << r << "," << c;
   }
-  Q3DMaterial* material = nests()->mLairModel->getJointTree().getJointNodePointer(0)->getMesh();
-  ASSERT_NE(material, nullptr);
-  const Q3DColorS10* reg = material->mTevBlock->getTevColor(1);
-  ASSERT_NE(reg, nullptr);
-  EXPECT_EQ((std::vector<int>{reg->r, reg->g, reg->b, reg->a}), (std::vector<int>{255, 255, 255, 245}));
+  // The lair's shape, drawn once with that matrix as position and normal
+  // matrix 0 and the alpha in colour register 1.
+  EXPECT_EQ(vx.draws().size(), 1u);
+  const auto& loaded = vx.state().pos_nrm_mtx[0];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(loaded.pos[r * 4 + c], want[r][c]) << r << "," << c;
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(loaded.nrm[r * 4 + c], want[r][c]) << r << "," << c;
+  }
+  const auto& reg = vx.state().tev_regs[1];
+  EXPECT_EQ((std::vector<float>{reg[0] * 255.0f, reg[1] * 255.0f, reg[2] * 255.0f, reg[3] * 255.0f}),
+            (std::vector<float>{255.0f, 255.0f, 255.0f, 245.0f}));
   // Without a viewport matrix the placement alone is kept.
   viewport.mOwnMatrix = nullptr;
   general()->doSimpleDraw(&viewport);

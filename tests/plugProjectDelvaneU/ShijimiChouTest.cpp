@@ -11,7 +11,10 @@
 #include "Game/ItemHoney.h"
 #include "Game/PlayData.h"
 #include "Game/ShijimiChou.h"
+#include "Quarto/Q3D/Q3DDisplayListObj.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
@@ -109,7 +112,9 @@ TEST_F(ShijimiChouTest, ASwarmIsAnUndrawnLeaderAndAsManyFollowersAsObjectsAreFre
   for (const auto& c : cases) {
     mgr_->killAll(nullptr);
     // The objects beyond the free ones go to a swarm of a dying enemy.
-    if (c.free < 25) ASSERT_NE(released(Vector3f(900.0f, 50.0f, 0.0f), 25 - c.free), nullptr);
+    if (c.free < 25) {
+      ASSERT_NE(released(Vector3f(900.0f, 50.0f, 0.0f), 25 - c.free), nullptr);
+    }
     ASSERT_EQ(freeObjects(), c.free);
     SC::Obj* leader = swarm(Vector3f(0.0f, 0.0f, 0.0f));
     ASSERT_NE(leader, nullptr) << c.free;
@@ -188,6 +193,15 @@ TEST_F(ShijimiChouTest, TheWingColoursOfEachKindAreWrittenIntoTheWingMaterial) {
     EXPECT_EQ(k.b, c.konst[2]) << c.kind;
     EXPECT_EQ(k.a, 0) << c.kind;
   }
+  // Each butterfly's wing shape has a difference list of its own, which
+  // takes the colours of its kind.
+  Q3DModel* kit = f->mModel->mModel;
+  EXPECT_EQ(kit->mDiffFlag, 0x1000000u);
+  const Q3DShapePacket* wing = kit->getShapePacket(0);
+  EXPECT_EQ(wing->mDiffFlag, 0x1000000u);
+  ASSERT_NE(wing->mDisplayList, nullptr);
+  EXPECT_GT(wing->mDisplayList->getDisplayListSize(), 0u);
+  EXPECT_NE(followersOf(f->mLeader).back()->mModel->mModel->getShapePacket(0)->mDisplayList, wing->mDisplayList);
 }
 
 TEST_F(ShijimiChouTest, AttacksPressesHipDropsAndEarthquakesChangeNothing) {

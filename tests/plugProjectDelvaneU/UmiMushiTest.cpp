@@ -14,6 +14,7 @@
 #include "Game/UmiMushi.h"
 #include "TSM/EnemyBase.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
+#include "support/q3d_anim_writer.h"
 #include "sysVTU/Controller.h"
 
 namespace {
@@ -44,11 +45,15 @@ const std::vector<std::string> kJoints = {
     "bero_joint1", "kuti_joint1", "kamu_joint1", "kamu_joint2", "kamu_joint3", "kamu_joint4", "kamu_joint5",
     "kamu_joint6", "kamu_joint7"};
 
+// The skin's texture animation (40 frames).
+constexpr const char* kSkinAnimation = "/enemy/data/UmiMushi/umimusi_model1.btk";
+
 class UmiMushiTest : public FamilyTest {
  protected:
   void SetUp() override {
     FamilyTest::SetUp();
-    insertModels({{"UmiMushi", kJoints}}, {{"UmiMushi", "cc_mat1_v"}});
+    insertModels({{"UmiMushi", kJoints}}, {{"UmiMushi", "cc_mat1_v"}},
+                 {{kSkinAnimation, test_support::sample_animation("btp1", 40)}});
   }
   void TearDown() override {
     delete pad_;
@@ -169,6 +174,38 @@ TEST_F(UmiMushiTest, TheCurrentTintOfEitherKindIsWrittenIntoTheBodyMaterial) {
     EXPECT_EQ(reg->b, c.tint.b) << c.type;
     EXPECT_EQ(reg->a, c.tint.a) << c.type;
   }
+}
+
+TEST_F(UmiMushiTest, BothKindsLoopTheManagersSkinAnimationAtThirtyFramesASecond) {
+  makeKinds(1, 1);
+  ASSERT_NE(mgr_->mTexAnimation, nullptr);
+  UM::Obj* seeing = umi(UM::kType, Vector3f(-800.0f, 20.0f, 0.0f));
+  UM::Obj* blind = umi(UM::kBlindType, Vector3f(800.0f, 20.0f, 0.0f));
+  for (UM::Obj* u : {seeing, blind}) EXPECT_EQ(u->mMatAnimator.mAnimation, mgr_->mTexAnimation) << u->mKind;
+  // One frame a 1/30 s tick; the 40-frame animation starts again at its end.
+  for (int i = 0; i < 39; ++i) blind->changeMaterial();
+  EXPECT_NEAR(blind->mMatAnimator.mFrame, 39.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(seeing->mMatAnimator.mFrame, 0.0f) << "each UmiMushi has its own animator";
+  blind->changeMaterial();
+  EXPECT_FLOAT_EQ(blind->mMatAnimator.mFrame, 0.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(UmiMushiTest, WithoutItsAnimationFileOrItsBodyMaterialTheUmiMushiIsAFatalReport) {
+  // The model names another material and the animation file is missing.
+  insertModels({{"UmiMushi", kJoints}}, {{"UmiMushi", "cc_mat2_v"}});
+  makeKinds(1, 0);
+  EXPECT_EQ(mgr_->mTexAnimation, nullptr);
+  UM::Obj* u = umi(UM::kType);
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->mBodyMaterial, nullptr);
+  const std::vector<std::string>& reports = panics_.messages();
+  ASSERT_EQ(reports.size(), 2u) << panics_.only();
+  EXPECT_EQ(reports[0], "no file \"/enemy/data/UmiMushi/umimusi_model1.btk\"\n");
+  EXPECT_EQ(reports[1], "no material \"cc_mat1_v\"\n");
+  // After the report it runs on without them.
+  u->changeMaterial();
+  tick();
 }
 
 TEST_F(UmiMushiTest, TheGlowAndItsSoundFollowTheCaptainsColour) {

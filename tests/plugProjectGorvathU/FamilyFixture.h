@@ -101,10 +101,12 @@ class FamilyTest : public EnemyServiceTest {
     return writer.build();
   }
   // The disc with the families' models (folder, joints); a folder named
-  // in `materials` gets a model whose one material has that name.
+  // in `materials` gets a model whose one material has that name. `extra`
+  // files (path, bytes) join them.
   void insertModels(const std::vector<std::pair<std::string, std::vector<std::string>>>& models,
-                    const std::vector<std::pair<std::string, std::string>>& materials = {}) {
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+                    const std::vector<std::pair<std::string, std::string>>& materials = {},
+                    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extra = {}) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = std::move(extra);
     for (const auto& [folder, joints] : models) {
       std::string material;
       for (const auto& [f, m] : materials) {

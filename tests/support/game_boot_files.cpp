@@ -155,6 +155,8 @@ struct EnemyFamily {
   // The family's "enemyColl.txt" (null: none, the enemies have no body to
   // hit or stick to).
   const char* coll = nullptr;
+  // The texture animation file in the family's folder (null: none).
+  const char* texAnimation = nullptr;
 };
 
 const std::vector<EnemyFamily>& enemy_families() {
@@ -198,7 +200,11 @@ const std::vector<EnemyFamily>& enemy_families() {
        "11\nattack ua.bck 2 3 3 4 4 5 6 6 -1\ndead ud.bck 2 2 3 3 4 4 -1\neat ue.bck -1\nflick uf.bck 2 2 -1\n"
        "walk uw.bck 0 0 19 1 -1\nfind5 u5.bck -1\nidle ui.bck 0 0 19 1 -1\nturn ut.bck 0 0 9 1 -1\n"
        "carcass uc.bck -1\nlost ul.bck -1\nfind ux.bck -1\n",
-       {20, 10, 10, 10, 20, 60, 20, 10, 10, 10, 12}},
+       {20, 10, 10, 10, 20, 60, 20, 10, 10, 10, 12},
+       "cc_mat1_v",
+       nullptr,
+       nullptr,
+       "umimusi_model1.btk"},
       {"BlackMan",
        {"root", "waist", "chest", "handLend", "handRend", "footL", "footR", "head", "handL", "handR", "armBL",
         "armBR"},
@@ -206,7 +212,11 @@ const std::vector<EnemyFamily>& enemy_families() {
        "flick4 k4.bck 3 2 -1\nescape ke.bck 2 2 4 3 -1\nride kr.bck 0 0 19 1 -1\n"
        "recover kv.bck 2 2 4 3 6 4 8 5 -1\nwalk kw.bck 0 0 19 1 -1\nwalkfar kx.bck 0 0 19 1 -1\ntired kt.bck -1\n"
        "walkmid km.bck 0 0 19 1 -1\nridepod kp.bck 0 0 19 1 -1\nfall kl.bck 0 0 3 2 9 1 -1\n",
-       {20, 20, 10, 10, 10, 10, 20, 12, 20, 20, 10, 20, 20, 10}},
+       {20, 20, 10, 10, 10, 10, 20, 12, 20, 20, 10, 20, 20, 10},
+       "kage_mat",
+       nullptr,
+       nullptr,
+       "kagebozu_model.btk"},
       {"Tyre",
        {"root", "tyrefront", "tyreback", "tyreFL", "TyreFR", "TyreBL", "tyreBR"},
        "2\nroll yr.bck 0 0 19 1 -1\ndead yd.bck -1\n",
@@ -399,6 +409,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {
     const std::string folder = std::string("/enemy/data/") + family.folder;
     files.emplace_back(folder + "/model.szs", enemy_model(family));
     files.emplace_back(folder + "/anim.szs", enemy_motions(family));
+    // The kit binds texture-pattern animations to the materials.
+    if (family.texAnimation != nullptr) {
+      files.emplace_back(folder + "/" + family.texAnimation, sample_animation("btp1", 30));
+    }
   }
   return files;
 }
