@@ -1,7 +1,7 @@
 // The cave's special families through the real program: on the synthetic
 // boot disc with the families' files, a versus stage whose cave info names
-// two UmiMushi, a ShijimiChou swarm, a TamagoMushi group and the BlackMan
-// lets the cave generator place them on the generated floor. A pad script
+// two UmiMushi, a ShijimiChou swarm, a TamagoMushi group, the BlackMan and
+// a Jigumo lets the cave generator place them on the generated floor. A pad script
 // walks captain 0 about the floor. The world digest carries the enemies'
 // count, hash and states: the first UmiMushi's and the BlackMan's state
 // traces are goldens, and every digest line is the same in two runs and in
@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/process.h"
@@ -28,10 +30,12 @@ using test_support::ProcessResult;
 // One floor of six rooms with a BlackMan timer of 5 s: two UmiMushi, a
 // ShijimiChou swarm and a TamagoMushi group on "teki A" spots (type 0) and
 // the BlackMan on a "teki B" spot (type 1), each fixed (weight 10 a member
-// placed).
+// placed), and a Jigumo on the fixed spot (type 6, weight 1 a member), which
+// is filled after the others are laid out.
 constexpr const char* kCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 6\r\n{f005} 4 6\r\n"
-    "{f008} -1 units.txt\r\n{f016} 4 5.0\r\n{_eof}\r\n4\r\nUmiMushi 20 0\r\nShijimiChou 10 0\r\nBlackMan 10 1\r\nTamagoMushi 10 0\r\n0\r\n0\r\n";
+    "{f008} -1 units.txt\r\n{f016} 4 5.0\r\n{_eof}\r\n5\r\nUmiMushi 20 0\r\nShijimiChou 10 0\r\nBlackMan 10 1\r\n"
+    "TamagoMushi 10 0\r\nJigumo 1 6\r\n0\r\n0\r\n";
 
 class CaveFamilyRun : public testing::Test {
  protected:
@@ -98,7 +102,7 @@ class CaveFamilyRun : public testing::Test {
 };
 
 // Captain 0's pad script: the stick forward, to the right, back and to the
-// left, 300 ticks each, twice, so the captain crosses the floor (seed 8
+// left, 300 ticks each, three times, so the captain crosses the floor (seed 8
 // lays the floor out with the first UmiMushi and the group on its way).
 std::vector<std::uint8_t> padScript() {
   test_support::ReplayLogBuilder b;
@@ -108,7 +112,7 @@ std::vector<std::uint8_t> padScript() {
   b.stage = 0;
   b.captains = 2;
   constexpr int kStick[4][2] = {{0, -100}, {100, 0}, {0, 100}, {-100, 0}};
-  for (unsigned t = 0; t < 2400; ++t) {
+  for (unsigned t = 0; t < 3600; ++t) {
     std::array<std::uint8_t, 48> record{};
     const int leg = static_cast<int>(t / 300) % 4;
     record[2] = static_cast<std::uint8_t>(static_cast<std::int8_t>(kStick[leg][0]));
@@ -121,27 +125,36 @@ std::vector<std::uint8_t> padScript() {
 TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecordedRun) {
   const std::string pads = (scratch_.path() / "pads.qsnl").string();
   test_support::write_file(pads, padScript());
+  // For scripts/check-tick-trace: TRACE_DISC=<cave-families.iso> ... --replay=<cave-family-pads.qsnl>.
+  std::filesystem::copy_file(disc_, test_support::artifact_path("cave-families.iso"),
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(pads, test_support::artifact_path("cave-family-pads.qsnl"),
+                             std::filesystem::copy_options::overwrite_existing);
   const std::string record = (scratch_.path() / "families.qsnl").string();
   const ProcessResult recorded =
       run({"--headless-ticks", "--replay=" + pads, "--tick-trace", "--record=" + record});
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(recorded.err.find("PANIC"), std::string::npos) << tail(recorded.err);
   const std::vector<std::string> lines = worldLines(recorded.out);
-  ASSERT_GE(lines.size(), 2300u) << tail(recorded.out);
+  ASSERT_GE(lines.size(), 3500u) << tail(recorded.out);
 
   // On the floor from the first world tick: two UmiMushi (71), a swarm of
   // a leader and 24 followers (77), a hidden TamagoMushi (68) and the
-  // BlackMan (99) with its tyre.
+  // BlackMan (99) with its tyre, and the Jigumo (63) with its nest (83).
   const std::string first = enemiesOf(lines.front());
   EXPECT_EQ(countOf(first, "71"), 2) << first;
   EXPECT_EQ(countOf(first, "77"), 25) << first;
   EXPECT_EQ(countOf(first, "68"), 1) << first;
   EXPECT_EQ(countOf(first, "99"), 1) << first;
   EXPECT_EQ(countOf(first, "98"), 1) << first;
+  EXPECT_EQ(countOf(first, "63"), 1) << first;
+  EXPECT_EQ(countOf(first, "83"), 1) << first;
   // The first UmiMushi notices the captain crossing its territory: it
-  // glows (Find), follows slowly (Search), bites, waits, turns after the
-  // captain and, losing it, fades (Lost) and walks on.
-  const std::vector<std::string> umiGolden = {"walk", "find", "search", "attack", "wait", "turn", "lost", "walk"};
+  // glows (Find), follows slowly (Search), turns after the captain and,
+  // losing it, fades (Lost) and walks on; on the third round it bites,
+  // waits, turns and loses the captain again.
+  const std::vector<std::string> umiGolden = {"walk", "find", "search", "turn", "search", "lost", "walk", "find",
+                                              "search", "turn", "attack", "wait", "turn", "lost", "walk"};
   EXPECT_EQ(traceOf(lines, "71"), umiGolden);
   // The BlackMan drops with its tyre when the floor's timer runs out,
   // gets up and walks (rides) the floor's route.
@@ -156,6 +169,14 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_EQ(tamago.front(), "appear");
   EXPECT_NE(std::find(tamago.begin(), tamago.end(), "walk"), tamago.end());
   EXPECT_EQ(tamago.back(), "hide");
+  // The Jigumo waits hidden in its nest at the captain's start, comes out
+  // for the tuffs there and snaps at them (the test motions never bring
+  // its mouth onto one).
+  const std::vector<std::string> jigumo = traceOf(lines, "63");
+  ASSERT_GE(jigumo.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(jigumo.begin(), jigumo.begin() + 5),
+            (std::vector<std::string>{"appear", "wait", "search", "sattack", "smiss"}));
+  EXPECT_EQ(countOf(enemiesOf(lines.back()), "83"), 1) << "its nest stays while it lives";
   // The swarm's followers set off once tuffs come near.
   EXPECT_GT(countOf(enemiesOf(lines.back()), "77"), 0) << lines.back();
 

@@ -234,6 +234,16 @@ const std::vector<EnemyFamily>& enemy_families() {
        {20, 20, 20, 20, 10, 10},
        nullptr,
        "_eof\nfp06 4 40.0\nfp09 4 150.0\n_eof\nfp01 4 300.0\nfp02 4 80.0\nip03 4 10\nip04 4 50\n_eof\n"},
+      {"Jigumo",
+       {"root", "body_joint1", "kamu_joint1"},
+       "17\nemerge je.bck 3 2 -1\nlunge jl.bck 2 2 -1\ncarry jc.bck 0 0 9 1 -1\npause jp.bck 0 0 9 1 -1\n"
+       "dead jd.bck 2 2 -1\neat ja.bck 2 7 4 8 -1\nflickc jf.bck 2 2 3 3 -1\nhidec jh.bck -1\nhide ji.bck -1\n"
+       "flick jg.bck 2 2 3 3 -1\nwalk jw.bck 0 0 9 1 -1\nsattack js.bck 5 2 16 3 -1\nsmiss jm.bck -1\n"
+       "turn jt.bck -1\ncarcass jx.bck -1\nlook jk.bck -1\nmiss jn.bck -1\n",
+       {8, 10, 10, 10, 6, 10, 6, 4, 4, 6, 10, 25, 4, 6, 4, 6, 4}},
+      // The nests (type 83): the first model, which the Jigumo's nest does
+      // not show (its lair is "JigumoHouse", below).
+      {"PanHouse", {"root"}, "0\n", {}},
   };
   return families;
 }
@@ -264,7 +274,7 @@ std::vector<uint8_t> enemy_motions(const EnemyFamily& family) {
     const std::string_view motion = list.substr(line, name - 1 - line);
     bool loops = false;
     for (std::string_view looping : {"idle", "walk", "turn", "sleep", "small", "middle", "big", "fly", "ride",
-                                     "walkfar", "walkmid", "ridepod", "roll", "fall"}) {
+                                     "walkfar", "walkmid", "ridepod", "roll", "fall", "carry", "pause"}) {
       loops = loops || motion == looping;
     }
     archive.add(std::string(list.substr(name, end - name)), sample_animation("bck1", frames, loops ? 2 : 0));
@@ -403,7 +413,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(const 
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-  files.emplace_back("/enemy/enemyResList.txt", text("/enemy/parm/enemyParms.szs\nEOF\n"));
+  // The Jigumo's lair is read from auxiliary memory only.
+  files.emplace_back("/enemy/enemyResList.txt",
+                     text("/enemy/parm/enemyParms.szs\n/enemy/data/JigumoHouse/model.szs\nEOF\n"));
   files.emplace_back("/enemy/parm/enemyParms.szs", enemy_parms());
   for (const EnemyFamily& family : enemy_families()) {
     const std::string folder = std::string("/enemy/data/") + family.folder;
@@ -414,6 +426,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {
       files.emplace_back(folder + "/" + family.texAnimation, sample_animation("btp1", 30));
     }
   }
+  Q3DModelWriter lair;
+  lair.joint_names = {"root", "house"};
+  lair.joints = 2;
+  lair.material_names = {"house_mat"};
+  files.emplace_back("/enemy/data/JigumoHouse/model.szs", RarcWriter("model").add("enemy.bmd", lair.build()).build());
   return files;
 }
 
