@@ -411,7 +411,6 @@ extern Mgr* mgr;
   using Mgr = NodeItemMgr<Item>;   \
   extern Mgr* mgr;                 \
   }
-GAME_PLAIN_ITEM_FAMILY(ItemUjamushi)
 GAME_PLAIN_ITEM_FAMILY(ItemTreasure)
 #undef GAME_PLAIN_ITEM_FAMILY
 
@@ -484,5 +483,6 @@ extern Mgr* mgr;
 #include "Game/ItemGate.h"
 #include "Game/ItemHole.h"
 #include "Game/ItemRock.h"
-// The weed and pebble patches.
+// The weed and pebble patches and the insect swarms.
 #include "Game/ItemWeed.h"
+#include "Game/ItemUjamushi.h"

@@ -21,7 +21,6 @@ namespace Game {
 
 ItemOnyon::Mgr* ItemOnyon::mgr = nullptr;
 ItemTuffhead::Mgr* ItemTuffhead::mgr = nullptr;
-ItemUjamushi::Mgr* ItemUjamushi::mgr = nullptr;
 ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
 ItemPlant::Mgr* ItemPlant::mgr = nullptr;
 ItemCave::Mgr* ItemCave::mgr = nullptr;

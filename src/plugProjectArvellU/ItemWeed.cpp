@@ -7,6 +7,7 @@
 
 #include "Game/CollPart.h"
 #include "Game/ItemHoney.h"
+#include "Game/ItemUjamushi.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -32,6 +33,9 @@ float randFloat() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 bool InteractFlockAttack::actItem(BaseItem* item) {
   if (item->mObjectTypeID == ItemWeed::Item::kTypeId) {
     return static_cast<ItemWeed::Item*>(item)->interactFlockAttack(*this);
+  }
+  if (item->mObjectTypeID == ItemUjamushi::Item::kTypeId) {
+    return static_cast<ItemUjamushi::Item*>(item)->interactFlockAttack(*this);
   }
   return false;
 }
