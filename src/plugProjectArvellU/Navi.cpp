@@ -14,6 +14,7 @@
 #include "Game/NaviState.h"
 #include "Game/PlatMgr.h"
 #include "Game/PlayData.h"
+#include "Game/Radar.h"
 #include "Game/RumbleMgr.h"
 #include "Game/SeaMgr.h"
 #include "Game/ShadowMgr.h"
@@ -194,6 +195,7 @@ void Navi::onSetPosition(const Vector3f& position) {
   mPosition = position;
   updateBoundingSphere();
   mBoundingSphere.mPosition = position;
+  Radar::Mgr::attach(this, t2_navi_kind(mNaviIndex) == 0 ? Radar::kFirstCaptain : Radar::kOtherCaptain, 0);
   if (mWhistle != nullptr) mWhistle->init();
   mCursorPosition = mWhistle != nullptr ? mWhistle->mPosition : position;
 }

@@ -1,6 +1,7 @@
 // The nests: kinds, pellet intake and delivery, seeds, taking plant
 // creatures in and calling them out, the ship's cycle and the landing spot.
 #include "Game/Onyon.h"
+#include "Game/Radar.h"
 
 #include <cmath>
 #include <cstring>
@@ -173,6 +174,10 @@ void Onyon::onSetPosition(const Vector3f& position) {
     mIn1Joint = nullptr;
     mOutJoint = nullptr;
   }
+  // Blue, red and yellow onyons, the pod and the ship.
+  static constexpr int kRadarKinds[5] = {Radar::kBlueNest, Radar::kRedNest, Radar::kYellowNest, Radar::kPod,
+                                         Radar::kShip};
+  if (mOnyonType <= kShipKind) Radar::Mgr::attach(this, kRadarKinds[mOnyonType], 0);
 }
 
 bool Onyon::stimulate(Interaction& interaction) {

@@ -13,9 +13,11 @@
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyStateMachine.h"
 #include "Game/GameSystem.h"
+#include "Game/ItemHoney.h"
 #include "Game/Pellet.h"
 #include "Game/Navi.h"
 #include "Game/Onyon.h"
+#include "Game/Radar.h"
 #include "Game/TimeMgr.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
@@ -143,6 +145,51 @@ void versusDigest(char* out, std::size_t size) {
                 pellets);
 }
 
+// The live pellets: " pellets N", then for each, in pool order,
+// " pCODE/X/Y/Z/C/S" (the index code in hex, the position as float bits,
+// its carriers and its state id); then the live honey drops " honey N H"
+// (a hash of each one's colour, state and position) and the radar's
+// treasure count " radar T".
+void pelletDigest(char* out, std::size_t size) {
+  if (size == 0) return;
+  out[0] = '\0';
+  std::size_t written = 0;
+  auto put = [&](int n) {
+    if (n > 0) written += static_cast<std::size_t>(n);
+    if (written >= size) written = size - 1;
+  };
+  int live = 0;
+  if (Game::pelletMgr != nullptr) {
+    Game::pelletMgr->forEach([&live](Game::Pellet& pellet) { live += pellet.isAlive() ? 1 : 0; });
+  }
+  put(std::snprintf(out, size, " pellets %d", live));
+  if (Game::pelletMgr != nullptr) {
+    Game::pelletMgr->forEach([&](Game::Pellet& pellet) {
+      if (!pellet.isAlive()) return;
+      const Vector3f at = pellet.getPosition();
+      put(std::snprintf(out + written, size - written, " p%x/%08" PRIx32 "/%08" PRIx32 "/%08" PRIx32 "/%d/%d",
+                        static_cast<unsigned>(Game::makeIndexCode(pellet.mListKind, pellet.mConfigIndex)),
+                        bitsOf(at.x), bitsOf(at.y), bitsOf(at.z), pellet.getTotalCarriers(), pellet.getStateID()));
+    });
+  }
+  int drops = 0;
+  std::uint32_t hash = 2166136261u;
+  if (Game::ItemHoney::mgr != nullptr) {
+    Game::ItemHoney::mgr->forEachObject([&](Game::ItemHoney::Item* drop) {
+      if (!drop->isAlive()) return;
+      const Vector3f at = drop->getPosition();
+      const std::uint32_t fields[5] = {drop->mHoneyKind, static_cast<std::uint32_t>(drop->getStateID()), bitsOf(at.x),
+                                       bitsOf(at.y), bitsOf(at.z)};
+      for (std::uint32_t field : fields) {
+        for (int b = 0; b < 4; ++b) hash = (hash ^ ((field >> (8 * b)) & 0xFFu)) * 16777619u;
+      }
+      ++drops;
+    });
+  }
+  put(std::snprintf(out + written, size - written, " honey %d %08" PRIx32 " radar %d", drops, hash,
+                    Game::Radar::Mgr::getTreasureCount()));
+}
+
 // The floor's nests (onyons, pod, ship): their count and a hash of each
 // one's kind, nest kind, position, facing, pending seeds, ship and spot
 // states.
@@ -249,8 +296,11 @@ void t2_tick_checksum() {
   }
   char versus[256];
   versusDigest(versus, sizeof versus);
+  // Room for a crowded floor's pellets (a few dozen).
+  char pellets[4096];
+  pelletDigest(pellets, sizeof pellets);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s%s nests %d %08" PRIx32 "%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s%s nests %d %08" PRIx32 "%s%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, work, captains, floor, nestCount, nestHash, enemies, versus);
+                   tuffHash, work, captains, floor, nestCount, nestHash, pellets, enemies, versus);
 }

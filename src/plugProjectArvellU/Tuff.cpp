@@ -1,6 +1,7 @@
 // The tuff: its colours, birth and end, its tick, water, doping, speeds
 // and strengths, and the things its head looks at.
 #include "Game/Tuff.h"
+#include "Game/Radar.h"
 
 #include <cstring>
 
@@ -191,6 +192,7 @@ void Tuff::onKill(CreatureKillArg* arg) {
   if (!(mColourKind == kKovodizo && !isPlayerOwned())) GameStat::aliveTuffs.decColor(mColourKind);
   if (tuffMgr != nullptr) tuffMgr->kill(this);
   mNavi = nullptr;
+  Radar::Mgr::detach(this);
 }
 
 // ---- Questions ----
@@ -583,7 +585,10 @@ bool Tuff::canBury() {
 }
 
 void Tuff::attachRadar() {
-  // The radar comes with its manager; colours 0 to 5 carry a radar kind.
+  // Blue, red, yellow, black, white and the Kovodizo kind; the others are
+  // not shown.
+  static constexpr int kRadarKinds[6] = {4, 3, 5, 6, 7, 8};
+  if (mColourKind <= kKovodizo) Radar::Mgr::attach(this, kRadarKinds[mColourKind], 0);
 }
 
 // ---- Sounds ----

@@ -106,6 +106,44 @@ TEST_F(VersusRun, TheStageStartsTheWorldWhoseTicksEndTheRunAtItsLimit) {
   }
   EXPECT_GE(firstFlower, 748) << lines.back();
   EXPECT_LE(firstFlower, 752) << lines.back();
+
+  // The pellets' digest lists every live pellet (index code, position,
+  // carriers, state): the team marbles (treasures 0 and 1) and the five
+  // yellow ones (treasure 2) lying untouched, the flower (treasure 3) once
+  // it dropped; the radar counts each treasure; no honey drop falls.
+  for (std::size_t i : {std::size_t{0}, lines.size() - 1}) {
+    const std::string& line = lines[i];
+    const std::size_t at = line.find(" pellets ");
+    ASSERT_NE(at, std::string::npos) << line;
+    std::istringstream in(line.substr(at + 9));
+    int count = -1;
+    in >> count;
+    EXPECT_EQ(count, pelletCounts[i]) << line;
+    std::map<unsigned, int> codes;
+    for (int k = 0; k < count; ++k) {
+      std::string item;
+      in >> item;
+      unsigned code = 0;
+      unsigned x = 0;
+      unsigned y = 0;
+      unsigned z = 0;
+      int carriers = -1;
+      int state = -1;
+      ASSERT_EQ(std::sscanf(item.c_str(), "p%x/%x/%x/%x/%d/%d", &code, &x, &y, &z, &carriers, &state), 6) << item;
+      ++codes[code];
+      EXPECT_EQ(carriers, 0) << item;
+      EXPECT_EQ(state, 0) << item;
+    }
+    std::map<unsigned, int> expected = {{0x3000000u, 1}, {0x3000001u, 1}, {0x3000002u, 5}};
+    if (count == 8) expected[0x3000003u] = 1;
+    EXPECT_EQ(codes, expected) << line;
+    std::string word;
+    int drops = -1;
+    int treasures = -1;
+    in >> word >> drops >> word >> word >> treasures;
+    EXPECT_EQ(drops, 0) << line;
+    EXPECT_EQ(treasures, count) << line;
+  }
 }
 
 TEST_F(VersusRun, TwoRunsAndBothTickOrdersGiveTheSameWorldDigests) {
