@@ -38,7 +38,7 @@ class KindMgr : public Mgr {
 };
 
 // Puts the kind's body image on entry 0 of the shared model's texture
-// table.
+// table and records it into the object's packets.
 void applyBodyTexture(EnemyBase* enemy);
 void* loadBodyTexture(const char* path);
 

@@ -25,7 +25,11 @@ void* loadTexture(const char* path);
 // its image-data (byte 28) and palette (byte 12) offsets to the loaded
 // image.
 void patchTextureEntry(std::uint8_t* entry, const std::uint8_t* image);
-// Puts the manager's two images on the shared model's texture table.
+// The object's materials record their differences (the textures of the
+// patched table among them) into its own packets' difference lists.
+void recordKindTextures(EnemyBase* enemy);
+// Puts the manager's two images on the shared model's texture table and
+// records them into the object's packets.
 void applyKindTextures(EnemyBase* enemy, void* moyou, void* swallow);
 
 // A kind's manager: the object array, the parameters and the two texture

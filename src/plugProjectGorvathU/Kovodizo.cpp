@@ -19,6 +19,7 @@ void applyBodyTexture(EnemyBase* enemy) {
   // The table lives in the loaded model file, which the kinds share.
   VodizoBase::patchTextureEntry(const_cast<std::uint8_t*>(table->getImage(0)),
                                 static_cast<const std::uint8_t*>(mgr->getBodyTexture()));
+  VodizoBase::recordKindTextures(enemy);
 }
 
 }  // namespace Game::KovodizoBase

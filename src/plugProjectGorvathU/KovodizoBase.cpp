@@ -3,11 +3,13 @@
 
 #include "Game/BaseGameSection.h"
 #include "Game/EnemyFunc.h"
+#include "Game/EnemyMaterial.h"
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyTargeting.h"
 #include "Game/GameSystem.h"
 #include "Game/PlayData.h"
 #include "Game/ShadowMgr.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "TSM/EnemyBase.h"
 #include "musl_math.h"
 #include "qstl/os/rng.h"
@@ -197,7 +199,11 @@ void Mgr::loadAnimData() {
 
 SysShape::Model* Mgr::createModel() {
   if (mModelData == nullptr) return nullptr;
-  return new SysShape::Model(mModelData, 0x80000, mModelType);
+  auto* model = new SysShape::Model(mModelData, 0x80000, mModelType);
+  // The material that takes the kind's body texture records it per object.
+  allocEnemyDiffDisplayLists(model->mModel, "lambert4", 0x4020000);
+  if (model->mModel != nullptr) model->mModel->lockMaterialPackets();
+  return model;
 }
 
 void FSM::init(EnemyBase*) {

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Game/EffectAnimator.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/Q3D/Q3DTexture.h"
 #include "efx/efxEnemyFamily.h"
 #include "sysCommonU/SysPanic.h"
@@ -47,6 +49,14 @@ void patchTextureEntry(std::uint8_t* entry, const std::uint8_t* image) {
   writeBe32(entry + 12, readBe32(entry + 12) + shift);
 }
 
+void recordKindTextures(EnemyBase* enemy) {
+  Q3DModel* model = enemy->mModel != nullptr ? enemy->mModel->mModel : nullptr;
+  if (model == nullptr || model->getModelData() == nullptr) return;
+  // The texture loads read the table of the model data the kind patched.
+  q3dSys.mTexture = model->getModelData()->getMaterialTable().getTexture();
+  model->diffMaterials();
+}
+
 void applyKindTextures(EnemyBase* enemy, void* moyou, void* swallow) {
   Q3DModelData* data = enemy->mMgr != nullptr ? enemy->mMgr->mModelData : nullptr;
   if (data == nullptr) return;
@@ -57,6 +67,7 @@ void applyKindTextures(EnemyBase* enemy, void* moyou, void* swallow) {
   auto* entry1 = const_cast<std::uint8_t*>(table->getImage(1));
   patchTextureEntry(entry0, static_cast<const std::uint8_t*>(moyou));
   patchTextureEntry(entry1, static_cast<const std::uint8_t*>(swallow));
+  recordKindTextures(enemy);
 }
 
 }  // namespace VodizoBase

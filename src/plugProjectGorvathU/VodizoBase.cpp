@@ -4,6 +4,9 @@
 // lend each other.
 #include "Game/VodizoBase.h"
 
+#include "Game/EnemyMaterial.h"
+#include "Quarto/Q3D/Q3DModel.h"
+
 #include <cstring>
 
 #include "Game/CellPyramid.h"
@@ -229,6 +232,8 @@ EnemyMgrBase* lender(const int (&types)[3], bool wantModel) {
 }
 
 constexpr int kKinds[3] = {2, 42, 43};
+// The difference lists of the materials that take per-object textures.
+constexpr std::uint32_t kDiffFlags = 0x4020000;
 
 }  // namespace
 
@@ -250,7 +255,12 @@ void Mgr::loadAnimData() {
 
 SysShape::Model* Mgr::createModel() {
   if (mModelData == nullptr) return nullptr;
-  return new SysShape::Model(mModelData, 0x80000, mModelType);
+  auto* model = new SysShape::Model(mModelData, 0x80000, mModelType);
+  // The two materials that take the kind's textures record them per
+  // object.
+  for (const char* name : {"osiri_1_2", "atama_2"}) allocEnemyDiffDisplayLists(model->mModel, name, kDiffFlags);
+  if (model->mModel != nullptr) model->mModel->lockMaterialPackets();
+  return model;
 }
 
 void FSM::init(EnemyBase*) {

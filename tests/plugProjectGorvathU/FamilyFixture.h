@@ -8,6 +8,8 @@
 // the list text, as "enemyAnimMgr.txt" gives them.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,11 +20,16 @@
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Quarto/Q3D/Q3DAnm.h"
+#include "Quarto/Q3D/Q3DDisplayListObj.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DPacket.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "plugProjectGorvathU/EnemyServiceFixture.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
 #include "sysCommonU/StreamFixtures.h"
 #include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 
 namespace enemy_test {
@@ -33,6 +40,28 @@ struct TestMotion : Q3DAnmTransform {
 };
 
 // An animation list and its motions; frames[i] is motion i's length.
+// A texture image as a kind's texture file holds it, in the kit's heap as
+// a loaded file is (the header's offsets are 32-bit): the 32-byte header
+// (an I4 4 x 4 image whose data follows at 32) and its data.
+inline std::uint8_t* textureImage(std::uint8_t fill) {
+  auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(64, 32, nullptr));
+  std::fill(image, image + 64, fill);
+  const std::uint8_t header[32] = {0, 0, 0, 4, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 1, 1, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 32};
+  std::copy(std::begin(header), std::end(header), image);
+  return image;
+}
+
+// What the enemy's model recorded into its first shape packet's
+// difference list (empty without one).
+inline std::vector<std::uint8_t> firstShapeDiffList(Game::EnemyBase* enemy) {
+  Q3DShapePacket* packet = enemy->mModel->mModel->getShapePacket(0);
+  Q3DDisplayListObj* list = packet != nullptr ? packet->mDisplayList : nullptr;
+  if (list == nullptr) return {};
+  const std::uint8_t* at = list->getDisplayList(0);
+  return std::vector<std::uint8_t>(at, at + list->getCapacity());
+}
+
 struct MotionSet {
   MotionSet(const std::string& list, std::vector<int> frames) : reader(list), motions(frames.size()) {
     mgr.read(reader.stream());
@@ -84,6 +113,10 @@ class FamilyTest : public EnemyServiceTest {
     EnemyServiceTest::TearDown();
   }
 
+  // A model archive holding the writer's model.
+  static std::vector<std::uint8_t> modelFile(const test_support::Q3DModelWriter& writer) {
+    return test_support::RarcWriter("model").add("enemy.bmd", writer.build()).build();
+  }
   // A model archive whose joints have these names (joint i sits i units
   // along x from the root).
   static std::vector<std::uint8_t> modelArchive(const std::vector<std::string>& joints,

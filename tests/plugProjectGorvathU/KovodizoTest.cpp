@@ -10,6 +10,8 @@
 #include "Game/BaseGameSection.h"
 #include "Game/Interaction.h"
 #include "Game/Kovodizo.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
@@ -257,6 +259,48 @@ TEST_F(KovodizoTest, TheThreeKindsShareOneModelAndNeedTheJawAndTheMouth) {
     }
     panics_.messages().clear();
   }
+}
+
+TEST_F(KovodizoTest, EachKindRecordsItsOwnBodyTextureIntoItsOwnBodyMaterialList) {
+  // The shared model's one material, textured, named "lambert4".
+  test_support::Q3DModelWriter writer;
+  writer.joints = static_cast<std::uint16_t>(kJoints.size());
+  writer.joint_names = kJoints;
+  writer.material_names = {"lambert4"};
+  writer.textures = true;
+  writer.tex_coords = true;
+  kit().insertDisc({{"/enemy/data/Kovodizo/model.szs", modelFile(writer)}});
+  makeKinds({{1, 1}, {44, 1}});
+  KB::Obj* red = kovodizo(Vector3f(0.0f, 20.0f, 0.0f), 1);
+  KB::Obj* blue = kovodizo(Vector3f(100.0f, 20.0f, 0.0f), 44);
+  ASSERT_NE(red->mModel->mModel->getShapePacket(0)->mDisplayList, nullptr) << "lambert4 gets a difference list";
+  EXPECT_EQ(red->mModel->mModel->getShapePacket(0)->mDiffFlag, 0x4020000u);
+  static_cast<Game::Kovodizo::Mgr*>(general()->getEnemyMgr(1))->mBody = enemy_test::textureImage(0x11);
+  static_cast<Game::BlueKovodizo::Mgr*>(general()->getEnemyMgr(44))->mBody = enemy_test::textureImage(0x77);
+
+  // Each object patches the shared table with its kind's image before it
+  // is drawn; its own packet keeps what it recorded.
+  red->changeMaterial();
+  const std::vector<std::uint8_t> redList = enemy_test::firstShapeDiffList(red);
+  blue->changeMaterial();
+  const std::vector<std::uint8_t> blueList = enemy_test::firstShapeDiffList(blue);
+  EXPECT_NE(redList, blueList);
+  EXPECT_EQ(enemy_test::firstShapeDiffList(red), redList) << "the blue one's recording leaves the red one's list alone";
+  red->changeMaterial();
+  EXPECT_EQ(enemy_test::firstShapeDiffList(red), redList);
+
+  // Another material name: no difference list, nothing recorded.
+  general()->releaseHeap();
+  delete general_;
+  general_ = nullptr;
+  Game::generalEnemyMgr = nullptr;
+  writer.material_names = {"lambert5"};
+  kit().insertDisc({{"/enemy/data/Kovodizo/model.szs", modelFile(writer)}});
+  makeKinds({{1, 1}});
+  KB::Obj* plain = kovodizo();
+  EXPECT_EQ(plain->mModel->mModel->getShapePacket(0)->mDisplayList, nullptr);
+  plain->changeMaterial();
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "Game/EnemyTargeting.h"
 #include "Game/Vodizo.h"
 #include "efx/efxEnemyFamily.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DPacket.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "sysCommonU/SysMath.h"
 
@@ -322,6 +324,45 @@ TEST_F(VodizoTest, TheThreeKindsShareOneModelAndDifferInTypeAndManagerName) {
     EXPECT_EQ(mgr->mModelData, shared) << k.type << ": lent by the first loader";
     EXPECT_EQ(mgr->getEnemy(0)->getEnemyTypeID(), k.type);
     EXPECT_EQ(mgr->getEnemy(0)->mModel->mJointCount, static_cast<int>(kJoints.size()));
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(VodizoTest, TheTwoTexturedMaterialsRecordEachKindsOwnImagesPerObject) {
+  const struct {
+    const char* material;
+    bool ownList;
+  } models[] = {{"osiri_1_2", true}, {"atama_2", true}, {"material0", false}};
+  for (const auto& m : models) {
+    test_support::Q3DModelWriter writer;
+    writer.joints = static_cast<std::uint16_t>(kJoints.size());
+    writer.joint_names = kJoints;
+    writer.material_names = {m.material};
+    writer.textures = true;
+    writer.tex_coords = true;
+    kit().insertDisc({{"/enemy/data/Vodizo/model.szs", modelFile(writer)}});
+    makeKinds({{2, 1}, {42, 1}});
+    VB::Obj* red = vodizo(2);
+    VB::Obj* blue = vodizo(42, Vector3f(200.0f, 20.0f, 0.0f));
+    static_cast<Game::Vodizo::Mgr*>(general()->getEnemyMgr(2))->mMoyou = enemy_test::textureImage(0x22);
+    static_cast<Game::BlueVodizo::Mgr*>(general()->getEnemyMgr(42))->mMoyou = enemy_test::textureImage(0x99);
+    red->changeMaterial();
+    blue->changeMaterial();
+    const std::vector<std::uint8_t> redList = enemy_test::firstShapeDiffList(red);
+    const std::vector<std::uint8_t> blueList = enemy_test::firstShapeDiffList(blue);
+    if (m.ownList) {
+      EXPECT_EQ(red->mModel->mModel->getShapePacket(0)->mDiffFlag, 0x4020000u) << m.material;
+      EXPECT_NE(redList, blueList) << m.material << ": each object holds its kind's pattern";
+      red->changeMaterial();
+      EXPECT_EQ(enemy_test::firstShapeDiffList(red), redList) << m.material;
+    } else {
+      EXPECT_TRUE(redList.empty()) << m.material;
+      EXPECT_TRUE(blueList.empty()) << m.material;
+    }
+    general()->releaseHeap();
+    delete general_;
+    general_ = nullptr;
+    Game::generalEnemyMgr = nullptr;
   }
   EXPECT_EQ(panics_.only(), "");
 }
