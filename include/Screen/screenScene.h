@@ -34,6 +34,8 @@ class SceneBase : public QKRHeapObject {
   virtual bool drawDuringMovie(Graphics&) { return true; }
   // The archive name, "" for none.
   virtual const char* getResName() const = 0;
+  // Runs first when the load is issued (before the archive is queued).
+  virtual void prepareLoad() {}
   virtual void doCreateObj(QKRArchive* archive) = 0;
   virtual void onArchiveLoaded() {}
   virtual void setPort(Graphics& graphics);

@@ -18,6 +18,14 @@
 #include "cw/ScreenCounters.h"
 #include "cw/ScreenWidgets.h"
 #include "hd/DispMembers.h"
+#include "hd/MailTable.h"
+
+namespace bos::Save {
+class TMgr;
+}
+namespace cw::Screen {
+class CallBack_Message;
+}
 
 class Q2DAnmBase;
 class Q2DPane;
@@ -26,6 +34,7 @@ class QKRArchive;
 namespace hd::Screen {
 
 class hdUtilFadePane;
+class SceneDayEndResultMail;
 
 // The start argument of the list pages: whether the page is entered
 // moving forward.
@@ -280,6 +289,87 @@ class ObjDayEndResultIncP : public ObjDayEndResultBase {
   Q2DPane* mArrows[6] = {};
   Q2DPane* mIncreasePanel = nullptr;
   Q2DPane* mLossPanel = nullptr;
+};
+
+// The mail page: announces the day's new mail with a sound and a spring
+// of its icon, shows its text and animated icon, leafs through the mails
+// of up to 20 earlier days with L and R, goes back with B, and with A opens
+// the save prompt, whose answer ends the results.
+class ObjDayEndResultMail : public ObjDayEndResultBase {
+ public:
+  enum State : int {
+    kInput = 0,
+    kToNewer = 1,
+    kToNewerEnd = 2,
+    kToOlder = 3,
+    kToOlderEnd = 4,
+    kAnnounce = 5,
+    kSpringX = 6,
+    kSpringY = 7,
+  };
+  struct IconSet {
+    const void** mTextures = nullptr;
+    int mCount = 0;
+  };
+  static constexpr int kMaxIconFrames = 1000;
+
+  ObjDayEndResultMail() { setName("ObjDayEndResultMail"); }
+
+  int entranceStart() const override { return 0; }
+  int entranceEnd() const override { return 32; }
+  int exitStart() const override { return 109; }
+  int exitEnd() const override { return 149; }
+  int backEntranceStart() const override { return 169; }
+  int backEntranceEnd() const override { return 205; }
+  int backExitStart() const override { return 264; }
+  int backExitEnd() const override { return 299; }
+
+  // The list position shown (0 the day's mail).
+  int position() const { return mToday - mShownDay; }
+
+  std::int32_t mState = kAnnounce;
+  T2DScreen::Mgr_tuning* mBigIcon = nullptr;
+  hdFrameAnm mBigIconAnm;
+  bos::Save::TMgr* mSave = nullptr;
+  hdFrameAnm mSlideAnm, mIconPaneAnm;
+  float mSlideFrame = 0.0f;
+  cw::Screen::CallBack_CounterDay* mDayCounter = nullptr;
+  std::int32_t mToday = 1;
+  std::int32_t mShownDay = 1;
+  IconSet mIconSets[MailTable::kRecent];
+  std::int32_t mIconFrame = 0;
+  hdUtilFadePane* mArrowOlder = nullptr;
+  hdUtilFadePane* mArrowNewer = nullptr;
+  cw::Screen::CallBack_Message* mText = nullptr;
+  float mIconScale[2] = {0.0f, 0.0f};
+  float mIconSpeed[2] = {0.4f, 0.0f};
+  std::int32_t mBigIconFade = 0;
+
+ protected:
+  void onCreate(QKRArchive* archive) override;
+  bool onStart(const ::Screen::StartSceneArg* arg) override;
+  bool updateFadeIn() override;
+  bool updateMain() override;
+  bool updateFadeOut() override;
+  void onDraw(Graphics& graphics) override;
+  void updateAnimations() override;
+
+ private:
+  SceneDayEndResultMail* scene() const;
+  // The mail number at a list position (-1 past the list).
+  int mailAt(int position) const;
+  void refresh();
+  void showIcon(int index);
+  void iconStep();
+  bool fade(bool in);
+  void spring();
+
+  DispDayEndResult* mRecord = nullptr;
+  Q2DPane* mIconPane = nullptr;
+  Q2DPane* mIconBack = nullptr;
+  Q2DPane* mIconHolder = nullptr;
+  Q2DPane* mBigIconPane = nullptr;
+  Q2DPane* mSlidePanes[2] = {};
 };
 
 // The title page: fades in by 16 a frame, holds 90 frames or until A,

@@ -8,6 +8,9 @@
 #pragma once
 
 #include "Screen/TableScene.h"
+#include "hd/MailTable.h"
+
+class QKRArchive;
 
 namespace hd::Screen {
 
@@ -18,7 +21,6 @@ namespace hd::Screen {
   };
 
 HD_TABLE_SCENE(SceneCaveResult, 20000)
-HD_TABLE_SCENE(SceneDayEndResultMail, 20005)
 HD_TABLE_SCENE(SceneFinalResult, 20006)
 HD_TABLE_SCENE(ScenePayDept, 20007)
 HD_TABLE_SCENE(SceneWinLose, 20008)
@@ -74,6 +76,27 @@ class SceneDayEndResultIncP : public ::Screen::TableScene {
  public:
   SceneDayEndResultIncP() : TableScene(*::Screen::findSceneEntry(20004)) {}
   void doCreateObj(QKRArchive* archive) override;
+};
+
+// The day-end mail page's scene: before its page's archive is queued it
+// reads the mail table, chooses the day's mail (on the game thread, so the
+// draws keep their order), records it in the play data and mounts the
+// mail icons; then it loads "result_mail.szs" and makes the page.
+class SceneDayEndResultMail : public ::Screen::TableScene {
+ public:
+  SceneDayEndResultMail();
+  ~SceneDayEndResultMail() override;
+  // "" until the load begins, then the page's archive.
+  const char* getResName() const override { return mLoadPage ? "result_mail.szs" : TableScene::getResName(); }
+  void prepareLoad() override;
+  void doCreateObj(QKRArchive* archive) override;
+
+  MailTable mTable;
+  QKRArchive* mTableArchive = nullptr;
+  QKRArchive* mIconArchive = nullptr;
+  std::int8_t mRecent[MailTable::kRecent] = {};
+  bool mLoadPage = false;
+  bool mStopped = false;
 };
 
 class SceneWinLoseReason : public ::Screen::TableScene {

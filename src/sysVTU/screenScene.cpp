@@ -80,6 +80,7 @@ bool SceneBase::setChildScene() {
 }
 
 void SceneBase::load() {
+  prepareLoad();
   mLoadStart = System::getTime();
   mCommand.setCallback(&mLoadCallback);
   const char* name = getResName();

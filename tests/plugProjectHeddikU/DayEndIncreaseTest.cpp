@@ -2,7 +2,7 @@
 // scripted pad: the rows of the keepable colours, the arrows, the roll of
 // the counters as a trace of its start sounds, the loss panel reached only
 // from the idle increase panel, its skip, B during a roll, and both
-// panels kept final when the page is shown again.
+// panels kept final when the page is shown again after the items page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -178,15 +178,17 @@ TEST_F(DayEndIncrease, ShownAgainBothPanelsStayFinalButAnUnseenLossPanelStillRol
       frame(0, kA);
       ASSERT_EQ(p->mState, ObjDayEndResultIncP::kLoss);
     }
+    // Back to the items page (first shown now: A skips its tally) and on
+    // again.
+    frame(0, kB);
+    settleAll();
+    ASSERT_EQ(current(), 20003u);
+    for (int i = 0; i < 40; ++i) frame();
+    frame(0, kA);
+    sound_->mSystemSe.clear();
     frame(0, kA);
     settleAll();
-    ASSERT_EQ(current(), 20005u);
-    Screen::SetSceneArg back(20004, mgr()->getDispMember(), false, true);
-    ASSERT_TRUE(mgr()->setScene(&back));
-    hd::Screen::SArgDayEndResultIncP start(false);
-    mgr()->startScene(&start);
-    sound_->mSystemSe.clear();
-    settleAll();
+    ASSERT_EQ(current(), 20004u);
     p = page<ObjDayEndResultIncP>("ObjDayEndResultIncP");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->mState, ObjDayEndResultIncP::kIncrease);
