@@ -169,9 +169,9 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_EQ(tamago.front(), "appear");
   EXPECT_NE(std::find(tamago.begin(), tamago.end(), "walk"), tamago.end());
   EXPECT_EQ(tamago.back(), "hide");
-  // The Jigumo waits hidden in its nest at the captain's start, comes out
-  // for the tuffs there and snaps at them (the test motions never bring
-  // its mouth onto one).
+  // The Jigumo, its nest near the captain's start, goes from Appear to
+  // Wait and Search and snaps at the tuffs there (SAttack, then SMiss: the
+  // test motions never bring its mouth onto one).
   const std::vector<std::string> jigumo = traceOf(lines, "63");
   ASSERT_GE(jigumo.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(jigumo.begin(), jigumo.begin() + 5),
