@@ -113,12 +113,22 @@ class GameState : public State {
     mLost[0] = mLost[1] = 0;
     qstl::nplayer::reset_team_captains();
     startPlay(*section);
+    // The world runs from here on (damage, crushing, bombs and most
+    // interactions need it); whether it may move is decided again.
+    if (gameSystem != nullptr) {
+      gameSystem->resetFlag(GameSystem::kPlayStarted);
+      gameSystem->setFlag(GameSystem::kPlayActive);
+    }
     // The player screens: versus splits the screen and gives each captain
-    // its own pad; the one-player challenge has one screen.
+    // its own pad; the one-player challenge has one screen. The pads are
+    // handed out at once: with the world running the split step leaves a
+    // settled view alone.
     if (gameSystem != nullptr && gameSystem->mMode == kModeVersus) {
       section->setPlayerViewMode(BaseGameSection::kViewSplit);
+      section->applyPlayerViewMode();
     } else if (gameSystem != nullptr && gameSystem->mMode == kModeChallenge1P) {
       section->setPlayerViewMode(BaseGameSection::kViewFirst);
+      section->applyPlayerViewMode();
     }
   }
   // The start of play: the menus closed; in versus the starting tufflets
@@ -153,6 +163,8 @@ class GameState : public State {
   void draw(VsGameSection& section, Graphics& graphics) override { section.drawWorld(graphics); }
   void onBattleFinished(VsGameSection& section, int team, bool) override {
     if (team < 0 || team > 1) return;
+    // Decided: the world stops running.
+    if (gameSystem != nullptr) gameSystem->resetFlag(GameSystem::kPlayActive);
     section.mWinner = team;
     ++tallies.mWon[team];
     mLost[1 - team] = 1;

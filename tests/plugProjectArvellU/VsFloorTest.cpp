@@ -141,6 +141,9 @@ TEST_F(VsFloorTest, PlayStartsTwentyTuffletsAtTheNestsWithTheMarblesBeforeThem) 
   Versus* versus = start();
   ASSERT_NE(Game::mapMgr, nullptr) << "the generator laid the floor out";
   ASSERT_EQ(versus->mCurrentState->mId, Game::VsGame::kGame);
+  // The world runs from the start of play; it may not move yet.
+  EXPECT_TRUE(Game::gameSystem->isFlag(Game::GameSystem::kPlayActive));
+  EXPECT_FALSE(Game::gameSystem->isFlag(Game::GameSystem::kPlayStarted));
   Game::Onyon* nests[2] = {nullptr, nullptr};
   Game::ItemOnyon::mgr->forEach([&](Game::Onyon& onyon) {
     if (onyon.mKind == Game::Onyon::kOnyon && onyon.mColour <= 1) nests[onyon.mColour] = &onyon;
@@ -186,7 +189,9 @@ TEST_F(VsFloorTest, PlayStartsTwentyTuffletsAtTheNestsWithTheMarblesBeforeThem) 
     EXPECT_EQ(navi->mSprays[0], 2) << i;
     EXPECT_EQ(navi->mSprays[1], 1) << i;
     EXPECT_NEAR(flat(navi->getPosition(), i == 0 ? red : blue), 0.0f, 1e-3f) << i;
+    EXPECT_NE(navi->mController, nullptr) << "each captain holds its pad from the start, " << i;
   }
+  EXPECT_NE(Game::naviMgr->getAt(0)->mController, Game::naviMgr->getAt(1)->mController);
   EXPECT_EQ(panics_.only(), "");
   finish();
 }

@@ -150,11 +150,12 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_EQ(countOf(first, "63"), 1) << first;
   EXPECT_EQ(countOf(first, "83"), 1) << first;
   // The first UmiMushi notices the captain crossing its territory: it
-  // glows (Find), follows slowly (Search), turns after the captain and,
-  // losing it, fades (Lost) and walks on; on the third round it bites,
-  // waits, turns and loses the captain again.
-  const std::vector<std::string> umiGolden = {"walk", "find", "search", "turn", "search", "lost", "walk", "find",
-                                              "search", "turn", "attack", "wait", "turn", "lost", "walk"};
+  // glows (Find), turns to it and bites, waits, turns after the captain,
+  // follows slowly (Search) and, losing it, fades (Lost) and walks on;
+  // twice more it finds the captain and loses it again.
+  const std::vector<std::string> umiGolden = {"walk", "find", "turn",   "attack", "wait", "turn",
+                                              "search", "lost", "walk", "find",   "turn", "lost",
+                                              "walk", "find", "search", "turn",   "lost", "walk"};
   EXPECT_EQ(traceOf(lines, "71"), umiGolden);
   // The BlackMan drops with its tyre when the floor's timer runs out,
   // gets up and walks (rides) the floor's route.
