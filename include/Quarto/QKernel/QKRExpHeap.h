@@ -87,6 +87,8 @@ class QKRExpHeap : public QKRHeap {
   QKRExpHeap(void* start, std::uint32_t size, QKRHeap* parent, bool errorFlag);
 
   void initFreeBlock();
+  // Whether choices go through the index (not walking the list).
+  bool useIndex() const;
   // Uses the front `n` bytes of the free block `chosen` (no padding): the
   // rest stays free in its place, or the block leaves the free list whole.
   void* takeFreeFront(CMemBlock* chosen, std::uint32_t n);

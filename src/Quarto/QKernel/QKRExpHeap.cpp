@@ -3,14 +3,13 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 
 #include <cstring>
-#include <map>
 #include <memory>
-#include <memory_resource>
 #include <mutex>
 #include <new>
-#include <set>
 #include <unordered_map>
 #include <utility>
+
+#include "QKRExpHeapFreeIndex.h"
 
 #include "Quarto/QUtility/QUTConsole.h"
 #include "qstl/fatal.h"
@@ -30,37 +29,6 @@ std::uint32_t padTo(std::uintptr_t a, std::uint32_t alignment) {
 }
 
 }  // namespace
-
-// The free blocks by size then address (best fit is the first entry at or
-// above the size) and by address (a freed block's neighbours in the list).
-// Entries are keyed by the size recorded at insertion, so a block whose
-// header has changed is still found and dropped.
-struct QKRExpHeap::FreeIndex {
-  std::pmr::unsynchronized_pool_resource pool;
-  std::pmr::map<std::uintptr_t, std::uint32_t> byAddr{&pool};
-  std::pmr::set<std::pair<std::uint32_t, std::uintptr_t>> bySize{&pool};
-
-  void clear() {
-    byAddr.clear();
-    bySize.clear();
-  }
-  void drop(const Block* b) {
-    const auto it = byAddr.find(addr(b));
-    if (it == byAddr.end()) return;
-    bySize.erase({it->second, it->first});
-    byAddr.erase(it);
-  }
-  // Enters `b` with its current size, replacing an older entry.
-  void put(const Block* b) {
-    const auto [it, added] = byAddr.try_emplace(addr(b), b->mSize);
-    if (!added) {
-      if (it->second == b->mSize) return;
-      bySize.erase({it->second, it->first});
-      it->second = b->mSize;
-    }
-    bySize.emplace(b->mSize, addr(b));
-  }
-};
 
 namespace {
 
@@ -82,7 +50,6 @@ QKRExpHeap::FreeIndex* acquireFreeIndex(const void* heap) {
   std::lock_guard lock(registry.mutex);
   auto& slot = registry.byHeap[heap];
   if (slot == nullptr) slot = std::make_unique<QKRExpHeap::FreeIndex>();
-  slot->clear();
   return slot.get();
 }
 
@@ -98,8 +65,11 @@ static_assert(sizeof(QKRExpHeap) <= QKRExpHeap::kObjectReserve);
 
 QKRExpHeap::QKRExpHeap(void* start, std::uint32_t size, QKRHeap* parent, bool errorFlag)
     : QKRHeap(start, size, parent, errorFlag), mIndex(acquireFreeIndex(this)) {
+  mIndex->reset(mStart, mSize);
   initFreeBlock();
 }
+
+bool QKRExpHeap::useIndex() const { return !mWalkFreeList && mIndex->usable(); }
 
 QKRExpHeap::~QKRExpHeap() {
   disposeAll();
@@ -258,11 +228,10 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size) {
   const std::uint32_t n = round4(size);
   if (n < size) return nullptr;
   Block* chosen = nullptr;
-  if (mAllocMode == 0 && !mWalkFreeList) {
+  if (mAllocMode == 0 && useIndex()) {
     // Smallest fit, first in address order among equals.
-    const auto it = mIndex->bySize.lower_bound({n, 0});
-    if (it == mIndex->bySize.end()) return nullptr;
-    return takeFreeFront(blockAt(it->second), n);
+    Block* fit = mIndex->bestFit(n);
+    return fit != nullptr ? takeFreeFront(fit, n) : nullptr;
   }
   for (Block* b = mFreeHead; b != nullptr; b = b->mNext) {
     if (b->mSize < n) continue;
@@ -282,18 +251,11 @@ void* QKRExpHeap::allocFromHead(std::uint32_t size, std::uint32_t alignment) {
   if (n < size) return nullptr;
   Block* chosen = nullptr;
   std::uint32_t chosenPad = 0;
-  const bool indexed = mAllocMode == 0 && !mWalkFreeList;
+  const bool indexed = mAllocMode == 0 && useIndex();
   if (indexed) {
     // In size then address order, the first block that fits with its
     // padding is the smallest fit and the first of equals.
-    for (auto it = mIndex->bySize.lower_bound({n, 0}); it != mIndex->bySize.end(); ++it) {
-      Block* b = blockAt(it->second);
-      const std::uint32_t pad = padTo(addr(b->getData()), alignment);
-      if (static_cast<std::uint64_t>(b->mSize) < static_cast<std::uint64_t>(n) + pad) continue;
-      chosen = b;
-      chosenPad = pad;
-      break;
-    }
+    chosen = mIndex->bestFitAligned(n, alignment, &chosenPad);
   }
   for (Block* b = indexed ? nullptr : mFreeHead; b != nullptr; b = b->mNext) {
     const std::uint32_t pad = padTo(addr(b->getData()), alignment);
@@ -437,13 +399,11 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
     joinTwoBlocks(oldTail);
     return;
   }
-  if (!mWalkFreeList) {
+  if (useIndex()) {
     // Head and tail lie on either side, so a block above and one below are
     // listed; one at the block's own address means the lists overlap.
-    const auto above = mIndex->byAddr.lower_bound(addr(block));
-    if (above != mIndex->byAddr.end() && above->first != addr(block) &&
-        above != mIndex->byAddr.begin()) {
-      Block* f = blockAt(std::prev(above)->first);
+    Block* f = mIndex->contains(addr(block)) ? nullptr : mIndex->below(addr(block));
+    if (f != nullptr) {
       Block* next = f->mNext;
       if (next != nullptr && addr(next) > addr(block)) {
         setFreeBlock(block, f, next);
@@ -453,7 +413,7 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
       }
     }
   }
-  for (Block* f = mWalkFreeList ? mFreeHead : nullptr; f != nullptr; f = f->mNext) {
+  for (Block* f = useIndex() ? nullptr : mFreeHead; f != nullptr; f = f->mNext) {
     Block* next = f->mNext;
     if (addr(f) < addr(block) && next != nullptr && addr(next) > addr(block)) {
       setFreeBlock(block, f, next);
@@ -535,8 +495,8 @@ std::int32_t QKRExpHeap::resizeImpl(void* data, std::uint32_t size) {
   if (n > block->mSize) {
     Block* follower = nullptr;
     const std::uintptr_t end = addr(block->getData()) + block->mSize;
-    if (!mWalkFreeList && mIndex->byAddr.contains(end)) follower = blockAt(end);
-    for (Block* f = mWalkFreeList ? mFreeHead : nullptr; f != nullptr; f = f->mNext) {
+    if (useIndex() && mIndex->contains(end)) follower = blockAt(end);
+    for (Block* f = useIndex() ? nullptr : mFreeHead; f != nullptr; f = f->mNext) {
       if (addr(f) == end) {
         follower = f;
         break;
@@ -564,7 +524,7 @@ std::int32_t QKRExpHeap::getSizeImpl(void* data) {
 
 std::uint32_t QKRExpHeap::getFreeSizeImpl() {
   Lock lock(this);
-  if (!mWalkFreeList) return mIndex->bySize.empty() ? 0 : mIndex->bySize.rbegin()->first;
+  if (useIndex()) return mIndex->largestSize();
   std::uint32_t largest = 0;
   for (Block* b = mFreeHead; b != nullptr; b = b->mNext) {
     if (b->mSize > largest) largest = b->mSize;
@@ -574,10 +534,9 @@ std::uint32_t QKRExpHeap::getFreeSizeImpl() {
 
 void* QKRExpHeap::getMaxFreeBlockImpl() {
   Lock lock(this);
-  if (!mWalkFreeList) {
+  if (useIndex()) {
     // The largest size, first in address order among equals.
-    if (mIndex->bySize.empty()) return nullptr;
-    return blockAt(mIndex->bySize.lower_bound({mIndex->bySize.rbegin()->first, 0})->second);
+    return mIndex->largest();
   }
   Block* largest = nullptr;
   for (Block* b = mFreeHead; b != nullptr; b = b->mNext) {

@@ -1,0 +1,116 @@
+// File: QKRExpHeapFreeIndex.h (private to the kernel)
+//
+// The expandable heap's host-side index over its free list. It answers the
+// questions the heap would otherwise answer by walking the list: the best
+// fit for a size (the smallest free block that is large enough, the first
+// in address order among equals), the same with an alignment, the largest
+// block, and the listed free block just below an address.
+//
+// Small blocks (sizes below kSmallLimit, in steps of 4) sit in one class
+// per size, each a min-heap of addresses, with a bitmap of the classes that
+// hold any; larger ones sit in an ordered set by size then address. A
+// bitmap with one bit per 4 bytes of the heap, with summary levels above
+// it, marks where listed blocks start. The size a block was entered with
+// and its place in its class are kept in the free block's reserved header
+// bytes, so a block whose header size has changed since is still found.
+#pragma once
+
+#include <cstdint>
+#include <memory_resource>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Quarto/QKernel/QKRExpHeap.h"
+
+class QKRAddressBitmap {
+ public:
+  QKRAddressBitmap() = default;
+  QKRAddressBitmap(const QKRAddressBitmap&) = delete;
+  QKRAddressBitmap& operator=(const QKRAddressBitmap&) = delete;
+  ~QKRAddressBitmap();
+
+  // Room for `bits` bits, all clear.
+  void reset(std::uint64_t bits);
+  void clearAll();
+  void set(std::uint64_t i);
+  void clear(std::uint64_t i);
+  bool test(std::uint64_t i) const {
+    return i < mBits && (mLevels[0][i >> 6] >> (i & 63) & 1u) != 0;
+  }
+  // The highest set bit below `i`, or -1.
+  std::int64_t previous(std::uint64_t i) const;
+  // The lowest set bit at or above `i`, or -1.
+  std::int64_t next(std::uint64_t i) const;
+  // The highest set bit, or -1.
+  std::int64_t last() const { return previous(mBits); }
+
+ private:
+  std::int64_t previousAt(std::size_t level, std::uint64_t i) const;
+  std::int64_t nextAt(std::size_t level, std::uint64_t i) const;
+
+  std::uint64_t mBits = 0;
+  std::vector<std::uint64_t*> mLevels;  // calloc'd words, level 0 first
+  std::vector<std::uint64_t> mWords;    // words per level
+};
+
+struct QKRExpHeap::FreeIndex {
+  using Block = QKRExpHeap::CMemBlock;
+  static constexpr std::uint32_t kSmallLimit = 16384;
+  static constexpr std::uint32_t kClasses = kSmallLimit / 4;
+
+  // Covers the heap's range [start, start + size); a start that is not on
+  // a 4-byte boundary cannot be indexed (the heap walks its list instead).
+  void reset(const void* start, std::uint32_t size);
+  bool usable() const { return mUsable; }
+  void clear();
+
+  // Enters `b` with its current size, replacing an older entry.
+  void put(Block* b);
+  void drop(Block* b);
+  bool contains(std::uintptr_t a) const { return mStarts.test(bitOf(a)); }
+
+  // Smallest fit, first in address order among equals.
+  Block* bestFit(std::uint32_t n) const;
+  // The first block in size then address order that holds `n` bytes after
+  // its padding to `alignment`, with that padding.
+  Block* bestFitAligned(std::uint32_t n, std::uint32_t alignment, std::uint32_t* padOut) const;
+  // The largest listed size (0 when none) and its first block in address
+  // order.
+  std::uint32_t largestSize() const;
+  Block* largest() const;
+  // The listed block with the highest address below `a`, or null.
+  Block* below(std::uintptr_t a) const;
+  // The listed block with the lowest address above `a`, or null.
+  Block* above(std::uintptr_t a) const;
+
+ private:
+  struct Entry {
+    std::uint32_t size;
+    std::uint32_t slot;  // place in its class's heap; kLarge for the set
+  };
+  static constexpr std::uint32_t kLarge = 0xFFFFFFFFu;
+
+  std::uint64_t bitOf(std::uintptr_t a) const { return (a - mStart) >> 2; }
+  static Entry entryOf(const Block* b);
+  static void setEntry(Block* b, Entry e);
+  static bool isSmall(std::uint32_t size) { return size < kSmallLimit && (size & 3u) == 0; }
+
+  void insert(Block* b, std::uint32_t size);
+  void remove(Block* b, Entry e);
+  void heapUp(std::vector<std::uintptr_t>& h, std::uint32_t i);
+  void heapDown(std::vector<std::uintptr_t>& h, std::uint32_t i);
+  void place(std::vector<std::uintptr_t>& h, std::uint32_t i, std::uintptr_t a);
+  // The first class at or above `c` that holds any block, or -1.
+  std::int64_t nextClass(std::uint32_t c) const;
+
+  bool mUsable = false;
+  std::uintptr_t mStart = 0;
+  QKRAddressBitmap mStarts;
+  std::uint64_t mClassBits[kClasses / 64] = {};
+  std::uint64_t mClassSummary = 0;
+  std::vector<std::vector<std::uintptr_t>> mClasses = std::vector<std::vector<std::uintptr_t>>(kClasses);
+  std::vector<std::uint32_t> mUsedClasses;  // classes that may hold entries, for clear()
+  std::pmr::unsynchronized_pool_resource mPool;
+  std::pmr::set<std::pair<std::uint32_t, std::uintptr_t>> mLarge{&mPool};
+};
