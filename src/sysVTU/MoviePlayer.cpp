@@ -468,12 +468,6 @@ void MoviePlayer::restoreWorld() {
   if (generalEnemyMgr != nullptr) generalEnemyMgr->setMovieMode(true);
   if (pelletMgr != nullptr) pelletMgr->mMovieHidden = false;
   if (naviMgr != nullptr) naviMgr->mMovieHidden = false;
-  auto release = [](auto* mgr) {
-    if (mgr == nullptr) return;
-    for (void* at = mgr->getStart(); at != nullptr; at = static_cast<CNode*>(at)->getNext()) {
-      mgr->get(at)->movie_end(false);
-    }
-  };
   if (tuffMgr != nullptr) {
     for (int i = 0; i < tuffMgr->mMax; ++i) {
       if (tuffMgr->isLive(i)) tuffMgr->mArray[i].movie_end(false);

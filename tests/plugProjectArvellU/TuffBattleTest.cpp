@@ -238,7 +238,9 @@ TEST_F(TuffTekiTest, TheWhistlersReleaseAndAnUntouchableLeaderEndTheFollowWithEm
     tuff->mBrain->exec();
     EXPECT_EQ(tuff->getStateID(), c.released ? TUFF_Emotion : TUFF_Walk) << c.type << "/" << c.flagsB;
     EXPECT_EQ(tuff->getCurrActionID(), c.released ? 1 : 11) << "the free action follows";
-    if (c.released) EXPECT_EQ(static_cast<TuffEmotionState*>(tuff->mCurrentState)->mKind, 2);
+    if (c.released) {
+      EXPECT_EQ(static_cast<TuffEmotionState*>(tuff->mCurrentState)->mKind, 2);
+    }
     TuffKillArg quiet(1);
     tuff->kill(&quiet);
   }

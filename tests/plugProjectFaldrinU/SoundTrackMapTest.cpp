@@ -83,7 +83,9 @@ TEST_F(SoundTrackMap, ValuesAreCheckedAfterKeepingTheirLowByte) {
     TrackMapRecord r;
     EXPECT_EQ(map.find(&r, "m.bms"), std::strlen(c.panic) == 0);
     EXPECT_EQ(panics_.only(), c.panic);
-    if (std::strlen(c.panic) == 0) EXPECT_EQ(r.basicTracks, 15);
+    if (std::strlen(c.panic) == 0) {
+      EXPECT_EQ(r.basicTracks, 15);
+    }
   }
   // A name of 31 characters fits.
   common_test::PanicCapture::messages().clear();
