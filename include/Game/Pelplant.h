@@ -90,6 +90,9 @@ class Obj : public EnemyBase {
   void updateAnimator() override;
   bool isTuffletTarget() override { return (mPlantFlags & kTarget) != 0; }
   void getShadowParam(ShadowParam& param) override;
+  // The gauge over the head joint (60 above it), whatever its stage's
+  // height.
+  void getLifeGaugeParam(LifeGaugeParam& param) override;
   bool damageCallback(Creature* source, float damage, CollPart* part) override;
   void onStickStart(Creature* other) override;
   bool farmCallback(Creature* source, float power) override;

@@ -252,6 +252,13 @@ namespace {
 bool killingPart(CollPart* part) { return part != nullptr && part->mAttribute.mStr[3] == '0'; }
 }  // namespace
 
+void Obj::getLifeGaugeParam(LifeGaugeParam& param) {
+  EnemyBase::getLifeGaugeParam(param);
+  if (!param.mIsVisible || mHeadMatrix == nullptr) return;
+  param.mPosition = mHeadMatrix->getColumn(3);
+  param.mPosition.y += 60.0f;
+}
+
 bool Obj::damageCallback(Creature*, float damage, CollPart* part) {
   if (isTuffletTarget()) {
     addDamage(damage, 1.0f);

@@ -161,6 +161,27 @@ TEST_F(PelplantTest, EachPelletSizeScalesHeadAndBodyAndChoosesItsMotionsEffectAn
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(PelplantTest, TheLifeGaugeSitsSixtyAboveTheHeadJoint) {
+  PP::Obj* p = plant(0, 1, 2, 100.0f);
+  tick();
+  p->mFlagsA |= Game::EnemyFlagA::kLifeGauge;
+  p->mLod |= 0x04;
+  p->mLife = p->mMaxLife * 0.25f;
+  Game::LifeGaugeParam param;
+  p->getLifeGaugeParam(param);
+  ASSERT_TRUE(param.mIsVisible);
+  // The head joint "bodyjnt2" stands 2 along x from the root; the plain
+  // gauge would sit fp27 (50) over the plant's own position.
+  const Vector3f head = p->mHeadMatrix->getColumn(3);
+  ASSERT_NE(head.x, p->getPosition().x);
+  EXPECT_FLOAT_EQ(param.mPosition.x, head.x);
+  EXPECT_FLOAT_EQ(param.mPosition.y, head.y + 60.0f);
+  EXPECT_FLOAT_EQ(param.mPosition.z, head.z);
+  EXPECT_FLOAT_EQ(param.mLifeRatio, 0.25f);
+  EXPECT_FLOAT_EQ(param.mSize, 10.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(PelplantTest, AHitOnAPartWhoseSecondCodeEndsInZeroKillsABigPlant) {
   const struct {
     const char* code;
