@@ -84,6 +84,17 @@ class FamilyRun : public testing::Test {
     }
     return trace;
   }
+  // Captain 0's life (float bits), each change once.
+  static std::vector<std::string> captainLives(const std::vector<std::string>& lines) {
+    std::vector<std::string> lives;
+    for (const std::string& line : lines) {
+      std::istringstream in(line.substr(line.find(" navi 0 ") + 8));
+      std::string x, y, z, life;
+      in >> x >> y >> z >> life;
+      if (lives.empty() || lives.back() != life) lives.push_back(life);
+    }
+    return lives;
+  }
   std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
 
   test_support::ScratchDir scratch_{"family-e2e"};
@@ -144,6 +155,10 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   // recovery), and it dies and is killed into a carcass.
   const std::vector<std::string> golden = {"wait", "turn", "Walk", "TurnToHome", "Attack", "dead", "demo"};
   EXPECT_EQ(kovodizoTrace(lines), golden);
+  // Its bites that catch the captain take the file's attack power of 15
+  // each (100, 85, 70); once it is dead nothing hurts him.
+  const std::vector<std::string> lives = {"42c80000", "42aa0000", "428c0000"};
+  EXPECT_EQ(captainLives(lines), lives);
   // The plant (big from the start in versus) is beaten by the tufflets
   // around it and dies without a carcass: its pellet is released and the
   // plant is gone.
