@@ -414,25 +414,6 @@ extern Mgr* mgr;
 GAME_PLAIN_ITEM_FAMILY(ItemTreasure)
 #undef GAME_PLAIN_ITEM_FAMILY
 
-namespace Farm {
-class Obstacle;
-class Plant;
-}  // namespace Farm
-
-// The plant: grows and withers by the power its farm sends.
-namespace ItemPlant {
-class Item : public BaseItem {
- public:
-  void attachFarm();
-  bool stimulate(Interaction& interaction) override;
-  Farm::Plant* mFarmPlant = nullptr;
-  // The sum of what the farm sent: growth positive, withering negative.
-  float mGrowth = 0.0f;
-};
-using Mgr = NodeItemMgr<Item>;
-extern Mgr* mgr;
-}  // namespace ItemPlant
-
 // The tuff heads planted in the ground; the generator cache keeps the
 // planted ones from day to day.
 namespace ItemTuffhead {
@@ -486,3 +467,5 @@ extern Mgr* mgr;
 // The weed and pebble patches and the insect swarms.
 #include "Game/ItemWeed.h"
 #include "Game/ItemUjamushi.h"
+// The fruit plants.
+#include "Game/ItemPlant.h"

@@ -1,6 +1,6 @@
 // File: efx/efxItem.h
 //
-// The effects of the gates, barrels, bridges, rocks and geysers: the gate
+// The effects of the gates, barrels, bridges, rocks, plants and geysers: the gate
 // falls (following the gate's matrix), the barrel's break, the finished
 // bridge stage, the rock's stage clouds, dust and the geyser's eruption
 // and idle spray. Game thread only.
@@ -17,6 +17,10 @@ struct TKouhaiFuku : TSimple2 { TKouhaiFuku() : TSimple2(208, 209) {} };
 struct TKouhai1 : TForever2 { TKouhai1() : TForever2(199, 200) {} };
 struct TKouhai2 : TForever2 { TKouhai2() : TForever2(201, 202) {} };
 struct TKouhai3 : TForever2 { TKouhai3() : TForever2(203, 204) {} };
+struct TTsuyuGrow1 : TSimpleMtx2 { explicit TTsuyuGrow1(const Matrix34* m = nullptr) : TSimpleMtx2(m, 445, 446) {} };
+struct TTsuyuGrow2 : TSimpleMtx2 { explicit TTsuyuGrow2(const Matrix34* m = nullptr) : TSimpleMtx2(m, 447, 448) {} };
+struct TFruitsDownP : TSimple2 { TFruitsDownP() : TSimple2(99, 100) {} };
+struct TFruitsDownR : TSimple2 { TFruitsDownR() : TSimple2(101, 102) {} };
 struct TGeyserAct : TForever3 { TGeyserAct() : TForever3(127, 128, 129) {} };
 struct TGeyserSet : TForever2 { TGeyserSet() : TForever2(130, 131) {} };
 

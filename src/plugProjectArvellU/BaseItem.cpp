@@ -22,7 +22,6 @@ namespace Game {
 ItemOnyon::Mgr* ItemOnyon::mgr = nullptr;
 ItemTuffhead::Mgr* ItemTuffhead::mgr = nullptr;
 ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
-ItemPlant::Mgr* ItemPlant::mgr = nullptr;
 ItemCave::Mgr* ItemCave::mgr = nullptr;
 ItemBigFountain::Mgr* ItemBigFountain::mgr = nullptr;
 

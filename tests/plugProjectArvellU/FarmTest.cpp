@@ -278,29 +278,32 @@ TEST_F(Farms, TheFarmSoundTellsEachObstacleByIndexThenUpdatesOnce) {
 namespace {
 
 // The rock and plant items keep what the farms answer: with farms they
-// tie in and the plant grows as the rock breaks; without farms they hold
-// null and breaking the rock tells nobody.
+// tie in and the plant withers under the intact rock and asks to revive as
+// it breaks; without farms they hold null and breaking the rock tells
+// nobody.
 TEST_F(Farms, RocksAndPlantsGuardAMissingFarm) {
   Game::ItemRock::Item rock;
   rock.setPosition(Vector3f(1100.0f, 0.0f, 0.0f), false);
-  Game::ItemPlant::Item plant;
-  plant.setPosition(Vector3f(1100.0f, 0.0f, 100.0f), false);
+  Game::ItemPlant::Plant plant;
+  plant.init(nullptr);
   Game::Farm::farmMgr = nullptr;
+  plant.setPosition(Vector3f(1100.0f, 0.0f, 100.0f), false);
   rock.attachFarm();
-  plant.attachFarm();
   EXPECT_EQ(rock.mFarmObstacle, nullptr);
   EXPECT_EQ(plant.mFarmPlant, nullptr);
   rock.setBreakStage(2, 4);
-  EXPECT_FLOAT_EQ(plant.mGrowth, 0.0f);
+  EXPECT_EQ(plant.getStateID(), Game::ItemPlant::FSM::kNormal);
 
   Game::Farm::farmMgr = mgr_;
   plant.attachFarm();
   rock.attachFarm();
   ASSERT_NE(rock.mFarmObstacle, nullptr);
-  EXPECT_FLOAT_EQ(plant.mGrowth, -1.0f) << "withers under the intact rock";
+  EXPECT_EQ(plant.getStateID(), Game::ItemPlant::FSM::kKareru) << "withers under the intact rock";
+  EXPECT_EQ(plant.mStage, Game::ItemPlant::Item::kWithered);
   rock.setBreakStage(3, 4);
   EXPECT_FLOAT_EQ(rock.mFarmObstacle->mRatio, 0.25f);
-  EXPECT_FLOAT_EQ(plant.mGrowth, 0.0f) << "100 is beyond 180 x 0.25: it grows";
+  auto* kareru = static_cast<Game::ItemPlant::KareruState*>(plant.getCurrState());
+  EXPECT_EQ(kareru->mReviveRequest, 1) << "100 is beyond 180 x 0.25: it asks to revive";
   Game::Farm::farmMgr = nullptr;
 }
 
