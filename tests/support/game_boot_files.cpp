@@ -157,6 +157,9 @@ struct EnemyFamily {
   const char* coll = nullptr;
   // The texture animation file in the family's folder (null: none).
   const char* texAnimation = nullptr;
+  // A texture for the model's materials (the BlackMan's shade shows the
+  // frame buffer's copy through it).
+  bool textured = false;
 };
 
 const std::vector<EnemyFamily>& enemy_families() {
@@ -216,7 +219,8 @@ const std::vector<EnemyFamily>& enemy_families() {
        "kage_mat",
        nullptr,
        nullptr,
-       "kagebozu_model.btk"},
+       "kagebozu_model.btk",
+       true},
       {"Tyre",
        {"root", "tyrefront", "tyreback", "tyreFL", "TyreFR", "TyreBL", "tyreBR"},
        "2\nroll yr.bck 0 0 19 1 -1\ndead yd.bck -1\n",
@@ -258,6 +262,7 @@ std::vector<uint8_t> enemy_model(const EnemyFamily& family) {
   model.joint_names = family.joints;
   model.joints = static_cast<uint16_t>(family.joints.size());
   if (family.material != nullptr) model.material_names = {family.material};
+  model.textures = family.textured;
   return RarcWriter("model").add("enemy.bmd", model.build()).build();
 }
 
