@@ -13,6 +13,7 @@
 #include "Game/GameSystem.h"
 #include "Game/Interaction.h"
 #include "Game/MapMgr.h"
+#include "Game/LifeGaugeMgr.h"
 #include "Game/ShadowMgr.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "TSM/EnemyBase.h"
@@ -40,6 +41,7 @@ EnemyBase::EnemyBase() {
   mLifecycle = new EnemyBaseFSM::StateMachine();
   if (mLifecycle != nullptr) mLifecycle->init(this);
   if (shadowMgr != nullptr) shadowMgr->addShadow(this);
+  if (lifeGaugeMgr != nullptr) lifeGaugeMgr->addEnemy(this);
 }
 
 // The enemy heap goes in one piece; nothing here is freed singly.
@@ -108,6 +110,7 @@ void EnemyBase::birth(const Vector3f& position, float faceDir) {
   mFlagsA &= ~EnemyFlagA::kCollEvent;
   initFromParms();
   if (shadowMgr != nullptr) shadowMgr->enableShadow(this);
+  if (lifeGaugeMgr != nullptr) lifeGaugeMgr->activeLifeGauge(this, 1.0f);
   mHidden = 1;
   if (mModel != nullptr) mModel->hideAll();
   mBattleSoundState = 1;

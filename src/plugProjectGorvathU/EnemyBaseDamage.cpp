@@ -13,6 +13,7 @@
 #include "Game/ItemHoney.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
+#include "Game/LifeGaugeMgr.h"
 #include "Game/ShadowMgr.h"
 #include "Game/WalkSmokeEffect.h"
 #include "TSM/EnemyBase.h"
@@ -222,6 +223,7 @@ void EnemyBase::onKill(CreatureKillArg* arg) {
   PelletViewArg view;
   setupPelletViewArg(view);
   if (becomePellet(view) != nullptr) {
+    if (lifeGaugeMgr != nullptr) lifeGaugeMgr->inactiveLifeGauge(this);
     mBattleSoundState = 0;
     if (mSoundObj != nullptr) mSoundObj->battleOff();
     onBecomeCarcass();
@@ -400,6 +402,7 @@ void EnemyBase::releaseDropItem() {
 }
 
 void EnemyBase::release() {
+  if (lifeGaugeMgr != nullptr) lifeGaugeMgr->inactiveLifeGauge(this);
   if (shadowMgr != nullptr) shadowMgr->disableShadow(this);
   fadeEffectNodes();
   mBattleSoundState = 0;

@@ -9,6 +9,7 @@
 
 #include "Game/EnemyBaseFSM.h"
 #include "Game/GameSystem.h"
+#include "Game/LifeGaugeMgr.h"
 #include "TSM/EnemyBase.h"
 #include "plugProjectGorvathU/EnemyServiceFixture.h"
 #include "sysVTU/System.h"
@@ -206,6 +207,32 @@ TEST_F(EnemyDamageTest, ACarriedCarcassKilledAgainLetsGoOfItsItemAndCountsUntilI
   carcass->kill(nullptr);
   EXPECT_FALSE(enemy->isCarried());
   EXPECT_FALSE(inUse(enemy)) << "the manager frees the object when the pellet ends";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Each enemy gets its gauge when it is made; birth shows it full, and it
+// goes back when the enemy becomes a carcass or is removed without one.
+TEST_F(EnemyDamageTest, TheLifeGaugeIsMadeWithTheEnemyShownFromBirthAndHiddenByCarcassOrRemoval) {
+  Game::lifeGaugeMgr = new Game::LifeGaugeMgr();
+  makeProbes(2);
+  Game::EnemyBase* carcassKind = bear();
+  Game::EnemyBase* removed = bear();
+  ASSERT_NE(carcassKind, removed);
+  for (Game::EnemyBase* enemy : {carcassKind, removed}) {
+    Game::LifeGaugeList* gauge = Game::lifeGaugeMgr->findGauge(enemy);
+    ASSERT_NE(gauge, nullptr) << "made with the enemy";
+    EXPECT_EQ(Game::lifeGaugeMgr->addEnemy(enemy), gauge) << "one gauge an enemy";
+    EXPECT_TRUE(Game::lifeGaugeMgr->isActive(gauge)) << "shown from birth";
+    EXPECT_EQ(gauge->mShownSegments, Game::LifeGaugeList::kSegments) << "at full value";
+  }
+  carcassKind->kill(nullptr);
+  ASSERT_TRUE(carcassKind->isCarried());
+  EXPECT_FALSE(Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(carcassKind)));
+  Game::EnemyKillArg quiet(Kill::kQuiet);
+  removed->kill(&quiet);
+  EXPECT_FALSE(Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(removed)));
+  delete Game::lifeGaugeMgr;
+  Game::lifeGaugeMgr = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 
