@@ -372,6 +372,33 @@ class ObjDayEndResultMail : public ObjDayEndResultBase {
   Q2DPane* mSlidePanes[2] = {};
 };
 
+// The debt payment: one animation with a jingle and a sound (the share
+// repaid in two digits, the debt repaid, a treasure handed over); the
+// share's screen goes back to the scene it was opened over.
+class ObjPayDept : public ::Screen::ObjBase {
+ public:
+  // Per kind: the archive and layout base name, the jingle and the sound.
+  struct Kind {
+    const char* mName;
+    std::uint32_t mJingle;
+    std::uint32_t mSound;
+  };
+  static const Kind kKinds[3];
+
+  ObjPayDept() { setName("ObjPayDept"); }
+
+  T2DScreen::Mgr_tuning* mScreen = nullptr;
+  hdFrameAnm mBck, mBpk;
+  std::int32_t mKind = 0;
+
+ protected:
+  void onCreate(QKRArchive* archive) override;
+  bool updateFadeIn() override;
+  bool updateMain() override;
+  void finishFadeOut() override;
+  void onDraw(Graphics& graphics) override;
+};
+
 // The title page: fades in by 16 a frame, holds 90 frames or until A,
 // fades out, then starts the items page.
 class ObjDayEndResultTitl : public ::Screen::ObjBase {

@@ -131,7 +131,15 @@ class DispDayEndResult : public HdRecord<cw::Screen::makeId("RSLT"), DispDayEndR
 
 // The mail kind a day deserves by the poko total and the progress flags.
 std::int32_t dayEndMailKind(std::int32_t pokoTotal, std::uint8_t clearFlags);
-class DispPayDept : public HdRecord<cw::Screen::makeId("DEPT"), DispPayDept> {};
+class DispPayDept : public HdRecord<cw::Screen::makeId("DEPT"), DispPayDept> {
+ public:
+  DispPayDept() = default;
+  DispPayDept(std::int32_t kind, std::int32_t percent) : mKind(kind), mPercent(percent) {}
+  // 0 the share repaid, 1 repaid in full, 2 a treasure handed over.
+  std::int32_t mKind = 0;
+  // 0 ... 99, two digits for kind 0.
+  std::int32_t mPercent = 0;
+};
 class DispWinLoseReason : public HdRecord<cw::Screen::makeId("_RSN"), DispWinLoseReason> {
  public:
   // Per half: 1 captain down, 2 tufflets lost, 3 treasure, -1 none.

@@ -22,7 +22,6 @@ namespace hd::Screen {
 
 HD_TABLE_SCENE(SceneCaveResult, 20000)
 HD_TABLE_SCENE(SceneFinalResult, 20006)
-HD_TABLE_SCENE(ScenePayDept, 20007)
 HD_TABLE_SCENE(SceneWinLose, 20008)
 
 #undef HD_TABLE_SCENE
@@ -97,6 +96,18 @@ class SceneDayEndResultMail : public ::Screen::TableScene {
   std::int8_t mRecent[MailTable::kRecent] = {};
   bool mLoadPage = false;
   bool mStopped = false;
+};
+
+// The debt payment's scene: the archive of the record's kind.
+class ScenePayDept : public ::Screen::TableScene {
+ public:
+  ScenePayDept() : TableScene(*::Screen::findSceneEntry(20007)) {}
+  // "" until the load begins, then the kind's archive.
+  const char* getResName() const override { return mArchiveName != nullptr ? mArchiveName : TableScene::getResName(); }
+  void prepareLoad() override;
+  void doCreateObj(QKRArchive* archive) override;
+
+  const char* mArchiveName = nullptr;
 };
 
 class SceneWinLoseReason : public ::Screen::TableScene {

@@ -63,8 +63,8 @@ std::vector<uint8_t> hud_layout(const std::vector<HudNode>& nodes) {
       w.begin();
       ++depth;
     }
-    const PaneBodyEx body{.visible = n.visible, .base = n.base, .tag = tagOf(n.tag), .width = n.width,
-                          .height = n.height, .x = n.x, .y = n.y};
+    const PaneBodyEx body{.visible = n.visible, .base = n.base, .tag = tagOf(n.tag), .user = n.user,
+                          .width = n.width, .height = n.height, .x = n.x, .y = n.y};
     if (!n.text.empty()) {
       const uint16_t own = n.texture >= 0 ? material++ : 0xFFFF;
       w.tbx2(body, {.material = own, .colour = 0xFFFFFFFF, .gradient = 0xFFFFFFFF, .text = n.text});

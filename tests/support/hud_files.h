@@ -29,6 +29,8 @@ struct HudNode {
   bool visible = true;
   // Non-empty: a text box with this text instead (`texture` unused).
   std::string text = {};
+  // The pane's user information (a message id, a marker).
+  uint64_t user = 0;
 };
 
 // The colour textures: white, red, green, blue, yellow, grey.

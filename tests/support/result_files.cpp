@@ -182,6 +182,21 @@ std::vector<uint8_t> result_archive(const std::string& without,
   add("result_title.bck", "result_title.bck", sample_animation("bck1"));
   add("result_title_new.bck", "result_title_new.bck", sample_animation("bck1", 40));
   add("result_title_new.btk", "result_title_new.btk", sample_animation("btk1", 30));
+  // The debt payment: the share's two digit pictures (markers 'atek2' and
+  // 'atek1' in their user information) over grey, 30 and 20 frames.
+  for (const char* base : {"hensai_demo_parsent", "hensai_demo_kanryo", "hensai_demo_otakara"}) {
+    const std::string b = base;
+    add(b + ".blo", b + ".blo",
+        hud_layout({{"Nroot", 0, 0, 640, 480},
+                    {"Ptens", 240, 200, 60, 60, kGrey, 1, 0, true, "", 0x6174656B32ull},
+                    {"Pones", 320, 200, 60, 60, kGrey, 1, 0, true, "", 0x6174656B31ull}}));
+    add(b + ".bck", b + ".bck", sample_animation("bck1", 30));
+    add(b + ".bpk", b + ".bpk", sample_animation("bpk1", 20));
+  }
+  for (int g = 0; g < 10; ++g) {
+    const std::string big = std::to_string(g) + "_48.bti";
+    add("timg/" + big, big, timg(6, 8, 8, digit_colour(g)));
+  }
   add("tga_3d_anim_otah.blo", "tga_3d_anim_otah.blo", hud_layout({{"ota3dl", 0, 0, 40, 40, kBlue, 0}}));
   add("tga_3d_anim_otah.btp", "tga_3d_anim_otah.btp", sample_animation("btp1", 41));
   add("result_maile_big_icon.bck", "result_maile_big_icon.bck", sample_animation("bck1", 300));
