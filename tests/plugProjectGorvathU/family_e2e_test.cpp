@@ -95,6 +95,18 @@ class FamilyRun : public testing::Test {
     }
     return lives;
   }
+  // Captain 0's state id on each line.
+  static std::vector<int> captainStates(const std::vector<std::string>& lines) {
+    std::vector<int> states;
+    for (const std::string& line : lines) {
+      std::istringstream in(line.substr(line.find(" navi 0 ") + 8));
+      std::string x, y, z, life;
+      int alive = 0, state = -1;
+      in >> x >> y >> z >> life >> alive >> state;
+      states.push_back(state);
+    }
+    return states;
+  }
   std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
 
   test_support::ScratchDir scratch_{"family-e2e"};
@@ -159,6 +171,18 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   // each (100, 85, 70); once it is dead nothing hurts him.
   const std::vector<std::string> lives = {"42c80000", "42aa0000", "428c0000"};
   EXPECT_EQ(captainLives(lines), lives);
+  // Each press of A is a punch (state 2) that ends with its motion (40
+  // frames on the captain's archive) and the short end countdown: the
+  // captain punches again and again and is never held in the punch.
+  int punches = 0, longest = 0, held = 0, previous = -1;
+  for (int state : captainStates(lines)) {
+    if (state == 2 && previous != 2) ++punches;
+    held = state == 2 ? held + 1 : 0;
+    if (held > longest) longest = held;
+    previous = state;
+  }
+  EXPECT_GE(punches, 20);
+  EXPECT_LE(longest, 60) << "a punch that never ends";
   // The plant (big from the start in versus) is beaten by the tufflets
   // around it and dies without a carcass: its pellet is released and the
   // plant is gone.
