@@ -15,6 +15,7 @@
 #include "Game/BaseItem.h"
 #include "Game/Interaction.h"
 #include "Game/PelletList.h"
+#include "Game/PelletState.h"
 #include "Game/PelletView.h"
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Parameters.h"
@@ -42,7 +43,9 @@ struct PelletInitArg : public CreatureInitArg {
   // Carrier counts replacing the config's; both must be set (-1 none).
   int mMinCarriers = -1;
   int mMaxCarriers = -1;
-  // The state the pellet starts in (enemy drops use 2; -1 none).
+  // How the pellet enters the world: 0 or -1 lying (Normal), 1 growing out
+  // of the ground (Appear), 3 the picture book (Zukan), any other value
+  // scaling up (ScaleAppear; enemy drops use 2).
   std::int16_t mState = -1;
   // A boss's drop, and the mark every enemy drop sets.
   std::uint8_t mBossDrop = 0;
@@ -97,10 +100,8 @@ class PelletMoveArbiter {
 
 class Pellet : public BaseItem {
  public:
-  Pellet() {
-    mObjectTypeID = 1025;
-    mCollisionBuffer.alloc(this, 8);
-  }
+  Pellet();
+  ~Pellet() override;
   bool stimulate(Interaction& interaction) override;
   bool keepsTuffsLast() override { return true; }
   // The versus kinds a configuration name gives.
@@ -145,9 +146,23 @@ class Pellet : public BaseItem {
   bool isPicked() const { return mCarried != 0; }
   // The colour of the tufflets carrying it (-1 none or mixed).
   std::int16_t mCarrierColour = -1;
-  // The state it was started in; lying in its normal state is 0.
-  std::int16_t mState = -1;
-  int getStateID() const { return mState < 0 ? 0 : mState; }
+  // ---- The state machine (PelletState.cpp) ----
+  FSMState<Pellet>* getCurrState() { return mCurrentState; }
+  void setCurrState(FSMState<Pellet>* state) { mCurrentState = static_cast<PelletState*>(state); }
+  // The current state's id, Normal (0) before the machine started.
+  int getStateID() const { return mCurrentState != nullptr ? mCurrentState->mId : PELSTATE_Normal; }
+  bool isPickable() { return mCurrentState == nullptr || mCurrentState->isPickable(); }
+  bool isBuried() { return mCurrentState != nullptr && mCurrentState->isBuried(); }
+  bool isAppeared() { return mCurrentState == nullptr || mCurrentState->isAppeared(); }
+  // The machine's step.
+  void doAI() override;
+  // Scale, facing and position.
+  void makeTrMatrix() override;
+  // A nest starts to suck it in.
+  virtual void onSuckStart() {}
+  PelletFSM* mFsm = nullptr;
+  PelletState* mCurrentState = nullptr;
+  Vector3f mScale{1.0f, 1.0f, 1.0f};
   std::uint8_t mBossDrop = 0;
   std::uint8_t mEnemyDrop = 0;
   std::int16_t mColour = 0;
@@ -227,8 +242,9 @@ class Pellet : public BaseItem {
   static constexpr std::int16_t kScaleAppearState = 5;
 };
 
-// The goal nest sucks a delivered pellet in: the nest hears of its
-// arrival and intake, and the pellet is gone.
+// The goal nest sucks a delivered pellet in: the pellet waits for any cut
+// scene (GoalWait), then flies into the nest, which hears of its arrival
+// and intake (Goal).
 class InteractSuck : public Interaction {
  public:
   explicit InteractSuck(Creature* nest) : Interaction(nest) {}

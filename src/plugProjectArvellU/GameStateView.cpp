@@ -80,10 +80,10 @@ bool WorldStateView::enemies(Visit<EnemyState> visit, void* context) const {
   return true;
 }
 
-bool WorldStateView::pellets(Visit<PelletState> visit, void* context) const {
+bool WorldStateView::pellets(Visit<qstl::checksum::PelletState> visit, void* context) const {
   if (pelletMgr == nullptr) return false;
   pelletMgr->forEach([&](Pellet& pellet) {
-    PelletState p;
+    qstl::checksum::PelletState p;
     p.kind = static_cast<std::uint8_t>(pellet.mListKind);
     const Vector3f at = pellet.getPosition();
     p.x = at.x;

@@ -914,7 +914,7 @@ bool InteractSuckDone::actOnyon(Onyon* onyon) {
         pellet->setAlive(true);
         pellet->setVelocity(Vector3f(0.0f, 400.0f, 0.0f));
         pellet->onReturned();
-        pellet->mState = Pellet::kScaleAppearState;
+        if (pellet->mFsm != nullptr) pellet->mFsm->transit(pellet, PELSTATE_ScaleAppear, nullptr);
       } else {
         GameMessageVsBattleFinished finished(red ? 1 : 0);
         return sendToSection(finished);

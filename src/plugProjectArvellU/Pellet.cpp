@@ -102,6 +102,7 @@ PelletIndexInitArg::PelletIndexInitArg(int code) {
 }
 
 void Pellet::onKill(CreatureKillArg* arg) {
+  if (gameSystem != nullptr && gameSystem->isVersusMode() && mFsm != nullptr) mFsm->start(this, PELSTATE_Normal, nullptr);
   // The pool frees the object's place, or keeps it reserved (the keep
   // flag; in the versus mode the red flower).
   if (mPelletMgr != nullptr) {
@@ -167,7 +168,6 @@ void Pellet::onInit(CreatureInitArg* arg) {
   if (init != nullptr) {
     mListKind = init->mListKind;
     mConfigIndex = init->mConfigIndex;
-    mState = init->mState;
     mBossDrop = init->mBossDrop;
     mEnemyDrop = init->mEnemyDrop;
     mColour = init->mColour;
@@ -199,6 +199,14 @@ void Pellet::onInit(CreatureInitArg* arg) {
     // A pellet that needs 128 carriers can never be lifted.
     if (config->mParms.mMin() == 128) mMinCarry = mMaxCarry = 1000;
   }
+  // How it enters the world.
+  const int appear = init != nullptr ? init->mState : -1;
+  const int first = appear == 3   ? PELSTATE_Zukan
+                    : appear == 1 ? PELSTATE_Appear
+                    : appear <= 0 ? PELSTATE_Normal
+                                  : PELSTATE_ScaleAppear;
+  mScale = first == PELSTATE_Normal || first == PELSTATE_Zukan ? Vector3f(1.0f, 1.0f, 1.0f) : Vector3f(0.01f, 0.01f, 0.01f);
+  if (mFsm != nullptr) mFsm->start(this, first, nullptr);
   // Treasures and items show on the radar.
   if (mListKind == PelletList::kOtakara) Radar::Mgr::attach(this, Radar::kTreasure, 0);
   if (mListKind == PelletList::kItem) Radar::Mgr::attach(this, Radar::kItem, 0);

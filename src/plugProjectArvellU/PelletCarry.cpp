@@ -281,12 +281,9 @@ void Pellet::doSimulation(float frameTime) {
 }
 
 bool InteractSuck::actPellet(Pellet* pellet) {
-  if (mCreature == nullptr || !pellet->isAlive()) return false;
-  InteractSuckArrive arrive(pellet);
-  mCreature->stimulate(arrive);
-  InteractSuckDone done(pellet);
-  mCreature->stimulate(done);
-  pellet->kill(nullptr);
+  if (mCreature == nullptr || !pellet->isAlive() || pellet->mFsm == nullptr) return false;
+  PelletGoalStateArg arg(mCreature);
+  pellet->mFsm->transit(pellet, PELSTATE_GoalWait, &arg);
   return true;
 }
 

@@ -403,7 +403,14 @@ TEST_F(TuffCarryTest, TheLeadCarriesThePelletHomeAndTheNestTakesIt) {
   }
   EXPECT_EQ(result, TuffAI::Action::kFinished) << "after " << ticks;
   EXPECT_EQ(action->mGoal, red_);
-  EXPECT_FALSE(p->isAlive()) << "sucked in";
+  EXPECT_EQ(p->getStateID(), PELSTATE_GoalWait) << "handed to the nest";
+  // The pellet's own frames: no cut scene to wait for, then the suction.
+  p->doAI();
+  EXPECT_EQ(p->getStateID(), PELSTATE_Goal);
+  EXPECT_FALSE(p->isAlive()) << "being sucked in";
+  for (int i = 0; i < 600 && p->getStateID() == PELSTATE_Goal; ++i) p->doAI();
+  EXPECT_EQ(p->getStateID(), PELSTATE_Normal) << "taken in";
+  EXPECT_FALSE(p->isAlive());
   EXPECT_FALSE(lead->isStickTo());
 }
 

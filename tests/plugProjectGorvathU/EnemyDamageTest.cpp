@@ -89,11 +89,12 @@ TEST_F(EnemyDamageTest, NumberPelletsDrawInTheirOrderAndAFullPoolSkipsOnlyThatPe
     int born, draws;
     float spread;
   } cases[] = {
+      // Each pellet born scales up: three more draws of its appearance.
       {"probability 0: the first draw only", 0.0f, 3, 1, -1, 0, 1, 0.0f},
-      {"fixed colour: two draws a pellet", 1.0f, 1, 1, -1, 3, 2 + 3 * 2, 150.0f},
-      {"colour 3: one more draw a pellet", 1.0f, 3, 5, -1, 3, 2 + 3 * 3, 200.0f},
-      {"pool of one: the others draw their colour only", 1.0f, 3, 5, 1, 1, 2 + 3 + 2 * 1, 200.0f},
-      {"another size: no spread", 1.0f, 2, 7, -1, 3, 2 + 3 * 2, 0.0f},
+      {"fixed colour: two draws a pellet", 1.0f, 1, 1, -1, 3, 2 + 3 * (2 + 3), 150.0f},
+      {"colour 3: one more draw a pellet", 1.0f, 3, 5, -1, 3, 2 + 3 * (3 + 3), 200.0f},
+      {"pool of one: the others draw their colour only", 1.0f, 3, 5, 1, 1, 2 + (3 + 3) + 2 * 1, 200.0f},
+      {"another size: no spread", 1.0f, 2, 7, -1, 3, 2 + 3 * (2 + 3), 0.0f},
   };
   makeProbes(1);
   for (const auto& c : cases) {
@@ -110,7 +111,7 @@ TEST_F(EnemyDamageTest, NumberPelletsDrawInTheirOrderAndAFullPoolSkipsOnlyThatPe
     const std::vector<Game::Pellet*> born = pellets(0);
     ASSERT_EQ(static_cast<int>(born.size()), c.born) << c.what;
     for (Game::Pellet* p : born) {
-      EXPECT_EQ(p->mState, 2) << c.what;
+      EXPECT_EQ(p->getStateID(), Game::PELSTATE_ScaleAppear) << c.what;
       EXPECT_EQ(p->mVelocity.y, c.spread) << c.what;
       EXPECT_LE(std::abs(p->mVelocity.x), c.spread / 2.0f) << c.what;
       EXPECT_EQ(p->mDropped, 1) << c.what;
@@ -153,7 +154,7 @@ TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPa
     EXPECT_EQ(item->mCarryWait, 8 * 60) << "eight seconds in frames";
     EXPECT_EQ(item->mVelocity, Vector3f(0.0f, 200.0f, 0.0f));
     EXPECT_EQ(item->mEnemyDrop, 1);
-    EXPECT_EQ(item->mState, 2);
+    EXPECT_EQ(item->getStateID(), Game::PELSTATE_ScaleAppear);
     EXPECT_EQ(enemy->mSoundObj->lastSound(), 22544u);
     const int kills = stat(1).mDefeatCount;
     const int deathSounds = enemy->mSoundObj->countOf(22538);

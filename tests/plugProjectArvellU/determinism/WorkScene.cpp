@@ -185,6 +185,8 @@ void Scene::tick() {
   mWorld->mPyramid->collisionPass();
   mTuffs->doSimulation(kDt);
   mPellet->doSimulation(kDt);
+  // The pellet's frame (its machine) as its manager runs it.
+  mPellet->doAnimation();
   mFinder->update();
   qstl::rng::Counters after;
   qstl::rng::get_counters(&after);

@@ -1,0 +1,299 @@
+// The pellet's state machine: entering the world (Appear, ScaleAppear,
+// Zukan), lying and being carried (Normal), buried (Bury, Up), waiting for a
+// cut scene (GoalWait), the suction into a nest (Goal) and the way home
+// (Return); the pellet's own machine hooks.
+#include "Game/PelletState.h"
+
+#include <cmath>
+
+#include "Game/MoviePlayer.h"
+#include "Game/Onyon.h"
+#include "Game/Pellet.h"
+#include "Game/VsGameSection.h"
+#include "Game/WorkItem.h"
+#include "efx/efxBase.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
+#include "sysCommonU/SysPanic.h"
+#include "sysVTU/System.h"
+
+namespace Game {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+
+float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
+
+float draw01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
+
+bool versusMode() { return gameSystem != nullptr && gameSystem->isVersusMode(); }
+
+}  // namespace
+
+// ---- The pellet's hooks ----
+
+Pellet::Pellet() {
+  mObjectTypeID = 1025;
+  mCollisionBuffer.alloc(this, 8);
+  mFsm = new PelletFSM();
+  if (mFsm != nullptr) mFsm->init(this);
+}
+
+Pellet::~Pellet() {
+  delete mFsm;
+  mFsm = nullptr;
+}
+
+void Pellet::doAI() {
+  if (mFsm != nullptr) mFsm->exec(this);
+}
+
+void Pellet::makeTrMatrix() { mBaseTrMatrix.makeSRT(mScale, Vector3f(0.0f, mFaceDir, 0.0f), mPosition); }
+
+// ---- The machine ----
+
+void PelletFSM::init(Pellet*) {
+  create(PELSTATE_Count);
+  registerState(new PelletNormalState());
+  registerState(new PelletGoalState());
+  registerState(new PelletBuryState());
+  registerState(new PelletUpState());
+  registerState(new PelletAppearState());
+  registerState(new PelletScaleAppearState());
+  registerState(new PelletZukanState());
+  registerState(new PelletGoalWaitState());
+  registerState(new PelletReturnState());
+}
+
+void PelletFSM::transit(Pellet* pellet, int id, StateArg* arg) {
+  if (getStateIndex(id) < 0) {
+    Sys::panic(PelletMgr::kFile, __LINE__, "T2Assert");
+    return;
+  }
+  StateMachine<Pellet>::transit(pellet, id, arg);
+}
+
+// ---- Lying, buried, in the picture book ----
+
+void PelletBuryState::init(Pellet* pellet, StateArg*) { pellet->mStuckCounter = 0; }
+
+void PelletUpState::init(Pellet* pellet, StateArg*) { pellet->mStuckCounter = 0; }
+
+void PelletZukanState::init(Pellet* pellet, StateArg*) { pellet->mStuckCounter = 0; }
+
+void PelletZukanState::exec(Pellet* pellet) { pellet->mBaseTrMatrix.makeT(pellet->mPosition); }
+
+// ---- Appearing ----
+
+void PelletAppearState::init(Pellet* pellet, StateArg*) {
+  pellet->mStuckCounter = 0;
+  pellet->mScale = Vector3f(0.01f, 0.01f, 0.01f);
+  mAmplitude = 1.0f;
+  mTime = 0.0f;
+  mPhase = 0.0f;
+  mEffectDone = 0;
+  mPhaseSpeed = 0.62831855f * draw01() + 6.2831855f;
+  mGrowTime = 0.4f * draw01() + 0.3f;
+  mWobbleTime = 0.8f * draw01() + 1.8f;
+  mDelay = 0.7f * draw01();
+}
+
+float PelletAppearState::step(Pellet* pellet, bool quick) {
+  const float dt = frameTime();
+  float s = 0.0f;
+  if (mTime < mDelay) {
+    s = 0.0f;
+  } else if (mTime < mDelay + mGrowTime) {
+    const float f = (mTime - mDelay) / mGrowTime;
+    s = quick ? f : f * f;
+  } else {
+    if (!quick && mEffectDone == 0) {
+      mEffectDone = 1;
+      efx::TSimple1 dew(449);
+      efx::Arg at(Vector3f(pellet->mBaseTrMatrix.mMatrix[0][3], pellet->mBaseTrMatrix.mMatrix[1][3],
+                           pellet->mBaseTrMatrix.mMatrix[2][3]));
+      dew.create(&at);
+      recordItemEffect("TTsuyuGrowon");
+      if (pellet->mSoundObj != nullptr) pellet->startSound(14400);
+    }
+    mPhase += mPhaseSpeed * dt;
+    if (mPhase >= kTwoPi) mPhase -= kTwoPi;
+    s = (quick ? 0.1f : 0.2f) * mAmplitude * sinByTable(mPhase) + 1.0f;
+    const float m = (mTime - mDelay - mGrowTime) / mWobbleTime;
+    mAmplitude = 1.0f - m * m;
+    if (mTime >= mDelay + mGrowTime + mWobbleTime) {
+      s = 1.0f;
+      transit(pellet, PELSTATE_Normal, nullptr);
+    }
+  }
+  mTime += dt;
+  return s;
+}
+
+void PelletAppearState::exec(Pellet* pellet) {
+  const float s = step(pellet, false);
+  const float scale = s == 0.0f ? 0.01f : s;
+  pellet->mScale = Vector3f(scale, scale, scale);
+}
+
+void PelletScaleAppearState::init(Pellet* pellet, StateArg*) {
+  pellet->mStuckCounter = 0;
+  pellet->mScale = Vector3f(0.01f, 0.01f, 0.01f);
+  mAmplitude = 1.0f;
+  mTime = 0.0f;
+  mPhase = 0.0f;
+  mEffectDone = 0;
+  mPhaseSpeed = 0.62831855f * draw01() + 18.849556f;
+  mGrowTime = 0.05f * draw01() + 0.1f;
+  mWobbleTime = 0.2f * draw01() + 0.6f;
+  mDelay = 0.0f;
+  pellet->setPushable(false);
+}
+
+void PelletScaleAppearState::exec(Pellet* pellet) {
+  const float s = step(pellet, true);
+  const float scale = s == 0.0f ? 0.01f : s;
+  pellet->mScale = Vector3f(scale, scale, scale);
+}
+
+void PelletScaleAppearState::cleanup(Pellet* pellet) { pellet->setPushable(true); }
+
+// ---- Into the nest ----
+
+void PelletGoalWaitState::init(Pellet* pellet, StateArg* arg) {
+  if (arg == nullptr) {
+    Sys::panic(PelletMgr::kFile, __LINE__, "T2Assert");
+    return;
+  }
+  mNest = static_cast<PelletGoalStateArg*>(arg)->mNest;
+  (void)pellet;
+}
+
+void PelletGoalWaitState::exec(Pellet* pellet) {
+  // Nothing to wait for without a movie player.
+  if (moviePlayer != nullptr && moviePlayer->isPlaying()) return;
+  PelletGoalStateArg arg(mNest);
+  transit(pellet, PELSTATE_Goal, &arg);
+}
+
+void PelletGoalState::init(Pellet* pellet, StateArg* arg) {
+  pellet->mStuckCounter = 0;
+  Creature* nest = arg != nullptr ? static_cast<PelletGoalStateArg*>(arg)->mNest : nullptr;
+  mNest = nest != nullptr && (nest->mObjectTypeID == 1026 || nest->mObjectTypeID == 1027) ? static_cast<Onyon*>(nest)
+                                                                                          : nullptr;
+  if (mNest == nullptr) {
+    Sys::panic(PelletMgr::kFile, __LINE__, "T2Assert");
+    return;
+  }
+  pellet->setAlive(false);
+  mCutScene = 0;
+  if (versusMode()) {
+    const int character = pellet->mVsKind;
+    if (character == Pellet::kVsYellowMarble || character == Pellet::kVsBlueMarble ||
+        character == Pellet::kVsRedMarble) {
+      if (character == Pellet::kVsYellowMarble && !mNest->isOnyon()) {
+        Sys::panic(PelletMgr::kFile, __LINE__, "not onyon %d\n", mNest->mObjectTypeID);
+        return;
+      }
+      mNest->movie_begin(false);
+      pellet->movie_begin(false);
+      const int team = character == Pellet::kVsYellowMarble ? 1 - mNest->getKind()
+                                                            : (character == Pellet::kVsBlueMarble ? 0 : 1);
+      GameMessageVsRedOrSuckStart message(team, character == Pellet::kVsYellowMarble);
+      if (gameSystem->mSection != nullptr) gameSystem->mSection->sendMessage(&message);
+    }
+  }
+  mStart = pellet->mPosition;
+  mDistance = length(mNest->getIntakePos() - pellet->mPosition);
+  mProgress = 0.0f;
+  mWaitTimer = kWaitTime;
+  mSuckSpeed = 0.0f;
+  mRestartMeasure = 0;
+  mEffectStarted = 0;
+  pellet->mVelocity.y = 0.0f;
+  mBaseScale = 1.0f;
+  if (mCutScene == 0 && (mNest->isOnyon() || mNest->isShip())) {
+    mNest->startSuckEffect();
+    mEffectStarted = 1;
+  }
+  pellet->onSuckStart();
+  mArrivalPending = 1;
+  if (!mNest->isIntakeWaiting()) {
+    mArrivalPending = 0;
+    InteractSuckArrive arrive(pellet);
+    mNest->stimulate(arrive);
+  }
+}
+
+void PelletGoalState::exec(Pellet* pellet) {
+  if (mNest == nullptr) return;
+  const float dt = frameTime();
+  pellet->mAnimSpeed = 60.0f * dt;
+  if (mRestartMeasure != 0) {
+    mStart = pellet->mPosition;
+    mProgress = 0.0f;
+    mDistance = length(mNest->getIntakePos() - pellet->mPosition);
+    mSuckSpeed = 0.0f;
+    mRestartMeasure = 0;
+  }
+  if (mArrivalPending != 0) {
+    if (mNest->isIntakeWaiting()) return;
+    mArrivalPending = 0;
+    InteractSuckArrive arrive(pellet);
+    mNest->stimulate(arrive);
+  }
+  if (mWaitTimer > 0.0f || !mNest->isIntakeReady()) {
+    pellet->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    mWaitTimer -= dt;
+    mRestartMeasure = 1;
+    return;
+  }
+  const Vector3f target = mNest->getIntakePos();
+  pellet->mPosition = mStart + (target - mStart) * mProgress;
+  const float rest = 1.0f - mProgress;
+  const float scale = mBaseScale * rest + 0.03f * sinByTable(rest * kTwoPi * 8.0f);
+  pellet->mScale = Vector3f(scale, scale, scale);
+  mProgress += mDistance > 0.0f ? dt * mSuckSpeed / mDistance : 1.0f;
+  mSuckSpeed += kSuckAcceleration * dt;
+  if (mProgress >= 1.0f) arrived(pellet);
+}
+
+void PelletGoalState::arrived(Pellet* pellet) {
+  InteractSuckDone done(pellet);
+  mNest->stimulate(done);
+  // A versus marble back out of its own nest lives on.
+  if (done.mReturned != 0) return;
+  if (mCutScene == 0) {
+    if (PelletConfig* config = pellet->getConfig(); config != nullptr && config->isNamed("vesk")) {
+      if (pellet->mSoundObj != nullptr) pellet->startSound(14342);
+    }
+    pellet->kill(nullptr);
+  }
+  pellet->mScale = Vector3f(1.0f, 1.0f, 1.0f);
+  transit(pellet, PELSTATE_Normal, nullptr);
+}
+
+// ---- Home along the route ----
+
+void PelletReturnState::init(Pellet* pellet, StateArg* arg) {
+  mHopTime = 0.0f;
+  mVerticalScale = 1.0f;
+  mPhase = 0;
+  mLanded = 0;
+  auto* going = static_cast<PelletReturnStateArg*>(arg);
+  if (going == nullptr || going->mDestination == nullptr) {
+    transit(pellet, PELSTATE_Normal, nullptr);
+    return;
+  }
+  mDestination = *going->mDestination;
+  pellet->endCapture();
+  pellet->endStick();
+  pellet->releaseAllStickers();
+  // The hop along the route is not made yet: the pellet stays where it is.
+  transit(pellet, PELSTATE_Normal, nullptr);
+}
+
+void PelletReturnState::cleanup(Pellet* pellet) { pellet->mScale = Vector3f(1.0f, 1.0f, 1.0f); }
+
+}  // namespace Game

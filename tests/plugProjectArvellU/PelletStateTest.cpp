@@ -1,0 +1,162 @@
+// The pellet's state machine as the pellet's frame runs it: the first
+// state and scale by appear kind with its draws, the state queries, the
+// growth out of the ground after its delay, and the suction into a nest
+// that is not ready at first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Onyon.h"
+#include "Game/Pellet.h"
+#include "Game/PelletState.h"
+#include "Game/WorkItem.h"
+#include "plugProjectArvellU/TuffWorldFixture.h"
+#include "qstl/os/rng.h"
+#include "sysVTU/System.h"
+
+namespace {
+
+using namespace Game;
+
+std::uint32_t afterDraws(std::uint32_t state, int n) {
+  for (int i = 0; i < n; ++i) state = state * 1103515245u + 12345u;
+  return state;
+}
+
+class PelletStateTest : public tuff_test::TuffWorldTest {
+ protected:
+  bool withModels() override { return false; }
+  void SetUp() override {
+    TuffWorldTest::SetUp();
+    itemEffectLog().clear();
+  }
+  void TearDown() override {
+    delete ItemOnyon::mgr;
+    ItemOnyon::mgr = nullptr;
+    TuffWorldTest::TearDown();
+  }
+  static void start(Pellet& pellet, int appear) {
+    PelletInitArg arg;
+    arg.mState = static_cast<std::int16_t>(appear);
+    pellet.init(&arg);
+    pellet.setPosition(Vector3f(100.0f, 5.0f, 0.0f), false);
+  }
+};
+
+TEST_F(PelletStateTest, TheAppearKindChoosesTheFirstStateItsScaleAndItsDraws) {
+  struct Case {
+    int appear;
+    int state;
+    float scale;
+    int draws;
+  };
+  const Case cases[] = {{-1, PELSTATE_Normal, 1.0f, 0},       {0, PELSTATE_Normal, 1.0f, 0},
+                        {1, PELSTATE_Appear, 0.01f, 4},       {2, PELSTATE_ScaleAppear, 0.01f, 3},
+                        {3, PELSTATE_Zukan, 1.0f, 0},         {7, PELSTATE_ScaleAppear, 0.01f, 3}};
+  for (const Case& c : cases) {
+    Pellet pellet;
+    const std::uint32_t before = qstl::rng::get_sim_state();
+    start(pellet, c.appear);
+    EXPECT_EQ(pellet.getStateID(), c.state) << c.appear;
+    EXPECT_FLOAT_EQ(pellet.mScale.x, c.scale) << c.appear;
+    EXPECT_EQ(qstl::rng::get_sim_state(), afterDraws(before, c.draws)) << c.appear;
+  }
+  // What each state answers: pickable only lying, buried in Bury and Up,
+  // not yet appeared while growing.
+  struct Query {
+    int state;
+    bool pickable, buried, appeared;
+  };
+  const Query queries[] = {{PELSTATE_Normal, true, false, true},  {PELSTATE_Bury, false, true, true},
+                           {PELSTATE_Up, false, true, true},      {PELSTATE_Appear, false, false, false},
+                           {PELSTATE_ScaleAppear, false, false, false}, {PELSTATE_Zukan, false, false, true}};
+  for (const Query& q : queries) {
+    Pellet pellet;
+    start(pellet, 0);
+    pellet.mFsm->transit(&pellet, q.state, nullptr);
+    EXPECT_EQ(pellet.isPickable(), q.pickable) << q.state;
+    EXPECT_EQ(pellet.isBuried(), q.buried) << q.state;
+    EXPECT_EQ(pellet.isAppeared(), q.appeared) << q.state;
+  }
+  // Unknown ids stop the game; GoalWait needs its nest.
+  Pellet pellet;
+  start(pellet, 0);
+  pellet.mFsm->transit(&pellet, PELSTATE_Count, nullptr);
+  pellet.mFsm->transit(&pellet, PELSTATE_GoalWait, nullptr);
+  EXPECT_EQ(panics_.messages(), (std::vector<std::string>{"T2Assert", "T2Assert"}));
+  panics_.messages().clear();
+}
+
+TEST_F(PelletStateTest, APelletGrowingOutOfTheGroundWaitsItsDelayThenGrowsWobblesAndLies) {
+  Pellet pellet;
+  start(pellet, 1);
+  auto* appear = static_cast<PelletAppearState*>(pellet.mCurrentState);
+  ASSERT_EQ(pellet.getStateID(), PELSTATE_Appear);
+  const float dt = sys->mDeltaTime;
+  float time = 0.0f;
+  std::vector<float> scales;
+  int frames = 0;
+  while (pellet.getStateID() == PELSTATE_Appear && frames < 1000) {
+    const float before = time;
+    pellet.doAI();
+    time += dt;
+    ++frames;
+    if (before < appear->mDelay) {
+      EXPECT_FLOAT_EQ(pellet.mScale.x, 0.01f) << "frame " << frames;
+    }
+    scales.push_back(pellet.mScale.x);
+  }
+  ASSERT_EQ(pellet.getStateID(), PELSTATE_Normal);
+  EXPECT_GE(time, appear->mDelay + appear->mGrowTime + appear->mWobbleTime);
+  EXPECT_FLOAT_EQ(pellet.mScale.x, 1.0f) << "full size at the end";
+  float largest = 0.0f;
+  for (float s : scales) largest = s > largest ? s : largest;
+  EXPECT_GT(largest, 1.0f) << "it wobbled past full size";
+  EXPECT_EQ(itemEffectLog(), std::vector<std::string>{"TTsuyuGrowon"}) << "the dew once";
+}
+
+TEST_F(PelletStateTest, ASuckedPelletWaitsForANestThatIsNotReadyThenFliesInFromWhereItIs) {
+  ItemOnyon::mgr = new ItemOnyon::Mgr();
+  Onyon* ship = ItemOnyon::mgr->birth(Onyon::kShip, 0);
+  ASSERT_NE(ship, nullptr);
+  ship->init(nullptr);
+  ship->setPosition(Vector3f(0.0f, 0.0f, 0.0f), false);
+  ship->mShipState = Onyon::kOpening;
+  Pellet pellet;
+  start(pellet, 0);
+  pellet.setVelocity(Vector3f(3.0f, 0.0f, 4.0f));
+  InteractSuck suck(ship);
+  ASSERT_TRUE(pellet.stimulate(suck));
+  EXPECT_EQ(pellet.getStateID(), PELSTATE_GoalWait);
+  EXPECT_TRUE(pellet.isAlive());
+  pellet.doAI();
+  ASSERT_EQ(pellet.getStateID(), PELSTATE_Goal);
+  EXPECT_FALSE(pellet.isAlive()) << "no longer on the field";
+  // Two seconds: past the wait, yet the ship is still opening.
+  for (int i = 0; i < 120; ++i) pellet.doAI();
+  EXPECT_EQ(pellet.getPosition(), Vector3f(100.0f, 5.0f, 0.0f));
+  EXPECT_EQ(pellet.getVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
+  // Open now; the pellet was moved meanwhile: it starts from there.
+  ship->mShipState = Onyon::kOpen;
+  pellet.mPosition = Vector3f(60.0f, 5.0f, 30.0f);
+  pellet.doAI();
+  EXPECT_EQ(pellet.getPosition(), Vector3f(60.0f, 5.0f, 30.0f));
+  const Vector3f intake = ship->getIntakePos();
+  float last = length(pellet.getPosition() - intake);
+  int frames = 0;
+  while (pellet.getStateID() == PELSTATE_Goal && frames < 600) {
+    pellet.doAI();
+    ++frames;
+    if (pellet.getStateID() != PELSTATE_Goal) break;
+    const float d = length(pellet.getPosition() - intake);
+    EXPECT_LE(d, last) << "frame " << frames;
+    last = d;
+  }
+  EXPECT_EQ(pellet.getStateID(), PELSTATE_Normal) << "taken in after " << frames;
+  EXPECT_FALSE(pellet.isAlive());
+  EXPECT_LT(last, 60.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
