@@ -12,8 +12,9 @@
 #include "Game/Interaction.h"
 #include "Game/ItemHoney.h"
 #include "Game/Pellet.h"
-#include "Game/PlayData.h"
 #include "Game/LifeGaugeMgr.h"
+#include "Game/PlayData.h"
+#include "Game/Radar.h"
 #include "Game/ShadowMgr.h"
 #include "Game/WalkSmokeEffect.h"
 #include "TSM/EnemyBase.h"
@@ -300,6 +301,7 @@ void EnemyBase::throwupItem() {
         item->setPosition(p, false);
         item->setVelocity(getThrowupItemVelocity());
         item->setDropPosition(p);
+        Radar::Mgr::detach(this);
         if (mSoundObj != nullptr) mSoundObj->startSound(22544);
       }
     }
@@ -387,9 +389,21 @@ void EnemyBase::throwupHoney() {
 }
 
 void EnemyBase::setDropCode(std::uint16_t code) {
-  // The radar point of an uncollected treasure or item comes with the
-  // radar.
   mDropCode = code;
+  // An enemy holding an uncollected treasure or item shows on the radar:
+  // treasures by whether the picture book has seen them.
+  const int kind = code >> 8;
+  if (kind != PelletList::kOtakara && kind != PelletList::kItem) return;
+  if (pelletMgr == nullptr || pelletMgr->isUsedCode(code)) return;
+  int radarKind = Radar::kItem;
+  if (kind == PelletList::kOtakara) {
+    const KindCounter* marks = playData != nullptr ? playData->mFirstMemory.counterOf(kind) : nullptr;
+    const int index = code & 0xFF;
+    const bool seen = marks != nullptr && index < marks->mCount &&
+                      (marks->mData[index] & PelletFirstMemory::kSeen) != 0;
+    radarKind = seen ? Radar::kTreasure : Radar::kEnemyTreasure;
+  }
+  Radar::Mgr::attach(this, radarKind, 0);
 }
 
 void EnemyBase::releaseDropItem() {

@@ -10,6 +10,7 @@
 #include "Game/EnemyBaseFSM.h"
 #include "Game/GameSystem.h"
 #include "Game/LifeGaugeMgr.h"
+#include "Game/Radar.h"
 #include "TSM/EnemyBase.h"
 #include "plugProjectGorvathU/EnemyServiceFixture.h"
 #include "sysVTU/System.h"
@@ -234,6 +235,44 @@ TEST_F(EnemyDamageTest, TheLifeGaugeIsMadeWithTheEnemyShownFromBirthAndHiddenByC
   EXPECT_FALSE(Game::lifeGaugeMgr->isActive(Game::lifeGaugeMgr->findGauge(removed)));
   delete Game::lifeGaugeMgr;
   Game::lifeGaugeMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// An enemy holding an uncollected item or treasure is a radar point until
+// it throws the pellet out; treasures by whether the book has seen them.
+TEST_F(EnemyDamageTest, AHeldTreasureOrItemMakesTheEnemyARadarPointUntilItIsThrownOut) {
+  Game::Radar::mgr = new Game::Radar::Mgr();
+  makeProbes(4);
+  const struct {
+    std::uint16_t code;
+    bool seen;
+    int kind;  // -1: no point
+  } cases[] = {
+      {0x400, false, Game::Radar::kItem},
+      {0x300, false, Game::Radar::kEnemyTreasure},
+      {0x300, true, Game::Radar::kTreasure},
+      {0, false, -1},
+  };
+  auto pointOf = [](const void* object) -> Game::Radar::Point* {
+    for (auto* p = Game::Radar::mgr->getUsedPoints(); p != nullptr; p = static_cast<Game::Radar::Point*>(p->getNext())) {
+      if (p->shows(object)) return p;
+    }
+    return nullptr;
+  };
+  std::vector<Game::EnemyBase*> enemies;
+  for (const auto& c : cases) {
+    Game::playData->mFirstMemory.counterOf(3)->mData[0] = c.seen ? Game::PelletFirstMemory::kSeen : 0;
+    Game::EnemyBase* enemy = bear();
+    enemy->setDropCode(c.code);
+    Game::Radar::Point* point = pointOf(enemy);
+    EXPECT_EQ(point != nullptr ? point->mKind : -1, c.kind) << std::hex << c.code << " seen " << c.seen;
+    enemies.push_back(enemy);
+  }
+  enemies[0]->throwupItem();
+  ASSERT_NE(enemies[0]->mHeldItem, nullptr);
+  EXPECT_EQ(pointOf(enemies[0]), nullptr) << "the enemy's point goes with the pellet it throws out";
+  delete Game::Radar::mgr;
+  Game::Radar::mgr = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 

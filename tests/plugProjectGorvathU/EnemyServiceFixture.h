@@ -30,6 +30,7 @@ class EnemyServiceTest : public EnemyTest {
     Game::PelletList::add(0, "number1");
     Game::PelletList::add(0, "number5");
     Game::PelletList::add(1, "Kovodizo");
+    Game::PelletList::add(3, "bell");
     Game::PelletList::add(4, "spray");
     Game::pelletMgr = new Game::PelletMgr();
     Game::pelletMgr->setupResources();
