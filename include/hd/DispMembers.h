@@ -79,6 +79,12 @@ struct IncPData {
   static constexpr int kCauses = 8;
   static constexpr int kRowColour[5] = {1, 2, 0, 4, 3};
 
+  // From the play data at the day's end: both per-colour tallies, the
+  // day's losses (then folded into the all-time ones, which clears them),
+  // the all-time losses and the keepable colours; then the tallies are
+  // committed (today's become the previous ones).
+  void collect();
+
   std::int32_t mBefore[kColours] = {};
   std::int32_t mAfter[kColours] = {};
   // By cause 0 to 6, index 7 the total.

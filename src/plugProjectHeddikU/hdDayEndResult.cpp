@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "Game/BirthMgr.h"
+#include "Game/PlayData.h"
 #include "Game/ResultTexMgr.h"
 #include "Quarto/Q2D/Q2DAnimation.h"
 #include "Quarto/Q2D/Q2DAnmLoader.h"
@@ -49,6 +51,24 @@ void DispDayEndResult::onClearSubMember() {
     sub->mSubMember = nullptr;
     addSubMember(sub);
   }
+}
+
+void IncPData::collect() {
+  *this = IncPData();
+  Game::PlayData* data = Game::playData;
+  if (data == nullptr) return;
+  for (int i = 0; i < kColours; ++i) {
+    const int colour = i < 5 ? kRowColour[i] : 5;
+    mBefore[i] = data->getDayEndPrevious(colour);
+    mAfter[i] = data->getDayEndCurrent(colour);
+  }
+  for (int c = 0; c < kCauses; ++c) mLossToday[c] = Game::DeathMgr::getDay(c);
+  Game::DeathMgr::mergeDayIntoTotal();
+  for (int c = 0; c < kCauses; ++c) mLossTotal[c] = Game::DeathMgr::getTotal(c);
+  for (int k = 0; k < 5; ++k) {
+    if (data->hasContainer(kRowColour[k])) mContainers = static_cast<std::uint8_t>(mContainers | 1 << k);
+  }
+  data->shiftDayEndTallies();
 }
 
 std::int32_t dayEndMailKind(std::int32_t pokoTotal, std::uint8_t clearFlags) {

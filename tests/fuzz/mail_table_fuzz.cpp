@@ -3,7 +3,8 @@
 // their end, odd name lengths, icon flags without a name). A table that is
 // taken is walked: every icon name is read to its end, the first 16 bytes
 // act as the read set, and the day's mail is chosen for the kind of every
-// mail; the choice must name an available mail of that kind.
+// mail; the choice must name an available mail of that kind, or be -1 when
+// there is none.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,10 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < table.getCount(); ++i) {
     if (const char* name = table.get(i).iconName()) names += std::strlen(name);
   }
+  auto available = [&](int m, int kind) {
+    const hd::Screen::MailEntry& e = table.get(m);
+    return e.mKind == kind && (e.mRead == 0 || e.mPriority < 0);
+  };
   for (int i = 0; i < table.getCount() && i < 16; ++i) {
     const int kind = table.get(i).mKind;
     const int chosen = table.choose(kind);
-    if (chosen < 0 || chosen >= table.getCount() || table.get(chosen).mKind != kind) std::abort();
+    if (chosen == -1) {
+      // Only when every mail of the kind is read and may not come again.
+      for (int m = 0; m < table.getCount(); ++m) {
+        if (available(m, kind)) std::abort();
+      }
+      continue;
+    }
+    if (chosen < 0 || chosen >= table.getCount() || !available(chosen, kind)) std::abort();
   }
   return names > size ? 1 : 0;
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "Game/BirthMgr.h"
+#include "Game/PlayData.h"
 #include "plugProjectHeddikU/DayEndResultFixture.h"
 
 namespace {
@@ -202,6 +204,42 @@ TEST_F(DayEndIncrease, ShownAgainBothPanelsStayFinalButAnUnseenLossPanelStillRol
     EXPECT_EQ(p->mState, sawLosses ? ObjDayEndResultIncP::kLoss : ObjDayEndResultIncP::kLossTally);
     ASSERT_TRUE(mgr()->reset());
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DayEndIncrease, TheCountsAreCollectedInRowOrderAndTheDaysLossesFolded) {
+  Game::PlayData& data = *Game::playData;
+  // Previous tallies 10 + colour, current 20 + colour; 5 the sum.
+  for (int i = 0; i < 6; ++i) {
+    data.mDayEndTallies[i] = 10 + i;
+    data.mDayEndTallies[6 + i] = 20 + i;
+  }
+  data.setContainer(1);
+  data.setContainer(0);
+  Game::DeathMgr::clear();
+  Game::DeathMgr::inc(0);
+  Game::DeathMgr::inc(0);
+  Game::DeathMgr::inc(3);
+  hd::Screen::IncPData counts;
+  counts.collect();
+  const std::int32_t before[6] = {11, 12, 10, 14, 13, 15};
+  const std::int32_t after[6] = {21, 22, 20, 24, 23, 25};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(counts.mBefore[i], before[i]) << i;
+    EXPECT_EQ(counts.mAfter[i], after[i]) << i;
+  }
+  EXPECT_EQ(counts.mLossToday[0], 2);
+  EXPECT_EQ(counts.mLossToday[3], 1);
+  EXPECT_EQ(counts.mLossToday[7], 3);
+  EXPECT_EQ(counts.mLossTotal[0], 2);
+  EXPECT_EQ(counts.mLossTotal[7], 3);
+  EXPECT_EQ(Game::DeathMgr::getDay(7), 0) << "the day's losses moved on";
+  EXPECT_EQ(counts.mContainers, 0x05) << "colour 1 (row 1) and colour 0 (row 3)";
+  EXPECT_EQ(data.getDayEndPrevious(3), 23) << "committed";
   EXPECT_EQ(panics_.only(), "");
 }
 
