@@ -5,7 +5,8 @@
 // the last step's place, so that seven rows are drawn and the first and the
 // last are cut by the window: a row icon (red) shows inside the scissor
 // box and not just outside it, and the today counter (2800 after seven
-// rows) shows the only 8 of the page. The mail page shows the day's icon.
+// rows) shows the only 8 of the page. A list of three leaves the window's
+// other three rows blank. The mail page shows the day's icon.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -154,6 +155,35 @@ TEST_F(DayEndGpu, TheItemsPageMidTallyCutsItsRowsAtTheWindow) {
   }
   EXPECT_TRUE(glyphs.count(8)) << "the today counter's 2800";
   EXPECT_TRUE(glyphs.count(2));
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(DayEndGpu, AShortListFillsTheWindowWithBlankRows) {
+  ASSERT_TRUE(scene_.started());
+  fill(record_, 3);
+  Screen::SetSceneArg set(20003, &record_, true);
+  ASSERT_TRUE(mgr()->setScene(&set));
+  hd::Screen::SArgDayEndResultItem start(true);
+  mgr()->startScene(&start);
+  settleAll();
+  auto* p = page<hd::Screen::ObjDayEndResultItem>("ObjDayEndResultItem");
+  ASSERT_NE(p, nullptr);
+  stages(p);
+  for (int f = 0; f < 400 && p->mState != hd::Screen::ObjDayEndResultItem::kIdleState; ++f) frame();
+  ASSERT_TRUE(scene_.draw([&] {
+    screens_->draw(*graphics_);
+    vesper::vx::flush_and_publish();
+  }));
+  frame();
+  const vesper::test::ScenePicture picture = drawAndKeep("dayend_items_short.png");
+  const float scale = static_cast<float>(picture.width) / 640.0f;
+  const auto x = static_cast<std::uint32_t>(screenX(116.0f) * scale);
+  // Rows 0 to 2 show their icons; positions 3 to 5 are blank (the row
+  // template's own red icon hidden).
+  for (int row = 0; row < 6; ++row) {
+    const auto y = static_cast<std::uint32_t>(screenY(150.0f + 14.0f + 30.0f * static_cast<float>(row)) * scale);
+    EXPECT_EQ(test_support::colours_near(picture.at(x, y), {255, 0, 0}, 8), row < 3) << row;
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 
