@@ -156,9 +156,17 @@ void ObjDayEndResultMail::onCreate(QKRArchive* archive) {
                                                   reinterpret_cast<const std::uint32_t*>(&mShownDay), 3, archive);
   if (mDayCounter != nullptr) mDayCounter->setScaleUpMode(true);
   cw::Screen::setCallBackMessage(mPage);
+  // The text's own callback when the layout gave it a message, else one
+  // of its own.
   if (Q2DPane* text = mPage->findByTag(Q2DTag("Ttext"))) {
-    mText = new cw::Screen::CallBack_Message();
-    mPage->addCallBackPane(text, mText);
+    for (CNode* n = mPage->mNodes.getChild(); n != nullptr && mText == nullptr; n = n->getNext()) {
+      auto* message = dynamic_cast<cw::Screen::CallBack_Message*>(static_cast<T2DScreen::CallBackNode*>(n));
+      if (message != nullptr && message->mPane == text) mText = message;
+    }
+    if (mText == nullptr) {
+      mText = new cw::Screen::CallBack_Message();
+      mPage->addCallBackPane(text, mText);
+    }
   }
   if (mRecord->mMail.mHeap != nullptr) {
     SceneDayEndResultMail* owner = scene();

@@ -128,6 +128,12 @@ TEST_F(DayEndMail, TheDaysMailIsChosenRecordedAnnouncedAndItsIconAnimates) {
   EXPECT_EQ(p->mIconSets[1].mCount, 0) << "a day without mail";
   EXPECT_EQ(p->mIconSets[2].mCount, 1);
   EXPECT_EQ(p->mText->mPane->getUserInfo(), 0x1000u);
+  // The layout's own message callback of the text is the one used.
+  int textCallbacks = 0;
+  for (CNode* n = p->mPage->mNodes.getChild(); n != nullptr; n = n->getNext()) {
+    textCallbacks += static_cast<T2DScreen::CallBackNode*>(n)->mPane == p->mText->mPane;
+  }
+  EXPECT_EQ(textCallbacks, 1);
   untilInput(p);
   EXPECT_EQ(count(6264), 1) << "voice 2";
   EXPECT_EQ(shared()->mMail.mAnnounced, 1);

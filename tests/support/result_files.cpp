@@ -106,7 +106,8 @@ std::vector<HudNode> mailPage() {
   n.push_back({"NitemW0", 100, 120, 120, 120, -1, 3});
   n.push_back({"Picon_b", 0, 0, 120, 120, kGrey, 4});
   n.push_back({"Pset_p", 20, 20, 80, 80, kWhite, 4});
-  n.push_back({"Ttext", 260, 140, 300, 100, -1, 2, 0, true, "mail"});
+  // The mail text carries a message of its own in the layout.
+  n.push_back({"Ttext", 260, 140, 300, 100, -1, 2, 0, true, "mail", 0x303130315F3030ull});
   n.push_back({"Pday1", 300, 80, 20, 24, kWhite, 2});
   n.push_back({"Pday2_1", 320, 80, 20, 24, kWhite, 2});
   n.push_back({"Pday2_2", 300, 80, 20, 24, kWhite, 2});
