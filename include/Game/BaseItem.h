@@ -443,11 +443,15 @@ class Item : public BaseItem {
   int mHeadType = 0;
   std::uint8_t mPlanted = 1;
 };
-// At most kCapacity heads; birth gives null beyond.
+// At most kCapacity heads. Births follow the plant creatures' birth mode:
+// in mode 0 none once living heads and plant creatures in use reach
+// kCapacity together; mode 1 (forced) only the heads' own room counts;
+// mode 2 belongs to plant-creature births and is fatal here.
 class Mgr : public NodeItemMgr<Item> {
  public:
   static constexpr int kCapacity = 100;
-  Item* birth() override { return this->getChildCount() >= kCapacity ? nullptr : NodeItemMgr<Item>::birth(); }
+  Item* birth() override;
+  int countAlive();
 };
 extern Mgr* mgr;
 }  // namespace ItemTuffhead

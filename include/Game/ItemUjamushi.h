@@ -18,6 +18,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/FlockMgr.h"
+#include "Game/ItemDummyShape.h"
 #include "Game/UpdateMgr.h"
 #include "sysCommonU/CNode.h"
 #include "sysCommonU/Parameters.h"
@@ -220,7 +221,14 @@ class Item : public FSMItem<Item, FSM, State> {
   bool ignoresCollisionWith(Creature* other) override;
   void drawFlock(Viewport* viewport);
   Mgr* kindMgr();
+  // Never pushed by what it touches.
+  bool isPushable() override { return false; }
 
+  // The collision sphere's one joint: the item's matrix.
+  struct DummyShape : public ItemDummyShape {
+    using ItemDummyShape::ItemDummyShape;
+  };
+  DummyShape mDummyShape;
   int mBlendA = 0;
   int mBlendB = 0;
   float mBlendFactor = 0.0f;

@@ -16,6 +16,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/FlockMgr.h"
+#include "Game/ItemDummyShape.h"
 #include "Game/Interaction.h"
 
 class QKRArchive;
@@ -107,6 +108,11 @@ class Item : public FSMItem<Item, FSM, State> {
   const char* getCreatureName() override { return "Weed"; }
   void drawFlock(Viewport* viewport);
 
+  // The collision sphere's one joint: the item's matrix.
+  struct DummyShape : public ItemDummyShape {
+    using ItemDummyShape::ItemDummyShape;
+  };
+  DummyShape mDummyShape;
   WeedMgr* mFlockMgr = nullptr;
   // 1 weeds, any other value pebbles.
   int mKind = 0;

@@ -4,6 +4,7 @@
 #include "Game/Interaction.h"
 #include "Game/MapMgr.h"
 #include "Game/PlatMgr.h"
+#include "Game/TuffMgr.h"
 #include "TSM/ObjBase.h"
 #include "qstl/os/rng.h"
 #include "Quarto/Q3D/Q3DJoint.h"
@@ -24,6 +25,28 @@ ItemTuffhead::Mgr* ItemTuffhead::mgr = nullptr;
 ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
 ItemCave::Mgr* ItemCave::mgr = nullptr;
 ItemBigFountain::Mgr* ItemBigFountain::mgr = nullptr;
+
+int ItemTuffhead::Mgr::countAlive() {
+  int alive = 0;
+  forEach([&alive](Item& head) {
+    if (head.isAlive()) ++alive;
+  });
+  return alive;
+}
+
+ItemTuffhead::Item* ItemTuffhead::Mgr::birth() {
+  switch (TuffMgr::sBirthMode) {
+    case 0:
+      if (countAlive() + (tuffMgr != nullptr ? tuffMgr->mActiveCount : 0) >= kCapacity) return nullptr;
+      break;
+    case 2:
+      Sys::panic("src/plugProjectArvellU/itemTuffhead", 1180, "これはありえないよ\n");
+      return nullptr;
+    default:
+      break;
+  }
+  return getChildCount() >= kCapacity ? nullptr : NodeItemMgr<Item>::birth();
+}
 
 void ItemTuffhead::Item::save(Stream& stream) {
   stream.writeByte(static_cast<std::uint8_t>(((mHeadType & 0xF) << 4) | (mColour & 0xF)));

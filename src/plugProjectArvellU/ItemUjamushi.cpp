@@ -80,7 +80,7 @@ void DigState::exec(Item* item) {
 
 // ---- The swarm ----
 
-Item::Item() {
+Item::Item() : mDummyShape(&mBaseTrMatrix) {
   mObjectTypeID = kTypeId;
   mFaceDir = 0.0f;
   mBoundingRadius = kRadius;
@@ -89,8 +89,9 @@ Item::Item() {
     Sys::Sphere sphere;
     sphere.mPosition = mPosition;
     sphere.mRadius = kRadius;
-    mCollTree->createSingleSphere(nullptr, -1, sphere, nullptr);
+    mCollTree->createSingleSphere(&mDummyShape, 0, sphere, nullptr);
   }
+  setPushable(false);
 }
 
 Item::~Item() {
@@ -120,6 +121,7 @@ void Item::onInit(CreatureInitArg* arg) {
 
 void Item::onItemSetPosition() {
   mBaseTrMatrix.makeT(mPosition);
+  if (mCollTree != nullptr) mCollTree->update();
   updateBoundSphere();
   Mgr* kind = kindMgr();
   BoidParameter* sets = kind != nullptr ? &kind->mParmSets : nullptr;
@@ -140,10 +142,7 @@ void Item::onItemSetPosition() {
 }
 
 void Item::updateBoundSphere() {
-  if (mCollTree != nullptr && mCollTree->mPart != nullptr) {
-    mCollTree->mPart->mRadius = kRadius;
-    mCollTree->mPart->mCentre = mPosition;
-  }
+  if (mCollTree != nullptr && mCollTree->mPart != nullptr) mCollTree->mPart->mRadius = kRadius;
   mBoundingRadius = kRadius;
 }
 
@@ -167,7 +166,11 @@ void Item::driftBlend(float dt) {
 
 void Item::doAI() {
   FSMItem::doAI();
-  updateBoundSphere();
+  // The sphere follows the item's matrix; the bounding sphere takes it.
+  if (mCollTree != nullptr && mCollTree->mPart != nullptr) {
+    mCollTree->update();
+    mBoundingRadius = mCollTree->mPart->mRadius;
+  }
   if (mFlockMgr == nullptr) {
     setAlive(false);
     return;

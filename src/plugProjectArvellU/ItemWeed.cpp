@@ -71,7 +71,7 @@ void WeedMgr::setup(const Sys::Sphere& sphere, int kind) {
 
 // ---- The patch ----
 
-Item::Item() {
+Item::Item() : mDummyShape(&mBaseTrMatrix) {
   mObjectTypeID = kTypeId;
   mFaceDir = 0.0f;
   mBoundingRadius = kRadius;
@@ -80,8 +80,9 @@ Item::Item() {
     Sys::Sphere sphere;
     sphere.mPosition = mPosition;
     sphere.mRadius = kRadius;
-    mCollTree->createSingleSphere(nullptr, -1, sphere, nullptr);
+    mCollTree->createSingleSphere(&mDummyShape, 0, sphere, nullptr);
   }
+  setPushable(false);
 }
 
 Item::~Item() {
@@ -92,6 +93,7 @@ Item::~Item() {
 
 void Item::onInit(CreatureInitArg* arg) {
   BaseItem::onInit(arg);
+  setPushable(false);
   if (machine() != nullptr) mFsm->start(this, 0, nullptr);
   setAlive(true);
   if (arg == nullptr) {
@@ -106,6 +108,7 @@ void Item::onInit(CreatureInitArg* arg) {
 
 void Item::onItemSetPosition() {
   mBaseTrMatrix.makeT(mPosition);
+  if (mCollTree != nullptr) mCollTree->update();
   updateBoundSphere();
   if (mFlockMgr == nullptr) return;
   Sys::Sphere sphere;
@@ -115,16 +118,19 @@ void Item::onItemSetPosition() {
 }
 
 void Item::updateBoundSphere() {
-  if (mCollTree != nullptr && mCollTree->mPart != nullptr) {
-    mCollTree->mPart->mRadius = kRadius;
-    mCollTree->mPart->mCentre = mPosition;
-  }
+  if (mCollTree != nullptr && mCollTree->mPart != nullptr) mCollTree->mPart->mRadius = kRadius;
   mBoundingRadius = kRadius;
+  // The patch is never pushed by what it touches.
+  if (isPushable()) Sys::panic(kFile, 225, "ダメック\n");
 }
 
 void Item::doAI() {
   FSMItem::doAI();
-  updateBoundSphere();
+  // The sphere follows the item's matrix; the bounding sphere takes it.
+  if (mCollTree != nullptr && mCollTree->mPart != nullptr) {
+    mCollTree->update();
+    mBoundingRadius = mCollTree->mPart->mRadius;
+  }
   if (mFlockMgr == nullptr) {
     setAlive(false);
     return;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "Game/CollPart.h"
 #include "Game/ItemHoney.h"
 #include "Game/ItemUjamushi.h"
 #include "Game/ItemWeed.h"
@@ -119,6 +120,9 @@ TEST_F(ItemUjamushiTest, PlacementBornsFlyingInsectsWithSixDrawsEachAndStartlesP
   EXPECT_NEAR(flock->getMember(1)->mHomePoint.x, kHome.x + 120.0f, 0.05f) << "a quarter turn: sin 90";
   EXPECT_EQ(item->getStateID(), 0);
   EXPECT_EQ(item->mObjectTypeID, 1041);
+  EXPECT_FALSE(item->isPushable()) << "never pushed";
+  EXPECT_EQ(item->mCollTree->mPart->mModel, &item->mDummyShape);
+  EXPECT_FLOAT_EQ(item->mCollTree->mPart->mCentre.z, kHome.z) << "the sphere hangs on the item's matrix";
   EXPECT_STREQ(item->getCreatureName(), "item");
   // Ten seconds on, state 1 and still flying; the insects moved off the
   // centre.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "Game/CollPart.h"
 #include "Game/ItemHoney.h"
 #include "Game/ItemWeed.h"
 #include "Game/Tuff.h"
@@ -305,6 +306,27 @@ TEST_F(ItemWeedTest, TheVisibilityFlagsFollowWhatTheViewportsCamerasSeeOnEachUpd
   EXPECT_TRUE(item->mFlockMgr->mVisible[1]);
   sys->mCurrentGraphics = nullptr;
   graphics.clearViewports();
+  delete item;
+}
+
+TEST_F(ItemWeedTest, TheCollisionSphereHangsOnTheItemsMatrixAndAPushablePatchIsFatal) {
+  ItemWeed::Item* item = patch(3, 1, Vector3f(40.0f, 2.0f, 9.0f));
+  ASSERT_NE(item->mCollTree, nullptr);
+  CollPart* root = item->mCollTree->mPart;
+  EXPECT_EQ(root->mModel, &item->mDummyShape);
+  EXPECT_FLOAT_EQ(root->mCentre.x, 40.0f);
+  EXPECT_FLOAT_EQ(root->mRadius, 75.0f);
+  EXPECT_FALSE(item->isPushable()) << "cleared at init";
+  item->setPosition(Vector3f(-70.0f, 0.0f, 5.0f), false);
+  item->doAnimation();
+  EXPECT_FLOAT_EQ(root->mCentre.x, -70.0f) << "the sphere follows the matrix";
+  EXPECT_FLOAT_EQ(root->mCentre.z, 5.0f);
+  common_test::PanicCapture panics;
+  item->doAnimation();
+  EXPECT_TRUE(common_test::PanicCapture::messages().empty());
+  item->setPushable(true);
+  item->doAnimation();
+  EXPECT_EQ(common_test::PanicCapture::only(), "ダメック\n");
   delete item;
 }
 
