@@ -86,7 +86,7 @@ class ItemUjamushiTest : public tuff_test::TuffWorldTest {
   ItemUjamushi::Mgr* kind_ = nullptr;
 };
 
-TEST_F(ItemUjamushiTest, PlacementBornsFlyingInsectsWithSixDrawsEachAndStartlesPlantCreaturesWithin500) {
+TEST_F(ItemUjamushiTest, PlacementBirthsFlyingInsectsWithSixDrawsEachAndStartlesPlantCreaturesWithin500) {
   const std::uint32_t seed = 777u;
   qstl::rng::set_sim_state(seed);
   ItemUjamushi::Item* item = swarm(4);
