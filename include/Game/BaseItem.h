@@ -371,38 +371,6 @@ class FixedSizeItemMgr : public MonoObjectMgr<T>, public BaseItemMgr, public QKR
   }
 };
 
-// The cave entrances above ground.
-namespace ItemCave {
-class Item : public BaseItem {
- public:
-  BaseItem* mBlockingBarrel = nullptr;
-};
-using Mgr = NodeItemMgr<Item>;
-extern Mgr* mgr;
-}  // namespace ItemCave
-
-namespace ItemBigFountain {
-struct InitArg : public CreatureInitArg {
-  explicit InitArg(int value) : mValue(value) {}
-  const char* getName() override { return "ItemBigFountain::InitArg"; }
-  int mValue;
-};
-class Item : public BaseItem {
- public:
-  void onInit(CreatureInitArg* arg) override {
-    BaseItem::onInit(arg);
-    mInitValue = arg != nullptr ? static_cast<InitArg*>(arg)->mValue : 0;
-  }
-  int mInitValue = 0;
-  // The use query of its current state; the alive flag (set while its
-  // remaining count is above 0: no ride is asked for then).
-  std::uint8_t mCanUse = 0;
-  std::uint8_t mIsAlive = 0;
-};
-using Mgr = NodeItemMgr<Item>;
-extern Mgr* mgr;
-}  // namespace ItemBigFountain
-
 // The item families without behaviour of their own yet: each manager
 // lists the items its births make.
 #define GAME_PLAIN_ITEM_FAMILY(NS) \
@@ -465,6 +433,8 @@ extern Mgr* mgr;
 #include "Game/ItemBarrel.h"
 #include "Game/ItemBridge.h"
 #include "Game/ItemDownFloor.h"
+#include "Game/ItemBigFountain.h"
+#include "Game/ItemCave.h"
 #include "Game/ItemGate.h"
 #include "Game/ItemHole.h"
 #include "Game/ItemRock.h"

@@ -82,7 +82,9 @@ class Item : public FSMItem<Item, FSM, State> {
   void adjustLODParms(CreatureLODParms& parms) override;
   bool interactGotKey(InteractGotKey& key) override;
   void onItemSetPosition() override;
-  void onMovieCommand(int command);
+  // The key's appear scene: command 100 lifts the pellets around the hole
+  // and opens it at once when the scene is skipped, else it rises.
+  void cutSceneCommand(int command, MoviePlayer* player) override;
   bool isOpen() { return mCurrentState != nullptr && mCurrentState->isOpen(); }
   void showWarpZone();
 

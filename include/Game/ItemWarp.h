@@ -9,7 +9,11 @@
 
 #include "Game/BaseItem.h"
 
+class Platform;
+
 namespace Game {
+
+class PlatInstance;
 
 namespace WarpItem {
 
@@ -26,6 +30,13 @@ void liftPellets(BaseItem& item);
 BaseItem* findBlockingBarrel(BaseItem& item);
 // Whether the cut-scene player was told to skip the scene playing.
 bool sceneSkipped();
+// The item's matrix copied into its model, which then calculates.
+void placeModel(BaseItem& item);
+// A static platform instance `id` of the shape following the model's root
+// joint (the item's matrix without a model), enabled at once; `radius` 0
+// takes the shape's own. Once per slot; nothing without a platform
+// manager or a shape.
+void addPlatform(BaseItem& item, PlatInstance*& slot, const char* id, Platform* shape, float radius);
 
 }  // namespace WarpItem
 

@@ -23,8 +23,6 @@ namespace Game {
 ItemOnyon::Mgr* ItemOnyon::mgr = nullptr;
 ItemTuffhead::Mgr* ItemTuffhead::mgr = nullptr;
 ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
-ItemCave::Mgr* ItemCave::mgr = nullptr;
-ItemBigFountain::Mgr* ItemBigFountain::mgr = nullptr;
 
 int ItemTuffhead::Mgr::countAlive() {
   int alive = 0;

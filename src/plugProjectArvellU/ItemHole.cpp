@@ -123,7 +123,7 @@ bool Item::interactGotKey(InteractGotKey&) {
   return true;
 }
 
-void Item::onMovieCommand(int command) {
+void Item::cutSceneCommand(int command, MoviePlayer*) {
   if (command != 100) return;
   WarpItem::liftPellets(*this);
   if (WarpItem::sceneSkipped()) {
@@ -140,27 +140,11 @@ void Item::onItemSetPosition() {
   Radar::Mgr::attach(this, 21, 0);
   mBoundingRadius = 50.0f;
   if (mWarpZone == nullptr) mWarpZone = new efx::WarpZone();
-  makeTrMatrix();
-  if (mModel != nullptr && mModel->mModel != nullptr) {
-    std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
-    mModel->mModel->calc();
-  }
+  WarpItem::placeModel(*this);
   Mgr* m = managerOf(this);
-  if (platMgr == nullptr || m == nullptr) return;
-  Matrix34* root = mModel != nullptr ? mModel->getMatrix(0) : nullptr;
-  auto add = [&](PlatInstance*& slot, const char* id, Platform* shape) {
-    if (slot != nullptr || shape == nullptr) return;
-    PlatAddInstanceArg arg;
-    arg.mOwner = this;
-    arg.mId.setText(id);
-    arg.mPlatform = shape;
-    arg.mMatrix = root != nullptr ? root : &mBaseTrMatrix;
-    arg.mRadius = 75.0f;
-    slot = platMgr->addInstance(arg);
-    if (slot != nullptr) slot->setStatic(true);
-  };
-  add(mCapPlatform, "futa", m->mCapShape);
-  add(mSidePlatform, "side", m->mSideShape);
+  if (m == nullptr) return;
+  WarpItem::addPlatform(*this, mCapPlatform, "futa", m->mCapShape, 75.0f);
+  WarpItem::addPlatform(*this, mSidePlatform, "side", m->mSideShape, 75.0f);
 }
 
 Mgr::Mgr() : NodeItemMgr<Item>(makeFourCharId("hole"), "Hole") { mNode.setName("Hole"); }

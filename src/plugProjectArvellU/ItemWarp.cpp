@@ -5,8 +5,13 @@
 #include "Game/CutSceneRequest.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Pellet.h"
+#include "Game/PlatMgr.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "sysCommonU/SysMath.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
+
+#include <cstring>
 
 namespace Game {
 namespace WarpItem {
@@ -50,6 +55,26 @@ BaseItem* findBlockingBarrel(BaseItem& item) {
 }
 
 bool sceneSkipped() { return moviePlayer != nullptr && moviePlayer->isSkipping(); }
+
+void placeModel(BaseItem& item) {
+  item.makeTrMatrix();
+  if (item.mModel == nullptr || item.mModel->mModel == nullptr) return;
+  std::memcpy(item.mModel->mModel->mBaseMtx, item.mBaseTrMatrix.mMatrix, sizeof(item.mBaseTrMatrix.mMatrix));
+  item.mModel->mModel->calc();
+}
+
+void addPlatform(BaseItem& item, PlatInstance*& slot, const char* id, Platform* shape, float radius) {
+  if (platMgr == nullptr || slot != nullptr || shape == nullptr) return;
+  Matrix34* root = item.mModel != nullptr ? item.mModel->getMatrix(0) : nullptr;
+  PlatAddInstanceArg arg;
+  arg.mOwner = &item;
+  arg.mId.setText(id);
+  arg.mPlatform = shape;
+  arg.mMatrix = root != nullptr ? root : &item.mBaseTrMatrix;
+  arg.mRadius = radius;
+  slot = platMgr->addInstance(arg);
+  if (slot != nullptr) slot->setStatic(true);
+}
 
 }  // namespace WarpItem
 }  // namespace Game

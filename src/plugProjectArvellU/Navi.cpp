@@ -284,10 +284,10 @@ void Navi::searchNearbyObjects(bool& requested) {
   found = false;
   if (ItemBigFountain::mgr != nullptr) {
     ItemBigFountain::mgr->forEach([&](ItemBigFountain::Item& geyser) {
-      if (found || geyser.mCanUse == 0) return;
+      if (found || !geyser.isOpen()) return;
       if (groundDistance(geyser.getPosition(), mPosition) >= kCaveReach) return;
       found = true;
-      if (a && geyser.mIsAlive == 0) {
+      if (a && !geyser.isAlive()) {
         if (requests.geyser != nullptr) requests.geyser(&geyser, mController);
         requested = true;
       }

@@ -22,10 +22,13 @@ class BreakableTest : public ItemWorldTest {
     gates_->mModelData = item_test::stubModel({"root", "move", "fix"});
     barrels_ = new Game::ItemBarrel::Mgr();
     rocks_ = new Game::ItemRock::Mgr();
+    geysers_ = new Game::ItemBigFountain::Mgr();
+    geysers_->mAnimMgr = item_test::stubAnimMgr(2);
     tuff_.mObjectTypeID = 0;
     captain_.mObjectTypeID = 1;
   }
   void TearDown() override {
+    delete geysers_;
     delete rocks_;
     delete barrels_;
     delete gates_;
@@ -57,6 +60,7 @@ class BreakableTest : public ItemWorldTest {
   Game::ItemGateMgr* gates_ = nullptr;
   Game::ItemBarrel::Mgr* barrels_ = nullptr;
   Game::ItemRock::Mgr* rocks_ = nullptr;
+  Game::ItemBigFountain::Mgr* geysers_ = nullptr;
   world_test::TestCreature tuff_;
   world_test::TestCreature captain_;
 };
@@ -138,6 +142,16 @@ TEST_F(BreakableTest, TheLifeRulesOfEachKind) {
          r->interactAttack(attack);
          return r->mStage == 3 && !r->isAlive() && r->getWorkRadius() == 0.0f &&
                 r->getStateID() == Game::ItemRock::FSM::kNormal && r->mLife == before - 5.0f;
+       }},
+      {"a geyser hit down to exactly 0 erupts",
+       [](BreakableTest& t) {
+         Game::ItemBigFountain::Item* g = t.geysers_->birth();
+         g->init(nullptr);
+         g->setPosition(Vector3f(-300.0f, 0.0f, 0.0f), false);
+         hit(*g, 999.0f, &t.tuff_);
+         const bool stood = g->getStateID() == Game::ItemBigFountain::FSM::kWait && g->mLife == 1.0f;
+         hit(*g, 1.0f, &t.tuff_);
+         return stood && g->mLife == 0.0f && g->getStateID() == Game::ItemBigFountain::FSM::kOut;
        }},
   };
   for (const Case& c : cases) EXPECT_TRUE(c.holds(*this)) << c.rule;

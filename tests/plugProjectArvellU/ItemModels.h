@@ -25,6 +25,50 @@ inline Q3DModelData* stubModel(const std::vector<std::string>& joints) {
   return Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0);
 }
 
+// The same with a material and a triangle on every joint, so each joint's
+// meshes can be hidden and read back.
+inline Q3DModelData* meshModel(const std::vector<std::string>& joints) {
+  test_support::Q3DModelWriter writer;
+  writer.joint_names = joints;
+  const auto count = static_cast<std::uint16_t>(joints.size());
+  writer.joints = count;
+  writer.shapes = count;
+  writer.material_entries = count;
+  writer.script = {{0x10, 0}, {1, 0}, {0x11, 0}, {1, 0}, {0x12, 0}, {2, 0}};
+  for (std::uint16_t j = 1; j < count; ++j) {
+    writer.script.insert(writer.script.end(), {{0x10, j}, {1, 0}, {0x11, j}, {1, 0}, {0x12, j}, {2, 0}, {2, 0}});
+  }
+  writer.script.insert(writer.script.end(), {{2, 0}, {0, 0}});
+  const std::vector<std::uint8_t> file = writer.build();
+  auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+  std::memcpy(image, file.data(), file.size());
+  return Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0);
+}
+
+}  // namespace item_test
+
+#include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DShape.h"
+#include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/ShapeModel.h"
+
+namespace item_test {
+
+// Whether the named joint's meshes are all hidden (false for a joint the
+// model lacks or one without meshes).
+inline bool jointHidden(SysShape::Model& model, const char* name) {
+  const std::uint16_t index = model.getJointIndex(name);
+  if (index == SysShape::Model::kNoJoint || model.mJoints[index].mKitJoint == nullptr) return false;
+  bool any = false;
+  for (Q3DMaterial* m = model.mJoints[index].mKitJoint->getMesh(); m != nullptr; m = m->mNext) {
+    if (m->mShape == nullptr) continue;
+    if ((m->mShape->getFlags() & 0x1) == 0) return false;
+    any = true;
+  }
+  return any;
+}
+
 }  // namespace item_test
 
 #include "sysVTU/ShapeAnimation.h"

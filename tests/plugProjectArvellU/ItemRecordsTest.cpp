@@ -40,6 +40,12 @@ TEST_F(ItemRecordsTest, EachKindsParameterFileOrItsDefaults) {
          return mgr.mParms->mBridgeParms.mLife();
        },
        100.0f},
+      {"geyser", "/user/Tresh/item/fountainParms.txt",
+       [] {
+         Game::ItemBigFountain::Mgr mgr;
+         return mgr.mParms->mFountainParms.mLife();
+       },
+       1000.0f},
   };
   for (const Case& c : cases) {
     kit().insertDisc(test_support::water_files());
@@ -161,6 +167,60 @@ TEST_F(ItemRecordsTest, FloorAndBridgeRecordsOfEveryLocalVersionInTextAndBinary)
   EXPECT_EQ(Game::ItemDownFloor::Mgr::getLookID("DownFloorX"), 0);
   EXPECT_EQ(Game::ItemDownFloor::Mgr::getLookID("Downfloor"), -1);
   EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(ItemRecordsTest, CaveRecordsOfEveryLocalVersionInTextAndBinary) {
+  namespace CV = Game::ItemCave;
+  CV::Mgr caves;
+  EXPECT_EQ(caves.getItemID(), item_test::code("cave"));
+  EXPECT_EQ(caves.generatorLocalVersion(), item_test::code("0002"));
+  CV::GenCaveParm written;
+  std::snprintf(written.mName, sizeof written.mName, "%s", "tutorial_1.txt");
+  std::snprintf(written.mSecondName, sizeof written.mSecondName, "%s", "second_name");
+  written.mCaveId.setText("t_01");
+  written.mFog.mStartZ.mValue = 64.5f;
+  written.mFog.mBlue.mValue = 7;
+  written.mFog.mExitDist.mValue = 333.0f;
+  for (const bool text : {true, false}) {
+    const char* form = text ? "text" : "binary";
+    const Body b = body(text, [&](Stream& s) { caves.generatorWrite(s, &written); });
+    struct Case {
+      const char* version;
+      const char* id;
+      float startZ;
+      int blue;
+      float exitDist;
+    };
+    const Case cases[] = {{"0000", "none", 32.0f, 118, 240.0f},
+                          {"0001", "t_01", 32.0f, 118, 240.0f},
+                          {"0002", "t_01", 64.5f, 7, 333.0f}};
+    for (const Case& c : cases) {
+      CV::GenCaveParm* read = static_cast<CV::GenCaveParm*>(caves.createGenParm());
+      EXPECT_STREQ(read->mName, "") << "a new record's names are empty";
+      readBody(caves, b, c.version, *read);
+      EXPECT_STREQ(read->mName, "tutorial_1.txt") << form << " " << c.version;
+      EXPECT_STREQ(read->mSecondName, "second_name") << form << " " << c.version;
+      EXPECT_EQ(read->mCaveId.mId, item_test::code(c.id)) << form << " " << c.version;
+      EXPECT_FLOAT_EQ(read->mFog.mStartZ(), c.startZ) << form << " " << c.version;
+      EXPECT_EQ(read->mFog.mBlue(), c.blue) << form << " " << c.version;
+      EXPECT_FLOAT_EQ(read->mFog.mExitDist(), c.exitDist) << form << " " << c.version;
+      delete read;
+    }
+    // A name longer than the block keeps its first 31 characters.
+    const Body longName = body(text, [](Stream& s) {
+      s.writeString("abcdefghijklmnopqrstuvwxyz0123456789");
+      s.writeString("b");
+    });
+    CV::GenCaveParm cut;
+    readBody(caves, longName, "0000", cut);
+    EXPECT_STREQ(cut.mName, "abcdefghijklmnopqrstuvwxyz01234") << form;
+    EXPECT_STREQ(cut.mSecondName, "b") << form;
+  }
+  EXPECT_EQ(panics_.only(), "");
+  std::uint8_t scratch[8] = {};
+  RamStream stream(scratch, sizeof scratch);
+  caves.generatorRead(stream, nullptr, item_test::code("0002"));
+  EXPECT_EQ(panics_.only(), "T2Assert") << "no parameter block";
 }
 
 TEST_F(ItemRecordsTest, BarrelAndRockRecordsCarryNoFieldsAndBirthAtThePosition) {

@@ -1,6 +1,8 @@
-// The exit hole: hidden in the challenge modes until the key's scene, the
-// scene's command lifting the pellets around it, a skipped or played appear
-// scene, and a hole blocked by a barrel until the barrel breaks.
+// The exit hole and the geyser: hidden in the challenge modes until the
+// key's scene, the scene's command lifting the pellets around them, a
+// skipped or played appear scene, a hole blocked by a barrel until the
+// barrel breaks, and the geyser erupting in story play at once and in the
+// challenge modes once the plant creatures have beaten its life down.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,13 +17,17 @@ namespace {
 
 using item_test::ItemWorldTest;
 namespace HO = Game::ItemHole;
+namespace BF = Game::ItemBigFountain;
 
 class WaysOutTest : public ItemWorldTest {
  protected:
   void SetUp() override {
     ItemWorldTest::SetUp();
     holes_ = new HO::Mgr();
-    holes_->mModelData = item_test::stubModel({"root", "flag"});
+    holes_->mModelData = item_test::meshModel({"root", "flag"});
+    geysers_ = new BF::Mgr();
+    geysers_->mModelData = item_test::stubModel({"root", "top"});
+    geysers_->mAnimMgr = item_test::stubAnimMgr(2);
     barrels_ = new Game::ItemBarrel::Mgr();
     Game::ItemBarrel::mgr = barrels_;
     movies_ = new Game::MoviePlayer();
@@ -33,6 +39,7 @@ class WaysOutTest : public ItemWorldTest {
     delete movies_;
     Game::ItemBarrel::mgr = nullptr;
     delete barrels_;
+    delete geysers_;
     delete holes_;
     ItemWorldTest::TearDown();
   }
@@ -44,6 +51,13 @@ class WaysOutTest : public ItemWorldTest {
     h->init(state >= 0 ? &arg : nullptr);
     h->setPosition(at, false);
     return h;
+  }
+  BF::Item* geyser(int state = -1, const Vector3f& at = Vector3f(0.0f, 0.0f, 0.0f)) {
+    BF::Item* g = geysers_->birth();
+    BF::InitArg arg(state);
+    g->init(state >= 0 ? &arg : nullptr);
+    g->setPosition(at, false);
+    return g;
   }
   // Frames until the state changes (at most `limit`).
   template <typename T>
@@ -58,11 +72,12 @@ class WaysOutTest : public ItemWorldTest {
   }
 
   HO::Mgr* holes_ = nullptr;
+  BF::Mgr* geysers_ = nullptr;
   Game::ItemBarrel::Mgr* barrels_ = nullptr;
   Game::MoviePlayer* movies_ = nullptr;
 };
 
-TEST_F(WaysOutTest, TheKeyReachesOnlyAClosedHoleWhilePlayIsLive) {
+TEST_F(WaysOutTest, TheKeyReachesOnlyAClosedHoleOrGeyserWhilePlayIsLive) {
   struct Case {
     const char* what;
     std::function<Game::BaseItem*(WaysOutTest&)> make;
@@ -74,6 +89,11 @@ TEST_F(WaysOutTest, TheKeyReachesOnlyAClosedHoleWhilePlayIsLive) {
       {"closed hole, live", [](WaysOutTest& t) { return t.hole(HO::FSM::kClose); }, true, true, "g2F_appear_hole"},
       {"closed hole, not live", [](WaysOutTest& t) { return t.hole(HO::FSM::kClose); }, false, false, nullptr},
       {"open hole, live", [](WaysOutTest& t) { return t.hole(HO::FSM::kNormal); }, true, false, nullptr},
+      {"closed geyser, live", [](WaysOutTest& t) { return t.geyser(BF::FSM::kClose); }, true, true,
+       "g30_appear_fountain"},
+      {"closed geyser, not live", [](WaysOutTest& t) { return t.geyser(BF::FSM::kClose); }, false, false, nullptr},
+      {"waiting geyser, live", [](WaysOutTest& t) { return t.geyser(BF::FSM::kWait); }, true, false, nullptr},
+      {"erupting geyser, live", [](WaysOutTest& t) { return t.geyser(BF::FSM::kOut); }, true, false, nullptr},
   };
   for (const Case& c : cases) {
     Game::cutSceneRequests().clear();
@@ -90,25 +110,33 @@ TEST_F(WaysOutTest, TheKeyReachesOnlyAClosedHoleWhilePlayIsLive) {
   }
 }
 
-TEST_F(WaysOutTest, TheKeysCommandLiftsThePelletsNearTheHole) {
+TEST_F(WaysOutTest, TheKeysCommandLiftsThePelletsNearTheHoleOrGeyser) {
   Game::PelletMgr pellets;
   Game::pelletMgr = &pellets;
   pellets.setupResources();
   auto lying = [&](float x) {
     Game::Pellet* p = pellets.getMgrByKind(0)->birth();
     p->setAlive(true);
-    p->setPosition(Vector3f(x, 0.0f, 0.0f), false);
+    p->setPosition(Vector3f(x, 0.0f, 30.0f), false);
     p->mBoundingRadius = 20.0f;
     return p;
   };
-  Game::Pellet* near = lying(50.0f);
-  Game::Pellet* far = lying(90.0f);
-  HO::Item* h = hole(HO::FSM::kClose);
-  h->onMovieCommand(99);
-  EXPECT_FLOAT_EQ(near->mPosition.y, 0.0f) << "only command 100";
-  h->onMovieCommand(100);
-  EXPECT_FLOAT_EQ(near->mPosition.y, 120.0f) << "50 - 20 is within 60";
-  EXPECT_FLOAT_EQ(far->mPosition.y, 0.0f) << "90 - 20 is not";
+  // Each kind at its own place: the pellets 50 and 90 along x from it.
+  const struct {
+    const char* kind;
+    float x;
+  } kinds[] = {{"hole", 0.0f}, {"geyser", 1000.0f}};
+  for (const auto& k : kinds) {
+    Game::Pellet* near = lying(k.x + 50.0f);
+    Game::Pellet* far = lying(k.x + 90.0f);
+    Game::BaseItem* item = k.x == 0.0f ? static_cast<Game::BaseItem*>(hole(HO::FSM::kClose, Vector3f(k.x, 0.0f, 30.0f)))
+                                        : geyser(BF::FSM::kClose, Vector3f(k.x, 0.0f, 30.0f));
+    item->cutSceneCommand(99, movies_);
+    EXPECT_FLOAT_EQ(near->mPosition.y, 0.0f) << k.kind << ": only command 100";
+    item->cutSceneCommand(100, movies_);
+    EXPECT_FLOAT_EQ(near->mPosition.y, 120.0f) << k.kind << ": 50 - 20 is within 60";
+    EXPECT_FLOAT_EQ(far->mPosition.y, 0.0f) << k.kind << ": 90 - 20 is not";
+  }
   Game::pelletMgr = nullptr;
 }
 
@@ -123,7 +151,7 @@ TEST_F(WaysOutTest, AChallengeHoleIsHiddenUntilTheKeyAndOpensAtOnceOrAfterItsRis
   EXPECT_TRUE(Game::itemEffectLog().empty()) << "no warp zone while closed";
 
   movies_->mFlags |= Game::MoviePlayer::kSkipping;
-  closed->onMovieCommand(100);
+  closed->cutSceneCommand(100, movies_);
   EXPECT_TRUE(closed->isOpen());
   EXPECT_TRUE(closed->isAlive());
   EXPECT_EQ(Game::itemSystemSeLog(), std::vector<std::uint32_t>{0x181c});
@@ -131,7 +159,7 @@ TEST_F(WaysOutTest, AChallengeHoleIsHiddenUntilTheKeyAndOpensAtOnceOrAfterItsRis
 
   movies_->mFlags &= ~Game::MoviePlayer::kSkipping;
   HO::Item* rising = hole(HO::FSM::kClose, Vector3f(300.0f, 0.0f, 0.0f));
-  rising->onMovieCommand(100);
+  rising->cutSceneCommand(100, movies_);
   EXPECT_EQ(rising->getStateID(), HO::FSM::kAppear);
   const int frames = framesInState(*rising);
   EXPECT_GE(frames, 36);
@@ -139,6 +167,20 @@ TEST_F(WaysOutTest, AChallengeHoleIsHiddenUntilTheKeyAndOpensAtOnceOrAfterItsRis
   EXPECT_TRUE(rising->isOpen());
   EXPECT_EQ(Game::itemEffectLog().size(), 2u) << "its warp zone once risen";
   EXPECT_EQ(Game::itemSystemSeLog().size(), 1u);
+}
+
+TEST_F(WaysOutTest, AHoleNeverShowsTheFlagJointOfTheEntrancesModel) {
+  // The holes share their model data: each hides the flag as it enters.
+  for (int state : {HO::FSM::kNormal, HO::FSM::kClose}) {
+    HO::Item* h = hole(state);
+    ASSERT_NE(h->mModel, nullptr);
+    if (state == HO::FSM::kNormal) {
+      EXPECT_FALSE(item_test::jointHidden(*h->mModel, "flag")) << "shown as loaded";
+    }
+    h->onEntryModel();
+    EXPECT_TRUE(item_test::jointHidden(*h->mModel, "flag")) << state;
+    EXPECT_FALSE(item_test::jointHidden(*h->mModel, "root")) << state;
+  }
 }
 
 TEST_F(WaysOutTest, AHoleUnderABarrelIsBlockedUntilTheBarrelBreaks) {
@@ -159,6 +201,91 @@ TEST_F(WaysOutTest, AHoleUnderABarrelIsBlockedUntilTheBarrelBreaks) {
   EXPECT_EQ(under->mBlockingBarrel, nullptr) << "forgotten in the frame the barrel broke";
   EXPECT_EQ(Game::itemEffectLog(), (std::vector<std::string>{"WarpZone", "TBarrelDead", "WarpZone"}))
       << "its own warp zone";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WaysOutTest, AStoryGeyserEruptsAsSoonAsTheFloorIsBuilt) {
+  Game::gameSystem->mMode = Game::kModeStory;
+  Game::gameSystem->setFlag(Game::GameSystem::kFloorReady);
+  BF::Item* g = geyser();
+  ASSERT_EQ(g->getStateID(), BF::FSM::kWait);
+  EXPECT_TRUE(g->isAlive());
+  EXPECT_FALSE(g->isOpen());
+  geysers_->resolveDependencies();
+  EXPECT_EQ(g->getStateID(), BF::FSM::kOut);
+  EXPECT_FALSE(g->isAlive());
+  EXPECT_TRUE(g->isOpen()) << "a captain may ride it";
+  EXPECT_FLOAT_EQ(g->mLife, 0.0f);
+  EXPECT_EQ(Game::itemEffectLog(), std::vector<std::string>{"TGeyserAct"});
+  EXPECT_EQ(Game::itemSystemSeLog(), std::vector<std::uint32_t>{0x181c});
+
+  // Elsewhere than story play the floor's set-up leaves it waiting.
+  Game::gameSystem->mMode = Game::kModeChallenge1P;
+  BF::Item* waiting = geyser(-1, Vector3f(500.0f, 0.0f, 0.0f));
+  waiting->resolveDependency();
+  EXPECT_EQ(waiting->getStateID(), BF::FSM::kWait);
+}
+
+TEST_F(WaysOutTest, AChallengeGeyserOpensAtOnceWhenTheSceneIsSkippedElseRisesAndIsThenBeatenDown) {
+  Game::gameSystem->mMode = Game::kModeChallenge1P;
+  BF::Item* skipped = geyser(BF::FSM::kClose);
+  EXPECT_FALSE(skipped->isAlive());
+  EXPECT_FLOAT_EQ(skipped->mSinkDepth, 45.0f);
+  skipped->mLod |= 0x34;
+  skipped->doAI();
+  EXPECT_EQ(skipped->mLod & 0x34, 0) << "hidden every frame";
+  movies_->mFlags |= Game::MoviePlayer::kSkipping;
+  skipped->cutSceneCommand(100, movies_);
+  EXPECT_EQ(skipped->getStateID(), BF::FSM::kWait) << "no rise";
+  EXPECT_FLOAT_EQ(skipped->mSinkDepth, 0.0f);
+  EXPECT_EQ(Game::itemSystemSeLog(), std::vector<std::uint32_t>{0x181c});
+
+  movies_->mFlags &= ~Game::MoviePlayer::kSkipping;
+  BF::Item* rising = geyser(BF::FSM::kClose, Vector3f(300.0f, 0.0f, 0.0f));
+  rising->cutSceneCommand(100, movies_);
+  EXPECT_EQ(rising->getStateID(), BF::FSM::kAppear);
+  EXPECT_TRUE(rising->isAlive());
+  rising->doAI();
+  EXPECT_GT(rising->mSinkDepth, 0.0f);
+  EXPECT_LT(rising->mSinkDepth, 45.0f);
+  const int frames = framesInState(*rising);
+  EXPECT_GE(frames, 35) << "1.2 s of 2/60 s frames";
+  EXPECT_LE(frames, 36);
+  EXPECT_EQ(rising->getStateID(), BF::FSM::kWait);
+  EXPECT_FLOAT_EQ(rising->mSinkDepth, 0.0f);
+  EXPECT_EQ(Game::itemSystemSeLog().size(), 2u) << "the sound once risen";
+
+  // Plant creatures work on it from 50 away; its life (1000) runs out.
+  world_test::TestCreature tuff;
+  tuff.mObjectTypeID = 0;
+  EXPECT_FLOAT_EQ(rising->getWorkDistance(sphere(Vector3f(300.0f, 0.0f, 80.0f), 5.0f)), 30.0f);
+  Vector3f towards;
+  EXPECT_TRUE(rising->getVectorField(sphere(Vector3f(300.0f, 0.0f, 80.0f), 5.0f), towards));
+  EXPECT_EQ(towards, Vector3f(0.0f, 0.0f, -1.0f));
+  EXPECT_TRUE(rising->getVectorField(sphere(rising->mPosition, 5.0f), towards));
+  EXPECT_EQ(towards, Vector3f(0.0f, 0.0f, 0.0f)) << "at its centre";
+  EXPECT_TRUE(hit(*rising, 999.0f, &tuff));
+  EXPECT_EQ(rising->getStateID(), BF::FSM::kWait);
+  EXPECT_FLOAT_EQ(rising->mAnimSpeed, 30.0f) << "the hit shakes it";
+  rising->onKeyEvent(item_test::key());
+  EXPECT_FLOAT_EQ(rising->mAnimSpeed, 0.0f) << "the shake stops at its key";
+  hit(*rising, 5.0f, &tuff);
+  EXPECT_EQ(rising->getStateID(), BF::FSM::kOut);
+  EXPECT_FALSE(rising->isAlive());
+  EXPECT_TRUE(rising->isOpen());
+  EXPECT_EQ(Game::itemEffectLog().back(), "TGeyserAct");
+}
+
+TEST_F(WaysOutTest, AGeyserWithoutItsAnimationListStopsTheGame) {
+  SysShape::AnimMgr* list = geysers_->mAnimMgr;
+  geysers_->mAnimMgr = nullptr;
+  BF::Item* g = geyser();
+  EXPECT_EQ(panics_.only(), "animMgr null @ big fountain\n");
+  EXPECT_EQ(g->getStateID(), BF::FSM::kWait) << "a safe state after the report";
+  geysers_->mAnimMgr = list;
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ struct Managers {
   Managers() {
     gates.mModelData = item_test::stubModel({"root", "move", "fix"});
     for (Q3DModelData*& model : walls.mModelData) model = item_test::stubModel({"root", "move"});
+    geysers.mAnimMgr = item_test::stubAnimMgr(2);
     Game::itemGateMgr = &gates;
     Game::ItemHole::mgr = &holes;
     Game::ItemBigFountain::mgr = &geysers;
@@ -213,8 +214,8 @@ TEST_F(PlacementTest, EveryObjectTypeIsPlacedAsTheRoomSays) {
   EXPECT_EQ(onyons[2]->mColour, 1);
   const auto geysers = Managers::all(owned->geysers);
   ASSERT_EQ(geysers.size(), 1u);
-  EXPECT_EQ(geysers[0]->mPosition, Vector3f(300.0f, 0.0f, 30.0f));
-  EXPECT_EQ(geysers[0]->mInitValue, 0);
+  EXPECT_EQ(geysers[0]->mPosition, Vector3f(300.0f, 5.0f, 30.0f)) << "a geyser stands on the map's floor";
+  EXPECT_EQ(geysers[0]->getStateID(), Game::ItemBigFountain::FSM::kWait) << "story mode";
 }
 
 TEST_F(PlacementTest, ChallengeValuesTheBarrelVersusRulesAndTheType99Enemy) {
@@ -253,7 +254,7 @@ TEST_F(PlacementTest, ChallengeValuesTheBarrelVersusRulesAndTheType99Enemy) {
     buildWith(&square, nullptr);
     map->placeObjects();
     EXPECT_EQ(Managers::all(fresh.holes).at(0)->getStateID(), c.holeValue) << c.name;
-    EXPECT_EQ(Managers::all(fresh.geysers).at(0)->mInitValue, c.geyserValue) << c.name;
+    EXPECT_EQ(Managers::all(fresh.geysers).at(0)->getStateID(), c.geyserValue) << c.name;
     EXPECT_EQ(Managers::all(fresh.barrels).size(), static_cast<std::size_t>(c.barrels)) << c.name;
     if (c.barrels > 0) {
       EXPECT_EQ(Managers::all(fresh.barrels)[0]->mPosition, Vector3f(250.0f, 5.0f, 250.0f));

@@ -8,6 +8,7 @@
 #include "Game/BaseItem.h"
 #include "Game/CollPart.h"
 #include "Game/TimeMgr.h"
+#include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectArvellU/NaviFixture.h"
 #include "support/game_boot_files.h"
 #include "sysCommonU/Stream.h"
@@ -113,6 +114,7 @@ struct RequestLog {
   int holes = 0;
   int caves = 0;
   int geysers = 0;
+  Game::BaseItem* geyser = nullptr;
   int caveNavi = -1;
 };
 
@@ -127,10 +129,14 @@ class NearbyTest : public NaviWorldTest {
       ++RequestLog::get().caves;
       RequestLog::get().caveNavi = navi;
     };
-    requests.geyser = [](Game::BaseItem*, Controller*) { ++RequestLog::get().geysers; };
+    requests.geyser = [](Game::BaseItem* geyser, Controller*) {
+      ++RequestLog::get().geysers;
+      RequestLog::get().geyser = geyser;
+    };
     Game::ItemHole::mgr = new Game::ItemHole::Mgr();
     Game::ItemCave::mgr = new Game::ItemCave::Mgr();
     Game::ItemBigFountain::mgr = new Game::ItemBigFountain::Mgr();
+    Game::ItemBigFountain::mgr->mAnimMgr = item_test::stubAnimMgr(2);
     Game::ItemOnyon::mgr = new Game::ItemOnyon::Mgr();
     both();
   }
@@ -177,18 +183,26 @@ TEST_F(NearbyTest, OneAPressUsesTheHoleBeforeTheCaveAndOnlyInWalk) {
   EXPECT_EQ(RequestLog::get().caves, 1);
 }
 
-TEST_F(NearbyTest, AGeyserRideIsAskedOnlyWhileItsAliveFlagIsClear) {
-  Game::ItemBigFountain::Item* geyser = place(Game::ItemBigFountain::mgr->birth(), Vector3f(0.0f, 0.0f, 70.0f));
-  geyser->mCanUse = 1;
-  geyser->mIsAlive = 1;
+TEST_F(NearbyTest, AGeyserIsRiddenOnlyWhileItEruptsAndTheFirstInTheListWins) {
+  namespace BF = Game::ItemBigFountain;
+  BF::Item* first = place(BF::mgr->birth(), Vector3f(0.0f, 0.0f, 70.0f));
+  BF::Item* nearer = place(BF::mgr->birth(), Vector3f(0.0f, 0.0f, 10.0f));
+  ASSERT_EQ(first->getStateID(), BF::FSM::kWait);
   press(0, Game::Navi::kButtonA, Game::Navi::kButtonA);
   tick(0);
-  EXPECT_EQ(RequestLog::get().geysers, 0);
+  EXPECT_EQ(RequestLog::get().geysers, 0) << "a waiting geyser cannot be ridden";
   EXPECT_EQ(navi(0)->getStateID(), Game::NSID_ThrowWait) << "nothing asked: the press reaches Walk";
+
   navi(0)->transit(Game::NSID_Walk, nullptr);
-  geyser->mIsAlive = 0;
+  for (BF::Item* geyser : {first, nearer}) geyser->machine()->transit(geyser, BF::FSM::kOut, nullptr);
+  first->setAlive(true);
+  tick(0);
+  EXPECT_EQ(RequestLog::get().geysers, 0) << "the first in the list is found and, alive, not ridden";
+  first->setAlive(false);
+  navi(0)->transit(Game::NSID_Walk, nullptr);
   tick(0);
   EXPECT_EQ(RequestLog::get().geysers, 1);
+  EXPECT_EQ(RequestLog::get().geyser, first) << "the list's order, not the distance";
 }
 
 TEST_F(NearbyTest, TwoNestsInReachLightBothAndTheLaterOneIsFound) {

@@ -386,8 +386,10 @@ namespace {
 class VsEscapeMenuTest : public screen_test::Game2DTest {};
 
 TEST_F(VsEscapeMenuTest, ANoAnswerClearsOnlyTheEscapeMenusBit) {
-  auto* section = new Game::VsGameSection(QKRHeap::getCurrentHeap(), true, false);
+  // The geyser's parts live on the test's heap, which outlives the
+  // section's.
   Game::ItemBigFountain::Item geyser;
+  auto* section = new Game::VsGameSection(QKRHeap::getCurrentHeap(), true, false);
   cw::Screen::DispMemberCave cave;
   screens_->openCave(cave, 0);
   settle();

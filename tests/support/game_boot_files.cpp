@@ -12,6 +12,7 @@
 #include "support/game_particle_files.h"
 #include "support/q3d_model_writer.h"
 #include "support/message_writers.h"
+#include "support/obstacle_files.h"
 #include "support/q3d_anim_writer.h"
 #include "support/rarc_writer.h"
 #include "support/resource_builders.h"
@@ -386,6 +387,7 @@ const std::vector<std::string>& game_boot_manifest() {
     for (const Entry& e : entries()) out.push_back(e.path);
     for (const auto& file : map_unit_files(synthetic_map_units())) out.push_back(file.first);
     for (const auto& file : title_files()) out.push_back(file.first);
+    for (const auto& file : obstacle_files()) out.push_back(file.first);
     return out;
   }();
   return paths;
@@ -410,6 +412,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(const 
     files.push_back(std::move(file));
   }
   for (auto& file : title_files()) {
+    if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
+    files.push_back(std::move(file));
+  }
+  for (auto& file : obstacle_files()) {
     if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
     files.push_back(std::move(file));
   }

@@ -6,7 +6,8 @@
 // archives), and the files a game section reads for its world (the day
 // clock's hours, the water texture and archives, the rumble and camera
 // texts), and the synthetic map units of the generated cave floors with
-// their unit list. Every container is an uncompressed archive. The icon,
+// their unit list, and the archives of the gates, obstacles and ways out
+// (support/obstacle_files.h). Every container is an uncompressed archive. The icon,
 // font and message files are the same for every disc, so program runs on
 // any such disc print the same lines.
 //

@@ -13,6 +13,7 @@
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/obstacle_files.h"
 #include "support/world_writers.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
@@ -216,6 +217,8 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
   for (const auto& file : test_support::map_unit_files(test_support::synthetic_map_units())) {
     all.emplace_back(file.first, "");
   }
+  // The obstacles' and ways out's archives: read by the game sections only.
+  for (const auto& file : test_support::obstacle_files()) all.emplace_back(file.first, "");
   ASSERT_EQ(all.size(), test_support::game_boot_manifest().size());
   for (const auto& [path, line] : all) {
     SCOPED_TRACE(path);
