@@ -68,10 +68,11 @@ struct UjaParms : public Parameters {
 };
 
 // The kind's list of flight weight sets: children holding one block each.
-// Built with one default set.
+// Built with one default set. The sets live on the current kit heap, so
+// they go with the float memory that holds the kind's manager.
 class BoidParameter : public CNode {
  public:
-  struct TNode : public CNode {
+  struct TNode : public CNode, public QKRHeapObject {
     TNode() : CNode("BoidParameter::TNode") {}
     BoidParms mParms;
   };
