@@ -130,7 +130,19 @@ int Mgr::getCountB() {
 
 // ---- DNode ----
 
-DNode::~DNode() { del(); }
+DNode::~DNode() {
+  // A parent that goes first leaves its children without one, so they do
+  // not reach back into it when they go.
+  for (DNode* n = mChild; n != nullptr;) {
+    DNode* next = n->mNext;
+    n->mParent = nullptr;
+    n->mPrev = nullptr;
+    n->mNext = nullptr;
+    n = next;
+  }
+  mChild = nullptr;
+  del();
+}
 
 void DNode::add(DNode* child) {
   if (child == nullptr) return;

@@ -162,6 +162,20 @@ TEST(ResultNodes, ChildrenLinkInOrderUnlinkAndAChildAddedTwiceStops) {
   EXPECT_EQ(c.mNext, &a);
 }
 
+TEST(ResultNodes, AParentThatGoesFirstLeavesItsChildrenWithoutOne) {
+  Game::Result::TNode a, b;
+  {
+    Game::DNode root;
+    root.add(&a);
+    root.add(&b);
+  }
+  EXPECT_EQ(a.mParent, nullptr);
+  EXPECT_EQ(b.mParent, nullptr);
+  EXPECT_EQ(a.mNext, nullptr);
+  EXPECT_EQ(b.mPrev, nullptr);
+  b.del();  // no parent: nothing
+}
+
 TEST(ResultNodes, MessageTagsSpellTheIndexDigitsUnitsFirst) {
   const struct {
     int index;
