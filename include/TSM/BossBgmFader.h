@@ -14,6 +14,8 @@
 
 namespace TSM {
 
+class DirectorVoter;
+
 // A boss's sound object as the in-game scene reaches it: whether it is in
 // battle and its request of a section of the boss music.
 class EnemyBoss : public QKRHeapObject {
@@ -31,16 +33,25 @@ namespace BossBgmFader {
 class Mgr : public QKRHeapObject, public TSSystem::SingletonBase<Mgr> {
  public:
   Mgr() { registerInstance(this); }
-  ~Mgr() override { unregisterInstance(this); }
-  virtual void exec() {}
+  // Deletes the voter it was given.
+  ~Mgr() override;
+  // The voter of the bosses' plant-creature attack director decides.
+  virtual void exec();
   void add(EnemyBoss* boss);
   void remove(EnemyBoss* boss);
   // Some listed boss has its in-battle byte set.
   bool anyInBattle() const;
+  // The number of listed (mid) bosses: the boss music's attack director
+  // gets a voter of that many voters.
+  std::uint32_t midBossCount() const;
+  // Takes the voter over (an earlier one is deleted).
+  void setVoter(DirectorVoter* voter);
+  DirectorVoter* getVoter() const { return mVoter; }
 
   std::int32_t mFadeType = 0;
   std::uint8_t mSkip = 0;
   EnemyBoss* mBosses = nullptr;
+  DirectorVoter* mVoter = nullptr;
 };
 
 }  // namespace BossBgmFader

@@ -53,6 +53,10 @@ class DirectorMgr_Scene_AutoBgm : public DirectorMgr_Scene {
 class DirectorMgr_Battle : public TSSystem::DirectorMgrBase {
  public:
   DirectorMgr_Battle() : DirectorMgrBase(2) {}
+  // The fader forgets a voter of this manager's attack director.
+  ~DirectorMgr_Battle() override;
+  // Director 0 gets an any-of voter over the fader's mid bosses (when the
+  // fader exists and lists one at least), handed to the fader.
   TSSystem::DirectorBase* newDirector(int index, TSSystem::DirectedBgm* music) override;
 };
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "Quarto/QAI/QADDataMgr.h"
 #include "Quarto/QAI/QADPrmSet.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/support/QSUPtrList.h"
@@ -84,6 +85,8 @@ class Module : public QADUtility::PrmSetBase {
   ~Module() override;
 
   Track* getOwnerTrack() const;
+  // A parameter changed: told to the track.
+  void onChanged() override;
   // Command 0x900.
   std::uint16_t stepDecision();
   CycleBase* currentCycle() { return mCurrent == 0 ? static_cast<CycleBase*>(&mOnCycle) : &mOffCycle; }
@@ -129,6 +132,8 @@ class Track : public QADUtility::PrmSetRc<Module> {
   Track();
 
   Conductor* getConductor() const;
+  // A parameter of the track or of a module changed: told to the conductor.
+  void onChanged() override;
   Module* getModule(std::uint32_t i) { return getChild(i); }
   Module* getCurrentModule() { return mCurrentModule == kNone ? nullptr : getChild(mCurrentModule); }
   // Command 0x600: the start wait.
@@ -156,6 +161,9 @@ class Conductor : public QADUtility::PrmSetRc<Track> {
 
   Track* getTrack(std::uint32_t i) { return getChild(i); }
   std::uint32_t getTrackCount() const { return getChildCount(); }
+  // A parameter of the tree changed (a parameter editor's change): the
+  // owner stops and resets its music.
+  void onChanged() override;
   // Commands 0x300, 0x600 and 0x800 from `track` (`top` is its root).
   std::uint16_t command(QASTrack* track, std::uint16_t command, std::uint32_t argument, QASTrack* top);
   // The sequence data's bytes at `offset`, or null when fewer than `count`
@@ -177,21 +185,18 @@ class Conductor : public QADUtility::PrmSetRc<Track> {
 // counts announce (fatal otherwise); true when it does.
 bool checkConductorFile(const void* data, std::uint32_t size);
 
-// Owns the one conductor of an adaptive music, made on the first load.
-class ConductorMgr : public QKRHeapObject {
+// Owns the one conductor of an adaptive music, made on the first load on
+// the sound scene's heap.
+class ConductorMgr : public QADUtility::PrmDataMgrNode<Conductor, AutoBgm> {
  public:
-  ConductorMgr(AutoBgm* owner, QKRHeap* heap) : mOwner(owner), mHeap(heap) {}
-  ~ConductorMgr();
+  ConductorMgr(AutoBgm* owner, QKRHeap* heap) : PrmDataMgrNode(owner, heap) {}
   // True when it made the conductor now.
-  bool createConductor();
-  // Reads the conductor once from the bytes; a later call does nothing.
+  bool createConductor() { return prepare(); }
+  // Reads the conductor once from the bytes (checked against its counts
+  // first); a later call does nothing. A read that comes short is fatal.
   void loadData(const void* data, std::uint32_t size);
-  Conductor* getConductor() const { return mConductor; }
-  QKRHeap* getHeap() const { return mHeap; }
-
-  AutoBgm* mOwner;
-  QKRHeap* mHeap;
-  Conductor* mConductor = nullptr;
+  Conductor* getConductor() const { return getRecord(); }
+  QKRHeap* getHeap() { return getDataHeap(); }
 };
 
 // A melody arranger: decides whether a phrase of a masked track is played
@@ -253,6 +258,10 @@ class AutoBgm : public TSSystem::DirectedBgm {
   // The plain start; then each conductor track learns its number and the
   // sequence's track its volume.
   void startSeq() override;
+  // From the idle pause state: types 0 and 1 silence the music within one
+  // frame (0 is kept as 1), 2 ducks it to the duck volume within one frame,
+  // 3 stops it. The plain resume undoes each.
+  void pauseOn(std::int32_t type) override;
   TSSystem::SeqTrackRoot* newRootTrack() override;
 
   // Reads the conductor file named at construction from the conductor
@@ -260,6 +269,9 @@ class AutoBgm : public TSSystem::DirectedBgm {
   void loadConductor(TSSystem::LoadStatus* status);
   // The load's completion (audio task thread).
   void onConductorRead(std::uint32_t size);
+  // The conductor's data changed: the music stops at once, its tracks and
+  // directors reset; the next start plays the changed data.
+  void stopAndReset();
 
   const char* getConductorName() const { return mConductorName; }
   Conductor* getConductor() const { return mConductors != nullptr ? mConductors->getConductor() : nullptr; }

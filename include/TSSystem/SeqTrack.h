@@ -262,6 +262,9 @@ class SeqTrackRoot : public SeqTrackBase {
   // The pitch wobbles with amplitude and speed for `waitFrames` runs (for
   // ever with 0), then returns to rest.
   void wobblePitch(float amplitude, float speed, std::int32_t waitFrames, DirectorBase* director);
+  // The kit's instrument random source to `value` over `frames` (the
+  // source must exist: fatal otherwise).
+  void changeBankRand(float value, std::int32_t frames, DirectorBase* director);
 
   std::uint16_t mBaseTempo = 0;
   std::uint16_t mTempo = 0;
@@ -288,6 +291,12 @@ class SeqTrackRoot : public SeqTrackBase {
     SimpleWaitTask wait;
     PitchResetTask reset;
   } mWobbleGroup;
+  struct BankRandGroup {
+    TaskGroup group;
+    BankRandTask rand;
+    FlagWaitTask wait;
+    BankRandTask randAfter;
+  } mBankRandGroup;
 };
 
 // The root of jump music: each beat may take a requested jump.

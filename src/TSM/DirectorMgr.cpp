@@ -1,6 +1,7 @@
 // The director managers, the director accessors and the voter.
 #include "TSM/DirectorMgr.h"
 
+#include "TSM/BossBgmFader.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/AutoBgm.h"
 #include "TSSystem/SceneMgr.h"
@@ -193,6 +194,12 @@ TSSystem::DirectorBase* DirectorMgr_Scene::newDirector(int index, TSSystem::Dire
   return director;
 }
 
+DirectorMgr_Battle::~DirectorMgr_Battle() {
+  BossBgmFader::Mgr* fader = BossBgmFader::Mgr::sInstance;
+  DirectorVoter* voter = fader != nullptr ? fader->getVoter() : nullptr;
+  if (voter != nullptr && mDirectors != nullptr && voter->mDirector == mDirectors[0]) fader->setVoter(nullptr);
+}
+
 TSSystem::DirectorBase* DirectorMgr_Battle::newDirector(int index, TSSystem::DirectedBgm* music) {
   TS_ASSERT(kFile, music != nullptr);
   if (music == nullptr) return nullptr;
@@ -202,6 +209,12 @@ TSSystem::DirectorBase* DirectorMgr_Battle::newDirector(int index, TSSystem::Dir
     case 0: {
       auto* director = new TufAttackDirector(1, kFade, kFade, "tufatkD  ");
       director->setTrack(0, music->getChildTrack(10 + d));
+      BossBgmFader::Mgr* fader = BossBgmFader::Mgr::sInstance;
+      const std::uint32_t bosses = fader != nullptr ? fader->midBossCount() : 0;
+      if (bosses != 0) {
+        fader->setVoter(new DirectorVoter(static_cast<std::uint8_t>(bosses < 8 ? bosses : 8), director,
+                                          DirectorVoter::kAny));
+      }
       return director;
     }
     case 1: {

@@ -4,6 +4,7 @@
 #include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAISound.h"
 #include "TSM/BossBgmFader.h"
+#include "TSM/DirectorMgr.h"
 #include "TSM/GameEnvSe.h"
 #include "TSM/ObjBase.h"
 #include "TSM/ObjCalc.h"
@@ -65,6 +66,28 @@ void BossBgmFader::Mgr::remove(EnemyBoss* boss) {
       return;
     }
   }
+}
+
+BossBgmFader::Mgr::~Mgr() {
+  delete mVoter;
+  mVoter = nullptr;
+  unregisterInstance(this);
+}
+
+void BossBgmFader::Mgr::exec() {
+  if (mVoter != nullptr) mVoter->decide();
+}
+
+std::uint32_t BossBgmFader::Mgr::midBossCount() const {
+  std::uint32_t count = 0;
+  for (EnemyBoss* b = mBosses; b != nullptr; b = b->mNextInFader) ++count;
+  return count;
+}
+
+void BossBgmFader::Mgr::setVoter(DirectorVoter* voter) {
+  if (voter == mVoter) return;
+  delete mVoter;
+  mVoter = voter;
 }
 
 bool BossBgmFader::Mgr::anyInBattle() const {

@@ -54,6 +54,10 @@ Module::~Module() { TSSystem::ObjectHandles::forget(this); }
 
 Track* Module::getOwnerTrack() const { return static_cast<Track*>(getParentSet()); }
 
+void Module::onChanged() {
+  if (Track* track = getOwnerTrack()) track->onChanged();
+}
+
 Track::Track() : mName(nullptr, mNameText, static_cast<std::int32_t>(kNameLength), sizeof mNameText) {
   mSkipBefore = 3;
   mSkipAfter = 3;
@@ -68,11 +72,19 @@ Track::Track() : mName(nullptr, mNameText, static_cast<std::int32_t>(kNameLength
 
 Conductor* Track::getConductor() const { return static_cast<Conductor*>(getParentSet()); }
 
+void Track::onChanged() {
+  if (Conductor* conductor = getConductor()) conductor->onChanged();
+}
+
 Conductor::Conductor(AutoBgm* owner) : mOwner(owner) {
   mSkipAfter = 17;
   addParam(&mBeatInterval);
   addParam(&mTempo);
   addParam(&mCount);
+}
+
+void Conductor::onChanged() {
+  if (mOwner != nullptr) mOwner->stopAndReset();
 }
 
 bool checkConductorFile(const void* data, std::uint32_t size) {
@@ -99,34 +111,25 @@ bool checkConductorFile(const void* data, std::uint32_t size) {
   return true;
 }
 
-ConductorMgr::~ConductorMgr() { delete mConductor; }
-
-bool ConductorMgr::createConductor() {
-  if (mConductor != nullptr) return false;
-  QKRHeap* heap = mHeap != nullptr ? mHeap : QKRHeap::getCurrentHeap();
-  void* block = QKRHeap::alloc(sizeof(Conductor), 4, heap);
-  TS_ASSERT(kFile, block != nullptr);
-  if (block == nullptr) return false;
-  mConductor = new (block) Conductor(mOwner);
-  return true;
-}
-
 void ConductorMgr::loadData(const void* data, std::uint32_t size) {
-  if (mConductor != nullptr) return;
+  if (getConductor() != nullptr) return;
   // Every record the counts announce must lie in the file before anything
   // is read or made.
   if (!checkConductorFile(data, size)) return;
-  if (!createConductor()) return;
-  QKRHeap* previous = QKRHeap::getCurrentHeap();
-  if (mHeap != nullptr) QKRHeap::makeCurrent(mHeap);
-  QSUMemoryInputStream stream(data, static_cast<std::int32_t>(size));
-  mConductor->read(stream);
+  if (!createConductor()) {
+    TS_ASSERT(kFile, getConductor() != nullptr);
+    return;
+  }
+  // The tracks and modules are made on the manager's heap.
+  QKRHeap* previous = QKRHeap::makeCurrent(getParseHeap());
+  const bool read = parse(const_cast<void*>(data), size);
   QKRHeap::makeCurrent(previous);
-  for (std::uint32_t i = 0; i < mConductor->getTrackCount(); ++i) {
-    mConductor->getTrack(i)->mNumber = static_cast<std::uint8_t>(i);
+  Conductor* conductor = getConductor();
+  for (std::uint32_t i = 0; i < conductor->getTrackCount(); ++i) {
+    conductor->getTrack(i)->mNumber = static_cast<std::uint8_t>(i);
   }
   // A read that came short (the heap full, or the file cut) is fatal.
-  TS_ASSERT(kFile, stream.isGood());
+  TS_ASSERT(kFile, read);
 }
 
 AutoBgm::AutoBgm(const char* conductor, const char* name, const TSSystem::SeqInfo& info, std::uint8_t waveScene,
@@ -140,6 +143,7 @@ AutoBgm::AutoBgm(const char* conductor, const char* name, const TSSystem::SeqInf
     if (mConductorName != nullptr) std::memcpy(mConductorName, conductor, length + 1);
   }
   mConductors = new ConductorMgr(this, heap);
+  mConductors->setName(conductor);
 }
 
 AutoBgm::~AutoBgm() {
@@ -188,6 +192,8 @@ void AutoBgm::loadConductor(TSSystem::LoadStatus* status) {
     mLoadBuffer = nullptr;
   }
 }
+
+void AutoBgm::stopAndReset() { stopSeq(0); }
 
 void AutoBgm::onConductorRead(std::uint32_t size) {
   if (mConductors != nullptr && mLoadBuffer != nullptr) mConductors->loadData(mLoadBuffer, size);

@@ -360,6 +360,33 @@ std::int32_t AutoBgmSeqTrackRoot::beat() {
   return conductor->mBeatInterval.get();
 }
 
+void AutoBgm::pauseOn(std::int32_t type) {
+  if (mPauseState != kNotPaused) return;
+  QAISound** slot = getHandle();
+  TS_ASSERT(kFile, type >= 0 && type <= 3);
+  if (slot == nullptr || type < 0 || type > 3) return;
+  mPauseState = type == kFullPause ? kSilenced : type;
+  QAISound* sound = *slot;
+  if (sound == nullptr) {
+    mPauseState = kNotPaused;
+    return;
+  }
+  switch (type) {
+    case kFullPause:
+    case kSilenced:
+      sound->setVolume(0.0f, 1, 11);
+      break;
+    case kDucked: {
+      const float duck = static_cast<float>(mDuckVolume) / 127.0f;
+      sound->setVolume(duck < 1.0f ? duck : 1.0f, 1, 11);
+      break;
+    }
+    default:
+      stopSeq(0);
+      break;
+  }
+}
+
 TSSystem::SeqTrackRoot* AutoBgm::newRootTrack() { return new AutoBgmSeqTrackRoot(mConductors); }
 
 void AutoBgm::startSeq() {

@@ -391,6 +391,18 @@ void SeqTrackRoot::wobblePitch(float amplitude, float speed, std::int32_t waitFr
   appendGroup(&w.group, director);
 }
 
+void SeqTrackRoot::changeBankRand(float value, std::int32_t frames, DirectorBase* director) {
+  TS_ASSERT(kFile, gInstRand != nullptr);
+  if (gInstRand == nullptr) return;
+  removeGroup(&mBankRandGroup.group);
+  {
+    qstl::os::InterruptsOff off;
+    mBankRandGroup.rand.setFade(value, frames);
+  }
+  TaskBase* const tasks[] = {&mBankRandGroup.rand};
+  queue(&mBankRandGroup.group, director, tasks, 1);
+}
+
 void SeqTrackRoot_JumpBgm::onBeat() {
   if (mJumps != nullptr) mJumps->onBeat(mBeatFlags);
 }

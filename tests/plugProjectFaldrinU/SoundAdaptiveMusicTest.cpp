@@ -1,7 +1,8 @@
 // Adaptive music: conductor files read record by record and refused when
 // their counts promise more than they hold; the conductor's answers to the
 // sequence (track and module starts, step decisions, cycles, patterns and
-// phrases), its generator, and the object handles of the sequences.
+// phrases), its generator, the object handles of the sequences, its pauses
+// and the stop of a music whose conductor data changed.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -380,6 +381,74 @@ TEST_F(SoundAdaptiveMusic, HandlesWrapAfter4096ObjectsAndADestroyedModuleReadsAs
   music.reset();
   EXPECT_EQ(TSSystem::ObjectHandles::read(&track_, 20, TSSystem::ObjectHandles::kModule), nullptr)
       << "the music's modules left the table with it";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(SoundAdaptiveMusic, PausesSilenceOrDuckWithinAFrameAndTheFullPauseIsKeptAsSilence) {
+  using TSSystem::SeqBase;
+  struct Case {
+    std::int32_t type;
+    std::int32_t state;
+    float channel11;
+  };
+  const Case cases[] = {{SeqBase::kFullPause, SeqBase::kSilenced, 0.0f},
+                        {SeqBase::kSilenced, SeqBase::kSilenced, 0.0f},
+                        {SeqBase::kDucked, SeqBase::kDucked, 38.0f / 127.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto music = makeMusic();
+    TSSystem::SeqSound sound;
+    music->mSound = &sound;
+    music->pauseOn(c.type);
+    EXPECT_EQ(music->mPauseState, c.state);
+    EXPECT_NEAR(sound.volumeMove(11).target, c.channel11, 1e-6f);
+    EXPECT_EQ(sound.volumeMove(11).stepsLeft, 2) << "a move of one frame";
+    EXPECT_EQ(sound.mPauseMode, 0) << "the tracks are not paused";
+    music->pauseOn(SeqBase::kDucked);
+    EXPECT_EQ(music->mPauseState, c.state) << "only from the idle state";
+    music->pauseOff();
+    EXPECT_EQ(music->mPauseState, SeqBase::kNotPaused);
+    EXPECT_FLOAT_EQ(sound.volumeMove(11).target, 1.0f);
+    EXPECT_GT(sound.volumeMove(11).stepsLeft, 1) << "the plain resume fades back";
+    music->mSound = nullptr;
+  }
+  // Type 3 stops the music: its tracks' lists reset.
+  auto music = makeMusic();
+  TSSystem::SeqSound sound;
+  music->mSound = &sound;
+  music->getChildTrack(0)->setVolume(0.5f, 4, nullptr);
+  music->pauseOn(SeqBase::kStopped);
+  EXPECT_EQ(music->mPauseState, SeqBase::kStopped);
+  EXPECT_EQ(music->getChildTrack(0)->groupCount(), 0u);
+  music->mSound = nullptr;
+  // Nothing plays: not paused; a type above 3 is fatal.
+  auto silent = makeMusic();
+  silent->pauseOn(SeqBase::kSilenced);
+  EXPECT_EQ(silent->mPauseState, SeqBase::kNotPaused);
+  EXPECT_EQ(panics_.only(), "");
+  silent->pauseOn(4);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_EQ(silent->mPauseState, SeqBase::kNotPaused);
+}
+
+TEST_F(SoundAdaptiveMusic, AChangedModuleStopsAndResetsItsMusicThroughTheTrackAndTheConductor) {
+  ConductorTrackSpec track;
+  track.modules = {ConductorModuleSpec{}};
+  ConductorSpec spec;
+  spec.tracks = {track};
+  auto music = makeMusic();
+  EXPECT_STREQ(music->mConductors->getName(), "test.cnd");
+  Conductor* c = load(*music, test_support::write_conductor(spec));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->mOwner, music.get());
+  TSSystem::SeqSound sound;
+  music->mSound = &sound;
+  for (int child : {0, 5}) music->getChildTrack(child)->setVolume(0.5f, 4, nullptr);
+  music->getRootTrack()->changeTempo(0.7f, 10, nullptr);
+  c->getTrack(0)->getModule(0)->onChanged();
+  for (int child : {0, 5}) EXPECT_EQ(music->getChildTrack(child)->groupCount(), 0u) << child;
+  EXPECT_EQ(music->getRootTrack()->groupCount(), 0u);
+  music->mSound = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -1,13 +1,14 @@
 // Music directors and the task groups they queue on a directed music's
 // tracks: the on/off states, readiness once every track is bound, the
-// one-shot and switcher kinds, the copy actor, fades, the pitch wobble and
-// a restarted fade.
+// one-shot and switcher kinds, the copy actor, fades, the pitch wobble, a
+// restarted fade and the instrument random source's fade.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "Quarto/QAS/QASBank.h"
 #include "Quarto/QAS/QASTrack.h"
 #include "TSSystem/Director.h"
 #include "TSSystem/Seq.h"
@@ -275,6 +276,37 @@ TEST_F(SoundDirector, ThePitchWobbleRepeatsWithItsSpeedAndAWaitEndsIt) {
   const std::vector<float> expected = {0.01f, 0.02f, 0.03f, 0.03f, 0.03f, 0.0f, 0.0f};
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(pitches[i], expected[i], 1e-5f) << i;
   EXPECT_EQ(root.groupCount(), 0u);
+}
+
+TEST_F(SoundDirector, TheRandomBankGroupFadesTheInstrumentRandomSourceWhenThereIsOne) {
+  ASSERT_NE(TSSystem::gInstRand, nullptr) << "made at start-up";
+  const float resting = TSSystem::gInstRand->mRange;
+  TSSystem::gInstRand->mRange = 0.0f;
+  TSSystem::SeqTrackRoot root;
+  QASTrack track;
+  root.bindTrack(&track);
+  Music music;
+  DirectorBase* director = music.directors->getDirector(0);
+  root.changeBankRand(0.4f, 4, director);
+  EXPECT_TRUE(root.hasTaskOf(director));
+  std::vector<float> ranges;
+  for (int i = 0; i < 6; ++i) {
+    root.exec();
+    ranges.push_back(TSSystem::gInstRand->mRange);
+  }
+  const std::vector<float> expected = {0.2f, 0.3f, 0.4f, 0.5f, 0.4f, 0.4f};
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(ranges[i], expected[i], 1e-5f) << i;
+  EXPECT_EQ(root.groupCount(), 0u) << "the emptied group has left";
+  EXPECT_EQ(panics_.only(), "");
+
+  // Without the source nothing is queued.
+  QASInstRand* source = TSSystem::gInstRand;
+  TSSystem::gInstRand = nullptr;
+  root.changeBankRand(0.1f, 2, director);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  EXPECT_EQ(root.groupCount(), 0u);
+  TSSystem::gInstRand = source;
+  TSSystem::gInstRand->mRange = resting;
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The game's music directors as the scene manager builds them from the
 // track maps: which tracks each director drives, the volume by distance of
 // event and enemy groups, the voting director, the picture book's full
-// volume, the versus accessors and the shared voter.
+// volume, the versus accessors, the shared voter and the boss theme's
+// voter over the mid bosses.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Game/Navi.h"
 #include "Quarto/QAS/QASTrack.h"
+#include "TSM/BossBgmFader.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/Directors.h"
 #include "TSSystem/AutoBgm.h"
@@ -229,6 +231,43 @@ TEST_F(SoundMusicDirectors, VersusScenesHaveTheirOwnDirectorsAndVotes) {
   }
   TSM::DirectorVoter none(0, target, TSM::DirectorVoter::kAny);
   EXPECT_EQ(panics_.only(), "T2Assert");
+}
+
+TEST_F(SoundMusicDirectors, TheBossThemesAttackDirectorVotesOverTheFadersMidBosses) {
+  TSM::BossBgmFader::Mgr* fader = TSM::BossBgmFader::Mgr::sInstance;
+  ASSERT_NE(fader, nullptr);
+  TSSystem::DirectedBgm* lonely = scenes()->newBossBgm("m_boss.bms", TSSystem::bossSeqInfo());
+  EXPECT_EQ(fader->getVoter(), nullptr) << "no mid boss listed: no voter";
+  delete lonely;
+
+  TSM::EnemyBoss bosses[3];
+  for (TSM::EnemyBoss& boss : bosses) fader->add(&boss);
+  ASSERT_EQ(fader->midBossCount(), 3u);
+  TSSystem::DirectedBgm* music = scenes()->newBossBgm("m_boss.bms", TSSystem::bossSeqInfo());
+  ASSERT_EQ(panics_.only(), "");
+  DirectorBase* attack = music->mDirectors->getDirector(0);
+  EXPECT_NE(dynamic_cast<TSM::TufAttackDirector*>(attack), nullptr);
+  EXPECT_EQ(tracksOf(music, 0), std::vector<int>{10});
+  TSM::DirectorVoter* voter = fader->getVoter();
+  ASSERT_NE(voter, nullptr);
+  EXPECT_EQ(voter->mCount, 3);
+  EXPECT_EQ(voter->mMode, TSM::DirectorVoter::kAny);
+  EXPECT_EQ(voter->mDirector, attack);
+
+  // The fader's frame lets the voter decide: one boss's on-vote is enough,
+  // a frame without votes turns the director off.
+  bindAll(music);
+  voter->voteOff(0);
+  voter->voteOn(2);
+  fader->exec();
+  EXPECT_TRUE(attack->isOn());
+  fader->exec();
+  EXPECT_EQ(attack->getState(), DirectorBase::kOff);
+  // The music goes: the fader keeps no voter of its directors.
+  delete music;
+  EXPECT_EQ(fader->getVoter(), nullptr);
+  for (TSM::EnemyBoss& boss : bosses) fader->remove(&boss);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace

@@ -59,4 +59,41 @@ class DataMgrNode : public DataLoadMgrNode {
   StrPrm mNamePrm;
 };
 
+// A data manager node owning one parameter record of kind T, made for its
+// owner on the first load on the manager's heap (all its allocations go
+// there), and read from the loaded bytes. T is a parameter set built from
+// an Owner pointer. The node does not keep the bytes it parses.
+template <typename T, typename Owner>
+class PrmDataMgrNode : public DataMgrNode {
+ public:
+  PrmDataMgrNode(Owner* owner, QKRHeap* heap) : mOwner(owner), mHeap(heap) {}
+  ~PrmDataMgrNode() override { delete mRecord; }
+
+  QKRHeap* getParseHeap() override { return getDataHeap(); }
+  QKRHeap* getDataHeap() override { return mHeap != nullptr ? mHeap : QKRHeap::getCurrentHeap(); }
+  // Makes the record when there is none; true when it made it now.
+  bool prepare() override {
+    if (mRecord != nullptr) return false;
+    void* block = QKRHeap::alloc(static_cast<std::uint32_t>(sizeof(T)), alignof(T) < 4 ? 4 : static_cast<int>(alignof(T)),
+                                 getDataHeap());
+    if (block == nullptr) return false;
+    mRecord = new (block) T(mOwner);
+    return true;
+  }
+  // Reads the record from the bytes; false when they ran short.
+  bool parse(void* data, std::uint32_t size) override {
+    if (mRecord == nullptr) return false;
+    QSUMemoryInputStream in(data, static_cast<std::int32_t>(size));
+    mRecord->read(in);
+    return in.isGood();
+  }
+  T* getRecord() const { return mRecord; }
+  Owner* getOwner() const { return mOwner; }
+
+ protected:
+  Owner* mOwner;
+  QKRHeap* mHeap;
+  T* mRecord = nullptr;
+};
+
 }  // namespace QADUtility
