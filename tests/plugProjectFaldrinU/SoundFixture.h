@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Quarto/QAI/QAIBasic.h"
@@ -50,9 +51,7 @@ class SoundTest : public system_test::SystemTest {
       if (QASDiscTask::getThread() != nullptr) qas_test::waitForDiscTasks();
       ++waits();
     });
-    auto files = test_support::game_boot_files();
-    for (auto& file : test_support::sound_scene_files()) files.push_back(std::move(file));
-    kit().insertDisc(files);
+    kit().insertDisc(discFiles());
     QKRHeap::makeCurrent(sys->mSystemHeap);
     sys->createSoundSystem();
     section_ = QKRExpHeap::create(0x200000, QKRHeap::getRootHeap(), true);
@@ -69,6 +68,12 @@ class SoundTest : public system_test::SystemTest {
     }
   }
   virtual bool audioOn() const { return false; }
+  // The disc: the boot files with the cave scenes' conductor lists.
+  virtual std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
+    auto files = test_support::game_boot_files();
+    for (auto& file : test_support::sound_scene_files()) files.push_back(std::move(file));
+    return files;
+  }
   // The boss-music fader a game section makes before its sound scene (an
   // in-game scene deletes it with itself).
   static void ensureFader() {

@@ -236,6 +236,10 @@ SeqWriter& SeqWriter::jumpIfZero(std::uint32_t offset) {
   bytes({0xC8, 0x01});
   return u24(offset);
 }
+SeqWriter& SeqWriter::jumpIfOne(std::uint32_t offset) {
+  bytes({0xC8, 0x03});
+  return u24(offset);
+}
 SeqWriter& SeqWriter::onInterrupt(std::uint8_t interrupt, std::uint32_t offset) {
   bytes({0xDF, interrupt});
   return u24(offset);
@@ -244,6 +248,20 @@ SeqWriter& SeqWriter::returnFromInterrupt() { return bytes({0xE3}); }
 SeqWriter& SeqWriter::setReg(std::uint8_t reg, std::uint8_t value) { return bytes({0xA4, reg, value}); }
 SeqWriter& SeqWriter::portFromReg(std::uint8_t port, std::uint8_t reg) { return bytes({0xCC, port, reg}); }
 SeqWriter& SeqWriter::regFromPort(std::uint8_t reg, std::uint8_t port) { return bytes({0xCB, port, reg}); }
+SeqWriter& SeqWriter::setReg16(std::uint8_t reg, std::uint16_t value) {
+  bytes({0xAC, reg});
+  return u16(value);
+}
+SeqWriter& SeqWriter::copyReg(std::uint8_t reg, std::uint8_t from) { return bytes({0xA0, reg, from}); }
+SeqWriter& SeqWriter::andReg(std::uint8_t reg, std::uint8_t mask) { return bytes({0xA9, 0x34, reg, mask}); }
+SeqWriter& SeqWriter::waitReg(std::uint8_t reg) { return bytes({0xCF, reg}); }
+SeqWriter& SeqWriter::userCommand(std::uint16_t command) {
+  bytes({0xE7});
+  return u16(command);
+}
+SeqWriter& SeqWriter::holdNote(std::uint8_t key, std::uint8_t velocity, std::uint8_t slot) {
+  return bytes({key, slot & 7, velocity});
+}
 SeqWriter& SeqWriter::end() { return bytes({0xFF}); }
 
 }  // namespace test_support

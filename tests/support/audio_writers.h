@@ -134,12 +134,24 @@ class SeqWriter {
   // Jump to `offset`; an interrupt handler at `offset`; back from a handler.
   SeqWriter& jump(std::uint32_t offset);
   SeqWriter& jumpIfZero(std::uint32_t offset);  // when the last register written is 0
+  SeqWriter& jumpIfOne(std::uint32_t offset);   // when register 3 is 1
   SeqWriter& onInterrupt(std::uint8_t interrupt, std::uint32_t offset);
   SeqWriter& returnFromInterrupt();
   // Register `reg` := value; port `port` := register `reg`.
   SeqWriter& setReg(std::uint8_t reg, std::uint8_t value);
   SeqWriter& portFromReg(std::uint8_t port, std::uint8_t reg);
   SeqWriter& regFromPort(std::uint8_t reg, std::uint8_t port);
+  // Register `reg` := a 16-bit value; := register `from`; &= a byte. Each
+  // write also sets register 3 (registers 0-2 keep their low byte).
+  SeqWriter& setReg16(std::uint8_t reg, std::uint16_t value);
+  SeqWriter& copyReg(std::uint8_t reg, std::uint8_t from);
+  SeqWriter& andReg(std::uint8_t reg, std::uint8_t mask);
+  // Waits as many ticks as register `reg` holds.
+  SeqWriter& waitReg(std::uint8_t reg);
+  // The game's user command `command`; its answer lands in register 3.
+  SeqWriter& userCommand(std::uint16_t command);
+  // A note held in `slot` (1-7) until released; the track carries on.
+  SeqWriter& holdNote(std::uint8_t key, std::uint8_t velocity, std::uint8_t slot);
   SeqWriter& end();
   std::size_t size() const { return data_.size(); }
   const std::vector<std::uint8_t>& data() const { return data_; }

@@ -140,6 +140,24 @@ const char* const kMusic[] = {"se.bms", "n_tutorial.bms", "forest.bms", "yakushi
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files() {
+  return sound_disc_files(SoundDiscChanges{});
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(const SoundDiscChanges& changes) {
+  // A member of `changed` by that name, or the usual one.
+  const auto memberOr = [](const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& changed,
+                           const std::string& name, std::vector<std::uint8_t> usual) {
+    for (const auto& member : changed) {
+      if (member.first == name) return member.second;
+    }
+    return usual;
+  };
+  const auto isUsual = [](const char* const* names, std::size_t count, const std::string& name) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (name == names[i]) return true;
+    }
+    return false;
+  };
   SoundInfoTableSpec info;
   // Category 0: creature effects of distinct priorities (entries 0..2 at
   // 50, 3 at 40, 4 at 60); 5 and 6 cut their volume at random (bits 4-7 of
@@ -159,16 +177,21 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   setup.bankList(2, {{instBank(), 0, 0}});
   RarcWriter seqs("seqs");
   for (const char* name : kMusic) {
-    seqs.add(name, std::string(name) == "se.bms" ? effects() : music(), 0x10, 0);
+    seqs.add(name, memberOr(changes.sequences, name, std::string(name) == "se.bms" ? effects() : music()), 0x10, 0);
+  }
+  for (const auto& member : changes.sequences) {
+    if (!isUsual(kMusic, std::size(kMusic), member.first)) seqs.add(member.first, member.second, 0x10, 0);
   }
   // Every conductor the scene choice names: one track of one module.
   ConductorSpec conductor;
   conductor.tracks = {ConductorTrackSpec{}};
   conductor.tracks[0].modules = {ConductorModuleSpec{}};
   RarcWriter conductors("conductor");
-  for (const char* name : {"caverelax.cnd", "caverelax_00.cnd", "cavesoil_00_0.cnd", "caveconc_05_0.cnd",
-                           "caveconc_00_0.cnd", "cavekeyget.cnd"}) {
-    conductors.add(name, write_conductor(conductor));
+  const char* const kConductors[] = {"caverelax.cnd",     "caverelax_00.cnd",  "cavesoil_00_0.cnd",
+                                     "caveconc_05_0.cnd", "caveconc_00_0.cnd", "cavekeyget.cnd"};
+  for (const char* name : kConductors) conductors.add(name, memberOr(changes.conductors, name, write_conductor(conductor)));
+  for (const auto& member : changes.conductors) {
+    if (!isUsual(kConductors, std::size(kConductors), member.first)) conductors.add(member.first, member.second);
   }
   std::string bgmList;
   for (const char* name : kMusic) bgmList += std::string(name) + " 100\n";

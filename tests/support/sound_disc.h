@@ -17,6 +17,13 @@
 namespace test_support {
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files();
+// The same with some members of the sequence and conductor archives
+// replaced or added (by member name).
+struct SoundDiscChanges {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sequences;
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> conductors;
+};
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(const SoundDiscChanges& changes);
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_scene_files();
 // The four track maps, each with a record for every music and conductor
 // of the disc (read when a directed music is made, not at boot).
