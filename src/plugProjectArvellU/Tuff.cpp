@@ -15,6 +15,7 @@
 #include "Game/MapMgr.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
+#include "Game/Onyon.h"
 #include "Game/PlayData.h"
 #include "Game/SeaMgr.h"
 #include "Game/ShadowMgr.h"
@@ -163,6 +164,12 @@ float Tuff::getColourScale() const {
 
 void Tuff::onKill(CreatureKillArg* arg) {
   auto* kill = static_cast<TuffKillArg*>(arg);
+  // In versus a negative flags word (a tuff that lost a battle) gives
+  // the nest of its colour one more seed to spit out.
+  if (kill != nullptr && kill->mFlags < 0 && gameSystem != nullptr && gameSystem->isVersusMode() &&
+      ItemOnyon::mgr != nullptr && mColourKind <= kYellow) {
+    if (Onyon* nest = ItemOnyon::mgr->getOnyon(mColourKind)) nest->addVersusSeed();
+  }
   endDope();
   mEffectSet->killAll();
   if (kill == nullptr || !kill->isNoDeath()) {

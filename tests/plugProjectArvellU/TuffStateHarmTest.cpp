@@ -12,6 +12,7 @@
 #include "Game/CollPart.h"
 #include "Game/CutSceneRequest.h"
 #include "Game/Interaction.h"
+#include "Game/Onyon.h"
 #include "Game/PlayData.h"
 #include "Game/SeaMgr.h"
 #include "Game/TimeMgr.h"
@@ -419,6 +420,38 @@ TEST_F(TuffStateHarmTest, ASwallowedTuffSpatOutWalksAndPanicRefusesBlowsPanicsAn
   panicking->mFsm->transit(panicking, TUFF_Panic, &again);
   EXPECT_EQ(panicking->getStateID(), TUFF_Panic);
   EXPECT_EQ(panicOf(panicking).mKind, PanicStateArg::kFire);
+}
+
+TEST_F(TuffStateHarmTest, ABattleDeathInVersusGivesItsColoursNestASeedAndIsARealDeath) {
+  ItemOnyon::Mgr nests;
+  ItemOnyon::mgr = &nests;
+  const struct {
+    GameMode mode;
+    int killKind;
+    int seeds;  // one more seed pending at the red nest
+  } cases[] = {{kModeVersus, 1, 1}, {kModeVersus, 0, 0}, {kModeStory, 1, 0}};
+  gameSystem->mMode = kModeVersus;
+  Onyon* blue = nests.birth(0, Tuff::kBlue);
+  Onyon* red = nests.birth(0, Tuff::kRed);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kill kind " << c.killKind);
+    gameSystem->mMode = c.mode;
+    const int redBefore = red->mSeedsPending;
+    const int blueBefore = blue->mSeedsPending;
+    Tuff* tuff = born(Tuff::kRed);
+    DyingStateArg arg(-1, c.killKind);
+    tuff->mFsm->transit(tuff, TUFF_Dying, &arg);
+    tuff->mSoundObject->clearLog();
+    SysShape::KeyEvent key;
+    key.mType = SysShape::KeyEvent::kAnimationEnd;
+    tuff->onKeyEvent(key);
+    EXPECT_FALSE(tuff->Creature::isAlive());
+    EXPECT_EQ(red->mSeedsPending - redBefore, c.seeds);
+    EXPECT_EQ(blue->mSeedsPending, blueBefore);
+    EXPECT_EQ(tuff->mSoundObject->countOf(10256), 1) << "the death sound: not a silent removal";
+  }
+  ItemOnyon::mgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
