@@ -1,7 +1,7 @@
 // The captain's special and scripted moves as the game runs them: lying
 // as the "vesk" pellet and getting up or being whistled awake, holding and
-// throwing a bomb, rising into the ship, jumping into a hole, a route walk
-// without a goal and the retired climb.
+// throwing a bomb, walking to the ship and rising into it, jumping into a
+// hole, a route walk node by node or without a goal and the retired climb.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,11 @@
 
 #include "Game/BaseItem.h"
 #include "Game/Interaction.h"
+#include "Game/MapMgr.h"
+#include "Game/NaviStateScripted.h"
+#include "Game/Onyon.h"
+#include "Game/Pathfinder.h"
+#include "Game/Route.h"
 #include "Game/NaviState.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
@@ -18,11 +23,25 @@
 #include "musl_math.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
+#include "support/world_writers.h"
 #include "sysCommonU/PanicCapture.h"
+#include "sysCommonU/Stream.h"
 
 namespace {
 
 using namespace Game;
+
+struct FlatMap : public MapMgr {
+  void getBoundBox2d(float[4]) override {}
+  void getBoundBox(BoundBox&) override {}
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo&, float) override {}
+  float getHeight(const Vector3f&) override { return 0.0f; }
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+};
+
+float ground(const Vector3f& v) { return std::hypot(v.x, v.z); }
 
 class NaviStateScriptedTest : public tuff_test::TuffWorldTest {
  protected:
@@ -44,6 +63,8 @@ class NaviStateScriptedTest : public tuff_test::TuffWorldTest {
     PelletList::clear();
     delete ItemHole::mgr;
     ItemHole::mgr = nullptr;
+    delete ItemOnyon::mgr;
+    ItemOnyon::mgr = nullptr;
     delete playData_;
     TuffWorldTest::TearDown();
   }
@@ -213,6 +234,119 @@ TEST_F(NaviStateScriptedTest, TheHoleJumpLeaps240WithTheMapOffAndARouteWalkNeeds
   common_test::PanicCapture panics;
   navi->transit(NSID_Climb, nullptr);
   EXPECT_EQ(panics.only(), "navi climb\n");
+}
+
+TEST_F(NaviStateScriptedTest, TheCaptainWalksToTheShipsDoorAtHalfSpeedAndRisesFromThereTowardItsGoal) {
+  Navi* navi = walking(0, Vector3f(-40.0f, 0.0f, 90.0f));
+  navi->transit(NSID_Demo_Ufo, nullptr);
+  auto* ufo = static_cast<NaviDemo_UfoState*>(navi->mCurrentState);
+  navi->mFsm->exec(navi);
+  EXPECT_EQ(ufo->mSubState, 0) << "no ship: it waits";
+  EXPECT_FLOAT_EQ(ground(navi->mTargetVelocity), 0.0f);
+
+  ItemOnyon::mgr = new ItemOnyon::Mgr();
+  Onyon* ship = ItemOnyon::mgr->birth(2, 0);
+  ASSERT_EQ(ItemOnyon::mgr->mSlots[4], ship);
+  ship->setFaceDir(1.5707964f);
+  ship->setPosition(Vector3f(200.0f, 0.0f, -30.0f), false);
+  // The model's "goal" joint, high above the ship.
+  ship->mHasGoalJoint = 1;
+  ship->mGoalPosition = Vector3f(210.0f, 150.0f, -25.0f);
+  const Vector3f door = ship->getDeliveryPos();
+  ASSERT_NEAR(ground(door - ship->getPosition()), 135.0f, 0.01f);
+  const float half = navi->getParms()->mNaviParms.mWalkSpeed() * 0.5f;
+  int ticks = 0;
+  for (; ticks < 2000; ++ticks) {
+    const Vector3f to = door - navi->mPosition;
+    navi->mFsm->exec(navi);
+    if (ufo->mSubState != 0) break;
+    ASSERT_GE(ground(to), 30.0f) << ticks;
+    const Vector3f v = navi->mTargetVelocity;
+    EXPECT_NEAR(ground(v), half, 1e-3f) << ticks;
+    EXPECT_NEAR(v.x * to.z - v.z * to.x, 0.0f, 1e-2f * ground(to)) << "toward the door, " << ticks;
+    EXPECT_GT(v.x * to.x + v.z * to.z, 0.0f) << ticks;
+    navi->setPosition(navi->mPosition + v * (1.0f / 60.0f), false);
+  }
+  ASSERT_EQ(ufo->mSubState, 1);
+  const Vector3f start = navi->mPosition;
+  EXPECT_LT(ground(door - start), 30.0f);
+  EXPECT_GT(ticks, 10) << "it walked there";
+  EXPECT_FLOAT_EQ(ground(navi->mTargetVelocity), 0.0f) << "stopped";
+  EXPECT_FLOAT_EQ(navi->mVelocity.y, 0.0f);
+  // The rise starts where it stopped and measures to the ship's goal.
+  EXPECT_EQ(ufo->mStart.x, start.x);
+  EXPECT_EQ(ufo->mStart.z, start.z);
+  EXPECT_EQ(ufo->mGoal.y, 150.0f);
+  const Vector3f span = ship->mGoalPosition - start;
+  EXPECT_NEAR(ufo->mDistance, std::sqrt(span.x * span.x + span.y * span.y + span.z * span.z), 1e-3f);
+  EXPECT_FLOAT_EQ(ufo->mProgress, 0.0f);
+  EXPECT_FLOAT_EQ(ufo->mRiseSpeed, 0.0f);
+  while (ufo->mSubState == 1 && ticks < 4000) {
+    navi->mFsm->exec(navi);
+    ++ticks;
+  }
+  EXPECT_GT(navi->mPosition.y, 100.0f) << "carried up toward the goal";
+  navi->mFsm->exec(navi);
+  EXPECT_EQ(navi->getStateID(), NSID_Walk);
+}
+
+TEST_F(NaviStateScriptedTest, ARouteWalkGoesAtOneHundredFiftyAndTakesTheNextNodeWithinFifteen) {
+  FlatMap map;
+  mapMgr = &map;
+  panics_.messages().clear();  // the map's water: no archive here
+  GameRouteMgr route;
+  // An L of four points; the goal lies beside the last one.
+  const std::string text = test_support::route_text(
+      {{{0, 0, 0}, 10, {1}}, {{120, 0, 0}, 10, {0, 2}}, {{120, 0, 90}, 10, {1, 3}}, {{-60, 0, 90}, 10, {2}}});
+  RamStream stream(const_cast<char*>(text.data()), static_cast<int>(text.size()));
+  stream.setTextMode();
+  route.read(stream);
+  map.mRouteMgr = &route;
+  Pathfinder finder;
+  finder.setup(4, &route);
+  pathfinder = &finder;
+
+  Navi* navi = walking(0, Vector3f(40.0f, 0.0f, -7.0f));
+  NaviPathMoveArg goal(Vector3f(-57.0f, 0.0f, 94.0f));
+  navi->transit(NSID_PathMove, &goal);
+  ASSERT_EQ(navi->getStateID(), NSID_PathMove);
+  auto* move = static_cast<NaviPathMoveState*>(navi->mCurrentState);
+  ASSERT_NE(move->mHandle, 0u);
+  navi->mFsm->exec(navi);
+  EXPECT_EQ(move->mSubState, 0) << "the search runs";
+  for (int i = 0; i < 50 && finder.check(move->mHandle) == PathfindContext::kSearching; ++i) finder.update();
+  navi->mFsm->exec(navi);
+  ASSERT_EQ(move->mSubState, 1);
+  ASSERT_GE(move->mNodeCount, 3);
+  EXPECT_EQ(move->mNodes[move->mNodeCount - 1], 3) << "the point nearest the goal";
+  EXPECT_EQ(move->mNodes[move->mNodeCount - 2], 2);
+
+  int taken = 0;
+  for (int tick = 0; tick < 2000 && navi->getStateID() == NSID_PathMove; ++tick) {
+    const int node = move->mCurrentNode;
+    const Vector3f to = route.getWayPoint(move->mNodes[node])->mPosition - navi->mPosition;
+    navi->mFsm->exec(navi);
+    if (navi->getStateID() != NSID_PathMove) {
+      EXPECT_LT(ground(to), 15.0f);
+      EXPECT_EQ(node, move->mNodeCount - 1) << "past the last node";
+      break;
+    }
+    const bool near = ground(to) < 15.0f;
+    EXPECT_EQ(move->mCurrentNode, near ? node + 1 : node) << tick;
+    taken += near ? 1 : 0;
+    const Vector3f v = navi->mTargetVelocity;
+    EXPECT_NEAR(ground(v), 150.0f, 1e-2f) << tick;
+    EXPECT_NEAR(v.x * to.z - v.z * to.x, 0.0f, 1e-2f * ground(to) + 1e-3f) << "along d, " << tick;
+    navi->setPosition(navi->mPosition + v * (1.0f / 60.0f), false);
+  }
+  EXPECT_EQ(navi->getStateID(), NSID_Walk);
+  EXPECT_EQ(taken, move->mNodeCount - 1) << "every node but the last taken in turn";
+  EXPECT_EQ(move->mHandle, 0u) << "the search released";
+  EXPECT_LT(ground(navi->mPosition - Vector3f(-60.0f, 0.0f, 90.0f)), 15.0f);
+  pathfinder = nullptr;
+  map.mRouteMgr = nullptr;
+  mapMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
