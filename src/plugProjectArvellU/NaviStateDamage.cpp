@@ -10,6 +10,7 @@
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/RumbleMgr.h"
+#include "TSM/DirectorMgr.h"
 #include "TSM/Navi.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/SceneMgr.h"
@@ -68,12 +69,13 @@ Vector3f mainStick(Navi* navi) {
 }  // namespace
 
 void Navi::startDamageCue() {
-  // The versus scene (kind 7) has no damage cue.
-  if (TSSystem::SceneMgr::sInstance != nullptr) {
-    auto* scene = dynamic_cast<TSM::SceneBase*>(TSSystem::SceneMgr::sInstance->getCurrentScene());
-    if (scene != nullptr && scene->mInfo != nullptr && scene->mInfo->mKind == 7) return;
+  // The music's damage director bends its pitch once; the versus scene
+  // (kind 7) has none. Without a sound scene there is nothing to cue.
+  if (TSSystem::SceneMgr::sInstance == nullptr || TSSystem::SceneMgr::sInstance->getCurrentScene() == nullptr) return;
+  if (TSSystem::DirectorBase* damage = TSM::getDamageDirector()) {
+    damage->directOn();
+    ++mDamageCues;
   }
-  ++mDamageCues;
 }
 
 // ---- Flick ----

@@ -1,5 +1,5 @@
 // The captain's harm states as the game runs them: a flick slides him
-// into KokeDamage, Damaged leaves its invincibility, Dead tells the
+// into KokeDamage, the flick and the squash cue the music's damage director, Damaged leaves its invincibility, Dead tells the
 // section, Pressed squashes and springs back, FallMeck drops at its speed,
 // Sarai counts the stick presses of 28 ticks and breaks free by its two
 // draws, and Stuck throws off its stickers after ten quick shakes, each
@@ -19,8 +19,10 @@
 #include "Game/TimeMgr.h"
 #include "Game/TuffMgr.h"
 #include "Game/UpdateMgr.h"
+#include "TSM/DirectorMgr.h"
 #include "TSM/Navi.h"
 #include "plugProjectArvellU/TestCreature.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/PanicCapture.h"
@@ -93,7 +95,6 @@ TEST_F(NaviStateDamageTest, AFlickSlidesAlongTheGroundIntoKokeDamageThatCostsIts
   navi->transit(NSID_Flick, &arg);
   EXPECT_FLOAT_EQ(navi->mVelocity.y, 0.0f) << "no lift";
   EXPECT_EQ(navi->mSoundObj->countOf(2063), 1);
-  EXPECT_EQ(navi->mDamageCues, 1);
   navi->mFsm->exec(navi);
   EXPECT_FLOAT_EQ(navi->mVelocity.x, 30.0f);
   // The flight motion's end lands him; on the ground he falls over.
@@ -333,6 +334,27 @@ TEST_F(NaviStateDamageTest, TenQuickShakesThrowOffTheStuckByTheirDrawsAndAPauseS
   navi->mStuckCount = 0;
   navi->mFsm->exec(navi);
   EXPECT_EQ(navi->getStateID(), NSID_Walk);
+}
+
+TEST_F(NaviStateDamageTest, AFlickAndASquashCueTheMusicsDamageDirector) {
+  sound_scene_test::SoundScene sound(2, [this](const auto& files) { kit().insertDisc(files); });
+  ASSERT_TRUE(sound.ready());
+  sound.bindTracks();
+  TSSystem::DirectorBase* damage = TSM::getDamageDirector();
+  ASSERT_NE(damage, nullptr);
+  ASSERT_FALSE(damage->isOn());
+  Navi* navi = walking();
+  NaviFlickInitArg flick(nullptr, Vector3f(30.0f, 150.0f, 0.0f), 12.0f);
+  navi->transit(NSID_Flick, &flick);
+  EXPECT_TRUE(damage->isOn()) << "flicked";
+  EXPECT_EQ(navi->mDamageCues, 1);
+  damage->directOff();
+  navi->transit(NSID_Walk, nullptr);
+  navi->transit(NSID_Pressed, nullptr);
+  ASSERT_EQ(navi->getStateID(), NSID_Pressed);
+  EXPECT_TRUE(damage->isOn()) << "squashed";
+  EXPECT_EQ(navi->mDamageCues, 2);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
