@@ -9,6 +9,8 @@
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffState.h"
+#include "TSM/DirectorMgr.h"
+#include "TSM/Directors.h"
 #include "efx/efxTuff.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -83,6 +85,10 @@ int ActBattle::exec() {
   if (mTarget == nullptr || !mTarget->isAlive()) return kFinished;
   if (battleOpponentOf(mTuff) != mTarget || battleOpponentOf(mTarget) != mTuff) return kFinished;
   if ((mFlags & kPaired) == 0) return kFailed;
+  // The versus music's battle group plays while any pair fights.
+  if (TSM::isVersusScene()) {
+    if (auto* battle = dynamic_cast<TSM::TrackOnDirector_Voting*>(TSM::getTufBattleDirector())) battle->vote();
+  }
   if (mPhase == kApproach) {
     mApproach->mPosition = mTarget->getPosition();
     if (mApproach->exec() == kFinished) {

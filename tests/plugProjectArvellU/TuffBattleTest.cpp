@@ -1,7 +1,8 @@
 // Battles and following a leading enemy: the pairing through the call to
 // fight, a fighter whose opponent fights someone else, the bystanders
 // blown aside, the draws of a fight in their written order with the fall
-// after the drawn number of swings and the winner's emotion; the follower
+// after the drawn number of swings and the winner's emotion, the votes for
+// the versus music's battle group; the follower
 // points, the leader's death counted once with the startled tuff, the
 // whistling enemy's release with emotion 2.
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffState.h"
+#include "TSM/DirectorMgr.h"
+#include "TSM/Directors.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "qstl/os/rng.h"
@@ -150,6 +154,28 @@ TEST_F(TuffBattleTest, TheDrawsComeInTheirWrittenOrderAndTheWinnerFinishesTheTic
   red->mBrain->exec();
   EXPECT_EQ(red->getStateID(), TUFF_Emotion);
   EXPECT_EQ(static_cast<TuffEmotionState*>(red->mCurrentState)->mKind, 1);
+}
+
+TEST_F(TuffBattleTest, EveryTickOfAPairedFightRaisesTheVersusMusicsBattleCounter) {
+  sound_scene_test::SoundScene sound(7, [this](const auto& files) { kit().insertDisc(files); });
+  ASSERT_TRUE(sound.ready());
+  auto* counter = dynamic_cast<TSM::TrackOnDirector_Voting*>(TSM::getTufBattleDirector());
+  ASSERT_NE(counter, nullptr);
+  ASSERT_EQ(counter->mVotes, 0);
+  Tuff* red = fighter(Tuff::kRed, Vector3f(0.0f, 0.0f, 0.0f));
+  Tuff* blue = fighter(Tuff::kBlue, Vector3f(0.0f, 0.0f, 40.0f));
+  fight(red, blue);
+  for (int tick = 1; tick <= 3; ++tick) {
+    ASSERT_EQ(battleOf(red)->exec(), TuffAI::Action::kRunning);
+    ASSERT_EQ(battleOf(blue)->exec(), TuffAI::Action::kRunning);
+    EXPECT_EQ(counter->mVotes, 2 * tick) << "one a fighter a tick";
+  }
+  // A fighter left out of a fight is over without a vote.
+  Tuff* late = fighter(Tuff::kRed, Vector3f(60.0f, 0.0f, 40.0f));
+  fight(late, blue);
+  EXPECT_EQ(battleOf(late)->exec(), TuffAI::Action::kFinished);
+  EXPECT_EQ(counter->mVotes, 6);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 // ---- Following a leading enemy ----
