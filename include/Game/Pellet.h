@@ -168,8 +168,12 @@ class Pellet : public BaseItem {
   std::int16_t mColour = 0;
   Vector3f mDropPosition{0.0f, 0.0f, 0.0f};
   std::uint8_t mDropped = 0;
-  // Frames an item waits before it can be carried.
+  // Frames an item waits before it can be carried (the pickup lock);
+  // counted down each frame.
   std::int32_t mCarryWait = 0;
+  // In the story plant creatures do not pick the pellet up while its
+  // pickup lock runs.
+  bool isPickupLocked() const;
   // The body this pellet is the carcass of.
   PelletView* mView = nullptr;
   // The configuration set on the pellet, else the pellet lists' entry of

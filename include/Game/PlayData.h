@@ -113,6 +113,11 @@ class PlayData : public CNode, public QKRHeapObject {
   bool isDemoFlag(int n) { return mDemoFlags.isFlag(static_cast<std::uint16_t>(n)); }
   void setFoundItemFlag(int n) { mFoundItemFlags.setFlag(static_cast<std::uint16_t>(n)); }
   bool isFoundItemFlag(int n) { return mFoundItemFlags.isFlag(static_cast<std::uint16_t>(n)); }
+  // Whether plant creatures may carry the item of this list index in the
+  // story: once it has been found (false outside the list).
+  bool isItemCarryable(int index) {
+    return index >= 0 && index < mFoundItemFlags.mFlagCount && isFoundItemFlag(index);
+  }
 
   // Captain equipment; item 10 also opens course 1 and item 11 course 2.
   bool hasNaviItem(int captain, int n);

@@ -232,6 +232,10 @@ const char* Pellet::getConfigName() {
   return config != nullptr && config->mParms.mName.mData != nullptr ? config->mParms.mName.mData : "no config pellet";
 }
 
+bool Pellet::isPickupLocked() const {
+  return mCarryWait != 0 && gameSystem != nullptr && gameSystem->isMode(kModeStory);
+}
+
 int Pellet::getConfigIndex() {
   PelletConfig* config = getConfig();
   if (config == nullptr) {

@@ -259,6 +259,7 @@ void Pellet::resetCarryDynamics() {
 }
 
 void Pellet::doSimulation(float frameTime) {
+  if (mCarryWait > 0) --mCarryWait;
   if (!isAlive() || mCaptureMatrix != nullptr) return;
   // The arbiter's direction moves a held pellet over the ground.
   Vector3f direction;

@@ -9,6 +9,7 @@
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
+#include "Game/PelletList.h"
 #include "Game/PlatMgr.h"
 #include "Game/PlayData.h"
 #include "Game/Tuff.h"
@@ -118,6 +119,12 @@ bool attackable(Tuff* tuff, Creature* target) {
 bool carryable(Tuff* tuff, Creature* creature) {
   auto* pellet = static_cast<Game::Pellet*>(creature);
   if (!pellet->isAlive() || tuff->isGenerated()) return false;
+  if (pellet->isPickupLocked()) return false;
+  // In the story an item is carried only once the captain has found it.
+  if (pellet->mListKind == Game::PelletList::kItem && isStory() &&
+      (Game::playData == nullptr || !Game::playData->isItemCarryable(pellet->getConfigIndex()))) {
+    return false;
+  }
   if (isVersus() && pellet->mColour == tuff->mColourKind) return false;
   return true;
 }

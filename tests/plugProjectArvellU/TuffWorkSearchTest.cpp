@@ -343,4 +343,64 @@ TEST_F(TuffWorkSearchTest, TheTouchRuleNeedsTheAllowanceAndAnUnsortedFormationMe
   EXPECT_EQ(tuff->getCurrActionID(), 9);
 }
 
+TEST_F(TuffWorkSearchTest, InTheStoryAPickupLockedPelletAndAnItemNotYetFoundAreLeftAlone) {
+  PelletList::clear();
+  for (const char* name : {"item_a", "item_b", "item_c"}) PelletList::add(PelletList::kItem, name);
+  PlayData data;
+  playData = &data;
+  data.setFoundItemFlag(1);
+  struct Case {
+    const char* name;
+    GameMode mode;
+    int kind;
+    int configIndex;  // item 1 is found, 2 is not
+    int lock;         // pickup lock frames
+    bool carried;
+  };
+  const Case cases[] = {
+      {"story number", kModeStory, PelletList::kNumber, 0, 0, true},
+      {"story number, locked", kModeStory, PelletList::kNumber, 0, 40, false},
+      {"story item found", kModeStory, PelletList::kItem, 1, 0, true},
+      {"story item not found", kModeStory, PelletList::kItem, 2, 0, false},
+      {"story item found, locked", kModeStory, PelletList::kItem, 1, 40, false},
+      {"challenge item not found, locked", kModeChallenge1P, PelletList::kItem, 2, 40, true},
+      {"versus number, locked", kModeVersus, PelletList::kNumber, 0, 40, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gameSystem->mMode = c.mode;
+    for (const bool touch : {false, true}) {
+      Tuff* tuff = worker(Tuff::kRed);
+      auto& pellet = enter(new SlotPellet(Vector3f(20.0f + tuffRadius(tuff) + 5.0f, 0.0f, 0.0f)));
+      pellet.mListKind = c.kind;
+      pellet.mConfigIndex = c.configIndex;
+      pellet.mCarryWait = c.lock;
+      if (touch) {
+        CollEvent event;
+        event.mCollidingCreature = &pellet;
+        EXPECT_EQ(TuffAI::touchWorkSearch(tuff, event, true), c.carried) << "touched";
+      } else {
+        const TuffAI::WorkFound found = search(tuff);
+        EXPECT_EQ(found.mAction, c.carried ? 4 : -1) << "searched";
+      }
+      pellet.setAlive(false);
+      TuffKillArg quiet(1);
+      tuff->kill(&quiet);
+    }
+  }
+  // The lock runs out one frame at a time.
+  gameSystem->mMode = kModeStory;
+  Tuff* tuff = worker(Tuff::kRed);
+  auto& pellet = enter(new SlotPellet(Vector3f(20.0f + tuffRadius(tuff) + 5.0f, 0.0f, 0.0f)));
+  pellet.mListKind = PelletList::kNumber;
+  pellet.mCarryWait = 2;
+  pellet.doSimulation(1.0f / 60.0f);
+  EXPECT_EQ(search(tuff).mAction, -1) << "one frame left";
+  pellet.doSimulation(1.0f / 60.0f);
+  EXPECT_EQ(search(tuff).mAction, 4);
+  playData = nullptr;
+  PelletList::clear();
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
