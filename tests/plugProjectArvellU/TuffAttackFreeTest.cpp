@@ -2,12 +2,16 @@
 // generator set before each decisive draw: the jump variant's share, the
 // height check, a burrowing target, the mode texts; the free tuff's
 // boredom chance from its first idle tick, the waits after boredom and a
-// captain taking it back; boredom's one-shots and their weights.
+// captain taking it back with its pad's rumble; boredom's one-shots and
+// their weights.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Game/Navi.h"
+#include "Game/RumbleMgr.h"
 #include "Game/TuffAI.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
@@ -180,6 +184,15 @@ TEST_F(TuffAttackFreeTest, AFreeTuffMayGetBoredOnEveryIdleTickFromItsFirstAndWai
 }
 
 TEST_F(TuffAttackFreeTest, ACaptainWalkingIntoAFreeTuffTakesItBackButNotUnderTheDisbandLock) {
+  // Rumble 2 has a curve; 0 and 1 have none.
+  auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  kit().insertDisc({{"/user/Eskelin/Rumble/rumbleParms.txt", bytes("{_eof}\r\n")},
+                    {"/user/Eskelin/Rumble/rumbleData.txt", bytes("3\r\n0\r\n0\r\n2 0.0 0.5 1.0 0.0\r\n")}});
+  captain(0, Vector3f(10.0f, 0.0f, 0.0f));
+  auto* rumble = new RumbleMgr();
+  rumble->init();
+  rumble->reset();
+  rumbleMgr = rumble;
   for (const int lock : {0, 60}) {
     Tuff* tuff = standing();
     tuff->mBrain->start(1, nullptr);
@@ -187,15 +200,21 @@ TEST_F(TuffAttackFreeTest, ACaptainWalkingIntoAFreeTuffTakesItBackButNotUnderThe
     navi->init(nullptr);
     navi->mController = pad_;
     navi->mDisbandLock = static_cast<std::uint8_t>(lock);
+    rumble->stopAllRumble(RumbleMgr::kSelectBoth);
     CollEvent touch;
     touch.mCollidingCreature = navi;
     tuff->getCurrAction()->onCollision(tuff, touch);
+    auto* running = static_cast<RumbleNode*>(rumble->mChannels[0]->mRunning.getChild());
     if (lock == 0) {
       EXPECT_EQ(tuff->mNavi, navi);
       EXPECT_NE(tuff->getCurrActionID(), 1);
+      ASSERT_NE(running, nullptr) << "the captain's pad rumbles";
+      EXPECT_EQ(running->mNumber, 2);
+      EXPECT_EQ(rumble->mChannels[1]->getRunningCount(), 0) << "only the captain's own pad";
     } else {
       EXPECT_EQ(tuff->getCurrActionID(), 1) << "the lock runs";
       EXPECT_EQ(tuff->mNavi, nullptr);
+      EXPECT_EQ(running, nullptr);
     }
     // Without a controller nobody is taken.
     TuffKillArg quiet(1);
@@ -210,6 +229,8 @@ TEST_F(TuffAttackFreeTest, ACaptainWalkingIntoAFreeTuffTakesItBackButNotUnderThe
   touch.mCollidingCreature = navi;
   tuff->getCurrAction()->onCollision(tuff, touch);
   EXPECT_EQ(tuff->getCurrActionID(), 1);
+  rumbleMgr = nullptr;
+  delete rumble;
 }
 
 TEST_F(TuffAttackFreeTest, BoredomPlaysOnlyOneShotsForItsFirstTwoSecondsThenRestsToo) {
