@@ -120,7 +120,7 @@ void hdFrameAnm::advance() {
 }
 
 T2DScreen::Mgr_tuning* loadTunedScreen(QKRArchive* archive, const char* name, std::uint32_t flags) {
-  auto* screen = new T2DScreen::Mgr_tuning();
+  auto* screen = new (4) T2DScreen::Mgr_tuning();
   if (screen == nullptr) return nullptr;
   if (archive == nullptr || !screen->set(name, flags, archive)) {
     Sys::panic(kFile, __LINE__, "no name resource (%s) \n", name);

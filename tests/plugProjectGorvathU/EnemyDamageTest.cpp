@@ -271,6 +271,7 @@ TEST_F(EnemyDamageTest, AHeldTreasureOrItemMakesTheEnemyARadarPointUntilItIsThro
   enemies[0]->throwupItem();
   ASSERT_NE(enemies[0]->mHeldItem, nullptr);
   EXPECT_EQ(pointOf(enemies[0]), nullptr) << "the enemy's point goes with the pellet it throws out";
+  enemies[0]->releaseDropItem();  // the pellets go before the enemies at tear-down
   delete Game::Radar::mgr;
   Game::Radar::mgr = nullptr;
   EXPECT_EQ(panics_.only(), "");
