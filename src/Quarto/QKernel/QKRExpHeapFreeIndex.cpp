@@ -347,9 +347,3 @@ Block* QKRExpHeap::FreeIndex::below(std::uintptr_t a) const {
   const std::int64_t i = mStarts.previous(bitOf(a));
   return i < 0 ? nullptr : blockAt(mStart + static_cast<std::uintptr_t>(i) * 4);
 }
-
-Block* QKRExpHeap::FreeIndex::above(std::uintptr_t a) const {
-  if (!mUsable) return nullptr;
-  const std::int64_t i = mStarts.next(a < mStart ? 0 : bitOf(a) + 1);
-  return i < 0 ? nullptr : blockAt(mStart + static_cast<std::uintptr_t>(i) * 4);
-}

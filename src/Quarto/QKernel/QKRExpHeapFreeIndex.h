@@ -81,8 +81,6 @@ struct QKRExpHeap::FreeIndex {
   Block* largest() const;
   // The listed block with the highest address below `a`, or null.
   Block* below(std::uintptr_t a) const;
-  // The listed block with the lowest address above `a`, or null.
-  Block* above(std::uintptr_t a) const;
 
  private:
   struct Entry {
