@@ -7,7 +7,10 @@
 // time, the spray counts, the name number and (challenge) the floors with
 // their times or (versus) the fixed layout and the yellow-marble count.
 // Fields a lower version does not reach keep their defaults. A list
-// whose file does not open stays empty. Game thread only.
+// whose file does not open stays empty; a file with an entry count the
+// text cannot hold or a floor count outside 1..kMaxFloorCount is refused
+// with a message and leaves the list empty too. Names keep at most 63
+// characters. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -23,9 +26,15 @@ namespace Game {
 namespace ChallengeGame {
 
 struct StageData : public CNode, public QKRHeapObject {
+  // The most floors a course may have; the floor times are allocated for
+  // the count read, so a larger count is refused before that.
+  static constexpr int kMaxFloorCount = 128;
+
   StageData();
   ~StageData() override;
-  void read(Stream& stream);
+  // False (and nothing allocated) for a floor count outside
+  // 1..kMaxFloorCount or more floor times than the text holds.
+  bool read(Stream& stream);
 
   char mCaveInfoName[64] = "caveinfo.txt";
   TuffContainer mTuffContainer;
@@ -40,11 +49,19 @@ struct StageData : public CNode, public QKRHeapObject {
 
 struct StageList : public CNode, public QKRHeapObject {
   static constexpr const char* kFileName = "/user/Ruvel/challenge/stages.txt";
+  // The special edition's courses, read instead when the game
+  // configuration's "JolvexVersion" is set.
+  static constexpr const char* kJolvexFileName = "/user/Ruvel/challenge/jolvex-stages.txt";
+  // The file the game configuration asks for.
+  static const char* fileName();
+
   StageList() : CNode("チャレンジステージ") {}
   ~StageList() override;
-  void read(Stream& stream);
-  // False when the file does not open (the list stays empty).
-  bool load(const char* path = kFileName);
+  // False when the text is refused (the list is left empty).
+  bool read(Stream& stream);
+  // False when the file does not open or is refused (the list stays
+  // empty).
+  bool load(const char* path = fileName());
   // Outside 0..count-1 fatal "illegal stage index %d\n" (null after).
   StageData* getStageData(int index);
   int getStageCount() { return mRoot.getChildCount(); }
@@ -58,7 +75,7 @@ namespace VsGame {
 
 struct StageData : public CNode, public QKRHeapObject {
   StageData() : CNode("vsStage") {}
-  void read(Stream& stream);
+  bool read(Stream& stream);
 
   char mCaveInfoName[64] = "caveinfo.txt";
   TuffContainer mTuffContainer;
@@ -74,7 +91,7 @@ struct StageList : public CNode, public QKRHeapObject {
   static constexpr const char* kFileName = "/user/tresh/vs/stages.txt";
   StageList() : CNode("対戦用ステージ") {}
   ~StageList() override;
-  void read(Stream& stream);
+  bool read(Stream& stream);
   bool load(const char* path = kFileName);
   StageData* getStageData(int index);
   int getStageCount() { return mRoot.getChildCount(); }

@@ -242,8 +242,8 @@ void VsGameSection::resetPlayData() {
 }
 
 void VsGameSection::loadStageLists() {
-  if (!mChallengeStages.load()) QUTReport("%s not found !\n", ChallengeGame::StageList::kFileName);
-  if (!mVsStages.load()) QUTReport("%s not found !\n", VsGame::StageList::kFileName);
+  mChallengeStages.load();
+  mVsStages.load();
 }
 
 bool VsGameSection::chooseVsStage(int index) {

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "Quarto/QKernel/QKRDvdFile.h"
+#include "Quarto/QUtility/QUTConsole.h"
 #include "sysCommonU/CNodeList.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/GameConfig.h"
 
 namespace Game {
 
@@ -23,35 +25,52 @@ void readName(Stream& stream, char (&name)[64]) {
   name[sizeof name - 1] = '\0';
 }
 
-// The entry count, refused when the text cannot hold that many entries.
+// The entry count; -1 when it is negative or the text cannot hold that
+// many entries (each one token and a separator at least per field).
 int readCount(Stream& stream) {
   const int count = stream.readInt();
   const int remaining = stream.getRemaining();
-  if (count < 0 || (remaining >= 0 && count > remaining / (2 * kLeastEntryTokens) + 1)) return 0;
+  if (count < 0 || (remaining >= 0 && count > remaining / (2 * kLeastEntryTokens) + 1)) return -1;
   return count;
 }
 
+// A refused text leaves the list empty.
 template <typename Data, typename List>
-void readList(List& list, Stream& stream) {
+bool readList(List& list, Stream& stream) {
+  CNodeList::deleteChildren(list.mRoot);
   const int count = readCount(stream);
+  if (count < 0) {
+    QUTReport("%s: entry count refused\n", list.getName());
+    return false;
+  }
   for (int i = 0; i < count && !stream.atEnd(); ++i) {
     auto* data = new Data();
-    if (data == nullptr) return;
-    data->read(stream);
+    if (data == nullptr) return false;
+    if (!data->read(stream)) {
+      QUTReport("%s: stage %d refused\n", list.getName(), i);
+      delete data;
+      CNodeList::deleteChildren(list.mRoot);
+      return false;
+    }
     CNodeList::append(list.mRoot, data);
   }
+  return true;
 }
 
 template <typename List>
 bool loadList(List& list, const char* path) {
   std::uint32_t size = 0;
   void* file = QKRDvdRipper::loadToMainRam(path, nullptr, 1, 0, nullptr, 1, 0, nullptr, &size);
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    QUTReport("%s not found !\n", path);
+    return false;
+  }
   RamStream stream(file, static_cast<int>(size));
   stream.setTextMode();
-  list.read(stream);
+  const bool read = list.read(stream);
   QKRHeap::freeFromAnyHeap(file);
-  return true;
+  if (!read) QUTReport("%s refused\n", path);
+  return read;
 }
 
 CNode* stageAt(CNode& root, int index) {
@@ -70,7 +89,7 @@ StageData::StageData() : CNode("challengeStage") {}
 
 StageData::~StageData() { QKRHeap::freeFromAnyHeap(mFloorTimes); }
 
-void StageData::read(Stream& stream) {
+bool StageData::read(Stream& stream) {
   const auto version = static_cast<std::uint32_t>(stream.readInt());
   readName(stream, mCaveInfoName);
   mTuffContainer.read(stream);
@@ -84,19 +103,31 @@ void StageData::read(Stream& stream) {
     mExtraValue = stream.readInt();
   }
   if (version >= 3) mNameNumber = stream.readInt();
-  // A floor count the text cannot hold is one floor.
+  // The floor times are allocated for the count: one outside the bound,
+  // or (with a table) more times than the rest of the text holds, is
+  // refused first.
   const int remaining = stream.getRemaining();
-  if (mFloorCount < 1 || mFloorCount > 128 || (version >= 4 && remaining >= 0 && mFloorCount > remaining / 2 + 1)) {
-    mFloorCount = 1;
+  if (mFloorCount < 1 || mFloorCount > kMaxFloorCount) {
+    QUTReport("%s: floor count %d outside 1..%d\n", mCaveInfoName, mFloorCount, kMaxFloorCount);
+    return false;
+  }
+  if (version >= 4 && remaining >= 0 && mFloorCount > remaining / 2 + 1) {
+    QUTReport("%s: %d floor times past the end of the text\n", mCaveInfoName, mFloorCount);
+    return false;
   }
   QKRHeap::freeFromAnyHeap(mFloorTimes);
   mFloorTimes = static_cast<float*>(QKRHeap::alloc(sizeof(float) * static_cast<std::uint32_t>(mFloorCount), 4, nullptr));
-  if (mFloorTimes == nullptr) return;
+  if (mFloorTimes == nullptr) return false;
   for (int i = 0; i < mFloorCount; ++i) mFloorTimes[i] = version >= 4 ? stream.readFloat() : 100.0f;
+  return true;
+}
+
+const char* StageList::fileName() {
+  return GameConfig::parms.mJolvexVersion() != 0 ? kJolvexFileName : kFileName;
 }
 
 StageList::~StageList() { CNodeList::deleteChildren(mRoot); }
-void StageList::read(Stream& stream) { readList<StageData>(*this, stream); }
+bool StageList::read(Stream& stream) { return readList<StageData>(*this, stream); }
 bool StageList::load(const char* path) { return loadList(*this, path); }
 StageData* StageList::getStageData(int index) { return static_cast<StageData*>(stageAt(mRoot, index)); }
 
@@ -104,7 +135,7 @@ StageData* StageList::getStageData(int index) { return static_cast<StageData*>(s
 
 namespace VsGame {
 
-void StageData::read(Stream& stream) {
+bool StageData::read(Stream& stream) {
   const auto version = static_cast<std::uint32_t>(stream.readInt());
   readName(stream, mCaveInfoName);
   mTuffContainer.read(stream);
@@ -114,10 +145,11 @@ void StageData::read(Stream& stream) {
   if (version >= 2) mNameNumber = stream.readInt();
   if (version >= 3) readName(stream, mLayoutName);
   if (version >= 4) mYellowMarbleCount = stream.readInt();
+  return true;
 }
 
 StageList::~StageList() { CNodeList::deleteChildren(mRoot); }
-void StageList::read(Stream& stream) { readList<StageData>(*this, stream); }
+bool StageList::read(Stream& stream) { return readList<StageData>(*this, stream); }
 bool StageList::load(const char* path) { return loadList(*this, path); }
 StageData* StageList::getStageData(int index) { return static_cast<StageData*>(stageAt(mRoot, index)); }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "plugProjectArvellU/WorldFixture.h"
 #include "sysCommonU/Stream.h"
+#include "sysVTU/GameConfig.h"
 
 namespace {
 
@@ -89,6 +91,126 @@ TEST_F(VsStageListTest, AFileThatDoesNotOpenLeavesTheListEmpty) {
   EXPECT_TRUE(list.load());
   ASSERT_EQ(list.getStageCount(), 1);
   EXPECT_EQ(list.getStageData(0)->mYellowMarbleCount, 3);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Every version of both kinds through the real stream: what each version
+// reaches and what it leaves at its default.
+TEST_F(VsStageListTest, EachVersionOfBothKindsReadsWhatItReaches) {
+  struct ChallengeCase {
+    const char* entry;
+    float timeLimit;
+    int dope1, dope0, floorCount, extra, nameNumber;
+    std::vector<float> floorTimes;
+  };
+  const ChallengeCase challenge[] = {
+      {"0 ch0.txt T", 200.0f, 0, 0, 1, 0, 0, {100.0f}},
+      {"1 ch1.txt T 210.5 3 4", 210.5f, 3, 4, 1, 0, 0, {100.0f}},
+      {"2 ch2.txt T 220 5 6 2 17", 220.0f, 5, 6, 2, 17, 0, {100.0f, 100.0f}},
+      {"3 ch3.txt T 230 7 8 5 18 33", 230.0f, 7, 8, 5, 18, 33, {100.0f, 100.0f, 100.0f, 100.0f, 100.0f}},
+      {"4 ch4.txt T 240 9 1 3 19 34 40.5 61 72.25", 240.0f, 9, 1, 3, 19, 34, {40.5f, 61.0f, 72.25f}},
+  };
+  for (const ChallengeCase& c : challenge) {
+    std::string entry = c.entry;
+    entry.replace(entry.find(" T"), 2, " " + kTufflets);
+    Game::ChallengeGame::StageList list;
+    read(list, "1\r\n" + entry + "\r\n");
+    ASSERT_EQ(list.getStageCount(), 1) << c.entry;
+    Game::ChallengeGame::StageData* d = list.getStageData(0);
+    EXPECT_EQ(d->mTuffContainer.getCount(1, 0), 7) << c.entry;
+    EXPECT_FLOAT_EQ(d->mTimeLimit, c.timeLimit) << c.entry;
+    EXPECT_EQ(d->mDopeCount1, c.dope1) << c.entry;
+    EXPECT_EQ(d->mDopeCount0, c.dope0) << c.entry;
+    EXPECT_EQ(d->mExtraValue, c.extra) << c.entry;
+    EXPECT_EQ(d->mNameNumber, c.nameNumber) << c.entry;
+    ASSERT_EQ(d->mFloorCount, static_cast<int>(c.floorTimes.size())) << c.entry;
+    for (int i = 0; i < d->mFloorCount; ++i) EXPECT_FLOAT_EQ(d->mFloorTimes[i], c.floorTimes[i]) << c.entry << i;
+  }
+  struct VsCase {
+    const char* entry;
+    float timeLimit;
+    int dope1, dope0, nameNumber;
+    const char* layout;
+    int yellow;
+  };
+  const VsCase versus[] = {
+      {"1 vs1.txt T 150 2 3", 150.0f, 2, 3, 0, "random", 7},
+      {"2 vs2.txt T 160 4 5 11", 160.0f, 4, 5, 11, "random", 7},
+      {"3 vs3.txt T 170 6 7 12 fixed_b", 170.0f, 6, 7, 12, "fixed_b", 7},
+      {"4 vs4.txt T 180 8 9 13 fixed_c 0", 180.0f, 8, 9, 13, "fixed_c", 0},
+  };
+  for (const VsCase& c : versus) {
+    std::string entry = c.entry;
+    entry.replace(entry.find(" T"), 2, " " + kTufflets);
+    Game::VsGame::StageList list;
+    read(list, "1\r\n" + entry + "\r\n");
+    ASSERT_EQ(list.getStageCount(), 1) << c.entry;
+    Game::VsGame::StageData* d = list.getStageData(0);
+    EXPECT_EQ(d->mTuffContainer.getCount(1, 0), 7) << c.entry;
+    EXPECT_FLOAT_EQ(d->mTimeLimit, c.timeLimit) << c.entry;
+    EXPECT_EQ(d->mDopeCount1, c.dope1) << c.entry;
+    EXPECT_EQ(d->mDopeCount0, c.dope0) << c.entry;
+    EXPECT_EQ(d->mNameNumber, c.nameNumber) << c.entry;
+    EXPECT_STREQ(d->mLayoutName, c.layout) << c.entry;
+    EXPECT_EQ(d->mYellowMarbleCount, c.yellow) << c.entry;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The special edition reads its own course file and not the normal one.
+TEST_F(VsStageListTest, TheSpecialEditionReadsItsOwnCourseFile) {
+  auto file = [](const char* name) {
+    const std::string text = std::string("1\r\n0 ") + name + " " + kTufflets;
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  kit().insertDisc({{"/user/Ruvel/challenge/stages.txt", file("normal.txt")},
+                    {"/user/Ruvel/challenge/jolvex-stages.txt", file("jolvex.txt")}});
+  int& jolvex = Game::GameConfig::parms.mJolvexVersion();
+  const int saved = jolvex;
+  for (int version : {0, 1}) {
+    jolvex = version;
+    Game::ChallengeGame::StageList list;
+    EXPECT_TRUE(list.load());
+    ASSERT_EQ(list.getStageCount(), 1);
+    EXPECT_STREQ(list.getStageData(0)->mCaveInfoName, version != 0 ? "jolvex.txt" : "normal.txt");
+  }
+  jolvex = saved;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A name of 64 characters or more keeps 63 and its end; a floor count the
+// course cannot have, or a table past the end of the text, refuses the
+// file before the times are allocated and leaves the list empty.
+TEST_F(VsStageListTest, LongNamesAreCutAndImpossibleFloorCountsRefuseTheFile) {
+  const std::string name63(63, 'a');
+  const std::string name64 = std::string(63, 'b') + "c";
+  Game::VsGame::StageList versus;
+  read(versus, "2\r\n3 " + name63 + " " + kTufflets + "1 0 0 0 " + name64 + "\r\n3 " + name64 + " " + kTufflets +
+                   "1 0 0 0 random\r\n");
+  ASSERT_EQ(versus.getStageCount(), 2);
+  EXPECT_EQ(std::string(versus.getStageData(0)->mCaveInfoName), name63);
+  EXPECT_EQ(std::string(versus.getStageData(0)->mLayoutName), std::string(63, 'b'));
+  EXPECT_EQ(std::string(versus.getStageData(1)->mCaveInfoName), std::string(63, 'b'));
+  Game::ChallengeGame::StageList challenge;
+  read(challenge, "1\r\n2 " + name64 + " " + kTufflets + "1 0 0 1 0\r\n");
+  ASSERT_EQ(challenge.getStageCount(), 1);
+  EXPECT_EQ(std::string(challenge.getStageData(0)->mCaveInfoName), std::string(63, 'b'));
+
+  const std::string good = "3 ok.txt " + kTufflets + "1 0 0 2 0 5\r\n";
+  for (const char* counts : {"0 0 6", "-3 0 6", "129 0 6", "2147483647 0 6"}) {
+    Game::ChallengeGame::StageList list;
+    read(list, "2\r\n" + good + "3 bad.txt " + kTufflets + "1 0 0 " + counts + "\r\n");
+    EXPECT_EQ(list.getStageCount(), 0) << counts;
+  }
+  Game::ChallengeGame::StageList past;
+  read(past, "1\r\n4 bad.txt " + kTufflets + "1 0 0 100 0 6 10 20\r\n");
+  EXPECT_EQ(past.getStageCount(), 0);
+  Game::ChallengeGame::StageList most;
+  std::string table;
+  for (int i = 0; i < Game::ChallengeGame::StageData::kMaxFloorCount; ++i) table += " 1";
+  read(most, "1\r\n4 most.txt " + kTufflets + "1 0 0 128 0 6" + table + "\r\n");
+  ASSERT_EQ(most.getStageCount(), 1);
+  EXPECT_EQ(most.getStageData(0)->mFloorCount, 128);
   EXPECT_EQ(panics_.only(), "");
 }
 
