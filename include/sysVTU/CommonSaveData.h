@@ -69,7 +69,6 @@ class CommonSaveData : public Game::PlayCommonData {
   std::uint8_t mDeflicker = 1;
   std::uint8_t mLanguage = 0;
   std::uint8_t mFlags = 0;
-  std::uint8_t mFlags2 = 0;
   std::uint8_t mChanged = 0;
 
  private:

@@ -27,15 +27,14 @@ namespace Game {
 namespace SingleGame {
 
 namespace {
-// The common save data's completion bits (its second flag byte).
-constexpr std::uint8_t kDebtEndingSeen = 0x01;
-constexpr std::uint8_t kAllTreasuresSeen = 0x02;
+constexpr std::uint8_t kDebtEndingSeen = PlayCommonData::kDebtEndingSeen;
+constexpr std::uint8_t kAllTreasuresSeen = PlayCommonData::kCompletionEndingSeen;
 
 void markCompletion(std::uint8_t bit) {
   CommonSaveData* common = sys != nullptr ? sys->getCommonSaveData() : nullptr;
   if (common == nullptr) return;
   common->mChanged = 1;
-  common->mFlags2 |= bit;
+  common->mCompletionFlags |= bit;
 }
 }  // namespace
 

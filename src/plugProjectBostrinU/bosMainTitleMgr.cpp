@@ -65,7 +65,7 @@ void TMainTitleMgr::setController(Controller* controller) {
 
 bool TMainTitleMgr::challengeOpen() const {
   const CommonSaveData* save = sys != nullptr ? sys->getCommonSaveData() : nullptr;
-  return save != nullptr && save->isChallengeOpen();
+  return save != nullptr && save->isChallengeUnlocked();
 }
 
 void TMainTitleMgr::startFade(int mode, float seconds) {

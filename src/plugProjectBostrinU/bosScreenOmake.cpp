@@ -250,9 +250,9 @@ class StateOmakeScreen : public State {
     }
     Screen::ArgOpenOmake arg;
     if (CommonSaveData* data = sys != nullptr ? sys->getCommonSaveData() : nullptr) {
-      arg.mUnlock1to3 = (data->mChallengeFlags & 1) != 0 ? 1 : 0;
-      arg.mUnlock4 = (data->mChallengeFlags & 2) != 0 ? 1 : 0;
-      arg.mUnlock5 = data->areAllCoursesFlagged() ? 1 : 0;
+      arg.mUnlock1to3 = (data->mCompletionFlags & Game::PlayCommonData::kDebtEndingSeen) != 0 ? 1 : 0;
+      arg.mUnlock4 = (data->mCompletionFlags & Game::PlayCommonData::kCompletionEndingSeen) != 0 ? 1 : 0;
+      arg.mUnlock5 = data->isAllCoursesPerfect() ? 1 : 0;
     }
     mgr->mMenu.open(&arg);
   }

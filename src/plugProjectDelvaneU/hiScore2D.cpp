@@ -49,7 +49,7 @@ const Game::PlayCommonData* commonData() { return sys != nullptr ? sys->getCommo
 
 std::uint8_t commonFlags() {
   const Game::PlayCommonData* data = commonData();
-  return data != nullptr ? data->mChallengeFlags : 0;
+  return data != nullptr ? data->mCompletionFlags : 0;
 }
 
 void setAlphaOf(TScaleUpCounter* counter, std::uint8_t alpha) {
@@ -94,7 +94,9 @@ std::int32_t THiScore::result(int kind, int entry) const {
   if ((commonFlags() & 1) == 0) return -1;
   const Game::PlayCommonData* data = commonData();
   if (data == nullptr) return -1;
-  return data->getHighscore(kind / 3, kScoreStages[entry]).getScore(kind % 3);
+  const int stage = kScoreStages[entry];
+  const Game::Lowscore& record = kind / 3 == 0 ? data->getStoryScoresA(stage) : data->getStoryScoresB(stage);
+  return record.get(kind % 3);
 }
 
 int THiScore::currentEntry() const {

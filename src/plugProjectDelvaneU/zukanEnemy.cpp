@@ -33,7 +33,7 @@ Q2DPane* required(T2DScreen::Mgr* screen, const char* tag, int line) {
 
 std::uint8_t commonFlags() {
   const Game::PlayCommonData* data = sys != nullptr ? sys->getCommonSaveData() : nullptr;
-  return data != nullptr ? data->mChallengeFlags : 0;
+  return data != nullptr ? data->mCompletionFlags : 0;
 }
 
 Game::TekiStat::TekiInfo* statsOf(int id) {

@@ -37,7 +37,7 @@ Q2DPane* required(T2DScreen::Mgr* screen, const char* tag, int line) {
 
 std::uint8_t commonFlags() {
   const Game::PlayCommonData* data = sys != nullptr ? sys->getCommonSaveData() : nullptr;
-  return data != nullptr ? data->mChallengeFlags : 0;
+  return data != nullptr ? data->mCompletionFlags : 0;
 }
 
 const std::int16_t kPage1Frame[4] = {165, 0, 0, 255};

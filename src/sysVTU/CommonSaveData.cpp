@@ -48,7 +48,6 @@ void CommonSaveData::reset() {
   mDeflicker = 1;
   mLanguage = sys != nullptr ? static_cast<std::uint8_t>(sys->mLanguage) : 0;
   mFlags = 0;
-  mFlags2 = 0;
   mChanged = 0;
   PlayCommonData::reset();
 }
@@ -89,7 +88,8 @@ void CommonSaveData::readOptionBody(Stream& stream) {
   mRubySwitch = stream.readByte();
   mDeflicker = stream.readByte();
   mLanguage = stream.readByte();
-  PlayCommonData::read(stream);
+  // A block that does not hold together keeps the progress as it was.
+  (void)PlayCommonData::read(stream);
 }
 
 void CommonSaveData::applySettings() {

@@ -318,7 +318,7 @@ class StoryEndings : public StoryStates {
     StoryStates::SetUp();
     common_ = sys->getCommonSaveData();
     if (common_ != nullptr) {
-      common_->mFlags2 = 0;
+      common_->mCompletionFlags = 0;
       common_->mChanged = 0;
     }
   }
@@ -386,7 +386,7 @@ TEST_F(StoryEndings, TheDebtEndingPlaysItsMoviesSetsItsFlagsAndGoesOnWithTheOpen
     EXPECT_EQ(play.mSaveFlag, 4);
     EXPECT_EQ(play.isCourseOpen(3), courseTwoOpen) << "course 3 opens only after course 2";
     if (common_ != nullptr) {
-      EXPECT_EQ(common_->mFlags2 & 1, 1);
+      EXPECT_EQ(common_->mCompletionFlags & 1, 1);
       EXPECT_EQ(common_->mChanged, 1);
     }
     section_->finalMessageAnswer = EndingState::kGoOn;

@@ -65,7 +65,7 @@ class ExtrasMenuTest : public system_test::SystemTest {
   }
   // Started with these common flags and run until the menu takes input.
   void open(std::uint8_t flags) {
-    sys->getCommonSaveData()->mChallengeFlags = flags;
+    sys->getCommonSaveData()->mCompletionFlags = flags;
     mgr_->start();
     for (int i = 0; i < 200 && !mgr_->mMenu.isOpen(); ++i) frame();
     ASSERT_TRUE(mgr_->mMenu.isOpen());

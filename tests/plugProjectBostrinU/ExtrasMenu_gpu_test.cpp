@@ -100,7 +100,7 @@ TEST_F(ExtrasMenuGpu, TheSelectionSkipsTheLockedEntriesAndTheChoiceFadesToBlack)
   ASSERT_EQ(panics_.only(), "");
   bos::Screen::TOmake& menu = mgr_->mMenu;
   test_support::give_layout_stages(menu.mLayout);
-  sys->getCommonSaveData()->mChallengeFlags = 2;  // entry 4 open; 1 to 3 and 5 locked
+  sys->getCommonSaveData()->mCompletionFlags = 2;  // entry 4 open; 1 to 3 and 5 locked
   mgr_->start();
   for (int i = 0; i < 200 && !menu.isOpen(); ++i) frame();
   ASSERT_TRUE(menu.isOpen());

@@ -95,13 +95,13 @@ class HiScoreTest : public screen_test::Game2DTest {
 // sit above it, are hidden. Course 0's results (stage 0) as numbers: an
 // empty place and a negative one from a card are both blank.
 TEST_F(HiScoreTest, OpensOnTheFirstCourseWithNumbersAndTheWrappedCoursesHidden) {
-  data().mChallengeFlags = 1;
-  data().getHighscore(0, 0).mScores[0] = 500;
-  data().getHighscore(0, 0).mScores[1] = 300;
-  data().getHighscore(1, 0).mScores[0] = -2;
-  data().getHighscore(1, 0).mScores[1] = 7;
-  data().getHighscore(1, 0).mScores[2] = 9;
-  data().getHighscore(0, 8).mScores[0] = 88;  // course 1's stage
+  data().mCompletionFlags = 1;
+  data().getStoryScoresA(0).mScores[0] = 500;
+  data().getStoryScoresA(0).mScores[1] = 300;
+  data().getStoryScoresB(0).mScores[0] = -2;
+  data().getStoryScoresB(0).mScores[1] = 7;
+  data().getStoryScoresB(0).mScores[2] = 9;
+  data().getStoryScoresA(8).mScores[0] = 88;  // course 1's stage
   THiScore* s = open();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(panics_.only(), "");
@@ -127,11 +127,11 @@ TEST_F(HiScoreTest, OpensOnTheFirstCourseWithNumbersAndTheWrappedCoursesHidden) 
 // x0.75 a frame while the list moves and comes back at +0.04 once it
 // rests; the scroll arrow shows the list's top, middle and bottom.
 TEST_F(HiScoreTest, TheLastCourseShowsTimesAndDownThereBumpsEveryThirtyOneFrames) {
-  data().mChallengeFlags = 1;
-  data().getHighscore(0, 15).mScores[0] = 125;
-  data().getHighscore(0, 15).mScores[1] = 59;
-  data().getHighscore(1, 15).mScores[0] = -2;
-  data().getHighscore(1, 15).mScores[2] = 3600;
+  data().mCompletionFlags = 1;
+  data().getStoryScoresA(15).mScores[0] = 125;
+  data().getStoryScoresA(15).mScores[1] = 59;
+  data().getStoryScoresB(15).mScores[0] = -2;
+  data().getStoryScoresB(15).mScores[2] = 3600;
   THiScore* s = open();
   ASSERT_NE(s, nullptr);
   // The arrow: the top half of its animation at the first course, the
@@ -175,8 +175,8 @@ TEST_F(HiScoreTest, TheLastCourseShowsTimesAndDownThereBumpsEveryThirtyOneFrames
 
 // Without the open flag every result is blank and the picture hidden.
 TEST_F(HiScoreTest, ClosedResultsAreBlankAndThePictureHidden) {
-  data().mChallengeFlags = 0;
-  data().getHighscore(0, 0).mScores[0] = 500;
+  data().mCompletionFlags = 0;
+  data().getStoryScoresA(0).mScores[0] = 500;
   THiScore* s = open();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(shown(s, false), "- - - - - - ");
@@ -314,7 +314,7 @@ TEST_F(HiScoreTest, TheRestingCursorRowIsHighlightedAndPulsesTowardTheNormalStyl
 // stand 2.55 pitches apart; "PICT_001" gives way to "Notakara"; the list
 // frame sits 25 lower; a row that comes in shows its new course.
 TEST_F(HiScoreTest, PictureRowsCarryTheCoursesPictures) {
-  data().mChallengeFlags = 3;
+  data().mCompletionFlags = 3;
   test_support::RarcWriter pictures("pictures");
   for (const auto& [name, bytes] : test_support::hiscore_pictures()) pictures.add(name, bytes);
   QKRArchive* archive = test_support::mount_archive_copy(pictures.build());

@@ -60,8 +60,8 @@ TEST_F(HiScoreGpu, TheLastCourseShowsItsTimeInDigits) {
   ASSERT_TRUE(scene_.started());
   Game::PlayCommonData& data = *sys->getCommonSaveData();
   data.reset();
-  data.mChallengeFlags = 1;
-  data.getHighscore(0, 15).mScores[0] = 125;
+  data.mCompletionFlags = 1;
+  data.getStoryScoresA(15).mScores[0] = 125;
   Delvane::DispMemberHiScore record;
   ASSERT_TRUE(screens_->openHighScore(record));
   settle();

@@ -39,7 +39,7 @@ class ZukanBookTest : public screen_test::Game2DTest {
     Game2DTest::SetUp();
     pad_ = new Controller(0);
     screens_->setGamePad(pad_);
-    sys->getCommonSaveData()->mChallengeFlags = 0;
+    sys->getCommonSaveData()->mCompletionFlags = 0;
     icon_ = test_support::timg(6, 8, 8, 0xFF8040FF);
     textures_ = new Game::IllustratedBook::EnemyTexMgr();
     textures_->mTextures.alloc(Game::IllustratedBook::EnemyTexMgr::kCount);
@@ -113,7 +113,7 @@ class ZukanBookTest : public screen_test::Game2DTest {
 // itself, only X, Y and A ask, with id -1. Each frame of the trace: the
 // request and its id, the current entry and the sounds.
 TEST_F(ZukanBookTest, TheModelIsAskedForAfterTheCursorRestsAndUnknownEntriesOnlyThroughButtons) {
-  sys->getCommonSaveData()->mChallengeFlags = 1;
+  sys->getCommonSaveData()->mCompletionFlags = 1;
   meet(0);
   meet(2);
   TEnemyZukan* book = open();
@@ -274,7 +274,7 @@ TEST_F(ZukanBookTest, ABigEntrySitsHalfAPitchUpInColumnOneAndIgnoresSideways) {
 // defeats; plants show three blanks, entry 8 only a blank value, and
 // an unknown entry blanks all three.
 TEST_F(ZukanBookTest, CountersAreBlankWhereTheCreatureHasNone) {
-  sys->getCommonSaveData()->mChallengeFlags = 1;
+  sys->getCommonSaveData()->mCompletionFlags = 1;
   meet(7, false, 12, 3);
   meet(8, false, 5, 6);
   meet(45, false, 7, 1);
@@ -318,7 +318,7 @@ TEST_F(ZukanBookTest, PagesSwitchWithoutASecondPressAndTheDarkeningFollowsTheWin
   frame(0, kY);
   EXPECT_FALSE(book->isWindowOpen()) << "no second page without the common flag 4";
   fresh();
-  sys->getCommonSaveData()->mChallengeFlags = 4;
+  sys->getCommonSaveData()->mCompletionFlags = 4;
   book = open();
   ASSERT_NE(book, nullptr);
   EXPECT_TRUE(book->hasSecondPage());

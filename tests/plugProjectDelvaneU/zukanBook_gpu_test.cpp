@@ -64,7 +64,7 @@ class ZukanBookGpu : public screen_test::Game2DTest {
 
 TEST_F(ZukanBookGpu, TheMetCreaturesShowTheirIconsInEntryOrder) {
   ASSERT_TRUE(scene_.started());
-  sys->getCommonSaveData()->mChallengeFlags = 0;
+  sys->getCommonSaveData()->mCompletionFlags = 0;
   // Distinct colours, none of them a colour of the test layouts.
   const std::uint32_t colours[4] = {0xD02090FF, 0x20D0A0FF, 0x9040F0FF, 0xF0A010FF};
   std::vector<std::vector<std::uint8_t>> images;

@@ -44,7 +44,7 @@ class ZukanItemTest : public screen_test::Game2DTest {
     // The play data's memory is sized by the lists.
     delete Game::playData;
     Game::playData = new Game::PlayData();
-    sys->getCommonSaveData()->mChallengeFlags = 0;
+    sys->getCommonSaveData()->mCompletionFlags = 0;
     icon_ = test_support::timg(6, 8, 8, 0x20C040FF);
     // The icons by picture-book position: sixteen treasures, four items.
     textures_ = new Game::ResultTexMgr::Mgr();
@@ -129,7 +129,7 @@ TEST_F(ZukanItemTest, ACompleteSeriesSeenBeforeIsNotCelebrated) {
 // Value and weight: number 5 weighs 128, shown as 1000; a treasure not
 // got is blank; an unknown dictionary number stops with its message.
 TEST_F(ZukanItemTest, ValueAndWeightWithTheHeaviestShownAsAThousand) {
-  sys->getCommonSaveData()->mChallengeFlags = 1;  // every number listed
+  sys->getCommonSaveData()->mCompletionFlags = 1;  // every number listed
   for (int n : {4, 5, 16}) get(n);
   TItemZukan* book = open();
   ASSERT_NE(book, nullptr);
@@ -224,7 +224,7 @@ TEST_F(ZukanItemTest, TwoCompletedSeriesAreCelebratedInTurnUnlessAnEntryIsRememb
 // two shades cannot alternate all the way round, so the row that comes
 // in across the seam takes the shade its neighbour does not have.
 TEST_F(ZukanItemTest, AnOddSeriesCountKeepsNeighboursApartAcrossTheWrap) {
-  sys->getCommonSaveData()->mChallengeFlags = 1;
+  sys->getCommonSaveData()->mCompletionFlags = 1;
   for (int n : {0, 8, 18}) get(n);
   TItemZukan* book = open();
   ASSERT_NE(book, nullptr);
@@ -262,7 +262,7 @@ TEST_F(ZukanItemTest, AnOddSeriesCountKeepsNeighboursApartAcrossTheWrap) {
 // The full list of 20 ends in a row of two: the row of 18 and 19 holds
 // no third cell, and no row anywhere holds a cell past the last entry.
 TEST_F(ZukanItemTest, TheLastRowOfAFullListHoldsNoCellPastTheEnd) {
-  sys->getCommonSaveData()->mChallengeFlags = 1;
+  sys->getCommonSaveData()->mCompletionFlags = 1;
   for (int n : {0, 8, 18}) get(n);
   TItemZukan* book = open();
   ASSERT_NE(book, nullptr);

@@ -72,12 +72,13 @@ TEST_F(CommonSaveDataTest, DefaultsAndTheOptionBody) {
   EXPECT_EQ(d.mFlags, 0);
   EXPECT_EQ(d.mChanged, 0);
 
-  std::vector<std::uint8_t> body(64, 0xAA);
-  RamStream out(body.data(), 64);
+  std::vector<std::uint8_t> body(2048, 0xAA);
+  RamStream out(body.data(), static_cast<int>(body.size()));
   d.writeOptionBody(out);
   const std::uint8_t expected[] = {0x00, 0xFF, 0xFF, 0x01, 0x01, 0x01, 6, 0, 0, 0, 2, 0};
   EXPECT_EQ(std::memcmp(body.data(), expected, sizeof(expected)), 0);
-  EXPECT_EQ(out.mPosition, static_cast<int>(sizeof(expected)));
+  // Seven option bytes, then the play common data's 1,170.
+  EXPECT_EQ(out.mPosition, 7 + 1170);
 
   // And back, every byte in its place.
   const std::uint8_t stored[] = {2, 10, 20, 0, 0, 1, 4, 0, 0, 0, 2, 0};

@@ -2,6 +2,7 @@
 // load, repair and refusal paths over the in-memory card.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -92,8 +93,19 @@ std::vector<std::uint8_t> goldenNewFile(const std::uint8_t* banner, const std::u
   GoldenOptions options{};
   std::memcpy(options.magic, "aVpO2000", 8);
   options.counter = 1;
-  const std::uint8_t body[] = {0x00, 0xFF, 0xFF, 0x01, 0x01, 0x01, language, 0, 0, 0, 2, 0};
-  std::memcpy(options.body, body, sizeof(body));
+  // The option bytes, then the play common data of a new file: version 2,
+  // no completion bits, 32 empty story records, no challenge bits, and 30
+  // courses with empty tables of which the first five are open.
+  std::vector<std::uint8_t> body = {0x00, 0xFF, 0xFF, 0x01, 0x01, 0x01, language, 0, 0, 0, 2, 0};
+  body.insert(body.end(), 32 * 12, 0xFF);
+  body.push_back(0);
+  for (int course = 0; course < 30; ++course) {
+    body.push_back(course < 5 ? 1 : 0);
+    body.push_back(0);
+    body.insert(body.end(), 24, 0xFF);
+  }
+  EXPECT_LE(body.size(), sizeof(options.body));
+  std::memcpy(options.body, body.data(), std::min(body.size(), sizeof(options.body)));
   options.checksum = referenceChecksum(reinterpret_cast<const std::uint8_t*>(&options), 0x1FFC);
   std::memcpy(file.data() + 0x4000, &options, sizeof(options));
 
