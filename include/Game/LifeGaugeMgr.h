@@ -34,7 +34,8 @@ class LifeGaugeList : public QKRDisposer {
 
   // One frame: the enemy's parameter, the segment step and the colour.
   void update(float frameTime);
-  void draw(const Matrix34& view);
+  // The segments, over the textured back plate when withPlate is set.
+  void draw(const Matrix34& view, bool withPlate);
 };
 
 class LifeGaugeMgr : public QKRHeapObject {

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "audio/backend_logs.h"
 #include "qstl/audio/dsp.h"
 #include "qstl/bindings/game_config.h"
 
@@ -68,6 +69,7 @@ class StreamSink final : public OutputSink {
 };
 
 void open_stream(Output& o) {
+  quiet_backend_logs();
   SDL_InitSubSystem(SDL_INIT_AUDIO);
   const SDL_AudioSpec spec{SDL_AUDIO_S16LE, 2, 32000};
   SDL_AudioStream* stream =

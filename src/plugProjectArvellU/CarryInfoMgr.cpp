@@ -381,9 +381,11 @@ void CarryInfoMgr::draw(Graphics& graphics) {
 }
 
 void CarryInfoMgr::drawWith(const Matrix34& view) {
-  if (mActive == nullptr) return;
+  // The displays are glyphs of the digit texture alone: without it (a disc
+  // lacking "item_0_9.bti") there is nothing to draw them with.
+  if (mActive == nullptr || mTexture == nullptr) return;
   CarryInfoDraw::setDrawState();
-  if (mTexture != nullptr) mTexture->load(0);
+  mTexture->load(0);
   for (CarryInfoList* d = mActive; d != nullptr; d = d->mNext) d->draw(view);
 }
 

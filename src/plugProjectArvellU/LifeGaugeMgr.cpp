@@ -86,7 +86,7 @@ void LifeGaugeList::update(float frameTime) {
   if (ratio == 1.0f) mParam.mIsVisible = false;
 }
 
-void LifeGaugeList::draw(const Matrix34& view) {
+void LifeGaugeList::draw(const Matrix34& view, bool withPlate) {
   namespace vx = vesper::vx;
   float m[3][4];
   {
@@ -104,22 +104,24 @@ void LifeGaugeList::draw(const Matrix34& view) {
   vx::set_current_mtx(0);
   const float s = mParam.mSize;
   // The back plate.
-  vx::clear_vtx_desc();
-  vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
-  vx::set_vtx_desc(VX_VA_CLR0, VX_DIRECT);
-  vx::set_vtx_desc(VX_VA_TEX0, VX_DIRECT);
-  vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_U8, 0);
-  vx::set_tev_op(0, 0);
-  VXBegin(VX_TRIANGLESTRIP, 0, 4);
-  const float corners[4][2] = {{-1.25f * s, 1.25f * s}, {1.25f * s, 1.25f * s}, {-1.25f * s, -1.25f * s},
-                               {1.25f * s, -1.25f * s}};
-  const std::uint8_t uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  for (int i = 0; i < 4; ++i) {
-    vx::position3f32(corners[i][0], corners[i][1], 0.0f);
-    vx::color4u8(255, 255, 255, 255);
-    vx::tex_coord2u8(uv[i][0], uv[i][1]);
+  if (withPlate) {
+    vx::clear_vtx_desc();
+    vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
+    vx::set_vtx_desc(VX_VA_CLR0, VX_DIRECT);
+    vx::set_vtx_desc(VX_VA_TEX0, VX_DIRECT);
+    vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_U8, 0);
+    vx::set_tev_op(0, 0);
+    VXBegin(VX_TRIANGLESTRIP, 0, 4);
+    const float corners[4][2] = {{-1.25f * s, 1.25f * s}, {1.25f * s, 1.25f * s}, {-1.25f * s, -1.25f * s},
+                                 {1.25f * s, -1.25f * s}};
+    const std::uint8_t uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+      vx::position3f32(corners[i][0], corners[i][1], 0.0f);
+      vx::color4u8(255, 255, 255, 255);
+      vx::tex_coord2u8(uv[i][0], uv[i][1]);
+    }
+    VXEnd();
   }
-  VXEnd();
   // The segments: the vertex colour alone.
   vx::clear_vtx_desc();
   vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
@@ -216,9 +218,12 @@ void LifeGaugeMgr::draw(Graphics& graphics) {
 void LifeGaugeMgr::drawWith(const Matrix34& view) {
   if (mActiveHead.mNext == nullptr) return;
   CarryInfoDraw::setDrawState();
-  if (mTexture != nullptr) mTexture->load(0);
+  // Without its texture (a disc lacking "lifeGauge.bti") a gauge shows its
+  // segments alone: texture map 0 holds whatever was drawn before.
+  const bool withPlate = mTexture != nullptr;
+  if (withPlate) mTexture->load(0);
   for (LifeGaugeList* g = mActiveHead.mNext; g != nullptr; g = g->mNext) {
-    if (g->mParam.mIsVisible) g->draw(view);
+    if (g->mParam.mIsVisible) g->draw(view, withPlate);
   }
 }
 

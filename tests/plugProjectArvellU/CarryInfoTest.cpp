@@ -248,7 +248,7 @@ TEST_F(CarryNumbers, AGaugeStepsItsSegmentsAndHidesWhenFull) {
   EXPECT_EQ(gauge->mShownSegments, 32);
 }
 
-TEST_F(CarryNumbers, AGaugesStreamIsItsPlateThenOneTrianglePerSegment) {
+TEST_F(CarryNumbers, AGaugesStreamIsItsPlateThenOneTrianglePerSegmentAndWithoutItsTextureTheSegmentsAlone) {
   q2d_test::DecodedVX vx;
   Game::LifeGaugeList gauge;
   gauge.mParam.mSize = 10.0f;
@@ -257,7 +257,8 @@ TEST_F(CarryNumbers, AGaugesStreamIsItsPlateThenOneTrianglePerSegment) {
   Game::lifeGaugeColour(0.3f, gauge.mColour);
   Matrix34 view;
   view.makeT(Vector3f(0.0f, 0.0f, -100.0f));
-  const auto drawn = stream([&] { gauge.draw(view); });
+  const auto drawn = stream([&] { gauge.draw(view, true); });
+  const auto bare = stream([&] { gauge.draw(view, false); });
   const auto triangles = [&](int i) {
     const float pi = 3.1415927f;
     const float a0 = -2.0f * pi * static_cast<float>(i) / 32.0f - pi / 2.0f;
@@ -279,6 +280,11 @@ TEST_F(CarryNumbers, AGaugesStreamIsItsPlateThenOneTrianglePerSegment) {
   });
   ASSERT_GT(drawn.size(), segments.size());
   EXPECT_TRUE(std::equal(segments.begin(), segments.end(), drawn.end() - static_cast<long>(segments.size())));
+  // A disc without the plate's picture: the same segments and no textured
+  // quad drawn with whatever texture was loaded before.
+  ASSERT_GT(bare.size(), segments.size());
+  EXPECT_LT(bare.size(), drawn.size());
+  EXPECT_TRUE(std::equal(segments.begin(), segments.end(), bare.end() - static_cast<long>(segments.size())));
   EXPECT_NEAR(10.0f * sinByTable(-3.1415927f / 2.0f), -10.0f, 1e-3f);
 }
 

@@ -20,6 +20,7 @@
 #include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
@@ -60,8 +61,9 @@ std::vector<Captain> captainsOf(const std::string& line) {
   return out;
 }
 
-class CaptainRun : public testing::Test {
+class CaptainRun : public test_support::GameRunTest {
  protected:
+  CaptainRun() : GameRunTest("captain-e2e") {}
   void SetUp() override {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
@@ -70,24 +72,6 @@ class CaptainRun : public testing::Test {
     disc_ = (scratch_ / "tufflet2.iso").string();
     test_support::write_file(disc_, builder.build());
   }
-  ProcessResult run(std::vector<std::string> args) {
-    args.insert(args.begin(), disc_);
-    args.insert(args.begin(), QUISTAL_EXE);
-    std::map<std::string, std::string> env;
-    env["SDL_AUDIO_DRIVER"] = "dummy";
-    env["SDL_VIDEO_DRIVER"] = "dummy";
-    env["XDG_DATA_HOME"] = scratch_.path().string();
-    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-  }
-  static std::vector<std::string> worldLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
-    }
-    return lines;
-  }
-  static std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
   // The pad script: main stick forward (pad 0's y axis) over [10, 70), B
   // held over [100, 115), Y pressed at 140; 600 ticks of the versus stage.
   std::string padScript() {
@@ -179,13 +163,12 @@ class CaptainRun : public testing::Test {
     return path;
   }
 
-  test_support::ScratchDir scratch_{"captain-e2e"};
-  std::string disc_;
 };
 
 TEST_F(CaptainRun, TheVersusStageBirthsBothCaptainsAtTheirStarts) {
   const ProcessResult r = run({"--headless-ticks", "--exit-after-ticks=60", "--vs-stage=0", "--seed=3", "--tick-trace"});
   ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
+  EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
   EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
   const std::vector<std::string> lines = worldLines(r.out);
@@ -310,7 +293,7 @@ TEST_F(CaptainRun, CaptainOneWhistlesThrowsAndPunchesBesideCaptainZerosSquad) {
     const ProcessResult r = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
     ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
     EXPECT_EQ(r.err.find("[error]"), std::string::npos) << tail(r.err);
-    EXPECT_EQ(r.err.find("PANIC"), std::string::npos) << tail(r.err);
+    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
     digest = worldLines(r.out);
   }
   ASSERT_GE(digests[0].size(), 550u);

@@ -15,6 +15,7 @@
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/game_run.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 
@@ -22,8 +23,9 @@ namespace {
 
 using test_support::ProcessResult;
 
-class VersusRun : public testing::Test {
+class VersusRun : public test_support::GameRunTest {
  protected:
+  VersusRun() : GameRunTest("versus-e2e") {}
   void SetUp() override {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
@@ -32,31 +34,13 @@ class VersusRun : public testing::Test {
     disc_ = (scratch_ / "tufflet2.iso").string();
     test_support::write_file(disc_, builder.build());
   }
-  ProcessResult run(std::vector<std::string> args) {
-    args.insert(args.begin(), disc_);
-    args.insert(args.begin(), QUISTAL_EXE);
-    std::map<std::string, std::string> env;
-    env["SDL_AUDIO_DRIVER"] = "dummy";
-    env["SDL_VIDEO_DRIVER"] = "dummy";
-    env["XDG_DATA_HOME"] = scratch_.path().string();
-    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-  }
-  static std::vector<std::string> worldLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
-    }
-    return lines;
-  }
-  test_support::ScratchDir scratch_{"versus-e2e"};
-  std::string disc_;
 };
 
 TEST_F(VersusRun, TheStageStartsTheWorldWhoseTicksEndTheRunAtItsLimit) {
   const ProcessResult r =
       run({"--headless-ticks", "--exit-after-ticks=900", "--vs-stage=0", "--seed=5", "--tick-trace"});
   ASSERT_EQ(r.exit_code, 0) << r.err.substr(0, 4000);
+  EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.out.rfind("bootup -----------------------\nsizeof(PlayerInfo): 49152 BLOCKSIZE 49152 padding:60 \n", 0),
             0u);
@@ -175,7 +159,7 @@ TEST_F(VersusRun, TheGeneratorLaysTheFloorOutFromTheSeedAlikeInEveryProcess) {
     const ProcessResult r =
         run({"--headless-ticks", "--exit-after-ticks=600", "--vs-stage=0", seed, "--tick-trace"});
     EXPECT_EQ(r.exit_code, 0) << r.err.substr(0, 4000);
-    EXPECT_EQ(r.err.find("PANIC"), std::string::npos) << r.err.substr(0, 4000);
+    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
     Run out;
     out.lines = worldLines(r.out);
     if (out.lines.empty()) return out;

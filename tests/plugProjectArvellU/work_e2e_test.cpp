@@ -14,6 +14,7 @@
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
@@ -37,8 +38,9 @@ std::map<int, int> workOf(const std::string& line) {
   return counts;
 }
 
-class WorkRun : public testing::Test {
+class WorkRun : public test_support::GameRunTest {
  protected:
+  WorkRun() : GameRunTest("work-e2e") {}
   void SetUp() override {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
@@ -47,24 +49,6 @@ class WorkRun : public testing::Test {
     disc_ = (scratch_ / "tufflet2.iso").string();
     test_support::write_file(disc_, builder.build());
   }
-  ProcessResult run(std::vector<std::string> args) {
-    args.insert(args.begin(), disc_);
-    args.insert(args.begin(), QUISTAL_EXE);
-    std::map<std::string, std::string> env;
-    env["SDL_AUDIO_DRIVER"] = "dummy";
-    env["SDL_VIDEO_DRIVER"] = "dummy";
-    env["XDG_DATA_HOME"] = scratch_.path().string();
-    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-  }
-  static std::vector<std::string> worldLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
-    }
-    return lines;
-  }
-  static std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
   // 900 ticks of the versus stage: captain 0 whistles over [30, 45) and
   // walks forward over [60, 160).
   std::string script() {
@@ -88,8 +72,6 @@ class WorkRun : public testing::Test {
     return path;
   }
 
-  test_support::ScratchDir scratch_{"work-e2e"};
-  std::string disc_;
 };
 
 TEST_F(WorkRun, EveryDigestCountsTheTuffsActionsAlikeInARecordedRunAndItsReplay) {
@@ -98,7 +80,7 @@ TEST_F(WorkRun, EveryDigestCountsTheTuffsActionsAlikeInARecordedRunAndItsReplay)
   const ProcessResult recorded = run({"--headless-ticks", "--replay=" + pads, "--record=" + log, "--tick-trace"});
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(recorded.err.find("[error]"), std::string::npos) << tail(recorded.err);
-  EXPECT_EQ(recorded.err.find("PANIC"), std::string::npos) << tail(recorded.err);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), 850u);
   std::map<int, int> seen;

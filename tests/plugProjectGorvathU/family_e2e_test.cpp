@@ -20,6 +20,7 @@
 #include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/game_run.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
@@ -35,8 +36,9 @@ constexpr const char* kCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n3\r\nKovodizo 10 0\r\nPelplant 10 0\r\nVodizo 10 1\r\n0\r\n0\r\n";
 
-class FamilyRun : public testing::Test {
+class FamilyRun : public test_support::GameRunTest {
  protected:
+  FamilyRun() : GameRunTest("family-e2e") {}
   void SetUp() override {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
@@ -48,23 +50,6 @@ class FamilyRun : public testing::Test {
     builder.add_file("/user/Jossi/mapunits/caveinfo/caveinfo.txt", std::vector<uint8_t>(cave.begin(), cave.end()));
     disc_ = (scratch_ / "tufflet2.iso").string();
     test_support::write_file(disc_, builder.build());
-  }
-  ProcessResult run(std::vector<std::string> args) {
-    args.insert(args.begin(), disc_);
-    args.insert(args.begin(), QUISTAL_EXE);
-    std::map<std::string, std::string> env;
-    env["SDL_AUDIO_DRIVER"] = "dummy";
-    env["SDL_VIDEO_DRIVER"] = "dummy";
-    env["XDG_DATA_HOME"] = scratch_.path().string();
-    return test_support::run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-  }
-  static std::vector<std::string> worldLines(const std::string& out) {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
-    }
-    return lines;
   }
   // The enemies' part of a digest line: " enemies N HASH type:state ...".
   static std::string enemiesOf(const std::string& line) {
@@ -107,10 +92,7 @@ class FamilyRun : public testing::Test {
     }
     return states;
   }
-  std::string tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
 
-  test_support::ScratchDir scratch_{"family-e2e"};
-  std::string disc_;
 };
 
 // Captain 0's pad script (seed 7 lays the Kovodizo out 456 units from its
@@ -149,7 +131,7 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   const ProcessResult recorded =
       run({"--headless-ticks", "--replay=" + pads, "--tick-trace", "--record=" + record});
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
-  EXPECT_EQ(recorded.err.find("PANIC"), std::string::npos) << tail(recorded.err);
+  EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), 1700u) << tail(recorded.out);
 

@@ -50,6 +50,11 @@ std::vector<uint8_t> icons() {
   for (std::size_t i = 0; i < std::size(kIcons); ++i) {
     archive.add(kIcons[i], intensity_picture(8, 4, static_cast<uint8_t>(i)));
   }
+  // The world's own pictures: the carry numbers' twelve glyphs side by side
+  // and the enemies' life-gauge plate (stored in lower case, as the kit's
+  // lookups find only lower-case names).
+  archive.add("item_0_9.bti", intensity_picture(96, 8, 0xC0));
+  archive.add("lifegauge.bti", intensity_picture(16, 16, 0x60));
   return archive.build();
 }
 

@@ -145,4 +145,25 @@ TEST_F(ProgramTest, SyntheticDiscBootsTheGameAndExitsOrderly) {
   }
 }
 
+// Without SDL's dummy driver the program opens the system's own sound
+// output. Where the machine has no sound device the libraries SDL tries
+// (ALSA, PipeWire) keep their diagnostics to themselves: the program's one
+// line says there is no device, and the game goes on silent.
+TEST_F(ProgramTest, TheSystemsSoundLibrariesPrintNothingOfTheirOwn) {
+  test_support::DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2");
+  builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+  test_support::add_game_boot_files(builder);
+  const std::string image = (data_home_ / "tufflet2.iso").string();
+  test_support::write_file(image, builder.build());
+
+  const ProcessResult r =
+      run_process({QUISTAL_EXE, image, "--exit-after-ticks=30"},
+                  {{"SDL_VIDEO_DRIVER", "dummy"}, {"XDG_DATA_HOME", data_home_.string()}},
+                  {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY", "SDL_AUDIO_DRIVER", "PIPEWIRE_DEBUG"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("pw.conf"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -1,0 +1,42 @@
+#include "support/game_run.h"
+
+#include <map>
+#include <sstream>
+
+namespace test_support {
+
+std::vector<std::string> world_lines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("world tick ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string text_tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
+
+std::vector<std::string> problem_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("[warning]") != std::string::npos || line.find("[error]") != std::string::npos ||
+        line.find("PANIC") != std::string::npos) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+ProcessResult run_game(const std::string& exe, const std::string& disc, std::vector<std::string> args,
+                       const std::filesystem::path& data_home) {
+  args.insert(args.begin(), disc);
+  args.insert(args.begin(), exe);
+  std::map<std::string, std::string> env;
+  env["SDL_AUDIO_DRIVER"] = "dummy";
+  env["SDL_VIDEO_DRIVER"] = "dummy";
+  env["XDG_DATA_HOME"] = data_home.string();
+  return run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+}
+
+}  // namespace test_support
