@@ -187,14 +187,16 @@ class DispMemberKantei : public CwRecord<makeId("NTEI"), DispMemberKantei> {
   std::uint8_t mFinished = 0;
 };
 
+// The floor title's record: the floor shown, the cave or stage (its
+// four-character id) and the manager's requests: close, reveal (fade the
+// black cover out) and loaded (versus stages show the A-button prompt).
 class DispMemberFloor : public CwRecord<makeId("FLOOR"), DispMemberFloor> {
  public:
   std::int32_t mFloor = 0;
-  // The cave the floor belongs to (its four-character id).
   std::uint32_t mCaveId = 0;
-  std::uint8_t mLoaded = 0;
   std::uint8_t mCloseRequest = 0;
-  std::uint8_t mReveal = 0;
+  std::uint8_t mRevealRequest = 0;
+  std::uint8_t mLoaded = 0;
 };
 
 class DispMemberCourseName : public CwRecord<makeId("COURSE"), DispMemberCourseName> {

@@ -11,6 +11,7 @@
 #include "Screen/TableScene.h"
 #include "cw/ChallengeScenes.h"
 #include "cw/FieldHud.h"
+#include "cw/FloorTitle.h"
 
 namespace cw::newScreen {
 
@@ -21,7 +22,6 @@ namespace cw::newScreen {
   };
 
 CW_TABLE_SCENE(Vs, 10002)
-CW_TABLE_SCENE(Floor, 10003)
 CW_TABLE_SCENE(UfoMenu, 10009)
 CW_TABLE_SCENE(SMenuPause, 10010)
 CW_TABLE_SCENE(SMenuPauseDoukutu, 10011)

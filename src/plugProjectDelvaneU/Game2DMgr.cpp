@@ -303,7 +303,7 @@ void Game2DMgr::requestFloorClose() {
 
 void Game2DMgr::revealFloor() {
   if (!isCurrent(10003)) return;
-  if (auto* floor = currentRecord<cw::Screen::DispMemberFloor>(mScreenMgr)) floor->mReveal = 1;
+  if (auto* floor = currentRecord<cw::Screen::DispMemberFloor>(mScreenMgr)) floor->mRevealRequest = 1;
 }
 
 void Game2DMgr::openCourseName(cw::Screen::DispMemberCourseName& member) { setScene(10014, &member, true); }

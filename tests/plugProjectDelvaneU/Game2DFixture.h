@@ -84,7 +84,7 @@ class Game2DTest : public system_test::SystemTest {
       files.emplace_back("/new_screen/eng/" + name, archive.build());
     }
     if (withMessages_) {
-      for (auto& file : message_test::discFiles()) files.push_back(std::move(file));
+      for (auto& file : message_test::discFiles(messageSkip_)) files.push_back(std::move(file));
     }
     for (auto& file : extraFiles_) files.push_back(std::move(file));
     kit().insertDisc(files);
@@ -149,6 +149,9 @@ class Game2DTest : public system_test::SystemTest {
   // Set before SetUp: the disc carries the message data and font, and the
   // message manager is made before the screens (the picture books' texts).
   bool withMessages_ = false;
+  // Set before SetUp: a message fixture file left out (a test's own takes
+  // its place through `extraFiles_`).
+  std::string messageSkip_;
   // Set before SetUp: more files on the disc.
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> extraFiles_;
   SoundRecorder* sound_ = nullptr;

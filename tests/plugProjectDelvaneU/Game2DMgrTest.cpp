@@ -327,10 +327,13 @@ TEST_F(Game2DEvents, EventScreensOpenPokeAndCloseBackToTheHud) {
   screens_->requestFloorClose();
   screens_->revealFloor();
   auto* shown = current<cw::Screen::DispMemberFloor>();
-  EXPECT_EQ(shown->mLoaded + shown->mCloseRequest + shown->mReveal, 3);
+  EXPECT_EQ(shown->mLoaded + shown->mCloseRequest + shown->mRevealRequest, 3);
   screens_->endFloor();
   screens_->update();
   EXPECT_TRUE(mgr()->isSceneFinished());
+  // The floor title takes the floor names the game loads first: none here.
+  EXPECT_EQ(panics_.only(), "node is NULL!!\n");
+  panics_.messages().clear();
   cw::Screen::DispMemberCourseName course;
   screens_->openCourseName(course);
   settle();

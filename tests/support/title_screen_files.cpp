@@ -1,0 +1,107 @@
+// The title, prompt and banner screens' test files.
+#include "support/title_screen_files.h"
+
+#include <cstdio>
+
+#include "support/layout_writer.h"
+#include "support/message_writers.h"
+#include "support/q3d_anim_writer.h"
+#include "support/rarc_writer.h"
+
+namespace test_support {
+
+float title_letter_width(char c) { return 14.0f + 2.0f * static_cast<float>((c - 'A') % 5); }
+
+int title_letter_texture(char c) { return (c - 'A') % 2 == 0 ? kYellow : kGreen; }
+
+namespace {
+std::string hex(unsigned code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "x%02x%02x", code >> 8, code & 0xFF);
+  return text;
+}
+}  // namespace
+
+std::vector<HudNode> title_font_nodes(bool withErr) {
+  std::vector<HudNode> nodes = {{"Nfont", 0, 0, 640, 100}};
+  float x = 0;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    nodes.push_back({hex(static_cast<unsigned>(c) + 0x821F), x, 0, title_letter_width(c), 24,
+                     title_letter_texture(c), 1});
+    x += title_letter_width(c);
+  }
+  nodes.push_back({hex(0x8140), 0, 30, 10, 24, kWhite, 1});
+  nodes.push_back({hex(0xFF2D), 10, 30, 10, 24, kRed, 1});
+  if (withErr) nodes.push_back({"err", 20, 30, kErrLetterWidth, 24, kGrey, 1});
+  return nodes;
+}
+
+std::vector<HudNode> floor_name_nodes() {
+  return {{"Nname", 0, 0, 640, 480},
+          {"title", 120, 180, 400, 48, -1, 1},
+          {"chika", 330, 260, 150, 30, -1, 1},
+          {"kaisuu", 280, 262, 40, 26, kBlue, 1},
+          {"fc_r", 260, 262, 16, 24, kWhite, 1},
+          {"fc_c", 244, 262, 16, 24, kWhite, 1},
+          {"fc_l", 228, 262, 16, 24, kWhite, 1}};
+}
+
+std::vector<HudNode> rule_window_nodes() {
+  std::vector<HudNode> nodes = {{"Nrule", 0, 0, 640, 480},
+                                {"Pabutton", 540, 400, 32, 32, kBlue, 1},
+                                {"Tloading", 40, 404, 200, 24, -1, 1, 0, true, "Loading"},
+                                {"Trule_m5", 60, 80, 400, 40, -1, 1, 0, true, "tip"}};
+  for (int i = 0; i < 6; ++i) {
+    nodes.push_back({"Nsub_i0" + std::to_string(i), 60.0f + 60.0f * i, 140, 50, 50, -1, 1});
+    nodes.push_back({"Psub" + std::to_string(i), 0, 0, 50, 50, kRed + i % 4, 2});
+  }
+  return nodes;
+}
+
+std::vector<uint8_t> floor_name_archive(bool withErr) {
+  RarcWriter w("arc");
+  w.add("new_font_0_eng_pal.blo", hud_layout(title_font_nodes(withErr)));
+  w.add("font_name.blo", hud_layout(floor_name_nodes()));
+  w.add("vs_title_rule_window.blo", hud_layout(rule_window_nodes()));
+  w.add("vs_title_rule_window.btk", sample_animation("btk1"));
+  w.add("vs_title_rule_window_02.btk", sample_animation("btk1"));
+  for (size_t i = 0; i < std::size(kHudTextures); ++i) {
+    w.add(std::string("timg/") + kHudTextures[i], timg(6, 8, 8, kHudColours[i]));
+  }
+  for (int g = 0; g <= 10; ++g) {
+    const std::string name = g < 10 ? std::to_string(g) + "_32.bti" : "h_32.bti";
+    w.add("timg/" + name, timg(6, 8, 8, digit_colour(g)));
+  }
+  return w.build();
+}
+
+std::vector<std::pair<std::string, std::string>> title_messages() {
+  return {
+      {"8395_00", "BEAST HOLE"}, {"8399_00", "WHITE GARDEN"}, {"8382_00", "SUBLEVEL"},
+      {"4905_00", "STAGE F"},    {"4773_00", "VS ARENA"},     {"9996_00", "UNION"},
+      {"2021_00", "TIP A"},      {"2022_00", "TIP B"},        {"2023_00", "TIP C"},
+      {"2024_00", "TIP D"},      {"2025_00", "TIP E"},        {"2026_00", "TIP F"},
+      {"8361_00", "GO IN"},      {"8364_00", "LEAVE"},        {"8365_00", "YES"},
+      {"8366_00", "NO"},         {"8600_00", "ALL LEFT"},     {"8605_00", "ALL LEFT"},
+      {"8480_00", "REALLY"},     {"8481_00", "YES"},          {"8482_00", "NO"},
+  };
+}
+
+std::pair<std::string, std::vector<uint8_t>> title_message_archive() {
+  MesgSpec spec;
+  spec.encoding = 3;
+  spec.mid1 = true;
+  spec.format = 1;
+  for (const auto& [id, text] : title_messages()) {
+    const unsigned number = static_cast<unsigned>(std::stoi(id.substr(0, 4)));
+    const unsigned sub = static_cast<unsigned>(std::stoi(id.substr(5, 2)));
+    spec.entries.push_back({text, {0, 0, 0, 0}});
+    spec.ids.push_back(number << 8 | sub);
+  }
+  RarcWriter messages("mesRes_eng");
+  messages.add("tufflet2.bmg", write_mesg(spec));
+  messages.add("tufflet2.bmc", write_mgcl({{1, 2, 3, 4}, {5, 6, 7, 8}}));
+  return {"/message/mesRes_eng.szs", messages.build()};
+}
+
+}  // namespace test_support

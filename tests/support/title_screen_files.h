@@ -1,0 +1,39 @@
+// The title, prompt and banner screens' files for their tests and GPU
+// checks: the floor-name archive (the letter font with capitals, space,
+// hyphen and "err" in distinct widths and colours, the name screen with
+// its title, sublevel, "kaisuu" and floor-digit panes, the versus rule
+// window with six tips and its two animations, the digit font) and the
+// message data with the cave, stage, tip and prompt texts the screens
+// name, in place of the message fixture's own.
+//
+//   files.emplace_back("/new_screen/eng/res_floor_name_eng_pal.szs", floor_name_archive());
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/hud_files.h"
+
+namespace test_support {
+
+// The width of capital letter c's pane in the test font.
+float title_letter_width(char c);
+// The colour texture of capital letter c's pane.
+int title_letter_texture(char c);
+inline constexpr float kErrLetterWidth = 12.0f;
+
+// The letter font: capitals A ... Z, space, hyphen, and "err" unless left
+// out.
+std::vector<HudNode> title_font_nodes(bool withErr = true);
+std::vector<HudNode> floor_name_nodes();
+std::vector<HudNode> rule_window_nodes();
+std::vector<uint8_t> floor_name_archive(bool withErr = true);
+
+// Message texts by id text ("8395_00").
+std::vector<std::pair<std::string, std::string>> title_messages();
+// "/message/mesRes_eng.szs" with those messages (and a colour table).
+std::pair<std::string, std::vector<uint8_t>> title_message_archive();
+
+}  // namespace test_support
