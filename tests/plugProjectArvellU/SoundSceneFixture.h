@@ -32,8 +32,7 @@ class SoundScene {
     TSSystem::SceneMgr::setFrameWait([] {
       if (QASDiscTask::getThread() != nullptr) qas_test::waitForDiscTasks();
     });
-    auto files = test_support::game_boot_files();
-    for (auto& file : test_support::sound_scene_files()) files.push_back(std::move(file));
+    auto files = test_support::game_boot_files_with(test_support::sound_scene_files());
     insert(files);
     QKRHeap* previous = QKRHeap::getCurrentHeap();
     QKRHeap::makeCurrent(sys->mSystemHeap);

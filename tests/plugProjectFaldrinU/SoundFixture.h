@@ -70,8 +70,7 @@ class SoundTest : public system_test::SystemTest {
   virtual bool audioOn() const { return false; }
   // The disc: the boot files with the cave scenes' conductor lists.
   virtual std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
-    auto files = test_support::game_boot_files();
-    for (auto& file : test_support::sound_scene_files()) files.push_back(std::move(file));
+    auto files = test_support::game_boot_files_with(test_support::sound_scene_files());
     return files;
   }
   // The boss-music fader a game section makes before its sound scene (an

@@ -309,6 +309,10 @@ struct Entry {
   std::vector<uint8_t> (*make)();
 };
 
+// The challenge's music: a row of conductors a stage, one a floor; the
+// boot disc's one stage has one floor.
+std::vector<uint8_t> challenge_bgm_list() { return text("1\n1 caveconc_00_0.cnd\n"); }
+
 const std::vector<Entry>& entries() {
   static const std::vector<Entry> list = {
       {"/message/font_foreign.szs",
@@ -369,6 +373,7 @@ const std::vector<Entry>& entries() {
          return text("1\r\n4 caveinfo.txt 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
                      "180 1 2 0 random 5\r\n");
        }},
+      {"/user/Dresmer/ChallengeBgmList.txt", &challenge_bgm_list},
       {"/user/Ruvel/challenge/stages.txt",
        [] { return text("1\r\n1 caveinfo.txt 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1\r\n"); }},
       {"/user/Eskelin/Rumble/rumbleParms.txt", [] { return text("{_eof}\r\n"); }},
@@ -425,6 +430,15 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(const 
     files.push_back(std::move(file));
   }
   return files;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files_with(
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files) {
+  std::vector<std::string> replaced;
+  for (const auto& file : files) replaced.push_back(file.first);
+  auto out = game_boot_files(replaced);
+  for (auto& file : files) out.push_back(std::move(file));
+  return out;
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {

@@ -34,6 +34,10 @@ void add_game_boot_files(DiscImageBuilder& builder, const std::vector<std::strin
 // The same files as (path, bytes) pairs, for the kit harness's test discs.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(
     const std::vector<std::string>& skip = {});
+// The same files with `files` added, each in place of a boot file of its
+// path (the sound scenes' conductor lists over the boot disc's).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files_with(
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files);
 
 // The enemy families' files a disc adds for floors with enemies: the
 // preload list naming the shared parameter archive, that archive with each

@@ -232,8 +232,7 @@ std::string kindOf(Section* section) {
 
 TEST_F(SectionLoop, TheFlowRunsBootOnceThenTheRootMenusChildrenByFlag) {
   // With the scene lists the challenge's sound scene reads.
-  auto disc = test_support::game_boot_files();
-  for (auto& file : test_support::sound_scene_files()) disc.push_back(std::move(file));
+  auto disc = test_support::game_boot_files_with(test_support::sound_scene_files());
   kit().insertDisc(disc);
   gFlow = {};
   SectionHooks& hooks = SectionHooks::get();

@@ -181,6 +181,7 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       {"/user/Arvell/map/waterbox2p.szs", ""},
       {"/user/Jossi/mapunits/caveinfo/caveinfo.txt", ""},
       {"/user/tresh/vs/stages.txt", ""},
+      {"/user/Dresmer/ChallengeBgmList.txt", ""},
       {"/user/Ruvel/challenge/stages.txt", ""},
       {"/user/Eskelin/Rumble/rumbleParms.txt", ""},
       {"/user/Eskelin/Rumble/rumbleData.txt", ""},
