@@ -28,6 +28,8 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/math/QMath.h"
 #include "bench/game_kit.h"
+#include "plugProjectGorvathU/determinism/FloorWorld.h"
+#include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
@@ -36,57 +38,15 @@
 
 namespace {
 
+using floor_world::FloorMap;
+using floor_world::Motions;
+
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 
 void ignorePanic(const char*, int, const char*) {}
 
 float field() { return static_cast<float>(qstl::rng::rand()) / 32768.0f * 2000.0f - 1000.0f; }
-
-struct FloorMap : public Game::MapMgr {
-  void getBoundBox2d(float rect[4]) override {
-    rect[0] = rect[1] = -1000.0f;
-    rect[2] = rect[3] = 1000.0f;
-  }
-  void getBoundBox(BoundBox&) override {}
-  bool findRayIntersection(RayProbe&) override { return false; }
-  void traceMove(MoveInfo& info, float dt) override {
-    Sys::Sphere& s = *info.mMoveSphere;
-    Vector3f& v = *info.mVelocity;
-    s.mPosition += v * dt;
-    if (s.mPosition.y - s.mRadius <= 0.0f) {
-      s.mPosition.y = s.mRadius;
-      if (v.y < 0.0f) v.y = 0.0f;
-      info.mFloorTriangle = &mTriangle;
-      info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
-    }
-  }
-  float getHeight(const Vector3f&) override { return 0.0f; }
-  void getGroundInfo(TriangleProbe&) override {}
-  void gatherTriangles(TriangleGather&) override {}
-  Sys::Triangle mTriangle;
-};
-
-struct Motion : Q3DAnmTransform {
-  void getTransform(std::uint16_t, Q3DTransformInfo*) const override {}
-};
-
-// Ten motions of 20 frames; the looping ones carry their loop keys.
-struct Motions {
-  explicit Motions(const char* list) {
-    std::vector<char> text(list, list + std::strlen(list));
-    RamStream stream(text.data(), static_cast<int>(text.size()));
-    stream.setTextMode();
-    mgr.read(stream);
-    int i = 0;
-    for (SysShape::AnimInfo* info = mgr.getFirstInfo(); info != nullptr && i < 10; info = info->getNextInfo(), ++i) {
-      motions[i].mFrameMax = 20;
-      info->mAnm = &motions[i];
-    }
-  }
-  SysShape::AnimMgr mgr;
-  Motion motions[10];
-};
 
 Motions* gMotions[3] = {};
 
@@ -113,11 +73,11 @@ int main(int argc, char** argv) {
   qstl::rng::srand(82);
 
   Motions kovodizo("9\nb b 10 2 15 3 -1\nd d -1\nf f 8 2 -1\nw w 0 0 19 1 -1\np p -1\nc c -1\n"
-                   "i i 19 9 0 0 5 2 19 1 -1\nt t 0 0 19 1 -1\ne e -1\n");
+                   "i i 19 9 0 0 5 2 19 1 -1\nt t 0 0 19 1 -1\ne e -1\n", {}, 20);
   Motions vodizo("9\nb b 10 2 15 3 -1\nd d 10 2 -1\nf f 8 2 -1\nw w 0 0 19 1 -1\ns s 0 0 19 1 -1\n"
-                 "c c -1\ns6 s6 -1\nt t 0 0 19 1 -1\ne e 5 2 10 3 -1\n");
+                 "c c -1\ns6 s6 -1\nt t 0 0 19 1 -1\ne e 5 2 10 3 -1\n", {}, 20);
   Motions plant("10\na a -1\nb b -1\nc c -1\nd d -1\ne e 0 0 19 1 -1\nf f 0 0 19 1 -1\ng g 0 0 19 1 -1\n"
-                "h h -1\ni i -1\nj j -1\n");
+                "h h -1\ni i -1\nj j -1\n", {}, 20);
   gMotions[0] = &kovodizo;
   gMotions[1] = &vodizo;
   gMotions[2] = &plant;

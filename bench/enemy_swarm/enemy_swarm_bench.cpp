@@ -34,6 +34,8 @@
 #include "Quarto/Q3D/Q3DAnm.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "bench/game_kit.h"
+#include "plugProjectGorvathU/determinism/FloorWorld.h"
+#include "plugProjectGorvathU/determinism/SceneFamilies.h"
 #include "qstl/os/rng.h"
 #include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
@@ -44,6 +46,9 @@
 
 namespace {
 
+using floor_world::FloorMap;
+using floor_world::Motions;
+
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kSwarmObjects = 50;
@@ -52,60 +57,10 @@ void ignorePanic(const char*, int, const char*) {}
 
 float field() { return static_cast<float>(qstl::rng::rand()) / 32768.0f * 2000.0f - 1000.0f; }
 
-struct FloorMap : public Game::MapMgr {
-  void getBoundBox2d(float rect[4]) override {
-    rect[0] = rect[1] = -1000.0f;
-    rect[2] = rect[3] = 1000.0f;
-  }
-  void getBoundBox(BoundBox&) override {}
-  bool findRayIntersection(RayProbe&) override { return false; }
-  void traceMove(MoveInfo& info, float dt) override {
-    Sys::Sphere& s = *info.mMoveSphere;
-    Vector3f& v = *info.mVelocity;
-    s.mPosition += v * dt;
-    if (s.mPosition.y - s.mRadius <= 0.0f) {
-      s.mPosition.y = s.mRadius;
-      if (v.y < 0.0f) v.y = 0.0f;
-      info.mFloorTriangle = &mTriangle;
-      info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
-    }
-  }
-  float getHeight(const Vector3f&) override { return 0.0f; }
-  void getGroundInfo(TriangleProbe&) override {}
-  void gatherTriangles(TriangleGather&) override {}
-  Sys::Triangle mTriangle;
-};
-
-struct Motion : Q3DAnmTransform {
-  void getTransform(std::uint16_t, Q3DTransformInfo*) const override {}
-};
-
-// A family's motions of 20 frames; the looping ones carry their loop keys.
-struct Motions {
-  explicit Motions(const char* list) {
-    std::vector<char> text(list, list + std::strlen(list));
-    RamStream stream(text.data(), static_cast<int>(text.size()));
-    stream.setTextMode();
-    mgr.read(stream);
-    int i = 0;
-    for (SysShape::AnimInfo* info = mgr.getFirstInfo(); info != nullptr && i < 16; info = info->getNextInfo(), ++i) {
-      motions[i].mFrameMax = 20;
-      info->mAnm = &motions[i];
-    }
-  }
-  SysShape::AnimMgr mgr;
-  Motion motions[16];
-};
-
 // A family's model file: its joints and, when named, its one material.
 struct ModelFile {
-  ModelFile(const std::vector<std::string>& joints, const char* material) {
-    test_support::Q3DModelWriter w;
-    w.joint_names = joints;
-    w.joints = static_cast<std::uint16_t>(joints.size());
-    if (material != nullptr) w.material_names = {material};
-    bytes = w.build();
-  }
+  ModelFile(const std::vector<std::string>& joints, const char* material)
+      : bytes(floor_world::modelFile(joints, material)) {}
   std::vector<std::uint8_t> bytes;
 };
 
@@ -160,12 +115,12 @@ int main(int argc, char** argv) {
   bench::start_game_kit(128u << 20, &ignorePanic);
   qstl::rng::srand(83);
 
-  Motions chouMotions("3\nc c -1\nd d -1\nf f 0 0 19 1 -1\n");
-  Motions tamagoMotions("6\nd d -1\nh h -1\nw w 0 0 19 1 -1\na a 5 2 -1\nt t 0 0 19 1 -1\nc c -1\n");
+  Motions chouMotions("3\nc c -1\nd d -1\nf f 0 0 19 1 -1\n", {}, 20);
+  Motions tamagoMotions("6\nd d -1\nh h -1\nw w 0 0 19 1 -1\na a 5 2 -1\nt t 0 0 19 1 -1\nc c -1\n", {}, 20);
   Motions manMotions("14\nb b 4 2 -1\nf f 4 2 -1\nd d 2 2 4 5 -1\nf3 f3 3 2 -1\nf4 f4 3 2 -1\ne e 2 2 4 3 -1\n"
                      "r r 0 0 19 1 -1\nrc rc 2 2 4 3 6 4 8 5 -1\nw w 0 0 19 1 -1\nwf wf 0 0 19 1 -1\nt t -1\n"
-                     "wm wm 0 0 19 1 -1\nrp rp 0 0 19 1 -1\nfa fa 0 0 3 2 9 1 -1\n");
-  Motions tyreMotions("2\nr r 0 0 19 1 -1\nd d -1\n");
+                     "wm wm 0 0 19 1 -1\nrp rp 0 0 19 1 -1\nfa fa 0 0 3 2 9 1 -1\n", {}, 20);
+  Motions tyreMotions("2\nr r 0 0 19 1 -1\nd d -1\n", {}, 20);
   ModelFile chouModel({"root", "body"}, "mat_shijimi_hane_v");
   ModelFile tamagoModel({"root", "koshijnt"}, nullptr);
   ModelFile manModel({"root", "waist", "chest", "handLend", "handRend", "footL", "footR", "head", "handL", "handR",

@@ -1,6 +1,8 @@
 // The swarming families' scene (see SwarmScene.h).
 #include "plugProjectDelvaneU/determinism/SwarmScene.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
+#include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneWorld.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -39,27 +41,7 @@ void countPanic(const char*, int, const char*) { ++gPanics; }
 
 using floor_world::FloorMap;
 using floor_world::Hash;
-
-struct Motion : Q3DAnmTransform {
-  void getTransform(std::uint16_t, Q3DTransformInfo*) const override {}
-};
-
-struct Motions {
-  Motions(const char* list, std::initializer_list<int> frames) {
-    std::vector<char> text(list, list + std::strlen(list));
-    RamStream stream(text.data(), static_cast<int>(text.size()));
-    stream.setTextMode();
-    mgr.read(stream);
-    int i = 0;
-    auto frame = frames.begin();
-    for (SysShape::AnimInfo* info = mgr.getFirstInfo(); info != nullptr && i < 8; info = info->getNextInfo(), ++i) {
-      motions[i].mFrameMax = static_cast<std::int16_t>(frame != frames.end() ? *frame++ : 10);
-      info->mAnm = &motions[i];
-    }
-  }
-  SysShape::AnimMgr mgr;
-  Motion motions[8];
-};
+using floor_world::Motions;
 
 struct Family {
   const std::vector<std::string>* joints;
@@ -76,17 +58,7 @@ class SceneMgr : public Base {
   SceneMgr(int objects, std::uint8_t modelType, Family* family) : Base(objects, modelType), mFamily(family) {}
   using Base::loadModelData;
   void loadModelData() override {
-    test_support::Q3DModelWriter model;
-    model.joints = static_cast<std::uint16_t>(mFamily->joints->size());
-    model.joint_names = *mFamily->joints;
-    if (mFamily->material != nullptr) model.material_names = {mFamily->material};
-    test_support::RarcWriter writer("model");
-    writer.add("enemy.bmd", model.build());
-    const std::vector<std::uint8_t> image = writer.build();
-    auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[image.size()];
-    std::memcpy(copy, image.data(), image.size());
-    QKRArchive* archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
-    Base::loadModelData(archive);
+    Base::loadModelData(floor_world::mountModelArchive(*mFamily->joints, mFamily->material));
   }
   void loadAnimData() override { this->mAnimMgr = &mFamily->motions->mgr; }
   Family* mFamily;
@@ -123,33 +95,12 @@ Result run(int ticks) {
   gTamago = {&kTamagoJoints, nullptr, &tamagoMotions};
 
   Game::Stickers::createStorage();
-  auto* map = new FloorMap();
-  Game::mapMgr = map;
-  auto* time = new Game::TimeMgr();
-  Game::timeMgr = time;
-  auto* play = new Game::PlayData();
-  Game::playData = play;
-  Game::PelletList::clear();
-  Game::PelletList::add(0, "number1");
-  auto* pellets = new Game::PelletMgr();
-  pellets->setupResources();
-  Game::pelletMgr = pellets;
+  floor_world::SceneWorld world({{0, "number1"}});
   auto* honey = new Game::ItemHoney::Mgr();
   honey->alloc(Game::ItemHoney::Mgr::kItemCount);
   Game::ItemHoney::mgr = honey;
-  auto* tuffs = new Game::TuffMgr();
-  tuffs->allocTuffs(4);
-  Game::tuffMgr = tuffs;
-  for (int i = 0; i < 4; ++i) {
-    Game::Tuff* t = tuffs->birth();
-    t->setPosition(Vector3f(-300.0f + 30.0f * i, 0.0f, 380.0f), false);
-    t->setAlive(true);
-  }
-  auto* navis = new Game::NaviMgr();
-  Game::naviMgr = navis;
-  Game::Navi* captain = navis->birth(0);
-  captain->setAlive(true);
-  captain->setPosition(Vector3f(0.0f, 0.0f, -400.0f), false);
+  world.placeCreatures(4, Vector3f(-300.0f, 0.0f, 380.0f), Vector3f(0.0f, 0.0f, -400.0f));
+  Game::Navi* captain = world.captain;
 
   namespace SC = Game::ShijimiChou;
   namespace TM = Game::TamagoMushi;
@@ -226,21 +177,9 @@ Result run(int ticks) {
   enemies->releaseHeap();
   delete enemies;
   Game::generalEnemyMgr = nullptr;
-  delete navis;
-  Game::naviMgr = nullptr;
-  delete tuffs;
-  Game::tuffMgr = nullptr;
   delete honey;
   Game::ItemHoney::mgr = nullptr;
-  delete pellets;
-  Game::pelletMgr = nullptr;
-  Game::PelletList::clear();
-  delete play;
-  Game::playData = nullptr;
-  delete time;
-  Game::timeMgr = nullptr;
-  delete map;
-  Game::mapMgr = nullptr;
+  world.end();
   Game::GeneralEnemyMgr::clearCreators();
   Game::Stickers::destroyStorage();
   gChou = gTamago = Family{};

@@ -1,6 +1,7 @@
 // The enemy-services scene (see EnemyScene.h).
 #include "plugProjectGorvathU/determinism/EnemyScene.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
+#include "plugProjectGorvathU/determinism/SceneWorld.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -109,41 +110,12 @@ Result run(int ticks) {
   startEffects();
   std::vector<int> effectIds;
 
-  auto* map = new FloorMap();
-  Game::mapMgr = map;
-  auto* time = new Game::TimeMgr();
-  Game::timeMgr = time;
-  auto* play = new Game::PlayData();
-  Game::playData = play;
-  Game::PelletList::clear();
-  Game::PelletList::add(0, "number1");
-  Game::PelletList::add(1, "Kovodizo");
-  auto* pellets = new Game::PelletMgr();
-  Game::pelletMgr = pellets;
-  pellets->setupResources();
-  auto* tuffs = new Game::TuffMgr();
-  tuffs->allocTuffs(5);
-  Game::tuffMgr = tuffs;
-  for (int i = 0; i < 5; ++i) {
-    Game::Tuff* t = tuffs->birth();
-    t->setPosition(Vector3f(-400.0f + 30.0f * i, 0.0f, -400.0f), false);
-    t->setAlive(true);
-  }
-  auto* navis = new Game::NaviMgr();
-  Game::naviMgr = navis;
-  Game::Navi* captain = navis->birth(0);
-  captain->setAlive(true);
-  captain->setPosition(Vector3f(-100.0f, 0.0f, -80.0f), false);
-
-  Game::GenObjectFactory::createInstance();
-  Game::GenObjectFactory::registerStandardKinds();
-  auto* generators = new Game::GeneratorMgr();
-  {
-    std::vector<char> text(kGenerators, kGenerators + std::strlen(kGenerators));
-    RamStream stream(text.data(), static_cast<int>(text.size()));
-    stream.setTextMode();
-    generators->read(stream);
-  }
+  floor_world::SceneWorld world({{0, "number1"}, {1, "Kovodizo"}});
+  world.placeCreatures(5, Vector3f(-400.0f, 0.0f, -400.0f), Vector3f(-100.0f, 0.0f, -80.0f));
+  world.readGenerators(kGenerators);
+  Game::GeneratorMgr* generators = world.generators;
+  Game::Navi* captain = world.captain;
+  Game::PelletMgr* pellets = world.pellets;
   Probe::config() = Probe::Config();
   Probe::config().mLogCalls = false;
   Probe::config().mNoCulling = true;
@@ -262,21 +234,7 @@ Result run(int ticks) {
   enemies->releaseHeap();
   delete enemies;
   Game::generalEnemyMgr = nullptr;
-  delete generators;
-  Game::GenObjectFactory::deleteInstance();
-  delete navis;
-  Game::naviMgr = nullptr;
-  delete tuffs;
-  Game::tuffMgr = nullptr;
-  delete pellets;
-  Game::pelletMgr = nullptr;
-  Game::PelletList::clear();
-  delete play;
-  Game::playData = nullptr;
-  delete time;
-  Game::timeMgr = nullptr;
-  delete map;
-  Game::mapMgr = nullptr;
+  world.end();
   Game::GeneralEnemyMgr::clearCreators();
   Probe::config() = Probe::Config();
   ParticleMgr::deleteInstance();

@@ -1,6 +1,8 @@
 // The enemy families' scene (see FamilyScene.h).
 #include "plugProjectGorvathU/determinism/FamilyScene.h"
 #include "plugProjectGorvathU/determinism/FloorWorld.h"
+#include "plugProjectGorvathU/determinism/SceneFamilies.h"
+#include "plugProjectGorvathU/determinism/SceneWorld.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -46,6 +48,7 @@ void countPanic(const char*, int, const char*) { ++gPanics; }
 using floor_world::Hash;
 
 using floor_world::FloorMap;
+using floor_world::Motions;
 
 // The Kovodizo with its back to the captain, the big plant and the
 // sleeping Vodizo.
@@ -58,40 +61,9 @@ const char* kGenerators =
     "{v0.3} 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
     "-400.0 0.0 500.0 0.0 0.0 0.0 {teki} {0005} 2 0 1 0.0 1 0.0 0.0 0 0 1 1 1 0.0 {????} {_eof}\r\n";
 
-struct Motion : Q3DAnmTransform {
-  void getTransform(std::uint16_t, Q3DTransformInfo*) const override {}
-};
-
-// A family's motions from a list text and frame counts.
-struct Motions {
-  Motions(const char* list, std::initializer_list<int> frames) {
-    std::vector<char> text(list, list + std::strlen(list));
-    RamStream stream(text.data(), static_cast<int>(text.size()));
-    stream.setTextMode();
-    mgr.read(stream);
-    int i = 0;
-    auto frame = frames.begin();
-    for (SysShape::AnimInfo* info = mgr.getFirstInfo(); info != nullptr && i < 10; info = info->getNextInfo(), ++i) {
-      motions[i].mFrameMax = static_cast<std::int16_t>(frame != frames.end() ? *frame++ : 10);
-      info->mAnm = &motions[i];
-    }
-  }
-  SysShape::AnimMgr mgr;
-  Motion motions[10];
-};
-
 Motions* gKovodizoMotions = nullptr;
 Motions* gVodizoMotions = nullptr;
 Motions* gPlantMotions = nullptr;
-
-std::vector<std::uint8_t> modelArchive(const std::vector<std::string>& joints) {
-  test_support::Q3DModelWriter model;
-  model.joints = static_cast<std::uint16_t>(joints.size());
-  model.joint_names = joints;
-  test_support::RarcWriter writer("model");
-  writer.add("enemy.bmd", model.build());
-  return writer.build();
-}
 
 // The families' managers with their model and motions from memory.
 // (The enemy heap goes without destructors: the manager keeps no host
@@ -103,11 +75,7 @@ class SceneMgr : public Base {
       : Base(objects, modelType), mJoints(joints), mMotions(motions) {}
   using Base::loadModelData;
   void loadModelData() override {
-    const std::vector<std::uint8_t> image = modelArchive(*mJoints);
-    auto* copy = new (QKRHeap::getCurrentHeap(), 32) std::uint8_t[image.size()];
-    std::memcpy(copy, image.data(), image.size());
-    QKRArchive* archive = QKRArchive::mountMemory(copy, static_cast<std::uint32_t>(image.size()), nullptr, 1);
-    Base::loadModelData(archive);
+    Base::loadModelData(floor_world::mountModelArchive(*mJoints));
   }
   void loadAnimData() override { this->mAnimMgr = &(*mMotions)->mgr; }
   const std::vector<std::string>* mJoints;
@@ -160,41 +128,12 @@ Result run(int ticks) {
   gPlantMotions = &plantMotions;
 
   Game::Stickers::createStorage();
-  auto* map = new FloorMap();
-  Game::mapMgr = map;
-  auto* time = new Game::TimeMgr();
-  Game::timeMgr = time;
-  auto* play = new Game::PlayData();
-  Game::playData = play;
-  Game::PelletList::clear();
-  Game::PelletList::add(0, "number1");
-  Game::PelletList::add(1, "Kovodizo");
-  auto* pellets = new Game::PelletMgr();
-  Game::pelletMgr = pellets;
-  pellets->setupResources();
-  auto* tuffs = new Game::TuffMgr();
-  tuffs->allocTuffs(4);
-  Game::tuffMgr = tuffs;
-  for (int i = 0; i < 4; ++i) {
-    Game::Tuff* t = tuffs->birth();
-    t->setPosition(Vector3f(-700.0f + 30.0f * i, 0.0f, -700.0f), false);
-    t->setAlive(true);
-  }
-  auto* navis = new Game::NaviMgr();
-  Game::naviMgr = navis;
-  Game::Navi* captain = navis->birth(0);
-  captain->setAlive(true);
-  captain->setPosition(Vector3f(0.0f, 0.0f, 0.0f), false);
-
-  Game::GenObjectFactory::createInstance();
-  Game::GenObjectFactory::registerStandardKinds();
-  auto* generators = new Game::GeneratorMgr();
-  {
-    std::vector<char> text(kGenerators, kGenerators + std::strlen(kGenerators));
-    RamStream stream(text.data(), static_cast<int>(text.size()));
-    stream.setTextMode();
-    generators->read(stream);
-  }
+  floor_world::SceneWorld world({{0, "number1"}, {1, "Kovodizo"}});
+  world.placeCreatures(4, Vector3f(-700.0f, 0.0f, -700.0f), Vector3f(0.0f, 0.0f, 0.0f));
+  world.readGenerators(kGenerators);
+  Game::GeneratorMgr* generators = world.generators;
+  Game::Navi* captain = world.captain;
+  Game::PelletMgr* pellets = world.pellets;
   Game::GeneralEnemyMgr::setCreator(0, &makePlant);
   Game::GeneralEnemyMgr::setCreator(1, &makeKovodizo);
   Game::GeneralEnemyMgr::setCreator(2, &makeVodizo);
@@ -277,21 +216,7 @@ Result run(int ticks) {
   enemies->releaseHeap();
   delete enemies;
   Game::generalEnemyMgr = nullptr;
-  delete generators;
-  Game::GenObjectFactory::deleteInstance();
-  delete navis;
-  Game::naviMgr = nullptr;
-  delete tuffs;
-  Game::tuffMgr = nullptr;
-  delete pellets;
-  Game::pelletMgr = nullptr;
-  Game::PelletList::clear();
-  delete play;
-  Game::playData = nullptr;
-  delete time;
-  Game::timeMgr = nullptr;
-  delete map;
-  Game::mapMgr = nullptr;
+  world.end();
   Game::GeneralEnemyMgr::clearCreators();
   Game::Stickers::destroyStorage();
   gKovodizoMotions = gVodizoMotions = gPlantMotions = nullptr;

@@ -1,0 +1,107 @@
+// File: tests/plugProjectGorvathU/determinism/SceneWorld.h
+//
+// The world the enemy scenes stand their families in: the flat floor, the
+// time, the play data, the pellet lists and manager, a row of plant
+// creatures 30 apart along x from the first one's place, one captain and,
+// when given a text, the generators read from it. Every scene makes it
+// and takes it down in the same order; a scene makes and removes its enemy
+// managers in between (end() takes the world down before the scene's own
+// last steps).
+#pragma once
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "Game/GenObjects.h"
+#include "Game/Generator.h"
+#include "Game/MapMgr.h"
+#include "Game/Navi.h"
+#include "Game/Pellet.h"
+#include "Game/PlayData.h"
+#include "Game/TimeMgr.h"
+#include "Game/TuffMgr.h"
+#include "plugProjectGorvathU/determinism/FloorWorld.h"
+#include "sysCommonU/Stream.h"
+
+namespace floor_world {
+
+struct SceneWorld {
+  struct PelletKind {
+    int index;
+    const char* name;
+  };
+  explicit SceneWorld(std::initializer_list<PelletKind> pelletKinds) {
+    map = new FloorMap();
+    Game::mapMgr = map;
+    time = new Game::TimeMgr();
+    Game::timeMgr = time;
+    play = new Game::PlayData();
+    Game::playData = play;
+    Game::PelletList::clear();
+    for (const PelletKind& kind : pelletKinds) Game::PelletList::add(kind.index, kind.name);
+    pellets = new Game::PelletMgr();
+    Game::pelletMgr = pellets;
+    pellets->setupResources();
+  }
+  // The creatures and the generators come after the scene's own managers
+  // that they need (a honey manager, say).
+  void placeCreatures(int tuffCount, const Vector3f& firstTuff, const Vector3f& captainAt) {
+    tuffs = new Game::TuffMgr();
+    tuffs->allocTuffs(tuffCount);
+    Game::tuffMgr = tuffs;
+    for (int i = 0; i < tuffCount; ++i) {
+      Game::Tuff* t = tuffs->birth();
+      t->setPosition(Vector3f(firstTuff.x + 30.0f * static_cast<float>(i), firstTuff.y, firstTuff.z), false);
+      t->setAlive(true);
+    }
+    navis = new Game::NaviMgr();
+    Game::naviMgr = navis;
+    captain = navis->birth(0);
+    captain->setAlive(true);
+    captain->setPosition(captainAt, false);
+  }
+  void readGenerators(const char* text) {
+    Game::GenObjectFactory::createInstance();
+    Game::GenObjectFactory::registerStandardKinds();
+    generators = new Game::GeneratorMgr();
+    std::vector<char> bytes(text, text + std::strlen(text));
+    RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    stream.setTextMode();
+    generators->read(stream);
+  }
+  void end() {
+    if (generators != nullptr) {
+      delete generators;
+      Game::GenObjectFactory::deleteInstance();
+    }
+    delete navis;
+    Game::naviMgr = nullptr;
+    delete tuffs;
+    Game::tuffMgr = nullptr;
+    delete pellets;
+    Game::pelletMgr = nullptr;
+    Game::PelletList::clear();
+    delete play;
+    Game::playData = nullptr;
+    delete time;
+    Game::timeMgr = nullptr;
+    delete map;
+    Game::mapMgr = nullptr;
+    *this = SceneWorld();
+  }
+
+  FloorMap* map = nullptr;
+  Game::TimeMgr* time = nullptr;
+  Game::PlayData* play = nullptr;
+  Game::PelletMgr* pellets = nullptr;
+  Game::TuffMgr* tuffs = nullptr;
+  Game::NaviMgr* navis = nullptr;
+  Game::Navi* captain = nullptr;
+  Game::GeneratorMgr* generators = nullptr;
+
+ private:
+  SceneWorld() = default;
+};
+
+}  // namespace floor_world
