@@ -136,6 +136,10 @@ class Scene_Game : public Scene_Objects {
   virtual bool isCaveScene() { return false; }
   virtual void startBossBgm(EnemyBoss* boss, std::int16_t section);
   virtual void onBossInactive(EnemyBoss* boss);
+  // The bosses in battle, in the order they entered (a boss is listed
+  // once).
+  void addBoss(EnemyBoss* boss);
+  void removeBoss(EnemyBoss* boss);
   virtual bool isCaveConcFloor() { return false; }
   virtual bool allowRandomVoice();
   virtual bool isEventCounterRunning() { return false; }

@@ -49,54 +49,6 @@ std::uint32_t hurryUpId(std::uint32_t id) {
 
 }  // namespace
 
-void BossBgmFader::Mgr::add(EnemyBoss* boss) {
-  if (boss == nullptr) return;
-  for (EnemyBoss* b = mBosses; b != nullptr; b = b->mNextInFader) {
-    if (b == boss) return;
-  }
-  boss->mNextInFader = mBosses;
-  mBosses = boss;
-}
-
-void BossBgmFader::Mgr::remove(EnemyBoss* boss) {
-  for (EnemyBoss** b = &mBosses; *b != nullptr; b = &(*b)->mNextInFader) {
-    if (*b == boss) {
-      *b = boss->mNextInFader;
-      boss->mNextInFader = nullptr;
-      return;
-    }
-  }
-}
-
-BossBgmFader::Mgr::~Mgr() {
-  delete mVoter;
-  mVoter = nullptr;
-  unregisterInstance(this);
-}
-
-void BossBgmFader::Mgr::exec() {
-  if (mVoter != nullptr) mVoter->decide();
-}
-
-std::uint32_t BossBgmFader::Mgr::midBossCount() const {
-  std::uint32_t count = 0;
-  for (EnemyBoss* b = mBosses; b != nullptr; b = b->mNextInFader) ++count;
-  return count;
-}
-
-void BossBgmFader::Mgr::setVoter(DirectorVoter* voter) {
-  if (voter == mVoter) return;
-  delete mVoter;
-  mVoter = voter;
-}
-
-bool BossBgmFader::Mgr::anyInBattle() const {
-  for (EnemyBoss* b = mBosses; b != nullptr; b = b->mNextInFader) {
-    if (b->mInBattle != 0) return true;
-  }
-  return false;
-}
-
 Scene_Game::Scene_Game(std::uint8_t waveScene, TSGame::SceneInfo* info)
     : Scene_Objects(waveScene, info), mChorus(new TuffChorus()) {}
 
@@ -105,7 +57,7 @@ Scene_Game::~Scene_Game() {
   delete BossBgmFader::Mgr::sInstance;
   mFader = nullptr;
   if (mEnvList != nullptr) mEnvList->setAllMode(TSSystem::EnvSeBase::kFrozen);
-  mBosses = nullptr;
+  while (mBosses != nullptr) removeBoss(mBosses);
   delete mSelector;
   delete mEnvList;
   delete mChorus;
@@ -142,11 +94,17 @@ void Scene_Game::init() {
 
 void Scene_Game::exec() {
   mChorus->exec();
-  if (mFader != nullptr) mFader->exec();
+  if (mFader != nullptr) mFader->update();
   if (mSelector != nullptr) mSelector->update();
   if (mEnvList != nullptr) mEnvList->exec();
   Scene_Objects::exec();
   if (mSinceStart != -1) ++mSinceStart;
+  // A boss may leave the list during its step.
+  for (EnemyBoss* b = mBosses; b != nullptr;) {
+    EnemyBoss* next = b->mNextInScene;
+    b->stepBattleCountdown();
+    b = next;
+  }
   // The music dimmed by the one listener camera's own factor.
   ObjCalcBase* calc = ObjCalcBase::get();
   if (calc == nullptr || !calc->isOneListener()) return;
@@ -237,9 +195,30 @@ void Scene_Game::onDemoBegin() {
 
 void Scene_Game::startBossBgm(EnemyBoss* boss, std::int16_t section) {
   if (bossOf(this) == nullptr) return;
-  if (mFader != nullptr && mFader->mFadeType != 0) return;
+  if (mFader != nullptr && mFader->getFadeType() != 0) return;
   if (boss != nullptr) boss->requestBossSection(section);
   if (mFader != nullptr) mFader->mSkip = 1;
+}
+
+void Scene_Game::addBoss(EnemyBoss* boss) {
+  if (boss == nullptr || boss->mInScene != 0) return;
+  EnemyBoss** end = &mBosses;
+  while (*end != nullptr) end = &(*end)->mNextInScene;
+  boss->mNextInScene = nullptr;
+  *end = boss;
+  boss->mInScene = 1;
+}
+
+void Scene_Game::removeBoss(EnemyBoss* boss) {
+  if (boss == nullptr || boss->mInScene == 0) return;
+  for (EnemyBoss** b = &mBosses; *b != nullptr; b = &(*b)->mNextInScene) {
+    if (*b == boss) {
+      *b = boss->mNextInScene;
+      break;
+    }
+  }
+  boss->mNextInScene = nullptr;
+  boss->mInScene = 0;
 }
 
 void Scene_Game::onBossInactive(EnemyBoss* boss) {

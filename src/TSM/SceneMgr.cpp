@@ -7,6 +7,7 @@
 
 #include "Game/CameraMgr.h"
 #include "Game/Creature.h"
+#include "TSM/BossSeq.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/ObjCalc.h"
 #include "TSM/WorldMapRocket.h"
@@ -168,8 +169,10 @@ TSSystem::DirectedBgm* SceneMgr::newMainBgm(const char* name, const TSSystem::Se
 
 TSSystem::DirectedBgm* SceneMgr::newBossBgm(const char* name, const TSSystem::SeqInfo& info) {
   TSSystem::DirectedBgm* seq = nullptr;
-  if (std::strcmp(name, "m_boss.bms") == 0 || std::strcmp(name, "l_boss.bms") == 0) {
-    seq = new TSSystem::JumpBgmSeq(name, info, new DirectorMgr_Battle());
+  if (std::strcmp(name, "m_boss.bms") == 0) {
+    seq = new MiddleBossSeq(name, info, new DirectorMgr_Battle());
+  } else if (std::strcmp(name, "l_boss.bms") == 0) {
+    seq = new BigBossSeq(name, info, new DirectorMgr_Battle());
   } else if (std::strcmp(name, "battle_t.bms") == 0) {
     seq = new TSSystem::DirectedBgm(name, info, new DirectorMgr_2PBattle());
   } else {

@@ -241,7 +241,7 @@ TEST_F(SoundMusicDirectors, TheBossThemesAttackDirectorVotesOverTheFadersMidBoss
   delete lonely;
 
   TSM::EnemyBoss bosses[3];
-  for (TSM::EnemyBoss& boss : bosses) fader->add(&boss);
+  for (TSM::EnemyBoss& boss : bosses) fader->registerMidBoss(&boss);
   ASSERT_EQ(fader->midBossCount(), 3u);
   TSSystem::DirectedBgm* music = scenes()->newBossBgm("m_boss.bms", TSSystem::bossSeqInfo());
   ASSERT_EQ(panics_.only(), "");
@@ -259,9 +259,9 @@ TEST_F(SoundMusicDirectors, TheBossThemesAttackDirectorVotesOverTheFadersMidBoss
   bindAll(music);
   voter->voteOff(0);
   voter->voteOn(2);
-  fader->exec();
+  fader->update();
   EXPECT_TRUE(attack->isOn());
-  fader->exec();
+  fader->update();
   EXPECT_EQ(attack->getState(), DirectorBase::kOff);
   // The music goes: the fader keeps no voter of its directors.
   delete music;
