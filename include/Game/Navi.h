@@ -51,6 +51,8 @@ class MoviePlayer;
 // The versus card the player plays (button Y), for its owner.
 struct GameMessageVsUseCard : public GameMessage {
   explicit GameMessageVsUseCard(int owner) : mOwner(owner) {}
+  // The versus section's card machine plays the player's ready card.
+  bool actVs(VsGameSection& section) override;
   int mOwner;
 };
 

@@ -16,6 +16,7 @@
 #include "Game/StateMachine.h"
 #include "Game/TuffContainer.h"
 #include "Game/VsStageList.h"
+#include "Game/VsTekiNode.h"
 
 namespace TSGame {
 class CaveFloorInfo;
@@ -27,6 +28,8 @@ class Pellet;
 class VsGameSection;
 
 namespace VsGame {
+
+class VsCardMgr;
 
 // The ids of the section's five states.
 enum StateID : int { kTitle = 0, kLoad = 1, kGame = 2, kVersusGame = 3, kResult = 4, kStateCount = 5 };
@@ -112,6 +115,7 @@ struct GameMessageVsRedOrSuckStart : public GameMessage {
 // A nest took in a card flower for the team.
 struct GameMessageVsGotCard : public GameMessage {
   explicit GameMessageVsGotCard(int team) : mTeam(team) {}
+  bool actVs(VsGameSection& section) override;
   int mTeam;
 };
 
@@ -263,6 +267,11 @@ class VsGameSection : public BaseGameSection {
 
   VsGame::FSM* mFsm = nullptr;
   VsGame::State* mCurrentState = nullptr;
+  // The card machine and the enemies it (and the battle) may spawn.
+  VsGame::VsCardMgr* mCardMgr = nullptr;
+  VsGame::TekiNode mTekiList;
+  // Seconds each player's captains stay hidden (the hiding card).
+  float mHideTimer[2] = {};
   float mCardTimer[2] = {};
   std::uint8_t mLeaveRequested = 0;
   std::uint8_t mNoTuffletLost = 1;

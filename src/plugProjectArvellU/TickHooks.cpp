@@ -21,6 +21,7 @@
 #include "Game/TimeMgr.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
+#include "Game/VsCardMgr.h"
 #include "Game/VsGameSection.h"
 #include "qstl/game/nplayer.h"
 #include "qstl/game_hooks.h"
@@ -115,10 +116,11 @@ void workDigest(char* out, std::size_t size) {
 namespace {
 
 // The versus section's counters and balance: " vs S F R L" (state id,
-// flowers alive, count ratio and its logarithm), then per team " A C D W
-// Y G" (advantage, score, marble danger and flower weight as float bits,
-// yellows sucked and started), then " T P" (flower timer bits, pellets
-// alive).
+// flowers alive, count ratio and its logarithm), then per player's card
+// wheel " cN/T/K/R/H" (spin state, target card, cards waiting, ready card,
+// hide timer bits), then per team " A C D W Y G" (advantage, score, marble
+// danger and flower weight as float bits, yellows sucked and started),
+// then " T P" (flower timer bits, pellets alive).
 void versusDigest(char* out, std::size_t size) {
   out[0] = '\0';
   const Game::GameSystem* system = Game::gameSystem;
@@ -133,6 +135,13 @@ void versusDigest(char* out, std::size_t size) {
   }
   int written = std::snprintf(out, size, " vs %d %d %08" PRIx32 " %08" PRIx32, vs.has_state ? vs.state_id : -1,
                               vs.bonus_items, bitsOf(section->mCountRatio), bitsOf(section->mCountLogRatio));
+  for (int player = 0; player < 2 && section->mCardMgr != nullptr; ++player) {
+    if (written < 0 || written >= static_cast<int>(size)) return;
+    const Game::VsGame::CardSlot& slot = section->mCardMgr->mSlots[player];
+    written += std::snprintf(out + written, size - static_cast<std::size_t>(written), " c%d/%d/%d/%d/%08" PRIx32,
+                             slot.mState, slot.mTarget, slot.mStock, slot.mReadyCard,
+                             bitsOf(section->mHideTimer[player]));
+  }
   for (const qstl::checksum::VsTeamState& t : vs.teams) {
     if (written < 0 || written >= static_cast<int>(size)) return;
     written += std::snprintf(out + written, size - static_cast<std::size_t>(written),
@@ -294,7 +303,7 @@ void t2_tick_checksum() {
   if (enemyCount > 0) {
     std::snprintf(enemies, sizeof enemies, " enemies %d %08" PRIx32 "%s", enemyCount, enemyHash, enemyStates);
   }
-  char versus[256];
+  char versus[384];
   versusDigest(versus, sizeof versus);
   // Room for a crowded floor's pellets (a few dozen).
   char pellets[4096];

@@ -22,6 +22,8 @@
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/TSGame.h"
 #include "Game/TuffMgr.h"
+#include "Game/VsCardMgr.h"
+#include "sysVTU/GameConfig.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Screen/Game2DMgr.h"
 #include "cw/DispMembers.h"
@@ -99,6 +101,24 @@ bool GameMessageVsGetOtakara::actVs(VsGameSection& section) {
   return true;
 }
 
+bool GameMessageVsGotCard::actVs(VsGameSection& section) {
+  if (section.mCardMgr != nullptr) section.mCardMgr->gotCard(mTeam);
+  return true;
+}
+
+bool GameMessageVsUseCard::actVs(VsGameSection& section) {
+  if (section.mCardMgr == nullptr || section.mCurrentState == nullptr) return false;
+  if (!section.mCurrentState->mayUseCard(section)) return false;
+  if (GameConfig::parms.mVsY() != 0) {
+    section.mCardMgr->stopNow(mOwner);
+    return true;
+  }
+  if (!section.mCardMgr->useCard(mOwner)) return false;
+  // The card flower it came from is no longer in play.
+  if (section.mFlowersPlaced > 0) --section.mFlowersPlaced;
+  return true;
+}
+
 bool GameMessagePelletBorn::actVs(VsGameSection& section) {
   if (!isYellowMarble(mPellet)) return false;
   for (Pellet* slot : section.mYellowMarbles) {
@@ -142,6 +162,8 @@ VsGameSection::~VsGameSection() {
   mCurrentState = nullptr;
   delete mFsm;
   mFsm = nullptr;
+  delete mCardMgr;
+  mCardMgr = nullptr;
 }
 
 bool VsGameSection::sendMessage(GameMessage* message) {
@@ -167,6 +189,9 @@ void VsGameSection::onInit() {
   std::snprintf(mEditMapName, sizeof mEditMapName, "%s", "random");
   startFixMemorySetup();
   loadStageLists();
+  mHideTimer[0] = mHideTimer[1] = 0.0f;
+  if (mCardMgr == nullptr) mCardMgr = new VsGame::VsCardMgr(this, &mTekiList);
+  if (mCardMgr != nullptr && mIsVersus) mCardMgr->loadResource();
   mFsm = new VsGame::FSM();
   if (mFsm != nullptr) mFsm->init(this);
   resetPlayData();

@@ -8,6 +8,8 @@
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/Navi.h"
+#include "Game/TuffMgr.h"
+#include "Game/VsCardMgr.h"
 #include "Game/VsGameSection.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "qstl/game/nplayer.h"
@@ -149,8 +151,12 @@ class GameState : public State {
     const float frame = sys != nullptr ? sys->mDeltaTime : 0.0f;
     const bool softPaused = gameSystem != nullptr && gameSystem->isPausedSoft();
     if (section->mIsVersus) {
+      if (!softPaused) updateHideTimers(*section, frame);
       section->updateBalance();
-      if (!softPaused) section->updateFlowerDrop(frame);
+      if (!softPaused) {
+        section->updateFlowerDrop(frame);
+        if (section->mCardMgr != nullptr) section->mCardMgr->update();
+      }
     }
     if (!softPaused) {
       for (float& timer : section->mCardTimer) {
@@ -161,6 +167,40 @@ class GameState : public State {
     if (section->mMenuFlags != 0) section->checkMenuResult();
   }
   void draw(VsGameSection& section, Graphics& graphics) override { section.drawWorld(graphics); }
+  void drawOverlay(Graphics& graphics, VsGameSection& section) override {
+    if (section.mIsVersus && section.mCardMgr != nullptr) section.mCardMgr->draw(graphics);
+  }
+  // The hiding card's timers run down; at 0 the team's captains show
+  // their lights again. While a timer runs the tufflet manager hides the
+  // team (bit 1 team 0, bit 0 team 1).
+  static void updateHideTimers(VsGameSection& section, float frame) {
+    for (int team = 0; team < 2; ++team) {
+      float& timer = section.mHideTimer[team];
+      const bool running = timer > 0.0f;
+      if (running) {
+        timer -= frame;
+        if (timer <= 0.0f) {
+          timer = 0.0f;
+          showCaptainLights(team);
+        }
+      }
+      if (tuffMgr == nullptr) continue;
+      const auto bit = static_cast<std::uint8_t>(team == 0 ? 2 : 1);
+      tuffMgr->mTeamHideFlags =
+          static_cast<std::uint8_t>(running ? tuffMgr->mTeamHideFlags | bit : tuffMgr->mTeamHideFlags & ~bit);
+    }
+  }
+  // The team's captains (every one of the team with more than two).
+  static void showCaptainLights(int team) {
+    if (naviMgr == nullptr) return;
+    const int count = naviMgr->getCapacity();
+    for (int i = 0; i < count; ++i) {
+      Navi* navi = naviMgr->getAt(i);
+      if (navi == nullptr) continue;
+      const bool ofTeam = count > 2 ? navi->mPortTeam == team : i == team;
+      if (ofTeam) navi->onMovieDraw(true);
+    }
+  }
   void onBattleFinished(VsGameSection& section, int team, bool) override {
     if (team < 0 || team > 1) return;
     // Decided: the world stops running.

@@ -388,6 +388,22 @@ const std::vector<Entry>& entries() {
   return list;
 }
 
+// The versus section's card machine: the card pictures and its prompt,
+// lamp and highlight pictures, each a picture of its own shade.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> versus_files() {
+  static const char* const kPictures[] = {
+      "tufflet_5.bti",      "tufflet_10.bti", "all_flower.bti", "tufflet_xlu.bti",      "dope_black.bti",
+      "dope_red.bti",       "reset_bedama.bti", "teki_hanachirashi.bti", "teki_sarai.bti", "teki_rock.bti",
+      "teki_bombotakara.bti", "teki_tank.bti", "press_y.bti",    "lamp_on.bti",          "lamp_off.bti",
+      "hl.bti"};
+  RarcWriter archive("arc");
+  std::uint8_t shade = 0x20;
+  for (const char* name : kPictures) archive.add(name, intensity_picture(8, 8, shade += 8));
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  files.emplace_back("/user/Arvell/vstex/arc.szs", archive.build());
+  return files;
+}
+
 }  // namespace
 
 const std::vector<std::string>& game_boot_manifest() {
@@ -398,6 +414,7 @@ const std::vector<std::string>& game_boot_manifest() {
     for (const auto& file : map_unit_files(synthetic_map_units())) out.push_back(file.first);
     for (const auto& file : title_files()) out.push_back(file.first);
     for (const auto& file : obstacle_files()) out.push_back(file.first);
+    for (const auto& file : versus_files()) out.push_back(file.first);
     return out;
   }();
   return paths;
@@ -426,6 +443,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(const 
     files.push_back(std::move(file));
   }
   for (auto& file : obstacle_files()) {
+    if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
+    files.push_back(std::move(file));
+  }
+  for (auto& file : versus_files()) {
     if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
     files.push_back(std::move(file));
   }

@@ -210,6 +210,8 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
       // The story's file screen: read only when a story starts.
       {"/new_screen/eng/file_select.szs", ""},
       {"/user/Bostrin/effect/eff2d_file_select.jpc", ""},
+      // The versus card pictures: read by the versus section only.
+      {"/user/Arvell/vstex/arc.szs", ""},
   };
   // The generated cave floors' map units and their list: read by the game
   // sections only.
