@@ -206,33 +206,34 @@ class DispMemberCourseName : public CwRecord<makeId("COURSE"), DispMemberCourseN
   std::uint8_t mClose = 0;
 };
 
-// The cave prompts' answer: undecided until the player answers yes or no.
-class PromptAnswer : public DispMemberBase {
+// The cave prompts' record: the treasures of the cave (negative hides the
+// counters), the tufflets the captain brings (0 turns a yes on the entry
+// prompt into the error panel) and the second count beside them, the
+// cave, whether the texts skip their opening and the cave is complete;
+// the prompt writes the answer and clears `mOpen` when it closes. The
+// exit and go-deeper prompts also read whether some or all tufflets would
+// be left behind; the exit prompt is told it was opened from a challenge.
+// The defaults are the ones the prompt takes with a dummy record.
+class AnaDemoRecord : public DispMemberBase {
  public:
-  std::uint8_t mUndecided = 1;
-  std::uint8_t mYes = 0;
+  std::int32_t mTreasuresGot = 24;
+  std::int32_t mTreasuresAll = 69;
+  std::int32_t mTuffletsWith = 1;
+  std::int32_t mTuffletsAll = 1;
+  std::uint32_t mCaveId = makeId("t_01");
+  std::uint8_t mSkipTextAnim = 0;
+  std::uint8_t mCaveComplete = 0;
+  std::uint8_t mAnswerYes = 0;
+  std::uint8_t mOpen = 1;
+  std::uint32_t mValue = 0;
+  std::uint8_t mSomeLeftBehind = 0;
+  std::uint8_t mAllLeftBehind = 0;
+  std::uint8_t mChallengeMode = 0;
 };
 
-// The cave prompts: the cave, its treasures found and all of them, the
-// tufflets that would go in and those on the field.
-class DispMemberAnaDemo : public CwRecord<makeId("DEMO"), DispMemberAnaDemo, PromptAnswer> {
- public:
-  std::uint32_t mCaveId = 0;
-  std::int32_t mOtakaraNum = 0;
-  std::int32_t mOtakaraMax = 0;
-  std::int32_t mFieldTuffs = 0;
-  std::int32_t mTuffCount = 0;
-};
-class DispMemberKanketuMenu : public CwRecord<makeId("KETU"), DispMemberKanketuMenu, PromptAnswer> {
- public:
-  std::uint8_t mChallenge = 0;
-  std::uint32_t mCaveId = 0;
-};
-class DispMemberCaveMore : public CwRecord<makeId("MORE"), DispMemberCaveMore, PromptAnswer> {
- public:
-  std::uint32_t mCaveId = 0;
-  std::int32_t mTuffCount = 0;
-};
+class DispMemberAnaDemo : public CwRecord<makeId("DEMO"), DispMemberAnaDemo, AnaDemoRecord> {};
+class DispMemberKanketuMenu : public CwRecord<makeId("KETU"), DispMemberKanketuMenu, AnaDemoRecord> {};
+class DispMemberCaveMore : public CwRecord<makeId("MORE"), DispMemberCaveMore, AnaDemoRecord> {};
 
 class DispMemberContena : public CwRecord<makeId("TENA"), DispMemberContena> {
  public:

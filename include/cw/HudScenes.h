@@ -11,6 +11,7 @@
 #include "Screen/TableScene.h"
 #include "cw/ChallengeScenes.h"
 #include "cw/FieldHud.h"
+#include "cw/AnaDemo.h"
 #include "cw/FloorTitle.h"
 
 namespace cw::newScreen {
@@ -48,12 +49,6 @@ class Contena : public ::Screen::TableScene {
   void doCreateObj(QKRArchive* archive) override;
 
   std::uint32_t mType;
-};
-
-// The cave-entry, completion and go-deeper prompts (10015, 10016, 10017).
-class AnaDemo : public ::Screen::TableScene {
- public:
-  explicit AnaDemo(std::uint32_t type) : TableScene(*::Screen::findSceneEntry(type)) {}
 };
 
 // The appraisal's object: draws the appraisal text in its text state.

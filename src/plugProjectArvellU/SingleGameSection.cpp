@@ -495,12 +495,12 @@ void SingleGameSection::openCaveInMenu(BaseItem* hole, std::uint32_t caveId, int
   mMenuTuffCount = count;
   cw::Screen::DispMemberAnaDemo record;
   record.mCaveId = caveId;
-  record.mTuffCount = count;
-  record.mFieldTuffs = GameStat::getMapTuffs(-1) - GameStat::getWildTuffs(-1);
+  record.mTuffletsWith = count;
+  record.mTuffletsAll = GameStat::getMapTuffs(-1) - GameStat::getWildTuffs(-1);
   if (playData != nullptr && mCourseInfo != nullptr) {
     const int course = static_cast<int>(mCourseInfo->mCourseIndex);
-    record.mOtakaraNum = playData->getCaveOtakaraNum(course, caveId);
-    record.mOtakaraMax = playData->getCaveOtakaraMax(course, caveId);
+    record.mTreasuresGot = playData->getCaveOtakaraNum(course, caveId);
+    record.mTreasuresAll = playData->getCaveOtakaraMax(course, caveId);
   }
   if (!openMenu(kCaveInMenu, record)) return;
   mCaveHole = hole;
@@ -516,7 +516,7 @@ void SingleGameSection::openCaveMoreMenu(BaseItem* hole) {
   cw::Screen::DispMemberCaveMore record;
   record.mCaveId = mCaveId;
   const int following = naviMgr != nullptr && naviMgr->getActiveNavi() != nullptr ? GameStat::getMapTuffs(-1) : 0;
-  record.mTuffCount = following;
+  record.mTuffletsWith = following;
   if (!openMenu(kCaveMoreMenu, record)) return;
   mMoreHole = hole;
   mMenuFlags |= kCaveMoreMenu;

@@ -364,7 +364,7 @@ bool Game2DMgr::openKanketuMenu(cw::Screen::DispMemberKanketuMenu& member) {
 
 bool Game2DMgr::openKanketuMenuChallenge(cw::Screen::DispMemberKanketuMenu& member) {
   if (mScreenMgr->isSetOrStartPending() || !(isCurrent(10023) || isCurrent(10020))) return false;
-  member.mChallenge = 1;
+  member.mChallengeMode = 1;
   return openPrompt(10016, member);
 }
 
@@ -380,10 +380,10 @@ int Game2DMgr::checkPrompt(std::uint32_t memberId) {
   if (record == nullptr) return -2;
   if (!record->isId(kCW, memberId)) return -1;
   // The three prompt records share their answer fields.
-  auto* prompt = static_cast<cw::Screen::PromptAnswer*>(record);
-  if (prompt->mUndecided != 0) return 0;
+  auto* prompt = static_cast<cw::Screen::AnaDemoRecord*>(record);
+  if (prompt->mOpen != 0) return 0;
   TSM::resumeSceneAfterScreen();
-  return prompt->mYes != 0 ? 1 : 2;
+  return prompt->mAnswerYes != 0 ? 1 : 2;
 }
 
 // ---- Results, saves and messages ----

@@ -147,7 +147,7 @@ class TestStory : public Game::SingleGameSection {
   bool openMenu(int menuBit, cw::Screen::DispMemberBase& record) override {
     opened.push_back(menuBit);
     lastRecord = &record;
-    if (auto* demo = dynamic_cast<cw::Screen::DispMemberAnaDemo*>(&record)) lastCount = demo->mTuffCount;
+    if (auto* demo = dynamic_cast<cw::Screen::DispMemberAnaDemo*>(&record)) lastCount = demo->mTuffletsWith;
     return menuOpens;
   }
   int readMenuAnswer(int menuBit) override {

@@ -402,8 +402,8 @@ TEST_F(VsEscapeMenuTest, ANoAnswerClearsOnlyTheEscapeMenusBit) {
   EXPECT_EQ(section->mMenuFlags, 0x01 | Game::VsGameSection::kEscapeMenuOpen);
   auto* answer = static_cast<cw::Screen::DispMemberKanketuMenu*>(mgr()->getDispMember());
   ASSERT_NE(answer, nullptr);
-  answer->mUndecided = 0;
-  answer->mYes = 0;
+  answer->mOpen = 0;
+  answer->mAnswerYes = 0;
   EXPECT_FALSE(section->checkMenuResult());
   EXPECT_EQ(section->mMenuFlags, 0x01) << "only the escape bit is cleared";
   EXPECT_FALSE(section->checkMenuResult()) << "nothing open any more";

@@ -49,6 +49,10 @@ class Game2DTest : public system_test::SystemTest {
     SystemTest::SetUp();
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
     for (const std::string& name : tableArchives()) {
+      // A test's own archive of that name takes its place.
+      bool own = false;
+      for (const auto& extra : extraFiles_) own = own || extra.first == "/new_screen/eng/" + name;
+      if (own) continue;
       if (name == "res_hiscore.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::hiscore_archive());
         continue;

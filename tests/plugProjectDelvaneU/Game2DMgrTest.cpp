@@ -124,8 +124,8 @@ TEST_F(Game2DMgr, PauseMenuPausesTheSoundUntilTheGameGoesOn) {
   EXPECT_FALSE(screens_->openPauseMenu(menu)) << "over the cave-entry prompt";
   EXPECT_EQ(screens_->checkCaveEntry(), 0);
   auto* answer = static_cast<cw::Screen::DispMemberAnaDemo*>(mgr()->getDispMember());
-  answer->mUndecided = 0;
-  answer->mYes = 1;
+  answer->mOpen = 0;
+  answer->mAnswerYes = 1;
   EXPECT_EQ(screens_->checkCaveEntry(), 1);
   EXPECT_EQ(sound->mUnpauses, 1);
   fresh();

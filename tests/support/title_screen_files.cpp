@@ -58,13 +58,7 @@ std::vector<HudNode> rule_window_nodes() {
   return nodes;
 }
 
-std::vector<uint8_t> floor_name_archive(bool withErr) {
-  RarcWriter w("arc");
-  w.add("new_font_0_eng_pal.blo", hud_layout(title_font_nodes(withErr)));
-  w.add("font_name.blo", hud_layout(floor_name_nodes()));
-  w.add("vs_title_rule_window.blo", hud_layout(rule_window_nodes()));
-  w.add("vs_title_rule_window.btk", sample_animation("btk1"));
-  w.add("vs_title_rule_window_02.btk", sample_animation("btk1"));
+void add_screen_basics(RarcWriter& w) {
   for (size_t i = 0; i < std::size(kHudTextures); ++i) {
     w.add(std::string("timg/") + kHudTextures[i], timg(6, 8, 8, kHudColours[i]));
   }
@@ -72,6 +66,80 @@ std::vector<uint8_t> floor_name_archive(bool withErr) {
     const std::string name = g < 10 ? std::to_string(g) + "_32.bti" : "h_32.bti";
     w.add("timg/" + name, timg(6, 8, 8, digit_colour(g)));
   }
+  w.add("anim_text.blo", hud_layout({{"joint", 0, 0, 200, 24},
+                                     {"msg_back", 2, 2, 200, 24, -1, 1, 0, true, "text"},
+                                     {"msg_body", 0, 0, 200, 24, -1, 1, 0, true, "text"}}));
+  w.add("anim_text.bck", sample_animation("bck1", 12));
+}
+
+std::vector<HudNode> ana_demo_nodes() {
+  std::vector<HudNode> nodes = {{"Nroot", 0, 0, 640, 480},
+                                {"ana_name", 180, 40, 280, 30, -1, 1, 0, true, "name"},
+                                {"h_title", 180, 80, 280, 30, -1, 1, 0, true, "title"},
+                                {"Picon00", 180, 120, 24, 24, kRed, 1},
+                                {"Picon01", 210, 120, 24, 24, kGreen, 1},
+                                {"Picon02", 240, 120, 24, 24, kBlue, 1},
+                                {"Picon03", 270, 120, 24, 24, kYellow, 1},
+                                {"Ncount", 300, 160, 200, 30, -1, 1},
+                                {"item_01", 40, 0, 16, 20, kWhite, 2},
+                                {"item_02", 24, 0, 16, 20, kWhite, 2},
+                                {"sura", 60, 0, 10, 20, kGrey, 2},
+                                {"Titem01", 80, 0, 16, 20, kWhite, 2},
+                                {"Titem02", 96, 0, 16, 20, kWhite, 2},
+                                {"Ptuff01", 40, 24, 16, 20, kWhite, 2},
+                                {"Ptuff02", 24, 24, 16, 20, kWhite, 2},
+                                {"Patuff01", 80, 24, 16, 20, kWhite, 2},
+                                {"Patuff02", 96, 24, 16, 20, kWhite, 2}};
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = "0" + std::to_string(i);
+    const float y = 260.0f + 60.0f * i;
+    nodes.push_back({"nu_" + n, 200, y, 240, 48, -1, 1});
+    nodes.push_back({"s_" + n, 0, 0, 240, 48, kGrey, 2});
+    nodes.push_back({"h_" + n, 40, 8, 160, 30, -1, 2, 0, true, i == 0 ? "yes" : "no"});
+    nodes.push_back({"il" + n, 0, 12, 24, 24, kYellow, 2});
+    nodes.push_back({"ir" + n, 216, 12, 24, 24, kYellow, 2});
+  }
+  nodes.push_back({"Nerror", 120, 140, 400, 200, kRed, 1, 0, true});
+  return nodes;
+}
+
+std::vector<HudNode> info_window_nodes() {
+  return {{"Nwin", 0, 0, 640, 480},
+          {"Nmenu00", 100, 100, 440, 300, -1, 1},
+          {"Tm00q", 20, 20, 400, 40, -1, 2, 0, true, "question"},
+          {"Nm00y", 100, 120, 240, 48, kGrey, 2},
+          {"Tm00y", 40, 8, 160, 30, -1, 3, 0, true, "yes"},
+          {"Pm00y_il", 0, 12, 24, 24, kYellow, 3},
+          {"Pm00y_ir", 216, 12, 24, 24, kYellow, 3},
+          {"Nm00n", 100, 190, 240, 48, kGrey, 2},
+          {"Tm00n", 40, 8, 160, 30, -1, 3, 0, true, "no"},
+          {"Pm00n_il", 0, 12, 24, 24, kYellow, 3},
+          {"Pm00n_ir", 216, 12, 24, 24, kYellow, 3},
+          {"Nmenu01", 100, 100, 440, 300, kGreen, 1},
+          {"Nmenu02", 100, 100, 440, 300, kBlue, 1},
+          {"furiko00", 560, 20, 40, 120, kWhite, 1},
+          {"Nerror", 100, 100, 440, 300, kRed, 1},
+          {"T_title1", 20, 20, 400, 40, -1, 2, 0, true, "title"}};
+}
+
+std::vector<uint8_t> ana_demo_archive() {
+  RarcWriter w("arc");
+  w.add("ana_demo.blo", hud_layout(ana_demo_nodes()));
+  w.add("info_window.blo", hud_layout(info_window_nodes()));
+  w.add("warning_me_tuff.blo", hud_layout(info_window_nodes()));
+  for (const char* name : {"ana_demo.btk", "ana_demo_02.btk", "ana_demo_03.btk"}) w.add(name, sample_animation("btk1"));
+  add_screen_basics(w);
+  return w.build();
+}
+
+std::vector<uint8_t> floor_name_archive(bool withErr) {
+  RarcWriter w("arc");
+  w.add("new_font_0_eng_pal.blo", hud_layout(title_font_nodes(withErr)));
+  w.add("font_name.blo", hud_layout(floor_name_nodes()));
+  w.add("vs_title_rule_window.blo", hud_layout(rule_window_nodes()));
+  w.add("vs_title_rule_window.btk", sample_animation("btk1"));
+  w.add("vs_title_rule_window_02.btk", sample_animation("btk1"));
+  add_screen_basics(w);
   return w.build();
 }
 

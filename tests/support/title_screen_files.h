@@ -31,6 +31,18 @@ std::vector<HudNode> floor_name_nodes();
 std::vector<HudNode> rule_window_nodes();
 std::vector<uint8_t> floor_name_archive(bool withErr = true);
 
+// The cave prompts' archive ("res_ana_demo.szs"): "ana_demo.blo" (cave
+// name, four icons, treasure and tufflet counters, two numbered choices,
+// the error panel), "info_window.blo" and "warning_me_tuff.blo" (question,
+// yes and no with their arrows, the acknowledgement title, the error
+// pane), the balloon "anim_text.blo" and the animations.
+std::vector<HudNode> ana_demo_nodes();
+std::vector<HudNode> info_window_nodes();
+std::vector<uint8_t> ana_demo_archive();
+// Layouts, colour textures, the digit font and the balloon, for any
+// screen archive of the tests.
+void add_screen_basics(class RarcWriter& archive);
+
 // Message texts by id text ("8395_00").
 std::vector<std::pair<std::string, std::string>> title_messages();
 // "/message/mesRes_eng.szs" with those messages (and a colour table).
