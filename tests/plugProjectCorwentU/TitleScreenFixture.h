@@ -28,7 +28,6 @@ class TitleScreenTest : public screen_test::Game2DTest {
     extraFiles_.push_back(test_support::title_message_archive());
     extraFiles_.emplace_back(std::string("/new_screen/eng/") + cw::newScreen::Floor::getArchiveName(),
                              test_support::floor_name_archive());
-    extraFiles_.emplace_back("/new_screen/eng/res_ana_demo.szs", test_support::ana_demo_archive());
     Game2DTest::SetUp();
     screens_->setGamePad(pad_);
     sys->mDeltaTime = 1.0f / 60.0f;

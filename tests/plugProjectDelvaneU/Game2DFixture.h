@@ -25,6 +25,7 @@
 #include "support/hud_files.h"
 #include "support/rarc_writer.h"
 #include "support/result_files.h"
+#include "support/title_screen_files.h"
 #include "support/zukan_files.h"
 #include "sysVTU/T2QME/MessageFixture.h"
 #include "T2QME/messageMgr.h"
@@ -63,6 +64,11 @@ class Game2DTest : public system_test::SystemTest {
       }
       if (name == "res_itemZukan.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::item_zukan_archive());
+        continue;
+      }
+      // The cave prompts' layouts.
+      if (name == "res_ana_demo.szs") {
+        files.emplace_back("/new_screen/eng/" + name, test_support::ana_demo_archive());
         continue;
       }
       // The day-end result pages share one archive of their layouts.
