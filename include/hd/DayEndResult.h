@@ -19,6 +19,7 @@
 #include "cw/ScreenWidgets.h"
 #include "hd/DispMembers.h"
 #include "hd/MailTable.h"
+#include "hd/ResultList.h"
 
 namespace bos::Save {
 class TMgr;
@@ -96,17 +97,14 @@ class ObjDayEndResultBase : public ::Screen::ObjBase {
     kLossDone = 1u << 8,
   };
 
-  ObjDayEndResultBase() = default;
+  // The window-animation frames of the page's moves: entering and
+  // leaving, forward and back.
+  struct PageFrames {
+    int mEntranceStart, mEntranceEnd, mExitStart, mExitEnd;
+    int mBackEntranceStart, mBackEntranceEnd, mBackExitStart, mBackExitEnd;
+  };
 
-  // The window-animation frames of the page's moves.
-  virtual int entranceStart() const = 0;
-  virtual int entranceEnd() const = 0;
-  virtual int exitStart() const = 0;
-  virtual int exitEnd() const = 0;
-  virtual int backEntranceStart() const = 0;
-  virtual int backEntranceEnd() const = 0;
-  virtual int backExitStart() const = 0;
-  virtual int backExitEnd() const = 0;
+  explicit ObjDayEndResultBase(const PageFrames& frames) : mFrames(frames) {}
 
   // Asks the manager for the page of that scene type with this page's copy
   // of the record; false when refused (the page stays).
@@ -125,6 +123,7 @@ class ObjDayEndResultBase : public ::Screen::ObjBase {
   hdUtilFadePane* mButtonPrompt = nullptr;
   std::uint32_t mPageFlags = 0;
   QKRArchive* mArchive = nullptr;
+  const PageFrames mFrames;
 
  protected:
   void onCreate(QKRArchive* archive) override;
@@ -156,45 +155,22 @@ class ObjDayEndResultBase : public ::Screen::ObjBase {
 // window one by one, each adding its pokos to the today counter, then the
 // new total shows; afterwards a long list scrolls with Up and Down and A
 // moves on to the increase page. A skips the tally.
-class ObjDayEndResultItem : public ObjDayEndResultBase {
+class ObjDayEndResultItem : public ObjDayEndResultBase, public ResultListWindow {
  public:
   enum State : int { kIdleState = 0, kScrollUp = 1, kScrollDown = 2, kTally = 3, kTallyEnd = 4, kWaitTotal = 5 };
-  static constexpr int kWindowRows = 6;
 
-  ObjDayEndResultItem() { setName("ObjDayEndResultItem"); }
-
-  int entranceStart() const override { return 0; }
-  int entranceEnd() const override { return 29; }
-  int exitStart() const override { return 116; }
-  int exitEnd() const override { return 145; }
-  int backEntranceStart() const override { return 170; }
-  int backEntranceEnd() const override { return 202; }
-  int backExitStart() const override { return 270; }
-  int backExitEnd() const override { return 299; }
+  ObjDayEndResultItem() : ObjDayEndResultBase({0, 29, 116, 145, 170, 202, 270, 299}) {
+    setName("ObjDayEndResultItem");
+  }
 
   std::int32_t mState = kTally;
   hdFrameAnm m3dAnm;
   cw::Screen::CallBack_CounterRV* mTodayCounter = nullptr;
   cw::Screen::CallBack_CounterRV* mTotalCounter = nullptr;
   cw::Screen::CallBack_CounterRV* mRowCounters[2] = {};
-  cw::Screen::CallBack_Picture* mTreasure = nullptr;
-  cw::Screen::TreasurePicture mTreasurePlay;
-  hdUtilFadePane* mArrowDown = nullptr;
-  hdUtilFadePane* mArrowUp = nullptr;
-  hdUtilFadePane* mTreasureFade = nullptr;
   std::int32_t mTotalPokos = 0;
   std::int32_t mTodayPokos = 0;
   std::int32_t mRowValue[2] = {};
-  float mListOffset = 0.0f;
-  std::int32_t mMaxTop = 0;
-  float mRowPitch = 0.0f;
-  std::int32_t mTop = -6;
-  std::int32_t mStepFrames = 8;
-  std::int32_t mStepCount = 0;
-  std::int32_t mClipTop = 0;
-  std::int32_t mClipHeight = 0;
-  std::uint8_t mRepeatUp = 0;
-  std::uint8_t mRepeatDown = 0;
   std::int32_t mWait = 0;
 
  protected:
@@ -206,18 +182,13 @@ class ObjDayEndResultItem : public ObjDayEndResultBase {
   void updateAnimations() override;
 
  private:
-  // One frame of a row step; true when the step is complete.
-  bool scrollStep(bool up);
   void tallyStep();
-  void browse(std::uint32_t held);
   void skip();
   void drawRows(Graphics& graphics, const DispDayEndResultItem& item);
 
   DispDayEndResult* mRecord = nullptr;
-  Q2DPane* mRows[2] = {};
   Q2DPane* mAll = nullptr;
   Q2DPane* m3d = nullptr;
-  Q2DPane* mMask = nullptr;
 };
 
 // The tufflet increase page: the increase panel counts each keepable
@@ -238,16 +209,10 @@ class ObjDayEndResultIncP : public ObjDayEndResultBase {
   static constexpr int kRows = 5;
   static constexpr int kLossCounters = 14;
 
-  ObjDayEndResultIncP() { setName("ObjDayEndResultIncP"); }
+  ObjDayEndResultIncP() : ObjDayEndResultBase({0, 30, 116, 145, 170, 205, 270, 299}) {
+    setName("ObjDayEndResultIncP");
+  }
 
-  int entranceStart() const override { return 0; }
-  int entranceEnd() const override { return 30; }
-  int exitStart() const override { return 116; }
-  int exitEnd() const override { return 145; }
-  int backEntranceStart() const override { return 170; }
-  int backEntranceEnd() const override { return 205; }
-  int backExitStart() const override { return 270; }
-  int backExitEnd() const override { return 299; }
 
   std::int32_t mState = kIncreaseTally;
   hdFrameAnm mIncreaseSlide, mLossSlide;
@@ -313,16 +278,10 @@ class ObjDayEndResultMail : public ObjDayEndResultBase {
   };
   static constexpr int kMaxIconFrames = 1000;
 
-  ObjDayEndResultMail() { setName("ObjDayEndResultMail"); }
+  ObjDayEndResultMail() : ObjDayEndResultBase({0, 32, 109, 149, 169, 205, 264, 299}) {
+    setName("ObjDayEndResultMail");
+  }
 
-  int entranceStart() const override { return 0; }
-  int entranceEnd() const override { return 32; }
-  int exitStart() const override { return 109; }
-  int exitEnd() const override { return 149; }
-  int backEntranceStart() const override { return 169; }
-  int backEntranceEnd() const override { return 205; }
-  int backExitStart() const override { return 264; }
-  int backExitEnd() const override { return 299; }
 
   // The list position shown (0 the day's mail).
   int position() const { return mToday - mShownDay; }

@@ -180,8 +180,8 @@ bool ObjDayEndResultBase::onStart(const ::Screen::StartSceneArg* arg) {
     mPageFlags |= kEnteredBack;
   }
   const bool back = has(kEnteredBack);
-  mLimitStart = static_cast<float>(back ? backEntranceStart() : entranceStart());
-  mLimitEnd = static_cast<float>(back ? backEntranceEnd() : entranceEnd());
+  mLimitStart = static_cast<float>(back ? mFrames.mBackEntranceStart : mFrames.mEntranceStart);
+  mLimitEnd = static_cast<float>(back ? mFrames.mBackEntranceEnd : mFrames.mEntranceEnd);
   mFadeFrame = mLimitStart;
   if (mConstellationAll != nullptr) setInheritAlphaTree(mConstellationAll);
   cw::Screen::screenSound.play(6161);
@@ -207,8 +207,8 @@ bool ObjDayEndResultBase::updateFadeIn() {
 
 void ObjDayEndResultBase::finishMain() {
   const bool back = has(kLeavingBack);
-  mLimitStart = static_cast<float>(back ? backExitStart() : exitStart());
-  mLimitEnd = static_cast<float>(back ? backExitEnd() : exitEnd());
+  mLimitStart = static_cast<float>(back ? mFrames.mBackExitStart : mFrames.mExitStart);
+  mLimitEnd = static_cast<float>(back ? mFrames.mBackExitEnd : mFrames.mExitEnd);
   mFadeFrame = mLimitStart;
   if (mButtonPrompt != nullptr) mButtonPrompt->fadeOut();
   cw::Screen::screenSound.play(6173);

@@ -3,7 +3,7 @@
 
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
-#include "support/rarc_writer.h"
+#include "support/screen_archive.h"
 
 namespace test_support {
 
@@ -92,31 +92,17 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> delvane_field_files() 
 
 std::vector<uint8_t> delvane_archive(const std::string& without,
                                      const std::vector<std::pair<std::string, std::vector<uint8_t>>>& replace) {
-  RarcWriter w("arc");
-  auto add = [&](const std::string& path, const std::string& name, std::vector<uint8_t> data) {
-    if (name == without) return;
-    for (const auto& [other, bytes] : replace) {
-      if (other == name) data = bytes;
-    }
-    w.add(path, std::move(data));
-  };
-  for (const std::string& name : delvane_layout_names()) add(name, name, hud_layout(delvane_nodes(name)));
-  add("list.blo", "list.blo", hud_layout(list_nodes(40.0f)));
+  ScreenArchive w(without, replace);
+  for (const std::string& name : delvane_layout_names()) w.add(name, name, hud_layout(delvane_nodes(name)));
+  w.add("list.blo", "list.blo", hud_layout(list_nodes(40.0f)));
   for (const char* kind : kGameOverKinds) {
     const std::string base = std::string("gameover_") + kind;
-    add(base + ".btk", base + ".btk", sample_animation("btk1"));
-    add(base + "_02.btk", base + "_02.btk", sample_animation("btk1"));
-    if (std::string(kind) == "gameover") add(base + ".bck", base + ".bck", sample_animation("bck1"));
+    w.add(base + ".btk", base + ".btk", sample_animation("btk1"));
+    w.add(base + "_02.btk", base + "_02.btk", sample_animation("btk1"));
+    if (std::string(kind) == "gameover") w.add(base + ".bck", base + ".bck", sample_animation("bck1"));
   }
-  for (size_t i = 0; i < std::size(kHudTextures); ++i) {
-    add(std::string("timg/") + kHudTextures[i], kHudTextures[i], timg(6, 8, 8, kHudColours[i]));
-  }
-  for (int g = 0; g < 10; ++g) {
-    const std::string large = std::to_string(g) + "_32.bti";
-    add("timg/" + large, large, timg(6, 8, 8, digit_colour(g)));
-  }
-  add("timg/h_32.bti", "h_32.bti", timg(6, 8, 8, digit_colour(10)));
-  add("timg/sunh_w.bti", "sunh_w.bti", timg(6, 8, 8, 0xFFFFFFFF));
+  w.addColoursAndDigits();
+  w.add("timg/sunh_w.bti", "sunh_w.bti", timg(6, 8, 8, 0xFFFFFFFF));
   return w.build();
 }
 

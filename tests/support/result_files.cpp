@@ -3,7 +3,7 @@
 
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
-#include "support/rarc_writer.h"
+#include "support/screen_archive.h"
 
 namespace test_support {
 
@@ -160,55 +160,41 @@ std::vector<HudNode> result_nodes(const std::string& layout) {
 
 std::vector<uint8_t> result_archive(const std::string& without,
                                     const std::vector<std::pair<std::string, std::vector<uint8_t>>>& replace) {
-  RarcWriter w("arc");
-  auto add = [&](const std::string& path, const std::string& name, std::vector<uint8_t> data) {
-    if (name == without) return;
-    for (const auto& [other, bytes] : replace) {
-      if (other == name) data = bytes;
-    }
-    w.add(path, std::move(data));
-  };
-  for (const std::string& name : result_layout_names()) add(name, name, hud_layout(result_nodes(name)));
+  ScreenArchive w(without, replace);
+  for (const std::string& name : result_layout_names()) w.add(name, name, hud_layout(result_nodes(name)));
   // The window animations run to frame 299; the others loop shorter.
   for (const char* base : {"result_item", "result_fuetaheta", "result_mail"}) {
     const std::string b = base;
-    add(b + ".bck", b + ".bck", sample_animation("bck1", 300));
-    add(b + ".btk", b + ".btk", sample_animation("btk1"));
-    add(b + ".brk", b + ".brk", sample_animation("brk1"));
+    w.add(b + ".bck", b + ".bck", sample_animation("bck1", 300));
+    w.add(b + ".btk", b + ".btk", sample_animation("btk1"));
+    w.add(b + ".brk", b + ".brk", sample_animation("brk1"));
   }
   for (const char* name : {"result_item_constellation.bpk", "result_fueta_constellation.bpk",
                            "result_mail_constellation.bpk", "result_title.bpk"}) {
-    add(name, name, sample_animation("bpk1"));
+    w.add(name, name, sample_animation("bpk1"));
   }
-  add("result_title.bck", "result_title.bck", sample_animation("bck1"));
-  add("result_title_new.bck", "result_title_new.bck", sample_animation("bck1", 40));
-  add("result_title_new.btk", "result_title_new.btk", sample_animation("btk1", 30));
+  w.add("result_title.bck", "result_title.bck", sample_animation("bck1"));
+  w.add("result_title_new.bck", "result_title_new.bck", sample_animation("bck1", 40));
+  w.add("result_title_new.btk", "result_title_new.btk", sample_animation("btk1", 30));
   // The debt payment: the share's two digit pictures (markers 'atek2' and
   // 'atek1' in their user information) over grey, 30 and 20 frames.
   for (const char* base : {"hensai_demo_parsent", "hensai_demo_kanryo", "hensai_demo_otakara"}) {
     const std::string b = base;
-    add(b + ".blo", b + ".blo",
+    w.add(b + ".blo", b + ".blo",
         hud_layout({{"Nroot", 0, 0, 640, 480},
                     {"Ptens", 240, 200, 60, 60, kGrey, 1, 0, true, "", 0x6174656B32ull},
                     {"Pones", 320, 200, 60, 60, kGrey, 1, 0, true, "", 0x6174656B31ull}}));
-    add(b + ".bck", b + ".bck", sample_animation("bck1", 30));
-    add(b + ".bpk", b + ".bpk", sample_animation("bpk1", 20));
+    w.add(b + ".bck", b + ".bck", sample_animation("bck1", 30));
+    w.add(b + ".bpk", b + ".bpk", sample_animation("bpk1", 20));
   }
   for (int g = 0; g < 10; ++g) {
     const std::string big = std::to_string(g) + "_48.bti";
-    add("timg/" + big, big, timg(6, 8, 8, digit_colour(g)));
+    w.add("timg/" + big, big, timg(6, 8, 8, digit_colour(g)));
   }
-  add("tga_3d_anim_otah.blo", "tga_3d_anim_otah.blo", hud_layout({{"ota3dl", 0, 0, 40, 40, kBlue, 0}}));
-  add("tga_3d_anim_otah.btp", "tga_3d_anim_otah.btp", sample_animation("btp1", 41));
-  add("result_maile_big_icon.bck", "result_maile_big_icon.bck", sample_animation("bck1", 300));
-  for (size_t i = 0; i < std::size(kHudTextures); ++i) {
-    add(std::string("timg/") + kHudTextures[i], kHudTextures[i], timg(6, 8, 8, kHudColours[i]));
-  }
-  for (int g = 0; g < 10; ++g) {
-    const std::string large = std::to_string(g) + "_32.bti";
-    add("timg/" + large, large, timg(6, 8, 8, digit_colour(g)));
-  }
-  add("timg/h_32.bti", "h_32.bti", timg(6, 8, 8, digit_colour(10)));
+  w.add("tga_3d_anim_otah.blo", "tga_3d_anim_otah.blo", hud_layout({{"ota3dl", 0, 0, 40, 40, kBlue, 0}}));
+  w.add("tga_3d_anim_otah.btp", "tga_3d_anim_otah.btp", sample_animation("btp1", 41));
+  w.add("result_maile_big_icon.bck", "result_maile_big_icon.bck", sample_animation("bck1", 300));
+  w.addColoursAndDigits();
   return w.build();
 }
 
