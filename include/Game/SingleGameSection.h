@@ -28,6 +28,8 @@ class DispMemberFinalMessage;
 class DispMemberFloor;
 }
 namespace hd::Screen {
+class DispCaveResult;
+class DispDayEndResult;
 class DispFinalResult;
 }
 
@@ -38,6 +40,7 @@ class EnemyBase;
 struct EnemyBirthArg;
 class MapMgr;
 class Onyon;
+struct PelletCropMemory;
 class SingleGameSection;
 class Tuff;
 class VMFPlayer;
@@ -135,11 +138,11 @@ class CaveDayEndState : public State {
   float mTimer = 0.0f;
 };
 
-// The file select, world map, day, cave and result states in their first
+// The file select, world map, day and cave states in their first
 // version: each tells the call log what the section asked of it; with
 // `sRunStory` set they walk a day (file select, world map into the load of
 // course 0, the day's ticks until the clock passes the day's end into the
-// day end, the result into the next day's load; a cave entered or a floor
+// day end; a cave entered or a floor
 // fallen through loads it) so a story day runs without the screens that
 // come with them. Without it the file select ends the section, as the
 // story's screens are not there yet.
@@ -300,6 +303,14 @@ class SingleGameSection : public BaseGameSection {
   virtual int getFinalResultState();
   virtual void openFinalMessageScreen(cw::Screen::DispMemberFinalMessage& record);
   virtual int getFinalMessageAnswer();
+  // The result screens (the 2D screens; tests replace them): the day-end
+  // pages and their state (-1 before the pages, 0 while they run, then 1
+  // done or 2 done without saving and stopping), the cave result and its
+  // state (-1 when it is not the current screen, 0 running, 1 done).
+  virtual bool openDayEndResultScreen(hd::Screen::DispDayEndResult& record);
+  virtual int getDayEndResultState();
+  virtual bool openCaveResultScreen(hd::Screen::DispCaveResult& record);
+  virtual int getCaveResultState();
   // The picture book's screens and births (tests replace them), and
   // whether it loads the enemies' pictures.
   virtual SingleGame::ZukanBooks* zukanBooks();
@@ -361,6 +372,11 @@ class SingleGameSection : public BaseGameSection {
   BitFlags mPelletMemory[4];
   std::uint8_t mPelletMemoryBytes[4][32] = {};
   std::uint8_t mPelletMemoryUsed = 0;
+  // The cave visit's losses: the treasures and items left behind by
+  // kind (null: none), and whether the captains fell so the corpses
+  // carried were lost too.
+  PelletCropMemory* mCaveLost = nullptr;
+  bool mTreasuresLost = false;
   // The timer's movie test (tests of the story timer replace it).
   bool (*mMoviePlays)() = nullptr;
 };

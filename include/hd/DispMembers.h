@@ -37,7 +37,36 @@ class HdState : public cw::Screen::DispMemberBase {
 template <std::uint32_t Member, typename Self>
 using HdStateRecord = HdRecord<Member, Self, HdState>;
 
-class DispCaveResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispCaveResult> {};
+// The cave result (scene 20000): the rows brought out of the cave and the
+// figures of the tally; the screen writes its result code into the state
+// word (0 running, 1 finished).
+class DispCaveResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispCaveResult> {
+ public:
+  DispCaveResult() = default;
+  // Counts the list holder's rows, the rows with a unit price or a loss,
+  // the losses, and the pokos of the rows that are not lost corpses.
+  DispCaveResult(Game::Result::TNode* resultList, std::int32_t caveLosses, std::int32_t collected,
+                 std::int32_t treasureTotal, std::int32_t pokoTotal, std::uint8_t debtRepaid, QKRHeap* heap,
+                 std::uint8_t newlyComplete);
+
+  // Made current while the screen makes its objects (when not null).
+  QKRHeap* mHeap = nullptr;
+  Game::Result::TNode* mResultList = nullptr;
+  std::int32_t mRowCount = 0;
+  std::int32_t mMarkedRowCount = 0;
+  std::int32_t mLostSum = 0;
+  // The cave's treasures collected so far, and how many it holds.
+  std::int32_t mCollected = 0;
+  std::int32_t mTreasureTotal = 0;
+  std::int32_t mPokoSum = 0;
+  // The poko total after the cave.
+  std::int32_t mPokoTotal = 0;
+  // Tufflets lost in the cave.
+  std::int32_t mCaveLosses = 0;
+  std::uint8_t mDebtRepaid = 0;
+  // The cave has just been completed: the completion animation plays.
+  std::uint8_t mNewlyComplete = 0;
+};
 class DispFinalResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispFinalResult> {
  public:
   // 0 the debt ending, 1 every treasure.

@@ -17,6 +17,7 @@
 #include "Game/PlayData.h"
 #include "Game/ShapeMapMgr.h"
 #include "Game/SingleGameStates.h"
+#include "Game/StoryResultStates.h"
 #include "Game/ZukanState.h"
 #include "Game/EnemyMgr.h"
 #include "Game/StageList.h"
@@ -216,13 +217,6 @@ void ScriptedState::exec(SingleGameSection& section) {
       }
       break;
     }
-    case kMainResultState:
-    case kCaveResultState: {
-      // The day's result seen: the next day loads.
-      LoadArg load(0, 0, 0, 0);
-      transit(section, kLoadState, &load);
-      break;
-    }
     default:
       break;
   }
@@ -296,6 +290,8 @@ void SingleGameSection::onInit() {
         case SingleGame::kLoadState: mFsm->registerState(new SingleGame::LoadState()); break;
         case SingleGame::kDayEndState: mFsm->registerState(new SingleGame::DayEndState()); break;
         case SingleGame::kCaveDayEndState: mFsm->registerState(new SingleGame::CaveDayEndState()); break;
+        case SingleGame::kMainResultState: mFsm->registerState(new SingleGame::MainResultState()); break;
+        case SingleGame::kCaveResultState: mFsm->registerState(new SingleGame::CaveResultState()); break;
         case SingleGame::kMovieState: mFsm->registerState(new SingleGame::MovieState()); break;
         case SingleGame::kEndingState: mFsm->registerState(new SingleGame::EndingState()); break;
         case SingleGame::kZukanState: mFsm->registerState(new SingleGame::ZukanState()); break;
@@ -863,6 +859,22 @@ EnemyBase* SingleGameSection::birthZukanEnemy(int type, EnemyBirthArg& arg) {
 
 void SingleGameSection::openFinalResultScreen(hd::Screen::DispFinalResult& record) {
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFinalResult(record);
+}
+
+bool SingleGameSection::openDayEndResultScreen(hd::Screen::DispDayEndResult& record) {
+  return Screen::Game2DMgr::sInstance != nullptr && Screen::Game2DMgr::sInstance->openDayEndResult(record);
+}
+
+int SingleGameSection::getDayEndResultState() {
+  return Screen::Game2DMgr::sInstance != nullptr ? Screen::Game2DMgr::sInstance->getDayEndResultState() : -1;
+}
+
+bool SingleGameSection::openCaveResultScreen(hd::Screen::DispCaveResult& record) {
+  return Screen::Game2DMgr::sInstance != nullptr && Screen::Game2DMgr::sInstance->openCaveResult(record);
+}
+
+int SingleGameSection::getCaveResultState() {
+  return Screen::Game2DMgr::sInstance != nullptr ? Screen::Game2DMgr::sInstance->getCaveResultState() : -1;
 }
 
 int SingleGameSection::getFinalResultState() {

@@ -3,7 +3,8 @@
 // thread builds the day, the tuffs falling from the sky, the day's ticks
 // until the clock passes the day's end, the day end with its cut scenes
 // (the formation into the nests, the tuffs left outside lost and running
-// from the take-off), the result and the next day's load. Two runs from a
+// from the take-off), the day's result (its cut scene and the day-end
+// pages), the world map and the next day's load. Two runs from a
 // reset of the world's globals, and runs in two other processes, give the
 // same per-tick digests and random-draw counts, and the HUD switch changes
 // neither.
@@ -20,6 +21,8 @@
 #include "Game/PlayData.h"
 #include "Game/SingleGameSection.h"
 #include "Game/SingleGameStates.h"
+#include "Game/StoryResultStates.h"
+#include "sysVTU/Controller.h"
 #include "Game/TimeMgr.h"
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
@@ -129,9 +132,15 @@ class StoryDayRun : public story_test::StoryTest {
       if (tick == 50) joinFormation(8);
       // Half-way through the first day the clock is put past its end.
       if (tick == 60) Game::gameSystem->mTimeMgr->setTime(Game::gameSystem->mTimeMgr->mParms.mEndHour() + 0.5f);
+      // A on the fourth frame of the result cut scene opens the pages.
+      auto* result = dynamic_cast<Game::SingleGame::MainResultState*>(section_->mCurrentState);
+      const bool pressA = result != nullptr && result->mStage == Game::SingleGame::MainResultState::kMovie &&
+                          result->mFrameCount == 3;
+      if (pressA) result->mPad->mButton.mTrigger = 0x100;
       const std::uint32_t before = qstl::rng::get_sim_state();
       testing::internal::CaptureStdout();
       section_->doUpdate();
+      if (pressA) result->mPad->mButton.mTrigger = 0;
       // The cut scenes asked for play through in the frame.
       section_->playPendingMovies();
       // The load's title is drawn (the other states' draws are the
@@ -187,11 +196,16 @@ TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
   EXPECT_GT(first.stored, 0);
   EXPECT_EQ(first.lost + first.stored, 12);
   EXPECT_EQ(first.draws[61], 2 * first.lost);
-  EXPECT_EQ(first.movies, (std::vector<std::string>{"s01_dayend", "s21_dayend_takeoff"}));
-  EXPECT_EQ(first.titles, (std::vector<std::string>{"course 0", "course 0"}));
-  const std::vector<int> next(first.states.begin() + 63, first.states.begin() + 66);
-  EXPECT_EQ(next, (std::vector<int>{Game::SingleGame::kLoadState, Game::SingleGame::kLoadState,
-                                    Game::SingleGame::kGameState}));
+  // The day's result: its cut scene, A on its fourth frame opening the
+  // pages, their answers (-1, 0, then 1) letting the cut scene end, the
+  // world map and the next day's load.
+  EXPECT_EQ(first.movies, (std::vector<std::string>{"s01_dayend", "s21_dayend_takeoff", "s02_dayend_result"}));
+  EXPECT_EQ(first.titles, (std::vector<std::string>{"course 0", "day-end result 0", "course 0"}));
+  const std::vector<int> result(first.states.begin() + 62, first.states.begin() + 71);
+  EXPECT_EQ(result, std::vector<int>(9, Game::SingleGame::kMainResultState));
+  const std::vector<int> next(first.states.begin() + 71, first.states.begin() + 75);
+  EXPECT_EQ(next, (std::vector<int>{Game::SingleGame::kSelectState, Game::SingleGame::kLoadState,
+                                    Game::SingleGame::kLoadState, Game::SingleGame::kGameState}));
   EXPECT_EQ(first.states.back(), Game::SingleGame::kGameState);
   EXPECT_EQ(first.secondFall, 0) << "the day's tuffs wait in the nests";
 

@@ -172,6 +172,8 @@ class TestStory : public Game::SingleGameSection {
   // command 1 and its end (which may ask for the next).
   void playPendingMovies() {
     while (!pending.empty()) {
+      // The held cut scene waits at the front until it is let go.
+      if (pending.front() == heldMovie && !releaseHeld) return;
       Game::MovieConfig config;
       std::snprintf(config.mFolder, sizeof config.mFolder, "%s", pending.front().c_str());
       pending.pop_front();
@@ -194,6 +196,28 @@ class TestStory : public Game::SingleGameSection {
     titles.push_back("final result " + std::to_string(record.mKind));
   }
   int getFinalResultState() override { return finalResultState; }
+  // The result screens: opened with their records; the day-end pages
+  // answer -1, then 0, then `dayEndAnswer` (which lets the held cut scene
+  // go), the cave result `caveResultState`.
+  bool openDayEndResultScreen(hd::Screen::DispDayEndResult& record) override {
+    titles.push_back("day-end result " + std::to_string(record.mItem.mRowCount));
+    dayEndRecord = &record;
+    dayEndPolls = 0;
+    return true;
+  }
+  int getDayEndResultState() override {
+    if (dayEndRecord == nullptr) return -1;
+    const int answer = dayEndPolls == 0 ? -1 : dayEndPolls == 1 ? 0 : dayEndAnswer;
+    ++dayEndPolls;
+    if (answer == 1) releaseHeld = true;
+    return answer;
+  }
+  bool openCaveResultScreen(hd::Screen::DispCaveResult& record) override {
+    titles.push_back("cave result " + std::to_string(record.mRowCount));
+    caveRecord = &record;
+    return caveOpens;
+  }
+  int getCaveResultState() override { return caveRecord != nullptr ? caveResultState : -1; }
   void openFinalMessageScreen(cw::Screen::DispMemberFinalMessage&) override { titles.push_back("final message"); }
   int getFinalMessageAnswer() override { return finalMessageAnswer; }
   void startSoundScene(const Game::StorySceneRecord& record) override { areaIds.push_back(record.mAreaId); }
@@ -212,6 +236,15 @@ class TestStory : public Game::SingleGameSection {
   // -10 a final message that is not current.
   int finalResultState = -1;
   int finalMessageAnswer = -10;
+  hd::Screen::DispDayEndResult* dayEndRecord = nullptr;
+  int dayEndPolls = 0;
+  int dayEndAnswer = 1;
+  hd::Screen::DispCaveResult* caveRecord = nullptr;
+  bool caveOpens = true;
+  int caveResultState = 1;
+  // A cut scene that is not played until let go.
+  std::string heldMovie = "s02_dayend_result";
+  bool releaseHeld = false;
   ScriptedBooks books;
   std::vector<int> areaIds;
 };

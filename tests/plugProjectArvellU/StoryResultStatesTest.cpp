@@ -1,0 +1,274 @@
+// The story's result states as the section's machine runs them, with the
+// result screens answering from a script: the day's result (the rows of
+// today's crop, the result cut scene, A opening the pages before its
+// 199th frame, the pages' answers leading to the world map or the file
+// select, the state heap with the mail icons' archive given back) and the
+// cave's result (the cave's crop moved into today's with its losses, the
+// record, the load above ground with the cave's reason).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/BirthMgr.h"
+#include "Game/GameSystem.h"
+#include "Game/PlayData.h"
+#include "Game/SingleGameStates.h"
+#include "Game/StageList.h"
+#include "Game/StoryResultStates.h"
+#include "Game/TimeMgr.h"
+#include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QKernel/QKRSolidHeap.h"
+#include "plugProjectArvellU/StoryFixture.h"
+#include "support/archive_copy.h"
+#include "support/rarc_writer.h"
+#include "sysVTU/Controller.h"
+
+namespace {
+
+using Game::SingleGame::CaveResultArg;
+using Game::SingleGame::CaveResultState;
+using Game::SingleGame::MainResultState;
+
+// A counter of `count` bytes in place of the one the play data made.
+class CounterBytes {
+ public:
+  CounterBytes(Game::KindCounter& counter, std::vector<std::uint8_t> bytes)
+      : counter_(counter), data_(counter.mData), count_(counter.mCount), bytes_(std::move(bytes)) {
+    counter.mData = bytes_.data();
+    counter.mCount = static_cast<std::uint16_t>(bytes_.size());
+  }
+  ~CounterBytes() {
+    counter_.mData = data_;
+    counter_.mCount = count_;
+  }
+
+ private:
+  Game::KindCounter& counter_;
+  std::uint8_t* data_;
+  std::uint16_t count_;
+  std::vector<std::uint8_t> bytes_;
+};
+
+// The rows of a result list as "count/lost" in list order.
+std::vector<std::string> rows(const Game::Result::TNode* holder) {
+  std::vector<std::string> out;
+  for (const Game::DNode* n = holder != nullptr ? holder->mChild : nullptr; n != nullptr; n = n->mNext) {
+    const auto* row = static_cast<const Game::Result::TNode*>(n);
+    out.push_back(std::to_string(row->mCount) + "/" + std::to_string(row->mExtra) + (row->mUnit < 0 ? "c" : ""));
+  }
+  return out;
+}
+
+class StoryResults : public story_test::StoryTest {
+ protected:
+  void SetUp() override {
+    StoryTest::SetUp();
+    makeStory();
+    loadDay();
+    section_->runMovies = true;
+  }
+  template <typename S>
+  S* enter(int id, Game::StateArg* arg) {
+    testing::internal::CaptureStdout();
+    section_->mFsm->transit(*section_, id, arg);
+    testing::internal::GetCapturedStdout();
+    return static_cast<S*>(section_->mCurrentState);
+  }
+  void exec(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      testing::internal::CaptureStdout();
+      section_->mCurrentState->exec(*section_);
+      section_->playPendingMovies();
+      testing::internal::GetCapturedStdout();
+    }
+  }
+  int current() const { return section_->mCurrentState->mId; }
+  // A play data over one course, the section on it (made outside the
+  // section's heaps, which the cave result tears down).
+  Game::PlayData& oneCourse() {
+    list_.mCourseCount = 1;
+    list_.add(&course_);
+    Game::stageList = &list_;
+    QKRHeap* was = QKRHeap::makeCurrent(previous_);
+    made_ = new Game::PlayData();
+    QKRHeap::makeCurrent(was);
+    Game::playData = made_;
+    section_->mCourseInfo = &course_;
+    return *made_;
+  }
+  void TearDown() override {
+    if (made_ != nullptr) {
+      if (section_ != nullptr) section_->mCourseInfo = nullptr;
+      Game::playData = &play_;
+      delete made_;
+    }
+    while (list_.getChild() != nullptr) list_.getChild()->remove();
+    Game::stageList = nullptr;
+    StoryTest::TearDown();
+  }
+
+  Game::CourseInfo course_;
+  Game::StageList list_;
+  Game::PlayData* made_ = nullptr;
+};
+
+TEST_F(StoryResults, TheDaysResultListsTodaysCropOpensThePagesAndLeavesByTheirAnswer) {
+  // Items 0 and 2, treasure 1, two kinds of corpses: items come first,
+  // the corpses share the last row.
+  CounterBytes items(play_.mTodayCrop.mItem, {4, 0, 1});
+  CounterBytes treasures(play_.mTodayCrop.mOtakara, {0, 7});
+  CounterBytes corpses(play_.mTodayCrop.mCarcass, {2, 3});
+  CounterBytes firstItems(play_.mFirstMemory.mItem, {0, 0, 0});
+  CounterBytes firstTreasures(play_.mFirstMemory.mOtakara, {0, 0});
+  play_.mPelletsDelivered = 10;
+  play_.mMoney = 4200;
+  Game::gameSystem->mTimeMgr->mDayCount = 6;
+  auto* state = enter<MainResultState>(Game::SingleGame::kMainResultState, nullptr);
+  EXPECT_TRUE(Game::gameSystem->isFlag(Game::GameSystem::kNoCollision));
+  // The fixture's disc thread ran the load at once.
+  EXPECT_EQ(rows(state->mResults), (std::vector<std::string>{"4/0", "1/0", "7/0", "5/0c"}));
+  EXPECT_EQ(play_.mPelletsDelivered, 10 + 4 + 1 + 7 + 5);
+  EXPECT_EQ(play_.mFirstMemory.mOtakara.mData[1] & 2, 2) << "collected for good";
+  EXPECT_EQ(play_.mTodayCrop.mItem.mData[0], 0) << "today's crop is cleared";
+  EXPECT_EQ(play_.mMoney, 4200) << "the money stays";
+  exec();
+  ASSERT_EQ(state->mStage, MainResultState::kMovie);
+  ASSERT_FALSE(section_->movies.empty());
+  EXPECT_EQ(section_->movies.back().name, "s02_dayend_result");
+
+  // Without A the pages open on the 199th frame of the cut scene.
+  exec(MainResultState::kMovieFrames - 1);
+  EXPECT_EQ(state->mStage, MainResultState::kMovie);
+  exec();
+  ASSERT_EQ(state->mStage, MainResultState::kScreens);
+  ASSERT_NE(section_->dayEndRecord, nullptr);
+  const hd::Screen::DispDayEndResult& record = *section_->dayEndRecord;
+  EXPECT_EQ(record.mItem.mRowCount, 4);
+  EXPECT_EQ(record.mItem.mPelletCount, 27);
+  EXPECT_EQ(record.mItem.mPokoTotal, 4200);
+  EXPECT_EQ(record.mMail.mMailKind, 50) << "money below 5000";
+  EXPECT_EQ(record.mMail.mDay, 6);
+  EXPECT_EQ(record.mMail.mHeap, state->mHeap);
+  EXPECT_EQ(record.mIncP.mCounts, &state->mIncrease);
+  EXPECT_EQ(play_.mSaveFlag, 1) << "resumes at the world map";
+
+  // The pages answer -1, 0, then 1: the cut scene plays to its end, which
+  // leaves for the world map.
+  exec(3);
+  EXPECT_EQ(state->mStage, MainResultState::kLeaving);
+  exec();
+  EXPECT_EQ(current(), Game::SingleGame::kSelectState);
+  EXPECT_FALSE(Game::gameSystem->isFlag(Game::GameSystem::kNoCollision));
+  EXPECT_EQ(state->mHeap, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(StoryResults, ABeforeTheLastCutSceneFrameOpensThePagesAndStoppingGoesToTheFileSelect) {
+  section_->dayEndAnswer = 2;
+  auto* state = enter<MainResultState>(Game::SingleGame::kMainResultState, nullptr);
+  exec(4);
+  ASSERT_EQ(state->mStage, MainResultState::kMovie);
+  state->mPad->mButton.mTrigger = 0x100;
+  exec();
+  state->mPad->mButton.mTrigger = 0;
+  EXPECT_EQ(state->mStage, MainResultState::kScreens);
+  EXPECT_EQ(state->mFrameCount, 4);
+  EXPECT_EQ(section_->titles.back(), "day-end result 0");
+  // Not saved and stopped: the file select offers the save again.
+  exec(3);
+  EXPECT_EQ(current(), Game::SingleGame::kFileState);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(StoryResults, TheStateHeapGoesWithTheMailIconsMountedInside) {
+  auto* state = enter<MainResultState>(Game::SingleGame::kMainResultState, nullptr);
+  ASSERT_NE(state->mHeap, nullptr);
+  // What the mail page does: a sub-heap of the record's heap with the
+  // icons' archive mounted in it.
+  QKRHeap* was = QKRHeap::getCurrentHeap();
+  QKRSolidHeap* icons = QKRSolidHeap::create(64 * 1024, state->mHeap, false);
+  QKRHeap::makeCurrent(was);
+  ASSERT_NE(icons, nullptr);
+  test_support::RarcWriter w("arc");
+  w.add("timg/icon.bti", std::vector<std::uint8_t>(64, 7));
+  QKRArchive* archive = test_support::mount_archive_copy(w.build(), icons);
+  ASSERT_NE(archive, nullptr);
+  auto mounted = [archive] {
+    for (QSUPtrLink* l = QKRFileLoader::getVolumeList().getFirst(); l != nullptr; l = l->getNext()) {
+      if (l->getObject() == archive) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(mounted());
+  enter<Game::SingleGame::State>(Game::SingleGame::kSelectState, nullptr);
+  EXPECT_FALSE(mounted()) << "unmounted when its heap went";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(StoryResults, TheCavesResultMovesItsCropIntoTodaysListsItsLossesAndLoadsAboveGround) {
+  Game::PlayData& play_ = oneCourse();
+  CounterBytes caveItems(play_.mCaveCrop.mItem, {0, 2});
+  CounterBytes caveTreasures(play_.mCaveCrop.mOtakara, {0, 0, 1});
+  CounterBytes caveCorpses(play_.mCaveCrop.mCarcass, {3});
+  CounterBytes todayItems(play_.mTodayCrop.mItem, {0, 5});
+  CounterBytes todayTreasures(play_.mTodayCrop.mOtakara, {0, 0, 0});
+  CounterBytes todayCorpses(play_.mTodayCrop.mCarcass, {0});
+  CounterBytes firstItems(play_.mFirstMemory.mItem, {0, 0});
+  CounterBytes firstTreasures(play_.mFirstMemory.mOtakara, {0, 0, 0});
+  // The captains fell: a treasure left behind counts as lost with none
+  // collected, and the corpses carried are lost.
+  QKRHeap* was = QKRHeap::makeCurrent(previous_);
+  Game::PelletCropMemory lost(3, 2, 1);
+  QKRHeap::makeCurrent(was);
+  lost.mOtakara.mData[0] = 4;
+  section_->mCaveLost = &lost;
+  section_->mTreasuresLost = true;
+  play_.mCaveMoney = 300;
+  CaveResultArg arg(3);
+  auto* state = enter<CaveResultState>(Game::SingleGame::kCaveResultState, &arg);
+  EXPECT_EQ(play_.mCaveMoney, 0);
+  EXPECT_EQ(state->mReason, 3);
+  // Every kind carried out is marked collected.
+  EXPECT_EQ(play_.mFirstMemory.mItem.mData[1] & 2, 2);
+  EXPECT_EQ(play_.mFirstMemory.mOtakara.mData[2] & 2, 2);
+  EXPECT_EQ(play_.mFirstMemory.mOtakara.mData[0], 0) << "a lost one is not";
+  exec();
+  EXPECT_EQ(state->mStage, CaveResultState::kLoading);
+  // The lost treasure's row shows count 0; the corpse row carries the
+  // lost flag.
+  EXPECT_EQ(rows(state->mResults), (std::vector<std::string>{"2/0", "0/4", "1/0", "3/1c"}));
+  EXPECT_TRUE(state->mAnyEntry);
+  EXPECT_EQ(play_.mTodayCrop.mItem.mData[1], 7);
+  EXPECT_EQ(play_.mTodayCrop.mOtakara.mData[2], 1);
+  EXPECT_EQ(play_.mCaveCrop.mItem.mData[1], 0) << "the cave's crop is cleared";
+  EXPECT_EQ(lost.mOtakara.mData[0], 0) << "the losses are cleared";
+  exec();
+  ASSERT_EQ(state->mStage, CaveResultState::kOpening);
+  ASSERT_NE(section_->caveRecord, nullptr);
+  EXPECT_EQ(section_->caveRecord->mRowCount, 4);
+  EXPECT_EQ(section_->caveRecord->mLostSum, 5);
+  EXPECT_EQ(section_->caveRecord->mHeap, state->mHeap);
+  EXPECT_EQ(play_.mSaveFlag, 2);
+  // A second of the opening, then the screen; its answer 1 loads above
+  // ground with the cave's reason.
+  exec(61);
+  EXPECT_EQ(state->mStage, CaveResultState::kScreen);
+  exec();
+  EXPECT_EQ(current(), Game::SingleGame::kLoadState);
+  EXPECT_EQ(static_cast<Game::SingleGame::LoadState*>(section_->mCurrentState)->mValue, 3);
+  section_->mCaveLost = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(StoryResults, ACaveResultThatCannotOpenStops) {
+  oneCourse();
+  section_->caveOpens = false;
+  CaveResultArg arg(1);
+  enter<CaveResultState>(Game::SingleGame::kCaveResultState, &arg);
+  exec(2);
+  EXPECT_NE(panics_.only().find("cannot open caveresult"), std::string::npos) << panics_.only();
+}
+
+}  // namespace
