@@ -602,6 +602,11 @@ void BaseGameSection::setupFloatMemory() {
 
   trace("float generators");
   initGenerators();
+  // Every item is placed (cave floor and generators) with the map, cells
+  // and object managers in place: the items find what they depend on (a
+  // barrel over a hole or entrance, a seesaw's partner, a story geyser
+  // erupting).
+  if (itemMgr != nullptr) itemMgr->resolveDependencies();
   // Every count is in (generators, cave floor, versus stage): the enemy
   // heap and the managers of the counted types (above ground the
   // generators made them before generating).
@@ -624,6 +629,7 @@ void BaseGameSection::setupFloatMemory() {
   trace("float finish");
   // The treasures and items the floor's enemies will drop are born and
   // parked.
+  if (itemMgr != nullptr) itemMgr->setupDone();
   PelletBirthBuffer::birthAll();
   onSetupFloatMemoryEnd();
 

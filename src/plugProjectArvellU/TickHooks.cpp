@@ -2,6 +2,7 @@
 // per-tick digest.
 #include "Game/TickHooks.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,15 @@
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyStateMachine.h"
 #include "Game/GameSystem.h"
+#include "Game/ItemBarrel.h"
+#include "Game/ItemBigFountain.h"
+#include "Game/ItemBridge.h"
+#include "Game/ItemCave.h"
+#include "Game/ItemDownFloor.h"
+#include "Game/ItemGate.h"
+#include "Game/ItemHole.h"
 #include "Game/ItemHoney.h"
+#include "Game/ItemRock.h"
 #include "Game/Pellet.h"
 #include "Game/Navi.h"
 #include "Game/Onyon.h"
@@ -199,6 +208,57 @@ void pelletDigest(char* out, std::size_t size) {
                     Game::Radar::Mgr::getTreasureCount()));
 }
 
+// The gates, obstacles and ways out: " items N", then for each, kind by
+// kind in manager order, " iTYPE/L/S/T/A/X" (the object type, the life as
+// float bits, the stage, the state id, alive, and the kind's own counter:
+// a gate's shake counter, a paper-bag floor's weight, 1 for a hole or cave
+// entrance a barrel blocks and for an open geyser).
+void obstacleDigest(char* out, std::size_t size) {
+  if (size == 0) return;
+  char list[2048] = "";
+  std::size_t written = 0;
+  int count = 0;
+  auto item = [&](Game::BaseItem& it, float life, int stage, int state, std::int32_t counter) {
+    ++count;
+    if (written >= sizeof list - 1) return;
+    const int n = std::snprintf(list + written, sizeof list - written, " i%d/%08" PRIx32 "/%d/%d/%d/%d",
+                                it.mObjectTypeID, bitsOf(life), stage, state, it.isAlive() ? 1 : 0, counter);
+    if (n > 0) written = std::min(written + static_cast<std::size_t>(n), sizeof list - 1);
+  };
+  for (Game::ItemGateMgr* gates : {Game::itemGateMgr, static_cast<Game::ItemGateMgr*>(Game::ItemDengekiGate::mgr)}) {
+    if (gates == nullptr) continue;
+    gates->forEach([&](Game::ItemGate& g) { item(g, g.mLife, g.mSegmentsDown, g.getStateID(), g.getCreatureCounter()); });
+  }
+  if (Game::ItemBarrel::mgr != nullptr) {
+    Game::ItemBarrel::mgr->forEach([&](Game::ItemBarrel::Item& b) { item(b, b.mLife, 0, b.getStateID(), 0); });
+  }
+  if (Game::ItemDownFloor::mgr != nullptr) {
+    Game::ItemDownFloor::mgr->forEach([&](Game::ItemDownFloor::Item& f) { item(f, 0.0f, f.mDown, f.getStateID(), f.mWeight); });
+  }
+  if (Game::ItemRock::mgr != nullptr) {
+    Game::ItemRock::mgr->forEach([&](Game::ItemRock::Item& r) { item(r, r.mLife, r.mStage, r.getStateID(), 0); });
+  }
+  if (Game::ItemBridge::mgr != nullptr) {
+    Game::ItemBridge::mgr->forEach([&](Game::ItemBridge::Item& b) {
+      const bool building = b.mStageLife != nullptr && b.mStage >= 0 && b.mStage < b.mStageCount;
+      item(b, building ? b.mStageLife[b.mStage] : 0.0f, b.mStage, b.getStateID(), 0);
+    });
+  }
+  if (Game::ItemHole::mgr != nullptr) {
+    Game::ItemHole::mgr->forEach(
+        [&](Game::ItemHole::Item& h) { item(h, 0.0f, 0, h.getStateID(), h.mBlockingBarrel != nullptr ? 1 : 0); });
+  }
+  if (Game::ItemCave::mgr != nullptr) {
+    Game::ItemCave::mgr->forEach(
+        [&](Game::ItemCave::Item& c) { item(c, 0.0f, 0, c.getStateID(), c.mBlockingBarrel != nullptr ? 1 : 0); });
+  }
+  if (Game::ItemBigFountain::mgr != nullptr) {
+    Game::ItemBigFountain::mgr->forEach(
+        [&](Game::ItemBigFountain::Item& g) { item(g, g.mLife, 0, g.getStateID(), g.isOpen() ? 1 : 0); });
+  }
+  std::snprintf(out, size, " items %d%s", count, list);
+}
+
 // The floor's nests (onyons, pod, ship): their count and a hash of each
 // one's kind, nest kind, position, facing, pending seeds, ship and spot
 // states.
@@ -303,13 +363,16 @@ void t2_tick_checksum() {
   if (enemyCount > 0) {
     std::snprintf(enemies, sizeof enemies, " enemies %d %08" PRIx32 "%s", enemyCount, enemyHash, enemyStates);
   }
+  // Room for a floor's gates, obstacles and ways out (a few dozen).
+  char items[2100];
+  obstacleDigest(items, sizeof items);
   char versus[384];
   versusDigest(versus, sizeof versus);
   // Room for a crowded floor's pellets (a few dozen).
   char pellets[4096];
   pelletDigest(pellets, sizeof pellets);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s%s nests %d %08" PRIx32 "%s%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s%s nests %d %08" PRIx32 "%s%s%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, work, captains, floor, nestCount, nestHash, pellets, enemies, versus);
+                   tuffHash, work, captains, floor, nestCount, nestHash, items, pellets, enemies, versus);
 }

@@ -50,9 +50,42 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> geyser_files() {
   return {{folder + "arc.szs", arc.build()}, {folder + "texts.szs", texts.build()}};
 }
 
+std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files() {
+  const std::string folder = "/user/Arvell/objects/gates/";
+  RarcWriter arc("gate-arc");
+  arc.add("gate_soft.bmd", model({"root", "move", "fix"}));
+  std::string list = "6\n";
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "gate" + std::to_string(i) + ".bck";
+    arc.add(name, sample_animation("bck1", static_cast<uint16_t>(20 + 5 * i)));
+    list += "anim" + std::to_string(i) + " " + name + " 10 2 -1\n";
+  }
+  RarcWriter texts("gate-texts");
+  texts.add("gateAnimMgr.txt", text(list));
+  texts.add("cent.pla", empty_platform());
+  texts.add("side.pla", empty_platform());
+  return {{folder + "gate-arc.szs", arc.build()}, {folder + "gate-texts.szs", texts.build()}};
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> challenge_obstacle_files() {
+  const std::string floor0 =
+      "{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 0\r\n{f004} 4 2\r\n{f005} 4 3\r\n{f010} 4 1\r\n"
+      "{f008} -1 units.txt\r\n{_eof}\r\n0\r\n0\r\n1\r\ngate 300.0 1\r\n";
+  const std::string floor1 =
+      "{f000} 4 1\r\n{f001} 4 1\r\n{f002} 4 0\r\n{f005} 4 3\r\n{f007} 4 1\r\n"
+      "{f008} -1 units.txt\r\n{_eof}\r\n0\r\n0\r\n0\r\n";
+  return {
+      {"/user/Ruvel/challenge/stages.txt",
+       text("1\r\n2 ch_obstacles.txt 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1 2 0\r\n")},
+      {"/user/Jossi/mapunits/caveinfo/ch_obstacles.txt", text("{c000} 4 2\r\n{_eof}\r\n2\r\n" + floor0 + floor1)},
+      {"/user/Dresmer/ChallengeBgmList.txt", text("1\n2 caveconc_00_0.cnd cavesoil_00_0.cnd\n")},
+  };
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> obstacle_files() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   for (auto& file : geyser_files()) files.push_back(std::move(file));
+  for (auto& file : gate_files()) files.push_back(std::move(file));
   return files;
 }
 

@@ -18,8 +18,22 @@ namespace test_support {
 // empty "platform.bin").
 std::vector<std::pair<std::string, std::vector<uint8_t>>> geyser_files();
 
+// The gate's "/user/Arvell/objects/gates/gate-arc.szs" ("gate_soft.bmd"
+// with the "move" and "fix" joints and six animations) and
+// "gate-texts.szs" ("gateAnimMgr.txt" naming them, empty "cent.pla" and
+// "side.pla").
+std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files();
+
 // A platform file of no triangles: its OBB root is one empty leaf.
 std::vector<uint8_t> empty_platform();
+
+// A challenge stage of two floors over the boot disc's map units, its
+// cave information ("/user/Jossi/mapunits/caveinfo/ch_obstacles.txt") and
+// its row of the challenge's conductor list: floor 0 holds up to two gates
+// between its rooms and hides its exit hole under a barrel, floor 1 (the
+// last) has the geyser. These replace the boot disc's challenge files of
+// the same paths (game_boot_files_with).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> challenge_obstacle_files();
 
 // Every kind's files above, as the boot disc adds them.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> obstacle_files();
