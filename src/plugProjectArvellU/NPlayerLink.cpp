@@ -3,16 +3,22 @@
 // cameras, the nests and the plant creatures.
 #include "Game/NPlayerLink.h"
 
+#include "Game/BaseGameSection.h"
 #include "Game/CameraMgr.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
+#include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/TuffMgr.h"
+#include "Quarto/Q2D/Q2DGrafContext.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/game/nplayer.h"
 #include "qstl/game_hooks.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysCommonU/Camera.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
 #include "sysVTU/Viewport.h"
 #include "vesper/vi/vi.h"
@@ -107,6 +113,63 @@ qstl::nplayer::GameOps captainOps() {
     *height = mode != nullptr ? mode->efb_height : 0;
   };
   ops.game_mode = [] { return gameSystem != nullptr ? static_cast<int>(gameSystem->mMode) : -1; };
+  ops.section_heap_free = []() -> std::uint32_t {
+    BaseGameSection* section = gameSystem != nullptr ? gameSystem->mSection : nullptr;
+    return section != nullptr && section->mHeap != nullptr ? section->mHeap->getFreeSize() : 0u;
+  };
+  // The display's two split viewports (upper and lower) as they are drawn.
+  ops.split_views = [](qstl::nplayer::SplitView out[2]) {
+    Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
+    if (graphics == nullptr) return 0;
+    int count = 0;
+    for (int i = 0; i < 2 && i < graphics->mViewportCount; ++i) {
+      Viewport* viewport = graphics->getViewport(i);
+      qstl::nplayer::SplitView& view = out[count++];
+      view = {};
+      if (viewport == nullptr) continue;
+      view.active = viewport->isVisible();
+      view.camera = viewport->mCamera;
+      view.x = viewport->mActual.x0;
+      view.y = viewport->mActual.y0;
+      view.width = viewport->mActual.getWidth();
+      view.height = viewport->mActual.getHeight();
+    }
+    return count;
+  };
+  ops.camera_projection = [](void* object, qstl::nplayer::CameraProjection* out) {
+    auto* camera = static_cast<Camera*>(object);
+    Matrix34* view = camera != nullptr ? camera->getViewMatrix(false) : nullptr;
+    if (view == nullptr) return false;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) out->view[r][c] = view->mMatrix[r][c];
+    }
+    out->fov = camera->mFieldOfView;
+    out->aspect = camera->mAspect;
+    out->near_z = camera->getNear();
+    out->far_z = camera->getFar();
+    return true;
+  };
+  ops.movie_playing = [] { return moviePlayer != nullptr && moviePlayer->isPlaying(); };
+  // Viewport 0 over the whole screen, showing the camera.
+  ops.show_full_screen = [](void* camera) {
+    BaseGameSection* section = gameSystem != nullptr ? gameSystem->mSection : nullptr;
+    Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
+    Viewport* viewport = graphics != nullptr ? graphics->getViewport(0) : nullptr;
+    if (section == nullptr || section->mSplitter == nullptr || viewport == nullptr) return false;
+    section->mSplitter->split(1.0f);
+    viewport->setCamera(static_cast<Camera*>(camera));
+    viewport->updateCameraAspect();
+    return true;
+  };
+  ops.begin_2d = [] {
+    Q2DOrthoGraph graph(0.0f, 0.0f, 640.0f, 480.0f, -1.0f, 1.0f);
+    graph.setPort();
+  };
+  ops.fill_rect = [](float x, float y, float width, float height, const std::uint8_t rgba[4]) {
+    const std::uint32_t colour = static_cast<std::uint32_t>(rgba[0]) << 24 | static_cast<std::uint32_t>(rgba[1]) << 16 |
+                                 static_cast<std::uint32_t>(rgba[2]) << 8 | rgba[3];
+    Q2DFillRect(x, y, width, height, colour);
+  };
   ops.record_down = [](int captain) {
     if (naviMgr != nullptr) naviMgr->informDeath(captain);
   };

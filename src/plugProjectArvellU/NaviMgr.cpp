@@ -332,7 +332,7 @@ void NaviMgr::doEntry() {
     if (gameSystem != nullptr && gameSystem->isVersusMode() && tuffMgr != nullptr) {
       const int team = t2_navi_team(navi->mNaviIndex);
       if ((team == 1 && (tuffMgr->mTeamHideFlags & 1) != 0) || (team == 0 && (tuffMgr->mTeamHideFlags & 2) != 0)) {
-        navi->mLod &= static_cast<std::uint8_t>(~(team == 1 ? 16u : 32u));
+        navi->mLod &= static_cast<std::uint8_t>(~static_cast<unsigned>(qstl::nplayer::ghost_hook(team)));
       }
     }
     navi->doEntry();

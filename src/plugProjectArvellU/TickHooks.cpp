@@ -54,7 +54,7 @@ void t2_tick_begin() { qstl::game_hooks::section_update_begin(); }
 
 void t2_view_captain() { qstl::nplayer::view_captain_hook(); }
 
-void t2_draw_overlay(Graphics&) {}
+void t2_draw_overlay(Graphics&) { qstl::nplayer::draw_markers(); }
 
 void t2_vs_give_extra_sprays(Game::VsGameSection& section) {
   if (Game::naviMgr == nullptr || section.mVsStage == nullptr) return;

@@ -28,6 +28,7 @@
 #include "TSSystem/SysIF.h"
 #include "qstl/dvd/dvd.h"
 #include "qstl/game/navi_rules.h"
+#include "qstl/game/nplayer.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
@@ -50,7 +51,9 @@ constexpr const char* kFile = "tuffMgr";
 constexpr float kTwoPi = 6.2831855f;
 
 // The viewport draw bits of a team with two captains.
-std::uint8_t teamViewBits(int team) { return team == 1 ? 0x10 : 0x20; }
+// The split-view bits a hidden team's creatures leave: the opposing
+// player's half with two captains.
+std::uint8_t teamViewBits(int team) { return static_cast<std::uint8_t>(qstl::nplayer::ghost_hook(team)); }
 
 float random01() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
