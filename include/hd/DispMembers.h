@@ -14,6 +14,9 @@ class QKRHeap;
 namespace Game::Result {
 class TNode;
 }
+namespace T2DScreen {
+class Mgr;
+}
 
 namespace hd::Screen {
 
@@ -67,9 +70,31 @@ class DispCaveResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispCave
   // The cave has just been completed: the completion animation plays.
   std::uint8_t mNewlyComplete = 0;
 };
+// One category of the final result: the screen of its picture, this
+// play's value, the high-score table's three best and the place this play
+// reached (0 ... 2; another value: none).
+struct FinalResultImage {
+  static constexpr int kCount = 16;
+  T2DScreen::Mgr* mScreen = nullptr;
+  std::int32_t mValue = -1;
+  std::int32_t mFirst = -1;
+  std::int32_t mSecond = -1;
+  std::int32_t mThird = -1;
+  std::int32_t mRank = -1;
+  std::uint8_t mDrawn = 0;
+};
+
+// The final result (scene 20006); the screen writes its result code into
+// the state word (0 running, 1 finished).
 class DispFinalResult : public HdStateRecord<cw::Screen::makeId("RSLT"), DispFinalResult> {
  public:
-  // 0 the debt ending, 1 every treasure.
+  DispFinalResult() = default;
+  DispFinalResult(FinalResultImage* images, std::int32_t complete, QKRHeap* heap)
+      : mImages(images), mKind(complete), mHeap(heap) {}
+
+  // The sixteen categories in display order (null: none to show).
+  FinalResultImage* mImages = nullptr;
+  // 0 the debt ending, 1 every treasure (the title shown).
   std::int32_t mKind = 0;
   // The ranks the story records were entered with.
   std::int32_t mRecordResult = 0;

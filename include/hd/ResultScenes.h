@@ -20,8 +20,6 @@ namespace hd::Screen {
     Name() : TableScene(*::Screen::findSceneEntry(Type)) {} \
   };
 
-HD_TABLE_SCENE(SceneCaveResult, 20000)
-HD_TABLE_SCENE(SceneFinalResult, 20006)
 HD_TABLE_SCENE(SceneWinLose, 20008)
 
 #undef HD_TABLE_SCENE
@@ -55,6 +53,23 @@ class SceneFinalFloor : public ::Screen::TableScene {
 
  protected:
   ::Screen::TableObj* makeObject() override { return new ObjFinalFloor(mEntry.mObjectName); }
+};
+
+// The cave result's scene: "result_doukutu.szs" and its screen.
+class SceneCaveResult : public ::Screen::TableScene {
+ public:
+  SceneCaveResult() : TableScene(*::Screen::findSceneEntry(20000)) {}
+  const char* getResName() const override { return "result_doukutu.szs"; }
+  void doCreateObj(QKRArchive* archive) override;
+};
+
+// The final result's scene: checks the record, "result_final.szs" and
+// its screen.
+class SceneFinalResult : public ::Screen::TableScene {
+ public:
+  SceneFinalResult() : TableScene(*::Screen::findSceneEntry(20006)) {}
+  const char* getResName() const override { return "result_final.szs"; }
+  void doCreateObj(QKRArchive* archive) override;
 };
 
 // The day-end title, items and increase pages' scenes: each makes its

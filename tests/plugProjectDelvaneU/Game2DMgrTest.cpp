@@ -12,6 +12,9 @@
 #include "Delvane/Scenes.h"
 #include "hd/ResultScenes.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
+#include "support/card_screen_files.h"
+#include "support/front_end_files.h"
+#include "support/result_files.h"
 #include "sysVTU/Graphics.h"
 
 namespace {
@@ -275,8 +278,16 @@ using screen_test::Game2DTest;
 
 class Game2DEvents : public Game2DTest {
  protected:
-  // The picture books need the message manager.
+  // The picture books need the message manager; the cave and final
+  // results their archives and the save prompt's screens.
   Game2DEvents() { withMessages_ = true; }
+  void SetUp() override {
+    extraFiles_ = test_support::card_screen_files();
+    extraFiles_.emplace_back("/memoryCard/memoryCardHeader.szs", test_support::memory_card_header_archive());
+    extraFiles_.emplace_back("/new_screen/eng/result_doukutu.szs", test_support::result_archive());
+    extraFiles_.emplace_back("/new_screen/eng/result_final.szs", test_support::result_archive());
+    Game2DTest::SetUp();
+  }
   void fresh() {
     settle();
     ASSERT_TRUE(mgr()->reset());
@@ -351,6 +362,8 @@ TEST_F(Game2DEvents, EventScreensOpenPokeAndCloseBackToTheHud) {
 }
 
 TEST_F(Game2DEvents, ResultAndSelectionStatesAreReadFromTheirRecords) {
+  // The result screens hand the pad to their save prompts.
+  screens_->setGamePad(pad_);
   EXPECT_EQ(screens_->getCaveResultState(), -1);
   hd::Screen::DispCaveResult cave;
   ASSERT_TRUE(screens_->openCaveResult(cave));

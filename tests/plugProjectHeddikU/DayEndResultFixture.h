@@ -4,7 +4,7 @@
 // rows with distinct poko values, and frame helpers: `frame` runs one frame
 // with the buttons held and pressed, `settleAll` runs frames until no
 // scene request is pending, `page` finds the current scene's object by
-// name.
+// name; the save prompt's files can be put on the disc.
 #pragma once
 
 #include <memory>
@@ -14,6 +14,8 @@
 #include "Screen/screenScene.h"
 #include "hd/DayEndResult.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
+#include "support/card_screen_files.h"
+#include "support/front_end_files.h"
 
 namespace dayend_test {
 
@@ -27,6 +29,12 @@ class DayEndTest : public screen_test::Game2DTest {
     rows_.clear();
     list_.reset();
     Game2DTest::TearDown();
+  }
+  // The save prompt's screens and the card's header on the disc (before
+  // SetUp).
+  void addSavePromptFiles() {
+    for (auto& file : test_support::card_screen_files()) extraFiles_.push_back(std::move(file));
+    extraFiles_.emplace_back("/memoryCard/memoryCardHeader.szs", test_support::memory_card_header_archive());
   }
   // A list of `rows` rows, row i worth 100 · (i + 1) pokos (count i + 1);
   // the rows in `lost` have a lost count of 1.

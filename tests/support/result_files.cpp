@@ -1,6 +1,8 @@
 // The day-end result pages' layouts, animations and archive for tests.
 #include "support/result_files.h"
 
+#include <cstdio>
+
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
 #include "support/screen_archive.h"
@@ -116,6 +118,88 @@ std::vector<HudNode> mailPage() {
   return n;
 }
 
+// The cave result: the list window and counters under 'NALL2', the
+// arrows and the treasure picture under 'N3DALL', the two row templates
+// (red icons) at y 150 and 180 as on the items page.
+std::vector<HudNode> caveResultPage() {
+  std::vector<HudNode> n = {
+      {"NALL2", 0, 0, 640, 480},
+      {"Nmask", 100, 150, 440, 180, -1, 1},
+  };
+  digits(n, "Ptomadp", 500, 350, 1);
+  digits(n, "Ptuff", 200, 390, 1);
+  digits(n, "Pota_", 200, 100, 1, 2);
+  digits(n, "Pota_to", 260, 100, 1, 2);
+  n.push_back({"PICT_008", 230, 100, 10, 20, kGrey, 1});
+  n.push_back({"Ptits14", 280, 100, 10, 20, kGrey, 1});
+  n.push_back({"Ptits15", 300, 100, 10, 20, kGrey, 1});
+  n.push_back({"Pananorm", 40, 40, 60, 60, kGrey, 1});
+  n.push_back({"Panacomp", 40, 40, 60, 60, kYellow, 1});
+  n.push_back({"Nfi_menu", 0, 0, 640, 480, -1, 1});
+  digits(n, "Pfin0", 500, 420, 2);
+  n.push_back({"Nco_menu", 0, 0, 640, 480, -1, 1});
+  digits(n, "Pcomp0", 500, 420, 2);
+  n.push_back({"Nmain_m", 500, 440, 60, 20, kGreen, 1});
+  for (int k = 2; k <= 5; ++k) n.push_back({"Nsetp0" + std::to_string(k), 100, 150, 10, 10, kGrey, 1});
+  n.push_back({"N3DALL", 0, 0, 640, 480});
+  n.push_back({"Nyame_u", 300, 132, 40, 14, kGreen, 1});
+  n.push_back({"Nyame_l", 300, 334, 40, 14, kGreen, 1});
+  n.push_back({"PICT_004", 560, 200, 40, 40, kBlue, 1});
+  n.push_back({"N_3d", 560, 200, 40, 40, -1, 1});
+  for (int r = 0; r < 2; ++r) {
+    const std::string k = "0" + std::to_string(r);
+    n.push_back({"Nsetp" + k, 100, 150 + 30.0f * static_cast<float>(r), 440, 28});
+    n.push_back({"Nicon" + k, 4, 2, 24, 24, -1, 1});
+    n.push_back({"iPicon" + k, 0, 0, 24, 24, kRed, 2});
+    n.push_back({"Piname" + k, 40, 4, 200, 20, -1, 1, 0, true, "name"});
+    digits(n, "Pmad" + k + "_", 420, 4, 1);
+  }
+  return n;
+}
+
+// The final result: the page window 'Nmask' (40, 120) to (600, 400), the
+// two category columns 'Nsetp0' and 'Nsetp1' 70 apart (a page 140), the
+// place digits grey, the page markers and the arrows.
+std::vector<HudNode> finalResultPage() {
+  std::vector<HudNode> n = {
+      {"Npre", 0, 0, 640, 480},
+      {"Nstar", 20, 20, 40, 40, kGrey, 1},
+      {"Ntitle", 80, 40, 200, 30, kYellow, 1},
+      {"Ntitl_fi", 80, 40, 200, 30, kYellow, 2},
+      {"Ntitl_co", 80, 40, 200, 30, kGreen, 2},
+      {"Nmeter", 300, 40, 100, 20, kGrey, 1},
+      {"Nmask", 40, 120, 560, 280, -1, 1},
+      {"Nmain", 0, 0, 640, 480},
+  };
+  for (int col = 0; col < 2; ++col) {
+    const std::string c = std::to_string(col);
+    n.push_back({"Nsetp" + c, 40, 130 + 70.0f * static_cast<float>(col), 560, 60, -1, 1});
+    n.push_back({col == 0 ? "Ttitl0" : "Ttitle1", 10, 4, 200, 20, -1, 2, 0, true, "title"});
+    n.push_back({col == 0 ? "Ttitl0s" : "Ttitle1s", 12, 6, 200, 20, -1, 2, 0, true, "title"});
+    n.push_back({"Ppict" + c, 220, 4, 40, 40, kGrey, 2});
+    digits(n, col == 0 ? "Ptokyop" : "Ptomadp", 320, 30, 2);
+    digits(n, "P1st_" + c, 400, 30, 2);
+    digits(n, "P2nd_" + c, 460, 30, 2);
+    digits(n, "P3rd_" + c, 520, 30, 2);
+  }
+  n.push_back({"Nsetp_c", 0, 0, 640, 480, -1, 1});
+  n.push_back({"Nsetp_d", 0, 0, 640, 480, -1, 1});
+  for (const char* t : {"Pkon", "P1stt", "P2ndt", "P3rdt"}) {
+    for (int d = 1; d <= 4; ++d) n.push_back({std::string(t) + std::to_string(d), 100.0f + 20.0f * d, 380, 16, 20, kWhite, 2});
+  }
+  n.push_back({"NICON", 600, 120, 20, 200});
+  for (int k = 0; k < 8; ++k) n.push_back({"Nicon0" + std::to_string(k), 0, 25.0f * k, 20, 20, kBlue, 1});
+  n.push_back({"Nselect", 580, 120, 20, 200});
+  for (int k = 0; k < 8; ++k) n.push_back({"Nsel0" + std::to_string(k), 0, 25.0f * k, 20, 20, kYellow, 1});
+  n.push_back({"Nyame_u", 300, 104, 40, 14, kGreen});
+  n.push_back({"Nyame_l", 300, 404, 40, 14, kGreen});
+  n.push_back({"ota3dl", 560, 420, 40, 40, kBlue});
+  n.push_back({"N_3d", 560, 420, 40, 40});
+  n.push_back({"Nabtn", 500, 440, 40, 20, kGreen});
+  n.push_back({"Naft", 0, 0, 640, 20, kGrey});
+  return n;
+}
+
 }  // namespace
 
 std::vector<std::string> result_layout_names() {
@@ -127,7 +211,11 @@ std::vector<std::string> result_layout_names() {
           "result_fueta_constellation.blo",
           "result_mail.blo",
           "result_mail_constellation.blo",
-          "result_maile_big_icon.blo"};
+          "result_maile_big_icon.blo",
+          "result_doukutu.blo",
+          "result_doukutu_drop_item.blo",
+          "doukutu_complete.blo",
+          "result_final.blo"};
 }
 
 std::vector<HudNode> result_nodes(const std::string& layout) {
@@ -151,6 +239,14 @@ std::vector<HudNode> result_nodes(const std::string& layout) {
         {"Pbig", 0, 0, 240, 240, kYellow, 2},
     };
   }
+  if (layout == "result_doukutu.blo") return caveResultPage();
+  if (layout == "result_final.blo") return finalResultPage();
+  if (layout == "result_doukutu_drop_item.blo") {
+    return {{"Ndrop", 0, 0, 640, 480}, {"iPicon00", 0, 0, 20, 20, kYellow, 1}};
+  }
+  if (layout == "doukutu_complete.blo") {
+    return {{"NALL", 220, 160, 200, 160}, {"Pcomp", 0, 0, 200, 160, kGreen, 1}};
+  }
   if (layout == "result_item_constellation.blo" || layout == "result_fueta_constellation.blo" ||
       layout == "result_mail_constellation.blo") {
     return constellation();
@@ -173,6 +269,17 @@ std::vector<uint8_t> result_archive(const std::string& without,
                            "result_mail_constellation.bpk", "result_title.bpk"}) {
     w.add(name, name, sample_animation("bpk1"));
   }
+  // The cave result's four, and its completion animation of 60 frames.
+  w.add("result_doukutu.bck", "result_doukutu.bck", sample_animation("bck1", 60));
+  w.add("result_doukutu.bpk", "result_doukutu.bpk", sample_animation("bpk1"));
+  w.add("result_doukutu.btk", "result_doukutu.btk", sample_animation("btk1"));
+  w.add("result_doukutu.brk", "result_doukutu.brk", sample_animation("brk1"));
+  w.add("doukutu_complete.bck", "doukutu_complete.bck", sample_animation("bck1", 60));
+  w.add("doukutu_complete.bpk", "doukutu_complete.bpk", sample_animation("bpk1", 60));
+  w.add("result_final.bck", "result_final.bck", sample_animation("bck1", 100));
+  w.add("result_final.bpk", "result_final.bpk", sample_animation("bpk1", 60));
+  w.add("result_final.btk", "result_final.btk", sample_animation("btk1"));
+  w.add("result_final.brk", "result_final.brk", sample_animation("brk1"));
   w.add("result_title.bck", "result_title.bck", sample_animation("bck1"));
   w.add("result_title_new.bck", "result_title_new.bck", sample_animation("bck1", 40));
   w.add("result_title_new.btk", "result_title_new.btk", sample_animation("btk1", 30));
@@ -194,6 +301,21 @@ std::vector<uint8_t> result_archive(const std::string& without,
   w.add("tga_3d_anim_otah.blo", "tga_3d_anim_otah.blo", hud_layout({{"ota3dl", 0, 0, 40, 40, kBlue, 0}}));
   w.add("tga_3d_anim_otah.btp", "tga_3d_anim_otah.btp", sample_animation("btp1", 41));
   w.add("result_maile_big_icon.bck", "result_maile_big_icon.bck", sample_animation("bck1", 300));
+  w.addColoursAndDigits();
+  return w.build();
+}
+
+}  // namespace test_support
+
+namespace test_support {
+
+std::vector<uint8_t> final_result_image_archive() {
+  ScreenArchive w("", {});
+  for (int i = 0; i < 16; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "result_final_image%02d.blo", i);
+    w.add(name, name, hud_layout({{"Nimage", 0, 0, 40, 40}, {"Pimage", 0, 0, 40, 40, kRed, 1}}));
+  }
   w.addColoursAndDigits();
   return w.build();
 }

@@ -9,6 +9,11 @@
 // The items page: the window 'Nmask' is (100, 150) to (540, 330), the row
 // templates 'Nsetp00' and 'Nsetp01' lie at y 150 and 180 (pitch 30), the
 // row icons are red, the arrows green, the treasure picture blue.
+//
+// The cave result ("result_doukutu.blo") has the same window and rows;
+// its drop icon is yellow, its completion screen green over (220, 160)
+// to (420, 320). The final result ("result_final.blo") shows two category
+// columns 70 apart in a window from (40, 120) to (600, 400).
 #pragma once
 
 #include <cstdint>
@@ -29,5 +34,10 @@ std::vector<std::string> result_layout_names();
 // bytes under one file's name.
 std::vector<uint8_t> result_archive(const std::string& without = "",
                                     const std::vector<std::pair<std::string, std::vector<uint8_t>>>& replace = {});
+
+// The final result's sixteen category pictures
+// ("result_final_image00.blo" ... "15.blo", a red 'Pimage' each), the
+// archive "/new_screen/cmn/result_final_image.szs".
+std::vector<uint8_t> final_result_image_archive();
 
 }  // namespace test_support
