@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Game/BaseItem.h"
+#include "Game/DynCreature.h"
 #include "Game/Interaction.h"
 #include "Game/PelletList.h"
 #include "Game/PelletState.h"
@@ -98,12 +99,119 @@ class PelletMoveArbiter {
   float mPause = 0.0f;
 };
 
-class Pellet : public BaseItem {
+// A pellet is a rigid body (a dynamic creature) whose dynamic particles
+// come from its config ("numparticles", "radius", "height",
+// "particletype"), or a simple sphere of half its height (dynamics
+// "never"): it falls, rolls and settles on the map and the platforms, is
+// carried along the move arbiter's direction, and a pellet that falls out
+// of the world comes back at an open way point. The pellet position is
+// the body's, the base matrix the body's rotation about its centre of
+// mass, and the model takes it with the pellet's scale.
+class Pellet : public DynCreature, public SysShape::MotionListener {
  public:
+  static constexpr const char* kFile = "src/plugProjectArvellU/pelletMgr";
+  // Dynamics modes: always a rigid body, only while near, never.
+  static constexpr std::uint8_t kDynamicsAlways = 0;
+  static constexpr std::uint8_t kDynamicsLOD = 1;
+  static constexpr std::uint8_t kDynamicsNever = 2;
+  // Landing sounds by size class (p_radius above 10, above 30); in water.
+  static constexpr std::uint32_t kLandSound = 14344;
+  static constexpr std::uint32_t kSplashSound = 14347;
+  // How far a pellet that fell out comes back from exit holes and
+  // geysers, and how high above the floor.
+  static constexpr float kFallOutClearance = 70.0f;
+  static constexpr float kFallOutDrop = 100.0f;
+  // How far the body moves along its up axis when it is lifted.
+  static constexpr float kLiftHeight = 4.0f;
+
   Pellet();
   ~Pellet() override;
   bool stimulate(Interaction& interaction) override;
   bool keepsTuffsLast() override { return true; }
+
+  // ---- The creature face (PelletMotion.cpp) ----
+  Vector3f getPosition() override { return mPosition; }
+  float getFaceDir() override { return mFaceDir; }
+  void setFaceDir(float angle) { mFaceDir = angle; }
+  void getBoundingSphere(Sys::Sphere& sphere) override {
+    sphere.mPosition = mPosition;
+    sphere.mRadius = mBoundingRadius;
+  }
+  // Radius the bounding sphere's with a view, else the cell radius.
+  void getLODSphere(Sys::Sphere& sphere) override;
+  float getCellRadius() override { return mCellRadius; }
+  // The pellet position, then the placement (`onPlace`).
+  void onSetPosition(const Vector3f& position) override;
+  // Rotation about the centre of mass, at the pellet position.
+  void updateTrMatrix() override;
+  // The sound object (two channels over the creature) while the section's
+  // sound-object list exists.
+  void postConstruct() override;
+  void doAnimation() override;
+  void doEntry() override;
+  // The falling-out check: a pellet below -500 comes back at the nearest
+  // open way point clear of exit holes and geysers.
+  void doSimulation(float frameTime) override;
+  // The first floor or water contact: the landing sound by size (none for
+  // carcasses on land), the splash in water.
+  void bounceCallback(Sys::Triangle* triangle) override;
+  void getShadowParam(ShadowParam& param) override;
+  bool needShadow() override;
+  void onStartCapture() override;
+  void onUpdateCapture(Matrix34& local) override;
+  void onEndCapture() override;
+  bool inWater() override { return mInWater != 0; }
+  bool getVectorField(const Sys::Sphere&, Vector3f&) override { return true; }
+  void* getSoundObject() override { return mSoundObj; }
+  Vector3f* getSoundPosition() override { return &mPosition; }
+  const char* getCreatureName() override { return getConfigName(); }
+  std::int32_t getCreatureID() override { return getConfig() != nullptr ? getConfig()->mIndex : -1; }
+  void onKeyEvent(const SysShape::KeyEvent& event) override;
+  // Sound id on the sound object; "(%s) no mSoundCreature\n" without one.
+  void startSound(std::uint32_t id);
+  // Placement: the body at the position with no rotation, the particles
+  // and the inertia of a solid cylinder.
+  virtual void onPlace(const Vector3f& position);
+  virtual void onFirstBounce() {}
+  virtual void onSimulated(float speed) {}
+  virtual void onCaptureEnd(const Vector3f& position) {}
+  virtual void onEntryShape() {}
+  void enableShadow();
+  void disableShadow();
+  // The rotation of the matrix as the body's orientation (face direction
+  // from it); an angle as face direction, turning the base matrix.
+  void setOrientation(const Matrix34& matrix);
+  void setOrientationAngle(float angle);
+  // The config's dynamic particles, and their centre of mass.
+  void setupParticles();
+  // The once-a-frame movement (from doAnimation).
+  void updateMotion();
+  bool isLiftedOrLocked() const { return mCarryLock != 0 || isLifted(); }
+  // 0 up axis up, 1 down, 2 level (always 0 with dynamics "never").
+  int getUpSide();
+  // While lifted: up by 2 on a wall met head-on, else down by 1.
+  void updateWallCounter(const MoveInfo& info);
+  // The level of detail; a cut-scene actor is forced visible.
+  void refreshLOD();
+
+  void* mSoundObj = nullptr;
+  std::uint32_t mLastSoundId = 0;
+  int mSoundStarts = 0;
+  SysShape::Animator mAnimator;
+  float mAnimSpeed = 0.0f;
+  Vector3f mPosition{0.0f, 0.0f, 0.0f};
+  float mFaceDir = 0.0f;
+  float mBoundingRadius = 10.0f;
+  float mCellRadius = 10.0f;
+  std::uint8_t mDynamicsMode = kDynamicsAlways;
+  std::uint8_t mSimulate = 1;
+  std::uint8_t mBouncedOnce = 0;
+  std::uint8_t mInWater = 0;
+  std::uint8_t mFloorContact = 0;
+  std::uint8_t mResting = 0;
+  std::uint8_t mDugOut = 0;
+  std::uint8_t mShadowOn = 0;
+  WaterBox* mWaterBox = nullptr;
   // The versus kinds a configuration name gives.
   static constexpr std::uint8_t kVsFlower = 3;
   static constexpr std::uint8_t kVsRedMarble = 4;
@@ -134,7 +242,6 @@ class Pellet : public BaseItem {
   // other 2.
   std::uint8_t mVsKind = 2;
   float mHeight = 10.0f;
-  Matrix34 mOrientation = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   std::uint8_t mHasTextureCaster = 0;
   // Set for a pellet a generator made, until it has appeared.
   std::uint8_t mAppearing = 0;
@@ -155,9 +262,7 @@ class Pellet : public BaseItem {
   bool isBuried() { return mCurrentState != nullptr && mCurrentState->isBuried(); }
   bool isAppeared() { return mCurrentState == nullptr || mCurrentState->isAppeared(); }
   // The machine's step.
-  void doAI() override;
-  // Scale, facing and position.
-  void makeTrMatrix() override;
+  void doAI();
   // A nest starts to suck it in.
   virtual void onSuckStart() {}
   PelletFSM* mFsm = nullptr;
@@ -199,7 +304,6 @@ class Pellet : public BaseItem {
   void onSlotStickStart(Creature* sticker, int slot) override;
   void onSlotStickEnd(Creature* sticker, int slot) override;
   void calcStickSlotGlobal(int slot, Vector3f& position) override;
-  void doSimulation(float frameTime) override;
   void resetCarry();
   int getSlotCount();
   int getTotalCarriers() const;

@@ -142,7 +142,7 @@ void MapRoom::placeObjects(Cave::FloorInfo* floor) {
             pellet->setPosition(position, false);
             Matrix34 rotation;
             rotation.makeRT(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, node->getDirection(), 0.0f));
-            pellet->mOrientation = rotation;
+            pellet->setOrientation(rotation);
             if (pellet->isTreasureOrItem()) pellet->mHasTextureCaster = 1;
             break;
           }

@@ -95,7 +95,7 @@ void forEachItem(Mgr* mgr, F&& f) {
   if (mgr != nullptr) mgr->forEach(f);
 }
 
-bool reaches(BaseItem& item, float extra) {
+bool reaches(Creature& item, float extra) {
   Sys::Sphere sphere;
   item.getBoundingSphere(sphere);
   sphere.mRadius += extra;

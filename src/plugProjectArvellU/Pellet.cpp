@@ -103,6 +103,9 @@ PelletIndexInitArg::PelletIndexInitArg(int code) {
 
 void Pellet::onKill(CreatureKillArg* arg) {
   if (gameSystem != nullptr && gameSystem->isVersusMode() && mFsm != nullptr) mFsm->start(this, PELSTATE_Normal, nullptr);
+  setAlive(false);
+  disableShadow();
+  releaseParticles();
   // The pool frees the object's place, or keeps it reserved (the keep
   // flag; in the versus mode the red flower).
   if (mPelletMgr != nullptr) {
@@ -135,8 +138,20 @@ Pellet* PelletView::becomePellet(PelletViewArg& arg) {
   Pellet* pellet = pelletMgr->birth(init);
   if (pellet == nullptr) return nullptr;
   pellet->mView = arg.mView;
-  pellet->setPosition(arg.mPosition, false);
-  if (arg.mMatrix != nullptr) pellet->mOrientation = *arg.mMatrix;
+  // Raised by half its height and its config's offset turned by the
+  // view's rotation; it lands without a sound.
+  Vector3f at = arg.mPosition;
+  at.y += pellet->getConfigHeight() * 0.5f;
+  if (PelletConfig* config = pellet->getConfig(); config != nullptr && arg.mMatrix != nullptr) {
+    const Vector3f offset = config->mParms.mOffset();
+    const Matrix34& m = *arg.mMatrix;
+    at += Vector3f(m.mMatrix[0][0] * offset.x + m.mMatrix[0][1] * offset.y + m.mMatrix[0][2] * offset.z,
+                   m.mMatrix[1][0] * offset.x + m.mMatrix[1][1] * offset.y + m.mMatrix[1][2] * offset.z,
+                   m.mMatrix[2][0] * offset.x + m.mMatrix[2][1] * offset.y + m.mMatrix[2][2] * offset.z);
+  }
+  pellet->setPosition(at, false);
+  pellet->mBouncedOnce = 1;
+  if (arg.mMatrix != nullptr) pellet->setOrientation(*arg.mMatrix);
   mPellet = pellet;
   // The body shows its carcass motion, held at its first frame.
   if (arg.mView != nullptr) arg.mView->viewStartCarcassMotion();
@@ -158,7 +173,15 @@ bool InteractMattuan::actPellet(Pellet* pellet) {
 namespace Game {
 
 void Pellet::onInit(CreatureInitArg* arg) {
-  BaseItem::onInit(arg);
+  mBouncedOnce = 0;
+  mInWater = 0;
+  mWaterBox = nullptr;
+  mFloorContact = 0;
+  mResting = 0;
+  mFaceDir = 0.0f;
+  mAnimSpeed = 0.0f;
+  mDugOut = 0;
+  mCaptureMatrix = nullptr;
   resetCarry();
   mCarryWait = 0;
   mDropped = 0;
@@ -198,7 +221,27 @@ void Pellet::onInit(CreatureInitArg* arg) {
     }
     // A pellet that needs 128 carriers can never be lifted.
     if (config->mParms.mMin() == 128) mMinCarry = mMaxCarry = 1000;
+    if ((config->mParms.mCode() & 1) == 0) enableShadow();
+    mCellRadius = config->mParms.mRadius();
+    // How it moves: "never" a simple sphere (and no particles for any
+    // pellet of the config), "lod" a rigid body only while near.
+    const char* dynamics = PelletConfig::valueOr(config->mParms.mDynamics, "");
+    if (std::strcmp(dynamics, "never") == 0) {
+      mDynamicsMode = kDynamicsNever;
+      mSimulate = 0;
+      config->mParms.mNumParticles.mData = 0;
+    } else {
+      mDynamicsMode = std::strcmp(dynamics, "lod") == 0 ? kDynamicsLOD : kDynamicsAlways;
+      mSimulate = 1;
+    }
   }
+  // Without a config nothing tells its particles: a simple sphere.
+  if (config == nullptr) {
+    mDynamicsMode = kDynamicsNever;
+    mSimulate = 0;
+  }
+  mRigid.mFlags = 0;
+  setupParticles();
   // How it enters the world.
   const int appear = init != nullptr ? init->mState : -1;
   const int first = appear == 3   ? PELSTATE_Zukan

@@ -179,15 +179,31 @@ int Pellet::getCarryPower() const {
 
 void Pellet::startCarryMotion() {
   if (isLifted()) return;
-  mCarryFlags |= 0x03;
+  PelletConfig* config = getConfig();
+  if (config != nullptr && (config->mParms.mCode() & 1) != 0) enableShadow();
+  // The body rises along its up axis and the particles stay on the ground.
+  const bool upright = getUpSide() == 0;
+  const Vector3f up(mBaseTrMatrix.mMatrix[0][1], mBaseTrMatrix.mMatrix[1][1], mBaseTrMatrix.mMatrix[2][1]);
+  mRigid.mStates[0].mPosition += up * (upright ? kLiftHeight : -kLiftHeight);
+  mPosition = mRigid.mStates[0].mPosition;
+  for (DynParticle* p = mParticles; p != nullptr; p = p->mNext) p->mLocalPosition.y += upright ? -kLiftHeight : kLiftHeight;
+  if ((mCarryFlags & 0x02) == 0) {
+    mCarryFlags |= 0x02;
+    onCarryStart();
+  }
+  mCarryFlags |= 0x01;
 }
 
 void Pellet::endCarryMotion(bool arrived) {
   if (!isLifted()) return;
   mMoveArbiter.reset();
   mGoalColour = 5;
+  PelletConfig* config = getConfig();
+  if (!arrived && config != nullptr && (config->mParms.mCode() & 1) != 0) disableShadow();
   mCarryFlags &= static_cast<std::uint8_t>(~0x01);
-  if (!arrived) mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  const bool upright = getUpSide() == 0;
+  for (DynParticle* p = mParticles; p != nullptr; p = p->mNext) p->mLocalPosition.y += upright ? kLiftHeight : -kLiftHeight;
+  if (!arrived) setVelocity(Vector3f(0.0f, 0.0f, 0.0f));
 }
 
 Onyon* Pellet::getGoalNest() {
@@ -255,30 +271,7 @@ bool PelletMoveArbiter::getDirection(Vector3f& out) {
 
 void Pellet::resetCarryDynamics() {
   mMoveArbiter.reset();
-  mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-}
-
-void Pellet::doSimulation(float frameTime) {
-  if (mCarryWait > 0) --mCarryWait;
-  if (!isAlive() || mCaptureMatrix != nullptr) return;
-  // The arbiter's direction moves a held pellet over the ground.
-  Vector3f direction;
-  if (mStickerHead == nullptr) {
-    mMoveArbiter.reset();
-  } else if (mMoveArbiter.getDirection(direction)) {
-    mVelocity.x = direction.x;
-    mVelocity.z = direction.z;
-  }
-  // Carriers below the minimum put it down in the same frame.
-  if (isLifted() && getCarryPower() < getMinCarry()) {
-    endCarryMotion(false);
-    mMoveArbiter.reset();
-    if (mCarryLock == 0) mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
-  }
-  if (!isLifted()) return;
-  mPosition.x += mVelocity.x * frameTime;
-  mPosition.z += mVelocity.z * frameTime;
-  updateCell();
+  setVelocity(Vector3f(0.0f, 0.0f, 0.0f));
 }
 
 bool InteractSuck::actPellet(Pellet* pellet) {

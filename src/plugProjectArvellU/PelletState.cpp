@@ -11,6 +11,7 @@
 #include "Game/Pellet.h"
 #include "Game/VsGameSection.h"
 #include "Game/WorkItem.h"
+#include "TSM/ObjBase.h"
 #include "efx/efxBase.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -43,13 +44,15 @@ Pellet::Pellet() {
 Pellet::~Pellet() {
   delete mFsm;
   mFsm = nullptr;
+  // Its sound object leaves the section's list with it.
+  delete static_cast<TSM::Creature*>(mSoundObj);
+  mSoundObj = nullptr;
 }
 
 void Pellet::doAI() {
   if (mFsm != nullptr) mFsm->exec(this);
 }
 
-void Pellet::makeTrMatrix() { mBaseTrMatrix.makeSRT(mScale, Vector3f(0.0f, mFaceDir, 0.0f), mPosition); }
 
 // ---- The machine ----
 
@@ -211,7 +214,7 @@ void PelletGoalState::init(Pellet* pellet, StateArg* arg) {
   mSuckSpeed = 0.0f;
   mRestartMeasure = 0;
   mEffectStarted = 0;
-  pellet->mVelocity.y = 0.0f;
+  pellet->setVelocity(Vector3f(pellet->getVelocity().x, 0.0f, pellet->getVelocity().z));
   mBaseScale = 1.0f;
   if (mCutScene == 0 && (mNest->isOnyon() || mNest->isShip())) {
     mNest->startSuckEffect();
@@ -244,13 +247,15 @@ void PelletGoalState::exec(Pellet* pellet) {
     mNest->stimulate(arrive);
   }
   if (mWaitTimer > 0.0f || !mNest->isIntakeReady()) {
-    pellet->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    pellet->setVelocity(Vector3f(0.0f, 0.0f, 0.0f));
     mWaitTimer -= dt;
     mRestartMeasure = 1;
     return;
   }
   const Vector3f target = mNest->getIntakePos();
   pellet->mPosition = mStart + (target - mStart) * mProgress;
+  pellet->mRigid.mStates[0].mPosition = pellet->mPosition;
+  pellet->updateTrMatrix();
   const float rest = 1.0f - mProgress;
   const float scale = mBaseScale * rest + 0.03f * sinByTable(rest * kTwoPi * 8.0f);
   pellet->mScale = Vector3f(scale, scale, scale);

@@ -688,7 +688,9 @@ void VsGameSection::dropFlower(float low, float high) {
   at.y += 140.0f;
   flower->setPosition(at, false);
   const float turn = random01() * kTwoPi;
-  flower->mOrientation.makeRT(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, turn, 0.0f));
+  Matrix34 turned;
+  turned.makeRT(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, turn, 0.0f));
+  flower->setOrientation(turned);
   ++mFlowersPlaced;
 }
 

@@ -185,7 +185,7 @@ TEST_F(PlacementTest, EveryObjectTypeIsPlacedAsTheRoomSays) {
   const auto pellets = Managers::all(owned->pellets);
   ASSERT_EQ(pellets.size(), 1u);
   EXPECT_EQ(pellets[0]->mPosition, Vector3f(200.0f, 10.0f, 60.0f)) << "y + height / 2";
-  EXPECT_NEAR(pellets[0]->mOrientation.mMatrix[0][2], sinByTable(0.5f), 1e-6f);
+  EXPECT_NEAR(pellets[0]->mBaseTrMatrix.mMatrix[0][2], sinByTable(0.5f), 1e-6f);
   EXPECT_EQ(pellets[0]->mHasTextureCaster, 0) << "fruit";
 
   const auto gates = Managers::all(owned->gates);

@@ -204,13 +204,16 @@ TEST_F(PelletCarryTest, ALiftedPelletBelowItsMinimumIsPutDownInTheSameFrame) {
   p->mCarriersByColour[1] = 3;
   p->startCarryMotion();
   ASSERT_TRUE(p->isLifted());
-  p->mVelocity = Vector3f(5.0f, 0.0f, 5.0f);
-  p->doSimulation(1.0f / 60.0f);
+  p->setVelocity(Vector3f(5.0f, 0.0f, 5.0f));
+  p->doAnimation();
   EXPECT_TRUE(p->isLifted()) << "power 3 holds it";
   p->mCarriersByColour[1] = 2;
-  p->doSimulation(1.0f / 60.0f);
+  p->doAnimation();
   EXPECT_FALSE(p->isLifted());
-  EXPECT_EQ(p->mVelocity, Vector3f(0.0f, 0.0f, 0.0f));
+  // Stopped where it was put down; only gravity pulls it (no floor here).
+  EXPECT_EQ(p->getVelocity().x, 0.0f);
+  EXPECT_EQ(p->getVelocity().z, 0.0f);
+  EXPECT_LT(p->getVelocity().y, 0.0f);
   EXPECT_EQ(p->mGoalColour, 5);
   // A black carrier counts ten; the lifted-once bit stays.
   p->mCarriersByColour[1] = 0;

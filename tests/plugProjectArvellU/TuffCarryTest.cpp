@@ -31,10 +31,20 @@ struct FlatMap : public MapMgr {
   void getBoundBox2d(float[4]) override {}
   void getBoundBox(BoundBox&) override {}
   bool findRayIntersection(RayProbe&) override { return false; }
-  void traceMove(MoveInfo&, float) override {}
+  // A floor at height 0 under the moving sphere.
+  void traceMove(MoveInfo& info, float dt) override {
+    Vector3f& c = info.mMoveSphere->mPosition;
+    c += *info.mVelocity * dt;
+    if (c.y >= info.mMoveSphere->mRadius) return;
+    c.y = info.mMoveSphere->mRadius;
+    if (info.mVelocity->y < 0.0f) info.mVelocity->y = 0.0f;
+    info.mFloorTriangle = &mFloor;
+    info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
+  }
   float getHeight(const Vector3f&) override { return 0.0f; }
   void getGroundInfo(TriangleProbe&) override {}
   void gatherTriangles(TriangleGather&) override {}
+  Sys::Triangle mFloor;
 };
 
 // A route finder whose answers come from a script: each check pops the
@@ -127,7 +137,7 @@ class TuffCarryTest : public tuff_test::TuffWorldTest {
     p->mMaxCarry = max;
     p->mPRadius = 10.0f;
     p->mHeight = 10.0f;
-    p->mPosition = at;
+    p->setPosition(at, false);
     pellets_.push_back(p);
     return p;
   }
@@ -315,7 +325,7 @@ TEST_F(TuffCarryTest, APelletCirclesOneHundredSixtyBeforeAClosedWayPointUntilItO
   std::vector<float> xs;
   for (int tick = 0; tick < 900; ++tick) {
     action->exec();
-    p->doSimulation(sys->mDeltaTime);
+    p->doAnimation();
     if (action->mPathMove->mState == TuffAI::ActPathMove::kClosedWait) xs.push_back(p->getPosition().x);
   }
   ASSERT_FALSE(xs.empty()) << "it waits at way point 2";
@@ -398,7 +408,8 @@ TEST_F(TuffCarryTest, TheLeadCarriesThePelletHomeAndTheNestTakesIt) {
   int ticks = 0;
   while (result == TuffAI::Action::kRunning && ticks < 3000) {
     result = action->exec();
-    p->doSimulation(sys->mDeltaTime);
+    if (result != TuffAI::Action::kRunning) break;
+    p->doAnimation();
     ++ticks;
   }
   EXPECT_EQ(result, TuffAI::Action::kFinished) << "after " << ticks;

@@ -394,9 +394,9 @@ TEST_F(TuffWorkSearchTest, InTheStoryAPickupLockedPelletAndAnItemNotYetFoundAreL
   auto& pellet = enter(new SlotPellet(Vector3f(20.0f + tuffRadius(tuff) + 5.0f, 0.0f, 0.0f)));
   pellet.mListKind = PelletList::kNumber;
   pellet.mCarryWait = 2;
-  pellet.doSimulation(1.0f / 60.0f);
+  pellet.doAnimation();
   EXPECT_EQ(search(tuff).mAction, -1) << "one frame left";
-  pellet.doSimulation(1.0f / 60.0f);
+  pellet.doAnimation();
   EXPECT_EQ(search(tuff).mAction, 4);
   playData = nullptr;
   PelletList::clear();

@@ -69,7 +69,10 @@ TEST_F(VersusRun, TheStageStartsTheWorldWhoseTicksEndTheRunAtItsLimit) {
   // The versus digest: the play state (2) from the first world tick; the
   // two team marbles and the stage's five yellow marbles live from the
   // start, and the first flower drops 25 s into play (tick 750 at 30
-  // ticks a second), the next one 10 to 13 s later.
+  // ticks a second), sooner while the balance between the teams hurries
+  // the flowers (their timer then runs at twice the rate; the yellow
+  // marbles that fall off this floor come back together at one way point,
+  // which tilts the balance), and never before half that time.
   std::vector<int> pelletCounts;
   for (const std::string& line : lines) {
     const std::size_t at = line.find(" vs ");
@@ -88,7 +91,7 @@ TEST_F(VersusRun, TheStageStartsTheWorldWhoseTicksEndTheRunAtItsLimit) {
       break;
     }
   }
-  EXPECT_GE(firstFlower, 748) << lines.back();
+  EXPECT_GE(firstFlower, 373) << lines.back();
   EXPECT_LE(firstFlower, 752) << lines.back();
 
   // The pellets' digest lists every live pellet (index code, position,
@@ -117,9 +120,20 @@ TEST_F(VersusRun, TheStageStartsTheWorldWhoseTicksEndTheRunAtItsLimit) {
       ++codes[code];
       EXPECT_EQ(carriers, 0) << item;
       EXPECT_EQ(state, 0) << item;
+      // The marbles fall and come to rest on their bodies (radius 15) on
+      // the floor (height 0); the yellow ones start 50 up.
+      float height = 0.0f;
+      std::memcpy(&height, &y, sizeof height);
+      if (code == 0x3000002u && i == 0) {
+        EXPECT_GT(height, 40.0f) << item;
+      }
+      if (code != 0x3000003u && i != 0) {
+        EXPECT_GT(height, 14.0f) << item;
+        EXPECT_LT(height, 17.0f) << item;
+      }
     }
     std::map<unsigned, int> expected = {{0x3000000u, 1}, {0x3000001u, 1}, {0x3000002u, 5}};
-    if (count == 8) expected[0x3000003u] = 1;
+    if (count > 7) expected[0x3000003u] = count - 7;
     EXPECT_EQ(codes, expected) << line;
     std::string word;
     int drops = -1;

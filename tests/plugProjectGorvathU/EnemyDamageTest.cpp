@@ -113,8 +113,8 @@ TEST_F(EnemyDamageTest, NumberPelletsDrawInTheirOrderAndAFullPoolSkipsOnlyThatPe
     ASSERT_EQ(static_cast<int>(born.size()), c.born) << c.what;
     for (Game::Pellet* p : born) {
       EXPECT_EQ(p->getStateID(), Game::PELSTATE_ScaleAppear) << c.what;
-      EXPECT_EQ(p->mVelocity.y, c.spread) << c.what;
-      EXPECT_LE(std::abs(p->mVelocity.x), c.spread / 2.0f) << c.what;
+      EXPECT_EQ(p->getVelocity().y, c.spread) << c.what;
+      EXPECT_LE(std::abs(p->getVelocity().x), c.spread / 2.0f) << c.what;
       EXPECT_EQ(p->mDropped, 1) << c.what;
       if (c.colour != 3) {
         EXPECT_EQ(p->mColour, c.colour) << c.what;
@@ -153,7 +153,7 @@ TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPa
     ASSERT_NE(enemy->mHeldItem, nullptr) << c.what;
     auto* item = static_cast<Game::Pellet*>(enemy->mHeldItem);
     EXPECT_EQ(item->mCarryWait, 8 * 60) << "eight seconds in frames";
-    EXPECT_EQ(item->mVelocity, Vector3f(0.0f, 200.0f, 0.0f));
+    EXPECT_EQ(item->getVelocity(), Vector3f(0.0f, 200.0f, 0.0f));
     EXPECT_EQ(item->mEnemyDrop, 1);
     EXPECT_EQ(item->getStateID(), Game::PELSTATE_ScaleAppear);
     EXPECT_EQ(enemy->mSoundObj->lastSound(), 22544u);

@@ -58,15 +58,24 @@ std::vector<uint8_t> icons() {
   return archive.build();
 }
 
-// The lists are empty but for the treasures the versus floor places: the
-// team and yellow marbles and the flower.
+// The treasures the versus floor places: the team and yellow marbles and
+// the flower, each with the size its body rolls and rests with (nobody
+// carries them: no carrier slots).
+std::string versus_treasure_configs() {
+  const char* const body = " radius 15 p_radius 18 height 30 numparticles 8 inertiascaling 1 friction 0.5";
+  std::string list = "4\n";
+  for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
+    list += std::string("name ") + name + body + " end\n";
+  }
+  return list;
+}
+
+// The lists are empty but for the versus treasures.
 std::vector<uint8_t> pellet_lists() {
   RarcWriter archive("pelletlist_us");
   for (const char* name : kPelletLists) {
     const bool treasures = std::string_view(name) == "otakara_config.txt";
-    archive.add(name, text(treasures ? "4\nname be_dama_red_l end\nname be_dama_blue_l end\n"
-                                       "name be_dama_yellow_l end\nname flower_red end\n"
-                                     : "0\n"));
+    archive.add(name, text(treasures ? versus_treasure_configs() : "0\n"));
   }
   return archive.build();
 }

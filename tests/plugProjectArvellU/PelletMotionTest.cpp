@@ -1,0 +1,231 @@
+// The pellet's physical side on a flat floor: the dynamic particles each
+// particle type lays out, a rigid pellet falling and coming to rest on its
+// particles with one landing sound, a simple-sphere pellet resting at half
+// its height, a carcass landing silently, and a pellet that fell out of the
+// world coming back above the nearest open way point.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Game/MapMgr.h"
+#include "Game/Pellet.h"
+#include "Game/PelletList.h"
+#include "Game/Route.h"
+#include "TSM/ObjBase.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "support/world_writers.h"
+#include "sysCommonU/Stream.h"
+#include "sysVTU/System.h"
+
+namespace {
+
+using namespace Game;
+
+// Ground at y = 0: a swept sphere below it reports its contact under the
+// centre, is put back on the ground and loses its downward speed.
+struct GroundMap : public MapMgr {
+  void getBoundBox2d(float rect[4]) override { rect[0] = rect[1] = rect[2] = rect[3] = 0.0f; }
+  void getBoundBox(BoundBox&) override {}
+  bool findRayIntersection(RayProbe&) override { return false; }
+  void traceMove(MoveInfo& info, float dt) override {
+    Vector3f& c = info.mMoveSphere->mPosition;
+    c += *info.mVelocity * dt;
+    const float r = info.mMoveSphere->mRadius;
+    if (c.y - r >= 0.0f || c.y < -200.0f) return;
+    if (info.mCallback != nullptr) {
+      Vector3f point(c.x, 0.0f, c.z);
+      Vector3f normal(0.0f, 1.0f, 0.0f);
+      info.mCallback->invoke(point, normal);
+    }
+    c.y = r;
+    if (info.mVelocity->y < 0.0f) info.mVelocity->y = 0.0f;
+    info.mFloorTriangle = &mFloor;
+    info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
+  }
+  float getHeight(const Vector3f&) override { return 0.0f; }
+  void getGroundInfo(TriangleProbe&) override {}
+  void gatherTriangles(TriangleGather&) override {}
+  Sys::Triangle mFloor;
+};
+
+class PelletMotionTest : public world_test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    kit().insertDisc(test_support::water_files());
+    makeGameSystem();
+    map_ = new GroundMap();
+    mapMgr = map_;
+    sounds_ = new TSM::ObjMgr();
+    PelletList::clear();
+  }
+  void TearDown() override {
+    PelletList::clear();
+    delete sounds_;
+    delete map_;
+    mapMgr = nullptr;
+    WorldTest::TearDown();
+  }
+  // A config of the kind: radius, p_radius, height, particles, type and
+  // dynamics.
+  static PelletConfig& config(int kind, const char* name, float radius, float pRadius, float height, int particles,
+                              const char* type = nullptr, const char* dynamics = nullptr) {
+    PelletList::add(kind, name);
+    PelletConfigList& list = PelletList::Mgr::sInstance->mLists[kind];
+    PelletConfig& c = list.mConfigs[list.mCount - 1];
+    c.mParms.mRadius.mData = radius;
+    c.mParms.mPRadius.mData = pRadius;
+    c.mParms.mHeight.mData = height;
+    c.mParms.mNumParticles.mData = particles;
+    c.mParms.mInertiaScaling.mData = 1.0f;
+    c.mParms.mMin.mData = 1;
+    c.mParms.mMax.mData = 4;
+    if (type != nullptr) setString(c.mParms.mParticleType, type);
+    if (dynamics != nullptr) setString(c.mParms.mDynamics, dynamics);
+    return c;
+  }
+  static void setString(StringTagParm& parm, const char* value) {
+    std::string text = std::string(value) + " ";
+    RamStream stream(text.data(), static_cast<int>(text.size()));
+    stream.setTextMode();
+    parm.read(stream);
+  }
+  static void start(Pellet& pellet, int kind, int index, const Vector3f& at) {
+    pellet.postConstruct();
+    PelletInitArg arg;
+    arg.mListKind = kind;
+    arg.mConfigIndex = index;
+    pellet.init(&arg);
+    pellet.setPosition(at, false);
+  }
+  static void run(Pellet& pellet, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      pellet.doAnimation();
+      pellet.doSimulation(sys->mDeltaTime);
+    }
+  }
+
+  GroundMap* map_ = nullptr;
+  TSM::ObjMgr* sounds_ = nullptr;
+};
+
+TEST_F(PelletMotionTest, EachParticleTypeLaysOutItsParticlesAndTheirCentreOfMass) {
+  // radius 15, height 20 ("simple" r < h), radius 30, height 20 (r >= h).
+  struct Case {
+    const char* type;
+    float radius;
+    int count;
+    Vector3f first;  // particle 0 (angle 0)
+    float size;
+    Vector3f centre;
+  };
+  const Case cases[] = {
+      // Ring of 4 at r - h/2 and one at the origin, each h/2.
+      {"ring", 15.0f, 5, Vector3f(0.0f, 0.0f, 5.0f), 10.0f, Vector3f(0.0f, 0.0f, 0.0f)},
+      // r < h: l = min(10, h/2) = 10, ring at r - l, dropped by h/2 - l = 0.
+      {"simple", 15.0f, 4, Vector3f(0.0f, 0.0f, 5.0f), 10.0f, Vector3f(0.0f, 0.0f, 0.0f)},
+      // r >= h: ring of 4 at r - h/2 = 20, each h/2.
+      {"simple", 30.0f, 4, Vector3f(0.0f, 0.0f, 20.0f), 10.0f, Vector3f(0.0f, 0.0f, 0.0f)},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.radius));
+    config(PelletList::kNumber, c.type, c.radius, 12.0f, 20.0f, 4, c.type);
+    Pellet pellet;
+    start(pellet, PelletList::kNumber, index++, Vector3f(0.0f, 40.0f, 0.0f));
+    ASSERT_EQ(pellet.getParticleCount(), c.count);
+    DynParticle* first = pellet.getParticleAt(0);
+    EXPECT_NEAR(first->mLocalPosition.x, c.first.x, 1e-4f);
+    EXPECT_NEAR(first->mLocalPosition.y, c.first.y, 1e-4f);
+    EXPECT_NEAR(first->mLocalPosition.z, c.first.z, 1e-4f);
+    EXPECT_FLOAT_EQ(first->mRadius, c.size);
+    EXPECT_NEAR(pellet.mCentreOffset.x, c.centre.x, 1e-4f);
+    EXPECT_NEAR(pellet.mCentreOffset.y, c.centre.y, 1e-4f);
+    pellet.kill(nullptr);
+    EXPECT_EQ(pellet.getParticleCount(), 0) << "the particles go back to the pool";
+  }
+  // A tall simple body drops its ring: l = 10 of height 40 lies 10 lower.
+  config(PelletList::kNumber, "tall", 15.0f, 12.0f, 40.0f, 4, "simple");
+  Pellet tall;
+  start(tall, PelletList::kNumber, index, Vector3f(0.0f, 40.0f, 0.0f));
+  ASSERT_EQ(tall.getParticleCount(), 4);
+  EXPECT_NEAR(tall.getParticleAt(0)->mLocalPosition.y, -10.0f, 1e-4f);
+  EXPECT_NEAR(tall.mCentreOffset.y, -10.0f, 1e-4f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(PelletMotionTest, ARigidPelletFallsAndRestsOnItsParticlesWithOneLandingSound) {
+  // p_radius 12 is the middle size class: sound 14344 + 1.
+  config(PelletList::kOtakara, "marble", 15.0f, 12.0f, 20.0f, 6);
+  Pellet pellet;
+  start(pellet, PelletList::kOtakara, 0, Vector3f(40.0f, 60.0f, -30.0f));
+  ASSERT_EQ(pellet.mDynamicsMode, Pellet::kDynamicsAlways);
+  ASSERT_NE(pellet.mSoundObj, nullptr);
+  run(pellet, 180);
+  const Vector3f at = pellet.getPosition();
+  // On its particles of size h/2, after a bounce or two.
+  EXPECT_NEAR(at.y, 10.0f, 1.0f);
+  EXPECT_NEAR(at.x, 40.0f, 2.0f);
+  EXPECT_NEAR(at.z, -30.0f, 2.0f);
+  EXPECT_LT(length(pellet.getVelocity()), 10.0f);
+  EXPECT_EQ(pellet.mBouncedOnce, 1);
+  EXPECT_EQ(pellet.mSoundStarts, 1);
+  EXPECT_EQ(pellet.mLastSoundId, 14345u);
+  // At rest it stays (the base matrix follows the body).
+  run(pellet, 30);
+  EXPECT_NEAR(pellet.getPosition().y, at.y, 0.1f);
+  EXPECT_NEAR(pellet.mBaseTrMatrix.mMatrix[1][3], pellet.getPosition().y, 0.1f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(PelletMotionTest, ASimplePelletRestsAtHalfItsHeightAndACarcassLandsSilently) {
+  // "never": no ring particles for any pellet of the config; p_radius 40 is the
+  // large class (14346), a carcass makes no sound on land.
+  PelletConfig& fruit = config(PelletList::kFruit, "berry", 15.0f, 40.0f, 24.0f, 6, nullptr, "never");
+  config(PelletList::kCarcass, "body", 15.0f, 5.0f, 16.0f, 0, nullptr, "never");
+  struct Case {
+    int kind;
+    float height;
+    int sounds;
+    std::uint32_t sound;
+  };
+  const Case cases[] = {{PelletList::kFruit, 24.0f, 1, 14346u}, {PelletList::kCarcass, 16.0f, 0, 0u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Pellet pellet;
+    start(pellet, c.kind, 0, Vector3f(-20.0f, 50.0f, 10.0f));
+    EXPECT_EQ(pellet.mDynamicsMode, Pellet::kDynamicsNever);
+    EXPECT_EQ(pellet.mSimulate, 0);
+    run(pellet, 120);
+    EXPECT_NEAR(pellet.getPosition().y, c.height / 2.0f, 1e-3f);
+    EXPECT_NEAR(pellet.getPosition().x, -20.0f, 1e-3f);
+    EXPECT_EQ(pellet.mBouncedOnce, 1);
+    EXPECT_EQ(pellet.mSoundStarts, c.sounds);
+    EXPECT_EQ(pellet.mLastSoundId, c.sound);
+  }
+  EXPECT_EQ(fruit.mParms.mNumParticles(), 0);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(PelletMotionTest, APelletThatFellOutComesBackAboveTheNearestOpenWayPoint) {
+  // Way point 0 is nearest but closed; 1 is the nearest open one.
+  GameRouteMgr route;
+  const std::string text = test_support::route_text(
+      {{{100, 0, 0}, 30, {1}}, {{300, 0, 40}, 30, {0, 2}}, {{900, 0, 0}, 30, {1}}});
+  RamStream stream(const_cast<char*>(text.data()), static_cast<int>(text.size()));
+  stream.setTextMode();
+  route.read(stream);
+  route.getWayPoint(0)->setOpen(false);
+  map_->mRouteMgr = &route;
+  config(PelletList::kNumber, "one", 10.0f, 8.0f, 10.0f, 0, nullptr, "never");
+  Pellet pellet;
+  start(pellet, PelletList::kNumber, 0, Vector3f(120.0f, -600.0f, 0.0f));
+  pellet.doSimulation(sys->mDeltaTime);
+  EXPECT_TRUE(pellet.isAlive()) << "not killed";
+  EXPECT_EQ(pellet.getPosition(), Vector3f(300.0f, 100.0f, 40.0f));
+  EXPECT_EQ(pellet.getVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
+  map_->mRouteMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
