@@ -5,11 +5,15 @@
 // polled every tick (-1 before the pages, 0 on them, 1 once the save
 // prompt has answered). Each tick gives a trace line with the scene, the
 // state and the generators' states; two runs from one seed give the same
-// lines, and the day's mail is recorded before the mail page's archive is
-// queued.
+// lines, also in two other processes and with the result screens built
+// without optimisation, and the day's mail is recorded before the mail
+// page's archive is queued.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,9 @@
 #include "qstl/os/rng.h"
 #include "support/card_screen_files.h"
 #include "support/front_end_files.h"
+#include "support/fnv1a.h"
 #include "support/mail_table_writer.h"
+#include "support/process.h"
 #include "support/result_files.h"
 
 namespace {
@@ -100,6 +106,15 @@ class DayEndRoad : public dayend_test::DayEndTest {
     return lines;
   }
 
+  // The lines folded into one hash.
+  static std::string folded(const std::vector<std::string>& lines) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const std::string& line : lines) h = test_support::fnv1a64(h, line.data(), line.size());
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+  }
+
   QKRExpHeap* heap_ = nullptr;
   hd::Screen::DispDayEndResult record_;
   int mailBeforeQueue_ = -2;
@@ -131,7 +146,32 @@ TEST_F(DayEndRoad, TheResultsRunTitleToSavePromptAndTwoRunsTraceAlike) {
   EXPECT_EQ(Game::playData->mMail.mSecond[0], chosen);
   const std::vector<std::string> second = run(41);
   EXPECT_EQ(first, second);
+  // Two other processes run the same road to the same lines.
+  const std::string want = folded(first);
+  for (int process = 0; process < 2; ++process) {
+    const std::map<std::string, std::string> env{{"QUISTAL_DAYEND_ROAD", "1"}};
+    const test_support::ProcessResult child =
+        test_support::run_process({"/proc/self/exe", "--gtest_filter=DayEndRoad.PrintsTheFoldedRoad"}, env);
+    ASSERT_EQ(child.exit_code, 0) << child.err;
+    EXPECT_NE(child.out.find("dayend-road " + want), std::string::npos) << "process " << process << ": " << child.out;
+  }
+#ifdef QUISTAL_DAYEND_ROAD_O0
+  // The result screens built without optimisation run the same road.
+  const std::map<std::string, std::string> env{{"QUISTAL_DAYEND_ROAD", "1"}};
+  const test_support::ProcessResult o0 =
+      test_support::run_process({QUISTAL_DAYEND_ROAD_O0, "--gtest_filter=DayEndRoad.PrintsTheFoldedRoad"}, env);
+  ASSERT_EQ(o0.exit_code, 0) << o0.err;
+  EXPECT_NE(o0.out.find("dayend-road " + want), std::string::npos) << "-O0: " << o0.out;
+#endif
   EXPECT_EQ(panics_.only(), "");
+}
+
+// What another process prints of the road (only when asked for, by the
+// test above).
+TEST_F(DayEndRoad, PrintsTheFoldedRoad) {
+  if (std::getenv("QUISTAL_DAYEND_ROAD") == nullptr) GTEST_SKIP() << "run by the two-process check";
+  const std::vector<std::string> lines = run(41);
+  std::printf("dayend-road %s %zu\n", folded(lines).c_str(), lines.size());
 }
 
 }  // namespace
