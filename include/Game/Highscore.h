@@ -10,11 +10,13 @@
 
 #include <cstdint>
 
+#include "Quarto/QKernel/QKRHeap.h"
+
 class Stream;
 
 namespace Game {
 
-class Highscore {
+class Highscore : public QKRHeapObject {
  public:
   Highscore() = default;
   Highscore(const Highscore&) = delete;

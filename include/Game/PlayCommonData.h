@@ -19,7 +19,7 @@ namespace Game {
 
 // One challenge course: its flag bits and best scores of one- and
 // two-player play.
-struct CourseRecord {
+struct CourseRecord : public QKRHeapObject {
   static constexpr std::uint8_t kOpen = 1 << 0;
   static constexpr std::uint8_t kClear = 1 << 1;
   static constexpr std::uint8_t kPerfect = 1 << 2;

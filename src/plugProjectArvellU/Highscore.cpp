@@ -10,10 +10,10 @@ namespace {
 constexpr const char* kFile = "src/plugProjectArvellU/gameHighscore";
 }  // namespace
 
-Highscore::~Highscore() { delete[] mScores; }
+Highscore::~Highscore() { QKRHeap::freeFromAnyHeap(mScores); }
 
 void Highscore::allocate(int count) {
-  delete[] mScores;
+  QKRHeap::freeFromAnyHeap(mScores);
   mScores = nullptr;
   mCount = 0;
   if (count < 1) {
@@ -21,7 +21,12 @@ void Highscore::allocate(int count) {
     return;
   }
   mCount = count;
-  mScores = new std::int32_t[static_cast<unsigned>(count)];
+  // In the current kit heap, which the tables go with.
+  mScores = new (4) std::int32_t[static_cast<unsigned>(count)];
+  if (mScores == nullptr) {
+    mCount = 0;
+    return;
+  }
   clear();
 }
 

@@ -38,10 +38,11 @@ class TitleScreenTest : public screen_test::Game2DTest {
     Game2DTest::TearDown();
   }
   // The floor-name archive into the 2D resource manager.
+  // The resource node keeps the name it was loaded by: the path lives as
+  // long as the fixture.
   void preloadFloorNames() {
-    char path[128];
-    cw::Screen::makeScreenPath(path, sizeof path, cw::newScreen::Floor::getArchiveName());
-    Resource::gResMgr2D->loadResource(&preload_, path);
+    cw::Screen::makeScreenPath(preloadPath_, sizeof preloadPath_, cw::newScreen::Floor::getArchiveName());
+    Resource::gResMgr2D->loadResource(&preload_, preloadPath_);
     Resource::gResMgr2D->sync(&preload_, true);
   }
   void frame(std::uint32_t pressed = 0) {
@@ -64,6 +65,7 @@ class TitleScreenTest : public screen_test::Game2DTest {
   }
 
   Resource::MgrCommand preload_{"floor names"};
+  char preloadPath_[128] = {};
   Graphics graphics_;
 };
 
