@@ -4,6 +4,8 @@
 // blank and zero values, the places' colours and the cycling colour.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@ class FinalResult : public dayend_test::DayEndTest {
     extraFiles_.emplace_back("/new_screen/eng/result_final.szs", test_support::result_archive());
     extraFiles_.emplace_back("/new_screen/cmn/result_final_image.szs", test_support::final_result_image_archive());
     DayEndTest::SetUp();
+    // The tables live in the test's kit heap, so they go before it does.
+    tables_ = std::make_unique<Game::Highscore[]>(16);
     // Category c: this play 100 + c, the table 900 + c, 800 + c, 700 + c;
     // category 2 reached second place, category 8 is -1 and 9 is 0.
     for (int c = 0; c < 16; ++c) {
@@ -49,6 +53,10 @@ class FinalResult : public dayend_test::DayEndTest {
     values_[9] = 0;
     values_[15] = 3725;
     tables_[15].mScores[2] = -1;
+  }
+  void TearDown() override {
+    tables_.reset();
+    DayEndTest::TearDown();
   }
   ObjFinalResult* open(std::int32_t complete = 0) {
     images_ = hd::Screen::makeFinalResultImages(values_, ranks_, tablePointers_);
@@ -67,7 +75,7 @@ class FinalResult : public dayend_test::DayEndTest {
 
   std::int32_t values_[16] = {};
   std::int32_t ranks_[16] = {};
-  Game::Highscore tables_[16];
+  std::unique_ptr<Game::Highscore[]> tables_;
   const Game::Highscore* tablePointers_[16] = {};
   FinalResultImage* images_ = nullptr;
   DispFinalResult record_;
