@@ -28,6 +28,8 @@ namespace cw::Screen {
 class CallBack_Message;
 }
 
+class Controller;
+class Graphics;
 class Q2DAnmBase;
 class Q2DPane;
 class QKRArchive;
@@ -79,6 +81,20 @@ struct hdFrameAnm {
 // A layout of the archive on the current heap; a missing or malformed one
 // stops the game with "no name resource (%s) \n" (null returned).
 T2DScreen::Mgr_tuning* loadTunedScreen(QKRArchive* archive, const char* name, std::uint32_t flags);
+
+// The result screens' small shared steps: the save prompt made with its
+// screens' resources on the current heap and the pad (with or without its
+// continue question), and run; the frame's size (640 x 480 without a video mode);
+// a pane of the screen shown or hidden by its tag; a counter showing a
+// value at once; a black box of that alpha over the whole frame.
+bos::Save::TMgr* makeSavePrompt(Controller* pad, bool noContinueQuestion);
+// One frame of the open save prompt: its answer once it has finished (0
+// saved, 1 back, 2 not saved and on, 3 not saved and stop), else -1.
+int updateSavePrompt(bos::Save::TMgr* save);
+void renderFrameSize(float& width, float& height);
+void showPane(T2DScreen::Mgr* screen, const char* tag, bool show);
+void setCounterValue(cw::Screen::CallBack_CounterRV* counter, std::uint32_t value);
+void drawShade(Graphics& graphics, std::uint8_t alpha);
 
 // Checks the scene record: ('HD', 'RSLT') or the game stops with
 // "disp member err"; null then.

@@ -10,7 +10,6 @@
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Screen/screenScene.h"
-#include "bos/bosCardAccess.h"
 #include "bos/bosSaveMgr.h"
 #include "cw/MessageCallback.h"
 #include "cw/ScreenSound.h"
@@ -21,7 +20,6 @@
 #include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
-#include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/vi/vi.h"
 #include "vesper/vx/pixel.h"
 
@@ -37,22 +35,6 @@ const std::uint32_t* source(const std::int32_t* value) { return reinterpret_cast
 
 float draw01(float scale) { return static_cast<float>(qstl::rng::rand()) * scale / 32768.0f; }
 
-void frameSize(float& width, float& height) {
-  const vesper::vi::VideoMode* mode = System::getRenderModeObj();
-  width = mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f;
-  height = mode != nullptr ? static_cast<float>(mode->efb_height) : 480.0f;
-}
-
-void showPane(T2DScreen::Mgr* screen, const char* tag, bool show) {
-  if (screen == nullptr) return;
-  if (Q2DPane* p = screen->findByTag(Q2DTag(tag))) p->setVisible(show);
-}
-
-void setCounterValue(cw::Screen::CallBack_CounterRV* counter, std::int32_t value) {
-  if (counter == nullptr) return;
-  counter->mValue = counter->mPrevious = static_cast<std::uint32_t>(value);
-  counter->layout(false, false);
-}
 }  // namespace
 
 // ---- The record ----
@@ -241,14 +223,7 @@ void ObjCaveResult::onCreate(QKRArchive* archive) {
   for (const char* tag : {"Piname00", "Piname01"}) {
     if (Q2DPane* p = mMain->findByTag(Q2DTag(tag))) p->setUserInfo(Q2DTag("0101_00"));
   }
-  mSave = bos::Save::TMgr::createInstance();
-  if (mSave != nullptr) {
-    mSave->mMenu.loadResource();
-    mSave->mCardErrorMgr.mScreen.loadResource(QKRHeap::getCurrentHeap());
-    if (Game::MemoryCard::Mgr* card = bos::card()) card->loadResource(QKRHeap::getCurrentHeap());
-    mSave->mController = getGamePad();
-    mSave->mNoContinueQuestion = 1;
-  }
+  mSave = makeSavePrompt(getGamePad(), true);
   QKRHeap::makeCurrent(previous);
 }
 
@@ -280,7 +255,7 @@ void ObjCaveResult::frameAnimation() {
     mComplete->animateAll();
     if (mCompleteBck.mFrame >= 30.0f && !has(kEffectsLaunched)) {
       float width = 0.0f, height = 0.0f;
-      frameSize(width, height);
+      renderFrameSize(width, height);
       efx2d::Arg centre(width * 0.5f, height * 0.5f);
       mLoopEffect.create(&centre);
       Q2DPane* all = mComplete->findByTag(Q2DTag("NALL"));
@@ -415,16 +390,11 @@ bool ObjCaveResult::updateMain() {
   frameAnimation();
   if (mRecord == nullptr) return false;
   if (has(kSavePromptOpen)) {
-    if (mSave != nullptr) {
-      mSave->update();
-      if (mSave->isFinish()) {
-        switch (mSave->mResult) {
-          case 0:
-          case 2: mRecord->mState = 1; break;
-          case 1: mCaveFlags &= static_cast<std::uint8_t>(~kSavePromptOpen); break;
-          default: break;
-        }
-      }
+    switch (updateSavePrompt(mSave)) {
+      case 0:
+      case 2: mRecord->mState = 1; break;
+      case 1: mCaveFlags &= static_cast<std::uint8_t>(~kSavePromptOpen); break;
+      default: break;
     }
     return false;
   }
@@ -537,7 +507,7 @@ void ObjCaveResult::drawRows(Graphics& graphics) {
     mRowValue[parity] = value;
     if (counter != nullptr) {
       counter->show();
-      setCounterValue(counter, value);
+      setCounterValue(counter, static_cast<std::uint32_t>(value));
     }
   };
   ResultListWindow::drawRows(mRecord->mResultList, mRecord->mRowCount, fill,
@@ -594,14 +564,7 @@ void ObjCaveResult::onDraw(Graphics& graphics) {
     if (p != nullptr) p->show();
   }
   drawDrops(graphics);
-  if (mShade > 0) {
-    Q2DOrthoGraph& ortho = graphics.mOrthoGraph;
-    ortho.setPort();
-    ortho.setColor(static_cast<std::uint32_t>(mShade));
-    float w = 0.0f, h = 0.0f;
-    frameSize(w, h);
-    ortho.fillBox(Q2DBox{0.0f, 0.0f, w, h});
-  }
+  drawShade(graphics, mShade);
   if (has(kCompleting) && mComplete != nullptr) mComplete->draw(graphics, port);
   if (has(kSavePromptOpen) && mSave != nullptr) {
     port.setPort();

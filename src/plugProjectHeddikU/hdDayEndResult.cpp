@@ -14,12 +14,15 @@
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Screen/screenScene.h"
+#include "bos/bosCardAccess.h"
+#include "bos/bosSaveMgr.h"
 #include "cw/ScreenSound.h"
 #include "hd/ScreenUtil.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/vi/vi.h"
 #include "vesper/vx/pixel.h"
 
@@ -128,6 +131,50 @@ T2DScreen::Mgr_tuning* loadTunedScreen(QKRArchive* archive, const char* name, st
     return nullptr;
   }
   return screen;
+}
+
+bos::Save::TMgr* makeSavePrompt(Controller* pad, bool noContinueQuestion) {
+  bos::Save::TMgr* save = bos::Save::TMgr::createInstance();
+  if (save == nullptr) return nullptr;
+  save->mMenu.loadResource();
+  save->mCardErrorMgr.mScreen.loadResource(QKRHeap::getCurrentHeap());
+  if (Game::MemoryCard::Mgr* card = bos::card()) card->loadResource(QKRHeap::getCurrentHeap());
+  save->mController = pad;
+  if (noContinueQuestion) save->mNoContinueQuestion = 1;
+  return save;
+}
+
+int updateSavePrompt(bos::Save::TMgr* save) {
+  if (save == nullptr) return -1;
+  save->update();
+  return save->isFinish() ? save->mResult : -1;
+}
+
+void renderFrameSize(float& width, float& height) {
+  const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+  width = mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f;
+  height = mode != nullptr ? static_cast<float>(mode->efb_height) : 480.0f;
+}
+
+void showPane(T2DScreen::Mgr* screen, const char* tag, bool show) {
+  if (screen == nullptr) return;
+  if (Q2DPane* p = screen->findByTag(Q2DTag(tag))) p->setVisible(show);
+}
+
+void setCounterValue(cw::Screen::CallBack_CounterRV* counter, std::uint32_t value) {
+  if (counter == nullptr) return;
+  counter->mValue = counter->mPrevious = value;
+  counter->layout(false, false);
+}
+
+void drawShade(Graphics& graphics, std::uint8_t alpha) {
+  if (alpha == 0) return;
+  Q2DOrthoGraph& ortho = graphics.mOrthoGraph;
+  ortho.setPort();
+  ortho.setColor(static_cast<std::uint32_t>(alpha));
+  float width = 0.0f, height = 0.0f;
+  renderFrameSize(width, height);
+  ortho.fillBox(Q2DBox{0.0f, 0.0f, width, height});
 }
 
 DispDayEndResult* dayEndRecord(const ::Screen::ObjBase* object, const char* file, int line) {
@@ -356,9 +403,8 @@ void ObjDayEndResultTitl::onDraw(Graphics& graphics) {
   // Destination alpha 255 everywhere; the cut-out panes blend with it.
   vesper::vx::set_color_update(false);
   vesper::vx::set_alpha_update(true);
-  const vesper::vi::VideoMode* mode = System::getRenderModeObj();
-  const float width = mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f;
-  const float height = mode != nullptr ? static_cast<float>(mode->efb_height) : 480.0f;
+  float width = 0.0f, height = 0.0f;
+  renderFrameSize(width, height);
   port.fillBox(Q2DBox{0.0f, 0.0f, width, height});
   vesper::vx::set_color_update(true);
   port.setPort();

@@ -29,11 +29,6 @@ Game::Result::TNode* rowAt(const DispDayEndResultItem& item, int index) {
   return static_cast<Game::Result::TNode*>(n);
 }
 
-void setCounterValue(cw::Screen::CallBack_CounterRV* counter, std::uint32_t value) {
-  if (counter == nullptr) return;
-  counter->mValue = counter->mPrevious = value;
-  counter->layout(false, false);
-}
 }  // namespace
 
 void ObjDayEndResultItem::onCreate(QKRArchive* archive) {
@@ -61,9 +56,7 @@ void ObjDayEndResultItem::onCreate(QKRArchive* archive) {
   mRowCounters[0] = setCallBackCounterByTag(mPage, Q2DTag("Pmad00_1"), source(&mRowValue[0]), 9, false, false, archive);
   mRowCounters[1] = setCallBackCounterByTag(mPage, Q2DTag("Pmad01_1"), source(&mRowValue[1]), 9, false, false, archive);
   makeListFades(mPage, Q2DTag("P3d"), m3d, archive);
-  for (const char* tag : {"Nsetp02", "Nsetp03", "Nsetp04", "Nsetp05"}) {
-    if (Q2DPane* p = mPage->findByTag(Q2DTag(tag))) p->hide();
-  }
+  for (const char* tag : {"Nsetp02", "Nsetp03", "Nsetp04", "Nsetp05"}) showPane(mPage, tag, false);
   if (mTitleBand != nullptr) {
     if (Q2DPane* p = mTitleBand->findByTag(Q2DTag("Nbtn1"))) p->hide();
   }

@@ -9,7 +9,6 @@
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "Screen/screenScene.h"
-#include "bos/bosCardAccess.h"
 #include "bos/bosSaveMgr.h"
 #include "cw/MessageCallback.h"
 #include "cw/ScreenSound.h"
@@ -19,7 +18,6 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
-#include "sysVTU/Tufflet2MemoryCardMgr.h"
 
 namespace hd::Screen {
 
@@ -144,13 +142,7 @@ void ObjDayEndResultMail::onCreate(QKRArchive* archive) {
   }
   mRecord = dayEndRecord(this, kFile, __LINE__);
   if (mRecord == nullptr) return;
-  mSave = bos::Save::TMgr::createInstance();
-  if (mSave != nullptr) {
-    mSave->mMenu.loadResource();
-    mSave->mCardErrorMgr.mScreen.loadResource(QKRHeap::getCurrentHeap());
-    if (Game::MemoryCard::Mgr* card = bos::card()) card->loadResource(QKRHeap::getCurrentHeap());
-    mSave->mController = getGamePad();
-  }
+  mSave = makeSavePrompt(getGamePad(), false);
   mToday = mShownDay = mRecord->mMail.mDay;
   mDayCounter = cw::Screen::setCallBackCounterDay(mPage, Q2DTag("Pday2_1"), Q2DTag("Pday2_2"), Q2DTag("Pday1"),
                                                   reinterpret_cast<const std::uint32_t*>(&mShownDay), 3, archive);
@@ -298,17 +290,12 @@ void ObjDayEndResultMail::spring() {
 
 bool ObjDayEndResultMail::updateMain() {
   if (has(kSavePromptOpen)) {
-    if (mSave != nullptr) {
-      mSave->update();
-      if (mSave->isFinish()) {
-        switch (mSave->mResult) {
-          case 1: mPageFlags &= ~kSavePromptOpen; break;
-          case 3: mRecord->mMail.mResultCode = 2; break;
-          case 0:
-          case 2: mRecord->mMail.mResultCode = 1; break;
-          default: break;
-        }
-      }
+    switch (updateSavePrompt(mSave)) {
+      case 1: mPageFlags &= ~kSavePromptOpen; break;
+      case 3: mRecord->mMail.mResultCode = 2; break;
+      case 0:
+      case 2: mRecord->mMail.mResultCode = 1; break;
+      default: break;
     }
     if (mPage != nullptr) mPage->update();
     return false;

@@ -11,7 +11,6 @@
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Screen/screenScene.h"
-#include "bos/bosCardAccess.h"
 #include "bos/bosSaveMgr.h"
 #include "cw/MessageCallback.h"
 #include "cw/ScreenSound.h"
@@ -23,7 +22,6 @@
 #include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
-#include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/vi/vi.h"
 #include "vesper/vx/pixel.h"
 
@@ -45,17 +43,6 @@ std::uint64_t titleTag(int position) {
   char text[8];
   std::snprintf(text, sizeof text, "%04d_00", kFirstTitle + position);
   return Q2DTag(text);
-}
-
-void frameSize(float& width, float& height) {
-  const vesper::vi::VideoMode* mode = System::getRenderModeObj();
-  width = mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f;
-  height = mode != nullptr ? static_cast<float>(mode->efb_height) : 480.0f;
-}
-
-void showPane(T2DScreen::Mgr* screen, const char* tag, bool show) {
-  if (screen == nullptr) return;
-  if (Q2DPane* p = screen->findByTag(Q2DTag(tag))) p->setVisible(show);
 }
 
 std::uint8_t channel(std::uint32_t colour, int shift) { return static_cast<std::uint8_t>(colour >> shift); }
@@ -229,14 +216,7 @@ void ObjFinalResult::onCreate(QKRArchive* archive) {
       if (counter != nullptr && blank) counter->setBlank(true);
     }
   }
-  mSave = bos::Save::TMgr::createInstance();
-  if (mSave != nullptr) {
-    mSave->mMenu.loadResource();
-    mSave->mCardErrorMgr.mScreen.loadResource(QKRHeap::getCurrentHeap());
-    if (Game::MemoryCard::Mgr* card = bos::card()) card->loadResource(QKRHeap::getCurrentHeap());
-    mSave->mController = getGamePad();
-    mSave->mNoContinueQuestion = 1;
-  }
+  mSave = makeSavePrompt(getGamePad(), true);
   Q2DPane* set0 = mScreen->findByTag(Q2DTag("Nsetp0"));
   Q2DPane* set1 = mScreen->findByTag(Q2DTag("Nsetp1"));
   if (set0 != nullptr && set1 != nullptr) {
@@ -397,16 +377,11 @@ bool ObjFinalResult::updateMain() {
   if (mRecord == nullptr) return false;
   if ((mResultFlags & kSavePromptOpen) != 0) {
     if (mShade < 160) mShade = static_cast<std::uint8_t>(mShade + 32);
-    if (mSave != nullptr) {
-      mSave->update();
-      if (mSave->isFinish()) {
-        switch (mSave->mResult) {
-          case 0:
-          case 2: mRecord->mState = 1; break;
-          case 1: mResultFlags &= static_cast<std::uint8_t>(~kSavePromptOpen); break;
-          default: break;
-        }
-      }
+    switch (updateSavePrompt(mSave)) {
+      case 0:
+      case 2: mRecord->mState = 1; break;
+      case 1: mResultFlags &= static_cast<std::uint8_t>(~kSavePromptOpen); break;
+      default: break;
     }
     return false;
   }
@@ -469,7 +444,7 @@ void ObjFinalResult::drawPage(Graphics& graphics, int page) {
   if (page < 0 || page > kLastPage) return;
   fillPage(page);
   float width = 0.0f, height = 0.0f;
-  frameSize(width, height);
+  renderFrameSize(width, height);
   const std::uint32_t clipTop = static_cast<std::uint32_t>(mClipTop < 0 ? 0 : mClipTop);
   const std::uint32_t clipHeight = static_cast<std::uint32_t>(mClipHeight < 0 ? 0 : mClipHeight);
   vesper::vx::set_scissor(0, clipTop, static_cast<std::uint32_t>(width), clipHeight);
@@ -521,14 +496,7 @@ void ObjFinalResult::onDraw(Graphics& graphics) {
   mScreen->draw(graphics, port);
   showPane(mScreen, "Nmain", true);
   showPane(mScreen, "Npre", true);
-  if (mShade > 0) {
-    Q2DOrthoGraph& ortho = graphics.mOrthoGraph;
-    ortho.setPort();
-    ortho.setColor(static_cast<std::uint32_t>(mShade));
-    float w = 0.0f, h = 0.0f;
-    frameSize(w, h);
-    ortho.fillBox(Q2DBox{0.0f, 0.0f, w, h});
-  }
+  drawShade(graphics, mShade);
   if ((mResultFlags & kSavePromptOpen) != 0 && mSave != nullptr) {
     port.setPort();
     mSave->draw();
