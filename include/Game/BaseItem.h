@@ -24,6 +24,7 @@ class InteractAbsorb;
 class InteractAttack;
 class InteractBreakBridge;
 class InteractGotKey;
+struct InteractFue;
 
 // The item base: a creature of an item manager, with an optional model
 // and animator, a sound object (made by `postConstruct` while the
@@ -77,6 +78,8 @@ class BaseItem : public Creature, public SysShape::MotionListener {
   virtual bool interactGotKey(InteractGotKey&) { return false; }
   // A drinker's drink (refused by every kind but the honey drop).
   virtual bool interactAbsorb(InteractAbsorb&) { return false; }
+  // A captain's whistle (refused by every kind but the buried sprout).
+  virtual bool interactFue(InteractFue&) { return false; }
   // Sound id on the item's sound object; "(%s) no mSoundCreature\n" without
   // one. The last id started and the count of starts are kept for traces.
   virtual void startSound(std::uint32_t id);
@@ -382,45 +385,10 @@ class FixedSizeItemMgr : public MonoObjectMgr<T>, public BaseItemMgr, public QKR
 GAME_PLAIN_ITEM_FAMILY(ItemTreasure)
 #undef GAME_PLAIN_ITEM_FAMILY
 
-// The tuff heads planted in the ground; the generator cache keeps the
-// planted ones from day to day.
+// The buried sprouts (Game/ItemTuffhead.h).
 namespace ItemTuffhead {
-struct InitArg : public CreatureInitArg {
-  const char* getName() override { return "ItemTuffhead::InitArg"; }
-  int mColour = -1;
-  Vector3f mVector{0.0f, 0.0f, 0.0f};
-  int mValueA = 1;
-  int mValueB = 0;
-  float mValueC = -1.0f;
-};
-class Item : public BaseItem {
- public:
-  void onInit(CreatureInitArg* arg) override {
-    BaseItem::onInit(arg);
-    if (arg != nullptr && static_cast<InitArg*>(arg)->mColour >= 0) mColour = static_cast<InitArg*>(arg)->mColour;
-  }
-  // Planted heads are saved.
-  bool isSaveTarget() const { return mPlanted != 0; }
-  // Whether a captain can pluck it now (a planted, living head).
-  virtual bool isPluckable() { return mPlanted != 0 && isAlive(); }
-  // One byte head type x 16 + colour, then the position.
-  void save(Stream& stream);
-  void load(Stream& stream);
-
-  int mColour = 0;
-  int mHeadType = 0;
-  std::uint8_t mPlanted = 1;
-};
-// At most kCapacity heads. Births follow the plant creatures' birth mode:
-// in mode 0 none once living heads and plant creatures in use reach
-// kCapacity together; mode 1 (forced) only the heads' own room counts;
-// mode 2 belongs to plant-creature births and is fatal here.
-class Mgr : public NodeItemMgr<Item> {
- public:
-  static constexpr int kCapacity = 100;
-  Item* birth() override;
-  int countAlive();
-};
+class Item;
+class Mgr;
 extern Mgr* mgr;
 }  // namespace ItemTuffhead
 
@@ -443,3 +411,5 @@ extern Mgr* mgr;
 #include "Game/ItemUjamushi.h"
 // The fruit plants.
 #include "Game/ItemPlant.h"
+// The buried sprouts.
+#include "Game/ItemTuffhead.h"

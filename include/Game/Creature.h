@@ -85,8 +85,11 @@ struct CreatureInitArg {
 };
 
 struct CreatureKillArg {
+  explicit CreatureKillArg(std::int32_t flags = 0) : mFlags(flags) {}
   virtual ~CreatureKillArg() {}
   virtual const char* getName() { return "CreatureKillArg"; }
+  // The kinds' own bits (bit 0: removed without a death or a count).
+  std::int32_t mFlags;
 };
 
 // One resolved creature contact, as each side's collisionCallback sees it.

@@ -83,6 +83,8 @@ struct InteractFue : public Interaction {
       : Interaction(sender), mCombine(combine ? 1 : 0), mNewSquad(newSquad ? 1 : 0) {}
   bool actNavi(Navi* navi) override;
   bool actTuff(Tuff* tuff) override;
+  // Items answer through their `interactFue`.
+  bool actItem(BaseItem* item) override;
   std::uint8_t mCombine;
   std::uint8_t mNewSquad;
 };

@@ -46,11 +46,10 @@ struct TuffInitArg : public CreatureInitArg {
 };
 
 struct TuffKillArg : public CreatureKillArg {
-  explicit TuffKillArg(std::int32_t flags) : mFlags(flags) {}
+  explicit TuffKillArg(std::int32_t flags) : CreatureKillArg(flags) {}
   const char* getName() override { return "TuffKillArg"; }
   // Bit 0: removed without dying (stored away).
   bool isNoDeath() const { return (mFlags & 1) != 0; }
-  std::int32_t mFlags;
 };
 
 // What the colour kinds differ in.

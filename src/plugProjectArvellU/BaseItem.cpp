@@ -21,46 +21,7 @@
 namespace Game {
 
 ItemOnyon::Mgr* ItemOnyon::mgr = nullptr;
-ItemTuffhead::Mgr* ItemTuffhead::mgr = nullptr;
 ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
-
-int ItemTuffhead::Mgr::countAlive() {
-  int alive = 0;
-  forEach([&alive](Item& head) {
-    if (head.isAlive()) ++alive;
-  });
-  return alive;
-}
-
-ItemTuffhead::Item* ItemTuffhead::Mgr::birth() {
-  switch (TuffMgr::sBirthMode) {
-    case 0:
-      if (countAlive() + (tuffMgr != nullptr ? tuffMgr->mActiveCount : 0) >= kCapacity) return nullptr;
-      break;
-    case 2:
-      Sys::panic("src/plugProjectArvellU/itemTuffhead", 1180, "これはありえないよ\n");
-      return nullptr;
-    default:
-      break;
-  }
-  return getChildCount() >= kCapacity ? nullptr : NodeItemMgr<Item>::birth();
-}
-
-void ItemTuffhead::Item::save(Stream& stream) {
-  stream.writeByte(static_cast<std::uint8_t>(((mHeadType & 0xF) << 4) | (mColour & 0xF)));
-  stream.writeFloat(mPosition.x);
-  stream.writeFloat(mPosition.y);
-  stream.writeFloat(mPosition.z);
-}
-
-void ItemTuffhead::Item::load(Stream& stream) {
-  const std::uint8_t head = stream.readByte();
-  mColour = head & 0xF;
-  mHeadType = head >> 4;
-  Vector3f position;
-  stream.readVector3(position);
-  setPosition(position, false);
-}
 
 void BaseItemMgr::removeSoundObject(void* soundObject) {
   auto* object = static_cast<TSM::ObjBase*>(static_cast<TSM::Creature*>(soundObject));

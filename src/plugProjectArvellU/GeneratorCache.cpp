@@ -200,8 +200,12 @@ void GeneratorCache::restoreTuffheads(int courseIndex) {
       continue;
     }
     ItemTuffhead::InitArg arg;
+    arg.mColour = -1;
+    arg.mStartSprouted = 1;
+    arg.mHead = ItemTuffhead::kLeaf;
+    arg.mExitTimer = -1.0f;
     head->init(&arg);
-    head->load(stream);
+    head->loadFromCache(stream);
   }
 }
 
@@ -310,12 +314,13 @@ void GeneratorCache::saveTuffheads() {
   if (mCurrent == nullptr || ItemTuffhead::mgr == nullptr) return;
   ItemTuffhead::mgr->forEach([this](ItemTuffhead::Item& head) {
     if (!head.isAlive()) return;
-    if (!head.isSaveTarget()) {
+    // A falling seed is not kept.
+    if (head.getStateID() == ItemTuffhead::kFall) {
       head.kill(nullptr);
       return;
     }
     mCurrent->mTuffheadBytes +=
-        writeAtFree([](Stream& s, void* h) { static_cast<ItemTuffhead::Item*>(h)->save(s); }, &head);
+        writeAtFree([](Stream& s, void* h) { static_cast<ItemTuffhead::Item*>(h)->saveToCache(s); }, &head);
     ++mCurrent->mTuffheadCount;
   });
 }

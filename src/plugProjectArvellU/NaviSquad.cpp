@@ -55,7 +55,7 @@ ItemTuffhead::Item* nearestSprout(const Vector3f& from, float reach, int colour,
   ItemTuffhead::Item* best = nullptr;
   float bestDistance = reach;
   ItemTuffhead::mgr->forEach([&](ItemTuffhead::Item& sprout) {
-    if (&sprout == except || !sprout.isPluckable()) return;
+    if (&sprout == except || !sprout.canPluck()) return;
     if (colour >= 0 && sprout.mColour != colour) return;
     const Vector3f at = sprout.getPosition();
     const float dy = at.y - from.y;

@@ -455,12 +455,12 @@ bool Onyon::spitOne() {
   if (seed != nullptr) {
     ItemTuffhead::InitArg arg;
     arg.mColour = mOnyonType;
-    arg.mVector = Vector3f(0.0f, 0.0f, 0.0f);
-    arg.mValueA = 0;
-    arg.mValueB = 0;
-    arg.mValueC = -1.0f;
+    arg.mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    arg.mStartSprouted = 0;
+    arg.mHead = ItemTuffhead::kLeaf;
+    arg.mExitTimer = -1.0f;
+    // The seed's own init counts it among the sprouts.
     seed->init(&arg);
-    GameStat::sproutTuffs.incColor(mOnyonType);
     --mSeedsPending;
     BirthMgr::inc(mOnyonType);
     launchSeed(seed, false);
@@ -735,10 +735,10 @@ void Onyon::giveWakingSeed() {
     if (farthestSprout != nullptr) {
       const int colour = farthestSprout->mColour;
       GameStat::sproutTuffs.decColor(colour);
-      if (playData != nullptr) playData->mContainer.getCount(colour, farthestSprout->mHeadType % 3) += 1;
-      farthestSprout->kill(nullptr);
-      ItemTuffhead::mgr->delNode(farthestSprout);
-      delete farthestSprout;
+      if (playData != nullptr) playData->mContainer.getCount(colour, farthestSprout->mHead % 3) += 1;
+      // Uncounted above: the kill itself counts nothing more.
+      CreatureKillArg quiet(1);
+      farthestSprout->kill(&quiet);
     } else if (tuffMgr != nullptr) {
       Tuff* farthest = nullptr;
       best = -1.0f;
@@ -767,11 +767,10 @@ void Onyon::giveWakingSeed() {
   }
   ItemTuffhead::InitArg arg;
   arg.mColour = mOnyonType;
-  arg.mValueA = 0;
-  arg.mValueB = 0;
-  arg.mValueC = -1.0f;
+  arg.mStartSprouted = 0;
+  arg.mHead = ItemTuffhead::kLeaf;
+  arg.mExitTimer = -1.0f;
   seed->init(&arg);
-  GameStat::sproutTuffs.incColor(mOnyonType);
   BirthMgr::inc(mOnyonType);
   seed->movie_begin(false);
   launchSeed(seed, true);

@@ -306,10 +306,10 @@ bool InteractBury::actTuff(Tuff* tuff) {
       efx::createTfAp(at);
       ItemTuffhead::InitArg arg;
       arg.mColour = tuff->mColourKind;
-      arg.mVector = Vector3f(0.0f, 0.0f, 0.0f);
-      arg.mValueA = 1;
-      arg.mValueB = 2;
-      arg.mValueC = -1.0f;
+      arg.mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+      arg.mStartSprouted = 1;
+      arg.mHead = ItemTuffhead::kFlower;
+      arg.mExitTimer = -1.0f;
       sprout->init(&arg);
       sprout->setPosition(at, false);
       TuffKillArg quiet(1);

@@ -572,10 +572,10 @@ bool TuffFallMeckState::bury(Tuff* tuff) {
   }
   ItemTuffhead::InitArg arg;
   arg.mColour = tuff->mColourKind;
-  arg.mVector = Vector3f(0.0f, 0.0f, 0.0f);
-  arg.mValueA = 1;
-  arg.mValueB = 0;
-  arg.mValueC = mBury == 1 ? 10.0f + 3.0f * frameTime() : -1.0f;
+  arg.mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  arg.mStartSprouted = 1;
+  arg.mHead = ItemTuffhead::kLeaf;
+  arg.mExitTimer = mBury == 1 ? 10.0f + 3.0f * frameTime() : -1.0f;
   sprout->init(&arg);
   sprout->setPosition(at, false);
   TuffKillArg quiet(1);

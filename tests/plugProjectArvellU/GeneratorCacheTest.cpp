@@ -12,6 +12,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/EnemyMgr.h"
+#include "Game/GameStat.h"
 #include "Game/GenObjects.h"
 #include "Game/Generator.h"
 #include "Game/Pellet.h"
@@ -77,6 +78,7 @@ class GeneratorCacheTest : public WorldTest {
     gBorn = enemies_;
     heads_ = new Game::ItemTuffhead::Mgr();
     Game::ItemTuffhead::mgr = heads_;
+    Game::GameStat::clear();
     cache_ = new Game::GeneratorCache(3);
     Game::generatorCache = cache_;
   }
@@ -282,33 +284,43 @@ TEST_F(GeneratorCacheTest, EightyOneCachedGeneratorsSaveEightyAndTheNextVisitLoa
 }
 
 TEST_F(GeneratorCacheTest, PlantedTuffHeadsAreKeptCountedByColourAndReplanted) {
+  // Three sprouts in the ground (two of them colour 2) and a seed still
+  // falling, which is not kept.
   const struct {
     int colour;
     bool planted;
   } heads[] = {{0, true}, {2, true}, {2, true}, {1, false}};
   for (const auto& h : heads) {
     Game::ItemTuffhead::Item* head = heads_->birth();
-    head->init(nullptr);
-    head->mColour = h.colour;
-    head->mHeadType = 1;
-    head->mPlanted = h.planted ? 1 : 0;
+    Game::ItemTuffhead::InitArg arg;
+    arg.mColour = h.colour;
+    arg.mHead = Game::ItemTuffhead::kBud;
+    arg.mStartSprouted = h.planted ? 1 : 0;
+    head->init(&arg);
     head->setPosition(Vector3f(static_cast<float>(h.colour), 0.0f, 5.0f), false);
   }
+  ASSERT_EQ(Game::GameStat::sproutTuffs.total(), 4);
   cache_->saveCourse(1);
   Game::CourseCache* record = cache_->findLive(1);
   EXPECT_EQ(record->mTuffheadCount, 3);
   EXPECT_EQ(record->mTuffheadBytes, 3 * 13);
-  int killed = 0;
-  heads_->forEach([&](Game::ItemTuffhead::Item& h) { killed += h.isAlive() ? 0 : 1; });
-  EXPECT_EQ(killed, 1) << "an unplanted head dies";
+  EXPECT_EQ(heads_->getChildCount(), 3) << "the falling seed dies";
+  EXPECT_EQ(Game::GameStat::sproutTuffs.total(), 3);
   EXPECT_EQ(cache_->countTuffheads(), 3);
   EXPECT_EQ(cache_->countTuffheads(2), 2);
   EXPECT_EQ(cache_->countTuffheads(1), 0);
   cache_->beginDay(1, nullptr, nullptr);
-  EXPECT_EQ(heads_->getChildCount(), 4 + 3);
+  EXPECT_EQ(heads_->getChildCount(), 3 + 3);
   int colourTwo = 0;
-  heads_->forEach([&](Game::ItemTuffhead::Item& h) { colourTwo += (h.mColour == 2 && h.mHeadType == 1) ? 1 : 0; });
+  int waiting = 0;
+  heads_->forEach([&](Game::ItemTuffhead::Item& h) {
+    colourTwo += (h.mColour == 2 && h.mHead == Game::ItemTuffhead::kBud) ? 1 : 0;
+    waiting += h.canPluck() ? 1 : 0;
+  });
   EXPECT_EQ(colourTwo, 4);
+  EXPECT_EQ(waiting, 3) << "the restored sprouts wait";
+  EXPECT_EQ(Game::GameStat::sproutTuffs.total(), 6);
+  EXPECT_EQ(Game::GameStat::sproutTuffs.get(2), 4);
   EXPECT_EQ(cache_->countTuffheads(), 0);
 }
 

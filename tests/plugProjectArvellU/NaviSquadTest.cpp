@@ -53,8 +53,11 @@ class NaviSquadTest : public tuff_test::TuffWorldTest {
     ItemTuffhead::Item* item = ItemTuffhead::mgr->birth();
     ItemTuffhead::InitArg arg;
     arg.mColour = colour;
+    arg.mStartSprouted = 1;
     item->init(&arg);
     item->setPosition(at, false);
+    // Pluckable: waiting with its head out.
+    item->mFsm->transit(item, ItemTuffhead::kWait, nullptr);
     return item;
   }
 };

@@ -26,6 +26,7 @@
 #include "Game/VsGameSection.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "plugProjectArvellU/CaveFixtures.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "qstl/os/rng.h"
 #include "qstl/session/state_checksum.h"
@@ -51,13 +52,7 @@ class VsFloorTest : public world_test::WorldTest {
     Game::reset_world_globals();
     // The boot disc with the standard rooms: their unit list replaces the
     // boot disc's, the boot disc's own water archives stay.
-    auto files = test_support::game_boot_files({"/user/Jossi/mapunits/units/units.txt"});
-    for (auto& file : cave_test::standardDisc()) {
-      const bool present =
-          std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.first == file.first; });
-      if (!present) files.push_back(std::move(file));
-    }
-    kit().insertDisc(files);
+    kit().insertDisc(withStandardRooms(test_support::game_boot_files()));
     Game::PelletList::clear();
     for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
       Game::PelletList::add(3, name);
@@ -73,6 +68,19 @@ class VsFloorTest : public world_test::WorldTest {
     parent_ = QKRExpHeap::create(12u << 20, previous_, false);
     savedPlayData_ = Game::playData;
     Game::playData = &playData_;
+  }
+  // The files with the standard rooms' unit list in place of theirs.
+  template <typename Files>
+  static Files withStandardRooms(Files files) {
+    const std::string units = "/user/Jossi/mapunits/units/units.txt";
+    files.erase(std::remove_if(files.begin(), files.end(), [&](const auto& f) { return f.first == units; }),
+                files.end());
+    for (auto& file : cave_test::standardDisc()) {
+      const bool present =
+          std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.first == file.first; });
+      if (!present) files.push_back(std::move(file));
+    }
+    return files;
   }
   void TearDown() override {
     Game::playData = savedPlayData_;
@@ -230,6 +238,10 @@ TEST_F(VsFloorTest, TwoRunsFromTheSameSeedGiveTheSameStateHashesEveryTick) {
 // nests' fields (kind, colour, position, pending seeds), the sprouts and
 // the pellets are the same every tick in two runs, a world reset between.
 TEST_F(VsFloorTest, ARedNumberPelletDeliveredToTheRedNestRunsAlikeAfterAWorldReset) {
+  // The seeds make their landing sounds in the versus battle's scene.
+  sound_scene_test::SoundScene sound(7, [this](const auto& files) { kit().insertDisc(withStandardRooms(files)); });
+  // Each section makes its own boss fader.
+  delete TSM::BossBgmFader::Mgr::sInstance;
   Game::installGameStateView();
   const char* name = "number5";
   auto run = [&] {
