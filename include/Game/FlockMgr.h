@@ -87,7 +87,14 @@ class BaseFlockMgr : public QKRHeapObject {
   int mWorkerLimit = -1;
   int mWorkers = 0;
   Sys::Sphere mBoundSphere;
+  // Which viewports see the bounding sphere, for the simulation: with the
+  // side planes of the viewport's own layout aspect (4:3 for one full
+  // view), never widened by the window, so that every window runs the
+  // same flight.
   bool mVisible[kViewports] = {true, true, false, false};
+  // The same with the camera's own planes (widened by a wide window), for
+  // the drawing.
+  bool mDrawVisible[kViewports] = {true, true, false, false};
 
  private:
   bool inRange(int index) { return index >= 0 && index < getMaxObjects(); }

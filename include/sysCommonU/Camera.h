@@ -55,6 +55,10 @@ class CullFrustum : public CullPlane {
   // The eye of the view matrix: -R^T t.
   virtual Vector3f getPosition();
   virtual void updatePlanes();
+  // The sphere against the frustum of the view matrix now with the side
+  // planes of the culling aspect given (not the camera's own); the planes
+  // beyond the four sides as they were last updated.
+  bool isVisibleAtAspect(const Sys::Sphere& sphere, float cullingAspect);
 
   Vector3f getUpVector();
   Vector3f getSideVector();

@@ -20,6 +20,14 @@ namespace {
 
 constexpr const char* kFile = "flockMgr";
 
+// The viewport's width over its height in the game's own layout (the
+// window's widescreen scale left out); 1 for an empty viewport.
+float layoutAspect(Viewport* viewport) {
+  const float width = viewport->mActual.getWidth();
+  const float height = viewport->mActual.getHeight();
+  return width == 0.0f || height == 0.0f ? 1.0f : width / height;
+}
+
 }  // namespace
 
 BaseFlockMgr::BaseFlockMgr() {
@@ -56,8 +64,9 @@ void BaseFlockMgr::update() {
   Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
   for (int i = 0; graphics != nullptr && i < graphics->mViewportCount && i < kViewports; ++i) {
     Viewport* viewport = graphics->getViewport(i);
-    mVisible[i] = viewport != nullptr && viewport->isVisible() && viewport->mCamera != nullptr &&
-                  viewport->mCamera->isVisible(mBoundSphere);
+    const bool shown = viewport != nullptr && viewport->isVisible() && viewport->mCamera != nullptr;
+    mVisible[i] = shown && viewport->mCamera->isVisibleAtAspect(mBoundSphere, layoutAspect(viewport));
+    mDrawVisible[i] = shown && viewport->mCamera->isVisible(mBoundSphere);
   }
   updateFlocks();
 }
@@ -92,7 +101,7 @@ int BaseFlockMgr::attackFlock(int index, float damage) {
 
 void BaseFlockMgr::drawFlock(Viewport* viewport, Q3DModelData** models, int modelCount) {
   if (modelCount <= 0 || viewport == nullptr || models == nullptr) return;
-  if (viewport->mIndex < 0 || viewport->mIndex >= kViewports || !mVisible[viewport->mIndex]) return;
+  if (viewport->mIndex < 0 || viewport->mIndex >= kViewports || !mDrawVisible[viewport->mIndex]) return;
   const Matrix34* view = viewport->getMatrix(true);
   if (view == nullptr) return;
   for (int m = 0; m < modelCount; ++m) {

@@ -114,6 +114,28 @@ void CullFrustum::updatePlanes() {
   for (int i = 0; i < 4; ++i) planes[i].mOffset = planes[i].mNormal.dot(eye);
 }
 
+bool CullFrustum::isVisibleAtAspect(const Sys::Sphere& sphere, float cullingAspect) {
+  if (mCount < 4) return isVisible(sphere);
+  const Vector3f side = getSideVector();
+  const Vector3f up = getUpVector();
+  const Vector3f eye = getPosition();
+  const float a = mFieldOfView / 360.0f * kPiCamera;
+  const float b = musl_atanf(musl_tanf(a) * cullingAspect);
+  Plane planes[4];
+  planes[0].mNormal = rotateAbout(side, kPiCamera - a, up);
+  planes[1].mNormal = rotateAbout(side, a, up);
+  planes[2].mNormal = rotateAbout(up, -b, side);
+  planes[3].mNormal = rotateAbout(up, b + kPiCamera, side);
+  for (Plane& plane : planes) {
+    plane.mOffset = plane.mNormal.dot(eye);
+    if (plane.calcDist(sphere.mPosition) < -sphere.mRadius) return false;
+  }
+  for (int i = 4; i < mCount; ++i) {
+    if (mObjects[i].calcDist(sphere.mPosition) < -sphere.mRadius) return false;
+  }
+  return true;
+}
+
 Camera::Camera() {
   setIdentity(mSavedViewMatrix);
   setIdentity(mAuxViewMatrix);

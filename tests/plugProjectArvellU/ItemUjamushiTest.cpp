@@ -5,6 +5,7 @@
 // landing leap, the home sphere, the frame time and the visibility gate).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -499,6 +500,60 @@ TEST_F(UjaFlightTest, DiggingFollowsTheSystemFrameTimeAndUnseenSwarmsDoNotMove) 
   flock_->update();
   EXPECT_TRUE(flock_->mVisible[1]);
   EXPECT_FALSE(*a_ == before) << "seen by viewport 1, it flies";
+  sys->mCurrentGraphics = nullptr;
+  graphics.clearViewports();
+}
+
+TEST_F(UjaFlightTest, AWideWindowDrawsTheSwarmAtItsEdgeButFliesItAsTheConsoleFrameDoes) {
+  // Viewport 0 a full console frame (640 x 480) whose camera looks along
+  // +z past the home sphere, off to the side by x: beyond the 4:3 side
+  // plane, inside the plane a 16:9 window widens it to. Viewport 1 looks
+  // away.
+  Graphics graphics;
+  graphics.allocViewports(2);
+  Viewport viewports[2];
+  LookAtCamera cameras[2];
+  for (int i = 0; i < 2; ++i) {
+    viewports[i].setCamera(&cameras[i]);
+    viewports[i].mIndex = i;
+    viewports[i].setBounds(0.0f, 0.0f, 640.0f, 480.0f);
+    graphics.addViewport(&viewports[i]);
+  }
+  const float depth = 400.0f;
+  const float radius = flock_->mHomeRadius;
+  const float a = cameras[0].mFieldOfView / 360.0f * 3.14159265f;
+  auto reach = [&](float aspect) {
+    const float h = std::atan(std::tan(a) * aspect);
+    return (radius + depth * std::sin(h)) / std::cos(h);
+  };
+  const float x = 0.5f * (reach(4.0f / 3.0f) + reach(16.0f / 9.0f));
+  cameras[0].mPosition = kHome + Vector3f(x, 0.0f, -depth);
+  cameras[0].mTarget = kHome + Vector3f(x, 0.0f, depth);
+  cameras[1].mPosition = kHome + Vector3f(0, 0, -5000.0f);
+  cameras[1].mTarget = kHome + Vector3f(0, 0, -10000.0f);
+  sys->mCurrentGraphics = &graphics;
+  for (Uja* uja : {a_, b_}) {
+    uja->mResting = false;
+    uja->mVelocity = Vector3f(10.0f, 0.0f, 0.0f);
+  }
+  const Vector3f before = *a_;
+  for (const float aspect : {4.0f / 3.0f, 16.0f / 9.0f}) {
+    for (LookAtCamera& camera : cameras) {
+      camera.mCullingAspect = aspect;
+      camera.update();
+    }
+    flock_->update();
+    EXPECT_FALSE(flock_->mVisible[0]) << aspect;
+    EXPECT_EQ(flock_->mDrawVisible[0], aspect > 1.5f) << "the wide window shows it";
+    EXPECT_TRUE(*a_ == before) << "unseen in the console frame, it stays: " << aspect;
+  }
+  // Nearer the axis both see it, and it flies.
+  cameras[0].mPosition.x = kHome.x;
+  cameras[0].mTarget.x = kHome.x;
+  cameras[0].update();
+  flock_->update();
+  EXPECT_TRUE(flock_->mVisible[0] && flock_->mDrawVisible[0]);
+  EXPECT_FALSE(*a_ == before);
   sys->mCurrentGraphics = nullptr;
   graphics.clearViewports();
 }
