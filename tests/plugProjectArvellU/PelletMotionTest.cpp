@@ -178,6 +178,37 @@ TEST_F(PelletMotionTest, ARigidPelletFallsAndRestsOnItsParticlesWithOneLandingSo
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(PelletMotionTest, ALiftedPelletRisesByItsLiftAndStaysUprightWhileCarriedOverTheFloor) {
+  // Ring particles 4 out (radius 12, height 16): it rests at 8; lifted,
+  // the body is 4 higher with its particles left where they were.
+  PelletConfig& c = config(PelletList::kNumber, "number1", 12.0f, 10.0f, 16.0f, 6);
+  c.mParms.mInertiaScaling.mData = 0.2f;
+  Pellet pellet;
+  start(pellet, PelletList::kNumber, 0, Vector3f(0.0f, 8.0f, 25.0f));
+  run(pellet, 60);
+  EXPECT_NEAR(pellet.getPosition().y, 8.0f, 0.1f);
+  const float ground = pellet.getParticleAt(0)->mPosition.y;
+  pellet.mCarriersByColour[1] = 1;
+  pellet.startCarryMotion();
+  EXPECT_NEAR(pellet.getPosition().y, 12.0f, 0.1f);
+  EXPECT_NEAR(pellet.getParticleAt(0)->mPosition.y, ground, 1e-3f);
+  for (int i = 0; i < 90; ++i) {
+    pellet.setVelocity(Vector3f(70.0f, pellet.getVelocity().y, 0.0f));
+    run(pellet, 1);
+    ASSERT_GT(pellet.getPosition().y, 11.0f) << i;
+    ASSERT_LT(pellet.getPosition().y, 14.0f) << i;
+    ASSERT_GT(pellet.mBaseTrMatrix.mMatrix[1][1], 0.95f) << i << ": upright";
+  }
+  EXPECT_NEAR(pellet.getPosition().x, 105.0f, 1.0f);
+  EXPECT_NEAR(pellet.getPosition().z, 25.0f, 0.5f);
+  // Put down, the particles come back under the body and it settles.
+  pellet.endCarryMotion(false);
+  EXPECT_EQ(pellet.getVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
+  run(pellet, 120);
+  EXPECT_NEAR(pellet.getPosition().y, 8.0f, 1.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(PelletMotionTest, ASimplePelletRestsAtHalfItsHeightAndACarcassLandsSilently) {
   // "never": no ring particles for any pellet of the config; p_radius 40 is the
   // large class (14346), a carcass makes no sound on land.

@@ -70,15 +70,20 @@ std::string versus_treasure_configs() {
   return list;
 }
 
-// The lists are empty but for the versus treasures.
-std::vector<uint8_t> pellet_lists() {
+// The lists, given the number pellets' list; the others are empty but for
+// the versus treasures.
+std::vector<uint8_t> pellet_lists_with(const std::string& numbers) {
   RarcWriter archive("pelletlist_us");
   for (const char* name : kPelletLists) {
-    const bool treasures = std::string_view(name) == "otakara_config.txt";
-    archive.add(name, text(treasures ? versus_treasure_configs() : "0\n"));
+    const std::string_view list(name);
+    archive.add(name, text(list == "otakara_config.txt"        ? versus_treasure_configs()
+                           : list == "numberpellet_config.txt" ? numbers
+                                                                : std::string("0\n")));
   }
   return archive.build();
 }
+
+std::vector<uint8_t> pellet_lists() { return pellet_lists_with("0\n"); }
 
 // The boot archive: "/data/timg/..." names volume "data", whose root holds
 // the "timg" folder that the bare "timg/%s" names find as well.
@@ -469,6 +474,25 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files_with(
   auto out = game_boot_files(replaced);
   for (auto& file : files) out.push_back(std::move(file));
   return out;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  // One tuff carries the one-pellet: min 1, max 1, a body of radius 12.
+  files.emplace_back("/user/Tresh/Pellet/us/pelletlist_us.szs",
+                     pellet_lists_with("1\nname number1 radius 12 p_radius 10 height 16 numparticles 6 "
+                                       "inertiascaling 0.2 friction 0.5 min 1 max 1 tuffcountmin 1 tuffcountmax 2 end\n"));
+  // The cave of the versus stage places two of them on the rooms' item
+  // spots (f003 2; weight 20: two placed before any drawn).
+  files.emplace_back("/user/Jossi/mapunits/caveinfo/caveinfo.txt",
+                     text("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 0\r\n{f003} 4 2\r\n"
+                          "{f005} 4 3\r\n{f008} -1 units.txt\r\n{_eof}\r\n2\r\nKovodizo 4 0\r\nPelplant 5 0\r\n"
+                          "1\r\nnumber1 20\r\n0\r\n"));
+  // The tuffs look for pellets within 150 (their run speed as the boot
+  // disc's).
+  files.emplace_back("/user/Tresh/tuff/tuffParms.txt",
+                     text("{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n{p042} 4 150.0\r\n{_eof}\r\n"));
+  return files;
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> enemy_family_files() {

@@ -39,6 +39,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(
 std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files_with(
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files);
 
+// The files that turn the boot disc's versus stage into one where the
+// tuffs carry number pellets home: the number-pellet list with "number1"
+// (one carrier), the cave information placing two of them on the rooms'
+// item spots, and the tuffs' pellet search widened to 150 so the start
+// tufflets at the nests reach them. Each replaces the boot file of its
+// path (game_boot_files_with).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files();
+
 // The enemy families' files a disc adds for floors with enemies: the
 // preload list naming the shared parameter archive, that archive with each
 // family's animation list, and each family's model (its joints named as

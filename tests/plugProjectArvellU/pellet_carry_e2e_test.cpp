@@ -1,0 +1,115 @@
+// Tuffs carrying pellets home through the real program: on the boot disc
+// whose versus cave places two number pellets on the rooms' item spots
+// (and whose tuffs look for pellets within 150), the start tufflets at a
+// nest pick one up, carry it along the floor's routes and their nest takes
+// it in; the pellet digest shows it lying, carried and gone, and two
+// processes give the same digests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/process.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+// One pellet of a digest line: index code, carriers and state.
+struct PelletEntry {
+  unsigned code = 0;
+  int carriers = -1;
+  int state = -1;
+};
+
+std::vector<PelletEntry> pelletsOf(const std::string& line) {
+  std::vector<PelletEntry> out;
+  const std::size_t at = line.find(" pellets ");
+  if (at == std::string::npos) return out;
+  std::istringstream in(line.substr(at + 9));
+  int count = 0;
+  in >> count;
+  for (int k = 0; k < count; ++k) {
+    std::string item;
+    in >> item;
+    PelletEntry e;
+    unsigned x = 0, y = 0, z = 0;
+    if (std::sscanf(item.c_str(), "p%x/%x/%x/%x/%d/%d", &e.code, &x, &y, &z, &e.carriers, &e.state) == 6) {
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
+class PelletCarryRun : public test_support::GameRunTest {
+ protected:
+  PelletCarryRun() : GameRunTest("pellet-carry-e2e") {}
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    for (auto& [path, bytes] : test_support::game_boot_files_with(test_support::pellet_carry_files())) {
+      builder.add_file(path, std::move(bytes));
+    }
+    disc_ = (scratch_ / "tufflet2.iso").string();
+    test_support::write_file(disc_, builder.build());
+  }
+  ProcessResult play() {
+    return run({"--headless-ticks", "--exit-after-ticks=1800", "--vs-stage=0", "--seed=5", "--tick-trace"});
+  }
+};
+
+TEST_F(PelletCarryRun, ATuffSquadCarriesANumberPelletIntoItsNestAlikeInTwoProcesses) {
+  const ProcessResult first = play();
+  ASSERT_EQ(first.exit_code, 0) << tail(first.err);
+  EXPECT_EQ(first.signal, 0);
+  EXPECT_TRUE(test_support::problem_lines(first.err).empty()) << tail(first.err);
+  const std::vector<std::string> lines = worldLines(first.out);
+  ASSERT_GE(lines.size(), 1700u) << tail(first.out);
+
+  // The number pellets (index code 0: kind 0, "number1") by tick: both lie
+  // at first; one is lifted by carriers, and later it is no longer on the
+  // field (the nest took it in: a pellet in its nest's suction is dead).
+  auto numbers = [](const std::string& line, int* carried) {
+    int count = 0;
+    for (const PelletEntry& e : pelletsOf(line)) {
+      if (e.code != 0u) continue;
+      ++count;
+      if (carried != nullptr && e.carriers > 0) ++*carried;
+    }
+    return count;
+  };
+  EXPECT_EQ(numbers(lines.front(), nullptr), 2) << lines.front();
+  int carriedAt = -1;
+  int goneAt = -1;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    int carried = 0;
+    const int count = numbers(lines[i], &carried);
+    if (carriedAt < 0 && carried > 0) carriedAt = static_cast<int>(i);
+    if (carriedAt >= 0 && goneAt < 0 && count < 2) goneAt = static_cast<int>(i);
+  }
+  ASSERT_GE(carriedAt, 0) << "no number pellet was carried: " << lines.back();
+  ASSERT_GT(goneAt, carriedAt) << "the carried pellet never reached a nest: " << lines.back();
+  // The nest took it in: the nests' digest changes after it is gone (the
+  // seeds it owes), not before.
+  auto nests = [](const std::string& line) {
+    const std::size_t at = line.find(" nests ");
+    return at == std::string::npos ? std::string() : line.substr(at, 20);
+  };
+  int intakeAt = -1;
+  for (std::size_t i = 0; i < lines.size() && intakeAt < 0; ++i) {
+    if (nests(lines[i]) != nests(lines.front())) intakeAt = static_cast<int>(i);
+  }
+  EXPECT_GE(intakeAt, goneAt) << lines[goneAt];
+
+  const ProcessResult second = play();
+  ASSERT_EQ(second.exit_code, 0) << tail(second.err);
+  EXPECT_EQ(worldLines(second.out), lines);
+}
+
+}  // namespace
