@@ -105,16 +105,9 @@ std::vector<std::uint8_t> padScript() {
 }
 
 TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecordedRun) {
-  const std::string pads = (scratch_.path() / "pads.qsnl").string();
-  test_support::write_file(pads, padScript());
   // For scripts/check-tick-trace: TRACE_DISC=<cave-families.iso> ... --replay=<cave-family-pads.qsnl>.
-  std::filesystem::copy_file(disc_, test_support::artifact_path("cave-families.iso"),
-                             std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(pads, test_support::artifact_path("cave-family-pads.qsnl"),
-                             std::filesystem::copy_options::overwrite_existing);
-  const std::string record = (scratch_.path() / "families.qsnl").string();
-  const ProcessResult recorded =
-      run({"--headless-ticks", "--replay=" + pads, "--tick-trace", "--record=" + record});
+  const RecordedRun recording = recordPadRun(padScript(), "cave-families.iso", "cave-family-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
@@ -163,13 +156,7 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   // The swarm's followers set off once tuffs come near.
   EXPECT_GT(countOf(enemiesOf(lines.back()), "77"), 0) << lines.back();
 
-  const ProcessResult again = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
-  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
-  EXPECT_EQ(worldLines(again.out), lines);
-
-  const ProcessResult replay = run({"--headless-ticks", "--replay=" + record, "--tick-trace"});
-  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
-  EXPECT_EQ(worldLines(replay.out), lines);
+  expectAlikeAgainAndInReplay(recording, lines);
 }
 
 }  // namespace

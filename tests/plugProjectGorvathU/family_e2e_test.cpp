@@ -120,16 +120,9 @@ std::vector<std::uint8_t> padScript() {
 }
 
 TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARecordedRun) {
-  const std::string pads = (scratch_.path() / "pads.qsnl").string();
-  test_support::write_file(pads, padScript());
   // For scripts/check-tick-trace: TRACE_DISC=<family.iso> ... --replay=<family-pads.qsnl>.
-  std::filesystem::copy_file(disc_, test_support::artifact_path("family.iso"),
-                             std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(pads, test_support::artifact_path("family-pads.qsnl"),
-                             std::filesystem::copy_options::overwrite_existing);
-  const std::string record = (scratch_.path() / "family.qsnl").string();
-  const ProcessResult recorded =
-      run({"--headless-ticks", "--replay=" + pads, "--tick-trace", "--record=" + record});
+  const RecordedRun recording = recordPadRun(padScript(), "family.iso", "family-pads.qsnl");
+  const ProcessResult& recorded = recording.result;
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
@@ -171,13 +164,7 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   EXPECT_EQ(enemiesOf(lines.back()).rfind(" enemies 2 ", 0), 0u) << lines.back();
   EXPECT_EQ(enemiesOf(lines.back()).find(" 0:"), std::string::npos) << lines.back();
 
-  const ProcessResult again = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
-  ASSERT_EQ(again.exit_code, 0) << tail(again.err);
-  EXPECT_EQ(worldLines(again.out), lines);
-
-  const ProcessResult replay = run({"--headless-ticks", "--replay=" + record, "--tick-trace"});
-  ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
-  EXPECT_EQ(worldLines(replay.out), lines);
+  expectAlikeAgainAndInReplay(recording, lines);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "support/game_run.h"
 
+#include "support/artifacts.h"
+#include "support/disc_image_builder.h"
+
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -26,6 +30,13 @@ std::vector<std::string> problem_lines(const std::string& err) {
     }
   }
   return lines;
+}
+
+void keep_run_artifacts(const std::string& disc, const std::vector<std::uint8_t>& script, const std::string& pads,
+                        const char* discArtifact, const char* padsArtifact) {
+  write_file(pads, script);
+  std::filesystem::copy_file(disc, artifact_path(discArtifact), std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(pads, artifact_path(padsArtifact), std::filesystem::copy_options::overwrite_existing);
 }
 
 ProcessResult run_game(const std::string& exe, const std::string& disc, std::vector<std::string> args,

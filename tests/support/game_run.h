@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ std::string text_tail(const std::string& text);
 // "[warning]" and "[error]" lines and panics. A normal run has none.
 std::vector<std::string> problem_lines(const std::string& err);
 
+// Writes the pad script to `pads` and copies the disc and the script to
+// the test artifacts under the given names.
+void keep_run_artifacts(const std::string& disc, const std::vector<std::uint8_t>& script, const std::string& pads,
+                        const char* discArtifact, const char* padsArtifact);
+
 // Runs `exe disc args...` the way the game's end-to-end tests do.
 ProcessResult run_game(const std::string& exe, const std::string& disc, std::vector<std::string> args,
                        const std::filesystem::path& data_home);
@@ -38,6 +44,34 @@ class GameRunTest : public testing::Test {
 #ifdef QUISTAL_EXE
   ProcessResult run(std::vector<std::string> args) {
     return run_game(QUISTAL_EXE, disc_, std::move(args), scratch_.path());
+  }
+#endif
+#ifdef QUISTAL_EXE
+  // A run driven by a pad script that records its own replay log; the disc
+  // and the script are kept as artifacts under the given names (for
+  // scripts/check-tick-trace's TRACE_DISC and --replay).
+  struct RecordedRun {
+    ProcessResult result;
+    std::string pads;
+    std::string record;
+  };
+  RecordedRun recordPadRun(const std::vector<std::uint8_t>& script, const char* discArtifact,
+                           const char* padsArtifact) {
+    RecordedRun run;
+    run.pads = (scratch_.path() / "pads.qsnl").string();
+    run.record = (scratch_.path() / "recorded.qsnl").string();
+    keep_run_artifacts(disc_, script, run.pads, discArtifact, padsArtifact);
+    run.result = this->run({"--headless-ticks", "--replay=" + run.pads, "--tick-trace", "--record=" + run.record});
+    return run;
+  }
+  // The same pad script again and the recorded log both give the lines.
+  void expectAlikeAgainAndInReplay(const RecordedRun& recorded, const std::vector<std::string>& lines) {
+    const ProcessResult again = run({"--headless-ticks", "--replay=" + recorded.pads, "--tick-trace"});
+    ASSERT_EQ(again.exit_code, 0) << tail(again.err);
+    EXPECT_EQ(worldLines(again.out), lines);
+    const ProcessResult replay = run({"--headless-ticks", "--replay=" + recorded.record, "--tick-trace"});
+    ASSERT_EQ(replay.exit_code, 0) << tail(replay.err);
+    EXPECT_EQ(worldLines(replay.out), lines);
   }
 #endif
   static std::vector<std::string> worldLines(const std::string& out) { return world_lines(out); }
