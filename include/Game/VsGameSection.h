@@ -54,6 +54,18 @@ class State : public FSMState<VsGameSection> {
   virtual bool mayUseCard(VsGameSection&) { return false; }
 };
 
+// The argument of a transit between the section's states: the first word
+// (the title: 1 the world is released first; the result: 1 the course was
+// cleared; the load: in a cave), the variant (the load enters the versus
+// variant when non-zero) and the next-floor word.
+struct VsStateArg : public StateArg {
+  explicit VsStateArg(std::uint8_t first, std::uint8_t variant = 0, std::uint8_t nextFloor = 0)
+      : mFirst(first), mVariant(variant), mNextFloor(nextFloor) {}
+  std::uint8_t mFirst;
+  std::uint8_t mVariant;
+  std::uint8_t mNextFloor;
+};
+
 // The section's machine: its five states registered in id order.
 class FSM : public StateMachine<VsGameSection> {
  public:

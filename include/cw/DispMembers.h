@@ -109,10 +109,26 @@ class DispMemberCave : public CwRecord<makeId("CAVE"), DispMemberCave> {
   std::uint8_t mSpray0Shown = 0, mSpray1Shown = 0;
 };
 
+// What the versus HUD shows: after the HUD's state the fixed counter
+// values, both captains (their own sprays), the tufflets on the field of
+// team 0 (colour 1) and team 1 (colour 0), the marbles each team's nest
+// took (a fourth shown as 3 while a cut scene runs), which team won by the
+// marble scene (team 1's flag first), and the hiding card's timers.
 class DispMemberVs : public CwRecord<makeId("VS"), DispMemberVs> {
  public:
+  DispMemberVs() {
+    for (NaviStatus& navi : mNavi) navi.mActive = 1;
+  }
   // 0 battle running, 1 a win celebrated, 2 celebration over.
   std::uint32_t mFinishState = 0;
+  std::int32_t mFixed[7] = {0, 0, 1234, 0, 50, 0, 0};
+  NaviStatus mNavi[2];
+  std::int32_t mTeamTuffs[2] = {111, 222};
+  std::int32_t mMarbles[2] = {0, 0};
+  // [0] team 1's, [1] team 0's: bit 7 of that team's loss byte.
+  std::uint8_t mWonByMarble[2] = {0, 0};
+  std::uint8_t mHideRunning[2] = {0, 0};
+  float mHideTimer[2] = {99999.0f, 99999.0f};
 };
 
 // What a challenge HUD shows (one player 'AL1P', two players 'AL2P'):

@@ -12,26 +12,56 @@
 
 class QKRArchive;
 
+namespace cw::Screen {
+class DispMemberBase;
+}
+
 namespace hd::Screen {
-
-#define HD_TABLE_SCENE(Name, Type) \
-  class Name : public ::Screen::TableScene { \
-   public: \
-    Name() : TableScene(*::Screen::findSceneEntry(Type)) {} \
-  };
-
-HD_TABLE_SCENE(SceneWinLose, 20008)
-
-#undef HD_TABLE_SCENE
 
 constexpr std::uint32_t kAboveGroundPauseType = 10010;
 
+// The first version of the ready-go, win/lose and reason screens' timing:
+// the object shows for its frames, then gives the screen's answer once
+// and finishes kLinger frames later (time for the game to read it).
+class ObjTimedAnswer : public ::Screen::TableObj {
+ public:
+  static constexpr int kLinger = 15;
+  using Answer = void (*)(::Screen::TableScene& scene, cw::Screen::DispMemberBase* member);
+  ObjTimedAnswer(const char* name, ::Screen::TableScene& scene, int frames, Answer answer)
+      : TableObj(name), mScene(scene), mAnswerFrame(frames), mAnswer(answer) {}
+
+  int mFrames = 0;
+
+ protected:
+  bool updateMain() override;
+
+ private:
+  ::Screen::TableScene& mScene;
+  int mAnswerFrame;
+  Answer mAnswer;
+};
+
+// "Ready, go!": state 1 after 2 s.
 class SceneReadyGo : public ::Screen::TableScene {
  public:
+  static constexpr int kAnswerFrames = 60;
   SceneReadyGo() : TableScene(*::Screen::findSceneEntry(20001)) {}
   bool onConfirmSetScene(const ::Screen::SceneArgBase* arg) override {
     return arg->getSceneType() != kAboveGroundPauseType;
   }
+
+ protected:
+  ::Screen::TableObj* makeObject() override;
+};
+
+// The battle's or time-up's outcome: state 3 (done) after 3 s.
+class SceneWinLose : public ::Screen::TableScene {
+ public:
+  static constexpr int kAnswerFrames = 90;
+  SceneWinLose() : TableScene(*::Screen::findSceneEntry(20008)) {}
+
+ protected:
+  ::Screen::TableObj* makeObject() override;
 };
 
 class ObjFinalFloor : public ::Screen::TableObj {
@@ -130,9 +160,14 @@ class SceneWinLoseReason : public ::Screen::TableScene {
   SceneWinLoseReason() : TableScene(*::Screen::findSceneEntry(20009)) {}
   // Also the first half's captain-down (reason 1) or tufflets-down
   // (reason 2) picture over the upper half.
+  // Decided (result 1) after 3 s.
+  static constexpr int kAnswerFrames = 90;
   void doCreateObj(QKRArchive* archive) override;
   bool mDecided = false;
   int mDecidedResult = 0;
+
+ protected:
+  ::Screen::TableObj* makeObject() override;
 };
 
 }  // namespace hd::Screen

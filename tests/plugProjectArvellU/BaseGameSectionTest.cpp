@@ -498,18 +498,26 @@ TEST_F(SectionTest, TheVersusMachineGoesFromTitleThroughLoadToPlayAndAWonBattleE
   EXPECT_TRUE(versus->doUpdate());
   EXPECT_EQ(Game::gameSystem->mFrameCounter, frame + 1) << "play runs the world";
 
+  // Team 1's marble in the winning nest: team 0 lost the marble race; the
+  // reason and win/lose screens (not on this disc) answer at once and the
+  // battle's outcome is counted before the title takes over again.
   Game::GameMessageVsBattleFinished won(1);
   EXPECT_TRUE(versus->sendMessage(&won));
-  EXPECT_EQ(versus->mWinner, 1);
-  EXPECT_EQ(Game::VsGame::tallies.mWon[1], wonBefore + 1);
   const std::uint8_t* lost = Game::VsGame::lostFlags(static_cast<Game::VsGame::State*>(versus->mFsm->getState(2)));
   ASSERT_NE(lost, nullptr);
-  EXPECT_EQ(lost[0], 1);
+  EXPECT_EQ(lost[0], 4);
   EXPECT_EQ(lost[1], 0);
-  EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kResult);
-  EXPECT_FALSE(versus->doUpdate());
-  EXPECT_EQ(versus->mIsMainActive, 0);
-  EXPECT_EQ(Game::gameSystem->mFrameCounter, frame + 1) << "the world no longer runs";
+  EXPECT_EQ(versus->mWinner, -1) << "not decided yet";
+  EXPECT_TRUE(versus->doUpdate());
+  EXPECT_EQ(Game::VsGame::tallies.mWon[1], wonBefore) << "the reason screen first";
+  EXPECT_TRUE(versus->doUpdate());
+  EXPECT_EQ(versus->mWinner, 1);
+  EXPECT_EQ(Game::VsGame::tallies.mWon[1], wonBefore + 1);
+  EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kGame);
+  EXPECT_TRUE(versus->doUpdate());
+  EXPECT_EQ(versus->mFsm->mPreviousID, Game::VsGame::kLoad) << "back through the title and the load";
+  EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kGame);
+  EXPECT_EQ(lost[0], 0) << "a new battle";
   EXPECT_EQ(panics_.only(), "");
   section_->clearFloatMemory();
   Game::playData = saved;
@@ -523,7 +531,7 @@ TEST_F(SectionTest, AChallengeTakesItsCourseAndAModeWithoutItsStageListNeverStar
   challenge->init();
   EXPECT_EQ(Game::gameSystem->mMode, static_cast<std::uint32_t>(Game::kModeChallenge1P));
   ASSERT_NE(challenge->mChallengeStage, nullptr);
-  EXPECT_FLOAT_EQ(challenge->mTimeLeft, 300.999f);
+  EXPECT_FLOAT_EQ(challenge->mTimeLeft, 100.0f) << "an empty clock and the first floor's 100 s";
   // The course's four blue buds fall at the first captain on the
   // generated floor (the container is emptied).
   EXPECT_EQ(challenge->mStartTufflets.getCount(0, 1), 0);

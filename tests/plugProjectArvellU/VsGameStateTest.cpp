@@ -1,0 +1,208 @@
+// The versus and challenge play state: who lost a battle and why, the
+// outcome and the tallies, the marble race through the section's
+// messages, the challenge clock's floor time and the first floor's cut
+// scenes; the cut scenes the state asks for are recorded, not played.
+#include "Game/VsGameState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/GameStat.h"
+#include "Game/GameSystem.h"
+#include "plugProjectArvellU/TuffWorldFixture.h"
+#include "sysVTU/CommonSaveData.h"
+#include "sysVTU/System.h"
+
+namespace {
+
+using Game::VsGame::GameState;
+
+// The state with its cut scenes recorded (each one "plays" until the test
+// ends it) and its inner steps reachable.
+struct RecordingGameState : public GameState {
+  using GameState::checkNoTuffs;
+  using GameState::sceneDone;
+  bool playScene(Game::VsGameSection&, const char* name, const Vector3f&, float, Game::Creature*) override {
+    scenes.emplace_back(name);
+    return true;
+  }
+  std::vector<std::string> scenes;
+};
+
+class VsGameStateTest : public tuff_test::TuffWorldTest {
+ protected:
+  void SetUp() override {
+    TuffWorldTest::SetUp();
+    makeGameSystem();
+    section_ = new Game::VsGameSection(QKRHeap::getCurrentHeap(), true, false);
+    section_->mCurrentState = &state_;
+    Game::GameStat::clear();
+    tallies_ = Game::VsGame::tallies;
+  }
+  void TearDown() override {
+    Game::VsGame::tallies = tallies_;
+    section_->mCurrentState = nullptr;
+    Game::TuffMgr* tuffs = Game::tuffMgr;
+    Game::NaviMgr* navis = Game::naviMgr;
+    Game::UpdateMgr* updates = Game::updateMgr;
+    Game::tuffMgr = nullptr;
+    Game::naviMgr = nullptr;
+    Game::updateMgr = nullptr;
+    delete section_;
+    Game::tuffMgr = tuffs;
+    Game::naviMgr = navis;
+    Game::updateMgr = updates;
+    Game::GameStat::clear();
+    TuffWorldTest::TearDown();
+  }
+  bool withModels() override { return false; }
+  void mode(Game::GameMode m) { Game::gameSystem->mMode = m; }
+
+  RecordingGameState state_;
+  Game::VsGameSection* section_ = nullptr;
+  Game::VsGame::Tallies tallies_;
+};
+
+// Both teams without tufflets in one frame: reasons (2, 2), a draw. One
+// team without: that team's reason, the other wins. A captain down counts
+// before the tufflets.
+TEST_F(VsGameStateTest, TheLossesGiveTheReasonsAndTheOutcome) {
+  mode(Game::kModeVersus);
+  struct Case {
+    const char* what;
+    int red, blue;    // tufflets of colour 1 (team 0) and colour 0 (team 1)
+    int captainDown;  // -1 none
+    int reasons[2];
+    int outcome, winner;
+  };
+  const Case cases[] = {
+      {"both without tufflets", 0, 0, -1, {2, 2}, 3, -1},
+      {"team 1 without tufflets", 5, 0, -1, {-1, 2}, 1, 0},
+      {"team 0 without tufflets", 0, 5, -1, {2, -1}, 2, 1},
+      {"team 0's captain down, team 1 without tufflets", 5, 0, 0, {1, 2}, 3, -1},
+      {"team 1's captain down", 5, 5, 1, {-1, 1}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Game::GameStat::clear();
+    for (int i = 0; i < c.red; ++i) Game::GameStat::aliveTuffs.incColor(1);
+    for (int i = 0; i < c.blue; ++i) Game::GameStat::sproutTuffs.incColor(0);
+    state_.mTeamLoss[0] = state_.mTeamLoss[1] = 0;
+    state_.mDecided = 0;
+    section_->mWinner = 7;
+    if (c.captainDown >= 0) state_.onNaviDown(*section_, c.captainDown);
+    state_.checkNoTuffs();
+    int reasons[2] = {0, 0};
+    state_.lossReasons(reasons);
+    EXPECT_EQ(reasons[0], c.reasons[0]) << c.what;
+    EXPECT_EQ(reasons[1], c.reasons[1]) << c.what;
+    const Game::VsGame::Tallies before = Game::VsGame::tallies;
+    EXPECT_EQ(state_.decideOutcome(*section_), c.outcome) << c.what;
+    EXPECT_EQ(section_->mWinner, c.winner) << c.what;
+    EXPECT_EQ(Game::VsGame::tallies.mDraws - before.mDraws, c.outcome == 3 ? 1 : 0) << c.what;
+    EXPECT_EQ(Game::VsGame::tallies.mWon[0] - before.mWon[0], c.outcome == 1 ? 1 : 0) << c.what;
+    EXPECT_EQ(Game::VsGame::tallies.mWon[1] - before.mWon[1], c.outcome == 2 ? 1 : 0) << c.what;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The nest that swallows its fourth yellow marble wins the battle outright
+// (decided); a team marble in the winning nest loses the race for the
+// other team; either way the loser's reason is the marble race (3).
+TEST_F(VsGameStateTest, TheMarbleRaceDecidesTheBattleThroughTheSectionsMessages) {
+  mode(Game::kModeVersus);
+  for (int i = 0; i < 3; ++i) {
+    Game::GameMessageVsGetOtakara yellow(1);
+    section_->sendMessage(&yellow);
+  }
+  EXPECT_EQ(state_.mDecided, 0);
+  EXPECT_EQ(state_.mTeamLoss[0], 0);
+  Game::GameMessageVsGetOtakara fourth(1);
+  section_->sendMessage(&fourth);
+  EXPECT_EQ(state_.mDecided, 1);
+  EXPECT_EQ(state_.mTeamLoss[0], GameState::kLossMarbleRace);
+  EXPECT_EQ(state_.mTeamLoss[1], 0);
+  int reasons[2] = {0, 0};
+  state_.lossReasons(reasons);
+  EXPECT_EQ(reasons[0], -1);
+  EXPECT_EQ(reasons[1], 3);
+  EXPECT_FALSE(state_.mayUseCard(*section_)) << "no card once decided";
+
+  state_.mDecided = 0;
+  state_.mTeamLoss[0] = 0;
+  EXPECT_TRUE(state_.mayUseCard(*section_));
+  Game::GameMessageVsBattleFinished marble(0);
+  section_->sendMessage(&marble);
+  EXPECT_EQ(state_.mTeamLoss[1], GameState::kLossMarbleRace);
+  EXPECT_EQ(state_.mDecided, 0) << "the reason screen follows at once";
+  state_.lossReasons(reasons);
+  EXPECT_EQ(reasons[0], 3);
+  EXPECT_EQ(reasons[1], -1);
+
+  // The red marble starting into a nest: decided, lost by the marble
+  // scene, which plays at the loser's nest (none here).
+  state_.mDecided = 0;
+  state_.mTeamLoss[0] = state_.mTeamLoss[1] = 0;
+  Game::GameMessageVsRedOrSuckStart red(1, false);
+  section_->sendMessage(&red);
+  EXPECT_EQ(state_.mDecided, 1);
+  EXPECT_EQ(state_.mTeamLoss[0], GameState::kLossMarbleRace | GameState::kLossByMarbleScene);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A challenge floor adds its floor time to the clock: 100 s and a 50 s
+// clock start at 150 s; a floor past the course's table adds nothing.
+TEST_F(VsGameStateTest, AChallengeFloorAddsItsTimeToTheClock) {
+  mode(Game::kModeChallenge1P);
+  Game::ChallengeGame::StageData stage;
+  stage.mFloorCount = 2;
+  float times[2] = {100.0f, 40.0f};
+  stage.mFloorTimes = times;
+  section_->mChallengeStage = &stage;
+  section_->mTimeLeft = 50.0f;
+  state_.init(section_, nullptr);
+  EXPECT_FLOAT_EQ(section_->mTimeLeft, 150.0f);
+  EXPECT_FLOAT_EQ(state_.mFloorBonus, 100.0f);
+  EXPECT_EQ(state_.scenes, (std::vector<std::string>{"s0B_cv_coursein"}));
+  section_->mFloorIndex = 1;
+  state_.init(section_, nullptr);
+  EXPECT_FLOAT_EQ(section_->mTimeLeft, 190.0f);
+  section_->mFloorIndex = 2;
+  state_.init(section_, nullptr);
+  EXPECT_FLOAT_EQ(section_->mTimeLeft, 190.0f);
+  stage.mFloorTimes = nullptr;
+  section_->mChallengeStage = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The first floor of a challenge plays the cave's start scene after the
+// course-in until the key scene has been seen in the save; then and on
+// later floors the floor starts with the ready-go. The captain-down scene
+// ending is impossible in versus.
+TEST_F(VsGameStateTest, TheFirstFloorPlaysTheCaveStartUntilTheKeySceneWasSeen) {
+  mode(Game::kModeChallenge1P);
+  CommonSaveData* common = sys->getCommonSaveData();
+  ASSERT_NE(common, nullptr);
+  state_.sceneDone(*section_, "s0B_cv_coursein");
+  EXPECT_EQ(state_.scenes, (std::vector<std::string>{"e00_E3_cavestart"}));
+  EXPECT_NE(state_.mFlags & GameState::kFloorRunning, 0);
+  EXPECT_EQ(state_.mFlags & GameState::kReadyGo, 0);
+  state_.sceneDone(*section_, "e00_E3_cavestart");
+  EXPECT_NE(state_.mFlags & GameState::kReadyGo, 0);
+
+  EXPECT_TRUE(common->takeKeyScene());
+  state_.scenes.clear();
+  state_.mFlags = 0;
+  state_.sceneDone(*section_, "s0B_cv_coursein");
+  EXPECT_TRUE(state_.scenes.empty());
+  EXPECT_NE(state_.mFlags & GameState::kReadyGo, 0) << "readygo2 at once";
+
+  state_.sceneDone(*section_, "s03_veskdown");
+  EXPECT_EQ(panics_.only(), "");
+  mode(Game::kModeVersus);
+  state_.sceneDone(*section_, "s03_veskdown");
+  EXPECT_EQ(panics_.only(), "cannot happen !\n");
+}
+
+}  // namespace
