@@ -13,6 +13,7 @@
 #include "Game/PelletList.h"
 #include "Game/PelletMemory.h"
 #include "Game/PelletMgr.h"
+#include "Game/ParticleMgr.h"
 #include "Game/PlayData.h"
 #include "Game/SingleGameStates.h"
 #include "Game/EnemyMgr.h"
@@ -188,6 +189,7 @@ void MainResultState::loadJob() {
     playData->computeDayEndTallies();
   }
   mIncrease.collect();
+  if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->setGamePad(mPad);
   QKRHeap::makeCurrent(was);
 }
@@ -247,8 +249,14 @@ void MainResultState::exec(SingleGameSection& section) {
         return;
       }
       // The cut scene waits while the pages run; once they are done it
-      // plays to its end, which leaves for the world map.
-      if (state != 1 && moviePlayer != nullptr && moviePlayer->mControl != nullptr) {
+      // plays to its end, which leaves for the world map (at once when no
+      // cut scene plays).
+      const bool playing = moviePlayer != nullptr && moviePlayer->isPlaying();
+      if (state == 1 && !playing) {
+        onMovieDone(section, nullptr, 0, 0);
+        break;
+      }
+      if (state != 1 && playing && moviePlayer->mControl != nullptr) {
         moviePlayer->mControl->getControlObject().mWait += 1;
       }
       break;

@@ -182,6 +182,24 @@ TEST_F(StoryResults, ABeforeTheLastCutSceneFrameOpensThePagesAndStoppingGoesToTh
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(StoryResults, WithoutItsCutSceneTheDaysResultStillLeavesOnceThePagesAreDone) {
+  // No cut scene plays: nothing would end it.
+  section_->runMovies = false;
+  auto* state = enter<MainResultState>(Game::SingleGame::kMainResultState, nullptr);
+  exec();
+  state->mPad->mButton.mTrigger = 0x100;
+  exec();
+  state->mPad->mButton.mTrigger = 0;
+  ASSERT_EQ(state->mStage, MainResultState::kScreens);
+  exec(2);
+  EXPECT_EQ(state->mStage, MainResultState::kScreens) << "the pages answer -1, then 0";
+  exec();
+  EXPECT_EQ(state->mStage, MainResultState::kLeaving);
+  exec();
+  EXPECT_EQ(current(), Game::SingleGame::kSelectState);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(StoryResults, TheStateHeapGoesWithTheMailIconsMountedInside) {
   auto* state = enter<MainResultState>(Game::SingleGame::kMainResultState, nullptr);
   ASSERT_NE(state->mHeap, nullptr);
