@@ -32,6 +32,7 @@
 #include "Game/TuffMgr.h"
 #include "Game/VsCardMgr.h"
 #include "Game/VsGameSection.h"
+#include "Game/VsGameState.h"
 #include "qstl/game/nplayer.h"
 #include "qstl/game_hooks.h"
 #include "qstl/game/navi_rules.h"
@@ -129,13 +130,26 @@ namespace {
 // wheel " cN/T/K/R/H" (spin state, target card, cards waiting, ready card,
 // hide timer bits), then per team " A C D W Y G" (advantage, score, marble
 // danger and flower weight as float bits, yellows sucked and started),
-// then " T P" (flower timer bits, pellets alive).
+// then " T P" (flower timer bits, pellets alive). While a battle is played
+// the match " m F/D/L/L W/W/X" follows the wheels (the play state's flags
+// in hex, decided, both teams' loss bits, then the program's wins of each
+// team and draws). A challenge instead: " ch S N C B F" (state id, floor
+// index, clock and floor time as float bits, the play state's flags).
 void versusDigest(char* out, std::size_t size) {
   out[0] = '\0';
   const Game::GameSystem* system = Game::gameSystem;
-  if (system == nullptr || !system->isVersusMode()) return;
+  if (system == nullptr) return;
   auto* section = dynamic_cast<Game::VsGameSection*>(system->mSection);
   if (section == nullptr) return;
+  auto* play = dynamic_cast<Game::VsGame::GameState*>(section->mCurrentState);
+  if (system->isChallengeMode()) {
+    std::snprintf(out, size, " ch %d %d %08" PRIx32 " %08" PRIx32 " %x",
+                  section->mCurrentState != nullptr ? section->mCurrentState->mId : -1, section->mFloorIndex,
+                  bitsOf(section->mTimeLeft), bitsOf(play != nullptr ? play->mFloorBonus : 0.0f),
+                  play != nullptr ? play->mFlags : 0u);
+    return;
+  }
+  if (!system->isVersusMode()) return;
   qstl::checksum::VsSectionState vs;
   Game::WorldStateView::readVersus(*section, vs);
   int pellets = 0;
@@ -150,6 +164,11 @@ void versusDigest(char* out, std::size_t size) {
     written += std::snprintf(out + written, size - static_cast<std::size_t>(written), " c%d/%d/%d/%d/%08" PRIx32,
                              slot.mState, slot.mTarget, slot.mStock, slot.mReadyCard,
                              bitsOf(section->mHideTimer[player]));
+  }
+  if (play != nullptr && written >= 0 && written < static_cast<int>(size)) {
+    written += std::snprintf(out + written, size - static_cast<std::size_t>(written), " m %x/%d/%d/%d %d/%d/%d",
+                             play->mFlags, play->mDecided, play->mTeamLoss[0], play->mTeamLoss[1],
+                             Game::VsGame::tallies.mWon[0], Game::VsGame::tallies.mWon[1], Game::VsGame::tallies.mDraws);
   }
   for (const qstl::checksum::VsTeamState& t : vs.teams) {
     if (written < 0 || written >= static_cast<int>(size)) return;

@@ -74,13 +74,24 @@ bool applyForcedStage(VsGameSection* section) {
   return section->mIsVersus ? qstl::game_hooks::apply_vs_stage(target) : qstl::game_hooks::apply_ch_stage(target);
 }
 
+// The end of a battle or course: the mode is left, except in a harness run
+// with a forced stage, whose section stays (the world no longer runs)
+// until the run's limit.
+void leaveOrHold(VsGameSection& section) {
+  const bool forced = section.mIsVersus ? qstl::harness::vs_stage() >= 0 : qstl::harness::ch_stage() >= 0;
+  if (!forced) section.mLeaveRequested = 1;
+}
+
 class TitleState : public State {
  public:
   TitleState() : State(kTitle, "VsTitle") {}
   void init(VsGameSection* section, StateArg* arg) override {
-    // Back from a battle or course: its world goes first.
-    if (arg != nullptr && static_cast<VsStateArg*>(arg)->mFirst == 1 && section->mFloatHeap != nullptr) {
-      section->clearFloatMemory();
+    // Back from a battle or course: the selection screens are not part of
+    // the section yet, so the mode is left (its world goes with it); a
+    // harness run that forced the stage waits here for its end instead.
+    if (arg != nullptr && static_cast<VsStateArg*>(arg)->mFirst == 1) {
+      leaveOrHold(*section);
+      return;
     }
     section->mNoTuffletLost = 1;
     section->mDeadTuffletCount = 0;
@@ -118,7 +129,7 @@ class LoadState : public State {
 class ResultState : public State {
  public:
   ResultState() : State(kResult, "VsResult") {}
-  void init(VsGameSection* section, StateArg*) override { section->mLeaveRequested = 1; }
+  void init(VsGameSection* section, StateArg*) override { leaveOrHold(*section); }
 };
 
 }  // namespace

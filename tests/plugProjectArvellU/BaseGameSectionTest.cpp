@@ -500,7 +500,7 @@ TEST_F(SectionTest, TheVersusMachineGoesFromTitleThroughLoadToPlayAndAWonBattleE
 
   // Team 1's marble in the winning nest: team 0 lost the marble race; the
   // reason and win/lose screens (not on this disc) answer at once and the
-  // battle's outcome is counted before the title takes over again.
+  // battle's outcome is counted before the title leaves the mode.
   Game::GameMessageVsBattleFinished won(1);
   EXPECT_TRUE(versus->sendMessage(&won));
   const std::uint8_t* lost = Game::VsGame::lostFlags(static_cast<Game::VsGame::State*>(versus->mFsm->getState(2)));
@@ -515,9 +515,9 @@ TEST_F(SectionTest, TheVersusMachineGoesFromTitleThroughLoadToPlayAndAWonBattleE
   EXPECT_EQ(Game::VsGame::tallies.mWon[1], wonBefore + 1);
   EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kGame);
   EXPECT_TRUE(versus->doUpdate());
-  EXPECT_EQ(versus->mFsm->mPreviousID, Game::VsGame::kLoad) << "back through the title and the load";
-  EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kGame);
-  EXPECT_EQ(lost[0], 0) << "a new battle";
+  EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kTitle) << "back to the title, which leaves the mode";
+  EXPECT_FALSE(versus->doUpdate());
+  EXPECT_EQ(versus->mIsMainActive, 0);
   EXPECT_EQ(panics_.only(), "");
   section_->clearFloatMemory();
   Game::playData = saved;
