@@ -130,7 +130,9 @@ class Mgr : public NodeItemMgr<Item> {
   ~Mgr() override;
   // The patch models from the kind's archive (missing ones are not drawn).
   void onLoadResources() override;
+  // Every patch's members, in list order, in the viewport pass.
   void doSimpleDraw(Viewport* viewport);
+  void doViewportDraw(Viewport* viewport) override { doSimpleDraw(viewport); }
 
   std::uint32_t generatorLocalVersion() override { return makeFourCharId("0001"); }
   GenItemParm* createGenParm() override { return new GenWeedParm(); }

@@ -6,19 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "Game/CellPyramid.h"
 #include "Game/MoviePlayer.h"
 #include "Game/PlayData.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
+#include "Quarto/Q2D/Q2DTestVX.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
 #include "TSM/ObjBase.h"
 #include "TSM/Tuff.h"
+#include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/PanicCapture.h"
 #include "sysCommonU/Triangle.h"
+#include "support/q3d_model_writer.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
+#include "vesper/mtx/mtx.h"
 
 namespace {
 
@@ -325,6 +336,54 @@ TEST_F(ItemTuffheadTest, AFallingSeedLeadsWithItsRootAndHeadsPickTheirColoursMod
       EXPECT_EQ(TH::Mgr::headModel(colour, head), expected[colour][head]) << colour << "/" << head;
     }
   }
+}
+
+TEST_F(ItemTuffheadTest, TheHeadsDrawInBatchesAtEachVisibleSproutsHeadJoint) {
+  // The five head models of the plant creatures, one batch each; the
+  // sprouts' own model carries the head joint.
+  std::vector<std::vector<std::uint8_t>> files;
+  for (Q3DModelData*& head : tuffs_->mLeafModels) {
+    files.push_back(test_support::Q3DModelWriter().build());
+    head = Q3DModelLoader::loadModel(files.back().data(), static_cast<std::uint32_t>(files.back().size()), 0x240000);
+    ASSERT_NE(head, nullptr);
+    head->allocSharedDisplayLists(0x40000);
+    head->makeSharedDisplayLists();
+  }
+  TH::mgr->mModelData = item_test::meshModel({"root", "happajnt3"});
+  ASSERT_NE(TH::mgr->mModelData, nullptr);
+  for (int i = 0; i < TH::mgr->mMax; ++i) TH::mgr->onAlloc(&TH::mgr->mArray[i]);
+  TH::Item* leaf = waiting(0, TH::kLeaf, Vector3f(10.0f, 0.0f, 0.0f));
+  TH::Item* blackBud = waiting(3, TH::kBud, Vector3f(-30.0f, 5.0f, 50.0f));
+  TH::Item* hidden = waiting(1, TH::kFlower, Vector3f(0.0f, 0.0f, 20.0f));
+  for (TH::Item* sprout : {leaf, blackBud, hidden}) {
+    sprout->doAnimation();
+    sprout->mLod = sprout == hidden ? 0 : 0x04;
+  }
+  ASSERT_NE(blackBud->mHeadJoint, nullptr);
+  Matrix34 view;
+  const float rows[3][4] = {{1, 0, 0, 3}, {0, 1, 0, -7}, {0, 0, 1, 11}};
+  std::memcpy(view.mMatrix, rows, sizeof rows);
+  Viewport viewport;
+  viewport.mIndex = 0;
+  viewport.mOwnMatrix = &view;
+  GenericObjectMgr* pass = TH::mgr;
+  q2d_test::DecodedVX vx;
+  ASSERT_TRUE(vx.run([&] { pass->doViewportDraw(&viewport); }));
+  EXPECT_EQ(vx.draws().size(), 2u) << "the leaf and the black bud, not the hidden flower";
+  // The black bud's batch (model 3) comes after the leaf's: its matrix is
+  // the one loaded.
+  float want[3][4];
+  vesper::mtx::concat(view.mMatrix, blackBud->mHeadJoint->getWorldMatrix()->mMatrix, want);
+  const auto& loaded = vx.state().pos_nrm_mtx[0].pos;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(loaded[r * 4 + c], want[r][c]) << r << "," << c;
+  }
+  EXPECT_NEAR(hidden->mEffectPosition.y, 3.0f, 1e-4f) << "an unseen sprout's effect point still follows it";
+  for (int i = 0; i < TH::mgr->mMax; ++i) {
+    delete TH::mgr->mArray[i].mModel;
+    TH::mgr->mArray[i].mModel = nullptr;
+  }
+  TH::mgr->mModelData = nullptr;
 }
 
 }  // namespace

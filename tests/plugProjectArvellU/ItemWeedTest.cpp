@@ -6,13 +6,18 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Game/CollPart.h"
 #include "Game/ItemHoney.h"
 #include "Game/ItemWeed.h"
 #include "Game/Tuff.h"
+#include "Quarto/Q2D/Q2DTestVX.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
+#include "support/q3d_model_writer.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/PanicCapture.h"
 #include "sysCommonU/Stream.h"
@@ -328,6 +333,47 @@ TEST_F(ItemWeedTest, TheCollisionSphereHangsOnTheItemsMatrixAndAPushablePatchIsF
   item->doAnimation();
   EXPECT_EQ(common_test::PanicCapture::only(), "ダメック\n");
   delete item;
+}
+
+TEST_F(ItemWeedTest, ThePatchesDrawTheirMembersInTheViewportPass) {
+  // One model per slot; a weed patch of three (model 0) and a pebble patch
+  // of two (models 1 to 3) draw five members, and a patch no viewport
+  // sees none.
+  std::vector<std::vector<std::uint8_t>> files;
+  auto* kind = new ItemWeed::Mgr();
+  ItemWeed::mgr = kind;
+  for (Q3DModelData*& model : kind->mModels) {
+    files.push_back(test_support::Q3DModelWriter().build());
+    model = Q3DModelLoader::loadModel(files.back().data(), static_cast<std::uint32_t>(files.back().size()), 0x240000);
+    ASSERT_NE(model, nullptr);
+    model->allocSharedDisplayLists(0x40000);
+    model->makeSharedDisplayLists();
+  }
+  auto born = [kind](int count, int patchKind, const Vector3f& at) {
+    ItemWeed::Item* item = kind->birth();
+    ItemWeed::InitArg arg(count, patchKind);
+    item->init(&arg);
+    item->setPosition(at, false);
+    return item;
+  };
+  born(3, 1, Vector3f(0.0f, 0.0f, 0.0f));
+  ItemWeed::Item* pebbles = born(2, 0, Vector3f(300.0f, 0.0f, 0.0f));
+  Matrix34 view;
+  const float rows[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -500}};
+  std::memcpy(view.mMatrix, rows, sizeof rows);
+  Viewport viewport;
+  viewport.mIndex = 0;
+  viewport.mOwnMatrix = &view;
+  GenericObjectMgr* pass = kind;
+  q2d_test::DecodedVX vx;
+  ASSERT_TRUE(vx.run([&] { pass->doViewportDraw(&viewport); }));
+  EXPECT_EQ(vx.draws().size(), 5u);
+  pebbles->mFlockMgr->mDrawVisible[0] = false;
+  q2d_test::DecodedVX fewer;
+  ASSERT_TRUE(fewer.run([&] { pass->doViewportDraw(&viewport); }));
+  EXPECT_EQ(fewer.draws().size(), 3u) << "the unseen pebbles are left out";
+  ItemWeed::mgr = nullptr;
+  delete kind;
 }
 
 }  // namespace
