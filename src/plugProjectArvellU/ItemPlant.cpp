@@ -456,6 +456,8 @@ void Plant::growFruits() {
     arg.mConfigName = "fruit";
     arg.mListKind = kFruitKind;
     arg.mConfigIndex = 0;
+    // The fruit grows out at the stalk's tip.
+    arg.mState = 1;
     arg.mColour = static_cast<std::int16_t>(fruitColour());
     Pellet* fruit = pelletMgr != nullptr ? pelletMgr->birth(arg) : nullptr;
     if (fruit == nullptr) return;
@@ -604,8 +606,8 @@ bool Plant::interactEat(InteractEat& eat) {
       recordItemEffect("TFruitsDownR");
       eat.mResult = 0;
     }
-    // The fruit's own crunch (the pellets carry no sound object yet).
-    static_cast<void>(kEatSound);
+    // The fruit's own crunch.
+    if (fruit->mSoundObj != nullptr) fruit->startSound(kEatSound);
   } else {
     eat.mResult = 2;
   }

@@ -159,7 +159,8 @@ TEST_F(ItemPlantTest, EachFruitTypeBearsItsOwnColours) {
       qstl::rng::set_sim_state(seed);
       p->growFruits();
       std::uint32_t expected = seed;
-      for (int i = 0; i < 5 * c.drawsPerFruit; ++i) expected = expected * 1103515245u + 12345u;
+      // The colour's draws, then the four of each fruit's growing out.
+      for (int i = 0; i < 5 * (c.drawsPerFruit + 4); ++i) expected = expected * 1103515245u + 12345u;
       EXPECT_EQ(qstl::rng::get_sim_state(), expected) << c.type;
       for (const auto& slot : p->mFruits.mSlots) seen.insert(slot.mPellet->mColour);
       p->killFruits();
