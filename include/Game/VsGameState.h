@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Game/VsGameSection.h"
+#include "cw/DispMembers.h"
 
 namespace Game {
 
@@ -60,6 +61,9 @@ class GameState : public State {
   void setupHud(VsGameSection& section, std::uint32_t openFlags);
   // Fills and sends the mode's HUD record.
   void updateHud(VsGameSection& section);
+  // The versus HUD's record (while a cut scene plays a fourth marble
+  // shows as 3 and no team has won by the marble scene).
+  void fillVsHud(VsGameSection& section, cw::Screen::DispMemberVs& record, bool moviePlaying) const;
   // The reasons of both teams for the reason screen.
   void lossReasons(int reasons[2]) const;
   // The outcome of a decided battle (1 team 0 won, 2 team 1, 3 a draw),
@@ -99,6 +103,10 @@ class VSState : public GameState {
   VSState() : GameState(kVersusGame, "VsVariant") {}
   void start(VsGameSection& section) override;
 };
+
+// The floor title's name code: the four characters of "c_%02d" (a
+// challenge course's name number) or "vs%02d" (a versus stage's).
+std::uint32_t floorNameCode(bool challenge, int nameNumber);
 
 // A cut scene's name (its folder), or "" for none.
 const char* sceneName(void* config);

@@ -250,27 +250,8 @@ void GameState::updateHud(VsGameSection& section) {
   Screen::Game2DMgr* hud = screens() != nullptr && screens()->getSceneType() == type ? screens() : nullptr;
   if (isVersus()) {
     cw::Screen::DispMemberVs record;
-    for (int i = 0; i < 2; ++i) {
-      Navi* navi = captain(i);
-      cw::Screen::NaviStatus& status = record.mNavi[i];
-      status.mLife = lifeRatio(navi);
-      status.mSquad = GameStat::formationTuffs[i].total();
-      status.mHeldKind = iconCode(navi);
-      status.mSpray0 = navi != nullptr ? navi->mSprays[1] : 0;
-      status.mSpray1 = navi != nullptr ? navi->mSprays[0] : 0;
-      status.mActive = 1;
-    }
-    record.mTeamTuffs[0] = GameStat::getMapTuffs(1);
-    record.mTeamTuffs[1] = GameStat::getMapTuffs(0);
     const bool movie = moviePlaying();
-    for (int team = 0; team < 2; ++team) {
-      const int marbles = section.mYellowsSucked[team];
-      record.mMarbles[team] = movie && marbles == 4 ? 3 : marbles;
-      record.mHideRunning[team] = section.mHideTimer[team] > 0.0f ? 1 : 0;
-      record.mHideTimer[team] = section.mHideTimer[team];
-    }
-    record.mWonByMarble[0] = movie ? 0 : static_cast<std::uint8_t>(mTeamLoss[1] >> 7 & 1);
-    record.mWonByMarble[1] = movie ? 0 : static_cast<std::uint8_t>(mTeamLoss[0] >> 7 & 1);
+    fillVsHud(section, record, movie);
     if (hud != nullptr) hud->updateDispMember(&record);
     // The HUD has celebrated the decision (a HUD that is not the versus
     // one has nothing to celebrate).
@@ -311,6 +292,36 @@ void GameState::updateHud(VsGameSection& section) {
     record.mNavi[index == 1 ? 1 : 0].mActive = 1;
     if (hud != nullptr) hud->updateDispMember(&record);
   }
+}
+
+void GameState::fillVsHud(VsGameSection& section, cw::Screen::DispMemberVs& record, bool movie) const {
+  for (int i = 0; i < 2; ++i) {
+    Navi* navi = captain(i);
+    cw::Screen::NaviStatus& status = record.mNavi[i];
+    status.mLife = lifeRatio(navi);
+    status.mSquad = GameStat::formationTuffs[i].total();
+    status.mHeldKind = iconCode(navi);
+    status.mSpray0 = navi != nullptr ? navi->mSprays[1] : 0;
+    status.mSpray1 = navi != nullptr ? navi->mSprays[0] : 0;
+    status.mActive = 1;
+  }
+  record.mTeamTuffs[0] = GameStat::getMapTuffs(1);
+  record.mTeamTuffs[1] = GameStat::getMapTuffs(0);
+  for (int team = 0; team < 2; ++team) {
+    const int marbles = section.mYellowsSucked[team];
+    record.mMarbles[team] = movie && marbles == 4 ? 3 : marbles;
+    record.mHideRunning[team] = section.mHideTimer[team] > 0.0f ? 1 : 0;
+    record.mHideTimer[team] = section.mHideTimer[team];
+  }
+  record.mWonByMarble[0] = movie ? 0 : static_cast<std::uint8_t>(mTeamLoss[1] >> 7 & 1);
+  record.mWonByMarble[1] = movie ? 0 : static_cast<std::uint8_t>(mTeamLoss[0] >> 7 & 1);
+}
+
+std::uint32_t floorNameCode(bool challenge, int nameNumber) {
+  char name[16];
+  std::snprintf(name, sizeof name, challenge ? "c_%02d" : "vs%02d", nameNumber);
+  name[4] = '\0';
+  return cw::Screen::makeId(name);
 }
 
 void GameState::exec(VsGameSection* section) {

@@ -205,4 +205,57 @@ TEST_F(VsGameStateTest, TheFirstFloorPlaysTheCaveStartUntilTheKeySceneWasSeen) {
   EXPECT_EQ(panics_.only(), "cannot happen !\n");
 }
 
+// The display records as the screens receive them: the fixed values at
+// open, the floor title's name code, and a team's fourth marble shown as
+// 3 with both won-by-marble flags 0 while its scene plays.
+TEST_F(VsGameStateTest, TheDisplayRecordsCarryTheirFixedValuesNameCodesAndMarbles) {
+  auto checkChallenge = [](const auto& record, const char* kind) {
+    EXPECT_EQ(record.mCounters.mOwnedTotal, 1234) << kind;
+    EXPECT_EQ(record.mCounters.mFieldCount, 50) << kind;
+    EXPECT_EQ(record.mPokosCollected, 2540) << kind;
+    EXPECT_FLOAT_EQ(record.mTimeLeft, 2469.0f) << kind;
+    EXPECT_EQ(record.mDeadTufflets, 4242) << kind;
+    EXPECT_FLOAT_EQ(record.mDayEndCount.mCurrent, 0.9f) << kind;
+    EXPECT_FLOAT_EQ(record.mDayEndCount.mStart, 0.9f) << kind;
+    for (const cw::Screen::NaviStatus& navi : record.mNavi) {
+      EXPECT_FLOAT_EQ(navi.mLife, 1.0f) << kind;
+      EXPECT_EQ(navi.mSquad, 1) << kind;
+      EXPECT_EQ(navi.mHeldKind, 2) << kind;
+      EXPECT_EQ(navi.mSpray0, 10) << kind;
+      EXPECT_EQ(navi.mSpray1, 10) << kind;
+    }
+  };
+  checkChallenge(cw::Screen::DispMemberChallenge1P(), "one player");
+  checkChallenge(cw::Screen::DispMemberChallenge2P(), "two players");
+  const cw::Screen::DispMemberVs fresh;
+  EXPECT_EQ(fresh.mFinishState, 0u);
+  EXPECT_EQ(std::vector<int>(fresh.mFixed, fresh.mFixed + 7), (std::vector<int>{0, 0, 1234, 0, 50, 0, 0}));
+  EXPECT_EQ(fresh.mTeamTuffs[0], 111);
+  EXPECT_EQ(fresh.mTeamTuffs[1], 222);
+  EXPECT_FLOAT_EQ(fresh.mHideTimer[0], 99999.0f);
+  EXPECT_FLOAT_EQ(fresh.mHideTimer[1], 99999.0f);
+  EXPECT_EQ(fresh.mNavi[0].mActive, 1);
+  EXPECT_EQ(fresh.mNavi[1].mActive, 1);
+
+  EXPECT_EQ(Game::VsGame::floorNameCode(true, 7), cw::Screen::makeId("c_07"));
+  EXPECT_EQ(Game::VsGame::floorNameCode(false, 12), cw::Screen::makeId("vs12"));
+
+  mode(Game::kModeVersus);
+  section_->mYellowsSucked[0] = 4;
+  section_->mYellowsSucked[1] = 2;
+  section_->mHideTimer[1] = 12.5f;
+  state_.mTeamLoss[1] = GameState::kLossMarbleRace | GameState::kLossByMarbleScene;
+  for (bool movie : {true, false}) {
+    cw::Screen::DispMemberVs record;
+    state_.fillVsHud(*section_, record, movie);
+    EXPECT_EQ(record.mMarbles[0], movie ? 3 : 4) << movie;
+    EXPECT_EQ(record.mMarbles[1], 2) << movie;
+    EXPECT_EQ(record.mWonByMarble[0], movie ? 0 : 1) << movie;
+    EXPECT_EQ(record.mWonByMarble[1], 0) << movie;
+    EXPECT_EQ(record.mHideRunning[0], 0);
+    EXPECT_EQ(record.mHideRunning[1], 1);
+    EXPECT_FLOAT_EQ(record.mHideTimer[1], 12.5f);
+  }
+}
+
 }  // namespace
