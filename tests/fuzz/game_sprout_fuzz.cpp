@@ -19,7 +19,7 @@
 #include "sysCommonU/Stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const fuzz_kit::InputHeap input_heap(8u << 20);
+  const fuzz_kit::InputHeap input_heap(6u << 20);
   Game::GameStat::clear();
   {
     auto* tuffs = new Game::TuffMgr();
