@@ -74,7 +74,7 @@ void SceneCaveResult::doCreateObj(QKRArchive* archive) {
 
 DropAnimation::DropAnimation(int count) {
   if (count <= 0) return;
-  mParticles = new Particle[static_cast<std::size_t>(count)];
+  mParticles = new (4) Particle[static_cast<std::size_t>(count)];
   if (mParticles != nullptr) mCount = count;
 }
 
@@ -170,7 +170,7 @@ void ObjCaveResult::onCreate(QKRArchive* archive) {
 
   // Every row gets its drop, as many icons as it lost.
   mDropCount = mRecord->mRowCount;
-  mDrops = mDropCount > 0 ? new DropAnimation*[static_cast<std::size_t>(mDropCount)] : nullptr;
+  mDrops = mDropCount > 0 ? new (4) DropAnimation*[static_cast<std::size_t>(mDropCount)] : nullptr;
   if (mDrops == nullptr) mDropCount = 0;
   for (int i = 0; i < mDropCount; ++i) {
     Game::Result::TNode* row = rowAt(i);

@@ -77,7 +77,8 @@ FinalResultImage* makeFinalResultImages(const std::int32_t values[FinalResultIma
     Sys::panic(kFile, __LINE__, "failed");
     return nullptr;
   }
-  auto* images = new FinalResultImage[FinalResultImage::kCount];
+  // On the current kit heap, which the images go with.
+  auto* images = new (4) FinalResultImage[FinalResultImage::kCount];
   if (images == nullptr) return nullptr;
   for (int i = 0; i < FinalResultImage::kCount; ++i) {
     const int c = kFinalResultOrder[i];
