@@ -113,6 +113,9 @@ class BaseGameSection : public BaseHIOSection {
   virtual bool isVersusSection() { return true; }
   virtual void addToTally(int) {}
   virtual void onStartPlay() {}
+  // The scene's music, asked for by the start and final-floor banners
+  // when they are done.
+  virtual void startSceneSound() {}
   virtual void onFadeOut() {}
   virtual std::uint32_t getCourseCode();
   virtual void* getCourseInfo() { return nullptr; }

@@ -206,15 +206,17 @@ class DispWinLoseReason : public HdRecord<cw::Screen::makeId("_RSN"), DispWinLos
   std::int32_t mReason[2] = {-1, -1};
 };
 
+// The ready-go banner's record: 0 until the go moment, then 1 (written by
+// the screen); two banners; the final-floor banner follows; 0 battle, 1
+// challenge.
 class DispReadyGo : public HdRecord<cw::Screen::makeId("Y_GO"), DispReadyGo> {
  public:
   DispReadyGo(std::uint8_t twoPlayer, std::uint8_t finalFloor, std::int32_t mode)
       : mTwoPlayer(twoPlayer), mFinalFloor(finalFloor), mMode(mode) {}
+  std::int32_t mState = 0;
   std::uint8_t mTwoPlayer;
   std::uint8_t mFinalFloor;
   std::int32_t mMode;
-  // 0 until the start moment of the animation, then 1.
-  std::int32_t mState = 0;
 };
 
 class DispFinalFloor : public HdRecord<cw::Screen::makeId("_FLR"), DispFinalFloor> {

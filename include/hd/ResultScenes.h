@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Screen/TableScene.h"
+#include "hd/Banners.h"
 #include "hd/MailTable.h"
 
 class QKRArchive;
@@ -20,7 +21,7 @@ namespace hd::Screen {
 
 constexpr std::uint32_t kAboveGroundPauseType = 10010;
 
-// The first version of the ready-go, win/lose and reason screens' timing:
+// The first version of the win/lose and reason screens' timing:
 // the object shows for its frames, then gives the screen's answer once
 // and finishes kLinger frames later (time for the game to read it).
 class ObjTimedAnswer : public ::Screen::TableObj {
@@ -41,17 +42,14 @@ class ObjTimedAnswer : public ::Screen::TableObj {
   Answer mAnswer;
 };
 
-// "Ready, go!": state 1 after 2 s.
+// "Ready, go!": the banner screen (hd/Banners.h).
 class SceneReadyGo : public ::Screen::TableScene {
  public:
-  static constexpr int kAnswerFrames = 60;
   SceneReadyGo() : TableScene(*::Screen::findSceneEntry(20001)) {}
   bool onConfirmSetScene(const ::Screen::SceneArgBase* arg) override {
     return arg->getSceneType() != kAboveGroundPauseType;
   }
-
- protected:
-  ::Screen::TableObj* makeObject() override;
+  void doCreateObj(QKRArchive* archive) override;
 };
 
 // The battle's or time-up's outcome: state 3 (done) after 3 s.
@@ -64,25 +62,17 @@ class SceneWinLose : public ::Screen::TableScene {
   ::Screen::TableObj* makeObject() override;
 };
 
-class ObjFinalFloor : public ::Screen::TableObj {
- public:
-  using TableObj::TableObj;
-  void onMovieStart() { ++mMovieStarts; }
-  void onMovieEnd() { ++mMovieEnds; }
-  int mMovieStarts = 0;
-  int mMovieEnds = 0;
-};
-
 class SceneFinalFloor : public ::Screen::TableScene {
  public:
   SceneFinalFloor() : TableScene(*::Screen::findSceneEntry(20002)) {}
   bool onConfirmSetScene(const ::Screen::SceneArgBase* arg) override {
     return arg->getSceneType() != kAboveGroundPauseType;
   }
-  ObjFinalFloor* getFinalFloor() const { return static_cast<ObjFinalFloor*>(mObject); }
+  void doCreateObj(QKRArchive* archive) override;
+  // The banner object the movie hooks reach (null before it is made).
+  ObjFinalFloor* getFinalFloor() const { return mFinalFloor; }
 
- protected:
-  ::Screen::TableObj* makeObject() override { return new ObjFinalFloor(mEntry.mObjectName); }
+  ObjFinalFloor* mFinalFloor = nullptr;
 };
 
 // The cave result's scene: "result_doukutu.szs" and its screen.

@@ -1,4 +1,4 @@
-// The first versions of the ready-go, win/lose and reason screens' timing:
+// The first versions of the win/lose and reason screens' timing:
 // each answers through its record (or scene) after its time.
 #include "hd/DispMembers.h"
 #include "hd/ResultScenes.h"
@@ -9,12 +9,6 @@ bool ObjTimedAnswer::updateMain() {
   ++mFrames;
   if (mFrames == mAnswerFrame && mAnswer != nullptr) mAnswer(mScene, getDispMember());
   return mFinishing || mFrames >= mAnswerFrame + kLinger;
-}
-
-::Screen::TableObj* SceneReadyGo::makeObject() {
-  return new ObjTimedAnswer(mEntry.mObjectName, *this, kAnswerFrames, [](::Screen::TableScene&, cw::Screen::DispMemberBase* member) {
-    if (member != nullptr && member->isId(kOwnerHD, DispReadyGo::kMember)) static_cast<DispReadyGo*>(member)->mState = 1;
-  });
 }
 
 ::Screen::TableObj* SceneWinLose::makeObject() {

@@ -71,6 +71,12 @@ class Game2DTest : public system_test::SystemTest {
         files.emplace_back("/new_screen/eng/" + name, test_support::ana_demo_archive());
         continue;
       }
+      // The start and final-floor banners.
+      if (name == "ready_go.szs" || name == "final_floor.szs") {
+        files.emplace_back("/new_screen/eng/" + name, name == "ready_go.szs" ? test_support::ready_go_archive()
+                                                                              : test_support::final_floor_archive());
+        continue;
+      }
       // The day-end result pages share one archive of their layouts.
       if (name.rfind("result_", 0) == 0) {
         files.emplace_back("/new_screen/eng/" + name, test_support::result_archive());

@@ -132,6 +132,31 @@ std::vector<uint8_t> ana_demo_archive() {
   return w.build();
 }
 
+std::vector<HudNode> banner_nodes(int texture) {
+  return {{"ROOT", 0, 0, 640, 480}, {"NALL", 220, 200, 200, 80, texture, 1}, {"Pgo", 60, 20, 80, 40, kWhite, 2}};
+}
+
+std::vector<uint8_t> ready_go_archive() {
+  RarcWriter w("arc");
+  w.add("ready_go.blo", hud_layout(banner_nodes(kRed)));
+  w.add("ready_go_reverse.blo", hud_layout(banner_nodes(kBlue)));
+  for (const char* name : {"ready_go", "ready_go_reverse"}) {
+    w.add(std::string(name) + ".bck", sample_animation("bck1", kReadyGoFrames));
+    w.add(std::string(name) + ".bpk", sample_animation("bpk1", kReadyGoFrames));
+  }
+  add_screen_basics(w);
+  return w.build();
+}
+
+std::vector<uint8_t> final_floor_archive() {
+  RarcWriter w("arc");
+  w.add("final_floor.blo", hud_layout(banner_nodes(kYellow)));
+  w.add("final_floor.bck", sample_animation("bck1", kFinalFloorFrames));
+  w.add("final_floor.bpk", sample_animation("bpk1", kFinalFloorFrames));
+  add_screen_basics(w);
+  return w.build();
+}
+
 std::vector<uint8_t> floor_name_archive(bool withErr) {
   RarcWriter w("arc");
   w.add("new_font_0_eng_pal.blo", hud_layout(title_font_nodes(withErr)));

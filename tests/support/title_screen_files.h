@@ -43,6 +43,15 @@ std::vector<uint8_t> ana_demo_archive();
 // screen archive of the tests.
 void add_screen_basics(class RarcWriter& archive);
 
+// The banners' archives: "ready_go.szs" (both banners, their animations
+// of `frames` frames) and "final_floor.szs"; each banner a red "NALL"
+// of 200 x 80 centred under a "ROOT" of the picture's size.
+inline constexpr int kReadyGoFrames = 100;
+inline constexpr int kFinalFloorFrames = 60;
+std::vector<HudNode> banner_nodes(int texture);
+std::vector<uint8_t> ready_go_archive();
+std::vector<uint8_t> final_floor_archive();
+
 // Message texts by id text ("8395_00").
 std::vector<std::pair<std::string, std::string>> title_messages();
 // "/message/mesRes_eng.szs" with those messages (and a colour table).
