@@ -186,7 +186,11 @@ class DispMemberWorldMapInfoWin0 : public CwRecord<makeId("Win0"), DispMemberWor
   std::uint8_t mInitialCursor = 0;
 };
 class DispMemberWorldMapInfoWin1 : public CwRecord<makeId("Win1"), DispMemberWorldMapInfoWin1> {};
-class DispMemberFinalMessage : public CwRecord<makeId("LMSG"), DispMemberFinalMessage> {};
+// The final message's answer: 0 open, 1 yes, 2 no.
+class DispMemberFinalMessage : public CwRecord<makeId("LMSG"), DispMemberFinalMessage> {
+ public:
+  std::int32_t mAnswer = 0;
+};
 class DispMemberSpecialItem : public CwRecord<makeId("ITEM"), DispMemberSpecialItem> {};
 
 class DispMemberSave : public CwRecord<makeId("SAVE"), DispMemberSave> {

@@ -12,6 +12,7 @@
 #include "cw/ChallengeScenes.h"
 #include "cw/FieldHud.h"
 #include "cw/AnaDemo.h"
+#include "cw/FinalMsg.h"
 #include "cw/FloorTitle.h"
 
 namespace cw::newScreen {
@@ -31,7 +32,6 @@ CW_TABLE_SCENE(SMenuMap, 10013)
 CW_TABLE_SCENE(CourseName, 10014)
 CW_TABLE_SCENE(SpecialItem, 10019)
 CW_TABLE_SCENE(Save, 10021)
-CW_TABLE_SCENE(FinalMsg, 10022)
 CW_TABLE_SCENE(SMenuPauseVS, 10024)
 CW_TABLE_SCENE(WorldMapInfoWindow0, 10025)
 CW_TABLE_SCENE(WorldMapInfoWindow1, 10026)

@@ -71,6 +71,10 @@ class Game2DTest : public system_test::SystemTest {
         files.emplace_back("/new_screen/eng/" + name, test_support::ana_demo_archive());
         continue;
       }
+      if (name == "res_final_message.szs") {
+        files.emplace_back("/new_screen/eng/" + name, test_support::final_message_archive());
+        continue;
+      }
       // The start and final-floor banners.
       if (name == "ready_go.szs" || name == "final_floor.szs") {
         files.emplace_back("/new_screen/eng/" + name, name == "ready_go.szs" ? test_support::ready_go_archive()

@@ -399,7 +399,13 @@ TEST_F(Game2DEvents, ResultAndSelectionStatesAreReadFromTheirRecords) {
   ASSERT_TRUE(screens_->openFinalMsg(message));
   settle();
   EXPECT_EQ(screens_->getFinalMsgState(), -2) << "still running";
-  finish(1);
+  // A on yes once the window is in; the scene ends with the answer.
+  screens_->setGamePad(pad_);
+  for (int frame = 0; frame < 80 && !mgr()->isSceneFinished(); ++frame) {
+    pad_->mButton.mTrigger = frame == 30 ? 0x100 : 0;
+    screens_->update();
+  }
+  pad_->mButton.mTrigger = 0;
   EXPECT_EQ(screens_->getFinalMsgState(), 1);
   fresh();
 

@@ -132,6 +132,13 @@ std::vector<uint8_t> ana_demo_archive() {
   return w.build();
 }
 
+std::vector<uint8_t> final_message_archive() {
+  RarcWriter w("arc");
+  w.add("info_window.blo", hud_layout(info_window_nodes()));
+  add_screen_basics(w);
+  return w.build();
+}
+
 std::vector<HudNode> banner_nodes(int texture) {
   return {{"ROOT", 0, 0, 640, 480}, {"NALL", 220, 200, 200, 80, texture, 1}, {"Pgo", 60, 20, 80, 40, kWhite, 2}};
 }

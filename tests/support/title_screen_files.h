@@ -39,6 +39,9 @@ std::vector<uint8_t> floor_name_archive(bool withErr = true);
 std::vector<HudNode> ana_demo_nodes();
 std::vector<HudNode> info_window_nodes();
 std::vector<uint8_t> ana_demo_archive();
+// The final message's archive ("res_final_message.szs"): "info_window.blo"
+// and the balloon.
+std::vector<uint8_t> final_message_archive();
 // Layouts, colour textures, the digit font and the balloon, for any
 // screen archive of the tests.
 void add_screen_basics(class RarcWriter& archive);
