@@ -374,17 +374,6 @@ class FixedSizeItemMgr : public MonoObjectMgr<T>, public BaseItemMgr, public QKR
   }
 };
 
-// The item families without behaviour of their own yet: each manager
-// lists the items its births make.
-#define GAME_PLAIN_ITEM_FAMILY(NS) \
-  namespace NS {                   \
-  class Item : public BaseItem {}; \
-  using Mgr = NodeItemMgr<Item>;   \
-  extern Mgr* mgr;                 \
-  }
-GAME_PLAIN_ITEM_FAMILY(ItemTreasure)
-#undef GAME_PLAIN_ITEM_FAMILY
-
 // The buried sprouts (Game/ItemTuffhead.h).
 namespace ItemTuffhead {
 class Item;

@@ -288,6 +288,33 @@ class Pellet : public DynCreature, public SysShape::MotionListener {
   // A versus marble that came back out of its own nest.
   virtual void onReturned() {}
 
+  // ---- What each kind adds (the kinds' classes override these) ----
+  // At the end of every birth, once the config is known.
+  virtual void onKindInit(PelletInitArg*) {}
+  // The versus rules' value of the kind (-1 none).
+  virtual int getKindValue() { return -1; }
+  // The first lift, every later lift, put down.
+  virtual void onCarryStart() {}
+  virtual void onCarryRestart() {}
+  virtual void onCarryEnd() {}
+
+  // ---- Burying (PelletBury.cpp) ----
+  // The config's "depth", "depth_max" (0 without a config), and the
+  // mound radius over the dig progress t (0 to 1) from "depth_a" to
+  // "depth_d"; t outside 0..1 stops the game ("T2Assert") and gives 0.
+  float getBuryDepth();
+  float getBuryDepthMax();
+  float getBuryDepthCurve(float t);
+  // Buried with a mound now: "depth" above 0 and never dug out, not in the
+  // picture book, not held; in the versus mode the marbles of characters
+  // 4 and 5 never are.
+  bool needsMound();
+  // The placement's first step: a buried pellet gets its mound there
+  // ("がっかり\n" when none can be born).
+  void placeInMound();
+  // The depth its mound holds it at now.
+  float mBuryDepthNow = 0.0f;
+
   // ---- Carrying (PelletCarry.cpp) ----
   // A ring of min(maximum carriers, 128) slots at "p_radius" around the
   // pellet; slot 9999 holds on anywhere. The carriers' counts by colour,

@@ -65,7 +65,8 @@ class BasePelletMgr : public GenericObjectMgr {
   virtual int getEnd() { return 0; }
 
   virtual std::uint32_t generatorLocalVersion() { return makeFourCharId("0000"); }
-  // The configuration index as the settings.
+  // A kind's part of a pellet generator record; the base (carcasses and
+  // fruit) writes and reads nothing and gives birth to nothing.
   virtual void generatorWrite(Stream& stream, PelletGenParm* parm);
   virtual void generatorRead(Stream& stream, PelletGenParm* parm, std::uint32_t localVersion);
   virtual PelletGenParm* createGenParm() { return new PelletGenParm(); }
@@ -211,25 +212,12 @@ class FixedSizePelletMgr : public BasePelletMgr {
   }
 };
 
+}  // namespace Game
+
 // The five kinds' objects and managers, with their pool sizes.
-#define T2_PELLET_KIND(NS, KIND, NAME, OBJECTS)                                       \
-  namespace NS {                                                                      \
-  class Object : public Pellet {                                                      \
-   public:                                                                            \
-    int getKind() override { return KIND; }                                           \
-  };                                                                                  \
-  class Mgr : public FixedSizePelletMgr<Object> {                                     \
-   public:                                                                            \
-    Mgr() : FixedSizePelletMgr<Object>(NAME, KIND, OBJECTS) {}                        \
-  };                                                                                  \
-  extern Mgr* mgr;                                                                    \
-  }
-T2_PELLET_KIND(PelletNumber, 0, "number", 48)
-T2_PELLET_KIND(PelletCarcass, 1, "carcass", 64)
-T2_PELLET_KIND(PelletFruit, 2, "fruit", 64)
-T2_PELLET_KIND(PelletOtakara, 3, "otakara", 32)
-T2_PELLET_KIND(PelletItem, 4, "item", 11)
-#undef T2_PELLET_KIND
+#include "Game/PelletKinds.h"
+
+namespace Game {
 
 class PelletMgr : public NodeObjectMgr<GenericObjectMgr>, public QKRHeapObject {
  public:

@@ -138,6 +138,14 @@ struct GameMessageVsGetOtakara : public GameMessage {
   int mTeam;
 };
 
+// A treasure dug out of its mound calls `count` (1 to 3) enemies at the
+// place.
+struct GameMessageVsBirthTekiTreasure : public GameMessage {
+  GameMessageVsBirthTekiTreasure(const Vector3f& position, int count) : mPosition(position), mCount(count) {}
+  Vector3f mPosition;
+  int mCount;
+};
+
 struct GameMessagePelletBorn : public GameMessage {
   explicit GameMessagePelletBorn(Pellet* pellet) : mPellet(pellet) {}
   bool actVs(VsGameSection& section) override;

@@ -21,7 +21,6 @@
 namespace Game {
 
 ItemOnyon::Mgr* ItemOnyon::mgr = nullptr;
-ItemTreasure::Mgr* ItemTreasure::mgr = nullptr;
 
 void BaseItemMgr::removeSoundObject(void* soundObject) {
   auto* object = static_cast<TSM::ObjBase*>(static_cast<TSM::Creature*>(soundObject));

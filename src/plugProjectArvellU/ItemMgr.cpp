@@ -3,6 +3,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/ItemHoney.h"
+#include "Game/ItemTreasure.h"
 #include "Game/GameSystem.h"
 
 namespace Game {

@@ -187,6 +187,7 @@ void Pellet::onInit(CreatureInitArg* arg) {
   mDropped = 0;
   mCarried = 0;
   mVsKind = 2;
+  mBuryDepthNow = 0.0f;
   auto* init = static_cast<PelletInitArg*>(arg);
   if (init != nullptr) {
     mListKind = init->mListKind;
@@ -259,10 +260,13 @@ void Pellet::onInit(CreatureInitArg* arg) {
     std::uint8_t kind;
   } kinds[] = {{"tobbo", 0}, {"vesk", 1}, {"flower_red", kVsFlower}, {"be_dama_red_l", kVsRedMarble},
                {"be_dama_blue_l", kVsBlueMarble}, {"be_dama_yellow_l", kVsYellowMarble}};
-  if (name == nullptr) return;
-  for (const auto& k : kinds) {
-    if (std::strcmp(name, k.name) == 0) mVsKind = k.kind;
+  if (name != nullptr) {
+    for (const auto& k : kinds) {
+      if (std::strcmp(name, k.name) == 0) mVsKind = k.kind;
+    }
   }
+  onKindInit(init);
+  if (name == nullptr) return;
   // The versus section tracks the yellow marbles born.
   if (gameSystem != nullptr && gameSystem->isVersusMode() && gameSystem->mSection != nullptr) {
     GameMessagePelletBorn message(this);

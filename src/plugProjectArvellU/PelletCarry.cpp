@@ -187,9 +187,12 @@ void Pellet::startCarryMotion() {
   mRigid.mStates[0].mPosition += up * (upright ? kLiftHeight : -kLiftHeight);
   mPosition = mRigid.mStates[0].mPosition;
   for (DynParticle* p = mParticles; p != nullptr; p = p->mNext) p->mLocalPosition.y += upright ? -kLiftHeight : kLiftHeight;
+  // Bit 1 stays once it was lifted: a later lift resumes the carry music.
   if ((mCarryFlags & 0x02) == 0) {
     mCarryFlags |= 0x02;
     onCarryStart();
+  } else {
+    onCarryRestart();
   }
   mCarryFlags |= 0x01;
 }
@@ -204,6 +207,7 @@ void Pellet::endCarryMotion(bool arrived) {
   const bool upright = getUpSide() == 0;
   for (DynParticle* p = mParticles; p != nullptr; p = p->mNext) p->mLocalPosition.y += upright ? kLiftHeight : -kLiftHeight;
   if (!arrived) setVelocity(Vector3f(0.0f, 0.0f, 0.0f));
+  onCarryEnd();
 }
 
 Onyon* Pellet::getGoalNest() {

@@ -2,6 +2,8 @@
 // pellet manager that joins them, the birth buffer and the iterator.
 #include "Game/PelletMgr.h"
 
+#include "Quarto/QUtility/QUTConsole.h"
+
 #include <cstring>
 
 #include "Game/GameSystem.h"
@@ -131,27 +133,13 @@ PelletConfig* BasePelletMgr::getConfig(int index) {
   return list != nullptr ? list->getConfig(index) : nullptr;
 }
 
-void BasePelletMgr::generatorWrite(Stream& stream, PelletGenParm* parm) {
-  stream.writeInt(parm != nullptr ? parm->mConfigIndex : -1);
-  stream.printf("\t# config index\r\n");
-}
+// Carcasses and fruit are never placed by a generator: their record holds
+// nothing and gives birth to nothing.
+void BasePelletMgr::generatorWrite(Stream&, PelletGenParm*) {}
 
-void BasePelletMgr::generatorRead(Stream& stream, PelletGenParm* parm, std::uint32_t) {
-  const int index = stream.readInt();
-  if (parm != nullptr) parm->mConfigIndex = index;
-}
+void BasePelletMgr::generatorRead(Stream&, PelletGenParm*, std::uint32_t) {}
 
-Pellet* BasePelletMgr::generatorBirth(const Vector3f& position, const Vector3f& rotation, PelletGenParm* parm) {
-  if (pelletMgr == nullptr || parm == nullptr) return nullptr;
-  PelletInitArg arg;
-  arg.mListKind = mId;
-  arg.mConfigIndex = parm->mConfigIndex;
-  Pellet* pellet = pelletMgr->birth(arg);
-  if (pellet == nullptr) return nullptr;
-  pellet->setPosition(position, false);
-  pellet->setFaceDir(rotation.y);
-  return pellet;
-}
+Pellet* BasePelletMgr::generatorBirth(const Vector3f&, const Vector3f&, PelletGenParm*) { return nullptr; }
 
 // ---- PelletMgr ----
 
@@ -206,6 +194,14 @@ Pellet* PelletMgr::birth(PelletInitArg* arg) {
   BasePelletMgr* kind = getMgrByKind(arg->mListKind);
   if (kind == nullptr) {
     Sys::panic(kFile, __LINE__, "T2Assert");
+    return nullptr;
+  }
+  // A colour outside the kind's material table would be drawn from past
+  // it: such a birth is refused.
+  if ((arg->mListKind == 0 && static_cast<unsigned>(arg->mColour) >= PelletNumber::kColours) ||
+      (arg->mListKind == 2 && static_cast<unsigned>(arg->mColour) >= PelletFruit::kColours)) {
+    QUTReport("PelletMgr: %s colour %d is outside its table (0-%d)\n", arg->mListKind == 0 ? "number" : "fruit",
+              arg->mColour, arg->mListKind == 0 ? PelletNumber::kColours - 1 : PelletFruit::kColours - 1);
     return nullptr;
   }
   PelletConfig* config = configOf(kind, *arg);

@@ -152,7 +152,8 @@ void Pellet::onSetPosition(const Vector3f& position) {
 }
 
 void Pellet::onPlace(const Vector3f& position) {
-  mRigid.initPosition(position);
+  placeInMound();
+  mRigid.initPosition(mCaptureMatrix != nullptr ? mPosition : position);
   updateTrMatrix();
   setupParticles();
   updateParticlePositions();

@@ -204,7 +204,8 @@ TEST_F(GeneratorCacheTest, ACourseSavesOnceAndAnUnknownCourseIsRefused) {
 }
 
 TEST_F(GeneratorCacheTest, WhatIsKeptFollowsTheFlagsTheCreaturesStateAndTheExpiry) {
-  Game::BasePelletMgr fruit("fruit", 1);
+  // A treasure record of config 4.
+  for (const char* name : {"t0", "t1", "t2", "t3", "t4"}) Game::PelletList::add(3, name);
   Game::PelletMgr pellets;
   Game::pelletMgr = &pellets;
   pellets.setupResources();
@@ -212,7 +213,7 @@ TEST_F(GeneratorCacheTest, WhatIsKeptFollowsTheFlagsTheCreaturesStateAndTheExpir
     std::string z;
     for (int i = 0; i < 32; ++i) z += "0 ";
     return z;
-  }() + "0 0 0 0 0 0 {pelt} {0000} 1 0 0 0 {0000} 4 {_eof}\r\n";
+  }() + "0 0 0 0 0 0 {pelt} {0000} 3 0 0 0 {0000} 4 {_eof}\r\n";
   auto* deadPellet = new Generator();
   {
     std::vector<char> text(pelletText.begin(), pelletText.end());
@@ -264,6 +265,7 @@ TEST_F(GeneratorCacheTest, WhatIsKeptFollowsTheFlagsTheCreaturesStateAndTheExpir
   EXPECT_EQ(enemies_->born.size(), before + 3);
   EXPECT_EQ(panics_.only(), "");
   Game::pelletMgr = nullptr;
+  Game::PelletList::clear();
 }
 
 TEST_F(GeneratorCacheTest, EightyOneCachedGeneratorsSaveEightyAndTheNextVisitLoads) {

@@ -448,7 +448,9 @@ TEST_F(GeneratorTest, ItemRecordsOfEachLocalVersionReadTheirFieldsAndDefaultTheL
 }
 
 TEST_F(GeneratorTest, PelletBodiesNeedTheirManagerAndAPelletFromIt) {
-  Game::BasePelletMgr treasures("otakara", 3);
+  // Treasure configs 0 to 17; the record names config 17 as a 16-bit number.
+  for (int i = 0; i < 18; ++i) Game::PelletList::add(3, ("t" + std::to_string(i)).c_str());
+  Game::BasePelletMgr& treasures = *pellets_->getMgrByKind(3);
   const std::string head = "{v0.3} 1 0 " + zeros32() + "5.0 0.0 0.0 0.0 0.0 0.0 {pelt} {0000} ";
   Generator* g = fromText(head + "3 0.0 0.0 0.0 {0000} 17 {_eof}\r\n");
   auto* pellet = static_cast<Game::GenPellet*>(g->mObject);
@@ -480,6 +482,7 @@ TEST_F(GeneratorTest, PelletBodiesNeedTheirManagerAndAPelletFromIt) {
   EXPECT_EQ(panics_.only(), "GENERATOR ERR\n");
   EXPECT_EQ(g->mCreature, nullptr);
   delete g;
+  Game::PelletList::clear();
 }
 
 TEST_F(GeneratorTest, TuffsScatterWithTwoDrawsUnlessTheyAreSelfSustainingColourTwo) {

@@ -9,6 +9,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/ItemHoney.h"
+#include "Game/ItemTreasure.h"
 #include "Game/GameSystem.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/world_writers.h"

@@ -1,0 +1,63 @@
+// The pellet's side of burying: the bury depths of its config and the
+// mound a buried pellet gets when it is placed.
+#include "Game/Pellet.h"
+
+#include "Game/GameSystem.h"
+#include "Game/ItemTreasure.h"
+#include "Game/MapMgr.h"
+#include "sysCommonU/SysPanic.h"
+
+namespace Game {
+
+float Pellet::getBuryDepth() {
+  PelletConfig* config = getConfig();
+  return config != nullptr ? config->mParms.mDepth() : 0.0f;
+}
+
+float Pellet::getBuryDepthMax() {
+  PelletConfig* config = getConfig();
+  return config != nullptr ? config->mParms.mDepthMax() : 0.0f;
+}
+
+float Pellet::getBuryDepthCurve(float t) {
+  PelletConfig* config = getConfig();
+  const int i = static_cast<int>(4.0f * t);
+  if (!(t >= 0.0f && t <= 1.0f) || i < 0 || i > 4) {
+    Sys::panic(PelletMgr::kFile, __LINE__, "T2Assert");
+    return 0.0f;
+  }
+  if (config == nullptr) return 0.0f;
+  const float v[5] = {config->mParms.mDepthA(), config->mParms.mDepthB(), config->mParms.mDepthC(),
+                      config->mParms.mDepthD(), config->mParms.mDepthD()};
+  const float f = 4.0f * (t - static_cast<float>(i) / 4.0f);
+  // At t = 1 the last point repeats: i + 1 stays inside the table.
+  return i == 4 ? v[4] : (1.0f - f) * v[i] + f * v[i + 1];
+}
+
+bool Pellet::needsMound() {
+  if (mDugOut != 0 || mCaptureMatrix != nullptr) return false;
+  if (gameSystem != nullptr && gameSystem->mMode == kModePictureBook) return false;
+  const bool buried = getBuryDepth() > 0.0f;
+  if (gameSystem != nullptr && gameSystem->isVersusMode()) {
+    if (mVsKind == kVsRedMarble || mVsKind == kVsBlueMarble) return false;
+    if (mVsKind == kVsYellowMarble) return buried || getStateID() != PELSTATE_ScaleAppear;
+  }
+  return buried;
+}
+
+void Pellet::placeInMound() {
+  if (!isAlive() || ItemTreasure::mgr == nullptr || !needsMound()) return;
+  ItemTreasure::Item* mound = ItemTreasure::mgr->birth();
+  if (mound == nullptr) {
+    Sys::panic(PelletMgr::kFile, __LINE__, "がっかり\n");
+    return;
+  }
+  Vector3f at = mPosition;
+  if (mapMgr != nullptr) at.y = mapMgr->getHeight(at);
+  mPosition = at;
+  mound->init(nullptr);
+  mound->setPosition(at, false);
+  mound->setPellet(this);
+}
+
+}  // namespace Game

@@ -1,0 +1,80 @@
+// Number pellets: their colours, the glint a holder's release starts and
+// their generator record of colour and size.
+#include "Game/PelletMgr.h"
+
+#include "efx/efxTuff.h"
+#include "sysCommonU/Stream.h"
+#include "sysCommonU/SysPanic.h"
+
+namespace Game {
+namespace PelletNumber {
+
+namespace {
+// Blue, red, yellow.
+constexpr PelletColour kColourTable[kColours] = {{0, 51, 255, 255}, {251, 17, 0, 255}, {255, 220, 52, 255}};
+}  // namespace
+
+void Object::postConstruct() {
+  Pellet::postConstruct();
+  if (mGlint == nullptr) mGlint = new efx::TPelkira_ver01(&mPosition);
+}
+
+PelletColour Object::getMaterialColour() {
+  if (static_cast<unsigned>(mColour) >= kColours) return PelletColour{};
+  return kColourTable[mColour];
+}
+
+void Object::onCaptureEnd(const Vector3f& position) {
+  if (mGlint == nullptr) return;
+  efx::ArgPelType arg(position, static_cast<std::uint32_t>(mConfigIndex));
+  mGlint->create(&arg);
+}
+
+void Mgr::generatorWrite(Stream& stream, PelletGenParm* parm) {
+  auto* number = static_cast<GenParm*>(parm);
+  stream.writeByte(static_cast<std::uint8_t>(number != nullptr ? number->mColour : 0));
+  stream.writeByte(static_cast<std::uint8_t>(number != nullptr ? number->mSize : 1));
+  stream.printf("\t# colour size\r\n");
+}
+
+void Mgr::generatorRead(Stream& stream, PelletGenParm* parm, std::uint32_t) {
+  const int colour = stream.readByte();
+  const int size = stream.readByte();
+  auto* number = static_cast<GenParm*>(parm);
+  if (number == nullptr) return;
+  number->mColour = colour;
+  number->mSize = size;
+  switch (size) {
+    case 1:
+      number->mConfigIndex = 0;
+      break;
+    case 5:
+      number->mConfigIndex = 1;
+      break;
+    case 10:
+      number->mConfigIndex = 2;
+      break;
+    case 20:
+      number->mConfigIndex = 3;
+      break;
+    default:
+      Sys::panic(kFile, __LINE__, "NumberPellet size %d error\n", size);
+      number->mConfigIndex = 0;
+      break;
+  }
+}
+
+Pellet* Mgr::generatorBirth(const Vector3f& position, const Vector3f& rotation, PelletGenParm* parm) {
+  if (pelletMgr == nullptr || parm == nullptr) return nullptr;
+  auto* number = static_cast<GenParm*>(parm);
+  PelletNumberInitArg arg(number->mSize, number->mColour);
+  Pellet* pellet = pelletMgr->birth(arg);
+  if (pellet == nullptr) return nullptr;
+  Vector3f at = position;
+  pellet->setPosition(at, false);
+  pellet->mOrientation.makeRT(at, rotation);
+  return pellet;
+}
+
+}  // namespace PelletNumber
+}  // namespace Game

@@ -1,0 +1,125 @@
+// Treasures: their sound object, the versus colour and marble number of
+// the flower and marbles, the carry music linked to a nest, and the
+// generator record of treasures and items.
+#include "Game/PelletMgr.h"
+
+#include "Game/GameSystem.h"
+#include "Game/MapMgr.h"
+#include "Game/Onyon.h"
+#include "TSM/Otakara.h"
+#include "sysCommonU/Stream.h"
+#include "sysCommonU/SysPanic.h"
+
+namespace Game {
+
+void IndexedPelletMgr::writeIndex(Stream& stream, PelletGenParm* parm) {
+  stream.writeShort(static_cast<std::int16_t>(parm != nullptr ? parm->mConfigIndex : 0));
+  stream.printf("\t# config index\r\n");
+}
+
+void IndexedPelletMgr::readIndex(Stream& stream, PelletGenParm* parm) {
+  const std::uint16_t index = stream.readShort();
+  if (parm != nullptr) parm->mConfigIndex = index;
+}
+
+Pellet* IndexedPelletMgr::birthAt(BasePelletMgr& mgr, const Vector3f& position, const Vector3f& rotation,
+                                  PelletGenParm* parm) {
+  if (pelletMgr == nullptr || parm == nullptr) return nullptr;
+  PelletConfig* config = mgr.getConfig(parm->mConfigIndex);
+  if (config == nullptr) return nullptr;
+  PelletInitArg arg;
+  arg.mConfigName = config->mParms.mName.mData;
+  arg.mListKind = mgr.mId;
+  arg.mConfigIndex = parm->mConfigIndex;
+  Pellet* pellet = pelletMgr->birth(arg);
+  if (pellet == nullptr) return nullptr;
+  Vector3f at = position;
+  if (mapMgr != nullptr) at.y = mapMgr->getHeight(at) + config->mParms.mHeight() * 0.5f;
+  pellet->setPosition(at, false);
+  pellet->mOrientation.makeRT(at, rotation);
+  return pellet;
+}
+
+namespace PelletOtakara {
+
+namespace {
+bool versus() { return gameSystem != nullptr && gameSystem->isVersusMode(); }
+}  // namespace
+
+void Object::postConstruct() {
+  if (TSM::ObjMgr::sInstance != nullptr && mSoundObj == nullptr) mSoundObj = new TSM::PelletOtakara(this, versus());
+  mVsColour = -1;
+}
+
+TSM::PelletOtakara* Object::sound(int line) {
+  if (mSoundObj == nullptr) return nullptr;
+  auto* object = static_cast<TSM::Creature*>(mSoundObj);
+  if (object->getKind() != TSM::Creature::kPelletOtakara) {
+    Sys::panic(kFile, line, "T2Assert");
+    return nullptr;
+  }
+  return static_cast<TSM::PelletOtakara*>(object);
+}
+
+void Object::onKindInit(PelletInitArg*) {
+  TSM::PelletOtakara* s = sound(__LINE__);
+  if (s != nullptr) s->mMarbleNumber = 0;
+  if (!versus()) return;
+  const struct {
+    std::uint8_t character;
+    std::int8_t colour;
+    int marble;
+  } kinds[] = {{kVsFlower, 2, 1}, {kVsRedMarble, 1, 2}, {kVsBlueMarble, 0, 3}, {kVsYellowMarble, 2, 4}};
+  mVsColour = -1;
+  for (const auto& k : kinds) {
+    if (mVsKind != k.character) continue;
+    mVsColour = k.colour;
+    if (s != nullptr) s->mMarbleNumber = k.marble;
+  }
+}
+
+bool Object::linkVersusNest(TSM::PelletOtakara* s) {
+  const int goal = mGoalColour;
+  if (goal != 0 && goal != 1) return false;
+  Onyon* nest = ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mSlots[goal] : nullptr;
+  bool linked = false;
+  switch (mVsKind) {
+    case kVsRedMarble:
+      linked = goal == 0;
+      break;
+    case kVsBlueMarble:
+      linked = goal == 1;
+      break;
+    case kVsFlower:
+    case kVsYellowMarble:
+      linked = true;
+      break;
+    default:
+      break;
+  }
+  s->setNest(linked ? nest : nullptr);
+  return linked && nest != nullptr;
+}
+
+void Object::onCarryStart() {
+  TSM::PelletOtakara* s = sound(__LINE__);
+  if (s == nullptr) return;
+  if (!versus() || linkVersusNest(s)) s->startCarry();
+}
+
+void Object::onCarryRestart() {
+  TSM::PelletOtakara* s = sound(__LINE__);
+  if (s == nullptr) return;
+  if (!versus() || linkVersusNest(s)) s->resumeCarry();
+}
+
+void Object::onCarryEnd() {
+  if (TSM::PelletOtakara* s = sound(__LINE__)) s->pauseCarry();
+}
+
+void Object::onSuckStart() {
+  if (TSM::PelletOtakara* s = sound(__LINE__)) s->endCarry();
+}
+
+}  // namespace PelletOtakara
+}  // namespace Game

@@ -1,0 +1,368 @@
+// The five pellet kinds and their managers: the pools' sizes, the
+// generator records of each kind, the colour tables and the colours
+// refused at birth, the fruit's rot timer by mode, the "key" landing
+// sound, the number pellets' glint and the treasures' versus colours and
+// carry music.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/BaseGameSection.h"
+#include "Game/GenObjects.h"
+#include "Game/ItemPlant.h"
+#include "Game/Onyon.h"
+#include "Game/PelletMgr.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "TSM/Otakara.h"
+#include "efx/efxTuff.h"
+#include "plugProjectArvellU/ItemFixtures.h"
+#include "sysCommonU/Stream.h"
+#include "sysVTU/System.h"
+
+namespace {
+
+using namespace Game;
+
+void readList(int kind, const std::string& text) {
+  std::vector<char> bytes(text.begin(), text.end());
+  bytes.push_back('\n');
+  RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
+  stream.setTextMode();
+  PelletList::Mgr::sInstance->mLists[kind].read(stream);
+}
+
+// A section with or without a current course.
+struct CourseSection : public BaseGameSection {
+  explicit CourseSection(QKRHeap* heap) : BaseGameSection(heap, false) {}
+  bool doUpdate() override { return false; }
+  void doDraw(Graphics&) override {}
+  void* getCourseInfo() override { return mHasCourse ? this : nullptr; }
+  bool mHasCourse = true;
+};
+
+class PelletKindsTest : public item_test::ItemWorldTest {
+ protected:
+  void SetUp() override {
+    ItemWorldTest::SetUp();
+    panics_.messages().clear();
+    new TSM::ObjMgr();
+    PelletList::clear();
+    PelletList::Mgr::createEmpty();
+    readList(0, "4 name number1 end name number5 end name number10 end name number20 end");
+    readList(1, "1 name carcass_a end");
+    readList(2, "1 name fruit_a end");
+    readList(3,
+             "5 name crown end name flower_red end name be_dama_red_l end name be_dama_blue_l end "
+             "name be_dama_yellow_l end");
+    readList(4, "2 name spray end name key end");
+    pellets_ = new PelletMgr();
+    pelletMgr = pellets_;
+    pellets_->setupResources();
+    sys->mDeltaTime = 1.0f / 30.0f;
+  }
+  void TearDown() override {
+    delete pellets_;
+    pelletMgr = nullptr;
+    PelletList::clear();
+    delete TSM::ObjMgr::sInstance;
+    sys->mDeltaTime = 1.0f / 60.0f;
+    ItemWorldTest::TearDown();
+  }
+  Pellet* born(int kind, const char* name, int colour = 0) {
+    PelletInitArg arg;
+    arg.mListKind = kind;
+    arg.mConfigName = name;
+    arg.mColour = static_cast<std::int16_t>(colour);
+    return pellets_->birth(arg);
+  }
+
+  common_test::PanicCapture panics_;
+  PelletMgr* pellets_ = nullptr;
+};
+
+TEST_F(PelletKindsTest, EachKindsPoolFillsAtItsSizeAndTheNextBirthIsNone) {
+  const struct {
+    int kind;
+    const char* name;
+    int size;
+    const char* mgrName;
+  } kinds[] = {{0, "number1", 48, "number"}, {1, "carcass_a", 64, "carcass"}, {2, "fruit_a", 64, "fruit"},
+               {3, "crown", 32, "otakara"},  {4, "spray", 11, "item"}};
+  for (const auto& k : kinds) {
+    BasePelletMgr* mgr = pellets_->getMgrByKind(k.kind);
+    ASSERT_NE(mgr, nullptr) << k.kind;
+    EXPECT_EQ(mgr->getMgrID(), k.kind);
+    EXPECT_STREQ(mgr->getMgrName(), k.mgrName);
+    Pellet* last = nullptr;
+    for (int i = 0; i < k.size; ++i) {
+      last = born(k.kind, k.name);
+      ASSERT_NE(last, nullptr) << k.mgrName << " birth " << i;
+    }
+    EXPECT_EQ(last->getKind(), k.kind);
+    EXPECT_EQ(born(k.kind, k.name), nullptr) << k.mgrName << ": one past the pool";
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(PelletKindsTest, GeneratorRecordsReadBackByKindAndCarcassesAndFruitGiveNone) {
+  auto* numbers = static_cast<PelletNumber::Mgr*>(pellets_->getMgrByKind(0));
+  for (bool text : {false, true}) {
+    std::vector<std::uint8_t> bytes(64, 0xEE);
+    RamStream out(bytes.data(), 63);
+    if (text) out.setTextMode();
+    PelletNumber::GenParm written;
+    written.mColour = 2;
+    written.mSize = 10;
+    numbers->generatorWrite(out, &written);
+    if (!text) {
+      ASSERT_EQ(out.mPosition, 2);
+      EXPECT_EQ(bytes[0], 2);
+      EXPECT_EQ(bytes[1], 10);
+    }
+    RamStream in(bytes.data(), out.mPosition);
+    if (text) in.setTextMode();
+    PelletNumber::GenParm read;
+    numbers->generatorRead(in, &read, makeFourCharId("0000"));
+    EXPECT_EQ(read.mConfigIndex, 2) << text;
+    EXPECT_EQ(read.mColour, 2) << text;
+    EXPECT_EQ(read.mSize, 10) << text;
+  }
+  for (int size : {1, 5, 10, 20, 3}) {
+    panics_.messages().clear();
+    std::uint8_t bytes[2] = {1, static_cast<std::uint8_t>(size)};
+    RamStream in(bytes, 2);
+    PelletNumber::GenParm read;
+    numbers->generatorRead(in, &read, 0);
+    EXPECT_EQ(panics_.only(), size == 3 ? "NumberPellet size 3 error\n" : "") << size;
+  }
+
+  // Treasures and items: a 16-bit config index.
+  for (int kind : {3, 4}) {
+    BasePelletMgr* mgr = pellets_->getMgrByKind(kind);
+    std::uint8_t bytes[8] = {};
+    RamStream out(bytes, 8);
+    PelletGenParm written;
+    written.mConfigIndex = 0x0104;
+    mgr->generatorWrite(out, &written);
+    EXPECT_EQ(out.mPosition, 2) << kind;
+    EXPECT_EQ(bytes[0], 0x01);
+    EXPECT_EQ(bytes[1], 0x04);
+    RamStream in(bytes, 2);
+    PelletGenParm read;
+    mgr->generatorRead(in, &read, 0);
+    EXPECT_EQ(read.mConfigIndex, 0x0104) << kind;
+  }
+
+  // A record of every kind placed through the pellet generator: the
+  // carcass and the fruit give nothing, which the generator cannot take.
+  const struct {
+    int kind;
+    int configIndex;
+    const char* stop;
+  } records[] = {{0, 3, ""}, {1, 0, "GENERATOR ERR\n"}, {2, 0, "GENERATOR ERR\n"}, {3, 2, ""}, {4, 1, ""}};
+  for (const auto& r : records) {
+    panics_.messages().clear();
+    GenPellet gen;
+    gen.mMgrID = static_cast<std::uint8_t>(r.kind);
+    gen.mMgr = pellets_->getMgrByKind(r.kind);
+    gen.mParm = gen.mMgr->createGenParm();
+    gen.mParm->mConfigIndex = r.configIndex;
+    if (r.kind == 0) static_cast<PelletNumber::GenParm*>(gen.mParm)->mSize = 20;
+    GenArg arg;
+    arg.mPosition = Vector3f(5.0f, 30.0f, 7.0f);
+    Creature* made = gen.birth(arg);
+    EXPECT_EQ(panics_.only(), r.stop) << r.kind;
+    EXPECT_EQ(made == nullptr, r.stop[0] != '\0') << r.kind;
+    if (made == nullptr) continue;
+    auto* pellet = static_cast<Pellet*>(made);
+    EXPECT_EQ(pellet->getKind(), r.kind);
+    EXPECT_EQ(pellet->mConfigIndex, r.configIndex) << r.kind;
+    EXPECT_FLOAT_EQ(pellet->mPosition.x, 5.0f);
+  }
+}
+
+TEST_F(PelletKindsTest, ColoursComeFromTheirTablesAndColoursPastThemAreRefusedAtBirth) {
+  const struct {
+    int kind;
+    const char* name;
+    int colour;
+    bool born;
+    PelletColour material;
+  } cases[] = {
+      {0, "number1", 0, true, {0, 51, 255, 255}},    {0, "number1", 1, true, {251, 17, 0, 255}},
+      {0, "number1", 2, true, {255, 220, 52, 255}},  {0, "number1", 3, false, {}},
+      {0, "number1", -1, false, {}},                 {2, "fruit_a", 0, true, {192, 68, 68, 255}},
+      {2, "fruit_a", 1, true, {92, 68, 116, 255}},   {2, "fruit_a", 2, true, {150, 110, 0, 255}},
+      {2, "fruit_a", 3, true, {20, 0, 40, 255}},     {2, "fruit_a", 4, false, {}},
+  };
+  for (const auto& c : cases) {
+    Pellet* pellet = born(c.kind, c.name, c.colour);
+    EXPECT_EQ(pellet != nullptr, c.born) << c.kind << " colour " << c.colour;
+    if (pellet == nullptr) continue;
+    const PelletColour material = c.kind == 0 ? static_cast<PelletNumber::Object*>(pellet)->getMaterialColour()
+                                              : static_cast<PelletFruit::Object*>(pellet)->getMaterialColour();
+    EXPECT_EQ(material, c.material) << c.kind << " colour " << c.colour;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(PelletKindsTest, FruitRotsAfterItsTimeUnlessHeldCarriedOrSucked) {
+  QKRHeap* previous = QKRHeap::getCurrentHeap();
+  QKRExpHeap* heap = QKRExpHeap::create(1u << 20, previous, false);
+  auto* section = new CourseSection(heap);
+  QKRHeap::makeCurrent(previous);
+  gameSystem->mSection = section;
+  auto* plants = new ItemPlant::Mgr();
+  ItemPlant::mgr = plants;
+  const struct {
+    const char* why;
+    std::uint32_t mode;
+    bool course;
+    bool plantMgr;
+    float seconds;
+  } cases[] = {
+      {"a story course with plants", kModeStory, true, true, 40.0f},
+      {"a story floor without plants", kModeStory, true, false, 100.0f},
+      {"story without a course", kModeStory, false, true, 100.0f},
+      {"versus", kModeVersus, true, true, 100.0f},
+      {"two-player challenge", kModeChallenge2P, true, true, 100.0f},
+  };
+  for (const auto& c : cases) {
+    gameSystem->mMode = c.mode;
+    section->mHasCourse = c.course;
+    ItemPlant::mgr = c.plantMgr ? plants : nullptr;
+    itemEffectLog().clear();
+    auto* fruit = static_cast<PelletFruit::Object*>(born(2, "fruit_a", 1));
+    ASSERT_NE(fruit, nullptr) << c.why;
+    EXPECT_FLOAT_EQ(fruit->mRotTimer, c.seconds) << c.why;
+    // 30 frames a second: alive a frame before its time, gone after it.
+    const int frames = static_cast<int>(c.seconds * 30.0f + 0.5f);
+    for (int i = 0; i < frames - 1; ++i) fruit->onSimulated(0.0f);
+    EXPECT_TRUE(fruit->isAlive()) << c.why;
+    for (int i = 0; i < 3 && fruit->isAlive(); ++i) fruit->onSimulated(0.0f);
+    EXPECT_FALSE(fruit->isAlive()) << c.why;
+    EXPECT_EQ(fruit->mLastSoundId, PelletFruit::kRotSound) << c.why;
+    EXPECT_EQ(itemEffectLog(), std::vector<std::string>{"TFruitsDownP"}) << c.why;
+  }
+
+  // Held, carried, and on its way into a nest: the timer stands.
+  gameSystem->mMode = kModeStory;
+  auto* red = static_cast<PelletFruit::Object*>(born(2, "fruit_a", 0));
+  ASSERT_NE(red, nullptr);
+  red->mRotTimer = 0.01f;
+  Matrix34 holder;
+  holder.makeT(Vector3f(1.0f, 2.0f, 3.0f));
+  red->startCapture(&holder);
+  red->onSimulated(0.0f);
+  red->endCapture();
+  EXPECT_TRUE(red->isAlive()) << "held";
+  red->mStickerHead = red;
+  red->onSimulated(0.0f);
+  red->mStickerHead = nullptr;
+  EXPECT_TRUE(red->isAlive()) << "carried";
+  for (int state : {PELSTATE_Goal, PELSTATE_GoalWait}) {
+    red->mCurrentState = static_cast<PelletState*>(red->mFsm->getState(state));
+    red->onSimulated(sys->mDeltaTime);
+    EXPECT_TRUE(red->isAlive()) << "sucked, state " << state;
+  }
+  red->mCurrentState = static_cast<PelletState*>(red->mFsm->getState(PELSTATE_Normal));
+  itemEffectLog().clear();
+  red->onSimulated(0.0f);
+  EXPECT_FALSE(red->isAlive());
+  EXPECT_EQ(itemEffectLog(), std::vector<std::string>{"TFruitsDownR"}) << "colour 0 is the red fruit";
+
+  ItemPlant::mgr = nullptr;
+  delete plants;
+  gameSystem->mSection = nullptr;
+  // The section takes the pellet and update managers along; they are the
+  // fixture's.
+  UpdateMgr* updates = updateMgr;
+  updateMgr = nullptr;
+  pelletMgr = nullptr;
+  delete section;
+  updateMgr = updates;
+  pelletMgr = pellets_;
+  heap->destroy();
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(PelletKindsTest, TheKeySoundsOnItsFirstLandingAndANumberGlintsWhenLetGo) {
+  for (const char* name : {"key", "spray"}) {
+    Pellet* item = born(4, name);
+    ASSERT_NE(item, nullptr);
+    item->mSoundStarts = 0;
+    item->bounceCallback(nullptr);
+    item->bounceCallback(nullptr);
+    // The landing sound of every pellet, then the key's own, once.
+    const bool key = std::string(name) == "key";
+    EXPECT_EQ(item->mSoundStarts, key ? 2 : 1) << name;
+    EXPECT_EQ(item->mLastSoundId == PelletItem::kKeySound, key) << name;
+  }
+
+  const struct {
+    const char* name;
+    std::uint16_t emitter;
+  } numbers[] = {{"number1", 322}, {"number5", 325}, {"number10", 323}, {"number20", 324}};
+  for (const auto& n : numbers) {
+    auto* number = static_cast<PelletNumber::Object*>(born(0, n.name, 1));
+    ASSERT_NE(number, nullptr);
+    ASSERT_NE(number->mGlint, nullptr);
+    EXPECT_EQ(number->mGlint->mEffectID, 690) << "before any release";
+    Matrix34 holder;
+    holder.makeT(Vector3f(4.0f, 0.0f, 4.0f));
+    number->startCapture(&holder);
+    number->endCapture();
+    EXPECT_EQ(number->mGlint->mEffectID, n.emitter) << n.name;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(PelletKindsTest, VersusTreasuresTakeTheirColourAndTheRedMarbleSingsOnlyTowardItsNest) {
+  gameSystem->mMode = kModeVersus;
+  const struct {
+    const char* name;
+    int colour;
+    int marble;
+  } cases[] = {{"crown", -1, 0},         {"flower_red", 2, 1},      {"be_dama_red_l", 1, 2},
+               {"be_dama_blue_l", 0, 3}, {"be_dama_yellow_l", 2, 4}};
+  for (const auto& c : cases) {
+    Pellet* pellet = born(3, c.name);
+    ASSERT_NE(pellet, nullptr) << c.name;
+    EXPECT_EQ(pellet->getKindValue(), c.colour) << c.name;
+    auto* sound = static_cast<TSM::PelletOtakara*>(pellet->mSoundObj);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->getKind(), 12);
+    EXPECT_EQ(sound->mMarbleNumber, c.marble) << c.name;
+  }
+
+  // The red marble toward nest 0 links to it; toward nest 1 it stays silent.
+  auto* nests = new ItemOnyon::Mgr();
+  ItemOnyon::mgr = nests;
+  Onyon* redNest = nests->birth(0, 0);
+  Onyon* blueNest = nests->birth(0, 1);
+  ASSERT_NE(redNest, nullptr);
+  ASSERT_NE(blueNest, nullptr);
+  nests->mSlots[0] = redNest;
+  nests->mSlots[1] = blueNest;
+  for (int goal : {0, 1}) {
+    Pellet* marble = born(3, "be_dama_red_l");
+    auto* sound = static_cast<TSM::PelletOtakara*>(marble->mSoundObj);
+    marble->setGoalColour(goal);
+    marble->startCarryMotion();
+    EXPECT_EQ(sound->mStarts, goal == 0 ? 1 : 0) << goal;
+    EXPECT_EQ(sound->mNest, goal == 0 ? redNest : nullptr) << goal;
+    marble->endCarryMotion(false);
+    EXPECT_EQ(sound->mPauses, 1);
+    marble->setGoalColour(goal);
+    marble->startCarryMotion();
+    EXPECT_EQ(sound->mResumes, goal == 0 ? 1 : 0) << "a later lift resumes: " << goal;
+    marble->onSuckStart();
+    EXPECT_EQ(sound->mEnds, 1);
+  }
+  ItemOnyon::mgr = nullptr;
+  delete nests;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
