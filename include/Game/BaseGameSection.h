@@ -29,6 +29,10 @@ class QUTTexture;
 class Viewport;
 class BlendCamera;
 class HorizonalSplitter;
+struct Rectf;
+namespace cw::Screen {
+class DispMemberKantei;
+}
 namespace Sys {
 class DrawBuffers;
 }
@@ -194,7 +198,8 @@ class BaseGameSection : public BaseHIOSection {
   // Cut scenes: whether the current fader already covers the screen, the
   // appraisal display, and the index of the current course (-1: none).
   virtual bool isFaderDark() const { return mCurrentFader == kBlackFader && mBlackOpaque != 0; }
-  virtual void openAppraisal() {}
+  // The cut scene's special actor asks for the appraisal display.
+  virtual void openAppraisal() { openAppraisalDisplay(); }
   virtual int getCurrentCourseIndex() const { return -1; }
 
   // Services to the game states.
@@ -247,8 +252,35 @@ class BaseGameSection : public BaseHIOSection {
   GameLightMgr* mLightMgr = nullptr;
   Sys::DrawBuffers* mOpaBuffers = nullptr;
   Sys::DrawBuffers* mXluBuffers = nullptr;
+  // ---- The appraisal zoom view (BaseGameSectionZoom.cpp) ----
+  // The zoom subject is `mAppraisalCreature`, its state `mAppraisalState`.
+  static constexpr std::int32_t kZoomOff = 0;
+  static constexpr std::int32_t kZoomGrowing = 1;
+  static constexpr std::int32_t kZoomShown = 2;
+  static constexpr std::int32_t kZoomReleased = 4;
+  class ZoomCamera;
+  // The treasure or item a goal cut scene shows (null: none).
+  void setZoomSubject(Creature* subject) { mAppraisalCreature = subject; }
+  // The appraisal screen for the subject (a treasure or an item pellet):
+  // its value, the new totals, its message and picture-book place.
+  void openAppraisalDisplay();
+  // The screen's draw delegate: the zoom view starts inside its window.
+  void openZoomView(Rectf& window);
+  void startZoomView();
+  // After the 3D passes while a subject is set.
+  void drawZoomView(Graphics& graphics);
+  virtual void doDrawZoom(Graphics& graphics);
+  // The zoom camera, viewport, delegate and record go with the section.
+  void destroyZoomView();
+  // The subject's displayed scale: the square of the zoom scale.
+  float getZoomDisplayScale() const { return mZoomScale * mZoomScale; }
   std::int32_t mAppraisalState = 0;
   Creature* mAppraisalCreature = nullptr;
+  float mZoomScale = 0.0f;
+  ZoomCamera* mZoomCamera = nullptr;
+  Viewport* mZoomViewport = nullptr;
+  Delegate1<BaseGameSection, Rectf&>* mZoomDelegate = nullptr;
+  cw::Screen::DispMemberKantei* mKanteiRecord = nullptr;
   QUTTexture* mFbTexture = nullptr;
   QUTTexture* mSavedFbTexture = nullptr;
   std::int32_t mFbCapturePos[2] = {0, 0};

@@ -10,6 +10,10 @@
 
 #include "cw/DispMemberSMenu.h"
 #include "cw/HudScreens.h"
+#include "sysVTU/Delegate.h"
+
+class Controller;
+struct Rectf;
 
 namespace cw::Screen {
 
@@ -198,6 +202,12 @@ class DispMemberSave : public CwRecord<makeId("SAVE"), DispMemberSave> {
   std::uint8_t mNotice = 0;
 };
 
+// The appraisal of a treasure or item taken in: its value and the new
+// total (money banked and of the expedition, this one included), the
+// section's draw delegate that starts the zoom view in the screen's
+// window, its message and picture-book place, the expedition money and
+// the second pad of the two-player modes (null otherwise). The screen
+// sets the finished flag once the player dismissed it.
 class DispMemberKantei : public CwRecord<makeId("NTEI"), DispMemberKantei> {
  public:
   std::uint8_t mInCave = 0;
@@ -205,6 +215,12 @@ class DispMemberKantei : public CwRecord<makeId("NTEI"), DispMemberKantei> {
   std::int32_t mWindowType = 0;
   std::int32_t mTotal = 0;
   std::uint8_t mFinished = 0;
+  std::int32_t mValue = 0;
+  IDelegate1<Rectf&>* mDrawDelegate = nullptr;
+  std::uint64_t mMessage = 0;
+  std::int32_t mDictionaryIndex = 0;
+  std::int32_t mExpeditionMoney = 0;
+  Controller* mSecondPad = nullptr;
 };
 
 // The floor title's record: the floor shown, the cave or stage (its

@@ -209,6 +209,7 @@ BaseGameSection::~BaseGameSection() {
   // A section left during a day or floor lets its float memory go first,
   // so no program-wide pointer outlives it.
   if (mFloatHeap != nullptr) clearFloatMemory();
+  destroyZoomView();
   // What the section published goes with its heap.
   if (gameSystem != nullptr && gameSystem->mSection == this) {
     delete gameSystem;
@@ -976,6 +977,7 @@ void BaseGameSection::doDraw(Graphics& graphics) {
   // order nor the presentation can change what the next tick reads.
   draw3D(graphics);
   drawAfterMovieLayer(graphics);
+  drawZoomView(graphics);
   draw2D(graphics);
   t2_draw_overlay(graphics);
 }
