@@ -2,6 +2,7 @@
 // their generator record of colour and size.
 #include "Game/PelletMgr.h"
 
+#include "Game/MapMgr.h"
 #include "efx/efxTuff.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
@@ -71,8 +72,12 @@ Pellet* Mgr::generatorBirth(const Vector3f& position, const Vector3f& rotation, 
   Pellet* pellet = pelletMgr->birth(arg);
   if (pellet == nullptr) return nullptr;
   Vector3f at = position;
+  PelletConfig* config = pellet->getConfig();
+  if (mapMgr != nullptr && config != nullptr) at.y = mapMgr->getHeight(at) + config->mParms.mHeight() * 0.5f;
   pellet->setPosition(at, false);
-  pellet->mOrientation.makeRT(at, rotation);
+  Matrix34 orientation;
+  orientation.makeRT(at, rotation);
+  pellet->setOrientation(orientation);
   return pellet;
 }
 

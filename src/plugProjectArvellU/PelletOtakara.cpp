@@ -36,7 +36,9 @@ Pellet* IndexedPelletMgr::birthAt(BasePelletMgr& mgr, const Vector3f& position, 
   Vector3f at = position;
   if (mapMgr != nullptr) at.y = mapMgr->getHeight(at) + config->mParms.mHeight() * 0.5f;
   pellet->setPosition(at, false);
-  pellet->mOrientation.makeRT(at, rotation);
+  Matrix34 orientation;
+  orientation.makeRT(at, rotation);
+  pellet->setOrientation(orientation);
   return pellet;
 }
 
