@@ -307,7 +307,8 @@ class Pellet : public DynCreature, public SysShape::MotionListener {
   float getBuryDepthCurve(float t);
   // Buried with a mound now: "depth" above 0 and never dug out, not in the
   // picture book, not held; in the versus mode the marbles of characters
-  // 4 and 5 never are.
+  // 4 and 5 never are. Without a "depth_max" nothing is buried (no dig
+  // could bring it out).
   bool needsMound();
   // The placement's first step: a buried pellet gets its mound there
   // ("がっかり\n" when none can be born).

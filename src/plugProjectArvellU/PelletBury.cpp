@@ -37,6 +37,9 @@ float Pellet::getBuryDepthCurve(float t) {
 bool Pellet::needsMound() {
   if (mDugOut != 0 || mCaptureMatrix != nullptr) return false;
   if (gameSystem != nullptr && gameSystem->mMode == kModePictureBook) return false;
+  // A mound digs by quarters of the depth max: without one the pellet
+  // could never come out, so it is not buried at all.
+  if (getBuryDepthMax() <= 0.0f) return false;
   const bool buried = getBuryDepth() > 0.0f;
   if (gameSystem != nullptr && gameSystem->isVersusMode()) {
     if (mVsKind == kVsRedMarble || mVsKind == kVsBlueMarble) return false;

@@ -190,6 +190,13 @@ TEST_F(ItemTreasureTest, TheVersusYellowMarbleLiesTwentyDeepAndItsDigOutDrawsThr
     for (int i = 0; i < c.draws; ++i) (void)qstl::rng::rand();
     EXPECT_EQ(qstl::rng::get_sim_state(), after) << c.name << " in mode " << c.mode;
   }
+  // Without a depth max no dig could bring it out: it is not buried.
+  gameSystem->mMode = kModeVersus;
+  int list = -1;
+  const int index = PelletList::findName("be_dama_yellow_l", list);
+  ASSERT_GE(index, 0);
+  PelletList::Mgr::sInstance->mLists[list].getConfig(index)->mParms.mDepthMax() = 0.0f;
+  EXPECT_EQ(placed("be_dama_yellow_l")->mCaptureMatrix, nullptr);
   gameSystem->mMode = kModeStory;
   EXPECT_EQ(panics_.only(), "");
 }
