@@ -321,6 +321,12 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   void createBounceEffect(bool onFloor);
   void createDownEffect(const Vector3f& at, float scale);
   void createDownSmokeEffect(const Vector3f& at, float scale);
+  // The sounds the enemy tunes itself: the death sound by its type, the
+  // burst by its bounding radius, landing and splash by the effect scale.
+  void startDeathSe();
+  void startScaledSe();
+  void startLandingSe(float scale);
+  void startSplashSe(float scale);
   void createDownWatEffect(const Vector3f& at, float scale);
   void killByFallOut();
   // Turns toward the target and walks at the speed; the new target

@@ -9,7 +9,6 @@
 // it is made. Game thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "Quarto/QKernel/QKRHeap.h"
@@ -19,60 +18,7 @@ namespace TSM {
 
 class DirectorVoter;
 
-// What the fader and the boss music need of a boss's sound object: its
-// battle state, the distance of its nearest captain and its requests of
-// boss-music sections. The boss enemy families switch it on and off.
-class EnemyBoss : public QKRHeapObject {
- public:
-  static constexpr std::uint16_t kNearStopped = 0xFFFF;
-  static constexpr std::int32_t kNotInBattle = -1;
-  static constexpr std::int32_t kLeaveDeferred = 0x10000000;
-  static constexpr float kFarAway = 10000000.0f;
-
-  EnemyBoss() = default;
-  virtual ~EnemyBoss();
-
-  // Stores the battle-music jump request with this boss in the scene's
-  // boss music (nothing without one).
-  virtual void requestBossSection(std::int16_t section);
-  // The fader's per-frame step of the near counter: a stopped counter
-  // stays, below 120 it counts, 120 stops it. Returns the new value.
-  virtual std::uint16_t stepNearCounter();
-  // Countdown 0 and into the scene's boss list; the battle section once
-  // every boss that has not left battle has entered it.
-  virtual void enterBattle();
-  // At once after 180 frames of battle, else deferred to then.
-  virtual void leaveBattle();
-  virtual void vote(bool) {}
-  virtual void onActive() {}
-  virtual void onFirstActive() {}
-  virtual void onInactive() {}
-
-  // The boss family's switch: on the first activation `onFirstActive`,
-  // then `onActive` each time; off `onInactive` (only while the current
-  // scene's objects run).
-  void setActive(bool on);
-  // The in-game scene's per-frame step of the battle countdown.
-  void stepBattleCountdown();
-  bool isInBattle() const { return mInBattle != 0; }
-  bool hasNearestCaptain() const { return mNearestCaptain >= 0; }
-
-  float mNearestDistance = kFarAway;
-  // The nearest active captain's index, -1 for none.
-  std::int32_t mNearestCaptain = -1;
-  std::uint16_t mNearCounter = kNearStopped;
-  std::int32_t mBattleCountdown = kNotInBattle;
-  std::uint8_t mActive = 0;
-  std::uint8_t mFirstActiveDone = 0;
-  std::uint8_t mInBattle = 1;
-  // Set by the boss music when it plays an intense section (audio thread)
-  // and by some boss families; unlocks the climax section.
-  std::atomic<std::uint8_t> mIntenseHeard{0};
-
-  EnemyBoss* mNextInFader = nullptr;
-  EnemyBoss* mNextInScene = nullptr;
-  std::uint8_t mInScene = 0;
-};
+class EnemyBoss;
 
 namespace BossBgmFader {
 

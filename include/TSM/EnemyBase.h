@@ -1,141 +1,184 @@
 // File: TSM/EnemyBase.h
 //
-// The sound object of an enemy: its kind code (2 plain, 3 Hekoi, 4 boss
-// base, 6 mid boss, 7 big boss, 8 Big and the special Vodizo kinds, 9 not
-// aggressive), the per-frame step that asks the enemy whether it may be
-// culled, the stop, the boss death, the battle link and the animation-
-// sound part (start a sound by id, bind an animation's sound data with
-// its loop frames). This first version records what the enemy asks of it
-// (the last sounds started, in order); the sound layer's enemy voices come
-// later. Game thread only.
+// The sound object of an enemy: the animation-driven creature object that
+// plays the sounds bound to the enemy's motions and the sounds the enemy
+// starts itself, and that tells the music directors about the enemy. It
+// joins the presence director's actor list while a captain is near and
+// the battle director's while the enemy fights, so the music reacts. The
+// variants differ in their kind (which picks the nearness box and the
+// directors' distance tables), their slot count and a few rules: the big
+// enemies use the shell test of nearness, the special Vodizo bends the
+// pitch of its own sounds, the not-aggressive enemies never join a
+// director. Made by the enemy framework's factory by the enemy's info
+// category; lives as long as the enemy. Game thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "Quarto/QKernel/QKRHeap.h"
+#include "TSM/Directors.h"
+#include "TSM/ObjBase.h"
 
 namespace Game {
 class EnemyBase;
 }
 
+namespace TSSystem {
+class DirectorBase;
+}
+
 namespace TSM {
 
-class EnemyBase : public QKRHeapObject {
+// An enemy's place in a director's actor list (the owner is the enemy).
+// Without a current sound scene or director, linking and unlinking do
+// nothing.
+class EnemyDirectorLink {
  public:
-  static constexpr std::uint8_t kPlain = 2;
-  static constexpr std::uint8_t kHekoi = 3;
-  static constexpr std::uint8_t kBossBase = 4;
-  static constexpr std::uint8_t kMidBoss = 6;
-  static constexpr std::uint8_t kBigBoss = 7;
-  static constexpr std::uint8_t kBig = 8;
-  static constexpr std::uint8_t kNotAggressive = 9;
+  EnemyDirectorLink(Game::EnemyBase* enemy, std::uint8_t soundKind);
+  virtual ~EnemyDirectorLink();
+  virtual ListDirectorActor* getActorList() = 0;
+  virtual void link();
+  virtual void unlink();
+  bool isLinked() const { return mObject.mLink.getList() != nullptr; }
+
+  DirectorLink mObject;
+  // False for the enemies that never join a director.
+  bool mEnabled = true;
+};
+
+class BattleLink : public EnemyDirectorLink {
+ public:
+  using EnemyDirectorLink::EnemyDirectorLink;
+  ListDirectorActor* getActorList() override;
+};
+
+// The presence (kehai) director's link.
+class KehaiLink : public EnemyDirectorLink {
+ public:
+  using EnemyDirectorLink::EnemyDirectorLink;
+  ListDirectorActor* getActorList() override;
+};
+
+class EnemyBase : public CreatureAnime {
+ public:
+  static constexpr std::uint8_t kPlain = kEnemyBase;
+  static constexpr std::uint8_t kHekoi = kEnemyHekoi;
+  static constexpr std::uint8_t kBossBase = kEnemyBoss;
+  static constexpr std::uint8_t kMidBoss = kEnemyMidBoss;
+  static constexpr std::uint8_t kBigBoss = kEnemyBigBoss;
+  static constexpr std::uint8_t kBig = kEnemyBig;
+  static constexpr std::uint8_t kNotAggressive = kEnemyNotAggressive;
   // The animation-sound binding that leaves the current one as it is.
   static void* const kKeepAnimSound;
-  static constexpr int kSoundLog = 32;
+  static constexpr int kJournal = 32;
 
-  // The kind byte is what the enemy's class hands its constructor; the
-  // kind code is the class's own.
-  EnemyBase(Game::EnemyBase* enemy, std::uint8_t kindByte, std::uint8_t kindCode = kPlain)
-      : mEnemy(enemy), mKindByte(kindByte), mKind(kindCode) {}
-  virtual ~EnemyBase() = default;
-  virtual const char* getClassName() { return "EnemyBase"; }
+  // The kind is the class's own; the slot count the factory's.
+  EnemyBase(Game::EnemyBase* enemy, std::uint8_t kind = kEnemyBase, std::uint8_t slotCount = 3);
+  ~EnemyBase() override;
+  int getKind() const override { return mKind; }
+  // Nothing while the sound layer has no current scene.
+  void frameUpdate() override;
+  // The animation sounds, then the battle and presence links.
+  void update() override;
+  // While the enemy is petrified only its stone sounds (22705 to 22707,
+  // 20656 and category 2) start.
+  QAISound* startSound(const StartRequest& request) override;
+  // The box test: every axis within the outer distance.
+  bool isNear(const Vec& a, const Vec& b, float outer, float inner) override;
+  void reloadAnimSound() override;
+  virtual void unlinkDirectors();
+  virtual void updatePresenceLink();
+  virtual void updateBattleLink();
+  // The boss death (nothing for other enemies).
+  virtual void bossDeath() {}
 
+  // Whether `id` may start on a petrified enemy.
+  static bool isStoneSound(std::uint32_t id);
+  // Some active captain within this kind's box of the enemy (never for a
+  // dead or buried enemy).
+  bool isCaptainNear();
+  // The nearness box of the kind (2 to 8; others fatal).
+  static float nearOuter(int kind);
+  static float nearInner(int kind);
+
+  // What the enemy asks of its sound object.
   std::uint8_t getKindCode() const { return mKind; }
-  void exec() { ++mFrameSteps; }
-  void stop() { ++mStops; }
-  void bossDeath() { ++mBossDeaths; }
-  void battleOn() { mLinked = 1; }
-  void battleOff() { mLinked = 0; }
-  // Starts a sound by id (kept in the log); the throttled form is the
-  // sound-effect manager's player, which the log marks apart.
-  void startSound(std::uint32_t id) { log(id); }
-  // The pitch set on the handle of the last sound started.
-  void setLastPitch(float pitch) { mLastPitch = pitch; }
-  float mLastPitch = 1.0f;
-  void startThrottled(std::uint32_t id) { log(id | kThrottled); }
-  // Binds an animation's sound data (null clears, kKeepAnimSound keeps).
-  void setAnimSound(void* data, int loopStart, int loopEnd) {
-    if (data == kKeepAnimSound) return;
-    mAnimSound = data;
-    mLoopStart = loopStart;
-    mLoopEnd = loopEnd;
-    ++mAnimSoundBinds;
-  }
-  // The number of times a sound id was started (throttled or not).
-  int countOf(std::uint32_t id) const;
-  std::uint32_t lastSound() const { return mSoundCount > 0 ? mSounds[(mSoundCount - 1) % kSoundLog] : 0; }
+  // A sound by id in a slot of the object's choice (null: none).
+  QAISound* startSound(std::uint32_t id);
+  // The same through the sound-effect manager's repeat guard 0.
+  QAISound* startThrottled(std::uint32_t id);
+  // The enemy's tuned sounds: the death sound by its type, the burst at
+  // its position by its radius, the landing and splash sounds by the
+  // effect's scale.
+  QAISound* startDeathSe(int enemyTypeId);
+  QAISound* startScaledSe(float radius);
+  QAISound* startLandingSe(float scale);
+  QAISound* startSplashSe(float scale);
+  // The pitch of the sound last started (when it still sounds).
+  void setLastPitch(float pitch);
+  void stop();
+  void battleOn() { mBattleLink.link(); }
+  void battleOff() { mBattleLink.unlink(); }
+  // Binds an animation's sound data (null clears, kKeepAnimSound keeps)
+  // with its loop frames.
+  void setAnimSound(const void* data, std::uint32_t size, int loopStart, int loopEnd);
+  Game::EnemyBase* getEnemy() const { return mEnemy; }
 
-  static constexpr std::uint32_t kThrottled = 0x80000000u;
+  // The ids the enemy asked for, started or not (the last kJournal), for
+  // traces.
+  int countOf(std::uint32_t id) const;
+  std::uint32_t lastSound() const { return mAsked > 0 ? mJournal[(mAsked - 1) % kJournal] : 0; }
 
   Game::EnemyBase* mEnemy;
-  std::uint8_t mKindByte;
   std::uint8_t mKind;
-  int mFrameSteps = 0;
-  int mStops = 0;
-  int mBossDeaths = 0;
-  std::uint8_t mLinked = 0;
-  void* mAnimSound = nullptr;
+  BattleLink mBattleLink;
+  KehaiLink mKehaiLink;
   int mLoopStart = 0;
   int mLoopEnd = 0;
-  int mAnimSoundBinds = 0;
-  std::uint32_t mSounds[kSoundLog] = {};
-  int mSoundCount = 0;
+  QAISound* mLastHandle = nullptr;
+  std::uint32_t mJournal[kJournal] = {};
+  int mAsked = 0;
 
- private:
-  void log(std::uint32_t id) { mSounds[mSoundCount++ % kSoundLog] = id; }
+ protected:
+  void note(std::uint32_t id) { mJournal[mAsked++ % kJournal] = id; }
 };
 
 class EnemyHekoi : public EnemyBase {
  public:
-  EnemyHekoi(Game::EnemyBase* enemy, std::uint8_t kindByte) : EnemyBase(enemy, kindByte, kHekoi) {}
-  const char* getClassName() override { return "EnemyHekoi"; }
+  explicit EnemyHekoi(Game::EnemyBase* enemy) : EnemyBase(enemy, kEnemyHekoi, 2) {}
+  ~EnemyHekoi() override;
 };
+
+// The big enemies: the shell test of nearness (some axis within the inner
+// distance).
 class EnemyBig : public EnemyBase {
  public:
-  EnemyBig(Game::EnemyBase* enemy, std::uint8_t kindByte) : EnemyBase(enemy, kindByte, kBig) {}
-  const char* getClassName() override { return "EnemyBig"; }
+  explicit EnemyBig(Game::EnemyBase* enemy) : EnemyBase(enemy, kEnemyBig, 4) {}
+  ~EnemyBig() override;
+  bool isNear(const Vec& a, const Vec& b, float outer, float inner) override;
 };
-class Enemy_SpecialVodizo : public EnemyBase {
+
+// The special Vodizo types: their own sounds 22545 to 22553 lower their
+// pitch.
+class Enemy_SpecialVodizo : public EnemyBig {
  public:
-  Enemy_SpecialVodizo(Game::EnemyBase* enemy, std::uint8_t kindByte) : EnemyBase(enemy, kindByte, kBig) {}
-  const char* getClassName() override { return "Enemy_SpecialVodizo"; }
+  using EnemyBig::EnemyBig;
+  ~Enemy_SpecialVodizo() override;
+  void onPlay(std::uint32_t soundId, QAISound* handle) override;
 };
+
 class EnemyNotAggressive : public EnemyBase {
  public:
-  EnemyNotAggressive(Game::EnemyBase* enemy, std::uint8_t kindByte) : EnemyBase(enemy, kindByte, kNotAggressive) {}
-  const char* getClassName() override { return "EnemyNotAggressive"; }
-};
-// A mid-boss: its active word and boss flag byte (a boss that starts
-// quiet), its bit in the battle director's flag set and its requests of
-// the scene's mid-boss music states, recorded in order.
-class EnemyMidBoss : public EnemyBase {
- public:
-  static constexpr int kStateLog = 8;
-  explicit EnemyMidBoss(Game::EnemyBase* enemy) : EnemyBase(enemy, kBossBase, kMidBoss) {}
-  const char* getClassName() override { return "EnemyMidBoss"; }
-  void setActive(int on) { mActive = on; }
-  bool isActive() const { return mActive != 0; }
-  void setBattleFlag(bool on) { mBattleFlag = on ? 1 : 0; }
-  void requestBgmState(int state) { mBgmStates[mBgmStateCount++ % kStateLog] = state; }
-  int lastBgmState() const { return mBgmStateCount > 0 ? mBgmStates[(mBgmStateCount - 1) % kStateLog] : -1; }
-
-  int mActive = 1;
-  std::uint8_t mBossFlag = 0;
-  std::uint8_t mBattleFlag = 0;
-  int mBgmStates[kStateLog] = {};
-  int mBgmStateCount = 0;
-};
-class EnemyBigBoss : public EnemyBase {
- public:
-  explicit EnemyBigBoss(Game::EnemyBase* enemy) : EnemyBase(enemy, kBossBase, kBigBoss) {}
-  const char* getClassName() override { return "EnemyBigBoss"; }
+  explicit EnemyNotAggressive(Game::EnemyBase* enemy);
+  ~EnemyNotAggressive() override;
+  void updatePresenceLink() override {}
+  void updateBattleLink() override {}
 };
 
 // The sound object an enemy of the category and type gets: category 0
-// Hekoi (kind byte 2), 1 plain (3), 2 Big (4), 4 not aggressive (2), 7 mid
-// boss, 8 big boss; types 33 and 35 the special Vodizo (4) whatever the
-// category; 5 and above 8 none; 3 and 6 stop with "abolished type\n" (null
-// after the report).
+// Hekoi, 1 plain, 2 Big, 4 not aggressive, 7 mid boss, 8 big boss; types
+// 33 and 35 the special Vodizo whatever the category; 5 and above 8 none;
+// 3 and 6 stop with "abolished type\n" (null after the report). None
+// either while the section has no sound-object list.
 EnemyBase* createEnemySound(Game::EnemyBase* enemy, int category, int type);
 
 // The landing sounds of the sound layer by scale: none at 0 or less,

@@ -61,6 +61,7 @@ struct AnimInfo : public CNode, public QKRHeapObject {
   Q3DMtxCalc* mCalc = nullptr;
   int mId = 0;
   void* mSoundData = nullptr;
+  std::uint32_t mSoundDataSize = 0;
   KeyEvent mEvents;
   char mLabel[kNameCapacity] = {};
   char mFileName[kNameCapacity] = {};

@@ -1,6 +1,7 @@
 // The boss-music fader: the fade type by the nearest captain's distance,
 // the tension track, the battle part and the music volumes.
 #include "TSM/BossBgmFader.h"
+#include "TSM/EnemyBoss.h"
 
 #include "Quarto/QAI/QAISound.h"
 #include "TSM/BossSeq.h"

@@ -2,6 +2,7 @@
 #include "TSM/BossSeq.h"
 
 #include "TSM/BossBgmFader.h"
+#include "TSM/EnemyBoss.h"
 #include "TSSystem/TSCommon.h"
 #include "TSSystem/TSGame.h"
 

@@ -2,6 +2,7 @@
 #include "TSM/DirectorMgr.h"
 
 #include "TSM/BossBgmFader.h"
+#include "TSM/EnemyBoss.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/AutoBgm.h"
 #include "TSSystem/SceneMgr.h"

@@ -1,9 +1,16 @@
-// A boss's sound object: its activation, battle countdown, near counter
-// and boss-music requests.
+// The boss sound objects: the nearest captain, the activation, the battle
+// countdown, the near counter and the boss-music requests.
+#include "TSM/EnemyBoss.h"
+
+#include "Game/EnemyBase.h"
+#include "Game/Navi.h"
 #include "TSM/BossBgmFader.h"
 #include "TSM/BossSeq.h"
+#include "TSM/DirectorMgr.h"
 #include "TSM/SceneMgr.h"
+#include "TSM/SeSound.h"
 #include "TSSystem/SceneMgr.h"
+#include "musl_math.h"
 
 namespace TSM {
 
@@ -20,6 +27,8 @@ Scene_Game* currentGameScene() { return dynamic_cast<Scene_Game*>(currentScene()
 
 }  // namespace
 
+EnemyBoss::EnemyBoss(Game::EnemyBase* enemy, std::uint8_t kind) : EnemyBase(enemy, kind, 4) {}
+
 EnemyBoss::~EnemyBoss() {
   if (BossBgmFader::Mgr* fader = BossBgmFader::Mgr::sInstance) fader->remove(this);
   if (Scene_Game* game = currentGameScene()) game->removeBoss(this);
@@ -28,6 +37,48 @@ EnemyBoss::~EnemyBoss() {
     if (music->getBoss() == this) music->setBoss(nullptr);
   }
 }
+
+const TSGame::SoundTable::DistanceCurve& EnemyBoss::bossCurve() {
+  static const TSGame::SoundTable::DistanceCurve curve = [] {
+    TSGame::SoundTable::DistanceCurve c;
+    c.set(1.0f, 1300.0f, 0.3f, 4000.0f, 0.0f);
+    return c;
+  }();
+  return curve;
+}
+
+void EnemyBoss::update() {
+  float nearest = kFarAway;
+  std::int32_t index = -1;
+  const Vector3f* at = mEnemy != nullptr ? mEnemy->getSoundPosition() : nullptr;
+  if (at != nullptr && Game::naviMgr != nullptr) {
+    for (int i = 0; i < Game::naviMgr->getCapacity(); ++i) {
+      Game::Navi* navi = Game::naviMgr->getAt(i);
+      if (navi == nullptr || !navi->isAlive()) continue;
+      const Vector3f p = navi->getPosition();
+      const float dx = p.x - at->x;
+      const float dy = p.y - at->y;
+      const float dz = p.z - at->z;
+      const float d = musl_sqrtf(dx * dx + dy * dy + dz * dz);
+      if (d < nearest) {
+        nearest = d;
+        index = i;
+      }
+    }
+  }
+  mNearestDistance = nearest;
+  mNearestCaptain = index;
+  EnemyBase::update();
+}
+
+bool EnemyBoss::isNear(const Vec&, const Vec&, float outer, float) { return mNearestDistance < outer; }
+
+void EnemyBoss::onPlay(std::uint32_t soundId, QAISound* handle) {
+  EnemyBase::onPlay(soundId, handle);
+  if (auto* se = dynamic_cast<SeSound*>(handle)) se->setDistanceCurve(bossCurve());
+}
+
+void EnemyBoss::bossDeath() { setActive(false); }
 
 void EnemyBoss::setActive(bool on) {
   mActive = on ? 1 : 0;
@@ -45,6 +96,7 @@ void EnemyBoss::setActive(bool on) {
 }
 
 void EnemyBoss::requestBossSection(std::int16_t section) {
+  mRequestedSection = section;
   MiddleBossSeq* music = getBossSeq(currentScene());
   if (music == nullptr) return;
   music->setBoss(this);
@@ -100,6 +152,63 @@ void EnemyBoss::stepBattleCountdown() {
   if (mBattleCountdown == kNotInBattle) return;
   ++mBattleCountdown;
   if ((mBattleCountdown & kLeaveDeferred) != 0 && (mBattleCountdown & 0x0FFFFFFC) >= kMinBattleFrames) leaveBattle();
+}
+
+// --- mid boss ---
+
+EnemyMidBoss::EnemyMidBoss(Game::EnemyBase* enemy) : EnemyBoss(enemy, kEnemyMidBoss) {
+  if (BossBgmFader::Mgr* fader = BossBgmFader::Mgr::sInstance) {
+    mFaderIndex = fader->midBossCount();
+    fader->registerMidBoss(this);
+  }
+}
+
+EnemyMidBoss::~EnemyMidBoss() = default;
+
+void EnemyMidBoss::update() {
+  EnemyBoss::update();
+  if (mActivateOnApproach == 0 || mActive != 0) return;
+  auto* scene = static_cast<SceneBase*>(currentScene());
+  if (scene == nullptr || !scene->isSoundAllowed(this, 0) || !(mApproachRadius > mNearestDistance)) return;
+  mActive = 1;
+  if (scene->isSoundAllowed(this, 0)) {
+    if (mFirstActiveDone == 0) {
+      mFirstActiveDone = 1;
+      onFirstActive();
+    }
+    onActive();
+  }
+  mActivateOnApproach = 0;
+}
+
+void EnemyMidBoss::vote(bool on) {
+  BossBgmFader::Mgr* fader = BossBgmFader::Mgr::sInstance;
+  DirectorVoter* voter = fader != nullptr ? fader->getVoter() : nullptr;
+  if (voter == nullptr || mFaderIndex == kNoFader) return;
+  if (on) {
+    voter->voteOn(static_cast<int>(mFaderIndex));
+  } else {
+    voter->voteOff(static_cast<int>(mFaderIndex));
+  }
+}
+
+void EnemyMidBoss::onFirstActive() {
+  if (Scene_Game* game = currentGameScene()) game->startBossBgm(this, 9);
+}
+
+// --- big boss ---
+
+EnemyBigBoss::EnemyBigBoss(Game::EnemyBase* enemy) : EnemyBoss(enemy, kEnemyBigBoss) { registerBigBoss(this); }
+
+EnemyBigBoss::~EnemyBigBoss() { unregisterBigBoss(this); }
+
+void EnemyBigBoss::enterBattle() {
+  mBattleCountdown = 0;
+  requestBossSection(13);
+}
+
+void EnemyBigBoss::onFirstActive() {
+  if (Scene_Game* game = currentGameScene()) game->startBossBgm(this, static_cast<std::int16_t>(mFirstSection));
 }
 
 }  // namespace TSM

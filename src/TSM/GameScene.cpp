@@ -4,6 +4,7 @@
 #include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAISound.h"
 #include "TSM/BossBgmFader.h"
+#include "TSM/EnemyBoss.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/GameEnvSe.h"
 #include "TSM/ObjBase.h"

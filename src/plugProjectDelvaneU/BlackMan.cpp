@@ -34,6 +34,7 @@
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "TSM/EnemyBase.h"
+#include "TSM/EnemyBoss.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/Seq.h"
 #include "efx/efxEnemyBoss.h"
@@ -377,7 +378,7 @@ void Obj::onInit(CreatureInitArg* arg) {
   if (isFinalFloor()) {
     if (TSM::EnemyMidBoss* boss = midBoss(this)) {
       boss->setActive(0);
-      boss->mBossFlag = 1;
+      boss->mActivateOnApproach = 1;
     }
   }
   mCurrentColour = mNormalColour = Colour{181, 192, 174, 255};

@@ -14,6 +14,7 @@
 #include "Game/TuffMgr.h"
 #include "Game/Tyre.h"
 #include "TSM/EnemyBase.h"
+#include "TSM/EnemyBoss.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/Seq.h"
 #include "efx/efxEnemyBoss.h"
@@ -65,7 +66,7 @@ TSM::EnemyMidBoss* activeMidBoss(EnemyBase* enemy) {
 }
 
 void requestBgm(EnemyBase* enemy, int state) {
-  if (TSM::EnemyMidBoss* boss = activeMidBoss(enemy)) boss->requestBgmState(state);
+  if (TSM::EnemyMidBoss* boss = activeMidBoss(enemy)) boss->requestBossSection(state);
 }
 
 }  // namespace

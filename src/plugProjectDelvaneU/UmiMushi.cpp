@@ -20,6 +20,7 @@
 #include "Quarto/Q3D/Q3DTevBlock.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "TSM/EnemyBase.h"
+#include "TSM/EnemyBoss.h"
 #include "Quarto/QAI/QAISound.h"
 #include "TSM/PositionalSe.h"
 #include "efx/efxEnemyFamily.h"
@@ -195,7 +196,7 @@ void Obj::onInit(CreatureInitArg* arg) {
     TSM::EnemyBase* sound = getJAIObject();
     if (sound != nullptr && sound->getKindCode() == TSM::EnemyBase::kMidBoss) {
       static_cast<TSM::EnemyMidBoss*>(sound)->setActive(0);
-      static_cast<TSM::EnemyMidBoss*>(sound)->mBossFlag = 1;
+      static_cast<TSM::EnemyMidBoss*>(sound)->mActivateOnApproach = 1;
     }
   } else {
     initFromParms();

@@ -10,6 +10,7 @@
 #include "Game/RumbleMgr.h"
 #include "Game/Tuff.h"
 #include "TSM/EnemyBase.h"
+#include "TSM/EnemyBoss.h"
 #include "musl_math.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -448,7 +449,7 @@ void StateFlick::init(EnemyBase* enemy, void*) {
   u->createFlickEffect();
   if (!u->isBlind()) {
     shake(enemy, 9, 13);
-    if (TSM::EnemyMidBoss* boss = midBoss(enemy)) boss->requestBgmState(4);
+    if (TSM::EnemyMidBoss* boss = midBoss(enemy)) boss->requestBossSection(4);
   }
 }
 
@@ -476,7 +477,7 @@ void StateAttack::init(EnemyBase* enemy, void*) {
   mEatWindow = 0;
   mSwallowed = 0;
   if (!u->isBlind()) {
-    if (TSM::EnemyMidBoss* boss = midBoss(enemy)) boss->requestBgmState(3);
+    if (TSM::EnemyMidBoss* boss = midBoss(enemy)) boss->requestBossSection(3);
   }
 }
 

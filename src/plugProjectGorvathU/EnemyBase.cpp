@@ -204,7 +204,7 @@ void EnemyBase::doAnimationCalc() {
   updateAnimator();
   if (mAnimator != nullptr && mSoundObj != nullptr &&
       (mAnimator->getAnimator().mFlags & SysShape::Animator::kEndReported) != 0) {
-    mSoundObj->setAnimSound(nullptr, 0, 0);
+    mSoundObj->setAnimSound(nullptr, 0, 0, 0);
   }
   if (isCarried()) {
     Matrix34& view = getViewMatrix();

@@ -191,7 +191,7 @@ void EnemyBase::onKill(CreatureKillArg* arg) {
     efx::ArgEnemyType effect(getCommonEffectPos(), getEnemyTypeID(), mScaleFactor);
     efx::TEnemyDead().create(&effect);
     ++mDeathEffects;
-    if (mSoundObj != nullptr) mSoundObj->startSound(22538);
+    startDeathSe();
   }
   const bool petrified = (mFlagsA & EnemyFlagA::kPetrified) != 0;
   if ((options & EnemyKillOption::kQuiet) != 0) {
@@ -268,12 +268,23 @@ void EnemyBase::deathProcedure() {
   resumeMotion();
   if ((mFlagsA & EnemyFlagA::kDeathEffect) != 0) {
     createDeathEffect();
-    if (mSoundObj != nullptr) mSoundObj->startSound(22539);
+    startScaledSe();
   }
   if (mSoundObj != nullptr) {
     const std::uint8_t kind = mSoundObj->getKindCode();
     if (kind == TSM::EnemyBase::kMidBoss || kind == TSM::EnemyBase::kBigBoss) mSoundObj->bossDeath();
   }
+}
+
+void EnemyBase::startDeathSe() {
+  if (mSoundObj != nullptr) mSoundObj->startDeathSe(getEnemyTypeID());
+}
+
+void EnemyBase::startScaledSe() {
+  if (mSoundObj == nullptr) return;
+  Sys::Sphere sphere;
+  getBoundingSphere(sphere);
+  mSoundObj->startScaledSe(sphere.mRadius);
 }
 
 void EnemyBase::createDeathEffect() {
@@ -422,7 +433,7 @@ void EnemyBase::release() {
   mBattleSoundState = 0;
   if (mSoundObj != nullptr) {
     mSoundObj->battleOff();
-    mSoundObj->setAnimSound(nullptr, 0, 0);
+    mSoundObj->setAnimSound(nullptr, 0, 0, 0);
   }
   if (mMgr != nullptr) mMgr->kill(this);
 }

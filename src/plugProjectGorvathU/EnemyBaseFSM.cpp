@@ -127,7 +127,7 @@ class LivingState : public State {
   void update(EnemyBase* enemy) override {
     enemy->mFlagsA &= ~(EnemyFlagA::kPunch1 | EnemyFlagA::kPunch2);
     enemy->mPunchMarks = 0;
-    if (enemy->mSoundObj != nullptr) enemy->mSoundObj->exec();
+    if (enemy->mSoundObj != nullptr) enemy->mSoundObj->frameUpdate();
     if (enemy->isCarried()) {
       enemy->doUpdateCarcass();
       return;

@@ -123,17 +123,17 @@ void EnemyBase::setMotionSound() {
       SysShape::KeyEvent* start = anim->getEventByType(SysShape::KeyEvent::kLoopStart);
       SysShape::KeyEvent* end = anim->getEventByType(SysShape::KeyEvent::kLoopEnd);
       if (start != nullptr && end != nullptr) {
-        mSoundObj->setAnimSound(anim->mSoundData, start->mFrame, end->mFrame);
+        mSoundObj->setAnimSound(anim->mSoundData, anim->mSoundDataSize, start->mFrame, end->mFrame);
       } else {
-        mSoundObj->setAnimSound(anim->mSoundData, 0, 0);
+        mSoundObj->setAnimSound(anim->mSoundData, anim->mSoundDataSize, 0, 0);
       }
     } else {
-      mSoundObj->setAnimSound(nullptr, 0, 0);
+      mSoundObj->setAnimSound(nullptr, 0, 0, 0);
     }
   } else if (kind == 2 || kind == 4) {
-    mSoundObj->setAnimSound(TSM::EnemyBase::kKeepAnimSound, 0, 0);
+    mSoundObj->setAnimSound(TSM::EnemyBase::kKeepAnimSound, 0, 0, 0);
   } else {
-    mSoundObj->setAnimSound(nullptr, 0, 0);
+    mSoundObj->setAnimSound(nullptr, 0, 0, 0);
   }
 }
 

@@ -166,11 +166,18 @@ void EnemyBase::createDownEffect(const Vector3f& at, float scale) {
   }
 }
 
+void EnemyBase::startLandingSe(float scale) {
+  if (mSoundObj != nullptr) mSoundObj->startLandingSe(scale);
+}
+
+void EnemyBase::startSplashSe(float scale) {
+  if (mSoundObj != nullptr) mSoundObj->startSplashSe(scale);
+}
+
 void EnemyBase::createDownSmokeEffect(const Vector3f& at, float scale) {
   efx::Arg arg(at);
   efx::TEnemyDownSmoke(scale).create(&arg);
-  const std::uint32_t sound = TSM::landingSound(scale, false);
-  if (sound != 0 && mSoundObj != nullptr) mSoundObj->startSound(sound);
+  startLandingSe(scale);
 }
 
 void EnemyBase::createDownWatEffect(const Vector3f& at, float scale) {
@@ -178,8 +185,7 @@ void EnemyBase::createDownWatEffect(const Vector3f& at, float scale) {
   if (mWaterBox != nullptr) point.y = mWaterBox->getSeaLevel();
   efx::ArgScale arg(point, scale);
   efx::TEnemyDownWat().create(&arg);
-  const std::uint32_t sound = TSM::landingSound(scale, true);
-  if (sound != 0 && mSoundObj != nullptr) mSoundObj->startSound(sound);
+  startSplashSe(scale);
 }
 
 void EnemyBase::doSimulationGround(float frameTime) {

@@ -213,6 +213,8 @@ void AnimMgr::loadSounds(const char* folder, QKRFileLoader* archive) {
   for (AnimInfo* info = getFirstInfo(); info != nullptr; info = info->getNextInfo()) {
     makeSoundPath(path, sizeof path, folder, info->mFileName);
     info->mSoundData = archive != nullptr ? archive->loadByPath(path) : nullptr;
+    const int size = info->mSoundData != nullptr ? archive->dataSize(info->mSoundData) : 0;
+    info->mSoundDataSize = size > 0 ? static_cast<std::uint32_t>(size) : 0;
   }
 }
 

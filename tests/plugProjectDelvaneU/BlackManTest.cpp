@@ -13,6 +13,7 @@
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
 #include "TSM/EnemyBase.h"
+#include "TSM/EnemyBoss.h"
 #include "plugProjectDelvaneU/BlackManFixture.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(BlackManTest, OnTheLastFloorOfY04ItWaitsForACaptainWithin300AndAsksForNoC
   auto* boss = static_cast<TSM::EnemyMidBoss*>(m->getJAIObject());
   ASSERT_NE(boss, nullptr);
   EXPECT_FALSE(boss->isActive()) << "the final floor's BlackMan starts quiet";
-  EXPECT_EQ(boss->mBossFlag, 1);
+  EXPECT_EQ(boss->mActivateOnApproach, 1);
   m->setTimer(2.0f);
   Game::Navi* navi = activeCaptain(Vector3f(0.0f, 20.0f, 320.0f));
   Appearance a = watch(m, [&] { tick(); }, 90);

@@ -13,6 +13,7 @@
 #include "Game/Interaction.h"
 #include "Game/UmiMushi.h"
 #include "TSM/EnemyBase.h"
+#include "TSM/EnemyBoss.h"
 #include "plugProjectGorvathU/FamilyFixture.h"
 #include "support/q3d_anim_writer.h"
 #include "sysVTU/Controller.h"
@@ -313,10 +314,9 @@ TEST_F(UmiMushiTest, TheSeeingKindAsksForMusicStatesOnFlickAndAttackTheBlindOneD
   ASSERT_EQ(seeing->getJAIObject()->getKindCode(), TSM::EnemyBase::kMidBoss);
   EXPECT_NE(blind->getJAIObject()->getKindCode(), TSM::EnemyBase::kMidBoss);
   go(seeing, ID::kFlick);
-  EXPECT_EQ(boss->lastBgmState(), 4);
+  EXPECT_EQ(boss->mRequestedSection, 4);
   go(seeing, ID::kAttack);
-  EXPECT_EQ(boss->lastBgmState(), 3);
-  EXPECT_EQ(boss->mBgmStateCount, 2);
+  EXPECT_EQ(boss->mRequestedSection, 3);
   go(blind, ID::kFlick);
   go(blind, ID::kAttack);
   EXPECT_EQ(panics_.only(), "");

@@ -4,9 +4,15 @@
 // distance, with the tension track and the battle part.
 #include <gtest/gtest.h>
 
+#include <list>
+#include <vector>
+
+#include "Game/EnemyBase.h"
+
 #include "Quarto/QAI/QAISequence.h"
 #include "Quarto/QAS/QASTrack.h"
 #include "TSM/BossBgmFader.h"
+#include "TSM/EnemyBoss.h"
 #include "TSM/BossSeq.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/ObjBase.h"
@@ -16,17 +22,33 @@ namespace {
 
 using TSM::MiddleBossSeq;
 
+// An alive enemy of no family for the bosses' sound objects.
+struct TestEnemy : public Game::EnemyBase {
+  TestEnemy() { setAlive(true); }
+  void doUpdate() override {}
+  int getEnemyTypeID() override { return 1; }
+};
+
 class BossMusic : public sound_test::SoundTest {
  protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    objects_ = new TSM::ObjMgr();
+    enemy_ = new TestEnemy();
+    boss_ = new TSM::EnemyMidBoss(enemy_);
+  }
   void TearDown() override {
     delete music_;
     music_ = nullptr;
+    delete boss_;
+    delete enemy_;
+    delete objects_;
     SoundTest::TearDown();
   }
   MiddleBossSeq* make(const char* name) {
     music_ = dynamic_cast<MiddleBossSeq*>(scenes()->newBossBgm(name, TSSystem::bossSeqInfo()));
     EXPECT_NE(music_, nullptr);
-    music_->setBoss(&boss_);
+    music_->setBoss(boss_);
     return music_;
   }
   // The request is offered to the root track's next first-phase beat: the
@@ -47,7 +69,9 @@ class BossMusic : public sound_test::SoundTest {
   }
 
   MiddleBossSeq* music_ = nullptr;
-  TSM::EnemyBoss boss_;
+  TSM::ObjMgr* objects_ = nullptr;
+  TestEnemy* enemy_ = nullptr;
+  TSM::EnemyMidBoss* boss_ = nullptr;
 };
 
 TEST_F(BossMusic, TheThemesAreTheFilteringSequences) {
@@ -63,7 +87,7 @@ TEST_F(BossMusic, TheMidBossIntenseSectionsTakeTurnsAndADroppedRequestStillAdvan
   make("m_boss.bms");
   EXPECT_EQ(ask(3), 5);
   EXPECT_EQ(countdown(), 50);
-  EXPECT_EQ(boss_.mIntenseHeard.load(), 1) << "an intense section was heard";
+  EXPECT_EQ(boss_->mIntenseHeard.load(), 1) << "an intense section was heard";
   runOutLock();
   EXPECT_EQ(ask(3), 6);
   runOutLock();
@@ -93,7 +117,7 @@ TEST_F(BossMusic, TheMidBossClimaxWaitsFourHundredFramesAndAnIntenseSection) {
   frames(1);
   ASSERT_EQ(music_->getFrameCounter(), 400);
   EXPECT_EQ(ask(4), -1) << "no intense section heard yet";
-  boss_.mIntenseHeard = 1;
+  boss_->mIntenseHeard = 1;
   EXPECT_EQ(ask(4), 4);
   EXPECT_EQ(countdown(), 90);
   // From section 8 only 1 and 10 lead on; 10 breaks through a lock.
@@ -184,12 +208,16 @@ class BossFader : public sound_test::SoundTest {
     theme_->mDirectors->exec();
   }
   void TearDown() override {
+    for (TSM::EnemyBoss* b : bosses_) delete b;
+    enemies_.clear();
     scenes()->deleteCurrentScene();
     delete objects_;
     SoundTest::TearDown();
   }
   TSM::EnemyBoss* boss(bool inBattle) {
-    auto* b = new TSM::EnemyBoss();
+    enemies_.emplace_back();
+    auto* b = new TSM::EnemyMidBoss(&enemies_.back());
+    bosses_.push_back(b);
     b->mInBattle = inBattle ? 1 : 0;
     b->mNearestCaptain = 0;
     fader_->registerMidBoss(b);
@@ -197,6 +225,8 @@ class BossFader : public sound_test::SoundTest {
   }
 
   TSM::ObjMgr* objects_ = nullptr;
+  std::list<TestEnemy> enemies_;
+  std::vector<TSM::EnemyBoss*> bosses_;
   TSM::Scene_Game* scene_ = nullptr;
   TSM::BossBgmFader::Mgr* fader_ = nullptr;
   MiddleBossSeq* theme_ = nullptr;
@@ -235,7 +265,6 @@ TEST_F(BossFader, TheFadeTypeAndVolumesFollowTheNearestCaptain) {
   EXPECT_EQ(fader_->getFadeType(), 1);
   EXPECT_FLOAT_EQ(fader_->mProc.mDistance, 700.0f);
   EXPECT_EQ(panics_.only(), "");
-  delete b;
 }
 
 TEST_F(BossFader, TheNearestBossInBattleIsChosenAndTheTensionAndBattlePartFollowTheType) {
@@ -276,9 +305,9 @@ TEST_F(BossFader, TheNearestBossInBattleIsChosenAndTheTensionAndBattlePartFollow
   EXPECT_FALSE(theme_->isBattleOn());
   EXPECT_NE(nearBoss->mBattleCountdown & TSM::EnemyBoss::kLeaveDeferred, 0);
   EXPECT_EQ(panics_.only(), "");
-  delete far;
-  delete nearBoss;
-  EXPECT_EQ(scene_->mBosses, nullptr);
+  for (TSM::EnemyBoss* b : bosses_) delete b;
+  bosses_.clear();
+  EXPECT_EQ(scene_->mBosses, nullptr) << "a boss that goes leaves the list";
 }
 
 TEST_F(BossFader, TheSkipFlagHoldsTheBattlePartForOneFrame) {
@@ -290,7 +319,6 @@ TEST_F(BossFader, TheSkipFlagHoldsTheBattlePartForOneFrame) {
   EXPECT_FALSE(theme_->isBattleOn());
   EXPECT_EQ(fader_->mSkip, 0);
   EXPECT_FLOAT_EQ(fader_->mBossVolume, 1.0f) << "the volumes still follow";
-  delete b;
 }
 
 // A battle that started at frame 0 and was asked to end at frame 60 ends
@@ -313,7 +341,6 @@ TEST_F(BossFader, ALeaveAskedSixtyFramesIntoBattleHappensAtFrame180) {
   EXPECT_EQ(scene_->mBosses, nullptr);
   for (int i = 0; i < 120; ++i) b->stepNearCounter();
   EXPECT_EQ(b->stepNearCounter(), TSM::EnemyBoss::kNearStopped);
-  delete b;
 }
 
 // The fader's volumes on the handles of a playing scene.
@@ -344,10 +371,10 @@ TEST_F(BossFaderPlaying, AtEightHundredTheMainMusicAndTheThemeMeetAtHalfVolumeOv
   auto* themeSound = static_cast<QAISequence*>(scene->mSeqMgr.getSeq(1)->getSound());
   ASSERT_NE(mainSound, nullptr);
   ASSERT_NE(themeSound, nullptr);
-  TSM::EnemyBoss b;
+  TestEnemy enemy;
+  TSM::EnemyMidBoss b(&enemy);
   b.mNearestCaptain = 0;
   b.mNearestDistance = 800.0f;
-  TSM::BossBgmFader::Mgr::sInstance->registerMidBoss(&b);
   TSM::BossBgmFader::Mgr::sInstance->update();
   EXPECT_FLOAT_EQ(mainSound->volumeMove(0).target, 0.5f);
   EXPECT_FLOAT_EQ(themeSound->volumeMove(0).target, 0.5f);

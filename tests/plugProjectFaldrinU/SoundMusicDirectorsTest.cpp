@@ -7,10 +7,13 @@
 
 #include <vector>
 
+#include "Game/EnemyBase.h"
 #include "Game/Navi.h"
 #include "Quarto/QAS/QASTrack.h"
 #include "TSM/BossBgmFader.h"
 #include "TSM/DirectorMgr.h"
+#include "TSM/EnemyBoss.h"
+#include "TSM/ObjBase.h"
 #include "TSM/Directors.h"
 #include "TSSystem/AutoBgm.h"
 #include "plugProjectFaldrinU/SoundFixture.h"
@@ -19,6 +22,11 @@
 namespace {
 
 using TSSystem::DirectorBase;
+
+struct BossEnemy : public Game::EnemyBase {
+  void doUpdate() override {}
+  int getEnemyTypeID() override { return 1; }
+};
 
 class SoundMusicDirectors : public sound_test::SoundTest {
  protected:
@@ -240,9 +248,13 @@ TEST_F(SoundMusicDirectors, TheBossThemesAttackDirectorVotesOverTheFadersMidBoss
   EXPECT_EQ(fader->getVoter(), nullptr) << "no mid boss listed: no voter";
   delete lonely;
 
-  TSM::EnemyBoss bosses[3];
-  for (TSM::EnemyBoss& boss : bosses) fader->registerMidBoss(&boss);
+  // Each mid boss's sound object lists itself in the fader.
+  auto* objects = new TSM::ObjMgr();
+  BossEnemy enemies[3];
+  std::vector<TSM::EnemyMidBoss*> bosses;
+  for (BossEnemy& enemy : enemies) bosses.push_back(new TSM::EnemyMidBoss(&enemy));
   ASSERT_EQ(fader->midBossCount(), 3u);
+  EXPECT_EQ(bosses[2]->mFaderIndex, 2u);
   TSSystem::DirectedBgm* music = scenes()->newBossBgm("m_boss.bms", TSSystem::bossSeqInfo());
   ASSERT_EQ(panics_.only(), "");
   DirectorBase* attack = music->mDirectors->getDirector(0);
@@ -266,7 +278,9 @@ TEST_F(SoundMusicDirectors, TheBossThemesAttackDirectorVotesOverTheFadersMidBoss
   // The music goes: the fader keeps no voter of its directors.
   delete music;
   EXPECT_EQ(fader->getVoter(), nullptr);
-  for (TSM::EnemyBoss& boss : bosses) fader->remove(&boss);
+  for (TSM::EnemyMidBoss* boss : bosses) delete boss;
+  EXPECT_EQ(fader->midBossCount(), 0u);
+  delete objects;
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -8,6 +8,7 @@
 
 #include "Game/EnemyMgr.h"
 #include "Game/MapMgr.h"
+#include "TSM/ObjBase.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "qstl/os/rng.h"
@@ -59,6 +60,8 @@ class EnemyTest : public world_test::WorldTest {
     Probe::log().clear();
     Game::GeneralEnemyMgr::clearCreators();
     qstl::rng::srand(12345);
+    // The section's sound-object list: enemies get their sound objects.
+    if (TSM::ObjMgr::sInstance == nullptr) sounds_ = new TSM::ObjMgr();
   }
   void TearDown() override {
     if (general_ != nullptr) {
@@ -70,6 +73,8 @@ class EnemyTest : public world_test::WorldTest {
     Game::mapMgr = nullptr;
     Game::GeneralEnemyMgr::clearCreators();
     Probe::log().clear();
+    delete sounds_;
+    sounds_ = nullptr;
     WorldTest::TearDown();
   }
 
@@ -109,6 +114,7 @@ class EnemyTest : public world_test::WorldTest {
 
   Game::GeneralEnemyMgr* general_ = nullptr;
   FlatMap* map_ = nullptr;
+  TSM::ObjMgr* sounds_ = nullptr;
 };
 
 }  // namespace enemy_test

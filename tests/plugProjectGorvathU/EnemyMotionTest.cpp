@@ -139,7 +139,7 @@ TEST_F(EnemyMotionTest, TheMotionKindChoosesTheMotionSoundAndTheBlendOnlyOnABlen
   } cases[] = {{1, &loopData, 2, 6}, {0, &plainData, 0, 0}, {2, nullptr, 0, 0}};
   for (const auto& c : cases) {
     enemy->startMotion(c.anim, nullptr);
-    EXPECT_EQ(sound->mAnimSound, c.data) << c.anim;
+    EXPECT_EQ(sound->mAnimData, c.data) << c.anim;
     EXPECT_EQ(sound->mLoopStart, c.loopStart) << c.anim;
     EXPECT_EQ(sound->mLoopEnd, c.loopEnd) << c.anim;
   }
@@ -149,7 +149,7 @@ TEST_F(EnemyMotionTest, TheMotionKindChoosesTheMotionSoundAndTheBlendOnlyOnABlen
   EXPECT_EQ(single_.getTypeTag(), 0x62617365u);
   enemy->startBlendMotion(0, 1, nullptr, 10.0f, nullptr);
   EXPECT_EQ((enemy->mFlagsA >> 24) & 0xF, 4u);
-  EXPECT_EQ(sound->mAnimSound, &loopData) << "the keep marker";
+  EXPECT_EQ(sound->mAnimData, &loopData) << "the keep marker";
   enemy->endBlendMotion();
 
   Game::EnemyBase* blended = withAnimator(&blend_);
@@ -202,20 +202,19 @@ TEST_F(EnemyMotionTest, TheSlowDownShrinksTheRateByATenthEachCallAndStopsBelowAT
 TEST_F(EnemyMotionTest, TheSoundObjectFollowsTheCategoryAndEveryCallerCopesWithoutOne) {
   const struct {
     int category, type;
-    const char* cls;
-    int kindByte, kindCode;
+    bool vodizo;
+    int kindCode, slots;
   } cases[] = {
-      {0, 12, "EnemyHekoi", 2, 3},         {1, 1, "EnemyBase", 3, 2},
-      {2, 2, "EnemyBig", 4, 8},            {4, 3, "EnemyNotAggressive", 2, 9},
-      {7, 30, "EnemyMidBoss", 4, 6},       {8, 73, "EnemyBigBoss", 4, 7},
-      {1, 33, "Enemy_SpecialVodizo", 4, 8}, {7, 35, "Enemy_SpecialVodizo", 4, 8},
+      {0, 12, false, 3, 2}, {1, 1, false, 2, 3},  {2, 2, false, 8, 4},  {4, 3, false, 9, 2},
+      {7, 30, false, 6, 4}, {8, 73, false, 7, 4}, {1, 33, true, 8, 4}, {7, 35, true, 8, 4},
   };
+  Game::EnemyBase* owner = withAnimator(&single_);
   for (const auto& c : cases) {
-    TSM::EnemyBase* sound = TSM::createEnemySound(nullptr, c.category, c.type);
+    TSM::EnemyBase* sound = TSM::createEnemySound(owner, c.category, c.type);
     ASSERT_NE(sound, nullptr) << c.type;
-    EXPECT_STREQ(sound->getClassName(), c.cls) << c.type;
-    EXPECT_EQ(sound->mKindByte, c.kindByte) << c.type;
+    EXPECT_EQ(dynamic_cast<TSM::Enemy_SpecialVodizo*>(sound) != nullptr, c.vodizo) << c.type;
     EXPECT_EQ(sound->getKindCode(), c.kindCode) << c.type;
+    EXPECT_EQ(sound->getHolder()->mSlotCount, c.slots) << c.type;
     delete sound;
   }
   EXPECT_EQ(TSM::createEnemySound(nullptr, 5, 1), nullptr);

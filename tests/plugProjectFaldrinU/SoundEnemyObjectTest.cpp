@@ -1,0 +1,241 @@
+// The enemies' and bosses' sound objects as an in-game scene runs them:
+// the petrified enemy's stone sounds, the nearness boxes of the kinds,
+// the battle and presence links of the music directors, the bosses'
+// activation and approach, and the one big boss.
+#include <gtest/gtest.h>
+
+#include "Game/EnemyBase.h"
+#include "Game/Navi.h"
+#include "TSM/BossBgmFader.h"
+#include "TSM/DirectorMgr.h"
+#include "TSM/EnemyBase.h"
+#include "TSM/EnemyBoss.h"
+#include "TSM/ObjBase.h"
+#include "plugProjectFaldrinU/SoundFixture.h"
+#include "sysVTU/Controller.h"
+
+namespace {
+
+// An alive enemy of no family, at a position of the test's choice.
+struct TestEnemy : public Game::EnemyBase {
+  TestEnemy() { setAlive(true); }
+  void doUpdate() override {}
+  int getEnemyTypeID() override { return 1; }
+};
+
+// A mid boss that counts its activations.
+struct CountingMidBoss : public TSM::EnemyMidBoss {
+  using TSM::EnemyMidBoss::EnemyMidBoss;
+  void onFirstActive() override {
+    ++mFirst;
+    EnemyMidBoss::onFirstActive();
+  }
+  void onActive() override { ++mActives; }
+  int mFirst = 0;
+  int mActives = 0;
+};
+
+// A ground scene of kind 2 (area music with its directors, the mid-boss
+// theme) whose objects run, one captain at the origin.
+class EnemySoundObject : public sound_test::SoundTest {
+ protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    objects_ = new TSM::ObjMgr();
+    navis_ = new Game::NaviMgr();
+    captain_ = navis_->birth(0);
+    pad_ = new Controller(-1);
+    captain_->mController = pad_;
+    captain_->mPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    TSGame::SceneInfo info;
+    info.mKind = 2;
+    const float box[6] = {-1000.0f, 0.0f, -1000.0f, 2000.0f, 0.0f, 1000.0f};
+    for (int i = 0; i < 6; ++i) info.mMapBox[i] = box[i];
+    scene_ = static_cast<TSM::Scene_Game*>(scenes()->newScene(info));
+    ASSERT_NE(scene_, nullptr);
+    scene_->startObjects();
+  }
+  void TearDown() override {
+    for (TSM::EnemyBase* s : sounds_) delete s;
+    for (TestEnemy* e : enemies_) delete e;
+    scenes()->deleteCurrentScene();
+    delete navis_;
+    delete pad_;
+    delete objects_;
+    SoundTest::TearDown();
+  }
+  TestEnemy* enemyAt(const Vector3f& at) {
+    auto* e = new TestEnemy();
+    e->mPosition = at;
+    enemies_.push_back(e);
+    return e;
+  }
+  template <typename T>
+  T* own(T* sound) {
+    sounds_.push_back(sound);
+    return sound;
+  }
+  static TSM::ListDirectorActor* listOf(TSSystem::DirectorBase* d) {
+    auto* scaled = dynamic_cast<TSM::TrackOnDirector_Scaled*>(d);
+    return scaled != nullptr ? scaled->mList : nullptr;
+  }
+  static bool listed(TSSystem::DirectorBase* d, const TSM::EnemyDirectorLink& link) {
+    TSM::ListDirectorActor* list = listOf(d);
+    return list != nullptr && link.mObject.mLink.getList() == &list->mObjects;
+  }
+
+  TSM::ObjMgr* objects_ = nullptr;
+  Game::NaviMgr* navis_ = nullptr;
+  Game::Navi* captain_ = nullptr;
+  Controller* pad_ = nullptr;
+  TSM::Scene_Game* scene_ = nullptr;
+  std::vector<TestEnemy*> enemies_;
+  std::vector<TSM::EnemyBase*> sounds_;
+};
+
+TEST_F(EnemySoundObject, APetrifiedEnemyLetsOnlyItsStoneSoundsThrough) {
+  struct Case {
+    std::uint32_t id;
+    bool passes;
+  };
+  const Case cases[] = {{22705, true},  {22706, true},  {22707, true},  {20656, true},  {0x2000, true},
+                        {0x2FFF, true}, {22704, false}, {22708, false}, {20655, false}, {0x1FFF, false},
+                        {0x3000, false}, {22539, false}};
+  for (const Case& c : cases) EXPECT_EQ(TSM::EnemyBase::isStoneSound(c.id), c.passes) << c.id;
+}
+
+TEST_F(EnemySoundObject, TheKindsNearnessBoxesDecideWhetherACaptainIsNear) {
+  struct Case {
+    const char* what;
+    bool big;
+    Vector3f offset;
+    bool nearNow;
+  };
+  const Case cases[] = {
+      {"plain, 250 on every axis", false, {250.0f, 250.0f, 250.0f}, true},
+      {"plain, 300 on one axis", false, {300.0f, 0.0f, 0.0f}, false},
+      {"big, 500 on every axis: no axis within 467.99997", true, {500.0f, 500.0f, 500.0f}, false},
+      {"big, 500 on two axes, 467 on the third", true, {500.0f, 500.0f, 467.0f}, true},
+      {"big, 600 on one axis", true, {600.0f, 0.0f, 0.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestEnemy* enemy = enemyAt(c.offset);
+    TSM::EnemyBase* sound = c.big ? own<TSM::EnemyBase>(new TSM::EnemyBig(enemy))
+                                  : own(new TSM::EnemyBase(enemy, TSM::EnemyBase::kPlain, 3));
+    EXPECT_EQ(sound->isCaptainNear(), c.nearNow);
+    // The presence director's list follows on the next update.
+    sound->update();
+    EXPECT_EQ(listed(TSM::getPresenceDirector(), sound->mKehaiLink), c.nearNow);
+  }
+  // A dead enemy has no captain near.
+  TestEnemy* dead = enemyAt(Vector3f(10.0f, 0.0f, 0.0f));
+  dead->setAlive(false);
+  EXPECT_FALSE(own(new TSM::EnemyBase(dead, TSM::EnemyBase::kPlain, 3))->isCaptainNear());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemySoundObject, AFightingEnemyJoinsTheBattleDirectorAndADeadOneLeavesOnItsNextUpdate) {
+  TestEnemy* enemy = enemyAt(Vector3f(5000.0f, 0.0f, 0.0f));
+  TSM::EnemyBase* sound = own(new TSM::EnemyBase(enemy, TSM::EnemyBase::kPlain, 3));
+  enemy->mBattleSoundState = 2;
+  sound->update();
+  EXPECT_TRUE(listed(TSM::getBattleDirector(), sound->mBattleLink));
+  EXPECT_EQ(sound->mBattleLink.mObject.mSoundKind, 2) << "the distance table of its kind";
+  enemy->setAlive(false);
+  EXPECT_TRUE(sound->mBattleLink.isLinked()) << "until its next update";
+  sound->update();
+  EXPECT_FALSE(sound->mBattleLink.isLinked());
+  // The enemy's own switch, and a paused battle sound.
+  enemy->setAlive(true);
+  sound->battleOn();
+  EXPECT_TRUE(sound->mBattleLink.isLinked());
+  enemy->mBattleSoundState = 1;
+  sound->update();
+  EXPECT_FALSE(sound->mBattleLink.isLinked());
+}
+
+TEST_F(EnemySoundObject, ANotAggressiveEnemyIsNeverInADirectorsList) {
+  TestEnemy* enemy = enemyAt(Vector3f(10.0f, 0.0f, 10.0f));
+  TSM::EnemyBase* sound = own(new TSM::EnemyNotAggressive(enemy));
+  EXPECT_EQ(sound->getKind(), 9);
+  enemy->mBattleSoundState = 2;
+  sound->battleOn();
+  sound->update();
+  sound->reloadAnimSound();
+  EXPECT_FALSE(sound->mBattleLink.isLinked());
+  EXPECT_FALSE(sound->mKehaiLink.isLinked());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemySoundObject, TheFactoryGivesEachCategoryItsKindAndSlots) {
+  struct Case {
+    int category;
+    int type;
+    int kind;
+    int slots;
+  };
+  const Case cases[] = {{0, 1, 3, 2}, {1, 1, 2, 3}, {2, 1, 8, 4}, {4, 1, 9, 2},
+                        {7, 1, 6, 4}, {8, 1, 7, 4}, {1, 33, 8, 4}, {0, 35, 8, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "category " << c.category << " type " << c.type);
+    TSM::EnemyBase* sound = own(TSM::createEnemySound(enemyAt(Vector3f(0, 0, 0)), c.category, c.type));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->getKind(), c.kind);
+    EXPECT_EQ(sound->getHolder()->mSlotCount, c.slots);
+  }
+  EXPECT_EQ(TSM::createEnemySound(enemyAt(Vector3f(0, 0, 0)), 5, 1), nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemySoundObject, SetActiveTwiceStartsTheBossMusicOnceAndActivatesTwice) {
+  auto* boss = own(new CountingMidBoss(enemyAt(Vector3f(0, 0, 0))));
+  boss->setActive(true);
+  boss->setActive(true);
+  EXPECT_EQ(boss->mFirst, 1);
+  EXPECT_EQ(boss->mActives, 2);
+  EXPECT_EQ(boss->mRequestedSection, 9) << "the boss theme from section 9";
+  boss->setActive(false);
+  EXPECT_FALSE(boss->isActive());
+  // While the scene's objects do not run nothing is called.
+  scene_->mObjectsRunning = 0;
+  boss->setActive(true);
+  EXPECT_EQ(boss->mActives, 2);
+  EXPECT_TRUE(boss->isActive());
+}
+
+TEST_F(EnemySoundObject, AMidBossWaitingForApproachActivatesWithin500OnlyWhileTheObjectsRun) {
+  auto* boss = own(new CountingMidBoss(enemyAt(Vector3f(600.0f, 0.0f, 0.0f))));
+  EXPECT_EQ(boss->mFaderIndex, 0u) << "listed first in the fader";
+  EXPECT_EQ(TSM::BossBgmFader::Mgr::sInstance->firstBoss(), boss);
+  boss->mActivateOnApproach = 1;
+  boss->update();
+  EXPECT_FLOAT_EQ(boss->mNearestDistance, 600.0f);
+  EXPECT_EQ(boss->mNearestCaptain, 0);
+  EXPECT_FALSE(boss->isActive());
+  captain_->mPosition = Vector3f(101.0f, 0.0f, 0.0f);
+  scene_->mObjectsRunning = 0;
+  boss->update();
+  EXPECT_FALSE(boss->isActive()) << "the scene's objects are not running";
+  scene_->mObjectsRunning = 1;
+  boss->update();
+  EXPECT_TRUE(boss->isActive());
+  EXPECT_EQ(boss->mFirst, 1);
+  EXPECT_EQ(boss->mActives, 1);
+  EXPECT_EQ(boss->mActivateOnApproach, 0);
+  // The boss is near while its nearest captain is within the outer box.
+  EXPECT_TRUE(boss->isCaptainNear());
+}
+
+TEST_F(EnemySoundObject, ABigBossAliveWithAMidBossMakesTheBigBossThemeChosen) {
+  auto* mid = own(new TSM::EnemyMidBoss(enemyAt(Vector3f(0, 0, 0))));
+  EXPECT_FALSE(scenes()->isBigBoss());
+  auto* big = new TSM::EnemyBigBoss(enemyAt(Vector3f(0, 0, 0)));
+  EXPECT_TRUE(scenes()->isBigBoss());
+  EXPECT_EQ(TSM::BossBgmFader::Mgr::sInstance->midBossCount(), 1u) << "only mid bosses list themselves";
+  delete big;
+  EXPECT_FALSE(scenes()->isBigBoss());
+  EXPECT_EQ(mid->getKind(), 6);
+}
+
+}  // namespace
