@@ -387,6 +387,12 @@ class InteractSuck : public Interaction {
   bool actPellet(Pellet* pellet) override;
 };
 
+// The nest has taken in the pellet a creature sticks to: it lets go.
+class InteractSuckFinish : public Interaction {
+ public:
+  explicit InteractSuckFinish(Creature* pellet) : Interaction(pellet) {}
+};
+
 // The settings a generator keeps for one placed pellet: its configuration.
 struct PelletGenParm : public QKRHeapObject {
   virtual ~PelletGenParm() = default;

@@ -158,6 +158,11 @@ class PelletGoalState : public PelletState {
   std::uint8_t mArrivalPending = 0;
   std::uint8_t mEffectStarted = 0;
 
+  // The story's and the challenge's cut scene of a delivery (the first of
+  // a treasure or item, the pod's and the ship's scenes, the juice a fruit
+  // gives the ship): true when one was asked of the movie player.
+  bool startSuckDemo(Pellet* pellet);
+
  private:
   void arrived(Pellet* pellet);
 };

@@ -34,6 +34,8 @@ class PelletView {
   // manager (the corpse list), kept while carried; null when none can be
   // born.
   Pellet* becomePellet(PelletViewArg& arg);
+  // The scale the pellet's suction shrinks the view from.
+  virtual float viewGetBaseScale() { return 1.0f; }
   // The pellet's calls to the view.
   virtual void viewStartCarcassMotion() {}
   virtual void viewFinishMotion() {}

@@ -11,6 +11,13 @@
 #include "Game/Pellet.h"
 #include "Game/VsGameSection.h"
 #include "Game/WorkItem.h"
+#include "Game/EnemyBase.h"
+#include "Game/EnemyMgr.h"
+#include "Game/PlayCommonData.h"
+#include "sysVTU/CommonSaveData.h"
+#include "Game/PlayData.h"
+#include "Game/TuffMgr.h"
+#include <cstring>
 #include "TSM/ObjBase.h"
 #include "efx/efxBase.h"
 #include "qstl/os/rng.h"
@@ -180,6 +187,73 @@ void PelletGoalWaitState::exec(Pellet* pellet) {
   transit(pellet, PELSTATE_Goal, &arg);
 }
 
+namespace {
+
+bool storyMode() { return gameSystem != nullptr && gameSystem->isMode(kModeStory); }
+bool challengeMode() { return gameSystem != nullptr && gameSystem->isChallengeMode(); }
+
+// The scene asked of the movie player at the nest, facing its way; a
+// carcass's body, else the pellet, plays in it.
+bool playSuckScene(Pellet* pellet, Onyon* nest, const char* scene, const char* configName) {
+  if (moviePlayer == nullptr) return false;
+  MoviePlayArg arg;
+  arg.mFolder = scene;
+  arg.mDemoName = configName;
+  arg.mPosition = nest->getPosition();
+  arg.mAngle = nest->getFaceDir();
+  if (moviePlayer->play(arg) == 1) return false;
+  if (gameSystem != nullptr && gameSystem->mSection != nullptr) gameSystem->mSection->mAppraisalCreature = pellet;
+  return true;
+}
+
+}  // namespace
+
+bool PelletGoalState::startSuckDemo(Pellet* pellet) {
+  const bool first = storyMode() && playData != nullptr && playData->firstCarry(pellet);
+  PelletConfig* config = pellet->getConfig();
+  const char* name = config != nullptr && config->mParms.mName.mData != nullptr ? config->mParms.mName.mData : "";
+  PlayCommonData* common = sys != nullptr ? sys->getCommonSaveData() : nullptr;
+  if (std::strcmp(name, "key") == 0) {
+    if (!challengeMode() && common != nullptr) common->setKeyDelivered();
+  } else if (challengeMode()) {
+    return false;
+  }
+  if (std::strcmp(name, "tobbo") == 0) {
+    if (common != nullptr) common->setTobboDelivered();
+    if (playData != nullptr) playData->setDemoFlag(4);
+  }
+  const int kind = pellet->getKind();
+  if (kind != PelletList::kFruit && kind != PelletList::kNumber && !first) return false;
+  // A scene shown once a save: its demo flag is set as it starts.
+  auto once = [&](int flag, const char* scene) {
+    if (playData == nullptr || playData->isDemoFlag(flag)) return false;
+    if (!playSuckScene(pellet, mNest, scene, nullptr)) return false;
+    playData->setDemoFlag(flag);
+    return true;
+  };
+  if (mNest->isPod()) {
+    if (kind == PelletList::kOtakara) return playSuckScene(pellet, mNest, "s22_cv_suck_treasure", name);
+    if (kind == PelletList::kItem) return playSuckScene(pellet, mNest, "s22_cv_suck_equipment", name);
+    if (kind == PelletList::kCarcass && pellet->mVsKind != 1) return once(40, "x08_cv_suck_carcass");
+    return false;
+  }
+  if (mNest->isOnyon()) return kind == PelletList::kNumber && once(49, "x18_exp_pellet");
+  if (!mNest->isShip()) return false;
+  if (kind == PelletList::kFruit) {
+    const int colour = pellet->mColour;
+    if ((colour != 0 && colour != 1) || playData == nullptr) return false;
+    // One juice of the fruit's colour; every "dopecount" make a spray.
+    const bool spray = playData->incDopeBerries(colour);
+    if (!playData->isDemoFlag(27 + colour)) {
+      return once(27 + colour, colour == 0 ? "s11_dope_first_r" : "s11_dope_first_b");
+    }
+    return spray && once(29 + colour, colour == 0 ? "s11_dopebin_first_r" : "s11_dopebin_first_b");
+  }
+  if (kind == PelletList::kOtakara) return playSuckScene(pellet, mNest, "s10_suck_treasure", name);
+  if (kind == PelletList::kItem) return playSuckScene(pellet, mNest, "s17_suck_equipment", name);
+  return playSuckScene(pellet, mNest, "suck_ufo", nullptr);
+}
+
 void PelletGoalState::init(Pellet* pellet, StateArg* arg) {
   pellet->mStuckCounter = 0;
   Creature* nest = arg != nullptr ? static_cast<PelletGoalStateArg*>(arg)->mNest : nullptr;
@@ -189,8 +263,21 @@ void PelletGoalState::init(Pellet* pellet, StateArg* arg) {
     Sys::panic(PelletMgr::kFile, __LINE__, "T2Assert");
     return;
   }
+  // An equipment item brought home in the story gives the first captain
+  // its equipment.
+  if (storyMode() && pellet->getKind() == PelletList::kItem && playData != nullptr) {
+    const int index = pellet->getConfig() != nullptr ? pellet->getConfig()->mIndex : -1;
+    if (index >= 0 && index <= 11) playData->setNaviItem(0, index);
+  }
   pellet->setAlive(false);
   mCutScene = 0;
+  if (storyMode() || challengeMode()) {
+    if (startSuckDemo(pellet)) {
+      mNest->movie_begin(false);
+      pellet->movie_begin(false);
+      mCutScene = 1;
+    }
+  }
   if (versusMode()) {
     const int character = pellet->mVsKind;
     if (character == Pellet::kVsYellowMarble || character == Pellet::kVsBlueMarble ||
@@ -215,10 +302,25 @@ void PelletGoalState::init(Pellet* pellet, StateArg* arg) {
   mRestartMeasure = 0;
   mEffectStarted = 0;
   pellet->setVelocity(Vector3f(pellet->getVelocity().x, 0.0f, pellet->getVelocity().z));
-  mBaseScale = 1.0f;
+  mBaseScale = pellet->mView != nullptr ? pellet->mView->viewGetBaseScale() : 1.0f;
   if (mCutScene == 0 && (mNest->isOnyon() || mNest->isShip())) {
     mNest->startSuckEffect();
     mEffectStarted = 1;
+  }
+  // Without a scene of its own every tuff and enemy leaves cut-scene mode.
+  if (mCutScene == 0) {
+    if (tuffMgr != nullptr) {
+      for (int i = 0; i < tuffMgr->mMax; ++i) {
+        if (tuffMgr->isLive(i)) tuffMgr->mArray[i].movie_end(false);
+      }
+    }
+    for (CNode* n = generalEnemyMgr != nullptr ? generalEnemyMgr->mMgrNodes.getChild() : nullptr; n != nullptr;
+         n = n->getNext()) {
+      EnemyMgrBase* mgr = static_cast<EnemyMgrNode*>(n)->mMgr;
+      if (mgr == nullptr || mgr->mNumObjects == 0) continue;
+      Iterator<EnemyBase> it(mgr);
+      for (it.first(); !it.isDone(); it.next()) (*it)->movie_end(false);
+    }
   }
   pellet->onSuckStart();
   mArrivalPending = 1;
@@ -232,7 +334,17 @@ void PelletGoalState::init(Pellet* pellet, StateArg* arg) {
 void PelletGoalState::exec(Pellet* pellet) {
   if (mNest == nullptr) return;
   const float dt = frameTime();
-  pellet->mAnimSpeed = 60.0f * dt;
+  if (auto* enemy = dynamic_cast<EnemyBase*>(pellet->mView)) {
+    enemy->setMotionFrameRate(90.0f);
+  } else if (pellet->mView == nullptr) {
+    pellet->mAnimSpeed = 60.0f * dt;
+  }
+  // With a scene, the nest's suction starts at the scene's stage 5.
+  if (mCutScene != 0 && mEffectStarted == 0 && moviePlayer != nullptr && moviePlayer->mState == MoviePlayer::kPlaying &&
+      (mNest->isOnyon() || mNest->isShip())) {
+    mNest->startSuckEffect();
+    mEffectStarted = 1;
+  }
   if (mRestartMeasure != 0) {
     mStart = pellet->mPosition;
     mProgress = 0.0f;
@@ -265,6 +377,13 @@ void PelletGoalState::exec(Pellet* pellet) {
 }
 
 void PelletGoalState::arrived(Pellet* pellet) {
+  // Whatever still sticks to it lets go.
+  for (Creature* sticker = pellet->mStickerHead; sticker != nullptr;) {
+    Creature* next = sticker->mNextStick;
+    InteractSuckFinish finish(pellet);
+    sticker->stimulate(finish);
+    sticker = next;
+  }
   InteractSuckDone done(pellet);
   mNest->stimulate(done);
   // A versus marble back out of its own nest lives on.
@@ -274,7 +393,17 @@ void PelletGoalState::arrived(Pellet* pellet) {
       if (pellet->mSoundObj != nullptr) pellet->startSound(14342);
     }
     pellet->kill(nullptr);
+  } else {
+    // In a scene carcasses and number pellets go; treasures and items stay
+    // for it, slowly animated; fruit is left.
+    const int kind = pellet->getKind();
+    if (kind == PelletList::kCarcass || kind == PelletList::kNumber) {
+      pellet->kill(nullptr);
+    } else if (kind == PelletList::kOtakara || kind == PelletList::kItem) {
+      pellet->mAnimSpeed = 30.0f * frameTime();
+    }
   }
+  pellet->disableShadow();
   pellet->mScale = Vector3f(1.0f, 1.0f, 1.0f);
   transit(pellet, PELSTATE_Normal, nullptr);
 }

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Game/MovieConfig.h"
+#include "Game/MoviePlayer.h"
+#include "Game/PlayData.h"
+#include "Game/PelletList.h"
+#include <cstdio>
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
 #include "Game/PelletState.h"
@@ -157,6 +162,100 @@ TEST_F(PelletStateTest, ASuckedPelletWaitsForANestThatIsNotReadyThenFliesInFromW
   EXPECT_FALSE(pellet.isAlive());
   EXPECT_LT(last, 60.0f);
   EXPECT_EQ(panics_.only(), "");
+}
+
+// The story's deliveries to the ship under a movie player that is busy, so
+// each scene asked of it waits in its queue (the recorder of what was
+// asked): the first treasure of a config plays its scene and stays for it,
+// the second plays none and is killed; a fruit gives the ship its juice
+// with no scene once its first scene was seen.
+TEST_F(PelletStateTest, TheShipPlaysAFirstTreasuresSceneOnceAndAFruitGivesJuiceWithoutOne) {
+  gameSystem->mMode = kModeStory;
+  PelletList::clear();
+  PelletList::add(PelletList::kOtakara, "gold");
+  PelletList::add(PelletList::kFruit, "berry");
+  PlayData data;
+  playData = &data;
+  movieList = new MovieList();
+  // The treasure's scene names the config it shows.
+  for (const char* scene : {"s10_suck_treasure", "s11_dope_first_b"}) {
+    auto* config = new MovieConfig();
+    std::snprintf(config->mFolder, sizeof config->mFolder, "%s", scene);
+    if (scene[2] == '0') std::snprintf(config->mDemoName, sizeof config->mDemoName, "%s", "gold");
+    movieList->mRoot.add(config);
+  }
+  MoviePlayer movie;
+  movie.mFlags = MoviePlayer::kActive;
+  moviePlayer = &movie;
+  ItemOnyon::mgr = new ItemOnyon::Mgr();
+  Onyon* ship = ItemOnyon::mgr->birth(Onyon::kShip, 0);
+  ASSERT_NE(ship, nullptr);
+  ship->init(nullptr);
+  ship->mShipState = Onyon::kOpen;
+  auto deliver = [&](Pellet& pellet, int kind, int colour) {
+    PelletInitArg arg;
+    arg.mListKind = kind;
+    arg.mConfigIndex = 0;
+    arg.mColour = static_cast<std::int16_t>(colour);
+    pellet.init(&arg);
+    pellet.setPosition(Vector3f(40.0f, 5.0f, 0.0f), false);
+    PelletGoalStateArg goal(ship);
+    pellet.mFsm->transit(&pellet, PELSTATE_Goal, &goal);
+    return static_cast<PelletGoalState*>(pellet.mCurrentState)->mCutScene;
+  };
+  auto suckIn = [](Pellet& pellet) {
+    for (int i = 0; i < 600 && pellet.getStateID() == PELSTATE_Goal; ++i) pellet.doAI();
+  };
+  Pellet first;
+  EXPECT_EQ(deliver(first, PelletList::kOtakara, 0), 1);
+  EXPECT_EQ(movie.getQueuedCount(), 1) << "s10_suck_treasure asked";
+  EXPECT_TRUE(first.isInMovie());
+  EXPECT_TRUE(ship->isInMovie());
+  suckIn(first);
+  EXPECT_EQ(first.getObjType(), 1025);
+  EXPECT_TRUE(first.mCurrentState != nullptr && first.getStateID() == PELSTATE_Normal);
+  Pellet second;
+  EXPECT_EQ(deliver(second, PelletList::kOtakara, 0), 0) << "not the first";
+  EXPECT_EQ(movie.getQueuedCount(), 1);
+  suckIn(second);
+  EXPECT_FALSE(second.isAlive());
+  // A blue fruit (colour 1): its first scene, then juice alone.
+  Pellet fruit;
+  EXPECT_EQ(deliver(fruit, PelletList::kFruit, 1), 1);
+  EXPECT_EQ(movie.getQueuedCount(), 2) << "s11_dope_first_b asked";
+  EXPECT_TRUE(data.isDemoFlag(28));
+  const int juice[2] = {data.getDope(1), data.getDopeBerries(1)};
+  Pellet more;
+  EXPECT_EQ(deliver(more, PelletList::kFruit, 1), 0);
+  EXPECT_EQ(movie.getQueuedCount(), 2);
+  EXPECT_TRUE(data.getDope(1) != juice[0] || data.getDopeBerries(1) == juice[1] + 1) << "one more juice";
+  movie.clearQueue();
+  moviePlayer = nullptr;
+  delete movieList;
+  movieList = nullptr;
+  playData = nullptr;
+  PelletList::clear();
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The versus yellow marble goes to an onyon only; GoalWait needs its nest.
+TEST_F(PelletStateTest, AYellowMarbleForTheShipAndAGoalWaitWithoutANestAreFatal) {
+  ItemOnyon::mgr = new ItemOnyon::Mgr();
+  Onyon* ship = ItemOnyon::mgr->birth(Onyon::kShip, 0);
+  ship->init(nullptr);
+  Pellet waiting;
+  start(waiting, 0);
+  waiting.mFsm->transit(&waiting, PELSTATE_GoalWait, nullptr);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  panics_.messages().clear();
+  gameSystem->mMode = kModeVersus;
+  Pellet marble;
+  start(marble, 0);
+  marble.mVsKind = Pellet::kVsYellowMarble;
+  PelletGoalStateArg goal(ship);
+  marble.mFsm->transit(&marble, PELSTATE_Goal, &goal);
+  EXPECT_EQ(panics_.only(), "not onyon 1027\n");
+  gameSystem->mMode = kModeStory;
 }
 
 }  // namespace
