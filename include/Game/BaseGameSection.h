@@ -201,6 +201,10 @@ class BaseGameSection : public BaseHIOSection {
   // The cut scene's special actor asks for the appraisal display.
   virtual void openAppraisal() { openAppraisalDisplay(); }
   virtual int getCurrentCourseIndex() const { return -1; }
+  // Before the party leaves a floor: every geyser's sprays fade, and every
+  // sprout still planted counts as a lost tufflet (in the challenge modes
+  // each is also reported to the section).
+  void prepareFloorExit();
 
   // Services to the game states.
   void setSplit(bool split);

@@ -272,6 +272,11 @@ class VsGameSection : public BaseGameSection {
   // two-player play when given, else the section's first pad), pausing
   // the game ("op-kk") while it waits; false when the screens refused.
   bool openEscapeMenu(BaseItem* fountain, Controller* pad);
+  // The go-down menu of an exit hole (nothing while the state refuses it);
+  // true when it opened. The play state polls its answer
+  // (checkHoleMenuResult): yes goes down the hole.
+  bool openCaveMoreMenu(BaseItem* hole, Controller* pad);
+  bool checkHoleMenuResult();
   // While the menu waits: yes plays the escape cut-scene at the geyser
   // (true), no goes back to play; either clears the menu's bit and the
   // pause.

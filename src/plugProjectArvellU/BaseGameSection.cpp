@@ -17,6 +17,7 @@
 #include "Game/Cave/RandMapContext.h"
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/CellPyramid.h"
+#include "Game/BirthMgr.h"
 #include "Game/Creature.h"
 #include "Game/PlatMgr.h"
 #include "Game/EnemyMgr.h"
@@ -24,6 +25,7 @@
 #include "Game/GameSystem.h"
 #include "Game/Generator.h"
 #include "Game/GeneratorCache.h"
+#include "Game/ItemBigFountain.h"
 #include "Game/ItemMgr.h"
 #include "Game/MapMgr.h"
 #include "Game/MoviePlayer.h"
@@ -1241,6 +1243,21 @@ void BaseGameSection::advanceDay() {
   const std::uint32_t day = gameSystem->mTimeMgr->mDayCount + 1;
   if (day % 30 == 0 && playData != nullptr) playData->clearLoopGeneratorFlags();
   gameSystem->mTimeMgr->mDayCount = day;
+}
+
+void BaseGameSection::prepareFloorExit() {
+  if (ItemBigFountain::mgr != nullptr) ItemBigFountain::mgr->onFloorExit();
+  if (ItemTuffhead::mgr == nullptr) return;
+  const bool challenge = gameSystem != nullptr && gameSystem->isChallengeMode();
+  ItemTuffhead::mgr->forEach([&](ItemTuffhead::Item& sprout) {
+    if (!sprout.isAlive()) return;
+    DeathMgr::inc(0);
+    DeathMgr::inc(DeathMgr::kAll);
+    if (challenge) {
+      GameMessageVsTuffletDead message;
+      sendMessage(&message);
+    }
+  });
 }
 
 }  // namespace Game

@@ -9,6 +9,7 @@
 #include "Game/CarryInfoMgr.h"
 #include "Game/Farm.h"
 #include "Game/GameStat.h"
+#include "Game/ItemCave.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/Navi.h"
@@ -247,12 +248,41 @@ void ScriptedState::draw(SingleGameSection& section, Graphics& graphics) {
 
 // ---- The section ----
 
+namespace {
+
+// The captain's requests at an exit hole, a cave entrance and a geyser open
+// the running story section's menus.
+SingleGameSection* runningStory() {
+  return gameSystem != nullptr ? dynamic_cast<SingleGameSection*>(gameSystem->mSection) : nullptr;
+}
+void requestHoleMenu(BaseItem* hole, Controller*) {
+  if (SingleGameSection* section = runningStory()) section->openCaveMoreMenu(hole);
+}
+void requestCaveMenu(BaseItem* cave, int naviIndex) {
+  if (SingleGameSection* section = runningStory()) {
+    section->openCaveInMenu(cave, static_cast<ItemCave::Item*>(cave)->mCaveId.mId, naviIndex);
+  }
+}
+void requestGeyserMenu(BaseItem* geyser, Controller*) {
+  if (SingleGameSection* section = runningStory()) section->openKanketuMenu(geyser);
+}
+
+}  // namespace
+
 SingleGameSection::SingleGameSection(QKRHeap* heap, bool makeDisplay) : BaseGameSection(heap, makeDisplay) {
   mSceneRecord.mAreaId = -1;
   mMoviePlays = &defaultMoviePlays;
+  NaviRequests& requests = NaviRequests::get();
+  requests.hole = &requestHoleMenu;
+  requests.cave = &requestCaveMenu;
+  requests.geyser = &requestGeyserMenu;
 }
 
 SingleGameSection::~SingleGameSection() {
+  NaviRequests& requests = NaviRequests::get();
+  if (requests.hole == &requestHoleMenu) requests.hole = nullptr;
+  if (requests.cave == &requestCaveMenu) requests.cave = nullptr;
+  if (requests.geyser == &requestGeyserMenu) requests.geyser = nullptr;
   mFloatLoadRequest.mState = DvdThreadRequest::kDone;
   delete mFsm;
   mFsm = nullptr;
@@ -358,6 +388,7 @@ int SingleGameSection::getCurrentCourseIndex() const {
 
 void SingleGameSection::onNextFloorChosen(BaseItem* hole) {
   mIsLeaving = true;
+  prepareFloorExit();
   if (mCurrentState != nullptr) mCurrentState->onNextFloor(*this, hole);
 }
 
@@ -371,6 +402,7 @@ void SingleGameSection::onCaveChosen(BaseItem* hole, const char* caveFilename, s
 
 void SingleGameSection::onGeyserChosen(BaseItem* geyser) {
   mIsLeaving = true;
+  prepareFloorExit();
   mInCave = false;
   if (mCurrentState != nullptr) mCurrentState->onGeyser(*this, geyser);
 }

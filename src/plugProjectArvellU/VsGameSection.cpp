@@ -152,10 +152,33 @@ bool GameMessageVsTuffletDead::actVs(VsGameSection& section) {
   return true;
 }
 
+namespace {
+
+// The captain's requests at an exit hole and a geyser open the running
+// versus or challenge section's menus.
+VsGameSection* runningVs() {
+  return gameSystem != nullptr ? dynamic_cast<VsGameSection*>(gameSystem->mSection) : nullptr;
+}
+void requestHoleMenu(BaseItem* hole, Controller* pad) {
+  if (VsGameSection* section = runningVs()) section->openCaveMoreMenu(hole, pad);
+}
+void requestGeyserMenu(BaseItem* geyser, Controller* pad) {
+  if (VsGameSection* section = runningVs()) section->openEscapeMenu(geyser, pad);
+}
+
+}  // namespace
+
 VsGameSection::VsGameSection(QKRHeap* heap, bool isVersus, bool makeDisplay)
-    : BaseGameSection(heap, makeDisplay), mIsVersus(isVersus) {}
+    : BaseGameSection(heap, makeDisplay), mIsVersus(isVersus) {
+  NaviRequests& requests = NaviRequests::get();
+  requests.hole = &requestHoleMenu;
+  requests.geyser = &requestGeyserMenu;
+}
 
 VsGameSection::~VsGameSection() {
+  NaviRequests& requests = NaviRequests::get();
+  if (requests.hole == &requestHoleMenu) requests.hole = nullptr;
+  if (requests.geyser == &requestGeyserMenu) requests.geyser = nullptr;
   // A floor still standing goes first: its objects' clean-up reaches the
   // section's pointers.
   if (mFloatHeap != nullptr) clearFloatMemory();
@@ -244,6 +267,7 @@ void VsGameSection::onSectionFadeOut() {
 }
 
 void VsGameSection::goNextFloor(BaseItem* hole) {
+  prepareFloorExit();
   if (mCurrentState != nullptr) mCurrentState->onNextFloor(*this, hole);
 }
 
@@ -694,12 +718,67 @@ void VsGameSection::dropFlower(float low, float high) {
   ++mFlowersPlaced;
 }
 
+namespace {
+
+// The record the go-down and escape menus share: the leading counts 4, 4,
+// 10 and 1, the menu's name code, the flag bytes 0 and 1, and whether
+// sprouts wait in the ground and whether only sprouts are left.
+void fillLeaveMenu(cw::Screen::AnaDemoRecord& record, std::uint32_t code) {
+  record.mTreasuresGot = 4;
+  record.mTreasuresAll = 4;
+  record.mTuffletsWith = 10;
+  record.mTuffletsAll = 1;
+  record.mCaveId = code;
+  record.mSkipTextAnim = 0;
+  record.mCaveComplete = 1;
+  record.mValue = 0;
+  const int sprouts = GameStat::sproutTuffs.total();
+  record.mSomeLeftBehind = sprouts > 0 ? 1 : 0;
+  record.mAllLeftBehind = sprouts == GameStat::getMapTuffs(-1) ? 1 : 0;
+}
+}  // namespace
+
+bool VsGameSection::openCaveMoreMenu(BaseItem* hole, Controller* pad) {
+  if (mCurrentState != nullptr && mCurrentState->refusesHoleMenu(*this)) return false;
+  auto* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr) return false;
+  const bool twoPlayer = gameSystem != nullptr && gameSystem->isMultiplayerMode();
+  screens->setGamePad(twoPlayer && pad != nullptr ? pad : mControllers[0]);
+  cw::Screen::DispMemberCaveMore member;
+  fillLeaveMenu(member, 0x32705F63u);
+  if (!screens->openCaveMoreMenu(member)) return false;
+  mMenuHole = hole;
+  if (gameSystem != nullptr) {
+    gameSystem->setPause(true, "op-c-more", 3);
+    gameSystem->setMoviePause(true, "op-c-more");
+  }
+  return true;
+}
+
+bool VsGameSection::checkHoleMenuResult() {
+  if (mMenuHole == nullptr) return false;
+  auto* screens = Screen::Game2DMgr::sInstance;
+  const int answer = screens != nullptr ? screens->checkCaveMoreMenu() : 0;
+  if (answer != 1 && answer != 2) return false;
+  const char* reason = answer == 1 ? "c-more-yes" : "c-more-no";
+  if (gameSystem != nullptr) {
+    gameSystem->setPause(false, reason, 3);
+    gameSystem->setMoviePause(false, reason);
+  }
+  BaseItem* hole = mMenuHole;
+  mMenuHole = nullptr;
+  if (answer == 2) return false;
+  goNextFloor(hole);
+  return true;
+}
+
 bool VsGameSection::openEscapeMenu(BaseItem* fountain, Controller* pad) {
   auto* screens = Screen::Game2DMgr::sInstance;
   if (screens == nullptr) return false;
   const bool twoPlayer = gameSystem != nullptr && gameSystem->isMultiplayerMode();
   screens->setGamePad(twoPlayer && pad != nullptr ? pad : mControllers[0]);
   cw::Screen::DispMemberKanketuMenu member;
+  fillLeaveMenu(member, 0x745F3031u);
   if (!screens->openKanketuMenu(member)) return false;
   mMenuFountain = fountain;
   mMenuFlags |= kEscapeMenuOpen;

@@ -380,6 +380,8 @@ void GameState::exec(VsGameSection* section) {
   if (section->mMenuFlags != 0 && !section->checkMenuResult()) {
     if (section->mMenuFlags != 0) return;
   }
+  // The go-down menu of an exit hole: a yes goes down.
+  if (section->checkHoleMenuResult()) return;
   updateHud(*section);
   if (mDecided == 0) pauseMenu(*section);
   if (section->mCurrentState != this) return;

@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "Game/BaseItem.h"
+#include "Game/BirthMgr.h"
 #include "Game/GameSystem.h"
+#include "Game/ItemBigFountain.h"
+#include "Game/ItemCave.h"
+#include "Game/ItemHole.h"
 #include "Game/Navi.h"
 #include "Game/NaviParms.h"
 #include "Game/PlayData.h"
@@ -273,6 +277,56 @@ TEST_F(StoryDay, EachMenuPausesWithItsReasonOpensOnceAndNeverWhileLeaving) {
   section_->openKanketuMenu(nullptr);
   EXPECT_EQ(section_->mMenuFlags, 0);
   EXPECT_FALSE(Game::gameSystem->paused());
+}
+
+// The captain's requests reach the running story's menus: an entrance
+// with its own cave id and the asking captain, the hole's go-deeper menu and
+// the geyser's leave menu, each remembering its item.
+TEST_F(StoryDay, TheCaptainsRequestsOpenTheRunningStorysCaveHoleAndGeyserMenus) {
+  Game::NaviRequests& requests = Game::NaviRequests::get();
+  ASSERT_NE(requests.hole, nullptr);
+  ASSERT_NE(requests.cave, nullptr);
+  ASSERT_NE(requests.geyser, nullptr);
+  Game::ItemCave::Item cave;
+  cave.mCaveId.setID(makeFourCharId("y_04"));
+  Game::ItemHole::Item hole;
+  Game::ItemBigFountain::Item geyser;
+  requests.cave(&cave, 1);
+  EXPECT_EQ(section_->opened, std::vector<int>{SingleGameSection::kCaveInMenu});
+  EXPECT_EQ(section_->mCaveHole, &cave);
+  EXPECT_EQ(section_->mCaveId, makeFourCharId("y_04"));
+  requests.hole(&hole, nullptr);
+  EXPECT_EQ(section_->mMoreHole, &hole);
+  requests.geyser(&geyser, nullptr);
+  EXPECT_EQ(section_->mGeyser, &geyser);
+  EXPECT_EQ(section_->opened, (std::vector<int>{SingleGameSection::kCaveInMenu, SingleGameSection::kCaveMoreMenu,
+                                                SingleGameSection::kKanketuMenu}));
+}
+
+// Leaving a floor, down a hole or by a geyser, every sprout still planted is
+// a lost tufflet; pulled ones are not.
+TEST_F(StoryDay, LeavingTheFloorCountsThePlantedSproutsAsLost) {
+  ASSERT_NE(Game::ItemTuffhead::mgr, nullptr);
+  std::vector<Game::ItemTuffhead::Item*> sprouts;
+  for (int i = 0; i < 3; ++i) {
+    Game::ItemTuffhead::Item* sprout = Game::ItemTuffhead::mgr->birth();
+    ASSERT_NE(sprout, nullptr);
+    sprout->init(nullptr);
+    sprouts.push_back(sprout);
+  }
+  sprouts[2]->kill(nullptr);
+  for (const bool byGeyser : {false, true}) {
+    SCOPED_TRACE(byGeyser);
+    Game::DeathMgr::clear();
+    section_->mIsLeaving = false;
+    if (byGeyser) {
+      section_->onGeyserChosen(nullptr);
+    } else {
+      section_->onNextFloorChosen(nullptr);
+    }
+    EXPECT_EQ(Game::DeathMgr::getDay(0), 2);
+    EXPECT_EQ(Game::DeathMgr::getDay(Game::DeathMgr::kAll), 2);
+  }
 }
 
 TEST_F(StoryDay, TheCaveEntryAnswersStayGoBackOrEnterWithFullLives) {

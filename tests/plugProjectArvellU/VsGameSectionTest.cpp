@@ -15,6 +15,8 @@
 #include "TSSystem/TSGame.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
+#include "Game/ItemHole.h"
+#include "Game/Navi.h"
 #include "Game/Pellet.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
@@ -384,6 +386,50 @@ TEST_F(VsGameSectionTest, TheHandicapGivesEachTeamItsLeafTuffletsAroundItsNest) 
 namespace {
 
 class VsEscapeMenuTest : public screen_test::Game2DTest {};
+
+// A captain at the exit hole asks the section for the go-down menu: its
+// record counts the sprouts left waiting, the game pauses until the answer,
+// a no forgets the hole and a yes goes down it (the planted sprouts lost).
+TEST_F(VsEscapeMenuTest, TheHoleRequestOpensTheGoDownMenuWhoseAnswerUnpausesAndWhoseYesGoesDown) {
+  Game::ItemHole::Item hole;
+  auto* section = new Game::VsGameSection(QKRHeap::getCurrentHeap(), false, false);
+  ASSERT_NE(Game::NaviRequests::get().hole, nullptr);
+  ASSERT_NE(Game::NaviRequests::get().geyser, nullptr);
+  Game::GameSystem* previous = Game::gameSystem;
+  Game::GameSystem system(section);
+  Game::gameSystem = &system;
+  Game::GameStat::clear();
+  Game::GameStat::sproutTuffs.incColor(1);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    cw::Screen::DispMemberCave cave;
+    screens_->openCave(cave, 0);
+    settle();
+    Game::NaviRequests::get().hole(&hole, nullptr);
+    settle();
+    EXPECT_EQ(section->mMenuHole, &hole);
+    EXPECT_TRUE(system.paused());
+    EXPECT_STREQ(system.mPauseReason, "op-c-more");
+    auto* record = static_cast<cw::Screen::DispMemberCaveMore*>(mgr()->getDispMember());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mCaveId, 0x32705F63u);
+    EXPECT_EQ(record->mTuffletsWith, 10);
+    EXPECT_EQ(record->mSomeLeftBehind, 1) << "a sprout waits";
+    EXPECT_EQ(record->mAllLeftBehind, 1) << "and nothing else is on the map";
+    EXPECT_FALSE(section->checkHoleMenuResult()) << "still open";
+    record->mOpen = 0;
+    record->mAnswerYes = yes ? 1 : 0;
+    EXPECT_EQ(section->checkHoleMenuResult(), yes);
+    EXPECT_EQ(section->mMenuHole, nullptr);
+    EXPECT_FALSE(system.paused());
+    EXPECT_STREQ(system.mPauseReason, yes ? "c-more-yes" : "c-more-no");
+  }
+  Game::GameStat::clear();
+  Game::gameSystem = previous;
+  delete section;
+  EXPECT_EQ(Game::NaviRequests::get().hole, nullptr) << "the section takes its requests with it";
+  EXPECT_EQ(panics_.only(), "");
+}
 
 TEST_F(VsEscapeMenuTest, ANoAnswerClearsOnlyTheEscapeMenusBit) {
   // The geyser's parts live on the test's heap, which outlives the
