@@ -98,18 +98,16 @@ class Item : public WorkItem<Item, FSM, State> {
 // The barrels' manager, code "barl": the model, animation list and
 // collision parts, and the parameters ("user/Tresh/item/barrelParms.txt";
 // the defaults when it does not load).
-class Mgr : public NodeItemMgr<Item> {
+// The model files go last, after the items made of them.
+class Mgr : public ItemModelFiles, public NodeItemMgr<Item> {
  public:
   Mgr();
   ~Mgr() override;
   void onLoadResources() override;
   BaseItem* generatorBirth(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) override;
-  SysShape::Model* createModel();
+  using ItemModelFiles::createModel;
 
   BarrelParms* mParms = nullptr;
-  QKRArchive* mArchive = nullptr;
-  Q3DModelData* mModelData = nullptr;
-  SysShape::AnimMgr* mAnimMgr = nullptr;
   CollPartFactory* mCollFactory = nullptr;
 };
 extern Mgr* mgr;

@@ -10,6 +10,7 @@
 
 #include "Game/EnemyParmsBase.h"
 #include "Game/BaseItem.h"
+#include "Game/ItemWayOut.h"
 #include "efx/efxItem.h"
 
 class Platform;
@@ -23,19 +24,10 @@ namespace ItemBigFountain {
 
 class Item;
 
-struct InitArg : public CreatureInitArg {
-  explicit InitArg(int state) : mValue(state) {}
-  const char* getName() override { return "ItemBigFountain::InitArg"; }
-  // The first state.
-  int mValue;
-};
-
-class State : public ItemState<Item> {
- public:
-  State(int id, const char* name) : ItemState<Item>(id, name) {}
-  // Whether a captain may ride the geyser (only while it erupts).
-  virtual bool isOpen() { return false; }
-};
+inline constexpr char kInitArgName[] = "ItemBigFountain::InitArg";
+using InitArg = WarpItem::InitArg<kInitArgName>;
+// Open (a captain may ride the geyser) only while it erupts.
+using State = WarpItem::State<Item>;
 
 class FSM : public ItemFSM<Item> {
  public:
@@ -132,20 +124,18 @@ class Item : public WorkItem<Item, FSM, State> {
 // The geysers' manager, code "warp": the model, the animation list and the
 // walkable top, and the parameters ("user/Tresh/item/fountainParms.txt";
 // the defaults when it does not load).
-class Mgr : public NodeItemMgr<Item> {
+// The model files go last, after the items made of them.
+class Mgr : public ItemModelFiles, public NodeItemMgr<Item> {
  public:
   Mgr();
   ~Mgr() override;
   void onLoadResources() override;
   BaseItem* generatorBirth(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) override;
-  SysShape::Model* createModel();
+  using ItemModelFiles::createModel;
   // Every geyser's sprays fade before the party leaves the floor.
   void onFloorExit();
 
   FountainParms* mParms = nullptr;
-  QKRArchive* mArchive = nullptr;
-  Q3DModelData* mModelData = nullptr;
-  SysShape::AnimMgr* mAnimMgr = nullptr;
   Platform* mPlatformShape = nullptr;
 };
 extern Mgr* mgr;

@@ -12,6 +12,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/GameLightMgr.h"
+#include "Game/ItemWayOut.h"
 
 class Platform;
 
@@ -27,10 +28,8 @@ namespace ItemCave {
 
 class Item;
 
-class State : public ItemState<Item> {
- public:
-  State(int id, const char* name) : ItemState<Item>(id, name) {}
-};
+// The entrance's use does not follow its state (never open).
+using State = WarpItem::State<Item>;
 
 class FSM : public ItemFSM<Item> {
  public:

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Game/BaseItem.h"
+#include "Game/ItemWayOut.h"
 #include "Game/PlatMgr.h"
 
 namespace efx {
@@ -20,19 +21,10 @@ namespace ItemHole {
 
 class Item;
 
-struct InitArg : public CreatureInitArg {
-  explicit InitArg(int state) : mValue(state) {}
-  const char* getName() override { return "ItemHole::InitArg"; }
-  // The first state.
-  int mValue;
-};
-
-class State : public ItemState<Item> {
- public:
-  State(int id, const char* name) : ItemState<Item>(id, name) {}
-  // Whether a captain may use the hole.
-  virtual bool isOpen() { return false; }
-};
+inline constexpr char kInitArgName[] = "ItemHole::InitArg";
+using InitArg = WarpItem::InitArg<kInitArgName>;
+// Open (a captain may use the hole) only in the normal state.
+using State = WarpItem::State<Item>;
 
 class FSM : public ItemFSM<Item> {
  public:

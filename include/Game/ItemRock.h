@@ -144,18 +144,16 @@ class Item : public WorkItem<Item, FSM, State> {
 
 // The rocks' manager, code "rock": the model, animation list and the
 // parameters ("user/Tresh/item/rockParms.txt"; defaults without it).
-class Mgr : public NodeItemMgr<Item> {
+// The model files go last, after the items made of them.
+class Mgr : public ItemModelFiles, public NodeItemMgr<Item> {
  public:
   Mgr();
   ~Mgr() override;
   void onLoadResources() override;
   BaseItem* generatorBirth(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) override;
-  SysShape::Model* createModel();
+  using ItemModelFiles::createModel;
 
   RockParms* mParms = nullptr;
-  QKRArchive* mArchive = nullptr;
-  Q3DModelData* mModelData = nullptr;
-  SysShape::AnimMgr* mAnimMgr = nullptr;
 };
 extern Mgr* mgr;
 

@@ -98,6 +98,24 @@ void playItemSystemSe(std::uint32_t id);
 // An effect asked for by name (recorded).
 void recordItemEffect(const char* name);
 
+// The model files most kinds' managers load alike: the model archive, its
+// model's data (with shared display lists) and the animation list. The
+// animation list goes and the archive is dismounted with the manager.
+struct ItemModelFiles {
+  ItemModelFiles() = default;
+  ItemModelFiles(const ItemModelFiles&) = delete;
+  ItemModelFiles& operator=(const ItemModelFiles&) = delete;
+  ~ItemModelFiles();
+  // Mounts the archive and loads its model (each null when missing).
+  void loadModelArchive(const char* path, const char* model, std::uint32_t flags);
+  // A model of the data (null without it).
+  SysShape::Model* createModel();
+
+  QKRArchive* mArchive = nullptr;
+  Q3DModelData* mModelData = nullptr;
+  SysShape::AnimMgr* mAnimMgr = nullptr;
+};
+
 // The files of an item kind.
 namespace ItemFiles {
 // An archive by disc path ("/user/..."), null when it does not load.
@@ -117,6 +135,16 @@ bool readParms(const char* path, Parameters& block);
 // The way point nearest to the position within the search radius 10 on
 // the map's route (null without a route or none near).
 WayPoint* nearestWayPoint(const Vector3f& position);
+// A generator's birth of a kind that reads nothing of the record: born,
+// initialised without argument and placed (null when none is born).
+template <typename Mgr>
+BaseItem* birthPlaced(Mgr& mgr, const Vector3f& position) {
+  auto* item = mgr.birth();
+  if (item == nullptr) return nullptr;
+  item->init(nullptr);
+  item->setPosition(position, false);
+  return item;
+}
 }  // namespace ItemFiles
 
 }  // namespace Game

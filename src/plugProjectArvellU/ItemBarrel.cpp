@@ -191,18 +191,11 @@ Mgr::Mgr() : NodeItemMgr<Item>(makeFourCharId("barl"), "Barrel") {
 
 Mgr::~Mgr() {
   delete mParms;
-  delete mAnimMgr;
   delete mCollFactory;
-  if (mArchive != nullptr) mArchive->dismount();
 }
 
 void Mgr::onLoadResources() {
-  mArchive = ItemFiles::mount("/user/Arvell/objects/barrel/arc.szs");
-  mModelData = ItemFiles::loadModel(mArchive, "model.bmd", 0x20000);
-  if (mModelData != nullptr) {
-    mModelData->allocSharedDisplayLists(0x40000);
-    mModelData->makeSharedDisplayLists();
-  }
+  loadModelArchive("/user/Arvell/objects/barrel/arc.szs", "model.bmd", 0x20000);
   QKRArchive* texts = ItemFiles::mount("/user/Arvell/objects/barrel/texts.szs");
   if (texts != nullptr) {
     mAnimMgr = ItemFiles::loadAnimMgr(texts, "animMgr.txt", mArchive, mModelData);
@@ -211,16 +204,8 @@ void Mgr::onLoadResources() {
   }
 }
 
-SysShape::Model* Mgr::createModel() {
-  return mModelData != nullptr ? new SysShape::Model(mModelData, 0x20000, 2) : nullptr;
-}
-
 BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItemParm*) {
-  Item* item = birth();
-  if (item == nullptr) return nullptr;
-  item->init(nullptr);
-  item->setPosition(position, false);
-  return item;
+  return ItemFiles::birthPlaced(*this, position);
 }
 
 }  // namespace ItemBarrel

@@ -131,6 +131,8 @@ void Item::onInit(CreatureInitArg* arg) {
     sphere.mRadius = kRadius;
     mCollTree->createSingleSphere(mModel, 0, sphere, nullptr);
   }
+  // Creatures running into the geyser never push it away.
+  setPushable(false);
   mAnimSpeed = 0.0f;
   mAnimator.mMgr = m != nullptr ? m->mAnimMgr : nullptr;
   if (mAnimator.mMgr == nullptr) {
@@ -240,18 +242,11 @@ Mgr::Mgr() : NodeItemMgr<Item>(makeFourCharId("warp"), "帰還間欠泉") {
 
 Mgr::~Mgr() {
   delete mParms;
-  delete mAnimMgr;
   delete mPlatformShape;
-  if (mArchive != nullptr) mArchive->dismount();
 }
 
 void Mgr::onLoadResources() {
-  mArchive = ItemFiles::mount("/user/Arvell/objects/kanketusen/arc.szs");
-  mModelData = ItemFiles::loadModel(mArchive, "kanketusen.bmd", 0x20020000);
-  if (mModelData != nullptr) {
-    mModelData->allocSharedDisplayLists(0x40000);
-    mModelData->makeSharedDisplayLists();
-  }
+  loadModelArchive("/user/Arvell/objects/kanketusen/arc.szs", "kanketusen.bmd", 0x20020000);
   QKRArchive* texts = ItemFiles::mount("/user/Arvell/objects/kanketusen/texts.szs");
   if (texts == nullptr) return;
   mAnimMgr = ItemFiles::loadAnimMgr(texts, "animmgr.txt", mArchive, mModelData);
@@ -259,16 +254,8 @@ void Mgr::onLoadResources() {
   texts->dismount();
 }
 
-SysShape::Model* Mgr::createModel() {
-  return mModelData != nullptr ? new SysShape::Model(mModelData, 0x20000, 2) : nullptr;
-}
-
 BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItemParm*) {
-  Item* item = birth();
-  if (item == nullptr) return nullptr;
-  item->init(nullptr);
-  item->setPosition(position, false);
-  return item;
+  return ItemFiles::birthPlaced(*this, position);
 }
 
 void Mgr::onFloorExit() {

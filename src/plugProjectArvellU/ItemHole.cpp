@@ -174,11 +174,7 @@ SysShape::Model* Mgr::createModel() {
 }
 
 BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItemParm*) {
-  Item* item = birth();
-  if (item == nullptr) return nullptr;
-  item->init(nullptr);
-  item->setPosition(position, false);
-  return item;
+  return ItemFiles::birthPlaced(*this, position);
 }
 
 }  // namespace ItemHole

@@ -315,11 +315,7 @@ void Mgr::onAlloc(Item* item) {
 }
 
 BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItemParm*) {
-  Item* item = birth();
-  if (item == nullptr) return nullptr;
-  item->init(nullptr);
-  item->setPosition(position, false);
-  return item;
+  return ItemFiles::birthPlaced(*this, position);
 }
 
 }  // namespace ItemHoney

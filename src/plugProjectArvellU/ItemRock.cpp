@@ -345,17 +345,10 @@ Mgr::Mgr() : NodeItemMgr<Item>(makeFourCharId("rock"), "荒廃オブジェクト
 
 Mgr::~Mgr() {
   delete mParms;
-  delete mAnimMgr;
-  if (mArchive != nullptr) mArchive->dismount();
 }
 
 void Mgr::onLoadResources() {
-  mArchive = ItemFiles::mount("/user/Arvell/objects/ojamarock/arc.szs");
-  mModelData = ItemFiles::loadModel(mArchive, "rock.bmd", 0x20020000);
-  if (mModelData != nullptr) {
-    mModelData->allocSharedDisplayLists(0x40000);
-    mModelData->makeSharedDisplayLists();
-  }
+  loadModelArchive("/user/Arvell/objects/ojamarock/arc.szs", "rock.bmd", 0x20020000);
   QKRArchive* texts = ItemFiles::mount("/user/Arvell/objects/ojamarock/texts.szs");
   if (texts != nullptr) {
     mAnimMgr = ItemFiles::loadAnimMgr(texts, "animmgr.txt", mArchive, mModelData);
@@ -363,16 +356,8 @@ void Mgr::onLoadResources() {
   }
 }
 
-SysShape::Model* Mgr::createModel() {
-  return mModelData != nullptr ? new SysShape::Model(mModelData, 0x20000, 2) : nullptr;
-}
-
 BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItemParm*) {
-  Item* item = birth();
-  if (item == nullptr) return nullptr;
-  item->init(nullptr);
-  item->setPosition(position, false);
-  return item;
+  return ItemFiles::birthPlaced(*this, position);
 }
 
 }  // namespace ItemRock

@@ -12,6 +12,7 @@
 #include "TSSystem/SysIF.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/ShapeModel.h"
 
 namespace Game {
 
@@ -31,6 +32,23 @@ void playItemSystemSe(std::uint32_t id) {
 }
 
 void recordItemEffect(const char* name) { itemEffectLog().emplace_back(name); }
+
+ItemModelFiles::~ItemModelFiles() {
+  delete mAnimMgr;
+  if (mArchive != nullptr) mArchive->dismount();
+}
+
+void ItemModelFiles::loadModelArchive(const char* path, const char* model, std::uint32_t flags) {
+  mArchive = ItemFiles::mount(path);
+  mModelData = ItemFiles::loadModel(mArchive, model, flags);
+  if (mModelData == nullptr) return;
+  mModelData->allocSharedDisplayLists(0x40000);
+  mModelData->makeSharedDisplayLists();
+}
+
+SysShape::Model* ItemModelFiles::createModel() {
+  return mModelData != nullptr ? new SysShape::Model(mModelData, 0x20000, 2) : nullptr;
+}
 
 namespace ItemFiles {
 

@@ -214,6 +214,7 @@ TEST_F(WaysOutTest, AStoryGeyserEruptsAsSoonAsTheFloorIsBuilt) {
   ASSERT_EQ(g->getStateID(), BF::FSM::kWait);
   EXPECT_TRUE(g->isAlive());
   EXPECT_FALSE(g->isOpen());
+  EXPECT_FALSE(g->isPushable()) << "nothing pushes a geyser away";
   geysers_->resolveDependencies();
   EXPECT_EQ(g->getStateID(), BF::FSM::kOut);
   EXPECT_FALSE(g->isAlive());
