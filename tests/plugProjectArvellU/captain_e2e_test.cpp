@@ -64,14 +64,6 @@ std::vector<Captain> captainsOf(const std::string& line) {
 class CaptainRun : public test_support::GameRunTest {
  protected:
   CaptainRun() : GameRunTest("captain-e2e") {}
-  void SetUp() override {
-    test_support::DiscImageBuilder builder;
-    builder.game_code("ZTKE99").title("Tufflet 2");
-    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
-    test_support::add_game_boot_files(builder);
-    disc_ = (scratch_ / "tufflet2.iso").string();
-    test_support::write_file(disc_, builder.build());
-  }
   // The pad script: main stick forward (pad 0's y axis) over [10, 70), B
   // held over [100, 115), Y pressed at 140; 600 ticks of the versus stage.
   std::string padScript() {

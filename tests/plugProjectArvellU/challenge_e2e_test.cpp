@@ -26,14 +26,6 @@ using test_support::ProcessResult;
 class ChallengeRun : public test_support::GameRunTest {
  protected:
   ChallengeRun() : GameRunTest("challenge-e2e") {}
-  void SetUp() override {
-    test_support::DiscImageBuilder builder;
-    builder.game_code("ZTKE99").title("Tufflet 2");
-    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
-    test_support::add_game_boot_files(builder);
-    disc_ = (scratch_ / "tufflet2.iso").string();
-    test_support::write_file(disc_, builder.build());
-  }
 };
 
 // The items digest of a line: each item's fields by type, in digest order.

@@ -41,14 +41,6 @@ std::map<int, int> workOf(const std::string& line) {
 class WorkRun : public test_support::GameRunTest {
  protected:
   WorkRun() : GameRunTest("work-e2e") {}
-  void SetUp() override {
-    test_support::DiscImageBuilder builder;
-    builder.game_code("ZTKE99").title("Tufflet 2");
-    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
-    test_support::add_game_boot_files(builder);
-    disc_ = (scratch_ / "tufflet2.iso").string();
-    test_support::write_file(disc_, builder.build());
-  }
   // 900 ticks of the versus stage: captain 0 whistles over [30, 45) and
   // walks forward over [60, 160).
   std::string script() {

@@ -42,16 +42,12 @@ class CaveFamilyRun : public test_support::GameRunTest {
  protected:
   CaveFamilyRun() : GameRunTest("cave-families-e2e") {}
   void SetUp() override {
-    test_support::DiscImageBuilder builder;
-    builder.game_code("ZTKE99").title("Tufflet 2");
-    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
-    test_support::add_game_boot_files(builder,
-                                      {"/user/Jossi/mapunits/caveinfo/caveinfo.txt", "/enemy/enemyResList.txt"});
+    test_support::DiscImageBuilder builder =
+        test_support::boot_disc_builder({"/user/Jossi/mapunits/caveinfo/caveinfo.txt", "/enemy/enemyResList.txt"});
     for (auto& [path, bytes] : test_support::enemy_family_files()) builder.add_file(path, std::move(bytes));
     const std::string cave(kCaveInfo);
     builder.add_file("/user/Jossi/mapunits/caveinfo/caveinfo.txt", std::vector<uint8_t>(cave.begin(), cave.end()));
-    disc_ = (scratch_ / "tufflet2.iso").string();
-    test_support::write_file(disc_, builder.build());
+    writeDisc(builder);
   }
   // The enemies' part of a digest line: " enemies N HASH type:state ...".
   static std::string enemiesOf(const std::string& line) {

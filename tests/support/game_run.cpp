@@ -2,6 +2,7 @@
 
 #include "support/artifacts.h"
 #include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
 
 #include <filesystem>
 #include <map>
@@ -30,6 +31,14 @@ std::vector<std::string> problem_lines(const std::string& err) {
     }
   }
   return lines;
+}
+
+DiscImageBuilder boot_disc_builder(const std::vector<std::string>& skip) {
+  DiscImageBuilder builder;
+  builder.game_code("ZTKE99").title("Tufflet 2");
+  builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+  add_game_boot_files(builder, skip);
+  return builder;
 }
 
 void keep_run_artifacts(const std::string& disc, const std::vector<std::uint8_t>& script, const std::string& pads,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/disc_image_builder.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 
@@ -26,6 +27,10 @@ std::string text_tail(const std::string& text);
 // "[warning]" and "[error]" lines and panics. A normal run has none.
 std::vector<std::string> problem_lines(const std::string& err);
 
+// The synthetic disc's builder as the game's runs start it: the game's
+// code and title, its banner and the boot files but those skipped.
+DiscImageBuilder boot_disc_builder(const std::vector<std::string>& skip = {});
+
 // Writes the pad script to `pads` and copies the disc and the script to
 // the test artifacts under the given names.
 void keep_run_artifacts(const std::string& disc, const std::vector<std::uint8_t>& script, const std::string& pads,
@@ -40,6 +45,16 @@ ProcessResult run_game(const std::string& exe, const std::string& disc, std::vec
 class GameRunTest : public testing::Test {
  protected:
   explicit GameRunTest(std::string_view scratch_name) : scratch_(scratch_name) {}
+
+  // The boot disc as it is; a fixture whose disc holds more writes its own.
+  void SetUp() override {
+    DiscImageBuilder builder = boot_disc_builder();
+    writeDisc(builder);
+  }
+  void writeDisc(DiscImageBuilder& builder) {
+    disc_ = (scratch_ / "tufflet2.iso").string();
+    write_file(disc_, builder.build());
+  }
 
 #ifdef QUISTAL_EXE
   ProcessResult run(std::vector<std::string> args) {
