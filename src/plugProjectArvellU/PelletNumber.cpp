@@ -17,7 +17,8 @@ constexpr PelletColour kColourTable[kColours] = {{0, 51, 255, 255}, {251, 17, 0,
 
 void Object::postConstruct() {
   Pellet::postConstruct();
-  if (mGlint == nullptr) mGlint = new efx::TPelkira_ver01(&mPosition);
+  // In the kit heap of the pellet pool, which it goes with.
+  if (mGlint == nullptr) mGlint = new (4) efx::TPelkira_ver01(&mPosition);
 }
 
 PelletColour Object::getMaterialColour() {

@@ -102,8 +102,10 @@ void ObjReadyGo::onCreate(QKRArchive* archive) {
 }
 
 bool ObjReadyGo::updateFadeIn() {
-  const auto* record = static_cast<DispReadyGo*>(getDispMember());
-  const bool battle = record == nullptr || !record->isId(kOwnerHD, DispReadyGo::kMember) || record->mMode == 0;
+  cw::Screen::DispMemberBase* member = getDispMember();
+  const bool own = member != nullptr && member->isId(kOwnerHD, DispReadyGo::kMember);
+  const auto* record = own ? static_cast<DispReadyGo*>(member) : nullptr;
+  const bool battle = record == nullptr || record->mMode == 0;
   TSSystem::playSystemSe(battle ? 0x1826 : 0x1827);
   return true;
 }

@@ -35,7 +35,6 @@ class VsGameStateTest : public tuff_test::TuffWorldTest {
  protected:
   void SetUp() override {
     TuffWorldTest::SetUp();
-    makeGameSystem();
     section_ = new Game::VsGameSection(QKRHeap::getCurrentHeap(), true, false);
     section_->mCurrentState = &state_;
     Game::GameStat::clear();

@@ -76,6 +76,8 @@ TEST_F(Banners, OnePlayerHasOneBannerAtZeroAndTwoPlayersTwoAtMinusAndPlus120) {
     float burst[2] = {-1.0f, -1.0f}, go = -1.0f;
     for (int f = 0; f < 200 && screens_->getSceneType() == 20001u; ++f) {
       frame();
+      // The banner goes with its scene.
+      if (screens_->getSceneType() != 20001u) break;
       for (int i = 0; i < 2; ++i) {
         if (burst[i] < 0.0f && banner->mEmitted[i]) burst[i] = banner->mBckFrame[i];
       }
@@ -111,8 +113,13 @@ TEST_F(Banners, TheFinalFloorBannerFollowsAndTakesTheMusicThenTheChallengeHudGet
   settle();
   auto* banner = object<ObjReadyGo>("ready go");
   ASSERT_NE(banner, nullptr);
-  for (int f = 0; f < 200 && screens_->getSceneType() == 20001u; ++f) frame();
-  EXPECT_FALSE(banner->mMusicStarted) << "left to the final-floor banner";
+  bool musicStarted = false;
+  for (int f = 0; f < 200 && screens_->getSceneType() == 20001u; ++f) {
+    frame();
+    // The banner goes with its scene.
+    if (screens_->getSceneType() == 20001u) musicStarted = musicStarted || banner->mMusicStarted;
+  }
+  EXPECT_FALSE(musicStarted) << "left to the final-floor banner";
   settle();
   ASSERT_EQ(screens_->getSceneType(), 20002u);
   auto* floor = object<ObjFinalFloor>("final floor");
@@ -122,6 +129,7 @@ TEST_F(Banners, TheFinalFloorBannerFollowsAndTakesTheMusicThenTheChallengeHudGet
   int updates = 0;
   while (screens_->getSceneType() == 20002u && updates < 200) {
     frame();
+    if (screens_->getSceneType() != 20002u) break;
     if (floor->getState() == Screen::ObjBase::kMain && floor->mBckFrame[0] > last) {
       EXPECT_NEAR(floor->mBckFrame[0] - last, 0.8f, 1e-4f);
       ++updates;
