@@ -161,8 +161,6 @@ TEST_F(CaptainRun, TheVersusStageBirthsBothCaptainsAtTheirStarts) {
   const ProcessResult r = run({"--headless-ticks", "--exit-after-ticks=60", "--vs-stage=0", "--seed=3", "--tick-trace"});
   ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
   EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
-  EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
   const std::vector<std::string> lines = worldLines(r.out);
   ASSERT_FALSE(lines.empty());
   const std::vector<Captain> first = captainsOf(lines.front());
@@ -185,8 +183,7 @@ TEST_F(CaptainRun, FourCaptainsOfAVersusRunStartBesideTheirTeamsNests) {
   const ProcessResult r = run({"--headless-ticks", "--exit-after-ticks=60", "--vs-stage=0", "--vs-players=4",
                                "--seed=3", "--tick-trace"});
   ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
-  EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+  EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(r.out);
   ASSERT_FALSE(lines.empty());
   for (const std::string& line : {lines.front(), lines.back()}) {

@@ -71,7 +71,6 @@ TEST_F(WorkRun, EveryDigestCountsTheTuffsActionsAlikeInARecordedRunAndItsReplay)
   const std::string log = (scratch_.path() / "recorded.qsnl").string();
   const ProcessResult recorded = run({"--headless-ticks", "--replay=" + pads, "--record=" + log, "--tick-trace"});
   ASSERT_EQ(recorded.exit_code, 0) << tail(recorded.err) << tail(recorded.out);
-  EXPECT_EQ(recorded.err.find("[error]"), std::string::npos) << tail(recorded.err);
   EXPECT_EQ(test_support::problem_lines(recorded.err), std::vector<std::string>{});
   const std::vector<std::string> lines = worldLines(recorded.out);
   ASSERT_GE(lines.size(), 850u);

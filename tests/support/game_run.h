@@ -60,8 +60,7 @@ class GameRunTest : public testing::Test {
   ProcessResult run(std::vector<std::string> args) {
     return run_game(QUISTAL_EXE, disc_, std::move(args), scratch_.path());
   }
-#endif
-#ifdef QUISTAL_EXE
+
   // A run driven by a pad script that records its own replay log; the disc
   // and the script are kept as artifacts under the given names (for
   // scripts/check-tick-trace's TRACE_DISC and --replay).
