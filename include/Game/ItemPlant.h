@@ -177,6 +177,11 @@ class Item : public FSMItem<Item, FSM, State> {
   ~Item() override;
 
   void onInit(CreatureInitArg* arg) override;
+  // The plant's own sound object (`TSM::Tsuyukusa`).
+  void postConstruct() override;
+  // The machine's frame; then, while the field is set up and play runs,
+  // the sound object hears whether the plant is not withered.
+  void doAI() override;
   void updateTrMatrix() override;
   void onStickStart(Creature* other) override;
   void onStickEnd(Creature* other) override;

@@ -139,8 +139,9 @@ class Object : public Pellet {
   std::int8_t mVsColour = -1;
 
  private:
-  // The versus carry music follows the nest of the goal colour; false
-  // when nothing is to play.
+  // The versus carry music follows the nest of the goal colour: the sound
+  // object is carried (state 1) towards that nest, or towards none where
+  // the treasure is not that nest's; false when nothing is to play.
   bool linkVersusNest(TSM::PelletOtakara* sound);
 };
 class Mgr : public FixedSizePelletMgr<Object> {

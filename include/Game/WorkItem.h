@@ -69,21 +69,21 @@ class WorkItem : public FSMItem<Item, FSM, State> {
   void hitWork() {
     const int result = mTracker.hit(workFrame());
     if (result == 1) {
-      if (TSM::WorkItem* s = workSound(__LINE__)) s->startWork();
+      if (TSM::WorkItem* s = workSound(__LINE__)) s->onEventStart();
     } else if (result == 3) {
-      if (TSM::WorkItem* s = workSound(__LINE__)) s->resumeWork();
+      if (TSM::WorkItem* s = workSound(__LINE__)) s->link();
     }
   }
   // The frame's update: 2 pauses the work music.
   void updateWork() {
     if (mTracker.update(workFrame()) == 2) {
-      if (TSM::WorkItem* s = workSound(__LINE__)) s->pauseWork();
+      if (TSM::WorkItem* s = workSound(__LINE__)) s->unlink();
     }
   }
   // The work is over: the tracker finishes and the work music ends.
   void finishWork() {
     mTracker.finish();
-    if (TSM::WorkItem* s = workSound(__LINE__)) s->endWork();
+    if (TSM::WorkItem* s = workSound(__LINE__)) s->onEventEnd();
   }
 
   WorkSoundTracker mTracker;

@@ -35,15 +35,37 @@ class SwitcherDirector : public TSSystem::SwitcherDirector {
   using TSSystem::SwitcherDirector::SwitcherDirector;
 };
 
+class ListDirectorActor;
+
 // What a game object links into a director's list: its position and, for
-// enemies, the sound kind (2 to 8) that picks the distance table.
-struct DirectorLink {
+// enemies, the sound kind (2 to 8) that picks the distance table. The
+// kinds of link name their director's list; an event start links, an
+// event end unlinks. Without a current sound scene, or a list, linking
+// and unlinking do nothing.
+class DirectorLink {
+ public:
   DirectorLink() : mLink(this) {}
+  virtual ~DirectorLink();
+  // The list of the director this link belongs to (none here).
+  virtual ListDirectorActor* getActorList() { return nullptr; }
+  virtual void onEventStart() { link(); }
+  virtual void link();
+  virtual void unlink();
+  virtual void onEventEnd() { unlink(); }
+  bool isLinked() const { return mLink.getList() != nullptr; }
+
   QSUPtrLink mLink;
   const Vector3f* mPosition = nullptr;
   std::uint8_t mSoundKind = 2;
   void* mOwner = nullptr;
 };
+
+// The list actor behind a director (a scaled director's object list or a
+// track-on director's list actor), or null.
+ListDirectorActor* getActorList(TSSystem::DirectorBase* director);
+// Whether the sound layer has a current scene (the director accessors
+// need one).
+bool hasCurrentSoundScene();
 
 // A copy actor with a list of linked game objects: its master is on while
 // the list holds one.

@@ -29,18 +29,13 @@ class DirectorBase;
 namespace TSM {
 
 // An enemy's place in a director's actor list (the owner is the enemy).
-// Without a current sound scene or director, linking and unlinking do
-// nothing.
-class EnemyDirectorLink {
+class EnemyDirectorLink : public DirectorLink {
  public:
   EnemyDirectorLink(Game::EnemyBase* enemy, std::uint8_t soundKind);
-  virtual ~EnemyDirectorLink();
-  virtual ListDirectorActor* getActorList() = 0;
-  virtual void link();
-  virtual void unlink();
-  bool isLinked() const { return mObject.mLink.getList() != nullptr; }
+  ~EnemyDirectorLink() override;
+  void link() override;
+  void unlink() override;
 
-  DirectorLink mObject;
   // False for the enemies that never join a director.
   bool mEnabled = true;
 };

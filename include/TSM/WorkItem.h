@@ -1,32 +1,30 @@
 // File: TSM/WorkItem.h
 //
 // The sound object of the items plant creatures work on (gates, barrels,
-// bridges, rocks, floors, geysers): a creature object of kind 10 with the
-// work-music calls a work item makes as its work starts, resumes after a
-// quiet spell, pauses and ends. The calls are counted (the work music
-// itself belongs to the music director). Game thread only.
+// bridges, rocks, floors, geysers): a creature object of kind 10 whose
+// event link puts the item into the event director's list while it is
+// worked on, so the music reacts. The item starts the event when its
+// work starts, unlinks it over a quiet spell and links it again when the
+// work resumes, and ends it with the work. Game thread only.
 #pragma once
 
-#include <cstdint>
-
 #include "TSM/ObjBase.h"
+#include "TSM/Otakara.h"
 
 namespace TSM {
 
 class WorkItem : public CreatureObj {
  public:
-  explicit WorkItem(Game::Creature* creature) : CreatureObj(creature, 2) {}
+  explicit WorkItem(Game::Creature* creature) : CreatureObj(creature, 2), mEventLink(creature) {}
+  ~WorkItem() override;
   int getKind() const override { return kWorkItem; }
 
-  void startWork() { ++mStarts; }
-  void resumeWork() { ++mResumes; }
-  void pauseWork() { ++mPauses; }
-  void endWork() { ++mEnds; }
+  void onEventStart() { mEventLink.onEventStart(); }
+  void link() { mEventLink.link(); }
+  void unlink() { mEventLink.unlink(); }
+  void onEventEnd() { mEventLink.onEventEnd(); }
 
-  int mStarts = 0;
-  int mResumes = 0;
-  int mPauses = 0;
-  int mEnds = 0;
+  EventLink mEventLink;
 };
 
 }  // namespace TSM

@@ -59,6 +59,32 @@ TSSystem::SeqTrackRoot* asRoot(TSSystem::SeqTrackBase* track) {
 
 }  // namespace
 
+DirectorLink::~DirectorLink() = default;
+
+void DirectorLink::link() {
+  if (!hasCurrentSoundScene()) return;
+  ListDirectorActor* list = getActorList();
+  if (list != nullptr && mLink.getList() != &list->mObjects) list->link(this);
+}
+
+void DirectorLink::unlink() {
+  if (!isLinked() || !hasCurrentSoundScene()) return;
+  if (ListDirectorActor* list = getActorList()) list->unlink(this);
+}
+
+ListDirectorActor* getActorList(TSSystem::DirectorBase* director) {
+  if (auto* scaled = dynamic_cast<TrackOnDirector_Scaled*>(director)) return scaled->mList;
+  if (auto* trackOn = dynamic_cast<ActorDirector_TrackOn*>(director)) {
+    return dynamic_cast<ListDirectorActor*>(trackOn->mActor);
+  }
+  return nullptr;
+}
+
+bool hasCurrentSoundScene() {
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  return scenes != nullptr && scenes->getCurrentScene() != nullptr;
+}
+
 ListDirectorActor::~ListDirectorActor() {
   while (QSUPtrLink* link = mObjects.getFirst()) mObjects.remove(link);
 }

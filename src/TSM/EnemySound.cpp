@@ -21,19 +21,7 @@ namespace {
 constexpr const char* kFile = "src/TSM/TSMEnemyBase";
 char sKeepMarker;
 
-bool hasCurrentScene() {
-  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
-  return scenes != nullptr && scenes->getCurrentScene() != nullptr;
-}
-
-// The actor list behind a director of the current scene's main music.
-ListDirectorActor* listOf(TSSystem::DirectorBase* director) {
-  if (auto* scaled = dynamic_cast<TrackOnDirector_Scaled*>(director)) return scaled->mList;
-  if (auto* trackOn = dynamic_cast<ActorDirector_TrackOn*>(director)) {
-    return dynamic_cast<ListDirectorActor*>(trackOn->mActor);
-  }
-  return nullptr;
-}
+bool hasCurrentScene() { return hasCurrentSoundScene(); }
 
 // Outer boxes by kind 2 to 8; inner is 0.78 of outer, stored as these
 // floats.
@@ -47,26 +35,24 @@ void* const EnemyBase::kKeepAnimSound = &sKeepMarker;
 // --- links ---
 
 EnemyDirectorLink::EnemyDirectorLink(Game::EnemyBase* enemy, std::uint8_t soundKind) {
-  mObject.mOwner = enemy;
-  mObject.mPosition = enemy != nullptr ? enemy->getSoundPosition() : nullptr;
-  mObject.mSoundKind = soundKind;
+  mOwner = enemy;
+  mPosition = enemy != nullptr ? enemy->getSoundPosition() : nullptr;
+  mSoundKind = soundKind;
 }
 
 EnemyDirectorLink::~EnemyDirectorLink() = default;
 
 void EnemyDirectorLink::link() {
-  if (!mEnabled || isLinked() || !hasCurrentScene()) return;
-  if (ListDirectorActor* list = getActorList()) list->link(&mObject);
+  if (mEnabled && !isLinked()) DirectorLink::link();
 }
 
 void EnemyDirectorLink::unlink() {
-  if (!mEnabled || !isLinked()) return;
   // Out of whichever list holds it (the director's, while it exists).
-  mObject.mLink.getList()->remove(&mObject.mLink);
+  if (mEnabled && isLinked()) mLink.getList()->remove(&mLink);
 }
 
-ListDirectorActor* BattleLink::getActorList() { return listOf(getBattleDirector()); }
-ListDirectorActor* KehaiLink::getActorList() { return listOf(getPresenceDirector()); }
+ListDirectorActor* BattleLink::getActorList() { return TSM::getActorList(getBattleDirector()); }
+ListDirectorActor* KehaiLink::getActorList() { return TSM::getActorList(getPresenceDirector()); }
 
 // --- the plain enemy ---
 

@@ -15,6 +15,7 @@
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "TSM/Otakara.h"
 #include "efx/efxItem.h"
 #include "efx/efxTuff.h"
 #include "qstl/os/rng.h"
@@ -568,6 +569,19 @@ void Plant::calcModel(float target) {
   std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
   mModel->mModel->calc();
   mStalk.sway(target, mFaceDir, frameTime());
+}
+
+void Item::postConstruct() {
+  if (TSM::ObjMgr::sInstance != nullptr && mSoundObj == nullptr) {
+    mSoundObj = static_cast<TSM::Creature*>(new TSM::Tsuyukusa(this));
+  }
+  FSMItem::postConstruct();
+}
+
+void Item::doAI() {
+  FSMItem::doAI();
+  if (mSoundObj == nullptr || gameSystem == nullptr || !gameSystem->isFlag(0x1) || !gameSystem->isFlag(0x2)) return;
+  static_cast<TSM::Tsuyukusa*>(static_cast<TSM::Creature*>(mSoundObj))->setInDirector(mStage != kWithered);
 }
 
 void Plant::doAnimation() {

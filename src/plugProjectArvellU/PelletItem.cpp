@@ -31,19 +31,19 @@ void Object::onFirstBounce() {
 }
 
 void Object::onCarryStart() {
-  if (TSM::PelletItem* s = sound(__LINE__)) s->startCarry();
+  if (TSM::PelletItem* s = sound(__LINE__)) s->onEventStart();
 }
 
 void Object::onCarryRestart() {
-  if (TSM::PelletItem* s = sound(__LINE__)) s->resumeCarry();
+  if (TSM::PelletItem* s = sound(__LINE__)) s->link();
 }
 
 void Object::onCarryEnd() {
-  if (TSM::PelletItem* s = sound(__LINE__)) s->pauseCarry();
+  if (TSM::PelletItem* s = sound(__LINE__)) s->unlink();
 }
 
 void Object::onSuckStart() {
-  if (TSM::PelletItem* s = sound(__LINE__)) s->endCarry();
+  if (TSM::PelletItem* s = sound(__LINE__)) s->onEventEnd();
 }
 
 }  // namespace PelletItem

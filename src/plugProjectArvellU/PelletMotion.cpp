@@ -18,6 +18,7 @@
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "TSM/ObjBase.h"
+#include "TSM/Otakara.h"
 #include "TSSystem/SceneMgr.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -80,7 +81,7 @@ struct ClearOfWaysOut : public Condition<WayPoint> {
 }  // namespace
 
 void Pellet::postConstruct() {
-  if (TSM::ObjMgr::sInstance != nullptr && mSoundObj == nullptr) mSoundObj = new TSM::CreatureObj(this, 2);
+  if (TSM::ObjMgr::sInstance != nullptr && mSoundObj == nullptr) mSoundObj = new TSM::EventBase(this);
 }
 
 void Pellet::startSound(std::uint32_t id) {

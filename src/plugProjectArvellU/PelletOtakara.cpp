@@ -82,8 +82,7 @@ void Object::onKindInit(PelletInitArg*) {
 
 bool Object::linkVersusNest(TSM::PelletOtakara* s) {
   const int goal = mGoalColour;
-  if (goal != 0 && goal != 1) return false;
-  Onyon* nest = ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mSlots[goal] : nullptr;
+  Onyon* nest = (goal == 0 || goal == 1) && ItemOnyon::mgr != nullptr ? ItemOnyon::mgr->mSlots[goal] : nullptr;
   bool linked = false;
   switch (mVsKind) {
     case kVsRedMarble:
@@ -94,33 +93,37 @@ bool Object::linkVersusNest(TSM::PelletOtakara* s) {
       break;
     case kVsFlower:
     case kVsYellowMarble:
-      linked = true;
+      linked = goal == 0 || goal == 1;
       break;
     default:
       break;
   }
-  s->setNest(linked ? nest : nullptr);
+  // Carried towards its goal: the carry music of that nest's side.
+  s->mCarryState = 1;
+  s->setCarryTarget(linked ? nest : nullptr, goal == 1 ? 1 : 0);
   return linked && nest != nullptr;
 }
 
 void Object::onCarryStart() {
   TSM::PelletOtakara* s = sound(__LINE__);
   if (s == nullptr) return;
-  if (!versus() || linkVersusNest(s)) s->startCarry();
+  if (versus()) linkVersusNest(s);
+  s->onEventStart();
 }
 
 void Object::onCarryRestart() {
   TSM::PelletOtakara* s = sound(__LINE__);
   if (s == nullptr) return;
-  if (!versus() || linkVersusNest(s)) s->resumeCarry();
+  if (versus()) linkVersusNest(s);
+  s->link();
 }
 
 void Object::onCarryEnd() {
-  if (TSM::PelletOtakara* s = sound(__LINE__)) s->pauseCarry();
+  if (TSM::PelletOtakara* s = sound(__LINE__)) s->unlink();
 }
 
 void Object::onSuckStart() {
-  if (TSM::PelletOtakara* s = sound(__LINE__)) s->endCarry();
+  if (TSM::PelletOtakara* s = sound(__LINE__)) s->onEventEnd();
 }
 
 }  // namespace PelletOtakara

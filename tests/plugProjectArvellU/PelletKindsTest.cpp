@@ -350,15 +350,14 @@ TEST_F(PelletKindsTest, VersusTreasuresTakeTheirColourAndTheRedMarbleSingsOnlyTo
     auto* sound = static_cast<TSM::PelletOtakara*>(marble->mSoundObj);
     marble->setGoalColour(goal);
     marble->startCarryMotion();
-    EXPECT_EQ(sound->mStarts, goal == 0 ? 1 : 0) << goal;
-    EXPECT_EQ(sound->mNest, goal == 0 ? redNest : nullptr) << goal;
+    EXPECT_EQ(sound->mCarryState, 1) << goal;
+    EXPECT_EQ(sound->mCarryTarget, goal == 0 ? redNest : nullptr) << goal;
+    EXPECT_EQ(sound->mCarryTargetSide, goal) << goal;
     marble->endCarryMotion(false);
-    EXPECT_EQ(sound->mPauses, 1);
-    marble->setGoalColour(goal);
+    marble->setGoalColour(1 - goal);
     marble->startCarryMotion();
-    EXPECT_EQ(sound->mResumes, goal == 0 ? 1 : 0) << "a later lift resumes: " << goal;
+    EXPECT_EQ(sound->mCarryTarget, goal == 1 ? redNest : nullptr) << "a later lift takes the new goal: " << goal;
     marble->onSuckStart();
-    EXPECT_EQ(sound->mEnds, 1);
   }
   ItemOnyon::mgr = nullptr;
   delete nests;

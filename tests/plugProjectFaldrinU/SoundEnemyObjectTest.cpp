@@ -81,7 +81,7 @@ class EnemySoundObject : public sound_test::SoundTest {
   }
   static bool listed(TSSystem::DirectorBase* d, const TSM::EnemyDirectorLink& link) {
     TSM::ListDirectorActor* list = listOf(d);
-    return list != nullptr && link.mObject.mLink.getList() == &list->mObjects;
+    return list != nullptr && link.mLink.getList() == &list->mObjects;
   }
 
   TSM::ObjMgr* objects_ = nullptr;
@@ -141,7 +141,7 @@ TEST_F(EnemySoundObject, AFightingEnemyJoinsTheBattleDirectorAndADeadOneLeavesOn
   enemy->mBattleSoundState = 2;
   sound->update();
   EXPECT_TRUE(listed(TSM::getBattleDirector(), sound->mBattleLink));
-  EXPECT_EQ(sound->mBattleLink.mObject.mSoundKind, 2) << "the distance table of its kind";
+  EXPECT_EQ(sound->mBattleLink.mSoundKind, 2) << "the distance table of its kind";
   enemy->setAlive(false);
   EXPECT_TRUE(sound->mBattleLink.isLinked()) << "until its next update";
   sound->update();
