@@ -14,6 +14,7 @@
 #include "cw/AnaDemo.h"
 #include "cw/FinalMsg.h"
 #include "cw/FloorTitle.h"
+#include "cw/SMenuPages.h"
 
 namespace cw::newScreen {
 
@@ -25,17 +26,12 @@ namespace cw::newScreen {
 
 CW_TABLE_SCENE(Vs, 10002)
 CW_TABLE_SCENE(UfoMenu, 10009)
-CW_TABLE_SCENE(SMenuPause, 10010)
-CW_TABLE_SCENE(SMenuPauseDoukutu, 10011)
-CW_TABLE_SCENE(SMenuItem, 10012)
-CW_TABLE_SCENE(SMenuMap, 10013)
 CW_TABLE_SCENE(CourseName, 10014)
 CW_TABLE_SCENE(SpecialItem, 10019)
 CW_TABLE_SCENE(Save, 10021)
 CW_TABLE_SCENE(SMenuPauseVS, 10024)
 CW_TABLE_SCENE(WorldMapInfoWindow0, 10025)
 CW_TABLE_SCENE(WorldMapInfoWindow1, 10026)
-CW_TABLE_SCENE(SMenuCont, 10027)
 
 #undef CW_TABLE_SCENE
 

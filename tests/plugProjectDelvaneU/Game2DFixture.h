@@ -23,6 +23,7 @@
 #include "support/delvane_files.h"
 #include "support/front_end_files.h"
 #include "support/hud_files.h"
+#include "support/pause_menu_files.h"
 #include "support/rarc_writer.h"
 #include "support/result_files.h"
 #include "support/title_screen_files.h"
@@ -64,6 +65,12 @@ class Game2DTest : public system_test::SystemTest {
       }
       if (name == "res_itemZukan.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::item_zukan_archive());
+        continue;
+      }
+      // The pause pages' and the ship's layouts.
+      const std::vector<std::uint8_t> menu = test_support::pause_menu_archive(name);
+      if (!menu.empty()) {
+        files.emplace_back("/new_screen/eng/" + name, menu);
         continue;
       }
       // The cave prompts' layouts.

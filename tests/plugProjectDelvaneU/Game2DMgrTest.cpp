@@ -10,6 +10,7 @@
 #include "Game/GameSystem.h"
 #include "Game/TimeMgr.h"
 #include "Delvane/Scenes.h"
+#include "cw/SMenuBase.h"
 #include "hd/ResultScenes.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "support/card_screen_files.h"
@@ -35,6 +36,15 @@ class Game2DMgr : public Game2DTest {
     settle();
     ASSERT_TRUE(mgr()->reset());
     sound_->scene()->mPaused = false;
+  }
+  // Ends the current pause page at once and gives it the finish code.
+  void finishMenu(int code) {
+    Screen::EndSceneArg now(true);
+    ASSERT_TRUE(mgr()->endScene(&now));
+    // The end waits for the page to have slid in.
+    for (int frame = 0; frame < 40 && !mgr()->isSceneFinished(); ++frame) screens_->update();
+    ASSERT_TRUE(mgr()->isSceneFinished());
+    static_cast<cw::newScreen::SceneSMenuBase*>(mgr()->getCurrentScene())->mFinishCode = code;
   }
   std::string trace_;
 };
@@ -158,7 +168,7 @@ TEST_F(Game2DMgr, PauseMenuPausesTheSoundUntilTheGameGoesOn) {
     EXPECT_EQ(copy->mCave.mDebtUnpaid, state == 1 ? 1 : 0) << "9999 is not paid, 10000 is";
     EXPECT_EQ(screens_->checkPauseMenu(), 0) << "running";
     const int unpauses = sound->mUnpauses;
-    finish(state);
+    finishMenu(state);
     EXPECT_EQ(screens_->checkPauseMenu(), state == 1 ? 0 : 1);
     EXPECT_EQ(sound->mPaused, state == 1);
     EXPECT_EQ(sound->mUnpauses - unpauses, state == 1 ? 0 : 1);
@@ -172,7 +182,7 @@ TEST_F(Game2DMgr, PauseMenuPausesTheSoundUntilTheGameGoesOn) {
     settle();
     ASSERT_TRUE(screens_->openPauseMenu(menu));
     settle();
-    finish(state);
+    finishMenu(state);
     EXPECT_EQ(screens_->checkPauseMenu(), code) << state;
   }
   fresh();
@@ -180,7 +190,7 @@ TEST_F(Game2DMgr, PauseMenuPausesTheSoundUntilTheGameGoesOn) {
   settle();
   screens_->openPauseMenu(menu);
   settle();
-  finish(9);
+  finishMenu(9);
   EXPECT_EQ(screens_->checkPauseMenu(), -1);
   EXPECT_EQ(panics_.only(), "SMENU FinishStateError 9 \n");
   panics_.messages().clear();

@@ -1,0 +1,211 @@
+// File: cw/SMenuPages.h
+//
+// The pages of the pause-menu ring and their scenes: the above-ground
+// pause page (continue and two confirmed endings), the cave pause page
+// (continue or give up, with its warning), the item page (the captain's
+// equipment and the sprays), the radar map page and the controller page.
+// Each page finds its sub-record in the scene's shared record, or uses
+// the placeholder record it builds. Game thread.
+#pragma once
+
+#include <cstdint>
+
+#include "cw/SMenuBase.h"
+#include "cw/ScreenWidgets.h"
+
+namespace cw::Screen {
+class CallBack_CounterRV;
+class MapCounter;
+}  // namespace cw::Screen
+
+namespace cw::newScreen {
+
+// One choice list of a pause page: its cursor, its row and the clock that
+// lets A in once the list has been active for a second.
+struct SMenuChoiceList {
+  static constexpr float kReadySeconds = 1.0f;
+  // Advances the cursor and the clock.
+  void step();
+  bool ready() const { return mClock >= kReadySeconds; }
+  void restartClock() { mClock = 0.0f; }
+
+  cw::Screen::ChoiceCursor mCursor;
+  int mRow = 0;
+  int mRows = 2;
+  float mClock = 0.0f;
+};
+
+class ObjSMenuPause : public ObjSMenuBase {
+ public:
+  enum ActiveList : int { kMain = 1, kFirstConfirm = 3, kSecondConfirm = 4 };
+  explicit ObjSMenuPause(const char* name) : ObjSMenuBase(name) {}
+
+  cw::Screen::DispMemberSMenuAll mDefaults;
+  cw::Screen::DispMemberSMenuPause* mRecord = nullptr;
+  int mActive = kMain;
+  // Main list, first confirmation, second confirmation.
+  SMenuChoiceList mLists[3];
+  cw::Screen::AnimText_Screen* mTexts[9] = {};  // 'h_00' ... 'h_08'
+  cw::Screen::AnimGroup* mAnims = nullptr;
+
+  void onCreate(QKRArchive* archive) override;
+  bool onStart(const ::Screen::StartSceneArg* arg) override;
+  bool updateMain() override;
+  void finishMain() override;
+  void finishFadeOut() override;
+  void onCancel() override;
+  void goToLeftPage() override;
+  void goToRightPage() override;
+  void updateScreens() override;
+  void onDraw(Graphics& graphics) override;
+
+ private:
+  bool stepMain(std::uint32_t pressed);
+  bool stepConfirm(int which, std::uint32_t pressed);
+  void highlight();
+  void openConfirm(int which);
+  void backToMain();
+  void hideCursors();
+};
+
+class ObjSMenuPauseDoukutu : public ObjSMenuBase {
+ public:
+  enum ActiveList : int { kMain = 1, kConfirm = 6 };
+  static constexpr float kWarningSeconds = 0.5f;
+  explicit ObjSMenuPauseDoukutu(const char* name) : ObjSMenuBase(name) {}
+
+  cw::Screen::DispMemberSMenuPauseDoukutu mDefaultRecord;
+  cw::Screen::DispMemberSMenuPauseDoukutu* mRecord = nullptr;
+  int mActive = kMain;
+  SMenuChoiceList mLists[2];
+  // 'h_00', 'h_01', 'h_03', 'h_04', 'h_05'.
+  cw::Screen::AnimText_Screen* mTexts[5] = {};
+  cw::Screen::AnimGroup* mAnims = nullptr;
+  std::int32_t mTotalMoney = 0;
+  float mWarningClock = 0.0f;
+
+  void onCreate(QKRArchive* archive) override;
+  bool onStart(const ::Screen::StartSceneArg* arg) override;
+  bool updateMain() override;
+  void finishMain() override;
+  void finishFadeOut() override;
+  void onCancel() override;
+  void goToLeftPage() override;
+  void goToRightPage() override;
+  void updateScreens() override;
+  void onDraw(Graphics& graphics) override;
+
+ private:
+  bool stepMain(std::uint32_t pressed);
+  bool stepConfirm(std::uint32_t pressed);
+  void highlight();
+  void backToMain();
+  void hideCursors();
+};
+
+class ObjSMenuItem : public ObjSMenuBase {
+ public:
+  static constexpr int kSlots = 12;
+  explicit ObjSMenuItem(const char* name) : ObjSMenuBase(name) {}
+
+  cw::Screen::DispMemberSMenuAll mDefaults;
+  cw::Screen::DispMemberSMenuItem* mRecord = nullptr;
+  cw::Screen::AnimGroup* mAnims = nullptr;
+  cw::Screen::AnimGroup* mSprayAnims = nullptr;
+  Q2DPane* mPageSpray[2] = {};    // 'Nspray00', 'Nspray01' of the page
+  Q2DPane* mScreenSpray[2] = {};  // the same of the spray screen
+  T2DScreen::Mgr_tuning* mScreen = nullptr;
+  T2DScreen::Mgr* mIconScreen = nullptr;
+  T2DScreen::Mgr* mSprayScreen = nullptr;
+
+  void onCreate(QKRArchive* archive) override;
+  bool onStart(const ::Screen::StartSceneArg* arg) override;
+  bool updateMain() override;
+  void goToLeftPage() override;
+  void goToRightPage() override;
+  void updateScreens() override;
+  void onDraw(Graphics& graphics) override;
+
+ private:
+  void fillSlots();
+  void arrangeSprayWindows();
+};
+
+class ObjSMenuCont : public ObjSMenuBase {
+ public:
+  explicit ObjSMenuCont(const char* name) : ObjSMenuBase(name) {}
+
+  cw::Screen::DispMemberSMenuAll mDefaults;
+  cw::Screen::DispMemberSMenuCont* mRecord = nullptr;
+  T2DScreen::Mgr_tuning* mScreen = nullptr;
+  cw::Screen::AnimGroup* mAnims = nullptr;
+
+  void onCreate(QKRArchive* archive) override;
+  bool onStart(const ::Screen::StartSceneArg* arg) override;
+  bool updateMain() override;
+  void goToLeftPage() override;
+  void goToRightPage() override;
+  void updateScreens() override;
+  void onDraw(Graphics& graphics) override;
+};
+
+class ObjSMenuMap : public ObjSMenuBase {
+ public:
+  explicit ObjSMenuMap(const char* name) : ObjSMenuBase(name) {}
+
+  cw::Screen::DispMemberSMenuAll mDefaults;
+  cw::Screen::DispMemberSMenuMap* mRecord = nullptr;
+  cw::Screen::MapCounter* mScreen = nullptr;
+  cw::Screen::AnimGroup* mAnims = nullptr;
+  Q2DPane* mWindow = nullptr;  // 'map_cent'
+  Q2DPane* mCompass = nullptr;  // 'Ncompas'
+
+  void onCreate(QKRArchive* archive) override;
+  bool onStart(const ::Screen::StartSceneArg* arg) override;
+  bool updateMain() override;
+  void goToLeftPage() override;
+  void goToRightPage() override;
+  void updateScreens() override;
+  void onDraw(Graphics& graphics) override;
+
+ private:
+  void setupPanels();
+};
+
+#define CW_SMENU_SCENE(Name, Type, Page)                                     \
+  class Name : public SceneSMenuBase {                                       \
+   public:                                                                   \
+    Name() : SceneSMenuBase(Type) {}                                         \
+                                                                             \
+   protected:                                                                \
+    ::Screen::ObjBase* makePage() override { return new Page(mEntry.mObjectName); } \
+  };
+
+CW_SMENU_SCENE(SMenuPause, 10010, ObjSMenuPause)
+CW_SMENU_SCENE(SMenuItem, 10012, ObjSMenuItem)
+CW_SMENU_SCENE(SMenuCont, 10027, ObjSMenuCont)
+
+#undef CW_SMENU_SCENE
+
+// Its result: the finish code once a page set one, else the cave
+// sub-record's result.
+class SMenuPauseDoukutu : public SceneSMenuBase {
+ public:
+  SMenuPauseDoukutu() : SceneSMenuBase(10011) {}
+  int getResult() override;
+
+ protected:
+  ::Screen::ObjBase* makePage() override { return new ObjSMenuPauseDoukutu(mEntry.mObjectName); }
+};
+
+// Darkens the game behind the ring (black at alpha 220).
+class SMenuMap : public SceneSMenuBase {
+ public:
+  SMenuMap() : SceneSMenuBase(10013) {}
+  void doCreateObj(QKRArchive* archive) override;
+
+ protected:
+  ::Screen::ObjBase* makePage() override { return new ObjSMenuMap(mEntry.mObjectName); }
+};
+
+}  // namespace cw::newScreen

@@ -1,0 +1,174 @@
+// The pause menu's and the ship's screen archives.
+#include "support/pause_menu_files.h"
+
+#include <cctype>
+
+#include "support/layout_writer.h"
+#include "support/q3d_anim_writer.h"
+#include "support/rarc_writer.h"
+#include "support/title_screen_files.h"
+
+namespace test_support {
+
+namespace {
+std::string two(int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
+
+// A numbered choice row: 'nu_nn' with its label, text and anchors.
+void addRow(std::vector<HudNode>& nodes, const std::string& n, float y, int depth, int label) {
+  nodes.push_back({"nu_" + n, 180, y, 280, 44, -1, depth});
+  nodes.push_back({"s_" + n, 0, 0, 280, 44, label, depth + 1});
+  nodes.push_back({"h_" + n, 40, 6, 200, 30, -1, depth + 1, 0, true, "row" + n});
+  nodes.push_back({"il" + n, 0, 10, 24, 24, kYellow, depth + 1});
+  nodes.push_back({"ir" + n, 256, 10, 24, 24, kYellow, depth + 1});
+}
+
+// A counter of two numbered digit panes under a mother pane.
+void addCounter(std::vector<HudNode>& nodes, const std::string& mother, const std::string& tag, float x, float y,
+                int depth) {
+  nodes.push_back({mother, x, y, 200, 30, -1, depth});
+  const std::string stem = tag.substr(0, tag.size() - 1);
+  nodes.push_back({stem + "1", 60, 4, 16, 22, kWhite, depth + 1});
+  nodes.push_back({stem + "2", 40, 4, 16, 22, kWhite, depth + 1});
+}
+
+std::vector<HudNode> pauseNodes(bool cave) {
+  std::vector<HudNode> nodes = {{"Nroot", 0, 0, 640, 480}, {"Peffect", 600, 0, 20, 20, kGrey, 1},
+                                {"Nsize", 0, 0, 640, 480, -1, 1}};
+  const int mainRows = cave ? 2 : 3;
+  for (int i = 0; i < mainRows; ++i) addRow(nodes, two(i), 120.0f + 56.0f * i, 2, i == 0 ? kBlue : kGreen);
+  nodes.push_back({"h_03", 180, 80, 280, 30, -1, 2, 0, true, "question"});
+  for (int i = 4; i <= 5; ++i) addRow(nodes, two(i), 120.0f + 56.0f * (i - 4), 2, kRed);
+  if (!cave) {
+    nodes.push_back({"h_06", 180, 80, 280, 30, -1, 2, 0, true, "question2"});
+    for (int i = 7; i <= 8; ++i) addRow(nodes, two(i), 120.0f + 56.0f * (i - 7), 2, kRed);
+  }
+  addCounter(nodes, "Nfin", "Pfin01", 200, 340, 2);
+  addCounter(nodes, "Ncomp", "Pcomp01", 200, 380, 2);
+  if (cave) addCounter(nodes, "Nana", "Pana01", 200, 420, 2);
+  nodes.push_back({"furiko00", 560, 20, 20, 60, kWhite, 1});
+  return nodes;
+}
+
+std::vector<HudNode> arrowNodes() {
+  return {{"Nyaji", 0, 0, 640, 480},
+          {"Nyaji_l", 20, 20, 120, 40, kYellow, 1},
+          {"Tyaji_l", 30, 0, 80, 30, -1, 2, 0, true, "left"},
+          {"Nyaji_r", 500, 20, 120, 40, kYellow, 1},
+          {"Tyaji_r", 30, 0, 80, 30, -1, 2, 0, true, "right"}};
+}
+
+std::vector<HudNode> itemNodes() {
+  std::vector<HudNode> nodes = {{"Nroot", 0, 0, 640, 480}, {"Peffect", 600, 0, 20, 20, kGrey, 1},
+                                {"Nsize", 0, 0, 640, 480, -1, 1}};
+  for (int i = 0; i < 12; ++i) {
+    const float x = 40.0f + 90.0f * (i % 6), y = 60.0f + 110.0f * static_cast<float>(i / 6);
+    nodes.push_back({"Nitem" + two(i), x, y, 80, 100, -1, 2});
+    nodes.push_back({"Pitemb" + two(i), 0, 0, 80, 80, kWhite, 3});
+    nodes.push_back({"Titem0" + two(i), 0, 82, 80, 18, -1, 3, 0, true, "item"});
+  }
+  nodes.push_back({"NULL_002", 0, 300, 640, 180, -1, 2});
+  nodes.push_back({"Nwin0", 40, 0, 260, 80, kGrey, 3});
+  nodes.push_back({"Nspray00", 10, 10, 60, 60, -1, 4});
+  nodes.push_back({"Nwin1", 340, 0, 260, 80, kGrey, 3});
+  nodes.push_back({"Nspray01", 10, 10, 60, 60, -1, 4});
+  addCounter(nodes, "Nup", "Pup_1", 40, 100, 3);
+  addCounter(nodes, "NupS", "PupS_1", 140, 100, 3);
+  addCounter(nodes, "Ndown", "Pdown_1", 340, 100, 3);
+  addCounter(nodes, "NdownS", "PdownS_1", 440, 100, 3);
+  return nodes;
+}
+
+std::vector<HudNode> iconNodes() {
+  std::vector<HudNode> nodes = {{"Nicon", 0, 0, 640, 480}};
+  for (int i = 0; i < 12; ++i) nodes.push_back({"Picon" + two(i), 0, 0, 64, 64, kRed + i % 4, 1});
+  return nodes;
+}
+
+std::vector<HudNode> sprayNodes() {
+  return {{"Nroot", 0, 0, 640, 480}, {"Nspray00", 0, 0, 60, 60, kRed, 1}, {"Nspray01", 0, 0, 60, 60, kYellow, 1}};
+}
+
+std::vector<HudNode> controllerNodes() {
+  return {{"Nroot", 0, 0, 640, 480}, {"Peffect", 600, 0, 20, 20, kGrey, 1}, {"Pcont", 120, 100, 400, 280, kBlue, 1}};
+}
+
+std::vector<HudNode> mapNodes() {
+  std::vector<HudNode> nodes = hud_nodes("s_menu_map_l.blo");
+  // The counters' mothers stay under 'Nmap'; the page's own panes follow.
+  nodes.push_back({"Peffect", 600, 0, 20, 20, kGrey, 1});
+  nodes.push_back({"map_cent", kMapWindowX, kMapWindowY, kMapWindowW, kMapWindowH, kGreen, 1});
+  nodes.push_back({"Ncompas", 560, 400, 40, 40, -1, 1});
+  nodes.push_back({"Tmapti", 100, 60, 240, 30, -1, 1, 0, true, "title"});
+  for (int i = 1; i <= 11; ++i) nodes.push_back({"Npk" + two(i), 400, 20.0f + 12.0f * i, 10, 10, kGrey, 1});
+  nodes.push_back({"Nrocket", 420, 300, 60, 60, -1, 1});
+  nodes.push_back({"Nrock_1", 0, 0, 60, 30, kRed, 2});
+  nodes.push_back({"Nrock_2", 0, 30, 60, 30, kBlue, 2});
+  nodes.push_back({"Ntairetu", 500, 300, 60, 60, -1, 1});
+  for (int i = 1; i <= 4; ++i) nodes.push_back({"Nonyn_" + std::to_string(i), 500, 360, 30, 30, kYellow, 1});
+  nodes.push_back({"Ntai_1", 540, 360, 30, 30, kBlue, 1});
+  nodes.push_back({"Ntai_2", 570, 360, 30, 30, kYellow, 1});
+  return nodes;
+}
+
+std::string lower(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+}  // namespace
+
+std::vector<HudNode> pause_menu_nodes(const std::string& layout) {
+  if (layout == "s_menu_pause_l.blo") return pauseNodes(false);
+  if (layout == "s_menu_pause_doukutu_l.blo") return pauseNodes(true);
+  if (layout == "s_menu_yajirushi_LR.blo") return arrowNodes();
+  if (layout == "s_menu_item_l.blo") return itemNodes();
+  if (layout == "s_menu_powerup_icon.blo") return iconNodes();
+  if (layout == "s_menu_item_spray.blo") return sprayNodes();
+  if (layout == "s_menu_controller.blo") return controllerNodes();
+  if (layout == "s_menu_map_l.blo") return mapNodes();
+  return {};
+}
+
+std::vector<std::string> pause_menu_archive_names() {
+  return {"res_s_menu_pause.szs", "res_s_menu_pause_doukutu.szs", "res_s_menu_item.szs", "res_s_menu_map.szs",
+          "res_s_menu_controller.szs"};
+}
+
+std::vector<uint8_t> pause_menu_archive(const std::string& name, const std::string& without) {
+  std::vector<std::string> layouts;
+  std::vector<std::string> animations;
+  if (name == "res_s_menu_pause.szs") {
+    layouts = {"s_menu_pause_l.blo"};
+    animations = {"s_menu_pause_l.btk", "s_menu_pause_l_02.btk", "s_menu_pause_l_03.btk", "s_menu_pause_l_04.btk"};
+  } else if (name == "res_s_menu_pause_doukutu.szs") {
+    layouts = {"s_menu_pause_doukutu_l.blo"};
+    animations = {"s_menu_pause_doukutu_l.btk", "s_menu_pause_doukutu_l_02.btk", "s_menu_pause_doukutu_l_03.btk",
+                  "s_menu_pause_doukutu_l_04.btk"};
+  } else if (name == "res_s_menu_item.szs") {
+    layouts = {"s_menu_item_l.blo", "s_menu_powerup_icon.blo", "s_menu_item_spray.blo"};
+    animations = {"s_menu_item_l.btk",    "s_menu_item_l_02.btk", "s_menu_item_l_03.btk",
+                  "s_menu_item_l_04.btk", "s_menu_item_l_05.btk", "s_menu_item_spray.btk"};
+  } else if (name == "res_s_menu_map.szs") {
+    layouts = {"s_menu_map_l.blo"};
+    animations = {"s_menu_map_l.btk", "s_menu_map_l_02.btk", "s_menu_map_l_03.btk"};
+  } else if (name == "res_s_menu_controller.szs") {
+    layouts = {"s_menu_controller.blo"};
+    animations = {"s_menu_controller.btk", "s_menu_controller_02.btk"};
+  } else {
+    return {};
+  }
+  layouts.push_back("s_menu_yajirushi_LR.blo");
+  RarcWriter w("arc");
+  for (const std::string& layout : layouts) {
+    if (layout != without) w.add(lower(layout), hud_layout(pause_menu_nodes(layout)));
+  }
+  for (const std::string& animation : animations) {
+    if (animation != without) w.add(animation, sample_animation("btk1"));
+  }
+  add_screen_basics(w);
+  // The map counters' small digits.
+  for (int g = 0; g < 10; ++g) w.add("timg/" + std::to_string(g) + "_28.bti", timg(6, 8, 8, digit_colour(g)));
+  w.add("timg/h_28.bti", timg(6, 8, 8, digit_colour(10)));
+  return w.build();
+}
+
+}  // namespace test_support
