@@ -85,6 +85,19 @@ FeatureChoice choose_features(const uint32_t* features, size_t count) {
   return choice;
 }
 
+int32_t webgpu_message_level(uint32_t logging_type, std::string_view message) {
+  switch (logging_type) {
+    case WGPULoggingType_Verbose: return kVesperLogDebug;
+    case WGPULoggingType_Info: return kVesperLogInfo;
+    case WGPULoggingType_Warning:
+    case WGPULoggingType_Error:
+      if (message.find("While initializing adapter") != std::string_view::npos) return kVesperLogInfo;
+      return logging_type == WGPULoggingType_Warning ? kVesperLogWarning : kVesperLogError;
+    default:
+      return kVesperLogFatal;  // reported at fatal level, without aborting
+  }
+}
+
 const char* backend_type_name(uint32_t value) {
   static constexpr const char* kNames[] = {"Undefined", "Null",  "WebGPU", "D3D11",   "D3D12",
                                            "Metal",     "Vulkan", "OpenGL", "OpenGLES"};

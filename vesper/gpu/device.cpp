@@ -52,15 +52,7 @@ std::string or_unknown(WGPUStringView text) {
 }
 
 void on_log(WGPULoggingType type, WGPUStringView message, void*, void*) {
-  int32_t level = kVesperLogFatal;  // reported at fatal level, without aborting
-  switch (type) {
-    case WGPULoggingType_Verbose: level = kVesperLogDebug; break;
-    case WGPULoggingType_Info: level = kVesperLogInfo; break;
-    case WGPULoggingType_Warning: level = kVesperLogWarning; break;
-    case WGPULoggingType_Error: level = kVesperLogError; break;
-    default: break;
-  }
-  kLog.report(level, "WebGPU message: {}", view(message));
+  kLog.report(webgpu_message_level(type, view(message)), "WebGPU message: {}", view(message));
 }
 
 void on_device_lost(WGPUDevice const*, WGPUDeviceLostReason reason, WGPUStringView message, void*,

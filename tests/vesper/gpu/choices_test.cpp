@@ -1,5 +1,6 @@
 // The device layer's pure choices: surface format, present mode, sample
-// count, anisotropy, offset alignments, features, back-end mapping, names.
+// count, anisotropy, offset alignments, features, back-end mapping, the
+// levels of WebGPU's messages, names.
 #include "vesper/gpu/choices.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,28 @@ TEST(DeviceChoices, BackendMapping) {
   EXPECT_EQ(backend_type_for(kVesperBackendAuto), uint32_t{WGPUBackendType_Null});
   EXPECT_EQ(backend_type_for(kVesperBackendNull), uint32_t{WGPUBackendType_Null});
   EXPECT_EQ(backend_type_for(42), uint32_t{WGPUBackendType_Null});
+}
+
+TEST(DeviceChoices, WebGpuMessageLevels) {
+  struct Case {
+    uint32_t type;
+    const char* message;
+    int32_t level;
+  };
+  const char* refused = "Vulkan shaderUniform*ArrayDynamicIndexing required. - While initializing adapter";
+  const Case cases[] = {
+      {WGPULoggingType_Verbose, "probe", kVesperLogDebug},
+      {WGPULoggingType_Info, "probe", kVesperLogInfo},
+      {WGPULoggingType_Warning, "shader compiled slowly", kVesperLogWarning},
+      {WGPULoggingType_Error, "validation failed", kVesperLogError},
+      // An adapter passed over during enumeration is no fault of the run.
+      {WGPULoggingType_Warning, refused, kVesperLogInfo},
+      {WGPULoggingType_Error, refused, kVesperLogInfo},
+      {0x7FFF, "unknown kind", kVesperLogFatal},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(webgpu_message_level(c.type, c.message), c.level) << c.type << " " << c.message;
+  }
 }
 
 TEST(DeviceChoices, NamesFollowThisBuildsNumbering) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace vesper::gpu {
@@ -43,6 +44,13 @@ struct FeatureChoice {
   bool implicit_synchronization = false;
 };
 FeatureChoice choose_features(const uint32_t* features, size_t count);
+
+// The log level (a VesperLogLevel) of a message from WebGPU's logging
+// callback of the given WGPULoggingType. A message about an adapter that was
+// refused while the instance enumerated the machine's adapters is news only
+// if no adapter is left, which the adapter request reports itself: it goes
+// at info level.
+int32_t webgpu_message_level(uint32_t logging_type, std::string_view message);
 
 // Names of WebGPU values for log lines; "" outside their tables.
 const char* backend_type_name(uint32_t value);
