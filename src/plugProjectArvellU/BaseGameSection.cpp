@@ -899,13 +899,9 @@ bool BaseGameSection::doUpdate() {
   t2_tick_begin();
   trace("tick begin");
   if (gameSystem != nullptr) gameSystem->startFrame();
-  // While soft-paused the cameras' input lock is renewed here, in the tick,
-  // not in the frame's draw: the order of tick and draw then cannot change
-  // what the cameras read.
-  if (gameSystem != nullptr && gameSystem->isPausedSoft() && cameraMgr != nullptr) {
-    cameraMgr->controllerUnLock(CameraMgr::kSelectAll);
-    cameraMgr->controllerLock(CameraMgr::kSelectAll);
-  }
+  // The cameras were updated by the tick's start hook (with the soft
+  // pause's input lock lifted around it), in the tick, not in the frame's
+  // draw: the order of tick and draw then cannot change what they read.
   trace("2d update");
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->update();
   if (mIsSplitBlending) {

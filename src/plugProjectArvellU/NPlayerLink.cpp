@@ -9,8 +9,11 @@
 #include "Game/MapMgr.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
+#include "Game/SingleGameSection.h"
 #include "Game/TuffMgr.h"
 #include "Quarto/Q2D/Q2DGrafContext.h"
+#include "Screen/Game2DMgr.h"
+#include "Screen/newScreenMgr.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/game/nplayer.h"
@@ -18,8 +21,10 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/GameFlow.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
+#include "sysVTU/TitleSection.h"
 #include "sysVTU/Viewport.h"
 #include "vesper/vi/vi.h"
 
@@ -182,6 +187,63 @@ qstl::nplayer::GameOps captainOps() {
   return ops;
 }
 
+// A play camera whose view-matrix pointer was pointed elsewhere hands its
+// own current matrix over; while a cut scene owns the view it keeps its.
+void copyOwnView(PlayCamera* camera) {
+  if (camera == nullptr || camera->mViewMatrix == nullptr || camera->mViewMatrix == &camera->mLookAtMatrix) return;
+  if (camera->isOverrideActive()) return;
+  *camera->mViewMatrix = camera->mLookAtMatrix;
+}
+
+// The tick's camera update: a soft pause lifts the cameras' input lock
+// around it, so the paused view still turns as it did.
+void updateCameras() {
+  if (cameraMgr == nullptr || gameSystem == nullptr) return;
+  if (gameSystem->isMode(kModePictureBook) || gameSystem->mIsMenuFreeze != 0) return;
+  if (gameSystem->isPausedSoft()) {
+    cameraMgr->controllerUnLock(CameraMgr::kSelectAll);
+    cameraMgr->update();
+    cameraMgr->controllerLock(CameraMgr::kSelectAll);
+  } else {
+    cameraMgr->update();
+  }
+  const int count = t2_navi_count();
+  if (count > 2) {
+    for (int i = 0; i < count; ++i) copyOwnView(static_cast<PlayCamera*>(qstl::nplayer::t2_camera(i)));
+    return;
+  }
+  Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
+  if (graphics == nullptr) return;
+  for (int v = 0; v < graphics->mViewportCount; ++v) {
+    Viewport* viewport = graphics->getViewport(v);
+    if (viewport == nullptr || viewport->mCamera == nullptr) continue;
+    for (int c = 0; c < 2; ++c) {
+      PlayCamera* camera = cameraMgr->getCamera(c);
+      if (camera != nullptr && viewport->mCamera == camera) copyOwnView(camera);
+    }
+  }
+}
+
+// A game a quit would lose: a section below the flow's own that is not the
+// title, and for a story game one past its file select.
+bool gameInProgress() {
+  GameFlow* flow = sys != nullptr ? sys->mGameFlow : nullptr;
+  Section* section = flow != nullptr ? flow->mSection : nullptr;
+  Section* child = section != nullptr ? section->getCurrentSection() : nullptr;
+  if (child == nullptr || child == section || dynamic_cast<Title::Section*>(child) != nullptr) return false;
+  if (auto* story = dynamic_cast<SingleGameSection*>(child)) {
+    return story->mCurrentState == nullptr || story->mCurrentState->mId != SingleGame::kFileState;
+  }
+  return true;
+}
+
+int currentScene() {
+  Screen::Game2DMgr* mgr = Screen::Game2DMgr::sInstance;
+  newScreen::Mgr* screens = mgr != nullptr ? mgr->getScreenMgr() : nullptr;
+  if (screens == nullptr || screens->getCurrentScene() == nullptr) return -1;
+  return static_cast<int>(screens->getSceneType());
+}
+
 qstl::game_hooks::FlowOps flowOps() {
   qstl::game_hooks::FlowOps ops;
   ops.captain_mgr = []() -> void* { return naviMgr; };
@@ -200,6 +262,9 @@ qstl::game_hooks::FlowOps flowOps() {
     Navi* navi = captainAt(i);
     if (navi != nullptr && navi->isAlive()) navi->loseLife(kKillDamage, false);
   };
+  ops.update_cameras = updateCameras;
+  ops.game_in_progress = gameInProgress;
+  ops.current_scene = currentScene;
   return ops;
 }
 

@@ -121,12 +121,12 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   EXPECT_EQ(countOf(first, "63"), 1) << first;
   EXPECT_EQ(countOf(first, "83"), 1) << first;
   // The first UmiMushi notices the captain crossing its territory: it
-  // glows (Find), turns to it and bites, waits, turns after the captain,
-  // follows slowly (Search) and, losing it, fades (Lost) and walks on;
-  // twice more it finds the captain and loses it again.
-  const std::vector<std::string> umiGolden = {"walk", "find", "turn",   "attack", "wait", "turn",
-                                              "search", "lost", "walk", "find",   "turn", "lost",
-                                              "walk", "find", "search", "turn",   "lost", "walk"};
+  // glows (Find), follows slowly (Search), turns after the captain and,
+  // losing it, fades (Lost) and walks on; once more it finds the captain,
+  // turns to it, follows and loses it again. (The camera follows the
+  // captain, so the pad's legs lead along the camera's view.)
+  const std::vector<std::string> umiGolden = {"walk", "find", "search", "turn", "lost", "walk",
+                                              "find", "turn", "search", "lost", "walk"};
   EXPECT_EQ(traceOf(lines, "71"), umiGolden);
   // The BlackMan drops with its tyre when the floor's timer runs out,
   // gets up and walks (rides) the floor's route.

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "Game/GameSystem.h"
+#include "Game/NPlayerLink.h"
 #include "Game/Navi.h"
 #include "TSSystem/SysIF.h"
 #include "qstl/game/navi_rules.h"
+#include "qstl/game_hooks.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
@@ -513,6 +515,50 @@ TEST_F(CameraMgrTest, WithFourCaptainsThereAreFourCamerasAndSelectorsReachThem) 
   ready().selectRange(2, first, end);
   EXPECT_EQ(mgr_->getCameraCount(), 2);
   EXPECT_EQ(end, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraMgrTest, TheTickStartUpdatesTheCamerasWithTheirPadsOffWhilePausedAndNotInThePictureBookOrAFreeze) {
+  ready();
+  Game::installNPlayerLink();
+  Game::cameraMgr = mgr_;
+  const struct {
+    const char* why;
+    std::uint32_t mode;
+    std::uint8_t freeze, paused, pauseDelay;
+    bool moves;
+    std::uint8_t padDuringUpdate;
+  } cases[] = {
+      {"playing", Game::kModeStory, 0, 0, 0, true, 1},
+      {"soft pause: the pads are off for the update", Game::kModeStory, 0, 1, 0, true, 0},
+      {"a pause still counting down is no soft pause", Game::kModeVersus, 0, 1, 3, true, 1},
+      {"menu freeze", Game::kModeStory, 1, 0, 0, false, 1},
+      {"picture book", Game::kModePictureBook, 0, 0, 0, false, 1},
+  };
+  for (const auto& c : cases) {
+    Game::gameSystem->mMode = c.mode;
+    Game::gameSystem->mIsMenuFreeze = c.freeze;
+    Game::gameSystem->mIsPaused = c.paused;
+    Game::gameSystem->mPauseDelay = c.pauseDelay;
+    mgr_->controllerLock(Game::CameraMgr::kSelectAll);
+    Game::PlayCamera& camera = *cameras_[0];
+    camera.mYaw = 0.5f;
+    camera.mTargetYaw = 1.5f;
+    // A pad held to the trigger's turn shows whether the update read it.
+    pads_[0]->mButton.mAnalogL = 150;
+    pads_[0]->mMainStick.mX = 1.0f;
+    camera.mLastInput = 0;
+    qstl::game_hooks::section_update_begin();
+    EXPECT_EQ(camera.mYaw != 0.5f, c.moves) << c.why;
+    if (c.moves) EXPECT_EQ((camera.mLastInput & Game::PlayCamera::kTurn) != 0, c.padDuringUpdate != 0) << c.why;
+    EXPECT_EQ(camera.mControllerEnabled, 1) << c.why << ": the pads are on again afterwards";
+  }
+  pads_[0]->mButton.mAnalogL = 0;
+  pads_[0]->mMainStick.mX = 0.0f;
+  Game::cameraMgr = nullptr;
 }
 
 }  // namespace
