@@ -4,6 +4,7 @@
 #include "Game/Creature.h"
 #include "Game/GameSystem.h"
 #include "qstl/game/navi_rules.h"
+#include "qstl/game/nplayer.h"
 #include "sysCommonU/Camera.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Graphics.h"
@@ -22,6 +23,23 @@ bool isActive(Viewport* viewport) { return viewport != nullptr && viewport->isVi
 // in them.
 bool inFlaggedCell(Creature& creature) { return cellMgr != nullptr && creature.getCellWalkerCount() > 0; }
 
+// What one camera makes of a creature, for the multi-captain hook.
+struct LodShape {
+  const Sys::Sphere* sphere;
+  const Sys::Cylinder* cylinder;
+  bool useCylinder;
+};
+
+bool lookAt(void* cameraPtr, const void* shapePtr, bool* visible, float* size, float* distance2) {
+  auto* camera = static_cast<Camera*>(cameraPtr);
+  const auto* shape = static_cast<const LodShape*>(shapePtr);
+  Sys::Sphere sphere = *shape->sphere;
+  Sys::Cylinder cylinder = *shape->cylinder;
+  *visible = shape->useCylinder ? camera->isCylinderVisible(cylinder) : camera->isVisible(sphere);
+  *size = camera->calcScreenSize(sphere);
+  *distance2 = (camera->getPosition() - sphere.mPosition).sqrMagnitude();
+  return true;
+}
 
 }  // namespace
 
@@ -30,6 +48,20 @@ void Creature::updateLOD(CreatureLODParms& parms) {
   getLODSphere(sphere);
   Sys::Cylinder cylinder;
   if (parms.mUseCylinder != 0) getLODCylinder(cylinder);
+  // With more than two captains every captain camera counts.
+  const LodShape shape{&sphere, &cylinder, parms.mUseCylinder != 0};
+  qstl::nplayer::LodProbe probe;
+  probe.look = lookAt;
+  probe.creature = &shape;
+  probe.near_threshold = parms.mNear;
+  probe.far_threshold = parms.mFar;
+  probe.flagged_cell = inFlaggedCell(*this);
+  qstl::nplayer::LodResult result;
+  if (qstl::nplayer::lod_hook(probe, &result)) {
+    mLod = result.lod;
+    mNearestCamera = result.nearer_second ? 1 : 0;
+    return;
+  }
   Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
   const int count = graphics != nullptr ? graphics->mViewportCount : 0;
   mLod = 0;
@@ -40,10 +72,6 @@ void Creature::updateLOD(CreatureLODParms& parms) {
   }
   int level = 2;
   std::uint8_t bits = 0;
-  // With more than two captains every camera counts, up to four.
-  const bool manyCaptains = t2_nplayer();
-  int nearest = -1;
-  float nearestDistance = 0.0f;
   for (int i = 0; i < count && i < 4; ++i) {
     Viewport* viewport = graphics->getViewport(i);
     if (!isActive(viewport)) continue;
@@ -57,19 +85,6 @@ void Creature::updateLOD(CreatureLODParms& parms) {
     const float size = camera->calcScreenSize(sphere);
     const int here = size > parms.mNear ? 0 : (size > parms.mFar ? 1 : 2);
     if (here < level) level = here;
-    if (manyCaptains) {
-      const float d = (camera->getPosition() - sphere.mPosition).sqrMagnitude();
-      if (nearest < 0 || d <= nearestDistance) {
-        nearest = i;
-        nearestDistance = d;
-      }
-    }
-  }
-  if (manyCaptains) {
-    mNearestCamera = static_cast<std::uint8_t>(nearest < 0 ? 0 : nearest);
-    mLod = bits == 0 ? 2 : static_cast<std::uint8_t>(level | bits | 4);
-    if (inFlaggedCell(*this)) mLod = static_cast<std::uint8_t>(mLod | 8);
-    return;
   }
   const bool twoPlayer = gameSystem != nullptr && gameSystem->isMultiplayerMode();
   if (count == 1 || !twoPlayer) {

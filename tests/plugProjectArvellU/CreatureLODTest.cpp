@@ -1,5 +1,6 @@
 // A creature's level of detail over one or two viewports: the visibility
-// bits, the level by screen size, and the nearer camera in two-player play.
+// bits, the level by screen size, and the nearer camera in two-player play;
+// with four captains over every captain's camera.
 #include <gtest/gtest.h>
 
 #include "Game/Creature.h"
@@ -8,7 +9,9 @@
 #include "Game/Navi.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
+#include "Game/NPlayerLink.h"
 #include "qstl/game/navi_rules.h"
+#include "qstl/game/nplayer.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
@@ -160,30 +163,62 @@ TEST_F(CreatureLODTest, TheCylinderSwitchTestsTheCylinderAndAMarkedCellSetsBit8)
   Game::cellMgr = nullptr;
 }
 
-TEST_F(CreatureLODTest, WithFourCaptainsEveryCameraCountsAndTheNearestWins) {
+// Captains 2 and 3's cameras for the multi-captain record.
+LookAtCamera* gMoreCameras = nullptr;
+
+TEST_F(CreatureLODTest, WithFourCaptainsEveryCaptainCameraCountsAndOnlyTheSplitViewsGiveBits) {
+  Game::installNPlayerLink();
   qstl::navi::GameQuery query;
   query.navi_manager_count = [] { return 4; };
   qstl::navi::set_game_query(query);
-  graphics_->clearViewports();
-  graphics_->allocViewports(4);
-  Viewport more[2];
-  LookAtCamera moreCameras[2];
-  for (int i = 0; i < 2; ++i) graphics_->addViewport(viewports_[i]);
-  for (int i = 0; i < 2; ++i) {
-    more[i].setCamera(&moreCameras[i]);
-    graphics_->addViewport(&more[i]);
-  }
-  aim(0, Vector3f(0, 0, 900), Vector3f(0, 0, 0));
+  Game::gameSystem->mMode = Game::kModeVersus;
+  LookAtCamera more[2];
+  gMoreCameras = more;
+  qstl::nplayer::GameOps ops = qstl::nplayer::game_ops();
+  ops.make_controller = [](int) -> void* { return nullptr; };
+  ops.make_camera = [](int captain) -> void* { return &gMoreCameras[captain - 2]; };
+  ops.remove_camera = [](void*) {};
+  qstl::nplayer::set_game_ops(ops);
+  void* const pads[2] = {nullptr, nullptr};
+  void* const cameras[2] = {cameras_[0], cameras_[1]};
+  qstl::nplayer::setup_controllers(&thing_, pads, cameras);
+  auto aimMore = [&](int i, const Vector3f& from, const Vector3f& at) {
+    more[i].mPosition = from;
+    more[i].mTarget = at;
+    more[i].update();
+  };
+
+  // The views show captains 0 and 1: camera 0 sees it small (band 2),
+  // camera 1 looks away; captain 2's camera, which no view shows, sees it
+  // large (band 0) and sets the band.
+  aim(0, Vector3f(0, 0, distanceFor(0, 0.01f)), Vector3f(0, 0, 0));
   aim(1, Vector3f(0, 0, -5000), Vector3f(0, 0, -10000));
-  moreCameras[0].mPosition = Vector3f(0, 0, 300);
-  moreCameras[0].update();
-  moreCameras[1].mPosition = Vector3f(0, 0, 700);
-  moreCameras[1].update();
+  aimMore(0, Vector3f(0, 0, distanceFor(0, 0.1f)), Vector3f(0, 0, 0));
+  aimMore(1, Vector3f(0, 0, 6000), Vector3f(0, 0, 12000));
   thing_.updateLOD(parms_);
+  EXPECT_EQ(thing_.mLod, 0 | 0x10 | 4);
+  EXPECT_EQ(thing_.mNearestCamera, 0) << "viewport 0's camera is nearer";
+
+  // Seen by captain 3's camera alone (band 1): visible, with no view bit;
+  // viewport 0 switched off hands it to the second view.
+  aim(0, Vector3f(0, 0, 5000), Vector3f(0, 0, 10000));
+  aimMore(0, Vector3f(0, 0, -5000), Vector3f(0, 0, -10000));
+  aimMore(1, Vector3f(0, 0, distanceFor(0, 0.05f)), Vector3f(0, 0, 0));
+  viewports_[0]->mFlags |= Viewport::kDisabled;
+  thing_.updateLOD(parms_);
+  EXPECT_EQ(thing_.mLod, 1 | 4);
+  EXPECT_EQ(thing_.mNearestCamera, 1);
+  viewports_[0]->mFlags &= ~Viewport::kDisabled;
+
+  // No captain camera sees it.
+  aimMore(1, Vector3f(0, 0, 6000), Vector3f(0, 0, 12000));
+  thing_.updateLOD(parms_);
+  EXPECT_EQ(thing_.mLod, 2);
+
+  qstl::nplayer::teardown();
+  Game::installNPlayerLink();
   qstl::navi::set_game_query(qstl::navi::GameQuery{});
-  EXPECT_EQ(thing_.mNearestCamera, 2) << "camera 2 at 300";
-  EXPECT_EQ(thing_.mLod & 0xF4, 0x10 | 0x40 | 0x80 | 4) << "visible in viewports 0, 2 and 3";
-  graphics_->clearViewports();
+  gMoreCameras = nullptr;
 }
 
 }  // namespace

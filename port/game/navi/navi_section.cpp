@@ -174,6 +174,49 @@ int ghost_hook(int team) {
   return t2_ghost_views(count < 2 ? count : 2, active, shown, team);
 }
 
+bool lod_hook(const LodProbe& probe, LodResult* out) {
+  if (!many() || probe.look == nullptr || out == nullptr) return false;
+  bool seen = false;
+  int band = 2;
+  const int n = t2_navi_count();
+  for (int i = 0; i < n && i < 4; ++i) {
+    void* camera = t2_camera(i);
+    bool visible = false;
+    float size = 0.0f;
+    float distance2 = 0.0f;
+    if (camera == nullptr || !probe.look(camera, probe.creature, &visible, &size, &distance2)) continue;
+    seen = seen || visible;
+    const int here = t2_lod_band(size, probe.near_threshold, probe.far_threshold);
+    if (here < band) band = here;
+  }
+  SplitView views[2];
+  const int count = g_ops.split_views != nullptr ? g_ops.split_views(views) : 0;
+  int bits = 0;
+  float distance[2] = {};
+  bool measured[2] = {};
+  for (int v = 0; v < count && v < 2; ++v) {
+    if (!views[v].active || views[v].camera == nullptr) continue;
+    bool visible = false;
+    float size = 0.0f;
+    if (!probe.look(views[v].camera, probe.creature, &visible, &size, &distance[v])) continue;
+    measured[v] = true;
+    if (visible) bits |= 16 << v;
+  }
+  out->nearer_second = false;
+  const int mode = g_ops.game_mode != nullptr ? g_ops.game_mode() : -1;
+  if (count >= 2 && (mode == 1 || mode == 3)) {
+    if (!views[0].active) {
+      out->nearer_second = true;
+    } else if (views[1].active && measured[0] && measured[1]) {
+      out->nearer_second = distance[1] <= distance[0];
+    }
+  }
+  int lod = seen ? (band | bits | 4) : 2;
+  if (probe.flagged_cell) lod |= 8;
+  out->lod = static_cast<std::uint8_t>(lod);
+  return true;
+}
+
 void view_captain_hook() {
   if (!many()) return;
   const int chosen = qstl::harness::view_captain();

@@ -146,6 +146,29 @@ struct Rect {
 };
 int marker_rects(int captain, int team, bool alive, float x, float y, float k, Rect out[6]);
 
+// A creature's level of detail over every captain camera. `look` answers
+// for one camera whether it sees the creature (the cylinder test when the
+// creature's parameters ask for it, else the sphere test), the creature's
+// projected size and its squared distance to the camera's position.
+struct LodProbe {
+  bool (*look)(void* camera, const void* creature, bool* visible, float* size, float* distance2) = nullptr;
+  const void* creature = nullptr;
+  float near_threshold = 0.0f;
+  float far_threshold = 0.0f;
+  // The cell grid counts walkers in the creature's cell.
+  bool flagged_cell = false;
+};
+struct LodResult {
+  std::uint8_t lod = 0;
+  // Viewport 1's camera is the nearer one (the second view draws it).
+  bool nearer_second = false;
+};
+// With two captains false (the game's own update runs). Otherwise true
+// with the result: band of the nearest camera, viewport bits 16 << v of
+// the first two split views that see it, 4; 2 when no captain camera sees
+// it; 8 more in a flagged cell.
+bool lod_hook(const LodProbe& probe, LodResult* out);
+
 // Decisions.
 // The card message's team of a captain that uses a versus card; with more
 // than two captains the captain becomes its team's current one.

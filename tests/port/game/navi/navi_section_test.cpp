@@ -292,6 +292,76 @@ TEST_F(NaviSection, CaptainCamerasGetTheHalfHeightAspectAndTheSplitGhosts) {
   EXPECT_EQ(qstl::nplayer::ghost_hook(0), 0);
 }
 
+// What each fake camera makes of the creature: captain i's camera sees it
+// when bit i of `seen` is set, at `size[i]` and squared distance `d2[i]`.
+struct LodScene {
+  int seen = 0;
+  float size[4] = {};
+  float d2[4] = {};
+};
+
+bool fake_look(void* camera, const void* scene_ptr, bool* visible, float* size, float* distance2) {
+  const auto* scene = static_cast<const LodScene*>(scene_ptr);
+  const int i = id(camera);
+  if (i < 0 || i > 3) return false;
+  *visible = (scene->seen >> i & 1) != 0;
+  *size = scene->size[i];
+  *distance2 = scene->d2[i];
+  return true;
+}
+
+TEST_F(NaviSection, TheLevelOfDetailCountsEveryCaptainCameraAndTheSplitViewsBits) {
+  // Two captains: the game's own update.
+  setUpSection(2);
+  LodScene scene;
+  qstl::nplayer::LodProbe probe;
+  probe.look = fake_look;
+  probe.creature = &scene;
+  probe.near_threshold = 100.0f;
+  probe.far_threshold = 20.0f;
+  qstl::nplayer::LodResult result;
+  EXPECT_FALSE(qstl::nplayer::lod_hook(probe, &result));
+  qstl::nplayer::teardown();
+
+  setUpSection(4);
+  const struct {
+    const char* why;
+    int mode;
+    int seen;
+    float size[4];
+    float d2[4];
+    bool view0_active, view1_active;
+    bool flagged;
+    int lod;
+    bool second;
+  } cases[] = {
+      // Views show captains 2 and 1; captain 3 alone sees it, large: band 0.
+      {"seen by a camera no view shows", 1, 0b1000, {5, 5, 5, 150}, {9, 50, 9, 9}, true, true, false, 0 | 4, false},
+      {"the nearest band wins; both views' bits", 1, 0b0110, {5, 50, 150, 5}, {0, 400, 100, 0}, true, true, false,
+       0 | 16 | 32 | 4, false},
+      {"unseen by every captain camera", 1, 0, {150, 150, 150, 150}, {0, 5, 1, 0}, true, true, true, 2 | 8, false},
+      {"flagged cell, far band", 3, 0b0010, {5, 10, 5, 5}, {0, 100, 400, 0}, true, true, true, 2 | 32 | 4 | 8, true},
+      {"view 0 off: the second view draws it", 1, 0b0100, {5, 5, 50, 5}, {0, 0, 0, 0}, false, true, false,
+       1 | 4, true},
+      {"story mode: never the second view", 0, 0b0010, {5, 50, 5, 5}, {0, 1, 900, 0}, true, true, false,
+       1 | 32 | 4, false},
+  };
+  for (const auto& c : cases) {
+    game_.mode = c.mode;
+    scene.seen = c.seen;
+    for (int i = 0; i < 4; ++i) {
+      scene.size[i] = c.size[i];
+      scene.d2[i] = c.d2[i];
+    }
+    game_.views[0] = {c.view0_active, camera_ptr(2), 0, 0, 640, 240};
+    game_.views[1] = {c.view1_active, camera_ptr(1), 0, 240, 640, 240};
+    probe.flagged_cell = c.flagged;
+    ASSERT_TRUE(qstl::nplayer::lod_hook(probe, &result)) << c.why;
+    EXPECT_EQ(result.lod, c.lod) << c.why;
+    EXPECT_EQ(result.nearer_second, c.second) << c.why;
+  }
+}
+
 TEST_F(NaviSection, TheViewCaptainIsShownFullScreenOrWarnedAboutOnce) {
   harness_test::HarnessTest::apply([] {
     qstl::harness::Config c;
