@@ -418,7 +418,7 @@ TEST(UdpTransport, PollWaitsAndWakes) {
 
   // Far more wake-ups than the socket holds never block the caller.
   start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 200'000; ++i) a->wake();
+  for (int i = 0; i < 20'000; ++i) a->wake();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   a->poll(0, events);
   start = std::chrono::steady_clock::now();

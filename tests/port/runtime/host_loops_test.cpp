@@ -73,7 +73,12 @@ TEST_F(HostLoopsTest, UiFramesArePresentedBetweenTicksWhileADocumentCapturesInpu
   qstl::os::MessageQueue queue{};
   void* slots[4] = {};
   qstl::os::init_message_queue(&queue, slots, 4);
-  const auto target_retrace = static_cast<std::int32_t>(qstl::os::get_retrace_count() + 1);
+  // The clock starts on a retrace and the target is the next one, both
+  // from one reading of the count (a slow machine may see the count move
+  // between two readings).
+  const std::uint32_t count = qstl::os::get_retrace_count();
+  clock_.now = qstl::os::retrace_time(count);
+  const auto target_retrace = static_cast<std::int32_t>(count + 1);
   const std::int64_t tick_time = qstl::os::retrace_time(static_cast<std::uint32_t>(target_retrace));
   // The retrace of the target arrives when the clock reaches its time.
   bool sent = false;
