@@ -10,6 +10,7 @@
 
 #include "Screen/TableScene.h"
 #include "cw/ChallengeScenes.h"
+#include "cw/Contena.h"
 #include "cw/FieldHud.h"
 #include "cw/AnaDemo.h"
 #include "cw/FinalMsg.h"
@@ -25,7 +26,6 @@ namespace cw::newScreen {
   };
 
 CW_TABLE_SCENE(Vs, 10002)
-CW_TABLE_SCENE(UfoMenu, 10009)
 CW_TABLE_SCENE(CourseName, 10014)
 CW_TABLE_SCENE(SpecialItem, 10019)
 CW_TABLE_SCENE(Save, 10021)
@@ -34,18 +34,6 @@ CW_TABLE_SCENE(WorldMapInfoWindow0, 10025)
 CW_TABLE_SCENE(WorldMapInfoWindow1, 10026)
 
 #undef CW_TABLE_SCENE
-
-// The container scene of types 10004 to 10008: it reports 10004 for a
-// container record, else the type its ship-menu sub-record chooses
-// (choice 1 10007, 2 10008).
-class Contena : public ::Screen::TableScene {
- public:
-  explicit Contena(std::uint32_t type) : TableScene(*::Screen::findSceneEntry(type)) { mType = 10004; }
-  std::uint32_t getSceneType() const override { return mType; }
-  void doCreateObj(QKRArchive* archive) override;
-
-  std::uint32_t mType;
-};
 
 // The appraisal's object: draws the appraisal text in its text state.
 class ObjKantei : public ::Screen::TableObj {

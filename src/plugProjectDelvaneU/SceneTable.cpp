@@ -96,23 +96,6 @@ void TableScene::doCreateObj(QKRArchive* archive) {
 
 }  // namespace Screen
 
-namespace cw::newScreen {
-
-void Contena::doCreateObj(QKRArchive* archive) {
-  TableScene::doCreateObj(archive);
-  cw::Screen::DispMemberBase* member = getDispMember();
-  if (member->isId(cw::Screen::kOwnerCW, cw::Screen::DispMemberContena::kMember)) {
-    mType = 10004;
-  } else if (cw::Screen::DispMemberBase* menu =
-                 member->getSubMember(cw::Screen::kOwnerCW, cw::Screen::DispMemberUfoMenu::kMember)) {
-    const int choice = static_cast<cw::Screen::DispMemberUfoMenu*>(menu)->mChoice;
-    if (choice == 1) mType = 10007;
-    if (choice == 2) mType = 10008;
-  }
-}
-
-}  // namespace cw::newScreen
-
 namespace Delvane {
 
 bool TGameOverSceneBase::keepHistory() {

@@ -228,9 +228,10 @@ TEST_F(Game2DMgr, ShipMenuChecksReadOnlyAGroupRecord) {
   // A plain container record at 10007 is not a group: nothing is read.
   cw::Screen::DispMemberContena white;
   white.mColour = 4;
-  white.mState = 4;
   ASSERT_TRUE(screens_->openContena(white));
   settle();
+  // The screen's copy, confirmed.
+  static_cast<cw::Screen::DispMemberContena*>(mgr()->getDispMember())->mState = 4;
   EXPECT_EQ(screens_->checkUfoMenu(), 0);
   EXPECT_EQ(screens_->checkContena(), 2);
   EXPECT_EQ(sound->mUnpauses, 1);

@@ -110,6 +110,60 @@ std::vector<HudNode> mapNodes() {
   return nodes;
 }
 
+std::vector<HudNode> contenaNodes(int texture) {
+  // Counters a to d, each of three numbered digit panes under a mother.
+  std::vector<HudNode> nodes = {{"Ncont", 0, 0, 600, 400}, {"Pback", 20, 20, 560, 360, texture, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const char letter = static_cast<char>('a' + i);
+    nodes.push_back({std::string("N") + letter + "_k", 380, 40.0f + 60.0f * i, 160, 40, -1, 1});
+    for (int k = 1; k <= 3; ++k) {
+      nodes.push_back({std::string(1, letter) + "_k" + static_cast<char>('0' + k), 120.0f - 20.0f * k, 10, 16, 22,
+                       kWhite, 2});
+    }
+  }
+  for (int i = 1; i <= 6; ++i) {
+    nodes.push_back({"mg_" + std::to_string(i), 40, 300, 300, 30, -1, 1, 0, true, "message " + std::to_string(i)});
+  }
+  nodes.push_back({"Nya_u", 200, 60, 40, 30, kYellow, 1});
+  nodes.push_back({"Nya_l", 200, 220, 40, 30, kYellow, 1});
+  nodes.push_back({"ota3dl", 60, 60, 100, 100, kGrey, 1});
+  nodes.push_back({"Nonyon", 260, 40, 80, 80, -1, 1});
+  nodes.push_back({"NonyonI", 0, 0, 80, 80, kGreen, 2});
+  nodes.push_back({"Ntiretu", 260, 200, 80, 80, -1, 1});
+  nodes.push_back({"NtiretuI", 0, 0, 80, 80, kBlue, 2});
+  for (int i = 0; i < 10; ++i) nodes.push_back({"Tuff_" + two(i), 40.0f + 14.0f * i, 350, 12, 12, kRed, 1});
+  nodes.push_back({"P1_1", 500, 320, 40, 40, kGreen, 1});
+  nodes.push_back({"P1_2", 540, 320, 40, 40, kRed, 1});
+  nodes.push_back({"Pscon", 60, 180, 40, 40, kGrey, 1});
+  nodes.push_back({"Pscon01", 110, 180, 40, 40, kGrey, 1});
+  nodes.push_back({"furiko00", 560, 20, 20, 60, kWhite, 1});
+  return nodes;
+}
+
+std::vector<HudNode> ufoNodes() {
+  std::vector<HudNode> nodes = {{"Nufo", 0, 0, 640, 480}, {"furiko00", 560, 20, 20, 60, kWhite, 1}};
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = two(i);
+    nodes.push_back({"N" + n, 120.0f + 220.0f * i, 140, 180, 200, -1, 1});
+    nodes.push_back({"s_" + n, 0, 0, 180, 200, kGrey, 2});
+    nodes.push_back({"h_" + n, 20, 150, 140, 30, -1, 2, 0, true, "ship" + n});
+    nodes.push_back({"il" + n, 0, 80, 20, 20, kYellow, 2});
+    nodes.push_back({"ir" + n, 160, 80, 20, 20, kYellow, 2});
+    nodes.push_back({"N" + n + "_c", 40, 20, 100, 100, -1, 2});
+    nodes.push_back({"Plight" + n, 40, 0, 100, 10, kWhite, 2});
+    nodes.push_back({"Nppi" + n, 40, 120, 100, 26, -1, 2});
+    nodes.push_back({"Ppi" + n + "_1", 60, 2, 16, 22, kWhite, 3});
+    nodes.push_back({"Ppi" + n + "_2", 40, 2, 16, 22, kWhite, 3});
+  }
+  return nodes;
+}
+
+std::vector<HudNode> ufoIconNodes() {
+  return {{"Nicons", 0, 0, 640, 480},      {"Nall_w", 0, 0, 100, 100, -1, 1},  {"P_w_00", 0, 0, 100, 100, kWhite, 2},
+          {"P_w_s00", 0, 0, 100, 100, kYellow, 2}, {"Nall_b", 0, 0, 100, 100, -1, 1}, {"P_b_00", 0, 0, 100, 100, kBlue, 2},
+          {"P_b_s_00", 0, 0, 100, 100, kGreen, 2}};
+}
+
 std::string lower(std::string name) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
@@ -125,12 +179,25 @@ std::vector<HudNode> pause_menu_nodes(const std::string& layout) {
   if (layout == "s_menu_item_spray.blo") return sprayNodes();
   if (layout == "s_menu_controller.blo") return controllerNodes();
   if (layout == "s_menu_map_l.blo") return mapNodes();
+  const std::pair<const char*, int> containers[] = {{"contena_b.blo", kBlue},   {"contena_r.blo", kRed},
+                                                    {"contena_y.blo", kYellow}, {"contena_bl.blo", kGrey},
+                                                    {"contena_w.blo", kWhite}};
+  for (auto [name, texture] : containers) {
+    if (layout == name) return contenaNodes(texture);
+  }
+  if (layout == "cupsule.blo") {
+    return {{"Ncup", 0, 0, 640, 480}, {"Pscon", 0, 0, 40, 40, kYellow, 1}, {"Pscon01", 0, 0, 40, 40, kYellow, 1}};
+  }
+  if (layout == "spot.blo") return {{"Nspot", 0, 0, 640, 480}, {"Pspot", 300, 200, 60, 60, kWhite, 1}};
+  if (layout == "tga_3d_anim_otah.blo") return {{"Nota", 0, 0, 100, 100}, {"ota3dl", 0, 0, 100, 100, kYellow, 1}};
+  if (layout == "ufo.blo") return ufoNodes();
+  if (layout == "ufo_tufflet_icon.blo") return ufoIconNodes();
   return {};
 }
 
 std::vector<std::string> pause_menu_archive_names() {
-  return {"res_s_menu_pause.szs", "res_s_menu_pause_doukutu.szs", "res_s_menu_item.szs", "res_s_menu_map.szs",
-          "res_s_menu_controller.szs"};
+  return {"res_s_menu_pause.szs",      "res_s_menu_pause_doukutu.szs", "res_s_menu_item.szs", "res_s_menu_map.szs",
+          "res_s_menu_controller.szs", "res_contena.szs",              "res_ufo.szs"};
 }
 
 std::vector<uint8_t> pause_menu_archive(const std::string& name, const std::string& without) {
@@ -153,16 +220,30 @@ std::vector<uint8_t> pause_menu_archive(const std::string& name, const std::stri
   } else if (name == "res_s_menu_controller.szs") {
     layouts = {"s_menu_controller.blo"};
     animations = {"s_menu_controller.btk", "s_menu_controller_02.btk"};
+  } else if (name == "res_contena.szs") {
+    layouts = {"contena_b.blo", "contena_r.blo", "contena_y.blo", "contena_bl.blo", "contena_w.blo",
+               "cupsule.blo",   "spot.blo",      "tga_3d_anim_otah.blo"};
+  } else if (name == "res_ufo.szs") {
+    layouts = {"ufo.blo", "ufo_tufflet_icon.blo"};
   } else {
     return {};
   }
-  layouts.push_back("s_menu_yajirushi_LR.blo");
+  const bool page = name.rfind("res_s_menu_", 0) == 0;
+  if (page) layouts.push_back("s_menu_yajirushi_LR.blo");
   RarcWriter w("arc");
   for (const std::string& layout : layouts) {
     if (layout != without) w.add(lower(layout), hud_layout(pause_menu_nodes(layout)));
   }
   for (const std::string& animation : animations) {
     if (animation != without) w.add(animation, sample_animation("btk1"));
+  }
+  const std::pair<const char*, const char*> extra[] = {{"res_contena.szs", "tga_3d_anim_otah.btp"},
+                                                       {"res_ufo.szs", "ufo.bck"},
+                                                       {"res_ufo.szs", "ufo.bpk"},
+                                                       {"res_ufo.szs", "ufo_tufflet_icon.btp"}};
+  for (auto [archive, file] : extra) {
+    const std::string kind = std::string(file).substr(std::string(file).size() - 3) + "1";
+    if (name == archive && file != without) w.add(file, sample_animation(kind, 41));
   }
   add_screen_basics(w);
   // The map counters' small digits.
