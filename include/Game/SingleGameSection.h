@@ -15,6 +15,7 @@
 #include "Game/BaseGameSection.h"
 #include "Game/MoviePlayer.h"
 #include "TSSystem/TSGame.h"
+#include "cw/TitleArchive.h"
 #include "sysCommonU/BitFlags.h"
 #include "sysCommonU/Parameters.h"
 
@@ -356,6 +357,10 @@ class SingleGameSection : public BaseGameSection {
   FourCharId mCaveIdCode;
   std::int32_t mCourseCode = 0;
   bool mInCave = false;
+  // The archives the course and floor titles take from the 2D resource
+  // manager, loaded before they open.
+  cw::Screen::TitleArchive mCourseTitleArchive;
+  cw::Screen::TitleArchive mFloorTitleArchive;
   // The ambient effect's particle id (626 snow, 91 blossom, 636 leaves;
   // 0 none).
   std::int32_t mAmbientEffect = 0;

@@ -195,7 +195,14 @@ class DispMemberFinalMessage : public CwRecord<makeId("LMSG"), DispMemberFinalMe
  public:
   std::int32_t mAnswer = 0;
 };
-class DispMemberSpecialItem : public CwRecord<makeId("ITEM"), DispMemberSpecialItem> {};
+// The special item backdrop's record: who is told, on the first draw,
+// where the item's area is (may be null), and whether the screen starts
+// its own music.
+class DispMemberSpecialItem : public CwRecord<makeId("ITEM"), DispMemberSpecialItem> {
+ public:
+  IDelegate1<Rectf&>* mPlaceCallback = nullptr;
+  std::uint8_t mSoundCue = 1;
+};
 
 class DispMemberSave : public CwRecord<makeId("SAVE"), DispMemberSave> {
  public:
@@ -235,11 +242,14 @@ class DispMemberFloor : public CwRecord<makeId("FLOOR"), DispMemberFloor> {
   std::uint8_t mLoaded = 0;
 };
 
+// The course name's record: the course (0 ... 3; any other shows course
+// 0) and the manager's requests: close (the main step ends 3 s later) and
+// reveal (the black cover fades out); any nonzero byte is a request.
 class DispMemberCourseName : public CwRecord<makeId("COURSE"), DispMemberCourseName> {
  public:
   std::int32_t mCourseIndex = 0;
-  std::uint8_t mHold = 0;
-  std::uint8_t mClose = 0;
+  std::uint8_t mCloseRequest = 0;
+  std::uint8_t mRevealRequest = 0;
 };
 
 // The cave prompts' record: the treasures of the cave (negative hides the

@@ -13,9 +13,11 @@
 #include "cw/Contena.h"
 #include "cw/FieldHud.h"
 #include "cw/AnaDemo.h"
+#include "cw/CourseName.h"
 #include "cw/FinalMsg.h"
 #include "cw/FloorTitle.h"
 #include "cw/SMenuPages.h"
+#include "cw/SpecialItem.h"
 
 namespace cw::newScreen {
 
@@ -26,8 +28,6 @@ namespace cw::newScreen {
   };
 
 CW_TABLE_SCENE(Vs, 10002)
-CW_TABLE_SCENE(CourseName, 10014)
-CW_TABLE_SCENE(SpecialItem, 10019)
 CW_TABLE_SCENE(Save, 10021)
 CW_TABLE_SCENE(SMenuPauseVS, 10024)
 CW_TABLE_SCENE(WorldMapInfoWindow0, 10025)

@@ -28,7 +28,9 @@
 #include "Game/VMFPlayer.h"
 #include "Screen/Game2DMgr.h"
 #include "cw/DispMemberSMenu.h"
+#include "cw/CourseName.h"
 #include "cw/DispMembers.h"
+#include "cw/FloorTitle.h"
 #include "hd/DispMembers.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
@@ -870,12 +872,19 @@ const char* SingleGameSection::courseDemoName() const {
   return mCourseInfo != nullptr ? mCourseInfo->mName : nullptr;
 }
 
+// A title the disc lacks is not shown. The course name that may still
+// run keeps its archive.
 void SingleGameSection::openCourseTitle(cw::Screen::DispMemberCourseName& record) {
-  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openCourseName(record);
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr || screens->getSceneType() == 10014u) return;
+  if (!mCourseTitleArchive.load(cw::newScreen::CourseName::getArchiveName(record.mCourseIndex))) return;
+  screens->openCourseName(record);
 }
 
 void SingleGameSection::openFloorTitle(cw::Screen::DispMemberFloor& record) {
-  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFloor(record);
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens == nullptr || !mFloorTitleArchive.load(cw::newScreen::Floor::getArchiveName())) return;
+  screens->openFloor(record);
 }
 
 SingleGame::StreamedMovie* SingleGameSection::makeStreamedMovie() { return new SingleGame::VMFPlayerMovie(); }

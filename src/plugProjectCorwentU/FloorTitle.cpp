@@ -12,10 +12,10 @@
 #include "cw/MessageCallback.h"
 #include "cw/ScreenCounters.h"
 #include "cw/ScreenTags.h"
+#include "cw/TitleArchive.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Graphics.h"
-#include "sysVTU/ResourceMgr.h"
 #include "sysVTU/System.h"
 #include "vesper/vi/vi.h"
 
@@ -302,21 +302,8 @@ void Floor::doCreateObj(QKRArchive*) {
     Sys::panic(kFile, __LINE__, "DispMember is not 'FLOOR'!");
     return;
   }
-  char path[128];
-  cw::Screen::makeScreenPath(path, sizeof path, getArchiveName());
-  Resource::Node* node = Resource::gResMgr2D != nullptr ? Resource::gResMgr2D->findNode(path) : nullptr;
-  if (node == nullptr) {
-    Sys::panic(kFile, __LINE__, "node is NULL!!\n");
-    return;
-  }
-  const std::int32_t size = node->mData != nullptr && node->mHeap != nullptr ? node->mHeap->getSize(node->mData) : 0;
-  mArchive = size > 0 ? QKRArchive::mountMemory(node->mData, static_cast<std::uint32_t>(size),
-                                                QKRHeap::getCurrentHeap(), 1)
-                      : nullptr;
-  if (mArchive == nullptr) {
-    Sys::panic(kFile, __LINE__, "arc is NULL!!\n");
-    return;
-  }
+  mArchive = cw::Screen::mountPreloadedArchive(getArchiveName(), kFile);
+  if (mArchive == nullptr) return;
   mFloorObject = new ObjFloor(mEntry.mObjectName);
   if (mFloorObject == nullptr) return;
   addObject(mFloorObject, mArchive);

@@ -316,12 +316,12 @@ void Game2DMgr::endCourseName() {
 
 void Game2DMgr::holdCourseName() {
   if (!isCurrent(10014)) return;
-  if (auto* name = currentRecord<cw::Screen::DispMemberCourseName>(mScreenMgr)) name->mHold = 1;
+  if (auto* name = currentRecord<cw::Screen::DispMemberCourseName>(mScreenMgr)) name->mRevealRequest = 1;
 }
 
 void Game2DMgr::closeCourseName() {
   if (!isCurrent(10014)) return;
-  if (auto* name = currentRecord<cw::Screen::DispMemberCourseName>(mScreenMgr)) name->mClose = 1;
+  if (auto* name = currentRecord<cw::Screen::DispMemberCourseName>(mScreenMgr)) name->mCloseRequest = 1;
 }
 
 void Game2DMgr::openGameOver(int kind) {

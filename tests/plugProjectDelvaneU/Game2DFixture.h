@@ -78,6 +78,10 @@ class Game2DTest : public system_test::SystemTest {
         files.emplace_back("/new_screen/eng/" + name, test_support::ana_demo_archive());
         continue;
       }
+      if (name == "res_special_item.szs") {
+        files.emplace_back("/new_screen/eng/" + name, test_support::special_item_archive());
+        continue;
+      }
       if (name == "res_final_message.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::final_message_archive());
         continue;

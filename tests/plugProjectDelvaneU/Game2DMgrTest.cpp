@@ -361,7 +361,10 @@ TEST_F(Game2DEvents, EventScreensOpenPokeAndCloseBackToTheHud) {
   settle();
   screens_->holdCourseName();
   screens_->closeCourseName();
-  EXPECT_EQ(current<cw::Screen::DispMemberCourseName>()->mHold + current<cw::Screen::DispMemberCourseName>()->mClose, 2);
+  EXPECT_EQ(current<cw::Screen::DispMemberCourseName>()->mRevealRequest + current<cw::Screen::DispMemberCourseName>()->mCloseRequest, 2);
+  // So does the course name: none here either.
+  EXPECT_EQ(panics_.only(), "node is NULL!!\n");
+  panics_.messages().clear();
   fresh();
 
   // A refused return is the caller's fault.

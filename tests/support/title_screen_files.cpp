@@ -164,6 +164,35 @@ std::vector<uint8_t> final_floor_archive() {
   return w.build();
 }
 
+std::vector<HudNode> course_name_nodes(int course, bool cutOut) {
+  std::vector<HudNode> nodes = {{"Nroot", 0, 0, 640, 480}};
+  if (cutOut) nodes.push_back({"nuki_tex", 0, 0, 640, 480, kWhite, 1});
+  nodes.push_back({"Pc_name", 120.0f + 10.0f * static_cast<float>(course), 200, 400, 60, kYellow, 1});
+  nodes.push_back({"efect_00", 60, 190, 60, 60, kGreen, 1});
+  nodes.push_back({"efect_01", 520, 190, 60, 60, kBlue, 1});
+  return nodes;
+}
+
+std::vector<uint8_t> course_name_archive(int course, bool cutOut) {
+  RarcWriter w("arc");
+  const std::string base = "course_name0" + std::to_string(course);
+  w.add(base + ".blo", hud_layout(course_name_nodes(course, cutOut)));
+  for (const char* kind : {"bck", "btk", "bpk"}) w.add(base + "." + kind, sample_animation(std::string(kind) + "1", 30));
+  add_screen_basics(w);
+  return w.build();
+}
+
+std::vector<uint8_t> special_item_archive() {
+  RarcWriter w("arc");
+  w.add("ok_bg_tokushu.blo", hud_layout({{"Nroot", 0, 0, 640, 480},
+                                         {"Pback", 0, 0, 640, 480, kBlue, 1},
+                                         {"item", 200, 100, 240, 240, kRed, 1},
+                                         {"Nframe", 100, 60, 440, 360, -1, 1},
+                                         {"Notsetp", 70, 50, 300, 260, kGrey, 2}}));
+  add_screen_basics(w);
+  return w.build();
+}
+
 std::vector<uint8_t> floor_name_archive(bool withErr) {
   RarcWriter w("arc");
   w.add("new_font_0_eng_pal.blo", hud_layout(title_font_nodes(withErr)));

@@ -55,6 +55,17 @@ std::vector<HudNode> banner_nodes(int texture);
 std::vector<uint8_t> ready_go_archive();
 std::vector<uint8_t> final_floor_archive();
 
+// A course name's archive ("res_course_name0N.szs"): "course_name0N.blo"
+// (the name picture placed 10 units further right per course, the two
+// effect pictures and, with the cut-out, a "nuki_tex" picture first in
+// the file) and its three animations.
+std::vector<HudNode> course_name_nodes(int course, bool cutOut);
+std::vector<uint8_t> course_name_archive(int course, bool cutOut = true);
+// The special item's archive ("res_special_item.szs"):
+// "ok_bg_tokushu.blo" with the "item" picture and the "Notsetp" area at
+// (70, 50) under a frame at (100, 60): globally (170, 110) - (470, 370).
+std::vector<uint8_t> special_item_archive();
+
 // Message texts by id text ("8395_00").
 std::vector<std::pair<std::string, std::string>> title_messages();
 // "/message/mesRes_eng.szs" with those messages (and a colour table).
