@@ -1,42 +1,87 @@
 // File: TSM/Navi.h
 //
-// A captain's sound object in its first form: it keeps the sounds the
-// captain starts and stops in a short log and counts its frames, the
-// captain kind and the voice switches, so the world and its tests can read
-// what was asked; the sound behind it comes with the sound layer's
-// creature objects. Game thread only.
+// A captain's sound object. It keeps one held looping sound (the idle
+// voices 2164 to 2184), which some starts and a moving captain stop, picks
+// its voices by the captain's voice kind (first captain, second captain,
+// or the third speaking character) and owns the lip-sync object the music
+// reads. The kit's holder (`NaviObj`, kind 15 in the section's sound-object
+// list) exists while the section has that list; without it the requests
+// are kept but nothing sounds. Every request is also kept in a short log
+// that the world's traces and tests read. Game thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "Quarto/QKernel/QKRHeap.h"
+#include "TSM/ObjBase.h"
+
+class QAISound;
 
 namespace Game {
 class Creature;
 }
 
+namespace TSGame {
+class Rappa;
+}
+
 namespace TSM {
+
+// The holder part of a captain's sound object.
+class NaviObj : public CreatureObj {
+ public:
+  explicit NaviObj(Game::Creature* creature) : CreatureObj(creature, 2) {}
+  int getKind() const override { return kNavi; }
+};
 
 class Navi : public QKRHeapObject {
  public:
   static constexpr int kLogSize = 32;
+  // The lip-sync object's voice-kind field.
+  static constexpr std::int32_t kFirstCaptainVoice = 13;
+  static constexpr std::int32_t kSecondCaptainVoice = 14;
+  static constexpr std::int32_t kThirdCharacterVoice = 137;
 
-  explicit Navi(Game::Creature* owner) : mOwner(owner) {}
+  explicit Navi(Game::Creature* owner);
+  virtual ~Navi();
 
-  void frameUpdate() { ++mFrames; }
-  void startSound(int id, int flags) { record(id, flags); }
-  void stopSound(int id, int) { mLastStopped = id; }
-  void setKind(int kind) { mKind = kind; }
+  void frameUpdate();
+  // The captain's start: the held loop stopped first for some ids, 2063
+  // replaced by the voice kind's 2192 + kind, an id of 2164 to 2184 kept
+  // as the held loop (null when none started).
+  QAISound* startSound(int id, int argument);
+  void stopSound(int id, int fade);
+  // Stops the held loop at once and forgets it.
+  void stopHeldLoop();
+  // 0 first captain, 1 second captain, 2 otherwise.
+  int getVoiceKind() const;
+  QAISound* startVoiceA();
+  QAISound* startVoiceB();
+  // One of base + 2 * step and the next (the first with chance 0.7).
+  QAISound* startRandomVoice(std::uint32_t base, std::uint32_t step);
+  // The captain index (0 or 1) to the lip-sync object: voice kind 13 or
+  // 14, and the music's whistle slot of that captain.
+  void setLipSyncId(std::int32_t value);
+  void setThirdCharacter();
+  // The captain code's name for `setLipSyncId`.
+  void setKind(int kind) {
+    mKind = kind;
+    setLipSyncId(kind);
+  }
   void setReplacementVoice() { mReplacementVoice = 1; }
   void setDisbandVoice() { ++mDisbandVoices; }
-  void stopHeldVoice() { ++mHeldVoiceStops; }
+  // The walking captain's held voice stops.
+  void stopHeldVoice() {
+    ++mHeldVoiceStops;
+    stopHeldLoop();
+  }
   void updateFormationSound(float x, float z) {
     mFormationStick[0] = x;
     mFormationStick[1] = z;
     ++mFormationUpdates;
   }
   void updateWhistleSound() { ++mWhistleUpdates; }
-  // How often the id was started among the logged sounds.
+  // How often the id was asked for among the logged sounds.
   int countOf(int id) const {
     int count = 0;
     for (int i = 0; i < mLogged; ++i) count += mLog[i] == id ? 1 : 0;
@@ -46,6 +91,11 @@ class Navi : public QKRHeapObject {
   void clearLog() { mStarted = mLogged = 0; }
 
   Game::Creature* mOwner;
+  NaviObj* mObject = nullptr;
+  TSGame::Rappa* mLipSync = nullptr;
+  QAISound* mHeldLoop = nullptr;
+  // The id last handed to the holder (-1: none yet).
+  std::int32_t mLastStarted = -1;
   int mFrames = 0;
   int mKind = 0;
   std::uint8_t mReplacementVoice = 0;
@@ -60,12 +110,23 @@ class Navi : public QKRHeapObject {
   int mLog[kLogSize] = {};
   float mLastVolume = 1.0f;
 
+ protected:
+  // The holder's own start (scene check and slot choice).
+  virtual QAISound* startOnHolder(std::uint32_t id, std::uint32_t argument);
+
  private:
-  void record(int id, int) {
+  void record(int id) {
     mLog[mStarted % kLogSize] = id;
     ++mStarted;
     if (mLogged < kLogSize) ++mLogged;
   }
+  // The held handle while the holder still has it in a slot.
+  bool holdsHeldLoop() const;
 };
+
+// The listener the single-game listener calculation gives every sound.
+void setListenerCamera(std::uint8_t index);
+// Versus director 3 (side not 0) or 4 on or off.
+void switchVersusDirector(int side, bool on);
 
 }  // namespace TSM

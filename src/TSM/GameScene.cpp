@@ -94,7 +94,7 @@ void Scene_Game::init() {
 }
 
 void Scene_Game::exec() {
-  mChorus->exec();
+  mChorus->update();
   if (mFader != nullptr) mFader->update();
   if (mSelector != nullptr) mSelector->update();
   if (mEnvList != nullptr) mEnvList->exec();
