@@ -17,6 +17,7 @@
 #include "cw/FinalMsg.h"
 #include "cw/FloorTitle.h"
 #include "cw/SMenuPages.h"
+#include "cw/SavePrompt.h"
 #include "cw/SpecialItem.h"
 
 namespace cw::newScreen {
@@ -28,7 +29,6 @@ namespace cw::newScreen {
   };
 
 CW_TABLE_SCENE(Vs, 10002)
-CW_TABLE_SCENE(Save, 10021)
 CW_TABLE_SCENE(SMenuPauseVS, 10024)
 CW_TABLE_SCENE(WorldMapInfoWindow0, 10025)
 CW_TABLE_SCENE(WorldMapInfoWindow1, 10026)

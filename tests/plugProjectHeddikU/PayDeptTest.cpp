@@ -31,11 +31,11 @@ TEST_F(PayDept, EachKindPlaysOnceTheShareShowsItsDigitsAndGoesBack) {
                         Case{2, 0xC0011020, 6213, false}}) {
     SCOPED_TRACE(c.kind);
     // The scene the screen is opened over.
-    Screen::SetSceneArg under(10021, nullptr, true);
+    Screen::SetSceneArg under(10002, nullptr, true);
     ASSERT_TRUE(mgr()->setScene(&under));
     mgr()->startScene(nullptr);
     settleAll();
-    ASSERT_EQ(current(), 10021u);
+    ASSERT_EQ(current(), 10002u);
     sound_->mSystemSe.clear();
     sound_->mJingles.clear();
     hd::Screen::DispPayDept record(c.kind, 7);
@@ -56,7 +56,7 @@ TEST_F(PayDept, EachKindPlaysOnceTheShareShowsItsDigitsAndGoesBack) {
     EXPECT_FLOAT_EQ(p->mBpk.mFrame, 20.0f);
     EXPECT_FLOAT_EQ(p->mBck.mFrame, 20.0f);
     settleAll();
-    EXPECT_EQ(current(), c.digits ? 10021u : 20007u) << "only the share goes back";
+    EXPECT_EQ(current(), c.digits ? 10002u : 20007u) << "only the share goes back";
     ASSERT_TRUE(mgr()->reset());
   }
   EXPECT_EQ(panics_.only(), "");
