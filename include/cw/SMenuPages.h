@@ -151,14 +151,38 @@ class ObjSMenuCont : public ObjSMenuBase {
 
 class ObjSMenuMap : public ObjSMenuBase {
  public:
+  static constexpr int kMaxIcons = 200;
+  static constexpr int kMaxLabels = 5;
+  static constexpr int kKinds = 22;
+  static constexpr float kInitialZoom = 1.8f, kMinZoom = 0.5f, kMaxZoom = 8.0f;
   explicit ObjSMenuMap(const char* name) : ObjSMenuBase(name) {}
 
   cw::Screen::DispMemberSMenuAll mDefaults;
   cw::Screen::DispMemberSMenuMap* mRecord = nullptr;
   cw::Screen::MapCounter* mScreen = nullptr;
   cw::Screen::AnimGroup* mAnims = nullptr;
-  Q2DPane* mWindow = nullptr;  // 'map_cent'
+  Q2DPane* mWindow = nullptr;   // 'map_cent'
   Q2DPane* mCompass = nullptr;  // 'Ncompas'
+  // Icon screen A holds the map and its icons under 'ROOT'; B the compass.
+  T2DScreen::Mgr_tuning* mIconScreenA = nullptr;
+  T2DScreen::Mgr_tuning* mIconScreenB = nullptr;
+  Q2DPane* mRoot = nullptr;
+  Q2DPane* mMap = nullptr;  // 'new_map'
+  Q2DPane* mIcons[kMaxIcons] = {};
+  int mIconCount = 0;
+  // The captains' cursors and edges: index 0 the first captain.
+  Q2DPane* mCursors[2] = {};
+  Q2DPane* mEdges[2] = {};
+  float mOffsetX = 0.0f, mOffsetY = 0.0f;
+  float mZoom = kInitialZoom;
+  float mZoomRef = kInitialZoom;
+  float mAngle = 0.0f;
+  float mTextureW = 0.0f, mTextureH = 0.0f;
+  float mWindowW = 0.0f, mWindowH = 0.0f;
+  int mLabelAlpha = 255;
+  Q2DPane* mLabels[kMaxLabels] = {};
+  int mLabelCount = 0;
+  float mBlinkClock = 0.0f;
 
   void onCreate(QKRArchive* archive) override;
   bool onStart(const ::Screen::StartSceneArg* arg) override;
@@ -168,8 +192,24 @@ class ObjSMenuMap : public ObjSMenuBase {
   void updateScreens() override;
   void onDraw(Graphics& graphics) override;
 
+  // A cave floor's map shows; else the area's painted map.
+  bool caveMap() const { return mRecord->mInCave != 0 && mRecord->mRadarAvailable != 0; }
+  // The map point of a world position (x, z).
+  void project(float x, float z, float* u, float* v) const;
+  // Icons for the radar points from `first` on (at most 200).
+  void buildIcons(const void* first);
+  // One frame of scrolling by the input vector (x right, y up).
+  void scrollBy(float x, float y);
+  // One frame of zooming by the C stick's vertical value.
+  void zoomBy(float stickY);
+  // The map, icons, labels, cursors and compass for this frame.
+  void transform();
+
  private:
   void setupPanels();
+  void setupMap(QKRArchive* archive);
+  void addLabel(Q2DPane* icon, std::uint32_t caveId);
+  void placeCaptain(int index, float u, float v);
 };
 
 #define CW_SMENU_SCENE(Name, Type, Page)                                     \

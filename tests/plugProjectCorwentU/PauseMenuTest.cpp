@@ -6,11 +6,15 @@
 // page change.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <deque>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Game/Navi.h"
+#include "Game/Radar.h"
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "cw/SMenuPages.h"
 #include "cw/ScreenCounters.h"
@@ -480,6 +484,170 @@ TEST_F(PausePages, TheItemPageDimsTheEquipmentNotOwnedAndCountsTheSprays) {
     EXPECT_EQ(counter(p->mScreen, tag)->mMaxDigits, max) << tag;
   }
   EXPECT_EQ(counter(p->mScreen, "Pup_1")->mValue, 1234u);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+using cw::newScreen::ObjSMenuMap;
+
+class RadarMap : public PauseMenu {
+ protected:
+  void TearDown() override {
+    for (Game::CwDummy* d : dummies_) delete d;
+    PauseMenu::TearDown();
+  }
+  ObjSMenuMap* map(cw::Screen::DispMemberSMenuAll& record) {
+    open(record);
+    return static_cast<ObjSMenuMap*>(rest(10013));
+  }
+  // A point of that kind at (x, z) in the list.
+  Game::Radar::Point& point(int kind, float x, float z, int parameter = 0) {
+    points_.emplace_back();
+    Game::Radar::Point& p = points_.back();
+    p.reset();
+    p.mKind = kind;
+    dummies_.push_back(new Game::CwDummy(x, 0.0f, z));
+    p.mDummy = dummies_.back();
+    p.mParameter = parameter;
+    list_.add(&p);
+    return p;
+  }
+  void clearList() {
+    while (CNode* n = list_.getChild()) n->remove();
+  }
+  CNode list_{"points"};
+  std::deque<Game::Radar::Point> points_;
+  std::vector<Game::CwDummy*> dummies_;
+};
+
+TEST_F(RadarMap, ScrollingFollowsTheMapAngleAndStaysOnTheMap) {
+  cw::Screen::DispMemberSMenuAll record;
+  ObjSMenuMap* m = map(record);
+  ASSERT_NE(m, nullptr);
+  const float w = m->mTextureW, h = m->mTextureH;
+  ASSERT_GT(w, 0.0f);
+  // Right at 90 degrees moves along -y; each input, held long enough,
+  // ends on an edge of [-w, 0] x [-h, 0].
+  struct Case {
+    float angle, x, y;
+    float endX, endY;  // NAN: unchanged
+  };
+  const Case cases[] = {{90, 1, 0, NAN, -h}, {90, -1, 0, NAN, 0}, {0, 1, 0, -w, NAN},
+                        {0, -1, 0, 0, NAN},  {0, 0, 1, NAN, 0},   {0, 0, -1, NAN, -h}};
+  for (const Case& c : cases) {
+    m->mAngle = c.angle;
+    m->mOffsetX = -w / 2, m->mOffsetY = -h / 2;
+    m->scrollBy(c.x, c.y);
+    if (std::isnan(c.endX)) { EXPECT_NEAR(m->mOffsetX, -w / 2, 0.01f) << c.angle << " " << c.x << " " << c.y; }
+    if (std::isnan(c.endY)) { EXPECT_NEAR(m->mOffsetY, -h / 2, 0.01f) << c.angle << " " << c.x << " " << c.y; }
+    if (!std::isnan(c.endY)) { EXPECT_NE(m->mOffsetY, -h / 2) << "moved"; }
+    for (int i = 0; i < 400; ++i) m->scrollBy(c.x, c.y);
+    if (!std::isnan(c.endX)) { EXPECT_FLOAT_EQ(m->mOffsetX, c.endX); }
+    if (!std::isnan(c.endY)) { EXPECT_FLOAT_EQ(m->mOffsetY, c.endY); }
+    EXPECT_TRUE(m->mOffsetX >= -w && m->mOffsetX <= 0 && m->mOffsetY >= -h && m->mOffsetY <= 0);
+  }
+  sound_->mSystemSe.clear();
+  m->scrollBy(0.05f, 0.0f);
+  EXPECT_EQ(count(4106), 0) << "inside the dead zone";
+  m->scrollBy(1.0f, 0.0f);
+  EXPECT_EQ(count(4106), 1);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(RadarMap, ZoomingOutFadesTheCaveNamesAndZoomingInKeepsThem) {
+  cw::Screen::DispMemberSMenuAll record;
+  ObjSMenuMap* m = map(record);
+  ASSERT_NE(m, nullptr);
+  point(11, 100, 200, cw::Screen::makeId("t_02"));
+  point(20, -100, 50, cw::Screen::makeId("f_04"));
+  m->buildIcons(list_.getChild());
+  ASSERT_EQ(m->mLabelCount, 2);
+  for (int i = 0; i < 100; ++i) {
+    m->zoomBy(1.0f);
+    m->transform();
+    EXPECT_EQ(m->mLabelAlpha, 255);
+  }
+  EXPECT_FLOAT_EQ(m->mZoom, ObjSMenuMap::kMaxZoom);
+  m->mZoom = ObjSMenuMap::kInitialZoom;
+  int previous = 255;
+  for (int i = 0; i < 60; ++i) {
+    m->zoomBy(-1.0f);
+    m->transform();
+    EXPECT_LE(m->mLabelAlpha, previous);
+    previous = m->mLabelAlpha;
+  }
+  EXPECT_FLOAT_EQ(m->mZoom, ObjSMenuMap::kMinZoom);
+  EXPECT_EQ(m->mLabelAlpha, 0);
+  EXPECT_EQ(m->mLabels[0]->getAlpha(), 0);
+  EXPECT_EQ(m->mLabels[1]->getAlpha(), 0);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(RadarMap, IconsForThePointsUpToTwoHundredWithoutTreasuresAndNewCaves) {
+  cw::Screen::DispMemberSMenuAll record;
+  ObjSMenuMap* m = map(record);
+  ASSERT_NE(m, nullptr);
+  for (int kind = 16; kind <= 19; ++kind) point(kind, 0, 0);
+  m->buildIcons(list_.getChild());
+  EXPECT_EQ(m->mIconCount, 0) << "kinds 16 to 19 have no icon";
+  for (int i = 0; i < 250; ++i) point(3 + i % 5, static_cast<float>(i), 0);
+  m->buildIcons(list_.getChild());
+  EXPECT_EQ(m->mIconCount, ObjSMenuMap::kMaxIcons);
+  EXPECT_EQ(m->mIcons[0]->getTag(), Q2DTag("icon_000"));
+  EXPECT_EQ(m->mIcons[199]->getTag(), Q2DTag("icon_199"));
+  // The projection of the area map: the icon of point i sits 0.058 i to
+  // the right of point 0's.
+  const float dx = m->mIcons[10]->getTranslateX() - m->mIcons[0]->getTranslateX();
+  EXPECT_NEAR(dx, 0.058f * 10, 0.01f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(RadarMap, ABrokenPointListStopsTheGame) {
+  cw::Screen::DispMemberSMenuAll record;
+  ObjSMenuMap* m = map(record);
+  ASSERT_NE(m, nullptr);
+  for (int i = 0; i < 6; ++i) point(i % 2 == 0 ? 11 : 20, 0, 0, cw::Screen::makeId("t_01"));
+  m->buildIcons(list_.getChild());
+  EXPECT_EQ(m->mLabelCount, 5);
+  EXPECT_EQ(panics_.only(), "cave name number is overflow!!\n");
+  panics_.messages().clear();
+  clearList();
+  point(22, 0, 0);
+  m->buildIcons(list_.getChild());
+  EXPECT_EQ(panics_.only(), "Radar type ERR!! (22)\n");
+  panics_.messages().clear();
+}
+
+TEST_F(RadarMap, TheActiveCaptainsCursorLiesAboveTheOthers) {
+  Game::Navi* second = Game::naviMgr->birth(1);
+  ASSERT_NE(second, nullptr);
+  second->mFlags |= Game::Creature::kAlive;
+  for (int active : {0, 1}) {
+    Game::naviMgr->getAt(0)->mController = active == 0 ? pad_ : nullptr;
+    second->mController = active == 1 ? pad_ : nullptr;
+    cw::Screen::DispMemberSMenuAll record;
+    ObjSMenuMap* m = map(record);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->mRecord->mRadarAvailable, 1);
+    point(14, 10, 10);
+    point(13, 20, 20);
+    m->buildIcons(list_.getChild());
+    ASSERT_NE(m->mCursors[0], nullptr);
+    ASSERT_NE(m->mCursors[1], nullptr);
+    // The later child is drawn above.
+    int order[2] = {-1, -1}, n = 0;
+    for (Q2DPane* c = m->mMap->getFirstChild(); c != nullptr; c = c->getNextSibling(), ++n) {
+      if (c == m->mCursors[0]) order[0] = n;
+      if (c == m->mCursors[1]) order[1] = n;
+    }
+    EXPECT_GT(order[active], order[1 - active]) << active;
+    clearList();
+    closeAll();
+  }
+  Game::naviMgr->getAt(0)->mController = pad_;
   EXPECT_EQ(panics_.only(), "");
 }
 

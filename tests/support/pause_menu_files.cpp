@@ -110,6 +110,18 @@ std::vector<HudNode> mapNodes() {
   return nodes;
 }
 
+std::vector<HudNode> mapIconNodes() {
+  std::vector<HudNode> nodes = {{"ROOT", 0, 0, 640, 480}};
+  const char* const templates[] = {"oniyon_r", "oniyon_b", "oniyon_y", "tuff_r",  "tuff__b", "tuff_y",
+                                   "tuff_bl",  "tuff_w",   "tuff_fr",  "tuff_me", "kanketu", "cave",
+                                   "pot",      "vorn_bs",  "vesk_bs",  "ufo",     "takar_bs", "comp_c",
+                                   "vorn_l",   "vesk_l",   "takara_l"};
+  int i = 0;
+  for (const char* tag : templates) nodes.push_back({tag, 0, 0, 16, 16, kRed + i++ % 5, 1});
+  nodes.push_back({"compass", 0, 0, 40, 40, kWhite, 1});
+  return nodes;
+}
+
 std::vector<HudNode> contenaNodes(int texture) {
   // Counters a to d, each of three numbered digit panes under a mother.
   std::vector<HudNode> nodes = {{"Ncont", 0, 0, 600, 400}, {"Pback", 20, 20, 560, 360, texture, 1}};
@@ -179,6 +191,7 @@ std::vector<HudNode> pause_menu_nodes(const std::string& layout) {
   if (layout == "s_menu_item_spray.blo") return sprayNodes();
   if (layout == "s_menu_controller.blo") return controllerNodes();
   if (layout == "s_menu_map_l.blo") return mapNodes();
+  if (layout == "map_icon.blo") return mapIconNodes();
   const std::pair<const char*, int> containers[] = {{"contena_b.blo", kBlue},   {"contena_r.blo", kRed},
                                                     {"contena_y.blo", kYellow}, {"contena_bl.blo", kGrey},
                                                     {"contena_w.blo", kWhite}};
@@ -215,7 +228,7 @@ std::vector<uint8_t> pause_menu_archive(const std::string& name, const std::stri
     animations = {"s_menu_item_l.btk",    "s_menu_item_l_02.btk", "s_menu_item_l_03.btk",
                   "s_menu_item_l_04.btk", "s_menu_item_l_05.btk", "s_menu_item_spray.btk"};
   } else if (name == "res_s_menu_map.szs") {
-    layouts = {"s_menu_map_l.blo"};
+    layouts = {"s_menu_map_l.blo", "map_icon.blo"};
     animations = {"s_menu_map_l.btk", "s_menu_map_l_02.btk", "s_menu_map_l_03.btk"};
   } else if (name == "res_s_menu_controller.szs") {
     layouts = {"s_menu_controller.blo"};
