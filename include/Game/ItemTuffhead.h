@@ -184,8 +184,9 @@ class Item : public FSMItem<Item, FSM, State> {
   void land(Sys::Triangle* triangle);
   // A plant creature of the sprout's colour and head in its place, pulled
   // out by the captain (none: pops out by itself); the sprout goes.
-  // Null (and the sprout stays) when no plant creature can be born.
-  Tuff* becomeTuff(Navi* navi, bool plucked);
+  // Null (and the sprout stays) when no plant creature can be born. A
+  // plucked one is pulled with the pluck kind (1 in a row, else 0).
+  Tuff* becomeTuff(Navi* navi, bool plucked, int pluckKind = 0);
   // One byte head x 16 + colour, then the position.
   void saveToCache(Stream& stream);
   // Waiting again with the saved colour and head, at the saved position,

@@ -64,7 +64,7 @@ enum NaviStateID : int {
   NSID_StateCount = 27,
 };
 
-// One flag byte (Follow, Gather's silent flag, Nuku).
+// One flag byte (Follow, Gather's silent flag, Nuku's sent-along flag).
 struct NaviFlagArg : public StateArg {
   explicit NaviFlagArg(bool flag, bool second = false) : mFlag(flag ? 1 : 0), mSecond(second ? 1 : 0) {}
   std::uint8_t mFlag;
@@ -306,21 +306,7 @@ class NaviPunchState : public NaviState {
   int mHits = 0;
 };
 
-class NaviNukuAdjustState : public NaviPendingState {
- public:
-  NaviNukuAdjustState() : NaviPendingState(NSID_NukuAdjust, "NUKU_ADJUST", false, true, true) {}
-  void init(Navi* navi, StateArg* arg) override {
-    NaviPendingState::init(navi, arg);
-    auto* nuku = static_cast<NaviNukuAdjustArg*>(arg);
-    mTarget = nuku != nullptr ? nuku->mSprout : nullptr;
-    mSentAlong = nuku != nullptr ? nuku->mSentAlong : 0;
-  }
-  // Ignores the plant creature it is about to pluck (the argument).
-  bool ignoresCollisionWith(Navi*, Creature* other) override { return other != nullptr && other == mTarget; }
-  Creature* mTarget = nullptr;
-  std::uint8_t mSentAlong = 0;
-};
-
 }  // namespace Game
 
 #include "Game/NaviStateDamage.h"
+#include "Game/NaviNukuState.h"

@@ -391,7 +391,7 @@ void Item::land(Sys::Triangle* triangle) {
   mFsm->transit(this, kBury, nullptr);
 }
 
-Tuff* Item::becomeTuff(Navi* navi, bool plucked) {
+Tuff* Item::becomeTuff(Navi* navi, bool plucked, int pluckKind) {
   if (tuffMgr == nullptr) return nullptr;
   const int mode = TuffMgr::sBirthMode;
   TuffMgr::sBirthMode = 1;
@@ -406,7 +406,7 @@ Tuff* Item::becomeTuff(Navi* navi, bool plucked) {
   if (navi != nullptr) t2_tuff_set_navi(tuff, navi);
   tuff->setPosition(mPosition, false);
   if (plucked) {
-    NukareStateArg pull(0, navi);
+    NukareStateArg pull(pluckKind, navi);
     tuff->mFsm->transit(tuff, TUFF_Nukare, &pull);
   } else {
     tuff->mFsm->transit(tuff, TUFF_AutoNuki, nullptr);

@@ -84,7 +84,7 @@ void NaviFSM::init(Navi*) {
   registerNaviState(new NaviThrowState());
   registerNaviState(new NaviThrowWaitState());
   registerNaviState(new NaviDopeState());
-  registerNaviState(new NaviPendingState(NSID_Nuku, "NUKU", true, true, true));
+  registerNaviState(new NaviNukuState());
   registerNaviState(new NaviNukuAdjustState());
   registerNaviState(new NaviPendingState(NSID_Container, "CONTAINER", true, true, true));
   registerNaviState(new NaviAbsorbState());
@@ -182,6 +182,8 @@ void NaviWalkState::exec(Navi* navi) {
     return;
   }
   if (pressed(navi, Navi::kButtonA)) {
+    // A sprout in reach: the search has sent the captain to pluck it.
+    if (navi->searchSprout()) return;
     if (navi->isActionReady()) {
       navi->transit(NSID_ThrowWait, nullptr);
       return;

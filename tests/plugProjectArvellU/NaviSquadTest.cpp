@@ -202,10 +202,10 @@ TEST_F(NaviSquadTest, ThePluckSearchReachesTwentyFourUpAndInVersusOnlyTheTeamsCo
   ItemTuffhead::Item* first = sprout(Vector3f(10.0f, 0.0f, 0.0f), 0);
   ItemTuffhead::Item* second = sprout(Vector3f(150.0f, 0.0f, 0.0f), 0);
   ASSERT_TRUE(navi->searchSprout());
-  EXPECT_EQ(static_cast<NaviNukuAdjustState*>(navi->mCurrentState)->mTarget, first);
+  EXPECT_EQ(static_cast<NaviNukuAdjustState*>(navi->mCurrentState)->mSprout, first);
   ASSERT_EQ(other->getStateID(), NSID_NukuAdjust);
   auto* sent = static_cast<NaviNukuAdjustState*>(other->mCurrentState);
-  EXPECT_EQ(sent->mTarget, second);
+  EXPECT_EQ(sent->mSprout, second);
   EXPECT_EQ(sent->mSentAlong, 1);
 }
 
