@@ -23,6 +23,7 @@
 #include "Game/ItemHole.h"
 #include "Game/ItemHoney.h"
 #include "Game/ItemRock.h"
+#include "Game/ItemTuffhead.h"
 #include "Game/Pellet.h"
 #include "Game/Navi.h"
 #include "Game/Onyon.h"
@@ -300,6 +301,34 @@ std::uint32_t nestDigest(int& count) {
   return hash;
 }
 
+// The live sprouts, only while there are any: " sprouts N H", a hash of
+// each one's position, then " sC/S/E" (colour, state id, head) for each
+// in pool order.
+void sproutDigest(char* out, std::size_t size) {
+  if (size == 0) return;
+  out[0] = '\0';
+  if (Game::ItemTuffhead::mgr == nullptr) return;
+  int live = 0;
+  std::uint32_t hash = 2166136261u;
+  char list[1024] = "";
+  std::size_t written = 0;
+  Game::ItemTuffhead::mgr->forEach([&](Game::ItemTuffhead::Item& sprout) {
+    if (!sprout.isAlive()) return;
+    const Vector3f at = sprout.getPosition();
+    const std::uint32_t fields[3] = {bitsOf(at.x), bitsOf(at.y), bitsOf(at.z)};
+    for (std::uint32_t field : fields) {
+      for (int b = 0; b < 4; ++b) hash = (hash ^ ((field >> (8 * b)) & 0xFFu)) * 16777619u;
+    }
+    ++live;
+    if (written < sizeof list) {
+      const int n = std::snprintf(list + written, sizeof list - written, " s%d/%d/%d", sprout.mColour,
+                                  sprout.getStateID(), sprout.mHead);
+      if (n > 0) written = std::min(sizeof list - 1, written + static_cast<std::size_t>(n));
+    }
+  });
+  if (live > 0) std::snprintf(out, size, " sprouts %d %08" PRIx32 "%s", live, hash, list);
+}
+
 // The live enemies: their count and a hash of each one's type, position,
 // facing, life and state; `states` lists each one's type and state name.
 std::uint32_t enemyDigest(int& count, char* states, std::size_t size) {
@@ -373,6 +402,8 @@ void t2_tick_checksum() {
   }
   int nestCount = 0;
   const std::uint32_t nestHash = nestDigest(nestCount);
+  char sprouts[1100];
+  sproutDigest(sprouts, sizeof sprouts);
   // Enemies only while there are any: the state names follow the hash.
   int enemyCount = 0;
   // Room for every state name of a floor with swarms (a few hundred).
@@ -391,7 +422,7 @@ void t2_tick_checksum() {
   char pellets[4096];
   pelletDigest(pellets, sizeof pellets);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s%s nests %d %08" PRIx32 "%s%s%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, work, captains, floor, nestCount, nestHash, items, pellets, enemies, versus);
+                   tuffHash, work, captains, floor, nestCount, nestHash, sprouts, items, pellets, enemies, versus);
 }
