@@ -318,6 +318,7 @@ void MoviePlayer::bindCamera() {
     info.mSound = mSound;
     info.mFolder = mConfig->mVersion.mId >= makeFourCharId("v0.1") ? mConfig->mFolder : nullptr;
     info.mSoundNumber = mSoundNumber;
+    info.mName = mConfig->mDemoName;
     mDemo->init(&vectors[0], &vectors[1], info);
     mDemo->start();
   }
