@@ -8,6 +8,8 @@
 #include "Game/Tuff.h"
 #include "Game/TuffAI.h"
 #include "TSM/Tuff.h"
+#include "efx/efxTuff.h"
+#include "efx/efxTuffSets.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Geometry.h"
 #include "sysCommonU/SysMath.h"
@@ -161,8 +163,20 @@ int ActStickAttack::exec() {
 
 void ActStickAttack::playHitEffect() {
   static constexpr int kGateSounds[4] = {10277, 10276, 10317, 10279};
+  // The gate and bridge strikes' sparks, by kind 1 to 4.
+  static void (*const kGateEffects[4])(const Vector3f&) = {efx::createGate1Attack, efx::createGate2Attack,
+                                                           efx::createStoneAttack, efx::createBridgeAttack};
   switch (mEffectKind) {
-    case 0:
+    case 0: {
+      efx::Arg at(mTuff->mLeafTip);
+      if (mTuff->isDoped()) {
+        efx::TTfAttackDP().create(&at);
+      } else {
+        efx::TuffDamage().create(&at);
+      }
+      mTuff->playSound(10248, false);
+      break;
+    }
     case 7:
       mTuff->playSound(10248, false);
       break;
@@ -170,6 +184,7 @@ void ActStickAttack::playHitEffect() {
     case 2:
     case 3:
     case 4: {
+      kGateEffects[mEffectKind - 1](mTuff->mLeafTip);
       Game::HitSoundRecord* record = mTarget != nullptr ? mTarget->getHitSoundRecord() : nullptr;
       if (record == nullptr) break;
       if (static_cast<float>(100 - record->mDamping) / 100.0f >= random01()) {

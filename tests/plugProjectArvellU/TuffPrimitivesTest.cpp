@@ -3,11 +3,15 @@
 // hit sounds; climbing a tube; gathering; following a vector field.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "Game/CollPart.h"
+#include "Game/ParticleMgr.h"
 #include "Game/Interaction.h"
 #include "Game/TuffAI.h"
 #include "TSM/Tuff.h"
 #include "plugProjectArvellU/TestCreature.h"
+#include "plugProjectBostrinU/EffectFixture.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/PanicCapture.h"
@@ -168,6 +172,54 @@ TEST_F(TuffPrimitivesTest, HitSoundsFollowTheKindTheDampingGateAndTheTargetType)
     }
     EXPECT_EQ(target.mRecord.mPlayCount, c.plays) << int(c.kind);
   }
+}
+
+TEST_F(TuffPrimitivesTest, EachStrikeKindShowsItsSparksAtTheLeafTip) {
+  const std::vector<std::uint16_t> ids = {328, 329, 118, 119, 122, 123, 431, 16};
+  std::vector<efx_test::Res> resources;
+  for (std::uint16_t id : ids) resources.push_back({id});
+  kit().insertDisc({{"/user/Bostrin/effect/game.qpc", efx_test::particleFile(resources)}});
+  ParticleMgr::createInstance();
+  ParticleMgr* particles = ParticleMgr::sInstance;
+  particles->createHeap(0x80000);
+  particles->createMgr("user/Bostrin/effect/game.qpc", 400, 16);
+  ASSERT_NE(particles->mEmitterManager, nullptr);
+  const struct {
+    std::uint8_t kind;
+    bool doped;
+    std::vector<std::uint16_t> sparks;
+  } cases[] = {
+      {0, false, {328}}, {0, true, {329}}, {1, false, {118, 119}}, {2, false, {122, 123}}, {3, false, {431}},
+      {4, false, {16}},  {5, false, {}},   {6, false, {}},         {7, false, {}},
+  };
+  for (const auto& c : cases) {
+    particles->mEmitterManager->deleteAllEmitters();
+    Tuff* tuff = born();
+    if (c.doped) ASSERT_TRUE(tuff->startDope(0));
+    tuff->mLeafTip = Vector3f(12.0f, 34.0f, -56.0f);
+    Struck target;
+    target.mObjectTypeID = 1024;
+    TuffAI::ActStickAttack attack(tuff);
+    TuffAI::StickAttackActionArg arg(1.0f, &target, -1, c.kind);
+    attack.init(&arg);
+    attack.onKeyEvent(key(100));
+    std::set<const QPAResource*> made;
+    for (std::uint8_t g = 0; g < ParticleMgr::kGroupCount; ++g) {
+      for (QSUPtrLink* link = particles->mEmitterManager->mGroups[g].getFirst(); link != nullptr;
+           link = link->getNext()) {
+        const auto* emitter = static_cast<const QPAEmitter*>(link->getObject());
+        made.insert(emitter->mResource);
+        EXPECT_EQ(emitter->mGlobalTranslate[0], 12.0f) << int(c.kind);
+        EXPECT_EQ(emitter->mGlobalTranslate[1], 34.0f) << int(c.kind);
+        EXPECT_EQ(emitter->mGlobalTranslate[2], -56.0f) << int(c.kind);
+      }
+    }
+    std::set<const QPAResource*> want;
+    for (std::uint16_t id : c.sparks) want.insert(particles->mResourceManager->getResource(id));
+    EXPECT_EQ(made, want) << "kind " << int(c.kind) << (c.doped ? " doped" : "");
+  }
+  particles->mEmitterManager->deleteAllEmitters();
+  ParticleMgr::deleteInstance();
 }
 
 TEST_F(TuffPrimitivesTest, GatheringEndsAtSixTenthsOfTheDistanceOrAfterFiveSeconds) {
