@@ -211,23 +211,27 @@ class DispMemberSave : public CwRecord<makeId("SAVE"), DispMemberSave> {
 
 // The appraisal of a treasure or item taken in: its value and the new
 // total (money banked and of the expedition, this one included), the
-// section's draw delegate that starts the zoom view in the screen's
-// window, its message and picture-book place, the expedition money and
-// the second pad of the two-player modes (null otherwise). The screen
-// sets the finished flag once the player dismissed it.
+// section's draw delegate that starts the zoom view in the screen's model
+// area, its appraisal text (0 none) and picture-book place (the name
+// message), the expedition money (counted up like the total), whether
+// the total has five digits, the second pad of the two-player modes (null
+// otherwise), the finished flag the screen sets once the player is done,
+// the window (1 for a five-digit total), the cave label and whether the
+// screen starts its own music. The defaults are the dummy record's.
 class DispMemberKantei : public CwRecord<makeId("NTEI"), DispMemberKantei> {
  public:
-  std::uint8_t mInCave = 0;
-  std::uint8_t mLargeValue = 0;
-  std::int32_t mWindowType = 0;
-  std::int32_t mTotal = 0;
-  std::uint8_t mFinished = 0;
-  std::int32_t mValue = 0;
+  std::int32_t mValue = 123;
+  std::int32_t mTotal = 5000;
   IDelegate1<Rectf&>* mDrawDelegate = nullptr;
   std::uint64_t mMessage = 0;
   std::int32_t mDictionaryIndex = 0;
-  std::int32_t mExpeditionMoney = 0;
+  std::int32_t mExpeditionMoney = 5555;
+  std::uint8_t mLargeValue = 0;
   Controller* mSecondPad = nullptr;
+  std::uint8_t mFinished = 0;
+  std::int32_t mWindowType = 0;
+  std::uint8_t mInCave = 0;
+  std::uint8_t mSoundCue = 1;
 };
 
 // The floor title's record: the floor shown, the cave or stage (its

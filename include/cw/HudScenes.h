@@ -16,6 +16,7 @@
 #include "cw/CourseName.h"
 #include "cw/FinalMsg.h"
 #include "cw/FloorTitle.h"
+#include "cw/KanteiDemo.h"
 #include "cw/SMenuPages.h"
 #include "cw/SavePrompt.h"
 #include "cw/SpecialItem.h"
@@ -34,22 +35,5 @@ CW_TABLE_SCENE(WorldMapInfoWindow0, 10025)
 CW_TABLE_SCENE(WorldMapInfoWindow1, 10026)
 
 #undef CW_TABLE_SCENE
-
-// The appraisal's object: draws the appraisal text in its text state.
-class ObjKantei : public ::Screen::TableObj {
- public:
-  using TableObj::TableObj;
-  void drawModel(Graphics&) { ++mModelDraws; }
-  int mModelDraws = 0;
-};
-
-class KanteiDemo : public ::Screen::TableScene {
- public:
-  KanteiDemo() : TableScene(*::Screen::findSceneEntry(10018)) {}
-  ObjKantei* getKantei() const { return static_cast<ObjKantei*>(mObject); }
-
- protected:
-  ::Screen::TableObj* makeObject() override { return new ObjKantei(mEntry.mObjectName); }
-};
 
 }  // namespace cw::newScreen

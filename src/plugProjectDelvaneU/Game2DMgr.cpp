@@ -262,7 +262,7 @@ bool Game2DMgr::isKanteiRunning() const {
 bool Game2DMgr::drawKanteiModel(Graphics& graphics) {
   if (!isCurrent(10018)) return false;
   auto* scene = static_cast<cw::newScreen::KanteiDemo*>(mScreenMgr->getCurrentScene());
-  if (cw::newScreen::ObjKantei* kantei = scene->getKantei()) kantei->drawModel(graphics);
+  if (cw::newScreen::ObjKantei* kantei = scene->getKantei()) kantei->drawMessage(graphics);
   return true;
 }
 

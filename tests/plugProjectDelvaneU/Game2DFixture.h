@@ -78,6 +78,10 @@ class Game2DTest : public system_test::SystemTest {
         files.emplace_back("/new_screen/eng/" + name, test_support::ana_demo_archive());
         continue;
       }
+      if (name == "res_kantei.szs") {
+        files.emplace_back("/new_screen/eng/" + name, test_support::kantei_archive());
+        continue;
+      }
       if (name == "res_special_item.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::special_item_archive());
         continue;

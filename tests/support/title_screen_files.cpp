@@ -193,6 +193,42 @@ std::vector<uint8_t> special_item_archive() {
   return w.build();
 }
 
+std::vector<HudNode> kantei_window_nodes(int backdrop) {
+  std::vector<HudNode> nodes = {{"Nwin", 0, 0, 640, 480},
+                                {"Pwin", 300, 100, 320, 160, backdrop, 1},
+                                {"Tzukan", 320, 110, 200, 24, -1, 1, 0, true, "label"},
+                                {"NMsha", 320, 140, 280, 30, -1, 1},
+                                {"NMzukan", 320, 230, 280, 30, kRed, 1}};
+  for (int i = 1; i <= 9; ++i) {
+    nodes.push_back({"PShsa" + std::to_string(i), 560.0f - kKanteiDigitPitch * static_cast<float>(i - 1), 150, 20, 28,
+                     kWhite, 1});
+  }
+  for (int i = 1; i <= 4; ++i) {
+    nodes.push_back({"PSota" + std::to_string(i), 560.0f - kKanteiDigitPitch * static_cast<float>(i - 1), 200, 20, 28,
+                     kWhite, 1});
+  }
+  return nodes;
+}
+
+std::vector<uint8_t> kantei_archive() {
+  RarcWriter w("arc");
+  w.add("ok_bg_normal.blo", hud_layout({{"Nroot", 0, 0, 640, 480},
+                                        {"Pback", 0, 0, 640, 480, kBlue, 1},
+                                        {"item", 120, 100, 200, 140, kRed, 1},
+                                        {"Notsetp", 100, 80, 240, 180, kGrey, 1}}));
+  w.add("ok_message_window.blo", hud_layout(kantei_window_nodes(kGrey)));
+  w.add("ok_message_window2.blo", hud_layout(kantei_window_nodes(kGreen)));
+  w.add("item_name.blo", hud_layout({{"Nname", 0, 0, 640, 480},
+                                     {"ItemName", 200, 330, 240, 40, -1, 1, 0, true, "name"}}));
+  w.add("otakara_kantei_button.blo", hud_layout({{"Nbutton", 0, 0, 640, 480},
+                                                 {"ota3dl", 40, 380, 64, 64, kYellow, 1},
+                                                 {"Ncstick", 540, 400, 48, 48, kRed, 1}}));
+  w.add("tga_3d_anim_otah.blo", hud_layout({{"Nota", 0, 0, 100, 100}, {"ota3dl", 0, 0, 100, 100, kYellow, 1}}));
+  w.add("tga_3d_anim_otah.btp", sample_animation("btp1", 41));
+  add_screen_basics(w);
+  return w.build();
+}
+
 std::vector<uint8_t> floor_name_archive(bool withErr) {
   RarcWriter w("arc");
   w.add("new_font_0_eng_pal.blo", hud_layout(title_font_nodes(withErr)));
@@ -213,6 +249,8 @@ std::vector<std::pair<std::string, std::string>> title_messages() {
       {"8361_00", "GO IN"},      {"8364_00", "LEAVE"},        {"8365_00", "YES"},
       {"8366_00", "NO"},         {"8600_00", "ALL LEFT"},     {"8605_00", "ALL LEFT"},
       {"8480_00", "REALLY"},     {"8481_00", "YES"},          {"8482_00", "NO"},
+      {"8550_00", "TREASURE"},   {"8551_00", "CAVE FIND"},    {"8557_00", "WHAT"},
+      {"0142_01", "SHINY CAN"},  {"0101_01", "FIRST ONE"},    {"8700_00", "A CAN OF OLD"},
   };
 }
 

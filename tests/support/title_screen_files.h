@@ -66,6 +66,18 @@ std::vector<uint8_t> course_name_archive(int course, bool cutOut = true);
 // (70, 50) under a frame at (100, 60): globally (170, 110) - (470, 370).
 std::vector<uint8_t> special_item_archive();
 
+// The appraisal's archive ("res_kantei.szs"): the backdrop
+// "ok_bg_normal.blo" ("item", the model area "Notsetp" at (100, 80) of
+// 240 x 180), both windows ("ok_message_window.blo" grey,
+// "ok_message_window2.blo" green: the nine total digits "PShsa1" ... from
+// x 560 leftwards, the four value digits "PSota1" ... from x 560 at y
+// 200, the label "Tzukan", "NMsha" and "NMzukan"), "item_name.blo"
+// ("ItemName"), "otakara_kantei_button.blo" (the treasure picture's host
+// "ota3dl" and "Ncstick") with the treasure picture's layout.
+inline constexpr float kKanteiDigitPitch = 24.0f;
+std::vector<HudNode> kantei_window_nodes(int backdrop);
+std::vector<uint8_t> kantei_archive();
+
 // Message texts by id text ("8395_00").
 std::vector<std::pair<std::string, std::string>> title_messages();
 // "/message/mesRes_eng.szs" with those messages (and a colour table).
