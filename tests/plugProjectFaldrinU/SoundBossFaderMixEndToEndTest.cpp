@@ -6,7 +6,8 @@
 // music falls silent. The capture is written to test-artifacts as
 // "boss_fader.wav" beside the per-frame trace of the fader's type, its
 // volumes and the tension director (which the tones' single track never
-// binds, so it stays off).
+// binds, so it stays off). A cut scene then pauses the area music and its
+// end resumes it ("cut_scene_pause.wav").
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 
 #include "Game/EnemyBase.h"
 #include "TSM/BossBgmFader.h"
+#include "TSM/Demo.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/EnemyBoss.h"
 #include "plugProjectFaldrinU/SoundObjectFixture.h"
@@ -119,7 +121,7 @@ class BossFaderMix : public sound_test::SoundAudioTest {
   }
   void traceFrame() {
     TSM::BossBgmFader::Mgr* fader = TSM::BossBgmFader::Mgr::sInstance;
-    if (fader == nullptr) return;
+    if (fader == nullptr || boss_ == nullptr) return;
     TSSystem::DirectorBase* tension = TSM::getBossDirector(1);
     char text[160];
     std::snprintf(text, sizeof text, "type %d main %.3f boss %.3f tension %s", fader->getFadeType(),
@@ -255,6 +257,37 @@ TEST_F(BossFaderMix, AnApproachingMidBossCrossesTheMusicOverAt800AndOutOfBattleA
   }
   const std::vector<std::string> golden = {"type 0", "type 1", "type 2", "type 3", "type 2", "type 1", "type 4", "type 0"};
   EXPECT_EQ(kinds, golden) << trace_.str();
+}
+
+TEST_F(BossFaderMix, ACutScenePausesTheGameMusicAndItsEndResumesIt) {
+  scene_->startMainSeq();
+  for (int i = 0; i < 60; ++i) gameFrame();
+  const int before = frames_;
+  TSM::Demo demo;
+  TSM::DemoArg arg;
+  arg.mName = "s03_veskdown";
+  static const Vec at{0.0f, 0.0f, 0.0f};
+  const Vec* cameras[3] = {&at, &at, nullptr};
+  demo.start(cameras, arg);
+  demo.onDemoStart();
+  const int started = frames_;
+  for (int i = 0; i < 60; ++i) gameFrame();
+  demo.stopDemoSeqs(30);
+  demo.onDemoEnd();
+  for (int i = 0; i < 60; ++i) gameFrame();
+  EXPECT_EQ(panics_.only(), "");
+  const test_support::Stereo s = qas_test::deviceOutput();
+  ASSERT_TRUE(test_support::write_wav_artifact("cut_scene_pause.wav", s));
+  const double mainHz = peakAt(s, before - 40, before);
+  std::ofstream(test_support::artifact_path("cut_scene_pause.txt"))
+      << "main " << mainHz << " Hz: before " << dB(amplitudeAt(s, mainHz, before - 40, before)) << " dB, in the cut scene "
+      << dB(amplitudeAt(s, mainHz, started + 10, started + 50)) << " dB, after "
+      << dB(amplitudeAt(s, mainHz, frames_ - 40, frames_)) << " dB; whole cut scene " << dB(rms(s, started + 10, started + 50))
+      << " dB\n";
+  // Paused (type 1) through the cut scene, resumed after it.
+  const double playing = dB(amplitudeAt(s, mainHz, before - 40, before));
+  EXPECT_LT(dB(amplitudeAt(s, mainHz, started + 20, started + 50)), playing - 12.0);
+  EXPECT_GT(dB(amplitudeAt(s, mainHz, frames_ - 30, frames_)), playing - 6.0);
 }
 
 }  // namespace
