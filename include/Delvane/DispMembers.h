@@ -16,6 +16,10 @@ struct ResTIMG;
 namespace cw::Screen {
 class DispMemberWorldMapInfoWin0;
 }
+namespace Game {
+class CourseInfoList;
+struct ChallengeResult;
+}  // namespace Game
 namespace Game::ResultTexMgr {
 class Mgr;
 }
@@ -76,24 +80,45 @@ class DispMemberHiScore : public DlRecord<cw::Screen::makeId("HISC"), DispMember
   std::uint8_t mFlag = 0;
 };
 
-// State 3 is decided.
+// The challenge selection: the thirty courses, the screen's heap, the
+// chosen course (-1 in, the course out), the cursor's first course, the
+// two-player flag in and the play type out, the state (2 back, 3 go).
 class DispMemberChallengeSelect : public DlRecord<cw::Screen::makeId("LECT"), DispMemberChallengeSelect> {
  public:
+  Game::CourseInfoList* mCourses = nullptr;
+  QKRHeap* mHeap = nullptr;
+  std::int32_t mCourse = -1;
+  std::int32_t mCursorStart = 0;
+  std::int32_t mPlayType = 0;
   std::int32_t mState = 0;
-  std::int32_t mStage = 0;
-  std::int32_t mSecond = 0;
+  std::int32_t mSpare = 0;
 };
 
+// The challenge result: the scored course, the screen's heap and the
+// state (2 done).
 class DispMemberChallengeResult : public DlRecord<cw::Screen::makeId("SULT"), DispMemberChallengeResult> {
  public:
-  // 2 is done.
+  Game::ChallengeResult* mResult = nullptr;
+  QKRHeap* mHeap = nullptr;
   std::int32_t mState = 0;
 };
 
+// The versus selection: the stages' name numbers, the screen's heap, the
+// chosen stage (-1 in, the stage out), the last stage, both handicaps (in
+// and out), the teams' wins, the last battle (0 team 0 won, 1 team 1, -1
+// a draw or quit), the number of stages and the state (2 back, 3 go).
 class DispMemberVsSelect : public DlRecord<cw::Screen::makeId("LECT"), DispMemberVsSelect> {
  public:
+  std::int32_t* mStageNumbers = nullptr;
+  QKRHeap* mHeap = nullptr;
+  std::uint64_t mSpare = 0;
+  std::int32_t mStage = -1;
+  std::int32_t mLastStage = 0;
+  std::int32_t mHandicap[2] = {};
+  std::int32_t mWins[2] = {};
+  std::int32_t mLastResult = -1;
+  std::int32_t mStageCount = 0;
   std::int32_t mState = 0;
-  std::int32_t mChoice[3] = {};
 };
 
 }  // namespace Delvane

@@ -17,6 +17,7 @@
 #include "Game/TuffContainer.h"
 #include "Game/VsStageList.h"
 #include "Game/VsTekiNode.h"
+#include "sysVTU/ResourceMgr.h"
 
 namespace TSGame {
 class CaveFloorInfo;
@@ -202,6 +203,18 @@ class VsGameSection : public BaseGameSection {
 
   // The floor's float memory on the disc thread while empty frames show.
   void loadFloor();
+  // The floor's float memory queued on the disc thread (the load state
+  // polls the section's load request), and what follows once it is done.
+  void queueFloatMemory();
+  void onFloatMemoryLoaded() {}
+  // The world of the floor goes (nothing without one).
+  void clearHeap();
+  // The floor title's names of the game's language, loaded once into the
+  // 2D resources when the disc holds them; ready once loaded or when
+  // there is nothing to wait for; whether they are there to show.
+  void requestFloorNames();
+  bool floorNamesReady();
+  bool hasFloorNames();
   // The world's tick (the play states call it first in their step).
   bool updateWorld() { return BaseGameSection::doUpdate(); }
   void drawWorld(Graphics& graphics) { BaseGameSection::doDraw(graphics); }
@@ -343,6 +356,9 @@ class VsGameSection : public BaseGameSection {
   std::uint8_t mMenuFlags = 0;
   BaseItem* mMenuHole = nullptr;
   BaseItem* mMenuFountain = nullptr;
+  // The floor title's names in the 2D resources (released with the
+  // section).
+  Resource::MgrCommand mFloorNames{"floor names"};
 };
 
 }  // namespace Game

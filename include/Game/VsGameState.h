@@ -14,6 +14,9 @@
 #include "Game/VsGameSection.h"
 #include "cw/DispMembers.h"
 
+namespace Screen {
+class Game2DMgr;
+}
 namespace Game {
 
 class MovieConfig;
@@ -107,6 +110,11 @@ class VSState : public GameState {
 // The floor title's name code: the four characters of "c_%02d" (a
 // challenge course's name number) or "vs%02d" (a versus stage's).
 std::uint32_t floorNameCode(bool challenge, int nameNumber);
+
+// The screens for a scene whose archive the disc holds; null when there
+// are no screens or the disc lacks the archive (the states then go on as
+// if the screen had given its answer at once).
+Screen::Game2DMgr* screensFor(std::uint32_t type);
 
 // A cut scene's name (its folder), or "" for none.
 const char* sceneName(void* config);

@@ -27,6 +27,9 @@
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Screen/Game2DMgr.h"
 #include "cw/DispMembers.h"
+#include "cw/FloorTitle.h"
+#include "cw/DispMember.h"
+#include "qstl/dvd/dvd.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/harness.h"
 #include "qstl/os/rng.h"
@@ -187,6 +190,11 @@ VsGameSection::~VsGameSection() {
   mFsm = nullptr;
   delete mCardMgr;
   mCardMgr = nullptr;
+  // The floor names go with the section (a load still running first ends).
+  if (mFloorNames.mMode != Resource::MgrCommand::kIdle && Resource::gResMgr2D != nullptr) {
+    Resource::gResMgr2D->sync(&mFloorNames, true);
+    mFloorNames.release();
+  }
 }
 
 bool VsGameSection::sendMessage(GameMessage* message) {
@@ -231,6 +239,46 @@ void VsGameSection::onInit() {
   // The title chooses the stage and hands over to the load, which builds
   // the floor, and to play.
   if (mFsm != nullptr) mFsm->start(this, VsGame::kTitle, nullptr);
+}
+
+void VsGameSection::queueFloatMemory() {
+  mLoadRequest.mState = DvdThreadRequest::kQueued;
+  Hooks::get().runOnDiscThread(&mLoadRequest, &mFloatMemoryStep);
+}
+
+void VsGameSection::clearHeap() {
+  if (mFloatHeap != nullptr) clearFloatMemory();
+}
+
+namespace {
+void floorNamesPath(char* path, std::size_t size) {
+  cw::Screen::makeScreenPath(path, size, cw::newScreen::Floor::getArchiveName());
+}
+}  // namespace
+
+void VsGameSection::requestFloorNames() {
+  if (Resource::gResMgr2D == nullptr || mFloorNames.mMode != Resource::MgrCommand::kIdle) return;
+  char path[128];
+  floorNamesPath(path, sizeof path);
+  // Loaded already (by another user) or not on the disc: nothing to do.
+  if (Resource::gResMgr2D->findNode(path) != nullptr || qstl::dvd::path_to_entry(path) < 0) return;
+  Resource::gResMgr2D->loadResource(&mFloorNames, path);
+}
+
+bool VsGameSection::floorNamesReady() {
+  if (mFloorNames.mMode == Resource::MgrCommand::kIdle) return true;
+  if (!mFloorNames.isFinished()) return false;
+  // Finished: out of the manager's list of running commands.
+  mFloorNames.remove();
+  return true;
+}
+
+bool VsGameSection::hasFloorNames() {
+  if (Resource::gResMgr2D == nullptr) return false;
+  char path[128];
+  floorNamesPath(path, sizeof path);
+  Resource::Node* node = Resource::gResMgr2D->findNode(path);
+  return node != nullptr && node->mData != nullptr;
 }
 
 void VsGameSection::loadFloor() {

@@ -46,19 +46,6 @@ constexpr int kMenuQuit = 5;
 
 Screen::Game2DMgr* screens() { return Screen::Game2DMgr::sInstance; }
 
-// The screens for a scene whose archive the disc holds; null when there
-// are no screens or the disc lacks the archive (the state then goes on as
-// if the screen had given its answer at once).
-Screen::Game2DMgr* screensFor(std::uint32_t type) {
-  Screen::Game2DMgr* mgr = screens();
-  if (mgr == nullptr) return nullptr;
-  const Screen::SceneEntry* entry = Screen::findSceneEntry(type);
-  if (entry == nullptr || entry->mArchive == nullptr || entry->mArchive[0] == '\0') return mgr;
-  char path[128];
-  cw::Screen::makeScreenPath(path, sizeof path, entry->mArchive);
-  return qstl::dvd::path_to_entry(path) >= 0 ? mgr : nullptr;
-}
-
 constexpr std::uint32_t kSceneVsHud = 10002;
 constexpr std::uint32_t kSceneChallenge2P = 10020;
 constexpr std::uint32_t kSceneChallenge1P = 10023;
@@ -110,6 +97,16 @@ float lifeRatio(Navi* navi) {
 Navi* captain(int index) { return naviMgr != nullptr ? naviMgr->getAt(index) : nullptr; }
 
 }  // namespace
+
+Screen::Game2DMgr* screensFor(std::uint32_t type) {
+  Screen::Game2DMgr* mgr = screens();
+  if (mgr == nullptr) return nullptr;
+  const Screen::SceneEntry* entry = Screen::findSceneEntry(type);
+  if (entry == nullptr || entry->mArchive == nullptr || entry->mArchive[0] == '\0') return mgr;
+  char path[128];
+  cw::Screen::makeScreenPath(path, sizeof path, entry->mArchive);
+  return qstl::dvd::path_to_entry(path) >= 0 ? mgr : nullptr;
+}
 
 const char* sceneName(void* config) {
   auto* movie = static_cast<MovieConfig*>(config);

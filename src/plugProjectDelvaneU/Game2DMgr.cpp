@@ -667,8 +667,8 @@ int Game2DMgr::getChallengeSelectResult(int* first, int* second) {
   auto* record = dlRecord<Delvane::DispMemberChallengeSelect>(mScreenMgr, 10039);
   if (record == nullptr) return 0;
   if (record->mState == 3) {
-    *first = record->mStage;
-    *second = record->mSecond;
+    *first = record->mCourse;
+    *second = record->mPlayType;
   }
   return record->mState;
 }
@@ -689,9 +689,9 @@ int Game2DMgr::getVsSelectResult(int* first, int* second, int* third) {
   auto* record = dlRecord<Delvane::DispMemberVsSelect>(mScreenMgr, 10041);
   if (record == nullptr) return 0;
   if (record->mState == 3) {
-    *first = record->mChoice[0];
-    *second = record->mChoice[1];
-    *third = record->mChoice[2];
+    *first = record->mStage;
+    *second = record->mHandicap[0];
+    *third = record->mHandicap[1];
   }
   return record->mState;
 }

@@ -413,11 +413,22 @@ TEST_F(SectionTest, TheCellManagersFollowThePlaceAndSpanTheirMapsBox) {
   }
 }
 
+// The versus section's first frames: the title takes the disc's first
+// stage (no selection screen on it) and the load builds its floor.
+void intoPlay(Game::VsGameSection* section) {
+  for (int frame = 0; frame < 8; ++frame) {
+    Game::VsGame::State* state = section->mCurrentState;
+    if (state != nullptr && (state->mId == Game::VsGame::kGame || state->mId == Game::VsGame::kVersusGame)) return;
+    section->doUpdate();
+  }
+}
+
 TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnlyByName) {
   Game::VsGameSection* versus = make<TestVersus>();
   versus->init();
+  intoPlay(versus);
   EXPECT_TRUE(Game::gameSystem->isVersusMode());
-  EXPECT_NE(section_->mFloatHeap, nullptr) << "the versus section builds its floor in init";
+  EXPECT_NE(section_->mFloatHeap, nullptr) << "the versus section builds its floor on its first frames";
   ASSERT_EQ(versus->mReservedCount, 7);
   const int expected[7][2] = {{55, 4}, {23, 4}, {19, 12}, {93, 2}, {24, 4}, {25, 4}, {14, 20}};
   for (int i = 0; i < 7; ++i) {
@@ -439,7 +450,9 @@ TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnl
   QKRHeap::makeCurrent(previous_);
 
   trace().clear();
-  make<EditSection>()->init();
+  Game::VsGameSection* edit = make<EditSection>();
+  edit->init();
+  intoPlay(edit);
   EXPECT_TRUE(traced("user/Tresh/vs/stage1.txt"));
   // The disc has no such fixed-layout file: that is fatal.
   EXPECT_EQ(panics_.only(), "edit map none : user/Tresh/vs/stage1.txt\n");
@@ -458,6 +471,7 @@ TEST_F(SectionTest, TheVersusMachineGoesFromTitleThroughLoadToPlayAndAWonBattleE
   Game::VsGameSection* versus = make<TestVersus>();
   const int wonBefore = Game::VsGame::tallies.mWon[1];
   versus->init();
+  intoPlay(versus);
   ASSERT_NE(versus->mFsm, nullptr);
   ASSERT_EQ(versus->mFsm->mCount, Game::VsGame::kStateCount);
   for (int id = 0; id < Game::VsGame::kStateCount; ++id) {
@@ -529,6 +543,7 @@ TEST_F(SectionTest, TheVersusMachineGoesFromTitleThroughLoadToPlayAndAWonBattleE
 TEST_F(SectionTest, AChallengeTakesItsCourseAndAModeWithoutItsStageListNeverStarts) {
   Game::VsGameSection* challenge = make<TestChallenge>();
   challenge->init();
+  intoPlay(challenge);
   EXPECT_EQ(Game::gameSystem->mMode, static_cast<std::uint32_t>(Game::kModeChallenge1P));
   ASSERT_NE(challenge->mChallengeStage, nullptr);
   EXPECT_FLOAT_EQ(challenge->mTimeLeft, 100.0f) << "an empty clock and the first floor's 100 s";
@@ -556,10 +571,13 @@ TEST_F(SectionTest, AChallengeTakesItsCourseAndAModeWithoutItsStageListNeverStar
   testing::internal::CaptureStdout();
   versus->init();
   const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kTitle);
+  int frames = 0;
+  while (versus->doUpdate() && frames < 8) ++frames;
+  EXPECT_EQ(frames, 2) << "the title's heap and disc job, then nothing to play";
   EXPECT_EQ(versus->mVsStage, nullptr);
   EXPECT_EQ(section_->mFloatHeap, nullptr) << "no floor";
   EXPECT_EQ(versus->mCurrentState->mId, Game::VsGame::kTitle);
-  EXPECT_FALSE(versus->doUpdate());
   EXPECT_EQ(versus->mIsMainActive, 0);
   EXPECT_EQ(panics_.only(), "");
   (void)out;
@@ -588,7 +606,9 @@ TEST_F(SectionTest, EachFloorBuildsTheItemFamiliesOfItsPlaceAndReadsItsCaveInfo)
     SCOPED_TRACE(c.name);
     GroundMap ground;
     if (c.versus) {
-      make<TestVersus>()->init();
+      Game::VsGameSection* versus = make<TestVersus>();
+      versus->init();
+      intoPlay(versus);
     } else {
       TestSection* section = make<TestSection>();
       if (c.ground) section->groundMap = &ground;

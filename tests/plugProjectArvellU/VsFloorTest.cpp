@@ -122,10 +122,17 @@ class VsFloorTest : public world_test::WorldTest {
     Game::Cave::ScriptedRandMapMgr generator;
   };
 
+  // The section through its title and load into play.
   Versus* start() {
     section_ = new Versus(parent_);
     section_->init();
+    for (int frame = 0; frame < 8 && !playing(); ++frame) section_->doUpdate();
+    EXPECT_TRUE(playing()) << "the title and the load lead into play";
     return section_;
+  }
+  bool playing() const {
+    Game::VsGame::State* state = section_->mCurrentState;
+    return state != nullptr && (state->mId == Game::VsGame::kGame || state->mId == Game::VsGame::kVersusGame);
   }
   void finish() {
     delete section_;

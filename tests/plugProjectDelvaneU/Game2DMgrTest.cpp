@@ -458,7 +458,7 @@ TEST_F(Game2DEvents, ResultAndSelectionStatesAreReadFromTheirRecords) {
   EXPECT_EQ(screens_->getVsSelectResult(&a, &b, &c), 0);
   EXPECT_EQ(a, -1);
   chosen->mState = 3;
-  chosen->mChoice[0] = 7, chosen->mChoice[1] = 8, chosen->mChoice[2] = 9;
+  chosen->mStage = 7, chosen->mHandicap[0] = 8, chosen->mHandicap[1] = 9;
   EXPECT_EQ(screens_->getVsSelectResult(&a, &b, &c), 3);
   EXPECT_EQ(a * 100 + b * 10 + c, 789);
   fresh();
