@@ -1,4 +1,5 @@
 // The radar map page of the pause-menu ring.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -388,8 +389,21 @@ void ObjSMenuMap::updateScreens() {
 
 void ObjSMenuMap::onDraw(Graphics& graphics) {
   drawScreen(mScreen, graphics);
-  if (mRoot != nullptr && mWindow != nullptr) mRoot->setGlobalMtx(mWindow->getGlobalMtx());
-  drawScreen(mIconScreenA, graphics);
+  if (mIconScreenA != nullptr && mRoot != nullptr && mWindow != nullptr) {
+    mRoot->setGlobalMtx(mWindow->getGlobalMtx());
+    // The map and its icons show only inside the window: a scissor over
+    // the window's drawn corners.
+    Q2DBox box{1e9f, 1e9f, -1e9f, -1e9f};
+    for (std::uint8_t corner = 0; corner < 4; ++corner) {
+      const Q2DPoint3 p = mWindow->getGlobalCorner(corner);
+      box.x0 = std::min(box.x0, p.x), box.y0 = std::min(box.y0, p.y);
+      box.x1 = std::max(box.x1, p.x), box.y1 = std::max(box.y1, p.y);
+    }
+    Q2DOrthoGraph ortho(0.0f, 0.0f, 640.0f, 480.0f, -1.0f, 1.0f);
+    ortho.setScissorBox(box);
+    ortho.setPort();
+    mIconScreenA->draw(graphics, ortho);
+  }
   if (mIconScreenB != nullptr && mCompass != nullptr) {
     if (Q2DPane* compass = mIconScreenB->findByTag(Q2DTag("compass"))) compass->setGlobalMtx(mCompass->getGlobalMtx());
     drawScreen(mIconScreenB, graphics);

@@ -34,17 +34,18 @@ void addCounter(std::vector<HudNode>& nodes, const std::string& mother, const st
 std::vector<HudNode> pauseNodes(bool cave) {
   std::vector<HudNode> nodes = {{"Nroot", 0, 0, 640, 480}, {"Peffect", 600, 0, 20, 20, kGrey, 1},
                                 {"Nsize", 0, 0, 640, 480, -1, 1}};
+  // The main rows above, the confirmations' rows below them.
   const int mainRows = cave ? 2 : 3;
-  for (int i = 0; i < mainRows; ++i) addRow(nodes, two(i), 120.0f + 56.0f * i, 2, i == 0 ? kBlue : kGreen);
-  nodes.push_back({"h_03", 180, 80, 280, 30, -1, 2, 0, true, "question"});
-  for (int i = 4; i <= 5; ++i) addRow(nodes, two(i), 120.0f + 56.0f * (i - 4), 2, kRed);
+  for (int i = 0; i < mainRows; ++i) addRow(nodes, two(i), 100.0f + 50.0f * i, 2, i == 0 ? kBlue : kGreen);
+  nodes.push_back({"h_03", 180, 60, 280, 30, -1, 2, 0, true, "question"});
+  for (int i = 4; i <= 5; ++i) addRow(nodes, two(i), 260.0f + 50.0f * (i - 4), 2, kRed);
   if (!cave) {
-    nodes.push_back({"h_06", 180, 80, 280, 30, -1, 2, 0, true, "question2"});
-    for (int i = 7; i <= 8; ++i) addRow(nodes, two(i), 120.0f + 56.0f * (i - 7), 2, kRed);
+    nodes.push_back({"h_06", 180, 60, 280, 30, -1, 2, 0, true, "question2"});
+    for (int i = 7; i <= 8; ++i) addRow(nodes, two(i), 260.0f + 50.0f * (i - 7), 2, kRed);
   }
-  addCounter(nodes, "Nfin", "Pfin01", 200, 340, 2);
-  addCounter(nodes, "Ncomp", "Pcomp01", 200, 380, 2);
-  if (cave) addCounter(nodes, "Nana", "Pana01", 200, 420, 2);
+  addCounter(nodes, "Nfin", "Pfin01", 20, 380, 2);
+  addCounter(nodes, "Ncomp", "Pcomp01", 20, 420, 2);
+  if (cave) addCounter(nodes, "Nana", "Pana01", 420, 420, 2);
   nodes.push_back({"furiko00", 560, 20, 20, 60, kWhite, 1});
   return nodes;
 }
