@@ -296,6 +296,9 @@ class SingleGameSection : public BaseGameSection {
   // The titles the load shows (the 2D screens; tests replace them).
   virtual void openCourseTitle(cw::Screen::DispMemberCourseName& record);
   virtual void openFloorTitle(cw::Screen::DispMemberFloor& record);
+  // When the ready-go or final-floor banner is done: the game system's
+  // scene-music flag (value 2), then the current sound scene's music.
+  void startSceneSound() override;
   // The ending's screens (the 2D screens; tests replace them): the final
   // result and its state (-1 when it is not the current screen, else 0
   // until done), the final message and its answer (1 go on, 2 stop, -10

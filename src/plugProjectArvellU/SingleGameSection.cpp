@@ -27,6 +27,7 @@
 #include "Game/TuffMgr.h"
 #include "Game/VMFPlayer.h"
 #include "Screen/Game2DMgr.h"
+#include "TSSystem/SceneMgr.h"
 #include "cw/DispMemberSMenu.h"
 #include "cw/CourseName.h"
 #include "cw/DispMembers.h"
@@ -870,6 +871,12 @@ void SingleGameSection::queueFloatMemory() {
 
 const char* SingleGameSection::courseDemoName() const {
   return mCourseInfo != nullptr ? mCourseInfo->mName : nullptr;
+}
+
+void SingleGameSection::startSceneSound() {
+  if (gameSystem != nullptr) gameSystem->setFlag(2);
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  if (TSSystem::Scene* scene = scenes != nullptr ? scenes->getCurrentScene() : nullptr) scene->startMainSeq();
 }
 
 // A title the disc lacks is not shown. The course name that may still

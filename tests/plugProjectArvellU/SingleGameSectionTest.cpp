@@ -122,6 +122,15 @@ TEST_F(StorySection, TheMachineHoldsTwelveStatesAndRefusesAnUnknownIdBeforeItInd
   EXPECT_EQ(other.getState(1), nullptr);
 }
 
+// The banners' hand-over: the scene-music flag, then the music of a
+// sound scene when one runs (none here).
+TEST_F(StorySection, TheBannersSceneSoundSetsTheSceneMusicFlag) {
+  TestStory* story = bareStory();
+  ASSERT_FALSE(Game::gameSystem->isFlag(2));
+  story->startSceneSound();
+  EXPECT_TRUE(Game::gameSystem->isFlag(2));
+}
+
 TEST_F(StorySection, OneStoryTimerRunsAtATimeAndDisablingAnotherIsFatal) {
   TestStory& story = *bareStory();
   story.enableTimer(30.0f, 1);

@@ -240,6 +240,22 @@ std::vector<uint8_t> floor_name_archive(bool withErr) {
   return w.build();
 }
 
+std::vector<std::pair<std::string, std::vector<uint8_t>>> title_screen_disc_files() {
+  RarcWriter hud("arc");
+  const std::string name = "res_vs.szs";
+  hud.add("name.txt", std::vector<uint8_t>(name.begin(), name.end()));
+  // The stream list of the boot disc's with the banners' jingles (ids
+  // 0x22 and above) too.
+  std::string streams;
+  for (int id = 0; id < 128; ++id) streams += "stream" + std::to_string(id) + " " + std::to_string(id) + " 90\n";
+  streams += "endoffile\n";
+  return {{"/user/Dresmer/StreamList.txt", std::vector<uint8_t>(streams.begin(), streams.end())},
+          {"/new_screen/eng/ready_go.szs", ready_go_archive()},
+          {"/new_screen/eng/final_floor.szs", final_floor_archive()},
+          {"/new_screen/eng/res_ana_demo.szs", ana_demo_archive()},
+          {"/new_screen/eng/res_vs.szs", hud.build()}};
+}
+
 std::vector<std::pair<std::string, std::string>> title_messages() {
   return {
       {"8395_00", "BEAST HOLE"}, {"8399_00", "WHITE GARDEN"}, {"8382_00", "SUBLEVEL"},

@@ -78,6 +78,14 @@ inline constexpr float kKanteiDigitPitch = 24.0f;
 std::vector<HudNode> kantei_window_nodes(int backdrop);
 std::vector<uint8_t> kantei_archive();
 
+// What a program run's disc adds (game_boot_files_with) for the versus
+// start to show its ready-go banner and the caves their prompts and
+// final-floor banner: "ready_go.szs", "final_floor.szs",
+// "res_ana_demo.szs", the versus HUD's "res_vs.szs" (a placeholder: the
+// banner opens only with its HUD) and the sound's stream list with the
+// banners' jingles.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> title_screen_disc_files();
+
 // Message texts by id text ("8395_00").
 std::vector<std::pair<std::string, std::string>> title_messages();
 // "/message/mesRes_eng.szs" with those messages (and a colour table).
