@@ -1,7 +1,8 @@
 // Fruit plants: the refill against the fruit pool's room, the damage that
 // drops fruit and knocks clinging enemies off, the fruit colours of each
 // fruit type, the stalk's bend target and where it sways, the wither and
-// its revive request, the growth to a fruit-bearing plant, the eaten fruit,
+// its revive request, the growth to a fruit-bearing plant, the eaten fruit
+// and its crunch,
 // the generator record, and the kind's fatal files.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "Game/ItemPlant.h"
 #include "Game/PelletList.h"
 #include "Game/PelletMgr.h"
+#include "TSM/ObjBase.h"
 #include "plugProjectArvellU/ItemFixtures.h"
 #include "qstl/os/rng.h"
 #include "support/q3d_model_writer.h"
@@ -56,6 +58,8 @@ class ItemPlantTest : public item_test::ItemWorldTest {
     RamStream stream(list.data(), static_cast<int>(list.size()));
     stream.setTextMode();
     PelletList::Mgr::sInstance->mLists[2].read(stream);
+    // The pellets' sound objects (the fruit's crunch).
+    sounds_ = new TSM::ObjMgr();
     pellets_ = new PelletMgr();
     pelletMgr = pellets_;
     pellets_->setupResources();
@@ -69,6 +73,7 @@ class ItemPlantTest : public item_test::ItemWorldTest {
     ItemPlant::mgr = nullptr;
     delete pellets_;
     pelletMgr = nullptr;
+    delete sounds_;
     PelletList::clear();
     ItemWorldTest::TearDown();
   }
@@ -87,6 +92,7 @@ class ItemPlantTest : public item_test::ItemWorldTest {
   }
   ItemPlant::Mgr* kind_ = nullptr;
   PelletMgr* pellets_ = nullptr;
+  TSM::ObjMgr* sounds_ = nullptr;
 };
 
 TEST_F(ItemPlantTest, ARefillFillsTheEmptySlotsInOrderUntilThePoolHasNoRoom) {
@@ -245,9 +251,13 @@ TEST_F(ItemPlantTest, AMediumPlantGrowsLargeAndBearsAtOnceAndAnEnemyEatsTheNeare
   world_test::TestCreature eater;
   eater.mPos = p->mFruits.mSlots[3].mPellet->getPosition() + Vector3f(0.5f, 0.0f, 0.0f);
   Pellet* nearest = p->getNearestFruit(eater.mPos);
+  ASSERT_NE(nearest->mSoundObj, nullptr);
+  const int sounds = nearest->mSoundStarts;
   InteractEat eat(&eater);
   EXPECT_TRUE(p->stimulate(eat));
   EXPECT_EQ(eat.mResult, nearest->mColour == 1 ? 1 : 0);
+  EXPECT_EQ(nearest->mSoundStarts, sounds + 1) << "the eaten fruit's own crunch";
+  EXPECT_EQ(nearest->mLastSoundId, 0x3842u);
   EXPECT_EQ(p->getFruitCount(), 4);
   for (const auto& slot : p->mFruits.mSlots) EXPECT_NE(slot.mPellet, nearest);
   p->killFruits();
