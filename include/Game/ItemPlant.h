@@ -22,6 +22,7 @@
 #include "sysVTU/ShapeAnimation.h"
 
 class QKRArchive;
+class Q3DAnmColor;
 class Q3DModelData;
 
 namespace Game {
@@ -177,6 +178,8 @@ class Item : public FSMItem<Item, FSM, State> {
   ~Item() override;
 
   void onInit(CreatureInitArg* arg) override;
+  // The shared colour animation at this plant's colour value.
+  void onEntryModel() override { setColourFrame(mColourValue); }
   // The plant's own sound object (`TSM::Tsuyukusa`).
   void postConstruct() override;
   // The machine's frame; then, while the field is set up and play runs,
@@ -289,8 +292,14 @@ class Mgr : public NodeItemMgr<Item> {
   QKRArchive* mArchive = nullptr;
   Q3DModelData* mModelData = nullptr;
   SysShape::AnimMgr* mAnimMgr = nullptr;
-  // The shared colour animation's frame (0 fresh, 1 withered).
-  float mColourFrame = 0.0f;
+  // The shared colour animation "model.bpk" (a material colour key
+  // animation), bound to every material of the model; its frame is each
+  // plant's colour value while that plant is drawn (0 fresh, 1 withered).
+  // Null without the file or for a file of another kind.
+  Q3DAnmColor* mColourAnim = nullptr;
+
+ private:
+  void loadColourAnimation();
 };
 
 extern Mgr* mgr;

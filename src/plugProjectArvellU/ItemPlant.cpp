@@ -12,9 +12,13 @@
 #include "Game/Pellet.h"
 #include "Game/PelletMgr.h"
 #include "Game/WorkItem.h"
+#include "Quarto/Q3D/Q3DAnm.h"
+#include "Quarto/Q3D/Q3DAnmLoader.h"
 #include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "TSM/Otakara.h"
 #include "efx/efxItem.h"
 #include "efx/efxTuff.h"
@@ -491,7 +495,7 @@ void Plant::dropFruits(int n) {
 
 void Plant::setColourFrame(float frame) {
   Mgr* kind = kindMgr();
-  if (kind != nullptr) kind->mColourFrame = frame;
+  if (kind != nullptr && kind->mColourAnim != nullptr) kind->mColourAnim->setFrame(frame);
 }
 
 void Plant::setMotion(int type) {
@@ -636,6 +640,19 @@ void Plant::updateBoundSphere() { mBoundingRadius = 400.0f; }
 
 // ---- The manager ----
 
+namespace {
+
+// The kit's loader makes its animations in the current kit heap, without
+// the heap's delete.
+template <typename T>
+void destroyInHeap(T* object) {
+  if (object == nullptr) return;
+  object->~T();
+  QKRHeap::freeFromAnyHeap(object);
+}
+
+}  // namespace
+
 Mgr::Mgr() : NodeItemMgr<Item>(makeFourCharId("plnt"), "Plant") {
   mNode.setName("Plant");
   mParms = new PlantParms();
@@ -645,6 +662,7 @@ Mgr::Mgr() : NodeItemMgr<Item>(makeFourCharId("plnt"), "Plant") {
 Mgr::~Mgr() {
   delete mParms;
   delete mAnimMgr;
+  destroyInHeap(mColourAnim);
   if (mArchive != nullptr) mArchive->dismount();
 }
 
@@ -653,6 +671,7 @@ void Mgr::onLoadResources() {
   // A disc without the kind's folder has no plants to show.
   if (mArchive == nullptr) return;
   mModelData = ItemFiles::loadModel(mArchive, "model.bmd", 0x20020000);
+  loadColourAnimation();
   QKRArchive* texts = ItemFiles::mount("/user/Arvell/objects/plants/texts.szs");
   if (texts == nullptr) {
     Sys::panic(Item::kFile, 1370, "T2Assert");
@@ -660,6 +679,27 @@ void Mgr::onLoadResources() {
   }
   mAnimMgr = ItemFiles::loadAnimMgr(texts, "plantAnimMgr.txt", mArchive, mModelData);
   texts->dismount();
+}
+
+void Mgr::loadColourAnimation() {
+  if (mModelData == nullptr) return;
+  void* file = mArchive->loadByPath("model.bpk");
+  const std::int32_t bytes = file != nullptr ? mArchive->dataSize(file) : 0;
+  if (bytes <= 0) return;
+  // The kit's loader refuses a malformed file with its own report.
+  Q3DAnmBase* anm = Q3DAnmLoader::load(file, static_cast<std::uint32_t>(bytes));
+  if (anm == nullptr) return;
+  if (anm->getKind() != Q3DAnmBase::kColorKey && anm->getKind() != Q3DAnmBase::kColorFull) {
+    Sys::panic(Item::kFile, __LINE__, "model.bpk: not a colour animation (kind %d)\n", static_cast<int>(anm->getKind()));
+    destroyInHeap(anm);
+    return;
+  }
+  mColourAnim = static_cast<Q3DAnmColor*>(anm);
+  // Each material gets its own material-animation object, which the
+  // colour animation is bound to; every plant shares them.
+  mColourAnim->searchUpdateMaterialID(mModelData);
+  SysShape::Model::enableMaterialAnimStatic(mModelData, 0);
+  mModelData->getMaterialTable().bindColorAnimation(mColourAnim);
 }
 
 Item* Mgr::birth() {

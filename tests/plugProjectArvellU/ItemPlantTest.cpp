@@ -14,9 +14,14 @@
 #include "Game/ItemPlant.h"
 #include "Game/PelletList.h"
 #include "Game/PelletMgr.h"
+#include "Quarto/Q3D/Q3DAnm.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialAnm.h"
+#include "Quarto/Q3D/Q3DModelData.h"
 #include "TSM/ObjBase.h"
 #include "plugProjectArvellU/ItemFixtures.h"
 #include "qstl/os/rng.h"
+#include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
 #include "support/world_writers.h"
@@ -41,10 +46,13 @@ struct ClingingEnemy : public world_test::TestCreature {
   int mDrops = 0;
 };
 
+// Two materials: the sample colour animation names the first.
 std::vector<std::uint8_t> plantModel() {
   test_support::Q3DModelWriter writer;
   writer.joint_names = {"root", "kuki_jnt1", "kuki_jnt2", "kuki_jnt3", "kuki_jnt4"};
   writer.joints = 5;
+  writer.material_entries = 2;
+  writer.material_names = {"mat0", "leaf"};
   return writer.build();
 }
 
@@ -328,6 +336,62 @@ TEST_F(ItemPlantTest, TheKindsTextArchiveMissingAndAStalkThatIsNoTubeAreFatal) {
   EXPECT_NE(p->mCollTree->getCollPart(item_test::code("tops")), nullptr);
   CollPart sphere;
   EXPECT_FALSE(Plant::stalkIsTube(&sphere));
+}
+
+TEST_F(ItemPlantTest, TheSharedColourAnimationIsBoundToTheModelAndDrawsEachPlantAtItsOwnColour) {
+  // The kind's files with the colour animation of each kind: a colour key
+  // and a full colour animation are taken, another kind is refused, none
+  // leaves the plants without one.
+  struct Case {
+    const char* kind;
+    bool taken;
+    bool refused;
+  };
+  const Case cases[] = {{"bpk1", true, false}, {"bpa1", true, false}, {"brk1", false, true}, {nullptr, false, false}};
+  for (const Case& c : cases) {
+    const std::string what = c.kind != nullptr ? c.kind : "none";
+    test_support::RarcWriter arc("plants");
+    arc.add("model.bmd", plantModel());
+    if (c.kind != nullptr) arc.add("model.bpk", test_support::sample_animation(c.kind, 2));
+    const std::string list = "0\n";
+    test_support::DiscFiles disc = test_support::water_files();
+    disc.push_back({"/user/Arvell/objects/plants/arc.szs", arc.build()});
+    disc.push_back({"/user/Arvell/objects/plants/texts.szs",
+                    test_support::RarcWriter("texts").add("plantanimmgr.txt", std::vector<std::uint8_t>(list.begin(), list.end())).build()});
+    kit().insertDisc(disc);
+    delete kind_;
+    kind_ = new ItemPlant::Mgr();
+    ItemPlant::mgr = kind_;
+    common_test::PanicCapture panics;
+    kind_->onLoadResources();
+    ASSERT_NE(kind_->mModelData, nullptr) << what;
+    EXPECT_EQ(kind_->mColourAnim != nullptr, c.taken) << what;
+    EXPECT_EQ(common_test::PanicCapture::messages().empty(), !c.refused) << what;
+    if (!c.taken) continue;
+    // Bound to the material it names, through that material's own
+    // animation object; the other material has one too, unbound.
+    Q3DMaterialTable& table = kind_->mModelData->getMaterialTable();
+    ASSERT_EQ(table.getMaterialNum(), 2) << what;
+    auto* named = static_cast<Q3DMaterialAnm*>(table.getMaterialNodePointer(0)->mMaterialAnm);
+    auto* other = static_cast<Q3DMaterialAnm*>(table.getMaterialNodePointer(1)->mMaterialAnm);
+    ASSERT_NE(named, nullptr) << what;
+    ASSERT_NE(other, nullptr) << what;
+    EXPECT_EQ(named->mColor[0].mAnm, kind_->mColourAnim) << what;
+    EXPECT_EQ(other->mColor[0].mAnm, nullptr) << what;
+
+    // Each plant sets the shared frame to its own colour value when it is
+    // drawn: 1 withered, 0 fresh.
+    delete kind_->mAnimMgr;
+    kind_->mAnimMgr = item_test::stubAnimMgr(13);
+    Plant* withered = plant();
+    Plant* fresh = plant();
+    withered->setColourMode(0);
+    fresh->setColourMode(1);
+    withered->onEntryModel();
+    EXPECT_FLOAT_EQ(kind_->mColourAnim->getFrame(), 1.0f) << what;
+    fresh->onEntryModel();
+    EXPECT_FLOAT_EQ(kind_->mColourAnim->getFrame(), 0.0f) << what;
+  }
 }
 
 }  // namespace
