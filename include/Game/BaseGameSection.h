@@ -167,6 +167,8 @@ class BaseGameSection : public BaseHIOSection {
   // its rooms' layouts hold (the versus section adds its marbles first).
   virtual void createMapObjects();
   virtual void onSetupFloatMemoryEnd() {}
+  // The last step of the fix memory, in the section's own heap.
+  virtual void onSetupFixMemoryEnd() {}
   virtual void onSetupFloatMemoryStart() {}
   virtual void onClearFloatMap() {}
 

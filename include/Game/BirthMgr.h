@@ -49,6 +49,8 @@ int getCave(int index);
 int getDay(int index);
 int getTotal(int index);
 int getDeathsSinceReset();
+// Only the count since the last clear back to 0 (a day or floor entered).
+void resetDeathsSinceReset();
 void write(Stream& stream);
 void read(Stream& stream);
 }  // namespace DeathMgr

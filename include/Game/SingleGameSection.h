@@ -27,6 +27,7 @@ class DispMemberGround;
 class DispMemberSMenuAll;
 class DispMemberFinalMessage;
 class DispMemberFloor;
+class DispMemberSave;
 }
 namespace hd::Screen {
 class DispCaveResult;
@@ -91,6 +92,8 @@ class State : public QKRHeapObject {
   virtual void onGeyser(SingleGameSection&, BaseItem*) {}
   virtual void onFadeOut(SingleGameSection&) {}
   virtual void onTimerExpired(SingleGameSection&, int /*timerId*/) {}
+  // A captain fell.
+  virtual void onNaviDown(SingleGameSection&, int /*naviIndex*/) {}
   // A plucked or self-pulled tuff of a colour not met before has landed.
   virtual void onNewColour(SingleGameSection&, Tuff*) {}
 
@@ -139,12 +142,11 @@ class CaveDayEndState : public State {
   float mTimer = 0.0f;
 };
 
-// The file select, world map, day and cave states in their first
-// version: each tells the call log what the section asked of it; with
-// `sRunStory` set they walk a day (file select, world map into the load of
-// course 0, the day's ticks until the clock passes the day's end into the
-// day end; a cave entered or a floor
-// fallen through loads it) so a story day runs without the screens that
+// The file select, world map and day states in their first version: each
+// tells the call log what the section asked of it; with `sRunStory` set
+// they walk a day (file select, world map into the load of course 0, the
+// day's ticks until the clock passes the day's end into the day end; a
+// cave entered loads it) so a story day runs without the screens that
 // come with them. Without it the file select ends the section, as the
 // story's screens are not there yet.
 class ScriptedState : public State {
@@ -160,10 +162,9 @@ class ScriptedState : public State {
   }
   void onMovieDone(SingleGameSection&, MovieConfig*, std::uint32_t, std::uint32_t) override { log("onMovieDone"); }
   void onMovieCommand(SingleGameSection&, int) override { log("onMovieCommand"); }
-  // Walking a story, entering a cave and falling to the next floor load
-  // them.
+  // Walking a story, entering a cave loads it.
   void onHoleIn(SingleGameSection& section, BaseItem*) override;
-  void onNextFloor(SingleGameSection& section, BaseItem*) override;
+  void onNextFloor(SingleGameSection&, BaseItem*) override { log("onNextFloor"); }
   void onGeyser(SingleGameSection&, BaseItem*) override { log("onGeyser"); }
   void onFadeOut(SingleGameSection&) override { log("onFadeOut"); }
   void onTimerExpired(SingleGameSection&, int) override { log("onTimerExpired"); }
@@ -225,10 +226,14 @@ class SingleGameSection : public BaseGameSection {
   void onMovieStart(void* config, std::uint32_t a, std::uint32_t b) override;
   void onMovieDone(void* config, std::uint32_t a, std::uint32_t b) override;
   void onMovieCommand(int command) override;
+  void onNaviDown(int naviIndex) override;
   void onViewModeChanged(int mode) override;
   void onInit() override;
   void onSetupFloatMap() override;
   void onSetupFloatMemoryEnd() override;
+  // The cave visit's lost counters, made once in the section's own heap
+  // (the cave's result reads them after the floor's memory is gone).
+  void onSetupFixMemoryEnd() override;
   void onSetupFloatMemoryStart() override { mIsLeaving = false; }
   void onClearFloatMap() override;
   int getCurrentCourseIndex() const override;
@@ -315,6 +320,25 @@ class SingleGameSection : public BaseGameSection {
   virtual int getDayEndResultState();
   virtual bool openCaveResultScreen(hd::Screen::DispCaveResult& record);
   virtual int getCaveResultState();
+  // The play screens of a day or floor (the 2D screens; tests replace
+  // them): the pause menu opened with its record and its answer (-1 none,
+  // 0 open, 1 go on, 2 end the day, 3 quit, 4 give up), the save prompt
+  // and whether it is done, the captain-down and all-lost screens (kinds
+  // 0..4) and the cave HUD in its mode (2 on the last floor).
+  virtual bool openPauseMenuScreen(cw::Screen::DispMemberSMenuAll& record);
+  virtual int readPauseMenu();
+  virtual bool openSaveScreen(cw::Screen::DispMemberSave& record);
+  virtual bool isSaveScreenDone();
+  virtual void openDownScreen(int kind);
+  virtual void closeDownScreen();
+  virtual void openCaveHudScreen(cw::Screen::DispMemberCave& record, int mode);
+  // Gives the pad, camera and viewport to captain 0 or 1.
+  void giveControlTo(int naviIndex);
+  // Whether a cut scene plays now.
+  bool isMoviePlaying() const { return mMoviePlays != nullptr && mMoviePlays(); }
+  // On entering a day or floor: the all-found display off, and whether no
+  // treasure point lies anywhere on the map.
+  void checkTreasurePoints();
   // The picture book's screens and births (tests replace them), and
   // whether it loads the enemies' pictures.
   virtual SingleGame::ZukanBooks* zukanBooks();
@@ -381,10 +405,17 @@ class SingleGameSection : public BaseGameSection {
   std::uint8_t mPelletMemoryBytes[4][32] = {};
   std::uint8_t mPelletMemoryUsed = 0;
   // The cave visit's losses: the treasures and items left behind by
-  // kind (null: none), and whether the captains fell so the corpses
+  // kind (null: none, then no loss is kept), and whether the captains fell so the corpses
   // carried were lost too.
   PelletCropMemory* mCaveLost = nullptr;
   bool mTreasuresLost = false;
+  // The all-treasures-found display is up; no treasure point was on the
+  // map when the day or floor began.
+  std::uint8_t mAllTreasureShown = 0;
+  std::uint8_t mNoTreasurePoint = 0;
+  // The adaptive music's danger track is asked for (few tuffs walk and
+  // one died since the day or floor began).
+  bool mDangerTrack = false;
   // The timer's movie test (tests of the story timer replace it).
   bool (*mMoviePlays)() = nullptr;
 };

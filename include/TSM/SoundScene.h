@@ -38,6 +38,8 @@ void resumeSceneAfterScreen();
 // The pending resumes of the current scene's sequences and environment
 // sounds cancelled; its environment list (null outside in-game scenes).
 TSSystem::EnvSeList* resetSceneSeqs();
+// A cave scene's event sounds cleared (nothing outside a cave scene).
+void clearCaveEventSeFlags();
 // The current scene, which must be a game scene.
 Scene_Game* getCurrentGameScene();
 // The end of the key cut scenes: the main music cut, the key-get music

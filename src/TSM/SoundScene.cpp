@@ -82,6 +82,10 @@ TSSystem::EnvSeList* resetSceneSeqs() {
   return list;
 }
 
+void clearCaveEventSeFlags() {
+  if (auto* cave = dynamic_cast<Scene_Cave*>(currentScene())) cave->clearEventSeFlags();
+}
+
 Scene_Game* getCurrentGameScene() {
   SceneBase* scene = currentScene();
   TS_ASSERT(kFile, scene != nullptr && scene->isGameScene());

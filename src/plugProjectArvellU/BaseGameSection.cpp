@@ -474,6 +474,7 @@ void BaseGameSection::setupFixMemory() {
   if (pelletMgr != nullptr && gameSystem != nullptr) gameSystem->addObjectMgr(pelletMgr);
   // The radar points of the section's objects.
   if (Radar::mgr == nullptr) Radar::mgr = new Radar::Mgr();
+  onSetupFixMemoryEnd();
 }
 
 // Float memory.

@@ -148,6 +148,8 @@ int getDay(int index) { return query(deaths.mDay, index, kDeathFile); }
 int getTotal(int index) { return query(deaths.mTotal, index, kDeathFile); }
 int getDeathsSinceReset() { return deathsSinceReset; }
 
+void resetDeathsSinceReset() { deathsSinceReset = 0; }
+
 void write(Stream& stream) { deaths.write(stream, "DeathCoutner"); }
 void read(Stream& stream) { deaths.read(stream); }
 

@@ -15,9 +15,12 @@
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
+#include "Game/PelletMemory.h"
 #include "Game/PlayData.h"
+#include "Game/Radar.h"
 #include "Game/ShapeMapMgr.h"
 #include "Game/SingleGameStates.h"
+#include "Game/StoryCaveState.h"
 #include "Game/StoryResultStates.h"
 #include "Game/ZukanState.h"
 #include "Game/EnemyMgr.h"
@@ -27,6 +30,7 @@
 #include "Game/TuffMgr.h"
 #include "Game/VMFPlayer.h"
 #include "Screen/Game2DMgr.h"
+#include "TSM/SoundScene.h"
 #include "TSSystem/SceneMgr.h"
 #include "cw/DispMemberSMenu.h"
 #include "cw/CourseName.h"
@@ -175,9 +179,7 @@ void ScriptedState::init(SingleGameSection& section, void* arg) {
   if (!sRunStory) return;
   switch (mId) {
     case kGameState:
-    case kCaveState:
-      // Straight from the load: the day's or floor's tuffs fall and play
-      // starts.
+      // Straight from the load: the day's tuffs fall and play starts.
       if (arg == nullptr) break;
       section.createFallTufflets();
       section.onStartPlay();
@@ -210,12 +212,11 @@ void ScriptedState::exec(SingleGameSection& section) {
       transit(section, kLoadState, &load);
       break;
     }
-    case kGameState:
-    case kCaveState: {
+    case kGameState: {
       section.updateWorld();
       if (section.pollCaveMenus()) break;
       TimeMgr* time = gameSystem != nullptr ? gameSystem->mTimeMgr : nullptr;
-      if (mId == kGameState && time != nullptr && time->isPastEndTime()) {
+      if (time != nullptr && time->isPastEndTime()) {
         DayEndArg dayEnd(DayEndArg::kNormal);
         transit(section, kDayEndState, &dayEnd);
       }
@@ -233,18 +234,11 @@ void ScriptedState::onHoleIn(SingleGameSection& section, BaseItem*) {
   transit(section, kLoadState, &load);
 }
 
-void ScriptedState::onNextFloor(SingleGameSection& section, BaseItem*) {
-  log("onNextFloor");
-  if (!sRunStory || mId != kCaveState) return;
-  LoadArg load(0, 0, 1, 0);
-  transit(section, kLoadState, &load);
-}
-
 void ScriptedState::cleanup(SingleGameSection&) { log("cleanup"); }
 
 void ScriptedState::draw(SingleGameSection& section, Graphics& graphics) {
   log("draw");
-  if (sRunStory && (mId == kGameState || mId == kCaveState)) section.BaseGameSection::doDraw(graphics);
+  if (sRunStory && mId == kGameState) section.BaseGameSection::doDraw(graphics);
 }
 
 }  // namespace SingleGame
@@ -321,6 +315,7 @@ void SingleGameSection::onInit() {
           }
           break;
         case SingleGame::kLoadState: mFsm->registerState(new SingleGame::LoadState()); break;
+        case SingleGame::kCaveState: mFsm->registerState(new SingleGame::CaveState()); break;
         case SingleGame::kDayEndState: mFsm->registerState(new SingleGame::DayEndState()); break;
         case SingleGame::kCaveDayEndState: mFsm->registerState(new SingleGame::CaveDayEndState()); break;
         case SingleGame::kMainResultState: mFsm->registerState(new SingleGame::MainResultState()); break;
@@ -381,6 +376,10 @@ void SingleGameSection::onMovieDone(void* config, std::uint32_t a, std::uint32_t
 void SingleGameSection::onMovieCommand(int command) {
   BaseGameSection::onMovieCommand(command);
   if (mCurrentState != nullptr) mCurrentState->onMovieCommand(*this, command);
+}
+
+void SingleGameSection::onNaviDown(int naviIndex) {
+  if (mCurrentState != nullptr) mCurrentState->onNaviDown(*this, naviIndex);
 }
 
 void SingleGameSection::onViewModeChanged(int) {}
@@ -905,6 +904,49 @@ EnemyBase* SingleGameSection::birthZukanEnemy(int type, EnemyBirthArg& arg) {
   return generalEnemyMgr != nullptr ? generalEnemyMgr->birth(type, arg) : nullptr;
 }
 
+bool SingleGameSection::openPauseMenuScreen(cw::Screen::DispMemberSMenuAll& record) {
+  return Screen::Game2DMgr::sInstance != nullptr && Screen::Game2DMgr::sInstance->openPauseMenu(record);
+}
+
+int SingleGameSection::readPauseMenu() {
+  return Screen::Game2DMgr::sInstance != nullptr ? Screen::Game2DMgr::sInstance->checkPauseMenu() : -1;
+}
+
+bool SingleGameSection::openSaveScreen(cw::Screen::DispMemberSave& record) {
+  return Screen::Game2DMgr::sInstance != nullptr && Screen::Game2DMgr::sInstance->openSave(record);
+}
+
+bool SingleGameSection::isSaveScreenDone() {
+  // Without the screens nothing holds the floor change up.
+  return Screen::Game2DMgr::sInstance == nullptr || Screen::Game2DMgr::sInstance->isSaveDone();
+}
+
+void SingleGameSection::openDownScreen(int kind) {
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openGameOver(kind);
+}
+
+void SingleGameSection::closeDownScreen() {
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->closeGameOver();
+}
+
+void SingleGameSection::openCaveHudScreen(cw::Screen::DispMemberCave& record, int mode) {
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openCave(record, static_cast<std::uint32_t>(mode));
+}
+
+void SingleGameSection::giveControlTo(int naviIndex) {
+  setPlayerViewMode(naviIndex == 1 ? kViewSecond : kViewFirst);
+  applyPlayerViewMode();
+}
+
+void SingleGameSection::checkTreasurePoints() {
+  mAllTreasureShown = 0;
+  if (Radar::mgr == nullptr) return;
+  Vector3f at;
+  float distance = 0.0f;
+  const int found = Radar::mgr->calcNearestTreasure(Vector3f(0.0f, 0.0f, 0.0f), 128000.0f, at, distance);
+  if (found == Radar::kNoTreasure || found == Radar::kNoneInReach) mNoTreasurePoint = 1;
+}
+
 void SingleGameSection::openFinalResultScreen(hd::Screen::DispFinalResult& record) {
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openFinalResult(record);
 }
@@ -1009,5 +1051,11 @@ void SingleGameSection::onSetupFloatMemoryEnd() {
 }
 
 void SingleGameSection::startSoundScene(const StorySceneRecord&) {}
+
+void SingleGameSection::onSetupFixMemoryEnd() {
+  if (mCaveLost != nullptr || playData == nullptr) return;
+  mCaveLost = playData->mCaveCrop.clone();
+  if (mCaveLost != nullptr) mCaveLost->clear();
+}
 
 }  // namespace Game

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/BaseGameSection.h"
@@ -18,6 +19,7 @@
 #include "sysCommonU/MoveInfo.h"
 #include "sysCommonU/Triangle.h"
 #include "Game/PlayData.h"
+#include "cw/DispMemberSMenu.h"
 #include "cw/DispMembers.h"
 #include "hd/DispMembers.h"
 #include "Game/MovieConfig.h"
@@ -221,6 +223,27 @@ class TestStory : public Game::SingleGameSection {
   void openFinalMessageScreen(cw::Screen::DispMemberFinalMessage&) override { titles.push_back("final message"); }
   int getFinalMessageAnswer() override { return finalMessageAnswer; }
   void startSoundScene(const Game::StorySceneRecord& record) override { areaIds.push_back(record.mAreaId); }
+  // The play screens: written into `titles`; the pause menu answers
+  // `pauseAnswer` once (then -1), the save prompt is done once `saveDone`.
+  bool openPauseMenuScreen(cw::Screen::DispMemberSMenuAll&) override {
+    titles.push_back("pause menu");
+    return true;
+  }
+  int readPauseMenu() override {
+    const int a = pauseAnswer;
+    pauseAnswer = -1;
+    return a;
+  }
+  bool openSaveScreen(cw::Screen::DispMemberSave& record) override {
+    titles.push_back("save " + std::to_string(record.mNotice));
+    return true;
+  }
+  bool isSaveScreenDone() override { return saveDone; }
+  void openDownScreen(int kind) override { titles.push_back("down " + std::to_string(kind)); }
+  void closeDownScreen() override { titles.push_back("down closed"); }
+  void openCaveHudScreen(cw::Screen::DispMemberCave& record, int mode) override {
+    titles.push_back("cave hud " + std::to_string(mode) + (record.mFinalFloor != 0 ? " last" : ""));
+  }
 
   bool menuOpens = true;
   int answer = 0;
@@ -247,6 +270,28 @@ class TestStory : public Game::SingleGameSection {
   bool releaseHeld = false;
   ScriptedBooks books;
   std::vector<int> areaIds;
+  int pauseAnswer = -1;
+  bool saveDone = false;
+};
+
+// A counter of `count` bytes in place of the one the play data made.
+class CounterBytes {
+ public:
+  CounterBytes(Game::KindCounter& counter, std::vector<std::uint8_t> bytes)
+      : counter_(counter), data_(counter.mData), count_(counter.mCount), bytes_(std::move(bytes)) {
+    counter.mData = bytes_.data();
+    counter.mCount = static_cast<std::uint16_t>(bytes_.size());
+  }
+  ~CounterBytes() {
+    counter_.mData = data_;
+    counter_.mCount = count_;
+  }
+
+ private:
+  Game::KindCounter& counter_;
+  std::uint8_t* data_;
+  std::uint16_t count_;
+  std::vector<std::uint8_t> bytes_;
 };
 
 class StoryTest : public world_test::WorldTest {

@@ -30,26 +30,7 @@ namespace {
 using Game::SingleGame::CaveResultArg;
 using Game::SingleGame::CaveResultState;
 using Game::SingleGame::MainResultState;
-
-// A counter of `count` bytes in place of the one the play data made.
-class CounterBytes {
- public:
-  CounterBytes(Game::KindCounter& counter, std::vector<std::uint8_t> bytes)
-      : counter_(counter), data_(counter.mData), count_(counter.mCount), bytes_(std::move(bytes)) {
-    counter.mData = bytes_.data();
-    counter.mCount = static_cast<std::uint16_t>(bytes_.size());
-  }
-  ~CounterBytes() {
-    counter_.mData = data_;
-    counter_.mCount = count_;
-  }
-
- private:
-  Game::KindCounter& counter_;
-  std::uint8_t* data_;
-  std::uint16_t count_;
-  std::vector<std::uint8_t> bytes_;
-};
+using story_test::CounterBytes;
 
 // The rows of a result list as "count/lost" in list order.
 std::vector<std::string> rows(const Game::Result::TNode* holder) {
