@@ -14,6 +14,7 @@
 #include "cw/SpecialItem.h"
 #include "cw/TitleArchive.h"
 #include "plugProjectCorwentU/TitleScreenFixture.h"
+#include "TSSystem/SceneMgr.h"
 #include "sysVTU/Delegate.h"
 
 namespace {
@@ -187,6 +188,13 @@ TEST_F(EventScreenTest, ARecordOfAnotherKindOrAMissingArchiveStops) {
   EXPECT_FALSE(missing.isLoaded());
 }
 
+// The sound scene hung under the current one: the screens' own music.
+struct MusicScene : TSSystem::Scene {
+  MusicScene() : Scene(255) {}
+  void startMainSeq() override { ++starts; }
+  int starts = 0;
+};
+
 // The place callback's calls and the rectangle it got.
 struct Place {
   void at(Rectf& rect) {
@@ -200,9 +208,13 @@ struct Place {
 TEST_F(EventScreenTest, TheSpecialItemHandsItsAreaOverOnTheFirstDrawOnly) {
   Place place;
   Delegate1<Place, Rectf&> callback(&place, &Place::at);
+  auto* music = new MusicScene();
+  sound_->soundScene()->setChild(music);
+  // The first record asks for the screen's music, the second not.
   for (const bool withCallback : {true, false}) {
     cw::Screen::DispMemberSpecialItem record;
     record.mPlaceCallback = withCallback ? &callback : nullptr;
+    record.mSoundCue = withCallback ? 1 : 0;
     cw::Screen::DispMemberGround ground;
     screens_->openGround(ground);
     settle();
@@ -223,17 +235,20 @@ TEST_F(EventScreenTest, TheSpecialItemHandsItsAreaOverOnTheFirstDrawOnly) {
 
     // A second open while it runs is refused: the same screen goes on.
     cw::Screen::DispMemberSpecialItem again;
-    again.mSoundCue = 0;
+    again.mSoundCue = 7;
     screens_->openSpecialItem(again);
     settle();
     EXPECT_EQ(object<ObjSpecialItem>("special item screen"), item);
-    EXPECT_EQ(static_cast<cw::Screen::DispMemberSpecialItem*>(mgr()->getDispMember())->mSoundCue, 1);
+    EXPECT_EQ(static_cast<cw::Screen::DispMemberSpecialItem*>(mgr()->getDispMember())->mSoundCue, withCallback ? 1 : 0);
     screens_->closeSpecialItem();
     settle();
     EXPECT_EQ(screens_->getSceneType(), 10000u);
     ASSERT_TRUE(mgr()->reset());
   }
   EXPECT_EQ(place.calls, 1);
+  EXPECT_EQ(music->starts, 1);
+  music->detach();
+  delete music;
   EXPECT_FLOAT_EQ(place.got.x0, 154.8f);
   EXPECT_FLOAT_EQ(place.got.y1, 354.8f);
   EXPECT_EQ(panics_.only(), "");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Quarto/Q2D/Q2DPicture.h"
+#include "TSSystem/SceneMgr.h"
 #include "TSSystem/TSGame.h"
 #include "cw/KanteiDemo.h"
 #include "plugProjectCorwentU/TitleScreenFixture.h"
@@ -208,6 +209,13 @@ TEST_F(Appraisal, TheWindowAndLabelFollowTheRecordAndTheModelAreaIsHandedOverOnc
     const char* label;
     bool largeWindow;
   };
+  struct Music : TSSystem::Scene {
+    Music() : Scene(255) {}
+    void startMainSeq() override { ++starts; }
+    int starts = 0;
+  };
+  auto* music = new Music();
+  sound_->soundScene()->setChild(music);
   for (const Case& c : {Case{9999, 0, "8550_00", false}, Case{10000, 1, "8551_00", true}}) {
     mgr()->mIsCaveMode = c.cave;
     record_ = cw::Screen::DispMemberKantei();
@@ -232,6 +240,10 @@ TEST_F(Appraisal, TheWindowAndLabelFollowTheRecordAndTheModelAreaIsHandedOverOnc
     settle();
     ASSERT_EQ(screens_->getSceneType(), 10000u);
   }
+  // The screen's own music once per appraisal (the record's cue).
+  EXPECT_EQ(music->starts, 2);
+  music->detach();
+  delete music;
   // Once per appraisal, at the backdrop's tuned place.
   EXPECT_EQ(place_.calls, 2);
   EXPECT_FLOAT_EQ(place_.got.x0, 84.8f);

@@ -63,7 +63,7 @@ class SoundRecorder : public TSSystem::SysIF {
   }
   QAISound* playSystemSe(std::uint32_t id, std::uint32_t) override {
     mSystemSe.push_back(id);
-    return nullptr;
+    return mHandle;
   }
   // The scene's main music, counting the jumps asked of it.
   struct Music : public TSSystem::JumpBgmSeq {
@@ -92,6 +92,8 @@ class SoundRecorder : public TSSystem::SysIF {
   }
 
   std::vector<std::uint32_t> mSystemSe;
+  // Set: the handle every system sound returns (none by default).
+  QAISound* mHandle = nullptr;
   // The streams started on the global scene's jingle.
   std::vector<std::uint32_t> mJingles;
 

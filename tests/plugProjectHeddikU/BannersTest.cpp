@@ -151,8 +151,15 @@ TEST_F(Banners, ACutSceneLateEndsTheBannerAndAnEarlyOneRestartsItWithSoundAndJin
     float at;  // share of the animation when the cut scene starts
     bool ends;
   };
+  // The banner's sound handle, kept to be stopped at once.
+  struct Handle : QAISound {
+    void stop(std::uint32_t fade) override { stops.push_back(static_cast<int>(fade)); }
+    std::vector<int> stops;
+  };
   for (const Case& c : {Case{0.8f, true}, Case{0.5f, false}}) {
     ASSERT_TRUE(mgr()->reset());
+    Handle handle;
+    sound_->mHandle = &handle;
     cw::Screen::DispMemberCave cave;
     screens_->openCave(cave, 2);
     settle();
@@ -162,6 +169,7 @@ TEST_F(Banners, ACutSceneLateEndsTheBannerAndAnEarlyOneRestartsItWithSoundAndJin
     while (floor->mBckFrame[0] < c.at * test_support::kFinalFloorFrames) frame();
     const int before = count(0x1824);
     screens_->onMovieStart();
+    EXPECT_EQ(handle.stops, std::vector<int>{0}) << "stopped with fade 0";
     mgr()->mIsMoviePlaying = 1;
     frame();
     if (c.ends) {
@@ -181,6 +189,8 @@ TEST_F(Banners, ACutSceneLateEndsTheBannerAndAnEarlyOneRestartsItWithSoundAndJin
     for (int i = 0; i < 120 && screens_->getSceneType() == 20002u; ++i) frame();
     settle();
     EXPECT_EQ(screens_->getSceneType(), 10001u) << "back to the cave HUD";
+    ASSERT_TRUE(mgr()->reset());
+    sound_->mHandle = nullptr;
   }
   EXPECT_EQ(panics_.only(), "");
 }
