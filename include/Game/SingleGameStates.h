@@ -196,8 +196,12 @@ class EndingState : public State {
   std::uint8_t mWaiting = 0;
   Delegate<EndingState> mLoadJob{this, &EndingState::loadJob};
   Controller* mPad = nullptr;
-  // The ranks the story records were entered with.
-  std::int32_t mRecordResult = 0;
+  // This play's story records (days, deaths by cause and in all, births
+  // by colour and in all, play minutes) and the place each took in its
+  // table (-1 none), entered by the load job.
+  static constexpr int kRecordCount = 16;
+  std::int32_t mRecordValues[kRecordCount] = {};
+  std::int32_t mRecordRanks[kRecordCount] = {};
   // Whether the ending's sound scene was made (its main sequence and
   // release need it).
   bool mHasSoundScene = false;
@@ -207,6 +211,8 @@ class EndingState : public State {
   // The player's frame while a movie plays; true when it has finished.
   bool movieFinished();
   void stopMovie();
+  // The debt ending's records (table A) or the completion's (table B).
+  void enterRecords();
   void openFinalResult(SingleGameSection& section, int kind);
   void openFinalMessage(SingleGameSection& section);
 };

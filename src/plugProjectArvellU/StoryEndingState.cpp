@@ -5,6 +5,8 @@
 // point are set.
 #include "Game/BirthMgr.h"
 #include "Game/GameSystem.h"
+#include "Game/Highscore.h"
+#include "Game/PlayCommonData.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/Particle2dMgr.h"
@@ -17,6 +19,7 @@
 #include "Screen/Game2DMgr.h"
 #include "TSM/StateScene.h"
 #include "cw/DispMembers.h"
+#include "hd/FinalResult.h"
 #include "hd/DispMembers.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Controller.h"
@@ -68,7 +71,10 @@ void EndingState::init(SingleGameSection& section, void* arg) {
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->setGamePad(mPad);
   mPlayer = nullptr;
   mWaiting = 0;
-  mRecordResult = 0;
+  for (int i = 0; i < kRecordCount; ++i) {
+    mRecordValues[i] = 0;
+    mRecordRanks[i] = -1;
+  }
   mHasSoundScene = false;
   if ((mFlags & EndingArg::kMessageOnly) == 0 && playData != nullptr) {
     const std::int32_t money = playData->mMoney;
@@ -89,7 +95,19 @@ void EndingState::loadJob() {
   onLoadFinished();
   if ((mFlags & EndingArg::kMessageOnly) == 0) {
     DeathMgr::mergeDayIntoTotal();
-    mRecordResult = 0;
+    enterRecords();
+  }
+}
+
+void EndingState::enterRecords() {
+  static_assert(kRecordCount == PlayCommonData::kStoryRecords, "one record a category");
+  CommonSaveData* common = sys != nullptr ? sys->getCommonSaveData() : nullptr;
+  if (common == nullptr) return;
+  const int days = gameSystem != nullptr && gameSystem->mTimeMgr != nullptr ? static_cast<int>(gameSystem->mTimeMgr->mDayCount) : 0;
+  if ((mFlags & EndingArg::kCompletion) != 0) {
+    common->entryStoryScoresB(days, mRecordValues, mRecordRanks);
+  } else {
+    common->entryStoryScoresA(days, mRecordValues, mRecordRanks);
   }
 }
 
@@ -116,10 +134,14 @@ void EndingState::stopMovie() {
 }
 
 void EndingState::openFinalResult(SingleGameSection& section, int kind) {
-  hd::Screen::DispFinalResult record;
-  record.mKind = kind;
-  record.mRecordResult = mRecordResult;
-  record.mHeap = mMovieHeap;
+  // The images go with the movie heap, the current one.
+  CommonSaveData* common = sys != nullptr ? sys->getCommonSaveData() : nullptr;
+  const Highscore* tables[kRecordCount] = {};
+  for (int c = 0; c < kRecordCount && common != nullptr; ++c) {
+    tables[c] = kind == 1 ? &common->getStoryScoresB(c) : &common->getStoryScoresA(c);
+  }
+  hd::Screen::FinalResultImage* images = hd::Screen::makeFinalResultImages(mRecordValues, mRecordRanks, tables);
+  hd::Screen::DispFinalResult record(images, kind, mMovieHeap);
   section.openFinalResultScreen(record);
   TSM::startStateMainSeq();
   if (playData != nullptr) playData->leaveCave();

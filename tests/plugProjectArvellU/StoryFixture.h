@@ -196,6 +196,7 @@ class TestStory : public Game::SingleGameSection {
   bool hasEnemyTextures() override { return false; }
   void openFinalResultScreen(hd::Screen::DispFinalResult& record) override {
     titles.push_back("final result " + std::to_string(record.mKind));
+    finalImages = record.mImages;
   }
   int getFinalResultState() override { return finalResultState; }
   // The result screens: opened with their records; the day-end pages
@@ -259,6 +260,8 @@ class TestStory : public Game::SingleGameSection {
   // -10 a final message that is not current.
   int finalResultState = -1;
   int finalMessageAnswer = -10;
+  // The final result's images (in the ending's heap).
+  const hd::Screen::FinalResultImage* finalImages = nullptr;
   hd::Screen::DispDayEndResult* dayEndRecord = nullptr;
   int dayEndPolls = 0;
   int dayEndAnswer = 1;

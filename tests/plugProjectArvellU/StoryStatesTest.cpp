@@ -20,6 +20,10 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "TSM/StateScene.h"
 #include "plugProjectArvellU/StoryFixture.h"
+#include "support/result_files.h"
+#include "hd/FinalResult.h"
+#include "Game/BirthMgr.h"
+#include "Game/Highscore.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/CNode.h"
 #include "cw/DispMemberSMenu.h"
@@ -348,6 +352,52 @@ TEST_F(StoryEndings, TheMessageOnlyEndingRecordsNothingAndAsksAtOnce) {
   section_->finalMessageAnswer = EndingState::kStop;
   exec();
   EXPECT_TRUE(section_->mIsExiting);
+}
+
+// Each ending enters this play's records into its own table and the final
+// result shows them in its display order with the place each took.
+TEST_F(StoryEndings, TheEndingEntersThePlaysRecordsAndTheFinalResultShowsThem) {
+  ASSERT_NE(common_, nullptr);
+  auto files = test_support::game_boot_files();
+  files.emplace_back("/new_screen/cmn/result_final_image.szs", test_support::final_result_image_archive());
+  kit().insertDisc(files);
+  const struct {
+    std::uint8_t flags;
+    bool tableB;
+  } cases[] = {{0, false}, {EndingArg::kCompletion, true}};
+  for (const auto& c : cases) {
+    Game::DeathMgr::clear();
+    for (int i = 0; i < 3; ++i) Game::DeathMgr::inc(4);
+    Game::gameSystem->mTimeMgr->mDayCount = 27;
+    const Game::Lowscore& other = c.tableB ? common_->getStoryScoresA(0) : common_->getStoryScoresB(0);
+    const std::vector<std::int32_t> otherBefore(other.mScores, other.mScores + other.mCount);
+    // The table to enter holds three slower runs, kept to be put back.
+    Game::Lowscore& table = c.tableB ? common_->getStoryScoresB(0) : common_->getStoryScoresA(0);
+    const std::vector<std::int32_t> tableBefore(table.mScores, table.mScores + table.mCount);
+    for (int k = 0; k < table.mCount; ++k) table.mScores[k] = 40 + k;
+    section_->finalImages = nullptr;
+    EndingArg arg(c.flags);
+    auto* ending = enter<EndingState>(Game::SingleGame::kEndingState, &arg);
+    for (int i = 0; i < 30 && section_->finalImages == nullptr; ++i) exec();
+    ASSERT_NE(section_->finalImages, nullptr) << c.tableB;
+    EXPECT_EQ(ending->mRecordValues[0], 27) << "the days";
+    EXPECT_EQ(ending->mRecordValues[5], 3) << "the deaths of cause 4";
+    for (int i = 0; i < 16; ++i) {
+      const int category = hd::Screen::kFinalResultOrder[i];
+      EXPECT_EQ(section_->finalImages[i].mValue, ending->mRecordValues[category]) << i;
+      EXPECT_EQ(section_->finalImages[i].mRank, ending->mRecordRanks[category]) << i;
+    }
+    EXPECT_EQ(ending->mRecordRanks[0], 0) << "fewer days than every run before";
+    ASSERT_GE(table.mCount, 2);
+    EXPECT_EQ(table.mScores[0], 27);
+    EXPECT_EQ(table.mScores[1], 40);
+    EXPECT_EQ(section_->finalImages[0].mFirst, 27);
+    EXPECT_EQ(section_->finalImages[0].mSecond, 40);
+    EXPECT_EQ(std::vector<std::int32_t>(other.mScores, other.mScores + other.mCount), otherBefore)
+        << "the other ending's table is left alone";
+    for (int k = 0; k < table.mCount; ++k) table.mScores[k] = tableBefore[k];
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(StoryEndings, TheDebtEndingPlaysItsMoviesSetsItsFlagsAndGoesOnWithTheOpening) {
