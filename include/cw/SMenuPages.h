@@ -238,10 +238,12 @@ class SMenuPauseDoukutu : public SceneSMenuBase {
   ::Screen::ObjBase* makePage() override { return new ObjSMenuPauseDoukutu(mEntry.mObjectName); }
 };
 
-// Darkens the game behind the ring (black at alpha 220).
+// Darkens the game behind the ring (black at alpha 220). Its record must
+// be the shared record ("DispMember ERR! (%s)\n").
 class SMenuMap : public SceneSMenuBase {
  public:
   SMenuMap() : SceneSMenuBase(10013) {}
+  void prepareLoad() override;
   void doCreateObj(QKRArchive* archive) override;
 
  protected:

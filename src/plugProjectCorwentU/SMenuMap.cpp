@@ -7,8 +7,10 @@
 #include "Game/Navi.h"
 #include "Game/Radar.h"
 #include "Quarto/Q2D/Q2DGrafContext.h"
+#include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/Q2D/Q2DTextBox.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "Screen/screenMgr.h"
 #include "cw/CaveNames.h"
 #include "cw/HudScreens.h"
@@ -71,6 +73,15 @@ Q2DPane* copyAt(Q2DPane* source, Q2DPane* parent, float u, float v, std::uint64_
 }
 }  // namespace
 
+void SMenuMap::prepareLoad() {
+  cw::Screen::DispMemberBase* member = getDispMember();
+  if (member == nullptr || !member->isId(cw::Screen::kOwnerCW, cw::Screen::DispMemberSMenuAll::kMember)) {
+    char id[5] = {};
+    if (member != nullptr) cw::Screen::DispMemberBase::idText(member->getMemberID(), id);
+    Sys::panic("cwSceneSMenuMap", __LINE__, "DispMember ERR! (%s)\n", id);
+  }
+}
+
 void SMenuMap::doCreateObj(QKRArchive* archive) {
   SceneSMenuBase::doCreateObj(archive);
   setColorBG(0, 0, 0, 220);
@@ -124,11 +135,22 @@ void ObjSMenuMap::setupMap(QKRArchive* archive) {
   mMap = cw::Screen::makeCopyPicture(static_cast<Q2DPicture*>(mWindow), mRoot, 0.0f, 0.0f, Q2DTag("new_map"));
   mWindow->hide();
   if (mMap == nullptr) return;
-  static_cast<Q2DPicture*>(mMap)->setBlackWhiteColors(0x00003200, 0xD2DCFFFF);
-  // The layout's picture gives the map's size (the area's painted maps
-  // and the cave floor's texture are read by their own loaders).
-  mTextureW = mWindow->getWidth();
-  mTextureH = mWindow->getHeight();
+  auto* map = static_cast<Q2DPicture*>(mMap);
+  map->setBlackWhiteColors(0x00003200, 0xD2DCFFFF);
+  // The area's painted map from the loaded map-image archive; another area
+  // number (or a map not loaded) keeps the layout's picture.
+  static constexpr const char* kAreaMaps[4] = {"map_tutorial.bti", "map_forest.bti", "map_yakushima.bti",
+                                                "map_last.bti"};
+  if (!caveMap() && mRecord->mAreaNumber >= 0 && mRecord->mAreaNumber <= 3) {
+    const char* name = kAreaMaps[mRecord->mAreaNumber];
+    const void* image = archive != nullptr ? QKRArchive::findTypedResource(0x54494D47, name, archive) : nullptr;
+    if (image == nullptr) image = Q2DFindResource(name);
+    if (image != nullptr) map->replaceTexture(image, 0);
+  }
+  // The map's size from its texture's header.
+  const QUTTexture* texture = map->getTextureCount() > 0 ? map->getTexture(0) : nullptr;
+  mTextureW = texture != nullptr ? static_cast<float>(texture->getWidth()) : mWindow->getWidth();
+  mTextureH = texture != nullptr ? static_cast<float>(texture->getHeight()) : mWindow->getHeight();
   mWindowW = mWindow->getWidth();
   mWindowH = mWindow->getHeight();
   mMap->resize(mTextureW, mTextureH);

@@ -19,6 +19,7 @@
 #include "cw/SMenuPages.h"
 #include "cw/ScreenCounters.h"
 #include "plugProjectCorwentU/TitleScreenFixture.h"
+#include "support/pause_menu_files.h"
 
 namespace {
 
@@ -603,6 +604,30 @@ TEST_F(RadarMap, IconsForThePointsUpToTwoHundredWithoutTreasuresAndNewCaves) {
   const float dx = m->mIcons[10]->getTranslateX() - m->mIcons[0]->getTranslateX();
   EXPECT_NEAR(dx, 0.058f * 10, 0.01f);
   EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(RadarMap, TheAreaChoosesItsPaintedMapAndTheMapNeedsTheSharedRecord) {
+  // Area 0 the tutorial's map, 1 the forest's; 2 has none in the archive
+  // and keeps the layout's picture (its 8 x 8 texture).
+  const std::pair<int, std::pair<float, float>> areas[] = {
+      {0, {test_support::kTutorialMapW, test_support::kTutorialMapH}}, {1, {120, 90}}, {2, {8, 8}}};
+  for (auto [area, size] : areas) {
+    cw::Screen::DispMemberSMenuAll record;
+    record.mMap.mAreaNumber = area;
+    ObjSMenuMap* m = map(record);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FLOAT_EQ(m->mTextureW, size.first) << area;
+    EXPECT_FLOAT_EQ(m->mTextureH, size.second) << area;
+    EXPECT_FLOAT_EQ(m->mMap->getWidth(), size.first) << area;
+    EXPECT_EQ(m->mMap->getTag(), Q2DTag("new_map"));
+    EXPECT_FALSE(m->mWindow->isVisible()) << "the copy shows instead";
+    closeAll();
+  }
+  Screen::SetSceneArg set(10013, nullptr, true);
+  ASSERT_TRUE(mgr()->setScene(&set));
+  EXPECT_EQ(panics_.only(), "DispMember ERR! (UMMY)\n");
+  panics_.messages().clear();
+  mgr()->reset();
 }
 
 TEST_F(RadarMap, ABrokenPointListStopsTheGame) {

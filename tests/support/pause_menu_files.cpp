@@ -259,6 +259,12 @@ std::vector<uint8_t> pause_menu_archive(const std::string& name, const std::stri
     const std::string kind = std::string(file).substr(std::string(file).size() - 3) + "1";
     if (name == archive && file != without) w.add(file, sample_animation(kind, 41));
   }
+  if (name == "res_s_menu_map.szs") {
+    // The painted maps of the tutorial area and the forest, in sizes of
+    // their own.
+    w.add("timg/map_tutorial.bti", timg(6, kTutorialMapW, kTutorialMapH, 0x00A040FF));
+    w.add("timg/map_forest.bti", timg(6, 120, 90, 0x2040A0FF));
+  }
   add_screen_basics(w);
   // The map counters' small digits.
   for (int g = 0; g < 10; ++g) w.add("timg/" + std::to_string(g) + "_28.bti", timg(6, 8, 8, digit_colour(g)));

@@ -30,5 +30,8 @@ std::vector<HudNode> pause_menu_nodes(const std::string& layout);
 // The pause page's 'map_cent' window (the radar's map window) on the map
 // page layout.
 inline constexpr float kMapWindowX = 100, kMapWindowY = 100, kMapWindowW = 240, kMapWindowH = 180;
+// The map page archive's painted maps: the tutorial's "map_tutorial.bti"
+// and the forest's "map_forest.bti" (120 x 90).
+inline constexpr uint16_t kTutorialMapW = 256, kTutorialMapH = 192;
 
 }  // namespace test_support
