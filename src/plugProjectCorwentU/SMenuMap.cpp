@@ -195,7 +195,7 @@ void ObjSMenuMap::addLabel(Q2DPane* icon, std::uint32_t caveId) {
     return;
   }
   const std::uint64_t tag = cw::Screen::makeTwoDigitTag(Q2DTag("caveTx00"), mIconCount % 100);
-  auto* label = new Q2DTextBox(tag, Q2DBox{30.0f, 0.0f, 40.0f, 10.0f}, nullptr, "", 0, 1, 1);
+  auto* label = new (4) Q2DTextBox(tag, Q2DBox{30.0f, 0.0f, 40.0f, 10.0f}, nullptr, "", 0, 1, 1);
   if (label == nullptr) return;
   label->setUserInfo(cw::Screen::setTagDigit(Q2DTag(cw::Screen::getCaveInfo(caveId).mName), 1, 3));
   icon->appendChild(label);

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (icons == nullptr || !icons->set("map_icon.blo", 0x40000, archive)) std::abort();
   page->mIconScreenA = icons;
   page->mRoot = icons->findByTag(Q2DTag("ROOT"));
-  page->mMap = new Q2DPane(page->mRoot, true, Q2DTag("new_map"), Q2DBox{0.0f, 0.0f, 240.0f, 180.0f});
+  page->mMap = new (4) Q2DPane(page->mRoot, true, Q2DTag("new_map"), Q2DBox{0.0f, 0.0f, 240.0f, 180.0f});
 
   CNode list("points");
   std::deque<Game::Radar::Point> points;
