@@ -91,6 +91,10 @@ bos::Save::TMgr* makeSavePrompt(Controller* pad, bool noContinueQuestion);
 // One frame of the open save prompt: its answer once it has finished (0
 // saved, 1 back, 2 not saved and on, 3 not saved and stop), else -1.
 int updateSavePrompt(bos::Save::TMgr* save);
+// A frame of the open save prompt of a screen its answer ends: saved, or
+// not saved and on (0, 2), finish it (`state` 1); back (1) closes the
+// prompt (`openBit` cleared from `flags`).
+void runEndingSavePrompt(bos::Save::TMgr* save, std::uint8_t& flags, std::uint8_t openBit, std::int32_t& state);
 void renderFrameSize(float& width, float& height);
 void showPane(T2DScreen::Mgr* screen, const char* tag, bool show);
 void setCounterValue(cw::Screen::CallBack_CounterRV* counter, std::uint32_t value);

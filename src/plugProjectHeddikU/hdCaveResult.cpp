@@ -390,12 +390,7 @@ bool ObjCaveResult::updateMain() {
   frameAnimation();
   if (mRecord == nullptr) return false;
   if (has(kSavePromptOpen)) {
-    switch (updateSavePrompt(mSave)) {
-      case 0:
-      case 2: mRecord->mState = 1; break;
-      case 1: mCaveFlags &= static_cast<std::uint8_t>(~kSavePromptOpen); break;
-      default: break;
-    }
+    runEndingSavePrompt(mSave, mCaveFlags, kSavePromptOpen, mRecord->mState);
     return false;
   }
   Controller* pad = getGamePad();

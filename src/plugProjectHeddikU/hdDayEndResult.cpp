@@ -150,6 +150,15 @@ int updateSavePrompt(bos::Save::TMgr* save) {
   return save->isFinish() ? save->mResult : -1;
 }
 
+void runEndingSavePrompt(bos::Save::TMgr* save, std::uint8_t& flags, std::uint8_t openBit, std::int32_t& state) {
+  switch (updateSavePrompt(save)) {
+    case 0:
+    case 2: state = 1; break;
+    case 1: flags = static_cast<std::uint8_t>(flags & ~openBit); break;
+    default: break;
+  }
+}
+
 void renderFrameSize(float& width, float& height) {
   const vesper::vi::VideoMode* mode = System::getRenderModeObj();
   width = mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f;

@@ -378,12 +378,7 @@ bool ObjFinalResult::updateMain() {
   if (mRecord == nullptr) return false;
   if ((mResultFlags & kSavePromptOpen) != 0) {
     if (mShade < 160) mShade = static_cast<std::uint8_t>(mShade + 32);
-    switch (updateSavePrompt(mSave)) {
-      case 0:
-      case 2: mRecord->mState = 1; break;
-      case 1: mResultFlags &= static_cast<std::uint8_t>(~kSavePromptOpen); break;
-      default: break;
-    }
+    runEndingSavePrompt(mSave, mResultFlags, kSavePromptOpen, mRecord->mState);
     return false;
   }
   Controller* pad = getGamePad();
