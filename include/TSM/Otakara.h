@@ -90,6 +90,9 @@ class Otakara : public CreatureObj {
   virtual void unlink();
   virtual void onEventEnd();
   bool skipsEventLink() const;
+  // The treasure is gone (killed, or back in its pool): out of every
+  // director, not carried, no target.
+  void leaveDirectors();
 
   std::int32_t mCarryState = 0;
   // The goal the carriers take it to and that goal's side (0 or 1).

@@ -129,6 +129,18 @@ void Otakara::onEventEnd() {
   if (mTreasureLink != nullptr) mTreasureLink->onEventEnd();
 }
 
+void Otakara::leaveDirectors() {
+  mEventLink.unlink();
+  if (mTreasureLink != nullptr) {
+    // Out of whichever list holds it, whatever the carry state says.
+    if (mTreasureLink->isLinked()) mTreasureLink->mLink.getList()->remove(&mTreasureLink->mLink);
+    if (mTreasureLink->is2PBattle()) static_cast<OtakaraEventLink_2PBattle*>(mTreasureLink)->mDirector = -1;
+  }
+  mCarryState = 0;
+  mCarryTarget = nullptr;
+  mCarryTargetSide = 0;
+}
+
 PelletOtakara::PelletOtakara(Game::Creature* creature, bool twoPlayerBattle) : Otakara(creature) {
   if (twoPlayerBattle) {
     mTreasureLink = new OtakaraEventLink_2PBattle(this);

@@ -6,6 +6,7 @@
 #include "Game/VsGameSection.h"
 #include "Game/Interaction.h"
 #include "Game/Radar.h"
+#include "TSM/Otakara.h"
 
 #include <cstring>
 
@@ -103,6 +104,8 @@ PelletIndexInitArg::PelletIndexInitArg(int code) {
 
 void Pellet::onKill(CreatureKillArg* arg) {
   if (gameSystem != nullptr && gameSystem->isVersusMode() && mFsm != nullptr) mFsm->start(this, PELSTATE_Normal, nullptr);
+  // A treasure or item taken away leaves the music directors it was in.
+  if (auto* treasure = dynamic_cast<TSM::Otakara*>(static_cast<TSM::Creature*>(mSoundObj))) treasure->leaveDirectors();
   setAlive(false);
   disableShadow();
   releaseParticles();

@@ -147,6 +147,31 @@ TEST_F(EventSound, ATwoPlayerTreasureOnceCarriedSitsOnlyInItsSidesVersusDirector
   EXPECT_EQ(panics_.only(), "");
 }
 
+TEST_F(EventSound, ATreasureTakenAwayLeavesEveryDirector) {
+  groundScene();
+  TSM::PelletOtakara single(&creature_, false);
+  single.onEventStart();
+  single.onEventEnd();
+  ASSERT_TRUE(single.mTreasureLink->isLinked()) << "its end keeps the treasure director";
+  single.leaveDirectors();
+  EXPECT_FALSE(single.mEventLink.isLinked());
+  EXPECT_FALSE(single.mTreasureLink->isLinked());
+  scenes()->deleteCurrentScene();
+  ensureFader();
+
+  versusScene();
+  TSM::PelletOtakara versus(&creature_, true);
+  versus.mCarryState = 1;
+  versus.setCarryTarget(goal(1), 0);
+  versus.onEventStart();
+  ASSERT_TRUE(in(TSM::getVersusDirector(6), *versus.mTreasureLink));
+  versus.leaveDirectors();
+  EXPECT_FALSE(versus.mTreasureLink->isLinked());
+  EXPECT_EQ(versus.mCarryState, 0);
+  EXPECT_EQ(versus.mCarryTarget, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(EventSound, ThePlantJoinsAndLeavesTheGroundDirector) {
   groundScene();
   TSM::Tsuyukusa plant(&creature_);
