@@ -1,15 +1,38 @@
 // File: Game/IconTextureMgr.h
 //
-// A numbered set of icon textures built from image headers (the picture
-// book's icons): made for a count, filled one index at a time, asked by
-// index. Game thread.
+// The picture book's icons: the loaded archive of their images, and a
+// numbered set of textures built from image headers, made for a count,
+// filled one index at a time and asked by index. Game thread.
 #pragma once
 
 #include "Quarto/QKernel/QKRHeap.h"
 
+class QKRArchive;
 class QUTTexture;
 
+namespace LoadResource {
+class Node;
+}
+
 namespace Game::IconTexture {
+
+// An archive of icon images, loaded and mounted through the resource
+// manager.
+class Loader : public QKRDisposer {
+ public:
+  Loader() = default;
+  // Forgets the node and its archive (the resource manager keeps them).
+  ~Loader() override;
+
+  // Loads and mounts the archive at the path; one that does not open
+  // stops the game with "failed to open [%s]\n".
+  void load(const char* path);
+  // The archive's resource of that name (null without an archive).
+  void* getResource(const char* name);
+
+  LoadResource::Node* mResource = nullptr;
+  QKRArchive* mArchive = nullptr;
+};
 
 class Mgr : public QKRDisposer {
  public:

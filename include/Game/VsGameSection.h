@@ -26,6 +26,7 @@ namespace Game {
 
 class BaseItem;
 class Pellet;
+class VSFifo;
 class VsGameSection;
 
 namespace VsGame {
@@ -356,6 +357,9 @@ class VsGameSection : public BaseGameSection {
   std::uint8_t mMenuFlags = 0;
   BaseItem* mMenuHole = nullptr;
   BaseItem* mMenuFountain = nullptr;
+  // The section's own graphics FIFO (game configuration "vsFifo" KiB
+  // above 0), active while the section lives.
+  VSFifo* mVsFifo = nullptr;
   // The floor title's names in the 2D resources (released with the
   // section).
   Resource::MgrCommand mFloorNames{"floor names"};

@@ -1,5 +1,8 @@
-// The numbered icon textures.
+// The icon archive and the numbered icon textures.
 #include "Game/IconTextureMgr.h"
+
+#include "Quarto/QKernel/QKRArchive.h"
+#include "sysVTU/LoadResource.h"
 
 #include "Quarto/QUtility/QUTTexture.h"
 #include "sysCommonU/SysPanic.h"
@@ -9,6 +12,25 @@ namespace Game::IconTexture {
 namespace {
 constexpr const char* kFile = "src/plugProjectArvellU/gameIconTexture";
 }  // namespace
+
+Loader::~Loader() {
+  mResource = nullptr;
+  mArchive = nullptr;
+}
+
+void Loader::load(const char* path) {
+  LoadResource::Request request(path);
+  LoadResource::Node* node =
+      LoadResource::gLoadResourceMgr != nullptr ? LoadResource::gLoadResourceMgr->mountArchive(request) : nullptr;
+  if (node == nullptr || node->mArchive == nullptr) {
+    Sys::panic(kFile, __LINE__, "failed to open [%s]\n", path != nullptr ? path : "");
+    return;
+  }
+  mResource = node;
+  mArchive = node->mArchive;
+}
+
+void* Loader::getResource(const char* name) { return mArchive != nullptr ? mArchive->loadByPath(name) : nullptr; }
 
 Mgr::~Mgr() {
   for (int i = 0; i < mCount; ++i) mTextures[i].releaseOwned();

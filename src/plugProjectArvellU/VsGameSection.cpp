@@ -23,6 +23,7 @@
 #include "TSSystem/TSGame.h"
 #include "Game/TuffMgr.h"
 #include "Game/VsCardMgr.h"
+#include "Game/VSFifo.h"
 #include "sysVTU/GameConfig.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Screen/Game2DMgr.h"
@@ -176,6 +177,11 @@ VsGameSection::VsGameSection(QKRHeap* heap, bool isVersus, bool makeDisplay)
   NaviRequests& requests = NaviRequests::get();
   requests.hole = &requestHoleMenu;
   requests.geyser = &requestGeyserMenu;
+  const int fifoKiB = GameConfig::parms.mVsFifo();
+  if (fifoKiB > 0 && fifoKiB <= 0x1FFFFF) {
+    mVsFifo = new VSFifo(fifoKiB * 1024);
+    if (mVsFifo != nullptr) mVsFifo->activate();
+  }
 }
 
 VsGameSection::~VsGameSection() {
@@ -190,6 +196,8 @@ VsGameSection::~VsGameSection() {
   mFsm = nullptr;
   delete mCardMgr;
   mCardMgr = nullptr;
+  delete mVsFifo;
+  mVsFifo = nullptr;
   // The floor names go with the section (a load still running first ends).
   if (mFloorNames.mMode != Resource::MgrCommand::kIdle && Resource::gResMgr2D != nullptr) {
     Resource::gResMgr2D->sync(&mFloorNames, true);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Game/BirthMgr.h"
+#include "Game/CameraMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
@@ -125,6 +127,12 @@ void GameState::init(VsGameSection* section, StateArg*) {
   mDecided = 0;
   mFlags = 0;
   start(*section);
+  // Both players' cameras see from 1 to 12800 units; the floor's deaths
+  // count from here.
+  for (PlayCamera* camera : section->mPlayCameras) {
+    if (camera != nullptr) camera->setFixNearFar(true, 1.0f, 12800.0f);
+  }
+  DeathMgr::clear();
   qstl::nplayer::reset_team_captains();
   // The world runs from here on; whether it may move is decided by the
   // ready-go.

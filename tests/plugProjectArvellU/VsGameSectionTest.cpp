@@ -1,7 +1,12 @@
-// The versus section's counters and answers: the tufflet-count ratio, the
+// The versus section's counters and answers: its own graphics FIFO, the
+// tufflet-count ratio, the
 // spray counts, the yellow-marble slots and suctions, the stage choice,
 // the flower pool's pace, the starting tufflets around the nests and the
 // escape menu's answer.
+#include "Game/VSFifo.h"
+#include "Quarto/QUtility/QUTGraphFifo.h"
+#include "sysVTU/GameConfig.h"
+#include "vesper/vx/shadow.h"
 #include "Game/VsGameSection.h"
 
 #include <gtest/gtest.h>
@@ -454,6 +459,45 @@ TEST_F(VsEscapeMenuTest, ANoAnswerClearsOnlyTheEscapeMenusBit) {
   EXPECT_EQ(section->mMenuFlags, 0x01) << "only the escape bit is cleared";
   EXPECT_FALSE(section->checkMenuResult()) << "nothing open any more";
   delete section;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// With "vsFifo" 0 the section uses the kit's FIFO; with 64 it makes its
+// own of 64 KiB, 32-byte aligned with the 128 bytes of the FIFO object
+// before it, current while the section lives, and gives the kit's back.
+TEST_F(VsGameSectionTest, TheConfigurationsFifoSizeGivesTheSectionItsOwnFifo) {
+  EXPECT_EQ(section_->mVsFifo, nullptr) << "the default 0";
+  vesper::vx::VXFifoObj* kit = vesper::vx::get_cpu_fifo();
+  const int saved = Game::GameConfig::parms.mVsFifo();
+  Game::GameConfig::parms.mVsFifo() = 64;
+  auto* own = new Game::VsGameSection(QKRHeap::getCurrentHeap(), true, false);
+  Game::GameConfig::parms.mVsFifo() = saved;
+  ASSERT_NE(own->mVsFifo, nullptr);
+  const Game::VSFifo& fifo = *own->mVsFifo;
+  ASSERT_NE(fifo.mBuffer, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(fifo.mBuffer) % 32, 0u);
+  EXPECT_EQ(fifo.mSize, 65536);
+  EXPECT_EQ(static_cast<char*>(fifo.mBase) - static_cast<char*>(fifo.mBuffer), 128);
+  EXPECT_GE(QKRHeap::getCurrentHeap()->getSize(fifo.mBuffer), 65536 + 128);
+  EXPECT_EQ(vesper::vx::get_cpu_fifo(), fifo.getFifo());
+  EXPECT_EQ(vesper::vx::get_gp_fifo(), fifo.getFifo());
+  Game::TuffMgr* tuffs = Game::tuffMgr;
+  Game::NaviMgr* navis = Game::naviMgr;
+  Game::UpdateMgr* updates = Game::updateMgr;
+  Game::tuffMgr = nullptr;
+  Game::naviMgr = nullptr;
+  Game::updateMgr = nullptr;
+  delete own;
+  Game::tuffMgr = tuffs;
+  Game::naviMgr = navis;
+  Game::updateMgr = updates;
+  QUTGraphFifo* current = QUTGraphFifo::getCurrent();
+  EXPECT_EQ(vesper::vx::get_cpu_fifo(), current != nullptr ? current->getFifo() : kit) << "the kit's again";
+  // Sizes round up to 32.
+  Game::VSFifo odd(100);
+  EXPECT_EQ(odd.mSize, 128);
+  Game::VSFifo none(0);
+  EXPECT_FALSE(none.isValid());
   EXPECT_EQ(panics_.only(), "");
 }
 

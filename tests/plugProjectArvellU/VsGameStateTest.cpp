@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/BirthMgr.h"
+#include "Game/CameraMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
@@ -152,6 +154,7 @@ TEST_F(VsGameStateTest, TheMarbleRaceDecidesTheBattleThroughTheSectionsMessages)
 
 // A challenge floor adds its floor time to the clock: 100 s and a 50 s
 // clock start at 150 s; a floor past the course's table adds nothing.
+// Both cameras see from 1 to 12800 and the deaths count from 0.
 TEST_F(VsGameStateTest, AChallengeFloorAddsItsTimeToTheClock) {
   mode(Game::kModeChallenge1P);
   Game::ChallengeGame::StageData stage;
@@ -160,7 +163,19 @@ TEST_F(VsGameStateTest, AChallengeFloorAddsItsTimeToTheClock) {
   stage.mFloorTimes = times;
   section_->mChallengeStage = &stage;
   section_->mTimeLeft = 50.0f;
+  // The init also sets both players' cameras and counts deaths afresh.
+  Game::PlayCamera first;
+  Game::PlayCamera second;
+  section_->mPlayCameras[0] = &first;
+  section_->mPlayCameras[1] = &second;
+  Game::DeathMgr::inc(2);
   state_.init(section_, nullptr);
+  section_->mPlayCameras[0] = section_->mPlayCameras[1] = nullptr;
+  for (const Game::PlayCamera* camera : {&first, &second}) {
+    EXPECT_FLOAT_EQ(camera->getNear(), 1.0f);
+    EXPECT_FLOAT_EQ(camera->getFar(), 12800.0f);
+  }
+  EXPECT_EQ(Game::DeathMgr::getDeathsSinceReset(), 0);
   EXPECT_FLOAT_EQ(section_->mTimeLeft, 150.0f);
   EXPECT_FLOAT_EQ(state_.mFloorBonus, 100.0f);
   EXPECT_EQ(state_.scenes, (std::vector<std::string>{"s0B_cv_coursein"}));
