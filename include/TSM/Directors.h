@@ -12,6 +12,7 @@
 // while the list is not empty. Game thread.
 #pragma once
 
+#include "Quarto/QKernel/QKRHeap.h"
 #include <cstdint>
 
 #include "Quarto/support/QSUPtrList.h"
@@ -41,8 +42,9 @@ class ListDirectorActor;
 // enemies, the sound kind (2 to 8) that picks the distance table. The
 // kinds of link name their director's list; an event start links, an
 // event end unlinks. Without a current sound scene, or a list, linking
-// and unlinking do nothing.
-class DirectorLink {
+// and unlinking do nothing. A link made on its own lives in the kit's
+// current heap, beside the sound object that owns it.
+class DirectorLink : public QKRHeapObject {
  public:
   DirectorLink() : mLink(this) {}
   virtual ~DirectorLink();

@@ -195,7 +195,9 @@ TEST_F(TuffPrimitivesTest, EachStrikeKindShowsItsSparksAtTheLeafTip) {
   for (const auto& c : cases) {
     particles->mEmitterManager->deleteAllEmitters();
     Tuff* tuff = born();
-    if (c.doped) ASSERT_TRUE(tuff->startDope(0));
+    if (c.doped) {
+      ASSERT_TRUE(tuff->startDope(0));
+    }
     tuff->mLeafTip = Vector3f(12.0f, 34.0f, -56.0f);
     Struck target;
     target.mObjectTypeID = 1024;

@@ -553,7 +553,9 @@ TEST_F(CameraMgrTest, TheTickStartUpdatesTheCamerasWithTheirPadsOffWhilePausedAn
     camera.mLastInput = 0;
     qstl::game_hooks::section_update_begin();
     EXPECT_EQ(camera.mYaw != 0.5f, c.moves) << c.why;
-    if (c.moves) EXPECT_EQ((camera.mLastInput & Game::PlayCamera::kTurn) != 0, c.padDuringUpdate != 0) << c.why;
+    if (c.moves) {
+      EXPECT_EQ((camera.mLastInput & Game::PlayCamera::kTurn) != 0, c.padDuringUpdate != 0) << c.why;
+    }
     EXPECT_EQ(camera.mControllerEnabled, 1) << c.why << ": the pads are on again afterwards";
   }
   pads_[0]->mButton.mAnalogL = 0;
