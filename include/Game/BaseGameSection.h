@@ -226,9 +226,17 @@ class BaseGameSection : public BaseHIOSection {
   // the planted tuff heads into the generator cache ("T2Assert" without a
   // course).
   void saveGeneratorCache(CourseInfo* course);
-  // The per-viewport direct step of the 3D pass: the primitive state with
-  // the viewport camera's view, then the texture casters.
-  void drawDirect(Graphics& graphics, Viewport* viewport);
+  // The 3D pass of one visible viewport: view set-up, the draw buffers in
+  // their order with the light and fog changes, the direct step and the
+  // shadows, the frame capture.
+  void drawViewport3D(Graphics& graphics, Viewport* viewport);
+  // The direct steps of the 3D pass: the viewport and its camera set, the
+  // primitive state with the camera's view, then the texture casters
+  // (direct) or the life gauges and carry numbers (post).
+  void doDirectDraw(Graphics& graphics, Viewport* viewport);
+  void doDirectDrawPost(Graphics& graphics, Viewport* viewport);
+  // Every object manager's simple draw for the viewport.
+  void doSimpleDraw(Viewport* viewport);
 
   // The cave floor of step 12 of the float memory (the versus section's
   // scripted layout); false when no map was made.

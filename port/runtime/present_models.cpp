@@ -33,6 +33,8 @@ void set_capture(unsigned flags, bool drawing) {
   state().drawing = drawing;
 }
 
+int is_replaying() { return state().drawing ? 1 : 0; }
+
 void set_tick_rendered(bool rendered) { state().tick_rendered = rendered; }
 bool tick_rendered() { return state().tick_rendered; }
 

@@ -981,49 +981,6 @@ void BaseGameSection::doDraw(Graphics& graphics) {
   t2_draw_overlay(graphics);
 }
 
-void BaseGameSection::draw3D(Graphics& graphics) {
-  if (mOpaBuffers == nullptr || mXluBuffers == nullptr) return;
-  for (int i = 0; i < graphics.mViewportCount; ++i) {
-    Viewport* viewport = graphics.getViewport(i);
-    if (viewport == nullptr || !viewport->isVisible()) continue;
-    graphics.mCurrentViewport = viewport;
-    viewport->setViewport();
-    q3dSys.initDrawState();
-    if (mLightMgr != nullptr) {
-      mLightMgr->setViewport(viewport);
-      mLightMgr->mFog.set(graphics);
-    }
-    static constexpr int kOpaqueFirst[] = {6, 2, 9, 3, 0};
-    for (const int b : kOpaqueFirst) mOpaBuffers->get(b)->draw();
-    if (gameSystem != nullptr) gameSystem->doViewportDraw(viewport);
-    mXluBuffers->get(3)->draw();
-    mXluBuffers->get(0)->draw();
-    mOpaBuffers->get(1)->draw();
-    mXluBuffers->get(1)->draw();
-    drawDirect(graphics, viewport);
-    mOpaBuffers->get(7)->draw();
-    mXluBuffers->get(7)->draw();
-    mOpaBuffers->get(8)->draw();
-    mXluBuffers->get(8)->draw();
-    mOpaBuffers->get(4)->draw();
-    mXluBuffers->get(4)->draw();
-    mXluBuffers->get(2)->draw();
-    if (lifeGaugeMgr != nullptr) lifeGaugeMgr->draw(graphics);
-    if (carryNumberMgr != nullptr) carryNumberMgr->draw(graphics);
-    drawParticle(graphics, i);
-  }
-  mOpaBuffers->frameInitAll();
-  mXluBuffers->frameInitAll();
-}
-
-void BaseGameSection::drawDirect(Graphics& graphics, Viewport* viewport) {
-  Matrix34* view = viewport != nullptr && viewport->mCamera != nullptr ? viewport->getMatrix(false) : nullptr;
-  graphics.initPrimDraw(view);
-  if (TexCaster::mgr == nullptr) return;
-  graphics.initPrimDraw(view);
-  TexCaster::mgr->draw();
-}
-
 void BaseGameSection::draw2D(Graphics& graphics) {
   q3dSys.reinitGraphics();
   graphics.setOrtho2D();
@@ -1035,12 +992,6 @@ void BaseGameSection::draw2D(Graphics& graphics) {
     mCaptureFlags = static_cast<std::uint8_t>((mCaptureFlags & ~7u) | 5u);
   }
   graphics.setOrtho2D();
-}
-
-void BaseGameSection::drawParticle(Graphics& graphics, int viewport) {
-  if (ParticleMgr::sInstance == nullptr) return;
-  Viewport* target = graphics.getViewport(viewport);
-  for (const std::uint8_t group : ParticleMgr::kDrawOrder) ParticleMgr::sInstance->draw(target, group);
 }
 
 bool BaseGameSection::isHudScene(std::uint32_t type) {

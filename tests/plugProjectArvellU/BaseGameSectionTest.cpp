@@ -35,6 +35,9 @@
 #include "Game/VsGameSection.h"
 #include "Quarto/Q2D/Q2DTestVX.h"
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
+#include "Quarto/Q3D/Q3DPacket.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "vesper/vx/primitive.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Screen/Game2DMgr.h"
@@ -1046,7 +1049,7 @@ TEST_F(SectionTest, TheTextureCastersComeWithTheFloorAndDrawInTheDirectStep) {
   auto drawsOfDirect = [&] {
     q2d_test::DecodedVX vx;
     const std::size_t before = vx.draws().size() + vx.renderer().merged_draws();
-    EXPECT_TRUE(vx.run([&] { section->drawDirect(graphics, nullptr); }));
+    EXPECT_TRUE(vx.run([&] { section->doDirectDraw(graphics, nullptr); }));
     return vx.draws().size() + vx.renderer().merged_draws() - before;
   };
   EXPECT_EQ(drawsOfDirect(), 0u) << "no casters yet";
@@ -1126,3 +1129,123 @@ TEST_F(SectionTest, OnlyTheTickRenewsTheCamerasInputLockWhilePaused) {
 }
 
 }  // namespace
+
+namespace draw_order {
+
+// Decodes what the VX interface wrote so far into the emulated state (the
+// recording renderer keeps the commands in order).
+void decodePending() {
+  vesper::vx::flush();
+  const std::uint8_t* data = vesper::vx::fifo::buffer_data();
+  const std::uint32_t size = vesper::vx::fifo::write_position();
+  std::vector<std::uint8_t> bytes(data, data + size);
+  vesper::vx::fifo::clear_buffer();
+  std::uint32_t pos = 0;
+  while (pos < size) {
+    const auto r = vesper::vx::cmd::decode_commands(bytes.data() + pos, size - pos);
+    if (r.error || r.consumed == 0) break;
+    pos += r.consumed;
+  }
+}
+
+// A packet that marks the stream with its buffer's name and whether the
+// fog is on where the buffer draws.
+struct MarkPacket : public Q3DPacket {
+  std::string mName;
+  void draw() override {
+    decodePending();
+    const bool fog = (vesper::vx::state().fog.type & 7u) != 0;
+    vesper::vx::insert_debug_marker((mName + (fog ? " fog" : "")).c_str());
+  }
+};
+
+}  // namespace draw_order
+
+// The 3D pass as the VX stream shows it: per visible viewport its view,
+// the opaque and translucent buffers in their order with the fog off for
+// buffers 1, 8 and 4, the shadows after the direct step, the frame
+// capture after buffer 7 unless a capture is already asked for or taken
+// by another texture; then the post direct step of both viewports, and
+// every buffer empty again.
+TEST_F(SectionTest, EachViewportDrawsTheBuffersInTheirOrderWithTheFogAndCaptureBetween) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  Graphics& graphics = *section->mGraphics;
+  ASSERT_NE(section->mLightMgr, nullptr);
+  section->setSplit(true);
+  for (int i = 0; i < 2; ++i) {
+    Viewport* viewport = graphics.getViewport(i);
+    ASSERT_NE(viewport, nullptr);
+    ASSERT_TRUE(viewport->isVisible()) << i;
+    viewport->updateCamera();
+  }
+  draw_order::MarkPacket packets[2][Game::BaseGameSection::kDrawBufferCount];
+  auto enterAll = [&] {
+    for (int set = 0; set < 2; ++set) {
+      for (int b = 0; b < Game::BaseGameSection::kDrawBufferCount; ++b) {
+        draw_order::MarkPacket& packet = packets[set][b];
+        packet.mName = (set == 0 ? "o" : "x") + std::to_string(b);
+        packet.mNext = nullptr;
+        Sys::DrawBuffers* buffers = set == 0 ? section->mOpaBuffers : section->mXluBuffers;
+        buffers->get(b)->mBuffer->mBuffer[0] = &packet;
+      }
+    }
+  };
+  auto recorded = [&] {
+    std::vector<std::string> out;
+    q2d_test::DecodedVX vx;
+    enterAll();
+    std::size_t before = 0;
+    for (const auto& pass : vx.renderer().passes()) before += pass.commands.size();
+    EXPECT_TRUE(vx.run([&] { section->draw3D(graphics); }));
+    // Viewport changes (the renderer keeps a change only), buffer marks,
+    // frame copies and debug groups by name (what they hold left out).
+    int depth = 0;
+    std::size_t index = 0;
+    for (const auto& pass : vx.renderer().passes()) {
+      for (const auto& command : pass.commands) {
+        if (index++ < before) continue;
+        using Kind = vesper::gfx::null::Command::Kind;
+        if (command.kind == Kind::push_group && depth++ == 0) out.push_back("[" + command.label + "]");
+        if (command.kind == Kind::pop_group) --depth;
+        if (depth > 0) continue;
+        if (command.kind == Kind::marker) out.push_back(command.label);
+        if (command.kind == Kind::set_viewport) out.push_back("vp" + std::to_string(static_cast<int>(command.viewport[1])));
+        if (command.kind == Kind::tex_copy) out.push_back("copy");
+      }
+    }
+    return out;
+  };
+  const std::string top = "vp" + std::to_string(static_cast<int>(graphics.getViewport(0)->mActual.y0));
+  const std::string bottom = "vp" + std::to_string(static_cast<int>(graphics.getViewport(1)->mActual.y0));
+  ASSERT_NE(top, bottom);
+  auto viewportPass = [](const std::string& vp, bool capture) {
+    std::vector<std::string> pass = {vp,       "o6 fog", "o2 fog", "o9 fog", "o3 fog",   "o0 fog",
+                                     "x3 fog", "x0 fog", "o1",     "x1",     "[shadow]", "o7 fog", "x7 fog"};
+    if (capture) pass.push_back("copy");
+    for (const char* rest : {"o8", "x8", "o4", "x4", "x2 fog"}) pass.push_back(rest);
+    return pass;
+  };
+  const struct {
+    std::uint8_t flags;
+    bool extraTexture;
+    bool capture;
+  } cases[] = {{0, false, true}, {1, false, false}, {2, false, false}, {0, true, false}};
+  QUTTexture extra;
+  for (const auto& c : cases) {
+    section->mCaptureFlags = c.flags;
+    section->mExtraCaptureTexture = c.extraTexture ? &extra : nullptr;
+    std::vector<std::string> expected = viewportPass(top, c.capture);
+    for (const std::string& line : viewportPass(bottom, c.capture)) expected.push_back(line);
+    expected.push_back(top);
+    expected.push_back(bottom);
+    EXPECT_EQ(recorded(), expected) << "flags " << int(c.flags) << " extra " << c.extraTexture;
+    for (int b = 0; b < Game::BaseGameSection::kDrawBufferCount; ++b) {
+      EXPECT_EQ(section->mOpaBuffers->get(b)->mBuffer->mBuffer[0], nullptr) << "emptied after the pass " << b;
+    }
+  }
+  section->mExtraCaptureTexture = nullptr;
+  section->mCaptureFlags = 0;
+  EXPECT_EQ(panics_.only(), "");
+}

@@ -375,6 +375,20 @@ TEST_F(Game2DEvents, EventScreensOpenPokeAndCloseBackToTheHud) {
   EXPECT_EQ(panics_.only(), "call to CW san");
 }
 
+// Appraisals asked for faster than the frames take them in use up the
+// screen commands: the one that finds no room stops the game.
+TEST_F(Game2DEvents, AnAppraisalWithoutRoomForItsScreenStopsTheGame) {
+  cw::Screen::DispMemberGround ground;
+  screens_->openGround(ground);
+  settle();
+  cw::Screen::DispMemberKantei kantei;
+  for (int i = 0; i < 3; ++i) screens_->openKantei(kantei);
+  EXPECT_EQ(panics_.only(), "") << "three requests fit";
+  screens_->openKantei(kantei);
+  EXPECT_EQ(panics_.messages(), (std::vector<std::string>{"screen command buffer is empty.\n", "fail to open Kantei!\n"}));
+  panics_.messages().clear();
+}
+
 TEST_F(Game2DEvents, ResultAndSelectionStatesAreReadFromTheirRecords) {
   // The result screens hand the pad to their save prompts.
   screens_->setGamePad(pad_);

@@ -17,6 +17,9 @@ void record_model_entry(const void* model);
 // The capture state the presentation sets: bit 0 of `flags` captures;
 // `drawing` marks an interpolated redraw, during which nothing is noted.
 void set_capture(unsigned flags, bool drawing);
+// Non-zero while an interpolated redraw runs (the frame is drawn again
+// from the captured tick); game code only reads it.
+int is_replaying();
 // Set by the audio step at the end of the tick's render, cleared by the
 // capture.
 void set_tick_rendered(bool rendered);
