@@ -23,6 +23,10 @@ class BaseItemMgr;
 class InteractAbsorb;
 class InteractAttack;
 class InteractBreakBridge;
+class InteractEat;
+class InteractFarmHaero;
+class InteractFarmKarero;
+class InteractFlockAttack;
 class InteractGotKey;
 struct InteractFue;
 
@@ -71,15 +75,22 @@ class BaseItem : public Creature, public SysShape::MotionListener {
 
   // Once per item after the whole floor is built.
   virtual void resolveDependency() {}
-  // The item's answers to the interactions that reach it (the attack's
-  // default takes it with no effect).
-  virtual bool interactAttack(InteractAttack&) { return true; }
+  // The item's answers to the interactions that reach it, one for each
+  // interaction that has an item side; every one refused by default.
+  virtual bool interactAttack(InteractAttack&) { return false; }
   virtual bool interactBreakBridge(InteractBreakBridge&) { return false; }
-  virtual bool interactGotKey(InteractGotKey&) { return false; }
+  // An enemy eating (the fruit plants).
+  virtual bool interactEat(InteractEat&) { return false; }
+  // A hit on one member of a flock (weeds, pebbles, insect swarms).
+  virtual bool interactFlockAttack(InteractFlockAttack&) { return false; }
   // A drinker's drink (refused by every kind but the honey drop).
   virtual bool interactAbsorb(InteractAbsorb&) { return false; }
   // A captain's whistle (refused by every kind but the buried sprout).
   virtual bool interactFue(InteractFue&) { return false; }
+  // The farm's withering and reviving (the plants).
+  virtual bool interactFarmKarero(InteractFarmKarero&) { return false; }
+  virtual bool interactFarmHaero(InteractFarmHaero&) { return false; }
+  virtual bool interactGotKey(InteractGotKey&) { return false; }
   // Sound id on the item's sound object; "(%s) no mSoundCreature\n" without
   // one. The last id started and the count of starts are kept for traces.
   virtual void startSound(std::uint32_t id);
@@ -202,6 +213,52 @@ class FSMItem : public BaseItem {
   State* mCurrentState = nullptr;
 };
 
+class CFSMItem;
+
+// A state of an item whose machine a factory makes (`CFSMItem`): the item
+// callbacks over the item base; kinds cast the owner to their own class.
+class CItemState : public ItemState<CFSMItem> {
+ public:
+  CItemState(int id, const char* name) : ItemState<CFSMItem>(id, name) {}
+};
+
+// An item whose machine is made by the kind's `createFSM` in
+// `postConstruct` (then its states registered), before the sound object.
+// `doAI` runs the machine; the callbacks and key events go to the current
+// state. Without a machine (a kind answering null) the item has no
+// behaviour and `getStateID` answers -1.
+class CFSMItem : public BaseItem {
+ public:
+  ~CFSMItem() override;
+  void postConstruct() override;
+  void doAI() override {
+    if (mFsm != nullptr) mFsm->exec(this);
+  }
+  void bounceCallback(Sys::Triangle* triangle) override {
+    if (mCurrentState != nullptr) mCurrentState->onBounce(this, triangle);
+  }
+  void platCallback(PlatEvent& event) override {
+    if (mCurrentState != nullptr) mCurrentState->onPlatCollision(this, event);
+  }
+  void collisionCallback(CollEvent& event) override {
+    if (mCurrentState != nullptr) mCurrentState->onCollision(this, event);
+  }
+  void onKeyEvent(const SysShape::KeyEvent& event) override {
+    if (mCurrentState != nullptr) mCurrentState->onKeyEvent(this, event);
+  }
+  // The kind's machine, its states not yet registered.
+  virtual StateMachine<CFSMItem>* createFSM() = 0;
+  // The machine, made and its states registered on first use (an item
+  // that no manager built gets it at its first `init`).
+  StateMachine<CFSMItem>* machine();
+  int getStateID() const { return mCurrentState != nullptr ? mCurrentState->mId : -1; }
+  FSMState<CFSMItem>* getCurrState() { return mCurrentState; }
+  void setCurrState(FSMState<CFSMItem>* state) { mCurrentState = static_cast<CItemState*>(state); }
+
+  StateMachine<CFSMItem>* mFsm = nullptr;
+  CItemState* mCurrentState = nullptr;
+};
+
 // The work items' sound tracker: started, paused and finished bits, the
 // quiet time and the frame of the last hit.
 struct WorkSoundTracker {
@@ -311,15 +368,18 @@ class NodeItemMgr : public NodeObjectMgr<T>, public BaseItemMgr, public QKRHeapO
   bool mMovieHidden = false;
 };
 
-template <typename T>
-void NodeItemMgr<T>::killAll() {
+// Kills every item of a node list once (those alive) and takes every
+// item's sound object off the sound-object list, over a copy of the list
+// so that kinds whose `onKill` unlinks and kinds that do not end alike.
+template <typename T, typename List>
+void killListedItems(List& list) {
   int count = 0;
-  this->forEach([&count](T&) { ++count; });
+  list.forEach([&count](T&) { ++count; });
   if (count == 0) return;
   T** items = static_cast<T**>(QKRHeap::alloc(static_cast<unsigned>(count) * sizeof(T*), 4, nullptr));
   if (items == nullptr) return;
   int n = 0;
-  this->forEach([&](T& item) {
+  list.forEach([&](T& item) {
     if (n < count) items[n++] = &item;
   });
   for (int i = 0; i < n; ++i) {
@@ -328,10 +388,36 @@ void NodeItemMgr<T>::killAll() {
       CreatureKillArg arg;
       item->kill(&arg);
     }
-    removeSoundObject(item->mSoundObj);
+    BaseItemMgr::removeSoundObject(item->mSoundObj);
   }
   QKRHeap::freeFromAnyHeap(items);
 }
+
+template <typename T>
+void NodeItemMgr<T>::killAll() {
+  killListedItems<T>(*this);
+}
+
+// The items of a kind of any size in a node list: the kind's `createItem`
+// makes one, `birth` lists it under this manager and runs its
+// `postConstruct`; `kill` unlinks it (the item itself stays).
+class TNodeItemMgr : public NodeObjectMgr<BaseItem>, public BaseItemMgr, public QKRHeapObject {
+ public:
+  explicit TNodeItemMgr(std::uint32_t id = 0, const char* kindName = "BaseItem") : BaseItemMgr(id, kindName) {}
+  ~TNodeItemMgr() override;
+  // One new item of the kind (null when none can be made).
+  virtual BaseItem* createItem() = 0;
+  // Null when the kind made none.
+  virtual BaseItem* birth();
+  // An item the kind made itself joins the list.
+  void entry(BaseItem* item);
+  virtual void kill(BaseItem* item) { delNode(item); }
+  void loadResources() override { onLoadResources(); }
+  void resolveDependencies() override {
+    forEach([](BaseItem& item) { item.resolveDependency(); });
+  }
+  void killAll() override { killListedItems<BaseItem>(*this); }
+};
 
 // The items of a kind born and killed often, in a fixed array: `alloc`
 // builds n items (each given its manager, then its second construction

@@ -273,6 +273,7 @@ class InteractFarmKarero : public Interaction {
  public:
   InteractFarmKarero(Creature* sender, float amount) : Interaction(sender), mAmount(amount) {}
   bool actEnemy(EnemyBase* enemy) override;
+  bool actItem(BaseItem* item) override;
   float mAmount;
 };
 
@@ -280,6 +281,7 @@ class InteractFarmHaero : public Interaction {
  public:
   InteractFarmHaero(Creature* sender, float amount) : Interaction(sender), mAmount(amount) {}
   bool actEnemy(EnemyBase* enemy) override;
+  bool actItem(BaseItem* item) override;
   float mAmount;
 };
 

@@ -19,6 +19,7 @@
 #include "Game/BaseItem.h"
 #include "Game/Interaction.h"
 
+class ModelMgr;
 class QKRArchive;
 class Q3DModelData;
 
@@ -63,9 +64,10 @@ class Item;
 class Mgr;
 
 // A drop's state: the item callbacks, then a creature's touch, a drink and
-// whether a drink would be taken (nothing and false by default).
-struct State : public ItemState<Item> {
-  State(int id, const char* name) : ItemState<Item>(id, name) {}
+// whether a drink would be taken (nothing and false by default). The
+// machine's owner is always the drop.
+struct State : public CItemState {
+  State(int id, const char* name) : CItemState(id, name) {}
   virtual void onTouch(Item*, CollEvent&) {}
   virtual bool onAbsorb(Item*, InteractAbsorb&) { return false; }
   virtual bool isAbsorbable(Item*) { return false; }
@@ -73,22 +75,22 @@ struct State : public ItemState<Item> {
 
 struct FallState : public State {
   FallState() : State(kFall, "fall") {}
-  void onBounce(Item* item, Sys::Triangle* triangle) override;
+  void onBounce(CFSMItem* item, Sys::Triangle* triangle) override;
 };
 
 // The landing: animation 3, the velocity stopped, sound 14336 and the
 // colour's splash; waits once the animation sends a key.
 struct BounceState : public State {
   BounceState() : State(kBounce, "bounce") {}
-  void init(Item* item, StateArg* arg) override;
-  void onKeyEvent(Item* item, const SysShape::KeyEvent& event) override;
+  void init(CFSMItem* item, StateArg* arg) override;
+  void onKeyEvent(CFSMItem* item, const SysShape::KeyEvent& event) override;
 };
 
 // At rest: a creature moving through it at speed 10 or more makes it
 // wobble, except a drinker of its colour and another drop.
 struct WaitState : public State {
   WaitState() : State(kWait, "wait") {}
-  void init(Item* item, StateArg* arg) override;
+  void init(CFSMItem* item, StateArg* arg) override;
   void onTouch(Item* item, CollEvent& event) override;
   bool onAbsorb(Item* item, InteractAbsorb& absorb) override;
   bool isAbsorbable(Item*) override { return true; }
@@ -97,8 +99,8 @@ struct WaitState : public State {
 // Being drunk: the drop dies at the animation's key.
 struct ShrinkState : public State {
   ShrinkState() : State(kShrink, "shrink") {}
-  void init(Item* item, StateArg* arg) override;
-  void onKeyEvent(Item* item, const SysShape::KeyEvent& event) override;
+  void init(CFSMItem* item, StateArg* arg) override;
+  void onKeyEvent(CFSMItem* item, const SysShape::KeyEvent& event) override;
   bool onAbsorb(Item*, InteractAbsorb&) override { return true; }
   bool isAbsorbable(Item*) override { return true; }
 };
@@ -107,8 +109,8 @@ struct ShrinkState : public State {
 // Wait at the animation's key.
 struct TouchState : public State {
   TouchState() : State(kTouch, "touch") {}
-  void init(Item* item, StateArg* arg) override;
-  void onKeyEvent(Item* item, const SysShape::KeyEvent& event) override;
+  void init(CFSMItem* item, StateArg* arg) override;
+  void onKeyEvent(CFSMItem* item, const SysShape::KeyEvent& event) override;
   void onTouch(Item* item, CollEvent& event) override;
   bool onAbsorb(Item* item, InteractAbsorb& absorb) override;
   bool isAbsorbable(Item*) override { return true; }
@@ -120,15 +122,15 @@ struct TouchState : public State {
 // scene ends.
 struct DemoState : public State {
   DemoState() : State(kDemo, "demo") {}
-  void init(Item* item, StateArg* arg) override;
-  void onKeyEvent(Item* item, const SysShape::KeyEvent& event) override;
+  void init(CFSMItem* item, StateArg* arg) override;
+  void onKeyEvent(CFSMItem* item, const SysShape::KeyEvent& event) override;
 };
 
-struct FSM : public ItemFSM<Item> {
-  void init(Item*) override;
+struct FSM : public ItemFSM<CFSMItem> {
+  void init(CFSMItem*) override;
 };
 
-class Item : public FSMItem<Item, FSM, State> {
+class Item : public CFSMItem {
  public:
   static constexpr int kTypeId = 1030;
   static constexpr const char* kFile = "src/plugProjectArvellU/itemHoney";
@@ -141,7 +143,8 @@ class Item : public FSMItem<Item, FSM, State> {
 
   Item();
   ~Item() override;
-  // The slot's model, the colour (from the argument, else one draw of
+  StateMachine<CFSMItem>* createFSM() override { return new FSM(); }
+  // The slot's model (from the manager's pool), the colour (from the argument, else one draw of
   // the game's rand), animation 0 at speed 30, then Fall or Demo; alive.
   void onInit(CreatureInitArg* arg) override;
   // Falls under gravity while not held and in Fall; otherwise still.
@@ -172,6 +175,7 @@ class Item : public FSMItem<Item, FSM, State> {
   void die();
   // The manager whose array holds the drop (null for a drop of none).
   Mgr* owner();
+  State* state() { return static_cast<State*>(mCurrentState); }
 
   // 0 yellow, 1 red, 2 black; a larger value draws black without a splash.
   std::uint8_t mHoneyKind = 0;
@@ -183,10 +187,12 @@ class Mgr : public FixedSizeItemMgr<Item> {
   Mgr();
   ~Mgr() override;
   // The drop model and animation list from "user/Arvell/objects/honey"
-  // (missing files leave the drops without a model), then the 24 drops.
+  // (missing files leave the drops without a model), the 24 drops, then
+  // the pool of their 24 models (two views each).
   void onLoadResources() override;
-  // Each drop's own model of the shared model data.
-  void onAlloc(Item* item) override;
+  // The model of the drop's slot, built anew in the slot's own heap; null
+  // without model data.
+  SysShape::Model* createModel(Item* item);
   // A drop of random colour in Fall at the position; null when all 24
   // live. The rotation is not used.
   BaseItem* generatorBirth(const Vector3f& position, const Vector3f& rotation, GenItemParm* parm) override;
@@ -194,6 +200,7 @@ class Mgr : public FixedSizeItemMgr<Item> {
   QKRArchive* mArchive = nullptr;
   Q3DModelData* mModelData = nullptr;
   SysShape::AnimMgr* mAnimMgr = nullptr;
+  ModelMgr* mModelMgr = nullptr;
 };
 
 extern Mgr* mgr;

@@ -188,11 +188,9 @@ class Item : public FSMItem<Item, FSM, State> {
   void updateTrMatrix() override;
   void onStickStart(Creature* other) override;
   void onStickEnd(Creature* other) override;
-  bool stimulate(Interaction& interaction) override;
   bool interactAttack(InteractAttack& attack) override;
-  virtual bool interactEat(InteractEat&) { return false; }
-  bool interactFarmKarero(InteractFarmKarero& interaction);
-  bool interactFarmHaero(InteractFarmHaero& interaction);
+  bool interactFarmKarero(InteractFarmKarero& interaction) override;
+  bool interactFarmHaero(InteractFarmHaero& interaction) override;
   // Joins the farm nearest to it.
   void onItemSetPosition() override;
   void attachFarm();

@@ -100,7 +100,7 @@ class Item : public FSMItem<Item, FSM, State> {
   // the item switches off without members.
   void doAI() override;
   void updateBoundSphere() override;
-  bool interactFlockAttack(InteractFlockAttack& interaction);
+  bool interactFlockAttack(InteractFlockAttack& interaction) override;
   BaseFlockMgr* getFlockMgr() override { return mFlockMgr; }
   bool getWorkRecord(WorkRecord& record) override;
   // Plant creatures only.

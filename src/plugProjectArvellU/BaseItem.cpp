@@ -49,6 +49,21 @@ void BaseItem::postConstruct() {
   if (TSM::ObjMgr::sInstance != nullptr && mSoundObj == nullptr) mSoundObj = new TSM::CreatureObj(this, 2);
 }
 
+CFSMItem::~CFSMItem() { delete mFsm; }
+
+StateMachine<CFSMItem>* CFSMItem::machine() {
+  if (mFsm == nullptr) {
+    mFsm = createFSM();
+    if (mFsm != nullptr) mFsm->init(this);
+  }
+  return mFsm;
+}
+
+void CFSMItem::postConstruct() {
+  machine();
+  BaseItem::postConstruct();
+}
+
 void BaseItem::startSound(std::uint32_t id) {
   if (mSoundObj == nullptr) {
     Sys::panic(kFile, __LINE__, "(%s) no mSoundCreature\n", getCreatureName());
@@ -153,6 +168,22 @@ float BaseItem::moveWithCollision(float dt) {
   }
   mPosition = Vector3f(sphere.mPosition.x, sphere.mPosition.y - r, sphere.mPosition.z);
   return mPosition.y;
+}
+
+TNodeItemMgr::~TNodeItemMgr() {
+  forEach([](BaseItem& item) { delete &item; });
+}
+
+BaseItem* TNodeItemMgr::birth() {
+  BaseItem* item = createItem();
+  if (item != nullptr) entry(item);
+  return item;
+}
+
+void TNodeItemMgr::entry(BaseItem* item) {
+  item->mMgr = this;
+  add(item);
+  item->postConstruct();
 }
 
 int pickByWeight(const WeightedValue* pairs, int count) {

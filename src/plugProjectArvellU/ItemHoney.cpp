@@ -19,7 +19,9 @@
 #include "efx/efxBase.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/ModelMgr.h"
 #include "sysVTU/ShapeModel.h"
+#include "sysVTU/System.h"
 
 namespace Game {
 
@@ -55,17 +57,16 @@ Q3DMaterial* honeyMaterial(Q3DModelData* data, const char* name) {
 
 }  // namespace
 
-bool InteractAbsorb::actItem(BaseItem* item) { return item->interactAbsorb(*this); }
-
 namespace ItemHoney {
 
 Mgr* mgr = nullptr;
 
 // ---- States ----
 
-void FallState::onBounce(Item* item, Sys::Triangle*) { transit(item, kBounce, nullptr); }
+void FallState::onBounce(CFSMItem* item, Sys::Triangle*) { transit(item, kBounce, nullptr); }
 
-void BounceState::init(Item* item, StateArg*) {
+void BounceState::init(CFSMItem* owner, StateArg*) {
+  auto* item = static_cast<Item*>(owner);
   if (item->mAnimator.mMgr != nullptr) item->mAnimator.startAnim(3, item);
   item->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
   item->startSound(Item::kBounceSound);
@@ -77,9 +78,9 @@ void BounceState::init(Item* item, StateArg*) {
   recordItemEffect(look.splashName);
 }
 
-void BounceState::onKeyEvent(Item* item, const SysShape::KeyEvent&) { transit(item, kWait, nullptr); }
+void BounceState::onKeyEvent(CFSMItem* item, const SysShape::KeyEvent&) { transit(item, kWait, nullptr); }
 
-void WaitState::init(Item* item, StateArg*) {
+void WaitState::init(CFSMItem* item, StateArg*) {
   if (item->mAnimator.mMgr != nullptr) item->mAnimator.startAnim(4, item);
 }
 
@@ -100,18 +101,18 @@ bool WaitState::onAbsorb(Item* item, InteractAbsorb&) {
   return true;
 }
 
-void ShrinkState::init(Item* item, StateArg*) {
+void ShrinkState::init(CFSMItem* item, StateArg*) {
   if (item->mAnimator.mMgr != nullptr) item->mAnimator.startAnim(6, item);
 }
 
-void ShrinkState::onKeyEvent(Item* item, const SysShape::KeyEvent&) { item->die(); }
+void ShrinkState::onKeyEvent(CFSMItem* item, const SysShape::KeyEvent&) { static_cast<Item*>(item)->die(); }
 
-void TouchState::init(Item* item, StateArg*) {
+void TouchState::init(CFSMItem* item, StateArg*) {
   if (item->mAnimator.mMgr != nullptr) item->mAnimator.startAnim(5, item);
   mNaviSoundPlayed = 0;
 }
 
-void TouchState::onKeyEvent(Item* item, const SysShape::KeyEvent&) { transit(item, kWait, nullptr); }
+void TouchState::onKeyEvent(CFSMItem* item, const SysShape::KeyEvent&) { transit(item, kWait, nullptr); }
 
 void TouchState::onTouch(Item*, CollEvent& event) {
   Creature* other = event.mCollidingCreature;
@@ -126,15 +127,15 @@ bool TouchState::onAbsorb(Item* item, InteractAbsorb&) {
   return true;
 }
 
-void DemoState::init(Item* item, StateArg*) {
+void DemoState::init(CFSMItem* item, StateArg*) {
   if (item->mAnimator.mMgr != nullptr) item->mAnimator.startAnim(5, item);
 }
 
-void DemoState::onKeyEvent(Item* item, const SysShape::KeyEvent&) {
+void DemoState::onKeyEvent(CFSMItem* item, const SysShape::KeyEvent&) {
   if (item->mAnimator.mMgr != nullptr) item->mAnimator.startAnim(5, item);
 }
 
-void FSM::init(Item*) {
+void FSM::init(CFSMItem*) {
   create(kStateCount);
   registerState(new FallState());
   registerState(new BounceState());
@@ -153,7 +154,7 @@ Item::Item() {
   // One sphere, on joint 0 once the drop has a model.
   Sys::Sphere sphere;
   sphere.mRadius = kRadius;
-  mCollTree->createSingleSphere(nullptr, -1, sphere, nullptr);
+  mCollTree->createSingleSphere(nullptr, 0, sphere, nullptr);
 }
 
 Mgr* Item::owner() { return static_cast<Mgr*>(mMgr); }
@@ -161,12 +162,14 @@ Mgr* Item::owner() { return static_cast<Mgr*>(mMgr); }
 Item::~Item() {
   delete mCollTree;
   mCollTree = nullptr;
-  delete mModel;
+  // The model lives in the pool's heap of the slot.
   mModel = nullptr;
 }
 
 void Item::onInit(CreatureInitArg* arg) {
   BaseItem::onInit(arg);
+  Mgr* m = owner();
+  if (m != nullptr) mModel = m->createModel(this);
   InitArg* init = nullptr;
   if (arg != nullptr && std::strcmp(arg->getName(), "ItemHoney::InitArg") == 0) init = static_cast<InitArg*>(arg);
   if (init != nullptr) {
@@ -174,14 +177,13 @@ void Item::onInit(CreatureInitArg* arg) {
   } else {
     mHoneyKind = static_cast<std::uint8_t>(static_cast<int>(static_cast<float>(qstl::rng::rand()) / 32768.0f * 3.0f));
   }
-  Mgr* m = owner();
   mAnimator.mMgr = m != nullptr ? m->mAnimMgr : nullptr;
   if (mAnimator.mMgr != nullptr) mAnimator.startAnim(0, nullptr);
   mAnimSpeed = 30.0f;
   if (mCollTree != nullptr && mModel != nullptr) mCollTree->attachModel(mModel);
   mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
   mFloorTriangle = nullptr;
-  machine()->start(this, init != nullptr && init->mDemo != 0 ? kDemo : kFall, nullptr);
+  if (machine() != nullptr) mFsm->start(this, init != nullptr && init->mDemo != 0 ? kDemo : kFall, nullptr);
   setAlive(true);
 }
 
@@ -194,7 +196,9 @@ void Item::doSimulation(float dt) {
   mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
 }
 
-void Item::onStartCapture() { machine()->start(this, kFall, nullptr); }
+void Item::onStartCapture() {
+  if (mFsm != nullptr) mFsm->start(this, kFall, nullptr);
+}
 
 void Item::onUpdateCapture(Matrix34&) {
   mPosition = Vector3f(mBaseTrMatrix.mMatrix[0][3], mBaseTrMatrix.mMatrix[1][3], mBaseTrMatrix.mMatrix[2][3]);
@@ -205,12 +209,12 @@ void Item::onUpdateCapture(Matrix34&) {
 void Item::onEndCapture() { setPosition(mPosition, false); }
 
 void Item::collisionCallback(CollEvent& event) {
-  if (mCurrentState != nullptr) mCurrentState->onTouch(this, event);
+  if (mCurrentState != nullptr) state()->onTouch(this, event);
 }
 
 void Item::onMovieEnd(bool) {
   if (mAnimator.mMgr != nullptr) mAnimator.startAnim(4, nullptr);
-  if (getStateID() == kDemo) mFsm->transit(this, kWait, nullptr);
+  if (getStateID() == kDemo && mFsm != nullptr) mFsm->transit(this, kWait, nullptr);
 }
 
 void Item::makeTrMatrix() {
@@ -219,7 +223,7 @@ void Item::makeTrMatrix() {
 }
 
 void Item::doAI() {
-  FSMItem::doAI();
+  CFSMItem::doAI();
   CheckFallOutArg arg;
   arg.mKill = 1;
   // A drop that fell out is killed there; its slot is freed as well so
@@ -245,7 +249,7 @@ void Item::onEntryModel() {
 }
 
 bool Item::interactAbsorb(InteractAbsorb& absorb) {
-  return mCurrentState != nullptr && mCurrentState->onAbsorb(this, absorb);
+  return mCurrentState != nullptr && state()->onAbsorb(this, absorb);
 }
 
 void Item::updateBoundSphere() {
@@ -259,7 +263,7 @@ void Item::updateBoundSphere() {
   mBoundingRadius = mCollTree->mPart->mRadius;
 }
 
-bool Item::isAbsorbable() { return mCurrentState != nullptr && mCurrentState->isAbsorbable(this); }
+bool Item::isAbsorbable() { return mCurrentState != nullptr && state()->isAbsorbable(this); }
 
 bool Item::isWaiting() {
   const int id = getStateID();
@@ -274,11 +278,29 @@ void Item::die() {
 
 // ---- The manager ----
 
+namespace {
+
+// Each new model of the pool: its own material display lists, so that the
+// drop's colour is written every frame without rebuilding them.
+void prepareModel(SysShape::Model* shape) {
+  Q3DModel* model = shape != nullptr ? shape->mModel : nullptr;
+  if (model == nullptr) return;
+  model->allocDiffDisplayLists(0x1000200);
+  model->calc();
+  model->calcMaterial();
+  model->makeMaterialDisplayLists();
+  model->lockMaterialPackets();
+}
+
+}  // namespace
+
 Mgr::Mgr() : FixedSizeItemMgr<Item>(makeFourCharId("mitu"), "Honey") {}
 
 Mgr::~Mgr() {
   // The drops go before their shared model data and animation list.
   MonoObjectMgr<Item>::alloc(0);
+  delete mModelMgr;
+  mModelMgr = nullptr;
   delete mAnimMgr;
   mAnimMgr = nullptr;
   if (mArchive != nullptr) mArchive->dismount();
@@ -286,6 +308,7 @@ Mgr::~Mgr() {
 }
 
 void Mgr::onLoadResources() {
+  if (sys != nullptr) sys->heapStatusBegin("itemHoney");
   mArchive = ItemFiles::mount("/user/Arvell/objects/honey/arc.szs");
   mModelData = ItemFiles::loadModel(mArchive, "mitu.bmd", 0x20000);
   if (mModelData != nullptr) mModelData->allocSharedDisplayLists(0x40000);
@@ -294,24 +317,15 @@ void Mgr::onLoadResources() {
     texts->dismount();
   }
   alloc(kItemCount);
+  mModelMgr = new ModelMgr(1, &mModelData, kItemCount, 0x80000, 2, &prepareModel);
+  if (sys != nullptr) sys->heapStatusEnd("itemHoney");
 }
 
-void Mgr::onAlloc(Item* item) {
-  if (mModelData == nullptr) return;
-  item->mModel = new SysShape::Model(mModelData, 0x80000, 2);
-  Q3DModel* model = item->mModel->mModel;
-  if (model == nullptr) return;
-  model->allocDiffDisplayLists(0x1000200);
-  model->calc();
-  model->calcMaterial();
-  model->makeMaterialDisplayLists();
-  model->lockMaterialPackets();
-  if (item->mCollTree != nullptr) {
-    Sys::Sphere sphere;
-    sphere.mPosition = Vector3f(0.0f, 0.0f, 0.0f);
-    sphere.mRadius = Item::kRadius;
-    item->mCollTree->createSingleSphere(item->mModel, 0, sphere, nullptr);
-  }
+SysShape::Model* Mgr::createModel(Item* item) {
+  if (mModelMgr == nullptr || mModelData == nullptr || this->mArray == nullptr) return nullptr;
+  const int slot = static_cast<int>(item - this->mArray);
+  if (slot < 0 || slot >= this->mMax) return nullptr;
+  return mModelMgr->createModel(0, slot);
 }
 
 BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItemParm*) {

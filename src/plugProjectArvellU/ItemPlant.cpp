@@ -31,11 +31,6 @@
 
 namespace Game {
 
-bool InteractEat::actItem(BaseItem* item) {
-  if (item->mObjectTypeID != ItemPlant::Item::kTypeId) return false;
-  return static_cast<ItemPlant::Item*>(item)->interactEat(*this);
-}
-
 namespace ItemPlant {
 
 Mgr* mgr = nullptr;
@@ -277,12 +272,6 @@ void Item::onStickStart(Creature* other) {
 
 void Item::onStickEnd(Creature* other) {
   if (other->mStickPart != nullptr && other->mStickPart->isSphere() && mClingCount > 0) --mClingCount;
-}
-
-bool Item::stimulate(Interaction& interaction) {
-  if (auto* wither = dynamic_cast<InteractFarmKarero*>(&interaction)) return interactFarmKarero(*wither);
-  if (auto* grow = dynamic_cast<InteractFarmHaero*>(&interaction)) return interactFarmHaero(*grow);
-  return BaseItem::stimulate(interaction);
 }
 
 bool Item::interactAttack(InteractAttack& attack) {

@@ -44,8 +44,6 @@
 
 namespace Game {
 
-bool InteractFue::actItem(BaseItem* item) { return item->interactFue(*this); }
-
 namespace ItemTuffhead {
 
 Mgr* mgr = nullptr;

@@ -30,16 +30,6 @@ float randFloat() { return static_cast<float>(qstl::rng::rand()) / 32768.0f; }
 
 }  // namespace
 
-bool InteractFlockAttack::actItem(BaseItem* item) {
-  if (item->mObjectTypeID == ItemWeed::Item::kTypeId) {
-    return static_cast<ItemWeed::Item*>(item)->interactFlockAttack(*this);
-  }
-  if (item->mObjectTypeID == ItemUjamushi::Item::kTypeId) {
-    return static_cast<ItemUjamushi::Item*>(item)->interactFlockAttack(*this);
-  }
-  return false;
-}
-
 namespace ItemWeed {
 
 Mgr* mgr = nullptr;

@@ -1,15 +1,22 @@
 // The item base and its managers as the game drives them: a two-state test
 // kind over a flat-floor map double, the frame's steps in their cases, the
 // floor contacts of `moveWithCollision`, the fatal paths, the item
-// manager's lookups and forwarding, and `killAll` over a kind that does
-// not unlink its items.
+// manager's lookups and forwarding, `killAll` over a kind that does not
+// unlink its items, the interactions' item side, an item whose machine a
+// factory makes and the node list of items of any kind.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Game/BaseItem.h"
+#include "Game/Interaction.h"
+#include "Game/ItemBridge.h"
+#include "Game/ItemHoney.h"
 #include "Game/ItemMgr.h"
+#include "Game/ItemPlant.h"
+#include "Game/ItemWeed.h"
+#include "Game/Navi.h"
 #include "TSM/ObjBase.h"
 #include "sysVTU/Graphics.h"
 #include "plugProjectArvellU/WorldFixture.h"
@@ -325,6 +332,155 @@ TEST_F(ItemBaseTest, AFixedSizeManagerBirthsFromFreeSlotsVisitsOnlyUsedOnesAndKi
   EXPECT_EQ(c->kills, 0) << "already dead";
   EXPECT_EQ(TSM::ObjMgr::sInstance->count(), 0) << "every slot's sound object";
   for (int i = 0; i < 3; ++i) delete static_cast<TSM::Creature*>(mgr.getAt(i)->mSoundObj);
+  delete TSM::ObjMgr::sInstance;
+}
+
+// Answers every interaction that reaches an item, recording which.
+struct AnsweringItem : public Game::BaseItem {
+  bool interactAttack(Game::InteractAttack&) override { return answer("attack"); }
+  bool interactBreakBridge(Game::InteractBreakBridge&) override { return answer("breakBridge"); }
+  bool interactEat(Game::InteractEat&) override { return answer("eat"); }
+  bool interactFlockAttack(Game::InteractFlockAttack&) override { return answer("flockAttack"); }
+  bool interactAbsorb(Game::InteractAbsorb&) override { return answer("absorb"); }
+  bool interactFue(Game::InteractFue&) override { return answer("fue"); }
+  bool interactFarmKarero(Game::InteractFarmKarero&) override { return answer("farmKarero"); }
+  bool interactFarmHaero(Game::InteractFarmHaero&) override { return answer("farmHaero"); }
+  bool interactGotKey(Game::InteractGotKey&) override { return answer("gotKey"); }
+  bool answer(const char* name) {
+    answered.push_back(name);
+    return true;
+  }
+  std::vector<std::string> answered;
+};
+struct PlainItem : public Game::BaseItem {};
+
+TEST_F(ItemBaseTest, EachInteractionReachesItsOwnItemOperationAndEveryDefaultRefuses) {
+  PlainItem sender;
+  Game::InteractAttack attack(&sender, 3.0f, nullptr);
+  Game::InteractBreakBridge breakBridge(&sender, 4.0f);
+  Game::InteractEat eat(&sender);
+  Game::InteractFlockAttack flockAttack(&sender, 2, 5.0f);
+  Game::InteractAbsorb absorb(&sender);
+  Game::InteractFue fue(&sender, false, true);
+  Game::InteractFarmKarero farmKarero(&sender, -6.0f);
+  Game::InteractFarmHaero farmHaero(&sender, 6.0f);
+  Game::InteractGotKey gotKey(&sender);
+  const struct {
+    Game::Interaction* interaction;
+    const char* operation;
+  } cases[] = {
+      {&attack, "attack"},         {&breakBridge, "breakBridge"}, {&eat, "eat"},
+      {&flockAttack, "flockAttack"}, {&absorb, "absorb"},         {&fue, "fue"},
+      {&farmKarero, "farmKarero"},   {&farmHaero, "farmHaero"},     {&gotKey, "gotKey"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    AnsweringItem item;
+    EXPECT_TRUE(item.stimulate(*c.interaction));
+    EXPECT_EQ(item.answered, (std::vector<std::string>{c.operation}));
+    PlainItem plain;
+    EXPECT_FALSE(plain.stimulate(*c.interaction)) << "refused by an item that does not answer it";
+  }
+}
+
+// A kind whose machine its factory makes: two states that record the
+// callbacks they get.
+std::vector<std::string>& machineLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+struct MadeState : public Game::CItemState {
+  explicit MadeState(int id) : CItemState(id, "made") {}
+  void init(Game::CFSMItem*, Game::StateArg*) override { machineLog().push_back("init " + std::to_string(mId)); }
+  void exec(Game::CFSMItem*) override { machineLog().push_back("exec " + std::to_string(mId)); }
+  void onBounce(Game::CFSMItem*, Sys::Triangle*) override { machineLog().push_back("bounce " + std::to_string(mId)); }
+  void onKeyEvent(Game::CFSMItem*, const SysShape::KeyEvent&) override {
+    machineLog().push_back("key " + std::to_string(mId));
+  }
+};
+struct MadeFSM : public Game::ItemFSM<Game::CFSMItem> {
+  void init(Game::CFSMItem* item) override {
+    machineLog().push_back(std::string("register, sound ") + (item->mSoundObj != nullptr ? "made" : "none"));
+    create(2);
+    registerState(new MadeState(0));
+    registerState(new MadeState(1));
+  }
+};
+struct MadeItem : public Game::CFSMItem {
+  Game::StateMachine<Game::CFSMItem>* createFSM() override {
+    ++made;
+    return new MadeFSM();
+  }
+  int made = 0;
+};
+
+TEST_F(ItemBaseTest, AFactoryMadeMachineComesBeforeTheSoundObjectAndDrivesTheItem) {
+  new TSM::ObjMgr();
+  machineLog().clear();
+  MadeItem item;
+  EXPECT_EQ(item.mFsm, nullptr) << "made by postConstruct, not by the constructor";
+  item.postConstruct();
+  item.postConstruct();
+  EXPECT_EQ(item.made, 1);
+  ASSERT_NE(item.mSoundObj, nullptr);
+  EXPECT_EQ(item.getStateID(), -1);
+  item.doAI();
+  item.bounceCallback(nullptr);
+  EXPECT_EQ(machineLog(), (std::vector<std::string>{"register, sound none"})) << "no state yet: nothing runs";
+  item.mFsm->start(&item, 1, nullptr);
+  item.doAI();
+  item.bounceCallback(nullptr);
+  item.onKeyEvent(SysShape::KeyEvent());
+  item.mFsm->transit(&item, 5, nullptr);
+  EXPECT_EQ(machineLog(),
+            (std::vector<std::string>{"register, sound none", "init 1", "exec 1", "bounce 1", "key 1"}));
+  ASSERT_EQ(panics().size(), 1u);
+  EXPECT_EQ(panics()[0].file, "src/plugProjectArvellU/itemMgr");
+  EXPECT_EQ(item.getStateID(), 1);
+  delete static_cast<TSM::Creature*>(item.mSoundObj);
+  delete TSM::ObjMgr::sInstance;
+}
+
+// A node list of items of any kind: the kind makes each item, and its
+// `onKill` does not unlink.
+struct AnyKindMgr : public Game::TNodeItemMgr {
+  AnyKindMgr() : TNodeItemMgr(makeFourCharId("anyk"), "AnyKind") {}
+  Game::BaseItem* createItem() override {
+    auto* item = new Kind(std::string(1, static_cast<char>('a' + made++)));
+    return item;
+  }
+  int made = 0;
+};
+
+TEST_F(ItemBaseTest, ANodeListOfAnyKindBirthsInOrderUnlinksOnKillAndKillsEachOnce) {
+  new TSM::ObjMgr();
+  AnyKindMgr mgr;
+  std::vector<Kind*> born;
+  for (int i = 0; i < 3; ++i) {
+    auto* item = static_cast<Kind*>(mgr.birth());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->mMgr, &mgr);
+    ASSERT_NE(item->mSoundObj, nullptr) << "postConstruct ran";
+    ASSERT_NE(item->mFsm, nullptr);
+    TSM::ObjMgr::sInstance->add(static_cast<TSM::Creature*>(item->mSoundObj));
+    item->init(nullptr);
+    born.push_back(item);
+  }
+  frameLog().clear();
+  mgr.doSimulation(0.0f);
+  EXPECT_EQ(frameLog(), (std::vector<std::string>{"a sim", "b sim", "c sim"})) << "birth order";
+  mgr.kill(born[1]);
+  EXPECT_EQ(mgr.getChildCount(), 2);
+  EXPECT_TRUE(born[1]->isAlive()) << "kill only unlinks";
+  born[2]->setAlive(false);
+  mgr.killAll();
+  EXPECT_EQ(born[0]->kills, 1);
+  EXPECT_EQ(born[2]->kills, 0) << "already dead";
+  EXPECT_EQ(TSM::ObjMgr::sInstance->count(), 1) << "the unlinked item keeps its sound object";
+  EXPECT_EQ(mgr.getChildCount(), 2) << "the kind keeps them listed";
+  Game::BaseItemMgr::removeSoundObject(born[1]->mSoundObj);
+  for (Kind* item : born) delete static_cast<TSM::Creature*>(item->mSoundObj);
+  delete born[1];
   delete TSM::ObjMgr::sInstance;
 }
 

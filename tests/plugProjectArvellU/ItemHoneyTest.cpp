@@ -25,6 +25,8 @@
 #include "support/world_writers.h"
 #include "sysCommonU/MoveInfo.h"
 #include "sysCommonU/Triangle.h"
+#include "Quarto/QKernel/QKRSolidHeap.h"
+#include "sysVTU/ModelMgr.h"
 #include "sysVTU/ShapeModel.h"
 
 namespace {
@@ -329,6 +331,34 @@ TEST_F(ItemHoneyTest, TheColourGoesIntoTheMitu1MaterialAndAModelWithoutItStopsTh
   honey = drop(ItemHoney::kYellow, Vector3f(0.0f, 0.0f, 0.0f));
   honey->onEntryModel();
   EXPECT_EQ(panics_.only(), "no mat mitu1\n");
+}
+
+TEST_F(ItemHoneyTest, EachDropsModelIsBuiltAnewInItsSlotsOwnHeapOfThePool) {
+  kit().insertDisc(test_support::honey_files("mitu1"));
+  manager();
+  ModelMgr* pool = ItemHoney::mgr->mModelMgr;
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->mInstanceCount, 24);
+  EXPECT_EQ(pool->mFlags, 0x80000u);
+  EXPECT_EQ(pool->mMtxCalcMode, 2u) << "two views";
+  EXPECT_EQ(ItemHoney::mgr->getAt(1)->mModel, nullptr) << "no model before the birth";
+  const auto inSlotHeap = [pool](ItemHoney::Item* honey, int slot) {
+    auto* at = reinterpret_cast<char*>(honey->mModel);
+    QKRSolidHeap* heap = pool->mHeaps[slot];
+    return at >= heap->getStartAddr() && at < heap->getEndAddr();
+  };
+  ItemHoney::Item* first = drop(ItemHoney::kYellow, Vector3f(0.0f, 0.0f, 0.0f));
+  ItemHoney::Item* second = drop(ItemHoney::kRed, Vector3f(30.0f, 0.0f, 0.0f));
+  ASSERT_NE(second->mModel, nullptr);
+  EXPECT_TRUE(inSlotHeap(first, 0));
+  EXPECT_TRUE(inSlotHeap(second, 1));
+  // Drunk and reborn: the same slot's heap holds the new model.
+  second->die();
+  ItemHoney::Item* again = drop(ItemHoney::kBlack, Vector3f(0.0f, 0.0f, 0.0f));
+  ASSERT_EQ(again, second);
+  EXPECT_TRUE(inSlotHeap(again, 1));
+  EXPECT_TRUE(inSlotHeap(first, 0));
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 // (and whose tuffs look for pellets within 150), the start tufflets at a
 // nest pick one up, carry it along the floor's routes and their nest takes
 // it in; the pellet digest shows it lying, carried and gone, and two
-// processes give the same digests.
+// processes give the same digests. The disc is kept among the test
+// artifacts for a trace of the same run in other builds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
@@ -58,6 +61,10 @@ class PelletCarryRun : public test_support::GameRunTest {
     }
     disc_ = (scratch_ / "tufflet2.iso").string();
     test_support::write_file(disc_, builder.build());
+    // Kept for scripts/check-tick-trace (TRACE_DISC=.../pellet-carry.iso
+    // with --vs-stage=0 --seed=5).
+    std::filesystem::copy_file(disc_, test_support::artifact_path("pellet-carry.iso"),
+                               std::filesystem::copy_options::overwrite_existing);
   }
   ProcessResult play() {
     return run({"--headless-ticks", "--exit-after-ticks=1800", "--vs-stage=0", "--seed=5", "--tick-trace"});
