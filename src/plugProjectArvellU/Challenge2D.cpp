@@ -26,7 +26,9 @@ void CourseInfoList::clear() {
 void StageNameNumbers::create(int count) {
   forget();
   if (count <= 0) return;
-  mNumbers = new std::int32_t[static_cast<unsigned>(count)];
+  // From the current heap (the title's), which goes with the title.
+  mNumbers = static_cast<std::int32_t*>(
+      QKRHeap::alloc(static_cast<std::uint32_t>(sizeof(std::int32_t)) * static_cast<std::uint32_t>(count), 4, nullptr));
   if (mNumbers == nullptr) return;
   mCount = count;
   for (int i = 0; i < count; ++i) mNumbers[i] = 0;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Quarto/QKernel/QKRHeap.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -217,7 +219,7 @@ TEST_F(VsSelectionTest, TheTitleSummarisesTheCoursesItHasAndStartsTheFirstWithou
   numbers(2);
   EXPECT_EQ(panics_.only(), "ZANNEN\n");
   panics_.messages().clear();
-  delete[] numbers.mNumbers;
+  QKRHeap::freeFromAnyHeap(numbers.mNumbers);
 }
 
 // Port 0's main stick picks the versus layout: past half its length the

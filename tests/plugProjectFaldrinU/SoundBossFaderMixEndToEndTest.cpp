@@ -183,7 +183,8 @@ class BossFaderMix : public sound_test::SoundAudioTest {
   int frames_ = 0;
   TSM::ObjMgr* objects_ = nullptr;
   TSM::Scene_Game* scene_ = nullptr;
-  TestEnemy enemy_;
+  // Made in the test, in the kit heap, so what it makes goes with the heap.
+  TestEnemy* enemy_ = nullptr;
   TSM::EnemyMidBoss* boss_ = nullptr;
   std::ostringstream trace_;
   std::vector<std::string> lines_;
@@ -193,7 +194,8 @@ class BossFaderMix : public sound_test::SoundAudioTest {
 };
 
 TEST_F(BossFaderMix, AnApproachingMidBossCrossesTheMusicOverAt800AndOutOfBattleAt900AllFallsSilent) {
-  boss_ = new TSM::EnemyMidBoss(&enemy_);
+  enemy_ = new TestEnemy();
+  boss_ = new TSM::EnemyMidBoss(enemy_);
   boss_->mNearestCaptain = 0;
   boss_->mInBattle = 1;
   boss_->mNearestDistance = 1200.0f;
