@@ -33,9 +33,8 @@ struct LodShape {
 bool lookAt(void* cameraPtr, const void* shapePtr, bool* visible, float* size, float* distance2) {
   auto* camera = static_cast<Camera*>(cameraPtr);
   const auto* shape = static_cast<const LodShape*>(shapePtr);
-  Sys::Sphere sphere = *shape->sphere;
-  Sys::Cylinder cylinder = *shape->cylinder;
-  *visible = shape->useCylinder ? camera->isCylinderVisible(cylinder) : camera->isVisible(sphere);
+  const Sys::Sphere& sphere = *shape->sphere;
+  *visible = shape->useCylinder ? camera->isCylinderVisible(*shape->cylinder) : camera->isVisible(sphere);
   *size = camera->calcScreenSize(sphere);
   *distance2 = (camera->getPosition() - sphere.mPosition).sqrMagnitude();
   return true;
@@ -48,19 +47,22 @@ void Creature::updateLOD(CreatureLODParms& parms) {
   getLODSphere(sphere);
   Sys::Cylinder cylinder;
   if (parms.mUseCylinder != 0) getLODCylinder(cylinder);
-  // With more than two captains every captain camera counts.
-  const LodShape shape{&sphere, &cylinder, parms.mUseCylinder != 0};
-  qstl::nplayer::LodProbe probe;
-  probe.look = lookAt;
-  probe.creature = &shape;
-  probe.near_threshold = parms.mNear;
-  probe.far_threshold = parms.mFar;
-  probe.flagged_cell = inFlaggedCell(*this);
-  qstl::nplayer::LodResult result;
-  if (qstl::nplayer::lod_hook(probe, &result)) {
-    mLod = result.lod;
-    mNearestCamera = result.nearer_second ? 1 : 0;
-    return;
+  // With more than two captains every captain camera counts (the cell
+  // count is asked only then: the game's own update below asks it itself).
+  if (t2_nplayer()) {
+    const LodShape shape{&sphere, &cylinder, parms.mUseCylinder != 0};
+    qstl::nplayer::LodProbe probe;
+    probe.look = lookAt;
+    probe.creature = &shape;
+    probe.near_threshold = parms.mNear;
+    probe.far_threshold = parms.mFar;
+    probe.flagged_cell = inFlaggedCell(*this);
+    qstl::nplayer::LodResult result;
+    if (qstl::nplayer::lod_hook(probe, &result)) {
+      mLod = result.lod;
+      mNearestCamera = result.nearer_second ? 1 : 0;
+      return;
+    }
   }
   Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
   const int count = graphics != nullptr ? graphics->mViewportCount : 0;
