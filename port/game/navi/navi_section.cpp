@@ -176,17 +176,27 @@ int ghost_hook(int team) {
 
 bool lod_hook(const LodProbe& probe, LodResult* out) {
   if (!many() || probe.look == nullptr || out == nullptr) return false;
+  // What each captain camera answered: the split views show captain
+  // cameras, so their answers are reused rather than asked again.
+  struct Answer {
+    void* camera = nullptr;
+    bool answered = false;
+    bool visible = false;
+    float size = 0.0f;
+    float distance2 = 0.0f;
+  };
+  Answer answers[4];
   bool seen = false;
   int band = 2;
   const int n = t2_navi_count();
   for (int i = 0; i < n && i < 4; ++i) {
-    void* camera = t2_camera(i);
-    bool visible = false;
-    float size = 0.0f;
-    float distance2 = 0.0f;
-    if (camera == nullptr || !probe.look(camera, probe.creature, &visible, &size, &distance2)) continue;
-    seen = seen || visible;
-    const int here = t2_lod_band(size, probe.near_threshold, probe.far_threshold);
+    Answer& answer = answers[i];
+    answer.camera = t2_camera(i);
+    if (answer.camera == nullptr) continue;
+    answer.answered = probe.look(answer.camera, probe.creature, &answer.visible, &answer.size, &answer.distance2);
+    if (!answer.answered) continue;
+    seen = seen || answer.visible;
+    const int here = t2_lod_band(answer.size, probe.near_threshold, probe.far_threshold);
     if (here < band) band = here;
   }
   SplitView views[2];
@@ -196,9 +206,19 @@ bool lod_hook(const LodProbe& probe, LodResult* out) {
   bool measured[2] = {};
   for (int v = 0; v < count && v < 2; ++v) {
     if (!views[v].active || views[v].camera == nullptr) continue;
+    const Answer* known = nullptr;
+    for (const Answer& answer : answers) {
+      if (answer.camera == views[v].camera) known = &answer;
+    }
     bool visible = false;
-    float size = 0.0f;
-    if (!probe.look(views[v].camera, probe.creature, &visible, &size, &distance[v])) continue;
+    if (known != nullptr) {
+      if (!known->answered) continue;
+      visible = known->visible;
+      distance[v] = known->distance2;
+    } else {
+      float size = 0.0f;
+      if (!probe.look(views[v].camera, probe.creature, &visible, &size, &distance[v])) continue;
+    }
     measured[v] = true;
     if (visible) bits |= 16 << v;
   }

@@ -1,7 +1,7 @@
 // The enemy-services scene: its state trace and the effects it made, and
 // the same digests (with the live emitters of every draw group) every tick
-// in this process, in other processes and with the enemy code built
-// without optimisation.
+// in this process, with the effects drawn every tick, in other processes
+// and with the enemy code built without optimisation.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,6 +42,13 @@ TEST_F(EnemyDigestTest, TheProbeAppearsWalksBitesIsPunchedAndDiesTheSameWayEvery
   for (std::size_t t = 0; t < first.digests.size(); ++t) {
     ASSERT_EQ(first.digests[t], second.digests[t]) << "tick " << t;
   }
+  // Drawing the effects every tick changes no digest.
+  const enemy_scene::Result drawn = enemy_scene::run(600, true);
+  ASSERT_EQ(drawn.digests.size(), first.digests.size());
+  for (std::size_t t = 0; t < first.digests.size(); ++t) {
+    ASSERT_EQ(first.digests[t], drawn.digests[t]) << "tick " << t << " with the effects drawn";
+  }
+  EXPECT_EQ(drawn.trace, first.trace);
   const std::string want = enemy_scene::print(first);
   for (int process = 0; process < 2; ++process) {
     const test_support::ProcessResult run = test_support::run_process({QUISTAL_ENEMY_HASH_O0});

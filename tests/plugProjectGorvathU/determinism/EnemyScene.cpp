@@ -26,9 +26,12 @@
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "support/qpa_writer.h"
 #include "qstl/os/rng.h"
+#include "sysCommonU/Camera.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/Viewport.h"
 
 namespace enemy_scene {
 
@@ -102,7 +105,27 @@ int drawsBetween(std::uint32_t from, std::uint32_t to) {
 
 }  // namespace
 
-Result run(int ticks) {
+// A viewport whose camera looks down the z axis at the probe's field.
+struct EffectView {
+  EffectView() {
+    view.mMatrix[0][0] = view.mMatrix[1][1] = view.mMatrix[2][2] = 1.0f;
+    view.mMatrix[2][3] = -600.0f;
+    camera.mViewMatrix = &view;
+    camera.mAspect = 4.0f / 3.0f;
+    camera.update();
+    viewport.setBounds(0.0f, 0.0f, 640.0f, 480.0f);
+    viewport.update();
+    viewport.setCamera(&camera);
+  }
+  void draw() {
+    for (const std::uint8_t group : ParticleMgr::kDrawOrder) ParticleMgr::sInstance->draw(&viewport, group);
+  }
+  Matrix34 view{};
+  Camera camera;
+  Viewport viewport;
+};
+
+Result run(int ticks, bool drawEffects) {
   Result result;
   gPanics = 0;
   Sys::PanicHook previous = Sys::setPanicHook(&countPanic);
@@ -146,6 +169,7 @@ Result run(int ticks) {
   int bites = 0;
   int punches = 0;
   bool noticed = false;
+  EffectView effectView;
   for (int tick = 0; tick < ticks; ++tick) {
     const std::uint32_t before = qstl::rng::get_sim_state();
     Hash h;
@@ -182,6 +206,7 @@ Result run(int ticks) {
     enemies->doEntry();
     enemies->doSimulation(kFrame);
     ParticleMgr::sInstance->update();
+    if (drawEffects) effectView.draw();
     if (living && probe->mLife <= 0.0f) {
       result.trace.push_back("dies " + std::to_string(tick));
       probe->deathProcedure();

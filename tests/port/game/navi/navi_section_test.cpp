@@ -299,9 +299,11 @@ struct LodScene {
   float size[4] = {};
   float d2[4] = {};
 };
+int g_looks = 0;
 
 bool fake_look(void* camera, const void* scene_ptr, bool* visible, float* size, float* distance2) {
   const auto* scene = static_cast<const LodScene*>(scene_ptr);
+  ++g_looks;
   const int i = id(camera);
   if (i < 0 || i > 3) return false;
   *visible = (scene->seen >> i & 1) != 0;
@@ -356,9 +358,12 @@ TEST_F(NaviSection, TheLevelOfDetailCountsEveryCaptainCameraAndTheSplitViewsBits
     game_.views[0] = {c.view0_active, camera_ptr(2), 0, 0, 640, 240};
     game_.views[1] = {c.view1_active, camera_ptr(1), 0, 240, 640, 240};
     probe.flagged_cell = c.flagged;
+    g_looks = 0;
     ASSERT_TRUE(qstl::nplayer::lod_hook(probe, &result)) << c.why;
     EXPECT_EQ(result.lod, c.lod) << c.why;
     EXPECT_EQ(result.nearer_second, c.second) << c.why;
+    // The views show captain cameras: each camera is asked once.
+    EXPECT_EQ(g_looks, 4) << c.why;
   }
 }
 
