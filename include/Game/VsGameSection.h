@@ -197,6 +197,8 @@ class VsGameSection : public BaseGameSection {
   void onSetupFloatMemoryStart() override { createStageManagers(); }
   void onSetupFloatMemoryEnd() override { createSoundScene(); }
   void onClearFloatMap() override { clearMapObjects(); }
+  // The banners' hand-over: the music of the current sound scene.
+  void startSceneSound() override;
   void drawOverlay(Graphics& graphics);
   void onNaviDown(int naviIndex);
   void onSectionFadeOut();

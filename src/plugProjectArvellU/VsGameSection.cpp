@@ -688,6 +688,10 @@ void VsGameSection::createSoundScene() {
   if (naviMgr != nullptr) naviMgr->createLifeSound();
 }
 
+void VsGameSection::startSceneSound() {
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  if (TSSystem::Scene* scene = scenes != nullptr ? scenes->getCurrentScene() : nullptr) scene->startMainSeq();
+}
 
 void VsGameSection::resetFlowerTimer() {
   mFlowersPlaced = 0;

@@ -17,6 +17,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/Cave/CaveInfo.h"
+#include "TSSystem/SceneMgr.h"
 #include "TSSystem/TSGame.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
@@ -351,6 +352,29 @@ TEST_F(VsGameSectionTest, TheSoundSceneRecordFollowsTheModeStageAndFloor) {
     EXPECT_EQ(record.mFloorMusic, 0);
     EXPECT_EQ(record.getFlag(TSGame::SceneInfo::kTwoPlayer), c.twoPlayers);
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The banners' hand-over starts the current sound scene's music, without
+// the story's scene-music flag; with no sound scene it does nothing.
+TEST_F(VsGameSectionTest, TheBannersSceneSoundStartsTheCurrentSceneOnly) {
+  struct MusicScene : TSSystem::Scene {
+    MusicScene() : Scene(255) {}
+    void startMainSeq() override { ++starts; }
+    int starts = 0;
+  };
+  section_->startSceneSound();
+  auto* scenes = new TSSystem::SceneMgr();
+  TSSystem::SceneMgr::sInstance = scenes;
+  auto* global = new MusicScene();
+  scenes->mGlobal = global;
+  section_->startSceneSound();
+  auto* current = new MusicScene();
+  global->setChild(current);
+  section_->startSceneSound();
+  EXPECT_EQ(current->starts, 1);
+  EXPECT_EQ(global->starts, 0) << "the global scene keeps its own sequences";
+  EXPECT_FALSE(Game::gameSystem->isFlag(2)) << "the scene-music flag is the story's";
   EXPECT_EQ(panics_.only(), "");
 }
 
