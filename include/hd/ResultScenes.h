@@ -4,7 +4,7 @@
 // owner 'HD'), made by the game screen manager's result factory. While the
 // ready-go or final-floor screen is current the above-ground pause page
 // (10010) may not be set. The final-floor object has the movie hooks, the
-// reason scene its decided result. Game thread.
+// reason scene its halves' done flags. Game thread.
 #pragma once
 
 #include "Screen/TableScene.h"
@@ -21,27 +21,6 @@ namespace hd::Screen {
 
 constexpr std::uint32_t kAboveGroundPauseType = 10010;
 
-// The first version of the win/lose and reason screens' timing:
-// the object shows for its frames, then gives the screen's answer once
-// and finishes kLinger frames later (time for the game to read it).
-class ObjTimedAnswer : public ::Screen::TableObj {
- public:
-  static constexpr int kLinger = 15;
-  using Answer = void (*)(::Screen::TableScene& scene, cw::Screen::DispMemberBase* member);
-  ObjTimedAnswer(const char* name, ::Screen::TableScene& scene, int frames, Answer answer)
-      : TableObj(name), mScene(scene), mAnswerFrame(frames), mAnswer(answer) {}
-
-  int mFrames = 0;
-
- protected:
-  bool updateMain() override;
-
- private:
-  ::Screen::TableScene& mScene;
-  int mAnswerFrame;
-  Answer mAnswer;
-};
-
 // "Ready, go!": the banner screen (hd/Banners.h).
 class SceneReadyGo : public ::Screen::TableScene {
  public:
@@ -52,14 +31,11 @@ class SceneReadyGo : public ::Screen::TableScene {
   void doCreateObj(QKRArchive* archive) override;
 };
 
-// The battle's or time-up's outcome: state 3 (done) after 3 s.
+// The battle's or time-up's outcome (hd/WinLose.h).
 class SceneWinLose : public ::Screen::TableScene {
  public:
-  static constexpr int kAnswerFrames = 90;
   SceneWinLose() : TableScene(*::Screen::findSceneEntry(20008)) {}
-
- protected:
-  ::Screen::TableObj* makeObject() override;
+  void doCreateObj(QKRArchive* archive) override;
 };
 
 class SceneFinalFloor : public ::Screen::TableScene {
@@ -145,19 +121,24 @@ class ScenePayDept : public ::Screen::TableScene {
   const char* mArchiveName = nullptr;
 };
 
+// Why the battle ended, in each player's half (hd/WinLose.h): done once
+// both halves are.
 class SceneWinLoseReason : public ::Screen::TableScene {
  public:
+  static constexpr int kRetractFrame = 100;
+  static constexpr int kDoneAfter = 125;
   SceneWinLoseReason() : TableScene(*::Screen::findSceneEntry(20009)) {}
-  // Also the first half's captain-down (reason 1) or tufflets-down
-  // (reason 2) picture over the upper half.
-  // Decided (result 1) after 3 s.
-  static constexpr int kAnswerFrames = 90;
+  // Each half's screen by its reason (1 captain down, 2 all tufflets lost,
+  // 3 treasure, nothing for any other), the jingle of the two reasons,
+  // the battle's music stopped and the system sounds muted.
   void doCreateObj(QKRArchive* archive) override;
-  bool mDecided = false;
-  int mDecidedResult = 0;
+  // A game-over half retracts at frame 100 and is done after 125.
+  void doUpdate() override;
 
- protected:
-  ::Screen::TableObj* makeObject() override;
+  ::Screen::ObjBase* mHalfObjects[2] = {};
+  std::int32_t mReason[2] = {-1, -1};
+  bool mDone[2] = {};
+  std::int32_t mFrameCount = 0;
 };
 
 }  // namespace hd::Screen

@@ -456,7 +456,7 @@ bool Game2DMgr::openWinLoseReason(hd::Screen::DispWinLoseReason& member) { retur
 int Game2DMgr::getWinLoseReasonState() const {
   if (!isCurrent(20009)) return 0;
   auto* scene = static_cast<hd::Screen::SceneWinLoseReason*>(mScreenMgr->getCurrentScene());
-  return scene->mDecided ? scene->mDecidedResult : 0;
+  return scene->mDone[0] ? scene->mDone[1] : 0;
 }
 
 int Game2DMgr::getReadyGoState() const {

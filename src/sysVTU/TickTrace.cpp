@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "Screen/Game2DMgr.h"
 #include "qstl/harness.h"
 #include "qstl/os/report.h"
 #include "qstl/os/rng.h"
@@ -21,7 +22,7 @@ std::int32_t sFileScreen = -1;
 std::int32_t sCardDialog = -1;
 
 int format(char* out, std::size_t size, const Fields& f) {
-  char screens[48] = "", choice[24] = "", file[64] = "";
+  char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "";
   if (f.titleScreens >= 0) {
     std::snprintf(screens, sizeof screens, " screens %" PRId32 " scene %" PRId32, f.titleScreens, f.titleScene);
   }
@@ -30,9 +31,11 @@ int format(char* out, std::size_t size, const Fields& f) {
     std::snprintf(file, sizeof file, " file %" PRId32 " select %" PRId32 " card %" PRId32, f.fileState, f.fileScreen,
                   f.cardDialog);
   }
+  if (f.scene2d >= 0) std::snprintf(scene2d, sizeof scene2d, " 2d %" PRId32, f.scene2d);
   return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s",
-                       f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice, file);
+                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s",
+                       f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice, file,
+                       scene2d);
 }
 
 Fields current() {
@@ -47,6 +50,9 @@ Fields current() {
   f.fileState = sFileState;
   f.fileScreen = sFileScreen;
   f.cardDialog = sCardDialog;
+  if (const Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance) {
+    f.scene2d = static_cast<std::int32_t>(screens->getSceneType());
+  }
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);
   f.draws = counters.sim;

@@ -96,6 +96,8 @@ class SoundRecorder : public TSSystem::SysIF {
   QAISound* mHandle = nullptr;
   // The streams started on the global scene's jingle.
   std::vector<std::uint32_t> mJingles;
+  // The stops asked of the jingle stream.
+  int mJingleStops = 0;
 
  private:
   static void observe(const TSSystem::SoundRequest& r) {
@@ -104,6 +106,7 @@ class SoundRecorder : public TSSystem::SysIF {
     TSSystem::Scene* global = TSSystem::SceneMgr::sInstance->getGlobalScene();
     using Kind = TSSystem::SoundRequest::Kind;
     if (r.kind == Kind::kSeqStart && r.object == global->mSeqMgr.getSeq(1)) self->mJingles.push_back(r.id);
+    if (r.kind == Kind::kSeqStop && r.object == global->mSeqMgr.getSeq(1)) ++self->mJingleStops;
     if (r.object != self->mScene) return;
     switch (r.kind) {
       case Kind::kScenePause:

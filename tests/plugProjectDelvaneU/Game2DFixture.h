@@ -27,6 +27,7 @@
 #include "support/rarc_writer.h"
 #include "support/result_files.h"
 #include "support/title_screen_files.h"
+#include "support/win_lose_files.h"
 #include "support/zukan_files.h"
 #include "sysVTU/T2QME/MessageFixture.h"
 #include "T2QME/messageMgr.h"
@@ -108,9 +109,15 @@ class Game2DTest : public system_test::SystemTest {
         files.emplace_back("/new_screen/eng/" + name, test_support::hud_archive());
         continue;
       }
-      // The game-over pictures, also over the versus win/lose reasons.
+      // The versus battle's end.
+      if (name == "win_lose.szs" || name == "win_lose_reason.szs") {
+        files.emplace_back("/new_screen/eng/" + name, name == "win_lose.szs" ? test_support::win_lose_archive()
+                                                                              : test_support::win_lose_reason_archive());
+        continue;
+      }
+      // The game-over pictures.
       if (name == "res_gameover.szs" || name == "res_veskdown.szs" || name == "gameover_tobin.szs" ||
-          name == "res_presidentdown.szs" || name == "res_tuffletdown.szs" || name == "win_lose_reason.szs") {
+          name == "res_presidentdown.szs" || name == "res_tuffletdown.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::delvane_archive());
         continue;
       }

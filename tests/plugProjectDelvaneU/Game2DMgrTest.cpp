@@ -415,12 +415,18 @@ TEST_F(Game2DEvents, ResultAndSelectionStatesAreReadFromTheirRecords) {
   EXPECT_EQ(screens_->getWinLoseState(), 1);
   fresh();
   hd::Screen::DispWinLoseReason reason;
+  reason.mReason[0] = reason.mReason[1] = 1;
   ASSERT_TRUE(screens_->openWinLoseReason(reason));
   settle();
   EXPECT_EQ(screens_->getWinLoseReasonState(), 0);
-  static_cast<hd::Screen::SceneWinLoseReason*>(mgr()->getCurrentScene())->mDecided = true;
-  static_cast<hd::Screen::SceneWinLoseReason*>(mgr()->getCurrentScene())->mDecidedResult = 2;
-  EXPECT_EQ(screens_->getWinLoseReasonState(), 2);
+  // The second half's done flag once the first half is done.
+  auto* halves = static_cast<hd::Screen::SceneWinLoseReason*>(mgr()->getCurrentScene());
+  halves->mDone[1] = true;
+  EXPECT_EQ(screens_->getWinLoseReasonState(), 0);
+  halves->mDone[0] = true;
+  EXPECT_EQ(screens_->getWinLoseReasonState(), 1);
+  halves->mDone[1] = false;
+  EXPECT_EQ(screens_->getWinLoseReasonState(), 0);
   fresh();
   cw::Screen::DispMemberFinalMessage message;
   EXPECT_EQ(screens_->getFinalMsgState(), -10);

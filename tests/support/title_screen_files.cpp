@@ -256,6 +256,15 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> title_screen_disc_file
           {"/new_screen/eng/res_vs.szs", hud.build()}};
 }
 
+std::vector<std::pair<std::string, std::vector<uint8_t>>> course_name_disc_files() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  for (int course = 0; course < 4; ++course) {
+    files.emplace_back("/new_screen/eng/res_course_name0" + std::to_string(course) + ".szs",
+                       course_name_archive(course, course != 1));
+  }
+  return files;
+}
+
 std::vector<std::pair<std::string, std::string>> title_messages() {
   return {
       {"8395_00", "BEAST HOLE"}, {"8399_00", "WHITE GARDEN"}, {"8382_00", "SUBLEVEL"},

@@ -86,6 +86,12 @@ std::vector<uint8_t> kantei_archive();
 // banners' jingles.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> title_screen_disc_files();
 
+// What a story run's disc adds for a course's name to show while the
+// course loads: the four course names' archives
+// ("res_course_name00.szs" ... "res_course_name03.szs", course 1 without
+// its cut-out).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> course_name_disc_files();
+
 // Message texts by id text ("8395_00").
 std::vector<std::pair<std::string, std::string>> title_messages();
 // "/message/mesRes_eng.szs" with those messages (and a colour table).

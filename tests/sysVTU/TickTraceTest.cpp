@@ -25,9 +25,12 @@ TEST(TickTrace, TheLineHoldsEveryFieldInItsPlace) {
       // The line after the menu's choice.
       {{400, 22, -1, 1, 3000, 0x12345678u, 0, 1, 3},
        "tick 400 flag 22 boot -1 title 1 draws 3000 rng 12345678 screens 0 scene 1 choice 3"},
+      // The story's file screen, then the game 2D manager's scene.
+      {{900, 5, -1, -1, 40, 0x00C0FFEEu, -1, -1, -1, 7, 4, 2, 10014},
+       "tick 900 flag 5 boot -1 title -1 draws 40 rng 00c0ffee file 7 select 4 card 2 2d 10014"},
   };
   for (const auto& c : cases) {
-    char line[160];
+    char line[224];
     const int length = TickTrace::format(line, sizeof line, c.fields);
     EXPECT_STREQ(line, c.line);
     EXPECT_EQ(length, static_cast<int>(std::string(c.line).size()));
