@@ -16,6 +16,7 @@
 #include "Game/MoviePlayer.h"
 #include "TSSystem/TSGame.h"
 #include "cw/TitleArchive.h"
+#include "efx/efxBase.h"
 #include "sysCommonU/BitFlags.h"
 #include "sysCommonU/Parameters.h"
 
@@ -33,6 +34,7 @@ namespace hd::Screen {
 class DispCaveResult;
 class DispDayEndResult;
 class DispFinalResult;
+class DispPayDept;
 }
 
 namespace Game {
@@ -140,49 +142,6 @@ class CaveDayEndState : public State {
   void draw(SingleGameSection& section, Graphics& graphics) override;
 
   float mTimer = 0.0f;
-};
-
-// The file select, world map and day states in their first version: each
-// tells the call log what the section asked of it; with `sRunStory` set
-// they walk a day (file select, world map into the load of course 0, the
-// day's ticks until the clock passes the day's end into the day end; a
-// cave entered loads it) so a story day runs without the screens that
-// come with them. Without it the file select ends the section, as the
-// story's screens are not there yet.
-class ScriptedState : public State {
- public:
-  ScriptedState(int id, const char* name) : State(id), mName(name) {}
-  void init(SingleGameSection& section, void* arg) override;
-  void exec(SingleGameSection& section) override;
-  void cleanup(SingleGameSection& section) override;
-  void draw(SingleGameSection& section, Graphics& graphics) override;
-  void onNotify(SingleGameSection&, std::uint32_t, std::uint32_t) override { log("onNotify"); }
-  void onMovieStart(SingleGameSection&, MovieConfig*, std::uint32_t, std::uint32_t) override {
-    log("onMovieStart");
-  }
-  void onMovieDone(SingleGameSection&, MovieConfig*, std::uint32_t, std::uint32_t) override { log("onMovieDone"); }
-  void onMovieCommand(SingleGameSection&, int) override { log("onMovieCommand"); }
-  // Walking a story, entering a cave loads it.
-  void onHoleIn(SingleGameSection& section, BaseItem*) override;
-  void onNextFloor(SingleGameSection&, BaseItem*) override { log("onNextFloor"); }
-  void onGeyser(SingleGameSection&, BaseItem*) override { log("onGeyser"); }
-  void onFadeOut(SingleGameSection&) override { log("onFadeOut"); }
-  void onTimerExpired(SingleGameSection&, int) override { log("onTimerExpired"); }
-  void onNewColour(SingleGameSection&, Tuff*) override { log("onNewColour"); }
-
-  // Where the calls are told (nothing when null): the state's name and
-  // the call.
-  static void (*sLog)(const char* state, const char* call);
-  // Whether the states walk a story day (see above); the course it plays.
-  static bool sRunStory;
-  static int sCourse;
-
-  const char* mName;
-
- private:
-  void log(const char* call) const {
-    if (sLog != nullptr) sLog(mName, call);
-  }
 };
 
 }  // namespace SingleGame
@@ -332,6 +291,17 @@ class SingleGameSection : public BaseGameSection {
   virtual void openDownScreen(int kind);
   virtual void closeDownScreen();
   virtual void openCaveHudScreen(cw::Screen::DispMemberCave& record, int mode);
+  // The day's screens (the 2D screens; tests replace them): the ground
+  // HUD, the debt payment and whether it is done, every screen closed
+  // (false when that failed).
+  virtual void openGroundHudScreen(cw::Screen::DispMemberGround& record);
+  virtual void openPayDeptScreen(hd::Screen::DispPayDept& record);
+  virtual bool isPayDeptDone();
+  virtual bool closeAllScreens();
+  // The area's ambient particles (snow, blossom, leaves; none in an area
+  // without), started and let live out.
+  void startAmbientEffect();
+  void fadeAmbientEffect();
   // Gives the pad, camera and viewport to captain 0 or 1.
   void giveControlTo(int naviIndex);
   // Whether a cut scene plays now.
@@ -384,6 +354,9 @@ class SingleGameSection : public BaseGameSection {
   FourCharId mCaveIdCode;
   std::int32_t mCourseCode = 0;
   bool mInCave = false;
+  // The world map was shown on this visit of the story (cleared when a
+  // course is chosen or the story is left).
+  bool mWorldMapShown = false;
   // The archives the course and floor titles take from the 2D resource
   // manager, loaded before they open.
   cw::Screen::TitleArchive mCourseTitleArchive;
@@ -391,6 +364,7 @@ class SingleGameSection : public BaseGameSection {
   // The ambient effect's particle id (626 snow, 91 blossom, 636 leaves;
   // 0 none).
   std::int32_t mAmbientEffect = 0;
+  efx::TForever mAmbient;
   SingleGame::FSM* mFsm = nullptr;
   SingleGame::State* mCurrentState = nullptr;
   // The last sound scene made (its area id, -1 before the first).

@@ -21,7 +21,9 @@
 #include "Game/ShapeMapMgr.h"
 #include "Game/SingleGameStates.h"
 #include "Game/StoryCaveState.h"
+#include "Game/StoryDayState.h"
 #include "Game/StoryResultStates.h"
+#include "Game/StorySelectState.h"
 #include "Game/ZukanState.h"
 #include "Game/EnemyMgr.h"
 #include "Game/StageList.h"
@@ -168,79 +170,6 @@ void CaveDayEndState::draw(SingleGameSection& section, Graphics& graphics) {
   section.BaseGameSection::doDraw(graphics);
 }
 
-// The first-version states.
-
-void (*ScriptedState::sLog)(const char*, const char*) = nullptr;
-bool ScriptedState::sRunStory = false;
-int ScriptedState::sCourse = 0;
-
-void ScriptedState::init(SingleGameSection& section, void* arg) {
-  log("init");
-  if (!sRunStory) return;
-  switch (mId) {
-    case kGameState:
-      // Straight from the load: the day's tuffs fall and play starts.
-      if (arg == nullptr) break;
-      section.createFallTufflets();
-      section.onStartPlay();
-      if (gameSystem != nullptr) {
-        gameSystem->setFlag(GameSystem::kPlayActive);
-        gameSystem->resetFlag(GameSystem::kNoCollision);
-        if (gameSystem->mTimeMgr != nullptr) gameSystem->mTimeMgr->resetFlag(TimeMgr::kStopped);
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-void ScriptedState::exec(SingleGameSection& section) {
-  log("exec");
-  if (!sRunStory) {
-    // No file select yet: the story ends where it starts.
-    if (mId == kFileState) section.requestExit();
-    return;
-  }
-  switch (mId) {
-    case kFileState:
-      transit(section, kSelectState, nullptr);
-      break;
-    case kSelectState: {
-      if (playData != nullptr) playData->setCurrentCourse(sCourse);
-      section.mCourseInfo = playData != nullptr ? playData->getCurrentCourseInfo() : nullptr;
-      LoadArg load(0, 0, 0, 0);
-      transit(section, kLoadState, &load);
-      break;
-    }
-    case kGameState: {
-      section.updateWorld();
-      if (section.pollCaveMenus()) break;
-      TimeMgr* time = gameSystem != nullptr ? gameSystem->mTimeMgr : nullptr;
-      if (time != nullptr && time->isPastEndTime()) {
-        DayEndArg dayEnd(DayEndArg::kNormal);
-        transit(section, kDayEndState, &dayEnd);
-      }
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-void ScriptedState::onHoleIn(SingleGameSection& section, BaseItem*) {
-  log("onHoleIn");
-  if (!sRunStory || mId != kGameState) return;
-  LoadArg load(1, 0, 0, 0);
-  transit(section, kLoadState, &load);
-}
-
-void ScriptedState::cleanup(SingleGameSection&) { log("cleanup"); }
-
-void ScriptedState::draw(SingleGameSection& section, Graphics& graphics) {
-  log("draw");
-  if (sRunStory && mId == kGameState) section.BaseGameSection::doDraw(graphics);
-}
-
 }  // namespace SingleGame
 
 // ---- The section ----
@@ -301,20 +230,12 @@ void SingleGameSection::onInit() {
   trace("SGS::FSM");
   mFsm = new SingleGame::FSM();
   if (mFsm != nullptr) {
-    static const char* const kNames[SingleGame::kStateCount] = {
-        "FileState", "SelectState", "LoadState",       "GameState",       "CaveState",  "DayEndState",
-        "",          "MainResultState", "CaveResultState", "MovieState", "ZukanState", "EndingState"};
     for (int id = 0; id < SingleGame::kStateCount; ++id) {
       switch (id) {
-        case SingleGame::kFileState:
-          // A scripted story day has no card to choose a file from.
-          if (SingleGame::ScriptedState::sRunStory) {
-            mFsm->registerState(new SingleGame::ScriptedState(id, kNames[id]));
-          } else {
-            mFsm->registerState(new SingleGame::FileState());
-          }
-          break;
+        case SingleGame::kFileState: mFsm->registerState(new SingleGame::FileState()); break;
+        case SingleGame::kSelectState: mFsm->registerState(new SingleGame::SelectState()); break;
         case SingleGame::kLoadState: mFsm->registerState(new SingleGame::LoadState()); break;
+        case SingleGame::kGameState: mFsm->registerState(new SingleGame::GameState()); break;
         case SingleGame::kCaveState: mFsm->registerState(new SingleGame::CaveState()); break;
         case SingleGame::kDayEndState: mFsm->registerState(new SingleGame::DayEndState()); break;
         case SingleGame::kCaveDayEndState: mFsm->registerState(new SingleGame::CaveDayEndState()); break;
@@ -323,7 +244,7 @@ void SingleGameSection::onInit() {
         case SingleGame::kMovieState: mFsm->registerState(new SingleGame::MovieState()); break;
         case SingleGame::kEndingState: mFsm->registerState(new SingleGame::EndingState()); break;
         case SingleGame::kZukanState: mFsm->registerState(new SingleGame::ZukanState()); break;
-        default: mFsm->registerState(new SingleGame::ScriptedState(id, kNames[id])); break;
+        default: break;
       }
     }
     mFsm->start(*this, SingleGame::kFileState, nullptr);
@@ -933,6 +854,31 @@ void SingleGameSection::openCaveHudScreen(cw::Screen::DispMemberCave& record, in
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openCave(record, static_cast<std::uint32_t>(mode));
 }
 
+void SingleGameSection::openGroundHudScreen(cw::Screen::DispMemberGround& record) {
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openGround(record);
+}
+
+void SingleGameSection::openPayDeptScreen(hd::Screen::DispPayDept& record) {
+  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->openPayDept(record);
+}
+
+bool SingleGameSection::isPayDeptDone() {
+  // Without the screens nothing holds the day up.
+  return Screen::Game2DMgr::sInstance == nullptr || Screen::Game2DMgr::sInstance->isPayDeptDone();
+}
+
+bool SingleGameSection::closeAllScreens() {
+  return Screen::Game2DMgr::sInstance == nullptr || Screen::Game2DMgr::sInstance->reset();
+}
+
+void SingleGameSection::startAmbientEffect() {
+  if (mAmbientEffect == 0 || mAmbient.mEmitter != nullptr) return;
+  mAmbient.mEffectID = static_cast<std::uint16_t>(mAmbientEffect);
+  mAmbient.create(nullptr);
+}
+
+void SingleGameSection::fadeAmbientEffect() { mAmbient.fade(); }
+
 void SingleGameSection::giveControlTo(int naviIndex) {
   setPlayerViewMode(naviIndex == 1 ? kViewSecond : kViewFirst);
   applyPlayerViewMode();
@@ -1018,6 +964,8 @@ void SingleGameSection::onSetupFloatMap() {
 MapMgr* SingleGameSection::makeGroundMap() { return new ShapeMapMgr(); }
 
 void SingleGameSection::onClearFloatMap() {
+  // The particle manager took the ambient emitter down with the rest.
+  mAmbient.mEmitter = nullptr;
   if (Farm::farmMgr != nullptr) {
     Farm::farmMgr->remove();
     if (gameSystem != nullptr) gameSystem->removeObjectMgr(Farm::farmMgr);

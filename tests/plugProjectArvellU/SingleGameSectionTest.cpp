@@ -189,18 +189,28 @@ TEST_F(StorySection, TheStoryTimerCountsOnlyWhileThePlayIsLive) {
 
 // ---- The cave menus ----
 
-// A day loaded by the section's own machine, whose first-version states
-// write their calls into the log.
+// A day loaded by the section's own machine, whose day and world-map
+// states are recording ones (the day's own tests are StoryDayStateTest).
 class StoryDay : public StorySection {
  protected:
   void SetUp() override {
     StorySection::SetUp();
-    Game::SingleGame::ScriptedState::sLog = [](const char* state, const char* call) {
-      calls().push_back(std::string(state) + " " + call);
-    };
     makeStory();
     loadDay();
+    recordState(Game::SingleGame::kSelectState);
+    recordState(Game::SingleGame::kGameState);
     calls().clear();
+  }
+  // The machine's state of that id replaced by a recording one.
+  void recordState(int id) {
+    FSM& fsm = *section_->mFsm;
+    const int index = fsm.mIdToIndex[id];
+    QKRHeap* current = QKRHeap::getCurrentHeap();
+    if (section_->mHeapBeforeFloat != nullptr) QKRHeap::makeCurrent(section_->mHeapBeforeFloat);
+    delete fsm.mStates[index];
+    fsm.mStates[index] = new RecordingState(id);
+    fsm.mStates[index]->mOwner = &fsm;
+    QKRHeap::makeCurrent(current);
   }
   void enter(int id) {
     section_->mFsm->transit(*section_, id, nullptr);
@@ -361,7 +371,7 @@ TEST_F(StoryDay, TheCaveEntryAnswersStayGoBackOrEnterWithFullLives) {
       EXPECT_STREQ(Game::gameSystem->mPauseReason, c.reason);
     }
     EXPECT_EQ((section_->mMenuFlags & SingleGameSection::kCaveInMenu) != 0, c.open) << c.reason;
-    EXPECT_EQ(calls(), c.chosen ? std::vector<std::string>{"GameState onHoleIn"} : std::vector<std::string>{})
+    EXPECT_EQ(calls(), c.chosen ? std::vector<std::string>{"3 holeIn"} : std::vector<std::string>{})
         << c.reason;
     EXPECT_FLOAT_EQ(Game::playData->mNaviLife[0], c.chosen ? full : 1.0f) << c.reason;
     EXPECT_FLOAT_EQ(Game::playData->mNaviLife[1], c.chosen ? full : 1.0f) << c.reason;
@@ -384,7 +394,7 @@ TEST_F(StoryDay, TheCaveEntryAnswersStayGoBackOrEnterWithFullLives) {
   section_->openKanketuMenu(nullptr);
   EXPECT_TRUE(section_->pollCaveMenus());
   EXPECT_FALSE(section_->mInCave);
-  EXPECT_EQ(calls(), (std::vector<std::string>{"GameState onNextFloor", "GameState onGeyser"}));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"3 nextFloor", "3 geyser"}));
 }
 
 // ---- The falling tuffs ----
@@ -534,7 +544,7 @@ TEST_F(StoryDay, TheCaveDayEndWipesWhilePausedThenStartsTheNextDayAtTheWorldMap)
     section_->doUpdate();
   }
   EXPECT_EQ(section_->mCurrentState->mId, Game::SingleGame::kSelectState);
-  EXPECT_EQ(calls(), std::vector<std::string>{"SelectState init"});
+  EXPECT_EQ(calls(), std::vector<std::string>{"1 init"});
   EXPECT_EQ(time.mDayCount, 30u);
   EXPECT_FLOAT_EQ(time.mHour, time.mParms.mStartHour());
   EXPECT_EQ(section_->mFloatHeap, nullptr) << "the day's memory is gone";

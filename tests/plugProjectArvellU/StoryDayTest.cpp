@@ -1,6 +1,7 @@
-// A story day run headless by the section's own machine: file select,
-// world map, the load that shows the course's title before the disc
-// thread builds the day, the tuffs falling from the sky, the day's ticks
+// A story day run headless by the section's own machine: the world map
+// (A chooses the course), the load that shows the course's title before
+// the disc thread builds the day, the tuffs falling from the sky and the
+// course's first-visit scene, the day's ticks
 // until the clock passes the day's end, the day end with its cut scenes
 // (the formation into the nests, the tuffs left outside lost and running
 // from the take-off), the day's result (its cut scene and the day-end
@@ -21,7 +22,9 @@
 #include "Game/PlayData.h"
 #include "Game/SingleGameSection.h"
 #include "Game/SingleGameStates.h"
+#include "Game/StageList.h"
 #include "Game/StoryResultStates.h"
+#include "Game/StorySelectState.h"
 #include "sysVTU/Controller.h"
 #include "Game/TimeMgr.h"
 #include "Game/Tuff.h"
@@ -115,15 +118,26 @@ class StoryDayRun : public story_test::StoryTest {
     Game::reset_world_globals();
     Game::hudHidden = hideHud;
     qstl::rng::srand(4242);
-    play_.reset();
-    Game::TuffContainer& field = play_.mCaveSaveData.mFormation;
+    // A play data over the one course of the list (made outside the
+    // section's heaps).
+    list_.mCourseCount = 1;
+    if (list_.getChild() == nullptr) list_.add(&course_);
+    Game::stageList = &list_;
+    QKRHeap* was = QKRHeap::makeCurrent(previous_);
+    Game::PlayData* data = new Game::PlayData();
+    QKRHeap::makeCurrent(was);
+    Game::playData = data;
+    data->reset();
+    Game::TuffContainer& field = data->mCaveSaveData.mFormation;
     field.clear();
     field.getCount(0, 0) = 6;
     field.getCount(1, 1) = 4;
     field.getCount(2, 2) = 2;
-    Game::SingleGame::ScriptedState::sRunStory = true;
     makeStory();
     section_->runMovies = true;
+    testing::internal::CaptureStdout();
+    section_->mFsm->transit(*section_, Game::SingleGame::kSelectState, nullptr);
+    testing::internal::GetCapturedStdout();
     Game::gameSystem->mTimeMgr->mDayCount = 29;
     DayRun out;
     for (int tick = 0; tick < kTicks; ++tick) {
@@ -137,10 +151,15 @@ class StoryDayRun : public story_test::StoryTest {
       const bool pressA = result != nullptr && result->mStage == Game::SingleGame::MainResultState::kMovie &&
                           result->mFrameCount == 3;
       if (pressA) result->mPad->mButton.mTrigger = 0x100;
+      // A on the world map's first running frame chooses the course.
+      auto* map = dynamic_cast<Game::SingleGame::SelectState*>(section_->mCurrentState);
+      const bool choose = map != nullptr && map->mStage == Game::SingleGame::SelectState::kRunning;
+      if (choose) map->mPad->mButton.mTrigger = 0x100;
       const std::uint32_t before = qstl::rng::get_sim_state();
       testing::internal::CaptureStdout();
       section_->doUpdate();
       if (pressA) result->mPad->mButton.mTrigger = 0;
+      if (choose) map->mPad->mButton.mTrigger = 0;
       // The cut scenes asked for play through in the frame.
       section_->playPendingMovies();
       // The load's title is drawn (the other states' draws are the
@@ -159,29 +178,41 @@ class StoryDayRun : public story_test::StoryTest {
       if (auto* dayEnd = dynamic_cast<Game::SingleGame::DayEndState*>(section_->mCurrentState)) {
         out.lost = dayEnd->mLost.getTotal();
       }
-      if (tick == 3) out.firstFall = liveTuffs();
+      if (tick == 4) out.firstFall = liveTuffs();
       if (tick == kTicks - 1) out.secondFall = liveTuffs();
     }
-    out.stored = play_.mContainer.getTotal();
+    out.stored = data->mContainer.getTotal();
     for (const auto& movie : section_->movies) out.movies.push_back(movie.name);
     out.titles = section_->titles;
     if (section_->mFloatHeap != nullptr) section_->clearFloatMemory();
     delete section_;
     section_ = nullptr;
     Game::hudHidden = false;
+    Game::playData = &play_;
+    delete data;
+    Game::stageList = nullptr;
     return out;
   }
+  void TearDown() override {
+    while (list_.getChild() != nullptr) list_.getChild()->remove();
+    Game::stageList = nullptr;
+    StoryTest::TearDown();
+  }
+
+  Game::CourseInfo course_;
+  Game::StageList list_;
 };
 
 TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
   if (const char* t = std::getenv("STORY_TICKS")) kTicks = std::atoi(t);
   const DayRun first = run(false);
-  // The machine walked file select and world map into the load, which
-  // showed the course's title for a frame before the day was built.
-  const std::vector<int> start(first.states.begin(), first.states.begin() + 4);
-  EXPECT_EQ(start, (std::vector<int>{Game::SingleGame::kSelectState, Game::SingleGame::kLoadState,
-                                     Game::SingleGame::kLoadState, Game::SingleGame::kGameState}));
-  EXPECT_EQ(first.draws[3], 12 * 6) << "six draws for each of the twelve falling tuffs (the fall's five and its drag)";
+  // The machine ran the world map (set up, loaded, then A) into the load,
+  // which showed the course's title for a frame before the day was built.
+  const std::vector<int> start(first.states.begin(), first.states.begin() + 5);
+  EXPECT_EQ(start, (std::vector<int>{Game::SingleGame::kSelectState, Game::SingleGame::kSelectState,
+                                     Game::SingleGame::kLoadState, Game::SingleGame::kLoadState,
+                                     Game::SingleGame::kGameState}));
+  EXPECT_EQ(first.draws[4], 12 * 6) << "six draws for each of the twelve falling tuffs (the fall's five and its drag)";
   EXPECT_EQ(first.firstFall, 12);
   // The day ended through the day end at the clock: the tuffs in the
   // formation went into the nests, the others were lost and ran from the
@@ -196,15 +227,19 @@ TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
   EXPECT_GT(first.stored, 0);
   EXPECT_EQ(first.lost + first.stored, 12);
   EXPECT_EQ(first.draws[61], 2 * first.lost);
-  // The day's result: its cut scene, A on its fourth frame opening the
-  // pages, their answers (-1, 0, then 1) letting the cut scene end, the
-  // world map and the next day's load.
-  EXPECT_EQ(first.movies, (std::vector<std::string>{"s01_dayend", "s21_dayend_takeoff", "s02_dayend_result"}));
-  EXPECT_EQ(first.titles, (std::vector<std::string>{"course 0", "day-end result 0", "course 0"}));
+  // The course's first visit, then the day's result: its cut scene, A on
+  // its fourth frame opening the pages, their answers (-1, 0, then 1)
+  // letting the cut scene end, the world map and the next day's load with
+  // the course's later scene.
+  EXPECT_EQ(first.movies, (std::vector<std::string>{"x01_gamestart", "s01_dayend", "s21_dayend_takeoff",
+                                                    "s02_dayend_result", "s00_coursein"}));
+  EXPECT_EQ(first.titles,
+            (std::vector<std::string>{"course 0", "ground hud", "day-end result 0", "course 0", "ground hud"}));
   const std::vector<int> result(first.states.begin() + 62, first.states.begin() + 71);
   EXPECT_EQ(result, std::vector<int>(9, Game::SingleGame::kMainResultState));
-  const std::vector<int> next(first.states.begin() + 71, first.states.begin() + 75);
-  EXPECT_EQ(next, (std::vector<int>{Game::SingleGame::kSelectState, Game::SingleGame::kLoadState,
+  const std::vector<int> next(first.states.begin() + 71, first.states.begin() + 77);
+  EXPECT_EQ(next, (std::vector<int>{Game::SingleGame::kSelectState, Game::SingleGame::kSelectState,
+                                    Game::SingleGame::kSelectState, Game::SingleGame::kLoadState,
                                     Game::SingleGame::kLoadState, Game::SingleGame::kGameState}));
   EXPECT_EQ(first.states.back(), Game::SingleGame::kGameState);
   EXPECT_EQ(first.secondFall, 0) << "the day's tuffs wait in the nests";

@@ -246,6 +246,16 @@ class TestStory : public Game::SingleGameSection {
     titles.push_back("cave hud " + std::to_string(mode) + (record.mFinalFloor != 0 ? " last" : ""));
   }
 
+  void openGroundHudScreen(cw::Screen::DispMemberGround&) override { titles.push_back("ground hud"); }
+  void openPayDeptScreen(hd::Screen::DispPayDept& record) override {
+    titles.push_back("pay dept " + std::to_string(record.mKind) + " " + std::to_string(record.mPercent));
+  }
+  bool isPayDeptDone() override { return payDone; }
+  bool closeAllScreens() override {
+    titles.push_back("screens closed");
+    return true;
+  }
+
   bool menuOpens = true;
   int answer = 0;
   std::vector<int> opened;
@@ -275,6 +285,7 @@ class TestStory : public Game::SingleGameSection {
   std::vector<int> areaIds;
   int pauseAnswer = -1;
   bool saveDone = false;
+  bool payDone = true;
 };
 
 // A counter of `count` bytes in place of the one the play data made.
@@ -313,8 +324,6 @@ class StoryTest : public world_test::WorldTest {
     hooks.waitFrameLimit = 8;
     previous_ = QKRHeap::getCurrentHeap();
     parent_ = QKRExpHeap::create(12u << 20, previous_, false);
-    Game::SingleGame::ScriptedState::sLog = nullptr;
-    Game::SingleGame::ScriptedState::sRunStory = false;
     Game::playData = &play_;
     StreamedMovieLog::get() = StreamedMovieLog();
   }
@@ -326,8 +335,6 @@ class StoryTest : public world_test::WorldTest {
     QKRHeap::makeCurrent(previous_);
     parent_->destroy();
     Game::BaseGameSection::Hooks::restoreDefaults();
-    Game::SingleGame::ScriptedState::sLog = nullptr;
-    Game::SingleGame::ScriptedState::sRunStory = false;
     Game::reset_world_globals();
     Game::playData = nullptr;
     WorldTest::TearDown();

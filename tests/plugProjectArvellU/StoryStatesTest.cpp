@@ -358,9 +358,6 @@ TEST_F(StoryEndings, TheMessageOnlyEndingRecordsNothingAndAsksAtOnce) {
 // result shows them in its display order with the place each took.
 TEST_F(StoryEndings, TheEndingEntersThePlaysRecordsAndTheFinalResultShowsThem) {
   ASSERT_NE(common_, nullptr);
-  auto files = test_support::game_boot_files();
-  files.emplace_back("/new_screen/cmn/result_final_image.szs", test_support::final_result_image_archive());
-  kit().insertDisc(files);
   const struct {
     std::uint8_t flags;
     bool tableB;

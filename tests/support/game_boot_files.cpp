@@ -17,6 +17,7 @@
 #include "support/rarc_writer.h"
 #include "support/resource_builders.h"
 #include "support/sound_disc.h"
+#include "support/story_files.h"
 #include "support/title_files.h"
 
 namespace test_support {
@@ -429,6 +430,7 @@ const std::vector<std::string>& game_boot_manifest() {
     for (const auto& file : title_files()) out.push_back(file.first);
     for (const auto& file : obstacle_files()) out.push_back(file.first);
     for (const auto& file : versus_files()) out.push_back(file.first);
+    for (const auto& file : story_files()) out.push_back(file.first);
     return out;
   }();
   return paths;
@@ -461,6 +463,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(const 
     files.push_back(std::move(file));
   }
   for (auto& file : versus_files()) {
+    if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
+    files.push_back(std::move(file));
+  }
+  for (auto& file : story_files()) {
     if (std::find(skip.begin(), skip.end(), file.first) != skip.end()) continue;
     files.push_back(std::move(file));
   }

@@ -7,7 +7,8 @@
 // clock's hours, the water texture and archives, the rumble and camera
 // texts), and the synthetic map units of the generated cave floors with
 // their unit list, and the archives of the gates, obstacles and ways out
-// (support/obstacle_files.h). Every container is an uncompressed archive. The icon,
+// (support/obstacle_files.h), and the files the story reads between its
+// days (support/story_files.h). Every container is an uncompressed archive. The icon,
 // font and message files are the same for every disc, so program runs on
 // any such disc print the same lines.
 //

@@ -1,0 +1,335 @@
+// A day above ground in the story as the section's machine runs it, with
+// the cut scenes written down and played by hand and the play screens
+// answering from a script: the entry scene by entry kind and first visit,
+// the day ended by each of its ways (each clearing the day-running flag
+// first), the debt payment leading to the ending, the all-lost check
+// against the wild tufflets, and the danger track.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Game/BirthMgr.h"
+#include "Game/GameStat.h"
+#include "Game/GameSystem.h"
+#include "Game/MovieConfig.h"
+#include "Game/Navi.h"
+#include "Game/Onyon.h"
+#include "Game/PlayData.h"
+#include "Game/SingleGameStates.h"
+#include "Game/StageList.h"
+#include "Game/StoryDayState.h"
+#include "Game/TimeMgr.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
+#include "plugProjectArvellU/StoryFixture.h"
+#include "sysVTU/Controller.h"
+
+namespace {
+
+using Game::GameSystem;
+using Game::SingleGame::DayEndState;
+using Game::SingleGame::GameArg;
+using Game::SingleGame::GameState;
+
+class StoryDayState : public story_test::StoryTest {
+ protected:
+  void SetUp() override {
+    StoryTest::SetUp();
+    makeStory();
+    loadDay();
+    Game::tuffMgr->killAll();
+    section_->mCourseInfo = &course_;
+  }
+  void TearDown() override {
+    if (section_ != nullptr) section_->mCourseInfo = nullptr;
+    StoryTest::TearDown();
+  }
+  GameState* enter(int kind) {
+    GameArg arg(1, static_cast<std::int16_t>(kind));
+    testing::internal::CaptureStdout();
+    section_->mFsm->transit(*section_, Game::SingleGame::kGameState, &arg);
+    testing::internal::GetCapturedStdout();
+    return dynamic_cast<GameState*>(section_->mCurrentState);
+  }
+  void exec(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      testing::internal::CaptureStdout();
+      section_->mCurrentState->exec(*section_);
+      testing::internal::GetCapturedStdout();
+    }
+  }
+  void start(const char* name, std::uint32_t value = 0) {
+    Game::MovieConfig config;
+    std::snprintf(config.mFolder, sizeof config.mFolder, "%s", name);
+    section_->onMovieStart(&config, 0, value);
+  }
+  void done(const char* name, std::uint32_t value = 0) {
+    Game::MovieConfig config;
+    std::snprintf(config.mFolder, sizeof config.mFolder, "%s", name);
+    testing::internal::CaptureStdout();
+    section_->onMovieDone(&config, 0, value);
+    testing::internal::GetCapturedStdout();
+  }
+  Game::Tuff* tuff(int colour, bool owned = true) {
+    Game::Tuff* t = Game::tuffMgr->birth();
+    Game::TuffInitArg arg;
+    t->init(&arg);
+    t->changeShape(colour);
+    if (owned) t->mNavi = Game::naviMgr->getAt(0);
+    return t;
+  }
+  std::vector<std::string> movies() const {
+    std::vector<std::string> out;
+    for (const auto& m : section_->movies) out.push_back(m.name);
+    return out;
+  }
+  bool dayRunning() const { return Game::gameSystem->isFlag(GameSystem::kPlayActive); }
+  int current() const { return section_->mCurrentState->mId; }
+  int dayEndCause() const {
+    auto* dayEnd = dynamic_cast<DayEndState*>(section_->mCurrentState);
+    return dayEnd != nullptr ? dayEnd->mCause : -1;
+  }
+
+  Game::CourseInfo course_;
+};
+
+// The entry kinds: the first visit of a course plays its own scene and
+// sets its demo flag, a later one "s00_coursein"; back from a cave the
+// return scene (the clock as the cave left it after an escape); captains
+// down go straight to the day end with no scene and the nests left as
+// they are; a new game its opening scene. The cave's tufflets fall in
+// every case.
+TEST_F(StoryDayState, TheEntryKindChoosesTheScene) {
+  Game::TimeMgr& time = *Game::gameSystem->mTimeMgr;
+  const float start = time.mParms.mStartHour();
+  const float caveTime = start + 2.25f;
+  const struct {
+    int kind;
+    int course;
+    bool seen;
+    std::vector<std::string> movies;
+    int flag;
+    float hour;
+  } cases[] = {
+      {0, 0, false, {"x01_gamestart"}, 31, start},
+      {0, 0, true, {"s00_coursein"}, 31, start},
+      {0, 1, false, {"x01_coursein_forest"}, 32, start},
+      {0, 2, false, {"x01_coursein_yakushima"}, 33, start},
+      {0, 3, false, {"x01_coursein_last"}, 34, start},
+      {1, 1, false, {"s0E_return_cave"}, -1, caveTime},
+      {3, 1, false, {"s0E_return_cave"}, -1, start + 1.0f},
+      {4, 1, false, {"s0E_return_cave"}, -1, start + 1.0f},
+      {2, 1, false, {}, -1, start + 1.0f},
+      {5, 0, false, {"x01_gamestart"}, 31, start},
+  };
+  // The awake red nest lands back from a cave (its spot shown).
+  Game::Onyon red;
+  Game::ItemOnyon::mgr->mSlots[1] = &red;
+  play_.mBootContainerFlags = 0x02;
+  for (const auto& c : cases) {
+    red.mSpotState = Game::Onyon::kSpotOff;
+    course_.mCourseIndex = static_cast<std::uint32_t>(c.course);
+    for (int f = 31; f < 35; ++f) play_.mDemoFlags.resetFlag(static_cast<std::uint16_t>(f));
+    if (c.seen) play_.setDemoFlag(31 + c.course);
+    Game::tuffMgr->killAll();
+    play_.mCaveSaveData.mFormation.clear();
+    play_.mCaveSaveData.mFormation.getCount(1, 0) = 2;
+    play_.mCaveSaveData.mTime = caveTime;
+    time.setTime(start + 1.0f);
+    time.setFlag(Game::TimeMgr::kStopped);
+    section_->movies.clear();
+    enter(c.kind);
+    EXPECT_EQ(movies(), c.movies) << c.kind << " course " << c.course;
+    if (c.flag >= 0) {
+      EXPECT_TRUE(play_.isDemoFlag(c.flag)) << c.kind << " course " << c.course;
+    }
+    EXPECT_FLOAT_EQ(time.mHour, c.hour) << c.kind;
+    const bool back = c.kind == 1 || c.kind == 3 || c.kind == 4;
+    EXPECT_EQ(red.mSpotState, back ? Game::Onyon::kSpotOn : Game::Onyon::kSpotOff) << c.kind;
+    EXPECT_EQ(play_.mCaveSaveData.mFormation.getTotal(), 0) << c.kind << ": the cave's tufflets fall";
+    if (c.kind == 2) {
+      EXPECT_EQ(current(), Game::SingleGame::kDayEndState);
+      EXPECT_EQ(dayEndCause(), 2);
+      EXPECT_FALSE(dayRunning());
+    } else {
+      EXPECT_EQ(current(), Game::SingleGame::kGameState) << c.kind;
+      EXPECT_FALSE(time.isStopped()) << c.kind;
+      EXPECT_TRUE(dayRunning()) << c.kind;
+      EXPECT_EQ(play_.mCaveSaveData.mCurrentCourse, c.course);
+    }
+  }
+  Game::ItemOnyon::mgr->mSlots[1] = nullptr;
+  section_->movies.clear();
+  enter(6);
+  EXPECT_EQ(panics_.only(), "illegal state GameState::init\n");
+}
+
+// Every way the day ends clears the day-running flag before it hands over.
+TEST_F(StoryDayState, EachWayTheDayEndsClearsTheDayRunningFlagFirst) {
+  Game::TimeMgr& time = *Game::gameSystem->mTimeMgr;
+  const struct {
+    const char* name;
+    std::function<void()> end;
+    int next;
+    int cause;
+  } cases[] = {
+      {"sunset", [&] {
+         time.setTime(time.mParms.mEndHour() + 0.5f);
+         exec();
+       }, Game::SingleGame::kDayEndState, 0},
+      {"pause: end the day", [this] {
+         section_->pauseAnswer = 2;
+         exec();
+       }, Game::SingleGame::kDayEndState, 0},
+      {"pause: quit", [this] {
+         section_->pauseAnswer = 3;
+         exec();
+       }, Game::SingleGame::kFileState, -1},
+      {"every tufflet lost", [this] {
+         done("s05_tuffletzero");
+       }, Game::SingleGame::kDayEndState, 1},
+      {"both captains down", [this] {
+         Game::naviMgr->mDeadCount = 2;
+         done("s03_veskdown", 1);
+       }, Game::SingleGame::kDayEndState, 2},
+      {"the first treasure's day", [this] {
+         done("x07_first_recovery");
+       }, Game::SingleGame::kDayEndState, 0},
+  };
+  for (const auto& c : cases) {
+    if (section_->mFloatHeap == nullptr) {
+      section_->mCourseInfo = nullptr;
+      loadDay();
+      section_->mCourseInfo = &course_;
+    }
+    Game::tuffMgr->killAll();
+    Game::naviMgr->mDeadCount = 0;
+    time.setStartTime();
+    enter(0);
+    tuff(1);
+    ASSERT_TRUE(dayRunning()) << c.name;
+    c.end();
+    EXPECT_FALSE(dayRunning()) << c.name;
+    ASSERT_EQ(current(), c.next) << c.name;
+    if (c.cause >= 0) {
+      EXPECT_EQ(dayEndCause(), c.cause) << c.name;
+    }
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The debt payment: a new tenth of the debt shows its share and play
+// goes on; the whole debt ends the story with the debt's ending, the
+// whole debt with every treasure found with the completion's.
+TEST_F(StoryDayState, TheDebtPaymentShowsItsShareOrLeadsToTheEnding) {
+  const struct {
+    int money;
+    bool everyTreasure;
+    std::string screen;
+    int next;
+    int ending;
+    std::uint16_t marked;
+  } cases[] = {
+      {3500, false, "pay dept 0 30", Game::SingleGame::kGameState, -1, 0x0007},
+      {10000, false, "pay dept 1 0", Game::SingleGame::kEndingState, 0, 0x03FF},
+      {10000, true, "pay dept 2 0", Game::SingleGame::kEndingState, 2, 0},
+  };
+  for (const auto& c : cases) {
+    if (section_->mFloatHeap == nullptr) {
+      section_->mCourseInfo = nullptr;
+      loadDay();
+      section_->mCourseInfo = &course_;
+    }
+    play_.mRepayFlags = 0;
+    play_.mMoney = c.money;
+    play_.mClearFlags = c.everyTreasure ? 1 : 0;
+    story_test::CounterBytes treasures(play_.mFirstMemory.mOtakara, {1, 1});
+    story_test::CounterBytes items(play_.mFirstMemory.mItem, {1});
+    GameState* day = enter(0);
+    tuff(1);
+    section_->titles.clear();
+    section_->payDone = false;
+    exec();
+    EXPECT_EQ(section_->titles, std::vector<std::string>{c.screen}) << c.money;
+    EXPECT_TRUE(day->mRepayActive);
+    EXPECT_TRUE(Game::gameSystem->paused()) << c.money;
+    EXPECT_EQ(dayRunning(), c.screen == "pay dept 0 30") << "the last payment ends the day";
+    exec(3);
+    EXPECT_EQ(current(), Game::SingleGame::kGameState) << "held while the screen shows";
+    section_->payDone = true;
+    const std::uint32_t day0 = Game::gameSystem->mTimeMgr->mDayCount;
+    exec();
+    ASSERT_EQ(current(), c.next) << c.money;
+    EXPECT_FALSE(Game::gameSystem->paused()) << c.money;
+    EXPECT_EQ(play_.mRepayFlags, c.marked) << c.money;
+    if (c.ending >= 0) {
+      EXPECT_EQ(static_cast<Game::SingleGame::EndingState*>(section_->mCurrentState)->mFlags, c.ending) << c.money;
+      EXPECT_EQ(Game::gameSystem->mTimeMgr->mDayCount, day0 + 1) << "the day is counted";
+      testing::internal::CaptureStdout();
+      section_->mFsm->transit(*section_, Game::SingleGame::kFileState, nullptr);
+      testing::internal::GetCapturedStdout();
+    } else {
+      EXPECT_FALSE(day->mRepayActive);
+    }
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Above ground the day is lost when every tufflet owned is a wild one
+// not yet whistled (and the red nest is awake); underground it is "none
+// on the field".
+TEST_F(StoryDayState, EveryTuffletLostComparesOwnedWithWild) {
+  const struct {
+    int owned;
+    int wild;
+    bool redAwake;
+    bool lost;
+  } cases[] = {{0, 2, true, true}, {1, 2, true, false}, {0, 0, true, true}, {0, 2, false, false}};
+  for (const auto& c : cases) {
+    play_.mBootContainerFlags = c.redAwake ? 0x02 : 0;
+    play_.mContainer.clear();
+    play_.mHasContainerFlags = 0;
+    enter(0);
+    Game::tuffMgr->killAll();
+    Game::GameStat::wildTuffs.clear();
+    for (int i = 0; i < c.owned; ++i) tuff(1);
+    for (int i = 0; i < c.wild; ++i) {
+      tuff(1, false);
+      Game::GameStat::wildTuffs.incColor(1);
+    }
+    section_->movies.clear();
+    exec();
+    EXPECT_EQ(movies(), c.lost ? std::vector<std::string>{"s05_tuffletzero"} : std::vector<std::string>{})
+        << c.owned << " " << c.wild << " " << c.redAwake;
+    EXPECT_EQ(dayRunning(), !c.lost);
+    if (!c.lost) continue;
+    start("s05_tuffletzero");
+    EXPECT_EQ(section_->titles.back(), "down 4");
+    done("s05_tuffletzero");
+    EXPECT_EQ(dayEndCause(), 1);
+    section_->mCourseInfo = nullptr;
+    loadDay();
+    section_->mCourseInfo = &course_;
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(StoryDayState, TheDangerTrackNeedsFewTuffletsAndADeathSinceTheDayBegan) {
+  const struct {
+    int tuffs;
+    bool death;
+    bool on;
+  } cases[] = {{9, false, false}, {9, true, true}, {10, true, false}};
+  for (const auto& c : cases) {
+    enter(0);
+    Game::tuffMgr->killAll();
+    for (int i = 0; i < c.tuffs; ++i) tuff(1);
+    if (c.death) Game::DeathMgr::inc(1);
+    exec();
+    EXPECT_EQ(section_->mDangerTrack, c.on) << c.tuffs << " " << c.death;
+  }
+}
+
+}  // namespace
