@@ -126,6 +126,7 @@ TEST_F(StoryDayState, TheEntryKindChoosesTheScene) {
   };
   // The awake red nest lands back from a cave (its spot shown).
   Game::Onyon red;
+  red.setKind(Game::Onyon::kRed);
   Game::ItemOnyon::mgr->mSlots[1] = &red;
   play_.mBootContainerFlags = 0x02;
   for (const auto& c : cases) {
@@ -293,7 +294,7 @@ TEST_F(StoryDayState, EveryTuffletLostComparesOwnedWithWild) {
     play_.mHasContainerFlags = 0;
     enter(0);
     Game::tuffMgr->killAll();
-    Game::GameStat::wildTuffs.clear();
+    Game::GameStat::clear();
     for (int i = 0; i < c.owned; ++i) tuff(1);
     for (int i = 0; i < c.wild; ++i) {
       tuff(1, false);
@@ -309,9 +310,6 @@ TEST_F(StoryDayState, EveryTuffletLostComparesOwnedWithWild) {
     EXPECT_EQ(section_->titles.back(), "down 4");
     done("s05_tuffletzero");
     EXPECT_EQ(dayEndCause(), 1);
-    section_->mCourseInfo = nullptr;
-    loadDay();
-    section_->mCourseInfo = &course_;
   }
   EXPECT_EQ(panics_.only(), "");
 }

@@ -80,9 +80,9 @@ class StorySelect : public story_test::StoryTest {
     Game::playData = &play_;
     delete data_;
     if (section_ != nullptr) section_->mCourseInfo = nullptr;
-    StoryTest::TearDown();
     while (list_.getChild() != nullptr) list_.getChild()->remove();
     Game::stageList = nullptr;
+    StoryTest::TearDown();
   }
   using FSM = Game::SingleGame::FSM;
   SelectState* enter() {
@@ -189,7 +189,7 @@ TEST_F(StorySelect, TheMapsAnswersLeadOnAndTheHeapIsGivenBack) {
   for (const auto& c : cases) {
     section_->mIsExiting = false;
     section_->mCourseInfo = nullptr;
-    data_->mFirstMemory.mOtakara.mData[0] = Game::PelletFirstMemory::kCollected;
+    story_test::CounterBytes treasures(data_->mFirstMemory.mOtakara, {Game::PelletFirstMemory::kCollected});
     QKRHeap* parent = QKRHeap::getCurrentHeap();
     const std::uint32_t before = parent->getFreeSize();
     SelectState* map = running();

@@ -264,7 +264,7 @@ TEST_F(StoryStates, TheLoadShowsItsTitleAndQueuesTheWorldOnlyAfterTheTitlesFirst
     LoadArg arg;
     const char* title;
     int nextState;
-  } cases[] = {{LoadArg(0, 1, 0, 7), "course 0", Game::SingleGame::kGameState},
+  } cases[] = {{LoadArg(0, 1, 0, 4), "course 0", Game::SingleGame::kGameState},
                {LoadArg(1, 1, 0, 0), "floor 1", Game::SingleGame::kCaveState},
                {LoadArg(0, 1, 1, 0), "floor 2", Game::SingleGame::kCaveState}};
   for (auto c : cases) {
@@ -441,7 +441,9 @@ TEST_F(StoryEndings, TheDebtEndingPlaysItsMoviesSetsItsFlagsAndGoesOnWithTheOpen
     ASSERT_NE(TSM::getStateScene(), nullptr);
     EXPECT_EQ(TSM::getStateScene()->mLastStopFade, 30);
     section_->finalMessageAnswer = -10;
-    exec(4);
+    // Up to the world map's entry (its own sound scene comes with its
+    // set-up).
+    for (int i = 0; i < 4 && section_->mCurrentState->mId != Game::SingleGame::kSelectState; ++i) exec();
     EXPECT_EQ(story_test::StreamedMovieLog::get().loads, (std::vector<int>{2, 4, 1}));
     EXPECT_EQ(section_->mCurrentState->mId, Game::SingleGame::kSelectState);
     EXPECT_EQ(TSM::getStateScene(), nullptr) << "released with the state";
