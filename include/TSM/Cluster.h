@@ -1,37 +1,32 @@
 // File: TSM/Cluster.h
 //
-// The sound of a swarm of creatures: one layered cluster sound on the
-// swarm leader's sound object whose loudness follows the number of
-// members (at most kMaxMembers count). This first version builds the
-// cluster's parts from a factory and keeps the member count of the last
-// update; playing the parts comes with the swarm's positional sound
-// object. Game thread only.
+// The sound of a swarm of creatures: a creature sound object (two handle
+// slots) holding a cluster sound whose layered parts sound by the number
+// of members. The swarm's leader runs it each frame with its member count.
+// Lives in the section's heap with its creature. Game thread only.
 #pragma once
 
-#include <cstdint>
-
-#include "Quarto/QKernel/QKRHeap.h"
+#include "TSM/ObjBase.h"
 #include "TSSystem/ClusterSe.h"
 
 namespace TSM {
 
-class EnemyBase;
-
-class Cluster : public QKRHeapObject {
+class Cluster : public CreatureObj {
  public:
+  // The most members a swarm reports.
   static constexpr int kMaxMembers = 40;
 
-  // The cluster of the factory's parts for the owner's sound object;
-  // `isBuilt` answers whether the parts could be made.
-  Cluster(EnemyBase* owner, TSSystem::ClusterSe::Factory& factory);
+  // The factory's parts for the creature (which must exist, as must the
+  // section's sound-object list); `isBuilt` answers whether the parts
+  // could be made.
+  Cluster(Game::Creature* creature, TSSystem::ClusterSe::Factory& factory);
+  ~Cluster() override;
   bool isBuilt() const { return mSe.mParts != nullptr; }
-  // The member count of this frame (clamped to 0..kMaxMembers).
-  void updateCluster(int members);
+  // The object's frame step, then every part that sounds at `members`
+  // plays on this object's holder; nothing while no sound scene is current.
+  void startClusterSe(int members);
 
-  EnemyBase* mOwner;
   TSSystem::ClusterSe mSe;
-  int mMembers = 0;
-  int mUpdates = 0;
 };
 
 }  // namespace TSM

@@ -14,7 +14,11 @@
 
 class QAISound;
 
+namespace Game {
+class Creature;
+}
 namespace TSM {
+class Cluster;
 class Creature;
 }
 
@@ -60,7 +64,8 @@ class ClusterFactory : public TSSystem::ClusterSe::Factory {
   ClusterFactory() : Factory(3) {}
   void fillPart(int index, TSSystem::ClusterSe::PartRecord& record) override;
 };
-// A built cluster of the swarm's layers (null when the heap is full).
-TSSystem::ClusterSe* newSwarmCluster();
+// The swarm sound object of the creature with the swarm's layers (null
+// when the heap is full or the parts could not be made).
+Cluster* newSwarmCluster(Game::Creature* creature);
 
 }  // namespace TSM

@@ -4,6 +4,7 @@
 
 #include "Quarto/QAI/QAIMath.h"
 #include "Quarto/QAI/QAISound.h"
+#include "TSM/Cluster.h"
 #include "TSM/CreaturePrm.h"
 #include "TSM/ObjBase.h"
 #include "TSM/ObjCalc.h"
@@ -141,11 +142,13 @@ void ClusterFactory::fillPart(int index, TSSystem::ClusterSe::PartRecord& record
   record = kParts[index];
 }
 
-TSSystem::ClusterSe* newSwarmCluster() {
-  auto* cluster = new TSSystem::ClusterSe();
-  if (cluster == nullptr) return nullptr;
+Cluster* newSwarmCluster(Game::Creature* creature) {
   ClusterFactory factory;
-  cluster->build(factory);
+  auto* cluster = new Cluster(creature, factory);
+  if (cluster != nullptr && !cluster->isBuilt()) {
+    delete cluster;
+    return nullptr;
+  }
   return cluster;
 }
 

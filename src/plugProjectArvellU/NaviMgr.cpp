@@ -180,6 +180,13 @@ Navi* NaviMgr::bornAt(int slot, int index) {
     Sys::panic(kFile, __LINE__, "T2Assert");
   } else {
     navi->mSoundObj->setKind(navi->mKind);
+    // With more than two captains the sound layer keeps following the
+    // stock captain of each kind (0 for kind 0, 1 for kind 1): a later
+    // captain's birth hands its kind's reference back to that captain.
+    if (t2_navi_count() > 2 && navi->mNaviIndex >= 2) {
+      Navi* stock = getAt(navi->mKind);
+      if (stock != nullptr && stock != navi && stock->mSoundObj != nullptr) stock->mSoundObj->setKind(navi->mKind);
+    }
     if (playData != nullptr && (playData->mByte87 & 1) != 0 && navi->mNaviIndex == 1) {
       navi->mSoundObj->setReplacementVoice();
     }

@@ -34,6 +34,8 @@
 #include "Game/VsCardMgr.h"
 #include "Game/VsGameSection.h"
 #include "Game/VsGameState.h"
+#include "TSM/DirectorMgr.h"
+#include "TSM/Directors.h"
 #include "qstl/game/nplayer.h"
 #include "qstl/game_hooks.h"
 #include "qstl/game/navi_rules.h"
@@ -365,6 +367,20 @@ std::uint32_t enemyDigest(int& count, char* states, std::size_t size) {
   return hash;
 }
 
+// The enemy music of the current sound scene: how many enemies the
+// presence (approach) and the battle directors list. Only while either
+// lists one, so lines without enemies near a captain stay as they were.
+void enemyMusicDigest(char* out, std::size_t size) {
+  if (size > 0) out[0] = '\0';
+  if (!TSM::hasCurrentSoundScene()) return;
+  const TSM::ListDirectorActor* presence = TSM::getActorList(TSM::getPresenceDirector());
+  const TSM::ListDirectorActor* battle = TSM::getActorList(TSM::getBattleDirector());
+  const std::uint32_t near = presence != nullptr ? presence->mObjects.getNumLinks() : 0;
+  const std::uint32_t fighting = battle != nullptr ? battle->mObjects.getNumLinks() : 0;
+  if (near == 0 && fighting == 0) return;
+  std::snprintf(out, size, " music %" PRIu32 " %" PRIu32, near, fighting);
+}
+
 }  // namespace
 
 void t2_tick_checksum() {
@@ -395,6 +411,8 @@ void t2_tick_checksum() {
                              navi->mNaviIndex, bitsOf(p.x), bitsOf(p.y), bitsOf(p.z), bitsOf(navi->mLife),
                              navi->isAlive() ? 1 : 0, navi->getStateID(), navi->mSprays[0], navi->mSprays[1]);
   }
+  char music[48];
+  enemyMusicDigest(music, sizeof music);
   // A generated cave floor: its serialised hash.
   char floor[32] = "";
   if (auto* generated = dynamic_cast<Game::Cave::GeneratedRandMapMgr*>(Game::Cave::randMapMgr)) {
@@ -422,7 +440,7 @@ void t2_tick_checksum() {
   char pellets[4096];
   pelletDigest(pellets, sizeof pellets);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, work, captains, floor, nestCount, nestHash, sprouts, items, pellets, enemies, versus);
+                   tuffHash, work, captains, music, floor, nestCount, nestHash, sprouts, items, pellets, enemies, versus);
 }

@@ -13,7 +13,9 @@
 #include "Game/PlayData.h"
 #include "Game/ShadowMgr.h"
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "TSM/Cluster.h"
 #include "TSM/EnemyBase.h"
+#include "TSM/ObjBase.h"
 #include "TSM/PositionalSe.h"
 #include "Quarto/Q3D/Q3DMaterialTable.h"
 #include "Quarto/Q3D/Q3DModel.h"
@@ -70,9 +72,12 @@ Obj::Obj() {
   mAnimator = mProperAnimator;
   mDownEffectBody.mPosition = &mPosition;
   mDownEffect = &mDownEffectBody;
-  TSM::ClusterFactory factory;
-  mClusterSound = new TSM::Cluster(nullptr, factory);
-  if (mClusterSound == nullptr || !mClusterSound->isBuilt()) Sys::panic(kFile, __LINE__, "T2Assert");
+  // The swarm's sound, made while the section's sound objects exist (as
+  // every enemy's sound object is).
+  if (TSM::ObjMgr::sInstance != nullptr) {
+    mClusterSound = TSM::newSwarmCluster(this);
+    if (mClusterSound == nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
+  }
   setFSM(new FSM());
 }
 
@@ -95,7 +100,6 @@ void Obj::onInit(CreatureInitArg* arg) {
   mGroupMode = isFollower() ? mLeader->mGroupMode : GroupMode::kGenerator;
   mFlagsA &= ~EnemyFlagA::kCulling;
   mRecordStats = 0;
-  if (mClusterSound != nullptr) mClusterSound->mOwner = mSoundObj;
   if (shadowMgr != nullptr) shadowMgr->setForceVisible(this, true);
   mWingMaterial = findEnemyMaterial(mMgr != nullptr ? mMgr->getModelData() : nullptr, kWing);
   if (mWingMaterial == nullptr) {
@@ -336,7 +340,9 @@ void Obj::updateLeader() {
   if (!isLeader()) return;
   const int n = mFollowerCount;
   if (n > 1 || getCurrStateID() == StateID::kWait) {
-    mClusterSound->updateCluster(n < TSM::Cluster::kMaxMembers ? n : TSM::Cluster::kMaxMembers);
+    if (mClusterSound != nullptr) {
+      mClusterSound->startClusterSe(n < TSM::Cluster::kMaxMembers ? n : TSM::Cluster::kMaxMembers);
+    }
     return;
   }
   kill(nullptr);

@@ -63,8 +63,9 @@ void ClusterSe::play(int n, QAInter::ObjectBase* object) {
     Part& part = mParts[i];
     if (part.mSoundId == 0xFFFFFFFFu || !part.isAudible(n)) continue;
     QAISound* sound = part.start(object);
-    const float volume = part.volumeAt(n);
-    if (sound != nullptr && volume != 1.0f) sound->setVolume(volume, 0, 0);
+    // Set at full volume too: a part that keeps sounding from an earlier
+    // count returns to full once the count is in its full range again.
+    if (sound != nullptr) sound->setVolume(part.volumeAt(n), 0, 0);
   }
 }
 

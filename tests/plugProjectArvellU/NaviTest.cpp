@@ -10,6 +10,8 @@
 #include "Game/TimeMgr.h"
 #include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectArvellU/NaviFixture.h"
+#include "TSSystem/UserCommand.h"
+#include "qstl/game/navi_rules.h"
 #include "support/game_boot_files.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/ShapeAnimation.h"
@@ -42,6 +44,32 @@ TEST_F(NaviTest, BirthsTakeTheUsedCountAsIndexAndCaptainsOfTheDeadListAreBornDea
   EXPECT_EQ(first->getStateID(), Game::NSID_Walk);
   EXPECT_STREQ(first->getCreatureName(), "vesk");
   EXPECT_EQ(second->getCreatureID(), 1);
+}
+
+// The music's whistle follows one captain of each kind: with four
+// captains, captains 2 and 3 (kinds 0 and 1) take their kind's reference
+// at birth and hand it back to captains 0 and 1.
+TEST_F(NaviTest, WithFourCaptainsTheSoundLayerKeepsFollowingTheFirstTwo) {
+  qstl::navi::GameQuery query;
+  query.navi_manager_count = [] { return 4; };
+  qstl::navi::set_game_query(query);
+  struct QueryReset {
+    ~QueryReset() { qstl::navi::set_game_query(qstl::navi::GameQuery{}); }
+  } reset;
+  delete navis_;
+  navis_ = new Game::NaviMgr(4);
+  Game::Navi* born[4] = {};
+  for (Game::Navi*& navi : born) {
+    navi = navis_->birth();
+    ASSERT_NE(navi, nullptr);
+    ASSERT_NE(navi->mSoundObj, nullptr);
+  }
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(born[kind + 2]->mSoundObj->mKind, kind) << "captain 2 sounds as captain 0, 3 as 1";
+    EXPECT_EQ(TSGame::Rappa::sCaptains[kind], born[kind]->mSoundObj->mLipSync);
+    EXPECT_EQ(born[kind]->mSoundObj->mLipSync->mSeId, kind == 0 ? 13 : 14);
+  }
 }
 
 TEST_F(NaviTest, ACollisionDescriptionWithoutARootStopsTheBirth) {

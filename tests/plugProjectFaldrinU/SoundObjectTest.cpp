@@ -1,12 +1,14 @@
 // Sound objects of creatures with the kit running over its test device:
 // the slot a start takes on a two-slot object, the cut scene's filter, the
 // animated object's reload when it becomes audible, and the object list
-// that holds an object while it sounds and forgets it when it goes.
+// that holds an object while it sounds and forgets it when it goes; a
+// swarm's cluster object sounding its layers by the member count.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Quarto/QAI/QAISe.h"
+#include "TSM/Cluster.h"
 #include "TSM/SeSound.h"
 #include "plugProjectFaldrinU/SoundObjectFixture.h"
 
@@ -151,6 +153,51 @@ TEST_F(SoundObject, ThePlacementFollowsTheListenerAndIsHandedToEverySound) {
   creature.mPos = Vector3f(300.0f, 0.0f, 0.0f);
   objects_->exec();
   EXPECT_NEAR(object.mPan, 0.98f, 1e-4f);
+}
+
+// Two layers on the test table's ids: a near one (upper 10, lower 1, full
+// from 6 to 3) and a far one (upper 20, lower 5, full from 20 to 12).
+struct TwoLayers : public TSSystem::ClusterSe::Factory {
+  TwoLayers() : Factory(2) {}
+  void fillPart(int index, TSSystem::ClusterSe::PartRecord& r) override {
+    r = index == 0 ? TSSystem::ClusterSe::PartRecord{10, 1, 6, 3, 0x000}
+                   : TSSystem::ClusterSe::PartRecord{20, 5, 20, 12, 0x001};
+  }
+};
+
+TEST_F(SoundObject, ASwarmsClusterObjectSoundsEachLayerOfTheCountOnItsOwnSlots) {
+  SoundCreature creature;
+  TwoLayers factory;
+  auto* cluster = new TSM::Cluster(&creature, factory);
+  ASSERT_TRUE(cluster->isBuilt());
+  EXPECT_EQ(cluster->getKind(), 0);
+  EXPECT_EQ(cluster->getHolder()->mSlotCount, 2);
+  constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Case {
+    int members;
+    std::uint32_t ids[2];
+    float volumes[2];  // of the handles in the slots
+  };
+  // Eight members: the near layer at (8 - 10) / (6 - 10) = 0.5, the far one
+  // at 1 - (8 - 12) / (5 - 12) = 3/7; zero members: nothing starts.
+  const Case cases[] = {{0, {kNone, kNone}, {0, 0}}, {8, {0x000, 0x001}, {0.5f, 3.0f / 7.0f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.members);
+    cluster->startClusterSe(c.members);
+    for (int slot = 0; slot < 2; ++slot) {
+      EXPECT_EQ(idIn(*cluster, slot), c.ids[slot]);
+      if (QAISound* handle = *cluster->getHandleSlot(slot)) {
+        EXPECT_NEAR(static_cast<TSM::SeSound*>(handle)->combine(QAISe::kVolume), c.volumes[slot], 1e-5f);
+      }
+    }
+  }
+  // The next frame's count keeps the near layer's sound and brings it back
+  // to full volume (4 lies between full-to 3 and full-from 6).
+  auto* near = static_cast<TSM::SeSound*>(*cluster->getHandleSlot(0));
+  cluster->startClusterSe(4);
+  EXPECT_EQ(*cluster->getHandleSlot(0), near);
+  EXPECT_FLOAT_EQ(near->combine(QAISe::kVolume), 1.0f);
+  delete cluster;
 }
 
 }  // namespace
