@@ -5,9 +5,9 @@
 // comes from 1200 units to 250 and goes back; out of battle at 900 the
 // music falls silent. The capture is written to test-artifacts as
 // "boss_fader.wav" beside the per-frame trace of the fader's type, its
-// volumes and the tension director (which the tones' single track never
-// binds, so it stays off). A cut scene then pauses the area music and its
-// end resumes it ("cut_scene_pause.wav").
+// volumes, the theme's two directors (bound to its silent children 10 and
+// 11), its battle part and its section. A cut scene then pauses the area
+// music and its end resumes it ("cut_scene_pause.wav").
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +20,7 @@
 
 #include "Game/EnemyBase.h"
 #include "TSM/BossBgmFader.h"
+#include "TSM/BossSeq.h"
 #include "TSM/Demo.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/EnemyBoss.h"
@@ -41,9 +42,15 @@ struct TestEnemy : public Game::EnemyBase {
 
 // A music that plays one key for as long as it runs: the root opens one
 // child and waits for ever; the child repeats its note every 12 ticks.
-std::vector<std::uint8_t> tone(std::uint8_t key) {
-  constexpr std::uint32_t kChild = 16;
+// With `directed` (the boss theme) the root binds itself and opens the
+// two silent children 10 and 11 that the theme's directors (the plant
+// creatures' attack and the tension) drive: each binds itself and runs its
+// task list every tick.
+std::vector<std::uint8_t> tone(std::uint8_t key, bool directed = false) {
+  constexpr std::uint32_t kChild = 32;
+  constexpr std::uint32_t kDirected = 64;
   test_support::SeqWriter s;
+  if (directed) s.userCommand(0x0E00).openTrack(10, kDirected).openTrack(11, kDirected);
   s.openTrack(0, kChild);
   const auto rootLoop = static_cast<std::uint32_t>(s.size());
   s.waitLong(800).jump(rootLoop);
@@ -52,6 +59,13 @@ std::vector<std::uint8_t> tone(std::uint8_t key) {
   s.program(0, 0);
   const auto loop = static_cast<std::uint32_t>(s.size());
   s.note(key, 127, 100, 12).wait(12).jump(loop);
+  if (directed) {
+    if (s.size() > kDirected) throw std::logic_error("the child's code runs into the directed ones'");
+    while (s.size() < kDirected) s.bytes({0});
+    s.userCommand(0x0F00);
+    const auto run = static_cast<std::uint32_t>(s.size());
+    s.userCommand(0x1F00).wait(1).jump(run);
+  }
   return s.data();
 }
 
@@ -65,7 +79,7 @@ class BossFaderMix : public sound_test::SoundAudioTest {
     for (const char* name : {"n_tutorial.bms", "forest.bms", "yakushima.bms", "last.bms"}) {
       changes.sequences.emplace_back(name, tone(kMainKey));
     }
-    changes.sequences.emplace_back("m_boss.bms", tone(kThemeKey));
+    changes.sequences.emplace_back("m_boss.bms", tone(kThemeKey, true));
     auto files = test_support::sound_disc_files(changes);
     for (auto& f : test_support::sound_scene_files()) files.push_back(f);
     return test_support::game_boot_files_with(files);
@@ -122,10 +136,13 @@ class BossFaderMix : public sound_test::SoundAudioTest {
   void traceFrame() {
     TSM::BossBgmFader::Mgr* fader = TSM::BossBgmFader::Mgr::sInstance;
     if (fader == nullptr || boss_ == nullptr) return;
-    TSSystem::DirectorBase* tension = TSM::getBossDirector(1);
-    char text[160];
-    std::snprintf(text, sizeof text, "type %d main %.3f boss %.3f tension %s", fader->getFadeType(),
-                  fader->mMainVolume, fader->mBossVolume, tension != nullptr && tension->isOn() ? "on" : "off");
+    const auto onOff = [](TSSystem::DirectorBase* d) { return d != nullptr && d->isOn() ? "on" : "off"; };
+    TSM::MiddleBossSeq* theme = TSM::getBossSeq(scene_);
+    char text[192];
+    std::snprintf(text, sizeof text, "type %d main %.3f boss %.3f attack %s tension %s battle %s section %d",
+                  fader->getFadeType(), fader->mMainVolume, fader->mBossVolume, onOff(TSM::getBossDirector(0)),
+                  onOff(TSM::getBossDirector(1)), theme != nullptr && theme->isBattleOn() ? "on" : "off",
+                  theme != nullptr ? theme->getCurrentJump() : -1);
     if (text != lastLine_) {
       trace_ << "frame " << frames_ << " d " << boss_->mNearestDistance << ": " << text << "\n";
       lines_.emplace_back(text);
@@ -253,12 +270,21 @@ TEST_F(BossFaderMix, AnApproachingMidBossCrossesTheMusicOverAt800AndOutOfBattleA
   EXPECT_LT(dB(rms(s, silent + 45, silent + 90)), -60.0);
 
   std::ofstream(test_support::artifact_path("boss_fader.txt")) << trace_.str() << notes.str();
-  std::vector<std::string> kinds;
+  // The fader's type with the theme's directors, battle part and section
+  // (the volumes left out), each change once: the tension director on only
+  // at type 3, the battle part from type 2 until type 0 (the tones have no
+  // jump beats, so the section stays 0); nothing votes the attack.
+  std::vector<std::string> states;
   for (const std::string& line : lines_) {
-    if (kinds.empty() || kinds.back() != line.substr(0, 6)) kinds.push_back(line.substr(0, 6));
+    const std::string state = line.substr(0, 6) + line.substr(line.find(" attack "));
+    if (states.empty() || states.back() != state) states.push_back(state);
   }
-  const std::vector<std::string> golden = {"type 0", "type 1", "type 2", "type 3", "type 2", "type 1", "type 4", "type 0"};
-  EXPECT_EQ(kinds, golden) << trace_.str();
+  const std::vector<std::string> golden = {
+      "type 0 attack off tension off battle off section 0", "type 1 attack off tension off battle off section 0",
+      "type 2 attack off tension off battle on section 0",  "type 3 attack off tension on battle on section 0",
+      "type 2 attack off tension off battle on section 0",  "type 1 attack off tension off battle on section 0",
+      "type 4 attack off tension off battle on section 0",  "type 0 attack off tension off battle off section 0"};
+  EXPECT_EQ(states, golden) << trace_.str();
 }
 
 TEST_F(BossFaderMix, ACutScenePausesTheGameMusicAndItsEndResumesIt) {
