@@ -314,6 +314,97 @@ TEST_F(StoryDayState, EveryTuffletLostComparesOwnedWithWild) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// What the end of an area scene leads to: the president's greeting once
+// the debt is repaid, the supply scene while a nest colour has no
+// tufflet, a nest's first-visit scene, the first return from a cave and
+// the map scene for the captain with the map, else the HUD.
+TEST_F(StoryDayState, TheEndOfAnAreaSceneLeadsToTheNextSceneOrTheHud) {
+  const struct {
+    const char* name;
+    std::function<void()> setup;
+    const char* scene;
+    std::vector<std::string> movies;
+    std::vector<std::string> titles;
+    int flag;
+  } cases[] = {
+      {"plain", [] {}, "s00_coursein", {}, {"ground hud"}, -1},
+      {"debt repaid", [this] { play_.mClearFlags = 1; }, "s00_coursein", {"g35_president_gamestart"}, {}, 22},
+      {"a nest colour without tufflets", [this] { play_.mHasContainerFlags = 0x01; }, "s00_coursein",
+       {"s13_tufflet_supply"}, {}, -1},
+      {"purple tufflets in the nests", [this] { play_.mContainer.getCount(3, 0) = 1; }, "s00_coursein",
+       {"g26_inout_black"}, {}, 13},
+      {"the first return", [] {}, "s0E_return_cave", {"g08_first_return"}, {}, 6},
+      {"the map's owner back", [this] {
+         play_.setDemoFlag(6);
+         play_.setNaviItem(0, 10);
+       }, "s0E_return_cave", {"g32_get_map"}, {}, 18},
+      {"the supply scene over", [] {}, "s13_tufflet_supply", {}, {"ground hud"}, -1},
+  };
+  for (const auto& c : cases) {
+    play_.reset();
+    play_.mHasContainerFlags = 0;
+    play_.mContainer.clear();
+    c.setup();
+    enter(0);
+    tuff(1);
+    section_->movies.clear();
+    section_->titles.clear();
+    done(c.scene);
+    EXPECT_EQ(movies(), c.movies) << c.name;
+    EXPECT_EQ(section_->titles, c.titles) << c.name;
+    if (c.flag >= 0) {
+      EXPECT_TRUE(play_.isDemoFlag(c.flag)) << c.name;
+    }
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The story timer's tutorial scenes: each sets its demo flag and ends the
+// timer; the camera scene waits (timer kept) while no captain is steered;
+// the guide scene needs its down floor; an unknown timer is left running.
+TEST_F(StoryDayState, TheStoryTimersScenesSetTheirFlagsAndEndTheTimer) {
+  const struct {
+    int timer;
+    bool steered;
+    std::vector<std::string> movies;
+    int flag;
+    bool kept;
+    const char* panic;
+  } cases[] = {
+      {2, false, {}, -1, true, ""},
+      {2, true, {"g33_camera_demo"}, 19, false, ""},
+      {3, true, {"x04_exp_y"}, 37, false, ""},
+      {4, true, {"x02_watch_red_tufflet"}, 35, false, ""},
+      {5, true, {"x15_exp_x"}, 46, false, ""},
+      {7, true, {}, -1, true, "no down floor 20\n"},
+      {9, true, {}, -1, true, ""},
+  };
+  enter(0);
+  Controller* pads[2] = {Game::naviMgr->getAt(0)->mController, Game::naviMgr->getAt(1)->mController};
+  for (const auto& c : cases) {
+    for (int i = 0; i < 2; ++i) Game::naviMgr->getAt(i)->mController = c.steered ? pads[i] : nullptr;
+    section_->disableTimer(0);
+    section_->enableTimer(1.0f, c.timer);
+    section_->movies.clear();
+    section_->mCurrentState->onTimerExpired(*section_, c.timer);
+    EXPECT_EQ(movies(), c.movies) << c.timer;
+    if (c.flag >= 0) {
+      EXPECT_TRUE(play_.isDemoFlag(c.flag)) << c.timer;
+    }
+    EXPECT_EQ(section_->mTimerArmed, c.kept) << c.timer;
+    EXPECT_EQ(panics_.only(), c.panic) << c.timer;
+    panics_.messages().clear();
+  }
+  for (int i = 0; i < 2; ++i) Game::naviMgr->getAt(i)->mController = pads[i];
+  // The red nest's discovery starts the pick-me timer until its scene was
+  // seen.
+  section_->disableTimer(0);
+  done("x03_find_red_onyon");
+  EXPECT_TRUE(section_->mTimerArmed);
+  EXPECT_EQ(section_->getTimerId(), 1);
+  EXPECT_FLOAT_EQ(section_->mTimerSeconds, 20.0f);
+}
+
 TEST_F(StoryDayState, TheDangerTrackNeedsFewTuffletsAndADeathSinceTheDayBegan) {
   const struct {
     int tuffs;
