@@ -103,15 +103,18 @@ class DispMemberChallengeResult : public DlRecord<cw::Screen::makeId("SULT"), Di
   std::int32_t mState = 0;
 };
 
-// The versus selection: the stages' name numbers, the screen's heap, the
-// chosen stage (-1 in, the stage out), the last stage, both handicaps (in
-// and out), the teams' wins, the last battle (0 team 0 won, 1 team 1, -1
-// a draw or quit), the number of stages and the state (2 back, 3 go).
+// The versus selection: the stages' name numbers (one per list entry),
+// the heap current while the screen loads the stage pictures, the record
+// of the confirm-end window (made by the screen), the chosen stage (-1 in,
+// the stage out), the last stage (the list opens on it), both handicaps
+// (in and out), the teams' wins including the last game, the last battle
+// (0 team 0 won, 1 team 1, any other value none to show), the number of
+// stages and the state (0 running, 1 quitting, 2 back, 3 go).
 class DispMemberVsSelect : public DlRecord<cw::Screen::makeId("LECT"), DispMemberVsSelect> {
  public:
   std::int32_t* mStageNumbers = nullptr;
   QKRHeap* mHeap = nullptr;
-  std::uint64_t mSpare = 0;
+  cw::Screen::DispMemberWorldMapInfoWin0* mConfirmMember = nullptr;
   std::int32_t mStage = -1;
   std::int32_t mLastStage = 0;
   std::int32_t mHandicap[2] = {};

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Delvane/hiScore2D.h"
+#include "Delvane/vsSelect2D.h"
 #include "Delvane/zukan2D.h"
 #include "Screen/TableScene.h"
 
@@ -22,7 +23,6 @@ namespace Delvane {
 
 DL_TABLE_SCENE(TChallengeSelectScene, 10039)
 DL_TABLE_SCENE(TChallengeResultScene, 10040)
-DL_TABLE_SCENE(TVsSelectScene, 10041)
 
 #undef DL_TABLE_SCENE
 

@@ -40,9 +40,11 @@ class TSelectExplanationWindow : public TScreenBase {
   cw::Screen::ScaleMgr mScaleMgr;
 };
 
+// The versus stage select's rule window: slides in from 800 units above.
 class TVsSelectExplanationWindow : public TSelectExplanationWindow {
  public:
   using TSelectExplanationWindow::TSelectExplanationWindow;
+  void create(const char* fileName, std::uint32_t flags) override;
   void onOpened() override {}
 };
 

@@ -42,6 +42,12 @@ void TSelectExplanationWindow::draw(Graphics& graphics, Q2DGrafContext& graph) {
   if (mWindowState != kClosed) TScreenBase::draw(graphics, graph);
 }
 
+void TVsSelectExplanationWindow::create(const char* fileName, std::uint32_t flags) {
+  TSelectExplanationWindow::create(fileName, flags);
+  mSlideOffsetX = 0.0f;
+  mSlideOffsetY = -800.0f;
+}
+
 bool TConfirmEndWindow::onStart(const ::Screen::StartSceneArg* arg) {
   mSlideTime = 0.0f;
   mIsShown = false;
