@@ -5,7 +5,8 @@
 // running section scene, the play data and a captain manager with an
 // active, living captain, and on request the message manager. `settle`
 // runs frames (finishing archive loads at once) until no request is
-// pending and the current scene runs. The day-end result pages' archives
+// pending and the current scene runs. The versus stage select has its two
+// archives. The day-end result pages' archives
 // hold the result layouts.
 #pragma once
 
@@ -27,6 +28,7 @@
 #include "support/rarc_writer.h"
 #include "support/result_files.h"
 #include "support/title_screen_files.h"
+#include "support/vs_select_files.h"
 #include "support/win_lose_files.h"
 #include "support/zukan_files.h"
 #include "sysVTU/T2QME/MessageFixture.h"
@@ -48,6 +50,7 @@ inline std::vector<std::string> tableArchives() {
 
 class Game2DTest : public system_test::SystemTest {
  protected:
+  static constexpr const char* kVsTextures = "/new_screen/eng/res_vsSelectTexture.szs";
   void SetUp() override {
     SystemTest::SetUp();
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
@@ -58,6 +61,10 @@ class Game2DTest : public system_test::SystemTest {
       if (own) continue;
       if (name == "res_hiscore.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::hiscore_archive());
+        continue;
+      }
+      if (name == "res_vsSelect.szs") {
+        files.emplace_back("/new_screen/eng/" + name, test_support::vs_select_archive());
         continue;
       }
       if (name == "res_enemyZukan.szs") {
@@ -125,6 +132,10 @@ class Game2DTest : public system_test::SystemTest {
       archive.add("name.txt", std::vector<std::uint8_t>(name.begin(), name.end()));
       files.emplace_back("/new_screen/eng/" + name, archive.build());
     }
+    // The versus stage select's pictures beside its scene archive.
+    bool ownTextures = false;
+    for (const auto& extra : extraFiles_) ownTextures = ownTextures || extra.first == kVsTextures;
+    if (!ownTextures) files.emplace_back(kVsTextures, test_support::vs_select_texture_archive());
     if (withMessages_) {
       for (auto& file : message_test::discFiles(messageSkip_)) files.push_back(std::move(file));
     }
