@@ -7,7 +7,8 @@
 // "boss_fader.wav" beside the per-frame trace of the fader's type, its
 // volumes, the theme's two directors (bound to its silent children 10 and
 // 11), its battle part and its section. A cut scene then pauses the area
-// music and its end resumes it ("cut_scene_pause.wav").
+// music, its stream sets in, and its end resumes the music
+// ("cut_scene_pause.wav").
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,6 +70,7 @@ std::vector<std::uint8_t> tone(std::uint8_t key, bool directed = false) {
   return s.data();
 }
 
+constexpr std::int16_t kStreamLevel = 6000;
 constexpr std::uint8_t kMainKey = 60;
 constexpr std::uint8_t kThemeKey = 67;
 
@@ -80,6 +82,14 @@ class BossFaderMix : public sound_test::SoundAudioTest {
       changes.sequences.emplace_back(name, tone(kMainKey));
     }
     changes.sequences.emplace_back("m_boss.bms", tone(kThemeKey, true));
+    // The stream of "s03_veskdown" (0xC0011005): three seconds of a steady
+    // level on both channels.
+    test_support::StreamSpec stream;
+    stream.blockSize = 10080;
+    stream.blocks = 10;
+    stream.end = stream.blocks * (stream.blockSize / 2);
+    stream.levels = {kStreamLevel, kStreamLevel};
+    changes.streams.emplace_back(5, test_support::write_stream(stream));
     auto files = test_support::sound_disc_files(changes);
     for (auto& f : test_support::sound_scene_files()) files.push_back(f);
     return test_support::game_boot_files_with(files);
@@ -185,6 +195,14 @@ class BossFaderMix : public sound_test::SoundAudioTest {
       }
     }
     return bestHz;
+  }
+  // The mean of both channels over frames [from, to): a steady level.
+  double mean(const test_support::Stereo& s, int from, int to) const {
+    const std::size_t a = pump_.sampleAt(from);
+    const std::size_t b = std::min(pump_.sampleAt(to), s.left.size());
+    double sum = 0.0;
+    for (std::size_t i = a; i < b; ++i) sum += static_cast<double>(s.left[i]) + s.right[i];
+    return b > a ? sum / (2.0 * static_cast<double>(b - a)) : 0.0;
   }
   double rms(const test_support::Stereo& s, int from, int to) const {
     const std::size_t a = pump_.sampleAt(from);
@@ -307,11 +325,26 @@ TEST_F(BossFaderMix, ACutScenePausesTheGameMusicAndItsEndResumesIt) {
   const test_support::Stereo s = qas_test::deviceOutput();
   ASSERT_TRUE(test_support::write_wav_artifact("cut_scene_pause.wav", s));
   const double mainHz = peakAt(s, before - 40, before);
+  // The cut scene's stream: the first frame after its start whose mix
+  // carries the stream's steady level.
+  int streamOnset = -1;
+  for (int f = started; f < started + 60 && streamOnset < 0; ++f) {
+    if (std::fabs(mean(s, f, f + 1)) > 500.0) streamOnset = f;
+  }
   std::ofstream(test_support::artifact_path("cut_scene_pause.txt"))
+      << "stream onset " << (streamOnset < 0 ? -1 : streamOnset - started) << " frames after the start, level "
+      << (streamOnset < 0 ? 0.0 : mean(s, streamOnset + 5, streamOnset + 20)) << "\n"
       << "main " << mainHz << " Hz: before " << dB(amplitudeAt(s, mainHz, before - 40, before)) << " dB, in the cut scene "
       << dB(amplitudeAt(s, mainHz, started + 10, started + 50)) << " dB, after "
       << dB(amplitudeAt(s, mainHz, frames_ - 40, frames_)) << " dB; whole cut scene " << dB(rms(s, started + 10, started + 50))
       << " dB\n";
+  // The stream sets in within a few frames of the cut scene's start (its
+  // file read on the disc thread) at its steady level, and is gone once
+  // the cut scene's sequences have stopped.
+  ASSERT_GE(streamOnset, started) << "the cut scene's stream never sounded";
+  EXPECT_LE(streamOnset - started, 15);
+  EXPECT_GT(std::fabs(mean(s, streamOnset + 5, streamOnset + 20)), 3000.0);
+  EXPECT_LT(std::fabs(mean(s, frames_ - 20, frames_)), 300.0);
   // Paused (type 1) through the cut scene, resumed after it.
   const double playing = dB(amplitudeAt(s, mainHz, before - 40, before));
   EXPECT_LT(dB(amplitudeAt(s, mainHz, started + 20, started + 50)), playing - 12.0);

@@ -1,6 +1,7 @@
 // The sound data of synthetic boot discs.
 #include "support/sound_disc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -171,8 +172,33 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   // Category 3: an ambience loop (data number 1).
   info.rows[3] = {{0, 50, 0, 1, 1.0f, 127, 0}};
   info.rows[16] = {{0, 10, 0, 0, 1.0f, 127, 0}};
+  // Streams: entry n of the stream row plays data number n, whose name the
+  // stream table gives (a 4-byte count, a 16-bit offset per number, 0 for
+  // none, then the names).
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> streamFiles;
+  std::vector<std::uint8_t> streamTable;
+  if (!changes.streams.empty()) {
+    std::uint16_t top = 0;
+    for (const auto& stream : changes.streams) top = std::max(top, stream.first);
+    info.rows[17].assign(top + 1u, SoundInfoSpec{0, 10, 0, 0, 1.0f, 127, 0});
+    for (std::uint16_t n = 0; n <= top; ++n) info.rows[17][n].dataNumber = n;
+    const std::size_t count = top + 1u;
+    streamTable.assign(4 + 2 * count, 0);
+    streamTable[3] = static_cast<std::uint8_t>(count);
+    streamTable[2] = static_cast<std::uint8_t>(count >> 8);
+    for (const auto& [number, file] : changes.streams) {
+      const std::string name = "s" + std::to_string(number) + ".ast";
+      const std::size_t at = streamTable.size();
+      streamTable[4 + 2 * number] = static_cast<std::uint8_t>(at >> 8);
+      streamTable[5 + 2 * number] = static_cast<std::uint8_t>(at);
+      streamTable.insert(streamTable.end(), name.begin(), name.end());
+      streamTable.push_back(0);
+      streamFiles.emplace_back("/AudioRes/Stream/" + name, file);
+    }
+  }
   SetupFileWriter setup;
   setup.block(1, write_sound_info_table(info));
+  if (!streamTable.empty()) setup.block(5, streamTable);
   setup.bankList(3, {{waveBank(), 0, 0}});
   setup.bankList(2, {{instBank(), 0, 0}});
   RarcWriter seqs("seqs");
@@ -199,7 +225,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   std::string streamList;
   for (int id = 0; id < 32; ++id) streamList += "stream" + std::to_string(id) + " " + std::to_string(id) + " 90\n";
   streamList += "endoffile\n";
-  return {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
       {"/AudioRes/TSound.aaf", setup.finish()},
       {"/AudioRes/Banks/t.aw", waveArchive()},
       {"/AudioRes/Banks/u.aw", waveArchive()},
@@ -210,6 +236,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
       {"/user/Dresmer/BgmList.txt", text(bgmList)},
       {"/user/Dresmer/StreamList.txt", text(streamList)},
   };
+  for (auto& file : streamFiles) files.push_back(std::move(file));
+  return files;
 }
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_track_map_files() {

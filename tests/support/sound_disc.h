@@ -22,6 +22,10 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
 struct SoundDiscChanges {
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sequences;
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> conductors;
+  // Stream files by sound number (the id's low 10 bits): each gets its
+  // info entry, its name "s<number>.ast" in the stream table and its file
+  // in "/AudioRes/Stream/" (the usual disc has no streams).
+  std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> streams;
 };
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(const SoundDiscChanges& changes);
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_scene_files();
