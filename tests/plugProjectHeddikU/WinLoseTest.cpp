@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 
@@ -89,6 +90,7 @@ TEST_F(WinLose, EachReasonShowsItsHalfAndThePairChoosesTheJingle) {
       {{2, 1}, {tufflets, vorn}, 0xC0011045}, {{1, 2}, {vesk, tufflets}, 0xC0011045},
       {{1, -1}, {vesk, nullptr}, 0xC001103E}, {{2, 0}, {tufflets, nullptr}, 0xC0011041},
       {{-1, 1}, {nullptr, vorn}, 0xC001103D}, {{7, 2}, {nullptr, tufflets}, 0xC0011040},
+      {{INT32_MIN, INT32_MAX}, {nullptr, nullptr}, 0xC0011040},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.reason[0]) + " " + std::to_string(c.reason[1]));
@@ -154,7 +156,7 @@ TEST_F(WinLose, GameOverHalvesRetractAtFrameOneHundredAndAreDoneAfter125) {
 
 // Every kind's layouts in its halves: win and lose each way, a draw with
 // no result, one whole-screen time up for one player and two for two;
-// any other kind shows win in both.
+// any other kind, to the ends of its range, shows win in both.
 TEST_F(WinLose, EachKindShowsItsLayoutsInItsHalves) {
   struct Case {
     int kind;
@@ -170,6 +172,8 @@ TEST_F(WinLose, EachKindShowsItsLayoutsInItsHalves) {
       {4, 1, {"time_up", "-"}, {"time_up_wait", "-"}, true},
       {5, 2, {"time_up", "time_up"}, {"time_up_wait", "time_up_wait"}, true},
       {0, 2, {"win", "win"}, {"win_wait", "win_wait"}, false},
+      {INT32_MIN, 2, {"win", "win"}, {"win_wait", "win_wait"}, false},
+      {INT32_MAX, 2, {"win", "win"}, {"win_wait", "win_wait"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

@@ -69,7 +69,13 @@ std::vector<uint8_t> win_lose_reason_archive() {
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> win_lose_disc_files() {
-  return {{"/new_screen/eng/win_lose.szs", win_lose_archive()},
+  // The boot disc's stream list with the jingles of the reasons and the
+  // time up (ids 0x16 and 0x3D to 0x45) too.
+  std::string streams;
+  for (int id = 0; id < 128; ++id) streams += "stream" + std::to_string(id) + " " + std::to_string(id) + " 90\n";
+  streams += "endoffile\n";
+  return {{"/user/Dresmer/StreamList.txt", std::vector<uint8_t>(streams.begin(), streams.end())},
+          {"/new_screen/eng/win_lose.szs", win_lose_archive()},
           {"/new_screen/eng/win_lose_reason.szs", win_lose_reason_archive()}};
 }
 

@@ -32,7 +32,8 @@ std::vector<HudNode> win_lose_nodes(const std::string& name);
 std::vector<uint8_t> win_lose_archive();
 std::vector<uint8_t> win_lose_reason_archive();
 
-// Both archives at their disc paths, for a program run's disc.
+// Both archives at their disc paths, for a program run's disc
+// (game_boot_files_with), and the sound's stream list with their jingles.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> win_lose_disc_files();
 
 }  // namespace test_support
