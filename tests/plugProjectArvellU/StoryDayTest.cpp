@@ -233,8 +233,8 @@ TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
   EXPECT_GT(first.lost, 0);
   EXPECT_GT(first.stored, 0);
   EXPECT_EQ(first.lost + first.stored, 12);
-  // Besides the tick's other draws (the second captain walks the field
-  // since the course's first scene).
+  // The lost tuffs' two draws each are among the tick's draws (the day
+  // end on a course draws for more than the losses).
   EXPECT_GE(first.draws[61], 2 * first.lost);
   // The course's first visit, then the day's result: its cut scene, A on
   // its fourth frame opening the pages, their answers (-1, 0, then 1)
