@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Game/CollPart.h"
 #include "Game/CutSceneRequest.h"
 #include "Game/GameSystem.h"
 #include "Game/Interaction.h"
@@ -59,9 +60,18 @@ Item::Item() {
   mObjectTypeID = kTypeID;
   mMass = 0.0f;
   mPellet = nullptr;
+  // The mound has no model: its one collision sphere sits at its position
+  // and grows and shrinks with the mound radius.
+  mCollTree = new CollTree();
+  Sys::Sphere sphere;
+  sphere.mRadius = kNoPelletRadius;
+  mCollTree->createSingleSphere(nullptr, 0, sphere, nullptr);
 }
 
-Item::~Item() = default;
+Item::~Item() {
+  delete mCollTree;
+  mCollTree = nullptr;
+}
 
 void Item::onInit(CreatureInitArg*) {
   machine()->start(this, FSM::kNormal, nullptr);
@@ -214,7 +224,12 @@ float Item::getWorkDistance(const Sys::Sphere& sphere) {
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) - getMoundRadius();
 }
 
-void Item::updateBoundSphere() { mBoundingRadius = getMoundRadius(); }
+void Item::updateBoundSphere() {
+  mBoundingRadius = getMoundRadius();
+  if (mCollTree == nullptr || mCollTree->mPart == nullptr) return;
+  mCollTree->mPart->mCentre = mPosition;
+  mCollTree->mPart->mRadius = mBoundingRadius;
+}
 
 void Item::onItemSetPosition() {
   updateBoundSphere();

@@ -23,8 +23,10 @@
 #include "Game/ItemHole.h"
 #include "Game/ItemHoney.h"
 #include "Game/ItemRock.h"
+#include "Game/ItemTreasure.h"
 #include "Game/ItemTuffhead.h"
 #include "Game/Pellet.h"
+#include "Game/BirthMgr.h"
 #include "Game/Navi.h"
 #include "Game/Onyon.h"
 #include "Game/Radar.h"
@@ -234,7 +236,8 @@ void pelletDigest(char* out, std::size_t size) {
 // kind in manager order, " iTYPE/L/S/T/A/X" (the object type, the life as
 // float bits, the stage, the state id, alive, and the kind's own counter:
 // a gate's shake counter, a paper-bag floor's weight, 1 for a hole or cave
-// entrance a barrel blocks and for an open geyser).
+// entrance a barrel blocks, for an open geyser and for a treasure mound
+// still holding its pellet; a mound's depth stands in its life).
 void obstacleDigest(char* out, std::size_t size) {
   if (size == 0) return;
   char list[2048] = "";
@@ -278,7 +281,22 @@ void obstacleDigest(char* out, std::size_t size) {
     Game::ItemBigFountain::mgr->forEach(
         [&](Game::ItemBigFountain::Item& g) { item(g, g.mLife, 0, g.getStateID(), g.isOpen() ? 1 : 0); });
   }
+  if (Game::ItemTreasure::mgr != nullptr) {
+    Game::ItemTreasure::mgr->forEach(
+        [&](Game::ItemTreasure::Item& t) { item(t, t.mDepth, 0, t.getStateID(), t.mPellet != nullptr ? 1 : 0); });
+  }
   std::snprintf(out, size, " items %d%s", count, list);
+}
+
+// The plant creatures' statistics: " stats bC/D/T dC/D/T/R", the births'
+// and deaths' sums of the cave, the day and the total, and the deaths
+// since the last reset.
+void statisticsDigest(char* out, std::size_t size) {
+  std::snprintf(out, size, " stats b%d/%d/%d d%d/%d/%d/%d", Game::BirthMgr::getCave(Game::BirthMgr::kCount - 1),
+                Game::BirthMgr::getDay(Game::BirthMgr::kCount - 1),
+                Game::BirthMgr::getTotal(Game::BirthMgr::kCount - 1), Game::DeathMgr::getCave(Game::DeathMgr::kAll),
+                Game::DeathMgr::getDay(Game::DeathMgr::kAll), Game::DeathMgr::getTotal(Game::DeathMgr::kAll),
+                Game::DeathMgr::getDeathsSinceReset());
 }
 
 // The floor's nests (onyons, pod, ship): their count and a hash of each
@@ -439,8 +457,11 @@ void t2_tick_checksum() {
   // Room for a crowded floor's pellets (a few dozen).
   char pellets[4096];
   pelletDigest(pellets, sizeof pellets);
+  char stats[96];
+  statisticsDigest(stats, sizeof stats);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, work, captains, music, floor, nestCount, nestHash, sprouts, items, pellets, enemies, versus);
+                   tuffHash, work, captains, music, floor, nestCount, nestHash, sprouts, items, pellets, stats, enemies,
+                   versus);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/CollPart.h"
 #include "Game/CutSceneRequest.h"
 #include "Game/PelletMgr.h"
 #include "TSM/WorkItem.h"
@@ -198,6 +199,31 @@ TEST_F(ItemTreasureTest, TheVersusYellowMarbleLiesTwentyDeepAndItsDigOutDrawsThr
   PelletList::Mgr::sInstance->mLists[list].getConfig(index)->mParms.mDepthMax() = 0.0f;
   EXPECT_EQ(placed("be_dama_yellow_l")->mCaptureMatrix, nullptr);
   gameSystem->mMode = kModeStory;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The plant creatures dig when they touch the mound: its one collision
+// sphere sits on it and follows the mound radius as the depth shrinks.
+TEST_F(ItemTreasureTest, TheMoundsOneCollisionSphereSitsOnItAndWidensAsItIsDug) {
+  Pellet* pellet = placed("half", Vector3f(-40.0f, 0.0f, 10.0f));
+  IT::Item* mound = moundOf(pellet);
+  ASSERT_NE(mound, nullptr);
+  ASSERT_NE(mound->mCollTree, nullptr);
+  CollPart* part = mound->mCollTree->mPart;
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->getNext(), nullptr);
+  EXPECT_EQ(part->getChild(), nullptr);
+  mound->updateItem();
+  EXPECT_FLOAT_EQ(part->mCentre.x, -40.0f);
+  EXPECT_FLOAT_EQ(part->mCentre.z, 10.0f);
+  EXPECT_FLOAT_EQ(part->mRadius, 12.0f) << "half buried: depth_c";
+  // 300 damage at the life 750 of depth 10 lowers it by 2: 1 - 8 / 20 is
+  // 0.6 of the way, between depth_c 12 and depth_d 16.
+  hit(*mound, 300.0f);
+  mound->updateItem();
+  EXPECT_NEAR(mound->mDepth, 8.0f, 1e-4f);
+  EXPECT_NEAR(part->mRadius, 13.6f, 1e-4f);
+  EXPECT_EQ(mound->mBoundingRadius, part->mRadius);
   EXPECT_EQ(panics_.only(), "");
 }
 

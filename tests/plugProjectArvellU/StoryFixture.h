@@ -313,7 +313,7 @@ class StoryTest : public world_test::WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     Game::reset_world_globals();
-    kit().insertDisc(test_support::game_boot_files());
+    kit().insertDisc(discFiles());
     Game::BaseGameSection::Hooks::restoreDefaults();
     Game::BaseGameSection::Hooks& hooks = Game::BaseGameSection::Hooks::get();
     hooks.runOnDiscThread = [](DvdThreadRequest* request, IDelegate* delegate) {
@@ -338,6 +338,10 @@ class StoryTest : public world_test::WorldTest {
     Game::reset_world_globals();
     Game::playData = nullptr;
     WorldTest::TearDown();
+  }
+  // The disc the story runs on: the boot files unless a test's own.
+  virtual std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
+    return test_support::game_boot_files();
   }
   // Made and through init (fix memory, the state machine in the file
   // select).

@@ -62,26 +62,51 @@ std::vector<uint8_t> icons() {
 // The treasures the versus floor places: the team and yellow marbles and
 // the flower, each with the size its body rolls and rests with (nobody
 // carries them: no carrier slots).
-std::string versus_treasure_configs() {
+// `extra` (whole "name ... end" entries, `extraCount` of them) follows.
+std::string versus_treasure_configs(const std::string& extra = "", int extraCount = 0) {
   const char* const body = " radius 15 p_radius 18 height 30 numparticles 8 inertiascaling 1 friction 0.5";
-  std::string list = "4\n";
+  std::string list = std::to_string(4 + extraCount) + "\n";
   for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
     list += std::string("name ") + name + body + " end\n";
   }
-  return list;
+  return list + extra;
 }
 
-// The lists, given the number pellets' list; the others are empty but for
-// the versus treasures.
-std::vector<uint8_t> pellet_lists_with(const std::string& numbers) {
+// The lists, given the number pellets', the treasures' and the fruit's
+// lists; the others are empty.
+std::vector<uint8_t> pellet_lists_with(const std::string& numbers, const std::string& treasures,
+                                       const std::string& fruit = "0\n") {
   RarcWriter archive("pelletlist_us");
   for (const char* name : kPelletLists) {
     const std::string_view list(name);
-    archive.add(name, text(list == "otakara_config.txt"        ? versus_treasure_configs()
+    archive.add(name, text(list == "otakara_config.txt"        ? treasures
                            : list == "numberpellet_config.txt" ? numbers
+                           : list == "fruit_config.txt"        ? fruit
                                                                 : std::string("0\n")));
   }
   return archive.build();
+}
+
+// The half-buried treasure of the buried-treasure discs: depth 10 of 20
+// (shallow enough for every colour to dig), one or two carriers, worth 30.
+constexpr const char* kBuriedCrown =
+    "name buried_crown radius 12 p_radius 10 height 16 numparticles 6 inertiascaling 0.2 friction 0.5 min 1 max 2 "
+    "tuffcountmin 1 tuffcountmax 2 money 30 depth 10.0 depth_max 20.0 end\n";
+
+// Mounds whose every quarter takes 20 damage (two or so hits of a tuff).
+std::vector<uint8_t> quick_mound_parms() {
+  return text("{p000} 4 20.0\r\n{p001} 4 20.0\r\n{p002} 4 20.0\r\n{p003} 4 20.0\r\n{_eof}\r\n");
+}
+
+// The tuffs' parameters with their pellet and buried-treasure searches
+// reaching `reach`.
+std::vector<uint8_t> tuff_parms_reaching(int reach) {
+  const std::string r = std::to_string(reach) + ".0";
+  return text("{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n{p042} 4 " + r + "\r\n{P014} 4 " + r + "\r\n{_eof}\r\n");
+}
+
+std::vector<uint8_t> pellet_lists_with(const std::string& numbers) {
+  return pellet_lists_with(numbers, versus_treasure_configs());
 }
 
 std::vector<uint8_t> pellet_lists() { return pellet_lists_with("0\n"); }
@@ -498,6 +523,37 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files() {
   // disc's).
   files.emplace_back("/user/Tresh/tuff/tuffParms.txt",
                      text("{_eof}\r\n{_eof}\r\n{p001} 4 125.0\r\n{p042} 4 150.0\r\n{_eof}\r\n"));
+  return files;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> buried_treasure_files(int tuffReach) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  files.emplace_back("/user/Tresh/Pellet/us/pelletlist_us.szs",
+                     pellet_lists_with("0\n", versus_treasure_configs(kBuriedCrown, 1)));
+  // The cave of the versus stage places one on the rooms' item spots
+  // (weight 10: one placed before any drawn).
+  files.emplace_back("/user/Jossi/mapunits/caveinfo/caveinfo.txt",
+                     text("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 0\r\n{f003} 4 1\r\n"
+                          "{f005} 4 3\r\n{f008} -1 units.txt\r\n{_eof}\r\n2\r\nKovodizo 4 0\r\nPelplant 5 0\r\n"
+                          "1\r\nburied_crown 10\r\n0\r\n"));
+  files.emplace_back("/user/Tresh/item/treasureParms.txt", quick_mound_parms());
+  files.emplace_back("/user/Tresh/tuff/tuffParms.txt", tuff_parms_reaching(tuffReach));
+  return files;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_files(int tuffReach, int rotSeconds) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  // The crown and one fruit, "fruit_a" (one or two carriers).
+  files.emplace_back(
+      "/user/Tresh/Pellet/us/pelletlist_us.szs",
+      pellet_lists_with("0\n", std::string("1\n") + kBuriedCrown,
+                        "1\nname fruit_a radius 10 p_radius 8 height 12 numparticles 4 inertiascaling 0.2 friction 0.5 "
+                        "min 1 max 2 tuffcountmin 1 tuffcountmax 2 end\n"));
+  files.emplace_back("/user/Tresh/item/treasureParms.txt", quick_mound_parms());
+  files.emplace_back("/user/Tresh/tuff/tuffParms.txt", tuff_parms_reaching(tuffReach));
+  // The fruit rots after `rotSeconds` on the ground.
+  files.emplace_back("/user/Tresh/item/plantParms.txt",
+                     text("{p005} 4 " + std::to_string(rotSeconds) + ".0\r\n{_eof}\r\n"));
   return files;
 }
 

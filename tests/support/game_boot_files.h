@@ -48,6 +48,20 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files_with(
 // path (game_boot_files_with).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files();
 
+// The files that turn the boot disc's versus stage into one with a buried
+// treasure: a treasure "buried_crown" (half buried, depth 10 of 20, one or
+// two carriers, worth 30) added to the treasure list, the cave
+// information placing one on the rooms' item spots, mounds whose every
+// quarter takes 20 damage, and the tuffs' pellet and buried-treasure
+// searches widened to `tuffReach`. Each replaces the boot file of its path
+// (game_boot_files_with).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> buried_treasure_files(int tuffReach);
+
+// The files of a story disc with the same crown as the only treasure, one
+// fruit "fruit_a" that rots after `rotSeconds` on the ground, the same
+// mounds and the tuffs' searches reaching `tuffReach`.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_files(int tuffReach, int rotSeconds);
+
 // The enemy families' files a disc adds for floors with enemies: the
 // preload list naming the shared parameter archive, that archive with each
 // family's animation list, and each family's model (its joints named as
