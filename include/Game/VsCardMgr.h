@@ -13,9 +13,12 @@
 
 #include <cstdint>
 
+#include "Quarto/QUtility/QUTTexture.h"
 #include "sysCommonU/Vector3.h"
+#include "sysVTU/Light.h"
 
 class Graphics;
+class QKRArchive;
 
 namespace Game {
 
@@ -126,12 +129,17 @@ class VsCardMgr {
   static const char* const kCardTextures[kCardCount];
 
   VsCardMgr(VsGameSection* section, TekiNode* tekiList);
+  // Gives the archive back (the textures point into it).
+  ~VsCardMgr();
   VsCardMgr(const VsCardMgr&) = delete;
   VsCardMgr& operator=(const VsCardMgr&) = delete;
 
   // The archive and its textures (panics when the archive or a texture
-  // is missing); the textures are only drawn.
+  // is missing); the archive stays mounted while the machine lives, and
+  // the textures are only drawn.
   void loadResource();
+  // Both wheels idle and slid out, with no last card (a new battle).
+  void resetSlots();
   // Nothing while the game is soft-paused; else slot 0, then slot 1.
   void update();
   // A card flower reached the player's nest: a spin, or one more card
@@ -142,6 +150,9 @@ class VsCardMgr {
   bool useCard(int player);
   // With the game configuration's "vsY": the wheel stops at once.
   void stopNow(int player);
+  // The 2D pass: nothing while a cut scene plays; else every wheel that
+  // is not idle (the drum, the shown card with its highlight and prompt,
+  // the stock lamps). A shown card outside the twelve is fatal ("%d").
   void draw(Graphics& graphics);
   // The drum's slot origin of a player (x shifted by the slide offset).
   Vector3f slotOrigin(int player) const;
@@ -157,16 +168,29 @@ class VsCardMgr {
   // segment, built once.
   Vector3f mDrumPositions[kDrumVertices];
   float mDrumTexCoords[kDrumVertices][2] = {};
-  const char* mLightName = "test";
-  Vector3f mLightPosition{555.0f, -250.0f, 4500.0f};
+  // The drum's light.
+  LightObj mLight{"test", 1, LightObj::kPositional, 0xFFFFFFFF};
   bool mResourcesLoaded = false;
+  // The pictures: the cards in card order, then the prompt, the two lamps
+  // and the highlight.
+  QUTTexture mCardTextures[kCardCount];
+  QUTTexture mPromptTexture;
+  QUTTexture mLampOnTexture;
+  QUTTexture mLampOffTexture;
+  QUTTexture mHighlightTexture;
 
  private:
+  void drawSlot(Graphics& graphics, const CardSlot& slot);
+  void drawDrum(const CardSlot& slot, const Vector3f& origin);
+  void drawShownCard(const CardSlot& slot, const Vector3f& origin);
+  void drawLamps(const CardSlot& slot, const Vector3f& origin);
+
   void applyCard(int player, int card);
   void dropEnemy(int entry, const Vector3f& at);
 
   VsGameSection* mSection;
   TekiNode* mTekiList;
+  QKRArchive* mArchive = nullptr;
 };
 
 }  // namespace VsGame

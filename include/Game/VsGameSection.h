@@ -192,6 +192,9 @@ class VsGameSection : public BaseGameSection {
   int getEditNumber() override { return mEditMapVariant; }
   int getCurrFloor() override { return mFloorIndex; }
   void addToTally(int value) override { mMoney += value; }
+  // The screens, then the current state's own 2D drawing (the card
+  // machine in versus play).
+  void draw2DScreens(Graphics& graphics) override;
   void onMovieStart(void* config, std::uint32_t extra, std::uint32_t value) override;
   void onMovieDone(void* config, std::uint32_t extra, std::uint32_t value) override;
   void onSetupFloatMemoryStart() override { createStageManagers(); }
@@ -243,6 +246,10 @@ class VsGameSection : public BaseGameSection {
   }
   // A new game with everything open and both captains' lives full.
   void resetPlayData();
+  // What every floor or battle starts from (each state's entry runs it):
+  // the tufflet-count ratio, the card timers, the sprays gained and the
+  // two spare words cleared, both card wheels idle with no last card.
+  void setupFloor();
   // The yellow marbles to place for the asked number: the chosen versus
   // stage's number instead when there is one, at most 7, none below 1.
   int yellowMarbleTarget(int asked) const;
@@ -365,6 +372,7 @@ class VsGameSection : public BaseGameSection {
   // The floor title's names in the 2D resources (released with the
   // section).
   Resource::MgrCommand mFloorNames{"floor names"};
+  char mFloorNamesPath[128] = {};
 };
 
 }  // namespace Game

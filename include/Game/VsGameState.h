@@ -97,6 +97,10 @@ class GameState : public State {
   void checkKeyScene(VsGameSection& section);
   void pauseMenu(VsGameSection& section);
   bool isFinalFloor(VsGameSection& section) const;
+  // The way out's cut scene: tufflets with a captain or near the hole or
+  // geyser are kept for the next floor (the section's start container),
+  // the others die.
+  void keepTufflets(VsGameSection& section, BaseItem* exit);
 };
 
 // The versus variant the load state enters with a non-zero second word:

@@ -32,14 +32,17 @@ struct Fields {
   // The game 2D manager's current scene type (0 for none), -1 without the
   // manager.
   std::int32_t scene2d = -1;
+  // The two-player section's state, -1 without the section.
+  std::int32_t twoPlayerState = -1;
 };
 
 // "tick 12 flag 0 boot 2 title -1 draws 40 rng 1a2b3c4d" (no newline),
 // followed by " screens 2 scene 1" while the title screens exist, by
 // " choice 2" on the line after the title menu's choice and by
 // " file 5 select 4 card 0" while the story's file screen runs and by
-// " 2d 10014" while the game 2D manager exists; answers the length, cut to
-// fit `size` like snprintf.
+// " 2d 10014" while the game 2D manager exists and by " two 1" while the
+// two-player section runs; answers the length, cut to fit `size` like
+// snprintf.
 int format(char* out, std::size_t size, const Fields& fields);
 // The fields now: the harness tick, the flag, the two section states, the
 // generator's and the 2D manager's scene.
@@ -62,5 +65,8 @@ extern std::int32_t sTitleChoice;
 extern std::int32_t sFileState;
 extern std::int32_t sFileScreen;
 extern std::int32_t sCardDialog;
+// Set by the two-player section every frame while it exists (its state's
+// id); -1 otherwise.
+extern std::int32_t sTwoPlayerState;
 
 }  // namespace TickTrace

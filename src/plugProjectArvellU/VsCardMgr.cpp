@@ -7,7 +7,6 @@
 #include "Game/EnemyBase.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
-#include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
@@ -319,6 +318,7 @@ VsCardMgr::VsCardMgr(VsGameSection* section, TekiNode* tekiList) : mSection(sect
     mSlots[player].mMgr = this;
     mSlots[player].mLastCard = kNoCard;
   }
+  mLight.mPosition = Vector3f(555.0f, -250.0f, 4500.0f);
   // The drum: two rim points a segment around the wheel's axis, each card
   // a band of 32 segments.
   for (int i = 0; i < kDrumSegments; ++i) {
@@ -335,7 +335,16 @@ VsCardMgr::VsCardMgr(VsGameSection* section, TekiNode* tekiList) : mSection(sect
   }
 }
 
+VsCardMgr::~VsCardMgr() {
+  for (QUTTexture& texture : mCardTextures) texture.releaseOwned();
+  for (QUTTexture* texture : {&mPromptTexture, &mLampOnTexture, &mLampOffTexture, &mHighlightTexture}) {
+    texture->releaseOwned();
+  }
+  if (mArchive != nullptr) mArchive->dismount();
+}
+
 void VsCardMgr::loadResource() {
+  if (mResourcesLoaded) return;
   if (qstl::dvd::path_to_entry(kArchive) < 0) {
     Sys::panic(kFile, __LINE__, "vstex/arc.szs not found !\n");
     return;
@@ -345,21 +354,36 @@ void VsCardMgr::loadResource() {
     Sys::panic(kFile, __LINE__, "vstex/arc.szs not found !\n");
     return;
   }
-  for (const char* name : kCardTextures) {
-    if (archive->loadByName(0, name) == nullptr) {
-      Sys::panic(kFile, __LINE__, "%s not found !\n", name);
+  // A picture from the archive; the texture reads it in place.
+  auto load = [archive](QUTTexture& texture, const char* name) {
+    void* header = archive->loadByName(0, name);
+    if (header == nullptr) return false;
+    const std::int32_t size = archive->dataSize(header);
+    texture.storeImage(header, 0, size > 0 ? static_cast<std::uint32_t>(size) : 0u);
+    return true;
+  };
+  for (int card = 0; card < kCardCount; ++card) {
+    if (!load(mCardTextures[card], kCardTextures[card])) {
+      Sys::panic(kFile, __LINE__, "%s not found !\n", kCardTextures[card]);
       archive->dismount();
       return;
     }
   }
-  for (const char* name : {"press_y.bti", "lamp_on.bti", "lamp_off.bti", "hl.bti"}) {
-    if (archive->loadByName(0, name) == nullptr) {
-      Sys::panic(kFile, __LINE__, "%s", name);
+  const struct {
+    QUTTexture* texture;
+    const char* name;
+  } others[] = {{&mPromptTexture, "press_y.bti"},
+                {&mLampOnTexture, "lamp_on.bti"},
+                {&mLampOffTexture, "lamp_off.bti"},
+                {&mHighlightTexture, "hl.bti"}};
+  for (const auto& other : others) {
+    if (!load(*other.texture, other.name)) {
+      Sys::panic(kFile, __LINE__, "%s", other.name);
       archive->dismount();
       return;
     }
   }
-  archive->dismount();
+  mArchive = archive;
   mResourcesLoaded = true;
 }
 
@@ -374,6 +398,13 @@ float VsCardMgr::threat(int player) const {
 int VsCardMgr::sprays(int player, int kind) const {
   if (mSection == nullptr || player < 0 || player > 1 || kind < 0 || kind > 1) return 0;
   return mSection->mSprayCounts[player][kind];
+}
+
+void VsCardMgr::resetSlots() {
+  for (CardSlot& slot : mSlots) {
+    slot.reset();
+    slot.mLastCard = kNoCard;
+  }
 }
 
 void VsCardMgr::update() {
@@ -532,17 +563,6 @@ void VsCardMgr::applyCard(int player, int card) {
     }
     default:
       break;
-  }
-}
-
-void VsCardMgr::draw(Graphics&) {
-  if (moviePlayer != nullptr && moviePlayer->isPlaying()) return;
-  for (const CardSlot& slot : mSlots) {
-    if (slot.mState == CardSlot::kIdle) continue;
-    if (slot.mShowMode != 0 && slot.mReady != 0 && (slot.mShownCard < 0 || slot.mShownCard >= kCardCount)) {
-      Sys::panic(kFile, __LINE__, "%d", slot.mShownCard);
-      continue;
-    }
   }
 }
 

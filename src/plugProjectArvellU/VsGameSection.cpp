@@ -38,6 +38,7 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Delegate.h"
 #include "sysVTU/SectionHooks.h"
+#include "sysVTU/TickTrace.h"
 
 namespace Game {
 
@@ -185,6 +186,7 @@ VsGameSection::VsGameSection(QKRHeap* heap, bool isVersus, bool makeDisplay)
 }
 
 VsGameSection::~VsGameSection() {
+  TickTrace::sTwoPlayerState = -1;
   NaviRequests& requests = NaviRequests::get();
   if (requests.hole == &requestHoleMenu) requests.hole = nullptr;
   if (requests.geyser == &requestGeyserMenu) requests.geyser = nullptr;
@@ -210,12 +212,17 @@ bool VsGameSection::sendMessage(GameMessage* message) {
   return message->actVs(*this);
 }
 
-void VsGameSection::onInit() {
+void VsGameSection::setupFloor() {
   mCountRatio = 0.0f;
   mCountLogRatio = 0.5f;
   mCardTimer[0] = mCardTimer[1] = 0.0f;
   clearSprayCounts();
   clearSpare();
+  if (mCardMgr != nullptr) mCardMgr->resetSlots();
+}
+
+void VsGameSection::onInit() {
+  setupFloor();
   if (gameSystem != nullptr) {
     gameSystem->mMode = mIsVersus ? kModeVersus : kModeChallenge1P;
     // Every versus and challenge floor is a cave floor.
@@ -266,11 +273,13 @@ void floorNamesPath(char* path, std::size_t size) {
 
 void VsGameSection::requestFloorNames() {
   if (Resource::gResMgr2D == nullptr || mFloorNames.mMode != Resource::MgrCommand::kIdle) return;
-  char path[128];
+  char path[sizeof mFloorNamesPath];
   floorNamesPath(path, sizeof path);
   // Loaded already (by another user) or not on the disc: nothing to do.
   if (Resource::gResMgr2D->findNode(path) != nullptr || qstl::dvd::path_to_entry(path) < 0) return;
-  Resource::gResMgr2D->loadResource(&mFloorNames, path);
+  // The node keeps the name it was loaded by: the section's own copy.
+  std::memcpy(mFloorNamesPath, path, sizeof mFloorNamesPath);
+  Resource::gResMgr2D->loadResource(&mFloorNames, mFloorNamesPath);
 }
 
 bool VsGameSection::floorNamesReady() {
@@ -302,12 +311,19 @@ bool VsGameSection::doUpdate() {
   }
   if (mFsm != nullptr) mFsm->exec(this);
   if (gameSystem != nullptr && gameSystem->isMode(kModeVersus)) updateCountRatio();
+  // The trace's view of the section: its state.
+  TickTrace::sTwoPlayerState = mCurrentState != nullptr ? mCurrentState->mId : -1;
   return mIsMainActive != 0;
 }
 
 void VsGameSection::doDraw(Graphics& graphics) {
   if (mLeaveRequested != 0) return;
   if (mCurrentState != nullptr) mCurrentState->draw(*this, graphics);
+}
+
+void VsGameSection::draw2DScreens(Graphics& graphics) {
+  BaseGameSection::draw2DScreens(graphics);
+  drawOverlay(graphics);
 }
 
 void VsGameSection::drawOverlay(Graphics& graphics) {

@@ -24,6 +24,8 @@
 #include "Game/VsCardMgr.h"
 #include "Screen/Game2DMgr.h"
 #include "Screen/TableScene.h"
+#include "TSM/SoundScene.h"
+#include "TSSystem/SceneMgr.h"
 #include "cw/DispMember.h"
 #include "qstl/dvd/dvd.h"
 #include "cw/DispMembers.h"
@@ -56,6 +58,11 @@ constexpr std::uint32_t kScenePause = 10010;
 constexpr std::uint32_t kSceneReadyGo = 20001;
 constexpr std::uint32_t kSceneWinLose = 20008;
 constexpr std::uint32_t kSceneReason = 20009;
+// The captain-down pictures of captain 0 and captain 1.
+constexpr std::uint32_t kSceneCaptainDown = 10032;
+constexpr std::uint32_t kSceneCaptainDown2 = 10033;
+// Tufflets this near the way out go along to the next floor.
+constexpr float kKeepRadius = 200.0f;
 
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 0.0f; }
 
@@ -98,6 +105,32 @@ float lifeRatio(Navi* navi) {
 
 Navi* captain(int index) { return naviMgr != nullptr ? naviMgr->getAt(index) : nullptr; }
 
+template <typename F>
+void forEachTuff(F&& f) {
+  if (tuffMgr == nullptr) return;
+  for (int i = 0; i < tuffMgr->mMax; ++i) {
+    if (tuffMgr->isLive(i)) f(tuffMgr->mArray[i]);
+  }
+}
+
+// Every living captain lets go of what it holds.
+void releaseCaptains() {
+  const int count = naviMgr != nullptr ? naviMgr->getCapacity() : 0;
+  for (int i = 0; i < count; ++i) {
+    Navi* navi = naviMgr->getAt(i);
+    if (navi != nullptr && navi->isAlive() && navi->isStickTo()) navi->endStick();
+  }
+}
+
+// The current sound scene's pending resumes dropped (nothing without
+// one).
+void resetSoundSequences() {
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  if (scenes != nullptr && scenes->getGlobalScene() != nullptr && scenes->getCurrentScene() != nullptr) {
+    TSM::resetSceneSeqs();
+  }
+}
+
 }  // namespace
 
 Screen::Game2DMgr* screensFor(std::uint32_t type) {
@@ -126,6 +159,7 @@ bool GameState::isFinalFloor(VsGameSection& section) const {
 void GameState::init(VsGameSection* section, StateArg*) {
   mDecided = 0;
   mFlags = 0;
+  section->setupFloor();
   start(*section);
   // Every captain's camera (captains 2 and up have their own) sees from 1
   // to 12800 units; the floor's deaths count from here.
@@ -625,12 +659,64 @@ void GameState::onRedOrSuckStart(VsGameSection& section, int player, bool counte
   if (nest != nullptr) playScene(section, "x19_vs_bedama", nest->getPosition(), nest->getFaceDir(), nest);
 }
 
-void GameState::onMovieStart(VsGameSection& section, void* config, std::uint32_t, std::uint32_t) {
+void GameState::onMovieStart(VsGameSection& section, void* config, std::uint32_t, std::uint32_t value) {
   const char* name = sceneName(config);
-  if (std::strcmp(name, "s12_cv_giveup") == 0 || std::strcmp(name, "s09_holein") == 0 ||
-      std::strcmp(name, "s0C_cv_escape") == 0) {
-    // Every captain lets go of what it holds; the hole or geyser is used.
+  if (std::strcmp(name, "s0B_cv_coursein") == 0) {
+    // The course's tufflets come in with the scene.
+    forEachTuff([](Tuff& tuff) { tuff.movie_begin(false); });
+  }
+  if (screens() != nullptr) screens()->revealFloor();
+  if (std::strcmp(name, "s03_veskdown") == 0) {
+    // One player keeps the screen of the captain that is left; the
+    // captain-down picture of the one that went down.
+    if (gameSystem != nullptr && gameSystem->mMode == kModeChallenge1P) {
+      section.setPlayerViewMode(value == 0 ? BaseGameSection::kViewSecond : BaseGameSection::kViewFirst);
+      section.applyPlayerViewMode();
+    }
+    const int kind = value == 0 ? 1 : 2;
+    if (screensFor(kind == 1 ? kSceneCaptainDown : kSceneCaptainDown2) != nullptr) screens()->openGameOver(kind);
+  } else if (std::strcmp(name, "s12_cv_giveup") == 0) {
+    if (screens() != nullptr) screens()->reset();
+    forEachTuff([](Tuff& tuff) {
+      if (tuff.isAlive() && !tuff.isInMovie()) tuff.movie_begin(false);
+    });
+  } else if (std::strcmp(name, "s09_holein") == 0 || std::strcmp(name, "s0C_cv_escape") == 0) {
+    BaseItem* exit = std::strcmp(name, "s09_holein") == 0 ? section.mMenuHole : section.mMenuFountain;
+    keepTufflets(section, exit);
+    releaseCaptains();
     section.clearMenus();
+  }
+}
+
+void GameState::keepTufflets(VsGameSection& section, BaseItem* exit) {
+  if (tuffMgr == nullptr) return;
+  TuffContainer& kept = section.mStartTufflets;
+  kept.clear();
+  Tuff* lost[TuffMgr::kCapacity];
+  int lostCount = 0;
+  const Vector3f at = exit != nullptr ? exit->getPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+  forEachTuff([&](Tuff& tuff) {
+    if (!tuff.isAlive()) return;
+    const float dx = tuff.getPosition().x - at.x;
+    const float dz = tuff.getPosition().z - at.z;
+    // A tufflet with a captain or by the way out goes along.
+    const bool near = exit != nullptr && dx * dx + dz * dz <= kKeepRadius * kKeepRadius;
+    if (tuff.mNavi != nullptr || near) {
+      ++kept.getCount(tuff.mColourKind, tuff.mHappa);
+    } else if (lostCount < TuffMgr::kCapacity) {
+      lost[lostCount++] = &tuff;
+    }
+  });
+  for (int i = 0; i < lostCount; ++i) {
+    if (!lost[i]->isGenerated()) {
+      DeathMgr::inc(0);
+      DeathMgr::inc(DeathMgr::kAll);
+    }
+    section.mNoTuffletLost = 0;
+    ++section.mDeadTuffletCount;
+    // Counted here: the kill itself counts no death.
+    TuffKillArg arg(1);
+    lost[i]->kill(&arg);
   }
 }
 
@@ -673,12 +759,15 @@ void GameState::sceneDone(VsGameSection& section, const char* name) {
       startWithReadyGo(section, "readygo2");
     }
   } else if (std::strcmp(name, "s09_holein") == 0) {
+    resetSoundSequences();
     ++section.mFloorIndex;
     transit(&section, kLoad, &nextFloor);
   } else if (std::strcmp(name, "s12_cv_giveup") == 0) {
     GameStat::clear();
+    if (moviePlayer != nullptr) moviePlayer->clearQueue();
     transit(&section, kTitle, &back);
   } else if (std::strcmp(name, "s03_veskdown") == 0) {
+    if (screens() != nullptr) screens()->closeGameOver();
     if (isVersus()) {
       Sys::panic(kFile, __LINE__, "cannot happen !\n");
       return;
@@ -709,6 +798,7 @@ void GameState::drawOverlay(Graphics& graphics, VsGameSection& section) {
 void GameState::cleanup(VsGameSection*) {
   setGameFlag(GameSystem::kPlayStarted, false);
   setMoviePause(false, "vsgs_game:clean");
+  resetSoundSequences();
 }
 
 }  // namespace VsGame

@@ -14,12 +14,14 @@
 #include "Game/Radar.h"
 #include "Game/VsGameState.h"
 #include "Game/MoviePlayer.h"
+#include "Game/Navi.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Screen/Game2DMgr.h"
 #include "TSM/StateScene.h"
 #include "TSSystem/SysIF.h"
 #include "cw/DispMembers.h"
+#include "qstl/game/nplayer.h"
 #include "qstl/game_hooks.h"
 #include "qstl/harness.h"
 #include "sysCommonU/SysPanic.h"
@@ -168,6 +170,11 @@ void TitleState::init(VsGameSection* section, StateArg* arg) {
       return;
     }
   }
+  // The captains start the next game afresh: the team captains of a game
+  // of more than two chosen anew, any captain still standing with no one
+  // counted down.
+  qstl::nplayer::reset_team_captains();
+  if (naviMgr != nullptr) naviMgr->clearDeadList();
   section->mHideTimer[0] = section->mHideTimer[1] = 0.0f;
   section->mMoney = 0;
   section->clearMenus();
@@ -183,6 +190,7 @@ void TitleState::init(VsGameSection* section, StateArg* arg) {
   }
   mStep = kStart;
   copyName(section->mCaveInfoName, "caveinfo.txt");
+  section->setupFloor();
   section->resetPlayData();
   if (screens() != nullptr) screens()->reset();
   section->mChallengeStage = nullptr;
@@ -387,6 +395,7 @@ void LoadState::init(VsGameSection* section, StateArg* arg) {
   mStarted = 0;
   mLeaving = 0;
   mTitleOpen = 0;
+  section->setupFloor();
   mTitleTime = kTitleTime;
   for (Pellet*& slot : section->mYellowMarbles) slot = nullptr;
   section->requestFloorNames();
@@ -466,7 +475,7 @@ void ResultState::init(VsGameSection* section, StateArg* arg) {
   mStep = kStart;
   mTuffTotal = 0;
   mResult = ChallengeResult();
-  (void)section;
+  section->setupFloor();
 }
 
 void ResultState::computeResult(VsGameSection& section) {

@@ -20,9 +20,10 @@ std::int32_t sTitleChoice = -1;
 std::int32_t sFileState = -1;
 std::int32_t sFileScreen = -1;
 std::int32_t sCardDialog = -1;
+std::int32_t sTwoPlayerState = -1;
 
 int format(char* out, std::size_t size, const Fields& f) {
-  char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "";
+  char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "", two[24] = "";
   if (f.titleScreens >= 0) {
     std::snprintf(screens, sizeof screens, " screens %" PRId32 " scene %" PRId32, f.titleScreens, f.titleScene);
   }
@@ -32,10 +33,11 @@ int format(char* out, std::size_t size, const Fields& f) {
                   f.cardDialog);
   }
   if (f.scene2d >= 0) std::snprintf(scene2d, sizeof scene2d, " 2d %" PRId32, f.scene2d);
+  if (f.twoPlayerState >= 0) std::snprintf(two, sizeof two, " two %" PRId32, f.twoPlayerState);
   return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s",
+                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s",
                        f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice, file,
-                       scene2d);
+                       scene2d, two);
 }
 
 Fields current() {
@@ -53,6 +55,7 @@ Fields current() {
   if (const Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance) {
     f.scene2d = static_cast<std::int32_t>(screens->getSceneType());
   }
+  f.twoPlayerState = sTwoPlayerState;
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);
   f.draws = counters.sim;
@@ -62,7 +65,7 @@ Fields current() {
 
 void emit() {
   if (!qstl::harness::tick_trace()) return;
-  char line[224];
+  char line[256];
   format(line, sizeof line, current());
   qstl::os::report("%s\n", line);
   sTitleChoice = -1;

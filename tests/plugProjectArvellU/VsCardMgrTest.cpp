@@ -7,15 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Game/GameStat.h"
+#include "Game/MoviePlayer.h"
 #include "Game/VsGameSection.h"
 #include "Game/VsTekiNode.h"
+#include "Quarto/Q2D/Q2DTestVX.h"
 #include "TSSystem/SysIF.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"
+#include "support/game_boot_files.h"
+#include "support/rarc_writer.h"
 #include "sysVTU/GameConfig.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
@@ -300,6 +309,153 @@ TEST_F(VsCardMgrTest, TheHidingCardSetsItsTimerAndADrawnShownCardIsChecked) {
   slot.mShownCard = 12;
   cards_->draw(graphics);
   EXPECT_EQ(panics_.only(), "12");
+}
+
+// The machine's pictures, each of a height of its own: card i is 8 x
+// 4(i + 1), then the prompt, the lit and dark lamps and the highlight, 8
+// wide and 52, 56, 60 and 64 high.
+constexpr std::uint32_t kPromptHeight = 52, kLampOnHeight = 56, kLampOffHeight = 60, kHighlightHeight = 64;
+std::vector<std::uint8_t> cardArchive() {
+  test_support::RarcWriter archive("arc");
+  for (int card = 0; card < Game::VsGame::kCardCount; ++card) {
+    archive.add(Game::VsGame::VsCardMgr::kCardTextures[card],
+                test_support::intensity_picture(8, static_cast<std::uint16_t>(4 * (card + 1)), 0x40));
+  }
+  const std::pair<const char*, std::uint32_t> others[] = {
+      {"press_y.bti", kPromptHeight}, {"lamp_on.bti", kLampOnHeight}, {"lamp_off.bti", kLampOffHeight},
+      {"hl.bti", kHighlightHeight}};
+  for (const auto& [name, height] : others) {
+    archive.add(name, test_support::intensity_picture(8, static_cast<std::uint16_t>(height), 0x80));
+  }
+  return archive.build();
+}
+
+// One draw of the machine as the renderer receives it: the primitives,
+// the heights of the pictures it used and the x and y of every vertex.
+struct DrawnCards {
+  std::size_t primitives = 0;
+  std::set<std::uint32_t> heights;
+  std::vector<std::pair<float, float>> vertices;
+};
+
+float floatAt(const std::vector<std::uint8_t>& bytes, std::uint32_t at) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, bytes.data() + at, 4);
+  float value;
+  std::memcpy(&value, &bits, 4);
+  if (!(std::fabs(value) < 1e6f) || (value != 0.0f && std::fabs(value) < 1e-6f)) {
+    bits = __builtin_bswap32(bits);
+    std::memcpy(&value, &bits, 4);
+  }
+  return value;
+}
+
+DrawnCards drawCards(Game::VsGame::VsCardMgr& cards) {
+  DrawnCards drawn;
+  Graphics graphics;
+  q2d_test::DecodedVX vx;
+  // Every picture the draw uses is uploaded afresh.
+  vesper::gfx::clear_texture_caches();
+  EXPECT_TRUE(vx.run([&] { cards.draw(graphics); }));
+  drawn.primitives = vx.draws().size() + vx.renderer().merged_draws();
+  for (const auto& upload : vx.renderer().uploads()) drawn.heights.insert(upload.extent.height);
+  for (const auto& draw : vx.draws()) {
+    if (draw.vertex_count == 0) continue;
+    const std::uint32_t at = vesper::vx::cmd::range_offset(draw.vertex_range);
+    const std::uint32_t stride = vesper::vx::cmd::range_size(draw.vertex_range) / draw.vertex_count;
+    for (std::uint32_t v = 0; v < draw.vertex_count; ++v) {
+      drawn.vertices.emplace_back(floatAt(vx.renderer().vertices(), at + v * stride),
+                                  floatAt(vx.renderer().vertices(), at + v * stride + 4));
+    }
+  }
+  return drawn;
+}
+
+bool hasVertex(const DrawnCards& drawn, float x, float y) {
+  for (const auto& [vx, vy] : drawn.vertices) {
+    if (std::fabs(vx - x) < 0.01f && std::fabs(vy - y) < 0.01f) return true;
+  }
+  return false;
+}
+
+// The lamps whose top-left corner lies on the row at height y: the row
+// starts at 515 - 22.4 and steps by 16; a lamp is 12 wide.
+int lampsAt(const DrawnCards& drawn, float y) {
+  int n = 0;
+  for (int i = 0; i < 4; ++i) n += hasVertex(drawn, 515.0f - 22.4f + 16.0f * static_cast<float>(i) - 6.0f, y - 6.0f);
+  return n;
+}
+
+// The 2D pass: an idle wheel draws nothing; a spinning one the half of
+// its drum that faces the screen (a band of a card picture each) and its
+// four lamps, lit for the cards waiting, at its own height (player 0
+// above, player 1 below); a stopped card with its highlight and, unless
+// the wheel uses it itself, the prompt.
+TEST_F(VsCardMgrTest, TheWheelsDrawTheirDrumTheShownCardAndTheLamps) {
+  kit().insertDisc({{std::string("/") + Game::VsGame::VsCardMgr::kArchive, cardArchive()}});
+  cards_->loadResource();
+  ASSERT_EQ(panics_.only(), "");
+  ASSERT_TRUE(cards_->mResourcesLoaded);
+  EXPECT_EQ(drawCards(*cards_).primitives, 0u) << "both wheels idle";
+
+  CardSlot& lower = cards_->mSlots[1];
+  lower.mState = CardSlot::kFastSpin;
+  lower.mSlideOffset = 30.0f;
+  const std::set<std::uint32_t> lamps = {kLampOnHeight, kLampOffHeight};
+  const struct {
+    float angle;
+    int stock;
+    std::set<std::uint32_t> lampHeights;
+  } spins[] = {{0.0f, 0, {kLampOffHeight}}, {1.0f, 2, lamps}, {3.0f, 3, lamps}, {5.5f, 4, {kLampOnHeight}}};
+  for (const auto& spin : spins) {
+    SCOPED_TRACE(spin.angle);
+    lower.mAngle = spin.angle;
+    lower.mStock = spin.stock;
+    const DrawnCards drawn = drawCards(*cards_);
+    // Six or seven of the twelve bands face the screen, each its card's.
+    std::set<std::uint32_t> cardsShown;
+    for (std::uint32_t h : drawn.heights) {
+      if (h <= 48) cardsShown.insert(h);
+    }
+    EXPECT_GE(cardsShown.size(), 6u);
+    EXPECT_LE(cardsShown.size(), 7u);
+    EXPECT_EQ(drawn.primitives, cardsShown.size() + 4);
+    std::set<std::uint32_t> lampsShown;
+    for (std::uint32_t h : drawn.heights) {
+      if (h > 48) lampsShown.insert(h);
+    }
+    EXPECT_EQ(lampsShown, spin.lampHeights);
+    EXPECT_EQ(lampsAt(drawn, 315.0f - 80.0f), 4);
+  }
+
+  // Player 0's card stopped on the teki_hanachirashi face, its slot slid
+  // in 40 units short: the highlight, the card and the prompt, centred on
+  // the slot, and the lamps at its height.
+  CardSlot& upper = cards_->mSlots[0];
+  upper.mState = CardSlot::kStopped;
+  upper.mReady = 1;
+  upper.mShowMode = 2;
+  upper.mShownCard = Game::VsGame::kCardEnemy0;
+  upper.mShowScale = 30.0f;
+  upper.mSlideOffset = 40.0f;
+  lower.mState = CardSlot::kIdle;
+  DrawnCards drawn = drawCards(*cards_);
+  EXPECT_EQ(lampsAt(drawn, 115.0f - 80.0f), 4);
+  EXPECT_TRUE(hasVertex(drawn, 555.0f - 30.0f, 115.0f - 30.0f)) << "the card's corner";
+  EXPECT_TRUE(hasVertex(drawn, 555.0f - 24.0f, 115.0f + 30.0f + 14.0f - 8.0f)) << "the prompt's corner";
+  EXPECT_TRUE(drawn.heights.count(kHighlightHeight));
+  EXPECT_TRUE(drawn.heights.count(kPromptHeight));
+  EXPECT_TRUE(drawn.heights.count(4u * (Game::VsGame::kCardEnemy0 + 1))) << "the card shown";
+  const std::size_t withPrompt = drawn.primitives;
+  Game::GameConfig::parms.mVsY() = 1;
+  drawn = drawCards(*cards_);
+  EXPECT_EQ(drawn.primitives, withPrompt - 1);
+  EXPECT_FALSE(drawn.heights.count(kPromptHeight)) << "the wheel uses its card itself";
+  // Without the ready flag the card is not shown.
+  upper.mReady = 0;
+  drawn = drawCards(*cards_);
+  EXPECT_FALSE(drawn.heights.count(kHighlightHeight));
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace

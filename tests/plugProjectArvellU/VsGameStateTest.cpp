@@ -13,6 +13,9 @@
 #include "Game/CameraMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
+#include "Game/BaseItem.h"
+#include "Game/MovieConfig.h"
+#include "Game/Tuff.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/System.h"
@@ -20,6 +23,12 @@
 namespace {
 
 using Game::VsGame::GameState;
+
+// A way out standing at a point.
+class Exit : public Game::BaseItem {
+ public:
+  Exit(float x, float z) { mPosition = Vector3f(x, 0.0f, z); }
+};
 
 // The state with its cut scenes recorded (each one "plays" until the test
 // ends it) and its inner steps reachable.
@@ -270,6 +279,57 @@ TEST_F(VsGameStateTest, TheDisplayRecordsCarryTheirFixedValuesNameCodesAndMarble
     EXPECT_EQ(record.mHideRunning[1], 1);
     EXPECT_FLOAT_EQ(record.mHideTimer[1], 12.5f);
   }
+}
+
+// A way out's cut scene: the tufflets within 200 of the hole or geyser
+// go along to the next floor (the section's start container, by colour
+// and growth), the others die and are counted lost;
+// the way out is forgotten. Giving up makes every tufflet join its scene.
+TEST_F(VsGameStateTest, TheWayOutsSceneKeepsTheTuffletsThatGoAlongAndTheOthersDie) {
+  mode(Game::kModeChallenge1P);
+  Game::gameSystem->mIsInCave = 1;
+  for (const char* name : {"s09_holein", "s0C_cv_escape"}) {
+    SCOPED_TRACE(name);
+    Exit exit(100.0f, -40.0f);
+    const bool hole = std::string(name) == "s09_holein";
+    (hole ? section_->mMenuHole : section_->mMenuFountain) = &exit;
+    Game::Tuff* near = born(2);
+    near->setPosition(Vector3f(100.0f + 120.0f, 0.0f, -40.0f + 150.0f), false);  // 192 away
+    Game::Tuff* flower = born(0);
+    flower->setPosition(Vector3f(100.0f, 0.0f, -40.0f), false);
+    flower->changeHappa(2);
+    Game::Tuff* left = born(1);
+    left->setPosition(Vector3f(100.0f + 150.0f, 0.0f, -40.0f + 150.0f), false);  // 212 away
+    section_->mNoTuffletLost = 1;
+    section_->mDeadTuffletCount = 0;
+    Game::DeathMgr::clear();
+    section_->mStartTufflets.getCount(4, 1) = 9;
+    Game::MovieConfig config;
+    std::snprintf(config.mFolder, sizeof config.mFolder, "%s", name);
+    state_.onMovieStart(*section_, &config, 0, 0);
+    EXPECT_TRUE(near->isAlive());
+    EXPECT_TRUE(flower->isAlive());
+    EXPECT_FALSE(left->isAlive());
+    EXPECT_EQ(section_->mStartTufflets.getCount(2, 0), 1);
+    EXPECT_EQ(section_->mStartTufflets.getCount(0, 2), 1);
+    EXPECT_EQ(section_->mStartTufflets.getCount(1, 0), 0);
+    EXPECT_EQ(section_->mStartTufflets.getCount(4, 1), 0) << "the container holds only this floor's";
+    EXPECT_EQ(Game::DeathMgr::getCave(0), 1);
+    EXPECT_EQ(section_->mNoTuffletLost, 0);
+    EXPECT_EQ(section_->mDeadTuffletCount, 1);
+    EXPECT_EQ(section_->mMenuHole, nullptr);
+    EXPECT_EQ(section_->mMenuFountain, nullptr);
+    Game::TuffKillArg gone(1);
+    near->kill(&gone);
+    flower->kill(&gone);
+  }
+
+  Game::Tuff* idle = born(0);
+  Game::MovieConfig giveUp;
+  std::snprintf(giveUp.mFolder, sizeof giveUp.mFolder, "%s", "s12_cv_giveup");
+  state_.onMovieStart(*section_, &giveUp, 0, 0);
+  EXPECT_TRUE(idle->isMovieExtra());
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace

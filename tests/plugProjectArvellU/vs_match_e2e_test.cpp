@@ -1,11 +1,13 @@
 // A versus match and a challenge floor through the real program on the
-// synthetic boot disc. The match: a replay whose event takes captain 0
-// down at tick 600; team 0 loses (captain down), team 1's win is counted
-// and the title takes over (the forced stage's run waits there for its
-// limit, status 0).
-// The challenge: a course of one 30 s floor whose clock runs at half
-// speed until time is up, then the result. The digests (match state,
-// card wheels, clock) are the same in a second process.
+// synthetic boot disc with the floor title's archive. The match: the
+// floor title held for its 15 s (450 ticks) while the floor loads, then a
+// replay event takes captain 0 down at tick 1600; team 0 loses (captain down),
+// team 1's win is counted and the title takes over (the forced stage's
+// run waits there for its limit, status 0).
+// The challenge: the floor title while the floor loads, then a course of
+// one 30 s floor whose clock runs at half speed until time is up, then
+// the result. The digests (match state, card wheels, clock) are the same
+// in a second process.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/disc_image_builder.h"
@@ -21,6 +24,7 @@
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/two_player_files.h"
 
 namespace {
 
@@ -88,13 +92,43 @@ class VsMatchRun : public testing::Test {
                            &m.wins0, &m.wins1, &m.draws) == 7;
     return m;
   }
+  // The per-tick lines' two-player state and 2D scene, in tick order
+  // ({-1, -1} before the section).
+  static std::vector<std::pair<int, int>> twoPlayerTicks(const std::string& out) {
+    std::vector<std::pair<int, int>> ticks;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("tick ", 0) != 0) continue;
+      int state = -1, scene = -1;
+      const std::size_t two = line.find(" two ");
+      if (two != std::string::npos) std::sscanf(line.c_str() + two, " two %d", &state);
+      const std::size_t screen = line.find(" 2d ");
+      if (screen != std::string::npos) std::sscanf(line.c_str() + screen, " 2d %d", &scene);
+      ticks.emplace_back(state, scene);
+    }
+    return ticks;
+  }
+  // How many ticks the load (state 1) showed the floor title (10003), and
+  // the state of the first tick after them.
+  static std::pair<int, int> floorTitleTicks(const std::vector<std::pair<int, int>>& ticks) {
+    int shown = 0;
+    std::size_t i = 0;
+    while (i < ticks.size() && ticks[i] != std::pair<int, int>(1, 10003)) ++i;
+    for (; i < ticks.size() && ticks[i] == std::pair<int, int>(1, 10003); ++i) ++shown;
+    return {shown, i < ticks.size() ? ticks[i].first : -1};
+  }
+  std::string titleDisc(const char* name, std::vector<std::pair<std::string, std::vector<uint8_t>>> more = {}) {
+    for (auto& file : test_support::two_player_title_files()) more.push_back(std::move(file));
+    return writeDisc(name, test_support::game_boot_files_with(std::move(more)));
+  }
   test_support::ScratchDir scratch_{"vs-match-e2e"};
 };
 
 TEST_F(VsMatchRun, AVersusMatchPlaysToItsResultAndTheStageStartsAgain) {
-  const std::string disc = writeDisc("match.iso", test_support::game_boot_files());
-  const std::string pads = downScript(5400, 600);
+  const std::string disc = titleDisc("match.iso");
+  const std::string pads = downScript(5400, 1600);
   std::vector<std::string> digests[2];
+  std::vector<std::pair<int, int>> ticks;
   for (auto& digest : digests) {
     const ProcessResult r =
         run(disc, {"--vs-stage=0", "--headless-ticks", "--exit-after-ticks=5400", "--replay=" + pads, "--tick-trace"});
@@ -103,9 +137,16 @@ TEST_F(VsMatchRun, AVersusMatchPlaysToItsResultAndTheStageStartsAgain) {
     EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err.substr(0, 4000);
     EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err.substr(0, 4000);
     digest = worldLines(r.out);
+    ticks = twoPlayerTicks(r.out);
   }
   ASSERT_GE(digests[0].size(), 550u);
   EXPECT_EQ(digests[0], digests[1]);
+  // The floor title stays up the 15 s (the game's frames are 1/30 s) from
+  // the load's start (nobody presses A or Start), then play.
+  const auto [titleTicks, after] = floorTitleTicks(ticks);
+  EXPECT_GE(titleTicks, 15 * 30 - 5);
+  EXPECT_LE(titleTicks, 15 * 30 + 60);
+  EXPECT_EQ(after, 2);
 
   // Play (state 2) with no loss and both wheels idle until the captain
   // goes down; then team 0's captain-down bit and team 1's win counted;
@@ -138,19 +179,27 @@ TEST_F(VsMatchRun, AVersusMatchPlaysToItsResultAndTheStageStartsAgain) {
 TEST_F(VsMatchRun, AChallengeFloorRunsItsClockToTimeUp) {
   const std::string course =
       "1\r\n4 caveinfo.txt 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n300 0 1 1 0 3 30.0\r\n";
-  const std::string disc = writeDisc(
-      "course.iso",
-      test_support::game_boot_files_with(
-          {{"/user/Ruvel/challenge/stages.txt", std::vector<uint8_t>(course.begin(), course.end())}}));
+  const std::string disc =
+      titleDisc("course.iso", {{"/user/Ruvel/challenge/stages.txt", std::vector<uint8_t>(course.begin(), course.end())}});
   std::vector<std::string> digests[2];
+  std::vector<std::pair<int, int>> ticks;
   for (auto& digest : digests) {
     const ProcessResult r = run(disc, {"--ch-stage=0", "--headless-ticks", "--exit-after-ticks=5400", "--seed=5", "--tick-trace"});
     ASSERT_EQ(r.exit_code, 0) << r.err.substr(r.err.size() > 4000 ? r.err.size() - 4000 : 0);
     EXPECT_EQ(r.err.find("PANIC"), std::string::npos) << r.err.substr(0, 4000);
+    EXPECT_EQ(r.err.find("[warning]"), std::string::npos) << r.err.substr(0, 4000);
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err.substr(0, 4000);
     digest = worldLines(r.out);
+    ticks = twoPlayerTicks(r.out);
   }
   ASSERT_GE(digests[0].size(), 1000u);
   EXPECT_EQ(digests[0], digests[1]);
+  // The floor title while the floor loads (a challenge does not hold it),
+  // then play.
+  const auto [titleTicks, after] = floorTitleTicks(ticks);
+  EXPECT_GE(titleTicks, 1);
+  EXPECT_LT(titleTicks, 15 * 30 - 5);
+  EXPECT_EQ(after, 2);
   // The floor's 30 s on an empty clock, then down at half the frame time
   // while the floor runs; at 0 time is up (flag 8).
   float first = -1.0f;

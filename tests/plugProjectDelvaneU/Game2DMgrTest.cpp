@@ -10,12 +10,16 @@
 #include "Game/GameSystem.h"
 #include "Game/TimeMgr.h"
 #include "Delvane/Scenes.h"
+#include "cw/CourseName.h"
+#include "cw/FloorTitle.h"
 #include "cw/SMenuBase.h"
+#include "cw/TitleArchive.h"
 #include "hd/ResultScenes.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "support/card_screen_files.h"
 #include "support/front_end_files.h"
 #include "support/result_files.h"
+#include "support/title_screen_files.h"
 #include "sysVTU/Graphics.h"
 
 namespace {
@@ -297,7 +301,19 @@ class Game2DEvents : public Game2DTest {
     extraFiles_.emplace_back("/memoryCard/memoryCardHeader.szs", test_support::memory_card_header_archive());
     extraFiles_.emplace_back("/new_screen/eng/result_doukutu.szs", test_support::result_archive());
     extraFiles_.emplace_back("/new_screen/eng/result_final.szs", test_support::result_archive());
+    // The title screens' archives, which the game loads before it opens
+    // them.
+    extraFiles_.emplace_back(std::string("/new_screen/eng/") + cw::newScreen::Floor::getArchiveName(),
+                             test_support::floor_name_archive());
+    extraFiles_.emplace_back(std::string("/new_screen/eng/") + cw::newScreen::CourseName::getArchiveName(0),
+                             test_support::course_name_archive(0));
     Game2DTest::SetUp();
+  }
+  void TearDown() override {
+    mgr()->reset();
+    floorNames_.release();
+    courseName_.release();
+    Game2DTest::TearDown();
   }
   void fresh() {
     settle();
@@ -307,6 +323,8 @@ class Game2DEvents : public Game2DTest {
   Record* current() {
     return static_cast<Record*>(mgr()->getDispMember());
   }
+  cw::Screen::TitleArchive floorNames_;
+  cw::Screen::TitleArchive courseName_;
 };
 
 TEST_F(Game2DEvents, EventScreensOpenPokeAndCloseBackToTheHud) {
@@ -340,7 +358,10 @@ TEST_F(Game2DEvents, EventScreensOpenPokeAndCloseBackToTheHud) {
   screens_->closeSpecialItem();  // not current: nothing
   EXPECT_EQ(panics_.only(), "");
 
-  // Floor and course-name titles are forced over what runs.
+  // Floor and course-name titles are forced over what runs; each takes
+  // the archive the game loaded first.
+  ASSERT_TRUE(floorNames_.load(cw::newScreen::Floor::getArchiveName()));
+  ASSERT_TRUE(courseName_.load(cw::newScreen::CourseName::getArchiveName(0)));
   cw::Screen::DispMemberFloor floor;
   screens_->openFloor(floor);
   settle();
@@ -350,21 +371,19 @@ TEST_F(Game2DEvents, EventScreensOpenPokeAndCloseBackToTheHud) {
   screens_->revealFloor();
   auto* shown = current<cw::Screen::DispMemberFloor>();
   EXPECT_EQ(shown->mLoaded + shown->mCloseRequest + shown->mRevealRequest, 3);
+  // The title fades out over its frames once told to end.
+  sys->mDeltaTime = 1.0f / 60.0f;
   screens_->endFloor();
-  screens_->update();
+  for (int frame = 0; frame < 300 && !mgr()->isSceneFinished(); ++frame) screens_->update();
   EXPECT_TRUE(mgr()->isSceneFinished());
-  // The floor title takes the floor names the game loads first: none here.
-  EXPECT_EQ(panics_.only(), "node is NULL!!\n");
-  panics_.messages().clear();
+  EXPECT_EQ(panics_.only(), "");
   cw::Screen::DispMemberCourseName course;
   screens_->openCourseName(course);
   settle();
   screens_->holdCourseName();
   screens_->closeCourseName();
   EXPECT_EQ(current<cw::Screen::DispMemberCourseName>()->mRevealRequest + current<cw::Screen::DispMemberCourseName>()->mCloseRequest, 2);
-  // So does the course name: none here either.
-  EXPECT_EQ(panics_.only(), "node is NULL!!\n");
-  panics_.messages().clear();
+  EXPECT_EQ(panics_.only(), "");
   fresh();
 
   // A refused return is the caller's fault.

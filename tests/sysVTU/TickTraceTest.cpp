@@ -28,6 +28,9 @@ TEST(TickTrace, TheLineHoldsEveryFieldInItsPlace) {
       // The story's file screen, then the game 2D manager's scene.
       {{900, 5, -1, -1, 40, 0x00C0FFEEu, -1, -1, -1, 7, 4, 2, 10014},
        "tick 900 flag 5 boot -1 title -1 draws 40 rng 00c0ffee file 7 select 4 card 2 2d 10014"},
+      // In the two-player section: its state after the 2D scene.
+      {{900, 24, -1, -1, 41, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 10003, 1},
+       "tick 900 flag 24 boot -1 title -1 draws 41 rng 00c0ffee 2d 10003 two 1"},
   };
   for (const auto& c : cases) {
     char line[224];
