@@ -13,6 +13,8 @@
 #include "cw/SMenuBase.h"
 #include "cw/ScreenWidgets.h"
 
+class QUTTexture;
+
 namespace cw::Screen {
 class CallBack_CounterRV;
 class MapCounter;
@@ -155,8 +157,10 @@ class ObjSMenuMap : public ObjSMenuBase {
   static constexpr int kMaxLabels = 5;
   static constexpr int kKinds = 22;
   static constexpr float kInitialZoom = 1.8f, kMinZoom = 0.5f, kMaxZoom = 8.0f;
-  explicit ObjSMenuMap(const char* name) : ObjSMenuBase(name) {}
+  // `mapImages`: the area's painted maps (may be null).
+  ObjSMenuMap(const char* name, QKRArchive* mapImages) : ObjSMenuBase(name), mMapImages(mapImages) {}
 
+  QKRArchive* mMapImages = nullptr;
   cw::Screen::DispMemberSMenuAll mDefaults;
   cw::Screen::DispMemberSMenuMap* mRecord = nullptr;
   cw::Screen::MapCounter* mScreen = nullptr;
@@ -168,6 +172,10 @@ class ObjSMenuMap : public ObjSMenuBase {
   T2DScreen::Mgr_tuning* mIconScreenB = nullptr;
   Q2DPane* mRoot = nullptr;
   Q2DPane* mMap = nullptr;  // 'new_map'
+  // In a cave: the floor's radar image, taken again at the next draw
+  // while the refresh flag is set.
+  QUTTexture* mCaveTexture = nullptr;
+  std::uint8_t mRefreshMap = 0;
   Q2DPane* mIcons[kMaxIcons] = {};
   int mIconCount = 0;
   // The captains' cursors and edges: index 0 the first captain.
@@ -196,6 +204,13 @@ class ObjSMenuMap : public ObjSMenuBase {
   bool caveMap() const { return mRecord->mInCave != 0 && mRecord->mRadarAvailable != 0; }
   // The map point of a world position (x, z).
   void project(float x, float z, float* u, float* v) const;
+  // The area's painted map from the map images onto 'new_map'; false (the
+  // layout's picture stays) when the archive lacks it or its header names
+  // more than the file holds.
+  bool takeAreaMap();
+  // The cave floor's radar image onto 'new_map' ("SMenuMap : randMapMgr is
+  // not found!!!\n" without a generated floor).
+  void takeCaveMap();
   // Icons for the radar points from `first` on (at most 200).
   void buildIcons(const void* first);
   // One frame of scrolling by the input vector (x right, y up).
@@ -210,6 +225,7 @@ class ObjSMenuMap : public ObjSMenuBase {
   void setupMap(QKRArchive* archive);
   void addLabel(Q2DPane* icon, std::uint32_t caveId);
   void placeCaptain(int index, float u, float v);
+  void showCaveTexture(QUTTexture* texture);
 };
 
 #define CW_SMENU_SCENE(Name, Type, Page)                                     \
@@ -240,14 +256,23 @@ class SMenuPauseDoukutu : public SceneSMenuBase {
 
 // Darkens the game behind the ring (black at alpha 220). Its record must
 // be the shared record ("DispMember ERR! (%s)\n").
+// On the loading thread, once its archive is in, it mounts the area's map
+// images ("node is NULL!!\n" when they cannot be loaded, "arc is NULL!!\n"
+// when they are no archive); they go with the scene.
 class SMenuMap : public SceneSMenuBase {
  public:
   SMenuMap() : SceneSMenuBase(10013) {}
+  // The map images of an area: 1 the forest, 2 Yakushima, 3 the last
+  // area, any other the tutorial's.
+  static const char* getMapImagePath(int area);
   void prepareLoad() override;
+  void onArchiveLoaded() override;
   void doCreateObj(QKRArchive* archive) override;
 
+  QKRArchive* mMapImages = nullptr;
+
  protected:
-  ::Screen::ObjBase* makePage() override { return new ObjSMenuMap(mEntry.mObjectName); }
+  ::Screen::ObjBase* makePage() override { return new ObjSMenuMap(mEntry.mObjectName, mMapImages); }
 };
 
 }  // namespace cw::newScreen

@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <string>
 
+#include "Game/Cave/RandMapMgr.h"
 #include "Game/Navi.h"
 #include "Game/Radar.h"
 #include "Quarto/Q2D/Q2DGrafContext.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/Q2D/Q2DTextBox.h"
+#include "Quarto/QUtility/QUTConsole.h"
+#include "Quarto/QUtility/QUTImageCheck.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Screen/screenMgr.h"
 #include "cw/CaveNames.h"
@@ -23,11 +26,13 @@
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/LoadResource.h"
 
 namespace cw::newScreen {
 
 namespace {
 constexpr const char* kFile = "cwObjSMenuMap";
+constexpr const char* kSceneFile = "cwSceneSMenuMap";
 constexpr float kDegrees = 180.0f / kPi;
 constexpr float kIconScale = 0.7f, kCursorFactor = 1.5f;
 constexpr float kStickFactor = 1.8f, kDeadZone = 0.1f;
@@ -73,13 +78,42 @@ Q2DPane* copyAt(Q2DPane* source, Q2DPane* parent, float u, float v, std::uint64_
 }
 }  // namespace
 
+const char* SMenuMap::getMapImagePath(int area) {
+  switch (area) {
+    case 1: return "/new_screen/cmn/res_map_image_forest.szs";
+    case 2: return "/new_screen/cmn/res_map_image_yakushima.szs";
+    case 3: return "/new_screen/cmn/res_map_image_last.szs";
+    default: return "/new_screen/cmn/res_map_image_tutorial.szs";
+  }
+}
+
 void SMenuMap::prepareLoad() {
   cw::Screen::DispMemberBase* member = getDispMember();
   if (member == nullptr || !member->isId(cw::Screen::kOwnerCW, cw::Screen::DispMemberSMenuAll::kMember)) {
     char id[5] = {};
     if (member != nullptr) cw::Screen::DispMemberBase::idText(member->getMemberID(), id);
-    Sys::panic("cwSceneSMenuMap", __LINE__, "DispMember ERR! (%s)\n", id);
+    Sys::panic(kSceneFile, __LINE__, "DispMember ERR! (%s)\n", id);
   }
+}
+
+void SMenuMap::onArchiveLoaded() {
+  // The page archive's heap group is current: the map images' node and
+  // its archive are freed with the scene.
+  cw::Screen::DispMemberSMenuAll defaults;
+  const cw::Screen::DispMemberSMenuMap* record =
+      cw::Screen::DispMemberSMenuAll::findPage<cw::Screen::DispMemberSMenuMap>(getDispMember(), &defaults);
+  LoadResource::Request request(getMapImagePath(record->mAreaNumber));
+  LoadResource::Node* node =
+      LoadResource::gLoadResourceMgr != nullptr ? LoadResource::gLoadResourceMgr->mountArchive(request) : nullptr;
+  if (node == nullptr) {
+    Sys::panic(kSceneFile, __LINE__, "node is NULL!!\n");
+    return;
+  }
+  if (node->mArchive == nullptr) {
+    Sys::panic(kSceneFile, __LINE__, "arc is NULL!!\n");
+    return;
+  }
+  mMapImages = node->mArchive;
 }
 
 void SMenuMap::doCreateObj(QKRArchive* archive) {
@@ -135,20 +169,14 @@ void ObjSMenuMap::setupMap(QKRArchive* archive) {
   mMap = cw::Screen::makeCopyPicture(static_cast<Q2DPicture*>(mWindow), mRoot, 0.0f, 0.0f, Q2DTag("new_map"));
   mWindow->hide();
   if (mMap == nullptr) return;
-  auto* map = static_cast<Q2DPicture*>(mMap);
-  map->setBlackWhiteColors(0x00003200, 0xD2DCFFFF);
-  // The area's painted map from the loaded map-image archive; another area
-  // number (or a map not loaded) keeps the layout's picture.
-  static constexpr const char* kAreaMaps[4] = {"map_tutorial.bti", "map_forest.bti", "map_yakushima.bti",
-                                                "map_last.bti"};
-  if (!caveMap() && mRecord->mAreaNumber >= 0 && mRecord->mAreaNumber <= 3) {
-    const char* name = kAreaMaps[mRecord->mAreaNumber];
-    const void* image = archive != nullptr ? QKRArchive::findTypedResource(0x54494D47, name, archive) : nullptr;
-    if (image == nullptr) image = Q2DFindResource(name);
-    if (image != nullptr) map->replaceTexture(image, 0);
+  static_cast<Q2DPicture*>(mMap)->setBlackWhiteColors(0x00003200, 0xD2DCFFFF);
+  if (caveMap()) {
+    takeCaveMap();
+  } else {
+    takeAreaMap();
   }
   // The map's size from its texture's header.
-  const QUTTexture* texture = map->getTextureCount() > 0 ? map->getTexture(0) : nullptr;
+  const QUTTexture* texture = static_cast<Q2DPicture*>(mMap)->getTexture(0);
   mTextureW = texture != nullptr ? static_cast<float>(texture->getWidth()) : mWindow->getWidth();
   mTextureH = texture != nullptr ? static_cast<float>(texture->getHeight()) : mWindow->getHeight();
   mWindowW = mWindow->getWidth();
@@ -156,14 +184,20 @@ void ObjSMenuMap::setupMap(QKRArchive* archive) {
   mMap->resize(mTextureW, mTextureH);
   mOffsetX = -mTextureW / 2.0f;
   mOffsetY = -mTextureH / 2.0f;
-  if (mRecord->mRadarAvailable != 0 && !caveMap() && Game::naviMgr != nullptr) {
-    if (Game::Navi* active = Game::naviMgr->getActiveNavi()) {
-      const Vector3f at = active->getPosition();
-      float u = 0.0f, v = 0.0f;
-      project(at.x, at.z, &u, &v);
-      mOffsetX = -u;
-      mOffsetY = -v;
-    }
+  // With the radar the active captain's place is the centre.
+  Game::Navi* active = mRecord->mRadarAvailable != 0 && Game::naviMgr != nullptr ? Game::naviMgr->getActiveNavi()
+                                                                                  : nullptr;
+  auto* rooms = dynamic_cast<Game::Cave::GeneratedRandMapMgr*>(Game::Cave::randMapMgr);
+  if (active != nullptr && !caveMap()) {
+    float u = 0.0f, v = 0.0f;
+    project(active->getPosition().x, active->getPosition().z, &u, &v);
+    mOffsetX = -u;
+    mOffsetY = -v;
+  } else if (active != nullptr && rooms != nullptr) {
+    float u = 0.0f, v = 0.0f;
+    rooms->worldToRadar(active->getPosition(), u, v);
+    mOffsetX = -(u - 0.2f);
+    mOffsetY = -(v - 0.6f);
   }
   if (mRecord->mRadarAvailable == 0 && Game::Radar::mgr != nullptr) Game::Radar::mgr->addDebugPoints();
   buildIcons(Game::Radar::mgr != nullptr ? Game::Radar::mgr->getUsedPoints() : nullptr);
@@ -176,6 +210,45 @@ void ObjSMenuMap::setupMap(QKRArchive* archive) {
   for (const char* tag : {"vesk_l", "vorn_l", "takara_l"}) {
     if (Q2DPane* pane = mIconScreenB->findByTag(Q2DTag(tag))) pane->hide();
   }
+}
+
+bool ObjSMenuMap::takeAreaMap() {
+  static constexpr const char* kAreaMaps[4] = {"map_tutorial.bti", "map_forest.bti", "map_yakushima.bti",
+                                                "map_last.bti"};
+  if (!isPicture(mMap) || mMapImages == nullptr || mRecord->mAreaNumber < 0 || mRecord->mAreaNumber > 3) {
+    return false;
+  }
+  const char* name = kAreaMaps[mRecord->mAreaNumber];
+  const void* image = QKRArchive::findTypedResource(0x54494D47, name, mMapImages);
+  if (image == nullptr) return false;
+  const std::int32_t size = mMapImages->dataSize(image);
+  if (size <= 0 || !QUTImageFits(image, static_cast<std::uint32_t>(size))) {
+    QUTReport("%s: texture header refused\n", name);
+    return false;
+  }
+  static_cast<Q2DPicture*>(mMap)->replaceTexture(image, 0);
+  return true;
+}
+
+void ObjSMenuMap::takeCaveMap() {
+  auto* rooms = dynamic_cast<Game::Cave::GeneratedRandMapMgr*>(Game::Cave::randMapMgr);
+  if (rooms == nullptr) {
+    Sys::panic(kFile, __LINE__, "SMenuMap : randMapMgr is not found!!!\n");
+    return;
+  }
+  // The floor paints its image during the next frame's drawing.
+  rooms->requestRadarRedraw();
+  mRefreshMap = 1;
+  showCaveTexture(rooms->getRadarTexture());
+}
+
+void ObjSMenuMap::showCaveTexture(QUTTexture* texture) {
+  mCaveTexture = texture;
+  if (texture == nullptr || !isPicture(mMap)) return;
+  auto* map = static_cast<Q2DPicture*>(mMap);
+  if (map->getTextureCount() > 0 && map->getTexture(0) == texture) return;
+  // In place of the layout's picture.
+  if (map->insertTexture(texture, 0, 1.0f) && map->getTextureCount() > 1) map->removeTexture(std::uint8_t{1});
 }
 
 void ObjSMenuMap::project(float x, float z, float* u, float* v) const {
@@ -411,6 +484,13 @@ void ObjSMenuMap::updateScreens() {
 
 void ObjSMenuMap::onDraw(Graphics& graphics) {
   drawScreen(mScreen, graphics);
+  if (mRefreshMap != 0) {
+    // The floor has painted its image by now.
+    mRefreshMap = 0;
+    if (auto* rooms = dynamic_cast<Game::Cave::GeneratedRandMapMgr*>(Game::Cave::randMapMgr)) {
+      showCaveTexture(rooms->getRadarTexture());
+    }
+  }
   if (mIconScreenA != nullptr && mRoot != nullptr && mWindow != nullptr) {
     mRoot->setGlobalMtx(mWindow->getGlobalMtx());
     // The map and its icons show only inside the window: a scissor over

@@ -36,7 +36,7 @@ std::uint8_t at(const std::uint8_t* data, std::size_t size, std::size_t i) { ret
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QKRArchive* archive = mapArchive();
   fuzz_kit::InputHeap input(1u << 21);
-  auto* page = new cw::newScreen::ObjSMenuMap("fuzz map");
+  auto* page = new cw::newScreen::ObjSMenuMap("fuzz map", nullptr);
   cw::Screen::DispMemberSMenuMap& record = page->mDefaults.mMap;
   page->mRecord = &record;
   record.mInCave = at(data, size, 0) & 1;

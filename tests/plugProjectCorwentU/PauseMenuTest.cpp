@@ -13,12 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "Game/Cave/RandMapMgr.h"
 #include "Game/Navi.h"
 #include "Game/Radar.h"
 #include "Quarto/Q2D/Q2DPicture.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "cw/SMenuPages.h"
 #include "cw/ScreenCounters.h"
 #include "plugProjectCorwentU/TitleScreenFixture.h"
+#include "support/layout_writer.h"
 #include "support/pause_menu_files.h"
 
 namespace {
@@ -42,10 +45,20 @@ class PauseMenu : public title_test::TitleScreenTest {
  protected:
   void TearDown() override {
     cw::newScreen::gControllerPageOn = 0;
+    if (floor_ != nullptr) {
+      Game::Cave::randMapMgr = nullptr;
+      floor_->mRadarTexture = nullptr;
+      delete floor_;
+    }
     TitleScreenTest::TearDown();
   }
-  // Opens the menu over the ground HUD (or the cave HUD).
-  void open(cw::Screen::DispMemberSMenuAll& record, bool cave = false) {
+  // Opens the menu over the ground HUD (or the cave HUD, over a generated
+  // floor unless `noFloor`).
+  void open(cw::Screen::DispMemberSMenuAll& record, bool cave = false, bool noFloor = false) {
+    if (cave && !noFloor && floor_ == nullptr) {
+      floor_ = new Game::Cave::GeneratedRandMapMgr(0);
+      Game::Cave::randMapMgr = floor_;
+    }
     if (cave) {
       cw::Screen::DispMemberCave hud;
       screens_->openCave(hud, 0);
@@ -107,6 +120,8 @@ class PauseMenu : public title_test::TitleScreenTest {
     ADD_FAILURE() << "no resting page " << type;
     return nullptr;
   }
+
+  Game::Cave::GeneratedRandMapMgr* floor_ = nullptr;
 };
 
 TEST_F(PauseMenu, TheRingTurnsWithLAndRAndCarriesAPressOnWhileAPageStillEnters) {
@@ -607,20 +622,34 @@ TEST_F(RadarMap, IconsForThePointsUpToTwoHundredWithoutTreasuresAndNewCaves) {
 }
 
 TEST_F(RadarMap, TheAreaChoosesItsPaintedMapAndTheMapNeedsTheSharedRecord) {
-  // Area 0 the tutorial's map, 1 the forest's; 2 has none in the archive
-  // and keeps the layout's picture (its 8 x 8 texture).
-  const std::pair<int, std::pair<float, float>> areas[] = {
-      {0, {test_support::kTutorialMapW, test_support::kTutorialMapH}}, {1, {120, 90}}, {2, {8, 8}}};
-  for (auto [area, size] : areas) {
+  // The map images load with the scene by area: 0 the tutorial's (its
+  // map), 1 the forest's, 4 the tutorial's again but no painted map (the
+  // layout's 8 x 8 picture stays); Yakushima's file is no archive and the
+  // last area's is missing: both stop the game and the page keeps the
+  // layout's picture.
+  struct Case {
+    int area;
+    float w, h;
+    std::vector<std::string> panics;
+  };
+  const Case cases[] = {{0, test_support::kTutorialMapW, test_support::kTutorialMapH, {}},
+                        {1, 120, 88, {}},
+                        {4, 8, 8, {}},
+                        {2, 8, 8, {"mount arc failure", "arc is NULL!!\n"}},
+                        {3, 8, 8, {"node is NULL!!\n"}}};
+  for (const Case& c : cases) {
     cw::Screen::DispMemberSMenuAll record;
-    record.mMap.mAreaNumber = area;
+    record.mMap.mAreaNumber = c.area;
     ObjSMenuMap* m = map(record);
     ASSERT_NE(m, nullptr);
-    EXPECT_FLOAT_EQ(m->mTextureW, size.first) << area;
-    EXPECT_FLOAT_EQ(m->mTextureH, size.second) << area;
-    EXPECT_FLOAT_EQ(m->mMap->getWidth(), size.first) << area;
+    EXPECT_EQ(m->mMapImages != nullptr, c.panics.empty()) << c.area;
+    EXPECT_FLOAT_EQ(m->mTextureW, c.w) << c.area;
+    EXPECT_FLOAT_EQ(m->mTextureH, c.h) << c.area;
+    EXPECT_FLOAT_EQ(m->mMap->getWidth(), c.w) << c.area;
     EXPECT_EQ(m->mMap->getTag(), Q2DTag("new_map"));
     EXPECT_FALSE(m->mWindow->isVisible()) << "the copy shows instead";
+    EXPECT_EQ(panics_.messages(), c.panics) << c.area;
+    panics_.messages().clear();
     closeAll();
   }
   Screen::SetSceneArg set(10013, nullptr, true);
@@ -628,6 +657,43 @@ TEST_F(RadarMap, TheAreaChoosesItsPaintedMapAndTheMapNeedsTheSharedRecord) {
   EXPECT_EQ(panics_.only(), "DispMember ERR! (UMMY)\n");
   panics_.messages().clear();
   mgr()->reset();
+}
+
+TEST_F(RadarMap, InACaveTheFloorsRadarImageShowsAroundTheCaptain) {
+  // Without a generated floor the cave map stops the game.
+  {
+    cw::Screen::DispMemberSMenuAll record;
+    open(record, true, true);
+    ObjSMenuMap* m = static_cast<ObjSMenuMap*>(rest(10013));
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->caveMap());
+    EXPECT_EQ(panics_.only(), "SMenuMap : randMapMgr is not found!!!\n");
+    panics_.messages().clear();
+    closeAll();
+  }
+  const std::vector<std::uint8_t> image = test_support::timg(6, 64, 48, 0x40C040FF);
+  QUTTexture radar;
+  radar.storeImage(image.data(), 0, static_cast<std::uint32_t>(image.size()));
+  Game::naviMgr->getAt(0)->setPosition(Vector3f(425.0f, 0.0f, 850.0f), false);
+  floor_ = new Game::Cave::GeneratedRandMapMgr(0);
+  floor_->mRadarTexture = &radar;
+  Game::Cave::randMapMgr = floor_;
+  cw::Screen::DispMemberSMenuAll record;
+  open(record, true);
+  ObjSMenuMap* m = static_cast<ObjSMenuMap*>(rest(10013));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(static_cast<Q2DPicture*>(m->mMap)->getTexture(0), &radar);
+  EXPECT_FLOAT_EQ(m->mTextureW, 64.0f);
+  EXPECT_FLOAT_EQ(m->mTextureH, 48.0f);
+  // The floor's own conversion (1/21.25 a unit), less the cave map's shift.
+  EXPECT_NEAR(m->mOffsetX, -(425.0f / 21.25f - 0.2f), 1e-3f);
+  EXPECT_NEAR(m->mOffsetY, -(850.0f / 21.25f - 0.6f), 1e-3f);
+  // The floor was asked to paint the image; the page takes it again at the
+  // first draw, once.
+  EXPECT_TRUE(floor_->mRadarRequest);
+  EXPECT_EQ(m->mRefreshMap, 0) << "drawn while the page entered";
+  EXPECT_EQ(panics_.only(), "");
+  closeAll();
 }
 
 TEST_F(RadarMap, ABrokenPointListStopsTheGame) {

@@ -139,6 +139,8 @@ class Game2DTest : public system_test::SystemTest {
     if (withMessages_) {
       for (auto& file : message_test::discFiles(messageSkip_)) files.push_back(std::move(file));
     }
+    // The radar's map images.
+    for (auto& file : test_support::map_image_files()) files.push_back(std::move(file));
     for (auto& file : extraFiles_) files.push_back(std::move(file));
     kit().insertDisc(files);
     sound_ = new SoundRecorder();

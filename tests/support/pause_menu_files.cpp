@@ -181,6 +181,28 @@ std::string lower(std::string name) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
 }
+
+// The yes/no window: menu 00 (a question over two rows), menu 01 (two
+// rows), menu 02, and a pendulum.
+std::vector<HudNode> windowNodes() {
+  std::vector<HudNode> nodes = {{"Nwin", 0, 0, 640, 480},
+                                {"Nmenu00", 100, 100, 440, 300, -1, 1},
+                                {"Tm00q", 20, 20, 400, 40, -1, 2, 0, true, "question"}};
+  for (const char* menu : {"00", "01"}) {
+    if (std::string(menu) == "01") nodes.push_back({"Nmenu01", 100, 100, 440, 300, -1, 1});
+    const std::string n(menu);
+    for (int row = 0; row < 2; ++row) {
+      const std::string r = n + (row == 0 ? "y" : "n");
+      nodes.push_back({"Nm" + r, 100, 120.0f + 70.0f * row, 240, 48, row == 0 ? kBlue : kGreen, 2});
+      nodes.push_back({"Tm" + r, 40, 8, 160, 30, -1, 3, 0, true, row == 0 ? "yes" : "no"});
+      nodes.push_back({"Pm" + r + "_il", 0, 12, 24, 24, kYellow, 3});
+      nodes.push_back({"Pm" + r + "_ir", 216, 12, 24, 24, kYellow, 3});
+    }
+  }
+  nodes.push_back({"Nmenu02", 100, 100, 440, 300, kRed, 1});
+  nodes.push_back({"furiko00", 560, 20, 40, 120, kWhite, 1});
+  return nodes;
+}
 }  // namespace
 
 std::vector<HudNode> pause_menu_nodes(const std::string& layout) {
@@ -205,13 +227,15 @@ std::vector<HudNode> pause_menu_nodes(const std::string& layout) {
   if (layout == "spot.blo") return {{"Nspot", 0, 0, 640, 480}, {"Pspot", 300, 200, 60, 60, kWhite, 1}};
   if (layout == "tga_3d_anim_otah.blo") return {{"Nota", 0, 0, 100, 100}, {"ota3dl", 0, 0, 100, 100, kYellow, 1}};
   if (layout == "ufo.blo") return ufoNodes();
+  if (layout == "info_window.blo") return windowNodes();
   if (layout == "ufo_tufflet_icon.blo") return ufoIconNodes();
   return {};
 }
 
 std::vector<std::string> pause_menu_archive_names() {
   return {"res_s_menu_pause.szs",      "res_s_menu_pause_doukutu.szs", "res_s_menu_item.szs", "res_s_menu_map.szs",
-          "res_s_menu_controller.szs", "res_contena.szs",              "res_ufo.szs"};
+          "res_s_menu_controller.szs", "res_contena.szs",              "res_ufo.szs",
+          "res_s_menu_pause_VS.szs",   "res_world_map_info_window0.szs", "res_world_map_info_window1.szs"};
 }
 
 std::vector<uint8_t> pause_menu_archive(const std::string& name, const std::string& without) {
@@ -239,6 +263,9 @@ std::vector<uint8_t> pause_menu_archive(const std::string& name, const std::stri
                "cupsule.blo",   "spot.blo",      "tga_3d_anim_otah.blo"};
   } else if (name == "res_ufo.szs") {
     layouts = {"ufo.blo", "ufo_tufflet_icon.blo"};
+  } else if (name == "res_s_menu_pause_VS.szs" || name == "res_world_map_info_window0.szs" ||
+             name == "res_world_map_info_window1.szs") {
+    layouts = {"info_window.blo"};
   } else {
     return {};
   }
@@ -259,17 +286,25 @@ std::vector<uint8_t> pause_menu_archive(const std::string& name, const std::stri
     const std::string kind = std::string(file).substr(std::string(file).size() - 3) + "1";
     if (name == archive && file != without) w.add(file, sample_animation(kind, 41));
   }
-  if (name == "res_s_menu_map.szs") {
-    // The painted maps of the tutorial area and the forest, in sizes of
-    // their own.
-    w.add("timg/map_tutorial.bti", timg(6, kTutorialMapW, kTutorialMapH, 0x00A040FF));
-    w.add("timg/map_forest.bti", timg(6, 120, 90, 0x2040A0FF));
-  }
   add_screen_basics(w);
   // The map counters' small digits.
   for (int g = 0; g < 10; ++g) w.add("timg/" + std::to_string(g) + "_28.bti", timg(6, 8, 8, digit_colour(g)));
   w.add("timg/h_28.bti", timg(6, 8, 8, digit_colour(10)));
   return w.build();
+}
+
+std::vector<uint8_t> map_image_archive(const std::string& image, uint16_t width, uint16_t height, uint32_t colour) {
+  RarcWriter w("arc");
+  if (!image.empty()) w.add("timg/" + image, timg(6, width, height, colour));
+  return w.build();
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> map_image_files() {
+  const std::string not_archive = "not an archive";
+  return {{"/new_screen/cmn/res_map_image_tutorial.szs",
+           map_image_archive("map_tutorial.bti", kTutorialMapW, kTutorialMapH, 0x00A040FF)},
+          {"/new_screen/cmn/res_map_image_forest.szs", map_image_archive("map_forest.bti", 120, 88, 0x2040A0FF)},
+          {"/new_screen/cmn/res_map_image_yakushima.szs", {not_archive.begin(), not_archive.end()}}};
 }
 
 }  // namespace test_support

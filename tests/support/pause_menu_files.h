@@ -4,7 +4,8 @@
 // layout, the arrow layout "s_menu_yajirushi_LR.blo", its animations and
 // the balloon; the container archive "res_contena.szs" holds the five
 // colours' layouts, the capsule and the spot; "res_ufo.szs" the ship menu
-// and its tufflet icons. Panes carry distinct colours so that drawn
+// and its tufflet icons; the versus pause page's and the information
+// windows' archives "info_window.blo". Panes carry distinct colours so that drawn
 // pictures tell rows, icons and digits apart.
 //
 //   files.emplace_back("/new_screen/eng/res_s_menu_pause.szs", pause_menu_archive("res_s_menu_pause.szs"));
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/hud_files.h"
@@ -30,8 +32,13 @@ std::vector<HudNode> pause_menu_nodes(const std::string& layout);
 // The pause page's 'map_cent' window (the radar's map window) on the map
 // page layout.
 inline constexpr float kMapWindowX = 100, kMapWindowY = 100, kMapWindowW = 240, kMapWindowH = 180;
-// The map page archive's painted maps: the tutorial's "map_tutorial.bti"
-// and the forest's "map_forest.bti" (120 x 90).
+// The radar's map images on the disc, by path: the tutorial's archive with
+// "map_tutorial.bti" (kTutorialMapW x kTutorialMapH), the forest's with
+// "map_forest.bti" (120 x 88), Yakushima's a file that is no archive; the
+// last area's is missing.
 inline constexpr uint16_t kTutorialMapW = 256, kTutorialMapH = 192;
+std::vector<std::pair<std::string, std::vector<uint8_t>>> map_image_files();
+// A map-image archive holding `image` (none when empty) at that size.
+std::vector<uint8_t> map_image_archive(const std::string& image, uint16_t width, uint16_t height, uint32_t colour);
 
 }  // namespace test_support

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Quarto/QUtility/QUTConsole.h"
+#include "Quarto/QUtility/QUTImageCheck.h"
 #include "Quarto/QUtility/QUTPalette.h"
 #include "vesper/vx/copy.h"
 #include "vesper/vx/shadow.h"
@@ -41,6 +42,10 @@ bool fits(const std::uint8_t* header, std::uint32_t size) {
 }
 
 }  // namespace
+
+bool QUTImageFits(const void* header, std::uint32_t size) {
+  return header != nullptr && fits(static_cast<const std::uint8_t*>(header), size);
+}
 
 std::uint16_t QUTTexture::getWidth() const { return mHeader != nullptr ? be16(mHeader + kWidth) : 0; }
 std::uint16_t QUTTexture::getHeight() const {
