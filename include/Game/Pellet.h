@@ -288,9 +288,16 @@ class Pellet : public DynCreature, public SysShape::MotionListener {
   // A versus marble that came back out of its own nest.
   virtual void onReturned() {}
 
+  // The birth's model steps: the owner's model of the config (unless a
+  // parked object keeps its own), its animation list, the cell radius of
+  // twice the model's radius, and the collision parts on the model.
+  void setupModel(PelletInitArg* init);
+
   // ---- What each kind adds (the kinds' classes override these) ----
   // At the end of every birth, once the config is known.
   virtual void onKindInit(PelletInitArg*) {}
+  // Right after the owner made the birth's model.
+  virtual void onModelCreated() {}
   // The versus rules' value of the kind (-1 none).
   virtual int getKindValue() { return -1; }
   // The first lift, every later lift, put down.

@@ -59,6 +59,10 @@ class Mgr : public FixedSizePelletMgr<Object> {
  public:
   static constexpr const char* kFile = "src/plugProjectArvellU/pelletNumber";
   Mgr() : FixedSizePelletMgr<Object>("number", 0, 48) {}
+  // The pool, the four sizes' files ("pellet_texts.szs") and a pool of 64
+  // models whose material colour is rewritten every frame.
+  void setupResources() override;
+  void onCreatePoolModel(SysShape::Model* model) override;
   PelletGenParm* createGenParm() override { return new GenParm(); }
   // The colour byte, then the size byte.
   void generatorWrite(Stream& stream, PelletGenParm* parm) override;
@@ -80,6 +84,10 @@ class Object : public Pellet {
 class Mgr : public FixedSizePelletMgr<Object> {
  public:
   Mgr() : FixedSizePelletMgr<Object>("carcass", 1, 64) {}
+  // The pool and every config's files.
+  void setupResources() override;
+  // A carcass shows the body it was: never a model of its own.
+  SysShape::Model* createModel(int, int) override { return nullptr; }
 };
 extern Mgr* mgr;
 }  // namespace PelletCarcass
@@ -102,6 +110,10 @@ class Object : public Pellet {
 class Mgr : public FixedSizePelletMgr<Object> {
  public:
   Mgr() : FixedSizePelletMgr<Object>("fruit", 2, 64) {}
+  // The pool, every config's files and a pool of 64 models whose first
+  // material's colour is rewritten every frame.
+  void setupResources() override;
+  void onCreatePoolModel(SysShape::Model* model) override;
 };
 extern Mgr* mgr;
 }  // namespace PelletFruit
@@ -147,6 +159,8 @@ class Object : public Pellet {
 class Mgr : public FixedSizePelletMgr<Object> {
  public:
   Mgr() : FixedSizePelletMgr<Object>("otakara", 3, 32) {}
+  // The pool and the used configs' files ("otakara_texts.szs").
+  void setupResources() override;
   void generatorWrite(Stream& stream, PelletGenParm* parm) override { IndexedPelletMgr::writeIndex(stream, parm); }
   void generatorRead(Stream& stream, PelletGenParm* parm, std::uint32_t) override {
     IndexedPelletMgr::readIndex(stream, parm);
@@ -177,6 +191,8 @@ class Object : public Pellet {
 class Mgr : public FixedSizePelletMgr<Object> {
  public:
   Mgr() : FixedSizePelletMgr<Object>("item", 4, 11) {}
+  // The pool and the used configs' files ("item_texts.szs").
+  void setupResources() override;
   void generatorWrite(Stream& stream, PelletGenParm* parm) override { IndexedPelletMgr::writeIndex(stream, parm); }
   void generatorRead(Stream& stream, PelletGenParm* parm, std::uint32_t) override {
     IndexedPelletMgr::readIndex(stream, parm);

@@ -20,7 +20,13 @@
 #include "Game/Pellet.h"
 #include "sysCommonU/ObjectMgr.h"
 
+class ModelMgr;
+class Q3DModelData;
+class QKRArchive;
+
 namespace Game {
+
+struct CollPartFactory;
 
 // The face every kind manager shows; the frame hooks of the base do
 // nothing (the pools' do).
@@ -41,7 +47,9 @@ class BasePelletMgr : public GenericObjectMgr {
   void doViewCalc() override {}
   void doSimulation(float) override {}
   void doDirectDraw(Graphics&) override {}
-  // Every config's use flag cleared (nothing is loaded here).
+  // Every config's use flag cleared and its model data, animation list
+  // and collision file forgotten, with the model pool (they lived on the
+  // floor's heap).
   virtual void resetMgrAndResources();
 
   // The pool: a free object now in use (null when none); freeing,
@@ -87,11 +95,55 @@ class BasePelletMgr : public GenericObjectMgr {
   // pellet manager's kind.
   static BasePelletMgr* getMgrByID(int id);
 
+  // ---- The configs' files (PelletResources.cpp) ----
+  // Every config of the list from its own files in the pellet folder: its
+  // archive mounted, its model found in the mounted archives ("meck ** %s
+  // : is not foun !\n" when none has it), its animation list and
+  // collision file read from the folder.
+  void loadResources();
+  // Only the configs in use, their animation lists and collision files
+  // from the kind's texts archive in the pellet folder, mounted for the
+  // first used config that names such a file ("%s: not found !\n" when it
+  // does not mount); a named model needs the config's archive
+  // ("archive not found\n") and must be in a mounted archive ("%s : is not
+  // foun !\n"). A config without a model ("bmd" unset or "null") has none.
+  void loadUsedResources(const char* textsName);
+  // One config's files: its archive (null: none mounted), its model found
+  // in the mounted archives, its animation list and collision file from
+  // the texts archive under "<name>/<file>". A model that is there but does
+  // not read stops the game with the model's name.
+  void loadUsedConfig(int index, QKRArchive* archive, QKRArchive* texts);
+  // The model pool: `count` models of the configs' model data, each in a
+  // heap of its own, prepared by `onCreatePoolModel`.
+  void createModelMgr(int count, std::uint32_t modelFlags);
+  // The config's model for the object: the pool's model of the object's
+  // slot, else a new model of the config's data. Null for a config without
+  // a model; a config that names a model that was not loaded stops the
+  // game ("bpmgr:no modelData!%d\n").
+  virtual SysShape::Model* createModel(int configIndex, int objectIndex);
+  // The pool's preparation of each new model (nothing in the base).
+  virtual void onCreatePoolModel(SysShape::Model*) {}
+  // The pellet folder: "/user/Tresh/Pellet/<region>/" ("us" 0, "pal" 1, 2,
+  // 4 and 6, "jpn" 5, none for 3), or "user/Arvell/pellet/" with the
+  // configuration's "pelletMultiLang" off.
+  static void makeFolder(int region, char* out, int capacity);
+  Q3DModelData* getModelData(int index) const;
+  SysShape::AnimMgr* getAnimMgr(int index) const;
+  CollPartFactory* getCollFactory(int index) const;
+  // The matrix calculation mode of the section's models: 1 with one
+  // viewport, else 2.
+  static std::uint32_t viewportCount();
+
   const char* mName;
   std::uint8_t mId;
   PelletConfigList* mConfigList = nullptr;
   int mConfigCount = 0;
   std::uint8_t mUsed[PelletConfigList::kMaxConfigs] = {};
+  // Per config: what its files gave (null when none).
+  Q3DModelData* mModelData[PelletConfigList::kMaxConfigs] = {};
+  SysShape::AnimMgr* mAnimMgrs[PelletConfigList::kMaxConfigs] = {};
+  CollPartFactory* mCollFactories[PelletConfigList::kMaxConfigs] = {};
+  ModelMgr* mModelMgr = nullptr;
 
  protected:
   // The pellet manager's kinds are found through it, not by registering.
@@ -121,10 +173,6 @@ class FixedSizePelletMgr : public BasePelletMgr {
   void doDirectDraw(Graphics& graphics) override { mMonoObjectMgr.doDirectDraw(graphics); }
   // Every object free.
   void resetMgr() override { mMonoObjectMgr.resetMgr(); }
-  void resetMgrAndResources() override {
-    resetMgr();
-    BasePelletMgr::resetMgrAndResources();
-  }
   // The kind's pool of objects, each given its index and owner and then
   // its second construction step.
   void setupResources() override { alloc(mObjectCount); }

@@ -570,8 +570,6 @@ void BaseGameSection::setupFloatMemory() {
     ItemMgr::createManagers(itemMgr, place);
     if (gameSystem != nullptr) gameSystem->addObjectMgr(itemMgr);
   }
-  // The pellets' pools, on the float heap.
-  if (pelletMgr != nullptr) pelletMgr->setupResources();
 
   trace("float tuffs");
   if (tuffMgr != nullptr) tuffMgr->allocTuffs(TuffMgr::kCapacity);
@@ -582,7 +580,13 @@ void BaseGameSection::setupFloatMemory() {
 
   trace("float map");
   onSetupFloatMap();
-  if (mapMgr == nullptr) setupCaveFloor();
+  // The pellets' pools and files, on the float heap, once the floor has
+  // marked the configs it uses (a cave floor in its build).
+  if (mapMgr == nullptr) {
+    setupCaveFloor();
+  } else if (pelletMgr != nullptr) {
+    pelletMgr->setupResources();
+  }
   TexCaster::Mgr::create();
 
   trace("float path finder");
@@ -686,6 +690,9 @@ bool BaseGameSection::setupCaveFloor() {
     rooms->registerRooms();
     rooms->createGlobalCollision();
   }
+  // The layout has marked the pellets it places: their files load before
+  // any is born.
+  if (pelletMgr != nullptr) pelletMgr->setupResources();
   // Every count of the floor is in: the enemies, then the floor's objects
   // (the captains are placed at the nests afterwards).
   allocateEnemies();

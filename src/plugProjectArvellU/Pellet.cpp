@@ -2,6 +2,7 @@
 // birth buffer.
 #include "Game/Pellet.h"
 
+#include "Game/CollPart.h"
 #include "Game/GameSystem.h"
 #include "Game/VsGameSection.h"
 #include "Game/Interaction.h"
@@ -13,6 +14,8 @@
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 #include "qstl/os/rng.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 
 namespace Game {
@@ -108,6 +111,16 @@ void Pellet::onKill(CreatureKillArg* arg) {
   if (auto* treasure = dynamic_cast<TSM::Otakara*>(static_cast<TSM::Creature*>(mSoundObj))) treasure->leaveDirectors();
   setAlive(false);
   disableShadow();
+  // A dead pellet rests at the origin, unturned and unscaled, its model
+  // with it.
+  mBaseTrMatrix.makeT(Vector3f(0.0f, 0.0f, 0.0f));
+  if (mModel != nullptr) {
+    mScale = Vector3f(1.0f, 1.0f, 1.0f);
+    if (mModel->mModel != nullptr) {
+      std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
+      mModel->mModel->calc();
+    }
+  }
   releaseParticles();
   // The pool frees the object's place, or keeps it reserved (the keep
   // flag; in the versus mode the red flower).
@@ -244,6 +257,7 @@ void Pellet::onInit(CreatureInitArg* arg) {
     mDynamicsMode = kDynamicsNever;
     mSimulate = 0;
   }
+  if (mPelletMgr != nullptr) setupModel(init);
   mRigid.mFlags = 0;
   setupParticles();
   // How it enters the world.
@@ -274,6 +288,37 @@ void Pellet::onInit(CreatureInitArg* arg) {
   if (gameSystem != nullptr && gameSystem->isVersusMode() && gameSystem->mSection != nullptr) {
     GameMessagePelletBorn message(this);
     gameSystem->mSection->sendMessage(&message);
+  }
+}
+
+void Pellet::setupModel(PelletInitArg* init) {
+  PelletConfig* config = mConfig;
+  const int index = config != nullptr ? config->mIndex : -1;
+  // A parked object taken back keeps the model it was made with.
+  if (init == nullptr || init->mModelGiven == 0) {
+    mModel = config != nullptr ? mPelletMgr->createModel(index, mObjectIndex) : nullptr;
+    onModelCreated();
+  }
+  mAnimator.mMgr = mModel != nullptr ? mPelletMgr->getAnimMgr(index) : nullptr;
+  if (mModel != nullptr) mCellRadius = 2.0f * mModel->getRoughBoundRadius();
+  if (mAnimator.mMgr != nullptr) {
+    // The first animation holds until something plays it.
+    mAnimator.startAnim(0, this);
+    mAnimSpeed = 0.0f;
+    if (gameSystem != nullptr && gameSystem->isMode(kModePictureBook) && mVsKind == 0) mAnimSpeed = 30.0f;
+  }
+  if (mModel == nullptr || config == nullptr) return;
+  // The config's collision parts on the model, else one sphere of its
+  // radius on the root joint.
+  if (mCollTree == nullptr) mCollTree = new CollTree();
+  if (mCollTree == nullptr) return;
+  if (CollPartFactory* factory = mPelletMgr->getCollFactory(index)) {
+    mCollTree->createFromFactory(mModel, factory, nullptr);
+  } else {
+    Sys::Sphere sphere;
+    sphere.mPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    sphere.mRadius = config->mParms.mRadius();
+    mCollTree->createSingleSphere(mModel, 0, sphere, nullptr);
   }
 }
 

@@ -95,8 +95,6 @@ BasePelletMgr* BasePelletMgr::getMgrByID(int id) {
   return pelletMgr != nullptr ? pelletMgr->getMgrByKind(id) : nullptr;
 }
 
-void BasePelletMgr::resetMgrAndResources() { setAllUse(false); }
-
 Pellet* BasePelletMgr::getParkedObject(PelletConfig*) { return nullptr; }
 
 void BasePelletMgr::setUse(int configIndex) {

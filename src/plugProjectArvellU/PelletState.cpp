@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "Game/CollPart.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
@@ -51,6 +52,8 @@ Pellet::Pellet() {
 Pellet::~Pellet() {
   delete mFsm;
   mFsm = nullptr;
+  delete mCollTree;
+  mCollTree = nullptr;
   // Its sound object leaves the section's list with it.
   delete static_cast<TSM::Creature*>(mSoundObj);
   mSoundObj = nullptr;

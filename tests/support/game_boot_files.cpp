@@ -17,6 +17,7 @@
 #include "support/rarc_writer.h"
 #include "support/resource_builders.h"
 #include "support/sound_disc.h"
+#include "support/pellet_files.h"
 #include "support/story_files.h"
 #include "support/title_files.h"
 
@@ -109,7 +110,7 @@ std::vector<uint8_t> pellet_lists_with(const std::string& numbers) {
   return pellet_lists_with(numbers, versus_treasure_configs());
 }
 
-std::vector<uint8_t> pellet_lists() { return pellet_lists_with("0\n"); }
+std::vector<uint8_t> pellet_lists() { return pellet_lists_with(number_pellet_configs()); }
 
 // The boot archive: "/data/timg/..." names volume "data", whose root holds
 // the "timg" folder that the bare "timg/%s" names find as well.
@@ -511,8 +512,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> pellet_carry_files() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   // One tuff carries the one-pellet: min 1, max 1, a body of radius 12.
   files.emplace_back("/user/Tresh/Pellet/us/pelletlist_us.szs",
-                     pellet_lists_with("1\nname number1 radius 12 p_radius 10 height 16 numparticles 6 "
-                                       "inertiascaling 0.2 friction 0.5 min 1 max 1 tuffcountmin 1 tuffcountmax 2 end\n"));
+                     pellet_lists_with(number_pellet_configs(
+                         " radius 12 p_radius 10 height 16 numparticles 6 inertiascaling 0.2 friction 0.5 min 1 max 1 "
+                         "tuffcountmin 1 tuffcountmax 2")));
   // The cave of the versus stage places two of them on the rooms' item
   // spots (f003 2; weight 20: two placed before any drawn).
   files.emplace_back("/user/Jossi/mapunits/caveinfo/caveinfo.txt",

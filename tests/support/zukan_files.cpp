@@ -6,6 +6,7 @@
 #include "support/hud_files.h"
 #include "support/layout_writer.h"
 #include "support/q3d_anim_writer.h"
+#include "support/pellet_files.h"
 #include "support/rarc_writer.h"
 
 namespace test_support {
@@ -237,7 +238,8 @@ std::vector<uint8_t> zukan_pellet_lists() {
                            "item_config.txt"}) {
     const std::string text = std::string(name) == "otakara_config.txt" ? treasures
                              : std::string(name) == "item_config.txt"  ? items
-                                                                        : "0\n";
+                             : std::string(name) == "numberpellet_config.txt" ? number_pellet_configs()
+                                                                                 : "0\n";
     archive.add(name, std::vector<uint8_t>(text.begin(), text.end()));
   }
   return archive.build();

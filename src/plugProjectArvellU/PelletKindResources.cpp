@@ -1,0 +1,114 @@
+// What each pellet kind sets up for a floor: its pool of objects, the
+// files of its configs and, for number pellets and fruit, the pool of
+// models whose material colour each pellet rewrites every frame.
+#include "Game/PelletMgr.h"
+
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "sysVTU/ShapeModel.h"
+#include "sysVTU/System.h"
+
+namespace Game {
+
+namespace {
+
+constexpr int kPoolModels = 64;
+constexpr std::uint32_t kPoolModelFlags = 0x80000;
+constexpr std::uint32_t kSingleSharedLists = 0x40000;
+
+// Heap-status brackets around a kind's setup (the hooks only mark it).
+class HeapStatus {
+ public:
+  explicit HeapStatus(const char* label) : mLabel(label) {
+    if (sys != nullptr) sys->heapStatusBegin(mLabel);
+  }
+  ~HeapStatus() {
+    if (sys != nullptr) sys->heapStatusEnd(mLabel);
+  }
+  HeapStatus(const HeapStatus&) = delete;
+  HeapStatus& operator=(const HeapStatus&) = delete;
+
+ private:
+  const char* mLabel;
+};
+
+void singleBufferSharedLists(Q3DModelData* data) {
+  if (data != nullptr) data->allocSharedDisplayLists(kSingleSharedLists);
+}
+
+// A pool model whose material lists are made once and locked; each frame
+// only the diff lists the flags select are rewritten.
+void lockMaterials(SysShape::Model* shape, std::uint32_t diffFlags) {
+  Q3DModel* model = shape != nullptr ? shape->mModel : nullptr;
+  if (model == nullptr) return;
+  model->allocDiffDisplayLists(diffFlags);
+  model->calc();
+  model->calcMaterial();
+  model->makeMaterialDisplayLists();
+  model->lockMaterialPackets();
+}
+
+}  // namespace
+
+namespace PelletNumber {
+
+void Mgr::setupResources() {
+  const HeapStatus status("NumberPellet");
+  alloc(mObjectCount);
+  // The four sizes are always there; a list with fewer has only those.
+  getConfigList();
+  for (int i = 0; i < 4 && i < mConfigCount; ++i) setUse(i);
+  loadUsedResources("pellet_texts.szs");
+  for (int i = 0; i < 4; ++i) singleBufferSharedLists(getModelData(i));
+  createModelMgr(kPoolModels, kPoolModelFlags);
+}
+
+void Mgr::onCreatePoolModel(SysShape::Model* model) { lockMaterials(model, 0x1000200); }
+
+}  // namespace PelletNumber
+
+namespace PelletCarcass {
+
+void Mgr::setupResources() {
+  const HeapStatus status("Carcass");
+  alloc(mObjectCount);
+  loadResources();
+}
+
+}  // namespace PelletCarcass
+
+namespace PelletFruit {
+
+void Mgr::setupResources() {
+  const HeapStatus status("PelletFruit");
+  alloc(mObjectCount);
+  loadResources();
+  singleBufferSharedLists(getModelData(0));
+  createModelMgr(kPoolModels, kPoolModelFlags);
+}
+
+void Mgr::onCreatePoolModel(SysShape::Model* model) { lockMaterials(model, 0x1000000); }
+
+}  // namespace PelletFruit
+
+namespace PelletOtakara {
+
+void Mgr::setupResources() {
+  const HeapStatus status("Otakara");
+  alloc(mObjectCount);
+  loadUsedResources("otakara_texts.szs");
+}
+
+}  // namespace PelletOtakara
+
+namespace PelletItem {
+
+void Mgr::setupResources() {
+  const HeapStatus status("Equipment");
+  alloc(mObjectCount);
+  loadUsedResources("item_texts.szs");
+}
+
+}  // namespace PelletItem
+
+}  // namespace Game

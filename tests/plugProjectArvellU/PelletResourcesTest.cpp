@@ -1,0 +1,266 @@
+// The pellet kinds' files as a floor loads them: the used treasures' models
+// and collision parts from their archives and the kind's texts archive,
+// the region's pellet folder, the stops for missing files, the number
+// pellets' pool of models and a parked treasure keeping its model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/CollPart.h"
+#include "Game/PelletMgr.h"
+#include "Game/PlayData.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/QKernel/QKRSolidHeap.h"
+#include "plugProjectArvellU/WorldFixture.h"
+#include "support/pellet_files.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
+#include "sysCommonU/Stream.h"
+#include "sysVTU/GameConfig.h"
+#include "sysVTU/ModelMgr.h"
+#include "sysVTU/ShapeModel.h"
+
+namespace {
+
+using namespace Game;
+using world_test::WorldTest;
+using DiscFiles = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+
+constexpr const char* kFolder = "/user/Tresh/Pellet/us/";
+
+void readList(int kind, const std::string& text) {
+  std::vector<char> bytes(text.begin(), text.end());
+  bytes.push_back('\n');
+  RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
+  stream.setTextMode();
+  PelletList::Mgr::sInstance->mLists[kind].read(stream);
+}
+
+std::vector<std::uint8_t> model(const std::vector<std::string>& materials) {
+  test_support::Q3DModelWriter writer;
+  writer.material_names = materials;
+  writer.material_entries = static_cast<int>(materials.size());
+  return writer.build();
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The treasures: "crown" (its archive, a model drawn in the second mode,
+// a collision text), "plain" (no model), "ring" (a model no floor uses)
+// and "lost" (an archive without its model).
+DiscFiles treasureDisc() {
+  DiscFiles files = {
+      {test_support::kPelletTextsPath, test_support::pellet_texts_archive()},
+      {test_support::kItemTextsPath, test_support::item_texts_archive()},
+      {test_support::kOtakaraTextsPath,
+       test_support::RarcWriter("otakara_texts")
+           .add("crown/coll.txt", bytesOf("1 10.0 root s___ 0.0 0.0 0.0 -1 0\n  0 3.5 rhnd ____ 1.0 2.0 3.0 0 7\n"))
+           .build()},
+      {std::string(kFolder) + "crown.szs", test_support::RarcWriter("crown").add("crown.bmd", model({"gold", "gem"})).build()},
+      {std::string(kFolder) + "ring.szs", test_support::RarcWriter("ring").add("ring.bmd", model({"band"})).build()},
+      {std::string(kFolder) + "lost.szs", test_support::RarcWriter("lost").add("other.bmd", model({"x"})).build()},
+  };
+  return files;
+}
+
+class PelletResourcesTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    makeGameSystem();
+    PelletList::clear();
+    PelletList::Mgr::createEmpty();
+    readList(0, test_support::number_pellet_configs());
+    readList(3,
+             "4 name crown archive crown.szs bmd crown.bmd colltree coll.txt code 2 radius 9 min 1 max 2 end "
+             "name plain archive null bmd null radius 7 min 1 max 1 end "
+             "name ring archive ring.szs bmd ring.bmd radius 5 min 1 max 1 end "
+             "name lost archive lost.szs bmd lost.bmd radius 5 min 1 max 1 end");
+    play_ = new PlayData();
+    playData = play_;
+  }
+  void TearDown() override {
+    PelletBirthBuffer::clear();
+    delete pellets_;
+    pelletMgr = nullptr;
+    delete play_;
+    playData = nullptr;
+    PelletList::clear();
+    WorldTest::TearDown();
+  }
+  // The pellet manager with the treasures of `used` marked for the floor.
+  void setUp(std::initializer_list<int> used) {
+    pellets_ = new PelletMgr();
+    pelletMgr = pellets_;
+    for (int index : used) PelletOtakara::mgr->setUse(index);
+    pellets_->setupResources();
+  }
+  Pellet* treasure(const char* name) {
+    PelletInitArg arg;
+    arg.mListKind = 3;
+    arg.mConfigName = name;
+    return pellets_->birth(arg);
+  }
+
+  PelletMgr* pellets_ = nullptr;
+  PlayData* play_ = nullptr;
+};
+
+TEST_F(PelletResourcesTest, AUsedTreasureHasItsModelAndCollisionPartsAndAnUnusedOrModelessOneNone) {
+  kit().insertDisc(treasureDisc());
+  setUp({0, 1});
+  ASSERT_EQ(panics_.only(), "");
+  Q3DModelData* crown = PelletOtakara::mgr->getModelData(0);
+  ASSERT_NE(crown, nullptr);
+  EXPECT_EQ(PelletOtakara::mgr->getModelData(1), nullptr) << "\"bmd\" null: no model";
+  EXPECT_EQ(PelletOtakara::mgr->getModelData(2), nullptr) << "not used by the floor";
+  // Code bit 1: every material in the second draw mode.
+  Q3DMaterialTable& materials = crown->getMaterialTable();
+  ASSERT_EQ(materials.getMaterialNum(), 2);
+  for (std::uint16_t i = 0; i < 2; ++i) EXPECT_EQ(materials.getMaterialNodePointer(i)->mMode & 0xF000u, 0x2000u);
+  ASSERT_NE(PelletOtakara::mgr->getCollFactory(0), nullptr) << "from \"crown/coll.txt\" of the texts archive";
+
+  Pellet* withModel = treasure("crown");
+  ASSERT_NE(withModel, nullptr);
+  ASSERT_NE(withModel->mModel, nullptr);
+  EXPECT_FLOAT_EQ(withModel->mCellRadius, 2.0f * withModel->mModel->getRoughBoundRadius());
+  ASSERT_NE(withModel->mCollTree, nullptr);
+  ASSERT_NE(withModel->mCollTree->mPart, nullptr);
+  EXPECT_FLOAT_EQ(withModel->mCollTree->mPart->mRadius, 10.0f) << "the factory's root, not a sphere of \"radius\"";
+  ASSERT_NE(withModel->mCollTree->mPart->getChild(), nullptr);
+
+  Pellet* without = treasure("plain");
+  ASSERT_NE(without, nullptr);
+  EXPECT_EQ(without->mModel, nullptr);
+  EXPECT_EQ(without->mCollTree, nullptr);
+  EXPECT_FLOAT_EQ(without->mCellRadius, 7.0f) << "the config's radius";
+  EXPECT_EQ(panics_.only(), "");
+
+  // Reset with the floor: the treasures forget their files and flags.
+  pellets_->resetMgrs();
+  EXPECT_EQ(PelletOtakara::mgr->getModelData(0), nullptr);
+  EXPECT_EQ(PelletOtakara::mgr->getCollFactory(0), nullptr);
+  EXPECT_FALSE(PelletOtakara::mgr->isUse(0));
+}
+
+TEST_F(PelletResourcesTest, MissingFilesStopTheGameWithTheirMessages) {
+  struct Case {
+    const char* what;
+    const char* leftOut;  // a disc file not written ("" none)
+    std::initializer_list<int> used;
+    const char* treasure;  // born after the setup (null none)
+    const char* message;
+  } cases[] = {
+      {"no texts archive for a used config's collision file", test_support::kOtakaraTextsPath, {0}, nullptr,
+       "/user/Tresh/Pellet/us/otakara_texts.szs: not found !\n"},
+      {"no texts archive, and no used config reads one", test_support::kOtakaraTextsPath, {1, 2}, nullptr, ""},
+      {"the named archive is not on the disc", "/user/Tresh/Pellet/us/crown.szs", {0}, nullptr, "archive not found\n"},
+      {"the archive lacks the model", "", {3}, nullptr, "lost.bmd : is not foun !\n"},
+      {"a model that was never loaded", "", {}, "ring", "bpmgr:no modelData!2\n"},
+  };
+  for (const Case& c : cases) {
+    DiscFiles files;
+    for (auto& file : treasureDisc()) {
+      if (file.first != c.leftOut) files.push_back(std::move(file));
+    }
+    kit().insertDisc(files);
+    panics_.messages().clear();
+    setUp(c.used);
+    if (c.treasure != nullptr) treasure(c.treasure);
+    EXPECT_EQ(panics_.only(), c.message) << c.what;
+    delete pellets_;
+    pellets_ = nullptr;
+    pelletMgr = nullptr;
+  }
+}
+
+TEST_F(PelletResourcesTest, TheFruitAndCarcassesLoadEveryConfigFromTheFolder) {
+  readList(2, "2 name apple archive apple.szs bmd apple.bmd radius 6 end name pear archive pear.szs bmd pear.bmd end");
+  readList(1, "1 name body archive body.szs bmd body.bmd end");
+  DiscFiles files = treasureDisc();
+  files.emplace_back(std::string(kFolder) + "apple.szs", test_support::RarcWriter("apple").add("apple.bmd", model({"skin"})).build());
+  files.emplace_back(std::string(kFolder) + "body.szs", test_support::RarcWriter("body").add("body.bmd", model({"b"})).build());
+  kit().insertDisc(files);
+  setUp({});
+  // No use flags: every config; "pear" has no archive on the disc and its
+  // model is nowhere.
+  EXPECT_EQ(panics_.only(), "meck ** pear.bmd : is not foun !\n");
+  EXPECT_NE(PelletFruit::mgr->getModelData(0), nullptr);
+  EXPECT_NE(PelletCarcass::mgr->getModelData(0), nullptr);
+  // A carcass is drawn as the body it was: never a model of its own.
+  EXPECT_EQ(PelletCarcass::mgr->createModel(0, 0), nullptr);
+}
+
+TEST_F(PelletResourcesTest, ThePelletFolderFollowsTheRegion) {
+  const struct {
+    int region;
+    const char* folder;
+  } cases[] = {{0, "/user/Tresh/Pellet/us/"},  {1, "/user/Tresh/Pellet/pal/"}, {2, "/user/Tresh/Pellet/pal/"},
+               {3, ""},                        {4, "/user/Tresh/Pellet/pal/"}, {5, "/user/Tresh/Pellet/jpn/"},
+               {6, "/user/Tresh/Pellet/pal/"}, {7, ""}};
+  char folder[64];
+  for (const auto& c : cases) {
+    BasePelletMgr::makeFolder(c.region, folder, sizeof folder);
+    EXPECT_STREQ(folder, c.folder) << "region " << c.region;
+  }
+  const int multiLang = GameConfig::parms.mPelletMultiLang.mData;
+  GameConfig::parms.mPelletMultiLang.mData = 0;
+  BasePelletMgr::makeFolder(5, folder, sizeof folder);
+  EXPECT_STREQ(folder, "user/Arvell/pellet/") << "one folder for every region";
+  GameConfig::parms.mPelletMultiLang.mData = multiLang;
+}
+
+TEST_F(PelletResourcesTest, NumberPelletsTakeTheirModelsFromAPoolSlotEachAndAParkedTreasureKeepsItsModel) {
+  readList(0,
+           "4 name number1 archive num.szs bmd num1.bmd radius 4 min 1 max 1 end "
+           "name number5 archive num.szs bmd num5.bmd min 1 max 1 end "
+           "name number10 archive num.szs bmd num10.bmd min 1 max 1 end "
+           "name number20 archive num.szs bmd num20.bmd min 1 max 1 end");
+  DiscFiles files = treasureDisc();
+  files.emplace_back(std::string(kFolder) + "num.szs", test_support::RarcWriter("num")
+                                                           .add("num1.bmd", model({"bpel1"}))
+                                                           .add("num5.bmd", model({"bpel1", "x"}))
+                                                           .add("num10.bmd", model({"bpel1"}))
+                                                           .add("num20.bmd", model({"bpel1"}))
+                                                           .build());
+  kit().insertDisc(files);
+  setUp({0});
+  ASSERT_EQ(panics_.only(), "");
+  ModelMgr* pool = PelletNumber::mgr->mModelMgr;
+  ASSERT_NE(pool, nullptr);
+  EXPECT_EQ(pool->mInstanceCount, 64);
+  EXPECT_EQ(pool->mFlags, 0x80000u);
+  PelletNumberInitArg five(5, 1);
+  Pellet* number = pellets_->birth(five);
+  ASSERT_NE(number, nullptr);
+  ASSERT_NE(number->mModel, nullptr);
+  EXPECT_EQ(number->mModel->mModel->getModelData(), PelletNumber::mgr->getModelData(1));
+  QKRSolidHeap* slot = pool->mHeaps[number->mObjectIndex];
+  auto* at = reinterpret_cast<char*>(number->mModel);
+  EXPECT_TRUE(at >= slot->getStartAddr() && at < slot->getEndAddr()) << "built in the solid heap of its slot";
+
+  // A treasure the floor's enemies drop is born and parked while the floor
+  // loads; taken back, it keeps that model.
+  PelletInitArg drop;
+  drop.mListKind = 3;
+  drop.mConfigName = "crown";
+  PelletBirthBuffer::addBuffer(drop);
+  PelletBirthBuffer::birthAll();
+  Pellet* parked = PelletOtakara::mgr->getObject(0);
+  ASSERT_EQ(PelletOtakara::mgr->getObjectState(parked), 101);
+  SysShape::Model* made = parked->mModel;
+  ASSERT_NE(made, nullptr);
+  PelletInitArg again;
+  again.mListKind = 3;
+  again.mConfigName = "crown";
+  again.mReuseParked = 1;
+  EXPECT_EQ(pellets_->birth(again), parked);
+  EXPECT_EQ(parked->mModel, made);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
