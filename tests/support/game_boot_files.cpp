@@ -110,7 +110,7 @@ std::vector<uint8_t> pellet_lists_with(const std::string& numbers) {
   return pellet_lists_with(numbers, versus_treasure_configs());
 }
 
-std::vector<uint8_t> pellet_lists() { return pellet_lists_with(number_pellet_configs()); }
+std::vector<uint8_t> pellet_lists() { return pellet_lists_with("0\n"); }
 
 // The boot archive: "/data/timg/..." names volume "data", whose root holds
 // the "timg" folder that the bare "timg/%s" names find as well.

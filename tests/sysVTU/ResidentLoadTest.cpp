@@ -117,9 +117,9 @@ TEST_F(ResidentLoad, TheDataLoadMakesTheResidentManagersInOrderAndKeepsThem) {
   EXPECT_EQ(T2QME::Mgr::sInstance->mReady, 1);
   EXPECT_EQ(QKRHeap::findFromRoot(T2QME::Mgr::sInstance), sys->mSystemHeap);
   ASSERT_NE(Game::PelletList::Mgr::sInstance, nullptr);
-  // The four number sizes and the versus floor's four treasures.
+  // Only the versus floor's four treasures.
   for (int kind = 0; kind < Game::PelletList::kKindCount; ++kind) {
-    EXPECT_EQ(Game::PelletList::getConfigCount(kind), kind == 0 || kind == 3 ? 4 : 0) << kind;
+    EXPECT_EQ(Game::PelletList::getConfigCount(kind), kind == 3 ? 4 : 0) << kind;
   }
   ASSERT_NE(Game::stageList, nullptr);
   EXPECT_EQ(Game::stageList->getCourseCount(), 1);
