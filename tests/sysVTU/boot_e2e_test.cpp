@@ -13,6 +13,7 @@
 
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/story_files.h"
 #include "support/obstacle_files.h"
 #include "support/world_writers.h"
 #include "support/process.h"
@@ -222,6 +223,9 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
   }
   // The obstacles' and ways out's archives: read by the game sections only.
   for (const auto& file : test_support::obstacle_files()) all.emplace_back(file.first, "");
+  // The world map's particle file and the final result's image: read by
+  // the story between its days only.
+  for (const auto& file : test_support::story_files()) all.emplace_back(file.first, "");
   ASSERT_EQ(all.size(), test_support::game_boot_manifest().size());
   for (const auto& [path, line] : all) {
     SCOPED_TRACE(path);
