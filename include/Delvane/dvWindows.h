@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Delvane/dvUtil.h"
-#include "cw/InfoWindow0.h"
+#include "cw/InfoWindows.h"
 #include "cw/ScreenAnimators.h"
 
 namespace Delvane {
@@ -59,7 +59,9 @@ class TConfirmEndWindow : public cw::newScreen::ObjWorldMapInfoWindow0 {
   explicit TConfirmEndWindow(const char* name) : ObjWorldMapInfoWindow0(name) {}
 
   // The second text's message id.
-  void setMessage(std::uint64_t id) { mTexts[1].setMessageId(id); }
+  void setMessage(std::uint64_t id) {
+    if (mTexts[1] != nullptr) mTexts[1]->setMessageId(id);
+  }
 
   bool mIsShown = false;
   bool mIsOpen = false;

@@ -179,17 +179,26 @@ class DispMemberChallenge : public CwRecord<Member, Self> {
 
 class DispMemberChallenge1P : public DispMemberChallenge<makeId("AL1P"), DispMemberChallenge1P> {};
 class DispMemberChallenge2P : public DispMemberChallenge<makeId("AL2P"), DispMemberChallenge2P> {};
-// The yes/no information window's record: the answer (1 for the first
-// choice), its two message ids, a value and the initial cursor.
+// The yes/no information window's record: the answer (0 the first row or
+// cancelled, 1 the second row), the two rows' message ids, a value whose
+// low byte is the background's alpha, and the row selected at opening.
 class DispMemberWorldMapInfoWin0 : public CwRecord<makeId("Win0"), DispMemberWorldMapInfoWin0> {
  public:
+  std::uint8_t backgroundAlpha() const { return static_cast<std::uint8_t>(mValue & 0xFF); }
+
   std::int32_t mAnswer = 0;
-  std::uint64_t mMessageId1 = 0;
-  std::uint64_t mMessageId2 = 0;
-  std::uint16_t mValue = 0;
+  std::uint64_t mMessageId1 = Q2DTag("4710_00");
+  std::uint64_t mMessageId2 = Q2DTag("4711_00");
+  std::uint16_t mValue = 180;
   std::uint8_t mInitialCursor = 0;
 };
-class DispMemberWorldMapInfoWin1 : public CwRecord<makeId("Win1"), DispMemberWorldMapInfoWin1> {};
+// The second information window's record: the answer (0 the first row, 1
+// the second row or cancelled) and the background's alpha.
+class DispMemberWorldMapInfoWin1 : public CwRecord<makeId("Win1"), DispMemberWorldMapInfoWin1> {
+ public:
+  std::int32_t mAnswer = 0;
+  std::int32_t mBackgroundAlpha = 180;
+};
 // The final message's answer: 0 open, 1 yes, 2 no.
 class DispMemberFinalMessage : public CwRecord<makeId("LMSG"), DispMemberFinalMessage> {
  public:

@@ -16,6 +16,7 @@
 #include "cw/CourseName.h"
 #include "cw/FinalMsg.h"
 #include "cw/FloorTitle.h"
+#include "cw/InfoWindows.h"
 #include "cw/KanteiDemo.h"
 #include "cw/SMenuPages.h"
 #include "cw/SavePrompt.h"
@@ -30,9 +31,6 @@ namespace cw::newScreen {
   };
 
 CW_TABLE_SCENE(Vs, 10002)
-CW_TABLE_SCENE(SMenuPauseVS, 10024)
-CW_TABLE_SCENE(WorldMapInfoWindow0, 10025)
-CW_TABLE_SCENE(WorldMapInfoWindow1, 10026)
 
 #undef CW_TABLE_SCENE
 

@@ -49,18 +49,18 @@ void TVsSelectExplanationWindow::create(const char* fileName, std::uint32_t flag
 }
 
 bool TConfirmEndWindow::onStart(const ::Screen::StartSceneArg* arg) {
-  mSlideTime = 0.0f;
+  mSlideClock = 0.0f;
   mIsShown = false;
   mIsOpen = true;
+  // Whatever the record held, the window opens on the second answer.
   if (cw::Screen::DispMemberWorldMapInfoWin0* record = findRecord()) record->mInitialCursor = 1;
-  const bool started = ObjWorldMapInfoWindow0::onStart(arg);
-  mChoice = 1;
-  return started;
+  mDefaultWindowRecord.mInitialCursor = 1;
+  return ObjWorldMapInfoWindow0::onStart(arg);
 }
 
 void TConfirmEndWindow::finishFadeIn() {
-  mTexts[0].restartAfter(0.05f);
-  mTexts[1].restartAfter(0.1f);
+  if (mTexts[0] != nullptr) mTexts[0]->open(0.05f);
+  if (mTexts[1] != nullptr) mTexts[1]->open(0.1f);
   markChoice(mChoice);
   ObjSMenuPauseVS::finishFadeIn();
 }
@@ -72,8 +72,9 @@ bool TConfirmEndWindow::updateFadeOut() {
 
 void TConfirmEndWindow::finishFadeOut() {
   mIsShown = false;
-  mTexts[0].resetText();
-  mTexts[1].resetText();
+  for (cw::Screen::AnimText_Screen* text : mTexts) {
+    if (text != nullptr) text->resetAnim();
+  }
 }
 
 void TConfirmEndWindow::onDraw(Graphics& graphics) {

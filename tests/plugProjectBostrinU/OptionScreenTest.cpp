@@ -18,12 +18,14 @@
 #include "TSSystem/SysIF.h"
 #include "bos/bosOptionMgr.h"
 #include "bos/bosSaveMgr.h"
+#include "cw/InfoWindows.h"
 #include "qstl/bindings/game_options.h"
 #include "qstl/settings/overrides.h"
 #include "qstl/settings/settings.h"
 #include "qstl/sdk/sdk.h"
 #include "support/front_end_files.h"
 #include "support/game_boot_files.h"
+#include "support/pause_menu_files.h"
 #include "support/rarc_writer.h"
 #include "sysVTU/ResourceMgr.h"
 #include "sysVTU/Controller.h"
@@ -52,7 +54,7 @@ class OptionScreenTest : public card_test::SaveTest {
     SaveTest::SetUp();
     auto files = test_support::game_boot_files();
     files.emplace_back("/new_screen/eng/res_world_map_info_window0.szs",
-                       test_support::RarcWriter("window").add("w.txt", {'w'}).build());
+                       test_support::pause_menu_archive("res_world_map_info_window0.szs"));
     kit().insertDisc(files);
     QKRHeap::makeCurrent(sys->mSystemHeap);
     sys->createSoundSystem();
@@ -146,21 +148,25 @@ class OptionScreenTest : public card_test::SaveTest {
   void settle() {
     for (int i = 0; i < 20 && option_->mRowWindow.mFramesLeft != 0; ++i) frame();
   }
-  // The yes/no window's object, answering.
+  // The yes/no window, once it takes A, answering: it opens on the first
+  // row, the second is one step down.
   void answer(int choice) {
-    for (int i = 0; i < 60; ++i) {
+    cw::newScreen::ObjSMenuPauseVS* window = nullptr;
+    for (int i = 0; i < 120; ++i) {
       Screen::SceneBase* current = Screen::Game2DMgr::sInstance->getScreenMgr()->getCurrentScene();
       if (current != nullptr && current->getState() == Screen::SceneBase::kLoading) {
         Resource::gResMgr2D->sync(&current->mCommand, true);
       }
-      if (current != nullptr && current->getState() >= Screen::SceneBase::kRunning) break;
+      window = current != nullptr && current->getSceneType() == 10025u
+                   ? static_cast<cw::newScreen::ObjSMenuPauseVS*>(current->searchObj("WorldMapInfoWindow0 screen"))
+                   : nullptr;
+      if (window != nullptr && window->getState() == Screen::ObjBase::kMain && window->mInputReady) break;
       frame();
     }
-    auto* scene = static_cast<Screen::TableScene*>(Screen::Game2DMgr::sInstance->getScreenMgr()->getCurrentScene());
-    ASSERT_NE(scene, nullptr);
-    ASSERT_EQ(scene->getSceneType(), 10025u);
-    ASSERT_NE(scene->getObject(), nullptr);
-    scene->getObject()->finish(choice);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->mInputReady);
+    if (choice == 1) frame({kDown, kDown});
+    frame({kA, kA});
   }
   // Waits for the save flow's card message to take input, then answers
   // yes (left, then A) or dismisses / answers the cursor's choice with A.

@@ -1,6 +1,8 @@
 // The explanation window's slide and the confirm-end window's opening.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Delvane/DispMembers.h"
 #include "Delvane/dvWindows.h"
 #include "Screen/screenScene.h"
@@ -101,13 +103,15 @@ TEST_F(DvWindows, TheConfirmWindowOpensOnTheSecondAnswerAndSkipsItsFirstDraw) {
   auto* w = new Delvane::TConfirmEndWindow("endWindow");
   scene.addObject(w, archive_);
   ASSERT_NE(w->mScreen, nullptr);
+  ASSERT_NE(w->mTexts[0], nullptr);
+  ASSERT_NE(w->mTexts[1], nullptr);
   w->setMessage(Q2DTag("6018_00"));
-  EXPECT_EQ(w->mTexts[1].mPane->getUserInfo(), Q2DTag("6018_00"));
+  EXPECT_EQ(w->mTexts[1]->mBody->getUserInfo(), Q2DTag("6018_00"));
   DrawCounter* draws = counter(w->mScreen);
   ASSERT_TRUE(w->start(nullptr));
   EXPECT_EQ(w->mChoice, 1);
   EXPECT_EQ(record.mInitialCursor, 1) << "whatever the record held";
-  EXPECT_EQ(w->mTexts[0].mMessageId, Q2DTag("4710_00"));
+  EXPECT_EQ(w->mTexts[0]->mBody->getUserInfo(), Q2DTag("4710_00"));
   EXPECT_TRUE(w->mIsOpen);
   EXPECT_FALSE(w->mIsShown);
   w->draw(graphics_);
@@ -117,9 +121,9 @@ TEST_F(DvWindows, TheConfirmWindowOpensOnTheSecondAnswerAndSkipsItsFirstDraw) {
   EXPECT_EQ(draws->mDraws, 1);
   // Slid in: the texts restart one after the other.
   while (w->getState() == Screen::ObjBase::kFadeIn) w->update();
-  EXPECT_TRUE(w->mTexts[0].mPlaying);
-  EXPECT_FLOAT_EQ(w->mTexts[0].mDelay, 0.05f);
-  EXPECT_FLOAT_EQ(w->mTexts[1].mDelay, 0.1f);
+  EXPECT_FLOAT_EQ(w->mTexts[0]->mAnim->mSpeed, 1.0f);
+  EXPECT_FLOAT_EQ(w->mTexts[0]->mAnim->mDelay, 0.05f);
+  EXPECT_FLOAT_EQ(w->mTexts[1]->mAnim->mDelay, 0.1f);
   ASSERT_TRUE(w->end(nullptr));
   w->update();
   EXPECT_FALSE(w->mIsOpen);
@@ -127,7 +131,8 @@ TEST_F(DvWindows, TheConfirmWindowOpensOnTheSecondAnswerAndSkipsItsFirstDraw) {
   for (int i = 0; i < 30 && w->getState() != Screen::ObjBase::kIdle; ++i) w->update();
   EXPECT_EQ(w->getState(), Screen::ObjBase::kIdle);
   EXPECT_FALSE(w->mIsShown);
-  EXPECT_FALSE(w->mTexts[1].mPlaying);
+  EXPECT_FLOAT_EQ(w->mTexts[1]->mAnim->mSpeed, 0.0f) << "reset";
+  EXPECT_FLOAT_EQ(w->mTexts[1]->mAnim->mFrame, 0.0f);
   // Started again without any record: still the second answer.
   scene.mDispMember = nullptr;
   w->mChoice = 0;
@@ -143,7 +148,9 @@ TEST_F(DvWindows, AWindowWithoutItsLayoutOrTextsStops) {
   Window e(archive_, 0);
   e.create("info_window.blo", 0x1040000);
   EXPECT_EQ(e.mScreen, nullptr);
-  EXPECT_EQ(takeStops(), "ObjWorldMapInfoWindow0:60 T2Assert\ndvUtil:180 T2Assert\n");
+  const std::string stops = takeStops();
+  EXPECT_EQ(stops.rfind("ObjWorldMapInfoWindow0:", 0), 0u) << stops;
+  EXPECT_NE(stops.find(" T2Assert\ndvUtil:180 T2Assert\n"), std::string::npos) << stops;
   // Nothing of them runs without a screen.
   e.open();
   e.update();

@@ -2,8 +2,10 @@
 #include "support/delvane_files.h"
 
 #include "support/layout_writer.h"
+#include "support/pause_menu_files.h"
 #include "support/q3d_anim_writer.h"
 #include "support/screen_archive.h"
+#include "support/title_screen_files.h"
 
 namespace test_support {
 
@@ -48,12 +50,10 @@ std::vector<HudNode> delvane_nodes(const std::string& layout) {
     };
   }
   if (layout == "info_window.blo") {
-    return {
-        {"Nwin", 120, 140, 400, 200},
-        {"Pback", 0, 0, 400, 200, kGrey, 1},
-        {"Tm01y", 40, 120, 120, 40, -1, 1},
-        {"Tm01n", 240, 120, 120, 40, -1, 1},
-    };
+    // The yes/no window of the pause-menu files with a backdrop.
+    std::vector<HudNode> nodes = pause_menu_nodes("info_window.blo");
+    nodes.insert(nodes.begin() + 1, {"Pback", 120, 140, 400, 200, kGrey, 1});
+    return nodes;
   }
   if (layout == "digits.blo") {
     return {
@@ -101,6 +101,7 @@ std::vector<uint8_t> delvane_archive(const std::string& without,
     w.add(base + "_02.btk", base + "_02.btk", sample_animation("btk1"));
     if (std::string(kind) == "gameover") w.add(base + ".bck", base + ".bck", sample_animation("bck1"));
   }
+  for (auto& [name, bytes] : anim_text_files()) w.add(name, name, bytes);
   w.addColoursAndDigits();
   w.add("timg/sunh_w.bti", "sunh_w.bti", timg(6, 8, 8, 0xFFFFFFFF));
   return w.build();

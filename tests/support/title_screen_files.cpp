@@ -66,10 +66,14 @@ void add_screen_basics(RarcWriter& w) {
     const std::string name = g < 10 ? std::to_string(g) + "_32.bti" : "h_32.bti";
     w.add("timg/" + name, timg(6, 8, 8, digit_colour(g)));
   }
-  w.add("anim_text.blo", hud_layout({{"joint", 0, 0, 200, 24},
-                                     {"msg_back", 2, 2, 200, 24, -1, 1, 0, true, "text"},
-                                     {"msg_body", 0, 0, 200, 24, -1, 1, 0, true, "text"}}));
-  w.add("anim_text.bck", sample_animation("bck1", 12));
+  for (auto& [name, bytes] : anim_text_files()) w.add(name, bytes);
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> anim_text_files() {
+  return {{"anim_text.blo", hud_layout({{"joint", 0, 0, 200, 24},
+                                        {"msg_back", 2, 2, 200, 24, -1, 1, 0, true, "text"},
+                                        {"msg_body", 0, 0, 200, 24, -1, 1, 0, true, "text"}})},
+          {"anim_text.bck", sample_animation("bck1", 12)}};
 }
 
 std::vector<HudNode> ana_demo_nodes() {

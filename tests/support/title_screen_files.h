@@ -45,6 +45,9 @@ std::vector<uint8_t> final_message_archive();
 // Layouts, colour textures, the digit font and the balloon, for any
 // screen archive of the tests.
 void add_screen_basics(class RarcWriter& archive);
+// The animated text balloon every screen with animated texts loads:
+// "anim_text.blo" and "anim_text.bck".
+std::vector<std::pair<std::string, std::vector<uint8_t>>> anim_text_files();
 
 // The banners' archives: "ready_go.szs" (both banners, their animations
 // of `frames` frames) and "final_floor.szs"; each banner a red "NALL"

@@ -8,6 +8,7 @@
 #include "support/q3d_anim_writer.h"
 #include "support/pellet_files.h"
 #include "support/rarc_writer.h"
+#include "support/title_screen_files.h"
 
 namespace test_support {
 namespace {
@@ -117,6 +118,7 @@ void add_book_common(RarcWriter& archive, const std::string& without) {
   for (const auto& [name, bytes] : files) {
     if (name != without) archive.add(name, bytes);
   }
+  for (auto& [name, bytes] : anim_text_files()) archive.add(name, bytes);
   for (size_t i = 0; i < std::size(kHudTextures); ++i) {
     archive.add(std::string("timg/") + kHudTextures[i], timg(6, 8, 8, kHudColours[i]));
   }
