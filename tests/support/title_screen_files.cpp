@@ -69,10 +69,11 @@ void add_screen_basics(RarcWriter& w) {
   for (auto& [name, bytes] : anim_text_files()) w.add(name, bytes);
 }
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> anim_text_files() {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> anim_text_files(bool texts) {
+  const std::string text = texts ? "text" : "";
   return {{"anim_text.blo", hud_layout({{"joint", 0, 0, 200, 24},
-                                        {"msg_back", 2, 2, 200, 24, -1, 1, 0, true, "text"},
-                                        {"msg_body", 0, 0, 200, 24, -1, 1, 0, true, "text"}})},
+                                        {"msg_back", 2, 2, 200, 24, -1, 1, 0, true, text},
+                                        {"msg_body", 0, 0, 200, 24, -1, 1, 0, true, text}})},
           {"anim_text.bck", sample_animation("bck1", 12)}};
 }
 

@@ -46,8 +46,10 @@ std::vector<uint8_t> final_message_archive();
 // screen archive of the tests.
 void add_screen_basics(class RarcWriter& archive);
 // The animated text balloon every screen with animated texts loads:
-// "anim_text.blo" and "anim_text.bck".
-std::vector<std::pair<std::string, std::vector<uint8_t>>> anim_text_files();
+// "anim_text.blo" and "anim_text.bck". Without `texts` its body and back
+// are plain panes, for screens tested without the message system (a text
+// box draws through it).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> anim_text_files(bool texts = true);
 
 // The banners' archives: "ready_go.szs" (both banners, their animations
 // of `frames` frames) and "final_floor.szs"; each banner a red "NALL"

@@ -163,8 +163,9 @@ std::vector<uint8_t> vs_select_archive(const std::string& without) {
   for (const auto& [name, bytes] : files) {
     if (name != without) archive.add(name, bytes);
   }
-  // The end window's animated texts.
-  for (auto& [name, bytes] : anim_text_files()) archive.add(name, bytes);
+  // The end window's animated texts (the select tests run without the
+  // message system).
+  for (auto& [name, bytes] : anim_text_files(false)) archive.add(name, bytes);
   addColourTextures(archive);
   for (int g = 0; g < 10; ++g) archive.add("timg/" + std::to_string(g) + "_32.bti", timg(6, 8, 8, digit_colour(g)));
   archive.add("timg/h_32.bti", timg(6, 8, 8, digit_colour(10)));
@@ -184,8 +185,9 @@ std::vector<uint8_t> vs_select_texture_archive(const std::string& without) {
   for (const auto& [name, bytes] : files) {
     if (name != without) archive.add(name, bytes);
   }
-  // The end window's animated texts.
-  for (auto& [name, bytes] : anim_text_files()) archive.add(name, bytes);
+  // The end window's animated texts (the select tests run without the
+  // message system).
+  for (auto& [name, bytes] : anim_text_files(false)) archive.add(name, bytes);
   addColourTextures(archive);
   return archive.build();
 }
