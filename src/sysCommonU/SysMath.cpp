@@ -1,6 +1,8 @@
 // Table trigonometry, angles, distances and the small solvers.
 #include "sysCommonU/SysMath.h"
 
+#include <climits>
+
 #include "Quarto/math/QMath.h"
 #include "musl_math.h"
 
@@ -22,8 +24,19 @@ namespace {
 constexpr float kSinCosScale = 325.9493f;
 
 int sinCosIndex(float angle) {
-  const float a = angle < 0.0f ? -angle : angle;
-  return static_cast<int>(a * kSinCosScale) & (QMath::kSinCosCount - 1);
+  const float a = (angle < 0.0f ? -angle : angle) * kSinCosScale;
+  // An angle read from a file may be infinite or not a number: the
+  // conversion saturates as the console's does (the largest int, or the
+  // smallest for NaN) instead of leaving the int's range.
+  int i = 0;
+  if (a != a) {
+    i = INT_MIN;
+  } else if (a >= 2147483648.0f) {
+    i = INT_MAX;
+  } else {
+    i = static_cast<int>(a);
+  }
+  return i & (QMath::kSinCosCount - 1);
 }
 
 }  // namespace
