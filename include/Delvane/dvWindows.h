@@ -48,9 +48,12 @@ class TVsSelectExplanationWindow : public TSelectExplanationWindow {
   void onOpened() override {}
 };
 
+// The challenge select's rule window: slides in from 800 units to the
+// right.
 class TChallengeSelectExplanationWindow : public TSelectExplanationWindow {
  public:
   using TSelectExplanationWindow::TSelectExplanationWindow;
+  void create(const char* fileName, std::uint32_t flags) override;
   void onOpened() override {}
 };
 

@@ -48,6 +48,12 @@ void TVsSelectExplanationWindow::create(const char* fileName, std::uint32_t flag
   mSlideOffsetY = -800.0f;
 }
 
+void TChallengeSelectExplanationWindow::create(const char* fileName, std::uint32_t flags) {
+  TSelectExplanationWindow::create(fileName, flags);
+  mSlideOffsetX = 800.0f;
+  mSlideOffsetY = 0.0f;
+}
+
 bool TConfirmEndWindow::onStart(const ::Screen::StartSceneArg* arg) {
   mSlideClock = 0.0f;
   mIsShown = false;
