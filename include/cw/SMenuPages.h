@@ -155,6 +155,7 @@ class ObjSMenuMap : public ObjSMenuBase {
  public:
   static constexpr int kMaxIcons = 200;
   static constexpr int kMaxLabels = 5;
+  static constexpr float kLabelFontSize = 24.0f;
   static constexpr int kKinds = 22;
   static constexpr float kInitialZoom = 1.8f, kMinZoom = 0.5f, kMaxZoom = 8.0f;
   // `mapImages`: the area's painted maps (may be null).

@@ -268,8 +268,10 @@ void ObjSMenuMap::addLabel(Q2DPane* icon, std::uint32_t caveId) {
     return;
   }
   const std::uint64_t tag = cw::Screen::makeTwoDigitTag(Q2DTag("caveTx00"), mIconCount % 100);
-  auto* label = new (4) Q2DTextBox(tag, Q2DBox{30.0f, 0.0f, 40.0f, 10.0f}, nullptr, "", 0, 1, 1);
+  // Centred both ways (binding 0, 0) in 24 x 24 glyphs.
+  auto* label = new (4) Q2DTextBox(tag, Q2DBox{30.0f, 0.0f, 40.0f, 10.0f}, nullptr, "", 0, 0, 0);
   if (label == nullptr) return;
+  label->setFontSize(kLabelFontSize, kLabelFontSize);
   label->setUserInfo(cw::Screen::setTagDigit(Q2DTag(cw::Screen::getCaveInfo(caveId).mName), 1, 3));
   icon->appendChild(label);
   mLabels[mLabelCount++] = label;

@@ -17,6 +17,7 @@
 #include "Game/Navi.h"
 #include "Game/Radar.h"
 #include "Quarto/Q2D/Q2DPicture.h"
+#include "Quarto/Q2D/Q2DTextBox.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "cw/SMenuPages.h"
 #include "cw/ScreenCounters.h"
@@ -710,6 +711,54 @@ TEST_F(RadarMap, ABrokenPointListStopsTheGame) {
   m->buildIcons(list_.getChild());
   EXPECT_EQ(panics_.only(), "Radar type ERR!! (22)\n");
   panics_.messages().clear();
+  // A kind whose template the icon layout lacks: the red tufflet's.
+  clearList();
+  Q2DPane* red = m->mIconScreenA->findByTag(Q2DTag("tuff_r"));
+  ASSERT_NE(red, nullptr);
+  Q2DPane* holder = red->getParentPane();
+  ASSERT_NE(holder, nullptr);
+  holder->removeChild(red);
+  const int before = m->mIconCount;
+  point(4, 0, 0);
+  point(3, 0, 0);
+  m->buildIcons(list_.getChild());
+  EXPECT_EQ(panics_.only(), "tag[??tuff_r] is not exist!!\n");
+  EXPECT_EQ(m->mIconCount, before + 1) << "the blue tufflet's icon only";
+  panics_.messages().clear();
+  holder->appendChild(red);
+}
+
+TEST_F(RadarMap, TheCaveNamesAreCentredLabelsOf24PixelGlyphsOnTheirIcons) {
+  cw::Screen::DispMemberSMenuAll record;
+  ObjSMenuMap* m = map(record);
+  ASSERT_NE(m, nullptr);
+  point(3, 0, 0);  // icon 0, no name
+  point(11, 100, 200, cw::Screen::makeId("t_02"));
+  point(20, -100, 50, cw::Screen::makeId("f_04"));
+  m->buildIcons(list_.getChild());
+  ASSERT_EQ(m->mIconCount, 3);
+  ASSERT_EQ(m->mLabelCount, 2);
+  struct Case {
+    int icon;
+    const char* tag;
+    const char* message;  // the cave's name message, its last character '3'
+  };
+  const Case cases[] = {{1, "caveTx01", "8399_03"}, {2, "caveTx02", "8410_03"}};
+  for (int i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    auto* label = static_cast<Q2DTextBox*>(m->mLabels[i]);
+    ASSERT_EQ(label->getTypeId(), Q2DTextBox::kTypeId);
+    EXPECT_EQ(label->getTag(), Q2DTag(c.tag)) << i;
+    EXPECT_EQ(label->getParentPane(), m->mIcons[c.icon]) << i;
+    EXPECT_EQ(label->getUserInfo(), Q2DTag(c.message)) << i;
+    const Q2DBox& box = label->getBounds();
+    EXPECT_EQ((std::vector<float>{box.x0, box.y0, box.x1, box.y1}), (std::vector<float>{30, 0, 40, 10})) << i;
+    EXPECT_FLOAT_EQ(label->getFontWidth(), 24.0f) << i;
+    EXPECT_FLOAT_EQ(label->getFontHeight(), 24.0f) << i;
+    EXPECT_EQ(label->getBinding(), 0) << "centred both ways: " << i;
+    EXPECT_STREQ(label->getText() != nullptr ? label->getText() : "", "") << i;
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(RadarMap, TheActiveCaptainsCursorLiesAboveTheOthers) {

@@ -69,6 +69,8 @@ class Q2DTextBox : public Q2DPane {
   float getLineSpacing() const { return mLineSpace; }
   float getFontWidth() const { return mFontWidth; }
   float getFontHeight() const { return mFontHeight; }
+  // The glyph cell the printer scales each glyph to.
+  void setFontSize(float width, float height) { mFontWidth = width, mFontHeight = height; }
   std::uint8_t getBinding() const { return mBinding; }
   bool ownsFont() const { return mOwnsFont; }
   virtual Q2DMaterial* getMaterial() const { return nullptr; }

@@ -1,0 +1,179 @@
+// The versus pause page in a program run: on the boot disc with the
+// ready-go banner, the versus HUD, the stream list the go's music needs
+// and the versus pause page's archive, a replay presses Start once the
+// battle runs; the versus state opens its pause page (scene 10024) in
+// place of the HUD (10002) and the battle's world stands while the page
+// shows. A second Start closes the page, the HUD comes back and the world
+// runs on. Two processes trace
+// alike and print no problem.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/pause_menu_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+#include "support/title_screen_files.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+constexpr std::uint16_t kStart = 0x1000;
+
+class PauseMenuRun : public testing::Test {
+protected:
+  std::string writeDisc() {
+    auto files = test_support::title_screen_disc_files();
+    files.emplace_back(
+        "/new_screen/eng/res_s_menu_pause_VS.szs",
+        test_support::pause_menu_archive("res_s_menu_pause_VS.szs"));
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    for (auto &[path, bytes] :
+         test_support::game_boot_files_with(std::move(files))) {
+      builder.add_file(path, std::move(bytes));
+    }
+    const std::string disc = (scratch_ / "pause-menu.iso").string();
+    test_support::write_file(disc, builder.build());
+    return disc;
+  }
+  // Captain 0's pad presses Start at each tick of `presses`.
+  static std::vector<std::uint8_t>
+  startScript(unsigned ticks, const std::vector<unsigned> &presses) {
+    test_support::ReplayLogBuilder b;
+    b.seed = 5;
+    b.flags = 1;
+    b.start_mode = 1;
+    b.stage = 0;
+    b.captains = 2;
+    for (unsigned t = 0; t < ticks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      for (unsigned at : presses) {
+        if (t == at) {
+          record[0] = static_cast<std::uint8_t>(kStart);
+          record[1] = static_cast<std::uint8_t>(kStart >> 8);
+        }
+      }
+      b.add_record(record);
+    }
+    return b.build();
+  }
+  ProcessResult run(const std::string &disc, const std::string &pads,
+                    unsigned ticks) {
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    return test_support::run_process(
+        {QUISTAL_EXE, disc, "--vs-stage=0", "--headless-ticks",
+         "--exit-after-ticks=" + std::to_string(ticks), "--replay=" + pads,
+         "--tick-trace"},
+        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+  }
+  static std::vector<std::string> traceLines(const std::string &out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("tick ", 0) == 0 || line.rfind("world tick ", 0) == 0)
+        lines.push_back(line);
+    }
+    return lines;
+  }
+  // The 2D manager's scene of each tick line, by tick.
+  static std::map<unsigned, int> scenes(const std::vector<std::string> &lines) {
+    std::map<unsigned, int> out;
+    for (const std::string &line : lines) {
+      unsigned tick = 0;
+      int scene = -1;
+      const std::size_t at = line.find(" 2d ");
+      if (std::sscanf(line.c_str(), "tick %u", &tick) != 1 ||
+          at == std::string::npos ||
+          std::sscanf(line.c_str() + at, " 2d %d", &scene) != 1) {
+        continue;
+      }
+      out[tick] = scene;
+    }
+    return out;
+  }
+  // What each world tick line tells of the world past its tick and frame
+  // counters (from its time of day on), by tick.
+  static std::map<unsigned, std::string>
+  worldStates(const std::vector<std::string> &lines) {
+    std::map<unsigned, std::string> out;
+    for (const std::string &line : lines) {
+      unsigned tick = 0;
+      const std::size_t at = line.find(" hour ");
+      if (std::sscanf(line.c_str(), "world tick %u", &tick) == 1 &&
+          at != std::string::npos)
+        out[tick] = line.substr(at);
+    }
+    return out;
+  }
+  test_support::ScratchDir scratch_{"pause-menu-e2e"};
+};
+
+TEST_F(PauseMenuRun,
+       StartInTheBattleOpensTheVersusPausePageAndASecondStartClosesIt) {
+  constexpr unsigned kTicks = 700;
+  constexpr unsigned kOpen = 300, kClose = 500;
+  const std::string disc = writeDisc();
+  const std::string pads = (scratch_.path() / "start.qsnl").string();
+  test_support::keep_run_artifacts(disc, startScript(kTicks, {kOpen, kClose}),
+                                   pads, "pause_menu.iso",
+                                   "pause_menu-pads.qsnl");
+  std::vector<std::string> lines[2];
+  for (auto &runLines : lines) {
+    const ProcessResult r = run(disc, pads, kTicks);
+    ASSERT_EQ(r.exit_code, 0) << test_support::text_tail(r.err);
+    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+    runLines = traceLines(r.out);
+  }
+  ASSERT_GE(lines[0].size(), kTicks);
+  EXPECT_EQ(lines[0], lines[1]);
+
+  const std::map<unsigned, int> scene = scenes(lines[0]);
+  ASSERT_FALSE(scene.empty());
+  EXPECT_EQ(scene.at(kOpen - 1), 10002) << "the versus HUD before Start";
+  // The page shows from the press on until the second press closes it
+  // (the page slides out first), then the HUD again.
+  unsigned first = 0, last = 0;
+  for (const auto &[tick, type] : scene) {
+    if (type != 10024)
+      continue;
+    if (first == 0)
+      first = tick;
+    last = tick;
+  }
+  ASSERT_NE(first, 0u) << "the pause page never showed";
+  EXPECT_GE(first, kOpen);
+  EXPECT_LE(first, kOpen + 8);
+  EXPECT_GT(last, kClose);
+  EXPECT_LE(last, kClose + 60);
+  EXPECT_EQ(scene.at(kTicks - 1), 10002) << "back to the HUD";
+
+  // The battle's world stands while the page shows (its ticks still
+  // count) and runs on after it.
+  const std::map<unsigned, std::string> world = worldStates(lines[0]);
+  ASSERT_TRUE(world.count(first) != 0 && world.count(last) != 0 &&
+              world.count(last + 20) != 0);
+  int still = 0;
+  for (unsigned tick = first; tick <= last; ++tick)
+    still += world.count(tick) != 0 && world.at(tick) == world.at(first);
+  EXPECT_EQ(still, static_cast<int>(last - first + 1))
+      << "the world changed under the page";
+  EXPECT_NE(world.at(last + 20), world.at(last)) << "the world runs on";
+}
+
+} // namespace
