@@ -82,7 +82,9 @@ class DispMemberHiScore : public DlRecord<cw::Screen::makeId("HISC"), DispMember
 
 // The challenge selection: the thirty courses, the screen's heap, the
 // chosen course (-1 in, the course out), the cursor's first course, the
-// two-player flag in and the play type out, the state (2 back, 3 go).
+// two-player flag in and the play type out, the state (0 running, 1
+// ending, 2 back, 3 go) and the record of the confirm-end window (made by
+// the screen).
 class DispMemberChallengeSelect : public DlRecord<cw::Screen::makeId("LECT"), DispMemberChallengeSelect> {
  public:
   Game::CourseInfoList* mCourses = nullptr;
@@ -91,7 +93,7 @@ class DispMemberChallengeSelect : public DlRecord<cw::Screen::makeId("LECT"), Di
   std::int32_t mCursorStart = 0;
   std::int32_t mPlayType = 0;
   std::int32_t mState = 0;
-  std::int32_t mSpare = 0;
+  cw::Screen::DispMemberWorldMapInfoWin0* mEndWindowMember = nullptr;
 };
 
 // The challenge result: the scored course, the screen's heap and the

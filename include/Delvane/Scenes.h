@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Delvane/challengeSelect2D.h"
 #include "Delvane/hiScore2D.h"
 #include "Delvane/vsSelect2D.h"
 #include "Delvane/zukan2D.h"
@@ -21,7 +22,6 @@ namespace Delvane {
     Name() : TableScene(*::Screen::findSceneEntry(Type)) {} \
   };
 
-DL_TABLE_SCENE(TChallengeSelectScene, 10039)
 DL_TABLE_SCENE(TChallengeResultScene, 10040)
 
 #undef DL_TABLE_SCENE
