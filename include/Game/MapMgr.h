@@ -34,6 +34,9 @@ class MapMgr : public GenericObjectMgr, public QKRHeapObject {
   MapMgr();
   ~MapMgr() override;
 
+  // Takes the course (not owned; null in caves) and reads the map's files;
+  // the base only keeps the course.
+  virtual void load(CourseInfo* course) { mCourseInfo = course; }
   virtual bool hasHiddenFloor() { return false; }
   virtual void constrain(Sys::Sphere& sphere) {}
   // With a course: its start position, 8.5 above the ground there; in a

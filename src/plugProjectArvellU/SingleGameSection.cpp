@@ -952,8 +952,9 @@ void SingleGameSection::onSetupFloatMap() {
   }
   MapMgr* map = makeGroundMap();
   if (map == nullptr) return;
-  map->mCourseInfo = mCourseInfo;
   mapMgr = map;
+  // The map reads the course's files and makes the farms.
+  map->load(mCourseInfo);
   if (gameSystem != nullptr) gameSystem->addObjectMgr(map);
   if (Farm::farmMgr != nullptr) {
     if (gameSystem != nullptr) gameSystem->addObjectMgr(Farm::farmMgr);

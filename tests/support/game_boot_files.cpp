@@ -361,7 +361,7 @@ const std::vector<Entry>& entries() {
       {"/user/Gorvath/arc/gameTex.szs", &icons},
       {"/message/mesRes_eng.szs", &messages},
       {"/user/Tresh/Pellet/us/pelletlist_us.szs", &pellet_lists},
-      {"/user/Tresh/stages.txt", [] { return text("1\nend\n0\n0\n0\n0\n"); }},
+      {"/user/Tresh/stages.txt", [] { return text(story_stage_list()); }},
       {"/enemy/enemyResList.txt", [] { return text("EOF\n"); }},
       {"/user/Gorvath/arc/boot_us.szs", &boot_archive},
       {"/new_screen/eng/res_hiscoreTexture.szs",

@@ -2,14 +2,35 @@
 #include "support/story_files.h"
 
 #include "support/game_particle_files.h"
+#include "support/ground_course_files.h"
 #include "support/result_files.h"
+#include "support/world_writers.h"
 
 namespace test_support {
+
+namespace {
+constexpr const char* kCourseFolder = "user/Arvell/map/course0";
+constexpr const char* kCourseTreshFolder = "user/Tresh/map/course0";
+}  // namespace
+
+std::string story_stage_list() {
+  return std::string("1\nfolder ") + kCourseFolder + "\ntresh_folder " + kCourseTreshFolder +
+         "\nroute route.txt\nend\n0\n0\n0\n0\n";
+}
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> story_files() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   files.emplace_back("/user/Bostrin/effect/eff2d_world_map.qpc", game_2d_particle_file());
   files.emplace_back("/new_screen/cmn/result_final_image.szs", final_result_image_archive());
+  GroundCourseSpec course;
+  course.folder = kCourseFolder;
+  course.tresh_folder = kCourseTreshFolder;
+  std::vector<GridTriangle> floor;
+  add_floor(floor, -1200.0f, -1200.0f, 1200.0f, 1200.0f, 0.0f);
+  course.grid = grid_bin(floor);
+  course.route_name = "route.txt";
+  course.route = route_text({{{-100.0f, 0.0f, 0.0f}, 20.0f, {1}}, {{100.0f, 0.0f, 0.0f}, 20.0f, {0}}});
+  for (auto& file : ground_course_files(course)) files.push_back(std::move(file));
   return files;
 }
 

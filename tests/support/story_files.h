@@ -2,7 +2,9 @@
 // disc (support/game_boot_files.h) carries too: the world map's particle
 // file (the screens' 2D particle file, ids 0 and 1) and the final result's
 // image archive (support/result_files.h), so a run reaching the world map
-// or the ending does not stop for a missing file.
+// or the ending does not stop for a missing file; and the map of the stage
+// list's one course (support/ground_course_files.h): a flat floor at y 0
+// over [-1200, 1200]^2 with a route of two way points.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +15,8 @@
 namespace test_support {
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> story_files();
+
+// "user/Tresh/stages.txt": the one course and its two folders.
+std::string story_stage_list();
 
 }  // namespace test_support
