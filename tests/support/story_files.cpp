@@ -3,6 +3,7 @@
 
 #include "support/game_particle_files.h"
 #include "support/ground_course_files.h"
+#include "support/movie_files.h"
 #include "support/result_files.h"
 #include "support/world_writers.h"
 
@@ -31,6 +32,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_files() {
   course.route_name = "route.txt";
   course.route = route_text({{{-100.0f, 0.0f, 0.0f}, 20.0f, {1}}, {{100.0f, 0.0f, 0.0f}, 20.0f, {0}}});
   for (auto& file : ground_course_files(course)) files.push_back(std::move(file));
+  for (auto& file : opening_movie_files()) files.push_back(std::move(file));
   return files;
 }
 

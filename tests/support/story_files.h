@@ -4,7 +4,8 @@
 // image archive (support/result_files.h), so a run reaching the world map
 // or the ending does not stop for a missing file; and the map of the stage
 // list's one course (support/ground_course_files.h): a flat floor at y 0
-// over [-1200, 1200]^2 with a route of two way points.
+// over [-1200, 1200]^2 with a route of two way points; and the opening
+// movie a new game plays (support/movie_files.h).
 #pragma once
 
 #include <cstdint>

@@ -206,7 +206,8 @@ TEST_F(TitleTest, EveryExtrasChoicePlaysItsRowAndBStopsAPlayingMovie) {
   for (int i = 0; i < 4; ++i) {
     spec.pictures.push_back(test_support::encode_vmf_picture(test_support::gradient_picture(32, 16, i), 50));
   }
-  auto files = test_support::game_boot_files();
+  // The boot files without their opening movie: only choice 4's is there.
+  auto files = test_support::game_boot_files({"/vmf/opening1.vmf", "/vmf/opening1.ini"});
   files.emplace_back("/vmf/ending2.vmf", test_support::write_vmf(spec));
   kit().insertDisc(files);
   VMFPlayerRestoreDiscOps();

@@ -251,7 +251,7 @@ TEST_F(TitleRun, AReplayedExtrasVisitPlaysTheFirstMovieAndReturns) {
   builder.add_file("/vmf/opening1.vmf", test_support::write_vmf(spec));
   const std::string captions = "1\n0123_45 0 1\n";
   builder.add_file("/vmf/opening1.ini", std::vector<uint8_t>(captions.begin(), captions.end()));
-  test_support::add_game_boot_files(builder, {});
+  test_support::add_game_boot_files(builder, {"/vmf/opening1.vmf", "/vmf/opening1.ini"});
   test_support::write_file(disc_, builder.build());
   const std::vector<Line> plain = trace({"--exit-after-ticks=700"});
   const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
