@@ -151,6 +151,7 @@ class MovieState : public State {
   void exec(SingleGameSection& section) override;
   void cleanup(SingleGameSection& section) override;
   void draw(SingleGameSection& section, Graphics& graphics) override;
+  void leaveMovieFrames();
 
   std::int32_t mKind = 0;
   Controller* mPad = nullptr;
@@ -158,6 +159,10 @@ class MovieState : public State {
   QKRExpHeap* mMovieHeap = nullptr;
   StreamedMovie* mPlayer = nullptr;
   std::uint8_t mStarted = 0;
+  // Set from init until the movie has ended: its load and its pictures run
+  // on their own threads and the retrace clock, so those frames are no
+  // game ticks.
+  bool mOutsideTicks = false;
 };
 
 // Which ending to play.

@@ -44,6 +44,7 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/SectionHooks.h"
 #include "sysVTU/System.h"
+#include "sysVTU/TickTrace.h"
 
 namespace Game {
 
@@ -131,6 +132,7 @@ void FSM::transit(SingleGameSection& section, int id, void* arg) {
   }
   State* next = mStates[index];
   section.mCurrentState = next;
+  TickTrace::sStoryState = next->mId;
   next->init(section, arg);
 }
 
@@ -213,6 +215,7 @@ SingleGameSection::~SingleGameSection() {
   delete mFsm;
   mFsm = nullptr;
   mCurrentState = nullptr;
+  TickTrace::sStoryState = -1;
 }
 
 void SingleGameSection::onInit() {

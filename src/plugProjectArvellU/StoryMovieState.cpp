@@ -3,6 +3,7 @@
 #include "Game/StageList.h"
 #include "Game/VMFPlayer.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "qstl/game_hooks.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
 
@@ -13,11 +14,23 @@ namespace {
 constexpr const char* kFile = "singleGS_Movie";
 }
 
+// The movie loads on the disc thread and paces its pictures by the retrace
+// clock, both in real time: the frames it plays are kept out of the game's
+// ticks (as a load's are), so a replay or the other machine of a match
+// reaches the first course at the same tick however fast the movie ran.
+void MovieState::leaveMovieFrames() {
+  if (!mOutsideTicks) return;
+  mOutsideTicks = false;
+  qstl::game_hooks::section_nonsim_leave();
+}
+
 MovieState::MovieState() : State(kMovieState) { mPad = new Controller(Controller::kPort1); }
 
 MovieState::~MovieState() { delete mPad; }
 
 void MovieState::init(SingleGameSection& section, void* arg) {
+  qstl::game_hooks::section_nonsim_enter();
+  mOutsideTicks = true;
   mParentHeap = QKRHeap::getCurrentHeap();
   mMovieHeap = QKRExpHeap::create(0xFFFFFFFFu, mParentHeap, false);
   if (mMovieHeap != nullptr) {
@@ -48,6 +61,7 @@ void MovieState::exec(SingleGameSection& section) {
   }
   const bool skipped = mPad != nullptr && (mPad->mButton.mTrigger & kStartButton) != 0;
   if (!skipped && !mPlayer->isFinished()) return;
+  leaveMovieFrames();
   section.startWipeOutFader(4.0f);
   section.mCourseInfo = stageList != nullptr ? stageList->getCourseInfo(0) : nullptr;
   LoadArg load(0, 1, 0, 5);
@@ -59,6 +73,7 @@ void MovieState::draw(SingleGameSection&, Graphics& graphics) {
 }
 
 void MovieState::cleanup(SingleGameSection&) {
+  leaveMovieFrames();
   mPlayer = nullptr;
   if (mMovieHeap != nullptr) {
     mMovieHeap->freeAll();

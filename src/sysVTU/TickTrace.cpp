@@ -3,6 +3,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "Screen/Game2DMgr.h"
 #include "qstl/harness.h"
@@ -21,9 +22,10 @@ std::int32_t sFileState = -1;
 std::int32_t sFileScreen = -1;
 std::int32_t sCardDialog = -1;
 std::int32_t sTwoPlayerState = -1;
+std::int32_t sStoryState = -1;
 
 int format(char* out, std::size_t size, const Fields& f) {
-  char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "", two[24] = "";
+  char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "", two[24] = "", story[24] = "";
   if (f.titleScreens >= 0) {
     std::snprintf(screens, sizeof screens, " screens %" PRId32 " scene %" PRId32, f.titleScreens, f.titleScene);
   }
@@ -34,10 +36,11 @@ int format(char* out, std::size_t size, const Fields& f) {
   }
   if (f.scene2d >= 0) std::snprintf(scene2d, sizeof scene2d, " 2d %" PRId32, f.scene2d);
   if (f.twoPlayerState >= 0) std::snprintf(two, sizeof two, " two %" PRId32, f.twoPlayerState);
+  if (f.storyState >= 0) std::snprintf(story, sizeof story, " story %" PRId32, f.storyState);
   return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s",
+                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s%s",
                        f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice, file,
-                       scene2d, two);
+                       scene2d, two, story);
 }
 
 Fields current() {
@@ -56,6 +59,7 @@ Fields current() {
     f.scene2d = static_cast<std::int32_t>(screens->getSceneType());
   }
   f.twoPlayerState = sTwoPlayerState;
+  f.storyState = sStoryState;
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);
   f.draws = counters.sim;
@@ -65,10 +69,16 @@ Fields current() {
 
 void emit() {
   if (!qstl::harness::tick_trace()) return;
+  // Frames outside the game's ticks (loads, movies) run for as long as the
+  // host takes: of their lines only those that change are printed, so the
+  // trace is the same however fast the disc or the movie went.
+  static char last[256] = "";
   char line[256];
   format(line, sizeof line, current());
-  qstl::os::report("%s\n", line);
   sTitleChoice = -1;
+  if (t2_net_nonsim_depth() > 0 && std::strcmp(line, last) == 0) return;
+  std::memcpy(last, line, sizeof last);
+  qstl::os::report("%s\n", line);
 }
 
 }  // namespace TickTrace

@@ -35,7 +35,7 @@ constexpr std::uint16_t kLeft = 0x0001, kRight = 0x0002, kA = 0x0100, kStart = 0
 
 struct Line {
   unsigned tick = 0;
-  int screens = -1, file = -1, select = -1, card = -1;
+  int screens = -1, file = -1, select = -1, card = -1, story = -1;
 };
 
 class StoryFileRun : public testing::Test {
@@ -54,7 +54,9 @@ class StoryFileRun : public testing::Test {
 
   // A headless run with seed 7 and its trace; `presses` hold pad 0's
   // buttons for three ticks each.
-  std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
+  // `clean` runs must end with status 0 and no error line.
+  std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks,
+                        bool clean = true) {
     test_support::ReplayLogBuilder b;
     b.seed = 7;
     b.flags = 1;  // synthetic: the content is not checked
@@ -78,12 +80,16 @@ class StoryFileRun : public testing::Test {
         {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
          "--exit-after-ticks=" + std::to_string(ticks)},
         env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_EQ(r.exit_code, 0) << r.err << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+    if (clean) {
+      EXPECT_EQ(r.exit_code, 0) << r.err << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+      EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
+    }
     std::vector<Line> lines;
+    trace_.clear();
     std::istringstream in(r.out);
     for (std::string s; std::getline(in, s);) {
       if (s.rfind("tick ", 0) != 0) continue;
+      trace_.push_back(s);
       Line l;
       std::sscanf(s.c_str(), "tick %u", &l.tick);
       const auto field = [&](const char* name, int* out) {
@@ -94,6 +100,7 @@ class StoryFileRun : public testing::Test {
       field(" file ", &l.file);
       field(" select ", &l.select);
       field(" card ", &l.card);
+      field(" story ", &l.story);
       lines.push_back(l);
     }
     return lines;
@@ -136,6 +143,8 @@ class StoryFileRun : public testing::Test {
   test_support::ScratchDir scratch_{"story-file-e2e"};
   std::string disc_;
   int logs_ = 0;
+  // The last run's trace lines as printed.
+  std::vector<std::string> trace_;
 };
 
 // A blank card: the question whether to make the save file comes up,
@@ -157,6 +166,53 @@ TEST_F(StoryFileRun, ABlankCardGetsItsSaveFileAndTheFileSelectOpens) {
   const Line* select = first(lines, [](const Line& l) { return l.file == kFileScreen; }, q);
   ASSERT_NE(select, nullptr) << "the file select opened after the file was made";
   EXPECT_EQ(fileBlocks(image(), "Tufflet2_SaveData"), 0x36000 / 8192);
+}
+
+// A new game on a blank card: once the save file is made, A on the file
+// select's first file starts the story, whose opening movie (twelve
+// pictures) plays before the first course's load. The movie loads and
+// plays in real time beside the headless ticks, as the card does its work:
+// its frames are no game ticks (the load comes at the next tick), and two
+// runs print the same trace line for line.
+TEST_F(StoryFileRun, ANewGamePlaysTheOpeningAndEveryRunReachesTheFirstCourseAtTheSameTick) {
+  constexpr int kMovieState = 9, kLoadState = 2, kSelectData = 4;
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = chooseNewGame();
+  const std::vector<Line> asked = run(presses, presses.back().first + 300);
+  const Line* question = first(asked, [](const Line& l) { return l.card == kQ03CreateFile; });
+  ASSERT_NE(question, nullptr) << "the create-file question";
+  // Every later run starts from this blank card.
+  const std::filesystem::path blank = scratch_.path() / "blank.raw";
+  std::filesystem::copy_file(image(), blank);
+  const auto fromBlank = [&](unsigned ticks, bool clean) {
+    std::filesystem::copy_file(blank, image(), std::filesystem::copy_options::overwrite_existing);
+    return run(presses, ticks, clean);
+  };
+  const unsigned q = question->tick;
+  presses.emplace_back(q + 40, kLeft);
+  presses.emplace_back(q + 60, kA);
+  presses.emplace_back(q + 360, kA);
+  const std::vector<Line> made = fromBlank(q + 1000, true);
+  const Line* choosing = first(made, [](const Line& l) { return l.select == kSelectData; }, q);
+  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
+  presses.emplace_back(choosing->tick + 40, kA);
+
+  // Where the opening plays (the course's load after it may stop the run).
+  const std::vector<Line> probe = fromBlank(choosing->tick + 800, false);
+  const Line* movie = first(probe, [](const Line& l) { return l.story == kMovieState; });
+  ASSERT_NE(movie, nullptr) << "the opening movie";
+  const unsigned m = movie->tick;
+
+  // Runs that end at the tick after the movie.
+  const std::vector<Line> lines = fromBlank(m + 1, true);
+  const std::vector<std::string> trace = trace_;
+  int movieTicks = 0;
+  for (const Line& l : lines) movieTicks += l.story == kMovieState ? 1 : 0;
+  EXPECT_EQ(movieTicks, 1) << "one tick line for the whole movie";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().tick, m + 1);
+  EXPECT_EQ(lines.back().story, kLoadState) << "the first course's load follows the movie";
+  fromBlank(m + 1, true);
+  EXPECT_EQ(trace_, trace) << "a second run";
 }
 
 // A damaged image (its header's checksum spoilt): the card dialogs offer

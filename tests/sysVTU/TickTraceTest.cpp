@@ -31,6 +31,9 @@ TEST(TickTrace, TheLineHoldsEveryFieldInItsPlace) {
       // In the two-player section: its state after the 2D scene.
       {{900, 24, -1, -1, 41, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 10003, 1},
        "tick 900 flag 24 boot -1 title -1 draws 41 rng 00c0ffee 2d 10003 two 1"},
+      // In the story section: its state last.
+      {{1200, 22, -1, -1, 42, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 0, -1, 3},
+       "tick 1200 flag 22 boot -1 title -1 draws 42 rng 00c0ffee 2d 0 story 3"},
   };
   for (const auto& c : cases) {
     char line[224];
