@@ -233,9 +233,11 @@ TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
   EXPECT_GT(first.lost, 0);
   EXPECT_GT(first.stored, 0);
   EXPECT_EQ(first.lost + first.stored, 12);
-  // The lost tuffs' two draws each are among the tick's draws (the day
-  // end on a course draws for more than the losses).
-  EXPECT_GE(first.draws[61], 2 * first.lost);
+  // The tick the day-end scenes start: one idle draw of a free tuff in
+  // the world's update, two for each tuff of the formation scattered round
+  // the ship (angle and distance) and two for each lost tuff born to run
+  // from the take-off (its escape side and place).
+  EXPECT_EQ(first.draws[61], 1 + 2 * first.stored + 2 * first.lost);
   // The course's first visit, then the day's result: its cut scene, A on
   // its fourth frame opening the pages, their answers (-1, 0, then 1)
   // letting the cut scene end, the world map and the next day's load with
