@@ -1,7 +1,9 @@
 // The section's 3D pass: each visible viewport draws the draw buffers in
 // their fixed order with the light and fog changes between them, its
 // direct step, its shadows and the frame capture; then the buffers are
-// cleared, the particles drawn per viewport and the post direct step run.
+// cleared, the particles drawn per viewport (the single-view group only
+// where one player watches, the movie groups only while a movie plays)
+// and the post direct step run.
 #include "Game/BaseGameSection.h"
 
 #include <initializer_list>
@@ -10,6 +12,7 @@
 #include "Game/GameLightMgr.h"
 #include "Game/GameSystem.h"
 #include "Game/LifeGaugeMgr.h"
+#include "Game/MoviePlayer.h"
 #include "Game/ParticleMgr.h"
 #include "Game/ShadowMgr.h"
 #include "Game/TexCaster.h"
@@ -153,7 +156,33 @@ void BaseGameSection::drawParticle(Graphics& graphics, int viewport) {
   if (ParticleMgr::sInstance == nullptr) return;
   Viewport* target = graphics.getViewport(viewport);
   if (target == nullptr || !target->isVisible()) return;
-  for (const std::uint8_t group : ParticleMgr::kDrawOrder) ParticleMgr::sInstance->draw(target, group);
+  // The view's own camera and rectangle: the 3D pass left the last view's.
+  target->updateCamera();
+  target->setViewport();
+  ParticleMgr& particles = *ParticleMgr::sInstance;
+  auto fogOff = [&] {
+    if (mLightMgr != nullptr) mLightMgr->mFog.off();
+  };
+  auto fogOn = [&] {
+    if (mLightMgr != nullptr) mLightMgr->mFog.set(graphics);
+  };
+  const int mode = gameSystem != nullptr ? gameSystem->mMode : kModeStory;
+  const bool movie = moviePlayer != nullptr && moviePlayer->isPlaying();
+  // The single-view effects (group 0) show only where one player watches.
+  if (mode != kModeVersus && mode != kModeChallenge2P && mPlayerViewMode != kViewSplit) {
+    fogOff();
+    particles.draw(target, 0);
+    fogOn();
+  }
+  if (movie) {
+    for (std::uint8_t group = 3; group <= 5; ++group) particles.draw(target, group);
+  }
+  particles.draw(target, 1);
+  fogOff();
+  if (movie) {
+    for (std::uint8_t group = 6; group <= 8; ++group) particles.draw(target, group);
+  }
+  particles.draw(target, 2);
 }
 
 }  // namespace Game

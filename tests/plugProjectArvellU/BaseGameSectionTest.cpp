@@ -45,6 +45,7 @@
 #include "Screen/screenScene.h"
 #include "TSSystem/SceneMgr.h"
 #include "support/course_list.h"
+#include "plugProjectArvellU/SectionFixture.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
 #include "sysVTU/Delegate.h"
@@ -56,6 +57,8 @@
 
 namespace {
 
+using section_test::intoPlay;
+using section_test::SectionTest;
 using world_test::WorldTest;
 
 // A manager that writes its phases into the section's trace.
@@ -113,77 +116,6 @@ struct GroundMap : public Game::MapMgr {
   float getHeight(const Vector3f&) override { return 0.0f; }
   void getGroundInfo(TriangleProbe&) override {}
   void gatherTriangles(TriangleGather&) override {}
-};
-
-class SectionTest : public WorldTest {
- protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    Game::reset_world_globals();
-    kit().insertDisc(test_support::game_boot_files());
-    // The disc's treasures, as the boot's pellet lists register them: the
-    // versus floor places its marbles and flowers by these names.
-    Game::PelletList::clear();
-    for (const char* name : {"be_dama_red_l", "be_dama_blue_l", "be_dama_yellow_l", "flower_red"}) {
-      Game::PelletList::add(3, name);
-    }
-    Game::BaseGameSection::Hooks::restoreDefaults();
-    Game::BaseGameSection::Hooks& hooks = Game::BaseGameSection::Hooks::get();
-    // The disc thread runs the step at once.
-    hooks.runOnDiscThread = [](DvdThreadRequest* request, IDelegate* delegate) {
-      request->setFunction(delegate);
-      delegate->invoke();
-      request->mState = DvdThreadRequest::kDone;
-    };
-    hooks.trace = [](const char* step) { trace().emplace_back(step); };
-    hooks.waitFrameLimit = 8;
-    // Each empty frame notes the game system's pause.
-    SectionHooks::get().beginFrame = [] {
-      std::string line = "beginFrame";
-      if (Game::gameSystem != nullptr && Game::gameSystem->paused()) {
-        line += " paused " + std::to_string(Game::gameSystem->mPauseDelay);
-      }
-      trace().push_back(line);
-    };
-    previous_ = QKRHeap::getCurrentHeap();
-    parent_ = QKRExpHeap::create(12u << 20, previous_, false);
-  }
-  void TearDown() override {
-    if (section_ != nullptr) {
-      if (section_->mFloatHeap != nullptr) section_->clearFloatMemory();
-      delete section_;
-    }
-    QKRHeap::makeCurrent(previous_);
-    parent_->destroy();
-    Game::BaseGameSection::Hooks::restoreDefaults();
-    Game::reset_world_globals();
-    Game::PelletList::clear();
-    WorldTest::TearDown();
-  }
-  template <typename T>
-  T* make() {
-    auto* section = new T(parent_);
-    section_ = section;
-    return section;
-  }
-  // The lines from the first `from` on, up to (not including) `to`.
-  static std::vector<std::string> span(const std::string& from, const std::string& to) {
-    std::vector<std::string> out;
-    bool in = false;
-    for (const std::string& line : trace()) {
-      if (line == from) in = true;
-      if (in && line == to) break;
-      if (in) out.push_back(line);
-    }
-    return out;
-  }
-  static bool traced(const std::string& line) {
-    return std::find(trace().begin(), trace().end(), line) != trace().end();
-  }
-
-  QKRHeap* previous_ = nullptr;
-  QKRExpHeap* parent_ = nullptr;
-  Game::BaseGameSection* section_ = nullptr;
 };
 
 TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePaused) {
@@ -418,14 +350,6 @@ TEST_F(SectionTest, TheCellManagersFollowThePlaceAndSpanTheirMapsBox) {
 
 // The versus section's first frames: the title takes the disc's first
 // stage (no selection screen on it) and the load builds its floor.
-void intoPlay(Game::VsGameSection* section) {
-  for (int frame = 0; frame < 8; ++frame) {
-    Game::VsGame::State* state = section->mCurrentState;
-    if (state != nullptr && (state->mId == Game::VsGame::kGame || state->mId == Game::VsGame::kVersusGame)) return;
-    section->doUpdate();
-  }
-}
-
 TEST_F(SectionTest, TheVersusFloorReservesItsEnemiesInOrderAndReadsAnEditFileOnlyByName) {
   Game::VsGameSection* versus = make<TestVersus>();
   versus->init();
@@ -1238,8 +1162,9 @@ TEST_F(SectionTest, EachViewportDrawsTheBuffersInTheirOrderWithTheFogAndCaptureB
     section->mExtraCaptureTexture = c.extraTexture ? &extra : nullptr;
     std::vector<std::string> expected = viewportPass(top, c.capture);
     for (const std::string& line : viewportPass(bottom, c.capture)) expected.push_back(line);
-    expected.push_back(top);
-    expected.push_back(bottom);
+    // Each view's particles in its own rectangle, then each view's post
+    // direct step.
+    for (const std::string& step : {top, bottom, top, bottom}) expected.push_back(step);
     EXPECT_EQ(recorded(), expected) << "flags " << int(c.flags) << " extra " << c.extraTexture;
     for (int b = 0; b < Game::BaseGameSection::kDrawBufferCount; ++b) {
       EXPECT_EQ(section->mOpaBuffers->get(b)->mBuffer->mBuffer[0], nullptr) << "emptied after the pass " << b;
