@@ -13,6 +13,7 @@
 #include "cw/ChallengeHud.h"
 #include "cw/DispMembers.h"
 #include "cw/HudScreens.h"
+#include "cw/VsHud.h"
 
 namespace cw::newScreen {
 
@@ -52,8 +53,8 @@ class ObjChallenge1P : public ObjChallengeBase {
   void updateHud();
 };
 
-// Two players: the poko panel and the timer; the captains' panels are the
-// versus HUD's and join with it.
+// Two players: the versus HUD's two captain panels (both showing the
+// tufflets on the field), the poko panel and the timer.
 class ObjChallenge2P : public ObjChallengeBase {
  public:
   ObjChallenge2P() { setName("challenge2P screen"); }
@@ -62,6 +63,7 @@ class ObjChallenge2P : public ObjChallengeBase {
   cw::Screen::DispMemberChallenge2P* mMember = nullptr;
   cw::Screen::DispMemberChallenge2P mOwnMember;
   cw::Screen::HudScreenList mList{3};
+  VsCaptainPanel mPanels[2];
   ChallengePokoPanel mPoko;
 
  protected:

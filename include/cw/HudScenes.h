@@ -21,17 +21,4 @@
 #include "cw/SMenuPages.h"
 #include "cw/SavePrompt.h"
 #include "cw/SpecialItem.h"
-
-namespace cw::newScreen {
-
-#define CW_TABLE_SCENE(Name, Type) \
-  class Name : public ::Screen::TableScene { \
-   public: \
-    Name() : TableScene(*::Screen::findSceneEntry(Type)) {} \
-  };
-
-CW_TABLE_SCENE(Vs, 10002)
-
-#undef CW_TABLE_SCENE
-
-}  // namespace cw::newScreen
+#include "cw/VsHud.h"

@@ -294,13 +294,14 @@ void GameState::updateHud(VsGameSection& section) {
     cw::Screen::DispMemberVs record;
     const bool movie = moviePlaying();
     fillVsHud(section, record, movie);
-    if (hud != nullptr) hud->updateDispMember(&record);
     // The HUD has celebrated the decision (a HUD that is not the versus
-    // one has nothing to celebrate).
+    // one has nothing to celebrate). Its state is read before the new
+    // record replaces the one it wrote into.
     if (mDecided == 1 && !movie) {
       const int state = screens() != nullptr ? screens()->getVsHudState() : 2;
       if (state == 2 || state == 3) mDecided = 2;
     }
+    if (hud != nullptr) hud->updateDispMember(&record);
     return;
   }
   auto fill = [&](auto& record) {

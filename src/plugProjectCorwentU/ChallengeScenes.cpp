@@ -158,6 +158,12 @@ void ObjChallenge1P::onDraw(Graphics& graphics) { mList.draw(graphics); }
 void ObjChallenge2P::onCreate(QKRArchive* archive) {
   mMember = takeRecord(getDispMember(), mOwnMember, "ERR! in ObjChallenge2P Create失敗！\n");
   if (mMember == nullptr) return;
+  const char* const panels[2] = {"challenge_1P.blo", "challenge_2P.blo"};
+  for (int p = 0; p < 2; ++p) {
+    auto* screen = addTo<T2DScreen::Mgr_tuning>(mList, panels[p], archive);
+    if (screen == nullptr) return;
+    mPanels[p].setup(screen, &mMember->mNavi[p], &mMember->mCounters.mFieldCount, archive);
+  }
   auto* poko = addTo<T2DScreen::Mgr_tuning>(mList, kPokoLayout, archive);
   if (poko == nullptr) return;
   mShownSeconds = static_cast<std::uint32_t>(static_cast<std::int32_t>(mMember->mTimeLeft));
@@ -168,7 +174,15 @@ void ObjChallenge2P::onCreate(QKRArchive* archive) {
 
 void ObjChallenge2P::updateHud() {
   if (mMember == nullptr || mPoko.mScreen == nullptr) return;
-  mPoko.mScreen->mTuneOffsetX = -15.2f + slideIn(mFadeRatio);
+  for (int p = 0; p < 2; ++p) mPanels[p].update(mMember->mNavi[p]);
+  // The captains' panels in from the top and the bottom, the poko panel
+  // from the right.
+  const float a = slideIn(mFadeRatio);
+  mPanels[0].mScreen->mTuneOffsetX = -15.2f;
+  mPanels[0].mScreen->mTuneOffsetY = -15.2f - a;
+  mPanels[1].mScreen->mTuneOffsetX = -15.2f;
+  mPanels[1].mScreen->mTuneOffsetY = a - 15.2f;
+  mPoko.mScreen->mTuneOffsetX = -15.2f + a;
   mPoko.mScreen->mTuneOffsetY = -15.2f;
   updateTimeDisplay(mMember->mTimeLeft, mMember->mTimeBonus);
   mList.update();

@@ -158,7 +158,8 @@ TEST_F(PauseMenuRun,
   }
   ASSERT_NE(first, 0u) << "the pause page never showed";
   EXPECT_GE(first, kOpen);
-  EXPECT_LE(first, kOpen + 8);
+  // After the versus HUD's 0.2 s fade-out (12 frames).
+  EXPECT_LE(first, kOpen + 16);
   EXPECT_GT(last, kClose);
   EXPECT_LE(last, kClose + 60);
   EXPECT_EQ(scene.at(kTicks - 1), 10002) << "back to the HUD";

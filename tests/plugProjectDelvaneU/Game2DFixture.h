@@ -109,10 +109,10 @@ class Game2DTest : public system_test::SystemTest {
         files.emplace_back("/new_screen/eng/" + name, test_support::result_archive());
         continue;
       }
-      // The field and challenge HUDs build their screens from their
+      // The field, versus and challenge HUDs build their screens from their
       // archive's layouts.
       if (name == "res_ground.szs" || name == "res_cave.szs" || name == "res_challenge_1p.szs" ||
-          name == "res_challenge_2p.szs") {
+          name == "res_challenge_2p.szs" || name == "res_vs.szs") {
         files.emplace_back("/new_screen/eng/" + name, test_support::hud_archive());
         continue;
       }

@@ -94,6 +94,10 @@ TEST_F(Game2DMgr, HudsAndTheirBannersAsAGoldenTrace) {
   vs.mFinishState = 7;
   log("openVs(0)", screens_->openVs(vs, 0));
   settle();
+  // The HUD has written its own state over the record's; a value above 3
+  // read before its next update is clamped.
+  log("getVsHudState", screens_->getVsHudState());
+  screens_->updateDispMember(&vs);
   log("getVsHudState", screens_->getVsHudState());
   vs.mFinishState = 2;
   screens_->updateDispMember(&vs);
@@ -119,6 +123,7 @@ TEST_F(Game2DMgr, HudsAndTheirBannersAsAGoldenTrace) {
             "getReadyGoState=1 scene=20001(20001) saved=10020\n"
             "openChallenge1P(0)=0 scene=10023(10023)\n"
             "openVs(0)=1 scene=10002(10002)\n"
+            "getVsHudState=0 scene=10002(10002)\n"
             "getVsHudState=3 scene=10002(10002)\n"
             "getVsHudState=2 scene=10002(10002)\n"
             "getVsHudState=3 scene=0\n"

@@ -93,7 +93,8 @@ std::vector<std::string> hud_layout_names() {
 }
 
 std::vector<std::string> hud_menu_layout_names() {
-  return {"s_menu_map_l.blo", "contena_r.blo", "2P_challenge_poko.blo"};
+  return {"s_menu_map_l.blo", "contena_r.blo", "2P_challenge_poko.blo", "challenge_1P.blo", "challenge_2P.blo",
+          "b_dama.blo", "obake_icon.blo"};
 }
 
 std::vector<HudNode> hud_nodes(const std::string& layout) {
@@ -129,6 +130,50 @@ std::vector<HudNode> hud_nodes(const std::string& layout) {
             {"Pdead12", 100, 10, 16, 20, kWhite, 2},
             {"Pdead13", 80, 10, 16, 20, kWhite, 2}};
   }
+  if (layout == "challenge_1P.blo" || layout == "challenge_2P.blo") {
+    // A captain's panel of the versus and two-player challenge HUDs: the
+    // held creature, squad and colour-total digits, both sprays, the life
+    // gauge on "back" with its faces and pins, all under "ROOT"; player 2's
+    // panel sits lower.
+    const float y = layout == "challenge_1P.blo" ? 40.0f : 280.0f;
+    return {{"ROOT", 0, 0, 640, 480},
+            {"tuff", 20, y, 48, 48, kWhite, 1},
+            {"c_mr", 110, y, 16, 20, kWhite, 1},
+            {"c_mc", 94, y, 16, 20, kWhite, 1},
+            {"c_ml", 78, y, 16, 20, kWhite, 1},
+            {"c_lr", 110, y + 30, 16, 20, kWhite, 1},
+            {"c_lc", 94, y + 30, 16, 20, kWhite, 1},
+            {"c_ll", 78, y + 30, 16, 20, kWhite, 1},
+            {"toyo_01", 150, y, 40, 40, kRed, 1},
+            {"dr_r", 214, y + 10, 16, 20, kWhite, 1},
+            {"dr_l", 198, y + 10, 16, 20, kWhite, 1},
+            {"dr_c", 206, y + 10, 16, 20, kWhite, 1},
+            {"toyo_00", 240, y, 40, 40, kYellow, 1},
+            {"dy_r", 304, y + 10, 16, 20, kWhite, 1},
+            {"dy_l", 288, y + 10, 16, 20, kWhite, 1},
+            {"dy_c", 296, y + 10, 16, 20, kWhite, 1},
+            {"back", 340, y, 80, 80, -1, 1},
+            {"mete", 340, y, 16, 16, kBlue, 1},
+            {"pin1", 430, y, 16, 16, kRed, 1},
+            {"pin2", 430, y + 24, 16, 16, kRed, 1},
+            {"na_i", 350, y + 84, 32, 32, kYellow, 1},
+            {"li_i", 390, y + 88, 24, 24, kGreen, 1},
+            {"i_navi", 0, 0, 8, 8, kWhite, 1},
+            {"i_2navi", 8, 0, 8, 8, kRed, 1},
+            {"i_3navi", 16, 0, 8, 8, kGreen, 1},
+            {"navi", 0, 8, 8, 8, kWhite, 1},
+            {"2navi", 8, 8, 8, 8, kRed, 1},
+            {"3navi", 16, 8, 8, 8, kGreen, 1}};
+  }
+  if (layout == "b_dama.blo") {
+    // The marbles' source pictures, each its own size and colour.
+    return {{"Nroot", 0, 0, 200, 40},
+            {"Pb_yello", 0, 0, 24, 24, kYellow, 1},
+            {"Pb_red", 30, 0, 26, 26, kRed, 1},
+            {"Pb_blue", 60, 0, 28, 28, kBlue, 1},
+            {"Pcup", 90, 0, 20, 20, kGrey, 1}};
+  }
+  if (layout == "obake_icon.blo") return {{"Nroot", 0, 0, 100, 100}, {"obake", 10, 10, 32, 36, kWhite, 1}};
   if (layout == "contena_r.blo") {
     // Counters a to d, each of three numbered digit panes under a mother.
     std::vector<HudNode> nodes = {{"Ncont", 0, 0, 600, 400}};

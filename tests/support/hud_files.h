@@ -49,8 +49,9 @@ uint32_t digit_colour(int glyph);
 // "grand_cave_poko.blo"), each with its node list.
 std::vector<HudNode> hud_nodes(const std::string& layout);
 std::vector<std::string> hud_layout_names();
-// The menu screens' counter layouts ("s_menu_map_l.blo", "contena_r.blo")
-// and the challenge HUDs' poko panel, in the archive beside the HUD's.
+// The menu screens' counter layouts ("s_menu_map_l.blo", "contena_r.blo"),
+// the challenge HUDs' poko panel and the versus HUD's captain panels,
+// marbles and ghost, in the archive beside the HUD's.
 std::vector<std::string> hud_menu_layout_names();
 
 // Every layout, the colour textures, both digit fonts and the 19 icons.

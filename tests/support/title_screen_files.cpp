@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "support/hud_files.h"
 #include "support/layout_writer.h"
 #include "support/message_writers.h"
 #include "support/q3d_anim_writer.h"
@@ -246,9 +247,6 @@ std::vector<uint8_t> floor_name_archive(bool withErr) {
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> title_screen_disc_files() {
-  RarcWriter hud("arc");
-  const std::string name = "res_vs.szs";
-  hud.add("name.txt", std::vector<uint8_t>(name.begin(), name.end()));
   // The stream list of the boot disc's with the banners' jingles (ids
   // 0x22 and above) too.
   std::string streams;
@@ -258,7 +256,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> title_screen_disc_file
           {"/new_screen/eng/ready_go.szs", ready_go_archive()},
           {"/new_screen/eng/final_floor.szs", final_floor_archive()},
           {"/new_screen/eng/res_ana_demo.szs", ana_demo_archive()},
-          {"/new_screen/eng/res_vs.szs", hud.build()}};
+          {"/new_screen/eng/res_vs.szs", hud_archive()}};
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> course_name_disc_files() {

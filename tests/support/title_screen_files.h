@@ -86,9 +86,9 @@ std::vector<uint8_t> kantei_archive();
 // What a program run's disc adds (game_boot_files_with) for the versus
 // start to show its ready-go banner and the caves their prompts and
 // final-floor banner: "ready_go.szs", "final_floor.szs",
-// "res_ana_demo.szs", the versus HUD's "res_vs.szs" (a placeholder: the
-// banner opens only with its HUD) and the sound's stream list with the
-// banners' jingles.
+// "res_ana_demo.szs", the versus HUD's "res_vs.szs" (its captain panels,
+// marbles and ghost; the banner opens only with its HUD) and the sound's
+// stream list with the banners' jingles.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> title_screen_disc_files();
 
 // What a story run's disc adds for a course's name to show while the
