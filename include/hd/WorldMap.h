@@ -3,10 +3,11 @@
 // The world map between the days of the story: it is given the state's
 // heap, the course list, the controller, the day number, the course to
 // show first and whether the picture books have news, and answers each
-// frame with a code and a course. This first version keeps a cursor on
-// the open courses (left and right move it, held for the repeat the
-// controller was given) and chooses the course under it with A; its four
-// draw layers draw nothing yet. Game thread.
+// frame with a code and a course. This version keeps a cursor on the open
+// courses: a held direction of the pad or the stick moves it along the
+// map's paths (at once, then every ninth frame while held) and A chooses
+// the course under it; its four draw layers draw nothing yet. Game
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -47,11 +48,15 @@ class WorldMap : public QKRHeapObject {
     kTreasureBookOfCourse = 4,
     kLeave = 5,
   };
-  // The buttons the map reads (the stick's left and right are the
-  // repeated bits 0x1000000 and 0x2000000).
+  // The buttons the map reads: the pad's directions and the stick's
+  // (bits 0x1000000 to 0x8000000), held.
   static constexpr std::uint32_t kLeft = 0x0001 | 0x1000000;
   static constexpr std::uint32_t kRight = 0x0002 | 0x2000000;
+  static constexpr std::uint32_t kDown = 0x0004 | 0x4000000;
+  static constexpr std::uint32_t kUp = 0x0008 | 0x8000000;
   static constexpr std::uint32_t kButtonA = 0x0100;
+  // Frames a held direction waits before it moves the cursor again.
+  static constexpr std::uint8_t kRepeatFrames = 8;
 
   virtual ~WorldMap() = default;
   void init(const WorldMapInitArg& arg);
@@ -70,7 +75,13 @@ class WorldMap : public QKRHeapObject {
  private:
   bool isOpen(int course) const;
   int courseCount() const;
+  // The open courses among the map's four.
+  int openCount() const;
+  // A held direction: the course that way, at once and then after the
+  // repeat wait.
+  void moveByDirection(const Controller& pad);
   std::int32_t mCursor = -1;
+  std::uint8_t mRepeat = 1;
 };
 
 }  // namespace hd::Screen
