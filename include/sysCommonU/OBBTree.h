@@ -130,9 +130,13 @@ class TriangleHitRecorder {
     int mIndex;
     float mMatrix[3][4];
   };
-  // Appends while the list has room; nothing when it is full.
+  // Appends while the list has room; nothing when it is full. `add` keeps
+  // the corners as they are (with the identity matrix), `addWithMatrix`
+  // through the matrix.
+  void add(Sys::Triangle& triangle, Sys::VertexTable& vertices, int index);
   void addWithMatrix(const Matrix34& matrix, Sys::Triangle& triangle, Sys::VertexTable& vertices,
                      int index);
+  static void clearMark(Entry& entry) { entry.mMark = 0; }
 
   int mCount = 0;
   int mCapacity = 0;

@@ -414,7 +414,6 @@ void ShapeMapMgr::traceMoveStep(MoveInfo& info, float stepTime) {
   Sys::TriDivider& grid = *mCollision->mDivider;
   Sys::VertexTable& vertices = *grid.mVertexTable;
   Sys::TriangleTable& triangles = *grid.mTriangleTable;
-  static const Matrix34 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   const float e = info.mBounceFactor;
   for (CNode* n = grid.findTriangleLists(sphere); n != nullptr; n = n->getNext()) {
     auto* list = static_cast<Sys::TriIndexList*>(n);
@@ -441,7 +440,7 @@ void ShapeMapMgr::traceMoveStep(MoveInfo& info, float stepTime) {
         point = hit.mContactPoint;
         depth = hit.mDepth;
       }
-      if (info.mHitRecorder != nullptr) info.mHitRecorder->addWithMatrix(kIdentity, triangle, vertices, index);
+      if (info.mHitRecorder != nullptr) info.mHitRecorder->add(triangle, vertices, index);
       if (info.mCallback != nullptr) info.mCallback->invoke(point, normal);
       const float ny = normal.y;
       if (ny >= info.mFloorThreshold) {

@@ -580,6 +580,11 @@ bool OBBTree::findRayIntersection(RayProbe& probe, const Matrix34& localToWorld,
 
 }  // namespace Sys
 
+void TriangleHitRecorder::add(Sys::Triangle& triangle, Sys::VertexTable& vertices, int index) {
+  static const Matrix34 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  addWithMatrix(kIdentity, triangle, vertices, index);
+}
+
 void TriangleHitRecorder::addWithMatrix(const Matrix34& matrix, Sys::Triangle& triangle,
                                         Sys::VertexTable& vertices, int index) {
   if (mEntries == nullptr || mCount >= mCapacity) return;

@@ -10,6 +10,7 @@
 
 #include "Game/BaseGameSection.h"
 #include "Game/Farm.h"
+#include "Game/GameLightMgr.h"
 #include "Game/Route.h"
 #include "Game/SeaMgr.h"
 #include "Game/StageList.h"
@@ -75,11 +76,18 @@ class ShapeMapTest : public WorldTest {
   }
 
   Game::ShapeMapMgr* load(const test_support::GroundCourseSpec& spec, test_support::DiscFiles extra = {}) {
+    insert(spec, extra);
+    return loadInserted();
+  }
+  // (A new disc restarts the kit: the game system and sections come after.)
+  void insert(const test_support::GroundCourseSpec& spec, const test_support::DiscFiles& extra = {}) {
     test_support::DiscFiles disc = test_support::water_files();
     for (auto& file : test_support::ground_course_files(spec)) disc.push_back(file);
     for (auto& file : extra) disc.push_back(file);
     kit().insertDisc(disc);
     setCourse(spec);
+  }
+  Game::ShapeMapMgr* loadInserted() {
     delete mMap;
     delete Game::Farm::farmMgr;
     Game::Farm::farmMgr = nullptr;
@@ -285,6 +293,35 @@ TEST_F(ShapeMapTest, TheMapAnimatesUnlessSoftPausedAndEntersIntoTheMapBuffer) {
 
   delete mMap;
   mMap = nullptr;
+  delete gs;
+  Game::gameSystem = nullptr;
+  delete section;
+  QKRHeap::makeCurrent(previous);
+  parent->destroy();
+}
+
+TEST_F(ShapeMapTest, TheSecondFoldersLightFileIsReadIntoTheSectionsLights) {
+  test_support::GroundCourseSpec spec = fullCourse();
+  // The sun's move and five time settings, every block at its defaults.
+  spec.light = "0001\n0\n";
+  for (int i = 0; i < 1 + 5 * 7; ++i) spec.light += "{_eof}\n";
+  insert(spec);
+  QKRHeap* previous = QKRHeap::getCurrentHeap();
+  QKRExpHeap* parent = QKRExpHeap::create(4u << 20, previous, false);
+  auto* section = new BufferSection(parent);
+  Game::GameLightMgr lights;
+  section->mLightMgr = &lights;
+  Game::GameSystem* gs = makeGameSystem(section);
+  loadInserted();
+  EXPECT_EQ(panics_.only(), "");
+  EXPECT_EQ(lights.mReadCount, 1);
+  EXPECT_EQ(lights.mVersion, makeFourCharId("0001"));
+
+  delete mMap;
+  mMap = nullptr;
+  delete Game::Farm::farmMgr;
+  Game::Farm::farmMgr = nullptr;
+  section->mLightMgr = nullptr;
   delete gs;
   Game::gameSystem = nullptr;
   delete section;

@@ -336,4 +336,40 @@ TEST(OBBTree, CloneTransformsAndRebuilds) {
   delete clone;
 }
 
+// The hit list keeps each hit triangle's corners (through the matrix it
+// was given, with that matrix) until it is full; later hits are dropped.
+TEST(OBBTree, TheHitRecorderKeepsCornersThroughTheirMatrixUpToItsCapacity) {
+  TestMesh mesh(1);
+  mesh.add({1, 2, 3}, {4, 5, 6}, {7, 8, -9});
+  Sys::Triangle& triangle = mesh.triangles.mObjects[0];
+  TriangleHitRecorder::Entry entries[2] = {};
+  TriangleHitRecorder recorder;
+  recorder.mCapacity = 2;
+  recorder.mEntries = entries;
+  // A quarter turn about y under an offset parent.
+  const Matrix34 turned = {{{0, 0, 1, 10}, {0, 1, 0, 20}, {-1, 0, 0, 30}}};
+  recorder.add(triangle, mesh.vertices, 5);
+  recorder.addWithMatrix(turned, triangle, mesh.vertices, 6);
+  recorder.add(triangle, mesh.vertices, 7);
+  ASSERT_EQ(recorder.mCount, 2) << "the third hit finds the list full";
+  const Vector3f corners[3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, -9}};
+  for (int c = 0; c < 3; ++c) {
+    const Vector3f& v = corners[c];
+    EXPECT_EQ(entries[0].mCorners[c], v) << c;
+    EXPECT_EQ(entries[1].mCorners[c], Vector3f(10 + v.z, 20 + v.y, 30 - v.x)) << c;
+  }
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(entries[0].mMatrix[r][k], kIdentity.mMatrix[r][k]);
+      EXPECT_EQ(entries[1].mMatrix[r][k], turned.mMatrix[r][k]);
+    }
+  }
+  EXPECT_EQ(entries[0].mTriangle, &triangle);
+  EXPECT_EQ(entries[0].mIndex, 5);
+  EXPECT_EQ(entries[1].mIndex, 6);
+  EXPECT_EQ(entries[1].mMark, 1);
+  TriangleHitRecorder::clearMark(entries[1]);
+  EXPECT_EQ(entries[1].mMark, 0);
+}
+
 }  // namespace
