@@ -216,6 +216,9 @@ class BaseGameSection : public BaseHIOSection {
   // pads and cameras.
   void placeCaptains();
   void readCourseGenerators(CourseInfo* course);
+  // The pellet kinds' pools and files, once per floor, after the floor's
+  // layout or generator files marked the configs they place.
+  void setupPelletResources();
   void togglePlayerView();
   void updateSplit();
   void blendSplitCameras();
@@ -248,6 +251,7 @@ class BaseGameSection : public BaseHIOSection {
   // The section's members.
   float mSplitBlend = 0.0f;
   bool mIsSplitBlending = false;
+  bool mPelletResourcesReady = false;
   DvdThreadRequest mLoadRequest;
   std::int32_t mPlayerViewMode = kViewFirst;
   float mSplitFactor = 1.0f;

@@ -99,6 +99,41 @@ struct CollPart : public CNode, public QKRHeapObject {
 struct CollPartCreator {
   virtual ~CollPartCreator() = default;
   virtual CollPart* createOne(SysShape::Model* model) = 0;
+  // A part of a tree let go (its children already are).
+  virtual void releaseOne(CollPart* part) { delete part; }
+};
+
+// A fixed pool of collision parts that a kind's trees take theirs from: a
+// part given back is free again, and none is made beyond the pool (the
+// tree reports "collpart birth failed !"). Game thread only.
+class CollPartMgr : public CollPartCreator, public QKRHeapObject {
+ public:
+  CollPartMgr() = default;
+  ~CollPartMgr() override;
+  CollPartMgr(const CollPartMgr&) = delete;
+  CollPartMgr& operator=(const CollPartMgr&) = delete;
+  // `count` parts, every one free.
+  void alloc(int count);
+  // A free part, fresh; null when every part is taken.
+  CollPart* createOne(SysShape::Model* model) override;
+  void releaseOne(CollPart* part) override;
+  // Every part free.
+  void resetMgr();
+  // The parts lived on a heap freed whole: the pool only drops them.
+  void forget() {
+    mParts = nullptr;
+    mTaken = nullptr;
+    mMax = 0;
+  }
+  int getCapacity() const { return mMax; }
+  int getFreeCount() const;
+
+ private:
+  int indexOf(const CollPart* part) const;
+
+  CollPart* mParts = nullptr;
+  std::uint8_t* mTaken = nullptr;
+  int mMax = 0;
 };
 
 struct MouthCollPart : public CollPart {
@@ -200,6 +235,8 @@ class CollTree : public QKRHeapObject {
   // Parts in tree order (a part, its next siblings' chains, then its
   // children) up to limit, into out; the count.
   int collectParts(CollPart** out, int limit);
+  // Every part given back to its maker; the tree is empty.
+  void release();
 
   CollPart* mPart = nullptr;
   CollPartCreator* mCreator = nullptr;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Game/BaseItem.h"
+#include "Game/CarryInfoMgr.h"
 #include "Game/DynCreature.h"
 #include "Game/Interaction.h"
 #include "Game/PelletList.h"
@@ -107,7 +108,7 @@ class PelletMoveArbiter {
 // of the world comes back at an open way point. The pellet position is
 // the body's, the base matrix the body's rotation about its centre of
 // mass, and the model takes it with the pellet's scale.
-class Pellet : public DynCreature, public SysShape::MotionListener {
+class Pellet : public DynCreature, public SysShape::MotionListener, public CarryInfoOwner {
  public:
   static constexpr const char* kFile = "src/plugProjectArvellU/pelletMgr";
   // Dynamics modes: always a rigid body, only while near, never.
@@ -117,6 +118,8 @@ class Pellet : public DynCreature, public SysShape::MotionListener {
   // Landing sounds by size class (p_radius above 10, above 30); in water.
   static constexpr std::uint32_t kLandSound = 14344;
   static constexpr std::uint32_t kSplashSound = 14347;
+  // A story treasure or item lying free while the area still has some.
+  static constexpr std::uint32_t kTreasureHum = 16386;
   // How far a pellet that fell out comes back from exit holes and
   // geysers, and how high above the floor.
   static constexpr float kFallOutClearance = 70.0f;
@@ -322,6 +325,11 @@ class Pellet : public DynCreature, public SysShape::MotionListener {
   void placeInMound();
   // The depth its mound holds it at now.
   float mBuryDepthNow = 0.0f;
+  // The dug-out flag, one byte. Loaded back, a pellet whose nearest way
+  // point is a nest's or the ship's moves to the nearest way point that is
+  // none of theirs, half its height above it.
+  void doSave(Stream& stream) override;
+  void doLoad(Stream& stream) override;
 
   // ---- Carrying (PelletCarry.cpp) ----
   // A ring of min(maximum carriers, 128) slots at "p_radius" around the
@@ -366,6 +374,11 @@ class Pellet : public DynCreature, public SysShape::MotionListener {
   }
   // The arbiter reset and the pellet stopped.
   void resetCarryDynamics();
+  // The carry numbers over the pellet while carriers hold it (when more
+  // than one can): their power over the minimum, in the goal's colour.
+  void getDisplayParam(CarryInfoParam& param) override;
+  void removeCarryInfo();
+  CarryInfoList* mCarryInfo = nullptr;
 
   std::uint32_t mSlotBits[kMaxSlots / 32] = {};
   float mSlotAngleOffset = 0.0f;

@@ -23,6 +23,8 @@ namespace efx {
 class TPelkira_ver01;
 }
 
+class Q3DMaterial;
+
 namespace Game {
 
 // An RGBA colour of a kind's material, each component widened to 16 bits.
@@ -140,6 +142,10 @@ class Object : public Pellet {
   // marble number; a sound object of another kind stops the game.
   void onKindInit(PelletInitArg* arg) override;
   int getKindValue() override { return mVsColour; }
+  // A treasure that shows the picture behind it ("indirect" "yes"): its
+  // material "indirect_tex" and the texture "fbtex" (the last of that
+  // name) that the frame-buffer copy replaces; otherwise neither.
+  void onModelCreated() override;
   void onCarryStart() override;
   void onCarryRestart() override;
   void onCarryEnd() override;
@@ -148,6 +154,9 @@ class Object : public Pellet {
   // ("T2Assert", null after the report).
   TSM::PelletOtakara* sound(int line);
 
+  Q3DMaterial* mIndirectMaterial = nullptr;
+  // 0xFFFF: none.
+  std::uint16_t mFbTexIndex = 0xFFFF;
   std::int8_t mVsColour = -1;
 
  private:

@@ -26,6 +26,7 @@ class QKRArchive;
 
 namespace Game {
 
+class CollPartMgr;
 struct CollPartFactory;
 
 // The face every kind manager shows; the frame hooks of the base do
@@ -144,6 +145,14 @@ class BasePelletMgr : public GenericObjectMgr {
   SysShape::AnimMgr* mAnimMgrs[PelletConfigList::kMaxConfigs] = {};
   CollPartFactory* mCollFactories[PelletConfigList::kMaxConfigs] = {};
   ModelMgr* mModelMgr = nullptr;
+  // The parts of the pellets' collision trees (the kind's setup makes it:
+  // 256 for treasures, 128 for the others; null before).
+  CollPartMgr* mCollPartMgr = nullptr;
+  void createCollPartMgr(int count);
+  // Every part of the pool free; a pellet's tree forgets its parts (its
+  // next birth makes new ones).
+  void resetCollParts();
+  static void forgetCollParts(Pellet& pellet);
 
  protected:
   // The pellet manager's kinds are found through it, not by registering.
@@ -171,8 +180,13 @@ class FixedSizePelletMgr : public BasePelletMgr {
   void doViewCalc() override { mMonoObjectMgr.doViewCalc(); }
   void doSimulation(float frameTime) override { mMonoObjectMgr.doSimulation(frameTime); }
   void doDirectDraw(Graphics& graphics) override { mMonoObjectMgr.doDirectDraw(graphics); }
-  // Every object free.
-  void resetMgr() override { mMonoObjectMgr.resetMgr(); }
+  // Every object free and every collision part with it: the objects'
+  // trees forget theirs (a birth makes new ones).
+  void resetMgr() override {
+    mMonoObjectMgr.resetMgr();
+    for (int i = 0; i < mMonoObjectMgr.mMax; ++i) forgetCollParts(mMonoObjectMgr.mArray[i]);
+    resetCollParts();
+  }
   // The kind's pool of objects, each given its index and owner and then
   // its second construction step.
   void setupResources() override { alloc(mObjectCount); }
@@ -187,6 +201,7 @@ class FixedSizePelletMgr : public BasePelletMgr {
   }
   // The pool lived on a heap freed whole: the manager only drops it.
   void forgetObjects() {
+    mCollPartMgr = nullptr;
     mMonoObjectMgr.mArray = nullptr;
     mMonoObjectMgr.mOpenIds = nullptr;
     mMonoObjectMgr.mMax = 0;

@@ -14,10 +14,16 @@
 #include "Game/StateMachine.h"
 #include "sysCommonU/Vector3.h"
 
+namespace efx {
+class TVeskLight;
+class TVeskLightAct;
+}  // namespace efx
+
 namespace Game {
 
 class Creature;
 class Onyon;
+struct PathNode;
 class Pellet;
 
 enum PelletStateID : int {
@@ -169,17 +175,44 @@ class PelletGoalState : public PelletState {
 
 // Hops home along the route; without a destination it goes straight back
 // to Normal.
+// Home along the route in hops: the path from the route edge nearest the
+// pellet to the way point nearest the destination is searched, then the
+// pellet hops from way point to way point (each hop squashes, lifts it 50
+// with a sound that flicks off whatever sticks to it, and lands with a
+// sound and smoke) and lies again after the last. In the versus mode two
+// lights follow it.
 class PelletReturnState : public PelletState {
  public:
-  PelletReturnState() : PelletState(PELSTATE_Return, "RETURN") {}
+  static constexpr std::uint32_t kHopSound = 22566;
+  static constexpr std::uint32_t kLandSound = 22567;
+  static constexpr float kReach = 15.0f;
+  static constexpr float kHopHeight = 50.0f;
+  static constexpr float kHopSpeed = 200.0f;
+  PelletReturnState();
   void init(Pellet* pellet, StateArg* arg) override;
+  void exec(Pellet* pellet) override;
   void cleanup(Pellet* pellet) override;
+  // The squash of a hop's take-off and landing (0 to 1 over their tenth).
+  static float ease(float t) { return t <= 0.0f ? 0.0f : t >= 1.0f ? 1.0f : t * t * (3.0f - 2.0f * t); }
 
   float mHopTime = 0.0f;
   float mVerticalScale = 1.0f;
+  // 0 the path is searched, 1 hopping along it.
   std::int16_t mPhase = 0;
   std::uint8_t mLanded = 0;
+  std::uint8_t mLifted = 0;
+  std::uint32_t mPathHandle = 0;
+  PathNode* mPath = nullptr;
+  PathNode* mNode = nullptr;
   Vector3f mDestination{0.0f, 0.0f, 0.0f};
+  efx::TVeskLight* mLight = nullptr;
+  efx::TVeskLightAct* mLightAct = nullptr;
+
+ private:
+  bool startPath(Pellet* pellet);
+  void releasePath();
+  // One hop's frame toward the target; the scale and the lift.
+  void hop(Pellet* pellet, const Vector3f& target);
 };
 
 }  // namespace Game

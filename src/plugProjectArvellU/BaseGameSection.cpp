@@ -580,13 +580,11 @@ void BaseGameSection::setupFloatMemory() {
 
   trace("float map");
   onSetupFloatMap();
-  // The pellets' pools and files, on the float heap, once the floor has
-  // marked the configs it uses (a cave floor in its build).
-  if (mapMgr == nullptr) {
-    setupCaveFloor();
-  } else if (pelletMgr != nullptr) {
-    pelletMgr->setupResources();
-  }
+  // The pellets' pools and files come on the float heap once the floor has
+  // marked the configs it uses: a cave floor in its build, above ground
+  // once the course's generator files are read.
+  mPelletResourcesReady = false;
+  if (mapMgr == nullptr) setupCaveFloor();
   TexCaster::Mgr::create();
 
   trace("float path finder");
@@ -610,6 +608,8 @@ void BaseGameSection::setupFloatMemory() {
 
   trace("float generators");
   initGenerators();
+  // A floor without generator files.
+  setupPelletResources();
   // Every item is placed (cave floor and generators) with the map, cells
   // and object managers in place: the items find what they depend on (a
   // barrel over a hole or entrance, a seesaw's partner, a story geyser
@@ -692,13 +692,19 @@ bool BaseGameSection::setupCaveFloor() {
   }
   // The layout has marked the pellets it places: their files load before
   // any is born.
-  if (pelletMgr != nullptr) pelletMgr->setupResources();
+  setupPelletResources();
   // Every count of the floor is in: the enemies, then the floor's objects
   // (the captains are placed at the nests afterwards).
   allocateEnemies();
   createMapObjects();
   if (getCurrFloor() == 0 && playData != nullptr) playData->mCaveSaveData.mBlackmanAlive = 1;
   return built;
+}
+
+void BaseGameSection::setupPelletResources() {
+  if (mPelletResourcesReady) return;
+  mPelletResourcesReady = true;
+  if (pelletMgr != nullptr) pelletMgr->setupResources();
 }
 
 void BaseGameSection::createMapObjects() {

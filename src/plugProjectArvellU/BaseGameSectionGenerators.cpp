@@ -153,6 +153,9 @@ void BaseGameSection::readCourseGenerators(CourseInfo* course) {
   }
   std::snprintf(path, sizeof path, "%s/day/%d.txt", course->mFolder, day % 30);
   if (onDisc(path) && files.read(path, dayGenMgr)) dayGenMgr->registerUse();
+  // Every config the files place is marked: the pellets' files load before
+  // the first is born.
+  setupPelletResources();
   // Every count is in: the enemies the files asked for get their heap.
   allocateEnemies();
   files.freeAll();

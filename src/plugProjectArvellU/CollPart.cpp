@@ -360,12 +360,85 @@ void MouthCollPart::getPosition(Vector3f& out) {
   out = translationOf(m);
 }
 
+CollPartMgr::~CollPartMgr() {
+  delete[] mParts;
+  QKRHeap::freeFromAnyHeap(mTaken);
+}
+
+void CollPartMgr::alloc(int count) {
+  delete[] mParts;
+  QKRHeap::freeFromAnyHeap(mTaken);
+  mParts = nullptr;
+  mTaken = nullptr;
+  mMax = 0;
+  if (count <= 0) return;
+  mParts = new CollPart[count];
+  mTaken = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(count), 1, nullptr));
+  if (mParts == nullptr || mTaken == nullptr) {
+    delete[] mParts;
+    QKRHeap::freeFromAnyHeap(mTaken);
+    mParts = nullptr;
+    mTaken = nullptr;
+    return;
+  }
+  mMax = count;
+  resetMgr();
+}
+
+CollPart* CollPartMgr::createOne(SysShape::Model* model) {
+  for (int i = 0; i < mMax; ++i) {
+    if (mTaken[i] != 0) continue;
+    mTaken[i] = 1;
+    CollPart* part = &mParts[i];
+    // Whatever tree it was in is gone: a fresh part.
+    part->~CollPart();
+    new (part) CollPart(model);
+    return part;
+  }
+  return nullptr;
+}
+
+void CollPartMgr::releaseOne(CollPart* part) {
+  const int i = indexOf(part);
+  if (i >= 0) mTaken[i] = 0;
+}
+
+void CollPartMgr::resetMgr() {
+  for (int i = 0; i < mMax; ++i) mTaken[i] = 0;
+}
+
+int CollPartMgr::getFreeCount() const {
+  int free = 0;
+  for (int i = 0; i < mMax; ++i) free += mTaken[i] == 0 ? 1 : 0;
+  return free;
+}
+
+int CollPartMgr::indexOf(const CollPart* part) const {
+  for (int i = 0; i < mMax; ++i) {
+    if (&mParts[i] == part) return i;
+  }
+  return -1;
+}
+
 CollTree::~CollTree() { releasePart(mPart); }
 
 void CollTree::releasePart(CollPart* part) {
   if (part == nullptr) return;
-  deleteChildren(part);
-  delete part;
+  // The parts go back to whoever made them.
+  while (CollPart* child = part->getChild()) {
+    releasePart(child);
+  }
+  part->remove();
+  if (mCreator != nullptr) {
+    mCreator->releaseOne(part);
+  } else {
+    delete part;
+  }
+}
+
+void CollTree::release() {
+  releasePart(mPart);
+  mPart = nullptr;
 }
 
 CollPart* CollTree::copyPart(CollPart* source, SysShape::Model* model) {
@@ -392,15 +465,21 @@ CollPart* CollTree::copyPart(CollPart* source, SysShape::Model* model) {
 }
 
 void CollTree::createFromFactory(SysShape::Model* model, CollPartFactory* factory, CollPartCreator* creator) {
-  mCreator = creator;
-  if (factory == nullptr) return;
+  if (factory == nullptr) {
+    mCreator = creator;
+    return;
+  }
+  // The old parts go back to their own maker first.
   releasePart(mPart);
+  mPart = nullptr;
+  mCreator = creator;
   mPart = copyPart(factory, model);
 }
 
 void CollTree::createSingleSphere(SysShape::Model* model, int joint, Sys::Sphere& sphere, CollPartCreator* creator) {
-  mCreator = creator;
   releasePart(mPart);
+  mPart = nullptr;
+  mCreator = creator;
   mPart = creator != nullptr ? creator->createOne(model) : new CollPart(model);
   if (mPart == nullptr) {
     Sys::panic(kFile, __LINE__, "collpart birth failed : single sphere\n");

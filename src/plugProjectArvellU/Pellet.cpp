@@ -122,6 +122,7 @@ void Pellet::onKill(CreatureKillArg* arg) {
     }
   }
   releaseParticles();
+  if (mCollTree != nullptr) mCollTree->release();
   // The pool frees the object's place, or keeps it reserved (the keep
   // flag; in the versus mode the red flower).
   if (mPelletMgr != nullptr) {
@@ -136,6 +137,7 @@ void Pellet::onKill(CreatureKillArg* arg) {
     GameMessagePelletDead message(this);
     gameSystem->mSection->sendMessage(&message);
   }
+  removeCarryInfo();
   if (mView != nullptr) {
     PelletView* view = mView;
     mView = nullptr;
@@ -198,6 +200,7 @@ void Pellet::onInit(CreatureInitArg* arg) {
   mAnimSpeed = 0.0f;
   mDugOut = 0;
   mCaptureMatrix = nullptr;
+  mCarryInfo = nullptr;
   resetCarry();
   mCarryWait = 0;
   mDropped = 0;
@@ -312,13 +315,14 @@ void Pellet::setupModel(PelletInitArg* init) {
   // radius on the root joint.
   if (mCollTree == nullptr) mCollTree = new CollTree();
   if (mCollTree == nullptr) return;
+  // The parts come from the kind's pool.
   if (CollPartFactory* factory = mPelletMgr->getCollFactory(index)) {
-    mCollTree->createFromFactory(mModel, factory, nullptr);
+    mCollTree->createFromFactory(mModel, factory, mPelletMgr->mCollPartMgr);
   } else {
     Sys::Sphere sphere;
     sphere.mPosition = Vector3f(0.0f, 0.0f, 0.0f);
     sphere.mRadius = config->mParms.mRadius();
-    mCollTree->createSingleSphere(mModel, 0, sphere, nullptr);
+    mCollTree->createSingleSphere(mModel, 0, sphere, mPelletMgr->mCollPartMgr);
   }
 }
 

@@ -1,10 +1,13 @@
-// The pellet's side of burying: the bury depths of its config and the
-// mound a buried pellet gets when it is placed.
+// The pellet's side of burying: the bury depths of its config, the mound
+// a buried pellet gets when it is placed, and the saved dug-out flag.
 #include "Game/Pellet.h"
 
 #include "Game/GameSystem.h"
 #include "Game/ItemTreasure.h"
 #include "Game/MapMgr.h"
+#include "Game/Onyon.h"
+#include "Game/Route.h"
+#include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
 namespace Game {
@@ -61,6 +64,36 @@ void Pellet::placeInMound() {
   mound->init(nullptr);
   mound->setPosition(at, false);
   mound->setPellet(this);
+}
+
+namespace {
+
+// A way point that is the spot of a colour nest or of the ship.
+bool isNestSpot(const WayPoint* wayPoint) {
+  if (wayPoint == nullptr || ItemOnyon::mgr == nullptr) return false;
+  for (int slot : {0, 1, 2, 4}) {
+    const Onyon* nest = ItemOnyon::mgr->mSlots[slot];
+    if (nest != nullptr && nest->mNearestWayPoint == wayPoint) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Pellet::doSave(Stream& stream) { stream.writeByte(mDugOut); }
+
+void Pellet::doLoad(Stream& stream) {
+  mDugOut = stream.readByte();
+  if (mapMgr == nullptr || mapMgr->mRouteMgr == nullptr) return;
+  WPSearchArg nearest(mPosition, nullptr, false, 10.0f);
+  if (!isNestSpot(mapMgr->mRouteMgr->getNearestWayPoint(nearest))) return;
+  struct AwayFromNests : public Condition<WayPoint> {
+    bool satisfy(WayPoint* wayPoint) override { return !isNestSpot(wayPoint); }
+  } away;
+  WPSearchArg clear(mPosition, &away, false, 10.0f);
+  WayPoint* to = mapMgr->mRouteMgr->getNearestWayPoint(clear);
+  if (to == nullptr) return;
+  setPosition(to->mPosition + Vector3f(0.0f, getConfigHeight() * 0.5f, 0.0f), false);
 }
 
 }  // namespace Game

@@ -5,6 +5,8 @@
 #include "Game/GameSystem.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
+
+#include "Game/CarryInfoMgr.h"
 #include "Game/PlayData.h"
 #include "Game/Tuff.h"
 #include "qstl/os/rng.h"
@@ -114,7 +116,27 @@ void Pellet::onSlotStickStart(Creature* sticker, int slot) {
   } else {
     ++mOtherCarriers;
   }
-  if (getMaxCarry() != 1) mGoalColour = 5;
+  if (getMaxCarry() != 1) {
+    mGoalColour = 5;
+    if (mCarryInfo == nullptr && carryNumberMgr != nullptr) mCarryInfo = carryNumberMgr->showFor(this);
+  }
+}
+
+void Pellet::getDisplayParam(CarryInfoParam& param) {
+  param.mUseType = CarryInfoParam::kCarry;
+  param.mPosition = mRigid.mStates[0].mPosition;
+  param.mRise = getConfigHeight() + 30.0f;
+  param.mCurrent = static_cast<std::uint16_t>(getCarryPower());
+  param.mRequired = static_cast<std::uint16_t>(getMinCarry());
+  param.mColour = static_cast<std::uint8_t>(mGoalColour);
+  param.mFlag = 1;
+  param.mEmphasis = 1;
+}
+
+void Pellet::removeCarryInfo() {
+  // The display closes by itself; it may still ask while it fades.
+  if (mCarryInfo != nullptr && carryNumberMgr != nullptr && mCarryInfo->mOwner == this) carryNumberMgr->close(mCarryInfo);
+  mCarryInfo = nullptr;
 }
 
 void Pellet::onSlotStickEnd(Creature* sticker, int slot) {
@@ -138,7 +160,10 @@ void Pellet::onSlotStickEnd(Creature* sticker, int slot) {
   } else if (mOtherCarriers > 0) {
     --mOtherCarriers;
   }
-  if (getTotalCarriers() == 0) mMoveArbiter.release(0);
+  if (getTotalCarriers() == 0) {
+    removeCarryInfo();
+    mMoveArbiter.release(0);
+  }
 }
 
 void Pellet::calcStickSlotGlobal(int slot, Vector3f& position) {
@@ -153,8 +178,11 @@ void Pellet::calcStickSlotGlobal(int slot, Vector3f& position) {
     return;
   }
   const float a = static_cast<float>(slot) * kTwoPi / static_cast<float>(count) + mSlotAngleOffset;
-  const float y = isLifted() ? -(mHeight * 0.5f + 5.0f) : -(mHeight * 0.5f + 1.0f);
-  position = mPosition + Vector3f(mPRadius * sinByTable(a), y, mPRadius * cosByTable(a));
+  // The ring hangs just below the pellet's bottom, which is above it when
+  // the pellet lies upside down or on its side; it turns with the pellet.
+  const float below = mHeight * 0.5f + (isLifted() ? 5.0f : 1.0f);
+  const Vector3f local(mPRadius * sinByTable(a), getUpSide() == 0 ? -below : below, mPRadius * cosByTable(a));
+  position = mBaseTrMatrix.mtxMult(local);
 }
 
 int Pellet::getTotalCarriers() const {
@@ -282,6 +310,7 @@ bool InteractSuck::actPellet(Pellet* pellet) {
   if (mCreature == nullptr || !pellet->isAlive() || pellet->mFsm == nullptr) return false;
   PelletGoalStateArg arg(mCreature);
   pellet->mFsm->transit(pellet, PELSTATE_GoalWait, &arg);
+  pellet->removeCarryInfo();
   return true;
 }
 

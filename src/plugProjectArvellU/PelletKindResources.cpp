@@ -1,7 +1,10 @@
 // What each pellet kind sets up for a floor: its pool of objects, the
-// files of its configs and, for number pellets and fruit, the pool of
-// models whose material colour each pellet rewrites every frame.
+// files of its configs, for number pellets and fruit the pool of models
+// whose material colour each pellet rewrites every frame, and the pool of
+// its pellets' collision parts.
 #include "Game/PelletMgr.h"
+
+#include "Game/CollPart.h"
 
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
@@ -15,6 +18,8 @@ namespace {
 constexpr int kPoolModels = 64;
 constexpr std::uint32_t kPoolModelFlags = 0x80000;
 constexpr std::uint32_t kSingleSharedLists = 0x40000;
+constexpr int kCollParts = 128;
+constexpr int kTreasureCollParts = 256;
 
 // Heap-status brackets around a kind's setup (the hooks only mark it).
 class HeapStatus {
@@ -61,6 +66,7 @@ void Mgr::setupResources() {
   loadUsedResources("pellet_texts.szs");
   for (int i = 0; i < 4; ++i) singleBufferSharedLists(getModelData(i));
   createModelMgr(kPoolModels, kPoolModelFlags);
+  createCollPartMgr(kCollParts);
 }
 
 void Mgr::onCreatePoolModel(SysShape::Model* model) { lockMaterials(model, 0x1000200); }
@@ -73,6 +79,7 @@ void Mgr::setupResources() {
   const HeapStatus status("Carcass");
   alloc(mObjectCount);
   loadResources();
+  createCollPartMgr(kCollParts);
 }
 
 }  // namespace PelletCarcass
@@ -85,6 +92,7 @@ void Mgr::setupResources() {
   loadResources();
   singleBufferSharedLists(getModelData(0));
   createModelMgr(kPoolModels, kPoolModelFlags);
+  createCollPartMgr(kCollParts);
 }
 
 void Mgr::onCreatePoolModel(SysShape::Model* model) { lockMaterials(model, 0x1000000); }
@@ -97,6 +105,7 @@ void Mgr::setupResources() {
   const HeapStatus status("Otakara");
   alloc(mObjectCount);
   loadUsedResources("otakara_texts.szs");
+  createCollPartMgr(kTreasureCollParts);
 }
 
 }  // namespace PelletOtakara
@@ -107,6 +116,7 @@ void Mgr::setupResources() {
   const HeapStatus status("Equipment");
   alloc(mObjectCount);
   loadUsedResources("item_texts.szs");
+  createCollPartMgr(kCollParts);
 }
 
 }  // namespace PelletItem

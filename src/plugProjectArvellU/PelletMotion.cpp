@@ -12,6 +12,8 @@
 #include "Game/ItemHole.h"
 #include "Game/MapMgr.h"
 #include "Game/Pellet.h"
+
+#include "Game/MoviePlayer.h"
 #include "Game/PlatMgr.h"
 #include "Game/Route.h"
 #include "Game/ShadowMgr.h"
@@ -19,6 +21,7 @@
 #include "Quarto/Q3D/Q3DModel.h"
 #include "TSM/ObjBase.h"
 #include "TSM/Otakara.h"
+#include "TSM/SceneMgr.h"
 #include "TSSystem/SceneMgr.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -279,8 +282,17 @@ void Pellet::updateMotion() {
   mWaterBox = checkWater(mWaterBox, water);
   mInWater = mWaterBox != nullptr ? 1 : 0;
   if (mCarryWait > 0) --mCarryWait;
-  // 2. The sound object.
+  // 2. The sound object; in the story a treasure or item lying free hums
+  // until the area's last treasure is in (the game scene's event counter
+  // runs from then on), except while a cut scene plays.
   if (mSoundObj != nullptr) static_cast<TSM::Creature*>(mSoundObj)->frameUpdate();
+  if (isTreasureOrItem() && !isLifted() && gameSystem != nullptr && gameSystem->isMode(kModeStory) &&
+      !(moviePlayer != nullptr && moviePlayer->isPlaying()) && TSSystem::SceneMgr::sInstance != nullptr) {
+    auto* scene = static_cast<TSM::SceneBase*>(TSSystem::SceneMgr::sInstance->getCurrentScene());
+    if (scene != nullptr && scene->isGameScene() && !static_cast<TSM::Scene_Game*>(scene)->isEventCounterRunning()) {
+      startSound(kTreasureHum);
+    }
+  }
   // 3. The arbiter's direction moves a held pellet over the ground.
   Vector3f direction;
   if (mStickerHead == nullptr) {
@@ -468,8 +480,10 @@ void Pellet::getShadowParam(ShadowParam& param) {
 }
 
 bool Pellet::needShadow() {
-  if (!isInMovie()) return true;
-  return (mLod & 0x04) != 0;
+  // Within a cut scene only its actors on screen cast one.
+  const bool cutScene = moviePlayer != nullptr && moviePlayer->isPlaying();
+  if (!cutScene) return true;
+  return isInMovie() && (mLod & 0x04) != 0;
 }
 
 // ---- Capture ----

@@ -3,10 +3,17 @@
 // generator record of treasures and items.
 #include "Game/PelletMgr.h"
 
+#include <cstring>
+
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/Onyon.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/QUtility/QUTNameTab.h"
 #include "TSM/Otakara.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -50,7 +57,32 @@ bool versus() { return gameSystem != nullptr && gameSystem->isVersusMode(); }
 
 void Object::postConstruct() {
   if (TSM::ObjMgr::sInstance != nullptr && mSoundObj == nullptr) mSoundObj = new TSM::PelletOtakara(this, versus());
+  mIndirectMaterial = nullptr;
+  mFbTexIndex = 0xFFFF;
   mVsColour = -1;
+}
+
+void Object::onModelCreated() {
+  PelletConfig* config = getConfig();
+  Q3DModelData* data = mModel != nullptr && mModel->mModel != nullptr ? mModel->mModel->getModelData() : nullptr;
+  if (config == nullptr || config->mIndirectMode != 2) {
+    mIndirectMaterial = nullptr;
+    mFbTexIndex = 0xFFFF;
+    return;
+  }
+  if (data == nullptr) return;
+  Q3DMaterialTable& materials = data->getMaterialTable();
+  const std::int32_t material =
+      materials.mMaterialName != nullptr ? materials.mMaterialName->getIndex("indirect_tex") : -1;
+  mIndirectMaterial = material >= 0 ? materials.getMaterialNodePointer(static_cast<std::uint16_t>(material)) : nullptr;
+  // Every texture name is compared: the last match wins; none keeps the
+  // index as it was.
+  if (const QUTNameTab* textures = materials.mTextureName) {
+    for (std::uint16_t i = 0; i < textures->getCount(); ++i) {
+      const char* name = textures->getName(i);
+      if (name != nullptr && std::strcmp(name, "fbtex") == 0) mFbTexIndex = i;
+    }
+  }
 }
 
 TSM::PelletOtakara* Object::sound(int line) {

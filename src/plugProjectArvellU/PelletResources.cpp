@@ -217,6 +217,20 @@ void BasePelletMgr::loadUsedConfig(int index, QKRArchive* archive, QKRArchive* t
   }
 }
 
+void BasePelletMgr::createCollPartMgr(int count) {
+  delete mCollPartMgr;
+  mCollPartMgr = new CollPartMgr();
+  if (mCollPartMgr != nullptr) mCollPartMgr->alloc(count);
+}
+
+void BasePelletMgr::resetCollParts() {
+  if (mCollPartMgr != nullptr) mCollPartMgr->resetMgr();
+}
+
+void BasePelletMgr::forgetCollParts(Pellet& pellet) {
+  if (pellet.mCollTree != nullptr) pellet.mCollTree->mPart = nullptr;
+}
+
 void BasePelletMgr::createModelMgr(int count, std::uint32_t modelFlags) {
   BasePelletMgr* previous = sPoolOwner;
   sPoolOwner = this;

@@ -17,6 +17,15 @@
 #include "Game/PlayCommonData.h"
 #include "sysVTU/CommonSaveData.h"
 #include "Game/PlayData.h"
+#include "Game/ItemHoney.h"
+#include "Game/Radar.h"
+#include "efx/efxTuff.h"
+#include "efx/efxEnemyGeneral.h"
+#include "Game/Route.h"
+#include "Game/Pathfinder.h"
+#include "Game/MapMgr.h"
+#include "TSM/SceneMgr.h"
+#include "TSSystem/SceneMgr.h"
 #include "Game/TuffMgr.h"
 #include <cstring>
 #include "TSM/ObjBase.h"
@@ -197,16 +206,36 @@ bool challengeMode() { return gameSystem != nullptr && gameSystem->isChallengeMo
 
 // The scene asked of the movie player at the nest, facing its way; a
 // carcass's body, else the pellet, plays in it.
-bool playSuckScene(Pellet* pellet, Onyon* nest, const char* scene, const char* configName) {
+bool playSuckScene(Pellet* pellet, Onyon* nest, const char* scene, const char* configName,
+                   std::uint32_t variant = 0) {
   if (moviePlayer == nullptr) return false;
   MoviePlayArg arg;
   arg.mFolder = scene;
   arg.mDemoName = configName;
+  arg.mCallbackParam = variant;
   arg.mPosition = nest->getPosition();
   arg.mAngle = nest->getFaceDir();
   if (moviePlayer->play(arg) == 1) return false;
   if (gameSystem != nullptr && gameSystem->mSection != nullptr) gameSystem->mSection->mAppraisalCreature = pellet;
   return true;
+}
+
+// The display flags of an equipment item's scene: the first eight items
+// show one more.
+std::uint32_t equipmentVariant(Pellet* pellet) {
+  PelletConfig* config = pellet->getConfig();
+  return 0xC001100Au + (config != nullptr && config->mIndex < 8 ? 1u : 0u);
+}
+
+// The spray a completed juice makes, for its scene at the ship: a red
+// spray for the red fruit, a black one for the purple.
+void birthSprayForScene(Onyon* ship, int colour) {
+  if (ItemHoney::mgr == nullptr) return;
+  ItemHoney::Item* spray = ItemHoney::mgr->birth();
+  if (spray == nullptr) return;
+  ItemHoney::InitArg arg(colour + 1, true);
+  spray->init(&arg);
+  spray->setPosition(ship->getPosition(), false);
 }
 
 }  // namespace
@@ -236,7 +265,9 @@ bool PelletGoalState::startSuckDemo(Pellet* pellet) {
   };
   if (mNest->isPod()) {
     if (kind == PelletList::kOtakara) return playSuckScene(pellet, mNest, "s22_cv_suck_treasure", name);
-    if (kind == PelletList::kItem) return playSuckScene(pellet, mNest, "s22_cv_suck_equipment", name);
+    if (kind == PelletList::kItem) {
+      return playSuckScene(pellet, mNest, "s22_cv_suck_equipment", name, equipmentVariant(pellet));
+    }
     if (kind == PelletList::kCarcass && pellet->mVsKind != 1) return once(40, "x08_cv_suck_carcass");
     return false;
   }
@@ -250,10 +281,14 @@ bool PelletGoalState::startSuckDemo(Pellet* pellet) {
     if (!playData->isDemoFlag(27 + colour)) {
       return once(27 + colour, colour == 0 ? "s11_dope_first_r" : "s11_dope_first_b");
     }
-    return spray && once(29 + colour, colour == 0 ? "s11_dopebin_first_r" : "s11_dopebin_first_b");
+    if (!spray || !once(29 + colour, colour == 0 ? "s11_dopebin_first_r" : "s11_dopebin_first_b")) return false;
+    birthSprayForScene(mNest, colour);
+    return true;
   }
   if (kind == PelletList::kOtakara) return playSuckScene(pellet, mNest, "s10_suck_treasure", name);
-  if (kind == PelletList::kItem) return playSuckScene(pellet, mNest, "s17_suck_equipment", name);
+  if (kind == PelletList::kItem) {
+    return playSuckScene(pellet, mNest, "s17_suck_equipment", name, equipmentVariant(pellet));
+  }
   return playSuckScene(pellet, mNest, "suck_ufo", nullptr);
 }
 
@@ -379,6 +414,37 @@ void PelletGoalState::exec(Pellet* pellet) {
   if (mProgress >= 1.0f) arrived(pellet);
 }
 
+namespace {
+
+// The last treasure or item of the place is in: the sound scene hears of
+// it (a challenge floor's drones go quiet and, for anything but the key,
+// the twin fanfare plays; the story's scene starts its event counter, or
+// in a cave silences the drones). A world without the sound layer
+// skips it.
+void tellSoundOfLastTreasure(Pellet* pellet) {
+  if (gameSystem == nullptr || gameSystem->isVersusMode()) return;
+  const int kind = pellet->getKind();
+  if (kind != PelletList::kOtakara && kind != PelletList::kItem) return;
+  if (Radar::Mgr::getTreasureCount() > 1) return;
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  auto* scene = scenes != nullptr ? static_cast<TSM::SceneBase*>(scenes->getCurrentScene()) : nullptr;
+  if (scene == nullptr || !scene->isGameScene()) return;
+  auto* game = static_cast<TSM::Scene_Game*>(scene);
+  if (gameSystem->isChallengeMode()) {
+    if (auto* cave = dynamic_cast<TSM::Scene_Cave*>(game)) cave->clearEventSeFlags();
+    PelletConfig* config = pellet->getConfig();
+    if (config == nullptr || !config->isNamed("key")) game->startTwinSe();
+  } else if (gameSystem->isMode(kModeStory)) {
+    if (auto* cave = dynamic_cast<TSM::Scene_Cave*>(game)) {
+      cave->clearEventSeFlags();
+    } else if (auto* ground = dynamic_cast<TSM::Scene_Ground*>(game)) {
+      ground->startEventCounter();
+    }
+  }
+}
+
+}  // namespace
+
 void PelletGoalState::arrived(Pellet* pellet) {
   // Whatever still sticks to it lets go.
   for (Creature* sticker = pellet->mStickerHead; sticker != nullptr;) {
@@ -389,6 +455,7 @@ void PelletGoalState::arrived(Pellet* pellet) {
   }
   InteractSuckDone done(pellet);
   mNest->stimulate(done);
+  tellSoundOfLastTreasure(pellet);
   // A versus marble back out of its own nest lives on.
   if (done.mReturned != 0) return;
   if (mCutScene == 0) {
@@ -413,24 +480,155 @@ void PelletGoalState::arrived(Pellet* pellet) {
 
 // ---- Home along the route ----
 
+PelletReturnState::PelletReturnState() : PelletState(PELSTATE_Return, "RETURN") {
+  if (gameSystem != nullptr && gameSystem->isVersusMode()) {
+    mLight = new efx::TVeskLight();
+    mLightAct = new efx::TVeskLightAct();
+  }
+}
+
 void PelletReturnState::init(Pellet* pellet, StateArg* arg) {
   mHopTime = 0.0f;
   mVerticalScale = 1.0f;
   mPhase = 0;
   mLanded = 0;
+  mLifted = 0;
+  mPath = nullptr;
+  mNode = nullptr;
   auto* going = static_cast<PelletReturnStateArg*>(arg);
-  if (going == nullptr || going->mDestination == nullptr) {
+  const bool started = going != nullptr && going->mDestination != nullptr &&
+                       (mDestination = *going->mDestination, startPath(pellet));
+  if (!started) {
     transit(pellet, PELSTATE_Normal, nullptr);
     return;
   }
-  mDestination = *going->mDestination;
+  if (mLight != nullptr) {
+    mLight->setMatrix(&pellet->mBaseTrMatrix);
+    mLightAct->setMatrix(&pellet->mBaseTrMatrix);
+    efx::Arg here(pellet->getPosition());
+    mLight->create(&here);
+    mLightAct->create(&here);
+  }
   pellet->endCapture();
   pellet->endStick();
   pellet->releaseAllStickers();
-  // The hop along the route is not made yet: the pellet stays where it is.
-  transit(pellet, PELSTATE_Normal, nullptr);
 }
 
-void PelletReturnState::cleanup(Pellet* pellet) { pellet->mScale = Vector3f(1.0f, 1.0f, 1.0f); }
+bool PelletReturnState::startPath(Pellet* pellet) {
+  RouteMgr* route = mapMgr != nullptr ? mapMgr->mRouteMgr : nullptr;
+  if (route == nullptr || pathfinder == nullptr) return false;
+  WPEdgeSearchArg edge(pellet->getPosition());
+  if (!route->getNearestEdge(edge) && !route->getNearestEdge(edge)) return false;
+  WayPoint* start = edge.mWayPointA;
+  if (start == nullptr || start->isFlag(WayPoint::kClosed)) start = edge.mWayPointB;
+  WPSearchArg nearest(mDestination, nullptr, false, 10.0f);
+  WayPoint* goal = route->getNearestWayPoint(nearest);
+  if (start == nullptr || goal == nullptr) return false;
+  mPathHandle = pathfinder->start(PathfindRequest(start->mIndex, goal->mIndex, 0));
+  return mPathHandle != 0;
+}
+
+void PelletReturnState::releasePath() {
+  if (mPathHandle != 0 && pathfinder != nullptr) pathfinder->release(mPathHandle);
+  mPathHandle = 0;
+  mPath = nullptr;
+  mNode = nullptr;
+}
+
+void PelletReturnState::exec(Pellet* pellet) {
+  RouteMgr* route = mapMgr != nullptr ? mapMgr->mRouteMgr : nullptr;
+  if (mPhase == 0) {
+    const std::uint8_t state =
+        pathfinder != nullptr && mPathHandle != 0 ? pathfinder->check(mPathHandle)
+                                                  : static_cast<std::uint8_t>(PathfindContext::kNoPath);
+    if (state == PathfindContext::kSearching) return;
+    if (state != PathfindContext::kFound || route == nullptr) {
+      transit(pellet, PELSTATE_Normal, nullptr);
+      return;
+    }
+    pathfinder->makepath(mPathHandle, &mPath);
+    mNode = mPath;
+    mPhase = 1;
+  }
+  WayPoint* at = mNode != nullptr && route != nullptr ? route->getWayPoint(mNode->mWpIndex) : nullptr;
+  if (at != nullptr) {
+    Vector3f to = at->mPosition - pellet->getPosition();
+    to.y = 0.0f;
+    if (length(to) < kReach) {
+      mNode = mNode->mNext;
+      at = mNode != nullptr ? route->getWayPoint(mNode->mWpIndex) : nullptr;
+    }
+  }
+  if (at == nullptr) {
+    transit(pellet, PELSTATE_Normal, nullptr);
+    return;
+  }
+  hop(pellet, at->mPosition);
+}
+
+void PelletReturnState::hop(Pellet* pellet, const Vector3f& target) {
+  const float h = mHopTime;
+  float lift = 0.0f;
+  if (h < 0.1f) {
+    mVerticalScale = 1.0f - 0.3f * ease(h / 0.1f);
+  } else if (h < 0.9f) {
+    if (mLifted == 0) {
+      mLifted = 1;
+      pellet->startSound(kHopSound);
+      for (Creature* sticker = pellet->mStickerHead; sticker != nullptr;) {
+        Creature* next = sticker->mNextStick;
+        InteractFlick flick(pellet, 100.0f, 0.0f, -1000.0f);
+        sticker->stimulate(flick);
+        sticker = next;
+      }
+    }
+    const float s = sinByTable(0.5f * kTwoPi * (h - 0.1f) / 0.9f);
+    lift = kHopHeight * s;
+    mVerticalScale = 0.5f * s + 0.7f;
+  } else {
+    if (mLanded == 0) {
+      mLanded = 1;
+      if (!pellet->inWater()) {
+        pellet->startSound(kLandSound);
+        efx::TEnemyDownSmoke smoke(0.5f);
+        efx::Arg arg(pellet->getPosition() - Vector3f(0.0f, pellet->getConfigHeight() * 0.5f, 0.0f));
+        smoke.create(&arg);
+      }
+    }
+    mVerticalScale = 0.3f * ease((h - 0.9f) / 0.1f) + 0.7f;
+  }
+  mHopTime += frameTime();
+  if (mHopTime > 1.0f) {
+    mHopTime = 0.0f;
+    mLifted = 0;
+    mLanded = 0;
+  }
+  // Toward the target at 200, a fifth of the way each frame; standing on
+  // the floor, lifted by the hop.
+  Vector3f to = target - pellet->getPosition();
+  to.y = 0.0f;
+  const float d = length(to);
+  const Vector3f want = d > 0.0f ? to * (kHopSpeed / d) : Vector3f(0.0f, 0.0f, 0.0f);
+  Vector3f v = pellet->getVelocity();
+  v.x += 0.2f * (want.x - v.x);
+  v.z += 0.2f * (want.z - v.z);
+  v.y *= 0.8f;
+  pellet->setVelocity(v);
+  Vector3f at = pellet->getPosition();
+  const float floor = mapMgr != nullptr ? mapMgr->getHeight(at) : at.y - pellet->getConfigHeight() * 0.5f;
+  at.y = floor + pellet->getConfigHeight() * 0.5f + lift;
+  pellet->mPosition = at;
+  pellet->mRigid.mStates[0].mPosition = at;
+  pellet->mScale = Vector3f(1.0f, mVerticalScale, 1.0f);
+}
+
+void PelletReturnState::cleanup(Pellet* pellet) {
+  if (mLight != nullptr) {
+    mLight->fade();
+    mLightAct->fade();
+  }
+  pellet->mScale = Vector3f(1.0f, 1.0f, 1.0f);
+  releasePath();
+}
 
 }  // namespace Game

@@ -48,6 +48,11 @@
 #include "plugProjectArvellU/SectionFixture.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/game_boot_files.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
+#include "sysCommonU/Stream.h"
+#include "Game/PelletMgr.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "sysVTU/Delegate.h"
 #include "sysVTU/DrawBuffer.h"
 #include "sysVTU/ModelEffect.h"
@@ -959,6 +964,57 @@ TEST_F(SectionTest, TheGroundCoursesGeneratorFilesFollowTheDayAndThePlayData) {
   Game::generatorCache = nullptr;
   Game::playData = savedData;
   for (Game::LimitGen& e : entries) e.remove();
+}
+
+// Above ground the course's generator files mark the treasures they place
+// before the pellet kinds load their files: a treasure that names a model
+// is born with it.
+TEST_F(SectionTest, AGroundCoursesTreasureHasItsModelLoadedBeforeItsGeneratorBirthsIt) {
+  auto disc = test_support::game_boot_files();
+  // One pellet record: the treasures' manager (3), config 1.
+  const std::string record =
+      "{v0.1} 0.0 0.0 0.0 0.0 1\r\n{v0.3} 0 0 " + [] {
+        std::string zeros;
+        for (int k = 0; k < 32; ++k) zeros += "0 ";
+        return zeros;
+      }() + "40.0 0.0 -25.0 0.0 0.0 0.0 {pelt} {0000} 3 0.0 90.0 0.0 {0000} 1 {_eof}\r\n";
+  disc.emplace_back("/user/Test/c0/defaultgen.txt", std::vector<std::uint8_t>(record.begin(), record.end()));
+  disc.emplace_back("/user/Tresh/Pellet/us/crown.szs",
+                    test_support::RarcWriter("crown").add("crown.bmd", test_support::Q3DModelWriter().build()).build());
+  kit().insertDisc(disc);
+  {
+    const std::string list =
+        "2 name ring radius 5 min 1 max 1 end name crown archive crown.szs bmd crown.bmd radius 9 height 8 min 1 max 2 end\n";
+    std::vector<char> bytes(list.begin(), list.end());
+    RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    stream.setTextMode();
+    // The lists outlive the section's heap.
+    QKRHeap* current = QKRHeap::getCurrentHeap();
+    QKRHeap::makeCurrent(previous_);
+    Game::PelletList::Mgr::sInstance->mLists[3].read(stream);
+    QKRHeap::makeCurrent(current);
+  }
+  Game::CourseInfo course;
+  char folder[] = "user/Test/c0";
+  course.mFolder = folder;
+  GroundMap ground;
+  ground.mCourseInfo = &course;
+  TestSection* section = make<TestSection>();
+  section->groundMap = &ground;
+  section->init();
+  section->setupFloatMemory();
+  EXPECT_EQ(panics_.only(), "") << "not \"bpmgr:no modelData!1\"";
+  ASSERT_NE(Game::PelletOtakara::mgr, nullptr);
+  EXPECT_TRUE(Game::PelletOtakara::mgr->isUse(1));
+  EXPECT_FALSE(Game::PelletOtakara::mgr->isUse(0));
+  ASSERT_EQ(Game::PelletOtakara::mgr->getLiveCount(), 1);
+  Game::Pellet* crown = Game::PelletOtakara::mgr->getObject(Game::PelletOtakara::mgr->getStart());
+  ASSERT_NE(crown, nullptr);
+  EXPECT_STREQ(crown->getConfigName(), "crown");
+  ASSERT_NE(crown->mModel, nullptr);
+  EXPECT_EQ(crown->mModel->mModel->getModelData(), Game::PelletOtakara::mgr->getModelData(1));
+  EXPECT_FLOAT_EQ(crown->getPosition().x, 40.0f);
+  EXPECT_FLOAT_EQ(crown->getPosition().z, -25.0f);
 }
 
 // The texture casters live with the float memory and draw in the direct

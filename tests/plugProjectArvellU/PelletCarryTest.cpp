@@ -5,6 +5,7 @@
 // taken.
 #include <gtest/gtest.h>
 
+#include "Game/CarryInfoMgr.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
@@ -112,16 +113,75 @@ TEST_F(PelletCarryTest, TheRandomSlotTakesTheNearestFreeAndTheLowerOnATie) {
   EXPECT_EQ(p->getRandomFreeStickSlot(), 5);
   EXPECT_TRUE(next.taken());
   EXPECT_EQ(p->getFreeStickSlot(), 0);
-  // The ring lies p_radius 20 about the pellet, slot 2 of 8 a quarter on.
+  // The ring lies p_radius 20 about the pellet, slot 2 of 8 a quarter on,
+  // half the height and 1 below its bottom (5 while lifted), turned with
+  // the pellet: upside down (half a turn about z) the bottom is on top.
+  p->mDynamicsMode = Game::Pellet::kDynamicsAlways;
   p->mPosition = Vector3f(100.0f, 0.0f, 50.0f);
-  Vector3f at;
-  p->calcStickSlotGlobal(2, at);
-  EXPECT_NEAR(at.x, 120.0f, 1e-3f);
-  EXPECT_NEAR(at.z, 50.0f, 1e-3f);
-  EXPECT_NEAR(at.y, -6.0f, 1e-3f) << "half the height and 1 below";
+  const struct {
+    Quat orientation;
+    std::uint8_t lifted;
+    Vector3f slot2;
+  } rings[] = {{Quat(1.0f, 0.0f, 0.0f, 0.0f), 0, {120.0f, -6.0f, 50.0f}},
+               {Quat(1.0f, 0.0f, 0.0f, 0.0f), 1, {120.0f, -10.0f, 50.0f}},
+               {Quat(0.0f, 0.0f, 0.0f, 1.0f), 0, {80.0f, -6.0f, 50.0f}},
+               {Quat(0.0f, 0.0f, 0.0f, 1.0f), 1, {80.0f, -10.0f, 50.0f}}};
+  for (const auto& ring : rings) {
+    p->mRigid.mStates[0].mOrientation = ring.orientation;
+    p->updateTrMatrix();
+    p->mCarryFlags = ring.lifted;
+    Vector3f at;
+    p->calcStickSlotGlobal(2, at);
+    EXPECT_NEAR(at.x, ring.slot2.x, 1e-3f) << "w " << ring.orientation.w << " lifted " << int(ring.lifted);
+    EXPECT_NEAR(at.y, ring.slot2.y, 1e-3f) << "w " << ring.orientation.w << " lifted " << int(ring.lifted);
+    EXPECT_NEAR(at.z, ring.slot2.z, 1e-3f) << "w " << ring.orientation.w << " lifted " << int(ring.lifted);
+  }
+  p->mCarryFlags = 0;
+  p->mRigid.mStates[0].mOrientation = Quat(1.0f, 0.0f, 0.0f, 0.0f);
+  p->updateTrMatrix();
   Vector3f wanted(100.0f, 0.0f, 30.0f);
   // Slots 3 and 4 (on the point itself) are taken: 5 is the nearest free.
   EXPECT_EQ(p->getNearestFreeStickSlot(wanted), 5);
+  delete p;
+}
+
+// The carry numbers show over a pellet more than one can carry from its
+// first carrier until no plant creature carries it: the carriers' power
+// over the minimum, "height" + 30 above the body, in the goal's colour.
+TEST_F(PelletCarryTest, TheCarryNumbersShowFromTheFirstCarrierToTheLast) {
+  Game::CarryInfoMgr numbers(4);
+  Game::carryNumberMgr = &numbers;
+  Game::Pellet* single = pellet(1, 1);
+  Game::Pellet* p = pellet(2, 5);
+  p->mPosition = Vector3f(30.0f, 7.0f, -40.0f);
+  p->mRigid.mStates[0].mPosition = p->mPosition;
+  Holder a;
+  Holder b;
+  single->onSlotStickStart(&a, 0);
+  EXPECT_EQ(single->mCarryInfo, nullptr) << "one carrier at most: no numbers";
+  single->onSlotStickEnd(&a, 0);
+  p->onSlotStickStart(&a, 0);
+  ASSERT_NE(p->mCarryInfo, nullptr);
+  p->onSlotStickStart(&b, 1);
+  p->setGoalColour(1);
+  numbers.update();
+  const Game::CarryInfoParam& shown = p->mCarryInfo->mParam;
+  EXPECT_EQ(shown.mUseType, Game::CarryInfoParam::kCarry);
+  EXPECT_EQ(shown.mPosition, Vector3f(30.0f, 7.0f, -40.0f));
+  EXPECT_FLOAT_EQ(shown.mRise, 40.0f);
+  EXPECT_EQ(shown.mCurrent, 0) << "holders that are no plant creatures add no power";
+  EXPECT_EQ(shown.mRequired, 2);
+  EXPECT_EQ(shown.mColour, 1);
+  EXPECT_EQ(numbers.getActiveCount(), 1);
+  Game::CarryInfoList* display = p->mCarryInfo;
+  // No plant creature carries it once a carrier leaves: the numbers close.
+  p->onSlotStickEnd(&a, 0);
+  EXPECT_EQ(p->mCarryInfo, nullptr);
+  EXPECT_EQ(display->mState.mState, Game::CarryNumberState::kClosing);
+  p->onSlotStickEnd(&b, 1);
+  Game::carryNumberMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+  delete single;
   delete p;
 }
 

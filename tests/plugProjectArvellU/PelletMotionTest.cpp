@@ -2,12 +2,19 @@
 // particle type lays out, a rigid pellet falling and coming to rest on its
 // particles with one landing sound, a simple-sphere pellet resting at half
 // its height, a carcass landing silently, and a pellet that fell out of the
-// world coming back above the nearest open way point.
+// world coming back above the nearest open way point, and the saved
+// dug-out flag with a loaded pellet moved off a nest's way point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Game/MapMgr.h"
+#include "Game/MoviePlayer.h"
+#include "Game/Pathfinder.h"
+#include "Game/PelletState.h"
+#include "Game/Onyon.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
 #include "Game/Route.h"
@@ -255,6 +262,145 @@ TEST_F(PelletMotionTest, APelletThatFellOutComesBackAboveTheNearestOpenWayPoint)
   EXPECT_TRUE(pellet.isAlive()) << "not killed";
   EXPECT_EQ(pellet.getPosition(), Vector3f(300.0f, 100.0f, 40.0f));
   EXPECT_EQ(pellet.getVelocity(), Vector3f(0.0f, 0.0f, 0.0f));
+  map_->mRouteMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The dug-out flag is the pellet's saved byte: loaded set, the pellet is
+// never buried again. A pellet loaded onto the way point of a nest or of
+// the ship moves to the nearest way point of neither, half its height up.
+TEST_F(PelletMotionTest, TheDugOutFlagIsSavedAndALoadedPelletLeavesTheNestsWayPoints) {
+  // 0 is the ship's spot, 1 the red nest's, 2 and 3 nobody's (2 nearer).
+  GameRouteMgr route;
+  const std::string text = test_support::route_text({{{100, 0, 0}, 30, {1}},
+                                                      {{160, 0, 0}, 30, {0, 2}},
+                                                      {{260, 5, 30}, 30, {1, 3}},
+                                                      {{700, 0, 0}, 30, {2}}});
+  RamStream routeStream(const_cast<char*>(text.data()), static_cast<int>(text.size()));
+  routeStream.setTextMode();
+  route.read(routeStream);
+  map_->mRouteMgr = &route;
+  ItemOnyon::Mgr nests;
+  ItemOnyon::mgr = &nests;
+  Onyon ship;
+  Onyon red;
+  ship.mNearestWayPoint = route.getWayPoint(0);
+  red.mNearestWayPoint = route.getWayPoint(1);
+  nests.mSlots[4] = &ship;
+  nests.mSlots[1] = &red;
+  PelletConfig& buried = config(PelletList::kOtakara, "crown", 10.0f, 8.0f, 12.0f, 0, nullptr, "never");
+  buried.mParms.mDepth.mData = 5.0f;
+  buried.mParms.mDepthMax.mData = 10.0f;
+
+  const struct {
+    std::uint8_t dugOut;
+    Vector3f at;
+    Vector3f after;
+  } cases[] = {
+      {1, {98.0f, 0.0f, 0.0f}, {260.0f, 11.0f, 30.0f}},   // on the ship's spot
+      {0, {165.0f, 0.0f, 0.0f}, {260.0f, 11.0f, 30.0f}},  // on the red nest's
+      {1, {690.0f, 6.0f, 0.0f}, {690.0f, 6.0f, 0.0f}},    // nearest is nobody's: stays
+  };
+  for (const auto& c : cases) {
+    Pellet pellet;
+    start(pellet, PelletList::kOtakara, 0, c.at);
+    pellet.mDugOut = c.dugOut;
+    std::uint8_t bytes[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    RamStream out(bytes, sizeof bytes);
+    pellet.doSave(out);
+    EXPECT_EQ(bytes[0], c.dugOut);
+    EXPECT_EQ(bytes[1], 0xEE) << "one byte";
+    pellet.mDugOut = static_cast<std::uint8_t>(1 - c.dugOut);
+    RamStream in(bytes, sizeof bytes);
+    pellet.doLoad(in);
+    EXPECT_EQ(pellet.mDugOut, c.dugOut);
+    EXPECT_EQ(pellet.needsMound(), c.dugOut == 0) << "a buried treasure dug out once stays out";
+    EXPECT_EQ(pellet.getPosition(), c.after) << "from " << c.at.x;
+  }
+  nests.mSlots[4] = nullptr;
+  nests.mSlots[1] = nullptr;
+  ItemOnyon::mgr = nullptr;
+  map_->mRouteMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Outside cut scenes every pellet casts its shadow; within one only the
+// scene's actors that are on screen.
+TEST_F(PelletMotionTest, WithinACutSceneOnlyActorsOnScreenCastShadows) {
+  config(PelletList::kNumber, "one", 10.0f, 8.0f, 10.0f, 0, nullptr, "never");
+  Pellet pellet;
+  start(pellet, PelletList::kNumber, 0, Vector3f(0.0f, 5.0f, 0.0f));
+  MoviePlayer movie;
+  moviePlayer = &movie;
+  const struct {
+    bool cutScene, actor, onScreen, shadow;
+  } cases[] = {{false, false, false, true}, {false, true, false, true}, {true, false, true, false},
+               {true, true, false, false},  {true, true, true, true}};
+  for (const auto& c : cases) {
+    movie.mFlags = c.cutScene ? MoviePlayer::kActive : 0;
+    if (c.actor) {
+      pellet.movie_begin(true);
+    } else {
+      pellet.movie_end(true);
+    }
+    pellet.mLod = c.onScreen ? 0x04 : 0x00;
+    EXPECT_EQ(pellet.needShadow(), c.shadow) << c.cutScene << c.actor << c.onScreen;
+  }
+  moviePlayer = nullptr;
+}
+
+// Sent home, a pellet hops along the route from the edge nearest it to the
+// way point nearest the destination: each hop squashes it to 0.7, lifts it
+// 50 with the take-off sound and lands with the landing sound; after the
+// last way point it lies again at its full scale. Without a destination it
+// lies at once.
+TEST_F(PelletMotionTest, APelletSentHomeHopsAlongThePathAndLiesAtTheLastWayPoint) {
+  GameRouteMgr route;
+  const std::string text =
+      test_support::route_text({{{0, 0, 0}, 30, {1}}, {{200, 0, 0}, 30, {0, 2}}, {{400, 0, 60}, 30, {1}}});
+  RamStream routeStream(const_cast<char*>(text.data()), static_cast<int>(text.size()));
+  routeStream.setTextMode();
+  route.read(routeStream);
+  map_->mRouteMgr = &route;
+  Pathfinder finder;
+  finder.setup(8, &route);
+  pathfinder = &finder;
+  config(PelletList::kNumber, "one", 10.0f, 8.0f, 10.0f, 0, nullptr, "never");
+  Pellet pellet;
+  start(pellet, PelletList::kNumber, 0, Vector3f(10.0f, 5.0f, 0.0f));
+  run(pellet, 5);  // landed (its landing sound)
+
+  pellet.mFsm->transit(&pellet, PELSTATE_Return, nullptr);
+  EXPECT_EQ(pellet.getStateID(), PELSTATE_Normal) << "no destination";
+
+  const Vector3f home(430.0f, 0.0f, 70.0f);
+  PelletReturnStateArg arg(&home);
+  pellet.mFsm->transit(&pellet, PELSTATE_Return, &arg);
+  ASSERT_EQ(pellet.getStateID(), PELSTATE_Return);
+  float highest = 0.0f;
+  float flattest = 1.0f;
+  std::vector<std::uint32_t> sounds;
+  int frames = 0;
+  for (; frames < 900 && pellet.getStateID() == PELSTATE_Return; ++frames) {
+    const int before = pellet.mSoundStarts;
+    finder.update();
+    pellet.doAnimation();
+    pellet.doSimulation(sys->mDeltaTime);
+    if (pellet.mSoundStarts != before) sounds.push_back(pellet.mLastSoundId);
+    highest = std::max(highest, pellet.getPosition().y);
+    flattest = std::min(flattest, pellet.mScale.y);
+  }
+  EXPECT_EQ(pellet.getStateID(), PELSTATE_Normal) << "after " << frames << " frames";
+  EXPECT_NEAR(pellet.getPosition().x, 400.0f, PelletReturnState::kReach);
+  EXPECT_NEAR(pellet.getPosition().z, 60.0f, PelletReturnState::kReach);
+  EXPECT_NEAR(highest, 5.0f + 50.0f, 2.0f) << "half its height and the hop";
+  EXPECT_NEAR(flattest, 0.7f, 0.02f);
+  EXPECT_EQ(pellet.mScale, Vector3f(1.0f, 1.0f, 1.0f));
+  ASSERT_GE(sounds.size(), 2u);
+  for (std::size_t i = 0; i < sounds.size(); ++i) {
+    EXPECT_EQ(sounds[i], i % 2 == 0 ? PelletReturnState::kHopSound : PelletReturnState::kLandSound) << i;
+  }
+  pathfinder = nullptr;
   map_->mRouteMgr = nullptr;
   EXPECT_EQ(panics_.only(), "");
 }

@@ -264,3 +264,100 @@ TEST_F(PelletResourcesTest, NumberPelletsTakeTheirModelsFromAPoolSlotEachAndAPar
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> texturedModel(const std::vector<std::string>& materials, const std::vector<std::string>& textures) {
+  test_support::Q3DModelWriter writer;
+  writer.material_names = materials;
+  writer.material_entries = static_cast<int>(materials.size());
+  writer.textures = true;
+  writer.texture_names = textures;
+  return writer.build();
+}
+
+TEST_F(PelletResourcesTest, AnIndirectTreasureFindsItsMaterialAndTheLastFrameBufferTexture) {
+  readList(3,
+           "4 name glass archive glass.szs bmd glass.bmd indirect yes radius 5 min 1 max 1 end "
+           "name dull archive dull.szs bmd dull.bmd indirect yes radius 5 min 1 max 1 end "
+           "name half archive glass.szs bmd glass.bmd indirect use radius 5 min 1 max 1 end "
+           "name flat archive glass.szs bmd glass.bmd radius 5 min 1 max 1 end");
+  DiscFiles files = treasureDisc();
+  files.emplace_back(std::string(kFolder) + "glass.szs",
+                     test_support::RarcWriter("glass")
+                         .add("glass.bmd", texturedModel({"gold", "indirect_tex", "rim"}, {"fbtex", "sky", "fbtex", "rim"}))
+                         .build());
+  files.emplace_back(std::string(kFolder) + "dull.szs",
+                     test_support::RarcWriter("dull").add("dull.bmd", texturedModel({"gold"}, {"sky", "rim"})).build());
+  kit().insertDisc(files);
+  setUp({0, 1, 2, 3});
+  ASSERT_EQ(panics_.only(), "");
+  // Each treasure is born into pool slot 0 after the one before it died,
+  // so "dull" finds the index "glass" left there.
+  const struct {
+    const char* name;
+    int material;  // index of the expected material in the model data, -1 none
+    std::uint16_t fbtex;
+  } cases[] = {{"glass", 1, 2}, {"dull", -1, 2}, {"half", -1, 0xFFFF}, {"glass", 1, 2}, {"flat", -1, 0xFFFF}};
+  for (const auto& c : cases) {
+    auto* pellet = static_cast<PelletOtakara::Object*>(treasure(c.name));
+    ASSERT_NE(pellet, nullptr) << c.name;
+    ASSERT_EQ(pellet->mObjectIndex, 0) << c.name;
+    ASSERT_NE(pellet->mModel, nullptr) << c.name;
+    Q3DMaterialTable& materials = pellet->mModel->mModel->getModelData()->getMaterialTable();
+    Q3DMaterial* expected = c.material >= 0 ? materials.getMaterialNodePointer(static_cast<std::uint16_t>(c.material)) : nullptr;
+    if (c.material >= 0) {
+      ASSERT_NE(expected, nullptr) << c.name;
+    }
+    EXPECT_EQ(pellet->mIndirectMaterial, expected) << c.name;
+    EXPECT_EQ(pellet->mFbTexIndex, c.fbtex) << c.name;
+    pellet->kill(nullptr);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PelletResourcesTest, EachKindsCollisionTreesTakeTheirPartsFromItsPoolAndAKillGivesThemBack) {
+  kit().insertDisc(treasureDisc());
+  setUp({0, 2});
+  ASSERT_EQ(panics_.only(), "");
+  const struct {
+    BasePelletMgr* mgr;
+    int parts;
+  } pools[] = {{PelletNumber::mgr, 128}, {PelletCarcass::mgr, 128}, {PelletFruit::mgr, 128},
+               {PelletOtakara::mgr, 256}, {PelletItem::mgr, 128}};
+  for (const auto& pool : pools) {
+    ASSERT_NE(pool.mgr->mCollPartMgr, nullptr) << pool.mgr->getMgrName();
+    EXPECT_EQ(pool.mgr->mCollPartMgr->getCapacity(), pool.parts) << pool.mgr->getMgrName();
+    EXPECT_EQ(pool.mgr->mCollPartMgr->getFreeCount(), pool.parts) << pool.mgr->getMgrName();
+  }
+  CollPartMgr& parts = *PelletOtakara::mgr->mCollPartMgr;
+  // The crown's factory has a root and a child; the ring one sphere.
+  Pellet* crown = treasure("crown");
+  Pellet* ring = treasure("ring");
+  ASSERT_NE(crown, nullptr);
+  ASSERT_NE(ring, nullptr);
+  EXPECT_EQ(parts.getFreeCount(), 256 - 3);
+  ASSERT_NE(ring->mCollTree->mPart, nullptr);
+  EXPECT_FLOAT_EQ(ring->mCollTree->mPart->mRadius, 5.0f);
+  crown->kill(nullptr);
+  EXPECT_EQ(crown->mCollTree->mPart, nullptr) << "released with the kill";
+  EXPECT_EQ(parts.getFreeCount(), 256 - 1);
+  // Born again in the same place: the same two parts, the ring's untouched.
+  Pellet* again = treasure("crown");
+  ASSERT_EQ(again, crown);
+  EXPECT_EQ(parts.getFreeCount(), 256 - 3);
+  ASSERT_NE(again->mCollTree->mPart->getChild(), nullptr);
+  EXPECT_FLOAT_EQ(ring->mCollTree->mPart->mRadius, 5.0f);
+  EXPECT_EQ(ring->mCollTree->mPart->getParent(), nullptr);
+  // A reset frees every part and the trees forget theirs.
+  pellets_->resetMgrs();
+  EXPECT_EQ(parts.getFreeCount(), 256);
+  EXPECT_EQ(ring->mCollTree->mPart, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace

@@ -12,7 +12,9 @@
 #include "Game/PlayData.h"
 #include "Game/PelletList.h"
 #include <cstdio>
+#include "Game/ItemHoney.h"
 #include "Game/Onyon.h"
+#include "TSM/ObjBase.h"
 #include "Game/Pellet.h"
 #include "Game/PelletState.h"
 #include "Game/WorkItem.h"
@@ -235,6 +237,103 @@ TEST_F(PelletStateTest, TheShipPlaysAFirstTreasuresSceneOnceAndAFruitGivesJuiceW
   movieList = nullptr;
   playData = nullptr;
   PelletList::clear();
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// An item's scene at the ship carries its display flags (one more for the
+// first eight items); the juice that completes a spray brings that spray's
+// scene once a save, with the spray waiting in its own scene state.
+TEST_F(PelletStateTest, AnItemsSceneCarriesItsDisplayFlagsAndACompletedSprayBringsItsDrop) {
+  gameSystem->mMode = kModeStory;
+  new TSM::ObjMgr();
+  ItemHoney::mgr = new ItemHoney::Mgr();
+  ItemHoney::mgr->loadResources();
+  PelletList::clear();
+  for (int i = 0; i < 9; ++i) PelletList::add(PelletList::kItem, ("tool" + std::to_string(i)).c_str());
+  PelletList::add(PelletList::kFruit, "berry");
+  PlayData data;
+  playData = &data;
+  movieList = new MovieList();
+  // The item scenes name the item they show.
+  const char* const scenes[][2] = {{"s17_suck_equipment", "tool7"},
+                                   {"s17_suck_equipment", "tool8"},
+                                   {"s11_dope_first_r", ""},
+                                   {"s11_dopebin_first_r", ""}};
+  for (const auto& scene : scenes) {
+    auto* config = new MovieConfig();
+    std::snprintf(config->mFolder, sizeof config->mFolder, "%s", scene[0]);
+    std::snprintf(config->mDemoName, sizeof config->mDemoName, "%s", scene[1]);
+    movieList->mRoot.add(config);
+  }
+  MoviePlayer movie;
+  movie.mFlags = MoviePlayer::kActive;
+  moviePlayer = &movie;
+  ItemOnyon::mgr = new ItemOnyon::Mgr();
+  Onyon* ship = ItemOnyon::mgr->birth(Onyon::kShip, 0);
+  ASSERT_NE(ship, nullptr);
+  ship->init(nullptr);
+  ship->setPosition(Vector3f(-30.0f, 0.0f, 70.0f), false);
+  auto deliver = [&](Pellet& pellet, int kind, int index, int colour) {
+    PelletInitArg arg;
+    arg.mListKind = kind;
+    arg.mConfigIndex = index;
+    arg.mColour = static_cast<std::int16_t>(colour);
+    pellet.init(&arg);
+    pellet.setPosition(Vector3f(40.0f, 5.0f, 0.0f), false);
+    PelletGoalStateArg goal(ship);
+    pellet.mFsm->transit(&pellet, PELSTATE_Goal, &goal);
+    return static_cast<PelletGoalState*>(pellet.mCurrentState)->mCutScene;
+  };
+  auto lastQueued = [&]() -> MoviePlayArg* {
+    CNode* node = movie.mQueue.getChild();
+    while (node != nullptr && node->getNext() != nullptr) node = node->getNext();
+    return node != nullptr ? &static_cast<MovieContext*>(node)->mArg : nullptr;
+  };
+  const struct {
+    int index;
+    std::uint32_t flags;
+  } items[] = {{7, 0xC001100Bu}, {8, 0xC001100Au}};
+  Pellet tools[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(deliver(tools[i], PelletList::kItem, items[i].index, 0), 1) << items[i].index;
+    ASSERT_NE(lastQueued(), nullptr);
+    EXPECT_STREQ(lastQueued()->mFolder, "s17_suck_equipment");
+    EXPECT_EQ(lastQueued()->mCallbackParam, items[i].flags) << items[i].index;
+  }
+  // Red fruit: the first scene, then juice alone until a spray is
+  // complete.
+  Pellet fruit[16];
+  EXPECT_EQ(deliver(fruit[0], PelletList::kFruit, 0, 0), 1) << "s11_dope_first_r";
+  const int sprays = data.getDope(0);
+  int n = 1;
+  for (; n < 15 && data.getDope(0) == sprays; ++n) {
+    const int scene = deliver(fruit[n], PelletList::kFruit, 0, 0);
+    if (data.getDope(0) == sprays) {
+      EXPECT_EQ(scene, 0) << "juice " << n;
+      EXPECT_EQ(ItemHoney::mgr->mActiveCount, 0);
+    } else {
+      EXPECT_EQ(scene, 1) << "the spray is complete";
+    }
+  }
+  ASSERT_EQ(data.getDope(0), sprays + 1);
+  EXPECT_STREQ(lastQueued()->mFolder, "s11_dopebin_first_r");
+  EXPECT_TRUE(data.isDemoFlag(29));
+  ASSERT_EQ(ItemHoney::mgr->mActiveCount, 1);
+  ItemHoney::Item* spray = ItemHoney::mgr->getAt(0);
+  EXPECT_EQ(spray->mHoneyKind, 1) << "the red spray";
+  EXPECT_EQ(spray->getStateID(), ItemHoney::kDemo);
+  EXPECT_EQ(spray->getPosition().x, -30.0f);
+  EXPECT_EQ(spray->getPosition().z, 70.0f);
+  movie.clearQueue();
+  moviePlayer = nullptr;
+  delete movieList;
+  movieList = nullptr;
+  playData = nullptr;
+  PelletList::clear();
+  for (int i = 0; i < ItemHoney::mgr->mMax; ++i) delete static_cast<TSM::Creature*>(ItemHoney::mgr->getAt(i)->mSoundObj);
+  delete ItemHoney::mgr;
+  ItemHoney::mgr = nullptr;
+  delete TSM::ObjMgr::sInstance;
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -262,16 +262,21 @@ std::vector<uint8_t> material_block(const Q3DModelWriter& w) {
   return finish_block(b);
 }
 
-std::vector<uint8_t> texture_block() {
+std::vector<uint8_t> texture_block(const std::vector<std::string>& given) {
+  const std::vector<std::string> names = given.empty() ? std::vector<std::string>{"texture0"} : given;
+  const auto count = static_cast<uint16_t>(names.size());
   BeWriter b = block_head("TEX1");
-  b.u16(1).u16(0xFFFF).u32(0).u32(0);
+  b.u16(count).u16(0xFFFF).u32(0).u32(0);
   table_at(b, 12);
-  // I4, 4 x 4, clamp, no palette, linear filters, one image right after.
-  b.u8(0).u8(0).u16(4).u16(4).u8(0).u8(0).u8(0).u8(0).u16(0).u32(0);
-  b.u8(0).u8(0).u8(0).u8(0).u8(1).u8(1).u8(0).u8(0).u8(1).u8(0).u16(0).u32(0x20);
+  // I4, 4 x 4, clamp, no palette, linear filters; every header points at
+  // the one image right after the headers.
+  for (uint16_t t = 0; t < count; ++t) {
+    b.u8(0).u8(0).u16(4).u16(4).u8(0).u8(0).u8(0).u8(0).u16(0).u32(0);
+    b.u8(0).u8(0).u8(0).u8(0).u8(1).u8(1).u8(0).u8(0).u8(1).u8(0).u16(0).u32(0x20u * (count - t));
+  }
   for (int i = 0; i < 8; ++i) b.u8(i % 2 == 0 ? 0xF0 : 0x0F);
   table_at(b, 16);
-  name_table(b, {"texture0"});
+  name_table(b, names);
   align32(b);
   return finish_block(b);
 }
@@ -327,7 +332,7 @@ std::vector<uint8_t> Q3DModelWriter::build() const {
   blocks.push_back(shape_block(*this));
   if (!material_block.empty()) blocks.push_back(test_support::material_block(*this));
   if (display_lists != 0) blocks.push_back(display_list_block(*this));
-  if (textures) blocks.push_back(texture_block());
+  if (textures) blocks.push_back(texture_block(texture_names));
 
   // q3d_file takes an initializer list; assemble the same layout here.
   BeWriter file;

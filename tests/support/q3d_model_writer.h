@@ -70,6 +70,9 @@ struct Q3DModelWriter {
   bool textures = false;
   uint8_t texture_slots = 1;
   uint8_t tex_gen_count = 1;
+  // The TEX1 names, one texture each (all the same image); empty: one
+  // texture "texture0".
+  std::vector<std::string> texture_names;
   // Every entry's material colour (RGBA) and cull mode (0 none, 2 back).
   uint32_t material_colour = 0xFFFFFFFF;
   uint32_t cull_mode = 2;
