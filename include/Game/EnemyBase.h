@@ -309,6 +309,8 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   // The carcass pellet ended.
   void viewOnPelletKilled() override;
   void viewStartCarcassMotion() override;
+  // The carcass is the enemy's own model.
+  SysShape::Model* viewGetShape() override { return mModel; }
   void viewFinishMotion() override { finishMotion(); }
   void viewResumeMotion() override { resumeMotion(); }
 

@@ -22,6 +22,10 @@
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Parameters.h"
 
+namespace TexCaster {
+class Caster;
+}
+
 namespace Game {
 
 class BasePelletMgr;
@@ -202,6 +206,11 @@ class Pellet : public DynCreature, public SysShape::MotionListener, public Carry
   int mSoundStarts = 0;
   SysShape::Animator mAnimator;
   float mAnimSpeed = 0.0f;
+  // The extra joint animation of a config with "num_pmotions": over the
+  // same animations, it drives the joint "pmotion", advancing once a frame
+  // for each of them.
+  SysShape::Animator mPMotionAnimator;
+  int mPMotionCount = 0;
   Vector3f mPosition{0.0f, 0.0f, 0.0f};
   float mFaceDir = 0.0f;
   float mBoundingRadius = 10.0f;
@@ -246,6 +255,12 @@ class Pellet : public DynCreature, public SysShape::MotionListener, public Carry
   std::uint8_t mVsKind = 2;
   float mHeight = 10.0f;
   std::uint8_t mHasTextureCaster = 0;
+  // A treasure's or item's shadow texture on the ground where a generator
+  // or a cave room placed it: twice "p_radius" wide, turned by one draw;
+  // hidden while something holds the pellet, else faded in over 0.5 s.
+  // Once per object (a pellet that has one keeps it).
+  void setupTextureCaster();
+  TexCaster::Caster* mTextureCaster = nullptr;
   // Set for a pellet a generator made, until it has appeared.
   std::uint8_t mAppearing = 0;
   void setupAppear() { mAppearing = 1; }

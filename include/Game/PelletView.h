@@ -10,6 +10,10 @@
 #include "sysCommonU/Matrix34.h"
 #include "sysCommonU/Vector3.h"
 
+namespace SysShape {
+class Model;
+}
+
 namespace Game {
 
 class Creature;
@@ -36,6 +40,11 @@ class PelletView {
   Pellet* becomePellet(PelletViewArg& arg);
   // The scale the pellet's suction shrinks the view from.
   virtual float viewGetBaseScale() { return 1.0f; }
+  // The body's shape, and the joint and offset of the one collision sphere
+  // ("p_radius") the pellet keeps on it (none without a shape).
+  virtual SysShape::Model* viewGetShape() { return nullptr; }
+  virtual int viewGetCollTreeJointIndex() { return 0; }
+  virtual Vector3f viewGetCollTreeOffset() { return Vector3f(0.0f, 0.0f, 0.0f); }
   // The pellet's calls to the view.
   virtual void viewStartCarcassMotion() {}
   virtual void viewFinishMotion() {}

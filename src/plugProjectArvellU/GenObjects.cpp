@@ -164,6 +164,7 @@ Creature* GenPellet::birth(GenArg& arg) {
     return nullptr;
   }
   pellet->setupAppear();
+  if (pellet->isTreasureOrItem()) pellet->setupTextureCaster();
   return pellet;
 }
 

@@ -143,7 +143,7 @@ void MapRoom::placeObjects(Cave::FloorInfo* floor) {
             Matrix34 rotation;
             rotation.makeRT(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, node->getDirection(), 0.0f));
             pellet->setOrientation(rotation);
-            if (pellet->isTreasureOrItem()) pellet->mHasTextureCaster = 1;
+            if (pellet->isTreasureOrItem()) pellet->setupTextureCaster();
             break;
           }
           case Cave::kGate: {

@@ -304,11 +304,33 @@ void Pellet::setupModel(PelletInitArg* init) {
   }
   mAnimator.mMgr = mModel != nullptr ? mPelletMgr->getAnimMgr(index) : nullptr;
   if (mModel != nullptr) mCellRadius = 2.0f * mModel->getRoughBoundRadius();
+  mPMotionCount = 0;
+  mPMotionAnimator.mMgr = nullptr;
   if (mAnimator.mMgr != nullptr) {
     // The first animation holds until something plays it.
     mAnimator.startAnim(0, this);
     mAnimSpeed = 0.0f;
+    const int pmotions = config != nullptr ? config->mParms.mNumPMotions() : 0;
+    if (pmotions > 0) {
+      mPMotionCount = pmotions;
+      mPMotionAnimator.mMgr = mAnimator.mMgr;
+      mPMotionAnimator.startAnim(0, this);
+      mPMotionAnimator.startAnim(1, this);
+    }
     if (gameSystem != nullptr && gameSystem->isMode(kModePictureBook) && mVsKind == 0) mAnimSpeed = 30.0f;
+  }
+  if (mModel == nullptr && mView != nullptr && config != nullptr) {
+    // A body carried as a pellet: one sphere of "p_radius" on its shape.
+    SysShape::Model* shape = mView->viewGetShape();
+    if (shape == nullptr) return;
+    if (mCollTree == nullptr) mCollTree = new CollTree();
+    if (mCollTree == nullptr) return;
+    Sys::Sphere sphere;
+    sphere.mPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    sphere.mRadius = config->mParms.mPRadius();
+    mCollTree->createSingleSphere(shape, mView->viewGetCollTreeJointIndex(), sphere, mPelletMgr->mCollPartMgr);
+    if (mCollTree->mPart != nullptr) mCollTree->mPart->mOffset = mView->viewGetCollTreeOffset();
+    return;
   }
   if (mModel == nullptr || config == nullptr) return;
   // The config's collision parts on the model, else one sphere of its

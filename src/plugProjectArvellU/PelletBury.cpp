@@ -7,6 +7,8 @@
 #include "Game/MapMgr.h"
 #include "Game/Onyon.h"
 #include "Game/Route.h"
+#include "Game/TexCaster.h"
+#include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -79,6 +81,20 @@ bool isNestSpot(const WayPoint* wayPoint) {
 }
 
 }  // namespace
+
+void Pellet::setupTextureCaster() {
+  if (mTextureCaster != nullptr || TexCaster::mgr == nullptr) return;
+  const Sys::Sphere sphere{mPosition, 2.0f * getConfigPRadius()};
+  const float angle = static_cast<float>(qstl::rng::rand()) / 32768.0f * 6.2831855f;
+  mTextureCaster = TexCaster::mgr->makeCaster(sphere, angle);
+  if (mTextureCaster == nullptr) return;
+  mHasTextureCaster = 1;
+  if (mCaptureMatrix != nullptr) {
+    mTextureCaster->hide();
+  } else {
+    mTextureCaster->fadeIn(0.5f);
+  }
+}
 
 void Pellet::doSave(Stream& stream) { stream.writeByte(mDugOut); }
 

@@ -16,7 +16,9 @@
 #include "Game/MoviePlayer.h"
 #include "Game/PlatMgr.h"
 #include "Game/Route.h"
+#include "Game/SeaMgr.h"
 #include "Game/ShadowMgr.h"
+#include "efx/efxEnemyGeneral.h"
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "TSM/ObjBase.h"
@@ -245,6 +247,11 @@ void Pellet::doAnimation() {
     if (mAnimator.mMgr != nullptr && mModel->mJointCount > 0 && mModel->mJoints[0].mKitJoint != nullptr) {
       mModel->mJoints[0].mKitJoint->mMtxCalc = mAnimator.getCalc();
     }
+    if (mPMotionCount > 0 && mPMotionAnimator.mMgr != nullptr) {
+      for (int i = 0; i < mPMotionCount; ++i) mPMotionAnimator.animate(30.0f * dt);
+      SysShape::Joint* joint = mModel->getJoint("pmotion");
+      if (joint != nullptr && joint->mKitJoint != nullptr) joint->mKitJoint->mMtxCalc = mPMotionAnimator.getCalc();
+    }
     if (mModel->mModel != nullptr) {
       Matrix34 shown = mBaseTrMatrix;
       for (int r = 0; r < 3; ++r) {
@@ -429,6 +436,12 @@ void Pellet::bounceCallback(Sys::Triangle*) {
   const std::uint32_t size = p > 30.0f ? 2u : (p > 10.0f ? 1u : 0u);
   if (mInWater != 0) {
     mBouncedOnce = 1;
+    // The dive at the water's surface, as wide as the pellet's ring.
+    Vector3f surface = mPosition;
+    if (mWaterBox != nullptr) surface.y = mWaterBox->getSeaLevel();
+    efx::TScaledSimple<3> dive(633, 634, 635);
+    efx::ArgScale arg(surface, p);
+    dive.create(&arg);
     if (mSoundObj != nullptr) startSound(kSplashSound + size);
     onFirstBounce();
   } else {

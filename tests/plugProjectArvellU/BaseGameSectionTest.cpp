@@ -984,7 +984,7 @@ TEST_F(SectionTest, AGroundCoursesTreasureHasItsModelLoadedBeforeItsGeneratorBir
   kit().insertDisc(disc);
   {
     const std::string list =
-        "2 name ring radius 5 min 1 max 1 end name crown archive crown.szs bmd crown.bmd radius 9 height 8 min 1 max 2 end\n";
+        "2 name ring radius 5 min 1 max 1 end name crown archive crown.szs bmd crown.bmd radius 9 p_radius 6 height 8 min 1 max 2 end\n";
     std::vector<char> bytes(list.begin(), list.end());
     RamStream stream(bytes.data(), static_cast<int>(bytes.size()));
     stream.setTextMode();
@@ -1015,6 +1015,11 @@ TEST_F(SectionTest, AGroundCoursesTreasureHasItsModelLoadedBeforeItsGeneratorBir
   EXPECT_EQ(crown->mModel->mModel->getModelData(), Game::PelletOtakara::mgr->getModelData(1));
   EXPECT_FLOAT_EQ(crown->getPosition().x, 40.0f);
   EXPECT_FLOAT_EQ(crown->getPosition().z, -25.0f);
+  // Placed by its generator: its shadow texture, twice p_radius wide,
+  // fades in.
+  ASSERT_NE(crown->mTextureCaster, nullptr);
+  EXPECT_FLOAT_EQ(crown->mTextureCaster->mSphere.mRadius, 12.0f);
+  EXPECT_EQ(crown->mTextureCaster->mState, TexCaster::Caster::kFadingIn);
 }
 
 // The texture casters live with the float memory and draw in the direct

@@ -11,18 +11,22 @@
 #include "Game/CollPart.h"
 #include "Game/PelletMgr.h"
 #include "Game/PlayData.h"
+#include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/pellet_files.h"
+#include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/GameConfig.h"
 #include "sysVTU/ModelMgr.h"
+#include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/ShapeModel.h"
+#include "sysVTU/System.h"
 
 namespace {
 
@@ -357,6 +361,100 @@ TEST_F(PelletResourcesTest, EachKindsCollisionTreesTakeTheirPartsFromItsPoolAndA
   pellets_->resetMgrs();
   EXPECT_EQ(parts.getFreeCount(), 256);
   EXPECT_EQ(ring->mCollTree->mPart, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A body carried as a pellet (an enemy's carcass): the pellet's one
+// collision sphere of "p_radius" sits on the body's shape, at the joint
+// and offset the body names, from the carcasses' pool.
+struct Body : public PelletView {
+  SysShape::Model* viewGetShape() override { return mShape; }
+  int viewGetCollTreeJointIndex() override { return mJoint; }
+  Vector3f viewGetCollTreeOffset() override { return Vector3f(1.5f, -2.0f, 3.0f); }
+  SysShape::Model* mShape = nullptr;
+  int mJoint = 0;
+};
+
+TEST_F(PelletResourcesTest, ACarriedBodysSphereSitsOnItsShapeAtTheJointAndOffsetItNames) {
+  readList(1, "1 name body radius 9 p_radius 6.5 height 8 min 1 max 2 end");
+  kit().insertDisc(treasureDisc());
+  setUp({0});
+  ASSERT_EQ(panics_.only(), "");
+  // The crown's model stands for the body (its one joint).
+  Q3DModelData* data = PelletOtakara::mgr->getModelData(0);
+  ASSERT_NE(data, nullptr);
+  SysShape::Model shape(data, 0, 1);
+  Body body;
+  body.mShape = &shape;
+  PelletInitArg arg;
+  arg.mListKind = PelletList::kCarcass;
+  arg.mConfigName = "body";
+  arg.mView = &body;
+  Pellet* carcass = pellets_->birth(arg);
+  ASSERT_NE(carcass, nullptr);
+  EXPECT_EQ(carcass->mModel, nullptr) << "drawn as the body";
+  ASSERT_NE(carcass->mCollTree, nullptr);
+  CollPart* part = carcass->mCollTree->mPart;
+  ASSERT_NE(part, nullptr);
+  EXPECT_FLOAT_EQ(part->mRadius, 6.5f) << "p_radius, not radius";
+  EXPECT_EQ(part->mModel, &shape);
+  EXPECT_EQ(part->mJointIndex, 0);
+  EXPECT_EQ(part->mOffset, Vector3f(1.5f, -2.0f, 3.0f));
+  EXPECT_EQ(PelletCarcass::mgr->mCollPartMgr->getFreeCount(), 127);
+  carcass->kill(nullptr);
+  EXPECT_EQ(PelletCarcass::mgr->mCollPartMgr->getFreeCount(), 128);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A treasure with "num_pmotions" 2 and an animation list: its own animator
+// holds animation 0 on the root; a second one over the same list plays
+// animation 1 on the joint "pmotion", two advances a frame.
+TEST_F(PelletResourcesTest, ATreasuresExtraJointAnimationDrivesItsPmotionJointOncePerMotion) {
+  readList(3, "1 name lamp archive lamp.szs bmd lamp.bmd animmgr anim.txt num_pmotions 2 radius 5 min 1 max 1 end");
+  test_support::Q3DModelWriter lamp;
+  lamp.joints = 2;
+  lamp.joint_names = {"root", "pmotion"};
+  DiscFiles files = treasureDisc();
+  for (auto& file : files) {
+    if (file.first == test_support::kOtakaraTextsPath) {
+      file.second = test_support::RarcWriter("otakara_texts")
+                        .add("lamp/anim.txt", bytesOf("2\nidle a.bck 15 2 -1\nswing b.bck 20 2 -1\n"))
+                        .add("a.bck", test_support::sample_animation("bck1", 30))
+                        .add("b.bck", test_support::sample_animation("bck1", 40))
+                        .build();
+    }
+  }
+  files.emplace_back(std::string(kFolder) + "lamp.szs", test_support::RarcWriter("lamp")
+                                                          .add("lamp.bmd", lamp.build())
+                                                          .build());
+  kit().insertDisc(files);
+  setUp({0});
+  ASSERT_EQ(panics_.only(), "");
+  ASSERT_NE(PelletOtakara::mgr->getAnimMgr(0), nullptr);
+  Pellet* pellet = treasure("lamp");
+  ASSERT_NE(pellet, nullptr);
+  ASSERT_NE(pellet->mModel, nullptr);
+  EXPECT_EQ(pellet->mPMotionCount, 2);
+  EXPECT_EQ(pellet->mPMotionAnimator.mMgr, pellet->mAnimator.mMgr);
+  ASSERT_NE(pellet->mAnimator.mCurrentAnim, nullptr);
+  ASSERT_NE(pellet->mPMotionAnimator.mCurrentAnim, nullptr);
+  EXPECT_EQ(pellet->mAnimator.mCurrentAnim->mId, 0);
+  EXPECT_EQ(pellet->mPMotionAnimator.mCurrentAnim->mId, 1);
+  pellet->doAnimation();
+  EXPECT_FLOAT_EQ(pellet->mPMotionAnimator.mFrame, 2.0f * 30.0f * sys->mDeltaTime);
+  EXPECT_FLOAT_EQ(pellet->mAnimator.mFrame, 0.0f) << "held until it is carried";
+  SysShape::Joint* joint = pellet->mModel->getJoint("pmotion");
+  ASSERT_NE(joint, nullptr);
+  EXPECT_EQ(joint->mKitJoint->mMtxCalc, pellet->mPMotionAnimator.getCalc());
+  EXPECT_EQ(pellet->mModel->mJoints[0].mKitJoint->mMtxCalc, pellet->mAnimator.getCalc());
   EXPECT_EQ(panics_.only(), "");
 }
 
