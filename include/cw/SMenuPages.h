@@ -205,6 +205,8 @@ class ObjSMenuMap : public ObjSMenuBase {
   bool caveMap() const { return mRecord->mInCave != 0 && mRecord->mRadarAvailable != 0; }
   // The map point of a world position (x, z).
   void project(float x, float z, float* u, float* v) const;
+  // Writes the depth that keeps the map and its icons inside the window.
+  void maskWindow() const;
   // The area's painted map from the map images onto 'new_map'; false (the
   // layout's picture stays) when the archive lacks it or its header names
   // more than the file holds.

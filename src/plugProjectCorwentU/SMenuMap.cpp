@@ -15,6 +15,10 @@
 #include "Quarto/QUtility/QUTImageCheck.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "Screen/screenMgr.h"
+#include "vesper/vx/enums.h"
+#include "vesper/vx/pixel.h"
+#include "vesper/vx/primitive.h"
+#include "vesper/vx/vertex_format.h"
 #include "cw/CaveNames.h"
 #include "cw/HudScreens.h"
 #include "cw/MessageCallback.h"
@@ -484,6 +488,36 @@ void ObjSMenuMap::updateScreens() {
   if (mIconScreenA != nullptr) mIconScreenA->update();
 }
 
+void ObjSMenuMap::maskWindow() const {
+  namespace vx = vesper::vx;
+  // Depth only, compare always and written: z 0.999 over the whole
+  // screen, then z -0.999 over the window's drawn corners. In the 2D
+  // projection the icons (z 0) lie in front of the window's depth and
+  // behind the rest of the screen's.
+  vx::set_color_update(false);
+  vx::set_alpha_update(false);
+  vx::set_z_mode(true, 7, true);
+  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_F32, 0);
+  const Q2DPoint3 c[4] = {mWindow->getGlobalCorner(0), mWindow->getGlobalCorner(1), mWindow->getGlobalCorner(3),
+                          mWindow->getGlobalCorner(2)};
+  const float screen[4][2] = {{0.0f, 0.0f}, {640.0f, 0.0f}, {640.0f, 480.0f}, {0.0f, 480.0f}};
+  VXBegin(VX_QUADS, 0, 4);
+  for (const auto& p : screen) {
+    vx::position3f32(p[0], p[1], 0.999f);
+    vx::color1u32(0xFFFFFFFFu);
+  }
+  VXEnd();
+  VXBegin(VX_QUADS, 0, 4);
+  for (const Q2DPoint3& p : c) {
+    vx::position3f32(p.x, p.y, -0.999f);
+    vx::color1u32(0xFFFFFFFFu);
+  }
+  VXEnd();
+  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_S16, 0);
+  vx::set_color_update(true);
+  vx::set_alpha_update(true);
+}
+
 void ObjSMenuMap::onDraw(Graphics& graphics) {
   drawScreen(mScreen, graphics);
   if (mRefreshMap != 0) {
@@ -494,19 +528,19 @@ void ObjSMenuMap::onDraw(Graphics& graphics) {
     }
   }
   if (mIconScreenA != nullptr && mRoot != nullptr && mWindow != nullptr) {
-    mRoot->setGlobalMtx(mWindow->getGlobalMtx());
-    // The map and its icons show only inside the window: a scissor over
-    // the window's drawn corners.
-    Q2DBox box{1e9f, 1e9f, -1e9f, -1e9f};
-    for (std::uint8_t corner = 0; corner < 4; ++corner) {
-      const Q2DPoint3 p = mWindow->getGlobalCorner(corner);
-      box.x0 = std::min(box.x0, p.x), box.y0 = std::min(box.y0, p.y);
-      box.x1 = std::max(box.x1, p.x), box.y1 = std::max(box.y1, p.y);
-    }
+    // The port's set-up turns the depth test off: the mask and its test
+    // come after it.
     Q2DOrthoGraph ortho(0.0f, 0.0f, 640.0f, 480.0f, -1.0f, 1.0f);
-    ortho.setScissorBox(box);
     ortho.setPort();
+    maskWindow();
+    mRoot->setGlobalMtx(mWindow->getGlobalMtx());
+    // The map and its icons show only where they pass the less-than test
+    // against the mask: inside the window.
+    vesper::vx::set_z_comp_loc(true);
+    vesper::vx::set_z_mode(true, 1, false);
     mIconScreenA->draw(graphics, ortho);
+    vesper::vx::set_z_mode(false, 3, false);
+    vesper::vx::set_z_comp_loc(false);
   }
   if (mIconScreenB != nullptr && mCompass != nullptr) {
     if (Q2DPane* compass = mIconScreenB->findByTag(Q2DTag("compass"))) compass->setGlobalMtx(mCompass->getGlobalMtx());
