@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Game/BaseGameSection.h"
+#include "Game/MoviePlayer.h"
 #include "Game/StateMachine.h"
 #include "Game/TuffContainer.h"
 #include "Game/VsStageList.h"
@@ -197,6 +198,16 @@ class VsGameSection : public BaseGameSection {
   void draw2DScreens(Graphics& graphics) override;
   void onMovieStart(void* config, std::uint32_t extra, std::uint32_t value) override;
   void onMovieDone(void* config, std::uint32_t extra, std::uint32_t value) override;
+  // The cut-scene player's calls back into the section (its load done and
+  // its end).
+  void movieStarted(MovieConfig* config, std::uint32_t extra, std::uint32_t value) {
+    onMovieStart(config, extra, value);
+  }
+  void movieDone(MovieConfig* config, std::uint32_t extra, std::uint32_t value) { onMovieDone(config, extra, value); }
+  ::Delegate3<VsGameSection, MovieConfig*, std::uint32_t, std::uint32_t> mMovieStartDelegate{
+      this, &VsGameSection::movieStarted};
+  ::Delegate3<VsGameSection, MovieConfig*, std::uint32_t, std::uint32_t> mMovieDoneDelegate{this,
+                                                                                          &VsGameSection::movieDone};
   void onSetupFloatMemoryStart() override { createStageManagers(); }
   void onSetupFloatMemoryEnd() override { createSoundScene(); }
   void onClearFloatMap() override { clearMapObjects(); }

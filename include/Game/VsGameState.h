@@ -85,10 +85,13 @@ class GameState : public State {
   bool isVersus() const;
   bool isChallenge() const;
   // A cut scene by name at a point; one the disc does not have ends at
-  // once (false), so the floor goes on.
-  virtual bool playScene(VsGameSection& section, const char* name, const Vector3f& at, float angle, Creature* object);
-  // The cut scenes' endings, by name.
-  void sceneDone(VsGameSection& section, const char* name);
+  // once (false), so the floor goes on. `value` comes back with the
+  // scene's start and end (the downed captain's index for its scene).
+  virtual bool playScene(VsGameSection& section, const char* name, const Vector3f& at, float angle, Creature* object,
+                         std::uint32_t value = 0);
+  // The cut scenes' endings, by name, with the value they were played
+  // with.
+  void sceneDone(VsGameSection& section, const char* name, std::uint32_t value = 0);
   void startWithReadyGo(VsGameSection& section, const char* name);
   void execVersus(VsGameSection& section, bool softPaused, float frame);
   bool execChallenge(VsGameSection& section, bool softPaused, float frame);

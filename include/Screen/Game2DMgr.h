@@ -70,6 +70,10 @@ class Game2DMgr : public QKRDisposer {
   int getVsHudState() const;
   void openChallenge2P(cw::Screen::DispMemberChallenge2P& member, std::uint32_t flags);
   void openChallenge1P(cw::Screen::DispMemberChallenge1P& member, std::uint32_t flags);
+  // The floor's way out has appeared and the HUD shows it; cleared when a
+  // versus or challenge HUD opens (a new floor) and by the reset.
+  void showExit() { mExitShown = true; }
+  bool isExitShown() const { return mExitShown; }
 
   // Pause menus and world-map windows.
   bool openPauseMenu(cw::Screen::DispMemberSMenuAll& member);
@@ -189,6 +193,7 @@ class Game2DMgr : public QKRDisposer {
   int getZukanSelected(std::uint32_t type);
 
   newScreen::Mgr* mScreenMgr = nullptr;
+  bool mExitShown = false;
 };
 
 }  // namespace Screen

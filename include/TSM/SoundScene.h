@@ -45,5 +45,12 @@ Scene_Game* getCurrentGameScene();
 // The end of the key cut scenes: the main music cut, the key-get music
 // raised over 30 frames.
 void keyGetMusicCallback();
+// A challenge floor's way out has appeared: its key-get music takes over
+// from the main music as at the end of the key cut scenes (nothing
+// outside a challenge stage's scene).
+void startExitCue();
+// The current game scene's music faded out over `fadeFrames` frames and
+// stopped (nothing outside a game scene).
+void fadeOutGameMusic(std::uint32_t fadeFrames = 30);
 
 }  // namespace TSM

@@ -104,4 +104,17 @@ void keyGetMusicCallback() {
   if (QAISound* sound = keyGet->getSound()) sound->setVolume(1.0f, 30, 2);
 }
 
+void startExitCue() {
+  auto* challenge = dynamic_cast<Scene_Challenge*>(currentScene());
+  // Only a challenge stage (kind 6) plays a key-get music.
+  if (challenge == nullptr || challenge->getSceneInfo()->mKind != 6 || challenge->mSeqMgr.getSeq(2) == nullptr) return;
+  keyGetMusicCallback();
+}
+
+void fadeOutGameMusic(std::uint32_t fadeFrames) {
+  SceneBase* scene = currentScene();
+  if (scene == nullptr || !scene->isGameScene()) return;
+  scene->mSeqMgr.stopAllSeq(fadeFrames);
+}
+
 }  // namespace TSM

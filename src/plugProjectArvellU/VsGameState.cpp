@@ -122,13 +122,21 @@ void releaseCaptains() {
   }
 }
 
+// Whether a sound system with a current scene exists.
+bool hasSoundScene() {
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  return scenes != nullptr && scenes->getGlobalScene() != nullptr && scenes->getCurrentScene() != nullptr;
+}
+
 // The current sound scene's pending resumes dropped (nothing without
 // one).
 void resetSoundSequences() {
-  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
-  if (scenes != nullptr && scenes->getGlobalScene() != nullptr && scenes->getCurrentScene() != nullptr) {
-    TSM::resetSceneSeqs();
-  }
+  if (hasSoundScene()) TSM::resetSceneSeqs();
+}
+
+// The cut scenes of a floor's way out appearing.
+bool isExitScene(const char* name) {
+  return std::strcmp(name, "g2F_appear_hole") == 0 || std::strcmp(name, "g30_appear_fountain") == 0;
 }
 
 }  // namespace
@@ -235,7 +243,7 @@ void VSState::start(VsGameSection& section) {
 }
 
 bool GameState::playScene(VsGameSection& section, const char* name, const Vector3f& at, float angle,
-                          Creature* object) {
+                          Creature* object, std::uint32_t value) {
   int result = 1;
   if (moviePlayer != nullptr) {
     moviePlayer->mTargetCreature = object;
@@ -243,11 +251,16 @@ bool GameState::playScene(VsGameSection& section, const char* name, const Vector
     arg.mFolder = name;
     arg.mPosition = at;
     arg.mAngle = angle;
+    // The section hears of the scene's start and end and hands them to
+    // the state that is current then.
+    arg.mLoadDoneCallback = &section.mMovieStartDelegate;
+    arg.mDoneCallback = &section.mMovieDoneDelegate;
+    arg.mCallbackParam = value;
     result = moviePlayer->play(arg);
   }
   if (result != 1) return true;
   // Not on the disc: the scene ends at once.
-  sceneDone(section, name);
+  sceneDone(section, name, value);
   return false;
 }
 
@@ -632,7 +645,8 @@ void GameState::onNaviDown(VsGameSection& section, int player) {
   }
   if (isChallenge()) {
     Navi* navi = captain(player);
-    playScene(section, "s03_veskdown", navi != nullptr ? navi->getPosition() : Vector3f(0.0f, 0.0f, 0.0f), 0.0f, navi);
+    playScene(section, "s03_veskdown", navi != nullptr ? navi->getPosition() : Vector3f(0.0f, 0.0f, 0.0f), 0.0f, navi,
+              static_cast<std::uint32_t>(player));
     return;
   }
   if (mDecided == 0 && player >= 0) mTeamLoss[player] |= kLossCaptainDown;
@@ -662,6 +676,7 @@ void GameState::onRedOrSuckStart(VsGameSection& section, int player, bool counte
 
 void GameState::onMovieStart(VsGameSection& section, void* config, std::uint32_t, std::uint32_t value) {
   const char* name = sceneName(config);
+  if (isExitScene(name) && screens() != nullptr) screens()->showExit();
   if (std::strcmp(name, "s0B_cv_coursein") == 0) {
     // The course's tufflets come in with the scene.
     forEachTuff([](Tuff& tuff) { tuff.movie_begin(false); });
@@ -721,12 +736,12 @@ void GameState::keepTufflets(VsGameSection& section, BaseItem* exit) {
   }
 }
 
-void GameState::onMovieDone(VsGameSection& section, void* config, std::uint32_t, std::uint32_t) {
+void GameState::onMovieDone(VsGameSection& section, void* config, std::uint32_t, std::uint32_t value) {
   if (gameSystem != nullptr && gameSystem->isMultiplayerMode()) {
     section.setPlayerViewMode(BaseGameSection::kViewSplit);
     section.applyPlayerViewMode();
   }
-  sceneDone(section, sceneName(config));
+  sceneDone(section, sceneName(config), value);
 }
 
 void GameState::startWithReadyGo(VsGameSection& section, const char* name) {
@@ -736,11 +751,17 @@ void GameState::startWithReadyGo(VsGameSection& section, const char* name) {
   mFlags |= kReadyGo;
 }
 
-void GameState::sceneDone(VsGameSection& section, const char* name) {
+void GameState::sceneDone(VsGameSection& section, const char* name, std::uint32_t value) {
   VsStateArg none(0);
   VsStateArg nextFloor(0, 0, 1);
   VsStateArg cleared(1);
   VsStateArg back(1);
+  if (isChallenge() && isExitScene(name)) {
+    if (hasSoundScene()) TSM::startExitCue();
+  } else if (std::strcmp(name, "x19_vs_bedama") == 0) {
+    // A team beaten by the marble scene hears its music fade away.
+    if (((mTeamLoss[0] | mTeamLoss[1]) & kLossByMarbleScene) != 0 && hasSoundScene()) TSM::fadeOutGameMusic();
+  }
   if (std::strcmp(name, "e00_E3_cavestart") == 0) {
     startWithReadyGo(section, "readygo");
   } else if (std::strcmp(name, "s0B_cv_coursein") == 0) {
@@ -768,6 +789,8 @@ void GameState::sceneDone(VsGameSection& section, const char* name) {
     if (moviePlayer != nullptr) moviePlayer->clearQueue();
     transit(&section, kTitle, &back);
   } else if (std::strcmp(name, "s03_veskdown") == 0) {
+    // The captain that went down leaves play (its squad disbands).
+    if (naviMgr != nullptr) naviMgr->informDeath(static_cast<int>(value));
     if (screens() != nullptr) screens()->closeGameOver();
     if (isVersus()) {
       Sys::panic(kFile, __LINE__, "cannot happen !\n");

@@ -58,7 +58,10 @@ void Game2DMgr::clearColorBG() {
   if (SceneBase* scene = mScreenMgr->getCurrentScene()) scene->setColorBG(0, 0, 0, 0);
 }
 
-bool Game2DMgr::reset() { return mScreenMgr->reset(); }
+bool Game2DMgr::reset() {
+  mExitShown = false;
+  return mScreenMgr->reset();
+}
 
 bool Game2DMgr::set(std::uint32_t type, cw::Screen::DispMemberBase* member, bool force) {
   SetSceneArg arg(type, member, force, true);
@@ -101,6 +104,7 @@ int Game2DMgr::openCave(cw::Screen::DispMemberCave& member, std::uint32_t flags)
 bool Game2DMgr::isCaveHudReady() const { return isCurrent(10001) && !mScreenMgr->isSceneLoading(); }
 
 bool Game2DMgr::openVs(cw::Screen::DispMemberVs& member, std::uint32_t flags) {
+  mExitShown = false;
   if (flags == 0) {
     setScene(10002, &member);
   } else if ((flags & 1) != 0) {
@@ -118,6 +122,7 @@ int Game2DMgr::getVsHudState() const {
 }
 
 void Game2DMgr::openChallenge2P(cw::Screen::DispMemberChallenge2P& member, std::uint32_t flags) {
+  mExitShown = false;
   if (flags == 0) {
     cw::newScreen::SArgChallenge2P arg;
     if (set(10020, &member)) start(&arg);
@@ -133,6 +138,7 @@ void Game2DMgr::openChallenge2P(cw::Screen::DispMemberChallenge2P& member, std::
 }
 
 void Game2DMgr::openChallenge1P(cw::Screen::DispMemberChallenge1P& member, std::uint32_t flags) {
+  mExitShown = false;
   if (flags == 0) {
     cw::newScreen::SArgChallenge1P arg;
     if (set(10023, &member)) start(&arg);

@@ -26,9 +26,10 @@ namespace sound_scene_test {
 
 class SoundScene {
  public:
-  // `insert` puts the boot disc with the sound files into the drive.
+  // `insert` puts the boot disc with the sound files into the drive;
+  // `challenge`: the challenge stage's number (-1 none).
   template <typename Insert>
-  SoundScene(int kind, Insert insert) {
+  SoundScene(int kind, Insert insert, std::int16_t challenge = -1) {
     TSSystem::SceneMgr::setFrameWait([] {
       if (QASDiscTask::getThread() != nullptr) qas_test::waitForDiscTasks();
     });
@@ -42,6 +43,7 @@ class SoundScene {
     mInfo.mKind = static_cast<std::uint8_t>(kind);
     mInfo.mCaveId = 't' << 24 | 'e' << 16 | 's' << 8 | 't';
     mInfo.mFloorMusic = TSGame::CaveFloorInfo::kNormal;
+    mInfo.mChallenge = challenge;
     mScene = scenes()->newScene(mInfo);
   }
   ~SoundScene() {

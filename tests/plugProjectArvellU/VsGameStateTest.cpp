@@ -15,7 +15,14 @@
 #include "Game/GameSystem.h"
 #include "Game/BaseItem.h"
 #include "Game/MovieConfig.h"
+#include "Game/Navi.h"
 #include "Game/Tuff.h"
+#include "Quarto/QAI/QAIBasic.h"
+#include "Quarto/QAI/QAISequence.h"
+#include "Screen/Game2DMgr.h"
+#include "TSM/SoundScene.h"
+#include "TSSystem/SoundRequest.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/System.h"
@@ -35,11 +42,20 @@ class Exit : public Game::BaseItem {
 struct RecordingGameState : public GameState {
   using GameState::checkNoTuffs;
   using GameState::sceneDone;
-  bool playScene(Game::VsGameSection&, const char* name, const Vector3f&, float, Game::Creature*) override {
+  bool playScene(Game::VsGameSection&, const char* name, const Vector3f&, float, Game::Creature*,
+                 std::uint32_t value) override {
     scenes.emplace_back(name);
+    values.push_back(value);
     return true;
   }
   std::vector<std::string> scenes;
+  std::vector<std::uint32_t> values;
+};
+
+// A cut scene's record as the player hands it over.
+struct Scene {
+  explicit Scene(const char* name) { std::snprintf(config.mFolder, sizeof config.mFolder, "%s", name); }
+  Game::MovieConfig config;
 };
 
 class VsGameStateTest : public tuff_test::TuffWorldTest {
@@ -329,6 +345,118 @@ TEST_F(VsGameStateTest, TheWayOutsSceneKeepsTheTuffletsThatGoAlongAndTheOthersDi
   std::snprintf(giveUp.mFolder, sizeof giveUp.mFolder, "%s", "s12_cv_giveup");
   state_.onMovieStart(*section_, &giveUp, 0, 0);
   EXPECT_TRUE(idle->isMovieExtra());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The way out appearing puts the exit on the HUD, until the screens are
+// reset; other scenes leave it. The captain-down scene is played with the
+// downed captain's index, and that captain leaves play when it ends.
+TEST_F(VsGameStateTest, TheWayOutShowsOnTheHudAndTheDownedCaptainRetiresAfterHisScene) {
+  mode(Game::kModeChallenge1P);
+  captain(0, Vector3f(10.0f, 0.0f, 20.0f));
+  captain(1, Vector3f(-30.0f, 0.0f, 40.0f));
+  Screen::Game2DMgr* hud = Screen::Game2DMgr::create();
+  ASSERT_NE(hud, nullptr);
+  for (const char* name : {"g2F_appear_hole", "g30_appear_fountain"}) {
+    SCOPED_TRACE(name);
+    Scene other("s16_find_key");
+    state_.onMovieStart(*section_, &other.config, 0, 0);
+    EXPECT_FALSE(hud->isExitShown());
+    Scene exit(name);
+    state_.onMovieStart(*section_, &exit.config, 0, 0);
+    EXPECT_TRUE(hud->isExitShown());
+    hud->reset();
+    EXPECT_FALSE(hud->isExitShown()) << "the screens' reset";
+  }
+  newScreen::Mgr* screens = hud->getScreenMgr();
+  screens->reset();
+  QKRDelete(hud);
+  QKRDelete(screens);
+  QKRDelete(cw::Lib2D::sInstance);
+
+  state_.onNaviDown(*section_, 1);
+  EXPECT_EQ(state_.scenes, (std::vector<std::string>{"s03_veskdown"}));
+  EXPECT_EQ(state_.values, (std::vector<std::uint32_t>{1}));
+  EXPECT_FALSE(Game::naviMgr->isDead(1)) << "not before the scene ends";
+  Scene down("s03_veskdown");
+  state_.onMovieDone(*section_, &down.config, 0, 1);
+  EXPECT_TRUE(Game::naviMgr->isDead(1));
+  EXPECT_FALSE(Game::naviMgr->isDead(0));
+  // The captains and their pad go before the section, whose heap they
+  // were made on.
+  delete Game::naviMgr;
+  Game::naviMgr = nullptr;
+  delete pad_;
+  pad_ = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// After the way out's scene a challenge stage's key-get music takes over
+// from the main music (not in versus, which has none); after the marble
+// scene the versus music fades away only when a team lost by it.
+TEST_F(VsGameStateTest, TheWayOutsSceneCuesTheKeyGetMusicAndTheMarbleSceneFadesTheVersusMusic) {
+  // Sounds play on a stand-in output.
+  qas_test::fake() = qas_test::FakeDevice{};
+  QASDriver::setDevice(qas_test::fakeDevice());
+  QAIBasic::setAudioSwitch([] { return true; });
+  struct Restore {
+    ~Restore() {
+      QASDriver::setDevice(QASDriver::portDevice());
+      qas_test::fake() = qas_test::FakeDevice{};
+    }
+  } restore;
+  auto playing = [](TSSystem::Scene* scene, int index) {
+    TSSystem::SeqBase* seq = scene->getSeqMgr().getSeq(index);
+    EXPECT_NE(seq, nullptr) << index;
+    EXPECT_NE(seq != nullptr ? seq->getSound() : nullptr, nullptr) << index;
+    return seq != nullptr ? static_cast<QAISequence*>(seq->getSound()) : nullptr;
+  };
+
+  // A challenge stage's scene: main music, boss theme, key-get music.
+  sound_scene_test::SoundScene sound(6, [this](const auto& files) { kit().insertDisc(files); }, 1);
+  ASSERT_TRUE(sound.ready());
+  ASSERT_TRUE(sound.mScene->loadAndWait());
+  sound.mScene->startMainSeq();
+  QAISequence* main = playing(sound.mScene, 0);
+  QAISequence* keyGet = playing(sound.mScene, 2);
+  ASSERT_TRUE(main != nullptr && keyGet != nullptr);
+  for (Game::GameMode m : {Game::kModeVersus, Game::kModeChallenge1P}) {
+    mode(m);
+    state_.sceneDone(*section_, "g2F_appear_hole");
+    const bool challenge = m == Game::kModeChallenge1P;
+    EXPECT_FLOAT_EQ(main->volumeMove(1).current, challenge ? 0.0f : 1.0f) << m;
+    EXPECT_EQ(keyGet->volumeMove(2).stepsLeft, challenge ? 31 : 0) << m << ": up over 30 frames";
+  }
+
+  // The versus battle's scene.
+  mode(Game::kModeVersus);
+  sound_scene_test::SoundScene::scenes()->deleteCurrentScene();
+  if (TSM::BossBgmFader::Mgr::sInstance == nullptr) new TSM::BossBgmFader::Mgr();
+  sound.mInfo.mKind = 7;
+  sound.mInfo.mChallenge = -1;
+  sound.mScene = sound_scene_test::SoundScene::scenes()->newScene(sound.mInfo);
+  ASSERT_NE(sound.mScene, nullptr);
+  ASSERT_TRUE(sound.mScene->loadAndWait());
+  sound.mScene->startMainSeq();
+  ASSERT_NE(playing(sound.mScene, 0), nullptr);
+  static std::vector<TSSystem::SoundRequest> stops;
+  stops.clear();
+  const TSSystem::SoundObserver before = TSSystem::setSoundObserver([](const TSSystem::SoundRequest& r) {
+    if (r.kind == TSSystem::SoundRequest::kSeqStop) stops.push_back(r);
+  });
+  state_.mTeamLoss[0] = GameState::kLossMarbleRace;
+  state_.sceneDone(*section_, "x19_vs_bedama");
+  EXPECT_TRUE(stops.empty()) << "a fourth yellow marble: the music plays on";
+  state_.mTeamLoss[1] = GameState::kLossMarbleRace | GameState::kLossByMarbleScene;
+  state_.mTeamLoss[0] = 0;
+  state_.sceneDone(*section_, "x19_vs_bedama");
+  TSSystem::setSoundObserver(before);
+  const int count = sound.mScene->getSeqMgr().getCount();
+  ASSERT_EQ(stops.size(), static_cast<std::size_t>(count)) << "the red marble in the winning nest";
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(stops[i].object, sound.mScene->getSeqMgr().getSeq(i)) << i;
+    EXPECT_EQ(stops[i].value, 30) << i;
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 
