@@ -94,6 +94,9 @@ class Otakara : public CreatureObj {
   // director, not carried, no target.
   void leaveDirectors();
 
+  // What is carried, set by the treasure at its birth: 0 an ordinary
+  // treasure, in the two-player battle 1 the card flower, 2 the red
+  // marble, 3 the blue marble, 4 a yellow marble.
   std::int32_t mCarryState = 0;
   // The goal the carriers take it to and that goal's side (0 or 1).
   Game::BaseItem* mCarryTarget = nullptr;
@@ -112,8 +115,6 @@ class PelletOtakara : public Otakara {
   // director; no target in states 2 and 3 takes it out.
   void setCarryTarget(Game::BaseItem* target, int side);
 
-  // 0 for an ordinary treasure, 1 to 4 for the versus flower and marbles.
-  int mMarbleNumber = 0;
 };
 
 class PelletItem : public Otakara {

@@ -97,7 +97,7 @@ TSM::PelletOtakara* Object::sound(int line) {
 
 void Object::onKindInit(PelletInitArg*) {
   TSM::PelletOtakara* s = sound(__LINE__);
-  if (s != nullptr) s->mMarbleNumber = 0;
+  if (s != nullptr) s->mCarryState = 0;
   if (!versus()) return;
   const struct {
     std::uint8_t character;
@@ -108,7 +108,7 @@ void Object::onKindInit(PelletInitArg*) {
   for (const auto& k : kinds) {
     if (mVsKind != k.character) continue;
     mVsColour = k.colour;
-    if (s != nullptr) s->mMarbleNumber = k.marble;
+    if (s != nullptr) s->mCarryState = k.marble;
   }
 }
 
@@ -130,8 +130,8 @@ bool Object::linkVersusNest(TSM::PelletOtakara* s) {
     default:
       break;
   }
-  // Carried towards its goal: the carry music of that nest's side.
-  s->mCarryState = 1;
+  // Carried towards its goal: the carry music of that nest's side (what
+  // is carried, set at birth, chooses the director).
   s->setCarryTarget(linked ? nest : nullptr, goal == 1 ? 1 : 0);
   return linked && nest != nullptr;
 }
@@ -139,15 +139,14 @@ bool Object::linkVersusNest(TSM::PelletOtakara* s) {
 void Object::onCarryStart() {
   TSM::PelletOtakara* s = sound(__LINE__);
   if (s == nullptr) return;
-  if (versus()) linkVersusNest(s);
-  s->onEventStart();
+  // In versus only a treasure linked to an existing nest starts.
+  if (!versus() || linkVersusNest(s)) s->onEventStart();
 }
 
 void Object::onCarryRestart() {
   TSM::PelletOtakara* s = sound(__LINE__);
   if (s == nullptr) return;
-  if (versus()) linkVersusNest(s);
-  s->link();
+  if (!versus() || linkVersusNest(s)) s->link();
 }
 
 void Object::onCarryEnd() {

@@ -14,9 +14,12 @@
 #include "Game/Onyon.h"
 #include "Game/PelletMgr.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "TSM/DirectorMgr.h"
+#include "TSM/Directors.h"
 #include "TSM/Otakara.h"
 #include "efx/efxTuff.h"
 #include "plugProjectArvellU/ItemFixtures.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/System.h"
 
@@ -68,6 +71,15 @@ class PelletKindsTest : public item_test::ItemWorldTest {
     delete TSM::ObjMgr::sInstance;
     sys->mDeltaTime = 1.0f / 60.0f;
     ItemWorldTest::TearDown();
+  }
+  // The pellets made again as the versus section makes them: their sound
+  // objects are the two-player battle's.
+  void versusPellets() {
+    gameSystem->mMode = kModeVersus;
+    delete pellets_;
+    pellets_ = new PelletMgr();
+    pelletMgr = pellets_;
+    pellets_->setupResources();
   }
   Pellet* born(int kind, const char* name, int colour = 0) {
     PelletInitArg arg;
@@ -319,7 +331,7 @@ TEST_F(PelletKindsTest, TheKeySoundsOnItsFirstLandingAndANumberGlintsWhenLetGo) 
 }
 
 TEST_F(PelletKindsTest, VersusTreasuresTakeTheirColourAndTheRedMarbleSingsOnlyTowardItsNest) {
-  gameSystem->mMode = kModeVersus;
+  versusPellets();
   const struct {
     const char* name;
     int colour;
@@ -333,7 +345,7 @@ TEST_F(PelletKindsTest, VersusTreasuresTakeTheirColourAndTheRedMarbleSingsOnlyTo
     auto* sound = static_cast<TSM::PelletOtakara*>(pellet->mSoundObj);
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->getKind(), 12);
-    EXPECT_EQ(sound->mMarbleNumber, c.marble) << c.name;
+    EXPECT_EQ(sound->mCarryState, c.marble) << c.name;
   }
 
   // The red marble toward nest 0 links to it; toward nest 1 it stays silent.
@@ -350,7 +362,7 @@ TEST_F(PelletKindsTest, VersusTreasuresTakeTheirColourAndTheRedMarbleSingsOnlyTo
     auto* sound = static_cast<TSM::PelletOtakara*>(marble->mSoundObj);
     marble->setGoalColour(goal);
     marble->startCarryMotion();
-    EXPECT_EQ(sound->mCarryState, 1) << goal;
+    EXPECT_EQ(sound->mCarryState, 2) << goal << ": still the red marble";
     EXPECT_EQ(sound->mCarryTarget, goal == 0 ? redNest : nullptr) << goal;
     EXPECT_EQ(sound->mCarryTargetSide, goal) << goal;
     marble->endCarryMotion(false);
@@ -359,6 +371,74 @@ TEST_F(PelletKindsTest, VersusTreasuresTakeTheirColourAndTheRedMarbleSingsOnlyTo
     EXPECT_EQ(sound->mCarryTarget, goal == 1 ? redNest : nullptr) << "a later lift takes the new goal: " << goal;
     marble->onSuckStart();
   }
+  ItemOnyon::mgr = nullptr;
+  delete nests;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// In the versus battle's music, what a treasure is chooses where its carry
+// music goes: the card flower joins the second director of the side whose
+// nest it is carried to, the marbles (red, blue, yellow) join no list and
+// an ordinary treasure starts nothing.
+TEST_F(PelletKindsTest, AVersusTreasureCarriedToANestJoinsTheDirectorOfWhatItIs) {
+  versusPellets();
+  sound_scene_test::SoundScene sound(7, [this](const auto& files) { kit().insertDisc(files); });
+  ASSERT_TRUE(sound.ready());
+  sound.bindTracks();
+  auto* nests = new ItemOnyon::Mgr();
+  ItemOnyon::mgr = nests;
+  Onyon* nest0 = nests->birth(0, 0);
+  Onyon* nest1 = nests->birth(0, 1);
+  ASSERT_TRUE(nest0 != nullptr && nest1 != nullptr);
+  nests->mSlots[0] = nest0;
+  nests->mSlots[1] = nest1;
+  auto list = [](TSSystem::DirectorBase* director) -> const void* {
+    TSM::ListDirectorActor* actor = TSM::getActorList(director);
+    return actor != nullptr ? &actor->mObjects : nullptr;
+  };
+  ASSERT_NE(list(TSM::getEventDirector()), nullptr);
+  const void* second1 = list(TSM::getVersusDirector(5));
+  const void* second0 = list(TSM::getVersusDirector(6));
+  ASSERT_TRUE(second1 != nullptr && second0 != nullptr);
+  const struct {
+    const char* name;
+    int goal;
+    int state;
+    bool linked;               // carried to its nest
+    const void* treasureList;  // where the treasure link sits once carried
+  } cases[] = {
+      {"flower_red", 1, 1, true, second1},      {"flower_red", 0, 1, true, second0},
+      {"be_dama_red_l", 0, 2, true, nullptr},   {"be_dama_blue_l", 1, 3, true, nullptr},
+      {"be_dama_yellow_l", 1, 4, true, nullptr}, {"crown", 1, 0, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " to nest " + std::to_string(c.goal));
+    Pellet* pellet = born(3, c.name);
+    ASSERT_NE(pellet, nullptr);
+    auto* s = static_cast<TSM::PelletOtakara*>(pellet->mSoundObj);
+    pellet->setGoalColour(c.goal);
+    pellet->startCarryMotion();
+    EXPECT_EQ(s->mCarryState, c.state);
+    EXPECT_EQ(s->mCarryTarget, !c.linked ? nullptr : c.goal == 0 ? nest0 : nest1);
+    EXPECT_EQ(s->mTreasureLink->isLinked() ? static_cast<const void*>(s->mTreasureLink->mLink.getList()) : nullptr,
+              c.treasureList);
+    EXPECT_FALSE(s->mEventLink.isLinked()) << "never the event director in versus";
+    pellet->endCarryMotion(false);
+    EXPECT_FALSE(s->mTreasureLink->isLinked()) << "put down";
+    EXPECT_FALSE(s->mEventLink.isLinked()) << "put down";
+    pellet->kill(nullptr);
+  }
+  // A yellow marble at its goal whose goal changes follows the new nest.
+  Pellet* yellow = born(3, "be_dama_yellow_l");
+  auto* s = static_cast<TSM::PelletOtakara*>(yellow->mSoundObj);
+  yellow->setGoalColour(1);
+  yellow->startCarryMotion();
+  yellow->endCarryMotion(false);
+  yellow->setGoalColour(0);
+  yellow->startCarryMotion();
+  EXPECT_EQ(s->mCarryState, 4);
+  EXPECT_EQ(s->mCarryTarget, nest0);
+  EXPECT_EQ(s->mCarryTargetSide, 0);
   ItemOnyon::mgr = nullptr;
   delete nests;
   EXPECT_EQ(panics_.only(), "");
