@@ -362,6 +362,9 @@ void Demo::onDemoEnd() {
     if (second != nullptr) second->startSeq();
   }
   game->getSeqMgr().reservePauseOffAll();
+  // The game start's muted sounds come back with its end at the latest
+  // (its cue brings them back earlier when the player raises one).
+  if (named("x01_gamestart")) setCategoriesBlocked(false);
   if (mEndCallback != nullptr) mEndCallback();
   if (mEndSe != -1) TSSystem::playSystemSe(static_cast<std::uint32_t>(mEndSe));
 }

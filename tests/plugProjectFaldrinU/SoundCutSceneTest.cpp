@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Game/Navi.h"
+#include "Quarto/QAI/QAIBasic.h"
+#include "Quarto/QAI/QAISeControl.h"
 #include "TSM/BossBgmFader.h"
 #include "TSM/Demo.h"
 #include "TSM/ObjCalc.h"
@@ -11,6 +13,9 @@
 #include "TSSystem/EnvSe.h"
 #include "TSSystem/Seq.h"
 #include "plugProjectFaldrinU/SoundObjectFixture.h"
+#include "support/audio_writers.h"
+#include "support/game_boot_files.h"
+#include "support/sound_disc.h"
 
 namespace {
 
@@ -172,6 +177,53 @@ TEST_F(CutSceneSound, AnUnknownNameIsSilentButTheGameMusicIsPausedAndResumed) {
   delete demo_;
   demo_ = nullptr;
   EXPECT_EQ(game_->getChild(), nullptr) << "the demo scene went with it";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The disc also holds the game start's stream (0xC001102C) and lists it.
+class GameStartSound : public CutSceneSound {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
+    test_support::SoundDiscChanges changes;
+    test_support::StreamSpec stream;
+    stream.blockSize = 10080;
+    stream.blocks = 2;
+    stream.end = stream.blocks * (stream.blockSize / 2);
+    stream.levels = {3000, 3000};
+    changes.streams.emplace_back(0x2C, test_support::write_stream(stream));
+    auto files = test_support::sound_disc_files(changes);
+    for (auto& f : files) {
+      if (f.first != "/user/Dresmer/StreamList.txt") continue;
+      const std::string list = "gamestart 44 90\nendoffile\n";
+      f.second.assign(list.begin(), list.end());
+    }
+    for (auto& f : test_support::sound_scene_files()) files.push_back(f);
+    return test_support::game_boot_files_with(files);
+  }
+};
+
+// The game start mutes the captains' sound category (2; the test's sound
+// table has no category 5, the other one it mutes) while it plays; its cue
+// brings it back and ends its music, and its end brings it back when no
+// cue came.
+TEST_F(GameStartSound, TheGameStartMutesItsCategoriesUntilItsCueOrItsEnd) {
+  ground();
+  QAInter::SeControl* control = QAIBasic::getCurrent() != nullptr ? QAIBasic::getCurrent()->getSeControl() : nullptr;
+  ASSERT_NE(control, nullptr);
+  for (bool cue : {true, false}) {
+    SCOPED_TRACE(cue ? "with its cue" : "without a cue");
+    play("x01_gamestart");
+    EXPECT_TRUE(control->isBlocked(2));
+    EXPECT_FALSE(control->isBlocked(1)) << "the interface's cues sound";
+    if (cue) {
+      demo_->onDemoCue(0);
+      EXPECT_FALSE(control->isBlocked(2));
+    }
+    demo_->onDemoEnd();
+    EXPECT_FALSE(control->isBlocked(2));
+    delete demo_;
+    demo_ = nullptr;
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -88,6 +88,7 @@ class SeControl {
   std::uint8_t getCurrentSet() const { return mCurrentSet; }
   void setCategoryVolume(std::uint32_t category, float volume);
   void setBlocked(std::uint32_t category, bool blocked);
+  bool isBlocked(std::uint32_t category) const;
   const LastSent* getLastSent(std::uint32_t track) const;
   std::uint32_t getDuckMask() const { return mDuckMask; }
   // The effect in voice slot `slot` of `category` (null when empty).

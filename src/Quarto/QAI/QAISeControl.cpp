@@ -182,6 +182,10 @@ void SeControl::setBlocked(std::uint32_t category, bool blocked) {
   if (category < mCategoryCount) mCategories[category].blocked = blocked;
 }
 
+bool SeControl::isBlocked(std::uint32_t category) const {
+  return category < mCategoryCount && mCategories[category].blocked;
+}
+
 const SeControl::LastSent* SeControl::getLastSent(std::uint32_t track) const {
   return track < mLastSentCount ? &mLastSent[track] : nullptr;
 }
