@@ -67,6 +67,9 @@ Tuff::Tuff() {
   mFsm->init(this);
   mBoundingSphere.mRadius = 4.0f;
   mBrain = new TuffAI::Brain(this);
+  // One collision sphere, the bounding sphere on the model's root joint
+  // (the model is attached at each birth).
+  mCollTree->createSingleSphere(nullptr, 0, mBoundingSphere, nullptr);
   mObjectTypeID = 0;
   mNavi = nullptr;
   mCurrentState = nullptr;

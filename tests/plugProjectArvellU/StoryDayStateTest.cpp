@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "Game/TimeMgr.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "sysVTU/Controller.h"
 
@@ -35,8 +37,17 @@ using Game::SingleGame::GameState;
 
 class StoryDayState : public story_test::StoryTest {
  protected:
+  // The day plays under the sound system with a current ground scene, as
+  // in the program: a tufflet touching a captain starts a sound.
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
+    return test_support::game_boot_files_with(test_support::sound_scene_files());
+  }
   void SetUp() override {
     StoryTest::SetUp();
+    sound_ = std::make_unique<sound_scene_test::SoundScene>(1, [](const auto&) {});
+    ASSERT_TRUE(sound_->ready());
+    // The section makes its own boss fader.
+    delete TSM::BossBgmFader::Mgr::sInstance;
     makeStory();
     loadDay();
     Game::tuffMgr->killAll();
@@ -44,6 +55,7 @@ class StoryDayState : public story_test::StoryTest {
   }
   void TearDown() override {
     if (section_ != nullptr) section_->mCourseInfo = nullptr;
+    sound_.reset();
     StoryTest::TearDown();
   }
   GameState* enter(int kind) {
@@ -93,6 +105,7 @@ class StoryDayState : public story_test::StoryTest {
   }
 
   Game::CourseInfo course_;
+  std::unique_ptr<sound_scene_test::SoundScene> sound_;
 };
 
 // The entry kinds: the first visit of a course plays its own scene and

@@ -106,9 +106,8 @@ class BuriedTreasureRun : public test_support::GameRunTest {
   }
 };
 
-// Off until the tuffs have their collision sphere: a tuff starts digging
-// when it touches the mound, and without the sphere it touches nothing.
-TEST_F(BuriedTreasureRun, DISABLED_TuffsDigOutTheCrownAndCarryItIntoTheirNestAlikeInTwoProcesses) {
+// A tuff starts digging when its collision sphere touches the mound's.
+TEST_F(BuriedTreasureRun, TuffsDigOutTheCrownAndCarryItIntoTheirNestAlikeInTwoProcesses) {
   const ProcessResult first = play();
   ASSERT_EQ(first.exit_code, 0) << tail(first.err);
   EXPECT_EQ(first.signal, 0);

@@ -37,6 +37,10 @@ TEST_F(WorkDigestTest, TheTuffsCarryThePelletHomeAndAttackTheEnemyOnTheirOwn) {
 }
 
 TEST_F(WorkDigestTest, TwelveHundredTicksRepeatInThisProcessInOthersAndWithoutOptimisation) {
+  // Each run starts from the world's globals as a new process has them
+  // (the cell pass's switches and the collision partner are left by the
+  // tests before).
+  Game::reset_world_globals();
   std::vector<std::uint64_t> firstDraws;
   const std::vector<std::uint64_t> first = work_scene::run(1200, &firstDraws);
   Game::reset_world_globals();
