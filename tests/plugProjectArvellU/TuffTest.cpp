@@ -8,6 +8,7 @@
 
 #include "Game/AIConstants.h"
 #include "Game/CellPyramid.h"
+#include "Game/CollPart.h"
 #include "Game/PlayData.h"
 #include "TSM/Tuff.h"
 #include "Game/TuffEffectSet.h"
@@ -331,6 +332,46 @@ TEST_F(TuffTest, ADeathCountsForItsKillerEnemyInTheStoryOnly) {
   }
   gameSystem->mMode = kModeStory;
   playData = nullptr;
+}
+
+// Each tuff has one collision sphere, its bounding sphere on the model's
+// root joint: it follows the tuff, and two tuffs whose spheres overlap
+// push each other apart while two farther apart leave each other alone.
+TEST_F(TuffTest, ItsOneCollisionSphereFollowsItAndPushesAnOverlappingTuffAway) {
+  struct Row {
+    Vector3f other;
+    bool touching;
+  };
+  const Vector3f at(30.0f, 0.0f, -20.0f);
+  const Row rows[] = {{Vector3f(33.0f, 0.0f, -18.0f), true}, {Vector3f(36.0f, 0.0f, -26.0f), false}};
+  for (const Row& row : rows) {
+    Tuff* a = born(1);
+    Tuff* b = born(2);
+    a->setPosition(at, false);
+    b->setPosition(row.other, false);
+    ASSERT_NE(a->mCollTree, nullptr);
+    CollPart* part = a->mCollTree->mPart;
+    ASSERT_NE(part, nullptr);
+    EXPECT_TRUE(part->mPartId.match(makeFourCharId("root")));
+    EXPECT_EQ(part->getChild(), nullptr);
+    EXPECT_EQ(part->getNext(), nullptr);
+    EXPECT_FLOAT_EQ(part->mRadius, a->mBoundingSphere.mRadius);
+    EXPECT_NEAR(part->mCentre.x, at.x, 1e-4f);
+    EXPECT_NEAR(part->mCentre.z, at.z, 1e-4f);
+    a->mCollisionPush = b->mCollisionPush = Vector3f(0.0f, 0.0f, 0.0f);
+    a->checkCollision(b);
+    const Vector3f apart = row.other - at;
+    if (row.touching) {
+      EXPECT_LT(a->mCollisionPush.dot(apart), 0.0f) << "a is pushed away from b";
+      EXPECT_GT(b->mCollisionPush.dot(apart), 0.0f) << "b is pushed away from a";
+    } else {
+      EXPECT_EQ(length(a->mCollisionPush), 0.0f);
+      EXPECT_EQ(length(b->mCollisionPush), 0.0f);
+    }
+    TuffKillArg quiet(1);
+    a->kill(&quiet);
+    b->kill(&quiet);
+  }
 }
 
 }  // namespace
