@@ -199,6 +199,8 @@ class EndingState : public State {
   QKRHeap* mParentHeap = nullptr;
   StreamedMovie* mPlayer = nullptr;
   std::uint8_t mWaiting = 0;
+  // Set from a movie's load to its end (see MovieState).
+  bool mOutsideTicks = false;
   Delegate<EndingState> mLoadJob{this, &EndingState::loadJob};
   Controller* mPad = nullptr;
   // This play's story records (days, deaths by cause and in all, births
@@ -213,6 +215,7 @@ class EndingState : public State {
 
  private:
   void loadMovie(SingleGameSection& section, int movie);
+  void leaveMovieFrames();
   // The player's frame while a movie plays; true when it has finished.
   bool movieFinished();
   void stopMovie();

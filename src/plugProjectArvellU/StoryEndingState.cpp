@@ -19,6 +19,7 @@
 #include "Screen/Game2DMgr.h"
 #include "TSM/StateScene.h"
 #include "cw/DispMembers.h"
+#include "qstl/game_hooks.h"
 #include "hd/FinalResult.h"
 #include "hd/DispMembers.h"
 #include "sysVTU/CommonSaveData.h"
@@ -111,13 +112,29 @@ void EndingState::enterRecords() {
   }
 }
 
+// A movie plays by the retrace clock in real time: from its load to its
+// end its frames are kept out of the game's ticks, so the result and the
+// world map come at the same tick in every run.
 void EndingState::loadMovie(SingleGameSection&, int movie) {
+  if (!mOutsideTicks) {
+    qstl::game_hooks::section_nonsim_enter();
+    mOutsideTicks = true;
+  }
   if (mPlayer != nullptr) mPlayer->load(movie);
   mWaiting = 1;
 }
 
+void EndingState::leaveMovieFrames() {
+  if (!mOutsideTicks) return;
+  mOutsideTicks = false;
+  qstl::game_hooks::section_nonsim_leave();
+}
+
 bool EndingState::movieFinished() {
-  if (mPlayer == nullptr) return true;
+  if (mPlayer == nullptr) {
+    leaveMovieFrames();
+    return true;
+  }
   mPlayer->update();
   if (mWaiting != 0) {
     if (mPlayer->isLoadFinished()) {
@@ -126,7 +143,9 @@ bool EndingState::movieFinished() {
     }
     return false;
   }
-  return mPlayer->isFinished();
+  if (!mPlayer->isFinished()) return false;
+  leaveMovieFrames();
+  return true;
 }
 
 void EndingState::stopMovie() {
@@ -265,6 +284,7 @@ void EndingState::draw(SingleGameSection& section, Graphics& graphics) {
 }
 
 void EndingState::cleanup(SingleGameSection&) {
+  leaveMovieFrames();
   if (mHasSoundScene) TSM::releaseStateScene();
   mHasSoundScene = false;
   stopMovie();

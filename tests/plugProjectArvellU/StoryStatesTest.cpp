@@ -4,6 +4,7 @@
 // the opening movie and the endings with scripted screen answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/System.h"
+#include "qstl/harness.h"
 
 namespace {
 
@@ -291,6 +293,7 @@ TEST_F(StoryStates, TheOpeningMovieLoadsTheFirstCourseWhenSkippedOrOver) {
   for (bool skip : {true, false}) {
     story_test::StreamedMovieLog::get() = story_test::StreamedMovieLog();
     story_test::StreamedMovieLog::get().framesToEnd = 50;
+    const int ticking = t2_net_nonsim_depth();
     MovieArg arg(0);
     auto* movie = enter<MovieState>(Game::SingleGame::kMovieState, &arg);
     ASSERT_NE(movie->mPlayer, nullptr);
@@ -298,6 +301,7 @@ TEST_F(StoryStates, TheOpeningMovieLoadsTheFirstCourseWhenSkippedOrOver) {
     EXPECT_EQ(movie->mStarted, 1);
     exec(10);
     EXPECT_EQ(section_->mCurrentState, movie);
+    EXPECT_EQ(t2_net_nonsim_depth(), ticking + 1) << "the movie's frames are no game ticks";
     if (skip) {
       movie->mPad->mButton.mTrigger = MovieState::kStartButton;
       exec();
@@ -311,6 +315,7 @@ TEST_F(StoryStates, TheOpeningMovieLoadsTheFirstCourseWhenSkippedOrOver) {
     EXPECT_EQ(load->mKeepWorld, 1);
     EXPECT_EQ(story_test::StreamedMovieLog::get().loads, std::vector<int>{0});
     EXPECT_EQ(movie->mMovieHeap, nullptr) << "the movie's heap went with the state";
+    EXPECT_EQ(t2_net_nonsim_depth(), ticking) << "the load's frames are ticks again";
   }
 }
 
@@ -420,12 +425,20 @@ TEST_F(StoryEndings, TheDebtEndingPlaysItsMoviesSetsItsFlagsAndGoesOnWithTheOpen
     play.mMoney = 1234;
     auto items = std::make_unique<CounterBytes>(play.mTodayCrop.mItem, 2);
     play.mTodayCrop.mItem.at(0) = 2;
+    const int ticking = t2_net_nonsim_depth();
     EndingArg arg(0);
     auto* ending = enter<EndingState>(Game::SingleGame::kEndingState, &arg);
     EXPECT_EQ(play.mMoney, 1234) << "money is kept across the records";
     EXPECT_EQ(play.mTodayCrop.mItem.at(0), 0) << "today's crops were recorded and cleared";
-    // Load job, ending 1, staff roll, final result (not current: done).
-    exec(12);
+    // Load job, ending 1, staff roll, final result (not current: done);
+    // the movies' frames are no game ticks.
+    std::vector<int> outsideTicks;
+    for (int i = 0; i < 12; ++i) {
+      exec();
+      outsideTicks.push_back(t2_net_nonsim_depth() - ticking);
+    }
+    EXPECT_NE(std::find(outsideTicks.begin(), outsideTicks.end(), 1), outsideTicks.end());
+    EXPECT_EQ(outsideTicks.back(), 0) << "the final result's frames are ticks";
     EXPECT_EQ(ending->mPhase, 6);
     EXPECT_EQ(story_test::StreamedMovieLog::get().loads, (std::vector<int>{2, 4}));
     EXPECT_EQ(section_->titles, (std::vector<std::string>{"final result 0", "final message"}));
@@ -446,6 +459,7 @@ TEST_F(StoryEndings, TheDebtEndingPlaysItsMoviesSetsItsFlagsAndGoesOnWithTheOpen
     for (int i = 0; i < 4 && section_->mCurrentState->mId != Game::SingleGame::kSelectState; ++i) exec();
     EXPECT_EQ(story_test::StreamedMovieLog::get().loads, (std::vector<int>{2, 4, 1}));
     EXPECT_EQ(section_->mCurrentState->mId, Game::SingleGame::kSelectState);
+    EXPECT_EQ(t2_net_nonsim_depth(), ticking) << "after the opening";
     EXPECT_EQ(TSM::getStateScene(), nullptr) << "released with the state";
     Game::playData = &play_;
     items.reset();
