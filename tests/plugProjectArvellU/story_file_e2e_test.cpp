@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/artifacts.h"
 #include "support/card_image_builder.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
@@ -54,9 +55,7 @@ class StoryFileRun : public testing::Test {
 
   // A headless run with seed 7 and its trace; `presses` hold pad 0's
   // buttons for three ticks each.
-  // `clean` runs must end with status 0 and no error line.
-  std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks,
-                        bool clean = true) {
+  std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
     test_support::ReplayLogBuilder b;
     b.seed = 7;
     b.flags = 1;  // synthetic: the content is not checked
@@ -72,6 +71,7 @@ class StoryFileRun : public testing::Test {
     }
     const std::string log = (scratch_.path() / ("story" + std::to_string(++logs_) + ".qsnl")).string();
     test_support::write_file(log, b.build());
+    lastLog_ = log;
     std::map<std::string, std::string> env;
     env["SDL_AUDIO_DRIVER"] = "dummy";
     env["SDL_VIDEO_DRIVER"] = "dummy";
@@ -80,14 +80,13 @@ class StoryFileRun : public testing::Test {
         {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
          "--exit-after-ticks=" + std::to_string(ticks)},
         env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-    if (clean) {
-      EXPECT_EQ(r.exit_code, 0) << r.err << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-      EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
-    }
+    EXPECT_EQ(r.exit_code, 0) << r.err << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
     std::vector<Line> lines;
     trace_.clear();
     std::istringstream in(r.out);
     for (std::string s; std::getline(in, s);) {
+      if (s.rfind("world tick ", 0) == 0) trace_.push_back(s);
       if (s.rfind("tick ", 0) != 0) continue;
       trace_.push_back(s);
       Line l;
@@ -143,8 +142,9 @@ class StoryFileRun : public testing::Test {
   test_support::ScratchDir scratch_{"story-file-e2e"};
   std::string disc_;
   int logs_ = 0;
-  // The last run's trace lines as printed.
+  // The last run's trace and world lines as printed, and its pad log.
   std::vector<std::string> trace_;
+  std::string lastLog_;
 };
 
 // A blank card: the question whether to make the save file comes up,
@@ -170,12 +170,12 @@ TEST_F(StoryFileRun, ABlankCardGetsItsSaveFileAndTheFileSelectOpens) {
 
 // A new game on a blank card: once the save file is made, A on the file
 // select's first file starts the story, whose opening movie (twelve
-// pictures) plays before the first course's load. The movie loads and
-// plays in real time beside the headless ticks, as the card does its work:
-// its frames are no game ticks (the load comes at the next tick), and two
-// runs print the same trace line for line.
-TEST_F(StoryFileRun, ANewGamePlaysTheOpeningAndEveryRunReachesTheFirstCourseAtTheSameTick) {
-  constexpr int kMovieState = 9, kLoadState = 2, kSelectData = 4;
+// pictures) plays before the first course's load and the first day. The
+// movie plays in real time beside the headless ticks, as the card does
+// its work: its frames are no game ticks (the load comes at the next
+// tick), and two runs print the same trace and world lines.
+TEST_F(StoryFileRun, ANewGamePlaysTheOpeningAndEveryRunBeginsTheFirstDayAtTheSameTick) {
+  constexpr int kMovieState = 9, kLoadState = 2, kDayState = 3, kSelectData = 4;
   std::vector<std::pair<unsigned, std::uint16_t>> presses = chooseNewGame();
   const std::vector<Line> asked = run(presses, presses.back().first + 300);
   const Line* question = first(asked, [](const Line& l) { return l.card == kQ03CreateFile; });
@@ -183,36 +183,41 @@ TEST_F(StoryFileRun, ANewGamePlaysTheOpeningAndEveryRunReachesTheFirstCourseAtTh
   // Every later run starts from this blank card.
   const std::filesystem::path blank = scratch_.path() / "blank.raw";
   std::filesystem::copy_file(image(), blank);
-  const auto fromBlank = [&](unsigned ticks, bool clean) {
+  const auto fromBlank = [&](unsigned ticks) {
     std::filesystem::copy_file(blank, image(), std::filesystem::copy_options::overwrite_existing);
-    return run(presses, ticks, clean);
+    return run(presses, ticks);
   };
   const unsigned q = question->tick;
   presses.emplace_back(q + 40, kLeft);
   presses.emplace_back(q + 60, kA);
   presses.emplace_back(q + 360, kA);
-  const std::vector<Line> made = fromBlank(q + 1000, true);
+  const std::vector<Line> made = fromBlank(q + 1000);
   const Line* choosing = first(made, [](const Line& l) { return l.select == kSelectData; }, q);
   ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
   presses.emplace_back(choosing->tick + 40, kA);
 
-  // Where the opening plays (the course's load after it may stop the run).
-  const std::vector<Line> probe = fromBlank(choosing->tick + 800, false);
-  const Line* movie = first(probe, [](const Line& l) { return l.story == kMovieState; });
+  const std::vector<Line> lines = fromBlank(choosing->tick + 800);
+  const std::vector<std::string> trace = trace_;
+  const Line* movie = first(lines, [](const Line& l) { return l.story == kMovieState; });
   ASSERT_NE(movie, nullptr) << "the opening movie";
   const unsigned m = movie->tick;
-
-  // Runs that end at the tick after the movie.
-  const std::vector<Line> lines = fromBlank(m + 1, true);
-  const std::vector<std::string> trace = trace_;
   int movieTicks = 0;
   for (const Line& l : lines) movieTicks += l.story == kMovieState ? 1 : 0;
   EXPECT_EQ(movieTicks, 1) << "one tick line for the whole movie";
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back().tick, m + 1);
-  EXPECT_EQ(lines.back().story, kLoadState) << "the first course's load follows the movie";
-  fromBlank(m + 1, true);
+  const Line* load = first(lines, [](const Line& l) { return l.story == kLoadState; }, m);
+  ASSERT_NE(load, nullptr) << "the first course's load";
+  EXPECT_EQ(load->tick, m + 1) << "the load follows the movie at the next tick";
+  const Line* day = first(lines, [](const Line& l) { return l.story == kDayState; }, m);
+  ASSERT_NE(day, nullptr) << "the first day";
+  EXPECT_EQ(lines.back().story, kDayState) << "the day goes on to the end of the run";
+  const std::string pads = lastLog_;
+  fromBlank(choosing->tick + 800);
   EXPECT_EQ(trace_, trace) << "a second run";
+  // For scripts/check-tick-trace (TRACE_DISC and --replay: an empty data
+  // folder gets the same blank card).
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story-opening.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("story-opening-pads.qsnl"), keep);
 }
 
 // A damaged image (its header's checksum spoilt): the card dialogs offer
