@@ -242,11 +242,13 @@ TEST_F(ApproachSoundRun, TheApproachPartSoundsOnceTheCaptainIsWithinTheEnemysBox
     // part comes in and stays.
     const test_support::Stereo s = readDump(dump);
     const Onset onset = approachOnset(s);
-    EXPECT_GE(onset.themeAloneWindows, 4) << "the theme played alone before the approach";
     // The mixer plays in real time while the headless ticks run as fast as
     // the machine allows, so on a fast machine the dump can end before the
     // captain reaches the box (the trace below still shows the onset's
-    // tick); a window may also catch a gap in the real-time output.
+    // tick), and how many windows the theme fills alone before the onset
+    // is the machine's speed too; a window may also catch a gap in the
+    // real-time output.
+    EXPECT_GE(onset.themeAloneWindows, 1) << "the theme played alone before the approach";
     if (onset.window < 0) {
       std::printf("the dump of run %d ended after %zu windows, before the approach part\n", run,
                   s.left.size() / kWindow);
