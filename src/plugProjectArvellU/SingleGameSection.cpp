@@ -34,6 +34,7 @@
 #include "Screen/Game2DMgr.h"
 #include "TSM/SoundScene.h"
 #include "TSSystem/SceneMgr.h"
+#include "TSSystem/TSGame.h"
 #include "cw/DispMemberSMenu.h"
 #include "cw/CourseName.h"
 #include "cw/DispMembers.h"
@@ -1002,7 +1003,24 @@ void SingleGameSection::onSetupFloatMemoryEnd() {
   startSoundScene(mSceneRecord);
 }
 
-void SingleGameSection::startSoundScene(const StorySceneRecord&) {}
+// The area's sound scene, made from the record by the sound layer's scene
+// manager: a cave floor's scene or an above-ground area's. Only under a
+// sound system whose game scene is free (the section's tests may run
+// without one). The main music starts with the play (startSceneSound).
+void SingleGameSection::startSoundScene(const StorySceneRecord& record) {
+  auto* scenes = static_cast<TSGame::TufSceneMgr*>(TSSystem::SceneMgr::sInstance);
+  if (scenes == nullptr || scenes->getGlobalScene() == nullptr || scenes->getCurrentScene() != nullptr) return;
+  if (record.mIsCave) {
+    TSGame::CaveFloorInfo info = record.mInfo;
+    info.mKind = static_cast<std::uint8_t>(record.mAreaId);
+    mSoundScene = scenes->newScene(info);
+  } else {
+    TSGame::SceneInfo info;
+    info.mKind = static_cast<std::uint8_t>(record.mAreaId);
+    mSoundScene = scenes->newScene(info);
+  }
+  if (mSoundScene != nullptr) mSoundScene->loadAndWait();
+}
 
 void SingleGameSection::onSetupFixMemoryEnd() {
   if (mCaveLost != nullptr || playData == nullptr) return;

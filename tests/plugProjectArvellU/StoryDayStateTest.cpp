@@ -434,4 +434,45 @@ TEST_F(StoryDayState, TheDangerTrackNeedsFewTuffletsAndADeathSinceTheDayBegan) {
   }
 }
 
+// The area's own sound scene: the section makes it from its record once
+// the game scene is free, above ground by the area id alone (20: the first
+// day of course 0), in a cave as that cave's floor, and lets it go with
+// the float memory; while a scene runs it makes none.
+TEST_F(StoryDayState, TheSectionMakesTheAreasSoundSceneAndLetsItGoWithTheDay) {
+  auto* scenes = static_cast<TSGame::TufSceneMgr*>(TSSystem::SceneMgr::sInstance);
+  ASSERT_NE(scenes, nullptr);
+  TSSystem::Scene* fixtureScene = scenes->getCurrentScene();
+  ASSERT_NE(fixtureScene, nullptr);
+  Game::StorySceneRecord ground;
+  ground.mAreaId = 20;
+  section_->Game::SingleGameSection::startSoundScene(ground);
+  EXPECT_EQ(section_->mSoundScene, nullptr) << "a running scene is left alone";
+  scenes->deleteCurrentScene();
+
+  struct Case {
+    bool cave;
+    int area;
+  };
+  for (const Case c : {Case{false, 20}, Case{false, 2}, Case{true, 1}}) {
+    Game::StorySceneRecord record;
+    record.mIsCave = c.cave;
+    record.mAreaId = c.area;
+    record.mInfo.mCaveId = 't' << 24 | 'e' << 16 | 's' << 8 | 't';
+    record.mInfo.mFloorIndex = 0;
+    section_->Game::SingleGameSection::startSoundScene(record);
+    ASSERT_NE(section_->mSoundScene, nullptr) << c.area;
+    EXPECT_EQ(scenes->getCurrentScene(), section_->mSoundScene);
+    const TSGame::SceneInfo* info = static_cast<TSM::SceneBase*>(section_->mSoundScene)->getSceneInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mKind, c.area);
+    EXPECT_EQ(info->isCaveFloor(), c.cave);
+    testing::internal::CaptureStdout();
+    section_->clearFloatMemory();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(section_->mSoundScene, nullptr);
+    EXPECT_EQ(scenes->getCurrentScene(), nullptr) << c.area;
+    loadDay();
+  }
+}
+
 }  // namespace
