@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Delvane/challengeResult2d.h"
 #include "Delvane/challengeSelect2D.h"
 #include "Delvane/hiScore2D.h"
 #include "Delvane/vsSelect2D.h"
@@ -15,16 +16,6 @@
 #include "Screen/TableScene.h"
 
 namespace Delvane {
-
-#define DL_TABLE_SCENE(Name, Type) \
-  class Name : public ::Screen::TableScene { \
-   public: \
-    Name() : TableScene(*::Screen::findSceneEntry(Type)) {} \
-  };
-
-DL_TABLE_SCENE(TChallengeResultScene, 10040)
-
-#undef DL_TABLE_SCENE
 
 // The day-end countdown's and the hurry-up's own scenes: each adds its
 // screen object.

@@ -23,6 +23,7 @@
 #include "cw/DispMembers.h"
 #include "qstl/game/nplayer.h"
 #include "qstl/game_hooks.h"
+#include "qstl/dvd/dvd.h"
 #include "qstl/harness.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/CommonSaveData.h"
@@ -133,6 +134,14 @@ bool applyForcedStage(TitleState& title, VsGameSection* section) {
 }
 
 bool isTwoPlayerChallenge() { return gameSystem != nullptr && gameSystem->mMode == kModeChallenge2P; }
+
+// The result screen mounts its own archive: without it on the disc the
+// course's result is done at once.
+Screen::Game2DMgr* resultScreens() {
+  char path[128];
+  cw::Screen::makeScreenPath(path, sizeof path, "res_challengeResult.szs");
+  return qstl::dvd::path_to_entry(path) >= 0 ? screensFor(kSceneChallengeResult) : nullptr;
+}
 
 }  // namespace
 
@@ -533,14 +542,14 @@ void ResultState::exec(VsGameSection* section) {
       mRecord = Delvane::DispMemberChallengeResult();
       mRecord.mResult = &mResult;
       mRecord.mHeap = mHeap;
-      Screen::Game2DMgr* mgr = screensFor(kSceneChallengeResult);
+      Screen::Game2DMgr* mgr = resultScreens();
       if (mgr != nullptr) mgr->openChallengeResult(mRecord);
       return;
     }
     case kShowing: {
       updateScreens();
       // Without the result screen the course's result is done at once.
-      Screen::Game2DMgr* mgr = screensFor(kSceneChallengeResult);
+      Screen::Game2DMgr* mgr = resultScreens();
       if (mgr == nullptr || mgr->isChallengeResultDone()) {
         VsStateArg back(1);
         transit(section, kTitle, &back);
