@@ -23,6 +23,7 @@
 #include "TSSystem/SysIF.h"
 #include "bos/bosSaveMgr.h"
 #include "fuzz/game_input_heap.h"
+#include "fuzz/screen_record_input.h"
 #include "support/archive_copy.h"
 #include "support/card_screen_files.h"
 #include "support/challenge_files.h"
@@ -35,45 +36,17 @@
 
 namespace {
 
-std::uint8_t at(const std::uint8_t* data, std::size_t size, std::size_t i) { return i < size ? data[i] : 0; }
-
-std::int32_t word(const std::uint8_t* data, std::size_t size, std::size_t i) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(at(data, size, i)) << 24 |
-                                   static_cast<std::uint32_t>(at(data, size, i + 1)) << 16 |
-                                   static_cast<std::uint32_t>(at(data, size, i + 2)) << 8 | at(data, size, i + 3));
-}
+using screen_fuzz::at;
+using screen_fuzz::SilentSound;
+using screen_fuzz::word;
 
 bool openDisc() {
-  static const std::string path = [] {
-    test_support::DiscImageBuilder builder;
-    builder.game_code("ZTKE99");
-    for (const auto& [name, bytes] : test_support::card_screen_files()) builder.add_file(name, bytes);
-    builder.add_file("/memoryCard/memoryCardHeader.szs", test_support::memory_card_header_archive());
-    const std::string p = (std::filesystem::temp_directory_path() /
-                           ("challenge_result_records_fuzz." + std::to_string(getpid()) + ".iso"))
-                              .string();
-    test_support::write_file(p, builder.build());
-    test_support::ScratchDir::remove_at_exit(p);
-    return p;
-  }();
-  return vesper::dvd::is_disc_ready() || vesper::dvd::initialize(path.c_str());
+  return screen_fuzz::openDisc("challenge_result_records_fuzz", [] {
+    auto files = test_support::card_screen_files();
+    files.emplace_back("/memoryCard/memoryCardHeader.szs", test_support::memory_card_header_archive());
+    return files;
+  });
 }
-
-class SilentSound : public TSSystem::SysIF {
- public:
-  SilentSound() { sInstance = this; }
-  QAISound* playSystemSe(std::uint32_t, std::uint32_t) override { return nullptr; }
-};
-
-class Scene : public Screen::SceneBase {
- public:
-  explicit Scene(cw::Screen::DispMemberBase* member) { mDispMember = member; }
-  std::uint32_t getSceneType() const override { return 10040; }
-  std::uint32_t getOwnerID() const override { return Delvane::kOwnerDL; }
-  std::uint32_t getMemberID() const override { return Delvane::DispMemberChallengeResult::kMember; }
-  const char* getResName() const override { return ""; }
-  void doCreateObj(QKRArchive*) override {}
-};
 
 [[noreturn]] void fail(int why) {
   std::fprintf(stderr, "challenge_result_records_fuzz: check %d\n", why);
@@ -132,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* manager = new (4) Screen::Mgr();
     auto* pad = new (4) Controller(Controller::kPort1);
     manager->setGamePad(pad);
-    Scene scene(&record);
+    screen_fuzz::RecordScene scene(&record, 10040, Delvane::DispMemberChallengeResult::kMember);
     scene.mOwner = manager;
     auto* screen = new (4) Delvane::TChallengeResult();
     scene.addObject(screen, archive);

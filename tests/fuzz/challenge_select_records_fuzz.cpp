@@ -22,6 +22,7 @@
 #include "Screen/screenScene.h"
 #include "TSSystem/SysIF.h"
 #include "fuzz/game_input_heap.h"
+#include "fuzz/screen_record_input.h"
 #include "support/archive_copy.h"
 #include "support/challenge_files.h"
 #include "sysCommonU/SysPanic.h"
@@ -29,36 +30,16 @@
 
 namespace {
 
+using screen_fuzz::at;
+using screen_fuzz::SilentSound;
+using screen_fuzz::word;
+
 constexpr std::size_t kHeader = 72;
 constexpr std::size_t kStageBytes = 46;
-
-std::uint8_t at(const std::uint8_t* data, std::size_t size, std::size_t i) { return i < size ? data[i] : 0; }
-
-std::int32_t word(const std::uint8_t* data, std::size_t size, std::size_t i) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(at(data, size, i)) << 24 |
-                                   static_cast<std::uint32_t>(at(data, size, i + 1)) << 16 |
-                                   static_cast<std::uint32_t>(at(data, size, i + 2)) << 8 | at(data, size, i + 3));
-}
 
 std::int16_t half(const std::uint8_t* data, std::size_t size, std::size_t i) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(at(data, size, i) << 8 | at(data, size, i + 1)));
 }
-
-class SilentSound : public TSSystem::SysIF {
- public:
-  SilentSound() { sInstance = this; }
-  QAISound* playSystemSe(std::uint32_t, std::uint32_t) override { return nullptr; }
-};
-
-class Scene : public Screen::SceneBase {
- public:
-  explicit Scene(cw::Screen::DispMemberBase* member) { mDispMember = member; }
-  std::uint32_t getSceneType() const override { return 10039; }
-  std::uint32_t getOwnerID() const override { return Delvane::kOwnerDL; }
-  std::uint32_t getMemberID() const override { return Delvane::DispMemberChallengeSelect::kMember; }
-  const char* getResName() const override { return ""; }
-  void doCreateObj(QKRArchive*) override {}
-};
 
 [[noreturn]] void fail(int why) {
   std::fprintf(stderr, "challenge_select_records_fuzz: check %d\n", why);
@@ -145,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* manager = new (4) Screen::Mgr();
     auto* pad = new (4) Controller(Controller::kPort1);
     manager->setGamePad(pad);
-    Scene scene(&record);
+    screen_fuzz::RecordScene scene(&record, 10039, Delvane::DispMemberChallengeSelect::kMember);
     scene.mOwner = manager;
     auto* select = new (4) Delvane::TChallengeSelect();
     scene.addObject(select, archive);
