@@ -482,8 +482,8 @@ void PelletGoalState::arrived(Pellet* pellet) {
 
 PelletReturnState::PelletReturnState() : PelletState(PELSTATE_Return, "RETURN") {
   if (gameSystem != nullptr && gameSystem->isVersusMode()) {
-    mLight = new efx::TVeskLight();
-    mLightAct = new efx::TVeskLightAct();
+    mLight = new (4) efx::TVeskLight();
+    mLightAct = new (4) efx::TVeskLightAct();
   }
 }
 

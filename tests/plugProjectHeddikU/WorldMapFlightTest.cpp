@@ -225,9 +225,9 @@ TEST_F(WorldMapFlight, TheOnionsStartAThirdOfATurnApartAndTrailTheirLeader) {
   EXPECT_EQ(WorldMapFollower::startPhase(2, 3), 43690);
   EXPECT_EQ(WorldMapFollower::startPhase(1, 2), 32767);
 
-  auto* parent = new Q2DPane(Q2DTag("Nicons"), Q2DBox{0, 0, 640, 480});
-  auto* first = new Q2DPane(parent, true, Q2DTag("NRED"), Q2DBox{0, 0, 40, 40});
-  new Q2DPane(parent, true, Q2DTag("NBLUE"), Q2DBox{0, 0, 40, 40});
+  auto* parent = new (4) Q2DPane(Q2DTag("Nicons"), Q2DBox{0, 0, 640, 480});
+  auto* first = new (4) Q2DPane(parent, true, Q2DTag("NRED"), Q2DBox{0, 0, 40, 40});
+  new (4) Q2DPane(parent, true, Q2DTag("NBLUE"), Q2DBox{0, 0, 40, 40});
   WorldMapFollower onions[2];
   onions[0].mPane = first;
   onions[1].mPhase = WorldMapFollower::startPhase(1, 2);
@@ -251,7 +251,7 @@ TEST_F(WorldMapFlight, TheOnionsStartAThirdOfATurnApartAndTrailTheirLeader) {
   EXPECT_NEAR(first->getTranslateX(), onions[0].mPosition.x + 40.0f * std::cos(onions[0].mPhase * 6.2831855f / 65536.0f),
               0.5f);
   EXPECT_FLOAT_EQ(onions[0].mGlintScale, 0.8f);
-  delete parent;
+  QKRDelete(parent);
 }
 
 }  // namespace
