@@ -40,6 +40,16 @@ class DlRecord : public cw::Screen::DispMemberBase {
   std::uint32_t getMemberID() const override { return Member; }
 };
 
+// The record a screen was given when it is a Record (its owner, member
+// id and size: records of other screens may share a member id), else null.
+template <typename Record>
+Record* recordOf(cw::Screen::DispMemberBase* member) {
+  if (member == nullptr || !member->isId(kOwnerDL, Record::kMember) || member->getSize() != sizeof(Record)) {
+    return nullptr;
+  }
+  return static_cast<Record*>(member);
+}
+
 // The record of a picture book's scene (the member id is the book's:
 // "NEMY" creatures, "ITEM" treasures).
 class DispMemberZukanBase : public cw::Screen::DispMemberBase {

@@ -349,13 +349,11 @@ const int* TChallengeResult::drawPermutation() {
 void TChallengeResult::onCreate(QKRArchive* archive) {
   // 1: the record.
   mArchive = archive;
-  cw::Screen::DispMemberBase* member = getDispMember();
-  if (member == nullptr || !member->isId(kOwnerDL, DispMemberChallengeResult::kMember) ||
-      member->getSize() != sizeof(DispMemberChallengeResult)) {
+  mRecord = recordOf<DispMemberChallengeResult>(getDispMember());
+  if (mRecord == nullptr) {
     Sys::panic(kFile, __LINE__, "set DebugHeapParent. mail to delvun.\n");
     return;
   }
-  mRecord = static_cast<DispMemberChallengeResult*>(member);
   // 2: the controller and the icons.
   mPad = getGamePad();
   if (mPad == nullptr || archive == nullptr) {

@@ -445,13 +445,11 @@ bool TChallengeSelect::isRuleWindowClosed() const {
 void TChallengeSelect::onCreate(QKRArchive* archive) {
   // 1: the record.
   mArchive = archive;
-  cw::Screen::DispMemberBase* member = getDispMember();
-  if (member == nullptr || !member->isId(kOwnerDL, DispMemberChallengeSelect::kMember) ||
-      member->getSize() != sizeof(DispMemberChallengeSelect)) {
+  mRecord = recordOf<DispMemberChallengeSelect>(getDispMember());
+  if (mRecord == nullptr) {
     Sys::panic(kFile, __LINE__, "set DebugHeapParent. mail to delvun.\n");
     return;
   }
-  mRecord = static_cast<DispMemberChallengeSelect*>(member);
   if (mRecord->mCourses == nullptr) {
     Sys::panic(kFile, __LINE__, "T2Assert");
     return;

@@ -203,13 +203,11 @@ void TVsSelect::onCreate(QKRArchive* archive) {
   mPad2 = new (4) Controller(Controller::kPort2);
   mArchive = archive;
   // 2: the record and the confirm-end window's record.
-  cw::Screen::DispMemberBase* member = getDispMember();
-  if (member == nullptr || !member->isId(kOwnerDL, DispMemberVsSelect::kMember) ||
-      member->getSize() != sizeof(DispMemberVsSelect)) {
+  mRecord = recordOf<DispMemberVsSelect>(getDispMember());
+  if (mRecord == nullptr) {
     Sys::panic(kFile, __LINE__, "T2Assert");
     return;
   }
-  mRecord = static_cast<DispMemberVsSelect*>(member);
   mConfirmRecord = new (4) cw::Screen::DispMemberWorldMapInfoWin0();
   if (mConfirmRecord == nullptr) return;
   mConfirmRecord->mAnswer = 0;
