@@ -330,6 +330,18 @@ class SingleGameSection : public BaseGameSection {
   virtual bool openMenu(int menuBit, cw::Screen::DispMemberBase& record);
   virtual int readMenuAnswer(int menuBit);
   virtual int playMovie(MoviePlayArg& arg);
+  // A cut scene the disc does not hold ends at once: its end comes at the
+  // start of the next update, as a played scene's end would, so the state
+  // that asked for it finishes its own step first.
+  struct MissingScene {
+    char mFolder[32];
+    MovieCallback* mDone;
+    std::uint32_t mValue;
+  };
+  static constexpr int kMissingSceneLimit = 4;
+  void endMissingScenes();
+  MissingScene mMissingScenes[kMissingSceneLimit] = {};
+  int mMissingSceneCount = 0;
   virtual void startSoundScene(const StorySceneRecord& record);
   // The above-ground map of the course being played.
   virtual MapMgr* makeGroundMap();

@@ -12,6 +12,7 @@
 #include "Game/ItemCave.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
+#include "Game/MovieConfig.h"
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
@@ -262,6 +263,7 @@ void SingleGameSection::onInit() {
 
 bool SingleGameSection::doUpdate() {
   if (!mIsExiting) {
+    if (mMissingSceneCount > 0) endMissingScenes();
     if (mFsm != nullptr) mFsm->exec(*this);
     const bool frozen = gameSystem != nullptr && gameSystem->mIsMenuFreeze != 0;
     const bool softPaused = gameSystem != nullptr && gameSystem->isPausedSoft();
@@ -336,7 +338,29 @@ void SingleGameSection::onGeyserChosen(BaseItem* geyser) {
 
 // Cut scenes.
 
-int SingleGameSection::playMovie(MoviePlayArg& arg) { return moviePlayer != nullptr ? moviePlayer->play(arg) : 1; }
+int SingleGameSection::playMovie(MoviePlayArg& arg) {
+  const int result = moviePlayer != nullptr ? moviePlayer->play(arg) : 1;
+  if (result != 1 || arg.mDoneCallback == nullptr || arg.mFolder == nullptr) return result;
+  if (mMissingSceneCount >= kMissingSceneLimit) endMissingScenes();
+  MissingScene& scene = mMissingScenes[mMissingSceneCount++];
+  std::snprintf(scene.mFolder, sizeof(scene.mFolder), "%s", arg.mFolder);
+  scene.mDone = arg.mDoneCallback;
+  scene.mValue = arg.mCallbackParam;
+  return result;
+}
+
+void SingleGameSection::endMissingScenes() {
+  // An ending scene may ask for the next one: those wait for the next update.
+  const int count = mMissingSceneCount;
+  MissingScene scenes[kMissingSceneLimit];
+  std::memcpy(scenes, mMissingScenes, sizeof(scenes));
+  mMissingSceneCount = 0;
+  for (int i = 0; i < count; ++i) {
+    MovieConfig config;
+    std::memcpy(config.mFolder, scenes[i].mFolder, sizeof(config.mFolder));
+    scenes[i].mDone->invoke(&config, 0, scenes[i].mValue);
+  }
+}
 
 void SingleGameSection::playOnyonStartMovie(Onyon* onyon) {
   // Only the onyons wake with a cut scene, not the pod or the ship.

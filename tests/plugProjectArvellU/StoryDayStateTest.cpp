@@ -372,6 +372,52 @@ TEST_F(StoryDayState, TheEndOfAnAreaSceneLeadsToTheNextSceneOrTheHud) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A scene the disc does not hold ends at the start of the next update,
+// after the state that asked for it has finished its step: the opening
+// scene of a new game opens the HUD then; a scene its end asks for waits
+// for the update after; a scene played with no end hook leaves nothing.
+TEST_F(StoryDayState, ScenesMissingFromTheDiscEndAtTheNextUpdateOneAfterAnother) {
+  section_->missingMovies = true;
+  auto update = [this] {
+    testing::internal::CaptureStdout();
+    section_->doUpdate();
+    testing::internal::GetCapturedStdout();
+  };
+  const struct {
+    const char* name;
+    int kind;
+    std::vector<std::vector<std::string>> moviesAfter;
+    std::vector<std::vector<std::string>> titlesAfter;
+  } cases[] = {
+      {"a new game", 5, {{"x01_gamestart"}, {"x01_gamestart"}}, {{}, {"ground hud"}}},
+      {"the first return from a cave", 1,
+       {{"s0E_return_cave"}, {"s0E_return_cave", "g08_first_return"}, {"s0E_return_cave", "g08_first_return"}},
+       {{}, {}, {"ground hud"}}},
+  };
+  for (const auto& c : cases) {
+    play_.reset();
+    play_.mHasContainerFlags = 0;
+    play_.mContainer.clear();
+    play_.setDemoFlag(31);
+    section_->movies.clear();
+    section_->titles.clear();
+    enter(c.kind);
+    tuff(1);
+    for (std::size_t step = 0; step < c.moviesAfter.size(); ++step) {
+      if (step > 0) update();
+      EXPECT_EQ(movies(), c.moviesAfter[step]) << c.name << " after update " << step;
+      EXPECT_EQ(section_->titles, c.titlesAfter[step]) << c.name << " after update " << step;
+    }
+    EXPECT_EQ(section_->mMissingSceneCount, 0) << c.name;
+  }
+  // A scene with no end hook (a nest waking) is not waited for.
+  Game::Onyon red;
+  red.setKind(Game::Onyon::kRed);
+  section_->playOnyonStartMovie(&red);
+  EXPECT_EQ(section_->mMissingSceneCount, 0);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 // The story timer's tutorial scenes: each sets its demo flag and ends the
 // timer; the camera scene waits (timer kept) while no captain is steered;
 // the guide scene needs its down floor; an unknown timer is left running.

@@ -168,6 +168,8 @@ class TestStory : public Game::SingleGameSection {
     played.actor = arg.mFollow;
     movies.push_back(played);
     if (runMovies) pending.push_back(played.name);
+    // A disc without the scenes: the section's own answer to a missing one.
+    if (missingMovies) return Game::SingleGameSection::playMovie(arg);
     return 0;
   }
   // Plays the cut scenes asked for so far, each in one go: its start, its
@@ -264,6 +266,7 @@ class TestStory : public Game::SingleGameSection {
   int lastCount = -1;
   std::vector<PlayedMovie> movies;
   bool runMovies = false;
+  bool missingMovies = false;
   std::deque<std::string> pending;
   std::vector<std::string> titles;
   // The ending's screens: -1 a final result that is not current (done),

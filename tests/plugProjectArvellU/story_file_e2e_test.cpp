@@ -22,6 +22,7 @@
 #include "support/card_image_builder.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/hud_files.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
@@ -36,7 +37,7 @@ constexpr std::uint16_t kLeft = 0x0001, kRight = 0x0002, kA = 0x0100, kStart = 0
 
 struct Line {
   unsigned tick = 0;
-  int screens = -1, file = -1, select = -1, card = -1, story = -1;
+  int screens = -1, file = -1, select = -1, card = -1, story = -1, scene2d = -1;
 };
 
 class StoryFileRun : public testing::Test {
@@ -46,6 +47,8 @@ class StoryFileRun : public testing::Test {
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
     test_support::add_game_boot_files(builder, {});
+    // The field HUD the first day opens.
+    builder.add_file("/new_screen/eng/res_ground.szs", test_support::hud_archive());
     disc_ = (scratch_.path() / "tufflet2.iso").string();
     test_support::write_file(disc_, builder.build());
     std::filesystem::create_directories(data());
@@ -100,6 +103,7 @@ class StoryFileRun : public testing::Test {
       field(" select ", &l.select);
       field(" card ", &l.card);
       field(" story ", &l.story);
+      field(" 2d ", &l.scene2d);
       lines.push_back(l);
     }
     return lines;
@@ -170,12 +174,13 @@ TEST_F(StoryFileRun, ABlankCardGetsItsSaveFileAndTheFileSelectOpens) {
 
 // A new game on a blank card: once the save file is made, A on the file
 // select's first file starts the story, whose opening movie (twelve
-// pictures) plays before the first course's load and the first day. The
+// pictures) plays before the first course's load and the first day (with
+// its field HUD: the disc lacks the day's opening scene, which ends at once). The
 // movie plays in real time beside the headless ticks, as the card does
 // its work: its frames are no game ticks (the load comes at the next
 // tick), and two runs print the same trace and world lines.
 TEST_F(StoryFileRun, ANewGamePlaysTheOpeningAndEveryRunBeginsTheFirstDayAtTheSameTick) {
-  constexpr int kMovieState = 9, kLoadState = 2, kDayState = 3, kSelectData = 4;
+  constexpr int kMovieState = 9, kLoadState = 2, kDayState = 3, kSelectData = 4, kGroundHud = 10000;
   std::vector<std::pair<unsigned, std::uint16_t>> presses = chooseNewGame();
   const std::vector<Line> asked = run(presses, presses.back().first + 300);
   const Line* question = first(asked, [](const Line& l) { return l.card == kQ03CreateFile; });
@@ -210,6 +215,12 @@ TEST_F(StoryFileRun, ANewGamePlaysTheOpeningAndEveryRunBeginsTheFirstDayAtTheSam
   const Line* day = first(lines, [](const Line& l) { return l.story == kDayState; }, m);
   ASSERT_NE(day, nullptr) << "the first day";
   EXPECT_EQ(lines.back().story, kDayState) << "the day goes on to the end of the run";
+  // The disc has no "x01_gamestart": the scene ends at once and its end
+  // opens the field HUD at the day's next tick.
+  const Line* hud = first(lines, [](const Line& l) { return l.scene2d == kGroundHud; }, m);
+  ASSERT_NE(hud, nullptr) << "the field HUD";
+  EXPECT_EQ(hud->tick, day->tick + 1);
+  EXPECT_EQ(lines.back().scene2d, kGroundHud);
   const std::string pads = lastLog_;
   fromBlank(choosing->tick + 800);
   EXPECT_EQ(trace_, trace) << "a second run";
