@@ -24,7 +24,10 @@
 #include "Game/VsCardMgr.h"
 #include "Screen/Game2DMgr.h"
 #include "Screen/TableScene.h"
+#include "TSM/DirectorMgr.h"
+#include "TSM/Directors.h"
 #include "TSM/SoundScene.h"
+#include "TSSystem/Director.h"
 #include "TSSystem/SceneMgr.h"
 #include "cw/DispMember.h"
 #include "qstl/dvd/dvd.h"
@@ -455,6 +458,16 @@ void GameState::exec(VsGameSection* section) {
 }
 
 bool GameState::execChallenge(VsGameSection& section, bool softPaused, float frame) {
+  // The music's number layer plays once a tufflet has died on this floor
+  // and no more than nine are left on the field.
+  TSSystem::DirectorBase* number = TSM::hasCurrentSoundScene() ? TSM::getNumberDirector() : nullptr;
+  if (number != nullptr) {
+    if (DeathMgr::getDeathsSinceReset() == 0 || GameStat::getAliveTuffs(-1) > 9) {
+      number->directOff();
+    } else {
+      number->directOn();
+    }
+  }
   if ((mFlags & kTimeUp) != 0) {
     if (screensFor(kSceneWinLose) != nullptr && screens()->getWinLoseState() != 3) return false;
     GameStat::clear();

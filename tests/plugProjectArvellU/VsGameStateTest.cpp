@@ -20,7 +20,10 @@
 #include "Quarto/QAI/QAIBasic.h"
 #include "Quarto/QAI/QAISequence.h"
 #include "Screen/Game2DMgr.h"
+#include "TSM/DirectorMgr.h"
 #include "TSM/SoundScene.h"
+#include "TSSystem/AutoBgm.h"
+#include "TSSystem/Director.h"
 #include "TSSystem/SoundRequest.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
@@ -41,6 +44,7 @@ class Exit : public Game::BaseItem {
 // ends it) and its inner steps reachable.
 struct RecordingGameState : public GameState {
   using GameState::checkNoTuffs;
+  using GameState::execChallenge;
   using GameState::sceneDone;
   bool playScene(Game::VsGameSection&, const char* name, const Vector3f&, float, Game::Creature*,
                  std::uint32_t value) override {
@@ -56,6 +60,21 @@ struct RecordingGameState : public GameState {
 struct Scene {
   explicit Scene(const char* name) { std::snprintf(config.mFolder, sizeof config.mFolder, "%s", name); }
   Game::MovieConfig config;
+};
+
+// Sounds play on a stand-in output while it lives.
+struct StandInOutput {
+  StandInOutput() {
+    qas_test::fake() = qas_test::FakeDevice{};
+    QASDriver::setDevice(qas_test::fakeDevice());
+    QAIBasic::setAudioSwitch([] { return true; });
+  }
+  ~StandInOutput() {
+    QASDriver::setDevice(QASDriver::portDevice());
+    qas_test::fake() = qas_test::FakeDevice{};
+  }
+  StandInOutput(const StandInOutput&) = delete;
+  StandInOutput& operator=(const StandInOutput&) = delete;
 };
 
 class VsGameStateTest : public tuff_test::TuffWorldTest {
@@ -395,16 +414,7 @@ TEST_F(VsGameStateTest, TheWayOutShowsOnTheHudAndTheDownedCaptainRetiresAfterHis
 // from the main music (not in versus, which has none); after the marble
 // scene the versus music fades away only when a team lost by it.
 TEST_F(VsGameStateTest, TheWayOutsSceneCuesTheKeyGetMusicAndTheMarbleSceneFadesTheVersusMusic) {
-  // Sounds play on a stand-in output.
-  qas_test::fake() = qas_test::FakeDevice{};
-  QASDriver::setDevice(qas_test::fakeDevice());
-  QAIBasic::setAudioSwitch([] { return true; });
-  struct Restore {
-    ~Restore() {
-      QASDriver::setDevice(QASDriver::portDevice());
-      qas_test::fake() = qas_test::FakeDevice{};
-    }
-  } restore;
+  StandInOutput output;
   auto playing = [](TSSystem::Scene* scene, int index) {
     TSSystem::SeqBase* seq = scene->getSeqMgr().getSeq(index);
     EXPECT_NE(seq, nullptr) << index;
@@ -457,6 +467,50 @@ TEST_F(VsGameStateTest, TheWayOutsSceneCuesTheKeyGetMusicAndTheMarbleSceneFadesT
     EXPECT_EQ(stops[i].object, sound.mScene->getSeqMgr().getSeq(i)) << i;
     EXPECT_EQ(stops[i].value, 30) << i;
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// In a challenge the music's number layer plays while a tufflet has died
+// on the floor and at most nine are left on the field; it is told every
+// frame, so it follows the count both ways. The stage's music is adaptive:
+// the layer switches its melody arrangers on its conductor's tracks.
+TEST_F(VsGameStateTest, AChallengePlaysTheMusicsNumberLayerAfterADeathWithNineTuffletsOrFewer) {
+  mode(Game::kModeChallenge1P);
+  StandInOutput output;
+  sound_scene_test::SoundScene sound(6, [this](const auto& files) { kit().insertDisc(files); }, 1);
+  ASSERT_TRUE(sound.ready());
+  ASSERT_TRUE(sound.mScene->loadAndWait());
+  sound.mScene->startMainSeq();
+  sound.bindTracks();
+  TSSystem::DirectorBase* number = TSM::getNumberDirector();
+  ASSERT_NE(number, nullptr);
+  auto* music = dynamic_cast<TSAutoBgm::AutoBgm*>(TSGame::getMainDirectedBgm());
+  ASSERT_NE(music, nullptr);
+  ASSERT_NE(music->getConductor(), nullptr);
+  ASSERT_FALSE(number->isOn());
+  struct Case {
+    int deaths, alive;
+    bool on;
+  };
+  const Case cases[] = {
+      {0, 5, false},   // no death yet, however few are left
+      {1, 9, true},    // the first death with nine left
+      {1, 10, false},  // ten on the field again
+      {3, 9, true},
+      {0, 9, false},   // the count since the floor began cleared
+      {2, 0, true},    // none left
+      {5, 40, false},
+  };
+  for (const Case& c : cases) {
+    Game::DeathMgr::resetDeathsSinceReset();
+    for (int i = 0; i < c.deaths; ++i) Game::DeathMgr::inc(1);
+    Game::GameStat::aliveTuffs.clear();
+    for (int i = 0; i < c.alive; ++i) Game::GameStat::aliveTuffs.incColor(i % 3);
+    EXPECT_TRUE(state_.execChallenge(*section_, false, 1.0f / 30.0f));
+    EXPECT_EQ(number->isOn(), c.on) << c.deaths << " deaths, " << c.alive << " left";
+    EXPECT_EQ(music->mMeloArr.mEnabled, c.on ? 1 : 0) << c.deaths << " deaths, " << c.alive << " left";
+  }
+  Game::DeathMgr::resetDeathsSinceReset();
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -138,6 +138,10 @@ const char* const kMusic[] = {"se.bms", "n_tutorial.bms", "forest.bms", "yakushi
                               "n_tutorial_1stday.bms", "kuro_pre.bms", "kuro_post.bms", "caverelax.bms",
                               "caveconc.bms", "cavekeyget.bms", "cavesoil.bms", "newbgm.bms"};
 
+// Tracks 0 to 12: the highest track the track maps name is the number
+// director's 12.
+constexpr std::size_t kMappedTracks = 13;
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files() {
@@ -208,10 +212,12 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
   for (const auto& member : changes.sequences) {
     if (!isUsual(kMusic, std::size(kMusic), member.first)) seqs.add(member.first, member.second, 0x10, 0);
   }
-  // Every conductor the scene choice names: one track of one module.
+  // Every conductor the scene choice names: a track of one module for each
+  // track the track maps name (the groups on 0 to 7, the number director
+  // on 9 and 12), so every director finds its conductor track.
   ConductorSpec conductor;
-  conductor.tracks = {ConductorTrackSpec{}};
-  conductor.tracks[0].modules = {ConductorModuleSpec{}};
+  conductor.tracks.assign(kMappedTracks, ConductorTrackSpec{});
+  for (ConductorTrackSpec& track : conductor.tracks) track.modules = {ConductorModuleSpec{}};
   RarcWriter conductors("conductor");
   const char* const kConductors[] = {"caverelax.cnd",     "caverelax_00.cnd",  "cavesoil_00_0.cnd",
                                      "caveconc_05_0.cnd", "caveconc_00_0.cnd", "cavekeyget.cnd"};
@@ -241,8 +247,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_disc_files(
 }
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_track_map_files() {
-  // Basic 2, event, treasure and presence 1, battle 2, ground 1 (tracks 2
-  // to 8); the number director on tracks 9 and 12 with mask bits 0 and 3.
+  // Basic 2, event, treasure and presence 1, battle 2, ground 1 (tracks 0
+  // to 7); the number director on tracks 9 and 12 with mask bits 0 and 3.
   const std::string groups = " 2 1 1 1 2 1  0 0 0 0 0 0 0 0 0 1 0 0 1 0 0 0  1 0 0 1 0 0 0 0\n";
   std::string map = "# name, group counts, number flags, number mask\n";
   for (const char* name : kMusic) map += std::string(name) + groups;
