@@ -46,15 +46,33 @@ struct TestEnemy : public Game::EnemyBase {
 // With `directed` (the boss theme) the root binds itself and opens the
 // two silent children 10 and 11 that the theme's directors (the plant
 // creatures' attack and the tension) drive: each binds itself and runs its
-// task list every tick.
+// task list every tick. The theme's root then beats every 24 ticks and
+// takes the jump the game asked for at each beat; a jump taken binds the
+// root again and opens the directed children anew (the jump let the
+// directors go of their tracks), then reports the section to the game.
+// Every section plays the same key.
 std::vector<std::uint8_t> tone(std::uint8_t key, bool directed = false) {
-  constexpr std::uint32_t kChild = 32;
-  constexpr std::uint32_t kDirected = 64;
+  constexpr std::uint32_t kChild = 96;
+  constexpr std::uint32_t kDirected = 128;
   test_support::SeqWriter s;
-  if (directed) s.userCommand(0x0E00).openTrack(10, kDirected).openTrack(11, kDirected);
+  const auto openDirected = [&] { s.openTrack(10, kDirected).openTrack(11, kDirected); };
+  if (directed) {
+    s.userCommand(0x0E00);
+    openDirected();
+  }
   s.openTrack(0, kChild);
   const auto rootLoop = static_cast<std::uint32_t>(s.size());
-  s.waitLong(800).jump(rootLoop);
+  if (!directed) {
+    s.waitLong(800).jump(rootLoop);
+  } else {
+    // The first pass finds where the taken-jump branch begins.
+    const std::uint32_t taken = rootLoop + 19;
+    s.userCommand(0x2E00).userCommand(0x4001).jumpIfNotNegative(taken).waitLong(24).jump(rootLoop);
+    if (s.size() != taken) throw std::logic_error("the taken jump's code is placed wrong");
+    s.userCommand(0x0E00);
+    openDirected();
+    s.userCommand(0x4000).waitLong(24).jump(rootLoop);
+  }
   if (s.size() > kChild) throw std::logic_error("the root's code runs into the child's");
   while (s.size() < kChild) s.bytes({0});
   s.program(0, 0);
@@ -238,9 +256,16 @@ TEST_F(BossFaderMix, AnApproachingMidBossCrossesTheMusicOverAt800AndOutOfBattleA
   ASSERT_GE(scene_->getSeqMgr().getCount(), 2);
   ASSERT_NE(scene_->getSeqMgr().getSeq(0)->getSound(), nullptr);
   ASSERT_NE(scene_->getSeqMgr().getSeq(1)->getSound(), nullptr);
+  // The boss wakes (its first activation asks for section 9, which starts
+  // the theme's frame counter), then asks for an intense section while the
+  // music crosses over; entering battle asks for section 10, which passes
+  // the intense section's lock.
+  boss_->setActive(true);
   const int mainOnly = hold(1200.0f, 90);
   ramp(1200.0f, 800.0f, 60);
-  const int crossover = hold(800.0f, 90);
+  const int crossover = hold(800.0f, 40);
+  boss_->requestBossSection(3);
+  hold(800.0f, 50);
   ramp(800.0f, 600.0f, 40);
   const int themeOnly = hold(600.0f, 90);
   ramp(600.0f, 500.0f, 20);
@@ -290,19 +315,30 @@ TEST_F(BossFaderMix, AnApproachingMidBossCrossesTheMusicOverAt800AndOutOfBattleA
   std::ofstream(test_support::artifact_path("boss_fader.txt")) << trace_.str() << notes.str();
   // The fader's type with the theme's directors, battle part and section
   // (the volumes left out), each change once: the tension director on only
-  // at type 3, the battle part from type 2 until type 0 (the tones have no
-  // jump beats, so the section stays 0); nothing votes the attack.
+  // at type 3, the battle part from type 2 until type 0; nothing votes the
+  // attack. The sections follow the boss's requests at the theme's next
+  // first-phase beat: 9 on waking, 5 (the intense cycle's first) and 10 on
+  // entering battle; the music stays in 10 once the battle is over.
   std::vector<std::string> states;
   for (const std::string& line : lines_) {
     const std::string state = line.substr(0, 6) + line.substr(line.find(" attack "));
     if (states.empty() || states.back() != state) states.push_back(state);
   }
   const std::vector<std::string> golden = {
-      "type 0 attack off tension off battle off section 0", "type 1 attack off tension off battle off section 0",
-      "type 2 attack off tension off battle on section 0",  "type 3 attack off tension on battle on section 0",
-      "type 2 attack off tension off battle on section 0",  "type 1 attack off tension off battle on section 0",
-      "type 4 attack off tension off battle on section 0",  "type 0 attack off tension off battle off section 0"};
+      "type 0 attack off tension off battle off section 0", "type 0 attack off tension off battle off section 9",
+      "type 1 attack off tension off battle off section 9", "type 1 attack off tension off battle off section 5",
+      "type 2 attack off tension off battle on section 5",  "type 2 attack off tension off battle on section 10",
+      "type 3 attack off tension on battle on section 10",  "type 2 attack off tension off battle on section 10",
+      "type 1 attack off tension off battle on section 10", "type 4 attack off tension off battle on section 10",
+      "type 0 attack off tension off battle off section 10"};
   EXPECT_EQ(states, golden) << trace_.str();
+  // The theme's frame counter runs from section 9 on, one a game frame.
+  TSM::MiddleBossSeq* theme = TSM::getBossSeq(scene_);
+  ASSERT_NE(theme, nullptr);
+  EXPECT_NE(theme->getFrameCounter(), TSM::MiddleBossSeq::kNotCounting);
+  EXPECT_GT(theme->getFrameCounter(), frames_ - 60);
+  EXPECT_LE(theme->getFrameCounter(), frames_);
+  EXPECT_NE(boss_->mIntenseHeard, 0) << "section 5 is an intense one";
 }
 
 TEST_F(BossFaderMix, ACutScenePausesTheGameMusicAndItsEndResumesIt) {

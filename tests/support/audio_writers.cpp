@@ -240,6 +240,10 @@ SeqWriter& SeqWriter::jumpIfOne(std::uint32_t offset) {
   bytes({0xC8, 0x03});
   return u24(offset);
 }
+SeqWriter& SeqWriter::jumpIfNotNegative(std::uint32_t offset) {
+  bytes({0xC8, 0x05});
+  return u24(offset);
+}
 SeqWriter& SeqWriter::onInterrupt(std::uint8_t interrupt, std::uint32_t offset) {
   bytes({0xDF, interrupt});
   return u24(offset);

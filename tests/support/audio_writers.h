@@ -135,6 +135,7 @@ class SeqWriter {
   SeqWriter& jump(std::uint32_t offset);
   SeqWriter& jumpIfZero(std::uint32_t offset);  // when the last register written is 0
   SeqWriter& jumpIfOne(std::uint32_t offset);   // when register 3 is 1
+  SeqWriter& jumpIfNotNegative(std::uint32_t offset);  // when register 3 is 0 or more (signed)
   SeqWriter& onInterrupt(std::uint8_t interrupt, std::uint32_t offset);
   SeqWriter& returnFromInterrupt();
   // Register `reg` := value; port `port` := register `reg`.
