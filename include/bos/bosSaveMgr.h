@@ -48,6 +48,13 @@ class TMgr : public QKRDisposer {
   static TMgr* sInstance;
   ~TMgr() override;
 
+  // The save menu's and the card-error screen's layouts and the card's
+  // banner and icon, loaded onto the current heap by the first caller of
+  // this instance; later callers (a screen made while another one that
+  // saves still lives) share them, as a second load would link the
+  // windows' panes twice.
+  void loadResources();
+
   // DoYouSave, or MountCheck when the question is skipped; one update at
   // once. The result is kept until the run ends.
   void start();
@@ -82,6 +89,7 @@ class TMgr : public QKRDisposer {
   std::uint8_t mSuspended = 0;
   // The card-error kind the last card problem started (0 none).
   std::int32_t mCardErrorKind = 0;
+  std::uint8_t mResourcesLoaded = 0;
   Game::StateMachine<TMgr>* mMachine = nullptr;
   FSMState* mCurrentState = nullptr;
 

@@ -348,6 +348,15 @@ TMgr::~TMgr() {
   if (sInstance == this) sInstance = nullptr;
 }
 
+void TMgr::loadResources() {
+  if (mResourcesLoaded != 0) return;
+  mResourcesLoaded = 1;
+  QKRHeap* heap = QKRHeap::getCurrentHeap();
+  mMenu.loadResource();
+  mCardErrorMgr.mScreen.loadResource(heap);
+  if (Game::MemoryCard::Mgr* memoryCard = card()) memoryCard->loadResource(heap);
+}
+
 void TMgr::start() {
   mCardErrorKind = 0;
   mMachine->transit(this, mSkipSaveQuestion != 0 ? kMountCheck : kDoYouSave, nullptr);

@@ -17,15 +17,9 @@ constexpr const char* kFile = "cwObjSave";
 void Save::doCreateObj(QKRArchive* archive) {
   // The manager and its screens' resources live on the heap of the first
   // prompt; later prompts reuse them.
-  const bool made = bos::Save::TMgr::sInstance == nullptr;
   mSaveMgr = bos::Save::TMgr::createInstance();
   if (mSaveMgr == nullptr) return;
-  if (made) {
-    QKRHeap* heap = QKRHeap::getCurrentHeap();
-    mSaveMgr->mMenu.loadResource();
-    mSaveMgr->mCardErrorMgr.mScreen.loadResource(heap);
-    if (Game::MemoryCard::Mgr* card = bos::card()) card->loadResource(heap);
-  }
+  mSaveMgr->loadResources();
   addObject(new ObjSave("save menu", mSaveMgr), archive);
 }
 

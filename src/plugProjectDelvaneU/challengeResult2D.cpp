@@ -370,11 +370,7 @@ void TChallengeResult::onCreate(QKRArchive* archive) {
   }
   // 3: the save flow's screens.
   mSaveMgr = bos::Save::TMgr::createInstance();
-  if (mSaveMgr != nullptr) {
-    mSaveMgr->mMenu.loadResource();
-    mSaveMgr->mCardErrorMgr.mScreen.loadResource(QKRHeap::getCurrentHeap());
-    if (Game::MemoryCard::Mgr* card = bos::card()) card->loadResource(QKRHeap::getCurrentHeap());
-  }
+  if (mSaveMgr != nullptr) mSaveMgr->loadResources();
   // 4-5: the main screen, in the record's heap.
   QKRHeap* previous = QKRHeap::getCurrentHeap();
   if (mRecord->mHeap != nullptr) QKRHeap::makeCurrent(mRecord->mHeap);

@@ -136,9 +136,7 @@ T2DScreen::Mgr_tuning* loadTunedScreen(QKRArchive* archive, const char* name, st
 bos::Save::TMgr* makeSavePrompt(Controller* pad, bool noContinueQuestion) {
   bos::Save::TMgr* save = bos::Save::TMgr::createInstance();
   if (save == nullptr) return nullptr;
-  save->mMenu.loadResource();
-  save->mCardErrorMgr.mScreen.loadResource(QKRHeap::getCurrentHeap());
-  if (Game::MemoryCard::Mgr* card = bos::card()) card->loadResource(QKRHeap::getCurrentHeap());
+  save->loadResources();
   save->mController = pad;
   if (noContinueQuestion) save->mNoContinueQuestion = 1;
   return save;

@@ -15,6 +15,8 @@
 #include "Game/Highscore.h"
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "bos/bosSaveMgr.h"
+#include "bos/bosScreenSaveMenu.h"
+#include "hd/DayEndResult.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
 #include "qstl/os/rng.h"
 #include "support/card_screen_files.h"
@@ -300,6 +302,40 @@ TEST_F(ChallengeResultTest, StoredScoresBeyondTheRowsAreHeldAndNeverStop) {
   EXPECT_EQ(s->mRank, 1) << "above the damaged row";
   runTally(s);
   EXPECT_EQ(s->mTallyState, TChallengeResult::kDone);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The save manager outlives a result whose heap it does not share: the
+// next result, and a day-end save prompt after it, take the same manager
+// with the windows it already holds (loading them again would link their
+// panes twice and stop the game), and its question still opens on A.
+TEST_F(ChallengeResultTest, ALaterResultSharesTheLivingSaveManagersWindows) {
+  TChallengeResult* first = open(R::kOnePlayer, 10, 20, 30);
+  ASSERT_NE(first, nullptr);
+  bos::Save::TMgr* save = first->mSaveMgr;
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->mResourcesLoaded, 1);
+  screens_->getScreenMgr()->reset();
+  ASSERT_EQ(bos::Save::TMgr::sInstance, save) << "the scene went, the manager stays";
+
+  TChallengeResult* second = open(R::kOnePlayer, 40, 50, 60);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->mSaveMgr, save);
+  EXPECT_EQ(panics_.only(), "");
+  runTally(second);
+  frame(kA, kA);
+  ASSERT_TRUE(second->mSaving);
+  bool shown = false;
+  for (int f = 0; f < 120 && !shown; ++f) {
+    frame();
+    shown = save->mMenu.mDialogState == bos::Screen::TSaveMenu::kShown;
+  }
+  EXPECT_TRUE(shown) << "the question opens in the shared window";
+  save->finish(bos::Save::TMgr::kNotSavedContinue);
+  for (int f = 0; f < 60 && !screens_->isChallengeResultDone(); ++f) frame();
+  screens_->getScreenMgr()->reset();
+
+  EXPECT_EQ(hd::Screen::makeSavePrompt(pad_, true), save);
   EXPECT_EQ(panics_.only(), "");
 }
 
