@@ -28,6 +28,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_files() {
   course.tresh_folder = kCourseTreshFolder;
   std::vector<GridTriangle> floor;
   add_floor(floor, -1200.0f, -1200.0f, 1200.0f, 1200.0f, 0.0f);
+  // Where the new game's opening scene leaves the second captain.
+  add_floor(floor, -1500.0f, 4100.0f, -1000.0f, 4600.0f, 0.0f);
   course.grid = grid_bin(floor);
   course.route_name = "route.txt";
   course.route = route_text({{{-100.0f, 0.0f, 0.0f}, 20.0f, {1}}, {{100.0f, 0.0f, 0.0f}, 20.0f, {0}}});
