@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Game/AIConstants.h"
 #include "Game/BaseItem.h"
 #include "Game/CarryInfoMgr.h"
 #include "Game/Farm.h"
@@ -41,6 +42,7 @@
 #include "cw/DispMembers.h"
 #include "cw/FloorTitle.h"
 #include "hd/DispMembers.h"
+#include "qstl/bindings/game_config.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -766,6 +768,16 @@ void SingleGameSection::fillPauseMenuInfo(cw::Screen::DispMemberSMenuAll& record
   record.mPause.mMoneyPaid = playData->mMoney;
   record.mCave.mMoneyPaid = playData->mMoney;
   record.mCave.mCaveMoney = playData->mCaveMoney;
+  const int debt = aiConstants != nullptr ? aiConstants->mParms.mDebt() : 10000;
+  record.mPause.mDebtLeft = debt - playData->mMoney;
+  record.mMap.mDebtLeft = debt - playData->mMoney;
+  record.mItem.mSprayWindowA = playData->isDemoFlag(30) ? 1 : 0;
+  record.mItem.mSprayWindowB = playData->isDemoFlag(29) ? 1 : 0;
+  // The first day cannot be ended or left from the pause pages (unless the
+  // player allows it).
+  TimeMgr* time = gameSystem != nullptr ? gameSystem->mTimeMgr : nullptr;
+  const bool firstDay = time == nullptr || time->mDayCount == 0;
+  record.mChoicesDisabled = firstDay && !qstl::game_config().sunset_on_day_one ? 1 : 0;
 }
 
 void SingleGameSection::clearPelletMemory() {

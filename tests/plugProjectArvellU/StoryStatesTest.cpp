@@ -15,7 +15,9 @@
 #include "Game/PlayData.h"
 #include "Game/SingleGameStates.h"
 #include "Game/StageList.h"
+#include "Game/AIConstants.h"
 #include "Game/TimeMgr.h"
+#include "qstl/bindings/game_config.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Quarto/QKernel/QKRHeap.h"
@@ -496,6 +498,37 @@ TEST_F(StoryStates, ThePauseMenuShowsTheNestsInItsColourOrderAndTheSteeredCaptai
   EXPECT_EQ(record.mItem.mSprayCount0, 4);
   EXPECT_EQ(record.mItem.mSprayCount1, 7);
   EXPECT_EQ(record.mMap.mInCave, 0);
+}
+
+// The first day cannot be ended from the pause pages unless the player's
+// setting allows it; the debt left and the spray windows' flags come from
+// the play data.
+TEST_F(StoryStates, ThePauseMenuRefusesTheEndingChoicesOnlyOnTheFirstDayAndCarriesTheDebtLeft) {
+  struct Case {
+    std::uint32_t day;
+    bool allowed;
+    int disabled;
+  };
+  const Case cases[] = {{0, false, 1}, {0, true, 0}, {1, false, 0}, {29, true, 0}};
+  const int debt = Game::aiConstants != nullptr ? Game::aiConstants->mParms.mDebt() : 10000;
+  play_.mMoney = 2345;
+  play_.setDemoFlag(30);
+  const std::uint32_t day = Game::gameSystem->mTimeMgr->mDayCount;
+  const bool setting = qstl::game_config().sunset_on_day_one;
+  for (const Case& c : cases) {
+    Game::gameSystem->mTimeMgr->mDayCount = c.day;
+    qstl::game_config().sunset_on_day_one = c.allowed;
+    cw::Screen::DispMemberSMenuAll record;
+    section_->fillPauseMenuInfo(record);
+    EXPECT_EQ(record.mChoicesDisabled, c.disabled) << "day " << c.day << " allowed " << c.allowed;
+    EXPECT_EQ(record.mPause.mDebtLeft, debt - 2345);
+    EXPECT_EQ(record.mMap.mDebtLeft, debt - 2345);
+    EXPECT_EQ(record.mPause.mMoneyPaid, 2345);
+    EXPECT_EQ(record.mItem.mSprayWindowA, 1) << "event flag 30";
+    EXPECT_EQ(record.mItem.mSprayWindowB, 0) << "event flag 29";
+  }
+  Game::gameSystem->mTimeMgr->mDayCount = day;
+  qstl::game_config().sunset_on_day_one = setting;
 }
 
 TEST_F(StoryStates, TheFloorsPelletMemoryMarksItemsAlwaysAndTreasuresOnlyAboveGround) {
