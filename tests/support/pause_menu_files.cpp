@@ -307,4 +307,14 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> map_image_files() {
           {"/new_screen/cmn/res_map_image_yakushima.szs", {not_archive.begin(), not_archive.end()}}};
 }
 
+std::vector<std::pair<std::string, std::vector<uint8_t>>> story_pause_files() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+      {"/new_screen/eng/res_ground.szs", hud_archive()}, {"/new_screen/eng/res_cave.szs", hud_archive()}};
+  for (const std::string& name : pause_menu_archive_names()) {
+    files.emplace_back("/new_screen/eng/" + name, pause_menu_archive(name));
+  }
+  for (auto& file : map_image_files()) files.push_back(std::move(file));
+  return files;
+}
+
 }  // namespace test_support

@@ -38,6 +38,11 @@ inline constexpr float kMapWindowX = 100, kMapWindowY = 100, kMapWindowW = 240, 
 // last area's is missing.
 inline constexpr uint16_t kTutorialMapW = 256, kTutorialMapH = 192;
 std::vector<std::pair<std::string, std::vector<uint8_t>>> map_image_files();
+// The files a story disc adds so that its days and cave floors show the
+// ground and cave HUDs (support/hud_files.h) and the pause pages open over
+// them: both HUD archives, every archive of pause_menu_archive_names() and
+// the radar's map images, each at its disc path.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> story_pause_files();
 // A map-image archive holding `image` (none when empty) at that size.
 std::vector<uint8_t> map_image_archive(const std::string& image, uint16_t width, uint16_t height, uint32_t colour);
 

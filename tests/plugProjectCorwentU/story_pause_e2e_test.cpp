@@ -1,0 +1,231 @@
+// The pause menu of the story in a program run: on the boot disc with the
+// ground and cave HUDs, the pause pages' archives and the radar's map
+// images, a new game on a blank card goes through the opening into the
+// first day; once the ground HUD (scene 10000) shows, Start opens the menu
+// on its radar map page (10013), R and L turn the ring (map, above-ground
+// pause page 10010, item page 10012, in the R direction) and B closes it
+// back to the HUD. The day's clock and world stand while the menu shows
+// and run on after it; two processes trace alike and print no problem.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/artifacts.h"
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/pause_menu_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using test_support::ProcessResult;
+
+constexpr std::uint16_t kLeft = 0x0001, kR = 0x0020, kL = 0x0040, kA = 0x0100, kB = 0x0200, kStart = 0x1000;
+constexpr int kCreateFile = 22, kSelectData = 4, kGroundHud = 10000;
+constexpr int kPausePage = 10010, kItemPage = 10012, kMapPage = 10013;
+
+struct Line {
+  unsigned tick = 0;
+  int screens = -1, select = -1, card = -1, story = -1, scene = -1;
+};
+
+using Presses = std::vector<std::pair<unsigned, std::uint16_t>>;
+
+class StoryPauseRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    for (auto& [path, bytes] : test_support::game_boot_files_with(test_support::story_pause_files())) {
+      builder.add_file(path, std::move(bytes));
+    }
+    disc_ = (scratch_.path() / "story-pause.iso").string();
+    test_support::write_file(disc_, builder.build());
+    std::filesystem::create_directories(scratch_.path() / "qstl");
+  }
+  std::filesystem::path image() const { return scratch_.path() / "qstl" / "MemoryCardA.USA.raw"; }
+
+  // A headless run with seed 7; `presses` hold pad 0's buttons for three
+  // ticks each. Keeps the run's tick and world lines and its pad log.
+  std::vector<Line> run(const Presses& presses, unsigned ticks) {
+    test_support::ReplayLogBuilder b;
+    b.seed = 7;
+    b.flags = 1;
+    for (unsigned t = 0; t < ticks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      for (const auto& [from, buttons] : presses) {
+        if (t >= from && t < from + 3) {
+          record[0] = static_cast<std::uint8_t>(buttons);
+          record[1] = static_cast<std::uint8_t>(buttons >> 8);
+        }
+      }
+      b.add_record(record);
+    }
+    log_ = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_file(log_, b.build());
+    if (!blank_.empty()) {
+      std::filesystem::copy_file(blank_, image(), std::filesystem::copy_options::overwrite_existing);
+    }
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    const ProcessResult r = test_support::run_process(
+        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log_,
+         "--exit-after-ticks=" + std::to_string(ticks)},
+        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.exit_code, 0) << test_support::text_tail(r.err);
+    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+    std::vector<Line> lines;
+    trace_.clear();
+    world_.clear();
+    std::istringstream in(r.out);
+    for (std::string s; std::getline(in, s);) {
+      if (s.rfind("world tick ", 0) == 0) {
+        trace_.push_back(s);
+        unsigned tick = 0;
+        const std::size_t at = s.find(" hour ");
+        if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1 && at != std::string::npos) {
+          world_[tick] = s.substr(at);
+        }
+        continue;
+      }
+      if (s.rfind("tick ", 0) != 0) continue;
+      trace_.push_back(s);
+      Line l;
+      std::sscanf(s.c_str(), "tick %u", &l.tick);
+      const auto field = [&](const char* name, int* out) {
+        const std::size_t at = s.find(name);
+        if (at != std::string::npos) std::sscanf(s.c_str() + at + std::strlen(name), "%d", out);
+      };
+      field(" screens ", &l.screens);
+      field(" select ", &l.select);
+      field(" card ", &l.card);
+      field(" story ", &l.story);
+      field(" 2d ", &l.scene);
+      lines.push_back(l);
+    }
+    return lines;
+  }
+  template <typename F>
+  static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
+    for (const Line& l : lines) {
+      if (l.tick >= from && f(l)) return &l;
+    }
+    return nullptr;
+  }
+  static int sceneAt(const std::vector<Line>& lines, unsigned tick) {
+    const Line* l = first(lines, [tick](const Line& x) { return x.tick == tick; });
+    return l != nullptr ? l->scene : -1;
+  }
+  // The presses of a new game on a blank card up to the file select's A,
+  // each timed from a run without them; the first day's ground HUD tick.
+  bool reachTheFirstDay(Presses& presses, unsigned& hud) {
+    const std::vector<Line> plain = run({}, 400);
+    const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+    if (prompt == nullptr) return false;
+    presses = {{prompt->tick + 100, kStart}, {prompt->tick + 290, kA}};
+    const std::vector<Line> asked = run(presses, presses.back().first + 300);
+    const Line* question = first(asked, [](const Line& l) { return l.card == kCreateFile; });
+    if (question == nullptr) return false;
+    blank_ = scratch_.path() / "blank.raw";
+    std::filesystem::copy_file(image(), blank_);
+    const unsigned q = question->tick;
+    presses.emplace_back(q + 40, kLeft);
+    presses.emplace_back(q + 60, kA);
+    presses.emplace_back(q + 360, kA);
+    const std::vector<Line> made = run(presses, q + 1000);
+    const Line* choosing = first(made, [](const Line& l) { return l.select == kSelectData; }, q);
+    if (choosing == nullptr) return false;
+    presses.emplace_back(choosing->tick + 40, kA);
+    const std::vector<Line> day = run(presses, choosing->tick + 1500);
+    const Line* ground = first(day, [](const Line& l) { return l.scene == kGroundHud; }, choosing->tick);
+    if (ground == nullptr) return false;
+    hud = ground->tick;
+    return true;
+  }
+
+  test_support::ScratchDir scratch_{"story-pause-e2e"};
+  std::string disc_;
+  std::filesystem::path blank_;
+  int logs_ = 0;
+  std::vector<std::string> trace_;
+  std::map<unsigned, std::string> world_;
+  std::string log_;
+};
+
+TEST_F(StoryPauseRun, StartOnTheFirstDayOpensTheRingWhoseButtonsTurnItAndBClosesItBackToPlay) {
+  Presses presses;
+  unsigned hud = 0;
+  ASSERT_TRUE(reachTheFirstDay(presses, hud)) << "the first day's ground HUD";
+  // Each press and the page it leads to; the presses come once the page
+  // before has slid in and rests.
+  struct Step {
+    std::uint16_t button;
+    int page;
+    const char* what;
+  };
+  const Step ring[] = {{kStart, kMapPage, "Start opens the radar map page"},
+                       {kR, kPausePage, "R: the above-ground pause page"},
+                       {kR, kItemPage, "R: the item page"},
+                       {kR, kMapPage, "R: round to the map page"},
+                       {kL, kItemPage, "L: back to the item page"},
+                       {kL, kPausePage, "L: the pause page"},
+                       {kB, kGroundHud, "B closes the menu"}};
+  constexpr unsigned kGap = 90;
+  const unsigned open = hud + 60;
+  for (unsigned i = 0; i < std::size(ring); ++i) presses.emplace_back(open + i * kGap, ring[i].button);
+  const unsigned close = open + (std::size(ring) - 1) * kGap;
+  const unsigned ticks = close + 200;
+
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const std::map<unsigned, std::string> world = world_;
+  const std::string pads = log_;
+  EXPECT_EQ(sceneAt(lines, open - 1), kGroundHud) << "the HUD before Start";
+  for (unsigned i = 0; i < std::size(ring); ++i) {
+    const unsigned at = open + i * kGap;
+    EXPECT_EQ(sceneAt(lines, at + kGap - 1), ring[i].page) << ring[i].what;
+  }
+  EXPECT_EQ(sceneAt(lines, ticks - 1), kGroundHud) << "the HUD stays after the menu";
+
+  // The menu's ticks: from the first page to the HUD's return.
+  const Line* shown = first(lines, [](const Line& l) { return l.scene == kMapPage; }, open);
+  const Line* back = first(lines, [](const Line& l) { return l.scene == kGroundHud; }, open + kGap);
+  ASSERT_TRUE(shown != nullptr && back != nullptr);
+  EXPECT_LE(shown->tick, open + 20) << "the page comes up at once";
+  ASSERT_TRUE(world.count(open - 30) != 0 && world.count(open - 1) != 0 && world.count(shown->tick) != 0 &&
+              world.count(back->tick - 1) != 0 && world.count(ticks - 1) != 0);
+  EXPECT_NE(world.at(open - 30), world.at(open - 1)) << "the day runs before the menu";
+  // The game takes the menu's answer (and lifts the pause) at the tick
+  // before the HUD is current again.
+  std::vector<unsigned> changed;
+  for (unsigned tick = shown->tick; tick + 1 < back->tick; ++tick) {
+    if (world.count(tick) == 0 || world.at(tick) != world.at(shown->tick)) changed.push_back(tick);
+  }
+  EXPECT_EQ(changed, std::vector<unsigned>{}) << "the world changed under the menu (shown " << shown->tick << ", back "
+                                              << back->tick << ")";
+  EXPECT_NE(world.at(ticks - 1), world.at(back->tick - 1)) << "the day runs on after the menu";
+
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  // For scripts/check-tick-trace (TRACE_DISC and --replay: an empty data
+  // folder gets the same blank card).
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story-pause.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("story-pause-pads.qsnl"), keep);
+}
+
+}  // namespace
