@@ -25,6 +25,7 @@
 #include "Game/StageList.h"
 #include "Game/StoryResultStates.h"
 #include "Game/StorySelectState.h"
+#include "hd/WorldMap.h"
 #include "sysVTU/Controller.h"
 #include "Game/TimeMgr.h"
 #include "Game/Tuff.h"
@@ -158,15 +159,16 @@ class StoryDayRun : public story_test::StoryTest {
       const bool pressA = result != nullptr && result->mStage == Game::SingleGame::MainResultState::kMovie &&
                           result->mFrameCount == 3;
       if (pressA) result->mPad->mButton.mTrigger = 0x100;
-      // A on the world map's first running frame chooses the course.
+      // The world map answers its first running frame with the course (its
+      // flight and dive are the map's own tests').
       auto* map = dynamic_cast<Game::SingleGame::SelectState*>(section_->mCurrentState);
-      const bool choose = map != nullptr && map->mStage == Game::SingleGame::SelectState::kRunning;
-      if (choose) map->mPad->mButton.mTrigger = 0x100;
+      if (map != nullptr && map->mStage == Game::SingleGame::SelectState::kRunning && map->mWorldMap != nullptr) {
+        map->mWorldMap->mAnswer = hd::Screen::WorldMap::kCourseChosen;
+      }
       const std::uint32_t before = qstl::rng::get_sim_state();
       testing::internal::CaptureStdout();
       section_->doUpdate();
       if (pressA) result->mPad->mButton.mTrigger = 0;
-      if (choose) map->mPad->mButton.mTrigger = 0;
       // The cut scenes asked for play through in the frame.
       section_->playPendingMovies();
       // The load's title is drawn (the other states' draws are the

@@ -227,48 +227,4 @@ TEST_F(StorySelect, TheMapsAnswersLeadOnAndTheHeapIsGivenBack) {
   }
 }
 
-// The map's own first version: left and right step over the open courses
-// only, A chooses the course under the cursor.
-TEST_F(StorySelect, TheMapStepsOverTheOpenCoursesAndAChooses) {
-  data_->openCourse(1);
-  data_->openCourse(2);
-  Controller pad(Controller::kPort1);
-  WorldMap map;
-  hd::Screen::WorldMapInitArg arg;
-  arg.mCourses = &list_;
-  arg.mController = &pad;
-  arg.mCourse = 3;
-  map.init(arg);
-  EXPECT_EQ(map.cursor(), 0) << "a closed course is not shown: the first open one";
-  Game::CourseInfo* course = nullptr;
-  // Three open courses: up from 1 is 2, right from 2 is 1; the map has just
-  // opened, so the first held frame only starts the wait.
-  const struct {
-    std::uint32_t held;
-    int cursor;
-  } steps[] = {{WorldMap::kRight & 0xFF, 0}, {0, 0},  {WorldMap::kRight & 0xFF, 1}, {0, 1},
-               {WorldMap::kUp & 0xFF, 2},    {0, 2},  {WorldMap::kRight & 0xFF, 1}, {0, 1},
-               {WorldMap::kLeft & 0xFF, 0},  {0, 0},  {WorldMap::kLeft & 0xFF, 0},  {0, 0}};
-  for (const auto& s : steps) {
-    pad.mButton.mButton = s.held;
-    EXPECT_EQ(map.update(course), WorldMap::kNone) << s.held;
-    EXPECT_EQ(map.cursor(), s.cursor) << s.held;
-  }
-  // The stick held up and down: a move at once, then every ninth frame
-  // (up from 0 is 2, down from 2 is 0).
-  pad.mMainStick.mLength = 0.5f;
-  std::string cursors;
-  for (int frame = 0; frame < 20; ++frame) {
-    pad.mButton.mButton = (WorldMap::kUp | WorldMap::kDown) & ~0xFFu;
-    map.update(course);
-    cursors += static_cast<char>('0' + map.cursor());
-  }
-  EXPECT_EQ(cursors, "22222222200000000022");
-  pad.mMainStick.mLength = 0.0f;
-  pad.mButton.mButton = 0;
-  pad.mButton.mTrigger = WorldMap::kButtonA;
-  EXPECT_EQ(map.update(course), WorldMap::kCourseChosen);
-  EXPECT_EQ(course, &courses_[2]);
-}
-
 }  // namespace

@@ -6,6 +6,7 @@
 #include "support/movie_files.h"
 #include "support/result_files.h"
 #include "support/world_writers.h"
+#include "support/world_map_files.h"
 
 namespace test_support {
 
@@ -23,6 +24,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_files() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   files.emplace_back("/user/Bostrin/effect/eff2d_world_map.qpc", game_2d_particle_file());
   files.emplace_back("/new_screen/cmn/result_final_image.szs", final_result_image_archive());
+  files.push_back(world_map_disc_file());
   GroundCourseSpec course;
   course.folder = kCourseFolder;
   course.tresh_folder = kCourseTreshFolder;

@@ -223,7 +223,7 @@ TEST_F(GameBoot, EachMissingBootFileEndsTheRunWithItsOwnLine) {
   }
   // The obstacles' and ways out's archives: read by the game sections only.
   for (const auto& file : test_support::obstacle_files()) all.emplace_back(file.first, "");
-  // The world map's particle file, the final result's image, the course's
+  // The world map's particle file and archive, the final result's image, the course's
   // map and the opening movie: read by the story only.
   for (const auto& file : test_support::story_files()) all.emplace_back(file.first, "");
   ASSERT_EQ(all.size(), test_support::game_boot_manifest().size());

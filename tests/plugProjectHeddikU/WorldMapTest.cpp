@@ -1,0 +1,302 @@
+// The world map over its own archive and a play data of four courses, as
+// the world-map state runs it (init, load, one update a frame) under a
+// scripted pad: the opening and take-off, the reveal of a new course with
+// its burst, the course chosen by a held direction, the question windows
+// and B backing out of the dive, and the archive missing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Game/Particle2dMgr.h"
+#include "Game/PlayData.h"
+#include "Game/StageList.h"
+#include "Quarto/Q2D/Q2DPane.h"
+#include "Quarto/QPA/QPAEmitter.h"
+#include "Quarto/QPA/QPAResource.h"
+#include "hd/WorldMap.h"
+#include "plugProjectDelvaneU/Game2DFixture.h"
+#include "support/course_list.h"
+#include "support/qpa_writer.h"
+#include "support/world_map_files.h"
+#include "sysVTU/Graphics.h"
+
+namespace {
+
+using hd::Screen::WorldMap;
+
+class WorldMapTest : public screen_test::Game2DTest {
+ protected:
+  void SetUp() override {
+    extraFiles_.push_back(test_support::world_map_disc_file());
+    Game2DTest::SetUp();
+    courses_ = std::make_unique<test_support::CourseList>(std::initializer_list<test_support::CourseSpec>{
+        {"course0", {{"c0a0", 5}, {"c0a1", 3}, {"c0a2", 4}}, 1, 1, 12},
+        {"course1", {{"c1a0", 4}, {"c1a1", 2}, {"c1a2", 12}, {"c1a3", 1}}, 1, 1, 19},
+        {"course2", {{"c2a0", 2}, {"c2a1", 2}, {"c2a2", 2}, {"c2a3", 2}}, 1, 1, 8},
+        {"course3", {{"c3a0", 3}, {"c3a1", 3}, {"c3a2", 3}}, 1, 1, 9}});
+    // A play data of the four courses.
+    delete Game::playData;
+    Game::playData = new Game::PlayData();
+    // The map's own particle file in slot 1, never calculated: every
+    // effect made stays as its emitters.
+    std::vector<test_support::QpaResource> list;
+    for (std::uint16_t id = 0; id <= 8; ++id) {
+      list.push_back({id, {test_support::qpa_emitter(), test_support::qpa_base_shape()}});
+    }
+    particleFile_ = test_support::qpa_container(list);
+    TParticle2dMgr::createInstance();
+    TParticle2dMgr* particles = TParticle2dMgr::sInstance;
+    particles->mResourceManager =
+        new (4) QPAResourceManager(particleFile_.data(), static_cast<std::uint32_t>(particleFile_.size()), nullptr);
+    particles->mEmitterManager = new (4) QPAEmitterManager(4096, 1024, nullptr, 8, 2);
+    particles->mEmitterManager->registerResourceManager(particles->mResourceManager, 1);
+  }
+  void TearDown() override {
+    delete map_;
+    map_ = nullptr;
+    TParticle2dMgr::deleteInstance();
+    courses_.reset();
+    Game2DTest::TearDown();
+  }
+  // Courses 0 .. open-1 open; those below `known` shown on an earlier
+  // visit.
+  void openCourses(int open, int known) {
+    for (int c = 1; c < open; ++c) Game::playData->openCourse(c);
+    for (int c = 0; c < known; ++c) Game::playData->visitCourse(c);
+  }
+  WorldMap* makeMap(int start = 0, bool newCreature = false, bool shown = false) {
+    map_ = new WorldMap();
+    hd::Screen::WorldMapInitArg arg;
+    arg.mCourses = Game::stageList;
+    arg.mController = pad_;
+    arg.mCourse = start;
+    arg.mNewCreature = newCreature;
+    arg.mShown = shown;
+    map_->init(arg);
+    map_->loadResources();
+    return map_;
+  }
+  int step(std::uint32_t held = 0, std::uint32_t pressed = 0, float stick = 0.0f) {
+    pad_->mButton.mButton = held;
+    pad_->mButton.mTrigger = pressed;
+    pad_->mMainStick.mLength = stick;
+    TParticle2dMgr::sInstance->update();
+    Game::CourseInfo* course = nullptr;
+    Game::CourseInfo* selected = Game::stageList->getCourseInfo(map_->cursor());
+    const int answer = map_->update(course);
+    EXPECT_EQ(course, selected) << "the course selected as the frame began";
+    screens_->update();
+    // Drawn as the state draws it: the panes' places for the next frame.
+    for (int pass = 1; pass <= 4; ++pass) map_->draw(graphics_, pass);
+    return answer;
+  }
+  // Frames until the map is in `state` (at most `limit`); the frames run.
+  int until(int state, int limit = 1000) {
+    int n = 0;
+    while (map_->state() != state && n < limit) {
+      step();
+      ++n;
+    }
+    EXPECT_EQ(map_->state(), state);
+    return n;
+  }
+  int effects(std::uint16_t firstId) {
+    int n = 0;
+    QPAEmitterManager* m = TParticle2dMgr::sInstance->mEmitterManager;
+    for (std::uint8_t g = 0; g < 8; ++g) {
+      for (QSUPtrLink* l = m->mGroups[g].getFirst(); l != nullptr; l = l->getNext()) {
+        n += static_cast<QPAEmitter*>(l->getObject())->mResource->mId == firstId;
+      }
+    }
+    return n;
+  }
+  Q2DPane* mapPane(const std::string& tag) { return map_->mMapScreen->findByTag(Q2DTag(tag.c_str())); }
+  int count(std::uint32_t id) {
+    int n = 0;
+    for (std::uint32_t s : sound_->mSystemSe) n += s == id;
+    return n;
+  }
+
+  std::unique_ptr<test_support::CourseList> courses_;
+  test_support::QpaBytes particleFile_;
+  WorldMap* map_ = nullptr;
+  Graphics graphics_;
+};
+
+// Course 0 alone: no reveal, the ship is placed on its point after the
+// opening, loops once and settles on the waypoint; every direction gives
+// no course, and the panel shows course 0 once the ship is placed.
+TEST_F(WorldMapTest, WithOnlyTheFirstCourseNothingIsRevealedAndNoDirectionLeads) {
+  openCourses(1, 1);
+  makeMap(3);
+  EXPECT_EQ(map_->mRevealEnd, 0.0f);
+  EXPECT_EQ(map_->state(), WorldMap::kOpening);
+  EXPECT_FALSE(mapPane("Nwait0")->isVisible());
+  EXPECT_TRUE(mapPane("Npoint0")->isVisible());
+  EXPECT_FALSE(mapPane("Npoint1")->isVisible()) << "a closed course's point is hidden";
+  std::string states;
+  for (int f = 0; f < 10; ++f) {
+    step();
+    states += std::to_string(map_->state()) + " ";
+  }
+  EXPECT_EQ(states, "11 11 11 11 11 11 10 10 10 10 ") << "placed after six frames";
+  EXPECT_EQ(map_->cursor(), 0) << "a start course beyond the open ones: course 0";
+  EXPECT_GT(until(WorldMap::kWaiting, 300), 60) << "one loop first";
+  for (int f = 0; f < 200; ++f) step();
+  EXPECT_NEAR(map_->mShip.mPosition.x, hd::Screen::paneCentreX(mapPane("Nwait0")), 1.0f);
+  EXPECT_NEAR(map_->mShip.mPosition.y, hd::Screen::paneCentreY(mapPane("Nwait0")), 1.0f);
+  for (std::uint32_t held : {WorldMap::kLeft, WorldMap::kRight, WorldMap::kUp, WorldMap::kDown}) {
+    pad_->mButton.mButton = held;
+    EXPECT_EQ(map_->courseInDirection(), -1) << held;
+    for (int f = 0; f < 20; ++f) step(held, 0, 1.0f);
+    EXPECT_EQ(map_->cursor(), 0);
+  }
+  EXPECT_EQ(count(WorldMap::kSeMove), 0);
+  EXPECT_EQ(effects(5), 0) << "no burst";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Course 2 newly opened after 0 and 1: the opening runs the reveal up to
+// frame 300, the take-off loop ends, frames 300 to 600 play at 1.5 an
+// update, then course 2's point is shown with its burst, the selection
+// moves to it and the ship flies there.
+TEST_F(WorldMapTest, ANewCourseIsRevealedFrameByFrameThenShownWithABurst) {
+  openCourses(3, 2);
+  makeMap(1);
+  EXPECT_EQ(map_->mRevealEnd, 300.0f);
+  EXPECT_FALSE(mapPane("Npoint2")->isVisible());
+  until(WorldMap::kPlacing);
+  EXPECT_EQ(map_->mRevealFrame, 300.0f);
+  until(WorldMap::kReveal);
+  EXPECT_EQ(map_->mRevealFrame, 300.0f) << "the segment of course 2";
+  int updates = 0;
+  float last = map_->mRevealFrame;
+  while (map_->state() == WorldMap::kReveal && updates < 400) {
+    EXPECT_FALSE(mapPane("Npoint2")->isVisible());
+    EXPECT_EQ(effects(5), 0);
+    step();
+    if (map_->state() == WorldMap::kReveal) {
+      EXPECT_FLOAT_EQ(map_->mRevealFrame - last, 1.5f);
+    }
+    last = map_->mRevealFrame;
+    ++updates;
+  }
+  EXPECT_EQ(updates, 200) << "300 frames at 1.5";
+  EXPECT_EQ(map_->mRevealFrame, 600.0f);
+  EXPECT_EQ(map_->state(), WorldMap::kFlyToNew);
+  EXPECT_TRUE(mapPane("Npoint2")->isVisible());
+  EXPECT_EQ(effects(5), 1) << "the burst at the new point";
+  EXPECT_EQ(count(WorldMap::kSeReveal), 1);
+  EXPECT_EQ(map_->cursor(), 2);
+  until(WorldMap::kWaiting, 600);
+  const float dx = map_->mShip.mPosition.x - hd::Screen::paneCentreX(mapPane("Nwait2"));
+  const float dy = map_->mShip.mPosition.y - hd::Screen::paneCentreY(mapPane("Nwait2"));
+  EXPECT_LT(dx * dx + dy * dy, 800.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Three open courses: up from 1 gives 2 and right from 2 gives 1; a held
+// direction moves the selection on its first frame and then every ninth.
+TEST_F(WorldMapTest, AHeldDirectionChoosesTheCourseThatWayAtOnceThenEveryNinthFrame) {
+  openCourses(3, 3);
+  makeMap(1);
+  until(WorldMap::kWaiting, 600);
+  ASSERT_EQ(map_->cursor(), 1);
+  pad_->mButton.mButton = WorldMap::kUp;
+  EXPECT_EQ(map_->courseInDirection(), 2);
+  std::string moves;
+  // The stick held up then right: 1 → 2 → 1 → 2 ...
+  for (int f = 0; f < 28; ++f) {
+    const int before = map_->cursor();
+    step(before == 1 ? WorldMap::kUp & ~0xFu : WorldMap::kRight & ~0xFu, 0, 1.0f);
+    moves += map_->cursor() != before ? "m" : ".";
+  }
+  EXPECT_EQ(moves, "m........m........m........m");
+  EXPECT_EQ(count(WorldMap::kSeMove), 4);
+  ASSERT_EQ(map_->cursor(), 1);
+  // Released: the next hold (the pad's up) moves at once.
+  step();
+  moves.clear();
+  for (int f = 0; f < 3; ++f) {
+    const int before = map_->cursor();
+    step(WorldMap::kUp & 0xFu);
+    moves += map_->cursor() != before ? "m" : ".";
+  }
+  EXPECT_EQ(moves, "m..");
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// B in the approach, the circle or the dive goes back to choosing without
+// an answer; the dive ends with the course chosen and the effects stopped.
+TEST_F(WorldMapTest, BBacksOutOfTheDiveAndTheDiveEndsWithTheCourseChosen) {
+  openCourses(2, 2);
+  makeMap(1);
+  until(WorldMap::kWaiting, 600);
+  for (int state : {WorldMap::kApproach, WorldMap::kCircle, WorldMap::kEntering}) {
+    map_->mState = state;
+    map_->mShip.mPosition = {40.0f, 40.0f};
+    map_->mFlags |= WorldMap::kOverlayRising;
+    step();
+    EXPECT_EQ(step(0, WorldMap::kButtonB), WorldMap::kNone) << state;
+    EXPECT_EQ(map_->state(), WorldMap::kChoosing) << state;
+    EXPECT_EQ(map_->mShip.mStep, 0);
+    EXPECT_EQ((map_->mFlags & WorldMap::kOverlayRising) == 0, state == WorldMap::kEntering) << state;
+  }
+  // The dive from the approach to the point.
+  map_->mState = WorldMap::kApproach;
+  int answer = WorldMap::kNone;
+  std::string states;
+  for (int f = 0; f < 600 && answer == WorldMap::kNone; ++f) {
+    const int before = map_->state();
+    answer = step();
+    if (map_->state() != before) states += std::to_string(map_->state()) + " ";
+  }
+  EXPECT_EQ(answer, WorldMap::kCourseChosen);
+  EXPECT_EQ(states, "3 4 ");
+  EXPECT_EQ(map_->mRocketB.mEmitter, nullptr) << "the flame stopped";
+  EXPECT_EQ(step(), WorldMap::kCourseChosen) << "the answer stays";
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// L and R fade to black and leave for the picture books; the onions the
+// play has are the followers, the others hidden.
+TEST_F(WorldMapTest, LAndRLeaveForTheBooksOnceTheOverlayIsDark) {
+  Game::playData->setBootContainer(1);
+  Game::playData->setBootContainer(0);
+  openCourses(1, 1);
+  for (const auto& c : {std::pair{WorldMap::kButtonL, WorldMap::kCreatureBookOfCourse},
+                        std::pair{WorldMap::kButtonR, WorldMap::kTreasureBookOfCourse}}) {
+    delete map_;
+    makeMap();
+    EXPECT_EQ(map_->mFollowerCount, 2);
+    EXPECT_EQ(map_->mFollowers[0].mPane, map_->mIconScreen->findByTag(Q2DTag("NRED")));
+    EXPECT_EQ(map_->mFollowers[1].mPane, map_->mIconScreen->findByTag(Q2DTag("NBLUE")));
+    EXPECT_EQ(map_->mFollowers[1].mPhase, 32767);
+    EXPECT_FALSE(map_->mIconScreen->findByTag(Q2DTag("NYELLOW"))->isVisible());
+    until(WorldMap::kWaiting, 600);
+    step(0, c.first);
+    int frames = 0, answer = WorldMap::kNone;
+    while (answer == WorldMap::kNone && frames < 100) {
+      answer = step();
+      ++frames;
+    }
+    EXPECT_EQ(answer, c.second);
+    EXPECT_EQ(frames, 31) << "8 a frame up to 247";
+    EXPECT_EQ(map_->mOverlayAlpha, 247);
+  }
+  EXPECT_EQ(count(WorldMap::kSeLeave), 2);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(WorldMapTest, AMissingArchiveStops) {
+  kit().insertDisc({});
+  map_ = new WorldMap();
+  map_->init({});
+  map_->loadResources();
+  EXPECT_NE(panics_.only().find("T2Assert"), std::string::npos);
+  Game::CourseInfo* course = nullptr;
+  EXPECT_EQ(map_->update(course), WorldMap::kNone) << "nothing to run";
+}
+
+}  // namespace
