@@ -203,6 +203,10 @@ class BaseGameSection : public BaseHIOSection {
   // The cut scene's special actor asks for the appraisal display.
   virtual void openAppraisal() { openAppraisalDisplay(); }
   virtual int getCurrentCourseIndex() const { return -1; }
+  // Whether the section shows the ship's own cut scenes (what a pellet
+  // brought to the ship plays): the story section does, the versus and
+  // challenge section has no ship.
+  virtual bool hasShipView() const { return false; }
   // Before the party leaves a floor: every geyser's sprays fade, and every
   // sprout still planted counts as a lost tufflet (in the challenge modes
   // each is also reported to the section).

@@ -183,6 +183,9 @@ class Pellet : public DynCreature, public SysShape::MotionListener, public Carry
   virtual void onSimulated(float speed) {}
   virtual void onCaptureEnd(const Vector3f& position) {}
   virtual void onEntryShape() {}
+  // The last step of a drawn pellet's entry: its model into the draw
+  // buffers.
+  virtual void entryShape();
   void enableShadow();
   void disableShadow();
   // The rotation of the matrix as the body's orientation (face direction

@@ -36,6 +36,11 @@ struct PelletColour {
   bool operator==(const PelletColour&) const = default;
 };
 
+// The colour into TEV colour register 0 of material `material` of the
+// model (nothing for a material it lacks), then the model's material
+// calculation and the rewrite of its diff lists.
+void setMaterialColour(SysShape::Model* model, int material, const PelletColour& colour);
+
 namespace PelletNumber {
 constexpr int kColours = 3;
 class Object : public Pellet {
@@ -46,6 +51,9 @@ class Object : public Pellet {
   // The material colour of "bpel1": blue, red or yellow; all zero for a
   // colour outside the table.
   PelletColour getMaterialColour();
+  // That colour into TEV colour 0 of "bpel1", rewritten into the
+  // model's diff lists.
+  void onEntryShape() override;
   // The glint, of the emitter of the config ("number1" 322, "number5" 325,
   // "number10" 323, "number20" 324).
   void onCaptureEnd(const Vector3f& position) override;
@@ -106,6 +114,8 @@ class Object : public Pellet {
   // Counts down while it lies free; at 0 it falls apart and dies.
   void onSimulated(float frameTime) override;
   PelletColour getMaterialColour();
+  // That colour into TEV colour 0 of the first material.
+  void onEntryShape() override;
 
   float mRotTimer = 0.0f;
 };
@@ -146,6 +156,13 @@ class Object : public Pellet {
   // material "indirect_tex" and the texture "fbtex" (the last of that
   // name) that the frame-buffer copy replaces; otherwise neither.
   void onModelCreated() override;
+  // The entry in draw buffer 8 for a treasure that shows the picture
+  // behind it, except while the appraisal shows it.
+  void entryShape() override;
+  // Outside the versus and challenge modes, the camera's view as the
+  // indirect material's effect matrix and the frame-buffer copy as the
+  // "fbtex" texture.
+  void onEntryShape() override;
   void onCarryStart() override;
   void onCarryRestart() override;
   void onCarryEnd() override;

@@ -156,6 +156,7 @@ struct StorySceneRecord {
 
 class SingleGameSection : public BaseGameSection {
  public:
+  bool hasShipView() const override { return true; }
   // The menu bits.
   static constexpr std::uint8_t kCaveInMenu = 0x01;
   static constexpr std::uint8_t kCaveMoreMenu = 0x02;

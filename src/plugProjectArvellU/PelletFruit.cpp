@@ -55,5 +55,7 @@ PelletColour Object::getMaterialColour() {
   return kColourTable[mColour];
 }
 
+void Object::onEntryShape() { setMaterialColour(mModel, 0, getMaterialColour()); }
+
 }  // namespace PelletFruit
 }  // namespace Game

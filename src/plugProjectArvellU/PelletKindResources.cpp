@@ -42,10 +42,13 @@ void singleBufferSharedLists(Q3DModelData* data) {
 }
 
 // A pool model whose material lists are made once and locked; each frame
-// only the diff lists the flags select are rewritten.
-void lockMaterials(SysShape::Model* shape, std::uint32_t diffFlags) {
+// only the diff lists the flags select are rewritten. With `texMatrices`
+// every shape packet first gets the texture matrices its material
+// generates.
+void lockMaterials(SysShape::Model* shape, std::uint32_t diffFlags, bool texMatrices) {
   Q3DModel* model = shape != nullptr ? shape->mModel : nullptr;
   if (model == nullptr) return;
+  if (texMatrices) model->allocDiffTexMatrices(0);
   model->allocDiffDisplayLists(diffFlags);
   model->calc();
   model->calcMaterial();
@@ -69,7 +72,7 @@ void Mgr::setupResources() {
   createCollPartMgr(kCollParts);
 }
 
-void Mgr::onCreatePoolModel(SysShape::Model* model) { lockMaterials(model, 0x1000200); }
+void Mgr::onCreatePoolModel(SysShape::Model* model) { lockMaterials(model, 0x1000200, true); }
 
 }  // namespace PelletNumber
 
@@ -95,7 +98,7 @@ void Mgr::setupResources() {
   createCollPartMgr(kCollParts);
 }
 
-void Mgr::onCreatePoolModel(SysShape::Model* model) { lockMaterials(model, 0x1000000); }
+void Mgr::onCreatePoolModel(SysShape::Model* model) { lockMaterials(model, 0x1000000, false); }
 
 }  // namespace PelletFruit
 

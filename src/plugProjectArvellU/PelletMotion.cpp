@@ -277,7 +277,11 @@ void Pellet::doEntry() {
     if (!hides) return;
     mModel->hideAll();
   }
-  if (mModel->mModel != nullptr) mModel->mModel->entry();
+  entryShape();
+}
+
+void Pellet::entryShape() {
+  if (mModel != nullptr && mModel->mModel != nullptr) mModel->mModel->entry();
 }
 
 void Pellet::updateMotion() {

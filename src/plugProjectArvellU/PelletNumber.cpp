@@ -3,11 +3,32 @@
 #include "Game/PelletMgr.h"
 
 #include "Game/MapMgr.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
+#include "Quarto/QUtility/QUTNameTab.h"
+#include "sysVTU/ShapeModel.h"
 #include "efx/efxTuff.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
 
 namespace Game {
+
+void setMaterialColour(SysShape::Model* shape, int material, const PelletColour& colour) {
+  Q3DModel* model = shape != nullptr ? shape->mModel : nullptr;
+  Q3DModelData* data = model != nullptr ? model->getModelData() : nullptr;
+  if (data == nullptr) return;
+  Q3DMaterialTable& materials = data->getMaterialTable();
+  Q3DMaterial* m = material >= 0 && material < materials.mMaterialNum
+                       ? materials.getMaterialNodePointer(static_cast<std::uint16_t>(material))
+                       : nullptr;
+  if (m != nullptr && m->mTevBlock != nullptr) m->mTevBlock->setTevColor(0, Q3DColorS10{colour.r, colour.g, colour.b, colour.a});
+  model->calcMaterial();
+  model->diffMaterials();
+}
+
 namespace PelletNumber {
 
 namespace {
@@ -24,6 +45,12 @@ void Object::postConstruct() {
 PelletColour Object::getMaterialColour() {
   if (static_cast<unsigned>(mColour) >= kColours) return PelletColour{};
   return kColourTable[mColour];
+}
+
+void Object::onEntryShape() {
+  if (mModel == nullptr || mModel->mModel == nullptr) return;
+  const QUTNameTab* names = mModel->mModel->getModelData()->getMaterialTable().mMaterialName;
+  setMaterialColour(mModel, names != nullptr ? names->getIndex("bpel1") : -1, getMaterialColour());
 }
 
 void Object::onCaptureEnd(const Vector3f& position) {

@@ -3,15 +3,25 @@
 // generator record of treasures and items.
 #include "Game/PelletMgr.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "Game/BaseGameSection.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/Onyon.h"
+#include "Quarto/Q3D/Q3DMatBlock.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DTexMtx.h"
+#include "Quarto/Q3D/Q3DTexture.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/QUtility/QUTNameTab.h"
+#include "Quarto/QUtility/QUTTexture.h"
+#include "sysCommonU/Camera.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/Viewport.h"
 #include "TSM/Otakara.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysCommonU/Stream.h"
@@ -83,6 +93,90 @@ void Object::onModelCreated() {
       if (name != nullptr && std::strcmp(name, "fbtex") == 0) mFbTexIndex = i;
     }
   }
+}
+
+void Object::entryShape() {
+  if (mModel == nullptr || mModel->mModel == nullptr) return;
+  BaseGameSection* section = gameSystem != nullptr ? gameSystem->mSection : nullptr;
+  PelletConfig* config = getConfig();
+  const bool ownBuffer = section != nullptr && section->mAppraisalCreature != this && config != nullptr &&
+                         config->mIndirectMode == 2;
+  if (!ownBuffer) {
+    mModel->mModel->entry();
+    return;
+  }
+  section->setDrawBuffer(8);
+  mModel->mModel->entry();
+  section->setDrawBuffer(0);
+}
+
+namespace {
+
+std::uint32_t be32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+void putBe32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+constexpr int kPaletteOffset = 12;
+constexpr int kImageOffset = 28;
+
+// The copy's header over the model's entry, its image and palette offsets
+// moved by the distance between the two so that they still point into
+// the copy. A copy too far away for a 32-bit offset is left out: the
+// model keeps its own texture rather than drawing from a wrong address.
+void swapInHeader(std::uint8_t* entry, const std::uint8_t* copy) {
+  const std::int64_t distance = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(copy)) -
+                                static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(entry));
+  std::int64_t moved[2];
+  const int fields[2] = {kPaletteOffset, kImageOffset};
+  for (int i = 0; i < 2; ++i) {
+    moved[i] = static_cast<std::int64_t>(static_cast<std::int32_t>(be32(copy + fields[i]))) + distance;
+    if (moved[i] < INT32_MIN || moved[i] > INT32_MAX) return;
+  }
+  std::memmove(entry, copy, 32);
+  for (int i = 0; i < 2; ++i) putBe32(entry + fields[i], static_cast<std::uint32_t>(moved[i]));
+}
+
+}  // namespace
+
+void Object::onEntryShape() {
+  if (mIndirectMaterial == nullptr || gameSystem == nullptr || gameSystem->mMode == kModeVersus ||
+      gameSystem->mMode == 3) {
+    return;
+  }
+  Q3DModel* model = mModel != nullptr ? mModel->mModel : nullptr;
+  if (model == nullptr) return;
+  // The camera's view with its depth row cleared: the picture behind the
+  // treasure as seen from the camera.
+  float effect[4][4] = {};
+  effect[3][3] = 1.0f;
+  BaseGameSection* section = gameSystem->mSection;
+  Graphics* graphics = section != nullptr ? section->mGraphics : nullptr;
+  Viewport* viewport = graphics != nullptr ? graphics->mCurrentViewport : nullptr;
+  Matrix34* view = viewport != nullptr && viewport->mCamera != nullptr ? viewport->mCamera->getViewMatrix(false) : nullptr;
+  if (view != nullptr) {
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 4; ++c) effect[r][c] = view->mMatrix[r][c];
+    }
+  }
+  model->calcMaterial();
+  Q3DTexGenBlock* texGens = mIndirectMaterial->mTexGenBlock;
+  if (Q3DTexMtx* matrix = texGens != nullptr ? texGens->getTexMtx(1) : nullptr) {
+    std::memcpy(matrix->mEffect, effect, sizeof effect);
+  }
+  const auto* copy = static_cast<const QUTTexture*>(gameSystem->mFrameBufferTexture);
+  const Q3DTexture* textures = model->getModelData()->getMaterialTable().getTexture();
+  const std::uint8_t* entry = textures != nullptr ? textures->getImage(mFbTexIndex) : nullptr;
+  if (copy == nullptr || copy->getHeader() == nullptr || entry == nullptr) return;
+  // The model data's texture headers are the loaded file's own bytes.
+  swapInHeader(const_cast<std::uint8_t*>(entry), copy->getHeader());
 }
 
 TSM::PelletOtakara* Object::sound(int line) {

@@ -272,7 +272,11 @@ bool PelletGoalState::startSuckDemo(Pellet* pellet) {
     return false;
   }
   if (mNest->isOnyon()) return kind == PelletList::kNumber && once(49, "x18_exp_pellet");
-  if (!mNest->isShip()) return false;
+  // The ship's scenes need the section's view of the ship.
+  if (!mNest->isShip() || gameSystem == nullptr || gameSystem->mSection == nullptr ||
+      !gameSystem->mSection->hasShipView()) {
+    return false;
+  }
   if (kind == PelletList::kFruit) {
     const int colour = pellet->mColour;
     if ((colour != 0 && colour != 1) || playData == nullptr) return false;

@@ -12,11 +12,15 @@
 #include "Game/GenObjects.h"
 #include "Game/ItemPlant.h"
 #include "Game/Onyon.h"
+#include "Game/MoviePlayer.h"
 #include "Game/PelletMgr.h"
+#include "Game/PelletState.h"
+#include "Game/Radar.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "TSM/DirectorMgr.h"
 #include "TSM/Directors.h"
 #include "TSM/Otakara.h"
+#include "TSSystem/SoundRequest.h"
 #include "efx/efxTuff.h"
 #include "plugProjectArvellU/ItemFixtures.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
@@ -441,6 +445,162 @@ TEST_F(PelletKindsTest, AVersusTreasureCarriedToANestJoinsTheDirectorOfWhatItIs)
   EXPECT_EQ(s->mCarryTargetSide, 0);
   ItemOnyon::mgr = nullptr;
   delete nests;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The sound requests made while a test runs.
+std::vector<TSSystem::SoundRequest>& requests() {
+  static std::vector<TSSystem::SoundRequest> list;
+  return list;
+}
+
+enum class Place { kGround, kCave, kChallenge };
+
+// A game sound scene of the place as the current scene (made as the scene
+// manager makes it, without its music), already running for 100 frames.
+TSM::Scene_Game* enterScene(Place place) {
+  auto* scenes = sound_scene_test::SoundScene::scenes();
+  if (scenes->getCurrentScene() != nullptr) scenes->deleteCurrentScene();
+  TSM::Scene_Game* scene = nullptr;
+  if (place == Place::kGround) {
+    TSGame::SceneInfo info;
+    info.mKind = 1;
+    scene = new TSM::Scene_Ground(255, info.clone());
+  } else {
+    TSGame::CaveFloorInfo info;
+    info.mKind = place == Place::kChallenge ? 6 : 2;
+    info.mCaveId = 't' << 24 | 'e' << 16 | 's' << 8 | 't';
+    info.mChallenge = place == Place::kChallenge ? 0 : -1;
+    scene = place == Place::kChallenge ? new TSM::Scene_Challenge(255, info.clone())
+                                       : new TSM::Scene_Cave(255, info.clone());
+  }
+  scene->mFrameCounter = 100;
+  scenes->getGlobalScene()->setChild(scene);
+  scenes->updateDeepest();
+  return scene;
+}
+
+// In the story a treasure or item lying free hums each frame while the
+// place's last treasure is not in (the scene's event counter stopped) and
+// no cut scene plays; lifted, in a cut scene, once the counter runs,
+// outside the story, or for any other kind, it does not.
+TEST_F(PelletKindsTest, AFreeTreasureOrItemHumsInTheStoryUntilTheLastTreasureIsIn) {
+  sound_scene_test::SoundScene sound(2, [this](const auto& files) { kit().insertDisc(files); });
+  ASSERT_TRUE(sound.ready());
+  MoviePlayer movie;
+  moviePlayer = &movie;
+  const struct {
+    const char* why;
+    int kind;
+    const char* name;
+    std::uint32_t mode;
+    Place place;
+    bool lifted, inMovie, counting, hums;
+  } cases[] = {
+      {"a treasure", 3, "crown", kModeStory, Place::kCave, false, false, false, true},
+      {"an item on the ground", 4, "spray", kModeStory, Place::kGround, false, false, false, true},
+      {"a number pellet", 0, "number1", kModeStory, Place::kCave, false, false, false, false},
+      {"a fruit", 2, "fruit_a", kModeStory, Place::kCave, false, false, false, false},
+      {"lifted", 3, "crown", kModeStory, Place::kCave, true, false, false, false},
+      {"in a cut scene", 3, "crown", kModeStory, Place::kCave, false, true, false, false},
+      {"the last treasure is in", 3, "crown", kModeStory, Place::kGround, false, false, true, false},
+      {"a challenge", 3, "crown", kModeChallenge1P, Place::kChallenge, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    gameSystem->mMode = c.mode;
+    TSM::Scene_Game* scene = enterScene(c.place);
+    if (c.counting) static_cast<TSM::Scene_Ground*>(scene)->startEventCounter();
+    movie.mFlags = c.inMovie ? MoviePlayer::kActive : 0;
+    Pellet* pellet = born(c.kind, c.name);
+    ASSERT_NE(pellet, nullptr);
+    if (c.lifted) pellet->mCarryFlags |= 1;
+    int hums = 0;
+    for (int frame = 0; frame < 2; ++frame) {
+      const int before = pellet->mSoundStarts;
+      pellet->mLastSoundId = 0;
+      pellet->updateMotion();
+      if (pellet->mSoundStarts != before && pellet->mLastSoundId == 16386) ++hums;
+      if (c.lifted) pellet->mCarryFlags |= 1;
+    }
+    EXPECT_EQ(hums, c.hums ? 2 : 0);
+    pellet->kill(nullptr);
+  }
+  movie.mFlags = 0;
+  moviePlayer = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// When a treasure or item is taken in and the radar counts at most one
+// left, the place's sound scene hears of it: above ground the scene's
+// event counter starts; in a cave the drones are cleared (counter
+// started); on a challenge floor the same, and for anything but the key
+// the twin fanfare plays. Other kinds and more treasures left: nothing.
+TEST_F(PelletKindsTest, TheLastTreasureTakenInTellsTheSoundSceneOfItsPlace) {
+  sound_scene_test::SoundScene sound(2, [this](const auto& files) { kit().insertDisc(files); });
+  ASSERT_TRUE(sound.ready());
+  auto* radar = new Radar::Mgr();
+  Radar::mgr = radar;
+  auto* nests = new ItemOnyon::Mgr();
+  ItemOnyon::mgr = nests;
+  Onyon* nest = nests->birth(0, 0);
+  ASSERT_NE(nest, nullptr);
+  nest->init(nullptr);
+  nest->setPosition(Vector3f(0.0f, 0.0f, 0.0f), false);
+  // No first-collection scenes: the fixture's play data has no counters.
+  PlayData* play = playData;
+  playData = nullptr;
+  TSSystem::SoundObserver previous = TSSystem::setSoundObserver([](const TSSystem::SoundRequest& r) {
+    requests().push_back(r);
+  });
+  const struct {
+    const char* why;
+    std::uint32_t mode;
+    Place place;
+    int kind;
+    const char* name;
+    int left;  // the radar's treasures and items before it
+    bool counterStarts;
+    int fanfares;
+  } cases[] = {
+      {"the ground's last treasure", kModeStory, Place::kGround, 3, "crown", 1, true, 0},
+      {"the ground's last item", kModeStory, Place::kGround, 4, "spray", 0, true, 0},
+      {"two treasures left", kModeStory, Place::kGround, 3, "crown", 2, false, 0},
+      {"a cave's last treasure", kModeStory, Place::kCave, 3, "crown", 1, true, 0},
+      {"a number pellet", kModeStory, Place::kGround, 0, "number1", 0, false, 0},
+      {"a challenge's last treasure", kModeChallenge1P, Place::kChallenge, 3, "crown", 1, true, 2},
+      {"a challenge's key", kModeChallenge1P, Place::kChallenge, 4, "key", 1, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    gameSystem->mMode = c.mode;
+    TSM::Scene_Game* scene = enterScene(c.place);
+    Pellet* pellet = born(c.kind, c.name);
+    ASSERT_NE(pellet, nullptr);
+    pellet->setPosition(Vector3f(30.0f, 5.0f, 0.0f), false);
+    radar->mTreasureCount = c.left;
+    requests().clear();
+    PelletGoalStateArg goal(nest);
+    pellet->mFsm->transit(pellet, PELSTATE_Goal, &goal);
+    for (int i = 0; i < 600 && pellet->getStateID() == PELSTATE_Goal; ++i) pellet->doAI();
+    EXPECT_NE(pellet->getStateID(), PELSTATE_Goal) << "taken in";
+    EXPECT_EQ(scene->getEventCounter() != -1, c.counterStarts);
+    int fanfares = 0;
+    for (const auto& r : requests()) {
+      fanfares += r.kind == TSSystem::SoundRequest::kSystemSe && (r.id == 14461 || r.id == 14462) ? 1 : 0;
+    }
+    EXPECT_EQ(fanfares, c.fanfares);
+  }
+  TSSystem::setSoundObserver(previous);
+  playData = play;
+  ItemOnyon::mgr = nullptr;
+  delete nests;
+  Radar::mgr = nullptr;
+  delete radar;
   EXPECT_EQ(panics_.only(), "");
 }
 

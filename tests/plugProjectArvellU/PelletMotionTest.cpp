@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Game/MapMgr.h"
+#include "Game/ParticleMgr.h"
+#include "Game/SeaMgr.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Pathfinder.h"
 #include "Game/PelletState.h"
@@ -19,7 +22,10 @@
 #include "Game/PelletList.h"
 #include "Game/Route.h"
 #include "TSM/ObjBase.h"
+#include "Quarto/QPA/QPAEmitter.h"
+#include "efx/efxTuff.h"
 #include "plugProjectArvellU/WorldFixture.h"
+#include "plugProjectBostrinU/EffectFixture.h"
 #include "support/world_writers.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/System.h"
@@ -402,6 +408,148 @@ TEST_F(PelletMotionTest, APelletSentHomeHopsAlongThePathAndLiesAtTheLastWayPoint
   }
   pathfinder = nullptr;
   map_->mRouteMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The particle manager over a test file holding `ids`, put into the drive
+// with the water files by `insert`.
+template <typename Insert>
+void startParticles(Insert insert, const std::vector<std::uint16_t>& ids) {
+  std::vector<efx_test::Res> resources;
+  for (std::uint16_t id : ids) resources.push_back({id});
+  auto files = test_support::water_files();
+  files.emplace_back("/user/Bostrin/effect/game.qpc", efx_test::particleFile(resources));
+  insert(files);
+  ParticleMgr::createInstance();
+  ParticleMgr::sInstance->createHeap(0x80000);
+  ParticleMgr::sInstance->createMgr("user/Bostrin/effect/game.qpc", 400, 32);
+}
+
+std::multiset<const QPAResource*> liveEmitters() {
+  std::multiset<const QPAResource*> made;
+  QPAEmitterManager* emitters = ParticleMgr::sInstance->mEmitterManager;
+  for (std::uint8_t g = 0; g < ParticleMgr::kGroupCount; ++g) {
+    for (QSUPtrLink* link = emitters->mGroups[g].getFirst(); link != nullptr; link = link->getNext()) {
+      made.insert(static_cast<const QPAEmitter*>(link->getObject())->mResource);
+    }
+  }
+  return made;
+}
+
+std::multiset<const QPAResource*> resourcesOf(const std::vector<std::uint16_t>& ids) {
+  std::multiset<const QPAResource*> want;
+  for (std::uint16_t id : ids) want.insert(ParticleMgr::sInstance->mResourceManager->getResource(id));
+  return want;
+}
+
+// The first contact in water: the dive's three emitters at the surface
+// above the pellet, as wide as its "p_radius", and the splash of its size
+// class; on land the landing sound alone; later contacts nothing.
+TEST_F(PelletMotionTest, AFirstContactInWaterDivesAtTheSurfaceAsWideAsThePelletsRing) {
+  startParticles([this](const auto& files) { kit().insertDisc(files); }, {633, 634, 635});
+  ASSERT_NE(ParticleMgr::sInstance->mEmitterManager, nullptr);
+  AABBWaterBox water;
+  water.create(Vector3f(-100.0f, -50.0f, -100.0f), Vector3f(100.0f, 12.5f, 100.0f));
+  const struct {
+    float pRadius;
+    bool inWater;
+    std::uint32_t sound;
+  } cases[] = {{8.0f, true, 14347}, {20.0f, true, 14348}, {40.0f, true, 14349}, {30.0f, true, 14348},
+               {8.0f, false, 14344}, {40.0f, false, 14346}};
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pRadius) + (c.inWater ? " in water" : " on land"));
+    ParticleMgr::sInstance->mEmitterManager->deleteAllEmitters();
+    config(PelletList::kOtakara, ("t" + std::to_string(index)).c_str(), 10.0f, c.pRadius, 10.0f, 0);
+    Pellet pellet;
+    start(pellet, PelletList::kOtakara, index++, Vector3f(30.0f, -4.0f, -20.0f));
+    pellet.mInWater = c.inWater ? 1 : 0;
+    pellet.mWaterBox = c.inWater ? &water : nullptr;
+    pellet.mSoundStarts = 0;
+    pellet.bounceCallback(nullptr);
+    EXPECT_EQ(pellet.mSoundStarts, 1);
+    EXPECT_EQ(pellet.mLastSoundId, c.sound);
+    EXPECT_EQ(liveEmitters(), c.inWater ? resourcesOf({633, 634, 635}) : resourcesOf({}));
+    QPAEmitterManager* emitters = ParticleMgr::sInstance->mEmitterManager;
+    for (std::uint8_t g = 0; g < ParticleMgr::kGroupCount; ++g) {
+      for (QSUPtrLink* link = emitters->mGroups[g].getFirst(); link != nullptr; link = link->getNext()) {
+        const auto* e = static_cast<const QPAEmitter*>(link->getObject());
+        EXPECT_EQ(e->mGlobalTranslate[0], 30.0f);
+        EXPECT_EQ(e->mGlobalTranslate[1], 12.5f) << "at the surface";
+        EXPECT_EQ(e->mGlobalTranslate[2], -20.0f);
+        EXPECT_EQ(e->mGlobalScale[0], c.pRadius);
+        EXPECT_EQ(e->mGlobalScale[1], c.pRadius);
+        EXPECT_EQ(e->mGlobalScale[2], c.pRadius);
+      }
+    }
+    pellet.bounceCallback(nullptr);
+    EXPECT_EQ(pellet.mSoundStarts, 1) << "once";
+    EXPECT_EQ(liveEmitters().size(), c.inWater ? 3u : 0u);
+  }
+  ParticleMgr::sInstance->mEmitterManager->deleteAllEmitters();
+  ParticleMgr::deleteInstance();
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// In the versus mode a pellet sent home carries two lights that follow
+// its matrix from the start of the walk and fade at its end; outside the
+// versus mode, and when no walk starts, none.
+TEST_F(PelletMotionTest, AVersusPelletSentHomeCarriesItsLightsUntilItLies) {
+  startParticles([this](const auto& files) { kit().insertDisc(files); }, {291, 292, 293, 294});
+  ASSERT_NE(ParticleMgr::sInstance->mEmitterManager, nullptr);
+  GameRouteMgr route;
+  const std::string text = test_support::route_text({{{0, 0, 0}, 30, {1}}, {{200, 0, 0}, 30, {0}}});
+  RamStream routeStream(const_cast<char*>(text.data()), static_cast<int>(text.size()));
+  routeStream.setTextMode();
+  route.read(routeStream);
+  map_->mRouteMgr = &route;
+  Pathfinder finder;
+  finder.setup(8, &route);
+  pathfinder = &finder;
+  config(PelletList::kNumber, "one", 10.0f, 8.0f, 10.0f, 0, nullptr, "never");
+  const Vector3f home(210.0f, 0.0f, 10.0f);
+  for (const std::uint32_t mode : {kModeVersus, kModeStory}) {
+    SCOPED_TRACE(mode == kModeVersus ? "versus" : "story");
+    ParticleMgr::sInstance->mEmitterManager->deleteAllEmitters();
+    gameSystem->mMode = mode;
+    Pellet pellet;  // its states are made in the mode
+    start(pellet, PelletList::kNumber, 0, Vector3f(10.0f, 5.0f, 0.0f));
+    run(pellet, 5);
+    auto* going = static_cast<PelletReturnState*>(pellet.mFsm->getState(PELSTATE_Return));
+    ASSERT_EQ(going->mLight != nullptr, mode == kModeVersus);
+    pellet.mFsm->transit(&pellet, PELSTATE_Return, nullptr);
+    EXPECT_TRUE(liveEmitters().empty()) << "no walk, no lights";
+    PelletReturnStateArg arg(&home);
+    pellet.mFsm->transit(&pellet, PELSTATE_Return, &arg);
+    ASSERT_EQ(pellet.getStateID(), PELSTATE_Return);
+    if (mode != kModeVersus) {
+      EXPECT_TRUE(liveEmitters().empty());
+      continue;
+    }
+    // The captain's lights of type 0: 291 and 294, then 292 and 293.
+    EXPECT_EQ(liveEmitters(), resourcesOf({291, 294, 292, 293}));
+    efx::TChaseMtx* lights[4] = {&going->mLight->mItems[0], &going->mLight->mItems[1], &going->mLightAct->mItems[0],
+                                 &going->mLightAct->mItems[1]};
+    for (efx::TChaseMtx* light : lights) {
+      EXPECT_EQ(light->mMtx, &pellet.mBaseTrMatrix);
+      EXPECT_NE(light->mEmitter, nullptr);
+    }
+    for (int frames = 0; frames < 900 && pellet.getStateID() == PELSTATE_Return; ++frames) {
+      finder.update();
+      pellet.doAnimation();
+      pellet.doSimulation(sys->mDeltaTime);
+    }
+    EXPECT_EQ(pellet.getStateID(), PELSTATE_Normal);
+    for (efx::TChaseMtx* light : lights) EXPECT_EQ(light->mEmitter, nullptr) << "faded";
+  }
+  pathfinder = nullptr;
+  map_->mRouteMgr = nullptr;
+  ParticleMgr::sInstance->mEmitterManager->deleteAllEmitters();
+  ParticleMgr::deleteInstance();
   EXPECT_EQ(panics_.only(), "");
 }
 

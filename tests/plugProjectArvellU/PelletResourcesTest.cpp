@@ -4,6 +4,7 @@
 // pellets' pool of models and a parked treasure keeping its model.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,13 @@
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DPacket.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
+#include "Quarto/Q3D/Q3DTexMtx.h"
+#include "Quarto/Q3D/Q3DTexture.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
+#include "plugProjectArvellU/PelletSectionFixture.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/pellet_files.h"
 #include "support/q3d_anim_writer.h"
@@ -455,6 +462,193 @@ TEST_F(PelletResourcesTest, ATreasuresExtraJointAnimationDrivesItsPmotionJointOn
   ASSERT_NE(joint, nullptr);
   EXPECT_EQ(joint->mKitJoint->mMtxCalc, pellet->mPMotionAnimator.getCalc());
   EXPECT_EQ(pellet->mModel->mJoints[0].mKitJoint->mMtxCalc, pellet->mAnimator.getCalc());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t be32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+std::vector<std::uint8_t> coloured(const std::vector<std::string>& materials, std::uint8_t texGens) {
+  test_support::Q3DModelWriter writer;
+  writer.material_names = materials;
+  writer.material_entries = static_cast<int>(materials.size());
+  writer.shapes = static_cast<std::uint16_t>(materials.size());
+  // Shape i drawn with material i, both under joint 0.
+  writer.script = {{0x10, 0}, {1, 0}};
+  for (std::uint16_t i = 0; i < writer.shapes; ++i) {
+    writer.script.insert(writer.script.end(), {{0x11, i}, {1, 0}, {0x12, i}, {2, 0}});
+  }
+  writer.script.insert(writer.script.end(), {{2, 0}, {0, 0}});
+  writer.textures = true;
+  writer.tex_gen_count = texGens;
+  return writer.build();
+}
+
+// Number pellets and fruit rewrite their material colour every frame: the
+// number pellet's "bpel1" (here the second material), the fruit's first
+// material; only the number pool's models get texture matrices on their
+// shape packets first.
+TEST_F(PelletResourcesTest, EachDrawColoursItsKindsMaterialAndOnlyNumberModelsHaveTextureMatrices) {
+  readList(0,
+           "4 name number1 archive num.szs bmd num.bmd radius 4 min 1 max 1 end "
+           "name number5 archive num.szs bmd num.bmd min 1 max 1 end "
+           "name number10 archive num.szs bmd num.bmd min 1 max 1 end "
+           "name number20 archive num.szs bmd num.bmd min 1 max 1 end");
+  readList(2, "1 name fruit_a archive fruit.szs bmd fruit.bmd radius 4 min 1 max 1 end");
+  DiscFiles files = treasureDisc();
+  files.emplace_back(std::string(kFolder) + "num.szs",
+                     test_support::RarcWriter("num").add("num.bmd", coloured({"rim", "bpel1"}, 2)).build());
+  files.emplace_back(std::string(kFolder) + "fruit.szs",
+                     test_support::RarcWriter("fruit").add("fruit.bmd", coloured({"skin", "leaf"}, 2)).build());
+  kit().insertDisc(files);
+  setUp({});
+  ASSERT_EQ(panics_.only(), "");
+  const struct {
+    int kind;
+    int colour;
+    int material;  // the one coloured; the other keeps its colour
+    PelletColour colourWanted;
+    bool texMatrices;
+  } cases[] = {
+      {PelletList::kNumber, 0, 1, {0, 51, 255, 255}, true},   {PelletList::kNumber, 1, 1, {251, 17, 0, 255}, true},
+      {PelletList::kNumber, 2, 1, {255, 220, 52, 255}, true}, {PelletList::kFruit, 0, 0, {192, 68, 68, 255}, false},
+      {PelletList::kFruit, 1, 0, {92, 68, 116, 255}, false},  {PelletList::kFruit, 2, 0, {150, 110, 0, 255}, false},
+      {PelletList::kFruit, 3, 0, {20, 0, 40, 255}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " colour " + std::to_string(c.colour));
+    PelletInitArg arg;
+    arg.mListKind = c.kind;
+    arg.mConfigName = c.kind == PelletList::kNumber ? "number1" : "fruit_a";
+    arg.mColour = static_cast<std::int16_t>(c.colour);
+    Pellet* pellet = pellets_->birth(arg);
+    ASSERT_NE(pellet, nullptr);
+    ASSERT_TRUE(pellet->mModel != nullptr && pellet->mModel->mModel != nullptr);
+    Q3DModel* model = pellet->mModel->mModel;
+    Q3DMaterialTable& materials = model->getModelData()->getMaterialTable();
+    ASSERT_EQ(materials.getMaterialNum(), 2);
+    const Q3DColorS10 before = *materials.getMaterialNodePointer(static_cast<std::uint16_t>(1 - c.material))
+                                    ->mTevBlock->getTevColor(0);
+    pellet->mLod |= 0x04;
+    pellet->doEntry();
+    const Q3DColorS10* got = materials.getMaterialNodePointer(static_cast<std::uint16_t>(c.material))->mTevBlock->getTevColor(0);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ((PelletColour{got->r, got->g, got->b, got->a}), c.colourWanted);
+    const Q3DColorS10* other =
+        materials.getMaterialNodePointer(static_cast<std::uint16_t>(1 - c.material))->mTevBlock->getTevColor(0);
+    EXPECT_TRUE(other->r == before.r && other->g == before.g && other->b == before.b && other->a == before.a);
+    for (std::uint16_t i = 0; i < 2; ++i) {
+      Q3DShapePacket* packet = model->getShapePacket(i);
+      ASSERT_NE(packet, nullptr);
+      EXPECT_EQ(packet->mTexMtxObj != nullptr, c.texMatrices) << "shape " << i;
+      if (packet->mTexMtxObj != nullptr) {
+        EXPECT_EQ(packet->mTexMtxObj->mCount, 2) << "as many as the material generates";
+      }
+    }
+    pellet->kill(nullptr);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A treasure that shows the picture behind it is entered in draw buffer 8
+// and gets the frame-buffer copy as its "fbtex" texture, the copy's
+// offsets moved so that they still reach the copy's image; while the
+// appraisal shows it, or without "indirect" "yes", it is entered where it
+// is; in the versus and two-player modes the copy is left alone.
+TEST_F(PelletResourcesTest, AnIndirectTreasureIsEnteredInItsOwnBufferAndShowsTheFrameBufferCopy) {
+  readList(3,
+           "2 name glass archive glass.szs bmd glass.bmd indirect yes radius 5 min 1 max 1 end "
+           "name flat archive flat.szs bmd flat.bmd radius 5 min 1 max 1 end");
+  DiscFiles files = treasureDisc();
+  files.emplace_back(std::string(kFolder) + "glass.szs",
+                     test_support::RarcWriter("glass")
+                         .add("glass.bmd", texturedModel({"gold", "indirect_tex"}, {"sky", "fbtex"}))
+                         .build());
+  files.emplace_back(std::string(kFolder) + "flat.szs",
+                     test_support::RarcWriter("flat")
+                         .add("flat.bmd", texturedModel({"gold", "indirect_tex"}, {"sky", "fbtex"}))
+                         .build());
+  kit().insertDisc(files);
+  setUp({0, 1});
+  ASSERT_EQ(panics_.only(), "");
+  pellet_test::SectionHolder section;
+  // The copy: a 4 x 4 image right after its header, on the kit's heap as
+  // the models are.
+  auto* copyHeader = static_cast<std::uint8_t*>(QKRHeap::alloc(64, 32, nullptr));
+  ASSERT_NE(copyHeader, nullptr);
+  std::memset(copyHeader, 0, 64);
+  copyHeader[0] = 4;
+  copyHeader[3] = 4;
+  copyHeader[5] = 4;
+  copyHeader[24] = 1;
+  copyHeader[31] = 32;
+  QUTTexture copy;
+  copy.storeImage(copyHeader, 0);
+  gameSystem->mFrameBufferTexture = &copy;
+
+  const struct {
+    const char* name;
+    std::uint32_t mode;
+    bool shown;  // the appraisal's subject
+    bool ownBuffer;
+    bool swapped;
+  } cases[] = {
+      {"glass", kModeStory, false, true, true},   {"glass", kModeStory, true, false, true},
+      {"flat", kModeStory, false, false, false},  {"glass", kModeVersus, false, true, false},
+      {"glass", 3, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.mode) + (c.shown ? " shown" : ""));
+    gameSystem->mMode = c.mode;
+    auto* pellet = static_cast<PelletOtakara::Object*>(treasure(c.name));
+    ASSERT_NE(pellet, nullptr);
+    Q3DModel* model = pellet->mModel->mModel;
+    const std::uint8_t* entry = model->getModelData()->getMaterialTable().getTexture()->getImage(1);
+    ASSERT_NE(entry, nullptr);
+    std::vector<std::uint8_t> own(entry, entry + 32);
+    section->mAppraisalCreature = c.shown ? pellet : nullptr;
+    section->mBuffers.clear();
+    pellet->mLod |= 0x04;
+    {
+      pellet_test::EntryCapture capture;
+      pellet->doEntry();
+      EXPECT_EQ(capture.models(), std::vector<const void*>{model}) << "entered once";
+    }
+    using Selected = std::vector<std::pair<int, std::size_t>>;
+    EXPECT_EQ(section->mBuffers, c.ownBuffer ? (Selected{{8, 0}, {0, 1}}) : Selected{});
+    if (c.swapped) {
+      EXPECT_EQ(std::vector<std::uint8_t>(entry, entry + 12), std::vector<std::uint8_t>(copyHeader, copyHeader + 12));
+      EXPECT_EQ(entry + static_cast<std::int32_t>(be32(entry + 28)), copyHeader + 32) << "the copy's image";
+      EXPECT_EQ(entry + static_cast<std::int32_t>(be32(entry + 12)), copyHeader) << "the copy's palette offset 0";
+    } else {
+      EXPECT_EQ(std::vector<std::uint8_t>(entry, entry + 32), own);
+    }
+    // The next case starts from the model's own texture.
+    std::memcpy(const_cast<std::uint8_t*>(entry), own.data(), 32);
+    pellet->kill(nullptr);
+  }
+  // An image offset that, moved by the distance, no longer fits 32 bits
+  // (towards the side the copy lies on): the model keeps its own texture.
+  gameSystem->mMode = kModeStory;
+  auto* pellet = static_cast<PelletOtakara::Object*>(treasure("glass"));
+  ASSERT_NE(pellet, nullptr);
+  const std::uint8_t* entry = pellet->mModel->mModel->getModelData()->getMaterialTable().getTexture()->getImage(1);
+  const std::vector<std::uint8_t> own(entry, entry + 32);
+  const std::uint32_t far = copyHeader > entry ? 0x7FFFFFF0u : 0x80000010u;
+  for (int i = 0; i < 4; ++i) copyHeader[28 + i] = static_cast<std::uint8_t>(far >> (24 - 8 * i));
+  pellet->mLod |= 0x04;
+  pellet->doEntry();
+  EXPECT_EQ(std::vector<std::uint8_t>(entry, entry + 32), own) << "too far for an offset";
+  pellet->kill(nullptr);
+  section->mAppraisalCreature = nullptr;
+  gameSystem->mFrameBufferTexture = nullptr;
+  QKRHeap::freeFromAnyHeap(copyHeader);
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -18,6 +18,7 @@
 #include "Game/Pellet.h"
 #include "Game/PelletState.h"
 #include "Game/WorkItem.h"
+#include "plugProjectArvellU/PelletSectionFixture.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"
 #include "sysVTU/System.h"
@@ -173,6 +174,7 @@ TEST_F(PelletStateTest, ASuckedPelletWaitsForANestThatIsNotReadyThenFliesInFromW
 // with no scene once its first scene was seen.
 TEST_F(PelletStateTest, TheShipPlaysAFirstTreasuresSceneOnceAndAFruitGivesJuiceWithoutOne) {
   gameSystem->mMode = kModeStory;
+  pellet_test::SectionHolder section;
   PelletList::clear();
   PelletList::add(PelletList::kOtakara, "gold");
   PelletList::add(PelletList::kFruit, "berry");
@@ -231,6 +233,14 @@ TEST_F(PelletStateTest, TheShipPlaysAFirstTreasuresSceneOnceAndAFruitGivesJuiceW
   EXPECT_EQ(deliver(more, PelletList::kFruit, 1), 0);
   EXPECT_EQ(movie.getQueuedCount(), 2);
   EXPECT_TRUE(data.getDope(1) != juice[0] || data.getDopeBerries(1) == juice[1] + 1) << "one more juice";
+  // A section without the ship's view: no scene and no juice.
+  section->mShipView = false;
+  const int had[2] = {data.getDope(1), data.getDopeBerries(1)};
+  Pellet unseen;
+  EXPECT_EQ(deliver(unseen, PelletList::kFruit, 1), 0);
+  EXPECT_EQ(movie.getQueuedCount(), 2);
+  EXPECT_EQ(data.getDope(1), had[0]);
+  EXPECT_EQ(data.getDopeBerries(1), had[1]);
   movie.clearQueue();
   moviePlayer = nullptr;
   delete movieList;
@@ -245,6 +255,7 @@ TEST_F(PelletStateTest, TheShipPlaysAFirstTreasuresSceneOnceAndAFruitGivesJuiceW
 // scene once a save, with the spray waiting in its own scene state.
 TEST_F(PelletStateTest, AnItemsSceneCarriesItsDisplayFlagsAndACompletedSprayBringsItsDrop) {
   gameSystem->mMode = kModeStory;
+  pellet_test::SectionHolder section;
   new TSM::ObjMgr();
   ItemHoney::mgr = new ItemHoney::Mgr();
   ItemHoney::mgr->loadResources();
