@@ -78,6 +78,8 @@ class Demo : public QKRHeapObject {
   virtual void init(const Vector3f* position, const Vector3f* target, const DemoSoundInfo& info);
   virtual void start();
   virtual void fadeOut(std::uint32_t frames);
+  // A message of the cut scene let it go on: `onDemoCue` with the count of
+  // messages before it.
   virtual void setSuspendCount(std::uint32_t count);
   virtual void end();
 

@@ -401,7 +401,12 @@ void Demo::fadeOut(std::uint32_t frames) {
   stopDemoSeqs(frames);
 }
 
-void Demo::setSuspendCount(std::uint32_t count) { mSuspendCount = count; }
+// The player tells the count each time a message of the cut scene lets it
+// go on: the count is the cut scene's sound cue (0 for the first message).
+void Demo::setSuspendCount(std::uint32_t count) {
+  mSuspendCount = count;
+  onDemoCue(count);
+}
 
 void Demo::end() {
   const bool played = mStarted != 0 && !mEnded;

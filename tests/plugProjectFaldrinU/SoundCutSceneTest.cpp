@@ -180,7 +180,8 @@ TEST_F(CutSceneSound, AnUnknownNameIsSilentButTheGameMusicIsPausedAndResumed) {
   EXPECT_EQ(panics_.only(), "");
 }
 
-// The disc also holds the game start's stream (0xC001102C) and lists it.
+// The disc also holds the streams of the game start (0xC001102C) and of
+// the red onion's finding (0xC001103C) and lists them.
 class GameStartSound : public CutSceneSound {
  protected:
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
@@ -191,10 +192,11 @@ class GameStartSound : public CutSceneSound {
     stream.end = stream.blocks * (stream.blockSize / 2);
     stream.levels = {3000, 3000};
     changes.streams.emplace_back(0x2C, test_support::write_stream(stream));
+    changes.streams.emplace_back(0x3C, test_support::write_stream(stream));
     auto files = test_support::sound_disc_files(changes);
     for (auto& f : files) {
       if (f.first != "/user/Dresmer/StreamList.txt") continue;
-      const std::string list = "gamestart 44 90\nendoffile\n";
+      const std::string list = "gamestart 44 90\nfindred 60 90\nendoffile\n";
       f.second.assign(list.begin(), list.end());
     }
     for (auto& f : test_support::sound_scene_files()) files.push_back(f);
@@ -224,6 +226,46 @@ TEST_F(GameStartSound, TheGameStartMutesItsCategoriesUntilItsCueOrItsEnd) {
     delete demo_;
     demo_ = nullptr;
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The player tells the sound control each message of the cut scene that
+// lets it go on, with the count of messages before it: that is the cut
+// scene's cue. The red onion's finding starts its music at its first
+// message and not at its start; the game start's first message brings the
+// captains' category back and ends its music.
+TEST_F(GameStartSound, AMessageLettingTheCutSceneGoOnIsItsCue) {
+  ground();
+  QAInter::SeControl* control = QAIBasic::getCurrent() != nullptr ? QAIBasic::getCurrent()->getSeControl() : nullptr;
+  ASSERT_NE(control, nullptr);
+  auto music = [this] { return demo_->mScene->getSeqMgr().getFirstSeq(); };
+  auto frames = [](int n) {
+    for (int i = 0; i < n; ++i) scenes()->exec();
+  };
+
+  play("x03_find_red_onyon");
+  ASSERT_NE(music(), nullptr);
+  frames(3);
+  EXPECT_FALSE(music()->isPlaying()) << "silent until its first message";
+  demo_->setSuspendCount(0);
+  frames(3);
+  EXPECT_TRUE(music()->isPlaying());
+  demo_->setSuspendCount(1);
+  frames(3);
+  EXPECT_TRUE(music()->isPlaying()) << "later messages change nothing";
+  demo_->onDemoEnd();
+  delete demo_;
+  demo_ = nullptr;
+
+  play("x01_gamestart");
+  frames(3);
+  ASSERT_TRUE(music()->isPlaying());
+  EXPECT_TRUE(control->isBlocked(2));
+  demo_->setSuspendCount(0);
+  EXPECT_FALSE(control->isBlocked(2));
+  frames(10);
+  EXPECT_FALSE(music()->isPlaying()) << "ended by its 5-frame fade";
+  demo_->onDemoEnd();
   EXPECT_EQ(panics_.only(), "");
 }
 
