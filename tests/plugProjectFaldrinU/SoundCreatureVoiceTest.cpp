@@ -5,11 +5,14 @@
 
 #include <vector>
 
+#include "Game/GameStat.h"
+#include "Game/Navi.h"
 #include "Quarto/QAI/QAISound.h"
 #include "TSM/Navi.h"
 #include "TSM/Tuff.h"
 #include "TSM/TuffChorus.h"
 #include "plugProjectFaldrinU/SoundObjectFixture.h"
+#include "sysVTU/Controller.h"
 
 namespace {
 
@@ -226,6 +229,54 @@ TEST_F(CreatureVoice, TheSituationChoosesThePhraseSet) {
     EXPECT_EQ(chorus.mVoices[k].mPeriod, periods[k]);
     EXPECT_EQ(chorus.mVoices[k].mVariants, variants[k]);
   }
+}
+
+// The chorus reads its situation from the game each frame: a captain
+// faster than 10 units a second is walking (10 is standing), and the
+// party is the active captain's formation (the one with a pad).
+TEST_F(CreatureVoice, TheChorusTakesThePaceFromTheCaptainsAndThePartyFromTheActiveOne) {
+  auto* navis = new Game::NaviMgr();
+  Game::Navi* captain = navis->birth(0);
+  ASSERT_NE(captain, nullptr);
+  Controller pad(-1);
+  Game::GameStat::clear();
+  Game::GameStat::TuffCounter& party = Game::GameStat::formationTuffs[Game::GameStat::captainBucket(0)];
+  struct Case {
+    const char* what;
+    float speed;
+    int party;
+    bool pad;
+    bool active;
+  };
+  const Case cases[] = {
+      {"walking with three", 10.5f, 3, true, true},   {"at 10", 10.0f, 3, true, false},
+      {"standing", 0.0f, 3, true, false},             {"no party", 10.5f, 0, true, false},
+      {"no captain with a pad", 10.5f, 3, false, false},
+  };
+  for (const Case& c : cases) {
+    TSM::TuffChorus chorus;
+    captain->mController = c.pad ? &pad : nullptr;
+    captain->setVelocity(Vector3f(0.0f, 0.0f, c.speed));
+    party.clear();
+    for (int i = 0; i < c.party; ++i) party.incColor(2);
+    chorus.update();
+    EXPECT_EQ(chorus.mActive, c.active) << c.what;
+    EXPECT_EQ(chorus.mKind, 0) << c.what;
+  }
+  // Twenty of each of the five colours in the party: the full set.
+  captain->mController = &pad;
+  party.clear();
+  for (int colour = 0; colour < 5; ++colour) {
+    for (int i = 0; i < 20; ++i) party.incColor(colour);
+  }
+  TSM::TuffChorus full;
+  full.update();
+  EXPECT_EQ(full.mKind, 1);
+  EXPECT_TRUE(full.mActive);
+  captain->mController = nullptr;
+  Game::GameStat::clear();
+  delete navis;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(CreatureVoice, AHeldLoopIsReplacedWithoutStoppingTheOldAndOnlyItsStoppersStopIt) {
