@@ -191,6 +191,13 @@ void CallBack_LifeGauge::draw(Graphics&, Q2DGrafContext& context) {
   vesper::mtx::concat(context.getViewMtx(), mPane->getGlobalMtx(), m);
   vesper::vx::load_pos_mtx_imm(m, 0);
   mGauge.draw(mRadius, mCentreX, mCentreY);
+  // Below one half the second pin pulses once more over the gauge's centre.
+  if (mLife >= 0.5f || mPin2 == nullptr || mPin2->getTypeId() != Q2DPicture::kTypeId) return;
+  const Q2DPoint3 tl = mPane->getGlobalCorner(0), br = mPane->getGlobalCorner(3);
+  const float width = mPin2->getWidth(), height = mPin2->getHeight();
+  context.setPort();
+  static_cast<Q2DPicture*>(mPin2)->drawAt((tl.x + br.x - width) / 2.0f, (tl.y + br.y - height) / 2.0f, width, height,
+                                          false, false, false);
 }
 
 // --- CallBack_DrawAfter ---

@@ -143,6 +143,35 @@ TEST_F(FieldHudGpu, GroundHudAtFourThirdsShowsItsDigitsAndPins) {
   EXPECT_TRUE(near(fan, {0, 255, 0})) << "the gauge fan: " << test_support::colour_text(fan);
 }
 
+// Below half its life a gauge shows its second pin once more over its
+// centre, on top of the fan: the top gauge (captain 2) at low life.
+TEST_F(FieldHudGpu, ALowGaugeDrawsItsSecondPinOverItsCentre) {
+  DispMemberGround member;
+  member.mCounters.mDay = 2;
+  ObjGround* g = openGround(member);
+  ASSERT_NE(g, nullptr);
+  driveGround(member);
+  for (int frame = 0; frame < 15; ++frame) {
+    member.mNavi[1].mLife = 0.3f;
+    screens_->updateDispMember(&member);
+    screens_->update();
+  }
+  const vesper::test::ScenePicture picture = drawAndSave("hud_ground_low_life.png");
+  ASSERT_GT(picture.width, 0u);
+  const Q2DPane* life = g->mGauges[1]->findByTag(Q2DTag("life"));
+  const Q2DPane* pin = g->mGauges[1]->findByTag(Q2DTag("pin2"));
+  ASSERT_TRUE(pin->isVisible());
+  float x, y;
+  centre(life, &x, &y);
+  // Beside the centre the short fan leaves the clear colour; the centre
+  // itself is the red pin's.
+  const test_support::Rgb beside = at(picture, x, y - 20.0f);
+  EXPECT_TRUE(near(beside, {51, 102, 153})) << "beside: " << test_support::colour_text(beside);
+  const test_support::Rgb seen = at(picture, x, y);
+  EXPECT_GT(seen.r, beside.r + 60) << "the pin over the centre: " << test_support::colour_text(seen);
+  EXPECT_LT(seen.b, beside.b - 60) << "the pin over the centre: " << test_support::colour_text(seen);
+}
+
 TEST_F(FieldHudGpu, GroundHudAtSixteenNinthsStretchesTheSunTrack) {
   qstl::widescreen::testing::set_scale((16.0f / 9.0f) / (608.0f / 448.0f));
   DispMemberGround member;

@@ -265,15 +265,36 @@ TEST_F(VsHud, TheGhostFadesInBlinksUnderTenSecondsAndStopsDriftingAtZero) {
 }
 
 TEST_F(VsHud, ARecordOfAnotherKindStops) {
-  struct Foreign : cw::newScreen::Vs {
+  // Each scene takes the record a cave scene would: its HUD object stops.
+  struct ForeignVs : cw::newScreen::Vs {
     std::uint32_t getMemberID() const override { return cw::Screen::DispMemberCave::kMember; }
   };
-  cw::Screen::DispMemberCave cave;
-  Foreign scene;
-  ASSERT_TRUE(scene.setDispMember(&cave));
-  scene.doCreateObj(nullptr);
-  EXPECT_EQ(panics_.only(), "ERR! in ObjVs Create失敗！\n");
-  panics_.messages().clear();
+  struct ForeignChallenge1P : cw::newScreen::Challenge1P {
+    std::uint32_t getMemberID() const override { return cw::Screen::DispMemberCave::kMember; }
+  };
+  struct ForeignChallenge2P : cw::newScreen::Challenge2P {
+    std::uint32_t getMemberID() const override { return cw::Screen::DispMemberCave::kMember; }
+  };
+  ForeignVs vs;
+  ForeignChallenge1P one;
+  ForeignChallenge2P two;
+  const struct {
+    ::Screen::SceneBase* scene;
+    const char* stop;
+    std::size_t countdowns;
+  } cases[] = {{&vs, "ERR! in ObjVs Create失敗！\n", 0},
+               {&one, "ERR! in ObjChallenge1P Create失敗！\n", 1},
+               {&two, "ERR! in ObjChallenge2P Create失敗！\n", 2}};
+  for (const auto& c : cases) {
+    cw::Screen::DispMemberCave cave;
+    ASSERT_TRUE(c.scene->setDispMember(&cave));
+    c.scene->doCreateObj(nullptr);
+    ASSERT_FALSE(panics_.messages().empty()) << c.stop;
+    EXPECT_EQ(panics_.messages().front(), c.stop);
+    // Without an archive the challenge countdowns (one, two) find no layout.
+    EXPECT_EQ(panics_.messages().size(), c.countdowns + 1u) << c.stop;
+    panics_.messages().clear();
+  }
 }
 
 // The two-player challenge HUD shows both captains on the versus panels,
