@@ -27,7 +27,9 @@ class TitleState : public State {
  public:
   enum Step : std::uint8_t { kStart = 0, kLoading = 1, kSelecting = 2, kHolding = 3 };
 
-  TitleState() : State(kTitle, "VsTitle") {}
+  // The pads are made with the state: made in a visit they would live in
+  // a floor's heap, which goes with the floor.
+  TitleState();
   ~TitleState() override;
   void init(VsGameSection* section, StateArg* arg) override;
   void exec(VsGameSection* section) override;
@@ -95,7 +97,7 @@ class ResultState : public State {
  public:
   enum Step : std::uint8_t { kStart = 0, kLoading = 1, kShowing = 2 };
 
-  ResultState() : State(kResult, "VsResult") {}
+  ResultState();
   ~ResultState() override;
   void init(VsGameSection* section, StateArg* arg) override;
   void exec(VsGameSection* section) override;

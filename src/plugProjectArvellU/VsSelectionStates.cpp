@@ -147,6 +147,11 @@ Screen::Game2DMgr* resultScreens() {
 
 // ---- The title ----
 
+TitleState::TitleState() : State(kTitle, "VsTitle") {
+  mPads[0] = new Controller(Controller::kPort1);
+  mPads[1] = new Controller(Controller::kPort2);
+}
+
 TitleState::~TitleState() {
   delete mPads[0];
   delete mPads[1];
@@ -162,8 +167,6 @@ int TitleState::stickVariant(float x, float y, float length) {
 
 void TitleState::init(VsGameSection* section, StateArg* arg) {
   mSection = section;
-  if (mPads[0] == nullptr) mPads[0] = new Controller(Controller::kPort1);
-  if (mPads[1] == nullptr) mPads[1] = new Controller(Controller::kPort2);
   const bool back = arg != nullptr && static_cast<VsStateArg*>(arg)->mFirst == 1;
   if (back) {
     // After a battle or course: a harness run that forced its stage holds
@@ -274,6 +277,8 @@ void TitleState::openSelection(VsGameSection& section) {
     return;
   }
   mStep = kSelecting;
+  // The screens read player 1's pad (the versus select reads port 2 itself).
+  mgr->setGamePad(mPads[0]);
   if (section.mIsVersus) {
     mVsSelect = Delvane::DispMemberVsSelect();
     mVsSelect.mStageNumbers = mStageNameNumbers.mNumbers;
@@ -386,6 +391,9 @@ void TitleState::cleanup(VsGameSection*) {
   if (mHasSoundScene) TSM::releaseStateScene();
   mHasSoundScene = false;
   if (TParticle2dMgr::sInstance != nullptr) TParticle2dMgr::sInstance->killAll();
+  // The select's layouts and pictures live in the state's heap: the scene
+  // goes before it.
+  if (screens() != nullptr) screens()->reset();
   // The name numbers lived in the state's heap.
   mStageNameNumbers.forget();
   dropStateHeap(mHeap, mParentHeap);
@@ -465,14 +473,17 @@ void LoadState::draw(VsGameSection&, Graphics& graphics) {
 
 // ---- The result ----
 
+ResultState::ResultState() : State(kResult, "VsResult") {
+  mPads[0] = new Controller(Controller::kPort1);
+  mPads[1] = new Controller(Controller::kPort2);
+}
+
 ResultState::~ResultState() {
   delete mPads[0];
   delete mPads[1];
 }
 
 void ResultState::init(VsGameSection* section, StateArg* arg) {
-  if (mPads[0] == nullptr) mPads[0] = new Controller(Controller::kPort1);
-  if (mPads[1] == nullptr) mPads[1] = new Controller(Controller::kPort2);
   if (screens() != nullptr) screens()->reset();
   if (moviePlayer != nullptr) moviePlayer->clearQueue();
   if (arg == nullptr) {
@@ -543,7 +554,10 @@ void ResultState::exec(VsGameSection* section) {
       mRecord.mResult = &mResult;
       mRecord.mHeap = mHeap;
       Screen::Game2DMgr* mgr = resultScreens();
-      if (mgr != nullptr) mgr->openChallengeResult(mRecord);
+      if (mgr != nullptr) {
+        mgr->setGamePad(mPads[0]);
+        mgr->openChallengeResult(mRecord);
+      }
       return;
     }
     case kShowing: {
@@ -569,6 +583,9 @@ void ResultState::cleanup(VsGameSection* section) {
   if (mHasSoundScene) TSM::releaseStateScene();
   mHasSoundScene = false;
   if (TParticle2dMgr::sInstance != nullptr) TParticle2dMgr::sInstance->killAll();
+  // The result's main layout lives in the state's heap: the scene goes
+  // before it.
+  if (screens() != nullptr) screens()->reset();
   dropStateHeap(mHeap, mParentHeap);
   section->mTimeLeft = 0.0f;
   section->mMoney = 0;
