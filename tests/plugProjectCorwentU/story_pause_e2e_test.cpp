@@ -3,8 +3,9 @@
 // images, a new game on a blank card goes through the opening into the
 // first day; once the ground HUD (scene 10000) shows, Start opens the menu
 // on its radar map page (10013), R and L turn the ring (map, above-ground
-// pause page 10010, item page 10012, in the R direction) and B closes it
-// back to the HUD. The day's clock and world stand while the menu shows
+// pause page 10010, item page 10012, in the R direction), the first day's
+// ending choices are refused, and continue or B close the menu back to the
+// HUD. The day's clock and world stand while the menu shows
 // and run on after it; two processes trace alike and print no problem.
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ namespace {
 
 using test_support::ProcessResult;
 
-constexpr std::uint16_t kLeft = 0x0001, kR = 0x0020, kL = 0x0040, kA = 0x0100, kB = 0x0200, kStart = 0x1000;
+constexpr std::uint16_t kLeft = 0x0001, kDown = 0x0004, kUp = 0x0008, kR = 0x0020, kL = 0x0040, kA = 0x0100, kB = 0x0200, kStart = 0x1000;
 constexpr int kCreateFile = 22, kSelectData = 4, kGroundHud = 10000;
 constexpr int kPausePage = 10010, kItemPage = 10012, kMapPage = 10013;
 
@@ -166,58 +167,77 @@ class StoryPauseRun : public testing::Test {
   std::string log_;
 };
 
-TEST_F(StoryPauseRun, StartOnTheFirstDayOpensTheRingWhoseButtonsTurnItAndBClosesItBackToPlay) {
+// Two visits to the menu. The first goes to the pause page and asks for
+// the first ending choice (row 1): on the first day it is refused, so the
+// Up and A that would confirm it there take row 0, continue, and close the
+// menu. The second turns the ring both ways and B closes it.
+TEST_F(StoryPauseRun, OnTheFirstDayTheRingTurnsTheEndingsAreRefusedAndTheMenuClosesBackToPlay) {
   Presses presses;
   unsigned hud = 0;
   ASSERT_TRUE(reachTheFirstDay(presses, hud)) << "the first day's ground HUD";
-  // Each press and the page it leads to; the presses come once the page
-  // before has slid in and rests.
+  // Each press and the page it leads to; each comes once the page before
+  // rests (and its rows take A).
   struct Step {
     std::uint16_t button;
     int page;
     const char* what;
   };
-  const Step ring[] = {{kStart, kMapPage, "Start opens the radar map page"},
-                       {kR, kPausePage, "R: the above-ground pause page"},
-                       {kR, kItemPage, "R: the item page"},
-                       {kR, kMapPage, "R: round to the map page"},
-                       {kL, kItemPage, "L: back to the item page"},
-                       {kL, kPausePage, "L: the pause page"},
-                       {kB, kGroundHud, "B closes the menu"}};
+  const Step steps[] = {{kStart, kMapPage, "Start opens the radar map page"},
+                        {kR, kPausePage, "R: the above-ground pause page"},
+                        {kDown, kPausePage, "Down: row 1"},
+                        {kA, kPausePage, "A on row 1 is refused on the first day"},
+                        {kUp, kPausePage, "Up: row 0 (the confirmation's yes had it opened)"},
+                        {kA, kGroundHud, "A on row 0 continues"},
+                        {kStart, kMapPage, "Start again"},
+                        {kR, kPausePage, "R: the pause page"},
+                        {kR, kItemPage, "R: the item page"},
+                        {kR, kMapPage, "R: round to the map page"},
+                        {kL, kItemPage, "L: back to the item page"},
+                        {kL, kPausePage, "L: the pause page"},
+                        {kB, kGroundHud, "B closes the menu"}};
   constexpr unsigned kGap = 90;
   const unsigned open = hud + 60;
-  for (unsigned i = 0; i < std::size(ring); ++i) presses.emplace_back(open + i * kGap, ring[i].button);
-  const unsigned close = open + (std::size(ring) - 1) * kGap;
-  const unsigned ticks = close + 200;
+  for (unsigned i = 0; i < std::size(steps); ++i) presses.emplace_back(open + i * kGap, steps[i].button);
+  const unsigned ticks = open + std::size(steps) * kGap + 120;
 
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
   const std::map<unsigned, std::string> world = world_;
   const std::string pads = log_;
+  ASSERT_GE(lines.size(), ticks);
   EXPECT_EQ(sceneAt(lines, open - 1), kGroundHud) << "the HUD before Start";
-  for (unsigned i = 0; i < std::size(ring); ++i) {
-    const unsigned at = open + i * kGap;
-    EXPECT_EQ(sceneAt(lines, at + kGap - 1), ring[i].page) << ring[i].what;
+  for (unsigned i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(sceneAt(lines, open + (i + 1) * kGap - 1), steps[i].page) << steps[i].what;
   }
   EXPECT_EQ(sceneAt(lines, ticks - 1), kGroundHud) << "the HUD stays after the menu";
-
-  // The menu's ticks: from the first page to the HUD's return.
   const Line* shown = first(lines, [](const Line& l) { return l.scene == kMapPage; }, open);
-  const Line* back = first(lines, [](const Line& l) { return l.scene == kGroundHud; }, open + kGap);
-  ASSERT_TRUE(shown != nullptr && back != nullptr);
+  ASSERT_NE(shown, nullptr);
   EXPECT_LE(shown->tick, open + 20) << "the page comes up at once";
-  ASSERT_TRUE(world.count(open - 30) != 0 && world.count(open - 1) != 0 && world.count(shown->tick) != 0 &&
-              world.count(back->tick - 1) != 0 && world.count(ticks - 1) != 0);
+  const Line* left = first(lines, [](const Line& l) { return l.story != 3; }, hud);
+  EXPECT_EQ(left, nullptr) << "the first day went on (story state " << (left != nullptr ? left->story : 3) << ")";
+
+  // The day's world stands under the menu: it keeps its tick while a page
+  // shows, up to the tick at which the game takes the menu's answer (the
+  // last page's last tick); it runs before and after.
+  ASSERT_TRUE(world.count(open - 30) != 0 && world.count(open - 1) != 0 && world.count(ticks - 1) != 0 &&
+              world.count(ticks - 60) != 0);
   EXPECT_NE(world.at(open - 30), world.at(open - 1)) << "the day runs before the menu";
-  // The game takes the menu's answer (and lifts the pause) at the tick
-  // before the HUD is current again.
+  EXPECT_NE(world.at(ticks - 60), world.at(ticks - 1)) << "the day runs on after the menu";
+  const auto isPage = [&](unsigned tick) {
+    const int scene = sceneAt(lines, tick);
+    return scene == kMapPage || scene == kPausePage || scene == kItemPage;
+  };
   std::vector<unsigned> changed;
-  for (unsigned tick = shown->tick; tick + 1 < back->tick; ++tick) {
-    if (world.count(tick) == 0 || world.at(tick) != world.at(shown->tick)) changed.push_back(tick);
+  int pageTicks = 0;
+  for (unsigned tick = open; tick + 2 < ticks; ++tick) {
+    if (!isPage(tick) || !isPage(tick + 1) || !isPage(tick + 2)) continue;
+    ++pageTicks;
+    if (world.count(tick) == 0 || world.count(tick + 1) == 0 || world.at(tick) != world.at(tick + 1)) {
+      changed.push_back(tick + 1);
+    }
   }
-  EXPECT_EQ(changed, std::vector<unsigned>{}) << "the world changed under the menu (shown " << shown->tick << ", back "
-                                              << back->tick << ")";
-  EXPECT_NE(world.at(ticks - 1), world.at(back->tick - 1)) << "the day runs on after the menu";
+  EXPECT_GT(pageTicks, static_cast<int>(8 * kGap)) << "both visits";
+  EXPECT_EQ(changed, std::vector<unsigned>{}) << "the world changed under the menu";
 
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
