@@ -15,6 +15,7 @@
 #include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DMatBlock.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
@@ -29,7 +30,10 @@
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
 #include "sysCommonU/Stream.h"
+#include "sysCommonU/Camera.h"
 #include "sysVTU/GameConfig.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/Viewport.h"
 #include "sysVTU/ModelMgr.h"
 #include "sysVTU/ShapeAnimation.h"
 #include "sysVTU/ShapeModel.h"
@@ -633,6 +637,40 @@ TEST_F(PelletResourcesTest, AnIndirectTreasureIsEnteredInItsOwnBufferAndShowsThe
     std::memcpy(const_cast<std::uint8_t*>(entry), own.data(), 32);
     pellet->kill(nullptr);
   }
+  // The current viewport's camera: its view with the depth row cleared
+  // becomes the effect matrix of the indirect material's texture matrix 1.
+  {
+    gameSystem->mMode = kModeStory;
+    auto* pellet = static_cast<PelletOtakara::Object*>(treasure("glass"));
+    ASSERT_NE(pellet, nullptr);
+    ASSERT_NE(pellet->mIndirectMaterial, nullptr);
+    Q3DTexGenBlock* texGens = pellet->mIndirectMaterial->mTexGenBlock;
+    ASSERT_NE(texGens, nullptr);
+    Q3DTexMtx matrix;
+    texGens->setTexMtx(1, &matrix);
+    ASSERT_EQ(texGens->getTexMtx(1), &matrix);
+    Matrix34 view;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) view.mMatrix[r][c] = static_cast<float>(10 * (r + 1) + c + 1);
+    }
+    Camera camera;
+    camera.mViewMatrix = &view;
+    Viewport viewport;
+    viewport.setCamera(&camera);
+    Graphics graphics;
+    graphics.mCurrentViewport = &viewport;
+    section->mGraphics = &graphics;
+    pellet->mLod |= 0x04;
+    pellet->doEntry();
+    const float wanted[4][4] = {{11, 12, 13, 14}, {21, 22, 23, 24}, {0, 0, 0, 0}, {0, 0, 0, 1}};
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(matrix.mEffect[r][c], wanted[r][c]) << r << ", " << c;
+    }
+    section->mGraphics = nullptr;
+    texGens->setTexMtx(1, nullptr);
+    pellet->kill(nullptr);
+  }
+
   // An image offset that, moved by the distance, no longer fits 32 bits
   // (towards the side the copy lies on): the model keeps its own texture.
   gameSystem->mMode = kModeStory;
