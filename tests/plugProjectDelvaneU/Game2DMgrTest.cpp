@@ -4,6 +4,7 @@
 // refusals, and the pause menu's records as the pages find them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -129,6 +130,31 @@ TEST_F(Game2DMgr, HudsAndTheirBannersAsAGoldenTrace) {
             "getVsHudState=3 scene=0\n"
             "openContena(3)=1 scene=10004(10008)\n"
             "openContena(4)=1 scene=10004(10007)\n");
+}
+
+// The way out shown on the HUD is forgotten when a two-player HUD opens
+// (each floor opens its own) and when the screens are reset.
+TEST_F(Game2DMgr, TheWayOutShownIsForgottenByATwoPlayerHudAndByAReset) {
+  cw::Screen::DispMemberVs vs;
+  cw::Screen::DispMemberChallenge1P one;
+  cw::Screen::DispMemberChallenge2P two;
+  const struct {
+    const char* what;
+    std::function<void()> open;
+  } openers[] = {
+      {"versus", [&] { screens_->openVs(vs, 0); }},
+      {"one-player challenge", [&] { screens_->openChallenge1P(one, 0); }},
+      {"two-player challenge", [&] { screens_->openChallenge2P(two, 0); }},
+      {"reset", [&] { screens_->reset(); }},
+  };
+  for (const auto& o : openers) {
+    fresh();
+    screens_->showExit();
+    ASSERT_TRUE(screens_->isExitShown()) << o.what;
+    o.open();
+    EXPECT_FALSE(screens_->isExitShown()) << o.what;
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(Game2DMgr, PauseMenuPausesTheSoundUntilTheGameGoesOn) {
