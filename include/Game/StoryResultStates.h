@@ -52,7 +52,7 @@ class MainResultState : public State {
   // Frames of the result cut scene before the pages open (A opens them
   // at once).
   static constexpr int kMovieFrames = 199;
-  // The state heap: the result pictures, the rows and the mail's icons.
+  // The state heap: the result pictures and the rows.
   static constexpr std::uint32_t kHeapSize = 2u << 20;
 
   MainResultState();
@@ -76,6 +76,9 @@ class MainResultState : public State {
   // The day's mail kind, chosen from the money when the pages open.
   std::int32_t mMailKind = 0;
   TObjectNode<GenericObjectMgr>* mPelletEntry = nullptr;
+  // The enemies' heap, emptied at the start: the mail makes its icons'
+  // heap in it (none without an enemy heap: no new mail that day).
+  QKRHeap* mMailHeap = nullptr;
   QKRExpHeap* mHeap = nullptr;
   QKRHeap* mParentHeap = nullptr;
   Controller* mPad = nullptr;

@@ -14,6 +14,7 @@
 #include "Game/PelletMemory.h"
 #include "Game/PelletMgr.h"
 #include "Game/ParticleMgr.h"
+#include "Game/ShadowMgr.h"
 #include "Game/PlayData.h"
 #include "Game/SingleGameStates.h"
 #include "Game/EnemyMgr.h"
@@ -168,6 +169,17 @@ void MainResultState::init(SingleGameSection& section, void*) {
   mLeaveTimer = 0.0f;
   mTextures = nullptr;
   mResults = nullptr;
+  // The night's enemies are done with: their heap, emptied, holds the
+  // mail's icons.
+  mMailHeap = generalEnemyMgr != nullptr ? generalEnemyMgr->releaseHeap() : nullptr;
+  // The farms forget the plants and rocks before those go, and no
+  // captain answers the pad that turns the pages.
+  if (Farm::farmMgr != nullptr) Farm::farmMgr->clear();
+  if (naviMgr != nullptr) {
+    for (int i = 0; i < naviMgr->getCapacity(); ++i) {
+      if (Navi* navi = naviMgr->getAt(i)) navi->clearController();
+    }
+  }
   ItemMgr::killGroundResultManagers(itemMgr);
   mPelletEntry = gameSystem != nullptr && pelletMgr != nullptr ? gameSystem->detachObjectMgr(pelletMgr) : nullptr;
   // The world plays on around the result: the state takes a share of
@@ -190,6 +202,8 @@ void MainResultState::loadJob() {
   }
   mIncrease.collect();
   if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
+  // The enemies and the plants, rocks and honey are gone.
+  if (shadowMgr != nullptr) shadowMgr->forgetAll();
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->setGamePad(mPad);
   QKRHeap::makeCurrent(was);
 }
@@ -207,7 +221,7 @@ void MainResultState::openPages(SingleGameSection& section) {
   mRecord.mItem = hd::Screen::DispDayEndResultItem(mResults, data != nullptr ? data->mPelletsDelivered : 0, money,
                                                    static_cast<std::uint8_t>(clear & 1));
   mRecord.mIncP.mCounts = &mIncrease;
-  mRecord.mMail = hd::Screen::DispDayEndResultMail(mHeap, mMailKind);
+  mRecord.mMail = hd::Screen::DispDayEndResultMail(mMailHeap, mMailKind);
   const TimeMgr* time = gameSystem != nullptr ? gameSystem->mTimeMgr : nullptr;
   mRecord.mMail.mDay = time != nullptr ? static_cast<std::int32_t>(time->mDayCount) : 0;
   mRecord.onClearSubMember();
@@ -286,7 +300,15 @@ void MainResultState::release(SingleGameSection& section) {
     gameSystem->addObjectMgrNode(mPelletEntry);
   }
   mPelletEntry = nullptr;
-  // The rows, the pictures and the mail's icons go with the heap.
+  // The mail's icons go with the heap made for them in the enemies'
+  // heap, which itself goes with the section.
+  if (mMailHeap != nullptr) {
+    while (QSUPtrLink* child = mMailHeap->getChildren().getFirst()) {
+      static_cast<QKRHeap*>(child->getObject())->destroy();
+    }
+  }
+  mMailHeap = nullptr;
+  // The rows and the pictures go with the state heap.
   mResults = nullptr;
   mTextures = nullptr;
   dropStateHeap(mHeap, mParentHeap);

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "Game/BirthMgr.h"
+#include "Game/EnemyMgr.h"
+#include "Game/Farm.h"
+#include "Game/Navi.h"
+#include "Game/ShadowMgr.h"
 #include "Game/GameSystem.h"
 #include "Game/PlayData.h"
 #include "Game/SingleGameStates.h"
@@ -21,6 +25,8 @@
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "plugProjectArvellU/StoryFixture.h"
+#include "plugProjectArvellU/TestCreature.h"
+#include "plugProjectArvellU/VtxModelDouble.h"
 #include "support/archive_copy.h"
 #include "support/rarc_writer.h"
 #include "sysVTU/Controller.h"
@@ -131,7 +137,7 @@ TEST_F(StoryResults, TheDaysResultListsTodaysCropOpensThePagesAndLeavesByTheirAn
   EXPECT_EQ(record.mItem.mPokoTotal, 4200);
   EXPECT_EQ(record.mMail.mMailKind, 50) << "money below 5000";
   EXPECT_EQ(record.mMail.mDay, 6);
-  EXPECT_EQ(record.mMail.mHeap, state->mHeap);
+  EXPECT_EQ(record.mMail.mHeap, Game::generalEnemyMgr->mHeap) << "the mail's icons go in the enemies' heap";
   EXPECT_EQ(record.mIncP.mCounts, &state->mIncrease);
   EXPECT_EQ(play_.mSaveFlag, 1) << "resumes at the world map";
 
@@ -143,6 +149,48 @@ TEST_F(StoryResults, TheDaysResultListsTodaysCropOpensThePagesAndLeavesByTheirAn
   EXPECT_EQ(current(), Game::SingleGame::kSelectState);
   EXPECT_FALSE(Game::gameSystem->isFlag(Game::GameSystem::kNoCollision));
   EXPECT_EQ(state->mHeap, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The day is over for the world behind the pages: the enemies' heap is
+// emptied for the mail's icons, the farms forget the plants and rocks
+// whose managers go, the shadows of what went are dropped, and no
+// captain answers the pad that turns the pages.
+TEST_F(StoryResults, TheDaysResultEmptiesTheEnemiesHeapAndLeavesNothingPointingAtWhatWent) {
+  ASSERT_NE(Game::generalEnemyMgr, nullptr);
+  QKRHeap* enemies = Game::generalEnemyMgr->mHeap;
+  ASSERT_NE(enemies, nullptr);
+  void* used = QKRHeap::alloc(4096, 4, enemies);
+  ASSERT_NE(used, nullptr);
+  const std::uint32_t freeBefore = enemies->getFreeSize();
+  vtx_test::ModelDouble ground;
+  ground.positions = {{0, 0, 0}, {100, 0, 0}, {0, 0, 100}};
+  ground.colours = {10, 20, 30, 40, 11, 21, 31, 41, 12, 22, 32, 42};
+  Game::Farm::FarmMgr* farms = new Game::Farm::FarmMgr(2);
+  farms->createFarm(&ground);
+  Game::Farm::farmMgr = farms;
+  world_test::TestCreature plant, rock;
+  plant.mPos = Vector3f(20.0f, 0.0f, 10.0f);
+  rock.mPos = Vector3f(60.0f, 0.0f, 30.0f);
+  ASSERT_NE(farms->addPlant(&plant), nullptr);
+  ASSERT_NE(farms->addObstacle(&rock, 180.0f, 1.0f), nullptr);
+  ASSERT_NE(Game::shadowMgr, nullptr);
+  Game::shadowMgr->addShadow(&plant);
+  Game::Navi* captain = Game::naviMgr != nullptr ? Game::naviMgr->getAt(0) : nullptr;
+  ASSERT_NE(captain, nullptr);
+  captain->mController = section_->mControllers[0];
+  ASSERT_NE(captain->mController, nullptr);
+
+  auto* state = enter<MainResultState>(Game::SingleGame::kMainResultState, nullptr);
+  EXPECT_EQ(state->mMailHeap, enemies);
+  EXPECT_GT(enemies->getFreeSize(), freeBefore) << "the enemies' heap was emptied";
+  EXPECT_EQ(farms->getFarm(0)->mPlantNode.getChild(), nullptr);
+  EXPECT_EQ(farms->getFarm(0)->mObstacleNode.getChild(), nullptr);
+  EXPECT_EQ(Game::shadowMgr->mIdle.getChild(), nullptr);
+  EXPECT_EQ(Game::shadowMgr->mActive.getChild(), nullptr);
+  EXPECT_EQ(captain->mController, nullptr);
+  Game::Farm::farmMgr = nullptr;
+  delete farms;
   EXPECT_EQ(panics_.only(), "");
 }
 
@@ -181,13 +229,14 @@ TEST_F(StoryResults, WithoutItsCutSceneTheDaysResultStillLeavesOnceThePagesAreDo
   EXPECT_EQ(panics_.only(), "");
 }
 
-TEST_F(StoryResults, TheStateHeapGoesWithTheMailIconsMountedInside) {
+TEST_F(StoryResults, TheMailIconsHeapGoesWithItsArchiveWhenTheResultEnds) {
   auto* state = enter<MainResultState>(Game::SingleGame::kMainResultState, nullptr);
   ASSERT_NE(state->mHeap, nullptr);
   // What the mail page does: a sub-heap of the record's heap with the
   // icons' archive mounted in it.
   QKRHeap* was = QKRHeap::getCurrentHeap();
-  QKRSolidHeap* icons = QKRSolidHeap::create(64 * 1024, state->mHeap, false);
+  ASSERT_NE(state->mMailHeap, nullptr);
+  QKRSolidHeap* icons = QKRSolidHeap::create(64 * 1024, state->mMailHeap, false);
   QKRHeap::makeCurrent(was);
   ASSERT_NE(icons, nullptr);
   test_support::RarcWriter w("arc");
