@@ -70,6 +70,8 @@ class MainResultState : public State {
   std::int32_t mStage = kLoading;
   std::int32_t mFrameCount = 0;
   float mLeaveTimer = 0.0f;
+  // The pages have answered that they are done (the save prompt's end).
+  bool mPagesDone = false;
   ResultTexMgr::Mgr* mTextures = nullptr;
   Result::TNode* mResults = nullptr;
   hd::Screen::IncPData mIncrease;
@@ -90,6 +92,7 @@ class MainResultState : public State {
  private:
   void openPages(SingleGameSection& section);
   void updatePlay(SingleGameSection& section);
+  void startLeaving();
   // The screens closed, the pellets' entry back, the state heap given
   // back (once).
   void release(SingleGameSection& section);

@@ -167,6 +167,7 @@ void MainResultState::init(SingleGameSection& section, void*) {
   mStage = kLoading;
   mFrameCount = 0;
   mLeaveTimer = 0.0f;
+  mPagesDone = false;
   mTextures = nullptr;
   mResults = nullptr;
   // The night's enemies are done with: their heap, emptied, holds the
@@ -266,8 +267,9 @@ void MainResultState::exec(SingleGameSection& section) {
       // plays to its end, which leaves for the world map (at once when no
       // cut scene plays).
       const bool playing = moviePlayer != nullptr && moviePlayer->isPlaying();
+      if (state == 1) mPagesDone = true;
       if (state == 1 && !playing) {
-        onMovieDone(section, nullptr, 0, 0);
+        startLeaving();
         break;
       }
       if (state != 1 && playing && moviePlayer->mControl != nullptr) {
@@ -316,6 +318,13 @@ void MainResultState::release(SingleGameSection& section) {
 }
 
 void MainResultState::onMovieDone(SingleGameSection&, MovieConfig*, std::uint32_t, std::uint32_t) {
+  // A cut scene that ends before the pages are done (a short one, or one
+  // the disc lacks, which ends as it starts) leaves the ending to them:
+  // the day's pages and its save are never skipped.
+  if (mStage == kScreens && mPagesDone) startLeaving();
+}
+
+void MainResultState::startLeaving() {
   mStage = kLeaving;
   mLeaveTimer = 0.0f;
   TSM::resetSceneSeqs();

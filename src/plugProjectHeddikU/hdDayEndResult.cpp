@@ -137,7 +137,10 @@ bos::Save::TMgr* makeSavePrompt(Controller* pad, bool noContinueQuestion) {
   bos::Save::TMgr* save = bos::Save::TMgr::createInstance();
   if (save == nullptr) return nullptr;
   save->loadResources();
+  // The question and the card dialogs answer the same pad.
   save->mController = pad;
+  save->mMenu.mController = pad;
+  save->mCardErrorMgr.mScreen.mController = pad;
   if (noContinueQuestion) save->mNoContinueQuestion = 1;
   return save;
 }

@@ -229,6 +229,27 @@ TEST_F(StoryResults, WithoutItsCutSceneTheDaysResultStillLeavesOnceThePagesAreDo
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A result cut scene that ends as it starts (the disc lacks it): the
+// pages still open on the 199th frame and only their answer leaves.
+TEST_F(StoryResults, ACutSceneEndingAtOnceLeavesTheEndToThePages) {
+  section_->heldMovie.clear();
+  auto* state = enter<MainResultState>(Game::SingleGame::kMainResultState, nullptr);
+  exec();
+  ASSERT_FALSE(section_->movies.empty());
+  EXPECT_EQ(section_->movies.back().name, "s02_dayend_result");
+  EXPECT_EQ(state->mStage, MainResultState::kMovie);
+  exec(MainResultState::kMovieFrames);
+  ASSERT_EQ(state->mStage, MainResultState::kScreens);
+  EXPECT_EQ(section_->titles.back(), "day-end result 0");
+  exec(2);
+  EXPECT_EQ(state->mStage, MainResultState::kScreens) << "the pages answer -1, then 0";
+  exec();
+  EXPECT_EQ(state->mStage, MainResultState::kLeaving);
+  exec();
+  EXPECT_EQ(current(), Game::SingleGame::kSelectState);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(StoryResults, TheMailIconsHeapGoesWithItsArchiveWhenTheResultEnds) {
   auto* state = enter<MainResultState>(Game::SingleGame::kMainResultState, nullptr);
   ASSERT_NE(state->mHeap, nullptr);

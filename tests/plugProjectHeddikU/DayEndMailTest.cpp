@@ -226,6 +226,26 @@ TEST_F(DayEndMail, TheSavePromptsAnswersEndTheResultsOrComeBack) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The prompt's question takes its answer from the page's pad: B on it
+// cancels, and the page is back with the prompt closed.
+TEST_F(DayEndMail, TheSaveQuestionAnswersThePagesPad) {
+  ObjDayEndResultMail* p = open(2, {1});
+  ASSERT_NE(p, nullptr);
+  untilInput(p);
+  frame(0, kA);
+  ASSERT_TRUE(p->has(hd::Screen::ObjDayEndResultBase::kSavePromptOpen));
+  ASSERT_NE(p->mSave, nullptr);
+  EXPECT_EQ(p->mSave->getStateId(), bos::Save::TMgr::kDoYouSave);
+  for (int i = 0; i < 200 && p->has(hd::Screen::ObjDayEndResultBase::kSavePromptOpen); ++i) {
+    frame(0, i % 10 == 9 ? kB : 0);
+  }
+  EXPECT_FALSE(p->has(hd::Screen::ObjDayEndResultBase::kSavePromptOpen)) << "the question never took the pad's B";
+  EXPECT_EQ(p->mSave->mResult, bos::Save::TMgr::kCancelled);
+  EXPECT_EQ(screens_->getDayEndResultState(), 0) << "the page stays";
+  dropIcons();
+  EXPECT_EQ(panics_.only(), "");
+}
+
 class DayEndMailNoTable : public DayEndMail {
  protected:
   void SetUp() override {
