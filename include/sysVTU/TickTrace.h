@@ -36,6 +36,9 @@ struct Fields {
   std::int32_t twoPlayerState = -1;
   // The story section's state, -1 without the section.
   std::int32_t storyState = -1;
+  // The save prompt's state and its card dialog's, -1 without a prompt.
+  std::int32_t saveState = -1;
+  std::int32_t saveCard = -1;
 };
 
 // "tick 12 flag 0 boot 2 title -1 draws 40 rng 1a2b3c4d" (no newline),
@@ -43,8 +46,9 @@ struct Fields {
 // " choice 2" on the line after the title menu's choice and by
 // " file 5 select 4 card 0" while the story's file screen runs and by
 // " 2d 10014" while the game 2D manager exists and by " two 1" while the
-// two-player section runs and by " story 4" while the story section runs;
-// answers the length, cut to fit `size` like snprintf.
+// two-player section runs and by " story 4" while the story section runs
+// and by " save 6/0" while a save prompt exists (its state, its card
+// dialog's); answers the length, cut to fit `size` like snprintf.
 int format(char* out, std::size_t size, const Fields& fields);
 // The fields now: the harness tick, the flag, the two section states, the
 // generator's and the 2D manager's scene.
@@ -73,5 +77,8 @@ extern std::int32_t sTwoPlayerState;
 // Set by the story section's state machine as it enters a state (its id);
 // -1 without the section.
 extern std::int32_t sStoryState;
+// Set by the save prompt every frame it is updated; -1 once it goes.
+extern std::int32_t sSaveState;
+extern std::int32_t sSaveCard;
 
 }  // namespace TickTrace

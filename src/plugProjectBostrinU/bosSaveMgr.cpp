@@ -8,6 +8,7 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/System.h"
+#include "sysVTU/TickTrace.h"
 
 namespace bos::Save {
 namespace {
@@ -346,6 +347,7 @@ TMgr::TMgr() {
 TMgr::~TMgr() {
   delete mMachine;
   if (sInstance == this) sInstance = nullptr;
+  TickTrace::sSaveState = TickTrace::sSaveCard = -1;
 }
 
 void TMgr::loadResources() {
@@ -365,6 +367,8 @@ void TMgr::start() {
 
 void TMgr::update() {
   mMachine->exec(this);
+  TickTrace::sSaveState = getStateId();
+  TickTrace::sSaveCard = mCardErrorMgr.getStateID();
   if (getStateId() == kStandby) return;
   if (card() != nullptr) card()->update();
   mCardErrorMgr.update();

@@ -23,9 +23,11 @@ std::int32_t sFileScreen = -1;
 std::int32_t sCardDialog = -1;
 std::int32_t sTwoPlayerState = -1;
 std::int32_t sStoryState = -1;
+std::int32_t sSaveState = -1;
+std::int32_t sSaveCard = -1;
 
 int format(char* out, std::size_t size, const Fields& f) {
-  char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "", two[24] = "", story[24] = "";
+  char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "", two[24] = "", story[24] = "", save[32] = "";
   if (f.titleScreens >= 0) {
     std::snprintf(screens, sizeof screens, " screens %" PRId32 " scene %" PRId32, f.titleScreens, f.titleScene);
   }
@@ -37,10 +39,11 @@ int format(char* out, std::size_t size, const Fields& f) {
   if (f.scene2d >= 0) std::snprintf(scene2d, sizeof scene2d, " 2d %" PRId32, f.scene2d);
   if (f.twoPlayerState >= 0) std::snprintf(two, sizeof two, " two %" PRId32, f.twoPlayerState);
   if (f.storyState >= 0) std::snprintf(story, sizeof story, " story %" PRId32, f.storyState);
+  if (f.saveState >= 0) std::snprintf(save, sizeof save, " save %" PRId32 "/%" PRId32, f.saveState, f.saveCard);
   return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s%s",
+                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s%s%s",
                        f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice, file,
-                       scene2d, two, story);
+                       scene2d, two, story, save);
 }
 
 Fields current() {
@@ -60,6 +63,8 @@ Fields current() {
   }
   f.twoPlayerState = sTwoPlayerState;
   f.storyState = sStoryState;
+  f.saveState = sSaveState;
+  f.saveCard = sSaveCard;
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);
   f.draws = counters.sim;

@@ -51,9 +51,9 @@ class ResultTextures : public world_test::WorldTest {
     return made;
   }
   void insert(const std::string& region, test_support::RarcWriter& archive) {
-    auto files = test_support::game_boot_files();
-    files.emplace_back("/user/Ruvel/resulttex/" + region + "/arc.szs", archive.build());
-    kit().insertDisc(files);
+    // In place of the boot disc's own.
+    kit().insertDisc(
+        test_support::game_boot_files_with({{"/user/Ruvel/resulttex/" + region + "/arc.szs", archive.build()}}));
   }
   Mgr* make(std::uint8_t region) {
     listA_ = list({"ahiru", "bell", "crown"});

@@ -1,9 +1,12 @@
 // The story's between-days files of the synthetic boot disc.
 #include "support/story_files.h"
 
+#include "support/game_boot_files.h"
 #include "support/game_particle_files.h"
 #include "support/ground_course_files.h"
+#include "support/mail_table_writer.h"
 #include "support/movie_files.h"
+#include "support/rarc_writer.h"
 #include "support/result_files.h"
 #include "support/world_writers.h"
 #include "support/world_map_files.h"
@@ -37,6 +40,30 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_files() {
   course.route = route_text({{{-100.0f, 0.0f, 0.0f}, 20.0f, {1}}, {{100.0f, 0.0f, 0.0f}, 20.0f, {0}}});
   for (auto& file : ground_course_files(course)) files.push_back(std::move(file));
   for (auto& file : opening_movie_files()) files.push_back(std::move(file));
+  // The day's result: the crop's pictures (every kind falls back to the
+  // duck), the pages' layouts, and a mail of each of the day's kinds.
+  RarcWriter pictures("resulttex");
+  pictures.add("teki_carcass/texture.bti", intensity_picture(8, 8, 0x30));
+  pictures.add("ahiru/texture.bti", intensity_picture(8, 8, 0x50));
+  files.emplace_back("/user/Ruvel/resulttex/us/arc.szs", pictures.build());
+  for (const char* page : {"result_title_new.szs", "result_item.szs", "result_fuetaheta.szs", "result_mail.szs"}) {
+    files.emplace_back(std::string("/new_screen/eng/") + page, result_archive());
+  }
+  // Each kind has a mail read once and one (of negative priority) that
+  // comes again on every later day of that kind.
+  std::vector<MailSpec> mails;
+  for (uint8_t kind = 49; kind <= 55; ++kind) {
+    for (int8_t priority : {1, -1}) {
+      MailSpec mail;
+      mail.message_id = 0x1000u + kind * 2u + (priority < 0 ? 1u : 0u);
+      mail.kind = kind;
+      mail.priority = priority;
+      mail.icon = "ma";
+      mails.push_back(mail);
+    }
+  }
+  files.emplace_back("/user/Fessar/mail_table.szs", mail_table_archive(mail_table(mails)));
+  files.emplace_back("/user/Fessar/mail_icon.szs", mail_icon_archive({{"ma", 2, 0x206090FF}}));
   return files;
 }
 

@@ -34,6 +34,9 @@ TEST(TickTrace, TheLineHoldsEveryFieldInItsPlace) {
       // In the story section: its state last.
       {{1200, 22, -1, -1, 42, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 0, -1, 3},
        "tick 1200 flag 22 boot -1 title -1 draws 42 rng 00c0ffee 2d 0 story 3"},
+      // With a save prompt: its state and its card dialog's after the story's.
+      {{1300, 22, -1, -1, 43, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 20005, -1, 7, 6, 2},
+       "tick 1300 flag 22 boot -1 title -1 draws 43 rng 00c0ffee 2d 20005 story 7 save 6/2"},
   };
   for (const auto& c : cases) {
     char line[224];
