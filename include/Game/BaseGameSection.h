@@ -291,6 +291,9 @@ class BaseGameSection : public BaseHIOSection {
   void startZoomView();
   // After the 3D passes while a subject is set.
   void drawZoomView(Graphics& graphics);
+  // The end of a cut scene ends the zoom view: a set subject is killed, the
+  // appraisal screen closes and the zoom is off.
+  void finishZoomView();
   virtual void doDrawZoom(Graphics& graphics);
   // The zoom camera, viewport, delegate and record go with the section.
   void destroyZoomView();

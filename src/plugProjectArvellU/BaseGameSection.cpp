@@ -726,6 +726,11 @@ void BaseGameSection::clearFloatMemory() {
     ParticleMgr::sInstance->clearScene();
   }
   trace("clear pointers");
+  // The appraisal's camera, viewport and record were made in the float
+  // heap, and its subject lived there.
+  destroyZoomView();
+  mAppraisalCreature = nullptr;
+  mAppraisalState = kZoomOff;
   platCellMgr = nullptr;
   cellMgr = nullptr;
   mapRoomCellMgr = nullptr;

@@ -7,6 +7,7 @@
 #include "Game/GameSystem.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Pellet.h"
+#include "Game/PelletMgr.h"
 #include "Game/PlayData.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DSys.h"
@@ -163,6 +164,24 @@ void BaseGameSection::destroyZoomView() {
   mZoomViewport = nullptr;
   delete mZoomCamera;
   mZoomCamera = nullptr;
+}
+
+void BaseGameSection::finishZoomView() {
+  if (mAppraisalCreature != nullptr) {
+    // A number pellet or carcass went at the end of its suction: a pellet
+    // is killed only while its manager still holds it.
+    bool held = true;
+    if (mAppraisalCreature->mObjectTypeID == kPelletType) {
+      auto* pellet = static_cast<Pellet*>(mAppraisalCreature);
+      held = pellet->mPelletMgr == nullptr || pellet->mPelletMgr->getObjectState(pellet) == 0;
+    }
+    if (held) mAppraisalCreature->kill(nullptr);
+    mAppraisalCreature = nullptr;
+  }
+  if (Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance) {
+    if (screens->getSceneType() == 10018u) screens->closeKantei();
+  }
+  mAppraisalState = kZoomOff;
 }
 
 void BaseGameSection::drawZoomView(Graphics& graphics) {

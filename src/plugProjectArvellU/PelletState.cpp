@@ -204,12 +204,36 @@ namespace {
 bool storyMode() { return gameSystem != nullptr && gameSystem->isMode(kModeStory); }
 bool challengeMode() { return gameSystem != nullptr && gameSystem->isChallengeMode(); }
 
+// The section hears of a collection scene's start and end, as of its own
+// scenes: its end closes the appraisal and lets the subject go.
+class SectionMovieHook : public MovieCallback {
+ public:
+  explicit SectionMovieHook(bool done) : mDone(done) {}
+  void invoke(MovieConfig* config, std::uint32_t extra, std::uint32_t value) override {
+    BaseGameSection* section = gameSystem != nullptr ? gameSystem->mSection : nullptr;
+    if (section == nullptr) return;
+    if (mDone) {
+      section->onMovieDone(config, extra, value);
+    } else {
+      section->onMovieStart(config, extra, value);
+    }
+  }
+
+ private:
+  bool mDone;
+};
+
+SectionMovieHook sSceneStarted(false);
+SectionMovieHook sSceneDone(true);
+
 // The scene asked of the movie player at the nest, facing its way; a
 // carcass's body, else the pellet, plays in it.
 bool playSuckScene(Pellet* pellet, Onyon* nest, const char* scene, const char* configName,
                    std::uint32_t variant = 0) {
   if (moviePlayer == nullptr) return false;
   MoviePlayArg arg;
+  arg.mLoadDoneCallback = &sSceneStarted;
+  arg.mDoneCallback = &sSceneDone;
   arg.mFolder = scene;
   arg.mDemoName = configName;
   arg.mCallbackParam = variant;

@@ -298,6 +298,7 @@ void SingleGameSection::onMovieStart(void* config, std::uint32_t a, std::uint32_
 }
 
 void SingleGameSection::onMovieDone(void* config, std::uint32_t a, std::uint32_t b) {
+  finishZoomView();
   if (gameSystem != nullptr) gameSystem->resetFlag(GameSystem::kNewTuffMet);
   if (mCurrentState != nullptr) mCurrentState->onMovieDone(*this, static_cast<MovieConfig*>(config), a, b);
 }

@@ -550,7 +550,7 @@ bool Tuff::startDope(int kind) {
       !playData->isDemoFlag(10)) {
     if (moviePlayer != nullptr) {
       MoviePlayArg play;
-      play.mDemoName = "g1A_red_doping";
+      play.mFolder = "g1A_red_doping";
       play.mPosition = mPosition;
       play.mAngle = mFaceDir;
       play.mFollow = this;

@@ -159,7 +159,7 @@ void ActFormation::sortingEvent() {
     Game::playData->setDemoFlag(35);
     if (Game::moviePlayer != nullptr) {
       Game::MoviePlayArg play;
-      play.mDemoName = "x02_watch_red_tufflet";
+      play.mFolder = "x02_watch_red_tufflet";
       play.mPosition = active->getPosition();
       play.mAngle = active->getFaceDir();
       play.mFollow = active;

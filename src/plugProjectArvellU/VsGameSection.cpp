@@ -350,6 +350,7 @@ void VsGameSection::onMovieStart(void* config, std::uint32_t extra, std::uint32_
 }
 
 void VsGameSection::onMovieDone(void* config, std::uint32_t extra, std::uint32_t value) {
+  finishZoomView();
   if (mCurrentState != nullptr) mCurrentState->onMovieDone(*this, config, extra, value);
 }
 
@@ -880,7 +881,7 @@ bool VsGameSection::checkMenuResult() {
   mMenuFountain->movie_begin(false);
   moviePlayer->mTargetCreature = mMenuFountain;
   MoviePlayArg arg;
-  arg.mDemoName = "s0C_cv_escape";
+  arg.mFolder = "s0C_cv_escape";
   arg.mPosition = mMenuFountain->getPosition();
   arg.mAngle = mMenuFountain->getFaceDir();
   moviePlayer->play(arg);

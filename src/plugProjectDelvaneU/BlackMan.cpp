@@ -610,7 +610,7 @@ void Obj::updateAppearance() {
       if (TSSystem::SeqBase* seq = sceneSeq(0)) seq->stopSeq(5);
       if (!isFinalFloor() && playData != nullptr && !playData->isDemoFlag(50) && moviePlayer != nullptr) {
         MoviePlayArg arg;
-        arg.mDemoName = "x20_blackman";
+        arg.mFolder = "x20_blackman";
         arg.mPosition = Vector3f(mPosition.x, mapMgr != nullptr ? mapMgr->getHeight(mPosition) : 0.0f, mPosition.z);
         arg.mAngle = mFaceDir;
         arg.mFollow = this;

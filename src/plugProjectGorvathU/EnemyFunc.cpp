@@ -200,7 +200,7 @@ void killStickTuff(EnemyBase* enemy, float value, Condition* condition) {
     if (gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayActive) && playData != nullptr &&
         !playData->isDemoFlag(12) && moviePlayer != nullptr) {
       MoviePlayArg play;
-      play.mDemoName = "g2B_white_poison";
+      play.mFolder = "g2B_white_poison";
       play.mPosition = enemy->getPosition();
       play.mAngle = enemy->getFaceDir();
       play.mFollow = enemy;

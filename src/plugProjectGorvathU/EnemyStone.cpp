@@ -462,7 +462,7 @@ void Obj::update() {
                      gameSystem->isFlag(GameSystem::kPlayActive);
   if (story && playData != nullptr && !playData->isDemoFlag(11) && moviePlayer != nullptr) {
     MoviePlayArg play;
-    play.mDemoName = "g1B_black_doping";
+    play.mFolder = "g1B_black_doping";
     play.mPosition = mEnemy->getPosition();
     play.mAngle = mEnemy->getFaceDir();
     play.mFollow = mEnemy;

@@ -114,6 +114,8 @@ void MovieList::read(Stream& stream) {
 }
 
 MovieConfig* MovieList::findConfig(const char* folder, const char* demoName) {
+  // A scene is asked for by its folder.
+  if (folder == nullptr) return nullptr;
   for (CNode* node = mRoot.getChild(); node != nullptr; node = node->getNext()) {
     auto* entry = static_cast<MovieConfig*>(node);
     if (!entry->isFolder(folder)) continue;

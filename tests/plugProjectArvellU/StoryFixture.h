@@ -16,7 +16,9 @@
 
 #include "Game/BaseGameSection.h"
 #include "Game/MapMgr.h"
+#include "Game/Route.h"
 #include "sysCommonU/MoveInfo.h"
+#include "sysCommonU/Stream.h"
 #include "sysCommonU/Triangle.h"
 #include "Game/PlayData.h"
 #include "cw/DispMemberSMenu.h"
@@ -81,7 +83,8 @@ class StreamedMovieDouble : public Game::SingleGame::StreamedMovie {
   int frames_ = 0;
 };
 
-// Level ground at y = 0 over a 4000-unit square.
+// Level ground at y = 0 over a 4000-unit square; a touching sphere's
+// callback hears of the contact.
 struct FlatMap : public Game::MapMgr {
   void getBoundBox2d(float rect[4]) override {
     rect[0] = rect[1] = -2000.0f;
@@ -101,6 +104,12 @@ struct FlatMap : public Game::MapMgr {
     if (v.y < 0.0f) v.y = 0.0f;
     info.mFloorTriangle = &mTriangle;
     info.mFloorNormal = Vector3f(0.0f, 1.0f, 0.0f);
+    // A body's particles answer the touch.
+    if (info.mCallback != nullptr) {
+      Vector3f point(c.x, 0.0f, c.z);
+      Vector3f normal(0.0f, 1.0f, 0.0f);
+      info.mCallback->invoke(point, normal);
+    }
   }
   float getHeight(const Vector3f&) override { return 0.0f; }
   void getGroundInfo(TriangleProbe&) override {}
@@ -144,7 +153,19 @@ struct ScriptedBooks : public Game::SingleGame::ZukanBooks {
 
 class TestStory : public Game::SingleGameSection {
  public:
-  Game::MapMgr* makeGroundMap() override { return new FlatMap(); }
+  // The flat ground, with the route of `groundRoute` when it has one.
+  Game::MapMgr* makeGroundMap() override {
+    auto* map = new FlatMap();
+    if (!groundRoute.empty()) {
+      std::string text = groundRoute;
+      RamStream stream(text.data(), static_cast<int>(text.size()));
+      stream.setTextMode();
+      auto* route = new Game::GameRouteMgr();
+      route->read(stream);
+      map->mRouteMgr = route;
+    }
+    return map;
+  }
   explicit TestStory(QKRHeap* heap) : SingleGameSection(heap, false) {}
   bool openMenu(int menuBit, cw::Screen::DispMemberBase& record) override {
     opened.push_back(menuBit);
@@ -248,7 +269,13 @@ class TestStory : public Game::SingleGameSection {
     titles.push_back("cave hud " + std::to_string(mode) + (record.mFinalFloor != 0 ? " last" : ""));
   }
 
-  void openGroundHudScreen(cw::Screen::DispMemberGround&) override { titles.push_back("ground hud"); }
+  // The ground HUD: written down, and opened for real with `realGroundHud`
+  // (a screen opened over it, such as the appraisal, returns to it).
+  void openGroundHudScreen(cw::Screen::DispMemberGround& record) override {
+    titles.push_back("ground hud");
+    if (realGroundHud) SingleGameSection::openGroundHudScreen(record);
+  }
+  bool realGroundHud = false;
   void openPayDeptScreen(hd::Screen::DispPayDept& record) override {
     titles.push_back("pay dept " + std::to_string(record.mKind) + " " + std::to_string(record.mPercent));
   }
@@ -258,6 +285,7 @@ class TestStory : public Game::SingleGameSection {
     return true;
   }
 
+  std::string groundRoute;
   bool menuOpens = true;
   int answer = 0;
   std::vector<int> opened;

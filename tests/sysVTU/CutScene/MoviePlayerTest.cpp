@@ -29,6 +29,8 @@ TEST_F(MoviePlayerTest, EightRequestsWaitInTheQueueAndANinthIsFatal) {
   entry("s01_second");
   disc({scene("s00_first", {lasting(5)}), scene("s01_second", {lasting(5)})});
   EXPECT_EQ(play("nothing"), 1);
+  // A request naming no folder finds nothing (it is not read as a name).
+  EXPECT_EQ(play(nullptr), 1);
   EXPECT_EQ(play("s00"), 0);
   EXPECT_TRUE(player().isPlaying("s00_f"));
   EXPECT_FALSE(player().isPlaying("s01"));

@@ -1,0 +1,58 @@
+#include "support/story_treasure_disc.h"
+
+#include <cstdio>
+
+#include "support/game_boot_files.h"
+#include "support/hud_files.h"
+#include "support/q3d_anim_writer.h"
+#include "support/q3d_model_writer.h"
+#include "support/rarc_writer.h"
+#include "support/studio_writers.h"
+#include "support/title_screen_files.h"
+
+namespace test_support {
+
+namespace {
+
+std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+std::vector<uint8_t> story_treasure_generators(float crownX, float crownZ) {
+  // Each record: version, flags, revival days, a 32-byte name, position
+  // and offset, then the object (the nests' manager with nest index 4 and
+  // "after boot"; the treasures' manager 3 with config 0).
+  std::string head = "{v0.3} 0 0 ";
+  for (int k = 0; k < 32; ++k) head += "0 ";
+  char crown[160];
+  std::snprintf(crown, sizeof crown, "%.1f 0.0 %.1f 0.0 0.0 0.0 {pelt} {0000} 3 0.0 0.0 0.0 {0000} 0 {_eof}\r\n",
+                crownX, crownZ);
+  return bytes("{v0.1} 0.0 0.0 0.0 0.0 2\r\n" + head +
+               "0.0 0.0 0.0 0.0 0.0 0.0 {item} {0002} {onyn} 0.0 0.0 0.0 {0001} 4 1 {_eof}\r\n" + head + crown);
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_day_files(float crownX, float crownZ,
+                                                                                   int tuffReach, int rotSeconds) {
+  auto files = story_treasure_files(tuffReach, rotSeconds);
+  files.emplace_back(std::string("/") + kStoryTreasureCourse + "/defaultgen.txt",
+                     story_treasure_generators(crownX, crownZ));
+  files.emplace_back("/user/Arvell/ufo/arc.szs", RarcWriter("ufo")
+                                                     .add("ufo.bmd", Q3DModelWriter{}.build())
+                                                     .add("open.bck", sample_animation("bck1", 40))
+                                                     .build());
+  files.emplace_back("/user/Arvell/ufo/texts.szs",
+                     RarcWriter("texts").add("animmgr.txt", bytes("1\nopen open.bck 10 0 20 1 -1\n")).build());
+  StbSequence special;
+  special.wait(2).paragraphs({stb_command_word(58, 25, 201)}).wait(10).end();
+  StbSequence control;
+  control.wait(3).suspend(1).wait(8).end();
+  files.emplace_back("/user/Jossi/movie/s10_suck_treasure/demo.szs",
+                     RarcWriter("demo")
+                         .add("demo.stb", write_stb({stb_control(control), stb_object("QACT", "+special", special)}))
+                         .build());
+  files.emplace_back("/new_screen/eng/res_kantei.szs", kantei_archive());
+  files.emplace_back("/new_screen/eng/res_ground.szs", hud_archive());
+  return files;
+}
+
+}  // namespace test_support

@@ -1,0 +1,33 @@
+// The story disc of a treasure day: the boot disc with the story's
+// treasure files (story_treasure_files) and a ground course "c0" under
+// `kStoryTreasureCourse` whose generator file places the ship at the
+// origin and the half-buried crown at (x, 0, z); the ship's one animation
+// opening it (key 0 at frame 10), taking in (key 1 at 20) and closing at
+// its end; the crown's collection scene ("s10_suck_treasure") whose
+// special actor asks for the appraisal on its third frame while the scene
+// holds until the appraisal lets it go; and the appraisal's archive
+// ("res_kantei.szs") over the ground HUD's ("res_ground.szs").
+//
+//   auto disc = test_support::story_treasure_day_files(150.0f, 60.0f, 400, 20);
+//   kit().insertDisc(disc);
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+inline constexpr const char* kStoryTreasureCourse = "user/Test/c0";
+
+// The course's generator file alone (the ship and the crown).
+std::vector<uint8_t> story_treasure_generators(float crownX, float crownZ);
+
+// The files above (each in place of a boot file of its path), with the
+// tuffs' searches reaching `tuffReach` and the fruit rotting after
+// `rotSeconds`.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_day_files(float crownX, float crownZ,
+                                                                                   int tuffReach, int rotSeconds);
+
+}  // namespace test_support
