@@ -66,7 +66,9 @@ class TGameOverBase : public TTestBase {
  protected:
   void onCreate(QKRArchive* archive) override;
   bool updateMain() override;
-  bool updateFadeOut() override { return true; }
+  // In the versus battle the picture fades out over the fade time;
+  // elsewhere it goes at once.
+  bool updateFadeOut() override;
   void onDraw(Graphics& graphics) override;
 
  private:

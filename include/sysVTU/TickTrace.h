@@ -39,6 +39,9 @@ struct Fields {
   // The save prompt's state and its card dialog's, -1 without a prompt.
   std::int32_t saveState = -1;
   std::int32_t saveCard = -1;
+  // The world map's state and selected course, -1 without the map.
+  std::int32_t worldMapState = -1;
+  std::int32_t worldMapCourse = -1;
 };
 
 // "tick 12 flag 0 boot 2 title -1 draws 40 rng 1a2b3c4d" (no newline),
@@ -80,5 +83,7 @@ extern std::int32_t sStoryState;
 // Set by the save prompt every frame it is updated; -1 once it goes.
 extern std::int32_t sSaveState;
 extern std::int32_t sSaveCard;
+extern std::int32_t sWorldMapState;
+extern std::int32_t sWorldMapCourse;
 
 }  // namespace TickTrace

@@ -22,6 +22,7 @@
 #include "sysVTU/Controller.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
+#include "sysVTU/TickTrace.h"
 
 namespace Game {
 namespace SingleGame {
@@ -160,6 +161,10 @@ void SelectState::run(SingleGameSection& section) {
   section.updateWorld();
   CourseInfo* course = nullptr;
   const int answer = mWorldMap != nullptr ? mWorldMap->update(course) : hd::Screen::WorldMap::kNone;
+  if (mWorldMap != nullptr) {
+    TickTrace::sWorldMapState = mWorldMap->state();
+    TickTrace::sWorldMapCourse = mWorldMap->cursor();
+  }
   switch (answer) {
     case hd::Screen::WorldMap::kCourseChosen:
       mLastCourse = -1;
@@ -225,6 +230,7 @@ void SelectState::cleanup(SingleGameSection&) {
   mEmitters = nullptr;
   mParticles = nullptr;
   mWorldMap = nullptr;
+  TickTrace::sWorldMapState = TickTrace::sWorldMapCourse = -1;
   // The map and its particles go with the heap they were made in.
   if (mHeap != nullptr) {
     mHeap->destroy();

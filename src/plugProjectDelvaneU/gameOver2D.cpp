@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Game/GameSystem.h"
 #include "Quarto/Q2D/Q2DGrafContext.h"
 #include "qstl/runtime/widescreen.h"
 #include "sysCommonU/SysPanic.h"
@@ -124,6 +125,11 @@ bool TGameOverBase::updateMain() {
   mFadeFrame = static_cast<std::int16_t>(
       std::clamp(static_cast<int>(mFadeFrame) + mFadeStep, 0, static_cast<int>(std::max<std::int16_t>(mFadeFrames, 0))));
   return false;
+}
+
+bool TGameOverBase::updateFadeOut() {
+  if (Game::gameSystem != nullptr && Game::gameSystem->isVersusMode()) return TTestBase::updateFadeOut();
+  return true;
 }
 
 void TGameOverBase::onDraw(Graphics& graphics) {

@@ -25,9 +25,12 @@ std::int32_t sTwoPlayerState = -1;
 std::int32_t sStoryState = -1;
 std::int32_t sSaveState = -1;
 std::int32_t sSaveCard = -1;
+std::int32_t sWorldMapState = -1;
+std::int32_t sWorldMapCourse = -1;
 
 int format(char* out, std::size_t size, const Fields& f) {
-  char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "", two[24] = "", story[24] = "", save[32] = "";
+  char screens[48] = "", choice[24] = "", file[64] = "", scene2d[24] = "", two[24] = "", story[24] = "", save[32] = "",
+       map[40] = "";
   if (f.titleScreens >= 0) {
     std::snprintf(screens, sizeof screens, " screens %" PRId32 " scene %" PRId32, f.titleScreens, f.titleScene);
   }
@@ -40,10 +43,13 @@ int format(char* out, std::size_t size, const Fields& f) {
   if (f.twoPlayerState >= 0) std::snprintf(two, sizeof two, " two %" PRId32, f.twoPlayerState);
   if (f.storyState >= 0) std::snprintf(story, sizeof story, " story %" PRId32, f.storyState);
   if (f.saveState >= 0) std::snprintf(save, sizeof save, " save %" PRId32 "/%" PRId32, f.saveState, f.saveCard);
+  if (f.worldMapState >= 0) {
+    std::snprintf(map, sizeof map, " map %" PRId32 " course %" PRId32, f.worldMapState, f.worldMapCourse);
+  }
   return std::snprintf(out, size, "tick %" PRIu32 " flag %" PRId32 " boot %" PRId32 " title %" PRId32
-                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s%s%s",
+                       " draws %" PRIu64 " rng %08" PRIx32 "%s%s%s%s%s%s%s%s",
                        f.tick, f.sectionFlag, f.bootState, f.titleMode, f.draws, f.state, screens, choice, file,
-                       scene2d, two, story, save);
+                       scene2d, two, story, save, map);
 }
 
 Fields current() {
@@ -65,6 +71,8 @@ Fields current() {
   f.storyState = sStoryState;
   f.saveState = sSaveState;
   f.saveCard = sSaveCard;
+  f.worldMapState = sWorldMapState;
+  f.worldMapCourse = sWorldMapCourse;
   qstl::rng::Counters counters;
   qstl::rng::get_counters(&counters);
   f.draws = counters.sim;

@@ -5,6 +5,10 @@
 #include <typeinfo>
 
 #include "Delvane/gameOver2D.h"
+#include "Game/AIConstants.h"
+#include "Game/CellPyramid.h"
+#include "Game/DynCreature.h"
+#include "Game/GameSystem.h"
 #include "hd/DispMembers.h"
 #include "plugProjectDelvaneU/DelvaneFixture.h"
 #include "plugProjectDelvaneU/Game2DFixture.h"
@@ -135,6 +139,47 @@ TEST_F(GameOver, TheMaskAlphaClimbsWithTheFadeAndHolds) {
   ASSERT_TRUE(picture.end(nullptr));
   picture.update();
   EXPECT_EQ(picture.getState(), Screen::ObjBase::kIdle);
+}
+
+// Ended in the versus battle, a picture fades out over the fade time (its
+// ratio falling from 1, the mask following) before it goes; in any other
+// mode it goes on the next frame.
+TEST_F(GameOver, InTheVersusBattleAnEndedPictureFadesOutOverHalfASecond) {
+  sys->mDeltaTime = 1.0f / 60.0f;
+  // The game system's constructor makes these when none exist: put back
+  // what was there.
+  Game::CellMgrParms* const cells = Game::CellMgrParms::sInstance;
+  DynamicsParms* const dynamics = DynamicsParms::sInstance;
+  auto* const optimise = Game::optimiseController;
+  for (const std::uint32_t mode : {Game::kModeVersus, Game::kModeStory, Game::kModeChallenge2P}) {
+    SCOPED_TRACE(mode);
+    auto* game = new Game::GameSystem(nullptr);
+    game->mMode = mode;
+    Game::gameSystem = game;
+    Delvane::TVeskDown2D picture("VeskDown");
+    picture.create(archive_);
+    picture.mFadeStep = 2;
+    ASSERT_TRUE(picture.start(nullptr));
+    for (int i = 0; i < 90; ++i) picture.update();
+    ASSERT_EQ(picture.getState(), Screen::ObjBase::kMain);
+    ASSERT_TRUE(picture.end(nullptr));
+    int frames = 0;
+    float ratio = 1.0f;
+    while (picture.getState() != Screen::ObjBase::kIdle && frames < 100) {
+      picture.update();
+      ++frames;
+      if (picture.getState() != Screen::ObjBase::kIdle) {
+        EXPECT_LT(picture.mFadeRatio, ratio) << frames;
+        ratio = picture.mFadeRatio;
+      }
+    }
+    EXPECT_EQ(frames, mode == Game::kModeVersus ? 30 : 1);
+    Game::gameSystem = nullptr;
+    delete game;
+  }
+  Game::CellMgrParms::sInstance = cells;
+  DynamicsParms::sInstance = dynamics;
+  Game::optimiseController = optimise;
 }
 
 TEST_F(GameOver, ALayoutWithoutANamedPaneStops) {

@@ -39,16 +39,20 @@ uint64_t world_map_user(int course) {
 
 std::vector<HudNode> world_map_nodes() {
   std::vector<HudNode> nodes = {{"ROOT", 0, 0, 640, 480}};
+  // The land of the first pass: the ground, each course's land and light.
   nodes.push_back({"Ngrand00", 0, 0, 640, 480, kGreen, 1});
-  for (const char* tag : {"Ngrand0", "Ngrand1", "Ngrand2", "Ngrand3"}) nodes.push_back({tag, 0, 0, 640, 480, -1, 1});
+  nodes.push_back({"Ngrand0", 0, 0, 640, 480, -1, 1});
   for (int i = 0; i < 4; ++i) {
-    nodes.push_back({"Pland" + digit(i), kPoints[i].x - 60, kPoints[i].y - 40, 120, 80, kGrey, 1});
+    nodes.push_back({"Pland" + digit(i), kPoints[i].x - 60, kPoints[i].y - 40, 120, 80, kGrey, 2});
   }
+  nodes.push_back({"Ngrand1", 0, 0, 640, 480, -1, 1});
   for (int i = 0; i < 4; ++i) {
-    nodes.push_back({"Plight" + digit(i), kPoints[i].x - 30, kPoints[i].y - 30, 60, 60, kYellow, 1});
+    nodes.push_back({"Plight" + digit(i), kPoints[i].x - 30, kPoints[i].y - 30, 60, 60, kYellow, 2});
   }
-  nodes.push_back({"light01", 600, 20, 10, 10, -1, 1});
-  nodes.push_back({"star", 40, 30, 10, 10, -1, 1});
+  nodes.push_back({"Ngrand2", 0, 0, 640, 480, -1, 1});
+  nodes.push_back({"light01", 600, 20, 10, 10, -1, 2});
+  nodes.push_back({"Ngrand3", 0, 0, 640, 480, -1, 1});
+  nodes.push_back({"star", 40, 30, 10, 10, -1, 2});
   nodes.push_back({"Npoint", 0, 0, 640, 480, -1, 1});
   for (int i = 0; i < 4; ++i) {
     nodes.push_back({"Npoint" + digit(i), kPoints[i].x - 8, kPoints[i].y - 8, 16, 16, kWhite, 2, 0, true, {},

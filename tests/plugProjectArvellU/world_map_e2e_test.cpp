@@ -1,0 +1,290 @@
+// The world map reached from the real program: the synthetic boot disc
+// with a stage list of three courses (the screens' texts, the HUDs and the
+// pause pages with the map's question windows beside it) and a card whose
+// first file holds a
+// story with those three courses open (written by the game's own card
+// manager in a child of this suite). "Ngame" on the title menu, the file
+// select's first file loaded, and the story opens on the world map; right
+// takes the ship from course 0 to course 1, A opens the entry question,
+// its first row sends the ship into the course, and the course's load and
+// day follow. The per-tick trace shows the map's state and course; two
+// processes trace alike and print no problem.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/GeneratorCache.h"
+#include "Game/PlayData.h"
+#include "Game/StageList.h"
+#include "support/artifacts.h"
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/pause_menu_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+#include "support/story_files.h"
+#include "support/title_screen_files.h"
+#include "sysVTU/MemoryCardMgr.h"
+#include "sysVTU/SystemFixture.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "vesper/card/card.h"
+
+namespace vesper::card {
+void reset_card_module();
+}  // namespace vesper::card
+
+namespace {
+
+using test_support::ProcessResult;
+
+constexpr std::uint16_t kRight = 0x0002, kA = 0x0100, kStart = 0x1000;
+// The file select waiting for a file, the story's states and the map's.
+constexpr int kSelectData = 4, kMapState = 1, kLoadState = 2, kDayState = 3;
+constexpr int kMapWaiting = 2, kEntryWindow = 10026;
+
+// Three courses over the story's one course folder, with three, four and
+// four caves as the map's panel lists them.
+std::string threeCourses() {
+  const char* const caves[3][4] = {{"c0a0", "c0a1", "c0a2", nullptr},
+                                   {"c1a0", "c1a1", "c1a2", "c1a3"},
+                                   {"c2a0", "c2a1", "c2a2", "c2a3"}};
+  std::string text = "3\n";
+  for (const auto& course : caves) {
+    text += "folder user/Arvell/map/course0\ntresh_folder user/Tresh/map/course0\nroute route.txt\nend\n0\n0\n";
+    int n = 0;
+    while (n < 4 && course[n] != nullptr) ++n;
+    text += std::to_string(n) + "\n";
+    for (int i = 0; i < n; ++i) text += std::string(course[i]) + " 2 caveinfo.txt\n";
+    text += "0\n";
+  }
+  return text;
+}
+
+// The boot disc with that stage list, the screens' texts and the day's
+// HUD and pause pages (the map's two question windows among them).
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
+  const std::string stages = threeCourses();
+  auto files = test_support::title_screen_disc_files();
+  files.emplace_back("/user/Tresh/stages.txt", std::vector<std::uint8_t>(stages.begin(), stages.end()));
+  for (auto& file : test_support::story_pause_files()) files.push_back(std::move(file));
+  return test_support::game_boot_files_with(std::move(files));
+}
+
+struct Line {
+  unsigned tick = 0;
+  int screens = -1, select = -1, story = -1, map = -1, course = -1, scene2d = -1;
+};
+
+class WorldMapRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    for (const auto& [path, bytes] : discFiles()) builder.add_file(path, bytes);
+    disc_ = (scratch_.path() / "world_map.iso").string();
+    test_support::write_file(disc_, builder.build());
+    std::filesystem::create_directories(data());
+  }
+  std::filesystem::path data() const { return scratch_.path() / "qstl"; }
+
+  // The card with the saved story, written by a child of this suite.
+  void writeSave() {
+    const ProcessResult child =
+        test_support::run_process({"/proc/self/exe", "--gtest_filter=StorySaveWriter.WritesThreeOpenCourses"},
+                                  {{"QUISTAL_STORY_SAVE", data().string()}});
+    ASSERT_EQ(child.exit_code, 0) << child.err << child.out;
+    ASSERT_NE(child.out.find("story-save-written"), std::string::npos) << child.out;
+  }
+
+  std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
+    test_support::ReplayLogBuilder b;
+    b.seed = 7;
+    b.flags = 1;
+    for (unsigned t = 0; t < ticks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      for (const auto& [from, buttons] : presses) {
+        if (t >= from && t < from + 3) {
+          record[0] = static_cast<std::uint8_t>(record[0] | buttons);
+          record[1] = static_cast<std::uint8_t>(record[1] | (buttons >> 8));
+        }
+      }
+      b.add_record(record);
+    }
+    const std::string log = (scratch_.path() / ("map" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_file(log, b.build());
+    lastLog_ = log;
+    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    const ProcessResult r = test_support::run_process(
+        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
+         "--exit-after-ticks=" + std::to_string(ticks)},
+        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.exit_code, 0) << test_support::text_tail(r.err) << test_support::text_tail(r.out);
+    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+    std::vector<Line> lines;
+    trace_.clear();
+    std::istringstream in(r.out);
+    for (std::string s; std::getline(in, s);) {
+      if (s.rfind("world tick ", 0) == 0) trace_.push_back(s);
+      if (s.rfind("tick ", 0) != 0) continue;
+      trace_.push_back(s);
+      Line l;
+      std::sscanf(s.c_str(), "tick %u", &l.tick);
+      const auto field = [&](const char* name, int* out) {
+        const std::size_t at = s.find(name);
+        if (at != std::string::npos) std::sscanf(s.c_str() + at + std::strlen(name), "%d", out);
+      };
+      field(" screens ", &l.screens);
+      field(" select ", &l.select);
+      field(" story ", &l.story);
+      field(" map ", &l.map);
+      field(" course ", &l.course);
+      field(" 2d ", &l.scene2d);
+      lines.push_back(l);
+    }
+    return lines;
+  }
+  template <typename F>
+  static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
+    for (const Line& l : lines) {
+      if (l.tick >= from && f(l)) return &l;
+    }
+    return nullptr;
+  }
+
+  test_support::ScratchDir scratch_{"world-map-e2e"};
+  std::string disc_;
+  std::filesystem::path savedCard_;
+  int logs_ = 0;
+  std::vector<std::string> trace_;
+  std::string lastLog_;
+};
+
+TEST_F(WorldMapRun, TheSavedStoryOpensOnTheMapAndRightThenTheEntryQuestionChooseTheSecondCourse) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  savedCard_ = scratch_.path() / "saved.raw";
+  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+
+  // The prompt, then "Ngame" and the file select waiting for a choice.
+  const std::vector<Line> plain = run({}, 400);
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = {{prompt->tick + 100, kStart},
+                                                             {prompt->tick + 290, kA}};
+  const std::vector<Line> files = run(presses, prompt->tick + 1200);
+  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
+  // The first file loads: the story opens on the map, the ship settles on
+  // course 0.
+  presses.emplace_back(choosing->tick + 40, kA);
+  const std::vector<Line> opened = run(presses, choosing->tick + 1000);
+  const Line* map = first(opened, [](const Line& l) { return l.story == kMapState && l.map >= 0; }, choosing->tick);
+  ASSERT_NE(map, nullptr) << "the world map";
+  const Line* waiting = first(opened, [](const Line& l) { return l.map == kMapWaiting; }, map->tick);
+  ASSERT_NE(waiting, nullptr) << "the ship waits on its course";
+  EXPECT_EQ(waiting->course, 0);
+  // Right: course 1; the ship flies there.
+  presses.emplace_back(waiting->tick + 10, kRight);
+  const std::vector<Line> flown = run(presses, waiting->tick + 600);
+  const Line* arrived =
+      first(flown, [](const Line& l) { return l.map == kMapWaiting && l.course == 1; }, waiting->tick + 10);
+  ASSERT_NE(arrived, nullptr) << "the ship waits on course 1";
+  // A: the entry question; A again once it takes input: its first row.
+  presses.emplace_back(arrived->tick + 10, kA);
+  presses.emplace_back(arrived->tick + 100, kA);
+  const unsigned ticks = arrived->tick + 900;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const Line* question = first(lines, [](const Line& l) { return l.scene2d == kEntryWindow; }, arrived->tick);
+  ASSERT_NE(question, nullptr) << "the entry question";
+  EXPECT_EQ(question->map, 9);
+  const Line* approach = first(lines, [](const Line& l) { return l.map == 14; }, question->tick);
+  ASSERT_NE(approach, nullptr) << "the approach after the first row";
+  EXPECT_GT(approach->tick, arrived->tick + 100);
+  const Line* dive = first(lines, [](const Line& l) { return l.map == 4; }, approach->tick);
+  ASSERT_NE(dive, nullptr) << "the dive";
+  const Line* load = first(lines, [](const Line& l) { return l.story == kLoadState; }, dive->tick);
+  ASSERT_NE(load, nullptr) << "the course's load";
+  EXPECT_EQ(load->map, -1) << "the map is gone";
+  const Line* day = first(lines, [](const Line& l) { return l.story == kDayState; }, load->tick);
+  EXPECT_NE(day, nullptr) << "the day on course 1";
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("world_map.iso"), keep);
+  std::filesystem::copy_file(lastLog_, test_support::artifact_path("world_map-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("world_map-card.raw"), keep);
+}
+
+// The card the runs start from (only when asked for, by the test above):
+// the game's lists from the run's disc, a new save file, and player 1 with
+// courses 0 to 2 open and shown on the map before, on course 0.
+class StorySaveWriter : public system_test::SystemTest {};
+
+TEST_F(StorySaveWriter, WritesThreeOpenCourses) {
+  const char* folder = std::getenv("QUISTAL_STORY_SAVE");
+  if (folder == nullptr) GTEST_SKIP() << "run by the world map's run";
+  kit().insertDisc(discFiles());
+  Game::PelletList::globalInstance();
+  Game::stageList = new Game::StageList();
+  Game::stageList->load();
+  ASSERT_EQ(Game::stageList->getCourseCount(), 3);
+  // The play data and its generator cache, one record per course.
+  delete Game::playData;
+  Game::playData = nullptr;
+  delete Game::generatorCache;
+  Game::generatorCache = nullptr;
+  Game::PlayData::create();
+  Game::playData->reset();
+  MemoryCardInterface::restoreDefaults();
+  vesper::card::reset_card_module();
+  vesper::card::set_file_type(vesper::card::kFileTypeImage);
+  CARDSetBasePath(folder, -1);
+  auto* mgr = new Game::MemoryCard::Mgr();
+  mgr->init();
+  sys->mCardMgr = mgr;
+  const auto drain = [&] {
+    for (int i = 0; i < 16 && mgr->runQueuedCommand(); ++i) {
+    }
+  };
+  ASSERT_TRUE(mgr->checkCard());
+  drain();
+  ASSERT_TRUE(mgr->requestCreateFile());
+  drain();
+  ASSERT_EQ(mgr->getCardStatus(), 2) << "the save file made";
+  Game::PlayData& d = *Game::playData;
+  for (int c = 1; c < 3; ++c) d.openCourse(c);
+  for (int c = 0; c < 3; ++c) d.visitCourse(c);
+  d.mCaveSaveData.mCurrentCourse = 0;
+  // Saved between days: the story resumes on the world map.
+  d.mSaveFlag = 1;
+  ASSERT_TRUE(mgr->requestSavePlayer(0));
+  drain();
+  ASSERT_EQ(mgr->getCardStatus(), 2);
+  sys->mCardMgr = nullptr;
+  delete mgr;
+  vesper::card::reset_card_module();
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::printf("card file %s\n", entry.path().filename().string().c_str());
+  }
+  std::printf("story-save-written\n");
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
