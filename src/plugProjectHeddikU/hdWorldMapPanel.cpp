@@ -242,12 +242,14 @@ void WorldMapPanel::refreshCourse() {
     if (row != nullptr) row->stopComplete();
     const std::uint64_t nameId = caveNameId(c, i);
     Q2DPane* cave = mScreen->findByTag(rowTag("Ncave#", i));
-    if (nameId == Q2DTag("no_data")) {
+    // A row the course's list has no cave for stays empty like one the
+    // names table has none for.
+    const std::uint32_t id = caveId(i);
+    if (nameId == Q2DTag("no_data") || id == 0) {
       if (cave != nullptr) cave->hide();
       continue;
     }
     if (cave != nullptr) cave->show();
-    const std::uint32_t id = caveId(i);
     cw::Screen::CallBack_CounterRV* collected = mRowCounters[i][0];
     cw::Screen::CallBack_CounterRV* total = mRowCounters[i][1];
     for (cw::Screen::CallBack_CounterRV* counter : {collected, total}) {
@@ -315,8 +317,8 @@ void WorldMapPanel::showNews() {
     complete = mCourseCollected == mCourseTotal;
   }
   for (int i = 0; i < kRows; ++i) {
-    if (caveNameId(c, i) == Q2DTag("no_data")) continue;
     const std::uint32_t id = caveId(i);
+    if (caveNameId(c, i) == Q2DTag("no_data") || id == 0) continue;
     if (data->isCaveUnfinished(c, id) != data->isWorldMapCaveUnfinished(c, id)) {
       puffAlong(mScreen->findByTag(rowTag("Pcave_0#", i)));
       newCave = true;

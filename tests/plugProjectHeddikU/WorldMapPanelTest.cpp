@@ -228,6 +228,25 @@ TEST_F(WorldMapPanelTest, TheRowsShowTheCountsTheMarksAndTheNamesTheTreasuresAnd
   }
 }
 
+// A course whose list holds fewer caves than the panel has rows for it
+// (course 1 with two of its four): the rows beyond stay hidden, the first
+// refill's news skips them, and nothing stops.
+TEST_F(WorldMapPanelTest, RowsBeyondTheCoursesCaveListStayHidden) {
+  Game::CourseInfo* info = Game::stageList->getCourseInfo(1);
+  for (int i = 0; i < 2; ++i) {
+    CNode* last = info->mCaveList.getChildAt(info->mCaveList.getChildCount() - 1);
+    last->remove();
+  }
+  ASSERT_EQ(info->mCaveList.getChildCount(), 2);
+  WorldMapPanel panel;
+  open(panel, 1);
+  EXPECT_TRUE(shown("Ncave0"));
+  EXPECT_TRUE(shown("Ncave1"));
+  EXPECT_FALSE(shown("Ncave2"));
+  EXPECT_FALSE(shown("Ncave3"));
+  EXPECT_FALSE(panel.mNewsPending) << "the news ran";
+}
+
 // The first refill's news compares with what the map showed last and
 // sums it up in one sound; a second refill says nothing.
 TEST_F(WorldMapPanelTest, TheNewsOfTheFirstRefillPlaysOneSoundForWhatChanged) {

@@ -29,10 +29,12 @@ TEST_F(WorldMapTest, WithOnlyTheFirstCourseNothingIsRevealedAndNoDirectionLeads)
   EXPECT_FALSE(mapPane("Npoint1")->isVisible()) << "a closed course's point is hidden";
   std::string states;
   for (int f = 0; f < 10; ++f) {
+    EXPECT_EQ(map_->mPanel.mFader->mEnabled, map_->state() == WorldMap::kTakeOff ? 1 : 0) << "enabled once placed";
     step();
     states += std::to_string(map_->state()) + " ";
   }
   EXPECT_EQ(states, "11 11 11 11 11 11 10 10 10 10 ") << "placed after six frames";
+  EXPECT_EQ(map_->mPanel.mCourse, 0);
   EXPECT_EQ(map_->cursor(), 0) << "a start course beyond the open ones: course 0";
   EXPECT_GT(until(WorldMap::kWaiting, 300), 60) << "one loop first";
   for (int f = 0; f < 200; ++f) step();

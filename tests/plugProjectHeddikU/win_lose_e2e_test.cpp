@@ -1,7 +1,8 @@
 // The versus battle's end in a program run: on the boot disc with the
 // win/lose and reason screens' archives, a replay takes captain 0 down;
 // the versus state opens the reason screen (scene 20009), holds it until
-// its game-over half is done (126 frames), then the win/lose screen
+// its game-over half is done (126 frames) and its picture has faded out,
+// then the win/lose screen
 // (20008) until its state word reads 3 (181 frames), and only then goes
 // back to the stage's title, where the battle's world stops. Two
 // processes trace alike and print no problem.
@@ -118,7 +119,9 @@ TEST_F(WinLoseRun, ACaptainDownShowsTheReasonThenTheWinLoseScreenBeforeTheTitle)
   ASSERT_GT(reason.first, 600) << "after the captain went down";
   ASSERT_GT(result.first, reason.last) << "the win/lose screen follows the reason";
   EXPECT_GE(result.first - reason.first, 126) << "the game-over half is done after frame 125";
-  EXPECT_LE(result.first - reason.first, 140);
+  // Its down picture then fades out over half a second (30 frames) before
+  // the next screen starts.
+  EXPECT_LE(result.first - reason.first, 126 + 30 + 10);
   // The battle's world runs on under the screens until the state word
   // reads 3 on the win/lose screen's frame 181; then the title takes over
   // (the forced stage's run waits there, the screen left as it was).
