@@ -37,6 +37,9 @@ TEST(TickTrace, TheLineHoldsEveryFieldInItsPlace) {
       // With a save prompt: its state and its card dialog's after the story's.
       {{1300, 22, -1, -1, 43, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 20005, -1, 7, 6, 2},
        "tick 1300 flag 22 boot -1 title -1 draws 43 rng 00c0ffee 2d 20005 story 7 save 6/2"},
+      // On the world map: its state and the course chosen, last.
+      {{1400, 22, -1, -1, 44, 0x00C0FFEEu, -1, -1, -1, -1, -1, -1, 0, -1, 5, -1, -1, 4, 2},
+       "tick 1400 flag 22 boot -1 title -1 draws 44 rng 00c0ffee 2d 0 story 5 map 4 course 2"},
   };
   for (const auto& c : cases) {
     char line[224];
