@@ -26,6 +26,7 @@
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/tick_trace_fields.h"
 
 namespace {
 
@@ -62,16 +63,7 @@ class StoryFileRun : public testing::Test {
     test_support::ReplayLogBuilder b;
     b.seed = 7;
     b.flags = 1;  // synthetic: the content is not checked
-    for (unsigned t = 0; t < ticks; ++t) {
-      std::array<std::uint8_t, 48> record{};
-      for (const auto& [from, buttons] : presses) {
-        if (t >= from && t < from + 3) {
-          record[0] = static_cast<std::uint8_t>(buttons);
-          record[1] = static_cast<std::uint8_t>(buttons >> 8);
-        }
-      }
-      b.add_record(record);
-    }
+    b.add_presses(presses, ticks);
     const std::string log = (scratch_.path() / ("story" + std::to_string(++logs_) + ".qsnl")).string();
     test_support::write_file(log, b.build());
     lastLog_ = log;
@@ -94,16 +86,12 @@ class StoryFileRun : public testing::Test {
       trace_.push_back(s);
       Line l;
       std::sscanf(s.c_str(), "tick %u", &l.tick);
-      const auto field = [&](const char* name, int* out) {
-        const std::size_t at = s.find(name);
-        if (at != std::string::npos) std::sscanf(s.c_str() + at + std::strlen(name), "%d", out);
-      };
-      field(" screens ", &l.screens);
-      field(" file ", &l.file);
-      field(" select ", &l.select);
-      field(" card ", &l.card);
-      field(" story ", &l.story);
-      field(" 2d ", &l.scene2d);
+      test_support::read_trace_field(s, " screens ", &l.screens);
+      test_support::read_trace_field(s, " file ", &l.file);
+      test_support::read_trace_field(s, " select ", &l.select);
+      test_support::read_trace_field(s, " card ", &l.card);
+      test_support::read_trace_field(s, " story ", &l.story);
+      test_support::read_trace_field(s, " 2d ", &l.scene2d);
       lines.push_back(l);
     }
     return lines;

@@ -33,6 +33,7 @@
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
 #include "support/story_files.h"
+#include "support/tick_trace_fields.h"
 #include "support/title_screen_files.h"
 #include "sysVTU/MemoryCardMgr.h"
 #include "sysVTU/SystemFixture.h"
@@ -111,16 +112,7 @@ class WorldMapRun : public testing::Test {
     test_support::ReplayLogBuilder b;
     b.seed = 7;
     b.flags = 1;
-    for (unsigned t = 0; t < ticks; ++t) {
-      std::array<std::uint8_t, 48> record{};
-      for (const auto& [from, buttons] : presses) {
-        if (t >= from && t < from + 3) {
-          record[0] = static_cast<std::uint8_t>(record[0] | buttons);
-          record[1] = static_cast<std::uint8_t>(record[1] | (buttons >> 8));
-        }
-      }
-      b.add_record(record);
-    }
+    b.add_presses(presses, ticks);
     const std::string log = (scratch_.path() / ("map" + std::to_string(++logs_) + ".qsnl")).string();
     test_support::write_file(log, b.build());
     lastLog_ = log;
@@ -145,16 +137,12 @@ class WorldMapRun : public testing::Test {
       trace_.push_back(s);
       Line l;
       std::sscanf(s.c_str(), "tick %u", &l.tick);
-      const auto field = [&](const char* name, int* out) {
-        const std::size_t at = s.find(name);
-        if (at != std::string::npos) std::sscanf(s.c_str() + at + std::strlen(name), "%d", out);
-      };
-      field(" screens ", &l.screens);
-      field(" select ", &l.select);
-      field(" story ", &l.story);
-      field(" map ", &l.map);
-      field(" course ", &l.course);
-      field(" 2d ", &l.scene2d);
+      test_support::read_trace_field(s, " screens ", &l.screens);
+      test_support::read_trace_field(s, " select ", &l.select);
+      test_support::read_trace_field(s, " story ", &l.story);
+      test_support::read_trace_field(s, " map ", &l.map);
+      test_support::read_trace_field(s, " course ", &l.course);
+      test_support::read_trace_field(s, " 2d ", &l.scene2d);
       lines.push_back(l);
     }
     return lines;

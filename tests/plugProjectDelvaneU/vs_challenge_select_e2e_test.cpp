@@ -135,16 +135,7 @@ class SelectRun : public testing::Test {
     test_support::ReplayLogBuilder b;
     b.seed = 7;
     b.flags = 1;  // synthetic: the content is not checked
-    for (unsigned t = 0; t < ticks; ++t) {
-      std::array<std::uint8_t, 48> record{};
-      for (const auto& [from, buttons] : presses) {
-        if (t >= from && t < from + 3) {
-          record[0] = static_cast<std::uint8_t>(buttons);
-          record[1] = static_cast<std::uint8_t>(buttons >> 8);
-        }
-      }
-      b.add_record(record);
-    }
+    b.add_presses(presses, ticks);
     const std::string log = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
     test_support::write_file(log, b.build());
     std::map<std::string, std::string> env;

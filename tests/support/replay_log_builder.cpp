@@ -63,4 +63,17 @@ std::array<std::uint8_t, 48> sample_record(std::uint32_t tick, std::uint32_t see
   return r;
 }
 
+void ReplayLogBuilder::add_presses(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
+  for (unsigned t = 0; t < ticks; ++t) {
+    std::array<std::uint8_t, 48> record{};
+    for (const auto& [from, buttons] : presses) {
+      if (t >= from && t < from + 3) {
+        record[0] = static_cast<std::uint8_t>(record[0] | buttons);
+        record[1] = static_cast<std::uint8_t>(record[1] | (buttons >> 8));
+      }
+    }
+    add_record(record);
+  }
+}
+
 }  // namespace test_support

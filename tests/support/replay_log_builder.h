@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -41,6 +42,9 @@ struct ReplayLogBuilder {
   std::vector<std::uint8_t> trailing;  // bytes after the records
 
   void add_record(const std::array<std::uint8_t, 48>& record) { records.push_back(record); }
+  // A record a tick for `ticks` ticks: each press (tick, buttons) holds its
+  // buttons on player 1's pad for three ticks from its tick.
+  void add_presses(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks);
   std::vector<std::uint8_t> build() const;
 };
 

@@ -1,0 +1,18 @@
+// Reads the fields of the program's tick-trace lines ("tick 900 flag 22 ...
+// story 3 2d 10000") in the end-to-end runs.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace test_support {
+
+// The number after `name` (" story ", " 2d ") in `line` into `out`; a line
+// without the field leaves `out` as it was.
+inline void read_trace_field(const std::string& line, const char* name, int* out) {
+  const std::size_t at = line.find(name);
+  if (at != std::string::npos) std::sscanf(line.c_str() + at + std::strlen(name), "%d", out);
+}
+
+}  // namespace test_support
