@@ -1,0 +1,371 @@
+// Two story days through the real program, each ended at time-up and
+// shown on its result pages, whose save prompt writes the day onto the
+// card. The run starts from a card whose first file holds a story saved on
+// the world map after its first day (written by the game's own card
+// manager in a child of this suite), on a disc whose day lasts a minute:
+// "Ngame", the first file, the map's entry question into course 0, the
+// course's load and its day; the clock runs to the day's end, the result
+// cut scene (none on this disc: it ends as it starts) leads to the pages
+// (the title, the items, the tufflet increase, the mail), and A every 20
+// ticks turns them, answers the save prompt (the body goes onto the card)
+// and chooses the course on the map again, whose load brings the next day.
+// Two processes print the same trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/GeneratorCache.h"
+#include "Game/PlayData.h"
+#include "Game/StageList.h"
+#include "Game/TimeMgr.h"
+#include "support/artifacts.h"
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/pause_menu_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+#include "support/tick_trace_fields.h"
+#include "support/title_screen_files.h"
+#include "sysVTU/MemoryCardMgr.h"
+#include "sysVTU/SystemFixture.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "vesper/card/card.h"
+
+namespace vesper::card {
+void reset_card_module();
+}  // namespace vesper::card
+
+namespace {
+
+using test_support::ProcessResult;
+
+constexpr std::uint16_t kA = 0x0100, kStart = 0x1000;
+constexpr int kSelectData = 4;
+// The story's states, the map waiting on its course and the pages' scenes.
+constexpr int kMapState = 1, kLoadState = 2, kDayState = 3, kDayEndState = 5, kResultState = 7;
+constexpr int kMapWaiting = 2;
+constexpr int kTitlePage = 20010, kItemsPage = 20003, kIncreasePage = 20004, kMailPage = 20005;
+// The day saved on the card (the second: the counter counts from 0).
+constexpr std::uint32_t kSavedDay = 1;
+
+// The boot disc with the screens' texts, the day's HUD and pause pages
+// (the map's question windows among them), the course names and a day of
+// a minute.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
+  auto files = test_support::title_screen_disc_files();
+  for (auto& file : test_support::story_pause_files()) files.push_back(std::move(file));
+  for (auto& file : test_support::course_name_disc_files()) files.push_back(std::move(file));
+  const std::string hours =
+      "{fp00} 4 7.0\r\n{fp01} 4 19.0\r\n{fp02} 4 60.0\r\n{fp03} 4 5.25\r\n{fp04} 4 7.0\r\n{fp05} 4 8.0\r\n"
+      "{fp06} 4 15.0\r\n{fp07} 4 15.5\r\n{fp11} 4 18.5\r\n{fp08} 4 19.0\r\n{fp09} 4 18.0\r\n{fp10} 4 18.5\r\n"
+      "{_eof}\r\n";
+  files.emplace_back("/user/Tresh/time/time.ini", std::vector<std::uint8_t>(hours.begin(), hours.end()));
+  return test_support::game_boot_files_with(std::move(files));
+}
+
+struct Line {
+  unsigned tick = 0;
+  int screens = -1, select = -1, story = -1, map = -1, scene2d = -1, save = -1;
+};
+
+std::vector<std::uint8_t> readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Player 1's saved slots in a card image: where each starts, its save
+// counter and the day it shows, and whether the save body (its version tag
+// "j009" as written) follows the slot's header.
+struct SavedSlot {
+  std::size_t at = 0;
+  std::uint32_t counter = 0, day = 0;
+  bool body = false;
+  bool operator==(const SavedSlot&) const = default;
+};
+std::vector<SavedSlot> savedSlots(const std::vector<std::uint8_t>& image) {
+  const auto le32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16 | image[at + 3] << 24);
+  };
+  static constexpr std::uint8_t kTag[4] = {0x39, 0x30, 0x30, 0x6A};
+  std::vector<SavedSlot> out;
+  for (std::size_t i = 0; i + Game::MemoryCard::kPlayerBodyOffset + 4 <= image.size(); ++i) {
+    if (std::memcmp(&image[i], "aVlP3000", 8) != 0 || image[i + 8] != 0) continue;
+    out.push_back({i, le32(i + 0x10), le32(i + 0x14),
+                   std::memcmp(&image[i + Game::MemoryCard::kPlayerBodyOffset], kTag, 4) == 0});
+  }
+  return out;
+}
+
+class StoryDaysRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    for (const auto& [path, bytes] : discFiles()) builder.add_file(path, bytes);
+    disc_ = (scratch_.path() / "story_days.iso").string();
+    test_support::write_file(disc_, builder.build());
+    std::filesystem::create_directories(data());
+  }
+  std::filesystem::path data() const { return scratch_.path() / "qstl"; }
+  std::filesystem::path image() const { return data() / "MemoryCardA.USA.raw"; }
+
+  // The card with the saved story, written by a child of this suite.
+  void writeSave() {
+    const ProcessResult child =
+        test_support::run_process({"/proc/self/exe", "--gtest_filter=StoryDaySaveWriter.WritesTheSecondDayOnTheMap"},
+                                  {{"QUISTAL_STORY_DAY_SAVE", data().string()}});
+    ASSERT_EQ(child.exit_code, 0) << child.err << child.out;
+    ASSERT_NE(child.out.find("story-day-save-written"), std::string::npos) << child.out;
+    savedCard_ = scratch_.path() / "saved.raw";
+    std::filesystem::copy_file(image(), savedCard_, std::filesystem::copy_options::overwrite_existing);
+  }
+
+  std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
+    test_support::ReplayLogBuilder b;
+    b.seed = 7;
+    b.flags = 1;
+    b.add_presses(presses, ticks);
+    const std::string log = (scratch_.path() / ("days" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_file(log, b.build());
+    lastLog_ = log;
+    std::filesystem::copy_file(savedCard_, image(), std::filesystem::copy_options::overwrite_existing);
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    const ProcessResult r = test_support::run_process(
+        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
+         "--exit-after-ticks=" + std::to_string(ticks)},
+        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.exit_code, 0) << test_support::text_tail(r.err) << test_support::text_tail(r.out);
+    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+    std::vector<Line> lines;
+    trace_.clear();
+    std::istringstream in(r.out);
+    for (std::string s; std::getline(in, s);) {
+      if (s.rfind("world tick ", 0) == 0) trace_.push_back(s);
+      if (s.rfind("tick ", 0) != 0) continue;
+      trace_.push_back(s);
+      Line l;
+      std::sscanf(s.c_str(), "tick %u", &l.tick);
+      test_support::read_trace_field(s, " screens ", &l.screens);
+      test_support::read_trace_field(s, " select ", &l.select);
+      test_support::read_trace_field(s, " story ", &l.story);
+      test_support::read_trace_field(s, " map ", &l.map);
+      test_support::read_trace_field(s, " 2d ", &l.scene2d);
+      test_support::read_trace_field(s, " save ", &l.save);
+      lines.push_back(l);
+    }
+    if (std::getenv("STORY_DAYS_DUMP") != nullptr) {
+      for (const std::string& t : trace_) std::printf("%s\n", t.substr(0, 220).c_str());
+    }
+    return lines;
+  }
+  template <typename F>
+  static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
+    for (const Line& l : lines) {
+      if (l.tick >= from && f(l)) return &l;
+    }
+    return nullptr;
+  }
+  // The hour each "world tick" line shows, by tick.
+  std::vector<std::pair<unsigned, float>> hours() const {
+    std::vector<std::pair<unsigned, float>> out;
+    for (const std::string& l : trace_) {
+      unsigned tick = 0, bits = 0;
+      if (std::sscanf(l.c_str(), "world tick %u frame %*d hour %x", &tick, &bits) != 2) continue;
+      float h = 0.0f;
+      std::memcpy(&h, &bits, sizeof h);
+      out.emplace_back(tick, h);
+    }
+    return out;
+  }
+
+  test_support::ScratchDir scratch_{"story-days-e2e"};
+  std::string disc_;
+  std::filesystem::path savedCard_;
+  int logs_ = 0;
+  std::vector<std::string> trace_;
+  std::string lastLog_;
+};
+
+TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTheCard) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  const std::vector<std::uint8_t> saved = readAll(savedCard_);
+  const std::vector<SavedSlot> slots = savedSlots(saved);
+  ASSERT_EQ(slots.size(), 1u) << "the saved story on the card";
+  ASSERT_TRUE(slots[0].body);
+
+  // The prompt, "Ngame", the file select waiting, the first file: the
+  // story opens on the map.
+  const std::vector<Line> plain = run({}, 400);
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = {{prompt->tick + 100, kStart},
+                                                             {prompt->tick + 290, kA}};
+  const std::vector<Line> files = run(presses, prompt->tick + 1200);
+  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
+  presses.emplace_back(choosing->tick + 40, kA);
+  const std::vector<Line> opened = run(presses, choosing->tick + 1000);
+  const Line* waiting = first(opened, [](const Line& l) { return l.map == kMapWaiting; }, choosing->tick);
+  ASSERT_NE(waiting, nullptr) << "the ship waits on its course";
+  // A every 20 ticks from the map on: the entry question and its first
+  // row, then (once the day ends) the pages, the save and the map again.
+  const auto aEvery20 = [&](unsigned from, unsigned to) {
+    for (unsigned t = from; t < to; t += 20) presses.emplace_back(t, kA);
+  };
+  aEvery20(waiting->tick + 10, waiting->tick + 200);
+  const std::vector<Line> entered = run(presses, waiting->tick + 800);
+  const Line* day = first(entered, [](const Line& l) { return l.story == kDayState; }, waiting->tick);
+  ASSERT_NE(day, nullptr) << "the day on course 0";
+  // No presses during the day: the clock runs to time-up.
+  const std::vector<Line> played = run(presses, day->tick + 1500);
+  const Line* timeUp = first(played, [](const Line& l) { return l.story == kDayEndState; }, day->tick);
+  ASSERT_NE(timeUp, nullptr) << "the first day's time-up";
+  const Line* pages = first(played, [](const Line& l) { return l.scene2d == kTitlePage; }, timeUp->tick);
+  ASSERT_NE(pages, nullptr) << "the first day's title page";
+  aEvery20(pages->tick + 20, pages->tick + 1200);
+  const std::vector<Line> next = run(presses, pages->tick + 1200);
+  const Line* nextDay = first(next, [](const Line& l) { return l.story == kDayState; }, pages->tick);
+  ASSERT_NE(nextDay, nullptr) << "the next day";
+  const std::vector<std::uint8_t> afterFirst = readAll(image());
+  presses.erase(std::remove_if(presses.begin(), presses.end(), [&](const auto& p) { return p.first > nextDay->tick; }),
+                presses.end());
+  const std::vector<Line> played2 = run(presses, nextDay->tick + 1500);
+  const Line* timeUp2 = first(played2, [](const Line& l) { return l.story == kDayEndState; }, nextDay->tick);
+  ASSERT_NE(timeUp2, nullptr) << "the second day's time-up";
+  const Line* pages2 = first(played2, [](const Line& l) { return l.scene2d == kTitlePage; }, timeUp2->tick);
+  ASSERT_NE(pages2, nullptr) << "the second day's title page";
+  aEvery20(pages2->tick + 20, pages2->tick + 1200);
+  const unsigned ticks = pages2->tick + 1200;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const std::vector<std::pair<unsigned, float>> shownHours = hours();
+
+  // The states in their order, each change once from the first day on.
+  std::vector<int> states;
+  for (const Line& l : lines) {
+    if (l.tick >= day->tick && (states.empty() || states.back() != l.story)) states.push_back(l.story);
+  }
+  EXPECT_EQ(states, (std::vector<int>{kDayState, kDayEndState, kResultState, kMapState, kLoadState, kDayState,
+                                      kDayEndState, kResultState, kMapState, kLoadState, kDayState}));
+  // Each result's pages in their order, and the save prompt run to its
+  // end (states 1 to 7 and closed) before the result closes.
+  for (const Line* from : {timeUp, timeUp2}) {
+    std::vector<int> shown, save;
+    for (const Line& l : lines) {
+      if (l.tick < from->tick) continue;
+      if (l.story != kResultState && l.story != kDayEndState) break;
+      if (l.scene2d >= kItemsPage && (shown.empty() || shown.back() != l.scene2d)) shown.push_back(l.scene2d);
+      if (l.save >= 0 && (save.empty() || save.back() != l.save)) save.push_back(l.save);
+    }
+    shown.resize(std::min<std::size_t>(shown.size(), 4));
+    EXPECT_EQ(shown, (std::vector<int>{kTitlePage, kItemsPage, kIncreasePage, kMailPage})) << from->tick;
+    // The question, yes, the card checked, the body written, done, closed.
+    EXPECT_EQ(save, (std::vector<int>{1, 3, 4, 5, 6, 7, 0})) << from->tick;
+  }
+  EXPECT_EQ(lines.back().story, kDayState);
+  // Each day's save wrote the story's slot anew in the other place on the
+  // card, the old one marked: one slot with its body, the counter one up.
+  const std::vector<std::uint8_t> afterSecond = readAll(image());
+  const std::vector<SavedSlot> first = savedSlots(afterFirst), second = savedSlots(afterSecond);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_TRUE(first[0].body);
+  EXPECT_TRUE(second[0].body);
+  EXPECT_NE(first[0].at, slots[0].at);
+  EXPECT_EQ(second[0].at, slots[0].at);
+  EXPECT_EQ(first[0].counter, slots[0].counter + 1);
+  EXPECT_EQ(second[0].counter, slots[0].counter + 2);
+  // The day each save shows: the one after the day it ends.
+  EXPECT_EQ(slots[0].day, kSavedDay + 1);
+  EXPECT_EQ(first[0].day, kSavedDay + 2);
+  EXPECT_EQ(second[0].day, kSavedDay + 3);
+  // Both days' clocks ran to the evening.
+  float firstMost = 0.0f, secondMost = 0.0f;
+  for (const auto& [tick, h] : shownHours) {
+    if (tick > day->tick && tick < timeUp->tick) firstMost = std::max(firstMost, h);
+    if (tick > nextDay->tick && tick < timeUp2->tick) secondMost = std::max(secondMost, h);
+  }
+  EXPECT_GT(firstMost, 18.9f);
+  EXPECT_GT(secondMost, 18.9f);
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  // For scripts/check-tick-trace (TRACE_DISC, --replay and the card).
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story-days.iso"), keep);
+  std::filesystem::copy_file(lastLog_, test_support::artifact_path("story-days-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story-days-card.raw"), keep);
+}
+
+// The card the runs start from (only when asked for, by the test above):
+// the game's lists from the run's disc, a new save file, and player 1 saved
+// on the world map after the first day, on course 0.
+class StoryDaySaveWriter : public system_test::SystemTest {};
+
+TEST_F(StoryDaySaveWriter, WritesTheSecondDayOnTheMap) {
+  const char* folder = std::getenv("QUISTAL_STORY_DAY_SAVE");
+  if (folder == nullptr) GTEST_SKIP() << "run by the story days' run";
+  kit().insertDisc(discFiles());
+  Game::PelletList::globalInstance();
+  Game::stageList = new Game::StageList();
+  Game::stageList->load();
+  ASSERT_GE(Game::stageList->getCourseCount(), 1);
+  delete Game::playData;
+  Game::playData = nullptr;
+  delete Game::generatorCache;
+  Game::generatorCache = nullptr;
+  Game::PlayData::create();
+  Game::playData->reset();
+  Game::TimeMgr clock;
+  Game::TimeMgr* const wasClock = Game::timeMgr;
+  Game::timeMgr = &clock;
+  clock.mDayCount = kSavedDay;
+  MemoryCardInterface::restoreDefaults();
+  vesper::card::reset_card_module();
+  vesper::card::set_file_type(vesper::card::kFileTypeImage);
+  CARDSetBasePath(folder, -1);
+  auto* mgr = new Game::MemoryCard::Mgr();
+  mgr->init();
+  sys->mCardMgr = mgr;
+  const auto drain = [&] {
+    for (int i = 0; i < 16 && mgr->runQueuedCommand(); ++i) {
+    }
+  };
+  ASSERT_TRUE(mgr->checkCard());
+  drain();
+  ASSERT_TRUE(mgr->requestCreateFile());
+  drain();
+  ASSERT_EQ(mgr->getCardStatus(), 2) << "the save file made";
+  Game::PlayData& d = *Game::playData;
+  d.visitCourse(0);
+  d.mCaveSaveData.mCurrentCourse = 0;
+  // Saved between days: the story resumes on the world map.
+  d.mSaveFlag = 1;
+  ASSERT_TRUE(mgr->requestSavePlayer(0));
+  drain();
+  ASSERT_EQ(mgr->getCardStatus(), 2);
+  sys->mCardMgr = nullptr;
+  delete mgr;
+  vesper::card::reset_card_module();
+  Game::timeMgr = wasClock;
+  std::printf("story-day-save-written\n");
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
