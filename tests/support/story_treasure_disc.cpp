@@ -3,12 +3,15 @@
 #include <cstdio>
 
 #include "support/game_boot_files.h"
+#include "support/ground_course_files.h"
 #include "support/hud_files.h"
+#include "support/pause_menu_files.h"
 #include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
 #include "support/studio_writers.h"
 #include "support/title_screen_files.h"
+#include "support/world_writers.h"
 
 namespace test_support {
 
@@ -53,6 +56,43 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_day_fil
   files.emplace_back("/new_screen/eng/res_kantei.szs", kantei_archive());
   files.emplace_back("/new_screen/eng/res_ground.szs", hud_archive());
   return files;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_program_files(float crownX, float crownZ,
+                                                                                       int tuffReach,
+                                                                                       int rotSeconds) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files = title_screen_disc_files();
+  for (auto& file : story_pause_files()) files.push_back(std::move(file));
+  for (auto& file : story_treasure_day_files(crownX, crownZ, tuffReach, rotSeconds)) files.push_back(std::move(file));
+  const std::string tresh = std::string(kStoryTreasureCourse) + "/tresh";
+  files.emplace_back("/user/Tresh/stages.txt", bytes(std::string("1\nfolder ") + kStoryTreasureCourse +
+                                                     "\ntresh_folder " + tresh + "\nroute route.txt\nend\n0\n0\n0\n0\n"));
+  GroundCourseSpec course;
+  course.folder = kStoryTreasureCourse;
+  course.tresh_folder = tresh;
+  std::vector<GridTriangle> floor;
+  add_floor(floor, -1200.0f, -1200.0f, 1200.0f, 1200.0f, 0.0f);
+  course.grid = grid_bin(floor);
+  course.route_name = "route.txt";
+  course.route = route_text({{{0.0f, 0.0f, 0.0f}, 30.0f, {1, 2}},
+                             {{150.0f, 0.0f, 0.0f}, 30.0f, {0}},
+                             {{-150.0f, 0.0f, 0.0f}, 30.0f, {0}}});
+  for (auto& file : ground_course_files(course)) files.push_back(std::move(file));
+  // The scene's entry: no start position, skipped by the buttons.
+  files.emplace_back("/user/Jossi/movie/demos.txt",
+                     bytes("1\nv0.5 { demo_name buried_crown folder s10_suck_treasure end } 1 0 0 0 0 1 0 3 0 nomap\n"));
+  // A later file of a path takes the place of an earlier one.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> unique;
+  for (auto& file : files) {
+    bool replaced = false;
+    for (auto& kept : unique) {
+      if (kept.first != file.first) continue;
+      kept.second = std::move(file.second);
+      replaced = true;
+    }
+    if (!replaced) unique.push_back(std::move(file));
+  }
+  return game_boot_files_with(std::move(unique));
 }
 
 }  // namespace test_support

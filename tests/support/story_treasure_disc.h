@@ -30,4 +30,14 @@ std::vector<uint8_t> story_treasure_generators(float crownX, float crownZ);
 std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_day_files(float crownX, float crownZ,
                                                                                    int tuffReach, int rotSeconds);
 
+// The same day on a program's disc (every boot file but those replaced):
+// the stage list's one course is `kStoryTreasureCourse`, a flat floor at
+// y 0 over [-1200, 1200]^2 whose route runs from each side of the ship
+// (150, 0, 0) and (-150, 0, 0) to the way point at the ship; the cut-scene
+// list names the crown's collection scene; the ground HUD and the pause
+// pages come with the story's other screens.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_program_files(float crownX, float crownZ,
+                                                                                       int tuffReach,
+                                                                                       int rotSeconds);
+
 }  // namespace test_support

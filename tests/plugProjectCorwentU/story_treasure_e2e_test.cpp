@@ -1,0 +1,359 @@
+// A treasure taken home on a story day of the real program: the synthetic
+// boot disc with one ground course whose generator file places the ship
+// and a half-buried crown beside it (support/story_treasure_disc.h), and a
+// card whose first file holds a story saved between days with six
+// tufflets in the field (written by the game's own card manager in a child
+// of this suite). "Ngame", the first file, the world map's entry question
+// into the course, and the day: the tufflets that fell with the captains
+// dig the crown out of its mound, carry it along the route to the ship,
+// the ship sucks it in, the crown's collection scene plays from the disc
+// and its special actor opens the appraisal (2D scene 10018) over the
+// ground HUD; A goes through the appraisal, the scene ends, the HUD comes
+// back and the crown is gone. The per-tick trace shows the pellet's state,
+// its carriers and the mound; two processes trace alike and print no
+// problem.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Game/GeneratorCache.h"
+#include "Game/Pellet.h"
+#include "Game/PelletList.h"
+#include "Game/PelletState.h"
+#include "Game/PlayData.h"
+#include "Game/StageList.h"
+#include "support/artifacts.h"
+#include "support/disc_image_builder.h"
+#include "support/process.h"
+#include "support/game_run.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+#include "support/story_treasure_disc.h"
+#include "support/tick_trace_fields.h"
+#include "sysVTU/MemoryCardMgr.h"
+#include "sysVTU/SystemFixture.h"
+#include "sysVTU/T2QME/MovieWindowFiles.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "vesper/card/card.h"
+
+namespace vesper::card {
+void reset_card_module();
+}  // namespace vesper::card
+
+namespace {
+
+using test_support::ProcessResult;
+
+constexpr std::uint16_t kA = 0x0100, kStart = 0x1000;
+constexpr int kSelectData = 4, kLoadState = 2, kDayState = 3, kMapWaiting = 2, kEntryWindow = 10026;
+constexpr int kGroundHud = 10000, kKanteiScene = 10018;
+constexpr int kMoundType = 1038;
+constexpr int kTufflets = 6;
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
+  auto files = test_support::story_treasure_program_files(150.0f, 60.0f, 400, 20);
+  // The collection scene's message window.
+  for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
+  return files;
+}
+
+// What one tick's lines show: the program's states and 2D scene, and of
+// the world the crown (its state id, carriers and place while it is in
+// play; a pellet the ship's suction has taken leaves the live list) and
+// the mound (alive, and whether it still holds the crown).
+struct Line {
+  unsigned tick = 0;
+  int screens = -1, select = -1, story = -1, map = -1, scene2d = -1;
+  bool world = false, crown = false, mound = false;
+  int crownState = -1, crownCarriers = 0, moundAlive = -1, moundHolding = -1;
+  float crownX = 0.0f, crownZ = 0.0f;
+};
+
+float floatOf(unsigned bits) {
+  float f = 0.0f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+// The crown among " pellets N pCODE/X/Y/Z/CARRIERS/STATE ...", the mound
+// among " items N iTYPE/DEPTH/STAGE/STATE/ALIVE/HOLDING ...".
+void readWorld(const std::string& s, Line& l) {
+  l.world = true;
+  std::istringstream in(s);
+  for (std::string token; in >> token;) {
+    unsigned code = 0, x = 0, y = 0, z = 0;
+    int carriers = 0, state = 0;
+    if (std::sscanf(token.c_str(), "p%x/%x/%x/%x/%d/%d", &code, &x, &y, &z, &carriers, &state) == 6 &&
+        static_cast<int>(code >> 24) == Game::PelletList::kOtakara) {
+      l.crown = true;
+      l.crownState = state;
+      l.crownCarriers = carriers;
+      l.crownX = floatOf(x);
+      l.crownZ = floatOf(z);
+    }
+    int type = 0, stage = 0, itemState = 0, alive = 0, holding = 0;
+    unsigned depth = 0;
+    if (std::sscanf(token.c_str(), "i%d/%x/%d/%d/%d/%d", &type, &depth, &stage, &itemState, &alive, &holding) == 6 &&
+        type == kMoundType) {
+      l.mound = true;
+      l.moundAlive = alive;
+      l.moundHolding = holding;
+    }
+  }
+}
+
+using Presses = std::vector<std::pair<unsigned, std::uint16_t>>;
+
+class StoryTreasureRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    for (const auto& [path, bytes] : discFiles()) builder.add_file(path, bytes);
+    disc_ = (scratch_.path() / "story_treasure.iso").string();
+    test_support::write_file(disc_, builder.build());
+    std::filesystem::create_directories(data());
+  }
+  std::filesystem::path data() const { return scratch_.path() / "qstl"; }
+
+  // The card with the saved story, written by a child of this suite.
+  void writeSave() {
+    const ProcessResult child = test_support::run_process(
+        {"/proc/self/exe", "--gtest_filter=StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField"},
+        {{"QUISTAL_TREASURE_SAVE", data().string()}});
+    ASSERT_EQ(child.exit_code, 0) << child.err << child.out;
+    ASSERT_NE(child.out.find("treasure-save-written"), std::string::npos) << child.out;
+    savedCard_ = scratch_.path() / "saved.raw";
+    std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+  }
+
+  std::vector<Line> run(const Presses& presses, unsigned ticks) {
+    test_support::ReplayLogBuilder b;
+    b.seed = 7;
+    b.flags = 1;
+    b.add_presses(presses, ticks);
+    const std::string log = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_file(log, b.build());
+    lastLog_ = log;
+    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    const ProcessResult r = test_support::run_process(
+        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
+         "--exit-after-ticks=" + std::to_string(ticks)},
+        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.exit_code, 0) << test_support::text_tail(r.err) << test_support::text_tail(r.out);
+    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+    std::map<unsigned, Line> byTick;
+    trace_.clear();
+    std::istringstream in(r.out);
+    for (std::string s; std::getline(in, s);) {
+      unsigned tick = 0;
+      if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1) {
+        trace_.push_back(s);
+        Line& l = byTick[tick];
+        l.tick = tick;
+        readWorld(s, l);
+        continue;
+      }
+      if (std::sscanf(s.c_str(), "tick %u", &tick) != 1) continue;
+      trace_.push_back(s);
+      Line& l = byTick[tick];
+      l.tick = tick;
+      test_support::read_trace_field(s, " screens ", &l.screens);
+      test_support::read_trace_field(s, " select ", &l.select);
+      test_support::read_trace_field(s, " story ", &l.story);
+      test_support::read_trace_field(s, " map ", &l.map);
+      test_support::read_trace_field(s, " 2d ", &l.scene2d);
+    }
+    std::vector<Line> lines;
+    for (auto& [tick, l] : byTick) lines.push_back(l);
+    return lines;
+  }
+  template <typename F>
+  static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
+    for (const Line& l : lines) {
+      if (l.tick >= from && f(l)) return &l;
+    }
+    return nullptr;
+  }
+
+  // The presses from the title into the saved story's course, each timed
+  // from a run without it; the tick the day begins.
+  bool reachTheDay(Presses& presses, unsigned& day) {
+    const std::vector<Line> plain = run({}, 400);
+    const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+    if (prompt == nullptr) return false;
+    presses = {{prompt->tick + 100, kStart}, {prompt->tick + 290, kA}};
+    const std::vector<Line> files = run(presses, prompt->tick + 1200);
+    const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+    if (choosing == nullptr) return false;
+    presses.emplace_back(choosing->tick + 40, kA);
+    const std::vector<Line> opened = run(presses, choosing->tick + 1000);
+    const Line* waiting = first(opened, [](const Line& l) { return l.map == kMapWaiting; }, choosing->tick);
+    if (waiting == nullptr) return false;
+    // A: the entry question; A again once it takes input: into the course.
+    presses.emplace_back(waiting->tick + 10, kA);
+    presses.emplace_back(waiting->tick + 100, kA);
+    const std::vector<Line> entered = run(presses, waiting->tick + 900);
+    const Line* question = first(entered, [](const Line& l) { return l.scene2d == kEntryWindow; }, waiting->tick);
+    if (question == nullptr) return false;
+    const Line* load = first(entered, [](const Line& l) { return l.story == kLoadState; }, question->tick);
+    if (load == nullptr) return false;
+    const Line* playing = first(entered, [](const Line& l) { return l.story == kDayState; }, load->tick);
+    if (playing == nullptr) return false;
+    day = playing->tick;
+    return true;
+  }
+
+  test_support::ScratchDir scratch_{"story-treasure-e2e"};
+  std::string disc_;
+  std::filesystem::path savedCard_;
+  int logs_ = 0;
+  std::vector<std::string> trace_;
+  std::string lastLog_;
+};
+
+TEST_F(StoryTreasureRun, OnALaterDayTheCrownIsDugOutCarriedToTheShipAndAppraised) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+
+  // The appraisal waits for A: a run without it finds where it opens.
+  const std::vector<Line> waited = run(presses, day + 1200);
+  const Line* opened = first(waited, [](const Line& l) { return l.scene2d == kKanteiScene; }, day);
+  ASSERT_NE(opened, nullptr) << "the appraisal";
+  // A every eighth tick while it shows, up to the tick it is let go.
+  constexpr int kPresses = 24;
+  Presses withA = presses;
+  for (int i = 0; i < kPresses; ++i) withA.emplace_back(opened->tick + 20 + 8 * i, kA);
+  const std::vector<Line> answered = run(withA, opened->tick + 20 + 8 * kPresses + 300);
+  const Line* closed = first(answered, [](const Line& l) { return l.scene2d != kKanteiScene; }, opened->tick + 1);
+  ASSERT_NE(closed, nullptr) << "the appraisal goes";
+  while (!withA.empty() && withA.back().first >= closed->tick) withA.pop_back();
+  EXPECT_GT(withA.size(), presses.size() + 1) << "the appraisal waited for A";
+  const unsigned ticks = closed->tick + 300;
+  const std::vector<Line> lines = run(withA, ticks);
+  const std::vector<std::string> trace = trace_;
+  const std::string pads = lastLog_;
+  ASSERT_GE(lines.size(), ticks);
+
+  // Where the day starts the crown lies in its mound, still buried.
+  const Line* start = first(lines, [](const Line& l) { return l.world && l.mound; }, day);
+  ASSERT_NE(start, nullptr) << "the mound";
+  EXPECT_EQ(start->moundAlive, 1);
+  EXPECT_EQ(start->moundHolding, 1) << "the crown is still in it";
+  ASSERT_TRUE(start->crown);
+  EXPECT_EQ(start->crownState, Game::PELSTATE_Normal);
+  EXPECT_EQ(start->crownCarriers, 0);
+  // Dug out (the mound lets it go and is done), then carried home, then
+  // taken in by the ship's suction at the ship, in that order.
+  const Line* dug = first(lines, [](const Line& l) { return l.world && l.moundAlive == 0; }, day);
+  ASSERT_NE(dug, nullptr) << "the crown dug out";
+  EXPECT_EQ(dug->moundHolding, 0);
+  EXPECT_TRUE(dug->crown);
+  const Line* carried = first(lines, [](const Line& l) { return l.crownCarriers > 0; }, day);
+  ASSERT_NE(carried, nullptr) << "the crown carried";
+  EXPECT_GE(carried->tick, dug->tick);
+  const Line* taken = first(lines, [](const Line& l) { return l.world && !l.crown; }, carried->tick);
+  ASSERT_NE(taken, nullptr) << "the ship's suction";
+  ASSERT_GT(taken, lines.data());
+  const Line& before = taken[-1];
+  EXPECT_GT(before.crownCarriers, 0) << "carried up to the suction";
+  EXPECT_LT(std::hypot(before.crownX, before.crownZ), 200.0f) << "at the ship";
+  // The collection scene opens the appraisal over the ground HUD after the
+  // suction; it shows until A has gone through it, then the HUD is back.
+  const Line* hud = first(lines, [](const Line& l) { return l.scene2d == kGroundHud; }, day);
+  ASSERT_NE(hud, nullptr) << "the ground HUD";
+  EXPECT_LT(hud->tick, taken->tick);
+  const Line* appraisal = first(lines, [](const Line& l) { return l.scene2d == kKanteiScene; }, day);
+  ASSERT_NE(appraisal, nullptr) << "the appraisal";
+  EXPECT_GT(appraisal->tick, taken->tick);
+  EXPECT_EQ(appraisal->tick, opened->tick) << "the same day up to the appraisal as without A";
+  const Line* back = first(lines, [](const Line& l) { return l.scene2d == kGroundHud; }, appraisal->tick);
+  ASSERT_NE(back, nullptr) << "the ground HUD after the appraisal";
+  EXPECT_GT(back->tick, withA.back().first) << "the last A let it go";
+  // The crown is gone from the world and the day goes on.
+  const Line& last = lines.back();
+  EXPECT_FALSE(last.crown) << "the crown taken in";
+  EXPECT_EQ(last.story, kDayState);
+  EXPECT_EQ(last.scene2d, kGroundHud);
+
+  run(withA, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story_treasure.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("story_treasure-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_treasure-card.raw"), keep);
+}
+
+// The card the runs start from (only when asked for, by the test above):
+// the game's lists from the run's disc, a new save file, and player 1
+// saved between days with the course open and six leaf tufflets of the
+// first colour in the field.
+class StoryTreasureSaveWriter : public system_test::SystemTest {};
+
+TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
+  const char* folder = std::getenv("QUISTAL_TREASURE_SAVE");
+  if (folder == nullptr) GTEST_SKIP() << "run by the treasure run";
+  kit().insertDisc(discFiles());
+  Game::PelletList::globalInstance();
+  Game::stageList = new Game::StageList();
+  Game::stageList->load();
+  ASSERT_EQ(Game::stageList->getCourseCount(), 1);
+  delete Game::playData;
+  Game::playData = nullptr;
+  delete Game::generatorCache;
+  Game::generatorCache = nullptr;
+  Game::PlayData::create();
+  Game::playData->reset();
+  MemoryCardInterface::restoreDefaults();
+  vesper::card::reset_card_module();
+  vesper::card::set_file_type(vesper::card::kFileTypeImage);
+  CARDSetBasePath(folder, -1);
+  auto* mgr = new Game::MemoryCard::Mgr();
+  mgr->init();
+  sys->mCardMgr = mgr;
+  const auto drain = [&] {
+    for (int i = 0; i < 16 && mgr->runQueuedCommand(); ++i) {
+    }
+  };
+  ASSERT_TRUE(mgr->checkCard());
+  drain();
+  ASSERT_TRUE(mgr->requestCreateFile());
+  drain();
+  ASSERT_EQ(mgr->getCardStatus(), 2) << "the save file made";
+  Game::PlayData& d = *Game::playData;
+  d.visitCourse(0);
+  d.mCaveSaveData.mCurrentCourse = 0;
+  Game::TuffContainer& field = d.mCaveSaveData.mFormation;
+  field.clear();
+  field.getCount(0, 0) = kTufflets;
+  d.mSaveFlag = 1;
+  ASSERT_TRUE(mgr->requestSavePlayer(0));
+  drain();
+  ASSERT_EQ(mgr->getCardStatus(), 2);
+  sys->mCardMgr = nullptr;
+  delete mgr;
+  vesper::card::reset_card_module();
+  std::printf("treasure-save-written\n");
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
