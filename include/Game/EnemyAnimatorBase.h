@@ -35,6 +35,9 @@ class EnemyAnimatorBase : public QKRHeapObject {
   virtual void animate(float step);
   virtual void resetFrameRate() { mFrameRate = 30.0f; }
   virtual std::uint32_t getTypeTag() { return kTagBase; }
+  // The pose calculator of the current animation (null when none plays),
+  // which the model's root joint is given.
+  virtual Q3DMtxCalc* getCalc() = 0;
 
   bool isStopped() const { return (mFlags & kStopped) != 0; }
 
@@ -53,6 +56,7 @@ class EnemyAnimator : public EnemyAnimatorBase {
   void setAnimMgr(SysShape::AnimMgr* mgr) override { mAnimator.mMgr = mgr; }
   SysShape::Animator& getAnimator(int) override { return mAnimator; }
   SysShape::Animator& getAnimator() override { return mAnimator; }
+  Q3DMtxCalc* getCalc() override { return mAnimator.getCalc(); }
 
   SysShape::Animator mAnimator;
 };
@@ -67,6 +71,7 @@ class EnemyBlendAnimatorBase : public EnemyAnimatorBase {
   void animate(float step) override;
   using EnemyAnimatorBase::animate;
   std::uint32_t getTypeTag() override { return kTagBlend; }
+  Q3DMtxCalc* getCalc() override { return mBlend.getCalc(); }
 
   // Animator 0 starts A and animator 1 B (no listeners), then the blend
   // starts with the function, time and listener.

@@ -179,9 +179,12 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   virtual void doUpdate() = 0;
   virtual void doUpdateCommon();
   virtual void doUpdateCarcass() {}
+  // Steps the animator and gives its pose to the model's root joint.
   virtual void updateAnimator();
   virtual void doAnimationCalc();
-  virtual void doAnimationCulled() {}
+  // Takes the animation off the model's root joint, so the pose is not
+  // calculated while the enemy is culled.
+  virtual void doAnimationCulled();
   virtual void doAnimationStick() {}
   virtual void updateWaterBox() { checkWaterBox(); }
   virtual void changeMaterial() {}
@@ -292,9 +295,14 @@ class EnemyBase : public Creature, public SysShape::MotionListener, public virtu
   TSM::EnemyBase* getPSCreature() { return mSoundObj; }
   // The animation-sound part of the sound object; null without one.
   TSM::EnemyBase* getJAIObject() { return mSoundObj; }
+  // The battle-sound state; states 0 and 1 cut the battle link, but only
+  // while the sound layer has a current scene (without one the link is
+  // left alone); 2 makes it.
   void setBattleSoundOff();
   void setBattleSoundPaused();
   void setBattleSoundLinked();
+  // Cuts the battle link when the sound layer has a current scene.
+  void cutBattleLink();
   bool sound_culling();
 
   // Damage animation, death and drops.

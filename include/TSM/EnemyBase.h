@@ -99,7 +99,9 @@ class EnemyBase : public CreatureAnime {
   std::uint8_t getKindCode() const { return mKind; }
   // A sound by id in a slot of the object's choice (null: none).
   QAISound* startSound(std::uint32_t id);
-  // The same through the sound-effect manager's repeat guard 0.
+  // The same through the sound-effect manager's repeat guard 0: after a
+  // start it refuses further starts for its drawn wait of 0 to 3 frames.
+  // Without the manager it stops the game (null after the report).
   QAISound* startThrottled(std::uint32_t id);
   // The enemy's tuned sounds: the death sound by its type, the burst at
   // its position by its radius, the landing and splash sounds by the

@@ -157,7 +157,10 @@ QAISound* EnemyBase::startSound(std::uint32_t id) {
 
 QAISound* EnemyBase::startThrottled(std::uint32_t id) {
   note(id);
+  // The repeat guards belong to the sound system, which a game section
+  // always has.
   TSGame::SeMgr* guards = TSGame::SeMgr::sInstance;
+  TS_ASSERT(kFile, guards != nullptr);
   mLastHandle = guards != nullptr && hasCurrentScene() ? guards->startWithGuard(0, id, getHolder(), 0) : nullptr;
   return mLastHandle;
 }

@@ -226,7 +226,7 @@ void EnemyBase::onKill(CreatureKillArg* arg) {
   if (becomePellet(view) != nullptr) {
     if (lifeGaugeMgr != nullptr) lifeGaugeMgr->inactiveLifeGauge(this);
     mBattleSoundState = 0;
-    if (mSoundObj != nullptr) mSoundObj->battleOff();
+    cutBattleLink();
     onBecomeCarcass();
   } else {
     releaseAll();
@@ -431,10 +431,8 @@ void EnemyBase::release() {
   if (shadowMgr != nullptr) shadowMgr->disableShadow(this);
   fadeEffectNodes();
   mBattleSoundState = 0;
-  if (mSoundObj != nullptr) {
-    mSoundObj->battleOff();
-    mSoundObj->setAnimSound(nullptr, 0, 0, 0);
-  }
+  cutBattleLink();
+  if (mSoundObj != nullptr) mSoundObj->setAnimSound(nullptr, 0, 0, 0);
   if (mMgr != nullptr) mMgr->kill(this);
 }
 

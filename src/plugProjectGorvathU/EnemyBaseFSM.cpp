@@ -7,6 +7,7 @@
 #include "Game/EnemyParmsBase.h"
 #include "Game/MapMgr.h"
 #include "Game/Pellet.h"
+#include "TSM/Directors.h"
 #include "TSM/EnemyBase.h"
 #include "efx/efxEnemyGeneral.h"
 #include "musl_math.h"
@@ -181,7 +182,7 @@ class StoneState : public LivingState {
     enemy->stopMotion();
     enemy->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
     enemy->mFlagsA |= EnemyFlagA::kRestingStone;
-    if (enemy->mBattleSoundState == 2 && enemy->mSoundObj != nullptr) enemy->mSoundObj->battleOff();
+    if (enemy->mBattleSoundState == 2) enemy->cutBattleLink();
     enemy->onStoneStart();
   }
   void updateHook(EnemyBase* enemy) override {
@@ -213,7 +214,9 @@ class StoneState : public LivingState {
     enemy->mHidden = 0;
     enemy->resumeMotion();
     enemy->onStoneEnd();
-    if (enemy->mBattleSoundState == 2 && enemy->mSoundObj != nullptr) enemy->mSoundObj->battleOn();
+    if (enemy->mBattleSoundState == 2 && enemy->mSoundObj != nullptr && TSM::hasCurrentSoundScene()) {
+      enemy->mSoundObj->battleOn();
+    }
   }
 };
 

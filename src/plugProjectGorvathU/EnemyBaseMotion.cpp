@@ -1,14 +1,24 @@
 // The enemy's motions on its animator, its key-event record, the motion
 // sounds and the battle-sound link.
 #include "Game/EnemyBase.h"
+#include "Quarto/Q3D/Q3DJoint.h"
+#include "TSM/Directors.h"
 #include "TSM/EnemyBase.h"
 #include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 
 namespace Game {
 
 namespace {
 float frameTime() { return sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f; }
+
+// The kit joint the model's pose starts from (null without a model or
+// joints).
+Q3DJoint* rootJoint(SysShape::Model* model) {
+  if (model == nullptr || model->mJointCount <= 0 || model->mJoints == nullptr) return nullptr;
+  return model->mJoints[0].mKitJoint;
+}
 
 void setMotionKind(std::uint32_t& flags, std::uint32_t kind) {
   flags = (flags & ~EnemyFlagA::kMotionKindMask) | (kind << EnemyFlagA::kMotionKindShift);
@@ -112,6 +122,11 @@ void EnemyBase::resetMotionFrameRate() {
 void EnemyBase::updateAnimator() {
   if (mAnimator == nullptr) return;
   mAnimator->animate(mAnimator->mFrameRate * frameTime());
+  if (Q3DJoint* root = rootJoint(mModel)) root->mMtxCalc = mAnimator->getCalc();
+}
+
+void EnemyBase::doAnimationCulled() {
+  if (Q3DJoint* root = rootJoint(mModel)) root->mMtxCalc = nullptr;
 }
 
 void EnemyBase::setMotionSound() {
@@ -137,14 +152,18 @@ void EnemyBase::setMotionSound() {
   }
 }
 
+void EnemyBase::cutBattleLink() {
+  if (mSoundObj != nullptr && TSM::hasCurrentSoundScene()) mSoundObj->battleOff();
+}
+
 void EnemyBase::setBattleSoundOff() {
   mBattleSoundState = 0;
-  if (mSoundObj != nullptr) mSoundObj->battleOff();
+  cutBattleLink();
 }
 
 void EnemyBase::setBattleSoundPaused() {
   mBattleSoundState = 1;
-  if (mSoundObj != nullptr) mSoundObj->battleOff();
+  cutBattleLink();
 }
 
 void EnemyBase::setBattleSoundLinked() {

@@ -11,6 +11,7 @@
 #include "TSM/EnemyBase.h"
 #include "TSM/EnemyBoss.h"
 #include "TSM/ObjBase.h"
+#include "TSSystem/TSGame.h"
 #include "plugProjectFaldrinU/SoundFixture.h"
 #include "sysVTU/Controller.h"
 
@@ -153,6 +154,66 @@ TEST_F(EnemySoundObject, AFightingEnemyJoinsTheBattleDirectorAndADeadOneLeavesOn
   enemy->mBattleSoundState = 1;
   sound->update();
   EXPECT_FALSE(sound->mBattleLink.isLinked());
+}
+
+TEST_F(EnemySoundObject, TheEnemysBattleSoundStatesCutTheLinkOnlyWhileASoundSceneIsCurrent) {
+  TestEnemy* enemy = enemyAt(Vector3f(5000.0f, 0.0f, 0.0f));
+  TSM::EnemyBase* sound = own(new TSM::EnemyBase(enemy, TSM::EnemyBase::kPlain, 3));
+  enemy->mSoundObj = sound;
+  using Setter = void (Game::EnemyBase::*)();
+  const struct {
+    const char* what;
+    Setter cut;
+    int state;
+  } cuts[] = {{"off", &Game::EnemyBase::setBattleSoundOff, 0}, {"paused", &Game::EnemyBase::setBattleSoundPaused, 1}};
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.what);
+    enemy->setBattleSoundLinked();
+    EXPECT_EQ(enemy->mBattleSoundState, 2);
+    EXPECT_TRUE(listed(TSM::getBattleDirector(), sound->mBattleLink));
+    // Between scenes (none current) the director's list is left alone.
+    TSSystem::Scene* current = scenes()->mGlobal->mChild;
+    scenes()->mGlobal->mChild = nullptr;
+    (enemy->*c.cut)();
+    EXPECT_EQ(enemy->mBattleSoundState, c.state);
+    EXPECT_TRUE(sound->mBattleLink.isLinked());
+    scenes()->mGlobal->mChild = current;
+    (enemy->*c.cut)();
+    EXPECT_FALSE(sound->mBattleLink.isLinked());
+  }
+  enemy->mSoundObj = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemySoundObject, TheThrottledPlayerTakesOneSoundPerDrawnWaitAndStopsTheGameWithoutItsManager) {
+  TSGame::SeMgr* effects = TSGame::SeMgr::sInstance;
+  ASSERT_NE(effects, nullptr) << "the sound system makes it";
+  TSGame::RepeatGuard& guard = effects->mGuards[0];
+  TSM::EnemyBase* sound = own(new TSM::EnemyBase(enemyAt(Vector3f(0, 0, 0)), TSM::EnemyBase::kPlain, 3));
+  // Over a few waits: each start is followed by refusals until the wait
+  // (0 to 3 frames) has passed, and the next ask starts again.
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(guard.isFree());
+    sound->startThrottled(22705);
+    EXPECT_EQ(guard.mLastId, 22705);
+    ASSERT_LE(guard.mWait, 3);
+    const int wait = guard.mWait;
+    int frames = 0;
+    while (!guard.isFree() && frames < 10) {
+      sound->startThrottled(22706);
+      EXPECT_EQ(guard.mLastId, 22705) << "refused while the guard waits";
+      effects->frameWork();
+      ++frames;
+    }
+    EXPECT_EQ(frames, wait + 2) << "free once more frames than the wait have passed";
+  }
+  EXPECT_EQ(sound->countOf(22705) + sound->countOf(22706), sound->mAsked) << "every ask is journaled";
+
+  TSGame::SeMgr::sInstance = nullptr;
+  EXPECT_EQ(sound->startThrottled(22705), nullptr);
+  TSGame::SeMgr::sInstance = effects;
+  EXPECT_EQ(panics_.only(), "T2Assert");
 }
 
 TEST_F(EnemySoundObject, ANotAggressiveEnemyIsNeverInADirectorsList) {

@@ -9,6 +9,7 @@
 #include "Game/EnemyMgr.h"
 #include "Game/MapMgr.h"
 #include "TSM/ObjBase.h"
+#include "TSSystem/TSGame.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "qstl/os/rng.h"
@@ -62,6 +63,8 @@ class EnemyTest : public world_test::WorldTest {
     qstl::rng::srand(12345);
     // The section's sound-object list: enemies get their sound objects.
     if (TSM::ObjMgr::sInstance == nullptr) sounds_ = new TSM::ObjMgr();
+    // The sound system's repeat guards, which the stone sounds go through.
+    if (TSGame::SeMgr::sInstance == nullptr) guards_ = new TSGame::SeMgr();
   }
   void TearDown() override {
     if (general_ != nullptr) {
@@ -75,6 +78,8 @@ class EnemyTest : public world_test::WorldTest {
     Probe::log().clear();
     delete sounds_;
     sounds_ = nullptr;
+    delete guards_;
+    guards_ = nullptr;
     WorldTest::TearDown();
   }
 
@@ -115,6 +120,7 @@ class EnemyTest : public world_test::WorldTest {
   Game::GeneralEnemyMgr* general_ = nullptr;
   FlatMap* map_ = nullptr;
   TSM::ObjMgr* sounds_ = nullptr;
+  TSGame::SeMgr* guards_ = nullptr;
 };
 
 }  // namespace enemy_test

@@ -11,9 +11,13 @@
 #include "Game/SeaMgr.h"
 #include "Game/WalkSmokeEffect.h"
 #include "Quarto/Q3D/Q3DAnm.h"
+#include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "TSM/EnemyBase.h"
+#include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectGorvathU/EnemyServiceFixture.h"
 #include "sysCommonU/StreamFixtures.h"
+#include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
 
 namespace {
@@ -173,6 +177,54 @@ TEST_F(EnemyMotionTest, TheMotionKindChoosesTheMotionSoundAndTheBlendOnlyOnABlen
   blend_.animate(&linear, 2.0f, 1.0f, 3.0f);
   EXPECT_EQ(blend_.mBlend.mAnimatorB.mFrame, 3.0f);
   EXPECT_EQ(blend_.mBlend.mBlendTime, 2.0f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+TEST_F(EnemyMotionTest, TheAnimationPosesTheRootJointOnlyWhileTheEnemyIsAnimatedInFull) {
+  // Each animation with a pose calculator of its own (on the kit heap,
+  // which goes with the fixture), and a model whose root has a child joint.
+  Q3DMtxCalc* calcs[3];
+  for (int id = 0; id < 3; ++id) {
+    calcs[id] = Q3DMtxCalcAnimation<>::create(0, &anims_.anms[id]);
+    anims_.mgr.getAnimInfo(id)->mCalc = calcs[id];
+  }
+  Q3DModelData* data = item_test::stubModel({"root", "body"});
+  ASSERT_NE(data, nullptr);
+  auto* model = new SysShape::Model(data, 0, 0);
+  ASSERT_EQ(model->mJointCount, 2);
+  Q3DJoint* root = model->mJoints[0].mKitJoint;
+  Q3DJoint* body = model->mJoints[1].mKitJoint;
+
+  Game::EnemyBase* enemy = withAnimator(&single_);
+  enemy->mModel = model;
+  for (int id : {1, 0}) {
+    enemy->startMotion(id, nullptr);
+    enemy->doAnimationCalc();
+    EXPECT_EQ(root->mMtxCalc, calcs[id]) << id;
+  }
+  EXPECT_EQ(body->mMtxCalc, nullptr) << "only the root is given the pose";
+  enemy->doAnimationCulled();
+  EXPECT_EQ(root->mMtxCalc, nullptr);
+  enemy->doAnimationCalc();
+  EXPECT_EQ(root->mMtxCalc, calcs[0]) << "back on the next full step";
+
+  // A culled enemy out of every view drops the pose in the shared step.
+  enemy->mFlagsA |= Game::EnemyFlagA::kCulling;
+  enemy->mFlagsB &= ~Game::EnemyFlagB::kDropFalling;
+  enemy->sharedAnimation();
+  ASSERT_FALSE(enemy->isUpdatable());
+  EXPECT_EQ(root->mMtxCalc, nullptr);
+
+  // A blend animator gives its first animator's pose outside a blend.
+  enemy->mAnimator = &blend_;
+  enemy->setAnimMgr(&anims_.mgr);
+  enemy->startMotion(2, nullptr);
+  enemy->mFlagsA &= ~Game::EnemyFlagA::kCulling;
+  enemy->doAnimationCalc();
+  EXPECT_EQ(root->mMtxCalc, calcs[2]);
+
+  enemy->mModel = nullptr;
+  delete model;
   EXPECT_EQ(panics_.only(), "");
 }
 
