@@ -41,7 +41,11 @@ bool ObjChallengeBase::onStart(const ::Screen::StartSceneArg* arg) {
 }
 
 void ObjChallengeBase::bindTimeCounter(QKRArchive*, cw::Screen::CallBack_CounterRV* counter) {
-  mDigit = counter != nullptr ? counter->mDigitRecords[0].mPane : nullptr;
+  // The layout's first digit pane: the counter gives every digit it places
+  // that pane's colours, so the warning colours go there (set on a placed
+  // digit they would be overwritten by the counter's next update).
+  Q2DPane* first = counter != nullptr ? counter->mPane1 : nullptr;
+  mDigit = first != nullptr && first->getTypeId() == Q2DPicture::kTypeId ? static_cast<Q2DPicture*>(first) : nullptr;
   if (mDigit == nullptr) return;
   mNormalWhite = mDigit->getWhiteColor();
   mNormalBlack = mDigit->getBlackColor();

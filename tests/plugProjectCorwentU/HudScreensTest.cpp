@@ -189,8 +189,9 @@ TEST_F(HudScreens, ChallengeTimerColoursSoundsAndBonus) {
       {"bonus of -2", 1, -2.0f, {6165, 6165}},
       {"bonus of 5", 1, 5.0f, {6185, 6165, 6165}},
   };
+  auto* first = static_cast<Q2DPicture*>(counter->mPane1);
   for (const auto& c : cases) {
-    counter->mDigitRecords[0].mPane->setBlackWhiteColors(0x00000000, 0xFFFFFFFF);
+    first->setBlackWhiteColors(0x00000000, 0xFFFFFFFF);
     Timer timer;
     timer.bindTimeCounter(archive_, counter);
     timer.setBonusEnabled(c.enabled);
@@ -211,14 +212,29 @@ TEST_F(HudScreens, ChallengeTimerColoursSoundsAndBonus) {
     EXPECT_EQ(sawShiftedTime, c.enabled != 0 && c.bonus > 0.0f) << c.what;
   }
   {
-    counter->mDigitRecords[0].mPane->setBlackWhiteColors(0x00000000, 0xFFFFFFFF);
+    // The colours reach every digit the counter places after the change,
+    // and stay there through its updates.
+    first->setBlackWhiteColors(0x00000000, 0xFFFFFFFF);
     Timer timer;
     timer.bindTimeCounter(archive_, counter);
+    EXPECT_EQ(timer.mDigit, first) << "the layout's first digit";
+    value = 11;
     timer.updateTimeDisplay(11.0f, 0.0f);
+    counter->update();
     EXPECT_EQ(timer.mDigit->getWhiteColor(), 0xFFFFFFFFu) << "11 is normal";
-    timer.updateTimeDisplay(10.9f, 0.0f);
+    EXPECT_EQ(counter->mDigitRecords[1].mPane->getWhiteColor(), 0xFFFFFFFFu) << "11 is normal";
+    value = 10;
+    for (int frame = 0; frame < 2; ++frame) {
+      timer.updateTimeDisplay(10.9f, 0.0f);
+      counter->update();
+    }
     EXPECT_EQ(timer.mDigit->getWhiteColor(), 0xFF0000FFu) << "10 warns";
     EXPECT_EQ(timer.mDigit->getBlackColor(), 0x40000000u);
+    for (int i = 0; i < 2; ++i) {
+      const Q2DPicture* digit = counter->mDigitRecords[i].mPane;
+      EXPECT_EQ(digit->getWhiteColor(), 0xFF0000FFu) << "digit " << i << " drawn in the warning colours";
+      EXPECT_EQ(digit->getBlackColor(), 0x40000000u) << "digit " << i;
+    }
   }
   QKRDelete(screen);
 }

@@ -115,13 +115,15 @@ std::vector<HudNode> hud_nodes(const std::string& layout) {
   }
   if (layout == "2P_challenge_poko.blo") {
     // The challenge HUDs' poko panel: pokos, the timer and the lost
-    // tufflets, three numbered digits each under a menu pane.
+    // tufflets, three numbered digits each under a menu pane. The timer's
+    // pane sits left of the edge so that moved right on a wide frame it
+    // still lies within a drawn 4:3 picture.
     return {{"Npoko", 0, 0, 600, 400},
             {"Nmenu00", 400, 300, 180, 40, -1, 1},
             {"Ppoko1", 120, 10, 16, 20, kWhite, 2},
             {"Ppoko2", 100, 10, 16, 20, kWhite, 2},
             {"Ppoko3", 80, 10, 16, 20, kWhite, 2},
-            {"Nmenu01", 420, 20, 180, 40, -1, 1},
+            {"Nmenu01", 300, 20, 180, 40, -1, 1},
             {"Ptime1", 120, 10, 16, 20, kWhite, 2},
             {"Ptime2", 100, 10, 16, 20, kWhite, 2},
             {"Ptime3", 80, 10, 16, 20, kWhite, 2},
