@@ -6,8 +6,8 @@
 // manager in a child of this suite). "Ngame" on the title menu, the file
 // select's first file loaded, and the story opens on the world map; right
 // takes the ship from course 0 to course 1, A opens the entry question,
-// its first row sends the ship into the course, and the course's load and
-// day follow. The per-tick trace shows the map's state and course; two
+// its first row sends the ship into the course, and the course's load
+// (under course 1's name) and day follow. The per-tick trace shows the map's state and course; two
 // processes trace alike and print no problem.
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ using test_support::ProcessResult;
 constexpr std::uint16_t kRight = 0x0002, kA = 0x0100, kStart = 0x1000;
 // The file select waiting for a file, the story's states and the map's.
 constexpr int kSelectData = 4, kMapState = 1, kLoadState = 2, kDayState = 3;
-constexpr int kMapWaiting = 2, kEntryWindow = 10026;
+constexpr int kMapWaiting = 2, kEntryWindow = 10026, kCourseName = 10014;
 
 // Three courses over the story's one course folder, with three, four and
 // four caves as the map's panel lists them.
@@ -71,13 +71,19 @@ std::string threeCourses() {
   return text;
 }
 
-// The boot disc with that stage list, the screens' texts and the day's
-// HUD and pause pages (the map's two question windows among them).
+// The boot disc with that stage list, the screens' texts, the day's
+// HUD and pause pages (the map's two question windows among them) and
+// course 1's name screen.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
   const std::string stages = threeCourses();
   auto files = test_support::title_screen_disc_files();
   files.emplace_back("/user/Tresh/stages.txt", std::vector<std::uint8_t>(stages.begin(), stages.end()));
   for (auto& file : test_support::story_pause_files()) files.push_back(std::move(file));
+  // Only course 1's name screen: the load of course 1 shows it only by
+  // taking its own archive.
+  for (auto& file : test_support::course_name_disc_files()) {
+    if (file.first.find("res_course_name01.szs") != std::string::npos) files.push_back(std::move(file));
+  }
   return test_support::game_boot_files_with(std::move(files));
 }
 
@@ -210,6 +216,9 @@ TEST_F(WorldMapRun, TheSavedStoryOpensOnTheMapAndRightThenTheEntryQuestionChoose
   const Line* load = first(lines, [](const Line& l) { return l.story == kLoadState; }, dive->tick);
   ASSERT_NE(load, nullptr) << "the course's load";
   EXPECT_EQ(load->map, -1) << "the map is gone";
+  const Line* name = first(lines, [](const Line& l) { return l.scene2d == kCourseName; }, load->tick);
+  ASSERT_NE(name, nullptr) << "course 1's name";
+  EXPECT_EQ(name->story, kLoadState) << "the name opens with the load, at tick " << name->tick;
   const Line* day = first(lines, [](const Line& l) { return l.story == kDayState; }, load->tick);
   EXPECT_NE(day, nullptr) << "the day on course 1";
   run(presses, ticks);

@@ -7,6 +7,9 @@
 // ending choices are refused, and continue or B close the menu back to the
 // HUD. The day's clock and world stand while the menu shows
 // and run on after it; two processes trace alike and print no problem.
+// On the same disc with the four courses' name screens, the first day's
+// load shows course 0's name, which stays up until the ground HUD takes
+// over.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,13 +31,15 @@
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
 #include "support/tick_trace_fields.h"
+#include "support/title_screen_files.h"
 
 namespace {
 
 using test_support::ProcessResult;
 
 constexpr std::uint16_t kLeft = 0x0001, kDown = 0x0004, kUp = 0x0008, kR = 0x0020, kL = 0x0040, kA = 0x0100, kB = 0x0200, kStart = 0x1000;
-constexpr int kCreateFile = 22, kSelectData = 4, kGroundHud = 10000;
+constexpr int kCreateFile = 22, kSelectData = 4, kGroundHud = 10000, kCourseName = 10014;
+constexpr int kLoadState = 2, kDayState = 3;
 constexpr int kPausePage = 10010, kItemPage = 10012, kMapPage = 10013;
 
 struct Line {
@@ -50,7 +55,7 @@ class StoryPauseRun : public testing::Test {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
-    for (auto& [path, bytes] : test_support::game_boot_files_with(test_support::story_pause_files())) {
+    for (auto& [path, bytes] : test_support::game_boot_files_with(discFiles())) {
       builder.add_file(path, std::move(bytes));
     }
     disc_ = (scratch_.path() / "story-pause.iso").string();
@@ -58,6 +63,11 @@ class StoryPauseRun : public testing::Test {
     std::filesystem::create_directories(scratch_.path() / "qstl");
   }
   std::filesystem::path image() const { return scratch_.path() / "qstl" / "MemoryCardA.USA.raw"; }
+  // The files over the boot disc's: the HUDs, the pause pages and the
+  // radar's map images.
+  virtual std::vector<std::pair<std::string, std::vector<uint8_t>>> discFiles() const {
+    return test_support::story_pause_files();
+  }
 
   // A headless run with seed 7; `presses` hold pad 0's buttons for three
   // ticks each. Keeps the run's tick and world lines and its pad log.
@@ -154,6 +164,51 @@ class StoryPauseRun : public testing::Test {
   std::map<unsigned, std::string> world_;
   std::string log_;
 };
+
+// The same disc with the four courses' name screens.
+class CourseNameRun : public StoryPauseRun {
+ protected:
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> discFiles() const override {
+    auto files = StoryPauseRun::discFiles();
+    for (auto& file : test_support::course_name_disc_files()) files.push_back(std::move(file));
+    return files;
+  }
+};
+
+// The new game's course load opens course 0's name screen; the load ends
+// under it and the first day begins with the name still up; the ground
+// HUD follows it with no other screen between. Two processes agree on
+// every tick of it.
+TEST_F(CourseNameRun, TheFirstDaysLoadShowsTheCourseNameUntilTheGroundHudTakesOver) {
+  Presses presses;
+  unsigned hud = 0;
+  ASSERT_TRUE(reachTheFirstDay(presses, hud)) << "the first day's ground HUD";
+  const unsigned ticks = hud + 60;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const Line* load = first(lines, [](const Line& l) { return l.story == kLoadState; });
+  ASSERT_NE(load, nullptr) << "the course's load";
+  const Line* name = first(lines, [](const Line& l) { return l.scene == kCourseName; });
+  ASSERT_NE(name, nullptr) << "the course name";
+  EXPECT_EQ(name->story, kLoadState) << "the name opens with the load, at tick " << name->tick;
+  EXPECT_LE(name->tick, load->tick + 2);
+  const Line* day = first(lines, [](const Line& l) { return l.story == kDayState; }, load->tick);
+  ASSERT_NE(day, nullptr) << "the first day";
+  EXPECT_EQ(day->scene, kCourseName) << "the day begins under the name";
+  const Line* after = first(lines, [](const Line& l) { return l.scene != kCourseName; }, name->tick);
+  ASSERT_NE(after, nullptr) << "the name goes";
+  EXPECT_EQ(after->scene, kGroundHud) << "at tick " << after->tick;
+  EXPECT_EQ(after->tick, hud);
+  EXPECT_GT(after->tick, day->tick) << "the name stays over the day's start";
+  EXPECT_EQ(first(lines, [](const Line& l) { return l.scene == kCourseName; }, hud), nullptr) << "it comes once";
+
+  const std::string pads = log_;
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("course-name.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("course-name-pads.qsnl"), keep);
+}
 
 // Two visits to the menu. The first goes to the pause page and asks for
 // the first ending choice (row 1): on the first day it is refused, so the
