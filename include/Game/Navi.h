@@ -371,6 +371,10 @@ class NaviMgr : public GenericObjectMgr, public QKRHeapObject {
   void doSimulation(float frameTime) override;
   void doDirectDraw(Graphics& graphics) override;
   void resetMgr() override { mLifeAlarm = 0; }
+  // The captains run on under a nest screen's menu freeze: the captain at
+  // the nest reads the screen's answer (their animators and idle voices
+  // keep still by themselves).
+  bool stopsOnMenuFreeze() override { return false; }
 
   std::uint8_t mFlags = 0;
   Sys::MatTevRegAnimation* mRingAnims[2] = {};

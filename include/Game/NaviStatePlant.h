@@ -3,12 +3,18 @@
 // The captain's spray and honey states: Dope (7) uses one of the two
 // sprays, on the followers (kind 0, nothing without followers) or at the
 // cursor (kind 1), the kind given as a flag argument (D-pad up 1, down 0);
-// Absorb (11) drinks a honey drop for a spray. Game thread only.
+// Absorb (11) drinks a honey drop for a spray; Container (10) stands at a
+// nest while its screen (an onyon's container, or the ship's menu with its
+// two containers) lets the player move tufflets in or out, then moves them
+// as the screen answered. Game thread only.
 #pragma once
 
 #include "Game/NaviState.h"
+#include "cw/DispMembers.h"
 
 namespace Game {
+
+class Onyon;
 
 namespace ItemHoney {
 class Item;
@@ -41,6 +47,34 @@ class NaviAbsorbState : public NaviState {
   ItemHoney::Item* mItem = nullptr;
   std::uint8_t mSubState = 0;
   std::uint8_t mAbsorbed = 0;
+};
+
+// While its screen is open the game system's menu freeze and movie pause
+// hold ("open-cont"); the captains' manager keeps running under the freeze
+// so this state reads the screen's answer. The records live here for as
+// long as the screen works on them.
+class NaviContainerState : public NaviState {
+ public:
+  NaviContainerState() : NaviState(NSID_Container, "CONTAINER") {}
+  void init(Navi* navi, StateArg* arg) override;
+  void exec(Navi* navi) override;
+  void cleanup(Navi* navi) override;
+  bool isInvincible() override { return true; }
+
+  // The onyon's record (or one of the ship's) as the captain sees it.
+  static void fillRecord(cw::Screen::DispMemberContena& record, Navi* navi, int colour);
+
+  Onyon* mNest = nullptr;
+  std::uint8_t mScreenOpened = 0;
+  std::uint8_t mDone = 0;
+  std::int32_t mColour = 0;
+  cw::Screen::DispMemberContena mRecord;
+  cw::Screen::DispMemberUfoGroup mGroup;
+
+ private:
+  // A positive count sends that many followers of the colour in; a
+  // negative one has the nest call that many out.
+  void move(Navi* navi, int colour, int count);
 };
 
 }  // namespace Game

@@ -86,7 +86,7 @@ void NaviFSM::init(Navi*) {
   registerNaviState(new NaviDopeState());
   registerNaviState(new NaviNukuState());
   registerNaviState(new NaviNukuAdjustState());
-  registerNaviState(new NaviPendingState(NSID_Container, "CONTAINER", true, true, true));
+  registerNaviState(new NaviContainerState());
   registerNaviState(new NaviAbsorbState());
   registerNaviState(new NaviFlickState());
   registerNaviState(new NaviDamagedState());

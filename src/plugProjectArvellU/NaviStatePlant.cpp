@@ -1,11 +1,17 @@
-// The captain's spray and honey states.
+// The captain's spray, honey and nest states.
 #include "Game/NaviStatePlant.h"
 
 #include "Game/CPlate.h"
+#include "Game/GameStat.h"
+#include "Game/GameSystem.h"
 #include "Game/ItemHoney.h"
 #include "Game/Navi.h"
 #include "Game/NaviWhistle.h"
+#include "Game/Onyon.h"
+#include "Game/PlayData.h"
 #include "Game/Tuff.h"
+#include "Game/TuffAI.h"
+#include "Screen/Game2DMgr.h"
 #include "TSM/Navi.h"
 #include "efx/efxTuff.h"
 #include "sysCommonU/SysPanic.h"
@@ -125,6 +131,130 @@ void NaviAbsorbState::onKeyEvent(Navi* navi, const SysShape::KeyEvent& event) {
     default:
       return;
   }
+}
+
+// ---- Container ----
+
+namespace {
+
+constexpr const char* kMenuReason = "open-cont";
+constexpr int kNestLimit = 128000;
+constexpr int kPartyLimit = 100;
+constexpr int kFieldLimit = 100;
+
+// Followers of this captain of one colour (-1: all).
+int followers(Navi* navi, int colour) {
+  int count = 0;
+  if (navi->mPlate == nullptr) return 0;
+  for (int i = 0; i < navi->mPlate->mUsedCount; ++i) {
+    Tuff* tuff = navi->mPlate->mSlots[i].mTuff;
+    if (tuff == nullptr || !tuff->isAlive()) continue;
+    if (colour < 0 || tuff->mColourKind == colour) ++count;
+  }
+  return count;
+}
+
+void setMenuHold(bool on) {
+  if (gameSystem == nullptr) return;
+  gameSystem->setMenuFreeze(on, kMenuReason);
+  gameSystem->setMoviePause(on, kMenuReason);
+}
+
+}  // namespace
+
+void NaviContainerState::fillRecord(cw::Screen::DispMemberContena& record, Navi* navi, int colour) {
+  record.mColour = colour;
+  record.mNestCount = playData != nullptr ? playData->mContainer.getColorSum(colour) : 0;
+  record.mNestCapacity = kNestLimit;
+  record.mPartyCount = followers(navi, colour);
+  record.mPartyLimit = kPartyLimit;
+  record.mPartyTotal = followers(navi, -1);
+  const int wild = GameStat::getWildTuffs(-1);
+  record.mFieldCount = GameStat::getAliveTuffs(-1) - wild;
+  record.mFieldLimit = kFieldLimit - wild;
+  record.mMovedMagnitude = 0;
+  record.mFromShipMenu = 0;
+  record.mState = 0;
+  record.mMoved = 0;
+}
+
+void NaviContainerState::init(Navi* navi, StateArg* arg) {
+  ++mInits;
+  mScreenOpened = 0;
+  auto* nest = static_cast<NaviCreatureArg*>(arg);
+  mNest = nest != nullptr ? static_cast<Onyon*>(nest->mCreature) : nullptr;
+  if (mNest == nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens != nullptr) screens->setGamePad(navi->mController);
+  const int kind = mNest->getKind();
+  if (mNest->isShip()) {
+    mGroup.mMenu.mChoice = 1;
+    fillRecord(mGroup.mContainer0, navi, Onyon::kShipKind);
+    fillRecord(mGroup.mContainer1, navi, Onyon::kPodKind);
+    mGroup.mAvailable0 = playData != nullptr && playData->hasContainer(4) ? 1 : 0;
+    mGroup.mAvailable1 = playData != nullptr && playData->hasContainer(3) ? 1 : 0;
+    mGroup.mDebtRepaid = playData != nullptr ? (playData->mClearFlags & 1) : 0;
+    if (screens != nullptr && (mGroup.mAvailable0 != 0 || mGroup.mAvailable1 != 0)) {
+      mScreenOpened = screens->openUfoMenu(mGroup) ? 1 : 0;
+    }
+  } else if (mNest->isOnyon()) {
+    fillRecord(mRecord, navi, kind);
+    if (screens != nullptr) mScreenOpened = screens->openContena(mRecord) ? 1 : 0;
+  }
+  if (mScreenOpened != 0) setMenuHold(true);
+  mDone = 1;
+  mColour = kind;
+}
+
+void NaviContainerState::exec(Navi* navi) {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (mScreenOpened == 0 || screens == nullptr || mNest == nullptr) {
+    navi->transit(NSID_Walk, nullptr);
+    return;
+  }
+  standStill(navi);
+  const bool ship = mNest->isShip();
+  const int answer = ship ? screens->checkUfoMenu() : screens->checkContena();
+  if (answer != 1 && answer != 2) return;
+  if (answer == 2) {
+    if (ship) {
+      int white = 0;
+      int purple = 0;
+      screens->getUfoMenuMoved(&white, &purple);
+      move(navi, Onyon::kShipKind, white);
+      move(navi, Onyon::kPodKind, purple);
+    } else {
+      move(navi, mColour, screens->getContenaMoved());
+    }
+  }
+  navi->transit(NSID_Walk, nullptr);
+}
+
+void NaviContainerState::move(Navi* navi, int colour, int count) {
+  if (count < 0) {
+    mNest->startCallingOut(-count, colour);
+    return;
+  }
+  if (count == 0 || navi->mPlate == nullptr) return;
+  // The plate's order, fixed before any member leaves it.
+  Tuff* chosen[Navi::kPlateCapacity];
+  int n = 0;
+  for (int i = 0; i < navi->mPlate->mUsedCount && n < count && n < Navi::kPlateCapacity; ++i) {
+    Tuff* tuff = navi->mPlate->mSlots[i].mTuff;
+    if (tuff != nullptr && tuff->isAlive() && tuff->mColourKind == colour) chosen[n++] = tuff;
+  }
+  for (int i = 0; i < n; ++i) {
+    TuffAI::CreatureActionArg enter(mNest);
+    chosen[i]->mBrain->start(2, &enter);
+  }
+}
+
+void NaviContainerState::cleanup(Navi*) {
+  if (mScreenOpened != 0) setMenuHold(false);
+  mScreenOpened = 0;
 }
 
 }  // namespace Game
