@@ -1,0 +1,406 @@
+// The captain's visits to the nests in a program run: a card whose first
+// file holds a story saved in the middle of its third day (the red onyon
+// woken, the white and purple containers held, tufflets kept in each) is
+// loaded from the file select and the day resumes on the story disc's
+// course, whose generator file stands the ship just behind the captains'
+// start and the red onyon 200 ahead. At the ship A opens its menu (10009),
+// A on its first row the white container (10007): two moves out and A,
+// and the ship calls out two white tufflets; a second visit moves one in
+// (it leaves for the ship). Then the stick walks the captain to the onyon,
+// whose container (10004) gives two red tufflets out. The captain stands
+// in its nest state while a screen shows, the day's clock stands under the
+// screen and runs in the field; two processes trace alike and print no
+// problem.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/GeneratorCache.h"
+#include "Game/NaviDemoCheck.h"
+#include "Game/PlayData.h"
+#include "Game/StageList.h"
+#include "Game/TimeMgr.h"
+#include "support/artifacts.h"
+#include "support/disc_image_builder.h"
+#include "support/game_boot_files.h"
+#include "support/game_run.h"
+#include "support/pause_menu_files.h"
+#include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/scratch_dir.h"
+#include "support/tick_trace_fields.h"
+#include "sysVTU/MemoryCardMgr.h"
+#include "sysVTU/SystemFixture.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "vesper/card/card.h"
+
+namespace vesper::card {
+void reset_card_module();
+}  // namespace vesper::card
+
+namespace {
+
+using test_support::ProcessResult;
+
+constexpr std::uint16_t kDown = 0x0004, kUp = 0x0008, kA = 0x0100, kStart = 0x1000;
+constexpr int kSelectData = 4, kDayState = 3, kGroundHud = 10000;
+constexpr int kOnyonContainer = 10004, kWhiteContainer = 10007, kShipMenu = 10009;
+constexpr int kContainerState = 10;
+
+struct Spot {
+  float x = 1000.0f, z = 1000.0f;
+};
+
+std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Two nest records (the nests' manager, nest index and "after boot").
+std::vector<std::uint8_t> nestGenerators(Spot red, Spot shipAt) {
+  std::string head = "{v0.3} 0 0 ";
+  for (int k = 0; k < 32; ++k) head += "0 ";
+  char onyon[160];
+  std::snprintf(onyon, sizeof onyon, "%.1f 0.0 %.1f 0.0 0.0 0.0 {item} {0002} {onyn} 0.0 0.0 0.0 {0001} 1 1 {_eof}\r\n",
+                red.x, red.z);
+  char ship[160];
+  std::snprintf(ship, sizeof ship, "%.1f 0.0 %.1f 0.0 0.0 0.0 {item} {0002} {onyn} 0.0 0.0 0.0 {0001} 4 1 {_eof}\r\n",
+                shipAt.x, shipAt.z);
+  return bytes("{v0.1} 0.0 0.0 0.0 0.0 2\r\n" + head + onyon + head + ship);
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles(Spot red = {}, Spot ship = {1000.0f, -1000.0f}) {
+  auto files = test_support::story_pause_files();
+  files.emplace_back("/user/Arvell/map/course0/defaultgen.txt", nestGenerators(red, ship));
+  return test_support::game_boot_files_with(std::move(files));
+}
+
+struct Line {
+  unsigned tick = 0;
+  int screens = -1, select = -1, story = -1, scene = -1;
+};
+
+// The world line's captain 0: position, state.
+struct Captain {
+  float x = 0.0f, z = 0.0f;
+  int state = -1;
+  int tuffs = -1;
+  unsigned hour = 0;
+};
+
+float fromBits(unsigned bits) {
+  float f = 0.0f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+class StoryNestRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    writeDisc({}, {1000.0f, -1000.0f});
+    std::filesystem::create_directories(data());
+  }
+  void writeDisc(Spot red, Spot ship) {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    for (const auto& [path, data] : discFiles(red, ship)) builder.add_file(path, data);
+    disc_ = (scratch_.path() / "story-nest.iso").string();
+    test_support::write_file(disc_, builder.build());
+  }
+  std::filesystem::path data() const { return scratch_.path() / "qstl"; }
+
+  void writeSave() {
+    const ProcessResult child =
+        test_support::run_process({"/proc/self/exe", "--gtest_filter=StoryNestSaveWriter.WritesTheThirdDay"},
+                                  {{"QUISTAL_NEST_SAVE", data().string()}});
+    ASSERT_EQ(child.exit_code, 0) << child.err << child.out;
+    ASSERT_NE(child.out.find("story-save-written"), std::string::npos) << child.out;
+  }
+
+  // A headless run; `records` give pad 0's buttons and stick per tick.
+  std::vector<Line> run(const std::vector<std::array<std::uint8_t, 48>>& records) {
+    test_support::ReplayLogBuilder b;
+    b.seed = 7;
+    b.flags = 1;
+    for (const auto& r : records) b.add_record(r);
+    log_ = (scratch_.path() / ("nest" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_file(log_, b.build());
+    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::map<std::string, std::string> env;
+    env["SDL_AUDIO_DRIVER"] = "dummy";
+    env["SDL_VIDEO_DRIVER"] = "dummy";
+    env["XDG_DATA_HOME"] = scratch_.path().string();
+    const ProcessResult r = test_support::run_process(
+        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log_,
+         "--exit-after-ticks=" + std::to_string(records.size())},
+        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.exit_code, 0) << test_support::text_tail(r.err) << test_support::text_tail(r.out);
+    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+    std::vector<Line> lines;
+    trace_.clear();
+    captains_.clear();
+    std::istringstream in(r.out);
+    for (std::string s; std::getline(in, s);) {
+      if (s.rfind("world tick ", 0) == 0) {
+        trace_.push_back(s);
+        unsigned tick = 0;
+        Captain c;
+        unsigned x = 0, y = 0, z = 0;
+        const std::size_t at = s.find(" navi 0 ");
+        const std::size_t tuffs = s.find(" tuffs ");
+        if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1 && at != std::string::npos &&
+            std::sscanf(s.c_str() + at, " navi 0 %x %x %x %*x %*d %d", &x, &y, &z, &c.state) == 4) {
+          c.x = fromBits(x);
+          c.z = fromBits(z);
+          if (tuffs != std::string::npos) std::sscanf(s.c_str() + tuffs, " tuffs %d", &c.tuffs);
+          const std::size_t hour = s.find(" hour ");
+          if (hour != std::string::npos) std::sscanf(s.c_str() + hour, " hour %x", &c.hour);
+          captains_[tick] = c;
+        }
+        continue;
+      }
+      if (s.rfind("tick ", 0) != 0) continue;
+      trace_.push_back(s);
+      Line l;
+      std::sscanf(s.c_str(), "tick %u", &l.tick);
+      test_support::read_trace_field(s, " screens ", &l.screens);
+      test_support::read_trace_field(s, " select ", &l.select);
+      test_support::read_trace_field(s, " story ", &l.story);
+      test_support::read_trace_field(s, " 2d ", &l.scene);
+      lines.push_back(l);
+    }
+    return lines;
+  }
+  template <typename F>
+  static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
+    for (const Line& l : lines) {
+      if (l.tick >= from && f(l)) return &l;
+    }
+    return nullptr;
+  }
+  // A record of buttons and main stick.
+  static std::array<std::uint8_t, 48> pad(std::uint16_t buttons, std::int8_t x = 0, std::int8_t y = 0) {
+    std::array<std::uint8_t, 48> r{};
+    r[0] = static_cast<std::uint8_t>(buttons);
+    r[1] = static_cast<std::uint8_t>(buttons >> 8);
+    r[2] = static_cast<std::uint8_t>(x);
+    r[3] = static_cast<std::uint8_t>(y);
+    return r;
+  }
+  static void press(std::vector<std::array<std::uint8_t, 48>>& records, std::uint16_t buttons, unsigned quiet = 0) {
+    for (int i = 0; i < 3; ++i) records.push_back(pad(buttons));
+    for (unsigned i = 0; i < quiet; ++i) records.push_back(pad(0));
+  }
+
+  test_support::ScratchDir scratch_{"story-nest-e2e"};
+  std::string disc_;
+  std::filesystem::path savedCard_;
+  int logs_ = 0;
+  std::vector<std::string> trace_;
+  std::map<unsigned, Captain> captains_;
+  std::string log_;
+};
+
+TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyon) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  savedCard_ = scratch_.path() / "saved.raw";
+  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+
+  // The press-start prompt, the file select, the first file: the day
+  // resumes with the ground HUD.
+  std::vector<std::array<std::uint8_t, 48>> records(400, pad(0));
+  const std::vector<Line> plain = run(records);
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
+  records.resize(prompt->tick + 100, pad(0));
+  press(records, kStart, 187);
+  press(records, kA, 900);
+  const std::vector<Line> files = run(records);
+  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
+  records.resize(choosing->tick + 40, pad(0));
+  press(records, kA, 1500);
+  const std::vector<Line> resumed = run(records);
+  const Line* hud = first(resumed, [](const Line& l) { return l.scene == kGroundHud && l.story == kDayState; },
+                          choosing->tick);
+  ASSERT_NE(hud, nullptr) << "the day resumes with its HUD";
+  ASSERT_TRUE(captains_.count(hud->tick) != 0);
+  const Captain start = captains_.at(hud->tick);
+  // The way the stick forward walks the captain, and how far.
+  const unsigned walk = hud->tick + 60;
+  records.resize(walk, pad(0));
+  for (int i = 0; i < 60; ++i) records.push_back(pad(0, 0, 100));
+  records.resize(walk + 200, pad(0));
+  run(records);
+  ASSERT_TRUE(captains_.count(walk + 60) != 0);
+  const std::map<unsigned, Captain> probe = captains_;
+  const Captain walked = probe.at(walk + 60);
+  const float dx = walked.x - start.x, dz = walked.z - start.z;
+  const float length = std::sqrt(dx * dx + dz * dz);
+  ASSERT_GT(length, 200.0f) << "the captain walks";
+  const float ux = dx / length, uz = dz / length;
+  // The ship just behind the captain's start, the onyon 200 ahead.
+  const Spot ship{start.x - 20.0f * ux, start.z - 20.0f * uz};
+  const Spot onyon{start.x + 200.0f * ux, start.z + 200.0f * uz};
+  writeDisc(onyon, ship);
+  // How long the stick takes the captain to 20 short of the onyon.
+  unsigned hold = 0;
+  for (unsigned t = walk; t <= walk + 60 && hold == 0; ++t) {
+    const Captain& c = probe.at(t);
+    if ((c.x - start.x) * ux + (c.z - start.z) * uz >= 180.0f) hold = t - walk;
+  }
+  ASSERT_GT(hold, 0u);
+
+  // The ship: its menu, the white container, two out, A.
+  records.resize(hud->tick + 60, pad(0));
+  const unsigned shipMenu = static_cast<unsigned>(records.size());
+  press(records, kA, 90);
+  const unsigned whiteOut = static_cast<unsigned>(records.size());
+  press(records, kA, 90);
+  press(records, kDown, 12);
+  press(records, kDown, 12);
+  const unsigned confirmOut = static_cast<unsigned>(records.size());
+  press(records, kA, 240);
+  // Again: one of the two white followers back in.
+  const unsigned shipAgain = static_cast<unsigned>(records.size());
+  press(records, kA, 90);
+  press(records, kA, 90);
+  press(records, kUp, 12);
+  const unsigned confirmIn = static_cast<unsigned>(records.size());
+  press(records, kA, 300);
+  // The walk to the onyon: its container, two out, A.
+  for (unsigned i = 0; i < hold; ++i) records.push_back(pad(0, 0, 100));
+  records.resize(records.size() + 60, pad(0));
+  const unsigned atOnyon = static_cast<unsigned>(records.size());
+  press(records, kA, 90);
+  press(records, kDown, 12);
+  press(records, kDown, 12);
+  const unsigned confirmRed = static_cast<unsigned>(records.size());
+  press(records, kA, 400);
+  const unsigned ticks = static_cast<unsigned>(records.size());
+  const std::vector<Line> lines = run(records);
+  const std::vector<std::string> trace = trace_;
+  const std::map<unsigned, Captain> captains = captains_;
+  const auto sceneAt = [&](unsigned tick) {
+    const Line* l = first(lines, [tick](const Line& x) { return x.tick == tick; });
+    return l != nullptr ? l->scene : -1;
+  };
+  const auto stateAt = [&](unsigned tick) { return captains.count(tick) != 0 ? captains.at(tick).state : -1; };
+  const auto tuffsAt = [&](unsigned tick) { return captains.count(tick) != 0 ? captains.at(tick).tuffs : -1; };
+  EXPECT_EQ(stateAt(shipMenu - 1), 0) << "walking before A";
+  EXPECT_EQ(tuffsAt(shipMenu - 1), 0);
+  EXPECT_EQ(sceneAt(whiteOut - 1), kShipMenu) << "A at the ship: its menu";
+  EXPECT_EQ(stateAt(whiteOut - 1), kContainerState);
+  EXPECT_EQ(sceneAt(confirmOut - 1), kWhiteContainer) << "A on its first row: the white container";
+  EXPECT_EQ(sceneAt(shipAgain - 1), kGroundHud) << "back to the field";
+  EXPECT_EQ(stateAt(shipAgain - 1), 0) << "the captain walks again";
+  EXPECT_EQ(tuffsAt(shipAgain - 1), 2) << "two white tufflets called out";
+  EXPECT_EQ(sceneAt(confirmIn - 1), kWhiteContainer);
+  const auto workAt = [&](unsigned tick) {
+    for (const std::string& l : trace) {
+      unsigned t = 0;
+      const std::size_t at = l.find(" work ");
+      if (std::sscanf(l.c_str(), "world tick %u", &t) == 1 && t == tick && at != std::string::npos) {
+        return l.substr(at, l.find(" navi ") - at);
+      }
+    }
+    return std::string();
+  };
+  EXPECT_EQ(workAt(confirmIn - 1).find(" 2="), std::string::npos) << workAt(confirmIn - 1);
+  EXPECT_NE(workAt(atOnyon - 1).find(" 2=1"), std::string::npos) << "one white follower on its way in: "
+                                                                  << workAt(atOnyon - 1);
+  ASSERT_TRUE(captains.count(atOnyon - 1) != 0);
+  const Captain there = captains.at(atOnyon - 1);
+  EXPECT_LT(std::hypot(there.x - onyon.x, there.z - onyon.z), 30.0f) << "in reach of the onyon";
+  EXPECT_EQ(sceneAt(confirmRed - 1), kOnyonContainer) << "A at the onyon: its container";
+  EXPECT_EQ(stateAt(confirmRed - 1), kContainerState);
+  EXPECT_EQ(stateAt(ticks - 1), 0);
+  EXPECT_EQ(tuffsAt(ticks - 1), 4) << "two red tufflets called out";
+  EXPECT_EQ(sceneAt(ticks - 1), kGroundHud);
+  // The clock stands while a screen is open.
+  ASSERT_TRUE(captains.count(whiteOut) != 0 && captains.count(confirmOut) != 0);
+  EXPECT_EQ(captains.at(whiteOut).hour, captains.at(confirmOut).hour);
+  EXPECT_NE(captains.at(hud->tick).hour, captains.at(shipMenu - 1).hour) << "and runs in the field";
+
+  run(records);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story-nest.iso"), keep);
+  std::filesystem::copy_file(log_, test_support::artifact_path("story-nest-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story-nest-card.raw"), keep);
+}
+
+// The card the runs start from (only when asked for, by the test above):
+// a new save file and player 1 saved in the middle of day 3 on course 0
+// with the red onyon woken and its container held, the white and purple
+// containers held, and tufflets kept in each.
+class StoryNestSaveWriter : public system_test::SystemTest {};
+
+TEST_F(StoryNestSaveWriter, WritesTheThirdDay) {
+  const char* folder = std::getenv("QUISTAL_NEST_SAVE");
+  if (folder == nullptr) GTEST_SKIP() << "run by the nest run";
+  kit().insertDisc(discFiles());
+  Game::PelletList::globalInstance();
+  Game::stageList = new Game::StageList();
+  Game::stageList->load();
+  delete Game::playData;
+  Game::playData = nullptr;
+  delete Game::generatorCache;
+  Game::generatorCache = nullptr;
+  Game::PlayData::create();
+  Game::playData->reset();
+  MemoryCardInterface::restoreDefaults();
+  vesper::card::reset_card_module();
+  vesper::card::set_file_type(vesper::card::kFileTypeImage);
+  CARDSetBasePath(folder, -1);
+  auto* mgr = new Game::MemoryCard::Mgr();
+  mgr->init();
+  sys->mCardMgr = mgr;
+  const auto drain = [&] {
+    for (int i = 0; i < 16 && mgr->runQueuedCommand(); ++i) {
+    }
+  };
+  ASSERT_TRUE(mgr->checkCard());
+  drain();
+  ASSERT_TRUE(mgr->requestCreateFile());
+  drain();
+  ASSERT_EQ(mgr->getCardStatus(), 2) << "the save file made";
+  Game::PlayData& d = *Game::playData;
+  d.setBootContainer(1);
+  for (int colour : {1, 3, 4}) d.setContainer(colour);
+  d.setMeetTuff(1);
+  d.mContainer.getCount(1, 0) = 12;
+  d.mContainer.getCount(3, 0) = 5;
+  d.mContainer.getCount(4, 0) = 6;
+  // Their cut scenes seen: the nests met, the first return from a cave,
+  // the first purple, white and red tufflets kept, course 0's first visit.
+  for (int flag : {Game::DemoFlag::kRedNest, Game::DemoFlag::kYellowNest, Game::DemoFlag::kBlueNest, 6, 13, 14, 15, 18, 31}) {
+    d.setDemoFlag(flag);
+  }
+  d.mCaveSaveData.mCurrentCourse = 0;
+  // Saved in the middle of a day: the story resumes on its course.
+  d.mSaveFlag = 2;
+  Game::TimeMgr time;
+  time.mDayCount = 2;
+  Game::timeMgr = &time;
+  ASSERT_TRUE(mgr->requestSavePlayer(0));
+  drain();
+  Game::timeMgr = nullptr;
+  ASSERT_EQ(mgr->getCardStatus(), 2);
+  sys->mCardMgr = nullptr;
+  delete mgr;
+  vesper::card::reset_card_module();
+  std::printf("story-save-written\n");
+  EXPECT_EQ(panics_.only(), "");
+}
+
+}  // namespace
