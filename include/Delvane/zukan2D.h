@@ -22,6 +22,7 @@
 #include "Quarto/Q2D/Q2DGrafContext.h"
 #include "Screen/TableScene.h"
 #include "cw/ScreenWidgets.h"
+#include "vesper/input/pad_types.h"
 
 class Controller;
 class Q2DPane;
@@ -145,8 +146,11 @@ class TZukanBase : public TScrollList {
   enum Request : int { kNoRequest = 0, kModelRequest = 1, kLeaveRequest = 2, kLeft = 3 };
   static constexpr std::uint32_t kHeldUp = 0x08000000, kHeldDown = 0x04000000;
   static constexpr std::uint32_t kPressedRight = 0x02000000, kPressedLeft = 0x01000000;
-  static constexpr std::uint32_t kButtonA = 0x0100, kButtonB = 0x0200, kButtonX = 0x0400, kButtonY = 0x0800;
-  static constexpr std::uint32_t kButtonLR = 0x0060;
+  static constexpr std::uint32_t kButtonA = vesper::input::kButtonA;
+  static constexpr std::uint32_t kButtonB = vesper::input::kButtonB;
+  static constexpr std::uint32_t kButtonX = vesper::input::kButtonX;
+  static constexpr std::uint32_t kButtonY = vesper::input::kButtonY;
+  static constexpr std::uint32_t kButtonLR = vesper::input::kButtonL | vesper::input::kButtonR;
   static constexpr std::uint32_t kSoundStep = 6146, kSoundRefuse = 6151, kSoundZoom = 6159, kSoundClose = 6161;
   static constexpr std::uint32_t kSoundTextScroll = 4213;
 

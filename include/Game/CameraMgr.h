@@ -21,6 +21,7 @@
 #include "sysCommonU/Parameters.h"
 #include "sysCommonU/Vector3.h"
 #include "sysVTU/Delegate.h"
+#include "vesper/input/pad_types.h"
 
 class Viewport;
 
@@ -130,9 +131,9 @@ class PlayCamera : public LookAtCamera {
   static constexpr std::uint32_t kZoom = 0x20;
   static constexpr std::uint32_t kLeaveZoom = 0x40;
   // The console's button bits.
-  static constexpr std::uint32_t kButtonZ = 0x10;
-  static constexpr std::uint32_t kButtonR = 0x20;
-  static constexpr std::uint32_t kButtonL = 0x40;
+  static constexpr std::uint32_t kButtonZ = vesper::input::kButtonZ;
+  static constexpr std::uint32_t kButtonR = vesper::input::kButtonR;
+  static constexpr std::uint32_t kButtonL = vesper::input::kButtonL;
   static constexpr std::uint32_t kSoundLevel = 0x180F;
   static constexpr std::uint32_t kSoundZoom = 0x1888;
   static constexpr int kCollisionSteps = 15;

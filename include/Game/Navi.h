@@ -26,6 +26,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "efx/efxTuffSets.h"
 #include "sysCommonU/ObjectMgr.h"
+#include "vesper/input/pad_types.h"
 
 class Controller;
 class Camera;
@@ -103,14 +104,14 @@ class Navi : public FakeTuff, public PelletView {
   static constexpr float kCaveReach = 80.0f;
   static constexpr float kNestReach = 30.0f;
   // The pad words the captain reads.
-  static constexpr std::uint32_t kButtonA = 0x100;
-  static constexpr std::uint32_t kButtonB = 0x200;
-  static constexpr std::uint32_t kButtonX = 0x400;
-  static constexpr std::uint32_t kButtonY = 0x800;
-  static constexpr std::uint32_t kDpadLeft = 0x1;
-  static constexpr std::uint32_t kDpadRight = 0x2;
-  static constexpr std::uint32_t kDpadDown = 0x4;
-  static constexpr std::uint32_t kDpadUp = 0x8;
+  static constexpr std::uint32_t kButtonA = vesper::input::kButtonA;
+  static constexpr std::uint32_t kButtonB = vesper::input::kButtonB;
+  static constexpr std::uint32_t kButtonX = vesper::input::kButtonX;
+  static constexpr std::uint32_t kButtonY = vesper::input::kButtonY;
+  static constexpr std::uint32_t kDpadLeft = vesper::input::kButtonLeft;
+  static constexpr std::uint32_t kDpadRight = vesper::input::kButtonRight;
+  static constexpr std::uint32_t kDpadDown = vesper::input::kButtonDown;
+  static constexpr std::uint32_t kDpadUp = vesper::input::kButtonUp;
   static constexpr std::uint32_t kIdleMask = 0x0F7F;
 
   Navi();

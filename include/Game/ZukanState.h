@@ -17,6 +17,7 @@
 #include "Game/SingleGameStates.h"
 #include "Game/StageList.h"
 #include "sysVTU/DvdThread.h"
+#include "vesper/input/pad_types.h"
 
 class Controller;
 class QKRExpHeap;
@@ -100,10 +101,10 @@ class ZukanState : public State {
   };
   static constexpr std::uint32_t k2DHeapSize = 614400;
   static constexpr int kMaxPellets = 200;
-  static constexpr std::uint32_t kButtonA = 0x100;
-  static constexpr std::uint32_t kButtonZ = 0x10;
-  static constexpr std::uint32_t kButtonL = 0x40;
-  static constexpr std::uint32_t kButtonR = 0x20;
+  static constexpr std::uint32_t kButtonA = vesper::input::kButtonA;
+  static constexpr std::uint32_t kButtonZ = vesper::input::kButtonZ;
+  static constexpr std::uint32_t kButtonL = vesper::input::kButtonL;
+  static constexpr std::uint32_t kButtonR = vesper::input::kButtonR;
   static const char* const kAreaNames[4];
 
   ZukanState();

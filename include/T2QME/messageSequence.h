@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Quarto/QMessage/QMessageControl.h"
+#include "vesper/input/pad_types.h"
 
 class Controller;
 
@@ -23,8 +24,8 @@ class TSequenceProcessor : public QMessage::TSequenceProcessor {
  public:
   static constexpr float kDefaultWait = 0.11f;
   static constexpr float kPageWait = 0.5f;
-  static constexpr std::uint32_t kButtonA = 0x0100;
-  static constexpr std::uint32_t kButtonB = 0x0200;
+  static constexpr std::uint32_t kButtonA = vesper::input::kButtonA;
+  static constexpr std::uint32_t kButtonB = vesper::input::kButtonB;
   static constexpr std::uint32_t kSystemSePageAdvance = 6144;
 
   // State flag bits.

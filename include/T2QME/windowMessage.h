@@ -14,6 +14,7 @@
 #include "T2QME/messageRendering.h"
 #include "T2QME/messageSequence.h"
 #include "sysCommonU/CNode.h"
+#include "vesper/input/pad_types.h"
 
 struct Matrix34;
 
@@ -87,7 +88,7 @@ class TSequenceProcessor : public T2QME::TSequenceProcessor {
 
 class TControl : public T2QME::TControl {
  public:
-  static constexpr std::uint32_t kButtonB = 0x0200;
+  static constexpr std::uint32_t kButtonB = vesper::input::kButtonB;
 
   bool onInit() override;
   void initDrawInfoPool(int count);

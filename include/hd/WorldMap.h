@@ -23,6 +23,7 @@
 #include "hd/ScreenUtil.h"
 #include "hd/WorldMapFlight.h"
 #include "hd/WorldMapPanel.h"
+#include "vesper/input/pad_types.h"
 
 class Controller;
 class Graphics;
@@ -91,11 +92,11 @@ class WorldMap : public QKRHeapObject {
   static constexpr std::uint32_t kRight = 0x0002 | 0x2000000;
   static constexpr std::uint32_t kDown = 0x0004 | 0x4000000;
   static constexpr std::uint32_t kUp = 0x0008 | 0x8000000;
-  static constexpr std::uint32_t kButtonA = 0x0100;
-  static constexpr std::uint32_t kButtonB = 0x0200;
-  static constexpr std::uint32_t kButtonStart = 0x1000;
-  static constexpr std::uint32_t kButtonL = 0x0040;
-  static constexpr std::uint32_t kButtonR = 0x0020;
+  static constexpr std::uint32_t kButtonA = vesper::input::kButtonA;
+  static constexpr std::uint32_t kButtonB = vesper::input::kButtonB;
+  static constexpr std::uint32_t kButtonStart = vesper::input::kButtonStart;
+  static constexpr std::uint32_t kButtonL = vesper::input::kButtonL;
+  static constexpr std::uint32_t kButtonR = vesper::input::kButtonR;
   // Frames a held direction waits before it moves the selection again.
   static constexpr std::uint8_t kRepeatFrames = 8;
   static constexpr const char* kArchive = "worldmap.szs";

@@ -36,7 +36,7 @@ namespace SingleGame {
 namespace {
 
 constexpr const char* kFile = "singleGS_Result";
-constexpr std::uint32_t kButtonA = 0x100;
+using vesper::input::kButtonA;
 
 // A heap of `size` bytes of the current heap (all its free space for
 // 0xFFFFFFFF, or when less is free), made current.

@@ -39,8 +39,8 @@ namespace {
 constexpr const char* kTitleFile = "vsGS_Title";
 constexpr const char* kLoadFile = "vsGS_Load";
 constexpr const char* kResultFile = "vsGS_Result";
-constexpr std::uint32_t kButtonA = 0x0100;
-constexpr std::uint32_t kButtonStart = 0x1000;
+using vesper::input::kButtonA;
+using vesper::input::kButtonStart;
 constexpr std::uint32_t kSceneFloor = 10003;
 constexpr std::uint32_t kSceneChallengeSelect = 10039;
 constexpr std::uint32_t kSceneChallengeResult = 10040;

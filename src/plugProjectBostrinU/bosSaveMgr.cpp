@@ -14,7 +14,7 @@ namespace bos::Save {
 namespace {
 
 constexpr const char* kFile = "src/plugProjectBostrinU/bosSaveMgr";
-constexpr std::uint32_t kButtonA = 0x0100;
+using vesper::input::kButtonA;
 
 struct KindArg : public Game::StateArg {
   explicit KindArg(int value) : mValue(value) {}

@@ -20,7 +20,8 @@ namespace bos::Screen {
 namespace {
 
 constexpr const char* kFile = "src/plugProjectBostrinU/bosScreenOmake";
-constexpr std::uint32_t kButtonA = 0x0100, kButtonB = 0x0200;
+using vesper::input::kButtonA;
+using vesper::input::kButtonB;
 constexpr std::uint32_t kSoundDecide = 0x1800, kSoundCancel = 0x1801, kSoundMove = 0x1802;
 constexpr const char* kLockedText = "4844_00";
 

@@ -52,8 +52,10 @@ namespace bos::Screen {
 namespace {
 
 constexpr const char* kFile = "src/plugProjectBostrinU/bosScreenOption";
-constexpr std::uint32_t kButtonA = 0x0100, kButtonB = 0x0200;
-constexpr std::uint32_t kButtonLeft = 0x0001, kButtonRight = 0x0002;
+using vesper::input::kButtonA;
+using vesper::input::kButtonB;
+using vesper::input::kButtonLeft;
+using vesper::input::kButtonRight;
 constexpr std::uint32_t kSoundDecide = 0x1800, kSoundCancel = 0x1801, kSoundMove = 0x1802, kSoundChange = 0x180E;
 
 constexpr const char* kGroups[TOption::kRows] = {"Ngrpfri", "Ngrpsin", "Ngrpsou", "Ngrpbgm",

@@ -14,7 +14,8 @@ namespace {
 
 constexpr const char* kFile = "src/plugProjectBostrinU/bosScreenPressStart";
 constexpr std::uint32_t kSoundDecide = 0x1800;
-constexpr std::uint32_t kButtonA = 0x0100, kButtonStart = 0x1000;
+using vesper::input::kButtonA;
+using vesper::input::kButtonStart;
 
 float rate() { return 60.0f * (sys != nullptr ? sys->mDeltaTime : 1.0f / 60.0f); }
 

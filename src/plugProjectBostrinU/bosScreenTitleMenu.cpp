@@ -13,7 +13,9 @@ namespace {
 
 constexpr const char* kFile = "src/plugProjectBostrinU/bosScreenTitleMenu";
 constexpr std::uint32_t kSoundDecide = 0x1800, kSoundCancel = 0x1801, kSoundMove = 0x1802;
-constexpr std::uint32_t kButtonA = 0x0100, kButtonB = 0x0200, kButtonStart = 0x1000;
+using vesper::input::kButtonA;
+using vesper::input::kButtonB;
+using vesper::input::kButtonStart;
 
 struct Item {
   const char* pane;

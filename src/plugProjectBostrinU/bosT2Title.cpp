@@ -31,7 +31,10 @@ namespace {
 constexpr const char* kFile = "src/plugProjectBostrinU/bosT2Title";
 constexpr const char* kTitleArchive = "user/Bostrin/title/title.szs";
 constexpr const char* kSeasonNames[4] = {"spring", "summer", "autumn", "winter"};
-constexpr std::uint32_t kButtonL = 0x40, kButtonR = 0x20, kButtonX = 0x400, kButtonY = 0x800;
+using vesper::input::kButtonL;
+using vesper::input::kButtonR;
+using vesper::input::kButtonX;
+using vesper::input::kButtonY;
 
 constexpr std::uint32_t kDrawBufferBuckets = 1024;
 

@@ -36,7 +36,7 @@ constexpr const char* kFile = "src/plugProjectDelvaneU/challengeResult2D";
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegree = 0.017453292f;
 
-constexpr std::uint32_t kPadA = 0x0100;
+using vesper::input::kButtonA;
 
 constexpr std::uint32_t kSoundSetOff = 6188, kSoundToTotal = 6184, kSoundFix = 6190, kSoundArrive = 6191,
                         kSoundRolling = 4145, kSoundSpin = 6189, kSoundFlower = 6192, kSoundComplete = 6197,
@@ -625,12 +625,12 @@ bool TChallengeResult::updateMain() {
     const std::uint32_t held = mPad != nullptr ? mPad->mButton.mButton : 0;
     const std::uint32_t pressed = mPad != nullptr ? mPad->mButton.mTrigger : 0;
     if (mTallyState != kDone) {
-      if ((held & kPadA) != 0) {
+      if ((held & kButtonA) != 0) {
         sTallySpeed = kFastSpeed;
       } else if (sTallySpeed < mNormalSpeed) {
         sTallySpeed = mNormalSpeed;
       }
-    } else if ((pressed & kPadA) != 0 && !mSaving && mSaveMgr != nullptr) {
+    } else if ((pressed & kButtonA) != 0 && !mSaving && mSaveMgr != nullptr) {
       mSaving = true;
       mSaveMgr->mController = mPad;
       mSaveMgr->mMenu.mController = mPad;

@@ -38,8 +38,14 @@ constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kTwoPi = 6.2831855f;
 
-constexpr std::uint32_t kPadLeft = 0x0001, kPadRight = 0x0002, kPadDown = 0x0004, kPadUp = 0x0008, kPadZ = 0x0010,
-                        kPadA = 0x0100, kPadB = 0x0200, kPadStart = 0x1000;
+using vesper::input::kButtonLeft;
+using vesper::input::kButtonRight;
+using vesper::input::kButtonDown;
+using vesper::input::kButtonUp;
+using vesper::input::kButtonZ;
+using vesper::input::kButtonA;
+using vesper::input::kButtonB;
+using vesper::input::kButtonStart;
 constexpr std::uint32_t kStickLeft = 0x01000000, kStickRight = 0x02000000, kStickDown = 0x04000000,
                         kStickUp = 0x08000000;
 
@@ -617,7 +623,7 @@ void TChallengeSelect::readInput(bool& moved) {
   const bool playOpen = mPlayModeScreen != nullptr && mPlayModeScreen->mState == TChallengePlayModeScreen::kOpen;
   const bool rulesClosed = isRuleWindowClosed();
   bool& onePlayer = TChallengeSelectChoice::sOnePlayer;
-  if ((pressed & kPadZ) != 0 && playClosed && mRuleWindow != nullptr) {
+  if ((pressed & kButtonZ) != 0 && playClosed && mRuleWindow != nullptr) {
     if (mRuleWindow->mSlideProgress > 0.0f) {
       mRuleWindow->close();
     } else {
@@ -625,7 +631,7 @@ void TChallengeSelect::readInput(bool& moved) {
     }
     playScreenSe(kSoundWindow, kFile, __LINE__);
   }
-  if ((pressed & (kPadA | kPadStart)) != 0 && rulesClosed && mPlayModeScreen != nullptr) {
+  if ((pressed & (kButtonA | kButtonStart)) != 0 && rulesClosed && mPlayModeScreen != nullptr) {
     if (playClosed) {
       cw::Screen::AnimText_Screen* current = onePlayer ? mPlayModeScreen->mOneText : mPlayModeScreen->mTwoText;
       cw::Screen::AnimText_Screen* other = onePlayer ? mPlayModeScreen->mTwoText : mPlayModeScreen->mOneText;
@@ -649,7 +655,7 @@ void TChallengeSelect::readInput(bool& moved) {
       }
     }
   }
-  if ((pressed & kPadB) != 0) {
+  if ((pressed & kButtonB) != 0) {
     if (playClosed && !rulesClosed) {
       mRuleWindow->close();
       playScreenSe(kSoundWindow, kFile, __LINE__);
@@ -661,7 +667,7 @@ void TChallengeSelect::readInput(bool& moved) {
       playScreenSe(kSoundWindow, kFile, __LINE__);
     }
   }
-  const bool downHeld = (held & (kPadDown | kStickDown)) != 0, upHeld = (held & (kPadUp | kStickUp)) != 0;
+  const bool downHeld = (held & (kButtonDown | kStickDown)) != 0, upHeld = (held & (kButtonUp | kStickUp)) != 0;
   if (!isPlayModeClosed() && mRecord->mState == 0) {
     if (downHeld && onePlayer) {
       mPlayModeScreen->switchChoice(1.0f);
@@ -680,9 +686,9 @@ void TChallengeSelect::readInput(bool& moved) {
     direction = kUp;
   } else if (downHeld) {
     direction = kDown;
-  } else if ((held & (kPadLeft | kStickLeft)) != 0) {
+  } else if ((held & (kButtonLeft | kStickLeft)) != 0) {
     direction = kLeft;
-  } else if ((held & (kPadRight | kStickRight)) != 0) {
+  } else if ((held & (kButtonRight | kStickRight)) != 0) {
     direction = kRight;
   }
   if (direction == kNone) {

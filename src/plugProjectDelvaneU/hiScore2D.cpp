@@ -29,7 +29,9 @@ namespace {
 constexpr float kTwoPi = 6.2831855f;
 
 constexpr const char* kFile = "src/plugProjectDelvaneU/hiScore2D";
-constexpr std::uint32_t kButtonB = 0x0200, kButtonDown = 0x0004, kButtonUp = 0x0008;
+using vesper::input::kButtonB;
+using vesper::input::kButtonDown;
+using vesper::input::kButtonUp;
 constexpr std::uint32_t kSoundEnd = 6145, kSoundStep = 6146, kSoundBump = 6151;
 constexpr const char* kGroups[THiScore::kResults] = {"Phe1st", "Phe2nd", "Phe3rd", "Pot1st", "Pot2nd", "Pot3rd"};
 

@@ -27,7 +27,7 @@ namespace hd::Screen {
 
 namespace {
 constexpr const char* kFile = "hdCaveResult";
-constexpr std::uint32_t kButtonA = 0x100;
+using vesper::input::kButtonA;
 
 void play(std::uint32_t id) { cw::Screen::screenSound.play(id); }
 

@@ -30,7 +30,7 @@ namespace hd::Screen {
 
 namespace {
 constexpr const char* kFile = "hdDayEndResult";
-constexpr std::uint32_t kButtonA = 0x100;
+using vesper::input::kButtonA;
 }  // namespace
 
 // ---- Records ----

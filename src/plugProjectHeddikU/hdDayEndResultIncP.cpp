@@ -14,9 +14,9 @@ namespace hd::Screen {
 
 namespace {
 constexpr const char* kFile = "hdDayEndResult";
-constexpr std::uint32_t kButtonA = 0x100;
-constexpr std::uint32_t kButtonB = 0x200;
-constexpr std::uint32_t kButtonZ = 0x10;
+using vesper::input::kButtonA;
+using vesper::input::kButtonB;
+using vesper::input::kButtonZ;
 
 struct RowPanes {
   const char* before;

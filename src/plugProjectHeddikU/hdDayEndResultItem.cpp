@@ -17,7 +17,7 @@ namespace hd::Screen {
 
 namespace {
 constexpr const char* kFile = "hdDayEndResult";
-constexpr std::uint32_t kButtonA = 0x100;
+using vesper::input::kButtonA;
 
 const std::uint32_t* source(const std::int32_t* value) { return reinterpret_cast<const std::uint32_t*>(value); }
 

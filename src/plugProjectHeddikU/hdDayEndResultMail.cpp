@@ -23,8 +23,8 @@ namespace hd::Screen {
 
 namespace {
 constexpr const char* kFile = "hdDayEndResult";
-constexpr std::uint32_t kButtonA = 0x100;
-constexpr std::uint32_t kButtonB = 0x200;
+using vesper::input::kButtonA;
+using vesper::input::kButtonB;
 constexpr std::uint32_t kHeldL = 0x40;
 constexpr std::uint32_t kHeldR = 0x20;
 

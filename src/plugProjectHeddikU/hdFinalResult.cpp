@@ -29,7 +29,7 @@ namespace hd::Screen {
 
 namespace {
 constexpr const char* kFile = "hdFinalResult";
-constexpr std::uint32_t kButtonA = 0x100;
+using vesper::input::kButtonA;
 constexpr std::uint32_t kHeldUp = 0x8 | 0x8000000;
 constexpr std::uint32_t kHeldDown = 0x4 | 0x4000000;
 // The category titles' messages: "8452_00" ... "8467_00" by position.

@@ -36,8 +36,8 @@ namespace {
 
 constexpr const char* kFile = "src\\sysVTU\\bootSection";
 constexpr const char* kArchivePath = "/user/gorvath/arc/boot_us.szs";
-constexpr std::uint32_t kButtonA = 0x0100;
-constexpr std::uint32_t kButtonB = 0x0200;
+using vesper::input::kButtonA;
+using vesper::input::kButtonB;
 constexpr std::uint32_t kSoundDecide = 0x1800;
 constexpr std::uint32_t kSoundLogo = 0xC001101F;
 constexpr float kFadeSeconds = 0.5f;

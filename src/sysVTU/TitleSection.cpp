@@ -36,8 +36,8 @@ namespace Title {
 namespace {
 
 constexpr const char* kFile = "src\\sysVTU\\titleSection";
-constexpr std::uint32_t kButtonB = 0x0200;
-constexpr std::uint32_t kButtonY = 0x0800;
+using vesper::input::kButtonB;
+using vesper::input::kButtonY;
 constexpr std::uint32_t kSoundDecide = 0x1800;
 constexpr std::uint32_t kSoundCancel = 0x1801;
 constexpr int kSeasonScene = 8;

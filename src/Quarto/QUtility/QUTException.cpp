@@ -30,7 +30,10 @@ std::int64_t QUTException::sResetStart[4] = {};
 
 namespace {
 
-constexpr std::uint32_t kButtonA = 0x0100, kButtonB = 0x0200, kDown = 0x0004, kUp = 0x0008;
+using vesper::input::kButtonA;
+using vesper::input::kButtonB;
+using vesper::input::kButtonDown;
+using vesper::input::kButtonUp;
 constexpr std::int64_t kTicksPerMs = vesper::os::kTicksPerSecond / 1000;
 
 qstl::os::Context sContextCopy;
@@ -316,11 +319,11 @@ void QUTException::followPads() {
       console->scroll(static_cast<int>(console->getLines()));
       redraw = true;
     }
-    if (held == kDown) {
+    if (held == kButtonDown) {
       console->scroll(stepFor(down++));
       up = 0;
       redraw = true;
-    } else if (held == kUp) {
+    } else if (held == kButtonUp) {
       console->scroll(-stepFor(up++));
       down = 0;
       redraw = true;
