@@ -174,6 +174,11 @@ class MoviePlayer : public QKRDisposer {
   int mPoolSize = kQueueSize;
   MovieContext* mPool = nullptr;
 
+  // The world as it is outside a scene: every part drawn, and no creature
+  // left in a scene (a scene's end, or one the disc lacks that ended at
+  // once).
+  void restoreWorld();
+
  private:
   void loadStep();
   void bindCamera();
@@ -184,7 +189,6 @@ class MoviePlayer : public QKRDisposer {
   void endingStep();
   void runToEnd();
   void showWorld();
-  void restoreWorld();
   bool startNextQueued();
   void setFadeState(bool fromQueue);
   bool parse(std::uint32_t flags);

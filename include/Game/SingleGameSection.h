@@ -177,6 +177,9 @@ class SingleGameSection : public BaseGameSection {
   int getCurrFloor() override { return mFloorIndex; }
   std::uint32_t getCaveID() override { return mCaveId; }
   bool isVersusSection() override { return false; }
+  // The play starts: the game system's play-started flag (value 2), the
+  // current sound scene's music and, on a cave floor with no treasure
+  // left, the scene without its drones.
   void onStartPlay() override;
   void onFadeOut() override;
   std::uint32_t getCourseCode() override { return static_cast<std::uint32_t>(mCourseCode); }
@@ -261,8 +264,8 @@ class SingleGameSection : public BaseGameSection {
   // The titles the load shows (the 2D screens; tests replace them).
   virtual void openCourseTitle(cw::Screen::DispMemberCourseName& record);
   virtual void openFloorTitle(cw::Screen::DispMemberFloor& record);
-  // When the ready-go or final-floor banner is done: the game system's
-  // scene-music flag (value 2), then the current sound scene's music.
+  // When the ready-go or final-floor banner is done: the play starts
+  // (onStartPlay).
   void startSceneSound() override;
   // The ending's screens (the 2D screens; tests replace them): the final
   // result and its state (-1 when it is not the current screen, else 0
@@ -300,9 +303,14 @@ class SingleGameSection : public BaseGameSection {
   virtual bool isPayDeptDone();
   virtual bool closeAllScreens();
   // The area's ambient particles (snow, blossom, leaves; none in an area
-  // without), started and let live out.
+  // without), started at the steered captain and let live out.
   void startAmbientEffect();
   void fadeAmbientEffect();
+  // The ambient effect follows the steered captain (it stays with the
+  // last one while none is steered).
+  void followActiveNavi();
+  // The ambient effect let go with the area (its emitter already gone).
+  void dropAmbientEffect();
   // Gives the pad, camera and viewport to captain 0 or 1.
   void giveControlTo(int naviIndex);
   // Whether a cut scene plays now.
@@ -374,10 +382,10 @@ class SingleGameSection : public BaseGameSection {
   // manager, loaded before they open.
   cw::Screen::TitleArchive mCourseTitleArchive;
   cw::Screen::TitleArchive mFloorTitleArchive;
-  // The ambient effect's particle id (626 snow, 91 blossom, 636 leaves;
-  // 0 none).
-  std::int32_t mAmbientEffect = 0;
-  efx::TForever mAmbient;
+  // The area's ambient effect (snow, blossom or leaves; null in an area
+  // without one or in a cave), made with the area and following the
+  // steered captain.
+  efx::TChasePos* mAmbientEffect = nullptr;
   SingleGame::FSM* mFsm = nullptr;
   SingleGame::State* mCurrentState = nullptr;
   // The last sound scene made (its area id, -1 before the first).

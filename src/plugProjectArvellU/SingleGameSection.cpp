@@ -38,6 +38,7 @@
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/TSGame.h"
 #include "cw/DispMemberSMenu.h"
+#include "efx/efxArea.h"
 #include "cw/CourseName.h"
 #include "cw/DispMembers.h"
 #include "cw/FloorTitle.h"
@@ -216,6 +217,7 @@ SingleGameSection::~SingleGameSection() {
   if (requests.cave == &requestCaveMenu) requests.cave = nullptr;
   if (requests.geyser == &requestGeyserMenu) requests.geyser = nullptr;
   mFloatLoadRequest.mState = DvdThreadRequest::kDone;
+  dropAmbientEffect();
   delete mFsm;
   mFsm = nullptr;
   mCurrentState = nullptr;
@@ -226,7 +228,7 @@ void SingleGameSection::onInit() {
   trace("SGS::onInit");
   mFloorIndex = 0;
   if (gameSystem != nullptr) gameSystem->mMode = kModeStory;
-  mAmbientEffect = 0;
+  mAmbientEffect = nullptr;
   mIsLeaving = false;
   mMenuFlags = 0;
   mCaveHole = nullptr;
@@ -287,6 +289,10 @@ void SingleGameSection::doDraw(Graphics& graphics) {
 
 void SingleGameSection::onStartPlay() {
   if (gameSystem != nullptr) gameSystem->setFlag(GameSystem::kPlayStarted);
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  if (TSSystem::Scene* scene = scenes != nullptr ? scenes->getCurrentScene() : nullptr) scene->startMainSeq();
+  // A cave floor whose treasures are all taken starts without its drones.
+  if (mInCave && Radar::mgr != nullptr && Radar::mgr->mTreasureCount == 0) TSM::clearCaveEventSeFlags();
 }
 
 void SingleGameSection::onFadeOut() {
@@ -312,7 +318,7 @@ void SingleGameSection::onNaviDown(int naviIndex) {
   if (mCurrentState != nullptr) mCurrentState->onNaviDown(*this, naviIndex);
 }
 
-void SingleGameSection::onViewModeChanged(int) {}
+void SingleGameSection::onViewModeChanged(int) { followActiveNavi(); }
 
 int SingleGameSection::getCurrentCourseIndex() const {
   return mCourseInfo != nullptr ? static_cast<int>(mCourseInfo->mCourseIndex) : -1;
@@ -359,6 +365,8 @@ void SingleGameSection::endMissingScenes() {
   std::memcpy(scenes, mMissingScenes, sizeof(scenes));
   mMissingSceneCount = 0;
   for (int i = 0; i < count; ++i) {
+    // Its actors and extras leave it as at a played scene's end.
+    if (moviePlayer != nullptr) moviePlayer->restoreWorld();
     MovieConfig config;
     std::memcpy(config.mFolder, scenes[i].mFolder, sizeof(config.mFolder));
     scenes[i].mDone->invoke(&config, 0, scenes[i].mValue);
@@ -619,6 +627,8 @@ void SingleGameSection::createFallTufflets() {
         tuff->changeShape(colour);
         tuff->changeHappa(stage);
         tuff->setVelocity(Vector3f(0.0f, -(random01() * 150.0f + 2700.0f), 0.0f));
+        // It falls into the day's opening scene as one of its extras.
+        tuff->movie_begin(false);
         ++born;
       }
       // Only the born leave the container: a surplus the manager had no
@@ -834,11 +844,7 @@ const char* SingleGameSection::courseDemoName() const {
   return mCourseInfo != nullptr ? mCourseInfo->mName : nullptr;
 }
 
-void SingleGameSection::startSceneSound() {
-  if (gameSystem != nullptr) gameSystem->setFlag(2);
-  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
-  if (TSSystem::Scene* scene = scenes != nullptr ? scenes->getCurrentScene() : nullptr) scene->startMainSeq();
-}
+void SingleGameSection::startSceneSound() { onStartPlay(); }
 
 // A title the disc lacks is not shown. The course name that may still
 // run keeps its archive.
@@ -912,13 +918,22 @@ bool SingleGameSection::closeAllScreens() {
   return Screen::Game2DMgr::sInstance == nullptr || Screen::Game2DMgr::sInstance->reset();
 }
 
-void SingleGameSection::startAmbientEffect() {
-  if (mAmbientEffect == 0 || mAmbient.mEmitter != nullptr) return;
-  mAmbient.mEffectID = static_cast<std::uint16_t>(mAmbientEffect);
-  mAmbient.create(nullptr);
+void SingleGameSection::followActiveNavi() {
+  if (mAmbientEffect == nullptr || naviMgr == nullptr) return;
+  if (Navi* active = naviMgr->getActiveNavi()) mAmbientEffect->mPosition = &active->mPosition;
 }
 
-void SingleGameSection::fadeAmbientEffect() { mAmbient.fade(); }
+void SingleGameSection::startAmbientEffect() {
+  if (mAmbientEffect == nullptr || mAmbientEffect->mEmitter != nullptr) return;
+  followActiveNavi();
+  if (mAmbientEffect->mPosition == nullptr) return;
+  efx::Arg at(*mAmbientEffect->mPosition);
+  mAmbientEffect->create(&at);
+}
+
+void SingleGameSection::fadeAmbientEffect() {
+  if (mAmbientEffect != nullptr) mAmbientEffect->fade();
+}
 
 void SingleGameSection::giveControlTo(int naviIndex) {
   setPlayerViewMode(naviIndex == 1 ? kViewSecond : kViewFirst);
@@ -981,14 +996,14 @@ void SingleGameSection::onSetupFloatMap() {
     return;
   }
   const int course = mCourseInfo != nullptr ? static_cast<int>(mCourseInfo->mCourseIndex) : -1;
+  dropAmbientEffect();
   switch (course) {
-    case 0: mAmbientEffect = 626; break;
-    case 1: mAmbientEffect = 91; break;
-    case 3: mAmbientEffect = 636; break;
-    case 2: mAmbientEffect = 0; break;
+    case 0: mAmbientEffect = new efx::TTutorialSnow(); break;
+    case 1: mAmbientEffect = new efx::TForestSakura(); break;
+    case 3: mAmbientEffect = new efx::TLastMomiji(); break;
+    case 2: break;
     default:
       if (mCourseInfo != nullptr) Sys::panic(kFile, __LINE__, "T2Assert");
-      mAmbientEffect = 0;
       break;
   }
   MapMgr* map = makeGroundMap();
@@ -1005,15 +1020,21 @@ void SingleGameSection::onSetupFloatMap() {
 
 MapMgr* SingleGameSection::makeGroundMap() { return new ShapeMapMgr(); }
 
-void SingleGameSection::onClearFloatMap() {
+void SingleGameSection::dropAmbientEffect() {
+  if (mAmbientEffect == nullptr) return;
   // The particle manager took the ambient emitter down with the rest.
-  mAmbient.mEmitter = nullptr;
+  mAmbientEffect->mEmitter = nullptr;
+  delete mAmbientEffect;
+  mAmbientEffect = nullptr;
+}
+
+void SingleGameSection::onClearFloatMap() {
   if (Farm::farmMgr != nullptr) {
     Farm::farmMgr->remove();
     if (gameSystem != nullptr) gameSystem->removeObjectMgr(Farm::farmMgr);
     Farm::farmMgr = nullptr;
   }
-  mAmbientEffect = 0;
+  dropAmbientEffect();
 }
 
 int SingleGameSection::groundAreaId(int courseIndex, std::uint32_t day) {

@@ -416,9 +416,9 @@ void CaveState::openHud(SingleGameSection& section) {
 }
 
 void CaveState::startCaveMusic(SingleGameSection& section) {
-  // The scene-music flag, then the scene's music.
+  // The scene-music flag, then the scene's music (without the drones when
+  // the floor has no treasure left).
   section.startSceneSound();
-  if (Radar::mgr != nullptr && Radar::mgr->mTreasureCount == 0) TSM::clearCaveEventSeFlags();
 }
 
 void CaveState::onMovieDone(SingleGameSection& section, MovieConfig* config, std::uint32_t, std::uint32_t value) {

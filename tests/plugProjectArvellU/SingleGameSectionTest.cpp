@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,13 @@
 #include "Game/Navi.h"
 #include "Game/NaviParms.h"
 #include "Game/PlayData.h"
+#include "Game/Radar.h"
+#include "Game/StageList.h"
 #include "Game/TimeMgr.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "cw/DispMembers.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "qstl/os/rng.h"
 #include "sysVTU/System.h"
@@ -422,6 +426,7 @@ TEST_F(StoryDay, EachFallingTuffDrawsSixTimesAndFallsFromHighAboveTheCentre) {
   for (int i = 0; i < 3; ++i) {
     Game::Tuff& t = *fallen[i];
     EXPECT_EQ(t.getStateID(), 15) << i;
+    EXPECT_TRUE(t.isInMovie() && t.isMovieExtra()) << i << ": it falls into the opening scene as an extra";
     EXPECT_EQ(t.mColourKind, colours[i][0]) << i;
     EXPECT_EQ(t.mHappa, colours[i][1]) << i;
     const Vector3f at = t.getPosition();
@@ -433,6 +438,16 @@ TEST_F(StoryDay, EachFallingTuffDrawsSixTimesAndFallsFromHighAboveTheCentre) {
     EXPECT_GE(at.y - centre.y, 1620.0f) << i;
     EXPECT_LE(at.y - centre.y, 1740.0f) << i;
   }
+  // The opening scene the disc lacks ends at the next update as a played
+  // one would: its extras leave it.
+  ASSERT_NE(Game::moviePlayer, nullptr);
+  section_->missingMovies = true;
+  Game::MoviePlayArg arg;
+  arg.mFolder = "s00_coursein";
+  arg.mDoneCallback = &section_->mMovieDoneDelegate;
+  section_->playMovie(arg);
+  section_->endMissingScenes();
+  for (Game::Tuff* t : fallen) EXPECT_FALSE(t->isInMovie() || t->isMovieExtra());
 }
 
 TEST_F(StoryDay, AFallBeyondTheManagersRoomLeavesTheSurplusStored) {
@@ -444,6 +459,108 @@ TEST_F(StoryDay, AFallBeyondTheManagersRoomLeavesTheSurplusStored) {
   EXPECT_EQ(stored.getCount(2, 1), 3) << "only the born left the container";
   section_->createFallTufflets();
   EXPECT_EQ(stored.getCount(2, 1), 3) << "no room: nothing is lost";
+}
+
+// ---- The area ----
+
+// The area's ambient particles by course (snow, blossom, none, leaves),
+// started where the steered captain stands and following the other one
+// when the player switches.
+TEST_F(StoryDay, TheAreasAmbientEffectFollowsTheSteeredCaptain) {
+  ASSERT_NE(navi(0), nullptr);
+  ASSERT_NE(navi(1), nullptr);
+  struct Case {
+    int course;
+    int effect;  // 0 none
+  };
+  for (const Case c : {Case{0, 626}, Case{1, 91}, Case{2, 0}, Case{3, 636}}) {
+    SCOPED_TRACE(c.course);
+    Game::CourseInfo course;
+    course.mCourseIndex = c.course;
+    testing::internal::CaptureStdout();
+    section_->clearFloatMemory();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(section_->mAmbientEffect, nullptr) << "the effect goes with the area";
+    section_->mCourseInfo = &course;
+    loadDay();
+    section_->mCourseInfo = nullptr;
+    if (c.effect == 0) {
+      EXPECT_EQ(section_->mAmbientEffect, nullptr);
+      continue;
+    }
+    ASSERT_NE(section_->mAmbientEffect, nullptr);
+    EXPECT_EQ(section_->mAmbientEffect->mEffectID, c.effect);
+    navi(0)->setPosition(Vector3f(120.0f, 0.0f, -40.0f), false);
+    navi(1)->setPosition(Vector3f(-300.0f, 0.0f, 75.0f), false);
+    section_->giveControlTo(0);
+    section_->startAmbientEffect();
+    EXPECT_EQ(section_->mAmbientEffect->mPosition, &navi(0)->mPosition);
+    section_->giveControlTo(1);
+    EXPECT_EQ(section_->mAmbientEffect->mPosition, &navi(1)->mPosition) << "the switch takes the effect along";
+    // No captain steered (a cut scene holds the pads): it stays with the
+    // last one.
+    navi(1)->mController = nullptr;
+    section_->onViewModeChanged(Game::BaseGameSection::kViewSecond);
+    EXPECT_EQ(section_->mAmbientEffect->mPosition, &navi(1)->mPosition);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The play's start under the sound system: the play-started flag and the
+// scene's music, and on a cave floor whose treasures are all taken the
+// scene without its drones (its event counter started); with a treasure
+// left, or above ground, the scene keeps them.
+class StoryPlayStart : public story_test::StoryTest {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
+    return test_support::game_boot_files_with(test_support::sound_scene_files());
+  }
+  void SetUp() override {
+    StoryTest::SetUp();
+    sound_ = std::make_unique<sound_scene_test::SoundScene>(1, [](const auto&) {});
+    ASSERT_TRUE(sound_->ready());
+    delete TSM::BossBgmFader::Mgr::sInstance;
+    makeStory();
+    loadDay();
+  }
+  void TearDown() override {
+    sound_.reset();
+    StoryTest::TearDown();
+  }
+  std::unique_ptr<sound_scene_test::SoundScene> sound_;
+};
+
+TEST_F(StoryPlayStart, ACaveFloorWithNoTreasureLeftStartsWithoutItsDrones) {
+  auto* scenes = static_cast<TSGame::TufSceneMgr*>(TSSystem::SceneMgr::sInstance);
+  ASSERT_NE(scenes, nullptr);
+  ASSERT_NE(Game::Radar::mgr, nullptr);
+  scenes->deleteCurrentScene();
+  struct Case {
+    const char* name;
+    bool cave;
+    int treasures;
+    int eventCounter;
+  };
+  const Case cases[] = {{"ground", false, 0, -1}, {"cave with a treasure", true, 1, -1}, {"emptied cave", true, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game::StorySceneRecord record;
+    record.mIsCave = c.cave;
+    record.mAreaId = c.cave ? 1 : 2;
+    record.mInfo.mCaveId = 't' << 24 | 'e' << 16 | 's' << 8 | 't';
+    section_->Game::SingleGameSection::startSoundScene(record);
+    auto* scene = dynamic_cast<TSM::Scene_Game*>(section_->mSoundScene);
+    ASSERT_NE(scene, nullptr);
+    section_->mInCave = c.cave;
+    Game::Radar::mgr->mTreasureCount = c.treasures;
+    Game::gameSystem->resetFlag(Game::GameSystem::kPlayStarted);
+    section_->startSceneSound();
+    EXPECT_TRUE(Game::gameSystem->isFlag(Game::GameSystem::kPlayStarted));
+    EXPECT_EQ(scene->getEventCounter(), c.eventCounter);
+    scenes->deleteScene(section_->mSoundScene);
+    section_->mSoundScene = nullptr;
+  }
+  section_->mInCave = false;
 }
 
 // ---- Cut scenes ----

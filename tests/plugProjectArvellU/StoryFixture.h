@@ -25,6 +25,7 @@
 #include "cw/DispMembers.h"
 #include "hd/DispMembers.h"
 #include "Game/MovieConfig.h"
+#include "Game/MoviePlayer.h"
 #include "Game/SingleGameSection.h"
 #include "Game/SingleGameStates.h"
 #include "Game/ZukanState.h"
@@ -205,6 +206,8 @@ class TestStory : public Game::SingleGameSection {
       onMovieStart(&config, 0, 0);
       // The take-off's command brings the night and the lost tuffs.
       if (std::strstr(config.mFolder, "takeoff") != nullptr) onMovieCommand(1);
+      // The scene's end lets its actors and extras go.
+      if (Game::moviePlayer != nullptr) Game::moviePlayer->restoreWorld();
       onMovieDone(&config, 0, 0);
     }
   }
