@@ -156,6 +156,9 @@ void setDrawState() {
   vx::set_tev_op(0, 0);
   vx::set_blend_mode(1, 4, 5, 15);
   vx::set_z_mode(false, 7, false);
+  // Every fragment passes: the particles drawn just before leave their own
+  // alpha test behind, which would drop the glyphs and segments.
+  vx::set_alpha_compare(7, 0, 0, 7, 0);
 }
 
 }  // namespace CarryInfoDraw

@@ -64,7 +64,7 @@ std::vector<uint8_t> vertex_block(const Q3DModelWriter& w) {
       if (w.short_normals) {
         b.u16(0).u16(0).u16(0x4000);
       } else {
-        b.f32(0.0f).f32(0.0f).f32(1.0f);
+        b.f32(w.normal[0]).f32(w.normal[1]).f32(w.normal[2]);
       }
     }
   }
@@ -237,7 +237,8 @@ std::vector<uint8_t> material_block(const Q3DModelWriter& w) {
   table_at(b, l.chan_count);
   b.u8(1);
   table_at(b, l.channel);
-  b.u8(0).u8(0).u8(0).u8(2).u8(2).u8(0).u8(0xFF).u8(0xFF);
+  for (uint8_t v : w.channel) b.u8(v);
+  b.u8(0xFF).u8(0xFF);
   table_at(b, l.tex_gen_count);
   b.u8(w.tex_gen_count);
   table_at(b, l.tex_gen);

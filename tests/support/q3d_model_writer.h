@@ -38,6 +38,8 @@ struct Q3DModelWriter {
   std::vector<std::array<float, 3>> positions;
   bool normals = false;
   bool short_normals = false;
+  // Every vertex's normal in the f32 array.
+  std::array<float, 3> normal = {0.0f, 0.0f, 1.0f};
   bool colors = false;
   bool tex_coords = false;
 
@@ -73,6 +75,9 @@ struct Q3DModelWriter {
   // The TEX1 names, one texture each (all the same image); empty: one
   // texture "texture0".
   std::vector<std::string> texture_names;
+  // The colour channel of every entry: lighting on, material source,
+  // light mask, diffuse and attenuation functions, ambient source.
+  std::array<uint8_t, 6> channel = {0, 0, 0, 2, 2, 0};
   // Every entry's material colour (RGBA) and cull mode (0 none, 2 back).
   uint32_t material_colour = 0xFFFFFFFF;
   uint32_t cull_mode = 2;
