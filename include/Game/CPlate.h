@@ -56,6 +56,9 @@ class CPlate : public Container<Creature>, public QKRHeapObject {
   // move down by one.
   void releaseSlot(Tuff* tuff, int index);
   void swapSlots(int i, int j);
+  // Every slot empty without telling its follower: the followers went with
+  // their floor while the plate's captain stays.
+  void forgetFollowers();
   bool isValidSlot(int index) const { return index >= 0 && index < mUsedCount; }
   // Origin + the slot's offset ("invalid slot idx %d\n" for a bad index).
   Vector3f getSlotPosition(int index);

@@ -126,6 +126,10 @@ class CellObject {
   // Takes the four legs out of their cells (with the walker counts they
   // were entered with).
   void exitCell();
+  // Forgets a pyramid that goes away with its floor while the object
+  // stays (a captain between floors): the legs forget their cells without
+  // touching them and the collision buffer its partners, who go too.
+  void forgetCells();
   bool isWalker() { return isTuff() || isNavi(); }
   // The value the pair marks hold for this object: unique, never a pass
   // number.

@@ -75,6 +75,16 @@ void CPlate::releaseSlot(Tuff* tuff, int index) {
   mSlots[mUsedCount].mListener = nullptr;
 }
 
+void CPlate::forgetFollowers() {
+  for (int i = 0; i < mCapacity; ++i) {
+    mSlots[i].mTuff = nullptr;
+    mSlots[i].mListener = nullptr;
+  }
+  mUsedCount = 0;
+  mPositionCount = 0;
+  for (int& count : mHeadCounts) count = 0;
+}
+
 void CPlate::swapSlots(int i, int j) {
   if (i < 0 || j < 0 || i >= mCapacity || j >= mCapacity) {
     Sys::panic(kFile, __LINE__, "T2Assert");

@@ -164,6 +164,15 @@ void CellObject::exitCell() {
   }
 }
 
+void CellObject::forgetCells() {
+  for (CellLeg& leg : mLegs) {
+    leg.mNext = nullptr;
+    leg.mPrev = nullptr;
+    leg.mCell = nullptr;
+  }
+  mCollisionBuffer.clear();
+}
+
 CellPyramid::~CellPyramid() { release(); }
 
 void CellPyramid::release() {

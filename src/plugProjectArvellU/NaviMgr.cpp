@@ -220,6 +220,10 @@ void NaviMgr::forgetAll() {
     navi->mHeadJoint = nullptr;
     navi->mWaterBox = nullptr;
     navi->mPartyCount = 0;
+    // The floor's cells, the partners met on it and the tufflets following
+    // go with the float heap.
+    navi->forgetCells();
+    if (navi->mPlate != nullptr) navi->mPlate->forgetFollowers();
   }
   mUsedCount = 0;
 }

@@ -331,7 +331,9 @@ void SingleGameSection::onNextFloorChosen(BaseItem* hole) {
 }
 
 void SingleGameSection::onCaveChosen(BaseItem* hole, const char* caveFilename, std::uint32_t caveId) {
-  std::snprintf(mCaveFilename, sizeof mCaveFilename, "%s", caveFilename != nullptr ? caveFilename : "");
+  if (caveFilename != mCaveFilename) {
+    std::snprintf(mCaveFilename, sizeof mCaveFilename, "%s", caveFilename != nullptr ? caveFilename : "");
+  }
   mCaveIdCode.setID(caveId);
   mIsLeaving = true;
   mInCave = true;
@@ -549,7 +551,12 @@ bool SingleGameSection::pollCaveMenus() {
         }
         lift(true, "cave-yes");
         mMenuFlags &= ~kCaveInMenu;
-        onCaveChosen(mCaveHole, mCaveFilename, mCaveId);
+        // The entrance names its cave's information file.
+        if (auto* cave = static_cast<ItemCave::Item*>(mCaveHole)) {
+          onCaveChosen(cave, cave->mCaveInfoName, cave->mCaveId.mId);
+        } else {
+          onCaveChosen(nullptr, mCaveFilename, mCaveId);
+        }
         return true;
       default: break;
     }

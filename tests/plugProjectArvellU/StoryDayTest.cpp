@@ -11,14 +11,20 @@
 // neither.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Game/GameSystem.h"
+#include "Game/ItemCave.h"
 #include "Game/PlayData.h"
 #include "Game/SingleGameSection.h"
 #include "Game/SingleGameStates.h"
@@ -36,7 +42,18 @@
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
 #include "support/process.h"
+#include "support/scratch_dir.h"
+#include "plugProjectArvellU/SoundSceneFixture.h"
+#include "support/sound_disc.h"
+#include "sysVTU/MemoryCardMgr.h"
+#include "sysVTU/Tufflet2MemoryCardMgr.h"
+#include "vesper/card/card.h"
+#include "sysCommonU/Stream.h"
 #include "sysVTU/DrawBuffer.h"
+
+namespace vesper::card {
+void reset_card_module();
+}  // namespace vesper::card
 
 namespace {
 
@@ -273,6 +290,244 @@ TEST_F(StoryDayRun, ADayAndTheNextRunTheSameTwiceAndWithTheHudHidden) {
   const DayRun hidden = run(true);
   EXPECT_EQ(hidden.digests, first.digests) << "presentation leaves the world alone";
   EXPECT_EQ(hidden.draws, first.draws);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A day with a cave visit as the section's machine runs it, under the
+// sound system with a current scene as in the program: the day, the five
+// red tufflets joining the first captain, the cave chosen at its hole (the
+// hole's scene, the save prompt before the cave), the cave floor's load
+// and its floor with the tufflets that came along, the way out by the
+// geyser, the cave's result, and the load back above ground into the same
+// day. The game's card manager then saves the story onto a card image,
+// whose body is the play data's and reads back to the same body. Two runs
+// give the same digests.
+class StoryCaveVisit : public StoryDayRun {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
+    return test_support::game_boot_files_with(test_support::sound_scene_files());
+  }
+  void SetUp() override {
+    StoryDayRun::SetUp();
+    sound_ = std::make_unique<sound_scene_test::SoundScene>(1, [](const auto&) {});
+    ASSERT_TRUE(sound_->ready());
+    // The section makes its own boss fader.
+    delete TSM::BossBgmFader::Mgr::sInstance;
+  }
+  // Every tufflet has landed from its fall and walks.
+  static bool allWalking() {
+    for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+      if (Game::tuffMgr->isLive(i) && Game::tuffMgr->mArray[i].getStateID() != 0) return false;
+    }
+    return true;
+  }
+  // Every tufflet follows the first captain, as whistled.
+  static void followCaptain() {
+    Game::Navi* navi = Game::naviMgr != nullptr ? Game::naviMgr->getAt(0) : nullptr;
+    ASSERT_NE(navi, nullptr);
+    for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+      if (!Game::tuffMgr->isLive(i)) continue;
+      Game::Tuff& tuff = Game::tuffMgr->mArray[i];
+      tuff.mNavi = navi;
+      t2_tuff_set_navi(&tuff, navi);
+      TuffAI::ActFormationInitArg arg(navi, 0, 0);
+      tuff.mBrain->start(0, &arg);
+    }
+  }
+  struct Visit {
+    std::vector<int> states;
+    std::vector<std::uint64_t> digests;
+    std::vector<std::string> movies, titles;
+    // The tufflets the cave menu counted, those live in the cave on its
+    // tenth tick and when the geyser is chosen, and those back above
+    // ground at the end.
+    int withCaptain = -1, inCave = -1, leaving = -1, back = -1;
+    int keptOfFloor = 0;
+    int caveRows = -1;
+    std::vector<std::uint8_t> body;
+  };
+  Visit visit() {
+    Game::reset_world_globals();
+    // The cave's entrance, naming the cave's information file (made
+    // outside the section's heaps).
+    QKRHeap* wasHeap = QKRHeap::makeCurrent(previous_);
+    Game::ItemCave::Item hole;
+    QKRHeap::makeCurrent(wasHeap);
+    cave_.mCaveId.setID('t', 'c', '0', '1');
+    hole.setNames("caveinfo.txt", "", cave_.mCaveId);
+    qstl::rng::srand(4242);
+    list_.mCourseCount = 1;
+    if (list_.getChild() == nullptr) list_.add(&course_);
+    cave_.mCaveId.setID('t', 'c', '0', '1');
+    cave_.mTreasureCount = 1;
+    cave_.mTreasureFile = "caveinfo.txt";
+    if (course_.mCaveList.getChild() == nullptr) course_.mCaveList.add(&cave_);
+    course_.mCaveCount = 1;
+    Game::stageList = &list_;
+    QKRHeap* was = QKRHeap::makeCurrent(previous_);
+    Game::PlayData* data = new Game::PlayData();
+    QKRHeap::makeCurrent(was);
+    Game::playData = data;
+    data->reset();
+    Game::TuffContainer& field = data->mCaveSaveData.mFormation;
+    field.clear();
+    field.getCount(1, 0) = 5;
+    makeStory();
+    section_->runMovies = true;
+    section_->saveDone = true;
+    testing::internal::CaptureStdout();
+    section_->mFsm->transit(*section_, Game::SingleGame::kSelectState, nullptr);
+    testing::internal::GetCapturedStdout();
+    Game::gameSystem->mTimeMgr->mDayCount = 3;
+    Visit out;
+    int dayTicks = 0, caveTicks = 0, followed = -1;
+    for (int tick = 0; tick < 200; ++tick) {
+      const int state = section_->mCurrentState->mId;
+      // The world map answers its first running frame with the course.
+      auto* map = dynamic_cast<Game::SingleGame::SelectState*>(section_->mCurrentState);
+      if (map != nullptr && map->mStage == Game::SingleGame::SelectState::kRunning && map->mWorldMap != nullptr) {
+        map->mWorldMap->mAnswer = hd::Screen::WorldMap::kCourseChosen;
+      }
+      testing::internal::CaptureStdout();
+      // Once the tufflets have landed (sixty ticks into the day at the
+      // earliest) they follow the captain; ten ticks later
+      // the cave's hole is chosen (the cave menu counting the
+      // captain's tufflets, then its yes); twenty ticks into
+      // the cave the geyser.
+      if (state == Game::SingleGame::kGameState && ++dayTicks >= 60 && followed < 0 && allWalking()) {
+        followCaptain();
+        followed = dayTicks;
+      }
+      if (state == Game::SingleGame::kGameState && followed >= 0 && dayTicks == followed + 10) {
+        section_->answer = Game::SingleGameSection::kAnswerYes;
+        section_->openCaveInMenu(&hole, cave_.mCaveId.mId, 0);
+        out.withCaptain = section_->lastCount;
+      }
+      if (state != Game::SingleGame::kGameState) section_->answer = 0;
+      if (state == Game::SingleGame::kCaveState) {
+        if (++caveTicks == 10) out.inCave = liveTuffs();
+        if (caveTicks == 20) {
+          out.leaving = liveTuffs();
+          section_->onGeyserChosen(nullptr);
+        }
+      }
+      section_->doUpdate();
+      section_->playPendingMovies();
+      if (section_->mCurrentState->mId == Game::SingleGame::kLoadState) {
+        section_->mCurrentState->draw(*section_, *section_->mGraphics);
+      }
+      if (section_->mOpaBuffers != nullptr) section_->mOpaBuffers->frameInitAll();
+      if (section_->mXluBuffers != nullptr) section_->mXluBuffers->frameInitAll();
+      testing::internal::GetCapturedStdout();
+      out.states.push_back(section_->mCurrentState->mId);
+      out.digests.push_back(digest(tick));
+      if (section_->caveRecord != nullptr && out.caveRows < 0) out.caveRows = section_->caveRecord->mRowCount;
+    }
+    out.back = liveTuffs();
+    for (const auto& movie : section_->movies) out.movies.push_back(movie.name);
+    out.titles = section_->titles;
+    RamStream stream(bodyBytes_, sizeof bodyBytes_);
+    if (data->write(stream)) out.body.assign(bodyBytes_, bodyBytes_ + stream.mPosition);
+    saveOntoCard();
+    if (section_->mFloatHeap != nullptr) section_->clearFloatMemory();
+    // The captains outlive the floor: they keep nothing of it (no cell, no
+    // partner, no follower).
+    for (int i = 0; i < Game::naviMgr->mCount; ++i) {
+      const Game::Navi& navi = *Game::naviMgr->mNavis[i];
+      for (const Game::CellLeg& leg : navi.mLegs) out.keptOfFloor += leg.mCell != nullptr ? 1 : 0;
+      out.keptOfFloor += navi.mCollisionBuffer.mCount + navi.mPlate->mUsedCount;
+    }
+    delete section_;
+    section_ = nullptr;
+    Game::playData = &play_;
+    delete data;
+    Game::stageList = nullptr;
+    return out;
+  }
+  // The game's card manager makes the save file on a card image in the
+  // scratch folder and saves player 1 into it.
+  void saveOntoCard() {
+    MemoryCardInterface::restoreDefaults();
+    vesper::card::reset_card_module();
+    vesper::card::set_file_type(vesper::card::kFileTypeImage);
+    std::filesystem::remove_all(cardFolder());
+    std::filesystem::create_directories(cardFolder());
+    CARDSetBasePath(cardFolder().string().c_str(), -1);
+    auto* mgr = new Game::MemoryCard::Mgr();
+    mgr->init();
+    sys->mCardMgr = mgr;
+    const auto drain = [&] {
+      for (int i = 0; i < 16 && mgr->runQueuedCommand(); ++i) {
+      }
+    };
+    EXPECT_TRUE(mgr->checkCard());
+    drain();
+    EXPECT_TRUE(mgr->requestCreateFile());
+    drain();
+    EXPECT_TRUE(mgr->requestSavePlayer(0));
+    drain();
+    EXPECT_EQ(mgr->getCardStatus(), 2) << "saved";
+    sys->mCardMgr = nullptr;
+    delete mgr;
+    vesper::card::reset_card_module();
+  }
+  std::filesystem::path cardFolder() const { return scratch_.path() / "card"; }
+  // The body of player 1's one saved slot on the card image.
+  std::vector<std::uint8_t> cardBody(std::size_t size) const {
+    std::ifstream in(cardFolder() / "MemoryCardA.USA.raw", std::ios::binary);
+    const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> body;
+    for (std::size_t i = 0; i + Game::MemoryCard::kPlayerBodyOffset + size <= image.size(); ++i) {
+      if (std::memcmp(&image[i], "aVlP3000", 8) != 0 || image[i + 8] != 0) continue;
+      EXPECT_TRUE(body.empty()) << "one slot";
+      const auto* at = &image[i + Game::MemoryCard::kPlayerBodyOffset];
+      body.assign(at, at + size);
+    }
+    return body;
+  }
+  void TearDown() override {
+    while (course_.mCaveList.getChild() != nullptr) course_.mCaveList.getChild()->remove();
+    course_.mCaveCount = 0;
+    sound_.reset();
+    StoryDayRun::TearDown();
+  }
+  Game::CaveOtakara cave_;
+  std::uint8_t bodyBytes_[64 * 1024] = {};
+  std::unique_ptr<sound_scene_test::SoundScene> sound_;
+  test_support::ScratchDir scratch_{"story-cave-visit"};
+};
+
+TEST_F(StoryCaveVisit, ADayGoesIntoTheCaveOutByTheGeyserThroughItsResultAndBackAboveGround) {
+  using namespace Game::SingleGame;
+  const Visit first = visit();
+  std::vector<int> changes;
+  for (int s : first.states) {
+    if (changes.empty() || changes.back() != s) changes.push_back(s);
+  }
+  EXPECT_EQ(changes, (std::vector<int>{kSelectState, kLoadState, kGameState, kLoadState, kCaveState,
+                                       kCaveResultState, kLoadState, kGameState}));
+  EXPECT_EQ(first.withCaptain, 5) << "the cave menu counts the captain's tufflets";
+  EXPECT_EQ(first.inCave, 5) << "the tufflets came along";
+  EXPECT_EQ(first.leaving, 5);
+  EXPECT_EQ(first.back, 5) << "and came out again";
+  EXPECT_EQ(first.keptOfFloor, 0);
+  // Nothing was collected or lost in the cave: the result has no row.
+  EXPECT_EQ(first.caveRows, 0);
+  // The hole's scene, the save prompt before the cave, the cave's entry
+  // scenes, its floor title and HUD (the one floor is the last), the
+  // geyser's escape, the cave's result and the return's scenes above
+  // ground.
+  EXPECT_EQ(first.movies, (std::vector<std::string>{"x01_gamestart", "s09_holein", "s0B_cv_coursein",
+                                                    "g07_cv_gamestart", "s0C_cv_escape", "s0E_return_cave",
+                                                    "g08_first_return"}));
+  EXPECT_EQ(first.titles, (std::vector<std::string>{"course 0", "ground hud", "save 1", "floor 1", "cave hud 2 last",
+                                                    "cave result 0", "course 0", "ground hud"}));
+  ASSERT_FALSE(first.body.empty());
+  // The card holds the play data's body.
+  EXPECT_EQ(cardBody(first.body.size()), first.body);
+  const Visit second = visit();
+  EXPECT_EQ(second.digests, first.digests);
+  EXPECT_EQ(second.body, first.body);
   EXPECT_EQ(panics_.only(), "");
 }
 
