@@ -33,11 +33,17 @@ struct Rectf;
 namespace cw::Screen {
 class DispMemberKantei;
 }
+namespace TreasureLight {
+class Mgr;
+}
 namespace Sys {
 class DrawBuffers;
 }
 namespace TSSystem {
 class Scene;
+}
+namespace TSGame {
+class SceneInfo;
 }
 
 namespace Game {
@@ -163,6 +169,8 @@ class BaseGameSection : public BaseHIOSection {
   // The play scenes whose HUD the HUD-hidden switch takes away.
   static bool isHudScene(std::uint32_t type);
   virtual void onSetupFloatMap() {}
+  // The section's spare query goes to the map's.
+  virtual void queryMapManager();
   // The objects of a built cave floor: the room map manager places what
   // its rooms' layouts hold (the versus section adds its marbles first).
   virtual void createMapObjects();
@@ -229,6 +237,18 @@ class BaseGameSection : public BaseHIOSection {
   void useSpecificFBTexture(QUTTexture* texture);
   void restoreFBTexture();
   void advanceDay();
+  // The cut scenes' gatherings into the active captain's formation, of
+  // every tufflet but the Vodizo-born ones and those held in a mouth:
+  // each placed 50 from the centre by one draw, on the ground, and every
+  // sprout still planted counted as lost first when asked. The other
+  // fades the geysers' sprays, counts the sprouts and scatters them
+  // within 50 of the centre. Every tufflet enters the scene as an extra.
+  void gatherTuffsToActiveNavi(const Vector3f& centre, bool withPlanted);
+  void gatherTuffsAndPlucked(const Vector3f& centre);
+  // The listeners of a sound scene record: both play cameras' sound
+  // viewpoints and matrices (without both cameras the game stops), and the
+  // map's box (inverted at +-32768 until the map widens it).
+  void fillCameraInfo(TSGame::SceneInfo& info);
   // The day end of a course: its cached generators, their creatures and
   // the planted tuff heads into the generator cache ("T2Assert" without a
   // course).
@@ -272,6 +292,8 @@ class BaseGameSection : public BaseHIOSection {
   HorizonalSplitter* mSplitter = nullptr;
   bool mIsInitDone = false;
   GameLightMgr* mLightMgr = nullptr;
+  // The light set treasures are lit with (the section's).
+  TreasureLight::Mgr* mTreasureLightMgr = nullptr;
   Sys::DrawBuffers* mOpaBuffers = nullptr;
   Sys::DrawBuffers* mXluBuffers = nullptr;
   // ---- The appraisal zoom view (BaseGameSectionZoom.cpp) ----
@@ -348,6 +370,9 @@ class BaseGameSection : public BaseHIOSection {
   // The generator managers' steps, unless the picture-book scene runs.
   bool generatorsRun() const;
   void clearGeneratorMgrs();
+  // Every sprout still planted counts as a lost tufflet (in the challenge
+  // modes each is also reported to the section).
+  void countPlantedSprouts();
   // The enemy heap and the managers of the counted enemy types, once per
   // day or floor.
   void allocateEnemies();

@@ -63,12 +63,24 @@ class MapMgr : public GenericObjectMgr, public QKRHeapObject {
   // The highest map surface under the position's x and z.
   virtual float getHeight(const Vector3f& position) = 0;
   virtual void getGroundInfo(TriangleProbe& probe) = 0;
-  virtual void gatherTriangles(TriangleGather& request) = 0;
+  // The triangles near a point, from the map's collision grid (the texture
+  // casters' request); the base has no grid and gathers none.
+  virtual void gatherTriangles(TriangleGather& /*request*/) {}
   virtual void createUnitTextures() {}
   // Clears the per-frame counters, updates the water, then animates.
   virtual void update();
   virtual void updateAnimation() {}
-  virtual void drawCollision(Graphics& graphics) {}
+  // The collision overlay around a point: the primitive state, colour
+  // (255, 10, 255, 50) and line width 32, and the triangles of the grid
+  // cells at the point, whose count it answers; it draws no lines itself.
+  // The base has no grid: 0.
+  virtual int drawCollisionDebug(Graphics& /*graphics*/, const Vector3f& /*point*/) { return 0; }
+  // Spare queries of the map, answered by no map yet: a value (0) and a
+  // record hook and a query that do nothing (the section forwards its own
+  // spare query here).
+  virtual int queryValue() { return 0; }
+  virtual void hookRecord(void* /*record*/) {}
+  virtual void reservedQuery() {}
   // The direction (radians) that is open at the position, searched by the
   // angle step within the radius; the base knows no walls: 0.
   virtual float findOpenDirection(const Vector3f& /*position*/, float /*radius*/, float /*step*/) { return 0.0f; }

@@ -56,6 +56,7 @@ class ShapeMapMgr : public MapMgr {
   float getHeight(const Vector3f& position) override;
   void getGroundInfo(TriangleProbe& probe) override;
   void gatherTriangles(TriangleGather& request) override;
+  int drawCollisionDebug(Graphics& graphics, const Vector3f& point) override;
   virtual void traceMoveStep(MoveInfo& info, float stepTime);
 
   // Unless soft-paused: the texture animations step, the model calculates

@@ -37,7 +37,11 @@
 #include "Game/Pellet.h"
 #include "Game/PlatMgr.h"
 #include "Game/PlayData.h"
+#include "Game/TreasureLight.h"
+#include "Game/TuffConditions.h"
+#include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
+#include "Game/TuffState.h"
 #include "Game/RoomMapMgr.h"
 #include "Game/Route.h"
 #include "Game/RumbleMgr.h"
@@ -55,10 +59,14 @@
 #include "Screen/newScreenMgr.h"
 #include "Screen/screenScene.h"
 #include "TSM/BossBgmFader.h"
+#include "TSM/Navi.h"
+#include "TSM/ObjCalc.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/SceneMgr.h"
+#include "TSSystem/TSGame.h"
 #include "efx/TTfEffectMgr.h"
 #include "qstl/game/navi_rules.h"
+#include "qstl/os/rng.h"
 #include "qstl/game_hooks.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -88,6 +96,10 @@ constexpr const char* kFile = "baseGameSection";
 constexpr const char* kWaterTexture = "user/Arvell/mizu.bti";
 constexpr const char* kEditFolder = "user/Tresh/vs/%s";
 constexpr const char* kCaveInfoFolder = "user/Jossi/mapunits/caveinfo/%s";
+// The tufflets' landing cry as a cut scene takes them in.
+constexpr int kSoundTuffsLand = 10295;
+// How far from its centre a gathering puts the tufflets.
+constexpr float kGatherRadius = 50.0f;
 
 void defaultRunOnDiscThread(DvdThreadRequest* request, IDelegate* delegate) {
   if (sys != nullptr) sys->runOnDvdThread(request, delegate);
@@ -242,6 +254,8 @@ BaseGameSection::~BaseGameSection() {
     QKRDelete(own);
   }
   if (mWaterTexture != nullptr) QKRDelete(mWaterTexture);
+  delete mTreasureLightMgr;
+  mTreasureLightMgr = nullptr;
   delete mOpaBuffers;
   delete mXluBuffers;
   delete mCaveInfo;
@@ -305,6 +319,7 @@ void BaseGameSection::init() {
   SectionHooks::get().endFrame();
   qstl::game_hooks::section_nonsim_leave();
   initHIO(nullptr);
+  mTreasureLightMgr = new TreasureLight::Mgr();
   if (moviePlayer == nullptr) {
     mOwnMoviePlayer = new MoviePlayer();
     moviePlayer = mOwnMoviePlayer;
@@ -1036,7 +1051,23 @@ void BaseGameSection::draw2DScreens(Graphics& graphics) {
 
 // Services to the game states.
 
-void BaseGameSection::onMovieCommand(int) {}
+void BaseGameSection::onMovieCommand(int command) {
+  if (tuffMgr == nullptr) return;
+  if (command == 3) {
+    // The first day's opening takes the tufflets away.
+    const bool firstDay = gameSystem != nullptr && gameSystem->isMode(kModeStory) && gameSystem->mTimeMgr != nullptr &&
+                          gameSystem->mTimeMgr->mDayCount == 0;
+    if (firstDay) tuffMgr->killAll();
+  } else if (command == 2) {
+    if (moviePlayer == nullptr || moviePlayer->isSkipping()) return;
+    for (int i = 0; i < tuffMgr->mMax; ++i) {
+      if (!tuffMgr->isLive(i)) continue;
+      Tuff& tuff = tuffMgr->mArray[i];
+      tuff.movie_begin(false);
+      tuff.playSound(kSoundTuffsLand, false);
+    }
+  }
+}
 
 void BaseGameSection::startWipeOutFader(float duration) {
   mCurrentFader = kWipeOutFader;
@@ -1077,6 +1108,24 @@ void givePad(int captain, Controller* pad) {
   if (naviMgr == nullptr) return;
   if (Navi* navi = naviMgr->getAt(captain)) navi->mController = pad;
 }
+
+void giveCamera(int captain, PlayCamera* camera) {
+  if (naviMgr == nullptr) return;
+  if (Navi* navi = naviMgr->getAt(captain)) navi->mCamera = camera;
+}
+
+// The captain, viewport and camera a cut scene starts from.
+void setMovieView(Graphics* graphics, int captain, int viewport, PlayCamera* camera) {
+  if (moviePlayer == nullptr) return;
+  moviePlayer->mDefaultActor = naviMgr != nullptr ? naviMgr->getAt(captain) : nullptr;
+  moviePlayer->mDefaultCamera = camera;
+  if (viewport >= 0 && graphics != nullptr) moviePlayer->mViewport = graphics->getViewport(viewport);
+}
+
+// Which captain's camera the one-listener scenes hear from.
+void setSoundPlayer(int index) {
+  if (TSM::ObjCalcBase::getInstance() != nullptr) TSM::setListenerCamera(static_cast<std::uint8_t>(index));
+}
 }  // namespace
 
 void BaseGameSection::setPlayerViewMode(int mode) {
@@ -1107,18 +1156,30 @@ void BaseGameSection::setPlayerViewMode(int mode) {
 }
 
 void BaseGameSection::applyPlayerViewMode() {
+  const bool story = gameSystem != nullptr && gameSystem->isMode(kModeStory);
+  const bool twoPlayer = gameSystem != nullptr && gameSystem->isMultiplayerMode();
   switch (mPlayerViewMode) {
     case kViewSplit:
+      giveCamera(0, mPlayCameras[0]);
       givePad(0, mControllers[0]);
+      giveCamera(1, mPlayCameras[1]);
       givePad(1, mControllers[1]);
+      setMovieView(mGraphics, 0, -1, mPlayCameras[0]);
+      if (story) setSoundPlayer(0);
       break;
     case kViewSecond:
       givePad(0, nullptr);
+      giveCamera(1, mPlayCameras[1]);
       givePad(1, mControllers[0]);
+      setMovieView(mGraphics, 1, 1, mPlayCameras[1]);
+      if (!twoPlayer) setSoundPlayer(1);
       break;
     case kViewFirst:
+      giveCamera(0, mPlayCameras[0]);
       givePad(0, mControllers[0]);
       givePad(1, nullptr);
+      setMovieView(mGraphics, 0, 0, mPlayCameras[0]);
+      if (!twoPlayer) setSoundPlayer(0);
       break;
     default:
       break;
@@ -1213,6 +1274,26 @@ void BaseGameSection::advanceDay() {
 
 void BaseGameSection::prepareFloorExit() {
   if (ItemBigFountain::mgr != nullptr) ItemBigFountain::mgr->onFloorExit();
+  countPlantedSprouts();
+}
+
+namespace {
+// A tufflet put to a captain: no sticking, walking with no action, in the
+// captain's formation (placed first when a place is given).
+void joinCaptain(Tuff& tuff, Navi* captain, const Vector3f* at) {
+  tuff.endStick();
+  if (tuff.mFsm != nullptr) tuff.mFsm->transit(&tuff, 0, nullptr);
+  tuff.clearCurrAction();
+  tuff.mNavi = captain;
+  if (at != nullptr) tuff.setPosition(*at, false);
+  if (captain != nullptr && tuff.mBrain != nullptr) {
+    TuffAI::ActFormationInitArg arg(captain, 0, 0);
+    tuff.mBrain->start(0, &arg);
+  }
+}
+}  // namespace
+
+void BaseGameSection::countPlantedSprouts() {
   if (ItemTuffhead::mgr == nullptr) return;
   const bool challenge = gameSystem != nullptr && gameSystem->isChallengeMode();
   ItemTuffhead::mgr->forEach([&](ItemTuffhead::Item& sprout) {
@@ -1224,6 +1305,64 @@ void BaseGameSection::prepareFloorExit() {
       sendMessage(&message);
     }
   });
+}
+
+void BaseGameSection::gatherTuffsToActiveNavi(const Vector3f& centre, bool withPlanted) {
+  Navi* captain = naviMgr != nullptr ? naviMgr->getAliveOrder(0) : nullptr;
+  if (withPlanted) countPlantedSprouts();
+  if (tuffMgr != nullptr) {
+    TuffCond_ExceptVodizoTufflet notVodizo;
+    for (int i = 0; i < tuffMgr->mMax; ++i) {
+      if (!tuffMgr->isLive(i)) continue;
+      Tuff& tuff = tuffMgr->mArray[i];
+      if (tuff.isStickToMouth() || !notVodizo.satisfy(&tuff)) continue;
+      const float angle = static_cast<float>(qstl::rng::rand()) / 32768.0f * kTwoPi;
+      Vector3f at(centre.x + kGatherRadius * sinByTable(angle), centre.y, centre.z + kGatherRadius * cosByTable(angle));
+      if (mapMgr != nullptr) at.y = mapMgr->getHeight(at);
+      joinCaptain(tuff, captain, &at);
+      tuff.movie_begin(false);
+    }
+  }
+  if (captain != nullptr) captain->holdSquad();
+}
+
+void BaseGameSection::gatherTuffsAndPlucked(const Vector3f& centre) {
+  if (ItemBigFountain::mgr != nullptr) ItemBigFountain::mgr->onFloorExit();
+  countPlantedSprouts();
+  Navi* captain = naviMgr != nullptr ? naviMgr->getAliveOrder(0) : nullptr;
+  if (tuffMgr == nullptr) return;
+  TuffCond_ExceptVodizoTufflet notVodizo;
+  tuffMgr->scatterAround(centre, kGatherRadius, &notVodizo);
+  for (int i = 0; i < tuffMgr->mMax; ++i) {
+    if (!tuffMgr->isLive(i)) continue;
+    Tuff& tuff = tuffMgr->mArray[i];
+    if (notVodizo.satisfy(&tuff)) joinCaptain(tuff, captain, nullptr);
+    tuff.movie_begin(false);
+  }
+  if (captain != nullptr) captain->holdSquad();
+}
+
+void BaseGameSection::queryMapManager() {
+  if (mapMgr != nullptr) mapMgr->reservedQuery();
+}
+
+void BaseGameSection::fillCameraInfo(TSGame::SceneInfo& info) {
+  if (mPlayCameras[0] == nullptr || mPlayCameras[1] == nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  info.mListenerCount = 2;
+  for (int i = 0; i < 2; ++i) {
+    PlayCamera& camera = *mPlayCameras[i];
+    info.mPositions[i] = reinterpret_cast<const Vec*>(camera.getAuxViewpoint());
+    info.mSeconds[i] = nullptr;
+    info.mMatrices[i] = camera.getAuxViewMatrix()->mMatrix;
+  }
+  constexpr float kOpenBox = 32768.0f;
+  BoundBox box = {Vector3f(kOpenBox, kOpenBox, kOpenBox), Vector3f(-kOpenBox, -kOpenBox, -kOpenBox)};
+  if (mapMgr != nullptr) mapMgr->getBoundBox(box);
+  const float corners[6] = {box.mMin.x, box.mMin.y, box.mMin.z, box.mMax.x, box.mMax.y, box.mMax.z};
+  for (int i = 0; i < 6; ++i) info.mMapBox[i] = corners[i];
 }
 
 }  // namespace Game

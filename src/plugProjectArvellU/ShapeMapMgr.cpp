@@ -22,9 +22,11 @@
 #include "sysCommonU/OBBTree.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/MaterialAnim.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
+#include "vesper/vx/vertex_format.h"
 
 namespace Game {
 
@@ -393,6 +395,19 @@ void ShapeMapMgr::getGroundInfo(TriangleProbe& probe) {
 
 void ShapeMapMgr::gatherTriangles(TriangleGather& request) {
   if (mCollision != nullptr && mCollision->mDivider != nullptr) mCollision->gatherTriangles(request);
+}
+
+int ShapeMapMgr::drawCollisionDebug(Graphics& graphics, const Vector3f& point) {
+  graphics.initPrimDraw(nullptr);
+  graphics.setPrimColor(255, 10, 255, 50);
+  vesper::vx::set_line_width(32, 0);
+  if (mCollision == nullptr || mCollision->mDivider == nullptr) return 0;
+  Sys::Sphere at(point, 0.0f);
+  int count = 0;
+  for (CNode* n = mCollision->mDivider->findTriangleLists(at); n != nullptr; n = n->getNext()) {
+    count += static_cast<Sys::TriIndexList*>(n)->mCount;
+  }
+  return count;
 }
 
 // ---- Trace-move ----

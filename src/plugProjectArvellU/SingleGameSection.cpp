@@ -34,6 +34,8 @@
 #include "Game/TuffMgr.h"
 #include "Game/VMFPlayer.h"
 #include "Screen/Game2DMgr.h"
+#include "TSM/Navi.h"
+#include "TSM/ObjCalc.h"
 #include "TSM/SoundScene.h"
 #include "TSSystem/SceneMgr.h"
 #include "TSSystem/TSGame.h"
@@ -1053,6 +1055,7 @@ int SingleGameSection::groundAreaId(int courseIndex, std::uint32_t day) {
 void SingleGameSection::onSetupFloatMemoryEnd() {
   StorySceneRecord record;
   const int course = mCourseInfo != nullptr ? static_cast<int>(mCourseInfo->mCourseIndex) : 0;
+  fillCameraInfo(record.mInfo);
   record.mIsCave = mInCave;
   if (mInCave) {
     if (course >= 4) Sys::panic(kFile, __LINE__, "T2Assert");
@@ -1080,11 +1083,15 @@ void SingleGameSection::startSoundScene(const StorySceneRecord& record) {
     info.mKind = static_cast<std::uint8_t>(record.mAreaId);
     mSoundScene = scenes->newScene(info);
   } else {
-    TSGame::SceneInfo info;
+    // Above ground only the listeners and the map's box of the record.
+    TSGame::SceneInfo info = static_cast<const TSGame::SceneInfo&>(record.mInfo);
     info.mKind = static_cast<std::uint8_t>(record.mAreaId);
     mSoundScene = scenes->newScene(info);
   }
-  if (mSoundScene != nullptr) mSoundScene->loadAndWait();
+  if (mSoundScene == nullptr) return;
+  mSoundScene->loadAndWait();
+  // The story's sounds are heard from the first captain's camera.
+  if (TSM::ObjCalcBase::getInstance() != nullptr) TSM::setListenerCamera(0);
 }
 
 void SingleGameSection::onSetupFixMemoryEnd() {

@@ -26,6 +26,9 @@
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
 #include "Game/TexCaster.h"
+#include "Game/TreasureLight.h"
+#include "qstl/os/rng.h"
+#include "sysCommonU/SysMath.h"
 #include "Game/TimeMgr.h"
 #include "Game/TickHooks.h"
 #include "Game/Tuff.h"
@@ -57,6 +60,8 @@
 #include "sysVTU/DrawBuffer.h"
 #include "sysVTU/ModelEffect.h"
 #include "sysVTU/Graphics.h"
+#include "Game/MoviePlayer.h"
+#include "TSSystem/TSGame.h"
 #include "sysVTU/Viewport.h"
 #include "sysVTU/SectionHooks.h"
 
@@ -121,6 +126,8 @@ struct GroundMap : public Game::MapMgr {
   float getHeight(const Vector3f&) override { return 0.0f; }
   void getGroundInfo(TriangleProbe&) override {}
   void gatherTriangles(TriangleGather&) override {}
+  void reservedQuery() override { ++queries; }
+  int queries = 0;
 };
 
 TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePaused) {
@@ -133,6 +140,8 @@ TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePa
   EXPECT_FLOAT_EQ(sys->mDeltaTime, 2.0f / 60.0f);
   EXPECT_TRUE(section->mIsInitDone);
   EXPECT_NE(section->mRootNode, nullptr);
+  ASSERT_NE(section->mTreasureLightMgr, nullptr);
+  EXPECT_STREQ(section->mTreasureLightMgr->mName, "お宝ライト");
 
   // The game system's wait never touches a pause (there is no game system
   // to pause yet); the fix memory's wait pauses with ("waitSyncLoad", 3).
@@ -681,20 +690,36 @@ TEST_F(SectionTest, EachViewModeSetsItsSplitFactorAndHandsOutThePads) {
   Controller* pad0 = section->mControllers[0];
   Controller* pad1 = section->mControllers[1];
   ASSERT_NE(pad0, nullptr);
+  Game::PlayCamera* camera0 = section->mPlayCameras[0];
+  Game::PlayCamera* camera1 = section->mPlayCameras[1];
+  Viewport* view0 = section->mGraphics->getViewport(0);
+  Viewport* view1 = section->mGraphics->getViewport(1);
+  Game::MoviePlayer* movie = Game::moviePlayer;
+  ASSERT_NE(movie, nullptr);
+  Viewport untouched;
+  // The split mode leaves the cut scenes' viewport as it was.
   const struct {
     int mode;
     float factor;
     Controller* firstPad;
     Controller* secondPad;
     float upperScale;
+    Game::Creature* actor;
+    Camera* movieCamera;
+    Viewport* movieViewport;
   } cases[] = {
-      {0, 1.0f, pad0, nullptr, 2.0f},
-      {1, 0.0f, nullptr, pad0, 0.0f},
-      {2, 0.5f, pad0, pad1, 1.0f},
+      {0, 1.0f, pad0, nullptr, 2.0f, first, camera0, view0},
+      {1, 0.0f, nullptr, pad0, 0.0f, second, camera1, view1},
+      {2, 0.5f, pad0, pad1, 1.0f, first, camera0, &untouched},
   };
   for (const auto& c : cases) {
     first->mController = pad1;
     second->mController = pad1;
+    first->mCamera = nullptr;
+    second->mCamera = nullptr;
+    movie->mDefaultActor = nullptr;
+    movie->mDefaultCamera = nullptr;
+    movie->mViewport = &untouched;
     section->mSplitRate = 3.0f;
     section->setPlayerViewMode(c.mode);
     EXPECT_EQ(section->mSplitFactor, c.factor) << c.mode;
@@ -707,8 +732,14 @@ TEST_F(SectionTest, EachViewModeSetsItsSplitFactorAndHandsOutThePads) {
     section->applyPlayerViewMode();
     EXPECT_EQ(first->mController, c.firstPad) << c.mode;
     EXPECT_EQ(second->mController, c.secondPad) << c.mode;
+    EXPECT_EQ(first->mCamera, c.firstPad != nullptr ? camera0 : nullptr) << c.mode;
+    EXPECT_EQ(second->mCamera, c.secondPad != nullptr ? camera1 : nullptr) << c.mode;
+    EXPECT_EQ(movie->mDefaultActor, c.actor) << c.mode;
+    EXPECT_EQ(movie->mDefaultCamera, c.movieCamera) << c.mode;
+    EXPECT_EQ(movie->mViewport, c.movieViewport) << c.mode;
     EXPECT_EQ(section->viewModes, std::vector<int>{c.mode});
   }
+  movie->mViewport = nullptr;
   section->setPlayerViewMode(2);
   section->setPlayerViewMode(2);
   EXPECT_EQ(section->mSplitFactor, 0.5f) << "twice in a row";
@@ -722,6 +753,183 @@ TEST_F(SectionTest, EachViewModeSetsItsSplitFactorAndHandsOutThePads) {
   section->setPlayerViewMode(2);
   section->togglePlayerView();
   EXPECT_EQ(section->mPlayerViewMode, 2);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The sound scene's listeners are the play cameras' sound viewpoints and
+// matrices; the map's box grows from an open start of +-32768.
+TEST_F(SectionTest, ASoundScenesRecordHearsFromBothPlayCamerasOverTheMapsBox) {
+  TestSection* section = make<TestSection>();
+  GroundMap map;
+  section->groundMap = &map;
+  section->init();
+  section->setupFloatMemory();
+  ASSERT_EQ(Game::mapMgr, &map);
+  section->queryMapManager();
+  EXPECT_EQ(map.queries, 1) << "the section's spare query is the map's";
+
+  TSGame::SceneInfo info;
+  section->fillCameraInfo(info);
+  EXPECT_EQ(info.mListenerCount, 2);
+  for (int i = 0; i < 2; ++i) {
+    Game::PlayCamera* camera = section->mPlayCameras[i];
+    EXPECT_EQ(static_cast<const void*>(info.mPositions[i]), camera->getAuxViewpoint()) << i;
+    EXPECT_EQ(static_cast<const void*>(info.mMatrices[i]), camera->getAuxViewMatrix()->mMatrix) << i;
+  }
+  EXPECT_NE(info.mPositions[0], info.mPositions[1]);
+  const float mapBox[6] = {-100.0f, 0.0f, -50.0f, 300.0f, 10.0f, 250.0f};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(info.mMapBox[i], mapBox[i]) << i;
+
+  Game::mapMgr = nullptr;
+  TSGame::SceneInfo open;
+  section->fillCameraInfo(open);
+  const float openBox[6] = {32768.0f, 32768.0f, 32768.0f, -32768.0f, -32768.0f, -32768.0f};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(open.mMapBox[i], openBox[i]) << i;
+  section->queryMapManager();
+  EXPECT_EQ(map.queries, 1);
+  Game::mapMgr = &map;
+  EXPECT_EQ(panics_.only(), "");
+
+  Game::PlayCamera* second = section->mPlayCameras[1];
+  section->mPlayCameras[1] = nullptr;
+  TSGame::SceneInfo lone;
+  section->fillCameraInfo(lone);
+  EXPECT_EQ(panics_.only(), "T2Assert") << "both cameras are needed";
+  EXPECT_EQ(lone.mListenerCount, 0);
+  section->mPlayCameras[1] = second;
+}
+
+// Command 3 takes the tufflets away, only on the story's first day;
+// command 2 takes every one into the scene as an extra unless the scene
+// is being skipped.
+TEST_F(SectionTest, ACutScenesCommandsTakeTheFirstDaysTuffletsAwayOrIntoTheScene) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  ASSERT_NE(Game::moviePlayer, nullptr);
+  Game::GameSystem* gs = Game::gameSystem;
+  const struct {
+    const char* name;
+    int command;
+    std::uint32_t mode;
+    std::uint32_t day;
+    bool skipping;
+    int live;
+    bool extras;
+  } cases[] = {
+      {"3 on the story's first day", 3, Game::kModeStory, 0, false, 0, false},
+      {"3 on day 1", 3, Game::kModeStory, 1, false, 2, false},
+      {"3 in versus", 3, Game::kModeVersus, 0, false, 2, false},
+      {"2", 2, Game::kModeStory, 4, false, 2, true},
+      {"2 while skipping", 2, Game::kModeStory, 4, true, 2, false},
+      {"another", 1, Game::kModeStory, 0, false, 2, false},
+  };
+  for (const auto& c : cases) {
+    Game::tuffMgr->killAll();
+    for (int colour : {0, 5}) {
+      Game::Tuff* tuff = Game::tuffMgr->birth();
+      ASSERT_NE(tuff, nullptr);
+      Game::TuffInitArg arg;
+      tuff->init(&arg);
+      tuff->mColourKind = static_cast<std::uint8_t>(colour);
+    }
+    gs->mMode = c.mode;
+    gs->mTimeMgr->mDayCount = c.day;
+    Game::moviePlayer->mFlags = c.skipping ? Game::MoviePlayer::kSkipping : 0;
+    section->onMovieCommand(c.command);
+    int live = 0;
+    int extras = 0;
+    for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+      if (!Game::tuffMgr->isLive(i)) continue;
+      ++live;
+      if (Game::tuffMgr->mArray[i].isMovieExtra()) ++extras;
+    }
+    EXPECT_EQ(live, c.live) << c.name;
+    EXPECT_EQ(extras, c.extras ? c.live : 0) << c.name;
+  }
+  Game::moviePlayer->mFlags = 0;
+  gs->mMode = Game::kModeStory;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A gathering brings every tufflet but the Vodizo-born ones (colour 5) to
+// the active captain's formation: around the point at 50 by one draw each,
+// on the map's ground, each entering the scene as an extra; the other
+// scatters them within 50 by the tuff manager's own draws, and every
+// tufflet enters the scene.
+TEST_F(SectionTest, AGatheringBringsEveryTuffletButTheVodizoOnesToTheActiveCaptain) {
+  TestSection* section = make<TestSection>();
+  GroundMap map;
+  section->groundMap = &map;
+  section->init();
+  section->setupFloatMemory();
+  Game::Navi* captain = Game::naviMgr->getAliveOrder(0);
+  ASSERT_NE(captain, nullptr);
+  Game::tuffMgr->killAll();
+  const Vector3f away[3] = {Vector3f(300.0f, 0.0f, -200.0f), Vector3f(-250.0f, 0.0f, 120.0f),
+                            Vector3f(90.0f, 0.0f, 260.0f)};
+  const int colours[3] = {0, 5, 2};
+  auto place = [&] {
+    std::vector<Game::Tuff*> tuffs;
+    for (int i = 0; i < 3; ++i) {
+      Game::Tuff* tuff = Game::tuffMgr->birth();
+      EXPECT_NE(tuff, nullptr);
+      if (tuff == nullptr) return tuffs;
+      Game::TuffInitArg arg;
+      tuff->init(&arg);
+      tuff->mColourKind = static_cast<std::uint8_t>(colours[i]);
+      tuff->setPosition(away[i], false);
+      tuff->mNavi = nullptr;
+      tuffs.push_back(tuff);
+    }
+    return tuffs;
+  };
+  const Vector3f centre(40.0f, 7.0f, -30.0f);
+
+  std::vector<Game::Tuff*> tuffs = place();
+  ASSERT_EQ(tuffs.size(), 3u);
+  std::uint32_t state = 0x2468ACE1u;
+  qstl::rng::set_sim_state(state);
+  section->gatherTuffsToActiveNavi(centre, false);
+  for (int i = 0; i < 3; ++i) {
+    Game::Tuff* tuff = tuffs[i];
+    const Vector3f at = tuff->getPosition();
+    EXPECT_EQ(tuff->isMovieExtra(), colours[i] != 5) << "only the gathered enter the scene";
+    if (colours[i] == 5) {
+      EXPECT_EQ(at, away[i]) << "a Vodizo tufflet stays";
+      EXPECT_EQ(tuff->mNavi, nullptr);
+      continue;
+    }
+    state = state * 1103515245u + 12345u;
+    const float angle = static_cast<float>((state >> 16) & 0x7FFF) / 32768.0f * kTwoPi;
+    EXPECT_FLOAT_EQ(at.x, centre.x + 50.0f * sinByTable(angle)) << i;
+    EXPECT_FLOAT_EQ(at.z, centre.z + 50.0f * cosByTable(angle)) << i;
+    EXPECT_EQ(at.y, 0.0f) << "on the map's ground";
+    EXPECT_EQ(tuff->mNavi, captain) << i;
+    EXPECT_TRUE(tuff->isInFormationAction()) << i;
+  }
+  EXPECT_EQ(qstl::rng::get_sim_state(), state) << "one draw each";
+
+  Game::tuffMgr->killAll();
+  tuffs = place();
+  ASSERT_EQ(tuffs.size(), 3u);
+  section->gatherTuffsAndPlucked(centre);
+  for (int i = 0; i < 3; ++i) {
+    Game::Tuff* tuff = tuffs[i];
+    const Vector3f at = tuff->getPosition();
+    EXPECT_TRUE(tuff->isMovieExtra()) << i;
+    if (colours[i] == 5) {
+      EXPECT_EQ(at, away[i]);
+      EXPECT_EQ(tuff->mNavi, nullptr);
+      continue;
+    }
+    const float dx = at.x - centre.x;
+    const float dz = at.z - centre.z;
+    EXPECT_LE(dx * dx + dz * dz, 50.0f * 50.0f + 0.01f) << i;
+    EXPECT_EQ(at.y, 0.0f);
+    EXPECT_EQ(tuff->mNavi, captain) << i;
+    EXPECT_TRUE(tuff->isInFormationAction()) << i;
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 

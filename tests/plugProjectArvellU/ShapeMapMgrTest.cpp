@@ -19,9 +19,12 @@
 #include "plugProjectArvellU/WorldFixture.h"
 #include "support/ground_course_files.h"
 #include "support/world_writers.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/MaterialAnim.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
+#include "vesper/vx/query.h"
+#include "vesper/vx/vertex_format.h"
 
 namespace {
 
@@ -248,6 +251,33 @@ TEST_F(ShapeMapTest, TheCoursesStartHeightBoxRayAndFreeDirectionComeFromItsColli
   // The wall blocks directions 1 to 7 (towards +x); 9 is the first whose
   // neighbours are open too.
   EXPECT_FLOAT_EQ(map->findFreeDirection(Vector3f(0.0f, 0.0f, 0.0f), 250.0f, 0.43633235f), 9.0f * 0.3926991f);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The overlay only prepares its lines: colour, width and the triangles of
+// the grid cells at the point (the course's one cell holds all four).
+TEST_F(ShapeMapTest, TheCollisionOverlayTakesItsColourAndWidthAndFindsTheTrianglesAtThePoint) {
+  Game::ShapeMapMgr* map = load(fullCourse());
+  ASSERT_EQ(panics_.only(), "");
+  // (After the disc: every map's sea manager reads its water archive.)
+  Game::ShapeMapMgr unloaded;
+  const struct {
+    const char* name;
+    Game::MapMgr* map;
+    int triangles;
+  } cases[] = {{"course", map, 4}, {"no collision", &unloaded, 0}};
+  for (const auto& c : cases) {
+    Graphics graphics;
+    vesper::vx::set_line_width(6, 0);
+    EXPECT_EQ(c.map->drawCollisionDebug(graphics, Vector3f(-120.0f, 10.0f, 250.0f)), c.triangles) << c.name;
+    std::uint8_t width = 0;
+    std::uint32_t offset = 1;
+    vesper::vx::get_line_width(&width, &offset);
+    EXPECT_EQ(width, 32) << c.name;
+    EXPECT_EQ(offset, 0u) << c.name;
+    const Graphics::Color colour = graphics.mPrimColor;
+    EXPECT_EQ((std::vector<int>{colour.r, colour.g, colour.b, colour.a}), (std::vector<int>{255, 10, 255, 50})) << c.name;
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 
