@@ -232,6 +232,9 @@ class BaseGameSection : public BaseHIOSection {
   // layout or generator files marked the configs they place.
   void setupPelletResources();
   void togglePlayerView();
+  // Fixed near and far planes (or the cameras' own again when off) for
+  // both play cameras and every further captain's camera.
+  void setCameraFixNearFar(int on, float nearZ, float farZ);
   void updateSplit();
   void blendSplitCameras();
   void useSpecificFBTexture(QUTTexture* texture);
@@ -243,6 +246,8 @@ class BaseGameSection : public BaseHIOSection {
   // sprout still planted counted as lost first when asked. The other
   // fades the geysers' sprays, counts the sprouts and scatters them
   // within 50 of the centre. Every tufflet enters the scene as an extra.
+  // Both first let the 2D scene on show forget the record it was last
+  // handed (without a scene the game stops).
   void gatherTuffsToActiveNavi(const Vector3f& centre, bool withPlanted);
   void gatherTuffsAndPlucked(const Vector3f& centre);
   // The listeners of a sound scene record: both play cameras' sound
@@ -373,6 +378,8 @@ class BaseGameSection : public BaseHIOSection {
   // Every sprout still planted counts as a lost tufflet (in the challenge
   // modes each is also reported to the section).
   void countPlantedSprouts();
+  // The 2D scene on show goes back to its default record.
+  void clearSceneDispMember();
   // The enemy heap and the managers of the counted enemy types, once per
   // day or floor.
   void allocateEnemies();

@@ -55,7 +55,7 @@ struct NestEffect {
 // The landing spot: a model effect kept in the particle manager's list,
 // flattened to (level, 1, level) as it grows and shrinks.
 struct OnyonSpotArg : public ModelEffectCreateArg {
-  static constexpr std::uint32_t kId = 0x4F4E5953;  // "ONYS", the spot's type code
+  static constexpr std::uint64_t kId = 0x4F4E595F53504F54;  // "ONY_SPOT", the spot's type code
   OnyonSpotArg(const Vector3f& position, int colour) : ModelEffectCreateArg(kId), mPosition(position), mColour(colour) {}
   Vector3f mPosition;
   int mColour;
@@ -83,7 +83,7 @@ class OnyonSpot : public ModelEffect {
 class OnyonSpotData : public ModelEffectData {
  public:
   void init() override;
-  std::uint32_t getId() override { return OnyonSpotArg::kId; }
+  std::uint64_t getId() override { return OnyonSpotArg::kId; }
   // A wrong type code is refused ("T2Assert") with null.
   ModelEffect* make(ModelEffectCreateArg& arg) override;
 };

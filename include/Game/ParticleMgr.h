@@ -93,7 +93,7 @@ class ParticleMgr : public CNode, public QKRHeapObject {
   bool cullPoint(const Vector3f& point, std::uint16_t id);
   bool cullEmitter(QPAEmitter* emitter);
 
-  ModelEffectData* findModelEffectData(std::uint32_t id);
+  ModelEffectData* findModelEffectData(std::uint64_t id);
   ModelEffect* createModelEffect(ModelEffectCreateArg& arg);
 
   Game::GameLightMgr* mLightMgr = nullptr;

@@ -34,6 +34,9 @@ class DvdStatus : public QKRHeapObject {
   std::int32_t mMessage = -1;
   QUTFader* mFader = nullptr;
   std::uint32_t mHeldCount = 0;
+  // The display value the section on show hands the screen (the game
+  // sections pass 480); 0 until one does.
+  std::int32_t mDisplayValue = 0;
 
   // The drive status source (the port's drive unless a test scripts it)
   // and the rumble stop.

@@ -2,7 +2,7 @@
 //
 // Visual effects that are 3D models: a `ModelEffect` is a shape model
 // placed by a world matrix, animated, culled per viewport and drawn like
-// an object. Kinds (`ModelEffectData`, keyed by a four-character id)
+// an object. Kinds (`ModelEffectData`, keyed by an eight-character code)
 // register with the particle manager, which creates effects from them and
 // keeps the effects in its model-effect list; the game system drives that
 // list every frame (animation, entry, set view, view calculation).
@@ -26,10 +26,10 @@ class Model;
 }
 
 struct ModelEffectCreateArg {
-  explicit ModelEffectCreateArg(std::uint32_t id) : mId(id) {}
+  explicit ModelEffectCreateArg(std::uint64_t id) : mId(id) {}
   virtual ~ModelEffectCreateArg() = default;
-  virtual std::uint32_t getId() { return mId; }
-  std::uint32_t mId;
+  virtual std::uint64_t getId() { return mId; }
+  std::uint64_t mId;
 };
 
 class ModelEffectData : public CNode, public QKRHeapObject {
@@ -37,7 +37,7 @@ class ModelEffectData : public CNode, public QKRHeapObject {
   ModelEffectData() : CNode("ModelEffectData") {}
   ~ModelEffectData() override;
   virtual void init() = 0;
-  virtual std::uint32_t getId() = 0;
+  virtual std::uint64_t getId() = 0;
   virtual ModelEffect* make(ModelEffectCreateArg& arg) = 0;
 
   // init, then joins the particle manager's kinds ("T2Assert" without a
@@ -53,9 +53,9 @@ class ModelEffectData : public CNode, public QKRHeapObject {
 
 class ModelEffectDataRoot : public ModelEffectData {
  public:
-  static constexpr std::uint32_t kId = 0x524F4F54;  // "ROOT"
+  static constexpr std::uint64_t kId = 0x524F4F54;  // "ROOT"
   void init() override {}
-  std::uint32_t getId() override { return kId; }
+  std::uint64_t getId() override { return kId; }
   ModelEffect* make(ModelEffectCreateArg&) override { return nullptr; }
 };
 

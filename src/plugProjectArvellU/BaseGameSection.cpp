@@ -31,6 +31,7 @@
 #include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/Particle2dMgr.h"
+#include "Game/Onyon.h"
 #include "Game/ParticleMgr.h"
 #include "bos/TTitleMgr.h"
 #include "Game/Pathfinder.h"
@@ -75,6 +76,7 @@
 #include "sysVTU/Controller.h"
 #include "sysVTU/Delegate.h"
 #include "sysVTU/DrawBuffer.h"
+#include "sysVTU/DvdStatus.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/ModelEffect.h"
 #include "sysVTU/SectionHooks.h"
@@ -311,6 +313,7 @@ void BaseGameSection::emptyFrame(bool ortho) {
 void BaseGameSection::init() {
   mCaptureFlags = 0;
   mAppraisalCreature = nullptr;
+  if (sys != nullptr && sys->mDvdStatus != nullptr) sys->mDvdStatus->mDisplayValue = 480;
   trace("init");
   qstl::game_hooks::section_nonsim_enter();
   emptyFrame(true);
@@ -456,6 +459,10 @@ void BaseGameSection::setupFixMemory() {
     if (ParticleMgr* particles = ParticleMgr::sInstance) {
       particles->createHeap(ParticleMgr::kEffectHeapSize);
       particles->createMgr("user/Bostrin/effect/game.qpc", 2000, 300);
+      // The nests' landing spots are made from data kept in the effect heap.
+      particles->beginUseHeap();
+      if (auto* spots = new efx::OnyonSpotData()) spots->registerData();
+      particles->endUseHeap();
       particles->createTuffEffectMgr();
     }
   }
@@ -1198,6 +1205,15 @@ void BaseGameSection::togglePlayerView() {
   onPlayerViewToggled();
 }
 
+void BaseGameSection::setCameraFixNearFar(int on, float nearZ, float farZ) {
+  for (PlayCamera* camera : mPlayCameras) {
+    if (camera != nullptr) camera->setFixNearFar(on != 0, nearZ, farZ);
+  }
+  for (int i = 2; i < 4; ++i) {
+    if (auto* camera = static_cast<PlayCamera*>(qstl::nplayer::t2_camera(i))) camera->setFixNearFar(on != 0, nearZ, farZ);
+  }
+}
+
 void BaseGameSection::updateSplit() {
   const bool moviePlays = moviePlayer != nullptr && moviePlayer->isPlaying();
   const bool running = gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayActive);
@@ -1307,7 +1323,18 @@ void BaseGameSection::countPlantedSprouts() {
   });
 }
 
+void BaseGameSection::clearSceneDispMember() {
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  Screen::SceneBase* scene = screens != nullptr ? screens->getScreenMgr()->getCurrentScene() : nullptr;
+  if (scene == nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  scene->setDefaultDispMember();
+}
+
 void BaseGameSection::gatherTuffsToActiveNavi(const Vector3f& centre, bool withPlanted) {
+  clearSceneDispMember();
   Navi* captain = naviMgr != nullptr ? naviMgr->getAliveOrder(0) : nullptr;
   if (withPlanted) countPlantedSprouts();
   if (tuffMgr != nullptr) {
@@ -1328,6 +1355,7 @@ void BaseGameSection::gatherTuffsToActiveNavi(const Vector3f& centre, bool withP
 
 void BaseGameSection::gatherTuffsAndPlucked(const Vector3f& centre) {
   if (ItemBigFountain::mgr != nullptr) ItemBigFountain::mgr->onFloorExit();
+  clearSceneDispMember();
   countPlantedSprouts();
   Navi* captain = naviMgr != nullptr ? naviMgr->getAliveOrder(0) : nullptr;
   if (tuffMgr == nullptr) return;

@@ -136,9 +136,7 @@ void CaveState::init(SingleGameSection& section, void*) {
     gameSystem->mIsInCave = 1;
   }
   setPlay(true);
-  for (PlayCamera* camera : section.mPlayCameras) {
-    if (camera != nullptr) camera->setFixNearFar(true, 1.0f, 12800.0f);
-  }
+  section.setCameraFixNearFar(1, 1.0f, 12800.0f);
 
   // The captain who led on the floor before, unless it is down.
   int lead = playData != nullptr ? playData->mCaveSaveData.mActivePlayerId : 0;

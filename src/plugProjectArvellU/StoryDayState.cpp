@@ -151,9 +151,7 @@ void GameState::init(SingleGameSection& section, void* arg) {
     playData->mNaviLife[i] = navi->mLife;
   }
 
-  for (PlayCamera* camera : section.mPlayCameras) {
-    if (camera != nullptr) camera->setFixNearFar(false, 1.0f, 12800.0f);
-  }
+  section.setCameraFixNearFar(0, 1.0f, 12800.0f);
   if (gameSystem != nullptr) gameSystem->mIsInCave = 0;
   section.mFloorIndex = 0;
   section.mIsLeaving = false;

@@ -174,12 +174,7 @@ void GameState::init(VsGameSection* section, StateArg*) {
   start(*section);
   // Every captain's camera (captains 2 and up have their own) sees from 1
   // to 12800 units; the floor's deaths count from here.
-  for (PlayCamera* camera : section->mPlayCameras) {
-    if (camera != nullptr) camera->setFixNearFar(true, 1.0f, 12800.0f);
-  }
-  for (int i = 2; i < 4; ++i) {
-    if (auto* camera = static_cast<PlayCamera*>(qstl::nplayer::t2_camera(i))) camera->setFixNearFar(true, 1.0f, 12800.0f);
-  }
+  section->setCameraFixNearFar(1, 1.0f, 12800.0f);
   DeathMgr::clear();
   qstl::nplayer::reset_team_captains();
   // The world runs from here on; whether it may move is decided by the

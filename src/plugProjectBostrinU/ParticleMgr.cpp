@@ -248,7 +248,7 @@ bool ParticleMgr::cullEmitter(QPAEmitter* emitter) {
   return culled;
 }
 
-ModelEffectData* ParticleMgr::findModelEffectData(std::uint32_t id) {
+ModelEffectData* ParticleMgr::findModelEffectData(std::uint64_t id) {
   for (CNode* n = mModelEffectData.getChild(); n != nullptr; n = n->getNext()) {
     auto* data = static_cast<ModelEffectData*>(n);
     if (data->getId() == id) return data;

@@ -22,11 +22,15 @@
 #include "Game/BaseItem.h"
 #include "Game/GeneratorCache.h"
 #include "Game/Navi.h"
+#include "Game/NPlayerLink.h"
+#include "Game/Onyon.h"
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
 #include "Game/TexCaster.h"
 #include "Game/TreasureLight.h"
+#include "qstl/game/navi_rules.h"
+#include "qstl/game/nplayer.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "Game/TimeMgr.h"
@@ -43,6 +47,7 @@
 #include "vesper/vx/primitive.h"
 #include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QKernel/QKRSolidHeap.h"
 #include "Screen/Game2DMgr.h"
 #include "Screen/newScreenMgr.h"
 #include "Screen/screenScene.h"
@@ -58,6 +63,7 @@
 #include "Quarto/Q3D/Q3DModel.h"
 #include "sysVTU/Delegate.h"
 #include "sysVTU/DrawBuffer.h"
+#include "sysVTU/DvdStatus.h"
 #include "sysVTU/ModelEffect.h"
 #include "sysVTU/Graphics.h"
 #include "Game/MoviePlayer.h"
@@ -132,7 +138,11 @@ struct GroundMap : public Game::MapMgr {
 
 TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePaused) {
   TestSection* section = make<TestSection>();
+  DvdStatus discStatus;
+  sys->mDvdStatus = &discStatus;
   section->init();
+  sys->mDvdStatus = nullptr;
+  EXPECT_EQ(discStatus.mDisplayValue, 480);
   ASSERT_NE(Game::gameSystem, nullptr);
   EXPECT_EQ(Game::gameSystem->mSection, section);
   ASSERT_NE(Game::gameSystem->mTimeMgr, nullptr);
@@ -167,6 +177,10 @@ TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePa
   ASSERT_NE(ParticleMgr::sInstance->mEmitterManager, nullptr);
   EXPECT_EQ(ParticleMgr::sInstance->mEmitterManager->mMaxParticles, 2000u);
   EXPECT_EQ(ParticleMgr::sInstance->mEmitterManager->mMaxEmitters, 300u);
+  // The nests' landing-spot data, made in the effect heap, answers "ONY_SPOT".
+  ModelEffectData* spots = ParticleMgr::sInstance->findModelEffectData(0x4F4E595F53504F54ull);
+  ASSERT_NE(dynamic_cast<efx::OnyonSpotData*>(spots), nullptr);
+  EXPECT_EQ(ParticleMgr::sInstance->mEffectHeap->find(spots), ParticleMgr::sInstance->mEffectHeap);
 
   // With noPause the wait leaves a pause as it found it.
   Game::gameSystem->setPause(true, "test", 7);
@@ -857,6 +871,71 @@ TEST_F(SectionTest, ACutScenesCommandsTakeTheFirstDaysTuffletsAwayOrIntoTheScene
 // on the map's ground, each entering the scene as an extra; the other
 // scatters them within 50 by the tuff manager's own draws, and every
 // tufflet enters the scene.
+// Captains 2 and 3's cameras in a four-captain game.
+Game::PlayCamera* gExtraCameras = nullptr;
+
+// Fixed planes go to both play cameras and to every further captain's
+// camera; switched off, each camera uses its own planes again.
+TEST_F(SectionTest, FixedNearAndFarPlanesReachEveryCaptainsCamera) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  Game::PlayCamera extras[2];
+  gExtraCameras = extras;
+  qstl::navi::GameQuery query;
+  query.navi_manager_count = [] { return 4; };
+  qstl::navi::set_game_query(query);
+  qstl::nplayer::GameOps ops = qstl::nplayer::game_ops();
+  ops.make_controller = [](int) -> void* { return nullptr; };
+  ops.make_camera = [](int captain) -> void* { return &gExtraCameras[captain - 2]; };
+  ops.remove_camera = [](void*) {};
+  qstl::nplayer::set_game_ops(ops);
+  void* const pads[2] = {nullptr, nullptr};
+  void* const cameras[2] = {section->mPlayCameras[0], section->mPlayCameras[1]};
+  qstl::nplayer::setup_controllers(section, pads, cameras);
+
+  Camera* all[4] = {section->mPlayCameras[0], section->mPlayCameras[1], &extras[0], &extras[1]};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_NE(all[i], nullptr) << i;
+    all[i]->mNear = 3.0f + static_cast<float>(i);
+    all[i]->mFar = 5000.0f + 100.0f * static_cast<float>(i);
+  }
+  section->setCameraFixNearFar(1, 2.5f, 9000.0f);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(all[i]->getNear(), 2.5f) << i;
+    EXPECT_FLOAT_EQ(all[i]->getFar(), 9000.0f) << i;
+  }
+  section->setCameraFixNearFar(0, 1.0f, 12800.0f);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(all[i]->getNear(), 3.0f + static_cast<float>(i)) << i;
+    EXPECT_FLOAT_EQ(all[i]->getFar(), 5000.0f + 100.0f * static_cast<float>(i)) << i;
+  }
+
+  qstl::nplayer::teardown();
+  Game::installNPlayerLink();
+  qstl::navi::set_game_query(qstl::navi::GameQuery{});
+  gExtraCameras = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+struct PortScene : public Screen::SceneBase {
+  explicit PortScene(std::uint32_t type) : mType(type) {}
+  std::uint32_t getSceneType() const override { return mType; }
+  std::uint32_t getOwnerID() const override { return 0; }
+  std::uint32_t getMemberID() const override { return 0; }
+  const char* getResName() const override { return ""; }
+  void doCreateObj(QKRArchive*) override {}
+  void setPort(Graphics&) override { system_test::SystemTest::trace().emplace_back("scene port"); }
+  std::uint32_t mType;
+};
+
+// A record a game state handed the scene on show.
+struct HandedRecord : public cw::Screen::DispMemberBase {
+  std::uint32_t getSize() const override { return sizeof(HandedRecord); }
+  std::uint32_t getOwnerID() const override { return cw::Screen::makeId("TEST"); }
+  std::uint32_t getMemberID() const override { return cw::Screen::makeId("HAND"); }
+};
+
 TEST_F(SectionTest, AGatheringBringsEveryTuffletButTheVodizoOnesToTheActiveCaptain) {
   TestSection* section = make<TestSection>();
   GroundMap map;
@@ -885,12 +964,23 @@ TEST_F(SectionTest, AGatheringBringsEveryTuffletButTheVodizoOnesToTheActiveCapta
     return tuffs;
   };
   const Vector3f centre(40.0f, 7.0f, -30.0f);
+  // Each gathering sends the scene on show back to its default record.
+  ASSERT_NE(Screen::Game2DMgr::sInstance, nullptr);
+  Screen::Mgr* screens = Screen::Game2DMgr::sInstance->getScreenMgr();
+  PortScene scene(10000);
+  HandedRecord handed;
+  screens->mScene = &scene;
+  auto sceneRecordIsDefault = [&] {
+    return scene.getDispMember()->isId(cw::Screen::DispMemberDummy::kOwner, cw::Screen::DispMemberDummy::kMember);
+  };
 
   std::vector<Game::Tuff*> tuffs = place();
   ASSERT_EQ(tuffs.size(), 3u);
   std::uint32_t state = 0x2468ACE1u;
   qstl::rng::set_sim_state(state);
+  scene.mDispMember = &handed;
   section->gatherTuffsToActiveNavi(centre, false);
+  EXPECT_TRUE(sceneRecordIsDefault());
   for (int i = 0; i < 3; ++i) {
     Game::Tuff* tuff = tuffs[i];
     const Vector3f at = tuff->getPosition();
@@ -913,7 +1003,9 @@ TEST_F(SectionTest, AGatheringBringsEveryTuffletButTheVodizoOnesToTheActiveCapta
   Game::tuffMgr->killAll();
   tuffs = place();
   ASSERT_EQ(tuffs.size(), 3u);
+  scene.mDispMember = &handed;
   section->gatherTuffsAndPlucked(centre);
+  EXPECT_TRUE(sceneRecordIsDefault());
   for (int i = 0; i < 3; ++i) {
     Game::Tuff* tuff = tuffs[i];
     const Vector3f at = tuff->getPosition();
@@ -931,6 +1023,18 @@ TEST_F(SectionTest, AGatheringBringsEveryTuffletButTheVodizoOnesToTheActiveCapta
     EXPECT_TRUE(tuff->isInFormationAction()) << i;
   }
   EXPECT_EQ(panics_.only(), "");
+
+  // With no scene on show a gathering stops the game.
+  screens->mScene = nullptr;
+  for (const bool plucked : {false, true}) {
+    if (plucked) {
+      section->gatherTuffsAndPlucked(centre);
+    } else {
+      section->gatherTuffsToActiveNavi(centre, true);
+    }
+    EXPECT_EQ(panics_.only(), "T2Assert") << plucked;
+    panics_.messages().clear();
+  }
 }
 
 // A camera blend lasts 0.2 s in steps of the frame time: toward mode 0 it
@@ -1255,16 +1359,6 @@ TEST_F(SectionTest, TheTextureCastersComeWithTheFloorAndDrawInTheDirectStep) {
 }
 
 // A scene of a given type that notes when its own port is set.
-struct PortScene : public Screen::SceneBase {
-  explicit PortScene(std::uint32_t type) : mType(type) {}
-  std::uint32_t getSceneType() const override { return mType; }
-  std::uint32_t getOwnerID() const override { return 0; }
-  std::uint32_t getMemberID() const override { return 0; }
-  const char* getResName() const override { return ""; }
-  void doCreateObj(QKRArchive*) override {}
-  void setPort(Graphics&) override { system_test::SystemTest::trace().emplace_back("scene port"); }
-  std::uint32_t mType;
-};
 
 // With the HUD hidden, each play scene draws only its own steps (nothing
 // during a cut scene) instead of the screen manager's draw; other scenes,

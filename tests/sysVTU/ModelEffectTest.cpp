@@ -31,7 +31,7 @@ struct SpotEffect : ModelEffect {
 
 struct SpotData : ModelEffectData {
   void init() override { ++inits; }
-  std::uint32_t getId() override { return 0x73706F74; }  // "spot"
+  std::uint64_t getId() override { return 0x73706F74; }  // "spot"
   ModelEffect* make(ModelEffectCreateArg&) override { return &effect; }
   int inits = 0;
   SpotEffect effect;
