@@ -31,10 +31,6 @@ struct Hooks {
   int particle_depth = 0;
   bool particle_applied = false;
   std::array<float, 6> particle_viewport{};
-  int anchor_depth = 0;
-  float anchor_shift = 0.0f;
-  std::array<float, 7> anchor_saved_projection{};
-  std::array<uint32_t, 4> anchor_saved_scissor{};
 };
 
 Hooks& hooks() {
@@ -86,16 +82,6 @@ int16_t extend(int16_t s0, int16_t s1, float left, float right, float x) {
 }  // namespace
 
 void adjust_scissor(uint32_t x, uint32_t y, uint32_t width, uint32_t height) {
-  const Hooks& h = hooks();
-  if (h.anchor_depth > 0 && h.anchor_shift != 0.0f) {
-    // Clip boxes move with the anchored drawing; a part moved past the
-    // left edge is cut off.
-    const float left = static_cast<float>(x) + h.anchor_shift;
-    const float right = left + static_cast<float>(width);
-    const float clamped = std::max(0.0f, left);
-    x = static_cast<uint32_t>(std::lround(clamped));
-    width = right > clamped ? static_cast<uint32_t>(std::lround(right - clamped)) : 0u;
-  }
   const Scissor s = map_scissor(x, y, width, height);
   vesper::vx::set_scissor(s.x, s.y, s.width, s.height);
 }
@@ -116,55 +102,16 @@ void context_widen(float left, float right) {
 
 void load_projection(const float projection[4][4], uint32_t kind) {
   const Hooks& h = hooks();
-  const bool anchored = h.anchor_depth > 0 && h.anchor_shift != 0.0f && kind == kOrthographic;
-  const bool widened = widening() && (h.x_scale != 1.0f || h.x_offset != 0.0f);
-  if (!anchored && !widened) {
+  if (!widening() || (h.x_scale == 1.0f && h.x_offset == 0.0f)) {
     vesper::vx::set_projection(projection, kind);
     return;
   }
   float m[4][4];
   std::memcpy(m, projection, sizeof m);
-  if (anchored) {
-    // Layout x + shift: the projection times a translation along x.
-    for (int row = 0; row < 4; ++row) m[row][3] += m[row][0] * h.anchor_shift;
-  }
-  if (widened) {
-    float shifted[4];
-    std::memcpy(shifted, m[0], sizeof shifted);
-    for (int column = 0; column < 4; ++column) {
-      m[0][column] = h.x_scale * shifted[column] + h.x_offset * m[3][column];
-    }
+  for (int column = 0; column < 4; ++column) {
+    m[0][column] = h.x_scale * projection[0][column] + h.x_offset * projection[3][column];
   }
   vesper::vx::set_projection(m, kind);
-}
-
-void begin_anchored(float shift) {
-  Hooks& h = hooks();
-  if (h.anchor_depth++ > 0) return;
-  h.anchor_shift = shift;
-  h.anchor_saved_projection = projection();
-  std::array<uint32_t, 4>& c = h.anchor_saved_scissor;
-  vesper::vx::get_scissor(&c[0], &c[1], &c[2], &c[3]);
-  if (shift == 0.0f || perspective(h.anchor_saved_projection)) return;
-  // The compact orthographic form: x' = p1 x + p2, so x + shift adds p1 x shift.
-  std::array<float, 7> moved = h.anchor_saved_projection;
-  moved[2] += moved[1] * shift;
-  vesper::vx::set_projectionv(moved.data());
-}
-
-void end_anchored() {
-  Hooks& h = hooks();
-  if (h.anchor_depth == 0) return;
-  if (--h.anchor_depth > 0) return;
-  vesper::vx::set_projectionv(h.anchor_saved_projection.data());
-  const std::array<uint32_t, 4>& c = h.anchor_saved_scissor;
-  vesper::vx::set_scissor(c[0], c[1], c[2], c[3]);
-  h.anchor_shift = 0.0f;
-}
-
-float anchored_shift() {
-  const Hooks& h = hooks();
-  return h.anchor_depth > 0 ? h.anchor_shift : 0.0f;
 }
 
 void widen_begin() {

@@ -51,18 +51,18 @@ void Mgr_tuning::draw(Graphics& graphics, Q2DGrafContext& graph) {
   mTranslateX = mTuneOffsetX + shift;
   mTranslateY = mTuneOffsetY;
   calcMtx();
-  // Mode 2 anchors right through the port's anchored drawing instead of
-  // the translation, so whatever the callback nodes draw on their own
-  // moves with the layout. Modes -1 and 1 already carry their shift in the
-  // translation: an anchored section as well would move them twice.
-  const float rightShift = mAnchorMode == 2 ? qstl::widescreen::right_anchor_offset() : 0.0f;
-  if (rightShift == 0.0f) {
+  // An anchored layout draws inside the port's widening bracket so that it
+  // can reach the edges of a wide frame: a side-anchored one (moved by its
+  // shift above) and a spread one while the frame is wider than the layout
+  // (it stays in place and its own panes stretch or move out to the edges).
+  const bool widen = shift != 0.0f || (mAnchorMode == 2 && qstl::widescreen::right_anchor_offset() != 0.0f);
+  if (!widen) {
     Mgr::draw(graphics, graph);
     return;
   }
-  qstl::widescreen::begin_anchored(rightShift);
+  qstl::widescreen::widen_begin();
   Mgr::draw(graphics, graph);
-  qstl::widescreen::end_anchored();
+  qstl::widescreen::widen_end();
 }
 
 }  // namespace T2DScreen

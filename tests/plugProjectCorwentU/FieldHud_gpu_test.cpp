@@ -67,10 +67,10 @@ class FieldHudGpu : public screen_test::Game2DTest {
                                         static_cast<int>(picture.width), static_cast<int>(picture.height)));
     return picture;
   }
-  // The pixel at a point of the 640 x 480 layout space, moved by an
-  // anchored section's shift and compressed like the frame.
-  static test_support::Rgb at(const vesper::test::ScenePicture& p, float x, float y, float shift = 0.0f) {
-    const float sx = qstl::widescreen::to_screen_x(x + shift);
+  // The pixel at a point of the 640 x 480 layout space, compressed like
+  // the frame.
+  static test_support::Rgb at(const vesper::test::ScenePicture& p, float x, float y) {
+    const float sx = qstl::widescreen::to_screen_x(x);
     return p.at(static_cast<std::uint32_t>(sx * static_cast<float>(p.width) / 640.0f),
                 static_cast<std::uint32_t>(y * static_cast<float>(p.height) / 480.0f));
   }
@@ -183,17 +183,16 @@ TEST_F(FieldHudGpu, GroundHudAtSixteenNinthsStretchesTheSunTrack) {
   ASSERT_GT(b, 1.0f) << "a wide frame has a stretch";
   EXPECT_FLOAT_EQ(g->mSunMeter->mMeter->mAppliedOffset, b);
   const vesper::test::ScenePicture picture = drawAndSave("hud_ground_16x9.png");
-  // The track's goal moved right by the mode-2 offset and drawn in the
-  // screen's anchored section.
+  // The track's goal moved right by the mode-2 offset, out into the
+  // frame's widened right side.
   const Q2DPane* goal = g->mSunMeter->findByTag(Q2DTag("goal"));
   EXPECT_FLOAT_EQ(paneRect(goal).x, 216.0f + b);
   float x, y;
   centre(goal, &x, &y);
-  const float shift = qstl::widescreen::right_anchor_offset();
-  const test_support::Rgb end = at(picture, x, y, shift);
+  const test_support::Rgb end = at(picture, x, y);
   EXPECT_TRUE(near(end, {255, 0, 0})) << "the goal's red: " << test_support::colour_text(end);
   // Where the goal sat before the stretch there is no red.
-  const test_support::Rgb before = at(picture, x - b * g->mSunMeter->mTuneScaleX, y, shift);
+  const test_support::Rgb before = at(picture, x - b * g->mSunMeter->mTuneScaleX, y);
   EXPECT_FALSE(near(before, {255, 0, 0}, 60)) << test_support::colour_text(before);
 }
 

@@ -69,17 +69,17 @@ class VsHudGpu : public screen_test::Game2DTest {
                                         static_cast<int>(picture.width), static_cast<int>(picture.height)));
     return picture;
   }
-  // The pixel at a point of the 640 x 480 layout space, moved by an
-  // anchored section's shift and compressed like the frame.
-  static Rgb at(const vesper::test::ScenePicture& p, float x, float y, float shift = 0.0f) {
-    const float sx = qstl::widescreen::to_screen_x(x + shift);
+  // The pixel at a point of the 640 x 480 layout space, compressed like
+  // the frame.
+  static Rgb at(const vesper::test::ScenePicture& p, float x, float y) {
+    const float sx = qstl::widescreen::to_screen_x(x);
     return p.at(static_cast<std::uint32_t>(sx * static_cast<float>(p.width) / 640.0f),
                 static_cast<std::uint32_t>(y * static_cast<float>(p.height) / 480.0f));
   }
-  static Rgb atPane(const vesper::test::ScenePicture& p, const Q2DPane* pane, float shift = 0.0f) {
+  static Rgb atPane(const vesper::test::ScenePicture& p, const Q2DPane* pane) {
     float x, y;
     cw::Screen::getPaneCenter(pane, &x, &y);
-    return at(p, x, y, shift);
+    return at(p, x, y);
   }
 
   test_support::ScratchDir dir_{"vs-hud-gpu"};
@@ -146,7 +146,7 @@ using ChallengeHudGpu = VsHudGpu;
 // The one-player challenge at 16:9 with ten seconds left on the first
 // floor: both timer digits (1 and 0) in the warning colours, the pokos'
 // digits in their normal ones; the timer's menu pane moved right by the
-// widescreen offset (beyond the stretched panel's own shift), the pokos'
+// widescreen offset out into the frame's widened right side, the pokos'
 // pane at its moved home.
 TEST_F(ChallengeHudGpu, TheOnePlayerHudAtSixteenNinthsShowsTheWarningTimerOnItsWidenedPane) {
   qstl::widescreen::testing::set_scale((16.0f / 9.0f) / (608.0f / 448.0f));
@@ -177,7 +177,7 @@ TEST_F(ChallengeHudGpu, TheOnePlayerHudAtSixteenNinthsShowsTheWarningTimerOnItsW
   const vesper::test::ScenePicture picture = drawAndSave("challenge_1p.png");
   ASSERT_GT(picture.width, 0u);
 
-  // The stretched panel is drawn in the section anchored to the right. A
+  // The stretched panel is drawn in place, widened to the frame. A
   // picture's colour is its black plus the texture times white less black:
   // the digits' glyphs under (255, 0, 0) over (64, 0, 0), no green or blue.
   const cw::Screen::CallBack_CounterRV* timer = hud->mPoko.mTime;
@@ -196,7 +196,7 @@ TEST_F(ChallengeHudGpu, TheOnePlayerHudAtSixteenNinthsShowsTheWarningTimerOnItsW
     ASSERT_NE(p.pane, nullptr) << p.what;
     const Rgb glyph = rgbOf(test_support::digit_colour(p.glyph));
     const Rgb expected = p.warning ? Rgb{static_cast<std::uint8_t>(64 + glyph.r * (255 - 64) / 255), 0, 0} : glyph;
-    const Rgb seen = atPane(picture, p.pane, offset);
+    const Rgb seen = atPane(picture, p.pane);
     EXPECT_TRUE(test_support::colours_near(seen, expected, 20))
         << p.what << ": " << test_support::colour_text(seen) << " expected " << test_support::colour_text(expected);
   }
@@ -204,7 +204,7 @@ TEST_F(ChallengeHudGpu, TheOnePlayerHudAtSixteenNinthsShowsTheWarningTimerOnItsW
   // no digit.
   float x, y;
   cw::Screen::getPaneCenter(timer->mDigitRecords[0].mPane, &x, &y);
-  const Rgb unwidened = at(picture, x - offset, y, offset);
+  const Rgb unwidened = at(picture, x - offset, y);
   EXPECT_TRUE(test_support::colours_near(unwidened, kClear, 12)) << test_support::colour_text(unwidened);
   EXPECT_EQ(panics_.only(), "");
 }

@@ -98,66 +98,6 @@ TEST_F(WidescreenHooksTest, ContextWideningCorrectsLoadedProjections) {
   ws::widen_end();
 }
 
-// A right-anchored section of 76 layout units: the loaded orthographic
-// projection and every one loaded inside move by 76 units (0.25 in clip x
-// over the 608-unit layout), perspective ones stay, clip boxes move with
-// them; inner sections change nothing and the outer end restores the
-// projection and scissor from before.
-TEST_F(WidescreenHooksTest, AnchoredSectionsMoveOrthographicDrawingAndRestore) {
-  const auto before = projection();
-  vesper::vx::set_scissor(40, 0, 500, 448);
-  std::array<uint32_t, 4> scissor_before{};
-  vesper::vx::get_scissor(&scissor_before[0], &scissor_before[1], &scissor_before[2], &scissor_before[3]);
-  EXPECT_EQ(ws::anchored_shift(), 0.0f);
-  ws::begin_anchored(76.0f);
-  EXPECT_FLOAT_EQ(projection()[2], before[2] + 0.25f);
-  EXPECT_FLOAT_EQ(projection()[1], before[1]);
-  ws::begin_anchored(-30.0f);
-  EXPECT_EQ(ws::anchored_shift(), 76.0f) << "the outermost shift counts";
-  EXPECT_FLOAT_EQ(projection()[2], before[2] + 0.25f);
-  const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  ws::load_projection(identity, 1);
-  EXPECT_FLOAT_EQ(projection()[2], 76.0f);
-  const float perspective[4][4] = {{2, 0, 0.5f, 0}, {0, 2, 0, 0}, {0, 0, -1, -2}, {0, 0, -1, 0}};
-  ws::load_projection(perspective, 0);
-  EXPECT_FLOAT_EQ(projection()[2], 0.5f) << "perspective left alone";
-  // Clip boxes move too, before the mapping into the compressed frame.
-  uint32_t x = 0, y = 0, w = 0, h = 0;
-  ws::adjust_scissor(100, 8, 200, 400);
-  vesper::vx::get_scissor(&x, &y, &w, &h);
-  const ws::Scissor moved = ws::map_scissor(176, 8, 200, 400);
-  EXPECT_EQ(x, moved.x);
-  EXPECT_EQ(w, moved.width);
-  EXPECT_EQ(y, 8u);
-  ws::end_anchored();
-  ws::end_anchored();
-  EXPECT_EQ(projection(), before);
-  EXPECT_EQ(ws::anchored_shift(), 0.0f);
-  vesper::vx::get_scissor(&x, &y, &w, &h);
-  EXPECT_EQ(x, scissor_before[0]) << "the scissor from before the section";
-  EXPECT_EQ(w, scissor_before[2]);
-  // A box moved past the left edge is cut there.
-  ws::begin_anchored(-150.0f);
-  ws::adjust_scissor(100, 0, 200, 448);
-  vesper::vx::get_scissor(&x, &y, &w, &h);
-  const ws::Scissor cut = ws::map_scissor(0, 0, 150, 448);
-  EXPECT_EQ(x, cut.x);
-  EXPECT_EQ(w, cut.width);
-  ws::end_anchored();
-  ws::end_anchored();  // unmatched: nothing happens
-  EXPECT_EQ(projection(), before);
-  // Inside a widening bracket the shift comes first, then the correction:
-  // 0.5 x (x + 10) + 0.52.
-  ws::widen_begin();
-  ws::context_widen(100.0f, 300.0f);
-  ws::begin_anchored(10.0f);
-  ws::load_projection(identity, 1);
-  EXPECT_FLOAT_EQ(projection()[1], 0.5f);
-  EXPECT_FLOAT_EQ(projection()[2], 5.52f);
-  ws::end_anchored();
-  ws::widen_end();
-}
-
 TEST_F(WidescreenHooksTest, FullWidthFillCoversTheOutputAndIsRestored) {
   EXPECT_TRUE(ws::fill_begin(-10.0f, 620.0f));
   EXPECT_FLOAT_EQ(viewport()[0], 0.0f);

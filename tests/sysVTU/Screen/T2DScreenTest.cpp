@@ -116,30 +116,29 @@ TEST_F(LayoutTuning, ShrinksAboutTheCentreAndShiftsByTheAnchor) {
   }
 }
 
-// What the callback nodes draw sees the projection of the layout: with
-// mode 2 on a wide HUD the whole drawing is moved right by the right-anchor
-// shift (76 units at 1.25: 0.25 in clip x over 608), through the port's
-// anchored section, which ends with the layout. Mode 1 carries its shift in
-// the translation only, and mode 2 at scale 1 opens no section.
-TEST_F(LayoutTuning, ModeTwoDrawsInsideTheAnchoredSection) {
+// An anchored layout on a wide HUD draws inside the port's widening
+// bracket, which ends with the layout: a side-anchored one (mode 1, moved by
+// its shift) and a spread one (mode 2, left in place: its panes move out to
+// the edges themselves). What the callback nodes draw sees the widened
+// projection (x scale 1/1.25 of the layout's). Mode 0 and a frame no wider
+// than the layout open no bracket.
+TEST_F(LayoutTuning, AnchoredLayoutsDrawInsideTheWideningBracket) {
   struct ProjectionNode : T2DScreen::CallBackNode {
     void draw(Graphics&, Q2DGrafContext&) override {
       float p[7];
       vesper::vx::get_projectionv(p);
-      offsetX = p[2];
-      shift = qstl::widescreen::anchored_shift();
+      scaleX = p[1];
+      widened = qstl::widescreen::widening();
     }
-    float offsetX = 0.0f;
-    float shift = -1.0f;
+    float scaleX = 0.0f;
+    bool widened = false;
   } node;
   this->screen_->addCallBackPane(this->screen_->findByTag(Q2DTag("pan1")), &node);
   struct Row {
     int mode;
     float scale;
-    float moved;
-    float section;
-  } rows[] = {{0, 1.25f, 0.0f, 0.0f}, {1, 1.25f, 0.0f, 0.0f}, {2, 1.25f, 0.25f, 76.0f},
-              {2, 1.0f, 0.0f, 0.0f}};
+    bool widened;
+  } rows[] = {{0, 1.25f, false}, {1, 1.25f, true}, {-1, 1.25f, true}, {2, 1.25f, true}, {2, 1.0f, false}};
   for (const Row& r : rows) {
     qstl::widescreen::testing::set_scale(r.scale);
     qstl::widescreen::set_mode(false, 1, 0.0f);
@@ -147,19 +146,18 @@ TEST_F(LayoutTuning, ModeTwoDrawsInsideTheAnchoredSection) {
     q2d_test::DecodedVX vx;
     Q2DOrthoGraph graph(0, 0, 608, 448, -1, 1);
     float before[7];
+    float after[7];
     ASSERT_TRUE(vx.run([&] {
       graph.setPort();
       vesper::vx::get_projectionv(before);
       this->screen_->draw(this->graphics(), graph);
-    }));
-    EXPECT_NEAR(node.offsetX, -1.0f + r.moved, 1e-5f) << r.mode << " " << r.scale;
-    EXPECT_EQ(node.shift, r.section) << r.mode << " " << r.scale;
-    EXPECT_EQ(qstl::widescreen::anchored_shift(), 0.0f) << "the section ends with the layout";
-    if (r.section != 0.0f) {
-      float after[7];
       vesper::vx::get_projectionv(after);
-      EXPECT_EQ(after[2], before[2]) << "the projection from before the section";
-    }
+    }));
+    EXPECT_EQ(node.widened, r.widened) << r.mode << " " << r.scale;
+    EXPECT_NEAR(node.scaleX, r.widened ? before[1] / r.scale : before[1], 1e-6f) << r.mode << " " << r.scale;
+    EXPECT_FALSE(qstl::widescreen::widening()) << "the bracket ends with the layout";
+    EXPECT_EQ(after[1], before[1]) << "the projection from before the layout";
+    EXPECT_EQ(after[2], before[2]);
   }
   node.remove();
 }

@@ -83,20 +83,6 @@ void widen_end();
 void begin_2d_particles();
 void end_2d_particles();
 
-// An anchored 2D drawing section: while it is open, every orthographic 2D
-// projection (the one loaded when it opens and each one loaded through
-// load_projection) is moved horizontally by `shift` layout units, and so is
-// every scissor set through adjust_scissor, so all that a layout and its
-// own drawing put on screen moves with it, clip boxes included.
-// Perspective projections are left alone (they cannot take a constant x
-// offset). Sections nest; only the outermost one moves anything, and its
-// end sets the projection and scissor that were current when it opened.
-// An unmatched end does nothing.
-void begin_anchored(float shift);
-void end_anchored();
-// The shift of the open section, 0 outside one.
-float anchored_shift();
-
 // HUD anchors: -1 left, 1 right, 2 spread, 0 none, by screen file name
 // (QSTL_HUD_ANCHORS may override, "name:L,name:R,..."); the horizontal
 // shift of a HUD screen of a kind.
