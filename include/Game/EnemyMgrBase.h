@@ -117,6 +117,8 @@ class EnemyMgrBase : public GenericObjectMgr, public Container<EnemyBase>, publi
   virtual EnemyBase* doGetEnemy(int index) = 0;
   virtual void createParms() {}
   virtual int getEnemyTypeID() { return -1; }
+  // One model per object: flags 0x20000 and the manager's model type,
+  // then `finishModel`.
   virtual SysShape::Model* createModel();
   virtual void loadParms();
   virtual void loadResources();
@@ -133,6 +135,9 @@ class EnemyMgrBase : public GenericObjectMgr, public Container<EnemyBase>, publi
   virtual void doSimpleDraw(Viewport* /*viewport*/) {}
   virtual void createGenerator();
 
+  // The steps every family's model shares once made: its base matrix
+  // the identity, calculated, its material display lists made and locked.
+  static void finishModel(SysShape::Model* model);
   // Stores the family's block and runs the loading chain.
   void init(EnemyParmsBase* parms);
   // The end of an enemy's death: frees its object.

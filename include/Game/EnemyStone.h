@@ -165,8 +165,15 @@ class Mgr : public QKRHeapObject {
   // auxiliary-memory cache only; absent models draw nothing) and the pool
   // of 256 pieces.
   void loadResource();
+  // A stone model from its file image, made ready to be drawn for every
+  // piece (shared display lists, its first joint's materials calculated);
+  // null when the file does not load.
+  static Q3DModelData* makeStoneModel(void* file, std::uint32_t size);
   bool regist(Obj* obj);
   void release(Obj* obj);
+  // Every placed piece of the seen petrified enemies, the large ones with
+  // the large model, then the small ones (nothing drawn without a model or
+  // a viewport; the pieces are counted all the same).
   void draw(Viewport* viewport);
   int freeCount();
 

@@ -11,6 +11,7 @@
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyParmsBase.h"
 #include "Game/EnemyStateMachine.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -256,7 +257,21 @@ void EnemyMgrBase::resumeEnemyEffects() {
 SysShape::Model* EnemyMgrBase::createModel() {
   if (mModelData == nullptr) return nullptr;
   auto* model = new SysShape::Model(mModelData, 0x20000, mModelType);
+  finishModel(model);
   return model;
+}
+
+void EnemyMgrBase::finishModel(SysShape::Model* model) {
+  if (model == nullptr || model->mModel == nullptr) return;
+  Q3DModel& kit = *model->mModel;
+  // The base matrix starts as the current model matrix, which nothing
+  // outside a draw moves from the identity.
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) kit.mBaseMtx[r][c] = r == c ? 1.0f : 0.0f;
+  }
+  kit.calc();
+  kit.makeMaterialDisplayLists();
+  kit.lockMaterialPackets();
 }
 
 void EnemyMgrBase::loadResources() {

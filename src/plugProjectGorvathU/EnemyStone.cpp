@@ -8,9 +8,13 @@
 #include "Game/GameSystem.h"
 #include "Game/MoviePlayer.h"
 #include "Game/PlayData.h"
+#include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/Q3D/Q3DShape.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "TSM/EnemyBase.h"
 #include "efx/efxEnemyGeneral.h"
@@ -20,6 +24,9 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/LoadResource.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
+#include "vesper/mtx/mtx.h"
+#include "vesper/vx/transform.h"
 
 namespace Game {
 namespace EnemyStone {
@@ -501,7 +508,12 @@ Q3DModelData* loadStoneModel(QKRArchive* archive, const char* name) {
   if (archive == nullptr) return nullptr;
   void* file = archive->loadByPath(name);
   const std::int32_t bytes = file != nullptr ? archive->dataSize(file) : 0;
-  Q3DModelData* data = bytes > 0 ? Q3DModelLoader::loadModel(file, static_cast<std::uint32_t>(bytes), 0x240000) : nullptr;
+  return bytes > 0 ? Mgr::makeStoneModel(file, static_cast<std::uint32_t>(bytes)) : nullptr;
+}
+}  // namespace
+
+Q3DModelData* Mgr::makeStoneModel(void* file, std::uint32_t size) {
+  Q3DModelData* data = Q3DModelLoader::loadModel(file, size, 0x240000);
   if (data != nullptr) {
     data->allocSharedDisplayLists(0x40000);
     static const float kIdentity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
@@ -510,7 +522,6 @@ Q3DModelData* loadStoneModel(QKRArchive* archive, const char* name) {
   }
   return data;
 }
-}  // namespace
 
 void Mgr::loadResource() {
   if (sys != nullptr) sys->heapStatusBegin("EnemyStone::Mgr::loadResource");
@@ -570,17 +581,47 @@ void Mgr::release(Obj* obj) {
   obj->remove();
 }
 
-void Mgr::draw(Viewport*) {
+void Mgr::draw(Viewport* viewport) {
   mDrawnPieces = 0;
-  for (int pass = 0; pass < 2; ++pass) {
+  const Matrix34* view = viewport != nullptr ? viewport->getMatrix(true) : nullptr;
+  // Every placed piece of the pass's size on a seen enemy, with its world
+  // matrix (a piece without a joint matrix has none and is skipped).
+  auto eachPiece = [this](int pass, auto&& f) {
     for (CNode* n = mActiveObjs.getChild(); n != nullptr; n = n->getNext()) {
       auto* obj = static_cast<Obj*>(n);
       if (obj->mEnemy != nullptr && (obj->mEnemy->mLod & 0x04) == 0) continue;
       CNode& list = pass == 0 ? obj->mLargePieces : obj->mSmallPieces;
       for (CNode* p = list.getChild(); p != nullptr; p = p->getNext()) {
         Matrix34 world;
-        if (static_cast<DrawInfo*>(p)->getWorldMatrix(world, true)) ++mDrawnPieces;
+        if (static_cast<DrawInfo*>(p)->getWorldMatrix(world, true)) f(world);
       }
+    }
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    eachPiece(pass, [this](const Matrix34&) { ++mDrawnPieces; });
+    Q3DModelData* data = pass == 0 ? mLargeModel : mSmallModel;
+    if (data == nullptr || view == nullptr || data->getJointTree().getJointNum() == 0) continue;
+    Q3DJoint* joint = data->getJointTree().getJointNodePointer(0);
+    if (joint == nullptr) continue;
+    // The model's own arrays: the pieces share it, no instance exists.
+    q3dSys.mModelData = data;
+    data->syncSystemFlags();
+    const Q3DVertexData& vertices = data->getVertexData();
+    q3dShapeState.mVtxPos = vertices.mVtxPosArray;
+    q3dShapeState.mVtxNrm = vertices.mVtxNrmArray;
+    q3dShapeState.mVtxColor = vertices.mVtxColorArray[0];
+    q3dShapeState.mVtxCommands = nullptr;
+    for (Q3DMaterial* material = joint->getMesh(); material != nullptr; material = material->mNext) {
+      if (material->mShape == nullptr) continue;
+      material->loadSharedDL();
+      material->mShape->loadDrawSetup();
+      eachPiece(pass, [&](const Matrix34& world) {
+        float matrix[3][4];
+        vesper::mtx::concat(view->mMatrix, world.mMatrix, matrix);
+        vesper::vx::load_pos_mtx_imm(matrix, 0);
+        vesper::vx::load_nrm_mtx_imm(matrix, 0);
+        material->mShape->simpleDrawCache();
+      });
     }
   }
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Game/CellPyramid.h"
+#include "Game/CollPart.h"
 #include "Game/GameSystem.h"
 #include "TSM/EnemyBase.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
@@ -111,6 +113,50 @@ TEST_F(EnemyTest, TheFramePassesReachALivingEnemyInTheSectionsOrder) {
   g.doViewCalc();
   g.doSimulation(1.0f / 60.0f);
   EXPECT_EQ(joinLines(Probe::log()), "0:doEntry 0:doSimulation");
+}
+
+TEST_F(EnemyTest, TheCreatureCollisionPassFallsBetweenTheViewCalculationAndTheSimulation) {
+  Probe::config().mNoCulling = true;
+  makeProbes(2);
+  // Two enemies 15 apart with spheres of 10: one touching pair.
+  Game::EnemyBase* enemies[] = {bear(0, Vector3f(0.0f, 20.0f, 0.0f)), bear(0, Vector3f(15.0f, 20.0f, 0.0f))};
+  for (Game::EnemyBase* enemy : enemies) {
+    ASSERT_NE(enemy, nullptr);
+    auto* tree = new Game::CollTree();
+    Sys::Sphere sphere(enemy->mPosition, 10.0f);
+    tree->createSingleSphere(nullptr, -1, sphere, nullptr);
+    enemy->mCollTree = tree;
+  }
+  Game::CellPyramid cells;
+  const float area[4] = {-1000.0f, -1000.0f, 1000.0f, 1000.0f};
+  cells.create(area, 108.0f);
+  Game::cellMgr = &cells;
+  // A section's first pass pairs every leg (later ones only the objects
+  // the update manager schedules, and there is none here).
+  Game::CellPyramid::resetPassMethod();
+  Probe::log().clear();
+  // The section's order: the objects' passes with the cell pyramid's
+  // collision pass before the simulation.
+  Game::GeneralEnemyMgr& g = *general();
+  g.doAnimation();
+  g.doEntry();
+  g.doSetView(0);
+  g.doViewCalc();
+  cells.collisionPass();
+  g.doSimulation(1.0f / 60.0f);
+  Graphics graphics;
+  g.doDirectDraw(graphics);
+  EXPECT_EQ(joinLines(Probe::log()),
+            "0:update 0:doUpdate 0:a.exec 0:doAnimation 1:update 1:doUpdate 1:a.exec 1:doAnimation "
+            "0:doEntry 1:doEntry 0:doSetView 1:doSetView 0:doViewCalc 1:doViewCalc "
+            "0:collisionCallback 1:collisionCallback 0:doSimulation 1:doSimulation 0:doDirectDraw 1:doDirectDraw");
+  EXPECT_EQ(enemies[0]->mCollEvent.mCollidingCreature, enemies[1]);
+  EXPECT_EQ(enemies[1]->mCollEvent.mCollidingCreature, enemies[0]);
+  Game::cellMgr = nullptr;
+  for (Game::EnemyBase* enemy : enemies) {
+    delete enemy->mCollTree;
+    enemy->mCollTree = nullptr;
+  }
 }
 
 TEST_F(EnemyTest, AnEnemyIsUpdatableWhenCarriedUnculledVisibleHoldingStickersOrFallingFromADrop) {

@@ -11,9 +11,15 @@
 #include "Game/GameSystem.h"
 #include "Game/GenObjects.h"
 #include "Game/PlayData.h"
+#include "Quarto/Q3D/Q3DDisplayListObj.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/QKernel/QKRArchive.h"
+#include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 #include "sysVTU/Graphics.h"
+#include "sysVTU/ShapeModel.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
 
@@ -282,6 +288,36 @@ TEST_F(EnemyTest, TheModelArchivePrefersTheBmdAndNeitherIsAFatalReport) {
     panics_.messages().clear();
     archive->dismount();
   }
+}
+
+TEST_F(EnemyTest, EachObjectGetsItsOwnModelCalculatedWithItsDisplayListsMadeAndLocked) {
+  Probe::Mgr* mgr = makeProbes(2);
+  mgr->mModelData = item_test::meshModel({"root", "body", "tail"});
+  ASSERT_NE(mgr->mModelData, nullptr);
+  SysShape::Model* first = mgr->createModel();
+  SysShape::Model* second = mgr->createModel();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first->mModel, second->mModel) << "never shared";
+  const std::uint16_t materials = mgr->mModelData->getMaterialTable().mMaterialNum;
+  ASSERT_EQ(materials, 3);
+  for (SysShape::Model* model : {first, second}) {
+    Q3DModel& kit = *model->mModel;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 4; ++c) EXPECT_EQ(kit.mBaseMtx[r][c], r == c ? 1.0f : 0.0f) << r << "," << c;
+    }
+    for (std::uint16_t i = 0; i < materials; ++i) {
+      const Q3DMatPacket& packet = kit.mMatPacket[i];
+      EXPECT_NE(packet.mFlags & Q3DDrawPacket::kLocked, 0u) << "material " << i;
+      ASSERT_NE(packet.mDisplayList, nullptr) << "material " << i;
+      EXPECT_GT(packet.mDisplayList->getDisplayListSize(), 0u) << "recorded, material " << i;
+    }
+  }
+  mgr->mModelData = nullptr;
+  EXPECT_EQ(mgr->createModel(), nullptr) << "no model data, no model";
+  delete first;
+  delete second;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(EnemyTest, TheParameterArchiveFillsTheBlockAndMissingFilesLeaveDefaults) {
