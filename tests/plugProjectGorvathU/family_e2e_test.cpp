@@ -163,4 +163,37 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   expectAlikeAgainAndInReplay(recording, lines);
 }
 
+// The same floor with two families not built yet: a Frog on a "teki A"
+// spot and an Armor on a "teki B" spot. The section counts them, but the
+// factory has no manager for either, so neither is ever born.
+constexpr const char* kUnbuiltCaveInfo =
+    "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
+    "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nFrog 10 0\r\nArmor 10 1\r\n0\r\n0\r\n";
+
+class UnbuiltFamilyRun : public test_support::GameRunTest {
+ protected:
+  UnbuiltFamilyRun() : GameRunTest("unbuilt-family-e2e") {}
+  void SetUp() override {
+    test_support::DiscImageBuilder builder =
+        test_support::boot_disc_builder({"/user/Jossi/mapunits/caveinfo/caveinfo.txt", "/enemy/enemyResList.txt"});
+    for (auto& [path, bytes] : test_support::enemy_family_files()) builder.add_file(path, std::move(bytes));
+    const std::string cave(kUnbuiltCaveInfo);
+    builder.add_file("/user/Jossi/mapunits/caveinfo/caveinfo.txt", std::vector<uint8_t>(cave.begin(), cave.end()));
+    writeDisc(builder);
+  }
+};
+
+TEST_F(UnbuiltFamilyRun, EnemiesOfFamiliesNotBuiltAreNeverBornAndTheStageRunsToItsLimit) {
+  const ProcessResult r =
+      run({"--headless-ticks", "--exit-after-ticks=900", "--vs-stage=0", "--seed=7", "--tick-trace"});
+  ASSERT_EQ(r.exit_code, 0) << tail(r.err) << tail(r.out);
+  EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+  const std::vector<std::string> lines = worldLines(r.out);
+  ASSERT_GE(lines.size(), 850u) << tail(r.out);
+  EXPECT_NE(lines.front().find(" floor "), std::string::npos) << "the generated floor: " << lines.front();
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line.find(" enemies "), std::string::npos) << line;
+  }
+}
+
 }  // namespace
