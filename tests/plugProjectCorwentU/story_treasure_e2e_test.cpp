@@ -11,7 +11,9 @@
 // ground HUD; A goes through the appraisal, the scene ends, the HUD comes
 // back and the crown is gone. The per-tick trace shows the pellet's state,
 // its carriers and the mound; two processes trace alike and print no
-// problem.
+// problem. On the same day with another generator file, twenty wild
+// tufflets of three colours placed by it live through the day alike in two
+// processes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,7 +61,9 @@ constexpr int kGroundHud = 10000, kKanteiScene = 10018;
 constexpr int kMoundType = 1038;
 constexpr int kTufflets = 6;
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
+using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+
+Files treasureDiscFiles() {
   auto files = test_support::story_treasure_program_files(150.0f, 60.0f, 400, 20);
   // The collection scene's message window.
   for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
@@ -74,6 +78,9 @@ struct Line {
   unsigned tick = 0;
   int screens = -1, select = -1, story = -1, map = -1, scene2d = -1;
   bool world = false, crown = false, mound = false;
+  int tuffs = -1;
+  unsigned tuffHash = 0;
+  std::string work;
   int crownState = -1, crownCarriers = 0, moundAlive = -1, moundHolding = -1;
   float crownX = 0.0f, crownZ = 0.0f;
 };
@@ -88,6 +95,10 @@ float floatOf(unsigned bits) {
 // among " items N iTYPE/DEPTH/STAGE/STATE/ALIVE/HOLDING ...".
 void readWorld(const std::string& s, Line& l) {
   l.world = true;
+  const std::size_t at = s.find(" tuffs ");
+  if (at != std::string::npos) std::sscanf(s.c_str() + at, " tuffs %d %x", &l.tuffs, &l.tuffHash);
+  const std::size_t work = s.find(" work ");
+  if (work != std::string::npos) l.work = s.substr(work, s.find(" navi ", work) - work);
   std::istringstream in(s);
   for (std::string token; in >> token;) {
     unsigned code = 0, x = 0, y = 0, z = 0;
@@ -120,17 +131,19 @@ class StoryTreasureRun : public testing::Test {
     builder.game_code("ZTKE99").title("Tufflet 2");
     builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
     for (const auto& [path, bytes] : discFiles()) builder.add_file(path, bytes);
-    disc_ = (scratch_.path() / "story_treasure.iso").string();
+    disc_ = (scratch_.path() / "story.iso").string();
     test_support::write_file(disc_, builder.build());
     std::filesystem::create_directories(data());
   }
+  virtual Files discFiles() const { return treasureDiscFiles(); }
   std::filesystem::path data() const { return scratch_.path() / "qstl"; }
 
-  // The card with the saved story, written by a child of this suite.
-  void writeSave() {
+  // The card with the saved story and `tufflets` in the field, written by
+  // a child of this suite.
+  void writeSave(int tufflets) {
     const ProcessResult child = test_support::run_process(
         {"/proc/self/exe", "--gtest_filter=StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField"},
-        {{"QUISTAL_TREASURE_SAVE", data().string()}});
+        {{"QUISTAL_TREASURE_SAVE", data().string()}, {"QUISTAL_TREASURE_SAVE_TUFFS", std::to_string(tufflets)}});
     ASSERT_EQ(child.exit_code, 0) << child.err << child.out;
     ASSERT_NE(child.out.find("treasure-save-written"), std::string::npos) << child.out;
     savedCard_ = scratch_.path() / "saved.raw";
@@ -228,7 +241,7 @@ class StoryTreasureRun : public testing::Test {
 };
 
 TEST_F(StoryTreasureRun, OnALaterDayTheCrownIsDugOutCarriedToTheShipAndAppraised) {
-  writeSave();
+  writeSave(kTufflets);
   if (HasFatalFailure()) return;
   Presses presses;
   unsigned day = 0;
@@ -303,16 +316,74 @@ TEST_F(StoryTreasureRun, OnALaterDayTheCrownIsDugOutCarriedToTheShipAndAppraised
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_treasure-card.raw"), keep);
 }
 
-// The card the runs start from (only when asked for, by the test above):
+// Twenty wild tufflets placed by the course's generator file (instead of
+// the crown) on the same story day, none in the field: seven of colour 0,
+// seven of colour 1 and six of colour 2 (the wild yellow ones all at one
+// point), left to themselves.
+class StoryTuffletsRun : public StoryTreasureRun {
+ protected:
+  Files discFiles() const override {
+    Files files = treasureDiscFiles();
+    const std::string path = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
+    for (auto& [name, bytes] : files) {
+      if (name == path) {
+        bytes = test_support::story_tufflet_generators({{0, 7, 250.0f, 120.0f}, {1, 7, -250.0f, 160.0f},
+                                                        {2, 6, 40.0f, -300.0f}});
+      }
+    }
+    return files;
+  }
+};
+
+TEST_F(StoryTuffletsRun, TwentyWildTuffletsFromTheCoursesGeneratorFileRunAlikeInTwoProcesses) {
+  writeSave(0);
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  const unsigned ticks = day + 600;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const std::string pads = lastLog_;
+  ASSERT_GE(lines.size(), ticks);
+  const Line* placed = first(lines, [](const Line& l) { return l.world && l.tuffs > 0; }, day);
+  ASSERT_NE(placed, nullptr) << "the generated tufflets";
+  EXPECT_EQ(placed->tuffs, 20);
+  EXPECT_EQ(lines.back().tuffs, 20) << "all twenty live through the day";
+  // They land and settle where they were placed, each in its brain's
+  // free action.
+  int changes = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].tick > placed->tick && lines[i].world && lines[i - 1].world &&
+        lines[i].tuffHash != lines[i - 1].tuffHash) {
+      ++changes;
+    }
+  }
+  EXPECT_GT(changes, 10) << "the tufflets never moved";
+  EXPECT_EQ(placed->work, " work 1=20");
+  EXPECT_EQ(lines.back().work, " work 1=20");
+  EXPECT_EQ(lines.back().story, kDayState);
+
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story_tufflets.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("story_tufflets-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_tufflets-card.raw"), keep);
+}
+
+// The card the runs start from (only when asked for, by the tests above):
 // the game's lists from the run's disc, a new save file, and player 1
-// saved between days with the course open and six leaf tufflets of the
-// first colour in the field.
+// saved between days with the course open and the asked number of leaf
+// tufflets of the first colour in the field.
 class StoryTreasureSaveWriter : public system_test::SystemTest {};
 
 TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
   const char* folder = std::getenv("QUISTAL_TREASURE_SAVE");
   if (folder == nullptr) GTEST_SKIP() << "run by the treasure run";
-  kit().insertDisc(discFiles());
+  const char* tufflets = std::getenv("QUISTAL_TREASURE_SAVE_TUFFS");
+  kit().insertDisc(treasureDiscFiles());
   Game::PelletList::globalInstance();
   Game::stageList = new Game::StageList();
   Game::stageList->load();
@@ -344,7 +415,7 @@ TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
   d.mCaveSaveData.mCurrentCourse = 0;
   Game::TuffContainer& field = d.mCaveSaveData.mFormation;
   field.clear();
-  field.getCount(0, 0) = kTufflets;
+  field.getCount(0, 0) = tufflets != nullptr ? std::atoi(tufflets) : kTufflets;
   d.mSaveFlag = 1;
   ASSERT_TRUE(mgr->requestSavePlayer(0));
   drain();

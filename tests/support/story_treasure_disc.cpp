@@ -19,19 +19,39 @@ namespace {
 
 std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+// Each record: version, flags, revival days, a 32-byte name, position
+// and offset, then the object.
+std::string generatorHead() {
+  std::string head = "{v0.3} 0 0 ";
+  for (int k = 0; k < 32; ++k) head += "0 ";
+  return head;
+}
+
+// The nests' manager with nest index 4 (the ship) and "after boot".
+constexpr const char* kShipRecord = "0.0 0.0 0.0 0.0 0.0 0.0 {item} {0002} {onyn} 0.0 0.0 0.0 {0001} 4 1 {_eof}\r\n";
+
 }  // namespace
 
 std::vector<uint8_t> story_treasure_generators(float crownX, float crownZ) {
-  // Each record: version, flags, revival days, a 32-byte name, position
-  // and offset, then the object (the nests' manager with nest index 4 and
-  // "after boot"; the treasures' manager 3 with config 0).
-  std::string head = "{v0.3} 0 0 ";
-  for (int k = 0; k < 32; ++k) head += "0 ";
+  // The treasures' manager 3 with config 0.
   char crown[160];
   std::snprintf(crown, sizeof crown, "%.1f 0.0 %.1f 0.0 0.0 0.0 {pelt} {0000} 3 0.0 0.0 0.0 {0000} 0 {_eof}\r\n",
                 crownX, crownZ);
-  return bytes("{v0.1} 0.0 0.0 0.0 0.0 2\r\n" + head +
-               "0.0 0.0 0.0 0.0 0.0 0.0 {item} {0002} {onyn} 0.0 0.0 0.0 {0001} 4 1 {_eof}\r\n" + head + crown);
+  return bytes("{v0.1} 0.0 0.0 0.0 0.0 2\r\n" + generatorHead() + kShipRecord + generatorHead() + crown);
+}
+
+std::vector<uint8_t> story_tufflet_generators(const std::vector<StoryTuffletGroup>& groups) {
+  std::string text = "{v0.1} 0.0 0.0 0.0 0.0 " + std::to_string(groups.size() + 1) + "\r\n" + generatorHead() +
+                     kShipRecord;
+  for (const StoryTuffletGroup& g : groups) {
+    // Colour p000, count p001, self-sustaining p002.
+    char record[200];
+    std::snprintf(record, sizeof record,
+                  "%.1f 0.0 %.1f 0.0 0.0 0.0 {tuff} {0001} {p000} 4 %d {p001} 4 %d {p002} 4 1 {_eof}\r\n", g.x, g.z,
+                  g.colour, g.count);
+    text += generatorHead() + record;
+  }
+  return bytes(text);
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_day_files(float crownX, float crownZ,

@@ -24,6 +24,16 @@ inline constexpr const char* kStoryTreasureCourse = "user/Test/c0";
 // The course's generator file alone (the ship and the crown).
 std::vector<uint8_t> story_treasure_generators(float crownX, float crownZ);
 
+// A generator file for the same course with the ship and, instead of the
+// crown, groups of wild (self-sustaining) leaf tufflets: `count` of
+// `colour` around (x, 0, z) each.
+struct StoryTuffletGroup {
+  int colour;
+  int count;
+  float x, z;
+};
+std::vector<uint8_t> story_tufflet_generators(const std::vector<StoryTuffletGroup>& groups);
+
 // The files above (each in place of a boot file of its path), with the
 // tuffs' searches reaching `tuffReach` and the fruit rotting after
 // `rotSeconds`.
