@@ -92,6 +92,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_program
   course.tresh_folder = tresh;
   std::vector<GridTriangle> floor;
   add_floor(floor, -1200.0f, -1200.0f, 1200.0f, 1200.0f, 0.0f);
+  // Where the story keeps the second captain until it joins.
+  add_floor(floor, -1500.0f, 4100.0f, -1000.0f, 4600.0f, 0.0f);
   course.grid = grid_bin(floor);
   course.route_name = "route.txt";
   course.route = route_text({{{0.0f, 0.0f, 0.0f}, 30.0f, {1, 2}},

@@ -42,7 +42,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_day_fil
 
 // The same day on a program's disc (every boot file but those replaced):
 // the stage list's one course is `kStoryTreasureCourse`, a flat floor at
-// y 0 over [-1200, 1200]^2 whose route runs from each side of the ship
+// y 0 over [-1200, 1200]^2 (and one under the second captain's place
+// before it joins) whose route runs from each side of the ship
 // (150, 0, 0) and (-150, 0, 0) to the way point at the ship; the cut-scene
 // list names the crown's collection scene; the ground HUD and the pause
 // pages come with the story's other screens.
