@@ -71,9 +71,9 @@ class NaviContainerState : public NaviState {
   cw::Screen::DispMemberContena mRecord;
   cw::Screen::DispMemberUfoGroup mGroup;
 
- private:
-  // A positive count sends that many followers of the colour in; a
-  // negative one has the nest call that many out.
+  // A positive count sends that many followers of the colour into the
+  // nest, the first in the plate's order; a negative one has the nest call
+  // that many out.
   void move(Navi* navi, int colour, int count);
 };
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "Game/CPlate.h"
+#include "Game/CollPart.h"
 #include "Game/ItemHoney.h"
 #include "Game/Navi.h"
+#include "Game/Onyon.h"
 #include "Game/PlayData.h"
+#include "Game/TuffAINest.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 
 namespace {
@@ -105,6 +108,54 @@ TEST_F(NaviStatePlantTest, DrinkingHoneyGivesTheSprayOfTheDropsKindOnce) {
     EXPECT_EQ(playData_->getDope(c.sprayKind), before + 1) << c.honeyKind;
     EXPECT_EQ(navi->getStateID(), NSID_Walk);
   }
+}
+
+// The nest's answer: a move in sends the first followers of the colour in
+// plate order (others and other colours stay), a move out has the nest call
+// them out; the record counts the captain's followers of the colour and in
+// all.
+TEST_F(NaviStatePlantTest, AMoveInSendsTheFirstFollowersOfTheColourAndAMoveOutCallsOut) {
+  Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
+  ItemOnyon::mgr = new ItemOnyon::Mgr();
+  Onyon* red = ItemOnyon::mgr->birth(Onyon::kOnyon, Tuff::kRed);
+  // The legs and feet the climbers walk to.
+  CollPart legs[3];
+  CollPart feet[3];
+  for (int i = 0; i < 3; ++i) {
+    red->mLegs[i] = &legs[i];
+    red->mFeet[i] = &feet[i];
+  }
+  const int colours[5] = {Tuff::kRed, Tuff::kBlue, Tuff::kRed, Tuff::kRed, Tuff::kBlue};
+  Tuff* plate[5] = {};
+  for (int i = 0; i < 5; ++i) {
+    plate[i] = born(colours[i]);
+    plate[i]->setPosition(Vector3f(10.0f * static_cast<float>(i), 0.0f, 30.0f), false);
+    navi->mPlate->mSlots[i].mTuff = plate[i];
+  }
+  navi->mPlate->mUsedCount = 5;
+  cw::Screen::DispMemberContena record;
+  NaviContainerState::fillRecord(record, navi, Tuff::kRed);
+  EXPECT_EQ(record.mPartyCount, 3);
+  EXPECT_EQ(record.mPartyTotal, 5);
+  auto* state = static_cast<NaviContainerState*>(navi->mFsm->getState(NSID_Container));
+  state->mNest = red;
+  state->move(navi, Tuff::kRed, 2);
+  for (int i = 0; i < 5; ++i) {
+    const bool sent = i == 0 || i == 2;
+    EXPECT_EQ(plate[i]->mBrain->mCurrent == 2, sent) << i;
+    if (sent) {
+      EXPECT_EQ(static_cast<TuffAI::ActEnter*>(plate[i]->mBrain->getCurrentAction())->mNest, red) << i;
+    }
+  }
+  state->move(navi, Tuff::kRed, -3);
+  EXPECT_EQ(red->mCallOutCount, 3);
+  EXPECT_EQ(red->mCallingOut, 1);
+  for (int i = 0; i < 5; ++i) navi->mPlate->mSlots[i].mTuff = nullptr;
+  navi->mPlate->mUsedCount = 0;
+  for (int i = 0; i < 3; ++i) red->mLegs[i] = red->mFeet[i] = nullptr;
+  delete ItemOnyon::mgr;
+  ItemOnyon::mgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
