@@ -39,6 +39,7 @@
 #include "support/tick_trace_fields.h"
 #include "support/title_screen_files.h"
 #include "sysVTU/MemoryCardMgr.h"
+#include "sysVTU/StorySaveCard.h"
 #include "sysVTU/SystemFixture.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/card/card.h"
@@ -322,47 +323,20 @@ TEST_F(StoryDaySaveWriter, WritesTheSecondDayOnTheMap) {
   const char* folder = std::getenv("QUISTAL_STORY_DAY_SAVE");
   if (folder == nullptr) GTEST_SKIP() << "run by the story days' run";
   kit().insertDisc(discFiles());
-  Game::PelletList::globalInstance();
-  Game::stageList = new Game::StageList();
-  Game::stageList->load();
+  system_test::begin_story_save();
   ASSERT_GE(Game::stageList->getCourseCount(), 1);
-  delete Game::playData;
-  Game::playData = nullptr;
-  delete Game::generatorCache;
-  Game::generatorCache = nullptr;
-  Game::PlayData::create();
-  Game::playData->reset();
   Game::TimeMgr clock;
   Game::TimeMgr* const wasClock = Game::timeMgr;
   Game::timeMgr = &clock;
   clock.mDayCount = kSavedDay;
-  MemoryCardInterface::restoreDefaults();
-  vesper::card::reset_card_module();
-  vesper::card::set_file_type(vesper::card::kFileTypeImage);
-  CARDSetBasePath(folder, -1);
-  auto* mgr = new Game::MemoryCard::Mgr();
-  mgr->init();
-  sys->mCardMgr = mgr;
-  const auto drain = [&] {
-    for (int i = 0; i < 16 && mgr->runQueuedCommand(); ++i) {
-    }
-  };
-  ASSERT_TRUE(mgr->checkCard());
-  drain();
-  ASSERT_TRUE(mgr->requestCreateFile());
-  drain();
-  ASSERT_EQ(mgr->getCardStatus(), 2) << "the save file made";
+  system_test::StorySaveCard card(folder);
+  ASSERT_EQ(card.error(), "");
   Game::PlayData& d = *Game::playData;
   d.visitCourse(0);
   d.mCaveSaveData.mCurrentCourse = 0;
   // Saved between days: the story resumes on the world map.
   d.mSaveFlag = 1;
-  ASSERT_TRUE(mgr->requestSavePlayer(0));
-  drain();
-  ASSERT_EQ(mgr->getCardStatus(), 2);
-  sys->mCardMgr = nullptr;
-  delete mgr;
-  vesper::card::reset_card_module();
+  ASSERT_EQ(card.savePlayer(), "");
   Game::timeMgr = wasClock;
   std::printf("story-day-save-written\n");
   EXPECT_EQ(panics_.only(), "");

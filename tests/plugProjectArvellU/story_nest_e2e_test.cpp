@@ -39,6 +39,7 @@
 #include "support/scratch_dir.h"
 #include "support/tick_trace_fields.h"
 #include "sysVTU/MemoryCardMgr.h"
+#include "sysVTU/StorySaveCard.h"
 #include "sysVTU/SystemFixture.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/card/card.h"
@@ -349,31 +350,9 @@ TEST_F(StoryNestSaveWriter, WritesTheThirdDay) {
   const char* folder = std::getenv("QUISTAL_NEST_SAVE");
   if (folder == nullptr) GTEST_SKIP() << "run by the nest run";
   kit().insertDisc(discFiles());
-  Game::PelletList::globalInstance();
-  Game::stageList = new Game::StageList();
-  Game::stageList->load();
-  delete Game::playData;
-  Game::playData = nullptr;
-  delete Game::generatorCache;
-  Game::generatorCache = nullptr;
-  Game::PlayData::create();
-  Game::playData->reset();
-  MemoryCardInterface::restoreDefaults();
-  vesper::card::reset_card_module();
-  vesper::card::set_file_type(vesper::card::kFileTypeImage);
-  CARDSetBasePath(folder, -1);
-  auto* mgr = new Game::MemoryCard::Mgr();
-  mgr->init();
-  sys->mCardMgr = mgr;
-  const auto drain = [&] {
-    for (int i = 0; i < 16 && mgr->runQueuedCommand(); ++i) {
-    }
-  };
-  ASSERT_TRUE(mgr->checkCard());
-  drain();
-  ASSERT_TRUE(mgr->requestCreateFile());
-  drain();
-  ASSERT_EQ(mgr->getCardStatus(), 2) << "the save file made";
+  system_test::begin_story_save();
+  system_test::StorySaveCard card(folder);
+  ASSERT_EQ(card.error(), "");
   Game::PlayData& d = *Game::playData;
   d.setBootContainer(1);
   for (int colour : {1, 3, 4}) d.setContainer(colour);
@@ -392,13 +371,8 @@ TEST_F(StoryNestSaveWriter, WritesTheThirdDay) {
   Game::TimeMgr time;
   time.mDayCount = 2;
   Game::timeMgr = &time;
-  ASSERT_TRUE(mgr->requestSavePlayer(0));
-  drain();
+  ASSERT_EQ(card.savePlayer(), "");
   Game::timeMgr = nullptr;
-  ASSERT_EQ(mgr->getCardStatus(), 2);
-  sys->mCardMgr = nullptr;
-  delete mgr;
-  vesper::card::reset_card_module();
   std::printf("story-save-written\n");
   EXPECT_EQ(panics_.only(), "");
 }

@@ -36,6 +36,7 @@
 #include "support/tick_trace_fields.h"
 #include "support/title_screen_files.h"
 #include "sysVTU/MemoryCardMgr.h"
+#include "sysVTU/StorySaveCard.h"
 #include "sysVTU/SystemFixture.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/card/card.h"
@@ -238,45 +239,17 @@ TEST_F(StorySaveWriter, WritesThreeOpenCourses) {
   const char* folder = std::getenv("QUISTAL_STORY_SAVE");
   if (folder == nullptr) GTEST_SKIP() << "run by the world map's run";
   kit().insertDisc(discFiles());
-  Game::PelletList::globalInstance();
-  Game::stageList = new Game::StageList();
-  Game::stageList->load();
+  system_test::begin_story_save();
   ASSERT_EQ(Game::stageList->getCourseCount(), 3);
-  // The play data and its generator cache, one record per course.
-  delete Game::playData;
-  Game::playData = nullptr;
-  delete Game::generatorCache;
-  Game::generatorCache = nullptr;
-  Game::PlayData::create();
-  Game::playData->reset();
-  MemoryCardInterface::restoreDefaults();
-  vesper::card::reset_card_module();
-  vesper::card::set_file_type(vesper::card::kFileTypeImage);
-  CARDSetBasePath(folder, -1);
-  auto* mgr = new Game::MemoryCard::Mgr();
-  mgr->init();
-  sys->mCardMgr = mgr;
-  const auto drain = [&] {
-    for (int i = 0; i < 16 && mgr->runQueuedCommand(); ++i) {
-    }
-  };
-  ASSERT_TRUE(mgr->checkCard());
-  drain();
-  ASSERT_TRUE(mgr->requestCreateFile());
-  drain();
-  ASSERT_EQ(mgr->getCardStatus(), 2) << "the save file made";
+  system_test::StorySaveCard card(folder);
+  ASSERT_EQ(card.error(), "");
   Game::PlayData& d = *Game::playData;
   for (int c = 1; c < 3; ++c) d.openCourse(c);
   for (int c = 0; c < 3; ++c) d.visitCourse(c);
   d.mCaveSaveData.mCurrentCourse = 0;
   // Saved between days: the story resumes on the world map.
   d.mSaveFlag = 1;
-  ASSERT_TRUE(mgr->requestSavePlayer(0));
-  drain();
-  ASSERT_EQ(mgr->getCardStatus(), 2);
-  sys->mCardMgr = nullptr;
-  delete mgr;
-  vesper::card::reset_card_module();
+  ASSERT_EQ(card.savePlayer(), "");
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::printf("card file %s\n", entry.path().filename().string().c_str());
   }

@@ -42,6 +42,7 @@
 #include "support/story_treasure_disc.h"
 #include "support/tick_trace_fields.h"
 #include "sysVTU/MemoryCardMgr.h"
+#include "sysVTU/StorySaveCard.h"
 #include "sysVTU/SystemFixture.h"
 #include "sysVTU/T2QME/MovieWindowFiles.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
@@ -384,32 +385,10 @@ TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
   if (folder == nullptr) GTEST_SKIP() << "run by the treasure run";
   const char* tufflets = std::getenv("QUISTAL_TREASURE_SAVE_TUFFS");
   kit().insertDisc(treasureDiscFiles());
-  Game::PelletList::globalInstance();
-  Game::stageList = new Game::StageList();
-  Game::stageList->load();
+  system_test::begin_story_save();
   ASSERT_EQ(Game::stageList->getCourseCount(), 1);
-  delete Game::playData;
-  Game::playData = nullptr;
-  delete Game::generatorCache;
-  Game::generatorCache = nullptr;
-  Game::PlayData::create();
-  Game::playData->reset();
-  MemoryCardInterface::restoreDefaults();
-  vesper::card::reset_card_module();
-  vesper::card::set_file_type(vesper::card::kFileTypeImage);
-  CARDSetBasePath(folder, -1);
-  auto* mgr = new Game::MemoryCard::Mgr();
-  mgr->init();
-  sys->mCardMgr = mgr;
-  const auto drain = [&] {
-    for (int i = 0; i < 16 && mgr->runQueuedCommand(); ++i) {
-    }
-  };
-  ASSERT_TRUE(mgr->checkCard());
-  drain();
-  ASSERT_TRUE(mgr->requestCreateFile());
-  drain();
-  ASSERT_EQ(mgr->getCardStatus(), 2) << "the save file made";
+  system_test::StorySaveCard card(folder);
+  ASSERT_EQ(card.error(), "");
   Game::PlayData& d = *Game::playData;
   d.visitCourse(0);
   d.mCaveSaveData.mCurrentCourse = 0;
@@ -417,12 +396,7 @@ TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
   field.clear();
   field.getCount(0, 0) = tufflets != nullptr ? std::atoi(tufflets) : kTufflets;
   d.mSaveFlag = 1;
-  ASSERT_TRUE(mgr->requestSavePlayer(0));
-  drain();
-  ASSERT_EQ(mgr->getCardStatus(), 2);
-  sys->mCardMgr = nullptr;
-  delete mgr;
-  vesper::card::reset_card_module();
+  ASSERT_EQ(card.savePlayer(), "");
   std::printf("treasure-save-written\n");
   EXPECT_EQ(panics_.only(), "");
 }
