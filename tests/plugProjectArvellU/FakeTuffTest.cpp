@@ -307,6 +307,20 @@ TEST_F(FakeTuffTest, AFallenBodyRecoversOverTheShipThePodOrItsTeamsOnyon) {
   EXPECT_EQ(panics.only(), "no recover onyon\n");
 }
 
+// Recovery is for the band between -300 and -500 only: a captain put
+// below -500 (the map answers -128000 where it has no floor) is killed by
+// the fall-out check on his first move and never brought back.
+TEST_F(FakeTuffTest, ACaptainPutBelowTheKillLineDiesInsteadOfRecovering) {
+  ItemOnyon::mgr = new ItemOnyon::Mgr();
+  Onyon* ship = ItemOnyon::mgr->birth(Onyon::kShip, 0);
+  ship->setPosition(Vector3f(30.0f, 5.0f, 0.0f), false);
+  Navi* navi = walker(0.0f);
+  navi->setPosition(Vector3f(0.0f, -128000.0f, 0.0f), false);
+  navi->doSimulation(dt());
+  EXPECT_FALSE(navi->Creature::isAlive());
+  EXPECT_LT(navi->mPosition.y, -127000.0f) << "not put over the ship";
+}
+
 // One draw a tick, and only on the floor, dry and after a move of more
 // than 1.0; the tuffs' chance falls with the tuffs in the field.
 TEST_F(FakeTuffTest, AFootstepDrawsOnceOnlyOnTheFloorDryAndMoving) {

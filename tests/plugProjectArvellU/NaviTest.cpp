@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Game/BaseItem.h"
+#include "Game/CameraMgr.h"
 #include "Game/CollPart.h"
+#include "Game/RumbleMgr.h"
 #include "Game/TimeMgr.h"
 #include "plugProjectArvellU/ItemModels.h"
 #include "plugProjectArvellU/NaviFixture.h"
@@ -15,6 +18,7 @@
 #include "support/game_boot_files.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/Viewport.h"
 
 namespace {
 
@@ -131,6 +135,65 @@ TEST_F(NaviTest, TakeDamageFollowsTheStateTheShieldAndTheLifeOfOne) {
   EXPECT_FLOAT_EQ(captain->mLife, 30.0f);
   captain->takeDamage(20.0f);
   EXPECT_FLOAT_EQ(captain->mLife, 30.0f) << "invincible without the play flag";
+}
+
+// A hit shakes the hurt captain's own camera (vibration 29, the azimuth
+// channel) and rumbles his own pad (rumble 1); the other captain's camera
+// and pad keep still.
+TEST_F(NaviTest, AHitShakesAndRumblesOnlyTheHurtCaptainsCameraAndPad) {
+  auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  kit().insertDisc({{"/user/Eskelin/Camera/groundCameraParms.txt", bytes("{_eof}\r\n{_eof}\r\n{_eof}\r\n")},
+                    {"/user/Eskelin/Rumble/rumbleParms.txt", bytes("{_eof}\r\n")},
+                    {"/user/Eskelin/Rumble/rumbleData.txt", bytes("2\r\n0\r\n2 0.0 0.5 1.0 0.0\r\n")}});
+  both(true);
+  Game::PlayCamera* cameras[2] = {};
+  Viewport* viewports[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    cameras[i] = new Game::PlayCamera(navi(i));
+    viewports[i] = new Viewport();
+    viewports[i]->setCamera(cameras[i]);
+  }
+  auto* shaker = new Game::CameraMgr();
+  shaker->init();
+  for (int i = 0; i < 2; ++i) shaker->setViewport(viewports[i], i);
+  shaker->initCameras(Game::CameraMgr::kModeFirst);
+  Game::cameraMgr = shaker;
+  auto* rumble = new Game::RumbleMgr();
+  rumble->init();
+  rumble->reset();
+  Game::rumbleMgr = rumble;
+
+  for (int hurt = 0; hurt < 2; ++hurt) {
+    SCOPED_TRACE(hurt);
+    for (Game::PlayCamera* camera : cameras) {
+      for (Game::CameraVibration& channel : camera->mVibrations) channel.mActive = 0;
+    }
+    rumble->stopAllRumble(Game::RumbleMgr::kSelectBoth);
+    Game::Navi* captain = navi(hurt);
+    captain->mInvincibleTicks = 0;
+    captain->mLife = 100.0f;
+    captain->takeDamage(10.0f);
+    ASSERT_EQ(captain->getStateID(), Game::NSID_Damaged);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(cameras[i]->mVibrations[0].mActive, i == hurt ? 1 : 0) << "camera " << i;
+      EXPECT_EQ(cameras[i]->mVibrations[1].mActive, 0) << "camera " << i;
+      auto* running = static_cast<Game::RumbleNode*>(rumble->mChannels[i]->mRunning.getChild());
+      if (i == hurt) {
+        ASSERT_NE(running, nullptr) << "pad " << i;
+        EXPECT_EQ(running->mNumber, 1);
+      } else {
+        EXPECT_EQ(running, nullptr) << "pad " << i;
+      }
+    }
+  }
+  Game::rumbleMgr = nullptr;
+  delete rumble;
+  Game::cameraMgr = nullptr;
+  delete shaker;
+  for (int i = 0; i < 2; ++i) {
+    delete viewports[i];
+    delete cameras[i];
+  }
 }
 
 // Hole, cave and geyser requests record what they were given.

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/artifacts.h"
@@ -207,6 +208,12 @@ TEST_F(CaptainRun, FourCaptainsOfAVersusRunStartBesideTheirTeamsNests) {
 
 TEST_F(CaptainRun, APadScriptDrivesTheCaptainTheSameWayInEveryRunAndItsReplay) {
   const std::string pads = padScript();
+  // Kept for comparing builds: TRACE_DISC=captain-run.iso with
+  // --replay=captain-run-pads.qsnl.
+  for (const auto& [from, to] : {std::pair<std::string, const char*>{disc_, "captain-run.iso"},
+                                 std::pair<std::string, const char*>{pads, "captain-run-pads.qsnl"}}) {
+    std::filesystem::copy_file(from, test_support::artifact_path(to), std::filesystem::copy_options::overwrite_existing);
+  }
   std::vector<std::string> digests[2];
   for (auto& digest : digests) {
     const ProcessResult r = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
