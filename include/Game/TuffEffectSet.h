@@ -24,16 +24,17 @@ class TuffEffectSet : public QKRHeapObject {
   static constexpr std::uint32_t kGas = 0x08;
   static constexpr std::uint32_t kWet = 0x10;
   static constexpr std::uint32_t kInWater = 0x20;
-  // The thrown tuff's blur and the black tuff's dive trail.
+  // The thrown tuff's trail and blur, and the black tuff's dive trail.
   static constexpr std::uint32_t kThrowBlur = 0x40;
   static constexpr std::uint32_t kDiveTrail = 0x100;
   static constexpr std::uint32_t kSuspended = 0x80000000u;
 
   // Every effect ended; no flags, no colour.
   void init();
-  // The leaf tip (glows), the leaf base and the body's position (fire,
-  // gas, wet, ripples, splashes).
-  void bind(const Vector3f* tip, const Vector3f* base, const Vector3f* position);
+  // The leaf tip (glows), the leaf base, the body's position (fire, gas,
+  // wet, ripples, splashes, the throw trail and the dive trail) and its
+  // base transform (the throw blur).
+  void bind(const Vector3f* tip, const Vector3f* base, const Vector3f* position, const Matrix34* body = nullptr);
   void setColour(int colour);
   // The shared emitters' per-tick work (burn-out smoke, ripples).
   void update() { mEffects.update(); }
@@ -58,6 +59,7 @@ class TuffEffectSet : public QKRHeapObject {
   const Vector3f* mLeafTip = nullptr;
   const Vector3f* mLeafBase = nullptr;
   const Vector3f* mPosition = nullptr;
+  const Matrix34* mBody = nullptr;
   float mWaterHeight = 0.0f;
   efx::TTuffEffectSet mEffects;
 

@@ -109,7 +109,7 @@ void Tuff::onInit(CreatureInitArg* arg) {
   initMotion();
 
   mEffectSet->init();
-  mEffectSet->bind(&mLeafTip, &mLeafBase, &mPosition);
+  mEffectSet->bind(&mLeafTip, &mLeafBase, &mPosition, &mBaseTrMatrix);
   mEffectSet->setColour(-1);
   if (mCollTree != nullptr && mModel != nullptr) mCollTree->attachModel(mModel);
 

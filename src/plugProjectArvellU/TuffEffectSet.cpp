@@ -20,10 +20,11 @@ void TuffEffectSet::init() {
   mEffects.mPosition = mPosition;
 }
 
-void TuffEffectSet::bind(const Vector3f* tip, const Vector3f* base, const Vector3f* position) {
+void TuffEffectSet::bind(const Vector3f* tip, const Vector3f* base, const Vector3f* position, const Matrix34* body) {
   mLeafTip = tip;
   mLeafBase = base;
   mPosition = position;
+  mBody = body;
   mEffects.mPosition = position;
 }
 
@@ -117,6 +118,10 @@ void TuffEffectSet::apply(std::uint32_t before, std::uint32_t after) {
     mEffects.fadeWaterPanic();
     efx::createTfWaterEnd(*mPosition);
   }
+  if ((started & kThrowBlur) != 0 && mBody != nullptr) mEffects.createThrown(mPosition, mBody);
+  if ((ended & kThrowBlur) != 0) mEffects.fadeThrown();
+  if ((started & kDiveTrail) != 0) mEffects.createBlackDown(mPosition);
+  if ((ended & kDiveTrail) != 0) mEffects.fadeBlackDown();
   if ((started & kInWater) != 0) mEffects.mFlags |= efx::TTuffEffectSet::kRipples;
   if ((ended & kInWater) != 0) {
     mEffects.mFlags &= ~efx::TTuffEffectSet::kRipples;

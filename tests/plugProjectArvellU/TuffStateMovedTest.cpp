@@ -16,7 +16,11 @@
 #include "Game/TuffAI.h"
 #include "TSM/Navi.h"
 #include "TSM/Tuff.h"
+#include "Game/ParticleMgr.h"
+#include "Quarto/QPA/QPAEmitter.h"
+#include "efx/TTfEffectMgr.h"
 #include "plugProjectArvellU/TestCreature.h"
+#include "plugProjectBostrinU/EffectFixture.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/PanicCapture.h"
@@ -214,6 +218,65 @@ TEST_F(TuffStateMovedTest, OnlyAFlowerGlidesAfterTheApexWithTheGlideScaleBitForB
   EXPECT_EQ(static_cast<TuffFlyingState*>(flower->mCurrentState)->mFloating, 0);
   EXPECT_TRUE(std::isfinite(flower->mVelocity.x));
   EXPECT_FLOAT_EQ(flower->mVelocity.x, 40.0f);
+}
+
+// A flight shows the shared throw trail at the body and the colour's blur
+// following the body's transform; the black tuff's dive ends both and
+// shows its dive trail at the body until the dive is over.
+TEST_F(TuffStateMovedTest, AFlightTrailsTheColoursBlurAndTheBlackDiveSwapsItForTheDiveTrail) {
+  std::vector<efx_test::Res> resources;
+  for (std::uint16_t id : {330, 370, 371, 372, 373, 374}) resources.push_back({id});
+  kit().insertDisc({{"/user/Bostrin/effect/game.qpc", efx_test::particleFile(resources)}});
+  ParticleMgr::createInstance();
+  ParticleMgr* particles = ParticleMgr::sInstance;
+  particles->createHeap(0x80000);
+  particles->createMgr("user/Bostrin/effect/game.qpc", 400, 16);
+  ASSERT_NE(particles->mEmitterManager, nullptr);
+  auto idOf = [](const QPAEmitter* emitter) { return emitter != nullptr ? int(emitter->mResource->mId) : -1; };
+  auto registered = [](const CNode& context) { return context.mParent != nullptr; };
+
+  const int blurs[7] = {371, 372, 374, 370, 373, 372, 372};
+  for (int colour = 0; colour < 7; ++colour) {
+    Tuff* tuff = born(colour);
+    tuff->changeShape(colour);
+    tuff->mFsm->transit(tuff, TUFF_Flying, nullptr);
+    tuff->mVelocity = Vector3f(40.0f, 500.0f, 30.0f);
+    efx::TTuffEffectSet& fx = tuff->mEffectSet->mEffects;
+    EXPECT_TRUE(registered(fx.mThrown)) << colour;
+    EXPECT_EQ(fx.mThrown.mPosition, &tuff->mPosition) << colour;
+    ASSERT_EQ(idOf(fx.mNageBlur.mEmitter), blurs[colour]) << "colour " << colour;
+    // The blur rides the body's transform.
+    tuff->mBaseTrMatrix.makeT(Vector3f(-70.0f + float(colour), 25.0f, 140.0f));
+    particles->update();
+    ASSERT_NE(fx.mNageBlur.mEmitter, nullptr);
+    EXPECT_EQ(fx.mNageBlur.mEmitter->mGlobalTranslate[0], -70.0f + float(colour));
+    EXPECT_EQ(fx.mNageBlur.mEmitter->mGlobalTranslate[1], 25.0f);
+    EXPECT_EQ(fx.mNageBlur.mEmitter->mGlobalTranslate[2], 140.0f);
+    for (int t = 0; t < 240 && tuff->getStateID() == TUFF_Flying; ++t) tuff->mFsm->exec(tuff);
+    EXPECT_EQ(tuff->getStateID(), TUFF_Walk);
+    EXPECT_FALSE(registered(fx.mThrown)) << "landed: the trail ends";
+    EXPECT_EQ(fx.mNageBlur.mEmitter, nullptr) << "and the blur fades";
+    EXPECT_EQ(fx.mBlackDown.mEmitter, nullptr) << "no dive, no dive trail";
+  }
+
+  Tuff* black = thrown(Tuff::kBlack, 1, 0.0f);
+  efx::TTuffEffectSet& fx = black->mEffectSet->mEffects;
+  black->mFsm->exec(black);
+  ASSERT_EQ(black->getStateID(), TUFF_HipDrop);
+  EXPECT_FALSE(registered(fx.mThrown));
+  EXPECT_EQ(fx.mNageBlur.mEmitter, nullptr);
+  ASSERT_EQ(idOf(fx.mBlackDown.mEmitter), 330);
+  black->setPosition(Vector3f(15.0f, 60.0f, -35.0f), false);
+  particles->update();
+  ASSERT_NE(fx.mBlackDown.mEmitter, nullptr);
+  EXPECT_EQ(fx.mBlackDown.mEmitter->mGlobalTranslate[0], 15.0f) << "the dive trail follows the body";
+  EXPECT_EQ(fx.mBlackDown.mEmitter->mGlobalTranslate[1], 60.0f);
+  EXPECT_EQ(fx.mBlackDown.mEmitter->mGlobalTranslate[2], -35.0f);
+  black->mFsm->transit(black, TUFF_Walk, nullptr);
+  EXPECT_EQ(fx.mBlackDown.mEmitter, nullptr) << "the dive over, its trail fades";
+
+  particles->mEmitterManager->deleteAllEmitters();
+  ParticleMgr::deleteInstance();
 }
 
 TEST_F(TuffStateMovedTest, TheHipDropHoversThenDivesAtTheNearestEnemyAndItsQuakeReachesTheThudRadius) {
