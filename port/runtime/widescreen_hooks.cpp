@@ -15,7 +15,6 @@ namespace {
 
 constexpr float kCentre = 304.0f;
 constexpr float kFrameWidth = 608.0f;
-constexpr uint32_t kOrthographic = 1;
 
 // Game-thread state of the hooks.
 struct Hooks {

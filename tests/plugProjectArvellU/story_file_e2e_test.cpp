@@ -22,6 +22,7 @@
 #include "support/card_image_builder.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/game_run.h"
 #include "support/hud_files.h"
 #include "support/process.h"
 #include "support/replay_log_builder.h"
@@ -44,9 +45,7 @@ struct Line {
 class StoryFileRun : public testing::Test {
  protected:
   void SetUp() override {
-    test_support::DiscImageBuilder builder;
-    builder.game_code("ZTKE99").title("Tufflet 2");
-    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::DiscImageBuilder builder = test_support::game_disc_builder();
     test_support::add_game_boot_files(builder, {});
     // The field HUD the first day opens.
     builder.add_file("/new_screen/eng/res_ground.szs", test_support::hud_archive());
@@ -60,48 +59,21 @@ class StoryFileRun : public testing::Test {
   // A headless run with seed 7 and its trace; `presses` hold pad 0's
   // buttons for three ticks each.
   std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
-    test_support::ReplayLogBuilder b;
-    b.seed = 7;
-    b.flags = 1;  // synthetic: the content is not checked
-    b.add_presses(presses, ticks);
-    const std::string log = (scratch_.path() / ("story" + std::to_string(++logs_) + ".qsnl")).string();
-    test_support::write_file(log, b.build());
-    lastLog_ = log;
-    std::map<std::string, std::string> env;
-    env["SDL_AUDIO_DRIVER"] = "dummy";
-    env["SDL_VIDEO_DRIVER"] = "dummy";
-    env["XDG_DATA_HOME"] = scratch_.path().string();
-    const ProcessResult r = test_support::run_process(
-        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
-         "--exit-after-ticks=" + std::to_string(ticks)},
-        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_EQ(r.exit_code, 0) << r.err << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
-    EXPECT_EQ(r.err.find("[error]"), std::string::npos) << r.err;
-    std::vector<Line> lines;
-    trace_.clear();
-    std::istringstream in(r.out);
-    for (std::string s; std::getline(in, s);) {
-      if (s.rfind("world tick ", 0) == 0) trace_.push_back(s);
-      if (s.rfind("tick ", 0) != 0) continue;
-      trace_.push_back(s);
-      Line l;
-      std::sscanf(s.c_str(), "tick %u", &l.tick);
+    lastLog_ = (scratch_.path() / ("story" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_press_log(lastLog_, presses, ticks);
+    trace_ = test_support::run_traced(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path());
+    return test_support::tick_lines<Line>(trace_, [](const std::string& s, Line& l) {
       test_support::read_trace_field(s, " screens ", &l.screens);
       test_support::read_trace_field(s, " file ", &l.file);
       test_support::read_trace_field(s, " select ", &l.select);
       test_support::read_trace_field(s, " card ", &l.card);
       test_support::read_trace_field(s, " story ", &l.story);
       test_support::read_trace_field(s, " 2d ", &l.scene2d);
-      lines.push_back(l);
-    }
-    return lines;
+    });
   }
   template <typename F>
   static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
-    for (const Line& l : lines) {
-      if (l.tick >= from && f(l)) return &l;
-    }
-    return nullptr;
+    return test_support::first_line(lines, f, from);
   }
   // Start and A on the title menu's first entry, timed from the prompt of
   // a run without input.

@@ -108,9 +108,7 @@ class StoryNestRun : public testing::Test {
     std::filesystem::create_directories(data());
   }
   void writeDisc(Spot red, Spot ship) {
-    test_support::DiscImageBuilder builder;
-    builder.game_code("ZTKE99").title("Tufflet 2");
-    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::DiscImageBuilder builder = test_support::game_disc_builder();
     for (const auto& [path, data] : discFiles(red, ship)) builder.add_file(path, data);
     disc_ = (scratch_.path() / "story-nest.iso").string();
     test_support::write_file(disc_, builder.build());
@@ -118,11 +116,8 @@ class StoryNestRun : public testing::Test {
   std::filesystem::path data() const { return scratch_.path() / "qstl"; }
 
   void writeSave() {
-    const ProcessResult child =
-        test_support::run_process({"/proc/self/exe", "--gtest_filter=StoryNestSaveWriter.WritesTheThirdDay"},
-                                  {{"QUISTAL_NEST_SAVE", data().string()}});
-    ASSERT_EQ(child.exit_code, 0) << child.err << child.out;
-    ASSERT_NE(child.out.find("story-save-written"), std::string::npos) << child.out;
+    test_support::write_save_in_child("StoryNestSaveWriter.WritesTheThirdDay",
+                                      {{"QUISTAL_NEST_SAVE", data().string()}}, "story-save-written");
   }
 
   // A headless run; `records` give pad 0's buttons and stick per tick.
@@ -135,57 +130,35 @@ class StoryNestRun : public testing::Test {
     test_support::write_file(log_, b.build());
     std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
                                std::filesystem::copy_options::overwrite_existing);
-    std::map<std::string, std::string> env;
-    env["SDL_AUDIO_DRIVER"] = "dummy";
-    env["SDL_VIDEO_DRIVER"] = "dummy";
-    env["XDG_DATA_HOME"] = scratch_.path().string();
-    const ProcessResult r = test_support::run_process(
-        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log_,
-         "--exit-after-ticks=" + std::to_string(records.size())},
-        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_EQ(r.exit_code, 0) << test_support::text_tail(r.err) << test_support::text_tail(r.out);
-    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
-    std::vector<Line> lines;
-    trace_.clear();
+    trace_ = test_support::run_traced(QUISTAL_EXE, disc_, log_, static_cast<unsigned>(records.size()),
+                                      scratch_.path());
     captains_.clear();
-    std::istringstream in(r.out);
-    for (std::string s; std::getline(in, s);) {
-      if (s.rfind("world tick ", 0) == 0) {
-        trace_.push_back(s);
-        unsigned tick = 0;
-        Captain c;
-        unsigned x = 0, y = 0, z = 0;
-        const std::size_t at = s.find(" navi 0 ");
-        const std::size_t tuffs = s.find(" tuffs ");
-        if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1 && at != std::string::npos &&
-            std::sscanf(s.c_str() + at, " navi 0 %x %x %x %*x %*d %d", &x, &y, &z, &c.state) == 4) {
-          c.x = fromBits(x);
-          c.z = fromBits(z);
-          if (tuffs != std::string::npos) std::sscanf(s.c_str() + tuffs, " tuffs %d", &c.tuffs);
-          const std::size_t hour = s.find(" hour ");
-          if (hour != std::string::npos) std::sscanf(s.c_str() + hour, " hour %x", &c.hour);
-          captains_[tick] = c;
-        }
-        continue;
+    for (const std::string& s : trace_) {
+      unsigned tick = 0;
+      Captain c;
+      unsigned x = 0, y = 0, z = 0;
+      const std::size_t at = s.find(" navi 0 ");
+      const std::size_t tuffs = s.find(" tuffs ");
+      if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1 && at != std::string::npos &&
+          std::sscanf(s.c_str() + at, " navi 0 %x %x %x %*x %*d %d", &x, &y, &z, &c.state) == 4) {
+        c.x = fromBits(x);
+        c.z = fromBits(z);
+        if (tuffs != std::string::npos) std::sscanf(s.c_str() + tuffs, " tuffs %d", &c.tuffs);
+        const std::size_t hour = s.find(" hour ");
+        if (hour != std::string::npos) std::sscanf(s.c_str() + hour, " hour %x", &c.hour);
+        captains_[tick] = c;
       }
-      if (s.rfind("tick ", 0) != 0) continue;
-      trace_.push_back(s);
-      Line l;
-      std::sscanf(s.c_str(), "tick %u", &l.tick);
+    }
+    return test_support::tick_lines<Line>(trace_, [](const std::string& s, Line& l) {
       test_support::read_trace_field(s, " screens ", &l.screens);
       test_support::read_trace_field(s, " select ", &l.select);
       test_support::read_trace_field(s, " story ", &l.story);
       test_support::read_trace_field(s, " 2d ", &l.scene);
-      lines.push_back(l);
-    }
-    return lines;
+    });
   }
   template <typename F>
   static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
-    for (const Line& l : lines) {
-      if (l.tick >= from && f(l)) return &l;
-    }
-    return nullptr;
+    return test_support::first_line(lines, f, from);
   }
   // A record of buttons and main stick.
   static std::array<std::uint8_t, 48> pad(std::uint16_t buttons, std::int8_t x = 0, std::int8_t y = 0) {

@@ -96,9 +96,7 @@ struct Line {
 class WorldMapRun : public testing::Test {
  protected:
   void SetUp() override {
-    test_support::DiscImageBuilder builder;
-    builder.game_code("ZTKE99").title("Tufflet 2");
-    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::DiscImageBuilder builder = test_support::game_disc_builder();
     for (const auto& [path, bytes] : discFiles()) builder.add_file(path, bytes);
     disc_ = (scratch_.path() / "world_map.iso").string();
     test_support::write_file(disc_, builder.build());
@@ -108,58 +106,28 @@ class WorldMapRun : public testing::Test {
 
   // The card with the saved story, written by a child of this suite.
   void writeSave() {
-    const ProcessResult child =
-        test_support::run_process({"/proc/self/exe", "--gtest_filter=StorySaveWriter.WritesThreeOpenCourses"},
-                                  {{"QUISTAL_STORY_SAVE", data().string()}});
-    ASSERT_EQ(child.exit_code, 0) << child.err << child.out;
-    ASSERT_NE(child.out.find("story-save-written"), std::string::npos) << child.out;
+    test_support::write_save_in_child("StorySaveWriter.WritesThreeOpenCourses",
+                                      {{"QUISTAL_STORY_SAVE", data().string()}}, "story-save-written");
   }
 
   std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
-    test_support::ReplayLogBuilder b;
-    b.seed = 7;
-    b.flags = 1;
-    b.add_presses(presses, ticks);
-    const std::string log = (scratch_.path() / ("map" + std::to_string(++logs_) + ".qsnl")).string();
-    test_support::write_file(log, b.build());
-    lastLog_ = log;
+    lastLog_ = (scratch_.path() / ("map" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_press_log(lastLog_, presses, ticks);
     std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
                                std::filesystem::copy_options::overwrite_existing);
-    std::map<std::string, std::string> env;
-    env["SDL_AUDIO_DRIVER"] = "dummy";
-    env["SDL_VIDEO_DRIVER"] = "dummy";
-    env["XDG_DATA_HOME"] = scratch_.path().string();
-    const ProcessResult r = test_support::run_process(
-        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
-         "--exit-after-ticks=" + std::to_string(ticks)},
-        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_EQ(r.exit_code, 0) << test_support::text_tail(r.err) << test_support::text_tail(r.out);
-    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
-    std::vector<Line> lines;
-    trace_.clear();
-    std::istringstream in(r.out);
-    for (std::string s; std::getline(in, s);) {
-      if (s.rfind("world tick ", 0) == 0) trace_.push_back(s);
-      if (s.rfind("tick ", 0) != 0) continue;
-      trace_.push_back(s);
-      Line l;
-      std::sscanf(s.c_str(), "tick %u", &l.tick);
+    trace_ = test_support::run_traced(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path());
+    return test_support::tick_lines<Line>(trace_, [](const std::string& s, Line& l) {
       test_support::read_trace_field(s, " screens ", &l.screens);
       test_support::read_trace_field(s, " select ", &l.select);
       test_support::read_trace_field(s, " story ", &l.story);
       test_support::read_trace_field(s, " map ", &l.map);
       test_support::read_trace_field(s, " course ", &l.course);
       test_support::read_trace_field(s, " 2d ", &l.scene2d);
-      lines.push_back(l);
-    }
-    return lines;
+    });
   }
   template <typename F>
   static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
-    for (const Line& l : lines) {
-      if (l.tick >= from && f(l)) return &l;
-    }
-    return nullptr;
+    return test_support::first_line(lines, f, from);
   }
 
   test_support::ScratchDir scratch_{"world-map-e2e"};

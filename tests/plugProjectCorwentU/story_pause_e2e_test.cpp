@@ -52,9 +52,7 @@ using Presses = std::vector<std::pair<unsigned, std::uint16_t>>;
 class StoryPauseRun : public testing::Test {
  protected:
   void SetUp() override {
-    test_support::DiscImageBuilder builder;
-    builder.game_code("ZTKE99").title("Tufflet 2");
-    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::DiscImageBuilder builder = test_support::game_disc_builder();
     for (auto& [path, bytes] : test_support::game_boot_files_with(discFiles())) {
       builder.add_file(path, std::move(bytes));
     }
@@ -72,58 +70,31 @@ class StoryPauseRun : public testing::Test {
   // A headless run with seed 7; `presses` hold pad 0's buttons for three
   // ticks each. Keeps the run's tick and world lines and its pad log.
   std::vector<Line> run(const Presses& presses, unsigned ticks) {
-    test_support::ReplayLogBuilder b;
-    b.seed = 7;
-    b.flags = 1;
-    b.add_presses(presses, ticks);
     log_ = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
-    test_support::write_file(log_, b.build());
+    test_support::write_press_log(log_, presses, ticks);
     if (!blank_.empty()) {
       std::filesystem::copy_file(blank_, image(), std::filesystem::copy_options::overwrite_existing);
     }
-    std::map<std::string, std::string> env;
-    env["SDL_AUDIO_DRIVER"] = "dummy";
-    env["SDL_VIDEO_DRIVER"] = "dummy";
-    env["XDG_DATA_HOME"] = scratch_.path().string();
-    const ProcessResult r = test_support::run_process(
-        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log_,
-         "--exit-after-ticks=" + std::to_string(ticks)},
-        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_EQ(r.exit_code, 0) << test_support::text_tail(r.err);
-    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
-    std::vector<Line> lines;
-    trace_.clear();
+    trace_ = test_support::run_traced(QUISTAL_EXE, disc_, log_, ticks, scratch_.path());
     world_.clear();
-    std::istringstream in(r.out);
-    for (std::string s; std::getline(in, s);) {
-      if (s.rfind("world tick ", 0) == 0) {
-        trace_.push_back(s);
-        unsigned tick = 0;
-        const std::size_t at = s.find(" hour ");
-        if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1 && at != std::string::npos) {
-          world_[tick] = s.substr(at);
-        }
-        continue;
+    for (const std::string& s : trace_) {
+      unsigned tick = 0;
+      const std::size_t at = s.find(" hour ");
+      if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1 && at != std::string::npos) {
+        world_[tick] = s.substr(at);
       }
-      if (s.rfind("tick ", 0) != 0) continue;
-      trace_.push_back(s);
-      Line l;
-      std::sscanf(s.c_str(), "tick %u", &l.tick);
+    }
+    return test_support::tick_lines<Line>(trace_, [](const std::string& s, Line& l) {
       test_support::read_trace_field(s, " screens ", &l.screens);
       test_support::read_trace_field(s, " select ", &l.select);
       test_support::read_trace_field(s, " card ", &l.card);
       test_support::read_trace_field(s, " story ", &l.story);
       test_support::read_trace_field(s, " 2d ", &l.scene);
-      lines.push_back(l);
-    }
-    return lines;
+    });
   }
   template <typename F>
   static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
-    for (const Line& l : lines) {
-      if (l.tick >= from && f(l)) return &l;
-    }
-    return nullptr;
+    return test_support::first_line(lines, f, from);
   }
   static int sceneAt(const std::vector<Line>& lines, unsigned tick) {
     const Line* l = first(lines, [tick](const Line& x) { return x.tick == tick; });

@@ -128,9 +128,7 @@ using Presses = std::vector<std::pair<unsigned, std::uint16_t>>;
 class StoryTreasureRun : public testing::Test {
  protected:
   void SetUp() override {
-    test_support::DiscImageBuilder builder;
-    builder.game_code("ZTKE99").title("Tufflet 2");
-    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    test_support::DiscImageBuilder builder = test_support::game_disc_builder();
     for (const auto& [path, bytes] : discFiles()) builder.add_file(path, bytes);
     disc_ = (scratch_.path() / "story.iso").string();
     test_support::write_file(disc_, builder.build());
@@ -142,49 +140,31 @@ class StoryTreasureRun : public testing::Test {
   // The card with the saved story and `tufflets` in the field, written by
   // a child of this suite.
   void writeSave(int tufflets) {
-    const ProcessResult child = test_support::run_process(
-        {"/proc/self/exe", "--gtest_filter=StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField"},
-        {{"QUISTAL_TREASURE_SAVE", data().string()}, {"QUISTAL_TREASURE_SAVE_TUFFS", std::to_string(tufflets)}});
-    ASSERT_EQ(child.exit_code, 0) << child.err << child.out;
-    ASSERT_NE(child.out.find("treasure-save-written"), std::string::npos) << child.out;
+    test_support::write_save_in_child(
+        "StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField",
+        {{"QUISTAL_TREASURE_SAVE", data().string()}, {"QUISTAL_TREASURE_SAVE_TUFFS", std::to_string(tufflets)}},
+        "treasure-save-written");
     savedCard_ = scratch_.path() / "saved.raw";
     std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
   }
 
   std::vector<Line> run(const Presses& presses, unsigned ticks) {
-    test_support::ReplayLogBuilder b;
-    b.seed = 7;
-    b.flags = 1;
-    b.add_presses(presses, ticks);
-    const std::string log = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
-    test_support::write_file(log, b.build());
-    lastLog_ = log;
+    lastLog_ = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
+    test_support::write_press_log(lastLog_, presses, ticks);
     std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
                                std::filesystem::copy_options::overwrite_existing);
-    std::map<std::string, std::string> env;
-    env["SDL_AUDIO_DRIVER"] = "dummy";
-    env["SDL_VIDEO_DRIVER"] = "dummy";
-    env["XDG_DATA_HOME"] = scratch_.path().string();
-    const ProcessResult r = test_support::run_process(
-        {QUISTAL_EXE, disc_, "--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log,
-         "--exit-after-ticks=" + std::to_string(ticks)},
-        env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_EQ(r.exit_code, 0) << test_support::text_tail(r.err) << test_support::text_tail(r.out);
-    EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+    trace_ = test_support::run_traced(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path());
+    // A tick's line and its world line make one `Line`.
     std::map<unsigned, Line> byTick;
-    trace_.clear();
-    std::istringstream in(r.out);
-    for (std::string s; std::getline(in, s);) {
+    for (const std::string& s : trace_) {
       unsigned tick = 0;
       if (std::sscanf(s.c_str(), "world tick %u", &tick) == 1) {
-        trace_.push_back(s);
         Line& l = byTick[tick];
         l.tick = tick;
         readWorld(s, l);
         continue;
       }
       if (std::sscanf(s.c_str(), "tick %u", &tick) != 1) continue;
-      trace_.push_back(s);
       Line& l = byTick[tick];
       l.tick = tick;
       test_support::read_trace_field(s, " screens ", &l.screens);
@@ -199,10 +179,7 @@ class StoryTreasureRun : public testing::Test {
   }
   template <typename F>
   static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
-    for (const Line& l : lines) {
-      if (l.tick >= from && f(l)) return &l;
-    }
-    return nullptr;
+    return test_support::first_line(lines, f, from);
   }
 
   // The presses from the title into the saved story's course, each timed

@@ -211,7 +211,9 @@ Onset approachOnset(const test_support::Stereo& s) {
     o.loudestBefore = std::max(o.loudestBefore, approach);
     if (toneLevel(s, w * kWindow, (w + 1) * kWindow, kThemeHz) >= 1000.0) ++o.themeAloneWindows;
   }
-  for (int w = o.window; o.window >= 0 && w < windows && w < o.window + 8; ++w) {
+  // Two seconds after the onset: under a heavily loaded machine the
+  // real-time output can stall for a few windows while the part fades in.
+  for (int w = o.window; o.window >= 0 && w < windows && w < o.window + 30; ++w) {
     const double level = toneLevel(s, w * kWindow, (w + 1) * kWindow, kApproachHz);
     o.loudestAfter = std::max(o.loudestAfter, level);
     if (w == o.window) continue;

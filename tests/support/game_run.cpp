@@ -3,6 +3,7 @@
 #include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
+#include "support/replay_log_builder.h"
 
 #include <filesystem>
 #include <map>
@@ -33,10 +34,15 @@ std::vector<std::string> problem_lines(const std::string& err) {
   return lines;
 }
 
-DiscImageBuilder boot_disc_builder(const std::vector<std::string>& skip) {
+DiscImageBuilder game_disc_builder() {
   DiscImageBuilder builder;
   builder.game_code("ZTKE99").title("Tufflet 2");
   builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+  return builder;
+}
+
+DiscImageBuilder boot_disc_builder(const std::vector<std::string>& skip) {
+  DiscImageBuilder builder = game_disc_builder();
   add_game_boot_files(builder, skip);
   return builder;
 }
@@ -57,6 +63,37 @@ ProcessResult run_game(const std::string& exe, const std::string& disc, std::vec
   env["SDL_VIDEO_DRIVER"] = "dummy";
   env["XDG_DATA_HOME"] = data_home.string();
   return run_process(args, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY"});
+}
+
+void write_press_log(const std::string& path, const std::vector<std::pair<unsigned, std::uint16_t>>& presses,
+                     unsigned ticks) {
+  ReplayLogBuilder builder;
+  builder.seed = 7;
+  builder.flags = 1;
+  builder.add_presses(presses, ticks);
+  write_file(path, builder.build());
+}
+
+std::vector<std::string> run_traced(const std::string& exe, const std::string& disc, const std::string& log,
+                                    unsigned ticks, const std::filesystem::path& data_home) {
+  const ProcessResult r = run_game(
+      exe, disc, {"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log, "--exit-after-ticks=" + std::to_string(ticks)},
+      data_home);
+  EXPECT_EQ(r.exit_code, 0) << text_tail(r.err) << text_tail(r.out);
+  EXPECT_EQ(problem_lines(r.err), std::vector<std::string>{});
+  std::vector<std::string> trace;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("tick ", 0) == 0 || line.rfind("world tick ", 0) == 0) trace.push_back(line);
+  }
+  return trace;
+}
+
+void write_save_in_child(const std::string& writer, const std::map<std::string, std::string>& env,
+                         const char* written) {
+  const ProcessResult child = run_process({"/proc/self/exe", "--gtest_filter=" + writer}, env);
+  ASSERT_EQ(child.exit_code, 0) << child.err << child.out;
+  ASSERT_NE(child.out.find(written), std::string::npos) << child.out;
 }
 
 }  // namespace test_support

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +31,9 @@ std::string text_tail(const std::string& text);
 // "[warning]" and "[error]" lines and panics. A normal run has none.
 std::vector<std::string> problem_lines(const std::string& err);
 
+// The synthetic disc's builder with the game's code, title and banner.
+DiscImageBuilder game_disc_builder();
+
 // The synthetic disc's builder as the game's runs start it: the game's
 // code and title, its banner and the boot files but those skipped.
 DiscImageBuilder boot_disc_builder(const std::vector<std::string>& skip = {});
@@ -39,6 +46,47 @@ void keep_run_artifacts(const std::string& disc, const std::vector<std::uint8_t>
 // Runs `exe disc args...` the way the game's end-to-end tests do.
 ProcessResult run_game(const std::string& exe, const std::string& disc, std::vector<std::string> args,
                        const std::filesystem::path& data_home);
+
+// Writes a replay log of seed 7 in which pad 0 holds each press's buttons
+// for three ticks from its tick on, `ticks` long.
+void write_press_log(const std::string& path, const std::vector<std::pair<unsigned, std::uint16_t>>& presses,
+                     unsigned ticks);
+
+// A headless run with seed 7 and the per-tick trace, driven by the replay
+// log for `ticks` ticks: its "tick" and "world tick" lines in order. A
+// status other than 0 or a problem line on standard error fails the test.
+std::vector<std::string> run_traced(const std::string& exe, const std::string& disc, const std::string& log,
+                                    unsigned ticks, const std::filesystem::path& data_home);
+
+// Each "tick N" line of a trace as a `Line` (whose `tick` is N), its other
+// fields filled by `read(text, line)`.
+template <typename Line, typename Read>
+std::vector<Line> tick_lines(const std::vector<std::string>& trace, Read read) {
+  std::vector<Line> lines;
+  for (const std::string& text : trace) {
+    if (text.rfind("tick ", 0) != 0) continue;
+    Line line;
+    std::sscanf(text.c_str(), "tick %u", &line.tick);
+    read(text, line);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The first line at or after tick `from` that `match` accepts, or null.
+template <typename Line, typename Match>
+const Line* first_line(const std::vector<Line>& lines, Match match, unsigned from = 0) {
+  for (const Line& line : lines) {
+    if (line.tick >= from && match(line)) return &line;
+  }
+  return nullptr;
+}
+
+// Runs this test program's own save writer test `writer` in a child process
+// with `env` (which names the data folder it writes the card into); the
+// writer prints `written` when its card is saved.
+void write_save_in_child(const std::string& writer, const std::map<std::string, std::string>& env,
+                         const char* written);
 
 // A fixture holding the disc a test writes into disc_ and running the
 // program on it (QUISTAL_EXE is the program the e2e suite is built with).
