@@ -5,10 +5,13 @@
 // challenge modes once the plant creatures have beaten its life down.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "Game/MoviePlayer.h"
+#include "Game/Onyon.h"
 #include "Game/Pellet.h"
+#include "Game/PelletList.h"
 #include "Game/Platform.h"
 #include "plugProjectArvellU/ItemFixtures.h"
 #include "sysVTU/System.h"
@@ -108,6 +111,44 @@ TEST_F(WaysOutTest, TheKeyReachesOnlyAClosedHoleOrGeyserWhilePlayIsLive) {
     EXPECT_EQ(Game::cutSceneRequests(), c.scene != nullptr ? std::vector<std::string>{c.scene} : std::vector<std::string>{})
         << c.what;
   }
+}
+
+// A pellet named "key" taken in by a nest in a challenge tells every
+// geyser, then every hole: each closed one plays its appear scene. Outside
+// the challenges the key is a pellet like any other.
+TEST_F(WaysOutTest, AKeyTakenInByANestInAChallengeReachesTheGeysersThenTheHoles) {
+  HO::mgr = holes_;
+  BF::mgr = geysers_;
+  Game::ItemOnyon::Mgr nests;
+  Game::Onyon* red = nests.birth(Game::Onyon::kOnyon, Game::Onyon::kRed);
+  ASSERT_NE(red, nullptr);
+  Game::PelletConfig config;
+  static const char kName[] = "key";
+  config.mParms.mName.mData = static_cast<char*>(QKRHeap::alloc(sizeof kName, 4, nullptr));
+  std::memcpy(config.mParms.mName.mData, kName, sizeof kName);
+  Game::Pellet key;
+  key.mListKind = 3;
+  key.mConfig = &config;
+  hole(HO::FSM::kClose, Vector3f(0.0f, 0.0f, 0.0f));
+  geyser(BF::FSM::kClose, Vector3f(500.0f, 0.0f, 0.0f));
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+  const struct {
+    Game::GameMode mode;
+    std::vector<std::string> scenes;
+  } modes[] = {{Game::kModeStory, {}},
+               {Game::kModeVersus, {}},
+               {Game::kModeChallenge1P, {"g30_appear_fountain", "g2F_appear_hole"}},
+               {Game::kModeChallenge2P, {"g30_appear_fountain", "g2F_appear_hole"}}};
+  for (const auto& m : modes) {
+    Game::cutSceneRequests().clear();
+    Game::gameSystem->mMode = m.mode;
+    Game::InteractSuckDone done(&key);
+    EXPECT_TRUE(red->stimulate(done)) << m.mode;
+    EXPECT_EQ(Game::cutSceneRequests(), m.scenes) << m.mode;
+  }
+  Game::gameSystem->mMode = Game::kModeStory;
+  HO::mgr = nullptr;
+  BF::mgr = nullptr;
 }
 
 TEST_F(WaysOutTest, TheKeysCommandLiftsThePelletsNearTheHoleOrGeyser) {

@@ -15,6 +15,8 @@
 #include "Game/GameStat.h"
 #include "Game/Pellet.h"
 #include "Game/TuffAINest.h"
+#include "Game/VsGameSection.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
 #include "qstl/os/rng.h"
 #include "Game/PlayData.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
@@ -226,6 +228,84 @@ TEST_F(OnyonTest, DeliveredPelletsGiveSeedsByKindColourAndNest) {
   Game::gameSystem->mIsInCave = 1;
   deliver(onyon, pellet(3, 0, "y", 40, 0, 0));
   EXPECT_EQ(playData_->mCaveMoney, 40);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A section that keeps the team of each battle-finished message.
+struct MessageSection : public Game::BaseGameSection {
+  explicit MessageSection(QKRHeap* heap) : BaseGameSection(heap, false) {}
+  bool doUpdate() override { return false; }
+  void doDraw(Graphics&) override {}
+  bool sendMessage(Game::GameMessage* message) override {
+    auto* finished = dynamic_cast<Game::GameMessageVsBattleFinished*>(message);
+    finished_.push_back(finished != nullptr ? finished->mTeam : -1);
+    return true;
+  }
+  std::vector<int> finished_;
+};
+
+// Versus: a team marble taken in by its own onyon comes back out 100 in
+// front of it, half its height plus 2 up, alive and rising at 400; taken
+// in by the other onyon it ends the battle (1 for the red marble, 0 for
+// the blue). Neither gives seeds.
+TEST_F(OnyonTest, InVersusAMarbleComesBackFromItsOwnOnyonAndEndsTheBattleAtTheOther) {
+  QKRHeap* previous = QKRHeap::getCurrentHeap();
+  QKRExpHeap* heap = QKRExpHeap::create(1u << 20, previous, false);
+  auto* section = new MessageSection(heap);
+  QKRHeap::makeCurrent(previous);
+  Game::gameSystem->mSection = section;
+  Game::gameSystem->mMode = Game::kModeVersus;
+  struct Case {
+    const char* marble;
+    int nestColour;
+    bool returned;
+    int finished;
+  };
+  const Case cases[] = {{"be_dama_red_l", Game::Onyon::kRed, true, -2},
+                        {"be_dama_red_l", Game::Onyon::kBlue, false, 1},
+                        {"be_dama_blue_l", Game::Onyon::kBlue, true, -2},
+                        {"be_dama_blue_l", Game::Onyon::kRed, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.marble) + " at colour " + std::to_string(c.nestColour));
+    section->finished_.clear();
+    Game::Onyon* onyon = nest(0, c.nestColour);
+    Game::Pellet* marble = pellet(3, 1 - c.nestColour, c.marble, 0, 2, 5);
+    configs_.back()->mParms.mHeight.mData = 10.0f;
+    marble->setPosition(Vector3f(-7.0f, 3.0f, 9.0f), false);
+    marble->setAlive(false);
+    Game::InteractSuckDone done(marble);
+    EXPECT_TRUE(onyon->stimulate(done));
+    EXPECT_EQ(done.mReturned, c.returned ? 1 : 0);
+    EXPECT_EQ(onyon->mSeedsPending, 0);
+    if (c.returned) {
+      EXPECT_TRUE(section->finished_.empty());
+      const Vector3f at = marble->getPosition();
+      EXPECT_NEAR(at.x, 200.0f, 1e-3f) << "100 in front of the nest facing +x";
+      EXPECT_FLOAT_EQ(at.y, 7.0f);
+      EXPECT_NEAR(at.z, -50.0f, 1e-3f);
+      EXPECT_TRUE(marble->isAlive());
+      EXPECT_FLOAT_EQ(marble->getVelocity().y, 400.0f);
+    } else {
+      EXPECT_EQ(section->finished_, std::vector<int>{c.finished});
+      EXPECT_FALSE(marble->isAlive()) << "left where it went in";
+      EXPECT_FLOAT_EQ(marble->getPosition().x, -7.0f);
+    }
+  }
+  Game::gameSystem->mMode = Game::kModeStory;
+  Game::gameSystem->mSection = nullptr;
+  // The section takes the program-wide managers along: these are the
+  // fixture's.
+  Game::TuffMgr* tuffs = Game::tuffMgr;
+  Game::NaviMgr* navis = Game::naviMgr;
+  Game::UpdateMgr* updates = Game::updateMgr;
+  Game::tuffMgr = nullptr;
+  Game::naviMgr = nullptr;
+  Game::updateMgr = nullptr;
+  delete section;
+  Game::tuffMgr = tuffs;
+  Game::naviMgr = navis;
+  Game::updateMgr = updates;
+  heap->destroy();
   EXPECT_EQ(panics_.only(), "");
 }
 

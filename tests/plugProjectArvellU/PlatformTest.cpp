@@ -12,12 +12,14 @@
 #include "Game/Creature.h"
 #include "Game/MapMgr.h"
 #include "Game/Platform.h"
+#include "Game/Route.h"
 #include "plugProjectArvellU/PlatformFixtures.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "sysCommonU/PanicCapture.h"
 #include "sysCommonU/Stream.h"
 #include "sysVTU/ShapeModel.h"
+#include "support/world_writers.h"
 
 namespace {
 
@@ -420,6 +422,45 @@ TEST_F(PlatformTest, TheMapsSegmentProbeIsStoppedByPlatformsAfterTheMap) {
   const float remaining = map.probeRemaining(top, bottom, 2.0f);
   EXPECT_GT(remaining, 45.0f) << "stopped just above the floor at 50";
   EXPECT_LT(remaining, 55.0f);
+}
+
+// The nearest way point's sight test goes through the platforms after the
+// map: a floor between the searcher and the nearest way point hides it and
+// the next one wins; without the test, or with the floor gone, the nearest
+// wins.
+TEST_F(PlatformTest, APlatformInTheWayHidesTheNearestWayPointFromTheSightTest) {
+  makeFloors();
+  EmptyMap map;
+  Game::MapMgr* previous = Game::mapMgr;
+  Game::mapMgr = &map;
+  Game::GameRouteMgr route;
+  // Way point 0 right under the searcher at (1, 100, 1), 1 level with it
+  // 200 along x.
+  std::string text = test_support::route_text({{{1, 0, 1}, 10, {}}, {{201, 100, 1}, 10, {}}});
+  RamStream stream(text.data(), static_cast<int>(text.size()));
+  stream.setTextMode();
+  route.read(stream);
+  ASSERT_EQ(route.getCount(), 2);
+  const Vector3f from(1.0f, 100.0f, 1.0f);
+  Matrix34 placed;
+  placed.makeT(Vector3f(0.0f, 50.0f, 0.0f));
+  Game::PlatInstance* floor = place(0, &placed);
+  struct Case {
+    const char* name;
+    bool sight;
+    bool floorOn;
+    int expected;
+  };
+  const Case cases[] = {{"the floor between", true, true, 1},
+                        {"no sight test", false, true, 0},
+                        {"the floor off", true, false, 0}};
+  for (const Case& c : cases) {
+    floor->setCollision(c.floorOn);
+    Game::WPSearchArg arg(from, nullptr, c.sight, 1.0f);
+    Game::WayPoint* found = route.getNearestWayPoint(arg);
+    EXPECT_EQ(found != nullptr ? found->mIndex : -1, c.expected) << c.name;
+  }
+  Game::mapMgr = previous;
 }
 
 }  // namespace
