@@ -7,6 +7,7 @@
 #include "Game/CreatureStick.h"
 #include "Game/Interaction.h"
 #include "Game/PlayData.h"
+#include "Game/Route.h"
 #include "Game/SeaMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
@@ -23,6 +24,7 @@
 #include "plugProjectArvellU/determinism/FlatWorld.h"
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
+#include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/Triangle.h"
 #include "sysVTU/Controller.h"
@@ -105,6 +107,18 @@ Scene::Scene(int tuffs, bool withGameSystem) {
   mRaider = new Raider();
   mPond = new Pond();
   mWorld = new flat_world::World();
+  // A square of four way points, 400 apart, linked both ways round it.
+  mRoute = new Game::GameRouteMgr();
+  std::string route =
+      "4\n"
+      "{ 0 2 1 3 -200 0 -200 40 }\n"
+      "{ 1 2 0 2 200 0 -200 40 }\n"
+      "{ 2 2 1 3 200 0 200 40 }\n"
+      "{ 3 2 2 0 -200 0 200 40 }\n";
+  RamStream stream(route.data(), static_cast<int>(route.size()));
+  stream.setTextMode();
+  mRoute->read(stream);
+  mWorld->mMap->mRouteMgr = mRoute;
   mNavis = new Game::NaviMgr();
   Game::naviMgr = mNavis;
   mPad = new Controller(-1);
@@ -223,6 +237,8 @@ Scene::~Scene() {
   for (SysShape::Model* model : mModels) delete model;
   delete mNavis;
   delete mPad;
+  mWorld->mMap->mRouteMgr = nullptr;
+  delete mRoute;
   delete mWorld;
   delete mPond;
   delete mRaider;
@@ -272,6 +288,9 @@ void Scene::tick() {
     hash = flat_world::mix(hash, navi->getStateID());
     hash = flat_world::mix(hash, navi->mSprays);
     hash = flat_world::mix(hash, navi->mInvincibleTicks);
+    Game::WPSearchArg near(navi->mPosition, nullptr, false, 0.0f);
+    Game::WayPoint* wayPoint = mRoute->getNearestWayPoint(near);
+    hash = flat_world::mix(hash, wayPoint != nullptr ? static_cast<int>(wayPoint->mIndex) : -1);
   }
   for (int i = 0; i < mTuffs->mMax; ++i) {
     if (!mTuffs->isLive(i)) continue;
@@ -295,6 +314,23 @@ std::string Scene::invariants() const {
   int field = 0;
   for (int c = 0; c < Game::Tuff::kColourCount; ++c) field += Game::GameStat::aliveTuffs(c);
   if (field != alive) return "the field count is not the live tuffs";
+  // Each leg of a tuff or captain is counted once in the top layer.
+  int legs = 0;
+  auto countLegs = [&](Game::CellObject& object) {
+    for (const Game::CellLeg& leg : object.mLegs) legs += leg.mCell != nullptr ? 1 : 0;
+  };
+  for (int k = 0; k < 2; ++k) countLegs(*mNavis->getAt(k));
+  for (int i = 0; i < mTuffs->mMax; ++i) {
+    if (mTuffs->isLive(i)) countLegs(mTuffs->mArray[i]);
+  }
+  Game::CellPyramid* pyramid = mWorld->mPyramid;
+  const int top = pyramid->mLayerCount - 1;
+  Game::CellRect whole;
+  whole.mX0 = 0;
+  whole.mZ0 = 0;
+  whole.mX1 = pyramid->mLayers[top].mWidth - 1;
+  whole.mZ1 = pyramid->mLayers[top].mHeight - 1;
+  if (pyramid->countWalkers(top, whole) != legs) return "top-layer walkers are not the legs of tuffs and captains";
   for (int k = 0; k < 2; ++k) {
     Game::Navi* navi = mNavis->getAt(k);
     if (!finite(navi->mPosition) || !finite(navi->mVelocity)) return "captain NaN";

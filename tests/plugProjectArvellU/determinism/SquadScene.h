@@ -13,10 +13,11 @@
 // manager and the tuff manager run their animation, entry and simulation
 // around the cell pyramid's collision pass. A tick's digest covers the
 // captains (index, position, life, alive flag, state id, sprays) and the
-// tuffs (position, colour, stage, state id, alive flag), the generator's
-// draws that tick and its state; `invariants` names the first broken rule
-// of the tick, empty when all hold (among them alive + dead = born). The scene needs a current kit heap and
-// the math tables.
+// tuffs (position, colour, stage, state id, alive flag), the way point of
+// the map's four-point square route nearest to each captain, the
+// generator's draws that tick and its state; `invariants` names the first
+// broken rule of the tick, empty when all hold (among them alive + dead =
+// born). The scene needs a current kit heap and the math tables.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@ class Creature;
 class PlayData;
 class WaterBox;
 class CellPyramid;
+class GameRouteMgr;
 class GameSystem;
 class MapMgr;
 class NaviMgr;
@@ -56,7 +58,9 @@ class Scene {
   void tick();
   std::uint64_t digest() const { return mDigest; }
   // The first rule the tick broke ("" when none): plate slots contiguous
-  // and pointing back, no NaN, nobody below -300, state ids in range.
+  // and pointing back, the top layer's walker counts summing to the legs
+  // of the tuffs and captains, no NaN, nobody below -300, state ids in
+  // range.
   std::string invariants() const;
   // The pad words of a tick of the script.
   static void script(int tick, Controller& pad, std::uint32_t previous);
@@ -74,6 +78,7 @@ class Scene {
   Game::PlayData* mPlayData = nullptr;
   Game::Creature* mRaider = nullptr;
   Game::WaterBox* mPond = nullptr;
+  Game::GameRouteMgr* mRoute = nullptr;
   int mTick = 0;
   std::uint64_t mDigest = 0;
   std::uint64_t mDraws = 0;

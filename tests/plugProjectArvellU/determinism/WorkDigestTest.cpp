@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Game/BaseGameSection.h"
+#include "Game/Onyon.h"
 #include "Game/TuffMgr.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "plugProjectArvellU/determinism/WorkScene.h"
@@ -33,6 +34,8 @@ TEST_F(WorkDigestTest, TheTuffsCarryThePelletHomeAndAttackTheEnemyOnTheirOwn) {
   EXPECT_EQ(actions.count(4), 1u) << "carrying";
   EXPECT_EQ(actions.count(5), 1u) << "attacking";
   EXPECT_GT(deliveredAt, 0) << "the pellet reached the nest";
+  EXPECT_EQ(scene.mRed->mSeedsPending, 2) << "a number pellet of the nest's own colour";
+  EXPECT_EQ(scene.mRed->getAnimationId(), 3) << "taking it in";
   EXPECT_LT(scene.enemyLife(), 60.0f) << "the enemy was hit";
 }
 

@@ -12,6 +12,7 @@
 #include "Game/Onyon.h"
 #include "Game/Pathfinder.h"
 #include "Game/Pellet.h"
+#include "Game/PelletList.h"
 #include "Game/PlayData.h"
 #include "Game/Route.h"
 #include "Game/TuffAI.h"
@@ -101,12 +102,20 @@ Scene::Scene(int tuffs, int pelletCarriers) {
   Game::ItemTuffhead::mgr = mSeeds;
   mNests = new Game::ItemOnyon::Mgr();
   Game::ItemOnyon::mgr = mNests;
-  Game::Onyon* red = mNests->birth(0, 1);
-  red->setPosition(Vector3f(500.0f, 0.0f, 400.0f), false);
-  red->mNearestWayPoint = mRoute->getWayPoint(4);
+  mRed = mNests->birth(0, 1);
+  mRed->setPosition(Vector3f(500.0f, 0.0f, 400.0f), false);
+  mRed->mNearestWayPoint = mRoute->getWayPoint(4);
 
+  // A red number pellet worth one seed at another colour's nest, two at
+  // its own.
+  mPelletConfig = new Game::PelletConfig();
+  mPelletConfig->mParms.mTuffCountMin.mData = 1;
+  mPelletConfig->mParms.mTuffCountMax.mData = 2;
   mPellet = new Game::Pellet();
   mPellet->init(nullptr);
+  mPellet->mConfig = mPelletConfig;
+  mPellet->mColour = 1;
+  mPellet->mListKind = 0;
   mPellet->setAlive(true);
   mPellet->mMinCarry = 3;
   mPellet->mMaxCarry = pelletCarriers > 6 ? pelletCarriers : 6;
@@ -153,6 +162,7 @@ Scene::~Scene() {
   delete mEnemy;
   mWorld->mPyramid->removeLegs(*mPellet);
   delete mPellet;
+  delete mPelletConfig;
   delete mNests;
   delete mSeeds;
   Game::pathfinder = nullptr;
@@ -207,6 +217,9 @@ void Scene::tick() {
   hash = flat_world::mix(hash, mPellet->isAlive());
   hash = flat_world::mix(hash, mPellet->isLifted());
   hash = flat_world::mix(hash, mPellet->getTotalCarriers());
+  hash = flat_world::mix(hash, mRed->mSeedsPending);
+  hash = flat_world::mix(hash, mRed->getAnimationId());
+  hash = flat_world::mix(hash, mSeeds->getChildCount());
   hash = flat_world::mix(hash, mEnemy->mLife);
   hash = flat_world::mix(hash, mDraws);
   hash = flat_world::mix(hash, qstl::rng::get_sim_state());

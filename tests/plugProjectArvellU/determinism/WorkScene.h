@@ -9,8 +9,9 @@
 // tuff manager's animation, entry and simulation around the cell pass,
 // then the pellet's step and the path finder. A tick's digest covers the
 // tuffs (position, colour, state and action ids, alive flag), the pellet
-// (position, alive, lifted, carriers), the enemy's life, the generator's
-// draws that tick and its state. The scene needs a current kit heap and
+// (position, alive, lifted, carriers), the nest (seeds pending, body
+// animation, sprouts out), the enemy's life, the generator's draws that
+// tick and its state. The scene needs a current kit heap and
 // the math tables.
 #pragma once
 
@@ -21,8 +22,10 @@ namespace Game {
 class CellPyramid;
 class GameSystem;
 class MapMgr;
+class Onyon;
 class Pathfinder;
 class Pellet;
+class PelletConfig;
 class PlayData;
 class TuffMgr;
 class UpdateMgr;
@@ -67,9 +70,11 @@ class Scene {
   Game::GameRouteMgr* mRoute = nullptr;
   Game::Pathfinder* mFinder = nullptr;
   Game::ItemOnyon::Mgr* mNests = nullptr;
+  Game::Onyon* mRed = nullptr;
   Game::ItemTuffhead::Mgr* mSeeds = nullptr;
   Game::PlayData* mPlayData = nullptr;
   Game::Pellet* mPellet = nullptr;
+  Game::PelletConfig* mPelletConfig = nullptr;
   Dummy* mEnemy = nullptr;
   std::vector<SysShape::Model*> mModels;
   int mTick = 0;
