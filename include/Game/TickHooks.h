@@ -22,6 +22,10 @@ void t2_tick_begin();
 void t2_view_captain();
 void t2_draw_overlay(Graphics& graphics);
 void t2_tick_checksum();
+// In a run with the tick trace, once the section has allocated its enemy
+// heap: "enemy heap B managers M" (B bytes, M the managers the factory
+// made for the counted types).
+void t2_trace_enemy_heap();
 // After the versus starting tufflets: with more than two captains, the
 // further captains get the stage's two spray counts too.
 void t2_vs_give_extra_sprays(Game::VsGameSection& section);

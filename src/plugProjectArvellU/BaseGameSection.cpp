@@ -505,6 +505,7 @@ void BaseGameSection::allocateEnemies() {
   if (generalEnemyMgr == nullptr || generalEnemyMgr->mHeap != nullptr) return;
   generalEnemyMgr->allocateEnemys(kEnemyModelType, -1);
   generalEnemyMgr->setupAnimSounds();
+  t2_trace_enemy_heap();
 }
 
 void BaseGameSection::createFloatHeap() {

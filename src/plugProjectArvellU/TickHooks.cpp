@@ -401,6 +401,13 @@ void enemyMusicDigest(char* out, std::size_t size) {
 
 }  // namespace
 
+void t2_trace_enemy_heap() {
+  if (!qstl::harness::tick_trace() || Game::generalEnemyMgr == nullptr) return;
+  int managers = 0;
+  for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) ++managers;
+  qstl::os::report("enemy heap %" PRId32 " managers %d\n", Game::generalEnemyMgr->mHeapSize, managers);
+}
+
 void t2_tick_checksum() {
   Game::installGameStateView();
   qstl::checksum::take_tick_checksum();

@@ -73,6 +73,8 @@ TEST_F(ChallengeRun, TheStageStartsItsMusicAndTheFloorTicksUntilTheLimit) {
   EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
   EXPECT_NE(r.err.find("qstl: net: session start seed=5 start=challenge"), std::string::npos) << tail(r.err);
   EXPECT_NE(r.err.find("qstl: net: session end ticks=600 "), std::string::npos) << tail(r.err);
+  // The challenge's enemy heap, with no manager: the floor names no enemy.
+  EXPECT_NE(r.out.find("\nenemy heap 1536000 managers 0\n"), std::string::npos) << tail(r.out);
 
   // One digest a world tick from the floor's first frame on.
   const std::vector<std::string> lines = worldLines(r.out);

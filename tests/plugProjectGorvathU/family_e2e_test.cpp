@@ -164,8 +164,9 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
 }
 
 // The same floor with two families not built yet: a Frog on a "teki A"
-// spot and an Armor on a "teki B" spot. The section counts them, but the
-// factory has no manager for either, so neither is ever born.
+// spot and an Armor on a "teki B" spot. The section counts them and
+// allocates the versus enemy heap, but the factory has no manager for
+// either, so neither is ever born.
 constexpr const char* kUnbuiltCaveInfo =
     "{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 3\r\n{f005} 4 4\r\n"
     "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nFrog 10 0\r\nArmor 10 1\r\n0\r\n0\r\n";
@@ -191,6 +192,7 @@ TEST_F(UnbuiltFamilyRun, EnemiesOfFamiliesNotBuiltAreNeverBornAndTheStageRunsToI
   const std::vector<std::string> lines = worldLines(r.out);
   ASSERT_GE(lines.size(), 850u) << tail(r.out);
   EXPECT_NE(lines.front().find(" floor "), std::string::npos) << "the generated floor: " << lines.front();
+  EXPECT_NE(r.out.find("\nenemy heap 1843200 managers 0\n"), std::string::npos) << tail(r.out);
   for (const std::string& line : lines) {
     ASSERT_EQ(line.find(" enemies "), std::string::npos) << line;
   }
