@@ -98,6 +98,11 @@ class Item : public WorkItem<Item, FSM, State> {
   void doAI() override;
   void updateItem() override;
   void updateBoundSphere() override { mBoundingRadius = 100.0f; }
+  // Seen by the cylinder along the bridge: from 100 behind its position to
+  // its far end (170 ahead for the short type, 80 ahead and 40 up for the
+  // slope, 360 ahead for the long one), radius 90.
+  void updateLOD() override;
+  void getLODCylinder(Sys::Cylinder& cylinder) override;
   void onEntryModel() override;
   bool interactAttack(InteractAttack& attack) override;
   bool interactBreakBridge(InteractBreakBridge& blow) override;

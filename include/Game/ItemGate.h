@@ -112,7 +112,8 @@ class ItemGate : public WorkItem<ItemGate, GateFSM, GateState> {
   void onItemSetPosition() override;
 
   // The life gauge: position raised by 120, radius 10, the ratio of the
-  // whole gate's life left.
+  // whole gate's life left; shown while the gate is visible.
+  void getLifeGaugeParam(LifeGaugeParam& param) override;
   float getLifeRatio() const;
   bool isElectric() const { return mGateKind == 1; }
   // A plane test: n . c - d >= -r.
@@ -174,6 +175,11 @@ class ItemGateMgr : public NodeItemMgr<ItemGate> {
 
   // The model made for a gate (null: none).
   SysShape::Model* createModel();
+  // The kind's material animation from its own archive ("gate_soft.brk",
+  // the colours an ordinary gate picks a frame of; "e-gate.btk", the
+  // electric gate's looping textures), bound to the model data; without
+  // the archive or the file the gates keep their materials as they are.
+  void loadMaterialAnimation();
 
   bool mElectric;
   QKRArchive* mArchive = nullptr;
@@ -182,6 +188,8 @@ class ItemGateMgr : public NodeItemMgr<ItemGate> {
   CollPartFactory* mCollFactory = nullptr;
   Platform* mGateShape = nullptr;
   Platform* mFixedShape = nullptr;
+  QKRArchive* mMatArchive = nullptr;
+  Sys::MatBaseAnimation* mMatAnimation = nullptr;
 };
 
 extern ItemGateMgr* itemGateMgr;

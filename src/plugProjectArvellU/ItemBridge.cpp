@@ -216,6 +216,22 @@ void Item::updateItem() {
   updateLOD();
 }
 
+void Item::updateLOD() {
+  CreatureLODParms parms;
+  parms.mUseCylinder = 1;
+  Creature::updateLOD(parms);
+}
+
+void Item::getLODCylinder(Sys::Cylinder& cylinder) {
+  static const Vector3f kFarEnd[3] = {Vector3f(0.0f, 0.0f, 170.0f), Vector3f(0.0f, 40.0f, 80.0f),
+                                      Vector3f(0.0f, 0.0f, 360.0f)};
+  const Vector3f& e = kFarEnd[mType < 3 ? mType : 0];
+  const float s = sinByTable(mAngle);
+  const float c = cosByTable(mAngle);
+  const Vector3f end = mPosition + Vector3f(e.x * c + e.z * s, e.y, -e.x * s + e.z * c);
+  cylinder.set(mPosition - getBridgeDirection() * 100.0f, end, 90.0f);
+}
+
 void Item::onEntryModel() {
   if (mModel == nullptr) return;
   mPlatforms.showJointsByCollision();

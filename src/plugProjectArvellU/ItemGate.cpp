@@ -150,7 +150,11 @@ void ItemGate::onInit(CreatureInitArg* arg) {
   } else {
     mFaceDir = static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f) * kTwoPi;
   }
-  if (mMatAnimator == nullptr) mMatAnimator = new Sys::MatLoopAnimator();
+  delete mMatAnimator;
+  mMatAnimator = new Sys::MatLoopAnimator();
+  if (mMatAnimator != nullptr && mgr != nullptr && mgr->mMatAnimation != nullptr) {
+    mMatAnimator->start(mgr->mMatAnimation);
+  }
   if (isElectric()) {
     if (mEffectA == nullptr) mEffectA = new efx::TEgateA();
     if (mEffectB == nullptr) mEffectB = new efx::TEgateBC();
@@ -180,6 +184,14 @@ void ItemGate::doLoad(Stream& stream) {
   if (mEffectA != nullptr) mEffectA->forceKill();
   if (mEffectB != nullptr) mEffectB->forceKill();
   if (mWayPoint != nullptr) mWayPoint->setOpen(true);
+}
+
+void ItemGate::getLifeGaugeParam(LifeGaugeParam& param) {
+  param.mPosition = mPosition;
+  param.mPosition.y += 120.0f;
+  param.mSize = 10.0f;
+  param.mLifeRatio = getLifeRatio();
+  param.mIsVisible = (mLod & 0x04) != 0;
 }
 
 float ItemGate::getLifeRatio() const {
@@ -364,9 +376,30 @@ ItemGateMgr::ItemGateMgr(bool electric)
     mFixedShape = ItemFiles::loadPlatform(texts, electric ? "e-side.pla" : "side.pla", 0);
     texts->dismount();
   }
+  loadMaterialAnimation();
+}
+
+void ItemGateMgr::loadMaterialAnimation() {
+  if (mMatArchive == nullptr) {
+    mMatArchive =
+        ItemFiles::mount(mElectric ? "/user/Arvell/gates/e-gate-arc.szs" : "/user/Arvell/gates/gate-arc.szs");
+  }
+  if (mModelData == nullptr || mMatAnimation != nullptr) return;
+  SysShape::Model::enableMaterialAnimStatic(mModelData, 0);
+  void* file = mMatArchive != nullptr ? mMatArchive->loadByPath(mElectric ? "e-gate.btk" : "gate_soft.brk") : nullptr;
+  const std::int32_t bytes = file != nullptr ? mMatArchive->dataSize(file) : 0;
+  if (bytes <= 0) return;
+  if (mElectric) {
+    mMatAnimation = new Sys::MatTexAnimation();
+  } else {
+    mMatAnimation = new Sys::MatTevRegAnimation();
+  }
+  if (mMatAnimation != nullptr) mMatAnimation->attachResource(file, static_cast<std::uint32_t>(bytes), mModelData);
 }
 
 ItemGateMgr::~ItemGateMgr() {
+  delete mMatAnimation;
+  if (mMatArchive != nullptr) mMatArchive->dismount();
   delete mAnimMgr;
   delete mCollFactory;
   delete mGateShape;

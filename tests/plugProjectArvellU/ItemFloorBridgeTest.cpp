@@ -4,6 +4,8 @@
 // pause, its save, its complete state, enemies' blows and its model stops.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 
 #include "Game/Platform.h"
@@ -282,6 +284,39 @@ TEST_F(BridgeTest, TheSlopeRisesEightAStageAndALoadKeepsOnlyTheCurrentStagesLife
   RamStream again(saved, sizeof saved);
   b->doSave(again);
   EXPECT_EQ(std::memcmp(saved, block, 8), 0);
+}
+
+// The bridge is seen by a cylinder of radius 90 from 100 behind its
+// position to its far end, which each type has its own (turned with the
+// bridge: here a quarter turn, along +x).
+TEST_F(BridgeTest, EachTypeIsSeenByTheCylinderFromBehindItToItsFarEnd) {
+  struct Case {
+    std::uint16_t type;
+    Vector3f centre;
+    float length;
+    Vector3f axis;
+  };
+  const float slope = std::sqrt(180.0f * 180.0f + 40.0f * 40.0f);
+  const Case cases[] = {
+      {0, Vector3f(45.0f, 5.0f, -20.0f), 270.0f, Vector3f(1.0f, 0.0f, 0.0f)},
+      {1, Vector3f(0.0f, 25.0f, -20.0f), slope, Vector3f(180.0f / slope, 40.0f / slope, 0.0f)},
+      {2, Vector3f(140.0f, 5.0f, -20.0f), 460.0f, Vector3f(1.0f, 0.0f, 0.0f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    BR::Item* b = bridge(c.type, Vector3f(10.0f, 5.0f, -20.0f));
+    b->mAngle = 1.5707964f;
+    Sys::Cylinder cylinder;
+    b->getLODCylinder(cylinder);
+    EXPECT_NEAR(cylinder.mCentre.x, c.centre.x, 0.5f);
+    EXPECT_NEAR(cylinder.mCentre.y, c.centre.y, 0.5f);
+    EXPECT_NEAR(cylinder.mCentre.z, c.centre.z, 0.5f);
+    EXPECT_NEAR(cylinder.mLength, c.length, 0.5f);
+    EXPECT_NEAR(cylinder.mAxis.x, c.axis.x, 1e-2f);
+    EXPECT_NEAR(cylinder.mAxis.y, c.axis.y, 1e-2f);
+    EXPECT_NEAR(cylinder.mAxis.z, c.axis.z, 1e-2f);
+    EXPECT_FLOAT_EQ(cylinder.mRadius, 90.0f);
+  }
 }
 
 TEST_F(BridgeTest, AModelWithoutItsStageJointsStops) {

@@ -1,12 +1,17 @@
 // The gates and electric gates: segments falling one by one, the last one
 // opening the way once, a gate loaded all down, the random facing of
 // generator gates, the work distance and direction around the gate's box,
-// the kinds' names and a gate without a model.
+// the kinds' names, the kinds' material animations and a gate without a
+// model.
 #include <gtest/gtest.h>
 
 #include "Game/Platform.h"
 #include "plugProjectArvellU/ItemFixtures.h"
 #include "qstl/os/rng.h"
+#include "Quarto/Q3D/Q3DAnm.h"
+#include "support/q3d_anim_writer.h"
+#include "support/rarc_writer.h"
+#include "sysVTU/System.h"
 
 namespace {
 
@@ -209,6 +214,78 @@ TEST_F(ItemGateTest, TheKindsNamesCodesAndPlatformsAndAGateWithoutAModelStops) {
   gate->init(&arg);
   EXPECT_EQ(panics_.only(), "no shape !\n");
   EXPECT_FALSE(gate->isAlive());
+}
+
+// The gauge stands 120 above the gate and shows what is left of all three
+// segments; it is shown only while the gate is visible.
+TEST_F(ItemGateTest, TheLifeGaugeStandsAboveTheGateAndCountsEverySegmentLeft) {
+  Game::ItemGate* gate = caveGate(Vector3f(30.0f, 7.0f, -40.0f));
+  fell(*gate);
+  ASSERT_EQ(gate->mSegmentsDown, 1);
+  hit(*gate, 60.0f);
+  gate->doAnimation();
+  ASSERT_FLOAT_EQ(gate->mLife, 40.0f);
+  for (const bool visible : {true, false}) {
+    gate->mLod = visible ? 0x04 : 0x00;
+    Game::LifeGaugeParam param;
+    gate->getLifeGaugeParam(param);
+    EXPECT_EQ(param.mPosition, Vector3f(30.0f, 127.0f, -40.0f));
+    EXPECT_FLOAT_EQ(param.mSize, 10.0f);
+    EXPECT_FLOAT_EQ(param.mLifeRatio, 140.0f / 300.0f) << "one segment of 100 and 40 of the falling one";
+    EXPECT_EQ(param.mIsVisible, visible);
+  }
+}
+
+// Each kind's material animation comes from its own archive: the ordinary
+// gate's colours (12 frames) are held at the frame of the gate's colour,
+// the electric gate's textures (20 frames) loop at 30 frames a second.
+// Every gate starts the kind's animation on a fresh animator; without the
+// archive a kind has none and its gates draw as they are.
+TEST_F(ItemGateTest, EachKindsMaterialAnimationIsHeldAtTheColourOrLoopedByTheElectricGate) {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = test_support::water_files();
+  files.push_back({"/user/Arvell/gates/gate-arc.szs",
+                   test_support::RarcWriter("gate-arc").add("gate_soft.brk", test_support::sample_animation("brk1", 12)).build()});
+  files.push_back({"/user/Arvell/gates/e-gate-arc.szs",
+                   test_support::RarcWriter("e-gate-arc").add("e-gate.btk", test_support::sample_animation("btp1", 20)).build()});
+  kit().insertDisc(files);
+  struct Case {
+    bool electric;
+    int colour;
+    float frameAfterTenTicks;
+  };
+  for (const Case& c : {Case{false, 3, 3.0f}, Case{false, 20, 12.0f}, Case{true, 0, 10.0f}}) {
+    SCOPED_TRACE(c.electric ? "electric" : "ordinary");
+    Game::ItemGateMgr mgr(c.electric);
+    ASSERT_EQ(mgr.mMatAnimation, nullptr) << "no model data on this disc";
+    mgr.mModelData = item_test::stubModel({"root", c.electric ? "gate" : "move", c.electric ? "pole" : "fix"});
+    mgr.mGateShape = new Platform();
+    mgr.mFixedShape = new Platform();
+    mgr.loadMaterialAnimation();
+    ASSERT_NE(mgr.mMatAnimation, nullptr);
+    EXPECT_EQ(mgr.mMatAnimation->getAnimation()->getKind(),
+              c.electric ? Q3DAnmBase::kTexPattern : Q3DAnmBase::kTevRegKey);
+    Game::ItemGate* gate = mgr.birth();
+    Game::ItemGateInitArg arg(0.0f);
+    gate->init(&arg);
+    ASSERT_NE(gate->mMatAnimator, nullptr);
+    EXPECT_EQ(gate->mMatAnimator->mAnimation, mgr.mMatAnimation);
+    gate->mVariant = c.colour;
+    sys->mDeltaTime = 1.0f / 30.0f;
+    for (int i = 0; i < 10; ++i) gate->onEntryModel();
+    EXPECT_NEAR(gate->mMatAnimator->mFrame, c.frameAfterTenTicks, 1e-3f) << c.colour;
+    if (c.electric) {
+      for (int i = 0; i < 10; ++i) gate->onEntryModel();
+      EXPECT_NEAR(gate->mMatAnimator->mFrame, 0.0f, 1e-3f) << "looped at its end";
+    }
+  }
+
+  kit().insertDisc(test_support::water_files());
+  Game::ItemGateMgr bare(false);
+  bare.mModelData = item_test::stubModel({"root", "move", "fix"});
+  bare.loadMaterialAnimation();
+  EXPECT_EQ(bare.mMatArchive, nullptr);
+  EXPECT_EQ(bare.mMatAnimation, nullptr);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace

@@ -64,7 +64,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files() {
   texts.add("gateAnimMgr.txt", text(list));
   texts.add("cent.pla", empty_platform());
   texts.add("side.pla", empty_platform());
-  return {{folder + "gate-arc.szs", arc.build()}, {folder + "gate-texts.szs", texts.build()}};
+  RarcWriter colours("gate-arc");
+  colours.add("gate_soft.brk", sample_animation("brk1", 12));
+  return {{folder + "gate-arc.szs", arc.build()},
+          {folder + "gate-texts.szs", texts.build()},
+          {"/user/Arvell/gates/gate-arc.szs", colours.build()}};
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> challenge_obstacle_files() {

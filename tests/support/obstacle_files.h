@@ -21,7 +21,8 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> geyser_files();
 // The gate's "/user/Arvell/objects/gates/gate-arc.szs" ("gate_soft.bmd"
 // with the "move" and "fix" joints and six animations) and
 // "gate-texts.szs" ("gateAnimMgr.txt" naming them, empty "cent.pla" and
-// "side.pla").
+// "side.pla"), and the colour animation's "/user/Arvell/gates/gate-arc.szs"
+// ("gate_soft.brk", 12 frames).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files();
 
 // A platform file of no triangles: its OBB root is one empty leaf.
