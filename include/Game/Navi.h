@@ -26,6 +26,7 @@
 #include "Quarto/QKernel/QKRHeap.h"
 #include "efx/efxTuffSets.h"
 #include "sysCommonU/ObjectMgr.h"
+#include "sysVTU/MaterialAnim.h"
 #include "vesper/input/pad_types.h"
 
 class Controller;
@@ -139,6 +140,10 @@ class Navi : public FakeTuff, public PelletView {
   void onKill(CreatureKillArg* arg) override;
   void doAnimation() override;
   void doEntry() override;
+  // The body, then the cursor and marker models, shown in the viewport
+  // by the captain's own visibility bit for it.
+  void doSetView(int viewportNo) override;
+  void doViewCalc() override;
   void doSimulation(float frameTime) override;
   void doDirectDraw(Graphics&) override {}
   void setVelocity(const Vector3f& velocity) override { mTargetVelocity = velocity; }
@@ -236,6 +241,10 @@ class Navi : public FakeTuff, public PelletView {
   void setFaceDir(float angle) { mFaceDir = angle; }
   // 1.3 for the first kind, 1.5 for the second.
   float getModelScale() const { return mKind == 0 ? 1.3f : 1.5f; }
+  // Lying as a pellet: the pellet's suction shrinks him from his own
+  // scale, and its collision sphere sits on his model.
+  float viewGetBaseScale() override { return getModelScale(); }
+  SysShape::Model* viewGetShape() override { return mModel; }
   int getKind() const { return mKind; }
   NaviParms* getParms();
   // The party: the creatures following this captain (the camera centres
@@ -262,6 +271,10 @@ class Navi : public FakeTuff, public PelletView {
   SysShape::Model* mMarkerModel = nullptr;
   // Where the cursor and marker models stand.
   Matrix34 mCursorMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  // The colour animations of the cursor's ring (forward and back) and
+  // arrow (held at its first frame), of the captain's kind.
+  Sys::MatRepeatAnimator mRingAnimator;
+  Sys::MatLoopAnimator mArrowAnimator;
   float mLife = 100.0f;
   std::uint8_t mInvincibleTicks = 0;
   Tuff* mNextTuff = nullptr;

@@ -137,9 +137,13 @@ class NaviWalkState : public NaviState {
   void exec(Navi* navi) override;
   void onKeyEvent(Navi* navi, const SysShape::KeyEvent& event) override;
   void onWallHit(Navi* navi, WallEvent& event) override;
+  // The enemy type of the bomb.
+  static constexpr int kBombType = 36;
   // A red or black honey drop that takes a drink, touched while no cut
-  // scene plays: the captain drinks it (Absorb).
+  // scene plays: the captain drinks it (Absorb); in versus, a bomb pushed
+  // long enough is picked up (CarryBomb).
   void onCollision(Navi* navi, CollEvent& event) override;
+  void pushBomb(Navi* navi, Creature* enemy);
   bool canBeCalled() override { return true; }
   bool canSwitchTo() override { return true; }
 

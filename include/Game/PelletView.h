@@ -33,7 +33,11 @@ class PelletView {
   virtual ~PelletView() = default;
   // Whether the body is carried as a pellet now.
   bool isCarried() const { return mPellet != nullptr; }
-  Matrix34& getViewMatrix() { return mViewMatrix; }
+  // The body's model matrix while carried: the carrying pellet's base
+  // matrix times its scale and half its height down (the pellet's centre
+  // is raised by that much over the body's feet); the last one when not
+  // carried.
+  Matrix34& getViewMatrix();
   // The carcass pellet of the argument's configuration from the pellet
   // manager (the corpse list), kept while carried; null when none can be
   // born.

@@ -381,6 +381,14 @@ void FakeTuff::doAnimation() {
   if (mapMgr != nullptr) mVelocity.y -= dt * gravity();
 
   updateTrMatrix();
+  // A captain lying as a pellet goes where the tufflets carry him.
+  if (isNavi()) {
+    Navi* navi = static_cast<Navi*>(this);
+    if (navi->isCarried()) {
+      mBaseTrMatrix = navi->getViewMatrix();
+      mPosition = mBaseTrMatrix.getColumn(3);
+    }
+  }
 
   mHeadYaw = mLookYaw;
   mHeadPitch = mLookPitch;

@@ -22,6 +22,11 @@
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
 #include "Game/TuffState.h"
+#include "Quarto/Q3D/Q3DMaterial.h"
+#include "Quarto/Q3D/Q3DMaterialTable.h"
+#include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DModelData.h"
+#include "Quarto/Q3D/Q3DTevBlock.h"
 #include "TSSystem/SysIF.h"
 #include "TSM/Navi.h"
 #include "qstl/game/nplayer.h"
@@ -172,6 +177,14 @@ void Navi::onInit(CreatureInitArg*) {
   const float scale = getModelScale();
   mScale = Vector3f(scale, scale, scale);
   mCursorPosition = mWhistle != nullptr ? mWhistle->mPosition : mPosition;
+  // The cursor's colour animations of this kind (the last day's are gone
+  // with their manager's reload, so they are not taken off first).
+  const int kind = mKind == 1 ? 1 : 0;
+  mRingAnimator.mAnimation = nullptr;
+  mArrowAnimator.mAnimation = nullptr;
+  mRingAnimator.start(naviMgr != nullptr ? naviMgr->mRingAnims[kind] : nullptr);
+  mRingAnimator.restart();
+  mArrowAnimator.start(naviMgr != nullptr ? naviMgr->mArrowAnims[kind] : nullptr);
   // A captain of the dead list stays dead.
   if (naviMgr != nullptr && naviMgr->isDead(mNaviIndex)) setAlive(false);
 }
@@ -338,11 +351,63 @@ void Navi::doAnimation() {
     mCursorPosition = mWhistle->mPosition;
   }
   placeCursorModels();
+  for (SysShape::Model* model : {mCursorModel, mMarkerModel}) {
+    if (model == nullptr || model->mModel == nullptr) continue;
+    std::memcpy(model->mModel->mBaseMtx, mCursorMatrix.mMatrix, sizeof(mCursorMatrix.mMatrix));
+    model->mModel->calc();
+  }
 }
 
 void Navi::doEntry() {
   FakeTuff::doEntry();
   if (!isAlive() && mHiddenWhenDead != 0) mLod &= static_cast<std::uint8_t>(~0x34u);
+  // Only the captain the player steers shows his cursor.
+  if (mController == nullptr) return;
+  const bool shown = (mDisplayFlags & 0x01) == 0;
+  mRingAnimator.animate(10.0f);
+  mArrowAnimator.animate(0.0f);
+  if (shown && mCursorModel != nullptr && mCursorModel->mModel != nullptr) mCursorModel->mModel->entry();
+  if (mMarkerModel == nullptr || mMarkerModel->mModel == nullptr) return;
+  // The marker takes the colour of the tufflet he would throw next.
+  Q3DModel* marker = mMarkerModel->mModel;
+  Q3DModelData* data = marker->getModelData();
+  Q3DMaterial* material = data != nullptr && data->getMaterialTable().mMaterialNum > 0
+                              ? data->getMaterialTable().getMaterialNodePointer(0)
+                              : nullptr;
+  if (material != nullptr && material->mTevBlock != nullptr) {
+    Q3DColorS10 colour{255, 255, 255, 255};
+    if (mNextTuff != nullptr && mNextTuff->mColourKind < Tuff::kColourCount) {
+      const std::uint8_t* tint = Tuff::kColours[mNextTuff->mColourKind].mTint;
+      colour = Q3DColorS10{static_cast<std::int16_t>(tint[0]), static_cast<std::int16_t>(tint[1]),
+                           static_cast<std::int16_t>(tint[2]), static_cast<std::int16_t>(tint[3])};
+    }
+    material->mTevBlock->setTevColor(0, colour);
+    marker->calcMaterial();
+    marker->diffMaterials();
+  }
+  if (shown) marker->entry();
+}
+
+void Navi::doSetView(int viewportNo) {
+  Creature::doSetView(viewportNo);
+  if (viewportNo < 0 || viewportNo > 1) return;
+  const bool seen = (mLod & (0x10 << viewportNo)) != 0;
+  for (SysShape::Model* model : {mCursorModel, mMarkerModel}) {
+    if (model == nullptr) continue;
+    model->setCurrentViewNo(static_cast<std::uint32_t>(viewportNo));
+    if (seen) {
+      model->showAll();
+    } else {
+      model->hideAll();
+    }
+  }
+}
+
+void Navi::doViewCalc() {
+  Creature::doViewCalc();
+  for (SysShape::Model* model : {mCursorModel, mMarkerModel}) {
+    if (model != nullptr) model->viewCalc();
+  }
 }
 
 void Navi::doSimulation(float dt) {

@@ -300,6 +300,8 @@ void NaviMgr::loadArchive() {
   mCollRequired = texts != nullptr ? 1 : 0;
   mCursorModel = loadModel(mTuffsArchive, "/cursor/cursor.bmd", 0x240000);
   mMarkerModel = loadModel(mTuffsArchive, "/cursor/marker.bmd", 0x240000);
+  // The ring and arrow colour animations play on the cursor's materials.
+  if (mCursorModel != nullptr) SysShape::Model::enableMaterialAnimStatic(mCursorModel, 0);
   static constexpr const char* kRings[2] = {"/cursor/wakka_vesk.brk", "/cursor/wakka_vorn.brk"};
   static constexpr const char* kArrows[2] = {"/cursor/arrow_vesk.brk", "/cursor/arrow_vorn.brk"};
   for (int i = 0; i < 2; ++i) {

@@ -378,11 +378,31 @@ void NaviWalkState::backAway(Navi* navi) {
 
 void NaviWalkState::onCollision(Navi* navi, CollEvent& event) {
   Creature* other = event.mCollidingCreature;
-  if (other == nullptr || moviePlays() || other->mObjectTypeID != ItemHoney::Item::kTypeId) return;
+  if (other == nullptr || moviePlays()) return;
+  if (other->isTeki()) {
+    pushBomb(navi, other);
+    return;
+  }
+  if (other->mObjectTypeID != ItemHoney::Item::kTypeId) return;
   auto* honey = static_cast<ItemHoney::Item*>(other);
   if (honey->mHoneyKind == ItemHoney::kYellow || !honey->isAbsorbable()) return;
   NaviCreatureArg arg(honey);
   transit(navi, NSID_Absorb, &arg);
+}
+
+// In versus a bomb nobody holds is picked up after it was pushed with the
+// stick over about twenty ticks of contact.
+void NaviWalkState::pushBomb(Navi* navi, Creature* enemy) {
+  if (gameSystem == nullptr || !gameSystem->isVersusMode() || navi->mController == nullptr) return;
+  if (enemy->getEnemyTypeID() != kBombType || !enemy->isAlive() || enemy->mCaptureMatrix != nullptr) return;
+  const float x = navi->mController->mMainStick.mX;
+  const float y = navi->mController->mMainStick.mY;
+  if (!(x * x + y * y > 0.5f)) return;
+  const int before = mBombPush;
+  if (mBombPush <= 99) mBombPush = static_cast<std::uint8_t>(mBombPush + 3);
+  if (before < 58) return;
+  NaviCreatureArg arg(enemy);
+  transit(navi, NSID_CarryBomb, &arg);
 }
 
 void NaviWalkState::onWallHit(Navi*, WallEvent&) {

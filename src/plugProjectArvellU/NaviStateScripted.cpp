@@ -78,7 +78,7 @@ void NaviPelletState::init(Navi* navi, StateArg*) {
   arg.mMatrix = &navi->mBaseTrMatrix;
   arg.mView = navi;
   if (Pellet* pellet = navi->becomePellet(arg)) {
-    const float s = navi->mNaviIndex == 0 ? 1.3f : 1.5f;
+    const float s = navi->getModelScale();
     pellet->mScale = Vector3f(s, s, s);
   }
   navi->setCollisionActive(false);

@@ -17,6 +17,7 @@
 #include "Quarto/Q3D/Q3DModel.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
+#include "vesper/mtx/mtx.h"
 
 namespace Game {
 
@@ -144,6 +145,16 @@ void Pellet::onKill(CreatureKillArg* arg) {
     view->onPelletKilled();
   }
   if (isTreasureOrItem()) Radar::Mgr::detach(this);
+}
+
+Matrix34& PelletView::getViewMatrix() {
+  if (mPellet != nullptr) {
+    auto* pellet = static_cast<Pellet*>(mPellet);
+    Matrix34 local;
+    local.makeST(pellet->mScale, Vector3f(0.0f, -pellet->getConfigHeight() * 0.5f, 0.0f));
+    vesper::mtx::concat(pellet->mBaseTrMatrix.mMatrix, local.mMatrix, mViewMatrix.mMatrix);
+  }
+  return mViewMatrix;
 }
 
 Pellet* PelletView::becomePellet(PelletViewArg& arg) {

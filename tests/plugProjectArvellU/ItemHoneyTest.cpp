@@ -11,6 +11,7 @@
 
 #include "Game/ItemHoney.h"
 #include "Game/Navi.h"
+#include "Game/NaviState.h"
 #include "Game/Tuff.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DMaterialTable.h"
@@ -262,6 +263,36 @@ TEST_F(ItemHoneyTest, ADrinkIsRefusedInFallBounceAndDemoAndInShrinkAcceptedWitho
   EXPECT_FALSE(honey->isAlive());
   EXPECT_EQ(ItemHoney::mgr->getChildCount(), live - 1);
   EXPECT_EQ(ItemHoney::mgr->birth(), honey) << "the freed slot";
+}
+
+// A walking captain who touches a red or black drop that takes a drink
+// drinks it; a yellow drop, or one still falling, leaves him walking.
+TEST_F(ItemHoneyTest, ACaptainWalkingIntoARedOrBlackDropThatTakesADrinkDrinksIt) {
+  manager();
+  const struct {
+    int colour;
+    bool landed;
+    bool drinks;
+  } cases[] = {
+      {ItemHoney::kRed, true, true},
+      {ItemHoney::kBlack, true, true},
+      {ItemHoney::kYellow, true, false},
+      {ItemHoney::kRed, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.colour << (c.landed ? " landed" : " falling"));
+    Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
+    navi->init(nullptr);
+    navi->transit(NSID_Walk, nullptr);
+    ItemHoney::Item* honey = c.landed ? waiting(c.colour) : drop(c.colour, Vector3f(0.0f, 50.0f, 0.0f));
+    ASSERT_NE(honey, nullptr);
+    CollEvent touch;
+    touch.mCollidingCreature = honey;
+    navi->mCurrentState->onCollision(navi, touch);
+    EXPECT_EQ(navi->getStateID(), c.drinks ? NSID_Absorb : NSID_Walk);
+    navi->transit(NSID_Walk, nullptr);
+    honey->kill(nullptr);
+  }
 }
 
 TEST_F(ItemHoneyTest, The25thDropIsNoneWhile24LiveAndEachFallOutFreesItsSlot) {

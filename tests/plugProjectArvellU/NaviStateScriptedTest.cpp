@@ -117,6 +117,44 @@ TEST_F(NaviStateScriptedTest, ALyingCaptainIsTheVeskPelletAndGetsUpOnAnyFaceButt
   }
 }
 
+// Carried, the lying captain follows his pellet: its turn and his own
+// scale, his feet half the pellet's height under its centre.
+TEST_F(NaviStateScriptedTest, ACarriedCaptainTakesHisPelletsTurnAndPlace) {
+  for (int index : {0, 1}) {
+    SCOPED_TRACE(index);
+    Navi* navi = walking(index, Vector3f(10.0f, 20.0f, 30.0f));
+    navi->transit(NSID_Pellet, nullptr);
+    ASSERT_NE(navi->mPellet, nullptr);
+    auto* pellet = static_cast<Pellet*>(navi->mPellet);
+    const float s = index == 0 ? 1.3f : 1.5f;
+    EXPECT_FLOAT_EQ(navi->viewGetBaseScale(), s);
+    pellet->mHeight = 12.0f;
+    pellet->mBaseTrMatrix.makeRT(Vector3f(100.0f, 40.0f, -50.0f), Vector3f(0.0f, 0.5f, 0.0f));
+    navi->doAnimation();
+    EXPECT_NEAR(navi->mPosition.x, 100.0f, 1e-4f);
+    EXPECT_NEAR(navi->mPosition.y, 34.0f, 1e-4f);
+    EXPECT_NEAR(navi->mPosition.z, -50.0f, 1e-4f);
+    for (int column = 0; column < 3; ++column) {
+      const Vector3f want = pellet->mBaseTrMatrix.getColumn(column) * s;
+      const Vector3f got = navi->mBaseTrMatrix.getColumn(column);
+      EXPECT_NEAR(got.x, want.x, 1e-5f) << column;
+      EXPECT_NEAR(got.y, want.y, 1e-5f) << column;
+      EXPECT_NEAR(got.z, want.z, 1e-5f) << column;
+    }
+    // Put down and up again, he walks from where he was carried to.
+    press(Navi::kButtonA);
+    end(navi);
+    navi->mFsm->exec(navi);
+    press(0);
+    end(navi);
+    navi->mFsm->exec(navi);
+    ASSERT_EQ(navi->getStateID(), NSID_Walk);
+    navi->doAnimation();
+    EXPECT_NEAR(navi->mPosition.x, 100.0f, 1e-4f);
+    EXPECT_NEAR(navi->mBaseTrMatrix.getColumn(3).y, 34.0f, 1e-4f);
+  }
+}
+
 TEST_F(NaviStateScriptedTest, TheOtherCaptainsWhistleWakesALyingCaptainAndItsPelletGoes) {
   Navi* player = walking(0, Vector3f(0.0f, 0.0f, 0.0f));
   Navi* lying = walking(1, Vector3f(50.0f, 0.0f, 0.0f));
@@ -129,6 +167,61 @@ TEST_F(NaviStateScriptedTest, TheOtherCaptainsWhistleWakesALyingCaptainAndItsPel
   EXPECT_EQ(lying->getStateID(), NSID_Follow);
   EXPECT_EQ(lying->mPellet, nullptr);
   EXPECT_FALSE(pellet->isAlive());
+}
+
+// Walking into a bomb in versus with the stick pushed adds 3 a touch; the
+// touch after the count reached 58 (the 21st) picks it up. Not outside
+// versus, with the stick at half a push or less, a held bomb or another
+// enemy.
+TEST_F(NaviStateScriptedTest, InVersusABombPushedLongEnoughIsPickedUp) {
+  struct Enemy : public world_test::TestCreature {
+    int getEnemyTypeID() override { return mType; }
+    int mType = NaviWalkState::kBombType;
+  };
+  const struct {
+    const char* what;
+    int mode;
+    float stickX, stickY;
+    int type;
+    bool held;
+    int pickedAt;  // touch number, 0: never
+  } cases[] = {
+      {"pushed in versus", kModeVersus, 0.8f, 0.0f, NaviWalkState::kBombType, false, 21},
+      {"pushed diagonally", kModeVersus, -0.6f, 0.6f, NaviWalkState::kBombType, false, 21},
+      {"story mode", kModeStory, 0.8f, 0.0f, NaviWalkState::kBombType, false, 0},
+      {"half a push", kModeVersus, 0.5f, 0.5f, NaviWalkState::kBombType, false, 0},
+      {"already held", kModeVersus, 0.8f, 0.0f, NaviWalkState::kBombType, true, 0},
+      {"another enemy", kModeVersus, 0.8f, 0.0f, 35, false, 0},
+  };
+  Matrix34 hold;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gameSystem->mMode = static_cast<std::uint32_t>(c.mode);
+    Navi* navi = walking(0, Vector3f(0.0f, 0.0f, 0.0f));
+    pad_->mMainStick.mX = c.stickX;
+    pad_->mMainStick.mY = c.stickY;
+    Enemy bomb;
+    bomb.mObjectTypeID = 2;
+    bomb.mType = c.type;
+    bomb.setAlive(true);
+    if (c.held) bomb.mCaptureMatrix = &hold;
+    CollEvent touch;
+    touch.mCollidingCreature = &bomb;
+    int picked = 0;
+    for (int i = 1; i <= 30 && picked == 0; ++i) {
+      navi->mCurrentState->onCollision(navi, touch);
+      if (navi->getStateID() == NSID_CarryBomb) picked = i;
+    }
+    EXPECT_EQ(picked, c.pickedAt);
+    if (picked != 0) {
+      EXPECT_EQ(static_cast<NaviCarryBombState*>(navi->mCurrentState)->mBomb, &bomb);
+      bomb.mCaptureMatrix = nullptr;
+    }
+    navi->transit(NSID_Walk, nullptr);
+    bomb.mCaptureMatrix = nullptr;
+  }
+  pad_->mMainStick.mX = pad_->mMainStick.mY = 0.0f;
+  gameSystem->mMode = kModeStory;
 }
 
 TEST_F(NaviStateScriptedTest, ABombIsHeldSeventeenAheadAndThrownAt260Out340Up) {

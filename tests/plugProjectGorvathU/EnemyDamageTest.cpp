@@ -183,6 +183,27 @@ TEST_F(EnemyDamageTest, TheHeldItemComesOutWaitingAndTheKillBitsEachLeaveTheirPa
   EXPECT_EQ(panics_.only(), "");
 }
 
+// While carried the body is drawn where its pellet is: turned with it,
+// the pellet's scale, half the pellet's height under its centre.
+TEST_F(EnemyDamageTest, ACarriedCarcassFollowsItsPellet) {
+  Game::EnemyBase* enemy = living();
+  enemy->kill(nullptr);
+  ASSERT_TRUE(enemy->isCarried());
+  Game::Pellet* carcass = pellets(1).at(0);
+  carcass->mHeight = 16.0f;
+  carcass->mScale = Vector3f(2.0f, 2.0f, 2.0f);
+  carcass->mBaseTrMatrix.makeRT(Vector3f(-30.0f, 12.0f, 45.0f), Vector3f(0.0f, 1.2f, 0.0f));
+  enemy->doAnimationCalc();
+  EXPECT_NEAR(enemy->mPosition.x, -30.0f, 1e-4f);
+  EXPECT_NEAR(enemy->mPosition.y, 4.0f, 1e-4f);
+  EXPECT_NEAR(enemy->mPosition.z, 45.0f, 1e-4f);
+  const Vector3f side = carcass->mBaseTrMatrix.getColumn(0) * 2.0f;
+  EXPECT_NEAR(enemy->mBaseTrMatrix.mMatrix[0][0], side.x, 1e-5f);
+  EXPECT_NEAR(enemy->mBaseTrMatrix.mMatrix[2][0], side.z, 1e-5f);
+  Game::EnemyKillArg quiet(Kill::kRemove);
+  enemy->kill(&quiet);
+}
+
 TEST_F(EnemyDamageTest, ACarriedCarcassKilledAgainLetsGoOfItsItemAndCountsUntilItsPelletEnds) {
   Game::EnemyBase* enemy = living();
   enemy->kill(nullptr);
