@@ -19,6 +19,7 @@
 #include "Game/Interaction.h"
 #include "sysVTU/ModelEffect.h"
 #include "sysVTU/ShapeAnimation.h"
+#include "sysVTU/ShapeModel.h"
 
 class Stream;
 class QKRArchive;
@@ -247,13 +248,11 @@ class Onyon : public BaseItem {
   // The nest's collision parts ("leg1".."leg3", "fot1".."fot3").
   CollPart* mLegs[3] = {};
   CollPart* mFeet[3] = {};
-  // Joints of the ship, null when the model has none.
-  Vector3f* mIn1Joint = nullptr;
-  Vector3f* mOutJoint = nullptr;
-  Vector3f mIn1Position{0.0f, 0.0f, 0.0f};
-  Vector3f mOutPosition{0.0f, 0.0f, 0.0f};
-  Vector3f mGoalPosition{0.0f, 0.0f, 0.0f};
-  std::uint8_t mHasGoalJoint = 0;
+  // The ship's model joints "in1", "out" and "goal", looked up when the
+  // ship is placed; null for the other kinds or a model without them.
+  SysShape::Joint* mIn1Joint = nullptr;
+  SysShape::Joint* mOutJoint = nullptr;
+  SysShape::Joint* mGoalJoint = nullptr;
   // Birth kind and colour, as the older callers ask.
   int mKind = kOnyon;
   int mColour = 0;

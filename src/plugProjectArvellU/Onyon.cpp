@@ -23,6 +23,8 @@
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
 #include "Game/VsGameSection.h"
+#include "Quarto/Q3D/Q3DJoint.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
@@ -91,7 +93,22 @@ Onyon::Onyon() {
   mBoundingRadius = 100.0f;
 }
 
-Onyon::~Onyon() = default;
+Onyon::~Onyon() {
+  delete mModel;
+  mModel = nullptr;
+}
+
+namespace {
+
+// A joint's world position; null when the model has no matrices yet.
+bool jointPosition(SysShape::Joint* joint, Vector3f& out) {
+  Matrix34* m = joint != nullptr ? joint->getWorldMatrix() : nullptr;
+  if (m == nullptr) return false;
+  out = m->getColumn(3);
+  return true;
+}
+
+}  // namespace
 
 void Onyon::startSound(int id, const NestSoundSetup* /*setup*/) { soundRecord().push_back(id); }
 
@@ -134,6 +151,7 @@ void Onyon::onInit(CreatureInitArg* arg) {
   mCallingOut = 0;
   mIn1Joint = nullptr;
   mOutJoint = nullptr;
+  mGoalJoint = nullptr;
   mShipState = kClosed;
   setAlive(true);
 }
@@ -167,12 +185,20 @@ void Onyon::onSetPosition(const Vector3f& position) {
       startIdleAnimation();
     }
   }
-  if (isShip()) {
-    mIn1Joint = &mIn1Position;
-    mOutJoint = &mOutPosition;
+  if (isShip() && mModel != nullptr) {
+    mIn1Joint = mModel->getJoint("in1");
+    mOutJoint = mModel->getJoint("out");
+    mGoalJoint = mModel->getJoint("goal");
+    // The joints stand where the ship stands from its placement on.
+    if (mModel->mModel != nullptr) {
+      makeTrMatrix();
+      std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
+      mModel->mModel->calc();
+    }
   } else {
     mIn1Joint = nullptr;
     mOutJoint = nullptr;
+    mGoalJoint = nullptr;
   }
   // Blue, red and yellow onyons, the pod and the ship.
   static constexpr int kRadarKinds[5] = {Radar::kBlueNest, Radar::kRedNest, Radar::kYellowNest, Radar::kPod,
@@ -186,7 +212,10 @@ bool Onyon::stimulate(Interaction& interaction) {
 }
 
 Vector3f Onyon::getIntakePos() {
-  if (isShip()) return mHasGoalJoint != 0 ? mGoalPosition : mPosition;
+  if (isShip()) {
+    Vector3f goal;
+    return jointPosition(mGoalJoint, goal) ? goal : mPosition;
+  }
   return mPosition + Vector3f(0.0f, 95.0f, 0.0f);
 }
 
@@ -224,19 +253,21 @@ Vector3f Onyon::getShipApproachPoint() {
 }
 
 Vector3f Onyon::getShipInPosition() {
+  Vector3f in;
   if (mIn1Joint == nullptr) {
     Sys::panic(kFile, __LINE__, "not ufo\n");
     return mPosition;
   }
-  return *mIn1Joint;
+  return jointPosition(mIn1Joint, in) ? in : mPosition;
 }
 
 Vector3f Onyon::getShipOutPosition() {
+  Vector3f out;
   if (mOutJoint == nullptr) {
     Sys::panic(kFile, __LINE__, "だめです");
     return mPosition;
   }
-  return *mOutJoint;
+  return jointPosition(mOutJoint, out) ? out : mPosition;
 }
 
 CollPart* Onyon::getLegPart(int i) {
@@ -586,6 +617,10 @@ void Onyon::callOutOne(bool& called) {
   tuff->mFaceDir = mFaceDir;
   if (tuff->mBrain != nullptr) {
     if (Navi* navi = tuff->mBrain->findNearestNavi()) {
+      // The formation follows the tufflet's own captain: without it the
+      // tufflet would leave the formation at once and stand free.
+      tuff->mNavi = navi;
+      t2_tuff_set_navi(tuff, navi);
       TuffAI::ActFormationInitArg arg(navi, 0, 0);
       tuff->mBrain->start(0, &arg);
     } else {
@@ -701,6 +736,10 @@ void Onyon::updateShipParts(float dt) {
 void Onyon::doAnimation() {
   const float dt = frameTime();
   if (mAnimator.mCurrentAnim != nullptr) mAnimator.animate(mAnimSpeed * dt);
+  // The body animation moves the model (BaseItem's own animator is unused).
+  if (mModel != nullptr && mModel->mJointCount > 0 && mModel->mJoints[0].mKitJoint != nullptr) {
+    mModel->mJoints[0].mKitJoint->mMtxCalc = mAnimator.getCalc();
+  }
   // The ship's parts and the pod's and ship's ambient loops.
   updateShipParts(dt);
   if (gameSystem != nullptr && gameSystem->isFlag(GameSystem::kPlayStarted)) {

@@ -7,6 +7,7 @@
 #include "Game/Onyon.h"
 #include "Game/PlayData.h"
 #include "Game/ShadowMgr.h"
+#include "Quarto/Q3D/Q3DModel.h"
 #include "Quarto/Q3D/Q3DModelData.h"
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRArchive.h"
@@ -98,6 +99,25 @@ void Mgr::loadResources() {
             mArchives[2], mAnimMgr[2], mCollFactory[2]);
 }
 
+namespace {
+
+SysShape::Model* makeModel(Q3DModelData* data, std::uint32_t flags) {
+  return data != nullptr ? new SysShape::Model(data, flags, 2) : nullptr;
+}
+
+// The pod's and the ship's models are computed once and their material
+// display lists built and locked (the ship's with diff lists first).
+void finishModel(SysShape::Model* model, std::uint32_t diffFlags) {
+  if (model == nullptr || model->mModel == nullptr) return;
+  Q3DModel& kit = *model->mModel;
+  if (diffFlags != 0) kit.allocDiffDisplayLists(diffFlags);
+  kit.calc();
+  kit.makeMaterialDisplayLists();
+  kit.lockMaterialPackets();
+}
+
+}  // namespace
+
 Onyon* Mgr::birth(int kind, int index) {
   if (kind < 0 || kind > 2) return nullptr;
   auto* onyon = new Onyon();
@@ -110,17 +130,22 @@ Onyon* Mgr::birth(int kind, int index) {
     case 0:
       onyon->startAnimation(0, false);
       onyon->mAnimSpeed = 30.0f;
+      onyon->mModel = makeModel(mModelData[0], 0);
       onyon->setKind(index);
       break;
     case 1:
       if (shadowMgr != nullptr) shadowMgr->addShadow(onyon);
       onyon->startAnimation(0, false);
       onyon->mAnimSpeed = 30.0f;
+      onyon->mModel = makeModel(mModelData[1], 0);
+      finishModel(onyon->mModel, 0);
       onyon->setKind(Onyon::kPodKind);
       break;
     default:
       onyon->startAnimation(0, false);
       onyon->mAnimSpeed = 0.0f;
+      onyon->mModel = makeModel(mModelData[2], 0x80000);
+      finishModel(onyon->mModel, 0x1000000);
       onyon->setKind(Onyon::kShipKind);
       break;
   }

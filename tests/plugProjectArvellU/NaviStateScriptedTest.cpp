@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "Game/BaseItem.h"
@@ -19,11 +20,14 @@
 #include "Game/PelletList.h"
 #include "Game/PlayData.h"
 #include "Game/TimeMgr.h"
+#include "Quarto/Q3D/Q3DModelLoader.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "TSM/Navi.h"
 #include "musl_math.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "support/world_writers.h"
+#include "support/q3d_model_writer.h"
 #include "sysCommonU/PanicCapture.h"
 #include "sysCommonU/Stream.h"
 
@@ -338,13 +342,22 @@ TEST_F(NaviStateScriptedTest, TheCaptainWalksToTheShipsDoorAtHalfSpeedAndRisesFr
   EXPECT_FLOAT_EQ(ground(navi->mTargetVelocity), 0.0f);
 
   ItemOnyon::mgr = new ItemOnyon::Mgr();
+  // The model's "goal" joint high above the ship: (5, 150, -10) in its
+  // frame, (190, 150, -35) for the ship at (200, 0, -30) facing +x.
+  test_support::Q3DModelWriter model;
+  model.joint_names = {"root", "goal"};
+  model.joint_translations = {{0.0f, 0.0f, 0.0f}, {5.0f, 150.0f, -10.0f}};
+  model.joints = 2;
+  const std::vector<std::uint8_t> file = model.build();
+  auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+  std::memcpy(image, file.data(), file.size());
+  ItemOnyon::mgr->mModelData[2] = Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0x21020030);
   Onyon* ship = ItemOnyon::mgr->birth(2, 0);
   ASSERT_EQ(ItemOnyon::mgr->mSlots[4], ship);
   ship->setFaceDir(1.5707964f);
   ship->setPosition(Vector3f(200.0f, 0.0f, -30.0f), false);
-  // The model's "goal" joint, high above the ship.
-  ship->mHasGoalJoint = 1;
-  ship->mGoalPosition = Vector3f(210.0f, 150.0f, -25.0f);
+  const Vector3f goal = ship->getIntakePos();
+  ASSERT_NEAR(length(goal - Vector3f(190.0f, 150.0f, -35.0f)), 0.0f, 1e-3f);
   const Vector3f door = ship->getDeliveryPos();
   ASSERT_NEAR(ground(door - ship->getPosition()), 135.0f, 0.01f);
   const float half = navi->getParms()->mNaviParms.mWalkSpeed() * 0.5f;
@@ -369,8 +382,8 @@ TEST_F(NaviStateScriptedTest, TheCaptainWalksToTheShipsDoorAtHalfSpeedAndRisesFr
   // The rise starts where it stopped and measures to the ship's goal.
   EXPECT_EQ(ufo->mStart.x, start.x);
   EXPECT_EQ(ufo->mStart.z, start.z);
-  EXPECT_EQ(ufo->mGoal.y, 150.0f);
-  const Vector3f span = ship->mGoalPosition - start;
+  EXPECT_EQ(ufo->mGoal.y, goal.y);
+  const Vector3f span = goal - start;
   EXPECT_NEAR(ufo->mDistance, std::sqrt(span.x * span.x + span.y * span.y + span.z * span.z), 1e-3f);
   EXPECT_FLOAT_EQ(ufo->mProgress, 0.0f);
   EXPECT_FLOAT_EQ(ufo->mRiseSpeed, 0.0f);

@@ -43,6 +43,7 @@ class OnyonTest : public TuffWorldTest {
     stream.setTextMode();
     nests_->mCollFactory[0] = new Game::CollPartFactory();
     nests_->mCollFactory[0]->readText(stream);
+    nests_->mModelData[2] = tuff_test::loadShipModel();
     Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
     efx::NestEffect::record().clear();
     Game::Onyon::soundRecord().clear();
@@ -350,6 +351,7 @@ TEST_F(OnyonTest, TheShipOpensTakesInHoldsThreeSecondsAndClosesWhilePelletsWait)
 
 TEST_F(OnyonTest, TheShipCallsWhitesOutBeforeBlacksAndEachColourHighestStageFirst) {
   Game::Onyon* ship = nest(2);
+  Game::Navi* navi = captain(0, Vector3f(230.0f, 0.0f, -40.0f));
   playData_->mContainer.getCount(4, 0) = 1;
   playData_->mContainer.getCount(4, 2) = 1;
   playData_->mContainer.getCount(3, 1) = 2;
@@ -362,6 +364,24 @@ TEST_F(OnyonTest, TheShipCallsWhitesOutBeforeBlacksAndEachColourHighestStageFirs
     if (tuffs_->isLive(i)) out.emplace_back(tuffs_->mArray[i].mColourKind, tuffs_->mArray[i].mHappa);
   }
   EXPECT_EQ(out, (std::vector<std::pair<int, int>>{{4, 2}, {4, 0}, {3, 1}, {3, 1}, {3, 0}}));
+  // Each comes out at the model's "out" joint, 70 before the ship placed
+  // at (100, 0, -50) facing +x.
+  for (int i = 0; i < tuffs_->mMax; ++i) {
+    if (!tuffs_->isLive(i)) continue;
+    const Vector3f at = tuffs_->mArray[i].getPosition();
+    EXPECT_NEAR(at.x, 170.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(at.z, -50.0f, 1e-3f);
+  }
+  // Each joins the near captain's formation and stays in it.
+  for (int i = 0; i < tuffs_->mMax; ++i) {
+    if (!tuffs_->isLive(i)) continue;
+    Game::Tuff& tuff = tuffs_->mArray[i];
+    tuff.mBrain->exec();
+    EXPECT_EQ(tuff.mNavi, navi);
+    EXPECT_EQ(tuff.getCurrActionID(), 0) << "in formation";
+  }
+  EXPECT_EQ(navi->mPlate->mUsedCount, 5);
   EXPECT_EQ(playData_->mContainer.getCount(3, 0), 4);
   EXPECT_EQ(ship->mCallOutCount, 0);
   EXPECT_EQ(panics_.only(), "");
@@ -680,9 +700,36 @@ TEST_F(OnyonTest, EnteringClimbsARandomLegAtFiftyShrinkingOverTheTopQuarterIntoT
   EXPECT_EQ(panics_.only(), "");
 }
 
-TEST_F(OnyonTest, TheShipJumpEndsOnTheIntakePointTheHeightAboveTheStartNeverSmallerThanFivePercent) {
+TEST_F(OnyonTest, TheShipsJointsAreItsModelsWhereverTheShipStands) {
+  // The model's "in1" (0, 40, 60), "out" (0, 0, 70) and "goal" (0, 30, 0)
+  // in the frame of a ship at (100, 0, -50) facing +x, then moved on.
   Game::Onyon* ship = nest(2);
-  ship->mIn1Position = Vector3f(120.0f, 83.0f, -50.0f);
+  const auto near = [](const Vector3f& a, const Vector3f& b) { return length(a - b) < 1e-3f; };
+  EXPECT_PRED2(near, ship->getShipInPosition(), Vector3f(160.0f, 40.0f, -50.0f));
+  EXPECT_PRED2(near, ship->getShipOutPosition(), Vector3f(170.0f, 0.0f, -50.0f));
+  EXPECT_PRED2(near, ship->getIntakePos(), Vector3f(100.0f, 30.0f, -50.0f));
+  EXPECT_PRED2(near, ship->getShipApproachPoint(), Vector3f(190.0f, 0.0f, -50.0f));
+  ship->setFaceDir(0.0f);
+  ship->setPosition(Vector3f(-300.0f, 10.0f, 250.0f), false);
+  EXPECT_PRED2(near, ship->getShipInPosition(), Vector3f(-300.0f, 50.0f, 310.0f));
+  EXPECT_PRED2(near, ship->getShipOutPosition(), Vector3f(-300.0f, 10.0f, 320.0f));
+  EXPECT_PRED2(near, ship->getIntakePos(), Vector3f(-300.0f, 40.0f, 250.0f));
+  EXPECT_EQ(panics_.only(), "");
+  // A ship whose model lacks them, and an onyon, have none.
+  nests_->mModelData[2] = nullptr;
+  Game::Onyon* bare = nest(2);
+  EXPECT_PRED2(near, bare->getIntakePos(), Vector3f(100.0f, 0.0f, -50.0f)) << "its own place without a goal";
+  bare->getShipInPosition();
+  EXPECT_EQ(panics_.only(), "not ufo\n");
+  panics_.messages().clear();
+  nest(0, 1)->getShipOutPosition();
+  EXPECT_EQ(panics_.only(), "だめです");
+  panics_.messages().clear();
+}
+
+TEST_F(OnyonTest, TheShipJumpEndsOnTheIntakePointTheHeightAboveTheStartNeverSmallerThanFivePercent) {
+  // Its "in1" joint at (160, 40, -50).
+  Game::Onyon* ship = nest(2);
   Game::Tuff* tuff = born(4);
   TuffAI::ActEnter enter(tuff);
   TuffAI::CreatureActionArg arg(ship);
@@ -700,7 +747,7 @@ TEST_F(OnyonTest, TheShipJumpEndsOnTheIntakePointTheHeightAboveTheStartNeverSmal
   }
   EXPECT_NEAR(ticks, 78, 1) << "1.3 s";
   EXPECT_FLOAT_EQ(enter.mStartY, 4.0f);
-  EXPECT_FLOAT_EQ(enter.mHeight, 76.0f) << "|(83 - 3) - 4|";
+  EXPECT_NEAR(enter.mHeight, 33.0f, 1e-4f) << "|(40 - 3) - 4|";
   const int before = playData_->mContainer.getCount(4, 0);
   float smallest = 10.0f;
   int result = TuffAI::Action::kRunning;
@@ -712,9 +759,11 @@ TEST_F(OnyonTest, TheShipJumpEndsOnTheIntakePointTheHeightAboveTheStartNeverSmal
   ASSERT_TRUE(enter.mLanded);
   // The last place set lies within one step (110 / 60) before the intake
   // point.
-  EXPECT_NEAR(enter.mLandPos.x, 120.0f, 1.9f);
+  EXPECT_NEAR(enter.mLandPos.x, 160.0f, 1.9f);
   EXPECT_NEAR(enter.mLandPos.z, -50.0f, 1.9f);
-  EXPECT_NEAR(enter.mLandPos.y, 80.0f, 0.1f);
+  // (below the top by at most the height times (step / length)^2)
+  const float step = 110.0f / 60.0f;
+  EXPECT_NEAR(enter.mLandPos.y, 37.0f, 0.01f + 33.0f * step * step / (enter.mLength * enter.mLength));
   EXPECT_GE(smallest, 0.05f);
   EXPECT_EQ(playData_->mContainer.getCount(4, 0), before + 1);
   EXPECT_EQ(panics_.only(), "");

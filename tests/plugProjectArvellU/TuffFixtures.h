@@ -17,6 +17,7 @@
 #include "Quarto/Q3D/Q3DModelLoader.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "support/q3d_model_writer.h"
+#include "support/world_writers.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Stream.h"
 
@@ -105,6 +106,15 @@ inline Q3DModelData* loadTuffModel() {
   auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
   std::memcpy(image, file.data(), file.size());
   return Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0x60010);
+}
+
+// The ship's model (its joints "in1", "out", "goal" ... at their own
+// places, see test_support::ship_model).
+inline Q3DModelData* loadShipModel() {
+  const std::vector<std::uint8_t> file = test_support::ship_model();
+  auto* image = static_cast<std::uint8_t*>(QKRHeap::alloc(static_cast<std::uint32_t>(file.size()), 32, nullptr));
+  std::memcpy(image, file.data(), file.size());
+  return Q3DModelLoader::loadModel(image, static_cast<std::uint32_t>(file.size()), 0x21020030);
 }
 
 }  // namespace tuff_test

@@ -5,8 +5,9 @@
 // course, whose generator file stands the ship just behind the captains'
 // start and the red onyon 200 ahead. At the ship A opens its menu (10009),
 // A on its first row the white container (10007): two moves out and A,
-// and the ship calls out two white tufflets; a second visit moves one in
-// (it leaves for the ship). Then the stick walks the captain to the onyon,
+// and the ship calls out two white tufflets, who follow the captain; a
+// second visit moves one in (it walks to the ship, jumps in at its joint
+// and is taken in). Then the stick walks the captain to the onyon,
 // whose container (10004) gives two red tufflets out. The captain stands
 // in its nest state while a screen shows, the day's clock stands under the
 // screen and runs in the field; two processes trace alike and print no
@@ -289,16 +290,34 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
     }
     return std::string();
   };
+  const auto statsAt = [&](unsigned tick) {
+    for (const std::string& l : trace) {
+      unsigned t = 0;
+      const std::size_t at = l.find(" stats ");
+      if (std::sscanf(l.c_str(), "world tick %u", &t) == 1 && t == tick && at != std::string::npos) {
+        return l.substr(at, l.find(' ', l.find(' ', at + 7) + 1) - at);
+      }
+    }
+    return std::string();
+  };
   EXPECT_EQ(workAt(confirmIn - 1).find(" 2="), std::string::npos) << workAt(confirmIn - 1);
-  EXPECT_NE(workAt(atOnyon - 1).find(" 2=1"), std::string::npos) << "one white follower on its way in: "
-                                                                  << workAt(atOnyon - 1);
+  // One white follower leaves for the ship, jumps in at its joint and is
+  // taken in (no death) before the walk to the onyon ends.
+  unsigned entering = 0;
+  for (unsigned t = confirmIn; t < atOnyon && entering == 0; ++t) {
+    if (workAt(t).find(" 2=1") != std::string::npos) entering = t;
+  }
+  EXPECT_NE(entering, 0u) << "one white follower on its way in";
+  EXPECT_EQ(tuffsAt(atOnyon - 1), 1) << "taken into the ship: " << workAt(atOnyon - 1);
+  EXPECT_EQ(workAt(atOnyon - 1).find(" 2="), std::string::npos) << workAt(atOnyon - 1);
+  EXPECT_EQ(statsAt(atOnyon - 1), statsAt(confirmIn - 1)) << "no death";
   ASSERT_TRUE(captains.count(atOnyon - 1) != 0);
   const Captain there = captains.at(atOnyon - 1);
   EXPECT_LT(std::hypot(there.x - onyon.x, there.z - onyon.z), 30.0f) << "in reach of the onyon";
   EXPECT_EQ(sceneAt(confirmRed - 1), kOnyonContainer) << "A at the onyon: its container";
   EXPECT_EQ(stateAt(confirmRed - 1), kContainerState);
   EXPECT_EQ(stateAt(ticks - 1), 0);
-  EXPECT_EQ(tuffsAt(ticks - 1), 4) << "two red tufflets called out";
+  EXPECT_EQ(tuffsAt(ticks - 1), 3) << "two red tufflets called out";
   EXPECT_EQ(sceneAt(ticks - 1), kGroundHud);
   // The clock stands while a screen is open.
   ASSERT_TRUE(captains.count(whiteOut) != 0 && captains.count(confirmOut) != 0);
@@ -334,8 +353,10 @@ TEST_F(StoryNestSaveWriter, WritesTheThirdDay) {
   d.mContainer.getCount(3, 0) = 5;
   d.mContainer.getCount(4, 0) = 6;
   // Their cut scenes seen: the nests met, the first return from a cave,
-  // the first purple, white and red tufflets kept, course 0's first visit.
-  for (int flag : {Game::DemoFlag::kRedNest, Game::DemoFlag::kYellowNest, Game::DemoFlag::kBlueNest, 6, 13, 14, 15, 18, 31}) {
+  // the first purple, white and red tufflets kept, course 0's first visit,
+  // a formation's first sorting.
+  for (int flag : {Game::DemoFlag::kRedNest, Game::DemoFlag::kYellowNest, Game::DemoFlag::kBlueNest, 6, 13, 14, 15, 18, 31,
+                   35}) {
     d.setDemoFlag(flag);
   }
   d.mCaveSaveData.mCurrentCourse = 0;

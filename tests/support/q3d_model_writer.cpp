@@ -135,7 +135,12 @@ std::vector<uint8_t> joint_block(const Q3DModelWriter& w) {
     b.u8(0).u8(0xFF).u8(j == 0 ? 1 : 0xFF).u8(0xFF);
     b.f32(1.0f).f32(1.0f).f32(1.0f);
     b.u16(0).u16(static_cast<uint16_t>(0x1000 * j)).u16(0).u16(0xFFFF);
-    b.f32(float(j)).f32(0.0f).f32(0.0f);
+    if (j < w.joint_translations.size()) {
+      const std::array<float, 3>& t = w.joint_translations[j];
+      b.f32(t[0]).f32(t[1]).f32(t[2]);
+    } else {
+      b.f32(float(j)).f32(0.0f).f32(0.0f);
+    }
     b.f32(2.0f).f32(-1.0f).f32(-1.0f).f32(-1.0f).f32(1.0f).f32(1.0f).f32(1.0f);
   }
   table_at(b, 16);

@@ -23,10 +23,12 @@ struct Q3DModelWriter {
   std::string material_block = "MAT3";
   uint16_t info_flags = 0;
 
-  // Joint i is translated by (i, 0, 0); names "joint0", "joint1" ...
-  // unless `joint_names` gives one name per joint.
+  // Joint i is translated by (i, 0, 0) unless `joint_translations` gives
+  // one translation per joint; names "joint0", "joint1" ... unless
+  // `joint_names` gives one name per joint.
   uint16_t joints = 1;
   std::vector<std::string> joint_names;
+  std::vector<std::array<float, 3>> joint_translations;
   // Hierarchy entries {opcode, value}; empty: joint 0 with material 0 and
   // shape 0, then joints 1.. as its children.
   std::vector<std::pair<uint16_t, uint16_t>> script;

@@ -172,6 +172,16 @@ std::string nest_collision_text(bool withFoot1) {
   return text;
 }
 
+std::vector<uint8_t> ship_model() {
+  Q3DModelWriter model;
+  model.joint_names = {"root", "in1", "out", "goal", "start1", "pmotion1", "pmotion2", "pmotion3"};
+  model.joint_translations = {{0.0f, 0.0f, 0.0f},   {0.0f, 40.0f, 60.0f},  {0.0f, 0.0f, 70.0f},
+                              {0.0f, 30.0f, 0.0f},  {0.0f, 0.0f, 135.0f},  {-20.0f, 50.0f, 0.0f},
+                              {20.0f, 50.0f, 0.0f}, {0.0f, 20.0f, 0.0f}};
+  model.joints = static_cast<uint16_t>(model.joint_names.size());
+  return model.build();
+}
+
 DiscFiles nest_files(const std::vector<std::string>& with) {
   auto has = [&](const char* kind) {
     for (const std::string& w : with) {
@@ -201,7 +211,7 @@ DiscFiles nest_files(const std::vector<std::string>& with) {
   for (const char* ufo : {"ufo", "ufo_gold"}) {
     if (!has(ufo)) continue;
     files.push_back({std::string("/user/Arvell/") + ufo + "/arc.szs",
-                     RarcWriter(ufo).add("ufo.bmd", Q3DModelWriter{}.build()).build()});
+                     RarcWriter(ufo).add("ufo.bmd", ship_model()).build()});
   }
   return files;
 }

@@ -45,6 +45,11 @@ std::string route_text(const std::vector<WayPointSpec>& points);
 // "pod", "pod_gold", "ufo", "ufo_gold"), and the onyon texts with the
 // animation list and a collision text of the three legs and feet.
 DiscFiles nest_files(const std::vector<std::string>& with);
+// The ship's "ufo.bmd": a root and the joints the ship reads, each at its
+// own place in the ship's frame (the ship faces +z): "in1" (0, 40, 60),
+// "out" (0, 0, 70), "goal" (0, 30, 0), "start1" (0, 0, 135), "pmotion1"
+// to "pmotion3" (-20, 50, 0), (20, 50, 0), (0, 20, 0).
+std::vector<uint8_t> ship_model();
 // A map unit of a generated cave floor: `size_x` x `size_z` cells of 170
 // units, its floor a flat square at height 0 centred on the unit's origin
 // (the generator places a unit by its centre). Door k (facing 0: the low-z
