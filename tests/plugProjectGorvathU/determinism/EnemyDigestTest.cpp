@@ -22,20 +22,22 @@ TEST_F(EnemyDigestTest, TheProbeAppearsWalksBitesIsPunchedAndDiesTheSameWayEvery
     return lines;
   }();
   // Out of the ground at the earthquake, half a second of Appear, the
-  // captain noticed at once, bitten when reached, punched to death (the
-  // second punch of a tick refused), a carcass and one number pellet.
+  // captain noticed at once, struck by the tuff on its way, bitten when
+  // reached, punched to death (the second punch of a tick refused), a
+  // carcass and one number pellet.
   EXPECT_EQ(trace,
             "state 0000 BirthTypeDropEarthquake a\n"
             "state 0010 Appear a\n"
             "state 0039 Living a\n"
             "notice 40 vesk\n"
             "bite 320\n"
-            "dies 360\n"
-            "state 0360 Living a carcass\n"
+            "dies 336\n"
+            "state 0336 Living a carcass\n"
             "pellets number 1 carcass 1\n"
-            "hits 3 punches 9\n"
-            // The appear smoke, the landing smoke, the burst and the death puff.
-            "effects 688 83 78 79 80 81 82\n");
+            "hits 1 punches 5 strikes 3\n"
+            // The appear smoke, the landing smoke, the strikes' spark, the
+            // burst and the death puff.
+            "effects 688 83 328 78 79 80 81 82\n");
   EXPECT_EQ(first.panics, 1) << "the map stand-in's sea finds no water archive";
   const enemy_scene::Result second = enemy_scene::run(600);
   ASSERT_EQ(first.digests.size(), 600u);

@@ -19,10 +19,13 @@
 #include "Game/Pellet.h"
 #include "Game/PlayData.h"
 #include "Game/TimeMgr.h"
+#include "Game/Tuff.h"
+#include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
 #include "Quarto/QPA/QPAEmitter.h"
 #include "Quarto/QKernel/QKRSolidHeap.h"
 #include "Quarto/QPA/QPAResource.h"
+#include "plugProjectArvellU/TuffFixtures.h"
 #include "plugProjectGorvathU/EnemyProbe.h"
 #include "support/qpa_writer.h"
 #include "qstl/os/rng.h"
@@ -52,10 +55,11 @@ const char* kGenerators =
     "200.0 0.0 150.0 0.0 0.0 0.0 {teki} {0005} 1 5 1 45.0 1 0.0 0.0 0 0 1 1 1 1.0 {????} {_eof}\r\n";
 
 // The game's particle manager over an in-memory particle file of the
-// general enemy effects (the scene runs without a disc).
+// general enemy effects and the plant creatures' strike spark (the scene
+// runs without a disc).
 void startEffects() {
   std::vector<test_support::QpaResource> resources;
-  for (std::uint16_t id : {74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 687, 688}) {
+  for (std::uint16_t id : {74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 328, 687, 688}) {
     test_support::QpaEmitter e;
     e.lifetime = 20;
     e.max_frame = 6;
@@ -92,6 +96,12 @@ void mixEffects(Hash& h, std::vector<int>& seen) {
     }
     h.mix(count);
   }
+}
+
+SysShape::KeyEvent keyEvent(int type) {
+  SysShape::KeyEvent event;
+  event.mType = type;
+  return event;
 }
 
 // Draws of the game's generator between two states.
@@ -136,6 +146,20 @@ Result run(int ticks, bool drawEffects) {
   floor_world::SceneWorld world({{0, "number1"}, {1, "Kovodizo"}});
   world.placeCreatures(5, Vector3f(-400.0f, 0.0f, -400.0f), Vector3f(-100.0f, 0.0f, -80.0f));
   world.readGenerators(kGenerators);
+  // The first idle tuff strikes the probe now and then with its own
+  // strike action; the scene runs no tuff motions, so it plays the strike
+  // motion's key events itself (the hit window, the spark, the window's
+  // end), the tuff standing beside the probe for the strike only (it
+  // would draw the probe's search otherwise).
+  tuff_test::MotionList motions;
+  Game::Tuff* striker = &world.tuffs->mArray[0];
+  const Vector3f strikerPlace = striker->getPosition();
+  {
+    Game::TuffInitArg born(-1, nullptr);
+    striker->init(&born);
+  }
+  striker->setPosition(strikerPlace, false);
+  TuffAI::ActStickAttack strike(striker);
   Game::GeneratorMgr* generators = world.generators;
   Game::Navi* captain = world.captain;
   Game::PelletMgr* pellets = world.pellets;
@@ -168,6 +192,7 @@ Result run(int ticks, bool drawEffects) {
   bool lastCarried = false;
   int bites = 0;
   int punches = 0;
+  int strikes = 0;
   bool noticed = false;
   EffectView effectView;
   for (int tick = 0; tick < ticks; ++tick) {
@@ -201,6 +226,19 @@ Result run(int ticks, bool drawEffects) {
           punches += probe->stimulate(punch) ? 1 : 0;
         }
       }
+    }
+    if (living && tick % 90 == 15) {
+      striker->setPosition(probe->getPosition() + Vector3f(0.0f, 0.0f, -20.0f), false);
+      striker->updateJointPositions();
+      TuffAI::StickAttackActionArg arg(striker->getAttackDamage(), probe, -1, 0);
+      strike.init(&arg);
+      strike.onKeyEvent(keyEvent(2));
+      strike.exec();
+      strikes += strike.mHitAccepted ? 1 : 0;
+      strike.onKeyEvent(keyEvent(100));
+      strike.onKeyEvent(keyEvent(3));
+      strike.cleanup();
+      striker->setPosition(strikerPlace, false);
     }
     enemies->doAnimation();
     enemies->doEntry();
@@ -242,6 +280,7 @@ Result run(int ticks, bool drawEffects) {
     h.mix(static_cast<std::int32_t>(pellets->getLiveCount()));
     h.mix(static_cast<std::int32_t>(bites));
     h.mix(static_cast<std::int32_t>(punches));
+    h.mix(static_cast<std::int32_t>(strikes));
     result.digests.push_back(h.value);
   }
   int numbers = 0;
@@ -251,7 +290,8 @@ Result run(int ticks, bool drawEffects) {
     carcasses += p.mListKind == 1 ? 1 : 0;
   });
   result.trace.push_back("pellets number " + std::to_string(numbers) + " carcass " + std::to_string(carcasses));
-  result.trace.push_back("hits " + std::to_string(bites) + " punches " + std::to_string(punches));
+  result.trace.push_back("hits " + std::to_string(bites) + " punches " + std::to_string(punches) + " strikes " +
+                         std::to_string(strikes));
   std::string effects = "effects";
   for (int id : effectIds) effects += " " + std::to_string(id);
   result.trace.push_back(effects);

@@ -6,10 +6,12 @@
 // turn factor, fp28 maximum turn), notices him through the nearest
 // search, bites him through the attack helper, is punched by him until
 // its life is 0 and dies with its carcass and a number pellet. Five idle
-// tuffs stand by for the searches. Each lifecycle or family change is a
-// trace line; a tick's digest covers the probe's position, velocity,
+// tuffs stand by for the searches; the first strikes the probe every one
+// and a half seconds with its strike action (a hit and the strike's
+// spark). Each lifecycle or family change is a trace line; a tick's digest covers the probe's position, velocity,
 // life, states, stuck count, the draws of the game's generator that tick,
-// the pellets and effects made so far, the captain's hits taken and the
+// the pellets and effects made so far, the captain's hits taken, the
+// punches and strikes that landed, and the
 // live emitters of every draw group of the game's particle manager (over
 // an in-memory particle file of the general enemy effects). The scene
 // needs a current kit heap and the math tables.
