@@ -543,6 +543,11 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> buried_treasure_files(
   return files;
 }
 
+std::vector<uint8_t> pellet_lists_of(const std::string& numbers, const std::string& treasures,
+                                     const std::string& fruit) {
+  return pellet_lists_with(numbers, treasures, fruit);
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_files(int tuffReach, int rotSeconds) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   // The crown and one fruit, "fruit_a" (one or two carriers).

@@ -40,6 +40,12 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files(
 std::vector<std::pair<std::string, std::vector<uint8_t>>> game_boot_files_with(
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files);
 
+// The pellet lists' archive ("pelletlist_us.szs") with the given number,
+// treasure and fruit lists (each a count, then "name ... end" entries);
+// the carcass and item lists empty.
+std::vector<uint8_t> pellet_lists_of(const std::string& numbers, const std::string& treasures,
+                                     const std::string& fruit);
+
 // The files that turn the boot disc's versus stage into one where the
 // tuffs carry number pellets home: the number-pellet list with "number1"
 // (one carrier), the cave information placing two of them on the rooms'
