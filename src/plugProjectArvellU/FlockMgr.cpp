@@ -9,6 +9,7 @@
 #include "Quarto/Q3D/Q3DSys.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
+#include "sysVTU/LayoutView.h"
 #include "sysVTU/System.h"
 #include "sysVTU/Viewport.h"
 #include "vesper/mtx/mtx.h"
@@ -19,14 +20,6 @@ namespace Game {
 namespace {
 
 constexpr const char* kFile = "flockMgr";
-
-// The viewport's width over its height in the game's own layout (the
-// window's widescreen scale left out); 1 for an empty viewport.
-float layoutAspect(Viewport* viewport) {
-  const float width = viewport->mActual.getWidth();
-  const float height = viewport->mActual.getHeight();
-  return width == 0.0f || height == 0.0f ? 1.0f : width / height;
-}
 
 }  // namespace
 
@@ -65,7 +58,7 @@ void BaseFlockMgr::update() {
   for (int i = 0; graphics != nullptr && i < graphics->mViewportCount && i < kViewports; ++i) {
     Viewport* viewport = graphics->getViewport(i);
     const bool shown = viewport != nullptr && viewport->isVisible() && viewport->mCamera != nullptr;
-    mVisible[i] = shown && viewport->mCamera->isVisibleAtAspect(mBoundSphere, layoutAspect(viewport));
+    mVisible[i] = shown && seesAtLayoutAspect(*viewport, mBoundSphere);
     mDrawVisible[i] = shown && viewport->mCamera->isVisible(mBoundSphere);
   }
   updateFlocks();

@@ -26,8 +26,11 @@
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/LayoutView.h"
 #include "sysVTU/ShapeModel.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
 
 namespace Game {
 
@@ -577,6 +580,21 @@ void Item::doAI() {
   static_cast<TSM::Tsuyukusa*>(static_cast<TSM::Creature*>(mSoundObj))->setInDirector(mStage != kWithered);
 }
 
+// Whether a viewport sees the plant through its own layout's side planes:
+// the sway moves the stalk and the fruit it bears, so it must not follow
+// how wide the window is.
+static bool seenInLayout(Creature& plant) {
+  Graphics* graphics = sys != nullptr ? sys->mCurrentGraphics : nullptr;
+  if (graphics == nullptr) return false;
+  Sys::Sphere sphere;
+  plant.getLODSphere(sphere);
+  for (int i = 0; i < graphics->mViewportCount && i < 4; ++i) {
+    Viewport* viewport = graphics->getViewport(i);
+    if (viewport != nullptr && seesAtLayoutAspect(*viewport, sphere)) return true;
+  }
+  return false;
+}
+
 void Plant::doAnimation() {
   for (FruitSlot& slot : mFruits.mSlots) {
     if (slot.mPellet != nullptr) slot.mPellet->updateCapture(slot.mLocal);
@@ -590,7 +608,7 @@ void Plant::doAnimation() {
   if (mModel != nullptr && mModel->mModel != nullptr) {
     std::memcpy(mModel->mModel->mBaseMtx, mBaseTrMatrix.mMatrix, sizeof(mBaseTrMatrix.mMatrix));
     // Only the large plant sways, and only where it is seen.
-    if ((mLod & 0x04) != 0 && mStage == kLarge) mStalk.sway(targetBend(), mFaceDir, dt);
+    if (mStage == kLarge && seenInLayout(*this)) mStalk.sway(targetBend(), mFaceDir, dt);
     mModel->mModel->calc();
   }
   updateItem();

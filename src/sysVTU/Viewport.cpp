@@ -6,6 +6,7 @@
 #include "qstl/session/split_view.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
+#include "sysVTU/LayoutView.h"
 #include "sysVTU/System.h"
 #include "vesper/mtx/mtx.h"
 #include "vesper/vi/vi.h"
@@ -53,6 +54,14 @@ void Viewport::updateCameraAspect() {
   mCamera->mCullingAspect = width / height * scale;
   mCamera->mAspect =
       t2_split_view_aspect(mCamera, width / height * qstl::harness::projection_factor(scale));
+}
+
+bool seesAtLayoutAspect(Viewport& viewport, const Sys::Sphere& sphere) {
+  if (!viewport.isVisible() || viewport.mCamera == nullptr) return false;
+  const float width = viewport.mActual.getWidth();
+  const float height = viewport.mActual.getHeight();
+  const float aspect = width == 0.0f || height == 0.0f ? 1.0f : width / height;
+  return viewport.mCamera->isVisibleAtAspect(sphere, aspect);
 }
 
 void Viewport::updateCamera() {

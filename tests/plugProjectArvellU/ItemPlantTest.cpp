@@ -6,6 +6,7 @@
 // the generator record, and the kind's fatal files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +26,10 @@
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
 #include "support/world_writers.h"
+#include "sysCommonU/Camera.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
 
 namespace {
 
@@ -183,27 +187,65 @@ TEST_F(ItemPlantTest, EachFruitTypeBearsItsOwnColours) {
   }
 }
 
-TEST_F(ItemPlantTest, TheStalkSwaysTowardsItsLoadOnlyOnALargeVisiblePlant) {
+TEST_F(ItemPlantTest, TheStalkSwaysTowardsItsLoadOnlyOnALargePlantTheConsoleFrameSees) {
   EXPECT_FLOAT_EQ(Item::targetBend(10, 0), 0.6108653f);
   EXPECT_FLOAT_EQ(Item::targetBend(0, 5), 0.6108653f * 0.25f);
   EXPECT_FLOAT_EQ(Item::targetBend(12, 5), 0.6108653f) << "at most 35 degrees";
+  // One full console frame (640 x 480) whose camera looks along +z from
+  // `depth` before the plant: straight at it, off to the side by a
+  // distance beyond the 4:3 side plane but inside the plane a 16:9 window
+  // widens it to, or away. The draw's visibility flag is set as the
+  // window's frustum would set it; only the frame's own frustum decides.
+  Graphics graphics;
+  graphics.allocViewports(1);
+  Viewport viewport;
+  LookAtCamera camera;
+  viewport.setCamera(&camera);
+  viewport.setBounds(0.0f, 0.0f, 640.0f, 480.0f);
+  graphics.addViewport(&viewport);
+  sys->mCurrentGraphics = &graphics;
+  enum Look { kAhead, kWideEdge, kAway };
   struct Case {
     int stage;
-    bool visible;
+    Look look;
+    float windowAspect;
     bool sways;
   };
-  for (const Case& c : {Case{Item::kLarge, true, true}, Case{Item::kMedium, true, false},
-                        Case{Item::kLarge, false, false}}) {
+  const Case cases[] = {{Item::kLarge, kAhead, 4.0f / 3.0f, true},
+                        {Item::kMedium, kAhead, 4.0f / 3.0f, false},
+                        {Item::kLarge, kAway, 4.0f / 3.0f, false},
+                        {Item::kLarge, kWideEdge, 16.0f / 9.0f, false}};
+  for (const Case& c : cases) {
     Plant* p = plant(c.stage);
     p->mClingCount = 10;
     p->mTimer = -1000.0f;  // no growth or refill during the test
+    // The sphere the frame's update gives the plant.
+    p->updateBoundSphere();
+    Sys::Sphere sphere;
+    p->getLODSphere(sphere);
+    const float depth = 2000.0f;
+    const float a = camera.mFieldOfView / 360.0f * 3.14159265f;
+    auto reach = [&](float aspect) {
+      const float h = std::atan(std::tan(a) * aspect);
+      return (sphere.mRadius + depth * std::sin(h)) / std::cos(h);
+    };
+    const Vector3f at = sphere.mPosition;
+    const float side = c.look == kWideEdge ? 0.5f * (reach(4.0f / 3.0f) + reach(16.0f / 9.0f)) : 0.0f;
+    camera.mPosition = at + Vector3f(side, 0.0f, -depth);
+    camera.mTarget = at + Vector3f(side, 0.0f, c.look == kAway ? -2.0f * depth : depth);
+    camera.mCullingAspect = c.windowAspect;
+    camera.update();
+    const bool drawn = camera.isVisible(sphere);
+    EXPECT_EQ(drawn, c.look != kAway) << c.stage << " " << c.look;
     for (int frame = 0; frame < 10; ++frame) {
-      p->mLod = static_cast<std::uint8_t>(c.visible ? (p->mLod | 0x04) : (p->mLod & ~0x04));
+      p->mLod = static_cast<std::uint8_t>(drawn ? (p->mLod | 0x04) : (p->mLod & ~0x04));
       p->doAnimation();
     }
-    EXPECT_EQ(p->mStalk.mBend > 0.0f, c.sways) << c.stage << " " << c.visible;
+    EXPECT_EQ(p->mStalk.mBend > 0.0f, c.sways) << c.stage << " " << c.look;
     EXPECT_LE(p->mStalk.mBend, ItemPlant::StalkChain::kMaxBend);
   }
+  sys->mCurrentGraphics = nullptr;
+  graphics.clearViewports();
 }
 
 TEST_F(ItemPlantTest, AReviveAskedDuringTheWitherIsActedOnInTheFrameTheWitherEnds) {
