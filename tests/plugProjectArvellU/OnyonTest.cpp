@@ -349,6 +349,31 @@ TEST_F(OnyonTest, TheShipOpensTakesInHoldsThreeSecondsAndClosesWhilePelletsWait)
   EXPECT_FALSE(onyon->stimulate(arrive));
 }
 
+// Commands 103 and 104 move the ship's third part speed from 30 by 20 a
+// second up or down; 20 away from 30 it is put back at 30 and the change
+// ends. The pod and onyons ignore them.
+TEST_F(OnyonTest, TheShipsThirdPartSpeedChangesByTwentyASecondAndReturnsToThirty) {
+  Game::Onyon* ship = nest(2);
+  ship->mPartCount = 3;
+  const struct {
+    int command;
+    float afterHalf;
+  } cases[] = {{103, 40.0f}, {104, 20.0f}};
+  for (const auto& c : cases) {
+    ship->movieCommand(c.command, nullptr);
+    ship->updateShipParts(0.5f);
+    EXPECT_FLOAT_EQ(ship->mPartSpeeds[2], c.afterHalf) << c.command;
+    EXPECT_FLOAT_EQ(ship->mPartFrames[2], 0.5f * c.afterHalf) << c.command;
+    ship->updateShipParts(0.5f);
+    EXPECT_FLOAT_EQ(ship->mPartSpeeds[2], 30.0f) << c.command << ": back at 30";
+    EXPECT_FLOAT_EQ(ship->mThirdSpeedRate, 0.0f) << c.command;
+    ship->mPartFrames[2] = 0.0f;
+  }
+  Game::Onyon* onyon = nest(0, 1);
+  onyon->movieCommand(103, nullptr);
+  EXPECT_FLOAT_EQ(onyon->mThirdSpeedRate, 0.0f);
+}
+
 TEST_F(OnyonTest, TheShipCallsWhitesOutBeforeBlacksAndEachColourHighestStageFirst) {
   Game::Onyon* ship = nest(2);
   Game::Navi* navi = captain(0, Vector3f(230.0f, 0.0f, -40.0f));

@@ -251,9 +251,14 @@ TEST_F(CaptainRun, APadScriptDrivesTheCaptainTheSameWayInEveryRunAndItsReplay) {
 }
 
 // The squad's script through the program: with nobody to throw, A becomes
-// a punch (2) and B whistles (4); two runs give the same digests.
+// a punch (2) and B whistles (4); two runs give the same digests. The disc
+// and the log are kept as artefacts for comparing builds.
 TEST_F(CaptainRun, TheSquadPadScriptRunsTheSameInTwoRuns) {
   const std::string pads = squadScript();
+  std::filesystem::copy_file(pads, test_support::artifact_path("squad-pads.qsnl"),
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(disc_, test_support::artifact_path("squad.iso"),
+                             std::filesystem::copy_options::overwrite_existing);
   std::vector<std::string> digests[2];
   for (auto& digest : digests) {
     const ProcessResult r = run({"--headless-ticks", "--replay=" + pads, "--tick-trace"});
