@@ -222,8 +222,15 @@ class BaseGameSection : public BaseHIOSection {
 
   // Services to the game states.
   void setSplit(bool split);
+  // Pads off both captains; the split and the camera manager's change to
+  // the mode (in modes 0 and 1 the shown camera first takes the other's
+  // view and becomes the current and the lights' viewport).
   void setPlayerViewMode(int mode);
   void applyPlayerViewMode();
+  // The camera manager's call once a mode change has settled: the mode is
+  // applied, and the story's first switch to the second captain plays
+  // his scene ("tobin null" without him).
+  void onCameraModeChanged(int mode);
   // Births and places both captains, or gives the two that exist their
   // pads and cameras.
   void placeCaptains();
@@ -357,6 +364,7 @@ class BaseGameSection : public BaseHIOSection {
   Delegate<BaseGameSection> mCreateSystemStep{this, &BaseGameSection::createGameSystem};
   Delegate<BaseGameSection> mFixMemoryStep{this, &BaseGameSection::setupFixMemory};
   Delegate<BaseGameSection> mFloatMemoryStep{this, &BaseGameSection::setupFloatMemory};
+  Delegate1<BaseGameSection, int> mCameraModeDelegate{this, &BaseGameSection::onCameraModeChanged};
 
  protected:
   void trace(const char* step) const;
@@ -370,6 +378,8 @@ class BaseGameSection : public BaseHIOSection {
 
  private:
   void createGameSystem();
+  // The viewport becomes the graphics' current one and the lights'.
+  void showViewport(int index);
   void doAnimationPhase();
   void doEntryPhase();
   // The generator managers' steps, unless the picture-book scene runs.

@@ -230,6 +230,9 @@ class CameraMgr : public CNode, public QKRHeapObject {
   void controllerUnLock(int selector);
   void applyCloseView(int selector, int kind);
   void applyLevelView(int selector);
+  // Starts the change to the view mode; the callback (not owned: the
+  // caller keeps it alive) is called with the mode once no camera is in
+  // its transition.
   void changePlayerMode(int mode, IDelegate1<int>* callback);
   bool isBusy();
   void setZukanCamera(PlayCamera* camera);

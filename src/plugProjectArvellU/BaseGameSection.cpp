@@ -10,6 +10,7 @@
 
 #include "Game/AIConstants.h"
 #include "Game/CameraMgr.h"
+#include "Game/CutSceneRequest.h"
 #include "Game/CarryInfoMgr.h"
 #include "Game/Farm.h"
 #include "Game/LifeGaugeMgr.h"
@@ -1122,12 +1123,20 @@ void giveCamera(int captain, PlayCamera* camera) {
   if (Navi* navi = naviMgr->getAt(captain)) navi->mCamera = camera;
 }
 
-// The captain, viewport and camera a cut scene starts from.
+// The captain (none: kept), viewport and camera a cut scene starts from.
 void setMovieView(Graphics* graphics, int captain, int viewport, PlayCamera* camera) {
   if (moviePlayer == nullptr) return;
-  moviePlayer->mDefaultActor = naviMgr != nullptr ? naviMgr->getAt(captain) : nullptr;
+  if (captain >= 0) moviePlayer->mDefaultActor = naviMgr != nullptr ? naviMgr->getAt(captain) : nullptr;
   moviePlayer->mDefaultCamera = camera;
   if (viewport >= 0 && graphics != nullptr) moviePlayer->mViewport = graphics->getViewport(viewport);
+}
+
+// The shown camera takes over the other's view (its previous view is the
+// other's) and steps once.
+void takeOverView(PlayCamera* shown, PlayCamera* other) {
+  if (shown == nullptr || other == nullptr) return;
+  if (shown->mViewMatrix != nullptr && other->mViewMatrix != nullptr) *shown->mViewMatrix = *other->mViewMatrix;
+  shown->update();
 }
 
 // Which captain's camera the one-listener scenes hear from.
@@ -1144,23 +1153,48 @@ void BaseGameSection::setPlayerViewMode(int mode) {
       mSplitFactor = 0.5f;
       mSplitRate = 0.0f;
       if (mSplitter != nullptr) mSplitter->split(0.5f);
+      if (cameraMgr != nullptr) cameraMgr->changePlayerMode(CameraMgr::kModeSplit, &mCameraModeDelegate);
       break;
     case kViewSecond:
       mSplitFactor = 0.0f;
       mSplitRate = 0.0f;
       if (mSplitter != nullptr) mSplitter->split(0.0f);
-      if (mGraphics != nullptr && mGraphics->mViewportCount > 1) mGraphics->mCurrentViewport = mGraphics->getViewport(1);
+      takeOverView(mPlayCameras[1], mPlayCameras[0]);
+      if (cameraMgr != nullptr) cameraMgr->changePlayerMode(CameraMgr::kModeSecond, &mCameraModeDelegate);
+      showViewport(1);
       break;
     case kViewFirst:
       mSplitFactor = 1.0f;
       mSplitRate = 0.0f;
       if (mSplitter != nullptr) mSplitter->split(1.0f);
-      if (mGraphics != nullptr && mGraphics->mViewportCount > 0) mGraphics->mCurrentViewport = mGraphics->getViewport(0);
+      takeOverView(mPlayCameras[0], mPlayCameras[1]);
+      if (cameraMgr != nullptr) cameraMgr->changePlayerMode(CameraMgr::kModeFirst, &mCameraModeDelegate);
+      showViewport(0);
       break;
     default:
       break;
   }
   mPlayerViewMode = mode;
+}
+
+void BaseGameSection::showViewport(int index) {
+  if (mGraphics == nullptr || mGraphics->mViewportCount <= index) return;
+  Viewport* viewport = mGraphics->getViewport(index);
+  mGraphics->mCurrentViewport = viewport;
+  if (mLightMgr != nullptr) mLightMgr->setViewport(viewport);
+}
+
+void BaseGameSection::onCameraModeChanged(int /*mode*/) {
+  applyPlayerViewMode();
+  if (gameSystem == nullptr || !gameSystem->isMode(kModeStory) || playData == nullptr) return;
+  if (!playData->isDemoFlag(37) || playData->isDemoFlag(38)) return;
+  Navi* second = naviMgr != nullptr ? naviMgr->getAt(1) : nullptr;
+  if (second == nullptr) {
+    Sys::panic(kFile, __LINE__, "tobin null");
+    return;
+  }
+  requestCutScene("x05_tobinstart", second->getPosition(), second->getFaceDir(), second, nullptr);
+  playData->setDemoFlag(38);
 }
 
 void BaseGameSection::applyPlayerViewMode() {
@@ -1200,8 +1234,10 @@ void BaseGameSection::applyPlayerViewMode() {
 void BaseGameSection::togglePlayerView() {
   if (mPlayerViewMode == kViewFirst) {
     setPlayerViewMode(kViewSecond);
+    setMovieView(mGraphics, -1, 1, mPlayCameras[1]);
   } else if (mPlayerViewMode == kViewSecond) {
     setPlayerViewMode(kViewFirst);
+    setMovieView(mGraphics, -1, 0, mPlayCameras[0]);
   }
   onPlayerViewToggled();
 }

@@ -520,7 +520,6 @@ CameraMgr::~CameraMgr() {
   delete mSingleParms;
   delete mSplitParms;
   delete mVibrationParms;
-  delete mModeCallback;
   if (cameraMgr == this) cameraMgr = nullptr;
 }
 
@@ -569,7 +568,6 @@ void CameraMgr::initCameras(int mode) {
     return;
   }
   mMode = mode;
-  delete mModeCallback;
   mModeCallback = nullptr;
   mZukanCamera = nullptr;
   for (int i = 0; i < mCameraCount; ++i) {
@@ -649,7 +647,6 @@ void CameraMgr::update() {
     IDelegate1<int>* callback = mModeCallback;
     mModeCallback = nullptr;
     callback->invoke(mMode);
-    delete callback;
   }
 }
 
@@ -738,7 +735,6 @@ void CameraMgr::changePlayerMode(int mode, IDelegate1<int>* callback) {
   PlayCamera* b = mCameraCount > 1 ? mCameras[1] : nullptr;
   if (a == nullptr || b == nullptr) {
     Sys::panic(kFile, __LINE__, "camera is none\n");
-    delete callback;
     return;
   }
   const int old = mMode;
@@ -765,7 +761,6 @@ void CameraMgr::changePlayerMode(int mode, IDelegate1<int>* callback) {
     a->reset(old == kModeSecond);
   }
   mMode = mode;
-  delete mModeCallback;
   mModeCallback = callback;
 }
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Game/CameraMgr.h"
+#include "Game/CutSceneRequest.h"
+#include "Game/GameLightMgr.h"
 #include "Game/CarryInfoMgr.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Cave/CaveInfo.h"
@@ -135,6 +137,45 @@ struct GroundMap : public Game::MapMgr {
   void reservedQuery() override { ++queries; }
   int queries = 0;
 };
+
+// A section's heap must still be one free block when its debug base is
+// made. A heap too small for the section's graphics calls the kit's
+// out-of-memory handler while the section is built; a handler that leaves
+// a hole in that heap is caught, one that only notes the failure is not.
+namespace fragment_test {
+bool holeWanted = false;
+int calls = 0;
+void onOutOfMemory(QKRHeap* heap, std::uint32_t, int) {
+  if (calls++ != 0 || !holeWanted || heap != QKRHeap::getCurrentHeap()) return;
+  void* first = QKRHeap::alloc(64, 4, heap);
+  void* second = QKRHeap::alloc(64, 4, heap);
+  ASSERT_NE(second, nullptr);
+  QKRHeap::free(first, heap);
+}
+}  // namespace fragment_test
+
+TEST_F(SectionTest, ASectionHeapLeftInPiecesWhileTheSectionIsBuiltStopsTheGame) {
+  static_assert(sizeof(Graphics) > 512, "the heap below must be too small for the graphics");
+  for (const bool hole : {true, false}) {
+    fragment_test::holeWanted = hole;
+    fragment_test::calls = 0;
+    QKRHeap* current = QKRHeap::getCurrentHeap();
+    // A parent with 448 bytes beyond a heap's own record left.
+    QKRExpHeap* small = QKRExpHeap::create(64u << 10, parent_, false);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(QKRHeap::alloc(small->getFreeSize() - 32 - QKRExpHeap::kObjectReserve - 448, 4, small), nullptr);
+    const QKRHeap::ErrorHandler before = QKRHeap::setErrorHandler(&fragment_test::onOutOfMemory);
+    auto* section = new TestSection(small);
+    QKRHeap::setErrorHandler(before);
+    EXPECT_GE(fragment_test::calls, 1) << "the graphics did not fit";
+    EXPECT_EQ(section->mGraphics, nullptr);
+    EXPECT_EQ(panics_.only(), hole ? "fragmentation occurred : after sound\n" : "") << hole;
+    panics_.messages().clear();
+    delete section;
+    QKRHeap::makeCurrent(current);
+    small->destroy();
+  }
+}
 
 TEST_F(SectionTest, InitMakesTheGameSystemOnTheDiscThreadThenTheFixMemoryWhilePaused) {
   TestSection* section = make<TestSection>();
@@ -768,6 +809,144 @@ TEST_F(SectionTest, EachViewModeSetsItsSplitFactorAndHandsOutThePads) {
   section->togglePlayerView();
   EXPECT_EQ(section->mPlayerViewMode, 2);
   EXPECT_EQ(panics_.only(), "");
+}
+
+// A change to a full-screen view hands the other camera's view to the
+// shown one and makes its viewport current and the lights'; the camera
+// manager applies the mode once its cameras have settled.
+TEST_F(SectionTest, AViewModeChangeHandsTheViewOverAndIsAppliedOnceTheCamerasSettle) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  Game::CameraMgr* cameras = Game::cameraMgr;
+  ASSERT_NE(cameras, nullptr);
+  ASSERT_NE(section->mLightMgr, nullptr);
+  Game::Navi* second = Game::naviMgr->getAt(1);
+  ASSERT_NE(second, nullptr);
+  Game::PlayCamera* play[2] = {section->mPlayCameras[0], section->mPlayCameras[1]};
+  Viewport* views[2] = {section->mGraphics->getViewport(0), section->mGraphics->getViewport(1)};
+  auto settle = [&] {
+    for (int i = 0; i < 600 && cameras->isBusy(); ++i) cameras->update();
+    ASSERT_FALSE(cameras->isBusy());
+  };
+  section->setPlayerViewMode(0);
+  settle();
+  section->mLightMgr->mIsFlashlightArea = 1;
+  const struct {
+    int mode;
+    int shown;  // -1: the split, nothing handed over
+  } cases[] = {{1, 1}, {0, 0}, {2, -1}};
+  for (const auto& c : cases) {
+    // The two views differ, so the hand-over shows.
+    play[0]->setAngle(0.7f);
+    play[1]->setAngle(-2.1f);
+    const Matrix34 otherView = c.shown >= 0 ? *play[1 - c.shown]->mViewMatrix : Matrix34{};
+    Viewport* before = section->mGraphics->mCurrentViewport;
+    section->viewModes.clear();
+    section->setPlayerViewMode(c.mode);
+    EXPECT_EQ(cameras->mMode, c.mode);
+    EXPECT_EQ(cameras->mModeCallback, &section->mCameraModeDelegate) << c.mode;
+    EXPECT_TRUE(section->viewModes.empty()) << "applied only once settled, mode " << c.mode;
+    if (c.shown >= 0) {
+      Game::PlayCamera* shown = play[c.shown];
+      for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 4; ++k) {
+          EXPECT_EQ(shown->mSavedViewMatrix.mMatrix[r][k], otherView.mMatrix[r][k]) << c.mode << " " << r << k;
+        }
+      }
+      EXPECT_EQ(section->mGraphics->mCurrentViewport, views[c.shown]) << c.mode;
+      const Vector3f eye = shown->getPosition();
+      const Vector3f lit = section->mLightMgr->mCameraPositions[c.shown];
+      EXPECT_EQ(lit.x, eye.x) << c.mode;
+      EXPECT_EQ(lit.z, eye.z) << c.mode;
+    } else {
+      EXPECT_EQ(section->mGraphics->mCurrentViewport, before) << "the split keeps the current viewport";
+    }
+    settle();
+    EXPECT_EQ(section->viewModes, std::vector<int>{c.mode});
+    EXPECT_EQ(cameras->mModeCallback, nullptr);
+  }
+  EXPECT_NE(second->mController, nullptr) << "the split hands both pads out";
+
+  // A toggle gives the cut scenes the other captain's viewport and camera
+  // at once.
+  section->setPlayerViewMode(0);
+  settle();
+  section->togglePlayerView();
+  EXPECT_EQ(Game::moviePlayer->mViewport, views[1]);
+  EXPECT_EQ(Game::moviePlayer->mDefaultCamera, play[1]);
+  settle();
+  section->togglePlayerView();
+  EXPECT_EQ(Game::moviePlayer->mViewport, views[0]);
+  EXPECT_EQ(Game::moviePlayer->mDefaultCamera, play[0]);
+  settle();
+  Game::moviePlayer->mViewport = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// In the story, the first settled view change once the second captain
+// has joined (flag 37 set, 38 clear) plays his scene with him as its
+// actor, once; without him it stops.
+TEST_F(SectionTest, TheFirstSettledViewChangeWithTheSecondCaptainPlaysHisSceneOnlyInTheStory) {
+  TestSection* section = make<TestSection>();
+  section->init();
+  section->setupFloatMemory();
+  Game::CameraMgr* cameras = Game::cameraMgr;
+  ASSERT_NE(cameras, nullptr);
+  Game::Navi* second = Game::naviMgr->getAt(1);
+  ASSERT_NE(second, nullptr);
+  second->mPosition = Vector3f(40.0f, 5.0f, -70.0f);
+  second->mFaceDir = 1.25f;
+  Game::PlayData* saved = Game::playData;
+  const int savedMode = Game::gameSystem->mMode;
+  const struct {
+    const char* label;
+    int gameMode;
+    bool flag37;
+    bool flag38;
+    bool secondThere;
+    bool plays;
+    const char* panic;
+  } cases[] = {
+      {"first switch", Game::kModeStory, true, false, true, true, ""},
+      {"before flag 37", Game::kModeStory, false, false, true, false, ""},
+      {"already seen", Game::kModeStory, true, true, true, false, ""},
+      {"versus", Game::kModeVersus, true, false, true, false, ""},
+      {"no second captain", Game::kModeStory, true, false, false, false, "tobin null"},
+  };
+  for (const auto& c : cases) {
+    Game::PlayData data;
+    Game::playData = &data;
+    if (c.flag37) data.setDemoFlag(37);
+    if (c.flag38) data.setDemoFlag(38);
+    Game::gameSystem->mMode = c.gameMode;
+    if (!c.secondThere) Game::naviMgr->mUsed[1] = 0;
+    Game::cutSceneRequests().clear();
+    Game::moviePlayer->mTargetCreature = nullptr;
+    section->viewModes.clear();
+    section->setPlayerViewMode(1);
+    EXPECT_TRUE(Game::cutSceneRequests().empty()) << c.label << ": not before the cameras settle";
+    for (int i = 0; i < 600 && cameras->isBusy(); ++i) cameras->update();
+    EXPECT_EQ(section->viewModes, std::vector<int>{1}) << c.label;
+    EXPECT_EQ(Game::cutSceneRequests(), c.plays ? std::vector<std::string>{"x05_tobinstart"} : std::vector<std::string>{})
+        << c.label;
+    EXPECT_EQ(data.isDemoFlag(38), c.flag38 || c.plays) << c.label;
+    if (c.plays) {
+      EXPECT_EQ(Game::moviePlayer->mTargetCreature, second) << c.label;
+    }
+    EXPECT_EQ(panics_.only(), c.panic) << c.label;
+    panics_.messages().clear();
+    Game::naviMgr->mUsed[1] = 1;
+    // Back to the first captain: the scene plays once only, and a change
+    // that stopped for want of the captain leaves it for the next one.
+    Game::cutSceneRequests().clear();
+    section->setPlayerViewMode(0);
+    for (int i = 0; i < 600 && cameras->isBusy(); ++i) cameras->update();
+    EXPECT_EQ(Game::cutSceneRequests().size(), c.secondThere ? 0u : 1u) << c.label;
+    EXPECT_EQ(panics_.only(), "") << c.label;
+  }
+  Game::gameSystem->mMode = savedMode;
+  Game::playData = saved;
 }
 
 // The sound scene's listeners are the play cameras' sound viewpoints and

@@ -450,8 +450,8 @@ TEST_F(CameraMgrTest, TheControlledCaptainsCameraLeadsAndTheModeCallbackWaitsFor
     void called(int mode) { modes.push_back(mode); }
     std::vector<int> modes;
   } recorder;
-  mgr_->changePlayerMode(Game::CameraMgr::kModeSplit,
-                         new Delegate1<Recorder, int>(&recorder, &Recorder::called));
+  Delegate1<Recorder, int> callback(&recorder, &Recorder::called);
+  mgr_->changePlayerMode(Game::CameraMgr::kModeSplit, &callback);
   EXPECT_TRUE(mgr_->isBusy());
   EXPECT_EQ(cameras_[0]->mParms, mgr_->mSplitParms);
   EXPECT_EQ(cameras_[1]->mParms, mgr_->mSplitParms);
