@@ -20,12 +20,20 @@ std::uint64_t SeControl::collectSystemSoundVoices() {
   if (effects == nullptr || sequences == nullptr || base == nullptr) return 0;
   QAISequence* sequence = sequences->getEffectSequence();
   if (sequence == nullptr || sequence->mRoot == nullptr) return 0;
+  // Slot j of a category plays on the control's voice track of that index,
+  // counted over the categories before it. A cue that plays once leaves
+  // its slot on the frame after its start, before its note has a voice,
+  // and the note goes on sounding on the slot's track: so every track of
+  // a category-1 slot is walked, whether the slot still lists its sound
+  // or not.
+  std::uint32_t first = 0;
+  for (std::uint32_t c = 0; c < kSystemSoundCategory; ++c) first += effects->getVoices(c);
   std::uint64_t mask = 0;
   const std::uint32_t count = effects->getVoices(kSystemSoundCategory);
-  for (std::uint32_t slot = 0; slot < count; ++slot) {
-    const QAISe* effect = effects->getVoice(kSystemSoundCategory, slot);
-    if (effect == nullptr || effect->mTrack == kNoTrack) continue;
-    if (const QASTrack* track = sequence->getTrack(effect->mTrack)) track->collectVoices(base, 0, &mask);
+  for (std::uint32_t slot = 0; slot < count && first + slot < kNoTrack; ++slot) {
+    if (const QASTrack* track = sequence->getTrack(static_cast<std::uint8_t>(first + slot))) {
+      track->collectVoices(base, 0, &mask);
+    }
   }
   return mask;
 }
