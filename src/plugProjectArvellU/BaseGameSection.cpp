@@ -36,6 +36,7 @@
 #include "Game/ParticleMgr.h"
 #include "bos/TTitleMgr.h"
 #include "Game/Pathfinder.h"
+#include "Game/PresentableSection.h"
 #include "Game/Pellet.h"
 #include "Game/PlatMgr.h"
 #include "Game/PlayData.h"
@@ -220,6 +221,8 @@ BaseGameSection::BaseGameSection(QKRHeap* heap, bool makeDisplay) : BaseHIOSecti
   installNPlayerLink();
   rumbleMgr = nullptr;
   carryNumberMgr = nullptr;
+  // Frames between ticks draw the play sections only, and only while they play.
+  usePresentableSection();
 }
 
 BaseGameSection::~BaseGameSection() {

@@ -1,0 +1,180 @@
+// Frames between ticks are drawn for a play section only while it plays:
+// the story day or cave with nothing holding it, the one-player versus
+// battle while it runs, and never under a pause, a cut scene, a fade, a
+// reset or a pending screen capture.
+#include "Game/PresentableSection.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Game/Cave/RandMapMgr.h"
+#include "Game/StoryCaveState.h"
+#include "Game/StoryDayState.h"
+#include "Game/VsGameSection.h"
+#include "Game/VsGameState.h"
+#include "Quarto/QUtility/QUTFader.h"
+#include "Quarto/framework/QFWDisplay.h"
+#include "sysVTU/DvdStatus.h"
+#include "Quarto/QUtility/QUTGamePad.h"
+#include "plugProjectArvellU/StoryFixture.h"
+#include "sysVTU/GameFlow.h"
+#include "sysVTU/ResetManager.h"
+
+namespace {
+
+using Game::SingleGame::CaveState;
+using Game::SingleGame::GameState;
+
+class PresentableStory : public story_test::StoryTest {
+ protected:
+  void SetUp() override {
+    StoryTest::SetUp();
+    makeStory();
+    loadDay();
+    flow_ = new GameFlow();
+    savedFlow_ = sys->mGameFlow;
+    sys->mGameFlow = flow_;
+    flow_->mSection = section_;
+    // The display and fader a section shown on screen has.
+    display_ = QFWDisplay::createManager(nullptr, QKRHeap::getCurrentHeap(), 1, 0);
+    fader_ = new QUTFader(0, 0, 608, 448, QUTFader::Color{0, 0, 0, 0});
+    section_->mDisplay = display_;
+    section_->mFader = fader_;
+  }
+  void TearDown() override {
+    if (sys->mDvdStatus != nullptr) sys->mDvdStatus->mFader = nullptr;
+    section_->mDisplay = nullptr;
+    section_->mFader = nullptr;
+    delete fader_;
+    QFWDisplay::destroyManager();
+    sys->mGameFlow = savedFlow_;
+    flow_->mSection = nullptr;
+    delete flow_;
+    QUTGamePad::mResetOccurred = 0;
+    StoryTest::TearDown();
+  }
+  Game::SingleGame::State* state(int id) {
+    Game::SingleGame::FSM& fsm = *section_->mFsm;
+    return fsm.getState(fsm.mIdToIndex[id]);
+  }
+  // The section as it plays in state `id`, nothing holding it.
+  void play(int id) {
+    section_->mCurrentState = state(id);
+    auto* day = static_cast<GameState*>(state(Game::SingleGame::kGameState));
+    auto* cave = static_cast<CaveState*>(state(Game::SingleGame::kCaveState));
+    day->mExitStarted = day->mSaveScreenOpen = false;
+    cave->mExitStarted = cave->mSaveScreenOpen = false;
+    section_->mIsExiting = false;
+    Game::gameSystem->mSection = section_;
+    flow_->mSection = section_;
+    Game::gameSystem->mMode = Game::kModeStory;
+    Game::gameSystem->mIsPaused = Game::gameSystem->mPauseDelay = 0;
+    Game::gameSystem->mIsMenuFreeze = Game::gameSystem->mIsMoviePause = 0;
+    if (Game::moviePlayer != nullptr) Game::moviePlayer->mFlags &= ~Game::MoviePlayer::kActive;
+    section_->mIsMainActive = 1;
+    if (sys->mResetManager != nullptr) sys->mResetManager->mState = ResetManager::kIdle;
+    section_->mIsResetRequested = 0;
+    QUTGamePad::mResetOccurred = 0;
+    section_->mDisplay = display_;
+    fader_->mStatus = QUTFader::kClear;
+    if (sys->mDvdStatus != nullptr) sys->mDvdStatus->mFader = nullptr;
+    section_->mCaptureFlags = 0;
+    section_->mExtraCaptureTexture = nullptr;
+  }
+
+  QFWDisplay* display_ = nullptr;
+  QUTFader* fader_ = nullptr;
+  GameFlow* flow_ = nullptr;
+  GameFlow* savedFlow_ = nullptr;
+};
+
+// The day and the cave present; every hold, pause, cut scene, fade, reset
+// and capture stops it at once, and playing again brings it back.
+TEST_F(PresentableStory, TheDayAndTheCavePresentUntilAnythingHoldsThem) {
+  ASSERT_NE(Game::gameSystem, nullptr);
+  ASSERT_NE(sys->mDvdStatus, nullptr);
+  ASSERT_NE(sys->mResetManager, nullptr);
+  ASSERT_NE(Game::moviePlayer, nullptr);
+  auto* day = static_cast<GameState*>(state(Game::SingleGame::kGameState));
+  auto* cave = static_cast<CaveState*>(state(Game::SingleGame::kCaveState));
+  for (const int id : {Game::SingleGame::kGameState, Game::SingleGame::kCaveState}) {
+    play(id);
+    EXPECT_EQ(Game::presentableSection(), section_) << "state " << id;
+  }
+  QUTTexture* const someTexture = reinterpret_cast<QUTTexture*>(section_->mFader);
+  const struct {
+    int state;
+    const char* what;
+    std::function<void()> hold;
+  } cases[] = {
+      {Game::SingleGame::kGameState, "the day fading out", [&] { day->mExitStarted = true; }},
+      {Game::SingleGame::kGameState, "the day's save prompt", [&] { day->mSaveScreenOpen = true; }},
+      {Game::SingleGame::kCaveState, "the cave fading out", [&] { cave->mExitStarted = true; }},
+      {Game::SingleGame::kCaveState, "the prompt after a hole", [&] { cave->mSaveScreenOpen = true; }},
+      {Game::SingleGame::kGameState, "the file select",
+       [&] { section_->mCurrentState = state(Game::SingleGame::kFileState); }},
+      {Game::SingleGame::kGameState, "another section current", [&] { flow_->mSection = nullptr; }},
+      {Game::SingleGame::kGameState, "the section leaving", [&] { section_->mIsExiting = true; }},
+      {Game::SingleGame::kCaveState, "two-player challenge", [&] { Game::gameSystem->mMode = Game::kModeChallenge2P; }},
+      {Game::SingleGame::kGameState, "the pause", [&] { Game::gameSystem->mIsPaused = 1; }},
+      {Game::SingleGame::kGameState, "the menu freeze", [&] { Game::gameSystem->mIsMenuFreeze = 1; }},
+      {Game::SingleGame::kCaveState, "the movie pause", [&] { Game::gameSystem->setMoviePause(true, "test"); }},
+      {Game::SingleGame::kGameState, "a cut scene", [&] { Game::moviePlayer->mFlags |= Game::MoviePlayer::kActive; }},
+      {Game::SingleGame::kGameState, "a disc error", [&] { sys->mDvdStatus->mFader = fader_; }},
+      {Game::SingleGame::kCaveState, "a reset fading out", [&] { sys->mResetManager->mState = ResetManager::kFadingOut; }},
+      {Game::SingleGame::kCaveState, "a pad reset", [&] { QUTGamePad::mResetOccurred = 1; }},
+      {Game::SingleGame::kGameState, "the section's reset", [&] { section_->mIsResetRequested = 1; }},
+      {Game::SingleGame::kGameState, "the section stopped", [&] { section_->mIsMainActive = 0; }},
+      {Game::SingleGame::kCaveState, "no display", [&] { section_->mDisplay = nullptr; }},
+      {Game::SingleGame::kCaveState, "a fade in", [&] { section_->mFader->mStatus = QUTFader::kFadingIn; }},
+      {Game::SingleGame::kGameState, "a covered screen", [&] { section_->mFader->mStatus = QUTFader::kCovered; }},
+      {Game::SingleGame::kGameState, "a frame capture", [&] { section_->mCaptureFlags = 2; }},
+      {Game::SingleGame::kCaveState, "a texture capture", [&] { section_->mExtraCaptureTexture = someTexture; }},
+  };
+  for (const auto& c : cases) {
+    play(c.state);
+    ASSERT_EQ(Game::presentableSection(), section_) << c.what;
+    c.hold();
+    EXPECT_EQ(Game::presentableSection(), nullptr) << c.what;
+  }
+  // A held pause (its arming delay still running) has not paused yet.
+  play(Game::SingleGame::kGameState);
+  Game::gameSystem->mIsPaused = 1;
+  Game::gameSystem->mPauseDelay = 3;
+  EXPECT_EQ(Game::presentableSection(), section_);
+}
+
+// The versus section presents in its battle state while the battle's
+// status is not frozen, in the one-player challenge only: the versus
+// mode's split screen never does.
+TEST_F(PresentableStory, TheVersusBattlePresentsOnlyOnOneScreenWhileItRuns) {
+  auto* versus = new Game::VsGameSection(QKRHeap::getCurrentHeap(), false, false);
+  Game::VsGame::GameState battle;
+  Game::VsGame::State title(Game::VsGame::kTitle, "VsTitle");
+  Game::BaseGameSection* const story = Game::gameSystem->mSection;
+  play(Game::SingleGame::kGameState);
+  Game::gameSystem->mSection = versus;
+  flow_->mSection = versus;
+  Game::gameSystem->mMode = Game::kModeChallenge1P;
+  versus->mCurrentState = &battle;
+  versus->mDisplay = display_;
+  EXPECT_EQ(Game::presentableSection(), versus);
+  battle.mFlags = Game::VsGame::GameState::kFrozen;
+  EXPECT_EQ(Game::presentableSection(), nullptr) << "frozen";
+  battle.mFlags = Game::VsGame::GameState::kFloorRunning | Game::VsGame::GameState::kReadyGo;
+  EXPECT_EQ(Game::presentableSection(), versus);
+  Game::gameSystem->mMode = Game::kModeVersus;
+  EXPECT_EQ(Game::presentableSection(), nullptr) << "split screen";
+  Game::gameSystem->mMode = Game::kModeChallenge1P;
+  versus->mCurrentState = &title;
+  EXPECT_EQ(Game::presentableSection(), nullptr) << "title state";
+  versus->mCurrentState = nullptr;
+  versus->mDisplay = nullptr;
+  flow_->mSection = section_;
+  Game::gameSystem->mSection = story;
+  delete versus;
+}
+
+}  // namespace
