@@ -42,10 +42,22 @@ struct CameraRecord {
   float projection;  // the camera's field of view
 };
 
+// An object moved directly (a life gauge, a carry display): its address,
+// its owner and the values the capture copied.
+struct DirectEntry {
+  const void* key;
+  const void* owner;
+  float values[5];
+};
+
 struct Snapshot {
   static constexpr int kMaxCameras = 4;
   std::vector<ModelEntry> models;  // by model address, each model once
   std::vector<float> pool;
+  // Sorted by key: life gauges (position) and carry displays (position,
+  // height, scale).
+  std::vector<DirectEntry> gauges;
+  std::vector<DirectEntry> carries;
   CameraRecord cameras[kMaxCameras];
   int cameraCount = 0;
 
@@ -57,6 +69,8 @@ struct Snapshot {
 // Sorts the entered models by address and appends each distinct one that
 // has model data and a matrix buffer with joint matrices.
 void captureModels(Snapshot& snapshot, const void* const* models, std::size_t count);
+// The active life gauges and carry displays.
+void captureDirect(Snapshot& snapshot);
 // Up to four visible viewports whose camera has a view matrix.
 void captureCamera(Snapshot& snapshot, Viewport* viewport);
 
@@ -96,6 +110,10 @@ struct Counters {
 void interpolateModels(const Snapshot& previous, const Snapshot& current, float alpha, RestoreLog& log,
                        Counters& counters);
 void interpolateCameras(const Snapshot& previous, const Snapshot& current, float alpha, RestoreLog& log);
+// The gauges and carry displays of both snapshots with the same owner and
+// at most 300 units apart, each counted as direct.
+void interpolateDirect(const Snapshot& previous, const Snapshot& current, float alpha, RestoreLog& log,
+                       Counters& counters);
 
 // The module as the frame pacer drives it (installed with install()).
 // Which section may be presented: null for none. The game's play sections

@@ -108,6 +108,7 @@ void captureTick() {
     snapshot.clear();
     captureModels(snapshot, models, count);
     qstl::present::clear_entered_models();
+    if (!s.noDirect) captureDirect(snapshot);
     if (Graphics* graphics = section->mGraphics; graphics != nullptr) {
       for (int i = 0; i < graphics->mViewportCount; ++i) captureCamera(snapshot, graphics->getViewport(i));
     }
@@ -146,6 +147,10 @@ bool presentFrame(double alpha) {
   s.counters = Counters{};
   interpolateModels(previous, current, a, s.log, s.counters);
   interpolateCameras(previous, current, a, s.log);
+  if (!s.noDirect) interpolateDirect(previous, current, a, s.log, s.counters);
+  // The section's graphics record as a whole (the draw sets its current
+  // viewport and its 2D context), put back after everything else.
+  if (s.section->mGraphics != nullptr) s.log.save(static_cast<void*>(s.section->mGraphics), sizeof(Graphics));
   const Q3DSys savedSys = q3dSys;
   const std::uint8_t savedViewCalc = SysShape::Model::sViewCalcMode;
   Section* section = s.section;
@@ -176,14 +181,13 @@ void formatDebugLine(char* out, std::size_t size) {
   const State& s = state();
   const Snapshot& c = s.buffers[s.current];
   const Snapshot& p = s.buffers[s.current ^ 1];
-  // The direct objects (shadows, gauges, carry displays, particles) join
-  // as their managers arrive; their lists are empty until then.
+  // Shadows and particles are not captured (their lists stay empty).
   std::snprintf(out, size,
                 "qstl: present debug: models %zu/%zu (%d skinned on the CPU) shadows %zu/%zu joint %zu/%zu gauges "
                 "%zu/%zu carry %zu/%zu particles %zu+%zu/%zu+%zu (%d unpaired, %d single-frame); last pass %d "
                 "lerped, %d direct",
                 c.models.size(), p.models.size(), c.notInterpolable(), std::size_t{0}, std::size_t{0},
-                std::size_t{0}, std::size_t{0}, std::size_t{0}, std::size_t{0}, std::size_t{0}, std::size_t{0},
+                std::size_t{0}, std::size_t{0}, c.gauges.size(), p.gauges.size(), c.carries.size(), p.carries.size(),
                 std::size_t{0}, std::size_t{0}, std::size_t{0}, std::size_t{0}, s.counters.unpaired,
                 s.counters.singleFrame, s.counters.lerped, s.noDirect ? 0 : s.counters.direct);
 }

@@ -46,6 +46,8 @@ bool sameMatrices(const float* a, const float* b, std::size_t count) {
 void Snapshot::clear() {
   models.clear();
   pool.clear();
+  gauges.clear();
+  carries.clear();
   cameraCount = 0;
 }
 
@@ -191,6 +193,8 @@ void interpolateCameras(const Snapshot& previous, const Snapshot& current, float
     const CameraRecord& c = current.cameras[i];
     Camera* camera = c.camera;
     if (c.viewport->mCamera != camera || camera->mViewMatrix == nullptr) continue;
+    // The whole camera first, so it is put back last, over everything.
+    log.save(static_cast<void*>(camera), sizeof(Camera));
     log.save(camera->mViewMatrix->mMatrix, sizeof(camera->mViewMatrix->mMatrix));
     log.save(camera->mSavedViewMatrix.mMatrix, sizeof(camera->mSavedViewMatrix.mMatrix));
     log.save(&camera->mFieldOfView, sizeof(camera->mFieldOfView));

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
+
+#include "Game/CarryInfoMgr.h"
+#include "Game/LifeGaugeMgr.h"
 
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
 #include "Quarto/Q3D/Q3DModel.h"
@@ -40,7 +44,9 @@ class DrawnSection : public Section {
   void draw(Graphics&) override {
     ++draws;
     if (probe != nullptr) std::memcpy(seen, probe->mBaseMtx, sizeof(seen));
+    if (during) during();
   }
+  std::function<void()> during;
   int draws = 0;
   Q3DModel* probe = nullptr;
   float seen[3][4] = {};
@@ -336,6 +342,109 @@ TEST_F(SmoothPresentFlow, WithoutDirectObjectsTheDebugLineReportsNoneDirect) {
   mOpa.frameInit();
   mXlu.frameInit();
   delete section;
+}
+
+// A carry number's owner that says nothing (its display is set by hand).
+struct QuietOwner : public Game::CarryInfoOwner {
+  void getDisplayParam(Game::CarryInfoParam&) override {}
+};
+
+// The life gauges and carry numbers: drawn between their two places at
+// every alpha, a gauge that jumped and a display of one snapshot at their
+// latest values, everything put back bit for bit; with the direct objects
+// switched off only the model moves and the debug line says 0 direct.
+TEST_F(SmoothPresentFlow, GaugesAndCarryNumbersMoveBetweenTheirPlacesAndComeBack) {
+  for (const bool noDirect : {false, true}) {
+    SmoothPresent::resetForTest(noDirect);
+    Game::lifeGaugeMgr = new Game::LifeGaugeMgr();
+    Game::carryNumberMgr = new Game::CarryInfoMgr(4);
+    alignas(8) static char enemies[3];
+    auto* walker = reinterpret_cast<Game::Creature*>(&enemies[0]);
+    auto* jumper = reinterpret_cast<Game::Creature*>(&enemies[1]);
+    Game::LifeGaugeList* walking = Game::lifeGaugeMgr->addEnemy(walker);
+    Game::LifeGaugeList* jumping = Game::lifeGaugeMgr->addEnemy(jumper);
+    Game::lifeGaugeMgr->activeLifeGauge(walker, 0.5f);
+    Game::lifeGaugeMgr->activeLifeGauge(jumper, 0.75f);
+    QuietOwner carrier, late;
+    Game::CarryInfoList* carried = Game::carryNumberMgr->attachDisplay(&carrier);
+    ASSERT_NE(carried, nullptr);
+    Game::CarryInfoList* lateDisplay = nullptr;
+
+    auto* section = new DrawnSection();
+    gSection = section;
+    Q3DModel* m = model();
+    struct Seen {
+      Vector3f walking, jumping, carried, late;
+      float height = 0.0f, scale = 0.0f;
+    } seen;
+    section->during = [&] {
+      seen.walking = walking->mParam.mPosition;
+      seen.jumping = jumping->mParam.mPosition;
+      seen.carried = carried->mParam.mPosition;
+      seen.height = carried->mState.mHeight;
+      seen.scale = carried->mState.mScale;
+      if (lateDisplay != nullptr) seen.late = lateDisplay->mParam.mPosition;
+    };
+    for (int n = 0; n < 3; ++n) {
+      const float t = static_cast<float>(n);
+      walking->mParam.mPosition = Vector3f(10.0f + 3.0f * t, 20.0f - 1.5f * t, -7.0f + 0.25f * t);
+      jumping->mParam.mPosition = Vector3f(n == 2 ? 900.0f : 5.0f, 1.0f, 2.0f);
+      carried->mParam.mPosition = Vector3f(-40.0f + 6.0f * t, 11.0f, 30.0f - 2.0f * t);
+      carried->mState.mHeight = 3.0f + 1.25f * t;
+      carried->mState.mScale = 0.5f + 0.125f * t;
+      if (n == 2) {
+        lateDisplay = Game::carryNumberMgr->attachDisplay(&late);
+        lateDisplay->mParam.mPosition = Vector3f(70.0f, 71.0f, 72.0f);
+      }
+      tick(m, n);
+    }
+    const Vector3f walkP(13.0f, 18.5f, -6.75f), walkC(16.0f, 17.0f, -6.5f);
+    const Vector3f carryP(-34.0f, 11.0f, 28.0f), carryC(-28.0f, 11.0f, 26.0f);
+    auto lerp = [](float p, float c, float a) { return p + (c - p) * a; };
+    for (const float alpha : {0.0f, 0.25f, 0.5f, 1.0f}) {
+      std::vector<std::uint8_t> before(4 * sizeof(Game::CarryInfoList));
+      std::memcpy(before.data(), static_cast<const void*>(Game::carryNumberMgr->mDisplays), before.size());
+      const Game::LifeGaugeParam walkingBefore = walking->mParam, jumpingBefore = jumping->mParam;
+      ASSERT_TRUE(SmoothPresent::presentFrame(alpha)) << alpha;
+      if (!noDirect) {
+        EXPECT_EQ(seen.walking.x, lerp(walkP.x, walkC.x, alpha)) << alpha;
+        EXPECT_EQ(seen.walking.y, lerp(walkP.y, walkC.y, alpha)) << alpha;
+        EXPECT_EQ(seen.walking.z, lerp(walkP.z, walkC.z, alpha)) << alpha;
+        EXPECT_EQ(seen.carried.x, lerp(carryP.x, carryC.x, alpha)) << alpha;
+        EXPECT_EQ(seen.carried.z, lerp(carryP.z, carryC.z, alpha)) << alpha;
+        EXPECT_EQ(seen.height, lerp(4.25f, 5.5f, alpha)) << alpha;
+        EXPECT_EQ(seen.scale, lerp(0.625f, 0.75f, alpha)) << alpha;
+        EXPECT_EQ(SmoothPresent::lastCounters().direct, 2) << "the walking gauge and the carried display";
+      } else {
+        EXPECT_EQ(seen.walking.x, walkC.x) << alpha;
+        EXPECT_EQ(seen.carried.x, carryC.x) << alpha;
+        EXPECT_EQ(seen.height, 5.5f) << alpha;
+        EXPECT_EQ(SmoothPresent::lastCounters().direct, 0);
+      }
+      EXPECT_EQ(seen.jumping.x, 900.0f) << "a gauge that jumped over 300 units is drawn where it is";
+      EXPECT_EQ(seen.late.x, 70.0f) << "a display of the current snapshot only keeps its place";
+      EXPECT_EQ(std::memcmp(before.data(), static_cast<const void*>(Game::carryNumberMgr->mDisplays), before.size()),
+                0)
+          << "carry displays put back, alpha " << alpha;
+      EXPECT_EQ(std::memcmp(&walkingBefore, &walking->mParam, sizeof(walkingBefore)), 0) << alpha;
+      EXPECT_EQ(std::memcmp(&jumpingBefore, &jumping->mParam, sizeof(jumpingBefore)), 0) << alpha;
+    }
+    char line[512];
+    SmoothPresent::formatDebugLine(line, sizeof(line));
+    EXPECT_STREQ(line, noDirect ? "qstl: present debug: models 1/1 (0 skinned on the CPU) shadows 0/0 joint 0/0 gauges "
+                                  "0/0 carry 0/0 particles 0+0/0+0 (0 unpaired, 0 single-frame); last pass 1 lerped, "
+                                  "0 direct"
+                                : "qstl: present debug: models 1/1 (0 skinned on the CPU) shadows 0/0 joint 0/0 gauges "
+                                  "2/2 carry 2/1 particles 0+0/0+0 (0 unpaired, 0 single-frame); last pass 1 lerped, "
+                                  "2 direct");
+    mOpa.frameInit();
+    mXlu.frameInit();
+    delete section;
+    delete Game::carryNumberMgr;
+    delete Game::lifeGaugeMgr;
+    Game::carryNumberMgr = nullptr;
+    Game::lifeGaugeMgr = nullptr;
+  }
 }
 
 }  // namespace
