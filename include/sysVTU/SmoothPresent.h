@@ -42,12 +42,12 @@ struct CameraRecord {
   float projection;  // the camera's field of view
 };
 
-// An object moved directly (a life gauge, a carry display): its address,
-// its owner and the values the capture copied.
+// An object moved directly (a life gauge, a carry display, a particle):
+// its address, its owner and the values the capture copied.
 struct DirectEntry {
   const void* key;
   const void* owner;
-  float values[5];
+  float values[8];
 };
 
 struct Snapshot {
@@ -58,6 +58,8 @@ struct Snapshot {
   // height, scale).
   std::vector<DirectEntry> gauges;
   std::vector<DirectEntry> carries;
+  // Particles of every emitter (position, two scales, age, rotation).
+  std::vector<DirectEntry> particles;
   CameraRecord cameras[kMaxCameras];
   int cameraCount = 0;
 
@@ -69,7 +71,8 @@ struct Snapshot {
 // Sorts the entered models by address and appends each distinct one that
 // has model data and a matrix buffer with joint matrices.
 void captureModels(Snapshot& snapshot, const void* const* models, std::size_t count);
-// The active life gauges and carry displays.
+// The active life gauges and carry displays, and every particle of the
+// particle manager's emitters.
 void captureDirect(Snapshot& snapshot);
 // Up to four visible viewports whose camera has a view matrix.
 void captureCamera(Snapshot& snapshot, Viewport* viewport);
@@ -111,7 +114,9 @@ void interpolateModels(const Snapshot& previous, const Snapshot& current, float 
                        Counters& counters);
 void interpolateCameras(const Snapshot& previous, const Snapshot& current, float alpha, RestoreLog& log);
 // The gauges and carry displays of both snapshots with the same owner and
-// at most 300 units apart, each counted as direct.
+// at most 300 units apart, and the particles of the same emitter that are
+// one or two frames older in the previous snapshot (the others unpaired
+// when not there at all), each counted as direct.
 void interpolateDirect(const Snapshot& previous, const Snapshot& current, float alpha, RestoreLog& log,
                        Counters& counters);
 

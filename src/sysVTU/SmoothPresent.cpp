@@ -181,14 +181,14 @@ void formatDebugLine(char* out, std::size_t size) {
   const State& s = state();
   const Snapshot& c = s.buffers[s.current];
   const Snapshot& p = s.buffers[s.current ^ 1];
-  // Shadows and particles are not captured (their lists stay empty).
+  // Shadows and slot particles are not captured (their lists stay empty).
   std::snprintf(out, size,
                 "qstl: present debug: models %zu/%zu (%d skinned on the CPU) shadows %zu/%zu joint %zu/%zu gauges "
                 "%zu/%zu carry %zu/%zu particles %zu+%zu/%zu+%zu (%d unpaired, %d single-frame); last pass %d "
                 "lerped, %d direct",
                 c.models.size(), p.models.size(), c.notInterpolable(), std::size_t{0}, std::size_t{0},
                 std::size_t{0}, std::size_t{0}, c.gauges.size(), p.gauges.size(), c.carries.size(), p.carries.size(),
-                std::size_t{0}, std::size_t{0}, std::size_t{0}, std::size_t{0}, s.counters.unpaired,
+                c.particles.size(), std::size_t{0}, p.particles.size(), std::size_t{0}, s.counters.unpaired,
                 s.counters.singleFrame, s.counters.lerped, s.noDirect ? 0 : s.counters.direct);
 }
 

@@ -48,6 +48,7 @@ void Snapshot::clear() {
   pool.clear();
   gauges.clear();
   carries.clear();
+  particles.clear();
   cameraCount = 0;
 }
 
