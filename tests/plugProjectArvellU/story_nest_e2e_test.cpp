@@ -38,6 +38,9 @@
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/sound_disc.h"
+#include "support/story_files.h"
+#include "support/title_screen_files.h"
 #include "support/tick_trace_fields.h"
 #include "sysVTU/MemoryCardMgr.h"
 #include "sysVTU/StorySaveCard.h"
@@ -77,9 +80,44 @@ std::vector<std::uint8_t> nestGenerators(Spot red, Spot shipAt) {
   return bytes("{v0.1} 0.0 0.0 0.0 0.0 2\r\n" + head + onyon + head + ship);
 }
 
+// A cave entrance ("tc01", naming the disc's cave information file).
+std::vector<std::uint8_t> caveGenerators(Spot cave, Spot shipAt) {
+  std::string head = "{v0.3} 0 0 ";
+  for (int k = 0; k < 32; ++k) head += "0 ";
+  char ship[160];
+  std::snprintf(ship, sizeof ship, "%.1f 0.0 %.1f 0.0 0.0 0.0 {item} {0002} {onyn} 0.0 0.0 0.0 {0001} 4 1 {_eof}\r\n",
+                shipAt.x, shipAt.z);
+  char entrance[192];
+  std::snprintf(entrance, sizeof entrance,
+                "%.1f 0.0 %.1f 0.0 0.0 0.0 {item} {0002} {cave} 0.0 0.0 0.0 {0001} caveinfo.txt caveinfo.txt tc01 "
+                "{_eof}\r\n",
+                cave.x, cave.z);
+  return bytes("{v0.1} 0.0 0.0 0.0 0.0 2\r\n" + head + ship + head + entrance);
+}
+
+// The course list with course 0's one cave, "tc01" with one treasure.
+std::vector<std::uint8_t> caveStageList() {
+  std::string list = test_support::story_stage_list();
+  const std::string tail = "0\n0\n0\n0\n";
+  list.replace(list.size() - tail.size(), tail.size(), "0\n0\n1\ntc01 1 caveinfo.txt\n0\n");
+  return bytes(list);
+}
+
+// With `gCaveDisc` set: the course's cave entrance at `gCaveAt` in place
+// of the nests.
+bool gCaveDisc = false;
+Spot gCaveAt{};
+
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles(Spot red = {}, Spot ship = {1000.0f, -1000.0f}) {
   auto files = test_support::story_pause_files();
-  files.emplace_back("/user/Arvell/map/course0/defaultgen.txt", nestGenerators(red, ship));
+  if (gCaveDisc) {
+    files.emplace_back("/user/Arvell/map/course0/defaultgen.txt", caveGenerators(gCaveAt, ship));
+    files.emplace_back("/user/Tresh/stages.txt", caveStageList());
+    files.emplace_back("/new_screen/eng/res_ana_demo.szs", test_support::ana_demo_archive());
+    for (auto& file : test_support::sound_scene_files()) files.push_back(std::move(file));
+  } else {
+    files.emplace_back("/user/Arvell/map/course0/defaultgen.txt", nestGenerators(red, ship));
+  }
   return test_support::game_boot_files_with(std::move(files));
 }
 
@@ -117,8 +155,9 @@ class StoryNestRun : public testing::Test {
   std::filesystem::path data() const { return scratch_.path() / "qstl"; }
 
   void writeSave() {
-    test_support::write_save_in_child("StoryNestSaveWriter.WritesTheThirdDay",
-                                      {{"QUISTAL_NEST_SAVE", data().string()}}, "story-save-written");
+    std::map<std::string, std::string> env{{"QUISTAL_NEST_SAVE", data().string()}};
+    if (gCaveDisc) env["QUISTAL_NEST_CAVE"] = "1";
+    test_support::write_save_in_child("StoryNestSaveWriter.WritesTheThirdDay", env, "story-save-written");
   }
 
   // A headless run; `records` give pad 0's buttons and stick per tick.
@@ -332,6 +371,117 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("story-nest-card.raw"), keep);
 }
 
+// The cave entrance: the same card and course, with the ship just behind
+// the captains' start and the entrance of cave "tc01" 200 ahead. Two white
+// tufflets called out of the ship follow the captain to the entrance; A
+// there opens the cave menu (10015) counting them, and A on its yes plays
+// the hole scene "s09_holein", at whose end the day's save prompt (10021)
+// opens. Two processes trace alike and print no problem.
+class StoryCaveRun : public StoryNestRun {
+ protected:
+  void SetUp() override {
+    gCaveDisc = true;
+    StoryNestRun::SetUp();
+  }
+  void TearDown() override { gCaveDisc = false; }
+};
+
+TEST_F(StoryCaveRun, AtTheCaveEntranceAOpensTheCaveMenuAndItsYesTheSavePromptAfterTheHoleScene) {
+  constexpr int kCaveMenu = 10015, kSavePrompt = 10021;
+  writeSave();
+  if (HasFatalFailure()) return;
+  savedCard_ = scratch_.path() / "saved.raw";
+  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+  std::vector<std::array<std::uint8_t, 48>> records(400, pad(0));
+  const std::vector<Line> plain = run(records);
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
+  records.resize(prompt->tick + 100, pad(0));
+  press(records, kStart, 187);
+  press(records, kA, 900);
+  const std::vector<Line> files = run(records);
+  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
+  records.resize(choosing->tick + 40, pad(0));
+  press(records, kA, 1500);
+  const std::vector<Line> resumed = run(records);
+  const Line* hud = first(resumed, [](const Line& l) { return l.scene == kGroundHud && l.story == kDayState; },
+                          choosing->tick);
+  ASSERT_NE(hud, nullptr) << "the day resumes with its HUD";
+  ASSERT_TRUE(captains_.count(hud->tick) != 0);
+  const Captain start = captains_.at(hud->tick);
+  // The way the stick forward walks the captain, and how long it takes
+  // him 180 ahead.
+  const unsigned walk = hud->tick + 60;
+  records.resize(walk, pad(0));
+  for (int i = 0; i < 60; ++i) records.push_back(pad(0, 0, 100));
+  records.resize(walk + 200, pad(0));
+  run(records);
+  ASSERT_TRUE(captains_.count(walk + 60) != 0);
+  const std::map<unsigned, Captain> probe = captains_;
+  const Captain walked = probe.at(walk + 60);
+  const float dx = walked.x - start.x, dz = walked.z - start.z;
+  const float length = std::sqrt(dx * dx + dz * dz);
+  ASSERT_GT(length, 200.0f) << "the captain walks";
+  const float ux = dx / length, uz = dz / length;
+  unsigned hold = 0;
+  for (unsigned t = walk; t <= walk + 60 && hold == 0; ++t) {
+    const Captain& c = probe.at(t);
+    if ((c.x - start.x) * ux + (c.z - start.z) * uz >= 180.0f) hold = t - walk;
+  }
+  ASSERT_GT(hold, 0u);
+  gCaveAt = Spot{start.x + 200.0f * ux, start.z + 200.0f * uz};
+  writeDisc({}, {start.x - 20.0f * ux, start.z - 20.0f * uz});
+
+  // Two white tufflets out of the ship, then the walk to the entrance.
+  records.resize(hud->tick + 60, pad(0));
+  press(records, kA, 90);
+  press(records, kA, 90);
+  press(records, kDown, 12);
+  press(records, kDown, 12);
+  press(records, kA, 240);
+  for (unsigned i = 0; i < hold; ++i) records.push_back(pad(0, 0, 100));
+  records.resize(records.size() + 60, pad(0));
+  const unsigned atCave = static_cast<unsigned>(records.size());
+  // The menu takes no answer in its first second.
+  press(records, kA, 120);
+  const unsigned yes = static_cast<unsigned>(records.size());
+  press(records, kA, 13);
+  const unsigned ticks = static_cast<unsigned>(records.size());
+  const std::vector<Line> lines = run(records);
+  const std::vector<std::string> trace = trace_;
+  const std::map<unsigned, Captain> captains = captains_;
+  const auto sceneAt = [&](unsigned tick) {
+    const Line* l = first(lines, [tick](const Line& x) { return x.tick == tick; });
+    return l != nullptr ? l->scene : -1;
+  };
+  EXPECT_EQ(sceneAt(atCave - 1), kGroundHud);
+  EXPECT_EQ(captains.count(atCave - 1) != 0 ? captains.at(atCave - 1).tuffs : -1, 2) << "two whites along";
+  ASSERT_TRUE(captains.count(atCave - 1) != 0);
+  const Captain there = captains.at(atCave - 1);
+  EXPECT_LT(std::hypot(there.x - gCaveAt.x, there.z - gCaveAt.z), 80.0f) << "in reach of the entrance";
+  const Line* menu = first(lines, [&](const Line& l) { return l.scene == kCaveMenu; }, atCave);
+  ASSERT_NE(menu, nullptr) << "A at the entrance: the cave menu";
+  EXPECT_LT(menu->tick, atCave + 12);
+  EXPECT_EQ(sceneAt(yes - 1), kCaveMenu) << "still asking";
+  // The yes plays the hole scene (missing here, so it ends at once); at
+  // its end the save prompt opens, the day still running under it.
+  const Line* save = first(lines, [&](const Line& l) { return l.scene == kSavePrompt; }, yes);
+  ASSERT_NE(save, nullptr) << "the save prompt after the hole scene";
+  EXPECT_EQ(save->story, kDayState);
+  EXPECT_LT(save->tick, ticks);
+  const Line* before = first(lines, [&](const Line& l) { return l.tick >= yes && l.scene != kCaveMenu; }, yes);
+  ASSERT_NE(before, nullptr);
+  EXPECT_GT(before->tick, yes) << "the menu closes after the yes";
+
+  run(records);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story-cave.iso"), keep);
+  std::filesystem::copy_file(log_, test_support::artifact_path("story-cave-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story-cave-card.raw"), keep);
+}
+
 // The card the runs start from (only when asked for, by the test above):
 // a new save file and player 1 saved in the middle of day 3 on course 0
 // with the red onyon woken and its container held, the white and purple
@@ -340,6 +490,7 @@ class StoryNestSaveWriter : public system_test::SystemTest {};
 
 TEST_F(StoryNestSaveWriter, WritesTheThirdDay) {
   const char* folder = std::getenv("QUISTAL_NEST_SAVE");
+  gCaveDisc = std::getenv("QUISTAL_NEST_CAVE") != nullptr;
   if (folder == nullptr) GTEST_SKIP() << "run by the nest run";
   kit().insertDisc(discFiles());
   system_test::begin_story_save();
