@@ -84,6 +84,9 @@ class MapMgr : public GenericObjectMgr, public QKRHeapObject {
   // The direction (radians) that is open at the position, searched by the
   // angle step within the radius; the base knows no walls: 0.
   virtual float findOpenDirection(const Vector3f& /*position*/, float /*radius*/, float /*step*/) { return 0.0f; }
+  // Marks the room a trace reported (its room index) as visited in the
+  // map's room list, once; a map without a room list keeps nothing.
+  virtual void markRoomVisited(int /*roomIndex*/) {}
 
   WaterBox* findWater(const Sys::Sphere& sphere);
 

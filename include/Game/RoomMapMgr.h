@@ -93,6 +93,9 @@ class MapRoom : public CellObject {
   Sys::Sphere mFlatSphere{Vector3f(0.0f, 0.0f, 0.0f), 0.0f};
   // The room's entries made this frame (whether it was entered).
   std::uint8_t mEntered = 0;
+  // Set once a body's move was traced through the room (rooms of the
+  // room list only); it stays set for the floor.
+  std::uint8_t mVisited = 0;
 };
 
 class RoomMapMgr : public MapMgr {
@@ -136,6 +139,9 @@ class RoomMapMgr : public MapMgr {
   float getHeight(const Vector3f& position) override;
   void getGroundInfo(TriangleProbe& probe) override;
   void gatherTriangles(TriangleGather& request) override;
+  // The room of the index in the room list (the rooms of kind 1); a room
+  // not in it is not marked.
+  void markRoomVisited(int roomIndex) override;
   virtual void traceMoveStep(MoveInfo& info, float stepTime);
   // The sub-step count of a move: 1, 2, 4 or 8.
   static int subStepCount(float speed, float frameTime, float radius, int limit);

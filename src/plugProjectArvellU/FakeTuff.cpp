@@ -523,7 +523,10 @@ void FakeTuff::moveWithMapCollision(float dt) {
   if (isMapCollision() && mapMgr != nullptr) {
     mapMgr->traceMove(info, dt);
     mVelocity = moveVelocity;
-    if (info.mRoomIndex >= 0) mRoomIndex = static_cast<std::int16_t>(info.mRoomIndex);
+    if (info.mRoomIndex >= 0) {
+      mRoomIndex = static_cast<std::int16_t>(info.mRoomIndex);
+      mapMgr->markRoomVisited(info.mRoomIndex);
+    }
   } else {
     sphere.mPosition += mVelocity * dt;
   }

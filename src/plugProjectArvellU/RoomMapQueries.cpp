@@ -35,6 +35,16 @@ float flatDistance2(const Vector3f& a, const Vector3f& b) {
 
 bool RoomMapMgr::hasHiddenFloor() { return mFloorInfo != nullptr && mFloorInfo->isHiddenFloor(); }
 
+void RoomMapMgr::markRoomVisited(int roomIndex) {
+  if (mRoomList == nullptr) return;
+  for (int i = 0; i < mRoomCount; ++i) {
+    MapRoom* room = mRoomList[i];
+    if (room == nullptr || room->mIndex != roomIndex) continue;
+    if (room->mVisited == 0) room->mVisited = 1;
+    return;
+  }
+}
+
 void RoomMapMgr::constrain(Sys::Sphere& sphere) {
   Vector3f& c = sphere.mPosition;
   const float r = sphere.mRadius;

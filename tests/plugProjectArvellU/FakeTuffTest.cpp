@@ -7,6 +7,7 @@
 
 #include "Game/BaseItem.h"
 #include "Game/PlayData.h"
+#include "Game/RoomMapMgr.h"
 #include "TSM/Tuff.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
 #include "qstl/os/rng.h"
@@ -367,6 +368,68 @@ TEST_F(FakeTuffTest, AFootstepDrawsOnceOnlyOnTheFloorDryAndMoving) {
   map_->mTriangle.mCode.mContents = 8;
   GameStat::aliveTuffs.clear();
   EXPECT_EQ(footsteps(), 2 * alone);
+}
+
+// A cave map whose trace lands every sphere on the floor y = 0 and names
+// its room by x: room 4 below x 100, room 7 up to 200, none beyond. The
+// room list holds rooms 2 and 4 (room 7 is a cap, not in the list).
+struct RoomedCave : public RoomMapMgr {
+  RoomedCave() : RoomMapMgr(nullptr) {
+    mRoomsHeld[0].mIndex = 2;
+    mRoomsHeld[1].mIndex = 4;
+    mListed[0] = &mRoomsHeld[0];
+    mListed[1] = &mRoomsHeld[1];
+    mRoomList = mListed;
+    mRoomCount = 2;
+  }
+  ~RoomedCave() override { mRoomList = nullptr; }
+  void traceMove(MoveInfo& info, float dt) override {
+    Vector3f& c = info.mMoveSphere->mPosition;
+    c += *info.mVelocity * dt;
+    if (c.y < info.mMoveSphere->mRadius) {
+      c.y = info.mMoveSphere->mRadius;
+      info.mVelocity->y = 0.0f;
+    }
+    if (c.x < 100.0f) {
+      info.mRoomIndex = 4;
+    } else if (c.x < 200.0f) {
+      info.mRoomIndex = 7;
+    }
+  }
+  MapRoom mRoomsHeld[2];
+  MapRoom* mListed[2] = {nullptr, nullptr};
+};
+
+// The move step marks the room its trace reported in the cave map's room
+// list, once, and keeps the body's room when the trace names none; a
+// room outside the list is the body's room but nothing is marked.
+TEST_F(FakeTuffTest, AMoveMarksTheRoomItsTraceReportedAsVisitedInTheRoomList) {
+  RoomedCave cave;
+  mapMgr = &cave;
+  Navi* navi = walker(0.0f);
+  auto moveTo = [&](float x) {
+    navi->mPosition = Vector3f(x, 0.0f, 0.0f);
+    navi->mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    navi->moveWithMapCollision(dt());
+  };
+  struct Case {
+    float x;
+    int room;
+    std::uint8_t visited2, visited4;
+  };
+  const Case cases[] = {{50.0f, 4, 0, 1}, {150.0f, 7, 0, 1}, {250.0f, 7, 0, 1}, {60.0f, 4, 0, 1}};
+  for (const Case& c : cases) {
+    moveTo(c.x);
+    EXPECT_EQ(navi->mRoomIndex, c.room) << c.x;
+    EXPECT_EQ(cave.mRoomsHeld[0].mVisited, c.visited2) << c.x;
+    EXPECT_EQ(cave.mRoomsHeld[1].mVisited, c.visited4) << c.x;
+  }
+  // With map collision off the trace is not asked and nothing is marked.
+  cave.mRoomsHeld[1].mVisited = 0;
+  navi->setMapCollision(false);
+  moveTo(50.0f);
+  EXPECT_EQ(cave.mRoomsHeld[1].mVisited, 0);
+  mapMgr = nullptr;
 }
 
 }  // namespace
