@@ -202,7 +202,9 @@ void FakeTuff::turnToVelocity() {
 }
 
 void FakeTuff::lookAt(Creature* creature) {
-  if (allowsLook(motionOf(mPrimaryAnimator)) && creature != nullptr && creature->mCollTree != nullptr) {
+  // Only a tree holding a part is drawn from (an item's tree may be empty).
+  if (allowsLook(motionOf(mPrimaryAnimator)) && creature != nullptr && creature->mCollTree != nullptr &&
+      creature->mCollTree->mPart != nullptr) {
     if (CollPart* part = creature->mCollTree->getRandomCollPart()) {
       mLookPoint = part->mCentre;
       mLookTarget = &mLookPoint;

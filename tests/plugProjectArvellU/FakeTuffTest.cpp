@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Game/BaseItem.h"
+#include "Game/CollPart.h"
 #include "Game/PlayData.h"
 #include "Game/RoomMapMgr.h"
 #include "TSM/Tuff.h"
@@ -430,6 +431,33 @@ TEST_F(FakeTuffTest, AMoveMarksTheRoomItsTraceReportedAsVisitedInTheRoomList) {
   moveTo(50.0f);
   EXPECT_EQ(cave.mRoomsHeld[1].mVisited, 0);
   mapMgr = nullptr;
+}
+
+// A look at a creature whose collision tree holds no part (a gate's)
+// draws nothing and clears the look; with a part it takes one draw and
+// turns the head to it.
+TEST_F(FakeTuffTest, ALookAtACreatureWithAnEmptyCollisionTreeDrawsNothing) {
+  map(0.0f, 0);
+  Navi* navi = walker(0.0f);
+  navi->startMotion(FakeTuff::kMotionStand, FakeTuff::kMotionStand, nullptr, nullptr);
+  Tuff* other = born();
+  other->setPosition(Vector3f(50.0f, 0.0f, 30.0f), false);
+  ASSERT_NE(other->mCollTree, nullptr);
+  ASSERT_NE(other->mCollTree->mPart, nullptr);
+  CollTree empty;
+  CollTree* own = other->mCollTree;
+  other->mCollTree = &empty;
+  qstl::rng::srand(7);
+  navi->lookAt(other);
+  EXPECT_EQ(tuff_test::drawsSince(7), 0);
+  EXPECT_EQ(navi->mLookTarget, nullptr);
+  EXPECT_EQ(navi->mLookCreature, nullptr);
+  other->mCollTree = own;
+  qstl::rng::srand(7);
+  navi->lookAt(other);
+  EXPECT_EQ(tuff_test::drawsSince(7), 1);
+  EXPECT_EQ(navi->mLookCreature, other);
+  EXPECT_EQ(navi->mLookTarget, &navi->mLookPoint);
 }
 
 }  // namespace
