@@ -35,6 +35,7 @@
 #include "Game/StageList.h"
 #include "support/artifacts.h"
 #include "support/disc_image_builder.h"
+#include "support/obstacle_files.h"
 #include "support/process.h"
 #include "support/game_run.h"
 #include "support/replay_log_builder.h"
@@ -59,7 +60,7 @@ using test_support::ProcessResult;
 constexpr std::uint16_t kA = 0x0100, kStart = 0x1000;
 constexpr int kSelectData = 4, kLoadState = 2, kDayState = 3, kMapWaiting = 2, kEntryWindow = 10026;
 constexpr int kGroundHud = 10000, kKanteiScene = 10018;
-constexpr int kMoundType = 1038;
+constexpr int kMoundType = 1038, kGateType = 1028;
 constexpr int kTufflets = 6;
 
 using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
@@ -83,6 +84,9 @@ struct Line {
   unsigned tuffHash = 0;
   std::string work;
   int crownState = -1, crownCarriers = 0, moundAlive = -1, moundHolding = -1;
+  bool gate = false;
+  int gateSegments = -1, gateState = -1, gateAlive = -1;
+  float gateLife = 0.0f;
   float crownX = 0.0f, crownZ = 0.0f;
 };
 
@@ -93,7 +97,8 @@ float floatOf(unsigned bits) {
 }
 
 // The crown among " pellets N pCODE/X/Y/Z/CARRIERS/STATE ...", the mound
-// among " items N iTYPE/DEPTH/STAGE/STATE/ALIVE/HOLDING ...".
+// among " items N iTYPE/DEPTH/STAGE/STATE/ALIVE/HOLDING ..." and the gate
+// there as " iTYPE/LIFE/SEGMENTS DOWN/STATE/ALIVE/SHAKE".
 void readWorld(const std::string& s, Line& l) {
   l.world = true;
   const std::size_t at = s.find(" tuffs ");
@@ -119,6 +124,14 @@ void readWorld(const std::string& s, Line& l) {
       l.mound = true;
       l.moundAlive = alive;
       l.moundHolding = holding;
+    }
+    if (std::sscanf(token.c_str(), "i%d/%x/%d/%d/%d/%d", &type, &depth, &stage, &itemState, &alive, &holding) == 6 &&
+        type == kGateType) {
+      l.gate = true;
+      l.gateLife = floatOf(depth);
+      l.gateSegments = stage;
+      l.gateState = itemState;
+      l.gateAlive = alive;
     }
   }
 }
@@ -349,6 +362,83 @@ TEST_F(StoryTuffletsRun, TwentyWildTuffletsFromTheCoursesGeneratorFileRunAlikeIn
   std::filesystem::copy_file(disc_, test_support::artifact_path("story_tufflets.iso"), keep);
   std::filesystem::copy_file(pads, test_support::artifact_path("story_tufflets-pads.qsnl"), keep);
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_tufflets-card.raw"), keep);
+}
+
+// A gate placed by the course's generator file, 100 of life a segment,
+// facing +z 400 from the ship, with a box as its platform (153 broad, 40
+// deep, 100 high), and ten wild red leaf tufflets around (0, 0, 450) in
+// front of it, left to themselves: they find it as their work, follow its
+// field to the box and strike it until its first segment falls.
+class StoryGateRun : public StoryTreasureRun {
+ protected:
+  static constexpr float kGateLife = 100.0f;
+  Files discFiles() const override {
+    Files files = treasureDiscFiles();
+    const std::string generators = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
+    const std::string texts = "/user/Arvell/objects/gates/gate-texts.szs";
+    std::vector<std::uint8_t> gateTexts;
+    for (auto& [name, bytes] : test_support::gate_files(test_support::box_platform(76.5f, 100.0f, 20.0f))) {
+      if (name == texts) gateTexts = bytes;
+    }
+    bool replaced = false;
+    for (auto& [name, bytes] : files) {
+      if (name == generators) bytes = test_support::story_gate_generators({{0, 10, 0.0f, 450.0f}}, 0.0f, 400.0f, kGateLife);
+      if (name == texts) {
+        bytes = gateTexts;
+        replaced = true;
+      }
+    }
+    if (!replaced) files.emplace_back(texts, gateTexts);
+    return files;
+  }
+};
+
+TEST_F(StoryGateRun, WildTuffletsStrikeTheCoursesGateUntilItsFirstSegmentFallsAlikeInTwoProcesses) {
+  writeSave(0);
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  const unsigned ticks = day + 600;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const std::string pads = lastLog_;
+  ASSERT_GE(lines.size(), ticks);
+  const Line* placed = first(lines, [](const Line& l) { return l.world && l.gate; }, day);
+  ASSERT_NE(placed, nullptr) << "the generated gate";
+  EXPECT_EQ(placed->gateAlive, 1);
+  EXPECT_EQ(placed->gateSegments, 0);
+  EXPECT_FLOAT_EQ(placed->gateLife, kGateLife);
+  const Line* struck = first(lines, [](const Line& l) { return l.gate && l.gateLife < kGateLife; }, placed->tick);
+  ASSERT_NE(struck, nullptr) << "the tufflets never struck the gate";
+  EXPECT_NE(struck->work.find(" 6="), std::string::npos) << "striking it as their gate work: " << struck->work;
+  // Struck below 0 the gate goes down (state 2); its fall animation's key
+  // event takes the segment away and the next one stands with its life
+  // back (less what was struck in the meantime).
+  const Line* falling = first(lines, [](const Line& l) { return l.gate && l.gateState == 2; }, struck->tick);
+  ASSERT_NE(falling, nullptr) << "the gate never went down";
+  EXPECT_LT(falling->gateLife, 0.0f);
+  EXPECT_EQ(falling->gateSegments, 0);
+  const Line* fallen = first(lines, [](const Line& l) { return l.gate && l.gateSegments == 1; }, falling->tick);
+  ASSERT_NE(fallen, nullptr) << "the first segment never fell";
+  EXPECT_EQ(fallen->gateAlive, 1) << "two segments stand";
+  EXPECT_GT(fallen->gateLife, kGateLife / 2) << "the next segment's life";
+  EXPECT_NE(fallen->gateState, 2);
+  unsigned segments = 0;
+  for (const Line& l : lines) {
+    if (!l.gate || l.tick < placed->tick) continue;
+    EXPECT_GE(l.gateSegments, static_cast<int>(segments)) << "tick " << l.tick;
+    segments = static_cast<unsigned>(l.gateSegments);
+  }
+  EXPECT_EQ(lines.back().story, kDayState);
+
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story_gate.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("story_gate-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_gate-card.raw"), keep);
 }
 
 // The card the runs start from (only when asked for, by the tests above):

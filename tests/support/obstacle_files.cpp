@@ -1,6 +1,9 @@
 // The gates', obstacles' and ways out's files of a synthetic disc.
 #include "support/obstacle_files.h"
 
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "support/q3d_anim_writer.h"
@@ -38,6 +41,92 @@ std::vector<uint8_t> empty_platform() {
   return out;
 }
 
+std::vector<uint8_t> box_platform(float halfX, float height, float halfZ) {
+  struct V {
+    float x, y, z;
+  };
+  auto sub = [](V a, V b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; };
+  auto cross = [](V a, V b) { return V{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
+  auto dot = [](V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  auto unit = [&](V a) {
+    const float l = std::sqrt(dot(a, a));
+    return l > 0.0f ? V{a.x / l, a.y / l, a.z / l} : a;
+  };
+  std::vector<V> corners;
+  for (int k = 0; k < 8; ++k) {
+    corners.push_back({(k & 1) != 0 ? halfX : -halfX, (k & 2) != 0 ? height : 0.0f, (k & 4) != 0 ? halfZ : -halfZ});
+  }
+  // Two triangles per face (corner numbers by their x, y, z bits).
+  const int faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+  std::vector<std::array<int, 3>> triangles;
+  const V middle{0.0f, height * 0.5f, 0.0f};
+  for (const auto& f : faces) {
+    for (const std::array<int, 3>& t : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}}) {
+      const V a = corners[t[0]], b = corners[t[1]], c = corners[t[2]];
+      // The reader's normal is (c - a) x (b - a): wind each so it points out.
+      const V centroid{(a.x + b.x + c.x) / 3.0f, (a.y + b.y + c.y) / 3.0f, (a.z + b.z + c.z) / 3.0f};
+      const bool out = dot(cross(sub(c, a), sub(b, a)), sub(centroid, middle)) > 0.0f;
+      triangles.push_back(out ? t : std::array<int, 3>{t[0], t[2], t[1]});
+    }
+  }
+  std::vector<uint8_t> bytes;
+  auto u32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  auto f32 = [&](float f) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    u32(bits);
+  };
+  auto vec = [&](V v) {
+    f32(v.x);
+    f32(v.y);
+    f32(v.z);
+  };
+  auto plane = [&](V n, float offset) {
+    vec(n);
+    f32(offset);
+  };
+  u32(static_cast<uint32_t>(corners.size()));
+  for (const V& v : corners) vec(v);
+  u32(static_cast<uint32_t>(triangles.size()));
+  for (const auto& t : triangles) {
+    for (int i : t) u32(static_cast<uint32_t>(i));
+    const V a = corners[t[0]], b = corners[t[1]], c = corners[t[2]];
+    const V n = unit(cross(sub(c, a), sub(b, a)));
+    plane(n, dot(n, a));
+    const V from[3] = {a, b, c}, to[3] = {b, c, a};
+    for (int i = 0; i < 3; ++i) {
+      const V m = unit(cross(sub(from[i], to[i]), n));
+      plane(m, dot(m, from[i]));
+    }
+  }
+  // One leaf over every triangle: the box's faces (+x, +y, +z, -x, -y,
+  // -z), centre, axes, extents, no split and the bounding sphere.
+  plane({1, 0, 0}, halfX);
+  plane({0, 1, 0}, height);
+  plane({0, 0, 1}, halfZ);
+  plane({-1, 0, 0}, halfX);
+  plane({0, -1, 0}, 0.0f);
+  plane({0, 0, -1}, halfZ);
+  vec(middle);
+  vec({1, 0, 0});
+  vec({0, 1, 0});
+  vec({0, 0, 1});
+  for (float e : {halfX, height * 0.5f, halfZ}) {
+    f32(-e);
+    f32(e);
+  }
+  plane({0, 0, 0}, 0.0f);
+  vec(middle);
+  f32(std::sqrt(halfX * halfX + height * height * 0.25f + halfZ * halfZ));
+  bytes.push_back(1);
+  u32(static_cast<uint32_t>(triangles.size()));
+  for (uint32_t i = 0; i < triangles.size(); ++i) u32(i);
+  bytes.push_back(0);
+  return bytes;
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> geyser_files() {
   const std::string folder = "/user/Arvell/objects/kanketusen/";
   RarcWriter arc("arc");
@@ -50,7 +139,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> geyser_files() {
   return {{folder + "arc.szs", arc.build()}, {folder + "texts.szs", texts.build()}};
 }
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files() {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files() { return gate_files(empty_platform()); }
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files(const std::vector<uint8_t>& centre) {
   const std::string folder = "/user/Arvell/objects/gates/";
   RarcWriter arc("gate-arc");
   arc.add("gate_soft.bmd", model({"root", "move", "fix"}));
@@ -61,8 +152,9 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files() {
     list += "anim" + std::to_string(i) + " " + name + " 10 2 -1\n";
   }
   RarcWriter texts("gate-texts");
-  texts.add("gateAnimMgr.txt", text(list));
-  texts.add("cent.pla", empty_platform());
+  // Archive names are stored in lower case (the kit looks them up so).
+  texts.add("gateanimmgr.txt", text(list));
+  texts.add("cent.pla", centre);
   texts.add("side.pla", empty_platform());
   RarcWriter colours("gate-arc");
   colours.add("gate_soft.brk", sample_animation("brk1", 12));

@@ -20,13 +20,20 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> geyser_files();
 
 // The gate's "/user/Arvell/objects/gates/gate-arc.szs" ("gate_soft.bmd"
 // with the "move" and "fix" joints and six animations) and
-// "gate-texts.szs" ("gateAnimMgr.txt" naming them, empty "cent.pla" and
+// "gate-texts.szs" ("gateanimmgr.txt", the kit's lower-cased "gateAnimMgr.txt", naming them, empty "cent.pla" and
 // "side.pla"), and the colour animation's "/user/Arvell/gates/gate-arc.szs"
 // ("gate_soft.brk", 12 frames).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files();
+// The same with `centre` as the gate's platform ("cent.pla").
+std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files(const std::vector<uint8_t>& centre);
 
 // A platform file of no triangles: its OBB root is one empty leaf.
 std::vector<uint8_t> empty_platform();
+
+// A platform file of a closed box over [-halfX, halfX] x [0, height] x
+// [-halfZ, halfZ] (in the platform's own frame): eight corners, twelve
+// triangles facing out with their planes, and one leaf holding them all.
+std::vector<uint8_t> box_platform(float halfX, float height, float halfZ);
 
 // A challenge stage of two floors over the boot disc's map units, its
 // cave information ("/user/Jossi/mapunits/caveinfo/ch_obstacles.txt") and

@@ -34,6 +34,11 @@ struct StoryTuffletGroup {
 };
 std::vector<uint8_t> story_tufflet_generators(const std::vector<StoryTuffletGroup>& groups);
 
+// The same with a gate of `life` at (x, 0, z) more, facing +z (its
+// breadth along x).
+std::vector<uint8_t> story_gate_generators(const std::vector<StoryTuffletGroup>& groups, float gateX, float gateZ,
+                                           float life);
+
 // The files above (each in place of a boot file of its path), with the
 // tuffs' searches reaching `tuffReach` and the fruit rotting after
 // `rotSeconds`.
