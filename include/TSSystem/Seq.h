@@ -121,6 +121,9 @@ class SeqBase : public QKRHeapObject {
   // the handle go).
   const QASTrack* mRootTrack = nullptr;
   qstl::os::Mutex mLock{};
+  // Which of the two captains the player steers (0 or 1), set by the game
+  // section on the current scene's main music when the view changes.
+  std::uint8_t mActiveNavi = 0;
 
  protected:
   // The kit's sequence start of `id` into the handle slot.

@@ -262,6 +262,9 @@ TSSystem::DirectedBgm* getMainDirectedBgm();
 TSSystem::DirectedBgm* getMainDirectedBgmChecked();
 // The swing of the main directed music's root track.
 void setMainBgmSwing(bool on);
+// The steered captain (0 or 1) on the current scene's main music, whatever
+// its kind; nothing without a scene or music.
+void setMainBgmActiveNavi(std::uint8_t index);
 // The scene's boss music: its sequence 1 when that is "m_boss.bms" or
 // "l_boss.bms" of type 4.
 TSSystem::JumpBgmSeq* getBossBgm(TSSystem::Scene* scene);

@@ -1146,6 +1146,12 @@ void takeOverView(PlayCamera* shown, PlayCamera* other) {
 void setSoundPlayer(int index) {
   if (TSM::ObjCalcBase::getInstance() != nullptr) TSM::setListenerCamera(static_cast<std::uint8_t>(index));
 }
+
+// The listener and the music both follow the one captain the player steers.
+void setSoundPlayerAndMusic(int index) {
+  setSoundPlayer(index);
+  TSGame::setMainBgmActiveNavi(static_cast<std::uint8_t>(index));
+}
 }  // namespace
 
 void BaseGameSection::setPlayerViewMode(int mode) {
@@ -1217,14 +1223,14 @@ void BaseGameSection::applyPlayerViewMode() {
       giveCamera(1, mPlayCameras[1]);
       givePad(1, mControllers[0]);
       setMovieView(mGraphics, 1, 1, mPlayCameras[1]);
-      if (!twoPlayer) setSoundPlayer(1);
+      if (!twoPlayer) setSoundPlayerAndMusic(1);
       break;
     case kViewFirst:
       giveCamera(0, mPlayCameras[0]);
       givePad(0, mControllers[0]);
       givePad(1, nullptr);
       setMovieView(mGraphics, 0, 0, mPlayCameras[0]);
-      if (!twoPlayer) setSoundPlayer(0);
+      if (!twoPlayer) setSoundPlayerAndMusic(0);
       break;
     default:
       break;

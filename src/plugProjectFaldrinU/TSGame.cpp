@@ -285,6 +285,13 @@ void setMainBgmSwing(bool on) {
   if (music != nullptr && music->getRootTrack() != nullptr) music->getRootTrack()->setSwing(on);
 }
 
+void setMainBgmActiveNavi(std::uint8_t index) {
+  TSSystem::SceneMgr* scenes = TSSystem::SceneMgr::sInstance;
+  TSSystem::Scene* scene = scenes != nullptr ? scenes->getCurrentScene() : nullptr;
+  TSSystem::SeqBase* main = scene != nullptr ? scene->getSeqMgr().getFirstSeq() : nullptr;
+  if (main != nullptr) main->mActiveNavi = index;
+}
+
 TSSystem::JumpBgmSeq* getBossBgm(TSSystem::Scene* scene) {
   if (scene == nullptr) return nullptr;
   TSSystem::SeqBase* seq = scene->getSeqMgr().getSeq(1);

@@ -27,6 +27,8 @@
 #include "plugProjectArvellU/SoundSceneFixture.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "sysVTU/Controller.h"
+#include "TSSystem/Seq.h"
+#include "TSSystem/SceneMgr.h"
 
 namespace {
 
@@ -519,6 +521,43 @@ TEST_F(StoryDayState, TheSectionMakesTheAreasSoundSceneAndLetsItGoWithTheDay) {
     EXPECT_EQ(scenes->getCurrentScene(), nullptr) << c.area;
     loadDay();
   }
+}
+
+// The music is told which captain the player steers whenever a full-screen
+// view is applied, except in the two-player modes; the split view leaves it.
+TEST_F(StoryDayState, TheMusicFollowsTheSteeredCaptainOutsideTheTwoPlayerModes) {
+  TSSystem::Scene* scene = TSSystem::SceneMgr::sInstance->getCurrentScene();
+  ASSERT_NE(scene, nullptr);
+  TSSystem::SeqBase* music = scene->getSeqMgr().getFirstSeq();
+  ASSERT_NE(music, nullptr);
+  struct Case {
+    std::uint32_t gameMode;
+    int view;
+    std::uint8_t before;
+    std::uint8_t after;
+  };
+  const Case cases[] = {
+      {Game::kModeStory, 1, 0, 1},       {Game::kModeStory, 0, 1, 0},       {Game::kModeStory, 2, 1, 1},
+      {Game::kModeChallenge1P, 1, 0, 1}, {Game::kModeVersus, 1, 0, 0},      {Game::kModeVersus, 0, 1, 1},
+      {Game::kModeChallenge2P, 1, 0, 0}, {Game::kModeChallenge2P, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Game::gameSystem->mMode = c.gameMode;
+    music->mActiveNavi = c.before;
+    section_->mPlayerViewMode = c.view;
+    section_->applyPlayerViewMode();
+    EXPECT_EQ(music->mActiveNavi, c.after) << "mode " << c.gameMode << " view " << c.view;
+  }
+  Game::gameSystem->mMode = Game::kModeStory;
+  section_->mPlayerViewMode = 0;
+  section_->applyPlayerViewMode();
+
+  // Without a scene nothing is told and nothing stops.
+  TSSystem::SceneMgr::sInstance->deleteCurrentScene();
+  section_->mPlayerViewMode = 1;
+  section_->applyPlayerViewMode();
+  section_->mPlayerViewMode = 0;
+  section_->applyPlayerViewMode();
 }
 
 }  // namespace
