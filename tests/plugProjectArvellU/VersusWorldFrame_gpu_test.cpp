@@ -2,9 +2,10 @@
 // synthetic boot disc from its title into play on its cave floor, whose
 // map units show a white floor lit by the cave's light file, with the
 // captains, their tufflets and nests; the first captain's nearest tufflet
-// takes hold of one of the floor's marbles beside it (made a load for one
-// or two), so the marble shows its carry numbers, and an enemy stand-in on
-// the captain's other side shows its life gauge at a third of its health.
+// takes hold of one of the floor's number pellets beside it (made a load
+// for one or two), so the pellet shows its carry numbers, and an enemy
+// stand-in on the captain's other side shows its life gauge at a third of
+// its health.
 // The section ticks on, each tick's frame drawn by its 3D pass through VX,
 // the command processor and the renderer on lavapipe; the last frame is
 // kept as "versus_world.png". Probes: the lit floor before the captain, a
@@ -77,8 +78,8 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> worldDisc() {
   floor.channel = {1, 0, 0xFF, 2, 2, 0};
   floor.cull_mode = 0;
   const std::vector<std::uint8_t> view = test_support::RarcWriter("arc").add("view.bmd", floor.build()).build();
-  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
-      {"/user/Tresh/cave/light.ini", std::vector<std::uint8_t>(light.begin(), light.end())}};
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = test_support::pellet_carry_files();
+  files.emplace_back("/user/Tresh/cave/light.ini", std::vector<std::uint8_t>(light.begin(), light.end()));
   for (const auto& file : test_support::game_boot_files()) {
     if (file.first.rfind("/user/Jossi/mapunits/arc/", 0) == 0 && file.first.find("/arc.szs") != std::string::npos) {
       files.emplace_back(file.first, view);
@@ -113,6 +114,13 @@ class VersusWorldGpu : public section_test::SectionTest {
  protected:
   void SetUp() override {
     SectionTest::SetUp();
+    // The floor's number pellets, registered beside the treasures on the
+    // heap the treasures' names are on: the lists outlive the section's
+    // parent heap (current by now), as the boot's lists outlive every
+    // section.
+    QKRHeap* current = QKRHeap::makeCurrent(previous_);
+    Game::PelletList::add(0, "number1");
+    QKRHeap::makeCurrent(current);
     kit().insertDisc(worldDisc());
     scene_.start(dir_.path().string());
   }
@@ -157,16 +165,16 @@ TEST_F(VersusWorldGpu, TheLitFloorACarriedPelletsNumbersAndAnEnemysGaugeAreDrawn
   Game::ItemOnyon::mgr->forEach([&](Game::Onyon&) { ++nests; });
   EXPECT_GE(nests, 2) << "each team's nest";
 
-  // Beside the first captain: a marble (a tufflet in its first slot) and
-  // the enemy stand-in.
+  // Beside the first captain: a number pellet (a tufflet in its first
+  // slot) and the enemy stand-in.
   Game::Navi* captain = Game::naviMgr->getAt(0);
   ASSERT_NE(captain, nullptr);
   const Vector3f at = captain->getPosition();
   Game::Pellet* pellet = nullptr;
   Game::pelletMgr->forEach([&](Game::Pellet& p) {
-    if (pellet == nullptr && p.getKind() == Game::PelletList::kOtakara) pellet = &p;
+    if (pellet == nullptr && p.getKind() == Game::PelletList::kNumber) pellet = &p;
   });
-  ASSERT_NE(pellet, nullptr) << "the floor places its marbles";
+  ASSERT_NE(pellet, nullptr) << "the floor places its number pellets";
   // One carrier lifts it and a second may join: it shows its carry
   // numbers.
   pellet->mMinCarry = 1;
