@@ -15,6 +15,7 @@
 #include "Game/NaviState.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
+#include "Game/PelletKinds.h"
 #include "Game/PlayData.h"
 #include "Game/RoomMapMgr.h"
 #include "Game/SingleGameStates.h"
@@ -113,6 +114,12 @@ void DayEndState::init(SingleGameSection& section, void* arg) {
     });
     for (int i = 0; i < count; ++i) doomed[i]->kill(nullptr);
   }
+  // The day's carcasses, fruit, items and treasures leave their kinds'
+  // slots; items and treasures their models and files too.
+  if (PelletCarcass::mgr != nullptr) PelletCarcass::mgr->resetMgr();
+  if (PelletFruit::mgr != nullptr) PelletFruit::mgr->resetMgr();
+  if (PelletItem::mgr != nullptr) PelletItem::mgr->resetMgrAndResources();
+  if (PelletOtakara::mgr != nullptr) PelletOtakara::mgr->resetMgrAndResources();
 
   if (naviMgr != nullptr) {
     for (int i = 0; i < 2; ++i) {

@@ -86,6 +86,9 @@ void EndingState::init(SingleGameSection& section, void* arg) {
     playData->shiftDayEndTallies();
     DeathMgr::mergeDayIntoTotal();
   }
+  // Whatever follows the ending starts with both captains up.
+  if (playData != nullptr) playData->mNaviDownFlags = 0;
+  if (naviMgr != nullptr) naviMgr->clearDeadList();
 }
 
 void EndingState::loadJob() {

@@ -4,6 +4,7 @@
 #include "Game/GameSystem.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Particle2dMgr.h"
+#include "Game/Radar.h"
 #include "Game/SingleGameStates.h"
 #include "Game/StageList.h"
 #include "Screen/Game2DMgr.h"
@@ -21,6 +22,8 @@ constexpr const char* kFile = "singleGS_Load";
 void LoadState::init(SingleGameSection&, void* arg) {
   if (moviePlayer != nullptr) moviePlayer->stop();
   if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->reset();
+  // The last course's or floor's points leave the radar with it.
+  if (Radar::mgr != nullptr) Radar::mgr->clear();
   if (arg == nullptr) {
     Sys::panic(kFile, __LINE__, "T2Assert");
     return;

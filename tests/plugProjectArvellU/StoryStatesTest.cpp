@@ -13,6 +13,7 @@
 #include "Game/GameSystem.h"
 #include "Game/Navi.h"
 #include "Game/PlayData.h"
+#include "Game/Radar.h"
 #include "Game/SingleGameStates.h"
 #include "Game/StageList.h"
 #include "Game/AIConstants.h"
@@ -31,6 +32,8 @@
 #include "sysCommonU/CNode.h"
 #include "cw/DispMemberSMenu.h"
 #include "Game/Pellet.h"
+#include "Game/PelletKinds.h"
+#include "Game/PelletMgr.h"
 #include "sysVTU/CommonSaveData.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/System.h"
@@ -189,6 +192,48 @@ TEST_F(StoryStates, EachCauseHasItsSceneAndPauseAndAnUnknownCauseGoesOnToTheResu
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The day end leaves every pellet kind but the numbers with no object in
+// use; the items and treasures forget their models as well.
+TEST_F(StoryStates, TheDayEndEmptiesThePelletKindsButTheNumbers) {
+  struct Row {
+    Game::BasePelletMgr* kind;
+    bool emptied;
+    bool forgetsModels;
+  };
+  const Row rows[] = {{Game::PelletNumber::mgr, false, false},
+                      {Game::PelletCarcass::mgr, true, false},
+                      {Game::PelletFruit::mgr, true, false},
+                      {Game::PelletOtakara::mgr, true, true},
+                      {Game::PelletItem::mgr, true, true}};
+  std::uint8_t model = 0;
+  auto* fakeModel = reinterpret_cast<Q3DModelData*>(&model);
+  std::vector<Q3DModelData*> saved;
+  // Each held by an enemy, so the day end does not kill it: only the slot
+  // clear takes it out.
+  Matrix34 mouth = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+  std::vector<Game::Pellet*> held;
+  for (const Row& row : rows) {
+    ASSERT_NE(row.kind, nullptr);
+    Game::Pellet* pellet = row.kind->birth();
+    ASSERT_NE(pellet, nullptr) << row.kind->mName;
+    pellet->mCaptureMatrix = &mouth;
+    held.push_back(pellet);
+    saved.push_back(row.kind->mModelData[0]);
+    row.kind->mModelData[0] = fakeModel;
+  }
+  DayEndArg arg(DayEndArg::kNormal);
+  enter<DayEndState>(Game::SingleGame::kDayEndState, &arg);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& row = rows[i];
+    EXPECT_EQ(row.kind->getStart() == row.kind->getEnd(), row.emptied) << row.kind->mName;
+    EXPECT_EQ(row.kind->mModelData[0] == nullptr, row.forgetsModels) << row.kind->mName;
+    row.kind->mModelData[0] = saved[i];
+    held[i]->mCaptureMatrix = nullptr;
+    if (!row.emptied) row.kind->kill(held[i]);
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(StoryStates, TuffsLeftOutsideAreLostFromTheSecondDayOnAndRunFromTheTakeOff) {
   for (std::uint32_t day : {0u, 3u}) {
     Game::tuffMgr->killAll();
@@ -271,11 +316,17 @@ TEST_F(StoryStates, TheLoadShowsItsTitleAndQueuesTheWorldOnlyAfterTheTitlesFirst
   } cases[] = {{LoadArg(0, 1, 0, 4), "course 0", Game::SingleGame::kGameState},
                {LoadArg(1, 1, 0, 0), "floor 1", Game::SingleGame::kCaveState},
                {LoadArg(0, 1, 1, 0), "floor 2", Game::SingleGame::kCaveState}};
+  ASSERT_NE(Game::Radar::mgr, nullptr);
   for (auto c : cases) {
     section_->mFloorIndex = 0;
     section_->titles.clear();
     queued = 0;
+    // The last place's points leave the radar with it.
+    Game::Radar::mgr->add(navi(1), Game::Radar::kTreasure, 3);
+    ASSERT_NE(Game::Radar::mgr->getUsedPoints(), nullptr);
     auto* state = enter<LoadState>(Game::SingleGame::kLoadState, &c.arg);
+    EXPECT_EQ(Game::Radar::mgr->getUsedPoints(), nullptr) << c.title;
+    EXPECT_EQ(Game::Radar::mgr->mTreasureCount, 0) << c.title;
     exec(5);
     EXPECT_EQ(section_->titles, std::vector<std::string>{c.title});
     EXPECT_EQ(queued, 0) << "nothing is loaded before the title is drawn";
@@ -343,8 +394,14 @@ class StoryEndings : public StoryStates {
 TEST_F(StoryEndings, TheMessageOnlyEndingRecordsNothingAndAsksAtOnce) {
   CounterBytes treasures(play_.mTodayCrop.mOtakara, 2);
   play_.mTodayCrop.mOtakara.at(1) = 3;
+  // A day that ended with the second captain down: the ending forgets it.
+  play_.mNaviDownFlags = 2;
+  Game::naviMgr->mDeadCount = 1;
+  Game::naviMgr->mDeadIndices[0] = 1;
   EndingArg arg(EndingArg::kMessageOnly);
   auto* ending = enter<EndingState>(Game::SingleGame::kEndingState, &arg);
+  EXPECT_EQ(play_.mNaviDownFlags, 0);
+  EXPECT_NE(Game::naviMgr->getAliveOrder(1), nullptr) << "both captains in the alive order again";
   exec(2);
   EXPECT_EQ(ending->mPhase, 6);
   EXPECT_EQ(section_->titles, std::vector<std::string>{"final message"});
