@@ -342,6 +342,9 @@ class StoryCaveVisit : public StoryDayRun {
     // tenth tick and when the geyser is chosen, and those back above
     // ground at the end.
     int withCaptain = -1, inCave = -1, leaving = -1, back = -1;
+    // Those live when the hole to the next floor is chosen, and on that
+    // floor's tenth tick.
+    int falling = -1, onNextFloor = -1;
     int keptOfFloor = 0;
     int caveRows = -1;
     std::vector<std::uint8_t> body;
@@ -380,8 +383,8 @@ class StoryCaveVisit : public StoryDayRun {
     testing::internal::GetCapturedStdout();
     Game::gameSystem->mTimeMgr->mDayCount = 3;
     Visit out;
-    int dayTicks = 0, caveTicks = 0, followed = -1;
-    for (int tick = 0; tick < 200; ++tick) {
+    int dayTicks = 0, caveTicks = 0, followed = -1, floor = -1;
+    for (int tick = 0; tick < ticks_; ++tick) {
       const int state = section_->mCurrentState->mId;
       // The world map answers its first running frame with the course.
       auto* map = dynamic_cast<Game::SingleGame::SelectState*>(section_->mCurrentState);
@@ -405,8 +408,20 @@ class StoryCaveVisit : public StoryDayRun {
       }
       if (state != Game::SingleGame::kGameState) section_->answer = 0;
       if (state == Game::SingleGame::kCaveState) {
-        if (++caveTicks == 10) out.inCave = liveTuffs();
-        if (caveTicks == 20) {
+        // Each floor counts its own ticks: twenty ticks into a floor that
+        // is not the cave's last the hole to the next, into the last the
+        // geyser.
+        if (section_->mFloorIndex != floor) {
+          floor = section_->mFloorIndex;
+          caveTicks = 0;
+        }
+        ++caveTicks;
+        if (caveTicks == 10 && floor == 0) out.inCave = liveTuffs();
+        if (caveTicks == 10 && floor == 1) out.onNextFloor = liveTuffs();
+        if (caveTicks == 20 && floor + 1 < floors_) {
+          out.falling = liveTuffs();
+          section_->onNextFloorChosen(nullptr);
+        } else if (caveTicks == 20) {
           out.leaving = liveTuffs();
           section_->onGeyserChosen(nullptr);
         }
@@ -491,6 +506,10 @@ class StoryCaveVisit : public StoryDayRun {
     sound_.reset();
     StoryDayRun::TearDown();
   }
+  // The cave's floors (as its information file has them) and the run's
+  // ticks.
+  int floors_ = 1;
+  int ticks_ = 200;
   Game::CaveOtakara cave_;
   std::uint8_t bodyBytes_[64 * 1024] = {};
   std::unique_ptr<sound_scene_test::SoundScene> sound_;
@@ -528,6 +547,55 @@ TEST_F(StoryCaveVisit, ADayGoesIntoTheCaveOutByTheGeyserThroughItsResultAndBackA
   const Visit second = visit();
   EXPECT_EQ(second.digests, first.digests);
   EXPECT_EQ(second.body, first.body);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The same day into a cave of two floors: twenty ticks into the first the
+// hole to the next is chosen (its scene, the save prompt), the next floor
+// loads behind its title with the tufflets that fell along, and from there
+// the geyser leads out as before. Two runs give the same digests.
+class StoryCaveFloors : public StoryCaveVisit {
+ protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = test_support::sound_scene_files();
+    // The boot disc's cave with its one floor block over floors 0 and 1.
+    const std::string info =
+        "{c000} 4 2\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 1\r\n{f002} 4 0\r\n{f005} 4 3\r\n"
+        "{f008} -1 units.txt\r\n{_eof}\r\n2\r\nKovodizo 4 0\r\nPelplant 5 0\r\n0\r\n0\r\n";
+    files.emplace_back("/user/Jossi/mapunits/caveinfo/caveinfo.txt",
+                       std::vector<std::uint8_t>(info.begin(), info.end()));
+    return test_support::game_boot_files_with(files);
+  }
+  void SetUp() override {
+    floors_ = 2;
+    ticks_ = 280;
+    StoryCaveVisit::SetUp();
+  }
+};
+
+TEST_F(StoryCaveFloors, TheHoleLeadsToTheNextFloorWhoseLoadShowsItsTitle) {
+  using namespace Game::SingleGame;
+  const Visit first = visit();
+  std::vector<int> changes;
+  for (int s : first.states) {
+    if (changes.empty() || changes.back() != s) changes.push_back(s);
+  }
+  EXPECT_EQ(changes, (std::vector<int>{kSelectState, kLoadState, kGameState, kLoadState, kCaveState, kLoadState,
+                                       kCaveState, kCaveResultState, kLoadState, kGameState}));
+  EXPECT_EQ(first.inCave, 5);
+  EXPECT_EQ(first.falling, 5);
+  EXPECT_EQ(first.onNextFloor, 5) << "the tufflets fell along";
+  EXPECT_EQ(first.back, 5);
+  EXPECT_EQ(first.keptOfFloor, 0);
+  std::string titles;
+  for (const std::string& t : first.titles) titles += t + ";";
+  EXPECT_NE(titles.find("floor 1;"), std::string::npos) << titles;
+  EXPECT_NE(titles.find("floor 2;"), std::string::npos) << titles;
+  std::string movies;
+  for (const std::string& m : first.movies) movies += m + ";";
+  EXPECT_NE(movies.find("s09_holein;s0B_cv_coursein;g07_cv_gamestart;s09_holein;"), std::string::npos) << movies;
+  const Visit second = visit();
+  EXPECT_EQ(second.digests, first.digests);
   EXPECT_EQ(panics_.only(), "");
 }
 
