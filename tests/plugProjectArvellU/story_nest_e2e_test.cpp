@@ -200,6 +200,56 @@ class StoryNestRun : public testing::Test {
   static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
     return test_support::first_line(lines, f, from);
   }
+  // The way into the saved day and the stick's walk, for the runs from
+  // this card: the press-start prompt, the file select and the first file
+  // until the day resumes with its ground HUD; then the stick forward for
+  // 60 ticks from 60 after it: where the captain starts, the way it walks
+  // him and how long it takes him 180 ahead. `records` end after the walk.
+  struct Walk {
+    unsigned hud = 0;
+    Captain start;
+    float ux = 0.0f, uz = 0.0f;
+    unsigned hold = 0;
+  };
+  void resumeTheDayAndProbeTheWalk(std::vector<std::array<std::uint8_t, 48>>& records, Walk& out) {
+    records.assign(400, pad(0));
+    const std::vector<Line> plain = run(records);
+    const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+    ASSERT_NE(prompt, nullptr) << "the press-start prompt";
+    records.resize(prompt->tick + 100, pad(0));
+    press(records, kStart, 187);
+    press(records, kA, 900);
+    const std::vector<Line> files = run(records);
+    const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+    ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
+    records.resize(choosing->tick + 40, pad(0));
+    press(records, kA, 1500);
+    const std::vector<Line> resumed = run(records);
+    const Line* hud = first(resumed, [](const Line& l) { return l.scene == kGroundHud && l.story == kDayState; },
+                            choosing->tick);
+    ASSERT_NE(hud, nullptr) << "the day resumes with its HUD";
+    ASSERT_TRUE(captains_.count(hud->tick) != 0);
+    out.hud = hud->tick;
+    out.start = captains_.at(hud->tick);
+    const unsigned walk = hud->tick + 60;
+    records.resize(walk, pad(0));
+    for (int i = 0; i < 60; ++i) records.push_back(pad(0, 0, 100));
+    records.resize(walk + 200, pad(0));
+    run(records);
+    ASSERT_TRUE(captains_.count(walk + 60) != 0);
+    const std::map<unsigned, Captain> probe = captains_;
+    const Captain walked = probe.at(walk + 60);
+    const float dx = walked.x - out.start.x, dz = walked.z - out.start.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    ASSERT_GT(length, 200.0f) << "the captain walks";
+    out.ux = dx / length;
+    out.uz = dz / length;
+    for (unsigned t = walk; t <= walk + 60 && out.hold == 0; ++t) {
+      const Captain& c = probe.at(t);
+      if ((c.x - out.start.x) * out.ux + (c.z - out.start.z) * out.uz >= 180.0f) out.hold = t - walk;
+    }
+    ASSERT_GT(out.hold, 0u);
+  }
   // A record of buttons and main stick.
   static std::array<std::uint8_t, 48> pad(std::uint16_t buttons, std::int8_t x = 0, std::int8_t y = 0) {
     std::array<std::uint8_t, 48> r{};
@@ -229,53 +279,21 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
   savedCard_ = scratch_.path() / "saved.raw";
   std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
 
-  // The press-start prompt, the file select, the first file: the day
-  // resumes with the ground HUD.
-  std::vector<std::array<std::uint8_t, 48>> records(400, pad(0));
-  const std::vector<Line> plain = run(records);
-  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
-  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
-  records.resize(prompt->tick + 100, pad(0));
-  press(records, kStart, 187);
-  press(records, kA, 900);
-  const std::vector<Line> files = run(records);
-  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
-  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
-  records.resize(choosing->tick + 40, pad(0));
-  press(records, kA, 1500);
-  const std::vector<Line> resumed = run(records);
-  const Line* hud = first(resumed, [](const Line& l) { return l.scene == kGroundHud && l.story == kDayState; },
-                          choosing->tick);
-  ASSERT_NE(hud, nullptr) << "the day resumes with its HUD";
-  ASSERT_TRUE(captains_.count(hud->tick) != 0);
-  const Captain start = captains_.at(hud->tick);
-  // The way the stick forward walks the captain, and how far.
-  const unsigned walk = hud->tick + 60;
-  records.resize(walk, pad(0));
-  for (int i = 0; i < 60; ++i) records.push_back(pad(0, 0, 100));
-  records.resize(walk + 200, pad(0));
-  run(records);
-  ASSERT_TRUE(captains_.count(walk + 60) != 0);
-  const std::map<unsigned, Captain> probe = captains_;
-  const Captain walked = probe.at(walk + 60);
-  const float dx = walked.x - start.x, dz = walked.z - start.z;
-  const float length = std::sqrt(dx * dx + dz * dz);
-  ASSERT_GT(length, 200.0f) << "the captain walks";
-  const float ux = dx / length, uz = dz / length;
+  std::vector<std::array<std::uint8_t, 48>> records;
+  Walk walk;
+  resumeTheDayAndProbeTheWalk(records, walk);
+  if (HasFatalFailure()) return;
+  const Captain start = walk.start;
+  const float ux = walk.ux, uz = walk.uz;
+  const unsigned hold = walk.hold;
+  const unsigned hudTick = walk.hud;
   // The ship just behind the captain's start, the onyon 200 ahead.
   const Spot ship{start.x - 20.0f * ux, start.z - 20.0f * uz};
   const Spot onyon{start.x + 200.0f * ux, start.z + 200.0f * uz};
   writeDisc(onyon, ship);
-  // How long the stick takes the captain to 20 short of the onyon.
-  unsigned hold = 0;
-  for (unsigned t = walk; t <= walk + 60 && hold == 0; ++t) {
-    const Captain& c = probe.at(t);
-    if ((c.x - start.x) * ux + (c.z - start.z) * uz >= 180.0f) hold = t - walk;
-  }
-  ASSERT_GT(hold, 0u);
 
   // The ship: its menu, the white container, two out, A.
-  records.resize(hud->tick + 60, pad(0));
+  records.resize(hudTick + 60, pad(0));
   const unsigned shipMenu = static_cast<unsigned>(records.size());
   press(records, kA, 90);
   const unsigned whiteOut = static_cast<unsigned>(records.size());
@@ -361,7 +379,7 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
   // The clock stands while a screen is open.
   ASSERT_TRUE(captains.count(whiteOut) != 0 && captains.count(confirmOut) != 0);
   EXPECT_EQ(captains.at(whiteOut).hour, captains.at(confirmOut).hour);
-  EXPECT_NE(captains.at(hud->tick).hour, captains.at(shipMenu - 1).hour) << "and runs in the field";
+  EXPECT_NE(captains.at(hudTick).hour, captains.at(shipMenu - 1).hour) << "and runs in the field";
 
   run(records);
   EXPECT_EQ(trace_, trace) << "a second run";
@@ -392,49 +410,19 @@ TEST_F(StoryCaveRun, AtTheCaveEntranceAOpensTheCaveMenuAndItsYesTheSavePromptAft
   if (HasFatalFailure()) return;
   savedCard_ = scratch_.path() / "saved.raw";
   std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
-  std::vector<std::array<std::uint8_t, 48>> records(400, pad(0));
-  const std::vector<Line> plain = run(records);
-  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
-  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
-  records.resize(prompt->tick + 100, pad(0));
-  press(records, kStart, 187);
-  press(records, kA, 900);
-  const std::vector<Line> files = run(records);
-  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
-  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
-  records.resize(choosing->tick + 40, pad(0));
-  press(records, kA, 1500);
-  const std::vector<Line> resumed = run(records);
-  const Line* hud = first(resumed, [](const Line& l) { return l.scene == kGroundHud && l.story == kDayState; },
-                          choosing->tick);
-  ASSERT_NE(hud, nullptr) << "the day resumes with its HUD";
-  ASSERT_TRUE(captains_.count(hud->tick) != 0);
-  const Captain start = captains_.at(hud->tick);
-  // The way the stick forward walks the captain, and how long it takes
-  // him 180 ahead.
-  const unsigned walk = hud->tick + 60;
-  records.resize(walk, pad(0));
-  for (int i = 0; i < 60; ++i) records.push_back(pad(0, 0, 100));
-  records.resize(walk + 200, pad(0));
-  run(records);
-  ASSERT_TRUE(captains_.count(walk + 60) != 0);
-  const std::map<unsigned, Captain> probe = captains_;
-  const Captain walked = probe.at(walk + 60);
-  const float dx = walked.x - start.x, dz = walked.z - start.z;
-  const float length = std::sqrt(dx * dx + dz * dz);
-  ASSERT_GT(length, 200.0f) << "the captain walks";
-  const float ux = dx / length, uz = dz / length;
-  unsigned hold = 0;
-  for (unsigned t = walk; t <= walk + 60 && hold == 0; ++t) {
-    const Captain& c = probe.at(t);
-    if ((c.x - start.x) * ux + (c.z - start.z) * uz >= 180.0f) hold = t - walk;
-  }
-  ASSERT_GT(hold, 0u);
+  std::vector<std::array<std::uint8_t, 48>> records;
+  Walk walk;
+  resumeTheDayAndProbeTheWalk(records, walk);
+  if (HasFatalFailure()) return;
+  const Captain start = walk.start;
+  const float ux = walk.ux, uz = walk.uz;
+  const unsigned hold = walk.hold;
+  const unsigned hudTick = walk.hud;
   gCaveAt = Spot{start.x + 200.0f * ux, start.z + 200.0f * uz};
   writeDisc({}, {start.x - 20.0f * ux, start.z - 20.0f * uz});
 
   // Two white tufflets out of the ship, then the walk to the entrance.
-  records.resize(hud->tick + 60, pad(0));
+  records.resize(hudTick + 60, pad(0));
   press(records, kA, 90);
   press(records, kA, 90);
   press(records, kDown, 12);
