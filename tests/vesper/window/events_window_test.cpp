@@ -93,8 +93,19 @@ TEST_F(WindowEvents, QuitGivesExitThenTheSdlEvent) {
   set_user_event_base(kSdlQuit);
   ASSERT_TRUE(push_user_event(0));
   set_user_event_base(kSdlUserBase);
-  EXPECT_EQ(kinds(poll_events()),
-            (std::vector<uint32_t>{kVesperEventExit, kVesperEventSdlEvent, kVesperEventNone}));
+  // The exit comes first, then the quit's own copy; SDL's own events of
+  // the new window may still arrive behind it on a busy display.
+  const VesperEvent* events = poll_events();
+  const std::vector<uint32_t> list = kinds(events);
+  ASSERT_GE(list.size(), 3u);
+  EXPECT_EQ(list[0], uint32_t{kVesperEventExit});
+  EXPECT_EQ(std::count(list.begin(), list.end(), kVesperEventExit), 1);
+  ASSERT_EQ(list[1], uint32_t{kVesperEventSdlEvent});
+  uint32_t type;
+  std::memcpy(&type, events[1].payload, sizeof type);
+  EXPECT_EQ(type, kSdlQuit);
+  for (std::size_t i = 2; i + 1 < list.size(); ++i) EXPECT_EQ(list[i], uint32_t{kVesperEventSdlEvent}) << i;
+  EXPECT_EQ(list.back(), uint32_t{kVesperEventNone});
 }
 
 TEST_F(WindowEvents, FramebufferRulesApplyAtTheNextPoll) {
