@@ -90,7 +90,9 @@ Item::Item() { mObjectTypeID = kTypeID; }
 
 Item::~Item() {
   releaseFog();
-  delete mWarpZone;
+  // A kit-heap object: it goes with its heap (a floor drops its items
+  // without destroying them), so only its destructor runs here.
+  if (mWarpZone != nullptr) mWarpZone->~WarpZone();
   delete mModel;
   mModel = nullptr;
 }
@@ -132,7 +134,7 @@ bool Item::isSoundCulled() {
 }
 
 void Item::showWarpZone() {
-  if (mWarpZone == nullptr) mWarpZone = new efx::WarpZone();
+  if (mWarpZone == nullptr) mWarpZone = new (4) efx::WarpZone();
   efx::Arg arg(mPosition);
   mWarpZone->create(&arg);
   recordItemEffect("WarpZone");
@@ -207,7 +209,7 @@ void Item::adjustLODParms(CreatureLODParms& parms) {
 
 void Item::onItemSetPosition() {
   mBoundingRadius = kRadius;
-  if (mWarpZone == nullptr) mWarpZone = new efx::WarpZone();
+  if (mWarpZone == nullptr) mWarpZone = new (4) efx::WarpZone();
   const int course = currentCourse();
   if (course >= 0) {
     // A cave whose record is still at its first state was never entered.

@@ -61,7 +61,9 @@ void CloseState::exec(Item* hole) { hole->mLod &= static_cast<std::uint8_t>(~0x3
 Item::Item() { mObjectTypeID = kTypeID; }
 
 Item::~Item() {
-  delete mWarpZone;
+  // A kit-heap object: it goes with its heap (a floor drops its items
+  // without destroying them), so only its destructor runs here.
+  if (mWarpZone != nullptr) mWarpZone->~WarpZone();
   delete mModel;
   mModel = nullptr;
 }
@@ -77,7 +79,7 @@ void Item::onInit(CreatureInitArg* arg) {
 }
 
 void Item::showWarpZone() {
-  if (mWarpZone == nullptr) mWarpZone = new efx::WarpZone();
+  if (mWarpZone == nullptr) mWarpZone = new (4) efx::WarpZone();
   efx::Arg arg(mPosition);
   mWarpZone->create(&arg);
   recordItemEffect("WarpZone");
@@ -139,7 +141,7 @@ void Item::onItemSetPosition() {
   if (mapMgr != nullptr) mPosition.y = mapMgr->getHeight(mPosition);
   Radar::Mgr::attach(this, 21, 0);
   mBoundingRadius = 50.0f;
-  if (mWarpZone == nullptr) mWarpZone = new efx::WarpZone();
+  if (mWarpZone == nullptr) mWarpZone = new (4) efx::WarpZone();
   WarpItem::placeModel(*this);
   Mgr* m = managerOf(this);
   if (m == nullptr) return;
