@@ -91,6 +91,9 @@ void GateDownState::init(ItemGate* gate, StateArg*) {
 void GateDownState::onDamage(ItemGate* gate, float damage) { gate->mPendingDamage += damage; }
 
 void GateDownState::onKeyEvent(ItemGate* gate, const SysShape::KeyEvent&) {
+  // The last fall goes on to its animation's end, whose event must not
+  // take a segment that is no longer there.
+  if (gate->mSegmentsDown >= gate->mSegmentCount) return;
   gate->mSegmentsDown += 1;
   gate->mLife = gate->mMaxLife;
   if (gate->mSegmentsDown >= gate->mSegmentCount) {

@@ -83,6 +83,12 @@ TEST_F(ItemGateTest, SegmentsFallOneByOneAndOnlyTheLastOpensTheWayOncePerSave) {
   EXPECT_TRUE(play_->isDemoFlag(8));
   EXPECT_EQ(Game::itemSystemSeLog(), std::vector<std::uint32_t>{6172});
   EXPECT_EQ(Game::itemEffectLog(), (std::vector<std::string>{"TGate1Down", "TGate1Down", "TGate1Down"}));
+  // The last fall's animation plays on to its end, whose event finds no
+  // segment left: the gate stays as it fell.
+  gate->onKeyEvent(key(SysShape::KeyEvent::kAnimationEnd));
+  EXPECT_EQ(gate->mSegmentsDown, 3);
+  EXPECT_FLOAT_EQ(gate->getLifeRatio(), 0.0f);
+  EXPECT_EQ(Game::itemSystemSeLog(), std::vector<std::uint32_t>{6172}) << "opened once";
 
   // A coloured gate of the same save: its own fall effect, no second scene.
   Game::ItemGate* other = caveGate(Vector3f(400.0f, 0.0f, 0.0f));

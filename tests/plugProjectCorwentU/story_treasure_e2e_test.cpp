@@ -368,7 +368,8 @@ TEST_F(StoryTuffletsRun, TwentyWildTuffletsFromTheCoursesGeneratorFileRunAlikeIn
 // facing +z 400 from the ship, with a box as its platform (153 broad, 40
 // deep, 100 high), and ten wild red leaf tufflets around (0, 0, 450) in
 // front of it, left to themselves: they find it as their work, follow its
-// field to the box and strike it until its first segment falls.
+// field to the box and strike it until all three segments have sunk, and
+// live on.
 class StoryGateRun : public StoryTreasureRun {
  protected:
   static constexpr float kGateLife = 100.0f;
@@ -393,13 +394,13 @@ class StoryGateRun : public StoryTreasureRun {
   }
 };
 
-TEST_F(StoryGateRun, WildTuffletsStrikeTheCoursesGateUntilItsFirstSegmentFallsAlikeInTwoProcesses) {
+TEST_F(StoryGateRun, WildTuffletsBreakTheCoursesGateSegmentBySegmentAndLiveOnAlikeInTwoProcesses) {
   writeSave(0);
   if (HasFatalFailure()) return;
   Presses presses;
   unsigned day = 0;
   ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
-  const unsigned ticks = day + 600;
+  const unsigned ticks = day + 900;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
   const std::string pads = lastLog_;
@@ -409,27 +410,52 @@ TEST_F(StoryGateRun, WildTuffletsStrikeTheCoursesGateUntilItsFirstSegmentFallsAl
   EXPECT_EQ(placed->gateAlive, 1);
   EXPECT_EQ(placed->gateSegments, 0);
   EXPECT_FLOAT_EQ(placed->gateLife, kGateLife);
+  EXPECT_EQ(placed->tuffs, 10);
   const Line* struck = first(lines, [](const Line& l) { return l.gate && l.gateLife < kGateLife; }, placed->tick);
   ASSERT_NE(struck, nullptr) << "the tufflets never struck the gate";
   EXPECT_NE(struck->work.find(" 6="), std::string::npos) << "striking it as their gate work: " << struck->work;
-  // Struck below 0 the gate goes down (state 2); its fall animation's key
-  // event takes the segment away and the next one stands with its life
-  // back (less what was struck in the meantime).
-  const Line* falling = first(lines, [](const Line& l) { return l.gate && l.gateState == 2; }, struck->tick);
-  ASSERT_NE(falling, nullptr) << "the gate never went down";
-  EXPECT_LT(falling->gateLife, 0.0f);
-  EXPECT_EQ(falling->gateSegments, 0);
-  const Line* fallen = first(lines, [](const Line& l) { return l.gate && l.gateSegments == 1; }, falling->tick);
-  ASSERT_NE(fallen, nullptr) << "the first segment never fell";
-  EXPECT_EQ(fallen->gateAlive, 1) << "two segments stand";
-  EXPECT_GT(fallen->gateLife, kGateLife / 2) << "the next segment's life";
-  EXPECT_NE(fallen->gateState, 2);
+  // Each segment in turn: struck below 0 the gate goes down (state 2), the
+  // fall animation's key event takes the segment away and the next one
+  // stands with its life back, less what was struck while it fell.
+  const Line* from = struck;
+  for (int segment = 0; segment < 3; ++segment) {
+    SCOPED_TRACE("segment " + std::to_string(segment));
+    const Line* falling = first(lines, [&](const Line& l) { return l.gate && l.gateState == 2; }, from->tick);
+    ASSERT_NE(falling, nullptr) << "the gate never went down";
+    EXPECT_LT(falling->gateLife, 0.0f);
+    EXPECT_EQ(falling->gateSegments, segment);
+    EXPECT_EQ(falling->gateAlive, 1);
+    const Line* fallen = first(lines, [&](const Line& l) { return l.gate && l.gateSegments == segment + 1; },
+                               falling->tick);
+    ASSERT_NE(fallen, nullptr) << "the segment never fell";
+    EXPECT_LE(fallen->gateLife, kGateLife) << "the next segment's life";
+    EXPECT_GT(fallen->gateLife, 0.0f) << "the next segment's life";
+    if (segment < 2) {
+      EXPECT_EQ(fallen->gateAlive, 1) << "segments stand";
+      EXPECT_NE(fallen->gateState, 2);
+    } else {
+      // The last one down: the gate is out of play and stays down.
+      EXPECT_EQ(fallen->gateAlive, 0);
+      EXPECT_EQ(fallen->gateState, 2);
+    }
+    from = fallen;
+  }
   unsigned segments = 0;
   for (const Line& l : lines) {
     if (!l.gate || l.tick < placed->tick) continue;
     EXPECT_GE(l.gateSegments, static_cast<int>(segments)) << "tick " << l.tick;
     segments = static_cast<unsigned>(l.gateSegments);
+    // The sinking gate sweeps no tufflet away.
+    if (l.world) {
+      EXPECT_EQ(l.tuffs, 10) << "tick " << l.tick;
+    }
   }
+  const Line& last = lines.back();
+  EXPECT_EQ(last.gateSegments, 3);
+  EXPECT_EQ(last.gateAlive, 0);
+  EXPECT_EQ(last.gateState, 2);
+  // Their work done, the tufflets leave the broken gate.
+  EXPECT_EQ(last.work.find(" 6="), std::string::npos) << last.work;
   EXPECT_EQ(lines.back().story, kDayState);
 
   run(presses, ticks);

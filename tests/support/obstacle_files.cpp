@@ -13,6 +13,8 @@
 namespace test_support {
 namespace {
 
+constexpr float kGateSegmentHeight = 100.0f / 3.0f;
+
 std::vector<uint8_t> text(std::string_view characters) {
   return std::vector<uint8_t>(characters.begin(), characters.end());
 }
@@ -22,6 +24,37 @@ std::vector<uint8_t> model(const std::vector<std::string>& joints) {
   writer.joint_names = joints;
   writer.joints = static_cast<uint16_t>(joints.size());
   return writer.build();
+}
+
+// A gate animation of `frames` played once: the "move" joint (joint 1 of
+// root, move, fix) goes from `fromY` to `toY` over the first `moveFrames`
+// and stands there, swaying `sway` along x halfway; root and fix stand.
+std::vector<uint8_t> gateAnimation(uint16_t frames, uint16_t moveFrames, float fromY, float toY, float sway) {
+  AnimBlock b("ANK1");
+  b.u8(8, 0).u8(9, 0).u16(10, frames).u16(12, 3).u16(14, 1).u16(16, 1);
+  // Per joint and axis: scale, rotation and translation tracks (count,
+  // first value, tangent mode); no keys read the defaults.
+  BeWriter joints;
+  for (int joint = 0; joint < 3; ++joint) {
+    for (int axis = 0; axis < 3; ++axis) {
+      joints.u16(0).u16(0).u16(0);
+      joints.u16(0).u16(0).u16(0);
+      if (joint == 1 && axis == 0) {
+        joints.u16(3).u16(0).u16(0);
+      } else if (joint == 1 && axis == 1) {
+        joints.u16(2).u16(9).u16(0);
+      } else {
+        joints.u16(0).u16(0).u16(0);
+      }
+    }
+  }
+  const float half = static_cast<float>(moveFrames) * 0.5f;
+  b.u16(18, 15);
+  b.table(20, joints).table(24, f32s({1.0f})).table(28, s16s({0}));
+  // x: 0, sway, 0 (time, value, tangent); y: fromY to toY.
+  b.table(32, f32s({0.0f, 0.0f, 0.0f, half, sway, 0.0f, static_cast<float>(moveFrames), 0.0f, 0.0f, 0.0f, fromY, 0.0f,
+                    static_cast<float>(moveFrames), toY, 0.0f}));
+  return anim_file("bck1", {b.finish()});
 }
 
 }  // namespace
@@ -145,11 +178,20 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files(const std::
   const std::string folder = "/user/Arvell/objects/gates/";
   RarcWriter arc("gate-arc");
   arc.add("gate_soft.bmd", model({"root", "move", "fix"}));
+  // A segment is a third of the gate's 100 of height. Animations 0-2 (a
+  // hit with 0, 1 or 2 segments down) sway the standing part where it
+  // stands, ending at frame 12 (their event at 10); 3-5 (the fall of the
+  // next segment) sink it by a segment over 12 frames, the segment gone
+  // at the event of frame 14.
   std::string list = "6\n";
   for (int i = 0; i < 6; ++i) {
     const std::string name = "gate" + std::to_string(i) + ".bck";
-    arc.add(name, sample_animation("bck1", static_cast<uint16_t>(20 + 5 * i)));
-    list += "anim" + std::to_string(i) + " " + name + " 10 2 -1\n";
+    const int down = i % 3;
+    const float from = -kGateSegmentHeight * static_cast<float>(down);
+    const bool fall = i >= 3;
+    arc.add(name, fall ? gateAnimation(20, 12, from, from - kGateSegmentHeight, 0.0f)
+                       : gateAnimation(12, 10, from, from, 4.0f));
+    list += "anim" + std::to_string(i) + " " + name + (fall ? " 14 2 -1\n" : " 10 2 -1\n");
   }
   RarcWriter texts("gate-texts");
   // Archive names are stored in lower case (the kit looks them up so).

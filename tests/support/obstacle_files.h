@@ -19,7 +19,9 @@ namespace test_support {
 std::vector<std::pair<std::string, std::vector<uint8_t>>> geyser_files();
 
 // The gate's "/user/Arvell/objects/gates/gate-arc.szs" ("gate_soft.bmd"
-// with the "move" and "fix" joints and six animations) and
+// with the "move" and "fix" joints and six animations: a hit sways the
+// standing part where it stands, a fall sinks it by a third of its 100 of
+// height and takes the segment at its key event) and
 // "gate-texts.szs" ("gateanimmgr.txt", the kit's lower-cased "gateAnimMgr.txt", naming them, empty "cent.pla" and
 // "side.pla"), and the colour animation's "/user/Arvell/gates/gate-arc.szs"
 // ("gate_soft.brk", 12 frames).
