@@ -9,7 +9,8 @@
 // (the title, the items, the tufflet increase, the mail), and A every 20
 // ticks turns them, answers the save prompt (the body goes onto the card)
 // and chooses the course on the map again, whose load brings the next day.
-// Two processes print the same trace.
+// Two processes print the same trace, and a run in a wide window the same
+// up to the next day.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -275,6 +277,31 @@ TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTh
   EXPECT_GT(secondMost, 18.9f);
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
+  // In a wide window (the picture widened to it) the first day ends and the
+  // next day loads tick for tick as without one: the window's size and the
+  // widescreen picture leave the world alone. A window's run draws every
+  // frame, so it runs only to the next day.
+  const auto upToNextDay = [&](const std::vector<std::string>& all) {
+    std::vector<std::string> out;
+    for (const std::string& l : all) {
+      unsigned tick = 0;
+      if ((std::sscanf(l.c_str(), "tick %u", &tick) == 1 || std::sscanf(l.c_str(), "world tick %u", &tick) == 1) &&
+          tick <= nextDay->tick + 1) {
+        out.push_back(l);
+      }
+    }
+    return out;
+  };
+  const unsigned windowTicks = nextDay->tick + 5;
+  const std::string windowLog = (scratch_.path() / "window.qsnl").string();
+  test_support::write_press_log(windowLog, presses, windowTicks);
+  std::filesystem::copy_file(savedCard_, image(), std::filesystem::copy_options::overwrite_existing);
+  const std::optional<std::vector<std::string>> windowed = test_support::run_traced_in_window(
+      QUISTAL_EXE, disc_, windowLog, windowTicks, scratch_.path(),
+      {"--cvar", "video.windowWidth=1280", "--cvar", "video.windowHeight=540", "--cvar", "video.aspectRatio=auto"});
+  if (windowed.has_value()) {
+    EXPECT_EQ(upToNextDay(*windowed), upToNextDay(trace)) << "a wide window";
+  }
   // For scripts/check-tick-trace (TRACE_DISC, --replay and the card).
   const auto keep = std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy_file(disc_, test_support::artifact_path("story-days.iso"), keep);

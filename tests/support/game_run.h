@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -57,6 +58,17 @@ void write_press_log(const std::string& path, const std::vector<std::pair<unsign
 // status other than 0 or a problem line on standard error fails the test.
 std::vector<std::string> run_traced(const std::string& exe, const std::string& disc, const std::string& log,
                                     unsigned ticks, const std::filesystem::path& data_home);
+
+// The same run in a window on a private virtual display of
+// `screen_width` x `screen_height`, with `extra_args` added (e.g. "--cvar",
+// "video.windowWidth=1280"): the window, its drawing and presenting take
+// part. A window's run draws every frame, so it takes much longer. Empty
+// when no virtual display comes up (no Xvfb on the machine).
+std::optional<std::vector<std::string>> run_traced_in_window(const std::string& exe, const std::string& disc,
+                                                             const std::string& log, unsigned ticks,
+                                                             const std::filesystem::path& data_home,
+                                                             const std::vector<std::string>& extra_args,
+                                                             int screen_width = 1920, int screen_height = 1080);
 
 // Each "tick N" line of a trace as a `Line` (whose `tick` is N), its other
 // fields filled by `read(text, line)`.

@@ -5,15 +5,16 @@
 #include <sstream>
 
 #include "support/game_run.h"
+#include "support/xvfb_server.h"
 
 namespace test_support {
 
-std::vector<std::string> run_traced(const std::string& exe, const std::string& disc, const std::string& log,
-                                    unsigned ticks, const std::filesystem::path& data_home) {
-  const ProcessResult r = run_game(
-      exe, disc, {"--headless-ticks", "--seed=7", "--tick-trace", "--replay=" + log, "--exit-after-ticks=" + std::to_string(ticks)},
-      data_home);
-  EXPECT_EQ(r.exit_code, 0) << text_tail(r.err) << text_tail(r.out);
+namespace {
+
+// The trace lines of a traced run, the run's status and problem lines
+// checked.
+std::vector<std::string> checked_trace(const ProcessResult& r) {
+  EXPECT_EQ(r.exit_code, 0) << ending(r) << text_tail(r.err) << text_tail(r.out);
   EXPECT_EQ(problem_lines(r.err), std::vector<std::string>{});
   std::vector<std::string> trace;
   std::istringstream in(r.out);
@@ -21,6 +22,43 @@ std::vector<std::string> run_traced(const std::string& exe, const std::string& d
     if (line.rfind("tick ", 0) == 0 || line.rfind("world tick ", 0) == 0) trace.push_back(line);
   }
   return trace;
+}
+
+std::vector<std::string> traced_args(const std::string& log, unsigned ticks) {
+  return {"--seed=7", "--tick-trace", "--replay=" + log, "--exit-after-ticks=" + std::to_string(ticks)};
+}
+
+}  // namespace
+
+std::vector<std::string> run_traced(const std::string& exe, const std::string& disc, const std::string& log,
+                                    unsigned ticks, const std::filesystem::path& data_home) {
+  std::vector<std::string> args = traced_args(log, ticks);
+  args.insert(args.begin(), "--headless-ticks");
+  return checked_trace(run_game(exe, disc, args, data_home));
+}
+
+std::optional<std::vector<std::string>> run_traced_in_window(const std::string& exe, const std::string& disc,
+                                                             const std::string& log, unsigned ticks,
+                                                             const std::filesystem::path& data_home,
+                                                             const std::vector<std::string>& extra_args,
+                                                             int screen_width, int screen_height) {
+  XvfbServer server(screen_width, screen_height);
+  if (!server.ok()) return std::nullopt;
+  const std::filesystem::path runtime = data_home / "window-runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  std::vector<std::string> argv = {exe, disc};
+  for (const std::string& arg : traced_args(log, ticks)) argv.push_back(arg);
+  argv.insert(argv.end(), extra_args.begin(), extra_args.end());
+  ProcessOptions options;
+  options.env_set = {{"SDL_AUDIO_DRIVER", "dummy"},
+                     {"XDG_DATA_HOME", data_home.string()},
+                     {"XDG_RUNTIME_DIR", runtime.string()},
+                     {"DISPLAY", server.display()},
+                     {"QSTL_ALLOW_CPU_ADAPTER", "1"}};
+  options.env_unset = {"QSTL_DISC", "SDL_VIDEO_DRIVER", "WAYLAND_DISPLAY"};
+  options.timeout_seconds = 600;
+  return checked_trace(run_process(argv, options));
 }
 
 void write_save_in_child(const std::string& writer, const std::map<std::string, std::string>& env,
