@@ -2,11 +2,11 @@
 // by default, the junk in the gaps packed as seeds) through the disc-image
 // layer, with all the CPUs the process may use and pinned to one, beside
 // zstd's own decompression of the same groups (one thread, one context: the
-// frames the image stores, into their packed size), dolphin-tool unpacking
-// the image to ISO when it is installed (a timing reference), and reads of
-// the same image as a raw ISO. Rates are logical bytes a second, best of
-// three runs. The image files live in a temporary folder that is removed at
-// the end.
+// frames the image stores, into their packed size, and a copy of the groups
+// stored uncompressed), dolphin-tool unpacking the image to ISO when it is
+// installed (a timing reference), and reads of the same image as a raw ISO.
+// Rates are logical bytes a second, best of five runs taken in turn. The
+// image files live in a temporary folder that is removed at the end.
 //   nod_disc_bench [size in MiB] [group KiB]     (default 1024 128)
 #include <fcntl.h>
 #include <sched.h>
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr uint64_t kMiB = 1ull << 20;
 constexpr double kMB = 1e6;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 uint32_t kChunk = 128u << 10;
 
 double seconds_since(Clock::time_point start) {
@@ -96,14 +97,21 @@ double layer_throughput(const std::string& path, uint64_t expected_size) {
 }
 
 // MB/s of logical bytes for decompressing the image's zstd groups as
-// stored: each frame into its group's packed (or plain) size.
+// stored, each frame into its group's packed (or plain) size, and copying
+// the groups stored without compression.
 double zstd_throughput(const std::vector<uint8_t>& rvz, const test_support::WiaLayout& layout, uint64_t image_size) {
   ZSTD_DCtx* context = ZSTD_createDCtx();
   std::vector<uint8_t> out(2 * kChunk);
   const auto start = Clock::now();
   for (size_t i = 0; i < layout.groups.size(); ++i) {
     const test_support::WiaLayout::Group& group = layout.groups[i];
-    if (!group.compressed || group.stored_size == 0) continue;
+    if (group.stored_size == 0) continue;
+    if (!group.compressed) {
+      // Stored as is: the reader copies these bytes into place.
+      const size_t n = std::min<size_t>(group.stored_size, out.size());
+      std::memcpy(out.data(), rvz.data() + group.file_offset, n);
+      continue;
+    }
     const uint64_t logical = std::min<uint64_t>(kChunk, image_size - i * kChunk);
     const size_t size = group.packed_size != 0 ? group.packed_size : logical;
     const size_t n =
@@ -191,9 +199,14 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(size / kMiB), static_cast<unsigned long long>(rvz.size() / kMiB),
               kChunk >> 10, seconds_since(start));
 
-  const double rvz_rate = best_of([&] { return layer_throughput(rvz_path, image.size()); });
-  const double one_rate = best_of([&] { return on_one_cpu([&] { return layer_throughput(rvz_path, image.size()); }); });
-  const double zstd_rate = best_of([&] { return zstd_throughput(rvz, layout, image.size()); });
+  // The three figures compared are taken in turn, round after round, so
+  // that a shared machine's load falls on all of them alike.
+  double rvz_rate = 0, one_rate = 0, zstd_rate = 0;
+  for (int round = 0; round < kRuns; ++round) {
+    rvz_rate = std::max(rvz_rate, layer_throughput(rvz_path, image.size()));
+    one_rate = std::max(one_rate, on_one_cpu([&] { return layer_throughput(rvz_path, image.size()); }));
+    zstd_rate = std::max(zstd_rate, zstd_throughput(rvz, layout, image.size()));
+  }
   const double dolphin_rate = dolphin_throughput(rvz_path, (folder / "dolphin.iso").string(), image.size());
   const double iso_rate = best_of([&] { return layer_throughput(iso_path, image.size()); });
   std::printf("RVZ through the layer:            %8.0f MB/s\n", rvz_rate);
