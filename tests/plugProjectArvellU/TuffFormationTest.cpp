@@ -255,6 +255,7 @@ TEST_F(TuffFormationTest, TheFirstSortingSetsFlagThirtyFiveAndRedWithBlackStartT
   TuffAI::ActFormation* red = join(navi, Vector3f(0.0f, 0.0f, 3.0f), 0, 0, Tuff::kRed);
   red->exec();
   EXPECT_TRUE(playData->isDemoFlag(35));
+  EXPECT_FALSE(red->mTuff->isMovieExtra()) << "no cut scene to watch: the plant creatures carry on";
   EXPECT_EQ(section->mDisabledId, 4);
   EXPECT_EQ(section->mTimer, 0) << "no black follower yet";
 

@@ -68,7 +68,8 @@ void Scene::script(int t, Controller& pad, std::uint32_t previous) {
   if (t < 60) y = 1.0f;
   if (t >= 60 && t < 75) held |= Game::Navi::kButtonB;
   if (t >= 75 && t <= 150) y = -1.0f;
-  if (t >= 151 && t < 161) held |= Game::Navi::kButtonA;
+  // A held until the nearest tuff has walked to the hand and hangs there.
+  if (t >= 151 && t < 181) held |= Game::Navi::kButtonA;
   if (t == 200) held |= Game::Navi::kButtonX;
   if (t >= 240 && t < 255) held |= Game::Navi::kButtonB;
   if (t >= 300 && t <= 400) {
