@@ -12,6 +12,7 @@
 #include "Game/Particle2dMgr.h"
 #include "Game/VMFPlayer.h"
 #include "Screen/Game2DMgr.h"
+#include "TSM/CreaturePrm.h"
 #include "TSM/SceneMgr.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SceneMgr.h"
@@ -70,6 +71,8 @@ class TitleTest : public system_test::SystemTest {
     qstl::game_config().idle_demo = true;
     qstl::game_config().title_season = -1;
     Title::Section::sSeason = 255;
+    // The movies played leave their audio record selected.
+    TSM::CreaturePrm::clearMovieAudio();
     SystemTest::TearDown();
   }
   // A title on the current heap, initialised, its loads run, on the menu.

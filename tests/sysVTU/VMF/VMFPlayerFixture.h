@@ -88,6 +88,9 @@ class PlayerTest : public kit_test::KitTest {
     KitTest::SetUp();
     disc_.install();
     qstl::audio::ai_set_dsp_sample_rate(0);
+    // No movie's audio record yet: a game movie played by an earlier test
+    // (the title's demos) leaves its own gain selected.
+    TSM::CreaturePrm::clearMovieAudio();
     ASSERT_EQ(VMFPlayerInit(), 1);
   }
   void TearDown() override {
