@@ -60,7 +60,7 @@ using test_support::ProcessResult;
 constexpr std::uint16_t kA = 0x0100, kStart = 0x1000;
 constexpr int kSelectData = 4, kLoadState = 2, kDayState = 3, kMapWaiting = 2, kEntryWindow = 10026;
 constexpr int kGroundHud = 10000, kKanteiScene = 10018;
-constexpr int kMoundType = 1038, kGateType = 1028;
+constexpr int kMoundType = 1038, kGateType = 1028, kBridgeType = 1037;
 constexpr int kTufflets = 6;
 
 using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
@@ -88,6 +88,12 @@ struct Line {
   int gateSegments = -1, gateState = -1, gateAlive = -1;
   float gateLife = 0.0f;
   float crownX = 0.0f, crownZ = 0.0f;
+  // The first item of each type: life, stage, state id, alive, counter.
+  struct Item {
+    float life = 0.0f;
+    int stage = -1, state = -1, alive = -1, counter = 0;
+  };
+  std::map<int, Item> items;
 };
 
 float floatOf(unsigned bits) {
@@ -124,6 +130,9 @@ void readWorld(const std::string& s, Line& l) {
       l.mound = true;
       l.moundAlive = alive;
       l.moundHolding = holding;
+    }
+    if (std::sscanf(token.c_str(), "i%d/%x/%d/%d/%d/%d", &type, &depth, &stage, &itemState, &alive, &holding) == 6) {
+      l.items.emplace(type, Line::Item{floatOf(depth), stage, itemState, alive, holding});
     }
     if (std::sscanf(token.c_str(), "i%d/%x/%d/%d/%d/%d", &type, &depth, &stage, &itemState, &alive, &holding) == 6 &&
         type == kGateType) {
@@ -465,6 +474,83 @@ TEST_F(StoryGateRun, WildTuffletsBreakTheCoursesGateSegmentBySegmentAndLiveOnAli
   std::filesystem::copy_file(disc_, test_support::artifact_path("story_gate.iso"), keep);
   std::filesystem::copy_file(pads, test_support::artifact_path("story_gate-pads.qsnl"), keep);
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_gate-card.raw"), keep);
+}
+
+// A bridge placed by the course's generator file 600 to the side of the
+// ship, built along +z, with ten wild red leaf tufflets just behind its
+// start, left to themselves: they find it as their work and strike each
+// stage's front until the bridge stands whole.
+class StoryBridgeRun : public StoryTreasureRun {
+ protected:
+  Files discFiles() const override {
+    Files files = treasureDiscFiles();
+    const std::string generators = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
+    for (auto& [name, bytes] : files) {
+      // The bridges' manager, object version 2, no turn; local version 1:
+      // the type (0, the ordinary bridge).
+      if (name == generators) {
+        bytes = test_support::story_item_generators({{0, 10, 600.0f, -470.0f}},
+                                                    {{600.0f, -400.0f, "{item} {0002} {brdg} 0.0 0.0 0.0 {0001} 0"}});
+      }
+    }
+    for (auto& file : test_support::bridge_files()) files.push_back(std::move(file));
+    return files;
+  }
+};
+
+TEST_F(StoryBridgeRun, WildTuffletsBuildTheCoursesBridgeStageByStageAlikeInTwoProcesses) {
+  writeSave(0);
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  const unsigned ticks = day + 900;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const std::string pads = lastLog_;
+  ASSERT_GE(lines.size(), ticks);
+  auto bridge = [](const Line& l) { return l.items.count(kBridgeType) != 0 ? &l.items.at(kBridgeType) : nullptr; };
+  const Line* placed = first(lines, [&](const Line& l) { return bridge(l) != nullptr; }, day);
+  ASSERT_NE(placed, nullptr) << "the generated bridge";
+  EXPECT_EQ(bridge(*placed)->stage, 0);
+  EXPECT_EQ(bridge(*placed)->alive, 1);
+  EXPECT_FLOAT_EQ(bridge(*placed)->life, 100.0f) << "the parameters' default life of a stage";
+  const Line* struck = first(lines, [&](const Line& l) { return bridge(l) != nullptr && bridge(l)->life < 100.0f; },
+                             placed->tick);
+  ASSERT_NE(struck, nullptr) << "the tufflets never struck the bridge";
+  EXPECT_NE(struck->work.find(" 10="), std::string::npos) << "building it as their bridge work: " << struck->work;
+  // Stage by stage: a stage struck to 0 waits its pause of 40 frames (one
+  // a tick), then the next one stands with its own life.
+  const Line* from = struck;
+  for (int stage = 1; stage <= 3; ++stage) {
+    SCOPED_TRACE("stage " + std::to_string(stage));
+    const Line* spent = first(lines, [&](const Line& l) { return bridge(l) != nullptr && bridge(l)->life <= 0.0f; },
+                              from->tick);
+    ASSERT_NE(spent, nullptr) << "the stage was never built";
+    EXPECT_EQ(bridge(*spent)->stage, stage - 1);
+    const Line* next = first(lines, [&](const Line& l) { return bridge(l) != nullptr && bridge(l)->stage == stage; },
+                             spent->tick);
+    ASSERT_NE(next, nullptr) << "the next stage never came";
+    EXPECT_GE(next->tick, spent->tick + 39) << "the pause";
+    EXPECT_LE(next->tick, spent->tick + 40) << "the pause";
+    EXPECT_FLOAT_EQ(bridge(*next)->life, stage < 3 ? 100.0f : 0.0f) << "the next stage's own life";
+    from = next;
+  }
+  // Whole: out of the work search, the tufflets back to their free work.
+  const Line& last = lines.back();
+  EXPECT_EQ(bridge(last)->stage, 3);
+  EXPECT_EQ(bridge(last)->alive, 0);
+  EXPECT_EQ(last.tuffs, 10);
+  EXPECT_EQ(last.work.find(" 10="), std::string::npos) << last.work;
+  EXPECT_EQ(last.story, kDayState);
+
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story_bridge.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("story_bridge-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_bridge-card.raw"), keep);
 }
 
 // The card the runs start from (only when asked for, by the tests above):

@@ -74,90 +74,128 @@ std::vector<uint8_t> empty_platform() {
   return out;
 }
 
-std::vector<uint8_t> box_platform(float halfX, float height, float halfZ) {
-  struct V {
-    float x, y, z;
-  };
-  auto sub = [](V a, V b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; };
-  auto cross = [](V a, V b) { return V{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
-  auto dot = [](V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-  auto unit = [&](V a) {
-    const float l = std::sqrt(dot(a, a));
-    return l > 0.0f ? V{a.x / l, a.y / l, a.z / l} : a;
-  };
-  std::vector<V> corners;
-  for (int k = 0; k < 8; ++k) {
-    corners.push_back({(k & 1) != 0 ? halfX : -halfX, (k & 2) != 0 ? height : 0.0f, (k & 4) != 0 ? halfZ : -halfZ});
-  }
-  // Two triangles per face (corner numbers by their x, y, z bits).
-  const int faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
-  std::vector<std::array<int, 3>> triangles;
-  const V middle{0.0f, height * 0.5f, 0.0f};
-  for (const auto& f : faces) {
-    for (const std::array<int, 3>& t : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}}) {
-      const V a = corners[t[0]], b = corners[t[1]], c = corners[t[2]];
-      // The reader's normal is (c - a) x (b - a): wind each so it points out.
-      const V centroid{(a.x + b.x + c.x) / 3.0f, (a.y + b.y + c.y) / 3.0f, (a.z + b.z + c.z) / 3.0f};
-      const bool out = dot(cross(sub(c, a), sub(b, a)), sub(centroid, middle)) > 0.0f;
-      triangles.push_back(out ? t : std::array<int, 3>{t[0], t[2], t[1]});
-    }
-  }
+namespace {
+
+struct V {
+  float x, y, z;
+};
+V sub(V a, V b) { return V{a.x - b.x, a.y - b.y, a.z - b.z}; }
+V cross(V a, V b) { return V{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V unit(V a) {
+  const float l = std::sqrt(dot(a, a));
+  return l > 0.0f ? V{a.x / l, a.y / l, a.z / l} : a;
+}
+
+struct Writer {
   std::vector<uint8_t> bytes;
-  auto u32 = [&](uint32_t v) {
+  void u32(uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(v >> shift));
-  };
-  auto f32 = [&](float f) {
+  }
+  void f32(float f) {
     uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
     u32(bits);
-  };
-  auto vec = [&](V v) {
+  }
+  void vec(V v) {
     f32(v.x);
     f32(v.y);
     f32(v.z);
-  };
-  auto plane = [&](V n, float offset) {
+  }
+  void plane(V n, float offset) {
     vec(n);
     f32(offset);
-  };
-  u32(static_cast<uint32_t>(corners.size()));
-  for (const V& v : corners) vec(v);
-  u32(static_cast<uint32_t>(triangles.size()));
-  for (const auto& t : triangles) {
-    for (int i : t) u32(static_cast<uint32_t>(i));
-    const V a = corners[t[0]], b = corners[t[1]], c = corners[t[2]];
-    const V n = unit(cross(sub(c, a), sub(b, a)));
-    plane(n, dot(n, a));
-    const V from[3] = {a, b, c}, to[3] = {b, c, a};
-    for (int i = 0; i < 3; ++i) {
-      const V m = unit(cross(sub(from[i], to[i]), n));
-      plane(m, dot(m, from[i]));
+  }
+};
+
+// A closed box's eight corners (numbered by their x, y, z bits).
+std::vector<V> boxCorners(const PlatformBox& b) {
+  std::vector<V> corners;
+  for (int k = 0; k < 8; ++k) {
+    corners.push_back({(k & 1) != 0 ? b.x1 : b.x0, (k & 2) != 0 ? b.y1 : b.y0, (k & 4) != 0 ? b.z1 : b.z0});
+  }
+  return corners;
+}
+
+// The box's twelve triangles facing out (over its corners from `first`
+// on in the vertex table), with their planes, and one leaf holding them
+// all: the box's faces (+x, +y, +z, -x, -y, -z), centre, axes, extents,
+// no split and the bounding sphere.
+void writeBox(Writer& w, const PlatformBox& b, uint32_t first) {
+  const std::vector<V> corners = boxCorners(b);
+  const int faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+  std::vector<std::array<int, 3>> triangles;
+  const V middle{(b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f, (b.z0 + b.z1) * 0.5f};
+  for (const auto& f : faces) {
+    for (const std::array<int, 3>& t : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}}) {
+      const V a = corners[t[0]], c1 = corners[t[1]], c2 = corners[t[2]];
+      // The reader's normal is (c - a) x (b - a): wind each so it points out.
+      const V centroid{(a.x + c1.x + c2.x) / 3.0f, (a.y + c1.y + c2.y) / 3.0f, (a.z + c1.z + c2.z) / 3.0f};
+      const bool out = dot(cross(sub(c2, a), sub(c1, a)), sub(centroid, middle)) > 0.0f;
+      triangles.push_back(out ? t : std::array<int, 3>{t[0], t[2], t[1]});
     }
   }
-  // One leaf over every triangle: the box's faces (+x, +y, +z, -x, -y,
-  // -z), centre, axes, extents, no split and the bounding sphere.
-  plane({1, 0, 0}, halfX);
-  plane({0, 1, 0}, height);
-  plane({0, 0, 1}, halfZ);
-  plane({-1, 0, 0}, halfX);
-  plane({0, -1, 0}, 0.0f);
-  plane({0, 0, -1}, halfZ);
-  vec(middle);
-  vec({1, 0, 0});
-  vec({0, 1, 0});
-  vec({0, 0, 1});
-  for (float e : {halfX, height * 0.5f, halfZ}) {
-    f32(-e);
-    f32(e);
+  w.u32(static_cast<uint32_t>(triangles.size()));
+  for (const auto& t : triangles) {
+    for (int i : t) w.u32(first + static_cast<uint32_t>(i));
+    const V a = corners[t[0]], c1 = corners[t[1]], c2 = corners[t[2]];
+    const V n = unit(cross(sub(c2, a), sub(c1, a)));
+    w.plane(n, dot(n, a));
+    const V from[3] = {a, c1, c2}, to[3] = {c1, c2, a};
+    for (int i = 0; i < 3; ++i) {
+      const V m = unit(cross(sub(from[i], to[i]), n));
+      w.plane(m, dot(m, from[i]));
+    }
   }
-  plane({0, 0, 0}, 0.0f);
-  vec(middle);
-  f32(std::sqrt(halfX * halfX + height * height * 0.25f + halfZ * halfZ));
-  bytes.push_back(1);
-  u32(static_cast<uint32_t>(triangles.size()));
-  for (uint32_t i = 0; i < triangles.size(); ++i) u32(i);
-  bytes.push_back(0);
-  return bytes;
+  w.plane({1, 0, 0}, b.x1);
+  w.plane({0, 1, 0}, b.y1);
+  w.plane({0, 0, 1}, b.z1);
+  w.plane({-1, 0, 0}, -b.x0);
+  w.plane({0, -1, 0}, -b.y0);
+  w.plane({0, 0, -1}, -b.z0);
+  w.vec(middle);
+  w.vec({1, 0, 0});
+  w.vec({0, 1, 0});
+  w.vec({0, 0, 1});
+  const float half[3] = {(b.x1 - b.x0) * 0.5f, (b.y1 - b.y0) * 0.5f, (b.z1 - b.z0) * 0.5f};
+  for (float e : half) {
+    w.f32(-e);
+    w.f32(e);
+  }
+  w.plane({0, 0, 0}, 0.0f);
+  w.vec(middle);
+  w.f32(std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]));
+  w.bytes.push_back(1);
+  w.u32(static_cast<uint32_t>(triangles.size()));
+  for (uint32_t i = 0; i < triangles.size(); ++i) w.u32(i);
+  w.bytes.push_back(0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> box_platform(float halfX, float height, float halfZ) {
+  const PlatformBox box{-halfX, halfX, 0.0f, height, -halfZ, halfZ, 0};
+  Writer w;
+  const std::vector<V> corners = boxCorners(box);
+  w.u32(static_cast<uint32_t>(corners.size()));
+  for (const V& v : corners) w.vec(v);
+  writeBox(w, box, 0);
+  return w.bytes;
+}
+
+std::vector<uint8_t> box_plat_attacher(const std::vector<PlatformBox>& boxes) {
+  Writer w;
+  w.u32(static_cast<uint32_t>(boxes.size()));
+  for (const PlatformBox& b : boxes) {
+    w.bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(b.joint) >> 8));
+    w.bytes.push_back(static_cast<uint8_t>(b.joint));
+  }
+  w.u32(static_cast<uint32_t>(8 * boxes.size()));
+  for (const PlatformBox& b : boxes) {
+    for (const V& v : boxCorners(b)) w.vec(v);
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) writeBox(w, boxes[i], static_cast<uint32_t>(8 * i));
+  return w.bytes;
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> geyser_files() {
@@ -203,6 +241,30 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files(const std::
   return {{folder + "gate-arc.szs", arc.build()},
           {folder + "gate-texts.szs", texts.build()},
           {"/user/Arvell/gates/gate-arc.szs", colours.build()}};
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> bridge_files() {
+  const std::string folder = "/user/Arvell/bridge/s_bridge/";
+  // The bridge's own frame: its start 20 behind its place, a stage s > 0
+  // ending 32.5 + 20 (s - 1) ahead of it; stage 0 is struck at -30.
+  const float fronts[3] = {-30.0f, 32.5f, 52.5f};
+  std::vector<std::string> joints = {"root"};
+  std::vector<PlatformBox> boxes;
+  for (int stage = 0; stage < 3; ++stage) {
+    const int wall = 1 + 2 * stage;
+    joints.push_back("room0" + std::to_string(2 * stage));
+    joints.push_back("room0" + std::to_string(2 * stage + 1));
+    boxes.push_back({-75.0f, 75.0f, 0.0f, 30.0f, fronts[stage] - 5.0f, fronts[stage] + 10.0f, wall});
+    // The deck a stage leaves reaches the next stage's front.
+    boxes.push_back({-75.0f, 75.0f, -10.0f, 0.0f, -35.0f, stage < 2 ? fronts[stage + 1] : 72.5f, wall + 1});
+  }
+  joints.push_back("final");
+  boxes.push_back({-75.0f, 75.0f, -10.0f, 0.0f, -35.0f, 72.5f, 7});
+  RarcWriter arc("arc");
+  arc.add("s_bridge.bmd", model(joints));
+  RarcWriter texts("texts");
+  texts.add("platform.bin", box_plat_attacher(boxes));
+  return {{folder + "arc.szs", arc.build()}, {folder + "texts.szs", texts.build()}};
 }
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> challenge_obstacle_files() {

@@ -37,6 +37,24 @@ std::vector<uint8_t> empty_platform();
 // triangles facing out with their planes, and one leaf holding them all.
 std::vector<uint8_t> box_platform(float halfX, float height, float halfZ);
 
+// A box [x0, x1] x [y0, y1] x [z0, z1] in the frame of model joint
+// `joint` (for a platAttacher file; the box platform above is one).
+struct PlatformBox {
+  float x0, x1, y0, y1, z0, z1;
+  int joint;
+};
+// A platAttacher file of closed boxes: each one platform on its joint,
+// over one vertex table of their corners.
+std::vector<uint8_t> box_plat_attacher(const std::vector<PlatformBox>& boxes);
+
+// The ordinary bridge's "/user/Arvell/bridge/s_bridge/arc.szs"
+// ("s_bridge.bmd" with the joints "room00" to "room05" and "final": three
+// stages) and "texts.szs" ("platform.bin": on each even room joint the
+// wall a stage's builders strike, 150 broad and 30 high, across the
+// bridge (along +z) at that stage's front; on each odd one and on "final"
+// the deck built so far, a slab under the ground).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> bridge_files();
+
 // A challenge stage of two floors over the boot disc's map units, its
 // cave information ("/user/Jossi/mapunits/caveinfo/ch_obstacles.txt") and
 // its row of the challenge's conductor list: floor 0 holds up to two gates

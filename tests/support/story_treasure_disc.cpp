@@ -57,19 +57,26 @@ std::vector<uint8_t> story_tufflet_generators(const std::vector<StoryTuffletGrou
 
 std::vector<uint8_t> story_gate_generators(const std::vector<StoryTuffletGroup>& groups, float gateX, float gateZ,
                                            float life) {
-  const std::vector<uint8_t> tufflets = story_tufflet_generators(groups);
-  std::string text(tufflets.begin(), tufflets.end());
-  // One record more in the head's count.
-  const std::size_t count = text.find("\r\n");
-  const std::size_t space = text.rfind(' ', count);
-  text.replace(space + 1, count - space - 1, std::to_string(groups.size() + 2));
   // The gates' manager, object version 2, no turn; local version 2: the
   // life and colour 0.
-  char record[200];
-  std::snprintf(record, sizeof record,
-                "%.1f 0.0 %.1f 0.0 0.0 0.0 {item} {0002} {gate} 0.0 0.0 0.0 {0002} %.1f 0 {_eof}\r\n", gateX, gateZ,
-                life);
-  text += generatorHead() + record;
+  char record[120];
+  std::snprintf(record, sizeof record, "{item} {0002} {gate} 0.0 0.0 0.0 {0002} %.1f 0", life);
+  return story_item_generators(groups, {{gateX, gateZ, record}});
+}
+
+std::vector<uint8_t> story_item_generators(const std::vector<StoryTuffletGroup>& groups,
+                                           const std::vector<StoryItemRecord>& items) {
+  const std::vector<uint8_t> tufflets = story_tufflet_generators(groups);
+  std::string text(tufflets.begin(), tufflets.end());
+  // The records more in the head's count.
+  const std::size_t count = text.find("\r\n");
+  const std::size_t space = text.rfind(' ', count);
+  text.replace(space + 1, count - space - 1, std::to_string(groups.size() + 1 + items.size()));
+  for (const StoryItemRecord& item : items) {
+    char place[64];
+    std::snprintf(place, sizeof place, "%.1f 0.0 %.1f 0.0 0.0 0.0 ", item.x, item.z);
+    text += generatorHead() + place + item.object + " {_eof}\r\n";
+  }
   return bytes(text);
 }
 

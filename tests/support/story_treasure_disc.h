@@ -39,6 +39,15 @@ std::vector<uint8_t> story_tufflet_generators(const std::vector<StoryTuffletGrou
 std::vector<uint8_t> story_gate_generators(const std::vector<StoryTuffletGroup>& groups, float gateX, float gateZ,
                                            float life);
 
+// The same with items more: each record's object text (from its manager's
+// "{item} {0002} {code}" on) at (x, 0, z).
+struct StoryItemRecord {
+  float x, z;
+  std::string object;
+};
+std::vector<uint8_t> story_item_generators(const std::vector<StoryTuffletGroup>& groups,
+                                           const std::vector<StoryItemRecord>& items);
+
 // The files above (each in place of a boot file of its path), with the
 // tuffs' searches reaching `tuffReach` and the fruit rotting after
 // `rotSeconds`.
