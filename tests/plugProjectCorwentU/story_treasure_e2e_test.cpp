@@ -11,8 +11,11 @@
 // ground HUD; A goes through the appraisal, the scene ends, the HUD comes
 // back and the crown is gone. The per-tick trace shows the pellet's state,
 // its carriers and the mound; two processes trace alike and print no
-// problem. On the same day with another generator file, twenty wild
-// tufflets of three colours placed by it live through the day alike in two
+// problem. On the same day with other generator files: twenty wild
+// tufflets of three colours placed by it live through the day; ten break
+// a gate segment by segment; ten build a bridge stage by stage; and groups
+// of ten side by side build a bridge, break a barrel, break an obstacle
+// rock down to flat and sink a paper-bag floor, each alike in two
 // processes.
 #include <gtest/gtest.h>
 
@@ -61,6 +64,7 @@ constexpr std::uint16_t kA = 0x0100, kStart = 0x1000;
 constexpr int kSelectData = 4, kLoadState = 2, kDayState = 3, kMapWaiting = 2, kEntryWindow = 10026;
 constexpr int kGroundHud = 10000, kKanteiScene = 10018;
 constexpr int kMoundType = 1038, kGateType = 1028, kBridgeType = 1037;
+constexpr int kRockType = 1033, kFloorType = 1039, kBarrelType = 1040;
 constexpr int kTufflets = 6;
 
 using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
@@ -551,6 +555,132 @@ TEST_F(StoryBridgeRun, WildTuffletsBuildTheCoursesBridgeStageByStageAlikeInTwoPr
   std::filesystem::copy_file(disc_, test_support::artifact_path("story_bridge.iso"), keep);
   std::filesystem::copy_file(pads, test_support::artifact_path("story_bridge-pads.qsnl"), keep);
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_bridge-card.raw"), keep);
+}
+
+// The course's obstacles side by side, each 800 or more from the others
+// and with a group of ten wild red leaf tufflets of its own: the bridge as
+// above, a barrel and an obstacle rock on the other side of the ship,
+// each with its tufflets 60 away, and a paper-bag floor that five sink,
+// with its tufflets placed on it.
+class StoryObstaclesRun : public StoryTreasureRun {
+ protected:
+  static constexpr int kSinkCount = 5;
+  Files discFiles() const override {
+    Files files = treasureDiscFiles();
+    const std::string generators = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
+    for (auto& [name, bytes] : files) {
+      if (name != generators) continue;
+      // Object version 2 and no turn for each; the bridge's local version
+      // 1 (type 0), the barrel's and rock's 0 (nothing), the floor's 2
+      // (sink count, look 0, no seesaw, no partner id).
+      bytes = test_support::story_item_generators(
+          {{0, 10, 600.0f, -470.0f}, {0, 10, -600.0f, -460.0f}, {0, 10, -600.0f, 460.0f}, {0, 10, 600.0f, 400.0f}},
+          {{600.0f, -400.0f, "{item} {0002} {brdg} 0.0 0.0 0.0 {0001} 0"},
+           {-600.0f, -400.0f, "{item} {0002} {barl} 0.0 0.0 0.0 {0000}"},
+           {-600.0f, 400.0f, "{item} {0002} {rock} 0.0 0.0 0.0 {0000}"},
+           {600.0f, 400.0f, "{item} {0002} {dwfl} 0.0 0.0 0.0 {0002} " + std::to_string(kSinkCount) + " 0 0 {none}"}});
+    }
+    for (auto files_of : {test_support::bridge_files, test_support::barrel_files, test_support::rock_files,
+                          test_support::down_floor_files}) {
+      for (auto& file : files_of()) files.push_back(std::move(file));
+    }
+    return files;
+  }
+};
+
+TEST_F(StoryObstaclesRun, EachGroupOfTuffletsBreaksBuildsOrSinksItsObstacleAlikeInTwoProcesses) {
+  writeSave(0);
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  const unsigned ticks = day + 900;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const std::string pads = lastLog_;
+  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story_obstacles.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("story_obstacles-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_obstacles-card.raw"), keep);
+  ASSERT_GE(lines.size(), ticks);
+  auto of = [](const Line& l, int type) { return l.items.count(type) != 0 ? &l.items.at(type) : nullptr; };
+  const Line* placed = first(lines, [&](const Line& l) { return l.world && of(l, kBridgeType) != nullptr; }, day);
+  ASSERT_NE(placed, nullptr) << "the generated obstacles";
+  EXPECT_EQ(placed->tuffs, 40);
+  for (int type : {kBridgeType, kBarrelType, kRockType, kFloorType}) {
+    ASSERT_NE(of(*placed, type), nullptr) << type;
+    EXPECT_EQ(of(*placed, type)->alive, 1) << type;
+    EXPECT_EQ(of(*placed, type)->stage, 0) << type;
+  }
+  EXPECT_FLOAT_EQ(of(*placed, kBarrelType)->life, 100.0f) << "the barrel's default life";
+  EXPECT_FLOAT_EQ(of(*placed, kRockType)->life, 1500.0f) << "the rock's default life at stage 0";
+
+  // The bridge stands whole.
+  EXPECT_EQ(of(lines.back(), kBridgeType)->stage, 3);
+  EXPECT_EQ(of(lines.back(), kBridgeType)->alive, 0);
+
+  // The barrel is struck below 0, breaks (its dead state, out of the work
+  // search) and its break animation's event takes it away.
+  const Line* broken = first(lines, [&](const Line& l) {
+    return l.world && (of(l, kBarrelType) == nullptr || of(l, kBarrelType)->alive == 0);
+  }, placed->tick);
+  ASSERT_NE(broken, nullptr) << "the barrel never broke";
+  ASSERT_GT(broken, lines.data());
+  const Line* before = &broken[-1];
+  while (before > lines.data() && !before->world) --before;
+  ASSERT_NE(of(*before, kBarrelType), nullptr);
+  EXPECT_LT(of(*before, kBarrelType)->life, 100.0f) << "struck before it broke";
+  if (of(*broken, kBarrelType) != nullptr) {
+    EXPECT_LT(of(*broken, kBarrelType)->life, 0.0f);
+    EXPECT_EQ(of(*broken, kBarrelType)->state, 2) << "dead";
+  }
+  EXPECT_EQ(of(lines.back(), kBarrelType), nullptr) << "taken away after its break";
+
+  // The rock falls a stage each time its life goes below the next
+  // stage's (1200, 750, 250): the down state, then the next stage, until
+  // it lies flat (stage 3), out of play.
+  const Line* from = placed;
+  for (const auto& [stage, below] : {std::pair{1, 1200.0f}, std::pair{2, 750.0f}, std::pair{3, 250.0f}}) {
+    SCOPED_TRACE("rock stage " + std::to_string(stage));
+    const Line* down = first(lines, [&](const Line& l) {
+      return of(l, kRockType) != nullptr && of(l, kRockType)->state == 1;
+    }, from->tick);
+    ASSERT_NE(down, nullptr) << "the rock never went down";
+    EXPECT_LT(of(*down, kRockType)->life, below);
+    EXPECT_EQ(of(*down, kRockType)->stage, stage - 1);
+    const Line* next = first(lines, [&](const Line& l) {
+      return of(l, kRockType) != nullptr && of(l, kRockType)->stage == stage;
+    }, down->tick);
+    ASSERT_NE(next, nullptr) << "the rock never reached the stage";
+    EXPECT_EQ(of(*next, kRockType)->state, 0);
+    EXPECT_EQ(of(*next, kRockType)->alive, stage < 3 ? 1 : 0);
+    from = next;
+  }
+  EXPECT_EQ(of(lines.back(), kRockType)->stage, 3);
+
+  // The floor: its tufflets standing on it weigh five or more, and it
+  // sinks and stays down.
+  const Line* sunk = first(lines, [&](const Line& l) { return of(l, kFloorType) != nullptr && of(l, kFloorType)->stage == 1; },
+                           placed->tick);
+  ASSERT_NE(sunk, nullptr) << "the floor never sank";
+  int weight = 0;
+  for (const Line& l : lines) {
+    if (&l == sunk) break;
+    if (l.tick < placed->tick || of(l, kFloorType) == nullptr) continue;
+    EXPECT_EQ(of(l, kFloorType)->stage, 0) << "tick " << l.tick;
+    weight = std::max(weight, of(l, kFloorType)->counter);
+  }
+  EXPECT_GE(weight, kSinkCount) << "the weight that sank it";
+  EXPECT_EQ(of(lines.back(), kFloorType)->stage, 1) << "it stays sunk";
+
+  // Nobody dies, every one is back to its free work, and the day goes on.
+  EXPECT_EQ(lines.back().tuffs, 40);
+  EXPECT_EQ(lines.back().work, " work 1=40");
+  EXPECT_EQ(lines.back().story, kDayState);
+
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
 }
 
 // The card the runs start from (only when asked for, by the tests above):

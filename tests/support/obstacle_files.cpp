@@ -26,35 +26,60 @@ std::vector<uint8_t> model(const std::vector<std::string>& joints) {
   return writer.build();
 }
 
-// A gate animation of `frames` played once: the "move" joint (joint 1 of
-// root, move, fix) goes from `fromY` to `toY` over the first `moveFrames`
-// and stands there, swaying `sway` along x halfway; root and fix stand.
-std::vector<uint8_t> gateAnimation(uint16_t frames, uint16_t moveFrames, float fromY, float toY, float sway) {
+// An animation of `frames` played once over a model of `joints` joints:
+// joint `moving` goes from `fromY` to `toY` over the first `moveFrames`
+// and stands there, swaying `sway` along x halfway; every other joint
+// stands.
+std::vector<uint8_t> jointAnimation(uint16_t frames, uint16_t joints, int moving, uint16_t moveFrames, float fromY,
+                                    float toY, float sway) {
   AnimBlock b("ANK1");
-  b.u8(8, 0).u8(9, 0).u16(10, frames).u16(12, 3).u16(14, 1).u16(16, 1);
+  b.u8(8, 0).u8(9, 0).u16(10, frames).u16(12, joints).u16(14, 1).u16(16, 1);
   // Per joint and axis: scale, rotation and translation tracks (count,
   // first value, tangent mode); no keys read the defaults.
-  BeWriter joints;
-  for (int joint = 0; joint < 3; ++joint) {
+  BeWriter tracks;
+  for (int joint = 0; joint < joints; ++joint) {
     for (int axis = 0; axis < 3; ++axis) {
-      joints.u16(0).u16(0).u16(0);
-      joints.u16(0).u16(0).u16(0);
-      if (joint == 1 && axis == 0) {
-        joints.u16(3).u16(0).u16(0);
-      } else if (joint == 1 && axis == 1) {
-        joints.u16(2).u16(9).u16(0);
+      tracks.u16(0).u16(0).u16(0);
+      tracks.u16(0).u16(0).u16(0);
+      if (joint == moving && axis == 0) {
+        tracks.u16(3).u16(0).u16(0);
+      } else if (joint == moving && axis == 1) {
+        tracks.u16(2).u16(9).u16(0);
       } else {
-        joints.u16(0).u16(0).u16(0);
+        tracks.u16(0).u16(0).u16(0);
       }
     }
   }
   const float half = static_cast<float>(moveFrames) * 0.5f;
   b.u16(18, 15);
-  b.table(20, joints).table(24, f32s({1.0f})).table(28, s16s({0}));
+  b.table(20, tracks).table(24, f32s({1.0f})).table(28, s16s({0}));
   // x: 0, sway, 0 (time, value, tangent); y: fromY to toY.
   b.table(32, f32s({0.0f, 0.0f, 0.0f, half, sway, 0.0f, static_cast<float>(moveFrames), 0.0f, 0.0f, 0.0f, fromY, 0.0f,
                     static_cast<float>(moveFrames), toY, 0.0f}));
   return anim_file("bck1", {b.finish()});
+}
+
+// A gate animation over root, move and fix: "move" as above.
+std::vector<uint8_t> gateAnimation(uint16_t frames, uint16_t moveFrames, float fromY, float toY, float sway) {
+  return jointAnimation(frames, 3, 1, moveFrames, fromY, toY, sway);
+}
+
+// An animation list: each entry's label, file and key events (frame and
+// type pairs).
+struct ListedAnim {
+  std::string name;
+  std::vector<uint8_t> file;
+  std::vector<std::pair<int, int>> events;
+};
+void addAnimations(RarcWriter& arc, RarcWriter& texts, const char* list, const std::vector<ListedAnim>& anims) {
+  std::string text = std::to_string(anims.size()) + "\n";
+  for (const ListedAnim& a : anims) {
+    arc.add(a.name + ".bck", a.file);
+    text += a.name + " " + a.name + ".bck";
+    for (const auto& [frame, type] : a.events) text += " " + std::to_string(frame) + " " + std::to_string(type);
+    text += " -1\n";
+  }
+  texts.add(list, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 }  // namespace
@@ -174,7 +199,10 @@ void writeBox(Writer& w, const PlatformBox& b, uint32_t first) {
 }  // namespace
 
 std::vector<uint8_t> box_platform(float halfX, float height, float halfZ) {
-  const PlatformBox box{-halfX, halfX, 0.0f, height, -halfZ, halfZ, 0};
+  return box_platform_at({-halfX, halfX, 0.0f, height, -halfZ, halfZ, 0});
+}
+
+std::vector<uint8_t> box_platform_at(const PlatformBox& box) {
   Writer w;
   const std::vector<V> corners = boxCorners(box);
   w.u32(static_cast<uint32_t>(corners.size()));
@@ -264,6 +292,59 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> bridge_files() {
   arc.add("s_bridge.bmd", model(joints));
   RarcWriter texts("texts");
   texts.add("platform.bin", box_plat_attacher(boxes));
+  return {{folder + "arc.szs", arc.build()}, {folder + "texts.szs", texts.build()}};
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> barrel_files() {
+  const std::string folder = "/user/Arvell/objects/barrel/";
+  RarcWriter arc("arc");
+  arc.add("model.bmd", model({"root"}));
+  RarcWriter texts("texts");
+  // Standing, and breaking (its event at frame 10 takes the barrel away).
+  addAnimations(arc, texts, "animmgr.txt",
+                {{"wait", jointAnimation(10, 1, 0, 1, 0.0f, 0.0f, 0.0f), {}},
+                 {"dead", jointAnimation(20, 1, 0, 12, 0.0f, -30.0f, 0.0f), {{10, 2}}}});
+  texts.add("coll.txt", text("0 30.0 body ____ 0 0 0 0 0\n"));
+  return {{folder + "arc.szs", arc.build()}, {folder + "texts.szs", texts.build()}};
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> rock_files() {
+  const std::string folder = "/user/Arvell/objects/ojamarock/";
+  RarcWriter arc("arc");
+  arc.add("rock.bmd", model({"root"}));
+  RarcWriter texts("texts");
+  // 0-3 stand at a stage, 4-6 a hit at stage 2, 1, 0 (its event 100 puts
+  // the stage's own back), 7-9 the fall from stage 0, 1, 2 and 10-12 the
+  // regrowth to stage 2, 1, 0 (their events at frame 10 end them).
+  std::vector<ListedAnim> anims;
+  for (int i = 0; i < 13; ++i) {
+    std::vector<std::pair<int, int>> events;
+    if (i >= 4 && i <= 6) events = {{6, 100}};
+    if (i >= 7) events = {{10, 2}};
+    anims.push_back({"rock" + std::to_string(i), jointAnimation(i >= 4 ? 16 : 10, 1, 0, 1, 0.0f, 0.0f, 0.0f), events});
+  }
+  addAnimations(arc, texts, "animmgr.txt", anims);
+  return {{folder + "arc.szs", arc.build()}, {folder + "texts.szs", texts.build()}};
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> down_floor_files() {
+  const std::string folder = "/user/Arvell/objects/downfloor/";
+  RarcWriter arc("arc");
+  RarcWriter texts("texts");
+  for (const char* name : {"down_floor_1.bmd", "down_floor_2.bmd", "down_floor_3.bmd"}) {
+    arc.add(name, model({"root", "move"}));
+  }
+  // Waiting, the touch's bounce, the sink by 20 and the rise back, their
+  // events at their end frames.
+  addAnimations(arc, texts, "animmgr.txt",
+                {{"wait", jointAnimation(10, 2, 1, 1, 0.0f, 0.0f, 0.0f), {}},
+                 {"on", jointAnimation(10, 2, 1, 8, 0.0f, 0.0f, 2.0f), {{8, 2}}},
+                 {"down", jointAnimation(20, 2, 1, 12, 0.0f, -20.0f, 0.0f), {{14, 2}}},
+                 {"up", jointAnimation(20, 2, 1, 12, -20.0f, 0.0f, 0.0f), {{14, 2}}}});
+  // The bag's top at the ground, 75 each way.
+  for (const char* name : {"platform.bin", "platform_2.bin", "platform_3.bin"}) {
+    texts.add(name, box_platform_at({-75.0f, 75.0f, -20.0f, 0.0f, -75.0f, 75.0f, 0}));
+  }
   return {{folder + "arc.szs", arc.build()}, {folder + "texts.szs", texts.build()}};
 }
 

@@ -29,6 +29,13 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files();
 // The same with `centre` as the gate's platform ("cent.pla").
 std::vector<std::pair<std::string, std::vector<uint8_t>>> gate_files(const std::vector<uint8_t>& centre);
 
+// A box [x0, x1] x [y0, y1] x [z0, z1] in the frame of model joint
+// `joint` (a platAttacher's platform), or a platform file's own.
+struct PlatformBox {
+  float x0, x1, y0, y1, z0, z1;
+  int joint;
+};
+
 // A platform file of no triangles: its OBB root is one empty leaf.
 std::vector<uint8_t> empty_platform();
 
@@ -37,12 +44,8 @@ std::vector<uint8_t> empty_platform();
 // triangles facing out with their planes, and one leaf holding them all.
 std::vector<uint8_t> box_platform(float halfX, float height, float halfZ);
 
-// A box [x0, x1] x [y0, y1] x [z0, z1] in the frame of model joint
-// `joint` (for a platAttacher file; the box platform above is one).
-struct PlatformBox {
-  float x0, x1, y0, y1, z0, z1;
-  int joint;
-};
+// A platform file of that box (its joint unused).
+std::vector<uint8_t> box_platform_at(const PlatformBox& box);
 // A platAttacher file of closed boxes: each one platform on its joint,
 // over one vertex table of their corners.
 std::vector<uint8_t> box_plat_attacher(const std::vector<PlatformBox>& boxes);
@@ -54,6 +57,23 @@ std::vector<uint8_t> box_plat_attacher(const std::vector<PlatformBox>& boxes);
 // bridge (along +z) at that stage's front; on each odd one and on "final"
 // the deck built so far, a slab under the ground).
 std::vector<std::pair<std::string, std::vector<uint8_t>>> bridge_files();
+
+// The barrel's "/user/Arvell/objects/barrel/arc.szs" ("model.bmd") and
+// "texts.szs" ("animmgr.txt": standing, and breaking with its event at
+// frame 10; "coll.txt": one body part of radius 30 at its place).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> barrel_files();
+
+// The obstacle rock's "/user/Arvell/objects/ojamarock/arc.szs"
+// ("rock.bmd") and "texts.szs" ("animmgr.txt": its thirteen animations,
+// each hit's with event 100 and each fall's and regrowth's with an event).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> rock_files();
+
+// The paper-bag floor's "/user/Arvell/objects/downfloor/arc.szs" (the
+// three looks' models with a "move" joint) and "texts.szs" ("animmgr.txt":
+// waiting, the bounce of a touch, sinking by 20 and rising back;
+// "platform.bin" and the other looks' shapes: a slab 150 square whose top
+// is at the ground).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> down_floor_files();
 
 // A challenge stage of two floors over the boot disc's map units, its
 // cave information ("/user/Jossi/mapunits/caveinfo/ch_obstacles.txt") and
