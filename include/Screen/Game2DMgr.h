@@ -94,6 +94,9 @@ class Game2DMgr : public QKRDisposer {
   void openFloor(cw::Screen::DispMemberFloor& member);
   void endFloor();
   void setFloorLoaded();
+  // The screens are in a cave (a story cave floor, a versus or challenge
+  // floor): the pause ring and the appraisal read it; a reset clears it.
+  void setCaveMode();
   void requestFloorClose();
   void revealFloor();
   void openCourseName(cw::Screen::DispMemberCourseName& member);

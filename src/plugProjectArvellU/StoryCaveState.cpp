@@ -156,7 +156,10 @@ void CaveState::init(SingleGameSection& section, void*) {
   startPoint(at, angle);
   play(section, "s0B_cv_coursein", at, angle, nullptr, true);
 
-  if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->setFloorLoaded();
+  if (Screen::Game2DMgr::sInstance != nullptr) {
+    Screen::Game2DMgr::sInstance->setCaveMode();
+    Screen::Game2DMgr::sInstance->setFloorLoaded();
+  }
   section.mMenuFlags = 0;
   section.mCaveHole = nullptr;
   section.mMoreHole = nullptr;
@@ -453,7 +456,8 @@ void CaveState::onMovieDone(SingleGameSection& section, MovieConfig* config, std
       Vector3f at;
       float angle = 0.0f;
       startPoint(at, angle);
-      play(section, "g07_cv_gamestart", at, angle, nullptr, false);
+      // Its end opens the HUD, so it plays with the finish callback too.
+      play(section, "g07_cv_gamestart", at, angle, nullptr, true);
       return;
     }
     openHud(section);

@@ -170,6 +170,7 @@ bool GameState::isFinalFloor(VsGameSection& section) const {
 void GameState::init(VsGameSection* section, StateArg*) {
   mDecided = 0;
   mFlags = 0;
+  if (screens() != nullptr) screens()->setCaveMode();
   section->setupFloor();
   start(*section);
   // Every captain's camera (captains 2 and up have their own) sees from 1

@@ -294,6 +294,8 @@ Record* currentRecord(newScreen::Mgr* mgr) {
 }
 }  // namespace
 
+void Game2DMgr::setCaveMode() { mScreenMgr->mIsCaveMode = 1; }
+
 void Game2DMgr::setFloorLoaded() {
   if (!isCurrent(10003)) return;
   if (auto* floor = currentRecord<cw::Screen::DispMemberFloor>(mScreenMgr)) {

@@ -143,6 +143,8 @@ TEST_F(StoryCave, TheFloorOpensWithItsSceneThenTheHudAndOnTheLastFloorNoMusic) {
     if (!c.seenBefore) {
       EXPECT_TRUE(play_.isDemoFlag(5));
       EXPECT_TRUE(section_->titles.empty()) << "the first floor's scene comes before the HUD";
+      ASSERT_EQ(section_->movies.size(), 2u);
+      EXPECT_TRUE(section_->movies[1].doneDelegate) << "the scene's end is reported: it opens the HUD";
       done("g07_cv_gamestart");
     }
     EXPECT_EQ(movies(), c.movies) << c.seenBefore << c.lastFloor;

@@ -234,6 +234,27 @@ TEST_F(VsGameStateTest, AChallengeFloorAddsItsTimeToTheClock) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A versus or challenge floor is a cave to the screens from its start (the
+// pause ring's cave page, the map of the generated floor), until their
+// reset.
+TEST_F(VsGameStateTest, TheFloorsStartPutsTheScreensInCaveMode) {
+  Screen::Game2DMgr* hud = Screen::Game2DMgr::create();
+  ASSERT_NE(hud, nullptr);
+  newScreen::Mgr* screens = hud->getScreenMgr();
+  for (const Game::GameMode game : {Game::kModeVersus, Game::kModeChallenge1P}) {
+    mode(game);
+    ASSERT_EQ(screens->mIsCaveMode, 0);
+    state_.init(section_, nullptr);
+    EXPECT_EQ(screens->mIsCaveMode, 1) << game;
+    hud->reset();
+  }
+  screens->reset();
+  QKRDelete(hud);
+  QKRDelete(screens);
+  QKRDelete(cw::Lib2D::sInstance);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 // The first floor of a challenge plays the cave's start scene after the
 // course-in until the key scene has been seen in the save; then and on
 // later floors the floor starts with the ready-go. The captain-down scene

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -36,15 +38,18 @@
 #include "support/game_run.h"
 #include "support/pause_menu_files.h"
 #include "support/process.h"
+#include "support/rarc_writer.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
 #include "support/sound_disc.h"
 #include "support/story_files.h"
+#include "support/studio_writers.h"
 #include "support/title_screen_files.h"
 #include "support/tick_trace_fields.h"
 #include "sysVTU/MemoryCardMgr.h"
 #include "sysVTU/StorySaveCard.h"
 #include "sysVTU/SystemFixture.h"
+#include "sysVTU/T2QME/MovieWindowFiles.h"
 #include "sysVTU/Tufflet2MemoryCardMgr.h"
 #include "vesper/card/card.h"
 
@@ -107,6 +112,7 @@ std::vector<std::uint8_t> caveStageList() {
 // of the nests.
 bool gCaveDisc = false;
 Spot gCaveAt{};
+constexpr unsigned kHoleSceneFrames = 30;
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles(Spot red = {}, Spot ship = {1000.0f, -1000.0f}) {
   auto files = test_support::story_pause_files();
@@ -114,7 +120,25 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles(Spot re
     files.emplace_back("/user/Arvell/map/course0/defaultgen.txt", caveGenerators(gCaveAt, ship));
     files.emplace_back("/user/Tresh/stages.txt", caveStageList());
     files.emplace_back("/new_screen/eng/res_ana_demo.szs", test_support::ana_demo_archive());
+    // The cave's one floor is its last: its HUD opens with the banner,
+    // whose jingle is a stream of the title discs' longer stream list.
+    for (auto& file : test_support::title_screen_disc_files()) {
+      if (file.first == "/new_screen/eng/final_floor.szs" || file.first == "/user/Dresmer/StreamList.txt") {
+        files.push_back(std::move(file));
+      }
+    }
     for (auto& file : test_support::sound_scene_files()) files.push_back(std::move(file));
+    // The hole scene, half a second long: its start takes the captain's
+    // followers along into the cave, its end opens the save prompt.
+    files.emplace_back("/user/Jossi/movie/demos.txt",
+                       bytes("1\nv0.5 { demo_name hole_in folder s09_holein end } 1 0 0 0 0 1 0 3 0 nomap\n"));
+    test_support::StbSequence control;
+    control.wait(kHoleSceneFrames).end();
+    files.emplace_back("/user/Jossi/movie/s09_holein/demo.szs",
+                       test_support::RarcWriter("demo")
+                           .add("demo.stb", test_support::write_stb({test_support::stb_control(control)}))
+                           .build());
+    for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
   } else {
     files.emplace_back("/user/Arvell/map/course0/defaultgen.txt", nestGenerators(red, ship));
   }
@@ -393,8 +417,14 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
 // the captains' start and the entrance of cave "tc01" 200 ahead. Two white
 // tufflets called out of the ship follow the captain to the entrance; A
 // there opens the cave menu (10015) counting them, and A on its yes plays
-// the hole scene "s09_holein", at whose end the day's save prompt (10021)
-// opens. Two processes trace alike and print no problem.
+// the hole scene "s09_holein" (half a second), whose start takes the
+// followers along and whose end opens the day's save prompt (10021): it
+// waits a moment, then the save manager checks the card, reads the
+// players, compares the card, writes and shows its message, and the prompt
+// closes. The cave's one floor loads with its two tufflets, its HUD comes
+// up after the final-floor banner, and Start opens the pause ring: the map,
+// the cave's own page, the item page, round again and back, B closes it.
+// Two processes trace alike and print no problem.
 class StoryCaveRun : public StoryNestRun {
  protected:
   void SetUp() override {
@@ -404,8 +434,11 @@ class StoryCaveRun : public StoryNestRun {
   void TearDown() override { gCaveDisc = false; }
 };
 
-TEST_F(StoryCaveRun, AtTheCaveEntranceAOpensTheCaveMenuAndItsYesTheSavePromptAfterTheHoleScene) {
-  constexpr int kCaveMenu = 10015, kSavePrompt = 10021;
+TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurnsThroughTheCavesPages) {
+  constexpr int kCaveMenu = 10015, kSavePrompt = 10021, kCaveHud = 10001, kFinalFloor = 20002;
+  constexpr int kCavePage = 10011, kItemPage = 10012, kMapPage = 10013;
+  constexpr int kLoadState = 2, kCaveState = 4;
+  constexpr std::uint16_t kR = 0x0020, kL = 0x0040, kB = 0x0200;
   writeSave();
   if (HasFatalFailure()) return;
   savedCard_ = scratch_.path() / "saved.raw";
@@ -435,6 +468,33 @@ TEST_F(StoryCaveRun, AtTheCaveEntranceAOpensTheCaveMenuAndItsYesTheSavePromptAft
   press(records, kA, 120);
   const unsigned yes = static_cast<unsigned>(records.size());
   press(records, kA, 13);
+  // Until the cave floor's HUD rests after its banner.
+  records.resize(records.size() + 900, pad(0));
+  const std::vector<Line> probe = run(records);
+  const Line* banner = first(probe, [](const Line& l) { return l.scene == kFinalFloor; }, yes);
+  ASSERT_NE(banner, nullptr) << "the cave floor's final-floor banner";
+  const Line* caveHud = first(probe, [](const Line& l) { return l.scene == kCaveHud; }, banner->tick);
+  ASSERT_NE(caveHud, nullptr) << "the cave HUD after the banner";
+
+  // The pause ring on the cave floor; each press once the page before
+  // rests.
+  struct Step {
+    std::uint16_t button;
+    int page;
+    const char* what;
+  };
+  const Step steps[] = {{kStart, kMapPage, "Start opens the radar map page"},
+                        {kR, kCavePage, "R: the cave's pause page"},
+                        {kR, kItemPage, "R: the item page"},
+                        {kR, kMapPage, "R: round to the map page"},
+                        {kL, kItemPage, "L: back to the item page"},
+                        {kL, kCavePage, "L: the cave's page"},
+                        {kB, kCaveHud, "B closes the menu"}};
+  constexpr unsigned kGap = 90;
+  const unsigned open = caveHud->tick + 60;
+  records.resize(open, pad(0));
+  for (const Step& step : steps) press(records, step.button, kGap - 3);
+  records.resize(records.size() + 120, pad(0));
   const unsigned ticks = static_cast<unsigned>(records.size());
   const std::vector<Line> lines = run(records);
   const std::vector<std::string> trace = trace_;
@@ -452,15 +512,58 @@ TEST_F(StoryCaveRun, AtTheCaveEntranceAOpensTheCaveMenuAndItsYesTheSavePromptAft
   ASSERT_NE(menu, nullptr) << "A at the entrance: the cave menu";
   EXPECT_LT(menu->tick, atCave + 12);
   EXPECT_EQ(sceneAt(yes - 1), kCaveMenu) << "still asking";
-  // The yes plays the hole scene (missing here, so it ends at once); at
-  // its end the save prompt opens, the day still running under it.
-  const Line* save = first(lines, [&](const Line& l) { return l.scene == kSavePrompt; }, yes);
-  ASSERT_NE(save, nullptr) << "the save prompt after the hole scene";
-  EXPECT_EQ(save->story, kDayState);
-  EXPECT_LT(save->tick, ticks);
   const Line* before = first(lines, [&](const Line& l) { return l.tick >= yes && l.scene != kCaveMenu; }, yes);
   ASSERT_NE(before, nullptr);
   EXPECT_GT(before->tick, yes) << "the menu closes after the yes";
+
+  // The save prompt under the day, after the hole scene: the save
+  // manager's states in order (standby while the prompt waits, the card
+  // check, the players' headers, the card comparison, the write, the
+  // written message, standby once finished), then the load of the floor.
+  const Line* save = first(lines, [&](const Line& l) { return l.scene == kSavePrompt; }, yes);
+  ASSERT_NE(save, nullptr) << "the save prompt after the hole scene";
+  EXPECT_EQ(save->story, kDayState);
+  EXPECT_GT(save->tick, yes + kHoleSceneFrames) << "the hole scene plays first";
+  std::vector<int> states;
+  unsigned saving = 0, written = 0, closed = 0;
+  for (const std::string& l : trace) {
+    unsigned tick = 0;
+    int state = -1, card = -1;
+    const std::size_t at = l.find(" save ");
+    if (std::sscanf(l.c_str(), "tick %u", &tick) != 1 || tick < save->tick) continue;
+    if (at == std::string::npos || std::sscanf(l.c_str() + at, " save %d/%d", &state, &card) != 2) continue;
+    if (l.find(" 2d 10021 ") == std::string::npos) {
+      if (closed == 0) closed = tick;
+      continue;
+    }
+    EXPECT_EQ(card, 0) << "no card problem: " << l;
+    if (states.empty() || states.back() != state) states.push_back(state);
+    if (state == 6 && saving == 0) saving = tick;
+    if (state == 7 && written == 0) written = tick;
+  }
+  EXPECT_EQ(states, (std::vector<int>{0, 3, 4, 5, 6, 7, 0})) << "the save manager's states";
+  EXPECT_GE(written - saving, 30u) << "the writing shows its message for its second";
+  ASSERT_NE(closed, 0u) << "the prompt closes";
+  const Line* load = first(lines, [&](const Line& l) { return l.story == kLoadState; }, save->tick);
+  ASSERT_NE(load, nullptr);
+  EXPECT_EQ(load->tick, closed) << "the floor loads once the prompt is done";
+  std::ifstream savedBefore(savedCard_, std::ios::binary), savedAfter(data() / "MemoryCardA.USA.raw", std::ios::binary);
+  const std::string cardBefore{std::istreambuf_iterator<char>(savedBefore), {}};
+  const std::string cardAfter{std::istreambuf_iterator<char>(savedAfter), {}};
+  EXPECT_EQ(cardBefore.size(), cardAfter.size());
+  EXPECT_NE(cardBefore, cardAfter) << "the day was written to the card";
+
+  // The cave floor: its two tufflets, the HUD, the ring.
+  const Line* cave = first(lines, [](const Line& l) { return l.story == kCaveState; }, save->tick);
+  ASSERT_NE(cave, nullptr) << "the cave floor";
+  EXPECT_EQ(captains.count(cave->tick) != 0 ? captains.at(cave->tick).tuffs : -1, 2) << "the followers came along";
+  EXPECT_EQ(sceneAt(open - 1), kCaveHud) << "the cave HUD before Start";
+  for (unsigned i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(sceneAt(open + (i + 1) * kGap - 1), steps[i].page) << steps[i].what;
+  }
+  EXPECT_EQ(sceneAt(ticks - 1), kCaveHud) << "the HUD stays after the menu";
+  const Line* left = first(lines, [](const Line& l) { return l.story != kCaveState; }, cave->tick);
+  EXPECT_EQ(left, nullptr) << "the floor went on (story state " << (left != nullptr ? left->story : kCaveState) << ")";
 
   run(records);
   EXPECT_EQ(trace_, trace) << "a second run";

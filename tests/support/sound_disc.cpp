@@ -266,8 +266,13 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_track_map_f
 }
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> sound_scene_files() {
-  // Rows by cave (or challenge stage), one conductor a row.
-  const std::string conductors = "4\n1 caverelax_00.cnd\n1 cavesoil_00_0.cnd\n1 caveconc_05_0.cnd\n1 caveconc_00_0.cnd\n";
+  // Rows by cave (or challenge stage), one conductor a row. A cave's row is
+  // its code's first character less '1': rows 0 to 3 for the caves "1..."
+  // to "4...", and row 67 for the synthetic caves whose codes begin with
+  // 't' (the rows between hold the relaxed conductor).
+  std::string conductors = "68\n1 caverelax_00.cnd\n1 cavesoil_00_0.cnd\n1 caveconc_05_0.cnd\n1 caveconc_00_0.cnd\n";
+  for (int row = 4; row < 67; ++row) conductors += "1 caverelax_00.cnd\n";
+  conductors += "1 cavesoil_00_0.cnd\n";
   return {
       {"/user/Dresmer/ChallengeBgmList.txt", text(conductors)},
       {"/user/Dresmer/BgmList_Tutorial.txt", text(conductors)},
