@@ -10,8 +10,24 @@ namespace {
 // in effect: a distance below the count repeats the bytes just written.
 void copyBack(std::uint8_t* to, std::uint32_t distance, std::uint32_t count) {
   const std::uint8_t* from = to - distance;
-  if (distance >= count && count >= 64) {
-    std::memcpy(to, from, count);
+  if (distance >= count) {
+    // Source and destination apart: short copies as two overlapping
+    // words (each byte written is its source byte either way).
+    if (count >= 64) {
+      std::memcpy(to, from, count);
+    } else if (count >= 16) {
+      std::uint32_t k = 0;
+      for (; k + 16 <= count; k += 16) std::memcpy(to + k, from + k, 16);
+      std::memcpy(to + count - 16, from + count - 16, 16);
+    } else if (count >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + count - 8, from + count - 8, 8);
+    } else if (count >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + count - 4, from + count - 4, 4);
+    } else {
+      for (std::uint32_t k = 0; k < count; ++k) to[k] = from[k];
+    }
     return;
   }
   if (distance >= 8) {
@@ -161,7 +177,7 @@ int QKRDecomp::decodeYay0(const std::uint8_t* source, std::uint32_t sourceSize,
       // A word of 32 items reads at most 32 chunk and 64 link bytes and
       // writes no more than the expanded size: with that much room and
       // nothing to skip, it runs without the per-item checks.
-      if (offset == 0 && maxOutput > expanded - i && chunkIn <= sourceSize - 32 &&
+      if (offset == 0 && maxOutput >= expanded - i && chunkIn <= sourceSize - 32 &&
           sourceSize >= 64 && linkIn <= sourceSize - 64) {
         const std::uint32_t start = i;
         for (; bits > 0 && i < expanded; --bits, code <<= 1) {

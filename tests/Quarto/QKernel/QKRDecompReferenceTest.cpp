@@ -175,7 +175,9 @@ TEST(QKRDecompReference, DecodersMatchTheByteAtATimeReference) {
       }
       const std::uint32_t size = static_cast<std::uint32_t>(data.size());
       const std::uint32_t offset = rng() % 2 == 0 ? 0 : rng() % (size + 8);
-      const std::uint32_t limit = rng() % 2 == 0 ? size + 300 : rng() % (size + 1);
+      // Room to spare, exactly the expanded size, or less.
+      const std::uint32_t room = rng() % 3;
+      const std::uint32_t limit = room == 0 ? size + 300 : room == 1 ? size : rng() % (size + 1);
       // Yay0 writes at the stream position, so both get room for all of it.
       std::vector<std::uint8_t> got(size + 600, 0xA5), want(size + 600, 0xA5);
       const int gotResult = format.decode(stream.data(), static_cast<std::uint32_t>(stream.size()),
