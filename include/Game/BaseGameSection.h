@@ -366,12 +366,16 @@ class BaseGameSection : public BaseHIOSection {
   Delegate<BaseGameSection> mFloatMemoryStep{this, &BaseGameSection::setupFloatMemory};
   Delegate1<BaseGameSection, int> mCameraModeDelegate{this, &BaseGameSection::onCameraModeChanged};
 
+  // One viewport's view update: its view into the 3D system, then the
+  // objects', particles' and generators' view and view calculation (also
+  // run by a frame drawn between ticks).
+  void viewCalcViewport(Viewport* viewport);
+
  protected:
   void trace(const char* step) const;
   // One empty frame: begin frame, begin render, the kit's 3D state, the
   // full viewport and the scissor, [the orthographic port,] end render.
   void emptyFrame(bool ortho);
-  void viewCalcViewport(Viewport* viewport);
   // A cell manager over the map's box (one cell at the origin while the
   // map has widened nothing).
   CellPyramid* makeCellMgr(const char* name, float cellSize);

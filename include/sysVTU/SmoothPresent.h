@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 class Camera;
@@ -19,6 +21,10 @@ class Q3DModelData;
 class Q3DMtxBuffer;
 class Section;
 class Viewport;
+
+namespace Game {
+class GameLightMgr;
+}  // namespace Game
 
 namespace SmoothPresent {
 
@@ -50,6 +56,14 @@ struct DirectEntry {
   float values[8];
 };
 
+// A shadow as the capture found it: its node, its creature and its world
+// matrix (a simple shadow's volume, a joint shadow's joint).
+struct ShadowEntry {
+  const void* key;
+  const void* owner;
+  float matrix[12];
+};
+
 struct Snapshot {
   static constexpr int kMaxCameras = 4;
   std::vector<ModelEntry> models;  // by model address, each model once
@@ -60,6 +74,10 @@ struct Snapshot {
   std::vector<DirectEntry> carries;
   // Particles of every emitter (position, two scales, age, rotation).
   std::vector<DirectEntry> particles;
+  // Sorted by node: the simple shadows and the joint shadows of visible
+  // creatures.
+  std::vector<ShadowEntry> shadows;
+  std::vector<ShadowEntry> jointShadows;
   CameraRecord cameras[kMaxCameras];
   int cameraCount = 0;
 
@@ -74,6 +92,9 @@ void captureModels(Snapshot& snapshot, const void* const* models, std::size_t co
 // The active life gauges and carry displays, and every particle of the
 // particle manager's emitters.
 void captureDirect(Snapshot& snapshot);
+// The shadow manager's simple shadows (turned back into world space by the
+// first shadow view) and joint shadows of visible creatures.
+void captureShadows(Snapshot& snapshot);
 // Up to four visible viewports whose camera has a view matrix.
 void captureCamera(Snapshot& snapshot, Viewport* viewport);
 
@@ -120,6 +141,26 @@ void interpolateCameras(const Snapshot& previous, const Snapshot& current, float
 void interpolateDirect(const Snapshot& previous, const Snapshot& current, float alpha, RestoreLog& log,
                        Counters& counters);
 
+// What the shadow manager's update writes: each node's flags and view
+// matrices, and the renderers' camera data.
+void saveShadowState(RestoreLog& log);
+// After that update: each shadow of both snapshots with the same creature,
+// still visible and at most 300 units apart, between its two world
+// matrices, times the views of the first two shadow viewports.
+void interpolateShadows(const Snapshot& previous, const Snapshot& current, float alpha, Counters& counters);
+// What the frame's viewports write into the lights: their places and spot
+// settings, and the camera places the manager remembers.
+void saveLights(RestoreLog& log, Game::GameLightMgr* lights);
+
+// The check mode: copies the console's main memory, learns what other
+// threads change in a 20 ms pause, then draws two frames with `drawFrame`
+// (interrupts off) and reports every other change and the three globals
+// (the frame time, the view-calculation switch, the 3D system) on `out`;
+// detail 2 prints where each change lies.
+void runCheck(int detail, const std::function<void()>& drawFrame, std::FILE* out);
+// The memory the check compares (null: the console's main memory again).
+void setCheckMemoryForTest(void* base, std::size_t size);
+
 // The module as the frame pacer drives it (installed with install()).
 // Which section may be presented: null for none. The game's play sections
 // answer; until one is set no frame is presented between ticks.
@@ -137,7 +178,8 @@ void invalidate();
 const Counters& lastCounters();
 const Snapshot& snapshot(bool current);
 void formatDebugLine(char* out, std::size_t size);
-// Back to the start state (tests); `noDirect` as QSTL_PRESENT_NO_DIRECT.
-void resetForTest(bool noDirect);
+// Back to the start state (tests); `noDirect` as QSTL_PRESENT_NO_DIRECT,
+// `check` as QSTL_PRESENT_CHECK's level (0 off).
+void resetForTest(bool noDirect, int check = 0);
 
 }  // namespace SmoothPresent

@@ -237,6 +237,7 @@ void reset() {
   s.connections.clear();
   s = State{};
 }
+int applied_samples() { return state().applied_samples; }
 }  // namespace testing
 
 }  // namespace qstl::video

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Game/BaseGameSection.h"
+#include "Game/ShadowMgr.h"
 #include "Quarto/Q3D/Q3DSys.h"
+#include "Quarto/framework/QFWDisplay.h"
 #include "qstl/present.h"
 #include "qstl/runtime/pacing_present.h"
 #include "sysVTU/Graphics.h"
@@ -32,8 +35,10 @@ struct State {
   SectionSource source = nullptr;
   bool noDirect = false;
   bool debug = false;
+  int check = 0;  // 1 or 2 with QSTL_PRESENT_CHECK
   bool envRead = false;
   long long lastDebugSecond = -1;
+  long long lastCheckSecond = -1;
 };
 
 State& state() {
@@ -46,6 +51,8 @@ void readEnvironment(State& s) {
   s.envRead = true;
   s.noDirect = std::getenv("QSTL_PRESENT_NO_DIRECT") != nullptr;
   s.debug = std::getenv("QSTL_PRESENT_DEBUG") != nullptr;
+  const char* check = std::getenv("QSTL_PRESENT_CHECK");
+  s.check = check != nullptr && (check[0] == '1' || check[0] == '2') ? check[0] - '0' : 0;
 }
 
 Section* presentableSection() {
@@ -126,6 +133,59 @@ bool canPresent() {
   return s.active && s.valid && s.captures == 2 && s.section != nullptr && presentableSection() == s.section;
 }
 
+namespace {
+
+// One frame drawn between the two snapshots at `a`, everything it wrote put
+// back.
+void drawInterpolated(float a) {
+  State& s = state();
+  s.presenting = true;
+  qstl::present::set_capture(s.active ? 1 : 0, true);
+  const Snapshot& current = s.buffers[s.current];
+  const Snapshot& previous = s.buffers[s.current ^ 1];
+  s.log.reset();
+  s.counters = Counters{};
+  interpolateModels(previous, current, a, s.log, s.counters);
+  interpolateCameras(previous, current, a, s.log);
+  if (!s.noDirect) interpolateDirect(previous, current, a, s.log, s.counters);
+  Section* section = s.section;
+  auto* game = dynamic_cast<Game::BaseGameSection*>(section);
+  if (game != nullptr) saveLights(s.log, game->mLightMgr);
+  // The section's graphics record as a whole (the draw sets its current
+  // viewport and its 2D context), put back after everything else.
+  Graphics* graphics = section->mGraphics;
+  if (graphics != nullptr) s.log.save(static_cast<void*>(graphics), sizeof(Graphics));
+  const Q3DSys savedSys = q3dSys;
+  const std::uint8_t savedViewCalc = SysShape::Model::sViewCalcMode;
+  if (graphics != nullptr) {
+    if (section->mDisplay != nullptr) section->mDisplay->setupDrawState();
+    // The models' draw matrices for the frame's views, as a tick makes
+    // them.
+    SysShape::Model::setViewCalcModeImm();
+    if (game != nullptr) {
+      for (int i = 0; i < graphics->mViewportCount; ++i) {
+        Viewport* viewport = graphics->getViewport(i);
+        if (viewport != nullptr && viewport->isVisible()) game->viewCalcViewport(viewport);
+      }
+    }
+    if (Game::shadowMgr != nullptr) {
+      saveShadowState(s.log);
+      Game::shadowMgr->update();
+      if (!s.noDirect) interpolateShadows(previous, current, a, s.counters);
+    }
+    section->draw(*graphics);
+    graphics->setOrtho2D();
+    vesper::vx::flush();
+  }
+  s.log.restore();
+  q3dSys = savedSys;
+  SysShape::Model::sViewCalcMode = savedViewCalc;
+  s.presenting = false;
+  qstl::present::set_capture(s.active ? 1 : 0, false);
+}
+
+}  // namespace
+
 bool presentFrame(double alpha) {
   if (!canPresent()) return false;
   State& s = state();
@@ -139,32 +199,15 @@ bool presentFrame(double alpha) {
       std::fprintf(stderr, "%s\n", line);
     }
   }
-  s.presenting = true;
-  qstl::present::set_capture(s.active ? 1 : 0, true);
-  const Snapshot& current = s.buffers[s.current];
-  const Snapshot& previous = s.buffers[s.current ^ 1];
-  s.log.reset();
-  s.counters = Counters{};
-  interpolateModels(previous, current, a, s.log, s.counters);
-  interpolateCameras(previous, current, a, s.log);
-  if (!s.noDirect) interpolateDirect(previous, current, a, s.log, s.counters);
-  // The section's graphics record as a whole (the draw sets its current
-  // viewport and its 2D context), put back after everything else.
-  if (s.section->mGraphics != nullptr) s.log.save(static_cast<void*>(s.section->mGraphics), sizeof(Graphics));
-  const Q3DSys savedSys = q3dSys;
-  const std::uint8_t savedViewCalc = SysShape::Model::sViewCalcMode;
-  Section* section = s.section;
-  if (section->mGraphics != nullptr) {
-    SysShape::Model::setViewCalcModeImm();
-    section->draw(*section->mGraphics);
-    section->mGraphics->setOrtho2D();
-    vesper::vx::flush();
+  if (s.check != 0) {
+    const long long second = wallSecond();
+    if (second != s.lastCheckSecond) {
+      s.lastCheckSecond = second;
+      runCheck(s.check, [a] { drawInterpolated(a); }, stderr);
+      return true;
+    }
   }
-  s.log.restore();
-  q3dSys = savedSys;
-  SysShape::Model::sViewCalcMode = savedViewCalc;
-  s.presenting = false;
-  qstl::present::set_capture(s.active ? 1 : 0, false);
+  drawInterpolated(a);
   return true;
 }
 
@@ -181,24 +224,25 @@ void formatDebugLine(char* out, std::size_t size) {
   const State& s = state();
   const Snapshot& c = s.buffers[s.current];
   const Snapshot& p = s.buffers[s.current ^ 1];
-  // Shadows and slot particles are not captured (their lists stay empty).
+  // Our particles have no slot particles: that list stays empty.
   std::snprintf(out, size,
                 "qstl: present debug: models %zu/%zu (%d skinned on the CPU) shadows %zu/%zu joint %zu/%zu gauges "
                 "%zu/%zu carry %zu/%zu particles %zu+%zu/%zu+%zu (%d unpaired, %d single-frame); last pass %d "
                 "lerped, %d direct",
-                c.models.size(), p.models.size(), c.notInterpolable(), std::size_t{0}, std::size_t{0},
-                std::size_t{0}, std::size_t{0}, c.gauges.size(), p.gauges.size(), c.carries.size(), p.carries.size(),
+                c.models.size(), p.models.size(), c.notInterpolable(), c.shadows.size(), p.shadows.size(),
+                c.jointShadows.size(), p.jointShadows.size(), c.gauges.size(), p.gauges.size(), c.carries.size(), p.carries.size(),
                 c.particles.size(), std::size_t{0}, p.particles.size(), std::size_t{0}, s.counters.unpaired,
                 s.counters.singleFrame, s.counters.lerped, s.noDirect ? 0 : s.counters.direct);
 }
 
-void resetForTest(bool noDirect) {
+void resetForTest(bool noDirect, int check) {
   State& s = state();
   const SectionSource source = s.source;
   s = State();
   s.source = source;
   s.envRead = true;
   s.noDirect = noDirect;
+  s.check = check;
   qstl::present::set_capture(0, false);
   qstl::present::set_tick_rendered(false);
   qstl::present::clear_entered_models();

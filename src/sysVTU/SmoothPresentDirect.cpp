@@ -100,6 +100,7 @@ void interpolateParticles(const Snapshot& previous, const Snapshot& current, flo
 }  // namespace
 
 void captureDirect(Snapshot& snapshot) {
+  captureShadows(snapshot);
   if (Game::LifeGaugeMgr* gauges = Game::lifeGaugeMgr; gauges != nullptr) {
     for (Game::LifeGaugeList* g = gauges->mActiveHead.mNext; g != nullptr; g = g->mNext) {
       DirectEntry e{g, g->mEnemy, {}};

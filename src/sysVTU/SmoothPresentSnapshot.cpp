@@ -49,6 +49,8 @@ void Snapshot::clear() {
   gauges.clear();
   carries.clear();
   particles.clear();
+  shadows.clear();
+  jointShadows.clear();
   cameraCount = 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -20,7 +21,10 @@
 #include "Quarto/QUtility/QUTGamePad.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "sysVTU/GameFlow.h"
+#include "qstl/runtime/pacing_present.h"
+#include "sysVTU/DrawBuffer.h"
 #include "sysVTU/ResetManager.h"
+#include "sysVTU/SmoothPresent.h"
 
 namespace {
 
@@ -175,6 +179,48 @@ TEST_F(PresentableStory, TheVersusBattlePresentsOnlyOnOneScreenWhileItRuns) {
   flow_->mSection = section_;
   Game::gameSystem->mSection = story;
   delete versus;
+}
+
+// A frame between two ticks of the day as the pacer draws it: the section
+// is drawn, then updated and captured at the end of each tick, the frame runs each
+// viewport's view update, the shadows' update and the section's draw, and
+// the check over the whole arena finds nothing but render-only changes
+// and no changed global, twice.
+TEST_F(PresentableStory, AFrameBetweenTicksOfTheDayLeavesTheArenaAsItWas) {
+  play(Game::SingleGame::kGameState);
+  SmoothPresent::resetForTest(false);
+  SmoothPresent::setCheckMemoryForTest(kit().arenaStart(), kit().arenaSize());
+  // A tick drawn before its update, as ticks run while frames are drawn
+  // between them.
+  auto tick = [&] {
+    testing::internal::CaptureStdout();
+    section_->draw(*section_->mGraphics);
+    qstl::frame::audio_step(nullptr);
+    section_->doUpdate();
+    testing::internal::GetCapturedStdout();
+    SmoothPresent::setActive(true);
+    SmoothPresent::captureTick();
+    if (section_->mOpaBuffers != nullptr) section_->mOpaBuffers->frameInitAll();
+    if (section_->mXluBuffers != nullptr) section_->mXluBuffers->frameInitAll();
+  };
+  for (int n = 0; n < 3; ++n) tick();
+  ASSERT_EQ(Game::presentableSection(), section_);
+  ASSERT_TRUE(SmoothPresent::canPresent());
+  EXPECT_GT(SmoothPresent::snapshot(true).models.size(), 0u) << "the day's models were captured";
+  EXPECT_GT(SmoothPresent::snapshot(true).cameraCount, 0);
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  SmoothPresent::runCheck(2, [] { EXPECT_TRUE(SmoothPresent::presentFrame(0.5)); }, out);
+  std::rewind(out);
+  std::string text;
+  char line[512];
+  while (std::fgets(line, sizeof(line), out) != nullptr) text += line;
+  std::fclose(out);
+  EXPECT_NE(text.find(" other, 0 bytes); stage 2 "), std::string::npos) << text;
+  EXPECT_NE(text.find(" other, 0 bytes); 0 globals"), std::string::npos) << text;
+  EXPECT_EQ(text.find("changed"), std::string::npos) << text;
+  SmoothPresent::setCheckMemoryForTest(nullptr, 0);
+  SmoothPresent::resetForTest(false);
 }
 
 }  // namespace

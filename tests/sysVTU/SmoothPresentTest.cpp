@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Game/CarryInfoMgr.h"
@@ -28,6 +33,7 @@
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/Section.h"
+#include "sysVTU/System.h"
 #include "sysVTU/SystemFixture.h"
 #include "sysVTU/Viewport.h"
 
@@ -445,6 +451,117 @@ TEST_F(SmoothPresentFlow, GaugesAndCarryNumbersMoveBetweenTheirPlacesAndComeBack
     Game::carryNumberMgr = nullptr;
     Game::lifeGaugeMgr = nullptr;
   }
+}
+
+// The check mode over the kit's arena: a frame that puts everything back
+// leaves no change; a change a frame leaves in a heap block is "other" and
+// printed with its block, one in a captured model's matrices is
+// render-only, one in the fourth byte of a word is allowed, a block another
+// thread keeps writing is learnt as volatile in the pause and left out,
+// and a changed frame time is one of the globals (and a change in the
+// System's block).
+TEST_F(SmoothPresentFlow, TheCheckReportsWhatAFrameLeftChangedAndNothingElse) {
+  SmoothPresent::resetForTest(false);
+  SmoothPresent::setCheckMemoryForTest(kit().arenaStart(), kit().arenaSize());
+  // The section itself outside the arena: its draw counts its frames.
+  alignas(DrawnSection) static unsigned char storage[sizeof(DrawnSection)];
+  auto* section = ::new (storage) DrawnSection();
+  gSection = section;
+  const float frameTime = sys->mDeltaTime;
+  Q3DModel* m = model();
+  for (int n = 0; n < 3; ++n) tick(m, n);
+  ASSERT_TRUE(SmoothPresent::canPresent());
+  auto* kept = static_cast<std::uint8_t*>(QKRHeap::alloc(96, 32, QKRHeap::getCurrentHeap()));
+  auto* busy = static_cast<std::uint32_t*>(QKRHeap::alloc(64, 32, QKRHeap::getCurrentHeap()));
+  std::memset(kept, 0x5A, 96);
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (std::uint32_t i = 1; !stop.load(); ++i) {
+      reinterpret_cast<std::atomic<std::uint32_t>*>(busy + 3)->store(i);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  const std::size_t keptAt = static_cast<std::size_t>(kept - reinterpret_cast<std::uint8_t*>(kit().arenaStart()));
+  char keptLine[160];
+  std::snprintf(keptLine, sizeof(keptLine), "stage 1 changed 0x%07zx +2 (block 0x%07zx size 96 +0x10,", keptAt + 16,
+                keptAt);
+  const struct Case {
+    const char* name;
+    std::function<void()> draw;
+    const char* summary;
+    const char* detail;
+  } cases[] = {
+      {"a frame that puts everything back", [&] { SmoothPresent::presentFrame(0.5); },
+       "stage 1 0 ranges (0 render-only, 0 other, 0 bytes); stage 2 0 ranges (0 render-only, 0 other, 0 bytes); 0 "
+       "globals; 1 models",
+       nullptr},
+      {"a block left changed",
+       [&] {
+         SmoothPresent::presentFrame(0.5);
+         kept[16] = static_cast<std::uint8_t>(kept[16] + 1);
+         kept[17] = static_cast<std::uint8_t>(kept[17] + 3);
+       },
+       "stage 1 1 ranges (0 render-only, 1 other, 2 bytes); stage 2 1 ranges (0 render-only, 1 other, 2 bytes); 0 "
+       "globals",
+       keptLine},
+      {"the model's joint matrices",
+       [&] {
+         SmoothPresent::presentFrame(0.5);
+         m->mMtxBuffer->mJointMtx[1][2][3] += 1.0f;
+       },
+       "stage 1 1 ranges (1 render-only, 0 other, 0 bytes)", nullptr},
+      {"the fourth byte of a word",
+       [&] {
+         SmoothPresent::presentFrame(0.5);
+         kept[40 + 3] = static_cast<std::uint8_t>(kept[43] ^ 0x80);
+       },
+       "stage 1 1 ranges (1 render-only, 0 other, 0 bytes)", nullptr},
+      {"the frame time",
+       [&] {
+         SmoothPresent::presentFrame(0.5);
+         sys->mDeltaTime += 0.5f;
+       },
+       // The System lies in the arena too: its frame time is a change of
+       // its own.
+       "1 globals", "qstl: present check: sys->mDeltaTime changed"},
+  };
+  for (const Case& c : cases) {
+    const int draws = section->draws;
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    SmoothPresent::runCheck(2, c.draw, out);
+    std::rewind(out);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), out) != nullptr) text += buffer;
+    std::fclose(out);
+    EXPECT_EQ(section->draws, draws + 2) << c.name << ": two frames drawn";
+    EXPECT_NE(text.find(c.summary), std::string::npos) << c.name << "\n" << text;
+    if (c.detail != nullptr) {
+      EXPECT_NE(text.find(c.detail), std::string::npos) << c.name << "\n" << text;
+    } else {
+      EXPECT_EQ(text.find("changed"), std::string::npos) << c.name << "\n" << text;
+    }
+  }
+  stop.store(true);
+  writer.join();
+  sys->mDeltaTime = frameTime;
+  // Through the presenter: the first frame of a wall-clock second is the
+  // check's (two draws and the summary line), and it still counts as shown.
+  SmoothPresent::resetForTest(false, 1);
+  for (int n = 3; n < 6; ++n) tick(m, n);
+  const int draws = section->draws;
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(SmoothPresent::presentFrame(0.25));
+  const std::string line = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(section->draws, draws + 2);
+  EXPECT_EQ(line.rfind("qstl: present check 6: stage 1 0 ranges", 0), 0u) << line;
+  SmoothPresent::setCheckMemoryForTest(nullptr, 0);
+  QKRHeap::free(kept, nullptr);
+  QKRHeap::free(busy, nullptr);
+  mOpa.frameInit();
+  mXlu.frameInit();
+  section->~DrawnSection();
 }
 
 }  // namespace

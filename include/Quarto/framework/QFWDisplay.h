@@ -60,6 +60,9 @@ class QFWDisplay {
   // ticks prints the GP diagnosis and re-issues the draw-done.
   void waitDrawDoneGuarded();
   float computeRetraceRatio();
+  // The copy, clear and depth state a frame draws with (also set before a
+  // frame drawn between ticks).
+  void setupDrawState() { setupCopy(); }
   static void diagnoseGpHang();
 
   QUTFader* mFader = nullptr;

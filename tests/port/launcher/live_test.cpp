@@ -18,8 +18,10 @@
 #include "qstl/settings/restart.h"
 #include "qstl/ui/settings_testing.h"
 #include "qstl/ui/settings_window.h"
+#include "qstl/video/video.h"
 #include "support/disc_image_builder.h"
 #include "support/scratch_dir.h"
+#include "video/video_testing.h"
 
 namespace qstl::ui::test {
 namespace {
@@ -133,6 +135,35 @@ TEST_F(LiveMode, EachChangeIsLoggedWithItsKind) {
   EXPECT_FALSE(live::is_pending_var(s.video.msaa));
   EXPECT_TRUE(qstl::launcher::restart_needed_to_play());
   EXPECT_STREQ(live::change_kind_name(3), "");
+}
+
+// The sample count goes to the graphics runtime the moment it changes while
+// the start menu takes input (counts below 4 as 1, the others as 4), with
+// nothing to relaunch; once the start menu is gone the live apply stops.
+TEST_F(LiveMode, TheSampleCountAppliesAtOnceWhileTheStartMenuShows) {
+  auto& msaa = qstl::settings().video.msaa;
+  msaa.set(1);
+  qstl::video::testing::reset();
+  qstl::video::init(nullptr);
+  live::init();
+  step();
+  const struct {
+    int32_t count;
+    int applied;
+  } cases[] = {{4, 4}, {2, 1}, {8, 4}, {3, 1}, {16, 4}, {0, 1}};
+  for (const auto& c : cases) {
+    msaa.set(c.count);
+    EXPECT_EQ(qstl::video::testing::applied_samples(), c.applied) << c.count << ", in the same change";
+    step();
+    EXPECT_FALSE(live::relaunch_pending()) << c.count;
+    EXPECT_FALSE(live::is_pending_var(msaa)) << c.count;
+  }
+  qstl::launcher::testing::set_start_menu(nullptr);
+  msaa.set(4);
+  EXPECT_EQ(qstl::video::testing::applied_samples(), 1) << "no start menu: left to the video module";
+  qstl::launcher::testing::set_start_menu(menu_);
+  msaa.reset();
+  qstl::video::testing::reset();
 }
 
 TEST_F(LiveMode, APendingSettingRelaunchesBehindTheVeilWithThePlaceInTheSettings) {
