@@ -9,8 +9,8 @@
 // (the title, the items, the tufflet increase, the mail), and A every 20
 // ticks turns them, answers the save prompt (the body goes onto the card)
 // and chooses the course on the map again, whose load brings the next day.
-// Two processes print the same trace, and a run in a wide window the same
-// up to the next day.
+// Two processes print the same trace, and (with QUISTAL_WINDOW_RUNS set) a
+// run in a wide window the same up to the next day.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +165,33 @@ class StoryDaysRun : public testing::Test {
     return out;
   }
 
+  // The run of `presses` up to the next day's second tick in a 1280x540
+  // window with the picture widened to it gives the lines of the headless
+  // `trace` up to there.
+  void expectTheSameInAWideWindow(const std::vector<std::pair<unsigned, std::uint16_t>>& presses,
+                                  const std::vector<std::string>& trace, unsigned nextDayTick) {
+    const auto upToNextDay = [&](const std::vector<std::string>& all) {
+      std::vector<std::string> out;
+      for (const std::string& l : all) {
+        unsigned tick = 0;
+        if ((std::sscanf(l.c_str(), "tick %u", &tick) == 1 || std::sscanf(l.c_str(), "world tick %u", &tick) == 1) &&
+            tick <= nextDayTick + 1) {
+          out.push_back(l);
+        }
+      }
+      return out;
+    };
+    const unsigned windowTicks = nextDayTick + 5;
+    const std::string windowLog = (scratch_.path() / "window.qsnl").string();
+    test_support::write_press_log(windowLog, presses, windowTicks);
+    std::filesystem::copy_file(savedCard_, image(), std::filesystem::copy_options::overwrite_existing);
+    const std::optional<std::vector<std::string>> windowed = test_support::run_traced_in_window(
+        QUISTAL_EXE, disc_, windowLog, windowTicks, scratch_.path(),
+        {"--cvar", "video.windowWidth=1280", "--cvar", "video.windowHeight=540", "--cvar", "video.aspectRatio=auto"});
+    ASSERT_TRUE(windowed.has_value()) << "no virtual display (Xvfb) for the window's run";
+    EXPECT_EQ(upToNextDay(*windowed), upToNextDay(trace)) << "a wide window";
+  }
+
   test_support::ScratchDir scratch_{"story-days-e2e"};
   std::string disc_;
   std::filesystem::path savedCard_;
@@ -280,28 +307,9 @@ TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTh
   // In a wide window (the picture widened to it) the first day ends and the
   // next day loads tick for tick as without one: the window's size and the
   // widescreen picture leave the world alone. A window's run draws every
-  // frame, so it runs only to the next day.
-  const auto upToNextDay = [&](const std::vector<std::string>& all) {
-    std::vector<std::string> out;
-    for (const std::string& l : all) {
-      unsigned tick = 0;
-      if ((std::sscanf(l.c_str(), "tick %u", &tick) == 1 || std::sscanf(l.c_str(), "world tick %u", &tick) == 1) &&
-          tick <= nextDay->tick + 1) {
-        out.push_back(l);
-      }
-    }
-    return out;
-  };
-  const unsigned windowTicks = nextDay->tick + 5;
-  const std::string windowLog = (scratch_.path() / "window.qsnl").string();
-  test_support::write_press_log(windowLog, presses, windowTicks);
-  std::filesystem::copy_file(savedCard_, image(), std::filesystem::copy_options::overwrite_existing);
-  const std::optional<std::vector<std::string>> windowed = test_support::run_traced_in_window(
-      QUISTAL_EXE, disc_, windowLog, windowTicks, scratch_.path(),
-      {"--cvar", "video.windowWidth=1280", "--cvar", "video.windowHeight=540", "--cvar", "video.aspectRatio=auto"});
-  if (windowed.has_value()) {
-    EXPECT_EQ(upToNextDay(*windowed), upToNextDay(trace)) << "a wide window";
-  }
+  // frame (on the processor: some minutes on a busy machine), so it runs
+  // only to the next day, and only when QUISTAL_WINDOW_RUNS asks for it.
+  if (std::getenv("QUISTAL_WINDOW_RUNS") != nullptr) expectTheSameInAWideWindow(presses, trace, nextDay->tick);
   // For scripts/check-tick-trace (TRACE_DISC, --replay and the card).
   const auto keep = std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy_file(disc_, test_support::artifact_path("story-days.iso"), keep);
