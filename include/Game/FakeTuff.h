@@ -111,6 +111,8 @@ class FakeTuff : public Creature, public SysShape::MotionListener {
   void outWaterCallback() override {}
   bool inWater() override { return mWaterBox != nullptr; }
   Vector3f* getSoundPosition() override { return &mPosition; }
+  // The point a cut scene follows the creature by: its position.
+  const Vector3f* getTrackedPoint() const { return &mPosition; }
   void movieSetFaceDir(float faceDir) override { mFaceDir = faceDir; }
   void getVelocityAt(Vector3f&, Vector3f& out) override { out = mVelocity; }
   void onKeyEvent(const SysShape::KeyEvent&) override {}

@@ -66,6 +66,8 @@ struct MoviePlayArg {
   std::uint32_t mCallbackParam = 0;
   std::uint32_t mSoundNumber = 0;
   Creature* mFollow = nullptr;
+  // A point the cut scene keeps track of (a creature's own), or null.
+  const Vector3f* mTrackedPoint = nullptr;
 };
 
 struct MovieContext : public CNode {

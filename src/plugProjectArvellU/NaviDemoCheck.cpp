@@ -73,8 +73,10 @@ Tuff* tuffOfColour(int colour, bool last) {
 }
 
 // Asks for the scene at the object, the object as the scene's actor.
-void request(const char* name, Creature& object, MovieCallback* startCallback = nullptr) {
+void request(const char* name, Creature& object, MovieCallback* startCallback = nullptr,
+             const Vector3f* trackedPoint = nullptr) {
   MoviePlayArg arg;
+  arg.mTrackedPoint = trackedPoint;
   arg.mFolder = name;
   arg.mPosition = object.getPosition();
   arg.mAngle = object.getFaceDir();
@@ -103,8 +105,9 @@ bool reaches(Creature& item, float extra) {
 }
 
 // A nest row: the nest closer than `distance`; the actor a tuff of the
-// colour. Without such a tuff the scene waits (its flag stays clear) until
-// one exists: a request needs an actor.
+// colour (the last one, whose point the scene also tracks, with
+// `lastTuff`). Without such a tuff the scene waits (its flag stays clear)
+// until one exists: a request needs an actor.
 bool nestRow(const CaptainPoint& navi, int colour, float distance, int flag, const char* name, bool lastTuff) {
   if (!flagClear(flag)) return false;
   Onyon* onyon = nest(colour);
@@ -112,7 +115,7 @@ bool nestRow(const CaptainPoint& navi, int colour, float distance, int flag, con
   Tuff* actor = tuffOfColour(colour, lastTuff);
   if (actor == nullptr) return false;
   playData->setDemoFlag(flag);
-  request(name, *actor);
+  request(name, *actor, nullptr, lastTuff ? actor->getTrackedPoint() : nullptr);
   return true;
 }
 

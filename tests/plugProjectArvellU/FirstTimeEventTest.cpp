@@ -190,16 +190,36 @@ TEST_F(FirstTimeEvents, WhileTheWorldIsNotLiveOnlyTheNestHoleAndHoneyRowsFire) {
   EXPECT_FALSE(play_.isDemoFlag(kTreasure)) << "the treasure waits for the world";
 }
 
+// Both nest rows: without a tuff of the colour the scene waits; then the
+// yellow nest's first yellow tuff is its actor, the blue nest's last blue
+// tuff its actor and the point it tracks.
 TEST_F(FirstTimeEvents, ANestRowWithoutATuffOfItsColourWaitsForOne) {
-  nest(0, Vector3f(300.0f, 0.0f, 0.0f));
-  const Names none = check();
-  EXPECT_EQ(none, Names{});
-  EXPECT_FALSE(play_.isDemoFlag(kBlueNest)) << "no request without an actor, and the scene is kept";
-  tuff(0, Vector3f(1500.0f, 0.0f, 1500.0f));
-  Game::Tuff* last = tuff(0, Vector3f(-1500.0f, 0.0f, 1500.0f));
-  EXPECT_EQ(check(), Names{"x11_find_blue_onyon"});
-  EXPECT_EQ(section_->movies[0].actor, last) << "the last blue tuff is the actor";
-  EXPECT_TRUE(play_.isDemoFlag(kBlueNest));
+  const struct {
+    int colour;
+    float distance;
+    const char* scene;
+    int flag;
+    bool lastActor;
+  } rows[] = {{2, 1500.0f, "x10_find_yellow_onyon", kYellowNest, false},
+              {0, 700.0f, "x11_find_blue_onyon", kBlueNest, true}};
+  for (const auto& row : rows) {
+    Game::tuffMgr->killAll();
+    nest(row.colour, Vector3f(row.distance, 0.0f, 0.0f));
+    EXPECT_EQ(check(), Names{}) << row.scene;
+    EXPECT_FALSE(play_.isDemoFlag(row.flag)) << row.scene << ": no request without an actor, and the scene is kept";
+    Game::Tuff* first = tuff(row.colour, Vector3f(1500.0f, 0.0f, 1500.0f));
+    tuff(row.colour == 0 ? 2 : 0, Vector3f(-100.0f, 0.0f, 1500.0f));
+    Game::Tuff* last = tuff(row.colour, Vector3f(-1500.0f, 0.0f, 1500.0f));
+    ASSERT_EQ(check(), Names{row.scene});
+    const story_test::PlayedMovie& asked = section_->movies[0];
+    Game::Tuff* actor = row.lastActor ? last : first;
+    EXPECT_EQ(asked.actor, actor) << row.scene;
+    EXPECT_EQ(asked.position, actor->getPosition()) << row.scene;
+    EXPECT_EQ(asked.tracked, row.lastActor ? actor->getTrackedPoint() : nullptr) << row.scene;
+    EXPECT_TRUE(play_.isDemoFlag(row.flag));
+  }
+  ASSERT_NE(section_->movies[0].tracked, nullptr);
+  EXPECT_EQ(*section_->movies[0].tracked, Vector3f(-1500.0f, 0.0f, 1500.0f)) << "the blue actor's own point";
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "sysVTU/DvdThread.h"
+#include "sysVTU/System.h"
 #include "Game/BaseGameSection.h"
 #include "Game/MapMgr.h"
 #include "Game/Route.h"
@@ -45,6 +47,7 @@ struct PlayedMovie {
   bool startDelegate = false;
   bool doneDelegate = false;
   Game::Creature* actor = nullptr;
+  const Vector3f* tracked = nullptr;
 };
 
 // What the streamed movies were asked: the movies loaded in order, the
@@ -188,6 +191,7 @@ class TestStory : public Game::SingleGameSection {
     played.startDelegate = arg.mLoadDoneCallback == &mMovieStartDelegate;
     played.doneDelegate = arg.mDoneCallback == &mMovieDoneDelegate;
     played.actor = arg.mFollow;
+    played.tracked = arg.mTrackedPoint;
     movies.push_back(played);
     if (runMovies) pending.push_back(played.name);
     // A disc without the scenes: the section's own answer to a missing one.
@@ -363,6 +367,7 @@ class StoryTest : public world_test::WorldTest {
   }
   void TearDown() override {
     if (section_ != nullptr) {
+      finishDiscJobs();
       if (section_->mFloatHeap != nullptr) section_->clearFloatMemory();
       delete section_;
     }
@@ -372,6 +377,11 @@ class StoryTest : public world_test::WorldTest {
     Game::reset_world_globals();
     Game::playData = nullptr;
     WorldTest::TearDown();
+  }
+  // Waits for the disc thread's jobs (the screens load their archives
+  // there), as a section's end does before its heaps go.
+  static void finishDiscJobs() {
+    if (sys != nullptr && sys->mDvdThread != nullptr) sys->mDvdThread->countPending(false);
   }
   // The disc the story runs on: the boot files unless a test's own.
   virtual std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
