@@ -205,6 +205,8 @@ class Navi : public FakeTuff, public PelletView {
   // Stimulates every creature in the whistle circle but the captain.
   void sweepWhistle();
   void placeCursorModels();
+  // The cursor's effects (its ring of particles and the whistle's) end.
+  void resetCursorEffect();
   // Nearby objects.
   Onyon* findOnyon();
 

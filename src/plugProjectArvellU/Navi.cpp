@@ -587,6 +587,12 @@ int Navi::getDownfloorMass() {
 
 // ---- Cut scenes ----
 
+void Navi::resetCursorEffect() {
+  if (mEffects == nullptr) return;
+  mEffects->fadeCursor();
+  mEffects->fadeFueact();
+}
+
 void Navi::onMovieBegin(bool) {
   mDisplayFlags |= 0x01;
   if (mEffects != nullptr) {

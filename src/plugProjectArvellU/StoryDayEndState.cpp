@@ -100,8 +100,13 @@ void DayEndState::init(SingleGameSection& section, void* arg) {
   mLost.clear();
   if (section.mFloatHeap != nullptr) TSM::resetSceneSeqs();
 
+  // The nests' lights go out; the ship's engines stop and it closes.
   if (ItemOnyon::mgr != nullptr) {
-    ItemOnyon::mgr->forEach([](Onyon& onyon) { onyon.setNearEffect(false); });
+    ItemOnyon::mgr->forEach([](Onyon& onyon) {
+      onyon.setNearEffect(false);
+      onyon.mShipHoldTimer = 4.0f;
+      onyon.closeShip();
+    });
   }
   if (section.mCourseInfo != nullptr) section.saveGeneratorCache(section.mCourseInfo);
 
@@ -126,6 +131,7 @@ void DayEndState::init(SingleGameSection& section, void* arg) {
       Navi* navi = naviMgr->getAt(i);
       if (navi == nullptr || !navi->isAlive()) continue;
       navi->transit(NSID_Walk, nullptr);
+      navi->resetCursorEffect();
     }
   }
 }
@@ -210,6 +216,12 @@ void DayEndState::onMovieStart(SingleGameSection&, MovieConfig* config, std::uin
   if (gameSystem != nullptr && gameSystem->mTimeMgr != nullptr) gameSystem->mTimeMgr->setEndTime();
 
   if (isConfig(config, "s01_dayend")) {
+    // The gathering happens under the day's screen.
+    Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+    if (screens == nullptr || screens->getScreenMgr()->getCurrentScene() == nullptr) {
+      Sys::panic(kFile, __LINE__, "T2Assert");
+      return;
+    }
     Vector3f point;
     if (!demoPoint(Vector3f(156.0f, 0.0f, 166.0f), point) || tuffMgr == nullptr) return;
     // The wild tuffs leave the gathering.

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Game/GameSystem.h"
+#include "Screen/Game2DMgr.h"
 #include "Game/ItemCave.h"
 #include "Game/PlayData.h"
 #include "Game/SingleGameSection.h"
@@ -41,6 +42,8 @@
 #include "plugProjectArvellU/StoryFixture.h"
 #include "qstl/os/rng.h"
 #include "support/fnv1a.h"
+#include "support/game_boot_files.h"
+#include "support/hud_files.h"
 #include "support/process.h"
 #include "support/scratch_dir.h"
 #include "plugProjectArvellU/SoundSceneFixture.h"
@@ -110,8 +113,16 @@ int liveTuffs() {
   return n;
 }
 
+// The ground HUD's archive, which the day opens for real.
+std::pair<std::string, std::vector<std::uint8_t>> hudFile() {
+  return {"/new_screen/eng/res_ground.szs", test_support::hud_archive()};
+}
+
 class StoryDayRun : public story_test::StoryTest {
  protected:
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() override {
+    return test_support::game_boot_files_with({hudFile()});
+  }
   // The day's digests and draw counts folded into one line.
   static std::string folded(const DayRun& run) {
     std::uint64_t h = 14695981039346656037ull;
@@ -160,6 +171,9 @@ class StoryDayRun : public story_test::StoryTest {
     field.getCount(2, 2) = 2;
     makeStory();
     section_->runMovies = true;
+    // The day's screen is the real HUD, under which the day end gathers
+    // the tuffs.
+    section_->realGroundHud = true;
     testing::internal::CaptureStdout();
     section_->mFsm->transit(*section_, Game::SingleGame::kSelectState, nullptr);
     testing::internal::GetCapturedStdout();
@@ -185,6 +199,9 @@ class StoryDayRun : public story_test::StoryTest {
       const std::uint32_t before = qstl::rng::get_sim_state();
       testing::internal::CaptureStdout();
       section_->doUpdate();
+      // The disc thread does the frame's jobs (the HUD's archive) while
+      // the frame waits, as in the program's runs.
+      finishDiscJobs();
       if (pressA) result->mPad->mButton.mTrigger = 0;
       // The cut scenes asked for play through in the frame.
       section_->playPendingMovies();
@@ -210,6 +227,10 @@ class StoryDayRun : public story_test::StoryTest {
     out.stored = data->mContainer.getTotal();
     for (const auto& movie : section_->movies) out.movies.push_back(movie.name);
     out.titles = section_->titles;
+    // Left mid-day as the story's ways out leave it: the screens closed
+    // (their archives let go), once the disc thread is done with them.
+    finishDiscJobs();
+    if (Screen::Game2DMgr::sInstance != nullptr) Screen::Game2DMgr::sInstance->reset();
     if (section_->mFloatHeap != nullptr) section_->clearFloatMemory();
     delete section_;
     section_ = nullptr;

@@ -12,6 +12,12 @@
 
 #include "Game/GameSystem.h"
 #include "Game/Navi.h"
+#include "Game/NaviState.h"
+#include "Game/Onyon.h"
+#include "Screen/Game2DMgr.h"
+#include "Screen/screenMgr.h"
+#include "Screen/screenScene.h"
+#include "efx/efxTuffSets.h"
 #include "Game/PlayData.h"
 #include "Game/Radar.h"
 #include "Game/SingleGameStates.h"
@@ -234,6 +240,49 @@ TEST_F(StoryStates, TheDayEndEmptiesThePelletKindsButTheNumbers) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// The day end closes the ship that holds a delivery open (its engines'
+// hold timer run past the closing point), puts out the nests' captain-near
+// lights and ends the steered captain's cursor ring.
+TEST_F(StoryStates, TheDayEndClosesTheShipAndPutsOutTheNestLightsAndTheCursor) {
+  ASSERT_NE(Game::ItemOnyon::mgr, nullptr);
+  Game::Onyon* ship = Game::ItemOnyon::mgr->birth(Game::Onyon::kShip, 0);
+  Game::Onyon* red = Game::ItemOnyon::mgr->birth(Game::Onyon::kOnyon, 1);
+  ASSERT_NE(ship, nullptr);
+  ASSERT_NE(red, nullptr);
+  for (Game::Onyon* nest : {ship, red}) {
+    nest->init(nullptr);
+    nest->setNearEffect(true);
+  }
+  ASSERT_EQ(ship->mUfoSpotAct.mActive, 1);
+  ASSERT_EQ(red->mNearEffect.mActive, 1);
+  ship->mShipState = Game::Onyon::kHolding;
+  ship->mShipHoldTimer = 1.5f;
+  ship->mAnimSpeed = 30.0f;
+  ship->mUfoPodOpen.create();
+  ship->mUfoPodOpenSuck.create();
+  Game::Navi* captain = navi(0);
+  ASSERT_NE(captain->mEffects, nullptr);
+  captain->mEffects->createCursor(captain->getPosition(), 20.0f);
+  // The ring's points (the particles it places each frame).
+  efx::TCursor& ring = captain->mEffects->mCursor;
+  ASSERT_NE(ring.mRoot.getChild(), nullptr) << "the ring is on before the day end";
+
+  DayEndArg arg(DayEndArg::kNormal);
+  enter<DayEndState>(Game::SingleGame::kDayEndState, &arg);
+  EXPECT_EQ(ship->mShipState, Game::Onyon::kClosed);
+  EXPECT_EQ(ship->mShipHoldTimer, 4.0f);
+  EXPECT_EQ(ship->mAnimSpeed, 0.0f);
+  EXPECT_EQ(ship->mUfoPodOpen.mActive, 0);
+  EXPECT_EQ(ship->mUfoPodOpenSuck.mActive, 0);
+  EXPECT_EQ(ship->mUfoSpotAct.mActive, 0);
+  EXPECT_EQ(red->mNearEffect.mActive, 0);
+  EXPECT_EQ(red->mShipState, Game::Onyon::kClosed) << "only the ship has a state to close";
+  EXPECT_EQ(ring.mRoot.getChild(), nullptr);
+  EXPECT_EQ(ring.mEmitter, nullptr);
+  EXPECT_EQ(captain->getStateID(), Game::NSID_Walk);
+  EXPECT_EQ(panics_.only(), "");
+}
+
 TEST_F(StoryStates, TuffsLeftOutsideAreLostFromTheSecondDayOnAndRunFromTheTakeOff) {
   for (std::uint32_t day : {0u, 3u}) {
     Game::tuffMgr->killAll();
@@ -272,13 +321,26 @@ TEST_F(StoryStates, TuffsLeftOutsideAreLostFromTheSecondDayOnAndRunFromTheTakeOf
   }
 }
 
+// The day's screen the gathering happens under (the HUD in the program).
+struct DayScreen : public Screen::SceneBase {
+  std::uint32_t getSceneType() const override { return 10000; }
+  std::uint32_t getOwnerID() const override { return 0; }
+  std::uint32_t getMemberID() const override { return 0; }
+  const char* getResName() const override { return ""; }
+  void doCreateObj(QKRArchive*) override {}
+};
+
 TEST_F(StoryStates, TheGatheringSendsTheWildAwayAndTheRestToTheLivingCaptain) {
   giveMapADemoFrame();
+  ASSERT_NE(Screen::Game2DMgr::sInstance, nullptr);
+  Screen::Mgr* screens = Screen::Game2DMgr::sInstance->getScreenMgr();
   Game::Tuff* wild = tuff(1, 0, Vector3f(500.0f, 0.0f, 500.0f));
   wild->mMoveFlags |= Game::FakeTuff::kGenerated;
   Game::Tuff* tame = tuff(0, 2, Vector3f(-500.0f, 0.0f, 200.0f));
   DayEndArg arg(DayEndArg::kNormal);
   auto* state = enter<DayEndState>(Game::SingleGame::kDayEndState, &arg);
+  DayScreen screen;
+  screens->mScene = &screen;
   Game::MovieConfig config;
   std::snprintf(config.mFolder, sizeof config.mFolder, "s01_dayend");
   state->onMovieStart(*section_, &config, 0, 0);
@@ -287,6 +349,14 @@ TEST_F(StoryStates, TheGatheringSendsTheWildAwayAndTheRestToTheLivingCaptain) {
   const Vector3f p = tame->getPosition();
   EXPECT_LE(std::hypot(p.x - 256.0f, p.z - 126.0f), 50.0f) << "scattered around the gathering point";
   EXPECT_EQ(tame->mNavi, navi(0));
+  // Without a screen on show the gathering stops before it moves anyone.
+  screens->mScene = nullptr;
+  tame->setPosition(Vector3f(-500.0f, 0.0f, 200.0f), false);
+  state->onMovieStart(*section_, &config, 0, 0);
+  EXPECT_EQ(panics_.only(), "T2Assert");
+  panics_.messages().clear();
+  EXPECT_EQ(tame->getPosition(), Vector3f(-500.0f, 0.0f, 200.0f));
+  screens->mScene = &screen;
   // Without a living captain the gathering, and the scene itself, stop.
   Game::naviMgr->mDeadCount = 2;
   state->onMovieStart(*section_, &config, 0, 0);
@@ -298,6 +368,7 @@ TEST_F(StoryStates, TheGatheringSendsTheWildAwayAndTheRestToTheLivingCaptain) {
   EXPECT_EQ(panics_.only(), "no alive:s01_dayend");
   panics_.messages().clear();
   Game::naviMgr->mDeadCount = 0;
+  screens->mScene = nullptr;
 }
 
 // ---- The load ----
