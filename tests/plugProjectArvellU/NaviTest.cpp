@@ -274,6 +274,38 @@ TEST_F(NearbyTest, OneAPressUsesTheHoleBeforeTheCaveAndOnlyInWalk) {
   EXPECT_EQ(RequestLog::get().caves, 1);
 }
 
+TEST_F(NearbyTest, TheHoleAnswersBelowSixtyAndTheCaveAndTheEruptingGeyserBelowEighty) {
+  namespace BF = Game::ItemBigFountain;
+  place(Game::ItemHole::mgr->birth(), Vector3f(1000.0f, 0.0f, 0.0f));
+  place(Game::ItemCave::mgr->birth(), Vector3f(-1000.0f, 0.0f, 0.0f));
+  BF::Item* geyser = place(BF::mgr->birth(), Vector3f(0.0f, 0.0f, 1000.0f));
+  geyser->machine()->transit(geyser, BF::FSM::kOut, nullptr);
+  geyser->setAlive(false);
+  struct Case {
+    const char* what;
+    Vector3f at;
+    int holes, caves, geysers;
+  };
+  const Case cases[] = {
+      {"the hole 59 away", Vector3f(1059.0f, 0.0f, 0.0f), 1, 0, 0},
+      {"the hole 60 away", Vector3f(1000.0f, 0.0f, 60.0f), 0, 0, 0},
+      {"the cave 79 away", Vector3f(-1079.0f, 0.0f, 0.0f), 0, 1, 0},
+      {"the cave 80 away", Vector3f(-1000.0f, 0.0f, -80.0f), 0, 0, 0},
+      {"the geyser 79 away", Vector3f(0.0f, 0.0f, 1079.0f), 0, 0, 1},
+      {"the geyser 80 away", Vector3f(80.0f, 0.0f, 1000.0f), 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    RequestLog::get() = RequestLog();
+    navi(0)->transit(Game::NSID_Walk, nullptr);
+    navi(0)->setPosition(c.at, false);
+    press(0, Game::Navi::kButtonA, Game::Navi::kButtonA);
+    tick(0);
+    EXPECT_EQ(RequestLog::get().holes, c.holes) << c.what;
+    EXPECT_EQ(RequestLog::get().caves, c.caves) << c.what;
+    EXPECT_EQ(RequestLog::get().geysers, c.geysers) << c.what;
+  }
+}
+
 TEST_F(NearbyTest, AGeyserIsRiddenOnlyWhileItEruptsAndTheFirstInTheListWins) {
   namespace BF = Game::ItemBigFountain;
   BF::Item* first = place(BF::mgr->birth(), Vector3f(0.0f, 0.0f, 70.0f));
