@@ -17,9 +17,12 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Game/GameSystem.h"
+#include "Quarto/QKernel/QKRHeap.h"
 #include "TSM/WorkItem.h"
 #include "sysCommonU/SysPanic.h"
 
@@ -97,6 +100,27 @@ std::vector<std::uint32_t>& itemSystemSeLog();
 void playItemSystemSe(std::uint32_t id);
 // An effect asked for by name (recorded).
 void recordItemEffect(const char* name);
+
+// An item's own effect (or another part of it the kit's delete does not
+// know), made on the kit heap that holds the item, else on the current
+// one: a floor drops its heap with the items in it undestroyed, and a block
+// of the host's heap would be lost with them.
+template <typename T, typename... Args>
+T* makeItemEffect(const void* item, Args&&... args) {
+  return new (QKRHeap::findFromRoot(item), 4) T(std::forward<Args>(args)...);
+}
+// Destroys such a part where it lies and clears the pointer. Its block goes
+// back to its heap, except to a solid heap, which is only freed whole.
+template <typename T>
+void dropItemEffect(T*& part) {
+  if (part == nullptr) return;
+  void* block = part;
+  if constexpr (std::is_polymorphic_v<T>) block = dynamic_cast<void*>(part);
+  part->~T();
+  part = nullptr;
+  QKRHeap* heap = QKRHeap::findFromRoot(block);
+  if (heap == nullptr || heap->getHeapType() != QKRHeap::kTypeSolid) QKRHeap::freeFromAnyHeap(block);
+}
 
 // The model files most kinds' managers load alike: the model archive, its
 // model's data (with shared display lists) and the animation list. The

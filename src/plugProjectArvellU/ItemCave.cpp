@@ -90,9 +90,7 @@ Item::Item() { mObjectTypeID = kTypeID; }
 
 Item::~Item() {
   releaseFog();
-  // A kit-heap object: it goes with its heap (a floor drops its items
-  // without destroying them), so only its destructor runs here.
-  if (mWarpZone != nullptr) mWarpZone->~WarpZone();
+  dropItemEffect(mWarpZone);
   delete mModel;
   mModel = nullptr;
 }
@@ -134,7 +132,7 @@ bool Item::isSoundCulled() {
 }
 
 void Item::showWarpZone() {
-  if (mWarpZone == nullptr) mWarpZone = new (4) efx::WarpZone();
+  if (mWarpZone == nullptr) mWarpZone = makeItemEffect<efx::WarpZone>(this);
   efx::Arg arg(mPosition);
   mWarpZone->create(&arg);
   recordItemEffect("WarpZone");
@@ -209,7 +207,7 @@ void Item::adjustLODParms(CreatureLODParms& parms) {
 
 void Item::onItemSetPosition() {
   mBoundingRadius = kRadius;
-  if (mWarpZone == nullptr) mWarpZone = new (4) efx::WarpZone();
+  if (mWarpZone == nullptr) mWarpZone = makeItemEffect<efx::WarpZone>(this);
   const int course = currentCourse();
   if (course >= 0) {
     // A cave whose record is still at its first state was never entered.

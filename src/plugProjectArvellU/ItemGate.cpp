@@ -122,9 +122,9 @@ ItemGate::ItemGate() {
 }
 
 ItemGate::~ItemGate() {
-  delete mEffectA;
-  delete mEffectB;
-  delete mMatAnimator;
+  dropItemEffect(mEffectA);
+  dropItemEffect(mEffectB);
+  dropItemEffect(mMatAnimator);
   delete mCollTree;
   mCollTree = nullptr;
   delete mModel;
@@ -153,14 +153,14 @@ void ItemGate::onInit(CreatureInitArg* arg) {
   } else {
     mFaceDir = static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f) * kTwoPi;
   }
-  delete mMatAnimator;
-  mMatAnimator = new Sys::MatLoopAnimator();
+  dropItemEffect(mMatAnimator);
+  mMatAnimator = makeItemEffect<Sys::MatLoopAnimator>(this);
   if (mMatAnimator != nullptr && mgr != nullptr && mgr->mMatAnimation != nullptr) {
     mMatAnimator->start(mgr->mMatAnimation);
   }
   if (isElectric()) {
-    if (mEffectA == nullptr) mEffectA = new efx::TEgateA();
-    if (mEffectB == nullptr) mEffectB = new efx::TEgateBC();
+    if (mEffectA == nullptr) mEffectA = makeItemEffect<efx::TEgateA>(this);
+    if (mEffectB == nullptr) mEffectB = makeItemEffect<efx::TEgateBC>(this);
   }
 }
 

@@ -61,9 +61,7 @@ void CloseState::exec(Item* hole) { hole->mLod &= static_cast<std::uint8_t>(~0x3
 Item::Item() { mObjectTypeID = kTypeID; }
 
 Item::~Item() {
-  // A kit-heap object: it goes with its heap (a floor drops its items
-  // without destroying them), so only its destructor runs here.
-  if (mWarpZone != nullptr) mWarpZone->~WarpZone();
+  dropItemEffect(mWarpZone);
   delete mModel;
   mModel = nullptr;
 }
@@ -79,7 +77,7 @@ void Item::onInit(CreatureInitArg* arg) {
 }
 
 void Item::showWarpZone() {
-  if (mWarpZone == nullptr) mWarpZone = new (4) efx::WarpZone();
+  if (mWarpZone == nullptr) mWarpZone = makeItemEffect<efx::WarpZone>(this);
   efx::Arg arg(mPosition);
   mWarpZone->create(&arg);
   recordItemEffect("WarpZone");
@@ -141,7 +139,7 @@ void Item::onItemSetPosition() {
   if (mapMgr != nullptr) mPosition.y = mapMgr->getHeight(mPosition);
   Radar::Mgr::attach(this, 21, 0);
   mBoundingRadius = 50.0f;
-  if (mWarpZone == nullptr) mWarpZone = new (4) efx::WarpZone();
+  if (mWarpZone == nullptr) mWarpZone = makeItemEffect<efx::WarpZone>(this);
   WarpItem::placeModel(*this);
   Mgr* m = managerOf(this);
   if (m == nullptr) return;

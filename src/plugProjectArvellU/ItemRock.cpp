@@ -145,10 +145,7 @@ Item::Item() {
 }
 
 Item::~Item() {
-  for (efx::TBase*& fx : mStageEffects) {
-    delete fx;
-    fx = nullptr;
-  }
+  for (efx::TBase*& fx : mStageEffects) dropItemEffect(fx);
   delete mCollTree;
   mCollTree = nullptr;
   delete mModel;
@@ -160,9 +157,9 @@ void Item::onInit(CreatureInitArg*) {
   Mgr* m = managerOf(this);
   delete mModel;
   mModel = m != nullptr ? m->createModel() : nullptr;
-  if (mStageEffects[0] == nullptr) mStageEffects[0] = new efx::TKouhai1();
-  if (mStageEffects[1] == nullptr) mStageEffects[1] = new efx::TKouhai2();
-  if (mStageEffects[2] == nullptr) mStageEffects[2] = new efx::TKouhai3();
+  if (mStageEffects[0] == nullptr) mStageEffects[0] = makeItemEffect<efx::TKouhai1>(this);
+  if (mStageEffects[1] == nullptr) mStageEffects[1] = makeItemEffect<efx::TKouhai2>(this);
+  if (mStageEffects[2] == nullptr) mStageEffects[2] = makeItemEffect<efx::TKouhai3>(this);
   mAnimSpeed = 30.0f;
   if (m != nullptr) mAnimator.mMgr = m->mAnimMgr;
   if (mAnimator.mMgr != nullptr) mAnimator.startAnim(2, this);

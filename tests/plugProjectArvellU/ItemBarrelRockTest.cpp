@@ -1,11 +1,17 @@
 // Barrels and obstacle rocks, and the life rules of every breakable kind in
 // one table: where each kind's life stops and the next hit breaks it, and
-// damage taken while a fall or a down animation plays.
+// damage taken while a fall or a down animation plays. Also where the
+// gates', rocks', holes' and caves' own effects live and how they go.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "Game/ItemCave.h"
+#include "Game/ItemHole.h"
 #include "Game/Platform.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QKernel/QKRSolidHeap.h"
+#include "efx/efxItem.h"
 #include "plugProjectArvellU/ItemFixtures.h"
 #include "sysVTU/System.h"
 
@@ -255,6 +261,103 @@ TEST_F(BreakableTest, ARocksDamageEffectsAreAtLeastSixFramesApartHoweverManyAtta
   }
   ASSERT_GE(frames.size(), 2u);
   for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_GE(frames[i] - frames[i - 1], 6);
+}
+
+
+// The electric gate's two effects, the rock's three stage effects and the
+// hole's and the cave's warp zones are made on the kit heap that holds the
+// item (not the current one, and never the host's, which a dropped floor
+// would leak).
+TEST_F(BreakableTest, EachItemsOwnEffectsLiveInTheKitHeapHoldingTheItem) {
+  QKRHeap* outer = QKRHeap::getCurrentHeap();
+  QKRHeap* floor = QKRExpHeap::create(1u << 20, outer, false);
+  ASSERT_NE(floor, nullptr);
+  QKRHeap::makeCurrent(outer);
+  {
+    Game::ItemGateMgr electric(true);
+    electric.mModelData = item_test::stubModel({"root", "gate", "pole"});
+    electric.mGateShape = new Platform();
+    electric.mFixedShape = new Platform();
+    Game::ItemRock::Mgr rocks;
+    Game::ItemHole::Mgr holes;
+    holes.mModelData = item_test::meshModel({"root", "flag"});
+    Game::ItemCave::Mgr caves;
+    caves.mModelData = item_test::meshModel({"root", "flag"});
+    // Born on the floor's heap, set up while another heap is current.
+    QKRHeap::makeCurrent(floor);
+    Game::ItemGate* gate = electric.birth();
+    Game::ItemRock::Item* stone = rocks.birth();
+    Game::ItemHole::Item* hole = holes.birth();
+    Game::ItemCave::Item* cave = caves.birth();
+    QKRHeap::makeCurrent(outer);
+    ASSERT_TRUE(gate != nullptr && stone != nullptr && hole != nullptr && cave != nullptr);
+    Game::ItemGateInitArg arg(0.0f);
+    gate->init(&arg);
+    stone->init(nullptr);
+    hole->init(nullptr);
+    cave->init(nullptr);
+    for (Game::BaseItem* item : {static_cast<Game::BaseItem*>(gate), static_cast<Game::BaseItem*>(stone),
+                                 static_cast<Game::BaseItem*>(hole), static_cast<Game::BaseItem*>(cave)}) {
+      item->setPosition(Vector3f(0.0f, 0.0f, 0.0f), false);
+    }
+    struct Case {
+      const char* effect;
+      const void* item;
+      const void* at;
+    };
+    const Case cases[] = {
+        {"TEgateA", gate, gate->mEffectA},           {"TEgateBC", gate, gate->mEffectB},
+        {"TKouhai1", stone, stone->mStageEffects[0]}, {"TKouhai2", stone, stone->mStageEffects[1]},
+        {"TKouhai3", stone, stone->mStageEffects[2]}, {"hole WarpZone", hole, hole->mWarpZone},
+        {"cave WarpZone", cave, cave->mWarpZone},
+    };
+    for (const Case& c : cases) {
+      ASSERT_NE(c.at, nullptr) << c.effect;
+      EXPECT_EQ(QKRHeap::findFromRoot(c.item), floor) << c.effect << ": the item";
+      EXPECT_EQ(QKRHeap::findFromRoot(c.at), floor) << c.effect;
+    }
+  }
+  floor->destroy();
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// Dropping such an effect runs its destructor and gives its block back to
+// an expandable heap; a solid heap, which frees only whole, keeps the block
+// and reports nothing. A host owner's effect goes on the current heap.
+TEST_F(BreakableTest, ADroppedItemEffectGoesBackToItsHeapUnlessThatHeapIsSolid) {
+  QKRHeap* outer = QKRHeap::getCurrentHeap();
+  QKRHeap* expandable = QKRExpHeap::create(64u << 10, outer, false);
+  QKRHeap* solid = QKRSolidHeap::create(64u << 10, outer, false);
+  ASSERT_TRUE(expandable != nullptr && solid != nullptr);
+  QKRHeap::makeCurrent(outer);
+  struct Case {
+    const char* owner;
+    QKRHeap* ownerHeap;
+    QKRHeap* effectHeap;
+    bool returned;
+  };
+  const Case cases[] = {{"on an expandable heap", expandable, expandable, true},
+                        {"on a solid heap", solid, solid, false},
+                        {"on the host", nullptr, outer, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.owner);
+    // Not on the stack: a console thread's stack lies in a kit heap.
+    static int hostOwner = 0;
+    const void* owner = c.ownerHeap != nullptr ? c.ownerHeap->allocBlock(64, 4) : &hostOwner;
+    ASSERT_NE(owner, nullptr);
+    const std::uint32_t before = c.effectHeap->getTotalFreeSize();
+    // The rock's slots hold the base: the block is found from the whole
+    // object.
+    efx::TBase* fx = Game::makeItemEffect<efx::TKouhai2>(owner);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(QKRHeap::findFromRoot(fx), c.effectHeap);
+    Game::dropItemEffect(fx);
+    EXPECT_EQ(fx, nullptr);
+    EXPECT_EQ(c.effectHeap->getTotalFreeSize() == before, c.returned);
+  }
+  solid->destroy();
+  expandable->destroy();
+  EXPECT_EQ(panics_.only(), "");
 }
 
 }  // namespace
