@@ -105,7 +105,8 @@ class MoviePlayer : public QKRDisposer {
   MoviePlayer();
   ~MoviePlayer() override;
 
-  // 1 when no entry matches, else start's result.
+  // 1 when no entry matches (the disc does not hold the scene: see
+  // endMissing), else start's result.
   int play(MoviePlayArg& arg);
   // 0 started, 2 queued (a full queue is fatal).
   int start(MovieConfig* config, MoviePlayArg& arg, bool fromQueue);
@@ -179,7 +180,14 @@ class MoviePlayer : public QKRDisposer {
   // The world as it is outside a scene: every part drawn, and no creature
   // left in a scene (a scene's end, or one the disc lacks that ended at
   // once).
-  void restoreWorld();
+  static void restoreWorld();
+  // Answers a request whose scene the disc does not hold as if that scene
+  // had ended at once: the world as outside a scene (unless another scene
+  // is under way, whose own end puts it back) and the request's end
+  // callback, given a stand-in entry of the request's folder. The
+  // requester picks the moment: at once, or its next frame. Also without a
+  // player.
+  static void endMissing(const MoviePlayArg& arg);
 
  private:
   void loadStep();

@@ -15,12 +15,14 @@ void requestCutScene(const char* name, const Vector3f& position, float angle, Cr
   cutSceneRequests().push_back(name);
   if (moviePlayer == nullptr) return;
   MoviePlayArg arg;
-  arg.mDemoName = name;
+  arg.mFolder = name;
   arg.mPosition = position;
   arg.mAngle = angle;
   if (actor != nullptr) moviePlayer->mTargetCreature = actor;
-  moviePlayer->play(arg);
+  // In the scene before it is asked for, so that one the disc does not
+  // hold lets it go again.
   if (extra != nullptr) extra->movie_begin(false);
+  if (moviePlayer->play(arg) == 1) MoviePlayer::endMissing(arg);
 }
 
 }  // namespace Game

@@ -369,11 +369,11 @@ void SingleGameSection::endMissingScenes() {
   std::memcpy(scenes, mMissingScenes, sizeof(scenes));
   mMissingSceneCount = 0;
   for (int i = 0; i < count; ++i) {
-    // Its actors and extras leave it as at a played scene's end.
-    if (moviePlayer != nullptr) moviePlayer->restoreWorld();
-    MovieConfig config;
-    std::memcpy(config.mFolder, scenes[i].mFolder, sizeof(config.mFolder));
-    scenes[i].mDone->invoke(&config, 0, scenes[i].mValue);
+    MoviePlayArg arg;
+    arg.mFolder = scenes[i].mFolder;
+    arg.mDoneCallback = scenes[i].mDone;
+    arg.mCallbackParam = scenes[i].mValue;
+    MoviePlayer::endMissing(arg);
   }
 }
 

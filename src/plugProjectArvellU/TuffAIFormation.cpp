@@ -157,20 +157,13 @@ void ActFormation::sortingEvent() {
       return;
     }
     Game::playData->setDemoFlag(35);
-    int result = 1;
-    if (Game::moviePlayer != nullptr) {
-      Game::MoviePlayArg play;
-      play.mFolder = "x02_watch_red_tufflet";
-      play.mPosition = active->getPosition();
-      play.mAngle = active->getFaceDir();
-      play.mFollow = active;
-      result = Game::moviePlayer->play(play);
-    }
-    // A scene the disc does not hold never ends: its extras leave it at once.
-    if (result == 1 && Game::tuffMgr != nullptr) {
-      Game::TuffMgr* mgr = Game::tuffMgr;
-      for (void* at = mgr->getStart(); at != mgr->getEnd(); at = mgr->getNext(at)) mgr->get(at)->movie_end(false);
-    }
+    Game::MoviePlayArg play;
+    play.mFolder = "x02_watch_red_tufflet";
+    play.mPosition = active->getPosition();
+    play.mAngle = active->getFaceDir();
+    play.mFollow = active;
+    // A scene the disc does not hold would never end: it ends at once.
+    if (Game::moviePlayer == nullptr || Game::moviePlayer->play(play) == 1) Game::MoviePlayer::endMissing(play);
     if (Game::BaseGameSection* s = section()) s->disableTimer(4);
   }
   Game::GameSystem* world = Game::gameSystem;

@@ -884,7 +884,10 @@ bool VsGameSection::checkMenuResult() {
   arg.mFolder = "s0C_cv_escape";
   arg.mPosition = mMenuFountain->getPosition();
   arg.mAngle = mMenuFountain->getFaceDir();
-  moviePlayer->play(arg);
+  // The state leaves the floor at the scene's end.
+  arg.mLoadDoneCallback = &mMovieStartDelegate;
+  arg.mDoneCallback = &mMovieDoneDelegate;
+  if (moviePlayer->play(arg) == 1) MoviePlayer::endMissing(arg);
   return true;
 }
 

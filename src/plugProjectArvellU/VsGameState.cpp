@@ -435,6 +435,8 @@ void GameState::exec(VsGameSection* section) {
   if (section->mMenuFlags != 0 && !section->checkMenuResult()) {
     if (section->mMenuFlags != 0) return;
   }
+  // A way out whose scene the disc does not hold has left the floor.
+  if (section->mCurrentState != this) return;
   // The go-down menu of an exit hole: a yes goes down.
   if (section->checkHoleMenuResult()) return;
   updateHud(*section);

@@ -464,6 +464,14 @@ void MoviePlayer::showWorld() {
   if (naviMgr != nullptr) naviMgr->mMovieHidden = (flags & 8) == 0;
 }
 
+void MoviePlayer::endMissing(const MoviePlayArg& arg) {
+  if (moviePlayer == nullptr || !moviePlayer->isPlaying()) restoreWorld();
+  if (arg.mDoneCallback == nullptr) return;
+  MovieConfig config;
+  std::snprintf(config.mFolder, sizeof config.mFolder, "%s", arg.mFolder != nullptr ? arg.mFolder : "");
+  arg.mDoneCallback->invoke(&config, 0, arg.mCallbackParam);
+}
+
 void MoviePlayer::restoreWorld() {
   if (tuffMgr != nullptr) tuffMgr->setMovieDraw(true);
   if (generalEnemyMgr != nullptr) generalEnemyMgr->setMovieMode(true);

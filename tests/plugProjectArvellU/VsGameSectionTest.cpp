@@ -22,6 +22,8 @@
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
 #include "Game/ItemHole.h"
+#include "Game/MovieConfig.h"
+#include "Game/MoviePlayer.h"
 #include "Game/Navi.h"
 #include "Game/Pellet.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
@@ -482,6 +484,70 @@ TEST_F(VsEscapeMenuTest, ANoAnswerClearsOnlyTheEscapeMenusBit) {
   EXPECT_FALSE(section->checkMenuResult());
   EXPECT_EQ(section->mMenuFlags, 0x01) << "only the escape bit is cleared";
   EXPECT_FALSE(section->checkMenuResult()) << "nothing open any more";
+  delete section;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A yes plays the escape scene at the geyser with the section's two
+// callbacks (the state leaves the floor at its end), the geyser in it as an
+// extra. One the disc does not hold ends at once: the state hears the end
+// and leaves the floor.
+TEST_F(VsEscapeMenuTest, AYesPlaysTheEscapeSceneWithTheSectionsCallbacksAndAMissingOneEndsAtOnce) {
+  struct EndRecorder : public Game::VsGame::State {
+    void onMovieDone(Game::VsGameSection&, void* config, std::uint32_t, std::uint32_t) override {
+      ends.push_back(static_cast<Game::MovieConfig*>(config)->mFolder);
+    }
+    std::vector<std::string> ends;
+  };
+  Game::ItemBigFountain::Item geyser;
+  auto* section = new Game::VsGameSection(QKRHeap::getCurrentHeap(), true, false);
+  EndRecorder state;
+  section->mCurrentState = &state;
+  auto* player = new Game::MoviePlayer();
+  Game::moviePlayer = player;
+  Game::MovieList list;
+  auto* escape = new Game::MovieConfig();
+  std::snprintf(escape->mFolder, sizeof escape->mFolder, "%s", "s0C_cv_escape");
+  list.mRoot.add(escape);
+  for (const bool onDisc : {true, false}) {
+    SCOPED_TRACE(onDisc);
+    cw::Screen::DispMemberCave cave;
+    screens_->openCave(cave, 0);
+    settle();
+    // On the disc: a scene under way makes the request wait in the queue,
+    // where its arguments can be read.
+    Game::movieList = onDisc ? &list : nullptr;
+    player->mFlags = onDisc ? Game::MoviePlayer::kActive : 0;
+    section->mMenuFlags = 0x01;
+    ASSERT_TRUE(section->openEscapeMenu(&geyser, nullptr));
+    settle();
+    auto* answer = static_cast<cw::Screen::DispMemberKanketuMenu*>(mgr()->getDispMember());
+    ASSERT_NE(answer, nullptr);
+    answer->mOpen = 0;
+    answer->mAnswerYes = 1;
+    EXPECT_TRUE(section->checkMenuResult());
+    EXPECT_EQ(player->mTargetCreature, &geyser);
+    if (onDisc) {
+      auto* queued = static_cast<Game::MovieContext*>(player->mQueue.getChild());
+      ASSERT_NE(queued, nullptr);
+      EXPECT_STREQ(queued->mArg.mFolder, "s0C_cv_escape");
+      EXPECT_EQ(queued->mArg.mLoadDoneCallback, &section->mMovieStartDelegate);
+      EXPECT_EQ(queued->mArg.mDoneCallback, &section->mMovieDoneDelegate);
+      EXPECT_TRUE(geyser.isMovieExtra());
+      EXPECT_TRUE(state.ends.empty());
+      player->clearQueue();
+      player->mFlags = 0;
+      geyser.movie_end(false);
+    } else {
+      EXPECT_EQ(state.ends, (std::vector<std::string>{"s0C_cv_escape"}));
+    }
+  }
+  Game::movieList = nullptr;
+  escape->remove();
+  delete escape;
+  Game::moviePlayer = nullptr;
+  delete player;
+  section->mCurrentState = nullptr;
   delete section;
   EXPECT_EQ(panics_.only(), "");
 }

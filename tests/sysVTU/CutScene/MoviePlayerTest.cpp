@@ -1,11 +1,13 @@
 // The cut-scene player on a System with test scenes: the queue of eight,
 // the skip rules, the ending's timeline with its pauses and callbacks, the
-// screen flags, the following origin and the work-heap check.
+// screen flags, the following origin, the work-heap check and the answer
+// to a scene the disc does not hold.
 #include "Game/MoviePlayer.h"
 
 #include <gtest/gtest.h>
 
 #include "Game/BaseItem.h"
+#include "Game/CutSceneRequest.h"
 #include "Game/EnemyMgr.h"
 #include "Game/Pellet.h"
 #include "Game/TuffEffectSet.h"
@@ -380,6 +382,57 @@ TEST_F(MoviePlayerTest, StoppingShowsTheWorldAgainAndLetsEveryCreatureOutOfTheSc
   delete enemies;
   Game::generalEnemyMgr = nullptr;
   Game::GeneralEnemyMgr::clearCreators();
+}
+
+// A scene the disc does not hold ends as soon as its requester says so:
+// whoever entered it leaves (unless another scene is under way, whose end
+// lets them go) and its end callback gets the folder and the value. A
+// world object's request names the scene by folder, puts its extra in
+// first, and a missing scene lets that extra go.
+TEST_F(MoviePlayerTest, AMissingSceneEndsAtOnceAndAWorldObjectsRequestFindsItsSceneByFolder) {
+  Game::TuffMgr tuffs;
+  tuffs.allocTuffs(2);
+  Game::tuffMgr = &tuffs;
+  Game::Tuff* extra = tuffs.birth();
+  ASSERT_NE(extra, nullptr);
+  entry("s30_lasting");
+  entry("g18_find_gate");
+  disc({scene("s30_lasting", {lasting(100)}), scene("g18_find_gate", {lasting(5)})});
+  CallbackLog done;
+  Game::MoviePlayArg missing;
+  missing.mFolder = "x02_watch_red_tufflet";
+  missing.mDoneCallback = &done;
+  missing.mCallbackParam = 3;
+
+  extra->movie_begin(false);
+  ASSERT_EQ(player().play(missing), 1);
+  MoviePlayer::endMissing(missing);
+  EXPECT_FALSE(extra->isInMovie() || extra->isMovieExtra()) << "idle: it leaves at once";
+  EXPECT_EQ(done.calls, (std::vector<std::string>{"x02_watch_red_tufflet 0 3"}));
+
+  release();
+  ASSERT_EQ(play("s30_lasting"), 0);
+  until(MoviePlayer::kPlaying);
+  extra->movie_begin(false);
+  MoviePlayer::endMissing(missing);
+  EXPECT_TRUE(extra->isMovieExtra()) << "the scene under way keeps its extras";
+  EXPECT_EQ(done.calls.size(), 2u);
+  player().stop();
+  player().mState = MoviePlayer::kIdle;
+  EXPECT_FALSE(extra->isInMovie()) << "until its own end";
+
+  Game::cutSceneRequests().clear();
+  Game::requestCutScene("x13_not_on_disc", Vector3f(1.0f, 2.0f, 3.0f), 0.5f, nullptr, extra);
+  EXPECT_FALSE(extra->isInMovie()) << "a missing scene lets the extra go";
+  EXPECT_FALSE(player().isPlaying());
+  Game::requestCutScene("g18_find_gate", Vector3f(1.0f, 2.0f, 3.0f), 0.5f, nullptr, extra);
+  EXPECT_TRUE(player().isPlaying("g18_find_gate")) << "found by its folder";
+  EXPECT_TRUE(extra->isMovieExtra());
+  EXPECT_EQ(Game::cutSceneRequests(), (std::vector<std::string>{"x13_not_on_disc", "g18_find_gate"}));
+  until(MoviePlayer::kPlaying);
+  player().stop();
+  player().mState = MoviePlayer::kIdle;
+  Game::tuffMgr = nullptr;
 }
 
 TEST_F(MoviePlayerTest, LoadFailuresAreFatal) {
