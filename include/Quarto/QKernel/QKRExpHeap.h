@@ -100,12 +100,18 @@ class QKRExpHeap : public QKRHeap {
                         std::uint8_t restGroup, std::uint8_t restFlags);
   CMemBlock* splitBack(CMemBlock* block, std::uint32_t n, std::uint8_t frontGroup,
                        std::uint8_t frontFlags, std::uint8_t backGroup, std::uint8_t backFlags);
-  void setFreeBlock(CMemBlock* block, CMemBlock* prev, CMemBlock* next);
+  // Links a block into the free list between prev and next; `enter` also
+  // enters it in the index.
+  void setFreeBlock(CMemBlock* block, CMemBlock* prev, CMemBlock* next, bool enter = true);
   void removeFreeBlock(CMemBlock* block);
   void removeUsedBlock(CMemBlock* block);
   void appendUsedList(CMemBlock* block);
   void recycleFreeBlock(CMemBlock* block);
-  void joinTwoBlocks(CMemBlock* block);
+  // Recycles a block that goes between the listed free blocks prev and next.
+  void recycleBetween(CMemBlock* block, CMemBlock* prev, CMemBlock* next);
+  // Merges the block's free successor into it when they touch; true when
+  // they did. `enter` re-enters the grown block in the index.
+  bool joinTwoBlocks(CMemBlock* block, bool enter = true);
   // The header of a data pointer given by a caller; null when the pointer
   // lies outside the heap or its header lacks the used signature.
   CMemBlock* usedHeaderOf(void* data);

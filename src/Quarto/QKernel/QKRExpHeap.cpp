@@ -160,13 +160,13 @@ Block* QKRExpHeap::splitBack(Block* block, std::uint32_t n, std::uint8_t frontGr
   return back;
 }
 
-void QKRExpHeap::setFreeBlock(Block* block, Block* prev, Block* next) {
+void QKRExpHeap::setFreeBlock(Block* block, Block* prev, Block* next, bool enter) {
   block->mPrev = prev;
   block->mNext = next;
   if (prev != nullptr) prev->mNext = block; else mFreeHead = block;
   if (next != nullptr) next->mPrev = block; else mFreeTail = block;
   block->mMagic = 0;
-  mIndex->put(block);
+  if (enter) mIndex->put(block);
 }
 
 void QKRExpHeap::removeFreeBlock(Block* block) {
@@ -389,14 +389,15 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
     return;
   }
   if (addr(mFreeHead) > addr(block)) {
-    setFreeBlock(block, nullptr, mFreeHead);
-    joinTwoBlocks(block);
+    // Entered in the index once, at its final size.
+    setFreeBlock(block, nullptr, mFreeHead, false);
+    if (!joinTwoBlocks(block)) mIndex->put(block);
     return;
   }
   if (addr(mFreeTail) < addr(block)) {
     Block* oldTail = mFreeTail;
-    setFreeBlock(block, oldTail, nullptr);
-    joinTwoBlocks(oldTail);
+    setFreeBlock(block, oldTail, nullptr, false);
+    if (!joinTwoBlocks(oldTail)) mIndex->put(block);
     return;
   }
   if (useIndex()) {
@@ -406,9 +407,7 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
     if (f != nullptr) {
       Block* next = f->mNext;
       if (next != nullptr && addr(next) > addr(block)) {
-        setFreeBlock(block, f, next);
-        joinTwoBlocks(block);
-        joinTwoBlocks(f);
+        recycleBetween(block, f, next);
         return;
       }
     }
@@ -416,9 +415,7 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
   for (Block* f = useIndex() ? nullptr : mFreeHead; f != nullptr; f = f->mNext) {
     Block* next = f->mNext;
     if (addr(f) < addr(block) && next != nullptr && addr(next) > addr(block)) {
-      setFreeBlock(block, f, next);
-      joinTwoBlocks(block);
-      joinTwoBlocks(f);
+      recycleBetween(block, f, next);
       return;
     }
   }
@@ -427,9 +424,17 @@ void QKRExpHeap::recycleFreeBlock(Block* block) {
   OSPanic("src/Quarto/QKernel/QKRExpHeap", 1819, ":::: Bad Block\n");
 }
 
-void QKRExpHeap::joinTwoBlocks(Block* block) {
+void QKRExpHeap::recycleBetween(Block* block, Block* prev, Block* next) {
+  // The block enters the index once, at its final size, and not at all
+  // when it joins the block before it.
+  setFreeBlock(block, prev, next, false);
+  joinTwoBlocks(block, false);
+  if (!joinTwoBlocks(prev)) mIndex->put(block);
+}
+
+bool QKRExpHeap::joinTwoBlocks(Block* block, bool enter) {
   Block* next = block->mNext;
-  if (next == nullptr) return;
+  if (next == nullptr) return false;
   const std::uintptr_t end = addr(block->getData()) + block->mSize;
   const std::uintptr_t nextStart = addr(next) - next->getPadding();
   if (end > nextStart) {
@@ -437,14 +442,14 @@ void QKRExpHeap::joinTwoBlocks(Block* block) {
     if (QKRHeap* current = getCurrentHeap()) current->dump();
     OSPanic("src/Quarto/QKernel/QKRExpHeap", 1819, ":::: Bad Block\n");
   }
-  if (end == nextStart) {
-    mIndex->drop(next);
-    block->mSize += next->getPadding() + next->mSize + 32;
-    mIndex->put(block);
-    Block* after = next->mNext;
-    block->mNext = after;
-    if (after != nullptr) after->mPrev = block; else mFreeTail = block;
-  }
+  if (end != nextStart) return false;
+  mIndex->drop(next);
+  block->mSize += next->getPadding() + next->mSize + 32;
+  if (enter) mIndex->put(block);
+  Block* after = next->mNext;
+  block->mNext = after;
+  if (after != nullptr) after->mPrev = block; else mFreeTail = block;
+  return true;
 }
 
 void QKRExpHeap::freeAllImpl() {
