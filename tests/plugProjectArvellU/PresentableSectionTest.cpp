@@ -6,11 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Game/Cave/RandMapMgr.h"
+#include "Game/Navi.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
 #include "Game/StoryCaveState.h"
 #include "Game/StoryDayState.h"
 #include "Game/VsGameSection.h"
@@ -21,7 +28,11 @@
 #include "Quarto/QUtility/QUTGamePad.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "sysVTU/GameFlow.h"
+#include "qstl/os/rng.h"
 #include "qstl/runtime/pacing_present.h"
+#include "support/fnv1a.h"
+#include "support/process.h"
+#include "sysVTU/Controller.h"
 #include "sysVTU/DrawBuffer.h"
 #include "sysVTU/ResetManager.h"
 #include "sysVTU/SmoothPresent.h"
@@ -221,6 +232,124 @@ TEST_F(PresentableStory, AFrameBetweenTicksOfTheDayLeavesTheArenaAsItWas) {
   EXPECT_EQ(text.find("changed"), std::string::npos) << text;
   SmoothPresent::setCheckMemoryForTest(nullptr, 0);
   SmoothPresent::resetForTest(false);
+}
+
+// The day's simulation after a tick: the random state, the clock, every
+// captain's place and state and every tuff's.
+std::uint64_t worldDigest(int tick) {
+  std::uint64_t h = test_support::fnv1a64(14695981039346656037ull, &tick, sizeof tick);
+  const std::uint32_t rng = qstl::rng::get_sim_state();
+  h = test_support::fnv1a64(h, &rng, sizeof rng);
+  if (Game::gameSystem != nullptr && Game::gameSystem->mTimeMgr != nullptr) {
+    h = test_support::fnv1a64(h, &Game::gameSystem->mTimeMgr->mHour, sizeof(float));
+  }
+  if (Game::naviMgr != nullptr) {
+    for (int i = 0; i < 2; ++i) {
+      Game::Navi* navi = Game::naviMgr->getAt(i);
+      if (navi == nullptr) continue;
+      const Vector3f p = navi->getPosition();
+      const int state = navi->getStateID();
+      h = test_support::fnv1a64(h, &p, sizeof p);
+      h = test_support::fnv1a64(h, &state, sizeof state);
+    }
+  }
+  if (Game::tuffMgr != nullptr) {
+    for (int i = 0; i < Game::tuffMgr->mMax; ++i) {
+      if (!Game::tuffMgr->isLive(i)) continue;
+      Game::Tuff& tuff = Game::tuffMgr->mArray[i];
+      const Vector3f p = tuff.getPosition();
+      const int state = tuff.getStateID();
+      h = test_support::fnv1a64(h, &p, sizeof p);
+      h = test_support::fnv1a64(h, &state, sizeof state);
+    }
+  }
+  return h;
+}
+
+struct PacedDay {
+  std::uint64_t folded = 14695981039346656037ull;
+  int presented = 0;
+  int lerped = 0;
+  int ticks = 0;
+  float walked = 0.0f;  // how far the first captain went
+};
+
+// The day ticked as the pacer ticks it (drawn, updated, captured), the
+// first captain walking a slow circle; with `between`, three frames at
+// alphas 0.25, 0.5 and 0.75 after every tick that can present.
+PacedDay paceDay(bool between) {
+  PacedDay out;
+  Game::BaseGameSection* section = Game::gameSystem->mSection;
+  SmoothPresent::resetForTest(false);
+  qstl::rng::srand(4242);
+  Game::Navi* navi = Game::naviMgr != nullptr ? Game::naviMgr->getAt(0) : nullptr;
+  const Vector3f start = navi != nullptr ? navi->getPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+  for (int tick = 0; tick < 150; ++tick) {
+    if (navi != nullptr && navi->mController != nullptr) {
+      const float angle = 0.04f * static_cast<float>(tick);
+      QUTGamePad::Stick& stick = navi->mController->mMainStick;
+      stick.mX = 0.8f * std::cos(angle);
+      stick.mY = 0.8f * std::sin(angle);
+      stick.mLength = 0.8f;
+    }
+    testing::internal::CaptureStdout();
+    section->draw(*section->mGraphics);
+    qstl::frame::audio_step(nullptr);
+    section->doUpdate();
+    testing::internal::GetCapturedStdout();
+    SmoothPresent::setActive(true);
+    SmoothPresent::captureTick();
+    if (section->mOpaBuffers != nullptr) section->mOpaBuffers->frameInitAll();
+    if (section->mXluBuffers != nullptr) section->mXluBuffers->frameInitAll();
+    if (between) {
+      for (const double alpha : {0.25, 0.5, 0.75}) {
+        if (!SmoothPresent::presentFrame(alpha)) continue;
+        ++out.presented;
+        out.lerped += SmoothPresent::lastCounters().lerped;
+      }
+    }
+    const std::uint64_t d = worldDigest(tick);
+    out.folded = test_support::fnv1a64(out.folded, &d, sizeof d);
+    ++out.ticks;
+  }
+  if (navi != nullptr) out.walked = length(navi->getPosition() - start);
+  SmoothPresent::resetForTest(false);
+  return out;
+}
+
+std::string describe(const PacedDay& day) {
+  char text[96];
+  std::snprintf(text, sizeof(text), "paced-day %016llx ticks %d", static_cast<unsigned long long>(day.folded),
+                day.ticks);
+  return text;
+}
+
+// Frames drawn between the ticks leave the simulation as it was: the day's
+// per-tick digests with three frames after every tick are those of the
+// same day without them, run in other processes.
+TEST_F(PresentableStory, TheDayTicksToTheSameDigestsWithFramesBetweenItsTicks) {
+  play(Game::SingleGame::kGameState);
+  const PacedDay with = paceDay(true);
+  EXPECT_GT(with.presented, 3 * 140) << "frames were drawn after nearly every tick";
+  EXPECT_GT(with.lerped, 0) << "and moved the captain's model between its ticks";
+  EXPECT_GT(with.walked, 50.0f) << "the captain walked";
+  for (const char* between : {"0", "1"}) {
+    const std::map<std::string, std::string> env{{"QUISTAL_PACED_DAY", between}};
+    const test_support::ProcessResult child = test_support::run_process(
+        {"/proc/self/exe", "--gtest_filter=PresentableStory.PrintsThePacedDay"}, env);
+    ASSERT_EQ(child.exit_code, 0) << child.err;
+    EXPECT_NE(child.out.find(describe(with)), std::string::npos) << "frames " << between << ": " << child.out;
+  }
+}
+
+// What another process prints of the day (only when asked for, by the
+// test above).
+TEST_F(PresentableStory, PrintsThePacedDay) {
+  const char* between = std::getenv("QUISTAL_PACED_DAY");
+  if (between == nullptr) GTEST_SKIP() << "run by the test above";
+  play(Game::SingleGame::kGameState);
+  const PacedDay day = paceDay(between[0] == '1');
+  std::printf("%s presented %d\n", describe(day).c_str(), day.presented);
 }
 
 }  // namespace
