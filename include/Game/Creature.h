@@ -359,6 +359,10 @@ class Creature : public CellObject, public QKRHeapObject {
   // Level of detail: bits 0-1 the level, 4 visible, 8 walkers in the
   // cells, 0x10 << i visible in viewport i.
   std::uint8_t mLod = 0x10;
+  // The same, with visibility through the viewports' own layout sides
+  // (never widened by the window): what the simulation reads, so a wide
+  // window only draws more.
+  std::uint8_t mLayoutLod = 0x10;
   std::uint8_t mNearestCamera = 0;
   int mCellLayer = 0;
   CellRect mCellRect;

@@ -59,6 +59,12 @@ class CullFrustum : public CullPlane {
   // planes of the culling aspect given (not the camera's own); the planes
   // beyond the four sides as they were last updated.
   bool isVisibleAtAspect(const Sys::Sphere& sphere, float cullingAspect);
+  // The sphere or cylinder against the frustum with the side planes of the
+  // layout aspect (`mLayoutAspect`: the viewport's own shape, never
+  // widened by the window) as last updated: the visibility the simulation
+  // may ask, alike in every window.
+  bool isVisibleInLayout(const Sys::Sphere& sphere);
+  bool isCylinderVisibleInLayout(const Sys::Cylinder& cylinder);
 
   Vector3f getUpVector();
   Vector3f getSideVector();
@@ -67,7 +73,11 @@ class CullFrustum : public CullPlane {
   float mFieldOfView = 60.0f;  // vertical, degrees
   float mAspect = 1.0f;
   float mCullingAspect = 1.0f;
+  float mLayoutAspect = 1.0f;
   Matrix34* mViewMatrix = nullptr;
+  // The four side planes of the layout aspect, in the order of the first
+  // four planes.
+  Plane mLayoutSides[4];
 };
 
 class Camera : public CullFrustum {

@@ -118,7 +118,10 @@ void BaseItem::updateLOD() {
   CreatureLODParms parms;
   adjustLODParms(parms);
   Creature::updateLOD(parms);
-  if (isInMovie()) mLod = static_cast<std::uint8_t>(mLod | 0x34);
+  if (isInMovie()) {
+    mLod = static_cast<std::uint8_t>(mLod | 0x34);
+    mLayoutLod = static_cast<std::uint8_t>(mLayoutLod | 0x34);
+  }
 }
 
 void BaseItem::doEntry() {

@@ -40,6 +40,18 @@ bool lookAt(void* cameraPtr, const void* shapePtr, bool* visible, float* size, f
   return true;
 }
 
+// The same through the camera's layout sides.
+bool lookAtInLayout(void* cameraPtr, const void* shapePtr, bool* visible, float* size, float* distance2) {
+  auto* camera = static_cast<Camera*>(cameraPtr);
+  const auto* shape = static_cast<const LodShape*>(shapePtr);
+  const Sys::Sphere& sphere = *shape->sphere;
+  *visible = shape->useCylinder ? camera->isCylinderVisibleInLayout(*shape->cylinder)
+                                : camera->isVisibleInLayout(sphere);
+  *size = camera->calcScreenSize(sphere);
+  *distance2 = (camera->getPosition() - sphere.mPosition).sqrMagnitude();
+  return true;
+}
+
 }  // namespace
 
 void Creature::updateLOD(CreatureLODParms& parms) {
@@ -61,6 +73,8 @@ void Creature::updateLOD(CreatureLODParms& parms) {
     if (qstl::nplayer::lod_hook(probe, &result)) {
       mLod = result.lod;
       mNearestCamera = result.nearer_second ? 1 : 0;
+      probe.look = lookAtInLayout;
+      mLayoutLod = qstl::nplayer::lod_hook(probe, &result) ? result.lod : mLod;
       return;
     }
   }
@@ -70,10 +84,12 @@ void Creature::updateLOD(CreatureLODParms& parms) {
   if (count == 0) {
     mNearestCamera = 0;
     mLod = 2;
+    mLayoutLod = 2;
     return;
   }
   int level = 2;
   std::uint8_t bits = 0;
+  std::uint8_t layoutBits = 0;
   for (int i = 0; i < count && i < 4; ++i) {
     Viewport* viewport = graphics->getViewport(i);
     if (!isActive(viewport)) continue;
@@ -84,6 +100,9 @@ void Creature::updateLOD(CreatureLODParms& parms) {
     }
     const bool visible = parms.mUseCylinder != 0 ? camera->isCylinderVisible(cylinder) : camera->isVisible(sphere);
     if (visible) bits = static_cast<std::uint8_t>(bits | (0x10 << i));
+    const bool inLayout =
+        parms.mUseCylinder != 0 ? camera->isCylinderVisibleInLayout(cylinder) : camera->isVisibleInLayout(sphere);
+    if (inLayout) layoutBits = static_cast<std::uint8_t>(layoutBits | (0x10 << i));
     const float size = camera->calcScreenSize(sphere);
     const int here = size > parms.mNear ? 0 : (size > parms.mFar ? 1 : 2);
     if (here < level) level = here;
@@ -108,7 +127,11 @@ void Creature::updateLOD(CreatureLODParms& parms) {
     }
   }
   mLod = bits == 0 ? 2 : static_cast<std::uint8_t>(level | bits | 4);
-  if (inFlaggedCell(*this)) mLod = static_cast<std::uint8_t>(mLod | 8);
+  mLayoutLod = layoutBits == 0 ? 2 : static_cast<std::uint8_t>(level | layoutBits | 4);
+  if (inFlaggedCell(*this)) {
+    mLod = static_cast<std::uint8_t>(mLod | 8);
+    mLayoutLod = static_cast<std::uint8_t>(mLayoutLod | 8);
+  }
 }
 
 }  // namespace Game

@@ -358,7 +358,9 @@ void FakeTuff::doAnimation() {
     mSecondaryAnimator.animate(speed);
   }
 
-  const bool near = (mLod & 3) == 0;
+  // The joints animate (and collision and plucking follow them) at the
+  // near level the layout sees, however wide the window.
+  const bool near = (mLayoutLod & 3) == 0;
   if (isTuff() && mModel == nullptr) {
     Sys::panic(kFile, __LINE__, "zama--------n\n");
   } else if (mModel != nullptr && mModel->mJoints != nullptr) {

@@ -111,7 +111,10 @@ void Pellet::getLODSphere(Sys::Sphere& sphere) {
 void Pellet::refreshLOD() {
   CreatureLODParms parms;
   updateLOD(parms);
-  if (isInMovie()) mLod = static_cast<std::uint8_t>(mLod | 0x34);
+  if (isInMovie()) {
+    mLod = static_cast<std::uint8_t>(mLod | 0x34);
+    mLayoutLod = static_cast<std::uint8_t>(mLayoutLod | 0x34);
+  }
 }
 
 // ---- Placement and particles ----
@@ -343,8 +346,9 @@ void Pellet::updateMotion() {
     return;
   }
   refreshLOD();
-  // 8. Which movement.
-  bool rigid = mDynamicsMode == kDynamicsAlways || (mDynamicsMode == kDynamicsLOD && (mLod & 0x01) != 0);
+  // 8. Which movement (by the level the layout sees: the window's width
+  // must not choose it).
+  bool rigid = mDynamicsMode == kDynamicsAlways || (mDynamicsMode == kDynamicsLOD && (mLayoutLod & 0x01) != 0);
   mSimulate = rigid ? 1 : 0;
   const float speed = length(getVelocity());
   const Vector3f push = mCollisionPush;

@@ -151,7 +151,9 @@ void EnemyBase::updateBoundingSphere() {
 bool EnemyBase::isUpdatable() {
   if (isCarried()) return true;
   if ((mFlagsA & EnemyFlagA::kCulling) == 0) return true;
-  if ((mLod & 0x0C) != 0) return true;
+  // Seen through the layout, never the widened window: the animation's
+  // key events and the joints steer the enemy.
+  if ((mLayoutLod & 0x0C) != 0) return true;
   return (mFlagsB & EnemyFlagB::kDropFalling) != 0;
 }
 
@@ -225,7 +227,9 @@ void EnemyBase::doAnimationCalc() {
 }
 
 void EnemyBase::livingEntry() {
-  const bool visible = (mLod & 0x04) != 0;
+  // One the window's widened sides alone see is not animated (nor its
+  // joints computed): not drawn there either.
+  const bool visible = (mLod & 0x04) != 0 && isUpdatable();
   const bool twoViews = gameSystem != nullptr && gameSystem->isMultiplayerMode();
   const bool drawn = (mFlagsA & EnemyFlagA::kNotDrawn) == 0;
   if (isCarried() || twoViews) {

@@ -64,6 +64,7 @@ bool CullPlane::isCylinderVisible(const Sys::Cylinder& cylinder) {
 CullFrustum::CullFrustum() {
   mAspect = renderModeAspect();
   mCullingAspect = mAspect;
+  mLayoutAspect = mAspect;
 }
 
 CullFrustum::~CullFrustum() = default;
@@ -112,6 +113,42 @@ void CullFrustum::updatePlanes() {
   planes[2].mNormal = rotateAbout(up, -b, side);
   planes[3].mNormal = rotateAbout(up, b + kPiCamera, side);
   for (int i = 0; i < 4; ++i) planes[i].mOffset = planes[i].mNormal.dot(eye);
+  // The layout's sides: the same as the culling ones unless the window
+  // widens the picture.
+  Plane* layout = mLayoutSides;
+  layout[0] = planes[0];
+  layout[1] = planes[1];
+  if (mLayoutAspect == mCullingAspect) {
+    layout[2] = planes[2];
+    layout[3] = planes[3];
+    return;
+  }
+  const float c = musl_atanf(musl_tanf(a) * mLayoutAspect);
+  layout[2].mNormal = rotateAbout(up, -c, side);
+  layout[3].mNormal = rotateAbout(up, c + kPiCamera, side);
+  for (int i = 2; i < 4; ++i) layout[i].mOffset = layout[i].mNormal.dot(eye);
+}
+
+bool CullFrustum::isVisibleInLayout(const Sys::Sphere& sphere) {
+  if (mCount < 4) return isVisible(sphere);
+  for (const Plane& plane : mLayoutSides) {
+    if (plane.calcDist(sphere.mPosition) < -sphere.mRadius) return false;
+  }
+  for (int i = 4; i < mCount; ++i) {
+    if (mObjects[i].calcDist(sphere.mPosition) < -sphere.mRadius) return false;
+  }
+  return true;
+}
+
+bool CullFrustum::isCylinderVisibleInLayout(const Sys::Cylinder& cylinder) {
+  if (mCount < 4) return isCylinderVisible(cylinder);
+  for (const Plane& plane : mLayoutSides) {
+    if (cylinder.isBehindPlane(plane)) return false;
+  }
+  for (int i = 4; i < mCount; ++i) {
+    if (cylinder.isBehindPlane(mObjects[i])) return false;
+  }
+  return true;
 }
 
 bool CullFrustum::isVisibleAtAspect(const Sys::Sphere& sphere, float cullingAspect) {
@@ -244,6 +281,8 @@ void Camera::copyFrom(Camera& other) {
   mFieldOfView = other.mFieldOfView;
   mAspect = other.mAspect;
   mCullingAspect = other.mCullingAspect;
+  mLayoutAspect = other.mLayoutAspect;
+  for (int i = 0; i < 4; ++i) mLayoutSides[i] = other.mLayoutSides[i];
   const int planes = other.mCount < mLimit ? other.mCount : mLimit;
   for (int i = 0; i < planes; ++i) mObjects[i] = other.mObjects[i];
 }

@@ -47,11 +47,13 @@ void Viewport::updateCameraAspect() {
   const float height = mActual.getHeight();
   if (width == 0.0f || height == 0.0f) {
     mCamera->mCullingAspect = 1.0f;
+    mCamera->mLayoutAspect = 1.0f;
     mCamera->mAspect = 1.0f;
     return;
   }
   const float scale = qstl::widescreen::scale();
   mCamera->mCullingAspect = width / height * scale;
+  mCamera->mLayoutAspect = width / height;
   mCamera->mAspect =
       t2_split_view_aspect(mCamera, width / height * qstl::harness::projection_factor(scale));
 }

@@ -3,6 +3,8 @@
 // with four captains over every captain's camera.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Game/Creature.h"
 #include "Game/CellPyramid.h"
 #include "Game/GameSystem.h"
@@ -12,6 +14,8 @@
 #include "Game/NPlayerLink.h"
 #include "qstl/game/navi_rules.h"
 #include "qstl/game/nplayer.h"
+#include "qstl/runtime/widescreen.h"
+#include "runtime/widescreen_testing.h"
 #include "sysCommonU/Camera.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
@@ -161,6 +165,55 @@ TEST_F(CreatureLODTest, TheCylinderSwitchTestsTheCylinderAndAMarkedCellSetsBit8)
   tall.exitCell();
   delete Game::cellMgr;
   Game::cellMgr = nullptr;
+}
+
+// A window wider than the console frame widens the cameras' side planes
+// by its scale: a creature only the widened sides see is visible to be
+// drawn, while the level the simulation reads stays the frame's own.
+TEST_F(CreatureLODTest, AWideWindowDrawsMoreButTheLayoutLevelIsTheConsoleFramesOne) {
+  viewports_[1]->mFlags |= Viewport::kDisabled;
+  viewports_[0]->setBounds(0.0f, 0.0f, 608.0f, 448.0f);
+  const float frame = 608.0f / 448.0f;
+  const float wide = (16.0f / 9.0f) / frame;  // the scale of a 16:9 window
+  enum Place { kAhead, kWideEdge, kFarOut };
+  struct Case {
+    float scale;
+    Place place;
+    bool cylinder;
+    int lod, layoutLod;
+  };
+  const Case cases[] = {
+      {wide, kAhead, false, 0 | 0x10 | 4, 0 | 0x10 | 4}, {wide, kWideEdge, false, 0 | 0x10 | 4, 2},
+      {1.0f, kWideEdge, false, 2, 2},                     {wide, kFarOut, false, 2, 2},
+      {wide, kWideEdge, true, 0 | 0x10 | 4, 2},           {1.0f, kAhead, true, 0 | 0x10 | 4, 0 | 0x10 | 4},
+  };
+  Tall tall;
+  for (const Case& c : cases) {
+    qstl::widescreen::testing::set_scale(c.scale);
+    viewports_[0]->update();
+    // The sphere at the origin, or the cylinder 3000 up the z axis; the
+    // camera 300 in front of it, moved sideways.
+    const Vector3f at = c.cylinder ? Vector3f(0.0f, 0.0f, 3000.0f) : Vector3f(0.0f, 0.0f, 0.0f);
+    const float depth = 300.0f;
+    const float a = cameras_[0]->mFieldOfView / 360.0f * 3.14159265f;
+    auto reach = [&](float aspect) {
+      const float h = std::atan(std::tan(a) * aspect);
+      return (10.0f + depth * std::sin(h)) / std::cos(h);
+    };
+    const float side = c.place == kAhead      ? 0.0f
+                       : c.place == kWideEdge ? 0.5f * (reach(frame) + reach(frame * wide))
+                                              : 2.0f * reach(frame * wide);
+    aim(0, at + Vector3f(side, 0.0f, -depth), at + Vector3f(side, 0.0f, depth));
+    Game::CreatureLODParms parms;
+    parms.mUseCylinder = c.cylinder ? 1 : 0;
+    parms.mNear = 0.0f;  // every seen size is near
+    Game::Creature& creature = c.cylinder ? static_cast<Game::Creature&>(tall) : thing_;
+    creature.updateLOD(parms);
+    EXPECT_EQ(creature.mLod, c.lod) << c.scale << " " << c.place << " " << c.cylinder;
+    EXPECT_EQ(creature.mLayoutLod, c.layoutLod) << c.scale << " " << c.place << " " << c.cylinder;
+  }
+  qstl::widescreen::testing::set_scale(1.0f);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 // Captains 2 and 3's cameras for the multi-captain record.

@@ -24,6 +24,7 @@
 #include "TSM/ObjBase.h"
 #include "Quarto/QPA/QPAEmitter.h"
 #include "efx/efxTuff.h"
+#include "plugProjectArvellU/WideView.h"
 #include "plugProjectArvellU/WorldFixture.h"
 #include "plugProjectBostrinU/EffectFixture.h"
 #include "support/world_writers.h"
@@ -327,6 +328,37 @@ TEST_F(PelletMotionTest, TheDugOutFlagIsSavedAndALoadedPelletLeavesTheNestsWayPo
   nests.mSlots[1] = nullptr;
   ItemOnyon::mgr = nullptr;
   map_->mRouteMgr = nullptr;
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A pellet of "lod" dynamics is a rigid body while seen at the middle
+// level, by the console frame's view: one a 16:9 window shows only through
+// its widened side falls as a simple pellet, as it does unseen.
+TEST_F(PelletMotionTest, ALodPelletIsRigidOnlyWhereTheConsoleFrameSeesItAtTheMiddleLevel) {
+  config(PelletList::kFruit, "berry", 15.0f, 40.0f, 24.0f, 6, nullptr, "lod");
+  wide_view::WideView view;
+  const struct {
+    float scale;
+    wide_view::Place place;
+    bool drawn, rigid;
+  } cases[] = {{1.0f, wide_view::kAhead, true, true},
+               {wide_view::kWide, wide_view::kAhead, true, true},
+               {wide_view::kWide, wide_view::kWideEdge, true, false},
+               {1.0f, wide_view::kWideEdge, false, false}};
+  for (const auto& c : cases) {
+    Pellet pellet;
+    start(pellet, PelletList::kFruit, 0, Vector3f(-20.0f, 50.0f, 10.0f));
+    ASSERT_EQ(pellet.mDynamicsMode, Pellet::kDynamicsLOD);
+    view.widen(c.scale);
+    Sys::Sphere sphere;
+    pellet.getLODSphere(sphere);
+    // Far enough for a projected size of 0.04: between the far and the near
+    // thresholds.
+    view.look(sphere, c.place, view.depthFor(sphere, 0.04f));
+    pellet.updateMotion();
+    EXPECT_EQ((pellet.mLod & 0x04) != 0, c.drawn) << c.scale << " " << c.place;
+    EXPECT_EQ(pellet.mSimulate, c.rigid ? 1 : 0) << c.scale << " " << c.place;
+  }
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -14,10 +14,13 @@
 #include "Game/TuffEffectSet.h"
 #include "plugProjectArvellU/TestCreature.h"
 #include "plugProjectArvellU/TuffWorldFixture.h"
+#include "plugProjectArvellU/WideView.h"
 #include "qstl/os/rng.h"
 #include "sysCommonU/Triangle.h"
 #include "sysCommonU/PanicCapture.h"
+#include "Quarto/Q3D/Q3DJoint.h"
 #include "Quarto/Q3D/Q3DModel.h"
+#include "Quarto/Q3D/Q3DMtxCalc.h"
 #include "Quarto/Q3D/Q3DMtxBuffer.h"
 #include "sysVTU/ShapeModel.h"
 
@@ -205,6 +208,46 @@ TEST_F(TuffTest, LookAroundDrawsOncePerCandidateUntilOneIsPicked) {
   tuff->exitCell();
   cellMgr = nullptr;
   delete pyramid;
+}
+
+// A tufflet's joints animate (and its collision parts and leaf follow them)
+// only at the near level the console frame's view gives: one a 16:9
+// window shows only through its widened side is drawn, not animated.
+TEST_F(TuffTest, TheJointsAnimateOnlyWhereTheConsoleFrameSeesTheTuffletNear) {
+  wide_view::WideView view;
+  Tuff* tuff = born(0);
+  tuff->setPosition(Vector3f(10.0f, 0.0f, -20.0f), false);
+  tuff->startMotion(FakeTuff::kMotionWalk, FakeTuff::kMotionWalk, nullptr, nullptr);
+  // The walk's joint calculation, as a loaded motion has one (on the
+  // test's kit heap).
+  SysShape::AnimInfo* walk = tuff->mSecondaryAnimator.mCurrentAnim;
+  ASSERT_NE(walk, nullptr);
+  walk->mCalc = Q3DMtxCalcAnimation<void, void>::create(0, walk->mAnm);
+  ASSERT_NE(walk->mCalc, nullptr);
+  const struct {
+    float scale;
+    wide_view::Place place;
+    bool drawn, animated;
+  } cases[] = {{1.0f, wide_view::kAhead, true, true},
+               {wide_view::kWide, wide_view::kAhead, true, true},
+               {wide_view::kWide, wide_view::kWideEdge, true, false},
+               {1.0f, wide_view::kWideEdge, false, false}};
+  for (const auto& c : cases) {
+    view.widen(c.scale);
+    Sys::Sphere sphere;
+    tuff->getLODSphere(sphere);
+    // Near: larger than 0.01 on the screen.
+    view.look(sphere, c.place, view.depthFor(sphere, 0.05f));
+    tuff->doAnimation();
+    EXPECT_EQ((tuff->mLod & 0x04) != 0, c.drawn) << c.scale << " " << c.place;
+    Q3DJoint* root = tuff->mModel->mJoints[0].mKitJoint;
+    Q3DJoint* upper = tuff->mModel->mJoints[4].mKitJoint;
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(root->mMtxCalc != nullptr, c.animated) << c.scale << " " << c.place;
+    EXPECT_EQ(upper->mMtxCalc != nullptr, c.animated) << c.scale << " " << c.place;
+  }
+  walk->mCalc = nullptr;
 }
 
 // The head joint turns by the look angles while its own body's model is

@@ -105,6 +105,7 @@ TEST_F(JigumoTest, ANestIsDrawnOnTheViewTimesItsPlacementWithItsAlphaInColourReg
   Game::Nest::Obj* lair = spider()->mNest;
   ASSERT_NE(lair, nullptr);
   lair->mLod = 0x0C;  // in view
+  lair->mLayoutLod = 0x0C;
   lair->mScaleFactor = 1.5f;
   lair->mHomePosition = Vector3f(10.0f, 20.0f, 30.0f);
   // A view turned a quarter about y and moved by (1, 2, 3).
@@ -142,6 +143,7 @@ TEST_F(JigumoTest, ANestShowsTheLairForASpiderAndFadesOnlyAfterItsOwnerDied) {
   ASSERT_NE(s->mNest, nullptr);
   Game::Nest::Obj* lair = s->mNest;
   lair->mLod = 0x0C;  // in view
+  lair->mLayoutLod = 0x0C;
   EXPECT_EQ(lair->mPanHouseModel, 0) << "a Jigumo's nest shows the lair";
   EXPECT_EQ(nests()->modelOf(*lair), nests()->mLairModel);
   ASSERT_NE(nests()->mModelData, nullptr) << panics_.only();
@@ -219,6 +221,7 @@ TEST_F(JigumoTest, ItsScaleIsOneOfFiveStepsBelowTheMaximumAndTheMouthNeverShrink
     ASSERT_NE(s->mNest, nullptr);
     EXPECT_FLOAT_EQ(s->mNest->mScaleFactor, s->mScaleFactor) << "the nest follows";
     s->mNest->mLod = 0x0C;  // in view: it fades and frees itself
+    s->mNest->mLayoutLod = 0x0C;
     Game::EnemyKillArg noCarcass(Game::EnemyKillOption::kNoCarcass);
     s->kill(&noCarcass);
     for (int d = 0; d < 140; ++d) general()->doSimpleDraw(nullptr);

@@ -48,6 +48,7 @@ class ShijimiChouTest : public FamilyTest {
     for (int i = 0; i < mgr_->getMaxObjects(); ++i) {
       Game::EnemyBase* e = mgr_->getEnemy(i);
       e->mLod = static_cast<std::uint8_t>(on ? (e->mLod | 0x04) : (e->mLod & ~0x0C));
+      e->mLayoutLod = e->mLod;
     }
   }
   // A tick with the butterflies that fly about updated as ones a camera
@@ -144,6 +145,7 @@ TEST_F(ShijimiChouTest, TheLeaderIsDrawnAndCanBePetrifiedOnlyInThePictureBook) {
     SC::Obj* follower = followersOf(leader).front();
     for (SC::Obj* o : {leader, follower}) {
       o->mLod |= 0x04;
+      o->mLayoutLod |= 0x04;
       o->mHidden = 1;
       o->doEntry();
     }

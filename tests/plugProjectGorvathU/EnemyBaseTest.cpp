@@ -10,6 +10,7 @@
 #include "Game/CollPart.h"
 #include "Game/GameSystem.h"
 #include "TSM/EnemyBase.h"
+#include "plugProjectArvellU/WideView.h"
 #include "plugProjectGorvathU/EnemyFixture.h"
 #include "sysVTU/Graphics.h"
 #include "sysCommonU/SysMath.h"
@@ -184,10 +185,29 @@ TEST_F(EnemyTest, AnEnemyIsUpdatableWhenCarriedUnculledVisibleHoldingStickersOrF
     enemy->mPellet = c.carried ? &carcass : nullptr;
     enemy->mFlagsA = c.culled ? Game::EnemyFlagA::kCulling : 0;
     enemy->mLod = c.lod;
+    enemy->mLayoutLod = c.lod;
     enemy->mFlagsB = c.flagsB;
     EXPECT_EQ(enemy->isUpdatable(), c.updatable) << c.name;
   }
   enemy->mPellet = nullptr;
+  // Seen by the console frame's view, or only through the sides a 16:9
+  // window widens: there it is neither animated nor drawn.
+  enemy->mFlagsA = Game::EnemyFlagA::kCulling;
+  enemy->mFlagsB = 0;
+  wide_view::WideView view;
+  view.widen(wide_view::kWide);
+  for (const wide_view::Place place : {wide_view::kAhead, wide_view::kWideEdge}) {
+    Sys::Sphere sphere;
+    enemy->getLODSphere(sphere);
+    view.look(sphere, place, 300.0f);
+    Game::CreatureLODParms sphereOnly;
+    enemy->updateLOD(sphereOnly);
+    EXPECT_NE(enemy->mLod & 0x04, 0) << "seen by the window's camera " << place;
+    EXPECT_EQ(enemy->isUpdatable(), place == wide_view::kAhead) << place;
+    enemy->mHidden = 1;
+    enemy->livingEntry();
+    EXPECT_EQ(enemy->mHidden != 0, place == wide_view::kWideEdge) << place;
+  }
 }
 
 TEST_F(EnemyTest, TwoViewportModesHideButRegisterAnUnseenEnemyTheOthersSkipIt) {
@@ -211,12 +231,14 @@ TEST_F(EnemyTest, TwoViewportModesHideButRegisterAnUnseenEnemyTheOthersSkipIt) {
     Game::gameSystem->mMode = c.mode;
     enemy->mHidden = 7;  // untouched shows as 7
     enemy->mLod = c.visible ? 0x14 : 0x00;
+    enemy->mLayoutLod = enemy->mLod;
     enemy->doEntry();
     EXPECT_EQ(enemy->mHidden, c.hidden) << c.mode << " visible " << c.visible;
     EXPECT_EQ(enemy->mEntered, c.entered) << c.mode << " visible " << c.visible;
   }
   enemy->mFlagsA |= Game::EnemyFlagA::kNotDrawn;
   enemy->mLod = 0x04;
+  enemy->mLayoutLod = 0x04;
   enemy->doEntry();
   EXPECT_EQ(enemy->mEntered, 0) << "not drawn: never registered";
   EXPECT_EQ(enemy->mHidden, 0);

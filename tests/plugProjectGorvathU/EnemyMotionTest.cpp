@@ -355,6 +355,7 @@ TEST_F(EnemyMotionTest, EffectNodesFadeWhenTheEnemyStopsBeingUpdatableAndStartWh
   // a culled enemy stops being updatable within the step.
   enemy->mFlagsA |= Game::EnemyFlagA::kCulling;
   enemy->mLod = 0x04;
+  enemy->mLayoutLod = 0x04;
   enemy->sharedAnimation();
   EXPECT_EQ(node.mFades, 1);
   enemy->sharedAnimation();
