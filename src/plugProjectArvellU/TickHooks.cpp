@@ -22,9 +22,12 @@
 #include "Game/ItemGate.h"
 #include "Game/ItemHole.h"
 #include "Game/ItemHoney.h"
+#include "Game/ItemPlant.h"
 #include "Game/ItemRock.h"
 #include "Game/ItemTreasure.h"
 #include "Game/ItemTuffhead.h"
+#include "Game/ItemUjamushi.h"
+#include "Game/ItemWeed.h"
 #include "Game/Pellet.h"
 #include "Game/BirthMgr.h"
 #include "Game/Navi.h"
@@ -349,6 +352,50 @@ void sproutDigest(char* out, std::size_t size) {
   if (live > 0) std::snprintf(out, size, " sprouts %d %08" PRIx32 "%s", live, hash, list);
 }
 
+// What grows and swarms, only while any of it is on the floor: " growth",
+// then each fruit plant's " pS/F/T" (stage, fruit borne, state id), each
+// weed or pebble patch's " wN/H" and each insect swarm's " uN/H" (live
+// members and a hash of their places).
+void growthDigest(char* out, std::size_t size) {
+  if (size == 0) return;
+  out[0] = '\0';
+  char list[1024] = "";
+  std::size_t written = 0;
+  int count = 0;
+  auto put = [&](int n) {
+    if (n > 0) written = std::min(sizeof list - 1, written + static_cast<std::size_t>(n));
+  };
+  auto flock = [&](char tag, Game::BaseFlockMgr* members) {
+    ++count;
+    if (members == nullptr || written >= sizeof list - 1) return;
+    std::uint32_t hash = 2166136261u;
+    for (int i = 0; i < members->getMaxObjects(); ++i) {
+      if (!members->isActive(i)) continue;
+      const Vector3f at = *members->getFlock(i);
+      for (std::uint32_t field : {bitsOf(at.x), bitsOf(at.y), bitsOf(at.z)}) {
+        for (int b = 0; b < 4; ++b) hash = (hash ^ ((field >> (8 * b)) & 0xFFu)) * 16777619u;
+      }
+    }
+    put(std::snprintf(list + written, sizeof list - written, " %c%d/%08" PRIx32, tag, members->getNumObjects(), hash));
+  };
+  if (Game::ItemPlant::mgr != nullptr) {
+    Game::ItemPlant::mgr->forEach([&](Game::ItemPlant::Item& item) {
+      ++count;
+      if (written >= sizeof list - 1) return;
+      auto& plant = static_cast<Game::ItemPlant::Plant&>(item);
+      put(std::snprintf(list + written, sizeof list - written, " p%d/%d/%d", plant.mStage, plant.getFruitCount(),
+                        plant.getStateID()));
+    });
+  }
+  if (Game::ItemWeed::mgr != nullptr) {
+    Game::ItemWeed::mgr->forEach([&](Game::ItemWeed::Item& weeds) { flock('w', weeds.mFlockMgr); });
+  }
+  if (Game::ItemUjamushi::mgr != nullptr) {
+    Game::ItemUjamushi::mgr->forEach([&](Game::ItemUjamushi::Item& swarm) { flock('u', swarm.mFlockMgr); });
+  }
+  if (count > 0) std::snprintf(out, size, " growth%s", list);
+}
+
 // The live enemies: their count and a hash of each one's type, position,
 // facing, life and state; `states` lists each one's type and state name.
 std::uint32_t enemyDigest(int& count, char* states, std::size_t size) {
@@ -421,6 +468,18 @@ void t2_tick_checksum() {
   qstl::rng::get_counters(&counters);
   int tuffs = 0;
   const std::uint32_t tuffHash = tuffDigest(tuffs);
+  // The grown tuffs, only while there are any: " grown B/F", the buds and
+  // the flowers.
+  char grown[32] = "";
+  int buds = 0;
+  int flowers = 0;
+  for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
+    if (!Game::tuffMgr->isLive(i)) continue;
+    const int head = Game::tuffMgr->mArray[i].mHappa;
+    buds += head == Game::ItemTuffhead::kBud ? 1 : 0;
+    flowers += head == Game::ItemTuffhead::kFlower ? 1 : 0;
+  }
+  if (buds + flowers > 0) std::snprintf(grown, sizeof grown, " grown %d/%d", buds, flowers);
   char work[160];
   workDigest(work, sizeof work);
   // The captains: index, position, life (float bits), alive, state and
@@ -447,6 +506,8 @@ void t2_tick_checksum() {
   const std::uint32_t nestHash = nestDigest(nestCount);
   char sprouts[1100];
   sproutDigest(sprouts, sizeof sprouts);
+  char growth[1100];
+  growthDigest(growth, sizeof growth);
   // Enemies only while there are any: the state names follow the hash.
   int enemyCount = 0;
   // Room for every state name of a floor with swarms (a few hundred).
@@ -467,8 +528,8 @@ void t2_tick_checksum() {
   char stats[96];
   statisticsDigest(stats, sizeof stats);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, work, captains, music, floor, nestCount, nestHash, sprouts, items, pellets, stats, enemies,
-                   versus);
+                   tuffHash, grown, work, captains, music, floor, nestCount, nestHash, sprouts, growth, items, pellets,
+                   stats, enemies, versus);
 }

@@ -17,8 +17,13 @@
 // of ten side by side build a bridge, break a barrel, break an obstacle
 // rock down to flat and sink a paper-bag floor, each alike in two
 // processes.
+// On a growing course (growthDiscFiles) a fruit plant grows and bears, the
+// weeds are pulled, a swarm flies, a number pellet's seeds grow into
+// flowering sprouts and bud and flower tufflets live through the day,
+// alike in two processes and in a wide window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +35,10 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Game/GeneratorCache.h"
+#include "Game/ItemTuffhead.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
 #include "Game/PelletState.h"
@@ -43,6 +51,7 @@
 #include "support/game_run.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/story_growth_disc.h"
 #include "support/story_treasure_disc.h"
 #include "support/tick_trace_fields.h"
 #include "sysVTU/MemoryCardMgr.h"
@@ -66,6 +75,8 @@ constexpr int kGroundHud = 10000, kKanteiScene = 10018;
 constexpr int kMoundType = 1038, kGateType = 1028, kBridgeType = 1037;
 constexpr int kRockType = 1033, kFloorType = 1039, kBarrelType = 1040;
 constexpr int kTufflets = 6;
+// The growing day's red tufflets in the field: leaves, buds and flowers.
+constexpr int kGrowthTufflets[3] = {3, 2, 1};
 
 using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
 
@@ -73,6 +84,54 @@ Files treasureDiscFiles() {
   auto files = test_support::story_treasure_program_files(150.0f, 60.0f, 400, 20);
   // The collection scene's message window.
   for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
+  return files;
+}
+
+// The growing course on the same disc: the course's generator file places
+// the ship, the red onyon, a fruit plant, a weed patch of 6 and a swarm of
+// 8 (as on the in-process growing day), a red number pellet (three seeds)
+// by the red onyon and five wild red leaf tufflets beside it; the plant's,
+// the sprouts' and the number pellet's files.
+Files growthDiscFiles() {
+  test_support::StoryGrowthLayout at;
+  at.swarmX = -100.0f;
+  at.swarmZ = -250.0f;
+  at.weedX = -50.0f;
+  at.weedZ = 50.0f;
+  const std::vector<std::uint8_t> growing = test_support::story_growth_generators(at);
+  std::string text(growing.begin(), growing.end());
+  // Two records more in the head's count.
+  const std::size_t end = text.find("\r\n");
+  const std::size_t space = text.rfind(' ', end);
+  text.replace(space + 1, end - space - 1, std::to_string(std::stoi(text.substr(space + 1, end - space - 1)) + 2));
+  std::string head = "{v0.3} 0 0 ";
+  for (int k = 0; k < 32; ++k) head += "0 ";
+  // A number pellet of colour 1, size 1; five self-sustaining red
+  // tufflets.
+  char records[600];
+  std::snprintf(records, sizeof records,
+                "%s%.1f 0.0 %.1f 0.0 0.0 0.0 {pelt} {0000} 0 0.0 0.0 0.0 {0000} 1 1 {_eof}\r\n"
+                "%s%.1f 0.0 %.1f 0.0 0.0 0.0 {tuff} {0001} {p000} 4 1 {p001} 4 5 {p002} 4 1 {_eof}\r\n",
+                head.c_str(), at.onyonX - 80.0f, at.onyonZ + 80.0f, head.c_str(), at.onyonX - 130.0f,
+                at.onyonZ + 130.0f);
+  text += records;
+  Files files = treasureDiscFiles();
+  const std::string treasureGenerators = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
+  const std::string growthGenerators = std::string("/") + test_support::kStoryGrowthCourse + "/defaultgen.txt";
+  for (auto& [name, bytes] : files) {
+    if (name == treasureGenerators) bytes.assign(text.begin(), text.end());
+  }
+  for (auto& [name, bytes] : test_support::story_growth_day_files(at)) {
+    if (name == growthGenerators) continue;
+    bool replaced = false;
+    for (auto& [had, old] : files) {
+      if (had == name) {
+        old = bytes;
+        replaced = true;
+      }
+    }
+    if (!replaced) files.emplace_back(name, bytes);
+  }
   return files;
 }
 
@@ -165,11 +224,14 @@ class StoryTreasureRun : public testing::Test {
 
   // The card with the saved story and `tufflets` in the field, written by
   // a child of this suite.
-  void writeSave(int tufflets) {
-    test_support::write_save_in_child(
-        "StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField",
-        {{"QUISTAL_TREASURE_SAVE", data().string()}, {"QUISTAL_TREASURE_SAVE_TUFFS", std::to_string(tufflets)}},
-        "treasure-save-written");
+  // With `growth` on the growing course's disc, with red tufflets of every
+  // head in the field instead and the red onyon woken.
+  void writeSave(int tufflets, bool growth = false) {
+    std::map<std::string, std::string> env{{"QUISTAL_TREASURE_SAVE", data().string()},
+                                           {"QUISTAL_TREASURE_SAVE_TUFFS", std::to_string(tufflets)}};
+    if (growth) env["QUISTAL_TREASURE_SAVE_GROWTH"] = "1";
+    test_support::write_save_in_child("StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField", env,
+                                      "treasure-save-written");
     savedCard_ = scratch_.path() / "saved.raw";
     std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
   }
@@ -683,6 +745,167 @@ TEST_F(StoryObstaclesRun, EachGroupOfTuffletsBreaksBuildsOrSinksItsObstacleAlike
   EXPECT_EQ(trace_, trace) << "a second run";
 }
 
+// The growing course's day (growthDiscFiles), with red tufflets of every
+// head in the field: what grows and swarms, read from the world lines.
+struct Growth {
+  unsigned tick = 0;
+  int tuffs = -1, buds = 0, flowers = 0;
+  int plantStage = -1, fruit = -1, weeds = -1, insects = -1;
+  unsigned swarmHash = 0;
+  int sprouts = 0, sproutState = -1, sproutHead = -1, sproutColour = -1;
+};
+
+std::vector<Growth> growthLines(const std::vector<std::string>& trace) {
+  std::vector<Growth> lines;
+  for (const std::string& s : trace) {
+    Growth g;
+    if (std::sscanf(s.c_str(), "world tick %u", &g.tick) != 1) continue;
+    unsigned hash = 0;
+    if (const std::size_t at = s.find(" tuffs "); at != std::string::npos) {
+      std::sscanf(s.c_str() + at, " tuffs %d %x", &g.tuffs, &hash);
+    }
+    if (const std::size_t at = s.find(" grown "); at != std::string::npos) {
+      std::sscanf(s.c_str() + at, " grown %d/%d", &g.buds, &g.flowers);
+    }
+    if (const std::size_t at = s.find(" sprouts "); at != std::string::npos) {
+      std::sscanf(s.c_str() + at, " sprouts %d %x s%d/%d/%d", &g.sprouts, &hash, &g.sproutColour, &g.sproutState,
+                  &g.sproutHead);
+    }
+    if (const std::size_t at = s.find(" growth "); at != std::string::npos) {
+      std::istringstream in(s.substr(at + 8));
+      for (std::string token; in >> token;) {
+        int state = 0;
+        if (std::sscanf(token.c_str(), "p%d/%d/%d", &g.plantStage, &g.fruit, &state) == 3) continue;
+        if (std::sscanf(token.c_str(), "w%d/%x", &g.weeds, &hash) == 2) continue;
+        if (std::sscanf(token.c_str(), "u%d/%x", &g.insects, &g.swarmHash) == 2) continue;
+        break;
+      }
+    }
+    lines.push_back(g);
+  }
+  return lines;
+}
+
+// The virtual display's runner on the search path, empty without one.
+std::string xvfbRunner() {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::error_code ec;
+    const std::filesystem::path candidate = std::filesystem::path(dir) / "xvfb-run";
+    if (!dir.empty() && std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+  }
+  return {};
+}
+
+class StoryGrowthRun : public StoryTreasureRun {
+ protected:
+  Files discFiles() const override { return growthDiscFiles(); }
+
+  // The same pad script in a window of the given size and shape on a
+  // virtual display of its own: its "tick" and "world tick" lines.
+  std::vector<std::string> runInWindow(unsigned ticks, const std::vector<std::string>& window) {
+    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
+                               std::filesystem::copy_options::overwrite_existing);
+    // Short enough for the display's socket names.
+    const std::filesystem::path runtime = "/tmp/qstl-gr-" + std::to_string(::getpid());
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const std::map<std::string, std::string> env{{"SDL_AUDIO_DRIVER", "dummy"},
+                                                 {"XDG_DATA_HOME", scratch_.path().string()},
+                                                 {"XDG_RUNTIME_DIR", runtime.string()}};
+    std::vector<std::string> command{xvfbRunner(), "-a", "-s", "-screen 0 1920x1080x24", QUISTAL_EXE, disc_,
+                                     "--seed=7", "--tick-trace", "--replay=" + lastLog_,
+                                     "--exit-after-ticks=" + std::to_string(ticks)};
+    command.insert(command.end(), window.begin(), window.end());
+    const ProcessResult r =
+        test_support::run_process(command, env, {"QSTL_DISC", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEO_DRIVER"}, 300);
+    std::filesystem::remove_all(runtime);
+    EXPECT_EQ(r.exit_code, 0) << test_support::text_tail(r.err) << test_support::text_tail(r.out);
+    std::vector<std::string> trace;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("tick ", 0) == 0 || line.rfind("world tick ", 0) == 0) trace.push_back(line);
+    }
+    return trace;
+  }
+};
+
+TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoTheSeedsGrowAndGrownTuffletsLiveAlikeInEveryRunAndAWideWindow) {
+  writeSave(0, true);
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  const unsigned ticks = day + 900;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const std::string pads = lastLog_;
+  ASSERT_GE(lines.size(), ticks);
+  EXPECT_EQ(lines.back().story, kDayState);
+  std::vector<Growth> day1;
+  for (const Growth& g : growthLines(trace)) {
+    if (g.tick >= day && g.plantStage >= 0) day1.push_back(g);
+  }
+  ASSERT_FALSE(day1.empty()) << "the course's plant";
+  // What changed, in order.
+  std::vector<int> stages, weeds, sproutStates, sproutHeads;
+  int mostSprouts = 0, fullFruit = -1, swarmMoves = 0;
+  for (std::size_t i = 0; i < day1.size(); ++i) {
+    const Growth& g = day1[i];
+    if (stages.empty() || stages.back() != g.plantStage) stages.push_back(g.plantStage);
+    if (weeds.empty() || weeds.back() != g.weeds) weeds.push_back(g.weeds);
+    if (fullFruit < 0 && g.fruit == 5) fullFruit = static_cast<int>(g.tick);
+    if (i > 0 && g.swarmHash != day1[i - 1].swarmHash) ++swarmMoves;
+    mostSprouts = std::max(mostSprouts, g.sprouts);
+    if (g.sprouts == 0) continue;
+    if (sproutStates.empty() || sproutStates.back() != g.sproutState) sproutStates.push_back(g.sproutState);
+    if (sproutHeads.empty() || sproutHeads.back() != g.sproutHead) sproutHeads.push_back(g.sproutHead);
+    EXPECT_EQ(g.sproutColour, 1) << "the red onyon's seeds";
+  }
+  // The plant grows small, medium, large and bears its five fruit.
+  EXPECT_EQ(stages, (std::vector<int>{0, 1, 2}));
+  EXPECT_GT(fullFruit, 0);
+  // The field's tufflets pull the patch bare, member by member.
+  EXPECT_EQ(weeds, (std::vector<int>{6, 5, 4, 3, 2, 1, 0}));
+  EXPECT_EQ(day1.front().insects, 8);
+  EXPECT_GT(swarmMoves, 100) << "the swarm flies";
+  // The wild tufflets carry the number pellet into the red onyon; its three
+  // seeds fall and bury themselves, and the first sprouts, waits, grows
+  // (leaf, bud, flower) and waits as a flower.
+  EXPECT_EQ(mostSprouts, 3);
+  using namespace Game::ItemTuffhead;
+  ASSERT_GE(sproutStates.size(), 6u);
+  EXPECT_EQ(std::vector<int>(sproutStates.begin(), sproutStates.begin() + 6),
+            (std::vector<int>{kFall, kBury, kHatuga, kWait, kGrow, kWait}));
+  ASSERT_GE(sproutHeads.size(), 3u);
+  EXPECT_EQ(std::vector<int>(sproutHeads.begin(), sproutHeads.begin() + 3), (std::vector<int>{kLeaf, kBud, kFlower}));
+  // The field's buds and flower fall in with their heads and live through
+  // the day beside the leaves and the wild ones.
+  for (const Growth& g : day1) {
+    EXPECT_EQ(g.tuffs, kGrowthTufflets[0] + kGrowthTufflets[1] + kGrowthTufflets[2] + 5) << g.tick;
+    EXPECT_EQ(g.buds, kGrowthTufflets[1]) << g.tick;
+    EXPECT_EQ(g.flowers, kGrowthTufflets[2]) << g.tick;
+  }
+
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  // In a wide window (the picture widened to 1280 x 540) the day runs tick
+  // for tick as without one: the window's size and shape leave the world
+  // alone.
+  if (!xvfbRunner().empty()) {
+    const std::vector<std::string> windowed =
+        runInWindow(ticks, {"--cvar", "video.windowWidth=1280", "--cvar", "video.windowHeight=540", "--cvar",
+                            "video.aspectRatio=auto"});
+    EXPECT_EQ(windowed, trace) << "a wide window";
+  }
+  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story_growth.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("story_growth-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_growth-card.raw"), keep);
+}
+
 // The card the runs start from (only when asked for, by the tests above):
 // the game's lists from the run's disc, a new save file, and player 1
 // saved between days with the course open and the asked number of leaf
@@ -693,7 +916,8 @@ TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
   const char* folder = std::getenv("QUISTAL_TREASURE_SAVE");
   if (folder == nullptr) GTEST_SKIP() << "run by the treasure run";
   const char* tufflets = std::getenv("QUISTAL_TREASURE_SAVE_TUFFS");
-  kit().insertDisc(treasureDiscFiles());
+  const bool growth = std::getenv("QUISTAL_TREASURE_SAVE_GROWTH") != nullptr;
+  kit().insertDisc(growth ? growthDiscFiles() : treasureDiscFiles());
   system_test::begin_story_save();
   ASSERT_EQ(Game::stageList->getCourseCount(), 1);
   system_test::StorySaveCard card(folder);
@@ -704,6 +928,10 @@ TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
   Game::TuffContainer& field = d.mCaveSaveData.mFormation;
   field.clear();
   field.getCount(0, 0) = tufflets != nullptr ? std::atoi(tufflets) : kTufflets;
+  if (growth) {
+    for (int head = 0; head < 3; ++head) field.getCount(1, head) = kGrowthTufflets[head];
+    d.setContainer(1);
+  }
   d.mSaveFlag = 1;
   ASSERT_EQ(card.savePlayer(), "");
   std::printf("treasure-save-written\n");
