@@ -18,6 +18,11 @@ class Creature;
 // The scene at the place and angle; `actor` takes part as the scene's
 // actor, `extra` as a non-actor.
 void requestCutScene(const char* name, const Vector3f& position, float angle, Creature* actor, Creature* extra);
+// The same for a scene the current game section hears start and end (a
+// way out appearing): the section's two callbacks go with the request. The
+// story section answers one the disc does not hold at its next frame, any
+// other section at once.
+void requestSectionCutScene(const char* name, const Vector3f& position, float angle, Creature* actor);
 std::vector<std::string>& cutSceneRequests();
 
 }  // namespace Game

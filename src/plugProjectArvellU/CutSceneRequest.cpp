@@ -2,7 +2,10 @@
 #include "Game/CutSceneRequest.h"
 
 #include "Game/Creature.h"
+#include "Game/GameSystem.h"
 #include "Game/MoviePlayer.h"
+#include "Game/SingleGameSection.h"
+#include "Game/VsGameSection.h"
 
 namespace Game {
 
@@ -22,6 +25,28 @@ void requestCutScene(const char* name, const Vector3f& position, float angle, Cr
   // In the scene before it is asked for, so that one the disc does not
   // hold lets it go again.
   if (extra != nullptr) extra->movie_begin(false);
+  if (moviePlayer->play(arg) == 1) MoviePlayer::endMissing(arg);
+}
+
+void requestSectionCutScene(const char* name, const Vector3f& position, float angle, Creature* actor) {
+  cutSceneRequests().push_back(name);
+  if (moviePlayer == nullptr) return;
+  MoviePlayArg arg;
+  arg.mFolder = name;
+  arg.mPosition = position;
+  arg.mAngle = angle;
+  if (actor != nullptr) moviePlayer->mTargetCreature = actor;
+  BaseGameSection* section = gameSystem != nullptr ? gameSystem->mSection : nullptr;
+  if (auto* story = dynamic_cast<SingleGameSection*>(section)) {
+    arg.mLoadDoneCallback = &story->mMovieStartDelegate;
+    arg.mDoneCallback = &story->mMovieDoneDelegate;
+    story->playMovie(arg);
+    return;
+  }
+  if (auto* versus = dynamic_cast<VsGameSection*>(section)) {
+    arg.mLoadDoneCallback = &versus->mMovieStartDelegate;
+    arg.mDoneCallback = &versus->mMovieDoneDelegate;
+  }
   if (moviePlayer->play(arg) == 1) MoviePlayer::endMissing(arg);
 }
 

@@ -24,7 +24,7 @@ float riseStep(float& timer, float fullDepth, bool& done) {
 }
 
 void playAppearScene(const char* name, BaseItem& item) {
-  requestCutScene(name, item.mPosition, item.getFaceDir(), &item, nullptr);
+  requestSectionCutScene(name, item.mPosition, item.getFaceDir(), &item);
 }
 
 void liftPellets(BaseItem& item) {

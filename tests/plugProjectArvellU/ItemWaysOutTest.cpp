@@ -1,18 +1,22 @@
 // The exit hole and the geyser: hidden in the challenge modes until the
 // key's scene, the scene's command lifting the pellets around them, a
 // skipped or played appear scene, a hole blocked by a barrel until the
-// barrel breaks, and the geyser erupting in story play at once and in the
-// challenge modes once the plant creatures have beaten its life down.
+// barrel breaks, the appear scene reaching the versus section, and the
+// geyser erupting in story play at once and in the challenge modes once the
+// plant creatures have beaten its life down.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
 
+#include "Game/MovieConfig.h"
 #include "Game/MoviePlayer.h"
 #include "Game/Onyon.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
 #include "Game/Platform.h"
+#include "Game/VsGameSection.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
 #include "plugProjectArvellU/ItemFixtures.h"
 #include "sysVTU/System.h"
 
@@ -111,6 +115,64 @@ TEST_F(WaysOutTest, TheKeyReachesOnlyAClosedHoleOrGeyserWhilePlayIsLive) {
     EXPECT_EQ(Game::cutSceneRequests(), c.scene != nullptr ? std::vector<std::string>{c.scene} : std::vector<std::string>{})
         << c.what;
   }
+}
+
+// A way out's appear scene goes to the player with the versus section's
+// two callbacks (its state shows the exit at the start and cues the exit
+// music at the end); one the disc does not hold ends at once, and the
+// state hears that end.
+TEST_F(WaysOutTest, TheAppearSceneCarriesTheSectionsCallbacksAndAMissingOneEndsAtOnce) {
+  struct EndRecorder : public Game::VsGame::State {
+    void onMovieDone(Game::VsGameSection&, void* config, std::uint32_t, std::uint32_t) override {
+      ends.push_back(static_cast<Game::MovieConfig*>(config)->mFolder);
+    }
+    std::vector<std::string> ends;
+  };
+  // The section on a heap of its own, which goes after it.
+  QKRHeap* outer = QKRHeap::getCurrentHeap();
+  QKRHeap* heap = QKRExpHeap::create(1u << 20, outer, false);
+  ASSERT_NE(heap, nullptr);
+  auto* section = new Game::VsGameSection(heap, true, false);
+  QKRHeap::makeCurrent(outer);
+  EndRecorder state;
+  section->mCurrentState = &state;
+  Game::BaseGameSection* previous = Game::gameSystem->mSection;
+  Game::gameSystem->mSection = section;
+  Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
+  Game::MovieList list;
+  auto* appear = new Game::MovieConfig();
+  std::snprintf(appear->mFolder, sizeof appear->mFolder, "%s", "g2F_appear_hole");
+  list.mRoot.add(appear);
+  for (const bool onDisc : {true, false}) {
+    SCOPED_TRACE(onDisc);
+    // On the disc: a scene under way makes the request wait in the queue,
+    // where its arguments can be read.
+    Game::movieList = onDisc ? &list : nullptr;
+    movies_->mFlags = onDisc ? Game::MoviePlayer::kActive : 0;
+    HO::Item* h = hole(HO::FSM::kClose);
+    Game::InteractGotKey key(nullptr);
+    EXPECT_TRUE(h->stimulate(key));
+    EXPECT_EQ(movies_->mTargetCreature, h);
+    if (onDisc) {
+      auto* queued = static_cast<Game::MovieContext*>(movies_->mQueue.getChild());
+      ASSERT_NE(queued, nullptr);
+      EXPECT_STREQ(queued->mArg.mFolder, "g2F_appear_hole");
+      EXPECT_EQ(queued->mArg.mLoadDoneCallback, &section->mMovieStartDelegate);
+      EXPECT_EQ(queued->mArg.mDoneCallback, &section->mMovieDoneDelegate);
+      EXPECT_TRUE(state.ends.empty());
+      movies_->clearQueue();
+      movies_->mFlags = 0;
+    } else {
+      EXPECT_EQ(state.ends, (std::vector<std::string>{"g2F_appear_hole"}));
+    }
+  }
+  Game::movieList = nullptr;
+  appear->remove();
+  delete appear;
+  Game::gameSystem->mSection = previous;
+  section->mCurrentState = nullptr;
+  delete section;
+  heap->destroy();
 }
 
 // A pellet named "key" taken in by a nest in a challenge tells every
