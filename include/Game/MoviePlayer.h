@@ -182,9 +182,10 @@ class MoviePlayer : public QKRDisposer {
   // once).
   static void restoreWorld();
   // Answers a request whose scene the disc does not hold as if that scene
-  // had ended at once: the world as outside a scene (unless another scene
-  // is under way, whose own end puts it back) and the request's end
-  // callback, given a stand-in entry of the request's folder. The
+  // had started and ended at once: the request's start callback, the world
+  // as outside a scene (unless another scene is under way, whose own end
+  // puts it back) and the request's end callback, both given a stand-in
+  // entry of the request's folder. The
   // requester picks the moment: at once, or its next frame. Also without a
   // player.
   static void endMissing(const MoviePlayArg& arg);

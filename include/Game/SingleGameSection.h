@@ -339,11 +339,12 @@ class SingleGameSection : public BaseGameSection {
   virtual bool openMenu(int menuBit, cw::Screen::DispMemberBase& record);
   virtual int readMenuAnswer(int menuBit);
   virtual int playMovie(MoviePlayArg& arg);
-  // A cut scene the disc does not hold ends at once: its end comes at the
-  // start of the next update, as a played scene's end would, so the state
-  // that asked for it finishes its own step first.
+  // A cut scene the disc does not hold starts and ends at once: both come
+  // at the start of the next update, as a played scene's would, so the
+  // state that asked for it finishes its own step first.
   struct MissingScene {
     char mFolder[32];
+    MovieCallback* mStart;
     MovieCallback* mDone;
     std::uint32_t mValue;
   };

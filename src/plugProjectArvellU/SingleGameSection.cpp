@@ -353,10 +353,13 @@ void SingleGameSection::onGeyserChosen(BaseItem* geyser) {
 
 int SingleGameSection::playMovie(MoviePlayArg& arg) {
   const int result = moviePlayer != nullptr ? moviePlayer->play(arg) : 1;
-  if (result != 1 || arg.mDoneCallback == nullptr || arg.mFolder == nullptr) return result;
+  if (result != 1 || (arg.mDoneCallback == nullptr && arg.mLoadDoneCallback == nullptr) || arg.mFolder == nullptr) {
+    return result;
+  }
   if (mMissingSceneCount >= kMissingSceneLimit) endMissingScenes();
   MissingScene& scene = mMissingScenes[mMissingSceneCount++];
   std::snprintf(scene.mFolder, sizeof(scene.mFolder), "%s", arg.mFolder);
+  scene.mStart = arg.mLoadDoneCallback;
   scene.mDone = arg.mDoneCallback;
   scene.mValue = arg.mCallbackParam;
   return result;
@@ -371,6 +374,7 @@ void SingleGameSection::endMissingScenes() {
   for (int i = 0; i < count; ++i) {
     MoviePlayArg arg;
     arg.mFolder = scenes[i].mFolder;
+    arg.mLoadDoneCallback = scenes[i].mStart;
     arg.mDoneCallback = scenes[i].mDone;
     arg.mCallbackParam = scenes[i].mValue;
     MoviePlayer::endMissing(arg);

@@ -243,23 +243,24 @@ void VSState::start(VsGameSection& section) {
 
 bool GameState::playScene(VsGameSection& section, const char* name, const Vector3f& at, float angle,
                           Creature* object, std::uint32_t value) {
-  int result = 1;
-  if (moviePlayer != nullptr) {
-    moviePlayer->mTargetCreature = object;
-    MoviePlayArg arg;
-    arg.mFolder = name;
-    arg.mPosition = at;
-    arg.mAngle = angle;
-    // The section hears of the scene's start and end and hands them to
-    // the state that is current then.
-    arg.mLoadDoneCallback = &section.mMovieStartDelegate;
-    arg.mDoneCallback = &section.mMovieDoneDelegate;
-    arg.mCallbackParam = value;
-    result = moviePlayer->play(arg);
+  if (moviePlayer == nullptr) {
+    sceneDone(section, name, value);
+    return false;
   }
-  if (result != 1) return true;
-  // Not on the disc: the scene ends at once.
-  sceneDone(section, name, value);
+  moviePlayer->mTargetCreature = object;
+  MoviePlayArg arg;
+  arg.mFolder = name;
+  arg.mPosition = at;
+  arg.mAngle = angle;
+  // The section hears of the scene's start and end and hands them to
+  // the state that is current then.
+  arg.mLoadDoneCallback = &section.mMovieStartDelegate;
+  arg.mDoneCallback = &section.mMovieDoneDelegate;
+  arg.mCallbackParam = value;
+  if (moviePlayer->play(arg) != 1) return true;
+  // Not on the disc: it starts and ends at once, through the section as a
+  // played one does (so the players' views come back after its start).
+  MoviePlayer::endMissing(arg);
   return false;
 }
 

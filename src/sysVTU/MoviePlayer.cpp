@@ -465,11 +465,13 @@ void MoviePlayer::showWorld() {
 }
 
 void MoviePlayer::endMissing(const MoviePlayArg& arg) {
-  if (moviePlayer == nullptr || !moviePlayer->isPlaying()) restoreWorld();
-  if (arg.mDoneCallback == nullptr) return;
   MovieConfig config;
   std::snprintf(config.mFolder, sizeof config.mFolder, "%s", arg.mFolder != nullptr ? arg.mFolder : "");
-  arg.mDoneCallback->invoke(&config, 0, arg.mCallbackParam);
+  // It starts as a played scene does once loaded, so what its start takes
+  // in leaves it with the rest.
+  if (arg.mLoadDoneCallback != nullptr) arg.mLoadDoneCallback->invoke(&config, 0, arg.mCallbackParam);
+  if (moviePlayer == nullptr || !moviePlayer->isPlaying()) restoreWorld();
+  if (arg.mDoneCallback != nullptr) arg.mDoneCallback->invoke(&config, 0, arg.mCallbackParam);
 }
 
 void MoviePlayer::restoreWorld() {

@@ -156,6 +156,12 @@ bool Mgr::endScene(EndSceneArg* arg) {
     if (mScene == nullptr) return false;
     if (mScene->end(arg)) return true;
   }
+  // With a new scene waiting, the current one is on its way out already
+  // (a set ends it first, or replaces it at once): queued behind the set,
+  // its end would close the new scene instead.
+  for (CNode* n = mActive.getChild(); n != nullptr; n = n->getNext()) {
+    if (static_cast<MgrCommand*>(n)->mType == MgrCommand::kSet) return true;
+  }
   MgrCommand* command = takeCommand();
   if (command == nullptr) return false;
   command->set(MgrCommand::kEnd, arg, nullptr);

@@ -112,6 +112,8 @@ std::vector<std::uint8_t> caveStageList() {
 // of the nests.
 bool gCaveDisc = false;
 Spot gCaveAt{};
+// Cleared: the cave disc lacks the hole scene.
+bool gHoleScene = true;
 constexpr unsigned kHoleSceneFrames = 30;
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles(Spot red = {}, Spot ship = {1000.0f, -1000.0f}) {
@@ -130,14 +132,16 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles(Spot re
     for (auto& file : test_support::sound_scene_files()) files.push_back(std::move(file));
     // The hole scene, half a second long: its start takes the captain's
     // followers along into the cave, its end opens the save prompt.
-    files.emplace_back("/user/Jossi/movie/demos.txt",
-                       bytes("1\nv0.5 { demo_name hole_in folder s09_holein end } 1 0 0 0 0 1 0 3 0 nomap\n"));
-    test_support::StbSequence control;
-    control.wait(kHoleSceneFrames).end();
-    files.emplace_back("/user/Jossi/movie/s09_holein/demo.szs",
-                       test_support::RarcWriter("demo")
-                           .add("demo.stb", test_support::write_stb({test_support::stb_control(control)}))
-                           .build());
+    if (gHoleScene) {
+      files.emplace_back("/user/Jossi/movie/demos.txt",
+                         bytes("1\nv0.5 { demo_name hole_in folder s09_holein end } 1 0 0 0 0 1 0 3 0 nomap\n"));
+      test_support::StbSequence control;
+      control.wait(kHoleSceneFrames).end();
+      files.emplace_back("/user/Jossi/movie/s09_holein/demo.szs",
+                         test_support::RarcWriter("demo")
+                             .add("demo.stb", test_support::write_stb({test_support::stb_control(control)}))
+                             .build());
+    }
     for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
   } else {
     files.emplace_back("/user/Arvell/map/course0/defaultgen.txt", nestGenerators(red, ship));
@@ -427,49 +431,137 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
 // Two processes trace alike and print no problem.
 class StoryCaveRun : public StoryNestRun {
  protected:
+  static constexpr int kCaveMenu = 10015, kSavePrompt = 10021, kCaveHud = 10001, kFinalFloor = 20002;
+  static constexpr int kLoadState = 2, kCaveState = 4;
+  static constexpr unsigned kProbeTail = 900;
+
   void SetUp() override {
     gCaveDisc = true;
     StoryNestRun::SetUp();
   }
-  void TearDown() override { gCaveDisc = false; }
+  void TearDown() override {
+    gCaveDisc = false;
+    gHoleScene = true;
+  }
+
+  // From the card: the day resumed, two white tufflets called out of the
+  // ship and the walk to the entrance, A there and A on the menu's yes;
+  // `records` end with the yes's press, `atCave` and `yes` the ticks of
+  // the two A.
+  void walkToTheEntranceAndSayYes(std::vector<std::array<std::uint8_t, 48>>& records, unsigned& atCave,
+                                  unsigned& yes) {
+    writeSave();
+    if (HasFatalFailure()) return;
+    savedCard_ = scratch_.path() / "saved.raw";
+    std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+    Walk walk;
+    resumeTheDayAndProbeTheWalk(records, walk);
+    if (HasFatalFailure()) return;
+    const Captain start = walk.start;
+    gCaveAt = Spot{start.x + 200.0f * walk.ux, start.z + 200.0f * walk.uz};
+    writeDisc({}, {start.x - 20.0f * walk.ux, start.z - 20.0f * walk.uz});
+    records.resize(walk.hud + 60, pad(0));
+    press(records, kA, 90);
+    press(records, kA, 90);
+    press(records, kDown, 12);
+    press(records, kDown, 12);
+    press(records, kA, 240);
+    for (unsigned i = 0; i < walk.hold; ++i) records.push_back(pad(0, 0, 100));
+    records.resize(records.size() + 60, pad(0));
+    atCave = static_cast<unsigned>(records.size());
+    // The menu takes no answer in its first second.
+    press(records, kA, 120);
+    yes = static_cast<unsigned>(records.size());
+    press(records, kA, 13);
+  }
+
+  // The way into the cave in a run's trace: the two whites at the
+  // entrance, the cave menu and its yes; the save prompt under the day
+  // after the yes (not before `promptAfter`), the save manager's states in
+  // order (standby while the prompt waits, the card check, the players'
+  // headers, the card comparison, the write, the written message, standby
+  // once finished), then the load of the floor as it closes and the card
+  // written; the cave floor with the two followers. Returns the cave
+  // floor's first line.
+  const Line* expectTheDaySavedAndTheFollowersInTheCave(const std::vector<Line>& lines, unsigned atCave, unsigned yes,
+                                                      unsigned promptAfter) {
+    const std::map<unsigned, Captain>& captains = captains_;
+    const auto sceneAt = [&](unsigned tick) {
+      const Line* l = first(lines, [tick](const Line& x) { return x.tick == tick; });
+      return l != nullptr ? l->scene : -1;
+    };
+    EXPECT_EQ(sceneAt(atCave - 1), kGroundHud);
+    EXPECT_EQ(captains.count(atCave - 1) != 0 ? captains.at(atCave - 1).tuffs : -1, 2) << "two whites along";
+    if (captains.count(atCave - 1) != 0) {
+      const Captain there = captains.at(atCave - 1);
+      EXPECT_LT(std::hypot(there.x - gCaveAt.x, there.z - gCaveAt.z), 80.0f) << "in reach of the entrance";
+    }
+    const Line* menu = first(lines, [&](const Line& l) { return l.scene == kCaveMenu; }, atCave);
+    EXPECT_NE(menu, nullptr) << "A at the entrance: the cave menu";
+    if (menu != nullptr) {
+      EXPECT_LT(menu->tick, atCave + 12);
+    }
+    EXPECT_EQ(sceneAt(yes - 1), kCaveMenu) << "still asking";
+    const Line* before = first(lines, [&](const Line& l) { return l.tick >= yes && l.scene != kCaveMenu; }, yes);
+    EXPECT_NE(before, nullptr);
+    if (before != nullptr) {
+      EXPECT_GT(before->tick, yes) << "the menu closes after the yes";
+    }
+
+    const Line* save = first(lines, [&](const Line& l) { return l.scene == kSavePrompt; }, yes);
+    EXPECT_NE(save, nullptr) << "the save prompt after the hole scene";
+    if (save == nullptr) return nullptr;
+    EXPECT_EQ(save->story, kDayState);
+    EXPECT_GT(save->tick, promptAfter);
+    std::vector<int> states;
+    unsigned saving = 0, written = 0, closed = 0;
+    for (const std::string& l : trace_) {
+      unsigned tick = 0;
+      int state = -1, card = -1;
+      const std::size_t at = l.find(" save ");
+      if (std::sscanf(l.c_str(), "tick %u", &tick) != 1 || tick < save->tick) continue;
+      if (at == std::string::npos || std::sscanf(l.c_str() + at, " save %d/%d", &state, &card) != 2) continue;
+      if (l.find(" 2d 10021 ") == std::string::npos) {
+        if (closed == 0) closed = tick;
+        continue;
+      }
+      EXPECT_EQ(card, 0) << "no card problem: " << l;
+      if (states.empty() || states.back() != state) states.push_back(state);
+      if (state == 6 && saving == 0) saving = tick;
+      if (state == 7 && written == 0) written = tick;
+    }
+    EXPECT_EQ(states, (std::vector<int>{0, 3, 4, 5, 6, 7, 0})) << "the save manager's states";
+    EXPECT_GE(written - saving, 30u) << "the writing shows its message for its second";
+    EXPECT_NE(closed, 0u) << "the prompt closes";
+    const Line* load = first(lines, [&](const Line& l) { return l.story == kLoadState; }, save->tick);
+    EXPECT_NE(load, nullptr);
+    if (load != nullptr) {
+      EXPECT_EQ(load->tick, closed) << "the floor loads once the prompt is done";
+    }
+    std::ifstream savedBefore(savedCard_, std::ios::binary),
+        savedAfter(data() / "MemoryCardA.USA.raw", std::ios::binary);
+    const std::string cardBefore{std::istreambuf_iterator<char>(savedBefore), {}};
+    const std::string cardAfter{std::istreambuf_iterator<char>(savedAfter), {}};
+    EXPECT_EQ(cardBefore.size(), cardAfter.size());
+    EXPECT_TRUE(cardBefore != cardAfter) << "the day was written to the card";
+
+    const Line* cave = first(lines, [](const Line& l) { return l.story == kCaveState; }, save->tick);
+    EXPECT_NE(cave, nullptr) << "the cave floor";
+    if (cave == nullptr) return nullptr;
+    EXPECT_EQ(captains.count(cave->tick) != 0 ? captains.at(cave->tick).tuffs : -1, 2) << "the followers came along";
+    return cave;
+  }
 };
 
 TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurnsThroughTheCavesPages) {
-  constexpr int kCaveMenu = 10015, kSavePrompt = 10021, kCaveHud = 10001, kFinalFloor = 20002;
   constexpr int kCavePage = 10011, kItemPage = 10012, kMapPage = 10013;
-  constexpr int kLoadState = 2, kCaveState = 4;
   constexpr std::uint16_t kR = 0x0020, kL = 0x0040, kB = 0x0200;
-  writeSave();
-  if (HasFatalFailure()) return;
-  savedCard_ = scratch_.path() / "saved.raw";
-  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
   std::vector<std::array<std::uint8_t, 48>> records;
-  Walk walk;
-  resumeTheDayAndProbeTheWalk(records, walk);
+  unsigned atCave = 0, yes = 0;
+  walkToTheEntranceAndSayYes(records, atCave, yes);
   if (HasFatalFailure()) return;
-  const Captain start = walk.start;
-  const float ux = walk.ux, uz = walk.uz;
-  const unsigned hold = walk.hold;
-  const unsigned hudTick = walk.hud;
-  gCaveAt = Spot{start.x + 200.0f * ux, start.z + 200.0f * uz};
-  writeDisc({}, {start.x - 20.0f * ux, start.z - 20.0f * uz});
-
-  // Two white tufflets out of the ship, then the walk to the entrance.
-  records.resize(hudTick + 60, pad(0));
-  press(records, kA, 90);
-  press(records, kA, 90);
-  press(records, kDown, 12);
-  press(records, kDown, 12);
-  press(records, kA, 240);
-  for (unsigned i = 0; i < hold; ++i) records.push_back(pad(0, 0, 100));
-  records.resize(records.size() + 60, pad(0));
-  const unsigned atCave = static_cast<unsigned>(records.size());
-  // The menu takes no answer in its first second.
-  press(records, kA, 120);
-  const unsigned yes = static_cast<unsigned>(records.size());
-  press(records, kA, 13);
   // Until the cave floor's HUD rests after its banner.
-  records.resize(records.size() + 900, pad(0));
+  records.resize(records.size() + kProbeTail, pad(0));
   const std::vector<Line> probe = run(records);
   const Line* banner = first(probe, [](const Line& l) { return l.scene == kFinalFloor; }, yes);
   ASSERT_NE(banner, nullptr) << "the cave floor's final-floor banner";
@@ -498,65 +590,13 @@ TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurns
   const unsigned ticks = static_cast<unsigned>(records.size());
   const std::vector<Line> lines = run(records);
   const std::vector<std::string> trace = trace_;
-  const std::map<unsigned, Captain> captains = captains_;
   const auto sceneAt = [&](unsigned tick) {
     const Line* l = first(lines, [tick](const Line& x) { return x.tick == tick; });
     return l != nullptr ? l->scene : -1;
   };
-  EXPECT_EQ(sceneAt(atCave - 1), kGroundHud);
-  EXPECT_EQ(captains.count(atCave - 1) != 0 ? captains.at(atCave - 1).tuffs : -1, 2) << "two whites along";
-  ASSERT_TRUE(captains.count(atCave - 1) != 0);
-  const Captain there = captains.at(atCave - 1);
-  EXPECT_LT(std::hypot(there.x - gCaveAt.x, there.z - gCaveAt.z), 80.0f) << "in reach of the entrance";
-  const Line* menu = first(lines, [&](const Line& l) { return l.scene == kCaveMenu; }, atCave);
-  ASSERT_NE(menu, nullptr) << "A at the entrance: the cave menu";
-  EXPECT_LT(menu->tick, atCave + 12);
-  EXPECT_EQ(sceneAt(yes - 1), kCaveMenu) << "still asking";
-  const Line* before = first(lines, [&](const Line& l) { return l.tick >= yes && l.scene != kCaveMenu; }, yes);
-  ASSERT_NE(before, nullptr);
-  EXPECT_GT(before->tick, yes) << "the menu closes after the yes";
-
-  // The save prompt under the day, after the hole scene: the save
-  // manager's states in order (standby while the prompt waits, the card
-  // check, the players' headers, the card comparison, the write, the
-  // written message, standby once finished), then the load of the floor.
-  const Line* save = first(lines, [&](const Line& l) { return l.scene == kSavePrompt; }, yes);
-  ASSERT_NE(save, nullptr) << "the save prompt after the hole scene";
-  EXPECT_EQ(save->story, kDayState);
-  EXPECT_GT(save->tick, yes + kHoleSceneFrames) << "the hole scene plays first";
-  std::vector<int> states;
-  unsigned saving = 0, written = 0, closed = 0;
-  for (const std::string& l : trace) {
-    unsigned tick = 0;
-    int state = -1, card = -1;
-    const std::size_t at = l.find(" save ");
-    if (std::sscanf(l.c_str(), "tick %u", &tick) != 1 || tick < save->tick) continue;
-    if (at == std::string::npos || std::sscanf(l.c_str() + at, " save %d/%d", &state, &card) != 2) continue;
-    if (l.find(" 2d 10021 ") == std::string::npos) {
-      if (closed == 0) closed = tick;
-      continue;
-    }
-    EXPECT_EQ(card, 0) << "no card problem: " << l;
-    if (states.empty() || states.back() != state) states.push_back(state);
-    if (state == 6 && saving == 0) saving = tick;
-    if (state == 7 && written == 0) written = tick;
-  }
-  EXPECT_EQ(states, (std::vector<int>{0, 3, 4, 5, 6, 7, 0})) << "the save manager's states";
-  EXPECT_GE(written - saving, 30u) << "the writing shows its message for its second";
-  ASSERT_NE(closed, 0u) << "the prompt closes";
-  const Line* load = first(lines, [&](const Line& l) { return l.story == kLoadState; }, save->tick);
-  ASSERT_NE(load, nullptr);
-  EXPECT_EQ(load->tick, closed) << "the floor loads once the prompt is done";
-  std::ifstream savedBefore(savedCard_, std::ios::binary), savedAfter(data() / "MemoryCardA.USA.raw", std::ios::binary);
-  const std::string cardBefore{std::istreambuf_iterator<char>(savedBefore), {}};
-  const std::string cardAfter{std::istreambuf_iterator<char>(savedAfter), {}};
-  EXPECT_EQ(cardBefore.size(), cardAfter.size());
-  EXPECT_NE(cardBefore, cardAfter) << "the day was written to the card";
-
-  // The cave floor: its two tufflets, the HUD, the ring.
-  const Line* cave = first(lines, [](const Line& l) { return l.story == kCaveState; }, save->tick);
-  ASSERT_NE(cave, nullptr) << "the cave floor";
-  EXPECT_EQ(captains.count(cave->tick) != 0 ? captains.at(cave->tick).tuffs : -1, 2) << "the followers came along";
+  // The hole scene, half a second, plays before the prompt.
+  const Line* cave = expectTheDaySavedAndTheFollowersInTheCave(lines, atCave, yes, yes + kHoleSceneFrames);
+  ASSERT_NE(cave, nullptr);
   EXPECT_EQ(sceneAt(open - 1), kCaveHud) << "the cave HUD before Start";
   for (unsigned i = 0; i < std::size(steps); ++i) {
     EXPECT_EQ(sceneAt(open + (i + 1) * kGap - 1), steps[i].page) << steps[i].what;
@@ -564,7 +604,6 @@ TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurns
   EXPECT_EQ(sceneAt(ticks - 1), kCaveHud) << "the HUD stays after the menu";
   const Line* left = first(lines, [](const Line& l) { return l.story != kCaveState; }, cave->tick);
   EXPECT_EQ(left, nullptr) << "the floor went on (story state " << (left != nullptr ? left->story : kCaveState) << ")";
-
   run(records);
   EXPECT_EQ(trace_, trace) << "a second run";
   const auto keep = std::filesystem::copy_options::overwrite_existing;
@@ -573,7 +612,28 @@ TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurns
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("story-cave-card.raw"), keep);
 }
 
-// The card the runs start from (only when asked for, by the test above):
+// A disc without the hole scene: the scene starts and ends at once, so
+// its start still takes the followers along and its end opens the save
+// prompt, which saves the day as after the scene.
+TEST_F(StoryCaveRun, WithoutTheHoleSceneTheFollowersStillGoAlongAndTheDayIsSaved) {
+  gHoleScene = false;
+  writeDisc({}, {1000.0f, -1000.0f});
+  std::vector<std::array<std::uint8_t, 48>> records;
+  unsigned atCave = 0, yes = 0;
+  walkToTheEntranceAndSayYes(records, atCave, yes);
+  if (HasFatalFailure()) return;
+  records.resize(records.size() + kProbeTail, pad(0));
+  const std::vector<Line> lines = run(records);
+  const std::vector<std::string> trace = trace_;
+  const Line* cave = expectTheDaySavedAndTheFollowersInTheCave(lines, atCave, yes, yes);
+  ASSERT_NE(cave, nullptr);
+  const Line* hud = first(lines, [](const Line& l) { return l.scene == kCaveHud; }, cave->tick);
+  EXPECT_NE(hud, nullptr) << "the cave HUD";
+  run(records);
+  EXPECT_EQ(trace_, trace) << "a second run";
+}
+
+// The card the runs start from (only when asked for, by the tests above):
 // a new save file and player 1 saved in the middle of day 3 on course 0
 // with the red onyon woken and its container held, the white and purple
 // containers held, and tufflets kept in each.

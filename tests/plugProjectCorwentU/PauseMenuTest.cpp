@@ -230,14 +230,10 @@ TEST_F(PauseMenu, EveryBrokenStepOfAPageStopsTheGameWithItsText) {
     panics_.messages().clear();
     p->mSlideMode = mode, p->mExitRequest = exit, p->mChained = false, p->mArrowTexts[1] = text;
   }
-  // A page change whose start finds no free command: the set took the
-  // last two of the manager's ten.
+  // A page change whose start finds no free command: four sets waiting
+  // hold eight of the manager's ten, the page change's set the last two.
   Screen::SetSceneArg hud(10000, nullptr, false, false);
-  ASSERT_TRUE(mgr()->setScene(&hud));
-  for (int i = 0; i < 6; ++i) {
-    Screen::EndSceneArg end;
-    ASSERT_TRUE(mgr()->endScene(&end));
-  }
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(mgr()->setScene(&hud));
   p->changePage(10012, 1);
   ASSERT_EQ(panics_.messages().size(), 2u);
   EXPECT_EQ(panics_.messages()[0], "screen command buffer is empty.\n");

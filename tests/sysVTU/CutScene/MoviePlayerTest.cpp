@@ -435,6 +435,42 @@ TEST_F(MoviePlayerTest, AMissingSceneEndsAtOnceAndAWorldObjectsRequestFindsItsSc
   Game::tuffMgr = nullptr;
 }
 
+// A missing scene's answer starts it first: its start callback hears the
+// folder and the value, then whoever the scene (or its start) took in
+// leaves it, then its end callback.
+TEST_F(MoviePlayerTest, AMissingScenesAnswerHearsItsStartBeforeItsEnd) {
+  Game::TuffMgr tuffs;
+  tuffs.allocTuffs(2);
+  Game::tuffMgr = &tuffs;
+  Game::Tuff* held = tuffs.birth();
+  Game::Tuff* taken = tuffs.birth();
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(taken, nullptr);
+  CallbackLog started;
+  CallbackLog done;
+  std::vector<std::string> order;
+  started.then = [&] {
+    order.push_back(held->isInMovie() ? "start, held" : "start, free");
+    taken->movie_begin(false);
+  };
+  done.then = [&] { order.push_back(taken->isInMovie() ? "end, held" : "end, free"); };
+  Game::MoviePlayArg missing;
+  missing.mFolder = "s09_gone";
+  missing.mLoadDoneCallback = &started;
+  missing.mDoneCallback = &done;
+  missing.mCallbackParam = 7;
+  held->movie_begin(false);
+  ASSERT_EQ(player().play(missing), 1);
+  EXPECT_TRUE(started.calls.empty()) << "the requester picks the moment";
+  MoviePlayer::endMissing(missing);
+  EXPECT_EQ(started.calls, std::vector<std::string>{"s09_gone 0 7"});
+  EXPECT_EQ(done.calls, std::vector<std::string>{"s09_gone 0 7"});
+  EXPECT_EQ(order, (std::vector<std::string>{"start, held", "end, free"}));
+  EXPECT_FALSE(held->isInMovie());
+  EXPECT_FALSE(taken->isInMovie());
+  Game::tuffMgr = nullptr;
+}
+
 TEST_F(MoviePlayerTest, LoadFailuresAreFatal) {
   entry("nofile");
   entry("nostb");

@@ -235,9 +235,35 @@ TEST_F(ScreenMgr, ReportsThatStopTheGame) {
   EXPECT_EQ(panics_.only(), "dispMember[TEST] Size over. \n 1025 max:1024");
   // Ten commands: the eleventh request has none.
   panics_.messages().clear();
-  Screen::EndSceneArg end;
-  for (int i = 0; i < 9; ++i) mgr_->endScene(&end);
+  mgr_->scene()->object(0)->refuseStart = false;
+  for (int i = 0; i < 9; ++i) mgr_->startScene(&start);
   EXPECT_EQ(panics_.only(), "screen command buffer is empty.\n");
+}
+
+// A scene that asks for its own end once a new scene has been set (its
+// end from the set already under way) does not close the new scene.
+TEST_F(ScreenMgr, AnEndAskedWhileANewSceneWaitsLeavesTheNewSceneOpen) {
+  run(5);
+  for (int i = 0; i < 3; ++i) mgr_->update();
+  Screen::SetSceneArg next(6, nullptr, false);
+  ASSERT_TRUE(mgr_->setScene(&next));
+  mgr_->update();
+  EXPECT_EQ(mgr_->getActiveCount(), 1) << "the set waits for the old objects";
+  Screen::EndSceneArg end;
+  EXPECT_TRUE(mgr_->endScene(&end));
+  EXPECT_EQ(mgr_->getActiveCount(), 1);
+  for (int i = 0; i < 20 && mgr_->getSceneType() != 6; ++i) mgr_->update();
+  ASSERT_EQ(mgr_->getSceneType(), 6u);
+  TestStart start(6);
+  EXPECT_TRUE(mgr_->startScene(&start));
+  for (int i = 0; i < 5; ++i) mgr_->update();
+  EXPECT_EQ(mgr_->getSceneType(), 6u);
+  EXPECT_EQ(mgr_->scene()->getState(), Screen::SceneBase::kRunning);
+  // With nothing waiting an end goes on as before.
+  EXPECT_TRUE(mgr_->endScene(&end));
+  for (int i = 0; i < 10; ++i) mgr_->update();
+  EXPECT_EQ(mgr_->scene()->getState(), Screen::SceneBase::kEnded);
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(ScreenMgr, DisplayMembersReachTheirScene) {
