@@ -280,6 +280,9 @@ class BaseGameSection : public BaseHIOSection {
   // The cave floor of step 12 of the float memory (the versus section's
   // scripted layout); false when no map was made.
   virtual bool setupCaveFloor();
+  // A cell manager over the map's box (one cell at the origin while the
+  // map has widened nothing).
+  CellPyramid* makeCellMgr(const char* name, float cellSize);
 
   // The program-wide count of load waits.
   static int sLoadWaits;
@@ -376,9 +379,6 @@ class BaseGameSection : public BaseHIOSection {
   // One empty frame: begin frame, begin render, the kit's 3D state, the
   // full viewport and the scissor, [the orthographic port,] end render.
   void emptyFrame(bool ortho);
-  // A cell manager over the map's box (one cell at the origin while the
-  // map has widened nothing).
-  CellPyramid* makeCellMgr(const char* name, float cellSize);
 
  private:
   void createGameSystem();

@@ -235,7 +235,9 @@ class CameraMgr : public CNode, public QKRHeapObject {
   // its transition.
   void changePlayerMode(int mode, IDelegate1<int>* callback);
   bool isBusy();
-  void setZukanCamera(PlayCamera* camera);
+  // The picture book's camera: every camera shake goes to it (its own
+  // shake, the type as the strength) while it is set.
+  void setZukanCamera(LookAtCamera* camera);
 
   int getCameraCount() const { return mCameraCount; }
   PlayCamera* getCamera(int index) const { return index >= 0 && index < mCameraCount ? mCameras[index] : nullptr; }
@@ -251,7 +253,7 @@ class CameraMgr : public CNode, public QKRHeapObject {
   CameraParms* mSplitParms = nullptr;
   VibrationParms* mVibrationParms = nullptr;
   IDelegate1<int>* mModeCallback = nullptr;
-  PlayCamera* mZukanCamera = nullptr;
+  LookAtCamera* mZukanCamera = nullptr;
 
  private:
   bool viewportActive(int index) const;

@@ -20,6 +20,7 @@
 #include "vesper/input/pad_types.h"
 
 class Controller;
+class HorizonalSplitter;
 class QKRExpHeap;
 class QUTTexture;
 
@@ -36,6 +37,7 @@ class Pellet;
 
 namespace IllustratedBook {
 class Parms;
+struct Colour;
 
 // The enemies' pictures by type id from "/user/Gorvath/enemyTex/arc.szs":
 // "<name>/texture.bti", else the archive's "ZZDummy/texture.bti" (which
@@ -131,6 +133,24 @@ class ZukanState : public State {
   // (angle, then distance) and pushed apart in five passes, each set on
   // the map's height.
   static void placeSpawnOffsets(int count, float range, float size, const Vector3f& stage, Vector3f* offsets);
+  // The preview's frame, drawn while the scene runs: the view cleared in
+  // the stage's sky colour, the section's 3D pass, the haze and the soft
+  // pass, the frame captured for the books.
+  void drawPreview(SingleGameSection& section, Graphics& graphics);
+  // The view's haze (half texture, four widening layers in the haze
+  // colour) and the soft pass (the half texture four times a few pixels
+  // aside, the last frame over it by the camera's motion).
+  void hazePass(Graphics& graphics);
+  void softPass(Graphics& graphics);
+  // Where the haze amount heads for a view direction: the lower the view
+  // looks, the less haze (the treasure book's stands a little higher).
+  float hazeTarget(const Vector3f& direction) const;
+  // A texture over the view rectangle, moved by (dx, dy) pixels, its
+  // coordinates widened by `grow` on every side, in `colour` (its alpha
+  // the weight), blended over what is drawn or added to it.
+  void drawOverView(QUTTexture& texture, float dx, float dy, float grow, const IllustratedBook::Colour& colour,
+                    bool additive);
+
   // The stage position of a parameter slot (above 9: slot 0).
   Vector3f stagePosition(int slot) { return stagePositionOf(mParms, slot); }
   static Vector3f stagePositionOf(IllustratedBook::Parms* parms, int slot);
@@ -155,6 +175,22 @@ class ZukanState : public State {
   std::int32_t mLoadedEnemy = -1;
   std::int32_t mLoadedTreasure = -1;
   float mViewRect[4] = {};
+  // The view's captures: the half-size one (the section's own frame
+  // capture while the book is open, and the haze's and soft pass's
+  // source) and the full one the books show.
+  QUTTexture* mHalfTexture = nullptr;
+  QUTTexture* mFullTexture = nullptr;
+  // The two viewports, both through the book's camera; the first is the
+  // view, the second stays off.
+  HorizonalSplitter* mSplitter = nullptr;
+  // The haze amount, moving toward the view's target each frame.
+  float mHaze = 0.0f;
+  // The section's frame-capture origin while the book uses its own.
+  std::int32_t mSavedCapturePos[2] = {0, 0};
+  // Whether the book made the rumble and camera managers (they go with
+  // the book).
+  bool mOwnRumble = false;
+  bool mOwnCameraMgr = false;
   QKRExpHeap* mBookHeap = nullptr;
   QKRExpHeap* mSceneHeap = nullptr;
   QKRExpHeap* mObjectHeap = nullptr;

@@ -4,25 +4,33 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "Delvane/DispMembers.h"
 #include "Game/EnemyBase.h"
 #include "Game/EnemyInfo.h"
 #include "Game/EnemyMgr.h"
 #include "Game/EnemyMgrBase.h"
+#include "Game/CameraMgr.h"
+#include "Game/CellPyramid.h"
+#include "Game/Farm.h"
 #include "Game/GameSystem.h"
 #include "Game/IllustratedBookParms.h"
 #include "Game/Interaction.h"
 #include "Game/MapMgr.h"
 #include "Game/ParticleMgr.h"
+#include "Game/RumbleMgr.h"
+#include "Game/ShadowMgr.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
 #include "Game/TimeMgr.h"
 #include "Game/Tuff.h"
 #include "Game/TuffMgr.h"
+#include "Quarto/Q3D/Q3DSys.h"
 #include "Quarto/QKernel/QKRArchive.h"
 #include "Quarto/QKernel/QKRExpHeap.h"
 #include "Quarto/QUtility/QUTTexture.h"
+#include "Quarto/math/QMath.h"
 #include "Screen/Game2DMgr.h"
 #include "TSM/StateScene.h"
 #include "TSSystem/SysIF.h"
@@ -33,8 +41,18 @@
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/LoadResource.h"
+#include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
+#include "vesper/mtx/mtx.h"
 #include "vesper/vi/vi.h"
+#include "vesper/vx/enums.h"
+#include "vesper/vx/indirect.h"
+#include "vesper/vx/pixel.h"
+#include "vesper/vx/primitive.h"
+#include "vesper/vx/tev.h"
+#include "vesper/vx/transform.h"
+#include "vesper/vx/vertex_format.h"
 
 namespace Game {
 
@@ -46,6 +64,61 @@ constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 constexpr int kCarrotState = 32;
 
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
+
+// The graphics layer's depth compares, blend factors, TEV operations and
+// channel sources the preview's passes use.
+constexpr std::uint32_t kCompareLess = 1;
+constexpr std::uint32_t kCompareAlways = 7;
+constexpr std::uint32_t kBlendOne = 1;
+constexpr std::uint32_t kBlendSrcAlpha = 4;
+constexpr std::uint32_t kBlendInvSrcAlpha = 5;
+constexpr std::uint32_t kTevModulate = 0;
+constexpr std::uint32_t kTevPassColour = 4;
+constexpr std::uint32_t kNull = 0xFF;
+constexpr std::uint32_t kSourceRegister = 0;
+constexpr std::uint32_t kSourceVertex = 1;
+
+void traceStep(const char* step) {
+  if (auto trace = BaseGameSection::Hooks::get().trace) trace(step);
+}
+
+// A rectangle of the frame in one colour, the depth left alone (under the
+// 2D port the caller set).
+void fillRect(const Rectf& rect, const IllustratedBook::Colour& colour) {
+  namespace vx = vesper::vx;
+  vx::invalidate_vtx_cache();
+  vx::set_scissor(static_cast<std::uint32_t>(rect.x0 < 0.0f ? 0.0f : rect.x0),
+                  static_cast<std::uint32_t>(rect.y0 < 0.0f ? 0.0f : rect.y0),
+                  static_cast<std::uint32_t>(rect.getWidth() < 0.0f ? 0.0f : rect.getWidth()),
+                  static_cast<std::uint32_t>(rect.getHeight() < 0.0f ? 0.0f : rect.getHeight()));
+  vx::set_num_chans(1);
+  vx::set_chan_ctrl(VX_COLOR0A0, false, kSourceRegister, kSourceVertex, 0, VX_DF_NONE, VX_AF_NONE);
+  vx::set_num_tex_gens(0);
+  vx::set_num_ind_stages(0);
+  vx::set_num_tev_stages(1);
+  vx::set_tev_order(0, kNull, kNull, VX_COLOR0A0);
+  vx::set_tev_op(0, kTevPassColour);
+  vx::clear_vtx_desc();
+  vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
+  vx::set_vtx_desc(VX_VA_CLR0, VX_DIRECT);
+  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_F32, 0);
+  vx::set_vtx_attr_fmt(0, VX_VA_CLR0, VX_CLR_RGBA, VX_RGBA8, 0);
+  vx::set_cull_mode(VX_CULL_NONE);
+  vx::set_z_mode(false, kCompareAlways, false);
+  vx::set_blend_mode(VX_BM_NONE, 1, 0, 0);
+  float identity[3][4];
+  vesper::mtx::identity(identity);
+  vx::load_pos_mtx_imm(identity, 0);
+  vx::set_current_mtx(0);
+  const float corners[4][2] = {{rect.x0, rect.y0}, {rect.x1, rect.y0}, {rect.x1, rect.y1}, {rect.x0, rect.y1}};
+  VXBegin(VX_QUADS, 0, 4);
+  for (const auto& c : corners) {
+    vx::position3f32(c[0], c[1], 0.0f);
+    vx::color4u8(colour.r, colour.g, colour.b, 255);
+  }
+  VXEnd();
+  vx::set_z_mode(true, kCompareLess, true);
+}
 
 float mapHeight(const Vector3f& at) { return mapMgr != nullptr ? mapMgr->getHeight(at) : at.y; }
 
@@ -234,7 +307,56 @@ void ZukanState::courseSetup() {
   mViewRect[2] = 4.0f * static_cast<float>(static_cast<int>(0.1875f * width + 0.5f));
   mViewRect[3] = 4.0f * static_cast<float>(static_cast<int>(0.1125f * width + 0.5f));
 
+  // The view's captures: the section's own frame capture goes to the
+  // half-size one, from the view's corner.
+  const int viewWidth = static_cast<int>(mViewRect[2]);
+  const int viewHeight = static_cast<int>(mViewRect[3]);
+  mFullTexture = new (4) QUTTexture();
+  mHalfTexture = new (4) QUTTexture();
+  if (mFullTexture != nullptr) {
+    mFullTexture->createBuffer(static_cast<std::uint16_t>(viewWidth), static_cast<std::uint16_t>(viewHeight), 4);
+  }
+  if (mHalfTexture != nullptr) {
+    mHalfTexture->createBuffer(static_cast<std::uint16_t>(viewWidth / 2), static_cast<std::uint16_t>(viewHeight / 2),
+                               4);
+    mSection->useSpecificFBTexture(mHalfTexture);
+  }
+  mSavedCapturePos[0] = mSection->mFbCapturePos[0];
+  mSavedCapturePos[1] = mSection->mFbCapturePos[1];
+  mSection->mFbCapturePos[0] = 0;
+  mSection->mFbCapturePos[1] = 0;
+
+  // The camera, the shakes' camera of its manager and of both viewports;
+  // the first viewport is the view.
   mCamera = new IllustratedBook::Camera(mPad);
+  mOwnCameraMgr = cameraMgr == nullptr;
+  if (mOwnCameraMgr) cameraMgr = new CameraMgr();
+  if (cameraMgr != nullptr && mCamera != nullptr) cameraMgr->setZukanCamera(mCamera);
+  if (mSection->mGraphics != nullptr) {
+    Graphics& graphics = *mSection->mGraphics;
+    mSplitter = new (4) HorizonalSplitter(&graphics);
+    for (int i = 0; i < graphics.mViewportCount; ++i) {
+      if (Viewport* viewport = graphics.getViewport(i)) viewport->setCamera(mCamera);
+    }
+    if (Viewport* view = graphics.getViewport(0)) view->setBounds(mViewRect[0], mViewRect[1], mViewRect[2], mViewRect[3]);
+    // The second viewport would draw the scene over the lower half of
+    // the frame, across the view the capture reads.
+    if (Viewport* other = graphics.getViewport(1)) other->mFlags |= Viewport::kDisabled;
+  }
+  if (ParticleMgr::sInstance != nullptr && mSection->mGraphics != nullptr) {
+    ParticleMgr::sInstance->setViewports(*mSection->mGraphics);
+  }
+  shadowMgr = new ShadowMgr(2);
+  if (shadowMgr != nullptr && mSection->mGraphics != nullptr) {
+    for (int i = 0; i < mSection->mGraphics->mViewportCount && i < 2; ++i) {
+      shadowMgr->setViewport(mSection->mGraphics->getViewport(i), i);
+    }
+  }
+  mOwnRumble = rumbleMgr == nullptr;
+  if (mOwnRumble) {
+    rumbleMgr = new RumbleMgr();
+    if (rumbleMgr != nullptr) rumbleMgr->init();
+  }
   TSM::createStateScene(TSM::StateScene::kZukan);
   TSM::startStateScene();
 
@@ -247,12 +369,15 @@ void ZukanState::courseSetup() {
   RamStream stream(course, size > 0 ? size : 0);
   stream.setTextMode();
   mCourse.read(stream);
+  // The stage's map from its course, the cells over it.
   MapMgr* map = mSection->makeGroundMap();
   if (map != nullptr) {
-    map->mCourseInfo = &mCourse;
     mapMgr = map;
+    map->load(&mCourse);
+    map->mCourseInfo = &mCourse;
     if (gameSystem != nullptr) gameSystem->addObjectMgr(map);
   }
+  cellMgr = mSection->makeCellMgr("CellMgr", 64.0f);
 
   if (PelletList::Mgr::sInstance != nullptr) {
     mTreasureTextures = new ResultTexMgr::Mgr();
@@ -357,7 +482,11 @@ void ZukanState::unloadEntry() {
   // The scene's pellets die with its heap: the manager forgets them.
   if (pelletMgr != nullptr) pelletMgr->resetMgr();
   if (pelletMgr != nullptr && mObjectHeap != nullptr) pelletMgr->forgetObjects();
+  // The cells forget the scene's creatures before their heap goes.
+  if (cellMgr != nullptr) cellMgr->clear();
   if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->killAll();
+  if (shadowMgr != nullptr) shadowMgr->forgetAll();
+  if (rumbleMgr != nullptr) rumbleMgr->reset();
   if (mObjectHeap != nullptr) {
     mObjectHeap->freeAll();
     mObjectHeap->destroy();
@@ -646,8 +775,133 @@ void ZukanState::exec(SingleGameSection& section) {
 }
 
 void ZukanState::draw(SingleGameSection& section, Graphics& graphics) {
-  if (mReady != 0 && mCamera != nullptr) mCamera->update();
+  if (mReady != 0 && mCamera != nullptr) drawPreview(section, graphics);
+  // The books over a black screen; they show the captured view.
+  const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+  const Rectf screen{0.0f, 0.0f, mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f,
+                     mode != nullptr ? static_cast<float>(mode->efb_height) : 480.0f};
+  q3dSys.reinitGraphics();
+  graphics.setOrtho2D();
+  fillRect(screen, IllustratedBook::Colour{0, 0, 0, 255});
+  graphics.clearDepth(screen);
+  graphics.setOrtho2D();
   section.draw2DScreens(graphics);
+}
+
+void ZukanState::drawPreview(SingleGameSection& section, Graphics& graphics) {
+  traceStep("zukan camera");
+  mCamera->update();
+  // The view cleared in the stage's sky colour of the hour.
+  const Rectf view{mViewRect[0], mViewRect[1], mViewRect[2], mViewRect[3]};
+  q3dSys.reinitGraphics();
+  graphics.setOrtho2D();
+  fillRect(view, mParms != nullptr ? mParms->mColors.mOutput[0] : IllustratedBook::Colour{0, 0, 0, 255});
+  graphics.clearDepth(view);
+  traceStep("zukan 3d");
+  section.draw3D(graphics);
+  q3dSys.reinitGraphics();
+  graphics.setOrtho2D();
+  hazePass(graphics);
+  softPass(graphics);
+  traceStep("zukan capture");
+  if (mFullTexture != nullptr) mFullTexture->capture(0, 0, 4, false, false);
+  q3dSys.reinitGraphics();
+}
+
+float ZukanState::hazeTarget(const Vector3f& direction) const {
+  // The kit's table values for 15, 20 and 10 degrees.
+  const float sin15 = QMath::sinCosTable[85][0];
+  const float sin20 = QMath::sinCosTable[113][0];
+  const float sin10 = QMath::sinCosTable[56][0];
+  float target = mMode == kTreasureBrowsing ? (direction.y + sin20) / sin10 + 0.1f : (direction.y + sin15) / sin10;
+  if (target < 0.0f) target = 0.0f;
+  if (target > 1.0f) target = 1.0f;
+  return target;
+}
+
+void ZukanState::hazePass(Graphics& graphics) {
+  traceStep("zukan haze");
+  if (mHalfTexture == nullptr || mCamera == nullptr) return;
+  mHalfTexture->capture(0, 0, 4, true, false);
+  Vector3f direction = mCamera->mTarget - mCamera->mPosition;
+  normalise(direction);
+  mHaze += (hazeTarget(direction) - mHaze) * mDebug.mHazeSmoothing;
+  if (!(mHaze > 0.0f)) return;
+  const IllustratedBook::Colour haze =
+      mParms != nullptr ? mParms->mColors.mOutput[1] : IllustratedBook::Colour{255, 255, 255, 255};
+  graphics.setOrtho2D();
+  for (int i = 0; i < 4; ++i) {
+    float alpha = (mHaze - 0.25f * static_cast<float>(i)) / (0.25f * static_cast<float>(i + 1));
+    if (alpha > 1.0f) alpha = 1.0f;
+    alpha *= static_cast<float>(haze.a) / 255.0f;
+    if (!(alpha > 0.0f)) continue;
+    IllustratedBook::Colour layer = haze;
+    layer.a = static_cast<std::uint8_t>(alpha * 255.0f);
+    drawOverView(*mHalfTexture, 0.0f, 0.0f, 0.005f * static_cast<float>(i + 1), layer, true);
+  }
+}
+
+void ZukanState::softPass(Graphics& graphics) {
+  traceStep("zukan soft");
+  if (mHalfTexture == nullptr) return;
+  static constexpr float kOffsets[4][2] = {{3.0f, 3.0f}, {-3.0f, 3.0f}, {3.0f, -3.0f}, {-3.0f, -3.0f}};
+  static constexpr std::uint8_t kAlphas[4] = {127, 111, 95, 79};
+  graphics.setOrtho2D();
+  for (int i = 0; i < 4; ++i) {
+    drawOverView(*mHalfTexture, kOffsets[i][0], kOffsets[i][1], 0.0f, IllustratedBook::Colour{255, 255, 255, kAlphas[i]},
+                 false);
+    mHalfTexture->capture(0, 0, 4, true, false);
+  }
+  // The last frame over the view, as strong as the camera moves.
+  if (mFullTexture == nullptr || mCamera == nullptr) return;
+  const float motion = mCamera->getBlurAmount();
+  if (!(motion > 0.0f)) return;
+  drawOverView(*mFullTexture, 0.0f, 0.0f, 0.0f,
+               IllustratedBook::Colour{255, 255, 255, static_cast<std::uint8_t>(motion * 255.0f)}, false);
+}
+
+void ZukanState::drawOverView(QUTTexture& texture, float dx, float dy, float grow,
+                              const IllustratedBook::Colour& colour, bool additive) {
+  namespace vx = vesper::vx;
+  vx::invalidate_vtx_cache();
+  vx::set_scissor(static_cast<std::uint32_t>(mViewRect[0]), static_cast<std::uint32_t>(mViewRect[1]),
+                  static_cast<std::uint32_t>(mViewRect[2] - mViewRect[0]),
+                  static_cast<std::uint32_t>(mViewRect[3] - mViewRect[1]));
+  texture.load(0);
+  vx::clear_vtx_desc();
+  vx::set_vtx_desc(VX_VA_POS, VX_DIRECT);
+  vx::set_vtx_desc(VX_VA_CLR0, VX_DIRECT);
+  vx::set_vtx_desc(VX_VA_TEX0, VX_DIRECT);
+  vx::set_vtx_attr_fmt(0, VX_VA_POS, VX_POS_XYZ, VX_F32, 0);
+  vx::set_vtx_attr_fmt(0, VX_VA_CLR0, VX_CLR_RGBA, VX_RGBA8, 0);
+  vx::set_vtx_attr_fmt(0, VX_VA_TEX0, VX_TEX_ST, VX_F32, 0);
+  vx::set_num_tex_gens(1);
+  vx::set_tex_coord_gen2(0, 1, VX_TG_TEX0, VX_IDENTITY, false, VX_PTIDENTITY);
+  vx::set_num_chans(1);
+  vx::set_chan_ctrl(VX_COLOR0A0, false, kSourceRegister, kSourceVertex, 0, VX_DF_NONE, VX_AF_NONE);
+  vx::set_num_ind_stages(0);
+  vx::set_num_tev_stages(1);
+  vx::set_tev_order(0, 0, 0, VX_COLOR0A0);
+  vx::set_tev_op(0, kTevModulate);
+  vx::set_cull_mode(VX_CULL_NONE);
+  vx::set_z_mode(false, kCompareAlways, false);
+  vx::set_blend_mode(VX_BM_BLEND, kBlendSrcAlpha, additive ? kBlendOne : kBlendInvSrcAlpha, 0);
+  float identity[3][4];
+  vesper::mtx::identity(identity);
+  vx::load_pos_mtx_imm(identity, 0);
+  vx::set_current_mtx(0);
+  const float x0 = mViewRect[0] + dx, y0 = mViewRect[1] + dy, x1 = mViewRect[2] + dx, y1 = mViewRect[3] + dy;
+  const float u0 = -grow, v0 = -grow, u1 = 1.0f + grow, v1 = 1.0f + grow;
+  const float corners[4][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+  VXBegin(VX_QUADS, 0, 4);
+  for (const auto& c : corners) {
+    vx::position3f32(c[0], c[1], 0.0f);
+    vx::color4u8(colour.r, colour.g, colour.b, colour.a);
+    vx::tex_coord2f32(c[2], c[3]);
+  }
+  VXEnd();
+  vx::set_blend_mode(VX_BM_NONE, 1, 0, 0);
+  vx::set_z_mode(true, kCompareLess, true);
 }
 
 void ZukanState::cleanup(SingleGameSection&) {
@@ -663,6 +917,46 @@ void ZukanState::cleanup(SingleGameSection&) {
     if (gameSystem != nullptr) gameSystem->removeObjectMgr(mapMgr);
     mapMgr = nullptr;
   }
+  // What the course set-up made in the book's heap goes with it: the
+  // stage's farms and cells, the camera's manager, the viewports, the
+  // shadows and the rumble (when the book made it), the view's captures.
+  if (Farm::farmMgr != nullptr) {
+    if (gameSystem != nullptr) gameSystem->removeObjectMgr(Farm::farmMgr);
+    Farm::farmMgr = nullptr;
+  }
+  if (cellMgr != nullptr) {
+    cellMgr->clear();
+    cellMgr = nullptr;
+  }
+  if (cameraMgr != nullptr && mOwnCameraMgr) {
+    delete cameraMgr;
+    cameraMgr = nullptr;
+  } else if (cameraMgr != nullptr && cameraMgr->mZukanCamera == mCamera) {
+    cameraMgr->mZukanCamera = nullptr;
+  }
+  mOwnCameraMgr = false;
+  if (mSplitter != nullptr && mSection != nullptr && mSection->mGraphics != nullptr) {
+    mSection->mGraphics->clearViewports();
+    // The particles forget the viewports that went.
+    if (ParticleMgr::sInstance != nullptr) ParticleMgr::sInstance->setViewports(*mSection->mGraphics);
+  }
+  mSplitter = nullptr;
+  if (shadowMgr != nullptr) {
+    shadowMgr->forgetAll();
+    shadowMgr = nullptr;
+  }
+  if (mOwnRumble) rumbleMgr = nullptr;
+  mOwnRumble = false;
+  if (mSection != nullptr && mHalfTexture != nullptr && mSection->mFbTexture == mHalfTexture) {
+    mSection->restoreFBTexture();
+    mSection->mFbCapturePos[0] = mSavedCapturePos[0];
+    mSection->mFbCapturePos[1] = mSavedCapturePos[1];
+  }
+  for (QUTTexture*& texture : {std::ref(mHalfTexture), std::ref(mFullTexture)}) {
+    if (texture != nullptr) texture->releaseOwned();
+    texture = nullptr;
+  }
+  mHaze = 0.0f;
   mCamera = nullptr;
   mParms = nullptr;
   mTreasureTextures = nullptr;

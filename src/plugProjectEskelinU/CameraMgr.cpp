@@ -664,7 +664,7 @@ bool CameraMgr::acceptsVibration(int index, int type) {
 
 void CameraMgr::startVibration(int type, const Vector3f& position, int selector) {
   if (mZukanCamera != nullptr) {
-    mZukanCamera->startVibration(type, 1.0f);
+    mZukanCamera->startEffect(type);
     return;
   }
   if (mVibrationParms == nullptr) return;
@@ -683,7 +683,7 @@ void CameraMgr::startVibration(int type, const Vector3f& position, int selector)
 
 void CameraMgr::startVibration(int type, int selector) {
   if (mZukanCamera != nullptr) {
-    mZukanCamera->startVibration(type, 1.0f);
+    mZukanCamera->startEffect(type);
     return;
   }
   int first;
@@ -772,7 +772,7 @@ bool CameraMgr::isBusy() {
   return false;
 }
 
-void CameraMgr::setZukanCamera(PlayCamera* camera) {
+void CameraMgr::setZukanCamera(LookAtCamera* camera) {
   if (gameSystem == nullptr || !gameSystem->isMode(kModePictureBook)) {
     Sys::panic(kFile, __LINE__, "not zukan mode\n");
     return;

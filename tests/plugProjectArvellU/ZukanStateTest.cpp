@@ -1,23 +1,34 @@
 // The picture book as a story state, its book screens scripted: the first
 // book by the argument, the stage archive's required files, reselecting
 // the shown entry, the always-ready debug flag, the book switch, the
-// unload of a crowded scene, the parent heap's check on leaving and the
-// placement of a creature's group.
+// unload of a crowded scene, the parent heap's check on leaving, the
+// placement of a creature's group, the stage's course set-up with the
+// book's camera on its viewports and the preview's frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Game/CameraMgr.h"
+#include "Game/CellPyramid.h"
 #include "Game/GameSystem.h"
+#include "Game/MapMgr.h"
+#include "Game/RumbleMgr.h"
+#include "Game/ShadowMgr.h"
 #include "Game/Pellet.h"
 #include "Game/ZukanState.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/QUtility/QUTTexture.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "qstl/os/rng.h"
 #include "support/game_boot_files.h"
 #include "support/rarc_writer.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/Graphics.h"
+#include "sysVTU/System.h"
+#include "sysVTU/Viewport.h"
+#include "vesper/vi/vi.h"
 
 namespace {
 
@@ -185,6 +196,109 @@ TEST_F(ZukanBook, LeavingWithTheParentHeapChangedStops) {
   book->mParentFree += 32;
   leave();
   EXPECT_EQ(panics_.only(), "damek\n");
+}
+
+TEST_F(ZukanBook, TheStageIsSetUpWithItsMapCellsAndTheBooksCameraOnBothViewportsAndAllGoesOnLeaving) {
+  QUTTexture* sectionCapture = section_->mFbTexture;
+  ZukanState* book = enter(1);
+  exec(8);
+  ASSERT_EQ(book->mMode, ZukanState::kCreatureBrowsing);
+  // The stage's map, read from its course, and the cells over it.
+  ASSERT_NE(Game::mapMgr, nullptr);
+  EXPECT_EQ(Game::mapMgr->mCourseInfo, &book->mCourse);
+  EXPECT_NE(Game::gameSystem->findNode(Game::mapMgr), nullptr) << "the map runs with the world";
+  EXPECT_NE(Game::cellMgr, nullptr);
+  EXPECT_NE(Game::shadowMgr, nullptr);
+  EXPECT_NE(Game::rumbleMgr, nullptr);
+  // The view: a quarter of the width wide in steps of four, the captures
+  // of its size and half its size; the section's own capture is the half.
+  const vesper::vi::VideoMode* mode = System::getRenderModeObj();
+  const float width = static_cast<float>(mode->fb_width);
+  const float w = 4.0f * static_cast<float>(static_cast<int>(0.1875f * width + 0.5f));
+  const float h = 4.0f * static_cast<float>(static_cast<int>(0.1125f * width + 0.5f));
+  EXPECT_EQ(book->mViewRect[2], w);
+  EXPECT_EQ(book->mViewRect[3], h);
+  ASSERT_TRUE(book->mFullTexture != nullptr && book->mHalfTexture != nullptr);
+  EXPECT_EQ(book->mFullTexture->getWidth(), w);
+  EXPECT_EQ(book->mFullTexture->getHeight(), h);
+  EXPECT_EQ(book->mHalfTexture->getWidth(), w / 2);
+  EXPECT_EQ(book->mHalfTexture->getHeight(), h / 2);
+  EXPECT_EQ(section_->mFbTexture, book->mHalfTexture);
+  EXPECT_EQ(section_->mFbCapturePos[0], 0);
+  EXPECT_EQ(section_->mFbCapturePos[1], 0);
+  // The camera on both viewports, the first the view, the second off; the
+  // camera manager hands every shake to it.
+  Graphics& graphics = *section_->mGraphics;
+  ASSERT_EQ(graphics.mViewportCount, 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(graphics.getViewport(i)->mCamera, book->mCamera) << i;
+  const Rectf& view = graphics.getViewport(0)->mActual;
+  EXPECT_EQ(view.x0, 0.0f);
+  EXPECT_EQ(view.y0, 0.0f);
+  EXPECT_EQ(view.x1, w);
+  EXPECT_EQ(view.y1, h);
+  EXPECT_TRUE(graphics.getViewport(0)->isVisible());
+  EXPECT_FALSE(graphics.getViewport(1)->isVisible());
+  ASSERT_NE(Game::cameraMgr, nullptr);
+  EXPECT_EQ(Game::cameraMgr->mZukanCamera, book->mCamera);
+  book->mCamera->mShakeVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+  const std::uint32_t sim = qstl::rng::get_sim_state();
+  Game::cameraMgr->startVibration(58, Vector3f(0.0f, 0.0f, 0.0f), Game::CameraMgr::kSelectAll);
+  EXPECT_NEAR(length(book->mCamera->mShakeVelocity), 20.0f, 0.001f) << "strength 58 / 29 x 10";
+  EXPECT_EQ(qstl::rng::get_sim_state(), sim) << "the shake draws on the presentation stream";
+
+  close();
+  EXPECT_EQ(Game::cameraMgr, nullptr);
+  EXPECT_EQ(Game::cellMgr, nullptr);
+  EXPECT_EQ(Game::mapMgr, nullptr);
+  EXPECT_EQ(Game::shadowMgr, nullptr);
+  EXPECT_EQ(graphics.mViewportCount, 0);
+  EXPECT_EQ(section_->mFbTexture, sectionCapture) << "the section's own capture again";
+  EXPECT_EQ(panics_.only(), "") << "the parent heap is as the book found it";
+}
+
+TEST_F(ZukanBook, ThePreviewDrawsTheViewTheHazeAndTheSoftPassThenCapturesTheFrame) {
+  static std::vector<std::string>* steps;
+  std::vector<std::string> seen;
+  steps = &seen;
+  Game::BaseGameSection::Hooks::get().trace = [](const char* step) {
+    if (std::string(step).rfind("zukan", 0) == 0) steps->push_back(step);
+  };
+  ZukanState* book = enter(0);
+  Graphics& graphics = *section_->mGraphics;
+  book->draw(*section_, graphics);
+  EXPECT_TRUE(seen.empty()) << "no preview before the scene is loaded";
+  exec(8);
+  ASSERT_EQ(book->mMode, ZukanState::kTreasureBrowsing);
+  ASSERT_NE(book->mReady, 0);
+  book->draw(*section_, graphics);
+  EXPECT_EQ(seen, (std::vector<std::string>{"zukan camera", "zukan 3d", "zukan haze", "zukan soft", "zukan capture"}));
+  // The haze moved a twentieth of the way toward the camera's target.
+  Vector3f direction = book->mCamera->mTarget - book->mCamera->mPosition;
+  normalise(direction);
+  EXPECT_FLOAT_EQ(book->mHaze, 0.05f * book->hazeTarget(direction));
+  close();
+  Game::BaseGameSection::Hooks::get().trace = nullptr;
+}
+
+TEST_F(ZukanBook, TheHazeFollowsTheViewsSlopeByBookAndClampsToOne) {
+  ZukanState* book = enter(0);
+  // From the kit's table sines of 15, 20 and 10 degrees (0.25783,
+  // 0.33978, 0.17096); only treasure browsing takes the higher haze.
+  const struct {
+    std::int32_t mode;
+    float y;
+    float haze;
+  } cases[] = {
+      {ZukanState::kCreatureBrowsing, -1.0f, 0.0f},      {ZukanState::kCreatureBrowsing, 0.0f, 1.0f},
+      {ZukanState::kCreatureBrowsing, -0.2f, 0.33827f},  {ZukanState::kTreasureBrowsing, -0.2f, 0.91759f},
+      {ZukanState::kTreasureBrowsing, -0.5f, 0.0f},      {ZukanState::kTreasureBrowsing, -0.05f, 1.0f},
+      {ZukanState::kSwitchingTreasure, -0.2f, 0.33827f},
+  };
+  for (const auto& c : cases) {
+    book->mMode = c.mode;
+    EXPECT_NEAR(book->hazeTarget(Vector3f(0.0f, c.y, 0.0f)), c.haze, 1e-4f) << c.mode << " " << c.y;
+  }
+  leave();
 }
 
 TEST(ZukanPlacement, OneStandsOnTheStageAndAGroupIsPushedApartBySizeOr35) {
