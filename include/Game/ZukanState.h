@@ -185,6 +185,9 @@ class ZukanState : public State {
   HorizonalSplitter* mSplitter = nullptr;
   // The haze amount, moving toward the view's target each frame.
   float mHaze = 0.0f;
+  // Whether the full capture holds a frame yet (until then nothing reads
+  // it: its image is the copy's, not memory of its own).
+  bool mFullCaptured = false;
   // The section's frame-capture origin while the book uses its own.
   std::int32_t mSavedCapturePos[2] = {0, 0};
   // Whether the book made the rumble and camera managers (they go with

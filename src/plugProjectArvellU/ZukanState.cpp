@@ -35,11 +35,13 @@
 #include "TSM/StateScene.h"
 #include "TSSystem/SysIF.h"
 #include "qstl/os/rng.h"
+#include "qstl/present.h"
 #include "qstl/runtime/widescreen.h"
 #include "sysCommonU/Stream.h"
 #include "sysCommonU/SysMath.h"
 #include "sysCommonU/SysPanic.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/DrawBuffer.h"
 #include "sysVTU/LoadResource.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
@@ -314,11 +316,12 @@ void ZukanState::courseSetup() {
   mFullTexture = new (4) QUTTexture();
   mHalfTexture = new (4) QUTTexture();
   if (mFullTexture != nullptr) {
-    mFullTexture->createBuffer(static_cast<std::uint16_t>(viewWidth), static_cast<std::uint16_t>(viewHeight), 4);
+    mFullTexture->createBuffer(static_cast<std::uint16_t>(viewWidth), static_cast<std::uint16_t>(viewHeight), 4,
+                               mSceneHeap);
   }
   if (mHalfTexture != nullptr) {
     mHalfTexture->createBuffer(static_cast<std::uint16_t>(viewWidth / 2), static_cast<std::uint16_t>(viewHeight / 2),
-                               4);
+                               4, mSceneHeap);
     mSection->useSpecificFBTexture(mHalfTexture);
   }
   mSavedCapturePos[0] = mSection->mFbCapturePos[0];
@@ -588,6 +591,7 @@ void ZukanState::openCreatureBook(bool force) {
   mMode = kCreatureOpening;
   Delvane::DispMemberZukanEnemy record;
   record.mHeap = m2DHeap;
+  record.mModelTexture = mFullTexture != nullptr ? reinterpret_cast<const ResTIMG*>(mFullTexture->getHeader()) : nullptr;
   record.mItemTextures = mTreasureTextures;
   record.mEnemyTextures = mEnemyTextures;
   record.mRememberedEntry = &mEnemyCursor;
@@ -602,6 +606,7 @@ void ZukanState::openTreasureBook(bool force) {
   mMode = kTreasureOpening;
   Delvane::DispMemberZukanItem record;
   record.mHeap = m2DHeap;
+  record.mModelTexture = mFullTexture != nullptr ? reinterpret_cast<const ResTIMG*>(mFullTexture->getHeader()) : nullptr;
   record.mItemTextures = mTreasureTextures;
   record.mEnemyTextures = mEnemyTextures;
   record.mRememberedEntry = &mTreasureCursor;
@@ -775,7 +780,16 @@ void ZukanState::exec(SingleGameSection& section) {
 }
 
 void ZukanState::draw(SingleGameSection& section, Graphics& graphics) {
-  if (mReady != 0 && mCamera != nullptr) drawPreview(section, graphics);
+  if (mReady != 0 && mCamera != nullptr) {
+    drawPreview(section, graphics);
+  } else if (qstl::present::is_replaying() == 0) {
+    // A tick whose frame shows no preview (the entry's load under way)
+    // entered the scene's models all the same: they go now, or the next
+    // tick would enter the same packets again into lists still holding
+    // them, linking each to itself.
+    if (section.mOpaBuffers != nullptr) section.mOpaBuffers->frameInitAll();
+    if (section.mXluBuffers != nullptr) section.mXluBuffers->frameInitAll();
+  }
   // The books over a black screen; they show the captured view.
   const vesper::vi::VideoMode* mode = System::getRenderModeObj();
   const Rectf screen{0.0f, 0.0f, mode != nullptr ? static_cast<float>(mode->fb_width) : 640.0f,
@@ -784,6 +798,12 @@ void ZukanState::draw(SingleGameSection& section, Graphics& graphics) {
   graphics.setOrtho2D();
   fillRect(screen, IllustratedBook::Colour{0, 0, 0, 255});
   graphics.clearDepth(screen);
+  // The books show the full capture from their first frame: until the
+  // preview fills it, it holds the black view.
+  if (!mFullCaptured && mFullTexture != nullptr) {
+    mFullTexture->capture(static_cast<int>(mViewRect[0]), static_cast<int>(mViewRect[1]), 4, false, false);
+    mFullCaptured = true;
+  }
   graphics.setOrtho2D();
   section.draw2DScreens(graphics);
 }
@@ -804,7 +824,10 @@ void ZukanState::drawPreview(SingleGameSection& section, Graphics& graphics) {
   hazePass(graphics);
   softPass(graphics);
   traceStep("zukan capture");
-  if (mFullTexture != nullptr) mFullTexture->capture(0, 0, 4, false, false);
+  if (mFullTexture != nullptr) {
+    mFullTexture->capture(static_cast<int>(mViewRect[0]), static_cast<int>(mViewRect[1]), 4, false, false);
+    mFullCaptured = true;
+  }
   q3dSys.reinitGraphics();
 }
 
@@ -853,7 +876,7 @@ void ZukanState::softPass(Graphics& graphics) {
     mHalfTexture->capture(0, 0, 4, true, false);
   }
   // The last frame over the view, as strong as the camera moves.
-  if (mFullTexture == nullptr || mCamera == nullptr) return;
+  if (mFullTexture == nullptr || !mFullCaptured || mCamera == nullptr) return;
   const float motion = mCamera->getBlurAmount();
   if (!(motion > 0.0f)) return;
   drawOverView(*mFullTexture, 0.0f, 0.0f, 0.0f,
@@ -957,6 +980,7 @@ void ZukanState::cleanup(SingleGameSection&) {
     texture = nullptr;
   }
   mHaze = 0.0f;
+  mFullCaptured = false;
   mCamera = nullptr;
   mParms = nullptr;
   mTreasureTextures = nullptr;

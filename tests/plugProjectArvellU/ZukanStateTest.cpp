@@ -19,12 +19,15 @@
 #include "Game/Pellet.h"
 #include "Game/ZukanState.h"
 #include "Quarto/QKernel/QKRHeap.h"
+#include "Quarto/Q3D/Q3DDrawBuffer.h"
+#include "Quarto/Q3D/Q3DPacket.h"
 #include "Quarto/QUtility/QUTTexture.h"
 #include "plugProjectArvellU/StoryFixture.h"
 #include "qstl/os/rng.h"
 #include "support/game_boot_files.h"
 #include "support/rarc_writer.h"
 #include "sysVTU/Controller.h"
+#include "sysVTU/DrawBuffer.h"
 #include "sysVTU/Graphics.h"
 #include "sysVTU/System.h"
 #include "sysVTU/Viewport.h"
@@ -278,6 +281,25 @@ TEST_F(ZukanBook, ThePreviewDrawsTheViewTheHazeAndTheSoftPassThenCapturesTheFram
   EXPECT_FLOAT_EQ(book->mHaze, 0.05f * book->hazeTarget(direction));
   close();
   Game::BaseGameSection::Hooks::get().trace = nullptr;
+}
+
+TEST_F(ZukanBook, AFrameWithoutThePreviewDropsTheTicksEntriesSoNoneIsEnteredTwice) {
+  ZukanState* book = enter(0);
+  exec(8);
+  ASSERT_EQ(book->mMode, ZukanState::kTreasureBrowsing);
+  // A model the loading tick entered into the map's buffers.
+  struct Packet : public Q3DPacket {
+    void draw() override {}
+  } packet;
+  Q3DDrawBuffer* opaque = section_->mOpaBuffers->get(2)->mBuffer;
+  Q3DDrawBuffer* translucent = section_->mXluBuffers->get(2)->mBuffer;
+  opaque->mBuffer[0] = &packet;
+  translucent->mBuffer[0] = &packet;
+  book->mReady = 0;
+  book->draw(*section_, *section_->mGraphics);
+  EXPECT_EQ(opaque->mBuffer[0], nullptr);
+  EXPECT_EQ(translucent->mBuffer[0], nullptr);
+  leave();
 }
 
 TEST_F(ZukanBook, TheHazeFollowsTheViewsSlopeByBookAndClampsToOne) {

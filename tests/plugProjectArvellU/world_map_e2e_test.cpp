@@ -35,6 +35,8 @@
 #include "support/story_files.h"
 #include "support/tick_trace_fields.h"
 #include "support/title_screen_files.h"
+#include "support/rarc_writer.h"
+#include "support/zukan_files.h"
 #include "sysVTU/MemoryCardMgr.h"
 #include "sysVTU/StorySaveCard.h"
 #include "sysVTU/SystemFixture.h"
@@ -80,6 +82,28 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
   auto files = test_support::title_screen_disc_files();
   files.emplace_back("/user/Tresh/stages.txt", std::vector<std::uint8_t>(stages.begin(), stages.end()));
   for (auto& file : test_support::story_pause_files()) files.push_back(std::move(file));
+  // The picture book of course 0: its stage (the story's course map) and
+  // the creature pictures' fallback, and the treasure book's screens.
+  std::string settings;
+  for (int i = 0; i < 12 * 4; ++i) settings += "0 ";
+  settings += "\n";
+  for (int i = 0; i < 10; ++i) settings += "place" + std::to_string(i) + "\n{f000} 4 0\n{_eof}\n";
+  // No creature entries; the treasures' entries (as many as the lists
+  // could hold) all at the first stage position with their defaults.
+  settings += "0\n";
+  for (int i = 0; i < 400; ++i) settings += "0\n{_eof}\n{_eof}\n";
+  const std::string stage =
+      "folder user/Arvell/map/course0\ntresh_folder user/Tresh/map/course0\nroute route.txt\nend\n0\n0\n0\n0\n";
+  files.emplace_back("/user/Gorvath/zukan/us/tutorial/arc.szs",
+                     test_support::RarcWriter("tutorial")
+                         .add("setting.ini", std::vector<std::uint8_t>(settings.begin(), settings.end()))
+                         .add("course.txt", std::vector<std::uint8_t>(stage.begin(), stage.end()))
+                         .build());
+  files.emplace_back("/user/Gorvath/enemyTex/arc.szs",
+                     test_support::RarcWriter("enemyTex")
+                         .add("zzdummy/texture.bti", test_support::intensity_picture(8, 8, 0x60))
+                         .build());
+  files.emplace_back("/new_screen/eng/res_itemZukan.szs", test_support::item_zukan_archive());
   // Only course 1's name screen: the load of course 1 shows it only by
   // taking its own archive.
   for (auto& file : test_support::course_name_disc_files()) {
@@ -196,6 +220,47 @@ TEST_F(WorldMapRun, TheSavedStoryOpensOnTheMapAndRightThenTheEntryQuestionChoose
   std::filesystem::copy_file(disc_, test_support::artifact_path("world_map.iso"), keep);
   std::filesystem::copy_file(lastLog_, test_support::artifact_path("world_map-pads.qsnl"), keep);
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("world_map-card.raw"), keep);
+}
+
+// R on the waiting map takes the ship away to course 0's treasure book:
+// the story's picture-book state sets up its stage (course 0's map) and
+// opens the book's screen, and runs with it, alike in a second run.
+TEST_F(WorldMapRun, RFromTheWaitingMapOpensTheTreasureBookOnItsStage) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  savedCard_ = scratch_.path() / "saved.raw";
+  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+  constexpr std::uint16_t kR = 0x0020;
+  constexpr int kBookState = 10, kTreasureBook = 10037;
+  const std::vector<Line> plain = run({}, 400);
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = {{prompt->tick + 100, kStart},
+                                                             {prompt->tick + 290, kA}};
+  const std::vector<Line> files = run(presses, prompt->tick + 1200);
+  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
+  presses.emplace_back(choosing->tick + 40, kA);
+  const std::vector<Line> opened = run(presses, choosing->tick + 1000);
+  const Line* waiting = first(opened, [](const Line& l) { return l.story == kMapState && l.map == kMapWaiting; },
+                              choosing->tick);
+  ASSERT_NE(waiting, nullptr) << "the ship waits on its course";
+  presses.emplace_back(waiting->tick + 10, kR);
+  const unsigned ticks = waiting->tick + 700;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const Line* book = first(lines, [](const Line& l) { return l.story == kBookState; }, waiting->tick);
+  ASSERT_NE(book, nullptr) << "the picture book";
+  const Line* screen = first(lines, [](const Line& l) { return l.scene2d == kTreasureBook; }, book->tick);
+  ASSERT_NE(screen, nullptr) << "the treasure book's screen";
+  EXPECT_EQ(screen->story, kBookState);
+  EXPECT_EQ(lines.back().story, kBookState) << "the book stays open";
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("zukan_book.iso"), keep);
+  std::filesystem::copy_file(lastLog_, test_support::artifact_path("zukan_book-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("zukan_book-card.raw"), keep);
 }
 
 // The card the runs start from (only when asked for, by the test above):

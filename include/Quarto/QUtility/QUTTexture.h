@@ -13,6 +13,7 @@
 
 #include "vesper/vx/texture_object.h"
 
+class QKRHeap;
 class QUTPalette;
 
 class QUTTexture {
@@ -32,6 +33,10 @@ class QUTTexture {
   void storeImage(const void* header, std::uint8_t paletteSlot, std::uint32_t size = kUnchecked);
   // An owned, empty image of that size and format.
   void createBuffer(std::uint16_t width, std::uint16_t height, std::uint8_t format);
+  // The same in a kit heap (cleared; it goes with its heap): main memory,
+  // so the drawing layer can read the image itself before a frame is
+  // copied into it.
+  void createBuffer(std::uint16_t width, std::uint16_t height, std::uint8_t format, QKRHeap* heap);
   // Sets up from a header with a palette owned by somebody else.
   void replaceImage(const void* header, QUTPalette* palette, std::uint8_t slot);
   void replaceImage(const void* header, QUTPalette* palette);

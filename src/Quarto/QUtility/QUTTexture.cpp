@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/QUtility/QUTConsole.h"
 #include "Quarto/QUtility/QUTImageCheck.h"
 #include "Quarto/QUtility/QUTPalette.h"
@@ -166,6 +167,25 @@ void QUTTexture::createBuffer(std::uint16_t width, std::uint16_t height, std::ui
   h[kImageOffset + 3] = 32;
   mOwnPalette = nullptr;
   storeImage(mOwnBuffer, 0);
+}
+
+void QUTTexture::createBuffer(std::uint16_t width, std::uint16_t height, std::uint8_t format, QKRHeap* heap) {
+  const std::uint32_t size = vesper::vx::get_tex_buffer_size(width, height, format, false, 1);
+  auto* h = static_cast<std::uint8_t*>(QKRHeap::alloc(size + 32, 32, heap));
+  if (h == nullptr) return;
+  std::memset(h, 0, size + 32);
+  h[kFormat] = format;
+  h[kWidth] = static_cast<std::uint8_t>(width >> 8);
+  h[kWidth + 1] = static_cast<std::uint8_t>(width);
+  h[kHeight] = static_cast<std::uint8_t>(height >> 8);
+  h[kHeight + 1] = static_cast<std::uint8_t>(height);
+  h[kMinFilter] = 1;
+  h[kMagFilter] = 1;
+  h[24] = 1;  // image count
+  h[kImageOffset + 3] = 32;
+  mFlags |= kOwnsBuffer;
+  mOwnPalette = nullptr;
+  storeImage(h, 0);
 }
 
 void QUTTexture::capture(int x, int y, std::uint32_t format, bool mipmap, bool clear) {
