@@ -181,6 +181,8 @@ void Item::onInit(CreatureInitArg* arg) {
   if (mAnimator.mMgr != nullptr) mAnimator.startAnim(0, nullptr);
   mAnimSpeed = 30.0f;
   if (mCollTree != nullptr && mModel != nullptr) mCollTree->attachModel(mModel);
+  // A drop pushes nothing away and is not pushed: walkers go through it.
+  setPushable(false);
   mVelocity = Vector3f(0.0f, 0.0f, 0.0f);
   mFloorTriangle = nullptr;
   if (machine() != nullptr) mFsm->start(this, init != nullptr && init->mDemo != 0 ? kDemo : kFall, nullptr);

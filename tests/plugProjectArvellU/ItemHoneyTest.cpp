@@ -129,6 +129,9 @@ TEST_F(ItemHoneyTest, ABirthWithoutArgumentDrawsItsColourOnceAndFalls) {
     EXPECT_EQ(honey->getStateID(), ItemHoney::kFall);
     EXPECT_TRUE(honey->isAlive());
     EXPECT_EQ(honey->getPosition(), Vector3f(1.0f, 30.0f, 2.0f));
+    // Walkers go through a drop: the collision pass pushes neither, and a
+    // thrown tufflet landing on it takes up no work by touch.
+    EXPECT_FALSE(honey->isPushable());
   }
   // With an argument: no draw, and the demo flag starts it in Demo.
   const std::uint32_t before = qstl::rng::get_sim_state();
@@ -136,6 +139,7 @@ TEST_F(ItemHoneyTest, ABirthWithoutArgumentDrawsItsColourOnceAndFalls) {
   EXPECT_EQ(qstl::rng::get_sim_state(), before);
   EXPECT_EQ(actor->mHoneyKind, ItemHoney::kRed);
   EXPECT_EQ(actor->getStateID(), ItemHoney::kDemo);
+  EXPECT_FALSE(actor->isPushable());
 }
 
 TEST_F(ItemHoneyTest, AFallingDropLandsOnceWithSound14336AndItsColoursSplashThenWaitsAfterTheKey) {
