@@ -428,7 +428,9 @@ TEST_F(StoryNestRun, TheCaptainMovesTuffletsOutOfTheShipAndBackInAndOutOfTheOnyo
 // closes. The cave's one floor loads with its two tufflets, its HUD comes
 // up after the final-floor banner, and Start opens the pause ring: the map,
 // the cave's own page, the item page, round again and back, B closes it.
-// Two processes trace alike and print no problem.
+// The two tufflets, let go by the floor's opening scene, stand free until
+// B whistles the one in reach into formation; it walks with the captain. Two
+// processes trace alike and print no problem.
 class StoryCaveRun : public StoryNestRun {
  protected:
   static constexpr int kCaveMenu = 10015, kSavePrompt = 10021, kCaveHud = 10001, kFinalFloor = 20002;
@@ -587,6 +589,13 @@ TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurns
   records.resize(open, pad(0));
   for (const Step& step : steps) press(records, step.button, kGap - 3);
   records.resize(records.size() + 120, pad(0));
+  // Then B held: the whistle; then the stick.
+  const unsigned whistle = static_cast<unsigned>(records.size());
+  for (int i = 0; i < 90; ++i) records.push_back(pad(kB));
+  records.resize(records.size() + 30, pad(0));
+  const unsigned walkFrom = static_cast<unsigned>(records.size());
+  for (int i = 0; i < 60; ++i) records.push_back(pad(0, 0, 100));
+  records.resize(records.size() + 60, pad(0));
   const unsigned ticks = static_cast<unsigned>(records.size());
   const std::vector<Line> lines = run(records);
   const std::vector<std::string> trace = trace_;
@@ -601,7 +610,31 @@ TEST_F(StoryCaveRun, TheYesAtTheEntranceSavesTheDayAndOnTheCaveFloorTheRingTurns
   for (unsigned i = 0; i < std::size(steps); ++i) {
     EXPECT_EQ(sceneAt(open + (i + 1) * kGap - 1), steps[i].page) << steps[i].what;
   }
-  EXPECT_EQ(sceneAt(ticks - 1), kCaveHud) << "the HUD stays after the menu";
+  EXPECT_EQ(sceneAt(whistle - 1), kCaveHud) << "the HUD stays after the menu";
+  EXPECT_EQ(sceneAt(ticks - 1), kCaveHud);
+  // Let go by the floor's opening scene, the two tufflets stand free where
+  // they fell; the whistle calls the one in its reach into formation and
+  // it walks with the captain.
+  const auto tuffsAt = [&](unsigned tick) {
+    for (const std::string& l : trace) {
+      unsigned t = 0;
+      const std::size_t at = l.find(" tuffs ");
+      if (std::sscanf(l.c_str(), "world tick %u", &t) == 1 && t == tick && at != std::string::npos) {
+        return l.substr(at, l.find(" navi ") - at);
+      }
+    }
+    return std::string();
+  };
+  EXPECT_NE(tuffsAt(whistle - 1).find(" work 1=2"), std::string::npos) << "free: " << tuffsAt(whistle - 1);
+  EXPECT_EQ(tuffsAt(whistle - 1), tuffsAt(cave->tick + 60)) << "standing where they fell";
+  // (the one that fell within the whistle's reach)
+  EXPECT_NE(tuffsAt(walkFrom - 1).find(" work 0=1 1=1"), std::string::npos) << "called: " << tuffsAt(walkFrom - 1);
+  ASSERT_TRUE(captains_.count(walkFrom - 1) != 0 && captains_.count(walkFrom + 60) != 0);
+  const Captain was = captains_.at(walkFrom - 1), walked = captains_.at(walkFrom + 60);
+  EXPECT_GT(std::hypot(walked.x - was.x, walked.z - was.z), 100.0f) << "the captain walks";
+  EXPECT_NE(tuffsAt(walkFrom + 30), tuffsAt(walkFrom - 1)) << "and the follower with him";
+  EXPECT_NE(tuffsAt(ticks - 1).find(" work 0=1"), std::string::npos) << tuffsAt(ticks - 1);
+  EXPECT_EQ(captains_.at(ticks - 1).tuffs, 2);
   const Line* left = first(lines, [](const Line& l) { return l.story != kCaveState; }, cave->tick);
   EXPECT_EQ(left, nullptr) << "the floor went on (story state " << (left != nullptr ? left->story : kCaveState) << ")";
   run(records);
