@@ -177,11 +177,6 @@ class Tuff : public FakeTuff {
   void playVoice(int id, int kind);
   void playSoundWith(Creature* partner, int id, bool asVoice);
 
-  // Whether a generated tuff lives on its own before its colour's onyon
-  // is found (the generators set it).
-  bool isSelfSustaining() const { return mSelfSustaining != 0; }
-  void setSelfSustaining(bool on) { mSelfSustaining = on ? 1 : 0; }
-
   TSM::Tuff* mSoundObject = nullptr;
   float mLookAroundTimer = 0.0f;
   // Membership in the tuff manager's 10-slot update manager (the creature's
@@ -206,7 +201,6 @@ class Tuff : public FakeTuff {
   std::int32_t mMgrIndex = 0;
   Navi* mNavi = nullptr;
   std::uint8_t mOwnerNaviIndex = 255;
-  std::uint8_t mSelfSustaining = 0;
   // The joint of the head (its turn applies there).
   SysShape::Joint* mHeadJoint = nullptr;
 

@@ -209,7 +209,9 @@ Creature* GenObjectTuff::birth(GenArg& arg) {
     tuff->setPosition(arg.mPosition, false);
     tuff->changeShape(colour);
     tuff->changeHappa(0);
-    tuff->setSelfSustaining(true);
+    // It waits where it was placed, left to itself, until a whistle
+    // calls it.
+    tuff->setGenerated(true);
     GameStat::wildTuffs.incColor(colour);
     return tuff;
   }
@@ -220,7 +222,7 @@ Creature* GenObjectTuff::birth(GenArg& arg) {
   tuff->setPosition(arg.mPosition, false);
   tuff->changeShape(colour);
   tuff->changeHappa(0);
-  if (tuff->isSelfSustaining()) {
+  if (tuff->isGenerated()) {
     Sys::panic("genTuff", __LINE__, "dame\n");
     return nullptr;
   }

@@ -784,7 +784,7 @@ void Onyon::giveWakingSeed() {
       for (int i = 0; i < tuffMgr->mMax; ++i) {
         if (!tuffMgr->isLive(i)) continue;
         Tuff& tuff = tuffMgr->mArray[i];
-        if (!tuff.isAlive() || tuff.isSelfSustaining()) continue;
+        if (!tuff.isAlive() || tuff.isGenerated()) continue;
         const float gap = length(tuff.getPosition() - mPosition);
         if (gap > best) {
           best = gap;

@@ -100,7 +100,6 @@ void Tuff::onInit(CreatureInitArg* arg) {
   mPanicImmunity = 0;
   mColourKind = 0;
   mHappa = 0;
-  mSelfSustaining = 0;
   mLookAroundTimer = 0.0f;
   mBoundingSphere.mRadius = 4.0f;
   mScale = Vector3f(1.0f, 1.0f, 1.0f);

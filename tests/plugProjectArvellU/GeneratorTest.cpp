@@ -521,7 +521,9 @@ TEST_F(GeneratorTest, TuffsScatterWithTwoDrawsUnlessTheyAreSelfSustainingColourT
       EXPECT_FLOAT_EQ(t->mPosition.y, 7.0f);
       EXPECT_FLOAT_EQ(t->mPosition.z, expected[i].z) << row.colour << " " << i;
       EXPECT_EQ(t->mColourKind, row.colour);
-      EXPECT_EQ(t->isSelfSustaining(), row.selfSustaining == 1);
+      // A self-sustaining one waits where it was placed until a whistle calls it.
+      EXPECT_EQ(t->isGenerated(), row.selfSustaining == 1);
+      EXPECT_EQ(t->wasGenerated(), row.selfSustaining == 1);
       ++i;
     });
   }

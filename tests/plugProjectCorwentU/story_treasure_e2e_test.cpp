@@ -12,14 +12,15 @@
 // back and the crown is gone. The per-tick trace shows the pellet's state,
 // its carriers and the mound; two processes trace alike and print no
 // problem. On the same day with other generator files: twenty wild
-// tufflets of three colours placed by it live through the day; ten break
-// a gate segment by segment; ten build a bridge stage by stage; and groups
-// of ten side by side build a bridge, break a barrel, break an obstacle
-// rock down to flat and sink a paper-bag floor, each alike in two
-// processes.
+// tufflets of three colours placed by it live through the day; ten still
+// waiting for a whistle work on a gate, and ten on a bridge, for nothing;
+// groups of ten side by side sink a paper-bag floor and work on a bridge,
+// a barrel and an obstacle rock for nothing; and ten whistled into the
+// captain's squad and thrown at a gate break it segment by segment, each
+// alike in two processes.
 // On a growing course (growthDiscFiles) a fruit plant grows and bears, the
-// weeds are pulled, a swarm flies, a number pellet's seeds grow into
-// flowering sprouts and bud and flower tufflets live through the day,
+// weeds are pulled, a swarm flies, the wild tufflets leave a number
+// pellet alone and bud and flower tufflets live through the day,
 // alike in two processes and in a wide window.
 #include <gtest/gtest.h>
 
@@ -238,7 +239,17 @@ class StoryTreasureRun : public testing::Test {
 
   std::vector<Line> run(const Presses& presses, unsigned ticks) {
     lastLog_ = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
-    test_support::write_press_log(lastLog_, presses, ticks);
+    if (walk_.second > walk_.first) {
+      // Player 1's stick pushed forward over the walk's ticks.
+      test_support::ReplayLogBuilder log;
+      log.seed = 7;
+      log.flags = 1;
+      log.add_presses(presses, ticks);
+      for (unsigned t = walk_.first; t < walk_.second && t < log.records.size(); ++t) log.records[t][3] = 100;
+      test_support::write_file(lastLog_, log.build());
+    } else {
+      test_support::write_press_log(lastLog_, presses, ticks);
+    }
     std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
                                std::filesystem::copy_options::overwrite_existing);
     trace_ = test_support::run_traced(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path());
@@ -298,6 +309,8 @@ class StoryTreasureRun : public testing::Test {
     return true;
   }
 
+  // Ticks [first, second) of player 1's walk forward (none when empty).
+  std::pair<unsigned, unsigned> walk_{0, 0};
   test_support::ScratchDir scratch_{"story-treasure-e2e"};
   std::string disc_;
   std::filesystem::path savedCard_;
@@ -442,9 +455,8 @@ TEST_F(StoryTuffletsRun, TwentyWildTuffletsFromTheCoursesGeneratorFileRunAlikeIn
 // A gate placed by the course's generator file, 100 of life a segment,
 // facing +z 400 from the ship, with a box as its platform (153 broad, 40
 // deep, 100 high), and ten wild red leaf tufflets around (0, 0, 450) in
-// front of it, left to themselves: they find it as their work, follow its
-// field to the box and strike it until all three segments have sunk, and
-// live on.
+// front of it, left to themselves: they find it as their work and strike
+// it, for nothing while no whistle has called them, and live on.
 class StoryGateRun : public StoryTreasureRun {
  protected:
   static constexpr float kGateLife = 100.0f;
@@ -469,7 +481,7 @@ class StoryGateRun : public StoryTreasureRun {
   }
 };
 
-TEST_F(StoryGateRun, WildTuffletsBreakTheCoursesGateSegmentBySegmentAndLiveOnAlikeInTwoProcesses) {
+TEST_F(StoryGateRun, WildTuffletsWaitingForAWhistleWorkOnTheCoursesGateForNothingAlikeInTwoProcesses) {
   writeSave(0);
   if (HasFatalFailure()) return;
   Presses presses;
@@ -486,51 +498,21 @@ TEST_F(StoryGateRun, WildTuffletsBreakTheCoursesGateSegmentBySegmentAndLiveOnAli
   EXPECT_EQ(placed->gateSegments, 0);
   EXPECT_FLOAT_EQ(placed->gateLife, kGateLife);
   EXPECT_EQ(placed->tuffs, 10);
-  const Line* struck = first(lines, [](const Line& l) { return l.gate && l.gateLife < kGateLife; }, placed->tick);
-  ASSERT_NE(struck, nullptr) << "the tufflets never struck the gate";
-  EXPECT_NE(struck->work.find(" 6="), std::string::npos) << "striking it as their gate work: " << struck->work;
-  // Each segment in turn: struck below 0 the gate goes down (state 2), the
-  // fall animation's key event takes the segment away and the next one
-  // stands with its life back, less what was struck while it fell.
-  const Line* from = struck;
-  for (int segment = 0; segment < 3; ++segment) {
-    SCOPED_TRACE("segment " + std::to_string(segment));
-    const Line* falling = first(lines, [&](const Line& l) { return l.gate && l.gateState == 2; }, from->tick);
-    ASSERT_NE(falling, nullptr) << "the gate never went down";
-    EXPECT_LT(falling->gateLife, 0.0f);
-    EXPECT_EQ(falling->gateSegments, segment);
-    EXPECT_EQ(falling->gateAlive, 1);
-    const Line* fallen = first(lines, [&](const Line& l) { return l.gate && l.gateSegments == segment + 1; },
-                               falling->tick);
-    ASSERT_NE(fallen, nullptr) << "the segment never fell";
-    EXPECT_LE(fallen->gateLife, kGateLife) << "the next segment's life";
-    EXPECT_GT(fallen->gateLife, 0.0f) << "the next segment's life";
-    if (segment < 2) {
-      EXPECT_EQ(fallen->gateAlive, 1) << "segments stand";
-      EXPECT_NE(fallen->gateState, 2);
-    } else {
-      // The last one down: the gate is out of play and stays down.
-      EXPECT_EQ(fallen->gateAlive, 0);
-      EXPECT_EQ(fallen->gateState, 2);
-    }
-    from = fallen;
-  }
-  unsigned segments = 0;
+  // Still in their generator's care they find it as their gate work, but
+  // their blows do nothing until a whistle has called them (the squad run
+  // below breaks it).
+  const Line* working = first(lines, [](const Line& l) { return l.world && l.work == " work 6=10"; }, placed->tick);
+  ASSERT_NE(working, nullptr) << "the tufflets never took the gate as their work";
   for (const Line& l : lines) {
     if (!l.gate || l.tick < placed->tick) continue;
-    EXPECT_GE(l.gateSegments, static_cast<int>(segments)) << "tick " << l.tick;
-    segments = static_cast<unsigned>(l.gateSegments);
-    // The sinking gate sweeps no tufflet away.
+    EXPECT_FLOAT_EQ(l.gateLife, kGateLife) << "tick " << l.tick;
+    EXPECT_EQ(l.gateSegments, 0) << "tick " << l.tick;
+    EXPECT_EQ(l.gateAlive, 1) << "tick " << l.tick;
     if (l.world) {
       EXPECT_EQ(l.tuffs, 10) << "tick " << l.tick;
     }
   }
-  const Line& last = lines.back();
-  EXPECT_EQ(last.gateSegments, 3);
-  EXPECT_EQ(last.gateAlive, 0);
-  EXPECT_EQ(last.gateState, 2);
-  // Their work done, the tufflets leave the broken gate.
-  EXPECT_EQ(last.work.find(" 6="), std::string::npos) << last.work;
+  EXPECT_EQ(lines.back().work, " work 6=10");
   EXPECT_EQ(lines.back().story, kDayState);
 
   run(presses, ticks);
@@ -544,8 +526,8 @@ TEST_F(StoryGateRun, WildTuffletsBreakTheCoursesGateSegmentBySegmentAndLiveOnAli
 
 // A bridge placed by the course's generator file 600 to the side of the
 // ship, built along +z, with ten wild red leaf tufflets just behind its
-// start, left to themselves: they find it as their work and strike each
-// stage's front until the bridge stands whole.
+// start, left to themselves: they find it as their work and strike its
+// first stage's front, for nothing while no whistle has called them.
 class StoryBridgeRun : public StoryTreasureRun {
  protected:
   Files discFiles() const override {
@@ -564,7 +546,7 @@ class StoryBridgeRun : public StoryTreasureRun {
   }
 };
 
-TEST_F(StoryBridgeRun, WildTuffletsBuildTheCoursesBridgeStageByStageAlikeInTwoProcesses) {
+TEST_F(StoryBridgeRun, WildTuffletsWaitingForAWhistleWorkOnTheCoursesBridgeForNothingAlikeInTwoProcesses) {
   writeSave(0);
   if (HasFatalFailure()) return;
   Presses presses;
@@ -578,37 +560,20 @@ TEST_F(StoryBridgeRun, WildTuffletsBuildTheCoursesBridgeStageByStageAlikeInTwoPr
   auto bridge = [](const Line& l) { return l.items.count(kBridgeType) != 0 ? &l.items.at(kBridgeType) : nullptr; };
   const Line* placed = first(lines, [&](const Line& l) { return bridge(l) != nullptr; }, day);
   ASSERT_NE(placed, nullptr) << "the generated bridge";
-  EXPECT_EQ(bridge(*placed)->stage, 0);
   EXPECT_EQ(bridge(*placed)->alive, 1);
-  EXPECT_FLOAT_EQ(bridge(*placed)->life, 100.0f) << "the parameters' default life of a stage";
-  const Line* struck = first(lines, [&](const Line& l) { return bridge(l) != nullptr && bridge(l)->life < 100.0f; },
-                             placed->tick);
-  ASSERT_NE(struck, nullptr) << "the tufflets never struck the bridge";
-  EXPECT_NE(struck->work.find(" 10="), std::string::npos) << "building it as their bridge work: " << struck->work;
-  // Stage by stage: a stage struck to 0 waits its pause of 40 frames (one
-  // a tick), then the next one stands with its own life.
-  const Line* from = struck;
-  for (int stage = 1; stage <= 3; ++stage) {
-    SCOPED_TRACE("stage " + std::to_string(stage));
-    const Line* spent = first(lines, [&](const Line& l) { return bridge(l) != nullptr && bridge(l)->life <= 0.0f; },
-                              from->tick);
-    ASSERT_NE(spent, nullptr) << "the stage was never built";
-    EXPECT_EQ(bridge(*spent)->stage, stage - 1);
-    const Line* next = first(lines, [&](const Line& l) { return bridge(l) != nullptr && bridge(l)->stage == stage; },
-                             spent->tick);
-    ASSERT_NE(next, nullptr) << "the next stage never came";
-    EXPECT_GE(next->tick, spent->tick + 39) << "the pause";
-    EXPECT_LE(next->tick, spent->tick + 40) << "the pause";
-    EXPECT_FLOAT_EQ(bridge(*next)->life, stage < 3 ? 100.0f : 0.0f) << "the next stage's own life";
-    from = next;
+  // Still in their generator's care they find it as their bridge work, but
+  // build nothing until a whistle has called them: every stage keeps the
+  // parameters' default life of 100.
+  const Line* working = first(lines, [](const Line& l) { return l.world && l.work == " work 10=10"; }, placed->tick);
+  ASSERT_NE(working, nullptr) << "the tufflets never took the bridge as their work";
+  for (const Line& l : lines) {
+    if (l.tick < placed->tick || bridge(l) == nullptr) continue;
+    EXPECT_EQ(bridge(l)->stage, 0) << "tick " << l.tick;
+    EXPECT_FLOAT_EQ(bridge(l)->life, 100.0f) << "tick " << l.tick;
+    EXPECT_EQ(bridge(l)->alive, 1) << "tick " << l.tick;
   }
-  // Whole: out of the work search, the tufflets back to their free work.
-  const Line& last = lines.back();
-  EXPECT_EQ(bridge(last)->stage, 3);
-  EXPECT_EQ(bridge(last)->alive, 0);
-  EXPECT_EQ(last.tuffs, 10);
-  EXPECT_EQ(last.work.find(" 10="), std::string::npos) << last.work;
-  EXPECT_EQ(last.story, kDayState);
+  EXPECT_EQ(lines.back().tuffs, 10);
+  EXPECT_EQ(lines.back().story, kDayState);
 
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
@@ -619,11 +584,124 @@ TEST_F(StoryBridgeRun, WildTuffletsBuildTheCoursesBridgeStageByStageAlikeInTwoPr
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_bridge-card.raw"), keep);
 }
 
+// The captain's squad on a gate: ten wild blue leaf tufflets placed by the
+// generator file 70 ahead of captain 0 (who faces +z, his cursor 50
+// ahead) and the gate 300 ahead of him, beyond their work search. On the
+// story's first day the first captain's whistle calls the generated ones:
+// B gathers them into his squad, the stick walks him and his squad to the
+// gate and each A throws one at it, where it takes the gate as its work;
+// together they break it whole and go back to their captain.
+class StorySquadGateRun : public StoryTreasureRun {
+ protected:
+  Files discFiles() const override {
+    Files files = treasureDiscFiles();
+    const std::string generators = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
+    const std::string texts = "/user/Arvell/objects/gates/gate-texts.szs";
+    std::vector<std::uint8_t> gateTexts;
+    for (auto& [name, bytes] : test_support::gate_files(test_support::box_platform(76.5f, 100.0f, 20.0f))) {
+      if (name == texts) gateTexts = bytes;
+    }
+    bool replaced = false;
+    for (auto& [name, bytes] : files) {
+      if (name == generators) bytes = test_support::story_gate_generators({{0, 10, -40.0f, 70.0f}}, -40.0f, 300.0f, 100.0f);
+      if (name == texts) {
+        bytes = gateTexts;
+        replaced = true;
+      }
+    }
+    if (!replaced) files.emplace_back(texts, gateTexts);
+    return files;
+  }
+};
+
+TEST_F(StorySquadGateRun, TheCaptainWhistlesHisSquadThrowsItAtTheGateAndItBreaksItWholeAlikeInTwoProcesses) {
+  writeSave(0);
+  if (HasFatalFailure()) return;
+  Presses presses;
+  unsigned day = 0;
+  ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
+  // B (the whistle) held half a second, the stick forward for 45 ticks,
+  // then an A every 25 ticks.
+  constexpr std::uint16_t kB = 0x0200;
+  constexpr unsigned kWhistle = 40, kFirstThrow = 160;
+  for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, kB);
+  walk_ = {day + 90, day + 135};
+  for (unsigned i = 0; i < 12; ++i) presses.emplace_back(day + kFirstThrow + 25 * i, kA);
+  const unsigned ticks = day + 900;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  const std::string pads = lastLog_;
+  ASSERT_GE(lines.size(), ticks);
+  const Line* placed = first(lines, [](const Line& l) { return l.world && l.gate; }, day);
+  ASSERT_NE(placed, nullptr) << "the generated gate";
+  EXPECT_EQ(placed->tuffs, 10);
+  EXPECT_EQ(placed->work, " work 1=10") << "left to themselves";
+  // All ten in the squad (action 0) before the walk.
+  const Line* gathered = first(lines, [](const Line& l) { return l.world && l.work == " work 0=10"; }, day);
+  ASSERT_NE(gathered, nullptr) << "the whistle gathered nobody";
+  EXPECT_GT(gathered->tick, day + kWhistle);
+  EXPECT_LT(gathered->tick, walk_.first);
+  const Line* struck = first(lines, [](const Line& l) { return l.gate && l.gateLife < 100.0f; }, placed->tick);
+  ASSERT_NE(struck, nullptr) << "the gate was never struck";
+  EXPECT_GT(struck->tick, day + kFirstThrow) << "struck before the first throw";
+  EXPECT_NE(struck->work.find(" 6="), std::string::npos) << "thrown at it, they take it as their work: " << struck->work;
+  // The thrown ones join the gate's work one at a time, the others wait in
+  // the squad.
+  int working = 0;
+  for (const Line& l : lines) {
+    if (!l.world || l.tick < gathered->tick) continue;
+    EXPECT_EQ(l.tuffs, 10) << "tick " << l.tick;
+    int gate = 0;
+    const std::size_t at = l.work.find(" 6=");
+    if (at != std::string::npos) std::sscanf(l.work.c_str() + at, " 6=%d", &gate);
+    if (l.gateAlive == 1) {
+      EXPECT_GE(gate, working) << "tick " << l.tick << l.work;
+      working = gate;
+    }
+  }
+  EXPECT_EQ(working, 10) << "every tufflet thrown at the gate";
+  // Each segment in turn: struck below 0 the gate goes down (state 2), the
+  // fall animation's key event takes the segment away and the next one
+  // stands with its life back, less what was struck while it fell; the
+  // last one down takes the gate out of play.
+  const Line* from = struck;
+  for (int segment = 0; segment < 3; ++segment) {
+    SCOPED_TRACE("segment " + std::to_string(segment));
+    const Line* falling = first(lines, [&](const Line& l) { return l.gate && l.gateState == 2; }, from->tick);
+    ASSERT_NE(falling, nullptr) << "the gate never went down";
+    EXPECT_LT(falling->gateLife, 0.0f);
+    EXPECT_EQ(falling->gateSegments, segment);
+    EXPECT_EQ(falling->gateAlive, 1);
+    const Line* fallen = first(lines, [&](const Line& l) { return l.gate && l.gateSegments == segment + 1; },
+                               falling->tick);
+    ASSERT_NE(fallen, nullptr) << "the segment never fell";
+    EXPECT_LE(fallen->gateLife, 100.0f) << "the next segment's life";
+    EXPECT_GT(fallen->gateLife, 0.0f) << "the next segment's life";
+    EXPECT_EQ(fallen->gateAlive, segment < 2 ? 1 : 0);
+    from = fallen;
+  }
+  const Line& last = lines.back();
+  EXPECT_EQ(last.gateSegments, 3);
+  EXPECT_EQ(last.gateAlive, 0);
+  EXPECT_EQ(last.gateState, 2);
+  EXPECT_EQ(last.work, " work 0=10") << "their work done, back in the squad";
+  EXPECT_EQ(last.story, kDayState);
+
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("story_squad_gate.iso"), keep);
+  std::filesystem::copy_file(pads, test_support::artifact_path("story_squad_gate-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_squad_gate-card.raw"), keep);
+}
+
 // The course's obstacles side by side, each 800 or more from the others
 // and with a group of ten wild red leaf tufflets of its own: the bridge as
 // above, a barrel and an obstacle rock on the other side of the ship,
 // each with its tufflets 60 away, and a paper-bag floor that five sink,
-// with its tufflets placed on it.
+// with its tufflets placed on it. Only the floor gives way: waiting for a
+// whistle, the others' blows do nothing.
 class StoryObstaclesRun : public StoryTreasureRun {
  protected:
   static constexpr int kSinkCount = 5;
@@ -650,7 +728,7 @@ class StoryObstaclesRun : public StoryTreasureRun {
   }
 };
 
-TEST_F(StoryObstaclesRun, EachGroupOfTuffletsBreaksBuildsOrSinksItsObstacleAlikeInTwoProcesses) {
+TEST_F(StoryObstaclesRun, WildTuffletsSinkTheirPaperBagFloorAndWorkOnTheOthersForNothingAlikeInTwoProcesses) {
   writeSave(0);
   if (HasFatalFailure()) return;
   Presses presses;
@@ -678,48 +756,21 @@ TEST_F(StoryObstaclesRun, EachGroupOfTuffletsBreaksBuildsOrSinksItsObstacleAlike
   EXPECT_FLOAT_EQ(of(*placed, kBarrelType)->life, 100.0f) << "the barrel's default life";
   EXPECT_FLOAT_EQ(of(*placed, kRockType)->life, 1500.0f) << "the rock's default life at stage 0";
 
-  // The bridge stands whole.
-  EXPECT_EQ(of(lines.back(), kBridgeType)->stage, 3);
-  EXPECT_EQ(of(lines.back(), kBridgeType)->alive, 0);
-
-  // The barrel is struck below 0, breaks (its dead state, out of the work
-  // search) and its break animation's event takes it away.
-  const Line* broken = first(lines, [&](const Line& l) {
-    return l.world && (of(l, kBarrelType) == nullptr || of(l, kBarrelType)->alive == 0);
-  }, placed->tick);
-  ASSERT_NE(broken, nullptr) << "the barrel never broke";
-  ASSERT_GT(broken, lines.data());
-  const Line* before = &broken[-1];
-  while (before > lines.data() && !before->world) --before;
-  ASSERT_NE(of(*before, kBarrelType), nullptr);
-  EXPECT_LT(of(*before, kBarrelType)->life, 100.0f) << "struck before it broke";
-  if (of(*broken, kBarrelType) != nullptr) {
-    EXPECT_LT(of(*broken, kBarrelType)->life, 0.0f);
-    EXPECT_EQ(of(*broken, kBarrelType)->state, 2) << "dead";
+  // Still in their generators' care the groups find the bridge, the barrel
+  // and the rock as their work, but their blows do nothing until a whistle
+  // has called them: each keeps its stage and its life.
+  for (const Line& l : lines) {
+    if (!l.world || l.tick < placed->tick) continue;
+    for (const auto& [type, life] : {std::pair{kBridgeType, 100.0f}, std::pair{kBarrelType, 100.0f},
+                                     std::pair{kRockType, 1500.0f}}) {
+      ASSERT_NE(of(l, type), nullptr) << type << " tick " << l.tick;
+      EXPECT_EQ(of(l, type)->stage, 0) << type << " tick " << l.tick;
+      EXPECT_FLOAT_EQ(of(l, type)->life, life) << type << " tick " << l.tick;
+      EXPECT_EQ(of(l, type)->alive, 1) << type << " tick " << l.tick;
+    }
   }
-  EXPECT_EQ(of(lines.back(), kBarrelType), nullptr) << "taken away after its break";
-
-  // The rock falls a stage each time its life goes below the next
-  // stage's (1200, 750, 250): the down state, then the next stage, until
-  // it lies flat (stage 3), out of play.
-  const Line* from = placed;
-  for (const auto& [stage, below] : {std::pair{1, 1200.0f}, std::pair{2, 750.0f}, std::pair{3, 250.0f}}) {
-    SCOPED_TRACE("rock stage " + std::to_string(stage));
-    const Line* down = first(lines, [&](const Line& l) {
-      return of(l, kRockType) != nullptr && of(l, kRockType)->state == 1;
-    }, from->tick);
-    ASSERT_NE(down, nullptr) << "the rock never went down";
-    EXPECT_LT(of(*down, kRockType)->life, below);
-    EXPECT_EQ(of(*down, kRockType)->stage, stage - 1);
-    const Line* next = first(lines, [&](const Line& l) {
-      return of(l, kRockType) != nullptr && of(l, kRockType)->stage == stage;
-    }, down->tick);
-    ASSERT_NE(next, nullptr) << "the rock never reached the stage";
-    EXPECT_EQ(of(*next, kRockType)->state, 0);
-    EXPECT_EQ(of(*next, kRockType)->alive, stage < 3 ? 1 : 0);
-    from = next;
-  }
-  EXPECT_EQ(of(lines.back(), kRockType)->stage, 3);
+  EXPECT_NE(lines.back().work.find(" 7="), std::string::npos) << "barrel and rock work: " << lines.back().work;
+  EXPECT_NE(lines.back().work.find(" 10=10"), std::string::npos) << "bridge work: " << lines.back().work;
 
   // The floor: its tufflets standing on it weigh five or more, and it
   // sinks and stays down.
@@ -736,9 +787,8 @@ TEST_F(StoryObstaclesRun, EachGroupOfTuffletsBreaksBuildsOrSinksItsObstacleAlike
   EXPECT_GE(weight, kSinkCount) << "the weight that sank it";
   EXPECT_EQ(of(lines.back(), kFloorType)->stage, 1) << "it stays sunk";
 
-  // Nobody dies, every one is back to its free work, and the day goes on.
+  // Nobody dies and the day goes on.
   EXPECT_EQ(lines.back().tuffs, 40);
-  EXPECT_EQ(lines.back().work, " work 1=40");
   EXPECT_EQ(lines.back().story, kDayState);
 
   run(presses, ticks);
@@ -831,7 +881,7 @@ class StoryGrowthRun : public StoryTreasureRun {
   }
 };
 
-TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoTheSeedsGrowAndGrownTuffletsLiveAlikeInEveryRunAndAWideWindow) {
+TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoTheWildLeaveThePelletAndGrownTuffletsLiveAlikeInEveryRunAndAWideWindow) {
   writeSave(0, true);
   if (HasFatalFailure()) return;
   Presses presses;
@@ -870,16 +920,10 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoTheSeedsGrowAndGrownTuffletsLiveAl
   EXPECT_EQ(weeds, (std::vector<int>{6, 5, 4, 3, 2, 1, 0}));
   EXPECT_EQ(day1.front().insects, 8);
   EXPECT_GT(swarmMoves, 100) << "the swarm flies";
-  // The wild tufflets carry the number pellet into the red onyon; its three
-  // seeds fall and bury themselves, and the first sprouts, waits, grows
-  // (leaf, bud, flower) and waits as a flower.
-  EXPECT_EQ(mostSprouts, 3);
-  using namespace Game::ItemTuffhead;
-  ASSERT_GE(sproutStates.size(), 6u);
-  EXPECT_EQ(std::vector<int>(sproutStates.begin(), sproutStates.begin() + 6),
-            (std::vector<int>{kFall, kBury, kHatuga, kWait, kGrow, kWait}));
-  ASSERT_GE(sproutHeads.size(), 3u);
-  EXPECT_EQ(std::vector<int>(sproutHeads.begin(), sproutHeads.begin() + 3), (std::vector<int>{kLeaf, kBud, kFlower}));
+  // The wild tufflets, waiting for a whistle, carry nothing: the number
+  // pellet stays where it lies and no seed comes out of the onyon.
+  EXPECT_EQ(mostSprouts, 0);
+  EXPECT_TRUE(sproutStates.empty());
   // The field's buds and flower fall in with their heads and live through
   // the day beside the leaves and the wild ones.
   for (const Growth& g : day1) {
