@@ -614,8 +614,10 @@ void Obj::updateAppearance() {
         arg.mPosition = Vector3f(mPosition.x, mapMgr != nullptr ? mapMgr->getHeight(mPosition) : 0.0f, mPosition.z);
         arg.mAngle = mFaceDir;
         arg.mFollow = this;
-        moviePlayer->play(arg);
+        // The tyre joins before the request: a scene the disc lacks ends
+        // at once and lets its extras go.
         mTyre->movie_begin(false);
+        if (moviePlayer->play(arg) == 1) MoviePlayer::endMissing(arg);
         playData->setDemoFlag(50);
         mMovieMusicPending = 1;
         mMovieRequested = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/Interaction.h"
+#include "Game/MoviePlayer.h"
 #include "Game/PlayData.h"
 #include "Quarto/Q3D/Q3DMaterial.h"
 #include "Quarto/Q3D/Q3DTevBlock.h"
@@ -139,6 +140,24 @@ TEST_F(BlackManTest, OnTheLastFloorOfY04ItWaitsForACaptainWithin300AndAsksForNoC
     cave(f.cave, f.floor, 3);
     EXPECT_EQ(m->isFinalFloor(), f.final) << f.cave << " " << f.floor;
   }
+}
+
+TEST_F(BlackManTest, OnAnEarlierFloorOfY04ItsSceneIsAskedOnceAndAMissingSceneLetsTheTyreGo) {
+  makeMen(1);
+  cave("y_04", 1, 3);
+  Game::MoviePlayer movies;
+  Game::moviePlayer = &movies;
+  BM::Obj* m = man();
+  m->setTimer(2.0f);
+  Game::Navi* navi = activeCaptain(Vector3f(0.0f, 20.0f, 150.0f));
+  const Appearance a = watch(m, [&] { tick(); }, 90);
+  Game::moviePlayer = nullptr;
+  EXPECT_LT(a.tyreDrop, 0.0f);
+  EXPECT_EQ(m->mMovieRequested, 1);
+  EXPECT_TRUE(Game::playData->isDemoFlag(50));
+  EXPECT_FALSE(m->mTyre->isInMovie()) << "the disc lacks \"x20_blackman\": its end let the tyre go";
+  EXPECT_FALSE(m->mTyre->isMovieExtra());
+  navi->setAlive(false);
 }
 
 TEST_F(BlackManTest, OnY01ItHasNoTyreAndWithoutATyreManagerItDropsAtOnce) {
