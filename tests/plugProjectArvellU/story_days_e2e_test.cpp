@@ -9,8 +9,8 @@
 // (the title, the items, the tufflet increase, the mail), and A every 20
 // ticks turns them, answers the save prompt (the body goes onto the card)
 // and chooses the course on the map again, whose load brings the next day.
-// Two processes print the same trace, and (with QUISTAL_WINDOW_RUNS set) a
-// run in a wide window the same up to the next day.
+// Two processes print the same trace, and (with QUISTAL_WINDOW_RUNS set,
+// in a test of its own) a run in a wide window the same up to the next day.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,31 +165,60 @@ class StoryDaysRun : public testing::Test {
     return out;
   }
 
-  // The run of `presses` up to the next day's second tick in a 1280x540
-  // window with the picture widened to it gives the lines of the headless
-  // `trace` up to there.
-  void expectTheSameInAWideWindow(const std::vector<std::pair<unsigned, std::uint16_t>>& presses,
-                                  const std::vector<std::string>& trace, unsigned nextDayTick) {
-    const auto upToNextDay = [&](const std::vector<std::string>& all) {
-      std::vector<std::string> out;
-      for (const std::string& l : all) {
-        unsigned tick = 0;
-        if ((std::sscanf(l.c_str(), "tick %u", &tick) == 1 || std::sscanf(l.c_str(), "world tick %u", &tick) == 1) &&
-            tick <= nextDayTick + 1) {
-          out.push_back(l);
-        }
-      }
-      return out;
-    };
-    const unsigned windowTicks = nextDayTick + 5;
-    const std::string windowLog = (scratch_.path() / "window.qsnl").string();
-    test_support::write_press_log(windowLog, presses, windowTicks);
-    std::filesystem::copy_file(savedCard_, image(), std::filesystem::copy_options::overwrite_existing);
-    const std::optional<std::vector<std::string>> windowed = test_support::run_traced_in_window(
-        QUISTAL_EXE, disc_, windowLog, windowTicks, scratch_.path(),
-        {"--cvar", "video.windowWidth=1280", "--cvar", "video.windowHeight=540", "--cvar", "video.aspectRatio=auto"});
-    ASSERT_TRUE(windowed.has_value()) << "no virtual display (Xvfb) for the window's run";
-    EXPECT_EQ(upToNextDay(*windowed), upToNextDay(trace)) << "a wide window";
+  // A every 20 ticks from tick `from` up to `to`.
+  static void aEvery20(std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned from, unsigned to) {
+    for (unsigned t = from; t < to; t += 20) presses.emplace_back(t, kA);
+  }
+
+  // The run from the saved card to the next day: the prompt, "Ngame", the
+  // file select waiting, the first file (the story opens on the map), A
+  // every 20 ticks from the map on (the entry question and its first row),
+  // no presses during the day (the clock runs to time-up), then A every 20
+  // ticks again (the pages, the save and the map again, whose course load
+  // brings the next day). The presses end at the next day's first tick;
+  // nothing comes back when a step is missed. The card is left as the run
+  // to the map's second choice wrote it.
+  struct ToTheNextDay {
+    std::vector<std::pair<unsigned, std::uint16_t>> presses;
+    unsigned day = 0, timeUp = 0, nextDay = 0;
+  };
+  std::optional<ToTheNextDay> runToTheNextDay() {
+    ToTheNextDay out;
+    std::vector<std::pair<unsigned, std::uint16_t>>& presses = out.presses;
+    const std::vector<Line> plain = run({}, 400);
+    const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+    if (prompt == nullptr) return missed("the press-start prompt");
+    presses = {{prompt->tick + 100, kStart}, {prompt->tick + 290, kA}};
+    const std::vector<Line> files = run(presses, prompt->tick + 1200);
+    const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+    if (choosing == nullptr) return missed("the file select waits for a choice");
+    presses.emplace_back(choosing->tick + 40, kA);
+    const std::vector<Line> opened = run(presses, choosing->tick + 1000);
+    const Line* waiting = first(opened, [](const Line& l) { return l.map == kMapWaiting; }, choosing->tick);
+    if (waiting == nullptr) return missed("the ship waits on its course");
+    aEvery20(presses, waiting->tick + 10, waiting->tick + 200);
+    const std::vector<Line> entered = run(presses, waiting->tick + 800);
+    const Line* day = first(entered, [](const Line& l) { return l.story == kDayState; }, waiting->tick);
+    if (day == nullptr) return missed("the day on course 0");
+    const std::vector<Line> played = run(presses, day->tick + 1500);
+    const Line* timeUp = first(played, [](const Line& l) { return l.story == kDayEndState; }, day->tick);
+    if (timeUp == nullptr) return missed("the first day's time-up");
+    const Line* pages = first(played, [](const Line& l) { return l.scene2d == kTitlePage; }, timeUp->tick);
+    if (pages == nullptr) return missed("the first day's title page");
+    aEvery20(presses, pages->tick + 20, pages->tick + 1200);
+    const std::vector<Line> next = run(presses, pages->tick + 1200);
+    const Line* nextDay = first(next, [](const Line& l) { return l.story == kDayState; }, pages->tick);
+    if (nextDay == nullptr) return missed("the next day");
+    presses.erase(std::remove_if(presses.begin(), presses.end(), [&](const auto& p) { return p.first > nextDay->tick; }),
+                  presses.end());
+    out.day = day->tick;
+    out.timeUp = timeUp->tick;
+    out.nextDay = nextDay->tick;
+    return out;
+  }
+  static std::optional<ToTheNextDay> missed(const char* step) {
+    ADD_FAILURE() << step;
+    return std::nullopt;
   }
 
   test_support::ScratchDir scratch_{"story-days-e2e"};
@@ -208,48 +237,16 @@ TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTh
   ASSERT_EQ(slots.size(), 1u) << "the saved story on the card";
   ASSERT_TRUE(slots[0].body);
 
-  // The prompt, "Ngame", the file select waiting, the first file: the
-  // story opens on the map.
-  const std::vector<Line> plain = run({}, 400);
-  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
-  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
-  std::vector<std::pair<unsigned, std::uint16_t>> presses = {{prompt->tick + 100, kStart},
-                                                             {prompt->tick + 290, kA}};
-  const std::vector<Line> files = run(presses, prompt->tick + 1200);
-  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
-  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
-  presses.emplace_back(choosing->tick + 40, kA);
-  const std::vector<Line> opened = run(presses, choosing->tick + 1000);
-  const Line* waiting = first(opened, [](const Line& l) { return l.map == kMapWaiting; }, choosing->tick);
-  ASSERT_NE(waiting, nullptr) << "the ship waits on its course";
-  // A every 20 ticks from the map on: the entry question and its first
-  // row, then (once the day ends) the pages, the save and the map again.
-  const auto aEvery20 = [&](unsigned from, unsigned to) {
-    for (unsigned t = from; t < to; t += 20) presses.emplace_back(t, kA);
-  };
-  aEvery20(waiting->tick + 10, waiting->tick + 200);
-  const std::vector<Line> entered = run(presses, waiting->tick + 800);
-  const Line* day = first(entered, [](const Line& l) { return l.story == kDayState; }, waiting->tick);
-  ASSERT_NE(day, nullptr) << "the day on course 0";
-  // No presses during the day: the clock runs to time-up.
-  const std::vector<Line> played = run(presses, day->tick + 1500);
-  const Line* timeUp = first(played, [](const Line& l) { return l.story == kDayEndState; }, day->tick);
-  ASSERT_NE(timeUp, nullptr) << "the first day's time-up";
-  const Line* pages = first(played, [](const Line& l) { return l.scene2d == kTitlePage; }, timeUp->tick);
-  ASSERT_NE(pages, nullptr) << "the first day's title page";
-  aEvery20(pages->tick + 20, pages->tick + 1200);
-  const std::vector<Line> next = run(presses, pages->tick + 1200);
-  const Line* nextDay = first(next, [](const Line& l) { return l.story == kDayState; }, pages->tick);
-  ASSERT_NE(nextDay, nullptr) << "the next day";
+  const std::optional<ToTheNextDay> toNext = runToTheNextDay();
+  ASSERT_TRUE(toNext.has_value());
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = toNext->presses;
   const std::vector<std::uint8_t> afterFirst = readAll(image());
-  presses.erase(std::remove_if(presses.begin(), presses.end(), [&](const auto& p) { return p.first > nextDay->tick; }),
-                presses.end());
-  const std::vector<Line> played2 = run(presses, nextDay->tick + 1500);
-  const Line* timeUp2 = first(played2, [](const Line& l) { return l.story == kDayEndState; }, nextDay->tick);
+  const std::vector<Line> played2 = run(presses, toNext->nextDay + 1500);
+  const Line* timeUp2 = first(played2, [](const Line& l) { return l.story == kDayEndState; }, toNext->nextDay);
   ASSERT_NE(timeUp2, nullptr) << "the second day's time-up";
   const Line* pages2 = first(played2, [](const Line& l) { return l.scene2d == kTitlePage; }, timeUp2->tick);
   ASSERT_NE(pages2, nullptr) << "the second day's title page";
-  aEvery20(pages2->tick + 20, pages2->tick + 1200);
+  aEvery20(presses, pages2->tick + 20, pages2->tick + 1200);
   const unsigned ticks = pages2->tick + 1200;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
@@ -258,24 +255,24 @@ TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTh
   // The states in their order, each change once from the first day on.
   std::vector<int> states;
   for (const Line& l : lines) {
-    if (l.tick >= day->tick && (states.empty() || states.back() != l.story)) states.push_back(l.story);
+    if (l.tick >= toNext->day && (states.empty() || states.back() != l.story)) states.push_back(l.story);
   }
   EXPECT_EQ(states, (std::vector<int>{kDayState, kDayEndState, kResultState, kMapState, kLoadState, kDayState,
                                       kDayEndState, kResultState, kMapState, kLoadState, kDayState}));
   // Each result's pages in their order, and the save prompt run to its
   // end (states 1 to 7 and closed) before the result closes.
-  for (const Line* from : {timeUp, timeUp2}) {
+  for (const unsigned from : {toNext->timeUp, timeUp2->tick}) {
     std::vector<int> shown, save;
     for (const Line& l : lines) {
-      if (l.tick < from->tick) continue;
+      if (l.tick < from) continue;
       if (l.story != kResultState && l.story != kDayEndState) break;
       if (l.scene2d >= kItemsPage && (shown.empty() || shown.back() != l.scene2d)) shown.push_back(l.scene2d);
       if (l.save >= 0 && (save.empty() || save.back() != l.save)) save.push_back(l.save);
     }
     shown.resize(std::min<std::size_t>(shown.size(), 4));
-    EXPECT_EQ(shown, (std::vector<int>{kTitlePage, kItemsPage, kIncreasePage, kMailPage})) << from->tick;
+    EXPECT_EQ(shown, (std::vector<int>{kTitlePage, kItemsPage, kIncreasePage, kMailPage})) << from;
     // The question, yes, the card checked, the body written, done, closed.
-    EXPECT_EQ(save, (std::vector<int>{1, 3, 4, 5, 6, 7, 0})) << from->tick;
+    EXPECT_EQ(save, (std::vector<int>{1, 3, 4, 5, 6, 7, 0})) << from;
   }
   EXPECT_EQ(lines.back().story, kDayState);
   // Each day's save wrote the story's slot anew in the other place on the
@@ -297,19 +294,13 @@ TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTh
   // Both days' clocks ran to the evening.
   float firstMost = 0.0f, secondMost = 0.0f;
   for (const auto& [tick, h] : shownHours) {
-    if (tick > day->tick && tick < timeUp->tick) firstMost = std::max(firstMost, h);
-    if (tick > nextDay->tick && tick < timeUp2->tick) secondMost = std::max(secondMost, h);
+    if (tick > toNext->day && tick < toNext->timeUp) firstMost = std::max(firstMost, h);
+    if (tick > toNext->nextDay && tick < timeUp2->tick) secondMost = std::max(secondMost, h);
   }
   EXPECT_GT(firstMost, 18.9f);
   EXPECT_GT(secondMost, 18.9f);
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  // In a wide window (the picture widened to it) the first day ends and the
-  // next day loads tick for tick as without one: the window's size and the
-  // widescreen picture leave the world alone. A window's run draws every
-  // frame (on the processor: some minutes on a busy machine), so it runs
-  // only to the next day, and only when QUISTAL_WINDOW_RUNS asks for it.
-  if (std::getenv("QUISTAL_WINDOW_RUNS") != nullptr) expectTheSameInAWideWindow(presses, trace, nextDay->tick);
   // For scripts/check-tick-trace (TRACE_DISC, --replay and the card).
   const auto keep = std::filesystem::copy_options::overwrite_existing;
   std::filesystem::copy_file(disc_, test_support::artifact_path("story-days.iso"), keep);
@@ -317,7 +308,49 @@ TEST_F(StoryDaysRun, TwoDaysEndAtTimeUpEachThroughItsResultPagesAndTheSaveOntoTh
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("story-days-card.raw"), keep);
 }
 
-// The card the runs start from (only when asked for, by the test above):
+// In a 1280x540 window (the picture widened to it) the first day ends and
+// the next day loads tick for tick as without one: the window's size and
+// the widescreen picture leave the world alone. A window's run draws every
+// frame (on the processor: some minutes on a busy machine), so it runs only
+// to the next day, and only when QUISTAL_WINDOW_RUNS asks for it
+// (scripts/test does). A suite named *WindowRun runs beside the rest of the
+// suite, with a longer time limit.
+class StoryDaysWindowRun : public StoryDaysRun {};
+
+TEST_F(StoryDaysWindowRun, TheFirstDayEndsAndTheNextLoadsTickForTickAsWithoutAWindow) {
+  const char* asked = std::getenv("QUISTAL_WINDOW_RUNS");
+  if (asked == nullptr || asked[0] == '\0' || std::strcmp(asked, "0") == 0) {
+    GTEST_SKIP() << "set QUISTAL_WINDOW_RUNS=1 to run it";
+  }
+  writeSave();
+  if (HasFatalFailure()) return;
+  const std::optional<ToTheNextDay> toNext = runToTheNextDay();
+  ASSERT_TRUE(toNext.has_value());
+  const unsigned ticks = toNext->nextDay + 5;
+  run(toNext->presses, ticks);
+  const std::vector<std::string> headless = trace_;
+  std::filesystem::copy_file(savedCard_, image(), std::filesystem::copy_options::overwrite_existing);
+  const std::optional<std::vector<std::string>> windowed = test_support::run_traced_in_window(
+      QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path(),
+      {"--cvar", "video.windowWidth=1280", "--cvar", "video.windowHeight=540", "--cvar", "video.aspectRatio=auto"});
+  ASSERT_TRUE(windowed.has_value()) << "no virtual display (Xvfb) for the window's run";
+  const auto upToNextDay = [&](const std::vector<std::string>& all) {
+    std::vector<std::string> out;
+    for (const std::string& l : all) {
+      unsigned tick = 0;
+      if ((std::sscanf(l.c_str(), "tick %u", &tick) == 1 || std::sscanf(l.c_str(), "world tick %u", &tick) == 1) &&
+          tick <= toNext->nextDay + 1) {
+        out.push_back(l);
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> expected = upToNextDay(headless);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(upToNextDay(*windowed), expected) << "a wide window";
+}
+
+// The card the runs start from (only when asked for, by the tests above):
 // the game's lists from the run's disc, a new save file, and player 1 saved
 // on the world map after the first day, on course 0.
 class StoryDaySaveWriter : public system_test::SystemTest {};
