@@ -104,6 +104,8 @@ class BaseGameSection : public BaseHIOSection {
 
   // Section.
   void init() override;
+  // The section's screens end with it.
+  void onExit() override;
   bool doUpdate() override;
   void doDraw(Graphics& graphics) override;
   void drawInit(Graphics& graphics, int phase) override;

@@ -60,6 +60,11 @@ class Game2DMgr : public QKRDisposer {
 
   // The reset of the screens (false when it failed).
   bool reset();
+  // The screens' end with their section: the current scene's archive
+  // leaves the program-wide 2D resource manager (a scene still loading
+  // first ends its load), or the next load of that archive would find it
+  // loaded by a scene that is gone.
+  bool closeWithSection();
 
   // HUDs.
   int openGround(cw::Screen::DispMemberGround& member);

@@ -79,6 +79,9 @@ class Mgr : public MgrBase, public QKRDisposer {
   bool startScene(StartSceneArg* arg) override;
   bool endScene(EndSceneArg* arg) override;
   virtual bool reset();
+  // For the owner's end: a scene still loading waits for its archive and
+  // lets it go, so that `reset` can follow.
+  void dropLoadingScene();
   virtual void setColorBG(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) {}
   virtual void setBGMode(int) {}
   // The factory of the game's scenes; none here.

@@ -314,6 +314,14 @@ void BaseGameSection::emptyFrame(bool ortho) {
   hooks.endRender();
 }
 
+void BaseGameSection::onExit() {
+  // The screens' archives live in the program-wide 2D resource manager,
+  // past this section's heap: the last scene's goes now, while everything
+  // its objects reach still stands.
+  Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
+  if (screens != nullptr && !screens->closeWithSection()) Sys::panic(kFile, __LINE__, "T2Assert");
+}
+
 void BaseGameSection::init() {
   mCaptureFlags = 0;
   mAppraisalCreature = nullptr;

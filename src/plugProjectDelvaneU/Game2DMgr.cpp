@@ -63,6 +63,11 @@ bool Game2DMgr::reset() {
   return mScreenMgr->reset();
 }
 
+bool Game2DMgr::closeWithSection() {
+  mScreenMgr->dropLoadingScene();
+  return reset();
+}
+
 bool Game2DMgr::set(std::uint32_t type, cw::Screen::DispMemberBase* member, bool force) {
   SetSceneArg arg(type, member, force, true);
   return mScreenMgr->setScene(&arg);

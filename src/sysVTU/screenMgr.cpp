@@ -188,6 +188,16 @@ bool Mgr::reset() {
   return true;
 }
 
+void Mgr::dropLoadingScene() {
+  if (mScene == nullptr || mScene->getState() != SceneBase::kLoading) return;
+  Resource::MgrCommand& command = mScene->mCommand;
+  if (command.mMode != Resource::MgrCommand::kIdle && Resource::gResMgr2D != nullptr) {
+    Resource::gResMgr2D->sync(&command, true);
+  }
+  command.release();
+  mScene = nullptr;
+}
+
 void Mgr::createHeap() {
   if (mSceneHeap != nullptr) return;
   mSceneHeap = QKRSolidHeap::create(kSceneHeapSize, QKRHeap::getCurrentHeap(), true);

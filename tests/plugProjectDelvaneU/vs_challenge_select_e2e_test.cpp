@@ -9,7 +9,8 @@
 // the course and one player, the course's one floor of 5 s runs its clock
 // out, the result (10040) tallies and A saves it to the card, and the
 // select comes back; B on the select and yes on its question leave for the
-// title. Two processes trace alike and print no problem.
+// title, and the challenge chosen there again opens its select anew. Two
+// processes trace alike and print no problem.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -319,4 +320,48 @@ TEST_F(SelectRun, AChallengeCourseRunsOutItsTimeAndItsResultIsSavedToTheCard) {
   EXPECT_GE(bestScore(home / "qstl" / kImage), 0) << "the course's best score on the card";
 }
 
+// Left for the title and chosen again, the course select opens anew and is
+// left again: the first visit's screen archive went with its section (a
+// second load of an archive still loaded stops the program).
+TEST_F(SelectRun, TheChallengeLeftForTheTitleOpensItsCourseSelectAgain) {
+  const std::filesystem::path card = openedCard();
+  Presses presses = chooseOnTitle(2);
+  const unsigned decided = presses.back().first;
+  const Trace probe = play(dataHome(card), presses, decided + 400);
+  const int select = firstTick(probe, kChallengeSelect);
+  ASSERT_GT(select, static_cast<int>(decided)) << "the challenge section opens the course select";
+  // B and yes on the question, then the title's prompt again.
+  const auto leave = [&](unsigned opened) {
+    presses.emplace_back(opened, kB);
+    presses.emplace_back(opened + 60, kA);
+  };
+  const auto promptAfter = [](const Trace& r, unsigned from) {
+    for (const std::string& s : r.lines) {
+      unsigned tick = 0;
+      if (std::sscanf(s.c_str(), "tick %u", &tick) == 1 && tick > from && s.find(" screens 2") != std::string::npos) {
+        return tick;
+      }
+    }
+    return 0u;
+  };
+  const unsigned opened = static_cast<unsigned>(select) + 120;
+  leave(opened);
+  const Trace left = play(dataHome(card), presses, opened + 900);
+  const unsigned prompt = promptAfter(left, opened);
+  ASSERT_GT(prompt, opened) << "the title's prompt after the challenge";
+  // Start, two down the menu and A: the challenge again.
+  presses.emplace_back(prompt + 100, kStart);
+  presses.emplace_back(prompt + 250, kDown);
+  presses.emplace_back(prompt + 270, kDown);
+  presses.emplace_back(prompt + 290, kA);
+  const Trace again = play(dataHome(card), presses, prompt + 700);
+  const int reopened = firstTick(again, kChallengeSelect, prompt);
+  ASSERT_GT(reopened, static_cast<int>(prompt + 290)) << "the course select a second time";
+  leave(static_cast<unsigned>(reopened) + 120);
+  const Trace twice = play(dataHome(card), presses, static_cast<unsigned>(reopened) + 1000);
+  EXPECT_GT(promptAfter(twice, static_cast<unsigned>(reopened)), static_cast<unsigned>(reopened))
+      << "the title's prompt after the second visit";
+}
+
 }  // namespace
+
