@@ -7,7 +7,9 @@
 // select's first file loaded, and the story opens on the world map; right
 // takes the ship from course 0 to course 1, A opens the entry question,
 // its first row sends the ship into the course, and the course's load
-// (under course 1's name) and day follow. The per-tick trace shows the map's state and course; two
+// (under course 1's name) and day follow. Start on the map asks whether to
+// leave the story, and the story left for the title and opened again asks
+// it again. The per-tick trace shows the map's state and course; two
 // processes trace alike and print no problem.
 #include <gtest/gtest.h>
 
@@ -51,10 +53,10 @@ namespace {
 
 using test_support::ProcessResult;
 
-constexpr std::uint16_t kRight = 0x0002, kA = 0x0100, kStart = 0x1000;
+constexpr std::uint16_t kRight = 0x0002, kDown = 0x0004, kA = 0x0100, kStart = 0x1000;
 // The file select waiting for a file, the story's states and the map's.
 constexpr int kSelectData = 4, kMapState = 1, kLoadState = 2, kDayState = 3;
-constexpr int kMapWaiting = 2, kEntryWindow = 10026, kCourseName = 10014;
+constexpr int kMapWaiting = 2, kQuitWindow = 10025, kEntryWindow = 10026, kCourseName = 10014;
 
 // Three courses over the story's one course folder, with three, four and
 // four caves as the map's panel lists them.
@@ -261,6 +263,54 @@ TEST_F(WorldMapRun, RFromTheWaitingMapOpensTheTreasureBookOnItsStage) {
   std::filesystem::copy_file(disc_, test_support::artifact_path("zukan_book.iso"), keep);
   std::filesystem::copy_file(lastLog_, test_support::artifact_path("zukan_book-pads.qsnl"), keep);
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("zukan_book-card.raw"), keep);
+}
+
+// Start on the map and the quit question's second row leave the story for
+// the title; "Ngame" and the file again open the map, whose Start opens the
+// quit question anew: the first question's screen archive went with the
+// story's section (a second load of an archive still loaded stops the
+// program).
+TEST_F(WorldMapRun, TheStoryLeftFromTheMapForTheTitleAsksItsQuitQuestionAgain) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  savedCard_ = scratch_.path() / "saved.raw";
+  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+
+  std::vector<std::pair<unsigned, std::uint16_t>> presses;
+  // From the title's prompt after tick `from`: Start, "Ngame", the first
+  // file; the tick the ship waits on its course, 0 when a step is missed.
+  const auto toTheMap = [&](unsigned from) -> unsigned {
+    const std::vector<Line> before = run(presses, from + 1000);
+    const Line* prompt = first(before, [](const Line& l) { return l.screens == 2 && l.story < 0; }, from);
+    if (prompt == nullptr) return 0;
+    presses.emplace_back(prompt->tick + 100, kStart);
+    presses.emplace_back(prompt->tick + 290, kA);
+    const std::vector<Line> files = run(presses, prompt->tick + 1200);
+    const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+    if (choosing == nullptr) return 0;
+    presses.emplace_back(choosing->tick + 40, kA);
+    const std::vector<Line> opened = run(presses, choosing->tick + 1000);
+    const Line* waiting = first(opened, [](const Line& l) { return l.map == kMapWaiting; }, choosing->tick);
+    return waiting != nullptr ? waiting->tick : 0;
+  };
+  // Start on the map: the quit question, then its second row.
+  const auto quit = [&](unsigned waiting) -> unsigned {
+    presses.emplace_back(waiting + 10, kStart);
+    const std::vector<Line> asked = run(presses, waiting + 300);
+    const Line* question = first(asked, [](const Line& l) { return l.scene2d == kQuitWindow; }, waiting);
+    if (question == nullptr) return 0;
+    presses.emplace_back(question->tick + 90, kDown);
+    presses.emplace_back(question->tick + 120, kA);
+    return question->tick;
+  };
+  const unsigned waiting = toTheMap(0);
+  ASSERT_GT(waiting, 0u) << "the map";
+  const unsigned asked = quit(waiting);
+  ASSERT_GT(asked, 0u) << "the quit question";
+  const unsigned again = toTheMap(asked + 120);
+  ASSERT_GT(again, asked) << "the map again after the title";
+  const unsigned askedAgain = quit(again);
+  EXPECT_GT(askedAgain, again) << "the quit question a second time";
 }
 
 // The card the runs start from (only when asked for, by the test above):
