@@ -181,7 +181,9 @@ void registerRenderOnly(CheckState& s) {
     const std::size_t draws = m->mLayout.drawMtxCount;
     addRange(s.renderOnly, s, m->mJointMtx, sizeof(Q3DMtx34) * e.joints);
     addRange(s.renderOnly, s, m->mEnvMtx, sizeof(Q3DMtx34) * e.envelopes);
-    for (int k = 0; k < 2; ++k) {
+    // A buffer without draw matrices of its own shares one empty slot
+    // for every view: nothing of it to register.
+    for (int k = 0; k < 2 && m->hasDrawMatrices(); ++k) {
       if (m->mDrawMtx[k] != nullptr) addRange(s.renderOnly, s, m->mDrawMtx[k], sizeof(Q3DMtx34*) * m->mViewCount);
       if (m->mNrmMtx[k] != nullptr) addRange(s.renderOnly, s, m->mNrmMtx[k], sizeof(Q3DMtx33*) * m->mViewCount);
       for (std::uint32_t v = 0; v < m->mViewCount; ++v) {

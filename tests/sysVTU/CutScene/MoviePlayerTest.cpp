@@ -460,6 +460,7 @@ TEST_F(MoviePlayerTest, AMissingScenesAnswerHearsItsStartBeforeItsEnd) {
   missing.mDoneCallback = &done;
   missing.mCallbackParam = 7;
   held->movie_begin(false);
+  disc({});
   ASSERT_EQ(player().play(missing), 1);
   EXPECT_TRUE(started.calls.empty()) << "the requester picks the moment";
   MoviePlayer::endMissing(missing);
