@@ -63,6 +63,7 @@ class QUTTexture {
   std::uint16_t getHeight() const;
 
  private:
+  static void writeBufferHeader(std::uint8_t* h, std::uint16_t width, std::uint16_t height, std::uint8_t format);
   void copyHeaderFields();
   void initDirect();
   void initIndexed(std::uint8_t slot);

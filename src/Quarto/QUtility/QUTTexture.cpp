@@ -150,12 +150,9 @@ void QUTTexture::replaceImage(const void* header, QUTPalette* palette, std::uint
   }
 }
 
-void QUTTexture::createBuffer(std::uint16_t width, std::uint16_t height, std::uint8_t format) {
-  mFlags |= kOwnsBuffer;
-  const std::uint32_t size = vesper::vx::get_tex_buffer_size(width, height, format, false, 1);
-  mOwnBuffer = static_cast<std::uint8_t*>(::operator new(size + 32, std::align_val_t{32}));
-  std::memset(mOwnBuffer, 0, 32);
-  std::uint8_t* h = mOwnBuffer;
+// The 32-byte header of a buffer made by `createBuffer`: one image of the
+// size and format given, its pixels right behind the header.
+void QUTTexture::writeBufferHeader(std::uint8_t* h, std::uint16_t width, std::uint16_t height, std::uint8_t format) {
   h[kFormat] = format;
   h[kWidth] = static_cast<std::uint8_t>(width >> 8);
   h[kWidth + 1] = static_cast<std::uint8_t>(width);
@@ -165,6 +162,14 @@ void QUTTexture::createBuffer(std::uint16_t width, std::uint16_t height, std::ui
   h[kMagFilter] = 1;
   h[24] = 1;  // image count
   h[kImageOffset + 3] = 32;
+}
+
+void QUTTexture::createBuffer(std::uint16_t width, std::uint16_t height, std::uint8_t format) {
+  mFlags |= kOwnsBuffer;
+  const std::uint32_t size = vesper::vx::get_tex_buffer_size(width, height, format, false, 1);
+  mOwnBuffer = static_cast<std::uint8_t*>(::operator new(size + 32, std::align_val_t{32}));
+  std::memset(mOwnBuffer, 0, 32);
+  writeBufferHeader(mOwnBuffer, width, height, format);
   mOwnPalette = nullptr;
   storeImage(mOwnBuffer, 0);
 }
@@ -174,15 +179,7 @@ void QUTTexture::createBuffer(std::uint16_t width, std::uint16_t height, std::ui
   auto* h = static_cast<std::uint8_t*>(QKRHeap::alloc(size + 32, 32, heap));
   if (h == nullptr) return;
   std::memset(h, 0, size + 32);
-  h[kFormat] = format;
-  h[kWidth] = static_cast<std::uint8_t>(width >> 8);
-  h[kWidth + 1] = static_cast<std::uint8_t>(width);
-  h[kHeight] = static_cast<std::uint8_t>(height >> 8);
-  h[kHeight + 1] = static_cast<std::uint8_t>(height);
-  h[kMinFilter] = 1;
-  h[kMagFilter] = 1;
-  h[24] = 1;  // image count
-  h[kImageOffset + 3] = 32;
+  writeBufferHeader(h, width, height, format);
   mFlags |= kOwnsBuffer;
   mOwnPalette = nullptr;
   storeImage(h, 0);
