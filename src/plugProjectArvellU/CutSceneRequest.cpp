@@ -14,14 +14,24 @@ std::vector<std::string>& cutSceneRequests() {
   return names;
 }
 
-void requestCutScene(const char* name, const Vector3f& position, float angle, Creature* actor, Creature* extra) {
-  cutSceneRequests().push_back(name);
-  if (moviePlayer == nullptr) return;
+namespace {
+
+// A request's scene placed and aimed, its actor the player's target.
+MoviePlayArg sceneAt(const char* name, const Vector3f& position, float angle, Creature* actor) {
   MoviePlayArg arg;
   arg.mFolder = name;
   arg.mPosition = position;
   arg.mAngle = angle;
   if (actor != nullptr) moviePlayer->mTargetCreature = actor;
+  return arg;
+}
+
+}  // namespace
+
+void requestCutScene(const char* name, const Vector3f& position, float angle, Creature* actor, Creature* extra) {
+  cutSceneRequests().push_back(name);
+  if (moviePlayer == nullptr) return;
+  MoviePlayArg arg = sceneAt(name, position, angle, actor);
   // In the scene before it is asked for, so that one the disc does not
   // hold lets it go again.
   if (extra != nullptr) extra->movie_begin(false);
@@ -31,11 +41,7 @@ void requestCutScene(const char* name, const Vector3f& position, float angle, Cr
 void requestSectionCutScene(const char* name, const Vector3f& position, float angle, Creature* actor) {
   cutSceneRequests().push_back(name);
   if (moviePlayer == nullptr) return;
-  MoviePlayArg arg;
-  arg.mFolder = name;
-  arg.mPosition = position;
-  arg.mAngle = angle;
-  if (actor != nullptr) moviePlayer->mTargetCreature = actor;
+  MoviePlayArg arg = sceneAt(name, position, angle, actor);
   BaseGameSection* section = gameSystem != nullptr ? gameSystem->mSection : nullptr;
   if (auto* story = dynamic_cast<SingleGameSection*>(section)) {
     arg.mLoadDoneCallback = &story->mMovieStartDelegate;
