@@ -276,6 +276,15 @@ class StoryTreasureRun : public testing::Test {
     for (auto& [tick, l] : byTick) lines.push_back(l);
     return lines;
   }
+  // The run's disc, pad log and card kept as `name`.iso, -pads.qsnl and
+  // -card.raw among the test artifacts, for scripts/check-tick-trace
+  // (TRACE_DISC, TRACE_CARD and --replay).
+  void keepForTraceChecks(const std::string& name, const std::string& pads) const {
+    const auto keep = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(disc_, test_support::artifact_path(name + ".iso"), keep);
+    std::filesystem::copy_file(pads, test_support::artifact_path(name + "-pads.qsnl"), keep);
+    std::filesystem::copy_file(savedCard_, test_support::artifact_path(name + "-card.raw"), keep);
+  }
   template <typename F>
   static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
     return test_support::first_line(lines, f, from);
@@ -388,11 +397,7 @@ TEST_F(StoryTreasureRun, OnALaterDayTheCrownIsDugOutCarriedToTheShipAndAppraised
 
   run(withA, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("story_treasure.iso"), keep);
-  std::filesystem::copy_file(pads, test_support::artifact_path("story_treasure-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_treasure-card.raw"), keep);
+  keepForTraceChecks("story_treasure", pads);
 }
 
 // Twenty wild tufflets placed by the course's generator file (instead of
@@ -445,11 +450,7 @@ TEST_F(StoryTuffletsRun, TwentyWildTuffletsFromTheCoursesGeneratorFileRunAlikeIn
 
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("story_tufflets.iso"), keep);
-  std::filesystem::copy_file(pads, test_support::artifact_path("story_tufflets-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_tufflets-card.raw"), keep);
+  keepForTraceChecks("story_tufflets", pads);
 }
 
 // A gate placed by the course's generator file, 100 of life a segment,
@@ -517,11 +518,7 @@ TEST_F(StoryGateRun, WildTuffletsWaitingForAWhistleWorkOnTheCoursesGateForNothin
 
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("story_gate.iso"), keep);
-  std::filesystem::copy_file(pads, test_support::artifact_path("story_gate-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_gate-card.raw"), keep);
+  keepForTraceChecks("story_gate", pads);
 }
 
 // A bridge placed by the course's generator file 600 to the side of the
@@ -577,11 +574,7 @@ TEST_F(StoryBridgeRun, WildTuffletsWaitingForAWhistleWorkOnTheCoursesBridgeForNo
 
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("story_bridge.iso"), keep);
-  std::filesystem::copy_file(pads, test_support::artifact_path("story_bridge-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_bridge-card.raw"), keep);
+  keepForTraceChecks("story_bridge", pads);
 }
 
 // The captain's squad on a gate: ten wild blue leaf tufflets placed by the
@@ -689,11 +682,7 @@ TEST_F(StorySquadGateRun, TheCaptainWhistlesHisSquadThrowsItAtTheGateAndItBreaks
 
   run(presses, ticks);
   EXPECT_EQ(trace_, trace) << "a second run";
-  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("story_squad_gate.iso"), keep);
-  std::filesystem::copy_file(pads, test_support::artifact_path("story_squad_gate-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_squad_gate-card.raw"), keep);
+  keepForTraceChecks("story_squad_gate", pads);
 }
 
 // The course's obstacles side by side, each 800 or more from the others
@@ -738,11 +727,7 @@ TEST_F(StoryObstaclesRun, WildTuffletsSinkTheirPaperBagFloorAndWorkOnTheOthersFo
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
   const std::string pads = lastLog_;
-  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("story_obstacles.iso"), keep);
-  std::filesystem::copy_file(pads, test_support::artifact_path("story_obstacles-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_obstacles-card.raw"), keep);
+  keepForTraceChecks("story_obstacles", pads);
   ASSERT_GE(lines.size(), ticks);
   auto of = [](const Line& l, int type) { return l.items.count(type) != 0 ? &l.items.at(type) : nullptr; };
   const Line* placed = first(lines, [&](const Line& l) { return l.world && of(l, kBridgeType) != nullptr; }, day);
@@ -943,11 +928,7 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoTheWildLeaveThePelletAndGrownTuffl
                             "video.aspectRatio=auto"});
     EXPECT_EQ(windowed, trace) << "a wide window";
   }
-  // For scripts/check-tick-trace (TRACE_DISC, TRACE_CARD and --replay).
-  const auto keep = std::filesystem::copy_options::overwrite_existing;
-  std::filesystem::copy_file(disc_, test_support::artifact_path("story_growth.iso"), keep);
-  std::filesystem::copy_file(pads, test_support::artifact_path("story_growth-pads.qsnl"), keep);
-  std::filesystem::copy_file(savedCard_, test_support::artifact_path("story_growth-card.raw"), keep);
+  keepForTraceChecks("story_growth", pads);
 }
 
 // The card the runs start from (only when asked for, by the tests above):
