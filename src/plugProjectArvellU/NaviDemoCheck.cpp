@@ -85,11 +85,17 @@ void request(const char* name, Creature& object, MovieCallback* startCallback = 
   if (moviePlayer != nullptr) moviePlayer->mTargetCreature = &object;
   // Through the story section, which hands it to the player.
   auto* section = gameSystem != nullptr ? dynamic_cast<SingleGameSection*>(gameSystem->mSection) : nullptr;
+  int result = 0;
   if (section != nullptr) {
-    section->playMovie(arg);
+    result = section->playMovie(arg);
   } else if (moviePlayer != nullptr) {
-    moviePlayer->play(arg);
+    result = moviePlayer->play(arg);
   }
+  // A scene the disc lacks ends at once and lets its extras go; the story
+  // section answers one that calls it back at its next update itself.
+  const bool sectionAnswers =
+      section != nullptr && (arg.mLoadDoneCallback != nullptr || arg.mDoneCallback != nullptr);
+  if (result == 1 && !sectionAnswers) MoviePlayer::endMissing(arg);
 }
 
 template <typename Mgr, typename F>

@@ -222,4 +222,35 @@ TEST_F(FirstTimeEvents, ANestRowWithoutATuffOfItsColourWaitsForOne) {
   EXPECT_EQ(*section_->movies[0].tracked, Vector3f(-1500.0f, 0.0f, 1500.0f)) << "the blue actor's own point";
 }
 
+// The nests' scenes on a disc without them, in the story section and
+// outside it: the blue nest's extras leave its scene at once, and the red
+// nest's scene, which calls the story section back, waits for the
+// section's next update.
+TEST_F(FirstTimeEvents, NestScenesTheDiscLacksLetTheBlueExtrasGoAndTheStorySectionAnswersTheRed) {
+  ASSERT_NE(Game::moviePlayer, nullptr);
+  nest(1, Vector3f(1950.0f, 0.0f, 1900.0f));
+  nest(0, Vector3f(1900.0f, 0.0f, 2300.0f));
+  navi(1)->mController = section_->mControllers[1];
+  section_->missingMovies = true;
+  for (const bool inSection : {true, false}) {
+    SCOPED_TRACE(inSection ? "in the story section" : "outside it");
+    Game::tuffMgr->killAll();
+    play_.mDemoFlags.resetFlag(kRedNest);
+    play_.mDemoFlags.resetFlag(kBlueNest);
+    section_->mMissingSceneCount = 0;
+    Game::Tuff* blues[2] = {tuff(0, Vector3f(1700.0f, 0.0f, 2100.0f)), tuff(0, Vector3f(1750.0f, 0.0f, 2150.0f))};
+    Game::Tuff* yellow = tuff(2, Vector3f(1800.0f, 0.0f, 2000.0f));
+    Game::BaseGameSection* section = Game::gameSystem->mSection;
+    if (!inSection) Game::gameSystem->mSection = nullptr;
+    Game::checkNaviDemo(*navi(1));
+    Game::gameSystem->mSection = section;
+    EXPECT_TRUE(play_.isDemoFlag(kRedNest) && play_.isDemoFlag(kBlueNest));
+    for (Game::Tuff* t : blues) EXPECT_FALSE(t->isInMovie() || t->isMovieExtra()) << "the blue nest's extra is let go";
+    EXPECT_FALSE(yellow->isInMovie());
+    EXPECT_EQ(section_->mMissingSceneCount, inSection ? 1 : 0)
+        << "only the story section's own callback waits for its next update";
+  }
+  EXPECT_EQ(panics_.only(), "");
+}
+
 }  // namespace
