@@ -392,16 +392,17 @@ void ItemGateMgr::loadMaterialAnimation() {
   void* file = mMatArchive != nullptr ? mMatArchive->loadByPath(mElectric ? "e-gate.btk" : "gate_soft.brk") : nullptr;
   const std::int32_t bytes = file != nullptr ? mMatArchive->dataSize(file) : 0;
   if (bytes <= 0) return;
+  // On the heap holding the manager, which may go whole with its floor.
   if (mElectric) {
-    mMatAnimation = new Sys::MatTexAnimation();
+    mMatAnimation = makeItemEffect<Sys::MatTexAnimation>(this);
   } else {
-    mMatAnimation = new Sys::MatTevRegAnimation();
+    mMatAnimation = makeItemEffect<Sys::MatTevRegAnimation>(this);
   }
   if (mMatAnimation != nullptr) mMatAnimation->attachResource(file, static_cast<std::uint32_t>(bytes), mModelData);
 }
 
 ItemGateMgr::~ItemGateMgr() {
-  delete mMatAnimation;
+  dropItemEffect(mMatAnimation);
   if (mMatArchive != nullptr) mMatArchive->dismount();
   delete mAnimMgr;
   delete mCollFactory;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Game/Platform.h"
+#include "Quarto/QKernel/QKRExpHeap.h"
+#include "Quarto/QKernel/QKRSolidHeap.h"
 #include "plugProjectArvellU/ItemFixtures.h"
 #include "qstl/os/rng.h"
 #include "Quarto/Q3D/Q3DAnm.h"
@@ -242,18 +244,26 @@ TEST_F(ItemGateTest, TheLifeGaugeStandsAboveTheGateAndCountsEverySegmentLeft) {
   }
 }
 
+// A disc with both kinds' material animations: the ordinary gate's colour
+// (12 frames) and the electric gate's texture loop (20 frames).
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> gateAnimationFiles() {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = test_support::water_files();
+  files.push_back({"/user/Arvell/gates/gate-arc.szs", test_support::RarcWriter("gate-arc")
+                                                           .add("gate_soft.brk", test_support::sample_animation("brk1", 12))
+                                                           .build()});
+  files.push_back({"/user/Arvell/gates/e-gate-arc.szs", test_support::RarcWriter("e-gate-arc")
+                                                             .add("e-gate.btk", test_support::sample_animation("btp1", 20))
+                                                             .build()});
+  return files;
+}
+
 // Each kind's material animation comes from its own archive: the ordinary
 // gate's colours (12 frames) are held at the frame of the gate's colour,
 // the electric gate's textures (20 frames) loop at 30 frames a second.
 // Every gate starts the kind's animation on a fresh animator; without the
 // archive a kind has none and its gates draw as they are.
 TEST_F(ItemGateTest, EachKindsMaterialAnimationIsHeldAtTheColourOrLoopedByTheElectricGate) {
-  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = test_support::water_files();
-  files.push_back({"/user/Arvell/gates/gate-arc.szs",
-                   test_support::RarcWriter("gate-arc").add("gate_soft.brk", test_support::sample_animation("brk1", 12)).build()});
-  files.push_back({"/user/Arvell/gates/e-gate-arc.szs",
-                   test_support::RarcWriter("e-gate-arc").add("e-gate.btk", test_support::sample_animation("btp1", 20)).build()});
-  kit().insertDisc(files);
+  kit().insertDisc(gateAnimationFiles());
   struct Case {
     bool electric;
     int colour;
@@ -291,6 +301,43 @@ TEST_F(ItemGateTest, EachKindsMaterialAnimationIsHeldAtTheColourOrLoopedByTheEle
   bare.loadMaterialAnimation();
   EXPECT_EQ(bare.mMatArchive, nullptr);
   EXPECT_EQ(bare.mMatAnimation, nullptr);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A manager made on a floor's heap keeps its material animation there, even
+// when another heap is current as it loads: a floor whose heap goes whole
+// takes it along. On an expandable heap the manager's end gives it back.
+TEST_F(ItemGateTest, TheManagersMaterialAnimationLivesOnTheHeapHoldingTheManager) {
+  kit().insertDisc(gateAnimationFiles());
+  QKRHeap* outer = QKRHeap::getCurrentHeap();
+  QKRHeap* expandable = QKRExpHeap::create(256u << 10, outer, false);
+  QKRHeap* solid = QKRSolidHeap::create(256u << 10, outer, false);
+  ASSERT_TRUE(expandable != nullptr && solid != nullptr);
+  QKRHeap::makeCurrent(outer);
+  struct Case {
+    bool electric;
+    QKRHeap* heap;
+  };
+  for (const Case& c : {Case{false, expandable}, Case{true, expandable}, Case{false, solid}, Case{true, solid}}) {
+    SCOPED_TRACE(std::string(c.electric ? "electric" : "ordinary") + (c.heap == solid ? " on a solid heap" : ""));
+    const std::uint32_t before = c.heap->getTotalFreeSize();
+    auto* mgr = new (c.heap, 4) Game::ItemGateMgr(c.electric);
+    ASSERT_NE(mgr, nullptr);
+    ASSERT_EQ(QKRHeap::getCurrentHeap(), outer);
+    mgr->mModelData = item_test::stubModel({"root", c.electric ? "gate" : "move", c.electric ? "pole" : "fix"});
+    mgr->loadMaterialAnimation();
+    ASSERT_NE(mgr->mMatAnimation, nullptr);
+    EXPECT_EQ(QKRHeap::findFromRoot(mgr->mMatAnimation), c.heap);
+    if (c.heap == expandable) {
+      delete mgr;
+      EXPECT_EQ(expandable->getTotalFreeSize(), before) << "the manager and its animation went back";
+    } else {
+      // The solid heap goes whole, the manager undestroyed.
+      mgr->mMatArchive->dismount();
+    }
+  }
+  solid->destroy();
+  expandable->destroy();
   EXPECT_EQ(panics_.only(), "");
 }
 
