@@ -7,61 +7,24 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
-#include <string>
 
 #include "qstl/settings/settings.h"
 #include "qstl/video/video.h"
-#include "support/window_manager.h"
-#include "support/xvfb_server.h"
+#include "support/managed_window.h"
 #include "vesper/window.h"
 
 namespace {
 
 constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
 
-struct Placement {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool maximised = false, fullscreen = false;
-  bool operator==(const Placement&) const = default;
-};
-
-// Where the window is once the server and the window manager are done with
-// every request made so far: the same for a fifth of a second.
-Placement placement(SDL_Window* window) {
-  SDL_PumpEvents();
-  Placement p;
-  SDL_GetWindowPosition(window, &p.x, &p.y);
-  SDL_GetWindowSize(window, &p.width, &p.height);
-  const SDL_WindowFlags flags = SDL_GetWindowFlags(window);
-  p.maximised = (flags & SDL_WINDOW_MAXIMIZED) != 0;
-  p.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
-  return p;
-}
-
-Placement settled(SDL_Window* window) {
-  SDL_SyncWindow(window);
-  Placement last = placement(window);
-  int same = 0;
-  for (int i = 0; i < 250 && same < 10; ++i) {
-    SDL_Delay(20);
-    const Placement now = placement(window);
-    same = now == last ? same + 1 : 0;
-    last = now;
-  }
-  return last;
-}
+using test_support::settled_placement;
+using test_support::WindowPlacement;
 
 TEST(ResetWindowSize, FromAMaximisedOrFullScreenWindowEndsWindowedAndCentred) {
-  test_support::XvfbServer server(kScreenWidth, kScreenHeight);
-  if (!server.ok()) GTEST_SKIP() << "Xvfb did not start";
-  const char* old_display = std::getenv("DISPLAY");
-  const std::string restore_display = old_display != nullptr ? old_display : "";
-  setenv("DISPLAY", server.display().c_str(), 1);
-  // Before the window layer connects: SDL looks for a window manager once.
-  test_support::WindowManager manager(server.display());
-  ASSERT_TRUE(manager.ok());
+  test_support::ManagedDisplay display(kScreenWidth, kScreenHeight);
+  if (!display.server_ok()) GTEST_SKIP() << "Xvfb did not start";
+  ASSERT_TRUE(display.manager_ok());
   ASSERT_TRUE(vesper::window::initialize());
   ASSERT_TRUE(vesper::window::create_window(kVesperBackendNull));
   vesper::window::show();
@@ -88,10 +51,10 @@ TEST(ResetWindowSize, FromAMaximisedOrFullScreenWindowEndsWindowedAndCentred) {
     SDL_SetWindowPosition(window, 50, 40);
     video.windowWidth.set(800);
     video.windowHeight.set(600);
-    const Placement before = settled(window);
+    const WindowPlacement before = settled_placement(window);
     ASSERT_EQ(before.width, 800) << c.state;
     c.enter();
-    const Placement entered = settled(window);
+    const WindowPlacement entered = settled_placement(window);
     ASSERT_TRUE(entered.maximised || entered.fullscreen) << c.state << ": the window manager took no state";
     ASSERT_EQ(entered.width, kScreenWidth) << c.state;
 
@@ -99,7 +62,7 @@ TEST(ResetWindowSize, FromAMaximisedOrFullScreenWindowEndsWindowedAndCentred) {
     EXPECT_FALSE(video.fullscreen.get()) << c.state;
     EXPECT_EQ(video.windowWidth.get(), 0) << c.state;
     EXPECT_EQ(video.windowHeight.get(), 0) << c.state;
-    const Placement after = settled(window);
+    const WindowPlacement after = settled_placement(window);
     EXPECT_FALSE(after.maximised) << c.state;
     EXPECT_FALSE(after.fullscreen) << c.state;
     EXPECT_EQ(after.width, 1280) << c.state;
@@ -107,17 +70,12 @@ TEST(ResetWindowSize, FromAMaximisedOrFullScreenWindowEndsWindowedAndCentred) {
     EXPECT_EQ(after.x, (kScreenWidth - 1280) / 2) << c.state;
     EXPECT_EQ(after.y, (kScreenHeight - 960) / 2) << c.state;
   }
-  EXPECT_GE(manager.requests(), 4) << "each state entered and left through the window manager";
+  EXPECT_GE(display.requests(), 4) << "each state entered and left through the window manager";
 
   video.fullscreen.reset();
   video.windowWidth.reset();
   video.windowHeight.reset();
   vesper::window::shutdown();
-  if (old_display != nullptr) {
-    setenv("DISPLAY", restore_display.c_str(), 1);
-  } else {
-    unsetenv("DISPLAY");
-  }
 }
 
 }  // namespace
