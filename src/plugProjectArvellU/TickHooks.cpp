@@ -238,9 +238,10 @@ void pelletDigest(char* out, std::size_t size) {
 // The gates, obstacles and ways out: " items N", then for each, kind by
 // kind in manager order, " iTYPE/L/S/T/A/X" (the object type, the life as
 // float bits, the stage, the state id, alive, and the kind's own counter:
-// a gate's shake counter, a paper-bag floor's weight, 1 for a hole or cave
-// entrance a barrel blocks, for an open geyser and for a treasure mound
-// still holding its pellet; a mound's depth stands in its life).
+// a gate's shake counter, a paper-bag floor's weight, a bridge's pause
+// before its next stage, 1 for a hole or cave entrance a barrel blocks,
+// for an open geyser and for a treasure mound still holding its pellet;
+// a mound's depth stands in its life).
 void obstacleDigest(char* out, std::size_t size) {
   if (size == 0) return;
   char list[2048] = "";
@@ -269,7 +270,7 @@ void obstacleDigest(char* out, std::size_t size) {
   if (Game::ItemBridge::mgr != nullptr) {
     Game::ItemBridge::mgr->forEach([&](Game::ItemBridge::Item& b) {
       const bool building = b.mStageLife != nullptr && b.mStage >= 0 && b.mStage < b.mStageCount;
-      item(b, building ? b.mStageLife[b.mStage] : 0.0f, b.mStage, b.getStateID(), 0);
+      item(b, building ? b.mStageLife[b.mStage] : 0.0f, b.mStage, b.getStateID(), b.mStagePauseTimer);
     });
   }
   if (Game::ItemHole::mgr != nullptr) {
