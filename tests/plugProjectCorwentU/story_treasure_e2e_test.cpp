@@ -20,8 +20,10 @@
 // alike in two processes.
 // On a growing course (growthDiscFiles) a fruit plant grows and bears, the
 // weeds are pulled, a swarm flies, the wild tufflets leave a number
-// pellet alone and bud and flower tufflets live through the day,
-// alike in two processes and in a wide window.
+// pellet alone until the captain whistles them into his squad and throws
+// one at it, which carries it into the red onyon; its seeds sprout and
+// flower, and bud and flower tufflets live through the day, alike in two
+// processes and in a wide window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -240,12 +242,15 @@ class StoryTreasureRun : public testing::Test {
   std::vector<Line> run(const Presses& presses, unsigned ticks) {
     lastLog_ = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
     if (walk_.second > walk_.first) {
-      // Player 1's stick pushed forward over the walk's ticks.
+      // Player 1's stick held at `stick_` over the walk's ticks.
       test_support::ReplayLogBuilder log;
       log.seed = 7;
       log.flags = 1;
       log.add_presses(presses, ticks);
-      for (unsigned t = walk_.first; t < walk_.second && t < log.records.size(); ++t) log.records[t][3] = 100;
+      for (unsigned t = walk_.first; t < walk_.second && t < log.records.size(); ++t) {
+        log.records[t][2] = static_cast<std::uint8_t>(stick_.first);
+        log.records[t][3] = static_cast<std::uint8_t>(stick_.second);
+      }
       test_support::write_file(lastLog_, log.build());
     } else {
       test_support::write_press_log(lastLog_, presses, ticks);
@@ -318,8 +323,11 @@ class StoryTreasureRun : public testing::Test {
     return true;
   }
 
-  // Ticks [first, second) of player 1's walk forward (none when empty).
+  // Ticks [first, second) of player 1's walk (none when empty) and the
+  // stick's x and y over it: forward (+100) walks the captain away from
+  // the camera, along +z; right (+100) along -x.
   std::pair<unsigned, unsigned> walk_{0, 0};
+  std::pair<std::int8_t, std::int8_t> stick_{0, 100};
   test_support::ScratchDir scratch_{"story-treasure-e2e"};
   std::string disc_;
   std::filesystem::path savedCard_;
@@ -788,6 +796,11 @@ struct Growth {
   int plantStage = -1, fruit = -1, weeds = -1, insects = -1;
   unsigned swarmHash = 0;
   int sprouts = 0, sproutState = -1, sproutHead = -1, sproutColour = -1;
+  // The number pellet while it is in play: its carriers and place.
+  bool number = false;
+  int numberCarriers = 0;
+  float numberX = 0.0f, numberZ = 0.0f;
+  std::string work;
 };
 
 std::vector<Growth> growthLines(const std::vector<std::string>& trace) {
@@ -801,6 +814,24 @@ std::vector<Growth> growthLines(const std::vector<std::string>& trace) {
     }
     if (const std::size_t at = s.find(" grown "); at != std::string::npos) {
       std::sscanf(s.c_str() + at, " grown %d/%d", &g.buds, &g.flowers);
+    }
+    if (const std::size_t at = s.find(" work "); at != std::string::npos) {
+      g.work = s.substr(at, s.find(" navi ", at) - at);
+    }
+    if (const std::size_t at = s.find(" pellets "); at != std::string::npos) {
+      std::istringstream in(s.substr(at, s.find(" honey ", at) - at));
+      for (std::string token; in >> token;) {
+        unsigned code = 0, x = 0, y = 0, z = 0;
+        int carriers = 0, state = 0;
+        if (std::sscanf(token.c_str(), "p%x/%x/%x/%x/%d/%d", &code, &x, &y, &z, &carriers, &state) == 6 &&
+            static_cast<int>(code >> 24) == Game::PelletList::kNumber) {
+          g.number = true;
+          g.numberCarriers = carriers;
+          g.numberX = floatOf(x);
+          g.numberZ = floatOf(z);
+          break;
+        }
+      }
     }
     if (const std::size_t at = s.find(" sprouts "); at != std::string::npos) {
       std::sscanf(s.c_str() + at, " sprouts %d %x s%d/%d/%d", &g.sprouts, &hash, &g.sproutColour, &g.sproutState,
@@ -866,13 +897,23 @@ class StoryGrowthRun : public StoryTreasureRun {
   }
 };
 
-TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoTheWildLeaveThePelletAndGrownTuffletsLiveAlikeInEveryRunAndAWideWindow) {
+TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoAThrownSquadTuffletCarriesThePelletItsSproutsFlowerAlikeInEveryRunAndAWideWindow) {
   writeSave(0, true);
   if (HasFatalFailure()) return;
   Presses presses;
   unsigned day = 0;
   ASSERT_TRUE(reachTheDay(presses, day)) << "the saved story's day on the course";
-  const unsigned ticks = day + 900;
+  // The captain walks from beside the ship toward the five wild tufflets
+  // by the number pellet (stick back and left), B held half a second
+  // whistles them into his squad 75 short of them, and one A throws one of
+  // them at the pellet, 145 on.
+  constexpr std::uint16_t kB = 0x0200;
+  constexpr unsigned kWalk = 40, kWhistle = 100, kThrow = 150;
+  walk_ = {day + kWalk, day + kWalk + 50};
+  stick_ = {-76, -65};
+  for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, kB);
+  presses.emplace_back(day + kThrow, kA);
+  const unsigned ticks = day + 1000;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
   const std::string pads = lastLog_;
@@ -883,17 +924,37 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoTheWildLeaveThePelletAndGrownTuffl
     if (g.tick >= day && g.plantStage >= 0) day1.push_back(g);
   }
   ASSERT_FALSE(day1.empty()) << "the course's plant";
+  const Growth start = day1.front();
+  ASSERT_TRUE(start.number) << "the generated number pellet";
   // What changed, in order.
   std::vector<int> stages, weeds, sproutStates, sproutHeads;
   int mostSprouts = 0, fullFruit = -1, swarmMoves = 0;
+  unsigned lastSwarmMove = 0;
+  const Growth* gathered = nullptr;
+  const Growth* carried = nullptr;
+  const Growth* delivered = nullptr;
+  const Growth* seeded = nullptr;
   for (std::size_t i = 0; i < day1.size(); ++i) {
     const Growth& g = day1[i];
     if (stages.empty() || stages.back() != g.plantStage) stages.push_back(g.plantStage);
     if (weeds.empty() || weeds.back() != g.weeds) weeds.push_back(g.weeds);
     if (fullFruit < 0 && g.fruit == 5) fullFruit = static_cast<int>(g.tick);
-    if (i > 0 && g.swarmHash != day1[i - 1].swarmHash) ++swarmMoves;
+    if (i > 0 && g.swarmHash != day1[i - 1].swarmHash) {
+      ++swarmMoves;
+      lastSwarmMove = g.tick;
+    }
+    if (gathered == nullptr && g.work.find(" 0=5") != std::string::npos) gathered = &g;
+    if (carried == nullptr && g.number && g.numberCarriers > 0) carried = &g;
+    if (delivered == nullptr && !g.number) delivered = &g;
+    // Until a thrown tufflet takes it, the pellet lies where it was placed.
+    if (carried == nullptr && g.number) {
+      EXPECT_EQ(g.numberCarriers, 0) << g.tick;
+      EXPECT_FLOAT_EQ(g.numberX, start.numberX) << g.tick;
+      EXPECT_FLOAT_EQ(g.numberZ, start.numberZ) << g.tick;
+    }
     mostSprouts = std::max(mostSprouts, g.sprouts);
     if (g.sprouts == 0) continue;
+    if (seeded == nullptr) seeded = &g;
     if (sproutStates.empty() || sproutStates.back() != g.sproutState) sproutStates.push_back(g.sproutState);
     if (sproutHeads.empty() || sproutHeads.back() != g.sproutHead) sproutHeads.push_back(g.sproutHead);
     EXPECT_EQ(g.sproutColour, 1) << "the red onyon's seeds";
@@ -903,12 +964,38 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoTheWildLeaveThePelletAndGrownTuffl
   EXPECT_GT(fullFruit, 0);
   // The field's tufflets pull the patch bare, member by member.
   EXPECT_EQ(weeds, (std::vector<int>{6, 5, 4, 3, 2, 1, 0}));
-  EXPECT_EQ(day1.front().insects, 8);
-  EXPECT_GT(swarmMoves, 100) << "the swarm flies";
-  // The wild tufflets, waiting for a whistle, carry nothing: the number
-  // pellet stays where it lies and no seed comes out of the onyon.
-  EXPECT_EQ(mostSprouts, 0);
-  EXPECT_TRUE(sproutStates.empty());
+  // The swarm flies from placement, every tick while the camera sees it
+  // from beside the ship, and holds still once the captain's walk has
+  // taken the camera away from it.
+  EXPECT_EQ(start.insects, 8);
+  EXPECT_EQ(static_cast<unsigned>(swarmMoves), lastSwarmMove - start.tick) << "the swarm flies";
+  EXPECT_GE(lastSwarmMove, walk_.second) << "the swarm flies";
+  EXPECT_LT(lastSwarmMove, day + kThrow) << "unseen, the swarm still flies";
+  // Waiting for a whistle, the wild tufflets leave the pellet alone; the
+  // whistle calls all five into the squad, and the one thrown lands on the
+  // pellet and carries it (its one carrier's place) into the red onyon.
+  EXPECT_EQ(start.work, " work 1=11") << "left to themselves";
+  ASSERT_NE(gathered, nullptr) << "the whistle gathered nobody";
+  EXPECT_GT(gathered->tick, day + kWhistle);
+  EXPECT_LT(gathered->tick, day + kThrow);
+  ASSERT_NE(carried, nullptr) << "nobody carried the pellet";
+  EXPECT_GT(carried->tick, day + kThrow) << "carried before the throw";
+  EXPECT_EQ(carried->numberCarriers, 1);
+  EXPECT_NE(carried->work.find(" 4=1"), std::string::npos) << carried->work;
+  ASSERT_NE(delivered, nullptr) << "the pellet never reached the onyon";
+  // Its three seeds come out of the onyon, fall and bury themselves; the
+  // first sprouts, waits, grows (leaf, bud, flower) and waits as a flower.
+  ASSERT_NE(seeded, nullptr) << "no seed came out";
+  EXPECT_GT(seeded->tick, delivered->tick);
+  EXPECT_EQ(mostSprouts, 3);
+  using namespace Game::ItemTuffhead;
+  ASSERT_GE(sproutStates.size(), 6u);
+  EXPECT_EQ(std::vector<int>(sproutStates.begin(), sproutStates.begin() + 6),
+            (std::vector<int>{kFall, kBury, kHatuga, kWait, kGrow, kWait}));
+  ASSERT_GE(sproutHeads.size(), 3u);
+  EXPECT_EQ(std::vector<int>(sproutHeads.begin(), sproutHeads.begin() + 3), (std::vector<int>{kLeaf, kBud, kFlower}));
+  // The carrier goes back to the squad.
+  EXPECT_NE(day1.back().work.find(" 0=10"), std::string::npos) << day1.back().work;
   // The field's buds and flower fall in with their heads and live through
   // the day beside the leaves and the wild ones.
   for (const Growth& g : day1) {
