@@ -214,9 +214,11 @@ void Item::collisionCallback(CollEvent& event) {
   if (mCurrentState != nullptr) state()->onTouch(this, event);
 }
 
+// The scene's end settles the drop into its resting wobble, heard by no
+// state: a drop made for a scene stays in Demo, never drunk (the spray it
+// shows was already given).
 void Item::onMovieEnd(bool) {
   if (mAnimator.mMgr != nullptr) mAnimator.startAnim(4, nullptr);
-  if (getStateID() == kDemo && mFsm != nullptr) mFsm->transit(this, kWait, nullptr);
 }
 
 void Item::makeTrMatrix() {

@@ -36,6 +36,7 @@
 #include "Game/TimeMgr.h"
 #include "Game/TuffAI.h"
 #include "Game/TuffMgr.h"
+#include "Game/TuffState.h"
 #include "Game/VsCardMgr.h"
 #include "Game/VsGameSection.h"
 #include "Game/VsGameState.h"
@@ -193,8 +194,9 @@ void versusDigest(char* out, std::size_t size) {
 // The live pellets: " pellets N", then for each, in pool order,
 // " pCODE/X/Y/Z/C/S" (the index code in hex, the position as float bits,
 // its carriers and its state id); then the live honey drops " honey N H"
-// (a hash of each one's colour, state and position) and the radar's
-// treasure count " radar T".
+// (a hash of each one's colour, state and position) with each one's
+// " dI/C/S" (its slot, colour and state id) in slot order, and the
+// radar's treasure count " radar T".
 void pelletDigest(char* out, std::size_t size) {
   if (size == 0) return;
   out[0] = '\0';
@@ -219,6 +221,8 @@ void pelletDigest(char* out, std::size_t size) {
   }
   int drops = 0;
   std::uint32_t hash = 2166136261u;
+  char each[24 * 16] = "";
+  std::size_t eachWritten = 0;
   if (Game::ItemHoney::mgr != nullptr) {
     Game::ItemHoney::mgr->forEachObject([&](Game::ItemHoney::Item* drop) {
       if (!drop->isAlive()) return;
@@ -229,9 +233,15 @@ void pelletDigest(char* out, std::size_t size) {
         for (int b = 0; b < 4; ++b) hash = (hash ^ ((field >> (8 * b)) & 0xFFu)) * 16777619u;
       }
       ++drops;
+      if (eachWritten < sizeof each) {
+        const int n = std::snprintf(each + eachWritten, sizeof each - eachWritten, " d%d/%d/%d",
+                                    static_cast<int>(drop - Game::ItemHoney::mgr->mArray), drop->mHoneyKind,
+                                    drop->getStateID());
+        if (n > 0) eachWritten = std::min(eachWritten + static_cast<std::size_t>(n), sizeof each - 1);
+      }
     });
   }
-  put(std::snprintf(out + written, size - written, " honey %d %08" PRIx32 " radar %d", drops, hash,
+  put(std::snprintf(out + written, size - written, " honey %d %08" PRIx32 "%s radar %d", drops, hash, each,
                     Game::Radar::Mgr::getTreasureCount()));
 }
 
@@ -481,6 +491,18 @@ void t2_tick_checksum() {
     flowers += head == Game::ItemTuffhead::kFlower ? 1 : 0;
   }
   if (buds + flowers > 0) std::snprintf(grown, sizeof grown, " grown %d/%d", buds, flowers);
+  // The tuffs drinking honey and blooming after it, only while there are
+  // any: " drink A/G".
+  char drink[32] = "";
+  int drinking = 0;
+  int blooming = 0;
+  for (int i = 0; Game::tuffMgr != nullptr && i < Game::tuffMgr->mMax; ++i) {
+    if (!Game::tuffMgr->isLive(i)) continue;
+    const int state = Game::tuffMgr->mArray[i].getStateID();
+    drinking += state == Game::TUFF_Absorb ? 1 : 0;
+    blooming += state == Game::TUFF_Growup ? 1 : 0;
+  }
+  if (drinking + blooming > 0) std::snprintf(drink, sizeof drink, " drink %d/%d", drinking, blooming);
   char work[160];
   workDigest(work, sizeof work);
   // The captains: index, position, life (float bits), alive, state and
@@ -529,8 +551,8 @@ void t2_tick_checksum() {
   char stats[96];
   statisticsDigest(stats, sizeof stats);
   qstl::os::report("world tick %" PRIu32 " frame %" PRId32 " hour %08" PRIx32 " draws %" PRIu64 " rng %08" PRIx32
-                   " tuffs %d %08" PRIx32 "%s%s%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s%s%s\n",
+                   " tuffs %d %08" PRIx32 "%s%s%s%s%s%s nests %d %08" PRIx32 "%s%s%s%s%s%s%s\n",
                    qstl::harness::current_tick(), frame, hourBits, counters.sim, qstl::rng::get_sim_state(), tuffs,
-                   tuffHash, grown, work, captains, music, floor, nestCount, nestHash, sprouts, growth, items, pellets,
+                   tuffHash, grown, drink, work, captains, music, floor, nestCount, nestHash, sprouts, growth, items, pellets,
                    stats, enemies, versus);
 }

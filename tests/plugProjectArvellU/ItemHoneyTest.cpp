@@ -314,8 +314,10 @@ TEST_F(ItemHoneyTest, The25thDropIsNoneWhile24LiveAndEachFallOutFreesItsSlot) {
   for (int i = 0; i < 24; ++i) EXPECT_NE(drop(0, Vector3f(0.0f, 10.0f, 0.0f)), nullptr) << i;
 }
 
-TEST_F(ItemHoneyTest, ACapturedDropFallsAgainWhenReleasedAndADemoDropWaitsWhenItsCutSceneEnds) {
+TEST_F(ItemHoneyTest, ACapturedDropFallsAgainWhenReleasedAndADemoDropStaysInDemoWhenItsCutSceneEnds) {
+  kit().insertDisc(test_support::honey_files("mitu1", true));
   manager();
+  ASSERT_NE(ItemHoney::mgr->mAnimMgr, nullptr);
   ItemHoney::Item* honey = waiting(ItemHoney::kYellow);
   Matrix34 hand;
   hand.makeT(Vector3f(10.0f, 25.0f, 0.0f));
@@ -337,7 +339,24 @@ TEST_F(ItemHoneyTest, ACapturedDropFallsAgainWhenReleasedAndADemoDropWaitsWhenIt
   actor->onKeyEvent(anyKey());
   EXPECT_EQ(actor->getStateID(), ItemHoney::kDemo) << "its key restarts the wobble";
   actor->movie_end(true);
-  EXPECT_EQ(actor->getStateID(), ItemHoney::kWait);
+  // The scene's end settles it into the resting wobble that no state hears:
+  // still a scene's drop, drunk by nobody.
+  ASSERT_NE(actor->mAnimator.mCurrentAnim, nullptr);
+  EXPECT_EQ(actor->mAnimator.mCurrentAnim->mId, 4);
+  EXPECT_EQ(actor->mAnimator.mListener, nullptr);
+  for (int i = 0; i < 45; ++i) frame();
+  EXPECT_EQ(actor->getStateID(), ItemHoney::kDemo);
+  EXPECT_FALSE(actor->isAbsorbable());
+  Navi* navi = captain(0, Vector3f(0.0f, 0.0f, 0.0f));
+  navi->init(nullptr);
+  navi->transit(NSID_Walk, nullptr);
+  CollEvent touch;
+  touch.mCollidingCreature = actor;
+  navi->mCurrentState->onCollision(navi, touch);
+  EXPECT_EQ(navi->getStateID(), NSID_Walk) << "a captain walking into it does not drink";
+  InteractAbsorb absorb(navi);
+  EXPECT_FALSE(actor->stimulate(absorb));
+  EXPECT_EQ(actor->getStateID(), ItemHoney::kDemo);
 }
 
 TEST_F(ItemHoneyTest, TheColourGoesIntoTheMitu1MaterialAndAModelWithoutItStopsTheGame) {

@@ -134,8 +134,11 @@ std::vector<uint8_t> boot_archive() {
 }
 
 // The walking bodies' motions 0 to 66 (the trips and punches among the
-// last), each with an action key halfway.
+// last), each with an action key halfway; the drink (55) instead starts
+// drinking at frame 10 and loops back there from frame 20 until told to
+// finish.
 constexpr int kMotions = 67;
+constexpr int kDrinkMotion = 55;
 uint16_t motion_frames(int id) { return static_cast<uint16_t>(id == 32 ? 12 : (id == 1 ? 20 : 40)); }
 
 // The tuffs' archive: the title's resident text, the seven colour bodies
@@ -169,8 +172,8 @@ std::vector<uint8_t> tuff_archive() {
 std::vector<uint8_t> tuff_texts() {
   std::string list = std::to_string(kMotions) + "\n";
   for (int id = 0; id < kMotions; ++id) {
-    list += "m" + std::to_string(id) + " m" + std::to_string(id) + ".bck " + std::to_string(motion_frames(id) / 2) +
-            " 2 -1\n";
+    const std::string keys = id == kDrinkMotion ? "10 0 20 1" : std::to_string(motion_frames(id) / 2) + " 2";
+    list += "m" + std::to_string(id) + " m" + std::to_string(id) + ".bck " + keys + " -1\n";
   }
   return RarcWriter("texts")
       .add("animmgr.txt", text(list))

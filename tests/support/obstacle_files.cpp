@@ -84,6 +84,10 @@ void addAnimations(RarcWriter& arc, RarcWriter& texts, const char* list, const s
 
 }  // namespace
 
+std::vector<uint8_t> still_animation(uint16_t frames, uint16_t joints) {
+  return jointAnimation(frames, joints, 0, 1, 0.0f, 0.0f, 0.0f);
+}
+
 std::vector<uint8_t> empty_platform() {
   std::vector<uint8_t> out;
   auto u32 = [&](uint32_t v) {

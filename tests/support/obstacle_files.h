@@ -12,6 +12,10 @@
 
 namespace test_support {
 
+// An animation of `frames` played once in which all `joints` joints of a
+// model stand still.
+std::vector<uint8_t> still_animation(uint16_t frames, uint16_t joints = 1);
+
 // The geyser's "/user/Arvell/objects/kanketusen/arc.szs" ("kanketusen.bmd"
 // and the shake and eruption animations, each with a key event halfway)
 // and "texts.szs" ("animmgr.txt" naming them as animations 0 and 1, and an

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
+#include "support/obstacle_files.h"
 #include "support/q3d_anim_writer.h"
 #include "support/q3d_model_writer.h"
 #include "support/rarc_writer.h"
@@ -216,10 +218,29 @@ DiscFiles nest_files(const std::vector<std::string>& with) {
   return files;
 }
 
-DiscFiles honey_files(const std::string& material) {
+DiscFiles honey_files(const std::string& material, bool animated) {
   Q3DModelWriter model;
   model.material_names = {material};
-  return {{"/user/Arvell/objects/honey/arc.szs", RarcWriter("honey").add("mitu.bmd", model.build()).build()}};
+  RarcWriter arc("honey");
+  arc.add("mitu.bmd", model.build());
+  if (!animated) return {{"/user/Arvell/objects/honey/arc.szs", arc.build()}};
+  // Label, frames and key events (frame, type; 0 and 1 start and end a
+  // loop).
+  struct Anim {
+    const char* name;
+    uint16_t frames;
+    const char* keys;
+  };
+  constexpr Anim kAnims[] = {{"appear", 20, ""},    {"unused1", 20, ""},      {"unused2", 20, ""},
+                             {"bound", 16, " 8 2"}, {"wait", 20, " 0 0 19 1"}, {"touch", 20, " 10 2"},
+                             {"shrink", 20, " 10 2"}};
+  std::string list = std::to_string(std::size(kAnims)) + "\n";
+  for (const Anim& a : kAnims) {
+    arc.add(std::string(a.name) + ".bck", still_animation(a.frames));
+    list += std::string(a.name) + " " + a.name + ".bck" + a.keys + " -1\n";
+  }
+  return {{"/user/Arvell/objects/honey/arc.szs", arc.build()},
+          {"/user/Arvell/objects/honey/texts.szs", RarcWriter("texts").add("honeyanimmgr.txt", bytes_of(list)).build()}};
 }
 
 DiscFiles water_files() {

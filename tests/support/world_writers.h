@@ -24,8 +24,12 @@ std::vector<uint8_t> water_archive(bool two_player);
 // Both water archives at their disc paths.
 DiscFiles water_files();
 // The honey drops' model archive ("/user/Arvell/objects/honey/arc.szs",
-// "mitu.bmd" whose one material is named `material`).
-DiscFiles honey_files(const std::string& material = "mitu1");
+// "mitu.bmd" whose one material is named `material`). `animated` adds the
+// drop's seven still animations and "texts.szs" with their list
+// ("honeyanimmgr.txt"): 0 the birth (no key), 1 and 2 unused, 3 the landing
+// (a key at frame 8), 4 the resting wobble (looping over its 20 frames),
+// 5 the touch wobble (a key at 10) and 6 the shrink (a key at 10).
+DiscFiles honey_files(const std::string& material = "mitu1", bool animated = false);
 
 struct WaterBoxSpec {
   std::array<float, 3> min;
