@@ -3,7 +3,7 @@
 // random allocation sequence, and Yaz0 decoding against zlib inflate of the
 // same data (the game's archives are Yaz0).
 //
-//   kit_kernel_bench [heap operations] [decode rounds]
+//   kit_kernel_bench [heap operations] [decode rounds] [live blocks [largest size]]
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <utility>
 #include <vector>
@@ -50,10 +51,19 @@ std::vector<Op> makeOps(int count, std::uint32_t live, std::uint32_t maxSize) {
   return ops;
 }
 
+// Seconds of this thread's CPU time: the machine may be shared, and a
+// thread waiting for a CPU would count against whichever side it waited in.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of one pass over the operations.
 template <typename Alloc, typename Free>
 double run(const std::vector<Op>& ops, std::size_t slotCount, Alloc alloc, Free release) {
   std::vector<void*> slots(slotCount, nullptr);
-  const auto start = Clock::now();
+  const double start = threadSeconds();
   for (const Op& op : ops) {
     if (op.alloc) {
       slots[op.slot] = alloc(op.size);
@@ -62,7 +72,7 @@ double run(const std::vector<Op>& ops, std::size_t slotCount, Alloc alloc, Free 
       slots[op.slot] = nullptr;
     }
   }
-  const double elapsed = seconds(start);
+  const double elapsed = threadSeconds() - start;
   for (void* p : slots) {
     if (p != nullptr) release(p);
   }
@@ -174,27 +184,55 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The same pattern at 2,000 and 200,000 live blocks (smaller blocks for
-  // the large set, so it fits the heap); time per operation should stay
-  // flat as the live set grows.
+  // The same pattern at 2,000, 20,000 and 200,000 live blocks (smaller
+  // blocks for the large sets, so they fit the heap); time per operation
+  // should grow no faster than malloc's as the live set grows. Each figure
+  // is the best of several rounds, the kit heap and malloc taken in turn.
   struct Pattern {
     std::uint32_t live;
     std::uint32_t maxSize;
   };
-  const Pattern patterns[] = {{2'000, 4'096}, {2'000, 512}, {200'000, 512}};
-  std::printf("heaps: %d operations per pattern\n", heapOps);
+  const Pattern patterns[] = {{2'000, 4'096}, {2'000, 512}, {20'000, 512}, {200'000, 512}};
+  // A third argument runs only the patterns of that many live blocks, a
+  // fourth only those of that largest size (for profiling one of them).
+  const std::uint32_t only = argc > 3 ? static_cast<std::uint32_t>(std::atoi(argv[3])) : 0;
+  const std::uint32_t onlySize = argc > 4 ? static_cast<std::uint32_t>(std::atoi(argv[4])) : 0;
+  constexpr int kHeapRounds = 5;
+  std::printf("heaps: %d operations per pattern, CPU time, best of %d rounds\n", heapOps,
+              kHeapRounds);
+  double smallKit = 0, smallHost = 0;
+  bool heapOk = true;
   for (const Pattern& pattern : patterns) {
+    if ((only != 0 && pattern.live != only) || (onlySize != 0 && pattern.maxSize != onlySize)) {
+      continue;
+    }
     const std::vector<Op> ops = makeOps(heapOps, pattern.live, pattern.maxSize);
-    heap->freeAll();
-    const double kit =
-        run(ops, 2 * pattern.live, [&](std::uint32_t n) { return heap->allocBlock(n, 0); },
-            [&](void* p) { QKRHeap::freeFromAnyHeap(p); });
-    const bool kitOk = heap->check();
-    const double host = run(ops, 2 * pattern.live, [](std::uint32_t n) { return std::malloc(n); },
-                            [](void* p) { std::free(p); });
-    // The plain walk of the free list, for the small live set only.
+    // malloc with the zero fill every kit block gets, to show what that
+    // costs of the difference.
+    double kit = 1e30, host = 1e30, hostZeroed = 1e30;
+    bool kitOk = true;
+    for (int round = 0; round < kHeapRounds; ++round) {
+      heap->freeAll();
+      kit = std::min(kit, run(ops, 2 * pattern.live,
+                              [&](std::uint32_t n) { return heap->allocBlock(n, 0); },
+                              [&](void* p) { QKRHeap::freeFromAnyHeap(p); }));
+      kitOk = kitOk && heap->check();
+      host = std::min(host, run(ops, 2 * pattern.live,
+                                [](std::uint32_t n) { return std::malloc(n); },
+                                [](void* p) { std::free(p); }));
+      hostZeroed = std::min(hostZeroed, run(ops, 2 * pattern.live,
+                                            [](std::uint32_t n) {
+                                              void* p = std::malloc(n);
+                                              if (p != nullptr) std::memset(p, 0, n);
+                                              return p;
+                                            },
+                                            [](void* p) { std::free(p); }));
+    }
+    heapOk = heapOk && kitOk;
+    // The plain walk of the free list, for the small live set only (and not
+    // when profiling).
     double walk = 0;
-    if (pattern.live <= 2'000) {
+    if (pattern.live <= 2'000 && only == 0) {
       heap->freeAll();
       heap->useFreeListWalk(true);
       walk = run(ops, 2 * pattern.live, [&](std::uint32_t n) { return heap->allocBlock(n, 0); },
@@ -207,10 +245,25 @@ int main(int argc, char** argv) {
                 kitOk ? "" : "  HEAP CHECK FAILED");
     std::printf("    malloc/free           %8.1f ns/op  (ratio %.2f)\n", host * 1e9 / heapOps,
                 kit / host);
+    std::printf("    malloc+zero fill/free %8.1f ns/op  (ratio %.2f)\n", hostZeroed * 1e9 / heapOps,
+                kit / hostZeroed);
     if (walk > 0) {
       std::printf("    list walk (reference) %8.1f ns/op  (ratio %.2f)\n", walk * 1e9 / heapOps,
                   walk / host);
     }
+    if (pattern.maxSize == 512) {
+      if (pattern.live == 2'000) {
+        smallKit = kit;
+        smallHost = host;
+      } else if (smallKit > 0) {
+        std::printf("    growth from 2,000 live blocks: QKRExpHeap %.2fx, malloc %.2fx\n",
+                    kit / smallKit, host / smallHost);
+      }
+    }
+  }
+  if (only != 0) {
+    heap->freeAll();
+    return heapOk ? 0 : 1;
   }
   const std::vector<Op> ops = makeOps(heapOps, 2'000, 4'096);
   QKRSolidHeap* solid = QKRSolidHeap::create(16u << 20, root, false);
@@ -286,5 +339,5 @@ int main(int argc, char** argv) {
                 size >> 10, kitZ, refZ, kitZ / refZ, kitY, refY, kitY / refY);
   }
   if (!sameOk) std::printf("  WRONG OUTPUT\n");
-  return yazOk && zOk && sameOk ? 0 : 1;
+  return yazOk && zOk && sameOk && heapOk ? 0 : 1;
 }

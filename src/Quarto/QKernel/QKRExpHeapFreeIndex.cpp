@@ -1,9 +1,12 @@
-// The expandable heap's free-block index: size classes with min-heaps of
-// addresses, an ordered set for large blocks, and a layered bitmap of the
-// listed blocks' starts.
+// The expandable heap's free-block index: size classes split by where the
+// data falls in a 16-byte line, each with a min-heap of addresses, an
+// ordered set for large blocks, and a layered bitmap of the listed blocks'
+// starts.
 #include "QKRExpHeapFreeIndex.h"
 
+#include <algorithm>
 #include <bit>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 
@@ -110,7 +113,9 @@ using Block = QKRExpHeap::CMemBlock;
 std::uintptr_t addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 Block* blockAt(std::uintptr_t a) { return reinterpret_cast<Block*>(a); }
 std::uint32_t padTo(std::uintptr_t a, std::uint32_t alignment) {
-  const std::uintptr_t rest = a % alignment;
+  // Alignments are powers of two but for odd callers.
+  const std::uintptr_t rest =
+      (alignment & (alignment - 1)) == 0 ? a & (alignment - 1) : a % alignment;
   return rest == 0 ? 0 : static_cast<std::uint32_t>(alignment - rest);
 }
 // Whether a block at `a` of `size` data bytes holds `n` after padding its
@@ -131,17 +136,25 @@ void QKRExpHeap::FreeIndex::reset(const void* start, std::uint32_t size) {
   mStart = addr(start);
   mUsable = (mStart & 3u) == 0;
   mStarts.reset(mUsable ? (static_cast<std::uint64_t>(size) + 3) / 4 : 1);
-  for (auto& h : mClasses) h.clear();
+  for (auto& c : mClasses) c.reset();
   std::memset(mClassBits, 0, sizeof mClassBits);
+  std::memset(mResidueBits, 0, sizeof mResidueBits);
   mClassSummary = 0;
   mLarge.clear();
 }
 
 void QKRExpHeap::FreeIndex::clear() {
   mStarts.clearAll();
+  // Only classes holding listed blocks have entries (a bucket's heap is
+  // emptied with its last listed block).
   for (std::uint32_t w = 0; w < kClasses / 64; ++w) {
     for (std::uint64_t bits = mClassBits[w]; bits != 0; bits &= bits - 1) {
-      mClasses[w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits))].clear();
+      const std::uint32_t c = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
+      for (Bucket& bucket : mClasses[c]->buckets) {
+        bucket.heap.clear();
+        bucket.live = 0;
+      }
+      mResidueBits[c] = 0;
     }
     mClassBits[w] = 0;
   }
@@ -149,105 +162,94 @@ void QKRExpHeap::FreeIndex::clear() {
   mLarge.clear();
 }
 
-QKRExpHeap::FreeIndex::Entry QKRExpHeap::FreeIndex::entryOf(const Block* b) {
-  Entry e;
-  std::memcpy(&e.size, b->mReserved, 4);
-  std::memcpy(&e.slot, b->mReserved + 4, 4);
-  return e;
+std::uint32_t QKRExpHeap::FreeIndex::enteredSize(const Block* b) {
+  std::uint32_t size;
+  std::memcpy(&size, b->mReserved, 4);
+  return size;
 }
 
-void QKRExpHeap::FreeIndex::setEntry(Block* b, Entry e) {
-  std::memcpy(b->mReserved, &e.size, 4);
-  std::memcpy(b->mReserved + 4, &e.slot, 4);
+void QKRExpHeap::FreeIndex::setEnteredSize(Block* b, std::uint32_t size) {
+  std::memcpy(b->mReserved, &size, 4);
 }
 
-void QKRExpHeap::FreeIndex::place(std::vector<std::uintptr_t>& h, std::uint32_t i, std::uintptr_t a) {
-  h[i] = a;
-  std::memcpy(blockAt(a)->mReserved + 4, &i, 4);
+bool QKRExpHeap::FreeIndex::valid(std::uintptr_t a, std::uint32_t c) const {
+  return contains(a) && enteredSize(blockAt(a)) == c * 4;
 }
 
-void QKRExpHeap::FreeIndex::heapUp(std::vector<std::uintptr_t>& h, std::uint32_t i) {
-  const std::uintptr_t a = h[i];
-  while (i > 0) {
-    const std::uint32_t parent = (i - 1) / 2;
-    if (h[parent] <= a) break;
-    place(h, i, h[parent]);
-    i = parent;
-  }
-  place(h, i, a);
+void QKRExpHeap::FreeIndex::compact(Bucket& bucket, std::uint32_t c) {
+  std::vector<std::uintptr_t>& h = bucket.heap;
+  std::erase_if(h, [&](std::uintptr_t a) { return !valid(a, c); });
+  // A block that left and came back has an entry per visit.
+  std::sort(h.begin(), h.end());
+  h.erase(std::unique(h.begin(), h.end()), h.end());
+  // Sorted addresses are a min-heap; every listed block has one entry.
+  if (h.size() != bucket.live) brokenIndex();
 }
 
-void QKRExpHeap::FreeIndex::heapDown(std::vector<std::uintptr_t>& h, std::uint32_t i) {
-  const std::uintptr_t a = h[i];
-  const std::uint32_t count = static_cast<std::uint32_t>(h.size());
-  for (;;) {
-    std::uint32_t child = 2 * i + 1;
-    if (child >= count) break;
-    if (child + 1 < count && h[child + 1] < h[child]) ++child;
-    if (a <= h[child]) break;
-    place(h, i, h[child]);
-    i = child;
-  }
-  place(h, i, a);
-}
-
-void QKRExpHeap::FreeIndex::insert(Block* b, std::uint32_t size) {
-  mStarts.set(bitOf(addr(b)));
+void QKRExpHeap::FreeIndex::enter(Block* b, std::uint32_t size) {
+  const std::uintptr_t a = addr(b);
+  setEnteredSize(b, size);
   if (!isSmall(size)) {
-    mLarge.emplace(size, addr(b));
-    setEntry(b, {size, kLarge});
+    mLarge.emplace(size, a);
     return;
   }
   const std::uint32_t c = size / 4;
-  std::vector<std::uintptr_t>& h = mClasses[c];
-  if (h.empty()) {
-    mClassBits[c >> 6] |= std::uint64_t{1} << (c & 63);
-    mClassSummary |= std::uint64_t{1} << (c >> 6);
+  if (mClasses[c] == nullptr) mClasses[c] = std::make_unique<Class>();
+  const std::uint32_t r = residueOf(a);
+  Bucket& bucket = bucketOf(c, r);
+  if (bucket.live++ == 0) {
+    if (mResidueBits[c] == 0) {
+      mClassBits[c >> 6] |= std::uint64_t{1} << (c & 63);
+      mClassSummary |= std::uint64_t{1} << (c >> 6);
+    }
+    mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] | 1u << r);
   }
-  h.push_back(addr(b));
-  setEntry(b, {size, static_cast<std::uint32_t>(h.size() - 1)});
-  heapUp(h, static_cast<std::uint32_t>(h.size() - 1));
+  bucket.heap.push_back(a);
+  std::push_heap(bucket.heap.begin(), bucket.heap.end(), std::greater<>());
+  if (bucket.heap.size() > 2 * static_cast<std::size_t>(bucket.live) + 8) compact(bucket, c);
 }
 
-void QKRExpHeap::FreeIndex::remove(Block* b, Entry e) {
-  mStarts.clear(bitOf(addr(b)));
-  if (e.slot == kLarge) {
-    if (mLarge.erase({e.size, addr(b)}) != 1) brokenIndex();
+void QKRExpHeap::FreeIndex::leave(Block* b, std::uint32_t size) {
+  const std::uintptr_t a = addr(b);
+  if (!isSmall(size)) {
+    if (mLarge.erase({size, a}) != 1) brokenIndex();
     return;
   }
-  if (!isSmall(e.size)) brokenIndex();
-  const std::uint32_t c = e.size / 4;
-  std::vector<std::uintptr_t>& h = mClasses[c];
-  if (e.slot >= h.size() || h[e.slot] != addr(b)) brokenIndex();
-  const std::uintptr_t last = h.back();
-  h.pop_back();
-  if (e.slot < h.size()) {
-    place(h, e.slot, last);
-    if (e.slot > 0 && h[(e.slot - 1) / 2] > last) {
-      heapUp(h, e.slot);
-    } else {
-      heapDown(h, e.slot);
+  const std::uint32_t c = size / 4;
+  const std::uint32_t r = residueOf(a);
+  if (mClasses[c] == nullptr || bucketOf(c, r).live == 0) brokenIndex();
+  Bucket& bucket = bucketOf(c, r);
+  if (--bucket.live == 0) {
+    bucket.heap.clear();
+    mResidueBits[c] = static_cast<std::uint8_t>(mResidueBits[c] & ~(1u << r));
+    if (mResidueBits[c] == 0) {
+      mClassBits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
+      if (mClassBits[c >> 6] == 0) mClassSummary &= ~(std::uint64_t{1} << (c >> 6));
     }
-  }
-  if (h.empty()) {
-    mClassBits[c >> 6] &= ~(std::uint64_t{1} << (c & 63));
-    if (mClassBits[c >> 6] == 0) mClassSummary &= ~(std::uint64_t{1} << (c >> 6));
+  } else if (bucket.heap.front() == a) {
+    // A block taken as the best fit is usually its bucket's top.
+    std::pop_heap(bucket.heap.begin(), bucket.heap.end(), std::greater<>());
+    bucket.heap.pop_back();
   }
 }
 
 void QKRExpHeap::FreeIndex::put(Block* b) {
   if (!mUsable) return;
   if (contains(addr(b))) {
-    const Entry e = entryOf(b);
-    if (e.size == b->mSize) return;
-    remove(b, e);
+    // Already listed: only its entry moves.
+    const std::uint32_t size = enteredSize(b);
+    if (size == b->mSize) return;
+    leave(b, size);
+  } else {
+    mStarts.set(bitOf(addr(b)));
   }
-  insert(b, b->mSize);
+  enter(b, b->mSize);
 }
 
 void QKRExpHeap::FreeIndex::drop(Block* b) {
   if (!mUsable || !contains(addr(b))) return;
-  remove(b, entryOf(b));
+  mStarts.clear(bitOf(addr(b)));
+  leave(b, enteredSize(b));
 }
 
 std::int64_t QKRExpHeap::FreeIndex::nextClass(std::uint32_t c) const {
@@ -264,25 +266,65 @@ std::int64_t QKRExpHeap::FreeIndex::nextClass(std::uint32_t c) const {
   return static_cast<std::int64_t>(w) * 64 + std::countr_zero(m);
 }
 
-Block* QKRExpHeap::FreeIndex::bestFit(std::uint32_t n) const {
-  const Block* small = nullptr;
+std::uintptr_t QKRExpHeap::FreeIndex::firstFit(std::uint32_t c, std::uint32_t n,
+                                               std::uint32_t alignment, std::uint32_t* padOut) {
+  // The buckets that fit, each with its padding: the data of a block in
+  // bucket r starts 4r bytes into a 16-byte line.
+  std::uint32_t fitting = 0;
+  std::uint32_t pads[4] = {};
+  for (std::uint32_t bits = mResidueBits[c]; bits != 0; bits &= bits - 1) {
+    const auto r = static_cast<std::uint32_t>(std::countr_zero(bits));
+    pads[r] = padTo(4 * r, alignment);
+    if (static_cast<std::uint64_t>(c) * 4 >= static_cast<std::uint64_t>(n) + pads[r]) fitting |= 1u << r;
+  }
+  if (fitting == 0) return 0;
+  // The lowest entry of the fitting buckets, when its block is listed, is
+  // the lowest listed one (no bucket's listed blocks lie below its entries):
+  // only that block's header is read.
+  for (;;) {
+    std::uintptr_t lowest = 0;
+    std::uint32_t from = 0;
+    for (std::uint32_t bits = fitting; bits != 0; bits &= bits - 1) {
+      const auto r = static_cast<std::uint32_t>(std::countr_zero(bits));
+      const std::vector<std::uintptr_t>& h = bucketOf(c, r).heap;
+      if (h.empty()) brokenIndex();
+      if (lowest == 0 || h.front() < lowest) {
+        lowest = h.front();
+        from = r;
+      }
+    }
+    if (valid(lowest, c)) {
+      *padOut = pads[from];
+      return lowest;
+    }
+    std::vector<std::uintptr_t>& h = bucketOf(c, from).heap;
+    std::pop_heap(h.begin(), h.end(), std::greater<>());
+    h.pop_back();
+  }
+}
+
+Block* QKRExpHeap::FreeIndex::bestFit(std::uint32_t n) {
+  std::uintptr_t small = 0;
   std::uint32_t smallSize = 0;
   if (n < kSmallLimit) {
     const std::int64_t c = nextClass((n + 3) / 4);
     if (c >= 0) {
-      small = blockAt(mClasses[c].front());
+      std::uint32_t pad;
+      small = firstFit(static_cast<std::uint32_t>(c), n, 1, &pad);
       smallSize = static_cast<std::uint32_t>(c) * 4;
     }
   }
   const auto it = mLarge.lower_bound({n, 0});
-  if (it != mLarge.end() && (small == nullptr || it->first < smallSize)) return blockAt(it->second);
-  return const_cast<Block*>(small);
+  if (it != mLarge.end() && (small == 0 || it->first < smallSize)) return blockAt(it->second);
+  return small != 0 ? blockAt(small) : nullptr;
 }
 
 Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alignment,
-                                             std::uint32_t* padOut) const {
+                                             std::uint32_t* padOut) {
   // Block starts are on 4-byte boundaries, so no padding exceeds this.
   const std::uint64_t widest = alignment >= 4 ? alignment - 4 : alignment;
+  // Up to 16, a bucket's padding follows from its place in the line.
+  const bool byLine = alignment <= 16 && 16 % alignment == 0;
   auto large = mLarge.lower_bound({n, 0});
   std::int64_t c = n < kSmallLimit ? nextClass((n + 3) / 4) : -1;
   std::uint32_t pad = 0;
@@ -297,28 +339,31 @@ Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alig
       ++large;
     }
     if (c < 0) return nullptr;
-    const std::vector<std::uintptr_t>& h = mClasses[c];
-    // The first in address order wins when it fits, as every block of
-    // this size does once the size leaves room for the widest padding.
+    const auto cls = static_cast<std::uint32_t>(c);
     const auto size = static_cast<std::uint32_t>(classSize);
-    if (fitsAligned(h.front(), size, n, alignment, &pad) ||
-        classSize >= static_cast<std::uint64_t>(n) + widest) {
-      *padOut = pad;
-      return blockAt(h.front());
-    }
     std::uintptr_t chosen = 0;
-    std::uint32_t chosenPad = 0;
-    for (const std::uintptr_t a : h) {
-      if ((chosen == 0 || a < chosen) && fitsAligned(a, size, n, alignment, &pad)) {
-        chosen = a;
-        chosenPad = pad;
+    if (byLine) {
+      chosen = firstFit(cls, n, alignment, &pad);
+    } else if (classSize >= static_cast<std::uint64_t>(n) + widest) {
+      // Every block of this size fits: the first in address order wins.
+      chosen = firstFit(cls, 0, 1, &pad);
+      fitsAligned(chosen, size, n, alignment, &pad);
+    } else {
+      for (const Bucket& bucket : mClasses[cls]->buckets) {
+        for (const std::uintptr_t a : bucket.heap) {
+          std::uint32_t p;
+          if ((chosen == 0 || a < chosen) && fitsAligned(a, size, n, alignment, &p) && valid(a, cls)) {
+            chosen = a;
+            pad = p;
+          }
+        }
       }
     }
     if (chosen != 0) {
-      *padOut = chosenPad;
+      *padOut = pad;
       return blockAt(chosen);
     }
-    c = nextClass(static_cast<std::uint32_t>(c) + 1);
+    c = nextClass(cls + 1);
   }
 }
 
@@ -333,13 +378,14 @@ std::uint32_t QKRExpHeap::FreeIndex::largestSize() const {
   return best;
 }
 
-Block* QKRExpHeap::FreeIndex::largest() const {
+Block* QKRExpHeap::FreeIndex::largest() {
   if (mLarge.empty() && mClassSummary == 0) return nullptr;
   const std::uint32_t size = largestSize();
   if (!mLarge.empty() && mLarge.rbegin()->first == size) {
     return blockAt(mLarge.lower_bound({size, 0})->second);
   }
-  return blockAt(mClasses[size / 4].front());
+  std::uint32_t pad;
+  return blockAt(firstFit(size / 4, 0, 1, &pad));
 }
 
 Block* QKRExpHeap::FreeIndex::below(std::uintptr_t a) const {

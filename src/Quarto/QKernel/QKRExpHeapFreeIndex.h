@@ -7,15 +7,19 @@
 // block, and the listed free block just below an address.
 //
 // Small blocks (sizes below kSmallLimit, in steps of 4) sit in one class
-// per size, each a min-heap of addresses, with a bitmap of the classes that
-// hold any; larger ones sit in an ordered set by size then address. A
-// bitmap with one bit per 4 bytes of the heap, with summary levels above
-// it, marks where listed blocks start. The size a block was entered with
-// and its place in its class are kept in the free block's reserved header
-// bytes, so a block whose header size has changed since is still found.
+// per size, split four ways by where their data falls in a 16-byte line
+// (so the padding to 16 or less is known without looking), each a min-heap
+// of addresses, with a bitmap of the classes that hold any; larger ones sit
+// in an ordered set by size then address. A bitmap with one bit per 4 bytes
+// of the heap, with summary levels above it, marks where listed blocks
+// start. A block leaving a class stays in its heap until it reaches the top
+// or the heap is compacted: an entry counts only while its block is listed
+// with the class's size, which the index keeps in the free block's reserved
+// header bytes. So entering and leaving write no other block's header.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 #include <set>
 #include <utility>
@@ -70,35 +74,54 @@ struct QKRExpHeap::FreeIndex {
   void drop(Block* b);
   bool contains(std::uintptr_t a) const { return mStarts.test(bitOf(a)); }
 
-  // Smallest fit, first in address order among equals.
-  Block* bestFit(std::uint32_t n) const;
+  // Smallest fit, first in address order among equals. The queries drop
+  // entries of blocks that have left as they meet them.
+  Block* bestFit(std::uint32_t n);
   // The first block in size then address order that holds `n` bytes after
   // its padding to `alignment`, with that padding.
-  Block* bestFitAligned(std::uint32_t n, std::uint32_t alignment, std::uint32_t* padOut) const;
+  Block* bestFitAligned(std::uint32_t n, std::uint32_t alignment, std::uint32_t* padOut);
   // The largest listed size (0 when none) and its first block in address
   // order.
   std::uint32_t largestSize() const;
-  Block* largest() const;
+  Block* largest();
   // The listed block with the highest address below `a`, or null.
   Block* below(std::uintptr_t a) const;
 
  private:
-  struct Entry {
-    std::uint32_t size;
-    std::uint32_t slot;  // place in its class's heap; kLarge for the set
+  // The blocks of one size whose data starts at one offset in a 16-byte
+  // line: a min-heap of their addresses (with entries of blocks that have
+  // left, see valid()) and how many are listed.
+  struct Bucket {
+    std::vector<std::uintptr_t> heap;
+    std::uint32_t live = 0;
   };
-  static constexpr std::uint32_t kLarge = 0xFFFFFFFFu;
+  // A class's four buckets, made when the class first holds a block.
+  struct Class {
+    Bucket buckets[4];
+  };
 
   std::uint64_t bitOf(std::uintptr_t a) const { return (a - mStart) >> 2; }
-  static Entry entryOf(const Block* b);
-  static void setEntry(Block* b, Entry e);
+  // The entered size, kept in the listed block's header.
+  static std::uint32_t enteredSize(const Block* b);
+  static void setEnteredSize(Block* b, std::uint32_t size);
   static bool isSmall(std::uint32_t size) { return size < kSmallLimit && (size & 3u) == 0; }
+  // The block's data offset in its 16-byte line, in steps of 4.
+  static std::uint32_t residueOf(std::uintptr_t a) { return static_cast<std::uint32_t>(a >> 2) & 3u; }
+  Bucket& bucketOf(std::uint32_t c, std::uint32_t residue) { return mClasses[c]->buckets[residue]; }
 
-  void insert(Block* b, std::uint32_t size);
-  void remove(Block* b, Entry e);
-  void heapUp(std::vector<std::uintptr_t>& h, std::uint32_t i);
-  void heapDown(std::vector<std::uintptr_t>& h, std::uint32_t i);
-  void place(std::vector<std::uintptr_t>& h, std::uint32_t i, std::uintptr_t a);
+  // Adds or takes out the entry of a block marked as listed.
+  void enter(Block* b, std::uint32_t size);
+  void leave(Block* b, std::uint32_t size);
+  // Whether the entry `a` of class `c` is a listed block of that size.
+  bool valid(std::uintptr_t a, std::uint32_t c) const;
+  // Drops left blocks' entries and repeats once the heap holds twice its
+  // listed count.
+  void compact(Bucket& bucket, std::uint32_t c);
+  // The lowest listed address in class `c` among the buckets whose padding
+  // to `alignment` (at most 16) leaves `n` bytes, with that padding; 0 when
+  // none.
+  std::uintptr_t firstFit(std::uint32_t c, std::uint32_t n, std::uint32_t alignment,
+                          std::uint32_t* padOut);
   // The first class at or above `c` that holds any block, or -1.
   std::int64_t nextClass(std::uint32_t c) const;
 
@@ -107,8 +130,8 @@ struct QKRExpHeap::FreeIndex {
   QKRAddressBitmap mStarts;
   std::uint64_t mClassBits[kClasses / 64] = {};
   std::uint64_t mClassSummary = 0;
-  std::vector<std::vector<std::uintptr_t>> mClasses = std::vector<std::vector<std::uintptr_t>>(kClasses);
-  std::vector<std::uint32_t> mUsedClasses;  // classes that may hold entries, for clear()
+  std::uint8_t mResidueBits[kClasses] = {};  // per class, the buckets holding listed blocks
+  std::vector<std::unique_ptr<Class>> mClasses = std::vector<std::unique_ptr<Class>>(kClasses);
   std::pmr::unsynchronized_pool_resource mPool;
   std::pmr::set<std::pair<std::uint32_t, std::uintptr_t>> mLarge{&mPool};
 };

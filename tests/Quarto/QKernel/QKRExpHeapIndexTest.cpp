@@ -40,10 +40,19 @@ struct Trace {
   std::vector<std::string> states;    // list states at checkpoints
 };
 
-// 100,000 operations around 2,000 live blocks: head allocations with and
+// The shape of a sequence: how many blocks it keeps live and the sizes it
+// mostly asks for.
+struct Pattern {
+  const char* name;
+  std::size_t live;
+  std::uint32_t maxSize;
+  std::uint32_t seed;
+};
+
+// 100,000 operations around `live` live blocks: head allocations with and
 // without alignment, tail allocations, frees, growing and shrinking
 // resizes, group and tail frees, and the largest-block queries.
-Trace runSequence(QKRExpHeap* heap, bool walk) {
+Trace runSequence(QKRExpHeap* heap, bool walk, const Pattern& pattern) {
   heap->freeAll();
   heap->useFreeListWalk(walk);
   const auto base = reinterpret_cast<std::intptr_t>(heap->getStartAddr());
@@ -51,14 +60,14 @@ Trace runSequence(QKRExpHeap* heap, bool walk) {
     return p == nullptr ? std::int64_t{-1} : reinterpret_cast<std::intptr_t>(p) - base;
   };
   Trace trace;
-  std::mt19937 rng(3604);
+  std::mt19937 rng(pattern.seed);
   std::vector<void*> live;
   const int alignments[] = {0, 4, 8, 16, 16, 32, 64, 256, -4, -8, -16, -32, -128};
   for (int op = 0; op < 100'000; ++op) {
     const std::uint32_t pick = rng() % 100;
-    const bool grow = live.size() < 2000;
+    const bool grow = live.size() < pattern.live;
     if (pick < (grow ? 60u : 40u) || live.empty()) {
-      const std::uint32_t size = rng() % 4 == 0 ? rng() % 64 : 16 + rng() % 4081;
+      const std::uint32_t size = rng() % 4 == 0 ? rng() % 64 : 16 + rng() % (pattern.maxSize - 15);
       const int alignment = alignments[rng() % std::size(alignments)];
       heap->changeGroupId(static_cast<std::uint8_t>(rng() % 4));
       // Small alignments reach the unaligned paths, which allocBlock's
@@ -73,7 +82,7 @@ Trace runSequence(QKRExpHeap* heap, bool walk) {
       live.pop_back();
     } else if (pick < 97) {
       void* p = live[rng() % live.size()];
-      trace.results.push_back(heap->resize(p, rng() % 5000));
+      trace.results.push_back(heap->resize(p, rng() % (pattern.maxSize + pattern.maxSize / 4)));
     } else if (pick < 98) {
       trace.results.push_back(heap->getFreeSize());
       trace.results.push_back(off(heap->getMaxFreeBlock()));
@@ -91,22 +100,30 @@ Trace runSequence(QKRExpHeap* heap, bool walk) {
   return trace;
 }
 
+// Blocks of up to 4 KiB around 2,000 live ones, and many small blocks, whose
+// size classes fill up with blocks of one size at every place in a 16-byte
+// line and keep entries of blocks merged away.
 TEST(QKRExpHeapIndexTest, IndexChoosesTheBlocksTheListWalkChooses) {
-  kit_test::KitHarness kit;
-  kit.captureReports();
-  QKRExpHeap* heap = kit.exactExpHeap(8u << 20);
-  ASSERT_NE(heap, nullptr);
-  const Trace walked = runSequence(heap, true);
-  const Trace indexed = runSequence(heap, false);
-  ASSERT_EQ(walked.results.size(), indexed.results.size());
-  for (std::size_t i = 0; i < walked.results.size(); ++i) {
-    ASSERT_EQ(walked.results[i], indexed.results[i]) << "result " << i;
+  const Pattern patterns[] = {{"blocks of up to 4 KiB", 2000, 4096, 3604},
+                              {"small blocks", 6000, 512, 3605}};
+  for (const Pattern& pattern : patterns) {
+    SCOPED_TRACE(pattern.name);
+    kit_test::KitHarness kit;
+    kit.captureReports();
+    QKRExpHeap* heap = kit.exactExpHeap(8u << 20);
+    ASSERT_NE(heap, nullptr);
+    const Trace walked = runSequence(heap, true, pattern);
+    const Trace indexed = runSequence(heap, false, pattern);
+    ASSERT_EQ(walked.results.size(), indexed.results.size());
+    for (std::size_t i = 0; i < walked.results.size(); ++i) {
+      ASSERT_EQ(walked.results[i], indexed.results[i]) << "result " << i;
+    }
+    ASSERT_EQ(walked.states.size(), indexed.states.size());
+    for (std::size_t i = 0; i < walked.states.size(); ++i) {
+      ASSERT_EQ(walked.states[i], indexed.states[i]) << "checkpoint " << i;
+    }
+    EXPECT_EQ(kit.reports(), "");
   }
-  ASSERT_EQ(walked.states.size(), indexed.states.size());
-  for (std::size_t i = 0; i < walked.states.size(); ++i) {
-    ASSERT_EQ(walked.states[i], indexed.states[i]) << "checkpoint " << i;
-  }
-  EXPECT_EQ(kit.reports(), "");
 }
 
 }  // namespace
