@@ -103,6 +103,10 @@ class ZukanState : public State {
   };
   static constexpr std::uint32_t k2DHeapSize = 614400;
   static constexpr int kMaxPellets = 200;
+  // A Vodizo kind defeated more often than this shows with five
+  // butterflies about it.
+  static constexpr int kButterflyDefeats = 16;
+  static constexpr int kButterflies = 5;
   static constexpr std::uint32_t kButtonA = vesper::input::kButtonA;
   static constexpr std::uint32_t kButtonZ = vesper::input::kButtonZ;
   static constexpr std::uint32_t kButtonL = vesper::input::kButtonL;
@@ -151,6 +155,8 @@ class ZukanState : public State {
   void drawOverView(QUTTexture& texture, float dx, float dy, float grow, const IllustratedBook::Colour& colour,
                     bool additive);
 
+  // Whether the entry of the type shows the butterflies too.
+  static bool hasButterflies(int type);
   // The stage position of a parameter slot (above 9: slot 0).
   Vector3f stagePosition(int slot) { return stagePositionOf(mParms, slot); }
   static Vector3f stagePositionOf(IllustratedBook::Parms* parms, int slot);
@@ -212,6 +218,8 @@ class ZukanState : public State {
   std::int32_t mTreasureCursor = -1;
   // Whether the shown scene holds an enemy (else a pellet) when unloaded.
   bool mEnemyScene = false;
+  // Whether the scene's tuffs are the book's (on the entry's heap).
+  bool mOwnTuffs = false;
 
  private:
   ZukanBooks& books();

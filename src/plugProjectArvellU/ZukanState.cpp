@@ -21,6 +21,8 @@
 #include "Game/ParticleMgr.h"
 #include "Game/RumbleMgr.h"
 #include "Game/ShadowMgr.h"
+#include "Game/ShijimiChou.h"
+#include "Game/PlayData.h"
 #include "Game/Pellet.h"
 #include "Game/PelletList.h"
 #include "Game/TimeMgr.h"
@@ -64,6 +66,8 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 // The tuff state the thrown and the prey tuffs start in.
 constexpr int kCarrotState = 32;
+// The book's enemies take the second model type.
+constexpr int kEnemyModelType = 1;
 
 float random01() { return static_cast<float>(qstl::rng::rand()) * (1.0f / 32768.0f); }
 
@@ -476,10 +480,17 @@ void ZukanState::unloadEntry() {
     rest->kill(nullptr);
   }
   if (mEnemyScene && tuffMgr != nullptr) tuffMgr->killAll();
+  // The scene's enemy manager goes: its enemies killed, its heap (in the
+  // entry's) let go whole.
   if (mEnemyScene && generalEnemyMgr != nullptr) {
-    generalEnemyMgr->killAllEnemies();
     if (gameSystem != nullptr) gameSystem->removeObjectMgr(generalEnemyMgr);
+    generalEnemyMgr->releaseHeap();
+    delete generalEnemyMgr;
+    generalEnemyMgr = nullptr;
   }
+  // The scene's tuffs leave their manager while their heap stands.
+  if (mOwnTuffs && tuffMgr != nullptr) tuffMgr->releaseTuffs();
+  mOwnTuffs = false;
   mEnemy = nullptr;
   mPellet = nullptr;
   // The scene's pellets die with its heap: the manager forgets them.
@@ -498,14 +509,32 @@ void ZukanState::unloadEntry() {
   if (mSceneHeap != nullptr) QKRHeap::makeCurrent(mSceneHeap);
 }
 
+bool ZukanState::hasButterflies(int type) {
+  if (type != 2 && type != 42 && type != 43) return false;
+  TekiStat::TekiInfo* stats = playData != nullptr ? playData->mTekiStat.getTekiInfo(type) : nullptr;
+  return stats != nullptr && stats->mDefeatCount > kButterflyDefeats;
+}
+
 void ZukanState::enemyLoad() {
   unloadEntry();
   mObjectHeap = mSceneHeap != nullptr ? QKRExpHeap::create(0xFFFFFFFFu, mSceneHeap, false) : nullptr;
   if (mObjectHeap != nullptr) QKRHeap::makeCurrent(mObjectHeap);
-  // The pellets' pools live on the scene's object heap.
+  // The pellets' pools (the numbers' resources among them) and the scene's
+  // hundred tuffs live on the entry's heap.
   if (mObjectHeap != nullptr && pelletMgr != nullptr) pelletMgr->setupResources();
+  if (mObjectHeap != nullptr && tuffMgr != nullptr && tuffMgr->mMax == 0) {
+    tuffMgr->allocTuffs(TuffMgr::kCapacity);
+    mOwnTuffs = true;
+  }
   mEnemyScene = true;
   mLoadedEnemy = mEnemyIndex;
+  // The scene's own enemy manager; the section's went with its day.
+  if (generalEnemyMgr != nullptr) {
+    Sys::panic(kFile, __LINE__, "T2Assert");
+    return;
+  }
+  generalEnemyMgr = new GeneralEnemyMgr();
+  if (generalEnemyMgr != nullptr && gameSystem != nullptr) gameSystem->addObjectMgr(generalEnemyMgr);
   if (mEnemyIndex < 0) {
     if (mCamera != nullptr) mCamera->setTargetPoint(stagePosition(0));
     applyCamera(0, true);
@@ -518,6 +547,14 @@ void ZukanState::enemyLoad() {
   const IllustratedBook::EnemyParms& record = mParms->mEnemies.mEnemies[mEnemyIndex];
   const Vector3f stage = stagePosition(record.mPositionIndex);
   const int count = spawnCountOf(record.mCount());
+  // Room for the entry's kind (and the butterflies that follow a Vodizo
+  // met often), the managers on an enemy heap of the book's size.
+  const bool butterflies = hasButterflies(mEnemyIndex);
+  if (generalEnemyMgr != nullptr) {
+    if (butterflies) generalEnemyMgr->addEnemyNum(ShijimiChou::kType, kButterflies, nullptr);
+    generalEnemyMgr->addEnemyNum(mEnemyIndex, static_cast<std::uint8_t>(count), nullptr);
+    generalEnemyMgr->allocateEnemys(kEnemyModelType, GeneralEnemyMgr::kHeapPictureBook);
+  }
   Vector3f offsets[64];
   placeSpawnOffsets(count, record.mRange(), record.mSize(), stage, offsets);
   for (int i = 0; i < count; ++i) {
@@ -530,7 +567,18 @@ void ZukanState::enemyLoad() {
       Sys::panic(kFile, __LINE__, "** BIRTH FAILED !! ID:%d \n", mEnemyIndex);
       return;
     }
+    enemy->init(nullptr);
     if (i == 0) mEnemy = enemy;
+  }
+  // The butterflies as a group about the shown enemy, a little above it.
+  auto* butterflyMgr = butterflies && generalEnemyMgr != nullptr
+                           ? static_cast<ShijimiChou::Mgr*>(generalEnemyMgr->getEnemyMgr(ShijimiChou::kType))
+                           : nullptr;
+  if (butterflyMgr != nullptr) {
+    EnemyBirthArg group;
+    group.mPosition = mEnemy->getPosition() + Vector3f(0.0f, 45.0f, 0.0f);
+    group.mFaceDir = kTwoPi * random01();
+    butterflyMgr->birthGroupWithPartner(group, mEnemy, kButterflies, false);
   }
   if (mCamera != nullptr) mCamera->setTarget(mEnemy);
   applyCamera(mEnemyIndex, true);
@@ -693,6 +741,11 @@ void ZukanState::exec(SingleGameSection& section) {
     return;
   }
 
+  // The frame update of the opening and switching modes goes by the mode
+  // the step ran in: a browsing step that starts a switch has updated the
+  // world already, and a second update would enter the scene's models
+  // twice in one frame.
+  const std::int32_t stepMode = mMode;
   switch (mMode) {
     case kCreatureOpening:
     case kTreasureOpening:
@@ -771,8 +824,8 @@ void ZukanState::exec(SingleGameSection& section) {
       Sys::panic(kFile, __LINE__, "Unknown mode : %d \n", mMode);
       return;
   }
-  if (mMode == kCreatureOpening || mMode == kSwitchingEnemy || mMode == kTreasureOpening ||
-      mMode == kSwitchingTreasure) {
+  if (stepMode == kCreatureOpening || stepMode == kSwitchingEnemy || stepMode == kTreasureOpening ||
+      stepMode == kSwitchingTreasure) {
     mTime += sys->mDeltaTime;
     section.updateWorld();
   }
@@ -935,9 +988,14 @@ void ZukanState::cleanup(SingleGameSection&) {
     gameSystem->mMode = kModeStory;
     if (gameSystem->mTimeMgr != nullptr) gameSystem->mTimeMgr->mSpeed = 1.0f;
   }
+  // A book left another way than its close takes the shown entry down
+  // first (its enemy manager and tuffs live on the entry's heap).
+  if (mObjectHeap != nullptr) unloadEntry();
   if (TSM::getStateScene() != nullptr) TSM::releaseStateScene();
+  // The stage's map goes with the book, its archive let go.
   if (mapMgr != nullptr && mapMgr->mCourseInfo == &mCourse) {
     if (gameSystem != nullptr) gameSystem->removeObjectMgr(mapMgr);
+    delete mapMgr;
     mapMgr = nullptr;
   }
   // What the course set-up made in the book's heap goes with it: the

@@ -12,12 +12,17 @@
 
 #include "Game/CameraMgr.h"
 #include "Game/CellPyramid.h"
+#include "Game/EnemyBase.h"
+#include "Game/EnemyMgr.h"
+#include "Game/EnemyMgrBase.h"
 #include "Game/GameSystem.h"
 #include "Game/MapMgr.h"
 #include "Game/RumbleMgr.h"
 #include "Game/ShadowMgr.h"
 #include "Game/Pellet.h"
+#include "Game/TuffMgr.h"
 #include "Game/ZukanState.h"
+#include "Quarto/QKernel/QKRAram.h"
 #include "Quarto/QKernel/QKRHeap.h"
 #include "Quarto/Q3D/Q3DDrawBuffer.h"
 #include "Quarto/Q3D/Q3DPacket.h"
@@ -26,6 +31,7 @@
 #include "qstl/os/rng.h"
 #include "support/game_boot_files.h"
 #include "support/rarc_writer.h"
+#include "sysVTU/AramMgr.h"
 #include "sysVTU/Controller.h"
 #include "sysVTU/DrawBuffer.h"
 #include "sysVTU/Graphics.h"
@@ -68,7 +74,7 @@ class ZukanBook : public story_test::StoryTest {
     test_support::RarcWriter archive("forest");
     if (withSettings) archive.add("setting.ini", bytes(settings()));
     if (withCourse) archive.add("course.txt", bytes("end\n0\n0\n0\n0\n"));
-    auto files = test_support::game_boot_files();
+    auto files = test_support::game_boot_files_with(test_support::enemy_family_files());
     files.emplace_back("/user/Gorvath/zukan/us/forest/arc.szs", archive.build());
     kit().insertDisc(files);
   }
@@ -97,6 +103,15 @@ class ZukanBook : public story_test::StoryTest {
     testing::internal::CaptureStdout();
     section_->mFsm->transit(*section_, Game::SingleGame::kSelectState, nullptr);
     output_ += testing::internal::GetCapturedStdout();
+  }
+
+  // The enemies' parameters and motion lists, which come from auxiliary
+  // memory.
+  void loadEnemyParms() {
+    if (QKRAram::sInstance == nullptr) {
+      ASSERT_NE(QKRAram::create(0x100000, 0x200000, 8, 7, 6), nullptr);
+    }
+    ASSERT_NE(ARAM::gAramMgr->setFileList("/enemy/parm/enemyParms.szs", false), 0u);
   }
 
   int jobs_ = 0;
@@ -190,6 +205,96 @@ TEST_F(ZukanBook, UnloadingACrowdedSceneKillsEveryPelletAndReportsIt) {
   Game::pelletMgr->forEach([&](Game::Pellet& pellet) { alive += pellet.isAlive() ? 1 : 0; });
   EXPECT_EQ(alive, 0) << "the five beyond the list die too";
   close();
+}
+
+// Each creature entry brings its own enemy manager, with an enemy heap of
+// the book's size inside the entry's heap, and the scene's hundred tuffs;
+// the next entry takes the last one's down first (the same entry again
+// takes as much of the scene's heap as the first time), and leaving takes
+// all down.
+TEST_F(ZukanBook, ACreatureEntryHasItsOwnEnemyManagerAndTuffsOnItsHeapAndAllGoWithIt) {
+  loadEnemyParms();
+  if (HasFatalFailure()) return;
+  play_.mTekiStat.getTekiInfo(2)->mDefeatCount = 17;
+  ZukanState* book = enter(1);
+  exec(8);
+  ASSERT_EQ(book->mMode, ZukanState::kCreatureBrowsing);
+  ASSERT_NE(Game::generalEnemyMgr, nullptr) << "the book's first scene has its manager";
+  EXPECT_NE(Game::gameSystem->findNode(Game::generalEnemyMgr), nullptr);
+  EXPECT_EQ(Game::tuffMgr->mMax, Game::TuffMgr::kCapacity);
+  // The live enemies by type, in manager order.
+  const auto alive = [] {
+    std::vector<int> types;
+    for (CNode* n = Game::generalEnemyMgr->mMgrNodes.getChild(); n != nullptr; n = n->getNext()) {
+      Iterator<Game::EnemyBase> it(static_cast<Game::EnemyMgrNode*>(n)->mMgr);
+      for (it.first(); !it.isDone(); it.next()) types.push_back((*it)->getEnemyTypeID());
+    }
+    return types;
+  };
+  const auto select = [&](int entry) {
+    section_->books.cursor = entry;
+    section_->books.answer = Game::SingleGame::ZukanBooks::kAnswerChanged;
+    exec(8);
+    ASSERT_EQ(book->mLoadedEnemy, entry);
+  };
+  // The Vodizo met 17 times: the butterflies with it.
+  select(2);
+  ASSERT_NE(Game::generalEnemyMgr, nullptr);
+  EXPECT_EQ(Game::generalEnemyMgr->mHeapSize, Game::GeneralEnemyMgr::kHeapPictureBook);
+  EXPECT_EQ(Game::generalEnemyMgr->mHeap->getParent(), book->mObjectHeap) << "the enemy heap is the entry's";
+  EXPECT_EQ(alive(), (std::vector<int>{2, 77, 77, 77, 77, 77}));
+  ASSERT_NE(book->mEnemy, nullptr);
+  EXPECT_EQ(book->mEnemy->getEnemyTypeID(), 2);
+  const std::uint32_t vodizoFree = book->mSceneHeap->getFreeSize();
+  book->mPad->mButton.mTrigger = ZukanState::kButtonA;
+  exec();
+  book->mPad->mButton.mTrigger = 0;
+  EXPECT_EQ(Game::tuffMgr->mActiveCount, 1) << "the thrown tuff";
+  // The Kovodizo: the last scene's enemies, tuffs and heap are gone.
+  select(1);
+  EXPECT_EQ(alive(), std::vector<int>{1});
+  EXPECT_EQ(Game::tuffMgr->mActiveCount, 0);
+  EXPECT_EQ(Game::tuffMgr->mMax, Game::TuffMgr::kCapacity);
+  select(2);
+  EXPECT_EQ(alive(), (std::vector<int>{2, 77, 77, 77, 77, 77}));
+  EXPECT_EQ(book->mSceneHeap->getFreeSize(), vodizoFree) << "the same entry again takes no more of the heap";
+  close();
+  EXPECT_EQ(Game::generalEnemyMgr, nullptr);
+  EXPECT_EQ(Game::tuffMgr->mMax, 0);
+  // A second opening finds the world as the first did.
+  const std::uint32_t parentFree = parent_->getFreeSize();
+  book = enter(1);
+  exec(8);
+  select(1);
+  EXPECT_EQ(alive(), std::vector<int>{1});
+  leave();
+  EXPECT_EQ(Game::generalEnemyMgr, nullptr) << "leaving without the close takes the entry down too";
+  EXPECT_EQ(Game::tuffMgr->mMax, 0);
+  EXPECT_EQ(parent_->getFreeSize(), parentFree);
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// A selection starts its switch in the step that browsed, which ran the
+// world's frame update already: the switching mode runs none of its own
+// in that step (two updates in a frame enter the scene's models twice).
+TEST_F(ZukanBook, TheStepThatStartsASwitchUpdatesTheWorldOnce) {
+  loadEnemyParms();
+  if (HasFatalFailure()) return;
+  for (std::uint8_t creature : {0, 1}) {
+    ZukanState* book = enter(creature);
+    exec(8);
+    const std::int32_t browsing = creature != 0 ? ZukanState::kCreatureBrowsing : ZukanState::kTreasureBrowsing;
+    ASSERT_EQ(book->mMode, browsing);
+    section_->books.cursor = 1;
+    section_->books.answer = Game::SingleGame::ZukanBooks::kAnswerChanged;
+    const std::int32_t before = Game::gameSystem->mFrameCounter;
+    exec();
+    EXPECT_EQ(book->mMode, browsing + 1) << "switching";
+    EXPECT_EQ(Game::gameSystem->mFrameCounter, before + 1) << int{creature};
+    exec(8);
+    close();
+  }
+  EXPECT_EQ(panics_.only(), "");
 }
 
 TEST_F(ZukanBook, LeavingWithTheParentHeapChangedStops) {

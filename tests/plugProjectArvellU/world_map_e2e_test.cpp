@@ -9,10 +9,13 @@
 // its first row sends the ship into the course, and the course's load
 // (under course 1's name) and day follow. Start on the map asks whether to
 // leave the story, and the story left for the title and opened again asks
-// it again. The per-tick trace shows the map's state and course; two
-// processes trace alike and print no problem.
+// it again. R opens the treasure book on its stage, L the creature book
+// (on a disc with creatures), whose entries show their creatures. The
+// per-tick trace shows the map's state and course; two processes trace
+// alike and print no problem.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -76,10 +79,23 @@ std::string threeCourses() {
   return text;
 }
 
+// The picture book stage's creature entries, ids 0 to 43: the Vodizo (2)
+// alone on the stage position, the Kovodizo (1) three within 80 of it 30
+// apart, every other kind one at the default.
+std::string creatureEntries() {
+  std::string text = "44\n";
+  for (int id = 0; id < 44; ++id) {
+    const char* parms = id == 1 ? "{i000} 4 3\n{f000} 4 80.0\n{f001} 4 30.0\n" : "";
+    text += "0\n" + std::string(parms) + "{_eof}\n{_eof}\n";
+  }
+  return text;
+}
+
 // The boot disc with that stage list, the screens' texts, the day's
 // HUD and pause pages (the map's two question windows among them) and
-// course 1's name screen.
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
+// course 1's name screen; with `creatures`, the creature book's screens,
+// the enemy families' files and the stage's creature entries too.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles(bool creatures = false) {
   const std::string stages = threeCourses();
   auto files = test_support::title_screen_disc_files();
   files.emplace_back("/user/Tresh/stages.txt", std::vector<std::uint8_t>(stages.begin(), stages.end()));
@@ -90,9 +106,10 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
   for (int i = 0; i < 12 * 4; ++i) settings += "0 ";
   settings += "\n";
   for (int i = 0; i < 10; ++i) settings += "place" + std::to_string(i) + "\n{f000} 4 0\n{_eof}\n";
-  // No creature entries; the treasures' entries (as many as the lists
-  // could hold) all at the first stage position with their defaults.
-  settings += "0\n";
+  // The creature entries (none without `creatures`); the treasures'
+  // entries (as many as the lists could hold) all at the first stage
+  // position with their defaults.
+  settings += creatures ? creatureEntries() : "0\n";
   for (int i = 0; i < 400; ++i) settings += "0\n{_eof}\n{_eof}\n";
   const std::string stage =
       "folder user/Arvell/map/course0\ntresh_folder user/Tresh/map/course0\nroute route.txt\nend\n0\n0\n0\n0\n";
@@ -106,6 +123,10 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> discFiles() {
                          .add("zzdummy/texture.bti", test_support::intensity_picture(8, 8, 0x60))
                          .build());
   files.emplace_back("/new_screen/eng/res_itemZukan.szs", test_support::item_zukan_archive());
+  if (creatures) {
+    files.emplace_back("/new_screen/eng/res_enemyZukan.szs", test_support::enemy_zukan_archive());
+    for (auto& file : test_support::enemy_family_files()) files.push_back(std::move(file));
+  }
   // Only course 1's name screen: the load of course 1 shows it only by
   // taking its own archive.
   for (auto& file : test_support::course_name_disc_files()) {
@@ -123,7 +144,7 @@ class WorldMapRun : public testing::Test {
  protected:
   void SetUp() override {
     test_support::DiscImageBuilder builder = test_support::game_disc_builder();
-    for (const auto& [path, bytes] : discFiles()) builder.add_file(path, bytes);
+    for (const auto& [path, bytes] : discFiles(creatures_)) builder.add_file(path, bytes);
     disc_ = (scratch_.path() / "world_map.iso").string();
     test_support::write_file(disc_, builder.build());
     std::filesystem::create_directories(data());
@@ -132,13 +153,23 @@ class WorldMapRun : public testing::Test {
 
   // The card with the saved story, written by a child of this suite.
   void writeSave() {
-    test_support::write_save_in_child("StorySaveWriter.WritesThreeOpenCourses",
+    test_support::write_save_in_child(creatures_ ? "StorySaveWriter.WritesThreeOpenCoursesAndTwoMetCreatures"
+                                                 : "StorySaveWriter.WritesThreeOpenCourses",
                                       {{"QUISTAL_STORY_SAVE", data().string()}}, "story-save-written");
   }
 
   std::vector<Line> run(const std::vector<std::pair<unsigned, std::uint16_t>>& presses, unsigned ticks) {
     lastLog_ = (scratch_.path() / ("map" + std::to_string(++logs_) + ".qsnl")).string();
-    test_support::write_press_log(lastLog_, presses, ticks);
+    // The presses, and the main stick right for three ticks from each
+    // tick of `stickRight_`.
+    test_support::ReplayLogBuilder log;
+    log.seed = 7;
+    log.flags = 1;
+    log.add_presses(presses, ticks);
+    for (unsigned from : stickRight_) {
+      for (unsigned t = from; t < from + 3 && t < log.records.size(); ++t) log.records[t][2] = 100;
+    }
+    test_support::write_file(lastLog_, log.build());
     std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
                                std::filesystem::copy_options::overwrite_existing);
     trace_ = test_support::run_traced(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path());
@@ -156,6 +187,9 @@ class WorldMapRun : public testing::Test {
     return test_support::first_line(lines, f, from);
   }
 
+  // The disc and save of the creature book's run.
+  bool creatures_ = false;
+  std::vector<unsigned> stickRight_;
   test_support::ScratchDir scratch_{"world-map-e2e"};
   std::string disc_;
   std::filesystem::path savedCard_;
@@ -265,6 +299,115 @@ TEST_F(WorldMapRun, RFromTheWaitingMapOpensTheTreasureBookOnItsStage) {
   std::filesystem::copy_file(savedCard_, test_support::artifact_path("zukan_book-card.raw"), keep);
 }
 
+// The creature book's run: its disc holds the creature book's screens, the
+// enemy families and the stage's creature entries, its save two creatures
+// met (the Vodizo defeated 17 times, so butterflies join it).
+class CreatureBookRun : public WorldMapRun {
+ protected:
+  CreatureBookRun() { creatures_ = true; }
+};
+
+// L on the waiting map opens course 0's creature book on its stage; the
+// cursor resting on the first entry shows the Vodizo (with its five
+// butterflies), the stick right moves to the Kovodizo and shows its three,
+// A and B twice throw two tuffs into the scene (A also zooms the book's
+// view, B leaves the zoom), B and the end window's yes close the book for
+// the map. The enemies live in the book's own enemy manager and
+// heap; a second run traces alike and nothing warns.
+TEST_F(CreatureBookRun, LOnTheWaitingMapOpensTheCreatureBookAndTwoEntriesShowTheirCreatures) {
+  writeSave();
+  if (HasFatalFailure()) return;
+  savedCard_ = scratch_.path() / "saved.raw";
+  std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
+  constexpr std::uint16_t kL = 0x0040, kB = 0x0200;
+  constexpr int kBookState = 10, kCreatureBook = 10036;
+  const std::vector<Line> plain = run({}, 400);
+  const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
+  ASSERT_NE(prompt, nullptr) << "the press-start prompt";
+  std::vector<std::pair<unsigned, std::uint16_t>> presses = {{prompt->tick + 100, kStart},
+                                                             {prompt->tick + 290, kA}};
+  const std::vector<Line> files = run(presses, prompt->tick + 1200);
+  const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
+  ASSERT_NE(choosing, nullptr) << "the file select waits for a choice";
+  presses.emplace_back(choosing->tick + 40, kA);
+  const std::vector<Line> opened = run(presses, choosing->tick + 1000);
+  const Line* waiting = first(opened, [](const Line& l) { return l.story == kMapState && l.map == kMapWaiting; },
+                              choosing->tick);
+  ASSERT_NE(waiting, nullptr) << "the ship waits on its course";
+  presses.emplace_back(waiting->tick + 10, kL);
+  const std::vector<Line> opening = run(presses, waiting->tick + 300);
+  const Line* screen = first(opening, [](const Line& l) { return l.scene2d == kCreatureBook; }, waiting->tick);
+  ASSERT_NE(screen, nullptr) << "the creature book's screen";
+  EXPECT_EQ(screen->story, kBookState);
+  const unsigned open = screen->tick;
+  // The stick right to the second entry; A throws a tuff and zooms the
+  // book's view (a zoomed book throws nothing), B leaves the zoom, twice;
+  // B and the end window's yes.
+  stickRight_.push_back(open + 150);
+  presses.emplace_back(open + 300, kA);
+  presses.emplace_back(open + 340, kB);
+  presses.emplace_back(open + 380, kA);
+  presses.emplace_back(open + 420, kB);
+  presses.emplace_back(open + 470, kB);
+  presses.emplace_back(open + 590, kA);
+  const unsigned ticks = open + 900;
+  const std::vector<Line> lines = run(presses, ticks);
+  const std::vector<std::string> trace = trace_;
+  // The world lines' enemies (" enemies N hash type:state ...") and tuffs.
+  struct Scene {
+    unsigned tick = 0;
+    int tuffs = -1;
+    std::string enemies;
+  };
+  std::vector<Scene> scenes;
+  for (const std::string& l : trace) {
+    if (l.rfind("world tick ", 0) != 0) continue;
+    Scene scene;
+    scene.tick = static_cast<unsigned>(std::stoul(l.substr(11)));
+    test_support::read_trace_field(l, " tuffs ", &scene.tuffs);
+    const std::size_t at = l.find(" enemies ");
+    if (at != std::string::npos) {
+      // The count, then the hash (left out), then the kinds and states.
+      const std::size_t hash = l.find(' ', at + 9);
+      const std::size_t kinds = l.find(' ', hash + 1);
+      scene.enemies = l.substr(at + 9, hash - at - 9) + (kinds != std::string::npos ? l.substr(kinds) : "");
+    }
+    scenes.push_back(scene);
+  }
+  const auto shown = [&](unsigned from, unsigned to) {
+    std::vector<std::string> out;
+    for (const Scene& scene : scenes) {
+      if (scene.tick < from || scene.tick >= to) continue;
+      std::string kinds;
+      std::istringstream in(scene.enemies);
+      int count = 0;
+      in >> count;
+      for (std::string e; in >> e;) kinds += " " + e.substr(0, e.find(':'));
+      if (out.empty() || out.back() != kinds) out.push_back(kinds);
+    }
+    return out;
+  };
+  // The first entry: the Vodizo alone, then its five butterflies with it;
+  // the second: the three Kovodizo; after the close, none.
+  EXPECT_EQ(shown(open, open + 150), (std::vector<std::string>{"", " 2 77 77 77 77 77"}));
+  EXPECT_EQ(shown(open + 150, open + 470).back(), " 1 1 1");
+  const Line* map = first(lines, [](const Line& l) { return l.story == kMapState; }, open + 470);
+  ASSERT_NE(map, nullptr) << "the close returns to the world map";
+  EXPECT_EQ(shown(map->tick, ticks), std::vector<std::string>{""});
+  int thrown = 0;
+  for (const Scene& scene : scenes) {
+    if (scene.tick > open + 300 && scene.tick < open + 470) thrown = std::max(thrown, scene.tuffs);
+  }
+  EXPECT_EQ(thrown, 2) << "the two tuffs thrown";
+  EXPECT_EQ(scenes.back().tuffs, 0) << "the tuffs went with the book";
+  run(presses, ticks);
+  EXPECT_EQ(trace_, trace) << "a second run";
+  const auto keep = std::filesystem::copy_options::overwrite_existing;
+  std::filesystem::copy_file(disc_, test_support::artifact_path("creature_book.iso"), keep);
+  std::filesystem::copy_file(lastLog_, test_support::artifact_path("creature_book-pads.qsnl"), keep);
+  std::filesystem::copy_file(savedCard_, test_support::artifact_path("creature_book-card.raw"), keep);
+}
+
 // Start on the map and the quit question's second row leave the story for
 // the title; "Ngame" and the file again open the map, whose Start opens the
 // quit question anew: the first question's screen archive went with the
@@ -336,6 +479,29 @@ TEST_F(StorySaveWriter, WritesThreeOpenCourses) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::printf("card file %s\n", entry.path().filename().string().c_str());
   }
+  std::printf("story-save-written\n");
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The same with the Vodizo (defeated 17 times) and the Kovodizo met,
+// on the creature book's disc.
+TEST_F(StorySaveWriter, WritesThreeOpenCoursesAndTwoMetCreatures) {
+  const char* folder = std::getenv("QUISTAL_STORY_SAVE");
+  if (folder == nullptr) GTEST_SKIP() << "run by the creature book's run";
+  kit().insertDisc(discFiles(true));
+  system_test::begin_story_save();
+  system_test::StorySaveCard card(folder);
+  ASSERT_EQ(card.error(), "");
+  Game::PlayData& d = *Game::playData;
+  for (int c = 1; c < 3; ++c) d.openCourse(c);
+  for (int c = 0; c < 3; ++c) d.visitCourse(c);
+  d.mCaveSaveData.mCurrentCourse = 0;
+  d.mSaveFlag = 1;
+  Game::TekiStat::TekiInfo* vodizo = d.mTekiStat.getTekiInfo(2);
+  vodizo->mFlags = Game::TekiStat::TekiInfo::kMet;
+  vodizo->mDefeatCount = 17;
+  d.mTekiStat.getTekiInfo(1)->mFlags = Game::TekiStat::TekiInfo::kMet;
+  ASSERT_EQ(card.savePlayer(), "");
   std::printf("story-save-written\n");
   EXPECT_EQ(panics_.only(), "");
 }
