@@ -7,13 +7,22 @@
 // also given as the worker sees it, in wall time and thread CPU time, since
 // a shared machine preempts the worker between operations.
 //
+// With the call counter preloaded (scripts/bench-gfx --count), the WebGPU
+// calls, allocations and mutex locks of both encodings are counted per
+// frame as well; its trampolines slow the calls, so timings are taken
+// without it.
+//
 //   gfx_frame_bench [frames]
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 #include "gfx/frame/frame.h"
@@ -187,21 +196,121 @@ void create_objects() {
   });
 }
 
+// The preloaded call counter's entry points, when it is there; per frame
+// counts of the renderer's encoding window and the raw loop's.
+struct CallCounts {
+  void (*window)(int) = nullptr;
+  size_t (*read)(uint64_t*) = nullptr;
+  const char* (*name)(size_t) = nullptr;
+  std::vector<uint64_t> at_open, now, renderer, raw;
+
+  CallCounts() {
+    window = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "quistal_count_window"));
+    read = reinterpret_cast<size_t (*)(uint64_t*)>(dlsym(RTLD_DEFAULT, "quistal_count_read"));
+    name = reinterpret_cast<const char* (*)(size_t)>(dlsym(RTLD_DEFAULT, "quistal_count_name"));
+    if (window == nullptr || read == nullptr || name == nullptr) {
+      window = nullptr;
+      return;
+    }
+    const size_t n = read(nullptr);
+    at_open.assign(n, 0);
+    now.assign(n, 0);
+    renderer.assign(n, 0);
+    raw.assign(n, 0);
+  }
+  void open() {
+    if (window == nullptr) return;
+    read(at_open.data());
+    window(1);
+  }
+  void close(std::vector<uint64_t>& into) {
+    if (window == nullptr) return;
+    window(0);
+    read(now.data());
+    for (size_t i = 0; i < now.size(); ++i) into[i] += now[i] - at_open[i];
+  }
+  void reset() {
+    std::fill(renderer.begin(), renderer.end(), 0);
+    std::fill(raw.begin(), raw.end(), 0);
+  }
+  void print(int renderer_frames, int raw_frames) const {
+    std::printf("%-40s %10s %10s  (calls per frame, encoding only)\n", "", "renderer", "raw Dawn");
+    for (size_t i = 0; i < renderer.size(); ++i) {
+      if (renderer[i] == 0 && raw[i] == 0) continue;
+      std::printf("%-40s %10.1f %10.1f\n", name(i), static_cast<double>(renderer[i]) / renderer_frames,
+                  static_cast<double>(raw[i]) / raw_frames);
+    }
+  }
+};
+
+CallCounts& counts() {
+  static CallCounts c;
+  return c;
+}
+
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// One figure per frame; the median leaves out the frames a shared machine
+// preempted.
+struct Series {
+  std::vector<double> values;
+  void add(double ms) { values.push_back(ms); }
+  double median() const {
+    if (values.empty()) return 0;
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    return n % 2 != 0 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+  double mean() const {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+  }
+};
+
 struct Times {
-  double record = 0, encode = 0, submit = 0;
+  Series record, encode, submit;
   // Of the renderer's encoding, what ran on the worker (from its first
   // operation to its last), without the hand-off to it and the wait, and
   // the worker thread's CPU time in it (for the raw loop: of its encoding).
-  double worker = 0;
-  double worker_cpu = 0;
+  Series worker, worker_cpu;
+  // Page faults the worker took in its encoding.
+  Series faults;
 };
 
-// One frame through the renderer.
-bool renderer_frame(Times& t) {
+long thread_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Until the queue has run everything submitted (render worker). lavapipe
+// renders on the CPU and records each command of a submit in an allocation
+// of its own: frames still rendering share the CPUs with the next encoding,
+// and the allocator's tidying of the previous submit's frees falls in
+// whichever encoding next asks it for a large block. After the wait both
+// encodings start alike.
+void wait_for_gpu() {
+  bool done = false;
+  WGPUQueueWorkDoneCallbackInfo info{};
+  info.mode = WGPUCallbackMode_AllowProcessEvents;
+  info.callback = [](WGPUQueueWorkDoneStatus, WGPUStringView, void* flag, void*) {
+    *static_cast<bool*>(flag) = true;
+  };
+  info.userdata1 = &done;
+  wgpuQueueOnSubmittedWorkDone(gpu::queue(), info);
+  while (!done) {
+    wgpuInstanceProcessEvents(gpu::instance());
+    if (!done) std::this_thread::yield();
+  }
+}
+
+// One frame through the renderer; with `idle`, its encoding starts once
+// the queue has run the frames before it.
+bool renderer_frame(Times& t, bool idle) {
   Objects& o = objects();
   if (!gfx::begin_frame()) return false;
   const gpu::RenderTargetRef color = gpu::color_target();
@@ -229,26 +338,33 @@ bool renderer_frame(Times& t) {
     }
   }
   gfx::finish();
-  t.record += ms_since(record_start);
+  t.record.add(ms_since(record_start));
   gfx::set_handoff_suppressed(false);
   gfx::render_worker::wait_idle();  // the frame's encoder exists
   gfx::detail::FramePacket& packet = *gfx::detail::current_packet();
+  if (idle) gpu::run_on_render_worker(wait_for_gpu);
   Clock::time_point worker_start, worker_end;
+  long faults0 = 0, faults1 = 0;
   timespec cpu0{}, cpu1{};
   const auto encode_start = Clock::now();
   gfx::render_worker::enqueue_task([&] {
+    counts().open();
     worker_start = Clock::now();
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    faults0 = thread_faults();
   });
   for (uint32_t i = 0; i < packet.ops.size(); ++i) gfx::enqueue_op(packet, i);
   gfx::render_worker::enqueue_task([&] {
     worker_end = Clock::now();
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    faults1 = thread_faults();
+    counts().close(counts().renderer);
   });
   gfx::render_worker::wait_idle();
-  t.encode += ms_since(encode_start);
-  t.worker += std::chrono::duration<double, std::milli>(worker_end - worker_start).count();
-  t.worker_cpu += (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-6;
+  t.encode.add(ms_since(encode_start));
+  t.worker.add(std::chrono::duration<double, std::milli>(worker_end - worker_start).count());
+  t.worker_cpu.add((cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) * 1e-6);
+  t.faults.add(static_cast<double>(faults1 - faults0));
   double submit_ms = 0;
   gfx::end_frame([&submit_ms](WGPUCommandEncoder& encoder, gfx::detail::PostSubmitList&) {
     const auto start = Clock::now();
@@ -258,22 +374,25 @@ bool renderer_frame(Times& t) {
     submit_ms = ms_since(start);
   });
   gfx::render_worker::wait_idle();
-  t.submit += submit_ms;
+  t.submit.add(submit_ms);
   return true;
 }
 
 // The same calls issued directly: three passes on the EFB, 2,000 draws
 // with the same binds, and the two copies between them.
-void raw_frame(Times& t) {
+void raw_frame(Times& t, bool idle) {
   Objects& o = objects();
   gpu::run_on_render_worker([&] {
     const gpu::RenderTargetRef color = gpu::color_target();
     const gpu::RenderTargetRef depth = gpu::depth_target();
     const gpu::RenderTargetRef resolved = gpu::resolved_target();
     const gfx::SharedState& s = gfx::shared_state();
+    if (idle) wait_for_gpu();
     const auto start = Clock::now();
     timespec c0{};
+    counts().open();
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+    const long faults0 = thread_faults();
     gpu::Handle<WGPUCommandEncoder> encoder(wgpuDeviceCreateCommandEncoder(gpu::device(), nullptr));
     int d = 0;
     for (int pass_index = 0; pass_index < 3; ++pass_index) {
@@ -319,16 +438,42 @@ void raw_frame(Times& t) {
         wgpuCommandEncoderCopyTextureToTexture(encoder.get(), &src, &dst, &size);
       }
     }
-    t.encode += ms_since(start);
+    const double encode_ms = ms_since(start);
+    t.encode.add(encode_ms);
+    t.worker.add(encode_ms);
     timespec c1{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
-    t.worker_cpu += (c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) * 1e-6;
+    t.faults.add(static_cast<double>(thread_faults() - faults0));
+    counts().close(counts().raw);
+    t.worker_cpu.add((c1.tv_sec - c0.tv_sec) * 1e3 + (c1.tv_nsec - c0.tv_nsec) * 1e-6);
     const auto submit_start = Clock::now();
     gpu::Handle<WGPUCommandBuffer> commands(wgpuCommandEncoderFinish(encoder.get(), nullptr));
     WGPUCommandBuffer submitted = commands.get();
     wgpuQueueSubmit(gpu::queue(), 1, &submitted);
-    t.submit += ms_since(submit_start);
+    t.submit.add(ms_since(submit_start));
   });
+}
+
+
+void print_times(const char* heading, const Times& renderer, const Times& raw) {
+  // Encode: from the hand-off to the end of the last operation (the
+  // game thread's view); on worker: from the worker's first operation to
+  // its last; worker CPU: the worker thread's CPU time in that span.
+  std::printf("%s\n", heading);
+  std::printf("%-10s %10s %10s %10s %10s %10s  (median ms per frame) %s\n", "", "record", "encode",
+              "on worker", "worker CPU", "submit", "page faults");
+  std::printf("%-10s %10.3f %10.3f %10.3f %10.3f %10.3f %8.0f\n", "renderer", renderer.record.median(),
+              renderer.encode.median(), renderer.worker.median(), renderer.worker_cpu.median(),
+              renderer.submit.median(), renderer.faults.median());
+  std::printf("%-10s %10s %10.3f %10.3f %10.3f %10.3f %8.0f\n", "raw Dawn", "-", raw.encode.median(),
+              raw.worker.median(), raw.worker_cpu.median(), raw.submit.median(), raw.faults.median());
+  const auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
+  std::printf("encoding on the worker against the raw loop (goal at most 1.2x): %.2fx wall, %.2fx CPU"
+              " (means: %.2fx, %.2fx)\n",
+              ratio(renderer.worker.median(), raw.worker.median()),
+              ratio(renderer.worker_cpu.median(), raw.worker_cpu.median()),
+              ratio(renderer.worker.mean(), raw.worker.mean()),
+              ratio(renderer.worker_cpu.mean(), raw.worker_cpu.mean()));
 }
 
 }  // namespace
@@ -338,33 +483,30 @@ int main(int argc, char** argv) {
   if (!bench::start_vulkan("gfx_frame_bench", nullptr)) return 1;
   gfx::wait_idle();
   create_objects();
-  Times renderer, raw;
-  renderer_frame(renderer);  // warm-up: pipelines and first mappings
-  raw_frame(raw);
+  // Idle: each encoding starts with the queue idle, so both encodings have
+  // the CPUs to themselves. Overlapped: each starts at once, while lavapipe
+  // still renders the frames before it.
+  Times renderer, raw, renderer_overlapped, raw_overlapped;
+  renderer_frame(renderer, true);  // warm-up: pipelines and first mappings
+  raw_frame(raw, true);
   renderer = {};
   raw = {};
+  counts().reset();
   int done = 0;
   for (int i = 0; i < frames; ++i) {
-    if (renderer_frame(renderer)) ++done;
-    raw_frame(raw);
+    if (renderer_frame(renderer, true)) ++done;
+    raw_frame(raw, true);
+    if (renderer_frame(renderer_overlapped, false)) ++done;
+    raw_frame(raw_overlapped, false);
   }
   gfx::wait_idle();
   const gpu::RenderTargetRef color = gpu::color_target();
-  std::printf("frame: %d draws, %d textures, 2 EFB copies, target %ux%u, %d frames\n", kDraws,
-              kTextures, color.width, color.height, done);
-  std::printf("%-10s %10s %10s %10s %10s %10s  (ms per frame)\n", "", "record", "encode", "on worker",
-              "worker CPU", "submit");
-  std::printf("%-10s %10.3f %10.3f %10.3f %10.3f %10.3f\n", "renderer", renderer.record / done,
-              renderer.encode / done, renderer.worker / done, renderer.worker_cpu / done, renderer.submit / done);
-  std::printf("%-10s %10s %10.3f %10.3f %10.3f %10.3f\n", "raw Dawn", "-", raw.encode / frames, raw.encode / frames,
-              raw.worker_cpu / frames, raw.submit / frames);
-  // Encode: from the hand-off to the end of the last operation (the
-  // game thread's view); on worker: from the worker's first operation to
-  // its last; worker CPU: the worker thread's CPU time in that span.
-  const auto ratio = [](double ours, double theirs) { return theirs > 0 ? ours / theirs : 0.0; };
-  std::printf("encoding on the worker against the raw loop (goal at most 1.2x): %.2fx wall, %.2fx CPU\n",
-              ratio(renderer.worker / done, raw.encode / frames),
-              ratio(renderer.worker_cpu / done, raw.worker_cpu / frames));
+  std::printf("frame: %d draws, %d textures, 2 EFB copies, target %ux%u, %d frames of each kind\n",
+              kDraws, kTextures, color.width, color.height, frames);
+  print_times("encoding with the queue idle:", renderer, raw);
+  print_times("encoding while lavapipe renders the frames before it:", renderer_overlapped,
+              raw_overlapped);
+  if (counts().window != nullptr) counts().print(done, 2 * frames);
   objects() = Objects{};
   vesper::shutdown();
   return 0;
