@@ -913,7 +913,7 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoAThrownSquadTuffletCarriesThePelle
   stick_ = {-76, -65};
   for (unsigned t = 0; t < 30; t += 3) presses.emplace_back(day + kWhistle + t, kB);
   presses.emplace_back(day + kThrow, kA);
-  const unsigned ticks = day + 1000;
+  const unsigned ticks = day + 1200;
   const std::vector<Line> lines = run(presses, ticks);
   const std::vector<std::string> trace = trace_;
   const std::string pads = lastLog_;
@@ -984,16 +984,18 @@ TEST_F(StoryGrowthRun, ThePlantBearsTheWeedsGoAThrownSquadTuffletCarriesThePelle
   EXPECT_NE(carried->work.find(" 4=1"), std::string::npos) << carried->work;
   ASSERT_NE(delivered, nullptr) << "the pellet never reached the onyon";
   // Its three seeds come out of the onyon, fall and bury themselves; the
-  // first sprouts, waits, grows (leaf, bud, flower) and waits as a flower.
+  // first sprouts, waits, grows (leaf, bud, flower), waits as a flower,
+  // wilts back to a leaf and buries itself again.
   ASSERT_NE(seeded, nullptr) << "no seed came out";
   EXPECT_GT(seeded->tick, delivered->tick);
   EXPECT_EQ(mostSprouts, 3);
   using namespace Game::ItemTuffhead;
-  ASSERT_GE(sproutStates.size(), 6u);
-  EXPECT_EQ(std::vector<int>(sproutStates.begin(), sproutStates.begin() + 6),
-            (std::vector<int>{kFall, kBury, kHatuga, kWait, kGrow, kWait}));
-  ASSERT_GE(sproutHeads.size(), 3u);
-  EXPECT_EQ(std::vector<int>(sproutHeads.begin(), sproutHeads.begin() + 3), (std::vector<int>{kLeaf, kBud, kFlower}));
+  ASSERT_GE(sproutStates.size(), 8u);
+  EXPECT_EQ(std::vector<int>(sproutStates.begin(), sproutStates.begin() + 8),
+            (std::vector<int>{kFall, kBury, kHatuga, kWait, kGrow, kWait, kSiore, kBury}));
+  ASSERT_GE(sproutHeads.size(), 4u);
+  EXPECT_EQ(std::vector<int>(sproutHeads.begin(), sproutHeads.begin() + 4),
+            (std::vector<int>{kLeaf, kBud, kFlower, kLeaf}));
   // The carrier goes back to the squad.
   EXPECT_NE(day1.back().work.find(" 0=10"), std::string::npos) << day1.back().work;
   // The field's buds and flower fall in with their heads and live through
