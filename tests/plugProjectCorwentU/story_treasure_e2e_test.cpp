@@ -54,6 +54,7 @@
 #include "support/game_run.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/story_day_run.h"
 #include "support/story_growth_disc.h"
 #include "support/story_treasure_disc.h"
 #include "support/tick_trace_fields.h"
@@ -72,8 +73,8 @@ namespace {
 
 using test_support::ProcessResult;
 
-constexpr std::uint16_t kA = 0x0100, kStart = 0x1000;
-constexpr int kSelectData = 4, kLoadState = 2, kDayState = 3, kMapWaiting = 2, kEntryWindow = 10026;
+constexpr std::uint16_t kA = 0x0100;
+constexpr int kDayState = test_support::kStoryDayState;
 constexpr int kGroundHud = 10000, kKanteiScene = 10018;
 constexpr int kMoundType = 1038, kGateType = 1028, kBridgeType = 1037;
 constexpr int kRockType = 1033, kFloorType = 1039, kBarrelType = 1040;
@@ -298,29 +299,12 @@ class StoryTreasureRun : public testing::Test {
   // The presses from the title into the saved story's course, each timed
   // from a run without it; the tick the day begins.
   bool reachTheDay(Presses& presses, unsigned& day) {
-    const std::vector<Line> plain = run({}, 400);
-    const Line* prompt = first(plain, [](const Line& l) { return l.screens == 2; });
-    if (prompt == nullptr) return false;
-    presses = {{prompt->tick + 100, kStart}, {prompt->tick + 290, kA}};
-    const std::vector<Line> files = run(presses, prompt->tick + 1200);
-    const Line* choosing = first(files, [](const Line& l) { return l.select == kSelectData; }, prompt->tick + 290);
-    if (choosing == nullptr) return false;
-    presses.emplace_back(choosing->tick + 40, kA);
-    const std::vector<Line> opened = run(presses, choosing->tick + 1000);
-    const Line* waiting = first(opened, [](const Line& l) { return l.map == kMapWaiting; }, choosing->tick);
-    if (waiting == nullptr) return false;
-    // A: the entry question; A again once it takes input: into the course.
-    presses.emplace_back(waiting->tick + 10, kA);
-    presses.emplace_back(waiting->tick + 100, kA);
-    const std::vector<Line> entered = run(presses, waiting->tick + 900);
-    const Line* question = first(entered, [](const Line& l) { return l.scene2d == kEntryWindow; }, waiting->tick);
-    if (question == nullptr) return false;
-    const Line* load = first(entered, [](const Line& l) { return l.story == kLoadState; }, question->tick);
-    if (load == nullptr) return false;
-    const Line* playing = first(entered, [](const Line& l) { return l.story == kDayState; }, load->tick);
-    if (playing == nullptr) return false;
-    day = playing->tick;
-    return true;
+    return test_support::reach_story_day(
+        [this](const Presses& p, unsigned ticks) {
+          run(p, ticks);
+          return trace_;
+        },
+        presses, day);
   }
 
   // Ticks [first, second) of player 1's walk (none when empty) and the
