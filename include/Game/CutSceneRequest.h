@@ -21,8 +21,9 @@ void requestCutScene(const char* name, const Vector3f& position, float angle, Cr
 // The same for a scene the current game section hears start and end (a
 // way out appearing): the section's two callbacks go with the request. The
 // story section answers one the disc does not hold at its next frame, any
-// other section at once.
-void requestSectionCutScene(const char* name, const Vector3f& position, float angle, Creature* actor);
+// other section at once. False when no scene will play for it (no movie
+// player, or the disc lacks the scene).
+bool requestSectionCutScene(const char* name, const Vector3f& position, float angle, Creature* actor);
 std::vector<std::string>& cutSceneRequests();
 
 }  // namespace Game

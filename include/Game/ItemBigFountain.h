@@ -97,6 +97,8 @@ class Item : public WorkItem<Item, FSM, State> {
   // The key's appear scene: command 100 lifts the pellets around the
   // geyser and opens it at once when the scene is skipped, else it rises.
   void cutSceneCommand(int command, MoviePlayer* player) override;
+  // What command 100 does; a scene the disc lacks counts as skipped.
+  void appear(bool skipped);
   const char* getCreatureName() override { return "BigFountain"; }
   void resolveDependency() override;
   void makeTrMatrix() override;
@@ -139,6 +141,11 @@ class Mgr : public ItemModelFiles, public NodeItemMgr<Item> {
   Platform* mPlatformShape = nullptr;
 };
 extern Mgr* mgr;
+
+// The escape scene is over: every geyser it took in leaves it (the scene
+// player's stop lets the plant creatures, enemies, nests and pellets go,
+// not the items). Nothing without a manager.
+void endEscapeScene();
 
 }  // namespace ItemBigFountain
 }  // namespace Game

@@ -77,6 +77,8 @@ class Item : public FSMItem<Item, FSM, State> {
   // The key's appear scene: command 100 lifts the pellets around the hole
   // and opens it at once when the scene is skipped, else it rises.
   void cutSceneCommand(int command, MoviePlayer* player) override;
+  // What command 100 does; a scene the disc lacks counts as skipped.
+  void appear(bool skipped);
   bool isOpen() { return mCurrentState != nullptr && mCurrentState->isOpen(); }
   void showWarpZone();
 

@@ -20,8 +20,10 @@ namespace WarpItem {
 // The rise: one frame of time t (seconds) out of a full depth; the depth
 // left, 0 once risen (then `done`).
 float riseStep(float& timer, float fullDepth, bool& done);
-// The appear scene of a key found, at the item's place and angle.
-void playAppearScene(const char* name, BaseItem& item);
+// The appear scene of a key found, at the item's place and angle; false
+// when none will play (the disc lacks it): the item then opens as after a
+// skipped scene.
+bool playAppearScene(const char* name, BaseItem& item);
 // Command 100: every alive pellet lying in its normal state whose
 // horizontal distance from the item less its bounding radius is below 60
 // is raised by 120.

@@ -38,22 +38,23 @@ void requestCutScene(const char* name, const Vector3f& position, float angle, Cr
   if (moviePlayer->play(arg) == 1) MoviePlayer::endMissing(arg);
 }
 
-void requestSectionCutScene(const char* name, const Vector3f& position, float angle, Creature* actor) {
+bool requestSectionCutScene(const char* name, const Vector3f& position, float angle, Creature* actor) {
   cutSceneRequests().push_back(name);
-  if (moviePlayer == nullptr) return;
+  if (moviePlayer == nullptr) return false;
   MoviePlayArg arg = sceneAt(name, position, angle, actor);
   BaseGameSection* section = gameSystem != nullptr ? gameSystem->mSection : nullptr;
   if (auto* story = dynamic_cast<SingleGameSection*>(section)) {
     arg.mLoadDoneCallback = &story->mMovieStartDelegate;
     arg.mDoneCallback = &story->mMovieDoneDelegate;
-    story->playMovie(arg);
-    return;
+    return story->playMovie(arg) != 1;
   }
   if (auto* versus = dynamic_cast<VsGameSection*>(section)) {
     arg.mLoadDoneCallback = &versus->mMovieStartDelegate;
     arg.mDoneCallback = &versus->mMovieDoneDelegate;
   }
-  if (moviePlayer->play(arg) == 1) MoviePlayer::endMissing(arg);
+  if (moviePlayer->play(arg) != 1) return true;
+  MoviePlayer::endMissing(arg);
+  return false;
 }
 
 }  // namespace Game

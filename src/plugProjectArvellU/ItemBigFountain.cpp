@@ -153,10 +153,16 @@ void Item::onInit(CreatureInitArg* arg) {
 }
 
 void Item::cutSceneCommand(int command, MoviePlayer*) {
-  if (command != 100) return;
+  if (command == 100) appear(WarpItem::sceneSkipped());
+}
+
+void Item::appear(bool skipped) {
   WarpItem::liftPellets(*this);
-  if (WarpItem::sceneSkipped()) {
+  if (skipped) {
     if (mSinkDepth != 0.0f) playItemSystemSe(kOpenSystemSound);
+    // Alive as it would be once risen: plant creatures work only on a live
+    // geyser, and only their blows make it erupt.
+    setAlive(true);
     machine()->transit(this, FSM::kWait, nullptr);
   } else {
     machine()->transit(this, FSM::kAppear, nullptr);
@@ -188,7 +194,7 @@ bool Item::interactGotKey(InteractGotKey&) {
   if (getStateID() != FSM::kClose || gameSystem == nullptr || !gameSystem->isFlag(GameSystem::kPlayActive)) {
     return false;
   }
-  WarpItem::playAppearScene("g30_appear_fountain", *this);
+  if (!WarpItem::playAppearScene("g30_appear_fountain", *this)) appear(true);
   return true;
 }
 
@@ -260,6 +266,13 @@ BaseItem* Mgr::generatorBirth(const Vector3f& position, const Vector3f&, GenItem
 
 void Mgr::onFloorExit() {
   this->forEach([](Item& item) { item.fadeEffects(); });
+}
+
+void endEscapeScene() {
+  if (mgr == nullptr) return;
+  mgr->forEach([](Item& item) {
+    if (item.isInMovie()) item.movie_end(false);
+  });
 }
 
 }  // namespace ItemBigFountain

@@ -119,14 +119,17 @@ bool Item::interactGotKey(InteractGotKey&) {
   if (getStateID() != FSM::kClose || gameSystem == nullptr || !gameSystem->isFlag(GameSystem::kPlayActive)) {
     return false;
   }
-  WarpItem::playAppearScene("g2F_appear_hole", *this);
+  if (!WarpItem::playAppearScene("g2F_appear_hole", *this)) appear(true);
   return true;
 }
 
 void Item::cutSceneCommand(int command, MoviePlayer*) {
-  if (command != 100) return;
+  if (command == 100) appear(WarpItem::sceneSkipped());
+}
+
+void Item::appear(bool skipped) {
   WarpItem::liftPellets(*this);
-  if (WarpItem::sceneSkipped()) {
+  if (skipped) {
     if (mSinkDepth != 0.0f) playItemSystemSe(0x181c);
     machine()->transit(this, FSM::kNormal, nullptr);
     showWarpZone();

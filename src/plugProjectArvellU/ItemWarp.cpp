@@ -23,8 +23,8 @@ float riseStep(float& timer, float fullDepth, bool& done) {
   return done ? 0.0f : k * fullDepth;
 }
 
-void playAppearScene(const char* name, BaseItem& item) {
-  requestSectionCutScene(name, item.mPosition, item.getFaceDir(), &item);
+bool playAppearScene(const char* name, BaseItem& item) {
+  return requestSectionCutScene(name, item.mPosition, item.getFaceDir(), &item);
 }
 
 void liftPellets(BaseItem& item) {

@@ -15,6 +15,7 @@
 #include "Game/Cave/RandMapMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
+#include "Game/ItemBigFountain.h"
 #include "Game/ItemTuffhead.h"
 #include "Game/MapMgr.h"
 #include "Game/MovieConfig.h"
@@ -426,6 +427,7 @@ void CaveState::onMovieDone(SingleGameSection& section, MovieConfig* config, std
   mScene[0] = '\0';
   Screen::Game2DMgr* screens = Screen::Game2DMgr::sInstance;
   if (isScene(config, "s0C_cv_escape")) {
+    ItemBigFountain::endEscapeScene();
     TSM::resetSceneSeqs();
     clearQueue();
     if (tuffMgr != nullptr) tuffMgr->saveToCaveContainer(true, true);

@@ -856,7 +856,9 @@ bool VsGameSection::openEscapeMenu(BaseItem* fountain, Controller* pad) {
   screens->setGamePad(twoPlayer && pad != nullptr ? pad : mControllers[0]);
   cw::Screen::DispMemberKanketuMenu member;
   fillLeaveMenu(member, 0x745F3031u);
-  if (!screens->openKanketuMenu(member)) return false;
+  // Over a challenge's own HUD the challenge form of the menu.
+  const bool challenge = gameSystem != nullptr && gameSystem->isChallengeMode();
+  if (!(challenge ? screens->openKanketuMenuChallenge(member) : screens->openKanketuMenu(member))) return false;
   mMenuFountain = fountain;
   mMenuFlags |= kEscapeMenuOpen;
   if (gameSystem != nullptr) {

@@ -10,6 +10,7 @@
 #include "Game/CameraMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
+#include "Game/ItemBigFountain.h"
 #include "Game/MapMgr.h"
 #include "Game/MovieConfig.h"
 #include "Game/MoviePlayer.h"
@@ -813,6 +814,7 @@ void GameState::sceneDone(VsGameSection& section, const char* name, std::uint32_
   } else if (std::strcmp(name, "s05_tuffletzero") == 0) {
     transit(&section, kResult, &none);
   } else if (std::strcmp(name, "s0C_cv_escape") == 0) {
+    ItemBigFountain::endEscapeScene();
     transit(&section, kResult, &cleared);
   }
 }

@@ -1,6 +1,6 @@
 // The exit hole and the geyser: hidden in the challenge modes until the
 // key's scene, the scene's command lifting the pellets around them, a
-// skipped or played appear scene, a hole blocked by a barrel until the
+// skipped, played or missing appear scene, a hole blocked by a barrel until the
 // barrel breaks, the appear scene reaching the versus section, and the
 // geyser erupting in story play at once and in the challenge modes once the
 // plant creatures have beaten its life down.
@@ -119,9 +119,12 @@ TEST_F(WaysOutTest, TheKeyReachesOnlyAClosedHoleOrGeyserWhilePlayIsLive) {
 
 // A way out's appear scene goes to the player with the versus section's
 // two callbacks (its state shows the exit at the start and cues the exit
-// music at the end); one the disc does not hold ends at once, and the
-// state hears that end.
-TEST_F(WaysOutTest, TheAppearSceneCarriesTheSectionsCallbacksAndAMissingOneEndsAtOnce) {
+// music at the end) and leaves the item closed until the scene's command.
+// One the disc does not hold ends at once, the state hears that end, and
+// the item opens as after a skipped scene: the pellets around it lifted,
+// the hole open with its warp zone, the geyser waiting alive to be beaten
+// down, each with the opening sound.
+TEST_F(WaysOutTest, TheAppearSceneCarriesTheSectionsCallbacksAndAMissingOneOpensTheWayAtOnce) {
   struct EndRecorder : public Game::VsGame::State {
     void onMovieDone(Game::VsGameSection&, void* config, std::uint32_t, std::uint32_t) override {
       ends.push_back(static_cast<Game::MovieConfig*>(config)->mFolder);
@@ -134,41 +137,75 @@ TEST_F(WaysOutTest, TheAppearSceneCarriesTheSectionsCallbacksAndAMissingOneEndsA
   ASSERT_NE(heap, nullptr);
   auto* section = new Game::VsGameSection(heap, true, false);
   QKRHeap::makeCurrent(outer);
-  EndRecorder state;
-  section->mCurrentState = &state;
+  Game::PelletMgr pellets;
+  Game::pelletMgr = &pellets;
+  pellets.setupResources();
   Game::BaseGameSection* previous = Game::gameSystem->mSection;
   Game::gameSystem->mSection = section;
   Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
-  Game::MovieList list;
-  auto* appear = new Game::MovieConfig();
-  std::snprintf(appear->mFolder, sizeof appear->mFolder, "%s", "g2F_appear_hole");
-  list.mRoot.add(appear);
-  for (const bool onDisc : {true, false}) {
-    SCOPED_TRACE(onDisc);
-    // On the disc: a scene under way makes the request wait in the queue,
-    // where its arguments can be read.
-    Game::movieList = onDisc ? &list : nullptr;
-    movies_->mFlags = onDisc ? Game::MoviePlayer::kActive : 0;
-    HO::Item* h = hole(HO::FSM::kClose);
-    Game::InteractGotKey key(nullptr);
-    EXPECT_TRUE(h->stimulate(key));
-    EXPECT_EQ(movies_->mTargetCreature, h);
-    if (onDisc) {
-      auto* queued = static_cast<Game::MovieContext*>(movies_->mQueue.getChild());
-      ASSERT_NE(queued, nullptr);
-      EXPECT_STREQ(queued->mArg.mFolder, "g2F_appear_hole");
-      EXPECT_EQ(queued->mArg.mLoadDoneCallback, &section->mMovieStartDelegate);
-      EXPECT_EQ(queued->mArg.mDoneCallback, &section->mMovieDoneDelegate);
-      EXPECT_TRUE(state.ends.empty());
-      movies_->clearQueue();
-      movies_->mFlags = 0;
-    } else {
-      EXPECT_EQ(state.ends, (std::vector<std::string>{"g2F_appear_hole"}));
+  const struct {
+    const char* scene;
+    float x;
+    int closeState;
+    int openState;
+    std::vector<std::string> effects;
+  } kinds[] = {{"g2F_appear_hole", 0.0f, HO::FSM::kClose, HO::FSM::kNormal, {"WarpZone"}},
+               {"g30_appear_fountain", 1000.0f, BF::FSM::kClose, BF::FSM::kWait, {}}};
+  for (const auto& k : kinds) {
+    Game::MovieList list;
+    auto* appear = new Game::MovieConfig();
+    std::snprintf(appear->mFolder, sizeof appear->mFolder, "%s", k.scene);
+    list.mRoot.add(appear);
+    for (const bool onDisc : {true, false}) {
+      SCOPED_TRACE(std::string(k.scene) + (onDisc ? " on the disc" : " missing"));
+      EndRecorder state;
+      section->mCurrentState = &state;
+      Game::itemEffectLog().clear();
+      Game::itemSystemSeLog().clear();
+      Game::Pellet* near = pellets.getMgrByKind(0)->birth();
+      near->setAlive(true);
+      near->setPosition(Vector3f(k.x + 50.0f, 0.0f, 30.0f), false);
+      near->mBoundingRadius = 20.0f;
+      // On the disc: a scene under way makes the request wait in the
+      // queue, where its arguments can be read.
+      Game::movieList = onDisc ? &list : nullptr;
+      movies_->mFlags = onDisc ? Game::MoviePlayer::kActive : 0;
+      Game::BaseItem* item = k.x == 0.0f ? static_cast<Game::BaseItem*>(hole(HO::FSM::kClose, Vector3f(k.x, 0.0f, 30.0f)))
+                                         : geyser(BF::FSM::kClose, Vector3f(k.x, 0.0f, 30.0f));
+      auto stateOf = [&] {
+        return k.x == 0.0f ? static_cast<HO::Item*>(item)->getStateID() : static_cast<BF::Item*>(item)->getStateID();
+      };
+      Game::InteractGotKey key(nullptr);
+      EXPECT_TRUE(item->stimulate(key));
+      EXPECT_EQ(movies_->mTargetCreature, item);
+      if (onDisc) {
+        auto* queued = static_cast<Game::MovieContext*>(movies_->mQueue.getChild());
+        ASSERT_NE(queued, nullptr);
+        EXPECT_STREQ(queued->mArg.mFolder, k.scene);
+        EXPECT_EQ(queued->mArg.mLoadDoneCallback, &section->mMovieStartDelegate);
+        EXPECT_EQ(queued->mArg.mDoneCallback, &section->mMovieDoneDelegate);
+        EXPECT_TRUE(state.ends.empty());
+        EXPECT_EQ(stateOf(), k.closeState) << "until the scene's command";
+        EXPECT_FALSE(item->isAlive());
+        EXPECT_FLOAT_EQ(near->mPosition.y, 0.0f);
+        EXPECT_TRUE(Game::itemSystemSeLog().empty());
+        movies_->clearQueue();
+        movies_->mFlags = 0;
+      } else {
+        EXPECT_EQ(state.ends, (std::vector<std::string>{k.scene}));
+        EXPECT_EQ(stateOf(), k.openState);
+        EXPECT_TRUE(item->isAlive());
+        EXPECT_FLOAT_EQ(near->mPosition.y, 120.0f) << "lifted as by the scene's command";
+        EXPECT_EQ(Game::itemSystemSeLog(), std::vector<std::uint32_t>{0x181c});
+        EXPECT_EQ(Game::itemEffectLog(), k.effects);
+      }
+      near->kill(nullptr);
     }
+    Game::movieList = nullptr;
+    appear->remove();
+    delete appear;
   }
-  Game::movieList = nullptr;
-  appear->remove();
-  delete appear;
+  Game::pelletMgr = nullptr;
   Game::gameSystem->mSection = previous;
   section->mCurrentState = nullptr;
   delete section;
@@ -191,8 +228,8 @@ TEST_F(WaysOutTest, AKeyTakenInByANestInAChallengeReachesTheGeysersThenTheHoles)
   Game::Pellet key;
   key.mListKind = 3;
   key.mConfig = &config;
-  hole(HO::FSM::kClose, Vector3f(0.0f, 0.0f, 0.0f));
-  geyser(BF::FSM::kClose, Vector3f(500.0f, 0.0f, 0.0f));
+  HO::Item* h = hole(HO::FSM::kClose, Vector3f(0.0f, 0.0f, 0.0f));
+  BF::Item* g = geyser(BF::FSM::kClose, Vector3f(500.0f, 0.0f, 0.0f));
   Game::gameSystem->setFlag(Game::GameSystem::kPlayActive);
   const struct {
     Game::GameMode mode;
@@ -204,6 +241,11 @@ TEST_F(WaysOutTest, AKeyTakenInByANestInAChallengeReachesTheGeysersThenTheHoles)
   for (const auto& m : modes) {
     Game::cutSceneRequests().clear();
     Game::gameSystem->mMode = m.mode;
+    // Closed again (a disc without the scenes opened them).
+    HO::InitArg closedHole(HO::FSM::kClose);
+    h->init(&closedHole);
+    BF::InitArg closedGeyser(BF::FSM::kClose);
+    g->init(&closedGeyser);
     Game::InteractSuckDone done(&key);
     EXPECT_TRUE(red->stimulate(done)) << m.mode;
     EXPECT_EQ(Game::cutSceneRequests(), m.scenes) << m.mode;
@@ -344,6 +386,7 @@ TEST_F(WaysOutTest, AChallengeGeyserOpensAtOnceWhenTheSceneIsSkippedElseRisesAnd
   movies_->mFlags |= Game::MoviePlayer::kSkipping;
   skipped->cutSceneCommand(100, movies_);
   EXPECT_EQ(skipped->getStateID(), BF::FSM::kWait) << "no rise";
+  EXPECT_TRUE(skipped->isAlive()) << "plant creatures work only on a live geyser";
   EXPECT_FLOAT_EQ(skipped->mSinkDepth, 0.0f);
   EXPECT_EQ(Game::itemSystemSeLog(), std::vector<std::uint32_t>{0x181c});
 

@@ -15,6 +15,7 @@
 #include "Game/Cave/CaveInfo.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
+#include "Game/ItemBigFountain.h"
 #include "Game/MovieConfig.h"
 #include "Game/Navi.h"
 #include "Game/Onyon.h"
@@ -334,6 +335,26 @@ TEST_F(StoryCave, EachWayOutClearsTheDayRunningFlagAndLeadsOn) {
       EXPECT_EQ(section_->titles.back(), "save 1");
     }
   }
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The geyser chosen goes into the escape scene as an extra; the scene's
+// end lets it go again (the scene player's stop lets no item go).
+TEST_F(StoryCave, TheEscapeScenesEndLetsTheGeyserItTookInGo) {
+  Game::ItemBigFountain::Mgr* previous = Game::ItemBigFountain::mgr;
+  Game::ItemBigFountain::Mgr geysers;
+  Game::ItemBigFountain::mgr = &geysers;
+  Game::ItemBigFountain::Item* geyser = geysers.birth();
+  ASSERT_NE(geyser, nullptr);
+  enter();
+  section_->onGeyserChosen(geyser);
+  EXPECT_TRUE(geyser->isMovieExtra());
+  start("s0C_cv_escape");
+  done("s0C_cv_escape");
+  EXPECT_EQ(current(), Game::SingleGame::kCaveResultState);
+  EXPECT_FALSE(geyser->isInMovie());
+  EXPECT_FALSE(geyser->isMovieExtra());
+  Game::ItemBigFountain::mgr = previous;
   EXPECT_EQ(panics_.only(), "");
 }
 

@@ -488,6 +488,34 @@ TEST_F(VsEscapeMenuTest, ANoAnswerClearsOnlyTheEscapeMenusBit) {
   EXPECT_EQ(panics_.only(), "");
 }
 
+// In a challenge the menu opens over the challenge's own HUD, in its
+// challenge form (the story cave's HUD takes the plain one, above).
+TEST_F(VsEscapeMenuTest, OverAChallengesHudTheEscapeMenuOpensInItsChallengeForm) {
+  Game::ItemBigFountain::Item geyser;
+  auto* section = new Game::VsGameSection(QKRHeap::getCurrentHeap(), true, false);
+  Game::GameSystem* previous = Game::gameSystem;
+  Game::GameSystem system(section);
+  Game::gameSystem = &system;
+  system.mMode = Game::kModeChallenge1P;
+  cw::Screen::DispMemberChallenge1P hud;
+  screens_->openChallenge1P(hud, 0);
+  settle();
+  ASSERT_TRUE(section->openEscapeMenu(&geyser, nullptr));
+  settle();
+  EXPECT_EQ(screens_->getSceneType(), 10016u);
+  auto* answer = static_cast<cw::Screen::DispMemberKanketuMenu*>(mgr()->getDispMember());
+  ASSERT_NE(answer, nullptr);
+  EXPECT_TRUE(answer->isId(cw::Screen::kOwnerCW, cw::Screen::makeId("KETU")));
+  EXPECT_EQ(answer->mChallengeMode, 1);
+  EXPECT_STREQ(system.mPauseReason, "op-kk");
+  answer->mOpen = 0;
+  answer->mAnswerYes = 0;
+  EXPECT_FALSE(section->checkMenuResult());
+  Game::gameSystem = previous;
+  delete section;
+  EXPECT_EQ(panics_.only(), "");
+}
+
 // A yes plays the escape scene at the geyser with the section's two
 // callbacks (the state leaves the floor at its end), the geyser in it as an
 // extra. One the disc does not hold ends at once: the state hears the end

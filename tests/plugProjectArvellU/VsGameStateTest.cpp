@@ -13,6 +13,7 @@
 #include "Game/CameraMgr.h"
 #include "Game/GameStat.h"
 #include "Game/GameSystem.h"
+#include "Game/ItemBigFountain.h"
 #include "Game/BaseItem.h"
 #include "Game/MovieConfig.h"
 #include "Game/Navi.h"
@@ -385,6 +386,30 @@ TEST_F(VsGameStateTest, TheWayOutsSceneKeepsTheTuffletsThatGoAlongAndTheOthersDi
   std::snprintf(giveUp.mFolder, sizeof giveUp.mFolder, "%s", "s12_cv_giveup");
   state_.onMovieStart(*section_, &giveUp, 0, 0);
   EXPECT_TRUE(idle->isMovieExtra());
+  EXPECT_EQ(panics_.only(), "");
+}
+
+// The escape scene takes the chosen geyser in as an extra; its end lets
+// it go again before the result (the scene player's stop lets no item go).
+TEST_F(VsGameStateTest, TheEscapeScenesEndLetsTheGeyserItTookInGo) {
+  mode(Game::kModeChallenge1P);
+  Game::ItemBigFountain::Mgr* previous = Game::ItemBigFountain::mgr;
+  Game::ItemBigFountain::Mgr geysers;
+  Game::ItemBigFountain::mgr = &geysers;
+  Game::ItemBigFountain::Item* chosen = geysers.birth();
+  Game::ItemBigFountain::Item* other = geysers.birth();
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_NE(other, nullptr);
+  section_->mMenuFountain = chosen;
+  chosen->movie_begin(false);
+  Scene escape("s0C_cv_escape");
+  state_.onMovieStart(*section_, &escape.config, 0, 0);
+  EXPECT_TRUE(chosen->isMovieExtra()) << "in the scene while it plays";
+  state_.onMovieDone(*section_, &escape.config, 0, 0);
+  EXPECT_FALSE(chosen->isInMovie());
+  EXPECT_FALSE(chosen->isMovieExtra());
+  EXPECT_FALSE(other->isInMovie());
+  Game::ItemBigFountain::mgr = previous;
   EXPECT_EQ(panics_.only(), "");
 }
 

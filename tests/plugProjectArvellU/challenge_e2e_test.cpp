@@ -2,10 +2,16 @@
 // headless run with a challenge stage boots, the title starts the challenge
 // section, whose sound scene takes the stage's music from the challenge's
 // conductor list, and the cave floor's world ticks until the harness's tick
-// limit ends the run.
+// limit ends the run. On a course with its key a pad script plays the
+// stage through its way out: the key carried home, the geyser beaten down,
+// the escape and the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -13,11 +19,15 @@
 #include <vector>
 
 #include "support/artifacts.h"
+#include "support/challenge_files.h"
 #include "support/disc_image_builder.h"
 #include "support/game_boot_files.h"
 #include "support/game_run.h"
+#include "support/hud_files.h"
 #include "support/obstacle_files.h"
 #include "support/process.h"
+#include "support/replay_log_builder.h"
+#include "support/title_screen_files.h"
 
 namespace {
 
@@ -167,6 +177,224 @@ TEST_F(ChallengeObstacleRun, TheFirstFloorsGatesBarrelAndHiddenHoleAreInEveryDig
   }
   for (const std::string& line : lines) ASSERT_EQ(itemsField(line), itemsField(lines.front())) << line;
   EXPECT_EQ(play(), lines);
+}
+
+// The course with its key (the item list's "key", placed in the item cap
+// below the middle room) and the screens a run shows: the challenge HUD,
+// the ready-go, the escape menu's prompt and the result.
+class ChallengeKeyRun : public test_support::GameRunTest {
+ protected:
+  ChallengeKeyRun() : GameRunTest("challenge-key-e2e") {}
+  void SetUp() override {
+    test_support::DiscImageBuilder builder;
+    builder.game_code("ZTKE99").title("Tufflet 2");
+    builder.add_file("/opening.bnr", std::vector<uint8_t>(96, 0x11));
+    auto files = test_support::challenge_key_files();
+    for (auto& file : test_support::title_screen_disc_files()) files.push_back(std::move(file));
+    for (auto& file : test_support::challenge_files()) files.push_back(std::move(file));
+    files.emplace_back("/new_screen/eng/res_challenge_1p.szs", test_support::hud_archive());
+    for (auto& [path, bytes] : test_support::game_boot_files_with(files)) builder.add_file(path, std::move(bytes));
+    writeDisc(builder);
+  }
+
+  // Captain 0's pad from tick `from` on: buttons and the stick (x right,
+  // y up; the camera looks along +z, so x = 100 walks towards -x).
+  struct Step {
+    unsigned from;
+    std::uint16_t buttons;
+    std::int8_t x, y;
+  };
+  static constexpr std::uint16_t kA = 0x0100, kB = 0x0200;
+  static constexpr unsigned kTicks = 2400;
+
+  // Seed 7 lays the floor out so: the captains and the pod in the east
+  // room (the pod at 935, 340), the key in the item cap south of the
+  // middle room (595, 85), the geyser in the north room (340, 605). After
+  // the ready-go the captain turns to his fourth bud and whistles all four
+  // into his squad, walks west into the middle room and south to the cap's
+  // door and throws the four at the key; they carry it to the pod while he
+  // walks back. He whistles them again, walks west and north into the
+  // geyser's room and throws them at it; they beat it down, it erupts, he
+  // steps in, A asks the escape menu and A answers yes.
+  static std::vector<Step> script() {
+    std::vector<Step> steps = {
+        {130, 0, -80, -100}, {136, kB, 0, 0},  {180, 0, 0, 0},     {190, 0, 100, 0},   {257, 0, 0, 0},
+        {262, 0, 0, -100},   {292, 0, 0, 0},   {400, 0, 0, 100},   {430, 0, 0, 0},     {435, 0, -100, 0},
+        {493, 0, 0, 0},      {700, kB, 0, 0},  {760, 0, 0, 0},     {770, 0, 100, 0},   {860, 0, 0, 0},
+        {865, 0, 0, 100},    {907, 0, 0, 0},   {910, 0, 85, 50},   {913, 0, 0, 0},     {2100, 0, 80, 60},
+        {2104, 0, 0, 0},
+    };
+    // The throws, and the menu's two presses: each A held for three ticks.
+    for (unsigned at : {300u, 325u, 350u, 375u, 920u, 945u, 970u, 995u, 2110u, 2160u}) {
+      steps.push_back({at, kA, 0, 0});
+      steps.push_back({at + 3, 0, 0, 0});
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.from < b.from; });
+    return steps;
+  }
+  static std::vector<std::uint8_t> padScript() {
+    test_support::ReplayLogBuilder b;
+    b.version = 5;
+    b.seed = 7;
+    b.flags = 1;
+    b.start_mode = 2;
+    b.stage = 0;
+    b.captains = 2;
+    const std::vector<Step> steps = script();
+    for (unsigned t = 0; t < kTicks; ++t) {
+      std::array<std::uint8_t, 48> record{};
+      for (const Step& step : steps) {
+        if (step.from > t) break;
+        record[0] = static_cast<std::uint8_t>(step.buttons);
+        record[1] = static_cast<std::uint8_t>(step.buttons >> 8);
+        record[2] = static_cast<std::uint8_t>(step.x);
+        record[3] = static_cast<std::uint8_t>(step.y);
+      }
+      b.add_record(record);
+    }
+    return b.build();
+  }
+};
+
+// What a tick shows: the 2D scene and the challenge's state (from the
+// "tick" line), and of its world line (when the floor runs) the squad's
+// and the key workers' counts, the key and the geyser.
+struct KeyTick {
+  unsigned tick = 0;
+  int scene = -1;
+  int state = -1;
+  bool world = false;
+  std::map<int, int> work;
+  bool key = false;
+  int keyCarriers = 0;
+  DigestItem geyser;
+  float geyserLife = 0.0f;
+};
+
+std::vector<KeyTick> keyTicks(const std::string& out) {
+  std::vector<KeyTick> ticks;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned tick = 0;
+    if (std::sscanf(line.c_str(), "tick %u", &tick) == 1) {
+      if (ticks.empty() || ticks.back().tick != tick) ticks.push_back(KeyTick{});
+      KeyTick& t = ticks.back();
+      t.tick = tick;
+      const std::size_t scene = line.find(" 2d ");
+      if (scene != std::string::npos) std::sscanf(line.c_str() + scene, " 2d %d", &t.scene);
+      const std::size_t state = line.find(" two ");
+      if (state != std::string::npos) std::sscanf(line.c_str() + state, " two %d", &t.state);
+      continue;
+    }
+    if (std::sscanf(line.c_str(), "world tick %u", &tick) != 1 || ticks.empty() || ticks.back().tick != tick) continue;
+    KeyTick& t = ticks.back();
+    t.world = true;
+    const std::size_t work = line.find(" work");
+    if (work != std::string::npos) {
+      std::istringstream in(line.substr(work + 5));
+      for (std::string item; in >> item;) {
+        int action = 0, count = 0;
+        if (std::sscanf(item.c_str(), "%d=%d", &action, &count) != 2) break;
+        t.work[action] = count;
+      }
+    }
+    const std::size_t key = line.find(" p4000000/");
+    if (key != std::string::npos) {
+      unsigned x = 0, y = 0, z = 0;
+      int state = 0;
+      t.key = std::sscanf(line.c_str() + key, " p4000000/%x/%x/%x/%d/%d", &x, &y, &z, &t.keyCarriers, &state) == 5;
+    }
+    const std::vector<DigestItem> items = digestItems(line);
+    if (items.size() == 1) {
+      t.geyser = items[0];
+      std::memcpy(&t.geyserLife, &t.geyser.life, sizeof t.geyserLife);
+    }
+  }
+  return ticks;
+}
+
+template <typename Match>
+const KeyTick* firstTick(const std::vector<KeyTick>& ticks, Match match, unsigned from = 0) {
+  for (const KeyTick& t : ticks) {
+    if (t.tick >= from && match(t)) return &t;
+  }
+  return nullptr;
+}
+
+// The challenge through its way out: the four blue buds carry the key to
+// the pod; the key taken in tells the geyser, whose appear scene the disc
+// lacks, so it stands at once alive and waiting (life 1000); the squad
+// thrown at it beats it down to its eruption; the captain steps in, the
+// escape menu (2D scene 10016) takes his yes, the escape scene (not on the
+// disc either) ends at once and the challenge ends through its result
+// (state 4, scene 10040), its clock not run out. A second run and the
+// recorded replay trace alike.
+TEST_F(ChallengeKeyRun, TheBudsCarryTheKeyHomeBeatTheGeyserDownAndTheCaptainEscapesToTheResultAlikeInTwoRuns) {
+  const RecordedRun recorded = recordPadRun(padScript(), "challenge-key.iso", "challenge-key-pads.qsnl");
+  const ProcessResult& r = recorded.result;
+  ASSERT_EQ(r.exit_code, 0) << tail(r.err);
+  EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
+  const std::vector<KeyTick> ticks = keyTicks(r.out);
+  ASSERT_GE(ticks.size(), kTicks - 10) << tail(r.out);
+
+  const KeyTick* floor = firstTick(ticks, [](const KeyTick& t) { return t.world; });
+  ASSERT_NE(floor, nullptr) << tail(r.out);
+  EXPECT_TRUE(floor->key) << "the key lies on the floor";
+  EXPECT_EQ(floor->geyser.type, 1036);
+  EXPECT_EQ(floor->geyser.state, 3) << "closed until the key";
+  EXPECT_EQ(floor->geyser.alive, 0);
+  const KeyTick* squad = firstTick(ticks, [](const KeyTick& t) { return t.work.count(0) != 0 && t.work.at(0) == 4; });
+  ASSERT_NE(squad, nullptr) << "the whistle gathered the four";
+  const KeyTick* carried = firstTick(ticks, [](const KeyTick& t) { return t.keyCarriers == 4; }, squad->tick);
+  ASSERT_NE(carried, nullptr) << "four never carried the key";
+  const KeyTick* home = firstTick(ticks, [](const KeyTick& t) { return t.world && !t.key; }, carried->tick);
+  ASSERT_NE(home, nullptr) << "the key was never taken in";
+  for (const KeyTick& t : ticks) {
+    if (!t.world || t.tick >= home->tick) continue;
+    EXPECT_EQ(t.geyser.state, 3) << "closed before the key, tick " << t.tick;
+  }
+  // Taken in (the pod's suck of a second and a half or so) the key tells
+  // the geyser: no scene, so it stands at once.
+  const KeyTick* standing = firstTick(ticks, [](const KeyTick& t) { return t.world && t.geyser.state == 0; }, home->tick);
+  ASSERT_NE(standing, nullptr) << "the geyser never appeared";
+  EXPECT_LE(standing->tick, home->tick + 90);
+  EXPECT_EQ(standing->geyser.alive, 1);
+  EXPECT_FLOAT_EQ(standing->geyserLife, 1000.0f) << "the built-in life";
+  const KeyTick* beaten = firstTick(ticks, [](const KeyTick& t) { return t.work.count(7) != 0 && t.work.at(7) == 4; },
+                                    standing->tick);
+  ASSERT_NE(beaten, nullptr) << "the squad never worked on the geyser";
+  const KeyTick* erupting = firstTick(ticks, [](const KeyTick& t) { return t.world && t.geyser.state == 1; }, beaten->tick);
+  ASSERT_NE(erupting, nullptr) << "the geyser never erupted";
+  EXPECT_LE(erupting->geyserLife, 0.0f);
+  EXPECT_EQ(erupting->geyser.alive, 0);
+  EXPECT_EQ(erupting->geyser.counter, 1) << "open";
+  float life = 1000.0f;
+  for (const KeyTick& t : ticks) {
+    if (!t.world || t.tick < standing->tick || t.tick > erupting->tick) continue;
+    EXPECT_LE(t.geyserLife, life) << "tick " << t.tick;
+    life = t.geyserLife;
+  }
+  const KeyTick* menu = firstTick(ticks, [](const KeyTick& t) { return t.scene == 10016; }, erupting->tick);
+  ASSERT_NE(menu, nullptr) << "the escape menu never opened";
+  EXPECT_GE(menu->tick, 2110u) << "only the captain's A opens it";
+  const KeyTick* result = firstTick(ticks, [](const KeyTick& t) { return t.state == 4; }, menu->tick);
+  ASSERT_NE(result, nullptr) << "the challenge never reached its result";
+  EXPECT_FALSE(result->world) << "the floor is left";
+  EXPECT_EQ(ticks.back().state, 4);
+  EXPECT_EQ(ticks.back().scene, 10040) << "the challenge's result screen";
+  // The floor's last digest: the clock still runs (no time-up).
+  const std::vector<std::string> lines = worldLines(r.out);
+  ASSERT_FALSE(lines.empty());
+  unsigned clock = 0;
+  const std::size_t ch = lines.back().find(" ch ");
+  ASSERT_NE(ch, std::string::npos);
+  int state = 0, floorIndex = 0;
+  ASSERT_EQ(std::sscanf(lines.back().c_str() + ch, " ch %d %d %x", &state, &floorIndex, &clock), 3);
+  float left = 0.0f;
+  std::memcpy(&left, &clock, sizeof left);
+  EXPECT_GT(left, 0.0f);
+
+  expectAlikeAgainAndInReplay(recorded, lines);
 }
 
 }  // namespace

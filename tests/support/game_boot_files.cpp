@@ -73,16 +73,17 @@ std::string versus_treasure_configs(const std::string& extra = "", int extraCoun
   return list + extra;
 }
 
-// The lists, given the number pellets', the treasures' and the fruit's
-// lists; the others are empty.
+// The lists, given the number pellets', the treasures', the fruit's and
+// the equipment items' lists; the carcasses' is empty.
 std::vector<uint8_t> pellet_lists_with(const std::string& numbers, const std::string& treasures,
-                                       const std::string& fruit = "0\n") {
+                                       const std::string& fruit = "0\n", const std::string& items = "0\n") {
   RarcWriter archive("pelletlist_us");
   for (const char* name : kPelletLists) {
     const std::string_view list(name);
     archive.add(name, text(list == "otakara_config.txt"        ? treasures
                            : list == "numberpellet_config.txt" ? numbers
                            : list == "fruit_config.txt"        ? fruit
+                           : list == "item_config.txt"         ? items
                                                                 : std::string("0\n")));
   }
   return archive.build();
@@ -564,6 +565,26 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> story_treasure_files(i
   // The fruit rots after `rotSeconds` on the ground.
   files.emplace_back("/user/Tresh/item/plantParms.txt",
                      text("{p005} 4 " + std::to_string(rotSeconds) + ".0\r\n{_eof}\r\n"));
+  return files;
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> challenge_key_files() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+  // The key: an equipment item with its own model, carried by one to four.
+  files.emplace_back("/user/Tresh/Pellet/us/pelletlist_us.szs",
+                     pellet_lists_with("0\n", versus_treasure_configs(), "0\n",
+                                       "1\nname key archive key.szs bmd key.bmd radius 10 p_radius 8 height 12 "
+                                       "numparticles 4 inertiascaling 0.2 friction 0.5 min 1 max 4 end\n"));
+  Q3DModelWriter key;
+  key.joint_names = {"root"};
+  key.joints = 1;
+  files.emplace_back("/user/Tresh/Pellet/us/key.szs", RarcWriter("key").add("key.bmd", key.build()).build());
+  // The challenge's floor places it on the rooms' item spots (f003 1;
+  // weight 10: placed before any drawn).
+  files.emplace_back("/user/Jossi/mapunits/caveinfo/caveinfo.txt",
+                     text("{c000} 4 1\r\n{_eof}\r\n1\r\n{f000} 4 0\r\n{f001} 4 0\r\n{f002} 4 0\r\n{f003} 4 1\r\n"
+                          "{f005} 4 3\r\n{f008} -1 units.txt\r\n{_eof}\r\n2\r\nKovodizo 4 0\r\nPelplant 5 0\r\n"
+                          "1\r\nkey 10\r\n0\r\n"));
   return files;
 }
 
