@@ -274,6 +274,31 @@ TEST_F(ZukanBook, ACreatureEntryHasItsOwnEnemyManagerAndTuffsOnItsHeapAndAllGoWi
   EXPECT_EQ(panics_.only(), "");
 }
 
+// A throws a tuff of colour 6 in the carrot state from beside the camera
+// with the throw sound; once the scene's hundred are out the throw does
+// nothing.
+TEST_F(ZukanBook, ThrownTuffsAreCarrotsOfColourSixUntilTheScenesHundredAreOut) {
+  loadEnemyParms();
+  if (HasFatalFailure()) return;
+  ZukanState* book = enter(1);
+  exec(8);
+  section_->books.cursor = 1;
+  section_->books.answer = Game::SingleGame::ZukanBooks::kAnswerChanged;
+  exec(8);
+  ASSERT_EQ(book->mLoadedEnemy, 1);
+  section_->books.sounds.clear();
+  for (int i = 0; i <= Game::TuffMgr::kCapacity; ++i) book->throwTuff();
+  EXPECT_EQ(Game::tuffMgr->mActiveCount, Game::TuffMgr::kCapacity);
+  EXPECT_EQ(section_->books.sounds, std::vector<std::uint32_t>(Game::TuffMgr::kCapacity, 14424u));
+  Game::Tuff& first = Game::tuffMgr->mArray[0];
+  EXPECT_EQ(first.getStateID(), 32) << "CARROT";
+  EXPECT_EQ(first.mColourKind, 6);
+  // From the camera's side, 100 below it: nowhere near the ground.
+  EXPECT_NEAR(first.getPosition().y, book->mCamera->mPosition.y - 100.0f, 0.01f);
+  close();
+  EXPECT_EQ(panics_.only(), "");
+}
+
 // A selection starts its switch in the step that browsed, which ran the
 // world's frame update already: the switching mode runs none of its own
 // in that step (two updates in a frame enter the scene's models twice).
