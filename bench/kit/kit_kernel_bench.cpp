@@ -207,8 +207,8 @@ int main(int argc, char** argv) {
       continue;
     }
     const std::vector<Op> ops = makeOps(heapOps, pattern.live, pattern.maxSize);
-    // malloc with the zero fill every kit block gets, to show what that
-    // costs of the difference.
+    // calloc, with the zero fill every kit block gets (compilers make
+    // malloc and memset into it), to show what that costs of the difference.
     double kit = 1e30, host = 1e30, hostZeroed = 1e30;
     bool kitOk = true;
     for (int round = 0; round < kHeapRounds; ++round) {
@@ -220,12 +220,12 @@ int main(int argc, char** argv) {
       host = std::min(host, run(ops, 2 * pattern.live,
                                 [](std::uint32_t n) { return std::malloc(n); },
                                 [](void* p) { std::free(p); }));
+    }
+    // Apart from the malloc rounds, which see the host heap as the kit rounds
+    // leave it.
+    for (int round = 0; round < kHeapRounds; ++round) {
       hostZeroed = std::min(hostZeroed, run(ops, 2 * pattern.live,
-                                            [](std::uint32_t n) {
-                                              void* p = std::malloc(n);
-                                              if (p != nullptr) std::memset(p, 0, n);
-                                              return p;
-                                            },
+                                            [](std::uint32_t n) { return std::calloc(1, n); },
                                             [](void* p) { std::free(p); }));
     }
     heapOk = heapOk && kitOk;
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
                 kitOk ? "" : "  HEAP CHECK FAILED");
     std::printf("    malloc/free           %8.1f ns/op  (ratio %.2f)\n", host * 1e9 / heapOps,
                 kit / host);
-    std::printf("    malloc+zero fill/free %8.1f ns/op  (ratio %.2f)\n", hostZeroed * 1e9 / heapOps,
+    std::printf("    calloc/free           %8.1f ns/op  (ratio %.2f)\n", hostZeroed * 1e9 / heapOps,
                 kit / hostZeroed);
     if (walk > 0) {
       std::printf("    list walk (reference) %8.1f ns/op  (ratio %.2f)\n", walk * 1e9 / heapOps,

@@ -436,6 +436,9 @@ bool QKRExpHeap::joinTwoBlocks(Block* block, bool enter) {
   Block* next = block->mNext;
   if (next == nullptr) return false;
   const std::uintptr_t end = addr(block->getData()) + block->mSize;
+  // Paddings are below 128 bytes: a successor further away neither touches
+  // nor overlaps the block, and its header (seldom in cache) is not read.
+  if (addr(next) > end + 0x7F) return false;
   const std::uintptr_t nextStart = addr(next) - next->getPadding();
   if (end > nextStart) {
     QUTReport(":::Heap may be broken. (block = %x)", QKRAddr32(block));
