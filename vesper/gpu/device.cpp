@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 #include "core/core_log.h"
 #include "gfx/frame/frame.h"
@@ -191,6 +194,19 @@ bool request_adapter(WGPUBackendType type) {
   return true;
 }
 
+// A software Vulkan driver records each command of a submit in a small
+// allocation of its own on the render worker and frees them together when
+// the command buffer is recycled: thousands a frame. glibc keeps small
+// freed blocks in fast bins and merges them all the next time a large
+// block is asked for, which is inside the next frame's encoding (about
+// 0.4 ms of the 1 ms that encoding 2,000 draws takes on lavapipe). Without
+// fast bins a freed block merges with its neighbours as it is freed.
+void merge_frees_as_they_come() {
+#if defined(M_MXFAST)
+  mallopt(M_MXFAST, 0);
+#endif
+}
+
 bool read_adapter_info(WGPUBackendType type, bool allow_cpu_adapter) {
   GpuState& s = state();
   WGPUAdapterInfo info{};
@@ -210,6 +226,7 @@ bool read_adapter_info(WGPUBackendType type, bool allow_cpu_adapter) {
   kLog.info("Graphics adapter information\n  API: {}\n  Device: {} ({})\n  Driver: {}",
             backend_type_name(s.backend_type), s.device_name, adapter_type_name(s.adapter_type),
             s.description);
+  if (type != WGPUBackendType_Null && s.adapter_type == WGPUAdapterType_CPU) merge_frees_as_they_come();
   return true;
 }
 
