@@ -26,6 +26,7 @@
 #include "support/game_run.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/story_day_run.h"
 #include "support/story_treasure_disc.h"
 #include "support/tick_trace_fields.h"
 #include "sysVTU/T2QME/MovieWindowFiles.h"
@@ -33,10 +34,10 @@
 namespace story_day {
 
 using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
-using Presses = std::vector<std::pair<unsigned, std::uint16_t>>;
+using Presses = test_support::StoryPresses;
 
-constexpr std::uint16_t kA = 0x0100, kB = 0x0200, kStart = 0x1000;
-constexpr int kSelectData = 4, kLoadState = 2, kDayState = 3, kMapWaiting = 2, kEntryWindow = 10026;
+constexpr std::uint16_t kA = 0x0100, kB = 0x0200;
+constexpr int kDayState = test_support::kStoryDayState;
 
 // The course's files: the ship and a crown in the generator file, the
 // collection scene's message window.
@@ -115,26 +116,33 @@ class StoryDayRun : public testing::Test {
   virtual Files discFiles() const { return courseFiles(); }
   std::filesystem::path data() const { return scratch_.path() / "qstl"; }
 
-  // The card with the saved story and `tufflets` in the field.
-  void writeSave(int tufflets) {
-    test_support::write_save_in_child(
-        "StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField",
-        {{"QUISTAL_TREASURE_SAVE", data().string()}, {"QUISTAL_TREASURE_SAVE_TUFFS", std::to_string(tufflets)}},
-        "treasure-save-written");
+  // The card with the saved story and `tufflets` in the field; with
+  // `growth`, for the growing course's disc, red tufflets of every head in
+  // the field instead and the red onyon woken.
+  void writeSave(int tufflets, bool growth = false) {
+    std::map<std::string, std::string> env{{"QUISTAL_TREASURE_SAVE", data().string()},
+                                           {"QUISTAL_TREASURE_SAVE_TUFFS", std::to_string(tufflets)}};
+    if (growth) env["QUISTAL_TREASURE_SAVE_GROWTH"] = "1";
+    test_support::write_save_in_child("StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField", env,
+                                      "treasure-save-written");
     savedCard_ = scratch_.path() / "saved.raw";
     std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
   }
 
   // A run of `ticks` from the saved card, player 1 pressing `presses` and
-  // pushing the stick forward over `walk_`.
-  std::vector<DayTick> run(const Presses& presses, unsigned ticks) {
+  // holding the stick at `stick_` over `walk_`: its trace lines into
+  // `trace_`, its pad log `lastLog_`.
+  void runTrace(const Presses& presses, unsigned ticks) {
     lastLog_ = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
     if (walk_.second > walk_.first) {
       test_support::ReplayLogBuilder log;
       log.seed = 7;
       log.flags = 1;
       log.add_presses(presses, ticks);
-      for (unsigned t = walk_.first; t < walk_.second && t < log.records.size(); ++t) log.records[t][3] = 100;
+      for (unsigned t = walk_.first; t < walk_.second && t < log.records.size(); ++t) {
+        log.records[t][2] = static_cast<std::uint8_t>(stick_.first);
+        log.records[t][3] = static_cast<std::uint8_t>(stick_.second);
+      }
       test_support::write_file(lastLog_, log.build());
     } else {
       test_support::write_press_log(lastLog_, presses, ticks);
@@ -142,6 +150,11 @@ class StoryDayRun : public testing::Test {
     std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
                                std::filesystem::copy_options::overwrite_existing);
     trace_ = test_support::run_traced(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path());
+  }
+
+  // The same run read tick by tick.
+  std::vector<DayTick> run(const Presses& presses, unsigned ticks) {
+    runTrace(presses, ticks);
     std::map<unsigned, DayTick> byTick;
     for (const std::string& s : trace_) {
       unsigned tick = 0;
@@ -168,32 +181,15 @@ class StoryDayRun : public testing::Test {
     return test_support::first_line(ticks, f, from);
   }
 
-  // The presses from the title into the saved story's course, each timed
-  // from a run without it; the tick the day begins.
+  // The presses from the title into the saved story's course; the tick
+  // the day begins.
   bool reachTheDay(Presses& presses, unsigned& day) {
-    const std::vector<DayTick> plain = run({}, 400);
-    const DayTick* prompt = first(plain, [](const DayTick& t) { return t.screens == 2; });
-    if (prompt == nullptr) return false;
-    presses = {{prompt->tick + 100, kStart}, {prompt->tick + 290, kA}};
-    const std::vector<DayTick> files = run(presses, prompt->tick + 1200);
-    const DayTick* choosing = first(files, [](const DayTick& t) { return t.select == kSelectData; }, prompt->tick + 290);
-    if (choosing == nullptr) return false;
-    presses.emplace_back(choosing->tick + 40, kA);
-    const std::vector<DayTick> opened = run(presses, choosing->tick + 1000);
-    const DayTick* waiting = first(opened, [](const DayTick& t) { return t.map == kMapWaiting; }, choosing->tick);
-    if (waiting == nullptr) return false;
-    // A: the entry question; A again once it takes input: into the course.
-    presses.emplace_back(waiting->tick + 10, kA);
-    presses.emplace_back(waiting->tick + 100, kA);
-    const std::vector<DayTick> entered = run(presses, waiting->tick + 900);
-    const DayTick* question = first(entered, [](const DayTick& t) { return t.scene2d == kEntryWindow; }, waiting->tick);
-    if (question == nullptr) return false;
-    const DayTick* load = first(entered, [](const DayTick& t) { return t.story == kLoadState; }, question->tick);
-    if (load == nullptr) return false;
-    const DayTick* playing = first(entered, [](const DayTick& t) { return t.story == kDayState; }, load->tick);
-    if (playing == nullptr) return false;
-    day = playing->tick;
-    return true;
+    return test_support::reach_story_day(
+        [this](const Presses& p, unsigned ticks) {
+          runTrace(p, ticks);
+          return trace_;
+        },
+        presses, day);
   }
 
   // The run's disc, pad log `pads` and card kept as `name`.iso,
@@ -206,8 +202,11 @@ class StoryDayRun : public testing::Test {
     std::filesystem::copy_file(savedCard_, test_support::artifact_path(name + "-card.raw"), keep);
   }
 
-  // Ticks [first, second) of player 1's walk forward (none when empty).
+  // Ticks [first, second) of player 1's walk (none when empty) and the
+  // stick's x and y over it: forward (+100) walks the captain away from
+  // the camera, along +z; right (+100) along -x.
   std::pair<unsigned, unsigned> walk_{0, 0};
+  std::pair<std::int8_t, std::int8_t> stick_{0, 100};
   test_support::ScratchDir scratch_{"story-day-e2e"};
   std::string disc_;
   std::filesystem::path savedCard_;

@@ -47,6 +47,7 @@
 #include "Game/PelletState.h"
 #include "Game/PlayData.h"
 #include "Game/StageList.h"
+#include "plugProjectCorwentU/StoryDayRun.h"
 #include "support/artifacts.h"
 #include "support/disc_image_builder.h"
 #include "support/obstacle_files.h"
@@ -54,7 +55,6 @@
 #include "support/game_run.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
-#include "support/story_day_run.h"
 #include "support/story_growth_disc.h"
 #include "support/story_treasure_disc.h"
 #include "support/tick_trace_fields.h"
@@ -71,25 +71,18 @@ void reset_card_module();
 
 namespace {
 
+using story_day::Files;
+using story_day::kA;
+using story_day::kDayState;
+using story_day::Presses;
 using test_support::ProcessResult;
 
-constexpr std::uint16_t kA = 0x0100;
-constexpr int kDayState = test_support::kStoryDayState;
 constexpr int kGroundHud = 10000, kKanteiScene = 10018;
 constexpr int kMoundType = 1038, kGateType = 1028, kBridgeType = 1037;
 constexpr int kRockType = 1033, kFloorType = 1039, kBarrelType = 1040;
 constexpr int kTufflets = 6;
 // The growing day's red tufflets in the field: leaves, buds and flowers.
 constexpr int kGrowthTufflets[3] = {3, 2, 1};
-
-using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
-
-Files treasureDiscFiles() {
-  auto files = test_support::story_treasure_program_files(150.0f, 60.0f, 400, 20);
-  // The collection scene's message window.
-  for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
-  return files;
-}
 
 // The growing course on the same disc: the course's generator file places
 // the ship, the red onyon, a fruit plant, a weed patch of 6 and a swarm of
@@ -119,7 +112,7 @@ Files growthDiscFiles() {
                 head.c_str(), at.onyonX - 80.0f, at.onyonZ + 80.0f, head.c_str(), at.onyonX - 130.0f,
                 at.onyonZ + 130.0f);
   text += records;
-  Files files = treasureDiscFiles();
+  Files files = story_day::courseFiles();
   const std::string treasureGenerators = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
   const std::string growthGenerators = std::string("/") + test_support::kStoryGrowthCourse + "/defaultgen.txt";
   for (auto& [name, bytes] : files) {
@@ -212,53 +205,11 @@ void readWorld(const std::string& s, Line& l) {
   }
 }
 
-using Presses = std::vector<std::pair<unsigned, std::uint16_t>>;
-
-class StoryTreasureRun : public testing::Test {
+// The story day's runs (StoryDayRun.h), each tick read as a `Line`.
+class StoryTreasureRun : public story_day::StoryDayRun {
  protected:
-  void SetUp() override {
-    test_support::DiscImageBuilder builder = test_support::game_disc_builder();
-    for (const auto& [path, bytes] : discFiles()) builder.add_file(path, bytes);
-    disc_ = (scratch_.path() / "story.iso").string();
-    test_support::write_file(disc_, builder.build());
-    std::filesystem::create_directories(data());
-  }
-  virtual Files discFiles() const { return treasureDiscFiles(); }
-  std::filesystem::path data() const { return scratch_.path() / "qstl"; }
-
-  // The card with the saved story and `tufflets` in the field, written by
-  // a child of this suite.
-  // With `growth` on the growing course's disc, with red tufflets of every
-  // head in the field instead and the red onyon woken.
-  void writeSave(int tufflets, bool growth = false) {
-    std::map<std::string, std::string> env{{"QUISTAL_TREASURE_SAVE", data().string()},
-                                           {"QUISTAL_TREASURE_SAVE_TUFFS", std::to_string(tufflets)}};
-    if (growth) env["QUISTAL_TREASURE_SAVE_GROWTH"] = "1";
-    test_support::write_save_in_child("StoryTreasureSaveWriter.WritesALaterDayWithTuffletsInTheField", env,
-                                      "treasure-save-written");
-    savedCard_ = scratch_.path() / "saved.raw";
-    std::filesystem::copy_file(data() / "MemoryCardA.USA.raw", savedCard_);
-  }
-
   std::vector<Line> run(const Presses& presses, unsigned ticks) {
-    lastLog_ = (scratch_.path() / ("pads" + std::to_string(++logs_) + ".qsnl")).string();
-    if (walk_.second > walk_.first) {
-      // Player 1's stick held at `stick_` over the walk's ticks.
-      test_support::ReplayLogBuilder log;
-      log.seed = 7;
-      log.flags = 1;
-      log.add_presses(presses, ticks);
-      for (unsigned t = walk_.first; t < walk_.second && t < log.records.size(); ++t) {
-        log.records[t][2] = static_cast<std::uint8_t>(stick_.first);
-        log.records[t][3] = static_cast<std::uint8_t>(stick_.second);
-      }
-      test_support::write_file(lastLog_, log.build());
-    } else {
-      test_support::write_press_log(lastLog_, presses, ticks);
-    }
-    std::filesystem::copy_file(savedCard_, data() / "MemoryCardA.USA.raw",
-                               std::filesystem::copy_options::overwrite_existing);
-    trace_ = test_support::run_traced(QUISTAL_EXE, disc_, lastLog_, ticks, scratch_.path());
+    runTrace(presses, ticks);
     // A tick's line and its world line make one `Line`.
     std::map<unsigned, Line> byTick;
     for (const std::string& s : trace_) {
@@ -282,42 +233,10 @@ class StoryTreasureRun : public testing::Test {
     for (auto& [tick, l] : byTick) lines.push_back(l);
     return lines;
   }
-  // The run's disc, pad log and card kept as `name`.iso, -pads.qsnl and
-  // -card.raw among the test artifacts, for scripts/check-tick-trace
-  // (TRACE_DISC, TRACE_CARD and --replay).
-  void keepForTraceChecks(const std::string& name, const std::string& pads) const {
-    const auto keep = std::filesystem::copy_options::overwrite_existing;
-    std::filesystem::copy_file(disc_, test_support::artifact_path(name + ".iso"), keep);
-    std::filesystem::copy_file(pads, test_support::artifact_path(name + "-pads.qsnl"), keep);
-    std::filesystem::copy_file(savedCard_, test_support::artifact_path(name + "-card.raw"), keep);
-  }
   template <typename F>
   static const Line* first(const std::vector<Line>& lines, F f, unsigned from = 0) {
     return test_support::first_line(lines, f, from);
   }
-
-  // The presses from the title into the saved story's course, each timed
-  // from a run without it; the tick the day begins.
-  bool reachTheDay(Presses& presses, unsigned& day) {
-    return test_support::reach_story_day(
-        [this](const Presses& p, unsigned ticks) {
-          run(p, ticks);
-          return trace_;
-        },
-        presses, day);
-  }
-
-  // Ticks [first, second) of player 1's walk (none when empty) and the
-  // stick's x and y over it: forward (+100) walks the captain away from
-  // the camera, along +z; right (+100) along -x.
-  std::pair<unsigned, unsigned> walk_{0, 0};
-  std::pair<std::int8_t, std::int8_t> stick_{0, 100};
-  test_support::ScratchDir scratch_{"story-treasure-e2e"};
-  std::string disc_;
-  std::filesystem::path savedCard_;
-  int logs_ = 0;
-  std::vector<std::string> trace_;
-  std::string lastLog_;
 };
 
 TEST_F(StoryTreasureRun, OnALaterDayTheCrownIsDugOutCarriedToTheShipAndAppraised) {
@@ -399,7 +318,7 @@ TEST_F(StoryTreasureRun, OnALaterDayTheCrownIsDugOutCarriedToTheShipAndAppraised
 class StoryTuffletsRun : public StoryTreasureRun {
  protected:
   Files discFiles() const override {
-    Files files = treasureDiscFiles();
+    Files files = story_day::courseFiles();
     const std::string path = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
     for (auto& [name, bytes] : files) {
       if (name == path) {
@@ -454,7 +373,7 @@ class StoryGateRun : public StoryTreasureRun {
  protected:
   static constexpr float kGateLife = 100.0f;
   Files discFiles() const override {
-    Files files = treasureDiscFiles();
+    Files files = story_day::courseFiles();
     const std::string generators = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
     const std::string texts = "/user/Arvell/objects/gates/gate-texts.szs";
     std::vector<std::uint8_t> gateTexts;
@@ -520,7 +439,7 @@ TEST_F(StoryGateRun, WildTuffletsWaitingForAWhistleWorkOnTheCoursesGateForNothin
 class StoryBridgeRun : public StoryTreasureRun {
  protected:
   Files discFiles() const override {
-    Files files = treasureDiscFiles();
+    Files files = story_day::courseFiles();
     const std::string generators = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
     for (auto& [name, bytes] : files) {
       // The bridges' manager, object version 2, no turn; local version 1:
@@ -579,7 +498,7 @@ TEST_F(StoryBridgeRun, WildTuffletsWaitingForAWhistleWorkOnTheCoursesBridgeForNo
 class StorySquadGateRun : public StoryTreasureRun {
  protected:
   Files discFiles() const override {
-    Files files = treasureDiscFiles();
+    Files files = story_day::courseFiles();
     const std::string generators = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
     const std::string texts = "/user/Arvell/objects/gates/gate-texts.szs";
     std::vector<std::uint8_t> gateTexts;
@@ -687,7 +606,7 @@ class StoryObstaclesRun : public StoryTreasureRun {
  protected:
   static constexpr int kSinkCount = 5;
   Files discFiles() const override {
-    Files files = treasureDiscFiles();
+    Files files = story_day::courseFiles();
     const std::string generators = std::string("/") + test_support::kStoryTreasureCourse + "/defaultgen.txt";
     for (auto& [name, bytes] : files) {
       if (name != generators) continue;
@@ -1015,7 +934,7 @@ TEST_F(StoryTreasureSaveWriter, WritesALaterDayWithTuffletsInTheField) {
   if (folder == nullptr) GTEST_SKIP() << "run by the treasure run";
   const char* tufflets = std::getenv("QUISTAL_TREASURE_SAVE_TUFFS");
   const bool growth = std::getenv("QUISTAL_TREASURE_SAVE_GROWTH") != nullptr;
-  kit().insertDisc(growth ? growthDiscFiles() : treasureDiscFiles());
+  kit().insertDisc(growth ? growthDiscFiles() : story_day::courseFiles());
   system_test::begin_story_save();
   ASSERT_EQ(Game::stageList->getCourseCount(), 1);
   system_test::StorySaveCard card(folder);
