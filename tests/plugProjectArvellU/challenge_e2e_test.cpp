@@ -3,8 +3,9 @@
 // section, whose sound scene takes the stage's music from the challenge's
 // conductor list, and the cave floor's world ticks until the harness's tick
 // limit ends the run. On a course with its key a pad script plays the
-// stage through its way out: the key carried home, the geyser beaten down,
-// the escape and the result.
+// stage through its way out, with and without the geyser's appear scene on
+// the disc: the key carried home, the geyser beaten down, the escape and
+// the result.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,8 +27,11 @@
 #include "support/hud_files.h"
 #include "support/obstacle_files.h"
 #include "support/process.h"
+#include "support/rarc_writer.h"
 #include "support/replay_log_builder.h"
+#include "support/studio_writers.h"
 #include "support/title_screen_files.h"
+#include "sysVTU/T2QME/MovieWindowFiles.h"
 
 namespace {
 
@@ -185,6 +189,9 @@ TEST_F(ChallengeObstacleRun, TheFirstFloorsGatesBarrelAndHiddenHoleAreInEveryDig
 class ChallengeKeyRun : public test_support::GameRunTest {
  protected:
   ChallengeKeyRun() : GameRunTest("challenge-key-e2e") {}
+  // With the geyser's appear scene on the disc: a second of frames whose
+  // command 100 reaches the geyser (its "*target" actor).
+  virtual bool appearScene() const { return false; }
   void SetUp() override {
     test_support::DiscImageBuilder builder;
     builder.game_code("ZTKE99").title("Tufflet 2");
@@ -193,6 +200,22 @@ class ChallengeKeyRun : public test_support::GameRunTest {
     for (auto& file : test_support::title_screen_disc_files()) files.push_back(std::move(file));
     for (auto& file : test_support::challenge_files()) files.push_back(std::move(file));
     files.emplace_back("/new_screen/eng/res_challenge_1p.szs", test_support::hud_archive());
+    if (appearScene()) {
+      const std::string demos =
+          "1\nv0.5 { demo_name appear_fountain folder g30_appear_fountain end } 1 0 0 0 0 1 0 3 0 nomap\n";
+      files.emplace_back("/user/Jossi/movie/demos.txt", std::vector<uint8_t>(demos.begin(), demos.end()));
+      test_support::StbSequence geyser;
+      geyser.wait(2).paragraphs({test_support::stb_command_word(58, 25, 100)}).wait(10).end();
+      test_support::StbSequence control;
+      control.wait(30).end();
+      files.emplace_back("/user/Jossi/movie/g30_appear_fountain/demo.szs",
+                         test_support::RarcWriter("demo")
+                             .add("demo.stb", test_support::write_stb({test_support::stb_control(control),
+                                                                       test_support::stb_object("QACT", "*target", geyser)}))
+                             .build());
+      // A scene's message window.
+      for (auto& file : message_test::movieWindowFiles()) files.push_back(std::move(file));
+    }
     for (auto& [path, bytes] : test_support::game_boot_files_with(files)) builder.add_file(path, std::move(bytes));
     writeDisc(builder);
   }
@@ -205,7 +228,7 @@ class ChallengeKeyRun : public test_support::GameRunTest {
     std::int8_t x, y;
   };
   static constexpr std::uint16_t kA = 0x0100, kB = 0x0200;
-  static constexpr unsigned kTicks = 2400;
+  static constexpr unsigned kTicks = 2550;
 
   // Seed 7 lays the floor out so: the captains and the pod in the east
   // room (the pod at 935, 340), the key in the item cap south of the
@@ -213,19 +236,20 @@ class ChallengeKeyRun : public test_support::GameRunTest {
   // the ready-go the captain turns to his fourth bud and whistles all four
   // into his squad, walks west into the middle room and south to the cap's
   // door and throws the four at the key; they carry it to the pod while he
-  // walks back. He whistles them again, walks west and north into the
+  // walks back. Once the geyser stands (after its scene, when the disc
+  // holds one) he whistles them again, walks west and north into the
   // geyser's room and throws them at it; they beat it down, it erupts, he
   // steps in, A asks the escape menu and A answers yes.
   static std::vector<Step> script() {
     std::vector<Step> steps = {
         {130, 0, -80, -100}, {136, kB, 0, 0},  {180, 0, 0, 0},     {190, 0, 100, 0},   {257, 0, 0, 0},
         {262, 0, 0, -100},   {292, 0, 0, 0},   {400, 0, 0, 100},   {430, 0, 0, 0},     {435, 0, -100, 0},
-        {493, 0, 0, 0},      {700, kB, 0, 0},  {760, 0, 0, 0},     {770, 0, 100, 0},   {860, 0, 0, 0},
-        {865, 0, 0, 100},    {907, 0, 0, 0},   {910, 0, 85, 50},   {913, 0, 0, 0},     {2100, 0, 80, 60},
-        {2104, 0, 0, 0},
+        {493, 0, 0, 0},      {800, kB, 0, 0},  {860, 0, 0, 0},     {870, 0, 100, 0},   {960, 0, 0, 0},
+        {965, 0, 0, 100},    {1007, 0, 0, 0},  {1010, 0, 85, 50},  {1013, 0, 0, 0},    {2250, 0, 80, 60},
+        {2254, 0, 0, 0},
     };
     // The throws, and the menu's two presses: each A held for three ticks.
-    for (unsigned at : {300u, 325u, 350u, 375u, 920u, 945u, 970u, 995u, 2110u, 2160u}) {
+    for (unsigned at : {300u, 325u, 350u, 375u, 1020u, 1045u, 1070u, 1095u, 2260u, 2310u}) {
       steps.push_back({at, kA, 0, 0});
       steps.push_back({at + 3, 0, 0, 0});
     }
@@ -254,6 +278,7 @@ class ChallengeKeyRun : public test_support::GameRunTest {
     }
     return b.build();
   }
+  void playThrough(const char* discArtifact, const char* padsArtifact);
 };
 
 // What a tick shows: the 2D scene and the challenge's state (from the
@@ -322,15 +347,15 @@ const KeyTick* firstTick(const std::vector<KeyTick>& ticks, Match match, unsigne
 }
 
 // The challenge through its way out: the four blue buds carry the key to
-// the pod; the key taken in tells the geyser, whose appear scene the disc
-// lacks, so it stands at once alive and waiting (life 1000); the squad
-// thrown at it beats it down to its eruption; the captain steps in, the
-// escape menu (2D scene 10016) takes his yes, the escape scene (not on the
-// disc either) ends at once and the challenge ends through its result
-// (state 4, scene 10040), its clock not run out. A second run and the
-// recorded replay trace alike.
-TEST_F(ChallengeKeyRun, TheBudsCarryTheKeyHomeBeatTheGeyserDownAndTheCaptainEscapesToTheResultAlikeInTwoRuns) {
-  const RecordedRun recorded = recordPadRun(padScript(), "challenge-key.iso", "challenge-key-pads.qsnl");
+// the pod; the key taken in tells the geyser, which stands alive and
+// waiting (life 1000), at once when the disc lacks its appear scene, after
+// its rise when the scene's command 100 reaches it; the squad thrown at it
+// beats it down to its eruption; the captain steps in, the escape menu (2D
+// scene 10016) takes his yes, the escape scene (not on the disc) ends at
+// once and the challenge ends through its result (state 4, scene 10040),
+// its clock not run out. A second run and the recorded replay trace alike.
+void ChallengeKeyRun::playThrough(const char* discArtifact, const char* padsArtifact) {
+  const RecordedRun recorded = recordPadRun(padScript(), discArtifact, padsArtifact);
   const ProcessResult& r = recorded.result;
   ASSERT_EQ(r.exit_code, 0) << tail(r.err);
   EXPECT_EQ(test_support::problem_lines(r.err), std::vector<std::string>{});
@@ -354,10 +379,19 @@ TEST_F(ChallengeKeyRun, TheBudsCarryTheKeyHomeBeatTheGeyserDownAndTheCaptainEsca
     EXPECT_EQ(t.geyser.state, 3) << "closed before the key, tick " << t.tick;
   }
   // Taken in (the pod's suck of a second and a half or so) the key tells
-  // the geyser: no scene, so it stands at once.
-  const KeyTick* standing = firstTick(ticks, [](const KeyTick& t) { return t.world && t.geyser.state == 0; }, home->tick);
-  ASSERT_NE(standing, nullptr) << "the geyser never appeared";
-  EXPECT_LE(standing->tick, home->tick + 90);
+  // the geyser.
+  const KeyTick* told = firstTick(ticks, [](const KeyTick& t) { return t.world && t.geyser.state != 3; }, home->tick);
+  ASSERT_NE(told, nullptr) << "the geyser never appeared";
+  EXPECT_LE(told->tick, home->tick + 90);
+  EXPECT_EQ(told->geyser.state, appearScene() ? 2 : 0) << "rising after the scene's command, else at once waiting";
+  EXPECT_EQ(told->geyser.alive, 1);
+  const KeyTick* standing = firstTick(ticks, [](const KeyTick& t) { return t.world && t.geyser.state == 0; }, told->tick);
+  ASSERT_NE(standing, nullptr) << "the geyser never stood";
+  if (appearScene()) {
+    // The rise of 1.2 s runs once the scene is over.
+    EXPECT_GE(standing->tick, told->tick + 36);
+    EXPECT_LE(standing->tick, told->tick + 90);
+  }
   EXPECT_EQ(standing->geyser.alive, 1);
   EXPECT_FLOAT_EQ(standing->geyserLife, 1000.0f) << "the built-in life";
   const KeyTick* beaten = firstTick(ticks, [](const KeyTick& t) { return t.work.count(7) != 0 && t.work.at(7) == 4; },
@@ -368,6 +402,7 @@ TEST_F(ChallengeKeyRun, TheBudsCarryTheKeyHomeBeatTheGeyserDownAndTheCaptainEsca
   EXPECT_LE(erupting->geyserLife, 0.0f);
   EXPECT_EQ(erupting->geyser.alive, 0);
   EXPECT_EQ(erupting->geyser.counter, 1) << "open";
+  EXPECT_LT(erupting->tick, 2250u) << "erupted before the captain steps in";
   float life = 1000.0f;
   for (const KeyTick& t : ticks) {
     if (!t.world || t.tick < standing->tick || t.tick > erupting->tick) continue;
@@ -376,7 +411,7 @@ TEST_F(ChallengeKeyRun, TheBudsCarryTheKeyHomeBeatTheGeyserDownAndTheCaptainEsca
   }
   const KeyTick* menu = firstTick(ticks, [](const KeyTick& t) { return t.scene == 10016; }, erupting->tick);
   ASSERT_NE(menu, nullptr) << "the escape menu never opened";
-  EXPECT_GE(menu->tick, 2110u) << "only the captain's A opens it";
+  EXPECT_GE(menu->tick, 2260u) << "only the captain's A opens it";
   const KeyTick* result = firstTick(ticks, [](const KeyTick& t) { return t.state == 4; }, menu->tick);
   ASSERT_NE(result, nullptr) << "the challenge never reached its result";
   EXPECT_FALSE(result->world) << "the floor is left";
@@ -395,6 +430,19 @@ TEST_F(ChallengeKeyRun, TheBudsCarryTheKeyHomeBeatTheGeyserDownAndTheCaptainEsca
   EXPECT_GT(left, 0.0f);
 
   expectAlikeAgainAndInReplay(recorded, lines);
+}
+
+TEST_F(ChallengeKeyRun, TheBudsCarryTheKeyHomeBeatTheGeyserDownAndTheCaptainEscapesToTheResultAlikeInTwoRuns) {
+  playThrough("challenge-key.iso", "challenge-key-pads.qsnl");
+}
+
+class ChallengeKeySceneRun : public ChallengeKeyRun {
+ protected:
+  bool appearScene() const override { return true; }
+};
+
+TEST_F(ChallengeKeySceneRun, WithItsAppearSceneTheGeyserRisesAndTheRunGoesOnToTheResultAlike) {
+  playThrough("challenge-key-scene.iso", "challenge-key-scene-pads.qsnl");
 }
 
 }  // namespace
