@@ -13,12 +13,6 @@
 namespace test_support {
 namespace {
 
-uint64_t tagOf(const std::string& text) {
-  uint64_t tag = 0;
-  for (size_t i = 0; i < text.size() && i < 8; ++i) tag = tag << 8 | static_cast<unsigned char>(text[i]);
-  return tag;
-}
-
 void pane(LayoutWriter& w, const std::string& tag, float x, float y, float width, float height) {
   w.pan2({.tag = tagOf(tag), .width = width, .height = height, .x = x, .y = y});
 }

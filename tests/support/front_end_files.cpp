@@ -13,12 +13,6 @@
 namespace test_support {
 namespace {
 
-uint64_t tagOf(const std::string& text) {
-  uint64_t tag = 0;
-  for (size_t i = 0; i < text.size() && i < 8; ++i) tag = tag << 8 | static_cast<unsigned char>(text[i]);
-  return tag;
-}
-
 std::string numbered(const char* prefix, int n, const char* suffix = "") {
   char text[48];
   std::snprintf(text, sizeof text, "%s%02d%s", prefix, n, suffix);

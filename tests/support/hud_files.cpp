@@ -11,14 +11,6 @@
 
 namespace test_support {
 
-namespace {
-uint64_t tagOf(const std::string& text) {
-  uint64_t tag = 0;
-  for (size_t i = 0; i < text.size() && i < 8; ++i) tag = tag << 8 | static_cast<unsigned char>(text[i]);
-  return tag;
-}
-}  // namespace
-
 std::vector<uint8_t> hud_layout(const std::vector<HudNode>& nodes) {
   LayoutWriter w("blo2");
   // A clear screen colour: the layout's root fills nothing.

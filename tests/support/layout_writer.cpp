@@ -5,6 +5,12 @@
 
 namespace test_support {
 
+uint64_t tagOf(std::string_view text) {
+  uint64_t tag = 0;
+  for (size_t i = 0; i < text.size() && i < 8; ++i) tag = tag << 8 | static_cast<unsigned char>(text[i]);
+  return tag;
+}
+
 LayoutWriter::LayoutWriter(std::string_view kind, std::string_view magic) {
   out_.text(magic).text(kind).zeros(24);
 }

@@ -110,6 +110,10 @@ struct Tbx2Fields {
   std::string text = {};
 };
 
+// A pane's tag from its name: up to eight characters, the first in the
+// most significant used byte ("Nmenu" is 0x4E6D656E75).
+uint64_t tagOf(std::string_view text);
+
 class LayoutWriter {
  public:
   explicit LayoutWriter(std::string_view kind = "blo1", std::string_view magic = "SCRN");

@@ -13,14 +13,6 @@ namespace {
 
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-// A pane tag: up to eight characters, the first in the most significant
-// used byte.
-uint64_t Q2DTag(const char* text) {
-  uint64_t tag = 0;
-  for (int i = 0; i < 8 && text[i] != 0; ++i) tag = tag << 8 | static_cast<unsigned char>(text[i]);
-  return tag;
-}
-
 // Every title layout names the four solid textures of the title's pictures
 // and has one material over the texture its pictures use.
 void pictureResources(LayoutWriter& w, int texture) {
@@ -41,20 +33,20 @@ std::vector<uint8_t> menuLayout() {
   LayoutWriter w("blo2");
   w.info(608, 448, 0x00000000);
   pictureResources(w, kTitleIcon);
-  w.pan2({.tag = Q2DTag("Nmenu"), .width = 608, .height = 448});
+  w.pan2({.tag = tagOf("Nmenu"), .width = 608, .height = 448});
   w.begin();
   for (int i = 0; i < 6; ++i) {
     const float y = 180.0f + 40.0f * static_cast<float>(i);
-    w.pan2({.tag = Q2DTag(items[i][0]), .width = 240, .height = 32, .x = 184, .y = y});
+    w.pan2({.tag = tagOf(items[i][0]), .width = 240, .height = 32, .x = 184, .y = y});
     w.begin();
     for (int n = 0; n < 2; ++n) {
       const std::string tag = std::string(items[i][1]) + "0" + static_cast<char>('0' + n);
-      w.pan2({.tag = Q2DTag(tag.c_str()), .width = 16, .height = 16, .x = 40.0f + 20.0f * n, .y = 8});
+      w.pan2({.tag = tagOf(tag.c_str()), .width = 16, .height = 16, .x = 40.0f + 20.0f * n, .y = 8});
     }
     // The icons are the menu's pictures, the left ones animated by track 0
     // of the menu's animations, the right ones by track 1.
-    w.pic2({.animation = 0, .tag = Q2DTag(items[i][2]), .width = 16, .height = 16, .x = 4, .y = 8}, {.material = 0});
-    w.pic2({.animation = 1, .tag = Q2DTag(items[i][3]), .width = 16, .height = 16, .x = 220, .y = 8}, {.material = 0});
+    w.pic2({.animation = 0, .tag = tagOf(items[i][2]), .width = 16, .height = 16, .x = 4, .y = 8}, {.material = 0});
+    w.pic2({.animation = 1, .tag = tagOf(items[i][3]), .width = 16, .height = 16, .x = 220, .y = 8}, {.material = 0});
     w.end();
   }
   w.end();
@@ -69,9 +61,9 @@ std::vector<uint8_t> onePane(const char* tag, float x, float y, float width, flo
   LayoutWriter w("blo2");
   w.info(608, 448, 0x00000000);
   pictureResources(w, texture);
-  w.pan2({.tag = Q2DTag(tag), .width = width, .height = height, .x = x, .y = y});
+  w.pan2({.tag = tagOf(tag), .width = width, .height = height, .x = x, .y = y});
   w.begin();
-  w.pic2({.tag = Q2DTag(picture), .width = width, .height = pictureHeight > 0.0f ? pictureHeight : height},
+  w.pic2({.tag = tagOf(picture), .width = width, .height = pictureHeight > 0.0f ? pictureHeight : height},
          {.material = 0});
   w.end();
   w.ext();

@@ -11,15 +11,6 @@
 #include "support/title_screen_files.h"
 
 namespace test_support {
-namespace {
-
-uint64_t tagOf(const std::string& text) {
-  uint64_t tag = 0;
-  for (size_t i = 0; i < text.size() && i < 8; ++i) tag = tag << 8 | static_cast<unsigned char>(text[i]);
-  return tag;
-}
-
-}  // namespace
 
 std::vector<uint8_t> zukan_window_layout(const std::string& without) {
   LayoutWriter w("blo2");
