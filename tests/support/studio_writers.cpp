@@ -18,6 +18,25 @@ void pad4(std::vector<std::uint8_t>& out) {
   while (out.size() % 4 != 0) out.push_back(0);
 }
 
+// A paragraph as both studio files hold it: a 16-bit size and type, or
+// (asked for, or when either does not fit) 0x8000 with the size's high
+// bits, its low bits and a 32-bit type; then the data, padded to four
+// bytes.
+void putParagraph(std::vector<std::uint8_t>& out, std::uint32_t type, const std::vector<std::uint8_t>& data,
+                  bool longForm) {
+  const auto size = static_cast<std::uint32_t>(data.size());
+  if (longForm || size > 0x7FFF || type > 0xFFFF) {
+    put16(out, 0x8000 | size >> 16);
+    put16(out, size & 0xFFFF);
+    put32(out, type);
+  } else {
+    put16(out, size);
+    put16(out, type);
+  }
+  out.insert(out.end(), data.begin(), data.end());
+  pad4(out);
+}
+
 }  // namespace
 
 std::uint32_t fvb_float_bits(float value) {
@@ -125,19 +144,7 @@ std::vector<std::uint8_t> write_fvb(const std::vector<FvbBlock>& blocks, std::ui
     put16(out, static_cast<std::uint32_t>(block.identifier.size()));
     out.insert(out.end(), block.identifier.begin(), block.identifier.end());
     pad4(out);
-    for (const FvbParagraph& p : block.paragraphs) {
-      const auto size = static_cast<std::uint32_t>(p.data.size());
-      if (p.longForm || size > 0x7FFF || p.type > 0xFFFF) {
-        put16(out, 0x8000 | size >> 16);
-        put16(out, size & 0xFFFF);
-        put32(out, p.type);
-      } else {
-        put16(out, size);
-        put16(out, p.type);
-      }
-      out.insert(out.end(), p.data.begin(), p.data.end());
-      pad4(out);
-    }
+    for (const FvbParagraph& p : block.paragraphs) putParagraph(out, p.type, p.data, p.longForm);
     put32(out, 0);  // the end paragraph
     const std::uint32_t size = block.sizeOverride >= 0 ? static_cast<std::uint32_t>(block.sizeOverride)
                                                         : static_cast<std::uint32_t>(out.size() - start);
@@ -186,19 +193,7 @@ StbSequence& StbSequence::suspend(std::int32_t count) {
 }
 StbSequence& StbSequence::paragraphs(const std::vector<StbParagraph>& list) {
   std::vector<std::uint8_t> content;
-  for (const StbParagraph& p : list) {
-    const auto size = static_cast<std::uint32_t>(p.data.size());
-    if (p.longForm || size > 0x7FFF || p.type > 0xFFFF) {
-      put16(content, 0x8000 | size >> 16);
-      put16(content, size & 0xFFFF);
-      put32(content, p.type);
-    } else {
-      put16(content, size);
-      put16(content, p.type);
-    }
-    content.insert(content.end(), p.data.begin(), p.data.end());
-    pad4(content);
-  }
+  for (const StbParagraph& p : list) putParagraph(content, p.type, p.data, p.longForm);
   word(0x80u << 24 | static_cast<std::uint32_t>(content.size()));
   bytes.insert(bytes.end(), content.begin(), content.end());
   return *this;
