@@ -17,6 +17,10 @@
 #include "sysVTU/DvdThread.h"
 #include "sysVTU/System.h"
 #include "Game/BaseGameSection.h"
+#include "Game/GameSystem.h"
+#include "Game/Navi.h"
+#include "Game/Tuff.h"
+#include "Game/TuffMgr.h"
 #include "Game/MapMgr.h"
 #include "Game/Route.h"
 #include "sysCommonU/MoveInfo.h"
@@ -401,6 +405,44 @@ class StoryTest : public world_test::WorldTest {
     section_->setupFloatMemory();
     testing::internal::GetCapturedStdout();
   }
+
+  // One frame or more of the current state, its printing kept quiet.
+  void exec(int frames = 1) {
+    for (int i = 0; i < frames; ++i) {
+      testing::internal::CaptureStdout();
+      section_->mCurrentState->exec(*section_);
+      testing::internal::GetCapturedStdout();
+    }
+  }
+  // A cut scene's start, command or end as the player calls them.
+  void start(const char* name, std::uint32_t value = 0) {
+    Game::MovieConfig config;
+    std::snprintf(config.mFolder, sizeof config.mFolder, "%s", name);
+    section_->onMovieStart(&config, 0, value);
+  }
+  void done(const char* name, std::uint32_t value = 0) {
+    Game::MovieConfig config;
+    std::snprintf(config.mFolder, sizeof config.mFolder, "%s", name);
+    testing::internal::CaptureStdout();
+    section_->onMovieDone(&config, 0, value);
+    testing::internal::GetCapturedStdout();
+  }
+  // A tufflet of `colour`, in the first captain's squad unless not `owned`.
+  Game::Tuff* tuff(int colour, bool owned = true) {
+    Game::Tuff* t = Game::tuffMgr->birth();
+    Game::TuffInitArg arg;
+    t->init(&arg);
+    t->changeShape(colour);
+    if (owned) t->mNavi = Game::naviMgr->getAt(0);
+    return t;
+  }
+  std::vector<std::string> movies() const {
+    std::vector<std::string> out;
+    for (const auto& m : section_->movies) out.push_back(m.name);
+    return out;
+  }
+  bool dayRunning() const { return Game::gameSystem->isFlag(Game::GameSystem::kPlayActive); }
+  int current() const { return section_->mCurrentState->mId; }
 
   Game::PlayData play_;
   QKRHeap* previous_ = nullptr;

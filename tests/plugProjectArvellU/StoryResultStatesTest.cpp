@@ -71,7 +71,6 @@ class StoryResults : public story_test::StoryTest {
       testing::internal::GetCapturedStdout();
     }
   }
-  int current() const { return section_->mCurrentState->mId; }
   // A play data over one course, the section on it (made outside the
   // section's heaps, which the cave result tears down).
   Game::PlayData& oneCourse() {

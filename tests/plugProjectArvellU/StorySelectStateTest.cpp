@@ -91,13 +91,6 @@ class StorySelect : public story_test::StoryTest {
     testing::internal::GetCapturedStdout();
     return static_cast<SelectState*>(section_->mCurrentState);
   }
-  void exec(int frames = 1) {
-    for (int i = 0; i < frames; ++i) {
-      testing::internal::CaptureStdout();
-      section_->mCurrentState->exec(*section_);
-      testing::internal::GetCapturedStdout();
-    }
-  }
   // Entered, set up and loaded: the map runs.
   SelectState* running() {
     SelectState* map = enter();
@@ -105,7 +98,6 @@ class StorySelect : public story_test::StoryTest {
     EXPECT_EQ(map->mStage, SelectState::kRunning);
     return map;
   }
-  int current() const { return section_->mCurrentState->mId; }
 
   Game::CourseInfo courses_[4];
   Game::StageList list_;
