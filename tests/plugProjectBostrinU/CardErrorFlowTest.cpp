@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plugProjectBostrinU/MenuSounds.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
 #include "bos/bos2DGraph.h"
@@ -24,10 +25,7 @@ namespace {
 using bos::CardError::TMgr;
 using bos::Screen::TScreenMemoryCard;
 
-std::vector<std::uint32_t> gSounds;
-void observe(const TSSystem::SoundRequest& r) {
-  if (r.kind == TSSystem::SoundRequest::kSystemSe) gSounds.push_back(r.id);
-}
+using menu_test::gSounds;
 
 // The panic message of the call before, cleared.
 std::string takePanic() {
@@ -43,12 +41,7 @@ class CardDialogTest : public card_test::SaveTest {
   void SetUp() override {
     SaveTest::SetUp();
     kit().insertDisc(test_support::game_boot_files());
-    QKRHeap::makeCurrent(sys->mSystemHeap);
-    sys->createSoundSystem();
-    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
-    TSSystem::setSoundObserver(&observe);
-    gSounds.clear();
-    sys->mDeltaTime = 1.0f / 60.0f;
+    menu_test::startSystemSounds();
     previousCard_ = sys->mCardMgr;
     sys->mCardMgr = mgr_;
     pad_ = new Controller(0);

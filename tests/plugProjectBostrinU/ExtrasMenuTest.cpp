@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "plugProjectBostrinU/MenuSounds.h"
 #include "Quarto/Q2D/Q2DPane.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
@@ -20,10 +21,7 @@ namespace {
 using bos::TOmakeMgr;
 using bos::Screen::TOmake;
 
-std::vector<std::uint32_t> gSounds;
-void observe(const TSSystem::SoundRequest& r) {
-  if (r.kind == TSSystem::SoundRequest::kSystemSe) gSounds.push_back(r.id);
-}
+using menu_test::gSounds;
 
 constexpr std::uint32_t kDown = 0x0004, kUp = 0x0008, kA = 0x0100, kB = 0x0200;
 
@@ -32,12 +30,7 @@ class ExtrasMenuTest : public system_test::SystemTest {
   void SetUp() override {
     SystemTest::SetUp();
     kit().insertDisc(test_support::game_boot_files());
-    QKRHeap::makeCurrent(sys->mSystemHeap);
-    sys->createSoundSystem();
-    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
-    TSSystem::setSoundObserver(&observe);
-    gSounds.clear();
-    sys->mDeltaTime = 1.0f / 60.0f;
+    menu_test::startSystemSounds();
     pad_ = new Controller(0);
     mgr_ = new TOmakeMgr();
     mgr_->setup();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plugProjectBostrinU/MenuSounds.h"
 #include "Game/Particle2dMgr.h"
 #include "Quarto/Q2D/Q2DPicture.h"
 #include "Quarto/QPA/QPAEmitter.h"
@@ -32,10 +33,7 @@ namespace {
 using bos::FileSelect::TMgr;
 namespace FSM = bos::FS;
 
-std::vector<std::uint32_t> gSounds;
-void observe(const TSSystem::SoundRequest& r) {
-  if (r.kind == TSSystem::SoundRequest::kSystemSe) gSounds.push_back(r.id);
-}
+using menu_test::gSounds;
 
 constexpr std::uint32_t kLeft = 0x0001, kRight = 0x0002, kUp = 0x0008, kA = 0x0100, kB = 0x0200, kX = 0x0400,
                         kY = 0x0800;
@@ -49,12 +47,7 @@ class FileSelectTest : public card_test::SaveTest {
     // The screen's effects are made by the 2D particle manager.
     TParticle2dMgr::createHeap(0x40000);
     TParticle2dMgr::createMgr("user/Bostrin/effect/eff2d_game2d.qpc", 100, 12);
-    QKRHeap::makeCurrent(sys->mSystemHeap);
-    sys->createSoundSystem();
-    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
-    TSSystem::setSoundObserver(&observe);
-    gSounds.clear();
-    sys->mDeltaTime = 1.0f / 60.0f;
+    menu_test::startSystemSounds();
     previousCard_ = sys->mCardMgr;
     sys->mCardMgr = mgr_;
     pad_ = new Controller(0);

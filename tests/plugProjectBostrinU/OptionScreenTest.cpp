@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plugProjectBostrinU/MenuSounds.h"
 #include "Game/RumbleMgr.h"
 #include "Quarto/Q2D/Q2DPane.h"
 #include "Quarto/Q2D/Q2DTextBox.h"
@@ -36,10 +37,7 @@ namespace {
 using bos::Option::TMgr;
 using bos::Screen::TOption;
 
-std::vector<std::uint32_t> gSounds;
-void observe(const TSSystem::SoundRequest& r) {
-  if (r.kind == TSSystem::SoundRequest::kSystemSe) gSounds.push_back(r.id);
-}
+using menu_test::gSounds;
 
 struct Pad {
   std::uint32_t held = 0;
@@ -56,12 +54,7 @@ class OptionScreenTest : public card_test::SaveTest {
     files.emplace_back("/new_screen/eng/res_world_map_info_window0.szs",
                        test_support::pause_menu_archive("res_world_map_info_window0.szs"));
     kit().insertDisc(files);
-    QKRHeap::makeCurrent(sys->mSystemHeap);
-    sys->createSoundSystem();
-    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
-    TSSystem::setSoundObserver(&observe);
-    gSounds.clear();
-    sys->mDeltaTime = 1.0f / 60.0f;
+    menu_test::startSystemSounds();
     qstl::sdk::set_sound_mode(1);
     qstl::game_options::set_receiver(&CommonSaveData::applyPortSettings);
     previousCard_ = sys->mCardMgr;

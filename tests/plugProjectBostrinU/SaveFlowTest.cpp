@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "plugProjectBostrinU/MenuSounds.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
 #include "Game/TimeMgr.h"
@@ -33,10 +34,7 @@ using bos::Save::TMgr;
 using bos::Screen::TSaveMenu;
 using bos::Screen::TScreenMemoryCard;
 
-std::vector<std::uint32_t> gSounds;
-void observe(const TSSystem::SoundRequest& r) {
-  if (r.kind == TSSystem::SoundRequest::kSystemSe) gSounds.push_back(r.id);
-}
+using menu_test::gSounds;
 
 constexpr std::uint32_t kLeft = 0x0001, kDown = 0x0004, kUp = 0x0008, kA = 0x0100, kB = 0x0200;
 
@@ -45,12 +43,7 @@ class SaveFlowTest : public card_test::SaveTest {
   void SetUp() override {
     SaveTest::SetUp();
     kit().insertDisc(test_support::game_boot_files());
-    QKRHeap::makeCurrent(sys->mSystemHeap);
-    sys->createSoundSystem();
-    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
-    TSSystem::setSoundObserver(&observe);
-    gSounds.clear();
-    sys->mDeltaTime = 1.0f / 60.0f;
+    menu_test::startSystemSounds();
     previousCard_ = sys->mCardMgr;
     sys->mCardMgr = mgr_;
     pad_ = new Controller(0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plugProjectBostrinU/MenuSounds.h"
 #include "TSSystem/SoundRequest.h"
 #include "TSSystem/SysIF.h"
 #include "bos/TTitleMgr.h"
@@ -25,10 +26,7 @@ namespace {
 using bos::title::TMainTitleMgr;
 using bos::title::TTitleMgr;
 
-std::vector<std::uint32_t> gSounds;
-void observe(const TSSystem::SoundRequest& r) {
-  if (r.kind == TSSystem::SoundRequest::kSystemSe) gSounds.push_back(r.id);
-}
+using menu_test::gSounds;
 
 // What the player does on a frame: buttons held, and the new presses.
 struct Pad {
@@ -41,12 +39,7 @@ class TitleMenuTest : public system_test::SystemTest {
   void SetUp() override {
     SystemTest::SetUp();
     kit().insertDisc(test_support::game_boot_files());
-    QKRHeap::makeCurrent(sys->mSystemHeap);
-    sys->createSoundSystem();
-    QKRHeap::makeCurrent(QKRHeap::getRootHeap());
-    TSSystem::setSoundObserver(&observe);
-    gSounds.clear();
-    sys->mDeltaTime = 1.0f / 60.0f;
+    menu_test::startSystemSounds();
     qstl::rng::set_sim_state(12345);
     pad_ = new Controller(0);
     mgr_ = new TMainTitleMgr();
