@@ -23,6 +23,7 @@
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/tick_trace_fields.h"
 
 namespace {
 
@@ -42,25 +43,15 @@ class CaveFamilyRun : public test_support::GameRunTest {
  protected:
   CaveFamilyRun() : GameRunTest("cave-families-e2e") {}
   void SetUp() override {
-    test_support::DiscImageBuilder builder =
-        test_support::boot_disc_builder({"/user/Jossi/mapunits/caveinfo/caveinfo.txt", "/enemy/enemyResList.txt"});
-    for (auto& [path, bytes] : test_support::enemy_family_files()) builder.add_file(path, std::move(bytes));
-    const std::string cave(kCaveInfo);
-    builder.add_file("/user/Jossi/mapunits/caveinfo/caveinfo.txt", std::vector<uint8_t>(cave.begin(), cave.end()));
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo);
     writeDisc(builder);
-  }
-  // The enemies' part of a digest line: " enemies N HASH type:state ...".
-  static std::string enemiesOf(const std::string& line) {
-    const std::size_t at = line.find(" enemies ");
-    const std::size_t end = line.find(" vs ", at == std::string::npos ? 0 : at);
-    return at == std::string::npos ? std::string() : line.substr(at, end - at);
   }
   // The state names of the first enemy of a type, each change once.
   static std::vector<std::string> traceOf(const std::vector<std::string>& lines, const std::string& type) {
     std::vector<std::string> trace;
     const std::string key = " " + type + ":";
     for (const std::string& line : lines) {
-      const std::string enemies = enemiesOf(line);
+      const std::string enemies = test_support::trace_enemies(line);
       const std::size_t at = enemies.find(key);
       if (at == std::string::npos) continue;
       const std::size_t from = at + key.size();
@@ -112,7 +103,7 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   // On the floor from the first world tick: two UmiMushi (71), a swarm of
   // a leader and 24 followers (77), a hidden TamagoMushi (68) and the
   // BlackMan (99) with its tyre, and the Jigumo (63) with its nest (83).
-  const std::string first = enemiesOf(lines.front());
+  const std::string first = test_support::trace_enemies(lines.front());
   EXPECT_EQ(countOf(first, "71"), 2) << first;
   EXPECT_EQ(countOf(first, "77"), 25) << first;
   EXPECT_EQ(countOf(first, "68"), 1) << first;
@@ -151,9 +142,9 @@ TEST_F(CaveFamilyRun, TheSpecialFamiliesRunAlikeInTwoRunsAndInTheReplayOfARecord
   ASSERT_GE(jigumo.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(jigumo.begin(), jigumo.begin() + 5),
             (std::vector<std::string>{"appear", "wait", "search", "sattack", "smiss"}));
-  EXPECT_EQ(countOf(enemiesOf(lines.back()), "83"), 1) << "its nest stays while it lives";
+  EXPECT_EQ(countOf(test_support::trace_enemies(lines.back()), "83"), 1) << "its nest stays while it lives";
   // The swarm's followers set off once tuffs come near.
-  EXPECT_GT(countOf(enemiesOf(lines.back()), "77"), 0) << lines.back();
+  EXPECT_GT(countOf(test_support::trace_enemies(lines.back()), "77"), 0) << lines.back();
 
   expectAlikeAgainAndInReplay(recording, lines);
 }

@@ -115,11 +115,8 @@ class ApproachSoundRun : public test_support::GameRunTest {
  protected:
   ApproachSoundRun() : GameRunTest("approach-sound-e2e") {}
   void SetUp() override {
-    test_support::DiscImageBuilder builder = test_support::boot_disc_builder(
-        {"/user/Jossi/mapunits/caveinfo/caveinfo.txt", "/enemy/enemyResList.txt", "/AudioRes/Seqs/Seq.arc"});
-    for (auto& [path, bytes] : test_support::enemy_family_files()) builder.add_file(path, std::move(bytes));
-    const std::string cave(kCaveInfo);
-    builder.add_file("/user/Jossi/mapunits/caveinfo/caveinfo.txt", std::vector<uint8_t>(cave.begin(), cave.end()));
+    test_support::DiscImageBuilder builder =
+        test_support::enemy_family_disc_builder(kCaveInfo, {"/AudioRes/Seqs/Seq.arc"});
     test_support::SoundDiscChanges changes;
     changes.sequences.emplace_back("battle_t.bms", versusTheme());
     for (auto& [path, bytes] : test_support::sound_disc_files(changes)) {

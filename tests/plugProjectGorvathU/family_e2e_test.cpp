@@ -24,6 +24,7 @@
 #include "support/process.h"
 #include "support/replay_log_builder.h"
 #include "support/scratch_dir.h"
+#include "support/tick_trace_fields.h"
 
 namespace {
 
@@ -40,18 +41,8 @@ class FamilyRun : public test_support::GameRunTest {
  protected:
   FamilyRun() : GameRunTest("family-e2e") {}
   void SetUp() override {
-    test_support::DiscImageBuilder builder =
-        test_support::boot_disc_builder({"/user/Jossi/mapunits/caveinfo/caveinfo.txt", "/enemy/enemyResList.txt"});
-    for (auto& [path, bytes] : test_support::enemy_family_files()) builder.add_file(path, std::move(bytes));
-    const std::string cave(kCaveInfo);
-    builder.add_file("/user/Jossi/mapunits/caveinfo/caveinfo.txt", std::vector<uint8_t>(cave.begin(), cave.end()));
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kCaveInfo);
     writeDisc(builder);
-  }
-  // The enemies' part of a digest line: " enemies N HASH type:state ...".
-  static std::string enemiesOf(const std::string& line) {
-    const std::size_t at = line.find(" enemies ");
-    const std::size_t end = line.find(" vs ", at == std::string::npos ? 0 : at);
-    return at == std::string::npos ? std::string() : line.substr(at, end - at);
   }
   // The Kovodizo's (type 1) state names, each change once.
   static std::vector<std::string> kovodizoTrace(const std::vector<std::string>& lines) {
@@ -126,7 +117,7 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
 
   // The three families on the floor from the first world tick: the plant
   // (0) growing, the Kovodizo (1) waiting and the Vodizo (2) asleep.
-  const std::string first = enemiesOf(lines.front());
+  const std::string first = test_support::trace_enemies(lines.front());
   ASSERT_EQ(first.rfind(" enemies 3 ", 0), 0u) << lines.front();
   EXPECT_NE(first.find(" 0:grow"), std::string::npos) << first;
   EXPECT_NE(first.find(" 1:wait"), std::string::npos) << first;
@@ -157,8 +148,8 @@ TEST_F(FamilyRun, TheGeneratedFloorsEnemiesRunAlikeInTwoRunsAndInTheReplayOfARec
   // The plant (big from the start in versus) is beaten by the tufflets
   // around it and dies without a carcass: its pellet is released and the
   // plant is gone.
-  EXPECT_EQ(enemiesOf(lines.back()).rfind(" enemies 2 ", 0), 0u) << lines.back();
-  EXPECT_EQ(enemiesOf(lines.back()).find(" 0:"), std::string::npos) << lines.back();
+  EXPECT_EQ(test_support::trace_enemies(lines.back()).rfind(" enemies 2 ", 0), 0u) << lines.back();
+  EXPECT_EQ(test_support::trace_enemies(lines.back()).find(" 0:"), std::string::npos) << lines.back();
 
   expectAlikeAgainAndInReplay(recording, lines);
 }
@@ -175,11 +166,7 @@ class UnbuiltFamilyRun : public test_support::GameRunTest {
  protected:
   UnbuiltFamilyRun() : GameRunTest("unbuilt-family-e2e") {}
   void SetUp() override {
-    test_support::DiscImageBuilder builder =
-        test_support::boot_disc_builder({"/user/Jossi/mapunits/caveinfo/caveinfo.txt", "/enemy/enemyResList.txt"});
-    for (auto& [path, bytes] : test_support::enemy_family_files()) builder.add_file(path, std::move(bytes));
-    const std::string cave(kUnbuiltCaveInfo);
-    builder.add_file("/user/Jossi/mapunits/caveinfo/caveinfo.txt", std::vector<uint8_t>(cave.begin(), cave.end()));
+    test_support::DiscImageBuilder builder = test_support::enemy_family_disc_builder(kUnbuiltCaveInfo);
     writeDisc(builder);
   }
 };

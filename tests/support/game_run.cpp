@@ -47,6 +47,16 @@ DiscImageBuilder boot_disc_builder(const std::vector<std::string>& skip) {
   return builder;
 }
 
+DiscImageBuilder enemy_family_disc_builder(std::string_view cave_info, std::vector<std::string> skip) {
+  const std::string caveInfoPath = "/user/Jossi/mapunits/caveinfo/caveinfo.txt";
+  skip.push_back(caveInfoPath);
+  skip.push_back("/enemy/enemyResList.txt");
+  DiscImageBuilder builder = boot_disc_builder(skip);
+  for (auto& [path, bytes] : enemy_family_files()) builder.add_file(path, std::move(bytes));
+  builder.add_file(caveInfoPath, std::vector<uint8_t>(cave_info.begin(), cave_info.end()));
+  return builder;
+}
+
 void keep_run_artifacts(const std::string& disc, const std::vector<std::uint8_t>& script, const std::string& pads,
                         const char* discArtifact, const char* padsArtifact) {
   write_file(pads, script);

@@ -39,6 +39,10 @@ DiscImageBuilder game_disc_builder();
 // code and title, its banner and the boot files but those skipped.
 DiscImageBuilder boot_disc_builder(const std::vector<std::string>& skip = {});
 
+// The boot disc with the enemy families' files and `cave_info` as the
+// caves' "caveinfo.txt"; `skip` names more boot files left out.
+DiscImageBuilder enemy_family_disc_builder(std::string_view cave_info, std::vector<std::string> skip = {});
+
 // Writes the pad script to `pads` and copies the disc and the script to
 // the test artifacts under the given names.
 void keep_run_artifacts(const std::string& disc, const std::vector<std::uint8_t>& script, const std::string& pads,

@@ -15,4 +15,12 @@ inline void read_trace_field(const std::string& line, const char* name, int* out
   if (at != std::string::npos) std::sscanf(line.c_str() + at + std::strlen(name), "%d", out);
 }
 
+// The enemies' part of a world digest line, " enemies N HASH type:state
+// ..." up to the versus field; empty on a line without enemies.
+inline std::string trace_enemies(const std::string& line) {
+  const std::size_t at = line.find(" enemies ");
+  const std::size_t end = line.find(" vs ", at == std::string::npos ? 0 : at);
+  return at == std::string::npos ? std::string() : line.substr(at, end - at);
+}
+
 }  // namespace test_support
