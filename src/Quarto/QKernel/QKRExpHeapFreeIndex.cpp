@@ -266,17 +266,17 @@ std::int64_t QKRExpHeap::FreeIndex::nextClass(std::uint32_t c) const {
   return static_cast<std::int64_t>(w) * 64 + std::countr_zero(m);
 }
 
-std::uintptr_t QKRExpHeap::FreeIndex::firstFit(std::uint32_t c, std::uint32_t n,
+std::uint32_t QKRExpHeap::FreeIndex::fittingBuckets(std::uint32_t slack, std::uint32_t alignment) {
+  // The data of a block in bucket r starts 4r bytes into a 16-byte line, so
+  // its padding is 0, 12, 8, 4 to 16 bytes and 0, 4, 0, 4 to 8 bytes.
+  if (alignment == 16) return slack >= 12 ? 0xFu : slack >= 8 ? 0xDu : slack >= 4 ? 0x9u : 0x1u;
+  if (alignment == 8) return slack >= 4 ? 0xFu : 0x5u;
+  return 0xFu;
+}
+
+std::uintptr_t QKRExpHeap::FreeIndex::firstFit(std::uint32_t c, std::uint32_t fitting,
                                                std::uint32_t alignment, std::uint32_t* padOut) {
-  // The buckets that fit, each with its padding: the data of a block in
-  // bucket r starts 4r bytes into a 16-byte line.
-  std::uint32_t fitting = 0;
-  std::uint32_t pads[4] = {};
-  for (std::uint32_t bits = mResidueBits[c]; bits != 0; bits &= bits - 1) {
-    const auto r = static_cast<std::uint32_t>(std::countr_zero(bits));
-    pads[r] = padTo(4 * r, alignment);
-    if (static_cast<std::uint64_t>(c) * 4 >= static_cast<std::uint64_t>(n) + pads[r]) fitting |= 1u << r;
-  }
+  fitting &= mResidueBits[c];
   if (fitting == 0) return 0;
   // The lowest entry of the fitting buckets, when its block is listed, is
   // the lowest listed one (no bucket's listed blocks lie below its entries):
@@ -294,7 +294,7 @@ std::uintptr_t QKRExpHeap::FreeIndex::firstFit(std::uint32_t c, std::uint32_t n,
       }
     }
     if (valid(lowest, c)) {
-      *padOut = pads[from];
+      *padOut = padTo(4 * from, alignment);
       return lowest;
     }
     std::vector<std::uintptr_t>& h = bucketOf(c, from).heap;
@@ -310,7 +310,7 @@ Block* QKRExpHeap::FreeIndex::bestFit(std::uint32_t n) {
     const std::int64_t c = nextClass((n + 3) / 4);
     if (c >= 0) {
       std::uint32_t pad;
-      small = firstFit(static_cast<std::uint32_t>(c), n, 1, &pad);
+      small = firstFit(static_cast<std::uint32_t>(c), 0xFu, 1, &pad);
       smallSize = static_cast<std::uint32_t>(c) * 4;
     }
   }
@@ -325,11 +325,18 @@ Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alig
   const std::uint64_t widest = alignment >= 4 ? alignment - 4 : alignment;
   // Up to 16, a bucket's padding follows from its place in the line.
   const bool byLine = alignment <= 16 && 16 % alignment == 0;
-  auto large = mLarge.lower_bound({n, 0});
   std::int64_t c = n < kSmallLimit ? nextClass((n + 3) / 4) : -1;
   std::uint32_t pad = 0;
+  // The large entries are searched only once one is smaller than a class
+  // (most are larger than every class).
+  auto large = mLarge.end();
+  bool largeFound = false;
   for (;;) {
     const std::uint64_t classSize = c >= 0 ? static_cast<std::uint64_t>(c) * 4 : ~std::uint64_t{0};
+    if (!largeFound && !mLarge.empty() && mLarge.begin()->first < classSize) {
+      large = mLarge.lower_bound({n, 0});
+      largeFound = true;
+    }
     // Large entries smaller than the next small class come first.
     while (large != mLarge.end() && large->first < classSize) {
       if (fitsAligned(large->second, large->first, n, alignment, &pad)) {
@@ -343,10 +350,12 @@ Block* QKRExpHeap::FreeIndex::bestFitAligned(std::uint32_t n, std::uint32_t alig
     const auto size = static_cast<std::uint32_t>(classSize);
     std::uintptr_t chosen = 0;
     if (byLine) {
-      chosen = firstFit(cls, n, alignment, &pad);
+      const std::uint64_t slack = classSize - n;
+      chosen = firstFit(cls, fittingBuckets(slack < 12 ? static_cast<std::uint32_t>(slack) : 12, alignment),
+                        alignment, &pad);
     } else if (classSize >= static_cast<std::uint64_t>(n) + widest) {
       // Every block of this size fits: the first in address order wins.
-      chosen = firstFit(cls, 0, 1, &pad);
+      chosen = firstFit(cls, 0xFu, 1, &pad);
       fitsAligned(chosen, size, n, alignment, &pad);
     } else {
       for (const Bucket& bucket : mClasses[cls]->buckets) {
@@ -385,7 +394,7 @@ Block* QKRExpHeap::FreeIndex::largest() {
     return blockAt(mLarge.lower_bound({size, 0})->second);
   }
   std::uint32_t pad;
-  return blockAt(firstFit(size / 4, 0, 1, &pad));
+  return blockAt(firstFit(size / 4, 0xFu, 1, &pad));
 }
 
 Block* QKRExpHeap::FreeIndex::below(std::uintptr_t a) const {

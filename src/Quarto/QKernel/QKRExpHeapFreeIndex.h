@@ -117,10 +117,12 @@ struct QKRExpHeap::FreeIndex {
   // Drops left blocks' entries and repeats once the heap holds twice its
   // listed count.
   void compact(Bucket& bucket, std::uint32_t c);
-  // The lowest listed address in class `c` among the buckets whose padding
-  // to `alignment` (at most 16) leaves `n` bytes, with that padding; 0 when
-  // none.
-  std::uintptr_t firstFit(std::uint32_t c, std::uint32_t n, std::uint32_t alignment,
+  // The buckets (one bit each) whose blocks, `slack` bytes larger than
+  // asked, still fit after their padding to `alignment` (at most 16).
+  static std::uint32_t fittingBuckets(std::uint32_t slack, std::uint32_t alignment);
+  // The lowest listed address in class `c` among the `fitting` buckets,
+  // with its padding to `alignment` (at most 16); 0 when none.
+  std::uintptr_t firstFit(std::uint32_t c, std::uint32_t fitting, std::uint32_t alignment,
                           std::uint32_t* padOut);
   // The first class at or above `c` that holds any block, or -1.
   std::int64_t nextClass(std::uint32_t c) const;
