@@ -115,8 +115,10 @@ struct ContainerChainIterator {
 };
 
 // Calls every object's hook of the same name, in container order. The
-// next position is taken after the call, so an object may not remove
-// itself from inside its hook.
+// next position is taken after the call. An object whose position the
+// container frees inside its hook (a node list's item killing itself from
+// its animation) is left at once: the walk goes on at the position that
+// followed it, without reading the freed one.
 template <typename T>
 class ObjectMgr : public Container<T>, public GenericObjectMgr {
  public:
@@ -142,8 +144,42 @@ class ObjectMgr : public Container<T>, public GenericObjectMgr {
   template <typename F>
   void forEachObject(F&& f) {
     Iterator<T> it(this);
-    for (it.first(); !it.isDone(); it.next()) f(*it);
+    it.first();
+    while (!it.isDone()) {
+      Visit visit{it.mPosition, mVisits};
+      mVisits = &visit;
+      f(*it);
+      mVisits = visit.mOuter;
+      if (visit.mLeft) {
+        it.mPosition = visit.mFollowing;
+      } else {
+        it.next();
+      }
+    }
   }
+
+ protected:
+  // A container tells its walks, before it frees a position, where the
+  // position's successor is: a walk standing on it (or about to go on at
+  // it) goes on at the successor.
+  void positionLeaving(void* position, void* following) {
+    for (Visit* v = mVisits; v != nullptr; v = v->mOuter) {
+      if (v->mLeft ? v->mFollowing == position : v->mPosition == position) {
+        v->mLeft = true;
+        v->mFollowing = following;
+      }
+    }
+  }
+
+ private:
+  // One walk in progress (walks may nest: a hook may walk the same list).
+  struct Visit {
+    void* mPosition;
+    Visit* mOuter;
+    bool mLeft = false;
+    void* mFollowing = nullptr;
+  };
+  Visit* mVisits = nullptr;
 };
 
 // The list node of one object; it does not own the object.
@@ -183,6 +219,7 @@ class NodeObjectMgr : public ObjectMgr<T> {
   bool delNode(T* object) {
     TObjectNode<T>* node = findNode(object);
     if (node == nullptr) return false;
+    this->positionLeaving(node, node->getNext());
     node->remove();
     delete node;
     return true;

@@ -72,4 +72,73 @@ TEST(ObjectMgr, AChainWalkSkipsEmptyContainersAndEndsAfterTheLastSibling) {
   for (NodeObjectMgr<Thing>* mgr : {&empty, &first, &alsoEmpty, &second}) mgr->remove();
 }
 
+// A node-list object whose animation may take objects (itself among them)
+// off its manager's list, and whose entry hook may walk the list's
+// animation inside the entry walk.
+struct Mortal {
+  void doAnimation() {
+    ++animated;
+    for (Mortal* m : kills) mgr->delNode(m);
+  }
+  void doEntry() {
+    ++entered;
+    if (nests) mgr->doAnimation();
+  }
+  void doSetView(int) {}
+  void doViewCalc() {}
+  void doSimulation(float) {}
+  void doDirectDraw(Graphics&) {}
+  NodeObjectMgr<Mortal>* mgr = nullptr;
+  std::vector<Mortal*> kills;
+  bool nests = false;
+  int animated = 0;
+  int entered = 0;
+};
+
+TEST(ObjectMgr, AnObjectLeavingTheListInsideItsHookLetsTheWalkGoOnAtTheOneAfterIt) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> kills;  // per object, whom its animation takes off
+    int nester;                           // whose entry walks the animation (-1: none)
+    std::vector<int> animated, entered, left;
+  };
+  const Case cases[] = {
+      {"the second leaves itself", {{}, {1}, {}, {}}, -1, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 2, 3}},
+      {"the last leaves itself", {{}, {}, {}, {3}}, -1, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 1, 2}},
+      {"the first takes itself and the next off", {{0, 1}, {}, {}, {}}, -1, {1, 0, 1, 1}, {0, 0, 0, 0}, {2, 3}},
+      {"the second takes the next, then itself", {{}, {2, 1}, {}, {}}, -1, {1, 1, 0, 1}, {0, 0, 0, 0}, {0, 3}},
+      {"an inner walk takes the outer walk's object and its own",
+       {{}, {}, {1, 2}, {}},
+       1,
+       {1, 1, 1, 1},
+       {1, 1, 0, 1},
+       {0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NodeObjectMgr<Mortal> mgr;
+    Mortal objects[4];
+    for (int i = 0; i < 4; ++i) {
+      objects[i].mgr = &mgr;
+      for (int k : c.kills[i]) objects[i].kills.push_back(&objects[k]);
+      mgr.add(&objects[i]);
+    }
+    if (c.nester >= 0) {
+      objects[c.nester].nests = true;
+      mgr.doEntry();
+    } else {
+      mgr.doAnimation();
+    }
+    std::vector<int> animated, entered, left;
+    for (Mortal& m : objects) {
+      animated.push_back(m.animated);
+      entered.push_back(m.entered);
+    }
+    mgr.forEach([&](Mortal& m) { left.push_back(static_cast<int>(&m - objects)); });
+    EXPECT_EQ(animated, c.animated);
+    EXPECT_EQ(entered, c.entered);
+    EXPECT_EQ(left, c.left);
+  }
+}
+
 }  // namespace
