@@ -24,9 +24,9 @@ using story_day::Presses;
 
 constexpr int kBridgeType = 1037, kRockType = 1033, kBarrelType = 1040;
 constexpr int kSquad = 10;
-// Brain actions in the work digest: the squad, free, a rock's or barrel's
-// work, a bridge's.
-constexpr int kFormation = 0, kFree = 1, kBreakWork = 7, kBridgeWork = 10;
+// Brain actions in the work digest: the squad, a rock's or barrel's work,
+// a bridge's.
+constexpr int kFormation = 0, kBreakWork = 7, kBridgeWork = 10;
 // B (the whistle) held half a second from kWhistle, the stick forward over
 // [kWalk, kWalk + 45) (he stops 240 ahead), then an A every 25 ticks from
 // kFirstThrow, twelve times: each lands 75 to 115 ahead of him.
@@ -99,12 +99,14 @@ class SquadObstacleRun : public story_day::StoryDayRun {
 };
 
 // An ordinary bridge (type 0: three stages of 100 life, the parameters'
-// default, level) 410 ahead along +z: its first front at 380, its work
-// area from 300 to 380, where the throws land.
+// default, level) across the captain's way: turned 90 degrees it is built
+// along +x from its start at (10, 0, 336), its first front at x = 0, its
+// work area from x = -80 to -0 and 105 to either side, where the throws
+// land; its later fronts at x = 62.5 and 82.5.
 class StorySquadBridgeRun : public SquadObstacleRun {
  protected:
   test_support::StoryItemRecord obstacle() const override {
-    return {-40.0f, 410.0f, "{item} {0002} {brdg} 0.0 0.0 0.0 {0001} 0"};
+    return {30.0f, 336.0f, "{item} {0002} {brdg} 0.0 90.0 0.0 {0001} 0"};
   }
   Files obstacleFiles() const override { return test_support::bridge_files(); }
 };
@@ -163,15 +165,15 @@ TEST_F(StorySquadBridgeRun, TheCaptainThrowsHisSquadAtTheBridgeAndItIsBuiltStage
     }
     from = next.tick;
   }
-  // Complete, the bridge lets its builders go: each joins the squad, or
-  // goes free when the captain is 300 or more away.
+  // Complete, the bridge lets its builders go: each joins the squad of the
+  // captain within 300.
   const DayTick* done = first(ticks_, [](const DayTick& t) { return t.working(kBridgeWork) == 0; }, from);
   ASSERT_NE(done, nullptr) << "the builders never left the finished bridge";
   EXPECT_LE(done->tick, from + 1);
   const DayTick& last = ticks_.back();
   EXPECT_EQ(bridge(last)->stage, 3);
   EXPECT_EQ(bridge(last)->alive, 0);
-  EXPECT_EQ(last.working(kFormation) + last.working(kFree), kSquad) << last.work;
+  EXPECT_EQ(last.working(kFormation), kSquad) << last.work;
 }
 
 // A barrel of 100 life (the parameters' default) 335 ahead, where the
